@@ -1,0 +1,160 @@
+#pragma once
+// The suite's plain routines: text and number helpers, the Spanish message
+// box, the outside encryption and mail libraries, amounts in words and the
+// fourteen-period calendar. Positions are 1-based; the 16- and 8-bit widths
+// of positions and counts are part of each routine's contract.
+#include "common/Moneda.h"
+
+#include <QChar>
+#include <QDate>
+#include <QString>
+#include <QtGlobal>
+
+#include <stdexcept>
+
+class QVariant;
+
+// A text that is not the number a routine needs.
+class ErrorConversion : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// ---- Text routines (none changes its input) --------------------------------
+
+QString Izquierda(const QString& texto, qint16 cantidad);
+QString Derecha(const QString& texto, qint16 cantidad);
+// From the position to the end; position 0 or less counts as 1.
+QString CopiarDesde(const QString& texto, qint16 posicion);
+// First occurrence at or after inicio (0 or less counts as 1); 0 when none.
+qint16 PosicionDesde(const QString& texto, const QString& subTexto, qint16 inicio);
+// Next field of a separated list; posicion advances past it and becomes -1
+// when there are no more fields (and stays -1 on further calls).
+QString ExtraerCampo(const QString& texto, const QString& separador, qint16& posicion);
+// Replaces the cantidad characters at posicion (1-255) by nuevo.
+QString ReemplazarDesde(const QString& texto, const QString& nuevo, quint8 posicion, quint8 cantidad);
+// Decimal digits of numero padded with zeros and cut to the rightmost ancho.
+QString RellenarCeros(qint32 numero, int ancho);
+// The code with the number formed by all its digits increased by one.
+// Raises ErrorConversion when those digits exceed 2147483647.
+QString IncrementarCodigo(const QString& codigo);
+
+// ---- Number routines -------------------------------------------------------
+
+// Lenient reading of numbers with separators, signs and parentheses; 0 for
+// anything that does not convert.
+double CadenaANumero(const QString& texto);
+// 0 for a null variant; otherwise its text with ',' read as '.'. Raises
+// ErrorConversion for a text that does not convert (an empty one included).
+Moneda VariantAMoneda(const QVariant& valor);
+// The value rounded to a multiple of 10^digito, ties to even, computed in
+// extended precision (digito -2 rounds to cents).
+double RedondearA(qint8 digito, double valor);
+// Integer part plus one when there is a fraction (-1.5 gives 0). Raises
+// ErrorConversion when the result does not fit in 32 bits.
+qint32 RedondearArriba(double valor);
+// Key filter of numeric edits: returns the text the edit must hold before
+// the key is applied and sets tecla to the null character when refused.
+QString ValidarTeclaNumerica(const QString& texto, QChar& tecla, qint16 inicioSeleccion,
+                             qint16 longitudSeleccion, qint16 digitosEnteros, qint16 decimales);
+
+// ---- Message box -----------------------------------------------------------
+
+enum : int { mtWarning = 0, mtError = 1, mtInformation = 2, mtConfirmation = 3, mtCustom = 4 };
+
+enum : quint16 {
+    mbYes = 1 << 0,
+    mbNo = 1 << 1,
+    mbOK = 1 << 2,
+    mbCancel = 1 << 3,
+    mbAbort = 1 << 4,
+    mbRetry = 1 << 5,
+    mbIgnore = 1 << 6,
+    mbAll = 1 << 7,
+    mbNoToAll = 1 << 8,
+    mbYesToAll = 1 << 9,
+    mbHelp = 1 << 10,
+};
+
+enum : qint16 {
+    mrOk = 1,
+    mrCancel = 2,
+    mrAbort = 3,
+    mrRetry = 4,
+    mrIgnore = 5,
+    mrYes = 6,
+    mrNo = 7,
+    mrAll = 8,
+    mrNoToAll = 9,
+    mrYesToAll = 10,
+};
+
+// Shows a modal box captioned by its type ("Advertencia", "Error",
+// "Información", "Confirmación"); the title is shown only for mtCustom.
+// Returns the result code of the pressed button.
+qint16 MensajeDlg(const QString& mensaje, const QString& titulo, int tipo, quint16 botones,
+                  int contextoAyuda = 0);
+
+// ---- Outside libraries, loaded by name on every call -----------------------
+
+// Empty when libZvqEncripta.so is missing; raises std::runtime_error when it
+// lacks the export.
+QString Encriptar(const QString& texto);
+QString DesEncriptar(const QString& texto);
+
+// Hands one mail to libDllEmail.so; nothing happens when it is missing.
+// Raises std::runtime_error when it lacks the export. The six short texts
+// are cut to 255 characters.
+void EnviarEmailDll(const QString& remitente, const QString& destinatario, const QString& mensaje,
+                    const QString& host, const QString& clave, const QString& usuario, qint32 puerto,
+                    const QString& texto1, const QString& texto2);
+
+namespace fncquorvi_detalle {
+// The same calls through a library and export named by the caller.
+QString LlamarCifrado(const char* biblioteca, const char* exportacion, const QString& texto);
+void LlamarEmail(const char* biblioteca, const QString& remitente, const QString& destinatario,
+                 const QString& mensaje, const QString& host, const QString& clave, const QString& usuario,
+                 qint32 puerto, const QString& texto1, const QString& texto2);
+}  // namespace fncquorvi_detalle
+
+// ---- Amounts and numbers in Spanish words ----------------------------------
+
+// Upper-case words of a digit text (optionally led by "-"), each followed by
+// a blank; empty for "0". Raises ErrorConversion for any other character.
+QString NumeroALetras(const QString& digitos);
+// Amount with '.' decimals in words, then the currency word and the cents.
+// Raises ErrorConversion for an amount that does not convert.
+QString ValorEnLetras(const QString& importe, const QString& moneda, const QString& centavos,
+                      bool centavosEnLetras);
+
+// ---- Fourteen-period calendar ----------------------------------------------
+// Day numbers count like the date serial (2 is 1 January 1900) through years
+// of fourteen periods: the twelve months, 13 "AJUSTES" and 14 "CANCELACION".
+
+struct PartesFecha {
+    quint16 ano = 1900;
+    quint16 periodo = 1;
+    quint16 dia = 1;
+};
+
+bool EsBisiesto(quint16 ano);
+// Days of the period (1-14); 0 outside.
+quint16 DiasPeriodo(quint16 ano, quint16 periodo);
+// The period's name, padded and cut to ancho when ancho > 0.
+QString NombrePeriodo(qint16 periodo, qint16 ancho);
+// 0 for invalid parts.
+qint32 CodificarFechaPeriodo(quint16 ano, quint16 periodo, quint16 dia);
+void DecodificarFechaPeriodo(qint32 numero, quint16& ano, quint16& periodo, quint16& dia);
+PartesFecha PartesFechaPeriodo(qint32 numero);
+qint32 FechaAPeriodo(const QDate& fecha);
+// Periods 13 and 14 become December. Raises ErrorConversion for day 0.
+QDate PeriodoAFecha(qint32 numero);
+// 0 Saturday, 1 Sunday ... 6 Friday; periods 13 and 14 as December.
+int DiaSemanaPeriodo(qint32 numero);
+// Steps of +1 or -1 (others do nothing) over the 12 or 14 periods shown.
+void SumarDiaPeriodo(qint32& numero, int paso, int periodosMostrados);
+void SumarPeriodo(qint32& numero, int paso, int periodosMostrados);
+void SumarAnoPeriodo(qint32& numero, int paso);
+// Formats a day number with the date-time pattern letters; fixed Spanish
+// (Colombia) names and separators, never the machine's locale.
+QString FechaPeriodoACadena(const QString& formato, qint32 numero);

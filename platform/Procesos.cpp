@@ -1,0 +1,115 @@
+#include "platform/Procesos.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QStringDecoder>
+
+#include <unistd.h>
+
+namespace {
+
+// Every control character and the blank separate arguments.
+bool EsBlanco(QChar ch) { return ch.unicode() <= u' '; }
+
+// Why a program did not start, in the user's words.
+QString Motivo(const QString& programa, const QProcess& proceso) {
+    const bool conRuta = programa.contains(u'/');
+    const QString encontrado = conRuta ? programa : QStandardPaths::findExecutable(programa);
+    if (encontrado.isEmpty() || !QFileInfo::exists(encontrado))
+        return QStringLiteral("no se encontró el programa");
+    const QFileInfo info(encontrado);
+    if (info.isDir() || !info.isExecutable())
+        return QStringLiteral("el archivo no es un programa ejecutable");
+    return proceso.errorString();
+}
+
+[[noreturn]] void FalloAlIniciar(const QString& programa, const QProcess& proceso) {
+    throw ErrorProceso(
+        QStringLiteral("No se pudo ejecutar %1: %2").arg(programa, Motivo(programa, proceso)).toStdString());
+}
+
+}  // namespace
+
+QStringList DividirLineaComando(const QString& linea) {
+    QStringList argumentos;
+    qsizetype i = 0;
+    const qsizetype n = linea.size();
+    while (true) {
+        while (i < n && EsBlanco(linea[i]))
+            ++i;
+        if (i == n)
+            break;
+        QString argumento;
+        while (i < n && !EsBlanco(linea[i])) {
+            if (linea[i] == u'"') {
+                // Everything up to the closing quote, blanks included; an
+                // unclosed quote runs to the end of the line.
+                const qsizetype cierre = linea.indexOf(u'"', i + 1);
+                const qsizetype fin = cierre < 0 ? n : cierre;
+                argumento += QStringView(linea).mid(i + 1, fin - i - 1);
+                i = cierre < 0 ? n : cierre + 1;
+            } else {
+                argumento += linea[i++];
+            }
+        }
+        argumentos << argumento;
+    }
+    return argumentos;
+}
+
+int EjecutarYEsperar(const QString& lineaComando) {
+    QStringList argumentos = DividirLineaComando(lineaComando);
+    if (argumentos.isEmpty() || argumentos.first().isEmpty())
+        throw ErrorProceso("No se pudo ejecutar el programa: la línea de comando está vacía");
+    const QString programa = argumentos.takeFirst();
+
+    QProcess proceso;
+    proceso.setProgram(programa);
+    proceso.setArguments(argumentos);
+    // Its own process group, so the terminal's Ctrl+C meant for us does not
+    // reach it; nothing to read, and its output goes where ours goes.
+    proceso.setChildProcessModifier([] { ::setpgid(0, 0); });
+    proceso.setStandardInputFile(QProcess::nullDevice());
+    proceso.setProcessChannelMode(QProcess::ForwardedChannels);
+    proceso.start();
+    if (!proceso.waitForStarted(-1))
+        FalloAlIniciar(programa, proceso);
+    proceso.waitForFinished(-1);
+    return proceso.exitStatus() == QProcess::NormalExit ? proceso.exitCode() : -1;
+}
+
+QString EjecutarConSalida(const QString& comando, std::function<void(const QString&)> progreso) {
+    static const QString kShell = QStringLiteral("/bin/sh");
+    QProcess proceso;
+    proceso.setProgram(kShell);
+    proceso.setArguments({QStringLiteral("-c"), comando});
+    // Tools that would wait for input see its end at once.
+    proceso.setStandardInputFile(QProcess::nullDevice());
+    proceso.setProcessChannelMode(QProcess::MergedChannels);
+    proceso.start();
+    if (!proceso.waitForStarted(-1))
+        FalloAlIniciar(kShell, proceso);
+
+    QString salida = QStringLiteral("empty");
+    // Stateful, so a character split between two reads is kept whole.
+    QStringDecoder decodificador(QStringDecoder::Utf8);
+    const auto leer = [&] {
+        const QByteArray bytes = proceso.readAll();
+        if (bytes.isEmpty())
+            return;
+        const QString trozo = decodificador.decode(bytes);
+        salida += trozo;
+        if (progreso)
+            progreso(trozo);
+    };
+    while (proceso.state() != QProcess::NotRunning) {
+        proceso.waitForReadyRead(50);
+        leer();
+        if (QCoreApplication::instance())
+            QCoreApplication::processEvents();
+    }
+    leer();
+    return salida;
+}
