@@ -1,0 +1,33 @@
+#pragma once
+// Buyer lookup (-adquiriente): login against the production base address,
+// ConsultaAdquirente with the identity, and the answer file <id>.rta that the
+// back office and the tills read.
+#include <QString>
+
+class TFormaProceso;
+
+class TConsultaAdquiriente {
+public:
+    TConsultaAdquiriente(TFormaProceso& pForma, const QString& pRuta, const QString& pUsuario,
+                         const QString& pClave, const QString& pTipo, const QString& pIdentidad);
+
+    // The bearer token, or an empty text when the login fails in any way.
+    QString getToken();
+
+    // Runs the lookup and writes the answer file; raises ErrorRelay when the
+    // lookup cannot reach the provider or the file cannot be written.
+    void Ejecutar();
+
+private:
+    void EscribirRespuesta(const QByteArray& contenido);
+
+    TFormaProceso& FForma;
+    QString FRuta;
+    QString FUsuario;
+    QString FClave;
+    QString FTipo;
+    QString FIdentidad;
+};
+
+// The refusal answer the callers read: ReceiverEmail and ReceiverName null.
+QByteArray RespuestaRechazo(const QString& mensaje);

@@ -1,0 +1,63 @@
+#pragma once
+// The loopback fake of the provider for the relay tests: a scripted TLS
+// server (proveedor_falso.py) with a certificate made for this test run.
+#include <QByteArray>
+#include <QMap>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <vector>
+
+namespace prueba {
+
+struct RespuestaFalsa {
+    int estado = 200;
+    QByteArray cuerpo;
+    int espera = 0;  // seconds the answer is held back
+};
+
+struct PeticionRecibida {
+    QString metodo;
+    QString ruta;
+    QStringList cabeceras;  // raw header lines, as sent
+    QByteArray cuerpo;
+};
+
+// Certificate of 127.0.0.1 made once per test program; its path.
+QString CertificadoPrueba();
+
+class ProveedorFalso {
+public:
+    // Answers per path (e.g. "/produccion/api/login/authenticate"); the
+    // server runs from carpeta until the object goes.
+    ProveedorFalso(const QString& carpeta, const QMap<QString, std::vector<RespuestaFalsa>>& guion);
+    ~ProveedorFalso();
+
+    QString Base(const QString& prefijo) const;  // https://127.0.0.1:<port>/<prefijo>
+    std::vector<PeticionRecibida> Peticiones() const;
+    QStringList Rutas() const;  // paths requested, in order
+
+private:
+    QString carpeta_;
+    int puerto_ = 0;
+    std::unique_ptr<QProcess> proceso_;
+};
+
+// A zip archive holding one entry with the given name and content (deflated).
+QByteArray ZipConEntrada(const QByteArray& nombre, const QByteArray& contenido);
+// An empty zip archive.
+QByteArray ZipVacio();
+// Entries of a zip archive: name, compression method, content.
+struct EntradaZip {
+    QByteArray nombre;
+    int metodo = 0;
+    QByteArray contenido;
+};
+std::vector<EntradaZip> EntradasZip(const QByteArray& archivo);
+
+QByteArray LeerBytes(const QString& ruta);
+void EscribirBytes(const QString& ruta, const QByteArray& bytes);
+
+}  // namespace prueba
