@@ -1,0 +1,50 @@
+#pragma once
+// The suite's database accounts: QUORVIADMON (every connection of the suite),
+// QUORVINOMINA (the payroll product's administrator), QUORVIPUBLICO (read
+// only), created under the engine administrator SYSDBA.
+//
+// Their passwords are installation settings, enciphered in the registry store
+// under "Software\Quorvi\Seguridad", one value per account; no routine here
+// shows, logs or stores them in the clear.
+#include <QString>
+
+enum class CuentaBaseDatos { Administrador, Nomina, Publico, Motor };
+
+// The deciphered password of the account; empty when it was never set. The
+// engine administrator's falls back on ISC_PASSWORD, the Firebird tools' own
+// variable, when the store has none.
+QString ClaveCuenta(CuentaBaseDatos cuenta);
+QString ClaveAdministrador();
+QString ClaveNomina();
+QString ClavePublico();
+QString ClaveMotor();
+
+// Stores the password enciphered (the installer's step).
+void GuardarClaveCuenta(CuentaBaseDatos cuenta, const QString& clave);
+// Gives every account without a password a random one (eight characters for
+// the public account, twenty for the others). The engine administrator's is
+// left alone: the engine's installation sets it.
+void GenerarClavesFaltantes();
+
+// Connection path "<server>:<database path>"; an empty server means the
+// embedded engine and the path alone.
+QString RutaConexion(const QString& servidor, const QString& rutaBase);
+
+// SELECT on every table and view and EXECUTE on every procedure to
+// QUORVIPUBLICO. A failing grant raises the engine's error.
+bool OtorgarPermisosPublico(const QString& servidor, const QString& rutaBase, const QString& usuario,
+                            const QString& clave);
+
+// Every database right to the grantee, statement by statement; false at the
+// first statement the engine rejects (the rest are not run).
+bool OtorgarPermisosUsuario(const QString& servidor, const QString& rutaBase, const QString& usuario,
+                            const QString& beneficiario, const QString& clave);
+
+// Creates the three accounts (or sets their current passwords when they
+// exist) and grants the public rights on the database.
+bool CrearUsuariosBaseDatos(const QString& servidor, const QString& rutaBase, const QString& usuario,
+                            const QString& clave);
+
+// True when the server accepts the credentials, false when it rejects them;
+// any other failure (an unreachable server) raises fb::Error.
+bool VerificarUsuarioServidor(const QString& servidor, const QString& usuario, const QString& clave);

@@ -1,0 +1,4 @@
+-- FUNDACION: identificación de 20 caracteres
+-- bases: tienda
+ALTER TABLE FUNDACION
+    ALTER COLUMN IDENTIFICACION TYPE VARCHAR(20);

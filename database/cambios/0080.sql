@@ -1,0 +1,4 @@
+-- Tipo de factura en MOVIMIENTO_MODPAGOS
+-- bases: tienda caja
+ALTER TABLE MOVIMIENTO_MODPAGOS
+    ADD TIPO_FACTURA SMALLINT;

@@ -1,0 +1,4 @@
+-- Tipo de factura en MOVIMIENTO_BASES
+-- bases: tienda caja
+ALTER TABLE MOVIMIENTO_BASES
+    ADD TIPO_FACTURA SMALLINT;

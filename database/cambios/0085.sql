@@ -1,0 +1,6 @@
+-- Concepto, NIT y beneficiario del retiro en RETIRO_PARCIALD
+-- bases: tienda caja
+ALTER TABLE RETIRO_PARCIALD
+    ADD CONCEPTO_RETIRO INTEGER,
+    ADD NIT VARCHAR(20),
+    ADD BENEFICIARIO VARCHAR(60);

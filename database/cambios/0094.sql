@@ -1,0 +1,11 @@
+-- Tabla SEPARACIONR (recibos de abonos a la separación por medio de pago)
+-- bases: tienda
+CREATE TABLE SEPARACIONR (
+    SER_NUMERO_RECIBO VARCHAR(40),
+    SER_FECHA_ABONO   DATE,
+    SER_VRP_EFECTIVO  NUMERIC(15,6),
+    SER_VRP_TDEBITO   NUMERIC(15,6),
+    SER_VRP_TCREDITO  NUMERIC(15,6),
+    SER_VRP_CHEQUE    NUMERIC(15,6),
+    SER_VRP_BONOS     NUMERIC(15,6)
+);

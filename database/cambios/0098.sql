@@ -1,0 +1,12 @@
+-- Tabla DEV_PARCIAL (devoluciones parciales)
+-- bases: tienda caja
+CREATE TABLE DEV_PARCIAL (
+    DEP_NUMERO_DEVOLUCION VARCHAR(40),
+    DEP_FECHA             DATE,
+    DEP_NUMERO_FACTURA    VARCHAR(40),
+    DEP_TIPO_FACTURA      SMALLINT,
+    DEP_CONSECUTIVO       INTEGER,
+    DEP_CODIGO            INTEGER,
+    DEP_SUBCODIGO         INTEGER,
+    DEP_CANTIDAD          NUMERIC(15,6)
+);

@@ -1,0 +1,4 @@
+-- Clase en LISTA_DOCUMENTOS
+-- bases: tienda
+ALTER TABLE LISTA_DOCUMENTOS
+    ADD CLASE CHAR(1);

@@ -1,0 +1,4 @@
+-- Estado en FUNCIONXTECLA
+-- bases: tienda caja
+ALTER TABLE FUNCIONXTECLA
+    ADD ESTADO CHAR(1) DEFAULT 'A';

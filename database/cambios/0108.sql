@@ -1,0 +1,14 @@
+-- Tabla MAIL_PARAMETROS
+-- bases: tienda caja
+CREATE TABLE MAIL_PARAMETROS (
+    HOST      VARCHAR(100),
+    PUERTO    INTEGER,
+    USUARIO   VARCHAR(100),
+    CLAVE     VARCHAR(100),
+    DIRECCION VARCHAR(100),
+    ES_SSL    CHAR(1),
+    METODO    INTEGER,
+    AUTOR     INTEGER,
+    TLS       INTEGER,
+    MODO      CHAR(1)
+);

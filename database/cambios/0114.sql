@@ -1,0 +1,5 @@
+-- Estándar DIAN y clase de factura en FEL_DOCUMENTOS
+-- bases: tienda caja
+ALTER TABLE FEL_DOCUMENTOS
+    ADD FDO_ESTANDAR_DIAN VARCHAR(2),
+    ADD FDO_CLASE_FACTURA SMALLINT;

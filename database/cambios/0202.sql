@@ -1,0 +1,6 @@
+-- Tabla ACTUALIZA_PERIODO (años con saldos de inventario iniciados)
+-- bases: tienda
+CREATE TABLE ACTUALIZA_PERIODO (
+    PERIODO SMALLINT NOT NULL,
+    CONSTRAINT PK_ACTUALIZA_PERIODO PRIMARY KEY (PERIODO)
+);
