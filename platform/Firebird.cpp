@@ -203,6 +203,8 @@ void Database::Attach(const Conexion& conexion, bool crear, int pageSize, int di
     if (!conexion.rol.isEmpty())
         dpb->insertString(st, isc_dpb_sql_role_name, conexion.rol.toLatin1().constData());
     dpb->insertString(st, isc_dpb_lc_ctype, "ISO8859_1");
+    if (conexion.escrituraForzada >= 0)
+        dpb->insertInt(st, isc_dpb_force_write, conexion.escrituraForzada ? 1 : 0);
     if (crear) {
         dpb->insertInt(st, isc_dpb_page_size, pageSize);
         dpb->insertInt(st, isc_dpb_sql_dialect, dialect);

@@ -44,6 +44,10 @@ struct Conexion {
     QString usuario = QStringLiteral("SYSDBA");
     QString clave;              // ignored by the embedded engine
     QString rol;
+    // Forced writes of the database file: -1 leaves the setting as it is, 0
+    // turns it off (fast bulk creation), 1 on. Changing it needs the owner
+    // or SYSDBA.
+    int escrituraForzada = -1;
 };
 
 class Transaction;

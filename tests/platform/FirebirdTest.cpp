@@ -329,3 +329,25 @@ TEST(FirebirdServidor, VersionServidorDistingueClaveDeConexion) {
     }
 }
 }  // namespace
+
+namespace {
+TEST(FirebirdEscritura, EscrituraForzadaSeApagaYSeEnciende) {
+    const QString ruta = prueba::CarpetaPrueba() + QStringLiteral("/fw.fdb");
+    auto forzada = [&](int valor) {
+        fb::Conexion c = prueba::ConexionLocal(ruta);
+        c.escrituraForzada = valor;
+        fb::Database db;
+        if (QFile::exists(ruta))
+            db.Open(c);
+        else
+            db.Create(c);
+        fb::Transaction tr(db);
+        fb::Query q(db, tr, QStringLiteral("SELECT MON$FORCED_WRITES FROM MON$DATABASE"));
+        q.ExecQuery();
+        return q.FieldAt(0).AsInteger();
+    };
+    EXPECT_EQ(forzada(0), 0);
+    EXPECT_EQ(forzada(-1), 0);
+    EXPECT_EQ(forzada(1), 1);
+}
+}  // namespace
