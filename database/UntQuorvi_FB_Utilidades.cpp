@@ -99,6 +99,12 @@ QString RutaConexion(const QString& servidor, const QString& rutaBase) {
     return servidor.isEmpty() ? rutaBase : servidor + u':' + rutaBase;
 }
 
+fb::Conexion ConexionAdministrador(const QString& servidor, const QString& rutaBase) {
+    fb::Conexion c = Conexion(servidor, rutaBase, QStringLiteral("QUORVIADMON"), ClaveAdministrador());
+    c.rol = QStringLiteral("RDB$ADMIN");
+    return c;
+}
+
 bool OtorgarPermisosPublico(const QString& servidor, const QString& rutaBase, const QString& usuario,
                             const QString& clave) {
     fb::Database db;
@@ -140,6 +146,10 @@ bool OtorgarPermisosUsuario(const QString& servidor, const QString& rutaBase, co
     for (const char* clase : {"table", "view", "procedure", "function", "generator", "sequence", "domain",
                               "exception", "character set", "collation"})
         sentencias << QStringLiteral("grant all %1 to user  %2  with grant option").arg(QLatin1String(clase), g);
+    // The rights above cover creating objects, not the rows of tables that
+    // SYSDBA owns: the database's administrator role does, for connections
+    // made with role RDB$ADMIN.
+    sentencias << QStringLiteral("grant rdb$admin to %1").arg(g);
     for (const QString& s : sentencias)
         if (!Ejecutar(db, s))
             return false;
@@ -162,6 +172,7 @@ bool CrearUsuariosBaseDatos(const QString& servidor, const QString& rutaBase, co
             QStringLiteral("grant alter database to user %1").arg(nombre),
             QStringLiteral("grant drop database to user %1").arg(nombre),
             QStringLiteral("grant create sequence to user %1").arg(nombre),
+            QStringLiteral("grant rdb$admin to %1").arg(nombre),
         };
         bool bien = true;
         for (const QString& s : crear)

@@ -6,6 +6,8 @@
 // Their passwords are installation settings, enciphered in the registry store
 // under "Software\Quorvi\Seguridad", one value per account; no routine here
 // shows, logs or stores them in the clear.
+#include "platform/Firebird.h"
+
 #include <QString>
 
 enum class CuentaBaseDatos { Administrador, Nomina, Publico, Motor };
@@ -30,13 +32,19 @@ void GenerarClavesFaltantes();
 // embedded engine and the path alone.
 QString RutaConexion(const QString& servidor, const QString& rutaBase);
 
+// How every program of the suite connects: QUORVIADMON with its password and
+// role RDB$ADMIN.
+fb::Conexion ConexionAdministrador(const QString& servidor, const QString& rutaBase);
+
 // SELECT on every table and view and EXECUTE on every procedure to
 // QUORVIPUBLICO. A failing grant raises the engine's error.
 bool OtorgarPermisosPublico(const QString& servidor, const QString& rutaBase, const QString& usuario,
                             const QString& clave);
 
-// Every database right to the grantee, statement by statement; false at the
-// first statement the engine rejects (the rest are not run).
+// Every database right to the grantee, statement by statement, ending with
+// the database's administrator role (the grantee connects with role
+// RDB$ADMIN to reach every table); false at the first statement the engine
+// rejects (the rest are not run).
 bool OtorgarPermisosUsuario(const QString& servidor, const QString& rutaBase, const QString& usuario,
                             const QString& beneficiario, const QString& clave);
 

@@ -1,13 +1,28 @@
-// Entry point of Actualiza.
+// Entry point of Actualiza: without argument the window lets the user pick
+// the database; "A" (back office) or "C" (till) runs once without showing and
+// ends with exit code 0 when everything was applied, 1 otherwise. Any other
+// argument ends the program at once.
 #include "platform/DialogoQt.h"
+#include "setup/FrmPsPrincipalAct.h"
 
 #include <QApplication>
-#include <QTextStream>
+
+#include <cstdio>
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Actualiza"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Actualizador QUORVI Voviri de Venta"));
+    const QString argumento = QApplication::arguments().value(1);
+    if (!argumento.isEmpty() && argumento != QLatin1String("A") && argumento != QLatin1String("C")) {
+        std::fprintf(stderr, "Actualiza: argumento desconocido \"%s\"; se espera A o C.\n",
+                     argumento.toUtf8().constData());
+        return 2;
+    }
     plataforma::InstalarDialogoQt();
-    QTextStream(stdout) << "Actualiza\n";
-    return 0;
+    TFrmPsPrincipalAct ventana(argumento, QApplication::applicationDirPath());
+    if (!argumento.isEmpty())
+        return ventana.EjecutarConArgumento();
+    ventana.show();
+    return app.exec();
 }

@@ -102,7 +102,20 @@ TEST_F(Cuentas, VerificarDistingueClaveMalaDeServidorCaido) {
 
 TEST_F(Cuentas, OtorgarTodoSeDetieneEnLaSentenciaRechazada) {
     const QString sysdba = ClaveMotor();
+    GuardarClaveCuenta(CuentaBaseDatos::Administrador, QStringLiteral("admin-2"));
+    ASSERT_TRUE(CrearUsuariosBaseDatos(servidor_, ruta_, QStringLiteral("SYSDBA"), sysdba));
     EXPECT_TRUE(OtorgarPermisosUsuario(servidor_, ruta_, QStringLiteral("SYSDBA"), QStringLiteral("QUORVIADMON"), sysdba));
+    {
+        // The administrator account reaches the rows of SYSDBA's tables.
+        fb::Database db;
+        db.Open(ConexionAdministrador(servidor_, ruta_));
+        fb::Transaction tr(db);
+        fb::Query q(db, tr, QStringLiteral("SELECT COUNT(*) FROM ARTICULO"));
+        q.ExecQuery();
+        EXPECT_EQ(q.FieldAt(0).AsInteger(), 1);
+        fb::Query ins(db, tr, QStringLiteral("INSERT INTO ARTICULO VALUES (5, 'Sal')"));
+        ins.ExecQuery();
+    }
     // The public account holds no right to pass on: its first grant fails.
     GuardarClaveCuenta(CuentaBaseDatos::Publico, QStringLiteral("pub12345"));
     ASSERT_TRUE(CrearUsuariosBaseDatos(servidor_, ruta_, QStringLiteral("SYSDBA"), sysdba));

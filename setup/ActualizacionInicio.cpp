@@ -1,0 +1,150 @@
+#include "setup/ActualizacionInicio.h"
+
+#include "common/FncQuorvi.h"
+#include "platform/FirebirdScript.h"
+#include "platform/Registro.h"
+#include "setup/Actualizador.h"
+#include "setup/CambiosNumerados.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace actualizacion {
+
+namespace {
+
+Lista ListaDe(QChar tipo) { return tipo == u'C' ? Lista::Caja : Lista::Tienda; }
+
+}  // namespace
+
+TRutas LeerRutas(QChar tipo) {
+    const QString clave = tipo == u'A' ? actualiza::kClaveAdministrador : actualiza::kClaveCajas;
+    TRutas r;
+    const Registro registro;
+    if (!registro.ExisteClave(clave))
+        return r;
+    r.Servidor = Registro::Leer(clave, QStringLiteral("Servidor"));
+    r.Tipo = Registro::Leer(clave, QStringLiteral("Tipo"));
+    r.Programa = Registro::Leer(clave, QStringLiteral("Programa"));
+    r.BaseDatos = Registro::Leer(clave, QStringLiteral("Base de datos"));
+    if (tipo != u'A')
+        r.BaseDatosServidor = Registro::Leer(clave, QStringLiteral("BaseDatosServidor"));
+    return r;
+}
+
+ActualizacionInicio::ActualizacionInicio(fb::Database& destino, QChar tipo, QString carpetaScripts)
+    : destino_(destino),
+      tipo_(tipo),
+      carpetaScripts_(carpetaScripts.isEmpty() ? actualiza::CarpetaScripts() : std::move(carpetaScripts)) {}
+
+ActualizacionInicio::~ActualizacionInicio() {
+    if (actualizacion_ && actualizacion_->Connected()) {
+        try {
+            actualizacion_->Close();
+        } catch (const fb::Error&) {
+            // A connection the server dropped has nothing left to close.
+        }
+    }
+}
+
+bool ActualizacionInicio::Preparar() {
+    const TRutas rutas = LeerRutas(tipo_);
+    if (rutas.Programa.isEmpty()) {
+        MensajeDlg(tipo_ == u'A' ? QStringLiteral("No esta instalado el modulo administrador. ")
+                                 : QStringLiteral("No esta instalado el modulo cajero. "),
+                   {}, mtError, mbOK);
+        return false;
+    }
+    const QString local = rutas.Programa + QStringLiteral("/dbupdate.aqw");
+    if (!QFileInfo::exists(local)) {
+        MensajeDlg(QStringLiteral("No existe la base de datos de actualización (dbupdate.aqw). No se puede hacer los "
+                                  "cambios. "),
+                   {}, mtError, mbOK);
+        return false;
+    }
+    // A till with a server reads the changes from the server's copy.
+    QString servidor;
+    QString ruta = local;
+    if (tipo_ == u'A') {
+        servidor = rutas.Servidor;
+    } else if (!rutas.Servidor.isEmpty()) {
+        servidor = rutas.Servidor;
+        ruta = rutas.BaseDatosServidor + QStringLiteral("/dbupdate.aqw");
+    }
+    actualizacion_ = std::make_unique<fb::Database>();
+    actualizacion_->Open(ConexionMotor(servidor, ruta));
+
+    fb::Transaction trDestino(destino_, fb::Transaction::Modo::SoloLectura);
+    fb::Transaction tr(*actualizacion_, fb::Transaction::Modo::SoloLectura);
+    return CambioActual(destino_, trDestino) < UltimoCambio(*actualizacion_, tr, ListaDe(tipo_));
+}
+
+void ActualizacionInicio::Ejecutar(const Progreso& progreso) {
+    const auto avisar = [&](int porcentaje, const QString& texto) {
+        if (progreso)
+            progreso(porcentaje, texto);
+    };
+    avisar(0, QStringLiteral("Actualizando base de datos..."));
+    std::vector<Cambio> pendientes;
+    {
+        fb::Transaction trDestino(destino_, fb::Transaction::Modo::SoloLectura);
+        fb::Transaction tr(*actualizacion_, fb::Transaction::Modo::SoloLectura);
+        pendientes = CambiosPendientes(*actualizacion_, tr, ListaDe(tipo_), CambioActual(destino_, trDestino));
+    }
+    const double paso = pendientes.empty() ? 100.0 : 100.0 / double(pendientes.size());
+    double avance = 0;
+    QString enMano = pendientes.empty() ? QString() : pendientes.front().TextoVersion();
+    for (const Cambio& c : pendientes) {
+        bool registrado = false;
+        {
+            fb::Transaction tr(destino_, fb::Transaction::Modo::SoloLectura);
+            registrado = CambioRegistrado(destino_, tr, enMano, c.numero);
+        }
+        if (!registrado) {
+            enMano = c.TextoVersion();
+            const QString numero = TextoCambio(c.numero);
+            fb::Transaction tr(destino_);
+            QString texto;
+            try {
+                // The statement, its record and VERSION stand or fall together.
+                EjecutarSentencia(destino_, tr, c);
+                RegistrarCambio(destino_, tr, enMano, c.numero, kHecho);
+                texto = QStringLiteral("Ejecutando cambio %1 (%2)").arg(numero, enMano);
+            } catch (const fb::Error&) {
+                tr.Rollback();
+                RegistrarCambio(destino_, tr, enMano, c.numero, kFallo);
+                texto = QStringLiteral("Falló cambio %1 (%2)").arg(numero, enMano);
+            }
+            AvanzarVersion(destino_, tr, c);
+            tr.Commit();
+            avance += paso;
+            avisar(int(avance), texto);
+        } else {
+            fb::Transaction tr(destino_);
+            AvanzarVersion(destino_, tr, c);
+            tr.Commit();
+        }
+    }
+
+    if (tipo_ == u'C') {
+        bool hayDepartamentos = false;
+        {
+            fb::Transaction tr(destino_, fb::Transaction::Modo::SoloLectura);
+            hayDepartamentos = ExisteTabla(destino_, tr, QStringLiteral("DEPARTAMENTO"));
+        }
+        if (!hayDepartamentos) {
+            QFile f(carpetaScripts_ + QStringLiteral("/territorial.sql"));
+            try {
+                if (!f.open(QIODevice::ReadOnly))
+                    throw fb::Error(f.errorString());
+                fb::Script(destino_).Ejecutar(QString::fromUtf8(f.readAll()), QStringLiteral("territorial.sql"));
+            } catch (const fb::Error&) {
+                // Left as it was: the script was rolled back, and the next
+                // start tries again while DEPARTAMENTO is missing.
+            }
+        }
+    }
+    avisar(100, QStringLiteral("Proceso terminado"));
+}
+
+}  // namespace actualizacion

@@ -1,0 +1,61 @@
+#pragma once
+// The start-up update of the back office and the till: the pending numbered
+// changes of dbupdate.aqw applied to one open database, each recorded in its
+// CAMBIOS table, its VERSION row moved past every change whether it ran,
+// failed or was skipped (CAMBIOS keeps the trace). Kind 'A' (back-office
+// login) and 'S' (networked till's shift closing) apply the store list to
+// the store database; kind 'C' applies the till list to a till database and
+// then gives it the territorial tables when it lacks them.
+#include "platform/Firebird.h"
+
+#include <QChar>
+#include <QString>
+#include <functional>
+#include <memory>
+
+namespace actualizacion {
+
+// The install paths of this run, from the registry store key of the kind
+// ("Software Voviri De Venta Administrador" for 'A', "... Cajas" otherwise);
+// all empty when the key is missing.
+struct TRutas {
+    QString BaseDatos;           // "Base de datos"
+    QString Programa;
+    QString Servidor;
+    QString Tipo;
+    QString BaseDatosServidor;   // kinds 'C' and 'S' only
+};
+
+TRutas LeerRutas(QChar tipo);
+
+class ActualizacionInicio {
+public:
+    // Progress in per cent and the text to show.
+    using Progreso = std::function<void(int porcentaje, const QString& texto)>;
+
+    // destino must stay open while this object lives; carpetaScripts holds
+    // the territorial script (the built-in one when empty).
+    ActualizacionInicio(fb::Database& destino, QChar tipo, QString carpetaScripts = {});
+    ~ActualizacionInicio();
+    ActualizacionInicio(const ActualizacionInicio&) = delete;
+    ActualizacionInicio& operator=(const ActualizacionInicio&) = delete;
+
+    // Reads the install and opens the update database. False when there is
+    // nothing to do: the module or the update database is missing (its error
+    // box has been shown) or the database is at the last change. Raises
+    // fb::Error when the update database cannot be opened or read.
+    bool Preparar();
+
+    // Applies the pending changes, telling the progress after each. Raises
+    // fb::Error when the update database or the bookkeeping fails; a failing
+    // change statement does not raise.
+    void Ejecutar(const Progreso& progreso);
+
+private:
+    fb::Database& destino_;
+    QChar tipo_;
+    QString carpetaScripts_;
+    std::unique_ptr<fb::Database> actualizacion_;
+};
+
+}  // namespace actualizacion

@@ -1,0 +1,528 @@
+#include "setup/Actualizador.h"
+
+#include "common/FncQuorvi.h"
+#include "database/UntQuorvi_FB_Utilidades.h"
+#include "platform/FirebirdScript.h"
+#include "platform/Registro.h"
+#include "setup/CambiosNumerados.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace actualiza {
+
+using actualizacion::Cambio;
+using actualizacion::TextoCambio;
+
+namespace {
+
+const QString kCuentaAdministrador = QStringLiteral("QUORVIADMON");
+const QString kMotor = QStringLiteral("SYSDBA");
+const QString kServidorPorDefecto = QStringLiteral("127.0.0.1");
+
+// The updater works on this machine's files through the local server, also on
+// a networked till whose "Servidor" names the back office's machine.
+// QUORVI_SERVIDOR_LOCAL overrides it ("host/port", or empty for the embedded
+// engine).
+QString ServidorLocal() {
+    return qEnvironmentVariableIsSet("QUORVI_SERVIDOR_LOCAL") ? qEnvironmentVariable("QUORVI_SERVIDOR_LOCAL")
+                                                             : kServidorPorDefecto;
+}
+const QString kNoHayAdministrador = QStringLiteral("No esta instalado el modulo administrador. ");
+const QString kNoHayCaja = QStringLiteral("No esta instalado el modulo cajero. ");
+
+// The default print layouts, by range of codes: a range with none of its
+// codes in FORMATOS gets its script.
+struct FormatoSugerido {
+    int desde;
+    int hasta;
+    const char* archivo;
+};
+constexpr FormatoSugerido kFormatosSugeridos[] = {
+    {1000, 1009, "formatos_1000_1009.sql"},
+    {1010, 1011, "formatos_1010_1011.sql"},
+    {1012, 1013, "formatos_1012_1013.sql"},
+    {1014, 1014, "formatos_1014.sql"},
+    {1015, 1015, "formatos_1015.sql"},
+};
+
+// Withholding codes without a CREE rate, kept whatever the reloaded list says.
+struct ActividadSinCree {
+    int codigo;
+    const char16_t* nombre;
+};
+constexpr ActividadSinCree kActividadesSinCree[] = {
+    {10, u"Asalariados"},
+    {81, u"Personas Naturales sin Actividad Económica"},
+    {82, u"Personas Naturales Subsidiadas por Terceros"},
+    {90, u"Rentistas de Capital, solo para personas naturales"},
+};
+
+// A consecutive number of the store kept as text is written again as the
+// integer it holds ("0012" becomes "12"); rows already in that form are left
+// alone.
+QString NormalizarConsecutivo(const QString& columna) {
+    const QString entero = QStringLiteral("CAST(CAST(TRIM(%1) AS INTEGER) AS VARCHAR(40))").arg(columna);
+    return QStringLiteral("UPDATE ALMACEN SET %1 = %2 WHERE TRIM(%1) <> '' AND %1 <> %2").arg(columna, entero);
+}
+
+}  // namespace
+
+QString CarpetaScripts() { return QStringLiteral(":/actualiza/scripts"); }
+
+Actualizador::Actualizador(QString carpetaPrograma, QString carpetaScripts)
+    : carpetaPrograma_(std::move(carpetaPrograma)),
+      carpetaScripts_(carpetaScripts.isEmpty() ? CarpetaScripts() : std::move(carpetaScripts)) {}
+
+Actualizador::~Actualizador() { Cerrar(); }
+
+void Actualizador::Proceso(const QString& linea) {
+    if (proceso_)
+        proceso_(linea);
+}
+
+void Actualizador::Errores(const QString& linea, const QString& causa) {
+    if (errores_)
+        errores_(linea, causa);
+}
+
+void Actualizador::MostrarError(const QString& texto) {
+    Errores(texto);
+    MensajeDlg(texto, {}, mtError, mbOK);
+}
+
+bool Actualizador::Iniciar(const QString& argumento) {
+    programas_.clear();
+    hayBaseActualizacion_ = QFileInfo::exists(carpetaPrograma_ + QStringLiteral("/dbupdate.aqw"));
+    if (!hayBaseActualizacion_) {
+        MostrarError(QStringLiteral("No se encontro base de datos para la actualización. Verifique la ubicación del archivo"));
+        return false;
+    }
+    const Registro registro;
+    const bool hayAdministrador = registro.ExisteClave(kClaveAdministrador);
+    const bool hayCaja = registro.ExisteClave(kClaveCajas);
+    if (hayCaja) {
+        const QString programa = Registro::Leer(kClaveCajas, QStringLiteral("Programa"));
+        if (!QFileInfo::exists(programa + QStringLiteral("/libZvqEncripta.so"))) {
+            MostrarError(QStringLiteral("Este programa solo corre en el directorio de instalación.\rPor favor dirijase "
+                                        "a este directorio y ejecutese de nuevo"));
+            return false;
+        }
+    }
+    // With "C" the till is always the second item.
+    if (hayAdministrador || argumento == QLatin1String("C"))
+        programas_ << kAdministrador;
+    if (hayCaja) {
+        const QString tipo = Registro::Leer(kClaveCajas, QStringLiteral("Tipo"));
+        if (tipo == QLatin1String("C"))
+            programas_ << kCajaEnRed;
+        else if (tipo == QLatin1String("L"))
+            programas_ << kCajaSinRed;
+    }
+    return true;
+}
+
+bool Actualizador::Conectado() const {
+    return destino_ && destino_->Connected() && actualizacion_ && actualizacion_->Connected();
+}
+
+void Actualizador::Cerrar() {
+    for (auto* db : {destino_.get(), actualizacion_.get()}) {
+        if (!db || !db->Connected())
+            continue;
+        try {
+            db->Close();
+        } catch (const fb::Error&) {
+            // A connection the server already dropped has nothing to keep.
+        }
+    }
+    destino_.reset();
+    actualizacion_.reset();
+}
+
+void Actualizador::Conectar(const QString& ruta) {
+    if (destino_ && destino_->Connected())
+        destino_->Close();
+    destino_ = std::make_unique<fb::Database>();
+    fb::Conexion c;
+    c.ruta = RutaConexion(servidor_, ruta);
+    c.usuario = kCuentaAdministrador;
+    c.clave = ClaveAdministrador();
+    // The account reaches tables it does not own through the database's
+    // administrator role; where the role is not granted it changes nothing.
+    c.rol = QStringLiteral("RDB$ADMIN");
+    destino_->Open(c);
+    rutaDestino_ = ruta;
+}
+
+void Actualizador::RenombrarCarpeta(const QString& carpeta, const QString& antigua, const QString& nueva) {
+    const QString vieja = carpeta + u'/' + antigua;
+    const QString nuevaRuta = carpeta + u'/' + nueva;
+    if (!QFileInfo(vieja).isDir())
+        return;
+    MensajeDlg(QStringLiteral("Se cambiará el directorio de transferencia"), {}, mtInformation, mbOK);
+    if (QDir().rename(vieja, nuevaRuta))
+        MensajeDlg(QStringLiteral("Cambio exitoso"), {}, mtInformation, mbOK);
+    else
+        MostrarError(QStringLiteral("Error al intentar cambiar el directorio\rRenombre: %1\rPor:%2").arg(vieja, nuevaRuta));
+}
+
+void Actualizador::CrearBaseVacia(const QString& ruta) {
+    fb::Database db;
+    db.Create(actualizacion::ConexionMotor(servidor_, ruta));
+    db.Close();
+}
+
+void Actualizador::CrearVersionYCambios() {
+    bool hayVersion = false;
+    bool hayCambios = false;
+    {
+        fb::Transaction tr(*destino_);
+        hayVersion = actualizacion::ExisteTabla(*destino_, tr, QStringLiteral("VERSION"));
+        hayCambios = actualizacion::ExisteTabla(*destino_, tr, QStringLiteral("CAMBIOS"));
+    }
+    // The table must be committed before a row can go into it.
+    if (!hayVersion) {
+        destino_->ExecuteImmediate(QStringLiteral(
+            "CREATE TABLE VERSION (MAYOR INTEGER DEFAULT 0, MENOR INTEGER DEFAULT 0, VERSION INTEGER DEFAULT 0, "
+            "CONSTRUCCION INTEGER DEFAULT 0, FECHA_ACTUALIZACION DATE DEFAULT 'NOW', CAMBIO FLOAT)"));
+        destino_->ExecuteImmediate(QStringLiteral(
+            "INSERT INTO VERSION (MAYOR, MENOR, VERSION, CONSTRUCCION, CAMBIO) VALUES (0, 0, 1, 0, 1)"));
+    }
+    if (!hayCambios) {
+        destino_->ExecuteImmediate(
+            QStringLiteral("CREATE TABLE CAMBIOS (CAMBIO FLOAT, ESTADO VARCHAR(10), VERSION VARCHAR(11))"));
+        destino_->ExecuteImmediate(
+            QStringLiteral("INSERT INTO CAMBIOS (CAMBIO, ESTADO, VERSION) VALUES (1, 'Hecho', '0,0,1,0')"));
+    }
+}
+
+bool Actualizador::Seleccionar(const QString& programa) {
+    Cerrar();
+    seleccionado_ = programa;
+    rutaDestino_.clear();
+    rutaPlantilla_.clear();
+    try {
+        if (!EsCaja()) {
+            programa_ = Registro::Leer(kClaveAdministrador, QStringLiteral("Programa"));
+            if (programa_.isEmpty()) {
+                MostrarError(kNoHayAdministrador);
+                return false;
+            }
+            servidor_ = ServidorLocal();
+            const QString almacen = DesEncriptar(Registro::Leer(kClaveAdministrador, QStringLiteral("Almacen")));
+            RenombrarCarpeta(programa_, QStringLiteral("TransfiereSer"), QStringLiteral("TSer"));
+            const QString copias = programa_ + QStringLiteral("/BaseDeDatos/QVCOPS.PJQ");
+            if (!QFileInfo::exists(copias))
+                CrearBaseVacia(copias);
+            Conectar(programa_ + QStringLiteral("/BaseDeDatos/QVADPS%1.PJQ").arg(almacen));
+            CrearVersionYCambios();
+        } else {
+            programa_ = Registro::Leer(kClaveCajas, QStringLiteral("Programa"));
+            if (programa_.isEmpty()) {
+                MostrarError(kNoHayCaja);
+                return false;
+            }
+            servidor_ = ServidorLocal();
+            RenombrarCarpeta(programa_, QStringLiteral("TransfiereCaja"), QStringLiteral("TCaja"));
+            caja_ = DesEncriptar(Registro::Leer(kClaveCajas, QStringLiteral("Caja")));
+            const QString usuarios = programa_ + QStringLiteral("/BaseDeDatos/QVUSPS.PJQ");
+            if (!QFileInfo::exists(usuarios)) {
+                CrearBaseVacia(usuarios);
+                if (!VerificarUsuarioServidor(servidor_, kCuentaAdministrador, ClaveAdministrador()))
+                    CrearUsuariosBaseDatos(servidor_, usuarios, kMotor, ClaveMotor());
+            }
+            rutaPlantilla_ = programa_ + QStringLiteral("/BaseDeDatos/QVESTPS.PJQ");
+            OtorgarPermisosUsuario(servidor_, rutaPlantilla_, kMotor, kCuentaAdministrador, ClaveMotor());
+            Conectar(rutaPlantilla_);
+        }
+        actualizacion_ = std::make_unique<fb::Database>();
+        actualizacion_->Open(
+            actualizacion::ConexionMotor(servidor_, carpetaPrograma_ + QStringLiteral("/dbupdate.aqw")));
+        LeerVersion();
+        return true;
+    } catch (const fb::Error& e) {
+        MostrarError(e.Mensaje());
+    } catch (const std::exception& e) {
+        MostrarError(QString::fromUtf8(e.what()));
+    }
+    Cerrar();
+    return false;
+}
+
+bool Actualizador::UsarBaseEnUso(bool enUso) {
+    if (!EsCaja() || !actualizacion_)
+        return false;
+    const QDate hoy = QDate::currentDate();
+    const QString ruta = enUso ? programa_ + QStringLiteral("/BaseDeDatos/%1%2.pjq").arg(caja_, hoy.toString(QStringLiteral("ddMMyy")))
+                               : rutaPlantilla_;
+    try {
+        if (destino_ && destino_->Connected())
+            destino_->Close();
+        OtorgarPermisosUsuario(servidor_, ruta, kMotor, kCuentaAdministrador, ClaveMotor());
+        Conectar(ruta);
+        LeerVersion();
+        return true;
+    } catch (const fb::Error& e) {
+        MostrarError(e.Mensaje());
+        Cerrar();
+        return false;
+    }
+}
+
+VersionDestino Actualizador::LeerVersion() {
+    VersionDestino v;
+    fb::Transaction tr(*destino_, fb::Transaction::Modo::SoloLectura);
+    fb::Query q(*destino_, tr,
+                QStringLiteral("SELECT MAYOR, MENOR, VERSION, CONSTRUCCION, FECHA_ACTUALIZACION, CAMBIO FROM VERSION"));
+    q.ExecQuery();
+    if (q.Eof())
+        return v;
+    v.version = QStringLiteral("%1.%2.%3.%4")
+                    .arg(q.FieldByName(QStringLiteral("MAYOR")).AsInteger())
+                    .arg(q.FieldByName(QStringLiteral("MENOR")).AsInteger())
+                    .arg(q.FieldByName(QStringLiteral("VERSION")).AsInteger())
+                    .arg(q.FieldByName(QStringLiteral("CONSTRUCCION")).AsInteger());
+    v.fecha = q.FieldByName(QStringLiteral("FECHA_ACTUALIZACION")).AsDate();
+    v.cambio = q.FieldByName(QStringLiteral("CAMBIO")).AsDouble();
+    return v;
+}
+
+std::vector<FilaCambios> Actualizador::LeerCambios() {
+    std::vector<FilaCambios> filas;
+    fb::Transaction tr(*destino_, fb::Transaction::Modo::SoloLectura);
+    fb::Query q(*destino_, tr, QStringLiteral("SELECT CAMBIO, ESTADO, VERSION FROM CAMBIOS ORDER BY CAMBIO, VERSION"));
+    for (q.ExecQuery(); !q.Eof(); q.Next())
+        filas.push_back({q.FieldByName(QStringLiteral("CAMBIO")).AsDouble(),
+                         q.FieldByName(QStringLiteral("ESTADO")).AsString(),
+                         q.FieldByName(QStringLiteral("VERSION")).AsString()});
+    return filas;
+}
+
+bool Actualizador::AplicarCambio(const Cambio& c, bool reejecucion) {
+    const QString version = c.TextoVersion();
+    const QString numero = TextoCambio(c.numero);
+    {
+        fb::Transaction tr(*destino_);
+        try {
+            // The statement and its bookkeeping stand or fall together.
+            actualizacion::EjecutarSentencia(*destino_, tr, c);
+            actualizacion::AvanzarVersion(*destino_, tr, c);
+            actualizacion::RegistrarCambio(*destino_, tr, version, c.numero, actualizacion::kHecho);
+            tr.Commit();
+            Proceso(QStringLiteral("Cambio %1 %2 Hecho").arg(numero, c.descripcion));
+            return true;
+        } catch (const fb::Error& e) {
+            tr.Rollback();
+            fb::Transaction registro(*destino_);
+            // A duplicate row is the change's own only when the change is
+            // recorded as done already; any other duplicate is a failure.
+            if (actualizacion::EsDuplicado(e) && actualizacion::CambioHecho(*destino_, registro, c.numero)) {
+                actualizacion::AvanzarVersion(*destino_, registro, c);
+                actualizacion::RegistrarCambio(*destino_, registro, version, c.numero, actualizacion::kHecho);
+                registro.Commit();
+                Errores(QStringLiteral("Cambio %1 %2. Actualizado ").arg(numero, c.descripcion));
+                return true;
+            }
+            actualizacion::RegistrarCambio(*destino_, registro, version, c.numero, actualizacion::kFallo);
+            registro.Commit();
+            ++fallos_;
+            if (reejecucion)
+                Errores(QStringLiteral("Fallo cambio %1 %2. Causa: %3").arg(numero, c.descripcion, e.Mensaje()));
+            else
+                Errores(QStringLiteral("Fallo cambio %1 %2").arg(numero, c.descripcion), e.Mensaje());
+            return false;
+        }
+    }
+}
+
+bool Actualizador::Actualizar() {
+    if (!Conectado())
+        return false;
+    fallos_ = 0;
+    const auto lista = EsCaja() ? actualizacion::Lista::Caja : actualizacion::Lista::Tienda;
+    try {
+        if (!EsCaja())
+            FormatosSugeridos();
+        std::vector<Cambio> pendientes;
+        {
+            fb::Transaction trDestino(*destino_, fb::Transaction::Modo::SoloLectura);
+            const double actual = actualizacion::CambioActual(*destino_, trDestino);
+            fb::Transaction tr(*actualizacion_, fb::Transaction::Modo::SoloLectura);
+            pendientes = actualizacion::CambiosPendientes(*actualizacion_, tr, lista, actual);
+        }
+        QString enMano = pendientes.empty() ? QString() : pendientes.front().TextoVersion();
+        for (const Cambio& c : pendientes) {
+            {
+                fb::Transaction tr(*destino_, fb::Transaction::Modo::SoloLectura);
+                if (actualizacion::CambioRegistrado(*destino_, tr, enMano, c.numero))
+                    continue;
+            }
+            enMano = c.TextoVersion();
+            AplicarCambio(c, false);
+        }
+        if (!EsCaja())
+            ParteFija();
+        else if (seleccionado_ == kCajaEnRed)
+            Territorial();
+        Proceso(QStringLiteral("Proceso terminado"));
+    } catch (const fb::Error& e) {
+        MostrarError(QStringLiteral("No se pudo terminar la actualización de la base de datos.\r%1").arg(e.Mensaje()));
+        return false;
+    }
+    return fallos_ == 0;
+}
+
+bool Actualizador::EjecutarCambio(double numero) {
+    if (!Conectado())
+        return false;
+    fallos_ = 0;
+    const auto lista = EsCaja() ? actualizacion::Lista::Caja : actualizacion::Lista::Tienda;
+    try {
+        Cambio c;
+        bool hallado = false;
+        {
+            fb::Transaction tr(*actualizacion_, fb::Transaction::Modo::SoloLectura);
+            hallado = actualizacion::BuscarCambio(*actualizacion_, tr, lista, numero, c);
+        }
+        if (!hallado) {
+            Errores(QStringLiteral("Fallo cambio %1. Causa: no está en la base de datos de actualización")
+                        .arg(TextoCambio(numero)));
+            return false;
+        }
+        return AplicarCambio(c, true);
+    } catch (const fb::Error& e) {
+        MostrarError(e.Mensaje());
+        return false;
+    }
+}
+
+// ---- The back office's fixed part -------------------------------------------
+
+QString Actualizador::LeerScript(const QString& archivo) {
+    QFile f(carpetaScripts_ + u'/' + archivo);
+    if (!f.open(QIODevice::ReadOnly))
+        throw fb::Error(QStringLiteral("No se pudo leer el script %1: %2").arg(archivo, f.errorString()));
+    return QString::fromUtf8(f.readAll());
+}
+
+QString Actualizador::Guardado(const QString& archivo, const std::function<void()>& paso) {
+    try {
+        paso();
+        return {};
+    } catch (const fb::Error& e) {
+        ++fallos_;
+        Errores(QStringLiteral("Fallo script %1").arg(archivo), e.Mensaje());
+        return e.Mensaje();
+    }
+}
+
+void Actualizador::Script(const QString& archivo) {
+    Guardado(archivo, [&] { fb::Script(*destino_).Ejecutar(LeerScript(archivo), archivo); });
+}
+
+void Actualizador::Reparacion(const QString& archivo) {
+    const QString error = Guardado(archivo, [&] { fb::Script(*destino_).Ejecutar(LeerScript(archivo), archivo); });
+    if (!error.isEmpty())
+        MensajeDlg(error, {}, mtError, mbOK);
+}
+
+void Actualizador::Procedimiento(const QString& nombre, const QString& archivo) {
+    Guardado(archivo, [&] {
+        // The file holds the procedure's text after its name; an empty one
+        // leaves the procedure as it is.
+        const QString texto = LeerScript(archivo);
+        if (fb::DividirScript(texto).empty())
+            return;
+        fb::Transaction tr(*destino_);
+        fb::Query q(*destino_, tr,
+                    QStringLiteral("SELECT COUNT(*) AS FILAS FROM RDB$PROCEDURES WHERE RDB$PROCEDURE_NAME = :NOMBRE"));
+        q.ParamByName(QStringLiteral("NOMBRE")).SetString(nombre);
+        q.ExecQuery();
+        const QString orden = q.FieldByName(QStringLiteral("FILAS")).AsInteger() > 0 ? QStringLiteral("ALTER")
+                                                                                     : QStringLiteral("CREATE");
+        q.Close();
+        destino_->ExecuteImmediate(tr, QStringLiteral("%1 PROCEDURE %2 %3").arg(orden, nombre, texto.trimmed()));
+        tr.Commit();
+    });
+}
+
+void Actualizador::Sentencia(const QString& sql) { destino_->ExecuteImmediate(sql); }
+
+int Actualizador::Contar(const QString& sql) {
+    fb::Transaction tr(*destino_, fb::Transaction::Modo::SoloLectura);
+    fb::Query q(*destino_, tr, sql);
+    q.ExecQuery();
+    return q.FieldAt(0).AsInteger();
+}
+
+void Actualizador::FormatosSugeridos() {
+    for (const FormatoSugerido& f : kFormatosSugeridos)
+        if (Contar(QStringLiteral("SELECT COUNT(*) FROM FORMATOS WHERE CODIGO BETWEEN %1 AND %2").arg(f.desde).arg(f.hasta)) == 0)
+            Script(QString::fromLatin1(f.archivo));
+}
+
+void Actualizador::Territorial() {
+    bool hayDepartamentos = false;
+    {
+        fb::Transaction tr(*destino_, fb::Transaction::Modo::SoloLectura);
+        hayDepartamentos = actualizacion::ExisteTabla(*destino_, tr, QStringLiteral("DEPARTAMENTO"));
+    }
+    if (!hayDepartamentos)
+        Script(QStringLiteral("territorial.sql"));
+}
+
+void Actualizador::ParteFija() {
+    // Every step leaves a database it already went over as it is, so a second
+    // run changes nothing.
+    Script(QStringLiteral("rete_cree.sql"));
+    Sentencia(QStringLiteral(
+        "UPDATE ALMACEN A SET A.PORCENTAJE_CREE = (SELECT R.TARIFA_CREE FROM RETE_CREE R "
+        "WHERE R.CODIGO_ACT_ECONOMICA = A.ACTIVIDAD_CREE) "
+        "WHERE A.ACTIVIDAD_CREE > 0 AND EXISTS (SELECT 1 FROM RETE_CREE R WHERE R.CODIGO_ACT_ECONOMICA = "
+        "A.ACTIVIDAD_CREE AND R.TARIFA_CREE IS DISTINCT FROM A.PORCENTAJE_CREE)"));
+
+    Procedimiento(QStringLiteral("GENERA_ASIENTO_DETALLADO"), QStringLiteral("genera_asiento_detallado.sql"));
+    Procedimiento(QStringLiteral("GENERA_ASIENTO_DETALLADO_NIIF"), QStringLiteral("genera_asiento_detallado_niif.sql"));
+
+    // The old menu numbering has its options under parents below 199.
+    if (Contar(QStringLiteral("SELECT COUNT(*) FROM MENUPRINCIPAL WHERE OPCION_PADRE < 199")) > 8)
+        Script(QStringLiteral("menu_renumeracion.sql"));
+    Sentencia(QStringLiteral("DELETE FROM MENUUSR WHERE NUMERO_OPCION < 200"));
+    Sentencia(QStringLiteral("DELETE FROM MENUPRINCIPAL WHERE NUMERO_OPCION < 200"));
+
+    Territorial();
+
+    Script(QStringLiteral("inv_briva.sql"));
+    Script(QStringLiteral("movimiento_ventas.sql"));
+    {
+        fb::Transaction tr(*destino_);
+        fb::Query q(*destino_, tr,
+                    QStringLiteral("UPDATE OR INSERT INTO RETE_CREE (CODIGO_ACT_ECONOMICA, NOMBRE_ACT_ECONOMICA, "
+                                   "TARIFA_CREE) VALUES (:CODIGO, :NOMBRE, 0) MATCHING (CODIGO_ACT_ECONOMICA)"));
+        for (const ActividadSinCree& a : kActividadesSinCree) {
+            q.ParamByName(QStringLiteral("CODIGO")).SetInteger(a.codigo);
+            q.ParamByName(QStringLiteral("NOMBRE")).SetString(QString::fromUtf16(a.nombre));
+            q.ExecQuery();
+        }
+        tr.Commit();
+    }
+
+    Sentencia(QStringLiteral("UPDATE ALMACEN SET FORMATO_NOTA_CREDITO = 1015 WHERE FORMATO_NOTA_CREDITO = 0"));
+
+    // Photos stay: the old step that emptied PRODUCTO.FOTO on every run lost
+    // every picture the users had loaded.
+
+    Script(QStringLiteral("procedimientos_inventario.sql"));
+    Reparacion(QStringLiteral("clientes_ciudad.sql"));
+    Reparacion(QStringLiteral("cuenta_documento.sql"));
+    Script(QStringLiteral("reafectacion.sql"));
+
+    Sentencia(NormalizarConsecutivo(QStringLiteral("CONSECUTIVO_COTIZACION")));
+    Sentencia(NormalizarConsecutivo(QStringLiteral("CONSECUTIVO_SEPARACION")));
+
+    Script(QStringLiteral("procedimientos_consultas.sql"));
+}
+
+}  // namespace actualiza

@@ -1,0 +1,5 @@
+/* Text of the procedure GENERA_ASIENTO_DETALLADO after its name (parameters,
+   results and body, without terminator): the updater puts "CREATE
+   PROCEDURE GENERA_ASIENTO_DETALLADO" or "ALTER PROCEDURE
+   GENERA_ASIENTO_DETALLADO" before it. Empty: the procedure is left as the
+   database has it. */

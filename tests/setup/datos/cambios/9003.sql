@@ -1,0 +1,10 @@
+-- Bloque con variables
+-- bases: tienda caja
+SET TERM ^ ;
+EXECUTE BLOCK AS
+  DECLARE VARIABLE N INTEGER;
+BEGIN
+  SELECT COUNT(*) FROM PRUEBA_UNO INTO :N;
+  INSERT INTO PRUEBA_UNO (CODIGO, NOMBRE) VALUES (:N + 1, 'Peña: bloque');
+END^
+SET TERM ; ^

@@ -1,0 +1,3 @@
+/* Test renumbering: one option of the current numbering. */
+INSERT INTO MENUPRINCIPAL (NUMERO_OPCION, OPCION_PADRE, NOMBRE_OPCION, IMAGEN, MARCADO)
+VALUES (4200, -1, 'CARTILLAS', 32, 0);

@@ -1,0 +1,3 @@
+/* Test rates: one activity with a CREE rate. */
+DELETE FROM RETE_CREE;
+INSERT INTO RETE_CREE (CODIGO_ACT_ECONOMICA, NOMBRE_ACT_ECONOMICA, TARIFA_CREE) VALUES (5000, 'Actividad de prueba', 0.8);
