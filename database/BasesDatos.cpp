@@ -1,5 +1,6 @@
 #include "database/BasesDatos.h"
 
+#include "database/BasesDatosDetalle.h"
 #include "platform/FirebirdScript.h"
 
 #include <QDir>
@@ -10,49 +11,19 @@
 
 namespace basedatos {
 
+using namespace detalle;
+
 namespace {
 
-// The level the table script belongs to: the installer's data script seeds
-// VERSION with it, and the numbered changes go on from there.
+// The level the table script belongs to: the creation seeds VERSION with it,
+// and the numbered changes go on from there.
 constexpr int kCambioInicial = 35;
-
-QString Carpeta(const QString& carpeta) { return carpeta.isEmpty() ? CarpetaScripts() : carpeta; }
 
 QString LeerTexto(const QString& ruta) {
     QFile f(ruta);
     if (!f.open(QIODevice::ReadOnly))
         throw fb::Error(QStringLiteral("No se pudo leer el archivo %1: %2").arg(ruta, f.errorString()));
     return QString::fromUtf8(f.readAll());
-}
-
-// The file behind a connection path when it can be checked from here: a plain
-// path (embedded engine) or a server on this machine.
-QString ArchivoLocal(const QString& ruta) {
-    if (ruta.startsWith(QLatin1String("inet://"), Qt::CaseInsensitive))
-        return {};
-    const int dosPuntos = ruta.indexOf(u':');
-    if (dosPuntos < 0)
-        return ruta;
-    const QString servidor = ruta.left(dosPuntos).section(u'/', 0, 0).toLower();
-    if (servidor == QLatin1String("localhost") || servidor == QLatin1String("127.0.0.1"))
-        return ruta.mid(dosPuntos + 1);
-    return {};
-}
-
-// Detaches and deletes a half-made database; the file goes even when the
-// engine cannot drop it any more.
-void Descartar(fb::Database& db, const QString& archivo) {
-    try {
-        db.Drop();
-        return;
-    } catch (...) {
-    }
-    try {
-        db.Close();
-    } catch (...) {
-    }
-    if (!archivo.isEmpty())
-        QFile::remove(archivo);
 }
 
 // Creates the database file and runs the steps on it; an existing file is
@@ -134,23 +105,6 @@ QString FiltrarTablas(const QString& texto, const QString& archivo, const QSet<Q
     return resultado;
 }
 
-// Until the installer's data script has seeded VERSION, the changes start
-// from the level of the table script.
-void AsegurarVersion(fb::Database& db) {
-    fb::Transaction tr(db);
-    fb::Query q(db, tr, QStringLiteral("SELECT COUNT(*) AS FILAS FROM VERSION"));
-    q.ExecQuery();
-    const bool vacia = q.FieldByName(QStringLiteral("FILAS")).AsInteger() == 0;
-    q.Close();
-    if (vacia) {
-        db.ExecuteImmediate(tr, QStringLiteral("INSERT INTO VERSION (MAYOR, MENOR, VERSION, CONSTRUCCION, CAMBIO) "
-                                               "VALUES (0, 0, 4, 7, %1)").arg(kCambioInicial));
-        db.ExecuteImmediate(tr, QStringLiteral("INSERT INTO CAMBIOS (CAMBIO, ESTADO, VERSION) "
-                                               "VALUES (%1, 'Hecho', '0,0,4,7')").arg(kCambioInicial));
-    }
-    tr.Commit();
-}
-
 // Records an applied change the way the updater does: VERSION follows the
 // change, CAMBIOS logs it as done.
 void RegistrarCambio(fb::Database& db, fb::Transaction& tr, const CambioNumerado& c) {
@@ -165,6 +119,133 @@ void RegistrarCambio(fb::Database& db, fb::Transaction& tr, const CambioNumerado
     cambios.ParamByName(QStringLiteral("CAMBIO")).SetDouble(c.numero);
     cambios.ParamByName(QStringLiteral("TEXTO")).SetString(c.version.Texto());
     cambios.ExecQuery();
+}
+
+void InsertarCambios(fb::Database& db, const std::vector<CambioNumerado>& cambios) {
+    fb::Transaction tr(db);
+    for (const CambioNumerado& c : cambios) {
+        for (const auto& [base, tabla] : {std::pair{kTienda, QStringLiteral("VERSION")},
+                                          std::pair{kCaja, QStringLiteral("CAMBIOS_CAJA")}}) {
+            if (!c.bases.contains(base))
+                continue;
+            fb::Query q(db, tr,
+                        QStringLiteral("INSERT INTO %1 (CAMBIO, MAYOR, MENOR, VERSION, CONSTRUCCION, SENTENCIA, "
+                                       "DESCRIPCION) VALUES (:CAMBIO, :MAYOR, :MENOR, :VERSION, :CONSTRUCCION, "
+                                       ":SENTENCIA, :DESCRIPCION)")
+                            .arg(tabla));
+            q.ParamByName(QStringLiteral("CAMBIO")).SetDouble(c.numero);
+            q.ParamByName(QStringLiteral("MAYOR")).SetInteger(c.version.mayor);
+            q.ParamByName(QStringLiteral("MENOR")).SetInteger(c.version.menor);
+            q.ParamByName(QStringLiteral("VERSION")).SetInteger(c.version.version);
+            q.ParamByName(QStringLiteral("CONSTRUCCION")).SetInteger(c.version.construccion);
+            q.ParamByName(QStringLiteral("SENTENCIA")).SetString(c.sentencia);
+            q.ParamByName(QStringLiteral("DESCRIPCION")).SetString(c.descripcion);
+            q.ExecQuery();
+        }
+    }
+    tr.Commit();
+}
+
+// Every right on every table to the account: the programs, and the store's
+// creation copying the standard catalogs, read the common database as
+// QUORVIADMON, which owns none of its tables.
+void OtorgarTablas(fb::Database& db, const QString& cuenta) {
+    fb::Transaction tr(db);
+    QStringList tablas;
+    {
+        fb::Query q(db, tr, QStringLiteral("SELECT TRIM(RDB$RELATION_NAME) FROM RDB$RELATIONS "
+                                           "WHERE RDB$SYSTEM_FLAG = 0 AND RDB$VIEW_BLR IS NULL"));
+        for (q.ExecQuery(); !q.Eof(); q.Next())
+            tablas << q.FieldAt(0).AsString();
+    }
+    for (const QString& tabla : tablas)
+        db.ExecuteImmediate(tr, QStringLiteral("GRANT ALL ON %1 TO USER %2").arg(tabla, cuenta));
+    tr.Commit();
+}
+
+CambioNumerado LeerCambio(const QString& ruta) {
+    static const QRegularExpression nombre(QStringLiteral("^(\\d{4})\\.sql$"));
+    const QString archivo = QFileInfo(ruta).fileName();
+    const auto m = nombre.match(archivo);
+    if (!m.hasMatch())
+        throw fb::Error(QStringLiteral("El cambio %1 debe llamarse NNNN.sql, con cuatro dígitos.").arg(ruta));
+    CambioNumerado c;
+    c.numero = m.captured(1).toInt();
+    c.archivo = ruta;
+    const QString texto = LeerTexto(ruta);
+    const QStringList lineas = texto.split(u'\n');
+    const QString primera = lineas.value(0).trimmed();
+    if (!primera.startsWith(QLatin1String("--")) || primera.mid(2).trimmed().isEmpty())
+        throw fb::Error(QStringLiteral("El cambio %1 debe empezar con la línea \"-- <descripción>\".").arg(ruta));
+    c.descripcion = primera.mid(2).trimmed();
+    static const QRegularExpression bases(QStringLiteral("^--\\s*bases:\\s*(.*)$"));
+    const auto mb = bases.match(lineas.value(1).trimmed());
+    if (!mb.hasMatch())
+        throw fb::Error(QStringLiteral("La segunda línea del cambio %1 debe ser \"-- bases: tienda [caja] [comun]\".")
+                            .arg(ruta));
+    static const QRegularExpression blancos(QStringLiteral("[\\s,]+"));
+    c.bases = mb.captured(1).split(blancos, Qt::SkipEmptyParts);
+    if (c.bases.isEmpty())
+        throw fb::Error(QStringLiteral("El cambio %1 no dice a qué bases se aplica.").arg(ruta));
+    for (const QString& b : c.bases)
+        if (b != kTienda && b != kCaja && b != kComun)
+            throw fb::Error(QStringLiteral("El cambio %1 nombra una base desconocida: %2.").arg(ruta, b));
+    const std::vector<fb::Sentencia> sentencias = fb::DividirScript(texto);
+    // The updater runs a change as one statement, so that it is undone whole.
+    if (sentencias.size() != 1)
+        throw fb::Error(QStringLiteral("El cambio %1 debe tener exactamente una sentencia; tiene %2.")
+                            .arg(ruta)
+                            .arg(sentencias.size()));
+    c.sentencia = sentencias.front().texto;
+    c.linea = sentencias.front().linea;
+    return c;
+}
+
+}  // namespace
+
+namespace detalle {
+
+QString Carpeta(const QString& carpeta) { return carpeta.isEmpty() ? CarpetaScripts() : carpeta; }
+
+QString ArchivoLocal(const QString& ruta) {
+    if (ruta.startsWith(QLatin1String("inet://"), Qt::CaseInsensitive))
+        return {};
+    const int dosPuntos = ruta.indexOf(u':');
+    if (dosPuntos < 0)
+        return ruta;
+    const QString servidor = ruta.left(dosPuntos).section(u'/', 0, 0).toLower();
+    if (servidor == QLatin1String("localhost") || servidor == QLatin1String("127.0.0.1"))
+        return ruta.mid(dosPuntos + 1);
+    return {};
+}
+
+void Descartar(fb::Database& db, const QString& archivo) {
+    try {
+        db.Drop();
+        return;
+    } catch (...) {
+    }
+    try {
+        db.Close();
+    } catch (...) {
+    }
+    if (!archivo.isEmpty())
+        QFile::remove(archivo);
+}
+
+void AsegurarVersion(fb::Database& db) {
+    fb::Transaction tr(db);
+    fb::Query q(db, tr, QStringLiteral("SELECT COUNT(*) AS FILAS FROM VERSION"));
+    q.ExecQuery();
+    const bool vacia = q.FieldByName(QStringLiteral("FILAS")).AsInteger() == 0;
+    q.Close();
+    if (vacia) {
+        db.ExecuteImmediate(tr, QStringLiteral("INSERT INTO VERSION (MAYOR, MENOR, VERSION, CONSTRUCCION, CAMBIO) "
+                                               "VALUES (0, 0, 4, 7, %1)").arg(kCambioInicial));
+        db.ExecuteImmediate(tr, QStringLiteral("INSERT INTO CAMBIOS (CAMBIO, ESTADO, VERSION) "
+                                               "VALUES (%1, 'Hecho', '0,0,4,7')").arg(kCambioInicial));
+    }
+    tr.Commit();
 }
 
 // Runs the changes of one kind of database in order, each with its record in
@@ -212,74 +293,13 @@ void InsertarAlmacen(fb::Database& db, const DatosAlmacen& a) {
     tr.Commit();
 }
 
-void InsertarCambios(fb::Database& db, const std::vector<CambioNumerado>& cambios) {
-    fb::Transaction tr(db);
-    for (const CambioNumerado& c : cambios) {
-        for (const auto& [base, tabla] : {std::pair{kTienda, QStringLiteral("VERSION")},
-                                          std::pair{kCaja, QStringLiteral("CAMBIOS_CAJA")}}) {
-            if (!c.bases.contains(base))
-                continue;
-            fb::Query q(db, tr,
-                        QStringLiteral("INSERT INTO %1 (CAMBIO, MAYOR, MENOR, VERSION, CONSTRUCCION, SENTENCIA, "
-                                       "DESCRIPCION) VALUES (:CAMBIO, :MAYOR, :MENOR, :VERSION, :CONSTRUCCION, "
-                                       ":SENTENCIA, :DESCRIPCION)")
-                            .arg(tabla));
-            q.ParamByName(QStringLiteral("CAMBIO")).SetDouble(c.numero);
-            q.ParamByName(QStringLiteral("MAYOR")).SetInteger(c.version.mayor);
-            q.ParamByName(QStringLiteral("MENOR")).SetInteger(c.version.menor);
-            q.ParamByName(QStringLiteral("VERSION")).SetInteger(c.version.version);
-            q.ParamByName(QStringLiteral("CONSTRUCCION")).SetInteger(c.version.construccion);
-            q.ParamByName(QStringLiteral("SENTENCIA")).SetString(c.sentencia);
-            q.ParamByName(QStringLiteral("DESCRIPCION")).SetString(c.descripcion);
-            q.ExecQuery();
-        }
-    }
-    tr.Commit();
-}
+}  // namespace detalle
 
-CambioNumerado LeerCambio(const QString& ruta) {
-    static const QRegularExpression nombre(QStringLiteral("^(\\d{4})\\.sql$"));
-    const QString archivo = QFileInfo(ruta).fileName();
-    const auto m = nombre.match(archivo);
-    if (!m.hasMatch())
-        throw fb::Error(QStringLiteral("El cambio %1 debe llamarse NNNN.sql, con cuatro dígitos.").arg(ruta));
-    CambioNumerado c;
-    c.numero = m.captured(1).toInt();
-    c.archivo = ruta;
-    const QString texto = LeerTexto(ruta);
-    const QStringList lineas = texto.split(u'\n');
-    const QString primera = lineas.value(0).trimmed();
-    if (!primera.startsWith(QLatin1String("--")) || primera.mid(2).trimmed().isEmpty())
-        throw fb::Error(QStringLiteral("El cambio %1 debe empezar con la línea \"-- <descripción>\".").arg(ruta));
-    c.descripcion = primera.mid(2).trimmed();
-    static const QRegularExpression bases(QStringLiteral("^--\\s*bases:\\s*(.*)$"));
-    const auto mb = bases.match(lineas.value(1).trimmed());
-    if (!mb.hasMatch())
-        throw fb::Error(QStringLiteral("La segunda línea del cambio %1 debe ser \"-- bases: tienda [caja] [comun]\".")
-                            .arg(ruta));
-    static const QRegularExpression blancos(QStringLiteral("[\\s,]+"));
-    c.bases = mb.captured(1).split(blancos, Qt::SkipEmptyParts);
-    if (c.bases.isEmpty())
-        throw fb::Error(QStringLiteral("El cambio %1 no dice a qué bases se aplica.").arg(ruta));
-    for (const QString& b : c.bases)
-        if (b != kTienda && b != kCaja && b != kComun)
-            throw fb::Error(QStringLiteral("El cambio %1 nombra una base desconocida: %2.").arg(ruta, b));
-    const std::vector<fb::Sentencia> sentencias = fb::DividirScript(texto);
-    // The updater runs a change as one statement, so that it is undone whole.
-    if (sentencias.size() != 1)
-        throw fb::Error(QStringLiteral("El cambio %1 debe tener exactamente una sentencia; tiene %2.")
-                            .arg(ruta)
-                            .arg(sentencias.size()));
-    c.sentencia = sentencias.front().texto;
-    c.linea = sentencias.front().linea;
-    return c;
-}
-
-}  // namespace
-
-ArchivoExistente::ArchivoExistente(const QString& ruta)
-    : fb::Error(QStringLiteral("El archivo %1 ya existe; no se creó la base de datos ni se cambió el archivo.")
-                    .arg(ruta)),
+ArchivoExistente::ArchivoExistente(const QString& ruta, const QString& mensaje)
+    : fb::Error(mensaje.isEmpty()
+                    ? QStringLiteral("El archivo %1 ya existe; no se creó la base de datos ni se cambió el archivo.")
+                          .arg(ruta)
+                    : mensaje),
       ruta_(ruta) {}
 
 QString VersionCambio::Texto() const {
@@ -327,6 +347,7 @@ void CrearBaseComun(const fb::Conexion& conexion, const QString& carpeta) {
     CrearBase(conexion, [&](fb::Database& db) {
         fb::Script(db).EjecutarArchivo(base + QStringLiteral("/sql/comun.sql"));
         AplicarCambios(db, cambios, kComun, false);
+        OtorgarTablas(db, QStringLiteral("QUORVIADMON"));
     });
 }
 

@@ -9,8 +9,10 @@
 // fails leaves no file behind.
 #include "platform/Firebird.h"
 
+#include <QDate>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <vector>
 
 namespace basedatos {
@@ -18,7 +20,7 @@ namespace basedatos {
 // The target file already exists; nothing was created or changed.
 class ArchivoExistente : public fb::Error {
 public:
-    explicit ArchivoExistente(const QString& ruta);
+    explicit ArchivoExistente(const QString& ruta, const QString& mensaje = {});
     const QString& Ruta() const { return ruta_; }
 
 private:
@@ -69,10 +71,54 @@ struct DatosAlmacen {
 // fb::Error (fb::ErrorScript naming the script and line when a statement
 // fails) for bad input or a failed creation; the file is then gone again.
 
-// The store database QVADPS<store>.PJQ: tables, then the numbered changes
+// The store database's layout alone: tables, then the numbered changes
 // (recorded in VERSION and CAMBIOS as the updater records them), then the
-// store's own ALMACEN row.
+// store's own ALMACEN row. The installation uses CrearBaseDatosTienda.
 void CrearBaseTienda(const fb::Conexion& conexion, const DatosAlmacen& almacen, const QString& carpeta = {});
+
+// What the installation gives to the creation of a store database.
+struct DatosTienda {
+    DatosAlmacen almacen;
+    QDate periodoInicial;           // PARAMETROS_GENERALES.PERIODO_INICIAL; today when not given
+    QString claveAdministrador;     // password of user 1, ADMINISTRADOR
+    QString claveCajero;            // the installation's initial password of user 2, CAJERO
+    QString rutaComun;              // QUORVIXX.ZVQ, on the same server as the store database
+};
+
+// Steps of the store creation, reported as each begins.
+enum class PasoTienda { Cuentas, Esquema, Cambios, Complementos, Datos, Completar, Permisos };
+
+// Progress report: the step, its per cent of the whole, and the database
+// connection the step works on (for a progress bar; tests read it).
+using AvanceTienda = std::function<void(PasoTienda paso, int porcentaje, fb::Database& db)>;
+
+// The complete store database of an installation, on a server (servidor
+// "host" or "host/port") or with the embedded engine (servidor empty),
+// created with forced writes off. On a server: created as SYSDBA, the
+// accounts of UntQuorvi_FB_Utilidades when QUORVIADMON is not accepted, and
+// the rights of QUORVIADMON; embedded: created as QUORVIADMON, its owner.
+// Then the exception RDB$QVPERMISO; as QUORVIADMON (owner of every object)
+// the external functions and tables, the numbered changes,
+// the procedures, objects and queries, the seed rows, layouts and menu, the
+// store's ALMACEN row and first period; then the completion as SYSDBA
+// (layouts 1000-1015 of the store, roundings, TURNO 1, USUARIO 2, CAJA 1,
+// menu options taken out, the standard e-invoicing catalogs copied from
+// rutaComun), the public account's rights, and forced writes on.
+// The users' passwords are stored enciphered and may not be empty.
+// Raises ArchivoExistente ("No se borró el archivo <path>") when the file
+// exists, and fb::Error "Error en la creación de la base de datos: <reason>"
+// for anything else; the half-made file is then gone.
+void CrearBaseDatosTienda(const QString& servidor, const QString& rutaBase, const DatosTienda& datos,
+                          const QString& carpeta = {}, const AvanceTienda& avance = {});
+
+// Fills the standard e-invoicing catalogs (FEL_STANDARD_UNSPSC,
+// FEL_UNITS_QUANTITY, FEL_PAYMENTMEANS) of the store database db from the
+// common database at conexionComun, read as QUORVIADMON with clave (a bound
+// parameter, never part of the statement). An empty catalog is copied whole;
+// with recargarMediosPago (the back office's update) FEL_PAYMENTMEANS is
+// emptied and copied again in every case.
+void CopiarCatalogosEstandar(fb::Database& db, const QString& conexionComun, const QString& clave,
+                             bool recargarMediosPago);
 
 // The till template QVESTPS.PJQ: the till's tables and the till changes.
 void CrearPlantillaCaja(const fb::Conexion& conexion, const QString& carpeta = {});

@@ -1,24 +1,37 @@
 // qvdb: creates the suite's databases for developers, the demo and the tests.
-//   qvdb store PATH STORE [NAME [NIT [DV]]]
+//   qvdb store [OPTIONS] PATH STORE [NAME [NIT [DV]]]
 //   qvdb template PATH | qvdb common PATH | qvdb update PATH
 // A plain PATH uses the embedded engine; host:path goes through that server
 // as ISC_USER (default SYSDBA) with ISC_PASSWORD, the Firebird tools' own
-// variables, so no password is ever on the command line.
+// variables, so no password is ever on the command line. The store users'
+// passwords come from environment variables or standard input for the same
+// reason.
 #include "database/BasesDatos.h"
+#include "database/UntQuorvi_FB_Utilidades.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QString>
 #include <QStringList>
+#include <QTextStream>
 #include <cstdio>
 
 namespace {
 
 int Uso() {
-    std::fputs("Uso: qvdb store RUTA ALMACEN [NOMBRE [NIT [DV]]]\n"
+    std::fputs("Uso: qvdb store [OPCIONES] RUTA ALMACEN [NOMBRE [NIT [DV]]]\n"
                "     qvdb template RUTA\n"
                "     qvdb common RUTA\n"
                "     qvdb update RUTA\n"
                "RUTA sin servidor usa el motor embebido; servidor:ruta usa ese servidor con\n"
-               "ISC_USER e ISC_PASSWORD.\n",
+               "ISC_USER e ISC_PASSWORD.\n"
+               "Opciones de store:\n"
+               "  --comun RUTA          base común QUORVIXX.ZVQ (por defecto, junto a la base)\n"
+               "  --periodo AAAA-MM-DD  periodo inicial (por defecto, hoy)\n"
+               "  --clave-admin ORIGEN  clave del usuario ADMINISTRADOR (env:QUORVI_CLAVE_ADMIN)\n"
+               "  --clave-cajero ORIGEN clave inicial del usuario CAJERO (env:QUORVI_CLAVE_CAJERO)\n"
+               "ORIGEN es env:VARIABLE o - (una línea de la entrada estándar, primero la del\n"
+               "administrador).\n",
                stderr);
     return 2;
 }
@@ -35,6 +48,81 @@ fb::Conexion Conexion(const QString& ruta) {
     return c;
 }
 
+// A password from "env:NAME" or "-" (the next line of standard input).
+bool LeerClave(const QString& origen, QString& clave) {
+    if (origen == QLatin1String("-")) {
+        static QTextStream entrada(stdin);
+        clave = entrada.readLine();
+        return true;
+    }
+    if (!origen.startsWith(QLatin1String("env:")))
+        return false;
+    clave = qEnvironmentVariable(origen.mid(4).toLocal8Bit().constData());
+    return true;
+}
+
+int CrearTienda(QStringList args) {
+    QString comun, periodo;
+    QString origenAdmin = QStringLiteral("env:QUORVI_CLAVE_ADMIN");
+    QString origenCajero = QStringLiteral("env:QUORVI_CLAVE_CAJERO");
+    while (!args.isEmpty() && args.first().startsWith(QLatin1String("--"))) {
+        const QString opcion = args.takeFirst();
+        if (args.isEmpty())
+            return Uso();
+        const QString valor = args.takeFirst();
+        if (opcion == QLatin1String("--comun"))
+            comun = valor;
+        else if (opcion == QLatin1String("--periodo"))
+            periodo = valor;
+        else if (opcion == QLatin1String("--clave-admin"))
+            origenAdmin = valor;
+        else if (opcion == QLatin1String("--clave-cajero"))
+            origenCajero = valor;
+        else
+            return Uso();
+    }
+    if (args.size() < 2 || args.size() > 5)
+        return Uso();
+    basedatos::DatosTienda datos;
+    bool numero = false;
+    datos.almacen.codigo = args[1].toInt(&numero);
+    if (!numero) {
+        Error(QStringLiteral("el código del almacén debe ser un número entero: %1").arg(args[1]));
+        return 2;
+    }
+    datos.almacen.descripcion = args.value(2);
+    datos.almacen.identificacion = args.value(3);
+    datos.almacen.verificacion = args.value(4);
+    if (!periodo.isEmpty()) {
+        datos.periodoInicial = QDate::fromString(periodo, Qt::ISODate);
+        if (!datos.periodoInicial.isValid()) {
+            Error(QStringLiteral("el periodo inicial debe ser una fecha AAAA-MM-DD: %1").arg(periodo));
+            return 2;
+        }
+    }
+    if (!LeerClave(origenAdmin, datos.claveAdministrador) || !LeerClave(origenCajero, datos.claveCajero))
+        return Uso();
+
+    // "host:path" goes through that server, a plain path through the embedded engine.
+    const int dosPuntos = args[0].indexOf(u':');
+    const QString servidor = dosPuntos > 0 ? args[0].left(dosPuntos) : QString();
+    const QString ruta = dosPuntos > 0 ? args[0].mid(dosPuntos + 1) : args[0];
+    datos.rutaComun =
+        comun.isEmpty() ? QFileInfo(ruta).absoluteDir().filePath(QStringLiteral("QUORVIXX.ZVQ")) : comun;
+    try {
+        // The installation's step: the accounts' passwords exist before the
+        // accounts are made on the server.
+        if (!servidor.isEmpty())
+            GenerarClavesFaltantes();
+        basedatos::CrearBaseDatosTienda(servidor, ruta, datos);
+    } catch (const std::exception& e) {
+        const auto* f = dynamic_cast<const fb::Error*>(&e);
+        Error(f ? f->Mensaje() : QString::fromUtf8(e.what()));
+        return 1;
+    }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -43,26 +131,14 @@ int main(int argc, char** argv) {
         args << QString::fromLocal8Bit(argv[i]);
     if (args.size() < 2)
         return Uso();
-    const QString clase = args[0];
-    const fb::Conexion conexion = Conexion(args[1]);
+    const QString clase = args.takeFirst();
+    if (clase == QLatin1String("store"))
+        return CrearTienda(args);
+    if (args.size() != 1)
+        return Uso();
+    const fb::Conexion conexion = Conexion(args[0]);
     try {
-        if (clase == QLatin1String("store")) {
-            if (args.size() < 3 || args.size() > 6)
-                return Uso();
-            basedatos::DatosAlmacen almacen;
-            bool numero = false;
-            almacen.codigo = args[2].toInt(&numero);
-            if (!numero) {
-                Error(QStringLiteral("el código del almacén debe ser un número entero: %1").arg(args[2]));
-                return 2;
-            }
-            almacen.descripcion = args.value(3);
-            almacen.identificacion = args.value(4);
-            almacen.verificacion = args.value(5);
-            basedatos::CrearBaseTienda(conexion, almacen);
-        } else if (args.size() != 2) {
-            return Uso();
-        } else if (clase == QLatin1String("template")) {
+        if (clase == QLatin1String("template")) {
             basedatos::CrearPlantillaCaja(conexion);
         } else if (clase == QLatin1String("common")) {
             basedatos::CrearBaseComun(conexion);

@@ -1,14 +1,14 @@
 // The databases made from the scripts, read back from the system tables and
 // compared with the checked-in layouts in esperado/.
+#include "common/FncQuorvi.h"
 #include "database/BasesDatos.h"
 #include "platform/FirebirdScript.h"
+#include "tests/database/ArchivosPrueba.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
-#include <QCryptographicHash>
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
@@ -25,13 +25,11 @@ QString Ruta(const QString& carpeta, const QString& archivo) { return carpeta + 
 // tests that change one work on a copy.
 QString CarpetaCompartida() {
     static const QString carpeta = [] {
-        QString base = qEnvironmentVariable("QUORVI_TEST_TMP");
-        if (base.isEmpty())
-            base = QDir::tempPath() + QStringLiteral("/quorvi-tests");
-        QDir d(base + QStringLiteral("/BasesDatos.compartidas"));
-        d.removeRecursively();
-        QDir().mkpath(d.path());
-        return d.absolutePath();
+        // The tool enciphers the store users' passwords with this store's key.
+        const QString c = prueba::CarpetaCompartida(QStringLiteral("BasesDatos.compartidas"));
+        qputenv("QUORVI_CLAVE_ADMIN", "admin-prueba");
+        qputenv("QUORVI_CLAVE_CAJERO", "cajero-prueba");
+        return c;
     }();
     return carpeta;
 }
@@ -71,9 +69,12 @@ QString BaseCreada(const Clase& c) {
     if (!hechas.contains(nombre)) {
         const QString ruta = Ruta(CarpetaCompartida(), QString::fromLatin1(c.archivo));
         QStringList args{QString::fromLatin1(c.orden), ruta};
-        if (nombre == QLatin1String("tienda"))
+        if (nombre == QLatin1String("tienda")) {
+            // The store copies its standard catalogs from the common database beside it.
+            BaseCreada(kClases[2]);
             args << QStringLiteral("7") << QStringLiteral("Almacén de prueba") << QStringLiteral("900123456")
                  << QStringLiteral("7");
+        }
         const Salida s = Qvdb(args);
         EXPECT_EQ(s.codigo, 0) << s.error.toStdString();
         hechas.insert(nombre, ruta);
@@ -351,7 +352,8 @@ TEST(RegistroCambios, BaseDeActualizacionTieneCadaSentencia) {
     }
 }
 
-// The store's own row comes after the changes, so it carries their defaults.
+// The store's own row comes after the changes, so it carries their defaults
+// where the completion sets nothing (NUMERO_DEC_CANTIDAD is the completion's).
 TEST(AlmacenPropio, FilaDelAlmacenConLosValoresPorDefecto) {
     fb::Database db;
     db.Open(prueba::ConexionLocal(BaseCreada(ClaseDe("tienda"))));
@@ -365,7 +367,7 @@ TEST(AlmacenPropio, FilaDelAlmacenConLosValoresPorDefecto) {
     EXPECT_EQ(q.FieldByName(QStringLiteral("IDENTIFICACION")).AsString(), QStringLiteral("900123456"));
     EXPECT_EQ(q.FieldByName(QStringLiteral("VERIFICACION")).AsString().trimmed(), QStringLiteral("7"));
     EXPECT_EQ(q.FieldByName(QStringLiteral("CONTABILIZACION")).AsString(), QStringLiteral("L"));
-    EXPECT_EQ(q.FieldByName(QStringLiteral("NUMERO_DEC_CANTIDAD")).AsInteger(), 2);
+    EXPECT_EQ(q.FieldByName(QStringLiteral("NUMERO_DEC_CANTIDAD")).AsInteger(), 0);
     EXPECT_EQ(q.FieldByName(QStringLiteral("DESCUENTOS_AD_IVA")).AsString(), QStringLiteral("D"));
     EXPECT_EQ(q.FieldByName(QStringLiteral("CODIGO_FORMA_PAGO_6")).AsString(), QStringLiteral("ZZZ"));
     q.Next();
@@ -391,8 +393,8 @@ const QString kId20 = QStringLiteral("12345678901234567890");
 // repeated audit rows in BORRADO_ANULADO.
 const std::vector<Caso> kCasos = {
     {"ClienteYVentaTienda", "tienda",
-     {"INSERT INTO CAJA (CODIGO) VALUES (1)", "INSERT INTO TURNO (CODIGO) VALUES (1)",
-      "INSERT INTO USUARIO (CODIGO) VALUES (1)", "INSERT INTO CLIENTE (IDENTIFICACION) VALUES ('$ID')",
+     // The new store has its till, shift and users 1 and 2.
+     {"INSERT INTO CLIENTE (IDENTIFICACION) VALUES ('$ID')",
       "INSERT INTO MOVIMIENTOM (ALMACEN, NUMERO_FACTURA, CAJA, TURNO, USUARIO, CLIENTE) VALUES (7, 'F1', 1, 1, 1, '$ID')",
       "INSERT INTO RESUMEND (ALMACEN, FECHA, CAJA, USUARIO, TURNO, CLIENTE, CODIGO_CONCEPTO, SUBCODIGO, CLASE_MOVIMIENTO) "
       "VALUES (7, 'NOW', 1, 1, 1, '$ID', 1, 1, 'S')",
@@ -417,8 +419,7 @@ const std::vector<Caso> kCasos = {
       "INSERT INTO CLASIFICACION (CODIGO, NIVEL) VALUES ('1', 1)",
       "INSERT INTO PRODUCTO (CODIGO, SUBCODIGO, CLASIFICACION, NOMBRE) VALUES (1, 1, '1', '$N256')",
       "INSERT INTO SERVICIO (CODIGO, NOMBRE) VALUES (1, '$N256')",
-      "INSERT INTO CAJA (CODIGO) VALUES (1)", "INSERT INTO TURNO (CODIGO) VALUES (1)",
-      "INSERT INTO USUARIO (CODIGO, CLAVE) VALUES (1, '$C100')",
+      "UPDATE USUARIO SET CLAVE = '$C100' WHERE CODIGO = 1",
       "INSERT INTO MOVIMIENTOM (ALMACEN, NUMERO_FACTURA, CAJA, TURNO, USUARIO) VALUES (7, 'F1', 1, 1, 1)",
       "INSERT INTO MOVIMIENTOD (ALMACEN, NUMERO_FACTURA, CONSECUTIVO, CODIGO_CONCEPTO, TEXTO) VALUES (7, 'F1', 1, 1, '$N256')",
       "INSERT INTO DOCUMENTO_TRANSACCION (DOCUMENTO, FECHA, ALMACEN) VALUES ('EB  00000001', '2025-01-02', 7)",
@@ -463,12 +464,7 @@ INSTANTIATE_TEST_SUITE_P(Casos, Anchos, ::testing::ValuesIn(kCasos),
 
 // ------------------------------------------------------------------ existing files
 
-QByteArray Huella(const QString& ruta) {
-    QFile f(ruta);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
-}
+using prueba::Huella;
 
 void CrearPorLibreria(const Clase& c, const QString& ruta, const QString& carpeta = {}) {
     const fb::Conexion con = prueba::ConexionLocal(ruta);
@@ -513,7 +509,10 @@ TEST_P(ArchivoPrevio, SeInformaYNoSeToca) {
         const Salida s = Qvdb(args);
         EXPECT_EQ(s.codigo, 1);
         EXPECT_TRUE(s.error.contains(ruta)) << s.error.toStdString();
-        EXPECT_TRUE(s.error.contains(QStringLiteral("ya existe"))) << s.error.toStdString();
+        // The store's installation words it as its installer does.
+        const bool tienda = QString::fromLatin1(GetParam().nombre) == QLatin1String("tienda");
+        EXPECT_TRUE(s.error.contains(tienda ? QStringLiteral("No se borró el archivo") : QStringLiteral("ya existe")))
+            << s.error.toStdString();
         EXPECT_EQ(Huella(ruta), antes);
         EXPECT_EQ(QFileInfo(ruta).lastModified(), fecha);
     }
@@ -524,24 +523,8 @@ INSTANTIATE_TEST_SUITE_P(Clases, ArchivoPrevio, ::testing::ValuesIn(kClases),
 
 // ------------------------------------------------------------------ failures
 
-// A copy of the built-in scripts to spoil.
-QString CopiaScripts(const QString& carpeta) {
-    const QString destino = Ruta(carpeta, QStringLiteral("scripts"));
-    QDirIterator it(basedatos::CarpetaScripts(), QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString origen = it.next();
-        const QString archivo = destino + origen.mid(basedatos::CarpetaScripts().size());
-        QDir().mkpath(QFileInfo(archivo).path());
-        QFile::copy(origen, archivo);
-        QFile(archivo).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-    }
-    return destino;
-}
-
 void Escribir(const QString& ruta, const QByteArray& texto) {
-    QFile f(ruta);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(texto);
+    ASSERT_TRUE(prueba::Escribir(ruta, texto)) << ruta.toStdString();
 }
 
 struct Fallo {
@@ -572,7 +555,7 @@ class CreacionFallida : public ::testing::TestWithParam<Fallo> {};
 // line that failed.
 TEST_P(CreacionFallida, NoQuedaArchivo) {
     const QString carpeta = prueba::CarpetaPrueba();
-    const QString scripts = CopiaScripts(carpeta);
+    const QString scripts = prueba::CopiaScripts(carpeta);
     Escribir(Ruta(scripts, QString::fromLatin1(GetParam().archivo)), GetParam().texto);
     if (QString::fromLatin1(GetParam().clase) == QLatin1String("tienda")) {
         // Only the broken change, so that the test does not wait for all of them.
@@ -701,14 +684,54 @@ INSTANTIATE_TEST_SUITE_P(Casos, AlmacenInvalido, ::testing::ValuesIn(kAlmacenesM
 TEST(Herramienta, ArgumentosMalos) {
     const QString carpeta = prueba::CarpetaPrueba();
     const QString ruta = Ruta(carpeta, QStringLiteral("x.fdb"));
-    for (const QStringList& args : {QStringList{}, QStringList{QStringLiteral("store"), ruta},
-                                    QStringList{QStringLiteral("store"), ruta, QStringLiteral("uno")},
+    const QString store = QStringLiteral("store");
+    for (const QStringList& args : {QStringList{}, QStringList{store, ruta},
+                                    QStringList{store, ruta, QStringLiteral("uno")},
+                                    QStringList{store, QStringLiteral("--periodo"), QStringLiteral("2024-13-01"), ruta,
+                                                QStringLiteral("1")},
+                                    QStringList{store, QStringLiteral("--clave-admin"), QStringLiteral("secreta"), ruta,
+                                                QStringLiteral("1")},
+                                    QStringList{store, QStringLiteral("--otra"), QStringLiteral("x"), ruta,
+                                                QStringLiteral("1")},
                                     QStringList{QStringLiteral("cosa"), ruta},
                                     QStringList{QStringLiteral("template"), ruta, QStringLiteral("de más")}}) {
         SCOPED_TRACE(args.join(u' ').toStdString());
         EXPECT_EQ(Qvdb(args).codigo, 2);
         EXPECT_FALSE(QFileInfo::exists(ruta));
     }
+}
+
+// The store users' passwords reach the tool through standard input (never
+// the command line) and are stored enciphered; without one it refuses.
+TEST(Herramienta, ClavesDeLaTiendaPorEntradaEstandar) {
+    const QString comun = BaseCreada(ClaseDe("comun"));
+    const QString ruta = Ruta(prueba::CarpetaPrueba(), QStringLiteral("QVADPS02.PJQ"));
+    const QStringList args{QStringLiteral("store"), QStringLiteral("--comun"), comun,
+                           QStringLiteral("--clave-admin"), QStringLiteral("-"),
+                           QStringLiteral("--clave-cajero"), QStringLiteral("-"), ruta, QStringLiteral("2")};
+    QProcess vacia;
+    vacia.start(QStringLiteral(QVDB_EXE), args);
+    vacia.write("\nsolo-cajero\n");
+    vacia.closeWriteChannel();
+    ASSERT_TRUE(vacia.waitForFinished(120000));
+    EXPECT_EQ(vacia.exitCode(), 1);
+    EXPECT_TRUE(QString::fromLocal8Bit(vacia.readAllStandardError()).contains(QStringLiteral("no puede quedar vacía")));
+    EXPECT_FALSE(QFileInfo::exists(ruta));
+
+    QProcess p;
+    p.start(QStringLiteral(QVDB_EXE), args);
+    p.write("clave del admin\nclave-cajero\n");
+    p.closeWriteChannel();
+    ASSERT_TRUE(p.waitForFinished(120000));
+    ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    fb::Database db;
+    db.Open(prueba::ConexionLocal(ruta));
+    fb::Transaction tr(db);
+    fb::Query q(db, tr, QStringLiteral("SELECT CLAVE FROM USUARIO ORDER BY CODIGO"));
+    q.ExecQuery();
+    EXPECT_EQ(DesEncriptar(q.FieldByName(QStringLiteral("CLAVE")).AsString()), QStringLiteral("clave del admin"));
+    q.Next();
+    EXPECT_EQ(DesEncriptar(q.FieldByName(QStringLiteral("CLAVE")).AsString()), QStringLiteral("clave-cajero"));
 }
 
 }  // namespace
