@@ -4,6 +4,7 @@
 #include "database/BasesDatos.h"
 #include "platform/Mensajes.h"
 #include "platform/Registro.h"
+#include "tests/support/EntornoQt.h"
 #include "tests/support/TestSupport.h"
 #include "setup/Actualizador.h"
 
@@ -122,17 +123,7 @@ QString Hacer(Base base) {
     return ruta;
 }
 
-class EntornoQt : public ::testing::Environment {
-public:
-    void SetUp() override { app_ = std::make_unique<QApplication>(argc_, argv_); }
-    void TearDown() override { app_.reset(); }
 
-private:
-    int argc_ = 1;
-    char nombre_[8] = "prueba";
-    char* argv_[2] = {nombre_, nullptr};
-    std::unique_ptr<QApplication> app_;
-};
 
 void Escribir(const QString& clave, const QList<std::pair<QString, QString>>& valores) {
     Registro r;

@@ -1,0 +1,24 @@
+#pragma once
+// The QApplication of a test program with windows: it lives for the whole
+// run and goes before exit() runs, which Qt's input devices do not survive.
+// Register it once: ::testing::AddGlobalTestEnvironment(new prueba::EntornoQt).
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <memory>
+
+namespace prueba {
+
+class EntornoQt : public ::testing::Environment {
+public:
+    void SetUp() override { app_ = std::make_unique<QApplication>(argc_, argv_); }
+    void TearDown() override { app_.reset(); }
+
+private:
+    int argc_ = 1;
+    char nombre_[8] = "prueba";
+    char* argv_[2] = {nombre_, nullptr};
+    std::unique_ptr<QApplication> app_;
+};
+
+}  // namespace prueba
