@@ -1,5 +1,7 @@
 #include "tests/support/TestSupport.h"
 
+#include "platform/FirebirdScript.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -29,6 +31,17 @@ fb::Conexion ConexionServidor(const QString& ruta) {
     c.usuario = QStringLiteral("SYSDBA");
     c.clave = qEnvironmentVariable("ISC_PASSWORD");
     return c;
+}
+
+QString MensajeDeError(const std::function<void()>& accion) {
+    try {
+        accion();
+    } catch (const fb::ErrorScript& e) {
+        return e.MensajeFirebird();
+    } catch (const fb::Error& e) {
+        return e.Mensaje();
+    }
+    return {};
 }
 
 fb::Conexion ConexionLocal(const QString& ruta) {

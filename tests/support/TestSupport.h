@@ -4,6 +4,7 @@
 #include "platform/Firebird.h"
 
 #include <QString>
+#include <functional>
 #include <ostream>
 
 // GoogleTest prints QString values as text.
@@ -20,6 +21,10 @@ bool HayServidor();
 // Connection data to reach the file at ruta through the loopback server as
 // SYSDBA, with the password the test command generated.
 fb::Conexion ConexionServidor(const QString& ruta);
+
+// Runs accion and returns the engine's message of the error it raised (for a
+// script, the engine's own text without file and line), or "" when it ran.
+QString MensajeDeError(const std::function<void()>& accion);
 
 // Connection data for the embedded engine.
 fb::Conexion ConexionLocal(const QString& ruta);

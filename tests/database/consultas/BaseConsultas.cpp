@@ -222,17 +222,12 @@ double BaseConsultas::Numero(const QString& sql) {
 }
 
 QString BaseConsultas::Error(const QString& sql) {
-    try {
+    return prueba::MensajeDeError([&] {
         if (sql.trimmed().startsWith(QLatin1String("SELECT"), Qt::CaseInsensitive))
             Filas(sql);
         else
             Ejecutar(sql);
-    } catch (const fb::ErrorScript& e) {
-        return e.MensajeFirebird();
-    } catch (const fb::Error& e) {
-        return e.Mensaje();
-    }
-    return {};
+    });
 }
 
 }  // namespace consultas
