@@ -11,12 +11,20 @@
 
 namespace {
 
+struct Caso {
+    const char* mascara;
+    double valor;
+    const char* texto;
+};
+
+void Comprobar(std::initializer_list<Caso> casos) {
+    for (const Caso& c : casos)
+        EXPECT_EQ(FormatFloat(QString::fromUtf8(c.mascara), c.valor), QString::fromUtf8(c.texto))
+            << c.mascara << " " << c.valor;
+}
+
 TEST(FormatFloat, MascarasDePantallaEImpresion) {
-    const struct {
-        const char* mascara;
-        double valor;
-        const char* texto;
-    } casos[] = {
+    Comprobar({
         {"#,##0.00", 1234.5, "1,234.50"},
         {"#,##0.00", 1234567.891, "1,234,567.89"},
         {"#,##0.00", 0, "0.00"},
@@ -51,18 +59,11 @@ TEST(FormatFloat, MascarasDePantallaEImpresion) {
         {"#.##", 0, ""},
         {"0.##", 1, "1"},
         {"0.0#", 0.05, "0.05"},
-    };
-    for (const auto& c : casos)
-        EXPECT_EQ(FormatFloat(QString::fromUtf8(c.mascara), c.valor), QString::fromUtf8(c.texto))
-            << c.mascara << " " << c.valor;
+    });
 }
 
 TEST(FormatFloat, RedondeaLejosDeCeroSobreDieciochoCifras) {
-    const struct {
-        const char* mascara;
-        double valor;
-        const char* texto;
-    } casos[] = {
+    Comprobar({
         {"0.00", -0.005, "-0.01"},
         {"0.00", 0.005, "0.01"},
         {"0.00", 0.125, "0.13"},  // an exact tie goes away from zero, not to even
@@ -79,18 +80,11 @@ TEST(FormatFloat, RedondeaLejosDeCeroSobreDieciochoCifras) {
         {"0.00", -0.0, "0.00"},
         {",0.00;(,0.00)", -0.001, "0.00"},
         {"0;-0;'cero'", 0.2, "cero"},
-    };
-    for (const auto& c : casos)
-        EXPECT_EQ(FormatFloat(QString::fromUtf8(c.mascara), c.valor), QString::fromUtf8(c.texto))
-            << c.mascara << " " << c.valor;
+    });
 }
 
 TEST(FormatFloat, SeccionesYTexto) {
-    const struct {
-        const char* mascara;
-        double valor;
-        const char* texto;
-    } casos[] = {
+    Comprobar({
         {",0.00;(,0.00)", -1234.5, "(1,234.50)"},
         {",0.00;(,0.00)", 1234.5, "1,234.50"},
         {",0.00;-,0.00", -12, "-12.00"},
@@ -106,18 +100,11 @@ TEST(FormatFloat, SeccionesYTexto) {
         {"'0#.,' 0", 7, "0#., 7"},
         {"0 'sin cierre", 7, "7 sin cierre"},
         {"E0", 4, "E4"},
-    };
-    for (const auto& c : casos)
-        EXPECT_EQ(FormatFloat(QString::fromUtf8(c.mascara), c.valor), QString::fromUtf8(c.texto))
-            << c.mascara << " " << c.valor;
+    });
 }
 
 TEST(FormatFloat, SinMascaraComoFloatToStr) {
-    const struct {
-        const char* mascara;
-        double valor;
-        const char* texto;
-    } casos[] = {
+    Comprobar({
         {"", 1234.5, "1234.5"},
         {"", 0.1 + 0.2, "0.3"},
         {"", -7, "-7"},
@@ -130,10 +117,7 @@ TEST(FormatFloat, SinMascaraComoFloatToStr) {
         {";0", 5, "5"},
         {"0.00", 1e20, "1E20"},  // more than 18 integer digits
         {"0", 123456789012345678.0, "123456789012345680"},
-    };
-    for (const auto& c : casos)
-        EXPECT_EQ(FormatFloat(QString::fromUtf8(c.mascara), c.valor), QString::fromUtf8(c.texto))
-            << c.mascara << " " << c.valor;
+    });
     EXPECT_EQ(FormatFloat(QStringLiteral("0.00"), std::numeric_limits<double>::quiet_NaN()), QStringLiteral("NAN"));
     EXPECT_EQ(FormatFloat(QStringLiteral("0.00"), std::numeric_limits<double>::infinity()), QStringLiteral("INF"));
     EXPECT_EQ(FloatToStr(-std::numeric_limits<double>::infinity()), QStringLiteral("-INF"));

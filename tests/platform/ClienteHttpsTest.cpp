@@ -8,10 +8,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 using plataforma::AjustesHttps;
 using plataforma::ConexionHttps;
@@ -101,21 +97,13 @@ TEST_F(ClienteHttps, NiTlsAntiguoNiHttpPlano) {
 }
 
 TEST_F(ClienteHttps, UnServidorMudoNoRetieneMasQueElPlazo) {
-    // Accepts connections (the kernel completes them) but never answers.
-    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in dir{};
-    dir.sin_family = AF_INET;
-    ::inet_pton(AF_INET, "127.0.0.1", &dir.sin_addr);
-    socklen_t largo = sizeof dir;
-    ASSERT_EQ(::bind(s, reinterpret_cast<sockaddr*>(&dir), sizeof dir), 0);
-    ASSERT_EQ(::listen(s, 4), 0);
-    ASSERT_EQ(::getsockname(s, reinterpret_cast<sockaddr*>(&dir), &largo), 0);
+    const prueba::ServidorMudo mudo;
+    ASSERT_GT(mudo.Puerto(), 0);
     AjustesHttps ajustes;
     ajustes.segundosConexion = 1;
     QElapsedTimer t;
     t.start();
-    EXPECT_EQ(Pedir(QStringLiteral("https://127.0.0.1:%1/").arg(ntohs(dir.sin_port)), ajustes), CURLE_OPERATION_TIMEDOUT);
-    ::close(s);
+    EXPECT_EQ(Pedir(QStringLiteral("https://127.0.0.1:%1/").arg(mudo.Puerto()), ajustes), CURLE_OPERATION_TIMEDOUT);
     EXPECT_LT(t.elapsed(), 3000);
 }
 

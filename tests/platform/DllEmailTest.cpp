@@ -13,9 +13,6 @@
 #include <QJsonObject>
 #include <QThread>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 
@@ -217,21 +214,13 @@ TEST_F(DllEmail, SinTlsVerificadoNoSeEnvia) {
 }
 
 TEST_F(DllEmail, ServidorQueNoRespondeNoLoDetieneMasDeCincoSegundos) {
-    // Accepts connections (the kernel completes them) but never greets.
-    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in dir{};
-    dir.sin_family = AF_INET;
-    ::inet_pton(AF_INET, "127.0.0.1", &dir.sin_addr);
-    socklen_t largo = sizeof dir;
-    ASSERT_EQ(::bind(s, reinterpret_cast<sockaddr*>(&dir), sizeof dir), 0);
-    ASSERT_EQ(::listen(s, 4), 0);
-    ASSERT_EQ(::getsockname(s, reinterpret_cast<sockaddr*>(&dir), &largo), 0);
+    const prueba::ServidorMudo mudo;
+    ASSERT_GT(mudo.Puerto(), 0);
     Envio e;
-    e.puerto = ntohs(dir.sin_port);
+    e.puerto = mudo.Puerto();
     QElapsedTimer t;
     t.start();
     const std::string errores = EnviarYLeerErrores(e);
-    ::close(s);
     EXPECT_GE(t.elapsed(), 4000);
     EXPECT_LT(t.elapsed(), 9000);
     EXPECT_NE(errores.find("DllEmail: no se pudo enviar"), std::string::npos) << errores;

@@ -120,6 +120,18 @@ bool AceptaConexiones(const char* ip, int puerto) {
     return ok;
 }
 
+ServidorMudo::ServidorMudo() : socket_(::socket(AF_INET, SOCK_STREAM, 0)) {
+    sockaddr_in dir{};
+    dir.sin_family = AF_INET;
+    ::inet_pton(AF_INET, "127.0.0.1", &dir.sin_addr);
+    socklen_t largo = sizeof dir;
+    if (::bind(socket_, reinterpret_cast<sockaddr*>(&dir), sizeof dir) == 0 && ::listen(socket_, 4) == 0 &&
+        ::getsockname(socket_, reinterpret_cast<sockaddr*>(&dir), &largo) == 0)
+        puerto_ = ntohs(dir.sin_port);
+}
+
+ServidorMudo::~ServidorMudo() { ::close(socket_); }
+
 ServicioPrueba::ServicioPrueba(const QString& programa, const QStringList& argumentos) {
     proceso_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     proceso_.start(programa, argumentos);

@@ -22,6 +22,21 @@ QString LlavePrueba();
 int PuertoLibre(const char* ip = "127.0.0.1");
 bool AceptaConexiones(const char* ip, int puerto);
 
+// A port on 127.0.0.1 that accepts connections (the kernel completes them)
+// but never says a word: the server that does not answer.
+class ServidorMudo {
+public:
+    ServidorMudo();
+    ~ServidorMudo();
+    ServidorMudo(const ServidorMudo&) = delete;
+    ServidorMudo& operator=(const ServidorMudo&) = delete;
+    int Puerto() const { return puerto_; }  // 0 when the socket could not listen
+
+private:
+    int socket_ = -1;
+    int puerto_ = 0;
+};
+
 // The Python that has the test modules (aiosmtpd): the system's, not the one
 // on PATH.
 inline const QString kPython = QStringLiteral("/usr/bin/python3");
