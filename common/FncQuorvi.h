@@ -155,6 +155,7 @@ int DiaSemanaPeriodo(qint32 numero);
 void SumarDiaPeriodo(qint32& numero, int paso, int periodosMostrados);
 void SumarPeriodo(qint32& numero, int paso, int periodosMostrados);
 void SumarAnoPeriodo(qint32& numero, int paso);
-// Formats a day number with the date-time pattern letters; fixed Spanish
-// (Colombia) names and separators, never the machine's locale.
+// Formats a day number with the date-time pattern letters of FormatDateTime
+// (Formatos.h); fixed Spanish (Colombia) names and separators, never the
+// machine's locale.
 QString FechaPeriodoACadena(const QString& formato, qint32 numero);
