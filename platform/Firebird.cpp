@@ -52,13 +52,25 @@ CheckStatusWrapper* St() {
     return e.get();
 }
 
+// The GDS codes of a status vector, in order.
+std::vector<long> CodigosDe(const ISC_STATUS* v) {
+    std::vector<long> codigos;
+    while (*v != isc_arg_end) {
+        if (v[0] == isc_arg_gds)
+            codigos.push_back(static_cast<long>(v[1]));
+        // Every argument is one word after its kind, except the counted
+        // strings, which take two.
+        v += v[0] == isc_arg_cstring ? 3 : 2;
+    }
+    return codigos;
+}
+
 [[noreturn]] void Lanzar(CheckStatusWrapper* st) {
     char texto[4096];
     Util()->formatStatus(texto, sizeof texto, st);
     const ISC_STATUS* v = reinterpret_cast<const ISC_STATUS*>(st->getErrors());
     const int sqlcode = static_cast<int>(isc_sqlcode(v));
-    const long gds = v[0] == isc_arg_gds ? static_cast<long>(v[1]) : 0;
-    throw Error(QString::fromLatin1(texto), sqlcode, gds);
+    throw Error(QString::fromLatin1(texto), sqlcode, CodigosDe(v));
 }
 
 inline void Comprobar(CheckStatusWrapper* st) {
@@ -77,7 +89,7 @@ inline void Comprobar(CheckStatusWrapper* st) {
     QString mensaje = QString::fromLatin1(texto);
     if (!detalle.isEmpty())
         mensaje += QStringLiteral("\n-") + detalle;
-    throw Error(mensaje, static_cast<int>(isc_sqlcode(vector.data())), static_cast<long>(vector[1]));
+    throw Error(mensaje, static_cast<int>(isc_sqlcode(vector.data())), CodigosDe(vector.data()));
 }
 
 // A number that does not fit the type that must hold it (SQL code -802).
@@ -250,7 +262,21 @@ bool EsSelect(unsigned tipo) { return tipo == isc_info_sql_stmt_select || tipo =
 // --- Error -------------------------------------------------------------------
 
 Error::Error(const QString& mensaje, int sqlCode, long gdsCode)
-    : std::runtime_error(mensaje.toStdString()), mensaje_(mensaje), sqlCode_(sqlCode), gdsCode_(gdsCode) {}
+    : std::runtime_error(mensaje.toStdString()), mensaje_(mensaje), sqlCode_(sqlCode), gdsCode_(gdsCode) {
+    if (gdsCode != 0)
+        codigos_.push_back(gdsCode);
+}
+
+Error::Error(const QString& mensaje, int sqlCode, std::vector<long> codigosGDS)
+    : std::runtime_error(mensaje.toStdString()),
+      mensaje_(mensaje),
+      sqlCode_(sqlCode),
+      gdsCode_(codigosGDS.empty() ? 0 : codigosGDS.front()),
+      codigos_(std::move(codigosGDS)) {}
+
+bool Error::TieneCodigo(long codigoGDS) const {
+    return std::find(codigos_.begin(), codigos_.end(), codigoGDS) != codigos_.end();
+}
 
 // --- Database ----------------------------------------------------------------
 

@@ -38,14 +38,22 @@ namespace fb {
 class Error : public std::runtime_error {
 public:
     Error(const QString& mensaje, int sqlCode = 0, long gdsCode = 0);
+    // With every GDS code of the engine's status in order; the first one is
+    // GDSCode().
+    Error(const QString& mensaje, int sqlCode, std::vector<long> codigosGDS);
     const QString& Mensaje() const { return mensaje_; }
     int SQLCode() const { return sqlCode_; }
     long GDSCode() const { return gdsCode_; }
+    const std::vector<long>& CodigosGDS() const { return codigos_; }
+    // Whether the engine's status holds the code (isc_*) anywhere: a row
+    // another transaction holds gives isc_deadlock, then isc_update_conflict.
+    bool TieneCodigo(long codigoGDS) const;
 
 private:
     QString mensaje_;
     int sqlCode_;
     long gdsCode_;
+    std::vector<long> codigos_;
 };
 
 struct Conexion {
@@ -126,8 +134,9 @@ class Transaction {
 public:
     enum class Modo { LecturaConfirmada, Instantanea, SoloLectura };
     // Seconds a statement waits for a row another transaction holds before it
-    // fails with the engine's isc_lock_timeout; kSinEspera fails at once
-    // with isc_lock_conflict.
+    // fails with the engine's lock conflict (isc_deadlock, then
+    // isc_update_conflict); kSinEspera fails at once. The engine counts the
+    // wait in whole seconds, so it may give up up to a second early.
     static constexpr int kSinEspera = 0;
     static constexpr int kEsperaPredeterminada = 30;
 
