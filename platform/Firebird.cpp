@@ -3,6 +3,7 @@
 #include <firebird/Interface.h>
 #include <ibase.h>
 
+#include <QFileInfo>
 #include <QStringList>
 #include <QScopeGuard>
 #include <algorithm>
@@ -543,21 +544,29 @@ void Transaction::CerrarCursores() {
 void Transaction::Prepare() {
     if (!tra_)
         throw Error(QStringLiteral("La transacción no está activa"));
+    if (preparada_)
+        return;
+    // Each part records every part's number and address, which the
+    // recovery of a transaction left in limbo reads.
+    const QByteArray descripcion = DescripcionPartes();
     CheckStatusWrapper* st = St();
-    // No message of our own: the engine records in each database the
-    // description of every part, which its limbo list reports.
-    tra_->prepare(st, 0, nullptr);
+    tra_->prepare(st, static_cast<unsigned>(descripcion.size()),
+                  reinterpret_cast<const unsigned char*>(descripcion.constData()));
     Comprobar(st);
+    preparada_ = true;
 }
 
 void Transaction::Commit() {
     if (!tra_)
         return;
+    if (distribuida_)
+        Prepare();
     CerrarCursores();
     CheckStatusWrapper* st = St();
     tra_->commit(st);
     Comprobar(st);
     tra_ = nullptr;
+    preparada_ = false;
 }
 
 void Transaction::CommitRetaining() {
@@ -576,6 +585,7 @@ void Transaction::Rollback() {
     CerrarCursores();
     CheckStatusWrapper* st = St();
     tra_->rollback(st);
+    preparada_ = false;
     if (st->getState() & IStatus::STATE_ERRORS) {
         ITransaction* t = tra_;
         tra_ = nullptr;
@@ -1382,12 +1392,7 @@ QVariant Field::AsVariant() const {
 
 // --- Service manager ---------------------------------------------------------
 
-namespace {
-
-// The service manager of servidor ("host", "host/port", empty for the
-// embedded engine), detached when the holder goes.
-std::unique_ptr<IService, void (*)(IService*)> AdjuntarServicio(const QString& servidor, const QString& usuario,
-                                                                 const QString& clave) {
+QString VersionServidor(const QString& servidor, const QString& usuario, const QString& clave) {
     CheckStatusWrapper* st = St();
     IXpbBuilder* spb = Util()->getXpbBuilder(st, IXpbBuilder::SPB_ATTACH, nullptr, 0);
     Comprobar(st);
@@ -1403,19 +1408,12 @@ std::unique_ptr<IService, void (*)(IService*)> AdjuntarServicio(const QString& s
     IService* svc = Proveedor()->attachServiceManager(st, nombre.constData(), spb->getBufferLength(st),
                                                        spb->getBuffer(st));
     Comprobar(st);
-    return {svc, [](IService* s) {
-                CheckStatusWrapper* s2 = St();
-                s->detach(s2);
-                if (s2->getState() & IStatus::STATE_ERRORS)
-                    s->release();
-            }};
-}
-
-}  // namespace
-
-QString VersionServidor(const QString& servidor, const QString& usuario, const QString& clave) {
-    auto svc = AdjuntarServicio(servidor, usuario, clave);
-    CheckStatusWrapper* st = St();
+    auto soltar = qScopeGuard([svc] {
+        CheckStatusWrapper* s2 = St();
+        svc->detach(s2);
+        if (s2->getState() & IStatus::STATE_ERRORS)
+            svc->release();
+    });
     const unsigned char pedido[] = {isc_info_svc_server_version};
     unsigned char respuesta[256] = {};
     svc->query(st, 0, nullptr, sizeof pedido, pedido, sizeof respuesta, respuesta);
@@ -1430,103 +1428,103 @@ QString VersionServidor(const QString& servidor, const QString& usuario, const Q
 
 namespace {
 
-// One part of a transaction in limbo as the service manager reports it.
-struct ParteLimbo {
-    QString ruta;        // the engine's path of its database
-    qint64 id = 0;       // its number there
-    bool conId = false;
-    int estado = 0;      // isc_spb_tra_state_*; 0 when the engine found no record
-};
+// RDB$TRANSACTIONS.RDB$TRANSACTION_STATE of a prepared transaction.
+constexpr int kEstadoConfirmada = 2;
+constexpr int kEstadoDeshecha = 3;
 
-struct Limbo {
-    qint64 id = 0;
-    bool multiple = false;
-    std::vector<ParteLimbo> partes;
-};
+enum class EstadoParte { EnLimbo, Confirmada, Deshecha, SinRegistro, Inalcanzable };
 
-// The service's limbo list: each transaction, then its parts (host, number,
-// state, remote site, path) and the engine's advice.
-std::vector<Limbo> LeerListaLimbo(const QByteArray& b) {
-    std::vector<Limbo> lista;
-    int i = 0;
-    auto falta = [&](int n) {
-        if (i + n > b.size())
-            throw Error(QStringLiteral("El administrador de servicios dio una lista de transacciones incompleta"));
-    };
-    auto entero = [&](int bytes) {
-        falta(bytes);
-        const qint64 v = isc_portable_integer(reinterpret_cast<const ISC_UCHAR*>(b.constData() + i),
-                                              static_cast<short>(bytes));
-        i += bytes;
-        return v;
-    };
-    auto texto = [&] {
-        const int largo = static_cast<int>(entero(2));
-        falta(largo);
-        const QString t = QString::fromLocal8Bit(b.constData() + i, largo);
-        i += largo;
-        return t;
-    };
-    auto parte = [&]() -> ParteLimbo& {
-        if (lista.empty())
-            throw Error(QStringLiteral("El administrador de servicios dio una parte sin su transacción"));
-        return lista.back().partes.back();
-    };
-    while (i < b.size()) {
-        const unsigned char etiqueta = static_cast<unsigned char>(b[i++]);
-        switch (etiqueta) {
-        case isc_spb_single_tra_id:
-        case isc_spb_multi_tra_id:
-        case isc_spb_single_tra_id_64:
-        case isc_spb_multi_tra_id_64: {
-            Limbo l;
-            l.multiple = etiqueta == isc_spb_multi_tra_id || etiqueta == isc_spb_multi_tra_id_64;
-            l.id = entero(etiqueta == isc_spb_single_tra_id || etiqueta == isc_spb_multi_tra_id ? 4 : 8);
-            lista.push_back(l);
-            break;
-        }
-        case isc_spb_tra_host_site:
-            texto();
-            if (lista.empty())
-                throw Error(QStringLiteral("El administrador de servicios dio una parte sin su transacción"));
-            lista.back().partes.emplace_back();
-            break;
-        case isc_spb_tra_id:
-        case isc_spb_tra_id_64: {
-            const qint64 id = entero(etiqueta == isc_spb_tra_id ? 4 : 8);
-            if (lista.empty())
-                throw Error(QStringLiteral("El administrador de servicios dio una parte sin su transacción"));
-            if (lista.back().partes.empty() || lista.back().partes.back().conId)
-                lista.back().partes.emplace_back();
-            parte().id = id;
-            parte().conId = true;
-            break;
-        }
-        case isc_spb_tra_state: parte().estado = static_cast<int>(entero(1)); break;
-        case isc_spb_tra_db_path: parte().ruta = texto(); break;
-        case isc_spb_tra_remote_site: texto(); break;
-        case isc_spb_tra_advise: entero(1); break;
-        default:
-            throw Error(QStringLiteral("Respuesta desconocida del administrador de servicios (%1)").arg(etiqueta));
-        }
+// The numbers of the transactions the database holds in limbo.
+std::vector<qint64> IdsEnLimbo(Database& db) {
+    const unsigned char pedido[] = {isc_info_limbo, isc_info_end};
+    std::vector<unsigned char> respuesta(65535);
+    CheckStatusWrapper* st = St();
+    db.Attachment()->getInfo(st, sizeof pedido, pedido, static_cast<unsigned>(respuesta.size()), respuesta.data());
+    Comprobar(st);
+    std::vector<qint64> ids;
+    for (size_t i = 0; i + 3 <= respuesta.size() && respuesta[i] == isc_info_limbo;) {
+        const short largo = static_cast<short>(respuesta[i + 1] | (respuesta[i + 2] << 8));
+        ids.push_back(isc_portable_integer(respuesta.data() + i + 3, largo));
+        i += 3 + largo;
     }
-    return lista;
+    return ids;
 }
 
-// The server part of a database address ("host", "host/port") and the file
-// path; no server for a plain path (the embedded engine).
-void DividirRuta(const QString& ruta, QString& servidor, QString& archivo) {
-    if (ruta.contains(QLatin1String("://")))
-        throw Error(QStringLiteral("La recuperación de transacciones en limbo necesita una dirección "
-                                   "\"servidor:ruta\" o una ruta: %1")
-                        .arg(ruta));
-    const qsizetype dosPuntos = ruta.indexOf(u':');
-    if (ruta.startsWith(u'/') || dosPuntos <= 0) {
-        servidor.clear();
-        archivo = ruta;
-    } else {
-        servidor = ruta.left(dosPuntos);
-        archivo = ruta.mid(dosPuntos + 1);
+// The address a part is reached by again: the program's own, with a plain
+// path made absolute.
+QString DireccionRecuperable(const Conexion& c) {
+    const qsizetype dosPuntos = c.ruta.indexOf(u':');
+    const bool local = c.ruta.startsWith(u'/') || dosPuntos <= 0;
+    return local ? QFileInfo(c.ruta).absoluteFilePath() : c.ruta;
+}
+
+struct Parte {
+    qint64 id = 0;
+    QString direccion;
+};
+
+// Our description of a prepared transaction: a heading line, then one line
+// per part with its number and its address, separated by a tab.
+const QByteArray kCabecera = QByteArrayLiteral("QUORVI-2PC 1");
+
+QByteArray EscribirDescripcion(const std::vector<Parte>& partes) {
+    QByteArray d = kCabecera;
+    for (const Parte& p : partes)
+        d += '\n' + QByteArray::number(p.id) + '\t' + p.direccion.toUtf8();
+    return d;
+}
+
+// Empty when the description is not ours (a transaction prepared elsewhere).
+std::vector<Parte> LeerDescripcion(const QByteArray& d) {
+    const QList<QByteArray> lineas = d.split('\n');
+    std::vector<Parte> partes;
+    if (lineas.value(0) != kCabecera)
+        return partes;
+    for (qsizetype i = 1; i < lineas.size(); ++i) {
+        const qsizetype tab = lineas[i].indexOf('\t');
+        bool ok = false;
+        Parte p;
+        p.id = lineas[i].left(tab).toLongLong(&ok);
+        p.direccion = QString::fromUtf8(lineas[i].mid(tab + 1));
+        if (tab <= 0 || !ok || p.direccion.isEmpty())
+            return {};
+        partes.push_back(p);
+    }
+    return partes;
+}
+
+// The connection to a part: one of the given ones when its address is the
+// part's, else the address with the account and password of base.
+Conexion ConexionParte(const QString& direccion, const Conexion& base, const std::vector<Conexion>& otras) {
+    for (const Conexion& c : otras)
+        if (DireccionRecuperable(c) == direccion)
+            return c;
+    Conexion c = base;
+    c.ruta = direccion;
+    c.escrituraForzada = -1;
+    return c;
+}
+
+EstadoParte Estado(const Conexion& conexion, qint64 id) {
+    try {
+        Database db;
+        db.Open(conexion);
+        const std::vector<qint64> limbo = IdsEnLimbo(db);
+        if (std::find(limbo.begin(), limbo.end(), id) != limbo.end())
+            return EstadoParte::EnLimbo;
+        Transaction tr(db, Transaction::Modo::SoloLectura);
+        Query q(db, tr,
+                QStringLiteral("SELECT RDB$TRANSACTION_STATE FROM RDB$TRANSACTIONS WHERE RDB$TRANSACTION_ID = :ID"));
+        q.ParamByName(QStringLiteral("ID")).SetInteger(id);
+        q.ExecQuery();
+        if (q.Eof())
+            return EstadoParte::SinRegistro;
+        const int estado = q.FieldAt(0).AsInteger();
+        return estado == kEstadoConfirmada ? EstadoParte::Confirmada
+               : estado == kEstadoDeshecha ? EstadoParte::Deshecha
+                                           : EstadoParte::SinRegistro;
+    } catch (const Error&) {
+        return EstadoParte::Inalcanzable;
     }
 }
 
@@ -1553,70 +1551,69 @@ void Terminar(const Conexion& conexion, qint64 id, bool confirmar) {
 
 }  // namespace
 
-std::vector<TransaccionEnLimbo> ResolverTransaccionesEnLimbo(const Conexion& conexion) {
-    QString servidor, archivo;
-    DividirRuta(conexion.ruta, servidor, archivo);
-    QByteArray lista;
+QByteArray Transaction::DescripcionPartes() {
+    // The coordinator answers for each part in the order they were added.
+    const unsigned char pedido[] = {isc_info_tra_id, isc_info_end};
+    unsigned char respuesta[128] = {};
+    CheckStatusWrapper* st = St();
+    tra_->getInfo(st, sizeof pedido, pedido, sizeof respuesta, respuesta);
+    Comprobar(st);
+    std::vector<Parte> partes;
+    size_t i = 0;
+    for (Database* db : dbs_) {
+        if (!db)
+            continue;
+        if (respuesta[i] != isc_info_tra_id)
+            throw Error(QStringLiteral("El motor no dio el número de cada parte de la transacción"));
+        const short largo = static_cast<short>(respuesta[i + 1] | (respuesta[i + 2] << 8));
+        partes.push_back({isc_portable_integer(respuesta + i + 3, largo), DireccionRecuperable(db->DatosConexion())});
+        i += 3 + largo;
+    }
+    return EscribirDescripcion(partes);
+}
+
+std::vector<TransaccionEnLimbo> ResolverTransaccionesEnLimbo(const Conexion& conexion,
+                                                              const std::vector<Conexion>& otras) {
+    std::vector<std::pair<qint64, QByteArray>> enLimbo;
     {
-        auto svc = AdjuntarServicio(servidor, conexion.usuario, conexion.clave);
-        CheckStatusWrapper* st = St();
-        IXpbBuilder* spb = Util()->getXpbBuilder(st, IXpbBuilder::SPB_START, nullptr, 0);
-        Comprobar(st);
-        auto liberar = qScopeGuard([spb] { spb->dispose(); });
-        spb->insertTag(st, isc_action_svc_repair);
-        spb->insertString(st, isc_spb_dbname, archivo.toLocal8Bit().constData());
-        spb->insertInt(st, isc_spb_options, isc_spb_rpr_list_limbo_trans);
-        Comprobar(st);
-        svc->start(st, spb->getBufferLength(st), spb->getBuffer(st));
-        Comprobar(st);
-        // The list comes in pieces until the service has nothing more.
-        for (bool mas = true; mas;) {
-            const unsigned char pedido[] = {isc_info_svc_limbo_trans};
-            unsigned char respuesta[8192];
-            svc->query(st, 0, nullptr, sizeof pedido, pedido, sizeof respuesta, respuesta);
-            Comprobar(st);
-            mas = false;
-            for (unsigned char* p = respuesta; p < respuesta + sizeof respuesta && *p != isc_info_end;) {
-                const unsigned char etiqueta = *p++;
-                if (etiqueta == isc_info_svc_limbo_trans) {
-                    const int largo = p[0] | (p[1] << 8);
-                    lista.append(reinterpret_cast<const char*>(p + 2), largo);
-                    p += 2 + largo;
-                    mas = mas || largo > 0;
-                } else if (etiqueta == isc_info_truncated || etiqueta == isc_info_data_not_ready) {
-                    mas = true;
-                } else {
-                    throw Error(QStringLiteral("Respuesta desconocida del administrador de servicios (%1)")
-                                    .arg(etiqueta));
-                }
-            }
+        Database db;
+        db.Open(conexion);
+        Transaction tr(db, Transaction::Modo::SoloLectura);
+        Query q(db, tr,
+                QStringLiteral("SELECT RDB$TRANSACTION_DESCRIPTION FROM RDB$TRANSACTIONS "
+                               "WHERE RDB$TRANSACTION_ID = :ID"));
+        for (qint64 id : IdsEnLimbo(db)) {
+            q.ParamByName(QStringLiteral("ID")).SetInteger(id);
+            q.ExecQuery();
+            enLimbo.emplace_back(id, q.Eof() ? QByteArray() : q.FieldAt(0).AsBytes());
         }
     }
 
     std::vector<TransaccionEnLimbo> resultado;
-    for (const Limbo& l : LeerListaLimbo(lista)) {
+    for (const auto& [id, descripcion] : enLimbo) {
         TransaccionEnLimbo t;
-        t.id = l.id;
-        bool alguna = false, desconocida = false;
-        for (const ParteLimbo& p : l.partes) {
-            t.bases << p.ruta;
-            alguna = alguna || p.estado == isc_spb_tra_state_commit;
-            desconocida = desconocida || p.estado == isc_spb_tra_state_unknown || p.ruta.isEmpty();
+        t.id = id;
+        const std::vector<Parte> partes = LeerDescripcion(descripcion);
+        std::vector<std::pair<Conexion, EstadoParte>> estados;
+        bool confirmada = false, inalcanzable = false;
+        for (const Parte& p : partes) {
+            t.bases << p.direccion;
+            const Conexion c = ConexionParte(p.direccion, conexion, otras);
+            const EstadoParte e = Estado(c, p.id);
+            confirmada = confirmada || e == EstadoParte::Confirmada;
+            inalcanzable = inalcanzable || e == EstadoParte::Inalcanzable;
+            estados.emplace_back(c, e);
         }
-        // A part that committed decides: the coordinator commits only after
-        // every part is prepared. Otherwise nothing committed anywhere.
-        if (l.multiple && !l.partes.empty() && (alguna || !desconocida)) {
-            for (const ParteLimbo& p : l.partes) {
-                if (p.estado != isc_spb_tra_state_limbo)
-                    continue;
-                Conexion c = conexion;
-                c.ruta = servidor.isEmpty() ? p.ruta : servidor + u':' + p.ruta;
-                Terminar(c, p.id, alguna);
-            }
+        // A part that committed decides: the coordinator commits only once
+        // every part is prepared. Without one, nothing committed anywhere.
+        if (!partes.empty() && (confirmada || !inalcanzable)) {
+            for (size_t k = 0; k < partes.size(); ++k)
+                if (estados[k].second == EstadoParte::EnLimbo)
+                    Terminar(estados[k].first, partes[k].id, confirmada);
             // A part out of reach keeps its share pending.
-            if (!desconocida)
-                t.desenlace = alguna ? TransaccionEnLimbo::Desenlace::Confirmada
-                                     : TransaccionEnLimbo::Desenlace::Deshecha;
+            if (!inalcanzable)
+                t.desenlace = confirmada ? TransaccionEnLimbo::Desenlace::Confirmada
+                                         : TransaccionEnLimbo::Desenlace::Deshecha;
         }
         resultado.push_back(t);
     }

@@ -179,12 +179,14 @@ private:
     void Registrar();
     void Desligar(const Database* db);
     void CerrarCursores();
+    QByteArray DescripcionPartes();
 
     Database* dbs_[2] = {nullptr, nullptr};  // null once that database is gone
     bool distribuida_;
     Modo modo_;
     int espera_;
     Firebird::ITransaction* tra_ = nullptr;
+    bool preparada_ = false;
 };
 
 // Type of a column or parameter as the engine describes it.
@@ -349,25 +351,28 @@ struct TransaccionEnLimbo {
         Confirmada,  // committed in every database that still had it prepared
         Deshecha,    // rolled back in every database that still had it prepared
         Pendiente,   // a database of it could not be reached (what could be
-                     // settled was), or it has no record of its partners
+                     // settled was), or it was not prepared by this layer
     };
     qint64 id = 0;             // its number in the database examined
     Desenlace desenlace = Desenlace::Pendiente;
-    QStringList bases;         // the engine's path of each of its databases
+    QStringList bases;         // the address of each of its databases
 };
 
 // The start-up recovery of transactions over two databases that stopped
-// between the two phases. The engine's service manager lists the limbo
-// transactions of the database of conexion (the repair action, as
-// "gfix -list" does) with the state of each part in its other databases; each
-// is then settled as two-phase commit requires: when any part committed, the
-// parts still prepared are committed; otherwise (all prepared, a part rolled
-// back or never prepared) they are rolled back, so both files end with both
-// changes or with neither. The other databases are attached with conexion's
-// server, account and password. gfix cannot do this alone: with every part
-// prepared it asks a person. Raises Error when the service manager or a
-// database refuses.
-std::vector<TransaccionEnLimbo> ResolverTransaccionesEnLimbo(const Conexion& conexion);
+// between the two phases. When a transaction is prepared, each database
+// records (RDB$TRANSACTIONS) the number of every part and the address the
+// program reached its database by. This routine lists the transactions the
+// database of conexion holds in limbo, attaches each part's database again
+// (with the connection among otras whose address is the part's, else with
+// conexion's account and password) and settles them as two-phase commit
+// requires: when any part committed, the parts still prepared are committed;
+// otherwise (all prepared, or a part rolled back or never prepared) they are
+// rolled back, so the files end with both changes or with neither. Neither
+// "gfix -two_phase" nor the service manager's repair can do this alone: with
+// every part prepared they ask a person, and a database on another machine
+// stops their list. Raises Error when the database of conexion refuses.
+std::vector<TransaccionEnLimbo> ResolverTransaccionesEnLimbo(const Conexion& conexion,
+                                                              const std::vector<Conexion>& otras = {});
 
 // Attaches to the service manager of servidor ("host", "host/port", empty for
 // the embedded engine) with the given credentials and returns the server's

@@ -11,7 +11,6 @@
 #include <ibase.h>
 
 #include <QElapsedTimer>
-#include <QFileInfo>
 #include <QProcess>
 
 #include <functional>
@@ -27,7 +26,8 @@ protected:
         carpeta_ = prueba::CarpetaPrueba();
         for (int i = 0; i < 2; ++i) {
             rutas_[i] = carpeta_ + (i == 0 ? QStringLiteral("/estacion.fdb") : QStringLiteral("/tienda.fdb"));
-            bases_[i].Create(prueba::ConexionLocal(rutas_[i]));
+            conexiones_[i] = prueba::ConexionLocal(rutas_[i]);
+            bases_[i].Create(conexiones_[i]);
             fb::Script(bases_[i]).Ejecutar(QString::fromLatin1(kDoc));
         }
     }
@@ -35,7 +35,7 @@ protected:
     bool Hay(int base, int numero) {
         fb::Database& db = bases_[base];
         if (!db.Connected())
-            db.Open(prueba::ConexionLocal(rutas_[base]));
+            db.Open(conexiones_[base]);
         fb::Transaction tr(db);
         fb::Query q(db, tr, QStringLiteral("SELECT COUNT(*) FROM DOC WHERE NUMERO = :N"));
         q.ParamByName(QStringLiteral("N")).SetInteger(numero);
@@ -49,6 +49,7 @@ protected:
     }
     QString carpeta_;
     QString rutas_[2];
+    fb::Conexion conexiones_[2];
     fb::Database bases_[2];
 };
 
@@ -189,6 +190,7 @@ void ConfirmarParte(fb::Database& db, qint64 id) {
 struct CasoLimbo {
     const char* nombre;
     bool primeraConfirmada;  // the first part committed before the process died
+    bool tiendaEnServidor;   // the second database through the loopback server
 };
 
 class Limbo : public DosBases, public ::testing::WithParamInterface<CasoLimbo> {};
@@ -196,12 +198,17 @@ class Limbo : public DosBases, public ::testing::WithParamInterface<CasoLimbo> {
 // The process is killed between the first phase and the second: both files
 // keep the transaction in limbo, and its rows cannot be read. The start-up
 // recovery settles it in both: neither row when no part committed, both rows
-// when one did.
+// when one did; also when one file is on a server and the other local, as a
+// networked till's station file and the store.
 TEST_P(Limbo, ElProcesoMuereEntreLasDosFases) {
+    if (GetParam().tiendaEnServidor && !prueba::HayServidor())
+        GTEST_SKIP() << "sin servidor de pruebas (QUORVI_TEST_SERVIDOR)";
     for (fb::Database& db : bases_)
         db.Close();
+    if (GetParam().tiendaEnServidor)
+        conexiones_[1] = prueba::ConexionServidor(rutas_[1]);
     QProcess hijo;
-    hijo.start(QStringLiteral(LIMBO_HIJO), {rutas_[0], rutas_[1], QStringLiteral("5")});
+    hijo.start(QStringLiteral(LIMBO_HIJO), {conexiones_[0].ruta, conexiones_[1].ruta, QStringLiteral("5")});
     ASSERT_TRUE(hijo.waitForStarted());
     ASSERT_TRUE(hijo.waitForReadyRead(30000)) << hijo.readAllStandardError().toStdString();
     ASSERT_EQ(hijo.readLine().trimmed(), QByteArray("preparada")) << hijo.readAllStandardError().toStdString();
@@ -210,7 +217,7 @@ TEST_P(Limbo, ElProcesoMuereEntreLasDosFases) {
     ASSERT_EQ(hijo.exitStatus(), QProcess::CrashExit);
 
     for (int i = 0; i < 2; ++i)
-        bases_[i].Open(prueba::ConexionLocal(rutas_[i]));
+        bases_[i].Open(conexiones_[i]);
     try {
         Hay(1, 5);
         ADD_FAILURE() << "a row in limbo was read";
@@ -222,24 +229,26 @@ TEST_P(Limbo, ElProcesoMuereEntreLasDosFases) {
     if (GetParam().primeraConfirmada)
         ConfirmarParte(bases_[0], IdEnLimbo(bases_[0]));
 
-    const auto resueltas = fb::ResolverTransaccionesEnLimbo(prueba::ConexionLocal(rutas_[1]));
+    const auto resueltas = fb::ResolverTransaccionesEnLimbo(conexiones_[1], {conexiones_[0]});
     ASSERT_EQ(resueltas.size(), 1u);
     EXPECT_EQ(resueltas[0].id, id);
     EXPECT_EQ(resueltas[0].desenlace, GetParam().primeraConfirmada ? fb::TransaccionEnLimbo::Desenlace::Confirmada
                                                                    : fb::TransaccionEnLimbo::Desenlace::Deshecha);
-    QStringList bases = resueltas[0].bases;
-    bases.sort();
-    EXPECT_EQ(bases, (QStringList{QFileInfo(rutas_[0]).canonicalFilePath(), QFileInfo(rutas_[1]).canonicalFilePath()}));
+    EXPECT_EQ(resueltas[0].bases, (QStringList{conexiones_[0].ruta, conexiones_[1].ruta}));
 
     for (int i = 0; i < 2; ++i) {
         EXPECT_EQ(IdEnLimbo(bases_[i]), 0) << i;
         EXPECT_EQ(Hay(i, 5), GetParam().primeraConfirmada) << i;
-        EXPECT_TRUE(fb::ResolverTransaccionesEnLimbo(prueba::ConexionLocal(rutas_[i])).empty()) << i;
+        EXPECT_TRUE(fb::ResolverTransaccionesEnLimbo(conexiones_[i]).empty()) << i;
     }
+    for (fb::Database& db : bases_)
+        db.Close();
 }
 
 INSTANTIATE_TEST_SUITE_P(Casos, Limbo,
-                         ::testing::Values(CasoLimbo{"Ninguna", false}, CasoLimbo{"Ambas", true}),
+                         ::testing::Values(CasoLimbo{"Ninguna", false, false}, CasoLimbo{"Ambas", true, false},
+                                           CasoLimbo{"NingunaConServidor", false, true},
+                                           CasoLimbo{"AmbasConServidor", true, true}),
                          [](const ::testing::TestParamInfo<CasoLimbo>& i) { return std::string(i.param.nombre); });
 
 class Bloqueos : public ::testing::Test {

@@ -1,6 +1,7 @@
 // For the limbo test: writes one row in each of two databases inside one
 // transaction, runs the first phase of its two-phase commit, says so on
-// standard output and waits to be killed before the second phase.
+// standard output and waits to be killed before the second phase. A
+// database through a server is reached as SYSDBA with ISC_PASSWORD.
 //   quorvi_limbo_hijo PRIMERA SEGUNDA NUMERO
 #include "platform/Firebird.h"
 
@@ -17,6 +18,7 @@ int main(int argc, char** argv) {
         for (int i = 0; i < 2; ++i) {
             fb::Conexion c;
             c.ruta = QString::fromLocal8Bit(argv[1 + i]);
+            c.clave = qEnvironmentVariable("ISC_PASSWORD");
             bases[i].Open(c);
         }
         fb::Transaction tr(bases[0], bases[1]);
