@@ -199,14 +199,17 @@ bool CabeEnTipo(qint64 v, unsigned tipo) {
 
 // The integer a column of that scale stores for the value: whole numbers and
 // Moneda exactly, texts exactly (rounded half away from zero, as the engine
-// rounds them), doubles to the nearest. Raises the engine's errors.
-qint64 EnteroDeValor(const QVariant& v, int escala, const QString& nombre) {
+// rounds them), doubles to the nearest. Raises the engine's errors naming
+// the parameter.
+qint64 EnteroDeValor(const QVariant& v, int escala, const QString& parametro) {
+    // The detail is written only when it is needed.
+    const auto detalle = [&parametro] { return QStringLiteral("parámetro %1").arg(parametro); };
     const int decimales = -escala;
     if (v.metaType() == QMetaType::fromType<Moneda>()) {
         try {
             return v.value<Moneda>().AEscalado(decimales);
         } catch (const std::overflow_error&) {
-            FueraDeRango(nombre);
+            FueraDeRango(detalle());
         }
     }
     switch (v.typeId()) {
@@ -221,11 +224,11 @@ qint64 EnteroDeValor(const QVariant& v, int escala, const QString& nombre) {
     case QMetaType::ULongLong: {
         if ((v.typeId() == QMetaType::ULongLong || v.typeId() == QMetaType::ULong) &&
             v.toULongLong() > quint64(std::numeric_limits<qint64>::max()))
-            FueraDeRango(nombre);
+            FueraDeRango(detalle());
         qint64 x = v.toLongLong();
         for (int k = 0; k < decimales; ++k)
             if (__builtin_mul_overflow(x, qint64(10), &x))
-                FueraDeRango(nombre);
+                FueraDeRango(detalle());
         // A positive scale is not made by the suite's columns; kept exact.
         for (int k = 0; k < -decimales; ++k)
             x /= 10;
@@ -236,8 +239,8 @@ qint64 EnteroDeValor(const QVariant& v, int escala, const QString& nombre) {
         qint64 x = 0;
         switch (LeerDecimal(v.toString(), decimales, x)) {
         case LecturaDecimal::Valida: return x;
-        case LecturaDecimal::FueraDeRango: FueraDeRango(nombre);
-        case LecturaDecimal::NoEsNumero: ErrorDeConversion(v.toString(), nombre);
+        case LecturaDecimal::FueraDeRango: FueraDeRango(detalle());
+        case LecturaDecimal::NoEsNumero: ErrorDeConversion(v.toString(), detalle());
         }
         break;
     }
@@ -252,7 +255,7 @@ qint64 EnteroDeValor(const QVariant& v, int escala, const QString& nombre) {
     constexpr long double limite = 9223372036854775808.0L;
     const long double redondeado = std::roundl(x);
     if (!(redondeado < limite && redondeado >= -limite))
-        FueraDeRango(nombre);
+        FueraDeRango(detalle());
     return static_cast<qint64>(redondeado);
 }
 
@@ -915,10 +918,10 @@ void Query::LlenarEntrada() {
         case SQL_SHORT:
         case SQL_LONG:
         case SQL_INT64: {
-            const QString nombre = QStringLiteral("parámetro %1").arg(nombresParam_[posiciones_[i]]);
+            const QString& nombre = nombresParam_[posiciones_[i]];
             const qint64 entero = EnteroDeValor(v, c.escala, nombre);
             if (!CabeEnTipo(entero, c.tipo))
-                FueraDeRango(nombre);
+                FueraDeRango(QStringLiteral("parámetro %1").arg(nombre));
             if (c.tipo == SQL_SHORT) {
                 const qint16 x = static_cast<qint16>(entero);
                 std::memcpy(dato, &x, 2);
@@ -1312,7 +1315,7 @@ Moneda Field::AsMoneda() const {
         return {};
     const auto& c = q_->salidas_[indice_];
     const unsigned char* dato = q_->outBuf_.data() + c.offset;
-    const QString nombre = QStringLiteral("campo %1").arg(c.nombre);
+    const auto detalle = [&c] { return QStringLiteral("campo %1").arg(c.nombre); };
     try {
         switch (c.tipo) {
         case SQL_SHORT:
@@ -1328,19 +1331,19 @@ Moneda Field::AsMoneda() const {
             qint64 x = 0;
             switch (LeerDecimal(texto, Moneda::Decimales, x)) {
             case LecturaDecimal::Valida: return Moneda::DesdeEscalado(x);
-            case LecturaDecimal::FueraDeRango: FueraDeRango(nombre);
-            case LecturaDecimal::NoEsNumero: ErrorDeConversion(texto, nombre);
+            case LecturaDecimal::FueraDeRango: FueraDeRango(detalle());
+            case LecturaDecimal::NoEsNumero: ErrorDeConversion(texto, detalle());
             }
             break;
         }
         default: break;
         }
     } catch (const std::overflow_error&) {
-        FueraDeRango(nombre);
+        FueraDeRango(detalle());
     } catch (const ErrorConversion&) {
-        FueraDeRango(nombre);
+        FueraDeRango(detalle());
     }
-    ErrorDeConversion(AsString(), nombre);
+    ErrorDeConversion(AsString(), detalle());
 }
 
 QDateTime Field::AsDateTime() const {
