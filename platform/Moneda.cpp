@@ -171,7 +171,8 @@ qint64 Moneda::AEscalado(int decimales) const {
         return Resultado(r, "la conversión").valor_;
     }
     if (Decimales - decimales > 38) return 0;
-    return Resultado(Dividir(valor_, Potencia10(Decimales - decimales), ModoRedondeo::MitadPar), "la conversión").valor_;
+    const Entero128 cuenta = Dividir(valor_, Potencia10(Decimales - decimales), ModoRedondeo::MitadPar);
+    return Resultado(cuenta, "la conversión").valor_;
 }
 
 Moneda Moneda::DesdeDouble(double valor) {
@@ -202,13 +203,13 @@ QString Moneda::ATexto() const {
 
 Moneda operator+(Moneda a, Moneda b) {
     qint64 r;
-    if (__builtin_add_overflow(a.valor_, b.valor_, &r)) throw std::overflow_error("Desbordamiento en la suma de valores monetarios");
+    if (__builtin_add_overflow(a.valor_, b.valor_, &r)) Desborde("la suma");
     return Moneda::DesdeEscalado(r);
 }
 
 Moneda operator-(Moneda a, Moneda b) {
     qint64 r;
-    if (__builtin_sub_overflow(a.valor_, b.valor_, &r)) throw std::overflow_error("Desbordamiento en la resta de valores monetarios");
+    if (__builtin_sub_overflow(a.valor_, b.valor_, &r)) Desborde("la resta");
     return Moneda::DesdeEscalado(r);
 }
 
