@@ -14,12 +14,8 @@
 
 class QVariant;
 
-// A text that is not the number a routine needs.
-class ErrorConversion : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
-
+// ErrorConversion (a text that is not the number a routine needs) comes with
+// Moneda.
 // ---- Text routines (none changes its input) --------------------------------
 
 QString Izquierda(const QString& texto, qint16 cantidad);
