@@ -2424,8 +2424,9 @@ END^
    of a period, with the fiscal accounts (NIIF 0, what the callers get) or
    the NIIF ones (NIIF 1, what GENERA_ASIENTO_DETALLADO_NIIF asks for). The
    first missing account ends the rows with one row whose VEXCEPTION holds
-   the message. The sales are grouped by document and accounts alone and
-   the customer's name is read per group, the store's row once per store. */
+   the message. The sales are grouped by document and accounts alone, the
+   customer's name read once per group; an inventory document's third party
+   is read once per document and the store's row once per store. */
 ALTER PROCEDURE GENERA_ASIENTO_DETALLADO (FECHA_INICIAL DATE, FECHA_FINAL DATE, CON_COSTO SMALLINT,
                                           NIT_OCASIONAL VARCHAR(20), DESCRIPCION_OCA VARCHAR(60),
                                           CCOSTO VARCHAR(20), NIIF SMALLINT = 0)
@@ -2493,7 +2494,8 @@ BEGIN
   VEXCEPTION = '';
 
   /* 1. Payments of the sales by document and means account. */
-  FOR SELECT M.NUMERO_FACTURA, M.FECHA, M.TIPO_FACTURA, IIF(COALESCE(TRIM(M.CLIENTE), '') <> '', M.CLIENTE, :NIT_OCASIONAL),
+  FOR SELECT M.NUMERO_FACTURA, M.FECHA, M.TIPO_FACTURA,
+             IIF(COALESCE(TRIM(M.CLIENTE), '') <> '', M.CLIENTE, :NIT_OCASIONAL),
              IIF(COALESCE(TRIM(M.CLIENTE), '') <> '',
                  (SELECT SUBSTRING(NOMBRE_PERSONA(C.NOMBRES, C.APELLIDOS) FROM 1 FOR 60) FROM CLIENTE C
                   WHERE C.IDENTIFICACION = M.CLIENTE), :DESCRIPCION_OCA),
