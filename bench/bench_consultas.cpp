@@ -3,7 +3,8 @@
 // its fair set-based bound: the plain SQL that reads the same rows and
 // returns the same row count. Then the time per line of a day's sale lines
 // (the RESUMEND trigger numbers each line in the day's document): the first
-// and the last 100 of a 20,000-line day.
+// and the last 100 of a 20,000-line day, the last ones posted in turn with
+// the first of the next day.
 //   bench_consultas FOLDER [PRODUCTS [SALES_PER_DAY [LINES_PER_SALE]]]
 // defaults 50,000 products, 150 sales a day of 3 lines, all of 2024. The
 // generated store is kept as FOLDER/consultas-*.fdb and reused by later runs
@@ -35,6 +36,7 @@ struct Tamano {
 };
 
 double Segundos(Reloj::time_point desde) { return std::chrono::duration<double>(Reloj::now() - desde).count(); }
+
 
 fb::Conexion Conexion(const QString& ruta) {
     fb::Conexion c;
@@ -477,44 +479,56 @@ QString Huella() {
     return QString::fromLatin1(h.result().toHex().left(8));
 }
 
-// A day of till sale lines posted to the store, each in its own
-// transaction, as the per-sale copy leaves them: the RESUMEND trigger moves
-// the stock under the day's document and numbers the movement after the
-// largest line of that document. The seconds of each line.
-std::vector<double> Lineas(fb::Database& db, const Tamano& t, const QString& documento, const QDate& dia, int n) {
-    std::vector<double> segundos;
-    segundos.reserve(n);
-    fb::Transaction tr(db);
-    fb::Query q(db, tr, QStringLiteral(
-        "INSERT INTO RESUMEND (ALMACEN, FECHA, CAJA, USUARIO, TURNO, CLIENTE, VENDEDOR, CODIGO_CONCEPTO, SUBCODIGO, "
-        "CLASE_CONCEPTO, CLASE_MOVIMIENTO, CANTIDAD, VR_UNITARIO, VR_TOTAL, VR_IVA, VR_CONSUMO, VR_DESCUENTO, "
-        "VR_BASE, DOCUMENTO, NUMERO_FACTURA) VALUES (1, :FECHA, 1, 2, 1, '', 2, :CODIGO, 1, 1, 'V', :CANTIDAD, "
-        ":PRECIO, :TOTAL, 0, 0, 0, :TOTAL, :DOCUMENTO, :NUMERO)"));
-    for (int i = 0; i < n; ++i) {
-        const int codigo = 1 + static_cast<int>((static_cast<qint64>(i) * 7919 + 17) % t.productos);
+// Till sale lines posted to the store, each in its own transaction, as the
+// per-sale copy leaves them: the RESUMEND trigger moves the stock under the
+// day's document and numbers the movement after the largest line of that
+// document. Line I of a day is the product I * 7919 + 17 (every product at
+// most once a day), 1 to 3 units.
+class Lineas {
+public:
+    Lineas(fb::Database& db, const Tamano& t)
+        : t_(t), tr_(db),
+          q_(db, tr_, QStringLiteral(
+                 "INSERT INTO RESUMEND (ALMACEN, FECHA, CAJA, USUARIO, TURNO, CLIENTE, VENDEDOR, CODIGO_CONCEPTO, "
+                 "SUBCODIGO, CLASE_CONCEPTO, CLASE_MOVIMIENTO, CANTIDAD, VR_UNITARIO, VR_TOTAL, VR_IVA, VR_CONSUMO, "
+                 "VR_DESCUENTO, VR_BASE, DOCUMENTO, NUMERO_FACTURA) VALUES (1, :FECHA, 1, 2, 1, '', 2, :CODIGO, 1, 1, "
+                 "'V', :CANTIDAD, :PRECIO, :TOTAL, 0, 0, 0, :TOTAL, :DOCUMENTO, :NUMERO)")) {}
+
+    // Seconds of line I of the day's document.
+    double Una(const QString& documento, const QDate& dia, int i) {
+        const int codigo = 1 + static_cast<int>((static_cast<qint64>(i) * 7919 + 17) % t_.productos);
         const int cantidad = 1 + i % 3;
         const double precio = 100 + codigo % 900;
         const auto t0 = Reloj::now();
-        q.ParamByName(QStringLiteral("FECHA")).SetDate(dia);
-        q.ParamByName(QStringLiteral("CODIGO")).SetInteger(codigo);
-        q.ParamByName(QStringLiteral("CANTIDAD")).SetDouble(cantidad);
-        q.ParamByName(QStringLiteral("PRECIO")).SetDouble(precio);
-        q.ParamByName(QStringLiteral("TOTAL")).SetDouble(cantidad * precio);
-        q.ParamByName(QStringLiteral("DOCUMENTO")).SetString(documento);
-        q.ParamByName(QStringLiteral("NUMERO")).SetString(QStringLiteral("LIN%1").arg(i / t.lineasVenta));
-        q.ExecQuery();
-        tr.Commit();
-        segundos.push_back(Segundos(t0));
+        q_.ParamByName(QStringLiteral("FECHA")).SetDate(dia);
+        q_.ParamByName(QStringLiteral("CODIGO")).SetInteger(codigo);
+        q_.ParamByName(QStringLiteral("CANTIDAD")).SetDouble(cantidad);
+        q_.ParamByName(QStringLiteral("PRECIO")).SetDouble(precio);
+        q_.ParamByName(QStringLiteral("TOTAL")).SetDouble(cantidad * precio);
+        q_.ParamByName(QStringLiteral("DOCUMENTO")).SetString(documento);
+        q_.ParamByName(QStringLiteral("NUMERO")).SetString(QStringLiteral("LIN%1").arg(i / t_.lineasVenta));
+        q_.ExecQuery();
+        tr_.Commit();
+        return Segundos(t0);
     }
-    return segundos;
-}
+
+private:
+    const Tamano& t_;
+    fb::Transaction tr_;
+    fb::Query q_;
+};
 
 // Milliseconds per line of the first and of the last 100 lines of a day of
 // LINEAS lines, in a copy of the store, after 100 lines of the day before
-// that load the triggers and procedures. The copy runs without forced
-// writes: the flush of every commit to disk (tens of milliseconds on a
-// shared disk) would hide the statement's own work.
+// that load the triggers and procedures. The day's last 100 lines go in
+// turn with the first 100 of the next day, so that both meet the same load
+// of a shared machine, whose speed drifts by a fifth and more within a
+// minute; the first 100 of the long day itself, posted a minute earlier,
+// are given too. The copy runs without forced writes: the flush of every
+// commit to disk (tens of milliseconds on a shared disk) would hide the
+// statement's own work.
 struct TiempoLineas {
+    double primerasDelDia = 0;
     double primeras = 0;
     double ultimas = 0;
 };
@@ -524,22 +538,32 @@ TiempoLineas LineasDelDia(const QString& ruta, const Tamano& t, int lineas) {
     QFile::remove(copia);
     if (!QFile::copy(ruta, copia))
         throw fb::Error(QStringLiteral("No se pudo copiar %1 a %2").arg(ruta, copia));
+    constexpr int kVentana = 100;
     TiempoLineas r;
     try {
         fb::Conexion conexion = Conexion(copia);
         conexion.escrituraForzada = 0;
         fb::Database db;
         db.Open(conexion);
-        Lineas(db, t, QStringLiteral("SC  90000001"), QDate(2025, 1, 1), 100);
-        const std::vector<double> s = Lineas(db, t, QStringLiteral("SC  90000002"), QDate(2025, 1, 2), lineas);
-        db.Close();
-        const int ventana = std::min(100, lineas);
-        for (int i = 0; i < ventana; ++i) {
-            r.primeras += s[i];
-            r.ultimas += s[lineas - ventana + i];
+        {
+            Lineas l(db, t);
+            const QString largo = QStringLiteral("SC  90000002");
+            const QString siguiente = QStringLiteral("SC  90000003");
+            for (int i = 0; i < kVentana; ++i)
+                l.Una(QStringLiteral("SC  90000001"), QDate(2025, 1, 1), i);
+            for (int i = 0; i < lineas - kVentana; ++i) {
+                const double s = l.Una(largo, QDate(2025, 1, 2), i);
+                if (i < kVentana)
+                    r.primerasDelDia += s;
+            }
+            for (int i = 0; i < kVentana; ++i) {
+                r.ultimas += l.Una(largo, QDate(2025, 1, 2), lineas - kVentana + i);
+                r.primeras += l.Una(siguiente, QDate(2025, 1, 3), i);
+            }
         }
-        r.primeras *= 1000.0 / ventana;
-        r.ultimas *= 1000.0 / ventana;
+        db.Close();
+        for (double* v : {&r.primerasDelDia, &r.primeras, &r.ultimas})
+            *v *= 1000.0 / kVentana;
     } catch (...) {
         QFile::remove(copia);
         throw;
@@ -630,9 +654,9 @@ int main(int argc, char** argv) {
         db.Close();
         constexpr int kLineasDia = 20000;
         const TiempoLineas l = LineasDelDia(ruta, t, kLineasDia);
-        std::printf("Líneas de venta de un día de %d: primeras 100 %.3f ms/línea, últimas 100 %.3f ms/línea, "
-                    "razón %.2f\n",
-                    kLineasDia, l.primeras, l.ultimas, l.primeras > 0 ? l.ultimas / l.primeras : 0.0);
+        std::printf("Líneas de venta de un día de %d, ms por línea: las 100 primeras %.3f (al empezar el día), "
+                    "las 100 últimas %.3f contra las 100 primeras del día siguiente %.3f, a la vez: razón %.2f\n",
+                    kLineasDia, l.primerasDelDia, l.ultimas, l.primeras, l.primeras > 0 ? l.ultimas / l.primeras : 0.0);
     } catch (const fb::Error& e) {
         std::fprintf(stderr, "%s\n", e.Mensaje().toLocal8Bit().constData());
         return 1;
