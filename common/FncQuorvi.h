@@ -10,14 +10,20 @@
 #include <QString>
 #include <QtGlobal>
 
-#include <stdexcept>
+#include "platform/Error.h"
 
 class QVariant;
 
 // A text that is not the number a routine needs.
-class ErrorConversion : public std::runtime_error {
+class ErrorConversion : public plataforma::Error {
 public:
-    using std::runtime_error::runtime_error;
+    using plataforma::Error::Error;
+};
+
+// An outside library that lacks the routine it must export.
+class ErrorBiblioteca : public plataforma::Error {
+public:
+    using plataforma::Error::Error;
 };
 
 // ---- Text routines (none changes its input) --------------------------------
@@ -97,13 +103,13 @@ qint16 MensajeDlg(const QString& mensaje, const QString& titulo, int tipo, quint
 
 // ---- Outside libraries, loaded by name on every call -----------------------
 
-// Empty when libZvqEncripta.so is missing; raises std::runtime_error when it
+// Empty when libZvqEncripta.so is missing; raises ErrorBiblioteca when it
 // lacks the export.
 QString Encriptar(const QString& texto);
 QString DesEncriptar(const QString& texto);
 
 // Hands one mail to libDllEmail.so; nothing happens when it is missing.
-// Raises std::runtime_error when it lacks the export. The six short texts
+// Raises ErrorBiblioteca when it lacks the export. The six short texts
 // are cut to 255 characters.
 void EnviarEmailDll(const QString& remitente, const QString& destinatario, const QString& mensaje,
                     const QString& host, const QString& clave, const QString& usuario, qint32 puerto,

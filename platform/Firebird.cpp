@@ -56,8 +56,17 @@ CheckStatusWrapper* St() {
     Util()->formatStatus(texto, sizeof texto, st);
     const ISC_STATUS* v = reinterpret_cast<const ISC_STATUS*>(st->getErrors());
     const int sqlcode = static_cast<int>(isc_sqlcode(v));
-    const long gds = v[0] == isc_arg_gds ? static_cast<long>(v[1]) : 0;
-    throw Error(QString::fromLatin1(texto), sqlcode, gds);
+    // The status is a list of (kind, value) pairs; a counted string takes a
+    // length and a pointer.
+    std::vector<long> codigos;
+    int errorSistema = 0;
+    for (const ISC_STATUS* p = v; *p != isc_arg_end; p += (*p == isc_arg_cstring ? 3 : 2)) {
+        if (*p == isc_arg_gds)
+            codigos.push_back(static_cast<long>(p[1]));
+        else if (*p == isc_arg_unix && errorSistema == 0)
+            errorSistema = static_cast<int>(p[1]);
+    }
+    throw Error(QString::fromLatin1(texto), sqlcode, std::move(codigos), errorSistema);
 }
 
 inline void Comprobar(CheckStatusWrapper* st) {
@@ -152,7 +161,23 @@ bool EsSelect(unsigned tipo) { return tipo == isc_info_sql_stmt_select || tipo =
 // --- Error -------------------------------------------------------------------
 
 Error::Error(const QString& mensaje, int sqlCode, long gdsCode)
-    : std::runtime_error(mensaje.toStdString()), mensaje_(mensaje), sqlCode_(sqlCode), gdsCode_(gdsCode) {}
+    : plataforma::Error(mensaje), sqlCode_(sqlCode) {
+    if (gdsCode != 0)
+        codigos_.push_back(gdsCode);
+}
+
+Error::Error(const QString& mensaje, int sqlCode, std::vector<long> codigos, int errorSistema)
+    : plataforma::Error(mensaje), sqlCode_(sqlCode), codigos_(std::move(codigos)), errorSistema_(errorSistema) {}
+
+Error::Error(const QString& mensaje, const Error& causa)
+    : plataforma::Error(mensaje),
+      sqlCode_(causa.sqlCode_),
+      codigos_(causa.codigos_),
+      errorSistema_(causa.errorSistema_) {}
+
+bool Error::TieneCodigo(long codigo) const {
+    return std::find(codigos_.begin(), codigos_.end(), codigo) != codigos_.end();
+}
 
 // --- Database ----------------------------------------------------------------
 

@@ -62,7 +62,7 @@ QStringList DividirLineaComando(const QString& linea) {
 int EjecutarYEsperar(const QString& lineaComando) {
     QStringList argumentos = DividirLineaComando(lineaComando);
     if (argumentos.isEmpty() || argumentos.first().isEmpty())
-        throw ErrorProceso("No se pudo ejecutar el programa: la línea de comando está vacía");
+        throw ErrorProceso(QStringLiteral("No se pudo ejecutar el programa: la línea de comando está vacía"));
     const QString programa = argumentos.takeFirst();
 
     QProcess proceso;

@@ -1,15 +1,16 @@
 #pragma once
 // Starting outside programs: the installer's setup steps, the updater, the
 // e-invoice relay and the Firebird tools.
+#include "platform/Error.h"
+
 #include <QString>
 #include <QStringList>
 #include <functional>
-#include <stdexcept>
 
 // A program that could not be started.
-class ErrorProceso : public std::runtime_error {
+class ErrorProceso : public plataforma::Error {
 public:
-    using std::runtime_error::runtime_error;
+    using plataforma::Error::Error;
 };
 
 // Splits a command line as the suite's programs read theirs: any character up

@@ -16,7 +16,7 @@ QString CarpetaCompartida(const QString& nombre);
 QString CopiaScripts(const QString& carpeta);
 
 // Replaces the file's contents; false when it cannot be written.
-bool Escribir(const QString& ruta, const QByteArray& texto);
+[[nodiscard]] bool Escribir(const QString& ruta, const QByteArray& texto);
 
 // SHA-256 of the file's bytes; empty when it cannot be read.
 QByteArray Huella(const QString& ruta);

@@ -5,10 +5,13 @@
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
+#include <ibase.h>
 
 #include <QFile>
 
 namespace {
+
+using namespace basedatos;
 
 class Cuentas : public ::testing::Test {
 protected:
@@ -80,7 +83,7 @@ TEST_F(Cuentas, CreaLasTresCuentasYElPublicoSoloLee) {
         ins.ExecQuery();
         FAIL() << "the public account could insert";
     } catch (const fb::Error& e) {
-        EXPECT_TRUE(e.Mensaje().contains(QStringLiteral("no permission"))) << e.what();
+        EXPECT_TRUE(e.TieneCodigo(isc_no_priv)) << e.what();
     }
 
     // Run again with the accounts in place: the passwords become the current ones.
@@ -95,7 +98,7 @@ TEST_F(Cuentas, CreaLasTresCuentasYElPublicoSoloLee) {
 TEST_F(Cuentas, VerificarDistingueClaveMalaDeServidorCaido) {
     EXPECT_TRUE(VerificarUsuarioServidor(servidor_, QStringLiteral("SYSDBA"), ClaveMotor()));
     EXPECT_FALSE(VerificarUsuarioServidor(servidor_, QStringLiteral("SYSDBA"), QStringLiteral("no-es")));
-    EXPECT_THROW(VerificarUsuarioServidor(QStringLiteral("127.0.0.1/1"), QStringLiteral("SYSDBA"), QStringLiteral("x")),
+    EXPECT_THROW((void)VerificarUsuarioServidor(QStringLiteral("127.0.0.1/1"), QStringLiteral("SYSDBA"), QStringLiteral("x")),
                  fb::Error);
     EXPECT_TRUE(mensajes_.isEmpty());
 }

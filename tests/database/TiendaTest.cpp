@@ -10,10 +10,14 @@
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
+#include <ibase.h>
 
+#include <QFile>
 #include <QFileInfo>
 
 namespace {
+
+using namespace basedatos;
 
 using basedatos::PasoTienda;
 
@@ -162,7 +166,7 @@ TEST_F(TiendaServidor, LasTresCuentasYElPublicoSoloLee) {
         ins.ExecQuery();
         ADD_FAILURE() << "la cuenta pública pudo insertar";
     } catch (const fb::Error& e) {
-        EXPECT_TRUE(e.Mensaje().contains(QStringLiteral("no permission"))) << e.Mensaje().toStdString();
+        EXPECT_TRUE(e.TieneCodigo(isc_no_priv)) << e.what();
     }
 }
 
@@ -373,7 +377,7 @@ INSTANTIATE_TEST_SUITE_P(Casos, DatosInvalidos, ::testing::ValuesIn(kDatosMalos)
 struct Fallo {
     const char* nombre;
     const char* archivo;     // script replaced in the copy of the scripts; empty: none
-    const char* texto;
+    const char* texto;       // its new text; null: the script is taken away
     bool sinComun;           // the common database is not there
     const char* donde;       // part of the error's text
 };
@@ -390,7 +394,11 @@ TEST_P(CreacionFallida, InformaYNoDejaArchivo) {
     const QString carpeta = prueba::CarpetaPrueba();
     const QString scripts = prueba::CopiaScripts(carpeta);
     if (*GetParam().archivo) {
-        ASSERT_TRUE(prueba::Escribir(scripts + u'/' + QString::fromLatin1(GetParam().archivo), GetParam().texto));
+        const QString archivo = scripts + u'/' + QString::fromLatin1(GetParam().archivo);
+        if (GetParam().texto)
+            ASSERT_TRUE(prueba::Escribir(archivo, GetParam().texto));
+        else
+            ASSERT_TRUE(QFile::remove(archivo));
     }
     const QString comun = carpeta + QStringLiteral("/QUORVIXX.ZVQ");
     if (!GetParam().sinComun)
@@ -417,6 +425,9 @@ const Fallo kFallos[] = {
     {"ScriptDelMenu", "sql/menu.sql", "INSERT INTO MENUPRINCIPAL (NUMERO_OPCION) VALUES (;\n", false,
      "menu.sql, línea 1"},
     {"SinBaseComun", "", "", true, "QUORVIXX.ZVQ"},
+    // Regression: a shipped script that was missing was skipped, and the
+    // store was made without its triggers and views.
+    {"SinScriptDeObjetos", "sql/objetos.sql", nullptr, false, "objetos.sql"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Fallos, CreacionFallida, ::testing::ValuesIn(kFallos),

@@ -1,4 +1,5 @@
 #include "platform/Firebird.h"
+#include "platform/FirebirdComprobaciones.h"
 #include "platform/FirebirdScript.h"
 #include "tests/support/TestSupport.h"
 
@@ -303,7 +304,7 @@ TEST(FirebirdServidor, CreaYConectaPorElServidorLocal) {
         otra.Open(mala);
         FAIL() << "wrong password accepted";
     } catch (const fb::Error& e) {
-        EXPECT_TRUE(e.Mensaje().contains(QStringLiteral("password"))) << e.what();
+        EXPECT_TRUE(fb::EsAccesoRechazado(e)) << e.what();
     }
 }
 
@@ -319,13 +320,13 @@ TEST(FirebirdServidor, VersionServidorDistingueClaveDeConexion) {
         fb::VersionServidor(servidor, QStringLiteral("SYSDBA"), QStringLiteral("mala"));
         FAIL();
     } catch (const fb::Error& e) {
-        EXPECT_EQ(e.GDSCode(), 335544472L) << e.what();
+        EXPECT_TRUE(fb::EsAccesoRechazado(e)) << e.what();
     }
     try {
         fb::VersionServidor(QStringLiteral("127.0.0.1/1"), QStringLiteral("SYSDBA"), QStringLiteral("x"));
         FAIL();
     } catch (const fb::Error& e) {
-        EXPECT_NE(e.GDSCode(), 335544472L) << e.what();
+        EXPECT_FALSE(fb::EsAccesoRechazado(e)) << e.what();
     }
 }
 }  // namespace

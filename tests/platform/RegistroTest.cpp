@@ -212,7 +212,7 @@ TEST(Registro, AlmacenQueNoSePuedeEscribirLevantaError) {
     // Its folder is a regular file, so nothing can be written there.
     Registro r(carpeta + QStringLiteral("/archivo/registry.ini"));
     EXPECT_FALSE(r.AbrirClave(kCajas, false));
-    EXPECT_THROW(r.AbrirClave(kCajas, true), ErrorRegistro);
+    EXPECT_THROW((void)r.AbrirClave(kCajas, true), ErrorRegistro);
     EXPECT_THROW(r.EscribirCadena(QStringLiteral("Caja"), QStringLiteral("01")), ErrorRegistro);
 }
 

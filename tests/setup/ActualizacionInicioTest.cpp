@@ -190,7 +190,7 @@ TEST_F(Inicio, ConServidorLaCajaLeeLosCambiosDelServidor) {
     prueba::CopiarBase(Base::ActualizacionPrueba, servidor + QStringLiteral("/dbupdate.aqw"));
     {
         Registro r;
-        ASSERT_TRUE(r.AbrirClave(actualiza::kClaveCajas, false));
+        ASSERT_TRUE(r.AbrirClave(actualizacion::kClaveCajas, false));
         r.EscribirCadena(QStringLiteral("Servidor"), qEnvironmentVariable("QUORVI_TEST_SERVIDOR"));
         r.EscribirCadena(QStringLiteral("BaseDatosServidor"), servidor);
     }

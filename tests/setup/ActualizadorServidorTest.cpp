@@ -14,6 +14,8 @@
 
 namespace {
 
+using namespace basedatos;
+
 using prueba::Base;
 
 double CambioPorServidor(const QString& ruta) {
@@ -33,7 +35,7 @@ TEST(ActualizadorServidor, UnaCajaNuevaTomaLaClaveActualDelAdministradorYSeActua
     const prueba::Instalacion i = prueba::Instalar(carpeta, false, QStringLiteral("L"));
     {
         Registro r;
-        ASSERT_TRUE(r.AbrirClave(actualiza::kClaveCajas, false));
+        ASSERT_TRUE(r.AbrirClave(actualizacion::kClaveCajas, false));
         r.EscribirCadena(QStringLiteral("Servidor"), servidor);
     }
     qputenv("QUORVI_SERVIDOR_LOCAL", servidor.toUtf8());
@@ -57,10 +59,10 @@ TEST(ActualizadorServidor, UnaCajaNuevaTomaLaClaveActualDelAdministradorYSeActua
         return m.resultados.value(m.porDefecto);
     });
     {
-        actualiza::Actualizador a(i.actualiza);
+        actualizacion::Actualizador a(i.actualiza);
         a.AlErrores([&](const QString& linea, const QString& causa) { errores << linea + causa; });
         ASSERT_TRUE(a.Iniciar(QStringLiteral("C")));
-        ASSERT_TRUE(a.Seleccionar(actualiza::kCajaSinRed)) << mensajes.join(u'\n').toStdString();
+        ASSERT_TRUE(a.Seleccionar(actualizacion::kCajaSinRed)) << mensajes.join(u'\n').toStdString();
         EXPECT_TRUE(a.Actualizar()) << errores.join(u'\n').toStdString();
     }
     plataforma::InstalarRespondedor({});

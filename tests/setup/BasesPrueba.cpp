@@ -149,7 +149,7 @@ std::vector<CambioProyecto> CambiosProyecto(const QString& base) {
 }
 
 QString ScriptsConCambios(const QString& destino, const QString& carpeta) {
-    CopiarCarpeta(actualiza::CarpetaScripts(), destino);
+    CopiarCarpeta(actualizacion::CarpetaScripts(), destino);
     CopiarCarpeta(QStringLiteral(DATOS_DIR) + u'/' + carpeta, destino);
     return destino;
 }
@@ -166,13 +166,13 @@ Instalacion Instalar(const QString& carpeta, bool conAdministrador, const QStrin
     qputenv("QUORVI_REGISTRY", (carpeta + QStringLiteral("/registro.ini")).toUtf8());
     qputenv("QUORVI_SERVIDOR_LOCAL", QByteArray());
     if (conAdministrador)
-        Escribir(actualiza::kClaveAdministrador, {{QStringLiteral("Programa"), i.administrador},
+        Escribir(actualizacion::kClaveAdministrador, {{QStringLiteral("Programa"), i.administrador},
                                                   {QStringLiteral("Almacen"), Encriptar(i.almacen)},
                                                   {QStringLiteral("Base de datos"), i.administrador + QStringLiteral("/BaseDeDatos")},
                                                   {QStringLiteral("Servidor"), QString()},
                                                   {QStringLiteral("Tipo"), QStringLiteral("S")}});
     if (!tipoCaja.isEmpty()) {
-        Escribir(actualiza::kClaveCajas, {{QStringLiteral("Programa"), i.caja},
+        Escribir(actualizacion::kClaveCajas, {{QStringLiteral("Programa"), i.caja},
                                           {QStringLiteral("Tipo"), tipoCaja},
                                           {QStringLiteral("Almacen"), Encriptar(i.almacen)},
                                           {QStringLiteral("Caja"), Encriptar(i.codigoCaja)},

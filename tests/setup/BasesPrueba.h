@@ -3,6 +3,7 @@
 // program with the database library (embedded engine) and copied for every
 // test, an install on this machine (program folders and registry store), and
 // reads of the target's bookkeeping.
+#include "database/CambiosNumerados.h"
 #include "platform/Firebird.h"
 
 #include <gtest/gtest.h>
@@ -28,7 +29,7 @@ QString CopiarBase(Base base, const QString& destino);
 
 // The project's changes of one kind ("tienda", "caja"), in order.
 struct CambioProyecto {
-    int numero;
+    basedatos::NumeroCambio numero;
     QString descripcion;
 };
 std::vector<CambioProyecto> CambiosProyecto(const QString& base);
