@@ -10,6 +10,9 @@
 
 namespace basedatos {
 
+using plataforma::ErrorRegistro;
+using plataforma::Registro;
+
 namespace {
 
 const QString kClaveSeguridad = QStringLiteral("Software\\Quorvi\\Seguridad");

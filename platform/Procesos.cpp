@@ -8,6 +8,8 @@
 
 #include <unistd.h>
 
+namespace plataforma {
+
 namespace {
 
 // Every control character and the blank separate arguments.
@@ -113,3 +115,5 @@ QString EjecutarConSalida(const QString& comando, std::function<void(const QStri
     leer();
     return salida;
 }
+
+}  // namespace plataforma

@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <functional>
 
+namespace plataforma {
+
 // A program that could not be started.
 class ErrorProceso : public plataforma::Error {
 public:
@@ -32,3 +34,5 @@ int EjecutarYEsperar(const QString& lineaComando);
 // each chunk as it arrives. Output is read as UTF-8. Raises ErrorProceso when
 // the shell cannot start.
 QString EjecutarConSalida(const QString& comando, std::function<void(const QString&)> progreso = {});
+
+}  // namespace plataforma

@@ -17,6 +17,8 @@
 #include <QString>
 #include <QStringList>
 
+namespace plataforma {
+
 // A value of the wrong type, a missing integer value or a store that cannot be
 // written.
 class ErrorRegistro : public plataforma::Error {
@@ -74,3 +76,5 @@ private:
     QString archivo_;
     QString claveActual_;
 };
+
+}  // namespace plataforma

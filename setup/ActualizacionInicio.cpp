@@ -14,6 +14,7 @@
 namespace actualizacion {
 
 using namespace basedatos;
+using plataforma::Registro;
 
 namespace {
 

@@ -15,6 +15,7 @@ namespace actualizacion {
 
 using basedatos::Cambio;
 using basedatos::TextoCambio;
+using plataforma::Registro;
 
 namespace {
 

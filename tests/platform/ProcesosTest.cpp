@@ -9,6 +9,8 @@
 
 namespace {
 
+using namespace plataforma;
+
 QString Leer(const QString& archivo) {
     QFile f(archivo);
     return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();

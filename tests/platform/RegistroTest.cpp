@@ -12,6 +12,9 @@
 
 namespace {
 
+using plataforma::ErrorRegistro;
+using plataforma::Registro;
+
 const QString kCajas = QStringLiteral("Software\\Quorvi\\Software Voviri De Venta Cajas");
 
 QString Archivo() { return prueba::CarpetaPrueba() + QStringLiteral("/registry.ini"); }

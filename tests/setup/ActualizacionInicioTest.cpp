@@ -21,6 +21,7 @@ namespace {
 
 using prueba::Base;
 using prueba::Instalacion;
+using plataforma::Registro;
 
 [[maybe_unused]] const auto* const kEntorno = ::testing::AddGlobalTestEnvironment(prueba::NuevoEntornoQt());
 

@@ -15,6 +15,7 @@
 namespace {
 
 using namespace basedatos;
+using plataforma::Registro;
 
 using prueba::Base;
 

@@ -20,6 +20,8 @@
 
 namespace prueba {
 
+using plataforma::Registro;
+
 namespace {
 
 QString CarpetaPrograma() { return QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath().section(u'/', 0, -2); }
