@@ -16,8 +16,7 @@ using namespace basedatos;
 class Cuentas : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!prueba::HayServidor())
-            GTEST_SKIP() << "sin servidor de pruebas (QUORVI_TEST_SERVIDOR)";
+        QUORVI_REQUIERE_SERVIDOR();
         carpeta_ = prueba::CarpetaPrueba();
         qputenv("QUORVI_REGISTRY", (carpeta_ + QStringLiteral("/registro.ini")).toLocal8Bit());
         servidor_ = qEnvironmentVariable("QUORVI_TEST_SERVIDOR");

@@ -6,7 +6,7 @@
 #include "database/BasesDatos.h"
 #include "database/UntQuorvi_FB_Utilidades.h"
 #include "platform/FirebirdScript.h"
-#include "tests/database/ArchivosPrueba.h"
+#include "tests/support/ArchivosPrueba.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -133,8 +133,7 @@ const Creada& TiendaCreada() {
 class TiendaServidor : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!prueba::HayServidor())
-            GTEST_SKIP() << "sin servidor de pruebas (QUORVI_TEST_SERVIDOR)";
+        QUORVI_REQUIERE_SERVIDOR();
         ASSERT_TRUE(TiendaCreada().error.isEmpty()) << TiendaCreada().error.toStdString();
         db_.Open(prueba::ConexionServidor(TiendaCreada().ruta));
     }
@@ -311,8 +310,8 @@ class ArchivoPrevio : public ::testing::TestWithParam<Ubicacion> {};
 // A second installation over an existing file stops with the installer's
 // message and leaves every byte of the file.
 TEST_P(ArchivoPrevio, NoSeBorraNiSeToca) {
-    if (GetParam().servidor && !prueba::HayServidor())
-        GTEST_SKIP() << "sin servidor de pruebas";
+    if (GetParam().servidor)
+        QUORVI_REQUIERE_SERVIDOR();
     CarpetaComun();
     const QString ruta = prueba::CarpetaPrueba() + QStringLiteral("/QVADPS01.PJQ");
     ASSERT_TRUE(prueba::Escribir(ruta, "la base de ayer"));
@@ -388,8 +387,7 @@ class CreacionFallida : public ::testing::TestWithParam<Fallo> {};
 
 // A failing step stops the creation with its reason and takes the file away.
 TEST_P(CreacionFallida, InformaYNoDejaArchivo) {
-    if (!prueba::HayServidor())
-        GTEST_SKIP() << "sin servidor de pruebas";
+    QUORVI_REQUIERE_SERVIDOR();
     CarpetaComun();
     const QString carpeta = prueba::CarpetaPrueba();
     const QString scripts = prueba::CopiaScripts(carpeta);

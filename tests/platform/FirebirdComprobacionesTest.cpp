@@ -96,6 +96,8 @@ TEST_F(Comprobaciones, ArchivoExistenteSoloCuandoHayArchivo) {
         {"servidor, archivo que no es base", true, "texto.fdb", true},
         {"servidor, carpeta que falta", true, "no/hay/carpeta.fdb", false},
     };
+    ASSERT_TRUE(prueba::HayServidor() || !prueba::BajoComandoDePruebas())
+        << "sin servidor de pruebas bajo el comando de pruebas";
     db_.Close();
     QFile texto(carpeta_ + QStringLiteral("/texto.fdb"));
     ASSERT_TRUE(texto.open(QIODevice::WriteOnly));
@@ -119,8 +121,7 @@ TEST_F(Comprobaciones, ArchivoExistenteSoloCuandoHayArchivo) {
 }
 
 TEST_F(Comprobaciones, AccesoRechazadoPorElServidor) {
-    if (!prueba::HayServidor())
-        GTEST_SKIP() << "sin servidor de pruebas (QUORVI_TEST_SERVIDOR)";
+    QUORVI_REQUIERE_SERVIDOR();
     db_.Close();
     fb::Conexion mala = prueba::ConexionServidor(carpeta_ + QStringLiteral("/comprobaciones.fdb"));
     mala.clave = QStringLiteral("no-es-la-clave");

@@ -276,8 +276,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // The embedded engine does not check passwords; the server does.
 TEST(FirebirdServidor, CreaYConectaPorElServidorLocal) {
-    if (!prueba::HayServidor())
-        GTEST_SKIP() << "sin servidor de pruebas (QUORVI_TEST_SERVIDOR)";
+    QUORVI_REQUIERE_SERVIDOR();
     const QString ruta = prueba::CarpetaPrueba() + QStringLiteral("/servidor.fdb");
     {
         fb::Database db;
@@ -312,8 +311,7 @@ TEST(FirebirdServidor, CreaYConectaPorElServidorLocal) {
 
 namespace {
 TEST(FirebirdServidor, VersionServidorDistingueClaveDeConexion) {
-    if (!prueba::HayServidor())
-        GTEST_SKIP() << "sin servidor de pruebas (QUORVI_TEST_SERVIDOR)";
+    QUORVI_REQUIERE_SERVIDOR();
     const QString servidor = qEnvironmentVariable("QUORVI_TEST_SERVIDOR");
     EXPECT_FALSE(fb::VersionServidor(servidor, QStringLiteral("SYSDBA"), qEnvironmentVariable("ISC_PASSWORD")).isEmpty());
     try {

@@ -50,8 +50,7 @@ protected:
 fb::Database* ZvqUdfs::db_ = nullptr;
 
 TEST_P(ZvqUdfs, DesdeSQL) {
-    if (qEnvironmentVariableIsEmpty("FIREBIRD"))
-        GTEST_SKIP() << "sin raíz privada de Firebird (FIREBIRD): la carpeta de UDF no está permitida";
+    QUORVI_REQUIERE_RAIZ_FIREBIRD();
     fb::Transaction tr(*db_);
     fb::Query q(*db_, tr,
                 QStringLiteral("SELECT %1 AS R FROM NOTA").arg(QString::fromLatin1(GetParam().expresion)));

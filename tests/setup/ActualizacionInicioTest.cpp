@@ -6,7 +6,8 @@
 
 #include "platform/Mensajes.h"
 #include "platform/Registro.h"
-#include "tests/setup/BasesPrueba.h"
+#include "tests/setup/ActualizacionPrueba.h"
+#include "tests/support/EntornoQt.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -23,7 +24,7 @@ using prueba::Base;
 using prueba::Instalacion;
 using plataforma::Registro;
 
-[[maybe_unused]] const auto* const kEntorno = ::testing::AddGlobalTestEnvironment(prueba::NuevoEntornoQt());
+[[maybe_unused]] const auto* const kEntorno = ::testing::AddGlobalTestEnvironment(new prueba::EntornoQt);
 
 // Counts the progress windows that show and what they held at first.
 class Ventanas : public QObject {
@@ -181,8 +182,7 @@ TEST_F(Inicio, LaVentanaSoloSeMuestraConCambiosPendientes) {
 }
 
 TEST_F(Inicio, ConServidorLaCajaLeeLosCambiosDelServidor) {
-    if (!prueba::HayServidor())
-        GTEST_SKIP() << "sin servidor de pruebas (QUORVI_TEST_SERVIDOR)";
+    QUORVI_REQUIERE_SERVIDOR();
     const Instalacion i = prueba::Instalar(carpeta_, false, QStringLiteral("C"));
     prueba::CopiarBase(Base::PlantillaCompleta, i.Plantilla());
     // The local copy must be there, yet the changes come from the server's.

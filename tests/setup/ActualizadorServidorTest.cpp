@@ -5,7 +5,7 @@
 #include "database/UntQuorvi_FB_Utilidades.h"
 #include "platform/Mensajes.h"
 #include "platform/Registro.h"
-#include "tests/setup/BasesPrueba.h"
+#include "tests/setup/ActualizacionPrueba.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -29,8 +29,7 @@ double CambioPorServidor(const QString& ruta) {
 }
 
 TEST(ActualizadorServidor, UnaCajaNuevaTomaLaClaveActualDelAdministradorYSeActualiza) {
-    if (!prueba::HayServidor())
-        GTEST_SKIP() << "sin servidor de pruebas (QUORVI_TEST_SERVIDOR)";
+    QUORVI_REQUIERE_SERVIDOR();
     const QString carpeta = prueba::CarpetaPrueba();
     const QString servidor = qEnvironmentVariable("QUORVI_TEST_SERVIDOR");
     const prueba::Instalacion i = prueba::Instalar(carpeta, false, QStringLiteral("L"));

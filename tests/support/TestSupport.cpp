@@ -1,23 +1,24 @@
 #include "tests/support/TestSupport.h"
 
 #include "platform/FirebirdScript.h"
-
-#include <gtest/gtest.h>
+#include "platform/Mensajes.h"
 
 #include <QDir>
 #include <QFile>
 
 namespace prueba {
 
+QString CarpetaTemporal() {
+    const QString base = qEnvironmentVariable("QUORVI_TEST_TMP");
+    return base.isEmpty() ? QDir::tempPath() + QStringLiteral("/quorvi-tests") : base;
+}
+
 QString CarpetaPrueba() {
-    QString base = qEnvironmentVariable("QUORVI_TEST_TMP");
-    if (base.isEmpty())
-        base = QDir::tempPath() + QStringLiteral("/quorvi-tests");
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     QString nombre = info ? QString::fromLatin1(info->test_suite_name()) + u'.' + QString::fromLatin1(info->name())
                           : QStringLiteral("global");
     nombre.replace(u'/', u'_');
-    QDir carpeta(base + u'/' + nombre);
+    QDir carpeta(CarpetaTemporal() + u'/' + nombre);
     carpeta.removeRecursively();
     QDir().mkpath(carpeta.path());
     return carpeta.absolutePath();
@@ -25,11 +26,20 @@ QString CarpetaPrueba() {
 
 bool HayServidor() { return !qEnvironmentVariableIsEmpty("QUORVI_TEST_SERVIDOR"); }
 
+bool BajoComandoDePruebas() { return !qEnvironmentVariableIsEmpty("QUORVI_COMANDO_PRUEBAS"); }
+
 fb::Conexion ConexionServidor(const QString& ruta) {
     fb::Conexion c;
     c.ruta = qEnvironmentVariable("QUORVI_TEST_SERVIDOR") + u':' + QDir(ruta).absolutePath();
     c.usuario = QStringLiteral("SYSDBA");
     c.clave = qEnvironmentVariable("ISC_PASSWORD");
+    return c;
+}
+
+fb::Conexion ConexionLocal(const QString& ruta) {
+    fb::Conexion c;
+    c.ruta = ruta;
+    c.usuario = QStringLiteral("SYSDBA");
     return c;
 }
 
@@ -44,11 +54,40 @@ QString MensajeDeError(const std::function<void()>& accion) {
     return {};
 }
 
-fb::Conexion ConexionLocal(const QString& ruta) {
-    fb::Conexion c;
-    c.ruta = ruta;
-    c.usuario = QStringLiteral("SYSDBA");
-    return c;
+QStringList Filas(fb::Database& db, const QString& sql) {
+    fb::Transaction tr(db);
+    fb::Query q(db, tr, sql);
+    q.ExecQuery();
+    QStringList filas;
+    for (; !q.Eof(); q.Next()) {
+        QStringList valores;
+        for (int i = 0; i < q.FieldCount(); ++i)
+            valores << q.FieldAt(i).AsString();
+        filas << valores.join(u'|');
+    }
+    q.Close();
+    tr.Commit();
+    return filas;
 }
+
+QString Valor(fb::Database& db, const QString& sql) {
+    fb::Transaction tr(db);
+    fb::Query q(db, tr, sql);
+    q.ExecQuery();
+    const QString valor = q.Eof() ? QString() : q.FieldAt(0).AsString();
+    q.Close();
+    tr.Commit();
+    return valor;
+}
+
+void PruebaConMensajes::SetUp() {
+    carpeta_ = CarpetaPrueba();
+    plataforma::InstalarRespondedor([this](const plataforma::Mensaje& m) {
+        mensajes_ << m.titulo + QStringLiteral(" | ") + m.texto;
+        return m.resultados.value(m.porDefecto);
+    });
+}
+
+void PruebaConMensajes::TearDown() { plataforma::InstalarRespondedor({}); }
 
 }  // namespace prueba

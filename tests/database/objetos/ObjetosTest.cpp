@@ -394,6 +394,8 @@ TEST_F(Tienda, CabeceraDeKitSigueAlTipoDelProducto) {
 // ---- Menu rights ----
 
 TEST_F(Tienda, PermisosDelMenu) {
+    // The installation's menu goes: the test's two options are the whole menu.
+    Ejecutar(QStringLiteral("DELETE FROM ACCESOS; DELETE FROM MENUUSR; DELETE FROM MENUPRINCIPAL;"));
     Ejecutar(QStringLiteral("INSERT INTO MENUPRINCIPAL (NUMERO_OPCION, OPCION_PADRE, NOMBRE_OPCION) VALUES (200, -1, "
                             "'VENTAS');"
                             "INSERT INTO MENUPRINCIPAL (NUMERO_OPCION, OPCION_PADRE, NOMBRE_OPCION) VALUES (201, 200, "
@@ -513,8 +515,7 @@ INSTANTIATE_TEST_SUITE_P(Casos, Substr,
                                            CasoSubstr{"COALESCE(SUBSTR(NULL, 1, 2), 'nulo')", "[nulo]"}));
 
 TEST(ScriptObjetos, UnaSentenciaQueFallaSeDetieneConSuLinea) {
-    if (qEnvironmentVariableIsEmpty("FIREBIRD"))
-        GTEST_SKIP() << "sin raíz privada de Firebird (FIREBIRD)";
+    QUORVI_REQUIERE_RAIZ_FIREBIRD();
     const QString archivo = prueba::CarpetaBaseDatos() + QStringLiteral("/sql/objetos.sql");
     QFile f(archivo);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));

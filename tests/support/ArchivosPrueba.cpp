@@ -1,6 +1,8 @@
-#include "tests/database/ArchivosPrueba.h"
+#include "tests/support/ArchivosPrueba.h"
 
 #include "database/BasesDatos.h"
+#include "platform/Error.h"
+#include "tests/support/TestSupport.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -11,10 +13,8 @@
 namespace prueba {
 
 QString CarpetaCompartida(const QString& nombre) {
-    QString base = qEnvironmentVariable("QUORVI_TEST_TMP");
-    if (base.isEmpty())
-        base = QDir::tempPath() + QStringLiteral("/quorvi-tests");
-    QDir d(base + u'/' + nombre);
+    const QString parte = qEnvironmentVariable("QUORVI_TEST_PARTE");
+    QDir d(CarpetaTemporal() + u'/' + nombre + (parte.isEmpty() ? QString() : u'.' + parte));
     d.removeRecursively();
     QDir().mkpath(d.path());
     qputenv("QUORVI_REGISTRY", d.filePath(QStringLiteral("registro.ini")).toLocal8Bit());
@@ -23,16 +23,24 @@ QString CarpetaCompartida(const QString& nombre) {
 
 QString CopiaScripts(const QString& carpeta) {
     const QString destino = carpeta + QStringLiteral("/scripts");
-    const QString origen = basedatos::CarpetaScripts();
+    CopiarCarpeta(basedatos::CarpetaScripts(), destino);
+    return destino;
+}
+
+void CopiarArchivo(const QString& origen, const QString& destino) {
+    QDir().mkpath(QFileInfo(destino).absolutePath());
+    QFile::remove(destino);
+    if (!QFile::copy(origen, destino))
+        throw plataforma::Error(QStringLiteral("No se pudo copiar %1 a %2").arg(origen, destino));
+    QFile(destino).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+}
+
+void CopiarCarpeta(const QString& origen, const QString& destino) {
     QDirIterator it(origen, QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString archivo = it.next();
-        const QString copia = destino + archivo.mid(origen.size());
-        QDir().mkpath(QFileInfo(copia).path());
-        QFile::copy(archivo, copia);
-        QFile(copia).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+        CopiarArchivo(archivo, destino + archivo.mid(origen.size()));
     }
-    return destino;
 }
 
 bool Escribir(const QString& ruta, const QByteArray& texto) {
