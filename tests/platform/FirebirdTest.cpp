@@ -272,7 +272,8 @@ INSTANTIATE_TEST_SUITE_P(
         CasoParametros{"EXECUTE BLOCK (P INTEGER = :P) RETURNS (R INTEGER) AS BEGIN R = :P; SUSPEND; END",
                        "EXECUTE BLOCK (P INTEGER = ?) RETURNS (R INTEGER) AS BEGIN R = :P; SUSPEND; END", "P"},
         CasoParametros{"CREATE PROCEDURE X AS BEGIN Y = :Z; END", "CREATE PROCEDURE X AS BEGIN Y = :Z; END", ""},
-        CasoParametros{"SELECT A FROM T WHERE D = '12:30'", "SELECT A FROM T WHERE D = '12:30'", ""}));
+        CasoParametros{"SELECT A FROM T WHERE D = '12:30'", "SELECT A FROM T WHERE D = '12:30'", ""}),
+    [](const auto& i) { return prueba::NombreDeFila(i.param.sql); });
 
 // The embedded engine does not check passwords; the server does.
 TEST(FirebirdServidor, CreaYConectaPorElServidorLocal) {

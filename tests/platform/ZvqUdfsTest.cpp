@@ -70,6 +70,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Caso{"DIASDELMES(2024, 13)", 0}, Caso{"CODIFICARFECHANORMAL(30, 12, 1899)", 0},
                       Caso{"CODIFICARFECHANORMAL(1, 3, 2024)", 45352},
                       Caso{"CODIFICARFECHANORMAL(30, 2, 2024)", 0},
-                      Caso{"CHAR_LENGTH(BLOBASTRING(TEXTO))", 80}));
+                      Caso{"CHAR_LENGTH(BLOBASTRING(TEXTO))", 80}),
+    [](const auto& i) { return prueba::NombreDeFila(i.param.expresion); });
 
 }  // namespace

@@ -80,6 +80,53 @@ QString Valor(fb::Database& db, const QString& sql) {
     return valor;
 }
 
+std::string NombreDeFila(const QString& texto) {
+    const QString simple = texto.normalized(QString::NormalizationForm_D);
+    std::string nombre;
+    const auto separar = [&nombre] {
+        if (!nombre.empty() && nombre.back() != '_')
+            nombre += '_';
+    };
+    const auto palabra = [&](const char* p) {
+        separar();
+        nombre += p;
+        nombre += '_';
+    };
+    for (qsizetype i = 0; i < simple.size(); ++i) {
+        const QChar c = simple[i];
+        if (c.unicode() < 128 && c.isLetterOrNumber())
+            nombre += char(c.unicode());
+        else if (c.category() == QChar::Mark_NonSpacing)
+            continue;
+        else if (c == u'<')
+            palabra("menor");
+        else if (c == u'>')
+            palabra("mayor");
+        else if (c == u'=')
+            palabra("igual");
+        else if (c == u'*')
+            palabra("por");
+        else if (c == u'+')
+            palabra("mas");
+        else if (c == u'-' && i + 1 < simple.size() && simple[i + 1].isDigit() &&
+                 (i == 0 || !simple[i - 1].isLetterOrNumber()))
+            palabra("menos");
+        else
+            separar();
+    }
+    while (!nombre.empty() && nombre.back() == '_')
+        nombre.pop_back();
+    return nombre.empty() ? std::string("vacio") : nombre;
+}
+
+std::string NombreDeFila(const char* texto) { return NombreDeFila(QString::fromUtf8(texto ? texto : "")); }
+
+std::string NombreDeConsulta(const char* sql) {
+    const QString texto = QString::fromUtf8(sql);
+    const qsizetype desde = texto.indexOf(QLatin1String("FROM "), 0, Qt::CaseInsensitive);
+    return NombreDeFila(desde < 0 ? texto : texto.mid(desde + 5));
+}
+
 void PruebaConMensajes::SetUp() {
     carpeta_ = CarpetaPrueba();
     plataforma::InstalarRespondedor([this](const plataforma::Mensaje& m) {

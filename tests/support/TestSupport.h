@@ -49,6 +49,15 @@ QStringList Filas(fb::Database& db, const QString& sql);
 // The first column of the first row, "" when there is none.
 QString Valor(fb::Database& db, const QString& sql);
 
+// A row name of a parameterised suite made from a text of its case (a
+// statement, an expression, a list): letters and digits kept, accents
+// dropped, the signs < > = * + and a minus before a number spelt out,
+// anything else one '_'; "vacio" for an empty text.
+std::string NombreDeFila(const QString& texto);
+std::string NombreDeFila(const char* texto);
+// The same for a statement, from what follows its first FROM.
+std::string NombreDeConsulta(const char* sql);
+
 // A test with a folder of its own whose message boxes are answered with
 // their default button and kept as "<caption> | <text>".
 class PruebaConMensajes : public ::testing::Test {

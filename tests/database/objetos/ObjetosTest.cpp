@@ -512,7 +512,8 @@ INSTANTIATE_TEST_SUITE_P(Casos, Substr,
                                            CasoSubstr{"SUBSTR('EB  00000001', 0, 2)", "[EB]"},
                                            CasoSubstr{"SUBSTR('EB  00000001', 5, 3)", "[]"},
                                            CasoSubstr{"SUBSTR('EB', 2, 40)", "[B]"},
-                                           CasoSubstr{"COALESCE(SUBSTR(NULL, 1, 2), 'nulo')", "[nulo]"}));
+                                           CasoSubstr{"COALESCE(SUBSTR(NULL, 1, 2), 'nulo')", "[nulo]"}),
+    [](const auto& i) { return prueba::NombreDeFila(i.param.expresion); });
 
 TEST(ScriptObjetos, UnaSentenciaQueFallaSeDetieneConSuLinea) {
     QUORVI_REQUIERE_RAIZ_FIREBIRD();
