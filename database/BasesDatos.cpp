@@ -17,15 +17,20 @@ using namespace detalle;
 namespace {
 
 // Creates the database file and runs the steps on it; an existing file is
-// left as it is, and a failing step takes the new file away again.
+// left as it is, and a failing step takes the new file away again. As the
+// store's creation does, the file is filled with forced writes off (every
+// statement of a script is committed, and each commit would wait for the
+// disk) and then gets forced writes on, unless the caller asked for off.
 template <typename Pasos>
 void CrearBase(const fb::Conexion& conexion, Pasos pasos) {
     const QString archivo = ArchivoLocal(conexion.ruta);
     if (!archivo.isEmpty() && QFileInfo::exists(archivo))
         throw ArchivoExistente(conexion.ruta);
+    fb::Conexion rapida = conexion;
+    rapida.escrituraForzada = 0;
     fb::Database db;
     try {
-        db.Create(conexion);
+        db.Create(rapida);
     } catch (const fb::Error& e) {
         // A file on a remote server is only seen by the engine, which refuses it.
         if (fb::EsArchivoExistente(e, conexion))
@@ -36,8 +41,12 @@ void CrearBase(const fb::Conexion& conexion, Pasos pasos) {
         // The attachment that made the file writes its pages far more slowly
         // than a fresh one; the scripts run on a new attachment.
         db.Close();
-        db.Open(conexion);
+        db.Open(rapida);
         pasos(db);
+        db.Close();
+        fb::Conexion final = conexion;
+        final.escrituraForzada = conexion.escrituraForzada == 0 ? 0 : 1;
+        db.Open(final);
         db.Close();
     } catch (...) {
         Descartar(db, archivo);

@@ -6,7 +6,8 @@
 // The scripts are built into the library (resource folder ":/basedatos");
 // every routine takes another folder of the same layout (sql/, cambios/) when
 // one is given. An existing target file is never touched, and a creation that
-// fails leaves no file behind.
+// fails leaves no file behind. A file is filled with forced writes off and
+// left with them on (off only when the connection data asks for it).
 #include "database/CambiosNumerados.h"
 #include "platform/Firebird.h"
 

@@ -1,6 +1,7 @@
 #include "platform/DllEmail/CorreoSmtp.h"
 #include "platform/DllEmail/DllEmail.h"
 
+#include "tests/support/ArchivosPrueba.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -189,11 +190,8 @@ QString Normalizado(QString texto) { return texto.replace(QLatin1String("\r\n"),
 class DllEmail : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        QString base = qEnvironmentVariable("QUORVI_TEST_TMP");
-        if (base.isEmpty())
-            base = QDir::tempPath() + QStringLiteral("/quorvi-tests");
-        certificados_ = new QString(base + QStringLiteral("/DllEmail.certificados"));
-        QDir().mkpath(*certificados_);
+        // One folder per part of the program, when the test command runs it in parts.
+        certificados_ = new QString(prueba::CarpetaCompartida(QStringLiteral("DllEmail.certificados")));
         QProcess openssl;
         openssl.setProcessChannelMode(QProcess::MergedChannels);
         openssl.start(

@@ -40,6 +40,9 @@ fb::Conexion ConexionLocal(const QString& ruta) {
     fb::Conexion c;
     c.ruta = ruta;
     c.usuario = QStringLiteral("SYSDBA");
+    // A test's file need not survive a crash, and a commit that waits for
+    // the disk costs a test far more than its work.
+    c.escrituraForzada = 0;
     return c;
 }
 

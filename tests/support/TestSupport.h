@@ -35,7 +35,8 @@ bool BajoComandoDePruebas();
 // SYSDBA, with the password the test command generated.
 fb::Conexion ConexionServidor(const QString& ruta);
 
-// Connection data for the embedded engine.
+// Connection data for the embedded engine as SYSDBA; it switches the file's
+// forced writes off.
 fb::Conexion ConexionLocal(const QString& ruta);
 
 // Runs accion and returns the engine's message of the error it raised (for a
