@@ -74,17 +74,9 @@ basedatos::DatosTienda Datos(const QString& rutaComun) {
     return d;
 }
 
+// Rows with every value trimmed.
 QStringList Filas(fb::Database& db, const QString& sql) {
-    fb::Transaction tr(db);
-    fb::Query q(db, tr, sql);
-    QStringList filas;
-    for (q.ExecQuery(); !q.Eof(); q.Next()) {
-        QStringList valores;
-        for (int i = 0; i < q.FieldCount(); ++i)
-            valores << q.FieldAt(i).AsString().trimmed();
-        filas << valores.join(u'|');
-    }
-    return filas;
+    return prueba::Filas(db, sql, [](const fb::Field& f) { return f.AsString().trimmed(); });
 }
 
 QString Valor(fb::Database& db, const QString& sql) { return Filas(db, sql).value(0); }

@@ -1,5 +1,6 @@
 // The engine's failures told apart by its codes, never by their text, and
 // the table check, on real databases (embedded engine and loopback server).
+// A refused login is checked beside the server's connection in FirebirdTest.
 #include "platform/FirebirdComprobaciones.h"
 
 #include "platform/FirebirdScript.h"
@@ -118,21 +119,6 @@ TEST_F(Comprobaciones, ArchivoExistenteSoloCuandoHayArchivo) {
         }
     }
     EXPECT_TRUE(QFile::exists(texto.fileName()));
-}
-
-TEST_F(Comprobaciones, AccesoRechazadoPorElServidor) {
-    QUORVI_REQUIERE_SERVIDOR();
-    db_.Close();
-    fb::Conexion mala = prueba::ConexionServidor(carpeta_ + QStringLiteral("/comprobaciones.fdb"));
-    mala.clave = QStringLiteral("no-es-la-clave");
-    fb::Database otra;
-    try {
-        otra.Open(mala);
-        FAIL() << "se aceptó una clave equivocada";
-    } catch (const fb::Error& e) {
-        EXPECT_TRUE(fb::EsAccesoRechazado(e)) << e.what();
-        EXPECT_FALSE(fb::EsArchivoExistente(e, mala)) << e.what();
-    }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "tests/support/TestSupport.h"
 
+#include "database/UntQuorvi_FB_Utilidades.h"
 #include "platform/FirebirdScript.h"
 #include "platform/Mensajes.h"
 
@@ -29,21 +30,14 @@ bool HayServidor() { return !qEnvironmentVariableIsEmpty("QUORVI_TEST_SERVIDOR")
 bool BajoComandoDePruebas() { return !qEnvironmentVariableIsEmpty("QUORVI_COMANDO_PRUEBAS"); }
 
 fb::Conexion ConexionServidor(const QString& ruta) {
-    fb::Conexion c;
-    c.ruta = qEnvironmentVariable("QUORVI_TEST_SERVIDOR") + u':' + QDir(ruta).absolutePath();
-    c.usuario = QStringLiteral("SYSDBA");
-    c.clave = qEnvironmentVariable("ISC_PASSWORD");
-    return c;
+    return basedatos::ConexionCuenta(qEnvironmentVariable("QUORVI_TEST_SERVIDOR"), QDir(ruta).absolutePath(),
+                                     QStringLiteral("SYSDBA"), qEnvironmentVariable("ISC_PASSWORD"));
 }
 
 fb::Conexion ConexionLocal(const QString& ruta) {
-    fb::Conexion c;
-    c.ruta = ruta;
-    c.usuario = QStringLiteral("SYSDBA");
     // A test's file need not survive a crash, and a commit that waits for
     // the disk costs a test far more than its work.
-    c.escrituraForzada = 0;
-    return c;
+    return basedatos::ConexionCuenta({}, ruta, QStringLiteral("SYSDBA"), {}, 0);
 }
 
 QString MensajeDeError(const std::function<void()>& accion) {
@@ -57,7 +51,7 @@ QString MensajeDeError(const std::function<void()>& accion) {
     return {};
 }
 
-QStringList Filas(fb::Database& db, const QString& sql) {
+QStringList Filas(fb::Database& db, const QString& sql, const std::function<QString(const fb::Field&)>& texto) {
     fb::Transaction tr(db);
     fb::Query q(db, tr, sql);
     q.ExecQuery();
@@ -65,7 +59,7 @@ QStringList Filas(fb::Database& db, const QString& sql) {
     for (; !q.Eof(); q.Next()) {
         QStringList valores;
         for (int i = 0; i < q.FieldCount(); ++i)
-            valores << q.FieldAt(i).AsString();
+            valores << (texto ? texto(q.FieldAt(i)) : q.FieldAt(i).AsString());
         filas << valores.join(u'|');
     }
     q.Close();

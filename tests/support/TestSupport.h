@@ -43,10 +43,11 @@ fb::Conexion ConexionLocal(const QString& ruta);
 // script, the engine's own text without file and line), or "" when it ran.
 QString MensajeDeError(const std::function<void()>& accion);
 
-// Every row of a select as "value|value|...", each value as Field::AsString
-// gives it (CHAR keeps its blanks, null gives ""), in a transaction that is
-// committed (a selectable procedure may write).
-QStringList Filas(fb::Database& db, const QString& sql);
+// Every row of a select as "value|value|...", each value as texto gives it
+// (by default as Field::AsString: CHAR keeps its blanks, null gives ""), in a
+// transaction that is committed (a selectable procedure may write).
+QStringList Filas(fb::Database& db, const QString& sql,
+                  const std::function<QString(const fb::Field&)>& texto = {});
 // The first column of the first row, "" when there is none.
 QString Valor(fb::Database& db, const QString& sql);
 

@@ -168,21 +168,7 @@ void BaseConsultas::TearDown() {
 
 void BaseConsultas::Ejecutar(const QString& sql) { fb::Script(db_).Ejecutar(sql); }
 
-QStringList BaseConsultas::Filas(const QString& sql) {
-    fb::Transaction tr(db_);
-    fb::Query q(db_, tr, sql);
-    q.ExecQuery();
-    QStringList filas;
-    for (; !q.Eof(); q.Next()) {
-        QStringList valores;
-        for (int i = 0; i < q.FieldCount(); ++i)
-            valores << Texto(q.FieldAt(i));
-        filas << valores.join(u'|');
-    }
-    q.Close();
-    tr.Commit();
-    return filas;
-}
+QStringList BaseConsultas::Filas(const QString& sql) { return prueba::Filas(db_, sql, Texto); }
 
 double BaseConsultas::Numero(const QString& sql) {
     fb::Transaction tr(db_);
