@@ -1,5 +1,6 @@
 #include "setup/ActualizacionInicio.h"
 
+#include "common/ClavesRegistro.h"
 #include "common/FncQuorvi.h"
 #include "database/CambiosNumerados.h"
 #include "database/UntQuorvi_FB_Utilidades.h"
@@ -23,7 +24,7 @@ Lista ListaDe(QChar tipo) { return tipo == u'C' ? Lista::Caja : Lista::Tienda; }
 }  // namespace
 
 TRutas LeerRutas(QChar tipo) {
-    const QString clave = tipo == u'A' ? kClaveAdministrador : kClaveCajas;
+    const QString clave = tipo == u'A' ? kClaveRegistroAdministrador : kClaveRegistroCajas;
     TRutas r;
     const Registro registro;
     if (!registro.ExisteClave(clave))

@@ -1,5 +1,6 @@
 #include "setup/Actualizador.h"
 
+#include "common/ClavesRegistro.h"
 #include "common/FncQuorvi.h"
 #include "database/CambiosNumerados.h"
 #include "database/UntQuorvi_FB_Utilidades.h"
@@ -102,10 +103,10 @@ bool Actualizador::Iniciar(const QString& argumento) {
         return false;
     }
     const Registro registro;
-    const bool hayAdministrador = registro.ExisteClave(kClaveAdministrador);
-    const bool hayCaja = registro.ExisteClave(kClaveCajas);
+    const bool hayAdministrador = registro.ExisteClave(kClaveRegistroAdministrador);
+    const bool hayCaja = registro.ExisteClave(kClaveRegistroCajas);
     if (hayCaja) {
-        const QString programa = Registro::Leer(kClaveCajas, QStringLiteral("Programa"));
+        const QString programa = Registro::Leer(kClaveRegistroCajas, QStringLiteral("Programa"));
         if (!QFileInfo::exists(programa + QStringLiteral("/libZvqEncripta.so"))) {
             MostrarError(QStringLiteral("Este programa solo corre en el directorio de instalación.\rPor favor dirijase "
                                         "a este directorio y ejecutese de nuevo"));
@@ -116,7 +117,7 @@ bool Actualizador::Iniciar(const QString& argumento) {
     if (hayAdministrador || argumento == QLatin1String("C"))
         programas_ << kAdministrador;
     if (hayCaja) {
-        const QString tipo = Registro::Leer(kClaveCajas, QStringLiteral("Tipo"));
+        const QString tipo = Registro::Leer(kClaveRegistroCajas, QStringLiteral("Tipo"));
         if (tipo == QLatin1String("C"))
             programas_ << kCajaEnRed;
         else if (tipo == QLatin1String("L"))
@@ -187,13 +188,13 @@ bool Actualizador::Seleccionar(const QString& programa) {
     rutaPlantilla_.clear();
     try {
         if (!EsCaja()) {
-            programa_ = Registro::Leer(kClaveAdministrador, QStringLiteral("Programa"));
+            programa_ = Registro::Leer(kClaveRegistroAdministrador, QStringLiteral("Programa"));
             if (programa_.isEmpty()) {
                 MostrarError(kNoHayAdministrador);
                 return false;
             }
             servidor_ = ServidorLocal();
-            const QString almacen = DesEncriptar(Registro::Leer(kClaveAdministrador, QStringLiteral("Almacen")));
+            const QString almacen = DesEncriptar(Registro::Leer(kClaveRegistroAdministrador, QStringLiteral("Almacen")));
             RenombrarCarpeta(programa_, QStringLiteral("TransfiereSer"), QStringLiteral("TSer"));
             const QString copias = programa_ + QStringLiteral("/BaseDeDatos/QVCOPS.PJQ");
             if (!QFileInfo::exists(copias))
@@ -201,14 +202,14 @@ bool Actualizador::Seleccionar(const QString& programa) {
             Conectar(programa_ + QStringLiteral("/BaseDeDatos/QVADPS%1.PJQ").arg(almacen));
             basedatos::CrearVersionYCambios(*destino_);
         } else {
-            programa_ = Registro::Leer(kClaveCajas, QStringLiteral("Programa"));
+            programa_ = Registro::Leer(kClaveRegistroCajas, QStringLiteral("Programa"));
             if (programa_.isEmpty()) {
                 MostrarError(kNoHayCaja);
                 return false;
             }
             servidor_ = ServidorLocal();
             RenombrarCarpeta(programa_, QStringLiteral("TransfiereCaja"), QStringLiteral("TCaja"));
-            caja_ = DesEncriptar(Registro::Leer(kClaveCajas, QStringLiteral("Caja")));
+            caja_ = DesEncriptar(Registro::Leer(kClaveRegistroCajas, QStringLiteral("Caja")));
             const QString usuarios = programa_ + QStringLiteral("/BaseDeDatos/QVUSPS.PJQ");
             if (!QFileInfo::exists(usuarios)) {
                 CrearBaseVacia(usuarios);

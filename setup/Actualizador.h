@@ -26,8 +26,6 @@ inline const QString kAdministrador = QStringLiteral("Administrador");
 inline const QString kCajaEnRed = QStringLiteral("Caja en red");
 inline const QString kCajaSinRed = QStringLiteral("Caja sin red");
 
-inline const QString kClaveAdministrador = QStringLiteral("\\Software\\Quorvi\\Software Voviri De Venta Administrador");
-inline const QString kClaveCajas = QStringLiteral("\\Software\\Quorvi\\Software Voviri De Venta Cajas");
 
 // The fixed part's scripts built into the program.
 QString CarpetaScripts();

@@ -4,6 +4,7 @@
 #include "setup/Actualizador.h"
 #include "setup/FrmPsActualizacion.h"
 
+#include "common/ClavesRegistro.h"
 #include "platform/Mensajes.h"
 #include "platform/Registro.h"
 #include "tests/setup/ActualizacionPrueba.h"
@@ -191,7 +192,7 @@ TEST_F(Inicio, ConServidorLaCajaLeeLosCambiosDelServidor) {
     prueba::CopiarBase(Base::ActualizacionPrueba, servidor + QStringLiteral("/dbupdate.aqw"));
     {
         Registro r;
-        ASSERT_TRUE(r.AbrirClave(actualizacion::kClaveCajas, false));
+        ASSERT_TRUE(r.AbrirClave(kClaveRegistroCajas, false));
         r.EscribirCadena(QStringLiteral("Servidor"), qEnvironmentVariable("QUORVI_TEST_SERVIDOR"));
         r.EscribirCadena(QStringLiteral("BaseDatosServidor"), servidor);
     }

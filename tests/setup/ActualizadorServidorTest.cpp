@@ -2,6 +2,7 @@
 // the accounts are set up before the till template is opened with them.
 #include "setup/Actualizador.h"
 
+#include "common/ClavesRegistro.h"
 #include "database/UntQuorvi_FB_Utilidades.h"
 #include "platform/Mensajes.h"
 #include "platform/Registro.h"
@@ -35,7 +36,7 @@ TEST(ActualizadorServidor, UnaCajaNuevaTomaLaClaveActualDelAdministradorYSeActua
     const prueba::Instalacion i = prueba::Instalar(carpeta, false, QStringLiteral("L"));
     {
         Registro r;
-        ASSERT_TRUE(r.AbrirClave(actualizacion::kClaveCajas, false));
+        ASSERT_TRUE(r.AbrirClave(kClaveRegistroCajas, false));
         r.EscribirCadena(QStringLiteral("Servidor"), servidor);
     }
     qputenv("QUORVI_SERVIDOR_LOCAL", servidor.toUtf8());

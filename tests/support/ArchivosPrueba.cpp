@@ -36,10 +36,16 @@ void CopiarArchivo(const QString& origen, const QString& destino) {
 }
 
 void CopiarCarpeta(const QString& origen, const QString& destino) {
-    QDirIterator it(origen, QDir::Files, QDirIterator::Subdirectories);
+    QDir().mkpath(destino);
+    QDirIterator it(origen, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
     while (it.hasNext()) {
-        const QString archivo = it.next();
-        CopiarArchivo(archivo, destino + archivo.mid(origen.size()));
+        const QString ruta = it.next();
+        const QString copia = destino + ruta.mid(origen.size());
+        // Empty folders too: an install's TCaja or tmp starts empty.
+        if (it.fileInfo().isDir())
+            QDir().mkpath(copia);
+        else
+            CopiarArchivo(ruta, copia);
     }
 }
 

@@ -20,8 +20,8 @@ QString CopiaScripts(const QString& carpeta);
 // Copies the file to destino, replacing it, making its folder and leaving it
 // writable by its owner. Raises plataforma::Error when it cannot.
 void CopiarArchivo(const QString& origen, const QString& destino);
-// Copies every file under origen (the built-in resources too) to the same
-// place under destino.
+// Copies every file and folder under origen (the built-in resources too) to
+// the same place under destino.
 void CopiarCarpeta(const QString& origen, const QString& destino);
 
 // Replaces the file's contents; false when it cannot be written.

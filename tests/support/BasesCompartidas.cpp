@@ -1,5 +1,6 @@
 #include "tests/support/BasesCompartidas.h"
 
+#include "common/ClavesRegistro.h"
 #include "common/FncQuorvi.h"
 #include "database/BasesDatos.h"
 #include "platform/Error.h"
@@ -117,15 +118,12 @@ void EscribirClave(Registro& registro, const QString& clave, const QList<std::pa
         registro.EscribirCadena(nombre, valor);
 }
 
-const QString kClaveAdministradorPos = QStringLiteral("\\Software\\Quorvi\\Software Voviri De Venta Administrador");
-const QString kClaveCajas = QStringLiteral("\\Software\\Quorvi\\Software Voviri De Venta Cajas");
-
 // The registry values the installer writes for this install, in the store
 // named by QUORVI_REGISTRY.
 void EscribirRegistro(const Instalacion& i, bool conAdministrador, const QString& tipoCaja) {
     Registro r;
     if (conAdministrador)
-        EscribirClave(r, kClaveAdministradorPos,
+        EscribirClave(r, kClaveRegistroAdministrador,
                       {{QStringLiteral("Almacen"), Encriptar(i.almacen)},
                        {QStringLiteral("Base de datos"), i.administrador + QStringLiteral("/BaseDeDatos")},
                        {QStringLiteral("Programa"), i.administrador},
@@ -141,7 +139,7 @@ void EscribirRegistro(const Instalacion& i, bool conAdministrador, const QString
         caja << std::pair{QStringLiteral("BaseDatosServidor"), i.administrador}
              << std::pair{QStringLiteral("Servidor"), QString()}
              << std::pair{QStringLiteral("Almacen"), Encriptar(i.almacen)};
-    EscribirClave(r, kClaveCajas, caja);
+    EscribirClave(r, kClaveRegistroCajas, caja);
 }
 
 Instalacion Carpetas(const QString& carpeta) {
