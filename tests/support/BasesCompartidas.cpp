@@ -55,7 +55,7 @@ QString NombreArchivo(Base base) {
 // included), this unit (the seed data and the install) and the test changes.
 QByteArray Clave() {
     QCryptographicHash h(QCryptographicHash::Sha256);
-    QStringList archivos{QStringLiteral(QUORVI_BIBLIOTECA_DATABASE), QStringLiteral(__FILE__)};
+    QStringList archivos{QStringLiteral(QUORVI_BIBLIOTECA_DATABASE), QStringLiteral(QUORVI_FUENTE_BASES)};
     QDirIterator it(QStringLiteral(QUORVI_CAMBIOS_PRUEBA), QDir::Files, QDirIterator::Subdirectories);
     QStringList cambios;
     while (it.hasNext())
