@@ -56,8 +56,9 @@ QString Columnas() { return QStringLiteral("CAMBIO, MAYOR, MENOR, VERSION, CONST
 // Whether CAMBIOS has a row of the number whose column holds the text.
 bool HayCambio(fb::Database& destino, fb::Transaction& tr, const QString& columna, const QString& texto,
                NumeroCambio numero) {
-    fb::Query q(destino, tr,
-                QStringLiteral("SELECT COUNT(*) AS FILAS FROM CAMBIOS WHERE %1 = :TEXTO AND %2").arg(columna, kNumeroIgual));
+    fb::Query q(
+        destino, tr,
+        QStringLiteral("SELECT COUNT(*) AS FILAS FROM CAMBIOS WHERE %1 = :TEXTO AND %2").arg(columna, kNumeroIgual));
     q.ParamByName(QStringLiteral("TEXTO")).SetString(texto);
     q.ParamByName(QStringLiteral("CAMBIO")).SetDouble(numero);
     q.ExecQuery();
@@ -65,8 +66,9 @@ bool HayCambio(fb::Database& destino, fb::Transaction& tr, const QString& column
 }
 
 void InsertarVersion(fb::Database& db, fb::Transaction& tr, const VersionCambio& v, NumeroCambio cambio) {
-    fb::Query q(db, tr, QStringLiteral("INSERT INTO VERSION (MAYOR, MENOR, VERSION, CONSTRUCCION, CAMBIO) "
-                                       "VALUES (:MAYOR, :MENOR, :VERSION, :CONSTRUCCION, :CAMBIO)"));
+    fb::Query q(db, tr,
+                QStringLiteral("INSERT INTO VERSION (MAYOR, MENOR, VERSION, CONSTRUCCION, CAMBIO) "
+                               "VALUES (:MAYOR, :MENOR, :VERSION, :CONSTRUCCION, :CAMBIO)"));
     q.ParamByName(QStringLiteral("MAYOR")).SetInteger(v.mayor);
     q.ParamByName(QStringLiteral("MENOR")).SetInteger(v.menor);
     q.ParamByName(QStringLiteral("VERSION")).SetInteger(v.version);
@@ -94,8 +96,8 @@ CambioNumerado LeerCambio(const QString& ruta) {
     static const QRegularExpression bases(QStringLiteral("^--\\s*bases:\\s*(.*)$"));
     const auto mb = bases.match(lineas.value(1).trimmed());
     if (!mb.hasMatch())
-        throw fb::Error(QStringLiteral("La segunda línea del cambio %1 debe ser \"-- bases: tienda [caja] [comun]\".")
-                            .arg(ruta));
+        throw fb::Error(
+            QStringLiteral("La segunda línea del cambio %1 debe ser \"-- bases: tienda [caja] [comun]\".").arg(ruta));
     static const QRegularExpression blancos(QStringLiteral("[\\s,]+"));
     c.bases = mb.captured(1).split(blancos, Qt::SkipEmptyParts);
     if (c.bases.isEmpty())
@@ -231,7 +233,8 @@ void CrearVersionYCambios(fb::Database& db) {
         tr.Commit();
     }
     if (!hayCambios) {
-        db.ExecuteImmediate(QStringLiteral("CREATE TABLE CAMBIOS (CAMBIO FLOAT, ESTADO VARCHAR(10), VERSION VARCHAR(11))"));
+        db.ExecuteImmediate(
+            QStringLiteral("CREATE TABLE CAMBIOS (CAMBIO FLOAT, ESTADO VARCHAR(10), VERSION VARCHAR(11))"));
         fb::Transaction tr(db);
         RegistrarCambio(db, tr, TextoSemilla(kVersionInicial), kCambioInicial, kHecho);
         tr.Commit();
@@ -278,16 +281,17 @@ bool CambioHecho(fb::Database& destino, fb::Transaction& tr, NumeroCambio numero
 void RegistrarCambio(fb::Database& destino, fb::Transaction& tr, const QString& version, NumeroCambio numero,
                      const QString& estado) {
     const bool existe = CambioRegistrado(destino, tr, version, numero);
-    fb::Query q(destino, tr,
-                existe ? QStringLiteral("UPDATE CAMBIOS SET ESTADO = :ESTADO WHERE VERSION = :VERSION AND %1")
-                             .arg(kNumeroIgual)
-                       : QStringLiteral("INSERT INTO CAMBIOS (CAMBIO, ESTADO, VERSION) VALUES (:CAMBIO, :ESTADO, :VERSION)"));
+    fb::Query q(
+        destino, tr,
+        existe ? QStringLiteral("UPDATE CAMBIOS SET ESTADO = :ESTADO WHERE VERSION = :VERSION AND %1").arg(kNumeroIgual)
+               : QStringLiteral("INSERT INTO CAMBIOS (CAMBIO, ESTADO, VERSION) VALUES (:CAMBIO, :ESTADO, :VERSION)"));
     q.ParamByName(QStringLiteral("ESTADO")).SetString(estado);
     q.ParamByName(QStringLiteral("VERSION")).SetString(version);
     q.ParamByName(QStringLiteral("CAMBIO")).SetDouble(numero);
     q.ExecQuery();
     if (q.RowsAffected() == 0)
-        throw fb::Error(QStringLiteral("No se pudo registrar el cambio %1 en la tabla CAMBIOS.").arg(TextoCambio(numero)));
+        throw fb::Error(
+            QStringLiteral("No se pudo registrar el cambio %1 en la tabla CAMBIOS.").arg(TextoCambio(numero)));
 }
 
 void AvanzarVersion(fb::Database& destino, fb::Transaction& tr, const Cambio& cambio) {

@@ -57,7 +57,7 @@ inline const QString kComun = QStringLiteral("comun");
 struct CambioNumerado : Cambio {
     QStringList bases;
     QString archivo;
-    int linea = 0;           // line of the statement in its file
+    int linea = 0;  // line of the statement in its file
 };
 
 // The numbered changes of the folder's cambios/ (the built-in scripts when
@@ -90,8 +90,8 @@ inline const QString kFallo = QStringLiteral("Fallo");
 
 // The target's VERSION row.
 struct VersionDestino {
-    QString version;   // VersionCambio::Texto() of its columns; empty when VERSION has no row
-    QDate fecha;       // FECHA_ACTUALIZACION
+    QString version;  // VersionCambio::Texto() of its columns; empty when VERSION has no row
+    QDate fecha;      // FECHA_ACTUALIZACION
     NumeroCambio cambio = 0;
 };
 

@@ -18,12 +18,12 @@ protected:
     void SetUp() override {
         carpeta_ = prueba::CarpetaPrueba();
         db_.Create(prueba::ConexionLocal(carpeta_ + QStringLiteral("/comprobaciones.fdb")));
-        fb::Script(db_).Ejecutar(QStringLiteral(
-            "CREATE TABLE PADRE (ID INTEGER NOT NULL PRIMARY KEY, CLAVE VARCHAR(10) NOT NULL);\n"
-            "CREATE UNIQUE INDEX PADRE_CLAVE ON PADRE (CLAVE);\n"
-            "CREATE TABLE HIJO (ID INTEGER NOT NULL PRIMARY KEY, PADRE INTEGER REFERENCES PADRE (ID));\n"
-            "CREATE VIEW V_PADRE AS SELECT ID FROM PADRE;\n"
-            "INSERT INTO PADRE VALUES (1, 'a');\n"));
+        fb::Script(db_).Ejecutar(
+            QStringLiteral("CREATE TABLE PADRE (ID INTEGER NOT NULL PRIMARY KEY, CLAVE VARCHAR(10) NOT NULL);\n"
+                           "CREATE UNIQUE INDEX PADRE_CLAVE ON PADRE (CLAVE);\n"
+                           "CREATE TABLE HIJO (ID INTEGER NOT NULL PRIMARY KEY, PADRE INTEGER REFERENCES PADRE (ID));\n"
+                           "CREATE VIEW V_PADRE AS SELECT ID FROM PADRE;\n"
+                           "INSERT INTO PADRE VALUES (1, 'a');\n"));
     }
     void TearDown() override {
         if (db_.Connected())
@@ -87,7 +87,7 @@ TEST_F(Comprobaciones, ArchivoExistenteSoloCuandoHayArchivo) {
     struct Caso {
         const char* nombre;
         bool servidor;
-        const char* archivo;   // under the test's folder
+        const char* archivo;  // under the test's folder
         bool existe;
     };
     const Caso casos[] = {

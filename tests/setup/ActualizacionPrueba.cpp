@@ -26,7 +26,8 @@ QStringList Cambios(const QString& ruta) {
     fb::Database db;
     db.Open(ConexionLocal(ruta));
     QStringList filas;
-    for (const QString& fila : Filas(db, QStringLiteral("SELECT CAMBIO, ESTADO, VERSION FROM CAMBIOS ORDER BY CAMBIO, VERSION")))
+    for (const QString& fila :
+         Filas(db, QStringLiteral("SELECT CAMBIO, ESTADO, VERSION FROM CAMBIOS ORDER BY CAMBIO, VERSION")))
         filas << QString(fila).replace(u'|', u' ');
     return filas;
 }
@@ -50,8 +51,9 @@ QStringList Contenido(const QString& ruta) {
     fb::Transaction tr(db, fb::Transaction::Modo::SoloLectura);
     QStringList tablas;
     {
-        fb::Query q(db, tr, QStringLiteral("SELECT TRIM(RDB$RELATION_NAME) FROM RDB$RELATIONS "
-                                           "WHERE RDB$SYSTEM_FLAG = 0 AND RDB$VIEW_BLR IS NULL ORDER BY 1"));
+        fb::Query q(db, tr,
+                    QStringLiteral("SELECT TRIM(RDB$RELATION_NAME) FROM RDB$RELATIONS "
+                                   "WHERE RDB$SYSTEM_FLAG = 0 AND RDB$VIEW_BLR IS NULL ORDER BY 1"));
         for (q.ExecQuery(); !q.Eof(); q.Next())
             tablas << q.FieldAt(0).AsString();
     }

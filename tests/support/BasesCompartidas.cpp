@@ -65,7 +65,8 @@ QByteArray Clave() {
     for (const QString& ruta : archivos) {
         QFile f(ruta);
         if (!f.open(QIODevice::ReadOnly))
-            throw plataforma::Error(QStringLiteral("No se pudo leer %1 para la clave de las bases de prueba").arg(ruta));
+            throw plataforma::Error(
+                QStringLiteral("No se pudo leer %1 para la clave de las bases de prueba").arg(ruta));
         h.addData(ruta.toUtf8());
         h.addData(f.readAll());
     }
@@ -154,8 +155,8 @@ Instalacion Carpetas(const QString& carpeta) {
 Instalacion InstalarCon(const QString& carpeta, bool conAdministrador, const QString& tipoCaja,
                         const QString& registroOrigen) {
     Instalacion i = Carpetas(carpeta);
-    for (const QString& d : {i.actualiza, i.administrador + QStringLiteral("/BaseDeDatos"),
-                             i.caja + QStringLiteral("/BaseDeDatos")})
+    for (const QString& d :
+         {i.actualiza, i.administrador + QStringLiteral("/BaseDeDatos"), i.caja + QStringLiteral("/BaseDeDatos")})
         QDir().mkpath(d);
     const QString registro = carpeta + QStringLiteral("/registro.ini");
     CopiarArchivo(registroOrigen, registro);
@@ -172,8 +173,8 @@ Instalacion InstalarCon(const QString& carpeta, bool conAdministrador, const QSt
 
 // The complete till install beside its back office, from the shared files.
 void ConstruirInstalacion(const QString& carpeta) {
-    const Instalacion i =
-        InstalarCon(carpeta + QStringLiteral("/instalacion"), true, QStringLiteral("C"), carpeta + QStringLiteral("/registro.ini"));
+    const Instalacion i = InstalarCon(carpeta + QStringLiteral("/instalacion"), true, QStringLiteral("C"),
+                                      carpeta + QStringLiteral("/registro.ini"));
     const auto base = [&](Base b) { return carpeta + u'/' + NombreArchivo(b); };
     CopiarArchivo(base(Base::Tienda), i.BaseTienda());
     CopiarArchivo(base(Base::Comun), i.administrador + QStringLiteral("/BaseDeDatos/QUORVIXX.ZVQ"));

@@ -59,13 +59,15 @@ QString CopiarBase(Base base, const QString& destino);
 // set empty.
 struct Instalacion {
     QString carpeta;
-    QString actualiza;       // folder of the updater and dbupdate.aqw
-    QString administrador;   // back office's "Programa"
-    QString caja;            // till's "Programa"
+    QString actualiza;      // folder of the updater and dbupdate.aqw
+    QString administrador;  // back office's "Programa"
+    QString caja;           // till's "Programa"
     QString almacen = QStringLiteral("01");
     QString codigoCaja = QStringLiteral("01");
 
-    QString BaseTienda() const { return administrador + QStringLiteral("/BaseDeDatos/QVADPS") + almacen + QStringLiteral(".PJQ"); }
+    QString BaseTienda() const {
+        return administrador + QStringLiteral("/BaseDeDatos/QVADPS") + almacen + QStringLiteral(".PJQ");
+    }
     QString Plantilla() const { return caja + QStringLiteral("/BaseDeDatos/QVESTPS.PJQ"); }
     QString Comun() const { return caja + QStringLiteral("/BaseDeDatos/QUORVIXX.ZVQ"); }
     QString Actualizacion() const { return actualiza + QStringLiteral("/dbupdate.aqw"); }

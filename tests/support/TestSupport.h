@@ -46,8 +46,7 @@ QString MensajeDeError(const std::function<void()>& accion);
 // Every row of a select as "value|value|...", each value as texto gives it
 // (by default as Field::AsString: CHAR keeps its blanks, null gives ""), in a
 // transaction that is committed (a selectable procedure may write).
-QStringList Filas(fb::Database& db, const QString& sql,
-                  const std::function<QString(const fb::Field&)>& texto = {});
+QStringList Filas(fb::Database& db, const QString& sql, const std::function<QString(const fb::Field&)>& texto = {});
 // The first column of the first row, "" when there is none.
 QString Valor(fb::Database& db, const QString& sql);
 
@@ -75,14 +74,14 @@ protected:
 
 // Ends the test when the condition does not hold: under the test command it
 // fails, outside it (a developer running one program) it is skipped.
-#define QUORVI_REQUIERE(condicion, motivo)                                            \
-    do {                                                                              \
-        if (!(condicion)) {                                                           \
-            if (::prueba::BajoComandoDePruebas())                                     \
+#define QUORVI_REQUIERE(condicion, motivo)                                                   \
+    do {                                                                                     \
+        if (!(condicion)) {                                                                  \
+            if (::prueba::BajoComandoDePruebas())                                            \
                 GTEST_FAIL() << "falta un requisito bajo el comando de pruebas: " << motivo; \
-            else                                                                      \
-                GTEST_SKIP() << motivo;                                               \
-        }                                                                             \
+            else                                                                             \
+                GTEST_SKIP() << motivo;                                                      \
+        }                                                                                    \
     } while (0)
 
 // The loopback server the test command starts.
@@ -90,6 +89,6 @@ protected:
     QUORVI_REQUIERE(::prueba::HayServidor(), "sin servidor de pruebas (QUORVI_TEST_SERVIDOR)")
 
 // The private Firebird root of the test command (its UDF folder).
-#define QUORVI_REQUIERE_RAIZ_FIREBIRD()                    \
+#define QUORVI_REQUIERE_RAIZ_FIREBIRD()                       \
     QUORVI_REQUIERE(!qEnvironmentVariableIsEmpty("FIREBIRD"), \
                     "sin raíz privada de Firebird (FIREBIRD): la carpeta de UDF no está permitida")
