@@ -71,7 +71,7 @@ void ConfigurarPuertoSerie(QSerialPort& puerto, const ParametrosSerie& parametro
 
 // Configures and opens the port for reading and writing; false when it
 // cannot be opened (the port's errorString() says why).
-bool AbrirPuertoSerie(QSerialPort& puerto, const ParametrosSerie& parametros);
+[[nodiscard]] bool AbrirPuertoSerie(QSerialPort& puerto, const ParametrosSerie& parametros);
 
 }  // namespace plataforma
 

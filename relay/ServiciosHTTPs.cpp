@@ -1,10 +1,10 @@
 #include "relay/ServiciosHTTPs.h"
 
+#include "platform/ClienteHttps.h"
+
 #include <QFile>
 #include <QSaveFile>
 #include <QtGlobal>
-
-#include "platform/ClienteHttps.h"
 
 #include <curl/curl.h>
 #include <nlohmann/json.hpp>
