@@ -869,6 +869,20 @@ const QVariant& TDataSet::ValorRegistro(int fila, int campo) const {
     return Registro(fila)[size_t(campo)];
 }
 
+QString TDataSet::TextoVisible(int fila, int campo, bool mostrar) const {
+    if (!Active() || campo < 0 || campo >= FieldCount() || fila < 0 || fila >= FilasVisibles())
+        return {};
+    const std::vector<QVariant>* registro = nullptr;
+    if ((estado_ == dsEdit || estado_ == dsInsert) && fila == fila_)
+        registro = &buffer_;
+    else
+        registro = &Registro(RegistroDe(fila));
+    LecturaTemporal guarda(lecturaTemporal_, escrituraTemporal_, estadoTemporal_, registro, nullptr,
+                           lecturaTemporal_ ? estadoTemporal_ : estado_);
+    const TField& f = *campos_[size_t(campo)];
+    return mostrar ? f.DisplayText() : f.Text();
+}
+
 // ---- TDataSet: editing ---------------------------------------------------------------------
 
 void TDataSet::IniciarNuevo(int posicion) {

@@ -393,6 +393,9 @@ public:
     void IrAFila(int fila);
     // A value of a posted row, 0..RecordCount()-1 in the data set's order.
     const QVariant& ValorRegistro(int fila, int campo) const;
+    // Text() or DisplayText() of a field on a visible row, hooks included,
+    // without moving the cursor (what a grid shows on every row).
+    QString TextoVisible(int fila, int campo, bool mostrar) const;
 
     // ---- Events ----------------------------------------------------------------
     using Evento = std::function<void(TDataSet&)>;
