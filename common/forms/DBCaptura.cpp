@@ -618,9 +618,12 @@ void TDBCaptura::keyPressEvent(QKeyEvent* e) {
     if (ModoCaptura()) {
         // A printable key on an editable cell opens the editor with it.
         if (!e->text().isEmpty() && e->text()[0].isPrint() && Editable(columna_)) {
+            const bool abierto = editor_->isVisible();
             editorPedido_ = true;
             MostrarEditor();
-            editor_->setText(QString());
+            if (!abierto)
+                editor_->setText(QString());
+            editor_->setFocus(Qt::OtherFocusReason);
             editor_->event(e);
             editorModificado_ = true;
         }
