@@ -1,5 +1,7 @@
 #include "common/FncQuorvi.h"
 
+#include "common/Formatos.h"
+
 #include "platform/Mensajes.h"
 
 #include <QByteArray>
@@ -532,192 +534,12 @@ void SumarAnoPeriodo(qint32& numero, int paso) {
     numero = Codificar(ano, f.periodo, qMin<int>(f.dia, Dias(ano, f.periodo)));
 }
 
-namespace {
-
-// Spanish (Colombia) date settings, fixed so that no machine's locale
-// changes a printed date. Weekday names start on Sunday.
-struct AjustesFecha {
-    char16_t separadorFecha;
-    char16_t separadorHora;
-    const char16_t* fechaCorta;
-    const char16_t* fechaLarga;
-    const char16_t* horaCorta;
-    const char16_t* horaLarga;
-    const char16_t* diasCortos[7];
-    const char16_t* diasLargos[7];
-    const char16_t* manana;
-    const char16_t* tarde;
-};
-
-constexpr AjustesFecha kAjustesColombia = {
-    u'/',
-    u':',
-    u"dd/mm/yyyy",
-    u"dddd, d' de 'mmmm' de 'yyyy",
-    u"hh:nn",
-    u"hh:nn:ss",
-    {u"dom", u"lun", u"mar", u"mié", u"jue", u"vie", u"sáb"},
-    {u"domingo", u"lunes", u"martes", u"miércoles", u"jueves", u"viernes", u"sábado"},
-    u"a. m.",
-    u"p. m.",
-};
-
-// The pattern rules of the platform's date-time formatting over a day number
-// whose time part is always midnight.
-class FormatoPeriodo {
-public:
-    explicit FormatoPeriodo(qint32 numero)
-        : partes_(PartesFechaPeriodo(numero)), diaSemana_((DiaSemanaPeriodo(numero) + 6) % 7) {}
-
-    QString Formatear(const QString& formato) {
-        Agregar(formato.isEmpty() ? QStringLiteral("C") : formato);
-        return salida_;
-    }
-
-private:
-    static constexpr qsizetype kLargoMaximo = 256;
-    static constexpr int kNivelesMaximos = 2;
-
-    void Texto(QStringView texto) { salida_ += texto.left(kLargoMaximo - salida_.size()); }
-    void Texto(const char16_t* texto) { Texto(QStringView(texto)); }
-    void Numero(int valor, qsizetype cifras) { Texto(QString::number(valor).rightJustified(cifras, u'0')); }
-
-    void Agregar(const QString& formato);
-
-    PartesFecha partes_;
-    int diaSemana_;  // 0 Sunday, as the name tables
-    QString salida_;
-    int nivel_ = 0;
-};
-
-void FormatoPeriodo::Agregar(const QString& f) {
-    if (nivel_ >= kNivelesMaximos) return;
-    ++nivel_;
-    const AjustesFecha& a = kAjustesColombia;
-    const qsizetype largo = f.size();
-    char16_t ultimo = u' ';
-    bool reloj12 = false;
-    qsizetype i = 0;
-    auto sigue = [&](QStringView patron) { return QStringView(f).mid(i - 1).startsWith(patron, Qt::CaseInsensitive); };
-    while (i < largo) {
-        const QChar inicial = f[i++];
-        auto contar = [&] {
-            qsizetype n = 1;
-            for (; i < largo && f[i] == inicial; ++i) ++n;
-            return n;
-        };
-        char16_t token = inicial.unicode();
-        if (token >= u'a' && token <= u'z') token -= 32;
-        if (token >= u'A' && token <= u'Z') {
-            if (token == u'M' && ultimo == u'H') token = u'N';
-            ultimo = token;
-        }
-        switch (token) {
-        case u'Y': {
-            const qsizetype n = contar();
-            n <= 2 ? Numero(partes_.ano % 100, 2) : Numero(partes_.ano, 4);
-            break;
-        }
-        case u'G':
-        case u'E':
-            contar();  // no alternative calendar: no era
-            break;
-        case u'M': {
-            const qsizetype n = contar();
-            if (n <= 2)
-                Numero(partes_.periodo, n);
-            else
-                Texto(NombrePeriodo(qint16(partes_.periodo), qint16(qMin(n, kLargoMaximo))));
-            break;
-        }
-        case u'D': {
-            const qsizetype n = contar();
-            if (n <= 2) Numero(partes_.dia, n);
-            else if (n == 3) Texto(a.diasCortos[diaSemana_]);
-            else if (n == 4) Texto(a.diasLargos[diaSemana_]);
-            else Agregar(QString::fromUtf16(n == 5 ? a.fechaCorta : a.fechaLarga));
-            break;
-        }
-        case u'H': {
-            const qsizetype n = contar();
-            // A 12-hour clock when an AM/PM pattern follows before the next hour.
-            bool entreComillas = false;
-            for (qsizetype p = i; p < largo; ++p) {
-                const QChar c = f[p];
-                if ((c == u'A' || c == u'a') && !entreComillas) {
-                    const QStringView resto = QStringView(f).mid(p);
-                    reloj12 = reloj12 || resto.startsWith(u"AM/PM", Qt::CaseInsensitive) ||
-                              resto.startsWith(u"A/P", Qt::CaseInsensitive) ||
-                              resto.startsWith(u"AMPM", Qt::CaseInsensitive);
-                    break;
-                }
-                if (c == u'H' || c == u'h') break;
-                if (c == u'\'' || c == u'"') entreComillas = !entreComillas;
-            }
-            Numero(reloj12 ? 12 : 0, qMin<qsizetype>(n, 2));
-            break;
-        }
-        case u'N':
-        case u'S':
-            Numero(0, qMin<qsizetype>(contar(), 2));
-            break;
-        case u'Z':
-            Numero(0, qMin<qsizetype>(contar(), 3));
-            break;
-        case u'T':
-            Agregar(QString::fromUtf16(contar() == 1 ? a.horaCorta : a.horaLarga));
-            break;
-        case u'A':
-            // Midnight is always the morning half.
-            if (sigue(u"AM/PM")) {
-                Texto(QStringView(f).mid(i - 1, 2));
-                i += 4;
-                reloj12 = true;
-            } else if (sigue(u"A/P")) {
-                Texto(QStringView(f).mid(i - 1, 1));
-                i += 2;
-                reloj12 = true;
-            } else if (sigue(u"AMPM")) {
-                Texto(a.manana);
-                i += 3;
-                reloj12 = true;
-            } else if (sigue(u"AAAA")) {
-                Texto(a.diasLargos[diaSemana_]);
-                i += 3;
-            } else if (sigue(u"AAA")) {
-                Texto(a.diasCortos[diaSemana_]);
-                i += 2;
-            } else {
-                Texto(QStringView(&inicial, 1));
-            }
-            break;
-        case u'C':
-            contar();
-            Agregar(QString::fromUtf16(a.fechaCorta));  // the time part is zero: no time follows
-            break;
-        case u'/':
-            Texto(QStringView(&a.separadorFecha, 1));
-            break;
-        case u':':
-            Texto(QStringView(&a.separadorHora, 1));
-            break;
-        case u'\'':
-        case u'"': {
-            const qsizetype desde = i;
-            while (i < largo && f[i] != inicial) ++i;
-            Texto(QStringView(f).mid(desde, i - desde));
-            if (i < largo) ++i;
-            break;
-        }
-        default:
-            Texto(QStringView(&inicial, 1));
-        }
-    }
-    --nivel_;
-}
-
-}  // namespace
-
 QString FechaPeriodoACadena(const QString& formato, qint32 numero) {
-    return FormatoPeriodo(numero).Formatear(formato);
+    const PartesFecha f = PartesFechaPeriodo(numero);
+    formatos_detalle::Momento m;
+    m.ano = f.ano;
+    m.mes = f.periodo;
+    m.dia = f.dia;
+    m.diaSemana = (DiaSemanaPeriodo(numero) + 6) % 7;  // 0 Sunday, as the name tables
+    return formatos_detalle::FormatearMomento(formato, m, formatos_detalle::Calendario::Periodos);
 }

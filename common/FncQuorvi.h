@@ -14,12 +14,8 @@
 
 class QVariant;
 
-// A text that is not the number a routine needs.
-class ErrorConversion : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
-
+// ErrorConversion (a text that is not the number a routine needs) comes with
+// Moneda.
 // ---- Text routines (none changes its input) --------------------------------
 
 QString Izquierda(const QString& texto, qint16 cantidad);
@@ -155,6 +151,7 @@ int DiaSemanaPeriodo(qint32 numero);
 void SumarDiaPeriodo(qint32& numero, int paso, int periodosMostrados);
 void SumarPeriodo(qint32& numero, int paso, int periodosMostrados);
 void SumarAnoPeriodo(qint32& numero, int paso);
-// Formats a day number with the date-time pattern letters; fixed Spanish
-// (Colombia) names and separators, never the machine's locale.
+// Formats a day number with the date-time pattern letters of FormatDateTime
+// (Formatos.h); fixed Spanish (Colombia) names and separators, never the
+// machine's locale.
 QString FechaPeriodoACadena(const QString& formato, qint32 numero);

@@ -2,6 +2,7 @@
 
 #include "database/BasesDatosDetalle.h"
 #include "platform/FirebirdScript.h"
+#include "platform/Rutas.h"
 
 #include <QDir>
 #include <QFile>
@@ -208,15 +209,8 @@ namespace detalle {
 QString Carpeta(const QString& carpeta) { return carpeta.isEmpty() ? CarpetaScripts() : carpeta; }
 
 QString ArchivoLocal(const QString& ruta) {
-    if (ruta.startsWith(QLatin1String("inet://"), Qt::CaseInsensitive))
-        return {};
-    const int dosPuntos = ruta.indexOf(u':');
-    if (dosPuntos < 0)
-        return ruta;
-    const QString servidor = ruta.left(dosPuntos).section(u'/', 0, 0).toLower();
-    if (servidor == QLatin1String("localhost") || servidor == QLatin1String("127.0.0.1"))
-        return ruta.mid(dosPuntos + 1);
-    return {};
+    const plataforma::DireccionBase d = plataforma::LeerDireccion(ruta);
+    return d.EnEstaMaquina() ? d.archivo : QString();
 }
 
 void Descartar(fb::Database& db, const QString& archivo) {

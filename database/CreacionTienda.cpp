@@ -7,6 +7,7 @@
 #include "database/BasesDatosDetalle.h"
 #include "database/UntQuorvi_FB_Utilidades.h"
 #include "platform/FirebirdScript.h"
+#include "platform/Reloj.h"
 
 #include <QFileInfo>
 
@@ -69,7 +70,7 @@ void DatosPropios(fb::Database& db, const DatosTienda& datos, const QString& cla
     Ejecutar(db, QStringLiteral("UPDATE USUARIO SET CLAVE = :CLAVE WHERE CODIGO = 1"),
              {{QStringLiteral("CLAVE"), claveAdministrador}});
     InsertarAlmacen(db, datos.almacen);
-    const QDate periodo = datos.periodoInicial.isValid() ? datos.periodoInicial : QDate::currentDate();
+    const QDate periodo = datos.periodoInicial.isValid() ? datos.periodoInicial : Hoy();
     Ejecutar(db, QStringLiteral("UPDATE PARAMETROS_GENERALES SET PERIODO_INICIAL = :PERIODO"),
              {{QStringLiteral("PERIODO"), periodo}});
 }

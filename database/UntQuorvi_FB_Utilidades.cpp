@@ -3,6 +3,7 @@
 #include "common/FncQuorvi.h"
 #include "platform/Firebird.h"
 #include "platform/Registro.h"
+#include "platform/Rutas.h"
 
 #include <QRandomGenerator>
 #include <QStringList>
@@ -96,7 +97,7 @@ void GenerarClavesFaltantes() {
 }
 
 QString RutaConexion(const QString& servidor, const QString& rutaBase) {
-    return servidor.isEmpty() ? rutaBase : servidor + u':' + rutaBase;
+    return plataforma::ArmarDireccion(servidor, rutaBase);
 }
 
 fb::Conexion ConexionAdministrador(const QString& servidor, const QString& rutaBase) {

@@ -29,7 +29,7 @@ void GuardarClaveCuenta(CuentaBaseDatos cuenta, const QString& clave);
 void GenerarClavesFaltantes();
 
 // Connection path "<server>:<database path>"; an empty server means the
-// embedded engine and the path alone.
+// embedded engine and the path alone (plataforma::ArmarDireccion).
 QString RutaConexion(const QString& servidor, const QString& rutaBase);
 
 // How every program of the suite connects: QUORVIADMON with its password and

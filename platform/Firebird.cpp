@@ -3,11 +3,13 @@
 #include <firebird/Interface.h>
 #include <ibase.h>
 
+#include <QFileInfo>
 #include <QStringList>
 #include <QScopeGuard>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 using namespace Firebird;
 
@@ -51,18 +53,57 @@ CheckStatusWrapper* St() {
     return e.get();
 }
 
+// The GDS codes of a status vector, in order.
+std::vector<long> CodigosDe(const ISC_STATUS* v) {
+    std::vector<long> codigos;
+    while (*v != isc_arg_end) {
+        if (v[0] == isc_arg_gds)
+            codigos.push_back(static_cast<long>(v[1]));
+        // Every argument is one word after its kind, except the counted
+        // strings, which take two.
+        v += v[0] == isc_arg_cstring ? 3 : 2;
+    }
+    return codigos;
+}
+
 [[noreturn]] void Lanzar(CheckStatusWrapper* st) {
     char texto[4096];
     Util()->formatStatus(texto, sizeof texto, st);
     const ISC_STATUS* v = reinterpret_cast<const ISC_STATUS*>(st->getErrors());
     const int sqlcode = static_cast<int>(isc_sqlcode(v));
-    const long gds = v[0] == isc_arg_gds ? static_cast<long>(v[1]) : 0;
-    throw Error(QString::fromLatin1(texto), sqlcode, gds);
+    throw Error(QString::fromLatin1(texto), sqlcode, CodigosDe(v));
 }
 
 inline void Comprobar(CheckStatusWrapper* st) {
     if (st->getState() & IStatus::STATE_ERRORS)
         Lanzar(st);
+}
+
+// Raises the engine's own error for a status vector built here (the text
+// comes from the engine's message file), with our detail line after it.
+[[noreturn]] void LanzarEstado(const std::vector<ISC_STATUS>& vector, const QString& detalle) {
+    IStatus* estado = Maestro()->getStatus();
+    auto liberar = qScopeGuard([estado] { estado->dispose(); });
+    estado->setErrors(vector.data());
+    char texto[1024];
+    Util()->formatStatus(texto, sizeof texto, estado);
+    QString mensaje = QString::fromLatin1(texto);
+    if (!detalle.isEmpty())
+        mensaje += QStringLiteral("\n-") + detalle;
+    throw Error(mensaje, static_cast<int>(isc_sqlcode(vector.data())), CodigosDe(vector.data()));
+}
+
+// A number that does not fit the type that must hold it (SQL code -802).
+[[noreturn]] void FueraDeRango(const QString& detalle) {
+    LanzarEstado({isc_arg_gds, isc_arith_except, isc_arg_gds, isc_numeric_out_of_range, isc_arg_end}, detalle);
+}
+
+// A text that is not a value of the type (SQL code -413).
+[[noreturn]] void ErrorDeConversion(const QString& texto, const QString& detalle = {}) {
+    const QByteArray t = texto.toLatin1();
+    LanzarEstado({isc_arg_gds, isc_convert_error, isc_arg_string, reinterpret_cast<ISC_STATUS>(t.constData()),
+                  isc_arg_end},
+                 detalle);
 }
 
 bool EsIdentificador(const QString& s) {
@@ -97,10 +138,12 @@ QDateTime LeerFechaHora(const QVariant& v) {
         if (dt.isValid())
             return dt;
     }
-    throw Error(QStringLiteral("Conversion error from string \"%1\"").arg(s), -413);
+    ErrorDeConversion(s);
 }
 
 double LeerDoble(const QVariant& v) {
+    if (v.metaType() == QMetaType::fromType<Moneda>())
+        return v.value<Moneda>().ADouble();
     bool ok = false;
     double d = 0;
     if (v.typeId() == QMetaType::QString || v.typeId() == QMetaType::QByteArray)
@@ -108,7 +151,7 @@ double LeerDoble(const QVariant& v) {
     else
         d = v.toDouble(&ok);
     if (!ok)
-        throw Error(QStringLiteral("Conversion error from string \"%1\"").arg(v.toString()), -413);
+        ErrorDeConversion(v.toString());
     return d;
 }
 
@@ -145,6 +188,77 @@ qint64 LeerEntero(unsigned tipo, const unsigned char* dato) {
     return x;
 }
 
+// Whether the integer fits the column type that holds it.
+bool CabeEnTipo(qint64 v, unsigned tipo) {
+    if (tipo == SQL_SHORT)
+        return v >= std::numeric_limits<qint16>::min() && v <= std::numeric_limits<qint16>::max();
+    if (tipo == SQL_LONG)
+        return v >= std::numeric_limits<qint32>::min() && v <= std::numeric_limits<qint32>::max();
+    return true;
+}
+
+// The integer a column of that scale stores for the value: whole numbers and
+// Moneda exactly, texts exactly (rounded half away from zero, as the engine
+// rounds them), doubles to the nearest. Raises the engine's errors naming
+// the parameter.
+qint64 EnteroDeValor(const QVariant& v, int escala, const QString& parametro) {
+    // The detail is written only when it is needed.
+    const auto detalle = [&parametro] { return QStringLiteral("parámetro %1").arg(parametro); };
+    const int decimales = -escala;
+    if (v.metaType() == QMetaType::fromType<Moneda>()) {
+        try {
+            return v.value<Moneda>().AEscalado(decimales);
+        } catch (const std::overflow_error&) {
+            FueraDeRango(detalle());
+        }
+    }
+    switch (v.typeId()) {
+    case QMetaType::Bool:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Long:
+    case QMetaType::LongLong:
+    case QMetaType::ULong:
+    case QMetaType::ULongLong: {
+        if ((v.typeId() == QMetaType::ULongLong || v.typeId() == QMetaType::ULong) &&
+            v.toULongLong() > quint64(std::numeric_limits<qint64>::max()))
+            FueraDeRango(detalle());
+        qint64 x = v.toLongLong();
+        for (int k = 0; k < decimales; ++k)
+            if (__builtin_mul_overflow(x, qint64(10), &x))
+                FueraDeRango(detalle());
+        // A positive scale is not made by the suite's columns; kept exact.
+        for (int k = 0; k < -decimales; ++k)
+            x /= 10;
+        return x;
+    }
+    case QMetaType::QString:
+    case QMetaType::QByteArray: {
+        qint64 x = 0;
+        switch (LeerDecimal(v.toString(), decimales, x)) {
+        case LecturaDecimal::Valida: return x;
+        case LecturaDecimal::FueraDeRango: FueraDeRango(detalle());
+        case LecturaDecimal::NoEsNumero: ErrorDeConversion(v.toString(), detalle());
+        }
+        break;
+    }
+    default: break;
+    }
+    long double x = static_cast<long double>(LeerDoble(v));
+    for (int k = 0; k < decimales; ++k)
+        x *= 10;
+    for (int k = 0; k < -decimales; ++k)
+        x /= 10;
+    // 2^63 is exact in long double, so the test is exact too.
+    constexpr long double limite = 9223372036854775808.0L;
+    const long double redondeado = std::roundl(x);
+    if (!(redondeado < limite && redondeado >= -limite))
+        FueraDeRango(detalle());
+    return static_cast<qint64>(redondeado);
+}
+
 bool EsSelect(unsigned tipo) { return tipo == isc_info_sql_stmt_select || tipo == isc_info_sql_stmt_select_for_upd; }
 
 }  // namespace
@@ -152,21 +266,25 @@ bool EsSelect(unsigned tipo) { return tipo == isc_info_sql_stmt_select || tipo =
 // --- Error -------------------------------------------------------------------
 
 Error::Error(const QString& mensaje, int sqlCode, long gdsCode)
-    : std::runtime_error(mensaje.toStdString()), mensaje_(mensaje), sqlCode_(sqlCode), gdsCode_(gdsCode) {}
+    : std::runtime_error(mensaje.toStdString()), mensaje_(mensaje), sqlCode_(sqlCode), gdsCode_(gdsCode) {
+    if (gdsCode != 0)
+        codigos_.push_back(gdsCode);
+}
+
+Error::Error(const QString& mensaje, int sqlCode, std::vector<long> codigosGDS)
+    : std::runtime_error(mensaje.toStdString()),
+      mensaje_(mensaje),
+      sqlCode_(sqlCode),
+      gdsCode_(codigosGDS.empty() ? 0 : codigosGDS.front()),
+      codigos_(std::move(codigosGDS)) {}
+
+bool Error::TieneCodigo(long codigoGDS) const {
+    return std::find(codigos_.begin(), codigos_.end(), codigoGDS) != codigos_.end();
+}
 
 // --- Database ----------------------------------------------------------------
 
 namespace {
-// Statements and transactions hang off the attachment: they are let go when
-// the attachment closes, so a guard that outlives its database stays safe.
-struct Dependientes {
-    std::vector<Transaction*> transacciones;
-    std::vector<Query*> consultas;
-};
-QHash<const Database*, Dependientes>& Dependencias() {
-    static QHash<const Database*, Dependientes> r;
-    return r;
-}
 template <typename T>
 void Quitar(std::vector<T*>& v, T* x) {
     v.erase(std::remove(v.begin(), v.end(), x), v.end());
@@ -180,7 +298,11 @@ Database::~Database() {
         Close();
     } catch (...) {
     }
-    Dependencias().remove(this);
+    // What outlives the database forgets it.
+    for (Transaction* t : std::vector<Transaction*>(transacciones_))
+        t->Desligar(this);
+    for (Query* q : consultas_)
+        q->db_ = nullptr;
 }
 
 void Database::Create(const Conexion& conexion, int pageSize, int dialect, const QString& charset) {
@@ -232,12 +354,10 @@ void Database::Attach(const Conexion& conexion, bool crear, int pageSize, int di
 }
 
 void Database::SoltarDependientes() {
-    auto it = Dependencias().find(this);
-    if (it == Dependencias().end())
-        return;
-    for (Query* q : it->consultas)
+    for (Query* q : consultas_)
         q->LiberarSentencia();
-    for (Transaction* t : it->transacciones)
+    // A transaction over two databases goes in both.
+    for (Transaction* t : std::vector<Transaction*>(transacciones_))
         if (t->InTransaction())
             t->Rollback();
 }
@@ -274,6 +394,8 @@ void Database::ExecuteImmediate(const QString& sql) {
 void Database::ExecuteImmediate(Transaction& tr, const QString& sql) {
     if (!att_)
         throw Error(QStringLiteral("La base de datos no está conectada"));
+    if (!tr.Abarca(*this))
+        throw Error(QStringLiteral("La transacción no es de esta base de datos"));
     CheckStatusWrapper* st = St();
     const QByteArray texto = sql.toLatin1();
     att_->execute(st, tr.Handle(), texto.size(), texto.constData(), dialect_, nullptr, nullptr, nullptr, nullptr);
@@ -291,7 +413,7 @@ qint64 Database::GenId(Transaction& tr, const QString& generador, qint64 increme
 // --- Transaction -------------------------------------------------------------
 
 namespace {
-QByteArray ParametrosTransaccion(Transaction::Modo modo) {
+QByteArray ParametrosTransaccion(Transaction::Modo modo, int espera) {
     QByteArray tpb;
     tpb.append(char(isc_tpb_version3));
     switch (modo) {
@@ -305,18 +427,42 @@ QByteArray ParametrosTransaccion(Transaction::Modo modo) {
         tpb.append(char(isc_tpb_read)).append(char(isc_tpb_read_committed)).append(char(isc_tpb_rec_version));
         break;
     }
+    if (espera == Transaction::kSinEspera) {
+        tpb.append(char(isc_tpb_nowait));
+        return tpb;
+    }
     // Wait for a locked row, but not for ever: a till must not hang on a
     // record another station forgot to release.
     tpb.append(char(isc_tpb_wait));
     tpb.append(char(isc_tpb_lock_timeout)).append(char(4));
-    const qint32 segundos = 30;
+    const qint32 segundos = espera;
     tpb.append(reinterpret_cast<const char*>(&segundos), 4);
     return tpb;
 }
+
+int EsperaValida(int segundos) {
+    if (segundos < 0)
+        throw Error(QStringLiteral("La espera de un bloqueo no puede ser negativa: %1").arg(segundos));
+    return segundos;
+}
 }  // namespace
 
-Transaction::Transaction(Database& db, Modo modo) : db_(db), modo_(modo) {
-    Dependencias()[&db_].transacciones.push_back(this);
+Transaction::Transaction(Database& db, Modo modo, int esperaBloqueo)
+    : dbs_{&db, nullptr}, distribuida_(false), modo_(modo), espera_(EsperaValida(esperaBloqueo)) {
+    Registrar();
+}
+
+Transaction::Transaction(Database& primera, Database& segunda, Modo modo, int esperaBloqueo)
+    : dbs_{&primera, &segunda}, distribuida_(true), modo_(modo), espera_(EsperaValida(esperaBloqueo)) {
+    if (&primera == &segunda)
+        throw Error(QStringLiteral("Una transacción de dos bases de datos necesita dos bases distintas"));
+    Registrar();
+}
+
+void Transaction::Registrar() {
+    for (Database* db : dbs_)
+        if (db)
+            db->transacciones_.push_back(this);
 }
 
 Transaction::~Transaction() {
@@ -325,23 +471,62 @@ Transaction::~Transaction() {
             Rollback();
     } catch (...) {
     }
-    auto it = Dependencias().find(&db_);
-    if (it != Dependencias().end())
-        Quitar(it->transacciones, this);
+    for (Database* db : dbs_)
+        if (db)
+            Quitar(db->transacciones_, this);
 }
+
+// The database goes away; Close has rolled back the work on it. A
+// transaction over two databases cannot go on with one.
+void Transaction::Desligar(const Database* db) {
+    for (Database*& d : dbs_)
+        if (d == db)
+            d = nullptr;
+}
+
+Database& Transaction::DB() const {
+    if (!dbs_[0])
+        throw Error(QStringLiteral("La base de datos de la transacción ya no existe"));
+    return *dbs_[0];
+}
+
+bool Transaction::Abarca(const Database& db) const { return &db == dbs_[0] || &db == dbs_[1]; }
+
+void Transaction::SetEsperaBloqueo(int segundos) { espera_ = EsperaValida(segundos); }
 
 void Transaction::StartTransaction() {
     if (tra_)
         throw Error(QStringLiteral("La transacción ya está activa"));
-    if (!db_.Connected())
-        throw Error(QStringLiteral("La base de datos no está conectada"));
-    static const QByteArray tpb[] = {ParametrosTransaccion(Modo::LecturaConfirmada),
-                                     ParametrosTransaccion(Modo::Instantanea),
-                                     ParametrosTransaccion(Modo::SoloLectura)};
-    const QByteArray& p = tpb[static_cast<int>(modo_)];
+    if (!dbs_[0] || (distribuida_ && !dbs_[1]))
+        throw Error(QStringLiteral("La base de datos de la transacción ya no existe"));
+    for (Database* db : dbs_)
+        if (db && !db->Connected())
+            throw Error(QStringLiteral("La base de datos no está conectada"));
+    const QByteArray p = ParametrosTransaccion(modo_, espera_);
+    const auto* tpb = reinterpret_cast<const unsigned char*>(p.constData());
     CheckStatusWrapper* st = St();
-    ITransaction* t = db_.Attachment()->startTransaction(st, p.size(), reinterpret_cast<const unsigned char*>(p.constData()));
+    if (!distribuida_) {
+        ITransaction* t = dbs_[0]->Attachment()->startTransaction(st, p.size(), tpb);
+        Comprobar(st);
+        tra_ = t;
+        return;
+    }
+    // The coordinator starts one transaction in each attachment and commits
+    // them with two-phase commit.
+    IDtcStart* inicio = Maestro()->getDtc()->startBuilder(st);
     Comprobar(st);
+    for (Database* db : dbs_) {
+        inicio->addWithTpb(st, db->Attachment(), p.size(), tpb);
+        if (st->getState() & IStatus::STATE_ERRORS) {
+            inicio->dispose();
+            Lanzar(st);
+        }
+    }
+    ITransaction* t = inicio->start(st);  // disposes the builder when it succeeds
+    if (st->getState() & IStatus::STATE_ERRORS) {
+        inicio->dispose();
+        Lanzar(st);
+    }
     tra_ = t;
 }
 
@@ -351,30 +536,47 @@ ITransaction* Transaction::Handle() {
     return tra_;
 }
 
-namespace {
-void CerrarCursores(Database& db, Transaction* tr) {
-    auto it = Dependencias().find(&db);
-    if (it == Dependencias().end())
-        return;
-    for (Query* q : it->consultas)
-        if (&q->TR() == tr)
-            q->Close();
+void Transaction::CerrarCursores() {
+    for (Database* db : dbs_)
+        if (db)
+            for (Query* q : db->consultas_)
+                if (&q->TR() == this)
+                    q->Close();
 }
-}  // namespace
+
+void Transaction::Prepare() {
+    if (!tra_)
+        throw Error(QStringLiteral("La transacción no está activa"));
+    if (preparada_)
+        return;
+    // Each part records every part's number and address, which the
+    // recovery of a transaction left in limbo reads.
+    const QByteArray descripcion = DescripcionPartes();
+    CheckStatusWrapper* st = St();
+    tra_->prepare(st, static_cast<unsigned>(descripcion.size()),
+                  reinterpret_cast<const unsigned char*>(descripcion.constData()));
+    Comprobar(st);
+    preparada_ = true;
+}
 
 void Transaction::Commit() {
     if (!tra_)
         return;
-    CerrarCursores(db_, this);
+    if (distribuida_)
+        Prepare();
+    CerrarCursores();
     CheckStatusWrapper* st = St();
     tra_->commit(st);
     Comprobar(st);
     tra_ = nullptr;
+    preparada_ = false;
 }
 
 void Transaction::CommitRetaining() {
     if (!tra_)
         return;
+    if (EsDistribuida())
+        throw Error(QStringLiteral("Una transacción de dos bases de datos no se confirma conservando el contexto"));
     CheckStatusWrapper* st = St();
     tra_->commitRetaining(st);
     Comprobar(st);
@@ -383,9 +585,10 @@ void Transaction::CommitRetaining() {
 void Transaction::Rollback() {
     if (!tra_)
         return;
-    CerrarCursores(db_, this);
+    CerrarCursores();
     CheckStatusWrapper* st = St();
     tra_->rollback(st);
+    preparada_ = false;
     if (st->getState() & IStatus::STATE_ERRORS) {
         ITransaction* t = tra_;
         tra_ = nullptr;
@@ -398,6 +601,10 @@ void Transaction::Rollback() {
 void Transaction::RollbackRetaining() {
     if (!tra_)
         return;
+    // The coordinator would take the transaction for prepared afterwards and
+    // commit its parts without the first phase.
+    if (EsDistribuida())
+        throw Error(QStringLiteral("Una transacción de dos bases de datos no se deshace conservando el contexto"));
     CheckStatusWrapper* st = St();
     tra_->rollbackRetaining(st);
     Comprobar(st);
@@ -513,26 +720,37 @@ QByteArray ReescribirParametros(const QString& sql, QStringList& nombres) {
 // --- Query -------------------------------------------------------------------
 
 struct Query::Columna {
-    unsigned tipo = 0;
+    unsigned tipo = 0;            // as bound (a CHAR parameter goes as VARCHAR)
+    unsigned tipoDescrito = 0;    // as the engine described it
     int subtipo = 0;
     unsigned longitud = 0;
     int escala = 0;
     unsigned offset = 0;
     unsigned nullOffset = 0;
-    QString nombre;
+    bool admiteNulo = true;
+    QString nombre;               // alias of a result column, upper case
+    QString campo;
+    QString relacion;
 };
 
-Query::Query(Database& db, Transaction& tr, const QString& sql) : db_(db), tr_(tr) {
-    Dependencias()[&db_].consultas.push_back(this);
+namespace {
+Transaction* TransaccionDe(Database& db, Transaction& tr) {
+    if (!tr.Abarca(db))
+        throw Error(QStringLiteral("La transacción de la consulta no es de su base de datos"));
+    return &tr;
+}
+}  // namespace
+
+Query::Query(Database& db, Transaction& tr, const QString& sql) : db_(&db), tr_(TransaccionDe(db, tr)) {
+    db_->consultas_.push_back(this);
     if (!sql.isEmpty())
         SetSQL(sql);
 }
 
 Query::~Query() {
     LiberarSentencia();
-    auto it = Dependencias().find(&db_);
-    if (it != Dependencias().end())
-        Quitar(it->consultas, this);
+    if (db_)
+        Quitar(db_->consultas_, this);
 }
 
 void Query::LiberarSentencia() {
@@ -588,11 +806,11 @@ void Query::SetSQL(const QString& sql) {
 void Query::Prepare() {
     if (stmt_)
         return;
-    if (!db_.Connected())
+    if (!db_->Connected())
         throw Error(QStringLiteral("La base de datos no está conectada"));
     CheckStatusWrapper* st = St();
-    IStatement* stmt = db_.Attachment()->prepare(st, tr_.Handle(), sqlPreparado_.size(), sqlPreparado_.constData(),
-                                                 db_.Dialect(), IStatement::PREPARE_PREFETCH_METADATA);
+    IStatement* stmt = db_->Attachment()->prepare(st, tr_->Handle(), sqlPreparado_.size(), sqlPreparado_.constData(),
+                                                 db_->Dialect(), IStatement::PREPARE_PREFETCH_METADATA);
     Comprobar(st);
     stmt_ = stmt;
     tipoSentencia_ = stmt_->getType(st);
@@ -600,6 +818,10 @@ void Query::Prepare() {
 
     auto leer = [&](IMessageMetadata* meta, std::vector<Columna>& columnas, bool entrada) -> IMessageMetadata* {
         const unsigned n = meta->getCount(st);
+        Comprobar(st);
+        std::vector<unsigned> tipos(n);
+        for (unsigned i = 0; i < n; ++i)
+            tipos[i] = meta->getType(st, i);
         Comprobar(st);
         if (entrada && n > 0) {
             // Texts go in as VARCHAR of the same size, so a short value is
@@ -624,6 +846,10 @@ void Query::Prepare() {
         columnas.resize(n);
         for (unsigned i = 0; i < n; ++i) {
             Columna& c = columnas[i];
+            c.tipoDescrito = tipos[i];
+            c.admiteNulo = meta->isNullable(st, i);
+            c.campo = QString::fromLatin1(meta->getField(st, i)).trimmed();
+            c.relacion = QString::fromLatin1(meta->getRelation(st, i)).trimmed();
             c.tipo = meta->getType(st, i);
             c.subtipo = meta->getSubType(st, i);
             c.longitud = meta->getLength(st, i);
@@ -680,10 +906,10 @@ void Query::LlenarEntrada() {
         case SQL_VARYING: {
             const QByteArray b = v.typeId() == QMetaType::QByteArray ? v.toByteArray() : v.toString().toLatin1();
             if (unsigned(b.size()) > c.longitud)
-                throw Error(QStringLiteral("arithmetic exception, numeric overflow, or string truncation\n"
-                                           "-string right truncation (parámetro %1)")
-                                .arg(nombresParam_[posiciones_[i]]),
-                            -802);
+                LanzarEstado({isc_arg_gds, isc_arith_except, isc_arg_gds, isc_string_truncation, isc_arg_gds,
+                              isc_trunc_limits, isc_arg_number, static_cast<ISC_STATUS>(c.longitud), isc_arg_number,
+                              static_cast<ISC_STATUS>(b.size()), isc_arg_end},
+                             QStringLiteral("parámetro %1").arg(nombresParam_[posiciones_[i]]));
             const quint16 largo = static_cast<quint16>(b.size());
             std::memcpy(dato, &largo, 2);
             std::memcpy(dato + 2, b.constData(), b.size());
@@ -692,12 +918,10 @@ void Query::LlenarEntrada() {
         case SQL_SHORT:
         case SQL_LONG:
         case SQL_INT64: {
-            qint64 entero;
-            if (c.escala == 0 && (v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Int ||
-                                  v.typeId() == QMetaType::UInt || v.typeId() == QMetaType::Bool))
-                entero = v.toLongLong();
-            else
-                entero = std::llround(LeerDoble(v) * double(Potencia10(-c.escala)));
+            const QString& nombre = nombresParam_[posiciones_[i]];
+            const qint64 entero = EnteroDeValor(v, c.escala, nombre);
+            if (!CabeEnTipo(entero, c.tipo))
+                FueraDeRango(QStringLiteral("parámetro %1").arg(nombre));
             if (c.tipo == SQL_SHORT) {
                 const qint16 x = static_cast<qint16>(entero);
                 std::memcpy(dato, &x, 2);
@@ -745,7 +969,7 @@ void Query::LlenarEntrada() {
             const QByteArray b = v.typeId() == QMetaType::QByteArray ? v.toByteArray() : v.toString().toLatin1();
             CheckStatusWrapper* st = St();
             ISC_QUAD id{};
-            IBlob* blob = db_.Attachment()->createBlob(st, tr_.Handle(), &id, 0, nullptr);
+            IBlob* blob = db_->Attachment()->createBlob(st, tr_->Handle(), &id, 0, nullptr);
             Comprobar(st);
             for (qsizetype k = 0; k < b.size(); k += 32768) {
                 const unsigned trozo = static_cast<unsigned>(std::min<qsizetype>(32768, b.size() - k));
@@ -778,13 +1002,13 @@ void Query::ExecQuery() {
     CheckStatusWrapper* st = St();
     rowsAffected_ = 0;
     if (EsSelect(tipoSentencia_)) {
-        IResultSet* rs = stmt_->openCursor(st, tr_.Handle(), inMeta_, inBuf_.data(), outMeta_, 0);
+        IResultSet* rs = stmt_->openCursor(st, tr_->Handle(), inMeta_, inBuf_.data(), outMeta_, 0);
         Comprobar(st);
         cursor_ = rs;
         Fetch();
     } else {
         const bool conSalida = !salidas_.empty();
-        stmt_->execute(st, tr_.Handle(), inMeta_, inBuf_.data(), conSalida ? outMeta_ : nullptr,
+        stmt_->execute(st, tr_->Handle(), inMeta_, inBuf_.data(), conSalida ? outMeta_ : nullptr,
                        conSalida ? outBuf_.data() : nullptr);
         Comprobar(st);
         const ISC_UINT64 n = stmt_->getAffectedRecords(st);
@@ -893,6 +1117,89 @@ bool Field::IsNull() const {
 
 QString Field::Name() const { return q_->salidas_[indice_].nombre; }
 
+namespace {
+TipoCampo TipoDe(unsigned tipo) {
+    switch (tipo) {
+    case SQL_TEXT: return TipoCampo::Char;
+    case SQL_VARYING: return TipoCampo::Varchar;
+    case SQL_SHORT: return TipoCampo::Smallint;
+    case SQL_LONG: return TipoCampo::Integer;
+    case SQL_INT64: return TipoCampo::Bigint;
+    case SQL_FLOAT: return TipoCampo::Float;
+    case SQL_DOUBLE:
+    case SQL_D_FLOAT: return TipoCampo::Double;
+    case SQL_TYPE_DATE: return TipoCampo::Fecha;
+    case SQL_TYPE_TIME: return TipoCampo::Hora;
+    case SQL_TIMESTAMP: return TipoCampo::FechaHora;
+    case SQL_BLOB: return TipoCampo::Blob;
+    case SQL_BOOLEAN: return TipoCampo::Booleano;
+    case SQL_NULL: return TipoCampo::Nulo;
+    default: return TipoCampo::Otro;
+    }
+}
+}  // namespace
+
+DescripcionCampo Query::Describir(const Columna& c, const QString& alias) {
+    DescripcionCampo d;
+    d.nombre = c.campo;
+    d.alias = alias;
+    d.relacion = c.relacion;
+    d.tipo = TipoDe(c.tipoDescrito);
+    d.subtipo = c.subtipo;
+    d.longitud = c.longitud;
+    d.escala = c.escala;
+    d.admiteNulo = c.admiteNulo;
+    return d;
+}
+
+DescripcionCampo Field::Descripcion() const {
+    const auto& c = q_->salidas_[indice_];
+    return Query::Describir(c, c.nombre);
+}
+
+std::vector<DescripcionCampo> Query::Columnas() {
+    Prepare();
+    std::vector<DescripcionCampo> r;
+    for (const Columna& c : salidas_)
+        r.push_back(Describir(c, c.nombre));
+    return r;
+}
+
+std::vector<DescripcionCampo> Query::Parametros() {
+    Prepare();
+    std::vector<DescripcionCampo> r;
+    for (int k = 0; k < nombresParam_.size(); ++k) {
+        const auto primera = std::find(posiciones_.begin(), posiciones_.end(), k) - posiciones_.begin();
+        DescripcionCampo d = Describir(entradas_[primera], nombresParam_[k]);
+        d.nombre = nombresParam_[k];
+        r.push_back(d);
+    }
+    return r;
+}
+
+QVariantList Query::Fila() const {
+    QVariantList fila;
+    fila.reserve(FieldCount());
+    for (int i = 0; i < FieldCount(); ++i) {
+        const Columna& c = salidas_[i];
+        const Field f(this, i);
+        const bool escalado = (c.tipo == SQL_SHORT || c.tipo == SQL_LONG || c.tipo == SQL_INT64) && c.escala < 0 &&
+                              -c.escala <= Moneda::Decimales;
+        if (escalado && !f.IsNull())
+            fila << f.AsMoneda().AVariant();
+        else
+            fila << f.AsVariant();
+    }
+    return fila;
+}
+
+std::vector<QVariantList> Query::Filas() {
+    std::vector<QVariantList> filas;
+    for (; !Eof(); Next())
+        filas.push_back(Fila());
+    return filas;
+}
+
 QByteArray Field::AsBytes() const {
     if (IsNull())
         return {};
@@ -973,9 +1280,70 @@ qint64 Field::AsInt64() const {
         return 0;
     const auto& c = q_->salidas_[indice_];
     const unsigned char* dato = q_->outBuf_.data() + c.offset;
-    if (c.escala == 0 && (c.tipo == SQL_SHORT || c.tipo == SQL_LONG || c.tipo == SQL_INT64))
-        return LeerEntero(c.tipo, dato);
-    return std::llround(AsDouble());
+    if (c.tipo == SQL_SHORT || c.tipo == SQL_LONG || c.tipo == SQL_INT64) {
+        qint64 x = LeerEntero(c.tipo, dato);
+        if (c.escala >= 0) {
+            for (int k = 0; k < c.escala; ++k)
+                if (__builtin_mul_overflow(x, qint64(10), &x))
+                    FueraDeRango(QStringLiteral("campo %1").arg(c.nombre));
+            return x;
+        }
+        // Exact, half away from zero as the engine rounds.
+        const qint64 p = Potencia10(-c.escala);
+        const qint64 resto = x % p;
+        x /= p;
+        if ((resto < 0 ? -resto : resto) >= p - (resto < 0 ? -resto : resto))
+            x += resto < 0 ? -1 : 1;
+        return x;
+    }
+    const double d = std::round(AsDouble());
+    // 2^63 is exact in double, so the test is exact too.
+    if (!(d < 9223372036854775808.0 && d >= -9223372036854775808.0))
+        FueraDeRango(QStringLiteral("campo %1").arg(c.nombre));
+    return static_cast<qint64>(d);
+}
+
+int Field::AsInteger() const {
+    const qint64 x = AsInt64();
+    if (x < std::numeric_limits<int>::min() || x > std::numeric_limits<int>::max())
+        FueraDeRango(QStringLiteral("campo %1").arg(q_->salidas_[indice_].nombre));
+    return static_cast<int>(x);
+}
+
+Moneda Field::AsMoneda() const {
+    if (IsNull())
+        return {};
+    const auto& c = q_->salidas_[indice_];
+    const unsigned char* dato = q_->outBuf_.data() + c.offset;
+    const auto detalle = [&c] { return QStringLiteral("campo %1").arg(c.nombre); };
+    try {
+        switch (c.tipo) {
+        case SQL_SHORT:
+        case SQL_LONG:
+        case SQL_INT64: return Moneda::DesdeEscalado(LeerEntero(c.tipo, dato), -c.escala);
+        case SQL_DOUBLE:
+        case SQL_D_FLOAT:
+        case SQL_FLOAT: return Moneda::DesdeDouble(AsDouble());
+        case SQL_VARYING:
+        case SQL_TEXT:
+        case SQL_BLOB: {
+            const QString texto = AsString();
+            qint64 x = 0;
+            switch (LeerDecimal(texto, Moneda::Decimales, x)) {
+            case LecturaDecimal::Valida: return Moneda::DesdeEscalado(x);
+            case LecturaDecimal::FueraDeRango: FueraDeRango(detalle());
+            case LecturaDecimal::NoEsNumero: ErrorDeConversion(texto, detalle());
+            }
+            break;
+        }
+        default: break;
+        }
+    } catch (const std::overflow_error&) {
+        FueraDeRango(detalle());
+    } catch (const ErrorConversion&) {
+        FueraDeRango(detalle());
+    }
+    ErrorDeConversion(AsString(), detalle());
 }
 
 QDateTime Field::AsDateTime() const {
@@ -1057,6 +1425,202 @@ QString VersionServidor(const QString& servidor, const QString& usuario, const Q
         return {};
     const int largo = respuesta[1] | (respuesta[2] << 8);
     return QString::fromLatin1(reinterpret_cast<const char*>(respuesta + 3), std::min(largo, 250));
+}
+
+// --- Transactions in limbo -----------------------------------------------------
+
+namespace {
+
+// RDB$TRANSACTIONS.RDB$TRANSACTION_STATE of a prepared transaction.
+constexpr int kEstadoConfirmada = 2;
+constexpr int kEstadoDeshecha = 3;
+
+enum class EstadoParte { EnLimbo, Confirmada, Deshecha, SinRegistro, Inalcanzable };
+
+// The numbers of the transactions the database holds in limbo.
+std::vector<qint64> IdsEnLimbo(Database& db) {
+    const unsigned char pedido[] = {isc_info_limbo, isc_info_end};
+    std::vector<unsigned char> respuesta(65535);
+    CheckStatusWrapper* st = St();
+    db.Attachment()->getInfo(st, sizeof pedido, pedido, static_cast<unsigned>(respuesta.size()), respuesta.data());
+    Comprobar(st);
+    std::vector<qint64> ids;
+    for (size_t i = 0; i + 3 <= respuesta.size() && respuesta[i] == isc_info_limbo;) {
+        const short largo = static_cast<short>(respuesta[i + 1] | (respuesta[i + 2] << 8));
+        ids.push_back(isc_portable_integer(respuesta.data() + i + 3, largo));
+        i += 3 + largo;
+    }
+    return ids;
+}
+
+// The address a part is reached by again: the program's own, with a plain
+// path made absolute.
+QString DireccionRecuperable(const Conexion& c) {
+    const qsizetype dosPuntos = c.ruta.indexOf(u':');
+    const bool local = c.ruta.startsWith(u'/') || dosPuntos <= 0;
+    return local ? QFileInfo(c.ruta).absoluteFilePath() : c.ruta;
+}
+
+struct Parte {
+    qint64 id = 0;
+    QString direccion;
+};
+
+// Our description of a prepared transaction: a heading line, then one line
+// per part with its number and its address, separated by a tab.
+const QByteArray kCabecera = QByteArrayLiteral("QUORVI-2PC 1");
+
+QByteArray EscribirDescripcion(const std::vector<Parte>& partes) {
+    QByteArray d = kCabecera;
+    for (const Parte& p : partes)
+        d += '\n' + QByteArray::number(p.id) + '\t' + p.direccion.toUtf8();
+    return d;
+}
+
+// Empty when the description is not ours (a transaction prepared elsewhere).
+std::vector<Parte> LeerDescripcion(const QByteArray& d) {
+    const QList<QByteArray> lineas = d.split('\n');
+    std::vector<Parte> partes;
+    if (lineas.value(0) != kCabecera)
+        return partes;
+    for (qsizetype i = 1; i < lineas.size(); ++i) {
+        const qsizetype tab = lineas[i].indexOf('\t');
+        bool ok = false;
+        Parte p;
+        p.id = lineas[i].left(tab).toLongLong(&ok);
+        p.direccion = QString::fromUtf8(lineas[i].mid(tab + 1));
+        if (tab <= 0 || !ok || p.direccion.isEmpty())
+            return {};
+        partes.push_back(p);
+    }
+    return partes;
+}
+
+// The connection to a part: one of the given ones when its address is the
+// part's, else the address with the account and password of base.
+Conexion ConexionParte(const QString& direccion, const Conexion& base, const std::vector<Conexion>& otras) {
+    for (const Conexion& c : otras)
+        if (DireccionRecuperable(c) == direccion)
+            return c;
+    Conexion c = base;
+    c.ruta = direccion;
+    c.escrituraForzada = -1;
+    return c;
+}
+
+EstadoParte Estado(const Conexion& conexion, qint64 id) {
+    try {
+        Database db;
+        db.Open(conexion);
+        const std::vector<qint64> limbo = IdsEnLimbo(db);
+        if (std::find(limbo.begin(), limbo.end(), id) != limbo.end())
+            return EstadoParte::EnLimbo;
+        Transaction tr(db, Transaction::Modo::SoloLectura);
+        Query q(db, tr,
+                QStringLiteral("SELECT RDB$TRANSACTION_STATE FROM RDB$TRANSACTIONS WHERE RDB$TRANSACTION_ID = :ID"));
+        q.ParamByName(QStringLiteral("ID")).SetInteger(id);
+        q.ExecQuery();
+        if (q.Eof())
+            return EstadoParte::SinRegistro;
+        const int estado = q.FieldAt(0).AsInteger();
+        return estado == kEstadoConfirmada ? EstadoParte::Confirmada
+               : estado == kEstadoDeshecha ? EstadoParte::Deshecha
+                                           : EstadoParte::SinRegistro;
+    } catch (const Error&) {
+        return EstadoParte::Inalcanzable;
+    }
+}
+
+// Commits or rolls back the prepared transaction id of the database.
+void Terminar(const Conexion& conexion, qint64 id, bool confirmar) {
+    Database db;
+    db.Open(conexion);
+    unsigned char numero[8];
+    const short largo = id <= std::numeric_limits<qint32>::max() ? 4 : 8;
+    for (short k = 0; k < largo; ++k)
+        numero[k] = static_cast<unsigned char>(quint64(id) >> (8 * k));
+    CheckStatusWrapper* st = St();
+    ITransaction* t = db.Attachment()->reconnectTransaction(st, largo, numero);
+    Comprobar(st);
+    if (confirmar)
+        t->commit(st);
+    else
+        t->rollback(st);
+    if (st->getState() & IStatus::STATE_ERRORS) {
+        t->release();
+        Lanzar(st);
+    }
+}
+
+}  // namespace
+
+QByteArray Transaction::DescripcionPartes() {
+    // The coordinator answers for each part in the order they were added.
+    const unsigned char pedido[] = {isc_info_tra_id, isc_info_end};
+    unsigned char respuesta[128] = {};
+    CheckStatusWrapper* st = St();
+    tra_->getInfo(st, sizeof pedido, pedido, sizeof respuesta, respuesta);
+    Comprobar(st);
+    std::vector<Parte> partes;
+    size_t i = 0;
+    for (Database* db : dbs_) {
+        if (!db)
+            continue;
+        if (respuesta[i] != isc_info_tra_id)
+            throw Error(QStringLiteral("El motor no dio el número de cada parte de la transacción"));
+        const short largo = static_cast<short>(respuesta[i + 1] | (respuesta[i + 2] << 8));
+        partes.push_back({isc_portable_integer(respuesta + i + 3, largo), DireccionRecuperable(db->DatosConexion())});
+        i += 3 + largo;
+    }
+    return EscribirDescripcion(partes);
+}
+
+std::vector<TransaccionEnLimbo> ResolverTransaccionesEnLimbo(const Conexion& conexion,
+                                                              const std::vector<Conexion>& otras) {
+    std::vector<std::pair<qint64, QByteArray>> enLimbo;
+    {
+        Database db;
+        db.Open(conexion);
+        Transaction tr(db, Transaction::Modo::SoloLectura);
+        Query q(db, tr,
+                QStringLiteral("SELECT RDB$TRANSACTION_DESCRIPTION FROM RDB$TRANSACTIONS "
+                               "WHERE RDB$TRANSACTION_ID = :ID"));
+        for (qint64 id : IdsEnLimbo(db)) {
+            q.ParamByName(QStringLiteral("ID")).SetInteger(id);
+            q.ExecQuery();
+            enLimbo.emplace_back(id, q.Eof() ? QByteArray() : q.FieldAt(0).AsBytes());
+        }
+    }
+
+    std::vector<TransaccionEnLimbo> resultado;
+    for (const auto& [id, descripcion] : enLimbo) {
+        TransaccionEnLimbo t;
+        t.id = id;
+        const std::vector<Parte> partes = LeerDescripcion(descripcion);
+        std::vector<std::pair<Conexion, EstadoParte>> estados;
+        bool confirmada = false, inalcanzable = false;
+        for (const Parte& p : partes) {
+            t.bases << p.direccion;
+            const Conexion c = ConexionParte(p.direccion, conexion, otras);
+            const EstadoParte e = Estado(c, p.id);
+            confirmada = confirmada || e == EstadoParte::Confirmada;
+            inalcanzable = inalcanzable || e == EstadoParte::Inalcanzable;
+            estados.emplace_back(c, e);
+        }
+        // A part that committed decides: the coordinator commits only once
+        // every part is prepared. Without one, nothing committed anywhere.
+        if (!partes.empty() && (confirmada || !inalcanzable)) {
+            for (size_t k = 0; k < partes.size(); ++k)
+                if (estados[k].second == EstadoParte::EnLimbo)
+                    Terminar(estados[k].first, partes[k].id, confirmada);
+            // A part out of reach keeps its share pending.
+            if (!inalcanzable)
+                t.desenlace = confirmada ? TransaccionEnLimbo::Desenlace::Confirmada
+                                         : TransaccionEnLimbo::Desenlace::Deshecha;
+        }
+        resultado.push_back(t);
+    }
+    return resultado;
 }
 
 // --- StoredProc --------------------------------------------------------------

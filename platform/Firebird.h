@@ -5,11 +5,20 @@
 //
 // A plain path opens the file with the embedded engine; "host:path",
 // "host/port:path" or "inet://..." go through a server.
+//
+// Numbers cross exactly: an integer bound to a SMALLINT, INTEGER or BIGINT
+// column (or to a NUMERIC/DECIMAL held in one) that does not fit raises the
+// engine's own error (SQL code -802, isc_arith_except with
+// isc_numeric_out_of_range) before anything is written; scaled numbers read
+// and bind as Moneda without a step through double.
+#include "platform/Moneda.h"
+
 #include <QByteArray>
 #include <QDate>
 #include <QDateTime>
 #include <QHash>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <memory>
 #include <stdexcept>
@@ -29,14 +38,22 @@ namespace fb {
 class Error : public std::runtime_error {
 public:
     Error(const QString& mensaje, int sqlCode = 0, long gdsCode = 0);
+    // With every GDS code of the engine's status in order; the first one is
+    // GDSCode().
+    Error(const QString& mensaje, int sqlCode, std::vector<long> codigosGDS);
     const QString& Mensaje() const { return mensaje_; }
     int SQLCode() const { return sqlCode_; }
     long GDSCode() const { return gdsCode_; }
+    const std::vector<long>& CodigosGDS() const { return codigos_; }
+    // Whether the engine's status holds the code (isc_*) anywhere: a row
+    // another transaction holds gives isc_deadlock, then isc_update_conflict.
+    bool TieneCodigo(long codigoGDS) const;
 
 private:
     QString mensaje_;
     int sqlCode_;
     long gdsCode_;
+    std::vector<long> codigos_;
 };
 
 struct Conexion {
@@ -51,6 +68,7 @@ struct Conexion {
 };
 
 class Transaction;
+class Query;
 
 class Database {
 public:
@@ -81,6 +99,8 @@ public:
     Firebird::IAttachment* Attachment() const { return att_; }
 
 private:
+    friend class Transaction;
+    friend class Query;
     // Frees the statements and rolls back the transactions on this attachment.
     void SoltarDependientes();
     void Attach(const Conexion& conexion, bool crear, int pageSize, int dialect,
@@ -88,36 +108,104 @@ private:
     Firebird::IAttachment* att_ = nullptr;
     Conexion conexion_;
     int dialect_ = 1;
+    // What hangs off this attachment: let go when it closes, and told when
+    // the database object goes, so a guard that outlives it stays safe.
+    std::vector<Transaction*> transacciones_;
+    std::vector<Query*> consultas_;
 };
 
 // A transaction guard: what is neither committed nor rolled back when it
 // goes out of scope is rolled back.
+//
+// A transaction may span two databases (the station file and the store, or
+// the store and the common database): it is one transaction of the engine's
+// distributed-transaction coordinator, queries run on either attachment
+// inside it, Commit commits both in two phases (both prepared, then both
+// committed) and Rollback, a guard left open or the close of either database
+// rolls back both.
+//
+// A program that dies between the two phases leaves the transaction "in
+// limbo" in both files: its rows can be neither read nor overwritten until
+// it is settled. Every program settles them at start, before its first
+// transaction, with ResolverTransaccionesEnLimbo on each database it opens
+// (below): committed in both when either part committed, rolled back in both
+// otherwise.
 class Transaction {
 public:
     enum class Modo { LecturaConfirmada, Instantanea, SoloLectura };
-    explicit Transaction(Database& db, Modo modo = Modo::LecturaConfirmada);
+    // Seconds a statement waits for a row another transaction holds before it
+    // fails with the engine's lock conflict (isc_deadlock, then
+    // isc_update_conflict); kSinEspera fails at once. The engine counts the
+    // wait in whole seconds, so it may give up up to a second early.
+    static constexpr int kSinEspera = 0;
+    static constexpr int kEsperaPredeterminada = 30;
+
+    explicit Transaction(Database& db, Modo modo = Modo::LecturaConfirmada,
+                         int esperaBloqueo = kEsperaPredeterminada);
+    // One transaction over two attached databases. Raises Error when both
+    // are the same object.
+    Transaction(Database& primera, Database& segunda, Modo modo = Modo::LecturaConfirmada,
+                int esperaBloqueo = kEsperaPredeterminada);
     ~Transaction();
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;
 
     void StartTransaction();
+    // The first phase of the two-phase commit alone: every part is prepared
+    // and stays so until Commit or Rollback (Commit prepares by itself).
+    void Prepare();
     void Commit();
+    // Not for a transaction over two databases: the engine would commit the
+    // parts one after the other without the two phases (raises Error).
     void CommitRetaining();
     void Rollback();
     void RollbackRetaining();
     bool InTransaction() const { return tra_ != nullptr; }
 
-    Database& DB() const { return db_; }
+    // Raises Error for a negative value; it applies from the next start.
+    void SetEsperaBloqueo(int segundos);
+    int EsperaBloqueo() const { return espera_; }
+    // Whether the database is one of this transaction's.
+    bool Abarca(const Database& db) const;
+    bool EsDistribuida() const { return distribuida_; }
+
+    // The first (or only) database. Raises Error when it no longer exists.
+    Database& DB() const;
     // Starts the transaction when it is not active and returns its handle.
     Firebird::ITransaction* Handle();
 
 private:
-    Database& db_;
+    friend class Database;
+    void Registrar();
+    void Desligar(const Database* db);
+    void CerrarCursores();
+    QByteArray DescripcionPartes();
+
+    Database* dbs_[2] = {nullptr, nullptr};  // null once that database is gone
+    bool distribuida_;
     Modo modo_;
+    int espera_;
     Firebird::ITransaction* tra_ = nullptr;
+    bool preparada_ = false;
 };
 
-class Query;
+// Type of a column or parameter as the engine describes it.
+enum class TipoCampo {
+    Char, Varchar, Smallint, Integer, Bigint, Float, Double, Fecha, Hora, FechaHora, Blob, Booleano, Nulo, Otro
+};
+
+// One column of a result or one parameter of a statement, as the engine
+// describes it.
+struct DescripcionCampo {
+    QString nombre;           // the column's own name (a parameter: its :NAME)
+    QString alias;            // the result's name for it, which FieldByName takes
+    QString relacion;         // its table or view; empty for an expression
+    TipoCampo tipo = TipoCampo::Otro;
+    int subtipo = 0;          // blobs: 1 text, 0 binary
+    unsigned longitud = 0;    // bytes; characters of a Latin-1 text
+    int escala = 0;           // -n: n decimals of a number held in an integer
+    bool admiteNulo = true;
+};
 
 // One parameter of a query, found by name; a name used twice in the text
 // sets every place it occurs.
@@ -130,6 +218,9 @@ public:
     void SetDouble(double v) { *this = QVariant(v); }
     void SetDate(const QDate& v) { *this = QVariant(v); }
     void SetDateTime(const QDateTime& v) { *this = QVariant(v); }
+    // Exact into a scaled column (rounded half to even when it has fewer
+    // than four decimals); ATexto into a text, ADouble into a double.
+    void SetMoneda(const Moneda& v) { *this = v.AVariant(); }
     const QVariant& Value() const;
 
 private:
@@ -144,14 +235,21 @@ class Field {
 public:
     bool IsNull() const;
     QString AsString() const;       // CHAR keeps its blanks; null gives ""
-    qint64 AsInt64() const;         // null gives 0
-    int AsInteger() const { return static_cast<int>(AsInt64()); }
+    // Null gives 0. A scaled or floating value is rounded to the nearest
+    // whole number; one that does not fit raises Error (-802).
+    qint64 AsInt64() const;
+    int AsInteger() const;
+    // Exact for a scaled number (rounded half to even past four decimals),
+    // nearest for a double, read for a text; null gives 0. Raises Error
+    // (-802) out of range and (-413) for a text that is not a number.
+    Moneda AsMoneda() const;
     double AsDouble() const;        // null gives 0
     QDateTime AsDateTime() const;   // null gives an invalid value
     QDate AsDate() const { return AsDateTime().date(); }
     QByteArray AsBytes() const;     // blobs and raw text
     QVariant AsVariant() const;     // null gives an invalid QVariant
     QString Name() const;
+    DescripcionCampo Descripcion() const;
 
 private:
     friend class Query;
@@ -165,6 +263,7 @@ private:
 // the text stays the same.
 class Query {
 public:
+    // Raises Error when tr is not a transaction of db.
     Query(Database& db, Transaction& tr, const QString& sql = {});
     ~Query();
     Query(const Query&) = delete;
@@ -188,21 +287,32 @@ public:
     Field FieldAt(int indice) const;
     int RowsAffected() const { return rowsAffected_; }
 
-    Database& DB() const { return db_; }
-    Transaction& TR() const { return tr_; }
+    // The engine's description of the result's columns and of the distinct
+    // parameters (in order of first use); prepares the statement.
+    std::vector<DescripcionCampo> Columnas();
+    std::vector<DescripcionCampo> Parametros();
+    // The current row as plain values, one per column: AsVariant's, except
+    // that a scaled number of up to four decimals is an exact Moneda.
+    QVariantList Fila() const;
+    // The current row and every one after it; the query ends at Eof.
+    std::vector<QVariantList> Filas();
+
+    Database& DB() const { return *db_; }
+    Transaction& TR() const { return *tr_; }
 
 private:
     friend class Database;
     friend class Param;
     friend class Field;
     struct Columna;
+    static DescripcionCampo Describir(const Columna& c, const QString& alias);
     void LiberarSentencia();
     void LlenarEntrada();
     void Fetch();
     int IndiceCampo(const QString& nombre) const;
 
-    Database& db_;
-    Transaction& tr_;
+    Database* db_;
+    Transaction* tr_;
     QString sql_;
     QByteArray sqlPreparado_;
     Firebird::IStatement* stmt_ = nullptr;
@@ -234,6 +344,35 @@ public:
 private:
     Query q_;
 };
+
+// What the start-up recovery did with one transaction in limbo.
+struct TransaccionEnLimbo {
+    enum class Desenlace {
+        Confirmada,  // committed in every database that still had it prepared
+        Deshecha,    // rolled back in every database that still had it prepared
+        Pendiente,   // a database of it could not be reached (what could be
+                     // settled was), or it was not prepared by this layer
+    };
+    qint64 id = 0;             // its number in the database examined
+    Desenlace desenlace = Desenlace::Pendiente;
+    QStringList bases;         // the address of each of its databases
+};
+
+// The start-up recovery of transactions over two databases that stopped
+// between the two phases. When a transaction is prepared, each database
+// records (RDB$TRANSACTIONS) the number of every part and the address the
+// program reached its database by. This routine lists the transactions the
+// database of conexion holds in limbo, attaches each part's database again
+// (with the connection among otras whose address is the part's, else with
+// conexion's account and password) and settles them as two-phase commit
+// requires: when any part committed, the parts still prepared are committed;
+// otherwise (all prepared, or a part rolled back or never prepared) they are
+// rolled back, so the files end with both changes or with neither. Neither
+// "gfix -two_phase" nor the service manager's repair can do this alone: with
+// every part prepared they ask a person, and a database on another machine
+// stops their list. Raises Error when the database of conexion refuses.
+std::vector<TransaccionEnLimbo> ResolverTransaccionesEnLimbo(const Conexion& conexion,
+                                                              const std::vector<Conexion>& otras = {});
 
 // Attaches to the service manager of servidor ("host", "host/port", empty for
 // the embedded engine) with the given credentials and returns the server's

@@ -1,5 +1,7 @@
 #include "platform/Procesos.h"
 
+#include "platform/Rutas.h"
+
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QProcess>
@@ -28,6 +30,24 @@ QString Motivo(const QString& programa, const QProcess& proceso) {
 [[noreturn]] void FalloAlIniciar(const QString& programa, const QProcess& proceso) {
     throw ErrorProceso(
         QStringLiteral("No se pudo ejecutar %1: %2").arg(programa, Motivo(programa, proceso)).toStdString());
+}
+
+void AgregarEntorno(QProcess& proceso, const VariablesEntorno& entorno) {
+    if (entorno.isEmpty())
+        return;
+    QProcessEnvironment variables = QProcessEnvironment::systemEnvironment();
+    for (auto it = entorno.cbegin(); it != entorno.cend(); ++it)
+        variables.insert(it.key(), it.value());
+    proceso.setProcessEnvironment(variables);
+}
+
+// The program and its arguments of a command line; raises ErrorProceso for
+// an empty one.
+QStringList Linea(const QString& lineaComando) {
+    QStringList argumentos = DividirLineaComando(lineaComando);
+    if (argumentos.isEmpty() || argumentos.first().isEmpty())
+        throw ErrorProceso("No se pudo ejecutar el programa: la línea de comando está vacía");
+    return argumentos;
 }
 
 }  // namespace
@@ -60,12 +80,16 @@ QStringList DividirLineaComando(const QString& linea) {
 }
 
 int EjecutarYEsperar(const QString& lineaComando) {
-    QStringList argumentos = DividirLineaComando(lineaComando);
-    if (argumentos.isEmpty() || argumentos.first().isEmpty())
-        throw ErrorProceso("No se pudo ejecutar el programa: la línea de comando está vacía");
+    QStringList argumentos = Linea(lineaComando);
     const QString programa = argumentos.takeFirst();
+    return EjecutarYEsperar(programa, argumentos);
+}
 
+int EjecutarYEsperar(const QString& programa, const QStringList& argumentos, const VariablesEntorno& entorno) {
+    if (programa.isEmpty())
+        throw ErrorProceso("No se pudo ejecutar el programa: la línea de comando está vacía");
     QProcess proceso;
+    AgregarEntorno(proceso, entorno);
     proceso.setProgram(programa);
     proceso.setArguments(argumentos);
     // Its own process group, so the terminal's Ctrl+C meant for us does not
@@ -80,9 +104,11 @@ int EjecutarYEsperar(const QString& lineaComando) {
     return proceso.exitStatus() == QProcess::NormalExit ? proceso.exitCode() : -1;
 }
 
-QString EjecutarConSalida(const QString& comando, std::function<void(const QString&)> progreso) {
+QString EjecutarConSalida(const QString& comando, std::function<void(const QString&)> progreso,
+                          const VariablesEntorno& entorno) {
     static const QString kShell = QStringLiteral("/bin/sh");
     QProcess proceso;
+    AgregarEntorno(proceso, entorno);
     proceso.setProgram(kShell);
     proceso.setArguments({QStringLiteral("-c"), comando});
     // Tools that would wait for input see its end at once.
@@ -112,4 +138,28 @@ QString EjecutarConSalida(const QString& comando, std::function<void(const QStri
     }
     leer();
     return salida;
+}
+
+qint64 IniciarPrograma(const QString& programa, const QStringList& argumentos, const VariablesEntorno& entorno) {
+    if (programa.isEmpty())
+        throw ErrorProceso("No se pudo ejecutar el programa: la línea de comando está vacía");
+    QProcess proceso;
+    proceso.setProgram(programa);
+    proceso.setArguments(argumentos);
+    AgregarEntorno(proceso, entorno);
+    proceso.setStandardInputFile(QProcess::nullDevice());
+    qint64 pid = 0;
+    if (!proceso.startDetached(&pid))
+        FalloAlIniciar(programa, proceso);
+    return pid;
+}
+
+qint64 IniciarLineaComando(const QString& lineaComando) {
+    QStringList argumentos = Linea(lineaComando);
+    const QString programa = argumentos.takeFirst();
+    return IniciarPrograma(programa, argumentos);
+}
+
+qint64 AbrirCalculadora(const QString& carpetaPrograma) {
+    return IniciarPrograma(plataforma::Ruta({carpetaPrograma, kProgramaCalculadora}), {kArgumentoCalculadora});
 }

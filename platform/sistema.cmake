@@ -26,7 +26,7 @@ quorvi_biblioteca_externa(ZvqEncripta)
 
 add_library(DllEmailNucleo STATIC ${CMAKE_CURRENT_LIST_DIR}/DllEmail/CorreoSmtp.cpp)
 set_target_properties(DllEmailNucleo PROPERTIES POSITION_INDEPENDENT_CODE ON)
-target_link_libraries(DllEmailNucleo PUBLIC Qt6::Core CURL::libcurl)
+target_link_libraries(DllEmailNucleo PUBLIC Qt6::Core CURL::libcurl PRIVATE platform_https)
 
 add_library(DllEmail SHARED ${CMAKE_CURRENT_LIST_DIR}/DllEmail/DllEmail.cpp)
 target_link_libraries(DllEmail PRIVATE DllEmailNucleo)

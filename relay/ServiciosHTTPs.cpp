@@ -4,14 +4,10 @@
 #include <QSaveFile>
 #include <QtGlobal>
 
+#include "platform/ClienteHttps.h"
+
 #include <curl/curl.h>
 #include <nlohmann/json.hpp>
-#include <openssl/pem.h>
-#include <openssl/ssl.h>
-#include <openssl/x509.h>
-
-#include <memory>
-#include <mutex>
 
 ErrorRelay::ErrorRelay(const QString& texto)
     : std::runtime_error(texto.toStdString()), texto_(texto) {}
@@ -35,34 +31,11 @@ size_t AlRecibir(char* datos, size_t tam, size_t n, void* destino) {
     return tam * n;
 }
 
-// The extra CA file is added to the trust store curl already loaded, so the
-// system's authorities keep working beside it.
-CURLcode AgregarCertificados(CURL*, void* contexto, void* archivo) {
-    const QByteArray& ruta = *static_cast<const QByteArray*>(archivo);
-    std::unique_ptr<BIO, decltype(&BIO_free)> bio(BIO_new_file(ruta.constData(), "r"), BIO_free);
-    if (!bio)
-        return CURLE_SSL_CACERT_BADFILE;
-    STACK_OF(X509_INFO)* infos = PEM_X509_INFO_read_bio(bio.get(), nullptr, nullptr, nullptr);
-    if (!infos)
-        return CURLE_SSL_CACERT_BADFILE;
-    X509_STORE* almacen = SSL_CTX_get_cert_store(static_cast<SSL_CTX*>(contexto));
-    int agregados = 0;
-    for (int i = 0; i < sk_X509_INFO_num(infos); ++i) {
-        X509_INFO* info = sk_X509_INFO_value(infos, i);
-        if (info->x509 && X509_STORE_add_cert(almacen, info->x509) == 1)
-            ++agregados;
-    }
-    sk_X509_INFO_pop_free(infos, X509_INFO_free);
-    return agregados > 0 ? CURLE_OK : CURLE_SSL_CACERT_BADFILE;
-}
-
-struct Curl {
-    CURL* h = curl_easy_init();
-    curl_slist* cabeceras = nullptr;
-    ~Curl() {
-        curl_slist_free_all(cabeceras);
-        curl_easy_cleanup(h);
-    }
+// The request's header list, freed with it.
+struct Cabeceras {
+    curl_slist* lista = nullptr;
+    void Agregar(const char* linea) { lista = curl_slist_append(lista, linea); }
+    ~Cabeceras() { curl_slist_free_all(lista); }
 };
 
 QString TextoFallo(CURL* h, CURLcode codigo, const char* detalle, const QString& url,
@@ -95,59 +68,47 @@ ConfiguracionRelay ConfiguracionRelay::Leer() {
 }
 
 RespuestaHTTPs EnviarPost(const QString& url, const QByteArray& cuerpo, const QString* token) {
-    static std::once_flag iniciado;
-    std::call_once(iniciado, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-
     const ConfiguracionRelay conf = ConfiguracionRelay::Leer();
-    Curl c;
-    if (!c.h)
+    plataforma::AjustesHttps ajustes;
+    ajustes.segundosConexion = conf.segundosConexion;
+    ajustes.segundosLectura = conf.segundosLectura;
+    if (!conf.archivoCA.isEmpty())
+        ajustes.archivosCA << conf.archivoCA;
+    const plataforma::ConexionHttps conexion(ajustes);
+    CURL* h = conexion.Curl();
+    if (!h)
         throw ErrorRelay(QStringLiteral("No se pudo preparar la conexión con el proveedor."));
 
     const QByteArray urlBytes = url.toUtf8();
-    const QByteArray archivoCA = QFile::encodeName(conf.archivoCA);
     QByteArray recibido;
     char detalle[CURL_ERROR_SIZE] = {0};
 
-    c.cabeceras = curl_slist_append(c.cabeceras, "Accept: application/json");
-    c.cabeceras = curl_slist_append(c.cabeceras, "Content-Type: application/json");
+    Cabeceras cabeceras;
+    cabeceras.Agregar("Accept: application/json");
+    cabeceras.Agregar("Content-Type: application/json");
     // Large documents go at once, without waiting for a 100-continue.
-    c.cabeceras = curl_slist_append(c.cabeceras, "Expect:");
+    cabeceras.Agregar("Expect:");
     QByteArray autorizacion;
     if (token) {
         autorizacion = "Authorization:Bearer " + ATextoAnsi(*token);
-        c.cabeceras = curl_slist_append(c.cabeceras, autorizacion.constData());
+        cabeceras.Agregar(autorizacion.constData());
     }
 
-    curl_easy_setopt(c.h, CURLOPT_URL, urlBytes.constData());
-    curl_easy_setopt(c.h, CURLOPT_PROTOCOLS_STR, "https");
-    curl_easy_setopt(c.h, CURLOPT_POST, 1L);
-    curl_easy_setopt(c.h, CURLOPT_POSTFIELDS, cuerpo.constData());
-    curl_easy_setopt(c.h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(cuerpo.size()));
-    curl_easy_setopt(c.h, CURLOPT_HTTPHEADER, c.cabeceras);
-    curl_easy_setopt(c.h, CURLOPT_FOLLOWLOCATION, 0L);
-    curl_easy_setopt(c.h, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
-    curl_easy_setopt(c.h, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(c.h, CURLOPT_SSL_VERIFYHOST, 2L);
-    if (!archivoCA.isEmpty()) {
-        curl_easy_setopt(c.h, CURLOPT_SSL_CTX_FUNCTION, AgregarCertificados);
-        curl_easy_setopt(c.h, CURLOPT_SSL_CTX_DATA, &archivoCA);
-    }
-    // The callers wait for the relay without limit: a silent provider must
-    // not hold a till, so connecting and reading are bounded.
-    curl_easy_setopt(c.h, CURLOPT_CONNECTTIMEOUT, conf.segundosConexion);
-    curl_easy_setopt(c.h, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(c.h, CURLOPT_LOW_SPEED_TIME, conf.segundosLectura);
-    curl_easy_setopt(c.h, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(c.h, CURLOPT_WRITEFUNCTION, AlRecibir);
-    curl_easy_setopt(c.h, CURLOPT_WRITEDATA, &recibido);
-    curl_easy_setopt(c.h, CURLOPT_ERRORBUFFER, detalle);
+    curl_easy_setopt(h, CURLOPT_URL, urlBytes.constData());
+    curl_easy_setopt(h, CURLOPT_POST, 1L);
+    curl_easy_setopt(h, CURLOPT_POSTFIELDS, cuerpo.constData());
+    curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(cuerpo.size()));
+    curl_easy_setopt(h, CURLOPT_HTTPHEADER, cabeceras.lista);
+    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, AlRecibir);
+    curl_easy_setopt(h, CURLOPT_WRITEDATA, &recibido);
+    curl_easy_setopt(h, CURLOPT_ERRORBUFFER, detalle);
 
-    const CURLcode codigo = curl_easy_perform(c.h);
+    const CURLcode codigo = curl_easy_perform(h);
     if (codigo != CURLE_OK)
-        throw ErrorRelay(TextoFallo(c.h, codigo, detalle, url, conf));
+        throw ErrorRelay(TextoFallo(h, codigo, detalle, url, conf));
 
     RespuestaHTTPs r;
-    curl_easy_getinfo(c.h, CURLINFO_RESPONSE_CODE, &r.estado);
+    curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &r.estado);
     r.exito = r.estado >= 200 && r.estado < 300;
     r.contenido = recibido;
     return r;

@@ -36,8 +36,9 @@ public:
 
 // Settings of the provider connection. The base addresses are built in; the
 // environment may point them elsewhere (DOCRELAY_URL_PRODUCCION,
-// DOCRELAY_URL_PRUEBAS), add a CA file (DOCRELAY_CA_FILE) or shorten the read
-// limit (DOCRELAY_TIMEOUT_LECTURA, seconds, 1 to 30).
+// DOCRELAY_URL_PRUEBAS), add a CA file (DOCRELAY_CA_FILE, besides the suite's
+// QUORVI_CA_FILE) or shorten the read limit (DOCRELAY_TIMEOUT_LECTURA,
+// seconds, 1 to 30).
 struct ConfiguracionRelay {
     QString urlProduccion;
     QString urlPruebas;
@@ -55,7 +56,8 @@ struct RespuestaHTTPs {
 };
 
 // POSTs a JSON body with the common headers (and "Authorization:Bearer
-// <token>" when token is given). Any status comes back; a transport or TLS
+// <token>" when token is given) over the suite's HTTPS settings
+// (plataforma::ConexionHttps). Any status comes back; a transport or TLS
 // failure or a time-out raises ErrorRelay with a Spanish text.
 RespuestaHTTPs EnviarPost(const QString& url, const QByteArray& cuerpo, const QString* token = nullptr);
 

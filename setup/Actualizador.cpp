@@ -4,6 +4,8 @@
 #include "database/UntQuorvi_FB_Utilidades.h"
 #include "platform/FirebirdScript.h"
 #include "platform/Registro.h"
+#include "platform/Reloj.h"
+#include "platform/Rutas.h"
 #include "setup/CambiosNumerados.h"
 
 #include <QDir>
@@ -19,16 +21,11 @@ namespace {
 
 const QString kCuentaAdministrador = QStringLiteral("QUORVIADMON");
 const QString kMotor = QStringLiteral("SYSDBA");
-const QString kServidorPorDefecto = QStringLiteral("127.0.0.1");
-
-// The updater works on this machine's files through the local server, also on
-// a networked till whose "Servidor" names the back office's machine.
-// QUORVI_SERVIDOR_LOCAL overrides it ("host/port", or empty for the embedded
-// engine).
-QString ServidorLocal() {
-    return qEnvironmentVariableIsSet("QUORVI_SERVIDOR_LOCAL") ? qEnvironmentVariable("QUORVI_SERVIDOR_LOCAL")
-                                                             : kServidorPorDefecto;
-}
+// The updater works on this machine's files through the local server
+// (plataforma::ServidorLocal), also on a networked till whose "Servidor"
+// names the back office's machine.
+using plataforma::ServidorLocal;
+using plataforma::Ruta;
 const QString kNoHayAdministrador = QStringLiteral("No esta instalado el modulo administrador. ");
 const QString kNoHayCaja = QStringLiteral("No esta instalado el modulo cajero. ");
 
@@ -213,10 +210,10 @@ bool Actualizador::Seleccionar(const QString& programa) {
             servidor_ = ServidorLocal();
             const QString almacen = DesEncriptar(Registro::Leer(kClaveAdministrador, QStringLiteral("Almacen")));
             RenombrarCarpeta(programa_, QStringLiteral("TransfiereSer"), QStringLiteral("TSer"));
-            const QString copias = programa_ + QStringLiteral("/BaseDeDatos/QVCOPS.PJQ");
+            const QString copias = Ruta({programa_, u"BaseDeDatos", u"QVCOPS.PJQ"});
             if (!QFileInfo::exists(copias))
                 CrearBaseVacia(copias);
-            Conectar(programa_ + QStringLiteral("/BaseDeDatos/QVADPS%1.PJQ").arg(almacen));
+            Conectar(Ruta({programa_, u"BaseDeDatos", QStringLiteral("QVADPS%1.PJQ").arg(almacen)}));
             CrearVersionYCambios();
         } else {
             programa_ = Registro::Leer(kClaveCajas, QStringLiteral("Programa"));
@@ -227,13 +224,13 @@ bool Actualizador::Seleccionar(const QString& programa) {
             servidor_ = ServidorLocal();
             RenombrarCarpeta(programa_, QStringLiteral("TransfiereCaja"), QStringLiteral("TCaja"));
             caja_ = DesEncriptar(Registro::Leer(kClaveCajas, QStringLiteral("Caja")));
-            const QString usuarios = programa_ + QStringLiteral("/BaseDeDatos/QVUSPS.PJQ");
+            const QString usuarios = Ruta({programa_, u"BaseDeDatos", u"QVUSPS.PJQ"});
             if (!QFileInfo::exists(usuarios)) {
                 CrearBaseVacia(usuarios);
                 if (!VerificarUsuarioServidor(servidor_, kCuentaAdministrador, ClaveAdministrador()))
                     CrearUsuariosBaseDatos(servidor_, usuarios, kMotor, ClaveMotor());
             }
-            rutaPlantilla_ = programa_ + QStringLiteral("/BaseDeDatos/QVESTPS.PJQ");
+            rutaPlantilla_ = Ruta({programa_, u"BaseDeDatos", u"QVESTPS.PJQ"});
             OtorgarPermisosUsuario(servidor_, rutaPlantilla_, kMotor, kCuentaAdministrador, ClaveMotor());
             Conectar(rutaPlantilla_);
         }
@@ -254,9 +251,9 @@ bool Actualizador::Seleccionar(const QString& programa) {
 bool Actualizador::UsarBaseEnUso(bool enUso) {
     if (!EsCaja() || !actualizacion_)
         return false;
-    const QDate hoy = QDate::currentDate();
-    const QString ruta = enUso ? programa_ + QStringLiteral("/BaseDeDatos/%1%2.pjq").arg(caja_, hoy.toString(QStringLiteral("ddMMyy")))
-                               : rutaPlantilla_;
+    const QString ruta =
+        enUso ? Ruta({programa_, u"BaseDeDatos", QStringLiteral("%1%2.pjq").arg(caja_, Hoy().toString(QStringLiteral("ddMMyy")))})
+              : rutaPlantilla_;
     try {
         if (destino_ && destino_->Connected())
             destino_->Close();

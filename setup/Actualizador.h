@@ -8,8 +8,9 @@
 //
 // The install's folders and codes come from the registry store (keys
 // "Software Voviri De Venta Administrador" and "... Cajas"); the files are
-// opened through this machine's server, "127.0.0.1" (the environment
-// variable QUORVI_SERVIDOR_LOCAL overrides it; empty for the embedded engine).
+// opened through this machine's server, plataforma::ServidorLocal()
+// ("127.0.0.1" unless QUORVI_SERVIDOR_LOCAL says otherwise; empty for the
+// embedded engine).
 #include "platform/Firebird.h"
 
 #include <QDate>

@@ -1,6 +1,7 @@
 #include "setup/CambiosNumerados.h"
 
 #include "database/UntQuorvi_FB_Utilidades.h"
+#include "platform/Reloj.h"
 
 #include <QDate>
 
@@ -134,7 +135,7 @@ void AvanzarVersion(fb::Database& destino, fb::Transaction& tr, const Cambio& ca
     q.ParamByName(QStringLiteral("CAMBIO")).SetDouble(cambio.numero);
     q.ParamByName(QStringLiteral("VERSION")).SetInteger(cambio.version);
     q.ParamByName(QStringLiteral("CONSTRUCCION")).SetInteger(cambio.construccion);
-    q.ParamByName(QStringLiteral("FECHA")).SetDate(QDate::currentDate());
+    q.ParamByName(QStringLiteral("FECHA")).SetDate(Hoy());
     q.ExecQuery();
 }
 

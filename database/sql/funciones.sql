@@ -41,11 +41,12 @@ DECLARE EXTERNAL FUNCTION REDONDEAR
   RETURNS DOUBLE PRECISION BY VALUE
   ENTRY_POINT 'RedondearValor' MODULE_NAME 'zvqudfs';
 
-/* The engine's standard library ib_udf is not declared: ABS, TRIM (for
-   RTRIM) and CHAR_LENGTH (for STRLEN) are built into Firebird 3 and our own
-   SQL uses them. SUBSTR is called by name from the programs' SQL, so it is a
-   stored function with ib_udf's meaning: the characters from position INICIO
-   to position FIN, both counted from 1 and both included. */
+/* Of the engine's standard library ib_udf, RTRIM and STRLEN are declared by
+   the numbered change 0305, which every store database runs, new or
+   updated (the engine's UDF folder must be allowed by UdfAccess). ABS is
+   built into Firebird 3. SUBSTR is called by name from the programs' SQL, so
+   it is a stored function with ib_udf's meaning: the characters from
+   position INICIO to position FIN, both counted from 1 and both included. */
 
 SET TERM ^ ;
 

@@ -1,5 +1,7 @@
 #include "platform/DllEmail/CorreoSmtp.h"
 
+#include "platform/ClienteHttps.h"
+
 #include <curl/curl.h>
 
 #include <QFile>
@@ -147,11 +149,8 @@ QString Enviar(const Correo& c) {
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, error);
     curl_easy_setopt(curl, CURLOPT_URL, urlBytes.constData());
     curl_easy_setopt(curl, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL));
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
-    const QByteArray ca = QFile::encodeName(qEnvironmentVariable("QUORVI_CA_FILE"));
-    if (!ca.isEmpty())
-        curl_easy_setopt(curl, CURLOPT_CAINFO, ca.constData());
+    const plataforma::VerificacionTls tls;
+    tls.Aplicar(curl);
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, kEsperaConexionS);
     curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, kEsperaLecturaS);

@@ -284,6 +284,16 @@ TEST_F(TiendaServidor, FormatosCoherentes) {
               QStringLiteral("11"));
 }
 
+// RTRIM was unknown to the store database ("Function unknown"): the
+// installer declares it and STRLEN from the engine's ib_udf.
+TEST_F(TiendaServidor, FuncionesExternasDeIbUdf) {
+    EXPECT_EQ(Filas(db_, QStringLiteral("SELECT RTRIM('a  ') || '|', STRLEN('abc') FROM RDB$DATABASE")),
+              QStringList{QStringLiteral("a||3")});
+    EXPECT_EQ(Filas(db_, QStringLiteral("SELECT TRIM(RDB$MODULE_NAME) || ':' || TRIM(RDB$ENTRYPOINT) FROM RDB$FUNCTIONS "
+                                        "WHERE RDB$FUNCTION_NAME IN ('RTRIM', 'STRLEN') ORDER BY RDB$FUNCTION_NAME")),
+              (QStringList{QStringLiteral("ib_udf:IB_UDF_rtrim"), QStringLiteral("ib_udf:IB_UDF_strlen")}));
+}
+
 // The users' passwords are stored enciphered and read back as given.
 TEST_F(TiendaServidor, ClavesDeUsuariosCifradas) {
     const QStringList claves = Filas(db_, QStringLiteral("SELECT CLAVE FROM USUARIO ORDER BY CODIGO"));

@@ -1,6 +1,7 @@
 #include "platform/DllEmail/CorreoSmtp.h"
 #include "platform/DllEmail/DllEmail.h"
 
+#include "tests/support/ServiciosPrueba.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -9,92 +10,19 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QThread>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
-#include <memory>
 
 namespace {
 
-const QString kPython = QStringLiteral("/usr/bin/python3");
-
-// Reads a delivered mail with Python's own mail parser and returns what a
-// mail program would show.
-const char* const kAnalizador = R"(
-import sys, json, email
-from email import policy
-m = email.message_from_binary_file(open(sys.argv[1], 'rb'), policy=policy.default)
-r = {'subject': str(m['subject']), 'from': str(m['from']), 'to': str(m['to']),
-     'mailfrom': str(m['x-mailfrom']), 'rcptto': str(m['x-rcptto']), 'date': str(m['date']),
-     'body': '', 'adjuntos': []}
-for parte in m.walk():
-    if parte.is_multipart():
-        continue
-    if parte.get_filename():
-        r['adjuntos'].append({'nombre': parte.get_filename(), 'datos': parte.get_payload(decode=True).hex(),
-                              'codificacion': str(parte['content-transfer-encoding'])})
-    elif parte.get_content_type() == 'text/plain':
-        r['body'] += parte.get_content()
-print(json.dumps(r))
-)";
-
-// A STARTTLS sink that requires a login and logs each attempt.
-const char* const kSumideroConClave = R"(
-import sys, ssl, time
-from aiosmtpd.controller import Controller
-from aiosmtpd.handlers import Mailbox
-from aiosmtpd.smtp import AuthResult, LoginPassword
-host, port, cert, key, maildir, usuario, clave, bitacora = sys.argv[1:]
-ctx = ssl.create_default_context(ssl.Purpose.CLIENT_AUTH)
-ctx.load_cert_chain(cert, key)
-def autenticar(server, session, envelope, mechanism, datos):
-    ok = isinstance(datos, LoginPassword) and datos.login.decode() == usuario and datos.password.decode() == clave
-    with open(bitacora, 'a') as f:
-        f.write(('ok' if ok else 'rechazado') + '\n')
-    # Without its own message this aiosmtpd version never answers a refusal.
-    return AuthResult(success=ok, handled=False, message=None if ok else '535 5.7.8 Credenciales rechazadas')
-c = Controller(Mailbox(maildir), hostname=host, port=int(port), tls_context=ctx, require_starttls=True,
-               authenticator=autenticar, auth_required=True, auth_require_tls=True)
-c.start()
-while True:
-    time.sleep(3600)
-)";
+using prueba::SumideroSmtp;
 
 QByteArray Corta(const QString& texto) {
     const QByteArray latin1 = texto.toLatin1().left(255);
     return char(latin1.size()) + latin1;
-}
-
-int PuertoLibre(const char* ip) {
-    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in dir{};
-    dir.sin_family = AF_INET;
-    ::inet_pton(AF_INET, ip, &dir.sin_addr);
-    socklen_t largo = sizeof dir;
-    int puerto = 0;
-    if (::bind(s, reinterpret_cast<sockaddr*>(&dir), sizeof dir) == 0 &&
-        ::getsockname(s, reinterpret_cast<sockaddr*>(&dir), &largo) == 0)
-        puerto = ntohs(dir.sin_port);
-    ::close(s);
-    return puerto;
-}
-
-bool Acepta(const char* ip, int puerto) {
-    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in dir{};
-    dir.sin_family = AF_INET;
-    dir.sin_port = htons(uint16_t(puerto));
-    ::inet_pton(AF_INET, ip, &dir.sin_addr);
-    const bool ok = ::connect(s, reinterpret_cast<sockaddr*>(&dir), sizeof dir) == 0;
-    ::close(s);
-    return ok;
 }
 
 void EscribirArchivo(const QString& ruta, const QByteArray& datos) {
@@ -102,53 +30,6 @@ void EscribirArchivo(const QString& ruta, const QByteArray& datos) {
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(datos);
 }
-
-// An SMTP sink on loopback that files each mail it receives in a maildir.
-class Sumidero {
-public:
-    Sumidero(const QString& carpeta, QStringList argumentos, const char* ip = "127.0.0.1", int puerto = 0)
-        : ip_(ip), puerto_(puerto ? puerto : PuertoLibre(ip)), buzon_(carpeta + QStringLiteral("/buzon")) {
-        QDir().mkpath(carpeta);  // the handler makes the maildir itself
-        argumentos.replaceInStrings(QStringLiteral("{escucha}"), QStringLiteral("%1:%2").arg(QLatin1String(ip_)).arg(puerto_));
-        argumentos.replaceInStrings(QStringLiteral("{puerto}"), QString::number(puerto_));
-        argumentos.replaceInStrings(QStringLiteral("{buzon}"), buzon_);
-        proceso_.setProcessChannelMode(QProcess::ForwardedChannels);
-        proceso_.start(kPython, argumentos);
-        proceso_.waitForStarted();
-        for (int i = 0; i < 200 && !listo_; ++i) {
-            listo_ = proceso_.state() == QProcess::Running && Acepta(ip_, puerto_);
-            if (!listo_)
-                QThread::msleep(25);
-        }
-    }
-    ~Sumidero() {
-        proceso_.kill();
-        proceso_.waitForFinished();
-    }
-    bool Listo() const { return listo_; }
-    int Puerto() const { return puerto_; }
-    QStringList Correos() const {
-        QStringList r;
-        for (const QFileInfo& f : QDir(buzon_ + QStringLiteral("/new")).entryInfoList(QDir::Files))
-            r << f.absoluteFilePath();
-        return r;
-    }
-    // The first mail, waiting up to esperaMs for it; empty when none came.
-    QString EsperarCorreo(int esperaMs = 10000) const {
-        QElapsedTimer t;
-        t.start();
-        while (Correos().isEmpty() && t.elapsed() < esperaMs)
-            QThread::msleep(25);
-        return Correos().value(0);
-    }
-
-private:
-    const char* ip_;
-    int puerto_;
-    QString buzon_;
-    QProcess proceso_;
-    bool listo_ = false;
-};
 
 struct Envio {
     QString remitente = QStringLiteral("caja01@tienda.example");
@@ -177,57 +58,18 @@ std::string EnviarYLeerErrores(const Envio& e) {
     return ::testing::internal::GetCapturedStderr();
 }
 
-QJsonObject Analizar(const QString& correo) {
-    QProcess p;
-    p.start(kPython, {QStringLiteral("-c"), QString::fromUtf8(kAnalizador), correo});
-    p.waitForFinished();
-    return QJsonDocument::fromJson(p.readAllStandardOutput()).object();
-}
-
 QString Normalizado(QString texto) { return texto.replace(QLatin1String("\r\n"), QLatin1String("\n")); }
 
 class DllEmail : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        QString base = qEnvironmentVariable("QUORVI_TEST_TMP");
-        if (base.isEmpty())
-            base = QDir::tempPath() + QStringLiteral("/quorvi-tests");
-        certificados_ = new QString(base + QStringLiteral("/DllEmail.certificados"));
-        QDir().mkpath(*certificados_);
-        QProcess openssl;
-        openssl.setProcessChannelMode(QProcess::MergedChannels);
-        openssl.start(
-            QStringLiteral("openssl"),
-            {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("rsa:2048"),
-             QStringLiteral("-nodes"), QStringLiteral("-keyout"), Llave(), QStringLiteral("-out"), Certificado(),
-             QStringLiteral("-days"), QStringLiteral("2"), QStringLiteral("-subj"), QStringLiteral("/CN=localhost"),
-             QStringLiteral("-addext"), QStringLiteral("subjectAltName=DNS:localhost,IP:127.0.0.1")});
-        ASSERT_TRUE(openssl.waitForFinished());
-        ASSERT_EQ(openssl.exitCode(), 0) << openssl.readAll().toStdString();
-    }
-    static void TearDownTestSuite() {
-        delete certificados_;
-        certificados_ = nullptr;
-    }
     void SetUp() override {
         carpeta = prueba::CarpetaPrueba();
-        qputenv("QUORVI_CA_FILE", Certificado().toUtf8());
+        qputenv("QUORVI_CA_FILE", prueba::CertificadoPrueba().toUtf8());
     }
     void TearDown() override { qunsetenv("QUORVI_CA_FILE"); }
 
-    static QString Certificado() { return *certificados_ + QStringLiteral("/cert.pem"); }
-    static QString Llave() { return *certificados_ + QStringLiteral("/key.pem"); }
-    static QStringList ConStartTls() {
-        return {QStringLiteral("-m"), QStringLiteral("aiosmtpd"), QStringLiteral("-n"), QStringLiteral("-l"),
-                QStringLiteral("{escucha}"), QStringLiteral("--tlscert"), Certificado(), QStringLiteral("--tlskey"),
-                Llave(), QStringLiteral("-c"), QStringLiteral("aiosmtpd.handlers.Mailbox"), QStringLiteral("{buzon}")};
-    }
-
     QString carpeta;
-    static QString* certificados_;
 };
-
-QString* DllEmail::certificados_ = nullptr;
 
 TEST_F(DllEmail, StartTlsEntregaAsuntoCuerpoYAdjunto) {
     const QString factura = carpeta + QStringLiteral("/FAC-0001 Peña.pdf");
@@ -253,7 +95,7 @@ TEST_F(DllEmail, StartTlsEntregaAsuntoCuerpoYAdjunto) {
         {"texto2 que es una carpeta se agrega", QStringLiteral("Carpeta"), QStringLiteral("Ruta:"), carpeta,
          QStringLiteral("Ruta:\n") + carpeta, {}},
     };
-    Sumidero sumidero(carpeta, ConStartTls());
+    SumideroSmtp sumidero(carpeta, SumideroSmtp::Tls::StartTls);
     ASSERT_TRUE(sumidero.Listo());
     for (const auto& c : casos) {
         Envio e;
@@ -264,7 +106,7 @@ TEST_F(DllEmail, StartTlsEntregaAsuntoCuerpoYAdjunto) {
         Enviar(e);
         const QString archivo = sumidero.EsperarCorreo();
         ASSERT_FALSE(archivo.isEmpty()) << c.descripcion;
-        const QJsonObject correo = Analizar(archivo);
+        const QJsonObject correo = prueba::LeerCorreo(archivo);
         QFile::remove(archivo);
         EXPECT_EQ(correo[QStringLiteral("subject")].toString(), c.asunto) << c.descripcion;
         EXPECT_EQ(Normalizado(correo[QStringLiteral("body")].toString()), c.cuerpo) << c.descripcion;
@@ -287,7 +129,7 @@ TEST_F(DllEmail, StartTlsEntregaAsuntoCuerpoYAdjunto) {
 }
 
 TEST_F(DllEmail, NombreConDireccionEntreAngulos) {
-    Sumidero sumidero(carpeta, ConStartTls());
+    SumideroSmtp sumidero(carpeta, SumideroSmtp::Tls::StartTls);
     ASSERT_TRUE(sumidero.Listo());
     Envio e;
     e.puerto = sumidero.Puerto();
@@ -295,20 +137,15 @@ TEST_F(DllEmail, NombreConDireccionEntreAngulos) {
     Enviar(e);
     const QString archivo = sumidero.EsperarCorreo();
     ASSERT_FALSE(archivo.isEmpty());
-    const QJsonObject correo = Analizar(archivo);
+    const QJsonObject correo = prueba::LeerCorreo(archivo);
     EXPECT_EQ(correo[QStringLiteral("from")].toString(), e.remitente);
     EXPECT_EQ(correo[QStringLiteral("mailfrom")].toString(), QStringLiteral("ventas@tienda.example"));
 }
 
 TEST_F(DllEmail, Puerto465HablaTlsDesdeElPrincipio) {
-    if (geteuid() != 0 || Acepta("127.0.0.1", 465))
+    if (geteuid() != 0 || prueba::AceptaConexiones("127.0.0.1", 465))
         GTEST_SKIP() << "el puerto 465 no está disponible";
-    Sumidero sumidero(carpeta,
-                      {QStringLiteral("-m"), QStringLiteral("aiosmtpd"), QStringLiteral("-n"), QStringLiteral("-l"),
-                       QStringLiteral("{escucha}"), QStringLiteral("--smtpscert"), Certificado(),
-                       QStringLiteral("--smtpskey"), Llave(), QStringLiteral("-c"),
-                       QStringLiteral("aiosmtpd.handlers.Mailbox"), QStringLiteral("{buzon}")},
-                      "127.0.0.1", 465);
+    SumideroSmtp sumidero(carpeta, SumideroSmtp::Tls::Implicito, "127.0.0.1", 465);
     if (!sumidero.Listo())
         GTEST_SKIP() << "no se pudo abrir el puerto 465";
     Envio e;
@@ -317,16 +154,13 @@ TEST_F(DllEmail, Puerto465HablaTlsDesdeElPrincipio) {
     Enviar(e);
     const QString archivo = sumidero.EsperarCorreo();
     ASSERT_FALSE(archivo.isEmpty());
-    EXPECT_EQ(Analizar(archivo)[QStringLiteral("subject")].toString(), e.asunto);
+    EXPECT_EQ(prueba::LeerCorreo(archivo)[QStringLiteral("subject")].toString(), e.asunto);
 }
 
 TEST_F(DllEmail, IniciaSesionConUsuarioYClave) {
-    const QString script = carpeta + QStringLiteral("/sumidero.py");
     const QString bitacora = carpeta + QStringLiteral("/bitacora.txt");
-    EscribirArchivo(script, kSumideroConClave);
     const QString clave = QStringLiteral("S3cr3t0-ñ");
-    Sumidero sumidero(carpeta, {script, QStringLiteral("127.0.0.1"), QStringLiteral("{puerto}"), Certificado(), Llave(),
-                                QStringLiteral("{buzon}"), QStringLiteral("cajero"), clave, bitacora});
+    const SumideroSmtp sumidero = SumideroSmtp::ConClave(carpeta, QStringLiteral("cajero"), clave, bitacora);
     ASSERT_TRUE(sumidero.Listo());
     Envio e;
     e.puerto = sumidero.Puerto();
@@ -347,27 +181,23 @@ TEST_F(DllEmail, IniciaSesionConUsuarioYClave) {
 
 // The mail must never go out in clear or to a server we cannot verify.
 TEST_F(DllEmail, SinTlsVerificadoNoSeEnvia) {
-    const QString plano = QStringLiteral("{buzon}");
     struct Caso {
         const char* descripcion;
-        QStringList sumidero;
+        SumideroSmtp::Tls tls;
         const char* ip;
         bool conCa;
     };
-    const QStringList sinTls = {QStringLiteral("-m"), QStringLiteral("aiosmtpd"), QStringLiteral("-n"),
-                                QStringLiteral("-l"), QStringLiteral("{escucha}"), QStringLiteral("-c"),
-                                QStringLiteral("aiosmtpd.handlers.Mailbox"), plano};
     const Caso casos[] = {
-        {"el servidor no ofrece STARTTLS", sinTls, "127.0.0.1", true},
-        {"certificado de una autoridad desconocida", ConStartTls(), "127.0.0.1", false},
-        {"el nombre no coincide con el certificado", ConStartTls(), "127.0.0.2", true},
+        {"el servidor no ofrece STARTTLS", SumideroSmtp::Tls::Ninguno, "127.0.0.1", true},
+        {"certificado de una autoridad desconocida", SumideroSmtp::Tls::StartTls, "127.0.0.1", false},
+        {"el nombre no coincide con el certificado", SumideroSmtp::Tls::StartTls, "127.0.0.2", true},
     };
     for (const auto& c : casos) {
         const QString subcarpeta = carpeta + u'/' + QString::number(&c - casos);
-        Sumidero sumidero(subcarpeta, c.sumidero, c.ip);
+        SumideroSmtp sumidero(subcarpeta, c.tls, c.ip);
         ASSERT_TRUE(sumidero.Listo()) << c.descripcion;
         if (c.conCa)
-            qputenv("QUORVI_CA_FILE", Certificado().toUtf8());
+            qputenv("QUORVI_CA_FILE", prueba::CertificadoPrueba().toUtf8());
         else
             qunsetenv("QUORVI_CA_FILE");
         Envio e;
@@ -384,21 +214,13 @@ TEST_F(DllEmail, SinTlsVerificadoNoSeEnvia) {
 }
 
 TEST_F(DllEmail, ServidorQueNoRespondeNoLoDetieneMasDeCincoSegundos) {
-    // Accepts connections (the kernel completes them) but never greets.
-    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in dir{};
-    dir.sin_family = AF_INET;
-    ::inet_pton(AF_INET, "127.0.0.1", &dir.sin_addr);
-    socklen_t largo = sizeof dir;
-    ASSERT_EQ(::bind(s, reinterpret_cast<sockaddr*>(&dir), sizeof dir), 0);
-    ASSERT_EQ(::listen(s, 4), 0);
-    ASSERT_EQ(::getsockname(s, reinterpret_cast<sockaddr*>(&dir), &largo), 0);
+    const prueba::ServidorMudo mudo;
+    ASSERT_GT(mudo.Puerto(), 0);
     Envio e;
-    e.puerto = ntohs(dir.sin_port);
+    e.puerto = mudo.Puerto();
     QElapsedTimer t;
     t.start();
     const std::string errores = EnviarYLeerErrores(e);
-    ::close(s);
     EXPECT_GE(t.elapsed(), 4000);
     EXPECT_LT(t.elapsed(), 9000);
     EXPECT_NE(errores.find("DllEmail: no se pudo enviar"), std::string::npos) << errores;

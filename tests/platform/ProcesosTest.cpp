@@ -4,8 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QDeadlineTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QThread>
+
+#include <signal.h>
 
 namespace {
 
@@ -108,6 +113,93 @@ TEST(EjecutarYEsperar, ProgramaQueNoArrancaLevantaErrorProceso) {
             EXPECT_EQ(QString::fromUtf8(e.what()), c.mensaje);
         }
     }
+}
+
+QByteArray LeerBytes(const QString& archivo) {
+    QFile f(archivo);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool Vive(qint64 pid) { return ::kill(pid_t(pid), 0) == 0; }
+
+// Waits for a file a child writes; false when it did not come in time.
+bool Esperar(const QString& archivo, int ms = 5000) {
+    const QDeadlineTimer plazo(ms);
+    while (!QFile::exists(archivo) && !plazo.hasExpired())
+        QThread::msleep(20);
+    return QFile::exists(archivo);
+}
+
+const QString kClave = QStringLiteral("Cl4ve-Secreta-ñ");
+
+TEST(EjecutarYEsperar, LaClavePasaPorElEntornoYNoPorLaLineaDeComando) {
+    const QString carpeta = prueba::CarpetaPrueba();
+    const QString guion = QStringLiteral(
+        "printf '%s' \"$ISC_PASSWORD\" > '%1/clave'; tr '\\0' ' ' < /proc/$$/cmdline > '%1/cmdline'; "
+        "printf '%s' \"$ISC_USER\" > '%1/usuario'").arg(carpeta);
+    const int codigo = EjecutarYEsperar(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), guion, QStringLiteral("Peña y Núñez")},
+                                        {{QStringLiteral("ISC_PASSWORD"), kClave}, {QStringLiteral("ISC_USER"), QStringLiteral("SYSDBA")}});
+    EXPECT_EQ(codigo, 0);
+    EXPECT_EQ(QString::fromUtf8(LeerBytes(carpeta + QStringLiteral("/clave"))), kClave);
+    EXPECT_EQ(LeerBytes(carpeta + QStringLiteral("/usuario")), QByteArray("SYSDBA"));
+    const QString cmdline = QString::fromUtf8(LeerBytes(carpeta + QStringLiteral("/cmdline")));
+    EXPECT_TRUE(cmdline.startsWith(QStringLiteral("/bin/sh -c "))) << cmdline.toStdString();
+    EXPECT_TRUE(cmdline.contains(QStringLiteral("Peña y Núñez")));  // arguments arrive whole, unsplit
+    EXPECT_FALSE(cmdline.contains(kClave));
+    // Our own environment is left as it was.
+    EXPECT_NE(qEnvironmentVariable("ISC_PASSWORD"), kClave);
+}
+
+TEST(IniciarPrograma, VuelveAntesDeQueTermineElHijo) {
+    const QString marca = prueba::CarpetaPrueba() + QStringLiteral("/hecho");
+    QElapsedTimer t;
+    t.start();
+    const qint64 pid = IniciarPrograma(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("sleep 1.5; touch '%1'").arg(marca)});
+    EXPECT_LT(t.elapsed(), 1000);
+    ASSERT_GT(pid, 0);
+    EXPECT_TRUE(Vive(pid));
+    EXPECT_FALSE(QFile::exists(marca));
+    EXPECT_TRUE(Esperar(marca));  // and it did run to its end
+}
+
+TEST(IniciarPrograma, LaClaveNoQuedaEnLaLineaDeComandoDelHijo) {
+    const qint64 pid = IniciarPrograma(QStringLiteral("/bin/sleep"), {QStringLiteral("30")}, {{QStringLiteral("ISC_PASSWORD"), kClave}});
+    ASSERT_GT(pid, 0);
+    const QByteArray cmdline = LeerBytes(QStringLiteral("/proc/%1/cmdline").arg(pid));
+    const QByteArray entorno = LeerBytes(QStringLiteral("/proc/%1/environ").arg(pid));
+    ::kill(pid_t(pid), SIGTERM);
+    EXPECT_EQ(cmdline, QByteArray("/bin/sleep\0" "30\0", 14));
+    EXPECT_FALSE(cmdline.contains(kClave.toUtf8()));
+    EXPECT_TRUE(entorno.contains("ISC_PASSWORD=" + kClave.toUtf8() + '\0'));
+}
+
+TEST(IniciarPrograma, LineaDeComandoYCalculadora) {
+    const QString carpeta = prueba::CarpetaPrueba() + QStringLiteral("/Programa con blancos");
+    QDir().mkpath(carpeta);
+    // A stand-in calculator that notes how it was started.
+    const QString calculadora = carpeta + u'/' + kProgramaCalculadora;
+    QFile f(calculadora);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QStringLiteral("#!/bin/sh\nprintf '%s|' \"$@\" > '%1/argumentos'\n").arg(carpeta).toUtf8());
+    f.close();
+    f.setPermissions(f.permissions() | QFileDevice::ExeOwner);
+    EXPECT_GT(AbrirCalculadora(carpeta), 0);
+    ASSERT_TRUE(Esperar(carpeta + QStringLiteral("/argumentos")));
+    QThread::msleep(50);
+    EXPECT_EQ(LeerBytes(carpeta + QStringLiteral("/argumentos")), QByteArray("-estandar|"));
+    EXPECT_EQ(kArgumentoCalculadora.size(), 9);
+
+    const QString marca = carpeta + QStringLiteral("/linea");
+    EXPECT_GT(IniciarLineaComando(QStringLiteral("/bin/sh -c \"touch '%1'\"").arg(marca)), 0);
+    EXPECT_TRUE(Esperar(marca));
+    EXPECT_THROW(IniciarPrograma(carpeta + QStringLiteral("/no_existe")), ErrorProceso);
+    EXPECT_THROW(IniciarLineaComando(QStringLiteral("  ")), ErrorProceso);
+    EXPECT_THROW(EjecutarYEsperar(carpeta + QStringLiteral("/no_existe"), {}), ErrorProceso);
+}
+
+TEST(EjecutarConSalida, ConVariablesDeEntorno) {
+    EXPECT_EQ(EjecutarConSalida(QStringLiteral("printf '%s' \"$ISC_USER\""), {}, {{QStringLiteral("ISC_USER"), QStringLiteral("QUORVIADMON")}}),
+              QStringLiteral("emptyQUORVIADMON"));
 }
 
 TEST(EjecutarConSalida, EmptySoloCuandoNoImprimeNada) {

@@ -1,2 +1,10 @@
-quorvi_test(tst_firebird SOURCES platform/FirebirdTest.cpp LIBS platform LABELS firebird)
+quorvi_test(tst_firebird SOURCES platform/FirebirdTest.cpp platform/FirebirdValoresTest.cpp LIBS platform LABELS firebird)
 quorvi_test(tst_zvqudfs SOURCES platform/ZvqUdfsTest.cpp LIBS platform LABELS firebird)
+
+# Transactions over two databases, limbo recovery and lock waits; the limbo
+# test kills a helper process between the two phases of a commit.
+add_executable(quorvi_limbo_hijo platform/LimboHijo.cpp)
+target_link_libraries(quorvi_limbo_hijo PRIVATE platform)
+quorvi_test(tst_firebird_transacciones SOURCES platform/FirebirdTransaccionesTest.cpp LIBS platform LABELS firebird)
+target_compile_definitions(tst_firebird_transacciones PRIVATE LIMBO_HIJO="$<TARGET_FILE:quorvi_limbo_hijo>")
+add_dependencies(tst_firebird_transacciones quorvi_limbo_hijo)

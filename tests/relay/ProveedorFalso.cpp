@@ -2,28 +2,18 @@
 
 #include <gtest/gtest.h>
 
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <zip.h>
 
 namespace prueba {
 
 namespace {
-
-QString CarpetaBase() {
-    QString base = qEnvironmentVariable("QUORVI_TEST_TMP");
-    if (base.isEmpty())
-        base = QDir::tempPath() + QStringLiteral("/quorvi-tests");
-    return base;
-}
 
 // Runs a zip step on a scratch file: libzip works on paths.
 QString ArchivoTemporal(QTemporaryDir& dir) { return dir.filePath(QStringLiteral("a.zip")); }
@@ -43,29 +33,6 @@ void EscribirBytes(const QString& ruta, const QByteArray& bytes) {
         ADD_FAILURE() << "no se pudo escribir " << ruta.toStdString();
 }
 
-QString CertificadoPrueba() {
-    // Removed again when the test program ends.
-    static QTemporaryDir carpeta = [] {
-        QDir().mkpath(CarpetaBase());
-        return QTemporaryDir(CarpetaBase() + QStringLiteral("/relay-certificado-XXXXXX"));
-    }();
-    static const QString certificado = [] {
-        const QString dir = carpeta.path();
-        QProcess openssl;
-        openssl.setProcessChannelMode(QProcess::MergedChannels);
-        openssl.start(QStringLiteral("openssl"),
-                      {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("rsa:2048"),
-                       QStringLiteral("-nodes"), QStringLiteral("-keyout"), dir + QStringLiteral("/key.pem"),
-                       QStringLiteral("-out"), dir + QStringLiteral("/cert.pem"), QStringLiteral("-days"), QStringLiteral("2"),
-                       QStringLiteral("-subj"), QStringLiteral("/CN=localhost"), QStringLiteral("-addext"),
-                       QStringLiteral("subjectAltName=DNS:localhost,IP:127.0.0.1")});
-        if (!openssl.waitForFinished(60000) || openssl.exitCode() != 0)
-            ADD_FAILURE() << "openssl req: " << openssl.readAll().toStdString();
-        return dir + QStringLiteral("/cert.pem");
-    }();
-    return certificado;
-}
-
 ProveedorFalso::ProveedorFalso(const QString& carpeta, const QMap<QString, std::vector<RespuestaFalsa>>& guion)
     : carpeta_(carpeta) {
     QDir().mkpath(carpeta_);
@@ -82,30 +49,18 @@ ProveedorFalso::ProveedorFalso(const QString& carpeta, const QMap<QString, std::
     QFile::remove(carpeta_ + QStringLiteral("/peticiones.jsonl"));
     QFile::remove(carpeta_ + QStringLiteral("/puerto"));
 
-    const QString cert = CertificadoPrueba();
-    proceso_ = std::make_unique<QProcess>();
-    proceso_->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    proceso_->start(QStringLiteral("/usr/bin/python3"),
-                    {QStringLiteral(QUORVI_PROVEEDOR_FALSO), QStringLiteral("--cert"), cert,
-                     QStringLiteral("--key"), QFileInfo(cert).path() + QStringLiteral("/key.pem"),
-                     QStringLiteral("--guion"), carpeta_ + QStringLiteral("/guion.json"),
-                     QStringLiteral("--registro"), carpeta_ + QStringLiteral("/peticiones.jsonl"),
-                     QStringLiteral("--puerto"), carpeta_ + QStringLiteral("/puerto"),
-                     QStringLiteral("--vida"), QStringLiteral("120")});
-    const QDeadlineTimer plazo(15000);
-    while (!QFile::exists(carpeta_ + QStringLiteral("/puerto")) && !plazo.hasExpired()
-           && proceso_->state() != QProcess::NotRunning)
-        QThread::msleep(20);
-    puerto_ = QString::fromLatin1(LeerBytes(carpeta_ + QStringLiteral("/puerto"))).toInt();
+    servicio_ = std::make_unique<ServicioPrueba>(
+        kPython, QStringList{QStringLiteral(QUORVI_PROVEEDOR_FALSO), QStringLiteral("--cert"), CertificadoPrueba(),
+                             QStringLiteral("--key"), LlavePrueba(), QStringLiteral("--guion"),
+                             carpeta_ + QStringLiteral("/guion.json"), QStringLiteral("--registro"),
+                             carpeta_ + QStringLiteral("/peticiones.jsonl"), QStringLiteral("--puerto"),
+                             carpeta_ + QStringLiteral("/puerto"), QStringLiteral("--vida"), QStringLiteral("120")});
+    puerto_ = servicio_->EsperarArchivoPuerto(carpeta_ + QStringLiteral("/puerto"));
     if (puerto_ <= 0)
         ADD_FAILURE() << "el proveedor falso no arrancó";
 }
 
-ProveedorFalso::~ProveedorFalso() {
-    proceso_->kill();
-    proceso_->waitForFinished(5000);
-}
-
+ProveedorFalso::~ProveedorFalso() = default;
 QString ProveedorFalso::Base(const QString& prefijo) const {
     return QStringLiteral("https://127.0.0.1:%1/%2").arg(puerto_).arg(prefijo);
 }

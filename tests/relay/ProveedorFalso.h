@@ -1,9 +1,11 @@
 #pragma once
 // The loopback fake of the provider for the relay tests: a scripted TLS
-// server (proveedor_falso.py) with a certificate made for this test run.
+// server (proveedor_falso.py) with the certificate made for this test run
+// (tests/support/ServiciosPrueba.h).
+#include "tests/support/ServiciosPrueba.h"
+
 #include <QByteArray>
 #include <QMap>
-#include <QProcess>
 #include <QString>
 #include <QStringList>
 
@@ -25,9 +27,6 @@ struct PeticionRecibida {
     QByteArray cuerpo;
 };
 
-// Certificate of 127.0.0.1 made once per test program; its path.
-QString CertificadoPrueba();
-
 class ProveedorFalso {
 public:
     // Answers per path (e.g. "/produccion/api/login/authenticate"); the
@@ -42,7 +41,7 @@ public:
 private:
     QString carpeta_;
     int puerto_ = 0;
-    std::unique_ptr<QProcess> proceso_;
+    std::unique_ptr<ServicioPrueba> servicio_;
 };
 
 // A zip archive holding one entry with the given name and content (deflated).

@@ -69,6 +69,15 @@ TEST_F(Actualizador, TiendaNuevaRecibeCadaCambioYUnaSegundaCorridaNoCambiaNada) 
     EXPECT_TRUE(prueba::Valor(i.BaseTienda(), QStringLiteral("SELECT FECHA_ACTUALIZACION FROM VERSION"))
                     .startsWith(QDate::currentDate().toString(Qt::ISODate)));
 
+    // RTRIM was unknown to the store database: the change that declares it
+    // and STRLEN from the engine's ib_udf reaches an existing store too.
+    if (!qEnvironmentVariableIsEmpty("FIREBIRD")) {
+        EXPECT_EQ(prueba::Valor(i.BaseTienda(), QStringLiteral("SELECT RTRIM('a  ') || '|' FROM RDB$DATABASE")),
+                  QStringLiteral("a|"));
+        EXPECT_EQ(prueba::Valor(i.BaseTienda(), QStringLiteral("SELECT STRLEN('abc') FROM RDB$DATABASE")),
+                  QStringLiteral("3"));
+    }
+
     const QStringList antes = prueba::Contenido(i.BaseTienda());
     ASSERT_TRUE(Correr(i, actualiza::kAdministrador)) << errores_.join(u'\n').toStdString();
     EXPECT_EQ(proceso_, QStringList{QStringLiteral("Proceso terminado")});

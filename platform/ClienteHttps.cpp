@@ -1,0 +1,94 @@
+#include "platform/ClienteHttps.h"
+
+#include <QFile>
+#include <QtGlobal>
+
+#include <openssl/pem.h>
+#include <openssl/ssl.h>
+#include <openssl/x509.h>
+
+#include <algorithm>
+#include <memory>
+#include <mutex>
+
+namespace plataforma {
+
+namespace {
+
+bool AgregarArchivo(X509_STORE* almacen, const QByteArray& ruta) {
+    std::unique_ptr<BIO, decltype(&BIO_free)> bio(BIO_new_file(ruta.constData(), "r"), BIO_free);
+    if (!bio)
+        return false;
+    STACK_OF(X509_INFO)* infos = PEM_X509_INFO_read_bio(bio.get(), nullptr, nullptr, nullptr);
+    if (!infos)
+        return false;
+    int agregados = 0;
+    for (int i = 0; i < sk_X509_INFO_num(infos); ++i) {
+        X509_INFO* info = sk_X509_INFO_value(infos, i);
+        if (info->x509 && X509_STORE_add_cert(almacen, info->x509) == 1)
+            ++agregados;
+    }
+    sk_X509_INFO_pop_free(infos, X509_INFO_free);
+    return agregados > 0;
+}
+
+// The extra CA files join the trust store curl already loaded, so the
+// system's authorities keep working beside them.
+CURLcode AgregarCertificados(CURL*, void* contexto, void* datos) {
+    const auto& archivos = *static_cast<const std::vector<QByteArray>*>(datos);
+    X509_STORE* almacen = SSL_CTX_get_cert_store(static_cast<SSL_CTX*>(contexto));
+    for (const QByteArray& ruta : archivos)
+        if (!AgregarArchivo(almacen, ruta))
+            return CURLE_SSL_CACERT_BADFILE;
+    return CURLE_OK;
+}
+
+}  // namespace
+
+QStringList ArchivosCAExtra() {
+    const QString archivo = qEnvironmentVariable("QUORVI_CA_FILE");
+    return archivo.isEmpty() ? QStringList() : QStringList{archivo};
+}
+
+VerificacionTls::VerificacionTls(const QStringList& archivosCA) {
+    for (const QString& a : archivosCA) {
+        const QByteArray ruta = QFile::encodeName(a);
+        if (!a.isEmpty() && std::find(archivos_.begin(), archivos_.end(), ruta) == archivos_.end())
+            archivos_.push_back(ruta);
+    }
+}
+
+void VerificacionTls::Aplicar(CURL* curl) const {
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!archivos_.empty()) {
+        curl_easy_setopt(curl, CURLOPT_SSL_CTX_FUNCTION, AgregarCertificados);
+        curl_easy_setopt(curl, CURLOPT_SSL_CTX_DATA, &archivos_);
+    }
+}
+
+ConexionHttps::ConexionHttps(const AjustesHttps& ajustes)
+    : ajustes_(ajustes), tls_(ArchivosCAExtra() + ajustes.archivosCA) {
+    static std::once_flag iniciado;
+    std::call_once(iniciado, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    curl_ = curl_easy_init();
+    if (!curl_)
+        return;
+    curl_easy_setopt(curl_, CURLOPT_PROTOCOLS_STR, "https");
+    curl_easy_setopt(curl_, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt(curl_, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
+    tls_.Aplicar(curl_);
+    // A silent server must not hold a till: connecting and reading are
+    // bounded.
+    curl_easy_setopt(curl_, CURLOPT_CONNECTTIMEOUT, ajustes_.segundosConexion);
+    curl_easy_setopt(curl_, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(curl_, CURLOPT_LOW_SPEED_TIME, ajustes_.segundosLectura);
+    curl_easy_setopt(curl_, CURLOPT_NOSIGNAL, 1L);
+}
+
+ConexionHttps::~ConexionHttps() {
+    if (curl_)
+        curl_easy_cleanup(curl_);
+}
+
+}  // namespace plataforma

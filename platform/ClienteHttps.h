@@ -1,0 +1,58 @@
+#pragma once
+// The suite's TLS and HTTPS client settings over libcurl, for the e-invoice
+// relay, the mail library and every later client: https only, TLS 1.2 at
+// least, the peer's certificate and host name verified against the system's
+// authorities plus extra CA files, no redirects, bounded connect and read.
+// The suite's programs take an extra CA file from QUORVI_CA_FILE.
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <curl/curl.h>
+
+#include <vector>
+
+namespace plataforma {
+
+// QUORVI_CA_FILE when it is set.
+QStringList ArchivosCAExtra();
+
+// Verification of the peer's certificate and name against the system's
+// authorities and the given CA files, added to them, never in their place.
+// It must outlive the transfers it is applied to. A CA file that holds no
+// certificate makes the transfer fail (CURLE_SSL_CACERT_BADFILE).
+class VerificacionTls {
+public:
+    explicit VerificacionTls(const QStringList& archivosCA = ArchivosCAExtra());
+    void Aplicar(CURL* curl) const;
+
+private:
+    std::vector<QByteArray> archivos_;
+};
+
+struct AjustesHttps {
+    long segundosConexion = 10;  // to connect, TLS handshake included
+    long segundosLectura = 30;   // with no byte received
+    QStringList archivosCA;      // besides QUORVI_CA_FILE
+};
+
+// One libcurl handle with the fixed HTTPS settings; the caller adds the
+// request (URL, method, headers, body) and performs it.
+class ConexionHttps {
+public:
+    explicit ConexionHttps(const AjustesHttps& ajustes = {});
+    ~ConexionHttps();
+    ConexionHttps(const ConexionHttps&) = delete;
+    ConexionHttps& operator=(const ConexionHttps&) = delete;
+
+    // nullptr when libcurl could not make a handle.
+    CURL* Curl() const { return curl_; }
+    const AjustesHttps& Ajustes() const { return ajustes_; }
+
+private:
+    AjustesHttps ajustes_;
+    VerificacionTls tls_;
+    CURL* curl_ = nullptr;
+};
+
+}  // namespace plataforma

@@ -1,0 +1,220 @@
+#include "tests/support/ServiciosPrueba.h"
+
+#include <gtest/gtest.h>
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace prueba {
+
+namespace {
+
+QString CarpetaBase() {
+    QString base = qEnvironmentVariable("QUORVI_TEST_TMP");
+    if (base.isEmpty())
+        base = QDir::tempPath() + QStringLiteral("/quorvi-tests");
+    QDir().mkpath(base);
+    return base;
+}
+
+// Reads a delivered mail with Python's own mail parser.
+const char* const kAnalizador = R"(
+import sys, json, email
+from email import policy
+m = email.message_from_binary_file(open(sys.argv[1], 'rb'), policy=policy.default)
+r = {'subject': str(m['subject']), 'from': str(m['from']), 'to': str(m['to']),
+     'mailfrom': str(m['x-mailfrom']), 'rcptto': str(m['x-rcptto']), 'date': str(m['date']),
+     'body': '', 'adjuntos': []}
+for parte in m.walk():
+    if parte.is_multipart():
+        continue
+    if parte.get_filename():
+        r['adjuntos'].append({'nombre': parte.get_filename(), 'datos': parte.get_payload(decode=True).hex(),
+                              'codificacion': str(parte['content-transfer-encoding'])})
+    elif parte.get_content_type() == 'text/plain':
+        r['body'] += parte.get_content()
+print(json.dumps(r))
+)";
+
+// A STARTTLS sink that requires a login and logs each attempt.
+const char* const kSumideroConClave = R"(
+import sys, ssl, time
+from aiosmtpd.controller import Controller
+from aiosmtpd.handlers import Mailbox
+from aiosmtpd.smtp import AuthResult, LoginPassword
+host, port, cert, key, maildir, usuario, clave, bitacora = sys.argv[1:]
+ctx = ssl.create_default_context(ssl.Purpose.CLIENT_AUTH)
+ctx.load_cert_chain(cert, key)
+def autenticar(server, session, envelope, mechanism, datos):
+    ok = isinstance(datos, LoginPassword) and datos.login.decode() == usuario and datos.password.decode() == clave
+    with open(bitacora, 'a') as f:
+        f.write(('ok' if ok else 'rechazado') + '\n')
+    # Without its own message this aiosmtpd version never answers a refusal.
+    return AuthResult(success=ok, handled=False, message=None if ok else '535 5.7.8 Credenciales rechazadas')
+c = Controller(Mailbox(maildir), hostname=host, port=int(port), tls_context=ctx, require_starttls=True,
+               authenticator=autenticar, auth_required=True, auth_require_tls=True)
+c.start()
+while True:
+    time.sleep(3600)
+)";
+
+QTemporaryDir& CarpetaCertificado() {
+    static QTemporaryDir carpeta(CarpetaBase() + QStringLiteral("/certificado-XXXXXX"));
+    return carpeta;
+}
+
+}  // namespace
+
+QString CertificadoPrueba() {
+    static const QString certificado = [] {
+        const QString dir = CarpetaCertificado().path();
+        QProcess openssl;
+        openssl.setProcessChannelMode(QProcess::MergedChannels);
+        openssl.start(QStringLiteral("openssl"),
+                      {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("rsa:2048"),
+                       QStringLiteral("-nodes"), QStringLiteral("-keyout"), dir + QStringLiteral("/key.pem"),
+                       QStringLiteral("-out"), dir + QStringLiteral("/cert.pem"), QStringLiteral("-days"), QStringLiteral("2"),
+                       QStringLiteral("-subj"), QStringLiteral("/CN=localhost"), QStringLiteral("-addext"),
+                       QStringLiteral("subjectAltName=DNS:localhost,IP:127.0.0.1")});
+        if (!openssl.waitForFinished(60000) || openssl.exitCode() != 0)
+            ADD_FAILURE() << "openssl req: " << openssl.readAll().toStdString();
+        return dir + QStringLiteral("/cert.pem");
+    }();
+    return certificado;
+}
+
+QString LlavePrueba() { return QFileInfo(CertificadoPrueba()).path() + QStringLiteral("/key.pem"); }
+
+int PuertoLibre(const char* ip) {
+    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in dir{};
+    dir.sin_family = AF_INET;
+    ::inet_pton(AF_INET, ip, &dir.sin_addr);
+    socklen_t largo = sizeof dir;
+    int puerto = 0;
+    if (::bind(s, reinterpret_cast<sockaddr*>(&dir), sizeof dir) == 0 &&
+        ::getsockname(s, reinterpret_cast<sockaddr*>(&dir), &largo) == 0)
+        puerto = ntohs(dir.sin_port);
+    ::close(s);
+    return puerto;
+}
+
+bool AceptaConexiones(const char* ip, int puerto) {
+    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in dir{};
+    dir.sin_family = AF_INET;
+    dir.sin_port = htons(uint16_t(puerto));
+    ::inet_pton(AF_INET, ip, &dir.sin_addr);
+    const bool ok = ::connect(s, reinterpret_cast<sockaddr*>(&dir), sizeof dir) == 0;
+    ::close(s);
+    return ok;
+}
+
+ServidorMudo::ServidorMudo() : socket_(::socket(AF_INET, SOCK_STREAM, 0)) {
+    sockaddr_in dir{};
+    dir.sin_family = AF_INET;
+    ::inet_pton(AF_INET, "127.0.0.1", &dir.sin_addr);
+    socklen_t largo = sizeof dir;
+    if (::bind(socket_, reinterpret_cast<sockaddr*>(&dir), sizeof dir) == 0 && ::listen(socket_, 4) == 0 &&
+        ::getsockname(socket_, reinterpret_cast<sockaddr*>(&dir), &largo) == 0)
+        puerto_ = ntohs(dir.sin_port);
+}
+
+ServidorMudo::~ServidorMudo() { ::close(socket_); }
+
+ServicioPrueba::ServicioPrueba(const QString& programa, const QStringList& argumentos) {
+    proceso_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    proceso_.start(programa, argumentos);
+    proceso_.waitForStarted();
+}
+
+ServicioPrueba::~ServicioPrueba() {
+    proceso_.kill();
+    proceso_.waitForFinished(5000);
+}
+
+int ServicioPrueba::EsperarArchivoPuerto(const QString& archivoPuerto, int espera) {
+    const QDeadlineTimer plazo(espera);
+    while (!QFile::exists(archivoPuerto) && !plazo.hasExpired() && Corriendo())
+        QThread::msleep(20);
+    QFile f(archivoPuerto);
+    return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()).trimmed().toInt() : 0;
+}
+
+bool ServicioPrueba::EsperarConexiones(const char* ip, int puerto, int espera) {
+    const QDeadlineTimer plazo(espera);
+    while (!plazo.hasExpired() && Corriendo()) {
+        if (AceptaConexiones(ip, puerto))
+            return true;
+        QThread::msleep(25);
+    }
+    return false;
+}
+
+SumideroSmtp::SumideroSmtp(const QString& carpeta, const char* ip, int puerto)
+    : ip_(ip), puerto_(puerto ? puerto : PuertoLibre(ip)), buzon_(carpeta + QStringLiteral("/buzon")) {
+    QDir().mkpath(carpeta);  // the handler makes the maildir itself
+}
+
+SumideroSmtp::SumideroSmtp(const QString& carpeta, Tls tls, const char* ip, int puerto)
+    : SumideroSmtp(carpeta, ip, puerto) {
+    QStringList argumentos = {QStringLiteral("-m"), QStringLiteral("aiosmtpd"), QStringLiteral("-n"), QStringLiteral("-l"),
+                              QStringLiteral("%1:%2").arg(QLatin1String(ip_)).arg(puerto_)};
+    if (tls == Tls::StartTls)
+        argumentos << QStringLiteral("--tlscert") << CertificadoPrueba() << QStringLiteral("--tlskey") << LlavePrueba();
+    else if (tls == Tls::Implicito)
+        argumentos << QStringLiteral("--smtpscert") << CertificadoPrueba() << QStringLiteral("--smtpskey") << LlavePrueba();
+    argumentos << QStringLiteral("-c") << QStringLiteral("aiosmtpd.handlers.Mailbox") << buzon_;
+    Iniciar(argumentos);
+}
+
+SumideroSmtp SumideroSmtp::ConClave(const QString& carpeta, const QString& usuario, const QString& clave,
+                                    const QString& bitacora) {
+    SumideroSmtp s(carpeta, "127.0.0.1", 0);
+    const QString script = carpeta + QStringLiteral("/sumidero_con_clave.py");
+    QFile f(script);
+    if (!f.open(QIODevice::WriteOnly) || f.write(kSumideroConClave) < 0)
+        ADD_FAILURE() << "no se pudo escribir " << script.toStdString();
+    f.close();
+    s.Iniciar({script, QStringLiteral("127.0.0.1"), QString::number(s.puerto_), CertificadoPrueba(), LlavePrueba(),
+               s.buzon_, usuario, clave, bitacora});
+    return s;
+}
+
+void SumideroSmtp::Iniciar(const QStringList& argumentos) {
+    servicio_ = std::make_unique<ServicioPrueba>(kPython, argumentos);
+    listo_ = servicio_->EsperarConexiones(ip_, puerto_);
+}
+
+QStringList SumideroSmtp::Correos() const {
+    QStringList r;
+    for (const QFileInfo& f : QDir(buzon_ + QStringLiteral("/new")).entryInfoList(QDir::Files))
+        r << f.absoluteFilePath();
+    return r;
+}
+
+QString SumideroSmtp::EsperarCorreo(int espera) const {
+    const QDeadlineTimer plazo(espera);
+    while (Correos().isEmpty() && !plazo.hasExpired())
+        QThread::msleep(25);
+    return Correos().value(0);
+}
+
+QJsonObject LeerCorreo(const QString& archivo) {
+    QProcess p;
+    p.start(kPython, {QStringLiteral("-c"), QString::fromUtf8(kAnalizador), archivo});
+    p.waitForFinished();
+    return QJsonDocument::fromJson(p.readAllStandardOutput()).object();
+}
+
+}  // namespace prueba

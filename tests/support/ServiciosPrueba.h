@@ -1,0 +1,105 @@
+#pragma once
+// Loopback fakes of the network services the suite talks to, for every test
+// that needs one: a certificate made for the test run, helper programs
+// started and awaited, and SMTP sinks (plain, STARTTLS, implicit TLS, with
+// login) that file each mail they receive.
+#include <QJsonObject>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+namespace prueba {
+
+// Certificate and key of localhost and 127.0.0.1, made once per test
+// program and removed when it ends; the certificate is its own CA (point
+// QUORVI_CA_FILE at it).
+QString CertificadoPrueba();
+QString LlavePrueba();
+
+// A free TCP port on ip, and whether something accepts connections there.
+int PuertoLibre(const char* ip = "127.0.0.1");
+bool AceptaConexiones(const char* ip, int puerto);
+
+// A port on 127.0.0.1 that accepts connections (the kernel completes them)
+// but never says a word: the server that does not answer.
+class ServidorMudo {
+public:
+    ServidorMudo();
+    ~ServidorMudo();
+    ServidorMudo(const ServidorMudo&) = delete;
+    ServidorMudo& operator=(const ServidorMudo&) = delete;
+    int Puerto() const { return puerto_; }  // 0 when the socket could not listen
+
+private:
+    int socket_ = -1;
+    int puerto_ = 0;
+};
+
+// The Python that has the test modules (aiosmtpd): the system's, not the one
+// on PATH.
+inline const QString kPython = QStringLiteral("/usr/bin/python3");
+
+// A helper program run for a test, killed when the object goes. It is ready
+// once it writes archivoPuerto (its port, as text), or accepts connections
+// on ip and puerto; Listo() waits up to espera milliseconds for that.
+class ServicioPrueba {
+public:
+    ServicioPrueba(const QString& programa, const QStringList& argumentos);
+    ~ServicioPrueba();
+    ServicioPrueba(const ServicioPrueba&) = delete;
+    ServicioPrueba& operator=(const ServicioPrueba&) = delete;
+
+    // The port written to archivoPuerto; 0 when none came in time or the
+    // program ended.
+    int EsperarArchivoPuerto(const QString& archivoPuerto, int espera = 15000);
+    bool EsperarConexiones(const char* ip, int puerto, int espera = 5000);
+    bool Corriendo() const { return proceso_.state() == QProcess::Running; }
+
+private:
+    QProcess proceso_;
+};
+
+// An SMTP sink on loopback that files each mail in a maildir under carpeta.
+class SumideroSmtp {
+public:
+    enum class Tls {
+        Ninguno,    // plain SMTP
+        StartTls,   // STARTTLS offered and required
+        Implicito,  // TLS from the start (SMTPS)
+    };
+
+    // puerto 0 takes a free one.
+    SumideroSmtp(const QString& carpeta, Tls tls, const char* ip = "127.0.0.1", int puerto = 0);
+    // A STARTTLS sink that requires a login with usuario and clave and
+    // writes "ok" or "rechazado" to the line file bitacora for each attempt.
+    static SumideroSmtp ConClave(const QString& carpeta, const QString& usuario, const QString& clave,
+                                 const QString& bitacora);
+    SumideroSmtp(SumideroSmtp&&) noexcept = default;
+    ~SumideroSmtp() = default;
+
+    bool Listo() const { return listo_; }
+    int Puerto() const { return puerto_; }
+    // Files of the mails received so far.
+    QStringList Correos() const;
+    // The first mail, waiting up to espera milliseconds; empty when none came.
+    QString EsperarCorreo(int espera = 10000) const;
+
+private:
+    SumideroSmtp(const QString& carpeta, const char* ip, int puerto);
+    void Iniciar(const QStringList& argumentos);
+
+    const char* ip_;
+    int puerto_;
+    QString buzon_;
+    std::unique_ptr<ServicioPrueba> servicio_;
+    bool listo_ = false;
+};
+
+// A received mail as a mail program shows it (Python's own parser): subject,
+// from, to, mailfrom and rcptto (the envelope), date, body (the text parts)
+// and adjuntos (nombre, datos in hex, codificacion).
+QJsonObject LeerCorreo(const QString& archivo);
+
+}  // namespace prueba
