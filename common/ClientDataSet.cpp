@@ -1,6 +1,8 @@
 #include "common/ClientDataSet.h"
 
 #include "common/ExpresionDataSet.h"
+#include "common/Formatos.h"
+#include "platform/Firebird.h"
 
 #include <QBuffer>
 #include <QCryptographicHash>
@@ -102,8 +104,8 @@ int CompararValores(const QVariant& a, const QVariant& b, TFieldType tipo, bool 
     switch (tipo) {
     case ftSmallint:
     case ftInteger:
-    case ftLargeint:
-    case ftCurrency: return signo(a.toLongLong(), b.toLongLong());
+    case ftLargeint: return signo(a.toLongLong(), b.toLongLong());
+    case ftCurrency: return signo(a.value<Moneda>(), b.value<Moneda>());
     case ftFloat: return signo(a.toDouble(), b.toDouble());
     case ftBoolean: return signo(a.toBool(), b.toBool());
     case ftDate: return signo(a.toDate(), b.toDate());
@@ -206,8 +208,8 @@ void EscribirValor(Escritor& e, TFieldType tipo, const QVariant& v) {
     switch (tipo) {
     case ftSmallint: e.Entero<qint16>(qint16(v.toInt())); break;
     case ftInteger: e.Entero<qint32>(qint32(v.toInt())); break;
-    case ftLargeint:
-    case ftCurrency: e.Entero<qint64>(v.toLongLong()); break;
+    case ftLargeint: e.Entero<qint64>(v.toLongLong()); break;
+    case ftCurrency: e.Entero<qint64>(v.value<Moneda>().Escalado()); break;
     case ftFloat: e.Real(v.toDouble()); break;
     case ftString:
     case ftFixedChar:
@@ -231,8 +233,8 @@ QVariant LeerValor(LectorArchivo& l, TFieldType tipo, int tamano, const QString&
     switch (tipo) {
     case ftSmallint: return int(l.Entero<qint16>());
     case ftInteger: return int(l.Entero<qint32>());
-    case ftLargeint:
-    case ftCurrency: return qlonglong(l.Entero<qint64>());
+    case ftLargeint: return qlonglong(l.Entero<qint64>());
+    case ftCurrency: return Moneda::DesdeEscalado(l.Entero<qint64>()).AVariant();
     case ftFloat: return l.Real();
     case ftString:
     case ftFixedChar:
@@ -350,12 +352,7 @@ detalle::Valor TAggregate::Resultado() const {
     return compilada_->EvaluarAgregados(resultados);
 }
 
-QVariant TAggregate::Value() const {
-    const detalle::Valor r = Resultado();
-    if (r.tipo == detalle::Valor::Tipo::Moneda)
-        return Moneda::DesdeEscalado(r.entero).ADouble();
-    return r.AVariant();
-}
+QVariant TAggregate::Value() const { return Resultado().AVariant(); }
 
 bool TAggregate::IsNull() const { return Resultado().EsNulo(); }
 
@@ -383,7 +380,7 @@ qint64 TAggregate::AsLargeInt() const {
 QString TAggregate::AsString() const {
     const detalle::Valor r = Resultado();
     if (r.tipo == detalle::Valor::Tipo::Real)
-        return TField::TextoDeReal(r.real);
+        return FloatToStr(r.real);
     return r.ATexto();
 }
 
@@ -984,19 +981,71 @@ void TClientDataSet::CopiarRegistros(const TDataSet& origen) {
     for (int r = 0; r < origen.RecordCount(); ++r) {
         std::vector<QVariant> v(static_cast<size_t>(FieldCount()));
         for (const auto& [d, o] : mapa) {
-            const QVariant& valor = origen.ValorRegistro(r, o);
-            const TField& destino = Fields(d);
-            if (origen.Fields(o).DataType() != ftCurrency || valor.isNull())
-                v[size_t(d)] = destino.Convertir(valor);
-            else if (destino.DataType() == ftCurrency)
-                v[size_t(d)] = valor;
-            else if (destino.DataType() == ftFloat)
-                v[size_t(d)] = Moneda::DesdeEscalado(valor.toLongLong()).ADouble();
-            else
-                v[size_t(d)] = destino.Convertir(Moneda::DesdeEscalado(valor.toLongLong()).ATexto());
+            v[size_t(d)] = Fields(d).Convertir(origen.ValorRegistro(r, o));
         }
         filas.push_back(std::move(v));
     }
+    Cargar(std::move(filas));
+}
+
+namespace {
+
+TFieldType TipoDeColumna(const fb::DescripcionCampo& c, int& tamano) {
+    tamano = 0;
+    const bool escalado = c.escala < 0;
+    switch (c.tipo) {
+    case fb::TipoCampo::Char: tamano = std::max(1, int(c.longitud)); return ftFixedChar;
+    case fb::TipoCampo::Varchar: tamano = std::max(1, int(c.longitud)); return ftString;
+    case fb::TipoCampo::Smallint:
+        return escalado ? (c.escala >= -Moneda::Decimales ? ftCurrency : ftFloat) : ftSmallint;
+    case fb::TipoCampo::Integer:
+        return escalado ? (c.escala >= -Moneda::Decimales ? ftCurrency : ftFloat) : ftInteger;
+    case fb::TipoCampo::Bigint:
+        return escalado ? (c.escala >= -Moneda::Decimales ? ftCurrency : ftFloat) : ftLargeint;
+    case fb::TipoCampo::Float:
+    case fb::TipoCampo::Double: return ftFloat;
+    case fb::TipoCampo::Fecha: return ftDate;
+    case fb::TipoCampo::Hora:
+    case fb::TipoCampo::FechaHora: return ftDateTime;
+    case fb::TipoCampo::Blob: return c.subtipo == 1 ? ftMemo : ftBlob;
+    case fb::TipoCampo::Booleano: return ftBoolean;
+    default: return ftMemo;
+    }
+}
+
+}  // namespace
+
+void TClientDataSet::CargarConsulta(fb::Query& consulta) {
+    const std::vector<fb::DescripcionCampo> columnas = consulta.Columnas();
+    std::vector<std::pair<int, int>> mapa;   // field, column
+    if (!Active() && FieldCount() == 0) {
+        for (size_t c = 0; c < columnas.size(); ++c) {
+            const QString base = (columnas[c].alias.isEmpty() ? columnas[c].nombre : columnas[c].alias).trimmed();
+            QString nombre = base.isEmpty() ? QStringLiteral("CAMPO") : base;
+            for (int n = 1; FindField(nombre); ++n)
+                nombre = (base.isEmpty() ? QStringLiteral("CAMPO") : base) + QStringLiteral("_%1").arg(n);
+            int tamano = 0;
+            const TFieldType tipo = TipoDeColumna(columnas[c], tamano);
+            mapa.emplace_back(AddField(nombre, tipo, tamano).Index(), int(c));
+        }
+    } else {
+        for (size_t c = 0; c < columnas.size(); ++c) {
+            const TField* f = FindField(columnas[c].alias.isEmpty() ? columnas[c].nombre : columnas[c].alias);
+            if (f && !f->Calculated() &&
+                std::none_of(mapa.begin(), mapa.end(), [&](const auto& m) { return m.first == f->Index(); }))
+                mapa.emplace_back(f->Index(), int(c));
+        }
+    }
+    std::vector<std::vector<QVariant>> filas;
+    for (const QVariantList& fila : consulta.Filas()) {
+        std::vector<QVariant> v(static_cast<size_t>(FieldCount()));
+        for (const auto& [f, c] : mapa)
+            v[size_t(f)] = Fields(f).Convertir(fila.value(c));
+        filas.push_back(std::move(v));
+    }
+    if (!Active())
+        Open();
+    CheckBrowseMode();
     Cargar(std::move(filas));
 }
 

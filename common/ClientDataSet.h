@@ -62,7 +62,9 @@
 //   both) with a cursor, filter, index and aggregates of its own.
 //   CopiarEstructura(other): the same fields. CopiarRegistros(other): the
 //   other's rows, in its order and through its filter, appended by field
-//   name without events (no OnNewRecord, no BeforePost).
+//   name without events (no OnNewRecord, no BeforePost). CargarConsulta(q):
+//   the rows of a query the same way, its fields made from the engine's
+//   description of the columns when the data set has none.
 #include "common/DataSet.h"
 
 #include <QIODevice>
@@ -107,8 +109,8 @@ public:
     void SetActive(bool v);
 
     bool IsNull() const;
-    // qlonglong for integer results, double for float and currency results
-    // (AsCurrency keeps currency exact), and so on; invalid when null.
+    // qlonglong for integer results, Moneda for amounts, double for floats;
+    // invalid when null.
     QVariant Value() const;
     double AsFloat() const;      // null gives 0
     Moneda AsCurrency() const;   // null gives 0
@@ -180,6 +182,18 @@ public:
 
     // ---- Copies -----------------------------------------------------------------
     void CloneCursor(TClientDataSet& origen);
+    // The rows of a query from its current row to its end, appended like
+    // CopiarRegistros. A closed data set without fields first takes one
+    // field per result column from the engine's description (named by the
+    // column's alias; a repeated name gets "_1", "_2"...): CHAR ftFixedChar
+    // and VARCHAR ftString of the column's length, SMALLINT, INTEGER and
+    // BIGINT their integer types, numbers held in integers with up to four
+    // decimals ftCurrency and with more ftFloat, FLOAT and DOUBLE ftFloat,
+    // DATE ftDate, TIMESTAMP (a dialect-1 DATE) and TIME ftDateTime, text
+    // blobs ftMemo, other blobs ftBlob, BOOLEAN ftBoolean. Otherwise columns
+    // go to the fields of the same name and the others are left out. Raises
+    // the engine's fb::Error, or ErrorDatos when a value does not fit its field.
+    void CargarConsulta(fb::Query& consulta);
     // Closes this data set and defines the other's fields (data and
     // calculated, with their display settings; not their handlers).
     void CopiarEstructura(const TDataSet& origen);

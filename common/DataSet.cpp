@@ -1,6 +1,7 @@
 #include "common/DataSet.h"
 
-#include <QLocale>
+#include "common/Formatos.h"
+
 
 #include <algorithm>
 #include <cmath>
@@ -39,32 +40,6 @@ struct LecturaTemporal {
     std::vector<QVariant>* escrituraPrevia_;
     TDataSetState estadoPrevio_;
 };
-
-QString TextoReal(double v) {
-    if (std::isnan(v))
-        return QStringLiteral("NAN");
-    if (std::isinf(v))
-        return v > 0 ? QStringLiteral("INF") : QStringLiteral("-INF");
-    const double a = std::fabs(v);
-    // Fixed notation down to 0.00001, fifteen significant digits.
-    if (a >= 1e-5 && a < 1e-4) {
-        QString s = QString::number(v, 'f', 19);
-        while (s.endsWith(u'0'))
-            s.chop(1);
-        return s;
-    }
-    QString s = QString::number(v, 'g', 15);
-    const qsizetype e = s.indexOf(u'e');
-    if (e < 0)
-        return s;
-    QString exponente = s.mid(e + 1);
-    const bool negativo = exponente.startsWith(u'-');
-    if (exponente.startsWith(u'+') || negativo)
-        exponente.remove(0, 1);
-    while (exponente.size() > 1 && exponente.startsWith(u'0'))
-        exponente.remove(0, 1);
-    return s.left(e) + (negativo ? QStringLiteral("E-") : QStringLiteral("E")) + exponente;
-}
 
 QString NombreTipo(TFieldType t) {
     switch (t) {
@@ -127,19 +102,16 @@ bool EsEntero(const QVariant& v) {
 
 bool EsReal(const QVariant& v) { return v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float; }
 
+bool EsMoneda(const QVariant& v) { return v.typeId() == qMetaTypeId<Moneda>(); }
+
 QString TextoValor(TFieldType tipo_, const QVariant& v) {
     if (v.isNull())
         return {};
     switch (tipo_) {
-    case ftFloat: return TextoReal(v.toDouble());
-    case ftCurrency: return Moneda::DesdeEscalado(v.toLongLong()).ATexto();
-    case ftDate: return v.toDate().toString(QStringLiteral("dd/MM/yyyy"));
-    case ftDateTime: {
-        const QDateTime d = v.toDateTime();
-        if (d.time() == QTime(0, 0))
-            return d.date().toString(QStringLiteral("dd/MM/yyyy"));
-        return d.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
-    }
+    case ftFloat: return FloatToStr(v.toDouble());
+    case ftCurrency: return v.value<Moneda>().ATexto();
+    case ftDate: return FechaACadena(v.toDate());
+    case ftDateTime: return FechaHoraACadena(v.toDateTime());
     case ftBoolean: return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
     case ftBlob: return QString::fromLatin1(v.toByteArray());
     default: return v.toString();
@@ -155,6 +127,11 @@ QVariant ConvertirValor(TFieldType tipo_, int tamano_, const QString& nombre_, c
                           QStringLiteral("'%1' no es un valor válido para el campo %2 (%3).")
                               .arg(texto, nombre_, NombreTipo(tipo_)));
     };
+    // An amount goes to other types as its double (floats) or its text.
+    if (EsMoneda(valor) && tipo_ != ftCurrency)
+        return ConvertirValor(tipo_, tamano_, nombre_,
+                              tipo_ == ftFloat ? QVariant(valor.value<Moneda>().ADouble())
+                                               : QVariant(valor.value<Moneda>().ATexto()));
     const bool esTexto = valor.typeId() == QMetaType::QString;
     const QString texto = esTexto ? valor.toString() : QString();
     if (esTexto && texto.trimmed().isEmpty() && tipo_ != ftString && tipo_ != ftFixedChar && tipo_ != ftMemo)
@@ -178,7 +155,7 @@ QVariant ConvertirValor(TFieldType tipo_, int tamano_, const QString& nombre_, c
         } else if (EsReal(valor)) {
             const double d = std::nearbyint(valor.toDouble());
             if (!std::isfinite(d) || d < -9.2233720368547758e18 || d >= 9.2233720368547758e18)
-                throw invalido(TextoReal(valor.toDouble()));
+                throw invalido(FloatToStr(valor.toDouble()));
             n = qint64(d);
         } else if (valor.typeId() == QMetaType::Bool) {
             n = valor.toBool() ? 1 : 0;
@@ -209,18 +186,10 @@ QVariant ConvertirValor(TFieldType tipo_, int tamano_, const QString& nombre_, c
         return QVariant(d);
     }
     case ftCurrency: {
+        if (EsMoneda(valor))
+            return valor;
         try {
-            if (EsEntero(valor)) {
-                qint64 r;
-                if (__builtin_mul_overflow(valor.toLongLong(), Moneda::Escala, &r))
-                    throw invalido(valor.toString());
-                return QVariant(qlonglong(r));
-            }
-            if (EsReal(valor))
-                return QVariant(qlonglong(Moneda::DesdeDouble(valor.toDouble()).Escalado()));
-            return QVariant(qlonglong(Moneda(valor.toString()).Escalado()));
-        } catch (const ErrorDatos&) {
-            throw;
+            return Moneda::DesdeVariant(valor).AVariant();
         } catch (const std::exception&) {
             throw invalido(valor.toString());
         }
@@ -232,9 +201,9 @@ QVariant ConvertirValor(TFieldType tipo_, int tamano_, const QString& nombre_, c
         if (esTexto)
             s = texto;
         else if (EsReal(valor))
-            s = TextoReal(valor.toDouble());
+            s = FloatToStr(valor.toDouble());
         else if (valor.typeId() == QMetaType::QDate)
-            s = valor.toDate().toString(QStringLiteral("dd/MM/yyyy"));
+            s = FechaACadena(valor.toDate());
         else if (valor.typeId() == QMetaType::QDateTime)
             s = TextoValor(ftDateTime, valor);
         else if (valor.typeId() == QMetaType::QByteArray)
@@ -267,6 +236,9 @@ QVariant ConvertirValor(TFieldType tipo_, int tamano_, const QString& nombre_, c
     case ftDateTime: {
         if (valor.typeId() == QMetaType::QDateTime)
             return valor.toDateTime().isValid() ? valor : QVariant();
+        // A time alone stands on the date serial's day zero.
+        if (valor.typeId() == QMetaType::QTime)
+            return valor.toTime().isValid() ? QVariant(QDateTime(QDate(1899, 12, 30), valor.toTime())) : QVariant();
         if (valor.typeId() == QMetaType::QDate)
             return valor.toDate().isValid() ? QVariant(valor.toDate().startOfDay()) : QVariant();
         const QDateTime d = LeerFechaHora(valor.toString());
@@ -350,9 +322,7 @@ qint64 TField::AsLargeInt() const {
     case ftBoolean: return v.toBool() ? 1 : 0;
     default: break;
     }
-    const QVariant e = ConvertirValor(ftLargeint, 0, nombre_, tipo_ == ftCurrency
-                                                                                          ? QVariant(AsFloat())
-                                                                                          : v);
+    const QVariant e = ConvertirValor(ftLargeint, 0, nombre_, tipo_ == ftCurrency ? QVariant(AsFloat()) : v);
     return e.toLongLong();
 }
 
@@ -361,7 +331,7 @@ double TField::AsFloat() const {
     if (v.isNull())
         return 0;
     switch (tipo_) {
-    case ftCurrency: return Moneda::DesdeEscalado(v.toLongLong()).ADouble();
+    case ftCurrency: return v.value<Moneda>().ADouble();
     case ftSmallint:
     case ftInteger:
     case ftLargeint:
@@ -376,9 +346,7 @@ Moneda TField::AsCurrency() const {
     const QVariant& v = ds_->ValorActivo(indice_);
     if (v.isNull())
         return {};
-    if (tipo_ == ftCurrency)
-        return Moneda::DesdeEscalado(v.toLongLong());
-    return Moneda::DesdeEscalado(ConvertirValor(ftCurrency, 0, nombre_, v).toLongLong());
+    return ConvertirValor(ftCurrency, 0, nombre_, v).value<Moneda>();
 }
 
 QDate TField::AsDate() const {
@@ -437,23 +405,24 @@ void TField::SetAsDateTime(const QDateTime& v) { SetValue(v.isValid() ? QVariant
 void TField::SetAsBoolean(bool v) { SetValue(QVariant(v)); }
 void TField::SetAsBytes(const QByteArray& v) { SetValue(QVariant(v)); }
 
-void TField::SetAsCurrency(Moneda v) {
-    if (tipo_ == ftCurrency) {
-        ds_->FijarValorActivo(*this, QVariant(qlonglong(v.Escalado())), true);
-        return;
-    }
-    SetValue(QVariant(v.ATexto()));
-}
+void TField::SetAsCurrency(Moneda v) { SetValue(v.AVariant()); }
 
 QVariant TField::Convertir(const QVariant& valor) const { return ConvertirValor(tipo_, tamano_, nombre_, valor); }
 
 QString TField::TextoDe(const QVariant& v) const { return TextoValor(tipo_, v); }
 
-QString TField::TextoDeReal(double valor) { return TextoReal(valor); }
 
-QString TField::Formatear(const QString& /*mascara*/) const {
-    // The display masks go through the suite's one formatter.
-    return TextoDe(ds_->ValorActivo(indice_));
+QString TField::Formatear(const QString& mascara) const {
+    switch (tipo_) {
+    case ftSmallint:
+    case ftInteger:
+    case ftLargeint:
+    case ftFloat:
+    case ftCurrency: return FormatFloat(mascara, AsFloat());
+    case ftDate: return FormatDateTime(mascara, AsDate());
+    case ftDateTime: return FormatDateTime(mascara, AsDateTime());
+    default: return AsString();
+    }
 }
 
 QString TField::Text() const {
@@ -666,13 +635,13 @@ const QVariant& TDataSet::ValorActivo(int campo) const {
     return kNulo;
 }
 
-void TDataSet::FijarValorActivo(TField& campo, const QVariant& valor, bool convertido) {
+void TDataSet::FijarValorActivo(TField& campo, const QVariant& valor) {
     if (lecturaTemporal_) {
         if (estadoTemporal_ != dsCalcFields || !escrituraTemporal_ || !campo.Calculated())
             throw ErrorDatos(ErrorDatos::Tipo::EstadoNoValido,
                              QStringLiteral("El campo %1 no se puede cambiar mientras se calcula o se filtra.")
                                  .arg(campo.FieldName()));
-        (*escrituraTemporal_)[size_t(campo.Index())] = convertido ? valor : campo.Convertir(valor);
+        (*escrituraTemporal_)[size_t(campo.Index())] = campo.Convertir(valor);
         return;
     }
     if (estado_ != dsEdit && estado_ != dsInsert) {
@@ -683,7 +652,7 @@ void TDataSet::FijarValorActivo(TField& campo, const QVariant& valor, bool conve
     if (campo.ReadOnly() || campo.Calculated())
         throw ErrorDatos(ErrorDatos::Tipo::SoloLectura,
                          QStringLiteral("El campo %1 no se puede modificar.").arg(campo.FieldName()));
-    const QVariant nuevo = convertido ? valor : campo.Convertir(valor);
+    const QVariant nuevo = campo.Convertir(valor);
     if (campo.OnValidate)
         campo.OnValidate(campo, nuevo);
     buffer_[size_t(campo.Index())] = nuevo;

@@ -171,8 +171,9 @@ public:
     // Title for grids; the field name when empty.
     QString DisplayLabel() const { return etiqueta_.isEmpty() ? nombre_ : etiqueta_; }
     void SetDisplayLabel(const QString& v) { etiqueta_ = v; }
-    // Mask of the suite's formatter ("#,##0.00", "dd/mm/yyyy", ...) for
-    // DisplayText; EditFormat for Text (DisplayFormat when empty).
+    // Mask of the suite's formatter (common/Formatos.h: "#,##0.00",
+    // "dd/mm/yyyy", ...) for DisplayText of numbers and dates; EditFormat for
+    // Text (DisplayFormat when empty). Texts ignore them.
     const QString& DisplayFormat() const { return formato_; }
     void SetDisplayFormat(const QString& v) { formato_ = v; }
     const QString& EditFormat() const { return formatoEdicion_; }
@@ -183,8 +184,7 @@ public:
 
     bool IsNull() const;
     // The stored value: int for the 16- and 32-bit types, qlonglong, double,
-    // Moneda's scaled count as qlonglong for ftCurrency (use AsCurrency),
-    // QString, QByteArray, QDate, QDateTime, bool; invalid when null.
+    // Moneda, QString, QByteArray, QDate, QDateTime, bool; invalid when null.
     QVariant Value() const;
     QString AsString() const;     // null gives ""
     qint32 AsInteger() const;     // null gives 0; raises ValorNoValido when it does not fit
@@ -226,11 +226,10 @@ public:
     // The value converted to what this field stores (null stays null).
     // Raises ErrorDatos ValorNoValido.
     QVariant Convertir(const QVariant& valor) const;
-    // Text of a stored value of this field, without formats or hooks.
+    // Text of a stored value of this field, without formats or hooks:
+    // numbers as FloatToStr and Moneda::ATexto write them, dates in the short
+    // date format, date-times with the long time unless it is midnight.
     QString TextoDe(const QVariant& almacenado) const;
-    // A double as the fields write it: fixed notation with up to fifteen
-    // significant digits from 0.00001 to below 1E15, scientific outside.
-    static QString TextoDeReal(double valor);
 
 private:
     friend class TDataSet;
@@ -466,8 +465,7 @@ private:
     enum class Aviso { Activo, Estructura, Datos, Insertada, Quitada, Movida, Cambiada, Desplazado, Edicion, Agregados };
 
     const QVariant& ValorActivo(int campo) const;
-    // convertido: valor is already what the field stores.
-    void FijarValorActivo(TField& campo, const QVariant& valor, bool convertido = false);
+    void FijarValorActivo(TField& campo, const QVariant& valor);
     void FijarEstado(TDataSetState estado);
     void Avisar(Aviso aviso, int a = -1, int b = -1, const TField* campo = nullptr);
     void Desplazar(int nuevaFila, bool eventos = true);

@@ -1,5 +1,7 @@
 #include "common/ExpresionDataSet.h"
 
+#include "common/Formatos.h"
+
 #include <QRegularExpression>
 
 #include <cmath>
@@ -85,7 +87,7 @@ Valor Valor::DeCampo(TFieldType tipo, const QVariant& v) {
     case ftInteger:
     case ftLargeint: return DeEntero(v.toLongLong());
     case ftFloat: return DeReal(v.toDouble());
-    case ftCurrency: return DeMoneda(v.toLongLong());
+    case ftCurrency: return DeMoneda(v.value<Moneda>().Escalado());
     case ftString:
     case ftFixedChar:
     case ftMemo: return DeTexto(v.toString());
@@ -114,7 +116,7 @@ QString Valor::ATexto() const {
     case Tipo::Logico: return logico ? QStringLiteral("True") : QStringLiteral("False");
     case Tipo::Entero: return QString::number(entero);
     case Tipo::Moneda: return Moneda::DesdeEscalado(entero).ATexto();
-    case Tipo::Real: return QString::number(real, 'g', 15);
+    case Tipo::Real: return FloatToStr(real);
     case Tipo::Texto: return texto;
     case Tipo::Fecha: return fecha.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     }
@@ -126,7 +128,7 @@ QVariant Valor::AVariant() const {
     case Tipo::Nulo: return {};
     case Tipo::Logico: return logico;
     case Tipo::Entero: return qlonglong(entero);
-    case Tipo::Moneda: return qlonglong(entero);
+    case Tipo::Moneda: return Moneda::DesdeEscalado(entero).AVariant();
     case Tipo::Real: return real;
     case Tipo::Texto: return texto;
     case Tipo::Fecha: return fecha;
@@ -404,15 +406,21 @@ private:
             throw Invalida(texto_, QStringLiteral("se esperaba LIKE o IN después de NOT"));
         return a;
     }
+    // Amounts stay amounts through Moneda's arithmetic: added to amounts or
+    // whole numbers, multiplied by any number, divided by any number.
     static Valor::Tipo TipoAritmetico(Op op, Valor::Tipo a, Valor::Tipo b) {
         using T = Valor::Tipo;
         if (op == Op::Suma && (a == T::Texto || b == T::Texto))
             return T::Texto;
-        if (op == Op::Cociente || a == T::Real || b == T::Real)
-            return T::Real;
-        if (a == T::Moneda || b == T::Moneda)
-            return op == Op::Producto && a == T::Moneda && b == T::Moneda ? T::Real : T::Moneda;
-        return T::Entero;
+        const bool moneda = a == T::Moneda || b == T::Moneda;
+        switch (op) {
+        case Op::Producto: return moneda ? T::Moneda : (a == T::Real || b == T::Real ? T::Real : T::Entero);
+        case Op::Cociente: return a == T::Moneda ? T::Moneda : T::Real;
+        default:
+            if (a == T::Real || b == T::Real)
+                return T::Real;
+            return moneda ? T::Moneda : T::Entero;
+        }
     }
     std::unique_ptr<Nodo> Aditiva() {
         auto a = Multiplicativa();
@@ -671,27 +679,37 @@ Valor Aritmetica(Op op, const Valor& a, const Valor& b, bool agregados = false) 
         return Valor::DeTexto(a.ATexto() + b.ATexto());
     if (!a.EsNumero() || !b.EsNumero())
         return {};
-    const bool exactos = a.tipo != T::Real && b.tipo != T::Real && op != Op::Cociente;
-    if (exactos) {
-        const bool moneda = a.tipo == T::Moneda || b.tipo == T::Moneda;
-        qint64 r = 0;
-        bool desborde = false;
-        if (op == Op::Producto) {
-            if (a.tipo == T::Moneda && b.tipo == T::Moneda)
-                return Valor::DeReal(a.AReal() * b.AReal());
-            desborde = __builtin_mul_overflow(a.entero, b.entero, &r);
-        } else {
-            // Integers join Moneda in its ten-thousandths.
-            qint64 x = a.entero, y = b.entero;
-            if (moneda && a.tipo == T::Entero)
-                desborde = __builtin_mul_overflow(a.entero, Moneda::Escala, &x);
-            if (moneda && b.tipo == T::Entero)
-                desborde = desborde || __builtin_mul_overflow(b.entero, Moneda::Escala, &y);
-            if (!desborde)
-                desborde = op == Op::Suma ? __builtin_add_overflow(x, y, &r) : __builtin_sub_overflow(x, y, &r);
+    auto moneda = [](const Valor& v) {
+        return v.tipo == T::Moneda ? Moneda::DesdeEscalado(v.entero) : Moneda::DesdeVariant(v.AVariant());
+    };
+    try {
+        if (op == Op::Producto && (a.tipo == T::Moneda || b.tipo == T::Moneda)) {
+            const Valor& m = a.tipo == T::Moneda ? a : b;
+            const Valor& otro = a.tipo == T::Moneda ? b : a;
+            return Valor::DeMoneda((otro.tipo == T::Moneda ? Moneda::DesdeEscalado(m.entero) * moneda(otro)
+                                                            : Moneda::DesdeEscalado(m.entero) * otro.AReal())
+                                       .Escalado());
         }
+        if (op == Op::Cociente && a.tipo == T::Moneda) {
+            if (b.AReal() == 0)
+                return {};
+            return Valor::DeMoneda((b.tipo == T::Moneda ? Moneda::DesdeEscalado(a.entero) / moneda(b)
+                                                         : Moneda::DesdeEscalado(a.entero) / b.AReal())
+                                       .Escalado());
+        }
+        if ((op == Op::Suma || op == Op::Resta) && a.tipo != T::Real && b.tipo != T::Real &&
+            (a.tipo == T::Moneda || b.tipo == T::Moneda))
+            return Valor::DeMoneda((op == Op::Suma ? moneda(a) + moneda(b) : moneda(a) - moneda(b)).Escalado());
+    } catch (const std::exception&) {
+        // Beyond Moneda's range: the double below.
+    }
+    if (a.tipo == T::Entero && b.tipo == T::Entero && op != Op::Cociente) {
+        qint64 r = 0;
+        const bool desborde = op == Op::Suma       ? __builtin_add_overflow(a.entero, b.entero, &r)
+                              : op == Op::Resta    ? __builtin_sub_overflow(a.entero, b.entero, &r)
+                                                   : __builtin_mul_overflow(a.entero, b.entero, &r);
         if (!desborde)
-            return moneda ? Valor::DeMoneda(r) : Valor::DeEntero(r);
+            return Valor::DeEntero(r);
     }
     const double x = a.AReal(), y = b.AReal();
     if (agregados && (op == Op::Suma || op == Op::Resta))

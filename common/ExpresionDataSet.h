@@ -33,8 +33,8 @@ struct Valor {
     bool EsNumero() const { return tipo == Tipo::Entero || tipo == Tipo::Moneda || tipo == Tipo::Real; }
     double AReal() const;
     QString ATexto() const;
-    // Integers as qlonglong, Moneda as Moneda's text-free double or scaled
-    // count (see TAggregate), texts, dates, booleans; invalid for null.
+    // Integers as qlonglong, amounts as Moneda, doubles, texts, date-times,
+    // booleans; invalid for null.
     QVariant AVariant() const;
 
     static Valor Nulo() { return {}; }

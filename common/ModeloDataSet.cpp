@@ -179,12 +179,7 @@ QVariant TModeloDataSet::data(const QModelIndex& indice, int rol) const {
         } catch (const std::exception&) {
             return QString();
         }
-    case Qt::UserRole: {
-        const QVariant& v = ds.ValorVisible(indice.row(), f->Index());
-        if (f->DataType() == ftCurrency && !v.isNull())
-            return Moneda::DesdeEscalado(v.toLongLong()).ADouble();
-        return v;
-    }
+    case Qt::UserRole: return ds.ValorVisible(indice.row(), f->Index());
     case Qt::TextAlignmentRole: {
         const int a = columnas_[size_t(indice.column())].Alineacion;
         return a != 0 ? a : f->Alignment();

@@ -1,6 +1,7 @@
 #include "common/forms/UntFechasQuorvi.h"
 
 #include "common/FncQuorvi.h"
+#include "platform/Reloj.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -23,7 +24,7 @@ const QString kSinMarcas(31, u' ');
 
 qint32 Dia(int ano, int periodo, int dia) { return CodificarFechaPeriodo(quint16(ano), quint16(periodo), quint16(dia)); }
 
-qint32 Hoy() { return FechaAPeriodo(QDate::currentDate()); }
+qint32 HoyPeriodo() { return FechaAPeriodo(Hoy()); }
 
 // A date in a period beyond those shown goes to the last one shown, same day.
 qint32 RecortarA(qint32 fecha, int periodos) {
@@ -55,7 +56,7 @@ TMesGrid::TMesGrid(QWidget* padre)
     setFocusPolicy(Qt::StrongFocus);
     fuenteSeleccion_ = font();
     fuenteTitulo_ = font();
-    fecha_ = Hoy();
+    fecha_ = HoyPeriodo();
     Distribuir();
 }
 
@@ -107,7 +108,7 @@ void TMesGrid::SetInicioDeSemana(TDayOfWeek dia) {
 void TMesGrid::SetUsarFechaActual(bool v) {
     usarFechaActual_ = v;
     if (v)
-        IrAFecha(Hoy());
+        IrAFecha(HoyPeriodo());
 }
 
 void TMesGrid::SetMesesQuorvi(bool v) {
@@ -592,7 +593,7 @@ void TSpedBotonPaint::paintEvent(QPaintEvent*) {
 // ---- TQvFecha -------------------------------------------------------------------------------------------
 
 TQvFecha::TQvFecha(QWidget* padre)
-    : QFrame(padre), fecha_(Hoy()), minimo_(FechaMinimaQuorvi()), maximo_(FechaMaximaQuorvi()) {
+    : QFrame(padre), fecha_(HoyPeriodo()), minimo_(FechaMinimaQuorvi()), maximo_(FechaMaximaQuorvi()) {
     setFrameStyle(QFrame::Box | QFrame::Plain);
     setLineWidth(1);
     QFont f(QStringLiteral("Monospace"), 10);

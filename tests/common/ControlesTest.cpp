@@ -4,6 +4,7 @@
 #include "common/forms/UntFechasQuorvi.h"
 #include "common/forms/cxMaDBComboBox.h"
 #include "common/forms/cxQvButton.h"
+#include "platform/Reloj.h"
 
 #include "tests/support/EntornoQt.h"
 
@@ -59,6 +60,14 @@ TEST(QvFecha, Textos) {
     EXPECT_TRUE(f.BotonCalendario()->isVisibleTo(&f));
     f.SetFecha(Dia(2024, 13, 9));
     EXPECT_EQ(f.Texto(), QStringLiteral("09/AJU/2024"));
+}
+
+TEST(QvFecha, HoyDelReloj) {
+    reloj::RelojFijo reloj(QDateTime(QDate(2024, 3, 7), QTime(23, 57)));
+    TQvFecha f;
+    EXPECT_EQ(f.Texto(), QStringLiteral("07/MAR/2024"));
+    TMesGrid g;
+    EXPECT_EQ(g.Fecha(), Dia(2024, 3, 7));
 }
 
 TEST(QvFecha, DigitosDelDia) {

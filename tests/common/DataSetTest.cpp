@@ -184,6 +184,23 @@ TEST(DataSetAgregados, ExpresionesNoValidas) {
     EXPECT_EQ(ds.FindAggregate(QStringLiteral("X")), nullptr);
 }
 
+TEST(DataSetAgregados, ImportesConAritmeticaDeMoneda) {
+    TClientDataSet ds;
+    ds.AddField(QStringLiteral("VALOR"), ftCurrency);
+    ds.AddField(QStringLiteral("CANTIDAD"), ftInteger);
+    ds.AddAggregate(QStringLiteral("IVA"), QStringLiteral("SUM(VALOR) * 0.19"));
+    ds.AddAggregate(QStringLiteral("MEDIO"), QStringLiteral("(SUM(VALOR) + COUNT(*)) / 2"));
+    ds.AddAggregate(QStringLiteral("UNIDADES"), QStringLiteral("SUM(VALOR * CANTIDAD)"));
+    ds.CreateDataSet();
+    ds.AppendRecord({Moneda(QStringLiteral("1000.05")).AVariant(), 3});
+    ds.AppendRecord({QStringLiteral("0.0001"), 2});
+    EXPECT_EQ(ds.AggregateByName(QStringLiteral("IVA")).AsCurrency(), Moneda(QStringLiteral("190.0095")));
+    EXPECT_EQ(ds.AggregateByName(QStringLiteral("IVA")).Value().value<Moneda>(), Moneda(QStringLiteral("190.0095")));
+    // 1002.0501 / 2 in Moneda: four decimals, the tie to even.
+    EXPECT_EQ(ds.AggregateByName(QStringLiteral("MEDIO")).AsString(), QStringLiteral("501.025"));
+    EXPECT_EQ(ds.AggregateByName(QStringLiteral("UNIDADES")).AsCurrency(), Moneda(QStringLiteral("3000.1502")));
+}
+
 // ---- Filters ------------------------------------------------------------------------
 
 TEST(DataSetFiltros, Gramatica) {
@@ -450,6 +467,35 @@ TEST(DataSetEventos, EstadosYErrores) {
     ds.Cancel();
     EXPECT_EQ(ds.FieldByName(QStringLiteral("CODIGO")).AsInteger(), 4);
     EXPECT_THROW(ds.FieldByName(QStringLiteral("NO_HAY")), ErrorDatos);
+}
+
+// Display masks go through the suite's formatter; the edit text takes the
+// display mask when there is no edit mask, and its thousands separators are
+// read back.
+TEST(DataSetEventos, MascarasDeVisualizacion) {
+    TClientDataSet ds;
+    TField& valor = ds.AddField(QStringLiteral("VR_TOTAL"), ftFloat);
+    TField& importe = ds.AddField(QStringLiteral("VALOR"), ftCurrency);
+    TField& fecha = ds.AddField(QStringLiteral("FECHA"), ftDate);
+    TField& hora = ds.AddField(QStringLiteral("HORA"), ftDateTime);
+    valor.SetDisplayFormat(QStringLiteral("#,##0.00"));
+    importe.SetDisplayFormat(QStringLiteral("$0,.00"));
+    fecha.SetDisplayFormat(QStringLiteral("dd/mmm/yyyy"));
+    ds.CreateDataSet();
+    ds.AppendRecord({1234.5, QStringLiteral("1250"), QDate(2024, 3, 7), QDateTime(QDate(2024, 3, 7), QTime(23, 57))});
+    EXPECT_EQ(valor.DisplayText(), QStringLiteral("1,234.50"));
+    EXPECT_EQ(valor.Text(), QStringLiteral("1,234.50"));
+    EXPECT_EQ(valor.AsString(), QStringLiteral("1234.5"));
+    EXPECT_EQ(importe.DisplayText(), QStringLiteral("$1,250.00"));
+    EXPECT_EQ(fecha.DisplayText(), QStringLiteral("07/MAR/2024"));
+    EXPECT_EQ(fecha.AsString(), QStringLiteral("07/03/2024"));
+    EXPECT_EQ(hora.AsString(), QStringLiteral("07/03/2024 23:57:00"));
+    valor.SetEditFormat(QStringLiteral("0.00"));
+    EXPECT_EQ(valor.Text(), QStringLiteral("1234.50"));
+    ds.Edit();
+    valor.SetText(QStringLiteral("2,500.25"));
+    EXPECT_EQ(valor.AsFloat(), 2500.25);
+    ds.Post();
 }
 
 // ---- Indexes, search and bookmarks ---------------------------------------------------------
