@@ -1,5 +1,6 @@
 #include "common/ClientDataSet.h"
 #include "common/FncQuorvi.h"
+#include "common/forms/EdicionNumerica.h"
 #include "common/forms/EstilosEtiqueta.h"
 #include "common/forms/UntFechasQuorvi.h"
 #include "common/forms/cxMaDBComboBox.h"
@@ -364,4 +365,29 @@ TEST(EstilosEtiqueta, FuenteYColores) {
     EXPECT_EQ(cancelar->palette().color(QPalette::WindowText), QColor(229, 0, 126));
     QApplication::sendEvent(simple, &entrar);
     EXPECT_EQ(simple->palette().color(QPalette::WindowText), QColor(86, 87, 87));
+}
+
+TEST(EdicionNumerica, TeclasYMascara) {
+    QWidget ventana;
+    auto* otro = new QLineEdit(&ventana);
+    auto* e = new TEdicionNumerica(&ventana);
+    e->move(0, 30);
+    ventana.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&ventana));
+    EXPECT_EQ(e->text(), QStringLiteral("0.00"));
+    e->setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(e->text(), QStringLiteral("0"));
+    // The lone zero goes, a second "." and a third decimal are refused.
+    QTest::keyClicks(e, QStringLiteral("1234.5.67"));
+    EXPECT_EQ(e->text(), QStringLiteral("1234.56"));
+    QTest::keyClick(e, Qt::Key_Home);
+    QTest::keyClicks(e, QStringLiteral("a-"));
+    EXPECT_EQ(e->text(), QStringLiteral("-1234.56"));
+    otro->setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(e->text(), QStringLiteral("-1,234.56"));
+    EXPECT_EQ(e->Valor(), Moneda(QStringLiteral("-1234.56")));
+    e->SetValor(Moneda(QStringLiteral("1234567890123.45")));
+    EXPECT_EQ(e->text(), QStringLiteral("1,234,567,890,123.45"));
 }

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QScrollBar>
+#include <QToolButton>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -247,4 +248,20 @@ TEST_F(Captura, SalirYVolverRecuerdaLaColumna) {
     Enfocar();
     EXPECT_EQ(grilla->SelectedIndex(), 2);
     EXPECT_TRUE(grilla->EditorVisible());
+}
+
+// The edit button of a column writes what the editor holds before its event.
+TEST_F(Captura, BotonDeLaColumna) {
+    TColumna texto = modelo.Columna(0);
+    texto.Boton = true;
+    modelo.CambiarColumna(0, texto);
+    QString visto;
+    grilla->OnEditButtonClick = [&](TDBCaptura& g) { visto = g.SelectedField()->AsString(); };
+    Enfocar();
+    Escribir("cafe");
+    QToolButton* boton = grilla->viewport()->findChild<QToolButton*>();
+    ASSERT_NE(boton, nullptr);
+    ASSERT_TRUE(boton->isVisible());
+    boton->click();
+    EXPECT_EQ(visto, QStringLiteral("cafe"));
 }
