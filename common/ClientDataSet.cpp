@@ -657,36 +657,20 @@ void TClientDataSet::ClearIndexes() {
     SetIndexFieldNames({});
 }
 
-void TClientDataSet::SetIndexName(const QString& nombre) {
-    const QString anteriorNombre = indiceActivo_;
-    const QString anteriorCampos = camposIndice_;
-    const TBookmark marca = Active() ? MarcaActual() : 0;
-    if (Active())
-        CheckBrowseMode();
-    indiceActivo_ = nombre.trimmed();
-    camposIndice_.clear();
-    if (!Active())
-        return;
-    try {
-        CompilarOrden();
-    } catch (...) {
-        indiceActivo_ = anteriorNombre;
-        camposIndice_ = anteriorCampos;
-        CompilarOrden();
-        throw;
-    }
-    ReconstruirVista();
-    DatosReemplazados(marca ? marca : MarcaActual());
-}
+void TClientDataSet::SetIndexName(const QString& nombre) { CambiarOrden(nombre.trimmed(), {}); }
 
-void TClientDataSet::SetIndexFieldNames(const QString& campos) {
+void TClientDataSet::SetIndexFieldNames(const QString& campos) { CambiarOrden({}, campos.trimmed()); }
+
+// Either a named index or a field list orders the rows; a definition that
+// does not compile leaves the order as it was.
+void TClientDataSet::CambiarOrden(const QString& nombre, const QString& campos) {
     const QString anteriorNombre = indiceActivo_;
     const QString anteriorCampos = camposIndice_;
     const TBookmark marca = Active() ? MarcaActual() : 0;
     if (Active())
         CheckBrowseMode();
-    camposIndice_ = campos.trimmed();
-    indiceActivo_.clear();
+    indiceActivo_ = nombre;
+    camposIndice_ = campos;
     if (!Active())
         return;
     try {

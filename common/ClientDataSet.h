@@ -223,6 +223,7 @@ private:
     // Order, filter and view.
     std::vector<Clave> ClavesDe(const QString& campos, TIndexOptions opciones, const QString& descendentes) const;
     void CompilarOrden();
+    void CambiarOrden(const QString& nombre, const QString& campos);
     void CompilarFiltro();
     bool Menor(const detalle::RegistroCds* a, const detalle::RegistroCds* b) const;
     bool Pasa(const detalle::RegistroCds& r) const;

@@ -127,11 +127,13 @@ QVariant ConvertirValor(TFieldType tipo_, int tamano_, const QString& nombre_, c
                           QStringLiteral("'%1' no es un valor válido para el campo %2 (%3).")
                               .arg(texto, nombre_, NombreTipo(tipo_)));
     };
-    // An amount goes to other types as its double (floats) or its text.
-    if (EsMoneda(valor) && tipo_ != ftCurrency)
-        return ConvertirValor(tipo_, tamano_, nombre_,
-                              tipo_ == ftFloat ? QVariant(valor.value<Moneda>().ADouble())
-                                               : QVariant(valor.value<Moneda>().ATexto()));
+    // An amount goes to numbers as its double, to other types as its text.
+    if (EsMoneda(valor) && tipo_ != ftCurrency) {
+        const Moneda m = valor.value<Moneda>();
+        const bool numero = tipo_ == ftFloat || tipo_ == ftSmallint || tipo_ == ftInteger ||
+                            tipo_ == ftLargeint || tipo_ == ftBoolean;
+        return ConvertirValor(tipo_, tamano_, nombre_, numero ? QVariant(m.ADouble()) : QVariant(m.ATexto()));
+    }
     const bool esTexto = valor.typeId() == QMetaType::QString;
     const QString texto = esTexto ? valor.toString() : QString();
     if (esTexto && texto.trimmed().isEmpty() && tipo_ != ftString && tipo_ != ftFixedChar && tipo_ != ftMemo)
@@ -223,28 +225,22 @@ QVariant ConvertirValor(TFieldType tipo_, int tamano_, const QString& nombre_, c
         if (valor.typeId() == QMetaType::QByteArray)
             return valor;
         return QVariant(valor.toString().toUtf8());
-    case ftDate: {
-        if (valor.typeId() == QMetaType::QDate)
-            return valor.toDate().isValid() ? valor : QVariant();
-        if (valor.typeId() == QMetaType::QDateTime)
-            return valor.toDateTime().isValid() ? QVariant(valor.toDateTime().date()) : QVariant();
-        const QDate d = LeerFecha(valor.toString());
-        if (!d.isValid())
-            throw invalido(valor.toString());
-        return QVariant(d);
-    }
+    case ftDate:
     case ftDateTime: {
-        if (valor.typeId() == QMetaType::QDateTime)
-            return valor.toDateTime().isValid() ? valor : QVariant();
+        QDateTime d;
+        switch (valor.typeId()) {
+        case QMetaType::QDateTime: d = valor.toDateTime(); break;
+        case QMetaType::QDate: d = valor.toDate().startOfDay(); break;
         // A time alone stands on the date serial's day zero.
-        if (valor.typeId() == QMetaType::QTime)
-            return valor.toTime().isValid() ? QVariant(QDateTime(QDate(1899, 12, 30), valor.toTime())) : QVariant();
-        if (valor.typeId() == QMetaType::QDate)
-            return valor.toDate().isValid() ? QVariant(valor.toDate().startOfDay()) : QVariant();
-        const QDateTime d = LeerFechaHora(valor.toString());
+        case QMetaType::QTime: d = QDateTime(QDate(1899, 12, 30), valor.toTime()); break;
+        default:
+            d = LeerFechaHora(valor.toString());
+            if (!d.isValid())
+                throw invalido(valor.toString());
+        }
         if (!d.isValid())
-            throw invalido(valor.toString());
-        return QVariant(d);
+            return {};
+        return tipo_ == ftDate ? QVariant(d.date()) : QVariant(d);
     }
     case ftBoolean: {
         if (valor.typeId() == QMetaType::Bool)
@@ -311,73 +307,18 @@ qint32 TField::AsInteger() const {
     return qint32(v);
 }
 
-qint64 TField::AsLargeInt() const {
+// The active value as another type would store it (null stays null).
+QVariant TField::Como(TFieldType tipo) const {
     const QVariant& v = ds_->ValorActivo(indice_);
-    if (v.isNull())
-        return 0;
-    switch (tipo_) {
-    case ftSmallint:
-    case ftInteger:
-    case ftLargeint: return v.toLongLong();
-    case ftBoolean: return v.toBool() ? 1 : 0;
-    default: break;
-    }
-    const QVariant e = ConvertirValor(ftLargeint, 0, nombre_, tipo_ == ftCurrency ? QVariant(AsFloat()) : v);
-    return e.toLongLong();
+    return v.isNull() || tipo == tipo_ ? v : ConvertirValor(tipo, 0, nombre_, v);
 }
 
-double TField::AsFloat() const {
-    const QVariant& v = ds_->ValorActivo(indice_);
-    if (v.isNull())
-        return 0;
-    switch (tipo_) {
-    case ftCurrency: return v.value<Moneda>().ADouble();
-    case ftSmallint:
-    case ftInteger:
-    case ftLargeint:
-    case ftFloat: return v.toDouble();
-    case ftBoolean: return v.toBool() ? 1 : 0;
-    default: break;
-    }
-    return ConvertirValor(ftFloat, 0, nombre_, v).toDouble();
-}
-
-Moneda TField::AsCurrency() const {
-    const QVariant& v = ds_->ValorActivo(indice_);
-    if (v.isNull())
-        return {};
-    return ConvertirValor(ftCurrency, 0, nombre_, v).value<Moneda>();
-}
-
-QDate TField::AsDate() const {
-    const QVariant& v = ds_->ValorActivo(indice_);
-    if (v.isNull())
-        return {};
-    if (tipo_ == ftDate)
-        return v.toDate();
-    if (tipo_ == ftDateTime)
-        return v.toDateTime().date();
-    return ConvertirValor(ftDate, 0, nombre_, v).toDate();
-}
-
-QDateTime TField::AsDateTime() const {
-    const QVariant& v = ds_->ValorActivo(indice_);
-    if (v.isNull())
-        return {};
-    if (tipo_ == ftDateTime)
-        return v.toDateTime();
-    if (tipo_ == ftDate)
-        return v.toDate().startOfDay();
-    return ConvertirValor(ftDateTime, 0, nombre_, v).toDateTime();
-}
-
-bool TField::AsBoolean() const {
-    const QVariant& v = ds_->ValorActivo(indice_);
-    if (v.isNull())
-        return false;
-    return ConvertirValor(ftBoolean, 0, nombre_, tipo_ == ftCurrency ? QVariant(AsFloat()) : v)
-        .toBool();
-}
+qint64 TField::AsLargeInt() const { return Como(ftLargeint).toLongLong(); }
+double TField::AsFloat() const { return Como(ftFloat).toDouble(); }
+Moneda TField::AsCurrency() const { return Como(ftCurrency).value<Moneda>(); }
+QDate TField::AsDate() const { return Como(ftDate).toDate(); }
+QDateTime TField::AsDateTime() const { return Como(ftDateTime).toDateTime(); }
+bool TField::AsBoolean() const { return Como(ftBoolean).toBool(); }
 
 QByteArray TField::AsBytes() const {
     const QVariant& v = ds_->ValorActivo(indice_);
@@ -1156,43 +1097,25 @@ void TDataSet::GotoBookmark(TBookmark marca) {
 
 // ---- TDataSet: filter ----------------------------------------------------------------------------
 
-void TDataSet::SetFilter(const QString& filtro) {
-    if (filtro == filtro_)
+// Sets one of the filter's settings and applies it; a setting the data set
+// refuses (a text that does not parse) is put back.
+template <typename T>
+void TDataSet::CambiarFiltro(T& ajuste, const T& valor) {
+    if (ajuste == valor)
         return;
-    const QString anterior = filtro_;
-    filtro_ = filtro;
+    const T anterior = ajuste;
+    ajuste = valor;
     try {
         FiltroCambiado();
     } catch (...) {
-        filtro_ = anterior;
+        ajuste = anterior;
         throw;
     }
 }
 
-void TDataSet::SetFiltered(bool v) {
-    if (v == filtrado_)
-        return;
-    filtrado_ = v;
-    try {
-        FiltroCambiado();
-    } catch (...) {
-        filtrado_ = !v;
-        throw;
-    }
-}
-
-void TDataSet::SetFilterOptions(TFilterOptions v) {
-    if (v == opcionesFiltro_)
-        return;
-    const TFilterOptions anterior = opcionesFiltro_;
-    opcionesFiltro_ = v;
-    try {
-        FiltroCambiado();
-    } catch (...) {
-        opcionesFiltro_ = anterior;
-        throw;
-    }
-}
+void TDataSet::SetFilter(const QString& filtro) { CambiarFiltro(filtro_, filtro); }
+void TDataSet::SetFiltered(bool v) { CambiarFiltro(filtrado_, v); }
+void TDataSet::SetFilterOptions(TFilterOptions v) { CambiarFiltro(opcionesFiltro_, v); }
 
 void TDataSet::Refiltrar() { FiltroCambiado(); }
 

@@ -235,6 +235,7 @@ private:
     friend class TDataSet;
     TField(TDataSet* ds, int indice, const QString& nombre, TFieldType tipo, int tamano, TFieldKind clase);
     QString Formatear(const QString& mascara) const;
+    QVariant Como(TFieldType tipo) const;
 
     TDataSet* ds_;
     int indice_;
@@ -478,6 +479,8 @@ private:
                   int fila) const;
     std::vector<int> CamposDe(const QString& lista) const;
     void Disparar(const Evento& evento);
+    template <typename T>
+    void CambiarFiltro(T& ajuste, const T& valor);
 
     std::vector<std::unique_ptr<TField>> campos_;
     QHash<QString, int> porNombre_;

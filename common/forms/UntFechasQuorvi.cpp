@@ -34,6 +34,18 @@ qint32 RecortarA(qint32 fecha, int periodos) {
     return Dia(p.ano, periodos, std::min<int>(p.dia, DiasPeriodo(p.ano, quint16(periodos))));
 }
 
+// A range for the periods shown; false (and nothing changed) when the
+// maximum comes before the minimum.
+bool AjustarRango(int periodos, qint32 minimo, qint32 maximo, qint32& rangoMinimo, qint32& rangoMaximo) {
+    minimo = RecortarA(minimo, periodos);
+    maximo = RecortarA(maximo, periodos);
+    if (maximo < minimo)
+        return false;
+    rangoMinimo = minimo;
+    rangoMaximo = maximo;
+    return true;
+}
+
 int Parte(qint32 fecha, int parte) {
     const PartesFecha p = PartesFechaPeriodo(fecha);
     switch (parte) {
@@ -114,8 +126,7 @@ void TMesGrid::SetUsarFechaActual(bool v) {
 void TMesGrid::SetMesesQuorvi(bool v) {
     periodos_ = v ? 14 : 12;
     if (!v) {
-        minimo_ = Recortar(minimo_);
-        maximo_ = Recortar(maximo_);
+        AjustarRango(periodos_, minimo_, maximo_, minimo_, maximo_);
         const qint32 f = Recortar(fecha_);
         if (f != fecha_) {
             if (OnAntesDeCambiarMes)
@@ -150,12 +161,8 @@ void TMesGrid::IrAFecha(qint32 fecha) {
 }
 
 bool TMesGrid::EstablecerRango(qint32 minimo, qint32 maximo) {
-    minimo = Recortar(minimo);
-    maximo = Recortar(maximo);
-    if (maximo < minimo)
+    if (!AjustarRango(periodos_, minimo, maximo, minimo_, maximo_))
         return false;
-    minimo_ = minimo;
-    maximo_ = maximo;
     if (fecha_ < minimo_)
         IrAFecha(minimo_);
     else if (fecha_ > maximo_)
@@ -700,12 +707,8 @@ void TQvFecha::SetFecha(qint32 fecha) {
 }
 
 bool TQvFecha::EstablecerRango(qint32 minimo, qint32 maximo) {
-    minimo = Recortar(minimo);
-    maximo = Recortar(maximo);
-    if (maximo < minimo)
+    if (!AjustarRango(periodos_, minimo, maximo, minimo_, maximo_))
         return false;
-    minimo_ = minimo;
-    maximo_ = maximo;
     if (fecha_ < minimo_) {
         fecha_ = minimo_;
         Reconstruir();
@@ -731,8 +734,7 @@ void TQvFecha::SetEstilo(TQvFechaEstilo estilo) {
 void TQvFecha::SetMesesQuorvi(bool v) {
     periodos_ = v ? 14 : 12;
     if (!v) {
-        minimo_ = Recortar(minimo_);
-        maximo_ = Recortar(maximo_);
+        AjustarRango(periodos_, minimo_, maximo_, minimo_, maximo_);
         const qint32 f = Recortar(fecha_);
         if (f != fecha_) {
             fecha_ = f;
