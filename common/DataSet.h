@@ -341,7 +341,7 @@ public:
     // Asks the links to write pending editor text into the fields.
     void UpdateRecord();
     // Append, the values to the fields in order (fewer values leave the rest
-    // as the defaults made them), Post.
+    // as the defaults made them), Post; a failure cancels the new row.
     void AppendRecord(const QVariantList& valores);
 
     // ---- Search and bookmarks -------------------------------------------------
