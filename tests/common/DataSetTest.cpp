@@ -569,6 +569,36 @@ TEST(DataSetIndices, UnicoLocateYMarcas) {
     EXPECT_FALSE(ds.BookmarkValid(cafe));
 }
 
+// Rows inserted again and again before one row keep their order (the
+// insertion order is renumbered when it runs out of room), and a filter
+// handler sees each row it decides on.
+TEST(DataSetIndices, InsercionesYFiltroPorEvento) {
+    TClientDataSet ds;
+    ds.AddField(QStringLiteral("N"), ftInteger);
+    ds.CreateDataSet();
+    ds.AppendRecord({1000});
+    for (int i = 0; i < 60; ++i) {
+        ds.Insert();
+        ds.FieldByName(QStringLiteral("N")).SetAsInteger(i);
+        ds.Post();   // stays on the new row: the next one goes before it
+    }
+    ASSERT_EQ(ds.RecordCount(), 61);
+    ds.First();
+    EXPECT_EQ(ds.FieldByName(QStringLiteral("N")).AsInteger(), 59);
+    ds.Last();
+    EXPECT_EQ(ds.FieldByName(QStringLiteral("N")).AsInteger(), 1000);
+    ds.Prior();
+    EXPECT_EQ(ds.FieldByName(QStringLiteral("N")).AsInteger(), 0);
+
+    ds.OnFilterRecord = [](TDataSet& d, bool& aceptar) {
+        EXPECT_EQ(d.State(), dsFilter);
+        aceptar = d.FieldByName(QStringLiteral("N")).AsInteger() % 10 == 0;
+    };
+    ds.SetFiltered(true);
+    EXPECT_EQ(ds.RecordCount(), 7);   // 0, 10, ... 50 and 1000
+    EXPECT_EQ(ds.State(), dsBrowse);
+}
+
 // ---- Views --------------------------------------------------------------------------------
 
 TEST(DataSetVistas, ClonYControlesSuspendidos) {
