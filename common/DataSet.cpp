@@ -424,9 +424,14 @@ bool TDataLink::Active() const { return ds_ && ds_->Active(); }
 
 TDataSet::TDataSet() = default;
 
+// The links let go of a data set that goes, and are told so.
 TDataSet::~TDataSet() {
-    for (TDataLink* l : std::vector<TDataLink*>(enlaces_))
+    const std::vector<TDataLink*> enlaces = std::move(enlaces_);
+    enlaces_.clear();
+    for (TDataLink* l : enlaces) {
         l->ds_ = nullptr;
+        l->ActiveChanged();
+    }
 }
 
 TField& TDataSet::AddField(const QString& nombre, TFieldType tipo, int tamano, TFieldKind clase, bool requerido) {

@@ -108,3 +108,17 @@ TEST(ModeloDataSet, ColumnasPropias) {
     EXPECT_EQ(modelo.data(modelo.index(0, 1), Qt::UserRole).toDouble(), 1.5);
 }
 
+
+// A model whose data set goes away shows nothing and stays usable.
+TEST(ModeloDataSet, ConjuntoQueDesaparece) {
+    TModeloDataSet modelo;
+    {
+        Lineas l;
+        l.ds.AppendRecord({1, QStringLiteral("uno"), 1.0});
+        modelo.SetDataSet(&l.ds);
+        EXPECT_EQ(modelo.rowCount(), 1);
+    }
+    EXPECT_EQ(modelo.DataSet(), nullptr);
+    EXPECT_EQ(modelo.rowCount(), 0);
+    EXPECT_FALSE(modelo.data(modelo.index(0, 0)).isValid());
+}
