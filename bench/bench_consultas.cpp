@@ -12,6 +12,7 @@
 // copy, taken away at the end. Needs the private Firebird root
 // (scripts/fbroot) for the external functions.
 #include "database/BasesDatos.h"
+#include "database/UntQuorvi_FB_Utilidades.h"
 #include "platform/Firebird.h"
 #include "platform/FirebirdScript.h"
 
@@ -37,12 +38,8 @@ struct Tamano {
 
 double Segundos(Reloj::time_point desde) { return std::chrono::duration<double>(Reloj::now() - desde).count(); }
 
-
-fb::Conexion Conexion(const QString& ruta) {
-    fb::Conexion c;
-    c.ruta = ruta;
-    return c;
-}
+// The embedded engine as SYSDBA, through the suite's one connection factory.
+fb::Conexion Conexion(const QString& ruta) { return basedatos::ConexionCuenta({}, ruta, QStringLiteral("SYSDBA"), {}); }
 
 bool Hay(fb::Database& db, const QString& sql) {
     fb::Transaction tr(db);

@@ -20,7 +20,7 @@ namespace {
 bool EsDigito(QChar c) { return c >= u'0' && c <= u'9'; }
 
 [[noreturn]] void NoEsEntero(const QString& texto) {
-    throw ErrorConversion(QStringLiteral("'%1' no es un valor entero válido").arg(texto).toStdString());
+    throw ErrorConversion(QStringLiteral("'%1' no es un valor entero válido").arg(texto));
 }
 
 }  // namespace
@@ -242,7 +242,7 @@ public:
         void* simbolo = dlsym(manejador_, nombre);
         if (!simbolo) {
             const char* error = dlerror();
-            throw std::runtime_error(error ? error : nombre);
+            throw ErrorBiblioteca(QString::fromLocal8Bit(error ? error : nombre));
         }
         return reinterpret_cast<Funcion*>(simbolo);
     }
@@ -489,7 +489,7 @@ qint32 FechaAPeriodo(const QDate& fecha) {
 
 QDate PeriodoAFecha(qint32 numero) {
     const PartesFecha f = PartesFechaPeriodo(numero);
-    if (f.dia == 0) throw ErrorConversion("Argumento no válido para codificar la fecha");
+    if (f.dia == 0) throw ErrorConversion(QStringLiteral("Argumento no válido para codificar la fecha"));
     return QDate(f.ano, qMin<int>(f.periodo, 12), f.dia);
 }
 

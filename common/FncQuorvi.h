@@ -4,18 +4,24 @@
 // fourteen-period calendar. Positions are 1-based; the 16- and 8-bit widths
 // of positions and counts are part of each routine's contract.
 #include "common/Moneda.h"
+#include "platform/Error.h"
 
 #include <QChar>
 #include <QDate>
 #include <QString>
 #include <QtGlobal>
 
-#include <stdexcept>
-
 class QVariant;
 
 // ErrorConversion (a text that is not the number a routine needs) comes with
 // Moneda.
+
+// An outside library that lacks the routine it must export.
+class ErrorBiblioteca : public plataforma::Error {
+public:
+    using plataforma::Error::Error;
+};
+
 // ---- Text routines (none changes its input) --------------------------------
 
 QString Izquierda(const QString& texto, qint16 cantidad);
@@ -93,13 +99,13 @@ qint16 MensajeDlg(const QString& mensaje, const QString& titulo, int tipo, quint
 
 // ---- Outside libraries, loaded by name on every call -----------------------
 
-// Empty when libZvqEncripta.so is missing; raises std::runtime_error when it
+// Empty when libZvqEncripta.so is missing; raises ErrorBiblioteca when it
 // lacks the export.
 QString Encriptar(const QString& texto);
 QString DesEncriptar(const QString& texto);
 
 // Hands one mail to libDllEmail.so; nothing happens when it is missing.
-// Raises std::runtime_error when it lacks the export. The six short texts
+// Raises ErrorBiblioteca when it lacks the export. The six short texts
 // are cut to 255 characters.
 void EnviarEmailDll(const QString& remitente, const QString& destinatario, const QString& mensaje,
                     const QString& host, const QString& clave, const QString& usuario, qint32 puerto,

@@ -1,6 +1,7 @@
 #include "database/BasesDatos.h"
 
 #include "database/BasesDatosDetalle.h"
+#include "platform/FirebirdComprobaciones.h"
 #include "platform/FirebirdScript.h"
 #include "platform/Rutas.h"
 
@@ -16,30 +17,24 @@ using namespace detalle;
 
 namespace {
 
-// The level the table script belongs to: the creation seeds VERSION with it,
-// and the numbered changes go on from there.
-constexpr int kCambioInicial = 35;
-
-QString LeerTexto(const QString& ruta) {
-    QFile f(ruta);
-    if (!f.open(QIODevice::ReadOnly))
-        throw fb::Error(QStringLiteral("No se pudo leer el archivo %1: %2").arg(ruta, f.errorString()));
-    return QString::fromUtf8(f.readAll());
-}
-
 // Creates the database file and runs the steps on it; an existing file is
-// left as it is, and a failing step takes the new file away again.
+// left as it is, and a failing step takes the new file away again. As the
+// store's creation does, the file is filled with forced writes off (every
+// statement of a script is committed, and each commit would wait for the
+// disk) and then gets forced writes on, unless the caller asked for off.
 template <typename Pasos>
 void CrearBase(const fb::Conexion& conexion, Pasos pasos) {
     const QString archivo = ArchivoLocal(conexion.ruta);
     if (!archivo.isEmpty() && QFileInfo::exists(archivo))
         throw ArchivoExistente(conexion.ruta);
+    fb::Conexion rapida = conexion;
+    rapida.escrituraForzada = 0;
     fb::Database db;
     try {
-        db.Create(conexion);
+        db.Create(rapida);
     } catch (const fb::Error& e) {
         // A file on a remote server is only seen by the engine, which refuses it.
-        if (e.Mensaje().contains(QLatin1String("File exists"), Qt::CaseInsensitive))
+        if (fb::EsArchivoExistente(e, conexion))
             throw ArchivoExistente(conexion.ruta);
         throw;
     }
@@ -47,8 +42,12 @@ void CrearBase(const fb::Conexion& conexion, Pasos pasos) {
         // The attachment that made the file writes its pages far more slowly
         // than a fresh one; the scripts run on a new attachment.
         db.Close();
-        db.Open(conexion);
+        db.Open(rapida);
         pasos(db);
+        db.Close();
+        fb::Conexion final = conexion;
+        final.escrituraForzada = conexion.escrituraForzada == 0 ? 0 : 1;
+        db.Open(final);
         db.Close();
     } catch (...) {
         Descartar(db, archivo);
@@ -106,47 +105,6 @@ QString FiltrarTablas(const QString& texto, const QString& archivo, const QSet<Q
     return resultado;
 }
 
-// Records an applied change the way the updater does: VERSION follows the
-// change, CAMBIOS logs it as done.
-void RegistrarCambio(fb::Database& db, fb::Transaction& tr, const CambioNumerado& c) {
-    fb::Query version(db, tr, QStringLiteral("UPDATE VERSION SET CAMBIO = :CAMBIO, VERSION = :VERSION, "
-                                             "CONSTRUCCION = :CONSTRUCCION, FECHA_ACTUALIZACION = 'NOW'"));
-    version.ParamByName(QStringLiteral("CAMBIO")).SetDouble(c.numero);
-    version.ParamByName(QStringLiteral("VERSION")).SetInteger(c.version.version);
-    version.ParamByName(QStringLiteral("CONSTRUCCION")).SetInteger(c.version.construccion);
-    version.ExecQuery();
-    fb::Query cambios(db, tr, QStringLiteral("UPDATE OR INSERT INTO CAMBIOS (CAMBIO, ESTADO, VERSION) "
-                                             "VALUES (:CAMBIO, 'Hecho', :TEXTO) MATCHING (CAMBIO, VERSION)"));
-    cambios.ParamByName(QStringLiteral("CAMBIO")).SetDouble(c.numero);
-    cambios.ParamByName(QStringLiteral("TEXTO")).SetString(c.version.Texto());
-    cambios.ExecQuery();
-}
-
-void InsertarCambios(fb::Database& db, const std::vector<CambioNumerado>& cambios) {
-    fb::Transaction tr(db);
-    for (const CambioNumerado& c : cambios) {
-        for (const auto& [base, tabla] : {std::pair{kTienda, QStringLiteral("VERSION")},
-                                          std::pair{kCaja, QStringLiteral("CAMBIOS_CAJA")}}) {
-            if (!c.bases.contains(base))
-                continue;
-            fb::Query q(db, tr,
-                        QStringLiteral("INSERT INTO %1 (CAMBIO, MAYOR, MENOR, VERSION, CONSTRUCCION, SENTENCIA, "
-                                       "DESCRIPCION) VALUES (:CAMBIO, :MAYOR, :MENOR, :VERSION, :CONSTRUCCION, "
-                                       ":SENTENCIA, :DESCRIPCION)")
-                            .arg(tabla));
-            q.ParamByName(QStringLiteral("CAMBIO")).SetDouble(c.numero);
-            q.ParamByName(QStringLiteral("MAYOR")).SetInteger(c.version.mayor);
-            q.ParamByName(QStringLiteral("MENOR")).SetInteger(c.version.menor);
-            q.ParamByName(QStringLiteral("VERSION")).SetInteger(c.version.version);
-            q.ParamByName(QStringLiteral("CONSTRUCCION")).SetInteger(c.version.construccion);
-            q.ParamByName(QStringLiteral("SENTENCIA")).SetString(c.sentencia);
-            q.ParamByName(QStringLiteral("DESCRIPCION")).SetString(c.descripcion);
-            q.ExecQuery();
-        }
-    }
-    tr.Commit();
-}
-
 // Every right on every table to the account: the programs, and the store's
 // creation copying the standard catalogs, read the common database as
 // QUORVIADMON, which owns none of its tables.
@@ -164,47 +122,16 @@ void OtorgarTablas(fb::Database& db, const QString& cuenta) {
     tr.Commit();
 }
 
-CambioNumerado LeerCambio(const QString& ruta) {
-    static const QRegularExpression nombre(QStringLiteral("^(\\d{4})\\.sql$"));
-    const QString archivo = QFileInfo(ruta).fileName();
-    const auto m = nombre.match(archivo);
-    if (!m.hasMatch())
-        throw fb::Error(QStringLiteral("El cambio %1 debe llamarse NNNN.sql, con cuatro dígitos.").arg(ruta));
-    CambioNumerado c;
-    c.numero = m.captured(1).toInt();
-    c.archivo = ruta;
-    const QString texto = LeerTexto(ruta);
-    const QStringList lineas = texto.split(u'\n');
-    const QString primera = lineas.value(0).trimmed();
-    if (!primera.startsWith(QLatin1String("--")) || primera.mid(2).trimmed().isEmpty())
-        throw fb::Error(QStringLiteral("El cambio %1 debe empezar con la línea \"-- <descripción>\".").arg(ruta));
-    c.descripcion = primera.mid(2).trimmed();
-    static const QRegularExpression bases(QStringLiteral("^--\\s*bases:\\s*(.*)$"));
-    const auto mb = bases.match(lineas.value(1).trimmed());
-    if (!mb.hasMatch())
-        throw fb::Error(QStringLiteral("La segunda línea del cambio %1 debe ser \"-- bases: tienda [caja] [comun]\".")
-                            .arg(ruta));
-    static const QRegularExpression blancos(QStringLiteral("[\\s,]+"));
-    c.bases = mb.captured(1).split(blancos, Qt::SkipEmptyParts);
-    if (c.bases.isEmpty())
-        throw fb::Error(QStringLiteral("El cambio %1 no dice a qué bases se aplica.").arg(ruta));
-    for (const QString& b : c.bases)
-        if (b != kTienda && b != kCaja && b != kComun)
-            throw fb::Error(QStringLiteral("El cambio %1 nombra una base desconocida: %2.").arg(ruta, b));
-    const std::vector<fb::Sentencia> sentencias = fb::DividirScript(texto);
-    // The updater runs a change as one statement, so that it is undone whole.
-    if (sentencias.size() != 1)
-        throw fb::Error(QStringLiteral("El cambio %1 debe tener exactamente una sentencia; tiene %2.")
-                            .arg(ruta)
-                            .arg(sentencias.size()));
-    c.sentencia = sentencias.front().texto;
-    c.linea = sentencias.front().linea;
-    return c;
-}
-
 }  // namespace
 
 namespace detalle {
+
+QString LeerTexto(const QString& ruta) {
+    QFile f(ruta);
+    if (!f.open(QIODevice::ReadOnly))
+        throw fb::Error(QStringLiteral("No se pudo leer el archivo %1: %2").arg(ruta, f.errorString()));
+    return QString::fromUtf8(f.readAll());
+}
 
 QString Carpeta(const QString& carpeta) { return carpeta.isEmpty() ? CarpetaScripts() : carpeta; }
 
@@ -227,21 +154,6 @@ void Descartar(fb::Database& db, const QString& archivo) {
         QFile::remove(archivo);
 }
 
-void AsegurarVersion(fb::Database& db) {
-    fb::Transaction tr(db);
-    fb::Query q(db, tr, QStringLiteral("SELECT COUNT(*) AS FILAS FROM VERSION"));
-    q.ExecQuery();
-    const bool vacia = q.FieldByName(QStringLiteral("FILAS")).AsInteger() == 0;
-    q.Close();
-    if (vacia) {
-        db.ExecuteImmediate(tr, QStringLiteral("INSERT INTO VERSION (MAYOR, MENOR, VERSION, CONSTRUCCION, CAMBIO) "
-                                               "VALUES (0, 0, 4, 7, %1)").arg(kCambioInicial));
-        db.ExecuteImmediate(tr, QStringLiteral("INSERT INTO CAMBIOS (CAMBIO, ESTADO, VERSION) "
-                                               "VALUES (%1, 'Hecho', '0,0,4,7')").arg(kCambioInicial));
-    }
-    tr.Commit();
-}
-
 // Runs the changes of one kind of database in order, each with its record in
 // one transaction, so a failing change leaves the database as it was before it.
 void AplicarCambios(fb::Database& db, const std::vector<CambioNumerado>& cambios, const QString& base,
@@ -253,9 +165,11 @@ void AplicarCambios(fb::Database& db, const std::vector<CambioNumerado>& cambios
             continue;
         fb::Transaction tr(db);
         try {
-            db.ExecuteImmediate(tr, c.sentencia);
-            if (registrar)
-                RegistrarCambio(db, tr, c);
+            EjecutarSentencia(db, tr, c);
+            if (registrar) {
+                AvanzarVersion(db, tr, c);
+                RegistrarCambio(db, tr, c.version.Texto(), c.numero, kHecho);
+            }
             tr.Commit();
         } catch (const fb::Error& e) {
             throw fb::ErrorScript(e, c.linea, c.sentencia, c.archivo);
@@ -296,21 +210,7 @@ ArchivoExistente::ArchivoExistente(const QString& ruta, const QString& mensaje)
                     : mensaje),
       ruta_(ruta) {}
 
-QString VersionCambio::Texto() const {
-    return QStringLiteral("%1.%2.%3.%4").arg(mayor).arg(menor).arg(version).arg(construccion);
-}
-
 QString CarpetaScripts() { return QStringLiteral(":/basedatos"); }
-
-std::vector<CambioNumerado> LeerCambios(const QString& carpeta) {
-    const QDir dir(Carpeta(carpeta) + QStringLiteral("/cambios"));
-    if (!dir.exists())
-        throw fb::Error(QStringLiteral("No existe la carpeta de cambios %1.").arg(dir.path()));
-    std::vector<CambioNumerado> cambios;
-    for (const QString& archivo : dir.entryList(QDir::Files, QDir::Name))
-        cambios.push_back(LeerCambio(dir.filePath(archivo)));
-    return cambios;
-}
 
 void CrearBaseTienda(const fb::Conexion& conexion, const DatosAlmacen& almacen, const QString& carpeta) {
     ValidarAlmacen(almacen);

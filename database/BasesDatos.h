@@ -6,7 +6,9 @@
 // The scripts are built into the library (resource folder ":/basedatos");
 // every routine takes another folder of the same layout (sql/, cambios/) when
 // one is given. An existing target file is never touched, and a creation that
-// fails leaves no file behind.
+// fails leaves no file behind. A file is filled with forced writes off and
+// left with them on (off only when the connection data asks for it).
+#include "database/CambiosNumerados.h"
 #include "platform/Firebird.h"
 
 #include <QDate>
@@ -27,38 +29,8 @@ private:
     QString ruta_;
 };
 
-// Kinds of database a numbered change applies to ("-- bases:" line).
-inline const QString kTienda = QStringLiteral("tienda");
-inline const QString kCaja = QStringLiteral("caja");
-inline const QString kComun = QStringLiteral("comun");
-
-// Version to which the changes of this release belong.
-struct VersionCambio {
-    int mayor = 0;
-    int menor = 0;
-    int version = 5;
-    int construccion = 0;
-    QString Texto() const;   // "M.m.v.c"
-};
-
-// One file of cambios/: NNNN.sql whose first line is "-- <description>",
-// second line "-- bases: <kinds>", then exactly one statement.
-struct CambioNumerado {
-    int numero = 0;
-    QString descripcion;
-    QStringList bases;
-    QString sentencia;       // the statement as the updater runs it
-    QString archivo;
-    int linea = 0;           // line of the statement in its file
-    VersionCambio version;
-};
-
 // The built-in script folder (a Qt resource path).
 QString CarpetaScripts();
-
-// The numbered changes of the folder, in ascending order. Raises fb::Error
-// naming the file when one breaks the layout above.
-std::vector<CambioNumerado> LeerCambios(const QString& carpeta = {});
 
 struct DatosAlmacen {
     int codigo = 1;

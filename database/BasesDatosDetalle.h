@@ -19,9 +19,9 @@ QString ArchivoLocal(const QString& ruta);
 // engine cannot drop it any more.
 void Descartar(fb::Database& db, const QString& archivo);
 
-// Until VERSION holds a row, the changes start from the level of the table
-// script (0.0.4.7, change 35), recorded in VERSION and CAMBIOS.
-void AsegurarVersion(fb::Database& db);
+// The file's text (UTF-8, as the source tree keeps it). Raises fb::Error
+// naming the file when it cannot be read.
+QString LeerTexto(const QString& ruta);
 
 // Runs the changes of one kind of database in order, each with its record
 // (when registrar) in one transaction of its own.

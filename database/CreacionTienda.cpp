@@ -6,6 +6,7 @@
 #include "common/FncQuorvi.h"
 #include "database/BasesDatosDetalle.h"
 #include "database/UntQuorvi_FB_Utilidades.h"
+#include "platform/FirebirdComprobaciones.h"
 #include "platform/FirebirdScript.h"
 #include "platform/Reloj.h"
 
@@ -21,25 +22,12 @@ const QString kAdministrador = QStringLiteral("QUORVIADMON");
 const QString kMotor = QStringLiteral("SYSDBA");
 constexpr int kLargoClaveUsuario = 100;   // USUARIO.CLAVE
 
-// Runs the scripts of the folder's sql/ that are there (the procedures,
-// objects and queries come from other hands and may still be missing);
-// tablas.sql is always run.
+// Runs the scripts of the folder's sql/ in order. Every one of them is part
+// of the store database: a missing file stops the creation (fb::Error naming
+// it), it is never skipped.
 void EjecutarScripts(fb::Database& db, const QString& carpeta, std::initializer_list<const char*> nombres) {
-    for (const char* nombre : nombres) {
-        const QString ruta = carpeta + QStringLiteral("/sql/%1.sql").arg(QLatin1String(nombre));
-        if (QFileInfo::exists(ruta) || qstrcmp(nombre, "tablas") == 0)
-            fb::Script(db).EjecutarArchivo(ruta);
-    }
-}
-
-fb::Conexion Conexion(const QString& servidor, const QString& rutaBase, const QString& usuario,
-                      const QString& clave, int escrituraForzada = -1) {
-    fb::Conexion c;
-    c.ruta = RutaConexion(servidor, rutaBase);
-    c.usuario = usuario;
-    c.clave = clave;
-    c.escrituraForzada = escrituraForzada;
-    return c;
+    for (const char* nombre : nombres)
+        fb::Script(db).EjecutarArchivo(carpeta + QStringLiteral("/sql/%1.sql").arg(QLatin1String(nombre)));
 }
 
 // A user's password as USUARIO.CLAVE keeps it: enciphered, never empty, so
@@ -70,7 +58,7 @@ void DatosPropios(fb::Database& db, const DatosTienda& datos, const QString& cla
     Ejecutar(db, QStringLiteral("UPDATE USUARIO SET CLAVE = :CLAVE WHERE CODIGO = 1"),
              {{QStringLiteral("CLAVE"), claveAdministrador}});
     InsertarAlmacen(db, datos.almacen);
-    const QDate periodo = datos.periodoInicial.isValid() ? datos.periodoInicial : Hoy();
+    const QDate periodo = datos.periodoInicial.isValid() ? datos.periodoInicial : plataforma::Hoy();
     Ejecutar(db, QStringLiteral("UPDATE PARAMETROS_GENERALES SET PERIODO_INICIAL = :PERIODO"),
              {{QStringLiteral("PERIODO"), periodo}});
 }
@@ -113,7 +101,7 @@ void Construir(const QString& servidor, const QString& rutaBase, const DatosTien
     const std::vector<CambioNumerado> cambios = LeerCambios(carpeta);
     const QString claveMotor = ClaveMotor();
     const QString claveCuenta = ClaveAdministrador();
-    const fb::Conexion motor = Conexion(servidor, rutaBase, kMotor, claveMotor);
+    const fb::Conexion motor = ConexionMotor(servidor, rutaBase);
     auto informar = [&avance](PasoTienda paso, int porcentaje, fb::Database& db) {
         if (avance)
             avance(paso, porcentaje, db);
@@ -139,7 +127,7 @@ void Construir(const QString& servidor, const QString& rutaBase, const DatosTien
 
     // The schema belongs to the account every program connects with.
     fb::Database db;
-    db.Open(Conexion(servidor, rutaBase, kAdministrador, claveCuenta));
+    db.Open(ConexionCuenta(servidor, rutaBase, kAdministrador, claveCuenta));
     informar(PasoTienda::Esquema, 50, db);
     EjecutarScripts(db, carpeta, {"funciones", "tablas"});
     AsegurarVersion(db);
@@ -164,16 +152,20 @@ void Construir(const QString& servidor, const QString& rutaBase, const DatosTien
     informar(PasoTienda::Permisos, 90, sys);
     sys.Close();
     OtorgarPermisosPublico(servidor, rutaBase, kMotor, claveMotor);
-    sys.Open(Conexion(servidor, rutaBase, kMotor, claveMotor, 1));
+    sys.Open(ConexionCuenta(servidor, rutaBase, kMotor, claveMotor, 1));
     sys.Close();
 }
 
 // The installer's report of a failed creation, with the engine's codes.
+// Anything else that stops the creation (a failed allocation) is reported
+// with its own text, so the half-made file is always taken away.
 fb::Error ErrorCreacion(const std::exception& e) {
-    const QString prefijo = QStringLiteral("Error en la creación de la base de datos: ");
+    const auto* propio = dynamic_cast<const plataforma::Error*>(&e);
+    const QString texto = QStringLiteral("Error en la creación de la base de datos: ") +
+                          (propio ? propio->Mensaje() : QString::fromUtf8(e.what()));
     if (const auto* f = dynamic_cast<const fb::Error*>(&e))
-        return fb::Error(prefijo + f->Mensaje(), f->SQLCode(), f->GDSCode());
-    return fb::Error(prefijo + QString::fromUtf8(e.what()));
+        return fb::Error(texto, *f);
+    return fb::Error(texto);
 }
 
 }  // namespace
@@ -200,14 +192,14 @@ void CrearBaseDatosTienda(const QString& servidor, const QString& rutaBase, cons
     // With the embedded engine the grant of CREATE DATABASE goes to the
     // engine's security database, which a running server holds locked; the
     // file is made by its owner-to-be instead.
-    const fb::Conexion creador = servidor.isEmpty() ? Conexion(servidor, rutaBase, kAdministrador, {}, 0)
-                                                    : Conexion(servidor, rutaBase, kMotor, ClaveMotor(), 0);
+    const fb::Conexion creador = servidor.isEmpty() ? ConexionCuenta(servidor, rutaBase, kAdministrador, {}, 0)
+                                                    : ConexionCuenta(servidor, rutaBase, kMotor, ClaveMotor(), 0);
     fb::Database db;
     try {
         db.Create(creador);
     } catch (const fb::Error& e) {
         // A file on another machine is only seen by its server, which refuses it.
-        if (e.Mensaje().contains(QLatin1String("File exists"), Qt::CaseInsensitive))
+        if (fb::EsArchivoExistente(e, creador))
             throw existente();
         throw ErrorCreacion(e);
     }
@@ -217,7 +209,8 @@ void CrearBaseDatosTienda(const QString& servidor, const QString& rutaBase, cons
     } catch (const std::exception& e) {
         try {
             db.Open(creador);
-        } catch (...) {
+        } catch (const fb::Error&) {
+            // Descartar removes the file also without an attachment.
         }
         Descartar(db, archivo);
         throw ErrorCreacion(e);

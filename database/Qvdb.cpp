@@ -38,14 +38,11 @@ int Uso() {
 
 void Error(const QString& texto) { std::fprintf(stderr, "qvdb: %s\n", texto.toLocal8Bit().constData()); }
 
+// The Firebird tools' own account variables; "host:path" keeps its server.
 fb::Conexion Conexion(const QString& ruta) {
-    fb::Conexion c;
-    c.ruta = ruta;
     const QString usuario = qEnvironmentVariable("ISC_USER");
-    if (!usuario.isEmpty())
-        c.usuario = usuario;
-    c.clave = qEnvironmentVariable("ISC_PASSWORD");
-    return c;
+    return basedatos::ConexionCuenta({}, ruta, usuario.isEmpty() ? QStringLiteral("SYSDBA") : usuario,
+                                     qEnvironmentVariable("ISC_PASSWORD"));
 }
 
 // A password from "env:NAME" or "-" (the next line of standard input).
@@ -113,11 +110,10 @@ int CrearTienda(QStringList args) {
         // The installation's step: the accounts' passwords exist before the
         // accounts are made on the server.
         if (!servidor.isEmpty())
-            GenerarClavesFaltantes();
+            basedatos::GenerarClavesFaltantes();
         basedatos::CrearBaseDatosTienda(servidor, ruta, datos);
-    } catch (const std::exception& e) {
-        const auto* f = dynamic_cast<const fb::Error*>(&e);
-        Error(f ? f->Mensaje() : QString::fromUtf8(e.what()));
+    } catch (const plataforma::Error& e) {
+        Error(e.Mensaje());
         return 1;
     }
     return 0;
@@ -150,7 +146,7 @@ int main(int argc, char** argv) {
     } catch (const basedatos::ArchivoExistente& e) {
         Error(e.Mensaje());
         return 1;
-    } catch (const fb::Error& e) {
+    } catch (const plataforma::Error& e) {
         Error(QStringLiteral("no se pudo crear la base de datos %1:\n%2").arg(conexion.ruta, e.Mensaje()));
         return 1;
     }

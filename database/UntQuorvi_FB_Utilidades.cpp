@@ -2,11 +2,17 @@
 
 #include "common/FncQuorvi.h"
 #include "platform/Firebird.h"
+#include "platform/FirebirdComprobaciones.h"
 #include "platform/Registro.h"
 #include "platform/Rutas.h"
 
 #include <QRandomGenerator>
 #include <QStringList>
+
+namespace basedatos {
+
+using plataforma::ErrorRegistro;
+using plataforma::Registro;
 
 namespace {
 
@@ -32,15 +38,6 @@ bool EsNombreCuenta(const QString& s) {
         if (!(c.unicode() < 128 && (c.isLetterOrNumber() || c == u'_' || c == u'$')))
             return false;
     return true;
-}
-
-fb::Conexion Conexion(const QString& servidor, const QString& rutaBase, const QString& usuario,
-                      const QString& clave) {
-    fb::Conexion c;
-    c.ruta = RutaConexion(servidor, rutaBase);
-    c.usuario = usuario;
-    c.clave = clave;
-    return c;
 }
 
 // Runs one statement in a transaction committed at once; false when the
@@ -84,9 +81,10 @@ QString ClaveMotor() { return ClaveCuenta(CuentaBaseDatos::Motor); }
 void GuardarClaveCuenta(CuentaBaseDatos cuenta, const QString& clave) {
     const QString cifrada = Encriptar(clave);
     if (cifrada.isEmpty() && !clave.isEmpty())
-        throw std::runtime_error("No se pudo cifrar la clave: falta la biblioteca de cifrado");
+        throw plataforma::Error(QStringLiteral("No se pudo cifrar la clave: falta la biblioteca de cifrado"));
     Registro r;
-    r.AbrirClave(u'\\' + kClaveSeguridad, true);
+    if (!r.AbrirClave(u'\\' + kClaveSeguridad, true))
+        throw ErrorRegistro(QStringLiteral("No se pudo abrir la clave %1 del registro.").arg(kClaveSeguridad));
     r.EscribirCadena(NombreValor(cuenta), cifrada);
 }
 
@@ -100,16 +98,30 @@ QString RutaConexion(const QString& servidor, const QString& rutaBase) {
     return plataforma::ArmarDireccion(servidor, rutaBase);
 }
 
+fb::Conexion ConexionCuenta(const QString& servidor, const QString& rutaBase, const QString& usuario,
+                            const QString& clave, int escrituraForzada) {
+    fb::Conexion c;
+    c.ruta = RutaConexion(servidor, rutaBase);
+    c.usuario = usuario;
+    c.clave = clave;
+    c.escrituraForzada = escrituraForzada;
+    return c;
+}
+
 fb::Conexion ConexionAdministrador(const QString& servidor, const QString& rutaBase) {
-    fb::Conexion c = Conexion(servidor, rutaBase, QStringLiteral("QUORVIADMON"), ClaveAdministrador());
+    fb::Conexion c = ConexionCuenta(servidor, rutaBase, NombreValor(CuentaBaseDatos::Administrador), ClaveAdministrador());
     c.rol = QStringLiteral("RDB$ADMIN");
     return c;
+}
+
+fb::Conexion ConexionMotor(const QString& servidor, const QString& rutaBase) {
+    return ConexionCuenta(servidor, rutaBase, NombreValor(CuentaBaseDatos::Motor), ClaveMotor());
 }
 
 bool OtorgarPermisosPublico(const QString& servidor, const QString& rutaBase, const QString& usuario,
                             const QString& clave) {
     fb::Database db;
-    db.Open(Conexion(servidor, rutaBase, usuario, clave));
+    db.Open(ConexionCuenta(servidor, rutaBase, usuario, clave));
     auto otorgar = [&db](const QString& consulta, const QString& forma) {
         fb::Transaction tr(db);
         QStringList nombres;
@@ -135,7 +147,7 @@ bool OtorgarPermisosUsuario(const QString& servidor, const QString& rutaBase, co
     if (!EsNombreCuenta(beneficiario))
         return false;
     fb::Database db;
-    db.Open(Conexion(servidor, rutaBase, usuario, clave));
+    db.Open(ConexionCuenta(servidor, rutaBase, usuario, clave));
     const QString& g = beneficiario;
     QStringList sentencias = {
         QStringLiteral("grant all database to user %1 with grant option").arg(g),
@@ -161,7 +173,7 @@ bool OtorgarPermisosUsuario(const QString& servidor, const QString& rutaBase, co
 bool CrearUsuariosBaseDatos(const QString& servidor, const QString& rutaBase, const QString& usuario,
                             const QString& clave) {
     fb::Database db;
-    db.Open(Conexion(servidor, rutaBase, usuario, clave));
+    db.Open(ConexionCuenta(servidor, rutaBase, usuario, clave));
     auto mostrar = [](const QString& error) { MensajeDlg(error, {}, mtError, mbOK); };
     for (CuentaBaseDatos c : {CuentaBaseDatos::Administrador, CuentaBaseDatos::Nomina}) {
         const QString nombre = NombreValor(c);
@@ -200,8 +212,10 @@ bool VerificarUsuarioServidor(const QString& servidor, const QString& usuario, c
         fb::VersionServidor(servidor, usuario, clave);
         return true;
     } catch (const fb::Error& e) {
-        if (e.GDSCode() == 335544472L)
+        if (fb::EsAccesoRechazado(e))
             return false;
         throw;
     }
 }
+
+}  // namespace basedatos

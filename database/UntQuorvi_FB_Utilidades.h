@@ -10,6 +10,8 @@
 
 #include <QString>
 
+namespace basedatos {
+
 enum class CuentaBaseDatos { Administrador, Nomina, Publico, Motor };
 
 // The deciphered password of the account; empty when it was never set. The
@@ -28,31 +30,49 @@ void GuardarClaveCuenta(CuentaBaseDatos cuenta, const QString& clave);
 // left alone: the engine's installation sets it.
 void GenerarClavesFaltantes();
 
+// ---- The one way to a database's connection data --------------------------
+// servidor is "host" or "host/port", or empty for the embedded engine.
+
 // Connection path "<server>:<database path>"; an empty server means the
 // embedded engine and the path alone (plataforma::ArmarDireccion).
 QString RutaConexion(const QString& servidor, const QString& rutaBase);
 
+// The file at rutaBase as usuario with clave; escrituraForzada as in
+// fb::Conexion (-1 leaves the file's setting alone).
+fb::Conexion ConexionCuenta(const QString& servidor, const QString& rutaBase, const QString& usuario,
+                            const QString& clave, int escrituraForzada = -1);
+
 // How every program of the suite connects: QUORVIADMON with its password and
-// role RDB$ADMIN.
+// role RDB$ADMIN (the account reaches tables it does not own through the
+// database's administrator role; where the role is not granted it changes
+// nothing).
 fb::Conexion ConexionAdministrador(const QString& servidor, const QString& rutaBase);
 
+// The engine administrator SYSDBA with its installation password.
+fb::Conexion ConexionMotor(const QString& servidor, const QString& rutaBase);
+
 // SELECT on every table and view and EXECUTE on every procedure to
-// QUORVIPUBLICO. A failing grant raises the engine's error.
+// QUORVIPUBLICO. A failing grant raises the engine's error; the result is
+// always true.
 bool OtorgarPermisosPublico(const QString& servidor, const QString& rutaBase, const QString& usuario,
                             const QString& clave);
 
 // Every database right to the grantee, statement by statement, ending with
 // the database's administrator role (the grantee connects with role
 // RDB$ADMIN to reach every table); false at the first statement the engine
-// rejects (the rest are not run).
-bool OtorgarPermisosUsuario(const QString& servidor, const QString& rutaBase, const QString& usuario,
+// rejects (the rest are not run) and for a grantee that is not an account
+// name.
+[[nodiscard]] bool OtorgarPermisosUsuario(const QString& servidor, const QString& rutaBase, const QString& usuario,
                             const QString& beneficiario, const QString& clave);
 
 // Creates the three accounts (or sets their current passwords when they
-// exist) and grants the public rights on the database.
+// exist; a failure of that is shown) and grants the public rights on the
+// database. The result is always true.
 bool CrearUsuariosBaseDatos(const QString& servidor, const QString& rutaBase, const QString& usuario,
                             const QString& clave);
 
 // True when the server accepts the credentials, false when it rejects them;
 // any other failure (an unreachable server) raises fb::Error.
-bool VerificarUsuarioServidor(const QString& servidor, const QString& usuario, const QString& clave);
+[[nodiscard]] bool VerificarUsuarioServidor(const QString& servidor, const QString& usuario, const QString& clave);
+
+}  // namespace basedatos

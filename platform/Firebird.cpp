@@ -53,25 +53,27 @@ CheckStatusWrapper* St() {
     return e.get();
 }
 
-// The GDS codes of a status vector, in order.
-std::vector<long> CodigosDe(const ISC_STATUS* v) {
+// The error of a status vector: every engine code in order and the first
+// operating-system error number the engine passed on.
+Error ErrorDeEstado(const QString& mensaje, const ISC_STATUS* v) {
     std::vector<long> codigos;
-    while (*v != isc_arg_end) {
-        if (v[0] == isc_arg_gds)
-            codigos.push_back(static_cast<long>(v[1]));
-        // Every argument is one word after its kind, except the counted
-        // strings, which take two.
-        v += v[0] == isc_arg_cstring ? 3 : 2;
+    int errorSistema = 0;
+    // Every argument is one word after its kind, except the counted strings,
+    // which take two.
+    for (const ISC_STATUS* p = v; *p != isc_arg_end; p += (*p == isc_arg_cstring ? 3 : 2)) {
+        if (*p == isc_arg_gds)
+            codigos.push_back(static_cast<long>(p[1]));
+        else if (*p == isc_arg_unix && errorSistema == 0)
+            errorSistema = static_cast<int>(p[1]);
     }
-    return codigos;
+    return Error(mensaje, static_cast<int>(isc_sqlcode(v)), std::move(codigos), errorSistema);
 }
 
 [[noreturn]] void Lanzar(CheckStatusWrapper* st) {
     char texto[4096];
     Util()->formatStatus(texto, sizeof texto, st);
     const ISC_STATUS* v = reinterpret_cast<const ISC_STATUS*>(st->getErrors());
-    const int sqlcode = static_cast<int>(isc_sqlcode(v));
-    throw Error(QString::fromLatin1(texto), sqlcode, CodigosDe(v));
+    throw ErrorDeEstado(QString::fromLatin1(texto), v);
 }
 
 inline void Comprobar(CheckStatusWrapper* st) {
@@ -90,7 +92,7 @@ inline void Comprobar(CheckStatusWrapper* st) {
     QString mensaje = QString::fromLatin1(texto);
     if (!detalle.isEmpty())
         mensaje += QStringLiteral("\n-") + detalle;
-    throw Error(mensaje, static_cast<int>(isc_sqlcode(vector.data())), CodigosDe(vector.data()));
+    throw ErrorDeEstado(mensaje, vector.data());
 }
 
 // A number that does not fit the type that must hold it (SQL code -802).
@@ -266,20 +268,22 @@ bool EsSelect(unsigned tipo) { return tipo == isc_info_sql_stmt_select || tipo =
 // --- Error -------------------------------------------------------------------
 
 Error::Error(const QString& mensaje, int sqlCode, long gdsCode)
-    : std::runtime_error(mensaje.toStdString()), mensaje_(mensaje), sqlCode_(sqlCode), gdsCode_(gdsCode) {
+    : plataforma::Error(mensaje), sqlCode_(sqlCode) {
     if (gdsCode != 0)
         codigos_.push_back(gdsCode);
 }
 
-Error::Error(const QString& mensaje, int sqlCode, std::vector<long> codigosGDS)
-    : std::runtime_error(mensaje.toStdString()),
-      mensaje_(mensaje),
-      sqlCode_(sqlCode),
-      gdsCode_(codigosGDS.empty() ? 0 : codigosGDS.front()),
-      codigos_(std::move(codigosGDS)) {}
+Error::Error(const QString& mensaje, int sqlCode, std::vector<long> codigos, int errorSistema)
+    : plataforma::Error(mensaje), sqlCode_(sqlCode), codigos_(std::move(codigos)), errorSistema_(errorSistema) {}
 
-bool Error::TieneCodigo(long codigoGDS) const {
-    return std::find(codigos_.begin(), codigos_.end(), codigoGDS) != codigos_.end();
+Error::Error(const QString& mensaje, const Error& causa)
+    : plataforma::Error(mensaje),
+      sqlCode_(causa.sqlCode_),
+      codigos_(causa.codigos_),
+      errorSistema_(causa.errorSistema_) {}
+
+bool Error::TieneCodigo(long codigo) const {
+    return std::find(codigos_.begin(), codigos_.end(), codigo) != codigos_.end();
 }
 
 // --- Database ----------------------------------------------------------------

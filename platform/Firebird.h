@@ -11,6 +11,7 @@
 // engine's own error (SQL code -802, isc_arith_except with
 // isc_numeric_out_of_range) before anything is written; scaled numbers read
 // and bind as Moneda without a step through double.
+#include "platform/Error.h"
 #include "platform/Moneda.h"
 
 #include <QByteArray>
@@ -34,26 +35,30 @@ class IMessageMetadata;
 
 namespace fb {
 
-// A failed call: Firebird's own message text and its SQL code.
-class Error : public std::runtime_error {
+// A failed call: Firebird's own message text, its SQL code and the engine's
+// error codes. Callers recognise an error by those codes, named as in the
+// engine's iberror.h (isc_no_dup, isc_login, ...), never by its text.
+class Error : public plataforma::Error {
 public:
     Error(const QString& mensaje, int sqlCode = 0, long gdsCode = 0);
-    // With every GDS code of the engine's status in order; the first one is
-    // GDSCode().
-    Error(const QString& mensaje, int sqlCode, std::vector<long> codigosGDS);
-    const QString& Mensaje() const { return mensaje_; }
+    // Every code of the engine's status in its order, and the operating
+    // system's error number it passed on (0 when none).
+    Error(const QString& mensaje, int sqlCode, std::vector<long> codigos, int errorSistema);
+    // The codes of causa under another text (the caller's context first).
+    Error(const QString& mensaje, const Error& causa);
     int SQLCode() const { return sqlCode_; }
-    long GDSCode() const { return gdsCode_; }
-    const std::vector<long>& CodigosGDS() const { return codigos_; }
-    // Whether the engine's status holds the code (isc_*) anywhere: a row
+    // The first engine code; 0 for an error of the layer itself.
+    long GDSCode() const { return codigos_.empty() ? 0 : codigos_.front(); }
+    const std::vector<long>& Codigos() const { return codigos_; }
+    // True when the engine's status holds the code (isc_*) anywhere: a row
     // another transaction holds gives isc_deadlock, then isc_update_conflict.
-    bool TieneCodigo(long codigoGDS) const;
+    bool TieneCodigo(long codigo) const;
+    int ErrorSistema() const { return errorSistema_; }
 
 private:
-    QString mensaje_;
     int sqlCode_;
-    long gdsCode_;
     std::vector<long> codigos_;
+    int errorSistema_ = 0;
 };
 
 struct Conexion {

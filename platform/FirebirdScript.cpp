@@ -26,7 +26,7 @@ QString PrimerasPalabras(const QString& s, int n) {
 }  // namespace
 
 ErrorScript::ErrorScript(const Error& causa, int linea, const QString& sentencia, const QString& archivo)
-    : Error(TextoError(causa, linea, sentencia, archivo), causa.SQLCode(), causa.CodigosGDS()),
+    : Error(TextoError(causa, linea, sentencia, archivo), causa),
       linea_(linea),
       sentencia_(sentencia),
       archivo_(archivo),

@@ -15,7 +15,7 @@ constexpr quint64 kLimitePositivo = quint64(std::numeric_limits<qint64>::max());
 constexpr quint64 kLimiteNegativo = kLimitePositivo + 1;
 
 [[noreturn]] void NoEsMoneda(const QString& texto) {
-    throw ErrorConversion(QStringLiteral("'%1' no es un valor monetario válido").arg(texto).toStdString());
+    throw ErrorConversion(QStringLiteral("'%1' no es un valor monetario válido").arg(texto));
 }
 
 bool EsDigito(QChar c) { return c >= u'0' && c <= u'9'; }
@@ -78,7 +78,7 @@ struct Decimal {
 
 Decimal DecimalDe(double valor) {
     if (!std::isfinite(valor))
-        throw ErrorConversion(QStringLiteral("%1 no es un número finito").arg(valor).toStdString());
+        throw ErrorConversion(QStringLiteral("%1 no es un número finito").arg(valor));
     const QString texto = QString::number(valor, 'e', 14);  // "-1.23450000000000e+02"
     const qsizetype e = texto.indexOf(u'e');
     Decimal d;
@@ -181,8 +181,7 @@ Moneda Moneda::DesdeDouble(double valor) {
     constexpr long double limite = 9223372036854775808.0L;
     if (!std::isfinite(escalado) || escalado >= limite || escalado < -limite)
         throw ErrorConversion(QStringLiteral("%1 está fuera del rango monetario")
-                                  .arg(QString::number(valor, 'g', 17))
-                                  .toStdString());
+                                  .arg(QString::number(valor, 'g', 17)));
     return DesdeEscalado(static_cast<qint64>(escalado));
 }
 
@@ -304,14 +303,14 @@ Moneda Moneda::DesdeVariant(const QVariant& valor) {
     case QMetaType::LongLong: {
         const qint64 n = valor.toLongLong();
         if (n > limite || n < -limite)
-            throw ErrorConversion(QStringLiteral("%1 está fuera del rango monetario").arg(n).toStdString());
+            throw ErrorConversion(QStringLiteral("%1 está fuera del rango monetario").arg(n));
         return DesdeEscalado(n * Escala);
     }
     case QMetaType::ULong:
     case QMetaType::ULongLong: {
         const quint64 n = valor.toULongLong();
         if (n > quint64(limite))
-            throw ErrorConversion(QStringLiteral("%1 está fuera del rango monetario").arg(n).toStdString());
+            throw ErrorConversion(QStringLiteral("%1 está fuera del rango monetario").arg(n));
         return DesdeEscalado(qint64(n) * Escala);
     }
     case QMetaType::Double:
@@ -320,7 +319,6 @@ Moneda Moneda::DesdeVariant(const QVariant& valor) {
     case QMetaType::QByteArray: return Moneda(valor.toString());
     default:
         throw ErrorConversion(QStringLiteral("Un valor de tipo %1 no es un valor monetario")
-                                  .arg(QString::fromLatin1(valor.typeName()))
-                                  .toStdString());
+                                  .arg(QString::fromLatin1(valor.typeName())));
     }
 }

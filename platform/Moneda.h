@@ -4,6 +4,8 @@
 // decimals and sums never drift. Arithmetic is done on the integers; a double
 // only comes in where the value is a double (a quantity, a column of double
 // precision), and then with its 15 significant digits.
+#include "platform/Error.h"
+
 #include <QMetaType>
 #include <QString>
 #include <QtGlobal>
@@ -15,9 +17,9 @@ class QVariant;
 
 // A text that is not the number a routine needs, or a number outside the
 // range of the type that must hold it.
-class ErrorConversion : public std::runtime_error {
+class ErrorConversion : public plataforma::Error {
 public:
-    using std::runtime_error::runtime_error;
+    using plataforma::Error::Error;
 };
 
 // How a decimal text read as a scaled integer came out.

@@ -10,6 +10,8 @@
 
 #include <unistd.h>
 
+namespace plataforma {
+
 namespace {
 
 // Every control character and the blank separate arguments.
@@ -28,8 +30,11 @@ QString Motivo(const QString& programa, const QProcess& proceso) {
 }
 
 [[noreturn]] void FalloAlIniciar(const QString& programa, const QProcess& proceso) {
-    throw ErrorProceso(
-        QStringLiteral("No se pudo ejecutar %1: %2").arg(programa, Motivo(programa, proceso)).toStdString());
+    throw ErrorProceso(QStringLiteral("No se pudo ejecutar %1: %2").arg(programa, Motivo(programa, proceso)));
+}
+
+[[noreturn]] void LineaVacia() {
+    throw ErrorProceso(QStringLiteral("No se pudo ejecutar el programa: la línea de comando está vacía"));
 }
 
 void AgregarEntorno(QProcess& proceso, const VariablesEntorno& entorno) {
@@ -46,7 +51,7 @@ void AgregarEntorno(QProcess& proceso, const VariablesEntorno& entorno) {
 QStringList Linea(const QString& lineaComando) {
     QStringList argumentos = DividirLineaComando(lineaComando);
     if (argumentos.isEmpty() || argumentos.first().isEmpty())
-        throw ErrorProceso("No se pudo ejecutar el programa: la línea de comando está vacía");
+        LineaVacia();
     return argumentos;
 }
 
@@ -87,7 +92,7 @@ int EjecutarYEsperar(const QString& lineaComando) {
 
 int EjecutarYEsperar(const QString& programa, const QStringList& argumentos, const VariablesEntorno& entorno) {
     if (programa.isEmpty())
-        throw ErrorProceso("No se pudo ejecutar el programa: la línea de comando está vacía");
+        LineaVacia();
     QProcess proceso;
     AgregarEntorno(proceso, entorno);
     proceso.setProgram(programa);
@@ -142,7 +147,7 @@ QString EjecutarConSalida(const QString& comando, std::function<void(const QStri
 
 qint64 IniciarPrograma(const QString& programa, const QStringList& argumentos, const VariablesEntorno& entorno) {
     if (programa.isEmpty())
-        throw ErrorProceso("No se pudo ejecutar el programa: la línea de comando está vacía");
+        LineaVacia();
     QProcess proceso;
     proceso.setProgram(programa);
     proceso.setArguments(argumentos);
@@ -161,5 +166,7 @@ qint64 IniciarLineaComando(const QString& lineaComando) {
 }
 
 qint64 AbrirCalculadora(const QString& carpetaPrograma) {
-    return IniciarPrograma(plataforma::Ruta({carpetaPrograma, kProgramaCalculadora}), {kArgumentoCalculadora});
+    return IniciarPrograma(Ruta({carpetaPrograma, kProgramaCalculadora}), {kArgumentoCalculadora});
 }
+
+}  // namespace plataforma

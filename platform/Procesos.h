@@ -1,16 +1,19 @@
 #pragma once
 // Starting outside programs: the installer's setup steps, the updater, the
 // e-invoice relay and the Firebird tools.
+#include "platform/Error.h"
+
 #include <QMap>
 #include <QString>
 #include <QStringList>
 #include <functional>
-#include <stdexcept>
+
+namespace plataforma {
 
 // A program that could not be started.
-class ErrorProceso : public std::runtime_error {
+class ErrorProceso : public plataforma::Error {
 public:
-    using std::runtime_error::runtime_error;
+    using plataforma::Error::Error;
 };
 
 // Splits a command line as the suite's programs read theirs: any character up
@@ -59,3 +62,5 @@ inline const QString kArgumentoCalculadora = QStringLiteral("-estandar");
 // Starts <carpetaPrograma>/quorvicalc -estandar without waiting for it;
 // returns its process id. Raises ErrorProceso when it cannot start.
 qint64 AbrirCalculadora(const QString& carpetaPrograma);
+
+}  // namespace plataforma

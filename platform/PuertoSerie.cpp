@@ -21,7 +21,7 @@ int Entero(const QString& texto) {
         ok = v[i].isDigit() || (i == 0 && (v[i] == u'-' || v[i] == u'+') && v.size() > 1);
     const int valor = ok ? v.toInt(&ok) : 0;
     if (!ok)
-        throw ErrorPuertoSerie(QStringLiteral("'%1' no es un valor entero válido").arg(texto).toStdString());
+        throw ErrorPuertoSerie(QStringLiteral("'%1' no es un valor entero válido").arg(texto));
     return valor;
 }
 

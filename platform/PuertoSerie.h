@@ -19,17 +19,17 @@
 //
 // Device paths: registry store key "Software\Quorvi\Plataforma", values
 // "COM1" ... "COM5" (defaults /dev/ttyS0 ... /dev/ttyS4).
+#include "platform/Error.h"
+
 #include <QSerialPort>
 #include <QString>
-
-#include <stdexcept>
 
 namespace plataforma {
 
 // An item 1 to 6 that is not an integer.
-class ErrorPuertoSerie : public std::runtime_error {
+class ErrorPuertoSerie : public Error {
 public:
-    using std::runtime_error::runtime_error;
+    using Error::Error;
 };
 
 enum class ControlFlujo { XonXoff, RtsCts, DtrDsr, Ninguno };
@@ -71,7 +71,7 @@ void ConfigurarPuertoSerie(QSerialPort& puerto, const ParametrosSerie& parametro
 
 // Configures and opens the port for reading and writing; false when it
 // cannot be opened (the port's errorString() says why).
-bool AbrirPuertoSerie(QSerialPort& puerto, const ParametrosSerie& parametros);
+[[nodiscard]] bool AbrirPuertoSerie(QSerialPort& puerto, const ParametrosSerie& parametros);
 
 }  // namespace plataforma
 

@@ -10,6 +10,8 @@
 #include <functional>
 #include <vector>
 
+namespace plataforma {
+
 namespace {
 
 constexpr QChar kSeparador = u'\\';
@@ -388,3 +390,5 @@ bool Registro::BorrarValor(const QString& nombre) {
     });
     return borrado;
 }
+
+}  // namespace plataforma

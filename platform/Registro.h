@@ -12,15 +12,18 @@
 //   "Consecutivo"=entero:12
 // Inside quotes a backslash escapes '\\', '"', and n, r, t stand for line
 // feed, carriage return and tab.
+#include "platform/Error.h"
+
 #include <QString>
 #include <QStringList>
-#include <stdexcept>
+
+namespace plataforma {
 
 // A value of the wrong type, a missing integer value or a store that cannot be
 // written.
-class ErrorRegistro : public std::runtime_error {
+class ErrorRegistro : public plataforma::Error {
 public:
-    using std::runtime_error::runtime_error;
+    using plataforma::Error::Error;
 };
 
 class Registro {
@@ -41,7 +44,7 @@ public:
     // otherwise it is under the current key. With crear a missing key is
     // made (and written); without it a missing key gives false. Key names
     // cannot hold line breaks.
-    bool AbrirClave(const QString& clave, bool crear);
+    [[nodiscard]] bool AbrirClave(const QString& clave, bool crear);
     void CerrarClave();
     // The current key's path as the store spells it; empty at the root.
     const QString& ClaveActual() const { return claveActual_; }
@@ -49,7 +52,7 @@ public:
     // Keys are named from the root (a leading '\' is optional).
     bool ExisteClave(const QString& clave) const;
     // Deletes the key, its values and all its subkeys; false when missing.
-    bool BorrarClave(const QString& clave);
+    [[nodiscard]] bool BorrarClave(const QString& clave);
     // Names of the direct subkeys of clave.
     QStringList NombresSubclaves(const QString& clave) const;
 
@@ -67,9 +70,11 @@ public:
     // returns the string the store holds afterwards (first writer wins).
     QString EscribirCadenaSiFalta(const QString& nombre, const QString& valor);
     // False when the value was missing.
-    bool BorrarValor(const QString& nombre);
+    [[nodiscard]] bool BorrarValor(const QString& nombre);
 
 private:
     QString archivo_;
     QString claveActual_;
 };
+
+}  // namespace plataforma

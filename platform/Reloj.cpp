@@ -6,6 +6,8 @@
 #include <mutex>
 #include <optional>
 
+namespace plataforma {
+
 namespace {
 
 struct Estado {
@@ -48,9 +50,7 @@ QDateTime Ahora() {
 
 QDate Hoy() { return Ahora().date(); }
 
-namespace reloj {
-
-void Fijar(const QDateTime& momento, bool corre) {
+void FijarReloj(const QDateTime& momento, bool corre) {
     std::lock_guard bloqueo(Cerrojo());
     Estado e;
     e.base = momento;
@@ -59,9 +59,9 @@ void Fijar(const QDateTime& momento, bool corre) {
     Actual() = e;
 }
 
-void Liberar() {
+void LiberarReloj() {
     std::lock_guard bloqueo(Cerrojo());
     Actual() = DelEntorno();
 }
 
-}  // namespace reloj
+}  // namespace plataforma

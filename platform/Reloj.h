@@ -7,26 +7,26 @@
 #include <QDate>
 #include <QDateTime>
 
+namespace plataforma {
+
 // This machine's local date and time (or the set moment).
 QDateTime Ahora();
 QDate Hoy();
 
-namespace reloj {
-
 // From now on Ahora() answers momento; with corre it runs on from there at
 // the real pace. Thread-safe.
-void Fijar(const QDateTime& momento, bool corre = false);
+void FijarReloj(const QDateTime& momento, bool corre = false);
 // Back to the machine's clock (or QUORVI_RELOJ's moment, if the program was
 // started with it).
-void Liberar();
+void LiberarReloj();
 
 // Sets the clock for a scope (a test case) and gives it back at its end.
 class RelojFijo {
 public:
-    explicit RelojFijo(const QDateTime& momento, bool corre = false) { Fijar(momento, corre); }
-    ~RelojFijo() { Liberar(); }
+    explicit RelojFijo(const QDateTime& momento, bool corre = false) { FijarReloj(momento, corre); }
+    ~RelojFijo() { LiberarReloj(); }
     RelojFijo(const RelojFijo&) = delete;
     RelojFijo& operator=(const RelojFijo&) = delete;
 };
 
-}  // namespace reloj
+}  // namespace plataforma

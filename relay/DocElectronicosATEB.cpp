@@ -196,7 +196,7 @@ void TDocElectronicosATEB::Ejecutar() {
     try {
         token = getToken();
     } catch (const ErrorAutenticacion& e) {
-        FForma.setErrorApp(QStringLiteral("Error de autenticación: ") + e.Texto());
+        FForma.setErrorApp(QStringLiteral("Error de autenticación: ") + e.Mensaje());
     }
     // Without a token the provider can only refuse: nothing is sent, and the
     // document stays for another attempt.

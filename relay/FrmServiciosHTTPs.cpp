@@ -70,7 +70,7 @@ void TFrmServiciosHTTPs::FormActivate() {
     try {
         EjecutarSolicitud(FArgumentos, *this);
     } catch (const ErrorRelay& e) {
-        MensajeDlg(e.Texto(), windowTitle(), mtError, mbOK);
+        MensajeDlg(e.Mensaje(), windowTitle(), mtError, mbOK);
     } catch (const std::exception& e) {
         MensajeDlg(QString::fromLocal8Bit(e.what()), windowTitle(), mtError, mbOK);
     }

@@ -1,16 +1,13 @@
 #include "relay/ServiciosHTTPs.h"
 
+#include "platform/ClienteHttps.h"
+
 #include <QFile>
 #include <QSaveFile>
 #include <QtGlobal>
 
-#include "platform/ClienteHttps.h"
-
 #include <curl/curl.h>
 #include <nlohmann/json.hpp>
-
-ErrorRelay::ErrorRelay(const QString& texto)
-    : std::runtime_error(texto.toStdString()), texto_(texto) {}
 
 namespace {
 
@@ -121,7 +118,7 @@ QString SolicitarToken(const QString& base, const QString& usuario, const QStrin
     try {
         r = EnviarPost(base + QStringLiteral("/api/login/authenticate"), ATextoAnsi(cuerpo));
     } catch (const ErrorRelay& e) {
-        throw ErrorAutenticacion(e.Texto());
+        throw ErrorAutenticacion(e.Mensaje());
     }
     if (!r.exito) {
         const QString contenido = DeTextoAnsi(r.contenido);

@@ -2,10 +2,11 @@
 // What both relay modes share: the window they report to, the provider's base
 // addresses, the HTTPS post with its fixed settings, the login exchange, and
 // the text rules of the request bodies and answer files.
+#include "platform/Error.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
-#include <stdexcept>
 
 // The window as the request objects see it: status texts and the modal
 // information box. Implemented by TFrmServiciosHTTPs, and by tests.
@@ -18,17 +19,13 @@ public:
 
 // A failure that ends the run; the window shows its text in the standard
 // error box and writes no answer file.
-class ErrorRelay : public std::runtime_error {
+class ErrorRelay : public plataforma::Error {
 public:
-    explicit ErrorRelay(const QString& texto);
-    const QString& Texto() const { return texto_; }
-
-private:
-    QString texto_;
+    using plataforma::Error::Error;
 };
 
 // The login exchange failed (no connection, TLS, error status, an answer that
-// is not a JSON object). Texto() is the failure's text.
+// is not a JSON object). Mensaje() is the failure's text.
 class ErrorAutenticacion : public ErrorRelay {
 public:
     using ErrorRelay::ErrorRelay;

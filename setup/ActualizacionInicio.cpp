@@ -1,15 +1,21 @@
 #include "setup/ActualizacionInicio.h"
 
+#include "common/ClavesRegistro.h"
 #include "common/FncQuorvi.h"
+#include "database/CambiosNumerados.h"
+#include "database/UntQuorvi_FB_Utilidades.h"
+#include "platform/FirebirdComprobaciones.h"
 #include "platform/FirebirdScript.h"
 #include "platform/Registro.h"
 #include "setup/Actualizador.h"
-#include "setup/CambiosNumerados.h"
 
 #include <QFile>
 #include <QFileInfo>
 
 namespace actualizacion {
+
+using namespace basedatos;
+using plataforma::Registro;
 
 namespace {
 
@@ -18,7 +24,7 @@ Lista ListaDe(QChar tipo) { return tipo == u'C' ? Lista::Caja : Lista::Tienda; }
 }  // namespace
 
 TRutas LeerRutas(QChar tipo) {
-    const QString clave = tipo == u'A' ? actualiza::kClaveAdministrador : actualiza::kClaveCajas;
+    const QString clave = tipo == u'A' ? kClaveRegistroAdministrador : kClaveRegistroCajas;
     TRutas r;
     const Registro registro;
     if (!registro.ExisteClave(clave))
@@ -35,7 +41,7 @@ TRutas LeerRutas(QChar tipo) {
 ActualizacionInicio::ActualizacionInicio(fb::Database& destino, QChar tipo, QString carpetaScripts)
     : destino_(destino),
       tipo_(tipo),
-      carpetaScripts_(carpetaScripts.isEmpty() ? actualiza::CarpetaScripts() : std::move(carpetaScripts)) {}
+      carpetaScripts_(carpetaScripts.isEmpty() ? CarpetaScripts() : std::move(carpetaScripts)) {}
 
 ActualizacionInicio::~ActualizacionInicio() {
     if (actualizacion_ && actualizacion_->Connected()) {
@@ -93,7 +99,7 @@ void ActualizacionInicio::Ejecutar(const Progreso& progreso) {
     }
     const double paso = pendientes.empty() ? 100.0 : 100.0 / double(pendientes.size());
     double avance = 0;
-    QString enMano = pendientes.empty() ? QString() : pendientes.front().TextoVersion();
+    QString enMano = pendientes.empty() ? QString() : pendientes.front().version.Texto();
     for (const Cambio& c : pendientes) {
         bool registrado = false;
         {
@@ -101,7 +107,7 @@ void ActualizacionInicio::Ejecutar(const Progreso& progreso) {
             registrado = CambioRegistrado(destino_, tr, enMano, c.numero);
         }
         if (!registrado) {
-            enMano = c.TextoVersion();
+            enMano = c.version.Texto();
             const QString numero = TextoCambio(c.numero);
             fb::Transaction tr(destino_);
             QString texto;
@@ -130,7 +136,7 @@ void ActualizacionInicio::Ejecutar(const Progreso& progreso) {
         bool hayDepartamentos = false;
         {
             fb::Transaction tr(destino_, fb::Transaction::Modo::SoloLectura);
-            hayDepartamentos = ExisteTabla(destino_, tr, QStringLiteral("DEPARTAMENTO"));
+            hayDepartamentos = fb::ExisteTabla(destino_, tr, QStringLiteral("DEPARTAMENTO"));
         }
         if (!hayDepartamentos) {
             QFile f(carpetaScripts_ + QStringLiteral("/territorial.sql"));

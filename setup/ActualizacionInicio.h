@@ -44,7 +44,7 @@ public:
     // nothing to do: the module or the update database is missing (its error
     // box has been shown) or the database is at the last change. Raises
     // fb::Error when the update database cannot be opened or read.
-    bool Preparar();
+    [[nodiscard]] bool Preparar();
 
     // Applies the pending changes, telling the progress after each. Raises
     // fb::Error when the update database or the bookkeeping fails; a failing

@@ -1,21 +1,24 @@
 #include "setup/Actualizador.h"
 
+#include "common/ClavesRegistro.h"
 #include "common/FncQuorvi.h"
+#include "database/CambiosNumerados.h"
 #include "database/UntQuorvi_FB_Utilidades.h"
+#include "platform/FirebirdComprobaciones.h"
 #include "platform/FirebirdScript.h"
 #include "platform/Registro.h"
 #include "platform/Reloj.h"
 #include "platform/Rutas.h"
-#include "setup/CambiosNumerados.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
-namespace actualiza {
+namespace actualizacion {
 
-using actualizacion::Cambio;
-using actualizacion::TextoCambio;
+using basedatos::Cambio;
+using basedatos::TextoCambio;
+using plataforma::Registro;
 
 namespace {
 
@@ -97,10 +100,10 @@ bool Actualizador::Iniciar(const QString& argumento) {
         return false;
     }
     const Registro registro;
-    const bool hayAdministrador = registro.ExisteClave(kClaveAdministrador);
-    const bool hayCaja = registro.ExisteClave(kClaveCajas);
+    const bool hayAdministrador = registro.ExisteClave(kClaveRegistroAdministrador);
+    const bool hayCaja = registro.ExisteClave(kClaveRegistroCajas);
     if (hayCaja) {
-        const QString programa = Registro::Leer(kClaveCajas, QStringLiteral("Programa"));
+        const QString programa = Registro::Leer(kClaveRegistroCajas, QStringLiteral("Programa"));
         if (!QFileInfo::exists(programa + QStringLiteral("/libZvqEncripta.so"))) {
             MostrarError(QStringLiteral("Este programa solo corre en el directorio de instalación.\rPor favor dirijase "
                                         "a este directorio y ejecutese de nuevo"));
@@ -111,7 +114,7 @@ bool Actualizador::Iniciar(const QString& argumento) {
     if (hayAdministrador || argumento == QLatin1String("C"))
         programas_ << kAdministrador;
     if (hayCaja) {
-        const QString tipo = Registro::Leer(kClaveCajas, QStringLiteral("Tipo"));
+        const QString tipo = Registro::Leer(kClaveRegistroCajas, QStringLiteral("Tipo"));
         if (tipo == QLatin1String("C"))
             programas_ << kCajaEnRed;
         else if (tipo == QLatin1String("L"))
@@ -142,15 +145,19 @@ void Actualizador::Conectar(const QString& ruta) {
     if (destino_ && destino_->Connected())
         destino_->Close();
     destino_ = std::make_unique<fb::Database>();
-    fb::Conexion c;
-    c.ruta = RutaConexion(servidor_, ruta);
-    c.usuario = kCuentaAdministrador;
-    c.clave = ClaveAdministrador();
-    // The account reaches tables it does not own through the database's
-    // administrator role; where the role is not granted it changes nothing.
-    c.rol = QStringLiteral("RDB$ADMIN");
-    destino_->Open(c);
+    destino_->Open(basedatos::ConexionAdministrador(servidor_, ruta));
     rutaDestino_ = ruta;
+}
+
+void Actualizador::OtorgarPermisos(const QString& ruta) {
+    const bool otorgados =
+        basedatos::OtorgarPermisosUsuario(servidor_, ruta, kMotor, kCuentaAdministrador, basedatos::ClaveMotor());
+    // The embedded engine (a developer's setting, QUORVI_SERVIDOR_LOCAL
+    // empty) keeps the database-wide rights in the security database, which
+    // a server running beside it holds: there a refusal is expected and the
+    // connection that follows tells whether the rights are missing.
+    if (!otorgados && !servidor_.isEmpty())
+        Errores(QStringLiteral("No se pudieron otorgar los permisos de %1 en %2").arg(kCuentaAdministrador, ruta));
 }
 
 void Actualizador::RenombrarCarpeta(const QString& carpeta, const QString& antigua, const QString& nueva) {
@@ -167,32 +174,8 @@ void Actualizador::RenombrarCarpeta(const QString& carpeta, const QString& antig
 
 void Actualizador::CrearBaseVacia(const QString& ruta) {
     fb::Database db;
-    db.Create(actualizacion::ConexionMotor(servidor_, ruta));
+    db.Create(basedatos::ConexionMotor(servidor_, ruta));
     db.Close();
-}
-
-void Actualizador::CrearVersionYCambios() {
-    bool hayVersion = false;
-    bool hayCambios = false;
-    {
-        fb::Transaction tr(*destino_);
-        hayVersion = actualizacion::ExisteTabla(*destino_, tr, QStringLiteral("VERSION"));
-        hayCambios = actualizacion::ExisteTabla(*destino_, tr, QStringLiteral("CAMBIOS"));
-    }
-    // The table must be committed before a row can go into it.
-    if (!hayVersion) {
-        destino_->ExecuteImmediate(QStringLiteral(
-            "CREATE TABLE VERSION (MAYOR INTEGER DEFAULT 0, MENOR INTEGER DEFAULT 0, VERSION INTEGER DEFAULT 0, "
-            "CONSTRUCCION INTEGER DEFAULT 0, FECHA_ACTUALIZACION DATE DEFAULT 'NOW', CAMBIO FLOAT)"));
-        destino_->ExecuteImmediate(QStringLiteral(
-            "INSERT INTO VERSION (MAYOR, MENOR, VERSION, CONSTRUCCION, CAMBIO) VALUES (0, 0, 1, 0, 1)"));
-    }
-    if (!hayCambios) {
-        destino_->ExecuteImmediate(
-            QStringLiteral("CREATE TABLE CAMBIOS (CAMBIO FLOAT, ESTADO VARCHAR(10), VERSION VARCHAR(11))"));
-        destino_->ExecuteImmediate(
-            QStringLiteral("INSERT INTO CAMBIOS (CAMBIO, ESTADO, VERSION) VALUES (1, 'Hecho', '0,0,1,0')"));
-    }
 }
 
 bool Actualizador::Seleccionar(const QString& programa) {
@@ -202,47 +185,44 @@ bool Actualizador::Seleccionar(const QString& programa) {
     rutaPlantilla_.clear();
     try {
         if (!EsCaja()) {
-            programa_ = Registro::Leer(kClaveAdministrador, QStringLiteral("Programa"));
+            programa_ = Registro::Leer(kClaveRegistroAdministrador, QStringLiteral("Programa"));
             if (programa_.isEmpty()) {
                 MostrarError(kNoHayAdministrador);
                 return false;
             }
             servidor_ = ServidorLocal();
-            const QString almacen = DesEncriptar(Registro::Leer(kClaveAdministrador, QStringLiteral("Almacen")));
+            const QString almacen = DesEncriptar(Registro::Leer(kClaveRegistroAdministrador, QStringLiteral("Almacen")));
             RenombrarCarpeta(programa_, QStringLiteral("TransfiereSer"), QStringLiteral("TSer"));
             const QString copias = Ruta({programa_, u"BaseDeDatos", u"QVCOPS.PJQ"});
             if (!QFileInfo::exists(copias))
                 CrearBaseVacia(copias);
             Conectar(Ruta({programa_, u"BaseDeDatos", QStringLiteral("QVADPS%1.PJQ").arg(almacen)}));
-            CrearVersionYCambios();
+            basedatos::CrearVersionYCambios(*destino_);
         } else {
-            programa_ = Registro::Leer(kClaveCajas, QStringLiteral("Programa"));
+            programa_ = Registro::Leer(kClaveRegistroCajas, QStringLiteral("Programa"));
             if (programa_.isEmpty()) {
                 MostrarError(kNoHayCaja);
                 return false;
             }
             servidor_ = ServidorLocal();
             RenombrarCarpeta(programa_, QStringLiteral("TransfiereCaja"), QStringLiteral("TCaja"));
-            caja_ = DesEncriptar(Registro::Leer(kClaveCajas, QStringLiteral("Caja")));
+            caja_ = DesEncriptar(Registro::Leer(kClaveRegistroCajas, QStringLiteral("Caja")));
             const QString usuarios = Ruta({programa_, u"BaseDeDatos", u"QVUSPS.PJQ"});
             if (!QFileInfo::exists(usuarios)) {
                 CrearBaseVacia(usuarios);
-                if (!VerificarUsuarioServidor(servidor_, kCuentaAdministrador, ClaveAdministrador()))
-                    CrearUsuariosBaseDatos(servidor_, usuarios, kMotor, ClaveMotor());
+                if (!basedatos::VerificarUsuarioServidor(servidor_, kCuentaAdministrador, basedatos::ClaveAdministrador()))
+                    basedatos::CrearUsuariosBaseDatos(servidor_, usuarios, kMotor, basedatos::ClaveMotor());
             }
             rutaPlantilla_ = Ruta({programa_, u"BaseDeDatos", u"QVESTPS.PJQ"});
-            OtorgarPermisosUsuario(servidor_, rutaPlantilla_, kMotor, kCuentaAdministrador, ClaveMotor());
+            OtorgarPermisos(rutaPlantilla_);
             Conectar(rutaPlantilla_);
         }
         actualizacion_ = std::make_unique<fb::Database>();
-        actualizacion_->Open(
-            actualizacion::ConexionMotor(servidor_, carpetaPrograma_ + QStringLiteral("/dbupdate.aqw")));
+        actualizacion_->Open(basedatos::ConexionMotor(servidor_, carpetaPrograma_ + QStringLiteral("/dbupdate.aqw")));
         LeerVersion();
         return true;
-    } catch (const fb::Error& e) {
+    } catch (const plataforma::Error& e) {
         MostrarError(e.Mensaje());
-    } catch (const std::exception& e) {
-        MostrarError(QString::fromUtf8(e.what()));
     }
     Cerrar();
     return false;
@@ -251,62 +231,43 @@ bool Actualizador::Seleccionar(const QString& programa) {
 bool Actualizador::UsarBaseEnUso(bool enUso) {
     if (!EsCaja() || !actualizacion_)
         return false;
+    const QString hoy = plataforma::Hoy().toString(QStringLiteral("ddMMyy"));
     const QString ruta =
-        enUso ? Ruta({programa_, u"BaseDeDatos", QStringLiteral("%1%2.pjq").arg(caja_, Hoy().toString(QStringLiteral("ddMMyy")))})
-              : rutaPlantilla_;
+        enUso ? Ruta({programa_, u"BaseDeDatos", QStringLiteral("%1%2.pjq").arg(caja_, hoy)}) : rutaPlantilla_;
     try {
         if (destino_ && destino_->Connected())
             destino_->Close();
-        OtorgarPermisosUsuario(servidor_, ruta, kMotor, kCuentaAdministrador, ClaveMotor());
+        OtorgarPermisos(ruta);
         Conectar(ruta);
         LeerVersion();
         return true;
-    } catch (const fb::Error& e) {
+    } catch (const plataforma::Error& e) {
         MostrarError(e.Mensaje());
         Cerrar();
         return false;
     }
 }
 
-VersionDestino Actualizador::LeerVersion() {
-    VersionDestino v;
+basedatos::VersionDestino Actualizador::LeerVersion() {
     fb::Transaction tr(*destino_, fb::Transaction::Modo::SoloLectura);
-    fb::Query q(*destino_, tr,
-                QStringLiteral("SELECT MAYOR, MENOR, VERSION, CONSTRUCCION, FECHA_ACTUALIZACION, CAMBIO FROM VERSION"));
-    q.ExecQuery();
-    if (q.Eof())
-        return v;
-    v.version = QStringLiteral("%1.%2.%3.%4")
-                    .arg(q.FieldByName(QStringLiteral("MAYOR")).AsInteger())
-                    .arg(q.FieldByName(QStringLiteral("MENOR")).AsInteger())
-                    .arg(q.FieldByName(QStringLiteral("VERSION")).AsInteger())
-                    .arg(q.FieldByName(QStringLiteral("CONSTRUCCION")).AsInteger());
-    v.fecha = q.FieldByName(QStringLiteral("FECHA_ACTUALIZACION")).AsDate();
-    v.cambio = q.FieldByName(QStringLiteral("CAMBIO")).AsDouble();
-    return v;
+    return basedatos::LeerVersion(*destino_, tr);
 }
 
-std::vector<FilaCambios> Actualizador::LeerCambios() {
-    std::vector<FilaCambios> filas;
+std::vector<basedatos::FilaCambios> Actualizador::LeerCambios() {
     fb::Transaction tr(*destino_, fb::Transaction::Modo::SoloLectura);
-    fb::Query q(*destino_, tr, QStringLiteral("SELECT CAMBIO, ESTADO, VERSION FROM CAMBIOS ORDER BY CAMBIO, VERSION"));
-    for (q.ExecQuery(); !q.Eof(); q.Next())
-        filas.push_back({q.FieldByName(QStringLiteral("CAMBIO")).AsDouble(),
-                         q.FieldByName(QStringLiteral("ESTADO")).AsString(),
-                         q.FieldByName(QStringLiteral("VERSION")).AsString()});
-    return filas;
+    return basedatos::LeerRegistros(*destino_, tr);
 }
 
 bool Actualizador::AplicarCambio(const Cambio& c, bool reejecucion) {
-    const QString version = c.TextoVersion();
+    const QString version = c.version.Texto();
     const QString numero = TextoCambio(c.numero);
     {
         fb::Transaction tr(*destino_);
         try {
             // The statement and its bookkeeping stand or fall together.
-            actualizacion::EjecutarSentencia(*destino_, tr, c);
-            actualizacion::AvanzarVersion(*destino_, tr, c);
-            actualizacion::RegistrarCambio(*destino_, tr, version, c.numero, actualizacion::kHecho);
+            basedatos::EjecutarSentencia(*destino_, tr, c);
+            basedatos::AvanzarVersion(*destino_, tr, c);
+            basedatos::RegistrarCambio(*destino_, tr, version, c.numero, basedatos::kHecho);
             tr.Commit();
             Proceso(QStringLiteral("Cambio %1 %2 Hecho").arg(numero, c.descripcion));
             return true;
@@ -315,14 +276,14 @@ bool Actualizador::AplicarCambio(const Cambio& c, bool reejecucion) {
             fb::Transaction registro(*destino_);
             // A duplicate row is the change's own only when the change is
             // recorded as done already; any other duplicate is a failure.
-            if (actualizacion::EsDuplicado(e) && actualizacion::CambioHecho(*destino_, registro, c.numero)) {
-                actualizacion::AvanzarVersion(*destino_, registro, c);
-                actualizacion::RegistrarCambio(*destino_, registro, version, c.numero, actualizacion::kHecho);
+            if (fb::EsDuplicado(e) && basedatos::CambioHecho(*destino_, registro, c.numero)) {
+                basedatos::AvanzarVersion(*destino_, registro, c);
+                basedatos::RegistrarCambio(*destino_, registro, version, c.numero, basedatos::kHecho);
                 registro.Commit();
                 Errores(QStringLiteral("Cambio %1 %2. Actualizado ").arg(numero, c.descripcion));
                 return true;
             }
-            actualizacion::RegistrarCambio(*destino_, registro, version, c.numero, actualizacion::kFallo);
+            basedatos::RegistrarCambio(*destino_, registro, version, c.numero, basedatos::kFallo);
             registro.Commit();
             ++fallos_;
             if (reejecucion)
@@ -338,25 +299,26 @@ bool Actualizador::Actualizar() {
     if (!Conectado())
         return false;
     fallos_ = 0;
-    const auto lista = EsCaja() ? actualizacion::Lista::Caja : actualizacion::Lista::Tienda;
+    const auto lista = EsCaja() ? basedatos::Lista::Caja : basedatos::Lista::Tienda;
     try {
         if (!EsCaja())
             FormatosSugeridos();
         std::vector<Cambio> pendientes;
         {
             fb::Transaction trDestino(*destino_, fb::Transaction::Modo::SoloLectura);
-            const double actual = actualizacion::CambioActual(*destino_, trDestino);
+            const double actual = basedatos::CambioActual(*destino_, trDestino);
             fb::Transaction tr(*actualizacion_, fb::Transaction::Modo::SoloLectura);
-            pendientes = actualizacion::CambiosPendientes(*actualizacion_, tr, lista, actual);
+            pendientes = basedatos::CambiosPendientes(*actualizacion_, tr, lista, actual);
         }
-        QString enMano = pendientes.empty() ? QString() : pendientes.front().TextoVersion();
+        QString enMano = pendientes.empty() ? QString() : pendientes.front().version.Texto();
         for (const Cambio& c : pendientes) {
             {
                 fb::Transaction tr(*destino_, fb::Transaction::Modo::SoloLectura);
-                if (actualizacion::CambioRegistrado(*destino_, tr, enMano, c.numero))
+                if (basedatos::CambioRegistrado(*destino_, tr, enMano, c.numero))
                     continue;
             }
-            enMano = c.TextoVersion();
+            enMano = c.version.Texto();
+            // A failure is logged and counted in fallos_; the run goes on.
             AplicarCambio(c, false);
         }
         if (!EsCaja())
@@ -364,24 +326,24 @@ bool Actualizador::Actualizar() {
         else if (seleccionado_ == kCajaEnRed)
             Territorial();
         Proceso(QStringLiteral("Proceso terminado"));
-    } catch (const fb::Error& e) {
+    } catch (const plataforma::Error& e) {
         MostrarError(QStringLiteral("No se pudo terminar la actualización de la base de datos.\r%1").arg(e.Mensaje()));
         return false;
     }
     return fallos_ == 0;
 }
 
-bool Actualizador::EjecutarCambio(double numero) {
+bool Actualizador::EjecutarCambio(basedatos::NumeroCambio numero) {
     if (!Conectado())
         return false;
     fallos_ = 0;
-    const auto lista = EsCaja() ? actualizacion::Lista::Caja : actualizacion::Lista::Tienda;
+    const auto lista = EsCaja() ? basedatos::Lista::Caja : basedatos::Lista::Tienda;
     try {
         Cambio c;
         bool hallado = false;
         {
             fb::Transaction tr(*actualizacion_, fb::Transaction::Modo::SoloLectura);
-            hallado = actualizacion::BuscarCambio(*actualizacion_, tr, lista, numero, c);
+            hallado = basedatos::BuscarCambio(*actualizacion_, tr, lista, numero, c);
         }
         if (!hallado) {
             Errores(QStringLiteral("Fallo cambio %1. Causa: no está en la base de datos de actualización")
@@ -389,7 +351,7 @@ bool Actualizador::EjecutarCambio(double numero) {
             return false;
         }
         return AplicarCambio(c, true);
-    } catch (const fb::Error& e) {
+    } catch (const plataforma::Error& e) {
         MostrarError(e.Mensaje());
         return false;
     }
@@ -408,7 +370,7 @@ QString Actualizador::Guardado(const QString& archivo, const std::function<void(
     try {
         paso();
         return {};
-    } catch (const fb::Error& e) {
+    } catch (const plataforma::Error& e) {
         ++fallos_;
         Errores(QStringLiteral("Fallo script %1").arg(archivo), e.Mensaje());
         return e.Mensaje();
@@ -464,7 +426,7 @@ void Actualizador::Territorial() {
     bool hayDepartamentos = false;
     {
         fb::Transaction tr(*destino_, fb::Transaction::Modo::SoloLectura);
-        hayDepartamentos = actualizacion::ExisteTabla(*destino_, tr, QStringLiteral("DEPARTAMENTO"));
+        hayDepartamentos = fb::ExisteTabla(*destino_, tr, QStringLiteral("DEPARTAMENTO"));
     }
     if (!hayDepartamentos)
         Script(QStringLiteral("territorial.sql"));
@@ -522,4 +484,4 @@ void Actualizador::ParteFija() {
     Script(QStringLiteral("procedimientos_consultas.sql"));
 }
 
-}  // namespace actualiza
+}  // namespace actualizacion

@@ -11,6 +11,7 @@
 // opened through this machine's server, plataforma::ServidorLocal()
 // ("127.0.0.1" unless QUORVI_SERVIDOR_LOCAL says otherwise; empty for the
 // embedded engine).
+#include "database/CambiosNumerados.h"
 #include "platform/Firebird.h"
 
 #include <QDate>
@@ -21,32 +22,14 @@
 #include <vector>
 
 namespace actualizacion {
-struct Cambio;
-}
-
-namespace actualiza {
 
 inline const QString kAdministrador = QStringLiteral("Administrador");
 inline const QString kCajaEnRed = QStringLiteral("Caja en red");
 inline const QString kCajaSinRed = QStringLiteral("Caja sin red");
 
-inline const QString kClaveAdministrador = QStringLiteral("\\Software\\Quorvi\\Software Voviri De Venta Administrador");
-inline const QString kClaveCajas = QStringLiteral("\\Software\\Quorvi\\Software Voviri De Venta Cajas");
 
 // The fixed part's scripts built into the program.
 QString CarpetaScripts();
-
-struct VersionDestino {
-    QString version;   // "MAYOR.MENOR.VERSION.CONSTRUCCION"
-    QDate fecha;       // FECHA_ACTUALIZACION
-    double cambio = 0;
-};
-
-struct FilaCambios {
-    double cambio = 0;
-    QString estado;
-    QString version;
-};
 
 class Actualizador {
 public:
@@ -69,30 +52,30 @@ public:
     // The start: the update database and the installation are checked and
     // the list of programs is filled. False when the start stops (its message
     // has been shown). argumento is the command line's "A", "C" or empty.
-    bool Iniciar(const QString& argumento);
+    [[nodiscard]] bool Iniciar(const QString& argumento);
     bool HayBaseActualizacion() const { return hayBaseActualizacion_; }
     const QStringList& Programas() const { return programas_; }
 
     // Opens the program's database and the update database. False when one
     // could not be opened (the error box has been shown): nothing is offered.
-    bool Seleccionar(const QString& programa);
+    [[nodiscard]] bool Seleccionar(const QString& programa);
     const QString& Seleccionado() const { return seleccionado_; }
     bool EsCaja() const { return seleccionado_ == kCajaEnRed || seleccionado_ == kCajaSinRed; }
     bool Conectado() const;
     // Till only: today's station database in place of the till template.
-    bool UsarBaseEnUso(bool enUso);
+    [[nodiscard]] bool UsarBaseEnUso(bool enUso);
     // The database the run changes, as its path.
     const QString& RutaDestino() const { return rutaDestino_; }
 
-    VersionDestino LeerVersion();
-    std::vector<FilaCambios> LeerCambios();
+    basedatos::VersionDestino LeerVersion();
+    std::vector<basedatos::FilaCambios> LeerCambios();
 
     // Applies the pending changes and, for the back office, the fixed part.
     // True when nothing failed.
-    bool Actualizar();
+    [[nodiscard]] bool Actualizar();
     // Runs one change again (a failed one, from the grid). True when it is
     // now applied.
-    bool EjecutarCambio(double numero);
+    [[nodiscard]] bool EjecutarCambio(basedatos::NumeroCambio numero);
 
 private:
     void Proceso(const QString& linea);
@@ -104,8 +87,11 @@ private:
     void Conectar(const QString& ruta);
     void RenombrarCarpeta(const QString& carpeta, const QString& antigua, const QString& nueva);
     void CrearBaseVacia(const QString& ruta);
-    void CrearVersionYCambios();
-    bool AplicarCambio(const actualizacion::Cambio& cambio, bool reejecucion);
+    // Grants QUORVIADMON every right on the file as SYSDBA; a server's
+    // refusal is logged among the errors (the connection that follows may
+    // still work).
+    void OtorgarPermisos(const QString& ruta);
+    bool AplicarCambio(const basedatos::Cambio& cambio, bool reejecucion);
 
     void FormatosSugeridos();
     void ParteFija();
@@ -141,4 +127,4 @@ private:
     std::unique_ptr<fb::Database> actualizacion_;
 };
 
-}  // namespace actualiza
+}  // namespace actualizacion

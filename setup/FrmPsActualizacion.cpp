@@ -37,7 +37,7 @@ void TFrmPsActualizacion::TmrInicioTimer() {
             PrgAvance->setValue(porcentaje);
             LblMensaje->setText(texto);
         });
-    } catch (const fb::Error& e) {
+    } catch (const plataforma::Error& e) {
         // The run stops; the caller goes on with the database as it is.
         MensajeDlg(e.Mensaje(), {}, mtError, mbOK);
     }

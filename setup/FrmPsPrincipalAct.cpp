@@ -2,7 +2,7 @@
 
 #include "common/FncQuorvi.h"
 #include "setup/Actualizador.h"
-#include "setup/CambiosNumerados.h"
+#include "database/CambiosNumerados.h"
 
 #include <QAction>
 #include <QApplication>
@@ -99,7 +99,7 @@ TFrmPsPrincipalAct::TFrmPsPrincipalAct(const QString& argumento, const QString& 
         resize(720, 480);
     }
 
-    actualizador_ = std::make_unique<actualiza::Actualizador>(carpetaPrograma);
+    actualizador_ = std::make_unique<actualizacion::Actualizador>(carpetaPrograma);
     actualizador_->AlProceso([this, conArgumento](const QString& linea) {
         MemProceso->appendPlainText(linea);
         if (conArgumento)
@@ -142,7 +142,7 @@ int TFrmPsPrincipalAct::EjecutarConArgumento() {
     const int indice = caja ? 1 : 0;
     const QStringList& programas = actualizador_->Programas();
     const bool hay = indice < programas.size() &&
-                     (caja ? programas[indice] != actualiza::kAdministrador : programas[indice] == actualiza::kAdministrador);
+                     (caja ? programas[indice] != actualizacion::kAdministrador : programas[indice] == actualizacion::kAdministrador);
     if (!hay) {
         const QString texto = caja ? QStringLiteral("No esta instalado el modulo cajero. ")
                                    : QStringLiteral("No esta instalado el modulo administrador. ");
@@ -171,7 +171,7 @@ bool TFrmPsPrincipalAct::LstProgramasClick(int indice) {
     if (indice < 0 || indice >= actualizador_->Programas().size())
         return false;
     const QString programa = actualizador_->Programas()[indice];
-    const bool caja = programa != actualiza::kAdministrador;
+    const bool caja = programa != actualizacion::kAdministrador;
     ChkBaseEnUso->setVisible(caja);
     {
         const QSignalBlocker bloqueo(ChkBaseEnUso);
@@ -217,7 +217,7 @@ bool TFrmPsPrincipalAct::MniEjecutarCambioClick() {
     const int fila = GrdCambios->currentRow();
     const QTableWidgetItem* celda = fila >= 0 ? GrdCambios->item(fila, 0) : nullptr;
     const QTableWidgetItem* estado = fila >= 0 ? GrdCambios->item(fila, 1) : nullptr;
-    if (!celda || !estado || estado->text() != actualizacion::kFallo)
+    if (!celda || !estado || estado->text() != basedatos::kFallo)
         return false;
     MemProceso->clear();
     const bool bien = actualizador_->EjecutarCambio(celda->data(Qt::UserRole).toDouble());
@@ -230,11 +230,11 @@ bool TFrmPsPrincipalAct::MniEjecutarCambioClick() {
 
 void TFrmPsPrincipalAct::MostrarVersion() {
     try {
-        const actualiza::VersionDestino v = actualizador_->LeerVersion();
+        const basedatos::VersionDestino v = actualizador_->LeerVersion();
         LblVersion->setText(v.version);
         LblFecha->setText(v.fecha.isValid() ? v.fecha.toString(QStringLiteral("dd/MM/yyyy")) : QString());
-        LblCambio->setText(QStringLiteral("Cambio %1").arg(actualizacion::TextoCambio(v.cambio)));
-    } catch (const fb::Error& e) {
+        LblCambio->setText(QStringLiteral("Cambio %1").arg(basedatos::TextoCambio(v.cambio)));
+    } catch (const plataforma::Error& e) {
         MensajeDlg(e.Mensaje(), {}, mtError, mbOK);
     }
 }
@@ -245,7 +245,7 @@ void TFrmPsPrincipalAct::MostrarCambios() {
         const auto filas = actualizador_->LeerCambios();
         GrdCambios->setRowCount(int(filas.size()));
         for (int i = 0; i < int(filas.size()); ++i) {
-            auto* cambio = new QTableWidgetItem(actualizacion::TextoCambio(filas[i].cambio));
+            auto* cambio = new QTableWidgetItem(basedatos::TextoCambio(filas[i].cambio));
             cambio->setData(Qt::UserRole, filas[i].cambio);
             GrdCambios->setItem(i, 0, cambio);
             GrdCambios->setItem(i, 1, new QTableWidgetItem(filas[i].estado));
@@ -254,7 +254,7 @@ void TFrmPsPrincipalAct::MostrarCambios() {
         // Opened at its last row, the most recent change.
         if (!filas.empty())
             GrdCambios->setCurrentCell(int(filas.size()) - 1, 0);
-    } catch (const fb::Error& e) {
+    } catch (const plataforma::Error& e) {
         MensajeDlg(e.Mensaje(), {}, mtError, mbOK);
     }
     ActualizarMenu();
@@ -263,7 +263,7 @@ void TFrmPsPrincipalAct::MostrarCambios() {
 void TFrmPsPrincipalAct::ActualizarMenu() {
     const int fila = GrdCambios->currentRow();
     const QTableWidgetItem* estado = fila >= 0 ? GrdCambios->item(fila, 1) : nullptr;
-    MniEjecutarCambio->setEnabled(estado && estado->text() == actualizacion::kFallo);
+    MniEjecutarCambio->setEnabled(estado && estado->text() == basedatos::kFallo);
 }
 
 void TFrmPsPrincipalAct::GrdCambiosMenu(const QPoint& posicion) {

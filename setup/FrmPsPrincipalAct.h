@@ -17,7 +17,7 @@ class QPushButton;
 class QTabWidget;
 class QTableWidget;
 
-namespace actualiza {
+namespace actualizacion {
 class Actualizador;
 }
 
@@ -67,5 +67,5 @@ private:
 
     QString argumento_;
     bool iniciado_ = false;
-    std::unique_ptr<actualiza::Actualizador> actualizador_;
+    std::unique_ptr<actualizacion::Actualizador> actualizador_;
 };

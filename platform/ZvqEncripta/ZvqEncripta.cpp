@@ -16,6 +16,8 @@
 
 namespace {
 
+using plataforma::Registro;
+
 constexpr int kNonce = 12;
 constexpr int kEtiqueta = 16;
 constexpr int kLongitudClave = 32;

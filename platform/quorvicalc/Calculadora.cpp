@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+namespace plataforma {
+
 namespace {
 
 // Thousands separators in the integer part of a number being typed.
@@ -207,3 +209,5 @@ bool Calculadora::Tecla(QChar c) {
         return false;
     return true;
 }
+
+}  // namespace plataforma

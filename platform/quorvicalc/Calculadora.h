@@ -5,6 +5,8 @@
 // suite.
 #include <QString>
 
+namespace plataforma {
+
 class Calculadora {
 public:
     enum class Operacion { Ninguna, Suma, Resta, Producto, Division };
@@ -53,3 +55,5 @@ private:
     QString operacion_;
     QString error_;
 };
+
+}  // namespace plataforma

@@ -10,8 +10,8 @@
 
 TFrmCalculadora::TFrmCalculadora(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui::TFrmCalculadora>()) {
     ui_->setupUi(this);
-    using Op = Calculadora::Operacion;
-    Calculadora& c = calculadora_;
+    using Op = plataforma::Calculadora::Operacion;
+    plataforma::Calculadora& c = calculadora_;
     const std::pair<QPushButton*, std::function<void()>> acciones[] = {
         {ui_->Btn0, [&c] { c.Digito(0); }},
         {ui_->Btn1, [&c] { c.Digito(1); }},

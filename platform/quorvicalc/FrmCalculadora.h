@@ -17,7 +17,7 @@ public:
     explicit TFrmCalculadora(QWidget* parent = nullptr);
     ~TFrmCalculadora() override;
 
-    const Calculadora& Estado() const { return calculadora_; }
+    const plataforma::Calculadora& Estado() const { return calculadora_; }
 
 protected:
     void keyPressEvent(QKeyEvent* evento) override;
@@ -26,5 +26,5 @@ private:
     void Mostrar();
 
     std::unique_ptr<Ui::TFrmCalculadora> ui_;
-    Calculadora calculadora_;
+    plataforma::Calculadora calculadora_;
 };

@@ -3,7 +3,7 @@
 #include "common/FncQuorvi.h"
 #include "database/BasesDatos.h"
 #include "platform/FirebirdScript.h"
-#include "tests/database/ArchivosPrueba.h"
+#include "tests/support/ArchivosPrueba.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -271,8 +271,7 @@ INSTANTIATE_TEST_SUITE_P(Clases, DisenoBase, ::testing::ValuesIn(kClases),
 // Through a server the tool takes the account from ISC_USER and ISC_PASSWORD
 // and makes the same layout.
 TEST(Herramienta, CreaPorServidor) {
-    if (!prueba::HayServidor())
-        GTEST_SKIP() << "sin servidor Firebird de pruebas (QUORVI_TEST_SERVIDOR)";
+    QUORVI_REQUIERE_SERVIDOR();
     const fb::Conexion conexion = prueba::ConexionServidor(Ruta(prueba::CarpetaPrueba(), QStringLiteral("QVESTPS.PJQ")));
     const Salida s = Qvdb({QStringLiteral("template"), conexion.ruta});
     ASSERT_EQ(s.codigo, 0) << s.error.toStdString();

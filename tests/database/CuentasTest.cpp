@@ -5,16 +5,18 @@
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
+#include <ibase.h>
 
 #include <QFile>
 
 namespace {
 
+using namespace basedatos;
+
 class Cuentas : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!prueba::HayServidor())
-            GTEST_SKIP() << "sin servidor de pruebas (QUORVI_TEST_SERVIDOR)";
+        QUORVI_REQUIERE_SERVIDOR();
         carpeta_ = prueba::CarpetaPrueba();
         qputenv("QUORVI_REGISTRY", (carpeta_ + QStringLiteral("/registro.ini")).toLocal8Bit());
         servidor_ = qEnvironmentVariable("QUORVI_TEST_SERVIDOR");
@@ -80,7 +82,7 @@ TEST_F(Cuentas, CreaLasTresCuentasYElPublicoSoloLee) {
         ins.ExecQuery();
         FAIL() << "the public account could insert";
     } catch (const fb::Error& e) {
-        EXPECT_TRUE(e.Mensaje().contains(QStringLiteral("no permission"))) << e.what();
+        EXPECT_TRUE(e.TieneCodigo(isc_no_priv)) << e.what();
     }
 
     // Run again with the accounts in place: the passwords become the current ones.
@@ -95,7 +97,7 @@ TEST_F(Cuentas, CreaLasTresCuentasYElPublicoSoloLee) {
 TEST_F(Cuentas, VerificarDistingueClaveMalaDeServidorCaido) {
     EXPECT_TRUE(VerificarUsuarioServidor(servidor_, QStringLiteral("SYSDBA"), ClaveMotor()));
     EXPECT_FALSE(VerificarUsuarioServidor(servidor_, QStringLiteral("SYSDBA"), QStringLiteral("no-es")));
-    EXPECT_THROW(VerificarUsuarioServidor(QStringLiteral("127.0.0.1/1"), QStringLiteral("SYSDBA"), QStringLiteral("x")),
+    EXPECT_THROW((void)VerificarUsuarioServidor(QStringLiteral("127.0.0.1/1"), QStringLiteral("SYSDBA"), QStringLiteral("x")),
                  fb::Error);
     EXPECT_TRUE(mensajes_.isEmpty());
 }

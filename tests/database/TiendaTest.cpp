@@ -6,14 +6,18 @@
 #include "database/BasesDatos.h"
 #include "database/UntQuorvi_FB_Utilidades.h"
 #include "platform/FirebirdScript.h"
-#include "tests/database/ArchivosPrueba.h"
+#include "tests/support/ArchivosPrueba.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
+#include <ibase.h>
 
+#include <QFile>
 #include <QFileInfo>
 
 namespace {
+
+using namespace basedatos;
 
 using basedatos::PasoTienda;
 
@@ -70,17 +74,9 @@ basedatos::DatosTienda Datos(const QString& rutaComun) {
     return d;
 }
 
+// Rows with every value trimmed.
 QStringList Filas(fb::Database& db, const QString& sql) {
-    fb::Transaction tr(db);
-    fb::Query q(db, tr, sql);
-    QStringList filas;
-    for (q.ExecQuery(); !q.Eof(); q.Next()) {
-        QStringList valores;
-        for (int i = 0; i < q.FieldCount(); ++i)
-            valores << q.FieldAt(i).AsString().trimmed();
-        filas << valores.join(u'|');
-    }
-    return filas;
+    return prueba::Filas(db, sql, [](const fb::Field& f) { return f.AsString().trimmed(); });
 }
 
 QString Valor(fb::Database& db, const QString& sql) { return Filas(db, sql).value(0); }
@@ -129,8 +125,7 @@ const Creada& TiendaCreada() {
 class TiendaServidor : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!prueba::HayServidor())
-            GTEST_SKIP() << "sin servidor de pruebas (QUORVI_TEST_SERVIDOR)";
+        QUORVI_REQUIERE_SERVIDOR();
         ASSERT_TRUE(TiendaCreada().error.isEmpty()) << TiendaCreada().error.toStdString();
         db_.Open(prueba::ConexionServidor(TiendaCreada().ruta));
     }
@@ -162,7 +157,7 @@ TEST_F(TiendaServidor, LasTresCuentasYElPublicoSoloLee) {
         ins.ExecQuery();
         ADD_FAILURE() << "la cuenta pública pudo insertar";
     } catch (const fb::Error& e) {
-        EXPECT_TRUE(e.Mensaje().contains(QStringLiteral("no permission"))) << e.Mensaje().toStdString();
+        EXPECT_TRUE(e.TieneCodigo(isc_no_priv)) << e.what();
     }
 }
 
@@ -317,8 +312,8 @@ class ArchivoPrevio : public ::testing::TestWithParam<Ubicacion> {};
 // A second installation over an existing file stops with the installer's
 // message and leaves every byte of the file.
 TEST_P(ArchivoPrevio, NoSeBorraNiSeToca) {
-    if (GetParam().servidor && !prueba::HayServidor())
-        GTEST_SKIP() << "sin servidor de pruebas";
+    if (GetParam().servidor)
+        QUORVI_REQUIERE_SERVIDOR();
     CarpetaComun();
     const QString ruta = prueba::CarpetaPrueba() + QStringLiteral("/QVADPS01.PJQ");
     ASSERT_TRUE(prueba::Escribir(ruta, "la base de ayer"));
@@ -383,7 +378,7 @@ INSTANTIATE_TEST_SUITE_P(Casos, DatosInvalidos, ::testing::ValuesIn(kDatosMalos)
 struct Fallo {
     const char* nombre;
     const char* archivo;     // script replaced in the copy of the scripts; empty: none
-    const char* texto;
+    const char* texto;       // its new text; null: the script is taken away
     bool sinComun;           // the common database is not there
     const char* donde;       // part of the error's text
 };
@@ -394,13 +389,16 @@ class CreacionFallida : public ::testing::TestWithParam<Fallo> {};
 
 // A failing step stops the creation with its reason and takes the file away.
 TEST_P(CreacionFallida, InformaYNoDejaArchivo) {
-    if (!prueba::HayServidor())
-        GTEST_SKIP() << "sin servidor de pruebas";
+    QUORVI_REQUIERE_SERVIDOR();
     CarpetaComun();
     const QString carpeta = prueba::CarpetaPrueba();
     const QString scripts = prueba::CopiaScripts(carpeta);
     if (*GetParam().archivo) {
-        ASSERT_TRUE(prueba::Escribir(scripts + u'/' + QString::fromLatin1(GetParam().archivo), GetParam().texto));
+        const QString archivo = scripts + u'/' + QString::fromLatin1(GetParam().archivo);
+        if (GetParam().texto)
+            ASSERT_TRUE(prueba::Escribir(archivo, GetParam().texto));
+        else
+            ASSERT_TRUE(QFile::remove(archivo));
     }
     const QString comun = carpeta + QStringLiteral("/QUORVIXX.ZVQ");
     if (!GetParam().sinComun)
@@ -427,6 +425,9 @@ const Fallo kFallos[] = {
     {"ScriptDelMenu", "sql/menu.sql", "INSERT INTO MENUPRINCIPAL (NUMERO_OPCION) VALUES (;\n", false,
      "menu.sql, línea 1"},
     {"SinBaseComun", "", "", true, "QUORVIXX.ZVQ"},
+    // Regression: a shipped script that was missing was skipped, and the
+    // store was made without its triggers and views.
+    {"SinScriptDeObjetos", "sql/objetos.sql", nullptr, false, "objetos.sql"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Fallos, CreacionFallida, ::testing::ValuesIn(kFallos),

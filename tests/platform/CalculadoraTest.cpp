@@ -13,6 +13,8 @@
 
 namespace {
 
+using plataforma::Calculadora;
+
 [[maybe_unused]] const auto* const kEntorno = ::testing::AddGlobalTestEnvironment(new prueba::EntornoQt);
 
 // Keys typed as characters; B backspace, E clear entry, C clear all, S sign.

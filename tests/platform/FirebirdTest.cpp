@@ -1,4 +1,5 @@
 #include "platform/Firebird.h"
+#include "platform/FirebirdComprobaciones.h"
 #include "platform/FirebirdScript.h"
 #include "tests/support/TestSupport.h"
 
@@ -271,12 +272,12 @@ INSTANTIATE_TEST_SUITE_P(
         CasoParametros{"EXECUTE BLOCK (P INTEGER = :P) RETURNS (R INTEGER) AS BEGIN R = :P; SUSPEND; END",
                        "EXECUTE BLOCK (P INTEGER = ?) RETURNS (R INTEGER) AS BEGIN R = :P; SUSPEND; END", "P"},
         CasoParametros{"CREATE PROCEDURE X AS BEGIN Y = :Z; END", "CREATE PROCEDURE X AS BEGIN Y = :Z; END", ""},
-        CasoParametros{"SELECT A FROM T WHERE D = '12:30'", "SELECT A FROM T WHERE D = '12:30'", ""}));
+        CasoParametros{"SELECT A FROM T WHERE D = '12:30'", "SELECT A FROM T WHERE D = '12:30'", ""}),
+    [](const auto& i) { return prueba::NombreDeFila(i.param.sql); });
 
 // The embedded engine does not check passwords; the server does.
 TEST(FirebirdServidor, CreaYConectaPorElServidorLocal) {
-    if (!prueba::HayServidor())
-        GTEST_SKIP() << "sin servidor de pruebas (QUORVI_TEST_SERVIDOR)";
+    QUORVI_REQUIERE_SERVIDOR();
     const QString ruta = prueba::CarpetaPrueba() + QStringLiteral("/servidor.fdb");
     {
         fb::Database db;
@@ -303,7 +304,7 @@ TEST(FirebirdServidor, CreaYConectaPorElServidorLocal) {
         otra.Open(mala);
         FAIL() << "wrong password accepted";
     } catch (const fb::Error& e) {
-        EXPECT_TRUE(e.Mensaje().contains(QStringLiteral("password"))) << e.what();
+        EXPECT_TRUE(fb::EsAccesoRechazado(e)) << e.what();
     }
 }
 
@@ -311,21 +312,20 @@ TEST(FirebirdServidor, CreaYConectaPorElServidorLocal) {
 
 namespace {
 TEST(FirebirdServidor, VersionServidorDistingueClaveDeConexion) {
-    if (!prueba::HayServidor())
-        GTEST_SKIP() << "sin servidor de pruebas (QUORVI_TEST_SERVIDOR)";
+    QUORVI_REQUIERE_SERVIDOR();
     const QString servidor = qEnvironmentVariable("QUORVI_TEST_SERVIDOR");
     EXPECT_FALSE(fb::VersionServidor(servidor, QStringLiteral("SYSDBA"), qEnvironmentVariable("ISC_PASSWORD")).isEmpty());
     try {
         fb::VersionServidor(servidor, QStringLiteral("SYSDBA"), QStringLiteral("mala"));
         FAIL();
     } catch (const fb::Error& e) {
-        EXPECT_EQ(e.GDSCode(), 335544472L) << e.what();
+        EXPECT_TRUE(fb::EsAccesoRechazado(e)) << e.what();
     }
     try {
         fb::VersionServidor(QStringLiteral("127.0.0.1/1"), QStringLiteral("SYSDBA"), QStringLiteral("x"));
         FAIL();
     } catch (const fb::Error& e) {
-        EXPECT_NE(e.GDSCode(), 335544472L) << e.what();
+        EXPECT_FALSE(fb::EsAccesoRechazado(e)) << e.what();
     }
 }
 }  // namespace

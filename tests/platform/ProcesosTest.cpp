@@ -14,6 +14,8 @@
 
 namespace {
 
+using namespace plataforma;
+
 QString Leer(const QString& archivo) {
     QFile f(archivo);
     return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();

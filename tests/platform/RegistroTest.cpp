@@ -12,6 +12,9 @@
 
 namespace {
 
+using plataforma::ErrorRegistro;
+using plataforma::Registro;
+
 const QString kCajas = QStringLiteral("Software\\Quorvi\\Software Voviri De Venta Cajas");
 
 QString Archivo() { return prueba::CarpetaPrueba() + QStringLiteral("/registry.ini"); }
@@ -212,7 +215,7 @@ TEST(Registro, AlmacenQueNoSePuedeEscribirLevantaError) {
     // Its folder is a regular file, so nothing can be written there.
     Registro r(carpeta + QStringLiteral("/archivo/registry.ini"));
     EXPECT_FALSE(r.AbrirClave(kCajas, false));
-    EXPECT_THROW(r.AbrirClave(kCajas, true), ErrorRegistro);
+    EXPECT_THROW((void)r.AbrirClave(kCajas, true), ErrorRegistro);
     EXPECT_THROW(r.EscribirCadena(QStringLiteral("Caja"), QStringLiteral("01")), ErrorRegistro);
 }
 

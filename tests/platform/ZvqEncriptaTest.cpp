@@ -12,6 +12,8 @@
 
 namespace {
 
+using plataforma::Registro;
+
 const QString kSeguridad = QStringLiteral("Software\\Quorvi\\Seguridad");
 const QString kValorClave = QStringLiteral("ClaveCifrado");
 

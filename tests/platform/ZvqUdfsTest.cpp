@@ -50,8 +50,7 @@ protected:
 fb::Database* ZvqUdfs::db_ = nullptr;
 
 TEST_P(ZvqUdfs, DesdeSQL) {
-    if (qEnvironmentVariableIsEmpty("FIREBIRD"))
-        GTEST_SKIP() << "sin raíz privada de Firebird (FIREBIRD): la carpeta de UDF no está permitida";
+    QUORVI_REQUIERE_RAIZ_FIREBIRD();
     fb::Transaction tr(*db_);
     fb::Query q(*db_, tr,
                 QStringLiteral("SELECT %1 AS R FROM NOTA").arg(QString::fromLatin1(GetParam().expresion)));
@@ -71,6 +70,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Caso{"DIASDELMES(2024, 13)", 0}, Caso{"CODIFICARFECHANORMAL(30, 12, 1899)", 0},
                       Caso{"CODIFICARFECHANORMAL(1, 3, 2024)", 45352},
                       Caso{"CODIFICARFECHANORMAL(30, 2, 2024)", 0},
-                      Caso{"CHAR_LENGTH(BLOBASTRING(TEXTO))", 80}));
+                      Caso{"CHAR_LENGTH(BLOBASTRING(TEXTO))", 80}),
+    [](const auto& i) { return prueba::NombreDeFila(i.param.expresion); });
 
 }  // namespace

@@ -18,6 +18,8 @@ using prueba::RespuestaFalsa;
 
 namespace {
 
+using namespace plataforma;
+
 const QString kDatos = QStringLiteral(QUORVI_RELAY_DATOS);
 constexpr int kDeflate = 8;  // zip compression method
 const QString kEsperado = QStringLiteral(QUORVI_RELAY_ESPERADO);

@@ -2,7 +2,7 @@
 // standard output and error, and the boxes it writes unattended
 // (QUORVI_MENSAJES).
 #include "setup/Actualizador.h"
-#include "tests/setup/BasesPrueba.h"
+#include "tests/setup/ActualizacionPrueba.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>

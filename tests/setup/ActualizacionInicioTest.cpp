@@ -4,9 +4,11 @@
 #include "setup/Actualizador.h"
 #include "setup/FrmPsActualizacion.h"
 
+#include "common/ClavesRegistro.h"
 #include "platform/Mensajes.h"
 #include "platform/Registro.h"
-#include "tests/setup/BasesPrueba.h"
+#include "tests/setup/ActualizacionPrueba.h"
+#include "tests/support/EntornoQt.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -21,8 +23,9 @@ namespace {
 
 using prueba::Base;
 using prueba::Instalacion;
+using plataforma::Registro;
 
-[[maybe_unused]] const auto* const kEntorno = ::testing::AddGlobalTestEnvironment(prueba::NuevoEntornoQt());
+[[maybe_unused]] const auto* const kEntorno = ::testing::AddGlobalTestEnvironment(new prueba::EntornoQt);
 
 // Counts the progress windows that show and what they held at first.
 class Ventanas : public QObject {
@@ -180,8 +183,7 @@ TEST_F(Inicio, LaVentanaSoloSeMuestraConCambiosPendientes) {
 }
 
 TEST_F(Inicio, ConServidorLaCajaLeeLosCambiosDelServidor) {
-    if (!prueba::HayServidor())
-        GTEST_SKIP() << "sin servidor de pruebas (QUORVI_TEST_SERVIDOR)";
+    QUORVI_REQUIERE_SERVIDOR();
     const Instalacion i = prueba::Instalar(carpeta_, false, QStringLiteral("C"));
     prueba::CopiarBase(Base::PlantillaCompleta, i.Plantilla());
     // The local copy must be there, yet the changes come from the server's.
@@ -190,7 +192,7 @@ TEST_F(Inicio, ConServidorLaCajaLeeLosCambiosDelServidor) {
     prueba::CopiarBase(Base::ActualizacionPrueba, servidor + QStringLiteral("/dbupdate.aqw"));
     {
         Registro r;
-        ASSERT_TRUE(r.AbrirClave(actualiza::kClaveCajas, false));
+        ASSERT_TRUE(r.AbrirClave(kClaveRegistroCajas, false));
         r.EscribirCadena(QStringLiteral("Servidor"), qEnvironmentVariable("QUORVI_TEST_SERVIDOR"));
         r.EscribirCadena(QStringLiteral("BaseDatosServidor"), servidor);
     }

@@ -2,10 +2,11 @@
 // the accounts are set up before the till template is opened with them.
 #include "setup/Actualizador.h"
 
+#include "common/ClavesRegistro.h"
 #include "database/UntQuorvi_FB_Utilidades.h"
 #include "platform/Mensajes.h"
 #include "platform/Registro.h"
-#include "tests/setup/BasesPrueba.h"
+#include "tests/setup/ActualizacionPrueba.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,9 @@
 #include <QFileInfo>
 
 namespace {
+
+using namespace basedatos;
+using plataforma::Registro;
 
 using prueba::Base;
 
@@ -26,14 +30,13 @@ double CambioPorServidor(const QString& ruta) {
 }
 
 TEST(ActualizadorServidor, UnaCajaNuevaTomaLaClaveActualDelAdministradorYSeActualiza) {
-    if (!prueba::HayServidor())
-        GTEST_SKIP() << "sin servidor de pruebas (QUORVI_TEST_SERVIDOR)";
+    QUORVI_REQUIERE_SERVIDOR();
     const QString carpeta = prueba::CarpetaPrueba();
     const QString servidor = qEnvironmentVariable("QUORVI_TEST_SERVIDOR");
     const prueba::Instalacion i = prueba::Instalar(carpeta, false, QStringLiteral("L"));
     {
         Registro r;
-        ASSERT_TRUE(r.AbrirClave(actualiza::kClaveCajas, false));
+        ASSERT_TRUE(r.AbrirClave(kClaveRegistroCajas, false));
         r.EscribirCadena(QStringLiteral("Servidor"), servidor);
     }
     qputenv("QUORVI_SERVIDOR_LOCAL", servidor.toUtf8());
@@ -57,10 +60,10 @@ TEST(ActualizadorServidor, UnaCajaNuevaTomaLaClaveActualDelAdministradorYSeActua
         return m.resultados.value(m.porDefecto);
     });
     {
-        actualiza::Actualizador a(i.actualiza);
+        actualizacion::Actualizador a(i.actualiza);
         a.AlErrores([&](const QString& linea, const QString& causa) { errores << linea + causa; });
         ASSERT_TRUE(a.Iniciar(QStringLiteral("C")));
-        ASSERT_TRUE(a.Seleccionar(actualiza::kCajaSinRed)) << mensajes.join(u'\n').toStdString();
+        ASSERT_TRUE(a.Seleccionar(actualizacion::kCajaSinRed)) << mensajes.join(u'\n').toStdString();
         EXPECT_TRUE(a.Actualizar()) << errores.join(u'\n').toStdString();
     }
     plataforma::InstalarRespondedor({});

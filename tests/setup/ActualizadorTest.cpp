@@ -4,7 +4,7 @@
 #include "setup/Actualizador.h"
 
 #include "platform/Mensajes.h"
-#include "tests/setup/BasesPrueba.h"
+#include "tests/setup/ActualizacionPrueba.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -22,11 +22,11 @@ using prueba::Instalacion;
 class Actualizador : public prueba::PruebaConMensajes {
 protected:
     // A new run of the program on the machine.
-    std::unique_ptr<actualiza::Actualizador> Programa(const Instalacion& i, const QString& scripts = {}) {
+    std::unique_ptr<actualizacion::Actualizador> Programa(const Instalacion& i, const QString& scripts = {}) {
         proceso_.clear();
         errores_.clear();
         causas_.clear();
-        auto a = std::make_unique<actualiza::Actualizador>(i.actualiza, scripts);
+        auto a = std::make_unique<actualizacion::Actualizador>(i.actualiza, scripts);
         a->AlProceso([this](const QString& l) { proceso_ << l; });
         a->AlErrores([this](const QString& l, const QString& causa) {
             errores_ << l;
@@ -51,7 +51,7 @@ TEST_F(Actualizador, TiendaNuevaRecibeCadaCambioYUnaSegundaCorridaNoCambiaNada) 
     prueba::CopiarBase(Base::TiendaNueva, i.BaseTienda());
     prueba::CopiarBase(Base::Actualizacion, i.Actualizacion());
 
-    ASSERT_TRUE(Correr(i, actualiza::kAdministrador)) << errores_.join(u'\n').toStdString();
+    ASSERT_TRUE(Correr(i, actualizacion::kAdministrador)) << errores_.join(u'\n').toStdString();
     QStringList esperado;
     QStringList registros{QStringLiteral("35 Hecho 0,0,4,7")};
     const auto cambios = prueba::CambiosProyecto(QStringLiteral("tienda"));
@@ -79,7 +79,7 @@ TEST_F(Actualizador, TiendaNuevaRecibeCadaCambioYUnaSegundaCorridaNoCambiaNada) 
     }
 
     const QStringList antes = prueba::Contenido(i.BaseTienda());
-    ASSERT_TRUE(Correr(i, actualiza::kAdministrador)) << errores_.join(u'\n').toStdString();
+    ASSERT_TRUE(Correr(i, actualizacion::kAdministrador)) << errores_.join(u'\n').toStdString();
     EXPECT_EQ(proceso_, QStringList{QStringLiteral("Proceso terminado")});
     EXPECT_TRUE(errores_.isEmpty());
     EXPECT_EQ(prueba::Contenido(i.BaseTienda()), antes);
@@ -91,7 +91,7 @@ TEST_F(Actualizador, CambioQueFallaNoMueveLaVersionYElSiguienteCorre) {
     prueba::CopiarBase(Base::ActualizacionPrueba, i.Actualizacion());
     const double antes = prueba::CambioVersion(i.Plantilla());
 
-    EXPECT_FALSE(Correr(i, actualiza::kCajaSinRed));
+    EXPECT_FALSE(Correr(i, actualizacion::kCajaSinRed));
     EXPECT_EQ(proceso_, (QStringList{QStringLiteral("Cambio 9001 Tabla de prueba PRUEBA_UNO Hecho"),
                                      QStringLiteral("Cambio 9003 Bloque con variables Hecho"),
                                      QStringLiteral("Proceso terminado")}));
@@ -112,7 +112,7 @@ TEST_F(Actualizador, CambioQueFallaNoMueveLaVersionYElSiguienteCorre) {
     EXPECT_LT(antes, 9001);
 
     // The failed changes are left to the grid: a second run tries nothing.
-    EXPECT_TRUE(Correr(i, actualiza::kCajaSinRed));
+    EXPECT_TRUE(Correr(i, actualizacion::kCajaSinRed));
     EXPECT_EQ(proceso_, QStringList{QStringLiteral("Proceso terminado")});
     EXPECT_TRUE(errores_.isEmpty());
 }
@@ -121,11 +121,11 @@ TEST_F(Actualizador, EjecutarCambioAplicaElFallidoSinRetrocederLaVersion) {
     const Instalacion i = prueba::Instalar(carpeta_, false, QStringLiteral("L"));
     prueba::CopiarBase(Base::PlantillaCompleta, i.Plantilla());
     prueba::CopiarBase(Base::ActualizacionPrueba, i.Actualizacion());
-    EXPECT_FALSE(Correr(i, actualiza::kCajaSinRed));
+    EXPECT_FALSE(Correr(i, actualizacion::kCajaSinRed));
 
     auto a = Programa(i);
     ASSERT_TRUE(a->Iniciar({}));
-    ASSERT_TRUE(a->Seleccionar(actualiza::kCajaSinRed));
+    ASSERT_TRUE(a->Seleccionar(actualizacion::kCajaSinRed));
     // Still failing: logged with its cause.
     EXPECT_FALSE(a->EjecutarCambio(9002));
     ASSERT_EQ(errores_.size(), 1);
@@ -159,14 +159,14 @@ TEST_F(Actualizador, UnaFilaRepetidaSoloCuentaComoHechaSiElCambioYaSeHizo) {
         const Instalacion i = prueba::Instalar(carpeta, false, QStringLiteral("L"));
         prueba::CopiarBase(Base::PlantillaCompleta, i.Plantilla());
         prueba::CopiarBase(Base::ActualizacionPrueba, i.Actualizacion());
-        EXPECT_FALSE(Correr(i, actualiza::kCajaSinRed));
+        EXPECT_FALSE(Correr(i, actualizacion::kCajaSinRed));
         if (c.hechoAntes)  // applied by an earlier release under its own version
             prueba::Ejecutar(i.Plantilla(), {QStringLiteral("INSERT INTO CAMBIOS VALUES (9004, 'Hecho', '0.0.4.7')")});
         prueba::Ejecutar(i.Plantilla(), {QStringLiteral("UPDATE VERSION SET CAMBIO = 9003")});
 
         auto a = Programa(i);
         ASSERT_TRUE(a->Iniciar({}));
-        ASSERT_TRUE(a->Seleccionar(actualiza::kCajaSinRed));
+        ASSERT_TRUE(a->Seleccionar(actualizacion::kCajaSinRed));
         EXPECT_EQ(a->EjecutarCambio(9004), c.aplicado);
         ASSERT_EQ(errores_.size(), 1);
         EXPECT_TRUE(errores_[0].startsWith(c.error)) << errores_[0].toStdString();
@@ -190,7 +190,7 @@ TEST_F(Actualizador, ElNumeroDeCambioSeComparaConSusDecimales) {
                      {QStringLiteral("CREATE TABLE PRUEBA_UNO (CODIGO INTEGER NOT NULL PRIMARY KEY, NOMBRE VARCHAR(30))"),
                       QStringLiteral("UPDATE VERSION SET CAMBIO = 9001.5")});
 
-    EXPECT_FALSE(Correr(i, actualiza::kCajaSinRed));
+    EXPECT_FALSE(Correr(i, actualizacion::kCajaSinRed));
     EXPECT_EQ(proceso_, (QStringList{QStringLiteral("Cambio 9003 Bloque con variables Hecho"),
                                      QStringLiteral("Proceso terminado")}));
     EXPECT_EQ(errores_, (QStringList{QStringLiteral("Fallo cambio 9002 Fila en una tabla que aún no existe"),
@@ -216,11 +216,11 @@ TEST_F(Actualizador, ElInicioRevisaLaBaseDeActualizacionYLaInstalacion) {
     } casos[] = {
         {"sin_base", true, "", false, true, "", false, {}, {sinBase}},
         {"sin_biblioteca", false, "C", true, false, "", false, {}, {fueraDeLugar}},
-        {"administrador", true, "", true, true, "", true, {actualiza::kAdministrador}, {}},
-        {"ambos", true, "C", true, true, "", true, {actualiza::kAdministrador, actualiza::kCajaEnRed}, {}},
-        {"caja_con_C", false, "L", true, true, "C", true, {actualiza::kAdministrador, actualiza::kCajaSinRed}, {}},
-        {"caja_sin_argumento", false, "L", true, true, "", true, {actualiza::kCajaSinRed}, {}},
-        {"caja_de_otro_tipo", false, "-", true, true, "C", true, {actualiza::kAdministrador}, {}},
+        {"administrador", true, "", true, true, "", true, {actualizacion::kAdministrador}, {}},
+        {"ambos", true, "C", true, true, "", true, {actualizacion::kAdministrador, actualizacion::kCajaEnRed}, {}},
+        {"caja_con_C", false, "L", true, true, "C", true, {actualizacion::kAdministrador, actualizacion::kCajaSinRed}, {}},
+        {"caja_sin_argumento", false, "L", true, true, "", true, {actualizacion::kCajaSinRed}, {}},
+        {"caja_de_otro_tipo", false, "-", true, true, "C", true, {actualizacion::kAdministrador}, {}},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nombre);
@@ -274,7 +274,7 @@ TEST_F(Actualizador, LaSeleccionDelAdministrador) {
         }
         auto a = Programa(i);
         ASSERT_TRUE(a->Iniciar({}));
-        EXPECT_EQ(a->Seleccionar(actualiza::kAdministrador), c.abre);
+        EXPECT_EQ(a->Seleccionar(actualizacion::kAdministrador), c.abre);
         EXPECT_EQ(a->Conectado(), c.abre);
         QStringList esperados;
         for (const QString& m : c.mensajes)
@@ -299,8 +299,8 @@ TEST_F(Actualizador, CreaVersionYCambiosCuandoLaTiendaNoLosTiene) {
     prueba::Ejecutar(i.BaseTienda(), {QStringLiteral("DROP TABLE VERSION"), QStringLiteral("DROP TABLE CAMBIOS")});
     auto a = Programa(i);
     ASSERT_TRUE(a->Iniciar({}));
-    ASSERT_TRUE(a->Seleccionar(actualiza::kAdministrador));
-    const actualiza::VersionDestino v = a->LeerVersion();
+    ASSERT_TRUE(a->Seleccionar(actualizacion::kAdministrador));
+    const basedatos::VersionDestino v = a->LeerVersion();
     EXPECT_EQ(v.version, QStringLiteral("0.0.1.0"));
     EXPECT_EQ(v.cambio, 1);
     EXPECT_EQ(v.fecha, QDate::currentDate());
@@ -332,7 +332,7 @@ TEST_F(Actualizador, LaParteFijaReparaUnaVezYNoPierdeFotos) {
         QStringLiteral("INSERT INTO MENUUSR (NUMERO_OPCION, OPCION_PADRE, USUARIO) VALUES (150, 100, 1)"),
     });
 
-    ASSERT_TRUE(Correr(i, actualiza::kAdministrador)) << errores_.join(u'\n').toStdString();
+    ASSERT_TRUE(Correr(i, actualizacion::kAdministrador)) << errores_.join(u'\n').toStdString();
     EXPECT_TRUE(mensajes_.isEmpty()) << mensajes_.join(u'\n').toStdString();
     const struct {
         const char* consulta;
@@ -363,7 +363,7 @@ TEST_F(Actualizador, LaParteFijaReparaUnaVezYNoPierdeFotos) {
     // cities on every run; a photo loaded after the first run must stay too.
     prueba::Ejecutar(i.BaseTienda(), {QStringLiteral("UPDATE PRODUCTO SET FOTO = 'otra-foto'")});
     const QStringList antes = prueba::Contenido(i.BaseTienda());
-    ASSERT_TRUE(Correr(i, actualiza::kAdministrador)) << errores_.join(u'\n').toStdString();
+    ASSERT_TRUE(Correr(i, actualizacion::kAdministrador)) << errores_.join(u'\n').toStdString();
     EXPECT_EQ(prueba::Contenido(i.BaseTienda()), antes);
 }
 
@@ -385,7 +385,7 @@ TEST_F(Actualizador, MecanicaDeLaParteFija) {
     for (int corrida = 1; corrida <= 2; ++corrida) {
         SCOPED_TRACE(corrida);
         // The failing script is rolled back and logged; the steps after it run.
-        EXPECT_FALSE(Correr(i, actualiza::kAdministrador, scripts));
+        EXPECT_FALSE(Correr(i, actualizacion::kAdministrador, scripts));
         EXPECT_EQ(errores_, QStringList{QStringLiteral("Fallo script reafectacion.sql")});
         ASSERT_EQ(causas_.size(), 1);
         EXPECT_TRUE(causas_[0].contains(QStringLiteral("TABLA_QUE_NO_EXISTE"))) << causas_[0].toStdString();
@@ -421,7 +421,7 @@ TEST_F(Actualizador, UnaSentenciaSinGuardaQueFallaTerminaLaCorridaConSuError) {
     prueba::CopiarBase(Base::TiendaCompleta, i.BaseTienda());
     prueba::CopiarBase(Base::Actualizacion, i.Actualizacion());
     prueba::Ejecutar(i.BaseTienda(), {QStringLiteral("UPDATE ALMACEN SET CONSECUTIVO_COTIZACION = 'COT-1'")});
-    EXPECT_FALSE(Correr(i, actualiza::kAdministrador));
+    EXPECT_FALSE(Correr(i, actualizacion::kAdministrador));
     EXPECT_FALSE(proceso_.contains(QStringLiteral("Proceso terminado")));
     ASSERT_EQ(mensajes_.size(), 1);
     EXPECT_TRUE(mensajes_[0].startsWith(QStringLiteral("Error | No se pudo terminar la actualización de la base de datos.\r")))
@@ -438,8 +438,8 @@ TEST_F(Actualizador, SoloLaCajaEnRedRecibeLasTablasTerritoriales) {
         QString programa;
         bool territorial;
     } casos[] = {
-        {"C", actualiza::kCajaEnRed, true},
-        {"L", actualiza::kCajaSinRed, false},
+        {"C", actualizacion::kCajaEnRed, true},
+        {"L", actualizacion::kCajaSinRed, false},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.tipo);
@@ -458,12 +458,12 @@ TEST_F(Actualizador, LaBaseEnUsoEsLaDelDia) {
     const Instalacion i = prueba::Instalar(carpeta_, false, QStringLiteral("L"));
     prueba::CopiarBase(Base::PlantillaCompleta, i.Plantilla());
     prueba::CopiarBase(Base::ActualizacionPrueba, i.Actualizacion());
-    const QString delDia = i.caja + QStringLiteral("/BaseDeDatos/03%1.pjq").arg(QDate::currentDate().toString(QStringLiteral("ddMMyy")));
+    const QString delDia = i.caja + QStringLiteral("/BaseDeDatos/%1%2.pjq").arg(i.codigoCaja, QDate::currentDate().toString(QStringLiteral("ddMMyy")));
     prueba::CopiarBase(Base::PlantillaCompleta, delDia);
 
     auto a = Programa(i);
     ASSERT_TRUE(a->Iniciar({}));
-    ASSERT_TRUE(a->Seleccionar(actualiza::kCajaSinRed));
+    ASSERT_TRUE(a->Seleccionar(actualizacion::kCajaSinRed));
     EXPECT_EQ(a->RutaDestino(), i.Plantilla());
     ASSERT_TRUE(a->UsarBaseEnUso(true));
     EXPECT_EQ(a->RutaDestino(), delDia);

@@ -5,7 +5,8 @@
 
 #include "platform/Mensajes.h"
 #include "setup/Actualizador.h"
-#include "tests/setup/BasesPrueba.h"
+#include "tests/setup/ActualizacionPrueba.h"
+#include "tests/support/EntornoQt.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -29,7 +30,7 @@ namespace {
 using prueba::Base;
 using prueba::Instalacion;
 
-[[maybe_unused]] const auto* const kEntorno = ::testing::AddGlobalTestEnvironment(prueba::NuevoEntornoQt());
+[[maybe_unused]] const auto* const kEntorno = ::testing::AddGlobalTestEnvironment(new prueba::EntornoQt);
 
 class Ventana : public prueba::PruebaConMensajes {
 protected:
@@ -119,7 +120,7 @@ TEST_F(Ventana, LaBaseEnUsoCambiaElDestino) {
     prueba::CopiarBase(Base::PlantillaCompleta, i.Plantilla());
     prueba::CopiarBase(Base::ActualizacionPrueba, i.Actualizacion());
     const QString delDia =
-        i.caja + QStringLiteral("/BaseDeDatos/03%1.pjq").arg(QDate::currentDate().toString(QStringLiteral("ddMMyy")));
+        i.caja + QStringLiteral("/BaseDeDatos/%1%2.pjq").arg(i.codigoCaja, QDate::currentDate().toString(QStringLiteral("ddMMyy")));
     prueba::CopiarBase(Base::PlantillaCompleta, delDia);
     prueba::Ejecutar(delDia, {QStringLiteral("UPDATE VERSION SET CAMBIO = 77")});
 

@@ -1,5 +1,7 @@
 #include "tests/support/ServiciosPrueba.h"
 
+#include "tests/support/TestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <QDeadlineTimer>
@@ -18,14 +20,6 @@
 namespace prueba {
 
 namespace {
-
-QString CarpetaBase() {
-    QString base = qEnvironmentVariable("QUORVI_TEST_TMP");
-    if (base.isEmpty())
-        base = QDir::tempPath() + QStringLiteral("/quorvi-tests");
-    QDir().mkpath(base);
-    return base;
-}
 
 // Reads a delivered mail with Python's own mail parser.
 const char* const kAnalizador = R"(
@@ -69,7 +63,10 @@ while True:
 )";
 
 QTemporaryDir& CarpetaCertificado() {
-    static QTemporaryDir carpeta(CarpetaBase() + QStringLiteral("/certificado-XXXXXX"));
+    static QTemporaryDir carpeta = [] {
+        QDir().mkpath(CarpetaTemporal());
+        return QTemporaryDir(CarpetaTemporal() + QStringLiteral("/certificado-XXXXXX"));
+    }();
     return carpeta;
 }
 

@@ -1,23 +1,25 @@
 #include "tests/support/TestSupport.h"
 
+#include "database/UntQuorvi_FB_Utilidades.h"
 #include "platform/FirebirdScript.h"
-
-#include <gtest/gtest.h>
+#include "platform/Mensajes.h"
 
 #include <QDir>
 #include <QFile>
 
 namespace prueba {
 
+QString CarpetaTemporal() {
+    const QString base = qEnvironmentVariable("QUORVI_TEST_TMP");
+    return base.isEmpty() ? QDir::tempPath() + QStringLiteral("/quorvi-tests") : base;
+}
+
 QString CarpetaPrueba() {
-    QString base = qEnvironmentVariable("QUORVI_TEST_TMP");
-    if (base.isEmpty())
-        base = QDir::tempPath() + QStringLiteral("/quorvi-tests");
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     QString nombre = info ? QString::fromLatin1(info->test_suite_name()) + u'.' + QString::fromLatin1(info->name())
                           : QStringLiteral("global");
     nombre.replace(u'/', u'_');
-    QDir carpeta(base + u'/' + nombre);
+    QDir carpeta(CarpetaTemporal() + u'/' + nombre);
     carpeta.removeRecursively();
     QDir().mkpath(carpeta.path());
     return carpeta.absolutePath();
@@ -25,12 +27,17 @@ QString CarpetaPrueba() {
 
 bool HayServidor() { return !qEnvironmentVariableIsEmpty("QUORVI_TEST_SERVIDOR"); }
 
+bool BajoComandoDePruebas() { return !qEnvironmentVariableIsEmpty("QUORVI_COMANDO_PRUEBAS"); }
+
 fb::Conexion ConexionServidor(const QString& ruta) {
-    fb::Conexion c;
-    c.ruta = qEnvironmentVariable("QUORVI_TEST_SERVIDOR") + u':' + QDir(ruta).absolutePath();
-    c.usuario = QStringLiteral("SYSDBA");
-    c.clave = qEnvironmentVariable("ISC_PASSWORD");
-    return c;
+    return basedatos::ConexionCuenta(qEnvironmentVariable("QUORVI_TEST_SERVIDOR"), QDir(ruta).absolutePath(),
+                                     QStringLiteral("SYSDBA"), qEnvironmentVariable("ISC_PASSWORD"));
+}
+
+fb::Conexion ConexionLocal(const QString& ruta) {
+    // A test's file need not survive a crash, and a commit that waits for
+    // the disk costs a test far more than its work.
+    return basedatos::ConexionCuenta({}, ruta, QStringLiteral("SYSDBA"), {}, 0);
 }
 
 QString MensajeDeError(const std::function<void()>& accion) {
@@ -44,11 +51,87 @@ QString MensajeDeError(const std::function<void()>& accion) {
     return {};
 }
 
-fb::Conexion ConexionLocal(const QString& ruta) {
-    fb::Conexion c;
-    c.ruta = ruta;
-    c.usuario = QStringLiteral("SYSDBA");
-    return c;
+QStringList Filas(fb::Database& db, const QString& sql, const std::function<QString(const fb::Field&)>& texto) {
+    fb::Transaction tr(db);
+    fb::Query q(db, tr, sql);
+    q.ExecQuery();
+    QStringList filas;
+    for (; !q.Eof(); q.Next()) {
+        QStringList valores;
+        for (int i = 0; i < q.FieldCount(); ++i)
+            valores << (texto ? texto(q.FieldAt(i)) : q.FieldAt(i).AsString());
+        filas << valores.join(u'|');
+    }
+    q.Close();
+    tr.Commit();
+    return filas;
 }
+
+QString Valor(fb::Database& db, const QString& sql) {
+    fb::Transaction tr(db);
+    fb::Query q(db, tr, sql);
+    q.ExecQuery();
+    const QString valor = q.Eof() ? QString() : q.FieldAt(0).AsString();
+    q.Close();
+    tr.Commit();
+    return valor;
+}
+
+std::string NombreDeFila(const QString& texto) {
+    const QString simple = texto.normalized(QString::NormalizationForm_D);
+    std::string nombre;
+    const auto separar = [&nombre] {
+        if (!nombre.empty() && nombre.back() != '_')
+            nombre += '_';
+    };
+    const auto palabra = [&](const char* p) {
+        separar();
+        nombre += p;
+        nombre += '_';
+    };
+    for (qsizetype i = 0; i < simple.size(); ++i) {
+        const QChar c = simple[i];
+        if (c.unicode() < 128 && c.isLetterOrNumber())
+            nombre += char(c.unicode());
+        else if (c.category() == QChar::Mark_NonSpacing)
+            continue;
+        else if (c == u'<')
+            palabra("menor");
+        else if (c == u'>')
+            palabra("mayor");
+        else if (c == u'=')
+            palabra("igual");
+        else if (c == u'*')
+            palabra("por");
+        else if (c == u'+')
+            palabra("mas");
+        else if (c == u'-' && i + 1 < simple.size() && simple[i + 1].isDigit() &&
+                 (i == 0 || !simple[i - 1].isLetterOrNumber()))
+            palabra("menos");
+        else
+            separar();
+    }
+    while (!nombre.empty() && nombre.back() == '_')
+        nombre.pop_back();
+    return nombre.empty() ? std::string("vacio") : nombre;
+}
+
+std::string NombreDeFila(const char* texto) { return NombreDeFila(QString::fromUtf8(texto ? texto : "")); }
+
+std::string NombreDeConsulta(const char* sql) {
+    const QString texto = QString::fromUtf8(sql);
+    const qsizetype desde = texto.indexOf(QLatin1String("FROM "), 0, Qt::CaseInsensitive);
+    return NombreDeFila(desde < 0 ? texto : texto.mid(desde + 5));
+}
+
+void PruebaConMensajes::SetUp() {
+    carpeta_ = CarpetaPrueba();
+    plataforma::InstalarRespondedor([this](const plataforma::Mensaje& m) {
+        mensajes_ << m.titulo + QStringLiteral(" | ") + m.texto;
+        return m.resultados.value(m.porDefecto);
+    });
+}
+
+void PruebaConMensajes::TearDown() { plataforma::InstalarRespondedor({}); }
 
 }  // namespace prueba

@@ -199,7 +199,8 @@ INSTANTIATE_TEST_SUITE_P(
         CasoFalta{"UPDATE CUENTA_DOCUMENTO SET DEBITO = '' WHERE CLASIFICACION = '501' AND TIPO = 'EB';", -1,
                   "Falta cuenta de débito de clasificación (501) y tipo de documento (EB)"},
         CasoFalta{"UPDATE CUENTA_DOCUMENTO SET CREDITO = NULL WHERE CLASIFICACION = '502' AND TIPO = 'ST';", -1,
-                  "Falta cuenta de crédito de clasificación (502) y tipo de documento (ST)"}));
+                  "Falta cuenta de crédito de clasificación (502) y tipo de documento (ST)"}),
+    [](const auto& i) { return prueba::NombreDeFila(i.param.mensaje) + (i.param.modo ? "_NIIF" : ""); });
 
 TEST_F(Asientos, ResumenDeInventario) {
     Ejecutar(QString::fromLatin1(kGeneraAsientoInv));
@@ -304,7 +305,8 @@ INSTANTIATE_TEST_SUITE_P(
                      QStringLiteral("POS-11|D|N13551801|13.8|1001|RETE ICA FACTURA No. POS-11|1|1"),
                      QStringLiteral("POS-11|D|N11050501|2000|1001|VENTA Efectivo FACTURA No. POS-11|1|1"),
                      QStringLiteral("POS-11|C|N41350501|2000|1001|VENTA FACTURA No. POS-11|1|1"),
-                     QStringLiteral("POS-11|D|N11100501|247.2|1001|VENTA Tarjeta Débito FACTURA No. POS-11|1|1")}}));
+                     QStringLiteral("POS-11|D|N11100501|247.2|1001|VENTA Tarjeta Débito FACTURA No. POS-11|1|1")}}),
+    [](const auto& i) { return prueba::NombreDeFila(i.param.donde) + (i.param.niif ? "_NIIF" : ""); });
 
 TEST_F(Asientos, DetalladoSinCostoDeVentas) {
     EXPECT_EQ(Filas(QStringLiteral("SELECT COUNT(*) FROM GENERA_ASIENTO_DETALLADO('2024-08-01', '2024-08-31', 1, "
@@ -407,6 +409,7 @@ INSTANTIATE_TEST_SUITE_P(
                          "FALTA CUENTA DE DEBITO DE CLASIFICACION (501) Y TIPO DE DOCUMENTO (EB)"},
         CasoFalta{"UPDATE CUENTA_DOCUMENTO SET CREDITO_NIIF = '' WHERE CLASIFICACION = '501' AND TIPO = 'EB';",
                          1, "FALTA CUENTA DE CREDITO NIIF DE CLASIFICACION (501) Y TIPO DE DOCUMENTO (EB)"},
-        CasoFalta{"UPDATE ALMACEN SET CUENTA_ANTICIPOS = '';", 0, "FALTA CUENTA ANTICIPOS"}));
+        CasoFalta{"UPDATE ALMACEN SET CUENTA_ANTICIPOS = '';", 0, "FALTA CUENTA ANTICIPOS"}),
+    [](const auto& i) { return prueba::NombreDeFila(i.param.mensaje) + (i.param.modo ? "_NIIF" : ""); });
 
 }  // namespace

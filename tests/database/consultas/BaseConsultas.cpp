@@ -1,12 +1,10 @@
 #include "tests/database/consultas/BaseConsultas.h"
 
-#include "database/BasesDatos.h"
 #include "platform/FirebirdScript.h"
-#include "tests/database/ArchivosPrueba.h"
+#include "tests/support/ArchivosPrueba.h"
+#include "tests/support/BasesCompartidas.h"
 #include "tests/support/TestSupport.h"
 
-#include <QCoreApplication>
-#include <QDir>
 #include <QFile>
 #include <QMap>
 
@@ -16,7 +14,11 @@ namespace consultas {
 
 namespace {
 
-const QString kScripts = QStringLiteral(QUORVI_FUENTE "/database");
+// The folder of the program's data sets, made fresh for it.
+QString CarpetaPlantillas() {
+    static const QString carpeta = prueba::CarpetaCompartida(QStringLiteral("consultas.plantillas"));
+    return carpeta;
+}
 
 // Catalog rows every data set builds on, over the installation's seed rows
 // (payment means 1 to 6, unit 1, till 1, shift 1, cashier 2): the store's
@@ -86,39 +88,11 @@ INSERT INTO FUNDACION (CODIGO, DESCRIPCION, IDENTIFICACION, CUENTA_CONTABLE, CUE
   VALUES (1, 'FUNDACION NIÑOS', '800999', '28150501', 'N28150501');
 )";
 
-QString CarpetaPlantillas() {
-    QString base = qEnvironmentVariable("QUORVI_TEST_TMP");
-    if (base.isEmpty())
-        base = QDir::tempPath() + QStringLiteral("/quorvi-tests");
-    const QString carpeta =
-        base + QStringLiteral("/consultas-plantillas-%1").arg(QCoreApplication::applicationPid());
-    // Made fresh for the program and taken away when it ends.
-    static const struct Carpeta {
-        explicit Carpeta(const QString& ruta) : ruta(ruta) {
-            QDir(ruta).removeRecursively();
-            QDir().mkpath(ruta);
-        }
-        ~Carpeta() { QDir(ruta).removeRecursively(); }
-        QString ruta;
-    } plantillas(carpeta);
-    return plantillas.ruta;
-}
-
-// The store database as the installation creates it (embedded, with the
-// program's own settings store), plus the catalog rows; made once.
+// The shared store database (tests/support/BasesCompartidas.h) plus the
+// catalog rows; made once per program.
 QString BaseComun() {
     static const QString ruta = [] {
-        const QString carpeta = prueba::CarpetaCompartida(QStringLiteral("consultas.compartida"));
-        const QString comun = carpeta + QStringLiteral("/QUORVIXX.ZVQ");
-        basedatos::CrearBaseComun(prueba::ConexionLocal(comun), kScripts);
-        basedatos::DatosTienda datos;
-        datos.almacen = {1, QStringLiteral("TIENDA CENTRO"), QStringLiteral("900123456"), QStringLiteral("1")};
-        datos.periodoInicial = QDate(2023, 1, 1);
-        datos.claveAdministrador = QStringLiteral("administrador-1");
-        datos.claveCajero = QStringLiteral("cajero-2");
-        datos.rutaComun = comun;
-        const QString archivo = CarpetaPlantillas() + QStringLiteral("/tienda.fdb");
-        basedatos::CrearBaseDatosTienda({}, archivo, datos, kScripts);
+        const QString archivo = prueba::CopiarBase(prueba::Base::Tienda, CarpetaPlantillas() + QStringLiteral("/tienda.fdb"));
         fb::Database db;
         db.Open(prueba::ConexionLocal(archivo));
         fb::Script(db).Ejecutar(QString::fromUtf8(kCatalogos));
@@ -134,18 +108,18 @@ QString BaseConjunto(const char* conjunto, const char* datos) {
     static QMap<QString, QString> fallidas;
     const QString nombre = QString::fromLatin1(conjunto);
     if (fallidas.contains(nombre))
-        throw fb::Error(fallidas.value(nombre));
+        throw plataforma::Error(fallidas.value(nombre));
     if (!hechas.contains(nombre)) try {
         const QString archivo = CarpetaPlantillas() + u'/' + nombre + QStringLiteral(".fdb");
         QFile::remove(archivo);
         if (!QFile::copy(BaseComun(), archivo))
-            throw fb::Error(QStringLiteral("No se pudo copiar la base de prueba a %1").arg(archivo));
+            throw plataforma::Error(QStringLiteral("No se pudo copiar la base de prueba a %1").arg(archivo));
         fb::Database db;
         db.Open(prueba::ConexionLocal(archivo));
         fb::Script(db).Ejecutar(QString::fromUtf8(datos), nombre);
         db.Close();
         hechas.insert(nombre, archivo);
-    } catch (const fb::Error& e) {
+    } catch (const plataforma::Error& e) {
         fallidas.insert(nombre, e.Mensaje());
         throw;
     }
@@ -175,12 +149,11 @@ QString Texto(const fb::Field& f) {
 }  // namespace
 
 void BaseConsultas::SetUp() {
-    if (qEnvironmentVariableIsEmpty("FIREBIRD"))
-        GTEST_SKIP() << "sin raíz privada de Firebird (FIREBIRD): la carpeta de UDF no está permitida";
+    QUORVI_REQUIERE_RAIZ_FIREBIRD();
     QString origen;
     try {
         origen = BaseConjunto(conjunto_.nombre, conjunto_.datos);
-    } catch (const fb::Error& e) {
+    } catch (const plataforma::Error& e) {
         FAIL() << "no se pudo preparar la base de prueba: " << e.Mensaje().toStdString();
     }
     const QString ruta = prueba::CarpetaPrueba() + QStringLiteral("/tienda.fdb");
@@ -195,21 +168,7 @@ void BaseConsultas::TearDown() {
 
 void BaseConsultas::Ejecutar(const QString& sql) { fb::Script(db_).Ejecutar(sql); }
 
-QStringList BaseConsultas::Filas(const QString& sql) {
-    fb::Transaction tr(db_);
-    fb::Query q(db_, tr, sql);
-    q.ExecQuery();
-    QStringList filas;
-    for (; !q.Eof(); q.Next()) {
-        QStringList valores;
-        for (int i = 0; i < q.FieldCount(); ++i)
-            valores << Texto(q.FieldAt(i));
-        filas << valores.join(u'|');
-    }
-    q.Close();
-    tr.Commit();
-    return filas;
-}
+QStringList BaseConsultas::Filas(const QString& sql) { return prueba::Filas(db_, sql, Texto); }
 
 double BaseConsultas::Numero(const QString& sql) {
     fb::Transaction tr(db_);

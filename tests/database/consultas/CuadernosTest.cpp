@@ -67,7 +67,8 @@ INSTANTIATE_TEST_SUITE_P(
         // A month earlier PEDRO's and MARIA's debits are not due yet.
         CasoFilas{"SELECT EDAD, VALOR_VENCIDO, VALOR_POR_VENCER FROM RESUMEN_CLIENTES(1, '2024-05-31', 1)",
                   {QStringLiteral("1 a 30 días|0|60"), QStringLiteral("Mas de 90 días|50|0"),
-                   QStringLiteral("61 a 90 días|0|0"), QStringLiteral("31 a 60 días|100|0")}}));
+                   QStringLiteral("61 a 90 días|0|0"), QStringLiteral("31 a 60 días|100|0")}}),
+    [](const auto& i) { return prueba::NombreDeConsulta(i.param.sql); });
 
 INSTANTIATE_TEST_SUITE_P(
     Listas, Cuaderno,
@@ -101,7 +102,8 @@ INSTANTIATE_TEST_SUITE_P(
                    QStringLiteral("Mayo de 2024|300|0|150|150")}},
         CasoFilas{"SELECT PERIODO, SALDO_INICIAL, SALDO_FINAL "
                   "FROM RESUMEN_TERCEROS('1', '2024-06-01', '2024-06-30', 'P', '800100')",
-                  {QStringLiteral("Junio de 2024|500|300")}}));
+                  {QStringLiteral("Junio de 2024|500|300")}}),
+    [](const auto& i) { return prueba::NombreDeConsulta(i.param.sql); });
 
 INSTANTIATE_TEST_SUITE_P(
     Estados, Cuaderno,
@@ -129,7 +131,8 @@ INSTANTIATE_TEST_SUITE_P(
                    QStringLiteral("2024-05-01|CAJERO|EB  00000007|FC00000123|2024-05-31|500|0|Factura de compra|"
                                   "2024-05-01|500"),
                    QStringLiteral("2024-06-05|CAJERO||CE00000001|-|0|200|Pago|2024-06-05|300"),
-                   QStringLiteral("-| |-| |-|-|-|Saldo Final: a la fecha (30/Jun/2024)|-|300")}}));
+                   QStringLiteral("-| |-| |-|-|-|Saldo Final: a la fecha (30/Jun/2024)|-|300")}}),
+    [](const auto& i) { return prueba::NombreDeConsulta(i.param.sql); });
 
 struct CasoSaldo {
     const char* llamada;
@@ -160,7 +163,8 @@ INSTANTIATE_TEST_SUITE_P(
                                 "0|70|0"},
                       CasoSaldo{"SALDO_CUADERNO_PROVEEDOR(1, '800100', NULL, NULL, 1, '2024-06-30')", "300|300"},
                       CasoSaldo{"SALDO_CUADERNO_PROVEEDOR(1, '800100', '2024-06-01', '2024-06-30', 0, '2024-06-30')",
-                                "0|-200"}));
+                                "0|-200"}),
+    [](const auto& i) { return prueba::NombreDeFila(i.param.llamada); });
 
 TEST_F(Cuadernos, ListaDeAlmacenesConComillaRechazada) {
     const QString error =

@@ -122,7 +122,8 @@ INSTANTIATE_TEST_SUITE_P(
         CasoPeriodo{"2024-03-15", "2024-03-31", "20|2200|0|2|90|220|18|2070|115|18|BLANCO"},
         CasoPeriodo{"2024-02-01", "2024-02-29", "20|2000|0|4|0|400|16|1600|100|16|BLANCO"},
         // A time of day in the last date still counts that whole day.
-        CasoPeriodo{"2024-03-15", "2024-03-20 08:30:00", "20|2200|0|2|0|220|18|1980|110|18|BLANCO"}));
+        CasoPeriodo{"2024-03-15", "2024-03-20 08:30:00", "20|2200|0|2|0|220|18|1980|110|18|BLANCO"}),
+    [](const auto& i) { return prueba::NombreDeFila(QString::fromLatin1(i.param.desde) + u' ' + QString::fromLatin1(i.param.hasta)); });
 
 TEST_F(Inventario, SinSaldosDelAnoAbreConLosMovimientos) {
     Ejecutar(QStringLiteral("DELETE FROM SALDOS_INVENTARIO WHERE CODIGO = 102;"));
@@ -167,7 +168,8 @@ INSTANTIATE_TEST_SUITE_P(Casos, Topes,
                          ::testing::Values(CasoTopes{100, "5|50|10|18|18"}, CasoTopes{108, "0|0|0|-3|-3"},
                                            CasoTopes{107, "0|0|0|0|0"},
                                            // Code 0 is not a product of the lists.
-                                           CasoTopes{0, nullptr}));
+                                           CasoTopes{0, nullptr}),
+    [](const auto& i) { return "producto_" + std::to_string(i.param.codigo); });
 
 struct CasoPrecio {
     int codigo;
@@ -192,7 +194,8 @@ INSTANTIATE_TEST_SUITE_P(Casos, PrecioSinImpuestos,
                              CasoPrecio{103, "1000|1240|0|0"}, CasoPrecio{104, "1000|1240|0|0"},
                              CasoPrecio{105, "1000|1080|0|0"}, CasoPrecio{106, "1000|1050|0|0"},
                              // VAT not included: the price as stored.
-                             CasoPrecio{107, "1000|1000|0|0"}));
+                             CasoPrecio{107, "1000|1000|0|0"}),
+    [](const auto& i) { return "producto_" + std::to_string(i.param.codigo); });
 
 TEST_F(Inventario, ResumenDelAlmacen) {
     // Value on 29 Feb 1,600; March: purchases 600 + 150 + 600 + 20, cost of

@@ -133,7 +133,8 @@ INSTANTIATE_TEST_SUITE_P(
                          QStringLiteral("2|TIENDA NORTE|100|0|0|0|100|0")}},
         CasoFilas{"SELECT COD_ALMACEN, TOTAL FROM MODALIDAD_PAGO_FECHA('2024-06-01', '2024-06-30', 2)",
                         {QStringLiteral("2|100")}},
-        CasoFilas{"SELECT COD_ALMACEN FROM MODALIDAD_PAGO_FECHA('2024-07-01', '2024-07-31', -1)", {}}));
+        CasoFilas{"SELECT COD_ALMACEN FROM MODALIDAD_PAGO_FECHA('2024-07-01', '2024-07-31', -1)", {}}),
+    [](const auto& i) { return prueba::NombreDeConsulta(i.param.sql); });
 
 TEST_F(Ventas, MovimientoParaInterfaz) {
     EXPECT_EQ(Filas(QStringLiteral("SELECT NUMERO_FACTURA, CODIGO_CONCEPTO, VALOR_DESCUENTO, NETO, ID_CLIENTE, "
@@ -192,7 +193,8 @@ INSTANTIATE_TEST_SUITE_P(Casos, TransaccionesDelMes,
                                            CasoMes{3, "2024", 2}, CasoMes{4, "2024", 1.2}, CasoMes{5, "2024", 1},
                                            CasoMes{6, "2024", 0}, CasoMes{7, "2024", 2100}, CasoMes{7, "NULL", 2600},
                                            CasoMes{8, "2024", 10}, CasoMes{9, "2024", 2}, CasoMes{10, "2024", 3},
-                                           CasoMes{11, "2024", 0}));
+                                           CasoMes{11, "2024", 0}),
+    [](const auto& i) { return "criterio_" + std::to_string(i.param.criterio) + "_" + prueba::NombreDeFila(i.param.ano); });
 
 TEST_F(Ventas, EstadisticasMensualesEnOrden) {
     EXPECT_EQ(Filas(QStringLiteral("SELECT CRITERIO, MAYO, JUNIO, TOTAL FROM VENTAS_MENSUALES(2024)")),
@@ -241,7 +243,8 @@ INSTANTIATE_TEST_SUITE_P(
                           {QStringLiteral("5|100|0|100|0|100|1|40|60|60|150"),
                            QStringLiteral("501|0|0|0|0|0|0|0|0|0|0"),
                            QStringLiteral("502|100|0|100|0|100|1|40|60|60|150"),
-                           QStringLiteral("6|0|0|0|0|0|0|0|0|0|0")}}));
+                           QStringLiteral("6|0|0|0|0|0|0|0|0|0|0")}}),
+    [](const auto& i) { return "almacenes_" + prueba::NombreDeFila(i.param.almacenes); });
 
 TEST_F(Ventas, VentasPorArticulo) {
     // JUGO was only returned: its gross sales are not above 0.
@@ -253,6 +256,7 @@ TEST_F(Ventas, VentasPorArticulo) {
 }
 
 struct CasoLista {
+    const char* nombre;
     const char* lista;
     bool valida;
 };
@@ -269,9 +273,12 @@ TEST_P(ListaDeAlmacenes, SoloDigitosYComas) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Casos, ListaDeAlmacenes,
-                         ::testing::Values(CasoLista{"1", true}, CasoLista{"1,2", true}, CasoLista{"", true},
-                                           CasoLista{"1,,2", true}, CasoLista{"1'", false},
-                                           CasoLista{"1) OR (1=1", false}, CasoLista{"1;2", false},
-                                           CasoLista{"1234567890", false}));
+                         ::testing::Values(CasoLista{"uno", "1", true}, CasoLista{"dos", "1,2", true},
+                                           CasoLista{"vacia", "", true}, CasoLista{"coma_doble", "1,,2", true},
+                                           CasoLista{"comilla", "1'", false},
+                                           CasoLista{"condicion_inyectada", "1) OR (1=1", false},
+                                           CasoLista{"punto_y_coma", "1;2", false},
+                                           CasoLista{"codigo_de_diez_cifras", "1234567890", false}),
+                         [](const auto& i) { return std::string(i.param.nombre); });
 
 }  // namespace

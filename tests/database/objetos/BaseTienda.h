@@ -1,7 +1,8 @@
 #pragma once
-// A store database built from the source tree's scripts once per test
-// program, with a few catalog rows; every test works on its own copy.
+// The shared store database (tests/support/BasesCompartidas.h) with a few
+// catalog rows, made once per test program; every test works on its own copy.
 #include "platform/Firebird.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -16,9 +17,6 @@ QString CarpetaBaseDatos();
 // Runs the fixture's statements (";"-separated, SET TERM allowed).
 void EjecutarScript(fb::Database& db, const QString& sql);
 
-// Every row of a select as "value|value|...", numbers without trailing zeros.
-QStringList Filas(fb::Database& db, const QString& sql);
-
 class Tienda : public ::testing::Test {
 protected:
     void SetUp() override;
@@ -27,7 +25,7 @@ protected:
     void Ejecutar(const QString& sql) { EjecutarScript(db_, sql); }
     QStringList Filas(const QString& sql) { return prueba::Filas(db_, sql); }
     // The first column of the first row, empty when there is none.
-    QString Valor(const QString& sql);
+    QString Valor(const QString& sql) { return prueba::Valor(db_, sql); }
     // The engine's message of the error the statements (or a select) raise;
     // empty when they run.
     QString Error(const QString& sql);

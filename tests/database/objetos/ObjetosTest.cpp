@@ -394,6 +394,8 @@ TEST_F(Tienda, CabeceraDeKitSigueAlTipoDelProducto) {
 // ---- Menu rights ----
 
 TEST_F(Tienda, PermisosDelMenu) {
+    // The installation's menu goes: the test's two options are the whole menu.
+    Ejecutar(QStringLiteral("DELETE FROM ACCESOS; DELETE FROM MENUUSR; DELETE FROM MENUPRINCIPAL;"));
     Ejecutar(QStringLiteral("INSERT INTO MENUPRINCIPAL (NUMERO_OPCION, OPCION_PADRE, NOMBRE_OPCION) VALUES (200, -1, "
                             "'VENTAS');"
                             "INSERT INTO MENUPRINCIPAL (NUMERO_OPCION, OPCION_PADRE, NOMBRE_OPCION) VALUES (201, 200, "
@@ -510,11 +512,11 @@ INSTANTIATE_TEST_SUITE_P(Casos, Substr,
                                            CasoSubstr{"SUBSTR('EB  00000001', 0, 2)", "[EB]"},
                                            CasoSubstr{"SUBSTR('EB  00000001', 5, 3)", "[]"},
                                            CasoSubstr{"SUBSTR('EB', 2, 40)", "[B]"},
-                                           CasoSubstr{"COALESCE(SUBSTR(NULL, 1, 2), 'nulo')", "[nulo]"}));
+                                           CasoSubstr{"COALESCE(SUBSTR(NULL, 1, 2), 'nulo')", "[nulo]"}),
+    [](const auto& i) { return prueba::NombreDeFila(i.param.expresion); });
 
 TEST(ScriptObjetos, UnaSentenciaQueFallaSeDetieneConSuLinea) {
-    if (qEnvironmentVariableIsEmpty("FIREBIRD"))
-        GTEST_SKIP() << "sin raíz privada de Firebird (FIREBIRD)";
+    QUORVI_REQUIERE_RAIZ_FIREBIRD();
     const QString archivo = prueba::CarpetaBaseDatos() + QStringLiteral("/sql/objetos.sql");
     QFile f(archivo);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));

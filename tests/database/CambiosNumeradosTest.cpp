@@ -1,4 +1,4 @@
-#include "setup/CambiosNumerados.h"
+#include "database/CambiosNumerados.h"
 
 #include "tests/support/TestSupport.h"
 
@@ -22,7 +22,7 @@ TEST(TextoCambio, ElDecimalMasCortoQueDevuelveElNumeroGuardado) {
         {-2.5, "-2.5"},
     };
     for (const auto& c : casos)
-        EXPECT_EQ(actualizacion::TextoCambio(c.numero), QString::fromLatin1(c.texto)) << c.texto;
+        EXPECT_EQ(basedatos::TextoCambio(c.numero), QString::fromLatin1(c.texto)) << c.texto;
 }
 
 }  // namespace

@@ -1,0 +1,39 @@
+#include "platform/FirebirdComprobaciones.h"
+
+#include <ibase.h>
+
+#include <cerrno>
+
+namespace fb {
+
+bool EsDuplicado(const Error& error) {
+    return error.TieneCodigo(isc_no_dup) || error.TieneCodigo(isc_unique_key_violation);
+}
+
+bool EsAccesoRechazado(const Error& error) { return error.TieneCodigo(isc_login); }
+
+bool EsArchivoExistente(const Error& error, const Conexion& conexion) {
+    if (!error.TieneCodigo(isc_io_create_err))
+        return false;
+    if (error.ErrorSistema() != 0)
+        return error.ErrorSistema() == EEXIST;
+    try {
+        Database db;
+        db.Open(conexion);
+        db.Close();
+        return true;
+    } catch (const Error& e) {
+        // Anything but a file that cannot be opened (not a database, no
+        // rights on it) means something is there.
+        return !e.TieneCodigo(isc_io_open_err);
+    }
+}
+
+bool ExisteTabla(Database& db, Transaction& tr, const QString& nombre) {
+    Query q(db, tr, QStringLiteral("SELECT COUNT(*) AS FILAS FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = :NOMBRE"));
+    q.ParamByName(QStringLiteral("NOMBRE")).SetString(nombre.toUpper());
+    q.ExecQuery();
+    return q.FieldByName(QStringLiteral("FILAS")).AsInteger() > 0;
+}
+
+}  // namespace fb

@@ -1,0 +1,28 @@
+#pragma once
+// Questions the suite asks of the engine beside the access layer: what kind
+// of failure an error is, told by the engine's own codes (the isc_* names of
+// iberror.h, never the message text), and whether a table exists.
+#include "platform/Firebird.h"
+
+#include <QString>
+
+namespace fb {
+
+// A unique index or a primary or unique key refused the statement's row
+// (isc_no_dup, isc_unique_key_violation), also when it was raised inside a
+// block, a procedure or a script.
+bool EsDuplicado(const Error& error);
+
+// The server refused the user name or the password (isc_login).
+bool EsAccesoRechazado(const Error& error);
+
+// A creation of the database at conexion failed because a file is already
+// there (isc_io_create_err with the system's EEXIST). A server passes the
+// system's reason on only as text, so there the file is looked for: it exists
+// when an attachment to it does not fail with isc_io_open_err.
+bool EsArchivoExistente(const Error& error, const Conexion& conexion);
+
+// True when the database has a table or view of that name (any case).
+bool ExisteTabla(Database& db, Transaction& tr, const QString& nombre);
+
+}  // namespace fb

@@ -1,0 +1,64 @@
+#include "tests/support/ArchivosPrueba.h"
+
+#include "database/BasesDatos.h"
+#include "platform/Error.h"
+#include "tests/support/TestSupport.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+
+namespace prueba {
+
+QString CarpetaCompartida(const QString& nombre) {
+    const QString parte = qEnvironmentVariable("QUORVI_TEST_PARTE");
+    QDir d(CarpetaTemporal() + u'/' + nombre + (parte.isEmpty() ? QString() : u'.' + parte));
+    d.removeRecursively();
+    QDir().mkpath(d.path());
+    qputenv("QUORVI_REGISTRY", d.filePath(QStringLiteral("registro.ini")).toLocal8Bit());
+    return d.absolutePath();
+}
+
+QString CopiaScripts(const QString& carpeta) {
+    const QString destino = carpeta + QStringLiteral("/scripts");
+    CopiarCarpeta(basedatos::CarpetaScripts(), destino);
+    return destino;
+}
+
+void CopiarArchivo(const QString& origen, const QString& destino) {
+    QDir().mkpath(QFileInfo(destino).absolutePath());
+    QFile::remove(destino);
+    if (!QFile::copy(origen, destino))
+        throw plataforma::Error(QStringLiteral("No se pudo copiar %1 a %2").arg(origen, destino));
+    QFile(destino).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+}
+
+void CopiarCarpeta(const QString& origen, const QString& destino) {
+    QDir().mkpath(destino);
+    QDirIterator it(origen, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString ruta = it.next();
+        const QString copia = destino + ruta.mid(origen.size());
+        // Empty folders too: an install's TCaja or tmp starts empty.
+        if (it.fileInfo().isDir())
+            QDir().mkpath(copia);
+        else
+            CopiarArchivo(ruta, copia);
+    }
+}
+
+bool Escribir(const QString& ruta, const QByteArray& texto) {
+    QFile f(ruta);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(texto) == texto.size();
+}
+
+QByteArray Huella(const QString& ruta) {
+    QFile f(ruta);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
+}
+
+}  // namespace prueba

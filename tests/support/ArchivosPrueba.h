@@ -1,0 +1,33 @@
+#pragma once
+// File helpers of the tests: a folder shared by a test program's tests, a
+// spoilable copy of the built-in scripts, file and folder copies, writing a
+// file, and a file's fingerprint.
+#include <QByteArray>
+#include <QString>
+
+namespace prueba {
+
+// A new empty folder under QUORVI_TEST_TMP shared by the tests of one
+// program (of one part of it, when the test command runs the program in
+// parts: QUORVI_TEST_PARTE), with the program's own settings store
+// (QUORVI_REGISTRY) in it.
+QString CarpetaCompartida(const QString& nombre);
+
+// Copies the built-in script folder (sql/, cambios/) into carpeta/scripts and
+// returns that folder.
+QString CopiaScripts(const QString& carpeta);
+
+// Copies the file to destino, replacing it, making its folder and leaving it
+// writable by its owner. Raises plataforma::Error when it cannot.
+void CopiarArchivo(const QString& origen, const QString& destino);
+// Copies every file and folder under origen (the built-in resources too) to
+// the same place under destino.
+void CopiarCarpeta(const QString& origen, const QString& destino);
+
+// Replaces the file's contents; false when it cannot be written.
+[[nodiscard]] bool Escribir(const QString& ruta, const QByteArray& texto);
+
+// SHA-256 of the file's bytes; empty when it cannot be read.
+QByteArray Huella(const QString& ruta);
+
+}  // namespace prueba
