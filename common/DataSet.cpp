@@ -263,8 +263,7 @@ QVariant ConvertirValor(TFieldType tipo_, int tamano_, const QString& nombre_, c
 
 // ---- Errors ------------------------------------------------------------------
 
-ErrorDatos::ErrorDatos(Tipo tipo, const QString& mensaje)
-    : std::runtime_error(mensaje.toStdString()), tipo_(tipo), mensaje_(mensaje) {}
+ErrorDatos::ErrorDatos(Tipo tipo, const QString& mensaje) : plataforma::Error(mensaje), tipo_(tipo) {}
 
 void Abort() { throw Abortado(); }
 

@@ -66,6 +66,7 @@
 // "visible rows": the rows of the data set in its order, plus the new row of
 // the insert state at its insertion point.
 #include "common/Moneda.h"
+#include "platform/Error.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -112,9 +113,10 @@ using TLocateOptions = quint8;
 enum TFilterOption : quint8 { foCaseInsensitive = 1 };
 using TFilterOptions = quint8;
 
-// An error of a data set; Tipo tells callers what failed without reading the
-// (Spanish) message.
-class ErrorDatos : public std::runtime_error {
+// An error of a data set: one of the suite's errors (Mensaje() is the
+// Spanish text a form shows); Tipo tells callers what failed without
+// reading it.
+class ErrorDatos : public plataforma::Error {
 public:
     enum class Tipo {
         CampoNoExiste,       // no field of that name
@@ -133,14 +135,13 @@ public:
     };
     ErrorDatos(Tipo tipo, const QString& mensaje);
     Tipo TipoError() const { return tipo_; }
-    const QString& Mensaje() const { return mensaje_; }
 
 private:
     Tipo tipo_;
-    QString mensaje_;
 };
 
-// Raised by Abort(): stops the running operation without a message.
+// Raised by Abort(): stops the running operation without a message. Not a
+// plataforma::Error, so a handler that shows the suite's errors lets it by.
 class Abortado : public std::exception {
 public:
     const char* what() const noexcept override { return "Operación abortada"; }

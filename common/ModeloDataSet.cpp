@@ -209,7 +209,7 @@ bool TModeloDataSet::setData(const QModelIndex& indice, const QVariant& valor, i
         return true;
     } catch (const Abortado&) {
         return false;
-    } catch (const ErrorDatos& e) {
+    } catch (const plataforma::Error& e) {
         ultimoError_ = e.Mensaje();
     } catch (const std::exception& e) {
         ultimoError_ = QString::fromUtf8(e.what());

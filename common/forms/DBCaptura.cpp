@@ -96,7 +96,7 @@ void TDBCaptura::Proteger(F&& f) {
     try {
         f();
     } catch (const Abortado&) {
-    } catch (const ErrorDatos& e) {
+    } catch (const plataforma::Error& e) {
         if (OnError)
             OnError(*this, e.Mensaje());
         else

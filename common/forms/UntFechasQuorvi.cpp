@@ -24,7 +24,7 @@ const QString kSinMarcas(31, u' ');
 
 qint32 Dia(int ano, int periodo, int dia) { return CodificarFechaPeriodo(quint16(ano), quint16(periodo), quint16(dia)); }
 
-qint32 HoyPeriodo() { return FechaAPeriodo(Hoy()); }
+qint32 HoyPeriodo() { return FechaAPeriodo(plataforma::Hoy()); }
 
 // A date in a period beyond those shown goes to the last one shown, same day.
 qint32 RecortarA(qint32 fecha, int periodos) {

@@ -111,7 +111,7 @@ void TcxMaDBComboBox::Elegido(int indice) {
     try {
         f->DataSet().Edit();
         f->SetAsString(propiedades_.items_[indice]);
-    } catch (const ErrorDatos& e) {
+    } catch (const plataforma::Error& e) {
         MensajeDlg(e.Mensaje(), {}, mtError, mbOK);
         MostrarCampo();
     }

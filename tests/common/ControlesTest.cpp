@@ -64,7 +64,7 @@ TEST(QvFecha, Textos) {
 }
 
 TEST(QvFecha, HoyDelReloj) {
-    reloj::RelojFijo reloj(QDateTime(QDate(2024, 3, 7), QTime(23, 57)));
+    plataforma::RelojFijo reloj(QDateTime(QDate(2024, 3, 7), QTime(23, 57)));
     TQvFecha f;
     EXPECT_EQ(f.Texto(), QStringLiteral("07/MAR/2024"));
     TMesGrid g;

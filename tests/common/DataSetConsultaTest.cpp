@@ -1,6 +1,7 @@
 #include "common/ClientDataSet.h"
 #include "platform/Firebird.h"
 #include "platform/FirebirdScript.h"
+#include "tests/support/BasesCompartidas.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -98,4 +99,34 @@ TEST_F(DataSetConsulta, EnCamposPropios) {
     EXPECT_DOUBLE_EQ(ds.AggregateByName(QStringLiteral("TOTAL")).AsFloat(), 2501.57);
     EXPECT_TRUE(ds.Locate(QStringLiteral("CODIGO"), {11}));
     EXPECT_TRUE(ds.FieldByName(QStringLiteral("OTRO")).IsNull());
+}
+
+// The store's own rows, read into a data set and saved as the report archive
+// would keep them.
+TEST(DataSetConsultaTienda, FilasDeLaTienda) {
+    const QString carpeta = prueba::CarpetaPrueba();
+    fb::Database db;
+    db.Open(prueba::ConexionLocal(prueba::CopiarBase(prueba::Base::Tienda, carpeta + QStringLiteral("/tienda.fdb"))));
+    fb::Transaction tr(db);
+    fb::Query q(db, tr,
+                QStringLiteral("SELECT CODIGO, DESCRIPCION, VERIFICACION, EQUIVALENCIA_VOVIRI, FORMATO_IMPRESION, "
+                               "FECHA_ULTIMA_SINCRONIZACION FROM ALMACEN ORDER BY CODIGO"));
+    q.ExecQuery();
+    TClientDataSet ds;
+    ds.CargarConsulta(q);
+    ASSERT_GE(ds.RecordCount(), 1);
+    EXPECT_EQ(ds.FieldByName(QStringLiteral("DESCRIPCION")).DataType(), ftString);
+    EXPECT_EQ(ds.FieldByName(QStringLiteral("DESCRIPCION")).Size(), 60);
+    EXPECT_EQ(ds.FieldByName(QStringLiteral("VERIFICACION")).DataType(), ftFixedChar);
+    // Dialect 1 keeps NUMERIC(15,6) as double precision: a double here too.
+    EXPECT_EQ(ds.FieldByName(QStringLiteral("EQUIVALENCIA_VOVIRI")).DataType(), ftFloat);
+    EXPECT_EQ(ds.FieldByName(QStringLiteral("FORMATO_IMPRESION")).DataType(), ftSmallint);
+    EXPECT_EQ(ds.FieldByName(QStringLiteral("FECHA_ULTIMA_SINCRONIZACION")).DataType(), ftDateTime);
+    EXPECT_TRUE(ds.Locate(QStringLiteral("CODIGO"), {1}));
+    EXPECT_EQ(ds.FieldByName(QStringLiteral("DESCRIPCION")).AsString(), QStringLiteral("TIENDA CENTRO"));
+    ds.SaveToFile(carpeta + QStringLiteral("/almacenes.dat"));
+    TClientDataSet leido;
+    leido.LoadFromFile(carpeta + QStringLiteral("/almacenes.dat"));
+    EXPECT_EQ(leido.RecordCount(), ds.RecordCount());
+    EXPECT_EQ(leido.FieldCount(), ds.FieldCount());
 }
