@@ -819,31 +819,26 @@ void TDataSet::IniciarNuevo(int posicion) {
     Avisar(Aviso::Cambiada, fila_);
 }
 
-void TDataSet::Append() {
-    ExigirActivo();
-    CheckBrowseMode();
+void TDataSet::ExigirModificable() const {
     if (soloLectura_)
         throw ErrorDatos(ErrorDatos::Tipo::SoloLectura,
                          QStringLiteral("El conjunto de datos%1 es de solo lectura.").arg(Sufijo(Name)));
+}
+
+// A new row at the end (Append) or before the current one (Insert).
+void TDataSet::Nuevo(bool alFinal) {
+    ExigirActivo();
+    CheckBrowseMode();
+    ExigirModificable();
     Disparar(BeforeInsert);
     Disparar(BeforeScroll);
-    IniciarNuevo(NumeroRegistros());
+    IniciarNuevo(alFinal ? NumeroRegistros() : std::max(fila_, 0));
     Disparar(AfterInsert);
     Disparar(AfterScroll);
 }
 
-void TDataSet::Insert() {
-    ExigirActivo();
-    CheckBrowseMode();
-    if (soloLectura_)
-        throw ErrorDatos(ErrorDatos::Tipo::SoloLectura,
-                         QStringLiteral("El conjunto de datos%1 es de solo lectura.").arg(Sufijo(Name)));
-    Disparar(BeforeInsert);
-    Disparar(BeforeScroll);
-    IniciarNuevo(fila_ < 0 ? 0 : fila_);
-    Disparar(AfterInsert);
-    Disparar(AfterScroll);
-}
+void TDataSet::Append() { Nuevo(true); }
+void TDataSet::Insert() { Nuevo(false); }
 
 void TDataSet::Edit() {
     ExigirActivo();
@@ -853,9 +848,7 @@ void TDataSet::Edit() {
         Insert();
         return;
     }
-    if (soloLectura_)
-        throw ErrorDatos(ErrorDatos::Tipo::SoloLectura,
-                         QStringLiteral("El conjunto de datos%1 es de solo lectura.").arg(Sufijo(Name)));
+    ExigirModificable();
     Disparar(BeforeEdit);
     buffer_ = Registro(fila_);
     modificado_ = false;
@@ -953,9 +946,7 @@ void TDataSet::Delete() {
     if (NumeroRegistros() == 0)
         throw ErrorDatos(ErrorDatos::Tipo::ConjuntoVacio,
                          QStringLiteral("El conjunto de datos%1 no tiene registros que borrar.").arg(Sufijo(Name)));
-    if (soloLectura_)
-        throw ErrorDatos(ErrorDatos::Tipo::SoloLectura,
-                         QStringLiteral("El conjunto de datos%1 es de solo lectura.").arg(Sufijo(Name)));
+    ExigirModificable();
     const bool editando = estado_ == dsEdit;
     if (editando) {
         buffer_.clear();

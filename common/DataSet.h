@@ -473,6 +473,8 @@ private:
     void Desplazar(int nuevaFila, bool eventos = true);
     void CalcularActual();
     void IniciarNuevo(int posicion);
+    void Nuevo(bool alFinal);
+    void ExigirModificable() const;
     void ComprobarRequeridos() const;
     int VisibleDe(int filaRegistro) const;
     int RegistroDe(int filaVisible) const;
