@@ -47,23 +47,17 @@ struct Tabla {
     std::vector<Fila> filas;
 };
 
+// The number a value holds: whole and floating numbers and Moneda; none for
+// texts, dates and flags.
 std::optional<double> Numero(const QVariant& valor) {
-    switch (valor.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::Double:
-    case QMetaType::Float: return valor.toDouble();
-    default:
-        if (valor.userType() == qMetaTypeId<Moneda>())
-            return valor.value<Moneda>().ADouble();
-        return std::nullopt;
-    }
+    static constexpr int kTiposNumero[] = {
+        QMetaType::Int,    QMetaType::UInt, QMetaType::LongLong, QMetaType::ULongLong, QMetaType::Short,
+        QMetaType::UShort, QMetaType::Long, QMetaType::ULong,    QMetaType::Double,    QMetaType::Float};
+    if (valor.userType() == qMetaTypeId<Moneda>())
+        return valor.value<Moneda>().ADouble();
+    if (std::find(std::begin(kTiposNumero), std::end(kTiposNumero), valor.typeId()) != std::end(kTiposNumero))
+        return valor.toDouble();
+    return std::nullopt;
 }
 
 void LeerFilas(const OrigenExportacion& o, const QList<int>& columnas, const QModelIndex& padre, int nivel,

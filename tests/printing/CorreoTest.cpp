@@ -1,7 +1,7 @@
 // Mail with the settings of MAIL_PARAMETROS of a copy of the shared store,
 // through the outside library and the own SMTP client, against loopback
 // sinks over real TLS.
-#include "printing/FrmSendMail.h"
+#include "printing/UntSendMail.h"
 
 #include "common/FncQuorvi.h"
 #include "tests/support/BasesCompartidas.h"
@@ -69,6 +69,14 @@ protected:
         q.ExecQuery();
         GuardarClaveCorreo(tr, a.clave);
         tr.Commit();
+    }
+
+    // A sink of that kind, and settings that point at it.
+    SumideroSmtp Sumidero(SumideroSmtp::Tls tls, Ajustes& a) {
+        SumideroSmtp sumidero(carpeta_ + QStringLiteral("/buzon"), tls);
+        EXPECT_TRUE(sumidero.Listo());
+        a.puerto = sumidero.Puerto();
+        return sumidero;
     }
 
     QString ClaveGuardada() { return prueba::Valor(db_, QStringLiteral("SELECT CLAVE FROM MAIL_PARAMETROS")); }
@@ -154,10 +162,8 @@ TEST_F(Correo, ManualLlegaConAsuntoLineasDestinatariosYAdjunto) {
 }
 
 TEST_F(Correo, AutomaticoLlegaSoloAlPrimerDestinatarioConLaPrimeraLinea) {
-    SumideroSmtp sumidero(carpeta_, SumideroSmtp::Tls::StartTls);
-    ASSERT_TRUE(sumidero.Listo());
     Ajustes a;
-    a.puerto = sumidero.Puerto();
+    const SumideroSmtp sumidero = Sumidero(SumideroSmtp::Tls::StartTls, a);
     a.modo = QStringLiteral("A");
     Configurar(a);
     ASSERT_TRUE(Automatico({QStringLiteral("primero@tienda.example"), QStringLiteral("segundo@tienda.example")},
@@ -225,11 +231,9 @@ TEST_F(Correo, AutomaticoSinLaBibliotecaFalla) {
 }
 
 TEST_F(Correo, EnviarCorreoEligePorModo) {
-    SumideroSmtp sumidero(carpeta_, SumideroSmtp::Tls::StartTls);
-    ASSERT_TRUE(sumidero.Listo());
     envio_.SetBibliotecaEmail("libNoExisteDllEmail.so");
     Ajustes a;
-    a.puerto = sumidero.Puerto();
+    const SumideroSmtp sumidero = Sumidero(SumideroSmtp::Tls::StartTls, a);
     for (const auto& [modo, enviado] : {std::pair{"M", true}, std::pair{"A", false}}) {
         a.modo = QString::fromLatin1(modo);
         Configurar(a);
@@ -264,10 +268,8 @@ TEST_F(Correo, ManualNoIniciaSesionPorUnaConexionSinCifrar) {
 }
 
 TEST_F(Correo, ManualSinLoginPorConexionPlanaSiSeEnvia) {
-    SumideroSmtp sumidero(carpeta_, SumideroSmtp::Tls::Ninguno);
-    ASSERT_TRUE(sumidero.Listo());
     Ajustes a;
-    a.puerto = sumidero.Puerto();
+    const SumideroSmtp sumidero = Sumidero(SumideroSmtp::Tls::Ninguno, a);
     a.esSsl = QStringLiteral("N");
     a.tls = 0;
     Configurar(a);
@@ -276,12 +278,10 @@ TEST_F(Correo, ManualSinLoginPorConexionPlanaSiSeEnvia) {
 }
 
 TEST_F(Correo, ManualRechazaUnCertificadoQueElArchivoCANoAvala) {
-    SumideroSmtp sumidero(carpeta_, SumideroSmtp::Tls::Implicito);
-    ASSERT_TRUE(sumidero.Listo());
     // A CA file that holds real authorities, none of which signed the sink's certificate.
     qputenv("QUORVI_CA_FILE", "/etc/ssl/certs/ca-certificates.crt");
     Ajustes a;
-    a.puerto = sumidero.Puerto();
+    const SumideroSmtp sumidero = Sumidero(SumideroSmtp::Tls::Implicito, a);
     a.tls = 1;
     Configurar(a);
     EXPECT_FALSE(Manual({QStringLiteral("a@tienda.example")}));

@@ -1,7 +1,9 @@
 // The mail form and the grid-export dialog, driven as a user drives them.
-#include "printing/FrmExportarGrilla.h"
-#include "printing/FrmPsCorreo.h"
+#include "printing/UntExportarGrilla.h"
+#include "printing/UntPsCorreo.h"
 
+#include "common/ClientDataSet.h"
+#include "common/ModeloDataSet.h"
 #include "tests/printing/ModelosPrueba.h"
 #include "tests/support/EntornoQt.h"
 #include "tests/support/HojaXlsx.h"
@@ -127,30 +129,41 @@ TEST(FrmPsCorreo, ElTipoElegidoPoneLaExtensionQueFalta) {
 
 // ---- TFrmExportarGrilla --------------------------------------------------------
 
-class ExportarGrillaTest : public prueba::PruebaConMensajes {};
+// The dialog over a table grid of the flat products.
+class ExportarGrillaTest : public prueba::PruebaConMensajes {
+protected:
+    void SetUp() override {
+        PruebaConMensajes::SetUp();
+        grilla_.setModel(plano_.get());
+        d_.SetGrilla(&grilla_);
+    }
+    QLineEdit* Archivo() { return d_.findChild<QLineEdit*>(QStringLiteral("EdtArchivo")); }
+    QCheckBox* Casilla(const char* nombre) { return d_.findChild<QCheckBox*>(QLatin1String(nombre)); }
+    // "Aceptar" with the name typed under the test's folder.
+    void Exportar(FormatoExportacion formato, const QString& nombre) {
+        d_.SetFormato(formato);
+        Archivo()->setText(carpeta_ + u'/' + nombre);
+        d_.findChild<QPushButton*>(QStringLiteral("BtnAceptar"))->click();
+    }
+
+    std::unique_ptr<QStandardItemModel> plano_ = prueba::ModeloPlano();
+    QTableView grilla_;
+    TFrmExportarGrilla d_;
+};
 
 TEST_F(ExportarGrillaTest, TextosYValoresIniciales) {
-    TFrmExportarGrilla d;
-    EXPECT_EQ(d.windowTitle(), QStringLiteral("Exportar datos"));
-    EXPECT_EQ(d.Formato(), FormatoExportacion::Hoja);
-    EXPECT_EQ(d.findChild<QRadioButton*>(QStringLiteral("RbHoja"))->text(), QStringLiteral("Archivo *.xlsx"));
-    EXPECT_EQ(d.findChild<QCheckBox*>(QStringLiteral("ChkAbrir"))->text(), QStringLiteral("Abrir archivo"));
-    EXPECT_EQ(d.findChild<QCheckBox*>(QStringLiteral("ChkExpandir"))->text(), QStringLiteral("Expandir todo"));
-    EXPECT_EQ(d.findChild<QLineEdit*>(QStringLiteral("EdtArchivo"))->text(), QDir::currentPath());
+    EXPECT_EQ(d_.windowTitle(), QStringLiteral("Exportar datos"));
+    EXPECT_EQ(d_.Formato(), FormatoExportacion::Hoja);
+    EXPECT_EQ(d_.findChild<QRadioButton*>(QStringLiteral("RbHoja"))->text(), QStringLiteral("Archivo *.xlsx"));
+    EXPECT_EQ(Casilla("ChkAbrir")->text(), QStringLiteral("Abrir archivo"));
+    EXPECT_EQ(Casilla("ChkExpandir")->text(), QStringLiteral("Expandir todo"));
+    EXPECT_EQ(Archivo()->text(), QDir::currentPath());
 }
 
 TEST_F(ExportarGrillaTest, ElNombreSinExtensionTomaLaDelFormatoYConExtensionQuedaIgual) {
-    const auto modelo = prueba::ModeloPlano();
-    QTableView grilla;
-    grilla.setModel(modelo.get());
-    TFrmExportarGrilla d;
-    d.SetGrilla(&grilla);
-    d.SetFormato(FormatoExportacion::Texto);
-    auto* edit = d.findChild<QLineEdit*>(QStringLiteral("EdtArchivo"));
     for (const auto& [nombre, archivo] : {std::pair{"ventas", "ventas.txt"}, std::pair{"ventas.2024", "ventas.2024"}}) {
-        edit->setText(carpeta_ + u'/' + QLatin1String(nombre));
-        d.findChild<QPushButton*>(QStringLiteral("BtnAceptar"))->click();
-        EXPECT_EQ(edit->text(), carpeta_ + u'/' + QLatin1String(archivo));
+        Exportar(FormatoExportacion::Texto, QLatin1String(nombre));
+        EXPECT_EQ(Archivo()->text(), carpeta_ + u'/' + QLatin1String(archivo));
         EXPECT_TRUE(Leer(carpeta_ + u'/' + QLatin1String(archivo)).startsWith(QStringLiteral("Código"))) << archivo;
     }
     EXPECT_EQ(QDir(carpeta_).entryList(QDir::Files),
@@ -159,86 +172,106 @@ TEST_F(ExportarGrillaTest, ElNombreSinExtensionTomaLaDelFormatoYConExtensionQued
 }
 
 TEST_F(ExportarGrillaTest, ExportaLasColumnasComoLasMuestraLaGrilla) {
-    const auto modelo = prueba::ModeloPlano();
-    QTableView grilla;
-    grilla.setModel(modelo.get());
-    grilla.setColumnHidden(1, true);
-    grilla.horizontalHeader()->moveSection(2, 0);
-    TFrmExportarGrilla d;
-    d.SetGrilla(&grilla);
-    d.SetFormato(FormatoExportacion::Xml);
-    d.findChild<QLineEdit*>(QStringLiteral("EdtArchivo"))->setText(carpeta_ + QStringLiteral("/columnas"));
-    d.BtnAceptarClick();
+    grilla_.setColumnHidden(1, true);
+    grilla_.horizontalHeader()->moveSection(2, 0);
+    Exportar(FormatoExportacion::Xml, QStringLiteral("columnas"));
     const QString xml = Leer(carpeta_ + QStringLiteral("/columnas.xml"));
     EXPECT_TRUE(xml.contains(QStringLiteral("<Columna>Valor</Columna>\n  <Columna>C")));
     EXPECT_FALSE(xml.contains(QStringLiteral("Descripci")));
 }
 
+// The grids of the screens: a data set through its item model.
+TEST_F(ExportarGrillaTest, UnaGrillaDeDatosGuardaSusNumerosYCallaSusColumnasOcultas) {
+    datos::TClientDataSet ds;
+    ds.AddField(QStringLiteral("CODIGO"), datos::ftInteger);
+    ds.AddField(QStringLiteral("NOMBRE"), datos::ftString, 40);
+    ds.AddField(QStringLiteral("VALOR"), datos::ftCurrency).SetDisplayFormat(QStringLiteral("#,##0.00"));
+    ds.AddField(QStringLiteral("COSTO"), datos::ftFloat);
+    ds.CreateDataSet();
+    ds.AppendRecord({7, QStringLiteral("Arroz Diana 500 g"), QVariant::fromValue(Moneda::DesdeDouble(1234.5)), 900.25});
+    ds.AppendRecord({12, QStringLiteral("Panela"), QVariant::fromValue(Moneda::DesdeDouble(2100)), 1500.0});
+    datos::TModeloDataSet modelo;
+    modelo.SetDataSet(&ds);
+    const auto columna = [](const char* campo, const QString& titulo) {
+        datos::TColumna c;
+        c.FieldName = QString::fromLatin1(campo);
+        c.Titulo = titulo;
+        return c;
+    };
+    modelo.SetColumnas({columna("CODIGO", QStringLiteral("Código")), columna("NOMBRE", QStringLiteral("Nombre")),
+                        columna("VALOR", QStringLiteral("Valor"))});
+    datos::TColumna costo = columna("COSTO", QStringLiteral("Costo"));
+    costo.Visible = false;
+    modelo.AgregarColumna(costo);
+    grilla_.setModel(&modelo);
+    ASSERT_EQ(modelo.data(modelo.index(0, 2)).toString(), QStringLiteral("1,234.50"));
+
+    Exportar(FormatoExportacion::Hoja, QStringLiteral("productos"));
+    const QList<prueba::FilaXlsx> filas = prueba::LeerHojaXlsx(carpeta_ + QStringLiteral("/productos.xlsx"));
+    ASSERT_EQ(filas.size(), 3);
+    EXPECT_EQ(filas[0].celdas,
+              QStringList({QStringLiteral("Código"), QStringLiteral("Nombre"), QStringLiteral("Valor")}));
+    EXPECT_EQ(filas[1].celdas,
+              QStringList({QStringLiteral("7"), QStringLiteral("Arroz Diana 500 g"), QStringLiteral("1234.5")}));
+    EXPECT_EQ(filas[2].celdas, QStringList({QStringLiteral("12"), QStringLiteral("Panela"), QStringLiteral("2100")}));
+
+    // The text formats take what the grid shows.
+    Exportar(FormatoExportacion::Texto, QStringLiteral("productos"));
+    EXPECT_EQ(Leer(carpeta_ + QStringLiteral("/productos.txt")),
+              QStringLiteral("Código Nombre               Valor\r\n"
+                             "     7 Arroz Diana 500 g 1,234.50\r\n"
+                             "    12 Panela            2,100.00\r\n"));
+    grilla_.setModel(plano_.get());
+    EXPECT_TRUE(mensajes_.isEmpty()) << mensajes_.join(u'\n').toStdString();
+}
+
 // Groups the user left collapsed are written whole, "Expandir todo" or not.
 TEST_F(ExportarGrillaTest, GruposCerradosSeExportanConTodasSusFilas) {
     const auto modelo = prueba::ModeloAgrupado();
-    QTreeView grilla;
-    grilla.setModel(modelo.get());
-    grilla.collapseAll();
-    TFrmExportarGrilla d;
-    d.SetGrilla(&grilla);
-    auto* expandir = d.findChild<QCheckBox*>(QStringLiteral("ChkExpandir"));
+    QTreeView arbol;
+    arbol.setModel(modelo.get());
+    arbol.collapseAll();
+    d_.SetGrilla(&arbol);
     for (const bool expandirTodo : {false, true}) {
-        expandir->setChecked(expandirTodo);
-        const QString ruta = carpeta_ + QStringLiteral("/grupos%1.xlsx").arg(int(expandirTodo));
-        d.findChild<QLineEdit*>(QStringLiteral("EdtArchivo"))->setText(ruta);
-        d.BtnAceptarClick();
-        const QList<prueba::FilaXlsx> filas = prueba::LeerHojaXlsx(ruta);
+        Casilla("ChkExpandir")->setChecked(expandirTodo);
+        const QString nombre = QStringLiteral("grupos%1.xlsx").arg(int(expandirTodo));
+        Exportar(FormatoExportacion::Hoja, nombre);
         QStringList codigos;
-        for (const prueba::FilaXlsx& f : filas)
+        for (const prueba::FilaXlsx& f : prueba::LeerHojaXlsx(carpeta_ + u'/' + nombre))
             codigos << f.celdas.value(0);
         EXPECT_EQ(codigos, QStringList({QStringLiteral("Código"), QStringLiteral("Bebidas (3)"),
                                         QStringLiteral("Gaseosas (2)"), QStringLiteral("101"), QStringLiteral("102"),
                                         QStringLiteral("110"), QStringLiteral("Aseo (1)"), QStringLiteral("201")}));
-        EXPECT_EQ(grilla.isExpanded(modelo->index(0, 0)), expandirTodo);
+        EXPECT_EQ(arbol.isExpanded(modelo->index(0, 0)), expandirTodo);
     }
     EXPECT_TRUE(mensajes_.isEmpty()) << mensajes_.join(u'\n').toStdString();
 }
 
 TEST_F(ExportarGrillaTest, AbrirArchivoLoEntregaAlEscritorio) {
     const Abridor abridor;
-    const auto modelo = prueba::ModeloPlano();
-    QTableView grilla;
-    grilla.setModel(modelo.get());
-    TFrmExportarGrilla d;
-    d.SetGrilla(&grilla);
-    d.SetFormato(FormatoExportacion::Html);
-    d.findChild<QLineEdit*>(QStringLiteral("EdtArchivo"))->setText(carpeta_ + QStringLiteral("/ventas"));
-    d.BtnAceptarClick();
+    Exportar(FormatoExportacion::Html, QStringLiteral("ventas"));
     EXPECT_TRUE(abridor.abiertos.isEmpty());
-    d.findChild<QCheckBox*>(QStringLiteral("ChkAbrir"))->setChecked(true);
-    d.BtnAceptarClick();
+    Casilla("ChkAbrir")->setChecked(true);
+    Exportar(FormatoExportacion::Html, QStringLiteral("ventas"));
     EXPECT_EQ(abridor.abiertos, QList<QUrl>{QUrl::fromLocalFile(carpeta_ + QStringLiteral("/ventas.html"))});
 }
 
 TEST_F(ExportarGrillaTest, ElBotonDelArchivoOfreceSoloElTipoDelFormato) {
-    TFrmExportarGrilla d;
-    d.SetFormato(FormatoExportacion::Texto);
-    ElegirArchivo(d.SvArchivo(), carpeta_, {}, QStringLiteral("resumen"));
-    d.EdtArchivoBotonClick();
-    EXPECT_EQ(d.SvArchivo()->nameFilters(), QStringList{QStringLiteral("Archivo de texto (*.txt)")});
-    EXPECT_EQ(d.findChild<QLineEdit*>(QStringLiteral("EdtArchivo"))->text(), carpeta_ + QStringLiteral("/resumen"));
+    d_.SetFormato(FormatoExportacion::Texto);
+    ElegirArchivo(d_.SvArchivo(), carpeta_, {}, QStringLiteral("resumen"));
+    d_.EdtArchivoBotonClick();
+    EXPECT_EQ(d_.SvArchivo()->nameFilters(), QStringList{QStringLiteral("Archivo de texto (*.txt)")});
+    EXPECT_EQ(Archivo()->text(), carpeta_ + QStringLiteral("/resumen"));
 }
 
 TEST_F(ExportarGrillaTest, UnArchivoQueNoSePuedeEscribirSeAvisa) {
-    const auto modelo = prueba::ModeloPlano();
-    QTableView grilla;
-    grilla.setModel(modelo.get());
-    TFrmExportarGrilla d;
-    d.SetGrilla(&grilla);
-    d.findChild<QLineEdit*>(QStringLiteral("EdtArchivo"))->setText(carpeta_ + QStringLiteral("/no/hay/ventas"));
-    d.BtnAceptarClick();
+    Exportar(FormatoExportacion::Hoja, QStringLiteral("no/hay/ventas"));
     ASSERT_EQ(mensajes_.size(), 1);
     EXPECT_TRUE(mensajes_[0].startsWith(QStringLiteral("Error | No se pudo escribir el archivo ") + carpeta_))
         << mensajes_[0].toStdString();
     mensajes_.clear();
-    d.findChild<QLineEdit*>(QStringLiteral("EdtArchivo"))->clear();
-    d.BtnAceptarClick();
+    Archivo()->clear();
+    d_.BtnAceptarClick();
     EXPECT_EQ(mensajes_, QStringList{QStringLiteral("Información | Digite el nombre del archivo.")});
 }
 

@@ -1,8 +1,8 @@
-#include "printing/FrmPsCorreo.h"
+#include "printing/UntPsCorreo.h"
 
 #include "common/FncQuorvi.h"
 
-#include "ui_FrmPsCorreo.h"
+#include "ui_UntPsCorreo.h"
 
 #include <QDir>
 #include <QFileDialog>

@@ -23,7 +23,9 @@ class TFrmExportarGrilla;
 int ExportarGrilla(QAbstractItemView* grilla);
 
 // What the grid shows: its model under its root index, its visible columns
-// in the order they stand on screen.
+// in the order they stand on screen (for a data set's grid, without the
+// columns its column list hides, and with the stored numbers for the
+// spreadsheet).
 OrigenExportacion OrigenDeGrilla(const QAbstractItemView* grilla);
 
 class TFrmExportarGrilla : public QDialog {

@@ -1,8 +1,9 @@
-#include "printing/FrmExportarGrilla.h"
+#include "printing/UntExportarGrilla.h"
 
 #include "common/FncQuorvi.h"
+#include "common/ModeloDataSet.h"
 
-#include "ui_FrmExportarGrilla.h"
+#include "ui_UntExportarGrilla.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -58,6 +59,15 @@ OrigenExportacion OrigenDeGrilla(const QAbstractItemView* grilla) {
         origen.columnas = ColumnasVisibles(arbol->header());
     else if (const auto* lista = qobject_cast<const QListView*>(grilla))
         origen.columnas = {lista->modelColumn()};
+    // A data set's grid: its hidden columns stay out, and its numbers go to
+    // a spreadsheet as the stored values, not as their display texts.
+    if (const auto* modelo = qobject_cast<const datos::TModeloDataSet*>(origen.modelo)) {
+        origen.rolValor = Qt::UserRole;
+        if (origen.columnas.isEmpty())
+            for (int c = 0; c < modelo->columnCount(); ++c)
+                origen.columnas << c;
+        origen.columnas.removeIf([modelo](int c) { return !modelo->Columna(c).Visible; });
+    }
     return origen;
 }
 

@@ -1,4 +1,4 @@
-#include "printing/FrmSendMail.h"
+#include "printing/UntSendMail.h"
 
 #include <exception>
 
