@@ -36,6 +36,6 @@ extern "C" void EnvioEmail(const unsigned char* remitente, const unsigned char* 
         c.cuerpo += QLatin1String("\r\n") + segundo;
     const QString error = correo::Enviar(c);
     if (!error.isEmpty())
-        std::fprintf(stderr, "DllEmail: no se pudo enviar el correo a %s: %s\n", c.destinatarios.constFirst().toUtf8().constData(),
-                     error.toUtf8().constData());
+        std::fprintf(stderr, "DllEmail: no se pudo enviar el correo a %s: %s\n",
+                     c.destinatarios.constFirst().toUtf8().constData(), error.toUtf8().constData());
 }

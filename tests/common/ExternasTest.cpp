@@ -46,8 +46,8 @@ TEST(Externas, SinBibliotecaNoPasaNada) {
     EXPECT_EQ(fncquorvi_detalle::LlamarCifrado("libNoExisteQuorvi.so", "EncriptarCadena", "abc"), u"");
     // The caller learns that nothing was handed over.
     bool llamada = true;
-    EXPECT_NO_THROW(llamada = fncquorvi_detalle::LlamarEmail("libNoExisteQuorvi.so", "a", "b", "c", "d", "e", "f",
-                                                              25, "g", "h"));
+    EXPECT_NO_THROW(
+        llamada = fncquorvi_detalle::LlamarEmail("libNoExisteQuorvi.so", "a", "b", "c", "d", "e", "f", 25, "g", "h"));
     EXPECT_FALSE(llamada);
 }
 
