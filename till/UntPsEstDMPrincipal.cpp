@@ -78,7 +78,32 @@ TDMPrincipal::TDMPrincipal(CrearInicio crearInicio, QObject* propietario)
     cxEstiloTablaDetalle = {QStringLiteral("Roboto"), 10, false, 0x575756, 0xFFFFFF, 0xF7F7F7, 0x000000, 0xDDE8CF,
                             0x575756, 0xE6E6E6};
 
+    for (datos::TClientDataSet* impuestos : {&CdsImpImpuestos, &CdsImpImpuestosDist, &CdsImpImpDev, &CdsImpImpNae,
+                                             &CdsImpImpuestosCot, &CdsImpImpuestosSep, &CdsImpImpuestosCen}) {
+        for (const char* campo : {"45", "46", "47", "48"})
+            impuestos->AddField(QString::fromLatin1(campo), datos::ftFloat);
+        impuestos->SetIndexFieldNames(QStringLiteral("47"));
+        impuestos->CreateDataSet();
+    }
+    TblCiudad.AddField(QStringLiteral("CIU_CODIGO"), datos::ftString, 5);
+    TblCiudad.AddField(QStringLiteral("CIU_NOMBRE"), datos::ftString, 60);
+    TblCiudad.AddField(QStringLiteral("CIU_CODIGO_DANE"), datos::ftString, 5);
+    TblCiudad.AddField(QStringLiteral("CIU_CODIGO_DEPARTAMENTO"), datos::ftString, 2);
+    TblCiudad.AddField(QStringLiteral("CIU_NOMBRE_DEPARTAMENTO"), datos::ftString, 60);
+    DscCiudad.SetDataSet(&TblCiudad);
+
     DataModuleCreate();
+}
+
+void TDMPrincipal::AbrirTblCiudad() {
+    fb::Transaction tr(IBDtbEstacion, fb::Transaction::Modo::SoloLectura);
+    fb::Query q(IBDtbEstacion, tr,
+                QStringLiteral("SELECT CIU_CODIGO, CIU_NOMBRE, CIU_CODIGO_DANE, CIU_CODIGO_DEPARTAMENTO, "
+                               "CIU_NOMBRE_DEPARTAMENTO FROM CIUDAD ORDER BY CIU_NOMBRE"));
+    q.ExecQuery();
+    TblCiudad.CreateDataSet();
+    TblCiudad.CargarConsulta(q);
+    TblCiudad.First();
 }
 
 TDMPrincipal::~TDMPrincipal() {

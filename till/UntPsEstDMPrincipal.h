@@ -12,6 +12,8 @@
 // Every connection uses the administrator account through
 // basedatos::ConexionAdministrador; this machine's files are opened through
 // this machine's server when the till names none (RegRutas.ServidorEstacion).
+#include "common/ClientDataSet.h"
+#include "common/ModeloDataSet.h"
 #include "common/RutasRegistro.h"
 #include "platform/Firebird.h"
 
@@ -128,6 +130,29 @@ public:
                       QStringLiteral("SELECT Codigo_Concepto,Subcodigo,Clase,Cantidad,Valor FROM Kit_Plantilla "
                                      "WHERE Codigo_Kit = :Codigo_Kit AND Subcodigo_Kit = :Subcodigo_Kit")};
     fb::Query QryRetenciones{IBDtbEstacion, IBTranEstacion};  // withholding look-ups
+
+    // The cities of the station file (CIUDAD: CIU_CODIGO, CIU_NOMBRE,
+    // CIU_CODIGO_DANE, CIU_CODIGO_DEPARTAMENTO, CIU_NOMBRE_DEPARTAMENTO),
+    // loaded by AbrirTblCiudad, and the model the views bind to.
+    datos::TClientDataSet TblCiudad;
+    datos::TModeloDataSet DscCiudad;
+    // Raises fb::Error when the station file cannot be read.
+    void AbrirTblCiudad();
+
+    // ---- Print data sets ---------------------------------------------------------
+    // Header and line sets get one text field per print variable when a
+    // layout is prepared; the tax sets are open with the double fields "45"
+    // (base plus VAT), "46" (base), "47" (rate) and "48" (VAT), ordered by
+    // "47".
+    datos::TClientDataSet CdsImpMayor, CdsImpDetalle, CdsImpImpuestos;                  // counter invoice
+    datos::TClientDataSet CdsImpMayorDist, CdsImpDetalleDist, CdsImpImpuestosDist;      // sales invoice
+    datos::TClientDataSet CdsImpMayDev, CdsImpDetDev, CdsImpImpDev;                     // return, credit note
+    datos::TClientDataSet CdsImpMayNae, CdsImpDetNae, CdsImpImpNae;                     // adjustment note
+    datos::TClientDataSet CdsImpMayorCot, CdsImpDetalleCot, CdsImpImpuestosCot;         // quote
+    datos::TClientDataSet CdsImpMayorSep, CdsImpDetalleSep, CdsImpImpuestosSep;         // layaway
+    datos::TClientDataSet CdsImpMayorCen, CdsImpDetalleCen, CdsImpImpuestosCen;         // delivery control
+    datos::TClientDataSet CdsImpBono, CdsImpDetalleBono;                                // voucher
+    datos::TClientDataSet CdsImpRetiroMaestro, CdsImpRetiroDetalle;                     // cash withdrawal
 
     // The e-invoicing tables (FEL_CONTROL_DOCS, FEL_DATOS_ADICIONALES,
     // FEL_DOCUMENTOS, FEL_NOTIFICACIONES, FEL_PAR_CONEXION, FEL_PARAMETROS)

@@ -26,6 +26,7 @@
 #include <QThread>
 
 #include <memory>
+#include <tuple>
 
 namespace {
 
@@ -192,6 +193,63 @@ TEST_F(Inicio, UnaBaseLocalQueNoAbreMuestraElErrorDelMotor) {
         EXPECT_EQ(inicios_, 0);
         EXPECT_FALSE(dm.TmrFechas.isActive());
     }
+}
+
+TEST_F(Inicio, LosDatosDeImpresionEstanListosYLasCiudadesSeLeenDeLaEstacion) {
+    TDMPrincipal& dm = Iniciar();
+    ASSERT_TRUE(dm.Iniciado()) << mensajes_.join(u'\n').toStdString();
+    // The header and line sets take their fields when a layout is prepared.
+    for (const datos::TClientDataSet* ds :
+         {&dm.CdsImpMayor, &dm.CdsImpDetalle, &dm.CdsImpMayorDist, &dm.CdsImpDetalleDist, &dm.CdsImpMayDev,
+          &dm.CdsImpDetDev, &dm.CdsImpMayNae, &dm.CdsImpDetNae, &dm.CdsImpMayorCot, &dm.CdsImpDetalleCot,
+          &dm.CdsImpMayorSep, &dm.CdsImpDetalleSep, &dm.CdsImpMayorCen, &dm.CdsImpDetalleCen, &dm.CdsImpBono,
+          &dm.CdsImpDetalleBono, &dm.CdsImpRetiroMaestro, &dm.CdsImpRetiroDetalle}) {
+        EXPECT_FALSE(ds->Active());
+        EXPECT_EQ(ds->FieldCount(), 0);
+    }
+    for (datos::TClientDataSet* ds : {&dm.CdsImpImpuestos, &dm.CdsImpImpuestosDist, &dm.CdsImpImpDev,
+                                      &dm.CdsImpImpNae, &dm.CdsImpImpuestosCot, &dm.CdsImpImpuestosSep,
+                                      &dm.CdsImpImpuestosCen}) {
+        ASSERT_TRUE(ds->Active());
+        ASSERT_EQ(ds->FieldCount(), 4);
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_EQ(ds->Fields(i).FieldName(), QString::number(45 + i));
+            EXPECT_EQ(ds->Fields(i).DataType(), datos::ftFloat);
+        }
+        EXPECT_EQ(ds->IndexFieldNames(), QStringLiteral("47"));
+    }
+    // The tax rows come out by rate.
+    for (double tarifa : {19.0, 0.0, 5.0}) {
+        dm.CdsImpImpuestos.Append();
+        dm.CdsImpImpuestos.FieldByName(QStringLiteral("47")).SetAsFloat(tarifa);
+        dm.CdsImpImpuestos.Post();
+    }
+    QList<double> tarifas;
+    for (dm.CdsImpImpuestos.First(); !dm.CdsImpImpuestos.Eof(); dm.CdsImpImpuestos.Next())
+        tarifas << dm.CdsImpImpuestos.FieldByName(QStringLiteral("47")).AsFloat();
+    EXPECT_EQ(tarifas, (QList<double>{0.0, 5.0, 19.0}));
+
+    {
+        fb::Transaction tr(dm.IBDtbEstacion);
+        fb::Query q(dm.IBDtbEstacion, tr,
+                    QStringLiteral("INSERT INTO CIUDAD (CODIGO, CIU_CODIGO, CIU_NOMBRE, CIU_CODIGO_DANE, "
+                                   "CIU_CODIGO_DEPARTAMENTO, CIU_NOMBRE_DEPARTAMENTO) "
+                                   "VALUES (:C, :C, :N, :C, :D, :ND)"));
+        for (const auto& [codigo, nombre, departamento] :
+             {std::tuple{"05001", "MEDELLÍN", "ANTIOQUIA"}, std::tuple{"11001", "BOGOTÁ, D.C.", "BOGOTÁ"}}) {
+            q.ParamByName(QStringLiteral("C")).SetString(QString::fromUtf8(codigo));
+            q.ParamByName(QStringLiteral("N")).SetString(QString::fromUtf8(nombre));
+            q.ParamByName(QStringLiteral("D")).SetString(QString::fromUtf8(codigo).left(2));
+            q.ParamByName(QStringLiteral("ND")).SetString(QString::fromUtf8(departamento));
+            q.ExecQuery();
+        }
+        tr.Commit();
+    }
+    dm.AbrirTblCiudad();
+    ASSERT_EQ(dm.TblCiudad.RecordCount(), 2);
+    EXPECT_EQ(dm.TblCiudad.FieldByName(QStringLiteral("CIU_NOMBRE")).AsString(), QStringLiteral("BOGOTÁ, D.C."));
+    EXPECT_EQ(dm.TblCiudad.FieldByName(QStringLiteral("CIU_CODIGO_DEPARTAMENTO")).AsString(), QStringLiteral("11"));
+    EXPECT_EQ(dm.DscCiudad.rowCount(), 2);
 }
 
 // An offline till opens the transfer file of the day, else the newest one
