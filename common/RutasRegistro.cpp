@@ -56,8 +56,8 @@ void LeerRutasPos(TRutasPos& rutas) {
     rutas.ServidorConexion = plataforma::ServidorDeRegistro(rutas.Servidor);
     rutas.ServidorBaseDatos = ArmarDireccion(rutas.ServidorConexion, rutas.BaseDatos);
     if (rutas.Tipo == u'C')
-        rutas.Archivos = RutaLocal(QStringLiteral("\\\\") + rutas.Servidor + SinUnidad(programa)
-                                   + QStringLiteral("\\Archivos"));
+        rutas.Archivos =
+            RutaLocal(QStringLiteral("\\\\") + rutas.Servidor + SinUnidad(programa) + QStringLiteral("\\Archivos"));
 }
 
 TRutasPos LeerRutasPos() {

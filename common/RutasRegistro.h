@@ -12,7 +12,7 @@
 
 // The back office's install paths.
 struct TRutasPos {
-    QString Programa;           // install folder of the back office
+    QString Programa;  // install folder of the back office
     // The files folder: Programa/Archivos; on a client workstation the
     // server's share \\<Servidor>\<Programa without its drive>\Archivos,
     // through its mount.
@@ -21,12 +21,12 @@ struct TRutasPos {
     // store database, as the engine takes it (no server part for the
     // embedded engine).
     QString ServidorBaseDatos;
-    QString Servidor;           // value "Servidor"; "127.0.0.1" on a server install
-    QString Almacen;            // store code, deciphered
-    QChar Tipo;                 // 'S' server install, 'C' client workstation; null when missing
+    QString Servidor;  // value "Servidor"; "127.0.0.1" on a server install
+    QString Almacen;   // store code, deciphered
+    QChar Tipo;        // 'S' server install, 'C' client workstation; null when missing
     // The two parts of ServidorBaseDatos, for basedatos::ConexionAdministrador.
-    QString ServidorConexion;   // empty for the embedded engine
-    QString BaseDatos;          // value "Base de datos": the store database's folder
+    QString ServidorConexion;  // empty for the embedded engine
+    QString BaseDatos;         // value "Base de datos": the store database's folder
 };
 
 // Fills every field from the back office's key. A missing or empty
@@ -39,7 +39,7 @@ TRutasPos LeerRutasPos();
 
 // The till's install settings, as its data module reads them at start.
 struct TRegRutas {
-    QString Programa;           // value "Programa": the till's install folder
+    QString Programa;  // value "Programa": the till's install folder
     // Folder of the store database (networked till: BaseDatosServidor/
     // BaseDeDatos, on ServidorAdmin) or of the transfer files (offline till:
     // Programa/TCaja).
@@ -55,9 +55,9 @@ struct TRegRutas {
     QString ArchivoDiario;      // today's station file <Caja><ddmmyy>.PJQ, without folder
 
     // The engine's side of the paths above.
-    QString ArchivoAdmin;       // QVADPS<Almacen>.PJQ, or the transfer file HT<ddmmyy>.PJQ
+    QString ArchivoAdmin;          // QVADPS<Almacen>.PJQ, or the transfer file HT<ddmmyy>.PJQ
     bool AdminEnServidor = false;  // the key names the store's server ("Servidor" not empty)
-    QString ServidorAdmin;      // the server of the store database; empty: a plain path
+    QString ServidorAdmin;         // the server of the store database; empty: a plain path
     // The server this machine's own files (station, common database,
     // template) are opened through: this machine's server when Servidor is
     // empty, else none (plain paths).

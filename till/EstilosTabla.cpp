@@ -9,10 +9,10 @@ QString Color(quint32 rgb) { return QStringLiteral("#%1").arg(rgb & 0xFFFFFF, 6,
 }  // namespace
 
 void AplicarEstiloTabla(QAbstractItemView& vista, const TEstiloTabla& e) {
-    const QString fuente = e.fuente.isEmpty() ? QString()
-                                              : QStringLiteral("font-family: \"%1\"; font-size: %2pt; ")
-                                                    .arg(e.fuente)
-                                                    .arg(e.tamano > 0 ? e.tamano : 10);
+    const QString fuente =
+        e.fuente.isEmpty()
+            ? QString()
+            : QStringLiteral("font-family: \"%1\"; font-size: %2pt; ").arg(e.fuente).arg(e.tamano > 0 ? e.tamano : 10);
     const QString peso = e.negrita ? QStringLiteral("font-weight: bold; ") : QString();
     vista.setAlternatingRowColors(e.fondoAlterno != e.fondo);
     vista.setStyleSheet(

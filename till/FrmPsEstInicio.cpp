@@ -5,7 +5,8 @@
 TFrmPsEstInicio* FrmPsEstInicio = nullptr;
 
 TFrmPsEstInicio::TFrmPsEstInicio(QWidget* propietario)
-    : QWidget(propietario), ui_(std::make_unique<Ui::TFrmPsEstInicio>()) {
+    : QWidget(propietario),
+      ui_(std::make_unique<Ui::TFrmPsEstInicio>()) {
     ui_->setupUi(this);
 }
 

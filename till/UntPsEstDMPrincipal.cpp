@@ -39,8 +39,8 @@ const QString kComun = QStringLiteral("QUORVIXX.ZVQ");
 const QString kPruebas = QStringLiteral("PRUEBASFE.PJQ");
 
 // The e-invoicing tables in the order the script creates them.
-const char* const kTablasFE[] = {"FEL_CONTROL_DOCS", "FEL_DATOS_ADICIONALES", "FEL_DOCUMENTOS",
-                                 "FEL_NOTIFICACIONES", "FEL_PAR_CONEXION", "FEL_PARAMETROS"};
+const char* const kTablasFE[] = {"FEL_CONTROL_DOCS",   "FEL_DATOS_ADICIONALES", "FEL_DOCUMENTOS",
+                                 "FEL_NOTIFICACIONES", "FEL_PAR_CONEXION",      "FEL_PARAMETROS"};
 
 void PuertoDeFabrica(QSerialPort& puerto) {
     plataforma::ConfigurarPuertoSerie(puerto, plataforma::ParametrosSerie{});
@@ -61,7 +61,8 @@ QDate FechaTransferencia(const QString& nombre) {
 }  // namespace
 
 TDMPrincipal::TDMPrincipal(CrearInicio crearInicio, QObject* propietario)
-    : QObject(propietario), crearInicio_(std::move(crearInicio)) {
+    : QObject(propietario),
+      crearInicio_(std::move(crearInicio)) {
     PuertoDeFabrica(CmPrtBascula);
     PuertoDeFabrica(PuertoBascula);
     PuertoDeFabrica(CmPrtDisplay);
@@ -73,10 +74,10 @@ TDMPrincipal::TDMPrincipal(CrearInicio crearInicio, QObject* propietario)
     TmrFechas.setInterval(10000);
     connect(&TmrFechas, &QTimer::timeout, this, &TDMPrincipal::TmrFechasTimer);
 
-    cxEstiloTablaMaestro = {QStringLiteral("Roboto"), 10, true, 0x575756, 0xFFFFFF, 0xF2F6EC, 0xFFFFFF, 0x7F9654,
-                            0xFFFFFF, 0x54967F};
-    cxEstiloTablaDetalle = {QStringLiteral("Roboto"), 10, false, 0x575756, 0xFFFFFF, 0xF7F7F7, 0x000000, 0xDDE8CF,
-                            0x575756, 0xE6E6E6};
+    cxEstiloTablaMaestro = {
+        QStringLiteral("Roboto"), 10, true, 0x575756, 0xFFFFFF, 0xF2F6EC, 0xFFFFFF, 0x7F9654, 0xFFFFFF, 0x54967F};
+    cxEstiloTablaDetalle = {
+        QStringLiteral("Roboto"), 10, false, 0x575756, 0xFFFFFF, 0xF7F7F7, 0x000000, 0xDDE8CF, 0x575756, 0xE6E6E6};
 
     for (datos::TClientDataSet* impuestos : {&CdsImpImpuestos, &CdsImpImpuestosDist, &CdsImpImpDev, &CdsImpImpNae,
                                              &CdsImpImpuestosCot, &CdsImpImpuestosSep, &CdsImpImpuestosCen}) {
@@ -186,8 +187,7 @@ void TDMPrincipal::DataModuleCreate() {
             }
 
             // 6. The station file, copied from the template the first time.
-            const QString estacion =
-                EnModoPruebas() ? kPruebas : RegRutas.Caja + ddmmyy + QStringLiteral(".PJQ");
+            const QString estacion = EnModoPruebas() ? kPruebas : RegRutas.Caja + ddmmyy + QStringLiteral(".PJQ");
             const QString rutaEstacion = Ruta({RegRutas.BaseDatos, estacion});
             BaseDiariaEncontrada = QFileInfo::exists(rutaEstacion);
             // A failed copy shows as the station connection failing below.

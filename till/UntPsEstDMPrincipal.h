@@ -88,10 +88,10 @@ public:
     bool EnModoPruebas() const;
 
     // ---- Databases -----------------------------------------------------------
-    fb::Database IBDtbAdmin;       // store database, or the offline transfer file
-    fb::Database IBDtbEstacion;    // today's station file (PRUEBASFE.PJQ in test mode)
-    fb::Database IBDtbXX;          // the common database QUORVIXX.ZVQ
-    fb::Database IBDtbPlantilla;   // the template QVESTPS.PJQ: set up, left closed
+    fb::Database IBDtbAdmin;      // store database, or the offline transfer file
+    fb::Database IBDtbEstacion;   // today's station file (PRUEBASFE.PJQ in test mode)
+    fb::Database IBDtbXX;         // the common database QUORVIXX.ZVQ
+    fb::Database IBDtbPlantilla;  // the template QVESTPS.PJQ: set up, left closed
 
     // Connection data of each (the template: to open it when a screen needs
     // it), and of any other file in the till's database folder (another
@@ -144,15 +144,15 @@ public:
     // layout is prepared; the tax sets are open with the double fields "45"
     // (base plus VAT), "46" (base), "47" (rate) and "48" (VAT), ordered by
     // "47".
-    datos::TClientDataSet CdsImpMayor, CdsImpDetalle, CdsImpImpuestos;                  // counter invoice
-    datos::TClientDataSet CdsImpMayorDist, CdsImpDetalleDist, CdsImpImpuestosDist;      // sales invoice
-    datos::TClientDataSet CdsImpMayDev, CdsImpDetDev, CdsImpImpDev;                     // return, credit note
-    datos::TClientDataSet CdsImpMayNae, CdsImpDetNae, CdsImpImpNae;                     // adjustment note
-    datos::TClientDataSet CdsImpMayorCot, CdsImpDetalleCot, CdsImpImpuestosCot;         // quote
-    datos::TClientDataSet CdsImpMayorSep, CdsImpDetalleSep, CdsImpImpuestosSep;         // layaway
-    datos::TClientDataSet CdsImpMayorCen, CdsImpDetalleCen, CdsImpImpuestosCen;         // delivery control
-    datos::TClientDataSet CdsImpBono, CdsImpDetalleBono;                                // voucher
-    datos::TClientDataSet CdsImpRetiroMaestro, CdsImpRetiroDetalle;                     // cash withdrawal
+    datos::TClientDataSet CdsImpMayor, CdsImpDetalle, CdsImpImpuestos;              // counter invoice
+    datos::TClientDataSet CdsImpMayorDist, CdsImpDetalleDist, CdsImpImpuestosDist;  // sales invoice
+    datos::TClientDataSet CdsImpMayDev, CdsImpDetDev, CdsImpImpDev;                 // return, credit note
+    datos::TClientDataSet CdsImpMayNae, CdsImpDetNae, CdsImpImpNae;                 // adjustment note
+    datos::TClientDataSet CdsImpMayorCot, CdsImpDetalleCot, CdsImpImpuestosCot;     // quote
+    datos::TClientDataSet CdsImpMayorSep, CdsImpDetalleSep, CdsImpImpuestosSep;     // layaway
+    datos::TClientDataSet CdsImpMayorCen, CdsImpDetalleCen, CdsImpImpuestosCen;     // delivery control
+    datos::TClientDataSet CdsImpBono, CdsImpDetalleBono;                            // voucher
+    datos::TClientDataSet CdsImpRetiroMaestro, CdsImpRetiroDetalle;                 // cash withdrawal
 
     // The e-invoicing tables (FEL_CONTROL_DOCS, FEL_DATOS_ADICIONALES,
     // FEL_DOCUMENTOS, FEL_NOTIFICACIONES, FEL_PAR_CONEXION, FEL_PARAMETROS)

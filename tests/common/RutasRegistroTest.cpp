@@ -59,8 +59,7 @@ TEST_F(RutasRegistro, UnServidorSeConectaPorEsteEquipoAunqueElRegistroNombreOtro
         EXPECT_EQ(r.Archivos, instalacion_.administrador + QStringLiteral("/Archivos"));
         EXPECT_EQ(r.BaseDatos, carpetaBase);
         EXPECT_EQ(r.ServidorConexion, QString::fromLatin1(local));
-        EXPECT_EQ(r.ServidorBaseDatos, *local ? QString::fromLatin1(local) + u':' + carpetaBase : carpetaBase)
-            << local;
+        EXPECT_EQ(r.ServidorBaseDatos, *local ? QString::fromLatin1(local) + u':' + carpetaBase : carpetaBase) << local;
     }
     // The registry keeps what it held.
     EXPECT_EQ(Registro::Leer(kClaveRegistroAdministrador, QStringLiteral("Servidor")), QStringLiteral("OTRO"));
@@ -73,12 +72,13 @@ TEST_F(RutasRegistro, UnClienteTomaLosArchivosDelRecursoDelServidor) {
     Escribir(kClaveRegistroAdministrador, QStringLiteral("Servidor"), QStringLiteral("SRV1"));
     Escribir(kClaveRegistroAdministrador, QStringLiteral("Base de datos"), programa + QStringLiteral("\\BaseDeDatos"));
     const TRutasPos r = LeerRutasPos();
-    EXPECT_EQ(r.Archivos, plataforma::RutaLocal(QStringLiteral("\\\\SRV1\\Velmora\\Rerurizuvirez Ozidur Ez Arera\\Archivos")));
+    EXPECT_EQ(r.Archivos,
+              plataforma::RutaLocal(QStringLiteral("\\\\SRV1\\Velmora\\Rerurizuvirez Ozidur Ez Arera\\Archivos")));
     EXPECT_EQ(r.Archivos, carpeta_ + QStringLiteral("/red/srv1/Velmora/Rerurizuvirez Ozidur Ez Arera/Archivos"));
     EXPECT_EQ(r.Programa, carpeta_ + QStringLiteral("/c/Velmora/Rerurizuvirez Ozidur Ez Arera"));
     EXPECT_EQ(r.Servidor, QStringLiteral("SRV1"));
-    EXPECT_EQ(r.ServidorBaseDatos,
-              QStringLiteral("SRV1:") + carpeta_ + QStringLiteral("/c/Velmora/Rerurizuvirez Ozidur Ez Arera/BaseDeDatos"));
+    EXPECT_EQ(r.ServidorBaseDatos, QStringLiteral("SRV1:") + carpeta_ +
+                                       QStringLiteral("/c/Velmora/Rerurizuvirez Ozidur Ez Arera/BaseDeDatos"));
     EXPECT_EQ(r.Tipo, u'C');
 }
 

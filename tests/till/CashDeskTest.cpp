@@ -79,9 +79,9 @@ protected:
 
     // An X server of this test's own, on the first free display.
     bool IniciarX() {
-        x_.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                                          QStringLiteral("0"), QStringLiteral("800x600x24"), QStringLiteral("-nolisten"),
-                                          QStringLiteral("tcp")});
+        x_.start(QStringLiteral("Xvfb"),
+                 {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
+                  QStringLiteral("800x600x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
         if (!x_.waitForStarted(5000))
             return false;
         QByteArray numero;
@@ -99,8 +99,8 @@ protected:
     // The names of the X server's windows that show the till's title.
     QStringList VentanasCaja() const {
         QProcess w;
-        w.start(QStringLiteral("xwininfo"), {QStringLiteral("-display"), pantalla_, QStringLiteral("-root"),
-                                             QStringLiteral("-tree")});
+        w.start(QStringLiteral("xwininfo"),
+                {QStringLiteral("-display"), pantalla_, QStringLiteral("-root"), QStringLiteral("-tree")});
         w.waitForFinished(5000);
         QStringList r;
         for (const QString& linea : QString::fromUtf8(w.readAllStandardOutput()).split(u'\n'))
@@ -167,7 +167,8 @@ TEST_F(CashDesk, SinBaseDeLaTiendaOSinClaveSoloMuestraElAvisoYTermina) {
         ASSERT_TRUE(p.waitForFinished(30000));
         EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(p.exitCode(), 1);
-        EXPECT_EQ(LineasMensajes(), QStringList{QStringLiteral("Error | No existe base de datos servidor. | &Aceptar")});
+        EXPECT_EQ(LineasMensajes(),
+                  QStringList{QStringLiteral("Error | No existe base de datos servidor. | &Aceptar")});
         // The mark went with the program: the next start is free to run.
         EXPECT_FALSE(QFileInfo::exists(ArchivoMarca()));
         plataforma::InstanciaUnica otra(kMarca);

@@ -70,7 +70,9 @@ protected:
         DMPrincipal = dm_.get();
         return *dm_;
     }
-    QString Estacion(const QString& archivo) const { return instalacion_.caja + QStringLiteral("/BaseDeDatos/") + archivo; }
+    QString Estacion(const QString& archivo) const {
+        return instalacion_.caja + QStringLiteral("/BaseDeDatos/") + archivo;
+    }
 
     Instalacion instalacion_;
     std::unique_ptr<TDMPrincipal> dm_;
@@ -101,8 +103,8 @@ TEST_F(Inicio, ElPrimerInicioDelDiaCopiaLaPlantillaYElSegundoLaEncuentra) {
         EXPECT_EQ(dm.ConexionXX().ruta, instalacion_.Comun());
         EXPECT_EQ(dm.ConexionPlantilla().ruta, instalacion_.Plantilla());
         // Every connection is the administrator account's, whole password included.
-        for (const fb::Conexion* c : {&dm.ConexionAdmin(), &dm.ConexionEstacion(), &dm.ConexionXX(),
-                                      &dm.ConexionPlantilla()}) {
+        for (const fb::Conexion* c :
+             {&dm.ConexionAdmin(), &dm.ConexionEstacion(), &dm.ConexionXX(), &dm.ConexionPlantilla()}) {
             EXPECT_EQ(c->usuario, QStringLiteral("QUORVIADMON"));
             EXPECT_EQ(c->clave, basedatos::ClaveAdministrador());
         }
@@ -207,9 +209,8 @@ TEST_F(Inicio, LosDatosDeImpresionEstanListosYLasCiudadesSeLeenDeLaEstacion) {
         EXPECT_FALSE(ds->Active());
         EXPECT_EQ(ds->FieldCount(), 0);
     }
-    for (datos::TClientDataSet* ds : {&dm.CdsImpImpuestos, &dm.CdsImpImpuestosDist, &dm.CdsImpImpDev,
-                                      &dm.CdsImpImpNae, &dm.CdsImpImpuestosCot, &dm.CdsImpImpuestosSep,
-                                      &dm.CdsImpImpuestosCen}) {
+    for (datos::TClientDataSet* ds : {&dm.CdsImpImpuestos, &dm.CdsImpImpuestosDist, &dm.CdsImpImpDev, &dm.CdsImpImpNae,
+                                      &dm.CdsImpImpuestosCot, &dm.CdsImpImpuestosSep, &dm.CdsImpImpuestosCen}) {
         ASSERT_TRUE(ds->Active());
         ASSERT_EQ(ds->FieldCount(), 4);
         for (int i = 0; i < 4; ++i) {
@@ -289,8 +290,9 @@ TEST_F(SinRed, ElArchivoDeTransferenciaEsElDelDiaOElAnteriorMasReciente) {
         plataforma::RelojFijo reloj(QDateTime(c.dia, QTime(9, 0)));
         TDMPrincipal& dm = Iniciar();
         if (!*c.abierto) {
-            EXPECT_EQ(mensajes_,
-                      QStringList{QStringLiteral("Error | El archivo de transferencia no existe o tiene fecha incorrecta.")});
+            EXPECT_EQ(
+                mensajes_,
+                QStringList{QStringLiteral("Error | El archivo de transferencia no existe o tiene fecha incorrecta.")});
             EXPECT_FALSE(dm.Iniciado());
             continue;
         }
@@ -299,7 +301,8 @@ TEST_F(SinRed, ElArchivoDeTransferenciaEsElDelDiaOElAnteriorMasReciente) {
         // The store is the transfer file's, whatever the registry holds.
         EXPECT_EQ(RegRutas.Almacen, QStringLiteral("7"));
         EXPECT_EQ(RegRutas.BaseDatosServidor, instalacion_.caja);
-        EXPECT_EQ(Registro::Leer(kClaveRegistroCajas, QStringLiteral("Consecutivo"), QStringLiteral("falta")), QString());
+        EXPECT_EQ(Registro::Leer(kClaveRegistroCajas, QStringLiteral("Consecutivo"), QStringLiteral("falta")),
+                  QString());
     }
 }
 
@@ -396,10 +399,11 @@ TEST_F(Inicio, LosPuertosSerieNacenConSuConfiguracionYLaBasculaAcumulaLoRecibido
 }
 
 TEST(ScptTablasFE, CreaLasTablasEnUnArchivoViejoYNoCambiaNadaEnUnoNuevo) {
-    const QString ruta = prueba::CopiarBase(Base::PlantillaNueva, prueba::CarpetaPrueba() + QStringLiteral("/viejo.pjq"));
-    const QStringList tablas{QStringLiteral("FEL_CONTROL_DOCS"),   QStringLiteral("FEL_DATOS_ADICIONALES"),
-                             QStringLiteral("FEL_DOCUMENTOS"),     QStringLiteral("FEL_NOTIFICACIONES"),
-                             QStringLiteral("FEL_PAR_CONEXION"),   QStringLiteral("FEL_PARAMETROS")};
+    const QString ruta =
+        prueba::CopiarBase(Base::PlantillaNueva, prueba::CarpetaPrueba() + QStringLiteral("/viejo.pjq"));
+    const QStringList tablas{QStringLiteral("FEL_CONTROL_DOCS"), QStringLiteral("FEL_DATOS_ADICIONALES"),
+                             QStringLiteral("FEL_DOCUMENTOS"),   QStringLiteral("FEL_NOTIFICACIONES"),
+                             QStringLiteral("FEL_PAR_CONEXION"), QStringLiteral("FEL_PARAMETROS")};
     const QString script = TDMPrincipal::ScptTablasFE();
     EXPECT_EQ(script.count(QStringLiteral("CREATE TABLE")), 6);
     qsizetype anterior = -1;
