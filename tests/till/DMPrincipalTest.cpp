@@ -149,48 +149,37 @@ TEST_F(Inicio, EnModoDePruebasAbreCadaDiaElArchivoDePruebasYNoVigilaLaFecha) {
     }
 }
 
-TEST_F(Inicio, SinBaseDeLaTiendaOSinClaveDeCajaSoloAvisaYNoHayInicio) {
-    const std::function<void(const Instalacion&)> casos[] = {
-        [](const Instalacion& i) { ASSERT_TRUE(QFile::remove(i.BaseTienda())); },
-        [](const Instalacion&) {
-            Registro r;
-            ASSERT_TRUE(r.BorrarClave(kClaveRegistroCajas));
-        },
-    };
-    int n = 0;
-    for (const auto& preparar : casos) {
-        SCOPED_TRACE(n);
-        dm_.reset();
-        instalacion_ = prueba::CopiarInstalacion(carpeta_ + QStringLiteral("/caso%1").arg(n++));
-        preparar(instalacion_);
-        TDMPrincipal& dm = Iniciar();
-        EXPECT_EQ(mensajes_, QStringList{QStringLiteral("Error | No existe base de datos servidor.")});
-        EXPECT_FALSE(dm.Iniciado());
-        EXPECT_EQ(dm.MensajeInicio(), kNoExisteBaseServidor);
-        EXPECT_EQ(inicios_, 0);
-        EXPECT_FALSE(dm.IBDtbEstacion.Connected());
-        EXPECT_FALSE(dm.TmrFechas.isActive());
-    }
-}
-
-TEST_F(Inicio, UnaBaseLocalQueNoAbreMuestraElErrorDelMotor) {
+// A start that cannot open a database shows one error box (the store's
+// message, or the engine's own text for a local file) and makes no login form.
+TEST_F(Inicio, UnInicioQueFallaSoloAvisaYNoHayInicio) {
     plataforma::RelojFijo reloj(kMomento);
-    const std::function<void(const Instalacion&)> casos[] = {
+    const struct {
+        std::function<void(const Instalacion&)> preparar;
+        QString mensaje;  // empty: the engine's text
+    } casos[] = {
+        {[](const Instalacion& i) { ASSERT_TRUE(QFile::remove(i.BaseTienda())); }, kNoExisteBaseServidor},
+        {[](const Instalacion&) {
+             Registro r;
+             ASSERT_TRUE(r.BorrarClave(kClaveRegistroCajas));
+         },
+         kNoExisteBaseServidor},
         // No template to copy the day's file from.
-        [](const Instalacion& i) { ASSERT_TRUE(QFile::remove(i.Plantilla())); },
-        [](const Instalacion& i) { ASSERT_TRUE(QFile::remove(i.Comun())); },
+        {[](const Instalacion& i) { ASSERT_TRUE(QFile::remove(i.Plantilla())); }, {}},
+        {[](const Instalacion& i) { ASSERT_TRUE(QFile::remove(i.Comun())); }, {}},
     };
     int n = 0;
-    for (const auto& preparar : casos) {
+    for (const auto& c : casos) {
         SCOPED_TRACE(n);
         dm_.reset();
         instalacion_ = prueba::CopiarInstalacion(carpeta_ + QStringLiteral("/caso%1").arg(n++));
-        preparar(instalacion_);
+        c.preparar(instalacion_);
         TDMPrincipal& dm = Iniciar();
         ASSERT_EQ(mensajes_.size(), 1);
-        EXPECT_TRUE(mensajes_[0].startsWith(QLatin1String("Error | "))) << mensajes_[0].toStdString();
-        EXPECT_NE(mensajes_[0], QStringLiteral("Error | No existe base de datos servidor."));
         EXPECT_EQ(mensajes_[0], QStringLiteral("Error | ") + dm.MensajeInicio());
+        if (c.mensaje.isEmpty())
+            EXPECT_NE(dm.MensajeInicio(), kNoExisteBaseServidor);
+        else
+            EXPECT_EQ(dm.MensajeInicio(), c.mensaje);
         EXPECT_FALSE(dm.Iniciado());
         EXPECT_EQ(inicios_, 0);
         EXPECT_FALSE(dm.TmrFechas.isActive());
