@@ -30,10 +30,10 @@ int main(int argc, char* argv[]) {
     plataforma::InstalarDialogoQt();
 
     QPointer<TFrmPsEstInicio> inicio;
-    // The data module and the print data module belong to the application
-    // and go with it. The login form is made while the data module starts,
-    // before the print data module exists.
-    DMPrincipal = new TDMPrincipal(
+    // The data module (it becomes DMPrincipal) and the print data module
+    // belong to the application and go with it. The login form is made
+    // while the data module starts, before the print data module exists.
+    new TDMPrincipal(
         [&inicio] {
             FrmPsEstInicio = new TFrmPsEstInicio;
             FrmPsEstInicio->setAttribute(Qt::WA_DeleteOnClose);

@@ -63,6 +63,9 @@ QDate FechaTransferencia(const QString& nombre) {
 TDMPrincipal::TDMPrincipal(CrearInicio crearInicio, QObject* propietario)
     : QObject(propietario),
       crearInicio_(std::move(crearInicio)) {
+    // The login form made at the end of the start already reaches the
+    // module through the global.
+    DMPrincipal = this;
     PuertoDeFabrica(CmPrtBascula);
     PuertoDeFabrica(PuertoBascula);
     PuertoDeFabrica(CmPrtDisplay);

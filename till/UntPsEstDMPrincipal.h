@@ -72,7 +72,7 @@ public:
     // a start that opened the databases.
     using CrearInicio = std::function<void()>;
 
-    // Runs DataModuleCreate.
+    // Becomes DMPrincipal, then runs DataModuleCreate.
     explicit TDMPrincipal(CrearInicio crearInicio = {}, QObject* propietario = nullptr);
     ~TDMPrincipal() override;
 

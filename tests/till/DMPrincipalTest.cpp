@@ -66,8 +66,12 @@ protected:
         dm_.reset();
         mensajes_.clear();
         inicios_ = 0;
-        dm_ = std::make_unique<TDMPrincipal>([this] { ++inicios_; });
-        DMPrincipal = dm_.get();
+        dm_ = std::make_unique<TDMPrincipal>([this] {
+            // The login form finds the module already started.
+            EXPECT_TRUE(DMPrincipal && DMPrincipal->IBDtbEstacion.Connected());
+            ++inicios_;
+        });
+        EXPECT_EQ(DMPrincipal, dm_.get());
         return *dm_;
     }
     QString Estacion(const QString& archivo) const {

@@ -18,7 +18,6 @@ protected:
         PruebaConMensajes::SetUp();
         prueba::CopiarInstalacion(carpeta_);
         dm_ = std::make_unique<TDMPrincipal>();
-        DMPrincipal = dm_.get();
         ASSERT_TRUE(dm_->Iniciado()) << mensajes_.join(u'\n').toStdString();
         // The start may leave the store's transaction active; the station's is free.
         ASSERT_FALSE(dm_->IBTranEstacion.InTransaction());
