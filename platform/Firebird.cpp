@@ -108,15 +108,6 @@ inline void Comprobar(CheckStatusWrapper* st) {
                  detalle);
 }
 
-bool EsIdentificador(const QString& s) {
-    if (s.isEmpty() || s.size() > 63)
-        return false;
-    for (QChar c : s)
-        if (!(c.isLetterOrNumber() && c.unicode() < 128) && c != u'_' && c != u'$')
-            return false;
-    return s[0].isLetter();
-}
-
 // Days between the Firebird date origin (1858-11-17) and the Julian day count.
 constexpr qint64 kDesfaseJuliano = 2400001;
 
@@ -264,6 +255,15 @@ qint64 EnteroDeValor(const QVariant& v, int escala, const QString& parametro) {
 bool EsSelect(unsigned tipo) { return tipo == isc_info_sql_stmt_select || tipo == isc_info_sql_stmt_select_for_upd; }
 
 }  // namespace
+
+bool EsIdentificador(const QString& s) {
+    if (s.isEmpty() || s.size() > 63)
+        return false;
+    for (QChar c : s)
+        if (!(c.isLetterOrNumber() && c.unicode() < 128) && c != u'_' && c != u'$')
+            return false;
+    return s[0].isLetter();
+}
 
 // --- Error -------------------------------------------------------------------
 

@@ -384,6 +384,11 @@ std::vector<TransaccionEnLimbo> ResolverTransaccionesEnLimbo(const Conexion& con
 // version text. Raises Error (with the engine's GDS code) when it refuses.
 QString VersionServidor(const QString& servidor, const QString& usuario, const QString& clave);
 
+// True for a plain identifier, which may be pasted into a statement where
+// the engine takes no parameter (a generator's or a table's name): a letter,
+// then ASCII letters, digits, '_' or '$', at most 63 characters.
+bool EsIdentificador(const QString& s);
+
 // Rewrites :NAME parameters to ? outside literals and comments; the names in
 // order of appearance go to nombres. In EXECUTE BLOCK only the header before
 // AS is rewritten (names in the body are the block's own variables); other
