@@ -23,6 +23,8 @@ const QString kGeneradorFormatos = QStringLiteral("GEN_FORMATOS");
 
 }  // namespace
 
+TDMImpresion* DMImpresion = nullptr;
+
 // ---- TTablaImpresion --------------------------------------------------------
 
 TTablaImpresion::TTablaImpresion(QString tabla, QString campoIndice, QStringList campos)
@@ -63,8 +65,9 @@ void TTablaImpresion::Open() {
 
 // ---- TDMImpresion -----------------------------------------------------------
 
-TDMImpresion::TDMImpresion()
-    : TblFormas(QStringLiteral("FORMAS"), QStringLiteral("INDICE_PRIMARIO"), CamposFormas()),
+TDMImpresion::TDMImpresion(QObject* propietario)
+    : QObject(propietario),
+      TblFormas(QStringLiteral("FORMAS"), QStringLiteral("INDICE_PRIMARIO"), CamposFormas()),
       TblVariable(QStringLiteral("VARIABLES"), QStringLiteral("CODIGO"),
                   {QStringLiteral("CLASIFICACION"), QStringLiteral("CODIGO"), QStringLiteral("NOMBRE"),
                    QStringLiteral("TIPO"), QStringLiteral("FORMATO"), QStringLiteral("FORMATOTEXTO"),
@@ -87,7 +90,10 @@ TDMImpresion::TDMImpresion()
                          "WHERE T.DOCUMENTO = :documento AND T.ALMACEN = :almacen AND T.FECHA = :fecha "
                          "GROUP BY T.TIPO, T.CLASE, D.NOMBRE")} {}
 
-TDMImpresion::~TDMImpresion() = default;
+TDMImpresion::~TDMImpresion() {
+    if (DMImpresion == this)
+        DMImpresion = nullptr;
+}
 
 void TDMImpresion::EnlazarTablas(fb::Database& db, fb::Transaction& tr) {
     TblFormas.Enlazar(db, tr);

@@ -16,8 +16,10 @@
 // work in the shared transaction, and a failed save leaves nothing behind.
 #include "printing/FilasFormato.h"
 
+#include "common/ClientDataSet.h"
 #include "platform/Firebird.h"
 
+#include <QObject>
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -63,12 +65,13 @@ struct TSentenciaImpresion {
     QString SQL;
 };
 
-class TDMImpresion {
+class TDMImpresion : public QObject {
+    Q_OBJECT
 public:
-    TDMImpresion();
-    ~TDMImpresion();
-    TDMImpresion(const TDMImpresion&) = delete;
-    TDMImpresion& operator=(const TDMImpresion&) = delete;
+    // Owned by propietario (the application at the till, the main window in
+    // the back office) when one is given.
+    explicit TDMImpresion(QObject* propietario = nullptr);
+    ~TDMImpresion() override;
 
     // ---- Components, in the order the module declares them -----------------
 
@@ -79,7 +82,11 @@ public:
     const TSentenciaImpresion IBQyFormas;
     // The text size of a variable in the print data sets (:Codigo).
     const TSentenciaImpresion IBSqlVariable;
-    // The lines of an inventory document being printed; text set at run time.
+    // The header row and the lines of an inventory document being printed;
+    // their fields are made for each document. The lines are loaded from
+    // IBQyDetalle (its text set at run time) with CargarConsulta.
+    datos::TClientDataSet CdsInvMaestro;
+    datos::TClientDataSet CdsInvDetalle;
     TSentenciaImpresion IBQyDetalle;
     // Name, identification, check digit, address, city name and phones of
     // the store :Almacen.
@@ -142,3 +149,6 @@ public:
 private:
     qint16 usuario_ = 0;
 };
+
+// The process's print data module; the module clears it when it goes.
+extern TDMImpresion* DMImpresion;

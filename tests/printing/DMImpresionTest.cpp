@@ -41,6 +41,19 @@ TEST(DMImpresion, SinEnlazarNoHayBaseDeDatos) {
     EXPECT_THROW((void)dm.Preparar(dm.IBQyFormas), ErrorImpresion);
 }
 
+TEST(DMImpresion, ElPunteroGlobalSeVaConElModulo) {
+    auto* propietario = new QObject;
+    DMImpresion = new TDMImpresion(propietario);
+    EXPECT_EQ(DMImpresion->parent(), propietario);
+    delete propietario;
+    EXPECT_EQ(DMImpresion, nullptr);
+    TDMImpresion otro;
+    DMImpresion = &otro;
+    { TDMImpresion ajeno; }
+    EXPECT_EQ(DMImpresion, &otro);
+    DMImpresion = nullptr;
+}
+
 class ModuloImpresion : public ::testing::Test {
 protected:
     void SetUp() override {
