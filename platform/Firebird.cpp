@@ -414,6 +414,11 @@ qint64 Database::GenId(Transaction& tr, const QString& generador, qint64 increme
     return q.FieldAt(0).AsInt64();
 }
 
+qint64 Database::AdelantarGenerador(Transaction& tr, const QString& generador, qint64 valor) {
+    const qint64 actual = GenId(tr, generador, 0);
+    return valor > actual ? GenId(tr, generador, valor - actual) : actual;
+}
+
 // --- Transaction -------------------------------------------------------------
 
 namespace {

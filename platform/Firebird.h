@@ -100,6 +100,10 @@ public:
     void ExecuteImmediate(Transaction& tr, const QString& sql);
     // GEN_ID(name, increment); the name must be a plain identifier.
     qint64 GenId(Transaction& tr, const QString& generador, qint64 incremento = 1);
+    // Moves the generator up to valor when it stands below it, by an
+    // increment: it never goes back, and callers at the same moment each
+    // keep the values they took. Returns the generator's value afterwards.
+    qint64 AdelantarGenerador(Transaction& tr, const QString& generador, qint64 valor);
 
     Firebird::IAttachment* Attachment() const { return att_; }
 

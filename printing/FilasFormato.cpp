@@ -274,8 +274,7 @@ ColumnaDetalle ColumnaDeFila(const Lector& l) {
 
 // The first of cantidad consecutive new FORMAS keys. The generator may lag
 // behind the keys of rows the database scripts inserted with keys of their
-// own; then it is moved past the highest key and the keys taken again. It
-// only ever moves forward, so keys another save holds stay its own.
+// own; then it is moved up to the highest key and the keys taken again.
 qint64 ReservarClaves(fb::Database& db, fb::Transaction& tr, int cantidad) {
     const QString generador = QStringLiteral("GEN_FORMAS");
     fb::Query ocupada(db, tr,
@@ -292,9 +291,7 @@ qint64 ReservarClaves(fb::Database& db, fb::Transaction& tr, int cantidad) {
             return primera;
         fb::Query maxima(db, tr, QStringLiteral("SELECT MAX(INDICE_PRIMARIO) FROM FORMAS"));
         maxima.ExecQuery();
-        const qint64 salto = maxima.FieldAt(0).AsInt64() - ultima;
-        if (salto > 0)
-            db.GenId(tr, generador, salto);
+        db.AdelantarGenerador(tr, generador, maxima.FieldAt(0).AsInt64());
     }
 }
 

@@ -153,11 +153,10 @@ int TDMImpresion::ValidarCodigoFormato(int codigo) {
         fb::Query maximo(db, tr, QStringLiteral("select max(f.codigo)+1 from formatos f"));
         maximo.ExecQuery();
         const qint64 siguiente = maximo.FieldAt(0).AsInt64();
-        // The generator is moved by an increment, never set: two saves at
-        // once each get a code of their own, and it never goes back.
-        const qint64 actual = db.GenId(tr, kGeneradorFormatos, 0);
-        codigo = int(siguiente > actual ? db.GenId(tr, kGeneradorFormatos, siguiente - actual)
-                                        : db.GenId(tr, kGeneradorFormatos, 1));
+        // A generator already past it (another save moved it) gives its next
+        // value instead; either is checked again.
+        const qint64 valor = db.AdelantarGenerador(tr, kGeneradorFormatos, siguiente);
+        codigo = int(valor == siguiente ? valor : db.GenId(tr, kGeneradorFormatos, 1));
     }
 }
 
