@@ -415,13 +415,18 @@ bool LeerFormato(fb::Database& db, fb::Transaction& tr, int codigo, Formato& for
     return true;
 }
 
-int NumeroDetalle(const Formato& formato, const QString& nombre) {
+std::vector<const ObjetoFormato*> DetallesPorArriba(const Formato& formato) {
     std::vector<const ObjetoFormato*> detalles;
     for (const ObjetoFormato& o : formato.objetos)
         if (o.clase == ClaseObjeto::Detalle)
             detalles.push_back(&o);
     std::stable_sort(detalles.begin(), detalles.end(),
                      [](const ObjetoFormato* a, const ObjetoFormato* b) { return a->arriba < b->arriba; });
+    return detalles;
+}
+
+int NumeroDetalle(const Formato& formato, const QString& nombre) {
+    const std::vector<const ObjetoFormato*> detalles = DetallesPorArriba(formato);
     int numero = 1;
     const QString buscado = nombre.trimmed();
     for (size_t i = 0; i < detalles.size(); ++i)

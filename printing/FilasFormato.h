@@ -44,6 +44,8 @@ public:
 
 inline constexpr int kLargoNombreFormato = 30;  // FORMATOS.NOMBRE
 inline constexpr int kLargoCadena = 20;         // FORMAS.CADENA01 ... CADENA20
+// Design pixels are pixels of the designing screen: 96 per inch.
+inline constexpr int kPixelesPorPulgada = 96;
 inline constexpr int kAnchoFormatoNuevo = 769;
 inline constexpr int kAltoFormatoNuevo = 1056;
 // CLASE of the column rows: 100 + the column's index.
@@ -174,6 +176,10 @@ struct Formato {
 // Raises ErrorImpresion for an object row of an unknown kind, fb::Error when
 // the database fails.
 [[nodiscard]] bool LeerFormato(fb::Database& db, fb::Transaction& tr, int codigo, Formato& formato);
+
+// The layout's detail grids ordered by their top edge (grids of one top in
+// their stacking order): grid 1 first.
+std::vector<const ObjetoFormato*> DetallesPorArriba(const Formato& formato);
 
 // The position (from 1) of the grid named nombre among the layout's grids
 // ordered by their top edge: the last one whose name, trimmed, is nombre

@@ -118,6 +118,10 @@ TEST(Codificaciones, NumeroDeDetallePorSuBordeSuperior) {
     EXPECT_EQ(NumeroDetalle(f, QStringLiteral("Detalle1")), 2);
     EXPECT_EQ(NumeroDetalle(f, QStringLiteral("Texto1")), 1);
     EXPECT_EQ(NumeroDetalle(f, QStringLiteral("Otro")), 1);
+    const auto detalles = DetallesPorArriba(f);
+    ASSERT_EQ(detalles.size(), 2U);
+    EXPECT_EQ(detalles[0], &f.objetos[2]);
+    EXPECT_EQ(detalles[1], &f.objetos[0]);
 }
 
 // ---- Rows on a store --------------------------------------------------------------
