@@ -10,6 +10,8 @@
 #include <QStringList>
 #include <QTime>
 
+#include <optional>
+
 namespace {
 
 const QString kCaja = QStringLiteral("Caja");
@@ -129,13 +131,20 @@ double Real(const datos::TDataSet& ds, const QString& campo) {
 }  // namespace
 
 void CopiarTablaRaw(fb::Database& origen, fb::Database& destino, const QString& tabla, const QString& condicion,
-                    const QString& select, const QString& insert, bool conservarMayores, const QString& carpeta) {
+                    const QString& select, const QString& insert, bool conservarMayores, const QString& carpeta,
+                    fb::Transaction* transaccionDestino) {
     if (tabla == kFormas || tabla == kCaja) {
         CopiarTablaRegistros(origen, destino, tabla, condicion, conservarMayores);
         return;
     }
     fb::Transaction trOrigen(origen, fb::Transaction::Modo::SoloLectura);
-    fb::Transaction trDestino(destino);
+    std::optional<fb::Transaction> propia;
+    if (!transaccionDestino)
+        transaccionDestino = &propia.emplace(destino);
+    fb::Transaction& trDestino = *transaccionDestino;
+    trOrigen.StartTransaction();
+    if (!trDestino.InTransaction())
+        trDestino.StartTransaction();
     fb::Query consulta(origen, trOrigen);
     fb::Query sentencia(destino, trDestino);
     const bool dados = !select.isEmpty() && !insert.isEmpty();
@@ -144,8 +153,6 @@ void CopiarTablaRaw(fb::Database& origen, fb::Database& destino, const QString& 
                                 (condicion.isEmpty() ? QString() : QStringLiteral(" WHERE ") + condicion));
     const QStringList columnas = NombresColumnas(consulta);
     sentencia.SetSQL(dados ? insert : Insercion(tabla, columnas, QString()));
-    trOrigen.StartTransaction();
-    trDestino.StartTransaction();
 
     const QString archivo = QDir(carpeta.isEmpty() ? QDir::tempPath() : carpeta).filePath(tabla + QStringLiteral(".RAW"));
     if (QFile::exists(archivo)) {
@@ -208,7 +215,8 @@ void CopiarTablaRaw(fb::Database& origen, fb::Database& destino, const QString& 
         }
         sentencia.ExecQuery();
     }
-    trDestino.Commit();
+    if (propia)
+        propia->Commit();
 }
 
 void CopiarTablaRegistros(fb::Database& origen, fb::Database& destino, const QString& tabla,
