@@ -6,6 +6,7 @@
 #include "platform/Reloj.h"
 #include "tests/support/BasesCompartidas.h"
 #include "tests/support/EntornoQt.h"
+#include "tests/support/ServiciosPrueba.h"
 #include "tests/support/TestSupport.h"
 #include "till/ActualizacionCatalogos.h"
 #include "till/ColumnasTransferencia.h"
@@ -14,14 +15,21 @@
 #include "till/TransferenciaVenta.h"
 #include "till/TransferirTabla.h"
 
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPixmap>
+#include <QProcess>
+#include <QThread>
 #include <QRadioButton>
 #include <QRegularExpression>
 
 #include <map>
+#include <thread>
+
+#include <signal.h>
+#include <unistd.h>
 
 namespace {
 
@@ -382,6 +390,103 @@ TEST_F(Transferencia, UnaTablaQueFallaNoEscribeNada) {
                   QStringList{QStringLiteral("2|YA")});
     }
     EXPECT_TRUE(mensajes_.isEmpty()) << mensajes_.join(u'\n').toStdString();
+}
+
+// ---- A connection cut in the middle ---------------------------------------------
+
+// A TCP relay (socat) in front of the loopback server, killed with every
+// connection it holds after a given time.
+class Relevo {
+public:
+    Relevo() : puerto_(prueba::PuertoLibre()) {
+        const QString servidor = qEnvironmentVariable("QUORVI_TEST_SERVIDOR");
+        const QString puertoServidor = servidor.mid(servidor.indexOf(u'/') + 1);
+        proceso_.setChildProcessModifier([] { ::setsid(); });
+        proceso_.start(QStringLiteral("socat"),
+                       {QStringLiteral("TCP-LISTEN:%1,bind=127.0.0.1,reuseaddr,fork").arg(puerto_),
+                        QStringLiteral("TCP:127.0.0.1:") + puertoServidor});
+        const QDeadlineTimer plazo(5000);
+        while (!prueba::AceptaConexiones("127.0.0.1", puerto_) && !plazo.hasExpired())
+            QThread::msleep(10);
+    }
+    ~Relevo() {
+        Cortar();
+        if (corte_.joinable())
+            corte_.join();
+        proceso_.waitForFinished(3000);
+    }
+    QString Servidor() const { return QStringLiteral("127.0.0.1/%1").arg(puerto_); }
+    void CortarEn(int milisegundos) {
+        corte_ = std::thread([this, milisegundos] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(milisegundos));
+            Cortar();
+        });
+    }
+    void Cortar() {
+        if (const qint64 pid = proceso_.processId(); pid > 0)
+            ::kill(-pid_t(pid), SIGKILL);
+    }
+
+private:
+    int puerto_;
+    QProcess proceso_;
+    std::thread corte_;
+};
+
+// The copy of a day's 100,000 payment-base rows is cut in the middle: on the
+// program's connection to the receiving file, then on the external data
+// source's. The receiving table stays as it was and the caller is told.
+TEST_F(Transferencia, UnaConexionCortadaNoDejaNadaEscrito) {
+    REQUIERE_SERVIDOR();
+    const QString rutaOrigen = carpeta_ + QStringLiteral("/01151226.PJQ");
+    prueba::CopiarBase(prueba::Base::PlantillaCompleta, rutaOrigen);
+    {
+        fb::Database origen;
+        origen.Open(prueba::ConexionServidor(rutaOrigen));
+        origen.ExecuteImmediate(QStringLiteral(
+            "EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= 100000) DO BEGIN "
+            "INSERT INTO MOVIMIENTO_BASES (ALMACEN, NUMERO_FACTURA, TARIFA, BASE, VALOR, TIPO_FACTURA) "
+            "VALUES (1, 'F' || :I, 19, :I, 0, 1); I = I + 1; END END"));
+    }
+    Sql(estacion_, QStringLiteral("INSERT INTO MOVIMIENTO_BASES (ALMACEN, NUMERO_FACTURA, TARIFA, BASE, VALOR) "
+                                  "VALUES (1, 'YA', 5, 1, 1)"));
+    const QString rutaDestino = instalacion_.ArchivoDiario();
+    for (const bool cortaFuente : {false, true}) {
+        SCOPED_TRACE(cortaFuente ? "fuente externa" : "conexion al destino");
+        Relevo relevo;
+        const auto porRelevo = [&](const QString& ruta) {
+            fb::Conexion c = prueba::ConexionServidor(ruta);
+            c.ruta = relevo.Servidor() + u':' + ruta;
+            return c;
+        };
+        fb::Database origen, destino;
+        origen.Open(cortaFuente ? porRelevo(rutaOrigen) : prueba::ConexionServidor(rutaOrigen));
+        destino.Open(cortaFuente ? prueba::ConexionServidor(rutaDestino) : porRelevo(rutaDestino));
+        const auto inicio = std::chrono::steady_clock::now();
+        relevo.CortarEn(300);
+        QString mensaje;
+        try {
+            TransferirTabla(origen, destino, QStringLiteral("MOVIMIENTO_BASES"), 1, {}, QStringLiteral("I"));
+        } catch (const ErrorTransferencia& e) {
+            mensaje = e.Mensaje();
+        }
+        const auto duracion = std::chrono::steady_clock::now() - inicio;
+        EXPECT_GT(duracion, std::chrono::milliseconds(300)) << "la copia terminó antes del corte";
+        EXPECT_TRUE(mensaje.startsWith(QStringLiteral("Error transfiriendo datos a la caja:"))) << mensaje.toStdString();
+        try {
+            destino.Close();
+        } catch (const fb::Error&) {
+        }
+        // Once the server has given up the cut attachment, the first row's key is free again.
+        {
+            fb::Transaction tr(estacion_);
+            estacion_.ExecuteImmediate(tr, QStringLiteral("INSERT INTO MOVIMIENTO_BASES (ALMACEN, NUMERO_FACTURA, "
+                                                          "TARIFA, BASE, VALOR) VALUES (1, 'F1', 19, 1, 0)"));
+            tr.Rollback();
+        }
+        EXPECT_EQ(prueba::Filas(estacion_, QStringLiteral("SELECT NUMERO_FACTURA FROM MOVIMIENTO_BASES")),
+                  QStringList{QStringLiteral("YA")});
+    }
 }
 
 // ---- The per-sale copy ---------------------------------------------------------
