@@ -13,9 +13,7 @@ namespace bench {
 
 using Reloj = std::chrono::steady_clock;
 
-inline double Segundos(Reloj::time_point desde) {
-    return std::chrono::duration<double>(Reloj::now() - desde).count();
-}
+inline double Segundos(Reloj::time_point desde) { return std::chrono::duration<double>(Reloj::now() - desde).count(); }
 
 // The embedded engine as SYSDBA, through the suite's one connection factory.
 inline fb::Conexion Conexion(const QString& ruta) {

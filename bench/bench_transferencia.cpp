@@ -119,11 +119,11 @@ int main(int argc, char** argv) {
             fb::Database db;
             db.Open(bench::Conexion(tienda));
             bench::CompletarTienda(db);
-            fb::Script(db).Ejecutar(QStringLiteral(
-                "INSERT INTO MODALIDAD_PAGO (CODIGO, DESCRIPCION) VALUES (1, 'Efectivo');\n"
-                "INSERT INTO USUARIO (CODIGO, USUARIO, NOMBRES) VALUES (2, 'CAJERO', 'CAJERO');\n"
-                "INSERT INTO CAJA (CODIGO, DESCRIPCION) VALUES (1, 'CAJA');\n"
-                "INSERT INTO TURNO (CODIGO, NOMBRE) VALUES (1, 'TURNO');\n"));
+            fb::Script(db).Ejecutar(
+                QStringLiteral("INSERT INTO MODALIDAD_PAGO (CODIGO, DESCRIPCION) VALUES (1, 'Efectivo');\n"
+                               "INSERT INTO USUARIO (CODIGO, USUARIO, NOMBRES) VALUES (2, 'CAJERO', 'CAJERO');\n"
+                               "INSERT INTO CAJA (CODIGO, DESCRIPCION) VALUES (1, 'CAJA');\n"
+                               "INSERT INTO TURNO (CODIGO, NOMBRE) VALUES (1, 'TURNO');\n"));
         }
         if (!QFile::copy(tienda, desnuda))
             throw fb::Error(QStringLiteral("No se pudo copiar %1").arg(tienda));
@@ -171,7 +171,8 @@ int main(int argc, char** argv) {
             for (const QString& tabla : TablasVenta()) {
                 fb::Transaction tr(directo);
                 const QString columnas = Nombres(tabla).join(QStringLiteral(", "));
-                directo.ExecuteImmediate(tr, QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM QVB_%1").arg(tabla, columnas));
+                directo.ExecuteImmediate(
+                    tr, QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM QVB_%1").arg(tabla, columnas));
                 tr.Commit();
             }
             const double d = bench::Segundos(t2);

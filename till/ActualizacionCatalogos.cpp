@@ -33,10 +33,11 @@ bool ActualizarCatalogos(fb::Database& almacen, fb::Database& estacion, qint16 o
             etiqueta(QStringLiteral("Transfiriendo datos hacia caja: ") + titulo);
             const bool esCaja = tabla == QLatin1String("CAJA");
             const bool esProducto = tabla == QLatin1String("PRODUCTO");
-            const bool copiar = opcion == 1 || (opcion == 2 && esProducto) ||
-                                (opcion == 3 && tabla == QLatin1String("CLIENTE"));
+            const bool copiar =
+                opcion == 1 || (opcion == 2 && esProducto) || (opcion == 3 && tabla == QLatin1String("CLIENTE"));
             if (copiar) {
-                if (esCaja && ValorEstacion(estacion, tr, QStringLiteral("SELECT COUNT(*) REGISTROS\nFROM CAJA")) != u'0') {
+                if (esCaja &&
+                    ValorEstacion(estacion, tr, QStringLiteral("SELECT COUNT(*) REGISTROS\nFROM CAJA")) != u'0') {
                     TransferirTabla(almacen, estacion, tabla, 1, CondicionCodigo(codigoCaja), QStringLiteral("A"), &tr);
                 } else if (esProducto &&
                            ValorEstacion(estacion, tr, QStringLiteral("SELECT VER_IMAGEN FROM CAJA")) == u'S') {

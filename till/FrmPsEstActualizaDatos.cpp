@@ -7,8 +7,8 @@
 #include <QApplication>
 #include <QScopeGuard>
 
-TFrmPsEstActualizaDatos::TFrmPsEstActualizaDatos(fb::Database& almacen, fb::Database& estacion,
-                                                 qint32 codigoAlmacen, qint32 codigoCaja, QWidget* propietario)
+TFrmPsEstActualizaDatos::TFrmPsEstActualizaDatos(fb::Database& almacen, fb::Database& estacion, qint32 codigoAlmacen,
+                                                 qint32 codigoCaja, QWidget* propietario)
     : QDialog(propietario),
       ui_(std::make_unique<Ui::TFrmPsEstActualizaDatos>()),
       almacen_(almacen),
@@ -66,9 +66,10 @@ bool TFrmPsEstActualizaDatos::BtnActualizarClick() {
     } else {
         if (!error.isEmpty())
             MensajeDlg(error, {}, mtError, mbOK);
-        MensajeDlg(QStringLiteral("No fue posible realizar la actualización. Por favor verifique que tiene conexión con "
-                                  "el Administrador POS."),
-                   {}, mtError, mbOK);
+        MensajeDlg(
+            QStringLiteral("No fue posible realizar la actualización. Por favor verifique que tiene conexión con "
+                           "el Administrador POS."),
+            {}, mtError, mbOK);
     }
     QApplication::setOverrideCursor(Qt::WaitCursor);
     if (bien)

@@ -101,7 +101,8 @@ bool TransferirVentaDesdeCaja(fb::Database& origen, fb::Database& destino, const
     try {
         for (const QString& tabla : TablasVenta())
             TransferirTablaDesdeCaja(origen, destino, tabla, numeroFactura,
-                                     tabla == QLatin1String("RESUMEND") ? QStringLiteral("R") : QStringLiteral("I"), tr);
+                                     tabla == QLatin1String("RESUMEND") ? QStringLiteral("R") : QStringLiteral("I"),
+                                     tr);
         return true;
     } catch (const ErrorTransferencia& e) {
         MensajeDlg(e.Mensaje(), {}, mtError, mbOK);
@@ -109,9 +110,10 @@ bool TransferirVentaDesdeCaja(fb::Database& origen, fb::Database& destino, const
         const QString texto = dynamic_cast<const plataforma::Error*>(&e)
                                   ? static_cast<const plataforma::Error&>(e).Mensaje()
                                   : QString::fromUtf8(e.what());
-        MensajeOpciones(QStringLiteral("Error inesperado transfiriendo datos al Administrador. Descripción del error: (") +
-                            texto + u')',
-                        {}, mtInformation, mbOK);
+        MensajeOpciones(
+            QStringLiteral("Error inesperado transfiriendo datos al Administrador. Descripción del error: (") + texto +
+                u')',
+            {}, mtInformation, mbOK);
     }
     return false;
 }

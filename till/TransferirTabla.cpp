@@ -27,17 +27,13 @@ QString TipoParametro(const QVariant& valor) {
     switch (valor.typeId()) {
     // Dialect 1 knows no BIGINT: codes are integers, anything larger a double.
     case QMetaType::Int:
-    case QMetaType::Short:
-        return QStringLiteral("INTEGER");
+    case QMetaType::Short: return QStringLiteral("INTEGER");
     case QMetaType::UInt:
     case QMetaType::LongLong:
-    case QMetaType::Double:
-        return QStringLiteral("DOUBLE PRECISION");
+    case QMetaType::Double: return QStringLiteral("DOUBLE PRECISION");
     case QMetaType::QDate:
-    case QMetaType::QDateTime:
-        return QStringLiteral("TIMESTAMP");
-    default:
-        return QStringLiteral("VARCHAR(1000)");
+    case QMetaType::QDateTime: return QStringLiteral("TIMESTAMP");
+    default: return QStringLiteral("VARCHAR(1000)");
     }
 }
 
@@ -105,17 +101,18 @@ const Reemplazo* ReemplazoDe(const QString& tabla) {
 // The step of mode "R" for one direction: the first row takes the number,
 // the later ones share it.
 QString NumeroDocumento(const char* comparacion, const char* hay, const char* tipo, const char* guardado) {
-    return QStringLiteral("        IF (:CANTIDAD %1 0) THEN\n"
-                          "        BEGIN\n"
-                          "          IF (%2 = 0) THEN\n"
-                          "          BEGIN\n"
-                          "            %2 = 1;\n"
-                          "            SELECT DOCUMENTO FROM RETORNA_CONSECUTIVO('%3') INTO :DOCUMENTO;\n"
-                          "            %4 = :DOCUMENTO;\n"
-                          "          END\n"
-                          "          ELSE\n"
-                          "            DOCUMENTO = :%4;\n"
-                          "        END\n")
+    return QStringLiteral(
+               "        IF (:CANTIDAD %1 0) THEN\n"
+               "        BEGIN\n"
+               "          IF (%2 = 0) THEN\n"
+               "          BEGIN\n"
+               "            %2 = 1;\n"
+               "            SELECT DOCUMENTO FROM RETORNA_CONSECUTIVO('%3') INTO :DOCUMENTO;\n"
+               "            %4 = :DOCUMENTO;\n"
+               "          END\n"
+               "          ELSE\n"
+               "            DOCUMENTO = :%4;\n"
+               "        END\n")
         .arg(QLatin1String(comparacion), QLatin1String(hay), QLatin1String(tipo), QLatin1String(guardado));
 }
 
@@ -177,10 +174,10 @@ QString TextoTransferencia(const QString& tabla, const TCondicionTransferencia& 
         actualizacion += c.nombre + QStringLiteral("=:") + c.nombre + QStringLiteral(", ");
     }
     const bool esCaja = Es(tabla, "CAJA");
-    const QString fuente = bono ? QStringLiteral("CLIENTE_SALDO_DESCUENTO('%1', '%2')")
-                                      .arg(inicioMes.toString(QStringLiteral("yyyy-MM-dd")),
-                                           finMes.toString(QStringLiteral("yyyy-MM-dd")))
-                                : tabla;
+    const QString fuente =
+        bono ? QStringLiteral("CLIENTE_SALDO_DESCUENTO('%1', '%2')")
+                   .arg(inicioMes.toString(QStringLiteral("yyyy-MM-dd")), finMes.toString(QStringLiteral("yyyy-MM-dd")))
+             : tabla;
     QString select = QStringLiteral("SELECT ") + Corte(seleccion) + QStringLiteral(" FROM ") + fuente;
     if (esCaja && !condicion.texto.trimmed().isEmpty())
         select += QStringLiteral(" WHERE ") + condicion.texto;
@@ -192,7 +189,8 @@ QString TextoTransferencia(const QString& tabla, const TCondicionTransferencia& 
         if (esCaja && !condicion.texto.trimmed().isEmpty())
             escritura += QStringLiteral(" WHERE ") + CondicionEnBloque(condicion);
     } else if (Es(modo, "R")) {
-        escritura = QStringLiteral("INSERT INTO %1 (%2 DOCUMENTO) VALUES(%3 :DOCUMENTO)").arg(tabla, insercion, valores);
+        escritura =
+            QStringLiteral("INSERT INTO %1 (%2 DOCUMENTO) VALUES(%3 :DOCUMENTO)").arg(tabla, insercion, valores);
     } else {
         escritura = QStringLiteral("INSERT INTO %1 (%2) VALUES(%3)").arg(tabla, Corte(insercion), Corte(valores));
     }
@@ -213,9 +211,10 @@ QString TextoTransferencia(const QString& tabla, const TCondicionTransferencia& 
     if (Es(modo, "C"))
         b += QStringLiteral("DECLARE VARIABLE EXISTE INTEGER;\n");
     if (Es(modo, "R"))
-        b += QStringLiteral("DECLARE VARIABLE DOCUMENTO VARCHAR(12);\nDECLARE VARIABLE DOC_ENTRADA VARCHAR(12);\n"
-                            "DECLARE VARIABLE DOC_SALIDA VARCHAR(12);\nDECLARE VARIABLE HAY_ENTRADA SMALLINT = 0;\n"
-                            "DECLARE VARIABLE HAY_SALIDA SMALLINT = 0;\n");
+        b += QStringLiteral(
+            "DECLARE VARIABLE DOCUMENTO VARCHAR(12);\nDECLARE VARIABLE DOC_ENTRADA VARCHAR(12);\n"
+            "DECLARE VARIABLE DOC_SALIDA VARCHAR(12);\nDECLARE VARIABLE HAY_ENTRADA SMALLINT = 0;\n"
+            "DECLARE VARIABLE HAY_SALIDA SMALLINT = 0;\n");
     if (reemplazo)
         b += QStringLiteral("DECLARE VARIABLE EXISTE_DOC INTEGER;\n");
     b += QStringLiteral("BEGIN\n    SENTENCIA = '") + QString(select).replace(u'\'', QStringLiteral("''")) +
@@ -227,16 +226,18 @@ QString TextoTransferencia(const QString& tabla, const TCondicionTransferencia& 
          QStringLiteral("' PASSWORD :QV_CLAVE ROLE 'RDB$ADMIN'\n    INTO ") + Corte(into) +
          QStringLiteral("\n    DO\n    BEGIN\n");
     if (Es(modo, "C"))
-        b += QStringLiteral("      SELECT COUNT(IDENTIFICACION)\n      FROM %1\n      WHERE IDENTIFICACION =:IDENTIFICACION\n"
-                            "      INTO:EXISTE;\n      IF(:EXISTE = 0) THEN\n      BEGIN\n")
+        b += QStringLiteral(
+                 "      SELECT COUNT(IDENTIFICACION)\n      FROM %1\n      WHERE IDENTIFICACION =:IDENTIFICACION\n"
+                 "      INTO:EXISTE;\n      IF(:EXISTE = 0) THEN\n      BEGIN\n")
                  .arg(tabla);
     if (Es(modo, "R"))
         b += QStringLiteral("      DOCUMENTO = '';\n      IF (DOCUMENTO = '') THEN\n      BEGIN\n") +
              NumeroDocumento("<", "HAY_ENTRADA", "EC  ", "DOC_ENTRADA") +
              NumeroDocumento(">", "HAY_SALIDA", "SC  ", "DOC_SALIDA") + QStringLiteral("      END\n");
     if (reemplazo)
-        b += QStringLiteral("      SELECT COUNT(%1)\n      FROM %2\n      WHERE %3\n      INTO:EXISTE_DOC;\n"
-                            "      IF(:EXISTE_DOC = 0) THEN\n      BEGIN\n")
+        b += QStringLiteral(
+                 "      SELECT COUNT(%1)\n      FROM %2\n      WHERE %3\n      INTO:EXISTE_DOC;\n"
+                 "      IF(:EXISTE_DOC = 0) THEN\n      BEGIN\n")
                  .arg(QLatin1String(reemplazo->cuenta), tabla, QLatin1String(reemplazo->donde));
     b += QStringLiteral("        ") + nulos + QStringLiteral("\n        ") + escritura + QStringLiteral(";\n");
     if (Es(modo, "C"))
@@ -252,8 +253,8 @@ QString TextoTransferencia(const QString& tabla, const TCondicionTransferencia& 
 void TransferirTabla(fb::Database& origen, fb::Database& destino, const QString& tabla, qint16 tipo,
                      const TCondicionTransferencia& condicion, const QString& modo, fb::Transaction* transaccion) {
     if (ColumnasTransferencia(tabla, modo).empty())
-        throw ErrorTransferencia(kPrefijo + QStringLiteral("La tabla %1 no tiene lista de columnas para transferir.")
-                                                .arg(tabla));
+        throw ErrorTransferencia(kPrefijo +
+                                 QStringLiteral("La tabla %1 no tiene lista de columnas para transferir.").arg(tabla));
     try {
         const QString fuente = DireccionOrigen(origen, tipo);
         const bool bono = Es(tabla, "CLIENTE") && !Es(modo, "C") && !fuente.right(12).contains(QLatin1String("HT")) &&

@@ -38,7 +38,8 @@ struct TCondicionTransferencia {
     TCondicionTransferencia() = default;
     TCondicionTransferencia(const QString& t) : texto(t) {}  // NOLINT: a condition without values
     TCondicionTransferencia(const QString& t, std::vector<std::pair<QString, QVariant>> v)
-        : texto(t), valores(std::move(v)) {}
+        : texto(t),
+          valores(std::move(v)) {}
     QString texto;
     std::vector<std::pair<QString, QVariant>> valores;
 };

@@ -21,9 +21,9 @@
 #include <QLabel>
 #include <QPixmap>
 #include <QProcess>
-#include <QThread>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QThread>
 
 #include <map>
 #include <thread>
@@ -44,17 +44,24 @@ TEST(ColumnasTransferencia, CuentasDeLasListas) {
         size_t columnas;
         bool venta;
     } casos[] = {
-        {"ALMACEN", "I", 109, false},      {"CAJA", "I", 57, false},          {"CAJA", "A", 29, false},
-        {"CLIENTE", "C", 64, false},       {"MOVIMIENTOM", "I", 63, false},   {"MOVIMIENTOD", "I", 52, false},
-        {"PARAMETROS_GENERALES", "I", 26, false}, {"CUADERNO_CLIENTES", "I", 12, false},
-        {"RESUMEND", "R", 26, true},       {"RESUMEND_KIT", "I", 27, true},   {"MOVIMIENTOD", "I", 50, true},
+        {"ALMACEN", "I", 109, false},
+        {"CAJA", "I", 57, false},
+        {"CAJA", "A", 29, false},
+        {"CLIENTE", "C", 64, false},
+        {"MOVIMIENTOM", "I", 63, false},
+        {"MOVIMIENTOD", "I", 52, false},
+        {"PARAMETROS_GENERALES", "I", 26, false},
+        {"CUADERNO_CLIENTES", "I", 12, false},
+        {"RESUMEND", "R", 26, true},
+        {"RESUMEND_KIT", "I", 27, true},
+        {"MOVIMIENTOD", "I", 50, true},
         {"MOVIMIENTOM", "I", 63, true},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(std::string(c.tabla) + " " + c.modo + (c.venta ? " venta" : ""));
         const QString tabla = QString::fromLatin1(c.tabla);
-        const auto columnas = c.venta ? ColumnasTransferenciaVenta(tabla)
-                                      : ColumnasTransferencia(tabla, QString::fromLatin1(c.modo));
+        const auto columnas =
+            c.venta ? ColumnasTransferenciaVenta(tabla) : ColumnasTransferencia(tabla, QString::fromLatin1(c.modo));
         EXPECT_EQ(columnas.size(), c.columnas);
     }
     // The lists of every table the callers walk.
@@ -101,7 +108,8 @@ QString TipoDeclarado(const QString& tipo) {
 TEST(ColumnasTransferencia, CoincidenConLasTablasDeLaEstacion) {
     const QString carpeta = prueba::CarpetaPrueba();
     fb::Database db;
-    db.Open(prueba::ConexionLocal(prueba::CopiarBase(prueba::Base::PlantillaCompleta, carpeta + QStringLiteral("/e.pjq"))));
+    db.Open(
+        prueba::ConexionLocal(prueba::CopiarBase(prueba::Base::PlantillaCompleta, carpeta + QStringLiteral("/e.pjq"))));
     std::map<QString, std::map<QString, QString>> esquema;
     const QStringList filas = prueba::Filas(
         db, QStringLiteral("SELECT TRIM(RF.RDB$RELATION_NAME), TRIM(RF.RDB$FIELD_NAME), F.RDB$FIELD_TYPE, "
@@ -162,7 +170,7 @@ TEST(TransferenciaVenta, CondicionesDeLaCopiaAlGuardar) {
         const char* fee;
         bool copia;
     } casos[] = {
-        {"S", 'C', "N", "N", true}, {"N", 'C', "N", "N", false}, {"S", 'L', "N", "N", false},
+        {"S", 'C', "N", "N", true},  {"N", 'C', "N", "N", false}, {"S", 'L', "N", "N", false},
         {"S", 'C', "S", "N", false}, {"S", 'C', "N", "S", false}, {"S", 'C', "", "", true},
     };
     for (const auto& c : casos)
@@ -245,7 +253,8 @@ QString Resumen(int codigo, int cantidad, const QString& factura = {}) {
         .arg(cantidad < 0 ? QStringLiteral("E") : QStringLiteral("S"))
         .arg(cantidad)
         .arg(factura.isEmpty() ? QString() : QStringLiteral(", NUMERO_FACTURA"),
-             factura.isEmpty() ? QString() : QStringLiteral(", '%1'").arg(QString(factura).replace(u'\'', QStringLiteral("''"))));
+             factura.isEmpty() ? QString()
+                               : QStringLiteral(", '%1'").arg(QString(factura).replace(u'\'', QStringLiteral("''"))));
 }
 
 TEST_F(Transferencia, ModoRTomaUnNumeroDeEntradaYUnoDeSalida) {
@@ -254,7 +263,8 @@ TEST_F(Transferencia, ModoRTomaUnNumeroDeEntradaYUnoDeSalida) {
     for (int cantidad : {-2, 3, 0, -1, 5})
         Sql(estacion_, Resumen(codigo++, cantidad));
     const auto contador = [this](const char* tipo) {
-        return Valor(tienda_, QStringLiteral("SELECT CONSECUTIVO FROM DOCUMENTO WHERE TIPO = '%1'").arg(QLatin1String(tipo)))
+        return Valor(tienda_,
+                     QStringLiteral("SELECT CONSECUTIVO FROM DOCUMENTO WHERE TIPO = '%1'").arg(QLatin1String(tipo)))
             .toInt();
     };
     const int entradas = contador("EC"), salidas = contador("SC");
@@ -297,8 +307,9 @@ TEST_F(Transferencia, NulosYCondiciones) {
     // Numbers 0 (TARIFA_IVA stays null), dates 17/11/1858 12:00, texts ''.
     Sql(estacion_, QStringLiteral("INSERT INTO MOVIMIENTOM (ALMACEN, NUMERO_FACTURA, CAJA, TURNO, USUARIO) "
                                   "VALUES (1, 'N-1', 1, 1, 2)"));
-    Sql(estacion_, QStringLiteral("INSERT INTO MOVIMIENTOD (ALMACEN, NUMERO_FACTURA, CONSECUTIVO, CODIGO_CONCEPTO, "
-                                  "SUBCODIGO, CLASE_CONCEPTO, TARIFA_IVA, VALOR_IVA) VALUES (1, 'N-1', 1, 7, 0, 2, NULL, NULL)"));
+    Sql(estacion_,
+        QStringLiteral("INSERT INTO MOVIMIENTOD (ALMACEN, NUMERO_FACTURA, CONSECUTIVO, CODIGO_CONCEPTO, "
+                       "SUBCODIGO, CLASE_CONCEPTO, TARIFA_IVA, VALOR_IVA) VALUES (1, 'N-1', 1, 7, 0, 2, NULL, NULL)"));
     TransferirTabla(estacion_, tienda_, QStringLiteral("MOVIMIENTOM"), 1, {}, QStringLiteral("I"));
     TransferirTabla(estacion_, tienda_, QStringLiteral("MOVIMIENTOD"), 1, {}, QStringLiteral("I"));
     EXPECT_EQ(Valor(tienda_, QStringLiteral("SELECT IIF(FECHA_VENCIMIENTO = CAST('1858-11-17 12:00:00' AS TIMESTAMP), "
@@ -383,7 +394,8 @@ TEST_F(Transferencia, UnaTablaQueFallaNoEscribeNada) {
         } catch (const ErrorTransferencia& e) {
             mensaje = e.Mensaje();
         }
-        EXPECT_TRUE(mensaje.startsWith(QStringLiteral("Error transfiriendo datos a la caja:"))) << mensaje.toStdString();
+        EXPECT_TRUE(mensaje.startsWith(QStringLiteral("Error transfiriendo datos a la caja:")))
+            << mensaje.toStdString();
         if (propia)
             propia->Commit();
         EXPECT_EQ(prueba::Filas(estacion_, QStringLiteral("SELECT CODIGO, DESCRIPCION FROM ALMACEN")),
@@ -443,10 +455,10 @@ TEST_F(Transferencia, UnaConexionCortadaNoDejaNadaEscrito) {
     {
         fb::Database origen;
         origen.Open(prueba::ConexionServidor(rutaOrigen));
-        origen.ExecuteImmediate(QStringLiteral(
-            "EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= 100000) DO BEGIN "
-            "INSERT INTO MOVIMIENTO_BASES (ALMACEN, NUMERO_FACTURA, TARIFA, BASE, VALOR, TIPO_FACTURA) "
-            "VALUES (1, 'F' || :I, 19, :I, 0, 1); I = I + 1; END END"));
+        origen.ExecuteImmediate(
+            QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= 100000) DO BEGIN "
+                           "INSERT INTO MOVIMIENTO_BASES (ALMACEN, NUMERO_FACTURA, TARIFA, BASE, VALOR, TIPO_FACTURA) "
+                           "VALUES (1, 'F' || :I, 19, :I, 0, 1); I = I + 1; END END"));
     }
     Sql(estacion_, QStringLiteral("INSERT INTO MOVIMIENTO_BASES (ALMACEN, NUMERO_FACTURA, TARIFA, BASE, VALOR) "
                                   "VALUES (1, 'YA', 5, 1, 1)"));
@@ -472,7 +484,8 @@ TEST_F(Transferencia, UnaConexionCortadaNoDejaNadaEscrito) {
         }
         const auto duracion = std::chrono::steady_clock::now() - inicio;
         EXPECT_GT(duracion, std::chrono::milliseconds(300)) << "la copia terminó antes del corte";
-        EXPECT_TRUE(mensaje.startsWith(QStringLiteral("Error transfiriendo datos a la caja:"))) << mensaje.toStdString();
+        EXPECT_TRUE(mensaje.startsWith(QStringLiteral("Error transfiriendo datos a la caja:")))
+            << mensaje.toStdString();
         try {
             destino.Close();
         } catch (const fb::Error&) {
@@ -503,17 +516,20 @@ protected:
                            "VALUES (1, '%1', 1, 1, 3000)"),
             QStringLiteral("INSERT INTO MOVIMIENTO_BASES (ALMACEN, NUMERO_FACTURA, TARIFA, BASE, VALOR) "
                            "VALUES (1, '%1', 19, 2521, 479)"),
-            Resumen(1, 2, factura), Resumen(2, 1, factura),
-            QStringLiteral("INSERT INTO RESUMEND_KIT (ALMACEN, FECHA, CAJA, USUARIO, TURNO, CLIENTE, VENDEDOR, "
-                           "CODIGO_CONCEPTO, SUBCODIGO, CLASE_CONCEPTO, CLASE_MOVIMIENTO, CODIGO_CONCEPTO_KIT, "
-                           "SUBCODIGO_KIT, CLASE_CONCEPTO_KIT, CANTIDAD, NUMERO_FACTURA) VALUES (1, '2026-12-16', 1, 2, "
-                           "1, '222', 0, 1, 0, 2, 'S', 5, 0, 2, 2, '%1')"),
+            Resumen(1, 2, factura),
+            Resumen(2, 1, factura),
+            QStringLiteral(
+                "INSERT INTO RESUMEND_KIT (ALMACEN, FECHA, CAJA, USUARIO, TURNO, CLIENTE, VENDEDOR, "
+                "CODIGO_CONCEPTO, SUBCODIGO, CLASE_CONCEPTO, CLASE_MOVIMIENTO, CODIGO_CONCEPTO_KIT, "
+                "SUBCODIGO_KIT, CLASE_CONCEPTO_KIT, CANTIDAD, NUMERO_FACTURA) VALUES (1, '2026-12-16', 1, 2, "
+                "1, '222', 0, 1, 0, 2, 'S', 5, 0, 2, 2, '%1')"),
             QStringLiteral("INSERT INTO MOVIMIENTOD (ALMACEN, NUMERO_FACTURA, CONSECUTIVO, CODIGO_CONCEPTO, SUBCODIGO, "
                            "CLASE_CONCEPTO, CANTIDAD, TF_DTO_TOTAL_TRAN, IVA_EXCLUIDO) VALUES (1, '%1', 1, 1, 0, 2, 2, "
                            "7, 'S')"),
-            QStringLiteral("INSERT INTO MOVIMIENTOD (ALMACEN, NUMERO_FACTURA, CONSECUTIVO, CODIGO_CONCEPTO, SUBCODIGO, "
-                           "CLASE_CONCEPTO, CANTIDAD, TF_DTO_TOTAL_TRAN, IVA_EXCLUIDO) VALUES (1, '%1', 2, 2, 0, 2, 1, "
-                           "7, 'S')"),
+            QStringLiteral(
+                "INSERT INTO MOVIMIENTOD (ALMACEN, NUMERO_FACTURA, CONSECUTIVO, CODIGO_CONCEPTO, SUBCODIGO, "
+                "CLASE_CONCEPTO, CANTIDAD, TF_DTO_TOTAL_TRAN, IVA_EXCLUIDO, TARIFA_IVA, VALOR_IVA) VALUES (1, "
+                "'%1', 2, 2, 0, 2, 1, 7, 'S', NULL, NULL)"),
         };
         for (const QString& s : sentencias)
             estacion_.ExecuteImmediate(tr, s.contains(QLatin1String("%1")) ? s.arg(f) : s);
@@ -521,7 +537,8 @@ protected:
         estacion_.ExecuteImmediate(tr, Resumen(9, 4, QStringLiteral("OTRA")));
     }
     int Contador(const char* tipo) {
-        return Valor(tienda_, QStringLiteral("SELECT CONSECUTIVO FROM DOCUMENTO WHERE TIPO = '%1'").arg(QLatin1String(tipo)))
+        return Valor(tienda_,
+                     QStringLiteral("SELECT CONSECUTIVO FROM DOCUMENTO WHERE TIPO = '%1'").arg(QLatin1String(tipo)))
             .toInt();
     }
 };
@@ -547,10 +564,17 @@ TEST_F(TransferenciaVentaServidor, LaVentaLlegaConSuDocumentoEnLaMismaTransaccio
     EXPECT_EQ(prueba::Filas(tienda_, QStringLiteral("SELECT CONSECUTIVO, COALESCE(TF_DTO_TOTAL_TRAN, 0), "
                                                     "TRIM(COALESCE(IVA_EXCLUIDO, '')) FROM MOVIMIENTOD ORDER BY 1")),
               (QStringList{QStringLiteral("1|0|"), QStringLiteral("2|0|")}));
+    // Every number null in the station is 0 in the store, TARIFA_IVA too.
+    EXPECT_EQ(
+        Valor(tienda_, QStringLiteral("SELECT IIF(TARIFA_IVA = 0, 'cero', COALESCE(CAST(TARIFA_IVA AS VARCHAR(20)), "
+                                      "'nulo')) || '|' || IIF(VALOR_IVA = 0, 'cero', 'otro') FROM MOVIMIENTOD "
+                                      "WHERE CONSECUTIVO = 2")),
+        QStringLiteral("cero|cero"));
     for (const char* tabla : {"MOVIMIENTOM", "MOVIMIENTO_MODPAGOS", "MOVIMIENTO_BASES"})
-        EXPECT_EQ(Valor(tienda_, QStringLiteral("SELECT COUNT(*) FROM %1 WHERE NUMERO_FACTURA = 'FAC''1'")
-                                     .arg(QLatin1String(tabla))),
-                  QStringLiteral("1"))
+        EXPECT_EQ(
+            Valor(tienda_,
+                  QStringLiteral("SELECT COUNT(*) FROM %1 WHERE NUMERO_FACTURA = 'FAC''1'").arg(QLatin1String(tabla))),
+            QStringLiteral("1"))
             << tabla;
 }
 
@@ -563,8 +587,10 @@ TEST_F(TransferenciaVentaServidor, DeshechaConLaTransaccionDelGuardado) {
         tr.Rollback();
     }
     for (const QString& tabla : TablasVenta()) {
-        EXPECT_EQ(Valor(tienda_, QStringLiteral("SELECT COUNT(*) FROM ") + tabla), QStringLiteral("0")) << tabla.toStdString();
-        EXPECT_EQ(Valor(estacion_, QStringLiteral("SELECT COUNT(*) FROM ") + tabla), QStringLiteral("0")) << tabla.toStdString();
+        EXPECT_EQ(Valor(tienda_, QStringLiteral("SELECT COUNT(*) FROM ") + tabla), QStringLiteral("0"))
+            << tabla.toStdString();
+        EXPECT_EQ(Valor(estacion_, QStringLiteral("SELECT COUNT(*) FROM ") + tabla), QStringLiteral("0"))
+            << tabla.toStdString();
     }
 }
 
@@ -689,8 +715,8 @@ TEST_F(ActualizaDatos, ElDialogoDiceComoTermino) {
     QStringList opciones;
     for (const QRadioButton* b : dialogo.findChildren<QRadioButton*>())
         opciones << b->text();
-    EXPECT_EQ(opciones, (QStringList{QStringLiteral("Todo"), QStringLiteral("Solo productos"),
-                                     QStringLiteral("Solo clientes")}));
+    EXPECT_EQ(opciones,
+              (QStringList{QStringLiteral("Todo"), QStringLiteral("Solo productos"), QStringLiteral("Solo clientes")}));
     dialogo.FijarOpcion(3);
     dialogo.show();
     EXPECT_EQ(dialogo.Opcion(), 1);  // "Todo" on showing
