@@ -332,9 +332,13 @@ void TTablaBD::BorrarRegistro(int fila) {
     filas_.erase(std::find_if(filas_.begin(), filas_.end(), [f](const auto& p) { return p.get() == f; }));
 }
 
-bool TTablaBD::Grabar() {
+namespace {
+
+// Runs a post or a delete for a form: a refused write is shown once the
+// operation is over.
+bool Mostrando(const std::function<void()>& operacion) {
     try {
-        Post();
+        operacion();
         return true;
     } catch (const ErrorGrabacion& e) {
         MensajeDlg(e.Mensaje(), {}, mtError, mbOK);
@@ -343,15 +347,14 @@ bool TTablaBD::Grabar() {
     return false;
 }
 
+}  // namespace
+
+bool TTablaBD::Grabar() {
+    return Mostrando([this] { Post(); });
+}
+
 bool TTablaBD::Borrar() {
-    try {
-        Delete();
-        return true;
-    } catch (const ErrorGrabacion& e) {
-        MensajeDlg(e.Mensaje(), {}, mtError, mbOK);
-    } catch (const datos::Abortado&) {
-    }
-    return false;
+    return Mostrando([this] { Delete(); });
 }
 
 QVariant TTablaBD::ValorConsulta(const QString& sql, const QVariantMap& parametros) {
