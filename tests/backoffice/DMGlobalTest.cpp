@@ -123,6 +123,23 @@ TEST_F(ModuloGlobal, UnaBaseQueFaltaMuestraElMensajeDelMotor) {
     EXPECT_THROW(TTransaccionPantalla{m}, fb::Error);
 }
 
+// Every table of the module is described and read on the store as it is.
+TEST_F(ModuloGlobal, LasCuarentaTablasSeAbren) {
+    TTransaccionPantalla& p = Pantalla();
+    QStringList nombres;
+    for (int i = 0; i < kTablasGlobales; ++i) {
+        const auto tabla = TTablaGlobal(i);
+        TTablaBD& t = p.Tabla(tabla);
+        EXPECT_EQ(t.TableName(), NombreTabla(tabla));
+        EXPECT_EQ(t.Name, NombreComponente(tabla));
+        EXPECT_NO_THROW(t.Open()) << NombreComponente(tabla).toStdString();
+        nombres << NombreComponente(tabla);
+    }
+    EXPECT_EQ(nombres.first(), u"TblTurno");
+    EXPECT_EQ(nombres.last(), u"TblFechaExencion");
+    EXPECT_EQ(nombres.removeDuplicates(), 0);
+}
+
 // ---- New rows ----------------------------------------------------------------------------------
 
 // Fills the required fields a test leaves empty.
