@@ -113,6 +113,7 @@ void TTablaBD::Describir(const QStringList& clave) {
     actualizacion_ =
         QStringLiteral("UPDATE %1 SET %2").arg(tabla_, asignaciones.join(QStringLiteral(", "))) + donde + devueltas;
     borrado_ = QStringLiteral("DELETE FROM ") + tabla_ + donde;
+    lectura_ = QStringLiteral("SELECT %1 FROM %2").arg(leidas.join(QStringLiteral(", ")), tabla_);
     SetReadOnly(tr_.ModoTransaccion() == fb::Transaction::Modo::SoloLectura);
 }
 
@@ -132,12 +133,7 @@ void TTablaBD::SetIndexFieldNames(const QString& campos) {
 // ---- Reading --------------------------------------------------------------------------
 
 std::vector<std::unique_ptr<TTablaBD::Fila>> TTablaBD::Leer() {
-    QStringList leidas;
-    for (int i : columnas_)
-        leidas << Fields(i).FieldName();
-    if (clave_.empty())
-        leidas << kDbKey;
-    QString sql = QStringLiteral("SELECT %1 FROM %2").arg(leidas.join(QStringLiteral(", ")), tabla_);
+    QString sql = lectura_;
     const QStringList orden = datos::SepararCampos(orden_);
     if (!orden.isEmpty()) {
         QStringList columnas;

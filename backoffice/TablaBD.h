@@ -146,7 +146,7 @@ private:
     std::vector<int> columnas_;  // data fields read and read back, in order
     std::vector<int> escritos_;  // data fields written (not computed)
     std::vector<int> clave_;     // key fields; empty: RDB$DB_KEY
-    QString insercion_, actualizacion_, borrado_;
+    QString lectura_, insercion_, actualizacion_, borrado_;
     std::unique_ptr<fb::Query> qInsercion_, qActualizacion_, qBorrado_;
     std::vector<std::unique_ptr<Fila>> filas_;
     std::vector<Fila*> vista_;
