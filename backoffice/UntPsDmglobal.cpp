@@ -1,9 +1,9 @@
 #include "backoffice/UntPsDmglobal.h"
 
-#include "backoffice/RutasPosProvisional.h"
 #include "common/ClavesRegistro.h"
 #include "common/FncQuorvi.h"
 #include "common/Formatos.h"
+#include "common/RutasRegistro.h"
 #include "database/BasesDatos.h"
 #include "database/UntQuorvi_FB_Utilidades.h"
 #include "platform/FirebirdScript.h"
@@ -235,9 +235,9 @@ void TDMGlobal::DataModuleCreate() {
 
     try {
         const TRutasPos rutas = LeerRutasPos();
-        const plataforma::DireccionBase direccion = plataforma::LeerDireccion(rutas.ServidorBaseDatos);
         const auto conexion = [&](const QString& archivo) {
-            return basedatos::ConexionAdministrador(direccion.servidor, plataforma::Ruta({direccion.archivo, archivo}));
+            return basedatos::ConexionAdministrador(rutas.ServidorConexion,
+                                                    plataforma::Ruta({rutas.BaseDatos, archivo}));
         };
         conexionTienda_ = conexion(QStringLiteral("QVADPS") + rutas.Almacen + QStringLiteral(".PJQ"));
         conexionComun_ = conexion(QStringLiteral("QUORVIXX.ZVQ"));

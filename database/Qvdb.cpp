@@ -1,13 +1,17 @@
 // qvdb: creates the suite's databases for developers, the demo and the tests.
 //   qvdb store [OPTIONS] PATH STORE [NAME [NIT [DV]]]
 //   qvdb template PATH | qvdb common PATH | qvdb update PATH
+//   qvdb till PROGRAM SERVER_FOLDER STORE TILL [SERVER]
 // A plain PATH uses the embedded engine; host:path goes through that server
 // as ISC_USER (default SYSDBA) with ISC_PASSWORD, the Firebird tools' own
 // variables, so no password is ever on the command line. The store users'
 // passwords come from environment variables or standard input for the same
 // reason.
+#include "common/ClavesRegistro.h"
+#include "common/FncQuorvi.h"
 #include "database/BasesDatos.h"
 #include "database/UntQuorvi_FB_Utilidades.h"
+#include "platform/Registro.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -23,6 +27,7 @@ int Uso() {
                "     qvdb template RUTA\n"
                "     qvdb common RUTA\n"
                "     qvdb update RUTA\n"
+               "     qvdb till PROGRAMA CARPETA_SERVIDOR ALMACEN CAJA [SERVIDOR]\n"
                "RUTA sin servidor usa el motor embebido; servidor:ruta usa ese servidor con\n"
                "ISC_USER e ISC_PASSWORD.\n"
                "Opciones de store:\n"
@@ -31,7 +36,9 @@ int Uso() {
                "  --clave-admin ORIGEN  clave del usuario ADMINISTRADOR (env:QUORVI_CLAVE_ADMIN)\n"
                "  --clave-cajero ORIGEN clave inicial del usuario CAJERO (env:QUORVI_CLAVE_CAJERO)\n"
                "ORIGEN es env:VARIABLE o - (una línea de la entrada estándar, primero la del\n"
-               "administrador).\n",
+               "administrador).\n"
+               "till escribe la clave del registro de una caja en red como la deja el instalador\n"
+               "(SERVIDOR por defecto 127.0.0.1, este equipo).\n",
                stderr);
     return 2;
 }
@@ -119,6 +126,35 @@ int CrearTienda(QStringList args) {
     return 0;
 }
 
+// The till key of a networked till, as the installer writes it.
+int InstalarCaja(const QStringList& args) {
+    if (args.size() < 4 || args.size() > 5)
+        return Uso();
+    const QString almacen = Encriptar(args[2]);
+    const QString caja = Encriptar(args[3]);
+    if (almacen.isEmpty() || caja.isEmpty()) {
+        Error(QStringLiteral("no se pudieron cifrar los códigos: falta la biblioteca de cifrado libZvqEncripta.so"));
+        return 1;
+    }
+    try {
+        plataforma::Registro r;
+        if (!r.AbrirClave(kClaveRegistroCajas, true)) {
+            Error(QStringLiteral("no se pudo crear la clave %1 del registro").arg(kClaveRegistroCajas));
+            return 1;
+        }
+        r.EscribirCadena(QStringLiteral("Programa"), QFileInfo(args[0]).absoluteFilePath());
+        r.EscribirCadena(QStringLiteral("Tipo"), QStringLiteral("C"));
+        r.EscribirCadena(QStringLiteral("Caja"), caja);
+        r.EscribirCadena(QStringLiteral("Almacen"), almacen);
+        r.EscribirCadena(QStringLiteral("BaseDatosServidor"), QFileInfo(args[1]).absoluteFilePath());
+        r.EscribirCadena(QStringLiteral("Servidor"), args.value(4, QStringLiteral("127.0.0.1")));
+    } catch (const plataforma::Error& e) {
+        Error(e.Mensaje());
+        return 1;
+    }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -130,6 +166,8 @@ int main(int argc, char** argv) {
     const QString clase = args.takeFirst();
     if (clase == QLatin1String("store"))
         return CrearTienda(args);
+    if (clase == QLatin1String("till"))
+        return InstalarCaja(args);
     if (args.size() != 1)
         return Uso();
     const fb::Conexion conexion = Conexion(args[0]);

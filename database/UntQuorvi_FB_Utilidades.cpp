@@ -65,6 +65,8 @@ QString ClaveAleatoria(int largo) {
 
 }  // namespace
 
+QString NombreCuenta(CuentaBaseDatos cuenta) { return NombreValor(cuenta); }
+
 QString ClaveCuenta(CuentaBaseDatos cuenta) {
     const QString cifrada = Registro::Leer(kClaveSeguridad, NombreValor(cuenta));
     QString clave = cifrada.isEmpty() ? QString() : DesEncriptar(cifrada);
