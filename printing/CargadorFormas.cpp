@@ -111,7 +111,7 @@ TObjetoEditor& DesdeFila(TPaginaFormato& pagina, const ObjetoFormato& fila, int 
     int alto = fila.alto;
     if (crecimiento.dinamico && fila.clase == ClaseObjeto::Detalle)
         alto = static_cast<const TObjetoGrid&>(objeto).NumeroDetalle() == 1 ? crecimiento.altoCrecido1
-                                                                           : crecimiento.altoCrecido2;
+                                                                            : crecimiento.altoCrecido2;
     objeto.SetBounds(izquierda, ArribaConCrecimiento(arriba, fila.clase == ClaseObjeto::Detalle, crecimiento),
                      fila.ancho, alto);
     objeto.SetCongelado(fila.congelado);

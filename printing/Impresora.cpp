@@ -53,8 +53,7 @@ bool AsignarTamanoPapel(int largo) {
     TImpresora& impresora = Impresora();
     TAjustesImpresora ajustes;
     if (!impresora.LeerAjustes(ajustes)) {
-        MensajeDlg(QStringLiteral("No hay impresoras conectadas"), QCoreApplication::applicationName(), mtCustom,
-                   mbOK);
+        MensajeDlg(QStringLiteral("No hay impresoras conectadas"), QCoreApplication::applicationName(), mtCustom, mbOK);
         return false;
     }
     ajustes.largoPapel = largo;

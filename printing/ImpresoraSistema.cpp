@@ -109,7 +109,8 @@ void TImpresoraSistema::NuevaPagina() {
     if (!Imprimiendo())
         throw ErrorImpresion(QStringLiteral("No hay un trabajo de impresión en curso."));
     if (!printer_->newPage())
-        throw ErrorImpresion(QStringLiteral("La impresora %1 no aceptó una página nueva.").arg(printer_->printerName()));
+        throw ErrorImpresion(
+            QStringLiteral("La impresora %1 no aceptó una página nueva.").arg(printer_->printerName()));
 }
 
 void TImpresoraSistema::TerminarTrabajo() {

@@ -76,9 +76,7 @@ void TImpColumnTitle::SetColor(qint32 color) {
     Marcar(cvTitleColor);
 }
 
-Fuente TImpColumnTitle::Font() const {
-    return columna_ && (columna_->marcas_ & cvTitleFont) ? fuente_ : DefaultFont();
-}
+Fuente TImpColumnTitle::Font() const { return columna_ && (columna_->marcas_ & cvTitleFont) ? fuente_ : DefaultFont(); }
 
 void TImpColumnTitle::SetFont(const Fuente& fuente) {
     fuente_ = fuente;
@@ -309,7 +307,8 @@ void TImpGridColumns::Mover(int desde, int hasta) {
 // ---- TRejillaImpresion ----------------------------------------------------------------------------
 
 TRejillaImpresion::TRejillaImpresion()
-    : columnas_(std::make_unique<TImpGridColumns>(this)), fuente_(FuentePredeterminada()) {
+    : columnas_(std::make_unique<TImpGridColumns>(this)),
+      fuente_(FuentePredeterminada()) {
     SetRowCount(5);
     SetColCount(5);
 }
@@ -464,9 +463,7 @@ int TRejillaImpresion::LineaHorizontal() const {
     return (opciones_ & (goFixedHorzLine | goHorzLine)) ? grosorLinea_ : 0;
 }
 
-int TRejillaImpresion::LineaVertical() const {
-    return (opciones_ & (goFixedVertLine | goVertLine)) ? grosorLinea_ : 0;
-}
+int TRejillaImpresion::LineaVertical() const { return (opciones_ & (goFixedVertLine | goVertLine)) ? grosorLinea_ : 0; }
 
 int TRejillaImpresion::SumaFijas(bool filas) const {
     int suma = 0;

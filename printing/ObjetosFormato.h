@@ -32,9 +32,9 @@ namespace impresion {
 
 // ---- Colours and fonts the page names ------------------------------------------
 
-inline constexpr qint32 kColorPlata = 0xC0C0C0;                                 // silver
-inline constexpr qint32 kColorNegro = 0;                                         // black
-inline constexpr qint32 kValorVentana = qint32(0xFF000000u | kColorVentana);    // window background
+inline constexpr qint32 kColorPlata = 0xC0C0C0;                                   // silver
+inline constexpr qint32 kColorNegro = 0;                                          // black
+inline constexpr qint32 kValorVentana = qint32(0xFF000000u | kColorVentana);      // window background
 inline constexpr qint32 kValorCaraBoton = qint32(0xFF000000u | kColorCaraBoton);  // button face
 
 // The font of a control that has not been given one: "Arial" 8, window text.

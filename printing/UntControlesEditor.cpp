@@ -47,7 +47,9 @@ void PintarFondo(QPainter& p, const QWidget& w, const impresion::TObjetoEditor& 
 // ---- TEnlaceEditor ----------------------------------------------------------------------
 
 TEnlaceEditor::TEnlaceEditor(QWidget& control, impresion::TObjetoEditor& objeto)
-    : QObject(&control), control_(control), objeto_(objeto) {
+    : QObject(&control),
+      control_(control),
+      objeto_(objeto) {
     setObjectName(QStringLiteral("TEnlaceEditor"));
     control_.setFocusPolicy(Qt::StrongFocus);
     control_.setCursor(Qt::ArrowCursor);
@@ -129,7 +131,9 @@ bool TEnlaceEditor::eventFilter(QObject* objeto, QEvent* evento) {
 // ---- Text and field -------------------------------------------------------------------------
 
 TEditorMemo::TEditorMemo(impresion::TObjetoMemo& objeto, QWidget* padre)
-    : QFrame(padre), objeto_(objeto), enlace_(new TEnlaceEditor(*this, objeto)) {
+    : QFrame(padre),
+      objeto_(objeto),
+      enlace_(new TEnlaceEditor(*this, objeto)) {
     enlace_->Sincronizar();
 }
 
@@ -432,8 +436,8 @@ void TImpGridInplaceEdit::mouseMoveEvent(QMouseEvent* evento) {
 void TImpGridInplaceEdit::mouseReleaseEvent(QMouseEvent* evento) {
     if (siguiendo_ && evento->button() == Qt::LeftButton) {
         const bool presionado = presionado_;
-        const bool enLista = listaVisible_ &&
-                             PickList().rect().contains(PickList().mapFromGlobal(evento->globalPosition().toPoint()));
+        const bool enLista =
+            listaVisible_ && PickList().rect().contains(PickList().mapFromGlobal(evento->globalPosition().toPoint()));
         TerminarSeguimiento();
         if (estilo_ == esEllipsis && presionado && SobreBoton(evento->position().toPoint())) {
             if (grid_.OnElippsisclicked)
@@ -499,8 +503,7 @@ void TImpGridInplaceEdit::resizeEvent(QResizeEvent* evento) {
 
 // ---- TPopupListbox --------------------------------------------------------------------------
 
-TPopupListbox::TPopupListbox(TImpGridInplaceEdit& editor)
-    : QListWidget(nullptr), editor_(editor) {
+TPopupListbox::TPopupListbox(TImpGridInplaceEdit& editor) : QListWidget(nullptr), editor_(editor) {
     setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus);
     setAttribute(Qt::WA_ShowWithoutActivating);
     setFocusPolicy(Qt::NoFocus);
@@ -554,12 +557,15 @@ void TPopupListbox::mouseReleaseEvent(QMouseEvent* evento) {
 // ---- TImpStringgrid --------------------------------------------------------------------------
 
 TImpStringgrid::TImpStringgrid(QWidget* padre)
-    : QFrame(padre), propia_(std::make_unique<impresion::TRejillaImpresion>()), rejilla_(propia_.get()) {
+    : QFrame(padre),
+      propia_(std::make_unique<impresion::TRejillaImpresion>()),
+      rejilla_(propia_.get()) {
     Iniciar();
 }
 
 TImpStringgrid::TImpStringgrid(impresion::TRejillaImpresion& rejilla, QWidget* padre)
-    : QFrame(padre), rejilla_(&rejilla) {
+    : QFrame(padre),
+      rejilla_(&rejilla) {
     Iniciar();
 }
 
@@ -712,7 +718,9 @@ void TImpStringgrid::DrawCell(QPainter& p, int columna, int fila, const QRect& r
     // right edge.
     const QRect texto = rect.adjusted(2, 2, -3, 0);
     const auto banderas = [](Alineacion a) {
-        const int h = a == Alineacion::Derecha ? Qt::AlignRight : a == Alineacion::Centro ? Qt::AlignHCenter : Qt::AlignLeft;
+        const int h = a == Alineacion::Derecha  ? Qt::AlignRight
+                      : a == Alineacion::Centro ? Qt::AlignHCenter
+                                                : Qt::AlignLeft;
         return h | Qt::AlignTop | Qt::TextSingleLine;
     };
     const QRect centrado = rect.adjusted(0, 2, 0, 0);
@@ -914,7 +922,9 @@ bool TImpStringgrid::focusNextPrevChild(bool siguiente) {
 // ---- TEditorGrid -------------------------------------------------------------------------------
 
 TEditorGrid::TEditorGrid(impresion::TObjetoGrid& objeto, QWidget* padre)
-    : TImpStringgrid(objeto.Rejilla(), padre), objeto_(objeto), enlace_(new TEnlaceEditor(*this, objeto)) {
+    : TImpStringgrid(objeto.Rejilla(), padre),
+      objeto_(objeto),
+      enlace_(new TEnlaceEditor(*this, objeto)) {
     SetColorLineas(Qt::black);
     QPalette pal = palette();
     pal.setColor(QPalette::WindowText, Qt::black);
@@ -929,7 +939,10 @@ TEditorGrid::TEditorGrid(impresion::TObjetoGrid& objeto, QWidget* padre)
 // ---- TEditorImage ----------------------------------------------------------------------------
 
 TEditorImage::TEditorImage(impresion::TObjetoImage& objeto, QWidget* padre)
-    : QFrame(padre), objeto_(objeto), enlace_(new TEnlaceEditor(*this, objeto)), imagen_(new QLabel(this)) {
+    : QFrame(padre),
+      objeto_(objeto),
+      enlace_(new TEnlaceEditor(*this, objeto)),
+      imagen_(new QLabel(this)) {
     imagen_->setAttribute(Qt::WA_TransparentForMouseEvents);
     imagen_->setObjectName(QStringLiteral("Imagen"));
     enlace_->AlSincronizar = [this] {
@@ -950,7 +963,9 @@ void TEditorImage::paintEvent(QPaintEvent*) {
 // ---- TEditorFrame ----------------------------------------------------------------------------
 
 TEditorFrame::TEditorFrame(impresion::TObjetoFrame& objeto, QWidget* padre)
-    : QWidget(padre), objeto_(objeto), enlace_(new TEnlaceEditor(*this, objeto)) {
+    : QWidget(padre),
+      objeto_(objeto),
+      enlace_(new TEnlaceEditor(*this, objeto)) {
     enlace_->Sincronizar();
 }
 
@@ -974,7 +989,8 @@ QWidget* CrearEditor(impresion::TObjetoEditor& objeto, QWidget* padre) {
 // ---- TEditoresPagina ----------------------------------------------------------------------------
 
 TEditoresPagina::TEditoresPagina(impresion::TPaginaFormato& pagina, QWidget& contenedor)
-    : pagina_(pagina), contenedor_(contenedor) {
+    : pagina_(pagina),
+      contenedor_(contenedor) {
     pagina_.SetDisenador(this);
     pagina_.AlCambiar = [this] { PaginaCambiada(); };
     PaginaCambiada();

@@ -112,9 +112,7 @@ class TEditorCampo : public TEditorMemo {
     Q_OBJECT
 public:
     TEditorCampo(impresion::TObjetoCampo& objeto, QWidget* padre = nullptr);
-    impresion::TObjetoCampo& Objeto() const {
-        return static_cast<impresion::TObjetoCampo&>(TEditorMemo::Objeto());
-    }
+    impresion::TObjetoCampo& Objeto() const { return static_cast<impresion::TObjetoCampo&>(TEditorMemo::Objeto()); }
     qint32 Variable() const { return Objeto().Variable(); }
     void SetVariable(qint32 variable) { Objeto().SetVariable(variable); }
     bool HojaFin() const { return Objeto().HojaFin(); }

@@ -179,7 +179,7 @@ Formato DosDetalles() {
     Formato f;
     f.ancho = 300;
     f.alto = 1000;
-    f.objetos = {Detalle("Detalle2", 500, 100), Texto("Arriba", 50),       Texto("AlLado", 150, 200),
+    f.objetos = {Detalle("Detalle2", 500, 100), Texto("Arriba", 50),        Texto("AlLado", 150, 200),
                  Detalle("Detalle1", 100, 200), Texto("AlBorde", 299, 200), Texto("Entre", 350),
                  Texto("Junto2", 550, 200),     Texto("Abajo", 700)};
     return f;
@@ -437,9 +437,8 @@ TEST_F(Cargador, CadaFormatoDeLaTienda) {
         }
         TPaginaFormato impresion;
         ASSERT_NO_THROW(CargarForma(codigo, impresion, crecimiento));
-        EXPECT_EQ(impresion.Height(), leido.alto + (crecimiento.dinamico ? crecimiento.Crecimiento1() +
-                                                                                crecimiento.Crecimiento2()
-                                                                          : 0));
+        EXPECT_EQ(impresion.Height(),
+                  leido.alto + (crecimiento.dinamico ? crecimiento.Crecimiento1() + crecimiento.Crecimiento2() : 0));
         for (const auto& o : impresion.Objetos())
             EXPECT_LE(o->Top() + o->Height(), impresion.Height()) << o->Name().toStdString();
 

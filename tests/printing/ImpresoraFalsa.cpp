@@ -7,7 +7,8 @@ ImpresoraFalsa::ImpresoraFalsa()
                       Datos{QStringLiteral("Sin copias"), {2794, 2159, false, false, false}, {}, false}}) {}
 
 ImpresoraFalsa::ImpresoraFalsa(std::vector<Datos> impresoras, int predeterminada)
-    : impresoras_(std::move(impresoras)), predeterminada_(impresoras_.empty() ? -1 : predeterminada),
+    : impresoras_(std::move(impresoras)),
+      predeterminada_(impresoras_.empty() ? -1 : predeterminada),
       actual_(predeterminada_) {}
 
 QStringList ImpresoraFalsa::Impresoras() const {
@@ -40,9 +41,7 @@ impresion::TMedidasImpresora ImpresoraFalsa::Medidas() const {
     return actual_ < 0 ? impresion::TMedidasImpresora{} : impresoras_[size_t(actual_)].medidas;
 }
 
-int ImpresoraFalsa::Copias() const {
-    return actual_ >= 0 && impresoras_[size_t(actual_)].variasCopias ? copias_ : 1;
-}
+int ImpresoraFalsa::Copias() const { return actual_ >= 0 && impresoras_[size_t(actual_)].variasCopias ? copias_ : 1; }
 
 QPainter& ImpresoraFalsa::IniciarTrabajo() {
     if (actual_ < 0)
