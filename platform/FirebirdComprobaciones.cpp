@@ -10,8 +10,8 @@ bool EsDuplicado(const Error& error) {
     return error.TieneCodigo(isc_no_dup) || error.TieneCodigo(isc_unique_key_violation);
 }
 
-bool EsConflictoBloqueo(const Error& error) {
-    return error.TieneCodigo(isc_lock_conflict) || error.TieneCodigo(isc_deadlock) ||
+bool EsBloqueo(const Error& error) {
+    return error.TieneCodigo(isc_deadlock) || error.TieneCodigo(isc_lock_conflict) ||
            error.TieneCodigo(isc_update_conflict);
 }
 
