@@ -136,6 +136,8 @@ void CopiarTablaRaw(fb::Database& origen, fb::Database& destino, const QString& 
     }
     fb::Transaction trOrigen(origen, fb::Transaction::Modo::SoloLectura);
     fb::Transaction trDestino(destino);
+    trOrigen.StartTransaction();
+    trDestino.StartTransaction();
     fb::Query consulta(origen, trOrigen);
     fb::Query sentencia(destino, trDestino);
     const bool dados = !select.isEmpty() && !insert.isEmpty();
@@ -144,8 +146,6 @@ void CopiarTablaRaw(fb::Database& origen, fb::Database& destino, const QString& 
                                 (condicion.isEmpty() ? QString() : QStringLiteral(" WHERE ") + condicion));
     const QStringList columnas = NombresColumnas(consulta);
     sentencia.SetSQL(dados ? insert : Insercion(tabla, columnas, QString()));
-    trOrigen.StartTransaction();
-    trDestino.StartTransaction();
 
     const QString archivo = QDir(carpeta.isEmpty() ? QDir::tempPath() : carpeta).filePath(tabla + QStringLiteral(".RAW"));
     if (QFile::exists(archivo)) {
