@@ -1,6 +1,7 @@
 #include "common/UtilidadesBaseDatos.h"
 
 #include "common/FncQuorvi.h"
+#include "platform/FirebirdComprobaciones.h"
 #include "platform/Reloj.h"
 
 #include <QDataStream>
@@ -412,14 +413,20 @@ bool GrabarArticuloSeparado(qint32 almacen, const QString& cliente, QDateTime& f
                             qint32 caja, qint32 turno, qint32 usuario, fb::Transaction& tr) {
     Propia propia(tr);
     fecha = plataforma::Ahora();
+    // The release mark exists only in some stores' layout; a row without it
+    // is not released either.
+    const bool liberado = fb::ExisteColumna(tr.DB(), tr, QStringLiteral("ARTICULOS_SEPARADOS"), QStringLiteral("LIBERADO"));
     fb::Query q(tr.DB(), tr,
                 QStringLiteral("INSERT INTO ARTICULOS_SEPARADOS (almacen, cliente, codigo, subcodigo, fecha, caja, turno, "
                                "usuario, valor_unitario, cantidad, valor_total, tarifa_iva, tarifa_consumo, "
                                "tarifa_descuento, valor_iva, valor_consumo, valor_descuento, valor_base, "
-                               "valor_total_captura, Liberado) VALUES (:almacen, :cliente, :codigo, :subcodigo, :fecha, "
-                               ":caja, :turno, :usuario, :valor_unitario, :cantidad, :valor_total, :tarifa_iva, "
-                               ":tarifa_consumo, :tarifa_descuento, :valor_iva, :valor_consumo, :valor_descuento, "
-                               ":valor_base, :valor_total_captura, 'N')"));
+                               "valor_total_captura") +
+                    (liberado ? QStringLiteral(", Liberado") : QString()) +
+                    QStringLiteral(") VALUES (:almacen, :cliente, :codigo, :subcodigo, :fecha, "
+                                   ":caja, :turno, :usuario, :valor_unitario, :cantidad, :valor_total, :tarifa_iva, "
+                                   ":tarifa_consumo, :tarifa_descuento, :valor_iva, :valor_consumo, :valor_descuento, "
+                                   ":valor_base, :valor_total_captura") +
+                    (liberado ? QStringLiteral(", 'N')") : QStringLiteral(")")));
     const double cantidad = Real(linea, QStringLiteral("Cantidad"));
     const double bruto = Real(linea, QStringLiteral("Vr_Bruto"));
     q.ParamByName(QStringLiteral("almacen")).SetInteger(almacen);
