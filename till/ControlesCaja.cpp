@@ -2,9 +2,9 @@
 
 #include "common/forms/DBCaptura.h"
 
-#include <QAbstractButton>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTextEdit>
 
 void HabilitarControles(QWidget* contenedor, bool habilitar, bool enfocarGrilla, datos::TDataSet* maestro) {
@@ -14,7 +14,7 @@ void HabilitarControles(QWidget* contenedor, bool habilitar, bool enfocarGrilla,
         if (captura)
             grilla = captura;
         if (captura || qobject_cast<QLineEdit*>(hijo) || qobject_cast<QTextEdit*>(hijo) ||
-            qobject_cast<QPlainTextEdit*>(hijo) || qobject_cast<QAbstractButton*>(hijo))
+            qobject_cast<QPlainTextEdit*>(hijo) || qobject_cast<QPushButton*>(hijo))
             hijo->setEnabled(habilitar);
     }
     if (!habilitar)

@@ -4,7 +4,7 @@
 
 #include <QWidget>
 
-// Enables or disables the edits, memos, buttons and capture grids
+// Enables or disables the edits, memos, push buttons and capture grids
 // (TDBCaptura) placed directly on contenedor. When enabling, the header set
 // maestro (the capture screen's CdsMaestro; may be null) stops calculating
 // its fields on every change, and with enfocarGrilla the last capture grid

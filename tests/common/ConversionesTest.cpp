@@ -12,8 +12,8 @@
 namespace {
 
 TEST(Conversiones, EnterosCaracteresYDivision) {
-    const std::pair<const char*, qint32> enteros[] = {{"12", 12}, {"-7", -7}, {"12a", 0}, {"", 0}, {"1.5", 0},
-                                                     {"2147483648", 0}};
+    const std::pair<const char*, qint32> enteros[] = {{"12", 12}, {"-7", -7}, {"12a", 0},
+                                                      {"", 0},    {"1.5", 0}, {"2147483648", 0}};
     for (const auto& [texto, valor] : enteros)
         EXPECT_EQ(CadenaAEntero(QString::fromLatin1(texto)), valor) << texto;
     EXPECT_EQ(PrimerCaracter(QString()), QChar(u' '));
@@ -29,8 +29,14 @@ TEST(Conversiones, CodigosPorSuNumero) {
         const char* b;
         int signo;
     } casos[] = {
-        {"9", "10", -1},         {"10", "9", 1},           {"FAC9", "FAC10", -1}, {"0010", "10", 0},
-        {"", "1", -1},           {"", "", 0},              {"AB", "0", 0},        {"P-0099", "Q0100", -1},
+        {"9", "10", -1},
+        {"10", "9", 1},
+        {"FAC9", "FAC10", -1},
+        {"0010", "10", 0},
+        {"", "1", -1},
+        {"", "", 0},
+        {"AB", "0", 0},
+        {"P-0099", "Q0100", -1},
         // Beyond 64 bits the digits still decide.
         {"123456789012345678901", "99999999999999999999", 1},
     };

@@ -105,8 +105,8 @@ TEST(Carrera, DosCajasNuncaTienenElMismoNumero) {
             EXPECT_FALSE(todos.contains(n)) << "reservado por las dos cajas: " << n.toStdString();
             todos.insert(n);
             // Held in the store by the till that said it reserved it.
-            EXPECT_EQ(prueba::Valor(tienda, QStringLiteral("SELECT CAJA FROM CONSECUTIVO WHERE NUMERO_FACTURA = '") +
-                                                n + u'\''),
+            EXPECT_EQ(prueba::Valor(
+                          tienda, QStringLiteral("SELECT CAJA FROM CONSECUTIVO WHERE NUMERO_FACTURA = '") + n + u'\''),
                       QString::number(i + 1))
                 << n.toStdString();
         }

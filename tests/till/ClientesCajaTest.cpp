@@ -22,14 +22,51 @@ using Utilidades = prueba::CajaIniciada;
 // header (CdsMaestro) holds it.
 void LlenarCliente(datos::TClientDataSet& ds, const QString& nombre, const QString& identificacion) {
     ds.Name = nombre;
-    const char* const textos[] = {
-        "VERIFICACION", "TIPO_DOC", "NOMBRES", "APELLIDOS", "DIRECCION", "CIUDAD", "TELEFONOS", "TIPO_CLIENTE",
-        "EMAIL", "CAMPOLIBRE1", "CAMPOLIBRE2", "CLASE_DESCUENTO", "CODIGO_BARRAS", "FOTO", "SEXO", "CELULAR",
-        "OBSERVACIONES", "OTRA_PROFESION", "MASCOTA", "RETEICA", "RETEIVA", "RETEFUENTE", "CAL_RETEICA",
-        "CAL_RETEIVA", "CAL_RETEFUENTE", "NOMBRE_CONTACTO", "TELEFONOS_CONTACTO", "CORREO_CONTACTO", "REGIMEN",
-        "CODE_RESPONSIBILITY", "BUSINESS_NAME", "TAX_REGIME", "ZIP_CODE", "SUBMIT_PDF", "NUMBER_IDENTIFICATION",
-        "CHECK_DIGIT", "TYPE_IDENTIFICATION", "TAX_REGIME_CONTACT", "DISTRICT", "LOCALITY", "CITY_CODE", "CITY",
-        "STATE_CODE", "STATE", "CLIENTE"};
+    const char* const textos[] = {"VERIFICACION",
+                                  "TIPO_DOC",
+                                  "NOMBRES",
+                                  "APELLIDOS",
+                                  "DIRECCION",
+                                  "CIUDAD",
+                                  "TELEFONOS",
+                                  "TIPO_CLIENTE",
+                                  "EMAIL",
+                                  "CAMPOLIBRE1",
+                                  "CAMPOLIBRE2",
+                                  "CLASE_DESCUENTO",
+                                  "CODIGO_BARRAS",
+                                  "FOTO",
+                                  "SEXO",
+                                  "CELULAR",
+                                  "OBSERVACIONES",
+                                  "OTRA_PROFESION",
+                                  "MASCOTA",
+                                  "RETEICA",
+                                  "RETEIVA",
+                                  "RETEFUENTE",
+                                  "CAL_RETEICA",
+                                  "CAL_RETEIVA",
+                                  "CAL_RETEFUENTE",
+                                  "NOMBRE_CONTACTO",
+                                  "TELEFONOS_CONTACTO",
+                                  "CORREO_CONTACTO",
+                                  "REGIMEN",
+                                  "CODE_RESPONSIBILITY",
+                                  "BUSINESS_NAME",
+                                  "TAX_REGIME",
+                                  "ZIP_CODE",
+                                  "SUBMIT_PDF",
+                                  "NUMBER_IDENTIFICATION",
+                                  "CHECK_DIGIT",
+                                  "TYPE_IDENTIFICATION",
+                                  "TAX_REGIME_CONTACT",
+                                  "DISTRICT",
+                                  "LOCALITY",
+                                  "CITY_CODE",
+                                  "CITY",
+                                  "STATE_CODE",
+                                  "STATE",
+                                  "CLIENTE"};
     for (const char* c : textos)
         ds.AddField(QString::fromLatin1(c), datos::ftString, 60);
     for (const char* c : {"HIJOS_MAYORES", "HIJOS_MENORES", "PROFESION", "ECONOMIC_ACTIVITY", "NATURALEZA"})
@@ -85,11 +122,11 @@ TEST_F(Clientes, GrabarEnLaEstacionYLaTienda) {
 void SaldoFijo(const fb::Conexion& conexion, const QString& cuerpo) {
     fb::Database db;
     db.Open(conexion);
-    db.ExecuteImmediate(QStringLiteral(
-                            "ALTER PROCEDURE SALDO_CUADERNO_CLIENTE (ALMACEN INTEGER, CLIENTE VARCHAR(20), FECHA_INICIAL "
-                            "DATE, FECHA_FINAL DATE, MODO SMALLINT, FECHA_CORTE DATE) RETURNS (SALDOS_EN_MORA "
-                            "NUMERIC(15,6), SALDOS_PENDIENTES NUMERIC(15,6), DIAS_EN_MORA SMALLINT) AS BEGIN ") +
-                        cuerpo + QStringLiteral(" END"));
+    db.ExecuteImmediate(
+        QStringLiteral("ALTER PROCEDURE SALDO_CUADERNO_CLIENTE (ALMACEN INTEGER, CLIENTE VARCHAR(20), FECHA_INICIAL "
+                       "DATE, FECHA_FINAL DATE, MODO SMALLINT, FECHA_CORTE DATE) RETURNS (SALDOS_EN_MORA "
+                       "NUMERIC(15,6), SALDOS_PENDIENTES NUMERIC(15,6), DIAS_EN_MORA SMALLINT) AS BEGIN ") +
+        cuerpo + QStringLiteral(" END"));
 }
 
 TEST_F(Clientes, SaldoDeLaTiendaMasLaEstacion) {
@@ -105,8 +142,9 @@ TEST_F(Clientes, SaldoDeLaTiendaMasLaEstacion) {
 
     // Offline: the station's customer row stands in for the store.
     // CLIENTE keeps no days overdue: they count 0.
-    Estacion(QStringLiteral("INSERT INTO CLIENTE (IDENTIFICACION, NOMBRES, SALDO_PENDIENTE, SALDO_EN_MORA) "
-                            "VALUES ('800', 'ANA', 7000, 40000)"));
+    Estacion(
+        QStringLiteral("INSERT INTO CLIENTE (IDENTIFICACION, NOMBRES, SALDO_PENDIENTE, SALDO_EN_MORA) "
+                       "VALUES ('800', 'ANA', 7000, 40000)"));
     RegRutas.Tipo = u'L';
     s = SaldoCliente(1, QStringLiteral("800"), hoy);
     RegRutas.Tipo = u'C';
@@ -137,8 +175,9 @@ TEST_F(Clientes, EsperaYConsultasPequenas) {
         "INSERT INTO MOVIMIENTOM (ALMACEN, NUMERO_FACTURA, CAJA, TURNO, USUARIO, NUMERO_ESPERA) "
         "VALUES (1, 'E-1', 1, 1, 2, 'E-1')");
     Tienda(espera);
-    Tienda(QStringLiteral("INSERT INTO MOVIMIENTOD (ALMACEN, NUMERO_FACTURA, CONSECUTIVO, CODIGO_CONCEPTO) "
-                          "VALUES (1, 'E-1', 1, 1)"));
+    Tienda(
+        QStringLiteral("INSERT INTO MOVIMIENTOD (ALMACEN, NUMERO_FACTURA, CONSECUTIVO, CODIGO_CONCEPTO) "
+                       "VALUES (1, 'E-1', 1, 1)"));
     EXPECT_TRUE(HayFacturasEnEsperaCaja(u'C', QStringLiteral("1")));
     EXPECT_FALSE(HayFacturasEnEsperaCaja(u'C', QStringLiteral("2")));
     EXPECT_FALSE(HayFacturasEnEsperaCaja(u'C', QStringLiteral("x")));
@@ -155,8 +194,9 @@ TEST_F(Clientes, EsperaYConsultasPequenas) {
     RegRutas.Tipo = u'C';
     EXPECT_FALSE(HayFacturasEnEsperaCaja(u'L', QStringLiteral("1")));
 
-    Estacion(QStringLiteral("INSERT INTO CIUDAD (CODIGO, CIU_CODIGO, CIU_NOMBRE, CIU_CODIGO_DANE) "
-                            "VALUES ('X1', 'X1', 'MEDELLIN', '05001')"));
+    Estacion(
+        QStringLiteral("INSERT INTO CIUDAD (CODIGO, CIU_CODIGO, CIU_NOMBRE, CIU_CODIGO_DANE) "
+                       "VALUES ('X1', 'X1', 'MEDELLIN', '05001')"));
     EXPECT_EQ(NombreCiudadDane(QStringLiteral("05001")), QStringLiteral("MEDELLIN"));
     EXPECT_EQ(NombreCiudadDane(QStringLiteral("99999")), QString());
     EXPECT_EQ(NombreCiudadDane(QString()), QString());
@@ -184,8 +224,9 @@ TEST_F(Utilidades, CopiaDeCajaConservaContadoresYNumericos) {
         Ejecutar(db, QStringLiteral("ALTER TABLE CAJA ADD MONTO_PRUEBA NUMERIC(15,6)"));
         Ejecutar(db, QStringLiteral("ALTER TABLE CAJA ADD TASA_PRUEBA NUMERIC(9,2)"));
     }
-    Tienda(QStringLiteral("UPDATE CAJA SET DESCRIPCION = 'NUEVA', CONSECUTIVO_DEVOLUCION = 5, CONSECUTIVO_FACTURA = "
-                          "'A9', NUMERO_DOCUMENTO = '20', MONTO_PRUEBA = 1234.567891, TASA_PRUEBA = 19.5 WHERE CODIGO = 1"));
+    Tienda(QStringLiteral(
+        "UPDATE CAJA SET DESCRIPCION = 'NUEVA', CONSECUTIVO_DEVOLUCION = 5, CONSECUTIVO_FACTURA = "
+        "'A9', NUMERO_DOCUMENTO = '20', MONTO_PRUEBA = 1234.567891, TASA_PRUEBA = 19.5 WHERE CODIGO = 1"));
     Estacion(QStringLiteral(
         "UPDATE CAJA SET CONSECUTIVO_DEVOLUCION = 8, CONSECUTIVO_FACTURA = 'A10', NUMERO_DOCUMENTO = '3'"));
     const QString consulta = QStringLiteral(
@@ -226,8 +267,8 @@ TEST_F(Utilidades, CopiaPorArchivoIntermedio) {
 
     // A condition, and statements of the caller's own.
     Estacion(QStringLiteral("DELETE FROM DENOMINACION"));
-    CopiarTablaRaw(dm_->IBDtbAdmin, dm_->IBDtbEstacion, QStringLiteral("DENOMINACION"),
-                   QStringLiteral("CODIGO <= 3"), {}, {}, false, carpeta);
+    CopiarTablaRaw(dm_->IBDtbAdmin, dm_->IBDtbEstacion, QStringLiteral("DENOMINACION"), QStringLiteral("CODIGO <= 3"),
+                   {}, {}, false, carpeta);
     EXPECT_EQ(FilasEstacion(consulta), tienda.mid(0, 3));
     Estacion(QStringLiteral("DELETE FROM DENOMINACION"));
     CopiarTablaRaw(dm_->IBDtbAdmin, dm_->IBDtbEstacion, QStringLiteral("DENOMINACION"), {},
@@ -236,9 +277,9 @@ TEST_F(Utilidades, CopiaPorArchivoIntermedio) {
     EXPECT_EQ(FilasEstacion(QStringLiteral("SELECT CODIGO FROM DENOMINACION")), QStringList{QStringLiteral("2")});
 
     // A failed copy writes nothing and leaves no file either.
-    EXPECT_THROW(CopiarTablaRaw(dm_->IBDtbAdmin, dm_->IBDtbEstacion, QStringLiteral("DENOMINACION"), {}, {}, {},
-                                false, carpeta),
-                 fb::Error);
+    EXPECT_THROW(
+        CopiarTablaRaw(dm_->IBDtbAdmin, dm_->IBDtbEstacion, QStringLiteral("DENOMINACION"), {}, {}, {}, false, carpeta),
+        fb::Error);
     EXPECT_EQ(FilasEstacion(QStringLiteral("SELECT CODIGO FROM DENOMINACION")), QStringList{QStringLiteral("2")});
     EXPECT_FALSE(QFile::exists(archivo));
 }
@@ -251,15 +292,16 @@ TEST_F(Utilidades, AbonosAlCuadernoYArticulosSeparados) {
     // A supplier's document splits into its type and number, and moves on
     // when it is taken.
     QString documento = QStringLiteral("FCOM00001234");
-    EXPECT_TRUE(GrabarAbonoCuaderno(u'N', 1, u'P', QStringLiteral("900"), fecha, QStringLiteral("ABONO"), 1, 1, 2, fecha,
-                                    Moneda::DesdeEscalado(50000, 0), documento, nullptr, {}, false, tr));
+    EXPECT_TRUE(GrabarAbonoCuaderno(u'N', 1, u'P', QStringLiteral("900"), fecha, QStringLiteral("ABONO"), 1, 1, 2,
+                                    fecha, Moneda::DesdeEscalado(50000, 0), documento, nullptr, {}, false, tr));
     EXPECT_EQ(documento, QStringLiteral("FCOM00001234"));
     documento = QStringLiteral("FCOM00001234");
     EXPECT_TRUE(GrabarAbonoCuaderno(u'N', 1, u'P', QStringLiteral("900"), fecha, QStringLiteral("ABONO"), 1, 1, 2,
-                                    fecha.addSecs(1), Moneda::DesdeEscalado(100, 0), documento, nullptr, {}, false, tr));
+                                    fecha.addSecs(1), Moneda::DesdeEscalado(100, 0), documento, nullptr, {}, false,
+                                    tr));
     EXPECT_EQ(documento, QStringLiteral("FCOM00001235"));
     EXPECT_EQ(FilasTienda(QStringLiteral("SELECT TIPO_DOCUMENTO, NUMERO_DOCUMENTO, CREDITO FROM CUADERNO_PROVEEDORES "
-                                           "ORDER BY NUMERO_DOCUMENTO")),
+                                         "ORDER BY NUMERO_DOCUMENTO")),
               (QStringList{QStringLiteral("FCOM|00001234|50000"), QStringLiteral("FCOM|00001235|100")}));
     EXPECT_FALSE(tr.InTransaction());
 
@@ -274,19 +316,19 @@ TEST_F(Utilidades, AbonosAlCuadernoYArticulosSeparados) {
     pagos.AppendRecord({2, 1, QVariant::fromValue(Moneda())});
     pagos.AppendRecord({3, 1, QVariant::fromValue(Moneda::DesdeEscalado(20000, 0))});
     documento = QStringLiteral("RC00000001");
-    EXPECT_TRUE(GrabarAbonoCuaderno(u'N', 1, u'C', QStringLiteral("800"), fecha, QStringLiteral("ABONO"), 1, 1, 2, fecha,
-                                    Moneda::DesdeEscalado(50000, 0), documento, &pagos, {}, false, tr));
+    EXPECT_TRUE(GrabarAbonoCuaderno(u'N', 1, u'C', QStringLiteral("800"), fecha, QStringLiteral("ABONO"), 1, 1, 2,
+                                    fecha, Moneda::DesdeEscalado(50000, 0), documento, &pagos, {}, false, tr));
     documento = QStringLiteral("RC00000001");
     TArticuloSeparado articulo{7, 2, fecha.addDays(-3)};
     EXPECT_TRUE(GrabarAbonoCuaderno(u'F', 1, u'C', QStringLiteral("800"), fecha, QStringLiteral("SEPARADO"), 1, 1, 2,
-                                    fecha.addSecs(5), Moneda::DesdeEscalado(10000, 0), documento, &pagos, articulo, true,
-                                    tr));
+                                    fecha.addSecs(5), Moneda::DesdeEscalado(10000, 0), documento, &pagos, articulo,
+                                    true, tr));
     EXPECT_EQ(documento, QStringLiteral("RC00000002"));
     EXPECT_EQ(FilasTienda(QStringLiteral("SELECT DOCUMENTO, CREDITO, CODIGO, SUBCODIGO FROM CUADERNO_CLIENTES ORDER "
-                                           "BY DOCUMENTO")),
+                                         "BY DOCUMENTO")),
               (QStringList{QStringLiteral("RC00000001|50000||"), QStringLiteral("RC00000002|10000|7|2")}));
     EXPECT_EQ(FilasTienda(QStringLiteral("SELECT NUMERO_FACTURA, MODALIDAD_PAGO, VALOR FROM MOVIMIENTO_MODPAGOS ORDER "
-                                           "BY MODALIDAD_PAGO")),
+                                         "BY MODALIDAD_PAGO")),
               (QStringList{QStringLiteral("RC00000001|1|30000"), QStringLiteral("RC00000001|3|20000")}));
 
     // Inside the caller's transaction: committed retaining, still active.
@@ -314,8 +356,8 @@ TEST_F(Utilidades, AbonosAlCuadernoYArticulosSeparados) {
     EXPECT_TRUE(GrabarArticuloSeparado(1, QStringLiteral("800"), separado, linea, 1, 1, 2, tr));
     TerminarTransaccionAdmin(iniciada);
     EXPECT_EQ(FilasTienda(QStringLiteral("SELECT SUBCODIGO, VALOR_UNITARIO, CANTIDAD, VALOR_TOTAL, TARIFA_IVA, "
-                                           "VALOR_IVA, VALOR_TOTAL_CAPTURA FROM ARTICULOS_SEPARADOS ORDER BY "
-                                           "SUBCODIGO")),
+                                         "VALOR_IVA, VALOR_TOTAL_CAPTURA FROM ARTICULOS_SEPARADOS ORDER BY "
+                                         "SUBCODIGO")),
               (QStringList{QStringLiteral("2|3333.33|3|10000|19|1596.64|10000"),
                            QStringLiteral("3|0|0|10000|19|1596.64|10000")}));
 

@@ -22,10 +22,11 @@ using Claves = prueba::CajaIniciada;
 using Catalogo = prueba::CajaIniciada;
 
 TEST_F(DatosCaja_, CajaConFormatoCeroYSinFila) {
-    Estacion(QStringLiteral("UPDATE CAJA SET FORMATO_IMPRESION = 0, VISOR = 'S', ORDEN_CAPTURA = '', "
-                            "PARAMETROS_VISOR = '2;10;3;2;0;1;', CONSECUTIVO_FACTURA = 'A0099', IMPRIME_FISCAL = 's', "
-                            "VER_IMAGEN = 'S', PRUEBAS_CONS_INI_FACT_FE = 41, TAMANO_FUENTE = 12, "
-                            "FECHA_VENCE_FACTURA = '2026-12-31 00:00:00'"));
+    Estacion(
+        QStringLiteral("UPDATE CAJA SET FORMATO_IMPRESION = 0, VISOR = 'S', ORDEN_CAPTURA = '', "
+                       "PARAMETROS_VISOR = '2;10;3;2;0;1;', CONSECUTIVO_FACTURA = 'A0099', IMPRIME_FISCAL = 's', "
+                       "VER_IMAGEN = 'S', PRUEBAS_CONS_INI_FACT_FE = 41, TAMANO_FUENTE = 12, "
+                       "FECHA_VENCE_FACTURA = '2026-12-31 00:00:00'"));
     TCaja caja;
     caja.Descripcion = QStringLiteral("de antes");
     CargarCaja(1, caja);
@@ -55,15 +56,19 @@ TEST_F(DatosCaja_, CajaConFormatoCeroYSinFila) {
 }
 
 TEST_F(DatosCaja_, CajeroConSusTopesDeDevolucion) {
-    Estacion(QStringLiteral("UPDATE USUARIO SET AFECTAR_PUEDE = '02', DISMINUIR_PRECIO = 10, INCREMENTAR_PRECIO = 5, "
-                            "TOPE_DEVOLUCION = 150000, CREAR_CLIENTES = 'S', EXTRA_TURNO = 'S', ANULACION = '', "
-                            "DESCUENTO_TABLA = 'S' WHERE CODIGO = 2"));
-    Estacion(QStringLiteral("INSERT INTO USUARIOXMODALIDAD_PAGO (USUARIO, MODALIDAD_PAGO, MONTO_DEVOLUCION) "
-                            "VALUES (2, 6, 9000)"));
-    Estacion(QStringLiteral("INSERT INTO USUARIOXMODALIDAD_PAGO (USUARIO, MODALIDAD_PAGO, MONTO_DEVOLUCION) "
-                            "VALUES (2, 2, 70000)"));
-    Estacion(QStringLiteral("INSERT INTO USUARIOXMODALIDAD_PAGO (USUARIO, MODALIDAD_PAGO, MONTO_DEVOLUCION) "
-                            "VALUES (1, 1, 5)"));
+    Estacion(
+        QStringLiteral("UPDATE USUARIO SET AFECTAR_PUEDE = '02', DISMINUIR_PRECIO = 10, INCREMENTAR_PRECIO = 5, "
+                       "TOPE_DEVOLUCION = 150000, CREAR_CLIENTES = 'S', EXTRA_TURNO = 'S', ANULACION = '', "
+                       "DESCUENTO_TABLA = 'S' WHERE CODIGO = 2"));
+    Estacion(
+        QStringLiteral("INSERT INTO USUARIOXMODALIDAD_PAGO (USUARIO, MODALIDAD_PAGO, MONTO_DEVOLUCION) "
+                       "VALUES (2, 6, 9000)"));
+    Estacion(
+        QStringLiteral("INSERT INTO USUARIOXMODALIDAD_PAGO (USUARIO, MODALIDAD_PAGO, MONTO_DEVOLUCION) "
+                       "VALUES (2, 2, 70000)"));
+    Estacion(
+        QStringLiteral("INSERT INTO USUARIOXMODALIDAD_PAGO (USUARIO, MODALIDAD_PAGO, MONTO_DEVOLUCION) "
+                       "VALUES (1, 1, 5)"));
     TCajero cajero;
     CargarCajero(2, cajero);
     EXPECT_EQ(cajero.Codigo, 2);
@@ -120,10 +125,13 @@ TEST_F(DatosCaja_, RedondeoDeLaTiendaYSinParametros) {
 }
 
 TEST_F(Teclas, CombinacionesYFuentes) {
-    Estacion(QStringLiteral("INSERT INTO FUNCIONXTECLA (CODIGO, TECLA_COMBINACION, TECLA_PRINCIPAL) VALUES (50, 2, 116)"));
-    Estacion(QStringLiteral("INSERT INTO FUNCIONXTECLA (CODIGO, TECLA_COMBINACION, TECLA_PRINCIPAL) VALUES (51, 3, 116)"));
+    Estacion(
+        QStringLiteral("INSERT INTO FUNCIONXTECLA (CODIGO, TECLA_COMBINACION, TECLA_PRINCIPAL) VALUES (50, 2, 116)"));
+    Estacion(
+        QStringLiteral("INSERT INTO FUNCIONXTECLA (CODIGO, TECLA_COMBINACION, TECLA_PRINCIPAL) VALUES (51, 3, 116)"));
     // Would answer Shift pressed with Shift held, were the bare key looked up.
-    Estacion(QStringLiteral("INSERT INTO FUNCIONXTECLA (CODIGO, TECLA_COMBINACION, TECLA_PRINCIPAL) VALUES (52, 2, 16)"));
+    Estacion(
+        QStringLiteral("INSERT INTO FUNCIONXTECLA (CODIGO, TECLA_COMBINACION, TECLA_PRINCIPAL) VALUES (52, 2, 16)"));
     const struct {
         Qt::KeyboardModifiers modificadores;
         quint16 tecla;
@@ -169,9 +177,9 @@ TEST_F(Teclas, TeclaDeUnaFuncionYSuNombre) {
         int tecla;
         const char* nombre;
     } enlaces[] = {
-        {60, 1, 65, "Ctrl + A"}, {61, 2, 116, "F5"},    {62, 3, 13, "Alt + Enter"}, {63, 0, 13, "Enter"},
-        {64, 2, 27, "Esc"},      {65, 0, 46, "Supr"},   {66, 1, 45, "Insert"},      {67, 0, 90, "Z"},
-        {68, 1, 200, "Ctrl"},    {69, 0, 200, ""},      {70, 3, 123, "F12"},
+        {60, 1, 65, "Ctrl + A"}, {61, 2, 116, "F5"},  {62, 3, 13, "Alt + Enter"}, {63, 0, 13, "Enter"},
+        {64, 2, 27, "Esc"},      {65, 0, 46, "Supr"}, {66, 1, 45, "Insert"},      {67, 0, 90, "Z"},
+        {68, 1, 200, "Ctrl"},    {69, 0, 200, ""},    {70, 3, 123, "F12"},
     };
     for (const auto& e : enlaces)
         Estacion(QStringLiteral("INSERT INTO FUNCIONXTECLA (CODIGO, TECLA_COMBINACION, TECLA_PRINCIPAL) "
@@ -196,10 +204,11 @@ TEST_F(Teclas, TeclaDeUnaFuncionYSuNombre) {
 
 TEST_F(Turno, SuspenderEnLaEstacionYLaTienda) {
     plataforma::RelojFijo reloj(QDateTime(plataforma::Hoy(), QTime(15, 30, 20)));
-    const QString fila = QStringLiteral(
-        "INSERT INTO BITACORA_TURNOS (ALMACEN, FECHA, USUARIO, CAJA, TURNO, HORA_INICIO, ESTADO, NUMSUSPENSIONES) "
-        "VALUES (1, '%1', 2, 1, 1, '1899-12-30 08:00:00', 'A', 1)")
-                             .arg(plataforma::Hoy().toString(Qt::ISODate));
+    const QString fila =
+        QStringLiteral(
+            "INSERT INTO BITACORA_TURNOS (ALMACEN, FECHA, USUARIO, CAJA, TURNO, HORA_INICIO, ESTADO, NUMSUSPENSIONES) "
+            "VALUES (1, '%1', 2, 1, 1, '1899-12-30 08:00:00', 'A', 1)")
+            .arg(plataforma::Hoy().toString(Qt::ISODate));
     Estacion(fila);
     Tienda(fila);
     const QString consulta = QStringLiteral("SELECT ESTADO, NUMSUSPENSIONES, HORA_FINAL FROM BITACORA_TURNOS");
@@ -307,8 +316,9 @@ TEST_F(Catalogo, BorrarPorModoYLaCajaDelArchivoDePruebas) {
 // FEL_DATOS_ADICIONALES and FEL_NOTIFICACIONES, so the day's second login
 // copied their rows in a second time.
 TEST_F(Catalogo, SegundaCopiaDelDiaNoDuplica) {
-    Tienda(QStringLiteral("INSERT INTO FEL_DATOS_ADICIONALES (FDA_COD_PROVEEDOR, FDA_COD_METODO, FDA_ELEMENTO, "
-                          "FDA_ETIQUETA, FDA_TIPO) VALUES (1, 1, 'A', 'B', 1)"));
+    Tienda(
+        QStringLiteral("INSERT INTO FEL_DATOS_ADICIONALES (FDA_COD_PROVEEDOR, FDA_COD_METODO, FDA_ELEMENTO, "
+                       "FDA_ETIQUETA, FDA_TIPO) VALUES (1, 1, 'A', 'B', 1)"));
     const QString cuentas = QStringLiteral(
         "SELECT (SELECT COUNT(*) FROM FEL_DATOS_ADICIONALES), (SELECT COUNT(*) FROM DENOMINACION) FROM RDB$DATABASE");
     // Each login of the day empties the station's catalog, then copies it.

@@ -24,21 +24,37 @@ TEST(Redondeo, PorClaseYCodigo) {
         double esperado;
     } casos[] = {
         {'V', 1, 1234.567, 1234.567},
-        {'I', 2, 1596.64, 1597},   {'I', 2, -1596.5, -1596}, {'I', 2, 1597.5, 1598},
-        {'V', 3, 1234.4, 1230},    {'V', 3, 7.6, 8},         {'D', 3, -1234, -1230},
-        {'C', 4, 1224.99, 1200},   {'C', 4, 1225, 1250},     {'C', 4, 1274, 1250},
-        {'C', 4, 1275, 1300},      {'C', 4, 9.4, 9},         {'C', 4, 99, 100},
-        {'R', 5, 450, 0},          {'R', 5, 1500, 2000},     {'R', 5, 95, 100},
-        {'A', 6, 15000, 20000},    {'A', 6, 999, 1000},      {'A', 6, 1024, 0},
-        {'F', 2, 10.5, 10},        {'T', 3, 45, 40},         {'E', 3, 55, 60},
+        {'I', 2, 1596.64, 1597},
+        {'I', 2, -1596.5, -1596},
+        {'I', 2, 1597.5, 1598},
+        {'V', 3, 1234.4, 1230},
+        {'V', 3, 7.6, 8},
+        {'D', 3, -1234, -1230},
+        {'C', 4, 1224.99, 1200},
+        {'C', 4, 1225, 1250},
+        {'C', 4, 1274, 1250},
+        {'C', 4, 1275, 1300},
+        {'C', 4, 9.4, 9},
+        {'C', 4, 99, 100},
+        {'R', 5, 450, 0},
+        {'R', 5, 1500, 2000},
+        {'R', 5, 95, 100},
+        {'A', 6, 15000, 20000},
+        {'A', 6, 999, 1000},
+        {'A', 6, 1024, 0},
+        {'F', 2, 10.5, 10},
+        {'T', 3, 45, 40},
+        {'E', 3, 55, 60},
         // Codes outside 1 to 6 (0 is an empty column) round nothing.
-        {'V', 0, 12.7, 12.7},      {'V', 7, 12.7, 12.7},     {'V', -1, 12.7, 12.7},
+        {'V', 0, 12.7, 12.7},
+        {'V', 7, 12.7, 12.7},
+        {'V', -1, 12.7, 12.7},
     };
     for (const auto& c : casos) {
         TRedondeo r;
-        qint16* campos[] = {&r.RedondeoVenta,   &r.RedondeoDescuento, &r.RedondeoIva,
-                            &r.RedondeoConsumo, &r.RedondeoReteica,   &r.RedondeoReteiva,
-                            &r.RedondeoRetefuente, &r.RedondeoDtos,   &r.RedondeoCree};
+        qint16* campos[] = {&r.RedondeoVenta,      &r.RedondeoDescuento, &r.RedondeoIva,
+                            &r.RedondeoConsumo,    &r.RedondeoReteica,   &r.RedondeoReteiva,
+                            &r.RedondeoRetefuente, &r.RedondeoDtos,      &r.RedondeoCree};
         for (qint16* campo : campos)
             *campo = c.codigo;
         EXPECT_DOUBLE_EQ(RedondearValor(r, QChar(c.clase), c.valor), c.esperado)
@@ -76,12 +92,23 @@ TEST(TablasTransferencia, ListasYTitulos) {
         qint16 indice;
         const char* esperado;
     } casos[] = {
-        {true, 4, "Estructura Formatos de Impresión"}, {true, 1, "Almacen"},
-        {true, 22, "Parámetros para envio de correo"},  {true, 24, "Impuestos"},
-        {true, 19, "antes"},  {true, 25, "antes"}, {true, 37, "antes"}, {true, 0, "antes"}, {true, 38, "antes"},
-        {false, 1, "Movimiento Maestro Ventas"},      {false, 14, "Movimiento Detalle Ventas"},
+        {true, 4, "Estructura Formatos de Impresión"},
+        {true, 1, "Almacen"},
+        {true, 22, "Parámetros para envio de correo"},
+        {true, 24, "Impuestos"},
+        {true, 19, "antes"},
+        {true, 25, "antes"},
+        {true, 37, "antes"},
+        {true, 0, "antes"},
+        {true, 38, "antes"},
+        {false, 1, "Movimiento Maestro Ventas"},
+        {false, 14, "Movimiento Detalle Ventas"},
         {false, 8, "Información Clientes"},
-        {false, 15, "antes"}, {false, 18, "antes"}, {false, 0, "antes"}, {false, 19, "antes"}, {false, -1, "antes"},
+        {false, 15, "antes"},
+        {false, 18, "antes"},
+        {false, 0, "antes"},
+        {false, 19, "antes"},
+        {false, -1, "antes"},
     };
     for (const auto& c : casos) {
         QString titulo = QStringLiteral("antes");
@@ -117,10 +144,14 @@ TEST_F(Opciones, JuegosDeTitulosConservanElResultado) {
         const char* no;
         const char* abortar;
     } casos[] = {
-        {'A', "&Ahora", "Al &Final", "A&bortar"},     {'B', "&Adicionar", "A&bonos", "&Llevar"},
-        {'C', "&Suspender", "&Cerrar", "A&bortar"},   {'E', "&Eliminar", "&Otra Caja", "&Misma Caja"},
-        {'F', "&Ocasional", "&Frecuente", "A&bortar"}, {'R', "&Reabrir", "Al &Final", "A&bortar"},
-        {'N', "&Si", "&No", "A&bortar"},              {'Z', "&Si", "&No", "A&bortar"},
+        {'A', "&Ahora", "Al &Final", "A&bortar"},
+        {'B', "&Adicionar", "A&bonos", "&Llevar"},
+        {'C', "&Suspender", "&Cerrar", "A&bortar"},
+        {'E', "&Eliminar", "&Otra Caja", "&Misma Caja"},
+        {'F', "&Ocasional", "&Frecuente", "A&bortar"},
+        {'R', "&Reabrir", "Al &Final", "A&bortar"},
+        {'N', "&Si", "&No", "A&bortar"},
+        {'Z', "&Si", "&No", "A&bortar"},
     };
     for (const auto& c : casos) {
         const QStringList esperados{QString::fromUtf8(c.si), QString::fromUtf8(c.no), QString::fromUtf8(c.abortar)};
@@ -166,9 +197,9 @@ TEST(MargenNegociacion, LimitesIncluidosYLaPreguntaAlAdministrador) {
         double precio;
         bool pregunta;
     } casos[] = {
-        {1000, 900, false},   {1000, 1050, false},  {1000, 1000, false},  {1000, 899.99, true},
-        {1000, 1050.01, true}, {-1000, -1050, false}, {-1000, -900, false}, {-1000, -1050.01, true},
-        {-1000, -899.99, true}, {0, 123456, false},  {0, -5, false},
+        {1000, 900, false},     {1000, 1050, false},   {1000, 1000, false},  {1000, 899.99, true},
+        {1000, 1050.01, true},  {-1000, -1050, false}, {-1000, -900, false}, {-1000, -1050.01, true},
+        {-1000, -899.99, true}, {0, 123456, false},    {0, -5, false},
     };
     for (const auto& c : casos) {
         for (const bool autoriza : {false, true}) {
@@ -186,10 +217,11 @@ TEST(MargenNegociacion, LimitesIncluidosYLaPreguntaAlAdministrador) {
     double precio = 1200;
     ValidarMargenNegociacion(precio, 10, 5, 10000, admin);
     ASSERT_EQ(admin.preguntas.size(), 1);
-    EXPECT_EQ(admin.preguntas[0],
-              QStringLiteral("El valor debe estar dentro del margen de negociación. (Disminuar hasta 10.00% = 9,000.00 - "
-                             "Incrementar hasta 5.00% = 10,500.00). Digite la clave de administrador para cambiar el "
-                             "precio."));
+    EXPECT_EQ(
+        admin.preguntas[0],
+        QStringLiteral("El valor debe estar dentro del margen de negociación. (Disminuar hasta 10.00% = 9,000.00 - "
+                       "Incrementar hasta 5.00% = 10,500.00). Digite la clave de administrador para cambiar el "
+                       "precio."));
 }
 
 TEST(IntentosClave, ElQuintoFalloAgota) {

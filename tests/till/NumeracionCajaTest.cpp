@@ -31,8 +31,9 @@ protected:
     static QString Registro(const QString& valor) { return plataforma::Registro::Leer(kClaveRegistroCajas, valor); }
     // A saved document of that number.
     static QString Factura(const QString& numero) {
-        return QStringLiteral("INSERT INTO MOVIMIENTOM (ALMACEN, NUMERO_FACTURA, CAJA, TURNO, USUARIO) "
-                              "VALUES (1, '%1', 1, 1, 2)")
+        return QStringLiteral(
+                   "INSERT INTO MOVIMIENTOM (ALMACEN, NUMERO_FACTURA, CAJA, TURNO, USUARIO) "
+                   "VALUES (1, '%1', 1, 1, 2)")
             .arg(numero);
     }
 
@@ -69,7 +70,8 @@ TEST_F(Numeracion, SiguienteDevolucionConElRegistro) {
     Estacion(Factura(QStringLiteral("DEV-01-00000015")));
     Tienda(Factura(QStringLiteral("DEV-01-00000016")));
     EXPECT_EQ(SiguienteNumeroDevolucion(1), QStringLiteral("DEV-01-00000017"));
-    EXPECT_EQ(FilasEstacion(QStringLiteral("SELECT CONSECUTIVO_DEVOLUCION FROM CAJA")), QStringList{QStringLiteral("17")});
+    EXPECT_EQ(FilasEstacion(QStringLiteral("SELECT CONSECUTIVO_DEVOLUCION FROM CAJA")),
+              QStringList{QStringLiteral("17")});
     EXPECT_EQ(FilasTienda(QStringLiteral("SELECT CONSECUTIVO_DEVOLUCION FROM CAJA WHERE CODIGO = 1")),
               QStringList{QStringLiteral("17")});
     EXPECT_EQ(Registro(QStringLiteral("Devolucion")), QStringLiteral("17"));
@@ -89,7 +91,8 @@ TEST_F(Numeracion, SiguienteNotaDeAjusteSinRegistro) {
     Registro(QStringLiteral("Devolucion"), QStringLiteral("90"));
     Estacion(Factura(QStringLiteral("NAE-01-00000015")));
     EXPECT_EQ(SiguienteNumeroNotaAjuste(1), QStringLiteral("NAE-01-00000016"));
-    EXPECT_EQ(FilasEstacion(QStringLiteral("SELECT CONSECUTIVO_NOTA_AJUSTE FROM CAJA")), QStringList{QStringLiteral("16")});
+    EXPECT_EQ(FilasEstacion(QStringLiteral("SELECT CONSECUTIVO_NOTA_AJUSTE FROM CAJA")),
+              QStringList{QStringLiteral("16")});
     EXPECT_EQ(FilasTienda(QStringLiteral("SELECT CONSECUTIVO_NOTA_AJUSTE FROM CAJA WHERE CODIGO = 1")),
               QStringList{QStringLiteral("16")});
     EXPECT_EQ(Registro(QStringLiteral("Devolucion")), QStringLiteral("90"));
@@ -185,7 +188,8 @@ TEST_F(Numeracion, AvanceDespuesDeLaVenta) {
 }
 
 TEST_F(Numeracion, ErrorAlAvanzarDevuelveElTextoYTerminaLoIniciado) {
-    Tienda(QStringLiteral("CREATE TRIGGER CAJA_RECHAZA FOR CAJA BEFORE UPDATE AS BEGIN EXCEPTION EXCSTANDAR 'no'; END"));
+    Tienda(
+        QStringLiteral("CREATE TRIGGER CAJA_RECHAZA FOR CAJA BEFORE UPDATE AS BEGIN EXCEPTION EXCSTANDAR 'no'; END"));
     TipoNumeracion = u'C';
     EXPECT_EQ(ActualizarConsecutivoFactura(QStringLiteral("A0009"), 1, 2),
               QStringLiteral("Error al actualizar consecutivo de factura"));

@@ -101,10 +101,11 @@ TEST_F(Visor, JuegoDeComandos) {
     bool activo = true;
     EXPECT_TRUE(EnviarDisplay(activo, QStringLiteral("TOTAL 12.500"), u'I', QString(), u'I', QString(), 40, false));
     EXPECT_EQ(Recibido(22), QByteArray("\x0C\x1BQATOTAL 12.500\r\x1BQB\r"));
-    EXPECT_TRUE(EnviarDisplay(activo, QStringLiteral("CAFE"), u'C', QStringLiteral("1.200"), u'D', QString(), 40, false));
+    EXPECT_TRUE(
+        EnviarDisplay(activo, QStringLiteral("CAFE"), u'C', QStringLiteral("1.200"), u'D', QString(), 40, false));
     EXPECT_EQ(Recibido(16), QByteArray("\x0C\x1BQACAFE\r\x1BQB1.200\r"));
-    EXPECT_TRUE(EnviarDisplay(activo, QStringLiteral("BIENVENIDOS"), u'C', QStringLiteral("no va"), u'C', QString(), 40,
-                              true));
+    EXPECT_TRUE(
+        EnviarDisplay(activo, QStringLiteral("BIENVENIDOS"), u'C', QStringLiteral("no va"), u'C', QString(), 40, true));
     EXPECT_EQ(Recibido(16), QByteArray("\x0C\x1BQDBIENVENIDOS\r"));
     // Each write leaves the port closed and the ports free.
     EXPECT_FALSE(dm_->CmPrtDisplay.isOpen());
@@ -149,7 +150,8 @@ TEST_F(Visor, FalloApagaElVisorYAvisaUnaVez) {
     bool activo = true;
     EXPECT_FALSE(EnviarDisplay(activo, QStringLiteral("HOLA"), u'I', QString(), u'I', QString(), 40, false));
     EXPECT_FALSE(activo);
-    EXPECT_EQ(mensajes_, QStringList{QStringLiteral("Quorvi Punto de Venta | Problemas para enviar texto al display.")});
+    EXPECT_EQ(mensajes_,
+              QStringList{QStringLiteral("Quorvi Punto de Venta | Problemas para enviar texto al display.")});
     EXPECT_FALSE(EnviarDisplay(activo, QStringLiteral("HOLA"), u'I', QString(), u'I', QString(), 40, false));
     EXPECT_FALSE(EnviarDisplayAlineado(activo, QStringLiteral("HOLA"), u'I', QString(), u'I', QString(), 40));
     EXPECT_EQ(mensajes_.size(), 1);
