@@ -284,6 +284,26 @@ TEST_F(Utilidades, CopiaPorArchivoIntermedio) {
     EXPECT_FALSE(QFile::exists(archivo));
 }
 
+// Fault: the staging file lay in the system's temporary folder under the
+// table's name, so two programs copying one table at once read each other's.
+TEST_F(Utilidades, CopiaSinCarpetaNoTocaElArchivoDeOtroPrograma) {
+    const QString ajeno = QDir(QDir::tempPath()).filePath(QStringLiteral("CIUDAD.RAW"));
+    {
+        QFile f(ajeno);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("de otro programa");
+    }
+    Estacion(QStringLiteral("DELETE FROM CIUDAD"));
+    CopiarTablaRaw(dm_->IBDtbAdmin, dm_->IBDtbEstacion, QStringLiteral("CIUDAD"));
+    const QString consulta = QStringLiteral("SELECT COUNT(*) FROM CIUDAD");
+    EXPECT_EQ(FilasEstacion(consulta), FilasTienda(consulta));
+    QFile f(ajeno);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("de otro programa"));
+    f.remove();
+    EXPECT_TRUE(mensajes_.isEmpty()) << mensajes_.join(u'\n').toStdString();
+}
+
 TEST_F(Utilidades, AbonosAlCuadernoYArticulosSeparados) {
     // In the store database, where the notebooks and layaway items live.
     fb::Transaction& tr = dm_->IBTranAdmin;
