@@ -22,8 +22,7 @@ struct Permiso {
 };
 
 std::vector<Permiso> LeerPermisos(fb::Transaction& tr, const QString& tabla) {
-    fb::Query q(tr.DB(), tr,
-                QStringLiteral("SELECT NUMERO_OPCION, OPCION_PADRE, USUARIO FROM %1").arg(tabla));
+    fb::Query q(tr.DB(), tr, QStringLiteral("SELECT NUMERO_OPCION, OPCION_PADRE, USUARIO FROM %1").arg(tabla));
     q.ExecQuery();
     std::vector<Permiso> r;
     for (; !q.Eof(); q.Next())

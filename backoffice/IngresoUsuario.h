@@ -21,8 +21,8 @@ inline const QString kMarcadorNombre = QStringLiteral("Nombre de usuario");
 inline const QString kMarcadorClave = QStringLiteral("Contraseña");
 // What Ctrl+A writes into the name field.
 inline const QString kNombreAdministrador = QStringLiteral("ADMINISTRADOR");
-inline const QString kMensajeSinAlmacen = QStringLiteral(
-    "No existe un almacen instalado. La reinstalación del programa podrá solucionar este error.");
+inline const QString kMensajeSinAlmacen =
+    QStringLiteral("No existe un almacen instalado. La reinstalación del programa podrá solucionar este error.");
 // The fifth failed name, and the fifth wrong password, in a row end the program.
 inline constexpr int kIntentosIngreso = 5;
 

@@ -301,9 +301,7 @@ void TFrmPsInicio::EdtClaveEnter() {
     if (ingresando_)
         return;
     switch (ingreso_.ComprobarClave(ui_->EdtClave->text())) {
-    case TIngresoUsuario::Resultado::Aceptado:
-        Ingresar();
-        break;
+    case TIngresoUsuario::Resultado::Aceptado: Ingresar(); break;
     case TIngresoUsuario::Resultado::Rechazado:
         ui_->EdtClave->setFocus();
         ui_->ImgErrorUsr->show();

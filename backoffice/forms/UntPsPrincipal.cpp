@@ -7,7 +7,9 @@
 TFrmPsPrincipal* FrmPsPrincipal = nullptr;
 
 TFrmPsPrincipal::TFrmPsPrincipal(TFrmPsInicio* marco)
-    : QWidget(nullptr), ui_(std::make_unique<Ui::TFrmPsPrincipal>()), marco_(marco) {
+    : QWidget(nullptr),
+      ui_(std::make_unique<Ui::TFrmPsPrincipal>()),
+      marco_(marco) {
     ui_->setupUi(this);
     FrmPsPrincipal = this;
 }

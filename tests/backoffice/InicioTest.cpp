@@ -187,7 +187,8 @@ TEST_F(Inicio, LosNombresQueNoExistenSeCuentanSeguidos) {
 }
 
 TEST_F(Inicio, UnNombreEncontradoLlenaElUsuario) {
-    Ejecutar(QStringLiteral("UPDATE USUARIO SET NOMBRES = 'Ana', APELLIDOS = 'Gómez', CARGO = 'Cajero' WHERE CODIGO = 2"));
+    Ejecutar(
+        QStringLiteral("UPDATE USUARIO SET NOMBRES = 'Ana', APELLIDOS = 'Gómez', CARGO = 'Cajero' WHERE CODIGO = 2"));
     Nombre(QStringLiteral("CAJERO"));
     EXPECT_EQ(UsuarioSystema.Codigo, 2);
     EXPECT_EQ(UsuarioSystema.Usuario, u"CAJERO");
@@ -286,8 +287,7 @@ TEST_F(Inicio, EnElServidorElIngresoAplicaLosCambiosYPreparaElAnoDelReloj) {
     Nombre(QStringLiteral("ADMINISTRADOR"));
     Clave(prueba::kClaveAdministrador);
     EXPECT_TRUE(ConMenu());
-    EXPECT_EQ(Valor(QStringLiteral("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'PRUEBA_UNO'")),
-              u"1");
+    EXPECT_EQ(Valor(QStringLiteral("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'PRUEBA_UNO'")), u"1");
     EXPECT_EQ(Valor(QStringLiteral("SELECT CAMBIO FROM VERSION")), u"9004");
     EXPECT_EQ(Valor(QStringLiteral("SELECT COUNT(*) FROM ACTUALIZA_PERIODO WHERE PERIODO = 2031")), u"1");
     EXPECT_TRUE(mensajes_.isEmpty()) << mensajes_.join(u'\n').toStdString();
@@ -302,14 +302,16 @@ TEST_F(Inicio, EnUnClienteElIngresoNoAplicaCambios) {
     Clave(prueba::kClaveAdministrador);
     EXPECT_TRUE(ConMenu());
     EXPECT_EQ(Valor(QStringLiteral("SELECT CAMBIO FROM VERSION")), cambio);
-    EXPECT_EQ(Valor(QStringLiteral("SELECT COUNT(*) FROM ACTUALIZA_PERIODO WHERE PERIODO = %1")
-                        .arg(plataforma::Hoy().year())),
-              u"1");
+    EXPECT_EQ(
+        Valor(
+            QStringLiteral("SELECT COUNT(*) FROM ACTUALIZA_PERIODO WHERE PERIODO = %1").arg(plataforma::Hoy().year())),
+        u"1");
 }
 
 TEST_F(Inicio, UnErrorDelAnoDeInventarioDetieneElIngreso) {
-    Ejecutar(QStringLiteral("ALTER PROCEDURE INICIALIZA_INVENTARIO (PERIODO_ACTUAL INTEGER) AS "
-                            "BEGIN EXCEPTION RDB$QVPERMISO; END"));
+    Ejecutar(
+        QStringLiteral("ALTER PROCEDURE INICIALIZA_INVENTARIO (PERIODO_ACTUAL INTEGER) AS "
+                       "BEGIN EXCEPTION RDB$QVPERMISO; END"));
     Nombre(QStringLiteral("ADMINISTRADOR"));
     Clave(prueba::kClaveAdministrador);
     EXPECT_FALSE(ConMenu());
@@ -344,13 +346,15 @@ protected:
         }
     }
     QStringList Permisos() {
-        return Filas(QStringLiteral("SELECT 'M', NUMERO_OPCION, OPCION_PADRE, USUARIO FROM MENUUSR WHERE USUARIO <> 1 "
-                                    "UNION ALL SELECT 'A', NUMERO_OPCION, OPCION_PADRE, USUARIO FROM ACCESOS "
-                                    "ORDER BY 1, 2, 3, 4"));
+        return Filas(
+            QStringLiteral("SELECT 'M', NUMERO_OPCION, OPCION_PADRE, USUARIO FROM MENUUSR WHERE USUARIO <> 1 "
+                           "UNION ALL SELECT 'A', NUMERO_OPCION, OPCION_PADRE, USUARIO FROM ACCESOS "
+                           "ORDER BY 1, 2, 3, 4"));
     }
     QStringList Opciones() {
-        return Filas(QStringLiteral("SELECT NUMERO_OPCION, OPCION_PADRE, NOMBRE_OPCION, IMAGEN, MARCADO "
-                                    "FROM MENUPRINCIPAL ORDER BY 1, 2"));
+        return Filas(
+            QStringLiteral("SELECT NUMERO_OPCION, OPCION_PADRE, NOMBRE_OPCION, IMAGEN, MARCADO "
+                           "FROM MENUPRINCIPAL ORDER BY 1, 2"));
     }
     // The rows reachable from the six modules (parent -1).
     int Alcanzables() {
@@ -536,6 +540,16 @@ TEST_F(Inicio, ElAvisoRestauraLaCopiaMinimizadaOLaTraeAlFrente) {
     EXPECT_TRUE(m.isVisible());
     enviar(kMensajeMostrar);
     EXPECT_FALSE(m.isMinimized());
+    // The same with the menu window showing.
+    Nombre(QStringLiteral("ADMINISTRADOR"));
+    Clave(prueba::kClaveAdministrador);
+    ASSERT_TRUE(ConMenu());
+    m.showMinimized();
+    Esperar();
+    ASSERT_TRUE(m.isMinimized());
+    enviar(kMensajeMostrar);
+    EXPECT_FALSE(m.isMinimized());
+    EXPECT_TRUE(ConMenu());
     qunsetenv("TMPDIR");
     EXPECT_FALSE(plataforma::EnviarAviso(QStringLiteral("nadie escucha"), kMensajeMostrar, 200));
 }
