@@ -7,18 +7,15 @@
 #include "common/ClavesRegistro.h"
 #include "platform/Registro.h"
 #include "tests/support/BasesCompartidas.h"
+#include "tests/support/ProgramasPrueba.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <QDeadlineTimer>
-#include <QDir>
-#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
-
-#include <memory>
 
 namespace {
 
@@ -36,61 +33,23 @@ protected:
         entorno_.insert(QStringLiteral("TMPDIR"), temporal_.path());
         entorno_.insert(QStringLiteral("XDG_RUNTIME_DIR"), temporal_.path());
     }
-    void TearDown() override {
-        for (auto& p : procesos_)
-            if (p->state() != QProcess::NotRunning) {
-                p->kill();
-                p->waitForFinished(5000);
-            }
-        if (x_.state() != QProcess::NotRunning) {
-            x_.terminate();
-            x_.waitForFinished(5000);
-        }
-    }
 
-    QStringList LineasMensajes() const {
-        QFile f(carpeta_ + QStringLiteral("/mensajes.txt"));
-        if (!f.open(QIODevice::ReadOnly))
-            return {};
-        return QString::fromUtf8(f.readAll()).split(u'\n', Qt::SkipEmptyParts);
-    }
+    QStringList LineasMensajes() const { return prueba::LineasArchivo(carpeta_ + QStringLiteral("/mensajes.txt")); }
 
     QProcess& Iniciar(const QString& programa = QStringLiteral(BACKROOM_EXE), const QStringList& argumentos = {}) {
-        procesos_.push_back(std::make_unique<QProcess>());
-        QProcess& p = *procesos_.back();
-        p.setProcessEnvironment(entorno_);
-        p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        p.start(programa, argumentos);
-        EXPECT_TRUE(p.waitForStarted(5000));
-        return p;
+        return procesos_.Iniciar(programa, argumentos, entorno_);
     }
 
     bool IniciarX() {
-        x_.start(QStringLiteral("Xvfb"),
-                 {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
-                  QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
-        if (!x_.waitForStarted(5000))
+        if (!x_.Iniciar(QStringLiteral("1280x1024x24")))
             return false;
-        QByteArray numero;
-        const QDeadlineTimer plazo(10000);
-        while (!numero.contains('\n') && !plazo.hasExpired())
-            if (x_.waitForReadyRead(100))
-                numero += x_.readAllStandardOutput();
-        if (!numero.contains('\n'))
-            return false;
-        pantalla_ = u':' + QString::fromLatin1(numero.trimmed());
-        entorno_.insert(QStringLiteral("DISPLAY"), pantalla_);
-        entorno_.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        x_.Preparar(entorno_);
         return true;
     }
-    // The top-level windows, from the top down, as "<name>" lines.
+    // The top-level windows, from the top down, by program.
     QStringList Ventanas() const {
-        QProcess w;
-        w.start(QStringLiteral("xwininfo"),
-                {QStringLiteral("-display"), pantalla_, QStringLiteral("-root"), QStringLiteral("-children")});
-        w.waitForFinished(5000);
         QStringList r;
-        for (const QString& linea : QString::fromUtf8(w.readAllStandardOutput()).split(u'\n'))
+        for (const QString& linea : x_.Ventanas(QStringLiteral("-children")))
             if (linea.contains(kTitulo))
                 r << QStringLiteral("Backroom");
             else if (linea.contains(u"\"xmessage\""))
@@ -107,11 +66,11 @@ protected:
 
     QString carpeta_;
     QTemporaryDir temporal_{QStringLiteral("/tmp/qvXXXXXX")};
-    QString pantalla_;
     prueba::Instalacion instalacion_;
     QProcessEnvironment entorno_;
-    QProcess x_;
-    std::vector<std::unique_ptr<QProcess>> procesos_;
+    // The programs end before their X server.
+    prueba::ServidorX x_;
+    prueba::ProcesosPrueba procesos_;
 };
 
 TEST_F(Backroom, UnaSegundaCopiaTraeLaPrimeraAlFrenteYTermina) {
