@@ -493,9 +493,18 @@ int TDocumentoPaginas::ImprimirRango(int desde, int hasta, const Anuncio& anunci
 
 // ---- Saving ----
 
-void TDocumentoPaginas::SalvarDjq(const QString& archivo) const { GrabarDjq(archivo, Imagenes()); }
+void TDocumentoPaginas::SalvarDjq(const QString& archivo) const {
+    ComprobarTerminado();
+    GrabarDjq(archivo, Imagenes());
+}
+
+void TDocumentoPaginas::ComprobarTerminado() const {
+    if (!terminado_)
+        throw ErrorImpresion(QStringLiteral("El documento no se ha terminado de dibujar."));
+}
 
 bool TDocumentoPaginas::SalvarJpg(const QString& archivo, const QSize& tamano) const {
+    ComprobarTerminado();
     const qint64 alto = qint64(tamano.height()) * NumeroPaginas();
     QImage todas;
     if (!tamano.isEmpty() && alto <= kLadoMaximoJpeg && tamano.width() <= kLadoMaximoJpeg)
@@ -521,6 +530,7 @@ bool TDocumentoPaginas::SalvarJpg(const QString& archivo, const QSize& tamano) c
 }
 
 void TDocumentoPaginas::SaveJPG(const QString& base, const QString& extension, int alto, int ancho) {
+    ComprobarTerminado();
     if (!CdsPdfExport.Active())
         CdsPdfExport.CreateDataSet();
     CdsPdfExport.EmptyDataSet();

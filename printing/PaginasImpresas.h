@@ -138,7 +138,8 @@ public:
     // is finished.
     void TerminarDocumento();
 
-    int NumeroPaginas() const { return int(paginas_.size()); }
+    // The pages drawn so far while drawing, the document's once finished.
+    int NumeroPaginas() const { return int(terminado_ ? paginas_.size() : dibujos_.size()); }
     bool Terminado() const { return terminado_; }
     const TMedidasImpresora& Medidas() const { return medidas_; }
     // Page n (1..page count) once finished; raises ErrorImpresion otherwise.
@@ -173,7 +174,7 @@ public:
     // returns the last page printed (0 when none).
     int ImprimirRango(int desde, int hasta, const Anuncio& anunciar = {});
 
-    // ---- Saving ----
+    // ---- Saving (raise ErrorImpresion before the document is finished) ----
 
     // The pages as a ".djq".
     void SalvarDjq(const QString& archivo) const;
@@ -201,6 +202,8 @@ public:
 private:
     struct Dibujo;
     void Liberar();
+    // Raises ErrorImpresion while the document is being drawn.
+    void ComprobarTerminado() const;
     void Anunciar(const Anuncio& anunciar, const QString& texto) const;
     void ImprimirPagina(QPainter& lienzo, int n) const;
 

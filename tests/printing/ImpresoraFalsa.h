@@ -6,6 +6,7 @@
 #include "printing/Impresora.h"
 
 #include <QPainter>
+#include <QPdfWriter>
 #include <QPicture>
 
 #include <memory>
@@ -60,6 +61,30 @@ private:
     QPainter lienzo_;
     QPicture pagina_;
     std::vector<QPicture> enCurso_;
+};
+
+// The fake printer whose jobs are PDF files, as a PDF printer writes them:
+// carpeta/trabajo_<n>.pdf, one sheet per page of the printer's printable
+// size, painted in its dots (QPdfWriter at its resolution).
+class ImpresoraPdf : public ImpresoraFalsa {
+public:
+    explicit ImpresoraPdf(QString carpeta);
+    ~ImpresoraPdf() override;
+
+    QPainter& IniciarTrabajo() override;
+    QPainter* Lienzo() override { return lienzo_.isActive() ? &lienzo_ : nullptr; }
+    void NuevaPagina() override;
+    void TerminarTrabajo() override;
+    void AbortarTrabajo() override;
+    bool Imprimiendo() const override { return lienzo_.isActive(); }
+
+    QStringList archivos;  // the PDF of each job ended, in order
+
+private:
+    QString carpeta_;
+    QString archivo_;
+    std::unique_ptr<QPdfWriter> pdf_;
+    QPainter lienzo_;
 };
 
 // Installs a printer for a scope and puts the one before back.
