@@ -43,21 +43,14 @@ protected:
     int metric(PaintDeviceMetric metrica) const override {
         switch (metrica) {
         case PdmDpiX:
-        case PdmPhysicalDpiX:
-            return medidas_.puntosPorPulgadaX;
+        case PdmPhysicalDpiX: return medidas_.puntosPorPulgadaX;
         case PdmDpiY:
-        case PdmPhysicalDpiY:
-            return medidas_.puntosPorPulgadaY;
-        case PdmWidth:
-            return medidas_.pagina.width();
-        case PdmHeight:
-            return medidas_.pagina.height();
-        case PdmWidthMM:
-            return int(medidas_.pagina.width() * 25.4 / medidas_.puntosPorPulgadaX);
-        case PdmHeightMM:
-            return int(medidas_.pagina.height() * 25.4 / medidas_.puntosPorPulgadaY);
-        default:
-            return QPicture::metric(metrica);
+        case PdmPhysicalDpiY: return medidas_.puntosPorPulgadaY;
+        case PdmWidth: return medidas_.pagina.width();
+        case PdmHeight: return medidas_.pagina.height();
+        case PdmWidthMM: return int(medidas_.pagina.width() * 25.4 / medidas_.puntosPorPulgadaX);
+        case PdmHeightMM: return int(medidas_.pagina.height() * 25.4 / medidas_.puntosPorPulgadaY);
+        default: return QPicture::metric(metrica);
         }
     }
 
@@ -97,25 +90,17 @@ protected:
         static const QSizeF dpi = ResolucionImagenes();
         switch (metrica) {
         case PdmDpiX:
-        case PdmPhysicalDpiX:
-            return int(dpi.width());
+        case PdmPhysicalDpiX: return int(dpi.width());
         case PdmDpiY:
-        case PdmPhysicalDpiY:
-            return int(dpi.height());
+        case PdmPhysicalDpiY: return int(dpi.height());
         case PdmWidth:
-        case PdmHeight:
-            return 1 << 24;
+        case PdmHeight: return 1 << 24;
         case PdmWidthMM:
-        case PdmHeightMM:
-            return int((1 << 24) * 25.4 / dpi.width());
-        case PdmNumColors:
-            return 1 << 24;
-        case PdmDepth:
-            return 32;
-        case PdmDevicePixelRatio:
-            return 1;
-        case PdmDevicePixelRatioScaled:
-            return int(devicePixelRatioFScale());
+        case PdmHeightMM: return int((1 << 24) * 25.4 / dpi.width());
+        case PdmNumColors: return 1 << 24;
+        case PdmDepth: return 32;
+        case PdmDevicePixelRatio: return 1;
+        case PdmDevicePixelRatioScaled: return int(devicePixelRatioFScale());
         }
         return 0;
     }
@@ -200,6 +185,13 @@ void ReproducirPagina(QPainter& lienzo, const QPicture& pagina, const QRectF& de
     const QPaintDevice* dispositivo = lienzo.device();
     const QSizeF dpi = ResolucionImagenes();
     lienzo.save();
+    // A recording keeps only the changes it made to the painter: it replays
+    // from a painter's first state, not from the caller's pen and brush.
+    lienzo.setPen(QPen());
+    lienzo.setBrush(Qt::NoBrush);
+    lienzo.setBackgroundMode(Qt::TransparentMode);
+    lienzo.setOpacity(1);
+    lienzo.setCompositionMode(QPainter::CompositionMode_SourceOver);
     lienzo.translate(destino.topLeft());
     lienzo.scale(destino.width() / tamano.width(), destino.height() / tamano.height());
     if (dispositivo)
@@ -280,8 +272,7 @@ TReporteGuardado LeerReporte(const QString& archivo) {
     qint32 n = 0;
     if (bytes.size() < kCabeceraReporte)
         motivo = QStringLiteral("su encabezado está incompleto");
-    else if (!bytes.startsWith(kMarcaReporte) || bytes[4] != kVersionReporte ||
-             quint8(bytes[9]) > kLargoTituloReporte)
+    else if (!bytes.startsWith(kMarcaReporte) || bytes[4] != kVersionReporte || quint8(bytes[9]) > kLargoTituloReporte)
         motivo = QStringLiteral("no tiene el encabezado de un informe");
     else if ((n = qFromLittleEndian<qint32>(bytes.constData() + kPosicionPaginasReporte)) < 0)
         motivo = QStringLiteral("el número de páginas (%1) no es válido").arg(n);
@@ -510,8 +501,9 @@ bool TDocumentoPaginas::SalvarJpg(const QString& archivo, const QSize& tamano) c
     if (!tamano.isEmpty() && alto <= kLadoMaximoJpeg && tamano.width() <= kLadoMaximoJpeg)
         todas = QImage(tamano.width(), int(alto), QImage::Format_RGB888);
     if (todas.isNull()) {
-        MensajeDlg(QStringLiteral("El tamaño de la imagen es demasiado grande.\rpor favor reduzcala e intente de nuevo."),
-                   QCoreApplication::applicationName(), mtCustom, mbOK);
+        MensajeDlg(
+            QStringLiteral("El tamaño de la imagen es demasiado grande.\rpor favor reduzcala e intente de nuevo."),
+            QCoreApplication::applicationName(), mtCustom, mbOK);
         return false;
     }
     todas.fill(Qt::white);
@@ -535,7 +527,8 @@ void TDocumentoPaginas::SaveJPG(const QString& base, const QString& extension, i
         CdsPdfExport.CreateDataSet();
     CdsPdfExport.EmptyDataSet();
     if (alto <= 0 || ancho <= 0 || medidas_.papel.isEmpty())
-        throw ErrorArchivoPaginas(QStringLiteral("El tamaño de las imágenes (%1 x %2) no es válido.").arg(ancho).arg(alto));
+        throw ErrorArchivoPaginas(
+            QStringLiteral("El tamaño de las imágenes (%1 x %2) no es válido.").arg(ancho).arg(alto));
     const double ex = double(ancho) / medidas_.papel.width();
     const double ey = double(alto) / medidas_.papel.height();
     const QRectF destino(std::trunc(medidas_.desplazamiento.x() * ex), std::trunc(medidas_.desplazamiento.y() * ey),

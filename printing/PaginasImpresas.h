@@ -46,8 +46,8 @@ struct TTextoPagina {
 
 // One recorded page.
 struct TPaginaRegistrada {
-    QPicture imagen;                    // the clean page, bounding rectangle = the page
-    std::vector<TTextoPagina> textos;   // in the order drawn
+    QPicture imagen;                   // the clean page, bounding rectangle = the page
+    std::vector<TTextoPagina> textos;  // in the order drawn
 };
 
 // ---- Replaying and reading pages back -----------------------------------------------------

@@ -29,8 +29,7 @@ const QStringList& FiltrosGrabar() {
         QStringLiteral("Acrobat Reader (*.pdf)"), QStringLiteral("All files (*.*) (*)")};
     return filtros;
 }
-const QStringList kExtensionesGrabar = {QStringLiteral("jpg"), QStringLiteral("djq"), QStringLiteral("pdf"),
-                                        QString()};
+const QStringList kExtensionesGrabar = {QStringLiteral("jpg"), QStringLiteral("djq"), QStringLiteral("pdf"), QString()};
 
 // A magnifier with a plus or a minus: the zoom cursors.
 QCursor CursorLupa(bool acercar) {
@@ -59,7 +58,8 @@ void MostrarError(const plataforma::Error& e) { MensajeDlg(e.Mensaje(), QString(
 // ---- The print dialog ----------------------------------------------------------------------
 
 TDlgImprimirPaginas::TDlgImprimirPaginas(int paginas, QWidget* parent)
-    : QDialog(parent), ui_(std::make_unique<Ui::TDlgImprimirPaginas>()) {
+    : QDialog(parent),
+      ui_(std::make_unique<Ui::TDlgImprimirPaginas>()) {
     ui_->setupUi(this);
     const impresion::TImpresora& impresora = impresion::Impresora();
     ui_->CmbImpresora->addItems(impresora.Impresoras());
@@ -107,7 +107,9 @@ private:
 // ---- The preview -----------------------------------------------------------------------------
 
 TPrintpreview::TPrintpreview(QWidget* parent)
-    : QDialog(parent), ui_(std::make_unique<Ui::TPrintpreview>()), saveDialog_(new QFileDialog(this)) {
+    : QDialog(parent),
+      ui_(std::make_unique<Ui::TPrintpreview>()),
+      saveDialog_(new QFileDialog(this)) {
     ui_->setupUi(this);
     setWindowFlag(Qt::WindowMaximizeButtonHint);
     setWindowState(windowState() | Qt::WindowMaximized);
@@ -116,10 +118,14 @@ TPrintpreview::TPrintpreview(QWidget* parent)
     const struct {
         QToolButton* boton;
         QStyle::StandardPixmap icono;
-    } iconos[] = {{ui_->PriorBtn, QStyle::SP_ArrowLeft},         {ui_->NextBtn, QStyle::SP_ArrowRight},
-                  {ui_->PageWidthBtn, QStyle::SP_TitleBarMaxButton}, {ui_->FullPageBtn, QStyle::SP_TitleBarNormalButton},
-                  {ui_->SpdCalculadora, QStyle::SP_ComputerIcon}, {ui_->PrintBtn, QStyle::SP_FileDialogDetailedView},
-                  {ui_->SaveBtn, QStyle::SP_DialogSaveButton},    {ui_->SpdBuscar, QStyle::SP_FileDialogContentsView},
+    } iconos[] = {{ui_->PriorBtn, QStyle::SP_ArrowLeft},
+                  {ui_->NextBtn, QStyle::SP_ArrowRight},
+                  {ui_->PageWidthBtn, QStyle::SP_TitleBarMaxButton},
+                  {ui_->FullPageBtn, QStyle::SP_TitleBarNormalButton},
+                  {ui_->SpdCalculadora, QStyle::SP_ComputerIcon},
+                  {ui_->PrintBtn, QStyle::SP_FileDialogDetailedView},
+                  {ui_->SaveBtn, QStyle::SP_DialogSaveButton},
+                  {ui_->SpdBuscar, QStyle::SP_FileDialogContentsView},
                   {ui_->SpdSalir, QStyle::SP_DialogCloseButton}};
     for (const auto& i : iconos)
         i.boton->setIcon(style()->standardIcon(i.icono));
@@ -134,8 +140,8 @@ TPrintpreview::TPrintpreview(QWidget* parent)
     connect(ui_->SpdBuscar, &QToolButton::clicked, this, &TPrintpreview::SpdBuscarClick);
     connect(ui_->SpdSalir, &QToolButton::clicked, this, &TPrintpreview::SpdSalirClick);
     // The two zoom buttons: pressing one releases the other; both may be up.
-    for (auto [boton, otro, acercar] : {std::tuple{ui_->SpdZoomIn, ui_->SpdZoomOut, true},
-                                        std::tuple{ui_->SpdZoomOut, ui_->SpdZoomIn, false}})
+    for (auto [boton, otro, acercar] :
+         {std::tuple{ui_->SpdZoomIn, ui_->SpdZoomOut, true}, std::tuple{ui_->SpdZoomOut, ui_->SpdZoomIn, false}})
         connect(boton, &QToolButton::toggled, this, [this, otro, acercar](bool abajo) {
             if (abajo)
                 otro->setChecked(false);
@@ -170,9 +176,7 @@ QScrollArea* TPrintpreview::ScrollBox1() const { return ui_->ScrollBox1; }
 QLabel* TPrintpreview::LblEstado() const { return ui_->LblEstado; }
 QLabel* TPrintpreview::LblPapel() const { return ui_->LblPapel; }
 QLineEdit* TPrintpreview::EdtBusqueda() const { return ui_->EdtBusqueda; }
-QToolButton* TPrintpreview::Boton(const char* nombre) const {
-    return findChild<QToolButton*>(QLatin1String(nombre));
-}
+QToolButton* TPrintpreview::Boton(const char* nombre) const { return findChild<QToolButton*>(QLatin1String(nombre)); }
 
 QSize TPrintpreview::Papel() const {
     const QSize papel = documento_.Medidas().papel;
@@ -183,8 +187,7 @@ void TPrintpreview::NuevoDocumento() {
     documento_.NuevoDocumento();
     actual_ = 0;
     const QSize papel = Papel();
-    ui_->LblPapel->setText(
-        QStringLiteral("Tamaño del Papel %1 X %2").arg(papel.width()).arg(papel.height()));
+    ui_->LblPapel->setText(QStringLiteral("Tamaño del Papel %1 X %2").arg(papel.width()).arg(papel.height()));
 }
 
 void TPrintpreview::TerminarDocumento() {
@@ -292,9 +295,7 @@ bool TPrintpreview::FormKeyDown(QKeyEvent* evento) {
     const bool ctrl = evento->modifiers() & Qt::ControlModifier;
     const int paso = QApplication::wheelScrollLines() * documento_.Medidas().puntosPorPulgadaY;
     switch (evento->key()) {
-    case Qt::Key_Escape:
-        SpdSalirClick();
-        return true;
+    case Qt::Key_Escape: SpdSalirClick(); return true;
     case Qt::Key_B:
         if (!ctrl)
             return false;
@@ -320,8 +321,7 @@ bool TPrintpreview::FormKeyDown(QKeyEvent* evento) {
         else
             Desplazar(evento->key() == Qt::Key_PageDown ? paso : 10);
         return true;
-    default:
-        return false;
+    default: return false;
     }
 }
 
@@ -453,12 +453,8 @@ void TPrintpreview::SaveBtnClick() {
         archivo += u'.' + kExtensionesGrabar.at(tipo);
     try {
         switch (tipo) {
-        case 0:
-            documento_.SalvarJpg(archivo, paintBox_->size());
-            break;
-        case 1:
-            documento_.SalvarDjq(archivo);
-            break;
+        case 0: documento_.SalvarJpg(archivo, paintBox_->size()); break;
+        case 1: documento_.SalvarDjq(archivo); break;
         case 2: {
             const QFileInfo pdf(archivo);
             const QString base = pdf.dir().filePath(pdf.completeBaseName());

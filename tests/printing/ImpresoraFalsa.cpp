@@ -94,7 +94,8 @@ QPainter& ImpresoraPdf::IniciarTrabajo() {
     pdf_ = std::make_unique<QPdfWriter>(archivo_);
     pdf_->setResolution(m.puntosPorPulgadaY);
     pdf_->setTitle(Titulo());
-    const QSizeF pulgadas(double(m.pagina.width()) / m.puntosPorPulgadaX, double(m.pagina.height()) / m.puntosPorPulgadaY);
+    const QSizeF pulgadas(double(m.pagina.width()) / m.puntosPorPulgadaX,
+                          double(m.pagina.height()) / m.puntosPorPulgadaY);
     pdf_->setPageLayout(QPageLayout(QPageSize(pulgadas, QPageSize::Inch, QString(), QPageSize::ExactMatch),
                                     QPageLayout::Portrait, QMarginsF()));
     if (!lienzo_.begin(pdf_.get()))

@@ -34,9 +34,9 @@ InfoPdf LeerInfoPdf(const QString& archivo) {
 }
 
 QString TextoPaginaPdf(const QString& archivo, int n) {
-    return Salida(QStringLiteral("pdftotext"), {QStringLiteral("-f"), QString::number(n), QStringLiteral("-l"),
-                                                QString::number(n), QStringLiteral("-layout"), archivo,
-                                                QStringLiteral("-")});
+    return Salida(QStringLiteral("pdftotext"),
+                  {QStringLiteral("-f"), QString::number(n), QStringLiteral("-l"), QString::number(n),
+                   QStringLiteral("-layout"), archivo, QStringLiteral("-")});
 }
 
 }  // namespace prueba

@@ -9,8 +9,8 @@
 namespace prueba {
 
 struct InfoPdf {
-    int paginas = 0;                // 0 when pdfinfo cannot read the file
-    std::vector<QSizeF> tamanos;    // each page's size in millimetres
+    int paginas = 0;              // 0 when pdfinfo cannot read the file
+    std::vector<QSizeF> tamanos;  // each page's size in millimetres
 };
 
 InfoPdf LeerInfoPdf(const QString& archivo);

@@ -5,6 +5,7 @@
 // or a range to a PDF printer.
 #include "printing/PaginasImpresas.h"
 
+#include "tests/printing/DocumentoPrueba.h"
 #include "tests/printing/ImpresoraFalsa.h"
 #include "tests/printing/LectorPdf.h"
 #include "tests/support/ArchivosPrueba.h"
@@ -25,43 +26,15 @@ namespace {
 
 using namespace impresion;
 
-// The texts of each page of the sample document, each drawn by itself.
-const std::vector<QStringList> kTextos = {
-    {QStringLiteral("FACTURA DE VENTA 1"), QStringLiteral("Subtotal"), QStringLiteral("TOTAL A PAGAR")},
-    {QStringLiteral("Página dos"), QStringLiteral("Hola"), QStringLiteral("mundo")},
-    {QStringLiteral("Tercera hoja"), QStringLiteral("Gracias por su compra")},
-    {QStringLiteral("Cuarta")},
-    {QStringLiteral("Quinta y última")},
-};
+using prueba::Textos;
 
-// Draws the first n sample pages: the texts one under the other, "Hola" and
-// "mundo" side by side in two pieces, and a frame around the page.
+const std::vector<QStringList>& kTextos = prueba::TextosDocumento();
+
+// Draws the first n sample pages as a whole document.
 void Dibujar(TDocumentoPaginas& d, int n) {
     d.NuevoDocumento();
-    for (int i = 0; i < n; ++i) {
-        if (i > 0) {
-            ASSERT_EQ(d.NuevaPagina(), i + 1);
-        }
-        QPainter* p = d.LienzoPagina(i + 1);
-        ASSERT_NE(p, nullptr);
-        int y = 300;
-        for (const QString& t : kTextos[size_t(i)]) {
-            if (t == QStringLiteral("mundo"))
-                p->drawText(QPointF(900, y - 250), t);
-            else
-                p->drawText(QPointF(200, y), t);
-            y += 250;
-        }
-        p->drawRect(QRect(QPoint(20, 20), d.Medidas().pagina - QSize(40, 40)));
-    }
+    prueba::DibujarPaginas(d, n);
     d.TerminarDocumento();
-}
-
-QStringList Textos(const std::vector<TTextoPagina>& textos) {
-    QStringList l;
-    for (const TTextoPagina& t : textos)
-        l << t.texto;
-    return l;
 }
 
 QImage Imagen(const QSize& tamano) {
@@ -140,7 +113,8 @@ TEST_F(Paginas, LosTextosSiguenLaTransformacionDelLienzo) {
 }
 
 TEST_F(Paginas, SinImpresoraSeDibujaConLasMedidasDelEscritorPdf) {
-    prueba::ImpresoraInstalada ninguna(std::make_unique<prueba::ImpresoraFalsa>(std::vector<prueba::ImpresoraFalsa::Datos>{}));
+    prueba::ImpresoraInstalada ninguna(
+        std::make_unique<prueba::ImpresoraFalsa>(std::vector<prueba::ImpresoraFalsa::Datos>{}));
     TDocumentoPaginas d;
     Dibujar(d, 1);
     const TMedidasImpresora pdf = MedidasEscritorPdf();
@@ -164,6 +138,29 @@ TEST_F(Paginas, NuevoDocumentoDejaUnaPaginaYAbortaElTrabajoEnCurso) {
     d.TerminarDocumento();
     EXPECT_EQ(d.NumeroPaginas(), 1);
     EXPECT_TRUE(impresora_->trabajos.isEmpty());
+}
+
+// The caller's white brush once hid every text of a page replayed on the preview.
+TEST_F(Paginas, UnaPaginaSeReproduceIgualSeaCualSeaElEstadoDelLienzo) {
+    TDocumentoPaginas d;
+    Dibujar(d, 1);
+    const QRect hoja(0, 0, 510, 660);
+    QImage limpio = Imagen(hoja.size()), usado = Imagen(hoja.size());
+    {
+        QPainter p(&limpio);
+        d.PintarPagina(p, 1, hoja);
+        QPainter q(&usado);
+        q.setPen(QPen(Qt::white, 5));
+        q.setBrush(Qt::white);
+        q.setOpacity(0.5);
+        d.PintarPagina(q, 1, hoja);
+    }
+    EXPECT_EQ(usado, limpio);
+    int oscuros = 0;
+    for (int y = 0; y < 120; ++y)
+        for (int x = 0; x < 200; ++x)
+            oscuros += qGray(limpio.pixel(x, y)) < 100;
+    EXPECT_GT(oscuros, 30) << "los textos de la página se ven";
 }
 
 // ---- Search -------------------------------------------------------------------------------------
@@ -405,7 +402,8 @@ TEST_F(Paginas, AsignarTamanoPaginaFijaElLargoYElAnchoDe2100) {
     EXPECT_EQ(impresora_->asignados[0], (TAjustesImpresora{3349, 2100, true, true, false}));
     EXPECT_EQ(d.TamanoPagina(), QSize(979, 1266));
 
-    prueba::ImpresoraInstalada ninguna(std::make_unique<prueba::ImpresoraFalsa>(std::vector<prueba::ImpresoraFalsa::Datos>{}));
+    prueba::ImpresoraInstalada ninguna(
+        std::make_unique<prueba::ImpresoraFalsa>(std::vector<prueba::ImpresoraFalsa::Datos>{}));
     TDocumentoPaginas sin;
     EXPECT_FALSE(sin.AsignarTamanoPagina(979, 500));
     EXPECT_EQ(sin.TamanoPagina(), QSize());
@@ -439,9 +437,9 @@ TEST_F(ImprimirPaginas, TodasLasPaginasSonUnTrabajoConCadaPaginaEnSuHoja) {
     documento_.ImprimirTodas(anunciar_);
     ASSERT_EQ(impresora_->archivos.size(), 1);
     EXPECT_EQ(impresora_->trabajos, QStringList({QStringLiteral("Factura 0001")}));
-    EXPECT_EQ(anuncios_, QStringList({QStringLiteral("Imprimiendo pagina 1 of 3"),
-                                      QStringLiteral("Imprimiendo pagina 2 of 3"),
-                                      QStringLiteral("Imprimiendo pagina 3 of 3")}));
+    EXPECT_EQ(anuncios_,
+              QStringList({QStringLiteral("Imprimiendo pagina 1 of 3"), QStringLiteral("Imprimiendo pagina 2 of 3"),
+                           QStringLiteral("Imprimiendo pagina 3 of 3")}));
     const QString pdf = impresora_->archivos[0];
     ASSERT_EQ(prueba::LeerInfoPdf(pdf).paginas, 3);
     for (int n = 1; n <= 3; ++n) {
@@ -455,8 +453,8 @@ TEST_F(ImprimirPaginas, TodasLasPaginasSonUnTrabajoConCadaPaginaEnSuHoja) {
 TEST_F(ImprimirPaginas, UnRangoEsUnTrabajoPorPagina) {
     EXPECT_EQ(documento_.ImprimirRango(2, 3, anunciar_), 3);
     ASSERT_EQ(impresora_->archivos.size(), 2);
-    EXPECT_EQ(anuncios_, QStringList({QStringLiteral("Imprimiedo pagina 2 of 3"),
-                                      QStringLiteral("Imprimiedo pagina 3 of 3")}));
+    EXPECT_EQ(anuncios_,
+              QStringList({QStringLiteral("Imprimiedo pagina 2 of 3"), QStringLiteral("Imprimiedo pagina 3 of 3")}));
     for (int i = 0; i < 2; ++i) {
         ASSERT_EQ(prueba::LeerInfoPdf(impresora_->archivos[i]).paginas, 1);
         EXPECT_TRUE(prueba::TextoPaginaPdf(impresora_->archivos[i], 1).contains(kTextos[size_t(i + 1)][0]));
@@ -467,7 +465,8 @@ TEST_F(ImprimirPaginas, UnRangoEsUnTrabajoPorPagina) {
 }
 
 TEST_F(ImprimirPaginas, SinImpresoraNoSeImprimeNadaYSeDiceConUnError) {
-    prueba::ImpresoraInstalada ninguna(std::make_unique<prueba::ImpresoraFalsa>(std::vector<prueba::ImpresoraFalsa::Datos>{}));
+    prueba::ImpresoraInstalada ninguna(
+        std::make_unique<prueba::ImpresoraFalsa>(std::vector<prueba::ImpresoraFalsa::Datos>{}));
     EXPECT_THROW(documento_.ImprimirTodas(anunciar_), ErrorImpresion);
     EXPECT_THROW(documento_.ImprimirRango(1, 3, anunciar_), ErrorImpresion);
     EXPECT_TRUE(impresora_->archivos.isEmpty());
