@@ -41,4 +41,14 @@ QStringList Textos(const std::vector<impresion::TTextoPagina>& textos) {
     return l;
 }
 
+int PixelesRojos(const QImage& imagen) {
+    int n = 0;
+    for (int y = 0; y < imagen.height(); ++y)
+        for (int x = 0; x < imagen.width(); ++x) {
+            const QColor c = imagen.pixelColor(x, y);
+            n += c.red() > 200 && c.green() < 80 && c.blue() < 80;
+        }
+    return n;
+}
+
 }  // namespace prueba

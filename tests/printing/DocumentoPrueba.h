@@ -4,6 +4,7 @@
 // two pieces), and a frame around each page.
 #include "printing/PaginasImpresas.h"
 
+#include <QImage>
 #include <QStringList>
 
 #include <vector>
@@ -18,5 +19,8 @@ const std::vector<QStringList>& TextosDocumento();
 void DibujarPaginas(impresion::TDocumentoPaginas& documento, int n);
 
 QStringList Textos(const std::vector<impresion::TTextoPagina>& textos);
+
+// How many pixels of the image are the search marks' red.
+int PixelesRojos(const QImage& imagen);
 
 }  // namespace prueba

@@ -20,6 +20,8 @@
 #include <QPainter>
 #include <QtEndian>
 
+#include <functional>
+
 namespace {
 
 [[maybe_unused]] const auto* const kEntorno = ::testing::AddGlobalTestEnvironment(new prueba::EntornoQt);
@@ -43,20 +45,30 @@ QImage Imagen(const QSize& tamano) {
     return i;
 }
 
-int PixelesRojos(const QImage& imagen) {
-    int n = 0;
-    for (int y = 0; y < imagen.height(); ++y)
-        for (int x = 0; x < imagen.width(); ++x) {
-            const QColor c = imagen.pixelColor(x, y);
-            n += c.red() > 200 && c.green() < 80 && c.blue() < 80;
-        }
-    return n;
-}
-
 QByteArray Bytes(const QString& archivo) {
     QFile f(archivo);
     EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << archivo.toStdString();
     return f.readAll();
+}
+
+// A damaged file and what it is.
+struct ArchivoDanado {
+    const char* caso;
+    QByteArray bytes;
+};
+
+// Each damaged file is refused by leer with a message holding motivo.
+void ComprobarRechazo(const QString& archivo, const std::vector<ArchivoDanado>& casos,
+                      const std::function<void(const QString&)>& leer, const QString& motivo) {
+    for (const ArchivoDanado& c : casos) {
+        ASSERT_TRUE(prueba::Escribir(archivo, c.bytes));
+        try {
+            leer(archivo);
+            ADD_FAILURE() << c.caso << ": se leyó";
+        } catch (const ErrorArchivoPaginas& e) {
+            EXPECT_TRUE(e.Mensaje().contains(motivo)) << c.caso << ": " << e.Mensaje().toStdString();
+        }
+    }
 }
 
 class Paginas : public prueba::PruebaConMensajes {
@@ -182,8 +194,8 @@ TEST_F(Paginas, BuscarMarcaCadaTextoQueLoContieneSinDistinguirMayusculas) {
         QPainter q(&limpia);
         d.PintarPagina(q, 1, hoja, false);
     }
-    EXPECT_GT(PixelesRojos(conMarcas), 50);
-    EXPECT_EQ(PixelesRojos(limpia), 0);
+    EXPECT_GT(prueba::PixelesRojos(conMarcas), 50);
+    EXPECT_EQ(prueba::PixelesRojos(limpia), 0);
 
     // A text drawn in two pieces is two records: not found as one.
     EXPECT_EQ(d.Buscar(QStringLiteral("hola mundo")), 0);
@@ -239,27 +251,17 @@ TEST_F(Paginas, UnDjqDanadoSeRechazaConUnMensaje) {
     negativa[0] = char(0xFF);
     negativa[1] = char(0xFF);
     checksum[20] = char(checksum[20] ^ 0x55);
-    const struct {
-        const char* caso;
-        QByteArray bytes;
-    } casos[] = {{"vacío", {}},
-                 {"un byte", bytes.left(1)},
-                 {"cuenta mayor", cuentaMayor},
-                 {"cuenta cero", cuentaCero},
-                 {"cuenta negativa", negativa},
-                 {"página cortada", bytes.left(bytes.size() - 3)},
-                 {"marco sin datos", bytes.left(5)},
-                 {"imagen dañada", checksum}};
-    for (const auto& c : casos) {
-        const QString archivo = carpeta_ + QStringLiteral("/malo.djq");
-        ASSERT_TRUE(prueba::Escribir(archivo, c.bytes));
-        try {
-            LeerDjq(archivo);
-            ADD_FAILURE() << c.caso << ": se leyó";
-        } catch (const ErrorArchivoPaginas& e) {
-            EXPECT_TRUE(e.Mensaje().contains(QStringLiteral("no es un documento válido"))) << c.caso;
-        }
-    }
+    const std::vector<ArchivoDanado> casos = {{"vacío", {}},
+                                              {"un byte", bytes.left(1)},
+                                              {"cuenta mayor", cuentaMayor},
+                                              {"cuenta cero", cuentaCero},
+                                              {"cuenta negativa", negativa},
+                                              {"página cortada", bytes.left(bytes.size() - 3)},
+                                              {"marco sin datos", bytes.left(5)},
+                                              {"imagen dañada", checksum}};
+    ComprobarRechazo(
+        carpeta_ + QStringLiteral("/malo.djq"), casos, [](const QString& a) { LeerDjq(a); },
+        QStringLiteral("no es un documento válido"));
     EXPECT_THROW(GrabarDjq(carpeta_ + QStringLiteral("/nada.djq"), {}), ErrorArchivoPaginas);
     EXPECT_FALSE(QFile::exists(carpeta_ + QStringLiteral("/nada.djq")));
     EXPECT_THROW(d.SalvarDjq(carpeta_ + QStringLiteral("/no/existe.djq")), ErrorArchivoPaginas);
@@ -315,28 +317,18 @@ TEST_F(Paginas, UnQrpCortoODeMasPaginasQueLasQueTieneSeRechaza) {
     ajena[0] = 'X';
     QByteArray titulo = bytes;
     titulo[9] = char(200);
-    const struct {
-        const char* caso;
-        QByteArray bytes;
-    } casos[] = {{"vacío", {}},
-                 {"encabezado cortado", bytes.left(60)},
-                 {"encabezado justo sin páginas", bytes.left(kCabeceraReporte)},
-                 {"seis de cinco", conCuenta(6)},
-                 {"cuenta enorme", conCuenta(0x7FFFFFFF)},
-                 {"cuenta negativa", conCuenta(-1)},
-                 {"última página cortada", bytes.left(bytes.size() - 10)},
-                 {"otro formato", ajena},
-                 {"título más largo que el encabezado", titulo}};
-    for (const auto& c : casos) {
-        const QString archivo = carpeta_ + QStringLiteral("/malo.QRP");
-        ASSERT_TRUE(prueba::Escribir(archivo, c.bytes));
-        try {
-            LeerReporte(archivo);
-            ADD_FAILURE() << c.caso << ": se leyó";
-        } catch (const ErrorArchivoPaginas& e) {
-            EXPECT_TRUE(e.Mensaje().contains(QStringLiteral("no es un informe válido"))) << c.caso;
-        }
-    }
+    const std::vector<ArchivoDanado> casos = {{"vacío", {}},
+                                              {"encabezado cortado", bytes.left(60)},
+                                              {"encabezado justo sin páginas", bytes.left(kCabeceraReporte)},
+                                              {"seis de cinco", conCuenta(6)},
+                                              {"cuenta enorme", conCuenta(0x7FFFFFFF)},
+                                              {"cuenta negativa", conCuenta(-1)},
+                                              {"última página cortada", bytes.left(bytes.size() - 10)},
+                                              {"otro formato", ajena},
+                                              {"título más largo que el encabezado", titulo}};
+    ComprobarRechazo(
+        carpeta_ + QStringLiteral("/malo.QRP"), casos, [](const QString& a) { LeerReporte(a); },
+        QStringLiteral("no es un informe válido"));
     EXPECT_THROW(LeerReporte(carpeta_ + QStringLiteral("/no_existe.QRP")), ErrorArchivoPaginas);
 }
 

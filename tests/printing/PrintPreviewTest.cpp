@@ -42,16 +42,6 @@ namespace {
 
 using namespace impresion;
 
-int PixelesRojos(const QImage& imagen) {
-    int n = 0;
-    for (int y = 0; y < imagen.height(); ++y)
-        for (int x = 0; x < imagen.width(); ++x) {
-            const QColor c = imagen.pixelColor(x, y);
-            n += c.red() > 200 && c.green() < 80 && c.blue() < 80;
-        }
-    return n;
-}
-
 // Runs accion on the dialog that opens next, once it shows.
 void CuandoSeAbra(std::function<void(QDialog*)> accion) {
     QTimer::singleShot(0, [accion] {
@@ -227,7 +217,7 @@ TEST_F(Vista, BuscarMarcaLasCeldasDeLaPaginaYUnaBusquedaNuevaLasQuita) {
     EXPECT_EQ(v_->Documento().Marcas(1).size(), 2u) << "Subtotal y TOTAL A PAGAR";
     EXPECT_FALSE(buscar->isChecked()) << "hubo resultados: el botón se suelta";
     EXPECT_FALSE(v_->EdtBusqueda()->isVisible());
-    EXPECT_GT(PixelesRojos(v_->PaintBox1()->grab().toImage()), 50);
+    EXPECT_GT(prueba::PixelesRojos(v_->PaintBox1()->grab().toImage()), 50);
 
     buscar->click();
     v_->EdtBusqueda()->clear();
@@ -236,7 +226,7 @@ TEST_F(Vista, BuscarMarcaLasCeldasDeLaPaginaYUnaBusquedaNuevaLasQuita) {
     EXPECT_TRUE(v_->Documento().Marcas(1).empty());
     EXPECT_TRUE(v_->Documento().Marcas(2).empty()) << "dos trozos no son un texto";
     EXPECT_TRUE(buscar->isChecked()) << "sin resultados sigue abajo";
-    EXPECT_EQ(PixelesRojos(v_->PaintBox1()->grab().toImage()), 0);
+    EXPECT_EQ(prueba::PixelesRojos(v_->PaintBox1()->grab().toImage()), 0);
     QTest::keyClick(v_->EdtBusqueda(), Qt::Key_Escape);
     EXPECT_FALSE(buscar->isChecked());
     EXPECT_FALSE(v_->EdtBusqueda()->isVisible());
