@@ -1,8 +1,10 @@
 #include "tests/printing/ImpresoraFalsa.h"
 
-#include <QFile>
+#include "printing/PaginasImpresas.h"
+
 #include <QPageLayout>
 #include <QPageSize>
+#include <QPdfWriter>
 
 namespace prueba {
 
@@ -70,61 +72,36 @@ void ImpresoraFalsa::TerminarTrabajo() {
         return;
     lienzo_.end();
     enCurso_.push_back(pagina_);
+    if (!carpetaPdf.isEmpty())
+        EscribirPdf(enCurso_);
     paginas.insert(paginas.end(), enCurso_.begin(), enCurso_.end());
     enCurso_.clear();
     trabajos << titulo_;
+}
+
+void ImpresoraFalsa::EscribirPdf(const std::vector<QPicture>& trabajo) {
+    const impresion::TMedidasImpresora m = Medidas();
+    const QString archivo = carpetaPdf + QStringLiteral("/trabajo_%1.pdf").arg(archivosPdf.size() + 1);
+    QPdfWriter pdf(archivo);
+    pdf.setResolution(m.puntosPorPulgadaY);
+    pdf.setTitle(titulo_);
+    const QSizeF pulgadas(double(m.pagina.width()) / m.puntosPorPulgadaX,
+                          double(m.pagina.height()) / m.puntosPorPulgadaY);
+    pdf.setPageLayout(QPageLayout(QPageSize(pulgadas, QPageSize::Inch, QString(), QPageSize::ExactMatch),
+                                  QPageLayout::Portrait, QMarginsF()));
+    QPainter lienzo(&pdf);
+    for (size_t i = 0; i < trabajo.size(); ++i) {
+        if (i > 0)
+            pdf.newPage();
+        impresion::ReproducirPagina(lienzo, trabajo[i], QRectF(QPointF(0, 0), QSizeF(m.pagina)), QSizeF(m.pagina));
+    }
+    archivosPdf << archivo;
 }
 
 void ImpresoraFalsa::AbortarTrabajo() {
     if (lienzo_.isActive())
         lienzo_.end();
     enCurso_.clear();
-}
-
-ImpresoraPdf::ImpresoraPdf(QString carpeta) : carpeta_(std::move(carpeta)) {}
-
-ImpresoraPdf::~ImpresoraPdf() { AbortarTrabajo(); }
-
-QPainter& ImpresoraPdf::IniciarTrabajo() {
-    if (Indice() < 0)
-        throw impresion::ErrorImpresion(QStringLiteral("No hay impresoras conectadas"));
-    AbortarTrabajo();
-    const impresion::TMedidasImpresora m = Medidas();
-    archivo_ = carpeta_ + QStringLiteral("/trabajo_%1.pdf").arg(archivos.size() + 1);
-    pdf_ = std::make_unique<QPdfWriter>(archivo_);
-    pdf_->setResolution(m.puntosPorPulgadaY);
-    pdf_->setTitle(Titulo());
-    const QSizeF pulgadas(double(m.pagina.width()) / m.puntosPorPulgadaX,
-                          double(m.pagina.height()) / m.puntosPorPulgadaY);
-    pdf_->setPageLayout(QPageLayout(QPageSize(pulgadas, QPageSize::Inch, QString(), QPageSize::ExactMatch),
-                                    QPageLayout::Portrait, QMarginsF()));
-    if (!lienzo_.begin(pdf_.get()))
-        throw impresion::ErrorImpresion(QStringLiteral("No se pudo escribir ") + archivo_);
-    return lienzo_;
-}
-
-void ImpresoraPdf::NuevaPagina() {
-    if (!lienzo_.isActive())
-        throw impresion::ErrorImpresion(QStringLiteral("No hay un trabajo de impresión en curso."));
-    pdf_->newPage();
-}
-
-void ImpresoraPdf::TerminarTrabajo() {
-    if (!lienzo_.isActive())
-        return;
-    lienzo_.end();
-    pdf_.reset();
-    archivos << archivo_;
-    trabajos << Titulo();
-}
-
-void ImpresoraPdf::AbortarTrabajo() {
-    if (lienzo_.isActive())
-        lienzo_.end();
-    if (pdf_) {
-        pdf_.reset();
-        QFile::remove(archivo_);
-    }
 }
 
 ImpresoraInstalada::ImpresoraInstalada(std::unique_ptr<impresion::TImpresora> impresora)

@@ -6,7 +6,6 @@
 #include "printing/Impresora.h"
 
 #include <QPainter>
-#include <QPdfWriter>
 #include <QPicture>
 
 #include <memory>
@@ -52,7 +51,15 @@ public:
     std::vector<QPicture> paginas;
     QStringList trabajos;
 
+    // Set, each job ended is also written as a PDF printer writes it:
+    // carpetaPdf/trabajo_<n>.pdf, one sheet of the printable size per page
+    // (QPdfWriter at the printer's resolution), listed in archivosPdf.
+    QString carpetaPdf;
+    QStringList archivosPdf;
+
 private:
+    void EscribirPdf(const std::vector<QPicture>& trabajo);
+
     std::vector<Datos> impresoras_;
     int predeterminada_ = -1;
     int actual_ = -1;
@@ -61,30 +68,6 @@ private:
     QPainter lienzo_;
     QPicture pagina_;
     std::vector<QPicture> enCurso_;
-};
-
-// The fake printer whose jobs are PDF files, as a PDF printer writes them:
-// carpeta/trabajo_<n>.pdf, one sheet per page of the printer's printable
-// size, painted in its dots (QPdfWriter at its resolution).
-class ImpresoraPdf : public ImpresoraFalsa {
-public:
-    explicit ImpresoraPdf(QString carpeta);
-    ~ImpresoraPdf() override;
-
-    QPainter& IniciarTrabajo() override;
-    QPainter* Lienzo() override { return lienzo_.isActive() ? &lienzo_ : nullptr; }
-    void NuevaPagina() override;
-    void TerminarTrabajo() override;
-    void AbortarTrabajo() override;
-    bool Imprimiendo() const override { return lienzo_.isActive(); }
-
-    QStringList archivos;  // the PDF of each job ended, in order
-
-private:
-    QString carpeta_;
-    QString archivo_;
-    std::unique_ptr<QPdfWriter> pdf_;
-    QPainter lienzo_;
 };
 
 // Installs a printer for a scope and puts the one before back.

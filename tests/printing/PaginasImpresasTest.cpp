@@ -409,7 +409,8 @@ class ImprimirPaginas : public prueba::PruebaConMensajes {
 protected:
     void SetUp() override {
         PruebaConMensajes::SetUp();
-        impresora_ = new prueba::ImpresoraPdf(carpeta_);
+        impresora_ = new prueba::ImpresoraFalsa;
+        impresora_->carpetaPdf = carpeta_;
         instalada_ = std::make_unique<prueba::ImpresoraInstalada>(std::unique_ptr<TImpresora>(impresora_));
         documento_.Titulo = QStringLiteral("Factura 0001");
         Dibujar(documento_, 3);
@@ -418,7 +419,7 @@ protected:
         instalada_.reset();
         PruebaConMensajes::TearDown();
     }
-    prueba::ImpresoraPdf* impresora_ = nullptr;
+    prueba::ImpresoraFalsa* impresora_ = nullptr;
     std::unique_ptr<prueba::ImpresoraInstalada> instalada_;
     TDocumentoPaginas documento_;
     QStringList anuncios_;
@@ -427,12 +428,12 @@ protected:
 
 TEST_F(ImprimirPaginas, TodasLasPaginasSonUnTrabajoConCadaPaginaEnSuHoja) {
     documento_.ImprimirTodas(anunciar_);
-    ASSERT_EQ(impresora_->archivos.size(), 1);
+    ASSERT_EQ(impresora_->archivosPdf.size(), 1);
     EXPECT_EQ(impresora_->trabajos, QStringList({QStringLiteral("Factura 0001")}));
     EXPECT_EQ(anuncios_,
               QStringList({QStringLiteral("Imprimiendo pagina 1 of 3"), QStringLiteral("Imprimiendo pagina 2 of 3"),
                            QStringLiteral("Imprimiendo pagina 3 of 3")}));
-    const QString pdf = impresora_->archivos[0];
+    const QString pdf = impresora_->archivosPdf[0];
     ASSERT_EQ(prueba::LeerInfoPdf(pdf).paginas, 3);
     for (int n = 1; n <= 3; ++n) {
         const QString texto = prueba::TextoPaginaPdf(pdf, n);
@@ -444,16 +445,16 @@ TEST_F(ImprimirPaginas, TodasLasPaginasSonUnTrabajoConCadaPaginaEnSuHoja) {
 
 TEST_F(ImprimirPaginas, UnRangoEsUnTrabajoPorPagina) {
     EXPECT_EQ(documento_.ImprimirRango(2, 3, anunciar_), 3);
-    ASSERT_EQ(impresora_->archivos.size(), 2);
+    ASSERT_EQ(impresora_->archivosPdf.size(), 2);
     EXPECT_EQ(anuncios_,
               QStringList({QStringLiteral("Imprimiedo pagina 2 of 3"), QStringLiteral("Imprimiedo pagina 3 of 3")}));
     for (int i = 0; i < 2; ++i) {
-        ASSERT_EQ(prueba::LeerInfoPdf(impresora_->archivos[i]).paginas, 1);
-        EXPECT_TRUE(prueba::TextoPaginaPdf(impresora_->archivos[i], 1).contains(kTextos[size_t(i + 1)][0]));
+        ASSERT_EQ(prueba::LeerInfoPdf(impresora_->archivosPdf[i]).paginas, 1);
+        EXPECT_TRUE(prueba::TextoPaginaPdf(impresora_->archivosPdf[i], 1).contains(kTextos[size_t(i + 1)][0]));
     }
     // A range past the last page stops at it.
     EXPECT_EQ(documento_.ImprimirRango(3, 12), 3);
-    EXPECT_EQ(impresora_->archivos.size(), 3);
+    EXPECT_EQ(impresora_->archivosPdf.size(), 3);
 }
 
 TEST_F(ImprimirPaginas, SinImpresoraNoSeImprimeNadaYSeDiceConUnError) {
@@ -461,7 +462,7 @@ TEST_F(ImprimirPaginas, SinImpresoraNoSeImprimeNadaYSeDiceConUnError) {
         std::make_unique<prueba::ImpresoraFalsa>(std::vector<prueba::ImpresoraFalsa::Datos>{}));
     EXPECT_THROW(documento_.ImprimirTodas(anunciar_), ErrorImpresion);
     EXPECT_THROW(documento_.ImprimirRango(1, 3, anunciar_), ErrorImpresion);
-    EXPECT_TRUE(impresora_->archivos.isEmpty());
+    EXPECT_TRUE(impresora_->archivosPdf.isEmpty());
 }
 
 // ---- The preview without a screen ---------------------------------------------------------------

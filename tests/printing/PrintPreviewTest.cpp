@@ -58,7 +58,8 @@ protected:
         PruebaConMensajes::SetUp();
         registro_ = qgetenv("QUORVI_REGISTRY");
         qputenv("QUORVI_REGISTRY", (carpeta_ + QStringLiteral("/registro.ini")).toUtf8());
-        impresora_ = new prueba::ImpresoraPdf(carpeta_);
+        impresora_ = new prueba::ImpresoraFalsa;
+        impresora_->carpetaPdf = carpeta_;
         instalada_ = std::make_unique<prueba::ImpresoraInstalada>(std::unique_ptr<TImpresora>(impresora_));
         v_ = std::make_unique<TPrintpreview>();
         v_->Documento().Titulo = v_->Documento().Archivo = QStringLiteral("Factura 0001");
@@ -105,7 +106,7 @@ protected:
 
     QByteArray registro_;
     QString inicial_;  // the folder the save dialog started in
-    prueba::ImpresoraPdf* impresora_ = nullptr;
+    prueba::ImpresoraFalsa* impresora_ = nullptr;
     std::unique_ptr<prueba::ImpresoraInstalada> instalada_;
     std::unique_ptr<TPrintpreview> v_;
 };
@@ -296,8 +297,8 @@ TEST_F(Vista, ImprimirTodasEsUnTrabajoYUnRangoUnTrabajoPorPaginaQueDejaLaUltimaV
     Mostrar();
     CuandoSeAbra([](QDialog* d) { d->accept(); });
     v_->Boton("PrintBtn")->click();
-    ASSERT_EQ(impresora_->archivos.size(), 1);
-    EXPECT_EQ(prueba::LeerInfoPdf(impresora_->archivos[0]).paginas, 3);
+    ASSERT_EQ(impresora_->archivosPdf.size(), 1);
+    EXPECT_EQ(prueba::LeerInfoPdf(impresora_->archivosPdf[0]).paginas, 3);
     EXPECT_EQ(v_->LblEstado()->text(), QStringLiteral("Página 1 de 3")) << "vuelve el texto de antes";
 
     CuandoSeAbra([](QDialog* d) {
@@ -307,16 +308,16 @@ TEST_F(Vista, ImprimirTodasEsUnTrabajoYUnRangoUnTrabajoPorPaginaQueDejaLaUltimaV
         d->accept();
     });
     v_->Boton("PrintBtn")->click();
-    ASSERT_EQ(impresora_->archivos.size(), 3);
+    ASSERT_EQ(impresora_->archivosPdf.size(), 3);
     for (int i : {1, 2})
         EXPECT_TRUE(
-            prueba::TextoPaginaPdf(impresora_->archivos[i], 1).contains(prueba::TextosDocumento()[size_t(i)][0]));
+            prueba::TextoPaginaPdf(impresora_->archivosPdf[i], 1).contains(prueba::TextosDocumento()[size_t(i)][0]));
     EXPECT_EQ(v_->PaginaActual(), 3);
     EXPECT_EQ(v_->LblEstado()->text(), QStringLiteral("Página 3 de 3"));
 
     CuandoSeAbra([](QDialog* d) { d->reject(); });
     v_->Boton("PrintBtn")->click();
-    EXPECT_EQ(impresora_->archivos.size(), 3);
+    EXPECT_EQ(impresora_->archivosPdf.size(), 3);
 
     // The page size set by the renderer goes to the printer again before printing.
     v_->AsignarTamanoPagina(979, 1266);
