@@ -371,6 +371,8 @@ void TDocumentoPaginas::TerminarDocumento() {
     dibujos_.clear();
     marcas_.assign(paginas_.size(), {});
     terminado_ = true;
+    if (OnTerminado)
+        OnTerminado();
 }
 
 const TPaginaRegistrada& TDocumentoPaginas::Pagina(int n) const {

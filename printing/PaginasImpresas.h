@@ -135,8 +135,9 @@ public:
     // number, 0 once drawing has finished.
     int NuevaPagina();
     // Closes the canvases and keeps each page with its texts: the document
-    // is finished.
+    // is finished; then OnTerminado runs (the preview shows page 1).
     void TerminarDocumento();
+    std::function<void()> OnTerminado;
 
     // The pages drawn so far while drawing, the document's once finished.
     int NumeroPaginas() const { return int(terminado_ ? paginas_.size() : dibujos_.size()); }

@@ -14,6 +14,7 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyle>
+#include <QTemporaryDir>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -165,6 +166,8 @@ TPrintpreview::TPrintpreview(QWidget* parent)
     saveDialog_->setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::HideNameFilterDetails);
     saveDialog_->setNameFilters(FiltrosGrabar());
 
+    // The renderer finishes the document through the page store.
+    documento_.OnTerminado = [this] { DocumentoTerminado(); };
     FullPageBtnClick();
     MostrarPagina(0);
 }
@@ -183,15 +186,10 @@ QSize TPrintpreview::Papel() const {
     return papel.isEmpty() ? impresion::MedidasEscritorPdf().papel : papel;
 }
 
-void TPrintpreview::NuevoDocumento() {
-    documento_.NuevoDocumento();
-    actual_ = 0;
+void TPrintpreview::DocumentoTerminado() {
     const QSize papel = Papel();
     ui_->LblPapel->setText(QStringLiteral("Tamaño del Papel %1 X %2").arg(papel.width()).arg(papel.height()));
-}
-
-void TPrintpreview::TerminarDocumento() {
-    documento_.TerminarDocumento();
+    actual_ = 0;
     MostrarPagina(1);
 }
 
@@ -456,8 +454,14 @@ void TPrintpreview::SaveBtnClick() {
         case 0: documento_.SalvarJpg(archivo, paintBox_->size()); break;
         case 1: documento_.SalvarDjq(archivo); break;
         case 2: {
-            const QFileInfo pdf(archivo);
-            const QString base = pdf.dir().filePath(pdf.completeBaseName());
+            // The page images go to a folder of their own, so that no file
+            // beside the PDF is overwritten or deleted.
+            const QTemporaryDir imagenes;
+            if (!imagenes.isValid())
+                throw impresion::ErrorArchivoPaginas(
+                    QStringLiteral("No se pudo crear la carpeta temporal de las imágenes: %1")
+                        .arg(imagenes.errorString()));
+            const QString base = imagenes.filePath(QFileInfo(archivo).completeBaseName());
             documento_.SaveJPG(base, QStringLiteral("jpg"), impresion::kAltoImagenPdf, impresion::kAnchoImagenPdf);
             documento_.GuardarPdf(base, archivo);
             break;

@@ -53,11 +53,12 @@ public:
     // ---- What the renderer uses ----
     impresion::TDocumentoPaginas& Documento() override { return documento_; }
     bool AsignarTamanoPagina(int ancho, int alto) { return documento_.AsignarTamanoPagina(ancho, alto); }
-    void NuevoDocumento();
+    void NuevoDocumento() { documento_.NuevoDocumento(); }
     QPainter* LienzoPagina(int n) { return documento_.LienzoPagina(n); }
     int NuevaPagina() { return documento_.NuevaPagina(); }
-    // Finishes the document and shows page 1.
-    void TerminarDocumento();
+    // Finishes the document; the preview then shows page 1 (also when the
+    // renderer finishes it through Documento()).
+    void TerminarDocumento() { documento_.TerminarDocumento(); }
     void SaveJPG(const QString& base, const QString& extension, int alto, int ancho) {
         documento_.SaveJPG(base, extension, alto, ancho);
     }
@@ -100,6 +101,7 @@ protected:
 
 private:
     class TPaintBox;
+    void DocumentoTerminado();
     bool FormKeyDown(QKeyEvent* evento);
     bool Rueda(int delta);
     void IrAnterior(bool alFinal);

@@ -63,9 +63,10 @@ protected:
         instalada_ = std::make_unique<prueba::ImpresoraInstalada>(std::unique_ptr<TImpresora>(impresora_));
         v_ = std::make_unique<TPrintpreview>();
         v_->Documento().Titulo = v_->Documento().Archivo = QStringLiteral("Factura 0001");
-        v_->NuevoDocumento();
+        // As the renderer draws: through the page store alone.
+        v_->Documento().NuevoDocumento();
         prueba::DibujarPaginas(v_->Documento(), 3);
-        v_->TerminarDocumento();
+        v_->Documento().TerminarDocumento();
         v_->PageWidthBtnClick();
     }
     void TearDown() override {
@@ -335,7 +336,19 @@ TEST_F(Vista, ElDialogoDeGrabarEscribeCadaTipo) {
     plataforma::Registro r;
     ASSERT_TRUE(r.AbrirClave(kClaveRegistroAdministrador, true));
     r.EscribirCadena(QStringLiteral("Programa"), programa);
+    // A file of the user's that shares the page images' names stays as it was.
+    const QString suyo = carpeta_ + QStringLiteral("/documento_1.jpg");
+    ASSERT_TRUE(QImage(5, 5, QImage::Format_RGB32).save(suyo));
+    const QByteArray antes = [&] {
+        QFile f(suyo);
+        f.open(QIODevice::ReadOnly);
+        return f.readAll();
+    }();
     Grabar(2, QStringLiteral("documento.pdf"));
+    QFile despues(suyo);
+    ASSERT_TRUE(despues.open(QIODevice::ReadOnly));
+    EXPECT_EQ(despues.readAll(), antes);
+    QFile::remove(suyo);
     EXPECT_EQ(inicial_, programa) << "empieza en la carpeta del programa";
     const prueba::InfoPdf info = prueba::LeerInfoPdf(carpeta_ + QStringLiteral("/documento.pdf"));
     ASSERT_EQ(info.paginas, 3);
