@@ -5,8 +5,7 @@
 #include "common/Formatos.h"
 #include "platform/Reloj.h"
 #include "till/ConfiguracionFE.h"
-
-#include <QScopeGuard>
+#include "till/TransaccionesCaja.h"
 
 #include <cmath>
 #include <limits>
@@ -84,8 +83,9 @@ QString CodigoProductoServicio(qint32 servicio, fb::Transaction& tr) {
         return q.FieldAt(2).AsString();
     if (tipo == u"020")
         return q.FieldAt(3).AsString();
-    throw plataforma::Error(
-        QStringLiteral("El servicio %1 no tiene un tipo de producto (PRODUCT_TYPE) conocido: '%2'.").arg(servicio).arg(tipo));
+    throw plataforma::Error(QStringLiteral("El servicio %1 no tiene un tipo de producto (PRODUCT_TYPE) conocido: '%2'.")
+                                .arg(servicio)
+                                .arg(tipo));
 }
 
 // Step 5 of the additional data: a date written "dd/mm/yyyy", "dd-mm-yyyy"
@@ -110,31 +110,10 @@ QString FechaDatoAdicional(QString valor) {
     const int mes = parte(1, 1);
     const int ano = diaPrimero ? parte(2, 1900) : parte(0, 1900);
     auto cabe = [](int n) { return n >= 0 && n <= 65535; };
-    const qint32 numero = cabe(dia) && cabe(mes) && cabe(ano)
-                              ? CodificarFechaPeriodo(quint16(ano), quint16(mes), quint16(dia))
-                              : 0;
+    const qint32 numero =
+        cabe(dia) && cabe(mes) && cabe(ano) ? CodificarFechaPeriodo(quint16(ano), quint16(mes), quint16(dia)) : 0;
     return QString::number(numero);
 }
-
-// The station transaction of a routine that must start it when it is not
-// active, and roll it back afterwards in that case.
-class LecturaEstacion {
-public:
-    explicit LecturaEstacion(fb::Transaction& tr) : tr_(tr), iniciada_(!tr.InTransaction()) {
-        if (iniciada_)
-            tr_.StartTransaction();
-    }
-    ~LecturaEstacion() {
-        if (iniciada_ && tr_.InTransaction())
-            tr_.Rollback();
-    }
-    LecturaEstacion(const LecturaEstacion&) = delete;
-    LecturaEstacion& operator=(const LecturaEstacion&) = delete;
-
-private:
-    fb::Transaction& tr_;
-    bool iniciada_;
-};
 
 struct Mapeo {
     QString fuente;
@@ -204,8 +183,8 @@ QString ValorLinea(TDocumentoFE& d, const Mapeo& m, const QString& atributo, int
         else if (y >= 0)
             valor = TextoCampo(lineas, m.campo.left(y)) + u'&' + TextoCampo(lineas, m.campo.mid(y + 1, 200));
         else if (m.campo == u"REFERENCIA" && clase == kLineaServicio)
-            valor = CodigoProductoServicio(lineas.FieldByName(QStringLiteral("CODIGO_CONCEPTO")).AsInteger(),
-                                           d.Estacion);
+            valor =
+                CodigoProductoServicio(lineas.FieldByName(QStringLiteral("CODIGO_CONCEPTO")).AsInteger(), d.Estacion);
         else
             valor = ConvertirMoneda(TextoCampo(lineas, m.campo), m.esMoneda, tasa);
     } else if (EsLineaTexto(clase)) {
@@ -422,7 +401,8 @@ QString AplicarFormato(const QString& valor, const QString& campo, const QString
                 resultado = QStringLiteral("N/A");
             else
                 try {
-                    resultado = FormatDateTime(patron, QDateTime(PeriodoAFecha(qint32(numero)), plataforma::Ahora().time()));
+                    resultado =
+                        FormatDateTime(patron, QDateTime(PeriodoAFecha(qint32(numero)), plataforma::Ahora().time()));
                 } catch (const plataforma::Error&) {
                     resultado = QStringLiteral("N/A");
                 }
@@ -455,11 +435,11 @@ QString AplicarFormato(const QString& valor, const QString& campo, const QString
 QString ConsultaDatoAsociado(qint32 codigo, quint16 ano, qint32 claseLinea) {
     const QString a = QString::number(ano);
     switch (codigo) {
-    case 1:
-        return QStringLiteral("SELECT DOC_FUENTE FROM COTRXXXX WHERE DOC_FUENTE <> '' AND DOCUMENTO = :KEY");
+    case 1: return QStringLiteral("SELECT DOC_FUENTE FROM COTRXXXX WHERE DOC_FUENTE <> '' AND DOCUMENTO = :KEY");
     case 2:
-        return QStringLiteral("SELECT N.DESCRIPCION_CORTA FROM COTRXXXX C JOIN NEMAXXXX N "
-                              "ON C.CODIGO_NEGOCIO = N.CODIGO WHERE C.DOCUMENTO = :KEY");
+        return QStringLiteral(
+            "SELECT N.DESCRIPCION_CORTA FROM COTRXXXX C JOIN NEMAXXXX N "
+            "ON C.CODIGO_NEGOCIO = N.CODIGO WHERE C.DOCUMENTO = :KEY");
     case 3: return QStringLiteral("SELECT FECHA_VENCE FROM FAMAXXXX WHERE DOCUMENTO = :KEY");
     case 4: return QStringLiteral("SELECT TASA_CAMBIO FROM FAMAXXXX WHERE DOCUMENTO = :KEY");
     default: break;
@@ -483,7 +463,8 @@ QString ConsultaDatoAsociado(qint32 codigo, quint16 ano, qint32 claseLinea) {
     }
     if (claseLinea != kLineaProducto && codigo >= 2002 && codigo <= 2004) {
         static const char* const columnas[] = {"CODIGO", "NOMBRE", "CARACTERISTICA"};
-        return QStringLiteral("SELECT %1 FROM FASEXXXX WHERE CODIGO = :KEY").arg(QLatin1String(columnas[codigo - 2002]));
+        return QStringLiteral("SELECT %1 FROM FASEXXXX WHERE CODIGO = :KEY")
+            .arg(QLatin1String(columnas[codigo - 2002]));
     }
     return {};
 }
@@ -517,7 +498,8 @@ QString ValorDatoAdicional(const QString& elemento, const QString& atributo, qin
     if (tipo == 1)
         clave = documento();
     else if (tipo == 2)
-        clave = tipoDato != 0 ? documento() : QVariant(maestro.FieldByName(QStringLiteral("CODIGO_TERCERO")).AsInteger());
+        clave =
+            tipoDato != 0 ? documento() : QVariant(maestro.FieldByName(QStringLiteral("CODIGO_TERCERO")).AsInteger());
     else if (tipo == 3) {
         if (tipoDato != 0) {
             clave = documento();
@@ -573,7 +555,7 @@ QString ValorDatoAdicional(const QString& elemento, const QString& atributo, qin
 }
 
 QString ValorAtributo(TDocumentoFE& d, const QString& elemento, const QString& atributo, int indice) {
-    LecturaEstacion lectura(d.Estacion);
+    TParTransaccion lectura(d.Estacion);
     TEstadoFE& e = d.Estado;
     datos::TDataSet& maestro = d.Maestro;
     const qint16 metodo = MetodoMapeo(TextoCampo(maestro, QStringLiteral("TIPO_FACT_ELECT")));

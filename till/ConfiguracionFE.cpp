@@ -159,10 +159,10 @@ QString RutaCopiaPdf(qint32 proveedor, fb::Transaction& tr) {
 bool EsModoPruebas(qint32 proveedor, fb::Transaction& tr, qint16 tipoPruebas) {
     if (tipoPruebas != kPruebasFE && tipoPruebas != kPruebasFEE)
         return false;
-    Lectura l(tr, QStringLiteral("SELECT %1 FROM FEL_PARAMETROS WHERE FPA_COD_PROVEEDOR = :PROVEEDOR "
-                                 "AND FPA_ESTADO = 1")
-                      .arg(tipoPruebas == kPruebasFE ? QStringLiteral("FPA_MODO")
-                                                     : QStringLiteral("FPA_MODO_EQUIVALENTE")));
+    Lectura l(
+        tr, QStringLiteral("SELECT %1 FROM FEL_PARAMETROS WHERE FPA_COD_PROVEEDOR = :PROVEEDOR "
+                           "AND FPA_ESTADO = 1")
+                .arg(tipoPruebas == kPruebasFE ? QStringLiteral("FPA_MODO") : QStringLiteral("FPA_MODO_EQUIVALENTE")));
     l.Con(QStringLiteral("PROVEEDOR"), proveedor);
     return l.Leer() && !l.Campo(0).IsNull() && l.Campo(0).AsInteger() == 0;
 }
@@ -171,8 +171,7 @@ bool EsFacturaElectronica(const QString& tipoDocumento, fb::Transaction& tr, qin
     return HayDefinicion(tipoDocumento, tr, modulo, QStringLiteral("1, 2"), &claseFactura);
 }
 
-bool EsNotaCreditoElectronica(const QString& tipoDocumento, fb::Transaction& tr, qint16 modulo,
-                              qint16 claseFactura) {
+bool EsNotaCreditoElectronica(const QString& tipoDocumento, fb::Transaction& tr, qint16 modulo, qint16 claseFactura) {
     return HayDefinicion(tipoDocumento, tr, modulo, QStringLiteral("4"), &claseFactura);
 }
 
@@ -184,13 +183,11 @@ QString ObtenerEstandarDian(const QString& tipoDocumento, fb::Transaction& tr, q
     return ColumnaDefinicion("FDO_ESTANDAR_DIAN", tipoDocumento, tr, modulo, claseFactura);
 }
 
-QString ObtenerPrefijoDocumento(const QString& tipoDocumento, fb::Transaction& tr, qint16 modulo,
-                                qint16 claseFactura) {
+QString ObtenerPrefijoDocumento(const QString& tipoDocumento, fb::Transaction& tr, qint16 modulo, qint16 claseFactura) {
     return ColumnaDefinicion("FDO_PREFIJO", tipoDocumento, tr, modulo, claseFactura);
 }
 
-TVigencia VigenciaResolucion(const QString& tipoDocumento, fb::Transaction& tr, qint16 modulo,
-                             qint16 claseFactura) {
+TVigencia VigenciaResolucion(const QString& tipoDocumento, fb::Transaction& tr, qint16 modulo, qint16 claseFactura) {
     const QDate hoy = plataforma::Hoy();
     TVigencia vigencia{hoy, hoy};
     Lectura l(tr, QStringLiteral("SELECT FIRST 1 FDO_FECHA_INI, FDO_FECHA_FIN FROM FEL_DOCUMENTOS "
@@ -215,25 +212,6 @@ qint32 ModoTransmision(const QString& tipoDocumento, fb::Transaction& tr, qint16
                                  "WHERE FDO_TIPO_DOC = :TIPO AND FDO_MODULO = :MODULO ORDER BY FDO_ITEM"));
     l.Con(QStringLiteral("TIPO"), tipoDocumento).Con(QStringLiteral("MODULO"), modulo);
     return l.Leer() ? l.Campo(0).AsInteger() : 0;
-}
-
-QString LeerParametroConexion(qint32 proveedor, qint16 parametro, fb::Transaction& tr) {
-    Lectura l(tr, QStringLiteral("SELECT FPC_VALOR FROM FEL_PAR_CONEXION WHERE FPC_COD_PROVEEDOR = :PROVEEDOR "
-                                 "AND FPC_COD_PARAMETRO = :PARAMETRO"));
-    l.Con(QStringLiteral("PROVEEDOR"), proveedor).Con(QStringLiteral("PARAMETRO"), parametro);
-    const QString valor = TextoPrimeraFila(l);
-    return parametro == kParametroClave && !valor.isEmpty() ? DesEncriptar(valor) : valor;
-}
-
-void GrabarParametroConexion(qint32 proveedor, qint16 parametro, const QString& valor, fb::Transaction& tr) {
-    const QString guardado = parametro == kParametroClave ? CifrarClave(valor, QStringLiteral("del proveedor")) : valor;
-    fb::Query q(tr.DB(), tr,
-                QStringLiteral("UPDATE OR INSERT INTO FEL_PAR_CONEXION (FPC_COD_PROVEEDOR, FPC_COD_PARAMETRO, FPC_VALOR) "
-                               "VALUES (:PROVEEDOR, :PARAMETRO, :VALOR) MATCHING (FPC_COD_PROVEEDOR, FPC_COD_PARAMETRO)"));
-    q.ParamByName(QStringLiteral("PROVEEDOR")).SetInteger(proveedor);
-    q.ParamByName(QStringLiteral("PARAMETRO")).SetInteger(parametro);
-    q.ParamByName(QStringLiteral("VALOR")).SetString(guardado);
-    q.ExecQuery();
 }
 
 QString LeerUrlPruebas(fb::Transaction& tr, qint32 caja) {
@@ -285,6 +263,6 @@ QStringList ExpandirParametrosMetodo(const QString& plantilla, qint32 proveedor,
 QStringList ExpandirParametrosMetodoPdf(const QString& plantilla, qint32 proveedor, const QString& documento,
                                         const QString& tipoDocumento, qint32 dia, const QString& archivoPdf,
                                         fb::Transaction& tr, QByteArray* pdf) {
-    return Expandir(plantilla,
-                    DatosExpansion{Variante::Pdf, proveedor, documento, tipoDocumento, dia, archivoPdf, pdf}, tr);
+    return Expandir(plantilla, DatosExpansion{Variante::Pdf, proveedor, documento, tipoDocumento, dia, archivoPdf, pdf},
+                    tr);
 }

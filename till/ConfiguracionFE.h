@@ -12,6 +12,7 @@
 // statement on the transaction's database and never commits; a missing row
 // gives the documented empty value, database errors reach the caller.
 // "Today" is the suite's clock (platform/Reloj.h).
+#include "common/UtilidadesBaseDatos.h"
 #include "platform/Firebird.h"
 
 #include <QByteArray>
@@ -51,14 +52,12 @@ bool EsModoPruebas(qint32 proveedor, fb::Transaction& tr, qint16 tipoPruebas);
 // An invoice definition (FDO_CLASE 1 or 2) exists.
 bool EsFacturaElectronica(const QString& tipoDocumento, fb::Transaction& tr, qint16 modulo, qint16 claseFactura);
 // A credit-note definition (FDO_CLASE 4) exists.
-bool EsNotaCreditoElectronica(const QString& tipoDocumento, fb::Transaction& tr, qint16 modulo,
-                              qint16 claseFactura);
+bool EsNotaCreditoElectronica(const QString& tipoDocumento, fb::Transaction& tr, qint16 modulo, qint16 claseFactura);
 // A debit-note definition (FDO_CLASE 3) exists, whatever its invoice class.
 bool EsNotaDebitoElectronica(const QString& tipoDocumento, fb::Transaction& tr, qint16 modulo);
 // FDO_ESTANDAR_DIAN and FDO_PREFIJO of the definition; empty when none.
 QString ObtenerEstandarDian(const QString& tipoDocumento, fb::Transaction& tr, qint16 modulo, qint16 claseFactura);
-QString ObtenerPrefijoDocumento(const QString& tipoDocumento, fb::Transaction& tr, qint16 modulo,
-                                qint16 claseFactura);
+QString ObtenerPrefijoDocumento(const QString& tipoDocumento, fb::Transaction& tr, qint16 modulo, qint16 claseFactura);
 
 // The numbering resolution's validity as calendar dates.
 struct TVigencia {
@@ -67,27 +66,13 @@ struct TVigencia {
 };
 // FDO_FECHA_INI and FDO_FECHA_FIN of the definition; today at both ends when
 // there is none (and at an end left empty or 0).
-TVigencia VigenciaResolucion(const QString& tipoDocumento, fb::Transaction& tr, qint16 modulo,
-                             qint16 claseFactura);
+TVigencia VigenciaResolucion(const QString& tipoDocumento, fb::Transaction& tr, qint16 modulo, qint16 claseFactura);
 // FDO_MODO_TRANSMISION (1: sent right after saving) of the first definition
 // of the type and module, active or not, of any invoice class; 0 when none.
 qint32 ModoTransmision(const QString& tipoDocumento, fb::Transaction& tr, qint16 modulo);
 
-// ---- Connection parameters (FEL_PAR_CONEXION) -----------------------------------
-
-// Parameter -1 is the address of the provider's service; 3 its password,
-// stored enciphered (FncQuorvi.h Encriptar).
-inline constexpr qint16 kParametroDireccion = -1;
-inline constexpr qint16 kParametroClave = 3;
-
-// FPC_VALOR of the provider's parameter; empty when none. The password comes
-// back deciphered (empty when it does not decipher).
-QString LeerParametroConexion(qint32 proveedor, qint16 parametro, fb::Transaction& tr);
-// Writes (inserts or updates) the provider's parameter; the password goes in
-// enciphered (CifrarClave: raises plataforma::Error when it cannot be, and
-// nothing is written). Every screen that keeps connection data writes
-// through it.
-void GrabarParametroConexion(qint32 proveedor, qint16 parametro, const QString& valor, fb::Transaction& tr);
+// ---- Connection parameters and the service address -----------------------------
+// LeerParametroConexion and GrabarParametroConexion: common/UtilidadesBaseDatos.h.
 
 // URL_PRUEBAS_FE_DE of this till's own CAJA row when the till is in
 // e-invoicing test mode (PRUEBAS_FE or PRUEBAS_FEE "S"); empty otherwise.

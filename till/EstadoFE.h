@@ -83,7 +83,7 @@ struct TEstadoFE {
     TTaxesInfo ImpuestosDocumento;      // the document taxes and the current one
     TDetailTaxesInfo ImpuestosLineas;   // the queue of lines with their pending taxes
     TNotesInfo NotasDocumento;
-    QString MonedaDocumento;            // the currency code BuscarEnTabla found
+    QString MonedaDocumento;  // the currency code BuscarEnTabla found
     // The line just filled and the valid line after it (ValorAtributo sets
     // them after the 21st attribute of a line element).
     std::optional<datos::TBookmark> LineaActual;

@@ -25,9 +25,7 @@ namespace {
 
 const QDateTime kAhora(QDate(2024, 3, 15), QTime(10, 30, 45));
 
-QString Archivo(const char* nombre) {
-    return QStringLiteral(QUORVI_DATOS_FE "/") + QLatin1String(nombre);
-}
+QString Archivo(const char* nombre) { return QStringLiteral(QUORVI_DATOS_FE "/") + QLatin1String(nombre); }
 
 // The script with every $DIA(yyyy-mm-dd) replaced by that date's day number.
 QString LeerScript(const char* nombre) {
@@ -53,8 +51,8 @@ protected:
         qputenv("QUORVI_REGISTRY", (carpeta_ + QStringLiteral("/registro.ini")).toUtf8());
         estacion_.Open(prueba::ConexionLocal(
             prueba::CopiarBase(prueba::Base::PlantillaCompleta, carpeta_ + QStringLiteral("/01150324.PJQ"))));
-        comun_.Open(prueba::ConexionLocal(
-            prueba::CopiarBase(prueba::Base::Comun, carpeta_ + QStringLiteral("/QUORVIXX.ZVQ"))));
+        comun_.Open(
+            prueba::ConexionLocal(prueba::CopiarBase(prueba::Base::Comun, carpeta_ + QStringLiteral("/QUORVIXX.ZVQ"))));
         fb::Script(estacion_).Ejecutar(LeerScript("fe_estacion.sql"), QStringLiteral("fe_estacion.sql"));
         fb::Script(comun_).Ejecutar(LeerScript("fe_comun.sql"), QStringLiteral("fe_comun.sql"));
         trEstacion_ = std::make_unique<fb::Transaction>(estacion_, fb::Transaction::Modo::LecturaConfirmada,
@@ -76,10 +74,11 @@ protected:
 
     void Proveedor(int codigo, int estado, qint32 inicio, int contingencia = 0, int modo = 1, int modoEquivalente = 1,
                    const QString& rutaXml = {}, int copiarXml = 0) {
-        fb::Query q(estacion_, *trEstacion_,
-                    QStringLiteral("INSERT INTO FEL_PARAMETROS (FPA_COD_PROVEEDOR, FPA_ESTADO, FPA_FECHA_INICIO, "
-                                   "FPA_CONTINGENCIA, FPA_MODO, FPA_MODO_EQUIVALENTE, FPA_COPIAR_XML, FPA_RUTA_XML, "
-                                   "FPA_COPIAR_PDF, FPA_RUTA_PDF) VALUES (:P, :E, :I, :C, :M, :ME, :CX, :RX, 1, '/pdf')"));
+        fb::Query q(
+            estacion_, *trEstacion_,
+            QStringLiteral("INSERT INTO FEL_PARAMETROS (FPA_COD_PROVEEDOR, FPA_ESTADO, FPA_FECHA_INICIO, "
+                           "FPA_CONTINGENCIA, FPA_MODO, FPA_MODO_EQUIVALENTE, FPA_COPIAR_XML, FPA_RUTA_XML, "
+                           "FPA_COPIAR_PDF, FPA_RUTA_PDF) VALUES (:P, :E, :I, :C, :M, :ME, :CX, :RX, 1, '/pdf')"));
         q.ParamByName(QStringLiteral("P")).SetInteger(codigo);
         q.ParamByName(QStringLiteral("E")).SetInteger(estado);
         q.ParamByName(QStringLiteral("I")).SetInteger(inicio);
@@ -113,8 +112,7 @@ protected:
         ds->AddField(QStringLiteral("CODIGO_MONEDA"), datos::ftString, 3);
         ds->CreateDataSet();
         ds->AppendRecord({0, 1, QStringLiteral("FE"), Dia(2024, 3, 15), estandar, 1.0, QStringLiteral("800100200"),
-                          documento, QStringLiteral("SETP990001"), M("119000.5"),
-                          M("1000"), QString()});
+                          documento, QStringLiteral("SETP990001"), M("119000.5"), M("1000"), QString()});
         return ds;
     }
 
@@ -132,8 +130,7 @@ protected:
         ds->AppendRecord({1, 1001, 2, QStringLiteral("CAMISA"), 1, M("50000"), M("0")});
         ds->AppendRecord({1, 0, 0, QStringLiteral("SIN CODIGO"), 2, M("0"), M("0")});
         ds->AppendRecord({3, 0, 0, QStringLiteral("ENTREGA EN TIENDA"), 3, M("0"), M("0")});
-        ds->AppendRecord({2, servicio, 0, QStringLiteral("INSTALACION"), 4, M("20000.25"),
-                          M("500")});
+        ds->AppendRecord({2, servicio, 0, QStringLiteral("INSTALACION"), 4, M("20000.25"), M("500")});
         ds->First();
         return ds;
     }
@@ -291,10 +288,10 @@ TEST_F(FacturacionElectronica, PlantillasDeArgumentos) {
     f.close();
     QByteArray leido;
     const TMetodoProveedor radicar = LeerMetodo(1, kMetodoPdf, *trComun_);
-    EXPECT_EQ(ExpandirParametrosMetodoPdf(radicar.Parametros, 1, doc, QStringLiteral("FE"), Dia(2024, 7, 9), pdf, tr,
-                                          &leido),
-              (QStringList{QStringLiteral("usuario-tienda"), QStringLiteral("FE"), doc, QStringLiteral("2024"),
-                           QString(), QString()}));
+    EXPECT_EQ(
+        ExpandirParametrosMetodoPdf(radicar.Parametros, 1, doc, QStringLiteral("FE"), Dia(2024, 7, 9), pdf, tr, &leido),
+        (QStringList{QStringLiteral("usuario-tienda"), QStringLiteral("FE"), doc, QStringLiteral("2024"), QString(),
+                     QString()}));
     EXPECT_EQ(leido, QByteArray("%PDF-1.4 prueba"));
     EXPECT_THROW(ExpandirParametrosMetodoPdf(radicar.Parametros, 1, doc, QStringLiteral("FE"), Dia(2024, 7, 9),
                                              carpeta_ + QStringLiteral("/no-existe.pdf"), tr, &leido),
@@ -358,8 +355,7 @@ TEST_F(FacturacionElectronica, Formatos) {
         {"  igual  ", "008|x", QStringLiteral("igual")},
     };
     for (const auto& c : casos)
-        EXPECT_EQ(Formato(QLatin1String(c.valor), QLatin1String(c.formato)), c.esperado)
-            << c.valor << " " << c.formato;
+        EXPECT_EQ(Formato(QLatin1String(c.valor), QLatin1String(c.formato)), c.esperado) << c.valor << " " << c.formato;
     EXPECT_EQ(Formato(dia, QStringLiteral("002|YYYY-MM-DD")), QStringLiteral("2024-02-29"));
     EXPECT_EQ(Formato(dia, QStringLiteral("002|hh:nn:ss")), QStringLiteral("10:30:45"));
     EXPECT_THROW(Formato(QStringLiteral("x"), QStringLiteral("003|##0.00")), ErrorConversion);
@@ -371,8 +367,9 @@ TEST_F(FacturacionElectronica, Formatos) {
     EXPECT_EQ(estado_.MonedaDocumento, QStringLiteral("COP"));
     EXPECT_EQ(Formato(QStringLiteral("1500"), QStringLiteral("003|L")),
               (ValorEnLetras(QStringLiteral("1500"), {}, {}, false) + QStringLiteral("COP")).trimmed());
-    EXPECT_EQ(Formato(QStringLiteral("USD"), QStringLiteral("004|MONEDAS;CODIGO;NOMBRE"), QStringLiteral("CODIGO_MONEDA")),
-              QStringLiteral("DOLAR"));
+    EXPECT_EQ(
+        Formato(QStringLiteral("USD"), QStringLiteral("004|MONEDAS;CODIGO;NOMBRE"), QStringLiteral("CODIGO_MONEDA")),
+        QStringLiteral("DOLAR"));
     EXPECT_EQ(estado_.MonedaDocumento, QStringLiteral("DOLAR"));
     EXPECT_EQ(Formato(QString(), QStringLiteral("004|MONEDAS;CODIGO;NOMBRE"), QStringLiteral("FORMA_PAGO")),
               QStringLiteral("CONTADO"));
@@ -415,9 +412,9 @@ TEST_F(FacturacionElectronica, RelacionesDelCliente) {
     const struct {
         const char* letra;
         const char* codigo;
-    } letras[] = {{"C", "13"}, {"O", "13"}, {"E", "21"}, {"F", "42"}, {"N", "31"}, {"P", "41"}, {"R", "11"},
-                  {"S", "50"}, {"T", "12"}, {"U", "91"}, {"V", "47"}, {"W", "48"}, {"X", "22"}, {"D", "13"},
-                  {"", "13"},  {"Fx", "42"}};
+    } letras[] = {{"C", "13"}, {"O", "13"}, {"E", "21"}, {"F", "42"}, {"N", "31"}, {"P", "41"},
+                  {"R", "11"}, {"S", "50"}, {"T", "12"}, {"U", "91"}, {"V", "47"}, {"W", "48"},
+                  {"X", "22"}, {"D", "13"}, {"", "13"},  {"Fx", "42"}};
     for (const auto& l : letras)
         EXPECT_EQ(CodigoIdentificacionDian(QLatin1String(l.letra)), QLatin1String(l.codigo)) << l.letra;
 }
@@ -442,8 +439,7 @@ TEST_F(FacturacionElectronica, NombresConfiguradosInseguros) {
         } catch (const fb::Error& e) {
             ADD_FAILURE() << "llegó al motor: " << patron << ": " << e.what();
         } catch (const plataforma::Error& e) {
-            EXPECT_TRUE(e.Mensaje().contains(QStringLiteral("no es un nombre de tabla o columna válido")))
-                << e.what();
+            EXPECT_TRUE(e.Mensaje().contains(QStringLiteral("no es un nombre de tabla o columna válido"))) << e.what();
         }
     }
     trEstacion_->CommitRetaining();
@@ -489,8 +485,8 @@ TEST_F(FacturacionElectronica, DatosAdicionales) {
         return ValorDatoAdicional(QLatin1String(elemento), QLatin1String(atributo), 1, 1, *lineas, *maestro,
                                   *trEstacion_, estado_);
     };
-    EXPECT_EQ(valor("EAD", "FechaVence"), QStringLiteral("2024-01-31"));  // written 31/01/2024
-    EXPECT_EQ(valor("EAD", "FechaISO"), QStringLiteral("2024-02-29"));    // written 2024-02-29
+    EXPECT_EQ(valor("EAD", "FechaVence"), QStringLiteral("2024-01-31"));    // written 31/01/2024
+    EXPECT_EQ(valor("EAD", "FechaISO"), QStringLiteral("2024-02-29"));      // written 2024-02-29
     EXPECT_EQ(valor("EAD", "GrupoCliente"), QStringLiteral("MAYORISTAS"));  // CCMA of the document's year
     EXPECT_EQ(valor("EAD", "OrdenCompra"), QStringLiteral("OC-77"));
     EXPECT_EQ(valor("DAD", "Barras"), QStringLiteral("7700000000017"));  // the product line's INMA row
@@ -502,7 +498,8 @@ TEST_F(FacturacionElectronica, DatosAdicionales) {
     EXPECT_THROW(valor("EAD", "FechaVence"), ErrorConversion);
     EXPECT_EQ(ConsultaDatoAsociado(2001, 2024, kLineaServicio), QString());
     EXPECT_EQ(ConsultaDatoAsociado(999, 2024, kLineaProducto), QString());
-    EXPECT_TRUE(ConsultaDatoAsociado(2013, 2024, kLineaProducto).contains(QStringLiteral("CARACTERISTICA10 FROM INMA2024")));
+    EXPECT_TRUE(
+        ConsultaDatoAsociado(2013, 2024, kLineaProducto).contains(QStringLiteral("CARACTERISTICA10 FROM INMA2024")));
     EXPECT_TRUE(ConsultaDatoAsociado(2003, 2024, kLineaServicio).contains(QStringLiteral("NOMBRE FROM FASEXXXX")));
 }
 
@@ -512,7 +509,9 @@ TEST_F(FacturacionElectronica, ValoresDelMaestro) {
     auto maestro = Maestro(QStringLiteral("FE  00001234"), QStringLiteral("06"));
     auto lineas = Lineas();
     TDocumentoFE doc{*maestro, *lineas, nullptr, nullptr, {}, {}, 0, 1, *trEstacion_, *trComun_, estado_};
-    auto valor = [&](const char* atributo) { return ValorAtributo(doc, QStringLiteral("ENC"), QLatin1String(atributo), 0); };
+    auto valor = [&](const char* atributo) {
+        return ValorAtributo(doc, QStringLiteral("ENC"), QLatin1String(atributo), 0);
+    };
     EXPECT_EQ(valor("FolioInterno"), QStringLiteral("FE00001234"));
     EXPECT_EQ(valor("Serie"), QStringLiteral("SETP"));
     EXPECT_EQ(valor("FolioFiscal"), QStringLiteral("990001"));
@@ -691,7 +690,10 @@ TEST(SumasYMonedas, SumarCamposYConvertir) {
     EXPECT_THROW(ConvertirMoneda(QStringLiteral("abc"), 1, 1), ErrorConversion);
     EXPECT_THROW(ConvertirMoneda(QString(), 1, 1), ErrorConversion);
     EXPECT_THROW(ConvertirMoneda(QStringLiteral("1"), 1, 0), ErrorConversion);
-    EXPECT_EQ(QuitarCaracteresControl(QStringLiteral("a\x01" "b\x1f" "c d")), QStringLiteral("abc d"));
+    EXPECT_EQ(QuitarCaracteresControl(QStringLiteral("a\x01"
+                                                     "b\x1f"
+                                                     "c d")),
+              QStringLiteral("abc d"));
 }
 
 }  // namespace
