@@ -250,7 +250,9 @@ QString ConvertirMoneda(const QString& texto, qint16 esMoneda, double tasa) {
 QString CampoImpuestoDocumento(const TEstadoFE& estado, const QString& clave) {
     const TTaxes& impuestos = estado.ImpuestosDocumento.Impuestos;
     const qint32 i = estado.ImpuestosDocumento.Indice;
-    if (impuestos.empty()) {
+    // Past the last tax the index stands on no tax at all: the values of a
+    // document without taxes, never memory beyond the list.
+    if (i < 0 || size_t(i) >= impuestos.size()) {
         static const QStringList ceros{QStringLiteral("iBaseValue"), QStringLiteral("iValue"),
                                        QStringLiteral("iPercentage"), QStringLiteral("iBaseUnit"),
                                        QStringLiteral("iBaseQuantity")};
@@ -258,9 +260,7 @@ QString CampoImpuestoDocumento(const TEstadoFE& estado, const QString& clave) {
             return QStringLiteral("0");
         return clave == u"iVatRate" ? QStringLiteral("T") : QString();
     }
-    // Past the last tax the index stands on nothing: the last one is read
-    // again rather than memory beyond the list.
-    const TTaxRecord& impuesto = impuestos[size_t(qBound<qint32>(0, i, qint32(impuestos.size()) - 1))];
+    const TTaxRecord& impuesto = impuestos[size_t(i)];
     bool conocida = false;
     return CampoImpuesto(impuesto, clave, conocida);
 }

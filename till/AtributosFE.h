@@ -100,9 +100,9 @@ QString SumarCampos(const datos::TDataSet& datos, const QString& lista);
 // ErrorConversion for a text that is not a number and for a rate of 0.
 QString ConvertirMoneda(const QString& texto, qint16 esMoneda, double tasa);
 
-// The document tax at the current index by its key (with no tax: "0" for
-// the amounts, the rate and the quantities, "T" for iVatRate, empty
-// otherwise; an unknown key: empty).
+// The document tax at the current index by its key (with no tax there, the
+// list empty or the index past its end: "0" for the amounts, the rate and
+// the quantities, "T" for iVatRate, empty otherwise; an unknown key: empty).
 QString CampoImpuestoDocumento(const TEstadoFE& estado, const QString& clave);
 // The head tax of line entry k by its key ("0" for k < 0, an entry without
 // taxes or an unknown key).

@@ -624,6 +624,10 @@ TEST_F(FacturacionElectronica, ImpuestosNotasCuotasYRegistros) {
     EXPECT_EQ(CampoImpuestoDocumento(estado_, QStringLiteral("iUnitMeasure")), QStringLiteral("NIU"));
     EXPECT_EQ(CampoImpuestoDocumento(estado_, QStringLiteral("iBaseUnit")), QStringLiteral("1"));
     EXPECT_EQ(CampoImpuestoDocumento(estado_, QStringLiteral("otra")), QString());
+    // An element mapped to the taxes after the last one: no tax, not beyond the list.
+    EXPECT_EQ(valor("TAX", "Valor", 10), QStringLiteral("250.5"));
+    EXPECT_EQ(valor("TAX", "Valor", 0), QStringLiteral("0"));
+    EXPECT_EQ(CampoImpuestoDocumento(estado_, QStringLiteral("iVatRate")), QStringLiteral("T"));
 
     estado_.NotasDocumento = {0, {QStringLiteral("Factura de venta")}};
     EXPECT_EQ(valor("NOT", "Indice", 0), QStringLiteral("1"));
