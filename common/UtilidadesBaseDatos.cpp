@@ -441,3 +441,25 @@ bool GrabarArticuloSeparado(qint32 almacen, const QString& cliente, QDateTime& f
     propia.Confirmar();
     return true;
 }
+
+QString LeerParametroConexion(qint32 proveedor, qint16 parametro, fb::Transaction& tr) {
+    fb::Query q(tr.DB(), tr,
+                QStringLiteral("SELECT FPC_VALOR FROM FEL_PAR_CONEXION WHERE FPC_COD_PROVEEDOR = :PROVEEDOR "
+                               "AND FPC_COD_PARAMETRO = :PARAMETRO"));
+    q.ParamByName(QStringLiteral("PROVEEDOR")).SetInteger(proveedor);
+    q.ParamByName(QStringLiteral("PARAMETRO")).SetInteger(parametro);
+    q.ExecQuery();
+    const QString valor = q.Eof() ? QString() : q.FieldAt(0).AsString();
+    return parametro == kParametroClave && !valor.isEmpty() ? DesEncriptar(valor) : valor;
+}
+
+void GrabarParametroConexion(qint32 proveedor, qint16 parametro, const QString& valor, fb::Transaction& tr) {
+    const QString guardado = parametro == kParametroClave ? CifrarClave(valor, QStringLiteral("del proveedor")) : valor;
+    fb::Query q(tr.DB(), tr,
+                QStringLiteral("UPDATE OR INSERT INTO FEL_PAR_CONEXION (FPC_COD_PROVEEDOR, FPC_COD_PARAMETRO, FPC_VALOR) "
+                               "VALUES (:PROVEEDOR, :PARAMETRO, :VALOR) MATCHING (FPC_COD_PROVEEDOR, FPC_COD_PARAMETRO)"));
+    q.ParamByName(QStringLiteral("PROVEEDOR")).SetInteger(proveedor);
+    q.ParamByName(QStringLiteral("PARAMETRO")).SetInteger(parametro);
+    q.ParamByName(QStringLiteral("VALOR")).SetString(guardado);
+    q.ExecQuery();
+}

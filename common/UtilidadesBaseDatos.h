@@ -83,3 +83,18 @@ bool GrabarAbonoCuaderno(QChar modo, qint32 almacen, QChar tipo, const QString& 
 // GrabarAbonoCuaderno does; true when written.
 bool GrabarArticuloSeparado(qint32 almacen, const QString& cliente, QDateTime& fecha, const datos::TDataSet& linea,
                             qint32 caja, qint32 turno, qint32 usuario, fb::Transaction& tr);
+
+// ---- E-invoicing provider's connection parameters (FEL_PAR_CONEXION) ----------
+// Parameter -1 is the address of the provider's service; 3 its password,
+// stored enciphered (FncQuorvi.h Encriptar).
+inline constexpr qint16 kParametroDireccion = -1;
+inline constexpr qint16 kParametroClave = 3;
+
+// FPC_VALOR of the provider's parameter; empty when none. The password comes
+// back deciphered (empty when it does not decipher).
+QString LeerParametroConexion(qint32 proveedor, qint16 parametro, fb::Transaction& tr);
+// Writes (inserts or updates) the provider's parameter; the password goes in
+// enciphered (CifrarClave: raises plataforma::Error when it cannot be, and
+// nothing is written). Every screen that keeps connection data writes
+// through it.
+void GrabarParametroConexion(qint32 proveedor, qint16 parametro, const QString& valor, fb::Transaction& tr);

@@ -411,6 +411,15 @@ TEST(ScptTablasFE, CreaLasTablasEnUnArchivoViejoYNoCambiaNadaEnUnoNuevo) {
     ASSERT_TRUE(existentes().isEmpty());
     TDMPrincipal::EjecutarScptTablasFE(db);
     EXPECT_EQ(existentes(), tablas);
+    // With the columns of the later changes: the enciphered provider password fits.
+    EXPECT_EQ(prueba::Valor(db, QStringLiteral("SELECT F.RDB$CHARACTER_LENGTH FROM RDB$RELATION_FIELDS R "
+                                               "JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = R.RDB$FIELD_SOURCE "
+                                               "WHERE R.RDB$RELATION_NAME = 'FEL_PAR_CONEXION' "
+                                               "AND R.RDB$FIELD_NAME = 'FPC_VALOR'")),
+              QStringLiteral("256"));
+    EXPECT_EQ(prueba::Valor(db, QStringLiteral("SELECT COUNT(*) FROM RDB$RELATION_FIELDS WHERE RDB$FIELD_NAME IN "
+                                               "('FDO_ESTANDAR_DIAN', 'FDO_CLASE_FACTURA', 'FPA_MODO_EQUIVALENTE')")),
+              QStringLiteral("3"));
     // A file that has them: the first statement fails and nothing else runs.
     TDMPrincipal::EjecutarScptTablasFE(db);
     EXPECT_EQ(existentes(), tablas);
