@@ -289,6 +289,17 @@ TEST_F(Transferencia, ModoCSoloInsertaClientesNuevos) {
               (QStringList{QStringLiteral("100|EN LA TIENDA"), QStringLiteral("200|NUEVO")}));
 }
 
+TEST_F(Transferencia, TipoDosLeeLaEstacionPorLaDireccionDeEstaMaquina) {
+    REQUIERE_SERVIDOR();
+    qputenv("QUORVI_IP_LOCAL", "127.0.0.1");
+    qputenv("QUORVI_SERVIDOR_LOCAL", qgetenv("QUORVI_TEST_SERVIDOR"));
+    Sql(estacion_, QStringLiteral("INSERT INTO CLIENTE (IDENTIFICACION, NOMBRES) VALUES ('400', 'POR IP')"));
+    EXPECT_NO_THROW(TransferirTabla(estacion_, tienda_, QStringLiteral("CLIENTE"), 2, {}, QStringLiteral("C")));
+    qunsetenv("QUORVI_IP_LOCAL");
+    qputenv("QUORVI_SERVIDOR_LOCAL", QByteArray());
+    EXPECT_EQ(Valor(tienda_, QStringLiteral("SELECT NOMBRES FROM CLIENTE")), QStringLiteral("POR IP"));
+}
+
 TEST_F(Transferencia, ModoAActualizaSoloLaFilaDeLaCaja) {
     REQUIERE_SERVIDOR();
     Sql(tienda_, QStringLiteral("UPDATE CAJA SET DESCRIPCION = 'CAJA DE LA TIENDA', CONSECUTIVO_FACTURA = '9'"));
