@@ -11,6 +11,7 @@
 // with the same sizes and the same database scripts; the lines go into a
 // copy, taken away at the end. Needs the private Firebird root
 // (scripts/fbroot) for the external functions.
+#include "bench/TiendaBench.h"
 #include "database/BasesDatos.h"
 #include "database/UntQuorvi_FB_Utilidades.h"
 #include "platform/Firebird.h"
@@ -26,7 +27,10 @@
 #include <chrono>
 #include <cstdio>
 
-using Reloj = std::chrono::steady_clock;
+using bench::Conexion;
+using bench::Hay;
+using bench::Reloj;
+using bench::Segundos;
 
 namespace {
 
@@ -35,18 +39,6 @@ struct Tamano {
     int ventasDia = 150;
     int lineasVenta = 3;
 };
-
-double Segundos(Reloj::time_point desde) { return std::chrono::duration<double>(Reloj::now() - desde).count(); }
-
-// The embedded engine as SYSDBA, through the suite's one connection factory.
-fb::Conexion Conexion(const QString& ruta) { return basedatos::ConexionCuenta({}, ruta, QStringLiteral("SYSDBA"), {}); }
-
-bool Hay(fb::Database& db, const QString& sql) {
-    fb::Transaction tr(db);
-    fb::Query q(db, tr, sql);
-    q.ExecQuery();
-    return !q.Eof();
-}
 
 QStringList Disparadores(fb::Database& db) {
     fb::Transaction tr(db);
@@ -263,18 +255,9 @@ void CrearTienda(const QString& destino, const Tamano& t) {
     basedatos::CrearBaseTienda(Conexion(ruta), almacen);
     fb::Database db;
     db.Open(Conexion(ruta));
+    // The creation routine may already run these.
+    bench::CompletarTienda(db);
     fb::Script script(db);
-    // The creation routine may already run these; they are run only when
-    // their objects are missing.
-    const QString base = basedatos::CarpetaScripts() + QStringLiteral("/sql/");
-    if (!Hay(db, QStringLiteral("SELECT 1 FROM RDB$FUNCTIONS WHERE RDB$FUNCTION_NAME = 'VALOR'")))
-        script.EjecutarArchivo(base + QStringLiteral("funciones.sql"));
-    if (!Hay(db, QStringLiteral("SELECT 1 FROM RDB$PROCEDURES WHERE RDB$PROCEDURE_NAME = 'SALDOSALDIA'")))
-        script.EjecutarArchivo(base + QStringLiteral("procedimientos.sql"));
-    if (!Hay(db, QStringLiteral("SELECT 1 FROM RDB$TRIGGERS WHERE RDB$TRIGGER_NAME = 'TRANSACCIONES_INVENTARIO_BI0'")))
-        script.EjecutarArchivo(base + QStringLiteral("objetos.sql"));
-    if (!Hay(db, QStringLiteral("SELECT 1 FROM RDB$PROCEDURES WHERE RDB$PROCEDURE_NAME = 'ASIENTO_DETALLADO'")))
-        script.EjecutarArchivo(base + QStringLiteral("consultas.sql"));
     script.Ejecutar(Catalogos(t));
     const QStringList disparadores = Disparadores(db);
     for (const QString& d : disparadores)

@@ -108,15 +108,20 @@ double Real(const datos::TDataSet& ds, const QString& campo) {
 }  // namespace
 
 void CopiarTablaRaw(fb::Database& origen, fb::Database& destino, const QString& tabla, const QString& condicion,
-                    const QString& select, const QString& insert, bool conservarMayores, const QString& carpeta) {
+                    const QString& select, const QString& insert, bool conservarMayores, const QString& carpeta,
+                    fb::Transaction* transaccionDestino) {
     if (tabla == kFormas || tabla == kCaja) {
         CopiarTablaRegistros(origen, destino, tabla, condicion, conservarMayores);
         return;
     }
     fb::Transaction trOrigen(origen, fb::Transaction::Modo::SoloLectura);
-    fb::Transaction trDestino(destino);
+    std::optional<fb::Transaction> propia;
+    if (!transaccionDestino)
+        transaccionDestino = &propia.emplace(destino);
+    fb::Transaction& trDestino = *transaccionDestino;
     trOrigen.StartTransaction();
-    trDestino.StartTransaction();
+    if (!trDestino.InTransaction())
+        trDestino.StartTransaction();
     fb::Query consulta(origen, trOrigen);
     fb::Query sentencia(destino, trDestino);
     const bool dados = !select.isEmpty() && !insert.isEmpty();
@@ -197,7 +202,8 @@ void CopiarTablaRaw(fb::Database& origen, fb::Database& destino, const QString& 
         }
         sentencia.ExecQuery();
     }
-    trDestino.Commit();
+    if (propia)
+        propia->Commit();
 }
 
 void CopiarTablaRegistros(fb::Database& origen, fb::Database& destino, const QString& tabla,

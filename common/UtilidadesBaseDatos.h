@@ -38,11 +38,15 @@ struct TArticuloSeparado {
 // <tabla>.RAW in carpeta (when empty, a folder of this copy's own under the
 // system's temporary folder, removed with it), which is deleted afterwards,
 // also after a failure; when one is there and cannot be deleted, "No se pudo
-// borrar el archivo" is shown as a warning and the copy overwrites it. Each side works in a transaction of its own; the
-// callers' transactions are left alone.
+// borrar el archivo" is shown as a warning and the copy overwrites it. Each
+// side works in a transaction of its own; the callers' transactions are left
+// alone, except that the rows are written in transaccionDestino (a
+// transaction of destino, left uncommitted for its owner to end) when one is
+// given.
 void CopiarTablaRaw(fb::Database& origen, fb::Database& destino, const QString& tabla,
                     const QString& condicion = {}, const QString& select = {}, const QString& insert = {},
-                    bool conservarMayores = false, const QString& carpeta = {});
+                    bool conservarMayores = false, const QString& carpeta = {},
+                    fb::Transaction* transaccionDestino = nullptr);
 
 // Row by row, every column type as it is. "Caja": when destino has the row
 // of condicion it is updated (every column but the till's code), its return

@@ -96,5 +96,12 @@ const QStringList& TablasMovimiento() {
     return tablas;
 }
 
+const QStringList& TablasVenta() {
+    static const QStringList tablas = {QStringLiteral("MOVIMIENTOM"),  QStringLiteral("MOVIMIENTO_MODPAGOS"),
+                                       QStringLiteral("MOVIMIENTO_BASES"), QStringLiteral("RESUMEND"),
+                                       QStringLiteral("RESUMEND_KIT"), QStringLiteral("MOVIMIENTOD")};
+    return tablas;
+}
+
 void NombreTablaCatalogo(qint16 indice, QString& titulo) { Titulo(kCatalogo, indice, titulo); }
 void NombreTablaMovimiento(qint16 indice, QString& titulo) { Titulo(kMovimiento, indice, titulo); }

@@ -355,7 +355,13 @@ QString CodigoAlmacenServidor() {
 
 void BorrarTablasTransferencia(fb::Database& db, qint16 modo) {
     fb::Transaction tr(db);
-    tr.StartTransaction();
+    BorrarTablasTransferencia(db, modo, tr);
+    tr.Commit();
+}
+
+void BorrarTablasTransferencia(fb::Database& db, qint16 modo, fb::Transaction& tr) {
+    if (!tr.InTransaction())
+        tr.StartTransaction();
     fb::Query q(db, tr);
     bool conservarCaja = false;
     if (db.DatosConexion().ruta.contains(QLatin1String("PRUEBASFE"))) {
@@ -375,7 +381,6 @@ void BorrarTablasTransferencia(fb::Database& db, qint16 modo) {
         q.SetSQL(QStringLiteral(" DELETE FROM ") + tabla);
         q.ExecQuery();
     }
-    tr.Commit();
 }
 
 bool ExisteBaseDiaria() {

@@ -219,6 +219,9 @@ QString CodigoAlmacenServidor();
 // CLIENTE, any other none. The e-invoicing test file (named PRUEBASFE) keeps
 // its CAJA row.
 void BorrarTablasTransferencia(fb::Database& db, qint16 modo);
+// The same inside tr (a transaction of db), which is left active: the
+// refresh empties and copies again in one transaction.
+void BorrarTablasTransferencia(fb::Database& db, qint16 modo, fb::Transaction& tr);
 
 // Today's station file exists: while the till starts, what the start found.
 bool ExisteBaseDiaria();

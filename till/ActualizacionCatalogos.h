@@ -1,0 +1,31 @@
+#pragma once
+// The catalog refresh a till runs on demand while it works (the dialog
+// TFrmPsEstActualizaDatos): the station file's catalogs are emptied and
+// copied again from the store database through the transfer engine, all of
+// them, the products only or the customers only.
+#include "platform/Firebird.h"
+
+#include <QString>
+#include <QtGlobal>
+#include <functional>
+
+// What the refresh tells its screen while it walks the tables.
+struct TAvanceActualizacion {
+    std::function<void(const QString& texto)> etiqueta;
+    std::function<void(int incremento)> avance;  // the bar grows by it
+};
+
+// opcion 1 every catalog table, 2 PRODUCTO, 3 CLIENTE. The station's tables
+// of the choice are emptied (BorrarTablasTransferencia) and copied again from
+// almacen in the order of TablasCatalogo, each announced as "Transfiriendo
+// datos hacia caja: " + its caption and counted 6 on the bar (PRODUCTO 10):
+// ALMACEN with its own store's row, CAJA with the till's row (updated in mode
+// "A" when the station still holds it, as the e-invoicing test file does),
+// PRODUCTO with every column of the store's table through CopiarTablaRaw
+// when the till shows product images (CAJA.VER_IMAGEN "S"), the others in
+// mode "I". Everything runs in one station transaction: committed at the end
+// ("Actualización filnalizada"), or, at the first failure, rolled back with
+// the walk stopped, so the station keeps its catalogs as they were. True
+// when committed; false with the failure's text in error.
+bool ActualizarCatalogos(fb::Database& almacen, fb::Database& estacion, qint16 opcion, qint32 codigoAlmacen,
+                         qint32 codigoCaja, QString& error, const TAvanceActualizacion& avance = {});
