@@ -2,6 +2,8 @@
 
 #include <ibase.h>
 
+#include <QStringList>
+
 #include <cerrno>
 
 namespace fb {
@@ -34,11 +36,30 @@ bool EsArchivoExistente(const Error& error, const Conexion& conexion) {
     }
 }
 
-bool ExisteTabla(Database& db, Transaction& tr, const QString& nombre) {
-    Query q(db, tr, QStringLiteral("SELECT COUNT(*) AS FILAS FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = :NOMBRE"));
-    q.ParamByName(QStringLiteral("NOMBRE")).SetString(nombre.toUpper());
+namespace {
+
+// Whether the system table has a row for the names (in capitals), bound in
+// order to :N1, :N2.
+bool HayFila(Database& db, Transaction& tr, const QString& sql, const QStringList& nombres) {
+    Query q(db, tr, sql);
+    for (qsizetype i = 0; i < nombres.size(); ++i)
+        q.ParamByName(QStringLiteral("N%1").arg(i + 1)).SetString(nombres[i].toUpper());
     q.ExecQuery();
     return q.FieldByName(QStringLiteral("FILAS")).AsInteger() > 0;
+}
+
+}  // namespace
+
+bool ExisteTabla(Database& db, Transaction& tr, const QString& nombre) {
+    return HayFila(db, tr, QStringLiteral("SELECT COUNT(*) AS FILAS FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = :N1"),
+                   {nombre});
+}
+
+bool ExisteColumna(Database& db, Transaction& tr, const QString& tabla, const QString& columna) {
+    return HayFila(db, tr,
+                   QStringLiteral("SELECT COUNT(*) AS FILAS FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = :N1 AND "
+                                  "RDB$FIELD_NAME = :N2"),
+                   {tabla, columna});
 }
 
 }  // namespace fb
