@@ -259,10 +259,8 @@ void SumarFilaKit(TClientDataSet& conjunto, const QString& campo, const TDataSet
     }
     if (!conjunto.Active() || Entero(c, campoTipo) != 1 || Real(c, campoTarifa) == 0)
         return;
+    // Its total is the kit line's as summed so far, this component included.
     AgregarFilaRetencion(conjunto, campo, k, Real(c, campoTarifa), retencion.base, valor);
-    conjunto.Edit();
-    Fijar(conjunto, "VR_TOTAL", Real(c, "VR_TOTAL"));
-    conjunto.Post();
 }
 
 void CalcularKit(TClientDataSet& k, TClientDataSet& kit, TClientDataSet& bases, TDataSet& maestro,
