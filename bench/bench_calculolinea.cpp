@@ -40,8 +40,18 @@ struct Linea {
 };
 
 Linea Generar(int n) {
-    Linea l{double(1 + n % 7), 1000.0 + (n * 137) % 90000, 0, n % 3 == 0 ? 19.0 : (n % 3 == 1 ? 5.0 : 0.0), 0, 0,
-            0, 0, 'N', n % 2 == 0, false, n % 10 == 9};
+    Linea l{double(1 + n % 7),
+            1000.0 + (n * 137) % 90000,
+            0,
+            n % 3 == 0 ? 19.0 : (n % 3 == 1 ? 5.0 : 0.0),
+            0,
+            0,
+            0,
+            0,
+            'N',
+            n % 2 == 0,
+            false,
+            n % 10 == 9};
     if (n % 5 == 1) {
         l.claseConsumo = 'P';
         l.c = 8;

@@ -79,8 +79,7 @@ bool EsKit(const TDataSet& ds) { return ds.Name == kCdsKit; }
 // line discount less the consumption by value, with the included taxes
 // divided out.
 double BaseSinDescuentosTransaccion(double total, double descuento, double consumoValor, double tarifaIva,
-                                    double tarifaConsumo, QChar claseConsumo, bool consumoIncluido,
-                                    bool ivaIncluido) {
+                                    double tarifaConsumo, QChar claseConsumo, bool consumoIncluido, bool ivaIncluido) {
     if (consumoIncluido) {
         const double r = ivaIncluido ? tarifaIva : 0.0;
         if (claseConsumo == u'V')
@@ -330,11 +329,13 @@ void CalcularKit(TClientDataSet& k, TClientDataSet& kit, TClientDataSet& bases, 
             {
                 auto cerrarConsulta = qScopeGuard([&consulta] { consulta.Close(); });
                 if (clase == 2) {
-                    consulta.SetSQL(QStringLiteral("Select Iva_Incluido,Tarifa_Iva From Servicio Where Codigo = :Codigo "));
+                    consulta.SetSQL(
+                        QStringLiteral("Select Iva_Incluido,Tarifa_Iva From Servicio Where Codigo = :Codigo "));
                 } else {
-                    consulta.SetSQL(QStringLiteral(
-                        "Select Iva_Incluido,Consumo_incluido,Tarifa_Iva,Clase_Consumo,Valor_Consumo, Clasificacion From "
-                        "Producto  Where Codigo = :Codigo And Subcodigo = :Subcodigo "));
+                    consulta.SetSQL(
+                        QStringLiteral("Select Iva_Incluido,Consumo_incluido,Tarifa_Iva,Clase_Consumo,Valor_Consumo, "
+                                       "Clasificacion From "
+                                       "Producto  Where Codigo = :Codigo And Subcodigo = :Subcodigo "));
                     if (clase == 1)
                         consulta.ParamByName(QStringLiteral("Subcodigo")).SetInteger(subcodigo);
                 }
@@ -342,7 +343,8 @@ void CalcularKit(TClientDataSet& k, TClientDataSet& kit, TClientDataSet& bases, 
                 consulta.ExecQuery();
                 if (!consulta.Eof()) {
                     Fijar(kit, "TF_IVA", consulta.FieldByName(QStringLiteral("TARIFA_IVA")).AsDouble());
-                    c.ivaIncluido = consulta.FieldByName(QStringLiteral("IVA_INCLUIDO")).AsString() == QLatin1String("S");
+                    c.ivaIncluido =
+                        consulta.FieldByName(QStringLiteral("IVA_INCLUIDO")).AsString() == QLatin1String("S");
                     if (clase == 1) {
                         c.consumoIncluido =
                             consulta.FieldByName(QStringLiteral("CONSUMO_INCLUIDO")).AsString() == QLatin1String("S");
@@ -362,8 +364,8 @@ void CalcularKit(TClientDataSet& k, TClientDataSet& kit, TClientDataSet& bases, 
                 }
             }
 
-            for (const char* campo : {"TF_RETEICA", "VR_RETEICA", "TF_RETEIVA", "VR_RETEIVA", "TF_RETEFUENTE",
-                                      "VR_RETEFUENTE"})
+            for (const char* campo :
+                 {"TF_RETEICA", "VR_RETEICA", "TF_RETEIVA", "VR_RETEIVA", "TF_RETEFUENTE", "VR_RETEFUENTE"})
                 Fijar(kit, campo, 0);
             if (conRetenciones)
                 LeerRetenciones(clase, codigo, clasificacion, c.retenciones);
@@ -391,8 +393,7 @@ void CalcularKit(TClientDataSet& k, TClientDataSet& kit, TClientDataSet& bases, 
             c.neto = totalC - descuentoC;
             c.baseSinDescuentos = BaseSinDescuentosTransaccion(
                 totalC, descuentoC, R2(Real(kit, "VR_CONSUMO_UND") * Real(kit, "CANTIDAD")), Real(kit, "TF_IVA"),
-                Real(kit, "TF_CONSUMO"), PrimerCaracter(Texto(kit, "CLASE_CONSUMO")), c.consumoIncluido,
-                c.ivaIncluido);
+                Real(kit, "TF_CONSUMO"), PrimerCaracter(Texto(kit, "CLASE_CONSUMO")), c.consumoIncluido, c.ivaIncluido);
             kit.Post();
             c.fila = kit.GetBookmark();
             componentes.push_back(c);
@@ -432,8 +433,8 @@ void CalcularKit(TClientDataSet& k, TClientDataSet& kit, TClientDataSet& bases, 
             }
             if (dtoTotal != 0) {
                 const double adicional = Real(kit, "DTO_TRAN_ADICIONAL");
-                const double s = enBase ? parte(c.baseSinDescuentos - adicional, sumaBases)
-                                        : parte(totalC - adicional, sumaNetos);
+                const double s =
+                    enBase ? parte(c.baseSinDescuentos - adicional, sumaBases) : parte(totalC - adicional, sumaNetos);
                 Fijar(kit, "DTO_TOTAL_TRAN", dtoTotal * s / 100);
             } else {
                 Fijar(kit, "DTO_TOTAL_TRAN", 0);
@@ -445,12 +446,12 @@ void CalcularKit(TClientDataSet& k, TClientDataSet& kit, TClientDataSet& bases, 
             AcumularBaseIva(bases, kit);
         kit.Post();
 
-        for (const char* campo : {"VR_IVA", "VR_CONSUMO", "VR_BASE", "VR_TOTAL", "VR_BRUTO", "VR_RETEICA", "VR_RETEIVA"})
+        for (const char* campo :
+             {"VR_IVA", "VR_CONSUMO", "VR_BASE", "VR_TOTAL", "VR_BRUTO", "VR_RETEICA", "VR_RETEIVA"})
             FijarSiExiste(k, campo, Real(k, campo) + Real(kit, campo));
         if (autorretencionCree)
             FijarSiExiste(k, "VALOR_CREE", Real(k, "VALOR_CREE") + Real(kit, "VALOR_CREE"));
-        SumarFilaKit(reteFuente, kVrReteFuente, k, kit, c.retenciones[kRetefuente], "TIPO_RETEFUENTE",
-                     "TF_RETEFUENTE");
+        SumarFilaKit(reteFuente, kVrReteFuente, k, kit, c.retenciones[kRetefuente], "TIPO_RETEFUENTE", "TF_RETEFUENTE");
         SumarFilaKit(reteIca, kVrReteIca, k, kit, c.retenciones[kReteica], "TIPO_RETEICA", "TF_RETEICA");
     }
 }
@@ -474,8 +475,8 @@ void CalcularLinea(TClientDataSet& linea, TClientDataSet& kit, TClientDataSet& b
     }
 
     try {
-        CalcularValoresLinea(linea, reteFuente, reteIca, exencion, consumoIncluido, ivaIncluido,
-                             autorretencionCree, diaSinIva, maestro.FieldByName(QStringLiteral("VALOR_UVT")).AsInteger(),
+        CalcularValoresLinea(linea, reteFuente, reteIca, exencion, consumoIncluido, ivaIncluido, autorretencionCree,
+                             diaSinIva, maestro.FieldByName(QStringLiteral("VALOR_UVT")).AsInteger(),
                              maestro.FieldByName(QStringLiteral("TIPO_DOC")).AsString(), esElectronico);
         if (acumularBases && Texto(linea, "IVA_EXCLUIDO") == QLatin1String("N"))
             AcumularBaseIva(bases, linea);
@@ -540,9 +541,8 @@ void CalcularValoresLinea(TClientDataSet& linea, TClientDataSet& reteFuente, TCl
         Entero(linea, "TIPO_RETEICA") == 1 ? RedondearValor(u'R', R2(b * Real(linea, "TF_RETEICA") / 1000)) : 0.0;
     const double reteiva =
         Entero(linea, "TIPO_RETEIVA") == 1 ? RedondearValor(u'A', R2(iva * Real(linea, "TF_RETEIVA") / 100)) : 0.0;
-    const double retefuente = Entero(linea, "TIPO_RETEFUENTE") == 1
-                                  ? RedondearValor(u'F', R2(b * Real(linea, "TF_RETEFUENTE") / 100))
-                                  : 0.0;
+    const double retefuente =
+        Entero(linea, "TIPO_RETEFUENTE") == 1 ? RedondearValor(u'F', R2(b * Real(linea, "TF_RETEFUENTE") / 100)) : 0.0;
     b = RedondearValor(u'V', b);
     Fijar(linea, "VR_BASE", b);
 
@@ -620,8 +620,9 @@ double ValorKit(qint32 codigo, qint32 subcodigo) {
     TParTransaccion par(DMPrincipal->IBTranEstacion);
     fb::Query& q = DMPrincipal->IBSql;
     auto cerrar = qScopeGuard([&q] { q.Close(); });
-    q.SetSQL(QStringLiteral("Select sum(Cantidad*Valor) from kit_plantilla  Where (codigo_kit = :Codigo) and "
-                            "(subcodigo_kit = :Subcodigo) "));
+    q.SetSQL(
+        QStringLiteral("Select sum(Cantidad*Valor) from kit_plantilla  Where (codigo_kit = :Codigo) and "
+                       "(subcodigo_kit = :Subcodigo) "));
     q.ParamByName(QStringLiteral("Codigo")).SetInteger(codigo);
     q.ParamByName(QStringLiteral("Subcodigo")).SetInteger(subcodigo);
     q.ExecQuery();

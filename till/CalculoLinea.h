@@ -71,8 +71,7 @@ void ActualizarBasesLinea(const QString& signo, datos::TDataSet& linea, datos::T
 
 // Adds ("S") or subtracts (any other letter) base and VAT in the bases row
 // of the rate; nothing when the rate has no row.
-void SumarBaseTarifa(const QString& signo, datos::TClientDataSet& bases, double valorIva, double tarifa,
-                     double base);
+void SumarBaseTarifa(const QString& signo, datos::TClientDataSet& bases, double valorIva, double tarifa, double base);
 
 // The list price of a kit: the sum of CANTIDAD × VALOR of its KIT_PLANTILLA
 // rows, rounded to cents; 0 for a kit without components.

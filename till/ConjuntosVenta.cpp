@@ -42,8 +42,7 @@ void DefinirCdsDetalle(TClientDataSet& ds) {
             "TF_IVA", "TF_CONSUMO"});
     Campos(ds, ftString, {"CLASE_CONSUMO", "CLASE_DESCUENTO", "IVA_INCLUIDO", "CONSUMO_INCLUIDO", "IVA_EXCLUIDO"}, 1);
     // Withholdings and discounts.
-    Campos(ds, ftFloat,
-           {"TF_RETEICA", "TF_RETEIVA", "TF_RETEFUENTE", "VR_RETEICA", "VR_RETEIVA", "VR_RETEFUENTE"});
+    Campos(ds, ftFloat, {"TF_RETEICA", "TF_RETEIVA", "TF_RETEFUENTE", "VR_RETEICA", "VR_RETEIVA", "VR_RETEFUENTE"});
     Campos(ds, ftSmallint, {"TIPO_RETEICA", "TIPO_RETEIVA", "TIPO_RETEFUENTE"});
     Campos(ds, ftFloat,
            {"DTO_TRAN_ADICIONAL", "TF_DTO_TRAN_ADICIONAL", "DTO_TOTAL_TRAN", "TF_DTO_TOTAL_TRAN", "DTOTRAN_SUGERIDO"});
@@ -117,9 +116,10 @@ void DefinirCdsKit(TClientDataSet& ds) {
     Campos(ds, ftInteger, {"CONSECUTIVO_M", "CONSECUTIVO_KIT", "CODIGO_CONCEPTO", "SUBCODIGO"});
     Campos(ds, ftSmallint, {"CLASE"});
     Campos(ds, ftFloat,
-           {"CANTIDAD", "VR_BASE", "VR_UNITARIO", "VR_TOTAL", "TF_DESCUENTO", "TF_IVA", "TF_CONSUMO", "VR_DESCUENTO",
-            "VR_IVA", "VR_CONSUMO", "VR_CONSUMO_UND", "TF_RETEICA", "TF_RETEIVA", "TF_RETEFUENTE", "VR_RETEICA",
-            "VR_RETEIVA", "VR_RETEFUENTE", "DTO_TRAN_ADICIONAL", "DTO_TOTAL_TRAN", "PORCREE", "VALOR_CREE"});
+           {"CANTIDAD",       "VR_BASE",       "VR_UNITARIO", "VR_TOTAL",   "TF_DESCUENTO",   "TF_IVA",
+            "TF_CONSUMO",     "VR_DESCUENTO",  "VR_IVA",      "VR_CONSUMO", "VR_CONSUMO_UND", "TF_RETEICA",
+            "TF_RETEIVA",     "TF_RETEFUENTE", "VR_RETEICA",  "VR_RETEIVA", "VR_RETEFUENTE",  "DTO_TRAN_ADICIONAL",
+            "DTO_TOTAL_TRAN", "PORCREE",       "VALOR_CREE"});
     Campos(ds, ftCurrency, {"VR_BRUTO"});
     Campos(ds, ftString, {"CLASE_CONSUMO"}, 1);
     Campos(ds, ftInteger, {"TIPO_FACTURA"});

@@ -56,7 +56,8 @@ void AplicarPromocion(bool clienteFrecuente, const QDateTime& fecha, TDataSet& l
     p.SetSQL(kCamposPromocion + (producto ? kPromocionProducto : kPromocionServicio) + kCondicionesPromocion);
     p.ParamByName(QStringLiteral("CODIGO")).SetString(linea.FieldByName(QStringLiteral("CODIGO_CONCEPTO")).AsString());
     if (producto) {
-        p.ParamByName(QStringLiteral("SUBCODIGO")).SetInteger(linea.FieldByName(QStringLiteral("SUBCODIGO")).AsInteger());
+        p.ParamByName(QStringLiteral("SUBCODIGO"))
+            .SetInteger(linea.FieldByName(QStringLiteral("SUBCODIGO")).AsInteger());
         p.ParamByName(QStringLiteral("CLASIFICACION"))
             .SetString(linea.FieldByName(QStringLiteral("CLASIFICACION")).AsString());
     }
@@ -125,11 +126,12 @@ double PorcentajeDescuentoLote(qint32 codigo, qint32 subcodigo, double cantidad)
     TParTransaccion par(DMPrincipal->IBTranEstacion);
     fb::Query& q = DMPrincipal->IBSql;
     auto cerrar = qScopeGuard([&q] { q.Close(); });
-    q.SetSQL(QStringLiteral(" SELECT d.porcentaje FROM descuento_lote d    "
-                            " WHERE (d.codigo_articulo = :codigo_articulo) "
-                            " and (d.subcodigo = :subcodigo) "
-                            " and (d.rango_inicial <= :cantidad) "
-                            " and (d.rango_final >= :cantidad) "));
+    q.SetSQL(
+        QStringLiteral(" SELECT d.porcentaje FROM descuento_lote d    "
+                       " WHERE (d.codigo_articulo = :codigo_articulo) "
+                       " and (d.subcodigo = :subcodigo) "
+                       " and (d.rango_inicial <= :cantidad) "
+                       " and (d.rango_final >= :cantidad) "));
     q.ParamByName(QStringLiteral("codigo_articulo")).SetInteger(codigo);
     q.ParamByName(QStringLiteral("subcodigo")).SetInteger(subcodigo);
     q.ParamByName(QStringLiteral("cantidad")).SetDouble(RedondearA(-4, cantidad));

@@ -23,7 +23,7 @@ struct TObsequioPendiente {
     qint32 Clase = 0;              // 1 product, 2 service
     qint32 ConsecutivoOrigen = 0;  // CONSECUTIVO of the line that earned it
     double PrecioUnitario = 0;
-    qint32 Tipo = 0;               // 4: a second product at PrecioUnitario
+    qint32 Tipo = 0;  // 4: a second product at PrecioUnitario
 };
 
 // The promotion of the current line (put in edit state when browsing); a

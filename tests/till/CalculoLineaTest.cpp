@@ -57,28 +57,68 @@ INSTANTIATE_TEST_SUITE_P(
         CasoLinea{"IvaRedondeadoALaUnidad", {{T, 10000}, {I, 19}}, true, false, 2, 8403, 1597, 0, 8403},
         CasoLinea{"IvaSinIncluir", {{T, 10000}, {I, 19}}, false, false, 1, 10000, 1900, 0, 10000},
         CasoLinea{"AmbosIncluidosPorcentaje",
-                  {{T, 12300}, {I, 19}, {QStringLiteral("CLASE_CONSUMO"), QStringLiteral("P")},
+                  {{T, 12300},
+                   {I, 19},
+                   {QStringLiteral("CLASE_CONSUMO"), QStringLiteral("P")},
                    {QStringLiteral("TF_CONSUMO"), 4}},
-                  true, true, 1, 10000, 1900, 400, 10000},
+                  true,
+                  true,
+                  1,
+                  10000,
+                  1900,
+                  400,
+                  10000},
         CasoLinea{"ConsumoPorValor",
-                  {{T, 3720}, {I, 19}, {QStringLiteral("CANTIDAD"), 3},
-                   {QStringLiteral("CLASE_CONSUMO"), QStringLiteral("V")}, {QStringLiteral("VR_CONSUMO_UND"), 50}},
-                  true, true, 1, 3000, 570, 150, 3000},
-        CasoLinea{"DescuentoDeLinea", {{T, 11900}, {I, 19}, {QStringLiteral("VR_DESCUENTO"), 1190}}, true, false, 1,
-                  9000, 1710, 0, 10190},
+                  {{T, 3720},
+                   {I, 19},
+                   {QStringLiteral("CANTIDAD"), 3},
+                   {QStringLiteral("CLASE_CONSUMO"), QStringLiteral("V")},
+                   {QStringLiteral("VR_CONSUMO_UND"), 50}},
+                  true,
+                  true,
+                  1,
+                  3000,
+                  570,
+                  150,
+                  3000},
+        CasoLinea{"DescuentoDeLinea",
+                  {{T, 11900}, {I, 19}, {QStringLiteral("VR_DESCUENTO"), 1190}},
+                  true,
+                  false,
+                  1,
+                  9000,
+                  1710,
+                  0,
+                  10190},
         // A transaction discount keeps the divided base: no exact split.
-        CasoLinea{"DescuentoDeTransaccion", {{T, 11900}, {I, 19}, {QStringLiteral("DTO_TRAN_ADICIONAL"), 1000}}, true,
-                  false, 1, 9000, 1710, 0, 10000},
-        CasoLinea{"DescuentoTotalDeTransaccion",
-                  {{T, 11900}, {I, 19}, {QStringLiteral("DTO_TRAN_ADICIONAL"), 500},
-                   {QStringLiteral("DTO_TOTAL_TRAN"), 500}},
-                  true, false, 1, 9000, 1710, 0, 10000}),
+        CasoLinea{"DescuentoDeTransaccion",
+                  {{T, 11900}, {I, 19}, {QStringLiteral("DTO_TRAN_ADICIONAL"), 1000}},
+                  true,
+                  false,
+                  1,
+                  9000,
+                  1710,
+                  0,
+                  10000},
+        CasoLinea{
+            "DescuentoTotalDeTransaccion",
+            {{T, 11900}, {I, 19}, {QStringLiteral("DTO_TRAN_ADICIONAL"), 500}, {QStringLiteral("DTO_TOTAL_TRAN"), 500}},
+            true,
+            false,
+            1,
+            9000,
+            1710,
+            0,
+            10000}),
     [](const ::testing::TestParamInfo<CasoLinea>& i) { return std::string(i.param.nombre); });
 
 TEST(CalcularValoresLinea, UnRegaloElectronicoYaMovidoNoSeRecalcula) {
     Lineas l;
-    auto& d = l.Nueva({{T, 11900}, {I, 19}, {QStringLiteral("OBSEQUIO_FE"), QStringLiteral("S")},
-                       {QStringLiteral("VR_BASE"), 0}, {QStringLiteral("VR_IVA"), 1900}});
+    auto& d = l.Nueva({{T, 11900},
+                       {I, 19},
+                       {QStringLiteral("OBSEQUIO_FE"), QStringLiteral("S")},
+                       {QStringLiteral("VR_BASE"), 0},
+                       {QStringLiteral("VR_IVA"), 1900}});
     CalcularValoresLinea(d, l.reteFuente, l.reteIca, l.exencion, false, true, false, false, 0, QStringLiteral("C"),
                          false);
     EXPECT_EQ(Lineas::Real(d, "VR_BASE"), 0);
@@ -100,17 +140,23 @@ TEST(CalcularValoresLinea, LaAutorretencionCreeSoloCuandoLaTiendaLaCalcula) {
 
 TEST(Retenciones, ElIcaPorMilYLaFuenteVanASusFilasYElIvaRetenidoALaLinea) {
     Lineas l;
-    auto& d = l.Nueva({{T, 100000}, {I, 19}, {QStringLiteral("CODIGO_CONCEPTO"), 101}, {QStringLiteral("SUBCODIGO"), 1},
-                       {QStringLiteral("TIPO_RETEICA"), 1}, {QStringLiteral("TF_RETEICA"), 11.04},
-                       {QStringLiteral("TIPO_RETEIVA"), 1}, {QStringLiteral("TF_RETEIVA"), 15},
-                       {QStringLiteral("TIPO_RETEFUENTE"), 1}, {QStringLiteral("TF_RETEFUENTE"), 2.5}});
+    auto& d = l.Nueva({{T, 100000},
+                       {I, 19},
+                       {QStringLiteral("CODIGO_CONCEPTO"), 101},
+                       {QStringLiteral("SUBCODIGO"), 1},
+                       {QStringLiteral("TIPO_RETEICA"), 1},
+                       {QStringLiteral("TF_RETEICA"), 11.04},
+                       {QStringLiteral("TIPO_RETEIVA"), 1},
+                       {QStringLiteral("TF_RETEIVA"), 15},
+                       {QStringLiteral("TIPO_RETEFUENTE"), 1},
+                       {QStringLiteral("TF_RETEFUENTE"), 2.5}});
     const qint32 consecutivo = d.FieldByName(QStringLiteral("CONSECUTIVO")).AsInteger();
     l.reteFuente.AppendRecord({101, 1, consecutivo, 1, QStringLiteral("01"), 0, 0, 2.5, 0});
     l.reteIca.AppendRecord({101, 1, consecutivo, 1, QStringLiteral("01"), 0, 0, 11.04, 0});
     CalcularValoresLinea(d, l.reteFuente, l.reteIca, l.exencion, false, false, false, false, 0, QStringLiteral("C"),
                          false);
     EXPECT_NEAR(Lineas::Real(d, "VR_RETEIVA"), 2850, kCentavo);  // 15 % of the VAT of 19000
-    EXPECT_EQ(Lineas::Real(d, "VR_RETEFUENTE"), 0);               // in its row, not in the line
+    EXPECT_EQ(Lineas::Real(d, "VR_RETEFUENTE"), 0);              // in its row, not in the line
     EXPECT_NEAR(Lineas::Real(l.reteIca, "VR_RETEICA"), 1104, kCentavo);
     EXPECT_EQ(Lineas::Real(l.reteIca, "VR_TOTAL"), 100000);
     EXPECT_NEAR(Lineas::Real(l.reteFuente, "VR_RETEFUENTE"), 2500, kCentavo);
@@ -140,9 +186,13 @@ protected:
     // A line of a VAT-exemption day in an electronic document: UVT 40000,
     // a cap of 3 UVT per unit, classification "0101".
     datos::TClientDataSet& Linea(double cantidad, double total, int codigo) {
-        auto& d = l.Nueva({{T, total}, {I, 19}, {QStringLiteral("CANTIDAD"), cantidad},
-                           {QStringLiteral("CODIGO_CONCEPTO"), codigo}, {QStringLiteral("SUBCODIGO"), 1},
-                           {QStringLiteral("TOPE_UVT"), 3}, {QStringLiteral("CLASIFICACION"), QStringLiteral("0101")}});
+        auto& d = l.Nueva({{T, total},
+                           {I, 19},
+                           {QStringLiteral("CANTIDAD"), cantidad},
+                           {QStringLiteral("CODIGO_CONCEPTO"), codigo},
+                           {QStringLiteral("SUBCODIGO"), 1},
+                           {QStringLiteral("TOPE_UVT"), 3},
+                           {QStringLiteral("CLASIFICACION"), QStringLiteral("0101")}});
         Calcular(d);
         return d;
     }
@@ -191,7 +241,10 @@ TEST_F(Exencion, SobreElTopeSeGravaYPierdeLasMarcas) {
 }
 
 TEST_F(Exencion, SinDocumentoElectronicoOTipoNNoHayExencion) {
-    auto& d = l.Nueva({{T, 1000}, {I, 19}, {QStringLiteral("TOPE_UVT"), 3}, {QStringLiteral("CLASIFICACION"), QStringLiteral("0101")}});
+    auto& d = l.Nueva({{T, 1000},
+                       {I, 19},
+                       {QStringLiteral("TOPE_UVT"), 3},
+                       {QStringLiteral("CLASIFICACION"), QStringLiteral("0101")}});
     CalcularValoresLinea(d, l.reteFuente, l.reteIca, l.exencion, false, false, false, true, 40000, QStringLiteral("C"),
                          false);
     EXPECT_NEAR(Lineas::Real(d, "VR_IVA"), 190, kCentavo);
@@ -278,20 +331,21 @@ protected:
             return;
         // Kit 900/1: two units of product 101 at 1000 and one of 102 at 500;
         // classification 01 withholds 2.5 % at the source from a base of 27000.
-        Estacion({"INSERT INTO IMPUESTOS (IMP_CODIGO, IMP_DESCRIPCION, IMP_TIPOIMP, IMP_CLASE, IMP_TARIFA, IMP_BASE) "
-                  "VALUES (71, 'RETEFUENTE COMPRAS', 1, 1, 2.5, 27000)",
-                  "INSERT INTO CLASIFICACION (CODIGO, DESCRIPCION, NIVEL, RETEFUENTE) VALUES ('01', 'VARIOS', 1, 71)",
-                  "INSERT INTO CLASIFICACION (CODIGO, DESCRIPCION, NIVEL) VALUES ('02', 'OTROS', 1)",
-                  "INSERT INTO PRODUCTO (CODIGO, SUBCODIGO, NOMBRE, CLASIFICACION, TARIFA_IVA, IVA_INCLUIDO, "
-                  "CLASE_CONSUMO, VALOR_CONSUMO) VALUES (101, 1, 'TORNILLO', '01', 0, 'N', 'N', 0)",
-                  "INSERT INTO PRODUCTO (CODIGO, SUBCODIGO, NOMBRE, CLASIFICACION, TARIFA_IVA, IVA_INCLUIDO, "
-                  "CLASE_CONSUMO, VALOR_CONSUMO) VALUES (102, 1, 'TUERCA', '02', 19, 'S', 'N', 0)",
-                  "INSERT INTO PRODUCTO (CODIGO, SUBCODIGO, NOMBRE, CLASIFICACION, TARIFA_IVA, IVA_INCLUIDO, "
-                  "CLASE_CONSUMO, VALOR_CONSUMO) VALUES (900, 1, 'JUEGO', '02', 0, 'N', 'N', 0)",
-                  "INSERT INTO KIT_PLANTILLA (CODIGO_KIT, SUBCODIGO_KIT, CODIGO_CONCEPTO, SUBCODIGO, CLASE, CANTIDAD, "
-                  "VALOR) VALUES (900, 1, 101, 1, 1, 2, 1000)",
-                  "INSERT INTO KIT_PLANTILLA (CODIGO_KIT, SUBCODIGO_KIT, CODIGO_CONCEPTO, SUBCODIGO, CLASE, CANTIDAD, "
-                  "VALOR) VALUES (900, 1, 102, 1, 1, 1, 500)"});
+        Estacion(
+            {"INSERT INTO IMPUESTOS (IMP_CODIGO, IMP_DESCRIPCION, IMP_TIPOIMP, IMP_CLASE, IMP_TARIFA, IMP_BASE) "
+             "VALUES (71, 'RETEFUENTE COMPRAS', 1, 1, 2.5, 27000)",
+             "INSERT INTO CLASIFICACION (CODIGO, DESCRIPCION, NIVEL, RETEFUENTE) VALUES ('01', 'VARIOS', 1, 71)",
+             "INSERT INTO CLASIFICACION (CODIGO, DESCRIPCION, NIVEL) VALUES ('02', 'OTROS', 1)",
+             "INSERT INTO PRODUCTO (CODIGO, SUBCODIGO, NOMBRE, CLASIFICACION, TARIFA_IVA, IVA_INCLUIDO, "
+             "CLASE_CONSUMO, VALOR_CONSUMO) VALUES (101, 1, 'TORNILLO', '01', 0, 'N', 'N', 0)",
+             "INSERT INTO PRODUCTO (CODIGO, SUBCODIGO, NOMBRE, CLASIFICACION, TARIFA_IVA, IVA_INCLUIDO, "
+             "CLASE_CONSUMO, VALOR_CONSUMO) VALUES (102, 1, 'TUERCA', '02', 19, 'S', 'N', 0)",
+             "INSERT INTO PRODUCTO (CODIGO, SUBCODIGO, NOMBRE, CLASIFICACION, TARIFA_IVA, IVA_INCLUIDO, "
+             "CLASE_CONSUMO, VALOR_CONSUMO) VALUES (900, 1, 'JUEGO', '02', 0, 'N', 'N', 0)",
+             "INSERT INTO KIT_PLANTILLA (CODIGO_KIT, SUBCODIGO_KIT, CODIGO_CONCEPTO, SUBCODIGO, CLASE, CANTIDAD, "
+             "VALOR) VALUES (900, 1, 101, 1, 1, 2, 1000)",
+             "INSERT INTO KIT_PLANTILLA (CODIGO_KIT, SUBCODIGO_KIT, CODIGO_CONCEPTO, SUBCODIGO, CLASE, CANTIDAD, "
+             "VALOR) VALUES (900, 1, 102, 1, 1, 1, 500)"});
     }
 
     void Calcular(datos::TClientDataSet& d, const QString& modo = QStringLiteral("A"), bool conRetenciones = false) {
@@ -299,8 +353,11 @@ protected:
                       modo, true, false, false, false);
     }
     datos::TClientDataSet& Kit(const QVariantMap& valores = {}) {
-        auto& d = l.Nueva({{QStringLiteral("TIPO"), QStringLiteral("K")}, {QStringLiteral("CODIGO_CONCEPTO"), 900},
-                           {QStringLiteral("SUBCODIGO"), 1}, {QStringLiteral("CANTIDAD"), 2}, {T, 5000},
+        auto& d = l.Nueva({{QStringLiteral("TIPO"), QStringLiteral("K")},
+                           {QStringLiteral("CODIGO_CONCEPTO"), 900},
+                           {QStringLiteral("SUBCODIGO"), 1},
+                           {QStringLiteral("CANTIDAD"), 2},
+                           {T, 5000},
                            {QStringLiteral("CLASIFICACION"), QStringLiteral("02")}});
         Lineas::Fijar(d, valores);
         return d;
@@ -322,7 +379,7 @@ TEST_F(LineaEnCaja, UnKitSeExpandeEnSusComponentesYSumaEnLaLinea) {
     EXPECT_EQ(Componente(2, "CANTIDAD"), 2);
     EXPECT_EQ(Componente(2, "VR_TOTAL"), 1000);
     EXPECT_NEAR(Componente(2, "VR_IVA"), 159.66, kCentavo);  // 1000 with 19 % included
-    EXPECT_EQ(d.State(), datos::dsInsert);                    // the kit line is left unposted
+    EXPECT_EQ(d.State(), datos::dsInsert);                   // the kit line is left unposted
     EXPECT_EQ(Lineas::Real(d, "VR_TOTAL"), 5000);
     EXPECT_NEAR(Lineas::Real(d, "VR_BASE"), 4840.34, kCentavo);
     EXPECT_NEAR(Lineas::Real(d, "VR_IVA"), 159.66, kCentavo);
@@ -358,7 +415,8 @@ TEST_F(LineaEnCaja, UnKitNuevoReparteElDescuentoDeTransaccionDesdeElPrimerCalcul
     // On the total with taxes ("D") with a rate: each component its part.
     auto& conTasa = Kit({{QStringLiteral("TF_DTO_TRAN_ADICIONAL"), 10}});
     Calcular(conTasa, QStringLiteral("D"));
-    l.kit.SetFilter(QStringLiteral("CONSECUTIVO_M = %1").arg(conTasa.FieldByName(QStringLiteral("CONSECUTIVO")).AsInteger()));
+    l.kit.SetFilter(
+        QStringLiteral("CONSECUTIVO_M = %1").arg(conTasa.FieldByName(QStringLiteral("CONSECUTIVO")).AsInteger()));
     l.kit.SetFiltered(true);
     EXPECT_EQ(Componente(1, "DTO_TRAN_ADICIONAL"), 400);
     EXPECT_EQ(Componente(2, "DTO_TRAN_ADICIONAL"), 100);
@@ -387,8 +445,11 @@ TEST_F(LineaEnCaja, LasRetencionesDelKitNoSeAcumulanAlRecalcular) {
 
 // A line loaded with its withholding marked but without its row lost it.
 TEST_F(LineaEnCaja, UnaFilaDeRetencionQueFaltaSeCrea) {
-    auto& d = l.Nueva({{T, 100000}, {QStringLiteral("CODIGO_CONCEPTO"), 101}, {QStringLiteral("SUBCODIGO"), 1},
-                       {QStringLiteral("CLASIFICACION"), QStringLiteral("01")}, {QStringLiteral("TIPO_RETEFUENTE"), 1},
+    auto& d = l.Nueva({{T, 100000},
+                       {QStringLiteral("CODIGO_CONCEPTO"), 101},
+                       {QStringLiteral("SUBCODIGO"), 1},
+                       {QStringLiteral("CLASIFICACION"), QStringLiteral("01")},
+                       {QStringLiteral("TIPO_RETEFUENTE"), 1},
                        {QStringLiteral("TF_RETEFUENTE"), 2.5}});
     Calcular(d);
     ASSERT_EQ(l.reteFuente.RecordCount(), 1);

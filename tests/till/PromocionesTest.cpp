@@ -51,16 +51,21 @@ protected:
     }
 
     datos::TClientDataSet& Linea(int clase, int codigo, const QVariantMap& valores = {}) {
-        auto& d = l.Nueva({{QStringLiteral("CLASE"), clase}, {QStringLiteral("CODIGO_CONCEPTO"), codigo},
-                           {QStringLiteral("SUBCODIGO"), 1}, {QStringLiteral("CANTIDAD"), 3},
-                           {QStringLiteral("VR_UNITARIO"), 10000}, {QStringLiteral("VR_TOTAL"), 30000},
-                           {QStringLiteral("VR_DESCUENTO"), 0}, {QStringLiteral("CONSECUTIVO_ORIGEN"), 0},
+        auto& d = l.Nueva({{QStringLiteral("CLASE"), clase},
+                           {QStringLiteral("CODIGO_CONCEPTO"), codigo},
+                           {QStringLiteral("SUBCODIGO"), 1},
+                           {QStringLiteral("CANTIDAD"), 3},
+                           {QStringLiteral("VR_UNITARIO"), 10000},
+                           {QStringLiteral("VR_TOTAL"), 30000},
+                           {QStringLiteral("VR_DESCUENTO"), 0},
+                           {QStringLiteral("CONSECUTIVO_ORIGEN"), 0},
                            {QStringLiteral("CLASIFICACION"), QStringLiteral("01")}});
         Lineas::Fijar(d, valores);
         return d;
     }
     // The promotion of the line at that moment (the till's clock too).
-    void Aplicar(datos::TClientDataSet& d, const QDateTime& momento, bool frecuente = false, bool sinObsequios = false) {
+    void Aplicar(datos::TClientDataSet& d, const QDateTime& momento, bool frecuente = false,
+                 bool sinObsequios = false) {
         plataforma::RelojFijo reloj(momento);
         AplicarPromocion(frecuente, momento, d, obsequio, sinObsequios);
     }
@@ -89,18 +94,16 @@ QDateTime Momento(int dia, int hora, int minuto = 0, int segundo = 0) {
     return QDateTime(QDate(2026, 12, dia), QTime(hora, minuto, segundo));
 }
 
-INSTANTIATE_TEST_SUITE_P(Casos, DiasYHoras,
-                         ::testing::Values(CasoDia{"Lunes", Momento(14, 10), true},
-                                           CasoDia{"Martes", Momento(15, 10), false},
-                                           CasoDia{"Miercoles", Momento(16, 10), true},
-                                           CasoDia{"Viernes", Momento(18, 10), true},
-                                           CasoDia{"Domingo", Momento(20, 10), false},
-                                           CasoDia{"ALasOcho", Momento(14, 8), true},
-                                           CasoDia{"ALasDoce", Momento(14, 12), true},
-                                           CasoDia{"AntesDeLasOcho", Momento(14, 7, 59, 59), false},
-                                           CasoDia{"DespuesDeLasDoce", Momento(14, 12, 0, 1), false},
-                                           CasoDia{"FueraDeFechas", QDateTime(QDate(2027, 1, 4), QTime(10, 0)), false}),
-                         [](const ::testing::TestParamInfo<CasoDia>& i) { return std::string(i.param.nombre); });
+INSTANTIATE_TEST_SUITE_P(
+    Casos, DiasYHoras,
+    ::testing::Values(CasoDia{"Lunes", Momento(14, 10), true}, CasoDia{"Martes", Momento(15, 10), false},
+                      CasoDia{"Miercoles", Momento(16, 10), true}, CasoDia{"Viernes", Momento(18, 10), true},
+                      CasoDia{"Domingo", Momento(20, 10), false}, CasoDia{"ALasOcho", Momento(14, 8), true},
+                      CasoDia{"ALasDoce", Momento(14, 12), true},
+                      CasoDia{"AntesDeLasOcho", Momento(14, 7, 59, 59), false},
+                      CasoDia{"DespuesDeLasDoce", Momento(14, 12, 0, 1), false},
+                      CasoDia{"FueraDeFechas", QDateTime(QDate(2027, 1, 4), QTime(10, 0)), false}),
+    [](const ::testing::TestParamInfo<CasoDia>& i) { return std::string(i.param.nombre); });
 
 TEST_F(Promocion, UnValorPorUnidadEsElDescuentoDeLaLineaBajoLaReglaCuatro) {
     auto& d = Linea(1, 101);
@@ -119,15 +122,18 @@ TEST_F(Promocion, UnValorPorUnidadEsElDescuentoDeLaLineaBajoLaReglaCuatro) {
 }
 
 TEST_F(Promocion, UnaLineaConDescuentoNoRecibePromocion) {
-    auto& d = Linea(1, 101, {{QStringLiteral("VR_DESCUENTO"), 200}, {QStringLiteral("DOBLE_PUNTO"), QStringLiteral("S")}});
+    auto& d =
+        Linea(1, 101, {{QStringLiteral("VR_DESCUENTO"), 200}, {QStringLiteral("DOBLE_PUNTO"), QStringLiteral("S")}});
     Aplicar(d, Momento(14, 10));
     EXPECT_EQ(Lineas::Real(d, "VR_DESCUENTO"), 200);
     EXPECT_EQ(d.FieldByName(QStringLiteral("DOBLE_PUNTO")).AsString(), QStringLiteral("S"));
 }
 
 TEST_F(Promocion, UnObsequioQuedaPendienteSalvoSinObsequios) {
-    auto& d = Linea(1, 104, {{QStringLiteral("CANTIDAD"), 2}, {QStringLiteral("CLASIFICACION"), QStringLiteral("07")},
-                             {QStringLiteral("CONSECUTIVO"), 6}});
+    auto& d = Linea(1, 104,
+                    {{QStringLiteral("CANTIDAD"), 2},
+                     {QStringLiteral("CLASIFICACION"), QStringLiteral("07")},
+                     {QStringLiteral("CONSECUTIVO"), 6}});
     Aplicar(d, Momento(15, 18));
     EXPECT_EQ(obsequio.Codigo, 555);
     EXPECT_EQ(obsequio.Subcodigo, 3);
@@ -178,7 +184,8 @@ TEST_F(Promocion, ElDescuentoPorLoteEsElDelRangoDeLaCantidad) {
 
 TEST(CalcularVoviriLinea, PuntosPorValorDobleYRedondeoAlPar) {
     Lineas l;
-    auto& d = l.Nueva({{QStringLiteral("VR_TOTAL"), 25000}, {QStringLiteral("VOVIRI_REDIMIR"), 0},
+    auto& d = l.Nueva({{QStringLiteral("VR_TOTAL"), 25000},
+                       {QStringLiteral("VOVIRI_REDIMIR"), 0},
                        {QStringLiteral("DOBLE_PUNTO"), QStringLiteral("N")}});
     CalcularVoviriLinea(true, d, 1000);
     EXPECT_EQ(d.FieldByName(QStringLiteral("VOVIRI")).AsInteger(), 25);
@@ -238,19 +245,19 @@ TEST_P(Donacion, RedondeaLaVentaHaciaArriba) {
     EXPECT_NEAR(CalcularDonacion(QString::fromLatin1(GetParam().metodo), GetParam().monto), GetParam().donacion, 1e-6);
 }
 
-INSTANTIATE_TEST_SUITE_P(Casos, Donacion,
-                         ::testing::Values(CasoDonacion{"Decena", 12345.60, 4.40}, CasoDonacion{"Centena", 12345.60, 54.40},
-                                           CasoDonacion{"Millar", 12345.60, 654.40},
-                                           CasoDonacion{"Multiplo", 12345.60, 4.40},
-                                           CasoDonacion{"Multiplo", 12375, 25}, CasoDonacion{"Multiplo", 12350, 0},
-                                           CasoDonacion{"Decena", 12300, 0}, CasoDonacion{"Centena", 12300, 0},
-                                           CasoDonacion{"Multiplo", 12300, 0}, CasoDonacion{"Centena", 12399, 1},
-                                           CasoDonacion{"Millar", 999999, 1}, CasoDonacion{"Ninguno", 12345.60, 0},
-                                           CasoDonacion{"Decena", -15, 0}),
-                         [](const ::testing::TestParamInfo<CasoDonacion>& i) {
-                             return prueba::NombreDeFila(QStringLiteral("%1 %2").arg(QString::fromLatin1(i.param.metodo))
-                                                             .arg(i.param.monto, 0, 'f', 2));
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Casos, Donacion,
+    ::testing::Values(CasoDonacion{"Decena", 12345.60, 4.40}, CasoDonacion{"Centena", 12345.60, 54.40},
+                      CasoDonacion{"Millar", 12345.60, 654.40}, CasoDonacion{"Multiplo", 12345.60, 4.40},
+                      CasoDonacion{"Multiplo", 12375, 25}, CasoDonacion{"Multiplo", 12350, 0},
+                      CasoDonacion{"Decena", 12300, 0}, CasoDonacion{"Centena", 12300, 0},
+                      CasoDonacion{"Multiplo", 12300, 0}, CasoDonacion{"Centena", 12399, 1},
+                      CasoDonacion{"Millar", 999999, 1}, CasoDonacion{"Ninguno", 12345.60, 0},
+                      CasoDonacion{"Decena", -15, 0}),
+    [](const ::testing::TestParamInfo<CasoDonacion>& i) {
+        return prueba::NombreDeFila(
+            QStringLiteral("%1 %2").arg(QString::fromLatin1(i.param.metodo)).arg(i.param.monto, 0, 'f', 2));
+    });
 
 TEST(IncrementarDigito, SumaUnoConAcarreo) {
     const struct {
@@ -275,8 +282,9 @@ TEST_F(Fundacion, LaPrimeraActivaConSuDonacionOVacia) {
     EXPECT_TRUE(f.Descripcion.isEmpty());
     EXPECT_EQ(f.Donacion, 0);
 
-    Estacion({"CREATE TABLE FUNDACION (CODIGO INTEGER NOT NULL PRIMARY KEY, DESCRIPCION VARCHAR(60), "
-              "ESTADO CHAR(1) DEFAULT 'S', METODO_DONACION VARCHAR(15) DEFAULT 'Ninguno')"});
+    Estacion(
+        {"CREATE TABLE FUNDACION (CODIGO INTEGER NOT NULL PRIMARY KEY, DESCRIPCION VARCHAR(60), "
+         "ESTADO CHAR(1) DEFAULT 'S', METODO_DONACION VARCHAR(15) DEFAULT 'Ninguno')"});
     Estacion({"INSERT INTO FUNDACION VALUES (1, 'INACTIVA', 'I', 'Millar')"});
     CargarFundacion(f, 12345.60);
     EXPECT_EQ(f.Codigo, 0);
