@@ -30,11 +30,13 @@ const QString kPromocionProducto = QStringLiteral(
     "A.TIPO_CONCEPTO = 1) OR (A.CODIGO_CONCEPTO = :CLASIFICACION AND A.TIPO_CONCEPTO = 3)) ");
 const QString kPromocionServicio =
     QStringLiteral("WHERE ((P.APLICAR_SERVICIOS = 'S') OR (A.CODIGO_CONCEPTO = :CODIGO AND A.TIPO_CONCEPTO = 2)) ");
-// An empty DIA_SEMANA, like a null one, is every day.
+// An empty DIA_SEMANA or APLICA_CLIENTES, like a null one, is every day or
+// every customer.
 const QString kCondicionesPromocion = QStringLiteral(
     "AND (P.FECHA_INICIAL <= :FECHA) AND (P.FECHA_FINAL >= :FECHA) "
     "AND ((P.DIA_SEMANA IS NULL) OR (P.DIA_SEMANA = '') OR (P.DIA_SEMANA LIKE :DIA)) "
-    "AND ((P.APLICA_CLIENTES IS NULL) OR (P.APLICA_CLIENTES = 'N') OR (P.APLICA_CLIENTES = :FRECUENTE))");
+    "AND ((P.APLICA_CLIENTES IS NULL) OR (P.APLICA_CLIENTES = '') OR (P.APLICA_CLIENTES = 'N') OR "
+    "(P.APLICA_CLIENTES = :FRECUENTE))");
 
 }  // namespace
 

@@ -212,23 +212,32 @@ TEST(CalcularVoviriLinea, SinClienteFrecuenteOSiRedimeNoHayPuntos) {
     EXPECT_TRUE(d.FieldByName(QStringLiteral("VOVIRI")).IsNull());
 }
 
-class Puntos : public prueba::CajaIniciada {};
+class Puntos : public prueba::CajaIniciada {
+protected:
+    void SetUp() override {
+        CajaIniciada::SetUp();
+        if (HasFatalFailure())
+            return;
+        Tienda({"INSERT INTO MOVIMIENTO_VOVIRI VALUES (1, 'C1', '2026-12-31', 30, 5)",
+                "INSERT INTO MOVIMIENTO_VOVIRI VALUES (1, 'C1', '2026-01-31', 100, 0)",
+                "INSERT INTO MOVIMIENTO_VOVIRI VALUES (1, 'C2', '2026-12-31', 7, 0)"});
+        Estacion({"INSERT INTO MOVIMIENTO_VOVIRI VALUES (1, 'C1', '2026-12-30', 4, 0)"});
+    }
+    const QDateTime hoy{QDate(2026, 12, 16), QTime(0, 0)};
+};
 
-TEST_F(Puntos, UnaCajaEnRedCuentaLosDeLaTiendaYLosNoEnviadosDeLaEstacion) {
-    const QDateTime hoy(QDate(2026, 12, 16), QTime(0, 0));
-    Tienda({"INSERT INTO MOVIMIENTO_VOVIRI VALUES (1, 'C1', '2026-12-31', 30, 5)",
-            "INSERT INTO MOVIMIENTO_VOVIRI VALUES (1, 'C1', '2026-01-31', 100, 0)",
-            "INSERT INTO MOVIMIENTO_VOVIRI VALUES (1, 'C2', '2026-12-31', 7, 0)"});
-    Estacion({"INSERT INTO MOVIMIENTO_VOVIRI VALUES (1, 'C1', '2026-12-30', 4, 0)"});
-    // A station file without the sent mark: its rows reach the store.
-    EXPECT_EQ(VoviriCliente(QStringLiteral("C1"), hoy), 25);
+// A station file without the sent mark SINCRONIZADO made the look-up fail.
+TEST_F(Puntos, SinMarcaDeEnvioUnaCajaEnRedCuentaLosDeLaTienda) {
+    EXPECT_EQ(VoviriCliente(QStringLiteral("C1"), hoy), 25);  // the January row expired
     EXPECT_EQ(VoviriCliente(QStringLiteral("C9"), hoy), 0);
+    EXPECT_FALSE(dm_->IBTranEstacion.InTransaction());
+}
 
+TEST_F(Puntos, ConMarcaDeEnvioSumaLosNoEnviadosDeLaEstacion) {
     Estacion({"ALTER TABLE MOVIMIENTO_VOVIRI ADD SINCRONIZADO CHAR(1) DEFAULT 'N'"});
     Estacion({"UPDATE MOVIMIENTO_VOVIRI SET SINCRONIZADO = 'N'",
               "INSERT INTO MOVIMIENTO_VOVIRI VALUES (1, 'C1', '2026-12-29', 50, 0, 'S')"});
     EXPECT_EQ(VoviriCliente(QStringLiteral("C1"), hoy), 29);
-    EXPECT_FALSE(dm_->IBTranEstacion.InTransaction());
 }
 
 // ---- Donation and foundation --------------------------------------------------------
@@ -275,17 +284,22 @@ TEST(IncrementarDigito, SumaUnoConAcarreo) {
 
 class Fundacion : public prueba::CajaIniciada {};
 
-TEST_F(Fundacion, LaPrimeraActivaConSuDonacionOVacia) {
+// A station file without FUNDACION made the tender's foundation look-up fail.
+TEST_F(Fundacion, SinTablaDeFundacionesQuedaVaciaYSinDonacion) {
     TFundacion f{5, QStringLiteral("X"), 9};
-    CargarFundacion(f, 12345.60);  // the station file has no foundations
+    CargarFundacion(f, 12345.60);
     EXPECT_EQ(f.Codigo, 0);
     EXPECT_TRUE(f.Descripcion.isEmpty());
     EXPECT_EQ(f.Donacion, 0);
+    EXPECT_FALSE(dm_->IBTranEstacion.InTransaction());
+}
 
+TEST_F(Fundacion, LaPrimeraActivaConSuDonacion) {
     Estacion(
         {"CREATE TABLE FUNDACION (CODIGO INTEGER NOT NULL PRIMARY KEY, DESCRIPCION VARCHAR(60), "
          "ESTADO CHAR(1) DEFAULT 'S', METODO_DONACION VARCHAR(15) DEFAULT 'Ninguno')"});
     Estacion({"INSERT INTO FUNDACION VALUES (1, 'INACTIVA', 'I', 'Millar')"});
+    TFundacion f{5, QStringLiteral("X"), 9};
     CargarFundacion(f, 12345.60);
     EXPECT_EQ(f.Codigo, 0);
     EXPECT_EQ(f.Donacion, 0);
