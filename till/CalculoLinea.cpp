@@ -474,12 +474,28 @@ void CalcularLinea(TClientDataSet& linea, TClientDataSet& kit, TClientDataSet& b
         return;
     }
 
+    // What the line added to the bases, taken out again when it cannot be
+    // posted: the line keeps its stored values, so the bases must too.
+    bool acumulada = false;
+    double tarifa = 0, base = 0, iva = 0;
+    const auto rechazar = [&] {
+        linea.Cancel();
+        if (acumulada)
+            SumarBaseTarifa(QStringLiteral("R"), bases, iva, tarifa, base);
+        MensajeOpciones(kValorLineaNoValido, QStringLiteral("Caja Punto de Venta"), mtWarning, mbOK, 0, u'N');
+        Abort();
+    };
     try {
         CalcularValoresLinea(linea, reteFuente, reteIca, exencion, consumoIncluido, ivaIncluido, autorretencionCree,
                              diaSinIva, maestro.FieldByName(QStringLiteral("VALOR_UVT")).AsInteger(),
                              maestro.FieldByName(QStringLiteral("TIPO_DOC")).AsString(), esElectronico);
-        if (acumularBases && Texto(linea, "IVA_EXCLUIDO") == QLatin1String("N"))
+        if (acumularBases && Texto(linea, "IVA_EXCLUIDO") == QLatin1String("N")) {
             AcumularBaseIva(bases, linea);
+            acumulada = true;
+            tarifa = Real(linea, "TF_IVA");
+            base = Real(linea, "VR_BASE");
+            iva = Real(linea, "VR_IVA");
+        }
         if (Texto(linea, "OBSEQUIO_FE") == QLatin1String("C")) {
             Fijar(linea, "VR_BRUTO_OFE", Real(linea, "VR_BRUTO"));
             Fijar(linea, "VR_BASE_OFE", Real(linea, "VR_BASE"));
@@ -491,13 +507,9 @@ void CalcularLinea(TClientDataSet& linea, TClientDataSet& kit, TClientDataSet& b
         }
         linea.Post();
     } catch (const ErrorDatos&) {
-        linea.Cancel();
-        MensajeOpciones(kValorLineaNoValido, QStringLiteral("Caja Punto de Venta"), mtWarning, mbOK, 0, u'N');
-        Abort();
+        rechazar();
     } catch (const ErrorConversion&) {
-        linea.Cancel();
-        MensajeOpciones(kValorLineaNoValido, QStringLiteral("Caja Punto de Venta"), mtWarning, mbOK, 0, u'N');
-        Abort();
+        rechazar();
     }
     linea.Edit();
 }

@@ -499,7 +499,7 @@ TEST_F(LineaEnCaja, UnRegaloDeFacturaElectronicaPasaASusCamposOfe) {
 TEST_F(LineaEnCaja, UnValorQueLaLineaNoAdmiteAvisaYAborta) {
     auto& d = l.Nueva({{T, 10000}, {I, 19}});
     CalcularLinea(d, l.kit, l.bases, l.maestro, l.reteFuente, l.reteIca, l.exencion, false, false, false,
-                  QStringLiteral("A"), false, false, false, false);
+                  QStringLiteral("A"), true, false, false, false);
     d.Post();
     l.detalle.BeforePost = [](datos::TDataSet&) {
         throw datos::ErrorDatos(datos::ErrorDatos::Tipo::ValorNoValido, QStringLiteral("fuera de rango"));
@@ -514,6 +514,20 @@ TEST_F(LineaEnCaja, UnValorQueLaLineaNoAdmiteAvisaYAborta) {
     EXPECT_EQ(Lineas::Real(d, "VR_TOTAL"), 10000);  // its stored values stay
     EXPECT_EQ(Lineas::Real(d, "VR_BASE"), 10000);
     EXPECT_FALSE(dm_->IBTranEstacion.InTransaction());
+}
+
+// A line that could not be posted left its new values in the VAT bases.
+TEST_F(LineaEnCaja, UnaLineaRechazadaNoQuedaEnLasBases) {
+    auto& d = l.Nueva({{T, 10000}, {I, 19}});
+    l.detalle.BeforePost = [](datos::TDataSet&) {
+        throw datos::ErrorDatos(datos::ErrorDatos::Tipo::ValorNoValido, QStringLiteral("fuera de rango"));
+    };
+    EXPECT_THROW(CalcularLinea(d, l.kit, l.bases, l.maestro, l.reteFuente, l.reteIca, l.exencion, false, false, false,
+                               QStringLiteral("A"), true, false, false, false),
+                 datos::Abortado);
+    ASSERT_EQ(l.bases.RecordCount(), 1);
+    EXPECT_EQ(Lineas::Real(l.bases, "BASE"), 0);
+    EXPECT_EQ(Lineas::Real(l.bases, "VALOR"), 0);
 }
 
 TEST_F(LineaEnCaja, ValorKitSumaSusComponentes) {
