@@ -358,6 +358,22 @@ QString DesEncriptar(const QString& texto) {
     return fncquorvi_detalle::LlamarCifrado(kBibliotecaCifrado, "DesEncriptarCadena", texto);
 }
 
+QString CifrarClave(const QString& clave, const QString& deQue) {
+    // The cipher library takes Latin-1 bytes, 161 of them at most.
+    constexpr qsizetype kLongitudMaxima = 161;
+    if (clave.size() > kLongitudMaxima)
+        throw plataforma::Error(
+            QStringLiteral("La clave %1 admite %2 caracteres como máximo.").arg(deQue).arg(kLongitudMaxima));
+    if (QString::fromLatin1(clave.toLatin1()) != clave)
+        throw plataforma::Error(QStringLiteral("La clave %1 tiene caracteres que no se pueden guardar.").arg(deQue));
+    const QString cifrada = clave.isEmpty() ? QString() : Encriptar(clave);
+    if (!clave.isEmpty() && cifrada.isEmpty())
+        throw plataforma::Error(QStringLiteral("No se pudo cifrar la clave %1: falta la biblioteca de cifrado "
+                                               "o su clave de instalación.")
+                                    .arg(deQue));
+    return cifrada;
+}
+
 bool EnviarEmailDll(const QString& remitente, const QString& destinatario, const QString& mensaje,
                     const QString& host, const QString& clave, const QString& usuario, qint32 puerto,
                     const QString& texto1, const QString& texto2) {

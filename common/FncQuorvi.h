@@ -135,6 +135,13 @@ qint16 MensajeConEtiquetas(const QString& mensaje, const QString& titulo, int ti
 // lacks the export.
 QString Encriptar(const QString& texto);
 QString DesEncriptar(const QString& texto);
+// A password to be stored: Encriptar's text, empty for an empty password.
+// Raises plataforma::Error, naming it by deQue ("del correo", "del
+// proveedor"), when it is longer than the cipher takes (161 Latin-1
+// characters), holds characters Latin-1 lacks, or cannot be enciphered (the
+// library or its installation key missing): a password is never stored in
+// the clear.
+QString CifrarClave(const QString& clave, const QString& deQue);
 
 // Hands one mail to libDllEmail.so; nothing happens when it is missing.
 // Raises ErrorBiblioteca when it lacks the export. The six short texts

@@ -35,10 +35,10 @@ struct TArticuloSeparado {
 // from the table's columns; the insert's parameters take the selected
 // columns of the same names. The tables named exactly "Caja" and "Formas"
 // are copied by CopiarTablaRegistros. The rows pass through the staging file
-// <tabla>.RAW in carpeta (the system's temporary folder when empty), which
-// is deleted afterwards, also after a failure; when one is there and cannot
-// be deleted, "No se pudo borrar el archivo" is shown as a warning and the
-// copy overwrites it. Each side works in a transaction of its own; the
+// <tabla>.RAW in carpeta (when empty, a folder of this copy's own under the
+// system's temporary folder, removed with it), which is deleted afterwards,
+// also after a failure; when one is there and cannot be deleted, "No se pudo
+// borrar el archivo" is shown as a warning and the copy overwrites it. Each side works in a transaction of its own; the
 // callers' transactions are left alone.
 void CopiarTablaRaw(fb::Database& origen, fb::Database& destino, const QString& tabla,
                     const QString& condicion = {}, const QString& select = {}, const QString& insert = {},
@@ -83,3 +83,18 @@ bool GrabarAbonoCuaderno(QChar modo, qint32 almacen, QChar tipo, const QString& 
 // GrabarAbonoCuaderno does; true when written.
 bool GrabarArticuloSeparado(qint32 almacen, const QString& cliente, QDateTime& fecha, const datos::TDataSet& linea,
                             qint32 caja, qint32 turno, qint32 usuario, fb::Transaction& tr);
+
+// ---- E-invoicing provider's connection parameters (FEL_PAR_CONEXION) ----------
+// Parameter -1 is the address of the provider's service; 3 its password,
+// stored enciphered (FncQuorvi.h Encriptar).
+inline constexpr qint16 kParametroDireccion = -1;
+inline constexpr qint16 kParametroClave = 3;
+
+// FPC_VALOR of the provider's parameter; empty when none. The password comes
+// back deciphered (empty when it does not decipher).
+QString LeerParametroConexion(qint32 proveedor, qint16 parametro, fb::Transaction& tr);
+// Writes (inserts or updates) the provider's parameter; the password goes in
+// enciphered (CifrarClave: raises plataforma::Error when it cannot be, and
+// nothing is written). Every screen that keeps connection data writes
+// through it.
+void GrabarParametroConexion(qint32 proveedor, qint16 parametro, const QString& valor, fb::Transaction& tr);

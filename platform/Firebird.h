@@ -170,6 +170,7 @@ public:
     void Rollback();
     void RollbackRetaining();
     bool InTransaction() const { return tra_ != nullptr; }
+    Modo ModoTransaccion() const { return modo_; }
 
     // Raises Error for a negative value; it applies from the next start.
     void SetEsperaBloqueo(int segundos);
@@ -392,6 +393,16 @@ QString VersionServidor(const QString& servidor, const QString& usuario, const Q
 // the engine takes no parameter (a generator's or a table's name): a letter,
 // then ASCII letters, digits, '_' or '$', at most 63 characters.
 bool EsIdentificador(const QString& s);
+
+// A table, key or column name read from configuration rows, ready to be put
+// into a statement of db where the engine takes no parameter: accepted only
+// when it is a plain name (an ASCII letter, then ASCII letters, digits or
+// '_', at most 63 characters; callers put the year in for "%d" first), and
+// then quoted, upper-cased, as the engine would fold it. Dialect 1 has no
+// quoted names ("..." is a literal there): its name goes in bare, upper-case,
+// which the check already makes safe. Anything else raises plataforma::Error
+// with the name in its message, before any statement is prepared.
+QString NombreConfigurado(const Database& db, const QString& nombre);
 
 // Rewrites :NAME parameters to ? outside literals and comments; the names in
 // order of appearance go to nombres. In EXECUTE BLOCK only the header before

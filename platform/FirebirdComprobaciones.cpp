@@ -2,8 +2,6 @@
 
 #include <ibase.h>
 
-#include <QStringList>
-
 #include <cerrno>
 
 namespace fb {
@@ -12,8 +10,8 @@ bool EsDuplicado(const Error& error) {
     return error.TieneCodigo(isc_no_dup) || error.TieneCodigo(isc_unique_key_violation);
 }
 
-bool EsConflictoBloqueo(const Error& error) {
-    return error.TieneCodigo(isc_lock_conflict) || error.TieneCodigo(isc_deadlock) ||
+bool EsBloqueo(const Error& error) {
+    return error.TieneCodigo(isc_deadlock) || error.TieneCodigo(isc_lock_conflict) ||
            error.TieneCodigo(isc_update_conflict);
 }
 
@@ -36,30 +34,21 @@ bool EsArchivoExistente(const Error& error, const Conexion& conexion) {
     }
 }
 
-namespace {
-
-// Whether the system table has a row for the names (in capitals), bound in
-// order to :N1, :N2.
-bool HayFila(Database& db, Transaction& tr, const QString& sql, const QStringList& nombres) {
-    Query q(db, tr, sql);
-    for (qsizetype i = 0; i < nombres.size(); ++i)
-        q.ParamByName(QStringLiteral("N%1").arg(i + 1)).SetString(nombres[i].toUpper());
+bool ExisteTabla(Database& db, Transaction& tr, const QString& nombre) {
+    Query q(db, tr, QStringLiteral("SELECT COUNT(*) AS FILAS FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = :NOMBRE"));
+    q.ParamByName(QStringLiteral("NOMBRE")).SetString(nombre.toUpper());
     q.ExecQuery();
     return q.FieldByName(QStringLiteral("FILAS")).AsInteger() > 0;
 }
 
-}  // namespace
-
-bool ExisteTabla(Database& db, Transaction& tr, const QString& nombre) {
-    return HayFila(db, tr, QStringLiteral("SELECT COUNT(*) AS FILAS FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = :N1"),
-                   {nombre});
-}
-
 bool ExisteColumna(Database& db, Transaction& tr, const QString& tabla, const QString& columna) {
-    return HayFila(db, tr,
-                   QStringLiteral("SELECT COUNT(*) AS FILAS FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = :N1 AND "
-                                  "RDB$FIELD_NAME = :N2"),
-                   {tabla, columna});
+    Query q(db, tr,
+            QStringLiteral("SELECT COUNT(*) AS FILAS FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = :TABLA AND "
+                           "RDB$FIELD_NAME = :COLUMNA"));
+    q.ParamByName(QStringLiteral("TABLA")).SetString(tabla.toUpper());
+    q.ParamByName(QStringLiteral("COLUMNA")).SetString(columna.toUpper());
+    q.ExecQuery();
+    return q.FieldByName(QStringLiteral("FILAS")).AsInteger() > 0;
 }
 
 }  // namespace fb

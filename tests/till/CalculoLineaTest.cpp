@@ -336,15 +336,15 @@ TEST(MarcarItemsLinea, MarcaFacturadosYDevueltos) {
 
 // ---- On a started till ------------------------------------------------------------------
 
-class LineaEnCaja : public prueba::CajaIniciada {
+class LineaEnCaja : public prueba::CajaConLineas {
 protected:
     void SetUp() override {
-        CajaIniciada::SetUp();
+        CajaConLineas::SetUp();
         if (HasFatalFailure())
             return;
         // Kit 900/1: two units of product 101 at 1000 and one of 102 at 500;
         // classification 01 withholds 2.5 % at the source from a base of 27000.
-        Estacion(
+        EnEstacion(
             {"INSERT INTO IMPUESTOS (IMP_CODIGO, IMP_DESCRIPCION, IMP_TIPOIMP, IMP_CLASE, IMP_TARIFA, IMP_BASE) "
              "VALUES (71, 'RETEFUENTE COMPRAS', 1, 1, 2.5, 27000)",
              "INSERT INTO CLASIFICACION (CODIGO, DESCRIPCION, NIVEL, RETEFUENTE) VALUES ('01', 'VARIOS', 1, 71)",

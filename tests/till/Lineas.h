@@ -1,19 +1,18 @@
 #pragma once
 // The sale's line sets of the engine's tests, made as the capture screen
-// makes them, and a started till data module on a copy of the shared till
-// install for the routines that read the station file.
+// makes them, and the started till (CajaPrueba.h) for the routines that
+// read the station file.
 #include "till/ConjuntosVenta.h"
 #include "till/UntPsEstDMPrincipal.h"
 #include "till/UntPsEstFunciones.h"
 
-#include "tests/support/BasesCompartidas.h"
-#include "tests/support/TestSupport.h"
+#include "tests/till/CajaPrueba.h"
 
 #include <gtest/gtest.h>
 
 #include <QVariantMap>
 
-#include <memory>
+#include <initializer_list>
 
 namespace prueba {
 
@@ -73,36 +72,25 @@ struct Lineas {
     }
 };
 
-// A till started on a copy of the shared install: DMPrincipal with today's
-// station file, its message boxes answered and kept.
-class CajaIniciada : public PruebaConMensajes {
+// The started till of CajaPrueba.h with the store's rounding codes at 1 (no
+// rounding) and several statements run at once.
+class CajaConLineas : public CajaIniciada {
 protected:
     void SetUp() override {
-        PruebaConMensajes::SetUp();
-        CopiarInstalacion(carpeta_);
-        dm_ = std::make_unique<TDMPrincipal>();
-        ASSERT_TRUE(dm_->Iniciado()) << mensajes_.join(u'\n').toStdString();
+        CajaIniciada::SetUp();
         DatosRedondeo = TRedondeo{};
     }
     void TearDown() override {
-        dm_.reset();
         DatosRedondeo = TRedondeo{};
-        PruebaConMensajes::TearDown();
+        CajaIniciada::TearDown();
     }
-
-    // Runs statements on the station file and commits them.
-    void Estacion(std::initializer_list<const char*> sentencias) { Ejecutar(dm_->IBDtbEstacion, sentencias); }
-    void Tienda(std::initializer_list<const char*> sentencias) { Ejecutar(dm_->IBDtbAdmin, sentencias); }
-
-    std::unique_ptr<TDMPrincipal> dm_;
-
-private:
-    static void Ejecutar(fb::Database& db, std::initializer_list<const char*> sentencias) {
-        fb::Transaction tr(db);
-        tr.StartTransaction();
+    void EnEstacion(std::initializer_list<const char*> sentencias) {
         for (const char* s : sentencias)
-            db.ExecuteImmediate(tr, QString::fromUtf8(s));
-        tr.Commit();
+            Estacion(QString::fromUtf8(s));
+    }
+    void EnTienda(std::initializer_list<const char*> sentencias) {
+        for (const char* s : sentencias)
+            Tienda(QString::fromUtf8(s));
     }
 };
 

@@ -15,14 +15,14 @@ using prueba::Lineas;
 
 // ---- Promotions --------------------------------------------------------------------
 
-class Promocion : public prueba::CajaIniciada {
+class Promocion : public prueba::CajaConLineas {
 protected:
     void SetUp() override {
-        CajaIniciada::SetUp();
+        CajaConLineas::SetUp();
         if (HasFatalFailure())
             return;
         // December 2026; Mondays, Wednesdays and Fridays from 08:00 to 12:00.
-        Estacion({
+        EnEstacion({
             "INSERT INTO PROMOCION (CODIGO, DESCRIPCION, TIPO, VALOR, DIA_SEMANA, FECHA_INICIAL, FECHA_FINAL, "
             "APLICA_CLIENTES, APLICAR_PRODUCTOS, APLICAR_SERVICIOS, HORA_INICIAL, HORA_FINAL) VALUES (1, 'VALOR', "
             "'V', 500, '0;2;4', '2026-12-01', '2026-12-31', 'N', 'N', 'N', '2026-12-01 08:00:00', "
@@ -172,8 +172,8 @@ TEST_F(Promocion, UnaPromocionDeClientesFrecuentesSoloLosAlcanza) {
 }
 
 TEST_F(Promocion, ElDescuentoPorLoteEsElDelRangoDeLaCantidad) {
-    Estacion({"INSERT INTO DESCUENTO_LOTE VALUES (101, 1, 1, 10, 5)",
-              "INSERT INTO DESCUENTO_LOTE VALUES (101, 1, 11, 100, 10)"});
+    EnEstacion({"INSERT INTO DESCUENTO_LOTE VALUES (101, 1, 1, 10, 5)",
+                "INSERT INTO DESCUENTO_LOTE VALUES (101, 1, 11, 100, 10)"});
     EXPECT_EQ(PorcentajeDescuentoLote(101, 1, 10), 5);
     EXPECT_EQ(PorcentajeDescuentoLote(101, 1, 50), 10);
     EXPECT_EQ(PorcentajeDescuentoLote(101, 1, 10.5), 0);
@@ -212,16 +212,16 @@ TEST(CalcularVoviriLinea, SinClienteFrecuenteOSiRedimeNoHayPuntos) {
     EXPECT_TRUE(d.FieldByName(QStringLiteral("VOVIRI")).IsNull());
 }
 
-class Puntos : public prueba::CajaIniciada {
+class Puntos : public prueba::CajaConLineas {
 protected:
     void SetUp() override {
-        CajaIniciada::SetUp();
+        CajaConLineas::SetUp();
         if (HasFatalFailure())
             return;
-        Tienda({"INSERT INTO MOVIMIENTO_VOVIRI VALUES (1, 'C1', '2026-12-31', 30, 5)",
-                "INSERT INTO MOVIMIENTO_VOVIRI VALUES (1, 'C1', '2026-01-31', 100, 0)",
-                "INSERT INTO MOVIMIENTO_VOVIRI VALUES (1, 'C2', '2026-12-31', 7, 0)"});
-        Estacion({"INSERT INTO MOVIMIENTO_VOVIRI VALUES (1, 'C1', '2026-12-30', 4, 0)"});
+        EnTienda({"INSERT INTO MOVIMIENTO_VOVIRI VALUES (1, 'C1', '2026-12-31', 30, 5)",
+                  "INSERT INTO MOVIMIENTO_VOVIRI VALUES (1, 'C1', '2026-01-31', 100, 0)",
+                  "INSERT INTO MOVIMIENTO_VOVIRI VALUES (1, 'C2', '2026-12-31', 7, 0)"});
+        EnEstacion({"INSERT INTO MOVIMIENTO_VOVIRI VALUES (1, 'C1', '2026-12-30', 4, 0)"});
     }
     const QDateTime hoy{QDate(2026, 12, 16), QTime(0, 0)};
 };
@@ -234,9 +234,9 @@ TEST_F(Puntos, SinMarcaDeEnvioUnaCajaEnRedCuentaLosDeLaTienda) {
 }
 
 TEST_F(Puntos, ConMarcaDeEnvioSumaLosNoEnviadosDeLaEstacion) {
-    Estacion({"ALTER TABLE MOVIMIENTO_VOVIRI ADD SINCRONIZADO CHAR(1) DEFAULT 'N'"});
-    Estacion({"UPDATE MOVIMIENTO_VOVIRI SET SINCRONIZADO = 'N'",
-              "INSERT INTO MOVIMIENTO_VOVIRI VALUES (1, 'C1', '2026-12-29', 50, 0, 'S')"});
+    EnEstacion({"ALTER TABLE MOVIMIENTO_VOVIRI ADD SINCRONIZADO CHAR(1) DEFAULT 'N'"});
+    EnEstacion({"UPDATE MOVIMIENTO_VOVIRI SET SINCRONIZADO = 'N'",
+                "INSERT INTO MOVIMIENTO_VOVIRI VALUES (1, 'C1', '2026-12-29', 50, 0, 'S')"});
     EXPECT_EQ(VoviriCliente(QStringLiteral("C1"), hoy), 29);
 }
 
@@ -282,7 +282,7 @@ TEST(IncrementarDigito, SumaUnoConAcarreo) {
     }
 }
 
-class Fundacion : public prueba::CajaIniciada {};
+class Fundacion : public prueba::CajaConLineas {};
 
 // A station file without FUNDACION made the tender's foundation look-up fail.
 TEST_F(Fundacion, SinTablaDeFundacionesQuedaVaciaYSinDonacion) {
@@ -295,17 +295,17 @@ TEST_F(Fundacion, SinTablaDeFundacionesQuedaVaciaYSinDonacion) {
 }
 
 TEST_F(Fundacion, LaPrimeraActivaConSuDonacion) {
-    Estacion(
+    EnEstacion(
         {"CREATE TABLE FUNDACION (CODIGO INTEGER NOT NULL PRIMARY KEY, DESCRIPCION VARCHAR(60), "
          "ESTADO CHAR(1) DEFAULT 'S', METODO_DONACION VARCHAR(15) DEFAULT 'Ninguno')"});
-    Estacion({"INSERT INTO FUNDACION VALUES (1, 'INACTIVA', 'I', 'Millar')"});
+    EnEstacion({"INSERT INTO FUNDACION VALUES (1, 'INACTIVA', 'I', 'Millar')"});
     TFundacion f{5, QStringLiteral("X"), 9};
     CargarFundacion(f, 12345.60);
     EXPECT_EQ(f.Codigo, 0);
     EXPECT_EQ(f.Donacion, 0);
 
-    Estacion({"INSERT INTO FUNDACION VALUES (2, 'FUNDACION NIÑOS', 'A', 'Centena')",
-              "INSERT INTO FUNDACION VALUES (3, 'OTRA', 'A', 'Millar')"});
+    EnEstacion({"INSERT INTO FUNDACION VALUES (2, 'FUNDACION NIÑOS', 'A', 'Centena')",
+                "INSERT INTO FUNDACION VALUES (3, 'OTRA', 'A', 'Millar')"});
     CargarFundacion(f, 12345.60);
     EXPECT_EQ(f.Codigo, 2);
     EXPECT_EQ(f.Descripcion, QStringLiteral("FUNDACION NIÑOS"));
