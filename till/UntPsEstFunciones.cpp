@@ -2,8 +2,10 @@
 
 #include "common/FncQuorvi.h"
 #include "common/Formatos.h"
+#include "platform/FirebirdComprobaciones.h"
 #include "platform/Reloj.h"
 #include "platform/Rutas.h"
+#include "till/Promociones.h"
 #include "till/TablasTransferencia.h"
 #include "till/TransaccionesCaja.h"
 #include "till/UntPsEstDMPrincipal.h"
@@ -215,6 +217,24 @@ void CargarRedondeo(TRedondeo& d) {
     d.RedondeoRetefuente = qint16(Entero(q, "REDONDEO_RETEFUENTE"));
     d.RedondeoDtos = qint16(Entero(q, "REDONDEO_DTOS"));
     d.RedondeoCree = qint16(Entero(q, "REDONDEO_CREE"));
+}
+
+void CargarFundacion(TFundacion& d, double monto) {
+    d = TFundacion{};
+    TParTransaccion par(DMPrincipal->IBTranEstacion);
+    // The station files copy the store's catalogs but not FUNDACION: a till
+    // whose file lacks the table has no foundation to offer.
+    if (!fb::ExisteTabla(DMPrincipal->IBDtbEstacion, DMPrincipal->IBTranEstacion, QStringLiteral("FUNDACION")))
+        return;
+    fb::Query& q = DMPrincipal->IBSql;
+    auto cerrar = qScopeGuard([&q] { q.Close(); });
+    q.SetSQL(QStringLiteral(" Select Codigo,Descripcion,Metodo_Donacion from Fundacion Where Estado = 'A'"));
+    q.ExecQuery();
+    if (q.Eof())
+        return;
+    d.Codigo = Entero(q, "CODIGO");
+    d.Descripcion = Texto(q, "DESCRIPCION");
+    d.Donacion = CalcularDonacion(Texto(q, "METODO_DONACION"), monto);
 }
 
 // ---- The till's message box ---------------------------------------------------

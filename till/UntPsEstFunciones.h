@@ -121,6 +121,14 @@ struct TRedondeo {
     qint16 RedondeoCree = 1;        // E, CREE self-withholding
 };
 
+// The foundation that receives the donations of the sales, with the
+// donation suggested for one sale (CalcularDonacion, Promociones.h).
+struct TFundacion {
+    qint32 Codigo = 0;
+    QString Descripcion;
+    double Donacion = 0;
+};
+
 // What the sale-capture screen loaded when it was created (and the cashier
 // again when the cashier changes); every till screen reads them.
 extern TCaja DatosCaja;
@@ -132,6 +140,10 @@ extern TRedondeo DatosRedondeo;
 void CargarCaja(qint32 caja, TCaja& datos);
 void CargarCajero(qint32 usuario, TCajero& datos);
 void CargarRedondeo(TRedondeo& datos);
+// The first active FUNDACION row (ESTADO 'A') and the donation its
+// METODO_DONACION suggests for the sale amount; empty with donation 0 when
+// none is active or the station file has no foundations.
+void CargarFundacion(TFundacion& datos, double monto);
 
 // ---- The till's message box ---------------------------------------------------
 
