@@ -121,6 +121,11 @@ void Llenar(Construccion& c, NodoXml& hijo) {
             e.QuitarPrimeraLineaImpuestos();
         }
     }
+    // A text line's element moves the cursor to the next line without the
+    // line rules: the next item would take an invalid line, or the number of
+    // the item before it.
+    if (nombre == u"DOB" && !lineas.Eof())
+        SiguienteLineaValida(lineas, e);
 }
 
 void Construir(Construccion& c, DocumentoXml& xml) {

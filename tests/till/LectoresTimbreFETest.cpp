@@ -1,0 +1,1 @@
+#include "tests/till/PruebaFE.h"
