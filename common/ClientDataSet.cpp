@@ -505,18 +505,7 @@ void TClientDataSet::CompilarOrden() {
 }
 
 void TClientDataSet::CompilarFiltro() {
-    const bool sinMayusculas = FilterOptions() & foCaseInsensitive;
-    auto resolver = [this](const QString& n) -> std::optional<detalle::InfoCampo> {
-        TField* f = FindField(n);
-        if (!f)
-            return std::nullopt;
-        if (f->Calculated())
-            throw ErrorDatos(ErrorDatos::Tipo::ExpresionNoValida,
-                             QStringLiteral("El filtro no puede usar el campo calculado %1.").arg(f->FieldName()));
-        return detalle::InfoCampo{f->Index(), f->DataType()};
-    };
-    filtro_ = std::make_unique<detalle::Expresion>(
-        detalle::Expresion::Compilar(TextoFiltro(), resolver, false, sinMayusculas));
+    filtro_ = std::make_unique<detalle::Expresion>(detalle::CompilarFiltro(*this, TextoFiltro()));
 }
 
 bool TClientDataSet::Menor(const RegistroCds* a, const RegistroCds* b) const {
@@ -972,8 +961,6 @@ void TClientDataSet::CopiarRegistros(const TDataSet& origen) {
     Cargar(std::move(filas));
 }
 
-namespace {
-
 TFieldType TipoDeColumna(const fb::DescripcionCampo& c, int& tamano) {
     tamano = 0;
     const bool escalado = c.escala < 0;
@@ -996,8 +983,6 @@ TFieldType TipoDeColumna(const fb::DescripcionCampo& c, int& tamano) {
     default: return ftMemo;
     }
 }
-
-}  // namespace
 
 void TClientDataSet::CargarConsulta(fb::Query& consulta) {
     const std::vector<fb::DescripcionCampo> columnas = consulta.Columnas();

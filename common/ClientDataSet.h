@@ -74,6 +74,7 @@
 
 namespace fb {
 class Query;
+struct DescripcionCampo;
 }
 
 namespace datos {
@@ -98,6 +99,10 @@ struct TIndexDef {
 };
 
 class TClientDataSet;
+
+// The field type that holds a column the engine describes (the mapping of
+// CargarConsulta below; tamano gets the size of a text).
+TFieldType TipoDeColumna(const fb::DescripcionCampo& columna, int& tamano);
 
 // A maintained aggregate of a client data set.
 class TAggregate {

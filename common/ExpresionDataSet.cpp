@@ -1009,4 +1009,17 @@ Valor Acumulador::Resultado() const {
     return Valor::DeReal(double(total));
 }
 
+Expresion CompilarFiltro(const TDataSet& ds, const QString& texto) {
+    auto resolver = [&ds](const QString& n) -> std::optional<InfoCampo> {
+        const TField* f = ds.FindField(n);
+        if (!f)
+            return std::nullopt;
+        if (f->Calculated())
+            throw ErrorDatos(ErrorDatos::Tipo::ExpresionNoValida,
+                             QStringLiteral("El filtro no puede usar el campo calculado %1.").arg(f->FieldName()));
+        return InfoCampo{f->Index(), f->DataType()};
+    };
+    return Expresion::Compilar(texto, resolver, false, ds.FilterOptions() & foCaseInsensitive);
+}
+
 }  // namespace datos::detalle

@@ -2,7 +2,8 @@
 // The expressions of filters and aggregates of the data sets: parsed once
 // into a tree whose field names are already resolved to positions, then
 // evaluated over rows (vectors of stored values) without further look-ups.
-// Used by TClientDataSet; not part of the data sets' public interface.
+// Used by the data sets (TClientDataSet, the database-bound table); not part
+// of their public interface.
 #include "common/DataSet.h"
 
 #include <QDateTime>
@@ -95,6 +96,10 @@ private:
     std::vector<Agregado> agregados_;
     bool sinMayusculas_ = false;
 };
+
+// The filter text of a data set compiled over its data fields, with its
+// case option. Raises ExpresionNoValida (a calculated field among them too).
+Expresion CompilarFiltro(const TDataSet& ds, const QString& texto);
 
 // Sum of values in exact fixed point (integers as they are, Moneda in
 // ten-thousandths, doubles rounded to 1e-9), so that removing a row's value

@@ -1,6 +1,8 @@
 #include "common/UtilidadesBaseDatos.h"
 
 #include "common/FncQuorvi.h"
+#include "platform/FirebirdComprobaciones.h"
+#include "platform/ParTransaccion.h"
 #include "platform/Reloj.h"
 
 #include <QDataStream>
@@ -8,7 +10,10 @@
 #include <QFile>
 #include <QScopeGuard>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <QTime>
+
+#include <optional>
 
 namespace {
 
@@ -78,32 +83,6 @@ QString Insercion(const QString& tabla, const QStringList& columnas, const QStri
            QStringLiteral(" VALUES (") + parametros.join(u',') + u')';
 }
 
-// A transaction the routine starts only when its caller has not.
-class Propia {
-public:
-    explicit Propia(fb::Transaction& tr) : tr_(tr), iniciada_(!tr.InTransaction()) {
-        if (iniciada_)
-            tr_.StartTransaction();
-    }
-    ~Propia() {
-        if (iniciada_ && tr_.InTransaction())
-            tr_.Rollback();
-    }
-    Propia(const Propia&) = delete;
-    Propia& operator=(const Propia&) = delete;
-    // What the writing routines do at their end.
-    void Confirmar() {
-        if (iniciada_)
-            tr_.Commit();
-        else
-            tr_.CommitRetaining();
-    }
-
-private:
-    fb::Transaction& tr_;
-    bool iniciada_;
-};
-
 // A field of the payment lines or the capture line, found by name; null
 // when the set does not have it.
 QVariant Valor(const datos::TDataSet& ds, const QString& campo) {
@@ -136,6 +115,8 @@ void CopiarTablaRaw(fb::Database& origen, fb::Database& destino, const QString& 
     }
     fb::Transaction trOrigen(origen, fb::Transaction::Modo::SoloLectura);
     fb::Transaction trDestino(destino);
+    trOrigen.StartTransaction();
+    trDestino.StartTransaction();
     fb::Query consulta(origen, trOrigen);
     fb::Query sentencia(destino, trDestino);
     const bool dados = !select.isEmpty() && !insert.isEmpty();
@@ -144,10 +125,18 @@ void CopiarTablaRaw(fb::Database& origen, fb::Database& destino, const QString& 
                                 (condicion.isEmpty() ? QString() : QStringLiteral(" WHERE ") + condicion));
     const QStringList columnas = NombresColumnas(consulta);
     sentencia.SetSQL(dados ? insert : Insercion(tabla, columnas, QString()));
-    trOrigen.StartTransaction();
-    trDestino.StartTransaction();
 
-    const QString archivo = QDir(carpeta.isEmpty() ? QDir::tempPath() : carpeta).filePath(tabla + QStringLiteral(".RAW"));
+    // Without a folder of the caller's, one of this copy's own: two programs
+    // copying the same table at once never share a staging file.
+    std::optional<QTemporaryDir> temporal;
+    if (carpeta.isEmpty()) {
+        temporal.emplace(QDir::tempPath() + QStringLiteral("/quorvi-copia-XXXXXX"));
+        if (!temporal->isValid())
+            throw plataforma::Error(QStringLiteral("No se pudo crear la carpeta temporal de la copia: %1")
+                                        .arg(temporal->errorString()));
+    }
+    const QString archivo =
+        QDir(temporal ? temporal->path() : carpeta).filePath(tabla + QStringLiteral(".RAW"));
     if (QFile::exists(archivo)) {
         QFile::remove(archivo);
         if (QFile::exists(archivo))
@@ -274,7 +263,7 @@ void CopiarTablaRegistros(fb::Database& origen, fb::Database& destino, const QSt
 
 TSaldoCuaderno SaldoCuaderno(qint32 almacen, QChar tipo, const QString& tercero, const QDate& desde,
                              const QDate& hasta, const QDate& corte, QChar modo, fb::Transaction& tr) {
-    Propia propia(tr);
+    TParTransaccion propia(tr);
     const bool cliente = tipo == u'C';
     fb::Query q(tr.DB(), tr,
                 (cliente ? QStringLiteral(" SELECT SALDOS_EN_MORA,SALDOS_PENDIENTES,DIAS_EN_MORA ")
@@ -304,7 +293,7 @@ bool GrabarAbonoCuaderno(QChar modo, qint32 almacen, QChar tipo, const QString& 
                          qint32 usuario, const QDateTime& fecha, Moneda credito, QString& documento,
                          datos::TDataSet* pagos, const TArticuloSeparado& articulo, bool separado,
                          fb::Transaction& tr) {
-    Propia propia(tr);
+    TParTransaccion propia(tr);
     fb::Database& db = tr.DB();
     const bool cliente = tipo == u'C';
 
@@ -410,16 +399,22 @@ bool GrabarAbonoCuaderno(QChar modo, qint32 almacen, QChar tipo, const QString& 
 
 bool GrabarArticuloSeparado(qint32 almacen, const QString& cliente, QDateTime& fecha, const datos::TDataSet& linea,
                             qint32 caja, qint32 turno, qint32 usuario, fb::Transaction& tr) {
-    Propia propia(tr);
+    TParTransaccion propia(tr);
     fecha = plataforma::Ahora();
+    // The release mark exists only in some stores' layout; a row without it
+    // is not released either.
+    const bool liberado = fb::ExisteColumna(tr.DB(), tr, QStringLiteral("ARTICULOS_SEPARADOS"), QStringLiteral("LIBERADO"));
     fb::Query q(tr.DB(), tr,
                 QStringLiteral("INSERT INTO ARTICULOS_SEPARADOS (almacen, cliente, codigo, subcodigo, fecha, caja, turno, "
                                "usuario, valor_unitario, cantidad, valor_total, tarifa_iva, tarifa_consumo, "
                                "tarifa_descuento, valor_iva, valor_consumo, valor_descuento, valor_base, "
-                               "valor_total_captura, Liberado) VALUES (:almacen, :cliente, :codigo, :subcodigo, :fecha, "
-                               ":caja, :turno, :usuario, :valor_unitario, :cantidad, :valor_total, :tarifa_iva, "
-                               ":tarifa_consumo, :tarifa_descuento, :valor_iva, :valor_consumo, :valor_descuento, "
-                               ":valor_base, :valor_total_captura, 'N')"));
+                               "valor_total_captura") +
+                    (liberado ? QStringLiteral(", Liberado") : QString()) +
+                    QStringLiteral(") VALUES (:almacen, :cliente, :codigo, :subcodigo, :fecha, "
+                                   ":caja, :turno, :usuario, :valor_unitario, :cantidad, :valor_total, :tarifa_iva, "
+                                   ":tarifa_consumo, :tarifa_descuento, :valor_iva, :valor_consumo, :valor_descuento, "
+                                   ":valor_base, :valor_total_captura") +
+                    (liberado ? QStringLiteral(", 'N')") : QStringLiteral(")")));
     const double cantidad = Real(linea, QStringLiteral("Cantidad"));
     const double bruto = Real(linea, QStringLiteral("Vr_Bruto"));
     q.ParamByName(QStringLiteral("almacen")).SetInteger(almacen);

@@ -35,10 +35,10 @@ struct TArticuloSeparado {
 // from the table's columns; the insert's parameters take the selected
 // columns of the same names. The tables named exactly "Caja" and "Formas"
 // are copied by CopiarTablaRegistros. The rows pass through the staging file
-// <tabla>.RAW in carpeta (the system's temporary folder when empty), which
-// is deleted afterwards, also after a failure; when one is there and cannot
-// be deleted, "No se pudo borrar el archivo" is shown as a warning and the
-// copy overwrites it. Each side works in a transaction of its own; the
+// <tabla>.RAW in carpeta (when empty, a folder of this copy's own under the
+// system's temporary folder, removed with it), which is deleted afterwards,
+// also after a failure; when one is there and cannot be deleted, "No se pudo
+// borrar el archivo" is shown as a warning and the copy overwrites it. Each side works in a transaction of its own; the
 // callers' transactions are left alone.
 void CopiarTablaRaw(fb::Database& origen, fb::Database& destino, const QString& tabla,
                     const QString& condicion = {}, const QString& select = {}, const QString& insert = {},

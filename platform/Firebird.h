@@ -170,6 +170,7 @@ public:
     void Rollback();
     void RollbackRetaining();
     bool InTransaction() const { return tra_ != nullptr; }
+    Modo ModoTransaccion() const { return modo_; }
 
     // Raises Error for a negative value; it applies from the next start.
     void SetEsperaBloqueo(int segundos);

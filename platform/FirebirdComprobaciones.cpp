@@ -10,8 +10,8 @@ bool EsDuplicado(const Error& error) {
     return error.TieneCodigo(isc_no_dup) || error.TieneCodigo(isc_unique_key_violation);
 }
 
-bool EsConflictoBloqueo(const Error& error) {
-    return error.TieneCodigo(isc_lock_conflict) || error.TieneCodigo(isc_deadlock) ||
+bool EsBloqueo(const Error& error) {
+    return error.TieneCodigo(isc_deadlock) || error.TieneCodigo(isc_lock_conflict) ||
            error.TieneCodigo(isc_update_conflict);
 }
 
@@ -37,6 +37,16 @@ bool EsArchivoExistente(const Error& error, const Conexion& conexion) {
 bool ExisteTabla(Database& db, Transaction& tr, const QString& nombre) {
     Query q(db, tr, QStringLiteral("SELECT COUNT(*) AS FILAS FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = :NOMBRE"));
     q.ParamByName(QStringLiteral("NOMBRE")).SetString(nombre.toUpper());
+    q.ExecQuery();
+    return q.FieldByName(QStringLiteral("FILAS")).AsInteger() > 0;
+}
+
+bool ExisteColumna(Database& db, Transaction& tr, const QString& tabla, const QString& columna) {
+    Query q(db, tr,
+            QStringLiteral("SELECT COUNT(*) AS FILAS FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = :TABLA AND "
+                           "RDB$FIELD_NAME = :COLUMNA"));
+    q.ParamByName(QStringLiteral("TABLA")).SetString(tabla.toUpper());
+    q.ParamByName(QStringLiteral("COLUMNA")).SetString(columna.toUpper());
     q.ExecQuery();
     return q.FieldByName(QStringLiteral("FILAS")).AsInteger() > 0;
 }

@@ -13,10 +13,10 @@ namespace fb {
 // block, a procedure or a script.
 bool EsDuplicado(const Error& error);
 
-// Another transaction holds the row or the key the statement needed, and
-// this one does not wait (or waited in vain): isc_lock_conflict, isc_deadlock
-// or isc_update_conflict.
-bool EsConflictoBloqueo(const Error& error);
+// The statement met a row that another transaction changed and has not
+// committed (isc_deadlock, isc_lock_conflict, isc_update_conflict): it
+// failed at once without waiting, or after its lock time-out.
+bool EsBloqueo(const Error& error);
 
 // The server refused the user name or the password (isc_login).
 bool EsAccesoRechazado(const Error& error);
@@ -29,5 +29,7 @@ bool EsArchivoExistente(const Error& error, const Conexion& conexion);
 
 // True when the database has a table or view of that name (any case).
 bool ExisteTabla(Database& db, Transaction& tr, const QString& nombre);
+// True when the table or view has a column of that name (any case).
+bool ExisteColumna(Database& db, Transaction& tr, const QString& tabla, const QString& columna);
 
 }  // namespace fb

@@ -1,6 +1,7 @@
 #include "till/ClientesCaja.h"
 
 #include "common/FncQuorvi.h"
+#include "platform/FirebirdComprobaciones.h"
 #include "till/TransaccionesCaja.h"
 #include "till/UntPsEstDMPrincipal.h"
 #include "till/UntPsEstFunciones.h"
@@ -99,8 +100,13 @@ TSaldoCuaderno SaldoClienteEstacion(const QString& cliente) {
     TParTransaccion estacion(DMPrincipal->IBTranEstacion);
     fb::Query& q = DMPrincipal->IBSql;
     auto cerrar = qScopeGuard([&q] { q.Close(); });
-    q.SetSQL(QStringLiteral("SELECT SALDO_PENDIENTE,SALDO_EN_MORA,DIAS_EN_MORA  FROM CLIENTE WHERE IDENTIFICACION = "
-                            ":IDENT"));
+    // CLIENTE keeps no days overdue of its own (the notebook's procedure
+    // counts them): without the column they are 0 rather than an error.
+    const bool conDias = fb::ExisteColumna(DMPrincipal->IBDtbEstacion, DMPrincipal->IBTranEstacion,
+                                           QStringLiteral("CLIENTE"), QStringLiteral("DIAS_EN_MORA"));
+    q.SetSQL(QStringLiteral("SELECT SALDO_PENDIENTE,SALDO_EN_MORA,") +
+             (conDias ? QStringLiteral("DIAS_EN_MORA") : QStringLiteral("0 DIAS_EN_MORA")) +
+             QStringLiteral("  FROM CLIENTE WHERE IDENTIFICACION = :IDENT"));
     q.ParamByName(QStringLiteral("IDENT")).SetString(cliente);
     q.ExecQuery();
     if (!q.Eof()) {

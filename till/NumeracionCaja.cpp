@@ -144,7 +144,7 @@ bool ReservarConsecutivo(const QString& numero, qint32 cajero, qint32 turno) {
     try {
         a.ExecQuery();
     } catch (const fb::Error& e) {
-        if (fb::EsDuplicado(e) || fb::EsConflictoBloqueo(e))
+        if (fb::EsDuplicado(e) || fb::EsBloqueo(e))
             return false;
         throw;
     }

@@ -13,6 +13,7 @@
 #include "tests/support/ArchivosPrueba.h"
 #include "tests/support/BasesCompartidas.h"
 #include "tests/support/EntornoQt.h"
+#include "tests/support/ServiciosPrueba.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -346,16 +347,10 @@ TEST_F(Inicio, ElVigilanteDeFechaCierraElProgramaCuandoCambiaElDia) {
 }
 
 TEST_F(Inicio, LosPuertosSerieNacenConSuConfiguracionYLaBasculaAcumulaLoRecibido) {
-    const QString a = carpeta_ + QStringLiteral("/ttyA");
-    const QString b = carpeta_ + QStringLiteral("/ttyB");
-    QProcess socat;
-    socat.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    socat.start(QStringLiteral("socat"),
-                {QStringLiteral("pty,raw,echo=0,link=") + a, QStringLiteral("pty,raw,echo=0,link=") + b});
-    const QDeadlineTimer plazo(5000);
-    while (!(QFileInfo::exists(a) && QFileInfo::exists(b)) && !plazo.hasExpired())
-        QThread::msleep(10);
-    ASSERT_TRUE(QFileInfo::exists(a) && QFileInfo::exists(b)) << "socat no creó el par";
+    prueba::ParSerie par(carpeta_);
+    ASSERT_TRUE(par.Listo()) << "socat no creó el par";
+    const QString& a = par.A();
+    const QString& b = par.B();
     Escribir(QStringLiteral("\\Software\\Quorvi\\Plataforma"), QStringLiteral("COM1"), a);
 
     TDMPrincipal& dm = Iniciar();
@@ -387,8 +382,6 @@ TEST_F(Inicio, LosPuertosSerieNacenConSuConfiguracionYLaBasculaAcumulaLoRecibido
     enviar("0012.50\r", QStringLiteral("0012.50\r"));
     enviar("0000.75\r", QStringLiteral("0000.75\r0012.50\r"));
     dm.CmPrtBascula.close();
-    socat.terminate();
-    socat.waitForFinished(3000);
 }
 
 TEST(ScptTablasFE, CreaLasTablasEnUnArchivoViejoYNoCambiaNadaEnUnoNuevo) {
