@@ -372,8 +372,9 @@ TEST_F(GeneradorXml, ImpuestosDeUnaLinea) {
                           .join(u'/');
         EXPECT_EQ(textos.join(u' '), QLatin1String(c.esperado));
         // The document counts only consumption and withholdings above 0.
-        if (c.linea.consumo[0] == '-')
+        if (c.linea.consumo[0] == '-') {
             EXPECT_EQ(ImpuestosDeLinea(*lineas, true).size(), 4u);
+        }
     }
 }
 
