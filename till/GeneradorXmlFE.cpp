@@ -1,5 +1,6 @@
 #include "till/GeneradorXmlFE.h"
 
+#include "common/ClientDataSet.h"
 #include "common/DataSet.h"
 #include "common/FncQuorvi.h"
 #include "common/Formatos.h"
@@ -217,6 +218,19 @@ int ExpandirFilas(NodoXml& padre, int indice, datos::TDataSet& filas, const char
 }
 
 }  // namespace
+
+void AgregarCamposLineasFE(datos::TClientDataSet& lineas) {
+    for (const char* c : {"CLASE", "CODIGO_CONCEPTO", "SUBCODIGO", "CONSECUTIVO", "EXENCION_IVA"})
+        lineas.AddField(QLatin1String(c), datos::ftInteger);
+    for (const char* c : {"TEXTO", "TIPO_CONSUMO"})
+        lineas.AddField(QLatin1String(c), datos::ftString, 80);
+    for (const char* c : {"TARIFA_IVA", "TARIFA_CONSUMO", "TARIFA_RETEIVA", "TARIFA_RETEICA", "TARIFA_RETEFUENTE"})
+        lineas.AddField(QLatin1String(c), datos::ftFloat);
+    for (const char* c : {"CANTIDAD", "VALOR_TOTAL", "VALOR_IVA", "VALOR_CONSUMO", "VALOR_DESCUENTO",
+                          "DTO_TRAN_ADICIONAL", "DTO_TOTAL_TRAN", "VALOR_RETEIVA", "VALOR_RETEICA",
+                          "VALOR_RETEFUENTE"})
+        lineas.AddField(QLatin1String(c), datos::ftCurrency);
+}
 
 qint16 MetodoPlantillaFactura(const QString& estandar) {
     return EsEstandarFactura(estandar) ? kMetodoFactura : kMetodoOtraFactura;

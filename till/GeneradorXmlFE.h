@@ -25,8 +25,18 @@
 #include <QtGlobal>
 
 namespace datos {
+class TClientDataSet;
 class TDataSet;
 }
+
+// Adds to an e-document lines set (CdsFATR) the fields the builder reads, in
+// this order: CLASE, CODIGO_CONCEPTO, SUBCODIGO, CONSECUTIVO, EXENCION_IVA
+// (integers), TEXTO, TIPO_CONSUMO (text 80), TARIFA_IVA, TARIFA_CONSUMO,
+// TARIFA_RETEIVA, TARIFA_RETEICA, TARIFA_RETEFUENTE (rates), CANTIDAD,
+// VALOR_TOTAL, VALOR_IVA, VALOR_CONSUMO, VALOR_DESCUENTO, DTO_TRAN_ADICIONAL,
+// DTO_TOTAL_TRAN, VALOR_RETEIVA, VALOR_RETEICA, VALOR_RETEFUENTE (Moneda).
+// The fields the provider's mapping names are the caller's to add.
+void AgregarCamposLineasFE(datos::TClientDataSet& lineas);
 
 // The template's tag attribute.
 inline const QString kEtiquetaQuorvi = QStringLiteral("QuorviTagType");

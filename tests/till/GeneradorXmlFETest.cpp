@@ -108,16 +108,7 @@ protected:
 
     static std::unique_ptr<TClientDataSet> LineasFE(std::initializer_list<Linea> lineas) {
         auto ds = std::make_unique<TClientDataSet>();
-        for (const char* c : {"CLASE", "CODIGO_CONCEPTO", "SUBCODIGO", "CONSECUTIVO", "EXENCION_IVA"})
-            ds->AddField(QLatin1String(c), datos::ftInteger);
-        for (const char* c : {"TEXTO", "TIPO_CONSUMO"})
-            ds->AddField(QLatin1String(c), datos::ftString, 80);
-        for (const char* c : {"TARIFA_IVA", "TARIFA_CONSUMO", "TARIFA_RETEIVA", "TARIFA_RETEICA", "TARIFA_RETEFUENTE"})
-            ds->AddField(QLatin1String(c), datos::ftFloat);
-        for (const char* c : {"CANTIDAD", "VALOR_TOTAL", "VALOR_IVA", "VALOR_CONSUMO", "VALOR_DESCUENTO",
-                              "DTO_TRAN_ADICIONAL", "DTO_TOTAL_TRAN", "VALOR_RETEIVA", "VALOR_RETEICA",
-                              "VALOR_RETEFUENTE"})
-            ds->AddField(QLatin1String(c), datos::ftCurrency);
+        AgregarCamposLineasFE(*ds);
         ds->CreateDataSet();
         int consecutivo = 0;
         for (const Linea& l : lineas) {
