@@ -169,11 +169,11 @@ protected:
     // Builds the invoice with the case's template, finishes it as the
     // stamping routine does, and gives the text sent.
     QByteArray Factura(const QString& caso, TClientDataSet& maestro, TClientDataSet& lineas,
-                       TClientDataSet* cuotas = nullptr) {
+                       TClientDataSet* cuotas = nullptr, TClientDataSet* descuentos = nullptr) {
         const QString estandar = maestro.FieldByName(QStringLiteral("TIPO_FACT_ELECT")).AsString();
         Plantilla(MetodoPlantillaFactura(estandar), Leer(Caso(caso, "plantilla.xml")));
         DocumentoXml xml;
-        GenerarXmlFactura(1, xml, maestro, lineas, cuotas, nullptr, 0, TExportInvoiceData{}, *trEstacion_,
+        GenerarXmlFactura(1, xml, maestro, lineas, cuotas, descuentos, 0, TExportInvoiceData{}, *trEstacion_,
                           *trComun_);
         auto caja = DatosCaja();
         FinalizarFactura(xml, maestro, *caja);
@@ -201,7 +201,7 @@ protected:
 
     // A product, a text line, a line that is not valid (no code) and a
     // product with consumption tax, in pesos, for a customer whose name
-    // needs Latin-1.
+    // needs Latin-1; three instalments and two discounts.
     std::unique_ptr<TClientDataSet> LineasMixtas() {
         return LineasFE({
             {1, 1001, 2, "CAMISA", "2", "100000", 19, "19000"},
@@ -216,7 +216,15 @@ protected:
                            {"VR_GRABADO", "129000"}});
         auto lineas = LineasMixtas();
         auto cuotas = CuotasFE({"52000", "52000", "52100"});
-        return Factura(QStringLiteral("lineas"), *maestro, *lineas, cuotas.get());
+        // A discount row of 0 gets no element of its own.
+        auto descuentos = std::make_unique<TClientDataSet>();
+        descuentos->AddField(QStringLiteral("NUMERO"), datos::ftInteger);
+        descuentos->AddField(QStringLiteral("IMPORTECD"), datos::ftCurrency);
+        descuentos->CreateDataSet();
+        descuentos->AppendRecord({1, M("500")});
+        descuentos->AppendRecord({2, M("300")});
+        descuentos->AppendRecord({3, M("0")});
+        return Factura(QStringLiteral("lineas"), *maestro, *lineas, cuotas.get(), descuentos.get());
     }
 };
 

@@ -79,3 +79,5 @@ INSERT INTO FEL_ORG_DATOS VALUES (1, 4, 'NOT', 'Nota', 'CdsNotes', 'iNote', '', 
 INSERT INTO FEL_ORG_DATOS VALUES (1, 4, 'CUO', 'Orden', 'CdsFees', 'NUMERO', '', 0);
 INSERT INTO FEL_ORG_DATOS VALUES (1, 4, 'CUO', 'Fin', 'CdsFees', 'NUMERO', '', 0);
 INSERT INTO FEL_ORG_DATOS VALUES (1, 4, 'DIS', 'Descripcion', 'CdsDiscrepancy', 'iDiscrepancyDesc', '', 0);
+INSERT INTO FEL_ORG_DATOS VALUES (1, 1, 'DSC', 'Importe', 'CdsDiscount', 'IMPORTECD', '003|##0.00', 1);
+INSERT INTO FEL_ORG_DATOS VALUES (1, 1, 'DSC', 'Orden', 'CdsDiscount', 'NUMERO', '', 0);
