@@ -115,38 +115,41 @@ QString FechaDatoAdicional(QString valor) {
     return QString::number(numero);
 }
 
-struct Mapeo {
-    QString fuente;
-    QString campo;
-    QString formato;
-    qint16 esMoneda = 0;
-};
+using Mapeo = TMapeoFE;
 
+// The row of (element, attribute) among the provider's rows of the method,
+// which are read on the first attribute of a build: a build walks thousands
+// of attributes over a few dozen rows.
 Mapeo LeerMapeo(const TDocumentoFE& d, const QString& elemento, const QString& atributo, qint16 metodo) {
-    fb::Query q(d.Comun.DB(), d.Comun,
-                QStringLiteral("SELECT FOD_DATASET, FOD_CAMPO, FOD_FORMATO, FOD_ES_MONEDA FROM FEL_ORG_DATOS "
-                               "WHERE FOD_COD_PROVEEDOR = :PROVEEDOR AND FOD_ATRIBUTO = :ATRIBUTO "
-                               "AND FOD_ETIQUETA = :ETIQUETA AND FOD_COD_METODO = :METODO"));
-    q.ParamByName(QStringLiteral("PROVEEDOR")).SetInteger(d.Proveedor);
-    q.ParamByName(QStringLiteral("ATRIBUTO")).SetString(atributo);
-    q.ParamByName(QStringLiteral("ETIQUETA")).SetString(elemento);
-    q.ParamByName(QStringLiteral("METODO")).SetInteger(metodo);
-    q.ExecQuery();
-    Mapeo m;
-    if (!q.Eof()) {
-        m.fuente = q.FieldAt(0).AsString();
-        m.campo = q.FieldAt(1).AsString();
-        m.formato = q.FieldAt(2).AsString();
-        m.esMoneda = qint16(q.FieldAt(3).AsInteger());
+    TMapeosFE& mapeos = d.Estado.Mapeos;
+    if (!mapeos.Leidos || mapeos.Proveedor != d.Proveedor || mapeos.Metodo != metodo) {
+        fb::Query q(d.Comun.DB(), d.Comun,
+                    QStringLiteral("SELECT FOD_ETIQUETA, FOD_ATRIBUTO, FOD_DATASET, FOD_CAMPO, FOD_FORMATO, "
+                                   "FOD_ES_MONEDA FROM FEL_ORG_DATOS "
+                                   "WHERE FOD_COD_PROVEEDOR = :PROVEEDOR AND FOD_COD_METODO = :METODO"));
+        q.ParamByName(QStringLiteral("PROVEEDOR")).SetInteger(d.Proveedor);
+        q.ParamByName(QStringLiteral("METODO")).SetInteger(metodo);
+        mapeos.Filas.clear();
+        for (q.ExecQuery(); !q.Eof(); q.Next()) {
+            Mapeo m;
+            m.Fuente = q.FieldAt(2).AsString();
+            m.Campo = q.FieldAt(3).AsString();
+            m.Formato = q.FieldAt(4).AsString();
+            m.EsMoneda = qint16(q.FieldAt(5).AsInteger());
+            mapeos.Filas.insert(TMapeosFE::Clave(q.FieldAt(0).AsString(), q.FieldAt(1).AsString()), m);
+        }
+        mapeos.Leidos = true;
+        mapeos.Proveedor = d.Proveedor;
+        mapeos.Metodo = metodo;
     }
-    return m;
+    return mapeos.Filas.value(TMapeosFE::Clave(elemento, atributo));
 }
 
 QString ValorMaestro(TDocumentoFE& d, const Mapeo& m, const QString& atributo) {
     datos::TDataSet& maestro = d.Maestro;
     const double tasa = maestro.FieldByName(QStringLiteral("TASA_CAMBIO")).AsFloat();
-    QString valor = m.campo.contains(u';') ? SumarCampos(maestro, m.campo) : TextoCampo(maestro, m.campo);
-    valor = ConvertirMoneda(valor, m.esMoneda, tasa);
+    QString valor = m.Campo.contains(u';') ? SumarCampos(maestro, m.Campo) : TextoCampo(maestro, m.Campo);
+    valor = ConvertirMoneda(valor, m.EsMoneda, tasa);
     auto prefijo = [&] {
         return ObtenerPrefijoDocumento(TextoCampo(maestro, QStringLiteral("PREFIJO")), d.Estacion,
                                        qint16(maestro.FieldByName(QStringLiteral("MODULO")).AsInteger()),
@@ -175,18 +178,18 @@ QString ValorLinea(TDocumentoFE& d, const Mapeo& m, const QString& atributo, int
     const qint32 clase = ClaseLinea(lineas);
     QString valor;
     if (clase == kLineaProducto || clase == kLineaServicio) {
-        const qsizetype y = m.campo.indexOf(u'&');
-        if (m.campo.contains(u';'))
-            valor = ConvertirMoneda(SumarCampos(lineas, m.campo), m.esMoneda, tasa);
-        else if (m.campo == u"Consecutivo")
+        const qsizetype y = m.Campo.indexOf(u'&');
+        if (m.Campo.contains(u';'))
+            valor = ConvertirMoneda(SumarCampos(lineas, m.Campo), m.EsMoneda, tasa);
+        else if (m.Campo == u"Consecutivo")
             valor = QString::number(e.ContadorLineas);
         else if (y >= 0)
-            valor = TextoCampo(lineas, m.campo.left(y)) + u'&' + TextoCampo(lineas, m.campo.mid(y + 1, 200));
-        else if (m.campo == u"REFERENCIA" && clase == kLineaServicio)
+            valor = TextoCampo(lineas, m.Campo.left(y)) + u'&' + TextoCampo(lineas, m.Campo.mid(y + 1, 200));
+        else if (m.Campo == u"REFERENCIA" && clase == kLineaServicio)
             valor =
                 CodigoProductoServicio(lineas.FieldByName(QStringLiteral("CODIGO_CONCEPTO")).AsInteger(), d.Estacion);
         else
-            valor = ConvertirMoneda(TextoCampo(lineas, m.campo), m.esMoneda, tasa);
+            valor = ConvertirMoneda(TextoCampo(lineas, m.Campo), m.EsMoneda, tasa);
     } else if (EsLineaTexto(clase)) {
         if (atributo == u"Comentarios")
             valor = TextoCampo(lineas, QStringLiteral("TEXTO"));
@@ -563,52 +566,52 @@ QString ValorAtributo(TDocumentoFE& d, const QString& elemento, const QString& a
     const double tasa = maestro.FieldByName(QStringLiteral("TASA_CAMBIO")).AsFloat();
 
     QString valor;
-    if (m.fuente == u"CdsFAMA")
+    if (m.Fuente == u"CdsFAMA")
         valor = ValorMaestro(d, m, atributo);
-    else if (m.fuente == u"CdsTaxes") {
-        valor = ConvertirMoneda(CampoImpuestoDocumento(e, m.campo), m.esMoneda, tasa);
+    else if (m.Fuente == u"CdsTaxes") {
+        valor = ConvertirMoneda(CampoImpuestoDocumento(e, m.Campo), m.EsMoneda, tasa);
         if (indice == 10)
             ++e.ImpuestosDocumento.Indice;
-    } else if (m.fuente == u"CdsDetailTaxes") {
+    } else if (m.Fuente == u"CdsDetailTaxes") {
         const int k = d.Lineas.IsEmpty()
                           ? -1
                           : IndiceImpuestosLinea(e, d.Lineas.FieldByName(QStringLiteral("CONSECUTIVO")).AsInteger());
-        valor = ConvertirMoneda(CampoImpuestoLinea(e, m.campo, k), m.esMoneda, tasa);
+        valor = ConvertirMoneda(CampoImpuestoLinea(e, m.Campo, k), m.EsMoneda, tasa);
         if (indice == e.AtributosImpuestoLinea - 1 && k >= 0)
             QuitarImpuestoLinea(e, k);
-    } else if (m.fuente == u"CdsNotes") {
-        valor = ConvertirMoneda(ValorNota(e, m.campo), m.esMoneda, tasa);
+    } else if (m.Fuente == u"CdsNotes") {
+        valor = ConvertirMoneda(ValorNota(e, m.Campo), m.EsMoneda, tasa);
         if (indice == 1)
             ++e.NotasDocumento.Indice;
-    } else if (m.fuente == u"CdsFATR")
+    } else if (m.Fuente == u"CdsFATR")
         valor = ValorLinea(d, m, atributo, indice);
-    else if (m.fuente == u"CdsExportData") {
+    else if (m.Fuente == u"CdsExportData") {
         const TExportInvoiceData& x = d.Exportacion;
-        if (m.campo == u"iId")
+        if (m.Campo == u"iId")
             valor = x.iId;
-        else if (m.campo == u"iSpecialTerm")
+        else if (m.Campo == u"iSpecialTerm")
             valor = x.iSpecialTerm;
-        else if (m.campo == u"iIncoTermCode")
+        else if (m.Campo == u"iIncoTermCode")
             valor = x.iIncoTermCode;
-        else if (m.campo == u"iIncoTermName")
+        else if (m.Campo == u"iIncoTermName")
             valor = x.iIncoTermName;
-    } else if (m.fuente == u"CdsDiscrepancy") {
-        if (m.campo == u"iDiscrepancyTag" || m.campo == u"iDiscrepancyCode")
+    } else if (m.Fuente == u"CdsDiscrepancy") {
+        if (m.Campo == u"iDiscrepancyTag" || m.Campo == u"iDiscrepancyCode")
             valor = QString::number(d.NotaCredito.Codigo);
-        else if (m.campo == u"iDiscrepancyDesc")
+        else if (m.Campo == u"iDiscrepancyDesc")
             valor = d.NotaCredito.Descripcion;
-    } else if (m.fuente == u"CdsFees") {
+    } else if (m.Fuente == u"CdsFees") {
         if (d.Cuotas && d.Cuotas->Active() && !d.Cuotas->IsEmpty()) {
-            if (m.campo == u"FechaDeVencimiento")
-                valor = QString::number(FechaAPeriodo(d.Cuotas->FieldByName(m.campo).AsDate()));
+            if (m.Campo == u"FechaDeVencimiento")
+                valor = QString::number(FechaAPeriodo(d.Cuotas->FieldByName(m.Campo).AsDate()));
             else
-                valor = ConvertirMoneda(TextoCampo(*d.Cuotas, m.campo), m.esMoneda, tasa);
+                valor = ConvertirMoneda(TextoCampo(*d.Cuotas, m.Campo), m.EsMoneda, tasa);
             if (indice == 3)
                 d.Cuotas->Next();
         }
-    } else if (m.fuente == u"CdsDiscount") {
+    } else if (m.Fuente == u"CdsDiscount") {
         if (d.Descuentos && d.Descuentos->Active() && !d.Descuentos->IsEmpty()) {
-            valor = ConvertirMoneda(TextoCampo(*d.Descuentos, m.campo), m.esMoneda, tasa);
+            valor = ConvertirMoneda(TextoCampo(*d.Descuentos, m.Campo), m.EsMoneda, tasa);
             if (indice == 7)
                 d.Descuentos->Next();
         }
@@ -618,5 +621,5 @@ QString ValorAtributo(TDocumentoFE& d, const QString& elemento, const QString& a
     if (atributo == u"TipoItemId" && ClaseLinea(d.Lineas) == kLineaServicio)
         return AplicarFormato(TextoCampo(d.Lineas, QStringLiteral("CODIGO_CONCEPTO")), QStringLiteral("CODIGO"),
                               QStringLiteral("005|SERVICIO;CODIGO;PRODUCT_TYPE"), dia, d.Estacion, atributo, e);
-    return AplicarFormato(valor, m.campo, m.formato, dia, d.Estacion, atributo, e);
+    return AplicarFormato(valor, m.Campo, m.Formato, dia, d.Estacion, atributo, e);
 }

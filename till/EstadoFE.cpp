@@ -2,6 +2,18 @@
 
 #include "common/Formatos.h"
 
+namespace {
+QString SinBlancosFinales(QString texto) {
+    while (texto.endsWith(u' '))
+        texto.chop(1);
+    return texto;
+}
+}  // namespace
+
+QString TMapeosFE::Clave(const QString& elemento, const QString& atributo) {
+    return SinBlancosFinales(elemento) + QChar(0) + SinBlancosFinales(atributo);
+}
+
 void TEstadoFE::QuitarPrimeraLineaImpuestos() {
     if (!ImpuestosLineas.empty())
         ImpuestosLineas.erase(ImpuestosLineas.begin());

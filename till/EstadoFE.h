@@ -13,6 +13,7 @@
 #include "common/DataSet.h"
 #include "common/Moneda.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
@@ -75,6 +76,26 @@ struct TECreditNoteInfo {
     QString Descripcion;
 };
 
+// One FEL_ORG_DATOS row: the source of an attribute.
+struct TMapeoFE {
+    QString Fuente;
+    QString Campo;
+    QString Formato;
+    qint16 EsMoneda = 0;
+};
+
+// The mapping rows of a provider and mapping method, read once per build:
+// by element and attribute (trailing blanks dropped, as the engine compares
+// them).
+struct TMapeosFE {
+    bool Leidos = false;
+    qint32 Proveedor = 0;
+    qint16 Metodo = 0;
+    QHash<QString, TMapeoFE> Filas;
+
+    static QString Clave(const QString& elemento, const QString& atributo);
+};
+
 // The state of one build.
 struct TEstadoFE {
     qint32 ContadorLineas = 0;          // product and service lines counted so far
@@ -88,6 +109,7 @@ struct TEstadoFE {
     // them after the 21st attribute of a line element).
     std::optional<datos::TBookmark> LineaActual;
     std::optional<datos::TBookmark> LineaSiguiente;
+    TMapeosFE Mapeos;  // ValorAtributo's mapping rows
 
     // Drops the head entry of ImpuestosLineas (nothing when it is empty).
     void QuitarPrimeraLineaImpuestos();

@@ -2,8 +2,7 @@
 // attribute values on a copy of the shared till template (the station file)
 // and of the common database, with the rows of datos/fe_estacion.sql and
 // datos/fe_comun.sql (embedded engine).
-#include "till/AtributosFE.h"
-#include "till/ConfiguracionFE.h"
+#include "tests/till/PruebaFE.h"
 
 #include "common/ClientDataSet.h"
 #include "common/FncQuorvi.h"
@@ -23,124 +22,7 @@ using datos::TClientDataSet;
 
 namespace {
 
-const QDateTime kAhora(QDate(2024, 3, 15), QTime(10, 30, 45));
-
-QString Archivo(const char* nombre) { return QStringLiteral(QUORVI_DATOS_FE "/") + QLatin1String(nombre); }
-
-// The script with every $DIA(yyyy-mm-dd) replaced by that date's day number.
-QString LeerScript(const char* nombre) {
-    QFile f(Archivo(nombre));
-    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << nombre;
-    QString texto = QString::fromUtf8(f.readAll());
-    static const QRegularExpression dia(QStringLiteral("\\$DIA\\((\\d{4}-\\d{2}-\\d{2})\\)"));
-    for (QRegularExpressionMatch m = dia.match(texto); m.hasMatch(); m = dia.match(texto))
-        texto.replace(m.capturedStart(), m.capturedLength(),
-                      QString::number(FechaAPeriodo(QDate::fromString(m.captured(1), Qt::ISODate))));
-    return texto;
-}
-
-qint32 Dia(int a, int m, int d) { return FechaAPeriodo(QDate(a, m, d)); }
-
-// An exact amount as a data-set value.
-QVariant M(const char* texto) { return Moneda(QLatin1String(texto)).AVariant(); }
-
-class FacturacionElectronica : public prueba::PruebaConMensajes {
-protected:
-    void SetUp() override {
-        PruebaConMensajes::SetUp();
-        qputenv("QUORVI_REGISTRY", (carpeta_ + QStringLiteral("/registro.ini")).toUtf8());
-        estacion_.Open(prueba::ConexionLocal(
-            prueba::CopiarBase(prueba::Base::PlantillaCompleta, carpeta_ + QStringLiteral("/01150324.PJQ"))));
-        comun_.Open(
-            prueba::ConexionLocal(prueba::CopiarBase(prueba::Base::Comun, carpeta_ + QStringLiteral("/QUORVIXX.ZVQ"))));
-        fb::Script(estacion_).Ejecutar(LeerScript("fe_estacion.sql"), QStringLiteral("fe_estacion.sql"));
-        fb::Script(comun_).Ejecutar(LeerScript("fe_comun.sql"), QStringLiteral("fe_comun.sql"));
-        trEstacion_ = std::make_unique<fb::Transaction>(estacion_, fb::Transaction::Modo::LecturaConfirmada,
-                                                        fb::Transaction::kSinEspera);
-        trComun_ = std::make_unique<fb::Transaction>(comun_);
-        trEstacion_->StartTransaction();
-        trComun_->StartTransaction();
-    }
-    void TearDown() override {
-        trEstacion_.reset();
-        trComun_.reset();
-        estacion_.Close();
-        comun_.Close();
-        qunsetenv("QUORVI_REGISTRY");
-        PruebaConMensajes::TearDown();
-    }
-
-    void Ejecutar(const QString& sql) { estacion_.ExecuteImmediate(*trEstacion_, sql); }
-
-    void Proveedor(int codigo, int estado, qint32 inicio, int contingencia = 0, int modo = 1, int modoEquivalente = 1,
-                   const QString& rutaXml = {}, int copiarXml = 0) {
-        fb::Query q(
-            estacion_, *trEstacion_,
-            QStringLiteral("INSERT INTO FEL_PARAMETROS (FPA_COD_PROVEEDOR, FPA_ESTADO, FPA_FECHA_INICIO, "
-                           "FPA_CONTINGENCIA, FPA_MODO, FPA_MODO_EQUIVALENTE, FPA_COPIAR_XML, FPA_RUTA_XML, "
-                           "FPA_COPIAR_PDF, FPA_RUTA_PDF) VALUES (:P, :E, :I, :C, :M, :ME, :CX, :RX, 1, '/pdf')"));
-        q.ParamByName(QStringLiteral("P")).SetInteger(codigo);
-        q.ParamByName(QStringLiteral("E")).SetInteger(estado);
-        q.ParamByName(QStringLiteral("I")).SetInteger(inicio);
-        q.ParamByName(QStringLiteral("C")).SetInteger(contingencia);
-        q.ParamByName(QStringLiteral("M")).SetInteger(modo);
-        q.ParamByName(QStringLiteral("ME")).SetInteger(modoEquivalente);
-        q.ParamByName(QStringLiteral("CX")).SetInteger(copiarXml);
-        q.ParamByName(QStringLiteral("RX")).SetString(rutaXml);
-        q.ExecQuery();
-    }
-
-    QString Formato(const QString& valor, const QString& formato, const QString& campo = {},
-                    const QString& atributo = {}) {
-        return AplicarFormato(valor, campo, formato, Dia(2024, 3, 15), *trEstacion_, atributo, estado_);
-    }
-
-    // The e-document master (CdsFAMA) with the fields these tests map.
-    static std::unique_ptr<TClientDataSet> Maestro(const QString& documento, const QString& estandar) {
-        auto ds = std::make_unique<TClientDataSet>();
-        ds->AddField(QStringLiteral("CLASE"), datos::ftSmallint);
-        ds->AddField(QStringLiteral("MODULO"), datos::ftSmallint);
-        ds->AddField(QStringLiteral("PREFIJO"), datos::ftString, 4);
-        ds->AddField(QStringLiteral("FECHA"), datos::ftInteger);
-        ds->AddField(QStringLiteral("TIPO_FACT_ELECT"), datos::ftString, 2);
-        ds->AddField(QStringLiteral("TASA_CAMBIO"), datos::ftFloat);
-        ds->AddField(QStringLiteral("CODIGO_TERCERO"), datos::ftString, 20);
-        ds->AddField(QStringLiteral("DOCUMENTO"), datos::ftString, 40);
-        ds->AddField(QStringLiteral("NUMERO_FACTURA"), datos::ftString, 40);
-        ds->AddField(QStringLiteral("TOTAL_BRUTO"), datos::ftCurrency);
-        ds->AddField(QStringLiteral("TOTAL_DESCUENTO"), datos::ftCurrency);
-        ds->AddField(QStringLiteral("CODIGO_MONEDA"), datos::ftString, 3);
-        ds->CreateDataSet();
-        ds->AppendRecord({0, 1, QStringLiteral("FE"), Dia(2024, 3, 15), estandar, 1.0, QStringLiteral("800100200"),
-                          documento, QStringLiteral("SETP990001"), M("119000.5"), M("1000"), QString()});
-        return ds;
-    }
-
-    // The e-document lines (CdsFATR): a product, a text line, a service.
-    static std::unique_ptr<TClientDataSet> Lineas(qint32 servicio = 501) {
-        auto ds = std::make_unique<TClientDataSet>();
-        ds->AddField(QStringLiteral("CLASE"), datos::ftSmallint);
-        ds->AddField(QStringLiteral("CODIGO_CONCEPTO"), datos::ftInteger);
-        ds->AddField(QStringLiteral("SUBCODIGO"), datos::ftInteger);
-        ds->AddField(QStringLiteral("TEXTO"), datos::ftString, 80);
-        ds->AddField(QStringLiteral("CONSECUTIVO"), datos::ftInteger);
-        ds->AddField(QStringLiteral("VALOR_TOTAL"), datos::ftCurrency);
-        ds->AddField(QStringLiteral("VALOR_RETEFUENTE"), datos::ftCurrency);
-        ds->CreateDataSet();
-        ds->AppendRecord({1, 1001, 2, QStringLiteral("CAMISA"), 1, M("50000"), M("0")});
-        ds->AppendRecord({1, 0, 0, QStringLiteral("SIN CODIGO"), 2, M("0"), M("0")});
-        ds->AppendRecord({3, 0, 0, QStringLiteral("ENTREGA EN TIENDA"), 3, M("0"), M("0")});
-        ds->AppendRecord({2, servicio, 0, QStringLiteral("INSTALACION"), 4, M("20000.25"), M("500")});
-        ds->First();
-        return ds;
-    }
-
-    fb::Database estacion_;
-    fb::Database comun_;
-    std::unique_ptr<fb::Transaction> trEstacion_;
-    std::unique_ptr<fb::Transaction> trComun_;
-    TEstadoFE estado_;
-};
+using namespace prueba_fe;
 
 // ---- Provider, definitions, addresses -----------------------------------------
 
