@@ -1,19 +1,26 @@
 // qvdb: creates the suite's databases for developers, the demo and the tests.
 //   qvdb store [OPTIONS] PATH STORE [NAME [NIT [DV]]]
 //   qvdb template PATH | qvdb common PATH | qvdb update PATH
+//   qvdb register FOLDER STORE
+// (register writes the back office's registry key as the installer does:
+// the program folder, the enciphered store code, a server machine.)
 // A plain PATH uses the embedded engine; host:path goes through that server
 // as ISC_USER (default SYSDBA) with ISC_PASSWORD, the Firebird tools' own
 // variables, so no password is ever on the command line. The store users'
 // passwords come from environment variables or standard input for the same
 // reason.
+#include "common/ClavesRegistro.h"
 #include "database/BasesDatos.h"
 #include "database/UntQuorvi_FB_Utilidades.h"
+#include "platform/Registro.h"
+#include "platform/Senales.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QString>
 #include <QStringList>
 #include <QTextStream>
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -23,6 +30,7 @@ int Uso() {
                "     qvdb template RUTA\n"
                "     qvdb common RUTA\n"
                "     qvdb update RUTA\n"
+               "     qvdb register CARPETA ALMACEN\n"
                "RUTA sin servidor usa el motor embebido; servidor:ruta usa ese servidor con\n"
                "ISC_USER e ISC_PASSWORD.\n"
                "Opciones de store:\n"
@@ -31,12 +39,18 @@ int Uso() {
                "  --clave-admin ORIGEN  clave del usuario ADMINISTRADOR (env:QUORVI_CLAVE_ADMIN)\n"
                "  --clave-cajero ORIGEN clave inicial del usuario CAJERO (env:QUORVI_CLAVE_CAJERO)\n"
                "ORIGEN es env:VARIABLE o - (una línea de la entrada estándar, primero la del\n"
-               "administrador).\n",
+               "administrador).\n"
+               "register escribe en el registro (QUORVI_REGISTRY) la clave del administrador\n"
+               "como la deja el instalador: CARPETA del programa (con BaseDeDatos/) y ALMACEN.\n",
                stderr);
     return 2;
 }
 
-void Error(const QString& texto) { std::fprintf(stderr, "qvdb: %s\n", texto.toLocal8Bit().constData()); }
+// Messages end in "\n": a box's "\r" line break becomes one too.
+void Error(QString texto) {
+    texto.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(u'\r', u'\n');
+    std::fprintf(stderr, "qvdb: %s\n", texto.toLocal8Bit().constData());
+}
 
 // The Firebird tools' own account variables; "host:path" keeps its server.
 fb::Conexion Conexion(const QString& ruta) {
@@ -119,9 +133,38 @@ int CrearTienda(QStringList args) {
     return 0;
 }
 
+// The back office's key as the installer writes it on the server machine.
+int Registrar(const QStringList& args) {
+    if (args.size() != 2)
+        return Uso();
+    const QString carpeta = QFileInfo(args[0]).absoluteFilePath();
+    const QString almacen = args[1];
+    if (almacen.isEmpty() || !std::all_of(almacen.begin(), almacen.end(), [](QChar c) { return c.isDigit(); })) {
+        Error(QStringLiteral("el código del almacén debe tener solo dígitos: %1").arg(almacen));
+        return 2;
+    }
+    try {
+        const QString cifrado = basedatos::CifrarClave(almacen, QStringLiteral("del almacén"));
+        plataforma::Registro r;
+        if (!r.AbrirClave(kClaveRegistroAdministrador, true))
+            throw plataforma::ErrorRegistro(QStringLiteral("No se pudo crear la clave %1").arg(kClaveRegistroAdministrador));
+        r.EscribirCadena(QStringLiteral("Programa"), carpeta);
+        r.EscribirCadena(QStringLiteral("Base de datos"), carpeta + QStringLiteral("/BaseDeDatos"));
+        r.EscribirCadena(QStringLiteral("Tipo"), QStringLiteral("S"));
+        r.EscribirCadena(QStringLiteral("Servidor"), QString());
+        r.EscribirCadena(QStringLiteral("Almacen"), cifrado);
+    } catch (const plataforma::Error& e) {
+        Error(e.Mensaje());
+        return 1;
+    }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Asked to end, a creation stops and takes its half-made file away.
+    plataforma::InstalarTerminacion();
     QStringList args;
     for (int i = 1; i < argc; ++i)
         args << QString::fromLocal8Bit(argv[i]);
@@ -130,6 +173,8 @@ int main(int argc, char** argv) {
     const QString clase = args.takeFirst();
     if (clase == QLatin1String("store"))
         return CrearTienda(args);
+    if (clase == QLatin1String("register"))
+        return Registrar(args);
     if (args.size() != 1)
         return Uso();
     const fb::Conexion conexion = Conexion(args[0]);

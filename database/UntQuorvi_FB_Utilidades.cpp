@@ -5,8 +5,10 @@
 #include "platform/FirebirdComprobaciones.h"
 #include "platform/Registro.h"
 #include "platform/Rutas.h"
+#include "platform/ZvqEncripta/ClaveCifrado.h"
 
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QStringList>
 
 namespace basedatos {
@@ -78,10 +80,63 @@ QString ClaveNomina() { return ClaveCuenta(CuentaBaseDatos::Nomina); }
 QString ClavePublico() { return ClaveCuenta(CuentaBaseDatos::Publico); }
 QString ClaveMotor() { return ClaveCuenta(CuentaBaseDatos::Motor); }
 
-void GuardarClaveCuenta(CuentaBaseDatos cuenta, const QString& clave) {
+QString CifrarClave(const QString& clave, const QString& quien, int largoMaximo) {
+    // The library takes Latin-1 text: any other character would be stored
+    // as "?" and the password could never be typed again.
+    for (const QChar c : clave)
+        if (c.unicode() > 0xFF)
+            throw plataforma::Error(QStringLiteral("La clave %1 tiene un carácter no permitido («%2»): solo se admiten "
+                                                   "letras, números y signos del alfabeto latino.")
+                                        .arg(quien, QString(c)));
+    int maximo = plataforma::kTextoMaximoCifrado;
+    while (largoMaximo > 0 && maximo > 0 && plataforma::LargoCifrado(maximo) > largoMaximo)
+        --maximo;
+    if (clave.size() > maximo)
+        throw plataforma::Error(
+            QStringLiteral("La clave %1 es demasiado larga: admite hasta %2 caracteres.").arg(quien).arg(maximo));
+    if (clave.isEmpty())
+        return {};
+    // The key first, so that a store that cannot be written is told as such.
+    try {
+        QByteArray llave = plataforma::LeerClaveCifrado(true);
+        llave.fill('\0');
+    } catch (const plataforma::Error& e) {
+        throw plataforma::Error(QStringLiteral("No se pudo cifrar la clave %1: %2").arg(quien, e.Mensaje()));
+    }
     const QString cifrada = Encriptar(clave);
-    if (cifrada.isEmpty() && !clave.isEmpty())
-        throw plataforma::Error(QStringLiteral("No se pudo cifrar la clave: falta la biblioteca de cifrado"));
+    if (cifrada.isEmpty())
+        throw plataforma::Error(
+            QStringLiteral("No se pudo cifrar la clave %1: falta la biblioteca de cifrado libZvqEncripta.so.").arg(quien));
+    return cifrada;
+}
+
+QString ArchivoBaseTienda(const QString& carpeta, const QString& almacen) {
+    static const QRegularExpression digitos(QStringLiteral("^[0-9]+$"));
+    if (almacen.isEmpty())
+        throw plataforma::Error(QStringLiteral("No se pudo descifrar el código del almacén (valor \"Almacen\" del "
+                                               "registro): la clave de cifrado %1 no es la de esta instalación o falta.")
+                                    .arg(plataforma::ArchivoClaveCifrado()));
+    if (!digitos.match(almacen).hasMatch())
+        throw plataforma::Error(QStringLiteral("El código del almacén del registro no es válido (\"%1\"): solo admite "
+                                               "dígitos.")
+                                    .arg(almacen));
+    return plataforma::Ruta({carpeta, QStringLiteral("QVADPS%1.PJQ").arg(almacen)});
+}
+
+QString ArchivoBaseCaja(const QString& carpeta, const QString& caja, const QDate& dia) {
+    static const QRegularExpression digitos(QStringLiteral("^[0-9]+$"));
+    if (caja.isEmpty())
+        throw plataforma::Error(QStringLiteral("No se pudo descifrar el código de la caja (valor \"Caja\" del "
+                                               "registro): la clave de cifrado %1 no es la de esta instalación o falta.")
+                                    .arg(plataforma::ArchivoClaveCifrado()));
+    if (!digitos.match(caja).hasMatch())
+        throw plataforma::Error(
+            QStringLiteral("El código de la caja del registro no es válido (\"%1\"): solo admite dígitos.").arg(caja));
+    return plataforma::Ruta({carpeta, QStringLiteral("%1%2.pjq").arg(caja, dia.toString(QStringLiteral("ddMMyy")))});
+}
+
+void GuardarClaveCuenta(CuentaBaseDatos cuenta, const QString& clave) {
+    const QString cifrada = CifrarClave(clave, QStringLiteral("de la cuenta %1").arg(NombreValor(cuenta)));
     Registro r;
     if (!r.AbrirClave(u'\\' + kClaveSeguridad, true))
         throw ErrorRegistro(QStringLiteral("No se pudo abrir la clave %1 del registro.").arg(kClaveSeguridad));

@@ -8,6 +8,7 @@
 // shows, logs or stores them in the clear.
 #include "platform/Firebird.h"
 
+#include <QDate>
 #include <QString>
 
 namespace basedatos {
@@ -23,8 +24,26 @@ QString ClaveNomina();
 QString ClavePublico();
 QString ClaveMotor();
 
-// Stores the password enciphered (the installer's step).
+// Stores the password enciphered (the installer's step). Raises
+// plataforma::Error as CifrarClave does; nothing is stored then.
 void GuardarClaveCuenta(CuentaBaseDatos cuenta, const QString& clave);
+
+// The password enciphered through the outside library, to be kept in a place
+// of largoMaximo characters (0: as long as the cipher allows). Raises
+// plataforma::Error with a message that names quien ("del usuario CAJERO",
+// "de la cuenta QUORVIADMON") and the reason: a character outside Latin-1, the text too long for the
+// place (with the longest one allowed), the installation's cipher key that
+// cannot be read or made (ClaveCifrado.h), or the library missing.
+QString CifrarClave(const QString& clave, const QString& quien, int largoMaximo = 0);
+
+// <carpeta>/QVADPS<almacen>.PJQ, the store database of the store code read
+// from the registry. Raises plataforma::Error when the code is empty (the
+// registry value could not be deciphered) or holds anything but digits: it
+// becomes part of a file name.
+QString ArchivoBaseTienda(const QString& carpeta, const QString& almacen);
+// <carpeta>/<caja><ddmmyy>.pjq, a till's station database of the day, with
+// the same check of the till code.
+QString ArchivoBaseCaja(const QString& carpeta, const QString& caja, const QDate& dia);
 // Gives every account without a password a random one (eight characters for
 // the public account, twenty for the others). The engine administrator's is
 // left alone: the engine's installation sets it.

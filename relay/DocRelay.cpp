@@ -1,6 +1,9 @@
 // DocRelay: performs the one request its command line names against the
-// e-invoicing provider, leaves the answer in a file and ends.
+// e-invoicing provider, leaves the answer in a file and ends: exit code 0, or
+// 1 when the call failed (a provider that cannot be reached or fails, a file
+// that cannot be written) or the program was asked to end (SIGTERM, SIGINT).
 #include "platform/DialogoQt.h"
+#include "platform/Senales.h"
 #include "relay/FrmServiciosHTTPs.h"
 
 #include <QApplication>
@@ -15,7 +18,12 @@ int main(int argc, char* argv[]) {
     QApplication app(argcQt, argv);
     plataforma::InstalarDialogoQt();
 
+    plataforma::InstalarTerminacion();
+
     TFrmServiciosHTTPs forma(argumentos);
     forma.show();
-    return app.exec();
+    const int codigo = app.exec();
+    if (plataforma::TerminacionPedida())
+        return plataforma::kSalidaTerminacion;
+    return codigo != 0 ? codigo : forma.CodigoSalida();
 }

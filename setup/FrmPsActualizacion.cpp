@@ -38,8 +38,10 @@ void TFrmPsActualizacion::TmrInicioTimer() {
             LblMensaje->setText(texto);
         });
     } catch (const plataforma::Error& e) {
-        // The run stops; the caller goes on with the database as it is.
-        MensajeDlg(e.Mensaje(), {}, mtError, mbOK);
+        // The run stops; the caller goes on with the database as it is. A
+        // program asked to end says nothing.
+        if (!fb::Cancelado())
+            MensajeDlg(e.Mensaje(), {}, mtError, mbOK);
     }
     close();
 }

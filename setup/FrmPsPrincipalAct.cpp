@@ -3,6 +3,7 @@
 #include "common/FncQuorvi.h"
 #include "setup/Actualizador.h"
 #include "database/CambiosNumerados.h"
+#include "platform/Senales.h"
 
 #include <QAction>
 #include <QApplication>
@@ -23,7 +24,9 @@
 
 namespace {
 
-void Escribir(std::FILE* salida, const QString& texto) {
+// One line per message; the boxes' "\r" line breaks become "\n" there.
+void Escribir(std::FILE* salida, QString texto) {
+    texto.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(u'\r', u'\n');
     std::fprintf(salida, "%s\n", texto.toUtf8().constData());
     std::fflush(salida);
 }
@@ -159,7 +162,7 @@ int TFrmPsPrincipalAct::EjecutarConArgumento() {
     }
     const bool bien = LstProgramasClick(indice) && BtnActualizarClick();
     close();
-    return bien ? 0 : 1;
+    return bien && !plataforma::TerminacionPedida() ? 0 : 1;
 }
 
 bool TFrmPsPrincipalAct::LstProgramasClick(int indice) {

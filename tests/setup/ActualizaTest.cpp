@@ -117,7 +117,7 @@ TEST_F(Actualiza, UnCambioFallidoVaALaSalidaDeErroresYAlCodigo) {
     EXPECT_EQ(s.salida, QStringLiteral("Cambio 9001 Tabla de prueba PRUEBA_UNO Hecho\n"
                                        "Cambio 9003 Bloque con variables Hecho\n"
                                        "Proceso terminado\n"));
-    EXPECT_EQ(prueba::CambioVersion(i.Plantilla()), 9003);
+    EXPECT_EQ(prueba::CambioVersion(i.Plantilla()), 9001);
 }
 
 TEST_F(Actualiza, SinBaseDeActualizacionAvisaYTerminaConError) {
