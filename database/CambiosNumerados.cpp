@@ -338,6 +338,7 @@ struct ObjetoCambio {
     QStringList columnas;      // a table's columns
     QStringList restricciones; // named constraints
     bool llavePrimaria = false;
+    QStringList tablasNuevas;  // every table the statement creates, a block's too
 };
 
 QString Identificador(QString texto) {
@@ -393,16 +394,22 @@ ObjetoCambio ObjetoDe(const QString& sentencia) {
                                              QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression deTabla(QStringLiteral("^(CONSTRAINT|PRIMARY|UNIQUE|FOREIGN|CHECK)\\b"),
                                             QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression creaTabla(QStringLiteral("\\b(?:RE)?CREATE\\s+TABLE\\s+(\"[^\"]+\"|[\\w$]+)"),
+                                              QRegularExpression::CaseInsensitiveOption);
     ObjetoCambio o;
+    for (auto it = creaTabla.globalMatch(sentencia); it.hasNext();)
+        o.tablasNuevas << Identificador(it.next().captured(1));
     if (const auto m = tabla.match(sentencia); m.hasMatch()) {
         o.clase = ObjetoCambio::Clase::Tabla;
         o.nombre = Identificador(m.captured(1));
         for (const QString& e : Elementos(m.captured(2))) {
             if (!deTabla.match(e).hasMatch())
                 o.columnas << Identificador(e.section(QRegularExpression(QStringLiteral("\\s+")), 0, 0));
-            for (auto it = nombrada.globalMatch(e); it.hasNext();)
+            bool conNombre = false;
+            for (auto it = nombrada.globalMatch(e); it.hasNext(); conNombre = true)
                 o.restricciones << Identificador(it.next().captured(1));
-            o.llavePrimaria = o.llavePrimaria || primaria.match(e).hasMatch();
+            // A named key is looked for by its name.
+            o.llavePrimaria = o.llavePrimaria || (!conNombre && primaria.match(e).hasMatch());
         }
     } else if (const auto m2 = indice.match(sentencia); m2.hasMatch()) {
         o.clase = ObjetoCambio::Clase::Indice;
@@ -444,7 +451,7 @@ QString FaltaRestriccion(fb::Database& db, fb::Transaction& tr, const QString& n
     if (conIndice && q.FieldAt(2).IsNull())
         return QStringLiteral("índice %1 de la restricción %2").arg(q.FieldAt(1).AsString(), nombre);
     if (conIndice && q.FieldAt(3).AsInteger() != 0)
-        return QStringLiteral("índice %1 de la restricción %2 (inactivo)").arg(q.FieldAt(1).AsString(), nombre);
+        return QStringLiteral("índice %1 activo de la restricción %2").arg(q.FieldAt(1).AsString(), nombre);
     return {};
 }
 
@@ -491,7 +498,7 @@ QStringList PartesFaltantes(fb::Database& destino, fb::Transaction& tr, const QS
         q.ParamByName(QStringLiteral("NOMBRE")).SetString(o.nombre);
         q.ExecQuery();
         if (!q.Eof() && q.FieldAt(0).AsInteger() != 0)
-            faltan << QStringLiteral("índice %1 (inactivo)").arg(o.nombre);
+            faltan << QStringLiteral("índice %1 activo").arg(o.nombre);
         break;
     }
     case ObjetoCambio::Clase::Restriccion:
@@ -510,13 +517,15 @@ int AplicarCambio(fb::Database& destino, const Cambio& c, bool avanzarVersion) {
         fb::Transaction tr(destino, fb::Transaction::Modo::SoloLectura);
         const QStringList faltan = PartesFaltantes(destino, tr, c.sentencia);
         if (!faltan.isEmpty()) {
-            const QString clase = objeto.clase == ObjetoCambio::Clase::Tabla ? QStringLiteral("La tabla %1")
-                                  : objeto.clase == ObjetoCambio::Clase::Indice ? QStringLiteral("El índice %1")
-                                                                                 : QStringLiteral("La restricción %1");
-            throw fb::Error(clase.arg(objeto.nombre) +
-                            QStringLiteral(" existe a medias, como la dejó una actualización interrumpida; le falta: "
-                                           "%1. Complétela o bórrela y ejecute el cambio de nuevo.")
-                                .arg(faltan.join(QStringLiteral(", "))));
+            const bool indice = objeto.clase == ObjetoCambio::Clase::Indice;
+            const QString clase = objeto.clase == ObjetoCambio::Clase::Tabla ? QStringLiteral("La tabla")
+                                  : indice                                    ? QStringLiteral("El índice")
+                                                                              : QStringLiteral("La restricción");
+            throw fb::Error(QStringLiteral("%1 %2 existe a medias, como %3 dejó una actualización interrumpida; le "
+                                           "falta: %4. %5 y ejecute el cambio de nuevo.")
+                                .arg(clase, objeto.nombre, indice ? QStringLiteral("lo") : QStringLiteral("la"),
+                                     faltan.join(QStringLiteral(", ")),
+                                     indice ? QStringLiteral("Complételo o bórrelo") : QStringLiteral("Complétela o bórrela")));
         }
     }
     for (int gastados = 0;; ++gastados) {
@@ -532,9 +541,11 @@ int AplicarCambio(fb::Database& destino, const Cambio& c, bool avanzarVersion) {
             } catch (const fb::Error& e) {
                 // The engine refuses a new table's key index when a crash left
                 // the table number behind with an index of its own; a new
-                // table has no row that could break its index.
-                const bool numeroPerdido = !fb::Cancelado() && objeto.clase == ObjetoCambio::Clase::Tabla &&
-                                           e.TieneCodigo(isc_idx_create_err) && gastados < kNumerosPerdidosMaximos;
+                // table has no row that could break its index, so a refusal
+                // for duplicate rows is another matter.
+                const bool numeroPerdido = !fb::Cancelado() && !objeto.tablasNuevas.isEmpty() &&
+                                           e.TieneCodigo(isc_idx_create_err) && !fb::EsDuplicado(e) &&
+                                           gastados < kNumerosPerdidosMaximos;
                 try {
                     tr.Rollback();
                 } catch (const fb::Error&) {
@@ -543,8 +554,9 @@ int AplicarCambio(fb::Database& destino, const Cambio& c, bool avanzarVersion) {
                 if (!numeroPerdido)
                     throw;
                 fb::Transaction lectura(destino, fb::Transaction::Modo::SoloLectura);
-                if (fb::ExisteTabla(destino, lectura, objeto.nombre))
-                    throw;
+                for (const QString& nueva : objeto.tablasNuevas)
+                    if (fb::ExisteTabla(destino, lectura, nueva))
+                        throw;
             }
         }
         GastarNumeroDeTabla(destino);

@@ -143,9 +143,10 @@ void EjecutarSentencia(fb::Database& destino, fb::Transaction& tr, const Cambio&
 // all. Before the statement runs, the object it makes is looked at: a table
 // (or index, or key) that exists only in part, without a column, key or
 // index its statement declares, raises fb::Error naming what is missing.
-// A CREATE TABLE that the engine refuses because a creation it lost in a
-// crash still holds the new table's number ("cannot create index") is run
-// again once that number is used up; the result is how many numbers were.
+// A statement creating a table (a block's too) that the engine refuses
+// because a creation it lost in a crash still holds the new table's number
+// ("cannot create index" of the new table's key) is run again once that
+// number is used up; the result is how many numbers were.
 // Raises fb::Error when the change is not applied (nothing of it stays);
 // the caller records it "Fallo" (RegistrarCambio) unless fb::Cancelado().
 int AplicarCambio(fb::Database& destino, const Cambio& cambio, bool avanzarVersion);
@@ -153,7 +154,7 @@ int AplicarCambio(fb::Database& destino, const Cambio& cambio, bool avanzarVersi
 // What of the object the change's statement makes (CREATE TABLE, CREATE
 // INDEX, ALTER TABLE ... ADD CONSTRAINT) is missing while the object itself
 // exists: "columna X", "llave primaria", "restricción PK_X", "índice X
-// inactivo"... Empty when the object is absent or complete, or the statement
+// activo"... Empty when the object is absent or complete, or the statement
 // makes none of these.
 QStringList PartesFaltantes(fb::Database& destino, fb::Transaction& tr, const QString& sentencia);
 

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <csignal>
 #include <mutex>
+#include <pthread.h>
 #include <thread>
 #include <unistd.h>
 
@@ -16,25 +17,31 @@ namespace plataforma {
 namespace {
 
 std::atomic<int> gSenal{0};
-int gTuberia[2] = {-1, -1};
 
-// Only async-signal-safe calls here: the flag and one byte to the watcher.
-void AlRecibir(int senal) {
-    int esperada = 0;
-    if (!gSenal.compare_exchange_strong(esperada, senal))
-        _exit(kSalidaTerminacion);  // asked twice: the first request hangs somewhere
-    const char byte = static_cast<char>(senal);
-    [[maybe_unused]] const ssize_t escrito = write(gTuberia[1], &byte, 1);
+sigset_t SenalesDeTerminacion() {
+    sigset_t senales;
+    sigemptyset(&senales);
+    sigaddset(&senales, SIGTERM);
+    sigaddset(&senales, SIGINT);
+    return senales;
 }
 
-void Vigilar() {
-    char byte = 0;
-    while (read(gTuberia[0], &byte, 1) < 0) {
+// Every thread keeps the signals blocked and this one takes them with
+// sigwait: a handler interrupting a thread of the database engine in the
+// middle of a wait leaves the engine spinning when it detaches, and the
+// client library's own handler would shut every connection down.
+void Vigilar(sigset_t senales) {
+    for (int senal = 0;;) {
+        if (sigwait(&senales, &senal) != 0)
+            continue;
+        int antes = 0;
+        if (!gSenal.compare_exchange_strong(antes, senal))
+            _exit(kSalidaTerminacion);  // asked twice: the first request hangs somewhere
+        fb::CancelarTodo();
+        // Every running event loop ends, the modal ones too, and none starts again.
+        if (QCoreApplication* app = QCoreApplication::instance())
+            QMetaObject::invokeMethod(app, [] { QCoreApplication::exit(kSalidaTerminacion); }, Qt::QueuedConnection);
     }
-    fb::CancelarTodo();
-    // Every running event loop ends, the modal ones too, and none starts again.
-    if (QCoreApplication* app = QCoreApplication::instance())
-        QMetaObject::invokeMethod(app, [] { QCoreApplication::exit(kSalidaTerminacion); }, Qt::QueuedConnection);
 }
 
 }  // namespace
@@ -43,16 +50,15 @@ void InstalarTerminacion() {
     static std::once_flag hecho;
     std::call_once(hecho, [] {
         fb::RehusarApagadoPorSenal();
-        if (pipe(gTuberia) != 0)
-            return;
-        std::thread(Vigilar).detach();
-        struct sigaction accion = {};
-        accion.sa_handler = AlRecibir;
-        sigemptyset(&accion.sa_mask);
-        accion.sa_flags = SA_RESTART;
-        sigaction(SIGTERM, &accion, nullptr);
-        sigaction(SIGINT, &accion, nullptr);
+        const sigset_t senales = SenalesDeTerminacion();
+        pthread_sigmask(SIG_BLOCK, &senales, nullptr);
+        std::thread(Vigilar, senales).detach();
     });
+}
+
+void DesbloquearTerminacion() {
+    const sigset_t senales = SenalesDeTerminacion();
+    pthread_sigmask(SIG_UNBLOCK, &senales, nullptr);
 }
 
 bool TerminacionPedida() { return gSenal.load() != 0; }

@@ -3,17 +3,25 @@
 // SIGINT): the database work under way is cancelled and rolls back
 // (fb::CancelarTodo), no message box speaks of the engine's shutdown, the
 // Qt event loops end, and the program leaves with kSalidaTerminacion. The
-// signal is handled on a thread of its own; the handler itself only writes
-// one byte. A second request ends the process at once.
+// signals are blocked in every thread and taken on a thread of their own, so
+// none interrupts the engine's threads. A second request ends the process at
+// once.
 namespace plataforma {
 
 inline constexpr int kSalidaTerminacion = 1;
 
-// Installs the handlers; call once at start, after the QCoreApplication
-// exists (a console program has none and only the flag and the cancel
-// apply). Also keeps the database client from closing the connections on
+// Blocks the signals and starts their thread; call first thing in main,
+// before any other thread exists (the QApplication's and the engine's
+// inherit the blocked signals). The Qt event loops end when a
+// QCoreApplication exists by then; a console program gets the flag and the
+// cancel. Also keeps the database client from closing the connections on
 // the signal by itself (fb::RehusarApagadoPorSenal).
 void InstalarTerminacion();
+
+// For a child process between fork and exec (the process runner's child
+// modifier): the programs it starts get SIGTERM and SIGINT as usual.
+// Async-signal-safe.
+void DesbloquearTerminacion();
 
 // True once SIGTERM or SIGINT arrived: the program stops its run, shows no
 // box and returns kSalidaTerminacion.

@@ -9,6 +9,8 @@
 #include <QApplication>
 
 int main(int argc, char* argv[]) {
+    // Before any thread exists.
+    plataforma::InstalarTerminacion();
     // Taken before Qt sees them, and Qt is given none: a password such as
     // "-reverse" is a provider credential, not a Qt option.
     QStringList argumentos;
@@ -17,8 +19,6 @@ int main(int argc, char* argv[]) {
     int argcQt = 1;
     QApplication app(argcQt, argv);
     plataforma::InstalarDialogoQt();
-
-    plataforma::InstalarTerminacion();
 
     TFrmServiciosHTTPs forma(argumentos);
     forma.show();

@@ -13,6 +13,8 @@
 #include <cstdio>
 
 int main(int argc, char* argv[]) {
+    // Before any thread exists.
+    plataforma::InstalarTerminacion();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Actualiza"));
     QApplication::setApplicationDisplayName(QStringLiteral("Actualizador QUORVI Voviri de Venta"));
@@ -23,7 +25,6 @@ int main(int argc, char* argv[]) {
         return 2;
     }
     plataforma::InstalarDialogoQt();
-    plataforma::InstalarTerminacion();
     try {
         TFrmPsPrincipalAct ventana(argumento, QApplication::applicationDirPath());
         if (!argumento.isEmpty())

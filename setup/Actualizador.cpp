@@ -74,15 +74,17 @@ QString NormalizarConsecutivo(const QString& columna) {
 
 QString CarpetaScripts() { return QStringLiteral(":/actualiza/scripts"); }
 
-fb::Error ErrorDeApertura(const fb::Error& e, const QString& descripcion, const QString& ruta, const QString& servidor) {
+fb::Error ErrorDeApertura(const fb::Error& e, const QString& descripcion, const QString& ruta, const QString& servidor,
+                          bool crear) {
     const QString archivo = plataforma::LeerDireccion(ruta).archivo;
+    const QString verbo = crear ? QStringLiteral("crear") : QStringLiteral("abrir");
     // The engine's own text goes after ours: it tells what the engine saw.
     if (e.TieneCodigo(isc_network_error) || e.TieneCodigo(isc_net_connect_err))
-        return fb::Error(QStringLiteral("No se pudo conectar con el servidor de bases de datos %1 para abrir %2 %3.\r%4")
-                             .arg(servidor.isEmpty() ? QStringLiteral("local") : servidor, descripcion, archivo,
+        return fb::Error(QStringLiteral("No se pudo conectar con el servidor de bases de datos %1 para %2 %3 %4.\r%5")
+                             .arg(servidor.isEmpty() ? QStringLiteral("local") : servidor, verbo, descripcion, archivo,
                                   e.Mensaje()),
                          e);
-    return fb::Error(QStringLiteral("No se pudo abrir %1 %2.\r%3").arg(descripcion, archivo, e.Mensaje()), e);
+    return fb::Error(QStringLiteral("No se pudo %1 %2 %3.\r%4").arg(verbo, descripcion, archivo, e.Mensaje()), e);
 }
 
 Actualizador::Actualizador(QString carpetaPrograma, QString carpetaScripts)
@@ -135,11 +137,10 @@ bool Actualizador::Iniciar(const QString& argumento) {
             else if (tipo == QLatin1String("L"))
                 programas_ << kCajaSinRed;
         }
-    } catch (const plataforma::Error& e) {
-        // An unreadable settings store: nothing is offered.
+    } catch (const plataforma::ErrorRegistro&) {
+        // An unreadable settings store ends the program at its entry.
         programas_.clear();
-        MostrarError(e.Mensaje());
-        return false;
+        throw;
     }
     return true;
 }
@@ -208,7 +209,7 @@ void Actualizador::CrearBaseVacia(const QString& ruta) {
     try {
         db.Create(basedatos::ConexionMotor(servidor_, ruta));
     } catch (const fb::Error& e) {
-        throw ErrorDeApertura(e, QStringLiteral("(para crearla) la base de datos"), ruta, servidor_);
+        throw ErrorDeApertura(e, QStringLiteral("la base de datos auxiliar"), ruta, servidor_, true);
     }
     db.Close();
 }

@@ -31,12 +31,12 @@ inline const QString kCajaSinRed = QStringLiteral("Caja sin red");
 // The fixed part's scripts built into the program.
 QString CarpetaScripts();
 
-// The engine's error of opening the file at ruta (a connection path) through
-// servidor, after our Spanish words on what was opened ("la base de datos de
-// actualización") and where, or on the server that could not be reached; the
-// engine's codes stay.
+// The engine's error of opening (or, with crear, creating) the file at ruta
+// (a connection path) through servidor, after our Spanish words on what was
+// opened ("la base de datos de actualización") and where, or on the server
+// that could not be reached; the engine's codes stay.
 fb::Error ErrorDeApertura(const fb::Error& error, const QString& descripcion, const QString& ruta,
-                          const QString& servidor);
+                          const QString& servidor, bool crear = false);
 
 class Actualizador {
 public:
@@ -59,6 +59,8 @@ public:
     // The start: the update database and the installation are checked and
     // the list of programs is filled. False when the start stops (its message
     // has been shown). argumento is the command line's "A", "C" or empty.
+    // Raises plataforma::ErrorRegistro when the settings store cannot be read
+    // (the program's entry shows it and ends).
     [[nodiscard]] bool Iniciar(const QString& argumento);
     bool HayBaseActualizacion() const { return hayBaseActualizacion_; }
     const QStringList& Programas() const { return programas_; }

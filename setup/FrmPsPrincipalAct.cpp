@@ -204,7 +204,8 @@ bool TFrmPsPrincipalAct::BtnActualizarClick() {
         const CursorEspera espera;
         MemProceso->clear();
         bien = actualizador_->Actualizar();
-        if (actualizador_->Conectado()) {
+        // Asked to end, the program reads nothing more.
+        if (actualizador_->Conectado() && !fb::Cancelado()) {
             MostrarCambios();
             MostrarVersion();
         }
@@ -224,7 +225,7 @@ bool TFrmPsPrincipalAct::MniEjecutarCambioClick() {
         return false;
     MemProceso->clear();
     const bool bien = actualizador_->EjecutarCambio(celda->data(Qt::UserRole).toDouble());
-    if (actualizador_->Conectado()) {
+    if (actualizador_->Conectado() && !fb::Cancelado()) {
         MostrarCambios();
         MostrarVersion();
     }
@@ -238,7 +239,8 @@ void TFrmPsPrincipalAct::MostrarVersion() {
         LblFecha->setText(v.fecha.isValid() ? v.fecha.toString(QStringLiteral("dd/MM/yyyy")) : QString());
         LblCambio->setText(QStringLiteral("Cambio %1").arg(basedatos::TextoCambio(v.cambio)));
     } catch (const plataforma::Error& e) {
-        MensajeDlg(e.Mensaje(), {}, mtError, mbOK);
+        if (!fb::Cancelado())
+            MensajeDlg(e.Mensaje(), {}, mtError, mbOK);
     }
 }
 
@@ -258,7 +260,8 @@ void TFrmPsPrincipalAct::MostrarCambios() {
         if (!filas.empty())
             GrdCambios->setCurrentCell(int(filas.size()) - 1, 0);
     } catch (const plataforma::Error& e) {
-        MensajeDlg(e.Mensaje(), {}, mtError, mbOK);
+        if (!fb::Cancelado())
+            MensajeDlg(e.Mensaje(), {}, mtError, mbOK);
     }
     ActualizarMenu();
 }
