@@ -269,7 +269,6 @@ QString DeCadenaCorta(const CadenaCorta& c) {
 const char16_t* TextoAncho(const QString& texto) { return reinterpret_cast<const char16_t*>(texto.utf16()); }
 
 constexpr const char* kBibliotecaCifrado = "libZvqEncripta.so";
-constexpr const char* kBibliotecaEmail = "libDllEmail.so";
 
 }  // namespace
 
@@ -285,11 +284,11 @@ QString LlamarCifrado(const char* biblioteca, const char* exportacion, const QSt
     return DeCadenaCorta(resultado);
 }
 
-void LlamarEmail(const char* biblioteca, const QString& remitente, const QString& destinatario,
+bool LlamarEmail(const char* biblioteca, const QString& remitente, const QString& destinatario,
                  const QString& mensaje, const QString& host, const QString& clave, const QString& usuario,
                  qint32 puerto, const QString& texto1, const QString& texto2) {
     BibliotecaExterna lib(biblioteca);
-    if (!lib.Cargada()) return;
+    if (!lib.Cargada()) return false;
     using EnvioEmail = void(const unsigned char*, const unsigned char*, const unsigned char*, const unsigned char*,
                             const unsigned char*, const unsigned char*, std::int32_t, const char16_t*,
                             const char16_t*);
@@ -298,6 +297,7 @@ void LlamarEmail(const char* biblioteca, const QString& remitente, const QString
                              ACadenaCorta(host),      ACadenaCorta(clave),        ACadenaCorta(usuario)};
     funcion(c[0].data(), c[1].data(), c[2].data(), c[3].data(), c[4].data(), c[5].data(), puerto,
             TextoAncho(texto1), TextoAncho(texto2));
+    return true;
 }
 
 }  // namespace fncquorvi_detalle
@@ -310,11 +310,11 @@ QString DesEncriptar(const QString& texto) {
     return fncquorvi_detalle::LlamarCifrado(kBibliotecaCifrado, "DesEncriptarCadena", texto);
 }
 
-void EnviarEmailDll(const QString& remitente, const QString& destinatario, const QString& mensaje,
+bool EnviarEmailDll(const QString& remitente, const QString& destinatario, const QString& mensaje,
                     const QString& host, const QString& clave, const QString& usuario, qint32 puerto,
                     const QString& texto1, const QString& texto2) {
-    fncquorvi_detalle::LlamarEmail(kBibliotecaEmail, remitente, destinatario, mensaje, host, clave, usuario, puerto,
-                                   texto1, texto2);
+    return fncquorvi_detalle::LlamarEmail(fncquorvi_detalle::kBibliotecaEmail, remitente, destinatario, mensaje, host,
+                                          clave, usuario, puerto, texto1, texto2);
 }
 
 // ---- Amounts and numbers in Spanish words ----------------------------------

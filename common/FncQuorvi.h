@@ -106,15 +106,19 @@ QString DesEncriptar(const QString& texto);
 
 // Hands one mail to libDllEmail.so; nothing happens when it is missing.
 // Raises ErrorBiblioteca when it lacks the export. The six short texts
-// are cut to 255 characters.
-void EnviarEmailDll(const QString& remitente, const QString& destinatario, const QString& mensaje,
+// are cut to 255 characters. True when the library was found and called
+// (whether the mail went out, the library does not tell); false when it is
+// missing.
+bool EnviarEmailDll(const QString& remitente, const QString& destinatario, const QString& mensaje,
                     const QString& host, const QString& clave, const QString& usuario, qint32 puerto,
                     const QString& texto1, const QString& texto2);
 
 namespace fncquorvi_detalle {
+// The file name of the outside mail library.
+inline constexpr const char* kBibliotecaEmail = "libDllEmail.so";
 // The same calls through a library and export named by the caller.
 QString LlamarCifrado(const char* biblioteca, const char* exportacion, const QString& texto);
-void LlamarEmail(const char* biblioteca, const QString& remitente, const QString& destinatario,
+bool LlamarEmail(const char* biblioteca, const QString& remitente, const QString& destinatario,
                  const QString& mensaje, const QString& host, const QString& clave, const QString& usuario,
                  qint32 puerto, const QString& texto1, const QString& texto2);
 }  // namespace fncquorvi_detalle

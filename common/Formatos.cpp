@@ -3,7 +3,9 @@
 #include "common/FncQuorvi.h"
 
 #include <QByteArray>
+#include <QLocale>
 
+#include <clocale>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -501,3 +503,10 @@ QString FechaACadena(const QDate& fecha) { return FormatDateTime(QString::fromUt
 QString HoraACadena(const QTime& hora) { return FormatDateTime(QString::fromUtf16(kFormatoHoraLarga), hora); }
 
 QString FechaHoraACadena(const QDateTime& momento) { return FormatDateTime(QStringLiteral("c"), momento); }
+
+void FijarFormatoNumerico() {
+    // The C locale has exactly these separators; the C library follows the
+    // same rule (QApplication took the machine's at its creation).
+    QLocale::setDefault(QLocale::c());
+    std::setlocale(LC_NUMERIC, "C");
+}

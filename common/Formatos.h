@@ -36,6 +36,12 @@ QString FormatFloat(const QString& mascara, double valor);
 // scientific ("1.5E20", "1E-5") below 0.0001 or beyond 15 integer digits.
 QString FloatToStr(double valor);
 
+// The process's own number format, set by the programs at start: '.'
+// decimal and ',' thousands for what Qt reads and writes by locale (edits,
+// spin boxes, validators) and for the C library, whatever the machine's
+// regional settings are.
+void FijarFormatoNumerico();
+
 // ---- Dates and times -------------------------------------------------------
 // Pattern letters, read without regard to case; a run of one letter counts:
 //   d dd         day without or with a leading zero

@@ -2,8 +2,10 @@
 //   qvdb store [OPTIONS] PATH STORE [NAME [NIT [DV]]]
 //   qvdb template PATH | qvdb common PATH | qvdb update PATH
 //   qvdb register FOLDER STORE
+//   qvdb till PROGRAM SERVER_FOLDER STORE TILL [SERVER]
 // (register writes the back office's registry key as the installer does:
-// the program folder, the enciphered store code, a server machine.)
+// the program folder, the enciphered store code, a server machine; till
+// writes a networked till's key.)
 // A plain PATH uses the embedded engine; host:path goes through that server
 // as ISC_USER (default SYSDBA) with ISC_PASSWORD, the Firebird tools' own
 // variables, so no password is ever on the command line. The store users'
@@ -31,6 +33,7 @@ int Uso() {
                "     qvdb common RUTA\n"
                "     qvdb update RUTA\n"
                "     qvdb register CARPETA ALMACEN\n"
+               "     qvdb till PROGRAMA CARPETA_SERVIDOR ALMACEN CAJA [SERVIDOR]\n"
                "RUTA sin servidor usa el motor embebido; servidor:ruta usa ese servidor con\n"
                "ISC_USER e ISC_PASSWORD.\n"
                "Opciones de store:\n"
@@ -41,7 +44,9 @@ int Uso() {
                "ORIGEN es env:VARIABLE o - (una línea de la entrada estándar, primero la del\n"
                "administrador).\n"
                "register escribe en el registro (QUORVI_REGISTRY) la clave del administrador\n"
-               "como la deja el instalador: CARPETA del programa (con BaseDeDatos/) y ALMACEN.\n",
+               "como la deja el instalador: CARPETA del programa (con BaseDeDatos/) y ALMACEN.\n"
+               "till escribe la clave del registro de una caja en red como la deja el instalador\n"
+               "(SERVIDOR por defecto 127.0.0.1, este equipo).\n",
                stderr);
     return 2;
 }
@@ -133,16 +138,22 @@ int CrearTienda(QStringList args) {
     return 0;
 }
 
+// A store's or till's code becomes part of a file name: digits only.
+bool SoloDigitos(const QString& codigo, const QString& de) {
+    if (!codigo.isEmpty() && std::all_of(codigo.begin(), codigo.end(), [](QChar c) { return c >= u'0' && c <= u'9'; }))
+        return true;
+    Error(QStringLiteral("el código %1 debe tener solo dígitos: %2").arg(de, codigo));
+    return false;
+}
+
 // The back office's key as the installer writes it on the server machine.
 int Registrar(const QStringList& args) {
     if (args.size() != 2)
         return Uso();
     const QString carpeta = QFileInfo(args[0]).absoluteFilePath();
     const QString almacen = args[1];
-    if (almacen.isEmpty() || !std::all_of(almacen.begin(), almacen.end(), [](QChar c) { return c.isDigit(); })) {
-        Error(QStringLiteral("el código del almacén debe tener solo dígitos: %1").arg(almacen));
+    if (!SoloDigitos(almacen, QStringLiteral("del almacén")))
         return 2;
-    }
     try {
         const QString cifrado = basedatos::CifrarClave(almacen, QStringLiteral("del almacén"));
         plataforma::Registro r;
@@ -153,6 +164,31 @@ int Registrar(const QStringList& args) {
         r.EscribirCadena(QStringLiteral("Tipo"), QStringLiteral("S"));
         r.EscribirCadena(QStringLiteral("Servidor"), QString());
         r.EscribirCadena(QStringLiteral("Almacen"), cifrado);
+    } catch (const plataforma::Error& e) {
+        Error(e.Mensaje());
+        return 1;
+    }
+    return 0;
+}
+
+// The till key of a networked till, as the installer writes it.
+int InstalarCaja(const QStringList& args) {
+    if (args.size() < 4 || args.size() > 5)
+        return Uso();
+    if (!SoloDigitos(args[2], QStringLiteral("del almacén")) || !SoloDigitos(args[3], QStringLiteral("de la caja")))
+        return 2;
+    try {
+        const QString almacen = basedatos::CifrarClave(args[2], QStringLiteral("del almacén"));
+        const QString caja = basedatos::CifrarClave(args[3], QStringLiteral("de la caja"));
+        plataforma::Registro r;
+        if (!r.AbrirClave(kClaveRegistroCajas, true))
+            throw plataforma::ErrorRegistro(QStringLiteral("No se pudo crear la clave %1").arg(kClaveRegistroCajas));
+        r.EscribirCadena(QStringLiteral("Programa"), QFileInfo(args[0]).absoluteFilePath());
+        r.EscribirCadena(QStringLiteral("Tipo"), QStringLiteral("C"));
+        r.EscribirCadena(QStringLiteral("Caja"), caja);
+        r.EscribirCadena(QStringLiteral("Almacen"), almacen);
+        r.EscribirCadena(QStringLiteral("BaseDatosServidor"), QFileInfo(args[1]).absoluteFilePath());
+        r.EscribirCadena(QStringLiteral("Servidor"), args.value(4, QStringLiteral("127.0.0.1")));
     } catch (const plataforma::Error& e) {
         Error(e.Mensaje());
         return 1;
@@ -175,6 +211,8 @@ int main(int argc, char** argv) {
         return CrearTienda(args);
     if (clase == QLatin1String("register"))
         return Registrar(args);
+    if (clase == QLatin1String("till"))
+        return InstalarCaja(args);
     if (args.size() != 1)
         return Uso();
     const fb::Conexion conexion = Conexion(args[0]);

@@ -67,6 +67,8 @@ QString ClaveAleatoria(int largo) {
 
 }  // namespace
 
+QString NombreCuenta(CuentaBaseDatos cuenta) { return NombreValor(cuenta); }
+
 QString ClaveCuenta(CuentaBaseDatos cuenta) {
     const QString cifrada = Registro::Leer(kClaveSeguridad, NombreValor(cuenta));
     QString clave = cifrada.isEmpty() ? QString() : DesEncriptar(cifrada);
@@ -111,7 +113,7 @@ QString CifrarClave(const QString& clave, const QString& quien, int largoMaximo)
 }
 
 QString ArchivoBaseTienda(const QString& carpeta, const QString& almacen) {
-    static const QRegularExpression digitos(QStringLiteral("^[0-9]+$"));
+    static const QRegularExpression digitos(QStringLiteral("\\A[0-9]+\\z"));
     if (almacen.isEmpty())
         throw plataforma::Error(QStringLiteral("No se pudo descifrar el código del almacén (valor \"Almacen\" del "
                                                "registro): la clave de cifrado %1 no es la de esta instalación o falta.")
@@ -124,7 +126,7 @@ QString ArchivoBaseTienda(const QString& carpeta, const QString& almacen) {
 }
 
 QString ArchivoBaseCaja(const QString& carpeta, const QString& caja, const QDate& dia) {
-    static const QRegularExpression digitos(QStringLiteral("^[0-9]+$"));
+    static const QRegularExpression digitos(QStringLiteral("\\A[0-9]+\\z"));
     if (caja.isEmpty())
         throw plataforma::Error(QStringLiteral("No se pudo descifrar el código de la caja (valor \"Caja\" del "
                                                "registro): la clave de cifrado %1 no es la de esta instalación o falta.")

@@ -15,6 +15,9 @@ namespace basedatos {
 
 enum class CuentaBaseDatos { Administrador, Nomina, Publico, Motor };
 
+// The account's name on the engine ("QUORVIADMON", ..., "SYSDBA").
+QString NombreCuenta(CuentaBaseDatos cuenta);
+
 // The deciphered password of the account; empty when it was never set. The
 // engine administrator's falls back on ISC_PASSWORD, the Firebird tools' own
 // variable, when the store has none.

@@ -133,15 +133,6 @@ void ComprobarCancelado() {
                      QStringLiteral("El programa recibió la orden de terminar."));
 }
 
-bool EsIdentificador(const QString& s) {
-    if (s.isEmpty() || s.size() > 63)
-        return false;
-    for (QChar c : s)
-        if (!(c.isLetterOrNumber() && c.unicode() < 128) && c != u'_' && c != u'$')
-            return false;
-    return s[0].isLetter();
-}
-
 // Days between the Firebird date origin (1858-11-17) and the Julian day count.
 constexpr qint64 kDesfaseJuliano = 2400001;
 
@@ -289,6 +280,15 @@ qint64 EnteroDeValor(const QVariant& v, int escala, const QString& parametro) {
 bool EsSelect(unsigned tipo) { return tipo == isc_info_sql_stmt_select || tipo == isc_info_sql_stmt_select_for_upd; }
 
 }  // namespace
+
+bool EsIdentificador(const QString& s) {
+    if (s.isEmpty() || s.size() > 63)
+        return false;
+    for (QChar c : s)
+        if (!(c.isLetterOrNumber() && c.unicode() < 128) && c != u'_' && c != u'$')
+            return false;
+    return s[0].isLetter();
+}
 
 // --- Error -------------------------------------------------------------------
 
@@ -445,6 +445,11 @@ qint64 Database::GenId(Transaction& tr, const QString& generador, qint64 increme
     Query q(*this, tr, QStringLiteral("SELECT GEN_ID(%1, %2) FROM RDB$DATABASE").arg(generador).arg(incremento));
     q.ExecQuery();
     return q.FieldAt(0).AsInt64();
+}
+
+qint64 Database::AdelantarGenerador(Transaction& tr, const QString& generador, qint64 valor) {
+    const qint64 actual = GenId(tr, generador, 0);
+    return valor > actual ? GenId(tr, generador, valor - actual) : actual;
 }
 
 // --- Transaction -------------------------------------------------------------

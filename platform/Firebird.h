@@ -100,6 +100,10 @@ public:
     void ExecuteImmediate(Transaction& tr, const QString& sql);
     // GEN_ID(name, increment); the name must be a plain identifier.
     qint64 GenId(Transaction& tr, const QString& generador, qint64 incremento = 1);
+    // Moves the generator up to valor when it stands below it, by an
+    // increment: it never goes back, and callers at the same moment each
+    // keep the values they took. Returns the generator's value afterwards.
+    qint64 AdelantarGenerador(Transaction& tr, const QString& generador, qint64 valor);
 
     Firebird::IAttachment* Attachment() const { return att_; }
 
@@ -166,6 +170,7 @@ public:
     void Rollback();
     void RollbackRetaining();
     bool InTransaction() const { return tra_ != nullptr; }
+    Modo ModoTransaccion() const { return modo_; }
 
     // Raises Error for a negative value; it applies from the next start.
     void SetEsperaBloqueo(int segundos);
@@ -383,6 +388,11 @@ std::vector<TransaccionEnLimbo> ResolverTransaccionesEnLimbo(const Conexion& con
 // the embedded engine) with the given credentials and returns the server's
 // version text. Raises Error (with the engine's GDS code) when it refuses.
 QString VersionServidor(const QString& servidor, const QString& usuario, const QString& clave);
+
+// True for a plain identifier, which may be pasted into a statement where
+// the engine takes no parameter (a generator's or a table's name): a letter,
+// then ASCII letters, digits, '_' or '$', at most 63 characters.
+bool EsIdentificador(const QString& s);
 
 // ---- A program asked to end (SIGTERM, SIGINT) --------------------------------
 

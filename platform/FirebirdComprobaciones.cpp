@@ -10,6 +10,11 @@ bool EsDuplicado(const Error& error) {
     return error.TieneCodigo(isc_no_dup) || error.TieneCodigo(isc_unique_key_violation);
 }
 
+bool EsBloqueo(const Error& error) {
+    return error.TieneCodigo(isc_deadlock) || error.TieneCodigo(isc_lock_conflict) ||
+           error.TieneCodigo(isc_update_conflict);
+}
+
 bool EsAccesoRechazado(const Error& error) { return error.TieneCodigo(isc_login); }
 
 bool EsArchivoExistente(const Error& error, const Conexion& conexion) {

@@ -13,6 +13,11 @@ namespace fb {
 // block, a procedure or a script.
 bool EsDuplicado(const Error& error);
 
+// The statement met a row that another transaction changed and has not
+// committed (isc_deadlock, isc_lock_conflict, isc_update_conflict): it
+// failed at once without waiting, or after its lock time-out.
+bool EsBloqueo(const Error& error);
+
 // The server refused the user name or the password (isc_login).
 bool EsAccesoRechazado(const Error& error);
 

@@ -126,4 +126,9 @@ QString ServidorLocal() {
                                                              : QStringLiteral("127.0.0.1");
 }
 
+QString ServidorDeRegistro(const QString& servidor) {
+    const QString s = servidor.trimmed();
+    return s == QLatin1String("127.0.0.1") ? ServidorLocal() : s;
+}
+
 }  // namespace plataforma

@@ -69,4 +69,10 @@ QString ArmarDireccion(const QString& servidor, const QString& archivo);
 // "127.0.0.1" when the variable is not set.
 QString ServidorLocal();
 
+// The server a stored setting names (the install keys' "Servidor"), as the
+// engine is reached: "127.0.0.1" (any case, blanks around) is this machine's
+// server, ServidorLocal(); any other name is taken trimmed; empty stays
+// empty.
+QString ServidorDeRegistro(const QString& servidor);
+
 }  // namespace plataforma

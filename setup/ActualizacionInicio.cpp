@@ -1,12 +1,12 @@
 #include "setup/ActualizacionInicio.h"
 
-#include "common/ClavesRegistro.h"
 #include "common/FncQuorvi.h"
+#include "common/RutasRegistro.h"
 #include "database/CambiosNumerados.h"
 #include "database/UntQuorvi_FB_Utilidades.h"
 #include "platform/FirebirdComprobaciones.h"
 #include "platform/FirebirdScript.h"
-#include "platform/Registro.h"
+#include "platform/Reloj.h"
 #include "setup/Actualizador.h"
 
 #include <QFile>
@@ -15,7 +15,6 @@
 namespace actualizacion {
 
 using namespace basedatos;
-using plataforma::Registro;
 
 namespace {
 
@@ -24,17 +23,21 @@ Lista ListaDe(QChar tipo) { return tipo == u'C' ? Lista::Caja : Lista::Tienda; }
 }  // namespace
 
 TRutas LeerRutas(QChar tipo) {
-    const QString clave = tipo == u'A' ? kClaveRegistroAdministrador : kClaveRegistroCajas;
     TRutas r;
-    const Registro registro;
-    if (!registro.ExisteClave(clave))
+    if (tipo == u'A') {
+        const TRutasPos pos = LeerRutasPos();
+        r.Programa = pos.Programa;
+        r.BaseDatos = pos.BaseDatos;
+        r.Tipo = pos.Tipo.isNull() ? QString() : QString(pos.Tipo);
+        r.Servidor = pos.ServidorConexion;
         return r;
-    r.Servidor = Registro::Leer(clave, QStringLiteral("Servidor"));
-    r.Tipo = Registro::Leer(clave, QStringLiteral("Tipo"));
-    r.Programa = Registro::Leer(clave, QStringLiteral("Programa"));
-    r.BaseDatos = Registro::Leer(clave, QStringLiteral("Base de datos"));
-    if (tipo != u'A')
-        r.BaseDatosServidor = Registro::Leer(clave, QStringLiteral("BaseDatosServidor"));
+    }
+    const TRegRutas caja = LeerRegRutas(plataforma::Hoy());
+    r.Programa = caja.Programa;
+    r.Tipo = caja.Tipo.isNull() ? QString() : QString(caja.Tipo);
+    r.BaseDatosServidor = caja.BaseDatosServidor;
+    r.ConServidor = caja.AdminEnServidor;
+    r.Servidor = caja.ServidorAdmin;
     return r;
 }
 
@@ -73,7 +76,7 @@ bool ActualizacionInicio::Preparar() {
     QString ruta = local;
     if (tipo_ == u'A') {
         servidor = rutas.Servidor;
-    } else if (!rutas.Servidor.isEmpty()) {
+    } else if (rutas.ConServidor) {
         servidor = rutas.Servidor;
         ruta = rutas.BaseDatosServidor + QStringLiteral("/dbupdate.aqw");
     }

@@ -16,15 +16,16 @@
 
 namespace actualizacion {
 
-// The install paths of this run, from the registry store key of the kind
-// ("Software Voviri De Venta Administrador" for 'A', "... Cajas" otherwise);
-// all empty when the key is missing.
+// The install paths of this run, from the registry key of the kind (the
+// back office's for 'A', read by LeerRutasPos; the till's otherwise, read by
+// LeerRegRutas); all empty when the key is missing.
 struct TRutas {
     QString BaseDatos;           // "Base de datos"
     QString Programa;
-    QString Servidor;
+    QString Servidor;            // the server the update database is opened through; empty: embedded
     QString Tipo;
     QString BaseDatosServidor;   // kinds 'C' and 'S' only
+    bool ConServidor = false;    // the till key names a server: its copy of the changes is used
 };
 
 TRutas LeerRutas(QChar tipo);

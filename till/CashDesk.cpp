@@ -1,13 +1,54 @@
-// Entry point of CashDesk.
+// Entry point of CashDesk, the till. One copy runs per machine: a second
+// start ends at once, showing nothing. The till's data module opens the
+// databases and has the login form made; the program runs until that form
+// closes or a screen (the date watchdog) ends it. No arguments.
+#include "common/Formatos.h"
 #include "platform/DialogoQt.h"
+#include "platform/InstanciaUnica.h"
+#include "printing/UntPsDMImpresion.h"
+#include "till/FrmPsEstInicio.h"
+#include "till/UntPsEstDMPrincipal.h"
 
 #include <QApplication>
-#include <QTextStream>
+#include <QPointer>
+
+namespace {
+
+const QString kMarcaCajero = QStringLiteral("Punto de venta (Módulo Cajero)");
+
+}  // namespace
 
 int main(int argc, char* argv[]) {
+    plataforma::InstanciaUnica marca(kMarcaCajero);
+    if (!marca.Tomar())
+        return 0;
+
     QApplication app(argc, argv);
+    FijarFormatoNumerico();
     QApplication::setApplicationName(QStringLiteral("CashDesk"));
+    QApplication::setApplicationDisplayName(QStringLiteral("QUORVI Caja Voviri de Venta"));
     plataforma::InstalarDialogoQt();
-    QTextStream(stdout) << "CashDesk\n";
-    return 0;
+
+    QPointer<TFrmPsEstInicio> inicio;
+    // The data module (it becomes DMPrincipal) and the print data module
+    // belong to the application and go with it. The login form is made
+    // while the data module starts, before the print data module exists.
+    new TDMPrincipal(
+        [&inicio] {
+            FrmPsEstInicio = new TFrmPsEstInicio;
+            FrmPsEstInicio->setAttribute(Qt::WA_DeleteOnClose);
+            inicio = FrmPsEstInicio;
+            FrmPsEstInicio->show();
+        },
+        &app);
+    DMImpresion = new TDMImpresion(&app);
+    // Without the login form the loop would have nothing to run: the start's
+    // message has been shown.
+    if (!DMPrincipal->Iniciado())
+        return 1;
+    const int codigo = QApplication::exec();
+    // Ended by a screen (the date watchdog) with the form still open: it
+    // goes without a close event.
+    delete inicio.data();
+    return codigo;
 }

@@ -17,8 +17,6 @@ namespace correo {
 
 namespace {
 
-constexpr long kEsperaConexionS = 5;
-constexpr long kEsperaLecturaS = 5;
 constexpr qsizetype kBytesPorPalabra = 45;  // 60 Base64 characters per encoded word
 
 bool EsAsciiImprimible(const QString& texto) {
@@ -47,9 +45,10 @@ QString DireccionSobre(const QString& texto) {
     return direccion;
 }
 
-QByteArray Encabezado(const char* nombre, const QString& texto, const QString& direccion) {
-    const QString valor = EsAsciiImprimible(texto) ? texto.trimmed() : u'<' + direccion + u'>';
-    return QByteArray(nombre) + ": " + valor.toLatin1();
+// One address of a header as the sender wrote it when that is plain ASCII,
+// otherwise its bare address.
+QString DireccionEncabezado(const QString& texto, const QString& direccion) {
+    return EsAsciiImprimible(texto) ? texto.trimmed() : u'<' + direccion + u'>';
 }
 
 // RFC 5322 date in English and UTC, whatever the machine's locale.
@@ -94,7 +93,7 @@ struct Recursos {
 
 }  // namespace
 
-QString UrlServidor(const QString& host, int puerto) {
+QString UrlServidor(const QString& host, int puerto, Seguridad seguridad) {
     const QString nombre = host.trimmed();
     if (nombre.isEmpty() || puerto < 1 || puerto > 65535)
         return {};
@@ -102,7 +101,8 @@ QString UrlServidor(const QString& host, int puerto) {
         if (!(ch.isLetterOrNumber() && ch.unicode() < 0x80) && ch != u'.' && ch != u'-' && ch != u'_' && ch != u':')
             return {};
     const QString direccion = nombre.contains(u':') ? u'[' + nombre + u']' : nombre;
-    const QString esquema = puerto == 465 ? QStringLiteral("smtps") : QStringLiteral("smtp");
+    const bool implicita = seguridad == Seguridad::Implicita || (seguridad == Seguridad::SegunPuerto && puerto == 465);
+    const QString esquema = implicita ? QStringLiteral("smtps") : QStringLiteral("smtp");
     // The path is the name we greet the server with.
     return QStringLiteral("%1://%2:%3/%4").arg(esquema, direccion).arg(puerto).arg(HostLocal());
 }
@@ -129,13 +129,21 @@ QByteArray CodificarAsunto(const QString& asunto) {
 }
 
 QString Enviar(const Correo& c) {
-    const QString url = UrlServidor(c.host, c.puerto);
+    const QString url = UrlServidor(c.host, c.puerto, c.seguridad);
     if (url.isEmpty())
         return QStringLiteral("servidor o puerto no válido (%1:%2)").arg(c.host).arg(c.puerto);
+    // A password never travels over a connection anyone on the way can read.
+    if (c.seguridad == Seguridad::Ninguna && !c.usuario.isEmpty())
+        return QStringLiteral("no se inicia sesión en el servidor por una conexión sin cifrar");
     const QString de = DireccionSobre(c.remitente);
-    const QString para = DireccionSobre(c.destinatario);
     if (de.isEmpty())
         return QStringLiteral("dirección del remitente no válida");
+    QStringList para;
+    for (const QString& destinatario : c.destinatarios) {
+        para << DireccionSobre(destinatario);
+        if (para.last().isEmpty())
+            return QStringLiteral("dirección del destinatario no válida");
+    }
     if (para.isEmpty())
         return QStringLiteral("dirección del destinatario no válida");
 
@@ -148,7 +156,10 @@ QString Enviar(const Correo& c) {
     const QByteArray sobreDe = '<' + de.toLatin1() + '>';
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, error);
     curl_easy_setopt(curl, CURLOPT_URL, urlBytes.constData());
-    curl_easy_setopt(curl, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL));
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "smtp,smtps");
+    curl_easy_setopt(curl, CURLOPT_USE_SSL,
+                     static_cast<long>(c.seguridad == Seguridad::Ninguna ? CURLUSESSL_NONE : CURLUSESSL_ALL));
+    curl_easy_setopt(curl, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
     const plataforma::VerificacionTls tls;
     tls.Aplicar(curl);
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, kEsperaConexionS);
@@ -162,12 +173,16 @@ QString Enviar(const Correo& c) {
         curl_easy_setopt(curl, CURLOPT_PASSWORD, clave.constData());
     }
     curl_easy_setopt(curl, CURLOPT_MAIL_FROM, sobreDe.constData());
-    r.destinatarios = curl_slist_append(r.destinatarios, ('<' + para.toLatin1() + '>').constData());
+    QStringList encabezadoPara;
+    for (qsizetype i = 0; i < para.size(); ++i) {
+        r.destinatarios = curl_slist_append(r.destinatarios, ('<' + para[i].toLatin1() + '>').constData());
+        encabezadoPara << DireccionEncabezado(c.destinatarios[i], para[i]);
+    }
     curl_easy_setopt(curl, CURLOPT_MAIL_RCPT, r.destinatarios);
 
-    for (const QByteArray& linea : {FechaCorreo(), Encabezado("From", c.remitente, de),
-                                    Encabezado("To", c.destinatario, para),
-                                    "Subject: " + CodificarAsunto(c.asunto)})
+    for (const QByteArray& linea :
+         {FechaCorreo(), "From: " + DireccionEncabezado(c.remitente, de).toLatin1(),
+          "To: " + encabezadoPara.join(QLatin1String(", ")).toLatin1(), "Subject: " + CodificarAsunto(c.asunto)})
         r.encabezados = curl_slist_append(r.encabezados, linea.constData());
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, r.encabezados);
 

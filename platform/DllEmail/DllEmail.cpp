@@ -22,7 +22,7 @@ extern "C" void EnvioEmail(const unsigned char* remitente, const unsigned char* 
                            const char16_t* texto2) {
     correo::Correo c;
     c.remitente = Corta(remitente);
-    c.destinatario = Corta(destinatario);
+    c.destinatarios = QStringList{Corta(destinatario)};
     c.asunto = Corta(mensaje);
     c.host = Corta(host);
     c.clave = Corta(clave);
@@ -36,6 +36,6 @@ extern "C" void EnvioEmail(const unsigned char* remitente, const unsigned char* 
         c.cuerpo += QLatin1String("\r\n") + segundo;
     const QString error = correo::Enviar(c);
     if (!error.isEmpty())
-        std::fprintf(stderr, "DllEmail: no se pudo enviar el correo a %s: %s\n", c.destinatario.toUtf8().constData(),
-                     error.toUtf8().constData());
+        std::fprintf(stderr, "DllEmail: no se pudo enviar el correo a %s: %s\n",
+                     c.destinatarios.constFirst().toUtf8().constData(), error.toUtf8().constData());
 }

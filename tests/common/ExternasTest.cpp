@@ -37,14 +37,18 @@ TEST_F(ExternasTest, CifradoPasaTextosCortosLatin1) {
 }
 
 TEST_F(ExternasTest, EmailPasaLosNueveArgumentosEnOrden) {
-    fncquorvi_detalle::LlamarEmail(kPrueba, "de@x.co", "para@x.co", "Asunto ñ", "smtp.x.co", "clave", "usuario",
-                                   587, "Línea 1", "/tmp/adjunto.pdf");
+    EXPECT_TRUE(fncquorvi_detalle::LlamarEmail(kPrueba, "de@x.co", "para@x.co", "Asunto ñ", "smtp.x.co", "clave",
+                                               "usuario", 587, "Línea 1", "/tmp/adjunto.pdf"));
     EXPECT_EQ(UltimoEnvio(), u"de@x.co|para@x.co|Asunto ñ|smtp.x.co|clave|usuario|587|Línea 1|/tmp/adjunto.pdf");
 }
 
 TEST(Externas, SinBibliotecaNoPasaNada) {
     EXPECT_EQ(fncquorvi_detalle::LlamarCifrado("libNoExisteQuorvi.so", "EncriptarCadena", "abc"), u"");
-    EXPECT_NO_THROW(fncquorvi_detalle::LlamarEmail("libNoExisteQuorvi.so", "a", "b", "c", "d", "e", "f", 25, "g", "h"));
+    // The caller learns that nothing was handed over.
+    bool llamada = true;
+    EXPECT_NO_THROW(
+        llamada = fncquorvi_detalle::LlamarEmail("libNoExisteQuorvi.so", "a", "b", "c", "d", "e", "f", 25, "g", "h"));
+    EXPECT_FALSE(llamada);
 }
 
 TEST(Externas, BibliotecaSinExportacionLanzaElErrorDelSistema) {

@@ -6,6 +6,7 @@
 
 #include <QLocale>
 
+#include <clocale>
 #include <cmath>
 #include <limits>
 
@@ -132,6 +133,25 @@ TEST(Formatos, NoDependenDelIdiomaDeLaMaquina) {
     QLocale::setDefault(anterior);
     EXPECT_EQ(numero, QStringLiteral("1,234.50"));
     EXPECT_EQ(fecha, QStringLiteral("jueves 07/MAR/2024"));
+}
+
+// What Qt reads and writes by locale (edits, spin boxes) follows the
+// process's format, not the machine's.
+TEST(Formatos, ElFormatoNumericoDelProcesoEsPuntoYComa) {
+    const QLocale anterior;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    std::setlocale(LC_NUMERIC, "de_DE.UTF-8");
+    FijarFormatoNumerico();
+    const QLocale proceso;
+    bool ok = false;
+    const double leido = proceso.toDouble(QStringLiteral("1,234.5"), &ok);
+    const QString c = QString::fromLatin1(std::localeconv()->decimal_point);
+    QLocale::setDefault(anterior);
+    EXPECT_EQ(proceso.decimalPoint(), QStringLiteral("."));
+    EXPECT_EQ(proceso.groupSeparator(), QStringLiteral(","));
+    EXPECT_TRUE(ok);
+    EXPECT_DOUBLE_EQ(leido, 1234.5);
+    EXPECT_EQ(c, QStringLiteral("."));
 }
 
 TEST(FormatDateTime, FechasYHoras) {

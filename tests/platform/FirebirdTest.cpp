@@ -190,6 +190,10 @@ TEST_F(FirebirdTest, ProcedimientoPorNombreYGenerador) {
     EXPECT_EQ(db_.GenId(tr, QStringLiteral("GEN_CLIENTE")), 1);
     EXPECT_EQ(db_.GenId(tr, QStringLiteral("GEN_CLIENTE"), 10), 11);
     EXPECT_EQ(db_.GenId(tr, QStringLiteral("GEN_CLIENTE"), 0), 11);
+    // Moved up only, never back.
+    EXPECT_EQ(db_.AdelantarGenerador(tr, QStringLiteral("GEN_CLIENTE"), 30), 30);
+    EXPECT_EQ(db_.AdelantarGenerador(tr, QStringLiteral("GEN_CLIENTE"), 12), 30);
+    EXPECT_EQ(db_.GenId(tr, QStringLiteral("GEN_CLIENTE")), 31);
     EXPECT_THROW(db_.GenId(tr, QStringLiteral("GEN_CLIENTE; DROP TABLE X")), fb::Error);
     EXPECT_THROW(fb::StoredProc(db_, tr, QStringLiteral("DOBLE(1)")), fb::Error);
 }

@@ -1,0 +1,1183 @@
+#include "common/ClientDataSet.h"
+
+#include "common/ExpresionDataSet.h"
+#include "common/Formatos.h"
+#include "platform/Firebird.h"
+
+#include <QBuffer>
+#include <QCryptographicHash>
+#include <QFile>
+#include <QSaveFile>
+#include <QtEndian>
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+
+namespace datos {
+
+namespace detalle {
+
+struct RegistroCds {
+    quint64 id = 0;
+    qint64 orden = 0;
+    std::vector<QVariant> valores;
+};
+
+// A unique key of the shared rows: the text of the key's values per row.
+struct Unico {
+    QString nombre;
+    std::vector<int> campos;
+    bool sinMayusculas = false;
+    QHash<QString, quint64> claves;
+};
+
+// The rows that one data set and its clones share.
+struct Almacen {
+    static constexpr qint64 kPaso = qint64(1) << 20;
+
+    std::vector<std::unique_ptr<RegistroCds>> filas;   // in insertion order (by orden)
+    QHash<quint64, RegistroCds*> porId;
+    quint64 siguienteId = 1;
+    std::vector<TClientDataSet*> cursores;
+    std::vector<Unico> unicos;
+
+    qsizetype Lugar(qint64 orden) const {
+        return std::lower_bound(filas.begin(), filas.end(), orden,
+                                [](const std::unique_ptr<RegistroCds>& r, qint64 o) { return r->orden < o; }) -
+               filas.begin();
+    }
+    void Renumerar() {
+        for (size_t i = 0; i < filas.size(); ++i)
+            filas[i]->orden = qint64(i + 1) * kPaso;
+    }
+    // A place in the insertion order before the row antes (at the end when null).
+    qint64 OrdenAntes(const RegistroCds* antes) {
+        if (!antes)
+            return filas.empty() ? kPaso : filas.back()->orden + kPaso;
+        qsizetype i = Lugar(antes->orden);
+        qint64 previo = i == 0 ? 0 : filas[size_t(i - 1)]->orden;
+        if (antes->orden - previo < 2) {
+            Renumerar();
+            i = Lugar(antes->orden);
+            previo = i == 0 ? 0 : filas[size_t(i - 1)]->orden;
+        }
+        return previo + (antes->orden - previo) / 2;
+    }
+};
+
+QString ClaveUnica(const Unico& u, const std::vector<QVariant>& valores) {
+    QString k;
+    for (int c : u.campos) {
+        const QVariant& v = valores[size_t(c)];
+        if (v.isNull()) {
+            k += QChar(1);
+        } else if (v.typeId() == QMetaType::Double) {
+            k += QString::number(v.toDouble(), 'g', 17);
+        } else {
+            QString t = v.toString();
+            while (t.endsWith(u' '))
+                t.chop(1);
+            k += u.sinMayusculas ? t.toUpper() : t;
+        }
+        k += QChar(0x1f);
+    }
+    return k;
+}
+
+}  // namespace detalle
+
+using detalle::Almacen;
+using detalle::RegistroCds;
+
+namespace {
+
+const char kMagia[] = "QUORVI-CDS";
+constexpr int kLargoMagia = 10;
+constexpr int kLargoHash = 32;
+
+// Ordering of two stored values of one field: nulls first.
+int CompararValores(const QVariant& a, const QVariant& b, TFieldType tipo, bool sinMayusculas) {
+    if (a.isNull() || b.isNull())
+        return a.isNull() == b.isNull() ? 0 : (a.isNull() ? -1 : 1);
+    auto signo = [](auto x, auto y) { return x < y ? -1 : (y < x ? 1 : 0); };
+    switch (tipo) {
+    case ftSmallint:
+    case ftInteger:
+    case ftLargeint: return signo(a.toLongLong(), b.toLongLong());
+    case ftCurrency: return signo(a.value<Moneda>(), b.value<Moneda>());
+    case ftFloat: return signo(a.toDouble(), b.toDouble());
+    case ftBoolean: return signo(a.toBool(), b.toBool());
+    case ftDate: return signo(a.toDate(), b.toDate());
+    case ftDateTime: return signo(a.toDateTime(), b.toDateTime());
+    case ftBlob: return signo(a.toByteArray(), b.toByteArray());
+    default: {
+        const int c = a.toString().compare(b.toString(), sinMayusculas ? Qt::CaseInsensitive : Qt::CaseSensitive);
+        return c < 0 ? -1 : (c > 0 ? 1 : 0);
+    }
+    }
+}
+
+ErrorDatos ArchivoNoValido(const QString& nombre, const QString& motivo) {
+    return ErrorDatos(ErrorDatos::Tipo::ArchivoNoValido,
+                      nombre.isEmpty() ? QStringLiteral("Los datos %1.").arg(motivo)
+                                       : QStringLiteral("El archivo %1 %2.").arg(nombre, motivo));
+}
+
+// ---- Writing and reading the file's pieces ---------------------------------------------
+
+class Escritor {
+public:
+    void Byte(quint8 v) { datos_.append(char(v)); }
+    template <typename T>
+    void Entero(T v) {
+        char b[sizeof(T)];
+        qToBigEndian(v, b);
+        datos_.append(b, sizeof(T));
+    }
+    void Real(double v) {
+        quint64 bits;
+        static_assert(sizeof bits == sizeof v);
+        std::memcpy(&bits, &v, sizeof v);
+        Entero<quint64>(bits);
+    }
+    void Bytes(const QByteArray& b) {
+        Entero<quint32>(quint32(b.size()));
+        datos_.append(b);
+    }
+    void Texto(const QString& s) { Bytes(s.toUtf8()); }
+    QByteArray& Datos() { return datos_; }
+
+private:
+    QByteArray datos_;
+};
+
+class LectorArchivo {
+public:
+    LectorArchivo(const QByteArray& datos, qsizetype fin, const QString& nombre)
+        : datos_(datos), fin_(fin), nombre_(nombre) {}
+    void Exigir(qsizetype n) const {
+        if (n < 0 || pos_ + n > fin_)
+            throw ArchivoNoValido(nombre_, QStringLiteral("está incompleto o dañado"));
+    }
+    quint8 Byte() {
+        Exigir(1);
+        return quint8(datos_[pos_++]);
+    }
+    template <typename T>
+    T Entero() {
+        Exigir(sizeof(T));
+        const T v = qFromBigEndian<T>(datos_.constData() + pos_);
+        pos_ += sizeof(T);
+        return v;
+    }
+    double Real() {
+        const quint64 bits = Entero<quint64>();
+        double v;
+        std::memcpy(&v, &bits, sizeof v);
+        return v;
+    }
+    QByteArray Bytes() {
+        const quint32 n = Entero<quint32>();
+        Exigir(qsizetype(n));
+        QByteArray r = datos_.mid(pos_, qsizetype(n));
+        pos_ += qsizetype(n);
+        return r;
+    }
+    QString Texto() { return QString::fromUtf8(Bytes()); }
+    qsizetype Restante() const { return fin_ - pos_; }
+    qsizetype Posicion() const { return pos_; }
+    void Saltar(qsizetype n) {
+        Exigir(n);
+        pos_ += n;
+    }
+
+private:
+    const QByteArray& datos_;
+    qsizetype fin_;
+    qsizetype pos_ = 0;
+    const QString& nombre_;
+};
+
+void EscribirValor(Escritor& e, TFieldType tipo, const QVariant& v) {
+    if (v.isNull()) {
+        e.Byte(0);
+        return;
+    }
+    e.Byte(1);
+    switch (tipo) {
+    case ftSmallint: e.Entero<qint16>(qint16(v.toInt())); break;
+    case ftInteger: e.Entero<qint32>(qint32(v.toInt())); break;
+    case ftLargeint: e.Entero<qint64>(v.toLongLong()); break;
+    case ftCurrency: e.Entero<qint64>(v.value<Moneda>().Escalado()); break;
+    case ftFloat: e.Real(v.toDouble()); break;
+    case ftString:
+    case ftFixedChar:
+    case ftMemo: e.Texto(v.toString()); break;
+    case ftBlob: e.Bytes(v.toByteArray()); break;
+    case ftDate: e.Entero<qint64>(v.toDate().toJulianDay()); break;
+    case ftDateTime: {
+        const QDateTime d = v.toDateTime();
+        e.Entero<qint64>(d.date().toJulianDay());
+        e.Entero<qint32>(d.time().msecsSinceStartOfDay());
+        break;
+    }
+    case ftBoolean: e.Byte(v.toBool() ? 1 : 0); break;
+    case ftUnknown: break;
+    }
+}
+
+QVariant LeerValor(LectorArchivo& l, TFieldType tipo, int tamano, const QString& nombre) {
+    if (l.Byte() == 0)
+        return {};
+    switch (tipo) {
+    case ftSmallint: return int(l.Entero<qint16>());
+    case ftInteger: return int(l.Entero<qint32>());
+    case ftLargeint: return qlonglong(l.Entero<qint64>());
+    case ftCurrency: return Moneda::DesdeEscalado(l.Entero<qint64>()).AVariant();
+    case ftFloat: return l.Real();
+    case ftString:
+    case ftFixedChar:
+    case ftMemo: {
+        const QString s = l.Texto();
+        if ((tipo == ftString && s.size() > tamano) || (tipo == ftFixedChar && s.size() != tamano))
+            throw ArchivoNoValido(nombre, QStringLiteral("tiene un texto más largo que su campo"));
+        return s;
+    }
+    case ftBlob: return l.Bytes();
+    case ftDate: {
+        const QDate d = QDate::fromJulianDay(l.Entero<qint64>());
+        if (!d.isValid())
+            throw ArchivoNoValido(nombre, QStringLiteral("tiene una fecha no válida"));
+        return d;
+    }
+    case ftDateTime: {
+        const QDate d = QDate::fromJulianDay(l.Entero<qint64>());
+        const QTime t = QTime::fromMSecsSinceStartOfDay(l.Entero<qint32>());
+        if (!d.isValid() || !t.isValid())
+            throw ArchivoNoValido(nombre, QStringLiteral("tiene una fecha no válida"));
+        return QDateTime(d, t);
+    }
+    case ftBoolean: return l.Byte() != 0;
+    case ftUnknown: break;
+    }
+    throw ArchivoNoValido(nombre, QStringLiteral("tiene un campo de tipo desconocido"));
+}
+
+struct CampoArchivo {
+    QString nombre;
+    TFieldType tipo;
+    int tamano;
+};
+
+}  // namespace
+
+// ---- TAggregate -----------------------------------------------------------------------------
+
+TAggregate::TAggregate(TClientDataSet* ds, const QString& nombre, const QString& expresion, bool activo)
+    : ds_(ds), nombre_(nombre), expresion_(expresion), activo_(activo) {}
+
+TAggregate::~TAggregate() = default;
+
+bool TAggregate::Mantenido() const { return activo_ && ds_->agregadosActivos_ && ds_->Active() && compilada_; }
+
+void TAggregate::Compilar() {
+    auto resolver = [this](const QString& n) -> std::optional<detalle::InfoCampo> {
+        TField* f = ds_->FindField(n);
+        if (!f)
+            return std::nullopt;
+        if (f->Calculated())
+            throw ErrorDatos(ErrorDatos::Tipo::ExpresionNoValida,
+                             QStringLiteral("El agregado %1 no puede usar el campo calculado %2.")
+                                 .arg(nombre_, f->FieldName()));
+        return detalle::InfoCampo{f->Index(), f->DataType()};
+    };
+    auto e = std::make_unique<detalle::Expresion>(detalle::Expresion::Compilar(expresion_, resolver, true, false));
+    std::vector<detalle::Acumulador> acumuladores;
+    for (const auto& a : e->Agregados())
+        acumuladores.emplace_back(a.funcion, a.tipo);
+    compilada_ = std::move(e);
+    acumuladores_ = std::move(acumuladores);
+    calculado_ = false;
+}
+
+void TAggregate::Vaciar() {
+    for (auto& a : acumuladores_)
+        a.Vaciar();
+    calculado_ = true;
+}
+
+void TAggregate::Agregar(const std::vector<QVariant>& fila) {
+    for (size_t i = 0; i < acumuladores_.size(); ++i)
+        acumuladores_[i].Agregar(compilada_->EvaluarArgumento(i, fila));
+}
+
+void TAggregate::Quitar(const std::vector<QVariant>& fila) {
+    for (size_t i = 0; i < acumuladores_.size(); ++i)
+        acumuladores_[i].Quitar(compilada_->EvaluarArgumento(i, fila));
+}
+
+void TAggregate::Recorrer() {
+    Vaciar();
+    for (const RegistroCds* r : ds_->vista_)
+        Agregar(r->valores);
+}
+
+void TAggregate::SetActive(bool v) {
+    if (v == activo_)
+        return;
+    activo_ = v;
+    if (Mantenido())
+        Recorrer();
+    ds_->NotificarAgregados();
+}
+
+detalle::Valor TAggregate::Resultado() const {
+    if (!Mantenido())
+        return {};
+    auto* yo = const_cast<TAggregate*>(this);
+    if (!calculado_)
+        yo->Recorrer();
+    std::vector<detalle::Valor> resultados;
+    for (size_t i = 0; i < acumuladores_.size(); ++i) {
+        if (acumuladores_[i].NecesitaRecorrido()) {
+            std::vector<detalle::Valor> valores;
+            valores.reserve(ds_->vista_.size());
+            for (const RegistroCds* r : ds_->vista_)
+                valores.push_back(compilada_->EvaluarArgumento(i, r->valores));
+            yo->acumuladores_[i].Recorrido(valores);
+        }
+        resultados.push_back(acumuladores_[i].Resultado());
+    }
+    return compilada_->EvaluarAgregados(resultados);
+}
+
+QVariant TAggregate::Value() const { return Resultado().AVariant(); }
+
+bool TAggregate::IsNull() const { return Resultado().EsNulo(); }
+
+double TAggregate::AsFloat() const { return Resultado().AReal(); }
+
+Moneda TAggregate::AsCurrency() const {
+    const detalle::Valor r = Resultado();
+    switch (r.tipo) {
+    case detalle::Valor::Tipo::Moneda: return Moneda::DesdeEscalado(r.entero);
+    case detalle::Valor::Tipo::Entero: return Moneda::DesdeEscalado(r.entero * Moneda::Escala);
+    case detalle::Valor::Tipo::Real: return Moneda::DesdeDouble(r.real);
+    default: return {};
+    }
+}
+
+qint64 TAggregate::AsLargeInt() const {
+    const detalle::Valor r = Resultado();
+    switch (r.tipo) {
+    case detalle::Valor::Tipo::Entero: return r.entero;
+    case detalle::Valor::Tipo::Nulo: return 0;
+    default: return qint64(std::llround(r.AReal()));
+    }
+}
+
+QString TAggregate::AsString() const {
+    const detalle::Valor r = Resultado();
+    if (r.tipo == detalle::Valor::Tipo::Real)
+        return FloatToStr(r.real);
+    return r.ATexto();
+}
+
+// ---- TClientDataSet: life ------------------------------------------------------------------------
+
+TClientDataSet::TClientDataSet() = default;
+
+TClientDataSet::~TClientDataSet() { Desconectar(); }
+
+QString TClientDataSet::Nombre() const { return Name.isEmpty() ? QString() : u' ' + Name; }
+
+void TClientDataSet::Conectar(const std::shared_ptr<Almacen>& almacen) {
+    Desconectar();
+    almacen_ = almacen;
+    almacen_->cursores.push_back(this);
+}
+
+void TClientDataSet::Desconectar() {
+    if (!almacen_)
+        return;
+    auto& c = almacen_->cursores;
+    c.erase(std::remove(c.begin(), c.end(), this), c.end());
+    almacen_.reset();
+    vista_.clear();
+}
+
+void TClientDataSet::CreateDataSet() {
+    Close();
+    Open();
+}
+
+void TClientDataSet::AbrirAlmacen() {
+    CompilarOrden();
+    CompilarFiltro();
+    for (auto& a : agregados_)
+        a->Compilar();
+    if (clonDe_) {
+        Conectar(clonDe_);
+        clonDe_.reset();
+    } else {
+        auto almacen = std::make_shared<Almacen>();
+        for (const TIndexDef& d : indices_)
+            if (d.Options & (ixUnique | ixPrimary)) {
+                detalle::Unico u;
+                u.nombre = d.Name;
+                for (const Clave& c : ClavesDe(d.Fields, d.Options, d.DescFields))
+                    u.campos.push_back(c.campo);
+                u.sinMayusculas = d.Options & ixCaseInsensitive;
+                almacen->unicos.push_back(std::move(u));
+            }
+        Conectar(almacen);
+    }
+    ReconstruirVista();
+}
+
+void TClientDataSet::CerrarAlmacen() {
+    Desconectar();
+    for (auto& a : agregados_)
+        a->calculado_ = false;
+}
+
+void TClientDataSet::EmptyDataSet() {
+    ExigirActivo();
+    Cancel();
+    Almacen& al = *almacen_;
+    for (TClientDataSet* c : al.cursores)
+        c->vista_.clear();
+    al.filas.clear();
+    al.porId.clear();
+    for (auto& u : al.unicos)
+        u.claves.clear();
+    for (TClientDataSet* c : std::vector<TClientDataSet*>(al.cursores))
+        c->AlReemplazar();
+}
+
+void TClientDataSet::AlReemplazar() {
+    ReconstruirVista();
+    DatosReemplazados(0);
+}
+
+// ---- Order and filter ---------------------------------------------------------------------------------
+
+std::vector<TClientDataSet::Clave> TClientDataSet::ClavesDe(const QString& campos, TIndexOptions opciones,
+                                                            const QString& descendentes) const {
+    QStringList desc;
+    for (const QString& d : SepararCampos(descendentes))
+        desc << d.toUpper();
+    std::vector<Clave> r;
+    for (const QString& n : SepararCampos(campos)) {
+        const TField* f = FindField(n);
+        if (!f)
+            throw ErrorDatos(ErrorDatos::Tipo::EstructuraNoValida,
+                             QStringLiteral("El índice usa el campo %1, que no existe.").arg(n));
+        if (f->Calculated())
+            throw ErrorDatos(ErrorDatos::Tipo::EstructuraNoValida,
+                             QStringLiteral("El índice no puede usar el campo calculado %1.").arg(n));
+        r.push_back({f->Index(), bool(opciones & ixDescending) || desc.contains(n.toUpper()),
+                     bool(opciones & ixCaseInsensitive)});
+    }
+    if (r.empty())
+        throw ErrorDatos(ErrorDatos::Tipo::EstructuraNoValida, QStringLiteral("Un índice necesita campos."));
+    return r;
+}
+
+void TClientDataSet::CompilarOrden() {
+    orden_.clear();
+    if (!camposIndice_.isEmpty()) {
+        orden_ = ClavesDe(camposIndice_, 0, {});
+        return;
+    }
+    if (indiceActivo_.isEmpty())
+        return;
+    for (const TIndexDef& d : indices_)
+        if (d.Name.compare(indiceActivo_, Qt::CaseInsensitive) == 0) {
+            orden_ = ClavesDe(d.Fields, d.Options, d.DescFields);
+            return;
+        }
+    throw ErrorDatos(ErrorDatos::Tipo::EstructuraNoValida,
+                     QStringLiteral("No existe el índice %1%2.").arg(indiceActivo_, Nombre().isEmpty()
+                                                                                         ? QString()
+                                                                                         : QStringLiteral(" en") + Nombre()));
+}
+
+void TClientDataSet::CompilarFiltro() {
+    filtro_ = std::make_unique<detalle::Expresion>(detalle::CompilarFiltro(*this, TextoFiltro()));
+}
+
+bool TClientDataSet::Menor(const RegistroCds* a, const RegistroCds* b) const {
+    for (const Clave& k : orden_) {
+        const int c = CompararValores(a->valores[size_t(k.campo)], b->valores[size_t(k.campo)],
+                                      Fields(k.campo).DataType(), k.sinMayusculas);
+        if (c != 0)
+            return k.descendente ? c > 0 : c < 0;
+    }
+    return a->orden < b->orden;
+}
+
+bool TClientDataSet::Pasa(const RegistroCds& r) const {
+    if (!Filtered())
+        return true;
+    if (filtro_ && !filtro_->Cumple(r.valores))
+        return false;
+    return PasaFiltroEvento(r.valores);
+}
+
+int TClientDataSet::Posicion(const RegistroCds* r) const {
+    auto it = std::lower_bound(vista_.begin(), vista_.end(), r,
+                               [this](const RegistroCds* x, const RegistroCds* y) { return Menor(x, y); });
+    if (it != vista_.end() && *it == r)
+        return int(it - vista_.begin());
+    return -1;
+}
+
+int TClientDataSet::PosicionNueva(const RegistroCds* r) const {
+    auto it = std::lower_bound(vista_.begin(), vista_.end(), r,
+                               [this](const RegistroCds* x, const RegistroCds* y) { return Menor(x, y); });
+    return int(it - vista_.begin());
+}
+
+void TClientDataSet::ReconstruirVista() {
+    vista_.clear();
+    if (almacen_) {
+        for (const auto& r : almacen_->filas)
+            if (Pasa(*r))
+                vista_.push_back(r.get());
+        if (!orden_.empty())
+            std::stable_sort(vista_.begin(), vista_.end(),
+                             [this](const RegistroCds* x, const RegistroCds* y) { return Menor(x, y); });
+    }
+    RecalcularAgregados();
+}
+
+void TClientDataSet::RecalcularAgregados() {
+    for (auto& a : agregados_)
+        if (a->Mantenido())
+            a->Recorrer();
+}
+
+void TClientDataSet::SumarAgregados(const std::vector<QVariant>& fila, bool quitar) {
+    for (auto& a : agregados_)
+        if (a->Mantenido() && a->calculado_) {
+            if (quitar)
+                a->Quitar(fila);
+            else
+                a->Agregar(fila);
+        }
+}
+
+void TClientDataSet::FiltroCambiado() {
+    if (!Active()) {
+        if (FieldCount() > 0)
+            CompilarFiltro();
+        return;
+    }
+    CheckBrowseMode();
+    const TBookmark marca = MarcaActual();
+    CompilarFiltro();
+    ReconstruirVista();
+    DatosReemplazados(marca);
+}
+
+// ---- Indexes ----------------------------------------------------------------------------------------------
+
+void TClientDataSet::AddIndex(const QString& nombre, const QString& campos, TIndexOptions opciones,
+                              const QString& camposDescendentes) {
+    if (nombre.trimmed().isEmpty())
+        throw ErrorDatos(ErrorDatos::Tipo::EstructuraNoValida, QStringLiteral("Un índice necesita un nombre."));
+    TIndexDef def{nombre.trimmed(), campos, opciones, camposDescendentes};
+    std::vector<Clave> claves;
+    if (FieldCount() > 0)
+        claves = ClavesDe(campos, opciones, camposDescendentes);
+    if (Active() && (opciones & (ixUnique | ixPrimary))) {
+        detalle::Unico u;
+        u.nombre = def.Name;
+        for (const Clave& c : claves)
+            u.campos.push_back(c.campo);
+        u.sinMayusculas = opciones & ixCaseInsensitive;
+        for (const auto& r : almacen_->filas) {
+            const QString k = detalle::ClaveUnica(u, r->valores);
+            if (u.claves.contains(k))
+                throw ErrorDatos(ErrorDatos::Tipo::ClaveRepetida,
+                                 QStringLiteral("El índice %1 no puede ser único: hay registros con la misma clave.")
+                                     .arg(def.Name));
+            u.claves.insert(k, r->id);
+        }
+        auto& unicos = almacen_->unicos;
+        unicos.erase(std::remove_if(unicos.begin(), unicos.end(),
+                                    [&](const detalle::Unico& x) {
+                                        return x.nombre.compare(def.Name, Qt::CaseInsensitive) == 0;
+                                    }),
+                     unicos.end());
+        unicos.push_back(std::move(u));
+    }
+    auto it = std::find_if(indices_.begin(), indices_.end(),
+                           [&](const TIndexDef& d) { return d.Name.compare(def.Name, Qt::CaseInsensitive) == 0; });
+    if (it != indices_.end())
+        *it = def;
+    else
+        indices_.push_back(def);
+    if (Active() && indiceActivo_.compare(def.Name, Qt::CaseInsensitive) == 0)
+        SetIndexName(def.Name);
+}
+
+void TClientDataSet::DeleteIndex(const QString& nombre) {
+    indices_.erase(std::remove_if(indices_.begin(), indices_.end(),
+                                  [&](const TIndexDef& d) { return d.Name.compare(nombre, Qt::CaseInsensitive) == 0; }),
+                   indices_.end());
+    if (almacen_) {
+        auto& unicos = almacen_->unicos;
+        unicos.erase(std::remove_if(unicos.begin(), unicos.end(),
+                                    [&](const detalle::Unico& u) {
+                                        return u.nombre.compare(nombre, Qt::CaseInsensitive) == 0;
+                                    }),
+                     unicos.end());
+    }
+    if (indiceActivo_.compare(nombre, Qt::CaseInsensitive) == 0)
+        SetIndexName({});
+}
+
+void TClientDataSet::ClearIndexes() {
+    while (!indices_.empty())
+        DeleteIndex(indices_.front().Name);
+    SetIndexFieldNames({});
+}
+
+void TClientDataSet::SetIndexName(const QString& nombre) { CambiarOrden(nombre.trimmed(), {}); }
+
+void TClientDataSet::SetIndexFieldNames(const QString& campos) { CambiarOrden({}, campos.trimmed()); }
+
+// Either a named index or a field list orders the rows; a definition that
+// does not compile leaves the order as it was.
+void TClientDataSet::CambiarOrden(const QString& nombre, const QString& campos) {
+    const QString anteriorNombre = indiceActivo_;
+    const QString anteriorCampos = camposIndice_;
+    const TBookmark marca = Active() ? MarcaActual() : 0;
+    if (Active())
+        CheckBrowseMode();
+    indiceActivo_ = nombre;
+    camposIndice_ = campos;
+    if (!Active())
+        return;
+    try {
+        CompilarOrden();
+    } catch (...) {
+        indiceActivo_ = anteriorNombre;
+        camposIndice_ = anteriorCampos;
+        CompilarOrden();
+        throw;
+    }
+    ReconstruirVista();
+    DatosReemplazados(marca ? marca : MarcaActual());
+}
+
+// ---- Aggregates -------------------------------------------------------------------------------------------
+
+TAggregate& TClientDataSet::AddAggregate(const QString& nombre, const QString& expresion, bool activo) {
+    if (FindAggregate(nombre))
+        throw ErrorDatos(ErrorDatos::Tipo::EstructuraNoValida,
+                         QStringLiteral("El agregado %1 está definido dos veces.").arg(nombre));
+    auto a = std::unique_ptr<TAggregate>(new TAggregate(this, nombre.trimmed(), expresion, activo));
+    if (FieldCount() > 0)
+        a->Compilar();
+    agregados_.push_back(std::move(a));
+    TAggregate& r = *agregados_.back();
+    if (r.Mantenido()) {
+        r.Recorrer();
+        NotificarAgregados();
+    }
+    return r;
+}
+
+void TClientDataSet::ClearAggregates() {
+    agregados_.clear();
+    NotificarAgregados();
+}
+
+TAggregate* TClientDataSet::FindAggregate(const QString& nombre) const {
+    for (const auto& a : agregados_)
+        if (a->AggregateName().compare(nombre.trimmed(), Qt::CaseInsensitive) == 0)
+            return a.get();
+    return nullptr;
+}
+
+TAggregate& TClientDataSet::AggregateByName(const QString& nombre) const {
+    if (TAggregate* a = FindAggregate(nombre))
+        return *a;
+    throw ErrorDatos(ErrorDatos::Tipo::CampoNoExiste, QStringLiteral("El agregado %1 no existe.").arg(nombre));
+}
+
+void TClientDataSet::SetAggregatesActive(bool v) {
+    if (v == agregadosActivos_)
+        return;
+    agregadosActivos_ = v;
+    RecalcularAgregados();
+    NotificarAgregados();
+}
+
+// ---- Rows ---------------------------------------------------------------------------------------------------
+
+int TClientDataSet::NumeroRegistros() const { return int(vista_.size()); }
+
+const std::vector<QVariant>& TClientDataSet::Registro(int fila) const { return vista_.at(size_t(fila))->valores; }
+
+TBookmark TClientDataSet::MarcaDe(int fila) const { return vista_.at(size_t(fila))->id; }
+
+int TClientDataSet::FilaDeMarca(TBookmark marca) const {
+    if (!almacen_)
+        return -1;
+    const RegistroCds* r = almacen_->porId.value(marca, nullptr);
+    return r ? Posicion(r) : -1;
+}
+
+ErrorDatos TClientDataSet::ClaveRepetida(const detalle::Unico& u, const std::vector<QVariant>& valores) const {
+    QStringList partes;
+    for (int c : u.campos)
+        partes << Fields(c).FieldName() + u'=' + Fields(c).TextoDe(valores[size_t(c)]);
+    return ErrorDatos(ErrorDatos::Tipo::ClaveRepetida, QStringLiteral("Clave repetida en el índice %1 (%2).")
+                                                           .arg(u.nombre, partes.join(QStringLiteral(", "))));
+}
+
+void TClientDataSet::ComprobarUnicos(const std::vector<QVariant>& valores, quint64 excepto) const {
+    for (const detalle::Unico& u : almacen_->unicos) {
+        const auto it = u.claves.constFind(detalle::ClaveUnica(u, valores));
+        if (it != u.claves.constEnd() && it.value() != excepto)
+            throw ClaveRepetida(u, valores);
+    }
+}
+
+int TClientDataSet::AlInsertar(RegistroCds* r, bool propio) {
+    if (!Pasa(*r))
+        return -1;
+    const int p = PosicionNueva(r);
+    vista_.insert(vista_.begin() + p, r);
+    SumarAgregados(r->valores, false);
+    if (!propio) {
+        RegistroInsertado(p);
+        NotificarAgregados();
+    }
+    return p;
+}
+
+int TClientDataSet::AlCambiar(RegistroCds* r, int anterior, const std::vector<QVariant>& viejos, bool propio) {
+    if (anterior >= 0) {
+        vista_.erase(vista_.begin() + anterior);
+        SumarAgregados(viejos, true);
+    }
+    int nueva = -1;
+    if (Pasa(*r)) {
+        nueva = PosicionNueva(r);
+        vista_.insert(vista_.begin() + nueva, r);
+        SumarAgregados(r->valores, false);
+    }
+    if (!propio) {
+        if (anterior >= 0 && nueva >= 0)
+            anterior == nueva ? RegistroCambiado(nueva) : RegistroMovido(anterior, nueva);
+        else if (anterior >= 0)
+            RegistroQuitado(anterior);
+        else if (nueva >= 0)
+            RegistroInsertado(nueva);
+        if (anterior >= 0 || nueva >= 0)
+            NotificarAgregados();
+    }
+    return nueva;
+}
+
+void TClientDataSet::AlBorrar(RegistroCds* r, int anterior, bool propio) {
+    if (anterior < 0)
+        return;
+    vista_.erase(vista_.begin() + anterior);
+    SumarAgregados(r->valores, true);
+    if (!propio) {
+        RegistroQuitado(anterior);
+        NotificarAgregados();
+    }
+}
+
+int TClientDataSet::GrabarRegistro(const std::vector<QVariant>& buffer, int fila) {
+    Almacen& al = *almacen_;
+    if (fila < 0) {
+        ComprobarUnicos(buffer, 0);
+        auto nuevo = std::make_unique<RegistroCds>();
+        RegistroCds* r = nuevo.get();
+        r->id = al.siguienteId++;
+        r->valores = buffer;
+        const int p = FilaActual();
+        r->orden = al.OrdenAntes(p >= 0 && p < int(vista_.size()) ? vista_[size_t(p)] : nullptr);
+        al.filas.insert(al.filas.begin() + al.Lugar(r->orden), std::move(nuevo));
+        al.porId.insert(r->id, r);
+        for (auto& u : al.unicos)
+            u.claves.insert(detalle::ClaveUnica(u, r->valores), r->id);
+        int propia = -1;
+        for (TClientDataSet* c : std::vector<TClientDataSet*>(al.cursores)) {
+            const int p2 = c->AlInsertar(r, c == this);
+            if (c == this)
+                propia = p2;
+        }
+        return propia;
+    }
+    RegistroCds* r = vista_.at(size_t(fila));
+    ComprobarUnicos(buffer, r->id);
+    std::vector<std::pair<TClientDataSet*, int>> antes;
+    for (TClientDataSet* c : al.cursores)
+        antes.emplace_back(c, c == this ? fila : c->Posicion(r));
+    for (auto& u : al.unicos)
+        u.claves.remove(detalle::ClaveUnica(u, r->valores));
+    std::vector<QVariant> viejos = std::move(r->valores);
+    r->valores = buffer;
+    for (auto& u : al.unicos)
+        u.claves.insert(detalle::ClaveUnica(u, r->valores), r->id);
+    int propia = -1;
+    for (const auto& [c, p] : antes) {
+        const int q = c->AlCambiar(r, p, viejos, c == this);
+        if (c == this)
+            propia = q;
+    }
+    return propia;
+}
+
+void TClientDataSet::BorrarRegistro(int fila) {
+    Almacen& al = *almacen_;
+    RegistroCds* r = vista_.at(size_t(fila));
+    std::vector<std::pair<TClientDataSet*, int>> antes;
+    for (TClientDataSet* c : al.cursores)
+        antes.emplace_back(c, c == this ? fila : c->Posicion(r));
+    for (const auto& [c, p] : antes)
+        c->AlBorrar(r, p, c == this);
+    for (auto& u : al.unicos)
+        u.claves.remove(detalle::ClaveUnica(u, r->valores));
+    al.porId.remove(r->id);
+    al.filas.erase(al.filas.begin() + al.Lugar(r->orden));
+}
+
+void TClientDataSet::GuardarCalculados(int fila, const std::vector<QVariant>& buffer) {
+    RegistroCds* r = vista_.at(size_t(fila));
+    for (int i = 0; i < FieldCount(); ++i)
+        if (Fields(i).Calculated())
+            r->valores[size_t(i)] = buffer[size_t(i)];
+}
+
+std::vector<QVariant> TClientDataSet::Completar(const std::vector<QVariant>& datos) const {
+    std::vector<QVariant> r(static_cast<size_t>(FieldCount()));
+    size_t j = 0;
+    for (int i = 0; i < FieldCount(); ++i)
+        if (!Fields(i).Calculated())
+            r[size_t(i)] = datos[j++];
+    return r;
+}
+
+// Puts whole rows (every field) in after the existing ones: the unique keys
+// are checked for all of them before any is stored.
+void TClientDataSet::Cargar(std::vector<std::vector<QVariant>> filas) {
+    Almacen& al = *almacen_;
+    std::vector<QHash<QString, quint64>> nuevas(al.unicos.size());
+    for (size_t u = 0; u < al.unicos.size(); ++u)
+        nuevas[u] = al.unicos[u].claves;
+    quint64 id = al.siguienteId;
+    for (const auto& f : filas) {
+        for (size_t u = 0; u < al.unicos.size(); ++u) {
+            const QString k = detalle::ClaveUnica(al.unicos[u], f);
+            if (nuevas[u].contains(k))
+                throw ClaveRepetida(al.unicos[u], f);
+            nuevas[u].insert(k, id);
+        }
+        ++id;
+    }
+    for (auto& f : filas) {
+        CalcularEn(f);
+        auto r = std::make_unique<RegistroCds>();
+        r->id = al.siguienteId++;
+        r->orden = al.OrdenAntes(nullptr);
+        r->valores = std::move(f);
+        al.porId.insert(r->id, r.get());
+        al.filas.push_back(std::move(r));
+    }
+    for (size_t u = 0; u < al.unicos.size(); ++u)
+        al.unicos[u].claves = std::move(nuevas[u]);
+    for (TClientDataSet* c : std::vector<TClientDataSet*>(al.cursores)) {
+        const TBookmark marca = c->MarcaActual();
+        c->ReconstruirVista();
+        c->DatosReemplazados(marca);
+    }
+}
+
+// ---- Copies ------------------------------------------------------------------------------------------------------
+
+void TClientDataSet::CopiarEstructura(const TDataSet& origen) {
+    ClearFields();
+    for (int i = 0; i < origen.FieldCount(); ++i) {
+        const TField& o = origen.Fields(i);
+        TField& f = AddField(o.FieldName(), o.DataType(), o.Size(), o.FieldKind(), o.Required());
+        f.SetReadOnly(o.ReadOnly());
+        f.SetVisible(o.Visible());
+        f.SetDisplayLabel(o.DisplayLabel() == o.FieldName() ? QString() : o.DisplayLabel());
+        f.SetDisplayFormat(o.DisplayFormat());
+        f.SetEditFormat(o.EditFormat());
+    }
+}
+
+void TClientDataSet::CloneCursor(TClientDataSet& origen) {
+    origen.ExigirActivo();
+    if (&origen == this)
+        return;
+    CopiarEstructura(origen);
+    indices_ = origen.indices_;
+    indiceActivo_ = origen.indiceActivo_;
+    camposIndice_ = origen.camposIndice_;
+    SetFilterOptions(origen.FilterOptions());
+    SetFilter(origen.Filter());
+    SetFiltered(origen.Filtered());
+    clonDe_ = origen.almacen_;
+    try {
+        Open();
+    } catch (...) {
+        clonDe_.reset();
+        throw;
+    }
+}
+
+void TClientDataSet::CopiarRegistros(const TDataSet& origen) {
+    ExigirActivo();
+    if (!origen.Active())
+        throw ErrorDatos(ErrorDatos::Tipo::EstadoNoValido,
+                         QStringLiteral("No se pueden copiar los registros de un conjunto de datos cerrado."));
+    CheckBrowseMode();
+    std::vector<std::pair<int, int>> mapa;   // this field, source field
+    for (int i = 0; i < FieldCount(); ++i)
+        if (!Fields(i).Calculated())
+            if (const TField* o = origen.FindField(Fields(i).FieldName()))
+                mapa.emplace_back(i, o->Index());
+    std::vector<std::vector<QVariant>> filas;
+    for (int r = 0; r < origen.RecordCount(); ++r) {
+        std::vector<QVariant> v(static_cast<size_t>(FieldCount()));
+        for (const auto& [d, o] : mapa) {
+            v[size_t(d)] = Fields(d).Convertir(origen.ValorRegistro(r, o));
+        }
+        filas.push_back(std::move(v));
+    }
+    Cargar(std::move(filas));
+}
+
+TFieldType TipoDeColumna(const fb::DescripcionCampo& c, int& tamano) {
+    tamano = 0;
+    const bool escalado = c.escala < 0;
+    switch (c.tipo) {
+    case fb::TipoCampo::Char: tamano = std::max(1, int(c.longitud)); return ftFixedChar;
+    case fb::TipoCampo::Varchar: tamano = std::max(1, int(c.longitud)); return ftString;
+    case fb::TipoCampo::Smallint:
+        return escalado ? (c.escala >= -Moneda::Decimales ? ftCurrency : ftFloat) : ftSmallint;
+    case fb::TipoCampo::Integer:
+        return escalado ? (c.escala >= -Moneda::Decimales ? ftCurrency : ftFloat) : ftInteger;
+    case fb::TipoCampo::Bigint:
+        return escalado ? (c.escala >= -Moneda::Decimales ? ftCurrency : ftFloat) : ftLargeint;
+    case fb::TipoCampo::Float:
+    case fb::TipoCampo::Double: return ftFloat;
+    case fb::TipoCampo::Fecha: return ftDate;
+    case fb::TipoCampo::Hora:
+    case fb::TipoCampo::FechaHora: return ftDateTime;
+    case fb::TipoCampo::Blob: return c.subtipo == 1 ? ftMemo : ftBlob;
+    case fb::TipoCampo::Booleano: return ftBoolean;
+    default: return ftMemo;
+    }
+}
+
+void TClientDataSet::CargarConsulta(fb::Query& consulta) {
+    const std::vector<fb::DescripcionCampo> columnas = consulta.Columnas();
+    std::vector<std::pair<int, int>> mapa;   // field, column
+    if (!Active() && FieldCount() == 0) {
+        for (size_t c = 0; c < columnas.size(); ++c) {
+            const QString base = (columnas[c].alias.isEmpty() ? columnas[c].nombre : columnas[c].alias).trimmed();
+            QString nombre = base.isEmpty() ? QStringLiteral("CAMPO") : base;
+            for (int n = 1; FindField(nombre); ++n)
+                nombre = (base.isEmpty() ? QStringLiteral("CAMPO") : base) + QStringLiteral("_%1").arg(n);
+            int tamano = 0;
+            const TFieldType tipo = TipoDeColumna(columnas[c], tamano);
+            mapa.emplace_back(AddField(nombre, tipo, tamano).Index(), int(c));
+        }
+    } else {
+        for (size_t c = 0; c < columnas.size(); ++c) {
+            const TField* f = FindField(columnas[c].alias.isEmpty() ? columnas[c].nombre : columnas[c].alias);
+            if (f && !f->Calculated() &&
+                std::none_of(mapa.begin(), mapa.end(), [&](const auto& m) { return m.first == f->Index(); }))
+                mapa.emplace_back(f->Index(), int(c));
+        }
+    }
+    std::vector<std::vector<QVariant>> filas;
+    for (const QVariantList& fila : consulta.Filas()) {
+        std::vector<QVariant> v(static_cast<size_t>(FieldCount()));
+        for (const auto& [f, c] : mapa)
+            v[size_t(f)] = Fields(f).Convertir(fila.value(c));
+        filas.push_back(std::move(v));
+    }
+    if (!Active())
+        Open();
+    CheckBrowseMode();
+    Cargar(std::move(filas));
+}
+
+// ---- Files ----------------------------------------------------------------------------------------------------------
+
+void TClientDataSet::SaveToStream(QIODevice& destino) {
+    ExigirActivo();
+    CheckBrowseMode();
+    Escritor e;
+    e.Datos().append(kMagia, kLargoMagia);
+    e.Entero<quint16>(VersionFormato);
+    std::vector<int> datos;
+    for (int i = 0; i < FieldCount(); ++i)
+        if (!Fields(i).Calculated())
+            datos.push_back(i);
+    e.Entero<quint32>(quint32(datos.size()));
+    for (int i : datos) {
+        e.Texto(Fields(i).FieldName());
+        e.Byte(Fields(i).DataType());
+        e.Entero<qint32>(Fields(i).Size());
+    }
+    e.Entero<quint64>(quint64(almacen_->filas.size()));
+    for (const auto& r : almacen_->filas)
+        for (int i : datos)
+            EscribirValor(e, Fields(i).DataType(), r->valores[size_t(i)]);
+    e.Datos().append(QCryptographicHash::hash(e.Datos(), QCryptographicHash::Sha256));
+    if (destino.write(e.Datos()) != e.Datos().size())
+        throw ErrorDatos(ErrorDatos::Tipo::ArchivoEscritura,
+                         QStringLiteral("No se pudieron escribir los datos de%1: %2").arg(Nombre(), destino.errorString()));
+}
+
+void TClientDataSet::SaveToFile(const QString& ruta) {
+    QSaveFile archivo(ruta);
+    if (!archivo.open(QIODevice::WriteOnly))
+        throw ErrorDatos(ErrorDatos::Tipo::ArchivoEscritura,
+                         QStringLiteral("No se pudo escribir el archivo %1: %2").arg(ruta, archivo.errorString()));
+    SaveToStream(archivo);
+    if (!archivo.commit())
+        throw ErrorDatos(ErrorDatos::Tipo::ArchivoEscritura,
+                         QStringLiteral("No se pudo escribir el archivo %1: %2").arg(ruta, archivo.errorString()));
+}
+
+void TClientDataSet::LoadFromFile(const QString& ruta) {
+    QFile archivo(ruta);
+    if (!archivo.open(QIODevice::ReadOnly))
+        throw ErrorDatos(ErrorDatos::Tipo::ArchivoLectura,
+                         QStringLiteral("No se pudo abrir el archivo %1: %2").arg(ruta, archivo.errorString()));
+    LoadFromStream(archivo, ruta);
+}
+
+void TClientDataSet::LoadFromStream(QIODevice& origen, const QString& nombre) {
+    const QByteArray datos = origen.readAll();
+    if (datos.size() < kLargoMagia + 2 || !datos.startsWith(QByteArray(kMagia, kLargoMagia)))
+        throw ArchivoNoValido(nombre, QStringLiteral("no es un conjunto de datos guardado por el programa"));
+    const quint16 version = qFromBigEndian<quint16>(datos.constData() + kLargoMagia);
+    if (version != VersionFormato)
+        throw ArchivoNoValido(nombre, QStringLiteral("tiene la versión %1 del formato, que este programa no lee")
+                                          .arg(version));
+    if (datos.size() < kLargoMagia + 2 + kLargoHash)
+        throw ArchivoNoValido(nombre, QStringLiteral("está incompleto o dañado"));
+    const qsizetype fin = datos.size() - kLargoHash;
+    if (QCryptographicHash::hash(QByteArrayView(datos.constData(), fin), QCryptographicHash::Sha256) !=
+        datos.mid(fin))
+        throw ArchivoNoValido(nombre, QStringLiteral("está incompleto o dañado"));
+
+    LectorArchivo l(datos, fin, nombre);
+    l.Saltar(kLargoMagia + 2);
+    const quint32 nCampos = l.Entero<quint32>();
+    if (nCampos == 0 || qsizetype(nCampos) > l.Restante())
+        throw ArchivoNoValido(nombre, QStringLiteral("está incompleto o dañado"));
+    std::vector<CampoArchivo> campos;
+    for (quint32 i = 0; i < nCampos; ++i) {
+        CampoArchivo c;
+        c.nombre = l.Texto();
+        const quint8 tipo = l.Byte();
+        if (tipo == ftUnknown || tipo > ftBoolean)
+            throw ArchivoNoValido(nombre, QStringLiteral("tiene un campo de tipo desconocido"));
+        c.tipo = TFieldType(tipo);
+        c.tamano = l.Entero<qint32>();
+        campos.push_back(c);
+    }
+
+    // The file's fields must be this data set's data fields, in order.
+    const bool tomarCampos = !Active() && FieldCount() == 0;
+    if (!tomarCampos) {
+        std::vector<const TField*> propios;
+        for (int i = 0; i < FieldCount(); ++i)
+            if (!Fields(i).Calculated())
+                propios.push_back(&Fields(i));
+        bool iguales = propios.size() == campos.size();
+        for (size_t i = 0; iguales && i < campos.size(); ++i)
+            iguales = propios[i]->FieldName().compare(campos[i].nombre, Qt::CaseInsensitive) == 0 &&
+                      propios[i]->DataType() == campos[i].tipo && propios[i]->Size() == campos[i].tamano;
+        if (!iguales)
+            throw ArchivoNoValido(nombre, QStringLiteral("tiene otros campos que%1").arg(
+                                              Name.isEmpty() ? QStringLiteral(" el conjunto de datos") : Nombre()));
+    }
+
+    const quint64 nFilas = l.Entero<quint64>();
+    if (nFilas > quint64(l.Restante()) / nCampos)
+        throw ArchivoNoValido(nombre, QStringLiteral("está incompleto o dañado"));
+    std::vector<std::vector<QVariant>> filas;
+    filas.reserve(size_t(nFilas));
+    for (quint64 f = 0; f < nFilas; ++f) {
+        std::vector<QVariant> v;
+        v.reserve(campos.size());
+        for (const CampoArchivo& c : campos)
+            v.push_back(LeerValor(l, c.tipo, c.tamano, nombre));
+        filas.push_back(std::move(v));
+    }
+    if (l.Restante() != 0)
+        throw ArchivoNoValido(nombre, QStringLiteral("está incompleto o dañado"));
+
+    const bool estabaActivo = Active();
+    try {
+        if (tomarCampos)
+            for (const CampoArchivo& c : campos)
+                AddField(c.nombre, c.tipo, c.tamano);
+        if (!estabaActivo)
+            Open();
+        else
+            Cancel();
+    } catch (...) {
+        if (!estabaActivo) {
+            Close();
+            if (tomarCampos)
+                ClearFields();
+        }
+        throw;
+    }
+    std::vector<std::vector<QVariant>> completas;
+    completas.reserve(filas.size());
+    for (const auto& f : filas)
+        completas.push_back(Completar(f));
+    // Replaces the rows: the old ones go only once the new ones are checked.
+    std::shared_ptr<Almacen> anterior = almacen_;
+    auto nuevo = std::make_shared<Almacen>();
+    nuevo->unicos = anterior->unicos;
+    for (auto& u : nuevo->unicos)
+        u.claves.clear();
+    std::vector<TClientDataSet*> cursores = anterior->cursores;
+    for (TClientDataSet* c : cursores) {
+        c->vista_.clear();
+        c->almacen_ = nuevo;
+    }
+    nuevo->cursores = cursores;
+    anterior->cursores.clear();
+    try {
+        Cargar(std::move(completas));
+    } catch (...) {
+        for (TClientDataSet* c : cursores)
+            c->almacen_ = anterior;
+        anterior->cursores = cursores;
+        nuevo->cursores.clear();
+        for (TClientDataSet* c : cursores)
+            c->AlReemplazar();
+        if (!estabaActivo) {
+            Close();
+            if (tomarCampos)
+                ClearFields();
+        }
+        throw;
+    }
+}
+
+}  // namespace datos

@@ -1,0 +1,103 @@
+#include "common/RutasRegistro.h"
+
+#include "common/ClavesRegistro.h"
+#include "common/FncQuorvi.h"
+#include "platform/Registro.h"
+#include "platform/Rutas.h"
+
+using plataforma::ArmarDireccion;
+using plataforma::Registro;
+using plataforma::Ruta;
+using plataforma::RutaLocal;
+
+namespace {
+
+const QString kLocal = QStringLiteral("127.0.0.1");
+
+QChar PrimerCaracter(const QString& texto) { return texto.isEmpty() ? QChar() : texto.front(); }
+
+// An enciphered code of the till key; a missing value stands for "01".
+QString Codigo(const QString& clave, const QString& valor) {
+    const QString cifrado = Registro::Leer(clave, valor);
+    return (cifrado.isEmpty() ? QStringLiteral("01") : DesEncriptar(cifrado)).left(2);
+}
+
+// The folder without its drive ("C:"), as a share of the server holds it.
+QString SinUnidad(const QString& ruta) {
+    if (ruta.size() >= 2 && ruta[1] == u':' && ruta[0].isLetter())
+        return ruta.mid(2);
+    return ruta;
+}
+
+}  // namespace
+
+QString TextoDiaArchivo(const QDate& dia) { return dia.toString(QStringLiteral("ddMMyy")); }
+
+void LeerRutasPos(TRutasPos& rutas) {
+    rutas = {};
+    const QString& clave = kClaveRegistroAdministrador;
+    Registro registro;
+    if (!registro.AbrirClave(clave, false))
+        return;
+    const QString programa = registro.LeerCadena(QStringLiteral("Programa"));
+    rutas.Programa = RutaLocal(programa);
+    rutas.Archivos = Ruta({programa, u"Archivos"});
+    rutas.Tipo = PrimerCaracter(registro.LeerCadena(QStringLiteral("Tipo")));
+    const QString almacen = registro.LeerCadena(QStringLiteral("Almacen"));
+    rutas.Almacen = almacen.isEmpty() ? QString() : DesEncriptar(almacen);
+    if (registro.LeerCadena(QStringLiteral("Servidor")).isEmpty())
+        registro.EscribirCadena(QStringLiteral("Servidor"), kLocal);
+    rutas.Servidor = registro.LeerCadena(QStringLiteral("Servidor"));
+    if (registro.LeerCadena(QStringLiteral("Base de datos")).isEmpty())
+        registro.EscribirCadena(QStringLiteral("Base de datos"), Ruta({programa, u"BaseDeDatos"}));
+    rutas.BaseDatos = RutaLocal(registro.LeerCadena(QStringLiteral("Base de datos")));
+    if (rutas.Tipo == u'S')
+        rutas.Servidor = kLocal;
+    rutas.ServidorConexion = plataforma::ServidorDeRegistro(rutas.Servidor);
+    rutas.ServidorBaseDatos = ArmarDireccion(rutas.ServidorConexion, rutas.BaseDatos);
+    if (rutas.Tipo == u'C')
+        rutas.Archivos =
+            RutaLocal(QStringLiteral("\\\\") + rutas.Servidor + SinUnidad(programa) + QStringLiteral("\\Archivos"));
+}
+
+TRutasPos LeerRutasPos() {
+    TRutasPos rutas;
+    LeerRutasPos(rutas);
+    return rutas;
+}
+
+TRegRutas LeerRegRutas(const QDate& hoy) {
+    TRegRutas r;
+    const QString& clave = kClaveRegistroCajas;
+    if (!Registro().ExisteClave(clave))
+        return r;
+    const auto leer = [&](const QString& valor) { return Registro::Leer(clave, valor); };
+    r.Caja = Codigo(clave, QStringLiteral("Caja"));
+    r.Programa = RutaLocal(leer(QStringLiteral("Programa")));
+    r.Tipo = PrimerCaracter(leer(QStringLiteral("Tipo")));
+    if (r.Tipo == u'C') {
+        r.Almacen = Codigo(clave, QStringLiteral("Almacen"));
+        r.Servidor = leer(QStringLiteral("Servidor"));
+        r.CarpetaPrograma = r.Programa;
+        r.BaseDatos = Ruta({r.Programa, u"BaseDeDatos"});
+        r.ArchivoAdmin = QStringLiteral("QVADPS") + r.Almacen + QStringLiteral(".PJQ");
+        r.BaseDatosServidor = RutaLocal(leer(QStringLiteral("BaseDatosServidor")));
+        r.RutaAdmin = Ruta({r.BaseDatosServidor, u"BaseDeDatos"});
+        r.AdminEnServidor = !r.Servidor.trimmed().isEmpty();
+        r.ServidorAdmin = r.AdminEnServidor ? plataforma::ServidorDeRegistro(r.Servidor) : QString();
+        // Only after the store's path is made: this machine's own server
+        // means the local files are opened through it too.
+        if (r.Servidor.trimmed().compare(kLocal, Qt::CaseInsensitive) == 0)
+            r.Servidor.clear();
+    } else if (r.Tipo == u'L') {
+        r.BaseDatosServidor = r.Programa;
+        r.CarpetaPrograma = r.Programa;
+        r.RutaAdmin = Ruta({r.Programa, u"TCaja"});
+        r.BaseDatos = Ruta({r.Programa, u"BaseDeDatos"});
+        r.ArchivoAdmin = QStringLiteral("HT") + TextoDiaArchivo(hoy) + QStringLiteral(".PJQ");
+    } else {
+        return r;
+    }
+    r.ServidorEstacion = r.Servidor.isEmpty() ? plataforma::ServidorLocal() : QString();
+    return r;
+}

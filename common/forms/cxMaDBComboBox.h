@@ -1,0 +1,66 @@
+#pragma once
+// TcxMaDBComboBox: a fixed-list combo box bound to a field that stores one
+// list of values (Items) and shows, in its drop-down list, a parallel list of
+// texts (ItemsLista): the customer's sex stores M and F and lists
+// "Masculino" and "Femenino". The edit part shows the stored value, as the
+// base combo does.
+#include "common/DataSet.h"
+
+#include <QComboBox>
+#include <QStringList>
+
+#include <memory>
+
+namespace datos {
+
+class TcxMaDBComboBox;
+
+class TcxMaComboBoxProperties {
+public:
+    const QStringList& Items() const { return items_; }
+    void SetItems(const QStringList& items);
+    // Assigned as a whole (copied).
+    const QStringList& ItemsLista() const { return itemsLista_; }
+    void SetItemsLista(const QStringList& lista);
+    // Only listed values can be chosen.
+    bool ListaFija() const { return true; }
+    // The text drawn for the value at an index: ItemsLista's, or empty when
+    // ItemsLista is shorter.
+    QString TextoLista(int indice) const;
+
+private:
+    friend class TcxMaDBComboBox;
+    TcxMaDBComboBox* combo_ = nullptr;
+    QStringList items_;
+    QStringList itemsLista_;
+};
+
+class TcxMaDBComboBox : public QComboBox {
+    Q_OBJECT
+public:
+    explicit TcxMaDBComboBox(QWidget* padre = nullptr);
+    ~TcxMaDBComboBox() override;
+
+    TcxMaComboBoxProperties& Properties() { return propiedades_; }
+    const TcxMaComboBoxProperties& Properties() const { return propiedades_; }
+
+    // The field whose value the combo shows and writes.
+    void SetDataBinding(TDataSet* ds, const QString& campo);
+    TField* Campo() const;
+    // The value at the chosen index (empty for none).
+    QString Valor() const;
+
+private:
+    class Enlace;
+    friend class TcxMaComboBoxProperties;
+    void Llenar();
+    void MostrarCampo();
+    void Elegido(int indice);
+
+    TcxMaComboBoxProperties propiedades_;
+    std::unique_ptr<Enlace> enlace_;
+    QString campo_;
+    bool mostrando_ = false;
+};
+
+}  // namespace datos

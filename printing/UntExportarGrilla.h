@@ -1,0 +1,55 @@
+#pragma once
+// ExportarGrilla and its dialog TFrmExportarGrilla ("Exportar datos"): the
+// user picks a format (spreadsheet .xlsx, text, HTML, XML) and a file, and
+// the grid's rows are written to it, every row of every group. The catalog,
+// query and report screens call ExportarGrilla from their "Exportar",
+// "Ver como" and "Guardar como" entries.
+#include "printing/ExportacionGrilla.h"
+
+#include <QAbstractItemView>
+#include <QDialog>
+#include <QPointer>
+
+#include <memory>
+
+class QFileDialog;
+
+namespace Ui {
+class TFrmExportarGrilla;
+}
+
+// Shows the export dialog for the grid, modally, centred on the grid's
+// window, and returns its modal result; the dialog frees itself.
+int ExportarGrilla(QAbstractItemView* grilla);
+
+// What the grid shows: its model under its root index, its visible columns
+// in the order they stand on screen (for a data set's grid, without the
+// columns its column list hides, and with the stored numbers for the
+// spreadsheet).
+OrigenExportacion OrigenDeGrilla(const QAbstractItemView* grilla);
+
+class TFrmExportarGrilla : public QDialog {
+    Q_OBJECT
+public:
+    explicit TFrmExportarGrilla(QWidget* parent = nullptr);
+    ~TFrmExportarGrilla() override;
+
+    void SetGrilla(QAbstractItemView* grilla) { grilla_ = grilla; }
+    QAbstractItemView* Grilla() const { return grilla_; }
+
+    FormatoExportacion Formato() const;
+    void SetFormato(FormatoExportacion formato);
+    QFileDialog* SvArchivo() const { return svArchivo_; }
+
+    // The edit's button: a save dialog with the selected format's type only.
+    void EdtArchivoBotonClick();
+    // Writes the file (the dialog stays open): the format's extension when
+    // the name has none, groups expanded when "Expandir todo" is checked,
+    // the file handed to the desktop's program with "Abrir archivo".
+    void BtnAceptarClick();
+
+private:
+    std::unique_ptr<Ui::TFrmExportarGrilla> ui_;
+    QFileDialog* svArchivo_;
+    QPointer<QAbstractItemView> grilla_;
+};

@@ -1,0 +1,393 @@
+#include "common/ClientDataSet.h"
+#include "common/FncQuorvi.h"
+#include "common/forms/EdicionNumerica.h"
+#include "common/forms/EstilosEtiqueta.h"
+#include "common/forms/UntFechasQuorvi.h"
+#include "common/forms/cxMaDBComboBox.h"
+#include "common/forms/cxQvButton.h"
+#include "platform/Reloj.h"
+
+#include "tests/support/EntornoQt.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFontInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QStyleOptionViewItem>
+#include <QToolButton>
+#include <QScreen>
+#include <QTest>
+
+using namespace datos;
+
+namespace {
+
+[[maybe_unused]] const auto* const kEntorno = ::testing::AddGlobalTestEnvironment(new prueba::EntornoQt);
+
+qint32 Dia(int a, int p, int d) { return CodificarFechaPeriodo(quint16(a), quint16(p), quint16(d)); }
+
+void Tecla(TQvFecha& f, Qt::Key tecla, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+    QTest::keyClick(f.Edicion(), tecla, mods);
+}
+
+}  // namespace
+
+// ---- TQvFecha ---------------------------------------------------------------------------
+
+TEST(QvFecha, Textos) {
+    TQvFecha f;
+    f.SetFecha(Dia(2024, 1, 5));
+    EXPECT_EQ(f.Texto(), QStringLiteral("05/ENE/2024"));
+    EXPECT_EQ(f.Edicion()->text(), QStringLiteral("05/ENE/2024"));
+    EXPECT_EQ(f.Edicion()->selectedText(), QStringLiteral("05"));
+    f.SetElementoActivo(3);
+    EXPECT_EQ(f.Edicion()->selectedText(), QStringLiteral("2024"));
+    f.SetEstilo(fqvMesAno);
+    EXPECT_EQ(f.Texto(), QStringLiteral("ENE de 2024"));
+    EXPECT_FALSE(f.BotonCalendario()->isVisibleTo(&f));
+    f.SetElementoActivo(1);   // the day becomes the period
+    EXPECT_EQ(f.ElementoActivo(), 2);
+    EXPECT_EQ(f.Edicion()->selectedText(), QStringLiteral("ENE"));
+    f.SetSwitch(true);
+    Tecla(f, Qt::Key_Delete);
+    EXPECT_EQ(f.ElementoActivo(), 0);
+    EXPECT_EQ(f.Texto(), QStringLiteral(" sin fecha "));
+    Tecla(f, Qt::Key_Insert);
+    EXPECT_EQ(f.ElementoActivo(), 2);   // the day, taken as the period in this style
+    f.SetEstilo(fqvDiaMesAno);
+    EXPECT_TRUE(f.BotonCalendario()->isVisibleTo(&f));
+    f.SetFecha(Dia(2024, 13, 9));
+    EXPECT_EQ(f.Texto(), QStringLiteral("09/AJU/2024"));
+}
+
+TEST(QvFecha, HoyDelReloj) {
+    plataforma::RelojFijo reloj(QDateTime(QDate(2024, 3, 7), QTime(23, 57)));
+    TQvFecha f;
+    EXPECT_EQ(f.Texto(), QStringLiteral("07/MAR/2024"));
+    TMesGrid g;
+    EXPECT_EQ(g.Fecha(), Dia(2024, 3, 7));
+}
+
+TEST(QvFecha, DigitosDelDia) {
+    struct Caso {
+        int periodo, dia;
+        const char* teclas;
+        int esperado;
+    } casos[] = {
+        {2, 14, "35", 5},    // 143 and 35 are past February's end
+        {3, 5, "1", 1},      // 51 is past March's end
+        {3, 1, "2", 12},
+        {3, 3, "0", 30},
+        {4, 5, "0", 5},      // 50 is past the end and a lone 0 is no day
+        {1, 2, "9", 29},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.teclas);
+        TQvFecha f;
+        f.SetFecha(Dia(2024, c.periodo, c.dia));
+        ASSERT_EQ(f.ElementoActivo(), 1);
+        QTest::keyClicks(f.Edicion(), QString::fromLatin1(c.teclas));
+        EXPECT_EQ(f.GetParteFecha(3), c.esperado);
+        EXPECT_EQ(f.GetParteFecha(2), c.periodo);
+    }
+}
+
+TEST(QvFecha, TeclasYLetrasDelPeriodo) {
+    TQvFecha f;
+    f.SetFecha(Dia(2024, 3, 31));
+    f.SetElementoActivo(2);
+    Tecla(f, Qt::Key_A);   // April has 30 days
+    EXPECT_EQ(f.Fecha(), Dia(2024, 4, 30));
+    Tecla(f, Qt::Key_F);
+    EXPECT_EQ(f.Fecha(), Dia(2024, 2, 29));
+    Tecla(f, Qt::Key_C);
+    EXPECT_EQ(f.Fecha(), Dia(2024, 14, 29));
+    f.SetMesesQuorvi(false);
+    EXPECT_EQ(f.Fecha(), Dia(2024, 12, 29));
+    Tecla(f, Qt::Key_U);   // period 13 is not shown: the last one shown
+    EXPECT_EQ(f.Fecha(), Dia(2024, 12, 29));
+    EXPECT_EQ(f.Edicion()->text(), QStringLiteral("29/DIC/2024"));   // typing never changes the text itself
+
+    // Down on 1 January with twelve months shown: 31 December of the year before.
+    f.SetFecha(Dia(2024, 1, 1));
+    f.SetElementoActivo(1);
+    Tecla(f, Qt::Key_Down);
+    EXPECT_EQ(f.Fecha(), Dia(2023, 12, 31));
+    Tecla(f, Qt::Key_Up);
+    EXPECT_EQ(f.Fecha(), Dia(2024, 1, 1));
+    Tecla(f, Qt::Key_Right);
+    Tecla(f, Qt::Key_Right);
+    Tecla(f, Qt::Key_Right);
+    EXPECT_EQ(f.ElementoActivo(), 3);
+    f.SpinArribaClick();
+    EXPECT_EQ(f.Fecha(), Dia(2025, 1, 1));
+    Tecla(f, Qt::Key_Left);
+    Tecla(f, Qt::Key_Left);
+    Tecla(f, Qt::Key_Left);
+    EXPECT_EQ(f.ElementoActivo(), 1);
+    Tecla(f, Qt::Key_Home);
+    EXPECT_EQ(f.Fecha(), FechaMinimaQuorvi());
+    // A program setting period 13 with twelve months shown gets period 12.
+    f.SetFecha(Dia(2024, 13, 5));
+    EXPECT_EQ(f.Fecha(), Dia(2024, 12, 5));
+}
+
+TEST(QvFecha, Rango) {
+    TQvFecha f;
+    f.SetFecha(Dia(2024, 6, 15));
+    EXPECT_FALSE(f.EstablecerRango(Dia(2024, 5, 1), Dia(2024, 4, 30)));
+    EXPECT_EQ(f.FechaMinima(), FechaMinimaQuorvi());
+    EXPECT_TRUE(f.EstablecerRango(Dia(2024, 1, 1), Dia(2024, 3, 31)));
+    EXPECT_EQ(f.Fecha(), Dia(2024, 3, 31));   // moved to the nearer end
+    f.SetFecha(Dia(2025, 1, 1));
+    EXPECT_EQ(f.Fecha(), Dia(2024, 3, 31));   // outside: ignored
+    f.SetElementoActivo(1);
+    f.SpinArribaClick();
+    EXPECT_EQ(f.Fecha(), Dia(2024, 3, 31));
+    EXPECT_EQ(f.Calendario()->Calendario()->FechaMaxima(), Dia(2024, 3, 31));
+}
+
+TEST(QvFecha, CalendarioDesplegable) {
+    QWidget ventana;
+    ventana.resize(300, 200);
+    auto* f = new TQvFecha(&ventana);
+    f->move(10, 10);
+    f->SetFecha(Dia(2024, 2, 10));
+    ventana.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&ventana));
+    f->Edicion()->setFocus();
+    Tecla(*f, Qt::Key_F4);
+    ASSERT_TRUE(f->CalendarioAbierto());
+    TCalendarioPopup* p = f->Calendario();
+    EXPECT_EQ(p->Calendario()->Fecha(), Dia(2024, 2, 10));
+    EXPECT_GE(p->y(), f->mapToGlobal(QPoint(0, f->height())).y());
+    QTest::keyClick(p->Calendario()->Grilla(), Qt::Key_Right);
+    QTest::keyClick(p->Calendario()->Grilla(), Qt::Key_Return);
+    EXPECT_FALSE(f->CalendarioAbierto());
+    EXPECT_EQ(f->Fecha(), Dia(2024, 2, 11));
+    f->AlternarCalendario();
+    QTest::keyClick(p->Calendario()->Grilla(), Qt::Key_Right);
+    QTest::keyClick(p->Calendario()->Grilla(), Qt::Key_Escape);
+    EXPECT_FALSE(f->CalendarioAbierto());
+    EXPECT_EQ(f->Fecha(), Dia(2024, 2, 11));
+
+    // No room below: it opens above the control.
+    const QRect pantalla = ventana.screen()->geometry();
+    ventana.move(0, pantalla.bottom() - 60);
+    QApplication::processEvents();
+    f->AlternarCalendario();
+    ASSERT_TRUE(f->CalendarioAbierto());
+    EXPECT_LE(p->geometry().bottom(), f->mapToGlobal(QPoint(0, 0)).y());
+    f->AlternarCalendario();
+}
+
+// ---- TMesGrid and TCalendario ----------------------------------------------------------------
+
+TEST(MesGrid, DistribucionYTitulos) {
+    TMesGrid g;
+    g.resize(210, 140);
+    g.IrAFecha(Dia(2024, 1, 10));
+    EXPECT_EQ(g.TituloColumna(0), QStringLiteral("Dom"));
+    EXPECT_EQ(g.CeldaDeDia(1), QPoint(1, 1));   // a Monday, weeks from Sunday
+    g.SetInicioDeSemana(1);
+    EXPECT_EQ(g.CeldaDeDia(1), QPoint(0, 1));
+    EXPECT_EQ(g.DiaDeCelda(0, 1), 1);
+    EXPECT_EQ(g.TituloColumna(0), QStringLiteral("Lun"));
+    g.SetNombreDiaAbreviado(false);
+    EXPECT_EQ(g.TituloColumna(2), QStringLiteral("Miércoles"));
+    EXPECT_EQ(g.TituloColumna(6), QStringLiteral("Domingo"));
+    // A period that starts on a Saturday, weeks from Sunday: day 1 at column 6.
+    g.SetInicioDeSemana(0);
+    g.IrAFecha(Dia(2024, 6, 3));
+    EXPECT_EQ(g.CeldaDeDia(1), QPoint(6, 1));
+    EXPECT_EQ(g.DiaDeCelda(0, 1), 0);
+    EXPECT_EQ(g.DiaDeCelda(0, 2), 2);
+    EXPECT_EQ(g.DiaDeCelda(0, 6), 30);   // June has 30 days: the rest of row 6 is empty
+    EXPECT_EQ(g.DiaDeCelda(1, 6), 0);
+    EXPECT_FALSE(g.EstablecerRango(Dia(2024, 5, 1), Dia(2024, 4, 1)));
+}
+
+TEST(MesGrid, CambiarMesYMarcas) {
+    TMesGrid g;
+    g.IrAFecha(Dia(2024, 12, 31));
+    g.CambiarMes(1);
+    EXPECT_EQ(g.Fecha(), Dia(2024, 13, 31));
+    g.SetMesesQuorvi(false);
+    g.IrAFecha(Dia(2024, 12, 31));
+    g.CambiarMes(1);   // over periods 13 and 14
+    EXPECT_EQ(g.Fecha(), Dia(2025, 1, 31));
+    g.CambiarMes(1);
+    EXPECT_EQ(g.Fecha(), Dia(2025, 2, 28));
+    g.CambiarMes(-1);
+    g.CambiarMes(-1);
+    EXPECT_EQ(g.Fecha(), Dia(2024, 12, 28));
+
+    int cambios = 0;
+    g.OnCambioEnMarcas = [&](TMesGrid&) { ++cambios; };
+    g.SetMarcas(QStringLiteral("X X"));
+    EXPECT_EQ(g.Marcas(), QStringLiteral("X X").leftJustified(31));
+    EXPECT_EQ(cambios, 1);
+    g.SetMarcas(QStringLiteral("X X"));
+    EXPECT_EQ(cambios, 1);
+    const QPoint c = g.CeldaDeDia(2);
+    g.MarcarCeldas(c.x(), c.y(), c.x(), c.y(), TMesGrid::Marca::Invertir);
+    EXPECT_TRUE(g.Marcas().startsWith(QStringLiteral("XXX ")));
+    g.SetTipoSeleccion(qtsSoloUno);
+    g.MarcarCeldas(c.x(), c.y(), c.x(), c.y(), TMesGrid::Marca::Desmarcar);
+    EXPECT_EQ(g.Marcas(), QString(31, u' '));
+    g.SetTipoSeleccion(qtsMultiple);
+    g.MarcarPeriodo(TMesGrid::Marca::Marcar);
+    EXPECT_EQ(g.Marcas(), QString(31, u'X'));
+    g.IrAFecha(Dia(2024, 11, 2));   // another period clears the marks
+    EXPECT_EQ(g.Marcas(), QString(31, u' '));
+    g.MarcarPeriodo(TMesGrid::Marca::Marcar);
+    EXPECT_EQ(g.Marcas(), QString(30, u'X') + u' ');
+}
+
+TEST(Calendario, EncabezadoYBotones) {
+    TCalendario c;
+    EXPECT_EQ(c.size(), QSize(321, 225));
+    c.IrAFecha(Dia(2024, 3, 10));
+    EXPECT_EQ(c.EtiquetaMes()->text(), QStringLiteral("MARZO"));
+    EXPECT_EQ(c.EtiquetaAno()->text(), QStringLiteral("2024"));
+    EXPECT_EQ(c.BotonAnterior()->toolTip(), QStringLiteral("Mes anterior"));
+    ASSERT_TRUE(c.EstablecerRango(Dia(2024, 3, 1), Dia(2024, 5, 31)));
+    EXPECT_FALSE(c.BotonAnterior()->isEnabled());
+    EXPECT_TRUE(c.BotonSiguiente()->isEnabled());
+    c.BotonSiguiente()->click();
+    c.BotonSiguiente()->click();
+    EXPECT_EQ(c.GetParteFecha(2), 5);
+    EXPECT_FALSE(c.BotonSiguiente()->isEnabled());
+    c.SetMarcarGrupos(false);
+    EXPECT_FALSE(c.BotonInvertir()->isVisibleTo(&c));
+}
+
+// ---- The image button, the list combo and the label styles ---------------------------------------
+
+TEST(cxQvButton, ImagenesYHabilitado) {
+    QPixmap activa(8, 8), inactiva(8, 8), encima(8, 8);
+    activa.fill(Qt::green);
+    inactiva.fill(Qt::gray);
+    encima.fill(Qt::blue);
+    TcxQvButton b;
+    b.SetImageEnable(activa);
+    b.SetImageDisable(inactiva);
+    b.SetImageOver(encima);
+    b.SetCursorChange(true);
+    int avisos = 0;
+    b.OnEnabled = [&](TcxQvButton&) { ++avisos; };
+    EXPECT_EQ(b.ImagenActual().cacheKey(), b.ImageEnable().cacheKey());
+    b.SetEnabled(false);
+    EXPECT_EQ(avisos, 1);
+    EXPECT_EQ(b.ImagenActual().cacheKey(), b.ImageDisable().cacheKey());
+    b.SetEnabled(true);
+    EXPECT_EQ(avisos, 2);
+    EXPECT_EQ(b.ImagenActual().cacheKey(), b.ImageEnable().cacheKey());
+
+    QEnterEvent entrar(QPointF(2, 2), QPointF(2, 2), QPointF(2, 2));
+    QApplication::sendEvent(&b, &entrar);
+    EXPECT_TRUE(b.Encima());
+    EXPECT_EQ(b.ImagenActual().cacheKey(), b.ImageOver().cacheKey());
+    EXPECT_EQ(b.cursor().shape(), Qt::PointingHandCursor);
+    QApplication::sendEvent(&b, &entrar);   // again without leaving
+    EXPECT_EQ(b.Seguimientos(), 1);
+    QEvent salir(QEvent::Leave);
+    QApplication::sendEvent(&b, &salir);
+    EXPECT_FALSE(b.Encima());
+    EXPECT_EQ(b.ImagenActual().cacheKey(), b.ImageEnable().cacheKey());
+    EXPECT_EQ(b.cursor().shape(), Qt::ArrowCursor);
+}
+
+TEST(cxMaDBComboBox, GuardaElValorYMuestraElTexto) {
+    TClientDataSet ds;
+    ds.AddField(QStringLiteral("SEXO"), ftString, 1);
+    ds.CreateDataSet();
+    ds.AppendRecord({QStringLiteral("M")});
+    TcxMaDBComboBox combo;
+    combo.Properties().SetItems({QStringLiteral("M"), QStringLiteral("F")});
+    combo.Properties().SetItemsLista({QStringLiteral("Masculino"), QStringLiteral("Femenino")});
+    combo.SetDataBinding(&ds, QStringLiteral("SEXO"));
+    EXPECT_EQ(combo.currentIndex(), 0);
+    EXPECT_EQ(combo.currentText(), QStringLiteral("M"));
+    // Choosing "Femenino" stores F.
+    emit combo.activated(1);
+    EXPECT_EQ(ds.FieldByName(QStringLiteral("SEXO")).AsString(), QStringLiteral("F"));
+    ds.Post();
+    EXPECT_EQ(combo.Valor(), QStringLiteral("F"));
+    ds.AppendRecord({QStringLiteral("X")});
+    EXPECT_EQ(combo.currentIndex(), -1);
+
+    // A shorter ItemsLista draws empty rows for the extra values.
+    combo.Properties().SetItems({QStringLiteral("R"), QStringLiteral("T"), QStringLiteral("C")});
+    combo.Properties().SetItemsLista({QStringLiteral("Registro civil")});
+    EXPECT_EQ(combo.Properties().TextoLista(0), QStringLiteral("Registro civil"));
+    EXPECT_EQ(combo.Properties().TextoLista(2), QString());
+    QImage lienzo(200, 20, QImage::Format_RGB32);
+    QPainter pintor(&lienzo);
+    QStyleOptionViewItem opcion;
+    opcion.rect = lienzo.rect();
+    opcion.palette = combo.palette();
+    combo.itemDelegate()->paint(&pintor, opcion, combo.model()->index(2, 0));
+    pintor.end();
+    const QRgb fondo = lienzo.pixel(1, 1);
+    bool soloFondo = true;
+    for (int x = 0; x < lienzo.width() && soloFondo; ++x)
+        for (int y = 0; y < lienzo.height() && soloFondo; ++y)
+            soloFondo = lienzo.pixel(x, y) == fondo;
+    EXPECT_TRUE(soloFondo);
+}
+
+TEST(EstilosEtiqueta, FuenteYColores) {
+    QWidget forma;
+    auto* aceptar = new QLabel(QStringLiteral("Aceptar"), &forma);
+    auto* cancelar = new QLabel(QStringLiteral("Cancelar"), &forma);
+    auto* simple = new QLabel(QStringLiteral("Texto"), &forma);
+    EstiloEtiquetaAceptar(&forma, aceptar);
+    EstiloEtiquetaCancelar(&forma, cancelar);
+    EstiloEtiqueta(&forma, simple);
+    for (QLabel* l : {aceptar, cancelar, simple}) {
+        EXPECT_EQ(l->font().family(), QStringLiteral("Roboto Light"));
+        EXPECT_EQ(l->font().pointSize(), 16);
+        EXPECT_EQ(l->palette().color(QPalette::WindowText), QColor(86, 87, 87));
+    }
+    // The font is there: fontconfig resolves it to Roboto.
+    EXPECT_TRUE(QFontInfo(aceptar->font()).family().startsWith(QStringLiteral("Roboto")))
+        << QFontInfo(aceptar->font()).family().toStdString();
+    QEvent entrar(QEvent::Enter), salir(QEvent::Leave);
+    QApplication::sendEvent(aceptar, &entrar);
+    EXPECT_EQ(aceptar->palette().color(QPalette::WindowText), QColor(84, 150, 127));
+    QApplication::sendEvent(aceptar, &salir);
+    EXPECT_EQ(aceptar->palette().color(QPalette::WindowText), QColor(86, 87, 87));
+    QApplication::sendEvent(cancelar, &entrar);
+    EXPECT_EQ(cancelar->palette().color(QPalette::WindowText), QColor(229, 0, 126));
+    QApplication::sendEvent(simple, &entrar);
+    EXPECT_EQ(simple->palette().color(QPalette::WindowText), QColor(86, 87, 87));
+}
+
+TEST(EdicionNumerica, TeclasYMascara) {
+    QWidget ventana;
+    auto* otro = new QLineEdit(&ventana);
+    auto* e = new TEdicionNumerica(&ventana);
+    e->move(0, 30);
+    ventana.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&ventana));
+    EXPECT_EQ(e->text(), QStringLiteral("0.00"));
+    e->setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(e->text(), QStringLiteral("0"));
+    // The lone zero goes, a second "." and a third decimal are refused.
+    QTest::keyClicks(e, QStringLiteral("1234.5.67"));
+    EXPECT_EQ(e->text(), QStringLiteral("1234.56"));
+    QTest::keyClick(e, Qt::Key_Home);
+    QTest::keyClicks(e, QStringLiteral("a-"));
+    EXPECT_EQ(e->text(), QStringLiteral("-1234.56"));
+    otro->setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(e->text(), QStringLiteral("-1,234.56"));
+    EXPECT_EQ(e->Valor(), Moneda(QStringLiteral("-1234.56")));
+    e->SetValor(Moneda(QStringLiteral("1234567890123.45")));
+    EXPECT_EQ(e->text(), QStringLiteral("1,234,567,890,123.45"));
+}

@@ -1,0 +1,267 @@
+#include "common/ClientDataSet.h"
+#include "common/forms/DBCaptura.h"
+
+#include "tests/support/EntornoQt.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QToolButton>
+#include <QTest>
+#include <QVBoxLayout>
+
+using namespace datos;
+
+namespace {
+
+[[maybe_unused]] const auto* const kEntorno = ::testing::AddGlobalTestEnvironment(new prueba::EntornoQt);
+
+// A capture screen in small: the grid over lines whose description and unit
+// price are typed and whose quantity and total are read-only, and an edit
+// to take the focus away.
+class Captura : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ds.AddField(QStringLiteral("TEXTO"), ftString, 40);
+        ds.AddField(QStringLiteral("CANTIDAD"), ftFloat);
+        ds.AddField(QStringLiteral("VR_UNITARIO"), ftFloat);
+        ds.AddField(QStringLiteral("VR_TOTAL"), ftFloat);
+        ds.OnNewRecord = [](TDataSet& d) { d.FieldByName(QStringLiteral("CANTIDAD")).SetAsFloat(1); };
+        ds.AfterPost = [this](TDataSet&) { ++posts; };
+        ds.CreateDataSet();
+        modelo.SetDataSet(&ds);
+        std::vector<TColumna> columnas(4);
+        const char* nombres[] = {"TEXTO", "CANTIDAD", "VR_UNITARIO", "VR_TOTAL"};
+        for (int i = 0; i < 4; ++i)
+            columnas[size_t(i)].FieldName = QString::fromLatin1(nombres[i]);
+        columnas[1].ReadOnly = true;
+        columnas[3].ReadOnly = true;
+        modelo.SetColumnas(columnas);
+
+        auto* capa = new QVBoxLayout(&ventana);
+        otro = new QLineEdit(&ventana);
+        grilla = new TDBCaptura(&ventana);
+        capa->addWidget(otro);
+        capa->addWidget(grilla);
+        grilla->SetModelo(&modelo);
+        grilla->SetOptions(dgEditing | dgAlwaysShowEditor | dgTitles | dgColLines | dgRowLines);
+        grilla->OnCellExit = [this](TDBCaptura&, QPoint celda, bool& aceptar) {
+            salidas << celda;
+            aceptar = aceptarSalida;
+        };
+        grilla->OnError = [this](TDBCaptura&, const QString& m) { errores << m; };
+        ventana.resize(500, 300);
+        ventana.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&ventana));
+        ventana.activateWindow();
+        otro->setFocus();
+        QApplication::processEvents();
+    }
+
+    void Enfocar() {
+        grilla->setFocus(Qt::TabFocusReason);
+        QApplication::processEvents();
+    }
+    void Tecla(Qt::Key tecla, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+        QWidget* w = QApplication::focusWidget();
+        ASSERT_NE(w, nullptr);
+        QTest::keyClick(w, tecla, mods);
+        QApplication::processEvents();
+    }
+    void Escribir(const char* texto) {
+        QTest::keyClicks(QApplication::focusWidget(), QString::fromLatin1(texto));
+        QApplication::processEvents();
+    }
+    // Two lines, the cursor on the second one's description.
+    void DosLineas() {
+        Enfocar();
+        Escribir("arroz");
+        Tecla(Qt::Key_Return);   // to the unit price
+        Escribir("100");
+        Tecla(Qt::Key_Return);   // adds the second line
+    }
+    QString Texto(int fila, const char* campo) const {
+        return ds.ValorRegistro(fila, ds.IndiceCampo(QString::fromLatin1(campo))).toString();
+    }
+
+    TClientDataSet ds;
+    TModeloDataSet modelo;
+    QWidget ventana;
+    QLineEdit* otro = nullptr;
+    TDBCaptura* grilla = nullptr;
+    QList<QPoint> salidas;
+    QStringList errores;
+    bool aceptarSalida = true;
+    int posts = 0;
+};
+
+}  // namespace
+
+TEST_F(Captura, EntrarEnUnConjuntoVacioCreaUnaFila) {
+    EXPECT_EQ(ds.RecordCount(), 0);
+    Enfocar();
+    EXPECT_EQ(ds.RecordCount(), 1);
+    EXPECT_EQ(posts, 1);
+    EXPECT_EQ(ds.State(), dsEdit);
+    EXPECT_EQ(grilla->SelectedIndex(), 0);
+    EXPECT_TRUE(grilla->EditorVisible());
+    EXPECT_EQ(QApplication::focusWidget(), grilla->InplaceEditor());
+    EXPECT_TRUE(errores.isEmpty()) << errores.join(u'\n').toStdString();
+}
+
+TEST_F(Captura, EnterAgregaFilaYFlechaAbajoNo) {
+    Enfocar();
+    Escribir("arroz");
+    Tecla(Qt::Key_Return);
+    // CANTIDAD is read-only: Enter skips it.
+    EXPECT_EQ(grilla->SelectedIndex(), 2);
+    EXPECT_EQ(Texto(0, "TEXTO"), QStringLiteral("arroz"));
+    Escribir("100");
+    Tecla(Qt::Key_Down);   // last row: Down adds nothing
+    EXPECT_EQ(ds.RecordCount(), 1);
+    EXPECT_EQ(grilla->SelectedIndex(), 2);
+    Tecla(Qt::Key_Return);   // last editable cell of the last row
+    EXPECT_EQ(ds.RecordCount(), 2);
+    EXPECT_EQ(ds.RecNo(), 2);
+    EXPECT_EQ(grilla->SelectedIndex(), 0);
+    EXPECT_EQ(Texto(0, "VR_UNITARIO"), QStringLiteral("100"));
+    EXPECT_EQ(Texto(1, "CANTIDAD"), QStringLiteral("1"));   // the new row got its defaults
+    EXPECT_EQ(grilla->currentIndex().row(), 1);
+    EXPECT_TRUE(errores.isEmpty()) << errores.join(u'\n').toStdString();
+}
+
+TEST_F(Captura, IzquierdaEnLaPrimeraCeldaSeQueda) {
+    Enfocar();
+    Tecla(Qt::Key_Left);
+    EXPECT_EQ(ds.RecNo(), 1);
+    EXPECT_EQ(grilla->SelectedIndex(), 0);
+    DosLineas();
+    Tecla(Qt::Key_Left);   // wraps to the previous row's last editable column
+    EXPECT_EQ(ds.RecNo(), 1);
+    EXPECT_EQ(grilla->SelectedIndex(), 2);
+    Tecla(Qt::Key_Left);
+    Tecla(Qt::Key_Left);
+    EXPECT_EQ(ds.RecNo(), 1);
+    EXPECT_EQ(grilla->SelectedIndex(), 0);
+}
+
+TEST_F(Captura, SalidaRechazadaRetieneElCursor) {
+    DosLineas();
+    Tecla(Qt::Key_Up);
+    ASSERT_EQ(ds.RecNo(), 1);
+    aceptarSalida = false;
+    const int columna = grilla->SelectedIndex();
+    for (Qt::Key tecla : {Qt::Key_Return, Qt::Key_Down, Qt::Key_Up, Qt::Key_Left, Qt::Key_Right, Qt::Key_PageDown,
+                          Qt::Key_PageUp}) {
+        SCOPED_TRACE(tecla);
+        const int antes = int(salidas.size());
+        Tecla(tecla);
+        EXPECT_EQ(int(salidas.size()), antes + 1);
+        EXPECT_EQ(ds.RecNo(), 1);
+        EXPECT_EQ(grilla->SelectedIndex(), columna);
+        EXPECT_EQ(ds.RecordCount(), 2);
+    }
+    // A click on another cell.
+    const QRect celda = grilla->visualRect(modelo.index(1, 2));
+    QTest::mouseClick(grilla->viewport(), Qt::LeftButton, Qt::NoModifier, celda.center());
+    EXPECT_EQ(ds.RecNo(), 1);
+    EXPECT_EQ(grilla->SelectedIndex(), columna);
+    // The scroll bar.
+    grilla->verticalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    EXPECT_EQ(ds.RecNo(), 1);
+    aceptarSalida = true;
+    grilla->verticalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    EXPECT_EQ(ds.RecNo(), 2);
+    QTest::mouseClick(grilla->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      grilla->visualRect(modelo.index(0, 2)).center());
+    EXPECT_EQ(ds.RecNo(), 1);
+    EXPECT_EQ(grilla->SelectedIndex(), 2);
+    // The mouse wheel does nothing.
+    QWheelEvent rueda(QPointF(10, 10), grilla->mapToGlobal(QPointF(10, 10)), QPoint(), QPoint(0, -120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(grilla->viewport(), &rueda);
+    EXPECT_EQ(ds.RecNo(), 1);
+}
+
+TEST_F(Captura, ValorRestauradoNoGraba) {
+    DosLineas();
+    Tecla(Qt::Key_Up);
+    Tecla(Qt::Key_Left);
+    ASSERT_EQ(grilla->SelectedIndex(), 0);
+    ASSERT_EQ(grilla->InplaceEditor()->text(), QStringLiteral("arroz"));
+    const int antes = posts;
+    // arroz -> arrozx -> back to arroz, then Enter to the next cell of the row.
+    Tecla(Qt::Key_End);
+    Escribir("x");
+    Tecla(Qt::Key_Backspace);
+    Tecla(Qt::Key_Return);
+    EXPECT_EQ(grilla->SelectedIndex(), 2);
+    EXPECT_EQ(posts, antes);
+    EXPECT_EQ(Texto(0, "TEXTO"), QStringLiteral("arroz"));
+    // A real change posts at the exit.
+    Tecla(Qt::Key_Left);
+    Tecla(Qt::Key_End);
+    Escribir("es");
+    Tecla(Qt::Key_Return);
+    EXPECT_EQ(posts, antes + 1);
+    EXPECT_EQ(Texto(0, "TEXTO"), QStringLiteral("arrozes"));
+    EXPECT_EQ(ds.State(), dsEdit);
+}
+
+TEST_F(Captura, MenosSoloNoSeEscribe) {
+    Enfocar();
+    Tecla(Qt::Key_Right);
+    ASSERT_EQ(grilla->SelectedIndex(), 2);
+    const int columna = ds.IndiceCampo(QStringLiteral("VR_UNITARIO"));
+    Escribir("-");
+    EXPECT_TRUE(ds.FieldByName(QStringLiteral("VR_UNITARIO")).IsNull());
+    Escribir("5");
+    // The "-" alone never reached the field; the digit is written at the next key.
+    EXPECT_TRUE(ds.FieldByName(QStringLiteral("VR_UNITARIO")).IsNull());
+    Escribir("0");
+    EXPECT_EQ(ds.FieldByName(QStringLiteral("VR_UNITARIO")).AsFloat(), -5);
+    Tecla(Qt::Key_Return);
+    EXPECT_EQ(ds.ValorRegistro(0, columna).toDouble(), -50);
+    EXPECT_TRUE(errores.isEmpty()) << errores.join(u'\n').toStdString();
+}
+
+TEST_F(Captura, EscapeNoHaceNada) {
+    Enfocar();
+    Escribir("arr");
+    Tecla(Qt::Key_Escape);
+    EXPECT_EQ(ds.State(), dsEdit);
+    EXPECT_EQ(grilla->InplaceEditor()->text(), QStringLiteral("arr"));
+    Tecla(Qt::Key_Return);
+    EXPECT_EQ(Texto(0, "TEXTO"), QStringLiteral("arr"));
+    EXPECT_EQ(ds.RecordCount(), 1);
+}
+
+TEST_F(Captura, SalirYVolverRecuerdaLaColumna) {
+    DosLineas();
+    Tecla(Qt::Key_Right);
+    ASSERT_EQ(grilla->SelectedIndex(), 2);
+    otro->setFocus();
+    QApplication::processEvents();
+    EXPECT_FALSE(grilla->EditorVisible());
+    Enfocar();
+    EXPECT_EQ(grilla->SelectedIndex(), 2);
+    EXPECT_TRUE(grilla->EditorVisible());
+}
+
+// The edit button of a column writes what the editor holds before its event.
+TEST_F(Captura, BotonDeLaColumna) {
+    TColumna texto = modelo.Columna(0);
+    texto.Boton = true;
+    modelo.CambiarColumna(0, texto);
+    QString visto;
+    grilla->OnEditButtonClick = [&](TDBCaptura& g) { visto = g.SelectedField()->AsString(); };
+    Enfocar();
+    Escribir("cafe");
+    QToolButton* boton = grilla->viewport()->findChild<QToolButton*>();
+    ASSERT_NE(boton, nullptr);
+    ASSERT_TRUE(boton->isVisible());
+    boton->click();
+    EXPECT_EQ(visto, QStringLiteral("cafe"));
+}

@@ -1,0 +1,200 @@
+// CashDesk run as a program on a copy of the shared till install: one copy
+// per machine (seen on an X server of the test's own), the start-up
+// failures, and the date watchdog at midnight. Boxes are answered
+// unattended (QUORVI_MENSAJES).
+#include "till/UntPsEstDMPrincipal.h"
+
+#include "common/ClavesRegistro.h"
+#include "platform/InstanciaUnica.h"
+#include "platform/Registro.h"
+#include "tests/support/ArchivosPrueba.h"
+#include "tests/support/BasesCompartidas.h"
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QThread>
+
+#include <memory>
+
+namespace {
+
+using prueba::Instalacion;
+
+const QString kTitulo = QStringLiteral("QUORVI CAJA POS (Punto de Venta)");
+const QString kAplicacion = QStringLiteral("QUORVI Caja Voviri de Venta");
+const QString kMarca = QStringLiteral("Punto de venta (Módulo Cajero)");
+
+class CashDesk : public ::testing::Test {
+protected:
+    void SetUp() override {
+        carpeta_ = prueba::CarpetaPrueba();
+        instalacion_ = prueba::CopiarInstalacion(carpeta_ + QStringLiteral("/instalacion"));
+        temporal_ = carpeta_ + QStringLiteral("/tmp");
+        QDir().mkpath(temporal_);
+        const QString tiempoReal = carpeta_ + QStringLiteral("/xdg");
+        QDir().mkpath(tiempoReal);
+        QFile(tiempoReal).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        entorno_ = QProcessEnvironment::systemEnvironment();
+        entorno_.insert(QStringLiteral("QUORVI_MENSAJES"), Mensajes());
+        // The single-instance mark lives in the test's own temporary folder.
+        entorno_.insert(QStringLiteral("TMPDIR"), temporal_);
+        entorno_.insert(QStringLiteral("XDG_RUNTIME_DIR"), tiempoReal);
+    }
+    void TearDown() override {
+        for (auto& p : procesos_)
+            if (p->state() != QProcess::NotRunning) {
+                p->kill();
+                p->waitForFinished(5000);
+            }
+        if (x_.state() != QProcess::NotRunning) {
+            x_.terminate();
+            x_.waitForFinished(5000);
+        }
+    }
+
+    QString Mensajes() const { return carpeta_ + QStringLiteral("/mensajes.txt"); }
+    QStringList LineasMensajes() const {
+        QFile f(Mensajes());
+        if (!f.open(QIODevice::ReadOnly))
+            return {};
+        return QString::fromUtf8(f.readAll()).split(u'\n', Qt::SkipEmptyParts);
+    }
+    QString ArchivoMarca() const { return temporal_ + u'/' + kMarca + QStringLiteral(".lock"); }
+
+    QProcess& Iniciar() {
+        procesos_.push_back(std::make_unique<QProcess>());
+        QProcess& p = *procesos_.back();
+        p.setProcessEnvironment(entorno_);
+        p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        p.start(QStringLiteral(CASHDESK_EXE), {});
+        EXPECT_TRUE(p.waitForStarted(5000));
+        return p;
+    }
+
+    // An X server of this test's own, on the first free display.
+    bool IniciarX() {
+        x_.start(QStringLiteral("Xvfb"),
+                 {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
+                  QStringLiteral("800x600x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+        if (!x_.waitForStarted(5000))
+            return false;
+        QByteArray numero;
+        const QDeadlineTimer plazo(10000);
+        while (!numero.contains('\n') && !plazo.hasExpired())
+            if (x_.waitForReadyRead(100))
+                numero += x_.readAllStandardOutput();
+        if (!numero.contains('\n'))
+            return false;
+        pantalla_ = u':' + QString::fromLatin1(numero.trimmed());
+        entorno_.insert(QStringLiteral("DISPLAY"), pantalla_);
+        entorno_.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        return true;
+    }
+    // The names of the X server's windows that show the till's title.
+    QStringList VentanasCaja() const {
+        QProcess w;
+        w.start(QStringLiteral("xwininfo"),
+                {QStringLiteral("-display"), pantalla_, QStringLiteral("-root"), QStringLiteral("-tree")});
+        w.waitForFinished(5000);
+        QStringList r;
+        for (const QString& linea : QString::fromUtf8(w.readAllStandardOutput()).split(u'\n'))
+            if (linea.contains(kTitulo))
+                r << linea.trimmed();
+        return r;
+    }
+    QStringList EsperarVentanas(int cuantas) const {
+        QStringList r;
+        const QDeadlineTimer plazo(15000);
+        while ((r = VentanasCaja()).size() != cuantas && !plazo.hasExpired())
+            QThread::msleep(100);
+        return r;
+    }
+
+    QString carpeta_;
+    QString temporal_;
+    QString pantalla_;
+    Instalacion instalacion_;
+    QProcessEnvironment entorno_;
+    QProcess x_;
+    std::vector<std::unique_ptr<QProcess>> procesos_;
+};
+
+TEST_F(CashDesk, UnaSolaCopiaPorEquipoYUnaMarcaHuerfanaNoEstorba) {
+    QUORVI_REQUIERE(IniciarX(), "sin servidor X (Xvfb)");
+    QProcess& primera = Iniciar();
+    const QStringList ventanas = EsperarVentanas(1);
+    ASSERT_EQ(ventanas.size(), 1) << LineasMensajes().join(u'\n').toStdString();
+    EXPECT_TRUE(ventanas[0].contains(kAplicacion)) << ventanas[0].toStdString();
+
+    // A second start ends at once, silently, and the first keeps running.
+    QProcess& segunda = Iniciar();
+    ASSERT_TRUE(segunda.waitForFinished(10000));
+    EXPECT_EQ(segunda.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(segunda.exitCode(), 0);
+    EXPECT_EQ(VentanasCaja().size(), 1);
+    EXPECT_EQ(primera.state(), QProcess::Running);
+    EXPECT_TRUE(LineasMensajes().isEmpty()) << LineasMensajes().join(u'\n').toStdString();
+
+    // A till killed outright leaves its mark behind; the next start takes it.
+    primera.kill();
+    ASSERT_TRUE(primera.waitForFinished(5000));
+    EXPECT_TRUE(QFileInfo::exists(ArchivoMarca()));
+    EXPECT_EQ(EsperarVentanas(0).size(), 0);
+    QProcess& tercera = Iniciar();
+    EXPECT_EQ(EsperarVentanas(1).size(), 1);
+    EXPECT_EQ(tercera.state(), QProcess::Running);
+    EXPECT_TRUE(LineasMensajes().isEmpty()) << LineasMensajes().join(u'\n').toStdString();
+}
+
+TEST_F(CashDesk, SinBaseDeLaTiendaOSinClaveSoloMuestraElAvisoYTermina) {
+    const std::function<void()> casos[] = {
+        [&] { ASSERT_TRUE(QFile::remove(instalacion_.BaseTienda())); },
+        [&] {
+            plataforma::Registro r;
+            ASSERT_TRUE(r.BorrarClave(kClaveRegistroCajas));
+        },
+    };
+    for (const auto& preparar : casos) {
+        preparar();
+        QFile::remove(Mensajes());
+        QProcess& p = Iniciar();
+        ASSERT_TRUE(p.waitForFinished(30000));
+        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(p.exitCode(), 1);
+        EXPECT_EQ(LineasMensajes(),
+                  QStringList{QStringLiteral("Error | No existe base de datos servidor. | &Aceptar")});
+        // The mark went with the program: the next start is free to run.
+        EXPECT_FALSE(QFileInfo::exists(ArchivoMarca()));
+        plataforma::InstanciaUnica otra(kMarca);
+        qputenv("TMPDIR", temporal_.toUtf8());
+        EXPECT_TRUE(otra.Tomar());
+        qunsetenv("TMPDIR");
+    }
+}
+
+TEST_F(CashDesk, ALaMedianocheAvisaYTerminaSinBorrarLaCopiaDeLaVenta) {
+    // The crash-safe copy of an open sale of cashier 2.
+    const QStringList copias{QStringLiteral("PsM00002.tmp"), QStringLiteral("PsD00002.tmp"),
+                             QStringLiteral("PsK00002.tmp"), QStringLiteral("PsB00002.tmp")};
+    for (const QString& c : copias)
+        ASSERT_TRUE(prueba::Escribir(instalacion_.caja + u'/' + c, "venta en curso"));
+    entorno_.insert(QStringLiteral("QUORVI_RELOJ"), QStringLiteral("2026-03-15T23:59:54"));
+    QProcess& p = Iniciar();
+    ASSERT_TRUE(p.waitForFinished(40000));
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p.exitCode(), 0);
+    QString aviso = kFechaCambiada;
+    aviso.replace(u'\r', QStringLiteral("\\n"));
+    EXPECT_EQ(LineasMensajes(), QStringList{QStringLiteral("Advertencia | ") + aviso + QStringLiteral(" | &Aceptar")});
+    EXPECT_TRUE(QFileInfo::exists(instalacion_.caja + QStringLiteral("/BaseDeDatos/01150326.PJQ")));
+    for (const QString& c : copias)
+        EXPECT_TRUE(QFileInfo::exists(instalacion_.caja + u'/' + c)) << c.toStdString();
+}
+
+}  // namespace
