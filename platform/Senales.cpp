@@ -49,10 +49,12 @@ void Vigilar(sigset_t senales) {
 void InstalarTerminacion() {
     static std::once_flag hecho;
     std::call_once(hecho, [] {
-        fb::RehusarApagadoPorSenal();
+        // Blocked before the client library loads: a thread it starts with
+        // the signals open would take them into its own handler.
         const sigset_t senales = SenalesDeTerminacion();
         pthread_sigmask(SIG_BLOCK, &senales, nullptr);
         std::thread(Vigilar, senales).detach();
+        fb::RehusarApagadoPorSenal();
     });
 }
 

@@ -157,8 +157,9 @@ void ActualizacionInicio::Ejecutar(const Progreso& progreso) {
                     throw fb::Error(f.errorString());
                 fb::Script(destino_).Ejecutar(QString::fromUtf8(f.readAll()), QStringLiteral("territorial.sql"));
             } catch (const fb::Error&) {
-                // Left as it was: the script was rolled back, and the next
-                // start tries again while DEPARTAMENTO is missing.
+                // The next start tries again while DEPARTAMENTO, the script's
+                // last table, is missing; the script takes up what a start
+                // cut short left.
             }
         }
     }

@@ -61,7 +61,7 @@ struct Caso {
     bool sinCA = false;              // the relay is not told the test CA
     int lectura = 0;                 // DOCRELAY_TIMEOUT_LECTURA, 0: unset
     int codigo = 0;                  // DocRelay's exit code (1 whenever an error box shows)
-    QString fallo;                   // the failure text the answer file holds ({prod}, {pruebas})
+    QString fallo{};                 // the failure text the answer file holds ({prod}, {pruebas})
     bool sinProveedor = false;       // the base addresses name a port nobody listens on
 };
 

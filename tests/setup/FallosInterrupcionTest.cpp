@@ -75,12 +75,6 @@ QStringList Esquema(const fb::Conexion& conexion) {
                        "F.RDB$FIELD_TYPE || ' ' || COALESCE(F.RDB$FIELD_LENGTH, 0) || ' ' || "
                        "COALESCE(F.RDB$FIELD_SCALE, 0) || ' ' || COALESCE(R.RDB$NULL_FLAG, 0) FROM RDB$RELATION_FIELDS R "
                        "JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = R.RDB$FIELD_SOURCE WHERE R.RDB$SYSTEM_FLAG = 0"),
-        QStringLiteral("SELECT 'indice ' || %1 || ' ' || TRIM(I.RDB$RELATION_NAME) || ' ' || "
-                       "COALESCE(I.RDB$UNIQUE_FLAG, 0) || ' ' || COALESCE(I.RDB$INDEX_INACTIVE, 0) || ' ' || "
-                       "COALESCE(I.RDB$INDEX_TYPE, 0) || ' ' || (SELECT LIST(TRIM(S.RDB$FIELD_NAME), ',') FROM "
-                       "RDB$INDEX_SEGMENTS S WHERE S.RDB$INDEX_NAME = I.RDB$INDEX_NAME) FROM RDB$INDICES I "
-                       "WHERE COALESCE(I.RDB$SYSTEM_FLAG, 0) = 0")
-            .arg(nombre("I.RDB$INDEX_NAME")),
         QStringLiteral("SELECT 'restriccion ' || %1 || ' ' || TRIM(C.RDB$CONSTRAINT_TYPE) || ' ' || "
                        "TRIM(C.RDB$RELATION_NAME) || ' ' || %2 FROM RDB$RELATION_CONSTRAINTS C "
                        "WHERE C.RDB$RELATION_NAME NOT STARTING WITH 'RDB$' AND C.RDB$RELATION_NAME NOT STARTING WITH 'MON$'")
@@ -97,6 +91,30 @@ QStringList Esquema(const fb::Conexion& conexion) {
         fb::Query q(db, tr, sql);
         for (q.ExecQuery(); !q.Eof(); q.Next())
             lineas << q.FieldAt(0).AsString();
+    }
+    {
+        // An index's columns in their order (LIST keeps none).
+        fb::Query q(db, tr,
+                    QStringLiteral("SELECT 'indice ' || %1 || ' ' || TRIM(I.RDB$RELATION_NAME) || ' ' || "
+                                   "COALESCE(I.RDB$UNIQUE_FLAG, 0) || ' ' || COALESCE(I.RDB$INDEX_INACTIVE, 0) || ' ' || "
+                                   "COALESCE(I.RDB$INDEX_TYPE, 0), TRIM(S.RDB$FIELD_NAME), I.RDB$INDEX_NAME FROM RDB$INDICES I "
+                                   "LEFT JOIN RDB$INDEX_SEGMENTS S ON S.RDB$INDEX_NAME = I.RDB$INDEX_NAME "
+                                   "WHERE COALESCE(I.RDB$SYSTEM_FLAG, 0) = 0 "
+                                   "ORDER BY I.RDB$INDEX_NAME, S.RDB$FIELD_POSITION")
+                        .arg(nombre("I.RDB$INDEX_NAME")));
+        QString indice, linea;
+        for (q.ExecQuery(); !q.Eof(); q.Next()) {
+            if (q.FieldAt(2).AsString() != indice) {
+                if (!linea.isEmpty())
+                    lineas << linea;
+                indice = q.FieldAt(2).AsString();
+                linea = q.FieldAt(0).AsString() + u' ' + q.FieldAt(1).AsString();
+            } else {
+                linea += u',' + q.FieldAt(1).AsString();
+            }
+        }
+        if (!linea.isEmpty())
+            lineas << linea;
     }
     QStringList tablas;
     {
@@ -162,6 +180,21 @@ Instalacion InstalacionCaja(const QString& carpeta) {
     return i;
 }
 
+// A program this test may kill gets lock files of its own: an embedded
+// engine killed while it holds a mutex of the shared ones (fb_user_mapping)
+// leaves every later process of the shared root, the loopback server's too,
+// waiting forever. Each run a new folder, since a killed one poisons its own.
+QProcessEnvironment Aislado(const QString& carpeta, QProcessEnvironment entorno = {}) {
+    static int n = 0;
+    const QString bloqueo = carpeta + QStringLiteral("/bloqueo-%1").arg(++n);
+    QDir().mkpath(bloqueo);
+    entorno.insert(QStringLiteral("FIREBIRD_LOCK"), bloqueo);
+    return entorno;
+}
+QProcessEnvironment Aislado(const Instalacion& i, QProcessEnvironment entorno = {}) {
+    return Aislado(i.carpeta, std::move(entorno));
+}
+
 struct Referencia {
     QStringList esquema;
     qint64 milisegundos = 0;
@@ -206,7 +239,7 @@ TEST_F(Interrupcion, ActualizaMuertoEnCualquierMomentoYLuegoCompleto) {
         SCOPED_TRACE(QStringLiteral("corrida %1, muerte a los %2 ms").arg(n).arg(espera).toStdString());
         const Instalacion i = InstalacionCaja(carpeta_ + QStringLiteral("/%1").arg(n));
         QProcess p;
-        prueba::PrepararActualiza(p, i, {QStringLiteral("C")});
+        prueba::PrepararActualiza(p, i, {QStringLiteral("C")}, Aislado(i));
         p.start();
         ASSERT_TRUE(p.waitForStarted());
         if (!p.waitForFinished(espera)) {
@@ -218,7 +251,7 @@ TEST_F(Interrupcion, ActualizaMuertoEnCualquierMomentoYLuegoCompleto) {
         if (muerta.codigo == 0) {
             EXPECT_TRUE(MismoEsquema(Esquema(prueba::ConexionLocal(i.Plantilla())), ref.esquema));
         }
-        const CorridaPrograma otra = prueba::CorrerActualiza(i, {QStringLiteral("C")});
+        const CorridaPrograma otra = prueba::CorrerActualiza(i, {QStringLiteral("C")}, Aislado(i));
         EXPECT_EQ(otra.codigo, 0) << otra.errores.toStdString() << otra.salida.toStdString();
         EXPECT_TRUE(otra.mensajes.isEmpty()) << otra.mensajes.join(u'\n').toStdString();
         EXPECT_TRUE(MismoEsquema(Esquema(prueba::ConexionLocal(i.Plantilla())), ref.esquema));
@@ -238,8 +271,11 @@ public:
     }
     ~ServidorPropio() { Parar(); }
 
-    // Starts the engine (again), on the first free port from a free one.
+    // Starts the engine (again), on the first free port from a free one. A
+    // killed engine's lock files go first: it may have died holding their
+    // mutexes, and no other process uses this root.
     void Arrancar() {
+        QDir(QStringLiteral(QUORVI_BUILD_DIR) + u'/' + raiz_ + QStringLiteral("/lock")).removeRecursively();
         QProcess bash;
         bash.start(QStringLiteral("bash"),
                    QStringList{QStringLiteral("-c"),
@@ -329,7 +365,7 @@ TEST_F(Interrupcion, MotorDelServidorMuertoEnMedioDeUnCambio) {
         SCOPED_TRACE(QStringLiteral("corrida %1, motor muerto a los %2 ms").arg(n).arg(espera).toStdString());
         const Instalacion i = preparar(carpeta_ + QStringLiteral("/%1").arg(n));
         QProcess p;
-        prueba::PrepararActualiza(p, i, {QStringLiteral("C")}, entorno());
+        prueba::PrepararActualiza(p, i, {QStringLiteral("C")}, Aislado(i, entorno()));
         p.start();
         ASSERT_TRUE(p.waitForStarted());
         p.waitForFinished(espera);
@@ -343,7 +379,7 @@ TEST_F(Interrupcion, MotorDelServidorMuertoEnMedioDeUnCambio) {
         } else {
             EXPECT_EQ(cortada.codigo, 1) << cortada.errores.toStdString();
         }
-        const CorridaPrograma otra = prueba::CorrerActualiza(i, {QStringLiteral("C")}, entorno());
+        const CorridaPrograma otra = prueba::CorrerActualiza(i, {QStringLiteral("C")}, Aislado(i, entorno()));
         EXPECT_EQ(otra.codigo, 0) << otra.errores.toStdString() << otra.salida.toStdString();
         EXPECT_TRUE(MismoEsquema(Esquema(servidor.Conexion(i.Plantilla())), ref.esquema));
     }
@@ -395,7 +431,7 @@ void TerminarDuranteActualizaA(const QString& carpeta, quint32 semilla) {
         prueba::CopiarBase(Base::Actualizacion, i.Actualizacion());
         prueba::CopiarActualiza(i);
         QProcess p;
-        prueba::PrepararActualiza(p, i, {QStringLiteral("A")});
+        prueba::PrepararActualiza(p, i, {QStringLiteral("A")}, Aislado(i));
         p.start();
         ASSERT_TRUE(p.waitForStarted());
         QByteArray salida;
@@ -418,7 +454,7 @@ void TerminarDuranteActualizaA(const QString& carpeta, quint32 semilla) {
             EXPECT_EQ(r.codigo, 1) << r.errores.toStdString();
         }
         VersionCoherente(i.BaseTienda());
-        const CorridaPrograma otra = prueba::CorrerActualiza(i, {QStringLiteral("A")});
+        const CorridaPrograma otra = prueba::CorrerActualiza(i, {QStringLiteral("A")}, Aislado(i));
         EXPECT_EQ(otra.codigo, 0) << otra.errores.toStdString();
         EXPECT_TRUE(MismoEsquema(Esquema(prueba::ConexionLocal(i.BaseTienda())), ref.esquema));
     }
@@ -435,7 +471,7 @@ TEST_F(Interrupcion, ConLaVentanaAbiertaSigtermYSigintTerminan) {
         prueba::CopiarBase(Base::Actualizacion, i.Actualizacion());
         prueba::CopiarActualiza(i);
         QProcess p;
-        prueba::PrepararActualiza(p, i, {});
+        prueba::PrepararActualiza(p, i, {}, Aislado(i));
         p.start();
         ASSERT_TRUE(p.waitForStarted());
         EXPECT_FALSE(p.waitForFinished(1000));
@@ -472,6 +508,9 @@ TEST_F(Interrupcion, UnNumeroDeTablaPerdidoEnUnChoqueSeGastaYElCambioSeAplica) {
     // The engine dies while the commit builds the big key, after the new
     // table got its number.
     QProcess hijo;
+    QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+    e.insert(QStringLiteral("FIREBIRD_LOCK"), Aislado(carpeta_).value(QStringLiteral("FIREBIRD_LOCK")));
+    hijo.setProcessEnvironment(e);
     hijo.start(QStringLiteral(CHOQUE_DDL),
                {ruta, QStringLiteral("150"),
                 QStringLiteral("EXECUTE BLOCK AS BEGIN EXECUTE STATEMENT 'CREATE TABLE F_NUEVA (A INTEGER NOT NULL, "
