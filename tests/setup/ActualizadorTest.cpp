@@ -473,6 +473,25 @@ TEST_F(Actualizador, SoloLaCajaEnRedRecibeLasTablasTerritoriales) {
     }
 }
 
+// Regression: a run ended between the territorial script's tables left PAIS
+// without DEPARTAMENTO, and every later run failed on "Table PAIS already exists".
+TEST_F(Actualizador, LasTablasTerritorialesSeCompletanTrasUnaCorridaInterrumpida) {
+    const Instalacion i = prueba::Instalar(carpeta_, false, QStringLiteral("C"));
+    prueba::CopiarBase(Base::PlantillaCompleta, i.Plantilla());
+    prueba::CopiarBase(Base::Actualizacion, i.Actualizacion());
+    prueba::Ejecutar(i.Plantilla(), {QStringLiteral("CREATE TABLE PAIS (PAI_CODIGO VARCHAR(3) NOT NULL, PAI_NOMBRE "
+                                                    "VARCHAR(60) DEFAULT '', CONSTRAINT PK_PAIS PRIMARY KEY (PAI_CODIGO))")});
+    ASSERT_TRUE(Correr(i, actualizacion::kCajaEnRed)) << errores_.join(u'\n').toStdString();
+    EXPECT_EQ(prueba::Valor(i.Plantilla(), QStringLiteral("SELECT COUNT(*) FROM RDB$RELATIONS "
+                                                          "WHERE RDB$RELATION_NAME = 'DEPARTAMENTO'")),
+              QStringLiteral("1"));
+    EXPECT_EQ(prueba::Valor(i.Plantilla(), QStringLiteral("SELECT LIST(PAI_CODIGO || ' ' || PAI_NOMBRE) FROM PAIS")),
+              QStringLiteral("169 COLOMBIA"));
+    // Once complete, a run leaves the tables alone.
+    ASSERT_TRUE(Correr(i, actualizacion::kCajaEnRed)) << errores_.join(u'\n').toStdString();
+    EXPECT_EQ(prueba::Valor(i.Plantilla(), QStringLiteral("SELECT COUNT(*) FROM PAIS")), QStringLiteral("1"));
+}
+
 TEST_F(Actualizador, LaBaseEnUsoEsLaDelDia) {
     const Instalacion i = prueba::Instalar(carpeta_, false, QStringLiteral("L"));
     prueba::CopiarBase(Base::PlantillaCompleta, i.Plantilla());
