@@ -134,7 +134,7 @@ QString ArchivoBaseCaja(const QString& carpeta, const QString& caja, const QDate
     if (!digitos.match(caja).hasMatch())
         throw plataforma::Error(
             QStringLiteral("El código de la caja del registro no es válido (\"%1\"): solo admite dígitos.").arg(caja));
-    return plataforma::Ruta({carpeta, QStringLiteral("%1%2.pjq").arg(caja, dia.toString(QStringLiteral("ddMMyy")))});
+    return plataforma::Ruta({carpeta, QStringLiteral("%1%2.PJQ").arg(caja, dia.toString(QStringLiteral("ddMMyy")))});
 }
 
 void GuardarClaveCuenta(CuentaBaseDatos cuenta, const QString& clave) {

@@ -44,7 +44,8 @@ QString CifrarClave(const QString& clave, const QString& quien, int largoMaximo 
 // registry value could not be deciphered) or holds anything but digits: it
 // becomes part of a file name.
 QString ArchivoBaseTienda(const QString& carpeta, const QString& almacen);
-// <carpeta>/<caja><ddmmyy>.pjq, a till's station database of the day, with
+// <carpeta>/<caja><ddmmyy>.PJQ, a till's station database of the day (the file
+// the till makes: on this system the case of the name counts), with
 // the same check of the till code.
 QString ArchivoBaseCaja(const QString& carpeta, const QString& caja, const QDate& dia);
 // Gives every account without a password a random one (eight characters for

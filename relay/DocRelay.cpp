@@ -22,7 +22,8 @@ int main(int argc, char* argv[]) {
 
     TFrmServiciosHTTPs forma(argumentos);
     forma.show();
-    const int codigo = app.exec();
+    // A request that came before the loop ran ends it too.
+    const int codigo = plataforma::TerminacionPedida() ? plataforma::kSalidaTerminacion : app.exec();
     if (plataforma::TerminacionPedida())
         return plataforma::kSalidaTerminacion;
     return codigo != 0 ? codigo : forma.CodigoSalida();

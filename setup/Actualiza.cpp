@@ -30,7 +30,8 @@ int main(int argc, char* argv[]) {
         if (!argumento.isEmpty())
             return ventana.EjecutarConArgumento();
         ventana.show();
-        const int codigo = QApplication::exec();
+        // A request that came before the loop ran ends it too.
+        const int codigo = plataforma::TerminacionPedida() ? plataforma::kSalidaTerminacion : QApplication::exec();
         return plataforma::TerminacionPedida() ? plataforma::kSalidaTerminacion : codigo;
     } catch (const plataforma::Error& e) {
         // What the window did not catch (the settings store, the engine).

@@ -496,7 +496,7 @@ TEST_F(Actualizador, LaBaseEnUsoEsLaDelDia) {
     const Instalacion i = prueba::Instalar(carpeta_, false, QStringLiteral("L"));
     prueba::CopiarBase(Base::PlantillaCompleta, i.Plantilla());
     prueba::CopiarBase(Base::ActualizacionPrueba, i.Actualizacion());
-    const QString delDia = i.caja + QStringLiteral("/BaseDeDatos/%1%2.pjq").arg(i.codigoCaja, QDate::currentDate().toString(QStringLiteral("ddMMyy")));
+    const QString delDia = i.caja + QStringLiteral("/BaseDeDatos/%1%2.PJQ").arg(i.codigoCaja, QDate::currentDate().toString(QStringLiteral("ddMMyy")));
     prueba::CopiarBase(Base::PlantillaCompleta, delDia);
 
     auto a = Programa(i);

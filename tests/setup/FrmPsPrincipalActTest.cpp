@@ -122,7 +122,7 @@ TEST_F(Ventana, LaBaseEnUsoCambiaElDestino) {
     prueba::CopiarBase(Base::PlantillaCompleta, i.Plantilla());
     prueba::CopiarBase(Base::ActualizacionPrueba, i.Actualizacion());
     const QString delDia =
-        i.caja + QStringLiteral("/BaseDeDatos/%1%2.pjq").arg(i.codigoCaja, QDate::currentDate().toString(QStringLiteral("ddMMyy")));
+        i.caja + QStringLiteral("/BaseDeDatos/%1%2.PJQ").arg(i.codigoCaja, QDate::currentDate().toString(QStringLiteral("ddMMyy")));
     prueba::CopiarBase(Base::PlantillaCompleta, delDia);
     prueba::Ejecutar(delDia, {QStringLiteral("UPDATE VERSION SET CAMBIO = 77")});
 
