@@ -22,7 +22,6 @@
 #include <QString>
 #include <QStringList>
 #include <QTextStream>
-#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -139,8 +138,8 @@ int CrearTienda(QStringList args) {
 }
 
 // A store's or till's code becomes part of a file name: digits only.
-bool SoloDigitos(const QString& codigo, const QString& de) {
-    if (!codigo.isEmpty() && std::all_of(codigo.begin(), codigo.end(), [](QChar c) { return c >= u'0' && c <= u'9'; }))
+bool CodigoValido(const QString& codigo, const QString& de) {
+    if (basedatos::SoloDigitos(codigo))
         return true;
     Error(QStringLiteral("el código %1 debe tener solo dígitos: %2").arg(de, codigo));
     return false;
@@ -152,7 +151,7 @@ int Registrar(const QStringList& args) {
         return Uso();
     const QString carpeta = QFileInfo(args[0]).absoluteFilePath();
     const QString almacen = args[1];
-    if (!SoloDigitos(almacen, QStringLiteral("del almacén")))
+    if (!CodigoValido(almacen, QStringLiteral("del almacén")))
         return 2;
     try {
         const QString cifrado = basedatos::CifrarClave(almacen, QStringLiteral("del almacén"));
@@ -175,7 +174,7 @@ int Registrar(const QStringList& args) {
 int InstalarCaja(const QStringList& args) {
     if (args.size() < 4 || args.size() > 5)
         return Uso();
-    if (!SoloDigitos(args[2], QStringLiteral("del almacén")) || !SoloDigitos(args[3], QStringLiteral("de la caja")))
+    if (!CodigoValido(args[2], QStringLiteral("del almacén")) || !CodigoValido(args[3], QStringLiteral("de la caja")))
         return 2;
     try {
         const QString almacen = basedatos::CifrarClave(args[2], QStringLiteral("del almacén"));

@@ -112,28 +112,34 @@ QString CifrarClave(const QString& clave, const QString& quien, int largoMaximo)
     return cifrada;
 }
 
-QString ArchivoBaseTienda(const QString& carpeta, const QString& almacen) {
+bool SoloDigitos(const QString& codigo) {
     static const QRegularExpression digitos(QStringLiteral("\\A[0-9]+\\z"));
-    if (almacen.isEmpty())
-        throw plataforma::Error(QStringLiteral("No se pudo descifrar el código del almacén (valor \"Almacen\" del "
-                                               "registro): la clave de cifrado %1 no es la de esta instalación o falta.")
-                                    .arg(plataforma::ArchivoClaveCifrado()));
-    if (!digitos.match(almacen).hasMatch())
-        throw plataforma::Error(QStringLiteral("El código del almacén del registro no es válido (\"%1\"): solo admite "
-                                               "dígitos.")
-                                    .arg(almacen));
+    return digitos.match(codigo).hasMatch();
+}
+
+namespace {
+
+// A code of the registry that names a file: deciphered, and digits only. de:
+// "del almacén"; valor: the registry value it came from.
+void ComprobarCodigoRegistro(const QString& codigo, const QString& de, const QString& valor) {
+    if (codigo.isEmpty())
+        throw plataforma::Error(QStringLiteral("No se pudo descifrar el código %1 (valor \"%2\" del registro): la "
+                                               "clave de cifrado %3 no es la de esta instalación o falta.")
+                                    .arg(de, valor, plataforma::ArchivoClaveCifrado()));
+    if (!SoloDigitos(codigo))
+        throw plataforma::Error(
+            QStringLiteral("El código %1 del registro no es válido (\"%2\"): solo admite dígitos.").arg(de, codigo));
+}
+
+}  // namespace
+
+QString ArchivoBaseTienda(const QString& carpeta, const QString& almacen) {
+    ComprobarCodigoRegistro(almacen, QStringLiteral("del almacén"), QStringLiteral("Almacen"));
     return plataforma::Ruta({carpeta, QStringLiteral("QVADPS%1.PJQ").arg(almacen)});
 }
 
 QString ArchivoBaseCaja(const QString& carpeta, const QString& caja, const QDate& dia) {
-    static const QRegularExpression digitos(QStringLiteral("\\A[0-9]+\\z"));
-    if (caja.isEmpty())
-        throw plataforma::Error(QStringLiteral("No se pudo descifrar el código de la caja (valor \"Caja\" del "
-                                               "registro): la clave de cifrado %1 no es la de esta instalación o falta.")
-                                    .arg(plataforma::ArchivoClaveCifrado()));
-    if (!digitos.match(caja).hasMatch())
-        throw plataforma::Error(
-            QStringLiteral("El código de la caja del registro no es válido (\"%1\"): solo admite dígitos.").arg(caja));
+    ComprobarCodigoRegistro(caja, QStringLiteral("de la caja"), QStringLiteral("Caja"));
     return plataforma::Ruta({carpeta, QStringLiteral("%1%2.PJQ").arg(caja, dia.toString(QStringLiteral("ddMMyy")))});
 }
 

@@ -39,6 +39,8 @@ void GuardarClaveCuenta(CuentaBaseDatos cuenta, const QString& clave);
 // cannot be read or made (ClaveCifrado.h), or the library missing.
 QString CifrarClave(const QString& clave, const QString& quien, int largoMaximo = 0);
 
+// True for a code that may be part of a file name: one or more of 0-9.
+bool SoloDigitos(const QString& codigo);
 // <carpeta>/QVADPS<almacen>.PJQ, the store database of the store code read
 // from the registry. Raises plataforma::Error when the code is empty (the
 // registry value could not be deciphered) or holds anything but digits: it
