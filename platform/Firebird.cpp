@@ -858,10 +858,15 @@ void Query::Prepare() {
                                                  db_->Dialect(), IStatement::PREPARE_PREFETCH_METADATA);
     Comprobar(st);
     stmt_ = stmt;
+    // Half prepared (a cancel or a lost connection between the calls), the
+    // statement goes, so that no later call finds it without its metadata.
+    auto deshacer = qScopeGuard([this] { LiberarSentencia(); });
     tipoSentencia_ = stmt_->getType(st);
     Comprobar(st);
 
     auto leer = [&](IMessageMetadata* meta, std::vector<Columna>& columnas, bool entrada) -> IMessageMetadata* {
+        // The engine gives no metadata when the call failed.
+        Comprobar(st);
         const unsigned n = meta->getCount(st);
         Comprobar(st);
         std::vector<unsigned> tipos(n);
@@ -922,6 +927,7 @@ void Query::Prepare() {
         throw Error(QStringLiteral("La sentencia tiene %1 parámetros y se dieron %2 nombres")
                         .arg(entradas_.size())
                         .arg(posiciones_.size()));
+    deshacer.dismiss();
 }
 
 Param Query::ParamByName(const QString& nombre) {
