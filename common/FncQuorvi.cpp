@@ -3,8 +3,11 @@
 #include "common/Formatos.h"
 
 #include "platform/Mensajes.h"
+#include "platform/Reloj.h"
+#include "platform/ZvqEncripta/ClaveCifrado.h"
 
 #include <QByteArray>
+#include <QFile>
 #include <QVariant>
 
 #include <dlfcn.h>
@@ -175,6 +178,46 @@ QString ValidarTeclaNumerica(const QString& texto, QChar& tecla, qint16 inicioSe
     return digito && restante == u"0" ? QString() : texto;
 }
 
+// ---- Small conversions, dates and files ------------------------------------
+
+qint32 CadenaAEntero(const QString& texto) {
+    bool ok = false;
+    const qint32 valor = texto.toInt(&ok);
+    return ok ? valor : 0;
+}
+
+QChar PrimerCaracter(const QString& texto) { return texto.isEmpty() ? QChar(u' ') : texto.front(); }
+
+double Dividir(double dividendo, double divisor) { return divisor == 0 ? 0.0 : dividendo / divisor; }
+
+int CompararCodigos(const QString& a, const QString& b) {
+    // The significant digits of each: the longer number is the larger, and
+    // numbers of one length compare digit by digit.
+    const auto cifras = [](const QString& codigo) {
+        QString d;
+        for (QChar c : codigo)
+            if (EsDigito(c) && !(d.isEmpty() && c == u'0')) d += c;
+        return d;
+    };
+    const QString x = cifras(a), y = cifras(b);
+    if (x.size() != y.size()) return x.size() < y.size() ? -1 : 1;
+    return x.compare(y);
+}
+
+QDateTime SoloFecha(const QDateTime& fecha) { return QDateTime(fecha.date(), QTime(0, 0)); }
+
+QDateTime HoraActual() { return QDateTime(QDate(1899, 12, 30), plataforma::Ahora().time()); }
+
+qint32 DiferenciaSegundos(const QDateTime& inicio, const QDateTime& fin) {
+    if (inicio > fin) return 0;
+    const auto segundos = [](const QTime& t) { return t.hour() * 3600 + t.minute() * 60 + t.second(); };
+    return segundos(fin.time()) - segundos(inicio.time());
+}
+
+void BorrarArchivo(const QString& archivo) {
+    if (QFile::exists(archivo)) QFile::remove(archivo);
+}
+
 // ---- Message box -----------------------------------------------------------
 
 namespace {
@@ -199,12 +242,12 @@ constexpr const char16_t* kTitulosDlg[] = {u"Advertencia", u"Error", u"Informaci
 
 }  // namespace
 
-qint16 MensajeDlg(const QString& mensaje, const QString& titulo, int tipo, quint16 botones, int) {
+qint16 MensajeConEtiquetas(const QString& mensaje, const QString& titulo, int tipo, quint16 botones,
+                           const std::function<QString(quint16, const QString&)>& etiqueta) {
     plataforma::Mensaje m;
     m.texto = mensaje;
-    const bool conocido = tipo >= mtWarning && tipo < mtCustom;
-    m.tipo = conocido ? tipo : mtCustom;
-    m.titulo = conocido ? QString::fromUtf16(kTitulosDlg[tipo]) : titulo;
+    m.tipo = tipo >= mtWarning && tipo < mtCustom ? tipo : mtCustom;
+    m.titulo = titulo;
     // Help does not close the box: without another button it could never
     // be answered.
     if ((botones & ~quint16(mbHelp)) == 0) botones |= mbOK;
@@ -213,11 +256,17 @@ qint16 MensajeDlg(const QString& mensaje, const QString& titulo, int tipo, quint
         if (!(botones & b.bit)) continue;
         if (b.bit == mbOK) porOk = int(m.botones.size());
         if (b.bit == mbYes) porSi = int(m.botones.size());
-        m.botones << QString::fromUtf16(b.texto);
+        const QString usual = QString::fromUtf16(b.texto);
+        m.botones << (etiqueta ? etiqueta(b.bit, usual) : usual);
         m.resultados << b.resultado;
     }
     m.porDefecto = porOk >= 0 ? porOk : porSi >= 0 ? porSi : 0;
     return qint16(plataforma::MostrarMensaje(m));
+}
+
+qint16 MensajeDlg(const QString& mensaje, const QString& titulo, int tipo, quint16 botones, int) {
+    const bool conocido = tipo >= mtWarning && tipo < mtCustom;
+    return MensajeConEtiquetas(mensaje, conocido ? QString::fromUtf16(kTitulosDlg[tipo]) : titulo, tipo, botones, {});
 }
 
 // ---- Outside libraries -----------------------------------------------------
@@ -308,6 +357,36 @@ QString Encriptar(const QString& texto) {
 
 QString DesEncriptar(const QString& texto) {
     return fncquorvi_detalle::LlamarCifrado(kBibliotecaCifrado, "DesEncriptarCadena", texto);
+}
+
+QString CifrarClave(const QString& clave, const QString& deQue, int largoMaximo) {
+    // The library takes Latin-1 text: any other character would be stored
+    // as "?" and the password could never be typed again.
+    for (const QChar c : clave)
+        if (c.unicode() > 0xFF)
+            throw plataforma::Error(QStringLiteral("La clave %1 tiene un carácter no permitido («%2»): solo se admiten "
+                                                   "letras, números y signos del alfabeto latino.")
+                                        .arg(deQue, QString(c)));
+    int maximo = plataforma::kTextoMaximoCifrado;
+    while (largoMaximo > 0 && maximo > 0 && plataforma::LargoCifrado(maximo) > largoMaximo)
+        --maximo;
+    if (clave.size() > maximo)
+        throw plataforma::Error(
+            QStringLiteral("La clave %1 es demasiado larga: admite hasta %2 caracteres.").arg(deQue).arg(maximo));
+    if (clave.isEmpty())
+        return {};
+    // The key first, so that a store that cannot be written is told as such.
+    try {
+        QByteArray llave = plataforma::LeerClaveCifrado(true);
+        llave.fill('\0');
+    } catch (const plataforma::Error& e) {
+        throw plataforma::Error(QStringLiteral("No se pudo cifrar la clave %1: %2").arg(deQue, e.Mensaje()));
+    }
+    const QString cifrada = Encriptar(clave);
+    if (cifrada.isEmpty())
+        throw plataforma::Error(
+            QStringLiteral("No se pudo cifrar la clave %1: falta la biblioteca de cifrado libZvqEncripta.so.").arg(deQue));
+    return cifrada;
 }
 
 bool EnviarEmailDll(const QString& remitente, const QString& destinatario, const QString& mensaje,

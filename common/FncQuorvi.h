@@ -8,8 +8,11 @@
 
 #include <QChar>
 #include <QDate>
+#include <QDateTime>
 #include <QString>
 #include <QtGlobal>
+
+#include <functional>
 
 class QVariant;
 
@@ -60,6 +63,30 @@ qint32 RedondearArriba(double valor);
 QString ValidarTeclaNumerica(const QString& texto, QChar& tecla, qint16 inicioSeleccion,
                              qint16 longitudSeleccion, qint16 digitosEnteros, qint16 decimales);
 
+// ---- Small conversions, dates and files ------------------------------------
+
+// The text as a whole number; 0 when it is empty or not one ("12a" gives 0).
+qint32 CadenaAEntero(const QString& texto);
+// The first character; a blank for an empty text.
+QChar PrimerCaracter(const QString& texto);
+// dividendo / divisor; 0 when the divisor is 0.
+double Dividir(double dividendo, double divisor);
+// Compares the numbers formed by all the digits of two codes (the numbers
+// IncrementarCodigo advances, of any length): below 0 when a's is smaller, 0
+// when equal, above 0 when larger; a code without digits counts as 0. The
+// other characters play no part ("FAC9" is below "FAC10").
+int CompararCodigos(const QString& a, const QString& b);
+// The date alone, at 00:00.
+QDateTime SoloFecha(const QDateTime& fecha);
+// The clock's time of day (plataforma::Ahora) on the day the platform counts
+// as day zero, 30 December 1899: a time without date.
+QDateTime HoraActual();
+// The seconds from inicio's time of day to fin's, dates left out; 0 when
+// inicio is later than fin.
+qint32 DiferenciaSegundos(const QDateTime& inicio, const QDateTime& fin);
+// Deletes the file when it exists; nothing otherwise.
+void BorrarArchivo(const QString& archivo);
+
 // ---- Message box -----------------------------------------------------------
 
 enum : int { mtWarning = 0, mtError = 1, mtInformation = 2, mtConfirmation = 3, mtCustom = 4 };
@@ -96,6 +123,11 @@ enum : qint16 {
 // Returns the result code of the pressed button.
 qint16 MensajeDlg(const QString& mensaje, const QString& titulo, int tipo, quint16 botones,
                   int contextoAyuda = 0);
+// The same box under the caption titulo, each button captioned by etiqueta
+// (called with the button's bit and the caption MensajeDlg gives it; empty:
+// MensajeDlg's captions). A relabelled button keeps its result code.
+qint16 MensajeConEtiquetas(const QString& mensaje, const QString& titulo, int tipo, quint16 botones,
+                           const std::function<QString(quint16 boton, const QString& usual)>& etiqueta);
 
 // ---- Outside libraries, loaded by name on every call -----------------------
 
@@ -103,6 +135,15 @@ qint16 MensajeDlg(const QString& mensaje, const QString& titulo, int tipo, quint
 // lacks the export.
 QString Encriptar(const QString& texto);
 QString DesEncriptar(const QString& texto);
+// A password to be stored: Encriptar's text, empty for an empty password,
+// to be kept in a place of largoMaximo characters (0: as long as the cipher
+// allows). Raises plataforma::Error, naming it by deQue ("del correo", "del
+// usuario CAJERO"), with the reason: a character Latin-1 lacks, the text
+// longer than the cipher or the place takes (with the longest one allowed),
+// the installation's cipher key that cannot be read or made
+// (platform/ZvqEncripta/ClaveCifrado.h), or the library missing. A password
+// is never stored in the clear.
+QString CifrarClave(const QString& clave, const QString& deQue, int largoMaximo = 0);
 
 // Hands one mail to libDllEmail.so; nothing happens when it is missing.
 // Raises ErrorBiblioteca when it lacks the export. The six short texts

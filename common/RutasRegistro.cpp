@@ -14,7 +14,8 @@ namespace {
 
 const QString kLocal = QStringLiteral("127.0.0.1");
 
-QChar PrimerCaracter(const QString& texto) { return texto.isEmpty() ? QChar() : texto.front(); }
+// Null for an empty text (a missing "Tipo").
+QChar PrimeraLetra(const QString& texto) { return texto.isEmpty() ? QChar() : texto.front(); }
 
 // An enciphered code of the till key; a missing value stands for "01".
 QString Codigo(const QString& clave, const QString& valor) {
@@ -42,7 +43,7 @@ void LeerRutasPos(TRutasPos& rutas) {
     const QString programa = registro.LeerCadena(QStringLiteral("Programa"));
     rutas.Programa = RutaLocal(programa);
     rutas.Archivos = Ruta({programa, u"Archivos"});
-    rutas.Tipo = PrimerCaracter(registro.LeerCadena(QStringLiteral("Tipo")));
+    rutas.Tipo = PrimeraLetra(registro.LeerCadena(QStringLiteral("Tipo")));
     const QString almacen = registro.LeerCadena(QStringLiteral("Almacen"));
     rutas.Almacen = almacen.isEmpty() ? QString() : DesEncriptar(almacen);
     if (registro.LeerCadena(QStringLiteral("Servidor")).isEmpty())
@@ -74,7 +75,7 @@ TRegRutas LeerRegRutas(const QDate& hoy) {
     const auto leer = [&](const QString& valor) { return Registro::Leer(clave, valor); };
     r.Caja = Codigo(clave, QStringLiteral("Caja"));
     r.Programa = RutaLocal(leer(QStringLiteral("Programa")));
-    r.Tipo = PrimerCaracter(leer(QStringLiteral("Tipo")));
+    r.Tipo = PrimeraLetra(leer(QStringLiteral("Tipo")));
     if (r.Tipo == u'C') {
         r.Almacen = Codigo(clave, QStringLiteral("Almacen"));
         r.Servidor = leer(QStringLiteral("Servidor"));

@@ -105,6 +105,36 @@ QString FiltrarTablas(const QString& texto, const QString& archivo, const QSet<Q
     return resultado;
 }
 
+// The store's routines the template carries too, from the scripts that make
+// them in the store (each is created empty, then altered with its body), in
+// the order of the files and at their lines: a till asks its own station
+// file for a customer's notebook balance and a payment means' cash, as it
+// asks the store. Every name of the list must be found.
+QString FiltrarRutinas(const QStringList& archivos, const QSet<QString>& rutinas) {
+    static const QRegularExpression rutina(
+        QStringLiteral("^(?:CREATE(?:\\s+OR\\s+ALTER)?|ALTER)\\s+(?:PROCEDURE|FUNCTION)\\s+(\\w+)"),
+        QRegularExpression::CaseInsensitiveOption);
+    QString resultado = QStringLiteral("SET TERM ^ ;");
+    int linea = 1;
+    QSet<QString> halladas;
+    for (const QString& archivo : archivos) {
+        for (const fb::Sentencia& s : fb::DividirScript(LeerTexto(archivo))) {
+            const auto m = rutina.match(s.texto);
+            if (!m.hasMatch() || !rutinas.contains(m.captured(1).toUpper()))
+                continue;
+            halladas.insert(m.captured(1).toUpper());
+            for (; linea < s.linea; ++linea)
+                resultado += u'\n';
+            resultado += s.texto + QStringLiteral("^");
+            linea += s.texto.count(u'\n');
+        }
+    }
+    for (const QString& r : rutinas)
+        if (!halladas.contains(r))
+            throw fb::Error(QStringLiteral("La rutina %1 de la plantilla no está en los scripts de la tienda").arg(r));
+    return resultado + QStringLiteral("\nSET TERM ; ^");
+}
+
 // Every right on every table to the account: the programs, and the store's
 // creation copying the standard catalogs, read the common database as
 // QUORVIADMON, which owns none of its tables.
@@ -228,10 +258,15 @@ void CrearPlantillaCaja(const fb::Conexion& conexion, const QString& carpeta) {
     const QString archivo = base + QStringLiteral("/sql/tablas.sql");
     const QString script =
         FiltrarTablas(LeerTexto(archivo), archivo, LeerListaTablas(base + QStringLiteral("/sql/plantilla.txt")));
+    const QString rutinas = FiltrarRutinas(
+        {base + QStringLiteral("/sql/procedimientos.sql"), base + QStringLiteral("/sql/consultas.sql")},
+        LeerListaTablas(base + QStringLiteral("/sql/plantilla_rutinas.txt")));
     const std::vector<CambioNumerado> cambios = LeerCambios(base);
     CrearBase(conexion, [&](fb::Database& db) {
         fb::Script(db).Ejecutar(script, archivo);
         AplicarCambios(db, cambios, kCaja, true);
+        // After the changes, which give the tables the columns the routines read.
+        fb::Script(db).Ejecutar(rutinas, QStringLiteral("plantilla_rutinas.txt"));
     });
 }
 

@@ -3,6 +3,7 @@
 // complete database or no file at all.
 #include "database/BasesDatos.h"
 
+#include "common/FncQuorvi.h"
 #include "database/BasesDatosDetalle.h"
 #include "database/UntQuorvi_FB_Utilidades.h"
 #include "platform/FirebirdComprobaciones.h"

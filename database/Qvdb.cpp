@@ -12,6 +12,7 @@
 // passwords come from environment variables or standard input for the same
 // reason.
 #include "common/ClavesRegistro.h"
+#include "common/FncQuorvi.h"
 #include "database/BasesDatos.h"
 #include "database/UntQuorvi_FB_Utilidades.h"
 #include "platform/Registro.h"
@@ -154,7 +155,7 @@ int Registrar(const QStringList& args) {
     if (!CodigoValido(almacen, QStringLiteral("del almacén")))
         return 2;
     try {
-        const QString cifrado = basedatos::CifrarClave(almacen, QStringLiteral("del almacén"));
+        const QString cifrado = CifrarClave(almacen, QStringLiteral("del almacén"));
         plataforma::Registro r;
         if (!r.AbrirClave(kClaveRegistroAdministrador, true))
             throw plataforma::ErrorRegistro(QStringLiteral("No se pudo crear la clave %1").arg(kClaveRegistroAdministrador));
@@ -177,8 +178,8 @@ int InstalarCaja(const QStringList& args) {
     if (!CodigoValido(args[2], QStringLiteral("del almacén")) || !CodigoValido(args[3], QStringLiteral("de la caja")))
         return 2;
     try {
-        const QString almacen = basedatos::CifrarClave(args[2], QStringLiteral("del almacén"));
-        const QString caja = basedatos::CifrarClave(args[3], QStringLiteral("de la caja"));
+        const QString almacen = CifrarClave(args[2], QStringLiteral("del almacén"));
+        const QString caja = CifrarClave(args[3], QStringLiteral("de la caja"));
         plataforma::Registro r;
         if (!r.AbrirClave(kClaveRegistroCajas, true))
             throw plataforma::ErrorRegistro(QStringLiteral("No se pudo crear la clave %1").arg(kClaveRegistroCajas));

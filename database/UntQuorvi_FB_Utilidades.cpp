@@ -82,36 +82,6 @@ QString ClaveNomina() { return ClaveCuenta(CuentaBaseDatos::Nomina); }
 QString ClavePublico() { return ClaveCuenta(CuentaBaseDatos::Publico); }
 QString ClaveMotor() { return ClaveCuenta(CuentaBaseDatos::Motor); }
 
-QString CifrarClave(const QString& clave, const QString& quien, int largoMaximo) {
-    // The library takes Latin-1 text: any other character would be stored
-    // as "?" and the password could never be typed again.
-    for (const QChar c : clave)
-        if (c.unicode() > 0xFF)
-            throw plataforma::Error(QStringLiteral("La clave %1 tiene un carácter no permitido («%2»): solo se admiten "
-                                                   "letras, números y signos del alfabeto latino.")
-                                        .arg(quien, QString(c)));
-    int maximo = plataforma::kTextoMaximoCifrado;
-    while (largoMaximo > 0 && maximo > 0 && plataforma::LargoCifrado(maximo) > largoMaximo)
-        --maximo;
-    if (clave.size() > maximo)
-        throw plataforma::Error(
-            QStringLiteral("La clave %1 es demasiado larga: admite hasta %2 caracteres.").arg(quien).arg(maximo));
-    if (clave.isEmpty())
-        return {};
-    // The key first, so that a store that cannot be written is told as such.
-    try {
-        QByteArray llave = plataforma::LeerClaveCifrado(true);
-        llave.fill('\0');
-    } catch (const plataforma::Error& e) {
-        throw plataforma::Error(QStringLiteral("No se pudo cifrar la clave %1: %2").arg(quien, e.Mensaje()));
-    }
-    const QString cifrada = Encriptar(clave);
-    if (cifrada.isEmpty())
-        throw plataforma::Error(
-            QStringLiteral("No se pudo cifrar la clave %1: falta la biblioteca de cifrado libZvqEncripta.so.").arg(quien));
-    return cifrada;
-}
-
 bool SoloDigitos(const QString& codigo) {
     static const QRegularExpression digitos(QStringLiteral("\\A[0-9]+\\z"));
     return digitos.match(codigo).hasMatch();

@@ -28,16 +28,9 @@ QString ClavePublico();
 QString ClaveMotor();
 
 // Stores the password enciphered (the installer's step). Raises
-// plataforma::Error as CifrarClave does; nothing is stored then.
+// plataforma::Error as CifrarClave (common/FncQuorvi.h) does; nothing is
+// stored then.
 void GuardarClaveCuenta(CuentaBaseDatos cuenta, const QString& clave);
-
-// The password enciphered through the outside library, to be kept in a place
-// of largoMaximo characters (0: as long as the cipher allows). Raises
-// plataforma::Error with a message that names quien ("del usuario CAJERO",
-// "de la cuenta QUORVIADMON") and the reason: a character outside Latin-1, the text too long for the
-// place (with the longest one allowed), the installation's cipher key that
-// cannot be read or made (ClaveCifrado.h), or the library missing.
-QString CifrarClave(const QString& clave, const QString& quien, int largoMaximo = 0);
 
 // True for a code that may be part of a file name: one or more of 0-9.
 bool SoloDigitos(const QString& codigo);

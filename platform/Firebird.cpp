@@ -290,6 +290,17 @@ bool EsIdentificador(const QString& s) {
     return s[0].isLetter();
 }
 
+QString NombreConfigurado(const Database& db, const QString& nombre) {
+    bool valido = !nombre.isEmpty() && nombre.size() <= 63 && nombre[0].unicode() < 128 && nombre[0].isLetter();
+    for (QChar c : nombre)
+        valido = valido && c.unicode() < 128 && (c.isLetterOrNumber() || c == u'_');
+    if (!valido)
+        throw plataforma::Error(
+            QStringLiteral("El nombre '%1' de la configuración no es un nombre de tabla o columna válido.").arg(nombre));
+    const QString mayusculas = nombre.toUpper();
+    return db.Dialect() == 1 ? mayusculas : u'"' + mayusculas + u'"';
+}
+
 // --- Error -------------------------------------------------------------------
 
 Error::Error(const QString& mensaje, int sqlCode, long gdsCode)

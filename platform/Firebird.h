@@ -394,6 +394,16 @@ QString VersionServidor(const QString& servidor, const QString& usuario, const Q
 // then ASCII letters, digits, '_' or '$', at most 63 characters.
 bool EsIdentificador(const QString& s);
 
+// A table, key or column name read from configuration rows, ready to be put
+// into a statement of db where the engine takes no parameter: accepted only
+// when it is a plain name (an ASCII letter, then ASCII letters, digits or
+// '_', at most 63 characters; callers put the year in for "%d" first), and
+// then quoted, upper-cased, as the engine would fold it. Dialect 1 has no
+// quoted names ("..." is a literal there): its name goes in bare, upper-case,
+// which the check already makes safe. Anything else raises plataforma::Error
+// with the name in its message, before any statement is prepared.
+QString NombreConfigurado(const Database& db, const QString& nombre);
+
 // ---- A program asked to end (SIGTERM, SIGINT) --------------------------------
 
 // Cancels the statement every open attachment of the process is running and

@@ -41,4 +41,14 @@ bool ExisteTabla(Database& db, Transaction& tr, const QString& nombre) {
     return q.FieldByName(QStringLiteral("FILAS")).AsInteger() > 0;
 }
 
+bool ExisteColumna(Database& db, Transaction& tr, const QString& tabla, const QString& columna) {
+    Query q(db, tr,
+            QStringLiteral("SELECT COUNT(*) AS FILAS FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = :TABLA AND "
+                           "RDB$FIELD_NAME = :COLUMNA"));
+    q.ParamByName(QStringLiteral("TABLA")).SetString(tabla.toUpper());
+    q.ParamByName(QStringLiteral("COLUMNA")).SetString(columna.toUpper());
+    q.ExecQuery();
+    return q.FieldByName(QStringLiteral("FILAS")).AsInteger() > 0;
+}
+
 }  // namespace fb

@@ -29,5 +29,7 @@ bool EsArchivoExistente(const Error& error, const Conexion& conexion);
 
 // True when the database has a table or view of that name (any case).
 bool ExisteTabla(Database& db, Transaction& tr, const QString& nombre);
+// True when the table or view has a column of that name (any case).
+bool ExisteColumna(Database& db, Transaction& tr, const QString& tabla, const QString& columna);
 
 }  // namespace fb

@@ -71,18 +71,7 @@ correo::Seguridad SeguridadCorreo(const QString& esSsl, int tls) {
 }
 
 void GuardarClaveCorreo(fb::Transaction& tr, const QString& clave) {
-    // The cipher library takes Latin-1 bytes, 161 of them at most.
-    constexpr qsizetype kLongitudMaxima = 161;
-    if (clave.size() > kLongitudMaxima)
-        throw plataforma::Error(
-            QStringLiteral("La clave del correo admite %1 caracteres como máximo.").arg(kLongitudMaxima));
-    if (QString::fromLatin1(clave.toLatin1()) != clave)
-        throw plataforma::Error(QStringLiteral("La clave del correo tiene caracteres que no se pueden guardar."));
-    const QString cifrada = clave.isEmpty() ? QString() : Encriptar(clave);
-    if (!clave.isEmpty() && cifrada.isEmpty())
-        throw plataforma::Error(
-            QStringLiteral("No se pudo cifrar la clave del correo: falta la biblioteca de cifrado "
-                           "o su clave de instalación."));
+    const QString cifrada = CifrarClave(clave, QStringLiteral("del correo"));
     fb::Query q(tr.DB(), tr, QStringLiteral("UPDATE MAIL_PARAMETROS SET CLAVE = :CLAVE"));
     q.ParamByName(QStringLiteral("CLAVE")).SetString(cifrada);
     q.ExecQuery();

@@ -38,19 +38,21 @@ void TFrmPsActualizacion::TmrInicioTimer() {
             LblMensaje->setText(texto);
         });
     } catch (const plataforma::Error& e) {
-        // The run stops; the caller goes on with the database as it is. A
-        // program asked to end says nothing.
+        // The run stops; the caller decides whether to go on. A program
+        // asked to end says nothing.
+        fallo_ = true;
         if (!fb::Cancelado())
             MensajeDlg(e.Mensaje(), {}, mtError, mbOK);
     }
     close();
 }
 
-void ActualizarBaseDatos(QWidget* propietario, fb::Database& base, QChar tipo, const QString& texto) {
+bool ActualizarBaseDatos(QWidget* propietario, fb::Database& base, QChar tipo, const QString& texto) {
     Q_UNUSED(texto);
     actualizacion::ActualizacionInicio actualizacion(base, tipo);
     if (!actualizacion.Preparar())
-        return;
+        return true;
     TFrmPsActualizacion ventana(propietario, actualizacion);
     ventana.exec();
+    return !ventana.Fallo();
 }

@@ -28,6 +28,9 @@ public:
     QProgressBar* PrgAvance;
     QTimer* TmrInicio;
 
+    // The run stopped on an error (shown in the error box).
+    bool Fallo() const { return fallo_; }
+
 protected:
     void showEvent(QShowEvent* evento) override;
 
@@ -35,12 +38,14 @@ private:
     void TmrInicioTimer();
 
     actualizacion::ActualizacionInicio& actualizacion_;
+    bool fallo_ = false;
 };
 
 // Applies the pending numbered changes of kind 'A' (store database at the
 // back-office login), 'C' (a till database) or 'S' (the store database at a
 // networked till's shift closing) to the open database, showing the progress
 // window modally over propietario; shows nothing when no change is pending.
-// texto is not read. A failure of the run itself is shown in an error box.
-// Raises fb::Error when the update database cannot be opened.
-void ActualizarBaseDatos(QWidget* propietario, fb::Database& base, QChar tipo, const QString& texto);
+// texto is not read. A failure of the run itself is shown in an error box and
+// gives false (a failing change statement does not: it is recorded and the
+// run goes on). Raises fb::Error when the update database cannot be opened.
+bool ActualizarBaseDatos(QWidget* propietario, fb::Database& base, QChar tipo, const QString& texto);

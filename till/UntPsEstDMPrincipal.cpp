@@ -311,6 +311,16 @@ QString TDMPrincipal::ScptTablasFE() {
                 break;
             }
     }
+    // The later changes of those tables too (the DIAN standard and invoice
+    // class of a definition, the enciphered password's width), so a file
+    // given the tables this way has the layout the e-invoice engine reads.
+    for (const basedatos::CambioNumerado& c : cambios)
+        for (const char* tabla : kTablasFE) {
+            const QRegularExpression altera(QStringLiteral("^\\s*ALTER\\s+TABLE\\s+%1\\b").arg(QLatin1String(tabla)),
+                                            QRegularExpression::CaseInsensitiveOption);
+            if (altera.match(c.sentencia).hasMatch())
+                script += c.sentencia.trimmed() + QStringLiteral(";\n");
+        }
     return script;
 }
 

@@ -156,8 +156,9 @@ public:
 
     // The e-invoicing tables (FEL_CONTROL_DOCS, FEL_DATOS_ADICIONALES,
     // FEL_DOCUMENTOS, FEL_NOTIFICACIONES, FEL_PAR_CONEXION, FEL_PARAMETROS)
-    // for a station file older than them; on a file that has them it fails
-    // at its first statement, which rolls back, and nothing else happens.
+    // for a station file older than them, with the later changes of their
+    // columns; on a file that has them it fails at its first statement,
+    // which rolls back, and nothing else happens.
     static QString ScptTablasFE();
     static void EjecutarScptTablasFE(fb::Database& base);
 

@@ -81,6 +81,19 @@ TEST_F(Comprobaciones, ExisteTablaOVistaEnCualquierCaja) {
     EXPECT_FALSE(fb::ExisteTabla(db_, tr, QStringLiteral("PADRES")));
 }
 
+TEST_F(Comprobaciones, ExisteColumnaDeTablaOVistaEnCualquierCaja) {
+    fb::Transaction tr(db_, fb::Transaction::Modo::SoloLectura);
+    const QStringList columnas = prueba::Filas(
+        db_, QStringLiteral("SELECT TRIM(RDB$RELATION_NAME) || '.' || TRIM(RDB$FIELD_NAME) FROM RDB$RELATION_FIELDS "
+                            "WHERE RDB$RELATION_NAME IN ('PADRE', 'V_PADRE') ORDER BY 1"));
+    ASSERT_FALSE(columnas.isEmpty());
+    for (const QString& c : columnas)
+        EXPECT_TRUE(fb::ExisteColumna(db_, tr, c.section(u'.', 0, 0).toLower(), c.section(u'.', 1).toLower()))
+            << c.toStdString();
+    EXPECT_FALSE(fb::ExisteColumna(db_, tr, QStringLiteral("PADRE"), QStringLiteral("NO_HAY")));
+    EXPECT_FALSE(fb::ExisteColumna(db_, tr, QStringLiteral("NO_HAY"), columnas[0].section(u'.', 1)));
+}
+
 // The creation of a database over a file tells an existing file from any
 // other refusal, with the embedded engine and through a server.
 TEST_F(Comprobaciones, ArchivoExistenteSoloCuandoHayArchivo) {

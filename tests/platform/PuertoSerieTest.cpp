@@ -1,6 +1,7 @@
 #include "platform/PuertoSerie.h"
 #include "platform/Registro.h"
 
+#include "tests/support/ServiciosPrueba.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -105,23 +106,17 @@ protected:
     void SetUp() override {
         carpeta_ = prueba::CarpetaPrueba();
         qputenv("QUORVI_REGISTRY", (carpeta_ + QStringLiteral("/registry.ini")).toUtf8());
-        a_ = carpeta_ + QStringLiteral("/ttyA");
-        b_ = carpeta_ + QStringLiteral("/ttyB");
-        socat_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        socat_.start(QStringLiteral("socat"), {QStringLiteral("pty,raw,echo=0,link=") + a_,
-                                               QStringLiteral("pty,raw,echo=0,link=") + b_});
-        const QDeadlineTimer plazo(5000);
-        while (!(QFileInfo::exists(a_) && QFileInfo::exists(b_)) && !plazo.hasExpired())
-            QThread::msleep(10);
-        ASSERT_TRUE(QFileInfo::exists(a_) && QFileInfo::exists(b_)) << "socat no creó el par";
+        par_ = std::make_unique<prueba::ParSerie>(carpeta_);
+        ASSERT_TRUE(par_->Listo()) << "socat no creó el par";
+        a_ = par_->A();
+        b_ = par_->B();
         Registro r;
         ASSERT_TRUE(r.AbrirClave(QStringLiteral("\\Software\\Quorvi\\Plataforma"), true));
         r.EscribirCadena(QStringLiteral("COM2"), a_);
         r.EscribirCadena(QStringLiteral("COM3"), b_);
     }
     void TearDown() override {
-        socat_.terminate();
-        socat_.waitForFinished(3000);
+        par_.reset();
         qunsetenv("QUORVI_REGISTRY");
     }
 
@@ -140,7 +135,7 @@ protected:
     }
 
     QString carpeta_, a_, b_;
-    QProcess socat_;
+    std::unique_ptr<prueba::ParSerie> par_;
 };
 
 TEST_F(PuertoSerieSocat, IntercambiaBytesALaVelocidadDeLaCadena) {

@@ -1,5 +1,11 @@
 #include "tests/printing/ImpresoraFalsa.h"
 
+#include "printing/PaginasImpresas.h"
+
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPdfWriter>
+
 namespace prueba {
 
 ImpresoraFalsa::ImpresoraFalsa()
@@ -66,9 +72,30 @@ void ImpresoraFalsa::TerminarTrabajo() {
         return;
     lienzo_.end();
     enCurso_.push_back(pagina_);
+    if (!carpetaPdf.isEmpty())
+        EscribirPdf(enCurso_);
     paginas.insert(paginas.end(), enCurso_.begin(), enCurso_.end());
     enCurso_.clear();
     trabajos << titulo_;
+}
+
+void ImpresoraFalsa::EscribirPdf(const std::vector<QPicture>& trabajo) {
+    const impresion::TMedidasImpresora m = Medidas();
+    const QString archivo = carpetaPdf + QStringLiteral("/trabajo_%1.pdf").arg(archivosPdf.size() + 1);
+    QPdfWriter pdf(archivo);
+    pdf.setResolution(m.puntosPorPulgadaY);
+    pdf.setTitle(titulo_);
+    const QSizeF pulgadas(double(m.pagina.width()) / m.puntosPorPulgadaX,
+                          double(m.pagina.height()) / m.puntosPorPulgadaY);
+    pdf.setPageLayout(QPageLayout(QPageSize(pulgadas, QPageSize::Inch, QString(), QPageSize::ExactMatch),
+                                  QPageLayout::Portrait, QMarginsF()));
+    QPainter lienzo(&pdf);
+    for (size_t i = 0; i < trabajo.size(); ++i) {
+        if (i > 0)
+            pdf.newPage();
+        impresion::ReproducirPagina(lienzo, trabajo[i], QRectF(QPointF(0, 0), QSizeF(m.pagina)), QSizeF(m.pagina));
+    }
+    archivosPdf << archivo;
 }
 
 void ImpresoraFalsa::AbortarTrabajo() {

@@ -51,7 +51,15 @@ public:
     std::vector<QPicture> paginas;
     QStringList trabajos;
 
+    // Set, each job ended is also written as a PDF printer writes it:
+    // carpetaPdf/trabajo_<n>.pdf, one sheet of the printable size per page
+    // (QPdfWriter at the printer's resolution), listed in archivosPdf.
+    QString carpetaPdf;
+    QStringList archivosPdf;
+
 private:
+    void EscribirPdf(const std::vector<QPicture>& trabajo);
+
     std::vector<Datos> impresoras_;
     int predeterminada_ = -1;
     int actual_ = -1;

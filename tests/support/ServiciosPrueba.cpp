@@ -117,6 +117,22 @@ bool AceptaConexiones(const char* ip, int puerto) {
     return ok;
 }
 
+ParSerie::ParSerie(const QString& carpeta)
+    : a_(carpeta + QStringLiteral("/ttyA")), b_(carpeta + QStringLiteral("/ttyB")) {
+    socat_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    socat_.start(QStringLiteral("socat"),
+                 {QStringLiteral("pty,raw,echo=0,link=") + a_, QStringLiteral("pty,raw,echo=0,link=") + b_});
+    const QDeadlineTimer plazo(5000);
+    while (!(QFileInfo::exists(a_) && QFileInfo::exists(b_)) && !plazo.hasExpired())
+        QThread::msleep(10);
+    listo_ = QFileInfo::exists(a_) && QFileInfo::exists(b_);
+}
+
+ParSerie::~ParSerie() {
+    socat_.terminate();
+    socat_.waitForFinished(3000);
+}
+
 ServidorMudo::ServidorMudo() : socket_(::socket(AF_INET, SOCK_STREAM, 0)) {
     sockaddr_in dir{};
     dir.sin_family = AF_INET;

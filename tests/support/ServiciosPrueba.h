@@ -61,6 +61,27 @@ private:
     QProcess proceso_;
 };
 
+// A serial cable's two ends: a pair of pseudo-terminals joined by socat, at
+// carpeta/ttyA and carpeta/ttyB, for the devices a till drives (pole
+// display, scale); socat is stopped when the object goes. Listo() is false
+// when the pair did not appear within five seconds.
+class ParSerie {
+public:
+    explicit ParSerie(const QString& carpeta);
+    ~ParSerie();
+    ParSerie(const ParSerie&) = delete;
+    ParSerie& operator=(const ParSerie&) = delete;
+
+    bool Listo() const { return listo_; }
+    const QString& A() const { return a_; }
+    const QString& B() const { return b_; }
+
+private:
+    QProcess socat_;
+    QString a_, b_;
+    bool listo_ = false;
+};
+
 // An SMTP sink on loopback that files each mail in a maildir under carpeta.
 class SumideroSmtp {
 public:

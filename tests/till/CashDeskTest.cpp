@@ -10,6 +10,7 @@
 #include "platform/Registro.h"
 #include "tests/support/ArchivosPrueba.h"
 #include "tests/support/BasesCompartidas.h"
+#include "tests/support/ProgramasPrueba.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -49,64 +50,24 @@ protected:
         entorno_.insert(QStringLiteral("TMPDIR"), temporal_);
         entorno_.insert(QStringLiteral("XDG_RUNTIME_DIR"), tiempoReal);
     }
-    void TearDown() override {
-        for (auto& p : procesos_)
-            if (p->state() != QProcess::NotRunning) {
-                p->kill();
-                p->waitForFinished(5000);
-            }
-        if (x_.state() != QProcess::NotRunning) {
-            x_.terminate();
-            x_.waitForFinished(5000);
-        }
-    }
 
     QString Mensajes() const { return carpeta_ + QStringLiteral("/mensajes.txt"); }
-    QStringList LineasMensajes() const {
-        QFile f(Mensajes());
-        if (!f.open(QIODevice::ReadOnly))
-            return {};
-        return QString::fromUtf8(f.readAll()).split(u'\n', Qt::SkipEmptyParts);
-    }
+    QStringList LineasMensajes() const { return prueba::LineasArchivo(Mensajes()); }
     QString ArchivoMarca() const { return temporal_ + u'/' + kMarca + QStringLiteral(".lock"); }
 
-    QProcess& Iniciar() {
-        procesos_.push_back(std::make_unique<QProcess>());
-        QProcess& p = *procesos_.back();
-        p.setProcessEnvironment(entorno_);
-        p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        p.start(QStringLiteral(CASHDESK_EXE), {});
-        EXPECT_TRUE(p.waitForStarted(5000));
-        return p;
-    }
+    QProcess& Iniciar() { return procesos_.Iniciar(QStringLiteral(CASHDESK_EXE), {}, entorno_); }
 
-    // An X server of this test's own, on the first free display.
+    // An X server of this test's own.
     bool IniciarX() {
-        x_.start(QStringLiteral("Xvfb"),
-                 {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
-                  QStringLiteral("800x600x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
-        if (!x_.waitForStarted(5000))
+        if (!x_.Iniciar())
             return false;
-        QByteArray numero;
-        const QDeadlineTimer plazo(10000);
-        while (!numero.contains('\n') && !plazo.hasExpired())
-            if (x_.waitForReadyRead(100))
-                numero += x_.readAllStandardOutput();
-        if (!numero.contains('\n'))
-            return false;
-        pantalla_ = u':' + QString::fromLatin1(numero.trimmed());
-        entorno_.insert(QStringLiteral("DISPLAY"), pantalla_);
-        entorno_.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        x_.Preparar(entorno_);
         return true;
     }
     // The names of the X server's windows that show the till's title.
     QStringList VentanasCaja() const {
-        QProcess w;
-        w.start(QStringLiteral("xwininfo"),
-                {QStringLiteral("-display"), pantalla_, QStringLiteral("-root"), QStringLiteral("-tree")});
-        w.waitForFinished(5000);
         QStringList r;
-        for (const QString& linea : QString::fromUtf8(w.readAllStandardOutput()).split(u'\n'))
+        for (const QString& linea : x_.Ventanas(QStringLiteral("-tree")))
             if (linea.contains(kTitulo))
                 r << linea.trimmed();
         return r;
@@ -121,11 +82,11 @@ protected:
 
     QString carpeta_;
     QString temporal_;
-    QString pantalla_;
     Instalacion instalacion_;
     QProcessEnvironment entorno_;
-    QProcess x_;
-    std::vector<std::unique_ptr<QProcess>> procesos_;
+    // The programs end before their X server.
+    prueba::ServidorX x_;
+    prueba::ProcesosPrueba procesos_;
 };
 
 TEST_F(CashDesk, UnaSolaCopiaPorEquipoYUnaMarcaHuerfanaNoEstorba) {

@@ -13,6 +13,7 @@
 #include "tests/support/ArchivosPrueba.h"
 #include "tests/support/BasesCompartidas.h"
 #include "tests/support/EntornoQt.h"
+#include "tests/support/ServiciosPrueba.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -346,16 +347,10 @@ TEST_F(Inicio, ElVigilanteDeFechaCierraElProgramaCuandoCambiaElDia) {
 }
 
 TEST_F(Inicio, LosPuertosSerieNacenConSuConfiguracionYLaBasculaAcumulaLoRecibido) {
-    const QString a = carpeta_ + QStringLiteral("/ttyA");
-    const QString b = carpeta_ + QStringLiteral("/ttyB");
-    QProcess socat;
-    socat.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    socat.start(QStringLiteral("socat"),
-                {QStringLiteral("pty,raw,echo=0,link=") + a, QStringLiteral("pty,raw,echo=0,link=") + b});
-    const QDeadlineTimer plazo(5000);
-    while (!(QFileInfo::exists(a) && QFileInfo::exists(b)) && !plazo.hasExpired())
-        QThread::msleep(10);
-    ASSERT_TRUE(QFileInfo::exists(a) && QFileInfo::exists(b)) << "socat no creó el par";
+    prueba::ParSerie par(carpeta_);
+    ASSERT_TRUE(par.Listo()) << "socat no creó el par";
+    const QString& a = par.A();
+    const QString& b = par.B();
     Escribir(QStringLiteral("\\Software\\Quorvi\\Plataforma"), QStringLiteral("COM1"), a);
 
     TDMPrincipal& dm = Iniciar();
@@ -387,8 +382,6 @@ TEST_F(Inicio, LosPuertosSerieNacenConSuConfiguracionYLaBasculaAcumulaLoRecibido
     enviar("0012.50\r", QStringLiteral("0012.50\r"));
     enviar("0000.75\r", QStringLiteral("0000.75\r0012.50\r"));
     dm.CmPrtBascula.close();
-    socat.terminate();
-    socat.waitForFinished(3000);
 }
 
 TEST(ScptTablasFE, CreaLasTablasEnUnArchivoViejoYNoCambiaNadaEnUnoNuevo) {
@@ -418,6 +411,15 @@ TEST(ScptTablasFE, CreaLasTablasEnUnArchivoViejoYNoCambiaNadaEnUnoNuevo) {
     ASSERT_TRUE(existentes().isEmpty());
     TDMPrincipal::EjecutarScptTablasFE(db);
     EXPECT_EQ(existentes(), tablas);
+    // With the columns of the later changes: the enciphered provider password fits.
+    EXPECT_EQ(prueba::Valor(db, QStringLiteral("SELECT F.RDB$CHARACTER_LENGTH FROM RDB$RELATION_FIELDS R "
+                                               "JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = R.RDB$FIELD_SOURCE "
+                                               "WHERE R.RDB$RELATION_NAME = 'FEL_PAR_CONEXION' "
+                                               "AND R.RDB$FIELD_NAME = 'FPC_VALOR'")),
+              QStringLiteral("256"));
+    EXPECT_EQ(prueba::Valor(db, QStringLiteral("SELECT COUNT(*) FROM RDB$RELATION_FIELDS WHERE RDB$FIELD_NAME IN "
+                                               "('FDO_ESTANDAR_DIAN', 'FDO_CLASE_FACTURA', 'FPA_MODO_EQUIVALENTE')")),
+              QStringLiteral("3"));
     // A file that has them: the first statement fails and nothing else runs.
     TDMPrincipal::EjecutarScptTablasFE(db);
     EXPECT_EQ(existentes(), tablas);

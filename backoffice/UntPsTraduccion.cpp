@@ -1,0 +1,3 @@
+#include "backoffice/UntPsTraduccion.h"
+
+void TraducirRecursos() {}

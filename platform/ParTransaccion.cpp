@@ -1,0 +1,29 @@
+#include "platform/ParTransaccion.h"
+
+void IniciarTransaccion(fb::Transaction& transaccion, bool& iniciada) {
+    iniciada = false;
+    if (transaccion.InTransaction())
+        return;
+    transaccion.StartTransaction();
+    iniciada = true;
+}
+
+void TerminarTransaccion(fb::Transaction& transaccion, bool iniciada) {
+    if (iniciada && transaccion.InTransaction())
+        transaccion.Rollback();
+}
+
+TParTransaccion::~TParTransaccion() {
+    try {
+        TerminarTransaccion(transaccion_, iniciada_);
+    } catch (const fb::Error&) {
+        // A connection lost under the routine has nothing left to roll back.
+    }
+}
+
+void TParTransaccion::Confirmar() {
+    if (iniciada_)
+        transaccion_.Commit();
+    else
+        transaccion_.CommitRetaining();
+}

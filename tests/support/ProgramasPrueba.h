@@ -1,0 +1,56 @@
+#pragma once
+// Whole programs under test: an X server of the test's own for the ones that
+// show windows, and the processes a test starts, killed when it ends if they
+// still run.
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <vector>
+
+namespace prueba {
+
+class ServidorX {
+public:
+    ServidorX() = default;
+    // Stops the server.
+    ~ServidorX();
+    ServidorX(const ServidorX&) = delete;
+    ServidorX& operator=(const ServidorX&) = delete;
+
+    // Starts Xvfb on the first free display with one screen of that geometry
+    // ("800x600x24"); false when it cannot.
+    bool Iniciar(const QString& geometria = QStringLiteral("800x600x24"));
+    // ":<display>".
+    const QString& Pantalla() const { return pantalla_; }
+    // DISPLAY and QT_QPA_PLATFORM=xcb for the programs drawn on it.
+    void Preparar(QProcessEnvironment& entorno) const;
+    // The lines xwininfo -root prints with the option (-tree, -children).
+    QStringList Ventanas(const QString& opcion) const;
+
+private:
+    QProcess x_;
+    QString pantalla_;
+};
+
+class ProcesosPrueba {
+public:
+    ProcesosPrueba() = default;
+    ~ProcesosPrueba();
+    ProcesosPrueba(const ProcesosPrueba&) = delete;
+    ProcesosPrueba& operator=(const ProcesosPrueba&) = delete;
+
+    // Starts the program with its standard error forwarded; the process
+    // stays this object's. Fails the test when it does not start.
+    QProcess& Iniciar(const QString& programa, const QStringList& argumentos, const QProcessEnvironment& entorno);
+
+private:
+    std::vector<std::unique_ptr<QProcess>> procesos_;
+};
+
+// The lines of a UTF-8 text file, empty ones left out; none when it cannot
+// be read.
+QStringList LineasArchivo(const QString& ruta);
+
+}  // namespace prueba

@@ -1,0 +1,68 @@
+#pragma once
+// A started networked till on a copy of the shared install (embedded
+// engine) whose station file holds the store's catalog, as after a login:
+// every table of the catalog list copied, ALMACEN and CAJA restricted to
+// store 1 and till 1.
+#include "common/UtilidadesBaseDatos.h"
+#include "till/TablasTransferencia.h"
+#include "till/UntPsEstDMPrincipal.h"
+
+#include "tests/support/BasesCompartidas.h"
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace prueba {
+
+// Copies the catalog of the store database into the station file.
+inline void CopiarCatalogo(TDMPrincipal& dm) {
+    for (const QString& tabla : TablasCatalogo()) {
+        if (tabla == QLatin1String("CAJA"))
+            CopiarTablaRaw(dm.IBDtbAdmin, dm.IBDtbEstacion, QStringLiteral("Caja"), QStringLiteral("CODIGO = 1"));
+        else
+            CopiarTablaRaw(dm.IBDtbAdmin, dm.IBDtbEstacion, tabla,
+                           tabla == QLatin1String("ALMACEN") ? QStringLiteral("CODIGO = 1") : QString());
+    }
+}
+
+class CajaIniciada : public PruebaConMensajes {
+protected:
+    void SetUp() override {
+        PruebaConMensajes::SetUp();
+        instalacion_ = CopiarInstalacion(carpeta_);
+        dm_ = std::make_unique<TDMPrincipal>();
+        ASSERT_TRUE(dm_->Iniciado()) << mensajes_.join(u'\n').toStdString();
+        if (dm_->IBTranAdmin.InTransaction())
+            dm_->IBTranAdmin.Commit();
+        CopiarCatalogo(*dm_);
+    }
+    void TearDown() override {
+        dm_.reset();
+        PruebaConMensajes::TearDown();
+    }
+
+    // Runs statements on the station file or the store database, committed
+    // (through another attachment, as another program would).
+    void Estacion(const QString& sql) { Ejecutar(dm_->ConexionEstacion(), sql); }
+    void Tienda(const QString& sql) { Ejecutar(dm_->ConexionAdmin(), sql); }
+    QStringList FilasEstacion(const QString& sql) { return Leer(dm_->ConexionEstacion(), sql); }
+    QStringList FilasTienda(const QString& sql) { return Leer(dm_->ConexionAdmin(), sql); }
+
+    static void Ejecutar(const fb::Conexion& conexion, const QString& sql) {
+        fb::Database db;
+        db.Open(conexion);
+        db.ExecuteImmediate(sql);
+    }
+    static QStringList Leer(const fb::Conexion& conexion, const QString& sql) {
+        fb::Database db;
+        db.Open(conexion);
+        return Filas(db, sql);
+    }
+
+    Instalacion instalacion_;
+    std::unique_ptr<TDMPrincipal> dm_;
+};
+
+}  // namespace prueba

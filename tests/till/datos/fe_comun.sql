@@ -1,0 +1,33 @@
+-- Métodos y correspondencias del proveedor 1 en la base común para las
+-- pruebas.
+INSERT INTO FEL_METODOS (FEM_COD_PROVEEDOR, FEM_CODIGO, FEM_RUTA, FEM_PARAMETROS)
+  VALUES (1, 1, '/GeneraCFD', '<#Prm:1#>;<#Prm:2#>;<#Prm:3#>;<#Con:ABCDEFGHIJKL#>;<#Docu#>;<#Otra#>;');
+INSERT INTO FEL_METODOS (FEM_COD_PROVEEDOR, FEM_CODIGO, FEM_RUTA, FEM_PARAMETROS)
+  VALUES (1, 6, '/RadicaPDF', '<#Prm:1#>;<#Type#>;<#Docu#>;<#Year#>;<#PDF#>;<#Con:NOPDF#>');
+
+INSERT INTO FEL_ORG_DATOS VALUES (1, 1, 'ENC', 'FolioInterno', 'CdsFAMA', 'DOCUMENTO', '001|', 0);
+INSERT INTO FEL_ORG_DATOS VALUES (1, 1, 'ENC', 'Serie', 'CdsFAMA', 'DOCUMENTO', '', 0);
+INSERT INTO FEL_ORG_DATOS VALUES (1, 1, 'ENC', 'FolioFiscal', 'CdsFAMA', 'NUMERO_FACTURA', '', 0);
+INSERT INTO FEL_ORG_DATOS VALUES (1, 1, 'ENC', 'TipoDeComprobante', 'CdsFAMA', 'TIPO_FACT_ELECT', '', 0);
+INSERT INTO FEL_ORG_DATOS VALUES (1, 1, 'ENC', 'Moneda', 'CdsFAMA', 'CODIGO_MONEDA', '004|MONEDAS;CODIGO;CODIGO', 0);
+INSERT INTO FEL_ORG_DATOS VALUES (1, 1, 'ENC', 'SubTotal', 'CdsFAMA', 'TOTAL_BRUTO;-TOTAL_DESCUENTO', '003|##0.00', 1);
+INSERT INTO FEL_ORG_DATOS VALUES (1, 1, 'ENC', 'TotalLetras', 'CdsFAMA', 'TOTAL_BRUTO', '003|L', 0);
+INSERT INTO FEL_ORG_DATOS VALUES (1, 1, 'ENC', 'Fecha', 'CdsFAMA', 'FECHA', '002|YYYY-MM-DD', 0);
+INSERT INTO FEL_ORG_DATOS VALUES (1, 1, 'ENC', 'Ciudad', 'CdsFAMA', 'CODIGO_TERCERO', '005|CLIENTE;IDENTIFICACION;CIUDAD', 0);
+INSERT INTO FEL_ORG_DATOS VALUES (1, 1, 'TAX', 'Valor', 'CdsTaxes', 'iValue', '', 0);
+INSERT INTO FEL_ORG_DATOS VALUES (1, 1, 'DA6', 'Valor', 'CdsDetailTaxes', 'iValue', '', 0);
+INSERT INTO FEL_ORG_DATOS VALUES (1, 1, 'DA6', 'Tipo', 'CdsDetailTaxes', 'iType', '', 0);
+INSERT INTO FEL_ORG_DATOS VALUES (1, 1, 'NOT', 'Indice', 'CdsNotes', 'iIndex', '', 0);
+INSERT INTO FEL_ORG_DATOS VALUES (1, 1, 'NOT', 'Nota', 'CdsNotes', 'iNote', '', 0);
+INSERT INTO FEL_ORG_DATOS VALUES (1, 1, 'ITE', 'Consecutivo', 'CdsFATR', 'Consecutivo', '', 0);
+INSERT INTO FEL_ORG_DATOS VALUES (1, 1, 'ITE', 'Codigo', 'CdsFATR', 'REFERENCIA', '', 0);
+INSERT INTO FEL_ORG_DATOS VALUES (1, 1, 'ITE', 'Clave', 'CdsFATR', 'CODIGO_CONCEPTO&SUBCODIGO', '', 0);
+INSERT INTO FEL_ORG_DATOS VALUES (1, 1, 'ITE', 'Total', 'CdsFATR', 'VALOR_TOTAL', '003|##0.00', 1);
+INSERT INTO FEL_ORG_DATOS VALUES (1, 1, 'ITE', 'Texto', 'CdsFATR', 'TEXTO', '001|', 0);
+INSERT INTO FEL_ORG_DATOS VALUES (1, 1, 'ITE', 'TipoItemId', 'CdsFATR', 'TEXTO', '', 0);
+INSERT INTO FEL_ORG_DATOS VALUES (1, 1, 'DOB', 'Comentarios', 'CdsFATR', 'TEXTO', '', 0);
+INSERT INTO FEL_ORG_DATOS VALUES (1, 1, 'EXP', 'Incoterm', 'CdsExportData', 'iIncoTermCode', '', 0);
+INSERT INTO FEL_ORG_DATOS VALUES (1, 4, 'DIS', 'Codigo', 'CdsDiscrepancy', 'iDiscrepancyCode', '', 0);
+INSERT INTO FEL_ORG_DATOS VALUES (1, 1, 'CUO', 'Vence', 'CdsFees', 'FechaDeVencimiento', '002|YYYY-MM-DD', 0);
+INSERT INTO FEL_ORG_DATOS VALUES (1, 1, 'CUO', 'Valor', 'CdsFees', 'VALOR', '003|##0.00', 1);
+INSERT INTO FEL_ORG_DATOS VALUES (1, 1, 'ENC', 'Malo', 'CdsFAMA', 'CODIGO_TERCERO', '004|CLIENTE X;IDENTIFICACION;CLASE', 0);

@@ -1,0 +1,62 @@
+#pragma once
+// The till's small database routines around the customer and the shift that
+// the sale screens share: a customer created at the till stored in the
+// station file (and the store database on a networked till), the customer's
+// notebook balance, a city's name by its DANE code, the cash a payment means
+// should hold in the shift, documents on hold, a product's or service's
+// column, and whether a payment entity is the store itself. Station work
+// runs on DMPrincipal's IBSql and IBTranEstacion, store work on IBSqlAdm and
+// IBTranAdmin (an offline till's transfer file stands in for the store);
+// each transaction is started when not active and ended when started here.
+// Database errors reach the caller.
+#include "common/DataSet.h"
+#include "common/Moneda.h"
+#include "common/UtilidadesBaseDatos.h"
+
+#include <QChar>
+#include <QDate>
+#include <QString>
+#include <QtGlobal>
+
+// Inserts the customer of the current row of origen into CLIENTE: the
+// header's customer fields (IDENTIFICACION from CLIENTE, CLASE from
+// TIPO_DOC); the withholding flags from RETEICA, RETEIVA and RETEFUENTE when
+// origen is named "CdsClientes", from CAL_RETEICA, CAL_RETEIVA and
+// CAL_RETEFUENTE when it is "CdsMaestro" (null otherwise); NATURALEZA -1 is
+// null. A customer already there fails with the database's duplicate error.
+void GrabarCliente(const datos::TDataSet& origen);
+
+// The customer's balances on the day: the store's notebook (networked till)
+// or the station's CLIENTE balances (any other), plus the station notebook's
+// movements not yet in the store; the overdue amount is never below 0 and
+// the days overdue are the first part's.
+TSaldoCuaderno SaldoCliente(qint32 almacen, const QString& cliente, const QDate& fecha);
+// SALDO_PENDIENTE, SALDO_EN_MORA and DIAS_EN_MORA of the station's CLIENTE
+// row; zero when there is none.
+TSaldoCuaderno SaldoClienteEstacion(const QString& cliente);
+
+// CIU_NOMBRE of the station's CIUDAD row with that CIU_CODIGO_DANE; empty
+// when none has it.
+QString NombreCiudadDane(const QString& codigo);
+
+// What the shift should hold of one payment means (ARQUEO_CAJA_ESP of the
+// station file); 0 without a row.
+Moneda TotalArqueoModalidad(qint32 almacen, qint32 turno, qint32 caja, qint32 cajero, qint32 modalidad,
+                            const QDate& fecha);
+
+// Invoices on hold of the till caja (its code as text; 0 when not a number):
+// in the store database for tipo 'C', in the station file otherwise.
+bool HayFacturasEnEsperaCaja(QChar tipo, const QString& caja);
+// Deletes one invoice on hold (its kit, line and header rows) from the
+// store database, or from the station file on an offline till (registry
+// Tipo 'L'), and says "Factura en espera eliminada.".
+void EliminarFacturaEnEspera(const QString& numero, qint32 almacen);
+
+// A column of the station's PRODUCTO (clase 1, by code and subcode) or
+// SERVICIO (clase 2, by code) row as text; empty without a row. The column
+// name comes from the program, never from a user; one that is not a plain
+// identifier raises plataforma::Error.
+QString LeerCampoConcepto(qint32 codigo, qint32 subcodigo, qint16 clase, const QString& columna);
+
+// A payment entity (ENTIDAD) bears the store's own description.
+bool ExisteEntidadAlmacen();

@@ -1,0 +1,29 @@
+#pragma once
+// The store's key bindings (FUNCIONXTECLA): a key with its modifier starts a
+// till function code. Keys are Windows virtual-key codes, as the table keeps
+// them; a form turns its Qt key event into one with
+// plataforma::TeclaVirtualDe (platform/TeclasVirtuales.h). The modifier code
+// is 0 none, 1 Ctrl, 2 Shift, 3 Alt; only one counts, Alt before Shift
+// before Ctrl.
+#include <QChar>
+#include <QString>
+#include <Qt>
+#include <QtGlobal>
+
+// The function code bound to the key pressed with modificadores: fuente
+// 'L' reads the station file's bindings, any other letter the store's (the
+// login, before the station copy is refreshed). Shift, Ctrl or Alt pressed
+// themselves resolve to nothing, without a query. False, and funcion 0,
+// when no binding matches; with two bindings the first row wins. The
+// transaction of that database is started and ended here when not active.
+bool BuscarFuncionTecla(Qt::KeyboardModifiers modificadores, quint16 tecla, qint16& funcion, QChar fuente);
+
+// The key bound to a function code in the station file: its modifier code
+// and main key, both 0 when none is bound.
+void BuscarTeclaFuncion(qint16 funcion, qint32& combinacion, qint32& tecla);
+
+// The name the till shows for the key bound to a function code: "Ctrl + A",
+// "Alt + Enter", "Enter", "F5" (a function key, Esc, Insert and Supr are
+// named without their modifier), the modifier alone for any other key;
+// empty when nothing is bound.
+QString NombreTeclaFuncion(qint16 funcion);
