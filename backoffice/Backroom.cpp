@@ -3,15 +3,22 @@
 // making no window and opening no database. Otherwise the process's number
 // format and title are set, the global data module opens the store, and the
 // login frame, the program's main form, runs until it closes. No arguments.
+// SIGTERM or SIGINT ends it with exit code 1, the database work under way
+// rolled back; a settings store that cannot be read shows its message and
+// ends it with exit code 1.
 #include "backoffice/UntPsDmglobal.h"
 #include "backoffice/forms/UntPsInicio.h"
+#include "common/FncQuorvi.h"
 #include "platform/AvisoInstancia.h"
 #include "platform/InstanciaUnica.h"
+#include "platform/Senales.h"
 
 #include <QApplication>
 #include <QCoreApplication>
 
 int main(int argc, char* argv[]) {
+    // Before any thread exists.
+    plataforma::InstalarTerminacion();
     plataforma::InstanciaUnica marca(kMarcaBackroom);
     if (!marca.Tomar()) {
         QCoreApplication app(argc, argv);
@@ -24,17 +31,24 @@ int main(int argc, char* argv[]) {
     plataforma::ReceptorAvisos avisos(kMarcaBackroom);
     avisos.Escuchar();
 
-    CrearDMGlobal();
-    // The install is missing: its message has been shown.
-    if (DMGlobal().TerminacionSolicitada()) {
+    try {
+        CrearDMGlobal();
+        // The install is missing: its message has been shown.
+        if (DMGlobal().TerminacionSolicitada()) {
+            LiberarDMGlobal();
+            return 0;
+        }
+        auto* inicio = new TFrmPsInicio;
+        QObject::connect(&avisos, &plataforma::ReceptorAvisos::AvisoRecibido, inicio, &TFrmPsInicio::AvisoRecibido);
+        inicio->show();
+        // A request that came before the loop ran ends it too.
+        const int codigo = plataforma::TerminacionPedida() ? plataforma::kSalidaTerminacion : QApplication::exec();
+        delete inicio;
         LiberarDMGlobal();
-        return 0;
+        return plataforma::TerminacionPedida() ? plataforma::kSalidaTerminacion : codigo;
+    } catch (const plataforma::Error& e) {
+        if (!plataforma::TerminacionPedida())
+            MensajeDlg(e.Mensaje(), {}, mtError, mbOK);
+        return 1;
     }
-    auto* inicio = new TFrmPsInicio;
-    QObject::connect(&avisos, &plataforma::ReceptorAvisos::AvisoRecibido, inicio, &TFrmPsInicio::AvisoRecibido);
-    inicio->show();
-    const int codigo = QApplication::exec();
-    delete inicio;
-    LiberarDMGlobal();
-    return codigo;
 }

@@ -4,6 +4,7 @@
 
 #include "platform/Mensajes.h"
 #include "platform/Reloj.h"
+#include "platform/ZvqEncripta/ClaveCifrado.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -358,19 +359,33 @@ QString DesEncriptar(const QString& texto) {
     return fncquorvi_detalle::LlamarCifrado(kBibliotecaCifrado, "DesEncriptarCadena", texto);
 }
 
-QString CifrarClave(const QString& clave, const QString& deQue) {
-    // The cipher library takes Latin-1 bytes, 161 of them at most.
-    constexpr qsizetype kLongitudMaxima = 161;
-    if (clave.size() > kLongitudMaxima)
+QString CifrarClave(const QString& clave, const QString& deQue, int largoMaximo) {
+    // The library takes Latin-1 text: any other character would be stored
+    // as "?" and the password could never be typed again.
+    for (const QChar c : clave)
+        if (c.unicode() > 0xFF)
+            throw plataforma::Error(QStringLiteral("La clave %1 tiene un carácter no permitido («%2»): solo se admiten "
+                                                   "letras, números y signos del alfabeto latino.")
+                                        .arg(deQue, QString(c)));
+    int maximo = plataforma::kTextoMaximoCifrado;
+    while (largoMaximo > 0 && maximo > 0 && plataforma::LargoCifrado(maximo) > largoMaximo)
+        --maximo;
+    if (clave.size() > maximo)
         throw plataforma::Error(
-            QStringLiteral("La clave %1 admite %2 caracteres como máximo.").arg(deQue).arg(kLongitudMaxima));
-    if (QString::fromLatin1(clave.toLatin1()) != clave)
-        throw plataforma::Error(QStringLiteral("La clave %1 tiene caracteres que no se pueden guardar.").arg(deQue));
-    const QString cifrada = clave.isEmpty() ? QString() : Encriptar(clave);
-    if (!clave.isEmpty() && cifrada.isEmpty())
-        throw plataforma::Error(QStringLiteral("No se pudo cifrar la clave %1: falta la biblioteca de cifrado "
-                                               "o su clave de instalación.")
-                                    .arg(deQue));
+            QStringLiteral("La clave %1 es demasiado larga: admite hasta %2 caracteres.").arg(deQue).arg(maximo));
+    if (clave.isEmpty())
+        return {};
+    // The key first, so that a store that cannot be written is told as such.
+    try {
+        QByteArray llave = plataforma::LeerClaveCifrado(true);
+        llave.fill('\0');
+    } catch (const plataforma::Error& e) {
+        throw plataforma::Error(QStringLiteral("No se pudo cifrar la clave %1: %2").arg(deQue, e.Mensaje()));
+    }
+    const QString cifrada = Encriptar(clave);
+    if (cifrada.isEmpty())
+        throw plataforma::Error(
+            QStringLiteral("No se pudo cifrar la clave %1: falta la biblioteca de cifrado libZvqEncripta.so.").arg(deQue));
     return cifrada;
 }
 

@@ -135,13 +135,15 @@ qint16 MensajeConEtiquetas(const QString& mensaje, const QString& titulo, int ti
 // lacks the export.
 QString Encriptar(const QString& texto);
 QString DesEncriptar(const QString& texto);
-// A password to be stored: Encriptar's text, empty for an empty password.
-// Raises plataforma::Error, naming it by deQue ("del correo", "del
-// proveedor"), when it is longer than the cipher takes (161 Latin-1
-// characters), holds characters Latin-1 lacks, or cannot be enciphered (the
-// library or its installation key missing): a password is never stored in
-// the clear.
-QString CifrarClave(const QString& clave, const QString& deQue);
+// A password to be stored: Encriptar's text, empty for an empty password,
+// to be kept in a place of largoMaximo characters (0: as long as the cipher
+// allows). Raises plataforma::Error, naming it by deQue ("del correo", "del
+// usuario CAJERO"), with the reason: a character Latin-1 lacks, the text
+// longer than the cipher or the place takes (with the longest one allowed),
+// the installation's cipher key that cannot be read or made
+// (platform/ZvqEncripta/ClaveCifrado.h), or the library missing. A password
+// is never stored in the clear.
+QString CifrarClave(const QString& clave, const QString& deQue, int largoMaximo = 0);
 
 // Hands one mail to libDllEmail.so; nothing happens when it is missing.
 // Raises ErrorBiblioteca when it lacks the export. The six short texts

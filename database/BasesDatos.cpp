@@ -193,14 +193,14 @@ void AplicarCambios(fb::Database& db, const std::vector<CambioNumerado>& cambios
     for (const CambioNumerado& c : cambios) {
         if (!c.bases.contains(base))
             continue;
-        fb::Transaction tr(db);
         try {
-            EjecutarSentencia(db, tr, c);
             if (registrar) {
-                AvanzarVersion(db, tr, c);
-                RegistrarCambio(db, tr, c.version.Texto(), c.numero, kHecho);
+                (void)AplicarCambio(db, c, true);
+            } else {
+                fb::Transaction tr(db);
+                EjecutarSentencia(db, tr, c);
+                tr.Commit();
             }
-            tr.Commit();
         } catch (const fb::Error& e) {
             throw fb::ErrorScript(e, c.linea, c.sentencia, c.archivo);
         }

@@ -10,6 +10,8 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <ibase.h>
+
 namespace basedatos {
 
 namespace {
@@ -279,6 +281,18 @@ bool CambioHecho(fb::Database& destino, fb::Transaction& tr, NumeroCambio numero
     return HayCambio(destino, tr, QStringLiteral("ESTADO"), kHecho, numero);
 }
 
+bool CambioHechoEn(fb::Database& destino, fb::Transaction& tr, const QString& version, NumeroCambio numero) {
+    fb::Query q(destino, tr,
+                QStringLiteral("SELECT COUNT(*) AS FILAS FROM CAMBIOS WHERE VERSION = :VERSION AND ESTADO = :ESTADO "
+                               "AND %1")
+                    .arg(kNumeroIgual));
+    q.ParamByName(QStringLiteral("VERSION")).SetString(version);
+    q.ParamByName(QStringLiteral("ESTADO")).SetString(kHecho);
+    q.ParamByName(QStringLiteral("CAMBIO")).SetDouble(numero);
+    q.ExecQuery();
+    return q.FieldByName(QStringLiteral("FILAS")).AsInteger() > 0;
+}
+
 void RegistrarCambio(fb::Database& destino, fb::Transaction& tr, const QString& version, NumeroCambio numero,
                      const QString& estado) {
     const bool existe = CambioRegistrado(destino, tr, version, numero);
@@ -311,6 +325,242 @@ void AvanzarVersion(fb::Database& destino, fb::Transaction& tr, const Cambio& ca
 
 void EjecutarSentencia(fb::Database& destino, fb::Transaction& tr, const Cambio& cambio) {
     destino.ExecuteImmediate(tr, cambio.sentencia);
+}
+
+namespace {
+
+// The object a change's statement makes, as far as its parts can be told
+// from the text.
+struct ObjetoCambio {
+    enum class Clase { Ninguno, Tabla, Indice, Restriccion } clase = Clase::Ninguno;
+    QString nombre;            // table, index or constraint
+    QString tabla;             // the table an index or constraint belongs to
+    QStringList columnas;      // a table's columns
+    QStringList restricciones; // named constraints
+    bool llavePrimaria = false;
+    QStringList tablasNuevas;  // every table the statement creates, a block's too
+};
+
+QString Identificador(QString texto) {
+    texto = texto.trimmed();
+    if (texto.startsWith(u'"') && texto.endsWith(u'"') && texto.size() > 1)
+        return texto.mid(1, texto.size() - 2);
+    return texto.toUpper();
+}
+
+// The parts of a parenthesised list split at its top-level commas.
+QStringList Elementos(const QString& lista) {
+    QStringList partes;
+    QString actual;
+    int profundidad = 0;
+    QChar comilla;
+    for (const QChar c : lista) {
+        if (!comilla.isNull()) {
+            if (c == comilla)
+                comilla = QChar();
+        } else if (c == u'\'' || c == u'"') {
+            comilla = c;
+        } else if (c == u'(') {
+            ++profundidad;
+        } else if (c == u')') {
+            --profundidad;
+        } else if (c == u',' && profundidad == 0) {
+            partes << actual.trimmed();
+            actual.clear();
+            continue;
+        }
+        actual += c;
+    }
+    if (!actual.trimmed().isEmpty())
+        partes << actual.trimmed();
+    return partes;
+}
+
+ObjetoCambio ObjetoDe(const QString& sentencia) {
+    static const QRegularExpression tabla(
+        QStringLiteral("^\\s*CREATE\\s+TABLE\\s+(\"[^\"]+\"|[\\w$]+)\\s*\\((.*)\\)\\s*;?\\s*$"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression indice(
+        QStringLiteral("^\\s*CREATE\\s+(?:UNIQUE\\s+)?(?:(?:ASC|ASCENDING|DESC|DESCENDING)\\s+)?INDEX\\s+"
+                       "(\"[^\"]+\"|[\\w$]+)\\s+ON\\s+(\"[^\"]+\"|[\\w$]+)"),
+        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression restriccion(
+        QStringLiteral("^\\s*ALTER\\s+TABLE\\s+(\"[^\"]+\"|[\\w$]+)\\s+ADD\\s+CONSTRAINT\\s+(\"[^\"]+\"|[\\w$]+)\\s+"
+                       "(PRIMARY\\s+KEY)?"),
+        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression nombrada(QStringLiteral("\\bCONSTRAINT\\s+(\"[^\"]+\"|[\\w$]+)"),
+                                             QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression primaria(QStringLiteral("\\bPRIMARY\\s+KEY\\b"),
+                                             QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression deTabla(QStringLiteral("^(CONSTRAINT|PRIMARY|UNIQUE|FOREIGN|CHECK)\\b"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression creaTabla(QStringLiteral("\\b(?:RE)?CREATE\\s+TABLE\\s+(\"[^\"]+\"|[\\w$]+)"),
+                                              QRegularExpression::CaseInsensitiveOption);
+    ObjetoCambio o;
+    for (auto it = creaTabla.globalMatch(sentencia); it.hasNext();)
+        o.tablasNuevas << Identificador(it.next().captured(1));
+    if (const auto m = tabla.match(sentencia); m.hasMatch()) {
+        o.clase = ObjetoCambio::Clase::Tabla;
+        o.nombre = Identificador(m.captured(1));
+        for (const QString& e : Elementos(m.captured(2))) {
+            if (!deTabla.match(e).hasMatch())
+                o.columnas << Identificador(e.section(QRegularExpression(QStringLiteral("\\s+")), 0, 0));
+            bool conNombre = false;
+            for (auto it = nombrada.globalMatch(e); it.hasNext(); conNombre = true)
+                o.restricciones << Identificador(it.next().captured(1));
+            // A named key is looked for by its name.
+            o.llavePrimaria = o.llavePrimaria || (!conNombre && primaria.match(e).hasMatch());
+        }
+    } else if (const auto m2 = indice.match(sentencia); m2.hasMatch()) {
+        o.clase = ObjetoCambio::Clase::Indice;
+        o.nombre = Identificador(m2.captured(1));
+        o.tabla = Identificador(m2.captured(2));
+    } else if (const auto m3 = restriccion.match(sentencia); m3.hasMatch()) {
+        o.clase = ObjetoCambio::Clase::Restriccion;
+        o.tabla = Identificador(m3.captured(1));
+        o.nombre = Identificador(m3.captured(2));
+        o.llavePrimaria = !m3.captured(3).isEmpty();
+    }
+    return o;
+}
+
+int Contar(fb::Database& db, fb::Transaction& tr, const QString& sql, const QString& uno, const QString& dos = {}) {
+    fb::Query q(db, tr, sql);
+    q.ParamByName(QStringLiteral("UNO")).SetString(uno);
+    if (!dos.isNull())
+        q.ParamByName(QStringLiteral("DOS")).SetString(dos);
+    q.ExecQuery();
+    return q.FieldAt(0).AsInteger();
+}
+
+// The constraint's part of the missing list: absent, or its index absent or
+// inactive; empty when it is whole.
+QString FaltaRestriccion(fb::Database& db, fb::Transaction& tr, const QString& nombre) {
+    fb::Query q(db, tr,
+                QStringLiteral("SELECT TRIM(C.RDB$CONSTRAINT_TYPE), TRIM(C.RDB$INDEX_NAME), I.RDB$INDEX_NAME, "
+                               "COALESCE(I.RDB$INDEX_INACTIVE, 0) FROM RDB$RELATION_CONSTRAINTS C "
+                               "LEFT JOIN RDB$INDICES I ON I.RDB$INDEX_NAME = C.RDB$INDEX_NAME "
+                               "WHERE C.RDB$CONSTRAINT_NAME = :NOMBRE"));
+    q.ParamByName(QStringLiteral("NOMBRE")).SetString(nombre);
+    q.ExecQuery();
+    if (q.Eof())
+        return QStringLiteral("restricción %1").arg(nombre);
+    const QString tipo = q.FieldAt(0).AsString();
+    const bool conIndice = tipo == QLatin1String("PRIMARY KEY") || tipo == QLatin1String("UNIQUE") ||
+                           tipo == QLatin1String("FOREIGN KEY");
+    if (conIndice && q.FieldAt(2).IsNull())
+        return QStringLiteral("índice %1 de la restricción %2").arg(q.FieldAt(1).AsString(), nombre);
+    if (conIndice && q.FieldAt(3).AsInteger() != 0)
+        return QStringLiteral("índice %1 activo de la restricción %2").arg(q.FieldAt(1).AsString(), nombre);
+    return {};
+}
+
+// Uses up one table number: a table without any index takes it and goes.
+void GastarNumeroDeTabla(fb::Database& db) {
+    db.ExecuteImmediate(QStringLiteral("RECREATE TABLE QV$NUMERO_LIBRE (A INTEGER)"));
+    db.ExecuteImmediate(QStringLiteral("DROP TABLE QV$NUMERO_LIBRE"));
+}
+
+// A crash can leave more than one number behind (a block that made several
+// tables); past this many the change is left failed.
+constexpr int kNumerosPerdidosMaximos = 10;
+
+}  // namespace
+
+QStringList PartesFaltantes(fb::Database& destino, fb::Transaction& tr, const QString& sentencia) {
+    const ObjetoCambio o = ObjetoDe(sentencia);
+    QStringList faltan;
+    switch (o.clase) {
+    case ObjetoCambio::Clase::Ninguno: break;
+    case ObjetoCambio::Clase::Tabla: {
+        if (!fb::ExisteTabla(destino, tr, o.nombre))
+            break;
+        for (const QString& columna : o.columnas)
+            if (Contar(destino, tr,
+                       QStringLiteral("SELECT COUNT(*) FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = :UNO AND "
+                                      "RDB$FIELD_NAME = :DOS"),
+                       o.nombre, columna) == 0)
+                faltan << QStringLiteral("columna %1").arg(columna);
+        if (o.llavePrimaria &&
+            Contar(destino, tr,
+                   QStringLiteral("SELECT COUNT(*) FROM RDB$RELATION_CONSTRAINTS WHERE RDB$RELATION_NAME = :UNO AND "
+                                  "RDB$CONSTRAINT_TYPE = 'PRIMARY KEY'"),
+                   o.nombre) == 0)
+            faltan << QStringLiteral("llave primaria");
+        for (const QString& r : o.restricciones)
+            if (const QString falta = FaltaRestriccion(destino, tr, r); !falta.isEmpty() && !faltan.contains(falta))
+                faltan << falta;
+        break;
+    }
+    case ObjetoCambio::Clase::Indice: {
+        fb::Query q(destino, tr,
+                    QStringLiteral("SELECT COALESCE(RDB$INDEX_INACTIVE, 0) FROM RDB$INDICES WHERE RDB$INDEX_NAME = :NOMBRE"));
+        q.ParamByName(QStringLiteral("NOMBRE")).SetString(o.nombre);
+        q.ExecQuery();
+        if (!q.Eof() && q.FieldAt(0).AsInteger() != 0)
+            faltan << QStringLiteral("índice %1 activo").arg(o.nombre);
+        break;
+    }
+    case ObjetoCambio::Clase::Restriccion:
+        if (Contar(destino, tr, QStringLiteral("SELECT COUNT(*) FROM RDB$RELATION_CONSTRAINTS WHERE RDB$CONSTRAINT_NAME = :UNO"),
+                   o.nombre) > 0)
+            if (const QString falta = FaltaRestriccion(destino, tr, o.nombre); !falta.isEmpty())
+                faltan << falta;
+        break;
+    }
+    return faltan;
+}
+
+int AplicarCambio(fb::Database& destino, const Cambio& c, bool avanzarVersion) {
+    const ObjetoCambio objeto = ObjetoDe(c.sentencia);
+    {
+        fb::Transaction tr(destino, fb::Transaction::Modo::SoloLectura);
+        const QStringList faltan = PartesFaltantes(destino, tr, c.sentencia);
+        if (!faltan.isEmpty()) {
+            const bool indice = objeto.clase == ObjetoCambio::Clase::Indice;
+            const QString clase = objeto.clase == ObjetoCambio::Clase::Tabla ? QStringLiteral("La tabla")
+                                  : indice                                    ? QStringLiteral("El índice")
+                                                                              : QStringLiteral("La restricción");
+            throw fb::Error(QStringLiteral("%1 %2 existe a medias, como %3 dejó una actualización interrumpida; le "
+                                           "falta: %4. %5 y ejecute el cambio de nuevo.")
+                                .arg(clase, objeto.nombre, indice ? QStringLiteral("lo") : QStringLiteral("la"),
+                                     faltan.join(QStringLiteral(", ")),
+                                     indice ? QStringLiteral("Complételo o bórrelo") : QStringLiteral("Complétela o bórrela")));
+        }
+    }
+    for (int gastados = 0;; ++gastados) {
+        {
+            fb::Transaction tr(destino);
+            try {
+                EjecutarSentencia(destino, tr, c);
+                if (avanzarVersion)
+                    AvanzarVersion(destino, tr, c);
+                RegistrarCambio(destino, tr, c.version.Texto(), c.numero, kHecho);
+                tr.Commit();
+                return gastados;
+            } catch (const fb::Error& e) {
+                // The engine refuses a new table's key index when a crash left
+                // the table number behind with an index of its own; a new
+                // table has no row that could break its index, so a refusal
+                // for duplicate rows is another matter.
+                const bool numeroPerdido = !fb::Cancelado() && !objeto.tablasNuevas.isEmpty() &&
+                                           e.TieneCodigo(isc_idx_create_err) && !fb::EsDuplicado(e) &&
+                                           gastados < kNumerosPerdidosMaximos;
+                try {
+                    tr.Rollback();
+                } catch (const fb::Error&) {
+                    throw e;
+                }
+                if (!numeroPerdido)
+                    throw;
+                fb::Transaction lectura(destino, fb::Transaction::Modo::SoloLectura);
+                for (const QString& nueva : objeto.tablasNuevas)
+                    if (fb::ExisteTabla(destino, lectura, nueva))
+                        throw;
+            }
+        }
+        GastarNumeroDeTabla(destino);
+    }
 }
 
 }  // namespace basedatos

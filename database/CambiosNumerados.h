@@ -121,6 +121,9 @@ NumeroCambio CambioActual(fb::Database& destino, fb::Transaction& tr);
 bool CambioRegistrado(fb::Database& destino, fb::Transaction& tr, const QString& version, NumeroCambio numero);
 // True when CAMBIOS records the number as "Hecho" under any version text.
 bool CambioHecho(fb::Database& destino, fb::Transaction& tr, NumeroCambio numero);
+// True when CAMBIOS records the number as "Hecho" under that version text: a
+// change the run skips. A change recorded "Fallo" is run again.
+bool CambioHechoEn(fb::Database& destino, fb::Transaction& tr, const QString& version, NumeroCambio numero);
 // Records the outcome of a change: the row of its version text and number
 // gets the state, or a row is added. Raises fb::Error when no row was
 // written.
@@ -132,5 +135,27 @@ void RegistrarCambio(fb::Database& destino, fb::Transaction& tr, const QString& 
 void AvanzarVersion(fb::Database& destino, fb::Transaction& tr, const Cambio& cambio);
 // Runs the change's statement exactly as written.
 void EjecutarSentencia(fb::Database& destino, fb::Transaction& tr, const Cambio& cambio);
+
+// Applies one change with its bookkeeping in one transaction of its own: the
+// statement, its CAMBIOS row "Hecho" and, with avanzarVersion, VERSION moved
+// to it stand or fall together, so an interruption (the program or the
+// engine killed) leaves the change either applied and recorded or not at
+// all. Before the statement runs, the object it makes is looked at: a table
+// (or index, or key) that exists only in part, without a column, key or
+// index its statement declares, raises fb::Error naming what is missing.
+// A statement creating a table (a block's too) that the engine refuses
+// because a creation it lost in a crash still holds the new table's number
+// ("cannot create index" of the new table's key) is run again once that
+// number is used up; the result is how many numbers were.
+// Raises fb::Error when the change is not applied (nothing of it stays);
+// the caller records it "Fallo" (RegistrarCambio) unless fb::Cancelado().
+int AplicarCambio(fb::Database& destino, const Cambio& cambio, bool avanzarVersion);
+
+// What of the object the change's statement makes (CREATE TABLE, CREATE
+// INDEX, ALTER TABLE ... ADD CONSTRAINT) is missing while the object itself
+// exists: "columna X", "llave primaria", "restricción PK_X", "índice X
+// activo"... Empty when the object is absent or complete, or the statement
+// makes none of these.
+QStringList PartesFaltantes(fb::Database& destino, fb::Transaction& tr, const QString& sentencia);
 
 }  // namespace basedatos

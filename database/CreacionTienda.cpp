@@ -35,13 +35,7 @@ void EjecutarScripts(fb::Database& db, const QString& carpeta, std::initializer_
 QString ClaveUsuario(const QString& clave, const QString& usuario) {
     if (clave.isEmpty())
         throw fb::Error(QStringLiteral("La clave del usuario %1 no puede quedar vacía.").arg(usuario));
-    const QString cifrada = Encriptar(clave);
-    if (cifrada.isEmpty())
-        throw fb::Error(QStringLiteral("No se pudo cifrar la clave del usuario %1: falta la biblioteca de cifrado.")
-                            .arg(usuario));
-    if (cifrada.size() > kLargoClaveUsuario)
-        throw fb::Error(QStringLiteral("La clave del usuario %1 es demasiado larga.").arg(usuario));
-    return cifrada;
+    return CifrarClave(clave, QStringLiteral("del usuario %1").arg(usuario), kLargoClaveUsuario);
 }
 
 // Runs one statement with its parameters in a transaction committed at once.

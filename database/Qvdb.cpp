@@ -1,7 +1,11 @@
 // qvdb: creates the suite's databases for developers, the demo and the tests.
 //   qvdb store [OPTIONS] PATH STORE [NAME [NIT [DV]]]
 //   qvdb template PATH | qvdb common PATH | qvdb update PATH
+//   qvdb register FOLDER STORE
 //   qvdb till PROGRAM SERVER_FOLDER STORE TILL [SERVER]
+// (register writes the back office's registry key as the installer does:
+// the program folder, the enciphered store code, a server machine; till
+// writes a networked till's key.)
 // A plain PATH uses the embedded engine; host:path goes through that server
 // as ISC_USER (default SYSDBA) with ISC_PASSWORD, the Firebird tools' own
 // variables, so no password is ever on the command line. The store users'
@@ -12,6 +16,7 @@
 #include "database/BasesDatos.h"
 #include "database/UntQuorvi_FB_Utilidades.h"
 #include "platform/Registro.h"
+#include "platform/Senales.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -27,6 +32,7 @@ int Uso() {
                "     qvdb template RUTA\n"
                "     qvdb common RUTA\n"
                "     qvdb update RUTA\n"
+               "     qvdb register CARPETA ALMACEN\n"
                "     qvdb till PROGRAMA CARPETA_SERVIDOR ALMACEN CAJA [SERVIDOR]\n"
                "RUTA sin servidor usa el motor embebido; servidor:ruta usa ese servidor con\n"
                "ISC_USER e ISC_PASSWORD.\n"
@@ -37,13 +43,19 @@ int Uso() {
                "  --clave-cajero ORIGEN clave inicial del usuario CAJERO (env:QUORVI_CLAVE_CAJERO)\n"
                "ORIGEN es env:VARIABLE o - (una línea de la entrada estándar, primero la del\n"
                "administrador).\n"
+               "register escribe en el registro (QUORVI_REGISTRY) la clave del administrador\n"
+               "como la deja el instalador: CARPETA del programa (con BaseDeDatos/) y ALMACEN.\n"
                "till escribe la clave del registro de una caja en red como la deja el instalador\n"
                "(SERVIDOR por defecto 127.0.0.1, este equipo).\n",
                stderr);
     return 2;
 }
 
-void Error(const QString& texto) { std::fprintf(stderr, "qvdb: %s\n", texto.toLocal8Bit().constData()); }
+// Messages end in "\n": a box's "\r" line break becomes one too.
+void Error(QString texto) {
+    texto.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(u'\r', u'\n');
+    std::fprintf(stderr, "qvdb: %s\n", texto.toLocal8Bit().constData());
+}
 
 // The Firebird tools' own account variables; "host:path" keeps its server.
 fb::Conexion Conexion(const QString& ruta) {
@@ -126,22 +138,51 @@ int CrearTienda(QStringList args) {
     return 0;
 }
 
+// A store's or till's code becomes part of a file name: digits only.
+bool CodigoValido(const QString& codigo, const QString& de) {
+    if (basedatos::SoloDigitos(codigo))
+        return true;
+    Error(QStringLiteral("el código %1 debe tener solo dígitos: %2").arg(de, codigo));
+    return false;
+}
+
+// The back office's key as the installer writes it on the server machine.
+int Registrar(const QStringList& args) {
+    if (args.size() != 2)
+        return Uso();
+    const QString carpeta = QFileInfo(args[0]).absoluteFilePath();
+    const QString almacen = args[1];
+    if (!CodigoValido(almacen, QStringLiteral("del almacén")))
+        return 2;
+    try {
+        const QString cifrado = CifrarClave(almacen, QStringLiteral("del almacén"));
+        plataforma::Registro r;
+        if (!r.AbrirClave(kClaveRegistroAdministrador, true))
+            throw plataforma::ErrorRegistro(QStringLiteral("No se pudo crear la clave %1").arg(kClaveRegistroAdministrador));
+        r.EscribirCadena(QStringLiteral("Programa"), carpeta);
+        r.EscribirCadena(QStringLiteral("Base de datos"), carpeta + QStringLiteral("/BaseDeDatos"));
+        r.EscribirCadena(QStringLiteral("Tipo"), QStringLiteral("S"));
+        r.EscribirCadena(QStringLiteral("Servidor"), QString());
+        r.EscribirCadena(QStringLiteral("Almacen"), cifrado);
+    } catch (const plataforma::Error& e) {
+        Error(e.Mensaje());
+        return 1;
+    }
+    return 0;
+}
+
 // The till key of a networked till, as the installer writes it.
 int InstalarCaja(const QStringList& args) {
     if (args.size() < 4 || args.size() > 5)
         return Uso();
-    const QString almacen = Encriptar(args[2]);
-    const QString caja = Encriptar(args[3]);
-    if (almacen.isEmpty() || caja.isEmpty()) {
-        Error(QStringLiteral("no se pudieron cifrar los códigos: falta la biblioteca de cifrado libZvqEncripta.so"));
-        return 1;
-    }
+    if (!CodigoValido(args[2], QStringLiteral("del almacén")) || !CodigoValido(args[3], QStringLiteral("de la caja")))
+        return 2;
     try {
+        const QString almacen = CifrarClave(args[2], QStringLiteral("del almacén"));
+        const QString caja = CifrarClave(args[3], QStringLiteral("de la caja"));
         plataforma::Registro r;
-        if (!r.AbrirClave(kClaveRegistroCajas, true)) {
-            Error(QStringLiteral("no se pudo crear la clave %1 del registro").arg(kClaveRegistroCajas));
-            return 1;
-        }
+        if (!r.AbrirClave(kClaveRegistroCajas, true))
+            throw plataforma::ErrorRegistro(QStringLiteral("No se pudo crear la clave %1").arg(kClaveRegistroCajas));
         r.EscribirCadena(QStringLiteral("Programa"), QFileInfo(args[0]).absoluteFilePath());
         r.EscribirCadena(QStringLiteral("Tipo"), QStringLiteral("C"));
         r.EscribirCadena(QStringLiteral("Caja"), caja);
@@ -158,6 +199,8 @@ int InstalarCaja(const QStringList& args) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Asked to end, a creation stops and takes its half-made file away.
+    plataforma::InstalarTerminacion();
     QStringList args;
     for (int i = 1; i < argc; ++i)
         args << QString::fromLocal8Bit(argv[i]);
@@ -166,6 +209,8 @@ int main(int argc, char** argv) {
     const QString clase = args.takeFirst();
     if (clase == QLatin1String("store"))
         return CrearTienda(args);
+    if (clase == QLatin1String("register"))
+        return Registrar(args);
     if (clase == QLatin1String("till"))
         return InstalarCaja(args);
     if (args.size() != 1)

@@ -5,8 +5,10 @@
 #include "platform/FirebirdComprobaciones.h"
 #include "platform/Registro.h"
 #include "platform/Rutas.h"
+#include "platform/ZvqEncripta/ClaveCifrado.h"
 
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QStringList>
 
 namespace basedatos {
@@ -80,10 +82,39 @@ QString ClaveNomina() { return ClaveCuenta(CuentaBaseDatos::Nomina); }
 QString ClavePublico() { return ClaveCuenta(CuentaBaseDatos::Publico); }
 QString ClaveMotor() { return ClaveCuenta(CuentaBaseDatos::Motor); }
 
+bool SoloDigitos(const QString& codigo) {
+    static const QRegularExpression digitos(QStringLiteral("\\A[0-9]+\\z"));
+    return digitos.match(codigo).hasMatch();
+}
+
+namespace {
+
+// A code of the registry that names a file: deciphered, and digits only. de:
+// "del almacén"; valor: the registry value it came from.
+void ComprobarCodigoRegistro(const QString& codigo, const QString& de, const QString& valor) {
+    if (codigo.isEmpty())
+        throw plataforma::Error(QStringLiteral("No se pudo descifrar el código %1 (valor \"%2\" del registro): la "
+                                               "clave de cifrado %3 no es la de esta instalación o falta.")
+                                    .arg(de, valor, plataforma::ArchivoClaveCifrado()));
+    if (!SoloDigitos(codigo))
+        throw plataforma::Error(
+            QStringLiteral("El código %1 del registro no es válido (\"%2\"): solo admite dígitos.").arg(de, codigo));
+}
+
+}  // namespace
+
+QString ArchivoBaseTienda(const QString& carpeta, const QString& almacen) {
+    ComprobarCodigoRegistro(almacen, QStringLiteral("del almacén"), QStringLiteral("Almacen"));
+    return plataforma::Ruta({carpeta, QStringLiteral("QVADPS%1.PJQ").arg(almacen)});
+}
+
+QString ArchivoBaseCaja(const QString& carpeta, const QString& caja, const QDate& dia) {
+    ComprobarCodigoRegistro(caja, QStringLiteral("de la caja"), QStringLiteral("Caja"));
+    return plataforma::Ruta({carpeta, QStringLiteral("%1%2.PJQ").arg(caja, dia.toString(QStringLiteral("ddMMyy")))});
+}
+
 void GuardarClaveCuenta(CuentaBaseDatos cuenta, const QString& clave) {
-    const QString cifrada = Encriptar(clave);
-    if (cifrada.isEmpty() && !clave.isEmpty())
-        throw plataforma::Error(QStringLiteral("No se pudo cifrar la clave: falta la biblioteca de cifrado"));
+    const QString cifrada = CifrarClave(clave, QStringLiteral("de la cuenta %1").arg(NombreValor(cuenta)));
     Registro r;
     if (!r.AbrirClave(u'\\' + kClaveSeguridad, true))
         throw ErrorRegistro(QStringLiteral("No se pudo abrir la clave %1 del registro.").arg(kClaveSeguridad));

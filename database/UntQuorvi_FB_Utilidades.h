@@ -8,6 +8,7 @@
 // shows, logs or stores them in the clear.
 #include "platform/Firebird.h"
 
+#include <QDate>
 #include <QString>
 
 namespace basedatos {
@@ -26,8 +27,22 @@ QString ClaveNomina();
 QString ClavePublico();
 QString ClaveMotor();
 
-// Stores the password enciphered (the installer's step).
+// Stores the password enciphered (the installer's step). Raises
+// plataforma::Error as CifrarClave (common/FncQuorvi.h) does; nothing is
+// stored then.
 void GuardarClaveCuenta(CuentaBaseDatos cuenta, const QString& clave);
+
+// True for a code that may be part of a file name: one or more of 0-9.
+bool SoloDigitos(const QString& codigo);
+// <carpeta>/QVADPS<almacen>.PJQ, the store database of the store code read
+// from the registry. Raises plataforma::Error when the code is empty (the
+// registry value could not be deciphered) or holds anything but digits: it
+// becomes part of a file name.
+QString ArchivoBaseTienda(const QString& carpeta, const QString& almacen);
+// <carpeta>/<caja><ddmmyy>.PJQ, a till's station database of the day (the file
+// the till makes: on this system the case of the name counts), with
+// the same check of the till code.
+QString ArchivoBaseCaja(const QString& carpeta, const QString& caja, const QDate& dia);
 // Gives every account without a password a random one (eight characters for
 // the public account, twenty for the others). The engine administrator's is
 // left alone: the engine's installation sets it.

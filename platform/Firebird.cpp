@@ -7,9 +7,11 @@
 #include <QStringList>
 #include <QScopeGuard>
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <mutex>
 
 using namespace Firebird;
 
@@ -106,6 +108,29 @@ inline void Comprobar(CheckStatusWrapper* st) {
     LanzarEstado({isc_arg_gds, isc_convert_error, isc_arg_string, reinterpret_cast<ISC_STATUS>(t.constData()),
                   isc_arg_end},
                  detalle);
+}
+
+// The attachments open in the process, for CancelarTodo: taken out under the
+// lock before they are detached, so a cancel never reaches a freed one.
+std::mutex gMutexAbiertas;
+std::vector<IAttachment*> gAbiertas;
+std::atomic<bool> gCancelado{false};
+
+void Abierta(IAttachment* att) {
+    std::lock_guard<std::mutex> guardia(gMutexAbiertas);
+    gAbiertas.push_back(att);
+}
+
+void Cerrada(IAttachment* att) {
+    std::lock_guard<std::mutex> guardia(gMutexAbiertas);
+    gAbiertas.erase(std::remove(gAbiertas.begin(), gAbiertas.end(), att), gAbiertas.end());
+}
+
+// After CancelarTodo nothing new starts.
+void ComprobarCancelado() {
+    if (gCancelado)
+        LanzarEstado({isc_arg_gds, isc_cancelled, isc_arg_end},
+                     QStringLiteral("El programa recibió la orden de terminar."));
 }
 
 // Days between the Firebird date origin (1858-11-17) and the Julian day count.
@@ -329,6 +354,7 @@ void Database::Open(const Conexion& conexion) { Attach(conexion, false, 0, 0, {}
 void Database::Attach(const Conexion& conexion, bool crear, int pageSize, int dialect, const QString& charset) {
     if (att_)
         Close();
+    ComprobarCancelado();
     CheckStatusWrapper* st = St();
     IXpbBuilder* dpb = Util()->getXpbBuilder(st, IXpbBuilder::DPB, nullptr, 0);
     Comprobar(st);
@@ -356,6 +382,7 @@ void Database::Attach(const Conexion& conexion, bool crear, int pageSize, int di
     Comprobar(st);
     att_ = att;
     conexion_ = conexion;
+    Abierta(att_);
 
     const unsigned char pedido[] = {isc_info_db_sql_dialect, isc_info_end};
     unsigned char respuesta[32] = {};
@@ -381,6 +408,7 @@ void Database::Close() {
     if (!att_)
         return;
     SoltarDependientes();
+    Cerrada(att_);
     CheckStatusWrapper* st = St();
     att_->detach(st);
     if (st->getState() & IStatus::STATE_ERRORS) {
@@ -395,8 +423,12 @@ void Database::Drop() {
         throw Error(QStringLiteral("La base de datos no está conectada"));
     SoltarDependientes();
     CheckStatusWrapper* st = St();
+    Cerrada(att_);
     att_->dropDatabase(st);
-    Comprobar(st);
+    if (st->getState() & IStatus::STATE_ERRORS) {
+        Abierta(att_);
+        Lanzar(st);
+    }
     att_ = nullptr;
 }
 
@@ -411,6 +443,7 @@ void Database::ExecuteImmediate(Transaction& tr, const QString& sql) {
         throw Error(QStringLiteral("La base de datos no está conectada"));
     if (!tr.Abarca(*this))
         throw Error(QStringLiteral("La transacción no es de esta base de datos"));
+    ComprobarCancelado();
     CheckStatusWrapper* st = St();
     const QByteArray texto = sql.toLatin1();
     att_->execute(st, tr.Handle(), texto.size(), texto.constData(), dialect_, nullptr, nullptr, nullptr, nullptr);
@@ -522,6 +555,7 @@ void Transaction::StartTransaction() {
     for (Database* db : dbs_)
         if (db && !db->Connected())
             throw Error(QStringLiteral("La base de datos no está conectada"));
+    ComprobarCancelado();
     const QByteArray p = ParametrosTransaccion(modo_, espera_);
     const auto* tpb = reinterpret_cast<const unsigned char*>(p.constData());
     CheckStatusWrapper* st = St();
@@ -582,6 +616,7 @@ void Transaction::Prepare() {
 void Transaction::Commit() {
     if (!tra_)
         return;
+    ComprobarCancelado();
     if (distribuida_)
         Prepare();
     CerrarCursores();
@@ -597,6 +632,7 @@ void Transaction::CommitRetaining() {
         return;
     if (EsDistribuida())
         throw Error(QStringLiteral("Una transacción de dos bases de datos no se confirma conservando el contexto"));
+    ComprobarCancelado();
     CheckStatusWrapper* st = St();
     tra_->commitRetaining(st);
     Comprobar(st);
@@ -833,10 +869,15 @@ void Query::Prepare() {
                                                  db_->Dialect(), IStatement::PREPARE_PREFETCH_METADATA);
     Comprobar(st);
     stmt_ = stmt;
+    // Half prepared (a cancel or a lost connection between the calls), the
+    // statement goes, so that no later call finds it without its metadata.
+    auto deshacer = qScopeGuard([this] { LiberarSentencia(); });
     tipoSentencia_ = stmt_->getType(st);
     Comprobar(st);
 
     auto leer = [&](IMessageMetadata* meta, std::vector<Columna>& columnas, bool entrada) -> IMessageMetadata* {
+        // The engine gives no metadata when the call failed.
+        Comprobar(st);
         const unsigned n = meta->getCount(st);
         Comprobar(st);
         std::vector<unsigned> tipos(n);
@@ -897,6 +938,7 @@ void Query::Prepare() {
         throw Error(QStringLiteral("La sentencia tiene %1 parámetros y se dieron %2 nombres")
                         .arg(entradas_.size())
                         .arg(posiciones_.size()));
+    deshacer.dismiss();
 }
 
 Param Query::ParamByName(const QString& nombre) {
@@ -1011,6 +1053,7 @@ void Query::LlenarEntrada() {
 }
 
 void Query::ExecQuery() {
+    ComprobarCancelado();
     Prepare();
     if (cursor_) {
         CheckStatusWrapper* st = St();
@@ -1415,7 +1458,30 @@ QVariant Field::AsVariant() const {
 
 // --- Service manager ---------------------------------------------------------
 
+void CancelarTodo() {
+    gCancelado = true;
+    std::lock_guard<std::mutex> guardia(gMutexAbiertas);
+    for (IAttachment* att : gAbiertas) {
+        // Nothing running on it is no failure.
+        CheckStatusWrapper* st = St();
+        att->cancelOperation(st, fb_cancel_raise);
+    }
+}
+
+bool Cancelado() { return gCancelado; }
+
+namespace {
+// A non-zero answer refuses the shutdown.
+int RehusarSenal(const int motivo, const int, void*) { return motivo == fb_shutrsn_signal ? 1 : 0; }
+}  // namespace
+
+void RehusarApagadoPorSenal() {
+    ISC_STATUS_ARRAY estado = {};
+    fb_shutdown_callback(estado, RehusarSenal, fb_shut_confirmation, nullptr);
+}
+
 QString VersionServidor(const QString& servidor, const QString& usuario, const QString& clave) {
+    ComprobarCancelado();
     CheckStatusWrapper* st = St();
     IXpbBuilder* spb = Util()->getXpbBuilder(st, IXpbBuilder::SPB_ATTACH, nullptr, 0);
     Comprobar(st);

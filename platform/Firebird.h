@@ -404,6 +404,22 @@ bool EsIdentificador(const QString& s);
 // with the name in its message, before any statement is prepared.
 QString NombreConfigurado(const Database& db, const QString& nombre);
 
+// ---- A program asked to end (SIGTERM, SIGINT) --------------------------------
+
+// Cancels the statement every open attachment of the process is running and
+// refuses, from then on, every new attachment, transaction start, statement
+// and commit of the process with the engine's isc_cancelled, so the work under
+// way rolls back and nothing more is written; rollbacks and detaches still
+// work. Safe from any thread (the termination handler's).
+void CancelarTodo();
+// True once CancelarTodo has run.
+bool Cancelado();
+// The client library shuts every attachment of the process down by itself
+// on SIGTERM and SIGINT and leaves the program running on closed
+// connections; after this call it leaves the signal to the program's own
+// handler (plataforma::InstalarTerminacion).
+void RehusarApagadoPorSenal();
+
 // Rewrites :NAME parameters to ? outside literals and comments; the names in
 // order of appearance go to nombres. In EXECUTE BLOCK only the header before
 // AS is rewritten (names in the body are the block's own variables); other

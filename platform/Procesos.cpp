@@ -1,6 +1,7 @@
 #include "platform/Procesos.h"
 
 #include "platform/Rutas.h"
+#include "platform/Senales.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -99,7 +100,10 @@ int EjecutarYEsperar(const QString& programa, const QStringList& argumentos, con
     proceso.setArguments(argumentos);
     // Its own process group, so the terminal's Ctrl+C meant for us does not
     // reach it; nothing to read, and its output goes where ours goes.
-    proceso.setChildProcessModifier([] { ::setpgid(0, 0); });
+    proceso.setChildProcessModifier([] {
+        ::setpgid(0, 0);
+        plataforma::DesbloquearTerminacion();
+    });
     proceso.setStandardInputFile(QProcess::nullDevice());
     proceso.setProcessChannelMode(QProcess::ForwardedChannels);
     proceso.start();
@@ -116,6 +120,8 @@ QString EjecutarConSalida(const QString& comando, std::function<void(const QStri
     AgregarEntorno(proceso, entorno);
     proceso.setProgram(kShell);
     proceso.setArguments({QStringLiteral("-c"), comando});
+    // The signals our termination thread takes are the child's own again.
+    proceso.setChildProcessModifier(&plataforma::DesbloquearTerminacion);
     // Tools that would wait for input see its end at once.
     proceso.setStandardInputFile(QProcess::nullDevice());
     proceso.setProcessChannelMode(QProcess::MergedChannels);
@@ -152,6 +158,7 @@ qint64 IniciarPrograma(const QString& programa, const QStringList& argumentos, c
     proceso.setProgram(programa);
     proceso.setArguments(argumentos);
     AgregarEntorno(proceso, entorno);
+    proceso.setChildProcessModifier(&plataforma::DesbloquearTerminacion);
     proceso.setStandardInputFile(QProcess::nullDevice());
     qint64 pid = 0;
     if (!proceso.startDetached(&pid))

@@ -7,7 +7,10 @@
 #include <QSaveFile>
 #include <QtDebug>
 
+#include <cerrno>
+#include <cstring>
 #include <functional>
+#include <unistd.h>
 #include <vector>
 
 namespace plataforma {
@@ -143,15 +146,30 @@ bool LeerLineaValor(const QString& linea, Valor& valor) {
     return ok;
 }
 
+// The system's reason for a failed call on the path, in Spanish where it is
+// one a user can act on.
+QString Motivo(int error, const QString& deQt) {
+    switch (error) {
+    case EACCES:
+    case EPERM: return QStringLiteral("no tiene permiso");
+    case EROFS: return QStringLiteral("el disco es de solo lectura");
+    case ENOSPC: return QStringLiteral("el disco está lleno");
+    default: return deQt.isEmpty() ? QString::fromLocal8Bit(std::strerror(error)) : deQt;
+    }
+}
+
 Almacen Cargar(const QString& archivo) {
     Almacen almacen;
     QFile f(archivo);
     if (!f.exists())
         return almacen;
-    if (!f.open(QIODevice::ReadOnly))
-        throw ErrorRegistro(QStringLiteral("No se pudo leer el registro %1: %2")
-                                .arg(archivo, f.errorString())
-                                .toStdString());
+    if (QFileInfo(archivo).isDir())
+        throw ErrorRegistro(QStringLiteral("No se pudo leer el registro %1: es una carpeta, no un archivo.").arg(archivo));
+    if (!f.open(QIODevice::ReadOnly)) {
+        const int error = access(QFile::encodeName(archivo).constData(), R_OK) == 0 ? 0 : errno;
+        throw ErrorRegistro(
+            QStringLiteral("No se pudo leer el registro %1: %2.").arg(archivo, Motivo(error, f.errorString())));
+    }
     const QStringList lineas = QString::fromUtf8(f.readAll()).split(u'\n');
     Clave* actual = nullptr;
     int numero = 0;
@@ -183,6 +201,11 @@ Almacen Cargar(const QString& archivo) {
     return almacen;
 }
 
+// The settings hold the installation's paths and enciphered codes: a new
+// file is readable by its owner and the installation's group only.
+constexpr QFileDevice::Permissions kPermisosNuevo =
+    QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup;
+
 void Guardar(const QString& archivo, const Almacen& almacen) {
     QByteArray datos = "; Registro de Quorvi (UTF-8)\n";
     for (const Clave& c : almacen) {
@@ -193,11 +216,12 @@ void Guardar(const QString& archivo, const Almacen& almacen) {
             datos += '\n';
         }
     }
+    const bool nuevo = !QFileInfo::exists(archivo);
     QSaveFile f(archivo);
-    if (!f.open(QIODevice::WriteOnly) || f.write(datos) != datos.size() || !f.commit())
-        throw ErrorRegistro(QStringLiteral("No se pudo escribir el registro %1: %2")
-                                .arg(archivo, f.errorString())
-                                .toStdString());
+    // An existing file keeps its permissions.
+    if (!f.open(QIODevice::WriteOnly) || (nuevo && !f.setPermissions(kPermisosNuevo)) ||
+        f.write(datos) != datos.size() || !f.commit())
+        throw ErrorRegistro(QStringLiteral("No se pudo escribir el registro %1: %2").arg(archivo, f.errorString()));
 }
 
 // Re-reads the store under its lock, applies cambio and writes the result
@@ -206,11 +230,20 @@ void Modificar(const QString& archivo, const std::function<bool(Almacen&)>& camb
     const QString carpeta = QFileInfo(archivo).absolutePath();
     if (!QDir().mkpath(carpeta))
         throw ErrorRegistro(
-            QStringLiteral("No se pudo escribir el registro %1: no se pudo crear la carpeta %2").arg(archivo, carpeta).toStdString());
+            QStringLiteral("No se pudo escribir el registro %1: no se pudo crear la carpeta %2").arg(archivo, carpeta));
+    // A folder that takes no new file would hold the lock for ever: a lock
+    // file left there could never be taken away.
+    if (access(QFile::encodeName(carpeta).constData(), W_OK | X_OK) != 0)
+        throw ErrorRegistro(QStringLiteral("No se pudo escribir el registro %1: en la carpeta %2 %3.")
+                                .arg(archivo, carpeta, Motivo(errno, {})));
     QLockFile bloqueo(archivo + QStringLiteral(".lock"));
-    if (!bloqueo.tryLock(kEsperaBloqueoMs))
-        throw ErrorRegistro(
-            QStringLiteral("El registro %1 está bloqueado por otro programa.").arg(archivo).toStdString());
+    if (!bloqueo.tryLock(kEsperaBloqueoMs)) {
+        if (bloqueo.error() == QLockFile::LockFailedError)
+            throw ErrorRegistro(QStringLiteral("El registro %1 está bloqueado por otro programa.").arg(archivo));
+        throw ErrorRegistro(QStringLiteral("No se pudo escribir el registro %1: no se pudo crear su bloqueo en la "
+                                           "carpeta %2.")
+                                .arg(archivo, carpeta));
+    }
     Almacen almacen = Cargar(archivo);
     if (cambio(almacen))
         Guardar(archivo, almacen);
@@ -225,7 +258,7 @@ Clave& ClaveParaEscribir(Almacen& almacen, const QString& ruta) {
 
 [[noreturn]] void ErrorTipo(const QString& nombre, const QString& clave, const char* tipo) {
     throw ErrorRegistro(
-        QStringLiteral("El valor \"%1\" de la clave \"%2\" no es %3.").arg(nombre, clave, QLatin1String(tipo)).toStdString());
+        QStringLiteral("El valor \"%1\" de la clave \"%2\" no es %3.").arg(nombre, clave, QLatin1String(tipo)));
 }
 
 }  // namespace
@@ -330,9 +363,7 @@ qint32 Registro::LeerEntero(const QString& nombre) const {
     Almacen a = Cargar(archivo_);
     const Valor* v = BuscarValor(BuscarClave(a, claveActual_), nombre);
     if (!v)
-        throw ErrorRegistro(QStringLiteral("No existe el valor \"%1\" en la clave \"%2\".")
-                                .arg(nombre, claveActual_)
-                                .toStdString());
+        throw ErrorRegistro(QStringLiteral("No existe el valor \"%1\" en la clave \"%2\".").arg(nombre, claveActual_));
     if (!v->entero)
         ErrorTipo(nombre, claveActual_, "un entero");
     return v->numero;

@@ -4,7 +4,12 @@
 // Keys and value names are looked up ignoring case, as Windows does, and keep
 // the case they were first written with. Every change re-reads the file under
 // a lock and replaces it atomically, so programs writing at the same time
-// keep each other's values; a missing file reads as an empty store.
+// keep each other's values; a missing file reads as an empty store. A new
+// file is made with mode 0640 (owner and the installation's group); the
+// cipher key lives beside it in a file of its own (ZvqEncripta/ClaveCifrado.h).
+// Every routine that reads raises ErrorRegistro, with the reason in Spanish,
+// for a store that exists but cannot be read (a folder, no permission), and
+// every one that writes for a store that cannot be written.
 //
 // File layout (UTF-8):
 //   [Software\Quorvi\Software Voviri De Venta Cajas]
@@ -19,8 +24,8 @@
 
 namespace plataforma {
 
-// A value of the wrong type, a missing integer value or a store that cannot be
-// written.
+// A value of the wrong type, a missing integer value, or a store that cannot
+// be read or written.
 class ErrorRegistro : public plataforma::Error {
 public:
     using plataforma::Error::Error;

@@ -1,12 +1,17 @@
-# Registry store, message hook and process runner live in platform; the Qt
-# dialog and the two stand-in libraries are targets of their own.
+# Registry store, message hook, process runner, termination signals and the
+# cipher key file live in platform; the Qt dialog and the two stand-in
+# libraries are targets of their own.
 target_sources(platform PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/Registro.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Mensajes.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Procesos.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/Senales.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ZvqEncripta/ClaveCifrado.cpp
 )
 # The stand-in libraries are shared objects that link platform.
 set_target_properties(platform PROPERTIES POSITION_INDEPENDENT_CODE ON)
+# The cipher key's random bytes and wiping.
+target_link_libraries(platform PRIVATE OpenSSL::Crypto)
 
 add_library(platform_gui STATIC ${CMAKE_CURRENT_LIST_DIR}/DialogoQt.cpp)
 target_link_libraries(platform_gui PUBLIC platform Qt6::Widgets)

@@ -25,7 +25,9 @@ TConsultaAdquiriente::TConsultaAdquiriente(TFormaProceso& pForma, const QString&
 QString TConsultaAdquiriente::getToken() {
     try {
         return SolicitarToken(ConfiguracionRelay::Leer().urlProduccion, FUsuario, FClave);
-    } catch (const ErrorAutenticacion&) {
+    } catch (const ErrorAutenticacion& e) {
+        if (!e.Rechazo())
+            throw;
         return {};  // the lookup answers "Acceso no autorizado" instead
     }
 }
@@ -44,7 +46,15 @@ void TConsultaAdquiriente::Ejecutar() {
         EscribirRespuesta(RespuestaRechazo(QString::fromLatin1(kNoEncontrado)));
         return;
     }
-    const QString token = getToken();
+    // A provider that cannot be reached or does not work is told as such in
+    // the answer, not as a refused login.
+    QString token;
+    try {
+        token = getToken();
+    } catch (const ErrorAutenticacion& e) {
+        EscribirRespuesta(RespuestaRechazo(e.Mensaje()));
+        throw ErrorSinAviso(e.Mensaje());
+    }
     if (RecortarBlancos(token).isEmpty()) {
         EscribirRespuesta(RespuestaRechazo(QString::fromLatin1(kNoAutorizado)));
         return;
@@ -53,7 +63,14 @@ void TConsultaAdquiriente::Ejecutar() {
     FForma.setEstadoProceso(QStringLiteral(" ...Consultando información... "));
     const QString cuerpo = QStringLiteral("{\"identificationType\":") + CadenaJson(FTipo)
         + QStringLiteral(",\"identificationNumber\":") + CadenaJson(FIdentidad) + QLatin1Char('}');
-    const RespuestaHTTPs r = EnviarPost(ConfiguracionRelay::Leer().urlProduccion + QStringLiteral("/api/ConsultaAdquirente"),
-                                        ATextoAnsi(cuerpo), &token);
+    RespuestaHTTPs r;
+    try {
+        r = EnviarPost(ConfiguracionRelay::Leer().urlProduccion + QStringLiteral("/api/ConsultaAdquirente"),
+                       ATextoAnsi(cuerpo), &token);
+    } catch (const ErrorRelay& e) {
+        // The caller finds the failure in the answer; the box tells the user.
+        EscribirRespuesta(RespuestaRechazo(e.Mensaje()));
+        throw;
+    }
     EscribirRespuesta(r.exito ? r.contenido : RespuestaRechazo(QString::fromLatin1(kNoEncontrado)));
 }

@@ -11,11 +11,15 @@ public:
     TConsultaAdquiriente(TFormaProceso& pForma, const QString& pRuta, const QString& pUsuario,
                          const QString& pClave, const QString& pTipo, const QString& pIdentidad);
 
-    // The bearer token, or an empty text when the login fails in any way.
+    // The bearer token, or an empty text when the provider refuses the login.
+    // Raises ErrorAutenticacion when the provider cannot be reached or fails.
     QString getToken();
 
-    // Runs the lookup and writes the answer file; raises ErrorRelay when the
-    // lookup cannot reach the provider or the file cannot be written.
+    // Runs the lookup and writes the answer file. A provider that cannot be
+    // reached or fails gets the failure's own text as the answer's
+    // ErrorMessage, and then raises ErrorSinAviso (at the login) or ErrorRelay
+    // (at the lookup, for the error box); ErrorRelay too when the file cannot
+    // be written.
     void Ejecutar();
 
 private:

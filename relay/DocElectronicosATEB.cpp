@@ -193,16 +193,22 @@ void TDocElectronicosATEB::EscribirRespuesta() {
 void TDocElectronicosATEB::Ejecutar() {
     MostrarPaso(2);
     QString token;
+    QString fallo;  // a provider that could not be reached or failed
     try {
         token = getToken();
     } catch (const ErrorAutenticacion& e) {
         FForma.setErrorApp(QStringLiteral("Error de autenticación: ") + e.Mensaje());
+        if (!e.Rechazo())
+            fallo = e.Mensaje();
     }
     // Without a token the provider can only refuse: nothing is sent, and the
     // document stays for another attempt.
     if (RecortarBlancos(token).isEmpty()) {
-        AddRespuesta(QStringLiteral("A-001"), QStringLiteral("No se concedio autorización por parte del servidor"));
+        AddRespuesta(QStringLiteral("A-001"),
+                     fallo.isEmpty() ? QStringLiteral("No se concedio autorización por parte del servidor") : fallo);
         EscribirRespuesta();
+        if (!fallo.isEmpty())
+            throw ErrorSinAviso(fallo);
         return;
     }
 

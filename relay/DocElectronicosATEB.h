@@ -24,7 +24,9 @@ public:
 
     // Sends the document and writes the answer file; raises ErrorRelay when the
     // provider cannot be reached, its answer is not what the relay reads, or a
-    // file cannot be written (then no answer file is written).
+    // file cannot be written (then no answer file is written). A login that
+    // could not reach the provider writes "A-001" with the failure's text and
+    // raises ErrorSinAviso.
     void Ejecutar();
 
 private:

@@ -1,6 +1,7 @@
 #include "relay/FrmServiciosHTTPs.h"
 
 #include "common/FncQuorvi.h"
+#include "platform/Senales.h"
 #include "relay/ModosRelay.h"
 
 #include <QApplication>
@@ -69,10 +70,17 @@ void TFrmServiciosHTTPs::FormActivate() {
     FEjecutar = false;
     try {
         EjecutarSolicitud(FArgumentos, *this);
+    } catch (const ErrorSinAviso&) {
+        FCodigoSalida = kSalidaFallo;
     } catch (const ErrorRelay& e) {
-        MensajeDlg(e.Mensaje(), windowTitle(), mtError, mbOK);
+        FCodigoSalida = kSalidaFallo;
+        // A program asked to end shows nothing more.
+        if (!plataforma::TerminacionPedida())
+            MensajeDlg(e.Mensaje(), windowTitle(), mtError, mbOK);
     } catch (const std::exception& e) {
-        MensajeDlg(QString::fromLocal8Bit(e.what()), windowTitle(), mtError, mbOK);
+        FCodigoSalida = kSalidaFallo;
+        if (!plataforma::TerminacionPedida())
+            MensajeDlg(QString::fromLocal8Bit(e.what()), windowTitle(), mtError, mbOK);
     }
     close();
 }

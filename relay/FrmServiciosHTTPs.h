@@ -19,6 +19,9 @@ public:
     void setEstadoProceso(const QString& pEstado) override;
     void setErrorApp(const QString& pMensaje) override;
 
+    // 0, or kSalidaFallo when the request's call failed.
+    int CodigoSalida() const { return FCodigoSalida; }
+
 protected:
     void showEvent(QShowEvent* evento) override;
     void changeEvent(QEvent* evento) override;
@@ -30,4 +33,5 @@ private:
     QLabel* PnlDocElectronico = nullptr;
     bool FEjecutar = false;
     QStringList FArgumentos;
+    int FCodigoSalida = 0;
 };

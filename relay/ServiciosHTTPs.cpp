@@ -1,6 +1,7 @@
 #include "relay/ServiciosHTTPs.h"
 
 #include "platform/ClienteHttps.h"
+#include "platform/Senales.h"
 
 #include <QFile>
 #include <QSaveFile>
@@ -28,6 +29,9 @@ size_t AlRecibir(char* datos, size_t tam, size_t n, void* destino) {
     return tam * n;
 }
 
+// A transfer stops as soon as the program is asked to end.
+int AlAvanzar(void*, curl_off_t, curl_off_t, curl_off_t, curl_off_t) { return plataforma::TerminacionPedida() ? 1 : 0; }
+
 // The request's header list, freed with it.
 struct Cabeceras {
     curl_slist* lista = nullptr;
@@ -37,6 +41,10 @@ struct Cabeceras {
 
 QString TextoFallo(CURL* h, CURLcode codigo, const char* detalle, const QString& url,
                    const ConfiguracionRelay& conf) {
+    if (codigo == CURLE_ABORTED_BY_CALLBACK)
+        return QStringLiteral("La comunicación con el proveedor (%1) se interrumpió: el programa recibió la orden de "
+                              "terminar.")
+            .arg(url);
     if (codigo == CURLE_OPERATION_TIMEDOUT) {
         double conexion = 0;
         curl_easy_getinfo(h, CURLINFO_CONNECT_TIME, &conexion);
@@ -99,6 +107,8 @@ RespuestaHTTPs EnviarPost(const QString& url, const QByteArray& cuerpo, const QS
     curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, AlRecibir);
     curl_easy_setopt(h, CURLOPT_WRITEDATA, &recibido);
     curl_easy_setopt(h, CURLOPT_ERRORBUFFER, detalle);
+    curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, AlAvanzar);
+    curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
 
     const CURLcode codigo = curl_easy_perform(h);
     if (codigo != CURLE_OK)
@@ -123,7 +133,8 @@ QString SolicitarToken(const QString& base, const QString& usuario, const QStrin
     if (!r.exito) {
         const QString contenido = DeTextoAnsi(r.contenido);
         throw ErrorAutenticacion(QStringLiteral("el servidor respondió con el estado %1").arg(r.estado)
-                                 + (contenido.isEmpty() ? QString() : QStringLiteral(": ") + contenido));
+                                     + (contenido.isEmpty() ? QString() : QStringLiteral(": ") + contenido),
+                                 r.estado >= 400 && r.estado < 500);
     }
     const auto respuesta = nlohmann::json::parse(DeTextoAnsi(r.contenido).toStdString(), nullptr, false);
     if (!respuesta.is_object())

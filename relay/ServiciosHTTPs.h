@@ -24,12 +24,30 @@ public:
     using plataforma::Error::Error;
 };
 
-// The login exchange failed (no connection, TLS, error status, an answer that
-// is not a JSON object). Mensaje() is the failure's text.
-class ErrorAutenticacion : public ErrorRelay {
+// A failure whose outcome is already in the answer file: the run ends with
+// the exit code of a failed call and without a box.
+class ErrorSinAviso : public ErrorRelay {
 public:
     using ErrorRelay::ErrorRelay;
 };
+
+// The login exchange failed (no connection, TLS, error status, an answer that
+// is not a JSON object). Mensaje() is the failure's text. Rechazo() tells a
+// refused login (the provider answered with a 4xx status) from a provider
+// that could not be reached or did not work (no connection, TLS, time-out,
+// 5xx, an answer that is not JSON).
+class ErrorAutenticacion : public ErrorRelay {
+public:
+    explicit ErrorAutenticacion(const QString& mensaje, bool rechazo = false) : ErrorRelay(mensaje), rechazo_(rechazo) {}
+    bool Rechazo() const { return rechazo_; }
+
+private:
+    bool rechazo_;
+};
+
+// The exit code of a run whose call failed (an error box, or a failure
+// written to the answer file); 0 otherwise.
+inline constexpr int kSalidaFallo = 1;
 
 // Settings of the provider connection. The base addresses are built in; the
 // environment may point them elsewhere (DOCRELAY_URL_PRODUCCION,
@@ -55,7 +73,8 @@ struct RespuestaHTTPs {
 // POSTs a JSON body with the common headers (and "Authorization:Bearer
 // <token>" when token is given) over the suite's HTTPS settings
 // (plataforma::ConexionHttps). Any status comes back; a transport or TLS
-// failure or a time-out raises ErrorRelay with a Spanish text.
+// failure or a time-out raises ErrorRelay with a Spanish text, and so does a
+// transfer the program is asked to end during (plataforma::TerminacionPedida).
 RespuestaHTTPs EnviarPost(const QString& url, const QByteArray& cuerpo, const QString* token = nullptr);
 
 // Login at <base>/api/login/authenticate: the access_token of the answer, or

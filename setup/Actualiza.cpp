@@ -1,8 +1,11 @@
 // Entry point of Actualiza: without argument the window lets the user pick
 // the database; "A" (back office) or "C" (till) runs once without showing and
 // ends with exit code 0 when everything was applied, 1 otherwise. Any other
-// argument ends the program at once.
+// argument ends the program at once. SIGTERM or SIGINT ends it with exit
+// code 1 after the change under way rolled back.
+#include "common/FncQuorvi.h"
 #include "platform/DialogoQt.h"
+#include "platform/Senales.h"
 #include "setup/FrmPsPrincipalAct.h"
 
 #include <QApplication>
@@ -10,6 +13,8 @@
 #include <cstdio>
 
 int main(int argc, char* argv[]) {
+    // Before any thread exists.
+    plataforma::InstalarTerminacion();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Actualiza"));
     QApplication::setApplicationDisplayName(QStringLiteral("Actualizador QUORVI Voviri de Venta"));
@@ -20,9 +25,20 @@ int main(int argc, char* argv[]) {
         return 2;
     }
     plataforma::InstalarDialogoQt();
-    TFrmPsPrincipalAct ventana(argumento, QApplication::applicationDirPath());
-    if (!argumento.isEmpty())
-        return ventana.EjecutarConArgumento();
-    ventana.show();
-    return app.exec();
+    try {
+        TFrmPsPrincipalAct ventana(argumento, QApplication::applicationDirPath());
+        if (!argumento.isEmpty())
+            return ventana.EjecutarConArgumento();
+        ventana.show();
+        // A request that came before the loop ran ends it too.
+        const int codigo = plataforma::TerminacionPedida() ? plataforma::kSalidaTerminacion : QApplication::exec();
+        return plataforma::TerminacionPedida() ? plataforma::kSalidaTerminacion : codigo;
+    } catch (const plataforma::Error& e) {
+        // What the window did not catch (the settings store, the engine).
+        if (!argumento.isEmpty())
+            std::fprintf(stderr, "%s\n", QString(e.Mensaje()).replace(u'\r', u'\n').toUtf8().constData());
+        if (!plataforma::TerminacionPedida())
+            MensajeDlg(e.Mensaje(), {}, mtError, mbOK);
+        return 1;
+    }
 }

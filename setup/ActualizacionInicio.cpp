@@ -81,7 +81,12 @@ bool ActualizacionInicio::Preparar() {
         ruta = rutas.BaseDatosServidor + QStringLiteral("/dbupdate.aqw");
     }
     actualizacion_ = std::make_unique<fb::Database>();
-    actualizacion_->Open(ConexionMotor(servidor, ruta));
+    const fb::Conexion conexion = ConexionMotor(servidor, ruta);
+    try {
+        actualizacion_->Open(conexion);
+    } catch (const fb::Error& e) {
+        throw ErrorDeApertura(e, QStringLiteral("la base de datos de actualización"), conexion.ruta, servidor);
+    }
 
     fb::Transaction trDestino(destino_, fb::Transaction::Modo::SoloLectura);
     fb::Transaction tr(*actualizacion_, fb::Transaction::Modo::SoloLectura);
@@ -103,36 +108,40 @@ void ActualizacionInicio::Ejecutar(const Progreso& progreso) {
     const double paso = pendientes.empty() ? 100.0 : 100.0 / double(pendientes.size());
     double avance = 0;
     QString enMano = pendientes.empty() ? QString() : pendientes.front().version.Texto();
+    // VERSION follows the changes only while every one of them applied, so a
+    // failed change is tried again at the next start (CAMBIOS keeps "Fallo"
+    // meanwhile) and the later ones that applied are skipped then.
+    bool seguidos = true;
     for (const Cambio& c : pendientes) {
-        bool registrado = false;
+        bool hecho = false;
         {
-            fb::Transaction tr(destino_, fb::Transaction::Modo::SoloLectura);
-            registrado = CambioRegistrado(destino_, tr, enMano, c.numero);
-        }
-        if (!registrado) {
-            enMano = c.version.Texto();
-            const QString numero = TextoCambio(c.numero);
             fb::Transaction tr(destino_);
-            QString texto;
-            try {
-                // The statement, its record and VERSION stand or fall together.
-                EjecutarSentencia(destino_, tr, c);
-                RegistrarCambio(destino_, tr, enMano, c.numero, kHecho);
-                texto = QStringLiteral("Ejecutando cambio %1 (%2)").arg(numero, enMano);
-            } catch (const fb::Error&) {
-                tr.Rollback();
-                RegistrarCambio(destino_, tr, enMano, c.numero, kFallo);
-                texto = QStringLiteral("Falló cambio %1 (%2)").arg(numero, enMano);
+            hecho = CambioHechoEn(destino_, tr, enMano, c.numero);
+            if (hecho && seguidos) {
+                AvanzarVersion(destino_, tr, c);
+                tr.Commit();
             }
-            AvanzarVersion(destino_, tr, c);
-            tr.Commit();
-            avance += paso;
-            avisar(int(avance), texto);
-        } else {
-            fb::Transaction tr(destino_);
-            AvanzarVersion(destino_, tr, c);
-            tr.Commit();
         }
+        if (hecho)
+            continue;
+        enMano = c.version.Texto();
+        const QString numero = TextoCambio(c.numero);
+        QString texto;
+        try {
+            (void)AplicarCambio(destino_, c, seguidos);
+            texto = QStringLiteral("Ejecutando cambio %1 (%2)").arg(numero, enMano);
+        } catch (const fb::Error&) {
+            // Asked to end: the change rolled back and runs again next time.
+            if (fb::Cancelado())
+                throw;
+            seguidos = false;
+            fb::Transaction tr(destino_);
+            RegistrarCambio(destino_, tr, enMano, c.numero, kFallo);
+            tr.Commit();
+            texto = QStringLiteral("Falló cambio %1 (%2)").arg(numero, enMano);
+        }
+        avance += paso;
+        avisar(int(avance), texto);
     }
 
     if (tipo_ == u'C') {
@@ -148,8 +157,9 @@ void ActualizacionInicio::Ejecutar(const Progreso& progreso) {
                     throw fb::Error(f.errorString());
                 fb::Script(destino_).Ejecutar(QString::fromUtf8(f.readAll()), QStringLiteral("territorial.sql"));
             } catch (const fb::Error&) {
-                // Left as it was: the script was rolled back, and the next
-                // start tries again while DEPARTAMENTO is missing.
+                // The next start tries again while DEPARTAMENTO, the script's
+                // last table, is missing; the script takes up what a start
+                // cut short left.
             }
         }
     }

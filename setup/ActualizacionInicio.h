@@ -1,8 +1,9 @@
 #pragma once
 // The start-up update of the back office and the till: the pending numbered
 // changes of dbupdate.aqw applied to one open database, each recorded in its
-// CAMBIOS table, its VERSION row moved past every change whether it ran,
-// failed or was skipped (CAMBIOS keeps the trace). Kind 'A' (back-office
+// CAMBIOS table, its VERSION row moved past each change that ran or was
+// skipped as long as none before it failed: a failed change is tried again at
+// the next start. Kind 'A' (back-office
 // login) and 'S' (networked till's shift closing) apply the store list to
 // the store database; kind 'C' applies the till list to a till database and
 // then gives it the territorial tables when it lacks them.
@@ -48,8 +49,9 @@ public:
     [[nodiscard]] bool Preparar();
 
     // Applies the pending changes, telling the progress after each. Raises
-    // fb::Error when the update database or the bookkeeping fails; a failing
-    // change statement does not raise.
+    // fb::Error when the update database or the bookkeeping fails, or when the
+    // program is asked to end (fb::Cancelado()); a failing change statement
+    // does not raise.
     void Ejecutar(const Progreso& progreso);
 
 private:

@@ -9,10 +9,13 @@
 #include "platform/Registro.h"
 #include "platform/Reloj.h"
 #include "platform/Rutas.h"
+#include "platform/Senales.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+#include <ibase.h>
 
 namespace actualizacion {
 
@@ -71,6 +74,19 @@ QString NormalizarConsecutivo(const QString& columna) {
 
 QString CarpetaScripts() { return QStringLiteral(":/actualiza/scripts"); }
 
+fb::Error ErrorDeApertura(const fb::Error& e, const QString& descripcion, const QString& ruta, const QString& servidor,
+                          bool crear) {
+    const QString archivo = plataforma::LeerDireccion(ruta).archivo;
+    const QString verbo = crear ? QStringLiteral("crear") : QStringLiteral("abrir");
+    // The engine's own text goes after ours: it tells what the engine saw.
+    if (e.TieneCodigo(isc_network_error) || e.TieneCodigo(isc_net_connect_err))
+        return fb::Error(QStringLiteral("No se pudo conectar con el servidor de bases de datos %1 para %2 %3 %4.\r%5")
+                             .arg(servidor.isEmpty() ? QStringLiteral("local") : servidor, verbo, descripcion, archivo,
+                                  e.Mensaje()),
+                         e);
+    return fb::Error(QStringLiteral("No se pudo %1 %2 %3.\r%4").arg(verbo, descripcion, archivo, e.Mensaje()), e);
+}
+
 Actualizador::Actualizador(QString carpetaPrograma, QString carpetaScripts)
     : carpetaPrograma_(std::move(carpetaPrograma)),
       carpetaScripts_(carpetaScripts.isEmpty() ? CarpetaScripts() : std::move(carpetaScripts)) {}
@@ -99,26 +115,32 @@ bool Actualizador::Iniciar(const QString& argumento) {
         MostrarError(QStringLiteral("No se encontro base de datos para la actualización. Verifique la ubicación del archivo"));
         return false;
     }
-    const Registro registro;
-    const bool hayAdministrador = registro.ExisteClave(kClaveRegistroAdministrador);
-    const bool hayCaja = registro.ExisteClave(kClaveRegistroCajas);
-    if (hayCaja) {
-        const QString programa = Registro::Leer(kClaveRegistroCajas, QStringLiteral("Programa"));
-        if (!QFileInfo::exists(programa + QStringLiteral("/libZvqEncripta.so"))) {
-            MostrarError(QStringLiteral("Este programa solo corre en el directorio de instalación.\rPor favor dirijase "
-                                        "a este directorio y ejecutese de nuevo"));
-            return false;
+    try {
+        const Registro registro;
+        const bool hayAdministrador = registro.ExisteClave(kClaveRegistroAdministrador);
+        const bool hayCaja = registro.ExisteClave(kClaveRegistroCajas);
+        if (hayCaja) {
+            const QString programa = Registro::Leer(kClaveRegistroCajas, QStringLiteral("Programa"));
+            if (!QFileInfo::exists(programa + QStringLiteral("/libZvqEncripta.so"))) {
+                MostrarError(QStringLiteral("Este programa solo corre en el directorio de instalación.\rPor favor "
+                                            "dirijase a este directorio y ejecutese de nuevo"));
+                return false;
+            }
         }
-    }
-    // With "C" the till is always the second item.
-    if (hayAdministrador || argumento == QLatin1String("C"))
-        programas_ << kAdministrador;
-    if (hayCaja) {
-        const QString tipo = Registro::Leer(kClaveRegistroCajas, QStringLiteral("Tipo"));
-        if (tipo == QLatin1String("C"))
-            programas_ << kCajaEnRed;
-        else if (tipo == QLatin1String("L"))
-            programas_ << kCajaSinRed;
+        // With "C" the till is always the second item.
+        if (hayAdministrador || argumento == QLatin1String("C"))
+            programas_ << kAdministrador;
+        if (hayCaja) {
+            const QString tipo = Registro::Leer(kClaveRegistroCajas, QStringLiteral("Tipo"));
+            if (tipo == QLatin1String("C"))
+                programas_ << kCajaEnRed;
+            else if (tipo == QLatin1String("L"))
+                programas_ << kCajaSinRed;
+        }
+    } catch (const plataforma::ErrorRegistro&) {
+        // An unreadable settings store ends the program at its entry.
+        programas_.clear();
+        throw;
     }
     return true;
 }
@@ -141,13 +163,23 @@ void Actualizador::Cerrar() {
     actualizacion_.reset();
 }
 
-void Actualizador::Conectar(const QString& ruta) {
+void Actualizador::Conectar(const QString& ruta, const QString& descripcion) {
     if (destino_ && destino_->Connected())
         destino_->Close();
     destino_ = std::make_unique<fb::Database>();
-    destino_->Open(basedatos::ConexionAdministrador(servidor_, ruta));
+    Abrir(*destino_, basedatos::ConexionAdministrador(servidor_, ruta), descripcion);
     rutaDestino_ = ruta;
 }
+
+void Actualizador::Abrir(fb::Database& db, const fb::Conexion& conexion, const QString& descripcion) {
+    try {
+        db.Open(conexion);
+    } catch (const fb::Error& e) {
+        throw ErrorDeApertura(e, descripcion, conexion.ruta, servidor_);
+    }
+}
+
+bool Actualizador::Interrumpido() { return fb::Cancelado() || plataforma::TerminacionPedida(); }
 
 void Actualizador::OtorgarPermisos(const QString& ruta) {
     const bool otorgados =
@@ -174,7 +206,11 @@ void Actualizador::RenombrarCarpeta(const QString& carpeta, const QString& antig
 
 void Actualizador::CrearBaseVacia(const QString& ruta) {
     fb::Database db;
-    db.Create(basedatos::ConexionMotor(servidor_, ruta));
+    try {
+        db.Create(basedatos::ConexionMotor(servidor_, ruta));
+    } catch (const fb::Error& e) {
+        throw ErrorDeApertura(e, QStringLiteral("la base de datos auxiliar"), ruta, servidor_, true);
+    }
     db.Close();
 }
 
@@ -196,7 +232,9 @@ bool Actualizador::Seleccionar(const QString& programa) {
             const QString copias = Ruta({programa_, u"BaseDeDatos", u"QVCOPS.PJQ"});
             if (!QFileInfo::exists(copias))
                 CrearBaseVacia(copias);
-            Conectar(Ruta({programa_, u"BaseDeDatos", QStringLiteral("QVADPS%1.PJQ").arg(almacen)}));
+            // The store code names the file: it is checked before it is used.
+            Conectar(basedatos::ArchivoBaseTienda(Ruta({programa_, u"BaseDeDatos"}), almacen),
+                     QStringLiteral("la base de datos de la tienda"));
             basedatos::CrearVersionYCambios(*destino_);
         } else {
             programa_ = Registro::Leer(kClaveRegistroCajas, QStringLiteral("Programa"));
@@ -215,14 +253,16 @@ bool Actualizador::Seleccionar(const QString& programa) {
             }
             rutaPlantilla_ = Ruta({programa_, u"BaseDeDatos", u"QVESTPS.PJQ"});
             OtorgarPermisos(rutaPlantilla_);
-            Conectar(rutaPlantilla_);
+            Conectar(rutaPlantilla_, QStringLiteral("la plantilla de la caja"));
         }
         actualizacion_ = std::make_unique<fb::Database>();
-        actualizacion_->Open(basedatos::ConexionMotor(servidor_, carpetaPrograma_ + QStringLiteral("/dbupdate.aqw")));
+        Abrir(*actualizacion_, basedatos::ConexionMotor(servidor_, carpetaPrograma_ + QStringLiteral("/dbupdate.aqw")),
+              QStringLiteral("la base de datos de actualización"));
         LeerVersion();
         return true;
     } catch (const plataforma::Error& e) {
-        MostrarError(e.Mensaje());
+        if (!Interrumpido())
+            MostrarError(e.Mensaje());
     }
     Cerrar();
     return false;
@@ -231,18 +271,19 @@ bool Actualizador::Seleccionar(const QString& programa) {
 bool Actualizador::UsarBaseEnUso(bool enUso) {
     if (!EsCaja() || !actualizacion_)
         return false;
-    const QString hoy = plataforma::Hoy().toString(QStringLiteral("ddMMyy"));
-    const QString ruta =
-        enUso ? Ruta({programa_, u"BaseDeDatos", QStringLiteral("%1%2.pjq").arg(caja_, hoy)}) : rutaPlantilla_;
     try {
+        const QString ruta = enUso ? basedatos::ArchivoBaseCaja(Ruta({programa_, u"BaseDeDatos"}), caja_, plataforma::Hoy())
+                                   : rutaPlantilla_;
         if (destino_ && destino_->Connected())
             destino_->Close();
         OtorgarPermisos(ruta);
-        Conectar(ruta);
+        Conectar(ruta, enUso ? QStringLiteral("la base de datos del día de la caja")
+                             : QStringLiteral("la plantilla de la caja"));
         LeerVersion();
         return true;
     } catch (const plataforma::Error& e) {
-        MostrarError(e.Mensaje());
+        if (!Interrumpido())
+            MostrarError(e.Mensaje());
         Cerrar();
         return false;
     }
@@ -258,40 +299,54 @@ std::vector<basedatos::FilaCambios> Actualizador::LeerCambios() {
     return basedatos::LeerRegistros(*destino_, tr);
 }
 
-bool Actualizador::AplicarCambio(const Cambio& c, bool reejecucion) {
+bool Actualizador::AplicarCambio(const Cambio& c, bool avanzarVersion, bool reejecucion) {
     const QString version = c.version.Texto();
     const QString numero = TextoCambio(c.numero);
-    {
-        fb::Transaction tr(*destino_);
-        try {
-            // The statement and its bookkeeping stand or fall together.
-            basedatos::EjecutarSentencia(*destino_, tr, c);
-            basedatos::AvanzarVersion(*destino_, tr, c);
-            basedatos::RegistrarCambio(*destino_, tr, version, c.numero, basedatos::kHecho);
-            tr.Commit();
-            Proceso(QStringLiteral("Cambio %1 %2 Hecho").arg(numero, c.descripcion));
-            return true;
-        } catch (const fb::Error& e) {
-            tr.Rollback();
-            fb::Transaction registro(*destino_);
-            // A duplicate row is the change's own only when the change is
-            // recorded as done already; any other duplicate is a failure.
-            if (fb::EsDuplicado(e) && basedatos::CambioHecho(*destino_, registro, c.numero)) {
+    try {
+        if (basedatos::AplicarCambio(*destino_, c, avanzarVersion) > 0)
+            Proceso(QStringLiteral("Cambio %1: se descartaron los restos de una creación interrumpida").arg(numero));
+        Proceso(QStringLiteral("Cambio %1 %2 Hecho").arg(numero, c.descripcion));
+        return true;
+    } catch (const fb::Error& e) {
+        // Cancelled, it is no failure: it runs again next time.
+        if (Interrumpido())
+            throw;
+        fb::Transaction registro(*destino_);
+        // A duplicate row is the change's own only when the change is
+        // recorded as done already; any other duplicate is a failure.
+        if (fb::EsDuplicado(e) && basedatos::CambioHecho(*destino_, registro, c.numero)) {
+            if (avanzarVersion)
                 basedatos::AvanzarVersion(*destino_, registro, c);
-                basedatos::RegistrarCambio(*destino_, registro, version, c.numero, basedatos::kHecho);
-                registro.Commit();
-                Errores(QStringLiteral("Cambio %1 %2. Actualizado ").arg(numero, c.descripcion));
-                return true;
-            }
-            basedatos::RegistrarCambio(*destino_, registro, version, c.numero, basedatos::kFallo);
+            basedatos::RegistrarCambio(*destino_, registro, version, c.numero, basedatos::kHecho);
             registro.Commit();
-            ++fallos_;
-            if (reejecucion)
-                Errores(QStringLiteral("Fallo cambio %1 %2. Causa: %3").arg(numero, c.descripcion, e.Mensaje()));
-            else
-                Errores(QStringLiteral("Fallo cambio %1 %2").arg(numero, c.descripcion), e.Mensaje());
-            return false;
+            Errores(QStringLiteral("Cambio %1 %2. Actualizado ").arg(numero, c.descripcion));
+            return true;
         }
+        basedatos::RegistrarCambio(*destino_, registro, version, c.numero, basedatos::kFallo);
+        registro.Commit();
+        ++fallos_;
+        if (reejecucion)
+            Errores(QStringLiteral("Fallo cambio %1 %2. Causa: %3").arg(numero, c.descripcion, e.Mensaje()));
+        else
+            Errores(QStringLiteral("Fallo cambio %1 %2").arg(numero, c.descripcion), e.Mensaje());
+        return false;
+    }
+}
+
+void Actualizador::AvanzarSobreHechos() {
+    const auto lista = EsCaja() ? basedatos::Lista::Caja : basedatos::Lista::Tienda;
+    std::vector<Cambio> pendientes;
+    {
+        fb::Transaction trDestino(*destino_, fb::Transaction::Modo::SoloLectura);
+        fb::Transaction tr(*actualizacion_, fb::Transaction::Modo::SoloLectura);
+        pendientes = basedatos::CambiosPendientes(*actualizacion_, tr, lista, basedatos::CambioActual(*destino_, trDestino));
+    }
+    for (const Cambio& c : pendientes) {
+        fb::Transaction tr(*destino_);
+        if (!basedatos::CambioHechoEn(*destino_, tr, c.version.Texto(), c.numero))
+            return;
+        basedatos::AvanzarVersion(*destino_, tr, c);
+        tr.Commit();
     }
 }
 
@@ -311,15 +366,25 @@ bool Actualizador::Actualizar() {
             pendientes = basedatos::CambiosPendientes(*actualizacion_, tr, lista, actual);
         }
         QString enMano = pendientes.empty() ? QString() : pendientes.front().version.Texto();
+        // VERSION follows the changes only while every one of them applied:
+        // it names the last change below which nothing is missing, so a
+        // failed change is run again by the next run, and the later ones that
+        // applied are skipped then.
+        bool seguidos = true;
         for (const Cambio& c : pendientes) {
             {
-                fb::Transaction tr(*destino_, fb::Transaction::Modo::SoloLectura);
-                if (basedatos::CambioRegistrado(*destino_, tr, enMano, c.numero))
+                fb::Transaction tr(*destino_);
+                if (basedatos::CambioHechoEn(*destino_, tr, enMano, c.numero)) {
+                    if (seguidos)
+                        basedatos::AvanzarVersion(*destino_, tr, c);
+                    tr.Commit();
                     continue;
+                }
             }
             enMano = c.version.Texto();
             // A failure is logged and counted in fallos_; the run goes on.
-            AplicarCambio(c, false);
+            if (!AplicarCambio(c, seguidos, false))
+                seguidos = false;
         }
         if (!EsCaja())
             ParteFija();
@@ -327,6 +392,11 @@ bool Actualizador::Actualizar() {
             Territorial();
         Proceso(QStringLiteral("Proceso terminado"));
     } catch (const plataforma::Error& e) {
+        if (Interrumpido()) {
+            // Asked to end: what was running rolled back; no box.
+            Errores(QStringLiteral("Actualización interrumpida: el programa recibió la orden de terminar."));
+            return false;
+        }
         MostrarError(QStringLiteral("No se pudo terminar la actualización de la base de datos.\r%1").arg(e.Mensaje()));
         return false;
     }
@@ -350,9 +420,14 @@ bool Actualizador::EjecutarCambio(basedatos::NumeroCambio numero) {
                         .arg(TextoCambio(numero)));
             return false;
         }
-        return AplicarCambio(c, true);
+        // VERSION moves only over changes with none missing below them.
+        if (!AplicarCambio(c, false, true))
+            return false;
+        AvanzarSobreHechos();
+        return true;
     } catch (const plataforma::Error& e) {
-        MostrarError(e.Mensaje());
+        if (!Interrumpido())
+            MostrarError(e.Mensaje());
         return false;
     }
 }
@@ -371,6 +446,8 @@ QString Actualizador::Guardado(const QString& archivo, const std::function<void(
         paso();
         return {};
     } catch (const plataforma::Error& e) {
+        if (Interrumpido())
+            throw;
         ++fallos_;
         Errores(QStringLiteral("Fallo script %1").arg(archivo), e.Mensaje());
         return e.Mensaje();

@@ -31,6 +31,13 @@ inline const QString kCajaSinRed = QStringLiteral("Caja sin red");
 // The fixed part's scripts built into the program.
 QString CarpetaScripts();
 
+// The engine's error of opening (or, with crear, creating) the file at ruta
+// (a connection path) through servidor, after our Spanish words on what was
+// opened ("la base de datos de actualización") and where, or on the server
+// that could not be reached; the engine's codes stay.
+fb::Error ErrorDeApertura(const fb::Error& error, const QString& descripcion, const QString& ruta,
+                          const QString& servidor, bool crear = false);
+
 class Actualizador {
 public:
     // Lines for the "Proceso" memo.
@@ -52,6 +59,8 @@ public:
     // The start: the update database and the installation are checked and
     // the list of programs is filled. False when the start stops (its message
     // has been shown). argumento is the command line's "A", "C" or empty.
+    // Raises plataforma::ErrorRegistro when the settings store cannot be read
+    // (the program's entry shows it and ends).
     [[nodiscard]] bool Iniciar(const QString& argumento);
     bool HayBaseActualizacion() const { return hayBaseActualizacion_; }
     const QStringList& Programas() const { return programas_; }
@@ -71,7 +80,8 @@ public:
     std::vector<basedatos::FilaCambios> LeerCambios();
 
     // Applies the pending changes and, for the back office, the fixed part.
-    // True when nothing failed.
+    // True when nothing failed. VERSION ends at the last change below which
+    // every change applied; the failed ones run again next time.
     [[nodiscard]] bool Actualizar();
     // Runs one change again (a failed one, from the grid). True when it is
     // now applied.
@@ -84,14 +94,23 @@ private:
     void MostrarError(const QString& texto);
 
     void Cerrar();
-    void Conectar(const QString& ruta);
+    // Opens the target; descripcion ("la base de datos de la tienda") goes
+    // into the message of a failure.
+    void Conectar(const QString& ruta, const QString& descripcion);
+    void Abrir(fb::Database& db, const fb::Conexion& conexion, const QString& descripcion);
+    // The program was asked to end: the run stops without boxes.
+    static bool Interrumpido();
     void RenombrarCarpeta(const QString& carpeta, const QString& antigua, const QString& nueva);
     void CrearBaseVacia(const QString& ruta);
     // Grants QUORVIADMON every right on the file as SYSDBA; a server's
     // refusal is logged among the errors (the connection that follows may
     // still work).
     void OtorgarPermisos(const QString& ruta);
-    bool AplicarCambio(const basedatos::Cambio& cambio, bool reejecucion);
+    // One change and its bookkeeping (basedatos::AplicarCambio); a failure is
+    // recorded "Fallo" and logged. VERSION moves to it with avanzarVersion.
+    bool AplicarCambio(const basedatos::Cambio& cambio, bool avanzarVersion, bool reejecucion);
+    // Moves VERSION over the changes after it that are recorded "Hecho".
+    void AvanzarSobreHechos();
 
     void FormatosSugeridos();
     void ParteFija();

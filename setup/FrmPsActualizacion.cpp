@@ -38,9 +38,11 @@ void TFrmPsActualizacion::TmrInicioTimer() {
             LblMensaje->setText(texto);
         });
     } catch (const plataforma::Error& e) {
-        // The run stops; the caller decides whether to go on.
+        // The run stops; the caller decides whether to go on. A program
+        // asked to end says nothing.
         fallo_ = true;
-        MensajeDlg(e.Mensaje(), {}, mtError, mbOK);
+        if (!fb::Cancelado())
+            MensajeDlg(e.Mensaje(), {}, mtError, mbOK);
     }
     close();
 }

@@ -3,6 +3,7 @@
 #include "common/FncQuorvi.h"
 #include "setup/Actualizador.h"
 #include "database/CambiosNumerados.h"
+#include "platform/Senales.h"
 
 #include <QAction>
 #include <QApplication>
@@ -23,7 +24,9 @@
 
 namespace {
 
-void Escribir(std::FILE* salida, const QString& texto) {
+// One line per message; the boxes' "\r" line breaks become "\n" there.
+void Escribir(std::FILE* salida, QString texto) {
+    texto.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(u'\r', u'\n');
     std::fprintf(salida, "%s\n", texto.toUtf8().constData());
     std::fflush(salida);
 }
@@ -159,7 +162,7 @@ int TFrmPsPrincipalAct::EjecutarConArgumento() {
     }
     const bool bien = LstProgramasClick(indice) && BtnActualizarClick();
     close();
-    return bien ? 0 : 1;
+    return bien && !plataforma::TerminacionPedida() ? 0 : 1;
 }
 
 bool TFrmPsPrincipalAct::LstProgramasClick(int indice) {
@@ -201,7 +204,8 @@ bool TFrmPsPrincipalAct::BtnActualizarClick() {
         const CursorEspera espera;
         MemProceso->clear();
         bien = actualizador_->Actualizar();
-        if (actualizador_->Conectado()) {
+        // Asked to end, the program reads nothing more.
+        if (actualizador_->Conectado() && !fb::Cancelado()) {
             MostrarCambios();
             MostrarVersion();
         }
@@ -221,7 +225,7 @@ bool TFrmPsPrincipalAct::MniEjecutarCambioClick() {
         return false;
     MemProceso->clear();
     const bool bien = actualizador_->EjecutarCambio(celda->data(Qt::UserRole).toDouble());
-    if (actualizador_->Conectado()) {
+    if (actualizador_->Conectado() && !fb::Cancelado()) {
         MostrarCambios();
         MostrarVersion();
     }
@@ -235,7 +239,8 @@ void TFrmPsPrincipalAct::MostrarVersion() {
         LblFecha->setText(v.fecha.isValid() ? v.fecha.toString(QStringLiteral("dd/MM/yyyy")) : QString());
         LblCambio->setText(QStringLiteral("Cambio %1").arg(basedatos::TextoCambio(v.cambio)));
     } catch (const plataforma::Error& e) {
-        MensajeDlg(e.Mensaje(), {}, mtError, mbOK);
+        if (!fb::Cancelado())
+            MensajeDlg(e.Mensaje(), {}, mtError, mbOK);
     }
 }
 
@@ -255,7 +260,8 @@ void TFrmPsPrincipalAct::MostrarCambios() {
         if (!filas.empty())
             GrdCambios->setCurrentCell(int(filas.size()) - 1, 0);
     } catch (const plataforma::Error& e) {
-        MensajeDlg(e.Mensaje(), {}, mtError, mbOK);
+        if (!fb::Cancelado())
+            MensajeDlg(e.Mensaje(), {}, mtError, mbOK);
     }
     ActualizarMenu();
 }

@@ -1,10 +1,13 @@
 // Entry point of CashDesk, the till. One copy runs per machine: a second
 // start ends at once, showing nothing. The till's data module opens the
 // databases and has the login form made; the program runs until that form
-// closes or a screen (the date watchdog) ends it. No arguments.
+// closes or a screen (the date watchdog) ends it. No arguments. SIGTERM or
+// SIGINT ends it with exit code 1, the database work under way rolled back.
+#include "common/FncQuorvi.h"
 #include "common/Formatos.h"
 #include "platform/DialogoQt.h"
 #include "platform/InstanciaUnica.h"
+#include "platform/Senales.h"
 #include "printing/UntPsDMImpresion.h"
 #include "till/FrmPsEstInicio.h"
 #include "till/UntPsEstDMPrincipal.h"
@@ -19,6 +22,8 @@ const QString kMarcaCajero = QStringLiteral("Punto de venta (Módulo Cajero)");
 }  // namespace
 
 int main(int argc, char* argv[]) {
+    // Before any thread exists.
+    plataforma::InstalarTerminacion();
     plataforma::InstanciaUnica marca(kMarcaCajero);
     if (!marca.Tomar())
         return 0;
@@ -29,26 +34,34 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationDisplayName(QStringLiteral("QUORVI Caja Voviri de Venta"));
     plataforma::InstalarDialogoQt();
 
-    QPointer<TFrmPsEstInicio> inicio;
-    // The data module (it becomes DMPrincipal) and the print data module
-    // belong to the application and go with it. The login form is made
-    // while the data module starts, before the print data module exists.
-    new TDMPrincipal(
-        [&inicio] {
-            FrmPsEstInicio = new TFrmPsEstInicio;
-            FrmPsEstInicio->setAttribute(Qt::WA_DeleteOnClose);
-            inicio = FrmPsEstInicio;
-            FrmPsEstInicio->show();
-        },
-        &app);
-    DMImpresion = new TDMImpresion(&app);
-    // Without the login form the loop would have nothing to run: the start's
-    // message has been shown.
-    if (!DMPrincipal->Iniciado())
+    // What the start does not catch itself (a settings store that cannot be
+    // read) ends the program with its message.
+    try {
+        QPointer<TFrmPsEstInicio> inicio;
+        // The data module (it becomes DMPrincipal) and the print data module
+        // belong to the application and go with it. The login form is made
+        // while the data module starts, before the print data module exists.
+        new TDMPrincipal(
+            [&inicio] {
+                FrmPsEstInicio = new TFrmPsEstInicio;
+                FrmPsEstInicio->setAttribute(Qt::WA_DeleteOnClose);
+                inicio = FrmPsEstInicio;
+                FrmPsEstInicio->show();
+            },
+            &app);
+        DMImpresion = new TDMImpresion(&app);
+        // Without the login form the loop would have nothing to run: the start's
+        // message has been shown.
+        if (!DMPrincipal->Iniciado())
+            return 1;
+        const int codigo = plataforma::TerminacionPedida() ? plataforma::kSalidaTerminacion : QApplication::exec();
+        // Ended by a screen (the date watchdog) with the form still open: it
+        // goes without a close event.
+        delete inicio.data();
+        return plataforma::TerminacionPedida() ? plataforma::kSalidaTerminacion : codigo;
+    } catch (const plataforma::Error& e) {
+        if (!plataforma::TerminacionPedida())
+            MensajeDlg(e.Mensaje(), {}, mtError, mbOK);
         return 1;
-    const int codigo = QApplication::exec();
-    // Ended by a screen (the date watchdog) with the form still open: it
-    // goes without a close event.
-    delete inicio.data();
-    return codigo;
+    }
 }

@@ -10,6 +10,7 @@
 #include "platform/Registro.h"
 #include "platform/Reloj.h"
 #include "platform/Rutas.h"
+#include "platform/Senales.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -149,18 +150,23 @@ void TDMPrincipal::DataModuleCreate() {
     dia_ = plataforma::Hoy();
     const QString ddmmyy = TextoDiaArchivo(dia_);
 
-    // 3. The till key.
-    RegRutas = LeerRegRutas(dia_);
-    if (!RegRutas.Tipo.isNull())
-        RegRutas.Usuario = basedatos::NombreCuenta(basedatos::CuentaBaseDatos::Administrador);
-    const bool sinRed = RegRutas.Tipo == u'L';
-    if (sinRed && !QFileInfo::exists(Ruta({RegRutas.RutaAdmin, RegRutas.ArchivoAdmin}))) {
-        const QString anterior = BuscarArchivoTransferencia(RegRutas.RutaAdmin, dia_);
-        if (!anterior.isEmpty())
-            RegRutas.ArchivoAdmin = anterior;
-    }
-
     try {
+        // 3. The till key; a settings store that cannot be read ends the
+        // start with its message. The codes name database files: digits only.
+        RegRutas = LeerRegRutas(dia_);
+        if (!RegRutas.Tipo.isNull()) {
+            RegRutas.Usuario = basedatos::NombreCuenta(basedatos::CuentaBaseDatos::Administrador);
+            basedatos::ArchivoBaseCaja(RegRutas.BaseDatos, RegRutas.Caja, dia_);
+            if (RegRutas.Tipo == u'C')
+                basedatos::ArchivoBaseTienda(RegRutas.RutaAdmin, RegRutas.Almacen);
+        }
+        const bool sinRed = RegRutas.Tipo == u'L';
+        if (sinRed && !QFileInfo::exists(Ruta({RegRutas.RutaAdmin, RegRutas.ArchivoAdmin}))) {
+            const QString anterior = BuscarArchivoTransferencia(RegRutas.RutaAdmin, dia_);
+            if (!anterior.isEmpty())
+                RegRutas.ArchivoAdmin = anterior;
+        }
+
         // 4. The store database or the transfer file; without a key there is
         // no path to try.
         conexionAdmin_ =
@@ -229,9 +235,10 @@ void TDMPrincipal::DataModuleCreate() {
         mensajeInicio_ = e.Mensaje();
     }
 
-    // 13.
+    // 13. Asked to end (SIGTERM), the start stops without a box.
     if (!mensajeInicio_.isEmpty()) {
-        MensajeDlg(mensajeInicio_, {}, mtError, mbOK);
+        if (!plataforma::TerminacionPedida())
+            MensajeDlg(mensajeInicio_, {}, mtError, mbOK);
         return;
     }
     iniciado_ = true;

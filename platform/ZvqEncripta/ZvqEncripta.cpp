@@ -1,6 +1,6 @@
 #include "platform/ZvqEncripta/ZvqEncripta.h"
 
-#include "platform/Registro.h"
+#include "platform/ZvqEncripta/ClaveCifrado.h"
 
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
@@ -9,21 +9,19 @@
 #include <QByteArray>
 
 #include <array>
-#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 
 namespace {
 
-using plataforma::Registro;
-
 constexpr int kNonce = 12;
 constexpr int kEtiqueta = 16;
-constexpr int kLongitudClave = 32;
+constexpr int kLongitudClave = plataforma::kLongitudClaveCifrado;
 // 28 + 161 bytes are 189, whose Base64 is 252 characters; one more byte
 // would need 256.
-constexpr int kTextoMaximo = 161;
+constexpr int kTextoMaximo = plataforma::kTextoMaximoCifrado;
+static_assert(plataforma::LargoCifrado(kTextoMaximo) <= 255 && plataforma::LargoCifrado(kTextoMaximo + 1) > 255);
 
 // The key bytes, wiped when they go out of use.
 struct Clave {
@@ -35,45 +33,17 @@ using Contexto = std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)>
 
 void Avisar(const char* texto) { std::fprintf(stderr, "ZvqEncripta: %s\n", texto); }
 
-bool EsHexadecimal(const QByteArray& texto) {
-    for (char c : texto)
-        if (!std::isxdigit(static_cast<unsigned char>(c)))
-            return false;
-    return true;
-}
-
-// Reads the installation's key; with crear, a machine without one gets a new
-// random key (the first writer wins when two programs start at once).
+// The installation's key (ClaveCifrado.h); with crear a machine without one
+// gets a new random key. Any failure is told on standard error and gives no
+// key, so the result stays empty.
 bool ObtenerClave(bool crear, Clave& clave) {
     try {
-        Registro registro;
-        if (!registro.AbrirClave(QStringLiteral("\\Software\\Quorvi\\Seguridad"), crear))
-            return false;
-        const QString nombre = QStringLiteral("ClaveCifrado");
-        QByteArray hex = registro.LeerCadena(nombre).toLatin1();
-        if (hex.isEmpty()) {
-            if (!crear)
-                return false;
-            Clave nueva;
-            if (RAND_bytes(nueva.bytes.data(), kLongitudClave) != 1) {
-                Avisar("no se pudo generar la clave de cifrado");
-                return false;
-            }
-            QByteArray propuesta =
-                QByteArray(reinterpret_cast<const char*>(nueva.bytes.data()), kLongitudClave).toHex();
-            hex = registro.EscribirCadenaSiFalta(nombre, QString::fromLatin1(propuesta)).toLatin1();
-            OPENSSL_cleanse(propuesta.data(), propuesta.size());
-        }
-        if (hex.size() != 2 * kLongitudClave || !EsHexadecimal(hex)) {
-            Avisar("la clave de cifrado del registro no tiene 64 dígitos hexadecimales");
-            OPENSSL_cleanse(hex.data(), hex.size());
-            return false;
-        }
-        QByteArray bytes = QByteArray::fromHex(hex);
-        std::memcpy(clave.bytes.data(), bytes.constData(), kLongitudClave);
-        OPENSSL_cleanse(hex.data(), hex.size());
-        OPENSSL_cleanse(bytes.data(), bytes.size());
-        return true;
+        QByteArray bytes = plataforma::LeerClaveCifrado(crear);
+        const bool hay = bytes.size() == kLongitudClave;
+        if (hay)
+            std::memcpy(clave.bytes.data(), bytes.constData(), kLongitudClave);
+        OPENSSL_cleanse(bytes.data(), size_t(bytes.size()));
+        return hay;
     } catch (const std::exception& e) {
         Avisar(e.what());
         return false;

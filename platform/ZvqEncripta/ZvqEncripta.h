@@ -6,10 +6,9 @@
 // The cipher is AES-256-GCM with a random 12-byte nonce; the enciphered text
 // is Base64(nonce || ciphertext || 16-byte tag), 28 + n bytes before Base64,
 // so 15 characters give 60. Texts longer than 161 bytes would not fit in 255
-// characters and give an empty result. The key is the installation setting
-// Software\Quorvi\Seguridad, value ClaveCifrado (64 hexadecimal digits) in
-// the registry store; the first encipherment on a machine without one makes
-// and stores it.
+// characters and give an empty result. The key is the installation's key
+// file beside the settings store (ClaveCifrado.h), never the store itself;
+// the first encipherment on a machine without one makes it.
 #ifdef __cplusplus
 extern "C" {
 #endif

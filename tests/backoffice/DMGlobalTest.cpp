@@ -9,6 +9,7 @@
 #include "common/ModeloDataSet.h"
 #include "platform/FirebirdComprobaciones.h"
 #include "platform/Registro.h"
+#include "platform/ZvqEncripta/ClaveCifrado.h"
 #include "tests/support/BasesCompartidas.h"
 #include "tests/support/TestSupport.h"
 
@@ -465,9 +466,9 @@ TEST_F(Claves, SinLaLibreriaDeCifradoNoSeGuarda) {
     // A key the cipher library cannot use: it gives the empty text, as when
     // it is missing.
     {
-        plataforma::Registro r;
-        ASSERT_TRUE(r.AbrirClave(QStringLiteral("\\Software\\Quorvi\\Seguridad"), true));
-        r.EscribirCadena(QStringLiteral("ClaveCifrado"), QStringLiteral("no-es-una-clave"));
+        QFile clave(plataforma::ArchivoClaveCifrado());
+        ASSERT_TRUE(clave.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        clave.write("no-es-una-clave\n");
     }
     ASSERT_TRUE(Encriptar(QStringLiteral("x")).isEmpty());
     u.Edit();

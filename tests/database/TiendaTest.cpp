@@ -353,6 +353,10 @@ TEST_P(DatosInvalidos, SeRechazanSinArchivo) {
         d.claveCajero.clear();
     else if (campo == QLatin1String("larga"))
         d.claveAdministrador = QString(80, u'x');
+    else if (campo == QLatin1String("cifrado"))
+        d.claveAdministrador = QString(200, u'x');  // more than the cipher takes
+    else if (campo == QLatin1String("euro"))
+        d.claveCajero = QStringLiteral("caja€1");
     else
         d.rutaComun.clear();
     try {
@@ -368,7 +372,14 @@ TEST_P(DatosInvalidos, SeRechazanSinArchivo) {
 const DatoMalo kDatosMalos[] = {
     {"ClaveAdministradorVacia", "admin", "La clave del usuario ADMINISTRADOR no puede quedar vacía."},
     {"ClaveCajeroVacia", "cajero", "La clave del usuario CAJERO no puede quedar vacía."},
-    {"ClaveDemasiadoLarga", "larga", "La clave del usuario ADMINISTRADOR es demasiado larga."},
+    {"ClaveDemasiadoLarga", "larga", "La clave del usuario ADMINISTRADOR es demasiado larga: admite hasta 47 caracteres."},
+    // Longer than the cipher's limit it was reported as a missing cipher library.
+    {"ClaveMasLargaQueElCifrado", "cifrado",
+     "La clave del usuario ADMINISTRADOR es demasiado larga: admite hasta 47 caracteres."},
+    // A character outside Latin-1 was stored as "?": the password could never be typed.
+    {"ClaveFueraDeLatin1", "euro",
+     "La clave del usuario CAJERO tiene un carácter no permitido («€»): solo se admiten letras, números y signos del "
+     "alfabeto latino."},
     {"SinBaseComun", "comun", "Falta la ruta de la base de datos común QUORVIXX.ZVQ."},
 };
 

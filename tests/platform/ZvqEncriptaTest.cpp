@@ -1,14 +1,18 @@
 #include "platform/ZvqEncripta/ZvqEncripta.h"
 
 #include "platform/Registro.h"
+#include "platform/ZvqEncripta/ClaveCifrado.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <cstring>
 #include <dlfcn.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -42,12 +46,27 @@ QByteArray Llamar(Exportacion exportacion, const QByteArray& texto) {
 QByteArray Encriptar(const QByteArray& texto) { return Llamar(&EncriptarCadena, texto); }
 QByteArray DesEncriptar(const QByteArray& texto) { return Llamar(&DesEncriptarCadena, texto); }
 
-QString ClaveGuardada() {
+// The key file beside the test's settings store, and the value where
+// earlier versions kept the key in the store itself.
+QString ArchivoClave() { return plataforma::ArchivoClaveCifrado(); }
+
+QByteArray ClaveGuardada() {
+    QFile f(ArchivoClave());
+    return f.open(QIODevice::ReadOnly) ? f.readAll().trimmed() : QByteArray();
+}
+
+void GuardarClave(const QByteArray& hex) {
+    QFile f(ArchivoClave());
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(hex + '\n');
+}
+
+QString ClaveEnElRegistro() {
     Registro r;
     return r.AbrirClave(kSeguridad, false) ? r.LeerCadena(kValorClave) : QString();
 }
 
-void GuardarClave(const QString& hex) {
+void GuardarClaveEnElRegistro(const QString& hex) {
     Registro r;
     ASSERT_TRUE(r.AbrirClave(kSeguridad, true));
     r.EscribirCadena(kValorClave, hex);
@@ -130,8 +149,8 @@ TEST_F(ZvqEncripta, TextoAlteradoDaVacio) {
 TEST_F(ZvqEncripta, OtraClaveNoDescifra) {
     const QByteArray cifrado = Encriptar("01");
     ASSERT_EQ(DesEncriptar(cifrado), "01");
-    const QString primera = ClaveGuardada();
-    GuardarClave(QString(64, u'a'));
+    const QByteArray primera = ClaveGuardada();
+    GuardarClave(QByteArray(64, 'a'));
     EXPECT_EQ(DesEncriptar(cifrado), QByteArray());
     GuardarClave(primera);
     EXPECT_EQ(DesEncriptar(cifrado), "01");
@@ -139,11 +158,11 @@ TEST_F(ZvqEncripta, OtraClaveNoDescifra) {
 
 TEST_F(ZvqEncripta, ElPrimerCifradoCreaYGuardaLaClave) {
     EXPECT_EQ(DesEncriptar("AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA"), QByteArray());
-    EXPECT_FALSE(QFile::exists(registro));  // deciphering never makes a key
+    EXPECT_FALSE(QFile::exists(ArchivoClave()));  // deciphering never makes a key
     const QByteArray cifrado = Encriptar("0001");
-    const QString clave = ClaveGuardada();
+    const QByteArray clave = ClaveGuardada();
     EXPECT_EQ(clave.size(), 64);
-    EXPECT_TRUE(QByteArray::fromHex(clave.toLatin1()).toHex() == clave.toLatin1());
+    EXPECT_TRUE(QByteArray::fromHex(clave).toHex() == clave);
     Encriptar("otra");
     EXPECT_EQ(ClaveGuardada(), clave);
     // Another machine (another store) has another key.
@@ -153,13 +172,68 @@ TEST_F(ZvqEncripta, ElPrimerCifradoCreaYGuardaLaClave) {
     EXPECT_EQ(DesEncriptar(cifrado), QByteArray());
 }
 
+// The key lay in the settings file beside the texts it enciphers: anyone
+// who could read the file could decipher every account password.
+TEST_F(ZvqEncripta, LaClaveViveEnSuArchivoYNoEnElRegistro) {
+    Registro r;
+    ASSERT_TRUE(r.AbrirClave(kSeguridad, true));
+    const QByteArray cifrado = Encriptar("QUORVIADMON-clave");
+    r.EscribirCadena(QStringLiteral("QUORVIADMON"), QString::fromLatin1(cifrado));
+    EXPECT_EQ(QFileInfo(ArchivoClave()).absolutePath(), QFileInfo(registro).absolutePath());
+    EXPECT_EQ(QFile(ArchivoClave()).permissions() & 0x0777,
+              QFile::ReadUser | QFile::WriteUser);  // 0600
+    EXPECT_EQ(QFile(registro).permissions() & 0x0777,
+              QFile::ReadUser | QFile::WriteUser | QFile::ReadGroup);  // 0640
+    QFile f(registro);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray contenido = f.readAll();
+    EXPECT_FALSE(contenido.contains(ClaveGuardada())) << contenido.toStdString();
+    EXPECT_FALSE(r.ExisteValor(kValorClave));
+    // The settings file alone, on another machine, deciphers nothing.
+    const QString otra = QFileInfo(registro).absolutePath() + QStringLiteral("/otra/registry.ini");
+    QDir().mkpath(QFileInfo(otra).absolutePath());
+    ASSERT_TRUE(QFile::copy(registro, otra));
+    qputenv("QUORVI_REGISTRY", otra.toUtf8());
+    EXPECT_EQ(DesEncriptar(cifrado), QByteArray());
+    EXPECT_FALSE(QFile::exists(ArchivoClave()));
+}
+
+TEST_F(ZvqEncripta, UnaClaveAntiguaDelRegistroPasaASuArchivo) {
+    const QByteArray hex = QByteArray("0123456789abcdef").repeated(4);
+    GuardarClaveEnElRegistro(QString::fromLatin1(hex));
+    const QByteArray cifrado = Encriptar("01");
+    ASSERT_FALSE(cifrado.isEmpty());
+    EXPECT_EQ(ClaveGuardada(), hex);
+    EXPECT_EQ(ClaveEnElRegistro(), QString());
+    // The same key: what it enciphered before still deciphers.
+    GuardarClaveEnElRegistro(QString::fromLatin1(hex));
+    QFile::remove(ArchivoClave());
+    EXPECT_EQ(DesEncriptar(cifrado), "01");
+    EXPECT_EQ(ClaveGuardada(), hex);
+    EXPECT_EQ(ClaveEnElRegistro(), QString());
+}
+
+// With the settings folder set-group-ID the key goes to the installation's
+// group: the programs the shop's users run can read it.
+TEST_F(ZvqEncripta, EnUnaCarpetaDeGrupoLaClaveEsDelGrupo) {
+    const QByteArray carpeta = QFile::encodeName(QFileInfo(registro).absolutePath());
+    ASSERT_EQ(chmod(carpeta.constData(), 02770), 0);
+    Encriptar("x");
+    EXPECT_EQ(QFile(ArchivoClave()).permissions() & 0x0777, QFile::ReadUser | QFile::WriteUser | QFile::ReadGroup);
+}
+
 TEST_F(ZvqEncripta, ClaveMalFormadaNoSeUsaNiSeReemplaza) {
-    const QString casos[] = {QStringLiteral("corta"), QString(64, u'g'), QString(66, u'0')};
-    for (const QString& mala : casos) {
+    const QByteArray casos[] = {QByteArray("corta"), QByteArray(64, 'g'), QByteArray(66, '0')};
+    for (const QByteArray& mala : casos) {
         GuardarClave(mala);
         EXPECT_EQ(Encriptar("texto"), QByteArray()) << mala.toStdString();
         EXPECT_EQ(ClaveGuardada(), mala);
     }
+    QFile::remove(ArchivoClave());
+    GuardarClaveEnElRegistro(QStringLiteral("corta"));
+    EXPECT_EQ(Encriptar("texto"), QByteArray());
+    EXPECT_EQ(ClaveEnElRegistro(), QStringLiteral("corta"));
+    EXPECT_FALSE(QFile::exists(ArchivoClave()));
 }
 
 TEST_F(ZvqEncripta, ElMismoBufferDeEntradaYSalida) {

@@ -10,6 +10,8 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
 
@@ -58,6 +60,9 @@ struct Caso {
     QStringList carpeta;             // every file in the folder afterwards
     bool sinCA = false;              // the relay is not told the test CA
     int lectura = 0;                 // DOCRELAY_TIMEOUT_LECTURA, 0: unset
+    int codigo = 0;                  // DocRelay's exit code (1 whenever an error box shows)
+    QString fallo{};                 // the failure text the answer file holds ({prod}, {pruebas})
+    bool sinProveedor = false;       // the base addresses name a port nobody listens on
 };
 
 void PrintTo(const Caso& c, std::ostream* os) { *os << c.nombre; }
@@ -106,9 +111,20 @@ std::vector<Caso> Casos() {
          {{QStringLiteral("900123.rta"), noAutorizado}}, {QStringLiteral("900123.rta")}},
         {"LoginRechazado", Consultar(), {{kLoginProd, {Estado(401)}}}, {}, {}, {kLoginProd},
          {{QStringLiteral("900123.rta"), noAutorizado}}, {QStringLiteral("900123.rta")}},
+        {"LoginProhibido", Consultar(), {{kLoginProd, {Estado(403)}}}, {}, {}, {kLoginProd},
+         {{QStringLiteral("900123.rta"), noAutorizado}}, {QStringLiteral("900123.rta")}},
+        // Regression: a provider that could not be reached or failed was
+        // reported as a refused login, with a successful exit code.
         // An unverified peer gets no request at all.
-        {"CertificadoNoConfiable", Consultar(), consultaOk, {}, {}, {}, {{QStringLiteral("900123.rta"), noAutorizado}},
-         {QStringLiteral("900123.rta")}, true},
+        {"CertificadoNoConfiable", Consultar(), consultaOk, {}, {}, {}, {}, {QStringLiteral("900123.rta")}, true, 0, 1,
+         QStringLiteral("Error de comunicación con el proveedor ({prod}/api/login/authenticate): SSL certificate problem*")},
+        {"ProveedorInalcanzable", Consultar(), consultaOk, {}, {}, {}, {}, {QStringLiteral("900123.rta")}, false, 0, 1,
+         QStringLiteral("Error de comunicación con el proveedor ({prod}/api/login/authenticate): Failed to connect*"), true},
+        {"Login500", Consultar(), {{kLoginProd, {Estado(500)}}}, {}, {}, {kLoginProd}, {}, {QStringLiteral("900123.rta")},
+         false, 0, 1, QStringLiteral("el servidor respondió con el estado 500: {\"Message\":\"rechazado\"}")},
+        {"LoginDetenido", Consultar(), {{kLoginProd, {Json("{}", 200, 60)}}}, {}, {}, {kLoginProd}, {},
+         {QStringLiteral("900123.rta")}, false, 2, 1,
+         QStringLiteral("Tiempo de espera agotado: el proveedor ({prod}/api/login/authenticate) no respondió en 2 segundos.")},
         {"Consulta401", Consultar(), {{kLoginProd, {kToken}}, {kConsulta, {Estado(401)}}}, {}, {}, loginYConsulta,
          {{QStringLiteral("900123.rta"), noEncontrado}}, {QStringLiteral("900123.rta")}},
         {"Consulta404", Consultar(), {{kLoginProd, {kToken}}, {kConsulta, {Estado(404)}}}, {}, {}, loginYConsulta,
@@ -124,7 +140,8 @@ std::vector<Caso> Casos() {
         // Regression: a silent provider held the caller for ever.
         {"ConsultaDetenida", Consultar(), {{kLoginProd, {kToken}}, {kConsulta, {Json("{}", 200, 60)}}}, {},
          {QStringLiteral("Error | Tiempo de espera agotado: el proveedor ({prod}/api/ConsultaAdquirente) no respondió en 2 segundos.")},
-         loginYConsulta, {}, {}, false, 2},
+         loginYConsulta, {}, {QStringLiteral("900123.rta")}, false, 2, 1,
+         QStringLiteral("Tiempo de espera agotado: el proveedor ({prod}/api/ConsultaAdquirente) no respondió en 2 segundos.")},
 
         {"TimbrarCincoArgumentos", Timbrar().mid(0, 5), {}, kFactura,
          {info + QStringLiteral("Datos insuficientes para la transmisión del documento")}, {}, {},
@@ -164,6 +181,11 @@ std::vector<Caso> Casos() {
         {"TimbrarLoginSinToken", Timbrar(), {{kLoginPruebas, {Json("{}")}}}, kFactura, {}, {kLoginPruebas},
          {{QStringLiteral("FAC001.rta"), QStringLiteral("a001.rta")}},
          {QStringLiteral("FAC 001.json"), QStringLiteral("FAC 001.xml"), QStringLiteral("FAC001.rta")}},
+        // A-001 says why: the provider could not be reached, not a refusal.
+        {"TimbrarSinProveedor", Timbrar(), {}, kFactura,
+         {info + QStringLiteral("Error de autenticación: Error de comunicación con el proveedor ({pruebas}/api/login/authenticate): Failed to connect*")},
+         {}, {}, {QStringLiteral("FAC 001.json"), QStringLiteral("FAC 001.xml"), QStringLiteral("FAC001.rta")}, false, 0, 1,
+         QStringLiteral("Error de comunicación con el proveedor ({pruebas}/api/login/authenticate): Failed to connect*"), true},
         {"RespuestaNoJson", Timbrar(), {{kLoginPruebas, {kToken}}, {kGeneraFE, {Json("<html>error</html>")}}}, kFactura,
          {QStringLiteral("Error | La respuesta del proveedor no es válida: no es un objeto JSON.")}, loginYEnvio, {},
          {QStringLiteral("FAC 001.envio"), QStringLiteral("FAC 001.json"), QStringLiteral("FAC 001.xml")}},
@@ -201,12 +223,30 @@ struct Corrida {
     QString carpeta;  // the answer folder inside it
     QStringList mensajes;
     qint64 milisegundos = 0;
+    int codigo = -1;
+    QString produccion;  // the base addresses the relay was given
+    QString pruebas;
 };
+
+// The expected text with the run's places filled in; a final '*' lets the
+// rest be anything (the system's own words after ours).
+bool Coincide(const QString& real, QString esperado, const Corrida& r) {
+    esperado.replace(QStringLiteral("{c}"), r.carpeta)
+        .replace(QStringLiteral("{prod}"), r.produccion)
+        .replace(QStringLiteral("{pruebas}"), r.pruebas);
+    if (esperado.endsWith(u'*'))
+        return real.startsWith(esperado.chopped(1));
+    return real == esperado;
+}
 
 // Starts DocRelay with the arguments, waits for it (bounded only so a hung
 // relay fails the test) and collects the boxes it showed.
 Corrida Ejecutar(const Caso& c, const prueba::ProveedorFalso& proveedor, const QString& dir) {
-    Corrida r{dir, dir + QStringLiteral("/carpeta"), {}, 0};
+    Corrida r{dir, dir + QStringLiteral("/carpeta"), {}, 0, -1, {}, {}};
+    // Nobody listens on the port of a provider that cannot be reached.
+    const QString nadie = QStringLiteral("https://127.0.0.1:%1").arg(prueba::PuertoLibre());
+    r.produccion = c.sinProveedor ? nadie + QStringLiteral("/produccion") : proveedor.Base(QStringLiteral("produccion"));
+    r.pruebas = c.sinProveedor ? nadie + QStringLiteral("/pruebas") : proveedor.Base(QStringLiteral("pruebas"));
     QDir().mkpath(r.carpeta);
     for (auto it = c.entrada.cbegin(); it != c.entrada.cend(); ++it)
         QFile::copy(kDatos + u'/' + it.value(), r.carpeta + u'/' + it.key());
@@ -218,8 +258,8 @@ Corrida Ejecutar(const Caso& c, const prueba::ProveedorFalso& proveedor, const Q
     entorno.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     entorno.insert(QStringLiteral("QUORVI_MENSAJES"), dir + QStringLiteral("/mensajes.txt"));
     entorno.remove(QStringLiteral("QUORVI_RESPUESTAS"));
-    entorno.insert(QStringLiteral("DOCRELAY_URL_PRODUCCION"), proveedor.Base(QStringLiteral("produccion")));
-    entorno.insert(QStringLiteral("DOCRELAY_URL_PRUEBAS"), proveedor.Base(QStringLiteral("pruebas")));
+    entorno.insert(QStringLiteral("DOCRELAY_URL_PRODUCCION"), r.produccion);
+    entorno.insert(QStringLiteral("DOCRELAY_URL_PRUEBAS"), r.pruebas);
     if (c.sinCA)
         entorno.remove(QStringLiteral("DOCRELAY_CA_FILE"));
     else
@@ -236,6 +276,7 @@ Corrida Ejecutar(const Caso& c, const prueba::ProveedorFalso& proveedor, const Q
     EXPECT_TRUE(relay.waitForFinished(90000)) << "DocRelay no terminó";
     r.milisegundos = reloj.elapsed();
     EXPECT_EQ(relay.exitStatus(), QProcess::NormalExit);
+    r.codigo = relay.exitStatus() == QProcess::NormalExit ? relay.exitCode() : -1;
     if (QFile::exists(dir + QStringLiteral("/mensajes.txt")))
         r.mensajes = Mensajes(dir + QStringLiteral("/mensajes.txt"));
     return r;
@@ -249,13 +290,31 @@ TEST_P(DocRelay, Caso) {
     prueba::ProveedorFalso proveedor(dir + QStringLiteral("/proveedor"), c.guion);
     const Corrida r = Ejecutar(c, proveedor, dir);
 
-    QStringList mensajes;
-    for (QString m : c.mensajes)
-        mensajes << m.replace(QStringLiteral("{c}"), r.carpeta)
-                        .replace(QStringLiteral("{prod}"), proveedor.Base(QStringLiteral("produccion")))
-                        .replace(QStringLiteral("{pruebas}"), proveedor.Base(QStringLiteral("pruebas")));
-    EXPECT_EQ(r.mensajes, mensajes);
+    EXPECT_EQ(r.mensajes.size(), c.mensajes.size()) << r.mensajes.join(u'\n').toStdString();
+    for (qsizetype i = 0; i < std::min(r.mensajes.size(), c.mensajes.size()); ++i)
+        EXPECT_TRUE(Coincide(r.mensajes[i], c.mensajes[i], r)) << r.mensajes[i].toStdString();
+    // The standard error box is a failed call too.
+    const bool cajaDeError = std::any_of(c.mensajes.begin(), c.mensajes.end(),
+                                         [](const QString& m) { return m.startsWith(QLatin1String("Error | ")); });
+    EXPECT_EQ(r.codigo, cajaDeError ? 1 : c.codigo);
     EXPECT_EQ(proveedor.Rutas(), c.rutas);
+    if (!c.fallo.isEmpty()) {
+        // The failure's own text, in the answer the caller reads.
+        const QString archivo = c.argumentos.value(0) == QLatin1String("-timbrar") ? QStringLiteral("/FAC001.rta")
+                                                                                  : QStringLiteral("/900123.rta");
+        // Answer files are Latin-1.
+        const auto respuesta =
+            QJsonDocument::fromJson(QString::fromLatin1(prueba::LeerBytes(r.carpeta + archivo)).toUtf8()).object();
+        const QString texto = respuesta.contains(QStringLiteral("ErrorMessage"))
+                                  ? respuesta.value(QStringLiteral("ErrorMessage")).toString()
+                                  : respuesta.value(QStringLiteral("qvDescripcion")).toString();
+        EXPECT_TRUE(Coincide(texto, c.fallo, r)) << texto.toStdString();
+        if (respuesta.contains(QStringLiteral("qvCodigo"))) {
+            EXPECT_EQ(respuesta.value(QStringLiteral("qvCodigo")).toString(), QStringLiteral("A-001"));
+        } else {
+            EXPECT_TRUE(respuesta.value(QStringLiteral("ReceiverName")).isNull());
+        }
+    }
     for (auto it = c.esperados.cbegin(); it != c.esperados.cend(); ++it)
         EXPECT_EQ(prueba::LeerBytes(r.carpeta + u'/' + it.key()), prueba::LeerBytes(kEsperado + u'/' + it.value()))
             << it.key().toStdString();

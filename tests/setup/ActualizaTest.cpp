@@ -18,48 +18,11 @@ namespace {
 using prueba::Base;
 using prueba::Instalacion;
 
-struct Salida {
-    int codigo = -1;
-    QString salida;
-    QString errores;
-    QStringList mensajes;
-};
+using Salida = prueba::CorridaPrograma;
 
-// The program lives in the install's updater folder, beside dbupdate.aqw.
-void CopiarPrograma(const Instalacion& i) {
-    const QString bin = QFileInfo(QStringLiteral(ACTUALIZA_EXE)).absolutePath();
-    for (const QString& archivo : {QStringLiteral("Actualiza"), QStringLiteral("libZvqEncripta.so")}) {
-        const QString destino = i.actualiza + u'/' + archivo;
-        if (!QFileInfo::exists(destino)) {
-            ASSERT_TRUE(QFile::copy(bin + u'/' + archivo, destino)) << archivo.toStdString();
-        }
-    }
-}
+void CopiarPrograma(const Instalacion& i) { prueba::CopiarActualiza(i); }
 
-Salida Correr(const Instalacion& i, const QStringList& argumentos) {
-    const QString mensajes = i.carpeta + QStringLiteral("/mensajes.txt");
-    QFile::remove(mensajes);
-    QProcess p;
-    QProcessEnvironment entorno = QProcessEnvironment::systemEnvironment();
-    entorno.insert(QStringLiteral("QUORVI_MENSAJES"), mensajes);
-    // Qt's own notice about a missing runtime folder is no output of ours.
-    const QString tiempoReal = i.carpeta + QStringLiteral("/xdg");
-    QDir().mkpath(tiempoReal);
-    QFile(tiempoReal).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    entorno.insert(QStringLiteral("XDG_RUNTIME_DIR"), tiempoReal);
-    p.setProcessEnvironment(entorno);
-    p.start(i.actualiza + QStringLiteral("/Actualiza"), argumentos);
-    Salida s;
-    if (!p.waitForFinished(300000))
-        return s;
-    s.codigo = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    s.salida = QString::fromUtf8(p.readAllStandardOutput());
-    s.errores = QString::fromUtf8(p.readAllStandardError());
-    QFile f(mensajes);
-    if (f.open(QIODevice::ReadOnly))
-        s.mensajes = QString::fromUtf8(f.readAll()).split(u'\n', Qt::SkipEmptyParts);
-    return s;
-}
+Salida Correr(const Instalacion& i, const QStringList& argumentos) { return prueba::CorrerActualiza(i, argumentos); }
 
 class Actualiza : public ::testing::Test {
 protected:
@@ -117,7 +80,7 @@ TEST_F(Actualiza, UnCambioFallidoVaALaSalidaDeErroresYAlCodigo) {
     EXPECT_EQ(s.salida, QStringLiteral("Cambio 9001 Tabla de prueba PRUEBA_UNO Hecho\n"
                                        "Cambio 9003 Bloque con variables Hecho\n"
                                        "Proceso terminado\n"));
-    EXPECT_EQ(prueba::CambioVersion(i.Plantilla()), 9003);
+    EXPECT_EQ(prueba::CambioVersion(i.Plantilla()), 9001);
 }
 
 TEST_F(Actualiza, SinBaseDeActualizacionAvisaYTerminaConError) {

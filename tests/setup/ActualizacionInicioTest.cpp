@@ -63,7 +63,7 @@ protected:
     }
 };
 
-TEST_F(Inicio, CadaCambioQuedaRegistradoYLaVersionPasaTambienLosFallidos) {
+TEST_F(Inicio, CadaCambioQuedaRegistradoYLaVersionSeDetieneAntesDelFallido) {
     const Instalacion i = prueba::Instalar(carpeta_, false, QStringLiteral("L"));
     prueba::CopiarBase(Base::PlantillaCompleta, i.Plantilla());
     prueba::CopiarBase(Base::ActualizacionPrueba, i.caja + QStringLiteral("/dbupdate.aqw"));
@@ -80,7 +80,24 @@ TEST_F(Inicio, CadaCambioQuedaRegistradoYLaVersionPasaTambienLosFallidos) {
     EXPECT_EQ(registros.mid(registros.size() - 4),
               (QStringList{QStringLiteral("9001 Hecho 0.0.5.0"), QStringLiteral("9002 Fallo 0.0.5.0"),
                            QStringLiteral("9003 Hecho 0.0.5.0"), QStringLiteral("9004 Fallo 0.0.5.0")}));
-    // A failed change is not tried again at the next start.
+    // Regression: VERSION moved past the failed changes, so they were never
+    // tried again. It stops below the first one, and the next start tries
+    // both again (9003 is skipped).
+    EXPECT_EQ(prueba::CambioVersion(i.Plantilla()), 9001);
+    EXPECT_EQ(Correr(i.Plantilla(), u'C'),
+              (QStringList{QStringLiteral("0 Actualizando base de datos..."),
+                           QStringLiteral("33 Falló cambio 9002 (0.0.5.0)"),
+                           QStringLiteral("66 Falló cambio 9004 (0.0.5.0)"),
+                           QStringLiteral("100 Proceso terminado")}));
+    EXPECT_EQ(prueba::CambioVersion(i.Plantilla()), 9001);
+
+    prueba::Ejecutar(i.Plantilla(), {QStringLiteral("CREATE TABLE PRUEBA_DOS (CODIGO INTEGER)"),
+                                     QStringLiteral("UPDATE PRUEBA_UNO SET CODIGO = 2")});
+    EXPECT_EQ(Correr(i.Plantilla(), u'C'),
+              (QStringList{QStringLiteral("0 Actualizando base de datos..."),
+                           QStringLiteral("33 Ejecutando cambio 9002 (0.0.5.0)"),
+                           QStringLiteral("66 Ejecutando cambio 9004 (0.0.5.0)"),
+                           QStringLiteral("100 Proceso terminado")}));
     EXPECT_EQ(prueba::CambioVersion(i.Plantilla()), 9004);
     EXPECT_TRUE(Correr(i.Plantilla(), u'C').isEmpty());
 }
@@ -89,7 +106,8 @@ TEST_F(Inicio, UnCambioYaRegistradoSeSaltaPeroLaVersionLoPasa) {
     const Instalacion i = prueba::Instalar(carpeta_, false, QStringLiteral("L"));
     prueba::CopiarBase(Base::PlantillaCompleta, i.Plantilla());
     prueba::CopiarBase(Base::ActualizacionPrueba, i.caja + QStringLiteral("/dbupdate.aqw"));
-    prueba::Ejecutar(i.Plantilla(), {QStringLiteral("INSERT INTO CAMBIOS VALUES (9004, 'Hecho', '0.0.5.0')")});
+    prueba::Ejecutar(i.Plantilla(), {QStringLiteral("CREATE TABLE PRUEBA_DOS (CODIGO INTEGER)"),
+                                     QStringLiteral("INSERT INTO CAMBIOS VALUES (9004, 'Hecho', '0.0.5.0')")});
 
     const QStringList avance = Correr(i.Plantilla(), u'C');
     EXPECT_EQ(avance.filter(QStringLiteral("9004")), QStringList{});
@@ -122,7 +140,7 @@ TEST_F(Inicio, CadaClaseTomaSuListaYSoloLaCajaRecibeLasTablasTerritoriales) {
             prueba::Ejecutar(programa + QStringLiteral("/dbupdate.aqw"), {QStringLiteral("DELETE FROM VERSION")});
         const QStringList avance = Correr(ruta, QChar::fromLatin1(c.tipo));
         EXPECT_TRUE(avance.contains(QStringLiteral("25 Ejecutando cambio 9001 (0.0.5.0)"))) << avance.join(u'\n').toStdString();
-        EXPECT_EQ(prueba::CambioVersion(ruta), 9004);
+        EXPECT_EQ(prueba::CambioVersion(ruta), 9001);  // 9002 fails
         EXPECT_EQ(prueba::Valor(ruta, QStringLiteral("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'PAIS'")),
                   c.territorial ? QStringLiteral("1") : QStringLiteral("0"));
     }
@@ -164,6 +182,9 @@ TEST_F(Inicio, LaVentanaSoloSeMuestraConCambiosPendientes) {
     const Instalacion i = prueba::Instalar(carpeta_, false, QStringLiteral("L"));
     prueba::CopiarBase(Base::PlantillaCompleta, i.Plantilla());
     prueba::CopiarBase(Base::ActualizacionPrueba, i.caja + QStringLiteral("/dbupdate.aqw"));
+    // Without the failing changes, which would be pending again.
+    prueba::Ejecutar(i.caja + QStringLiteral("/dbupdate.aqw"),
+                     {QStringLiteral("DELETE FROM CAMBIOS_CAJA WHERE CAMBIO IN (9002, 9004)")});
     for (int vez = 1; vez <= 2; ++vez) {
         SCOPED_TRACE(vez);
         Ventanas ventanas;
@@ -177,7 +198,7 @@ TEST_F(Inicio, LaVentanaSoloSeMuestraConCambiosPendientes) {
             EXPECT_EQ(ventanas.titulo, QStringLiteral("Actualizando Base de Datos"));
             EXPECT_EQ(ventanas.mensaje, QStringLiteral("Actualizando base de datos..."));
         }
-        EXPECT_EQ(prueba::CambioVersion(i.Plantilla()), 9004);
+        EXPECT_EQ(prueba::CambioVersion(i.Plantilla()), 9003);
     }
     EXPECT_TRUE(mensajes_.isEmpty()) << mensajes_.join(u'\n').toStdString();
 }
@@ -198,7 +219,7 @@ TEST_F(Inicio, ConServidorLaCajaLeeLosCambiosDelServidor) {
     }
     const QStringList avance = Correr(i.Plantilla(), u'C');
     EXPECT_TRUE(avance.contains(QStringLiteral("75 Ejecutando cambio 9003 (0.0.5.0)"))) << avance.join(u'\n').toStdString();
-    EXPECT_EQ(prueba::CambioVersion(i.Plantilla()), 9004);
+    EXPECT_EQ(prueba::CambioVersion(i.Plantilla()), 9001);  // 9002 fails
 }
 
 }  // namespace

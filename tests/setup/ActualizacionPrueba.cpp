@@ -3,9 +3,66 @@
 #include "setup/Actualizador.h"
 #include "tests/support/ArchivosPrueba.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+
 #include <algorithm>
 
 namespace prueba {
+
+void CopiarActualiza(const Instalacion& i) {
+    const QString bin = QFileInfo(QStringLiteral(ACTUALIZA_EXE)).absolutePath();
+    for (const QString& archivo : {QStringLiteral("Actualiza"), QStringLiteral("libZvqEncripta.so")}) {
+        const QString destino = i.actualiza + u'/' + archivo;
+        if (!QFileInfo::exists(destino)) {
+            CopiarArchivo(bin + u'/' + archivo, destino);
+            QFile(destino).setPermissions(QFile(bin + u'/' + archivo).permissions());
+        }
+    }
+}
+
+void PrepararActualiza(QProcess& p, const Instalacion& i, const QStringList& argumentos,
+                       const QProcessEnvironment& entorno) {
+    const QString mensajes = i.carpeta + QStringLiteral("/mensajes.txt");
+    QFile::remove(mensajes);
+    QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+    e.insert(QStringLiteral("QUORVI_MENSAJES"), mensajes);
+    e.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    // Qt's own notice about a missing runtime folder is no output of ours.
+    const QString tiempoReal = i.carpeta + QStringLiteral("/xdg");
+    QDir().mkpath(tiempoReal);
+    QFile(tiempoReal).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    e.insert(QStringLiteral("XDG_RUNTIME_DIR"), tiempoReal);
+    for (const QString& clave : entorno.keys())
+        e.insert(clave, entorno.value(clave));
+    p.setProcessEnvironment(e);
+    p.setProgram(i.actualiza + QStringLiteral("/Actualiza"));
+    p.setArguments(argumentos);
+}
+
+CorridaPrograma Recoger(QProcess& p, const Instalacion& i, int segundos) {
+    CorridaPrograma c;
+    if (!p.waitForFinished(segundos * 1000)) {
+        p.kill();
+        p.waitForFinished();
+    }
+    c.codigo = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    c.salida = QString::fromUtf8(p.readAllStandardOutput());
+    c.errores = QString::fromUtf8(p.readAllStandardError());
+    QFile f(i.carpeta + QStringLiteral("/mensajes.txt"));
+    if (f.open(QIODevice::ReadOnly))
+        c.mensajes = QString::fromUtf8(f.readAll()).split(u'\n', Qt::SkipEmptyParts);
+    return c;
+}
+
+CorridaPrograma CorrerActualiza(const Instalacion& i, const QStringList& argumentos, const QProcessEnvironment& entorno) {
+    QProcess p;
+    PrepararActualiza(p, i, argumentos, entorno);
+    p.start();
+    return Recoger(p, i);
+}
 
 QString ScriptsConCambios(const QString& destino, const QString& carpeta) {
     CopiarCarpeta(actualizacion::CarpetaScripts(), destino);

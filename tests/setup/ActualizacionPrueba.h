@@ -5,10 +5,39 @@
 #include "tests/support/BasesCompartidas.h"
 #include "tests/support/TestSupport.h"
 
+#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 
+class QProcess;
+
 namespace prueba {
+
+// Actualiza and the cipher library copied into the install's updater folder,
+// where the installer puts them beside dbupdate.aqw.
+void CopiarActualiza(const Instalacion& i);
+
+// What one run of a program left: its exit code (-1 when a signal ended it
+// or it did not end in time), its standard output and error, and the boxes
+// it wrote unattended, "caption | text | buttons" each.
+struct CorridaPrograma {
+    int codigo = -1;
+    QString salida;
+    QString errores;
+    QStringList mensajes;
+};
+
+// Sets p up to run the install's Actualiza with the arguments as the
+// installer does: offscreen, the install's registry and embedded engine
+// (Instalar's environment), each box written to <install>/mensajes.txt
+// (emptied now); the variables of entorno go on top.
+void PrepararActualiza(QProcess& p, const Instalacion& i, const QStringList& argumentos,
+                       const QProcessEnvironment& entorno = {});
+// Waits for a started p (at most segundos) and gathers its run.
+CorridaPrograma Recoger(QProcess& p, const Instalacion& i, int segundos = 300);
+// Both: one run to its end.
+CorridaPrograma CorrerActualiza(const Instalacion& i, const QStringList& argumentos,
+                                const QProcessEnvironment& entorno = {});
 
 // The scripts of the fixed part as built into the program, with the files
 // of tests/setup/datos/<carpeta> in place of theirs; returns the folder.

@@ -100,8 +100,8 @@ TEST_F(Actualizador, CambioQueFallaNoMueveLaVersionYElSiguienteCorre) {
     ASSERT_EQ(causas_.size(), 2);
     EXPECT_TRUE(causas_[0].contains(QStringLiteral("PRUEBA_DOS"))) << causas_[0].toStdString();
     EXPECT_TRUE(causas_[1].contains(QStringLiteral("PK_PRUEBA_UNO"))) << causas_[1].toStdString();
-    // The last change failed: VERSION stays at the one before it.
-    EXPECT_EQ(prueba::CambioVersion(i.Plantilla()), 9003);
+    // VERSION stops below the first failed change, though 9003 applied.
+    EXPECT_EQ(prueba::CambioVersion(i.Plantilla()), 9001);
     const QStringList registros = prueba::Cambios(i.Plantilla());
     EXPECT_EQ(registros.mid(registros.size() - 4),
               (QStringList{QStringLiteral("9001 Hecho 0.0.5.0"), QStringLiteral("9002 Fallo 0.0.5.0"),
@@ -111,10 +111,28 @@ TEST_F(Actualizador, CambioQueFallaNoMueveLaVersionYElSiguienteCorre) {
               QStringLiteral("Peña: bloque"));
     EXPECT_LT(antes, 9001);
 
-    // The failed changes are left to the grid: a second run tries nothing.
-    EXPECT_TRUE(Correr(i, actualizacion::kCajaSinRed));
+    // Regression: VERSION moved past the failed changes, so no later run
+    // tried them again and the run ended well with them missing. Now the next
+    // run tries them again and leaves 9003, recorded "Hecho", alone.
+    EXPECT_FALSE(Correr(i, actualizacion::kCajaSinRed));
     EXPECT_EQ(proceso_, QStringList{QStringLiteral("Proceso terminado")});
-    EXPECT_TRUE(errores_.isEmpty());
+    EXPECT_EQ(errores_, (QStringList{QStringLiteral("Fallo cambio 9002 Fila en una tabla que aún no existe"),
+                                     QStringLiteral("Fallo cambio 9004 Fila repetida")}));
+    EXPECT_EQ(prueba::CambioVersion(i.Plantilla()), 9001);
+
+    // Once they can apply, VERSION goes over 9003 to the last change.
+    prueba::Ejecutar(i.Plantilla(), {QStringLiteral("CREATE TABLE PRUEBA_DOS (CODIGO INTEGER)"),
+                                     QStringLiteral("UPDATE PRUEBA_UNO SET CODIGO = 2")});
+    EXPECT_TRUE(Correr(i, actualizacion::kCajaSinRed)) << errores_.join(u'\n').toStdString();
+    EXPECT_EQ(proceso_, (QStringList{QStringLiteral("Cambio 9002 Fila en una tabla que aún no existe Hecho"),
+                                     QStringLiteral("Cambio 9004 Fila repetida Hecho"),
+                                     QStringLiteral("Proceso terminado")}));
+    EXPECT_EQ(prueba::CambioVersion(i.Plantilla()), 9004);
+    EXPECT_EQ(prueba::Valor(i.Plantilla(), QStringLiteral("SELECT COUNT(*) FROM PRUEBA_UNO")), QStringLiteral("2"));
+    const QStringList despues = prueba::Cambios(i.Plantilla());
+    EXPECT_EQ(despues.mid(despues.size() - 4),
+              (QStringList{QStringLiteral("9001 Hecho 0.0.5.0"), QStringLiteral("9002 Hecho 0.0.5.0"),
+                           QStringLiteral("9003 Hecho 0.0.5.0"), QStringLiteral("9004 Hecho 0.0.5.0")}));
 }
 
 TEST_F(Actualizador, EjecutarCambioAplicaElFallidoSinRetrocederLaVersion) {
@@ -138,7 +156,8 @@ TEST_F(Actualizador, EjecutarCambioAplicaElFallidoSinRetrocederLaVersion) {
     EXPECT_EQ(proceso_, QStringList{QStringLiteral("Cambio 9002 Fila en una tabla que aún no existe Hecho")});
     EXPECT_TRUE(prueba::Cambios(i.Plantilla()).contains(QStringLiteral("9002 Hecho 0.0.5.0")));
     EXPECT_EQ(prueba::Valor(i.Plantilla(), QStringLiteral("SELECT COUNT(*) FROM PRUEBA_DOS")), QStringLiteral("1"));
-    // Regression: re-running an earlier change moved VERSION back to it.
+    // VERSION goes over 9002 and the 9003 done after it, never past the
+    // failed 9004 (and never back: re-running an earlier change moved it back).
     EXPECT_EQ(prueba::CambioVersion(i.Plantilla()), 9003);
 }
 
@@ -195,7 +214,7 @@ TEST_F(Actualizador, ElNumeroDeCambioSeComparaConSusDecimales) {
                                      QStringLiteral("Proceso terminado")}));
     EXPECT_EQ(errores_, (QStringList{QStringLiteral("Fallo cambio 9002 Fila en una tabla que aún no existe"),
                                      QStringLiteral("Fallo cambio 9004 Fila repetida")}));
-    EXPECT_EQ(prueba::CambioVersion(i.Plantilla()), 9003);
+    EXPECT_EQ(prueba::CambioVersion(i.Plantilla()), 9001.5);
 }
 
 TEST_F(Actualizador, ElInicioRevisaLaBaseDeActualizacionYLaInstalacion) {
@@ -454,11 +473,30 @@ TEST_F(Actualizador, SoloLaCajaEnRedRecibeLasTablasTerritoriales) {
     }
 }
 
+// Regression: a run ended between the territorial script's tables left PAIS
+// without DEPARTAMENTO, and every later run failed on "Table PAIS already exists".
+TEST_F(Actualizador, LasTablasTerritorialesSeCompletanTrasUnaCorridaInterrumpida) {
+    const Instalacion i = prueba::Instalar(carpeta_, false, QStringLiteral("C"));
+    prueba::CopiarBase(Base::PlantillaCompleta, i.Plantilla());
+    prueba::CopiarBase(Base::Actualizacion, i.Actualizacion());
+    prueba::Ejecutar(i.Plantilla(), {QStringLiteral("CREATE TABLE PAIS (PAI_CODIGO VARCHAR(3) NOT NULL, PAI_NOMBRE "
+                                                    "VARCHAR(60) DEFAULT '', CONSTRAINT PK_PAIS PRIMARY KEY (PAI_CODIGO))")});
+    ASSERT_TRUE(Correr(i, actualizacion::kCajaEnRed)) << errores_.join(u'\n').toStdString();
+    EXPECT_EQ(prueba::Valor(i.Plantilla(), QStringLiteral("SELECT COUNT(*) FROM RDB$RELATIONS "
+                                                          "WHERE RDB$RELATION_NAME = 'DEPARTAMENTO'")),
+              QStringLiteral("1"));
+    EXPECT_EQ(prueba::Valor(i.Plantilla(), QStringLiteral("SELECT LIST(PAI_CODIGO || ' ' || PAI_NOMBRE) FROM PAIS")),
+              QStringLiteral("169 COLOMBIA"));
+    // Once complete, a run leaves the tables alone.
+    ASSERT_TRUE(Correr(i, actualizacion::kCajaEnRed)) << errores_.join(u'\n').toStdString();
+    EXPECT_EQ(prueba::Valor(i.Plantilla(), QStringLiteral("SELECT COUNT(*) FROM PAIS")), QStringLiteral("1"));
+}
+
 TEST_F(Actualizador, LaBaseEnUsoEsLaDelDia) {
     const Instalacion i = prueba::Instalar(carpeta_, false, QStringLiteral("L"));
     prueba::CopiarBase(Base::PlantillaCompleta, i.Plantilla());
     prueba::CopiarBase(Base::ActualizacionPrueba, i.Actualizacion());
-    const QString delDia = i.caja + QStringLiteral("/BaseDeDatos/%1%2.pjq").arg(i.codigoCaja, QDate::currentDate().toString(QStringLiteral("ddMMyy")));
+    const QString delDia = i.caja + QStringLiteral("/BaseDeDatos/%1%2.PJQ").arg(i.codigoCaja, QDate::currentDate().toString(QStringLiteral("ddMMyy")));
     prueba::CopiarBase(Base::PlantillaCompleta, delDia);
 
     auto a = Programa(i);
@@ -468,7 +506,7 @@ TEST_F(Actualizador, LaBaseEnUsoEsLaDelDia) {
     ASSERT_TRUE(a->UsarBaseEnUso(true));
     EXPECT_EQ(a->RutaDestino(), delDia);
     EXPECT_FALSE(a->Actualizar());
-    EXPECT_EQ(prueba::CambioVersion(delDia), 9003);
+    EXPECT_EQ(prueba::CambioVersion(delDia), 9001);
     EXPECT_LT(prueba::CambioVersion(i.Plantilla()), 9001);
     ASSERT_TRUE(a->UsarBaseEnUso(false));
     EXPECT_EQ(a->RutaDestino(), i.Plantilla());

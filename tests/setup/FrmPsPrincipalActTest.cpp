@@ -91,7 +91,7 @@ TEST_F(Ventana, ActualizarLlenaLosRegistrosYEjecutarCambioSoloSirveAlFallido) {
                                                           "Proceso terminado"));
     EXPECT_EQ(v.MemErrores->toPlainText(), QStringLiteral("Fallo cambio 9002 Fila en una tabla que aún no existe\n"
                                                           "Fallo cambio 9004 Fila repetida"));
-    EXPECT_EQ(v.LblCambio->text(), QStringLiteral("Cambio 9003"));
+    EXPECT_EQ(v.LblCambio->text(), QStringLiteral("Cambio 9001"));  // below the failed 9002
     EXPECT_TRUE(v.isVisible());
 
     const int hecho = Fila(v.GrdCambios, QStringLiteral("9001"));
@@ -112,6 +112,8 @@ TEST_F(Ventana, ActualizarLlenaLosRegistrosYEjecutarCambioSoloSirveAlFallido) {
     v.MniEjecutarCambio->trigger();
     EXPECT_EQ(v.MemProceso->toPlainText(), QStringLiteral("Cambio 9002 Fila en una tabla que aún no existe Hecho"));
     EXPECT_EQ(v.GrdCambios->item(Fila(v.GrdCambios, QStringLiteral("9002")), 1)->text(), QStringLiteral("Hecho"));
+    // Over the re-run 9002 and the 9003 done after it.
+    EXPECT_EQ(v.LblCambio->text(), QStringLiteral("Cambio 9003"));
     EXPECT_TRUE(mensajes_.isEmpty()) << mensajes_.join(u'\n').toStdString();
 }
 
@@ -120,7 +122,7 @@ TEST_F(Ventana, LaBaseEnUsoCambiaElDestino) {
     prueba::CopiarBase(Base::PlantillaCompleta, i.Plantilla());
     prueba::CopiarBase(Base::ActualizacionPrueba, i.Actualizacion());
     const QString delDia =
-        i.caja + QStringLiteral("/BaseDeDatos/%1%2.pjq").arg(i.codigoCaja, QDate::currentDate().toString(QStringLiteral("ddMMyy")));
+        i.caja + QStringLiteral("/BaseDeDatos/%1%2.PJQ").arg(i.codigoCaja, QDate::currentDate().toString(QStringLiteral("ddMMyy")));
     prueba::CopiarBase(Base::PlantillaCompleta, delDia);
     prueba::Ejecutar(delDia, {QStringLiteral("UPDATE VERSION SET CAMBIO = 77")});
 

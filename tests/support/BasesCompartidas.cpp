@@ -5,6 +5,7 @@
 #include "database/BasesDatos.h"
 #include "platform/Error.h"
 #include "platform/Registro.h"
+#include "platform/ZvqEncripta/ClaveCifrado.h"
 #include "tests/support/ArchivosPrueba.h"
 #include "tests/support/TestSupport.h"
 
@@ -159,7 +160,7 @@ Instalacion InstalarCon(const QString& carpeta, bool conAdministrador, const QSt
          {i.actualiza, i.administrador + QStringLiteral("/BaseDeDatos"), i.caja + QStringLiteral("/BaseDeDatos")})
         QDir().mkpath(d);
     const QString registro = carpeta + QStringLiteral("/registro.ini");
-    CopiarArchivo(registroOrigen, registro);
+    CopiarRegistro(registroOrigen, registro);
     qputenv("QUORVI_REGISTRY", registro.toUtf8());
     qputenv("QUORVI_SERVIDOR_LOCAL", QByteArray());
     EscribirRegistro(i, conAdministrador, tipoCaja);
@@ -293,6 +294,15 @@ QString CarpetaBases() {
 }
 
 QString RegistroBases() { return CarpetaBases() + QStringLiteral("/registro.ini"); }
+
+void CopiarRegistro(const QString& origen, const QString& destino) {
+    QFile::remove(destino);
+    if (QFileInfo::exists(origen))
+        CopiarArchivo(origen, destino);
+    QFile::remove(plataforma::ArchivoClaveCifrado(destino));
+    if (QFileInfo::exists(plataforma::ArchivoClaveCifrado(origen)))
+        CopiarArchivo(plataforma::ArchivoClaveCifrado(origen), plataforma::ArchivoClaveCifrado(destino));
+}
 
 QString CopiarBase(Base base, const QString& destino) {
     CopiarArchivo(CarpetaBases() + u'/' + NombreArchivo(base), destino);

@@ -43,8 +43,13 @@ inline const QString kClaveCajero = QStringLiteral("cajero-2");
 QString CarpetaBases();
 
 // The settings store the shared databases were made with: its cipher key
-// deciphers the users' passwords of Base::Tienda.
+// (the key file beside it, plataforma::ArchivoClaveCifrado) deciphers the
+// users' passwords of Base::Tienda. The file itself may not exist.
 QString RegistroBases();
+
+// Copies a settings store and its cipher key file (each when it exists) to
+// destino and destino's key file, replacing what was there.
+void CopiarRegistro(const QString& origen, const QString& destino);
 
 // Copies the database of that kind to destino (its folder is made) and
 // returns destino.

@@ -5,6 +5,7 @@
 #include "till/UntPsEstDMPrincipal.h"
 
 #include "common/ClavesRegistro.h"
+#include "common/FncQuorvi.h"
 #include "platform/InstanciaUnica.h"
 #include "platform/Registro.h"
 #include "tests/support/ArchivosPrueba.h"
@@ -21,6 +22,8 @@
 #include <QProcess>
 #include <QThread>
 
+#include <csignal>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -136,6 +139,61 @@ TEST_F(CashDesk, SinBaseDeLaTiendaOSinClaveSoloMuestraElAvisoYTermina) {
         qputenv("TMPDIR", temporal_.toUtf8());
         EXPECT_TRUE(otra.Tomar());
         qunsetenv("TMPDIR");
+    }
+}
+
+// Regression: the till ignored SIGTERM and SIGINT (only SIGKILL ended it).
+TEST_F(CashDesk, SigtermYSigintTerminanConCodigoUnoSinAvisos) {
+    for (const int senal : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(senal);
+        QFile::remove(Mensajes());
+        QProcess& p = Iniciar();
+        // Still running: it opened its databases and waits at the login form.
+        ASSERT_FALSE(p.waitForFinished(3000)) << LineasMensajes().join(u'\n').toStdString();
+        kill(pid_t(p.processId()), senal);
+        ASSERT_TRUE(p.waitForFinished(5000));
+        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(p.exitCode(), 1);
+        EXPECT_TRUE(LineasMensajes().isEmpty()) << LineasMensajes().join(u'\n').toStdString();
+        EXPECT_FALSE(QFileInfo::exists(ArchivoMarca()));
+    }
+}
+
+// Regression: an unreadable settings store ended the till with an uncaught
+// exception, and the till's and store's codes went into file names unchecked.
+TEST_F(CashDesk, RegistroIlegibleOCodigosQueNoSonDigitosSoloMuestranElAviso) {
+    const QString registro = qEnvironmentVariable("QUORVI_REGISTRY");
+    const auto escribir = [](const QString& valor, const QString& codigo) {
+        plataforma::Registro r;
+        ASSERT_TRUE(r.AbrirClave(kClaveRegistroCajas, false));
+        r.EscribirCadena(valor, Encriptar(codigo));
+    };
+    const struct {
+        const char* nombre;
+        std::function<void()> preparar;
+        QString mensaje;
+    } casos[] = {
+        {"registro que es una carpeta",
+         [&] { entorno_.insert(QStringLiteral("QUORVI_REGISTRY"), carpeta_ + QStringLiteral("/carpeta.ini"));
+               QDir().mkpath(carpeta_ + QStringLiteral("/carpeta.ini")); },
+         QStringLiteral("No se pudo leer el registro %1/carpeta.ini: es una carpeta, no un archivo.").arg(carpeta_)},
+        {"caja con ruta", [&] { escribir(QStringLiteral("Caja"), QStringLiteral("a/")); },
+         QStringLiteral("El código de la caja del registro no es válido (\"a/\"): solo admite dígitos.")},
+        {"almacén con letras", [&] { escribir(QStringLiteral("Almacen"), QStringLiteral("x1")); },
+         QStringLiteral("El código del almacén del registro no es válido (\"x1\"): solo admite dígitos.")},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        entorno_.insert(QStringLiteral("QUORVI_REGISTRY"), registro);
+        escribir(QStringLiteral("Caja"), instalacion_.codigoCaja);
+        escribir(QStringLiteral("Almacen"), instalacion_.almacen);
+        c.preparar();
+        QFile::remove(Mensajes());
+        QProcess& p = Iniciar();
+        ASSERT_TRUE(p.waitForFinished(30000));
+        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(p.exitCode(), 1);
+        EXPECT_EQ(LineasMensajes(), QStringList{QStringLiteral("Error | ") + c.mensaje + QStringLiteral(" | &Aceptar")});
     }
 }
 
