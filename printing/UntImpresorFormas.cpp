@@ -849,7 +849,9 @@ bool TFrmImpresorFormas::ImprimirFormato(int formato, datos::TDataSet* detalle, 
     try {
         Imprimir(formato, {detalle, maestro, segundo ? segundo : detalle}, destino, formaContinua, horizontal,
                  guardarArchivos, carpeta, documento, altoImagen, anchoImagen);
-    } catch (const std::exception&) {
+    } catch (...) {
+        // Any failure (a missing field or set, the database, the printer)
+        // ends the document.
         resultado = false;
     }
     marcas_.clear();
@@ -911,6 +913,15 @@ void TFrmImpresorFormas::Imprimir(int formato, const Datos& d, qint16 destino, b
     CargarForma(f, pagina, crecimiento);
     const bool dinamico = crecimiento.dinamico;
 
+    // A static layout sets the printer's orientation, whatever the destination.
+    if (!dinamico) {
+        TAjustesImpresora ajustes;
+        if (Impresora().LeerAjustes(ajustes) && ajustes.horizontal != horizontal) {
+            ajustes.horizontal = horizontal;
+            Impresora().AsignarAjustes(ajustes);
+        }
+    }
+
     // The canvas.
     std::unique_ptr<Lienzo> lienzo;
     archivoPdf_.clear();
@@ -924,11 +935,6 @@ void TFrmImpresorFormas::Imprimir(int formato, const Datos& d, qint16 destino, b
         if (dinamico) {
             doc.AsignarTamanoPagina(pagina.Width(), pagina.Height());
         } else {
-            TAjustesImpresora ajustes;
-            if (Impresora().LeerAjustes(ajustes) && ajustes.horizontal != horizontal) {
-                ajustes.horizontal = horizontal;
-                Impresora().AsignarAjustes(ajustes);
-            }
             const TMedidasImpresora m = Impresora().Medidas();
             if (formaContinua && m.puntosPorPulgadaY > 0) {
                 const double syImpresora = double(m.puntosPorPulgadaY) / kPixelesPorPulgada;

@@ -5,7 +5,9 @@
 #include "common/Formatos.h"
 #include "platform/DialogoQt.h"
 #include "platform/InstanciaUnica.h"
+#include "printing/UntImpresorFormas.h"
 #include "printing/UntPsDMImpresion.h"
+#include "till/ClientesCaja.h"
 #include "till/FrmPsEstInicio.h"
 #include "till/UntPsEstDMPrincipal.h"
 
@@ -42,6 +44,8 @@ int main(int argc, char* argv[]) {
         },
         &app);
     DMImpresion = new TDMImpresion(&app);
+    // The customer balance the layouts print (variable 303).
+    impresion::InstalarSaldoCliente(&SaldoCliente);
     // Without the login form the loop would have nothing to run: the start's
     // message has been shown.
     if (!DMPrincipal->Iniciado())

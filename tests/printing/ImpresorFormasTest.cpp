@@ -3,6 +3,7 @@
 // the destinations (fake printer, preview files, a PDF without printer), QR
 // codes, and two shipped layouts compared with their golden pages.
 #include "printing/UntImpresorFormas.h"
+#include "printing/UntPrintPreview.h"
 #include "printing/UntPsDMImpresion.h"
 
 #include "common/FncQuorvi.h"
@@ -13,7 +14,10 @@
 #include "tests/support/EntornoQt.h"
 #include "tests/support/TestSupport.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QScreen>
+#include <QTimer>
 #include <QFile>
 #include <QFontInfo>
 #include <QImage>
@@ -22,6 +26,7 @@
 #include <QPicture>
 #include <QProcess>
 
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -457,6 +462,34 @@ TEST_F(Impresor, CodigoQRLegible) {
     const QString leido = Programa(QStringLiteral("zbarimg"), {QStringLiteral("-q"), QStringLiteral("--raw"),
                                                               png + QStringLiteral(".png")});
     EXPECT_EQ(leido.trimmed(), texto);
+}
+
+// Destination 2 shows the document in the program's preview; with
+// QUORVI_CAPTURA set (under xvfb-run) the window is saved there.
+TEST_F(Impresor, LaVistaPreviaMuestraElDocumento) {
+    InstalarPrintPreview();
+    auto d = Conjunto({"54"}, {{"Hola mundo"}, {"segunda"}});
+    const int f = Grabar({Campo(54, 10)});
+    int paginas = 0;
+    QStringList textos;
+    QTimer::singleShot(0, [&] {
+        auto* vista = qobject_cast<TPrintpreview*>(QApplication::activeModalWidget());
+        ASSERT_NE(vista, nullptr);
+        paginas = vista->Documento().NumeroPaginas();
+        textos = Textos(vista->Documento().Pagina(1).imagen);
+        if (const QString captura = qEnvironmentVariable("QUORVI_CAPTURA"); !captura.isEmpty()) {
+            QTest::qWait(200);
+            vista->screen()->grabWindow(0).save(captura);
+        }
+        vista->reject();
+    });
+    {
+        TFrmImpresorFormas r;
+        EXPECT_TRUE(Imprimir(r, f, d.get(), d.get(), kDestinoPantalla));
+    }
+    InstalarVistaPrevia({});
+    EXPECT_EQ(paginas, 2);
+    EXPECT_EQ(textos, QStringList{QStringLiteral("Hola mundo")});
 }
 
 TEST(Fuentes, ArialTieneMetricasCompatibles) {
