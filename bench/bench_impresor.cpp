@@ -102,23 +102,16 @@ public:
 protected:
     int metric(PaintDeviceMetric m) const override {
         switch (m) {
-        case PdmWidth:
-            return kPagina.width();
-        case PdmHeight:
-            return kPagina.height();
+        case PdmWidth: return kPagina.width();
+        case PdmHeight: return kPagina.height();
         case PdmDpiX:
         case PdmDpiY:
         case PdmPhysicalDpiX:
-        case PdmPhysicalDpiY:
-            return kPuntos;
-        case PdmDepth:
-            return 32;
-        case PdmDevicePixelRatio:
-            return 1;
-        case PdmDevicePixelRatioScaled:
-            return int(devicePixelRatioFScale());
-        default:
-            return 0;
+        case PdmPhysicalDpiY: return kPuntos;
+        case PdmDepth: return 32;
+        case PdmDevicePixelRatio: return 1;
+        case PdmDevicePixelRatioScaled: return int(devicePixelRatioFScale());
+        default: return 0;
         }
     }
 
@@ -201,11 +194,11 @@ int main(int argc, char** argv) {
     DMImpresion = &dm;
 
     datos::TClientDataSet maestro, detalle;
-    Llenar(maestro,
-           {"7", "8", "9", "10", "11", "14", "15", "16", "17", "18", "27", "28", "30", "31", "36", "38", "41"}, 1,
-           [](int, const QString& c) {
-               return c == u"38" ? QStringLiteral("1500.50") : c.toInt() >= 27 ? QStringLiteral("1500.50")
-                                                                               : QStringLiteral("TEXTO ") + c;
+    Llenar(maestro, {"7", "8", "9", "10", "11", "14", "15", "16", "17", "18", "27", "28", "30", "31", "36", "38", "41"},
+           1, [](int, const QString& c) {
+               return c == u"38"        ? QStringLiteral("1500.50")
+                      : c.toInt() >= 27 ? QStringLiteral("1500.50")
+                                        : QStringLiteral("TEXTO ") + c;
            });
     Llenar(detalle, {"50", "54", "55", "56", "57", "61", "63"}, lineas, [](int i, const QString& c) {
         return c == u"54" ? QStringLiteral("ARTICULO DE PRUEBA %1").arg(i + 1) : QString::number(1000.25 + i);
@@ -239,9 +232,9 @@ int main(int argc, char** argv) {
     for (int n = 1; n <= facturas; ++n) {
         QPdfWriter pdf(carpeta.path() + QStringLiteral("/simple_%1.pdf").arg(n));
         pdf.setResolution(kPuntos);
-        pdf.setPageLayout(QPageLayout(QPageSize(QSizeF(800.0 / 96, 1050.0 / 96), QPageSize::Inch, QString(),
-                                                QPageSize::ExactMatch),
-                                      QPageLayout::Portrait, QMarginsF()));
+        pdf.setPageLayout(
+            QPageLayout(QPageSize(QSizeF(800.0 / 96, 1050.0 / 96), QPageSize::Inch, QString(), QPageSize::ExactMatch),
+                        QPageLayout::Portrait, QMarginsF()));
         QPainter p(&pdf);
         for (size_t i = 0; i < grabadas.size(); ++i) {
             if (i > 0)

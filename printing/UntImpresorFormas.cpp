@@ -62,21 +62,30 @@ const std::array<Regla, kMaximoVariable>& TablaVariables() {
     static const std::array<Regla, kMaximoVariable> tabla = [] {
         std::array<Regla, kMaximoVariable> t{};
         const QChar T(u'T'), V(u'V');
-        Poner(t,
-              {{7, 18}, {21, 21}, {41, 41}, {68, 70}, {72, 73}, {77, 78}, {82, 82}, {96, 96}, {101, 106},
-               {108, 108}, {111, 114}, {118, 123}, {125, 130}, {201, 202}, {410, 413}, {415, 415}, {432, 434},
-               {436, 437}, {440, 442}, {453, 454}},
+        Poner(t, {{7, 18},    {21, 21},   {41, 41},   {68, 70},   {72, 73},   {77, 78},   {82, 82},
+                  {96, 96},   {101, 106}, {108, 108}, {111, 114}, {118, 123}, {125, 130}, {201, 202},
+                  {410, 413}, {415, 415}, {432, 434}, {436, 437}, {440, 442}, {453, 454}},
               {Fuente_::Maestro, T});
-        Poner(t,
-              {{23, 23}, {26, 28}, {30, 31}, {34, 34}, {36, 37}, {40, 40}, {42, 43}, {65, 65}, {67, 67}, {71, 71},
-               {74, 74}, {79, 81}, {89, 91}, {93, 95}, {98, 99}, {107, 107}, {109, 109}, {116, 116}, {203, 226},
-               {230, 231}, {233, 237}, {300, 300}, {303, 310}, {312, 312}, {430, 430}, {435, 435}, {438, 439}},
+        Poner(t, {{23, 23},   {26, 28},   {30, 31},   {34, 34},   {36, 37},   {40, 40},   {42, 43},
+                  {65, 65},   {67, 67},   {71, 71},   {74, 74},   {79, 81},   {89, 91},   {93, 95},
+                  {98, 99},   {107, 107}, {109, 109}, {116, 116}, {203, 226}, {230, 231}, {233, 237},
+                  {300, 300}, {303, 310}, {312, 312}, {430, 430}, {435, 435}, {438, 439}},
               {Fuente_::Maestro, V});
         Poner(t, {{38, 38}, {301, 301}, {311, 311}, {313, 313}}, {Fuente_::Maestro, T, true});
         Poner(t, {{45, 48}}, {Fuente_::Segundo, V});
         Poner(t,
-              {{49, 50}, {55, 64}, {66, 66}, {75, 76}, {83, 88}, {97, 97}, {110, 110}, {115, 115}, {117, 117},
-               {131, 131}, {228, 229}, {232, 232}},
+              {{49, 50},
+               {55, 64},
+               {66, 66},
+               {75, 76},
+               {83, 88},
+               {97, 97},
+               {110, 110},
+               {115, 115},
+               {117, 117},
+               {131, 131},
+               {228, 229},
+               {232, 232}},
               {Fuente_::Detalle, V});
         Poner(t, {{51, 54}, {92, 92}, {100, 100}, {227, 227}}, {Fuente_::Detalle, T});
         Poner(t, {{400, 400}, {403, 403}, {405, 405}, {416, 421}, {424, 429}}, {Fuente_::Detalle, V, false, true});
@@ -110,12 +119,9 @@ QString DerechaSinBlancos(const QString& texto) {
 
 int Alinear(Alineacion a) {
     switch (a) {
-    case Alineacion::Derecha:
-        return 1;
-    case Alineacion::Centro:
-        return 2;
-    default:
-        return 0;
+    case Alineacion::Derecha: return 1;
+    case Alineacion::Centro: return 2;
+    default: return 0;
     }
 }
 
@@ -130,20 +136,34 @@ void InstalarSaldoCliente(TFuncionSaldoCliente funcion) { SaldoInstalado() = std
 QString NombreCampoInventario(qint32 variable) {
     static const QHash<qint32, QString> nombres = [] {
         QHash<qint32, QString> n{
-            {400, QStringLiteral("Codigo_articulo")},     {401, QStringLiteral("Referencia")},
-            {402, QStringLiteral("Nombre_articulo")},     {403, QStringLiteral("Unidad")},
-            {404, QStringLiteral("Sigla_unidad")},        {405, QStringLiteral("Codigo_clasificacion")},
-            {406, QStringLiteral("Nombre_clasificacion")}, {407, QStringLiteral("Codigo_Barras")},
-            {408, QStringLiteral("Tipo_articulo")},       {409, QStringLiteral("Pesable")},
-            {410, QStringLiteral("Tipo")},                {413, QStringLiteral("Documento")},
-            {416, QStringLiteral("Cantidad")},            {417, QStringLiteral("Precio_Unitario")},
-            {418, QStringLiteral("Costo_Unitario")},      {419, QStringLiteral("Valor_Total")},
-            {420, QStringLiteral("Costo_Total")},         {421, QStringLiteral("Ajuste_Costo")},
-            {422, QStringLiteral("Almacen_Destino")},     {424, QStringLiteral("Tarifa_Iva")},
-            {425, QStringLiteral("Tope_minimo")},         {426, QStringLiteral("Tope_maximo")},
-            {427, QStringLiteral("Punto_reorden")},       {428, QStringLiteral("Conteo")},
-            {429, QStringLiteral("Numero_Item")},         {439, QStringLiteral("Total_Item")},
-            {453, QStringLiteral("Identidad_proveedor")}, {454, QStringLiteral("Nombre_proveedor")},
+            {400, QStringLiteral("Codigo_articulo")},
+            {401, QStringLiteral("Referencia")},
+            {402, QStringLiteral("Nombre_articulo")},
+            {403, QStringLiteral("Unidad")},
+            {404, QStringLiteral("Sigla_unidad")},
+            {405, QStringLiteral("Codigo_clasificacion")},
+            {406, QStringLiteral("Nombre_clasificacion")},
+            {407, QStringLiteral("Codigo_Barras")},
+            {408, QStringLiteral("Tipo_articulo")},
+            {409, QStringLiteral("Pesable")},
+            {410, QStringLiteral("Tipo")},
+            {413, QStringLiteral("Documento")},
+            {416, QStringLiteral("Cantidad")},
+            {417, QStringLiteral("Precio_Unitario")},
+            {418, QStringLiteral("Costo_Unitario")},
+            {419, QStringLiteral("Valor_Total")},
+            {420, QStringLiteral("Costo_Total")},
+            {421, QStringLiteral("Ajuste_Costo")},
+            {422, QStringLiteral("Almacen_Destino")},
+            {424, QStringLiteral("Tarifa_Iva")},
+            {425, QStringLiteral("Tope_minimo")},
+            {426, QStringLiteral("Tope_maximo")},
+            {427, QStringLiteral("Punto_reorden")},
+            {428, QStringLiteral("Conteo")},
+            {429, QStringLiteral("Numero_Item")},
+            {439, QStringLiteral("Total_Item")},
+            {453, QStringLiteral("Identidad_proveedor")},
+            {454, QStringLiteral("Nombre_proveedor")},
             {455, QStringLiteral("Tipo_Ajuste_Costo")},
         };
         for (int i = 1; i <= 10; ++i)
@@ -304,9 +324,9 @@ QString TFrmImpresorFormas::FormatoVariable(const QString& valor, qint32 variabl
         const QDate fecha = QDate::fromString(valor.trimmed(), QStringLiteral("d/M/yyyy"));
         if (!fecha.isValid())
             throw ErrorConversion(QStringLiteral("'%1' no es una fecha válida").arg(valor));
-        static const QStringList patrones{QStringLiteral("dd/mm/yy"),   QStringLiteral("dd/mm/yyyy"),
-                                          QStringLiteral("mm/dd/yy"),   QStringLiteral("mm/dd/yyyy"),
-                                          QStringLiteral("yy/mm/dd"),   QStringLiteral("yyyy/mm/dd")};
+        static const QStringList patrones{QStringLiteral("dd/mm/yy"), QStringLiteral("dd/mm/yyyy"),
+                                          QStringLiteral("mm/dd/yy"), QStringLiteral("mm/dd/yyyy"),
+                                          QStringLiteral("yy/mm/dd"), QStringLiteral("yyyy/mm/dd")};
         const int f = v.formato.size() == 1 ? v.formato.at(0).unicode() - u'0' : -1;
         return f >= 0 && f < patrones.size() ? FormatDateTime(patrones.at(f), fecha) : valor;
     }
@@ -352,8 +372,8 @@ QString TFrmImpresorFormas::NombreMoneda() {
     QString nombre;
     plataforma::Registro registro;
     if (registro.ExisteClave(kClaveRegistroCajas) && DMImpresion) {
-        const QString caja = DesEncriptar(plataforma::Registro::Leer(kClaveRegistroCajas, QStringLiteral("Caja"),
-                                                                     QStringLiteral("01")));
+        const QString caja =
+            DesEncriptar(plataforma::Registro::Leer(kClaveRegistroCajas, QStringLiteral("Caja"), QStringLiteral("01")));
         auto q = DMImpresion->Preparar({QStringLiteral("SELECT NOMBRE_MONEDA FROM CAJA WHERE CODIGO = :COD")});
         q->ParamByName(QStringLiteral("COD")).SetInteger(CadenaAEntero(caja.trimmed()));
         q->ExecQuery();
@@ -475,46 +495,29 @@ QString TFrmImpresorFormas::ValorVariable(qint32 variable, datos::TDataSet* deta
                                           datos::TDataSet* segundo) {
     const QDate fecha = FechaDocumento.date();
     switch (variable) {
-    case 1:
-        return QString::number(fecha.day());
-    case 2:
-        return QString::number(fecha.month());
-    case 3:
-        return TDMImpresion::NombreMes(fecha.month());
-    case 4:
-        return TDMImpresion::NombreMes(fecha.month()).left(3);
-    case 5:
-        return QString::number(fecha.year());
-    case 6:
-        return QString::number(fecha.year()).mid(2, 2);
-    case 19:
-        return HoraACadena(HoraDocumento.time());
+    case 1: return QString::number(fecha.day());
+    case 2: return QString::number(fecha.month());
+    case 3: return TDMImpresion::NombreMes(fecha.month());
+    case 4: return TDMImpresion::NombreMes(fecha.month()).left(3);
+    case 5: return QString::number(fecha.year());
+    case 6: return QString::number(fecha.year()).mid(2, 2);
+    case 19: return HoraACadena(HoraDocumento.time());
     case 24:
-    case 200:
-        return FormatoVariable(FechaACadena(fecha), variable, u'F');
-    case 25:
-        return FormatoVariable(FechaACadena(plataforma::Hoy()), variable, u'F');
-    case 124:
-        return FormatoVariable(FechaACadena(Fecha124.date()), variable, u'F');
-    case 132:
-        return FormatoVariable(FechaACadena(Fecha132.date()), variable, u'F');
-    case 133:
-        return FormatoVariable(FechaACadena(Fecha133.date()), variable, u'F');
-    default:
-        break;
+    case 200: return FormatoVariable(FechaACadena(fecha), variable, u'F');
+    case 25: return FormatoVariable(FechaACadena(plataforma::Hoy()), variable, u'F');
+    case 124: return FormatoVariable(FechaACadena(Fecha124.date()), variable, u'F');
+    case 132: return FormatoVariable(FechaACadena(Fecha132.date()), variable, u'F');
+    case 133: return FormatoVariable(FechaACadena(Fecha133.date()), variable, u'F');
+    default: break;
     }
     if (variable < 0 || variable >= kMaximoVariable)
         return {};
     const Regla& r = TablaVariables()[size_t(variable)];
     switch (r.fuente) {
-    case Fuente_::Maestro:
-        return ValorCampo(variable, maestro, r.tipo, r.enLetras, r.nombreInventario);
-    case Fuente_::Detalle:
-        return ValorCampo(variable, detalle, r.tipo, r.enLetras, r.nombreInventario);
-    case Fuente_::Segundo:
-        return ValorCampo(variable, segundo, r.tipo, r.enLetras, r.nombreInventario);
-    default:
-        return {};
+    case Fuente_::Maestro: return ValorCampo(variable, maestro, r.tipo, r.enLetras, r.nombreInventario);
+    case Fuente_::Detalle: return ValorCampo(variable, detalle, r.tipo, r.enLetras, r.nombreInventario);
+    case Fuente_::Segundo: return ValorCampo(variable, segundo, r.tipo, r.enLetras, r.nombreInventario);
+    default: return {};
     }
 }
 
@@ -528,7 +531,8 @@ void TFrmImpresorFormas::Registrar(qint32 variable) {
         return;
     const Variable v = variables_.value(variable);
     ClnVariablesUtilizadas.Append();
-    ClnVariablesUtilizadas.FieldByName(QStringLiteral("Consecutivo")).SetAsInteger(ClnVariablesUtilizadas.RecordCount() + 1);
+    ClnVariablesUtilizadas.FieldByName(QStringLiteral("Consecutivo"))
+        .SetAsInteger(ClnVariablesUtilizadas.RecordCount() + 1);
     ClnVariablesUtilizadas.FieldByName(QStringLiteral("Codigo")).SetAsInteger(variable);
     ClnVariablesUtilizadas.FieldByName(QStringLiteral("Contenido")).SetAsString(v.encadenamiento);
     ClnVariablesUtilizadas.FieldByName(QStringLiteral("Acumulable")).SetAsBoolean(false);
@@ -561,8 +565,8 @@ void TFrmImpresorFormas::Acumular() {
             continue;
         ClnVariablesUtilizadas.Edit();
         ClnVariablesUtilizadas.FieldByName(QStringLiteral("Estado")).SetAsBoolean(false);
-        ClnVariablesUtilizadas.FieldByName(QStringLiteral("Fin")).SetAsBoolean(
-            ClnVariablesUtilizadas.FieldByName(QStringLiteral("Codigo")).AsInteger() > 10000);
+        ClnVariablesUtilizadas.FieldByName(QStringLiteral("Fin"))
+            .SetAsBoolean(ClnVariablesUtilizadas.FieldByName(QStringLiteral("Codigo")).AsInteger() > 10000);
         ClnVariablesUtilizadas.Post();
     }
 }
@@ -589,17 +593,10 @@ void TFrmImpresorFormas::DibujarLinea(QPainter& lienzo, const QString& texto, co
     const int ancho = fm.horizontalAdvance(texto);
     int x;
     switch (alineacion) {
-    case 0:
-        x = linea.left();
-        break;
-    case 1:
-        x = linea.left() + linea.width() - ancho;
-        break;
-    case 2:
-        x = linea.left() + (linea.width() - ancho) / 2;
-        break;
-    default:
-        return;
+    case 0: x = linea.left(); break;
+    case 1: x = linea.left() + linea.width() - ancho; break;
+    case 2: x = linea.left() + (linea.width() - ancho) / 2; break;
+    default: return;
     }
     const int y = linea.top() + (linea.height() - fm.height()) / 2;
     lienzo.save();
@@ -813,9 +810,8 @@ void TFrmImpresorFormas::DibujarPagina(QPainter& lienzo, const TPaginaFormato& p
                 continue;
             if (registrosDetalle_ > 0) {
                 const int primeraCampo = (p - 1) * porPagina;
-                PosicionarDetalle(d.detalle, primeraCampo + porPagina < registrosDetalle_
-                                                 ? primeraCampo + porPagina - 1
-                                                 : registrosDetalle_ - 1);
+                PosicionarDetalle(d.detalle, primeraCampo + porPagina < registrosDetalle_ ? primeraCampo + porPagina - 1
+                                                                                          : registrosDetalle_ - 1);
             }
             const QString valor = Resultado(campo->Variable(), d.detalle, d.maestro, d.segundo);
             if (campo->Variable() == kVariableQR) {
@@ -838,10 +834,10 @@ void TFrmImpresorFormas::DibujarPagina(QPainter& lienzo, const TPaginaFormato& p
 // ---- ImprimirFormato ---------------------------------------------------------------------
 
 bool TFrmImpresorFormas::ImprimirFormato(int formato, datos::TDataSet* detalle, datos::TDataSet* maestro,
-                                         datos::TDataSet* segundo, qint16 destino, bool formaContinua,
-                                         bool horizontal, const QString& cliente, qint32 almacen,
-                                         const QDateTime& fechaCorte, bool guardarArchivos, const QString& carpeta,
-                                         const QString& documento, int altoImagen, int anchoImagen) {
+                                         datos::TDataSet* segundo, qint16 destino, bool formaContinua, bool horizontal,
+                                         const QString& cliente, qint32 almacen, const QDateTime& fechaCorte,
+                                         bool guardarArchivos, const QString& carpeta, const QString& documento,
+                                         int altoImagen, int anchoImagen) {
     FijarCliente(cliente, almacen, fechaCorte);
     moneda_.reset();
     marcas_.clear();
@@ -865,9 +861,9 @@ bool TFrmImpresorFormas::ImprimirFormato(int formato, datos::TDataSet* detalle, 
     return resultado;
 }
 
-void TFrmImpresorFormas::Imprimir(int formato, const Datos& d, qint16 destino, bool formaContinua,
-                                     bool horizontal, bool guardarArchivos, const QString& carpeta,
-                                     const QString& documento, int altoImagen, int anchoImagen) {
+void TFrmImpresorFormas::Imprimir(int formato, const Datos& d, qint16 destino, bool formaContinua, bool horizontal,
+                                  bool guardarArchivos, const QString& carpeta, const QString& documento,
+                                  int altoImagen, int anchoImagen) {
     if (!DMImpresion)
         throw ErrorImpresion(QStringLiteral("No hay módulo de impresión."));
     DMImpresion->TblFormatos.Open();

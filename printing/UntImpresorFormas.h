@@ -50,8 +50,8 @@ inline const QString kVariableNoDefinida = QStringLiteral("(No Definida)");
 enum : qint16 {
     kDestinoSinMensaje = -1,  // the printer, and no failure message
     kDestinoImpresora = 0,
-    kDestinoArchivo = 1,      // the preview's save dialog, or files (guardarArchivos)
-    kDestinoPantalla = 2,     // the preview shown
+    kDestinoArchivo = 1,   // the preview's save dialog, or files (guardarArchivos)
+    kDestinoPantalla = 2,  // the preview shown
 };
 
 // The variable whose text is drawn as a QR code.
@@ -161,8 +161,8 @@ private:
     };
     QString ValorCampo(qint32 variable, datos::TDataSet* ds, QChar tipo, bool enLetras, bool nombreInventario);
     void Imprimir(int formato, const Datos& d, qint16 destino, bool formaContinua, bool horizontal,
-                     bool guardarArchivos, const QString& carpeta, const QString& documento, int altoImagen,
-                     int anchoImagen);
+                  bool guardarArchivos, const QString& carpeta, const QString& documento, int altoImagen,
+                  int anchoImagen);
     void VariablesUtilizadas(const TPaginaFormato& pagina);
     void Registrar(qint32 variable);
     void DibujarPagina(QPainter& lienzo, const TPaginaFormato& pagina, const Datos& d, int pagina_, int total);

@@ -16,8 +16,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QScreen>
-#include <QTimer>
 #include <QFile>
 #include <QFontInfo>
 #include <QImage>
@@ -25,6 +23,8 @@
 #include <QPainter>
 #include <QPicture>
 #include <QProcess>
+#include <QScreen>
+#include <QTimer>
 
 #include <QTest>
 #include <gtest/gtest.h>
@@ -141,11 +141,10 @@ protected:
     }
 
     bool Imprimir(TFrmImpresorFormas& r, int formato, datos::TDataSet* detalle, datos::TDataSet* maestro,
-                  qint16 destino = kDestinoImpresora, datos::TDataSet* segundo = nullptr,
-                  bool guardar = false) {
-        return r.ImprimirFormato(formato, detalle, maestro, segundo, destino, false, false, QStringLiteral("900123"),
-                                 1, QDateTime(QDate(2024, 3, 7), QTime()), guardar, carpeta_ + u'/',
-                                 QStringLiteral("doc"), kAltoImagenPdf, kAnchoImagenPdf);
+                  qint16 destino = kDestinoImpresora, datos::TDataSet* segundo = nullptr, bool guardar = false) {
+        return r.ImprimirFormato(formato, detalle, maestro, segundo, destino, false, false, QStringLiteral("900123"), 1,
+                                 QDateTime(QDate(2024, 3, 7), QTime()), guardar, carpeta_ + u'/', QStringLiteral("doc"),
+                                 kAltoImagenPdf, kAnchoImagenPdf);
     }
 
     QString ruta_;
@@ -179,20 +178,25 @@ TEST_F(Impresor, ValoresDeLasVariables) {
         QString esperado;
     };
     const std::vector<Caso> casos{
-        {27, ""},                          // FORMATO 0 on zero prints nothing
-        {30, "0"},                         // FORMATO 1 on zero
-        {31, "1,500.50"},                  // FORMATO 5 with two decimals
-        {37, "1500.5"},                    // no VARIABLES row: as it came
-        {7, "TIENDA UNO S.A."},            // upper case and CONTENIDO
-        {1, "7"},          {2, "3"},       {3, "Marzo"}, {4, "Mar"}, {5, "2024"}, {6, "24"},
+        {27, ""},                // FORMATO 0 on zero prints nothing
+        {30, "0"},               // FORMATO 1 on zero
+        {31, "1,500.50"},        // FORMATO 5 with two decimals
+        {37, "1500.5"},          // no VARIABLES row: as it came
+        {7, "TIENDA UNO S.A."},  // upper case and CONTENIDO
+        {1, "7"},
+        {2, "3"},
+        {3, "Marzo"},
+        {4, "Mar"},
+        {5, "2024"},
+        {6, "24"},
         {19, "23:57:00"},
-        {24, "07/03/2024"},                // the fixed short date, whatever the locale
+        {24, "07/03/2024"},  // the fixed short date, whatever the locale
         {54, "ARROZ"},
-        {57, "0.00"},                      // an empty amount is zero
-        {14, "900123"},                    // no check digit
-        {53, kVariableNoDefinida},         // a field the set lacks
+        {57, "0.00"},               // an empty amount is zero
+        {14, "900123"},             // no check digit
+        {53, kVariableNoDefinida},  // a field the set lacks
         {128, "Responsable de Impuesto sobre las ventas - IVA"},
-        {443, ""},                         // SubCodigo 0: no characteristics
+        {443, ""},  // SubCodigo 0: no characteristics
         {999, ""},
     };
     for (const Caso& c : casos)
@@ -214,7 +218,8 @@ TEST_F(Impresor, ValoresDeLasVariables) {
 
 TEST_F(Impresor, IdentificacionConDigitoYSaldo) {
     const QString id = QStringLiteral("800777");
-    prueba::Ejecutar(db_, {QStringLiteral("INSERT INTO CLIENTE (IDENTIFICACION, VERIFICACION) VALUES ('%1', '7')").arg(id)});
+    prueba::Ejecutar(db_,
+                     {QStringLiteral("INSERT INTO CLIENTE (IDENTIFICACION, VERIFICACION) VALUES ('%1', '7')").arg(id)});
     QDate pedido;
     QString pedidoCliente;
     InstalarSaldoCliente([&](qint32, const QString& cliente, const QDate& fecha) {
@@ -344,9 +349,9 @@ TEST(DibujarTexto, SaltosDeLineaYPalabrasLargas) {
     r.DibujarTexto(p, QStringLiteral("WWWWWWWWWW"), QRect(0, 200, ancho, 100), 0, false);
     // Three lines tall: what does not fit is dropped.
     const int alto = QFontMetrics(fuente).height();
-    r.DibujarTexto(p, QStringLiteral("a b c d e f g h"), QRect(0, 400, QFontMetrics(fuente).horizontalAdvance(QStringLiteral("a b")),
-                                                             alto * 2 + alto / 2),
-                   0, false);
+    r.DibujarTexto(p, QStringLiteral("a b c d e f g h"),
+                   QRect(0, 400, QFontMetrics(fuente).horizontalAdvance(QStringLiteral("a b")), alto * 2 + alto / 2), 0,
+                   false);
     p.end();
     const auto t = TextosDePagina(dibujo);
     QStringList textos;
@@ -433,8 +438,8 @@ TEST_F(Impresor, GuardarEnArchivosDejaSoloElPdf) {
 }
 
 TEST_F(Impresor, SinImpresoraEscribeUnPdf) {
-    prueba::ImpresoraInstalada ninguna(std::make_unique<prueba::ImpresoraFalsa>(
-        std::vector<prueba::ImpresoraFalsa::Datos>{}, -1));
+    prueba::ImpresoraInstalada ninguna(
+        std::make_unique<prueba::ImpresoraFalsa>(std::vector<prueba::ImpresoraFalsa::Datos>{}, -1));
     auto d = Conjunto({"54"}, {{"Hola mundo"}});
     const int f = Grabar({Campo(54, 10)});
     TFrmImpresorFormas r;
@@ -459,8 +464,8 @@ TEST_F(Impresor, CodigoQRLegible) {
     const QString png = carpeta_ + QStringLiteral("/qr");
     Programa(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("150"), QStringLiteral("-png"),
                                           QStringLiteral("-singlefile"), impresora_->archivosPdf[0], png});
-    const QString leido = Programa(QStringLiteral("zbarimg"), {QStringLiteral("-q"), QStringLiteral("--raw"),
-                                                              png + QStringLiteral(".png")});
+    const QString leido = Programa(QStringLiteral("zbarimg"),
+                                   {QStringLiteral("-q"), QStringLiteral("--raw"), png + QStringLiteral(".png")});
     EXPECT_EQ(leido.trimmed(), texto);
 }
 
@@ -523,12 +528,28 @@ double Diferencia(const QImage& a, const QImage& b) {
 
 TEST_P(Dorados, PaginasComoLasDoradas) {
     const Dorado& caso = GetParam();
-    auto maestro = Conjunto(
-        {"7", "8", "9", "10", "11", "14", "15", "16", "17", "18", "21", "27", "28", "30", "31", "34", "36", "38", "40",
-         "41"},
-        {{"TIENDA LA ESQUINA", "900123456-1", "BOGOTA", "6012345", "CALLE 1 # 2-3", "", "CLIENTE DE PRUEBA",
-          "FAC-000123", "CAJERO UNO", "VENDEDOR DOS", "01", "1500.50", "0", "0", "0", "2000", "1500.50", "1500.50",
-          "499.50", "RESOLUCION 18760000001"}});
+    auto maestro = Conjunto({"7",  "8",  "9",  "10", "11", "14", "15", "16", "17", "18",
+                             "21", "27", "28", "30", "31", "34", "36", "38", "40", "41"},
+                            {{"TIENDA LA ESQUINA",
+                              "900123456-1",
+                              "BOGOTA",
+                              "6012345",
+                              "CALLE 1 # 2-3",
+                              "",
+                              "CLIENTE DE PRUEBA",
+                              "FAC-000123",
+                              "CAJERO UNO",
+                              "VENDEDOR DOS",
+                              "01",
+                              "1500.50",
+                              "0",
+                              "0",
+                              "0",
+                              "2000",
+                              "1500.50",
+                              "1500.50",
+                              "499.50",
+                              "RESOLUCION 18760000001"}});
     auto detalle = Conjunto({"50", "54", "55", "56", "57", "61", "63"},
                             {{"1001", "ARROZ DIANA 500G", "2", "500.25", "1000.50", "0", "0"},
                              {"1002", "ACEITE GIRASOL 1L", "1", "500", "500", "0", "0"}});
@@ -537,8 +558,8 @@ TEST_P(Dorados, PaginasComoLasDoradas) {
     r.FechaDocumento = QDateTime(QDate(2024, 3, 7), QTime(10, 30));
     r.HoraDocumento = r.FechaDocumento;
     ASSERT_TRUE(r.ImprimirFormato(caso.formato, detalle.get(), maestro.get(), segundo.get(), 0, false, false,
-                                  QStringLiteral("800999"), 1, r.FechaDocumento, false, {}, QStringLiteral("dorado"),
-                                  0, 0));
+                                  QStringLiteral("800999"), 1, r.FechaDocumento, false, {}, QStringLiteral("dorado"), 0,
+                                  0));
     ASSERT_EQ(impresora_->archivosPdf.size(), 1);
     const QString pdf = impresora_->archivosPdf[0];
     ASSERT_EQ(prueba::LeerInfoPdf(pdf).paginas, 1);
@@ -565,15 +586,17 @@ TEST_P(Dorados, PaginasComoLasDoradas) {
               0.005);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Formatos, Dorados,
-    ::testing::Values(
-        Dorado{1000, "formato_1000",
-               {"TIENDA LA ESQUINA", "FAC-000123", "07/03/2024", "ARROZ DIANA 500G", "1,000.50",
-                "ACEITE GIRASOL 1L", "500.00", "1,500.50", "GRACIAS POR SU COMPRA"}},
-        Dorado{1004, "formato_1004",
-               {"TIENDA LA ESQUINA", "FAC-000123", "07/03/2024", "800999", "1001", "ARROZ DIANA 500G", "500.25",
-                "1,000.50", "1002", "ACEITE GIRASOL 1L", "1,500.50", "MIL QUINIENTOS", "CENTAVOS"}}),
-    [](const auto& info) { return std::to_string(info.param.formato); });
+INSTANTIATE_TEST_SUITE_P(Formatos, Dorados,
+                         ::testing::Values(Dorado{1000,
+                                                  "formato_1000",
+                                                  {"TIENDA LA ESQUINA", "FAC-000123", "07/03/2024", "ARROZ DIANA 500G",
+                                                   "1,000.50", "ACEITE GIRASOL 1L", "500.00", "1,500.50",
+                                                   "GRACIAS POR SU COMPRA"}},
+                                           Dorado{1004,
+                                                  "formato_1004",
+                                                  {"TIENDA LA ESQUINA", "FAC-000123", "07/03/2024", "800999", "1001",
+                                                   "ARROZ DIANA 500G", "500.25", "1,000.50", "1002",
+                                                   "ACEITE GIRASOL 1L", "1,500.50", "MIL QUINIENTOS", "CENTAVOS"}}),
+                         [](const auto& info) { return std::to_string(info.param.formato); });
 
 }  // namespace
