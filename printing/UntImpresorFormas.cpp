@@ -129,6 +129,15 @@ QRect DeBordes(int izquierda, int arriba, int derecha, int abajo) {
     return QRect(QPoint(izquierda, arriba), QSize(derecha - izquierda, abajo - arriba));
 }
 
+// The edge that follows desde after tamano design pixels at the scale; resto
+// carries the fraction truncation leaves to the next edge, so that long
+// grids do not drift.
+int SiguienteBorde(int desde, int tamano, double escala, double& resto) {
+    const double medida = tamano * escala + resto;
+    resto = medida - std::trunc(medida);
+    return desde + int(std::trunc(medida));
+}
+
 }  // namespace
 
 void InstalarSaldoCliente(TFuncionSaldoCliente funcion) { SaldoInstalado() = std::move(funcion); }
@@ -732,9 +741,7 @@ void TFrmImpresorFormas::DibujarDetalle(QPainter& lienzo, const TObjetoGrid& gri
         if (j == filas - 1) {
             abajo = total.top() + total.height();
         } else {
-            const double alto = (g.RowHeights(j) + lineaH) * sy_ + resto;
-            abajo = arriba + int(std::trunc(alto));
-            resto = alto - std::trunc(alto);
+            abajo = SiguienteBorde(arriba, g.RowHeights(j) + lineaH, sy_, resto);
         }
         const bool fija = j < g.FixedRows();
         bool conRegistro = false;
@@ -762,9 +769,7 @@ void TFrmImpresorFormas::DibujarDetalle(QPainter& lienzo, const TObjetoGrid& gri
             if (c == columnas - 1) {
                 derecha = total.left() + total.width();
             } else {
-                const double ancho = (g.ColWidths(c) + lineaV) * sx_ + restoC;
-                derecha = izquierda + int(std::trunc(ancho));
-                restoC = ancho - std::trunc(ancho);
+                derecha = SiguienteBorde(izquierda, g.ColWidths(c) + lineaV, sx_, restoC);
             }
             const QRect celda = DeBordes(izquierda, arriba, derecha, abajo);
             const TImpColumn& col = g.Columns()[c];
