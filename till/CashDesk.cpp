@@ -8,7 +8,9 @@
 #include "platform/DialogoQt.h"
 #include "platform/InstanciaUnica.h"
 #include "platform/Senales.h"
+#include "printing/UntImpresorFormas.h"
 #include "printing/UntPsDMImpresion.h"
+#include "till/ClientesCaja.h"
 #include "till/FrmPsEstInicio.h"
 #include "till/UntPsEstDMPrincipal.h"
 
@@ -50,6 +52,8 @@ int main(int argc, char* argv[]) {
             },
             &app);
         DMImpresion = new TDMImpresion(&app);
+        // The customer balance the layouts print (variable 303).
+        impresion::InstalarSaldoCliente(&SaldoCliente);
         // Without the login form the loop would have nothing to run: the start's
         // message has been shown.
         if (!DMPrincipal->Iniciado())
