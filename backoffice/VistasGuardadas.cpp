@@ -37,7 +37,8 @@ QString ArchivoConfiguracion(const QString& carpeta, const QString& prefijo, con
     const QString archivo = prefijo + nombre + QStringLiteral(".ini");
     const QDir dir(carpeta);
     if (!dir.exists(archivo))
-        for (const QString& existente : dir.entryList({archivo}, QDir::Files | QDir::Hidden | QDir::System))
+        for (const QString& existente :
+             dir.entryList({archivo}, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System))
             if (existente.compare(archivo, Qt::CaseInsensitive) == 0)
                 return dir.filePath(existente);
     return dir.filePath(archivo);
