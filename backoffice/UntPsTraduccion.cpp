@@ -428,6 +428,25 @@ const QHash<QString, QString>& TextosBiblioteca() {
     return t;
 }
 
+// Qt's standard buttons read as the table's "&OK" and "&Cancel" (with their
+// accelerators, which Qt's own words lack); asked before Qt's translation.
+class TTraductorBotones : public QTranslator {
+public:
+    using QTranslator::QTranslator;
+    bool isEmpty() const override { return false; }
+    QString translate(const char* contexto, const char* fuente, const char* desambiguacion, int n) const override {
+        Q_UNUSED(desambiguacion);
+        Q_UNUSED(n);
+        if (qstrcmp(contexto, "QPlatformTheme") != 0)
+            return {};
+        if (qstrcmp(fuente, "OK") == 0)
+            return cxGetResourceString(u"editor.&OK", QString());
+        if (qstrcmp(fuente, "Cancel") == 0)
+            return cxGetResourceString(u"editor.&Cancel", QString());
+        return {};
+    }
+};
+
 // Qt's Spanish translation of its own widgets and dialogs, installed once.
 void InstalarTraduccionQt() {
     static bool instalada = false;
@@ -440,6 +459,7 @@ void InstalarTraduccionQt() {
         QCoreApplication::installTranslator(qt);
     else
         delete qt;
+    QCoreApplication::installTranslator(new TTraductorBotones(QCoreApplication::instance()));
 }
 
 }  // namespace
@@ -472,6 +492,13 @@ QString RellenarNumerales(const QString& texto, std::initializer_list<int> numer
             resultado += c;
     }
     return resultado;
+}
+
+QList<TFilaRecurso> TablaTraduccion() {
+    QList<TFilaRecurso> tabla;
+    for (const TFilaTraduccion& f : kFilas)
+        tabla.append({QString::fromUtf16(f.identidad), QString::fromUtf16(f.biblioteca), QString::fromUtf16(f.traduccion)});
+    return tabla;
 }
 
 int FilasTraduccion() { return int(std::size(kFilas)); }

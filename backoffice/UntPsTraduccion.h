@@ -12,6 +12,7 @@
 // A text without a row, and a row that gives back the library's text, show
 // as the library has them. Placeholders ("%s", "%d", "%d%%", "#") and
 // accelerators ("&") stay in the replacements.
+#include <QList>
 #include <QString>
 #include <QStringView>
 
@@ -34,6 +35,14 @@ QString TextoBibliotecaRecurso(QStringView identidad);
 // Fills the "#" placeholders of texto with the numbers, in order ("Página #
 // de # " with 3 and 7 gives "Página 3 de 7 "); a "#" beyond them stays.
 QString RellenarNumerales(const QString& texto, std::initializer_list<int> numeros);
+
+// The table's rows, in order.
+struct TFilaRecurso {
+    QString identidad;
+    QString biblioteca;
+    QString traduccion;
+};
+QList<TFilaRecurso> TablaTraduccion();
 
 // How many rows the table registers and how many of them change the text.
 int FilasTraduccion();
