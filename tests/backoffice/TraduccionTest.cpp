@@ -112,7 +112,7 @@ TEST_F(Traduccion, UnTextoSinFilaOQueDevuelveElDeLaBibliotecaSeVeComoLaBibliotec
 TEST_F(Traduccion, CadaFilaGuardaLosMarcadoresEnOrdenYLosAceleradores) {
     const QList<TFilaRecurso> tabla = TablaTraduccion();
     EXPECT_EQ(tabla.size(), FilasTraduccion());
-    EXPECT_GT(FilasTraduccionCambiadas(), 350);
+    EXPECT_GT(FilasTraduccionCambiadas(), 900);
     QStringList identidades;
     for (const TFilaRecurso& f : tabla) {
         identidades << f.identidad;
