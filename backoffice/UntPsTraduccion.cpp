@@ -5,6 +5,7 @@
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QMutex>
+#include <QPointer>
 #include <QTranslator>
 
 namespace {
@@ -986,10 +987,10 @@ public:
 
 // Qt's Spanish translation of its own widgets and dialogs, installed once.
 void InstalarTraduccionQt() {
-    static bool instalada = false;
-    if (instalada || !QCoreApplication::instance())
+    static QPointer<QCoreApplication> instalada;
+    if (!QCoreApplication::instance() || instalada == QCoreApplication::instance())
         return;
-    instalada = true;
+    instalada = QCoreApplication::instance();
     auto* qt = new QTranslator(QCoreApplication::instance());
     if (qt->load(QLocale(QLocale::Spanish), QStringLiteral("qtbase"), QStringLiteral("_"),
                  QLibraryInfo::path(QLibraryInfo::TranslationsPath)))

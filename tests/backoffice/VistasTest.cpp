@@ -222,6 +222,39 @@ TEST(ArchivoVistas, LosValoresVuelvenConSuTipoYLasSeccionesSinDistinguirMayuscul
     EXPECT_FALSE(TArchivoVistas().Leer(archivo + QStringLiteral(".no")));
 }
 
+// An item that writes one section named after its component.
+class ElementoPrueba : public TElementoAlmacen {
+public:
+    explicit ElementoPrueba(QObject* o) : o_(o), nombre_(o->objectName()) {}
+    QObject* Componente() const override { return o_; }
+    void Guardar(std::vector<TSeccionVista>& s) const override {
+        s.push_back({nombre_ + QStringLiteral(": TcxPropertiesStoreComponent"), {}});
+    }
+    void Cargar(const TArchivoVistas&) override {}
+
+private:
+    QObject* o_;
+    QString nombre_;
+};
+
+TEST(AlmacenPropiedades, UnElementoCuyoComponenteSeDestruyoSeDescarta) {
+    auto* a = new QObject;
+    a->setObjectName(QStringLiteral("A"));
+    QObject b;
+    b.setObjectName(QStringLiteral("B"));
+    TAlmacenPropiedades almacen;
+    almacen.Agregar(std::make_unique<ElementoPrueba>(a));
+    almacen.Agregar(std::make_unique<ElementoPrueba>(&b));
+    EXPECT_EQ(almacen.Elementos(), 2);
+    delete a;
+    EXPECT_EQ(almacen.Elementos(), 1);
+    const QString archivo = prueba::CarpetaPrueba() + QStringLiteral("/a.ini");
+    almacen.Guardar(archivo);
+    EXPECT_EQ(Lineas(archivo), (QStringList{"[B: TcxPropertiesStoreComponent]", "=", "", ""}));
+    // Loading a file that does not exist changes nothing and raises nothing.
+    almacen.Cargar(archivo + QStringLiteral(".no"));
+}
+
 TEST_F(Vistas, ElListadoTomaSoloArchivosSimplesDelPrefijoSinElDeDefecto) {
     ASSERT_TRUE(QDir().mkpath(carpetaVistas_));
     for (const char* nombre : {"00100231.ini", "00100231Ventas Mes.ini", "00100231zeta.INI", "00100231a.ini.ini",
