@@ -443,8 +443,11 @@ void TFrmPsInicio::BtnCalculadoraClick() {
 }
 
 void TFrmPsInicio::BtnAcercaDeClick() {
-    TFrmPsAcercaDe acerca(this);
-    acerca.exec();
+    try {
+        TFrmPsAcercaDe::Mostrar(this);
+    } catch (const plataforma::Error& e) {
+        MostrarError(e);
+    }
 }
 
 void TFrmPsInicio::AbrirDireccion(const QString& valor, const QString& defecto) {
