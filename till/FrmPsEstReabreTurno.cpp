@@ -37,6 +37,7 @@ void TFrmPsEstReabreTurno::showEvent(QShowEvent* evento) {
 
 void TFrmPsEstReabreTurno::FormShow() {
     tag_ = 0;
+    intentos_.Reiniciar();
     ui_->EdtNombre->clear();
     ui_->EdtClave->clear();
     ui_->EdtNombre->setFocus(Qt::OtherFocusReason);

@@ -4,7 +4,7 @@
 // of the station file types name and password. The login creates it for each
 // question, shows it modally and reads Tag(): 1 authorised, 0 not. Keys go
 // to the form first; function codes come from the station file's bindings.
-// The fifth wrong password closes it refusing the reopening.
+// The fifth wrong password of one showing closes it refusing the reopening.
 #include "till/UntPsEstFunciones.h"
 
 #include <QDialog>
