@@ -4,7 +4,6 @@
 #include "till/IngresoCaja.h"
 #include "ui_FrmPsEstCaptura.h"
 
-#include <QCloseEvent>
 #include <QTimer>
 
 TFrmPsEstCaptura* FrmPsEstCaptura = nullptr;
@@ -22,8 +21,8 @@ TFrmPsEstCaptura::~TFrmPsEstCaptura() {
         FrmPsEstCaptura = nullptr;
 }
 
-void TFrmPsEstCaptura::closeEvent(QCloseEvent* evento) {
-    QDialog::closeEvent(evento);
+void TFrmPsEstCaptura::done(int resultado) {
+    QDialog::done(resultado);
     if (inicio_) {
         inicio_->show();
         QTimer::singleShot(0, inicio_, &QWidget::close);

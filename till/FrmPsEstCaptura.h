@@ -20,8 +20,8 @@ public:
     explicit TFrmPsEstCaptura(TFrmPsEstInicio* inicio);
     ~TFrmPsEstCaptura() override;
 
-protected:
-    void closeEvent(QCloseEvent* evento) override;
+    // However it ends (closed, Esc): the login shows again and closes.
+    void done(int resultado) override;
 
 private:
     std::unique_ptr<Ui::TFrmPsEstCaptura> ui_;

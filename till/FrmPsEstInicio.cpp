@@ -120,6 +120,7 @@ void TFrmPsEstInicio::showEvent(QShowEvent* evento) {
         // After the window is up, as the first showing's handler.
         QTimer::singleShot(0, this, &TFrmPsEstInicio::FormShow);
     }
+    FormActivate();
 }
 
 void TFrmPsEstInicio::FormShow() {
@@ -133,12 +134,6 @@ void TFrmPsEstInicio::FormShow() {
     } catch (const plataforma::Error& e) {
         MensajeDlg(e.Mensaje(), kTituloCaja, mtError, mbOK);
     }
-}
-
-bool TFrmPsEstInicio::event(QEvent* evento) {
-    if (evento->type() == QEvent::WindowActivate && isVisible())
-        FormActivate();
-    return QWidget::event(evento);
 }
 
 void TFrmPsEstInicio::FormActivate() { LimpiarIngreso(); }
@@ -239,6 +234,10 @@ void TFrmPsEstInicio::EdtNombreExit() {
         QTimer::singleShot(0, ui_->EdtNombre, [this] { ui_->EdtNombre->setFocus(Qt::OtherFocusReason); });
         return;
     }
+    TomarUsuario(u);
+}
+
+void TFrmPsEstInicio::TomarUsuario(const TUsuarioIngreso& u) {
     CodigoUsuario = u.Codigo;
     CargoUsuario = u.Cargo;
     ExtraTurno = u.ExtraTurno;
@@ -288,11 +287,7 @@ void TFrmPsEstInicio::ComprobarClave() {
                 TerminarPrograma();
             return;
         }
-        CodigoUsuario = u.Codigo;
-        CargoUsuario = u.Cargo;
-        ExtraTurno = u.ExtraTurno;
-        CambiarMonto = u.CambiarMonto;
-        MontoInicial = u.MontoInicial;
+        TomarUsuario(u);
         if (!BuscarTurnoUsuario(CodigoUsuario) && !EsAdministrador()) {
             MensajeDlg(kTurnoSinDerecho, kTituloCaja, mtError, mbOK);
             ui_->EdtClave->setFocus(Qt::OtherFocusReason);

@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 
+#include "till/IngresoCaja.h"
 #include "till/UntPsEstFunciones.h"
 
 class QKeyEvent;
@@ -56,6 +57,9 @@ public:
     // ---- Handlers -----------------------------------------------------------
     void FormCreate();
     void FormShow();
+    // Each time the form shows (also back from the capture screen); not on
+    // every activation, which would take the focus from where a message box
+    // of the login has just put it.
     void FormActivate();
     void LimpiarIngreso();
     // Each answers whether it used the key.
@@ -91,7 +95,6 @@ protected:
     bool eventFilter(QObject* objeto, QEvent* evento) override;
     void showEvent(QShowEvent* evento) override;
     void closeEvent(QCloseEvent* evento) override;
-    bool event(QEvent* evento) override;
 
 private:
     // Closes the form and ends the program.
@@ -99,6 +102,7 @@ private:
     qint16 Funcion(QKeyEvent* evento) const;
     QString NombreTecleado() const;
     void ReiniciarUsuario();
+    void TomarUsuario(const TUsuarioIngreso& usuario);
 
     std::unique_ptr<Ui::TFrmPsEstInicio> ui_;
     TIntentosClave intentos_;

@@ -3,6 +3,7 @@
 // password and shift checks of the login form, its catalog copy and
 // numbering check, the reopening dialog, the about box and the tools.
 #include "till/FrmPsEstAcercaDe.h"
+#include "till/FrmPsEstCaptura.h"
 #include "till/FrmPsEstInicio.h"
 #include "till/FrmPsEstReabreTurno.h"
 #include "till/IngresoCaja.h"
@@ -12,6 +13,7 @@
 #include "platform/Reloj.h"
 #include "tests/support/ArchivosPrueba.h"
 #include "tests/support/EntornoQt.h"
+#include "tests/support/ProgramasPrueba.h"
 #include "tests/till/CajaPrueba.h"
 
 #include <QDeadlineTimer>
@@ -25,6 +27,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QThread>
+#include <QTimer>
 #include <QToolButton>
 
 namespace {
@@ -273,6 +276,26 @@ TEST_F(Ingreso, ElCajeroIngresaYLlegaALaCaptura) {
     EXPECT_TRUE(mensajes_.isEmpty()) << mensajes_.join(u'\n').toStdString();
 }
 
+TEST_F(Ingreso, LaCapturaCierraElIngresoAlCerrarse) {
+    // The frame the capture screen will fill: shown modally over the hidden
+    // login, it closes the login when it ends.
+    TFrmPsEstInicio::InstalarCaptura({});
+    TFrmPsEstInicio& inicio = Inicio();
+    inicio.show();
+    inicio.hide();
+    bool abierta = false;
+    QTimer::singleShot(0, [&abierta] {
+        abierta = FrmPsEstCaptura && FrmPsEstCaptura->isVisible();
+        if (FrmPsEstCaptura)
+            FrmPsEstCaptura->reject();
+    });
+    inicio.MostrarCaptura();
+    EXPECT_TRUE(abierta);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(inicio.isVisible());
+    EXPECT_EQ(FrmPsEstCaptura, nullptr);
+}
+
 TEST_F(Ingreso, LaQuintaClaveErradaTermina) {
     TFrmPsEstInicio& inicio = Inicio();
     inicio.show();
@@ -395,14 +418,6 @@ TEST_F(Ingreso, ElPanelDeResolucionYElAcercaDe) {
     EXPECT_TRUE(mensajes_.isEmpty()) << mensajes_.join(u'\n').toStdString();
 }
 
-class Direcciones : public QObject {
-    Q_OBJECT
-public:
-    QStringList abiertas;
-public slots:
-    void Abrir(const QUrl& url) { abiertas << url.toString(); }
-};
-
 TEST_F(Ingreso, LasHerramientas) {
     const QString llamada = carpeta_ + QStringLiteral("/calculadora.txt");
     const QString calculadora = instalacion_.caja + QStringLiteral("/quorvicalc");
@@ -431,7 +446,7 @@ TEST_F(Ingreso, LasHerramientas) {
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll().trimmed(), QByteArray("-estandar"));
 
-    Direcciones direcciones;
+    prueba::Direcciones direcciones;
     QDesktopServices::setUrlHandler(QStringLiteral("file"), &direcciones, "Abrir");
     Control<QPushButton>("BtnAyuda")->click();
     QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
@@ -491,5 +506,3 @@ TEST_F(Ingreso, LaReaperturaPideUnAdministrador) {
 }
 
 }  // namespace
-
-#include "IngresoCajaTest.moc"
