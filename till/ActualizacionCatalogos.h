@@ -29,3 +29,16 @@ struct TAvanceActualizacion {
 // when committed; false with the failure's text in error.
 bool ActualizarCatalogos(fb::Database& almacen, fb::Database& estacion, qint16 opcion, qint32 codigoAlmacen,
                          qint32 codigoCaja, QString& error, const TAvanceActualizacion& avance = {});
+
+// The login's copy of every catalog table from almacen into estacion, in the
+// same order and with the same restrictions, each announced as "Transfiriendo
+// datos del administrador hacia caja: " + its caption: the station's
+// catalogs are emptied first only when vaciar (today's station file existed
+// before the start), CAJA is updated in place only on an e-invoicing test
+// file (modoPruebas) that holds its row, and PRODUCTO goes through the
+// engine like the rest. One station transaction, as above: true when
+// committed; false with the failure's text in error and the station as it
+// was.
+bool TransferirCatalogosIngreso(fb::Database& almacen, fb::Database& estacion, bool vaciar, bool modoPruebas,
+                                qint32 codigoAlmacen, qint32 codigoCaja, QString& error,
+                                const TAvanceActualizacion& avance = {});

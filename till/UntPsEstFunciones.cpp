@@ -46,13 +46,6 @@ QDateTime FechaHora(const fb::Query& q, const char* columna) {
 }
 
 // The shift-log key of today's shift of the cashier at this till.
-void ClaveTurno(fb::Query& q, qint32 usuario, qint32 turno) {
-    q.ParamByName(QStringLiteral("ALMACEN")).SetInteger(RegRutas.Almacen.toInt());
-    q.ParamByName(QStringLiteral("FECHA")).SetDateTime(QDateTime(plataforma::Hoy(), QTime(0, 0)));
-    q.ParamByName(QStringLiteral("USUARIO")).SetInteger(usuario);
-    q.ParamByName(QStringLiteral("CAJA")).SetInteger(RegRutas.Caja.toInt());
-    q.ParamByName(QStringLiteral("TURNO")).SetInteger(turno);
-}
 
 const QString kBuscarTurno = QStringLiteral(
     "SELECT ESTADO FROM BITACORA_TURNOS WHERE  ALMACEN = :ALMACEN AND FECHA = :FECHA AND USUARIO = :USUARIO AND  CAJA = "
@@ -80,6 +73,14 @@ constexpr JuegoBotones kJuegos[] = {
 constexpr JuegoBotones kJuegoComun = {0, u"&Si", u"&No", u"A&bortar"};
 
 }  // namespace
+
+void AsignarClaveTurno(fb::Query& q, qint32 usuario, qint32 turno) {
+    q.ParamByName(QStringLiteral("ALMACEN")).SetInteger(RegRutas.Almacen.toInt());
+    q.ParamByName(QStringLiteral("FECHA")).SetDateTime(QDateTime(plataforma::Hoy(), QTime(0, 0)));
+    q.ParamByName(QStringLiteral("USUARIO")).SetInteger(usuario);
+    q.ParamByName(QStringLiteral("CAJA")).SetInteger(RegRutas.Caja.toInt());
+    q.ParamByName(QStringLiteral("TURNO")).SetInteger(turno);
+}
 
 // ---- Records ----------------------------------------------------------------
 
@@ -264,7 +265,7 @@ bool ExisteTurnoServidor(qint32 usuario, qint32 turno) {
     fb::Query& q = DMPrincipal->IBSqlAdm;
     auto cerrar = qScopeGuard([&q] { q.Close(); });
     q.SetSQL(kBuscarTurno);
-    ClaveTurno(q, usuario, turno);
+    AsignarClaveTurno(q, usuario, turno);
     q.ExecQuery();
     return !q.Eof();
 }
@@ -277,7 +278,7 @@ bool SuspenderTurno(qint32 usuario, const QString& cargo, qint32 turno) {
     fb::Query& q = DMPrincipal->IBSql;
     auto cerrar = qScopeGuard([&q] { q.Close(); });
     q.SetSQL(kBuscarTurno);
-    ClaveTurno(q, usuario, turno);
+    AsignarClaveTurno(q, usuario, turno);
     q.ExecQuery();
     if (q.Eof())
         return true;
@@ -285,7 +286,7 @@ bool SuspenderTurno(qint32 usuario, const QString& cargo, qint32 turno) {
     // One moment for both copies of the row.
     const QDateTime horaFinal = HoraActual();
     q.SetSQL(kSuspenderTurno);
-    ClaveTurno(q, usuario, turno);
+    AsignarClaveTurno(q, usuario, turno);
     q.ParamByName(QStringLiteral("HORA_FINAL")).SetDateTime(horaFinal);
     q.ExecQuery();
     DMPrincipal->IBTranEstacion.CommitRetaining();
@@ -293,7 +294,7 @@ bool SuspenderTurno(qint32 usuario, const QString& cargo, qint32 turno) {
         fb::Query& a = DMPrincipal->IBSqlAdm;
         auto cerrarAdm = qScopeGuard([&a] { a.Close(); });
         a.SetSQL(kSuspenderTurno);
-        ClaveTurno(a, usuario, turno);
+        AsignarClaveTurno(a, usuario, turno);
         a.ParamByName(QStringLiteral("HORA_FINAL")).SetDateTime(horaFinal);
         a.ExecQuery();
         DMPrincipal->IBTranAdmin.CommitRetaining();

@@ -165,6 +165,9 @@ qint16 MensajeOpciones(const QString& mensaje, const QString& titulo, int tipo, 
 // administrator's shift is never logged: nothing is written. True whenever
 // it returns.
 bool SuspenderTurno(qint32 usuario, const QString& cargo, qint32 turno);
+// Binds the key of today's shift-log row (ALMACEN, FECHA, USUARIO, CAJA,
+// TURNO) of the user's shift at this till.
+void AsignarClaveTurno(fb::Query& q, qint32 usuario, qint32 turno);
 // Today's row of the cashier's shift at this till exists in the store
 // database (inside whatever store transaction is active).
 bool ExisteTurnoServidor(qint32 usuario, qint32 turno);

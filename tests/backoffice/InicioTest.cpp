@@ -17,6 +17,7 @@
 #include "tests/support/ArchivosPrueba.h"
 #include "tests/support/BasesCompartidas.h"
 #include "tests/support/EntornoQt.h"
+#include "tests/support/ProgramasPrueba.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -558,14 +559,6 @@ TEST_F(Inicio, ElAvisoRestauraLaCopiaMinimizadaOLaTraeAlFrente) {
 
 // ---- Tools -----------------------------------------------------------------------------------
 
-class Direcciones : public QObject {
-    Q_OBJECT
-public:
-    QStringList abiertas;
-public slots:
-    void Abrir(const QUrl& url) { abiertas << url.toString(); }
-};
-
 TEST_F(Cierre, LasHerramientas) {
     // The calculator stand-in writes what it was started with.
     const QString llamada = carpeta_ + QStringLiteral("/calculadora.txt");
@@ -575,7 +568,7 @@ TEST_F(Cierre, LasHerramientas) {
         .setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     EscribirRegistro(QStringLiteral("DireccionAyuda"), QStringLiteral("https://ayuda.example/videos"));
     TFrmPsInicio& m = Ingresado();
-    Direcciones direcciones;
+    prueba::Direcciones direcciones;
     QDesktopServices::setUrlHandler(QStringLiteral("https"), &direcciones, "Abrir");
 
     QWidget* panel = m.PnlMenuHerramientas();
@@ -622,4 +615,3 @@ TEST(PreparacionBackroom, LosImportesUsanPuntoYComaAunqueElEquipoDigaOtraCosa) {
 
 }  // namespace
 
-#include "InicioTest.moc"

@@ -2,14 +2,26 @@
 // Whole programs under test: an X server of the test's own for the ones that
 // show windows, and the processes a test starts, killed when it ends if they
 // still run.
+#include <QObject>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 
 #include <memory>
 #include <vector>
 
 namespace prueba {
+
+// The addresses a screen asked the desktop to open, in place of a browser:
+// QDesktopServices::setUrlHandler(scheme, &direcciones, "Abrir").
+class Direcciones : public QObject {
+    Q_OBJECT
+public:
+    QStringList abiertas;
+public slots:
+    void Abrir(const QUrl& url) { abiertas << url.toString(); }
+};
 
 class ServidorX {
 public:

@@ -2,6 +2,7 @@
 // per machine (seen on an X server of the test's own), the start-up
 // failures, and the date watchdog at midnight. Boxes are answered
 // unattended (QUORVI_MENSAJES).
+#include "till/IngresoCaja.h"
 #include "till/UntPsEstDMPrincipal.h"
 
 #include "common/ClavesRegistro.h"
@@ -195,6 +196,26 @@ TEST_F(CashDesk, RegistroIlegibleOCodigosQueNoSonDigitosSoloMuestranElAviso) {
         EXPECT_EQ(p.exitCode(), 1);
         EXPECT_EQ(LineasMensajes(), QStringList{QStringLiteral("Error | ") + c.mensaje + QStringLiteral(" | &Aceptar")});
     }
+}
+
+TEST_F(CashDesk, UnaFechaAnteriorAlUltimoMovimientoDeSalidaTermina) {
+    {
+        fb::Database tienda;
+        tienda.Open(prueba::ConexionLocal(instalacion_.BaseTienda()));
+        tienda.ExecuteImmediate(QStringLiteral("UPDATE ALMACEN SET CONTROL_EXISTENCIA = 'S'"));
+        tienda.ExecuteImmediate(QStringLiteral(
+            "INSERT INTO DOCUMENTO_TRANSACCION (DOCUMENTO, FECHA, ALMACEN) VALUES ('SAL 1', '2026-03-20', 1)"));
+        tienda.ExecuteImmediate(QStringLiteral(
+            "INSERT INTO TRANSACCIONES_INVENTARIO (DOCUMENTO, FECHA, ALMACEN, CLASE, CONTABILIZADO, CONSECUTIVO) "
+            "VALUES ('SAL 1', '2026-03-20', 1, 'S', '', 1)"));
+    }
+    entorno_.insert(QStringLiteral("QUORVI_RELOJ"), QStringLiteral("2026-03-15T10:00:00"));
+    QProcess& p = Iniciar();
+    ASSERT_TRUE(p.waitForFinished(30000));
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p.exitCode(), 0);
+    EXPECT_EQ(LineasMensajes(), QStringList{QStringLiteral("Error | ") + kFechaInferiorInventario +
+                                            QStringLiteral(" | &Aceptar")});
 }
 
 TEST_F(CashDesk, ALaMedianocheAvisaYTerminaSinBorrarLaCopiaDeLaVenta) {

@@ -1,0 +1,143 @@
+#include "till/FrmPsEstReabreTurno.h"
+
+#include "common/FncQuorvi.h"
+#include "platform/TeclasVirtuales.h"
+#include "till/TeclasFuncion.h"
+#include "till/UntPsEstDMPrincipal.h"
+#include "ui_FrmPsEstReabreTurno.h"
+
+#include <QKeyEvent>
+#include <QTimer>
+
+namespace {
+
+constexpr qint16 kAvanzar = 12;
+constexpr qint16 kCerrar = 14;
+
+}  // namespace
+
+TFrmPsEstReabreTurno::TFrmPsEstReabreTurno(QWidget* propietario)
+    : QDialog(propietario, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint),
+      ui_(std::make_unique<Ui::TFrmPsEstReabreTurno>()) {
+    ui_->setupUi(this);
+    for (QWidget* w : {static_cast<QWidget*>(ui_->Memo), static_cast<QWidget*>(ui_->EdtNombre),
+                       static_cast<QWidget*>(ui_->EdtClave)})
+        w->installEventFilter(this);
+    ui_->Memo->viewport()->installEventFilter(this);
+    ui_->Memo->document()->setDefaultTextOption(QTextOption(Qt::AlignHCenter));
+    ui_->Memo->setPlainText(ui_->Memo->toPlainText());
+}
+
+TFrmPsEstReabreTurno::~TFrmPsEstReabreTurno() = default;
+
+void TFrmPsEstReabreTurno::showEvent(QShowEvent* evento) {
+    QDialog::showEvent(evento);
+    FormShow();
+}
+
+void TFrmPsEstReabreTurno::FormShow() {
+    tag_ = 0;
+    intentos_.Reiniciar();
+    ui_->EdtNombre->clear();
+    ui_->EdtClave->clear();
+    ui_->EdtNombre->setFocus(Qt::OtherFocusReason);
+}
+
+qint16 TFrmPsEstReabreTurno::Funcion(QKeyEvent* evento) const {
+    qint16 funcion = 0;
+    try {
+        BuscarFuncionTecla(evento->modifiers(), plataforma::TeclaVirtualDe(*evento), funcion, u'L');
+    } catch (const plataforma::Error& e) {
+        MensajeDlg(e.Mensaje(), {}, mtError, mbOK);
+    }
+    return funcion;
+}
+
+bool TFrmPsEstReabreTurno::eventFilter(QObject* objeto, QEvent* evento) {
+    if (evento->type() == QEvent::KeyPress) {
+        auto* tecla = static_cast<QKeyEvent*>(evento);
+        if (FormKeyDown(tecla))
+            return true;
+        if (objeto == ui_->EdtNombre)
+            return EdtNombreKeyDown(tecla);
+        if (objeto == ui_->EdtClave)
+            return EdtClaveKeyDown(tecla);
+    } else if (evento->type() == QEvent::FocusIn && objeto == ui_->Memo) {
+        MemoEnter();
+    } else if (evento->type() == QEvent::FocusOut && objeto == ui_->EdtNombre) {
+        const auto razon = static_cast<QFocusEvent*>(evento)->reason();
+        if (razon == Qt::TabFocusReason || razon == Qt::BacktabFocusReason || razon == Qt::MouseFocusReason)
+            EdtNombreExit();
+    }
+    return QDialog::eventFilter(objeto, evento);
+}
+
+bool TFrmPsEstReabreTurno::FormKeyDown(QKeyEvent* evento) {
+    if (Funcion(evento) != kCerrar)
+        return false;
+    tag_ = 0;
+    reject();
+    return true;
+}
+
+bool TFrmPsEstReabreTurno::EdtNombreKeyDown(QKeyEvent* evento) {
+    if (evento->modifiers() == Qt::ControlModifier && evento->key() == Qt::Key_A) {
+        ui_->EdtNombre->setText(QStringLiteral("ADMINISTRADOR"));
+        ui_->EdtClave->setFocus(Qt::TabFocusReason);
+        return true;
+    }
+    if (Funcion(evento) == kAvanzar) {
+        ui_->EdtClave->setFocus(Qt::TabFocusReason);
+        return true;
+    }
+    return false;
+}
+
+bool TFrmPsEstReabreTurno::EdtNombreExit() {
+    QString nombre;
+    qint32 codigo = 0;
+    bool existe = false;
+    try {
+        existe = BuscarAdministrador(ui_->EdtNombre->text(), nombre, codigo);
+    } catch (const plataforma::Error& e) {
+        MensajeDlg(e.Mensaje(), {}, mtError, mbOK);
+    }
+    if (!existe) {
+        MensajeDlg(kAdministradorNoExiste, {}, mtInformation, mbOK);
+        QTimer::singleShot(0, ui_->EdtNombre, [this] { ui_->EdtNombre->setFocus(Qt::OtherFocusReason); });
+    }
+    return existe;
+}
+
+bool TFrmPsEstReabreTurno::EdtClaveKeyDown(QKeyEvent* evento) {
+    if (Funcion(evento) != kAvanzar)
+        return false;
+    AutorizarReapertura();
+    return true;
+}
+
+void TFrmPsEstReabreTurno::MemoEnter() {
+    if (ui_->EdtClave->isEnabled())
+        ui_->EdtClave->setFocus(Qt::OtherFocusReason);
+}
+
+void TFrmPsEstReabreTurno::AutorizarReapertura() {
+    bool bien = false;
+    try {
+        bien = ComprobarClaveUsuario(DMPrincipal->IBDtbEstacion, DMPrincipal->IBTranEstacion, ui_->EdtNombre->text(),
+                                     ui_->EdtClave->text(), true);
+    } catch (const plataforma::Error& e) {
+        MensajeDlg(e.Mensaje(), {}, mtError, mbOK);
+    }
+    if (bien) {
+        tag_ = 1;
+        accept();
+        return;
+    }
+    ui_->EdtClave->setFocus(Qt::OtherFocusReason);
+    MensajeDlg(kContrasenaIncorrecta, {}, mtError, mbOK);
+    if (intentos_.Fallo()) {
+        tag_ = 0;
+        reject();
+    }
+}
