@@ -284,7 +284,8 @@ TEST_F(Vistas, ConSoloElArchivoDeDefectoSeVeElAvisoYNoSePuedeCargarNiEliminar) {
         EXPECT_FALSE(d.BtnCargar()->isEnabled());
         EXPECT_FALSE(d.BtnEliminar()->isEnabled());
         EXPECT_TRUE(d.BtnGuardar()->isEnabled());
-        EXPECT_TRUE(d.LstBxArchivos()->hasFocus());
+        // The focus the dialog gives the list (the window may not be active yet under load).
+        EXPECT_EQ(d.focusWidget(), d.LstBxArchivos());
         EXPECT_EQ(d.LstBxArchivos()->selectionMode(), QAbstractItemView::ExtendedSelection);
         d.BtnCancelar()->click();
     });
