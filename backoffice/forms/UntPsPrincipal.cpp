@@ -66,6 +66,12 @@ TFrmPsPrincipal::TFrmPsPrincipal(TFrmPsInicio* marco)
         b.boton->installEventFilter(this);
     }
     connect(ui_->MenuModulo, &QTreeView::doubleClicked, this, [this] { MenuModuloDblClick(); });
+    // No buttons to open a level: the node that takes the focus opens.
+    connect(ui_->MenuModulo->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& actual) {
+                if (actual.isValid())
+                    ui_->MenuModulo->expand(actual);
+            });
     RegistrarPantallasBackroom();
     FormCreate();
 }
@@ -176,8 +182,11 @@ void TFrmPsPrincipal::FormActivate() {
         nombre->setMinimumWidth(0);
         nombre->setMaximumWidth(QWIDGETSIZE_MAX);
         nombre->adjustSize();
-        if (nombre->width() > width() - 342)
-            nombre->setFixedWidth(std::max(0, width() - 348));
+        // The window fills the frame; while a maximised screen covers it,
+        // its own width is not the frame's.
+        const int ancho = marco_->width();
+        if (nombre->width() > ancho - 342)
+            nombre->setFixedWidth(std::max(0, ancho - 348));
         nit->setFixedWidth(219);
         nombre->show();
         nit->show();
@@ -189,7 +198,7 @@ void TFrmPsPrincipal::FormActivate() {
 
 void TFrmPsPrincipal::resizeEvent(QResizeEvent* evento) {
     QWidget::resizeEvent(evento);
-    if (mostrada_)
+    if (mostrada_ && isVisible())
         FormActivate();
 }
 
@@ -267,6 +276,9 @@ void TFrmPsPrincipal::SeleccionarOpcion(int opcion) {
         ui_->MenuModulo->setCurrentIndex({});
         return;
     }
+    // The node is made visible: its ancestors open.
+    for (QModelIndex p = encontrados.first().parent(); p.isValid(); p = p.parent())
+        ui_->MenuModulo->expand(p);
     ui_->MenuModulo->setCurrentIndex(encontrados.first());
     ui_->MenuModulo->scrollTo(encontrados.first());
 }

@@ -181,6 +181,8 @@ TEST_F(Principal, ElArbolMuestraLasOpcionesDelUsuarioPorModulo) {
             EXPECT_EQ(p->PadreEnArbol(201), 200);
             EXPECT_EQ(p->PadreEnArbol(200), 0);
             EXPECT_EQ(p->OpcionActual(), 231);
+            // Selected and shown: its group opens.
+            EXPECT_FALSE(p->MenuModulo()->visualRect(p->MenuModulo()->currentIndex()).isEmpty());
             Modulo(p, p->BtnHerramientas());
             EXPECT_EQ(p->PadreEnArbol(4231), 4200);
             EXPECT_EQ(p->OpcionActual(), 4231);
@@ -493,6 +495,15 @@ TEST_F(Principal, ElIngresoHaceLaCopiaYPreparaLaImpresionYLaSalidaLaLibera) {
     EXPECT_EQ(Marco().Principal(), nullptr);
     EXPECT_TRUE(Marco().PnlQuorvi()->isVisible());
     EXPECT_EQ(Marco().EdtClave()->text(), kMarcadorClave);
+}
+
+TEST_F(Principal, UnNombreDeAlmacenLargoSeCortaAlAnchoDeLaVentana) {
+    Ejecutar(QStringLiteral("UPDATE ALMACEN SET DESCRIPCION = '%1'").arg(QString(50, u'W')));
+    ASSERT_NE(Ingresar(), nullptr);
+    QLabel* nombre = Marco().LblEmpresa();
+    EXPECT_EQ(nombre->text(), QString(50, u'W'));
+    ASSERT_GT(nombre->sizeHint().width(), Marco().width() - 342);
+    EXPECT_EQ(nombre->width(), Marco().width() - 348);
 }
 
 }  // namespace
