@@ -154,13 +154,8 @@ void TFrmPsPrincipal::FormShow() {
         MostrarError(e);
         return;
     }
-    try {
-        std::unique_ptr<fb::Transaction> tr = DMGlobal().NuevaTransaccion(fb::Transaction::Modo::SoloLectura);
-        menu_.Cargar(*tr, UsuarioSystema.Codigo);
-    } catch (const plataforma::Error& e) {
-        MostrarError(e);
+    if (!CargarMenu())
         return;
-    }
     if (menu_.Vacio()) {
         MensajeDlg(QStringLiteral("El usuario ") + UsuarioSystema.Usuario + QStringLiteral(" no posee opciones asignadas.") +
                        QChar(u'\r') + QStringLiteral(" Hable con su administrador para que las habilite."),
@@ -204,6 +199,17 @@ void TFrmPsPrincipal::resizeEvent(QResizeEvent* evento) {
 
 // ---- The module buttons and the tree ---------------------------------------
 
+bool TFrmPsPrincipal::CargarMenu() {
+    try {
+        std::unique_ptr<fb::Transaction> tr = DMGlobal().NuevaTransaccion(fb::Transaction::Modo::SoloLectura);
+        menu_.Cargar(*tr, UsuarioSystema.Codigo);
+        return true;
+    } catch (const plataforma::Error& e) {
+        MostrarError(e);
+        return false;
+    }
+}
+
 void TFrmPsPrincipal::BtnModuloClick(QToolButton* boton, int modulo) {
     boton->setChecked(true);
     FiltrarMenuModulo(modulo);
@@ -217,13 +223,8 @@ void TFrmPsPrincipal::BtnModuloClick(QToolButton* boton, int modulo) {
 }
 
 void TFrmPsPrincipal::FiltrarMenuModulo(int modulo) {
-    try {
-        std::unique_ptr<fb::Transaction> tr = DMGlobal().NuevaTransaccion(fb::Transaction::Modo::SoloLectura);
-        menu_.Cargar(*tr, UsuarioSystema.Codigo);
-    } catch (const plataforma::Error& e) {
-        MostrarError(e);
+    if (!CargarMenu())
         return;
-    }
     MostrarArbol(menu_.FiltrarModulo(modulo));
     ui_->MenuModulo->expandAll();
     if (modelo_->rowCount() > 0)

@@ -79,6 +79,8 @@ private:
     void CopiaSeguridad(const QString& rutaBackup);
     void FormShow();
     void FormActivate();
+    // The user's rows read again; false (the error shown) when they cannot be.
+    bool CargarMenu();
     void BtnModuloClick(QToolButton* boton, int modulo);
     void MostrarArbol(const QList<TOpcionMenu>& filas);
     void SeleccionarOpcion(int opcion);

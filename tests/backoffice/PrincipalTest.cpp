@@ -11,6 +11,7 @@
 #include "backoffice/forms/UntPsPrincipal.h"
 #include "platform/Reloj.h"
 #include "printing/UntPsDMImpresion.h"
+#include "tests/backoffice/MarcoPrueba.h"
 #include "tests/support/BasesCompartidas.h"
 #include "tests/support/EntornoQt.h"
 #include "tests/support/TestSupport.h"
@@ -55,21 +56,9 @@ protected:
         PruebaConMensajes::TearDown();
     }
 
-    void Ejecutar(const QString& sql) {
-        fb::Database db;
-        db.Open(prueba::ConexionLocal(inst_.BaseTienda()));
-        db.ExecuteImmediate(sql);
-    }
-    QString Valor(const QString& sql) {
-        fb::Database db;
-        db.Open(prueba::ConexionLocal(inst_.BaseTienda()));
-        return prueba::Valor(db, sql);
-    }
-    QStringList Filas(const QString& sql) {
-        fb::Database db;
-        db.Open(prueba::ConexionLocal(inst_.BaseTienda()));
-        return prueba::Filas(db, sql);
-    }
+    void Ejecutar(const QString& sql) { prueba::Ejecutar(inst_.BaseTienda(), sql); }
+    QString Valor(const QString& sql) { return prueba::Valor(inst_.BaseTienda(), sql); }
+    QStringList Filas(const QString& sql) { return prueba::Filas(inst_.BaseTienda(), sql); }
     // One product (the shared store has none), with its classification.
     void UnProducto() {
         Ejecutar(QStringLiteral("INSERT INTO ESTRUCTURA_CLASIFICACION (NIVEL, NUMERO_DIGITOS) VALUES (1, 2)"));
@@ -108,11 +97,7 @@ protected:
             if (!modulo_)
                 CrearDMGlobal();
             modulo_ = true;
-            marco_ = std::make_unique<TFrmPsInicio>();
-            marco_->show();
-            marco_->activateWindow();
-            EXPECT_TRUE(QTest::qWaitForWindowActive(marco_.get()));
-            Esperar();
+            marco_ = prueba::MarcoMostrado();
         }
         return *marco_;
     }
