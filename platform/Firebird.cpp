@@ -3,6 +3,7 @@
 #include <firebird/Interface.h>
 #include <ibase.h>
 
+#include <QFile>
 #include <QFileInfo>
 #include <QStringList>
 #include <QScopeGuard>
@@ -12,6 +13,7 @@
 #include <cstring>
 #include <limits>
 #include <mutex>
+#include <vector>
 
 using namespace Firebird;
 
@@ -1480,29 +1482,97 @@ void RehusarApagadoPorSenal() {
     fb_shutdown_callback(estado, RehusarSenal, fb_shut_confirmation, nullptr);
 }
 
+namespace {
+
+// An attachment to the service manager of servidor, let go when it leaves
+// scope.
+class Servicio {
+public:
+    Servicio(const QString& servidor, const QString& usuario, const QString& clave) {
+        CheckStatusWrapper* st = St();
+        IXpbBuilder* spb = Util()->getXpbBuilder(st, IXpbBuilder::SPB_ATTACH, nullptr, 0);
+        Comprobar(st);
+        auto liberar = qScopeGuard([spb] { spb->dispose(); });
+        if (!usuario.isEmpty())
+            spb->insertString(st, isc_spb_user_name, usuario.toLatin1().constData());
+        if (!clave.isEmpty())
+            spb->insertString(st, isc_spb_password, clave.toLatin1().constData());
+        Comprobar(st);
+        const QByteArray nombre = (servidor.isEmpty() ? QStringLiteral("service_mgr")
+                                                      : servidor + QStringLiteral(":service_mgr"))
+                                      .toLocal8Bit();
+        svc_ = Proveedor()->attachServiceManager(st, nombre.constData(), spb->getBufferLength(st),
+                                                 spb->getBuffer(st));
+        Comprobar(st);
+    }
+    ~Servicio() {
+        CheckStatusWrapper* st = St();
+        svc_->detach(st);
+        if (st->getState() & IStatus::STATE_ERRORS)
+            svc_->release();
+    }
+    Servicio(const Servicio&) = delete;
+    Servicio& operator=(const Servicio&) = delete;
+    IService* operator->() const { return svc_; }
+
+    // Starts the action the builder holds and reads its verbose output to
+    // the end: the engine reports a failed action on one of these reads.
+    void Ejecutar(IXpbBuilder* accion) {
+        CheckStatusWrapper* st = St();
+        svc_->start(st, accion->getBufferLength(st), accion->getBuffer(st));
+        Comprobar(st);
+        const unsigned char pedido[] = {isc_info_svc_line};
+        std::vector<unsigned char> respuesta(16384);
+        for (;;) {
+            svc_->query(st, 0, nullptr, sizeof pedido, pedido, static_cast<unsigned>(respuesta.size()),
+                        respuesta.data());
+            Comprobar(st);
+            if (respuesta[0] != isc_info_svc_line)
+                break;
+            const int largo = respuesta[1] | (respuesta[2] << 8);
+            if (largo == 0)
+                break;
+        }
+    }
+
+private:
+    IService* svc_ = nullptr;
+};
+
+// A builder for a service action, disposed of when it leaves scope.
+struct Accion {
+    IXpbBuilder* b;
+    explicit Accion(unsigned char accion) {
+        CheckStatusWrapper* st = St();
+        b = Util()->getXpbBuilder(st, IXpbBuilder::SPB_START, nullptr, 0);
+        Comprobar(st);
+        b->insertTag(st, accion);
+        Comprobar(st);
+    }
+    ~Accion() { b->dispose(); }
+    void Texto(unsigned char etiqueta, const QString& valor) {
+        CheckStatusWrapper* st = St();
+        b->insertString(st, etiqueta, QFile::encodeName(valor).constData());
+        Comprobar(st);
+    }
+    void Entero(unsigned char etiqueta, int valor) {
+        CheckStatusWrapper* st = St();
+        b->insertInt(st, etiqueta, valor);
+        Comprobar(st);
+    }
+    void Marca(unsigned char etiqueta) {
+        CheckStatusWrapper* st = St();
+        b->insertTag(st, etiqueta);
+        Comprobar(st);
+    }
+};
+
+}  // namespace
+
 QString VersionServidor(const QString& servidor, const QString& usuario, const QString& clave) {
     ComprobarCancelado();
+    Servicio svc(servidor, usuario, clave);
     CheckStatusWrapper* st = St();
-    IXpbBuilder* spb = Util()->getXpbBuilder(st, IXpbBuilder::SPB_ATTACH, nullptr, 0);
-    Comprobar(st);
-    auto liberar = qScopeGuard([spb] { spb->dispose(); });
-    if (!usuario.isEmpty())
-        spb->insertString(st, isc_spb_user_name, usuario.toLatin1().constData());
-    if (!clave.isEmpty())
-        spb->insertString(st, isc_spb_password, clave.toLatin1().constData());
-    Comprobar(st);
-    const QByteArray nombre = (servidor.isEmpty() ? QStringLiteral("service_mgr")
-                                                  : servidor + QStringLiteral(":service_mgr"))
-                                  .toLocal8Bit();
-    IService* svc = Proveedor()->attachServiceManager(st, nombre.constData(), spb->getBufferLength(st),
-                                                       spb->getBuffer(st));
-    Comprobar(st);
-    auto soltar = qScopeGuard([svc] {
-        CheckStatusWrapper* s2 = St();
-        svc->detach(s2);
-        if (s2->getState() & IStatus::STATE_ERRORS)
-            svc->release();
-    });
     const unsigned char pedido[] = {isc_info_svc_server_version};
     unsigned char respuesta[256] = {};
     svc->query(st, 0, nullptr, sizeof pedido, pedido, sizeof respuesta, respuesta);
@@ -1511,6 +1581,28 @@ QString VersionServidor(const QString& servidor, const QString& usuario, const Q
         return {};
     const int largo = respuesta[1] | (respuesta[2] << 8);
     return QString::fromLatin1(reinterpret_cast<const char*>(respuesta + 3), std::min(largo, 250));
+}
+
+void RespaldarBase(const QString& servidor, const QString& usuario, const QString& clave, const QString& archivo,
+                   const QString& respaldo) {
+    Servicio svc(servidor, usuario, clave);
+    Accion a(isc_action_svc_backup);
+    a.Texto(isc_spb_dbname, archivo);
+    a.Texto(isc_spb_bkp_file, respaldo);
+    a.Marca(isc_spb_verbose);
+    svc.Ejecutar(a.b);
+}
+
+void RestaurarBase(const QString& servidor, const QString& usuario, const QString& clave, const QString& respaldo,
+                   const QString& archivo, int pageSize) {
+    Servicio svc(servidor, usuario, clave);
+    Accion a(isc_action_svc_restore);
+    a.Texto(isc_spb_bkp_file, respaldo);
+    a.Texto(isc_spb_dbname, archivo);
+    a.Entero(isc_spb_res_page_size, pageSize);
+    a.Entero(isc_spb_options, isc_spb_res_create);
+    a.Marca(isc_spb_verbose);
+    svc.Ejecutar(a.b);
 }
 
 // --- Transactions in limbo -----------------------------------------------------

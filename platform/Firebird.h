@@ -389,6 +389,17 @@ std::vector<TransaccionEnLimbo> ResolverTransaccionesEnLimbo(const Conexion& con
 // version text. Raises Error (with the engine's GDS code) when it refuses.
 QString VersionServidor(const QString& servidor, const QString& usuario, const QString& clave);
 
+// A consistent copy of a live database through the service manager of
+// servidor (as VersionServidor; empty: this process's embedded engine, which
+// shares the files it holds open): the backup of archivo into the backup
+// file respaldo, and the restore of such a file into a new database archivo
+// (an existing file is refused). Both paths are on the machine of the
+// service. Raise Error with the engine's message when the action fails.
+void RespaldarBase(const QString& servidor, const QString& usuario, const QString& clave, const QString& archivo,
+                   const QString& respaldo);
+void RestaurarBase(const QString& servidor, const QString& usuario, const QString& clave, const QString& respaldo,
+                   const QString& archivo, int pageSize = 4096);
+
 // True for a plain identifier, which may be pasted into a statement where
 // the engine takes no parameter (a generator's or a table's name): a letter,
 // then ASCII letters, digits, '_' or '$', at most 63 characters.

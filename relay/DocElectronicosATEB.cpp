@@ -1,6 +1,7 @@
 #include "relay/DocElectronicosATEB.h"
 
 #include "relay/ServiciosHTTPs.h"
+#include "platform/ArchivoZip.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -37,25 +38,11 @@ struct Temporal {
 // A zip archive at destino with the one file origen, deflated, stored under
 // its own name without the folder.
 void CrearZip(const QString& origen, const QString& destino) {
-    zip_t* z = AbrirZip(destino, ZIP_CREATE | ZIP_EXCL, QStringLiteral("No se pudo crear el archivo %1: ").arg(destino));
-    auto fallo = [&](const QString& paso) {
-        const QString texto = QString::fromUtf8(zip_strerror(z));
-        zip_discard(z);
-        return ErrorRelay(QStringLiteral("No se pudo %1 %2: %3").arg(paso, destino, texto));
-    };
-    zip_source_t* fuente = zip_source_file(z, QFile::encodeName(origen).constData(), 0, -1);
-    if (!fuente)
-        throw fallo(QStringLiteral("comprimir %1 en").arg(origen));
-    const QByteArray nombre = QFileInfo(origen).fileName().toUtf8();
-    const zip_int64_t indice = zip_file_add(z, nombre.constData(), fuente, ZIP_FL_ENC_GUESS);
-    if (indice < 0) {
-        zip_source_free(fuente);
-        throw fallo(QStringLiteral("comprimir %1 en").arg(origen));
+    try {
+        plataforma::CrearZip(origen, destino);
+    } catch (const plataforma::ErrorZip& e) {
+        throw ErrorRelay(e.Mensaje());
     }
-    if (zip_set_file_compression(z, static_cast<zip_uint64_t>(indice), ZIP_CM_DEFLATE, 0) != 0)
-        throw fallo(QStringLiteral("comprimir %1 en").arg(origen));
-    if (zip_close(z) != 0)
-        throw fallo(QStringLiteral("escribir"));
 }
 
 // The bytes of the archive's first entry, read into memory: nothing named

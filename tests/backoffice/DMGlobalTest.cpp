@@ -44,16 +44,8 @@ protected:
         return *pantallas_.back();
     }
     // Runs a statement on the store through a connection of its own.
-    void Ejecutar(const QString& sql) {
-        fb::Database db;
-        db.Open(prueba::ConexionLocal(inst_.BaseTienda()));
-        db.ExecuteImmediate(sql);
-    }
-    QString Valor(const QString& sql) {
-        fb::Database db;
-        db.Open(prueba::ConexionLocal(inst_.BaseTienda()));
-        return prueba::Valor(db, sql);
-    }
+    void Ejecutar(const QString& sql) { prueba::Ejecutar(inst_.BaseTienda(), sql); }
+    QString Valor(const QString& sql) { return prueba::Valor(inst_.BaseTienda(), sql); }
 
     prueba::Instalacion inst_;
     std::unique_ptr<TDMGlobal> modulo_;

@@ -14,6 +14,7 @@
 #include "platform/Registro.h"
 #include "platform/Reloj.h"
 #include "platform/ZvqEncripta/ClaveCifrado.h"
+#include "tests/backoffice/MarcoPrueba.h"
 #include "tests/support/ArchivosPrueba.h"
 #include "tests/support/BasesCompartidas.h"
 #include "tests/support/EntornoQt.h"
@@ -67,11 +68,7 @@ protected:
             CrearDMGlobal();
             modulo_ = true;
         }
-        marco_ = std::make_unique<TFrmPsInicio>();
-        marco_->show();
-        marco_->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(marco_.get()));
-        Esperar();
+        marco_ = prueba::MarcoMostrado();
         return *marco_;
     }
     TFrmPsInicio& Marco() { return marco_ ? *marco_ : NuevoMarco(); }
@@ -95,21 +92,9 @@ protected:
     bool Cerrado() const { return marco_ && !marco_->isVisible(); }
     bool ConMenu() const { return marco_ && marco_->Principal() != nullptr; }
 
-    QString Valor(const QString& sql) {
-        fb::Database db;
-        db.Open(prueba::ConexionLocal(inst_.BaseTienda()));
-        return prueba::Valor(db, sql);
-    }
-    QStringList Filas(const QString& sql) {
-        fb::Database db;
-        db.Open(prueba::ConexionLocal(inst_.BaseTienda()));
-        return prueba::Filas(db, sql);
-    }
-    void Ejecutar(const QString& sql) {
-        fb::Database db;
-        db.Open(prueba::ConexionLocal(inst_.BaseTienda()));
-        db.ExecuteImmediate(sql);
-    }
+    QString Valor(const QString& sql) { return prueba::Valor(inst_.BaseTienda(), sql); }
+    QStringList Filas(const QString& sql) { return prueba::Filas(inst_.BaseTienda(), sql); }
+    void Ejecutar(const QString& sql) { prueba::Ejecutar(inst_.BaseTienda(), sql); }
     void EscribirRegistro(const QString& valor, const QString& texto) {
         plataforma::Registro r;
         ASSERT_TRUE(r.AbrirClave(kClaveRegistroAdministrador, false));

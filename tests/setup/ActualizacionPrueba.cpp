@@ -96,12 +96,6 @@ void Ejecutar(const QString& ruta, const QStringList& sentencias) {
         db.ExecuteImmediate(s);
 }
 
-QString Valor(const QString& ruta, const QString& sql) {
-    fb::Database db;
-    db.Open(ConexionLocal(ruta));
-    return Valor(db, sql);
-}
-
 QStringList Contenido(const QString& ruta) {
     fb::Database db;
     db.Open(ConexionLocal(ruta));

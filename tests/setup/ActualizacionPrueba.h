@@ -49,8 +49,7 @@ double CambioVersion(const QString& ruta);
 QStringList Cambios(const QString& ruta);
 // Runs statements on the database, each committed.
 void Ejecutar(const QString& ruta, const QStringList& sentencias);
-// The first column of the first row of a query, as text ("" when no row).
-QString Valor(const QString& ruta, const QString& sql);
+// Valor(ruta, sql): tests/support/TestSupport.h.
 // Every row of every table of the database, as text, table by table: two
 // equal snapshots mean no row changed.
 QStringList Contenido(const QString& ruta);

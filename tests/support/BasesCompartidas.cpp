@@ -96,13 +96,6 @@ QString ScriptsPrueba(const QString& carpeta) {
     return destino;
 }
 
-void Ejecutar(const QString& ruta, const QString& sql) {
-    fb::Database db;
-    db.Open(ConexionLocal(ruta));
-    db.ExecuteImmediate(sql);
-    db.Close();
-}
-
 // The shared files are copied for every test: nothing needs them to survive
 // a crash, and a commit without forced writes is much faster.
 void SinEscrituraForzada(const QString& ruta) {

@@ -77,6 +77,24 @@ QString Valor(fb::Database& db, const QString& sql) {
     return valor;
 }
 
+QStringList Filas(const QString& ruta, const QString& sql) {
+    fb::Database db;
+    db.Open(ConexionLocal(ruta));
+    return Filas(db, sql);
+}
+
+QString Valor(const QString& ruta, const QString& sql) {
+    fb::Database db;
+    db.Open(ConexionLocal(ruta));
+    return Valor(db, sql);
+}
+
+void Ejecutar(const QString& ruta, const QString& sql) {
+    fb::Database db;
+    db.Open(ConexionLocal(ruta));
+    db.ExecuteImmediate(sql);
+}
+
 std::string NombreDeFila(const QString& texto) {
     const QString simple = texto.normalized(QString::NormalizationForm_D);
     std::string nombre;

@@ -50,6 +50,12 @@ QStringList Filas(fb::Database& db, const QString& sql, const std::function<QStr
 // The first column of the first row, "" when there is none.
 QString Valor(fb::Database& db, const QString& sql);
 
+// The same on the file at ruta through a connection of their own (the
+// embedded engine, ConexionLocal), and one statement run there.
+QStringList Filas(const QString& ruta, const QString& sql);
+QString Valor(const QString& ruta, const QString& sql);
+void Ejecutar(const QString& ruta, const QString& sql);
+
 // A row name of a parameterised suite made from a text of its case (a
 // statement, an expression, a list): letters and digits kept, accents
 // dropped, the signs < > = * + and a minus before a number spelt out,

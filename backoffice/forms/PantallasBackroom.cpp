@@ -1,0 +1,11 @@
+// The back office's screens the dispatcher can make. Each screen's own issue
+// adds its line here, e.g.
+//     RegistrarPantalla(QStringLiteral("TFrmPsCartillaProductos"), [] { return new TFrmPsCartillaProductos; });
+#include "backoffice/forms/DespachoPantallas.h"
+
+void RegistrarPantallasBackroom() {
+    static bool registradas = false;
+    if (registradas)
+        return;
+    registradas = true;
+}

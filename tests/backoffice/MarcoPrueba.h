@@ -1,0 +1,26 @@
+#pragma once
+// The back office's frame as its window tests start it.
+#include "backoffice/forms/UntPsInicio.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QTest>
+
+#include <memory>
+
+namespace prueba {
+
+// A new frame, shown, active and past its activation (the events it posts
+// as it shows have run).
+inline std::unique_ptr<TFrmPsInicio> MarcoMostrado() {
+    auto marco = std::make_unique<TFrmPsInicio>();
+    marco->show();
+    marco->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(marco.get()));
+    for (int i = 0; i < 10; ++i)
+        QCoreApplication::processEvents();
+    return marco;
+}
+
+}  // namespace prueba
