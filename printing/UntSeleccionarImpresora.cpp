@@ -103,6 +103,7 @@ void TFrmSeleccionarImpresora::showEvent(QShowEvent* evento) {
     ui_->ToEdt->setEnabled(rango);
     ui_->LblHasta->setEnabled(rango);
     cbPrintersChange();
+    adjustSize();
 }
 
 void TFrmSeleccionarImpresora::ProbarCopias(impresion::TImpresora& impresora, int indice) {
