@@ -8,10 +8,8 @@
 #include "printing/UntImpresorFormas.h"
 #include "printing/UntPsDMImpresion.h"
 #include "tests/printing/FormatosPrueba.h"
-#include "tests/printing/ImpresoraFalsa.h"
 #include "tests/printing/LectorPdf.h"
-#include "tests/support/BasesCompartidas.h"
-#include "tests/support/TestSupport.h"
+#include "tests/printing/TiendaImpresion.h"
 
 #include <gtest/gtest.h>
 
@@ -24,17 +22,14 @@ namespace {
 [[maybe_unused]] const auto* const kEntorno = ::testing::AddGlobalTestEnvironment(new prueba::EntornoQt);
 
 using namespace impresion;
-using prueba::Base;
 
 const QString kDocumento = QStringLiteral("EB  00000001");
 const QDate kFecha(2024, 3, 7);
 
-class Documentos : public prueba::PruebaConMensajes {
+class Documentos : public prueba::TiendaImpresion {
 protected:
     void SetUp() override {
-        PruebaConMensajes::SetUp();
-        ruta_ = prueba::CopiarBase(Base::Tienda, carpeta_ + QStringLiteral("/QVADPS01.PJQ"));
-        db_.Open(prueba::ConexionLocal(ruta_));
+        TiendaImpresion::SetUp();
         QStringList sentencias{
             QStringLiteral("INSERT INTO ESTRUCTURA_CLASIFICACION (NIVEL, NUMERO_DIGITOS) VALUES (1, 1)"),
             QStringLiteral("INSERT INTO ESTRUCTURA_CLASIFICACION (NIVEL, NUMERO_DIGITOS) VALUES (2, 2)"),
@@ -56,18 +51,10 @@ protected:
             "INSERT INTO TRANSACCIONES_INVENTARIO (DOCUMENTO, FECHA, ALMACEN, CONSECUTIVO, CODIGO, SUBCODIGO, "
             "CLASE, CANTIDAD, TIPO) VALUES ('CE  00000001', '2024-03-07', 1, 1, 100, 1, 'S', 1, 'CE')");
         prueba::Ejecutar(db_, sentencias);
-        dm_.EnlazarTablas(db_, tr_);
-        DMImpresion = &dm_;
-        auto falsa = std::make_unique<prueba::ImpresoraFalsa>();
-        impresora_ = falsa.get();
-        impresora_->carpetaPdf = carpeta_;
-        instalada_ = std::make_unique<prueba::ImpresoraInstalada>(std::move(falsa));
     }
     void TearDown() override {
         InstalarElegirSalida({});
-        instalada_.reset();
-        DMImpresion = nullptr;
-        PruebaConMensajes::TearDown();
+        TiendaImpresion::TearDown();
     }
 
     // A layout of code codigo whose objects use the variables (no geometry:
@@ -117,12 +104,6 @@ protected:
         });
     }
 
-    QString ruta_;
-    fb::Database db_;
-    fb::Transaction tr_{db_};
-    TDMImpresion dm_;
-    prueba::ImpresoraFalsa* impresora_ = nullptr;
-    std::unique_ptr<prueba::ImpresoraInstalada> instalada_;
     int dialogos_ = 0;
 };
 
