@@ -49,6 +49,17 @@ std::unique_ptr<TImpresora> InstalarImpresora(std::unique_ptr<TImpresora> impres
     return impresora;
 }
 
+bool TImpresora::AdmiteCopias(int indice, int copias) {
+    const int actual = Indice();
+    const int antes = Copias();
+    SeleccionarIndice(indice);
+    SetCopias(copias);
+    const bool admite = Copias() >= copias;
+    SeleccionarIndice(actual);
+    SetCopias(antes);
+    return admite;
+}
+
 bool AsignarTamanoPapel(int largo) {
     TImpresora& impresora = Impresora();
     TAjustesImpresora ajustes;

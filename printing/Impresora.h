@@ -15,8 +15,17 @@
 #include <memory>
 
 class QPainter;
+class QWidget;
 
 namespace impresion {
+
+// The pages a set-up dialog offers and the ones chosen (0 and 0: all).
+struct TRangoPaginas {
+    int minima = 1;
+    int maxima = 1;
+    int desde = 0;
+    int hasta = 0;
+};
 
 // The paper settings of the current printer as its driver keeps them:
 // lengths in tenths of a millimetre and whether the settings carry them.
@@ -69,6 +78,23 @@ public:
     // whatever was asked.
     virtual int Copias() const = 0;
     virtual void SetCopias(int copias) = 0;
+    // Whether printer indice prints copias copies, asked of the printer
+    // itself: it is made current, asked for them and read back; the current
+    // printer and its copies are then put back.
+    bool AdmiteCopias(int indice, int copias = 2);
+    // Makes the system's default printer the current one (the system's
+    // default stays as it is).
+    void SeleccionarPredeterminada() { SeleccionarIndice(IndicePredeterminada()); }
+    // The system's set-up dialog of the current printer (printer, paper,
+    // orientation, copies), modal over propietario (a widget: only the
+    // system's printer of the forms library shows one); with rango, the
+    // pages to print too (in and out). True when accepted; false when
+    // cancelled or there is no dialog.
+    virtual bool MostrarAjustes(QWidget* propietario, TRangoPaginas* rango = nullptr) {
+        (void)propietario;
+        (void)rango;
+        return false;
+    }
 
     // ---- Print jobs -----------------------------------------------------------------
 

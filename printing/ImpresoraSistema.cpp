@@ -4,6 +4,7 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPrinter>
+#include <QPrintDialog>
 #include <QPrinterInfo>
 
 #include <cmath>
@@ -90,6 +91,28 @@ impresion::TMedidasImpresora TImpresoraSistema::Medidas() const {
 int TImpresoraSistema::Copias() const { return printer_->supportsMultipleCopies() ? printer_->copyCount() : 1; }
 
 void TImpresoraSistema::SetCopias(int copias) { printer_->setCopyCount(std::max(copias, 1)); }
+
+bool TImpresoraSistema::MostrarAjustes(QWidget* propietario, impresion::TRangoPaginas* rango) {
+    if (!HayActual() || Imprimiendo())
+        return false;
+    QPrintDialog dialogo(printer_.get(), propietario);
+    QAbstractPrintDialog::PrintDialogOptions opciones = QAbstractPrintDialog::PrintShowPageSize;
+    if (rango) {
+        opciones |= QAbstractPrintDialog::PrintPageRange;
+        dialogo.setMinMax(rango->minima, rango->maxima);
+        printer_->setFromTo(rango->desde, rango->hasta);
+        printer_->setPrintRange(rango->desde > 0 ? QPrinter::PageRange : QPrinter::AllPages);
+    }
+    dialogo.setOptions(opciones);
+    if (dialogo.exec() != QDialog::Accepted)
+        return false;
+    if (rango) {
+        const bool paginas = printer_->printRange() == QPrinter::PageRange;
+        rango->desde = paginas ? printer_->fromPage() : 0;
+        rango->hasta = paginas ? printer_->toPage() : 0;
+    }
+    return true;
+}
 
 QPainter& TImpresoraSistema::IniciarTrabajo() {
     if (!HayActual())

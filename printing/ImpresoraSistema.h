@@ -27,6 +27,9 @@ public:
     impresion::TMedidasImpresora Medidas() const override;
     int Copias() const override;
     void SetCopias(int copias) override;
+    // Qt's print dialog on the current printer (the chosen printer becomes
+    // the current one; the pages only with rango).
+    bool MostrarAjustes(QWidget* propietario, impresion::TRangoPaginas* rango = nullptr) override;
 
     QString Titulo() const override { return titulo_; }
     void SetTitulo(const QString& titulo) override { titulo_ = titulo; }

@@ -8,8 +8,12 @@
 #include "platform/DialogoQt.h"
 #include "platform/InstanciaUnica.h"
 #include "platform/Senales.h"
+#include "printing/Impresora.h"
+#include "printing/ImpresoraSistema.h"
 #include "printing/UntImpresorFormas.h"
+#include "printing/UntPrintPreview.h"
 #include "printing/UntPsDMImpresion.h"
+#include "printing/UntSeleccionarImpresora.h"
 #include "till/ClientesCaja.h"
 #include "till/FrmPsEstInicio.h"
 #include "till/UntPsEstDMPrincipal.h"
@@ -35,6 +39,11 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationName(QStringLiteral("CashDesk"));
     QApplication::setApplicationDisplayName(QStringLiteral("QUORVI Caja Voviri de Venta"));
     plataforma::InstalarDialogoQt();
+    // The system's printers, the own print preview and the output dialog of
+    // the stored-layout documents.
+    impresion::InstalarImpresora(std::make_unique<TImpresoraSistema>());
+    InstalarPrintPreview();
+    InstalarSeleccionarImpresora();
 
     // What the start does not catch itself (a settings store that cannot be
     // read) ends the program with its message.

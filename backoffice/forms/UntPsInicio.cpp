@@ -14,6 +14,8 @@
 #include "platform/Reloj.h"
 #include "printing/Impresora.h"
 #include "printing/ImpresoraSistema.h"
+#include "printing/UntPrintPreview.h"
+#include "printing/UntSeleccionarImpresora.h"
 #include "setup/FrmPsActualizacion.h"
 
 #include "ui_UntPsInicio.h"
@@ -37,6 +39,8 @@ void PrepararAplicacionBackroom() {
     QApplication::setApplicationDisplayName(kTituloBackroom);
     plataforma::InstalarDialogoQt();
     impresion::InstalarImpresora(std::make_unique<TImpresoraSistema>());
+    InstalarPrintPreview();
+    InstalarSeleccionarImpresora();
 }
 
 namespace {

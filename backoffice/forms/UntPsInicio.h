@@ -35,7 +35,8 @@ inline const QString kDireccionWeb = QStringLiteral("https://www.quorvi.com.co")
 
 // The process-wide settings of Backroom, set before any window: '.' decimal
 // and ',' thousands whatever the machine says, no currency symbol, the
-// application's title, the message boxes' dialog and the system's printers.
+// application's title, the message boxes' dialog, the system's printers, the
+// own print preview and the output dialog of the stored-layout documents.
 void PrepararAplicacionBackroom();
 
 class TFrmPsInicio : public QMainWindow {

@@ -49,6 +49,11 @@ impresion::TMedidasImpresora ImpresoraFalsa::Medidas() const {
 
 int ImpresoraFalsa::Copias() const { return actual_ >= 0 && impresoras_[size_t(actual_)].variasCopias ? copias_ : 1; }
 
+bool ImpresoraFalsa::MostrarAjustes(QWidget*, impresion::TRangoPaginas* rango) {
+    ++ajustesMostrados;
+    return alMostrarAjustes ? alMostrarAjustes(rango) : false;
+}
+
 QPainter& ImpresoraFalsa::IniciarTrabajo() {
     if (actual_ < 0)
         throw impresion::ErrorImpresion(QStringLiteral("No hay impresoras conectadas"));

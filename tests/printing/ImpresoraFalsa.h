@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QPicture>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -36,6 +37,9 @@ public:
     impresion::TMedidasImpresora Medidas() const override;
     int Copias() const override;
     void SetCopias(int copias) override { copias_ = copias; }
+    // Counts the call in ajustesMostrados and answers through alMostrarAjustes
+    // (none: cancelled).
+    bool MostrarAjustes(QWidget* propietario, impresion::TRangoPaginas* rango = nullptr) override;
     QString Titulo() const override { return titulo_; }
     void SetTitulo(const QString& titulo) override { titulo_ = titulo; }
     QPainter& IniciarTrabajo() override;
@@ -50,6 +54,8 @@ public:
     std::vector<impresion::TAjustesImpresora> asignados;
     std::vector<QPicture> paginas;
     QStringList trabajos;
+    int ajustesMostrados = 0;
+    std::function<bool(impresion::TRangoPaginas*)> alMostrarAjustes;
 
     // Set, each job ended is also written as a PDF printer writes it:
     // carpetaPdf/trabajo_<n>.pdf, one sheet of the printable size per page
