@@ -383,46 +383,49 @@ TEST_F(FormArqueo, CuentaYConfirmaDesdeElTeclado) {
     EXPECT_EQ(e1->text(), QStringLiteral("0"));
     QTest::keyClick(e1, Qt::Key_Up);
     EXPECT_TRUE(e1->hasFocus());
-    Contar(*f, {QStringLiteral("3"), {}, {}, {}, {}, {}, {}, {}, {}, {}, QStringLiteral("1500")});
+    Contar(*f, {QStringLiteral("3"), {}, {}, {}, {}, {}, {}, {}, {}, QStringLiteral("2"), QStringLiteral("1500")});
     EXPECT_EQ(Texto(*f, "LblTotalBilletes"), QStringLiteral("150,000.00"));
-    EXPECT_EQ(Texto(*f, "LblTotalMonedas"), QStringLiteral("1,500.00"));
-    EXPECT_EQ(Texto(*f, "LblTotalEfectivo"), QStringLiteral("TOTAL EFECTIVO: $151,500.00"));
+    EXPECT_EQ(Texto(*f, "LblTotalMonedas"), QStringLiteral("1,600.00"));
+    EXPECT_EQ(Texto(*f, "LblTotalEfectivo"), QStringLiteral("TOTAL EFECTIVO: $151,600.00"));
     EXPECT_EQ(Texto(*f, "LblValor1"), QStringLiteral("$150,000.00"));
 
     datos::TDBCaptura* grid = f->Grid();
-    EXPECT_TRUE(grid->hasFocus());
+    // The grid, or its cell editor, has the focus; keys go where the focus is.
+    auto enGrid = [grid] { return grid->hasFocus() || grid->isAncestorOf(QApplication::focusWidget()); };
+    auto foco = [] { return QApplication::focusWidget(); };
+    EXPECT_TRUE(enGrid());
     TArqueoCaja& a = f->Arqueo();
     EXPECT_EQ(a.CdsArqueo.FieldByName(QStringLiteral("MODALIDAD_PAGO")).AsInteger(), 1);
-    EXPECT_EQ(a.CdsArqueo.FieldByName(QStringLiteral("ARQUEO")).AsCurrency(), M(151500));
+    EXPECT_EQ(a.CdsArqueo.FieldByName(QStringLiteral("ARQUEO")).AsCurrency(), M(151600));
     // Up on cash goes back to the other money.
-    QTest::keyClick(grid, Qt::Key_Up);
+    QTest::keyClick(foco(), Qt::Key_Up);
     EXPECT_TRUE(f->EditDenominacion(11)->hasFocus());
     QTest::keyClick(f->EditDenominacion(11), Qt::Key_Down);
-    ASSERT_TRUE(grid->hasFocus());
+    ASSERT_TRUE(enGrid());
 
     // Every other means: Ctrl+Enter copies what is expected, Enter goes on.
     const int filas = a.CdsArqueo.RecordCount();
-    QTest::keyClick(grid, Qt::Key_Return);
+    QTest::keyClick(foco(), Qt::Key_Return);
     while (a.CdsArqueo.FieldByName(QStringLiteral("MODALIDAD_PAGO")).AsInteger() != a.UltimaModalidad()) {
-        QTest::keyClick(grid, Qt::Key_Return, Qt::ControlModifier);
-        QTest::keyClick(grid, Qt::Key_Return);
+        QTest::keyClick(foco(), Qt::Key_Return, Qt::ControlModifier);
+        QTest::keyClick(foco(), Qt::Key_Return);
     }
-    QTest::keyClick(grid, Qt::Key_Return, Qt::ControlModifier);
-    QTest::keyClick(grid, Qt::Key_Down);
+    QTest::keyClick(foco(), Qt::Key_Return, Qt::ControlModifier);
+    QTest::keyClick(foco(), Qt::Key_Down);
     EXPECT_EQ(a.CdsArqueo.RecordCount(), filas);
     EXPECT_EQ(a.CdsArqueo.FieldByName(QStringLiteral("MODALIDAD_PAGO")).AsInteger(), a.UltimaModalidad());
-    // The cash counted differs from what is expected: No keeps the screen.
+    // 100 more cash than expected: No keeps the screen.
     int respuesta = mrNo;
     plataforma::InstalarRespondedor([&](const plataforma::Mensaje& m) {
         mensajes_ << m.texto;
         return respuesta;
     });
-    QTest::keyClick(grid, Qt::Key_Return);
+    QTest::keyClick(foco(), Qt::Key_Return);
     EXPECT_TRUE(mensajes_.contains(kPreguntaDiferenciasArqueo));
     EXPECT_EQ(f->Tag, 0);
     EXPECT_TRUE(f->isVisible());
     respuesta = mrYes;
-    QTest::keyClick(grid, Qt::Key_Return);
+    QTest::keyClick(foco(), Qt::Key_Return);
     EXPECT_EQ(f->Tag, 1);
     EXPECT_FALSE(f->isVisible());
     // The opener's transaction stays open; the audit is there once it commits.
@@ -430,14 +433,16 @@ TEST_F(FormArqueo, CuentaYConfirmaDesdeElTeclado) {
     tr_.Commit();
     const QStringList filasGrabadas = Filas();
     EXPECT_TRUE(filasGrabadas.contains(QStringLiteral("B|1|3|0|2026-03-09 00:00:00")));
+    EXPECT_TRUE(filasGrabadas.contains(QStringLiteral("M|10|2|0|2026-03-09 00:00:00")));
     EXPECT_TRUE(filasGrabadas.contains(QStringLiteral("M|11|1500|0|2026-03-09 00:00:00")));
+    EXPECT_TRUE(filasGrabadas.contains(QStringLiteral("P|1|151500|151600|2026-03-09 00:00:00")));
     EXPECT_TRUE(filasGrabadas.contains(QStringLiteral("P|2|40000|40000|2026-03-09 00:00:00")));
 
     // Reopened, it shows the saved counts.
     auto g = Form();
     EXPECT_EQ(g->EditDenominacion(1)->text(), QStringLiteral("3"));
     EXPECT_EQ(g->EditDenominacion(11)->text(), QStringLiteral("1500"));
-    EXPECT_EQ(Texto(*g, "LblTotalEfectivo"), QStringLiteral("TOTAL EFECTIVO: $151,500.00"));
+    EXPECT_EQ(Texto(*g, "LblTotalEfectivo"), QStringLiteral("TOTAL EFECTIVO: $151,600.00"));
     if (qEnvironmentVariableIsSet("QUORVI_CAPTURA_ARQUEO"))
         g->grab().save(qEnvironmentVariable("QUORVI_CAPTURA_ARQUEO"));
 }
