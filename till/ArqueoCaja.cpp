@@ -4,9 +4,11 @@
 #include "common/Formatos.h"
 #include "platform/ParTransaccion.h"
 #include "platform/Reloj.h"
+#include "platform/TeclasVirtuales.h"
 #include "printing/UntImpresorFormas.h"
 #include "printing/UntPsDMImpresion.h"
 #include "till/ClientesCaja.h"
+#include "till/TeclasFuncion.h"
 
 #include <QScopeGuard>
 
@@ -158,8 +160,8 @@ Moneda TArqueoCaja::Cantidad(int posicion) const {
 Moneda TArqueoCaja::Valor(int posicion) const {
     if (posicion < 1 || posicion > kDenominaciones)
         return {};
-    return cantidades_[size_t(posicion - 1)] * Moneda::DesdeEscalado(kValoresDenominacion[size_t(posicion - 1)] *
-                                                                    Moneda::Escala);
+    return cantidades_[size_t(posicion - 1)] *
+           Moneda::DesdeEscalado(kValoresDenominacion[size_t(posicion - 1)] * Moneda::Escala);
 }
 
 Moneda TArqueoCaja::TotalBilletes() const {
@@ -259,16 +261,23 @@ const QString kBorrarArqueo = QStringLiteral(
 
 }  // namespace
 
-void TArqueoCaja::BorrarArqueo() {
-    TParTransaccion par(tr_);
-    fb::Query q(db_, tr_, kBorrarArqueo);
+void TArqueoCaja::ClavesTurno(fb::Query& q) const {
     q.ParamByName(QStringLiteral("almacen")).SetInteger(Almacen);
     q.ParamByName(QStringLiteral("fecha")).SetDateTime(FechaTurno);
     q.ParamByName(QStringLiteral("usuario")).SetInteger(Cajero);
     q.ParamByName(QStringLiteral("caja")).SetInteger(Caja);
     q.ParamByName(QStringLiteral("turno")).SetInteger(Turno);
+}
+
+void TArqueoCaja::Borrar() {
+    fb::Query q(db_, tr_, kBorrarArqueo);
+    ClavesTurno(q);
     q.ExecQuery();
-    q.Close();
+}
+
+void TArqueoCaja::BorrarArqueo() {
+    TParTransaccion par(tr_);
+    Borrar();
     par.Confirmar();
 }
 
@@ -282,26 +291,14 @@ void TArqueoCaja::GrabarArqueo() {
     TParTransaccion par(tr_);
     db_.ExecuteImmediate(tr_, QStringLiteral("SAVEPOINT GRABAR_ARQUEO"));
     try {
-        {
-            fb::Query q(db_, tr_, kBorrarArqueo);
-            q.ParamByName(QStringLiteral("almacen")).SetInteger(Almacen);
-            q.ParamByName(QStringLiteral("fecha")).SetDateTime(FechaTurno);
-            q.ParamByName(QStringLiteral("usuario")).SetInteger(Cajero);
-            q.ParamByName(QStringLiteral("caja")).SetInteger(Caja);
-            q.ParamByName(QStringLiteral("turno")).SetInteger(Turno);
-            q.ExecQuery();
-        }
+        Borrar();
         fb::Query q(db_, tr_,
                     QStringLiteral(" INSERT INTO BITACORA_TURNOSD(almacen,fecha,usuario,caja,turno,clase,denominacion,"
                                    "cantidad,arqueo) VALUES (:almacen,:fecha,:usuario,:caja,:turno,:clase,:"
                                    "denominacion,:cantidad,:arqueo)"));
         int filas = 0;
         auto insertar = [&](const QString& clase, int denominacion, Moneda cantidad, Moneda arqueo) {
-            q.ParamByName(QStringLiteral("almacen")).SetInteger(Almacen);
-            q.ParamByName(QStringLiteral("fecha")).SetDateTime(FechaTurno);
-            q.ParamByName(QStringLiteral("usuario")).SetInteger(Cajero);
-            q.ParamByName(QStringLiteral("caja")).SetInteger(Caja);
-            q.ParamByName(QStringLiteral("turno")).SetInteger(Turno);
+            ClavesTurno(q);
             q.ParamByName(QStringLiteral("clase")).SetString(clase);
             q.ParamByName(QStringLiteral("denominacion")).SetInteger(denominacion);
             q.ParamByName(QStringLiteral("cantidad")).SetMoneda(cantidad);
@@ -358,7 +355,9 @@ bool TArqueoCaja::PrepararImpresion() {
         const int v = variables->FieldAt(0).AsInteger();
         if (v == 0)
             continue;
-        TClientDataSet* ds = EsVariableModalidad(v) ? &CdsImpModalidades : EsVariableArqueo(v) ? &CdsImpArqueo : nullptr;
+        TClientDataSet* ds = EsVariableModalidad(v) ? &CdsImpModalidades
+                             : EsVariableArqueo(v)  ? &CdsImpArqueo
+                                                    : nullptr;
         if (!ds || ds->FindField(QString::number(v)))
             continue;
         tamano->ParamByName(QStringLiteral("Codigo")).SetInteger(v);
@@ -469,4 +468,47 @@ int TArqueoCaja::ImprimirArqueo(qint16 destino) {
                                                   &CdsImpImpuestos, destino, false, false, QString(), Almacen,
                                                   FechaTurno, false, QString(), QString(), 1266, 979);
     return impreso ? 1 : 0;
+}
+
+namespace {
+
+void Entradas(TArqueoCaja& a, qint32 almacen, qint32 cajero, qint32 caja, qint32 turno, const QDateTime& fecha,
+              const QString& formato) {
+    a.Almacen = almacen;
+    a.Cajero = cajero;
+    a.Caja = caja;
+    a.Turno = turno;
+    a.FechaTurno = fecha;
+    a.FormatoArqueo = formato;
+}
+
+}  // namespace
+
+void EntradasArqueoBackoffice(TArqueoCaja& arqueo, qint32 almacen, qint32 cajero, qint32 caja, qint32 turno,
+                              const QDateTime& fecha, const QString& formato) {
+    Entradas(arqueo, almacen, cajero, caja, turno, fecha, formato);
+    arqueo.UsarFecha = true;
+    arqueo.TransaccionPropia = true;
+    arqueo.TeclaAvanzar = {0, plataforma::kVkEnter};
+    arqueo.TeclaCopiar = {1, plataforma::kVkEnter};
+    arqueo.TeclaCerrar = {0, plataforma::kVkEsc};
+}
+
+QString FormatoArqueoAlmacen(fb::Database& db, fb::Transaction& tr, qint32 almacen) {
+    TParTransaccion par(tr);
+    fb::Query q(db, tr, QStringLiteral("SELECT FORMATO_ARQUEO FROM ALMACEN WHERE CODIGO = :codigo"));
+    q.ParamByName(QStringLiteral("codigo")).SetInteger(almacen);
+    q.ExecQuery();
+    const int formato = q.Eof() ? 0 : q.FieldAt(0).AsInteger();
+    return QString::number(formato == 0 ? kFormatoArqueoPredeterminado : formato);
+}
+
+void EntradasArqueoCaja(TArqueoCaja& arqueo, qint32 almacen, qint32 cajero, qint32 caja, qint32 turno,
+                        const QDateTime& fecha, const QString& formato) {
+    Entradas(arqueo, almacen, cajero, caja, turno, fecha, formato);
+    arqueo.UsarFecha = false;
+    arqueo.TransaccionPropia = false;
+    BuscarTeclaFuncion(12, arqueo.TeclaAvanzar.combinacion, arqueo.TeclaAvanzar.tecla);
+    BuscarTeclaFuncion(14, arqueo.TeclaCerrar.combinacion, arqueo.TeclaCerrar.tecla);
+    BuscarTeclaFuncion(15, arqueo.TeclaCopiar.combinacion, arqueo.TeclaCopiar.tecla);
 }

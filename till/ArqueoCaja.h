@@ -58,7 +58,7 @@ public:
     // Find the shift's log row and the saved audit by FechaTurno; false:
     // by today's date (the till).
     bool UsarFecha = false;
-    QString FormatoArqueo;  // voucher layout code; empty: no voucher
+    QString FormatoArqueo;      // voucher layout code; empty: no voucher
     TTeclaArqueo TeclaAvanzar;  // function 12
     TTeclaArqueo TeclaCerrar;   // function 14
     TTeclaArqueo TeclaCopiar;   // function 15
@@ -78,7 +78,7 @@ public:
     QString TextoFecha() const;   // "dd-mmm-yyyy"
     QString TextoHoraInicio() const;
     QString TextoHoraFinal() const;
-    QString TextoBase() const;    // "$ 0,.00"
+    QString TextoBase() const;  // "$ 0,.00"
 
     // ---- The count ---------------------------------------------------------------
     // Position 1 to 11; the count of position 11 is the amount of other
@@ -90,7 +90,7 @@ public:
     Moneda TotalBilletes() const;
     Moneda TotalMonedas() const;
     Moneda TotalEfectivo() const { return TotalBilletes() + TotalMonedas(); }
-    QString TextoTotalEfectivo() const;  // "TOTAL EFECTIVO: $" + cash total
+    QString TextoTotalEfectivo() const;       // "TOTAL EFECTIVO: $" + cash total
     static QString TextoMonto(Moneda valor);  // "0,.00"
 
     // The payment-means grid, indexed by MODALIDAD_PAGO: MODALIDAD_PAGO,
@@ -145,6 +145,9 @@ public:
 
 private:
     QDate DiaConsulta() const;  // per UsarFecha
+    // :almacen, :fecha, :usuario, :caja and :turno of the shift's rows.
+    void ClavesTurno(fb::Query& q) const;
+    void Borrar();
     void DefinirCdsArqueo();
     void ActualizarTotales();
     Moneda Retiros();
@@ -158,3 +161,17 @@ private:
     qint32 ultimaModalidad_ = 0;
     bool preparada_ = false;
 };
+
+// The openers' inputs. The back office's shift picker, for a past shift
+// on the store database: the shift's own date (UsarFecha), the picker's
+// transaction kept open, the keys Enter (advance), Ctrl+Enter (copy the
+// expected amount) and Esc (close), and the store's voucher layout.
+void EntradasArqueoBackoffice(TArqueoCaja& arqueo, qint32 almacen, qint32 cajero, qint32 caja, qint32 turno,
+                              const QDateTime& fecha, const QString& formato);
+// ALMACEN.FORMATO_ARQUEO of the store as text, "1001" when 0 or unset.
+QString FormatoArqueoAlmacen(fb::Database& db, fb::Transaction& tr, qint32 almacen);
+// The till's, at the shift closing on the station database: today's shift
+// (UsarFecha false), the keys bound to functions 12, 14 and 15
+// (BuscarTeclaFuncion) and the store's layout.
+void EntradasArqueoCaja(TArqueoCaja& arqueo, qint32 almacen, qint32 cajero, qint32 caja, qint32 turno,
+                        const QDateTime& fecha, const QString& formato);

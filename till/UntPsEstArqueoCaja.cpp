@@ -31,7 +31,9 @@ protected:
 }  // namespace
 
 TFrmPsEstArqueoCaja::TFrmPsEstArqueoCaja(fb::Database& db, fb::Transaction& tr, QWidget* propietario)
-    : QDialog(propietario), ui_(std::make_unique<Ui::TFrmPsEstArqueoCaja>()), arqueo_(db, tr),
+    : QDialog(propietario),
+      ui_(std::make_unique<Ui::TFrmPsEstArqueoCaja>()),
+      arqueo_(db, tr),
       modelo_(std::make_unique<datos::TModeloDataSet>()) {
     ui_->setupUi(this);
     auto* soloDigitos = new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,12}")), this);
@@ -44,11 +46,20 @@ TFrmPsEstArqueoCaja::TFrmPsEstArqueoCaja(fb::Database& db, fb::Transaction& tr, 
 
     modelo_->SetDataSet(&arqueo_.CdsArqueo);
     modelo_->SetColumnas({
-        {.FieldName = QStringLiteral("NOMBRE"), .Titulo = QStringLiteral("MODALIDAD DE PAGO"), .Ancho = 170, .ReadOnly = true},
+        {.FieldName = QStringLiteral("NOMBRE"),
+         .Titulo = QStringLiteral("MODALIDAD DE PAGO"),
+         .Ancho = 170,
+         .ReadOnly = true},
         {.FieldName = QStringLiteral("ENCAJA"), .Titulo = QStringLiteral("EN CAJA"), .Ancho = 100, .ReadOnly = true},
-        {.FieldName = QStringLiteral("CAJASINBASE"), .Titulo = QStringLiteral("CAJA SIN BASE"), .Ancho = 100, .ReadOnly = true},
+        {.FieldName = QStringLiteral("CAJASINBASE"),
+         .Titulo = QStringLiteral("CAJA SIN BASE"),
+         .Ancho = 100,
+         .ReadOnly = true},
         {.FieldName = QStringLiteral("ARQUEO"), .Titulo = QStringLiteral("ARQUEO"), .Ancho = 100},
-        {.FieldName = QStringLiteral("DIFERENCIA"), .Titulo = QStringLiteral("DIFERENCIA"), .Ancho = 100, .ReadOnly = true},
+        {.FieldName = QStringLiteral("DIFERENCIA"),
+         .Titulo = QStringLiteral("DIFERENCIA"),
+         .Ancho = 100,
+         .ReadOnly = true},
     });
     datos::TDBCaptura* grid = ui_->DbgArqueo;
     grid->SetModelo(modelo_.get());
@@ -64,9 +75,10 @@ TFrmPsEstArqueoCaja::TFrmPsEstArqueoCaja(fb::Database& db, fb::Transaction& tr, 
             return;
         }
         if (QLineEdit* editor = g.InplaceEditor(); editor && c != u'\b')
-            ValidarTeclaNumerica(editor->text(), c, qint16(editor->selectionStart() < 0 ? editor->cursorPosition()
-                                                                                       : editor->selectionStart()),
-                                 qint16(editor->selectedText().size()), 14, 2);
+            ValidarTeclaNumerica(
+                editor->text(), c,
+                qint16(editor->selectionStart() < 0 ? editor->cursorPosition() : editor->selectionStart()),
+                qint16(editor->selectedText().size()), 14, 2);
     };
     connect(modelo_.get(), &datos::TModeloDataSet::agregadosCambiados, this, &TFrmPsEstArqueoCaja::MostrarTotales);
     connect(modelo_.get(), &datos::TModeloDataSet::errorDatos, this,

@@ -19,7 +19,7 @@ class QKeyEvent;
 namespace datos {
 class TDBCaptura;
 class TModeloDataSet;
-}
+}  // namespace datos
 namespace Ui {
 class TFrmPsEstArqueoCaja;
 }

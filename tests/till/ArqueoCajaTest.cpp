@@ -10,6 +10,7 @@
 #include "common/FncQuorvi.h"
 #include "platform/Mensajes.h"
 #include "platform/Reloj.h"
+#include "platform/TeclasVirtuales.h"
 #include "printing/UntPsDMImpresion.h"
 #include "tests/printing/ImpresoraFalsa.h"
 #include "tests/support/BasesCompartidas.h"
@@ -62,11 +63,12 @@ protected:
         // The stock voucher prints the totals too (one field each, lower down).
         QStringList campos;
         for (int v = 230; v <= 237; ++v)
-            campos << QStringLiteral("INSERT INTO FORMAS (INDICE_PRIMARIO, CODIGO, CLASE, CADENA01, CADENA02, CADENA04, "
-                                     "VALOR01, VALOR02, VALOR03, VALOR04, VALOR05, VALOR06, VALOR07, VALOR11, VALOR12, "
-                                     "ESTADO01, ESTADO07, ESTADO08, CODIGO_USUARIO, TEXTO) VALUES (%1, 1001, 2, "
-                                     "'Total%2', 'Arial', 'Derecha', 5, %3, 290, 14, 9, 0, 4, %2, 16777215, 'N', 'N', "
-                                     "'N', 1, '%2')")
+            campos << QStringLiteral(
+                          "INSERT INTO FORMAS (INDICE_PRIMARIO, CODIGO, CLASE, CADENA01, CADENA02, CADENA04, "
+                          "VALOR01, VALOR02, VALOR03, VALOR04, VALOR05, VALOR06, VALOR07, VALOR11, VALOR12, "
+                          "ESTADO01, ESTADO07, ESTADO08, CODIGO_USUARIO, TEXTO) VALUES (%1, 1001, 2, "
+                          "'Total%2', 'Arial', 'Derecha', 5, %3, 290, 14, 9, 0, 4, %2, 16777215, 'N', 'N', "
+                          "'N', 1, '%2')")
                           .arg(9000 + v)
                           .arg(v)
                           .arg(400 + (v - 230) * 10);
@@ -328,6 +330,14 @@ TEST_F(Arqueo, SinFormatoNoSePreparaNada) {
     EXPECT_TRUE(impresora->archivosPdf.isEmpty());
 }
 
+TEST_F(Arqueo, FormatoDelAlmacen) {
+    Ejecutar({QStringLiteral("UPDATE ALMACEN SET FORMATO_ARQUEO = 0 WHERE CODIGO = 1")});
+    EXPECT_EQ(FormatoArqueoAlmacen(db_, tr_, 1), QStringLiteral("1001"));
+    Ejecutar({QStringLiteral("UPDATE ALMACEN SET FORMATO_ARQUEO = 1005 WHERE CODIGO = 1")});
+    EXPECT_EQ(FormatoArqueoAlmacen(db_, tr_, 1), QStringLiteral("1005"));
+    EXPECT_FALSE(tr_.InTransaction());
+}
+
 // ---- The form, driven from the keyboard --------------------------------------------
 
 class FormArqueo : public Arqueo {
@@ -335,18 +345,9 @@ protected:
     // The back office's inputs: keys Enter, Ctrl+Enter and Esc.
     std::unique_ptr<TFrmPsEstArqueoCaja> Form(bool transaccionPropia = true) {
         auto f = std::make_unique<TFrmPsEstArqueoCaja>(db_, tr_);
-        TArqueoCaja& a = f->Arqueo();
-        a.TransaccionPropia = transaccionPropia;
-        a.Almacen = 1;
-        a.Cajero = 2;
-        a.Caja = 1;
-        a.Turno = 1;
-        a.FechaTurno = QDateTime(kDia, QTime(0, 0));
-        a.UsarFecha = true;
-        a.FormatoArqueo = QString::number(kFormatoArqueoPredeterminado);
-        a.TeclaAvanzar = {0, 13};
-        a.TeclaCopiar = {1, 13};
-        a.TeclaCerrar = {0, 27};
+        EntradasArqueoBackoffice(f->Arqueo(), 1, 2, 1, 1, QDateTime(kDia, QTime(0, 0)),
+                                 FormatoArqueoAlmacen(db_, tr_, 1));
+        f->Arqueo().TransaccionPropia = transaccionPropia;
         if (transaccionPropia)
             tr_.StartTransaction();
         f->show();
