@@ -144,9 +144,14 @@ QString NombreCiudadDane(const QString& codigo) {
 Moneda TotalArqueoModalidad(qint32 almacen, qint32 turno, qint32 caja, qint32 cajero, qint32 modalidad,
                             const QDate& fecha) {
     TParTransaccion estacion(DMPrincipal->IBTranEstacion);
-    fb::Query& q = DMPrincipal->IBSql;
-    auto cerrar = qScopeGuard([&q] { q.Close(); });
-    q.SetSQL(QStringLiteral("Select Total From Arqueo_Caja_Esp(:Almacen,:Fecha,:Turno,:Caja,:Cajero,:Codigo_Mod) "));
+    return TotalArqueoModalidad(DMPrincipal->IBDtbEstacion, DMPrincipal->IBTranEstacion, almacen, turno, caja, cajero,
+                                modalidad, fecha);
+}
+
+Moneda TotalArqueoModalidad(fb::Database& db, fb::Transaction& tr, qint32 almacen, qint32 turno, qint32 caja,
+                            qint32 cajero, qint32 modalidad, const QDate& fecha) {
+    fb::Query q(db, tr,
+                QStringLiteral("Select Total From Arqueo_Caja_Esp(:Almacen,:Fecha,:Turno,:Caja,:Cajero,:Codigo_Mod) "));
     q.ParamByName(QStringLiteral("Almacen")).SetInteger(almacen);
     q.ParamByName(QStringLiteral("Fecha")).SetDate(fecha);
     q.ParamByName(QStringLiteral("Turno")).SetInteger(turno);
