@@ -145,6 +145,9 @@ public:
     double EscalaX() const { return sx_; }
     double EscalaY() const { return sy_; }
     void SetEscala(double sx, double sy) { sx_ = sx, sy_ = sy; }
+    // Makes the font (its size in the device's dots) and its colour the
+    // canvas's, and colorFondo the fill of the texts drawn next.
+    void UsarFuente(QPainter& lienzo, const Fuente& fuente, qint32 colorFondo);
 
 private:
     struct Variable {
@@ -169,7 +172,6 @@ private:
     void DibujarDetalle(QPainter& lienzo, const TObjetoGrid& grid, const Datos& d, int primera);
     void PosicionarDetalle(datos::TDataSet* detalle, int primera);
     QRect Escalar(const QRect& r) const;
-    void UsarFuente(QPainter& lienzo, const Fuente& fuente, qint32 colorFondo);
 
     QHash<qint32, Variable> variables_;
     bool variablesLeidas_ = false;
