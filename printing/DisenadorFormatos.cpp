@@ -167,9 +167,9 @@ void TSeleccion::ClicIzquierdo(TObjetoEditor* o, bool ctrl) {
 
 void TSeleccion::ClicDerecho(TObjetoEditor* o) { Agregar(o); }
 
-void TSeleccion::Banda(const TPaginaFormato& pagina, const QRect& banda) {
-    const QRect b = banda.normalized();
-    const int bl = b.left(), bt = b.top(), br = b.left() + b.width(), bb = b.top() + b.height();
+void TSeleccion::Banda(const TPaginaFormato& pagina, const QPoint& desde, const QPoint& hasta) {
+    const int bl = std::min(desde.x(), hasta.x()), br = std::max(desde.x(), hasta.x());
+    const int bt = std::min(desde.y(), hasta.y()), bb = std::max(desde.y(), hasta.y());
     objetos_.clear();
     for (const auto& o : pagina.Objetos()) {
         if (o->Congelado())

@@ -61,8 +61,9 @@ public:
     // A right click adds the object when it is not in, frozen or not.
     void ClicDerecho(TObjetoEditor* objeto);
     // Every object of the page that is not frozen and meets the band (edges
-    // touching count), whichever corner the band was drawn from.
-    void Banda(const TPaginaFormato& pagina, const QRect& banda);
+    // touching count), the band running from one corner to the opposite
+    // one, drawn either way.
+    void Banda(const TPaginaFormato& pagina, const QPoint& desde, const QPoint& hasta);
     void MarcarTodo(const TPaginaFormato& pagina);
 
     // Each member after the first takes the first's edge.

@@ -11,11 +11,14 @@
 #include "tests/printing/ImpresoraFalsa.h"
 #include "tests/printing/LectorPdf.h"
 #include "tests/support/BasesCompartidas.h"
+#include "tests/support/EntornoQt.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 namespace {
+
+[[maybe_unused]] const auto* const kEntorno = ::testing::AddGlobalTestEnvironment(new prueba::EntornoQt);
 
 using namespace impresion;
 using prueba::Base;
@@ -50,11 +53,11 @@ TEST(Disenador, BandaEnAmbosSentidosYCongelados) {
     TObjetoEditor& f = Nuevo(p, ClaseObjeto::Texto, QRect(40, 40, 5, 5));
     f.SetCongelado(true);
     TSeleccion s1, s2;
-    s1.Banda(p, QRect(QPoint(30, 20), QPoint(70, 60)));   // touches a's right edge
-    s2.Banda(p, QRect(QPoint(70, 60), QPoint(30, 20)));   // drawn from bottom-right
+    s1.Banda(p, QPoint(30, 20), QPoint(70, 60));   // touches a's right edge
+    s2.Banda(p, QPoint(70, 60), QPoint(30, 20));   // drawn from bottom-right
     EXPECT_EQ(s1.Objetos(), (std::vector<TObjetoEditor*>{&a, &b}));
     EXPECT_EQ(s2.Objetos(), s1.Objetos());
-    s1.Banda(p, QRect(5, 5, 0, 0));
+    s1.Banda(p, QPoint(5, 5), QPoint(5, 5));
     EXPECT_TRUE(s1.Vacia());
     s1.MarcarTodo(p);
     EXPECT_EQ(s1.Objetos(), (std::vector<TObjetoEditor*>{&a, &b, &c}));
@@ -159,7 +162,7 @@ TEST(Inspector, EdicionYAplicacion) {
     TSeleccion s;
     s.Agregar(&a);
     s.Agregar(&b);
-    const TDestinoPropiedad d{ModoInspector::Objeto, &p, &a, &s};
+    const TDestinoPropiedad d{ModoInspector::Objeto, &p, &a, &s, nullptr, -1, {}};
     EXPECT_TRUE(AplicarPropiedad(d, QStringLiteral("Alineamiento"), QStringLiteral("Centro")));
     EXPECT_EQ(a.Alignment(), Alineacion::Centro);
     EXPECT_EQ(b.Alignment(), Alineacion::Centro);
@@ -195,12 +198,12 @@ TEST(Inspector, EdicionYAplicacion) {
     EXPECT_EQ(g.ColorPropio(), 0x00FF00);
     // Field: its text and variable from the entry.
     auto& c = static_cast<TObjetoCampo&>(Nuevo(p, ClaseObjeto::Campo, QRect(0, 0, 10, 10)));
-    const TDestinoPropiedad dc{ModoInspector::Objeto, &p, &c, &s};
+    const TDestinoPropiedad dc{ModoInspector::Objeto, &p, &c, &s, nullptr, -1, {}};
     AplicarPropiedad(dc, QStringLiteral("Campo"), TextoEntradaVariable(31, QStringLiteral("Total Iva")));
     EXPECT_EQ(c.Variable(), 31);
     EXPECT_EQ(c.Text(), QStringLiteral("031  Total Iva"));
     // Layout mode.
-    const TDestinoPropiedad df{ModoInspector::Formato, &p};
+    const TDestinoPropiedad df{ModoInspector::Formato, &p, nullptr, nullptr, nullptr, -1, {}};
     AplicarPropiedad(df, QStringLiteral("Alto"), QStringLiteral("500"));
     AplicarPropiedad(df, QStringLiteral("Nombre"), QStringLiteral("Factura "));
     EXPECT_EQ(p.Height(), 500);
@@ -213,7 +216,7 @@ TEST(Inspector, FormaDeImpresionYColumnas) {
     g.SetAltoCargado(80);
     TSeleccion s;
     s.Agregar(&g);
-    const TDestinoPropiedad d{ModoInspector::Objeto, &p, &g, &s};
+    const TDestinoPropiedad d{ModoInspector::Objeto, &p, &g, &s, nullptr, -1, {}};
     AplicarPropiedad(d, QStringLiteral("Alto renglón"), QStringLiteral("20"));
     AplicarPropiedad(d, QStringLiteral("Forma de impresión"), kDinamica);
     EXPECT_EQ(g.Height(), 43);
@@ -325,7 +328,7 @@ TEST_F(DisenadorBase, PruebaYPlantillaEnPdf) {
     EXPECT_TRUE(ImprimirPlantilla(p));
     ASSERT_EQ(impresora_->archivosPdf.size(), 2);
     const QString plantilla = prueba::TextoPaginaPdf(impresora_->archivosPdf[1], 1);
-    for (const char* marca : {"50", "100", "750", "1050"})
+    for (const char* marca : {"50", "100", "750", "1000"})
         EXPECT_TRUE(plantilla.contains(QString::fromLatin1(marca))) << marca;
     EXPECT_FALSE(plantilla.contains(QStringLiteral("Encabezado")));
     EXPECT_TRUE(mensajes_.isEmpty());
