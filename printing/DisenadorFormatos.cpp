@@ -22,13 +22,6 @@ const QString kTitulos = QStringLiteral("Títulos");
 const QString kTitulo = QStringLiteral("Título");
 const QString kSangria = QStringLiteral("     ");
 
-QString SinBlancosFinales(const QString& texto) {
-    qsizetype n = texto.size();
-    while (n > 0 && texto.at(n - 1).isSpace())
-        --n;
-    return texto.left(n);
-}
-
 int LeerEntero(const QString& valor) {
     bool ok = false;
     const qlonglong n = valor.trimmed().toLongLong(&ok);
@@ -48,27 +41,6 @@ bool TieneColor(const TObjetoEditor* o) {
 
 bool TieneFuente(const TObjetoEditor* o) {
     return o->Clase() == ClaseObjeto::Texto || o->Clase() == ClaseObjeto::Campo;
-}
-
-// The next edge after tamano design pixels at the scale, carrying the
-// fraction left over to the next step.
-int SiguienteBorde(int desde, int tamano, double escala, double& resto) {
-    const double exacto = tamano * escala + resto;
-    const int paso = int(std::trunc(exacto));
-    resto = exacto - paso;
-    return desde + paso;
-}
-
-QRect DeBordes(int izquierda, int arriba, int derecha, int abajo) {
-    return QRect(QPoint(izquierda, arriba), QSize(derecha - izquierda, abajo - arriba));
-}
-
-int Alinear(Alineacion a) {
-    switch (a) {
-    case Alineacion::Derecha: return 1;
-    case Alineacion::Centro: return 2;
-    default: return 0;
-    }
 }
 
 }  // namespace
@@ -206,8 +178,8 @@ bool TSeleccion::Mover(const TPaginaFormato& pagina, const TObjetoEditor* actual
     if (objetos_.empty() || !actual || actual->Congelado())
         return false;
     const QRect c = Caja();
-    if ((dx < 0 && c.left() <= 0) || (dy < 0 && c.top() <= 0) ||
-        (dx > 0 && c.left() + c.width() >= pagina.Width()) || (dy > 0 && c.top() + c.height() >= pagina.Height()))
+    if ((dx < 0 && c.left() <= 0) || (dy < 0 && c.top() <= 0) || (dx > 0 && c.left() + c.width() >= pagina.Width()) ||
+        (dy > 0 && c.top() + c.height() >= pagina.Height()))
         return false;
     for (TObjetoEditor* o : objetos_)
         o->SetBounds(o->Left() + dx, o->Top() + dy, o->Width(), o->Height());
@@ -244,8 +216,8 @@ int TFilasPropiedades::IndiceDe(const QString& nombre) const {
 
 void TFilasPropiedades::Agregar(FilaPropiedad fila) {
     const QByteArray clave = fila.nombre.toLatin1();
-    auto it = std::find_if(filas_.begin(), filas_.end(),
-                           [&](const FilaPropiedad& f) { return f.nombre.toLatin1() > clave; });
+    auto it =
+        std::find_if(filas_.begin(), filas_.end(), [&](const FilaPropiedad& f) { return f.nombre.toLatin1() > clave; });
     filas_.insert(it, std::move(fila));
 }
 
@@ -336,14 +308,16 @@ bool AlternarSeccion(TFilasPropiedades& filas, int i, ModoInspector modo, const 
         if (!g || !g->Titulos())
             return false;
         filas.Insertar(i + 1, {kSangria + QStringLiteral("Alto título"), QString::number(g->AltoTitulo()), u'I'});
-        filas.Insertar(i + 2, {kSangria + QStringLiteral("Líneas horizontales"), SiNo(g->LineasHorizontalesTitulo()), u'B'});
-        filas.Insertar(i + 3, {kSangria + QStringLiteral("Líneas verticales"), SiNo(g->LineasVerticalesTitulo()), u'B'});
+        filas.Insertar(i + 2,
+                       {kSangria + QStringLiteral("Líneas horizontales"), SiNo(g->LineasHorizontalesTitulo()), u'B'});
+        filas.Insertar(i + 3,
+                       {kSangria + QStringLiteral("Líneas verticales"), SiNo(g->LineasVerticalesTitulo()), u'B'});
         filas[i].nombre = QStringLiteral("-") + kTitulos;
         return true;
     }
     if (nombre == QStringLiteral("+") + kTitulo && modo == ModoInspector::Columna && columna) {
-        filas.Insertar(i + 1, {kSangria + QStringLiteral("Alineamiento"),
-                               PalabraAlineacion(columna->Title().Alignment()), u'A'});
+        filas.Insertar(
+            i + 1, {kSangria + QStringLiteral("Alineamiento"), PalabraAlineacion(columna->Title().Alignment()), u'A'});
         filas.Insertar(i + 2, {kSangria + QStringLiteral("Fuente"), QStringLiteral("Fuente"), u'L'});
         filas.Insertar(i + 3, {kSangria + QStringLiteral("Color"), QStringLiteral("Color"), u'F'});
         filas[i].nombre = QStringLiteral("-") + kTitulo;
@@ -357,7 +331,8 @@ bool FilaEscribible(QChar tipo, ModoInspector modo, const TObjetoEditor* actual)
     case u'T':
     case u'D':
     case u'+': return true;
-    case u'I': return modo == ModoInspector::Formato || modo == ModoInspector::Columna || !actual || !actual->Congelado();
+    case u'I':
+        return modo == ModoInspector::Formato || modo == ModoInspector::Columna || !actual || !actual->Congelado();
     default: return false;
     }
 }
@@ -428,13 +403,13 @@ bool AplicarObjeto(const TDestinoPropiedad& d, const QString& nombre, const QStr
     if (nombre == QStringLiteral("Texto")) {
         auto* t = dynamic_cast<TObjetoEdit*>(actual);
         if (t)
-            t->SetText(SinBlancosFinales(valor));
+            t->SetText(DerechaSinBlancos(valor));
         return t;
     }
     if (nombre == QStringLiteral("Campo")) {
         auto* c = dynamic_cast<TObjetoCampo*>(actual);
         if (c) {
-            c->SetText(SinBlancosFinales(valor));
+            c->SetText(DerechaSinBlancos(valor));
             c->SetVariable(NumeroEntradaVariable(valor));
         }
         return c;
@@ -676,8 +651,8 @@ void ImprimirPrueba(const TPaginaFormato& pagina) {
         if (const auto* m = dynamic_cast<const TObjetoMemo*>(o)) {
             const auto* campo = dynamic_cast<const TObjetoCampo*>(o);
             d.UsarFuente(lienzo, m->Font(), m->Color());
-            d.DibujarTexto(lienzo, campo ? QString::number(campo->Variable()) : m->Text(), r,
-                           Alinear(m->Alignment()), m->Bordes());
+            d.DibujarTexto(lienzo, campo ? QString::number(campo->Variable()) : m->Text(), r, Alinear(m->Alignment()),
+                           m->Bordes());
             if (m->Bordes())
                 d.DibujarBordes(lienzo, 15, r);
         } else if (const auto* g = dynamic_cast<const TObjetoGrid*>(o)) {
@@ -745,8 +720,8 @@ std::vector<EntradaFormato> ListaFormatos() {
                 QStringLiteral("SELECT CODIGO, NOMBRE FROM FORMATOS ORDER BY NOMBRE, CODIGO"));
     std::vector<EntradaFormato> lista;
     for (q.ExecQuery(); !q.Eof(); q.Next())
-        lista.push_back({q.FieldByName(QStringLiteral("CODIGO")).AsInteger(),
-                         q.FieldByName(QStringLiteral("NOMBRE")).AsString()});
+        lista.push_back(
+            {q.FieldByName(QStringLiteral("CODIGO")).AsInteger(), q.FieldByName(QStringLiteral("NOMBRE")).AsString()});
     return lista;
 }
 

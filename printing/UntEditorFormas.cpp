@@ -80,7 +80,9 @@ void TLienzoPagina::paintEvent(QPaintEvent* evento) {
 // ---- The screen -----------------------------------------------------------------------------
 
 TFrmEditorFormas::TFrmEditorFormas(QWidget* padre)
-    : QWidget(padre), ui_(std::make_unique<Ui::TFrmEditorFormas>()), pagina_(nullptr) {
+    : QWidget(padre),
+      ui_(std::make_unique<Ui::TFrmEditorFormas>()),
+      pagina_(nullptr) {
     ui_->setupUi(this);
     setAttribute(Qt::WA_DeleteOnClose, false);
     pagina_.SetColor(kBlanco);
@@ -138,7 +140,8 @@ TFrmEditorFormas::TFrmEditorFormas(QWidget* padre)
     accEliminar_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Delete));
     QMenu* alineacion = menu_->addMenu(QStringLiteral("Alineación"));
     accAlineacion_ = alineacion->menuAction();
-    alineacion->addAction(QStringLiteral("Al borde izquierdo"), this, [this] { Alinear(TSeleccion::Borde::Izquierdo); });
+    alineacion->addAction(QStringLiteral("Al borde izquierdo"), this,
+                          [this] { Alinear(TSeleccion::Borde::Izquierdo); });
     alineacion->addAction(QStringLiteral("Al borde derecho"), this, [this] { Alinear(TSeleccion::Borde::Derecho); });
     alineacion->addAction(QStringLiteral("Al borde superior"), this, [this] { Alinear(TSeleccion::Borde::Superior); });
     alineacion->addAction(QStringLiteral("Al borde inferior"), this, [this] { Alinear(TSeleccion::Borde::Inferior); });
@@ -532,7 +535,8 @@ void TFrmEditorFormas::Resaltar(TObjetoEditor* o) {
         pagina_.SendToBack(o);
     } else {
         pagina_.BringToFront(o);
-        if (TObjetoEditor* actual = pagina_.ObjetoActual(); actual && actual != o && actual->Clase() != ClaseObjeto::Marco)
+        if (TObjetoEditor* actual = pagina_.ObjetoActual();
+            actual && actual != o && actual->Clase() != ClaseObjeto::Marco)
             pagina_.BringToFront(actual);
     }
 }

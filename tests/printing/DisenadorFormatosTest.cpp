@@ -10,6 +10,7 @@
 #include "tests/printing/FormatosPrueba.h"
 #include "tests/printing/ImpresoraFalsa.h"
 #include "tests/printing/LectorPdf.h"
+#include "tests/printing/TiendaImpresion.h"
 #include "tests/support/BasesCompartidas.h"
 #include "tests/support/EntornoQt.h"
 #include "tests/support/TestSupport.h"
@@ -53,8 +54,8 @@ TEST(Disenador, BandaEnAmbosSentidosYCongelados) {
     TObjetoEditor& f = Nuevo(p, ClaseObjeto::Texto, QRect(40, 40, 5, 5));
     f.SetCongelado(true);
     TSeleccion s1, s2;
-    s1.Banda(p, QPoint(30, 20), QPoint(70, 60));   // touches a's right edge
-    s2.Banda(p, QPoint(70, 60), QPoint(30, 20));   // drawn from bottom-right
+    s1.Banda(p, QPoint(30, 20), QPoint(70, 60));  // touches a's right edge
+    s2.Banda(p, QPoint(70, 60), QPoint(30, 20));  // drawn from bottom-right
     EXPECT_EQ(s1.Objetos(), (std::vector<TObjetoEditor*>{&a, &b}));
     EXPECT_EQ(s2.Objetos(), s1.Objetos());
     s1.Banda(p, QPoint(5, 5), QPoint(5, 5));
@@ -146,7 +147,8 @@ TEST(Inspector, FilasOrdenadasPorBytesYSecciones) {
     EXPECT_FALSE(AlternarSeccion(f, 1, ModoInspector::Objeto, &g, nullptr));
 
     const TFilasPropiedades formato = FilasFormato(p);
-    EXPECT_EQ(Nombres(formato), (QStringList{QStringLiteral("Alto"), QStringLiteral("Ancho"), QStringLiteral("Nombre")}));
+    EXPECT_EQ(Nombres(formato),
+              (QStringList{QStringLiteral("Alto"), QStringLiteral("Ancho"), QStringLiteral("Nombre")}));
     TFilasPropiedades col = FilasColumna(g.Rejilla().Columns()[0], {});
     const int t = col.IndiceDe(QStringLiteral("+Título"));
     EXPECT_EQ(t, 0);
@@ -249,32 +251,12 @@ TEST(Disenador, LargoDePapelDeLaPrueba) {
 
 // ---- On a copy of the shared store ---------------------------------------------------------
 
-class DisenadorBase : public prueba::PruebaConMensajes {
+class DisenadorBase : public prueba::TiendaImpresion {
 protected:
     void SetUp() override {
-        PruebaConMensajes::SetUp();
-        ruta_ = prueba::CopiarBase(Base::Tienda, carpeta_ + QStringLiteral("/QVADPS01.PJQ"));
-        db_.Open(prueba::ConexionLocal(ruta_));
-        dm_.EnlazarTablas(db_, tr_);
+        TiendaImpresion::SetUp();
         dm_.SetCodigoUsuario(3);
-        DMImpresion = &dm_;
-        auto falsa = std::make_unique<prueba::ImpresoraFalsa>();
-        impresora_ = falsa.get();
-        impresora_->carpetaPdf = carpeta_;
-        instalada_ = std::make_unique<prueba::ImpresoraInstalada>(std::move(falsa));
     }
-    void TearDown() override {
-        instalada_.reset();
-        DMImpresion = nullptr;
-        PruebaConMensajes::TearDown();
-    }
-
-    QString ruta_;
-    fb::Database db_;
-    fb::Transaction tr_{db_};
-    TDMImpresion dm_;
-    prueba::ImpresoraFalsa* impresora_ = nullptr;
-    std::unique_ptr<prueba::ImpresoraInstalada> instalada_;
 };
 
 TEST_F(DisenadorBase, GrabarRecargarYFallo) {

@@ -10,6 +10,7 @@
 #include "platform/Mensajes.h"
 #include "tests/printing/FormatosPrueba.h"
 #include "tests/printing/ImpresoraFalsa.h"
+#include "tests/printing/TiendaImpresion.h"
 #include "tests/support/BasesCompartidas.h"
 #include "tests/support/EntornoQt.h"
 #include "tests/support/TestSupport.h"
@@ -18,8 +19,8 @@
 
 #include <QApplication>
 #include <QFile>
-#include <QMouseEvent>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QTest>
 
 #include <deque>
@@ -31,10 +32,11 @@ namespace {
 using namespace impresion;
 using prueba::Base;
 
-class EditorFormas : public ::testing::Test {
+// Message boxes answered by the script of respuestas_ (then by default).
+class EditorFormas : public prueba::TiendaImpresion {
 protected:
     void SetUp() override {
-        carpeta_ = prueba::CarpetaPrueba();
+        TiendaImpresion::SetUp();
         plataforma::InstalarRespondedor([this](const plataforma::Mensaje& m) {
             mensajes_ << m.texto;
             if (respuestas_.empty())
@@ -43,20 +45,11 @@ protected:
             respuestas_.pop_front();
             return r;
         });
-        ruta_ = prueba::CopiarBase(Base::Tienda, carpeta_ + QStringLiteral("/QVADPS01.PJQ"));
-        db_.Open(prueba::ConexionLocal(ruta_));
-        dm_.EnlazarTablas(db_, tr_);
         dm_.SetCodigoUsuario(2);
-        DMImpresion = &dm_;
-        auto falsa = std::make_unique<prueba::ImpresoraFalsa>();
-        impresora_ = falsa.get();
-        instalada_ = std::make_unique<prueba::ImpresoraInstalada>(std::move(falsa));
     }
     void TearDown() override {
         frm_.reset();
-        instalada_.reset();
-        DMImpresion = nullptr;
-        plataforma::InstalarRespondedor({});
+        TiendaImpresion::TearDown();
     }
 
     TFrmEditorFormas& Abrir() {
@@ -94,14 +87,7 @@ protected:
         return *frm_->Pagina().ObjetoActual();
     }
 
-    QString carpeta_, ruta_;
-    QStringList mensajes_;
     std::deque<int> respuestas_;
-    fb::Database db_;
-    fb::Transaction tr_{db_};
-    TDMImpresion dm_;
-    prueba::ImpresoraFalsa* impresora_ = nullptr;
-    std::unique_ptr<prueba::ImpresoraInstalada> instalada_;
     std::unique_ptr<TFrmEditorFormas> frm_;
 };
 

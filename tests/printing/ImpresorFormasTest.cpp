@@ -9,6 +9,7 @@
 #include "common/FncQuorvi.h"
 #include "tests/printing/FormatosPrueba.h"
 #include "tests/printing/ImpresoraFalsa.h"
+#include "tests/printing/TiendaImpresion.h"
 #include "tests/printing/LectorPdf.h"
 #include "tests/support/BasesCompartidas.h"
 #include "tests/support/EntornoQt.h"
@@ -106,27 +107,17 @@ ObjetoFormato Rejilla(const QString& forma, int arriba, int alto, std::vector<in
     return o;
 }
 
-class Impresor : public prueba::PruebaConMensajes {
+class Impresor : public prueba::TiendaImpresion {
 protected:
     void SetUp() override {
-        PruebaConMensajes::SetUp();
-        ruta_ = prueba::CopiarBase(Base::Tienda, carpeta_ + QStringLiteral("/QVADPS01.PJQ"));
-        db_.Open(prueba::ConexionLocal(ruta_));
-        dm_.EnlazarTablas(db_, tr_);
-        DMImpresion = &dm_;
-        auto falsa = std::make_unique<prueba::ImpresoraFalsa>();
-        impresora_ = falsa.get();
-        impresora_->carpetaPdf = carpeta_;
-        instalada_ = std::make_unique<prueba::ImpresoraInstalada>(std::move(falsa));
+        TiendaImpresion::SetUp();
         // Amounts with two decimals, as a store would set them.
         prueba::Ejecutar(db_, {QStringLiteral("UPDATE VARIABLES SET FORMATO = '5', DECIMALES = 2 WHERE CODIGO IN "
                                               "(27, 30, 31, 36, 56, 57, 418, 420, 430)")});
     }
     void TearDown() override {
-        instalada_.reset();
         InstalarSaldoCliente({});
-        DMImpresion = nullptr;
-        PruebaConMensajes::TearDown();
+        TiendaImpresion::TearDown();
     }
 
     int Grabar(std::vector<ObjetoFormato> objetos, int alto = 500) {
@@ -147,12 +138,6 @@ protected:
                                  kAltoImagenPdf, kAnchoImagenPdf);
     }
 
-    QString ruta_;
-    fb::Database db_;
-    fb::Transaction tr_{db_};
-    TDMImpresion dm_;
-    prueba::ImpresoraFalsa* impresora_ = nullptr;
-    std::unique_ptr<prueba::ImpresoraInstalada> instalada_;
     int formatos_ = 0;
 };
 
