@@ -110,6 +110,8 @@ QString AsciiMinusculas(QString texto) {
     return texto;
 }
 
+}  // namespace
+
 QString DerechaSinBlancos(const QString& texto) {
     int n = int(texto.size());
     while (n > 0 && texto.at(n - 1).isSpace())
@@ -137,8 +139,6 @@ int SiguienteBorde(int desde, int tamano, double escala, double& resto) {
     resto = medida - std::trunc(medida);
     return desde + int(std::trunc(medida));
 }
-
-}  // namespace
 
 void InstalarSaldoCliente(TFuncionSaldoCliente funcion) { SaldoInstalado() = std::move(funcion); }
 

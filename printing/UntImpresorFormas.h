@@ -65,6 +65,16 @@ QString NombreCampoInventario(qint32 variable);
 // 15 for vertical and horizontal lines, 3 horizontal only, 12 vertical only.
 int MascaraBordes(bool verticales, bool horizontales);
 
+// What the drawing routines share with the designer's test print: the text
+// without trailing blanks, the alignment code of DibujarTexto (0 left,
+// 1 right, 2 centre), the rectangle between two edges, and the edge that
+// follows desde after tamano design pixels at the scale (resto carries the
+// fraction truncation leaves to the next edge, so long grids do not drift).
+QString DerechaSinBlancos(const QString& texto);
+int Alinear(Alineacion alineacion);
+QRect DeBordes(int izquierda, int arriba, int derecha, int abajo);
+int SiguienteBorde(int desde, int tamano, double escala, double& resto);
+
 class TFrmImpresorFormas {
 public:
     TFrmImpresorFormas();
@@ -145,6 +155,9 @@ public:
     double EscalaX() const { return sx_; }
     double EscalaY() const { return sy_; }
     void SetEscala(double sx, double sy) { sx_ = sx, sy_ = sy; }
+    // Makes the font (its size in the device's dots) and its colour the
+    // canvas's, and colorFondo the fill of the texts drawn next.
+    void UsarFuente(QPainter& lienzo, const Fuente& fuente, qint32 colorFondo);
 
 private:
     struct Variable {
@@ -169,7 +182,6 @@ private:
     void DibujarDetalle(QPainter& lienzo, const TObjetoGrid& grid, const Datos& d, int primera);
     void PosicionarDetalle(datos::TDataSet* detalle, int primera);
     QRect Escalar(const QRect& r) const;
-    void UsarFuente(QPainter& lienzo, const Fuente& fuente, qint32 colorFondo);
 
     QHash<qint32, Variable> variables_;
     bool variablesLeidas_ = false;

@@ -9,6 +9,7 @@
 #include "common/FncQuorvi.h"
 #include "tests/printing/FormatosPrueba.h"
 #include "tests/printing/ImpresoraFalsa.h"
+#include "tests/printing/TiendaImpresion.h"
 #include "tests/printing/LectorPdf.h"
 #include "tests/printing/TiendaImpresion.h"
 #include "tests/support/EntornoQt.h"
