@@ -230,6 +230,11 @@ public:
         return ArchivoTemporal(dir_.path(), QString::fromLatin1(prefijo), cajero);
     }
     QStringList Archivos() { return QDir(dir_.path()).entryList(QDir::Files, QDir::Name); }
+    // Another screen's document, empty, numbered without a database.
+    static void Preparar(TCapturaVenta& c) {
+        c.LeerConsecutivo = [] { return QStringLiteral("1"); };
+        c.Crear();
+    }
     QTemporaryDir dir_;
 };
 
@@ -248,7 +253,7 @@ TEST_F(Copia, TresLineasVuelvenConSuNumeracion) {
     EXPECT_EQ(Archivos(), (QStringList{"PsB00007.tmp", "PsD00007.tmp", "PsK00007.tmp", "PsM00007.tmp"}));
 
     TCapturaVenta otra;
-    otra.Crear();
+    Preparar(otra);
     otra.NuevoDocumento();
     ASSERT_EQ(RecuperarTemporal(otra, dir_.path(), 7), TRecuperacion::Recuperada);
     EXPECT_EQ(otra.CdsDetalle.RecordCount(), 4);
@@ -260,7 +265,7 @@ TEST_F(Copia, TresLineasVuelvenConSuNumeracion) {
     EXPECT_EQ(otra.CdsDetalle.FieldByName(QStringLiteral("CONSECUTIVO")).AsInteger(), 5);
     // Another cashier has no copy; deleting removes them all.
     TCapturaVenta tercera;
-    tercera.Crear();
+    Preparar(tercera);
     EXPECT_EQ(RecuperarTemporal(tercera, dir_.path(), 8), TRecuperacion::SinCopia);
     BorrarTemporal(dir_.path(), 7);
     EXPECT_TRUE(Archivos().isEmpty());
@@ -275,7 +280,7 @@ TEST_F(Copia, TrasBorrarUnaLineaTomaElMayorConsecutivo) {
     c_.CdsDetalle.Delete();
     ASSERT_TRUE(GuardarTemporal(c_, dir_.path(), 7));
     TCapturaVenta otra;
-    otra.Crear();
+    Preparar(otra);
     ASSERT_EQ(RecuperarTemporal(otra, dir_.path(), 7), TRecuperacion::Recuperada);
     EXPECT_EQ(otra.CdsDetalle.RecordCount(), 3);
     EXPECT_EQ(otra.UltimoConsecutivoLinea, 4);
@@ -286,7 +291,7 @@ TEST_F(Copia, UnaDevolucionRecuperadaSigueEnCurso) {
     c_.TotalizarDocumento();
     ASSERT_TRUE(GuardarTemporal(c_, dir_.path(), 7));
     TCapturaVenta otra;
-    otra.Crear();
+    Preparar(otra);
     ASSERT_EQ(RecuperarTemporal(otra, dir_.path(), 7), TRecuperacion::Recuperada);
     EXPECT_TRUE(otra.DevolucionEnCurso);
 }
@@ -297,8 +302,8 @@ TEST_F(Copia, CadaCajeroTieneSuCopia) {
     Linea(1, 200);
     ASSERT_TRUE(GuardarTemporal(c_, dir_.path(), 2));
     TCapturaVenta uno, dos;
-    uno.Crear();
-    dos.Crear();
+    Preparar(uno);
+    Preparar(dos);
     ASSERT_EQ(RecuperarTemporal(uno, dir_.path(), 1), TRecuperacion::Recuperada);
     ASSERT_EQ(RecuperarTemporal(dos, dir_.path(), 2), TRecuperacion::Recuperada);
     EXPECT_EQ(uno.CdsDetalle.RecordCount(), 2);
@@ -335,7 +340,7 @@ TEST_F(Copia, UnaCopiaDanadaOMezcladaSeApartaYNoCarga) {
         ASSERT_TRUE(GuardarTemporal(c_, dir_.path(), 7));
         caso.danar(*this);
         TCapturaVenta otra;
-        otra.Crear();
+        Preparar(otra);
         otra.NuevoDocumento();
         EXPECT_EQ(RecuperarTemporal(otra, dir_.path(), 7), TRecuperacion::Danada);
         // Left as it was: one header, the entry line.
