@@ -139,11 +139,11 @@ void TFrmPsEstCaptura::FormCreate() {
         return c;
     };
     modelo_->SetColumnas({
-        columna("CODIGO_BARRAS", "Código", 110, false),
-        columna("TEXTO", "Descripción", 200, true),
-        columna("CANTIDAD", "Cantidad", 70, false),
-        columna("VR_UNITARIO", "Vr. Unitario", 90, true),
-        columna("Vr_Neto", "Vr. Total", 100, true),
+        columna("CODIGO_BARRAS", "Código", 100, false),
+        columna("TEXTO", "Descripción", 180, true),
+        columna("CANTIDAD", "Cantidad", 65, false),
+        columna("VR_UNITARIO", "Vr. Unitario", 80, true),
+        columna("Vr_Neto", "Vr. Total", 85, true),
     });
     ui_->GrdCaptura->SetModelo(modelo_);
     auto* enlace = new TEnlaceLineas;
