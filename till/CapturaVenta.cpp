@@ -477,3 +477,42 @@ qint32 LeerComandoPole(qint32 caja) {
         return 0;
     return q.FieldByName(QStringLiteral("COMANDO_POLE")).AsInteger();
 }
+
+int DefinicionesSinEstandarDian() {
+    TParTransaccion par(DMPrincipal->IBTranEstacion);
+    if (!fb::ExisteTabla(DMPrincipal->IBDtbEstacion, DMPrincipal->IBTranEstacion, QStringLiteral("FEL_DOCUMENTOS")))
+        return 0;
+    fb::Query& q = DMPrincipal->IBSql;
+    auto cerrar = qScopeGuard([&q] { q.Close(); });
+    q.SetSQL(QStringLiteral("SELECT COUNT(*) SINESTANDAR FROM FEL_DOCUMENTOS WHERE FDO_ACTIVO = 1 AND FDO_CLASE NOT "
+                            "IN(2,3) AND FDO_ESTANDAR_DIAN =:ESTANDAR_DIAN"));
+    q.ParamByName(QStringLiteral("ESTANDAR_DIAN")).SetString(QString());
+    q.ExecQuery();
+    return q.FieldAt(0).AsInteger();
+}
+
+void ActualizarConsecutivosNotas(qint32 caja) {
+    QVariant devolucion, notaAjuste;
+    {
+        TParTransaccion par(DMPrincipal->IBTranEstacion);
+        fb::Query& q = DMPrincipal->IBSql;
+        auto cerrar = qScopeGuard([&q] { q.Close(); });
+        q.SetSQL(QStringLiteral("SELECT CONSECUTIVO_DEVOLUCION, CONSECUTIVO_NOTA_AJUSTE FROM CAJA WHERE CODIGO = :CAJA"));
+        q.ParamByName(QStringLiteral("CAJA")).SetInteger(caja);
+        q.ExecQuery();
+        if (q.Eof())
+            return;
+        devolucion = q.FieldAt(0).AsVariant();
+        notaAjuste = q.FieldAt(1).AsVariant();
+    }
+    TParTransaccion par(DMPrincipal->IBTranAdmin);
+    fb::Query& q = DMPrincipal->IBSqlAdm;
+    auto cerrar = qScopeGuard([&q] { q.Close(); });
+    q.SetSQL(QStringLiteral(
+        "UPDATE CAJA SET CONSECUTIVO_DEVOLUCION =:DEVOLUCION, CONSECUTIVO_NOTA_AJUSTE=:NOTAAJUSTE WHERE CODIGO =:CAJA"));
+    q.ParamByName(QStringLiteral("DEVOLUCION")) = devolucion;
+    q.ParamByName(QStringLiteral("NOTAAJUSTE")) = notaAjuste;
+    q.ParamByName(QStringLiteral("CAJA")).SetInteger(caja);
+    q.ExecQuery();
+    par.Confirmar();
+}

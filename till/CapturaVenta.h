@@ -206,3 +206,12 @@ qint32 LeerValorUvt();
 bool EsDiaExencionIva(const QDate& dia);
 // CAJA.COMANDO_POLE of till caja in the store database; 0 when null.
 qint32 LeerComandoPole(qint32 caja);
+
+// Active e-document definitions without a DIAN standard (station file).
+int DefinicionesSinEstandarDian();
+inline const QString kMensajeSinEstandarDian = QStringLiteral(
+    "Existen definiciones de documentos electrónicos que NO tienen asignado el Estándar DIAN. Por favor verifique y "
+    "asigne el estándar correspondiente ya que se pueden presentar inconvenietes al elaborar documentos electrónicos.");
+// A networked till copies its return and adjustment-note counters (station
+// CAJA row caja) to the store database.
+void ActualizarConsecutivosNotas(qint32 caja);

@@ -9,6 +9,7 @@
 #include "till/CopiaCaptura.h"
 #include "till/FrmPsEstActualizaDatos.h"
 #include "till/FrmPsEstInicio.h"
+#include "till/FrmPsEstMensajes.h"
 #include "till/IngresoCaja.h"
 #include "till/TeclasFuncion.h"
 #include "till/UntPsEstDMPrincipal.h"
@@ -164,6 +165,9 @@ void TFrmPsEstCaptura::FormCreate() {
     ui_->LblNumero->setText(c.CdsMaestro.FieldByName(QStringLiteral("NUMERO_FACTURA")).AsString());
     ActualizarTotales();
     MostrarPosicionLinea();
+    c.EsContingencia = false;
+    c.TipoContingencia = QStringLiteral("N");
+    FrmPsEstMensajes = new TFrmPsEstMensajes(this);
 }
 
 void TFrmPsEstCaptura::CrearDialogosCaptura() {
@@ -186,6 +190,7 @@ void TFrmPsEstCaptura::showEvent(QShowEvent* evento) {
     if (!mostrada_) {
         mostrada_ = true;
         FormShow();
+        QTimer::singleShot(0, this, &TFrmPsEstCaptura::PrimeraActivacion);
     }
 }
 
@@ -234,6 +239,16 @@ void TFrmPsEstCaptura::FormShow() {
     TmQuorviTimer();
     TmQuorvi->start();
     ui_->EdtCliente->setFocus();
+}
+
+void TFrmPsEstCaptura::PrimeraActivacion() {
+    DatosVenta.PruebasFE = DatosCaja.PruebasFE == QLatin1String("S") ? QStringLiteral("S") : QStringLiteral("N");
+    DatosVenta.PruebasFEE = DatosCaja.PruebasFEE == QLatin1String("S") ? QStringLiteral("S") : QStringLiteral("N");
+    DatosVenta.ModoPruebas = DatosVenta.PruebasFE == QLatin1String("S") ? 1 : DatosVenta.PruebasFEE == QLatin1String("S") ? 2 : 0;
+    if (DefinicionesSinEstandarDian() > 0) {
+        FrmPsEstMensajes->FijarTexto(kMensajeSinEstandarDian);
+        FrmPsEstMensajes->open();
+    }
 }
 
 // ---- Clearing ---------------------------------------------------------------------
@@ -402,6 +417,14 @@ void TFrmPsEstCaptura::Cerrar() {
         TmQuorvi->stop();
     if (!captura_.TurnoTerminado && CodigoFuncion14)
         CodigoFuncion14();
+    if (RegRutas.Tipo == u'C') {
+        try {
+            ActualizarConsecutivosNotas(captura_.CdsMaestro.FieldByName(QStringLiteral("CAJA")).AsInteger());
+        } catch (const plataforma::Error& e) {
+            // The logout goes on; the counters go up at the next closing.
+            MensajeDlg(e.Mensaje(), kTituloCaja, mtError, mbOK);
+        }
+    }
     if (!RegRutas.Programa.isEmpty())
         QFile::remove(QDir(RegRutas.Programa).filePath(QStringLiteral("AbrirCajon.bat")));
     BorrarTemporal();

@@ -29,6 +29,7 @@ class TModeloDataSet;
 }
 
 class QTimer;
+class TFrmPsEstMensajes;
 class TFrmPsEstInicio;
 
 class TFrmPsEstCaptura : public QDialog {
@@ -58,6 +59,8 @@ public:
     // the blinking of the held-documents notice.
     void TmQuorviTimer();
     void VerificarFinTurno();
+    // The notice box (created with the screen).
+    TFrmPsEstMensajes* Mensajes() const { return FrmPsEstMensajes; }
     // "BIENVENIDO", "HASTA PRONTO"... on the pole display as ComandoPole asks.
     void EscribirVisor(const QString& texto);
 
@@ -72,6 +75,7 @@ protected:
 private:
     void FormCreate();
     void FormShow();
+    void PrimeraActivacion();
     void Cerrar();
     void ActualizarTotales();
     void MostrarAvisoUvt();
@@ -82,6 +86,7 @@ private:
     TCapturaVenta captura_;
     datos::TModeloDataSet* modelo_ = nullptr;
     QTimer* TmQuorvi = nullptr;
+    TFrmPsEstMensajes* FrmPsEstMensajes = nullptr;
     qint32 cajero_ = 0;
     bool recuperada_ = false;
     bool mostrada_ = false;

@@ -4,6 +4,7 @@
 // what closing removes.
 #include "till/CopiaCaptura.h"
 #include "till/FrmPsEstCaptura.h"
+#include "till/FrmPsEstMensajes.h"
 #include "till/IngresoCaja.h"
 #include "till/UntPsEstFunciones.h"
 
@@ -175,6 +176,23 @@ TEST_F(Pantalla, RecuperaLaCopiaYCerrarLaBorra) {
     EXPECT_FALSE(QFile::exists(bat.fileName()));
     EXPECT_FALSE(QFile::exists(ArchivoTemporal(carpeta, QStringLiteral("PsM"), 2)));
     EXPECT_TRUE(mensajes_.isEmpty()) << mensajes_.join(u'\n').toStdString();
+}
+
+TEST_F(Pantalla, AvisaDefinicionesSinEstandarYCierraConLosContadores) {
+    Estacion(QStringLiteral("INSERT INTO FEL_DOCUMENTOS (FDO_TIPO_DOC, FDO_ITEM, FDO_ACTIVO, FDO_CLASE, "
+                            "FDO_ESTANDAR_DIAN) VALUES ('FV', 1, 1, 1, '')"));
+    Estacion(QStringLiteral("UPDATE CAJA SET CONSECUTIVO_DEVOLUCION = '7', CONSECUTIVO_NOTA_AJUSTE = '9'"));
+    TFrmPsEstCaptura& p = Abrir();
+    QCoreApplication::processEvents();
+    ASSERT_NE(p.Mensajes(), nullptr);
+    EXPECT_TRUE(p.Mensajes()->isVisible());
+    EXPECT_EQ(p.Mensajes()->Texto(), kMensajeSinEstandarDian);
+    EXPECT_EQ(p.Mensajes()->windowTitle(), QStringLiteral("Mensajes QUORVI POS"));
+    p.Mensajes()->accept();
+    p.reject();
+    EXPECT_EQ(FilasTienda(QStringLiteral("SELECT CONSECUTIVO_DEVOLUCION, CONSECUTIVO_NOTA_AJUSTE FROM CAJA WHERE "
+                                         "CODIGO = 1")),
+              QStringList{QStringLiteral("7|9")});
 }
 
 TEST_F(Pantalla, UnaCopiaDanadaSeAvisaUnaVezYAbreVacia) {
