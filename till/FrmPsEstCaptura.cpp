@@ -170,12 +170,16 @@ void TFrmPsEstCaptura::FormCreate() {
     FrmPsEstMensajes = new TFrmPsEstMensajes(this);
 }
 
-void TFrmPsEstCaptura::CrearDialogosCaptura() {
-    TCapturaVenta& c = captura_;
-    if (!c.ConsecutivoVigente())
+void TFrmPsEstCaptura::AvisarConsecutivoReiniciado() {
+    if (!captura_.ConsecutivoVigente())
         MensajeOpciones(QStringLiteral("El consecutivo del documento ha sido reiniciado.\nSe recomienda cambiar el "
                                        "consecutivo e ingresar nuevamente."),
                         kTituloCaja, mtWarning, mbOK);
+}
+
+void TFrmPsEstCaptura::CrearDialogosCaptura() {
+    TCapturaVenta& c = captura_;
+    AvisarConsecutivoReiniciado();
     // The once-created dialogs go here, owned by this form, as they come.
     c.Crear();
     c.AgregarEncabezado();
@@ -255,10 +259,7 @@ void TFrmPsEstCaptura::PrimeraActivacion() {
 
 void TFrmPsEstCaptura::LimpiarCaptura() {
     TCapturaVenta& c = captura_;
-    if (!c.ConsecutivoVigente())
-        MensajeOpciones(QStringLiteral("El consecutivo del documento ha sido reiniciado.\nSe recomienda cambiar el "
-                                       "consecutivo e ingresar nuevamente."),
-                        kTituloCaja, mtWarning, mbOK);
+    AvisarConsecutivoReiniciado();
     c.NuevoDocumento();
     c.CdsDetalle.Edit();
     BorrarTemporal();

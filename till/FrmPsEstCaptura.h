@@ -76,6 +76,7 @@ private:
     void FormCreate();
     void FormShow();
     void PrimeraActivacion();
+    void AvisarConsecutivoReiniciado();
     void Cerrar();
     void ActualizarTotales();
     void MostrarAvisoUvt();
