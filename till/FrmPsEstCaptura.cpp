@@ -1,19 +1,67 @@
 #include "till/FrmPsEstCaptura.h"
 
+#include "common/Formatos.h"
+#include "common/FncQuorvi.h"
+#include "common/ModeloDataSet.h"
+#include "platform/Error.h"
+#include "platform/Reloj.h"
+#include "platform/TeclasVirtuales.h"
+#include "till/CopiaCaptura.h"
+#include "till/FrmPsEstActualizaDatos.h"
 #include "till/FrmPsEstInicio.h"
+#include "till/FrmPsEstMensajes.h"
 #include "till/IngresoCaja.h"
+#include "till/TeclasFuncion.h"
+#include "till/UntPsEstDMPrincipal.h"
+#include "till/UntPsEstFunciones.h"
+#include "till/VisorBascula.h"
 #include "ui_FrmPsEstCaptura.h"
 
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QKeyEvent>
+#include <QScreen>
 #include <QTimer>
+
+using namespace datos;
 
 TFrmPsEstCaptura* FrmPsEstCaptura = nullptr;
 
+namespace {
+
+// The totals panel and the line counter follow the lines through this link.
+class TEnlaceLineas : public TDataLink {
+public:
+    std::function<void()> Totales, Posicion;
+
+protected:
+    void AggregatesChanged() override { Totales(); }
+    void DataSetChanged() override {
+        Totales();
+        Posicion();
+    }
+    void DataSetScrolled(int, int) override { Posicion(); }
+    void RecordInserted(int) override { Posicion(); }
+    void RecordRemoved(int) override { Posicion(); }
+};
+
+QString Ceros(int n) { return QString(qMax(0, n), u'0'); }
+
+}  // namespace
+
 TFrmPsEstCaptura::TFrmPsEstCaptura(TFrmPsEstInicio* inicio)
-    : QDialog(inicio, Qt::Window),
+    : QDialog(inicio, Qt::Window | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowMinimizeButtonHint | Qt::MSWindowsFixedSizeDialogHint),
       ui_(std::make_unique<Ui::TFrmPsEstCaptura>()),
       inicio_(inicio) {
     ui_->setupUi(this);
-    ui_->LblCajero->setText(QStringLiteral("Turno: ") + DatosTurno.Nombre);
+    try {
+        FormCreate();
+    } catch (const plataforma::Error& e) {
+        // The login shows it and ends the program.
+        throw plataforma::Error(QStringLiteral("Error:\n") + e.Mensaje());
+    }
 }
 
 TFrmPsEstCaptura::~TFrmPsEstCaptura() {
@@ -21,7 +69,371 @@ TFrmPsEstCaptura::~TFrmPsEstCaptura() {
         FrmPsEstCaptura = nullptr;
 }
 
+QString TFrmPsEstCaptura::CarpetaCopia() const {
+    return RegRutas.Programa.isEmpty() ? QDir::currentPath() : RegRutas.Programa;
+}
+
+// ---- Creation ---------------------------------------------------------------------
+
+void TFrmPsEstCaptura::FormCreate() {
+    TCapturaVenta& c = captura_;
+    const QScreen* pantalla = screen() ? screen() : QGuiApplication::primaryScreen();
+    const int alto = pantalla ? pantalla->availableGeometry().height() - 100 : 668;
+    setFixedSize(qMax(553, width()), qMax(400, alto));
+    DatosVenta = TDatosVenta{};
+    DatosVenta.TextoRetiro = QStringLiteral("Retiro Parcial: ") + FechaACadena(plataforma::Hoy());
+    DatosVenta.TipoInstalacion = QString(RegRutas.Tipo);
+
+    const qint32 caja = CadenaAEntero(RegRutas.Caja);
+    CargarCaja(caja, DatosCaja);
+    CargarAlmacen(CadenaAEntero(RegRutas.Almacen), DatosVenta.TipoInstalacion, DatosAlmacen);
+    DatosAlmacen.ComandoPole = LeerComandoPole(caja);
+    DatosVenta.ClienteObligatorio = DatosAlmacen.ClienteObligatorio;
+    DatosVenta.NitAlmacen = DatosAlmacen.Nit;
+    DatosVenta.DescuentosAdIva = DatosAlmacen.Texto(QStringLiteral("DESCUENTOS_AD_IVA")).trimmed();
+    DatosVenta.ControlExistencia = DatosAlmacen.Texto(QStringLiteral("CONTROL_EXISTENCIA"));
+    DatosVenta.ManejaCompuesto = DatosAlmacen.Texto(QStringLiteral("MANEJA_COMPUESTO"));
+    DatosVenta.CalcularRetenciones = DatosAlmacen.Texto(QStringLiteral("CALCULAR_RETENCIONES"));
+    DatosVenta.ManejaCodeudor = DatosAlmacen.Texto(QStringLiteral("MANEJA_CODEUDOR"));
+    DatosVenta.ClienteWeb = DatosAlmacen.Texto(QStringLiteral("CLIENTE_WEB"));
+    DatosVenta.EquivalenciaVoviri = DatosAlmacen.Columnas.value(QStringLiteral("EQUIVALENCIA_VOVIRI")).toDouble();
+    DatosVenta.DefectoFactura = DatosCaja.DefectoFactura;
+
+    c.ValorUvt = LeerValorUvt();
+    c.DiaExencionIva = EsDiaExencionIva(plataforma::Hoy());
+
+    ui_->LbHoraFinal->setText(QStringLiteral("Turno Finaliza: ") +
+                              FormatDateTime(QStringLiteral("h:nn am/pm"), DatosTurno.HoraFinal.time()));
+    cajero_ = inicio_ ? inicio_->CodigoUsuario : DatosCajero.Codigo;
+    CargarCajero(cajero_, DatosCajero);
+    ui_->LbCajero->setText(QStringLiteral("Cajero: ") + DatosCajero.Nombre);
+    ui_->LbVendedor->setText(QStringLiteral("Vendedor: "));
+    c.VisorActivo = DatosCaja.Visor == u'S';
+    CargarRedondeo(DatosRedondeo);
+
+    CrearDialogosCaptura();
+
+    c.ColumnaBusquedaDefecto = ColumnaBusquedaCaja(DatosCaja.OrdenCaptura);
+    c.ColumnaBusquedaActual = c.ColumnaBusquedaDefecto;
+    switch (RecuperarTemporal(c, CarpetaCopia(), cajero_)) {
+    case TRecuperacion::Recuperada: recuperada_ = true; break;
+    case TRecuperacion::Danada:
+        MensajeDlg(kMensajeCopiaDanada, kTituloCaja, mtWarning, mbOK);
+        break;
+    case TRecuperacion::SinCopia: break;
+    }
+    EscribirVisor(QStringLiteral("BIENVENIDO"));
+    FijarModoCaptura(0);
+    if (DatosTurno.Reanudado)
+        c.AvisoFinTurnoDado = false;
+
+    // The grid: a default column set until the grid layout of the capture
+    // keys is configured from the till's settings.
+    modelo_ = new TModeloDataSet(this);
+    modelo_->SetDataSet(&c.CdsDetalle);
+    auto columna = [](const char* campo, const char* titulo, int ancho, bool soloLectura) {
+        TColumna c;
+        c.FieldName = QString::fromLatin1(campo);
+        c.Titulo = QString::fromUtf8(titulo);
+        c.Ancho = ancho;
+        c.ReadOnly = soloLectura;
+        return c;
+    };
+    modelo_->SetColumnas({
+        columna("CODIGO_BARRAS", "Código", 100, false),
+        columna("TEXTO", "Descripción", 180, true),
+        columna("CANTIDAD", "Cantidad", 65, false),
+        columna("VR_UNITARIO", "Vr. Unitario", 80, true),
+        columna("Vr_Neto", "Vr. Total", 85, true),
+    });
+    ui_->GrdCaptura->SetModelo(modelo_);
+    auto* enlace = new TEnlaceLineas;
+    enlace->Totales = [this] { ActualizarTotales(); };
+    enlace->Posicion = [this] { MostrarPosicionLinea(); };
+    enlace->SetDataSet(&c.CdsDetalle);
+    connect(this, &QObject::destroyed, [enlace] { delete enlace; });
+    c.CdsDetalle.AfterPost = [this](TDataSet&) {
+        // Shown once the post is over, never from inside the data set.
+        if (captura_.AvisoUvtDado)
+            QTimer::singleShot(0, this, &TFrmPsEstCaptura::MostrarAvisoUvt);
+    };
+
+    TmQuorvi = new QTimer(this);
+    TmQuorvi->setInterval(10);
+    connect(TmQuorvi, &QTimer::timeout, this, &TFrmPsEstCaptura::TmQuorviTimer);
+    ui_->EdtCliente->installEventFilter(this);
+    ui_->LblNumero->setText(c.CdsMaestro.FieldByName(QStringLiteral("NUMERO_FACTURA")).AsString());
+    ActualizarTotales();
+    MostrarPosicionLinea();
+    c.EsContingencia = false;
+    c.TipoContingencia = QStringLiteral("N");
+    FrmPsEstMensajes = new TFrmPsEstMensajes(this);
+}
+
+void TFrmPsEstCaptura::AvisarConsecutivoReiniciado() {
+    if (!captura_.ConsecutivoVigente())
+        MensajeOpciones(QStringLiteral("El consecutivo del documento ha sido reiniciado.\nSe recomienda cambiar el "
+                                       "consecutivo e ingresar nuevamente."),
+                        kTituloCaja, mtWarning, mbOK);
+}
+
+void TFrmPsEstCaptura::CrearDialogosCaptura() {
+    TCapturaVenta& c = captura_;
+    AvisarConsecutivoReiniciado();
+    // The once-created dialogs go here, owned by this form, as they come.
+    c.Crear();
+    c.AgregarEncabezado();
+    c.AgregarLineaVacia();
+    c.CdsDetalle.Edit();
+}
+
+// ---- Showing --------------------------------------------------------------------
+
+void TFrmPsEstCaptura::showEvent(QShowEvent* evento) {
+    QDialog::showEvent(evento);
+    if (!mostrada_) {
+        mostrada_ = true;
+        FormShow();
+        QTimer::singleShot(0, this, &TFrmPsEstCaptura::PrimeraActivacion);
+    }
+}
+
+void TFrmPsEstCaptura::FormShow() {
+    TCapturaVenta& c = captura_;
+    const bool precio = DatosAlmacen.Si(QStringLiteral("ELEGIR_PRECIO"));
+    ui_->LblPrecio->setVisible(precio);
+    ui_->BtnPrecio->setVisible(precio);
+    ui_->BtnPrecio->setText(QStringLiteral("Lista 1"));
+    const QString cantidad = QStringLiteral("#,##0.") + Ceros(DatosAlmacen.NumeroDecCantidad);
+    const QString valores = QStringLiteral("#,##0.") + Ceros(DatosAlmacen.NumeroDecValores);
+    TField& campoCantidad = c.CdsDetalle.FieldByName(QStringLiteral("CANTIDAD"));
+    campoCantidad.SetDisplayFormat(cantidad);
+    campoCantidad.SetEditFormat(cantidad);
+    for (const char* n : {"VR_BRUTO", "VR_BASE", "VR_DESCUENTO", "VR_UNITARIO_ORIGEN", "VR_TOTAL", "Vr_Neto",
+                          "VR_BASE_ANT", "VR_IVA_ANT", "VR_IVA", "VR_CONSUMO", "VR_RETEICA", "VR_RETEIVA",
+                          "VR_RETEFUENTE", "DTO_TRAN_ADICIONAL", "TF_DTO_TRAN_ADICIONAL"}) {
+        TField& f = c.CdsDetalle.FieldByName(QString::fromLatin1(n));
+        f.SetDisplayFormat(valores);
+        f.SetEditFormat(valores);
+    }
+    c.CdsDetalle.FieldByName(QStringLiteral("VR_UNITARIO")).SetDisplayFormat(valores);
+    if (!recuperada_)
+        LimpiarCaptura();
+    if (DatosCaja.TamanoFuente > 7) {
+        QFont fuente = ui_->GrdCaptura->font();
+        fuente.setPointSize(DatosCaja.TamanoFuente);
+        ui_->GrdCaptura->setFont(fuente);
+    }
+    if (DatosAlmacen.ComandoPole == 1)
+        EscribirVisor(QStringLiteral("BIENVENIDOS A TORVANELLIS"));
+    if (DatosAlmacen.Si(QStringLiteral("MANEJA_CARTERA")) &&
+        DatosAlmacen.Columnas.value(QStringLiteral("FORMA_TABLA_FIN")).toInt() == 0)
+        MensajeDlg(QStringLiteral("Definio trabajar con crédito de cartera pero no definio el parámetro \"Cálculo "
+                                  "intereses crédito tabla de financiación\".\nPor favor verifique en la cartilla de "
+                                  "Almacen pestaña Impuestos/Descuentos de QUORVI Rerurizuvirez Ozidur ez Arera."),
+                   kTituloCaja, mtWarning, mbOK);
+    c.UsuarioAdministrador = inicio_ && inicio_->EsAdministrador();
+    c.CdsAdditionalData.EmptyDataSet();
+    c.CdsAdditionalData.AppendRecord({QString(), QString(), DatosCaja.Descripcion.left(60), QString(),
+                                      DatosCajero.Nombre.left(61)});
+    if (c.DiaExencionIva && c.ValorUvt == 0)
+        MensajeDlg(QStringLiteral("Se habilito para el día de hoy la \"Exención de IVA\", pero no se definio el valor "
+                                  "de la UVT. Por favor verifique"),
+                   kTituloCaja, mtWarning, mbOK);
+    TmQuorviTimer();
+    TmQuorvi->start();
+    ui_->EdtCliente->setFocus();
+}
+
+void TFrmPsEstCaptura::PrimeraActivacion() {
+    DatosVenta.PruebasFE = DatosCaja.PruebasFE == QLatin1String("S") ? QStringLiteral("S") : QStringLiteral("N");
+    DatosVenta.PruebasFEE = DatosCaja.PruebasFEE == QLatin1String("S") ? QStringLiteral("S") : QStringLiteral("N");
+    DatosVenta.ModoPruebas = DatosVenta.PruebasFE == QLatin1String("S") ? 1 : DatosVenta.PruebasFEE == QLatin1String("S") ? 2 : 0;
+    if (DefinicionesSinEstandarDian() > 0) {
+        FrmPsEstMensajes->FijarTexto(kMensajeSinEstandarDian);
+        FrmPsEstMensajes->open();
+    }
+}
+
+// ---- Clearing ---------------------------------------------------------------------
+
+void TFrmPsEstCaptura::LimpiarCaptura() {
+    TCapturaVenta& c = captura_;
+    AvisarConsecutivoReiniciado();
+    c.NuevoDocumento();
+    c.CdsDetalle.Edit();
+    BorrarTemporal();
+    MostrarModoCaptura();
+    ui_->LbVendedor->setText(QStringLiteral("Vendedor:"));
+    ui_->LbMensaje3->hide();
+    ui_->LblNombreCliente->hide();
+    ui_->EdtCliente->clear();
+    ui_->EdtCliente->setPlaceholderText(QStringLiteral("Identidad del cliente"));
+    ui_->EdtCliente->setEnabled(true);
+    ui_->EdtCliente->show();
+    ui_->GrdCaptura->setEnabled(true);
+    ui_->BtnOpciones->setEnabled(true);
+    ui_->BtnCliente->setEnabled(true);
+    ui_->LblNumero->setText(c.CdsMaestro.FieldByName(QStringLiteral("NUMERO_FACTURA")).AsString());
+    if (isVisible())
+        ui_->EdtCliente->setFocus();
+    if (DatosAlmacen.ComandoPole == 1)
+        EscribirVisor(QStringLiteral("BIENVENIDOS A TORVANELLIS"));
+    if (c.FinTurnoAlcanzado && CerrarTurnoCaptura)
+        CerrarTurnoCaptura();
+}
+
+void TFrmPsEstCaptura::MostrarModoCaptura() {
+    if (captura_.ModoCaptura <= 8)
+        ui_->LbMensaje2->setText(captura_.TextoModoCaptura());
+}
+
+void TFrmPsEstCaptura::FijarModoCaptura(int modo) {
+    captura_.FijarModoCaptura(modo);
+    MostrarModoCaptura();
+}
+
+void TFrmPsEstCaptura::TotalizarDocumento() { captura_.TotalizarDocumento(); }
+
+void TFrmPsEstCaptura::GuardarTemporal() {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    auto cursor = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
+    ::GuardarTemporal(captura_, CarpetaCopia(), cajero_);
+}
+
+void TFrmPsEstCaptura::BorrarTemporal() { ::BorrarTemporal(CarpetaCopia(), cajero_); }
+
+void TFrmPsEstCaptura::ActualizarTotales() {
+    const TClientDataSet& d = captura_.CdsDetalle;
+    const QString mascara = QStringLiteral("#,##0.") + Ceros(DatosAlmacen.NumeroDecValores);
+    auto total = [&](const char* n) {
+        return FormatFloat(mascara, d.AggregateByName(QString::fromLatin1(n)).Value().toDouble());
+    };
+    ui_->LbTotalNeto->setText(total("TOTAL_NETO"));
+    ui_->LbTotalBruto->setText(total("TOTAL_BRUTO"));
+    ui_->LbTotalDtos->setText(total("TOTAL_DTOS"));
+    ui_->LbTotalIva->setText(total("TOTAL_IVA"));
+    ui_->LbTotalConsumo->setText(total("TOTAL_CONSUMO"));
+    ui_->LbTotalReteIca->setText(total("TOTAL_RETEICA"));
+    ui_->LbTotalReteIva->setText(total("TOTAL_RETEIVA"));
+    ui_->LbTotalReteFuente->setText(total("TOTAL_RETEFUENTE"));
+}
+
+void TFrmPsEstCaptura::MostrarPosicionLinea() {
+    const TClientDataSet& d = captura_.CdsDetalle;
+    const int fila = d.RecNo();
+    ui_->LbMensaje1->setText(fila > 0 ? QStringLiteral("Transacción %1 de %2").arg(fila).arg(qMax(fila, d.RecordCount()))
+                                      : QStringLiteral("Transacción 1 de 1"));
+}
+
+void TFrmPsEstCaptura::MostrarAvisoUvt() {
+    if (captura_.TomarAvisoUvt())
+        MensajeDlg(kMensajeTopeUvt, kTituloCaja, mtWarning, mbOK);
+}
+
+// ---- Clock and shift end ------------------------------------------------------------
+
+void TFrmPsEstCaptura::TmQuorviTimer() {
+    const QDateTime ahora = plataforma::Ahora();
+    ui_->LbHoraActual->setText(QStringLiteral("Hora: ") + FormatDateTime(QStringLiteral("h:nn am/pm"), ahora.time()));
+    ui_->LbFechaActual->setText(FormatDateTime(QString::fromUtf16(kFormatoFechaLarga), ahora.date()));
+    VerificarFinTurno();
+    if (captura_.FacturasEnEspera) {
+        ui_->LbMensaje4->show();
+        parpadeo_ = !parpadeo_;
+        ui_->LbMensaje4->setStyleSheet(parpadeo_ ? QStringLiteral("color: rgb(148, 11, 88);")
+                                                 : QStringLiteral("color: white;"));
+    } else {
+        ui_->LbMensaje4->hide();
+    }
+}
+
+void TFrmPsEstCaptura::VerificarFinTurno() {
+    TCapturaVenta& c = captura_;
+    if (DatosCajero.ExtraTurno || (inicio_ && inicio_->ExtraTurno) || !DatosTurno.HoraFinal.isValid())
+        return;
+    const QTime ahora = plataforma::Ahora().time();
+    const QTime fin = DatosTurno.HoraFinal.time();
+    if (ahora.hour() == fin.hour() && ahora.minute() == fin.minute()) {
+        const TClientDataSet& d = c.CdsDetalle;
+        const bool vacia =
+            d.RecNo() <= 1 && d.FieldByName(QStringLiteral("CODIGO_CONCEPTO")).IsNull() && d.RecordCount() <= 1;
+        if (vacia && !c.FinTurnoAlcanzado) {
+            c.FinTurnoAlcanzado = true;
+            TmQuorvi->stop();
+            if (CerrarTurnoCaptura)
+                CerrarTurnoCaptura();
+        } else {
+            c.FinTurnoAlcanzado = true;
+        }
+    } else if (!c.AvisoFinTurnoDado) {
+        const QTime aviso = fin.addSecs(-5 * 60);
+        if (aviso.hour() == ahora.hour() && aviso.minute() == ahora.minute()) {
+            c.AvisoFinTurnoDado = true;
+            MensajeOpciones(QStringLiteral("¡Faltan cinco minutos para terminar el turno!"), kTituloCaja,
+                            mtInformation, mbOK);
+        }
+    }
+}
+
+void TFrmPsEstCaptura::EscribirVisor(const QString& texto) {
+    if (!captura_.VisorActivo)
+        return;
+    bool habilitado = true;
+    if (DatosAlmacen.ComandoPole == 1)
+        EnviarDisplay(habilitado, texto, u'C', QString(), u'C', DatosCaja.ParametrosVisor, 40, true);
+    else
+        EnviarDisplayAlineado(habilitado, CentrarTexto(texto, 40), u'I', QString(), u'I', DatosCaja.ParametrosVisor,
+                              40);
+}
+
+// ---- Keys -------------------------------------------------------------------------------
+
+bool TFrmPsEstCaptura::eventFilter(QObject* objeto, QEvent* evento) {
+    if (objeto == ui_->EdtCliente && evento->type() == QEvent::KeyPress) {
+        auto* tecla = static_cast<QKeyEvent*>(evento);
+        if (tecla->key() == Qt::Key_Return || tecla->key() == Qt::Key_Enter || tecla->key() == Qt::Key_Down) {
+            // Into the grid, on the entry line.
+            ui_->GrdCaptura->setFocus();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(objeto, evento);
+}
+
+void TFrmPsEstCaptura::keyPressEvent(QKeyEvent* evento) {
+    // Enter never closes the screen: it belongs to the controls.
+    if (evento->key() == Qt::Key_Return || evento->key() == Qt::Key_Enter)
+        return;
+    QDialog::keyPressEvent(evento);
+}
+
+// ---- Closing --------------------------------------------------------------------------
+
+void TFrmPsEstCaptura::Cerrar() {
+    if (cerrada_)
+        return;
+    cerrada_ = true;
+    if (TmQuorvi)
+        TmQuorvi->stop();
+    if (!captura_.TurnoTerminado && CodigoFuncion14)
+        CodigoFuncion14();
+    if (RegRutas.Tipo == u'C') {
+        try {
+            ActualizarConsecutivosNotas(captura_.CdsMaestro.FieldByName(QStringLiteral("CAJA")).AsInteger());
+        } catch (const plataforma::Error& e) {
+            // The logout goes on; the counters go up at the next closing.
+            MensajeDlg(e.Mensaje(), kTituloCaja, mtError, mbOK);
+        }
+    }
+    if (!RegRutas.Programa.isEmpty())
+        QFile::remove(QDir(RegRutas.Programa).filePath(QStringLiteral("AbrirCajon.bat")));
+    BorrarTemporal();
+    EscribirVisor(QStringLiteral("HASTA PRONTO"));
+}
+
 void TFrmPsEstCaptura::done(int resultado) {
+    Cerrar();
     QDialog::done(resultado);
     if (inicio_) {
         inicio_->show();
