@@ -187,6 +187,12 @@ bool TFrmInstalacionPOS::BtnInstalarClick() {
     ui_->BtnVolver->setEnabled(true);
     ActualizarBotones();
     if (bien) {
+        // The screens' fonts come from the system's package, not the install.
+        const QStringList fuentes = FuentesFaltantes();
+        if (!fuentes.isEmpty())
+            MensajeDlg(QStringLiteral("Faltan las fuentes %1. Instale el paquete fonts-roboto-unhinted.")
+                           .arg(fuentes.join(QStringLiteral(", "))),
+                       kTituloInstalador, mtWarning, mbOK);
         MensajeDlg(kMensajeExito, kTituloInstalador, mtInformation, mbOK);
         close();
     }

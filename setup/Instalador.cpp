@@ -95,6 +95,8 @@ void ComprobarProgramaEnUso(const DatosInstalacion& d) {
     if (!QFileInfo::exists(ejecutable))
         return;
     const QString copia = ejecutable + QStringLiteral(".bak");
+    // A copy left by an earlier attempt would make every rename fail.
+    QFile::remove(copia);
     if (!QFile::rename(ejecutable, copia) || !QFile::rename(copia, ejecutable))
         Detener(kProgramaEnUso);
 }

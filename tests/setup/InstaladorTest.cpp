@@ -25,8 +25,6 @@
 #include <QRadioButton>
 #include <QTest>
 
-#include <unistd.h>
-
 using namespace actualizacion;
 using plataforma::Registro;
 
@@ -195,12 +193,9 @@ TEST_F(Instalador, UnProgramaEnUsoDetieneLaInstalacion) {
     const QString origen = OrigenFalso(carpeta_, 0);
     const QString programa = carpeta_ + QStringLiteral("/Caja");
     EscribirArchivo(programa + QStringLiteral("/CashDesk"), "viejo");
-    // The folder cannot be written: the rename to .bak fails.
-    QFile(programa).setPermissions(QFile::ReadOwner | QFile::ExeOwner);
+    // The rename to .bak cannot be made: the program counts as in use.
+    EscribirArchivo(programa + QStringLiteral("/CashDesk.bak/bloqueo"), "otro");
     const QString error = prueba::MensajeDeError([&] { Instalar(CajaArchivos(), origen); });
-    QFile(programa).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    if (QFileInfo(programa).isWritable() && ::geteuid() == 0)
-        GTEST_SKIP() << "root renames in a read-only folder";
     EXPECT_EQ(error, kProgramaEnUso);
     EXPECT_FALSE(Registro().ExisteClave(kClaveRegistroCajas));
 }
