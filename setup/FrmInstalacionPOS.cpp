@@ -25,7 +25,9 @@ bool EsEnter(const QKeyEvent* k) { return k->key() == Qt::Key_Return || k->key()
 // ---- TFrmCajasDisponibles ---------------------------------------------------
 
 TFrmCajasDisponibles::TFrmCajasDisponibles(const std::vector<CajaDisponible>& cajas, QWidget* parent)
-    : QDialog(parent), ui_(std::make_unique<Ui::TFrmCajasDisponibles>()), cajas_(cajas) {
+    : QDialog(parent),
+      ui_(std::make_unique<Ui::TFrmCajasDisponibles>()),
+      cajas_(cajas) {
     ui_->setupUi(this);
     ui_->GrdCajas->setRowCount(int(cajas_.size()));
     for (int i = 0; i < int(cajas_.size()); ++i) {
@@ -58,7 +60,9 @@ void TFrmCajasDisponibles::keyPressEvent(QKeyEvent* evento) {
 // ---- TFrmInstalacionPOS -----------------------------------------------------
 
 TFrmInstalacionPOS::TFrmInstalacionPOS(const QString& origen, QWidget* parent)
-    : QWidget(parent), ui_(std::make_unique<Ui::TFrmInstalacionPOS>()), origen_(origen) {
+    : QWidget(parent),
+      ui_(std::make_unique<Ui::TFrmInstalacionPOS>()),
+      origen_(origen) {
     ui_->setupUi(this);
     ui_->PgcInstalacion->setCurrentWidget(ui_->TabTipoInstalacion);
     ui_->PnlAdvertencia->hide();
@@ -84,10 +88,10 @@ TFrmInstalacionPOS::TFrmInstalacionPOS(const QString& origen, QWidget* parent)
     connect(ui_->BtnInstalar, &QPushButton::clicked, this, [this] { BtnInstalarClick(); });
     connect(ui_->BtnVolver, &QPushButton::clicked, this, &TFrmInstalacionPOS::BtnVolverClick);
 
-    const QList<QLineEdit*> campos{ui_->EdtDirectorio,   ui_->EdtNit,           ui_->EdtDigito,
+    const QList<QLineEdit*> campos{ui_->EdtDirectorio,    ui_->EdtNit,           ui_->EdtDigito,
                                    ui_->EdtCodigoAlmacen, ui_->EdtNombreAlmacen, ui_->EdtClaveAdministrador,
-                                   ui_->EdtClaveCajero,  ui_->EdtServidor,      ui_->EdtDirectorioServidor,
-                                   ui_->EdtAlmacenCaja,  ui_->EdtCodigoCaja};
+                                   ui_->EdtClaveCajero,   ui_->EdtServidor,      ui_->EdtDirectorioServidor,
+                                   ui_->EdtAlmacenCaja,   ui_->EdtCodigoCaja};
     for (QLineEdit* c : campos) {
         c->installEventFilter(this);
         connect(c, &QLineEdit::textChanged, this, &TFrmInstalacionPOS::ActualizarBotones);
@@ -118,8 +122,8 @@ void TFrmInstalacionPOS::ClaseCambiada() {
 DatosInstalacion TFrmInstalacionPOS::Datos() const {
     DatosInstalacion d;
     d.clase = ui_->RbtAdministrador->isChecked() ? ClaseInstalacion::Administrador
-              : ui_->RbtCaja->isChecked()       ? ClaseInstalacion::Caja
-                                                : ClaseInstalacion::CajaArchivos;
+              : ui_->RbtCaja->isChecked()        ? ClaseInstalacion::Caja
+                                                 : ClaseInstalacion::CajaArchivos;
     d.enRed = ui_->RbtEnRed->isChecked() && d.clase != ClaseInstalacion::CajaArchivos;
     d.carpeta = SinSeparadorFinal(ui_->EdtDirectorio->text());
     d.nit = ui_->EdtNit->text().trimmed();
@@ -136,9 +140,7 @@ DatosInstalacion TFrmInstalacionPOS::Datos() const {
     return d;
 }
 
-void TFrmInstalacionPOS::ActualizarBotones() {
-    ui_->BtnInstalar->setEnabled(!instalando_ && CamposCompletos(Datos()));
-}
+void TFrmInstalacionPOS::ActualizarBotones() { ui_->BtnInstalar->setEnabled(!instalando_ && CamposCompletos(Datos())); }
 
 void TFrmInstalacionPOS::BtnContinuarClick() {
     const DatosInstalacion d = Datos();
@@ -147,9 +149,9 @@ void TFrmInstalacionPOS::BtnContinuarClick() {
     ui_->PgcDatos->setCurrentWidget(administracion ? ui_->TabAdministrador : ui_->TabCaja);
     // A till via files names no server and no store.
     const bool conServidor = !administracion && d.clase != ClaseInstalacion::CajaArchivos && d.enRed;
-    for (QWidget* w : std::initializer_list<QWidget*>{ui_->LblServidor, ui_->EdtServidor, ui_->LblDirectorioServidor,
-                                                      ui_->EdtDirectorioServidor, ui_->LblAlmacenCaja,
-                                                      ui_->EdtAlmacenCaja})
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{ui_->LblServidor, ui_->EdtServidor, ui_->LblDirectorioServidor,
+                                         ui_->EdtDirectorioServidor, ui_->LblAlmacenCaja, ui_->EdtAlmacenCaja})
         w->setVisible(conServidor);
     ui_->PgcInstalacion->setCurrentWidget(ui_->TabDatosInstalacion);
     ui_->PgbInstalacion->setValue(0);
@@ -159,9 +161,7 @@ void TFrmInstalacionPOS::BtnContinuarClick() {
 
 void TFrmInstalacionPOS::BtnCancelarClick() { close(); }
 
-void TFrmInstalacionPOS::BtnVolverClick() {
-    ui_->PgcInstalacion->setCurrentWidget(ui_->TabTipoInstalacion);
-}
+void TFrmInstalacionPOS::BtnVolverClick() { ui_->PgcInstalacion->setCurrentWidget(ui_->TabTipoInstalacion); }
 
 bool TFrmInstalacionPOS::BtnInstalarClick() {
     const DatosInstalacion d = Datos();
@@ -220,8 +220,8 @@ bool TFrmInstalacionPOS::eventFilter(QObject* objeto, QEvent* evento) {
             return true;
         }
         // Digit fields: any other printable key types "0".
-        if (EsNumerico(objeto) && !k->text().isEmpty() && k->text().front().isPrint() &&
-            !k->text().front().isDigit() && k->key() != Qt::Key_Escape) {
+        if (EsNumerico(objeto) && !k->text().isEmpty() && k->text().front().isPrint() && !k->text().front().isDigit() &&
+            k->key() != Qt::Key_Escape) {
             campo->insert(QStringLiteral("0"));
             return true;
         }
@@ -243,8 +243,7 @@ bool TFrmInstalacionPOS::eventFilter(QObject* objeto, QEvent* evento) {
             return true;
         }
         break;
-    default:
-        break;
+    default: break;
     }
     return QWidget::eventFilter(objeto, evento);
 }

@@ -110,9 +110,12 @@ void CopiarPaquetes(const DatosInstalacion& d, const QString& origen, const Avan
         for (const QString& archivo : p.archivos) {
             const QString fuente = origen + u'/' + archivo;
             // 2: the package lacks a file; 1: it could not be written.
-            const int error = !QFileInfo::exists(fuente) ? 2 : CopiarElemento(fuente, d.carpeta + u'/' + archivo) ? 0 : 1;
+            const int error = !QFileInfo::exists(fuente)                           ? 2
+                              : CopiarElemento(fuente, d.carpeta + u'/' + archivo) ? 0
+                                                                                   : 1;
             if (error != 0)
-                Detener(QStringLiteral("Error %1. Error al instalar %2. Instalación cancelada.").arg(error).arg(nombre));
+                Detener(
+                    QStringLiteral("Error %1. Error al instalar %2. Instalación cancelada.").arg(error).arg(nombre));
         }
         ++hechos;
         if (avance)
@@ -147,8 +150,9 @@ void CrearAccesoDirecto(const DatosInstalacion& d) {
     // Desktop entry values escape '\' and quote the program for its blanks.
     QString exec = programa;
     exec.replace(u'\\', QStringLiteral("\\\\")).replace(u'"', QStringLiteral("\\\""));
-    const QString texto = QStringLiteral("[Desktop Entry]\nType=Application\nName=%1\nExec=\"%2\"\nPath=%3\n"
-                                         "Terminal=false\n")
+    const QString texto = QStringLiteral(
+                              "[Desktop Entry]\nType=Application\nName=%1\nExec=\"%2\"\nPath=%3\n"
+                              "Terminal=false\n")
                               .arg(nombre, exec, d.carpeta);
     QFile archivo(carpeta + u'/' + nombre + QStringLiteral(".desktop"));
     if (!QDir().mkpath(carpeta) || !archivo.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
@@ -193,7 +197,9 @@ void InstalarCaja(const DatosInstalacion& d, const QString& origen) {
         Detener(QStringLiteral("Problemas para crear el directorio. Revise la ruta del programa(%1)").arg(bases));
     const bool enRed = d.EsCajaEnRed();
     GrabarClaveCajas({.Programa = d.carpeta,
-                      .Tipo = enRed ? QStringLiteral("C") : d.clase == ClaseInstalacion::CajaArchivos ? QStringLiteral("L") : QStringLiteral("-"),
+                      .Tipo = enRed                                       ? QStringLiteral("C")
+                              : d.clase == ClaseInstalacion::CajaArchivos ? QStringLiteral("L")
+                                                                          : QStringLiteral("-"),
                       .Caja = d.codigoCaja,
                       .Almacen = d.codigoAlmacenCaja,
                       .BaseDatosServidor = enRed ? d.carpetaServidor : QString(),
@@ -241,8 +247,7 @@ bool CamposCompletos(const DatosInstalacion& d) {
             return lleno(d.servidor) && lleno(d.carpetaServidor) && codigo(d.codigoAlmacenCaja) &&
                    codigo(d.codigoCaja) && lleno(d.carpeta);
         return codigo(d.codigoCaja) && lleno(d.carpeta);
-    case ClaseInstalacion::CajaArchivos:
-        return codigo(d.codigoCaja) && lleno(d.carpeta);
+    case ClaseInstalacion::CajaArchivos: return codigo(d.codigoCaja) && lleno(d.carpeta);
     }
     return false;
 }
@@ -255,9 +260,9 @@ QString CarpetaPredeterminada(ClaseInstalacion clase) {
 
 QString BaseTiendaServidor(const QString& servidor, const QString& carpetaServidor, const QString& almacen) {
     Q_UNUSED(servidor);
-    return basedatos::ArchivoBaseTienda(plataforma::RutaLocal(SinSeparadorFinal(carpetaServidor)) +
-                                            QStringLiteral("/BaseDeDatos"),
-                                        RellenarCodigo(almacen));
+    return basedatos::ArchivoBaseTienda(
+        plataforma::RutaLocal(SinSeparadorFinal(carpetaServidor)) + QStringLiteral("/BaseDeDatos"),
+        RellenarCodigo(almacen));
 }
 
 std::vector<CajaDisponible> CajasDisponibles(const QString& servidor, const QString& carpetaServidor,
@@ -270,8 +275,7 @@ std::vector<CajaDisponible> CajasDisponibles(const QString& servidor, const QStr
     }
     fb::Transaction tr(db, fb::Transaction::Modo::SoloLectura);
     tr.StartTransaction();
-    fb::Query q(db, tr,
-                QStringLiteral("SELECT CODIGO, DESCRIPCION FROM CAJA WHERE INSTALADA = 'N' ORDER BY CODIGO"));
+    fb::Query q(db, tr, QStringLiteral("SELECT CODIGO, DESCRIPCION FROM CAJA WHERE INSTALADA = 'N' ORDER BY CODIGO"));
     q.ExecQuery();
     std::vector<CajaDisponible> cajas;
     for (; !q.Eof(); q.Next())

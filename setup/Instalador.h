@@ -28,20 +28,20 @@ enum class ClaseInstalacion { Administrador, Caja, CajaArchivos };
 struct DatosInstalacion {
     ClaseInstalacion clase = ClaseInstalacion::Administrador;
     bool enRed = false;  // "Tipo instalación": "En red" (false: "Local")
-    QString carpeta;     // "Directorio de instalación:"
+    QString carpeta{};   // "Directorio de instalación:"
     // Back-office sub-page.
-    QString nit;
-    QString digitoVerificacion;
-    QString codigoAlmacen;
-    QString nombreAlmacen;
-    QDate periodoInicial;
-    QString claveAdministrador;  // of a new store's users ADMINISTRADOR and CAJERO
-    QString claveCajero;
+    QString nit{};
+    QString digitoVerificacion{};
+    QString codigoAlmacen{};
+    QString nombreAlmacen{};
+    QDate periodoInicial{};
+    QString claveAdministrador{};  // of a new store's users ADMINISTRADOR and CAJERO
+    QString claveCajero{};
     // Till sub-page (also the client workstation's server and store).
-    QString servidor;
-    QString carpetaServidor;
-    QString codigoAlmacenCaja;
-    QString codigoCaja;
+    QString servidor{};
+    QString carpetaServidor{};
+    QString codigoAlmacenCaja{};
+    QString codigoCaja{};
 
     bool EsServidor() const { return clase == ClaseInstalacion::Administrador && !enRed; }
     bool EsCaja() const { return clase != ClaseInstalacion::Administrador; }
@@ -100,8 +100,7 @@ std::vector<CajaDisponible> CajasDisponibles(const QString& servidor, const QStr
                                              const QString& almacen);
 // CAJA.INSTALADA = 'S' for the chosen till, in one transaction; raises
 // ErrorInstalacion(kErrorMarcarCaja) after rolling back.
-void MarcarCajaInstalada(const QString& servidor, const QString& carpetaServidor, const QString& almacen,
-                         int caja);
+void MarcarCajaInstalada(const QString& servidor, const QString& carpetaServidor, const QString& almacen, int caja);
 
 // ---- The install ------------------------------------------------------------
 // Per cent done, and what is being done.

@@ -110,14 +110,13 @@ TEST(ReglasInstalador, CodigosCarpetasVersionesYCamposRequeridos) {
     EXPECT_EQ(ValorVersion(u'F', QStringLiteral("15/03/2024")), 15 + 2024 * 360 + 3 * 30);
     EXPECT_EQ(ValorVersion(u'V', QStringLiteral("1.2.x.4")), -1);
 
-    DatosInstalacion servidor;
-    servidor.carpeta = QStringLiteral("/opt/q");
-    servidor.nit = QStringLiteral("900123");
-    servidor.digitoVerificacion = QStringLiteral("4");
-    servidor.codigoAlmacen = QStringLiteral("07");
-    servidor.nombreAlmacen = QStringLiteral("Tienda");
-    servidor.claveAdministrador = QStringLiteral("a");
-    servidor.claveCajero = QStringLiteral("c");
+    const DatosInstalacion servidor{.carpeta = QStringLiteral("/opt/q"),
+                                    .nit = QStringLiteral("900123"),
+                                    .digitoVerificacion = QStringLiteral("4"),
+                                    .codigoAlmacen = QStringLiteral("07"),
+                                    .nombreAlmacen = QStringLiteral("Tienda"),
+                                    .claveAdministrador = QStringLiteral("a"),
+                                    .claveCajero = QStringLiteral("c")};
     EXPECT_TRUE(CamposCompletos(servidor));
     for (QString DatosInstalacion::*campo :
          {&DatosInstalacion::nit, &DatosInstalacion::digitoVerificacion, &DatosInstalacion::codigoAlmacen,
@@ -131,14 +130,13 @@ TEST(ReglasInstalador, CodigosCarpetasVersionesYCamposRequeridos) {
     reservado.codigoAlmacen = QStringLiteral("00");
     EXPECT_FALSE(CamposCompletos(reservado));
 
-    DatosInstalacion red;
-    red.clase = ClaseInstalacion::Caja;
-    red.enRed = true;
-    red.carpeta = QStringLiteral("/opt/c");
-    red.servidor = QStringLiteral("tienda");
-    red.carpetaServidor = QStringLiteral("/srv/q");
-    red.codigoAlmacenCaja = QStringLiteral("01");
-    red.codigoCaja = QStringLiteral("02");
+    DatosInstalacion red{.clase = ClaseInstalacion::Caja,
+                         .enRed = true,
+                         .carpeta = QStringLiteral("/opt/c"),
+                         .servidor = QStringLiteral("tienda"),
+                         .carpetaServidor = QStringLiteral("/srv/q"),
+                         .codigoAlmacenCaja = QStringLiteral("01"),
+                         .codigoCaja = QStringLiteral("02")};
     EXPECT_TRUE(CamposCompletos(red));
     red.servidor.clear();
     EXPECT_FALSE(CamposCompletos(red));
@@ -290,9 +288,10 @@ TEST_F(Instalador, CajaEnRedEligeUnaCajaLibreOCierraSinCajas) {
         auto* caja = Control<QLineEdit>(ventana, "EdtCodigoCaja");
         EXPECT_EQ(caja->text(), RellenarCodigo(QString::number(ofrecidas.front().codigo)));
         EXPECT_TRUE(caja->isReadOnly());
-        EXPECT_EQ(prueba::Valor(base, QStringLiteral("SELECT INSTALADA FROM CAJA WHERE CODIGO = %1")
-                                          .arg(ofrecidas.front().codigo)),
-                  QStringLiteral("S"));
+        EXPECT_EQ(
+            prueba::Valor(base,
+                          QStringLiteral("SELECT INSTALADA FROM CAJA WHERE CODIGO = %1").arg(ofrecidas.front().codigo)),
+            QStringLiteral("S"));
         EXPECT_TRUE(Mensajes().isEmpty()) << Mensajes().join(u'\n').toStdString();
     }
     {
@@ -371,8 +370,8 @@ TEST_F(Instalador, ServidorCreaLaTiendaCorreActualizaYEscribeElRegistro) {
     TFrmInstalacionPOS ventana(QStringLiteral(CARPETA_PROGRAMAS));
     ventana.BtnContinuarClick();
     const std::pair<const char*, QString> campos[] = {
-        {"EdtDirectorio", d.carpeta},       {"EdtNit", d.nit},
-        {"EdtDigito", d.digitoVerificacion}, {"EdtCodigoAlmacen", QStringLiteral("07")},
+        {"EdtDirectorio", d.carpeta},          {"EdtNit", d.nit},
+        {"EdtDigito", d.digitoVerificacion},   {"EdtCodigoAlmacen", QStringLiteral("07")},
         {"EdtNombreAlmacen", d.nombreAlmacen}, {"EdtClaveAdministrador", d.claveAdministrador},
         {"EdtClaveCajero", d.claveCajero}};
     for (const auto& [nombre, valor] : campos)
@@ -383,4 +382,3 @@ TEST_F(Instalador, ServidorCreaLaTiendaCorreActualizaYEscribeElRegistro) {
     EXPECT_TRUE(m[0].contains(QStringLiteral("QVADPS07.PJQ"))) << m[0].toStdString();
     EXPECT_FALSE(m[0].contains(kMensajeExito));
 }
-
