@@ -147,9 +147,12 @@ void CrearAccesoDirecto(const DatosInstalacion& d) {
     const QString carpeta = CarpetaEscritorio();
     const QString nombre = d.EsCaja() ? QStringLiteral("Caja POS") : QStringLiteral("Administrador POS");
     const QString programa = d.carpeta + u'/' + Programa(d);
-    // Desktop entry values escape '\' and quote the program for its blanks.
+    // Desktop entries: inside the quoted argument '"', '`', '$' and '\' take
+    // a backslash; the value escapes '\' once more; '%' is doubled.
     QString exec = programa;
-    exec.replace(u'\\', QStringLiteral("\\\\")).replace(u'"', QStringLiteral("\\\""));
+    for (const QChar c : {u'\\', u'"', u'`', u'$'})
+        exec.replace(c, QStringLiteral("\\") + c);
+    exec.replace(u'\\', QStringLiteral("\\\\")).replace(u'%', QStringLiteral("%%"));
     const QString texto = QStringLiteral(
                               "[Desktop Entry]\nType=Application\nName=%1\nExec=\"%2\"\nPath=%3\n"
                               "Terminal=false\n")
