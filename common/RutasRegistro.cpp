@@ -102,3 +102,53 @@ TRegRutas LeerRegRutas(const QDate& hoy) {
     r.ServidorEstacion = r.Servidor.isEmpty() ? plataforma::ServidorLocal() : QString();
     return r;
 }
+
+namespace {
+
+void AbrirParaEscribir(Registro& registro, const QString& clave) {
+    if (!registro.AbrirClave(clave, true))
+        throw plataforma::ErrorRegistro(QStringLiteral("No se pudo crear la clave %1").arg(clave));
+}
+
+}  // namespace
+
+void GrabarClaveAdministrador(const TClaveAdministrador& clave) {
+    const QString almacen = CifrarClave(clave.Almacen, QStringLiteral("del almacén"));
+    Registro registro;
+    AbrirParaEscribir(registro, kClaveRegistroAdministrador);
+    registro.EscribirCadena(QStringLiteral("Almacen"), almacen);
+    registro.EscribirCadena(QStringLiteral("Base de datos"), clave.BaseDatos);
+    registro.EscribirCadena(QStringLiteral("Programa"), clave.Programa);
+    registro.EscribirCadena(QStringLiteral("Servidor"), clave.Servidor);
+    registro.EscribirCadena(QStringLiteral("Tipo"), clave.Tipo);
+}
+
+void GrabarClaveCajas(const TClaveCajas& clave) {
+    const bool enRed = clave.Tipo == QLatin1String("C");
+    const QString caja = CifrarClave(clave.Caja, QStringLiteral("de la caja"));
+    const QString almacen = enRed ? CifrarClave(clave.Almacen, QStringLiteral("del almacén")) : QString();
+    Registro registro;
+    AbrirParaEscribir(registro, kClaveRegistroCajas);
+    registro.EscribirCadena(QStringLiteral("Programa"), clave.Programa);
+    if (enRed) {
+        registro.EscribirCadena(QStringLiteral("BaseDatosServidor"), clave.BaseDatosServidor);
+        registro.EscribirCadena(QStringLiteral("Servidor"), clave.Servidor);
+        registro.EscribirCadena(QStringLiteral("Almacen"), almacen);
+    }
+    registro.EscribirCadena(QStringLiteral("Tipo"), clave.Tipo);
+    registro.EscribirCadena(QStringLiteral("Caja"), caja);
+}
+
+int CorregirServidorLocalHost() {
+    int cambios = 0;
+    for (const QString& clave : {kClaveRegistroAdministrador, kClaveRegistroCajas}) {
+        Registro registro;
+        if (!registro.AbrirClave(clave, false))
+            continue;
+        if (registro.LeerCadena(QStringLiteral("Servidor")).compare(QLatin1String("LocalHost"), Qt::CaseInsensitive) == 0) {
+            registro.EscribirCadena(QStringLiteral("Servidor"), kLocal);
+            ++cambios;
+        }
+    }
+    return cambios;
+}

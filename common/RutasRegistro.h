@@ -72,3 +72,33 @@ TRegRutas LeerRegRutas(const QDate& hoy);
 
 // The date part of the day's file names: ddmmyy.
 QString TextoDiaArchivo(const QDate& dia);
+
+// What the installer writes into the back office's key. Almacen goes in
+// enciphered; every other value as given.
+struct TClaveAdministrador {
+    QString Programa;
+    QString BaseDatos;  // value "Base de datos"
+    QString Servidor;
+    QString Tipo;       // "S" server, "C" client workstation
+    QString Almacen;    // store code, in the clear
+};
+
+// What the installer writes into the till's key. Tipo "C" (networked) also
+// writes BaseDatosServidor, Servidor and Almacen; Caja goes in enciphered.
+struct TClaveCajas {
+    QString Programa;
+    QString Tipo;  // "C" networked, "L" via files, "-" otherwise
+    QString Caja;  // till code, in the clear
+    QString Almacen;
+    QString BaseDatosServidor;
+    QString Servidor;
+};
+
+// The two writers of the install keys (the key is made when missing).
+// Raise plataforma::ErrorRegistro when the store cannot be written.
+void GrabarClaveAdministrador(const TClaveAdministrador& clave);
+void GrabarClaveCajas(const TClaveCajas& clave);
+
+// Rewrites a "Servidor" value of "LocalHost" (any case) as "127.0.0.1" in
+// both keys, where they exist; returns how many values changed.
+int CorregirServidorLocalHost();

@@ -12,6 +12,7 @@
 // passwords come from environment variables or standard input for the same
 // reason.
 #include "common/ClavesRegistro.h"
+#include "common/RutasRegistro.h"
 #include "common/FncQuorvi.h"
 #include "database/BasesDatos.h"
 #include "database/UntQuorvi_FB_Utilidades.h"
@@ -155,15 +156,11 @@ int Registrar(const QStringList& args) {
     if (!CodigoValido(almacen, QStringLiteral("del almacén")))
         return 2;
     try {
-        const QString cifrado = CifrarClave(almacen, QStringLiteral("del almacén"));
-        plataforma::Registro r;
-        if (!r.AbrirClave(kClaveRegistroAdministrador, true))
-            throw plataforma::ErrorRegistro(QStringLiteral("No se pudo crear la clave %1").arg(kClaveRegistroAdministrador));
-        r.EscribirCadena(QStringLiteral("Programa"), carpeta);
-        r.EscribirCadena(QStringLiteral("Base de datos"), carpeta + QStringLiteral("/BaseDeDatos"));
-        r.EscribirCadena(QStringLiteral("Tipo"), QStringLiteral("S"));
-        r.EscribirCadena(QStringLiteral("Servidor"), QString());
-        r.EscribirCadena(QStringLiteral("Almacen"), cifrado);
+        GrabarClaveAdministrador({.Programa = carpeta,
+                                  .BaseDatos = carpeta + QStringLiteral("/BaseDeDatos"),
+                                  .Servidor = QString(),
+                                  .Tipo = QStringLiteral("S"),
+                                  .Almacen = almacen});
     } catch (const plataforma::Error& e) {
         Error(e.Mensaje());
         return 1;
@@ -178,17 +175,12 @@ int InstalarCaja(const QStringList& args) {
     if (!CodigoValido(args[2], QStringLiteral("del almacén")) || !CodigoValido(args[3], QStringLiteral("de la caja")))
         return 2;
     try {
-        const QString almacen = CifrarClave(args[2], QStringLiteral("del almacén"));
-        const QString caja = CifrarClave(args[3], QStringLiteral("de la caja"));
-        plataforma::Registro r;
-        if (!r.AbrirClave(kClaveRegistroCajas, true))
-            throw plataforma::ErrorRegistro(QStringLiteral("No se pudo crear la clave %1").arg(kClaveRegistroCajas));
-        r.EscribirCadena(QStringLiteral("Programa"), QFileInfo(args[0]).absoluteFilePath());
-        r.EscribirCadena(QStringLiteral("Tipo"), QStringLiteral("C"));
-        r.EscribirCadena(QStringLiteral("Caja"), caja);
-        r.EscribirCadena(QStringLiteral("Almacen"), almacen);
-        r.EscribirCadena(QStringLiteral("BaseDatosServidor"), QFileInfo(args[1]).absoluteFilePath());
-        r.EscribirCadena(QStringLiteral("Servidor"), args.value(4, QStringLiteral("127.0.0.1")));
+        GrabarClaveCajas({.Programa = QFileInfo(args[0]).absoluteFilePath(),
+                          .Tipo = QStringLiteral("C"),
+                          .Caja = args[3],
+                          .Almacen = args[2],
+                          .BaseDatosServidor = QFileInfo(args[1]).absoluteFilePath(),
+                          .Servidor = args.value(4, QStringLiteral("127.0.0.1"))});
     } catch (const plataforma::Error& e) {
         Error(e.Mensaje());
         return 1;

@@ -45,7 +45,7 @@ QString MensajeDeError(const std::function<void()>& accion) {
         accion();
     } catch (const fb::ErrorScript& e) {
         return e.MensajeFirebird();
-    } catch (const fb::Error& e) {
+    } catch (const plataforma::Error& e) {
         return e.Mensaje();
     }
     return {};

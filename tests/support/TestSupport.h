@@ -39,7 +39,7 @@ fb::Conexion ConexionServidor(const QString& ruta);
 // forced writes off.
 fb::Conexion ConexionLocal(const QString& ruta);
 
-// Runs accion and returns the engine's message of the error it raised (for a
+// Runs accion and returns the message of the plataforma::Error it raised (for a
 // script, the engine's own text without file and line), or "" when it ran.
 QString MensajeDeError(const std::function<void()>& accion);
 

@@ -1,0 +1,384 @@
+// SetupKit: the field rules of its data page, the installs into a temporary
+// prefix with a registry store of their own (the server install creates a
+// real store database on the embedded engine and runs the built Actualiza;
+// the till installs run from a setup folder whose Actualiza is a script),
+// and the till and store check against a copy of the shared store.
+#include "common/ClavesRegistro.h"
+#include "common/FncQuorvi.h"
+#include "platform/Registro.h"
+#include "setup/FrmInstalacionPOS.h"
+#include "setup/Instalador.h"
+#include "tests/setup/ActualizacionPrueba.h"
+#include "tests/support/EntornoQt.h"
+#include "tests/support/ProgramasPrueba.h"
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDateEdit>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+using namespace actualizacion;
+using plataforma::Registro;
+
+namespace {
+
+QString LeerValor(const QString& clave, const QString& valor) { return Registro::Leer(clave, valor); }
+
+void EscribirArchivo(const QString& ruta, const QByteArray& texto, bool ejecutable = false) {
+    QDir().mkpath(QFileInfo(ruta).absolutePath());
+    QFile f(ruta);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(texto);
+    f.close();
+    if (ejecutable)
+        f.setPermissions(f.permissions() | QFile::ExeOwner | QFile::ExeUser);
+}
+
+// A setup folder of stand-ins: every package file, and an Actualiza that
+// records its arguments and ends with the given code.
+QString OrigenFalso(const QString& carpeta, int codigoActualiza) {
+    const QString origen = carpeta + QStringLiteral("/origen");
+    for (const char* f : {"CashDesk", "Backroom", "libZvqEncripta.so", "libDllEmail.so", "quorvicalc", "dbupdate.aqw",
+                          "QVESTPS.PJQ", "QUORVIXX.ZVQ"})
+        EscribirArchivo(origen + u'/' + QLatin1String(f), QByteArray(f));
+    EscribirArchivo(origen + QStringLiteral("/Ayuda/index.html"), "<html></html>");
+    EscribirArchivo(origen + QStringLiteral("/Actualiza"),
+                    QStringLiteral("#!/bin/sh\necho \"$@\" >> \"$(dirname \"$0\")/actualiza.txt\"\nexit %1\n")
+                        .arg(codigoActualiza)
+                        .toUtf8(),
+                    true);
+    return origen;
+}
+
+[[maybe_unused]] const auto* const kEntorno = ::testing::AddGlobalTestEnvironment(new prueba::EntornoQt);
+
+class Instalador : public prueba::PruebaConMensajes {
+protected:
+    void SetUp() override {
+        PruebaConMensajes::SetUp();
+        registro_ = carpeta_ + QStringLiteral("/registro.ini");
+        prueba::CopiarRegistro(prueba::RegistroBases(), registro_);
+        qputenv("QUORVI_REGISTRY", registro_.toUtf8());
+        qputenv("QUORVI_SERVIDOR_LOCAL", QByteArray());
+        Registro r;
+        ASSERT_TRUE(r.AbrirClave(QStringLiteral("\\Software\\Quorvi\\Plataforma"), true));
+        r.EscribirCadena(QStringLiteral("Escritorio"), carpeta_ + QStringLiteral("/escritorio"));
+    }
+
+    QStringList Mensajes() const { return mensajes_; }
+
+    DatosInstalacion CajaArchivos() const {
+        DatosInstalacion d;
+        d.clase = ClaseInstalacion::CajaArchivos;
+        d.carpeta = carpeta_ + QStringLiteral("/Caja/");
+        d.codigoCaja = QStringLiteral("3");
+        return d;
+    }
+
+    QString registro_;
+};
+
+template <typename T>
+T* Control(QWidget& w, const char* nombre) {
+    T* c = w.findChild<T*>(QLatin1String(nombre));
+    EXPECT_NE(c, nullptr) << nombre;
+    return c;
+}
+
+}  // namespace
+
+TEST(ReglasInstalador, CodigosCarpetasVersionesYCamposRequeridos) {
+    EXPECT_EQ(RellenarCodigo(QStringLiteral("7")), QStringLiteral("07"));
+    EXPECT_EQ(RellenarCodigo(QStringLiteral("12")), QStringLiteral("12"));
+    EXPECT_EQ(RellenarCodigo(QString()), QString());
+    EXPECT_TRUE(EsCodigoReservado(QStringLiteral("0")));
+    EXPECT_TRUE(EsCodigoReservado(QStringLiteral("00")));
+    EXPECT_FALSE(EsCodigoReservado(QStringLiteral("01")));
+    EXPECT_EQ(SinSeparadorFinal(QStringLiteral("/opt/quorvi//")), QStringLiteral("/opt/quorvi"));
+    EXPECT_EQ(SinSeparadorFinal(QStringLiteral("C:\\Velmora\\")), QStringLiteral("C:\\Velmora"));
+    EXPECT_EQ(SinSeparadorFinal(QStringLiteral("/")), QStringLiteral("/"));
+    EXPECT_EQ(ValorVersion(u'V', QStringLiteral("6.14.1.0")), 6141000 - 1000 + 100);
+    EXPECT_EQ(ValorVersion(u'V', QStringLiteral("1.2.3.4")), 1020304);
+    EXPECT_EQ(ValorVersion(u'F', QStringLiteral("15/03/2024")), 15 + 2024 * 360 + 3 * 30);
+    EXPECT_EQ(ValorVersion(u'V', QStringLiteral("1.2.x.4")), -1);
+
+    const DatosInstalacion servidor{.carpeta = QStringLiteral("/opt/q"),
+                                    .nit = QStringLiteral("900123"),
+                                    .digitoVerificacion = QStringLiteral("4"),
+                                    .codigoAlmacen = QStringLiteral("07"),
+                                    .nombreAlmacen = QStringLiteral("Tienda"),
+                                    .claveAdministrador = QStringLiteral("a"),
+                                    .claveCajero = QStringLiteral("c")};
+    EXPECT_TRUE(CamposCompletos(servidor));
+    for (QString DatosInstalacion::*campo :
+         {&DatosInstalacion::nit, &DatosInstalacion::digitoVerificacion, &DatosInstalacion::codigoAlmacen,
+          &DatosInstalacion::nombreAlmacen, &DatosInstalacion::carpeta, &DatosInstalacion::claveAdministrador,
+          &DatosInstalacion::claveCajero}) {
+        DatosInstalacion d = servidor;
+        d.*campo = QString();
+        EXPECT_FALSE(CamposCompletos(d));
+    }
+    DatosInstalacion reservado = servidor;
+    reservado.codigoAlmacen = QStringLiteral("00");
+    EXPECT_FALSE(CamposCompletos(reservado));
+
+    DatosInstalacion red{.clase = ClaseInstalacion::Caja,
+                         .enRed = true,
+                         .carpeta = QStringLiteral("/opt/c"),
+                         .servidor = QStringLiteral("tienda"),
+                         .carpetaServidor = QStringLiteral("/srv/q"),
+                         .codigoAlmacenCaja = QStringLiteral("01"),
+                         .codigoCaja = QStringLiteral("02")};
+    EXPECT_TRUE(CamposCompletos(red));
+    red.servidor.clear();
+    EXPECT_FALSE(CamposCompletos(red));
+    DatosInstalacion archivos;
+    archivos.clase = ClaseInstalacion::CajaArchivos;
+    archivos.carpeta = QStringLiteral("/opt/c");
+    archivos.codigoCaja = QStringLiteral("02");
+    EXPECT_TRUE(CamposCompletos(archivos));
+}
+
+TEST_F(Instalador, CajaViaArchivosEscribeLaClaveCifradaYDejaLasBasesEnviadas) {
+    const QString origen = OrigenFalso(carpeta_, 0);
+    std::vector<int> avance;
+    Instalar(CajaArchivos(), origen, [&](int porcentaje, const QString&) { avance.push_back(porcentaje); });
+
+    const QString programa = carpeta_ + QStringLiteral("/Caja");
+    EXPECT_EQ(LeerValor(kClaveRegistroCajas, QStringLiteral("Programa")), programa);
+    EXPECT_EQ(LeerValor(kClaveRegistroCajas, QStringLiteral("Tipo")), QStringLiteral("L"));
+    const QString caja = LeerValor(kClaveRegistroCajas, QStringLiteral("Caja"));
+    EXPECT_NE(caja, QStringLiteral("03"));
+    EXPECT_EQ(DesEncriptar(caja), QStringLiteral("03"));
+    EXPECT_FALSE(Registro().ExisteClave(kClaveRegistroAdministrador));
+    for (const char* f : {"BaseDeDatos/QVESTPS.PJQ", "BaseDeDatos/QUORVIXX.ZVQ", "Ayuda/index.html", "CashDesk",
+                          "dbupdate.aqw", "libZvqEncripta.so"})
+        EXPECT_TRUE(QFileInfo::exists(programa + u'/' + QLatin1String(f))) << f;
+    EXPECT_EQ(prueba::LineasArchivo(programa + QStringLiteral("/actualiza.txt")), QStringList{QStringLiteral("C")});
+    const QString acceso = carpeta_ + QStringLiteral("/escritorio/Caja POS.desktop");
+    ASSERT_TRUE(QFileInfo::exists(acceso));
+    EXPECT_TRUE(prueba::LineasArchivo(acceso).contains(QStringLiteral("Exec=\"%1/CashDesk\"").arg(programa)));
+    ASSERT_FALSE(avance.empty());
+    EXPECT_EQ(avance.back(), 100);
+}
+
+TEST_F(Instalador, UnActualizaFallidoDetieneLaInstalacionSinMensajeDeExito) {
+    // A non-zero exit code of Actualiza must stop the install with a message.
+    const QString origen = OrigenFalso(carpeta_, 3);
+    TFrmInstalacionPOS ventana(origen);
+    Control<QRadioButton>(ventana, "RbtCajaArchivos")->setChecked(true);
+    ventana.BtnContinuarClick();
+    Control<QLineEdit>(ventana, "EdtDirectorio")->setText(carpeta_ + QStringLiteral("/Caja"));
+    Control<QLineEdit>(ventana, "EdtCodigoCaja")->setText(QStringLiteral("04"));
+    EXPECT_FALSE(ventana.BtnInstalarClick());
+    const QStringList m = Mensajes();
+    ASSERT_EQ(m.size(), 1);
+    EXPECT_TRUE(m[0].contains(QStringLiteral("Actualiza C devolvió 3"))) << m[0].toStdString();
+    EXPECT_FALSE(m.join(u'\n').contains(kMensajeExito));
+    // The base databases come after Actualiza: they are not laid.
+    EXPECT_FALSE(QFileInfo::exists(carpeta_ + QStringLiteral("/Caja/BaseDeDatos/QVESTPS.PJQ")));
+}
+
+TEST_F(Instalador, UnProgramaEnUsoDetieneLaInstalacion) {
+    const QString origen = OrigenFalso(carpeta_, 0);
+    const QString programa = carpeta_ + QStringLiteral("/Caja");
+    EscribirArchivo(programa + QStringLiteral("/CashDesk"), "viejo");
+    // The rename to .bak cannot be made: the program counts as in use.
+    EscribirArchivo(programa + QStringLiteral("/CashDesk.bak/bloqueo"), "otro");
+    const QString error = prueba::MensajeDeError([&] { Instalar(CajaArchivos(), origen); });
+    EXPECT_EQ(error, kProgramaEnUso);
+    EXPECT_FALSE(Registro().ExisteClave(kClaveRegistroCajas));
+}
+
+TEST_F(Instalador, LaVentanaAplicaLasReglasDeLosCampos) {
+    {
+        Registro r;
+        ASSERT_TRUE(r.AbrirClave(kClaveRegistroAdministrador, true));
+        r.EscribirCadena(QStringLiteral("Servidor"), QStringLiteral("LocalHost"));
+    }
+    TFrmInstalacionPOS ventana;
+    // At start a "LocalHost" becomes this machine's address.
+    EXPECT_EQ(LeerValor(kClaveRegistroAdministrador, QStringLiteral("Servidor")), QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(ventana.windowTitle(), QStringLiteral("Instalación Quorvi POS Estándar 6.14.1.0"));
+    ventana.show();
+
+    // "Tipo instalación": no "En red" for the back office, none at all via files.
+    EXPECT_TRUE(Control<QRadioButton>(ventana, "RbtLocal")->isChecked());
+    EXPECT_FALSE(Control<QRadioButton>(ventana, "RbtEnRed")->isVisible());
+    Control<QRadioButton>(ventana, "RbtCaja")->setChecked(true);
+    EXPECT_TRUE(Control<QRadioButton>(ventana, "RbtEnRed")->isVisible());
+    Control<QRadioButton>(ventana, "RbtCajaArchivos")->setChecked(true);
+    EXPECT_FALSE(Control<QWidget>(ventana, "GrbTipo")->isVisible());
+    Control<QRadioButton>(ventana, "RbtAdministrador")->setChecked(true);
+
+    ventana.BtnContinuarClick();
+    auto* instalar = Control<QPushButton>(ventana, "BtnInstalar");
+    auto* nit = Control<QLineEdit>(ventana, "EdtNit");
+    auto* codigo = Control<QLineEdit>(ventana, "EdtCodigoAlmacen");
+    EXPECT_FALSE(instalar->isEnabled());
+
+    // Digit fields: a letter types "0"; Enter moves on.
+    nit->setFocus();
+    QTest::keyClicks(nit, QStringLiteral("90a1"));
+    EXPECT_EQ(nit->text(), QStringLiteral("9001"));
+    QTest::keyClick(nit, Qt::Key_Return);
+    EXPECT_FALSE(nit->hasFocus());
+
+    // "7" becomes "07" when the field is left; "00" is refused.
+    codigo->setFocus();
+    QTest::keyClicks(codigo, QStringLiteral("7"));
+    QTest::keyClick(codigo, Qt::Key_Return);
+    EXPECT_EQ(codigo->text(), QStringLiteral("07"));
+    codigo->setFocus();
+    codigo->setText(QStringLiteral("00"));
+    QTest::keyClick(codigo, Qt::Key_Return);
+    EXPECT_EQ(codigo->text(), QString());
+    const QStringList m = Mensajes();
+    ASSERT_EQ(m.size(), 1);
+    EXPECT_TRUE(m[0].contains(kCodigoReservadoAlmacen)) << m[0].toStdString();
+
+    // "Continuar" waits for every required field, the passwords included.
+    codigo->setText(QStringLiteral("07"));
+    Control<QLineEdit>(ventana, "EdtDigito")->setText(QStringLiteral("3"));
+    Control<QLineEdit>(ventana, "EdtNombreAlmacen")->setText(QStringLiteral("Tienda"));
+    Control<QLineEdit>(ventana, "EdtClaveAdministrador")->setText(QStringLiteral("clave-1"));
+    EXPECT_FALSE(instalar->isEnabled());
+    Control<QLineEdit>(ventana, "EdtClaveCajero")->setText(QStringLiteral("clave-2"));
+    EXPECT_TRUE(instalar->isEnabled());
+    EXPECT_EQ(Control<QLineEdit>(ventana, "EdtClaveCajero")->echoMode(), QLineEdit::Password);
+}
+
+TEST_F(Instalador, CajaEnRedEligeUnaCajaLibreOCierraSinCajas) {
+    const QString servidor = carpeta_ + QStringLiteral("/Servidor");
+    const QString base = servidor + QStringLiteral("/BaseDeDatos/QVADPS01.PJQ");
+    prueba::CopiarBase(prueba::Base::Tienda, base);
+    prueba::Ejecutar(base, {QStringLiteral("UPDATE CAJA SET INSTALADA = 'N'")});
+    const int libres = prueba::Valor(base, QStringLiteral("SELECT COUNT(*) FROM CAJA")).toInt();
+    ASSERT_GT(libres, 0);
+
+    const auto preparar = [&](TFrmInstalacionPOS& v) {
+        v.show();
+        Control<QRadioButton>(v, "RbtCaja")->setChecked(true);
+        Control<QRadioButton>(v, "RbtEnRed")->setChecked(true);
+        v.BtnContinuarClick();
+        Control<QLineEdit>(v, "EdtServidor")->setText(QStringLiteral("127.0.0.1"));
+        Control<QLineEdit>(v, "EdtDirectorioServidor")->setText(servidor + u'/');
+        auto* almacen = Control<QLineEdit>(v, "EdtAlmacenCaja");
+        almacen->setFocus();
+        QTest::keyClicks(almacen, QStringLiteral("1"));
+        QTest::keyClick(almacen, Qt::Key_Return);
+    };
+    {
+        TFrmInstalacionPOS ventana;
+        std::vector<CajaDisponible> ofrecidas;
+        ventana.FijarElegirCaja([&](const std::vector<CajaDisponible>& cajas) {
+            ofrecidas = cajas;
+            return cajas.front().codigo;
+        });
+        preparar(ventana);
+        ASSERT_EQ(int(ofrecidas.size()), libres);
+        auto* caja = Control<QLineEdit>(ventana, "EdtCodigoCaja");
+        EXPECT_EQ(caja->text(), RellenarCodigo(QString::number(ofrecidas.front().codigo)));
+        EXPECT_TRUE(caja->isReadOnly());
+        EXPECT_EQ(
+            prueba::Valor(base,
+                          QStringLiteral("SELECT INSTALADA FROM CAJA WHERE CODIGO = %1").arg(ofrecidas.front().codigo)),
+            QStringLiteral("S"));
+        EXPECT_TRUE(Mensajes().isEmpty()) << Mensajes().join(u'\n').toStdString();
+    }
+    {
+        // A wrong store code: the connection fails, the field is emptied.
+        TFrmInstalacionPOS ventana;
+        ventana.show();
+        Control<QRadioButton>(ventana, "RbtCaja")->setChecked(true);
+        Control<QRadioButton>(ventana, "RbtEnRed")->setChecked(true);
+        ventana.BtnContinuarClick();
+        Control<QLineEdit>(ventana, "EdtServidor")->setText(QStringLiteral("127.0.0.1"));
+        Control<QLineEdit>(ventana, "EdtDirectorioServidor")->setText(servidor);
+        auto* almacen = Control<QLineEdit>(ventana, "EdtAlmacenCaja");
+        almacen->setFocus();
+        QTest::keyClicks(almacen, QStringLiteral("9"));
+        QTest::keyClick(almacen, Qt::Key_Return);
+        EXPECT_EQ(almacen->text(), QString());
+        ASSERT_EQ(Mensajes().size(), 1);
+        EXPECT_TRUE(Mensajes()[0].contains(QStringLiteral("No se puede conectar a la base de datos del servidor")));
+    }
+    mensajes_.clear();
+    prueba::Ejecutar(base, {QStringLiteral("UPDATE CAJA SET INSTALADA = 'S'")});
+    {
+        TFrmInstalacionPOS ventana;
+        bool elegida = false;
+        ventana.FijarElegirCaja([&](const std::vector<CajaDisponible>&) {
+            elegida = true;
+            return -1;
+        });
+        preparar(ventana);
+        EXPECT_FALSE(elegida);
+        EXPECT_FALSE(ventana.isVisible());
+        ASSERT_EQ(Mensajes().size(), 1);
+        EXPECT_TRUE(Mensajes()[0].contains(kSinCajas)) << Mensajes()[0].toStdString();
+    }
+}
+
+TEST_F(Instalador, ServidorCreaLaTiendaCorreActualizaYEscribeElRegistro) {
+    DatosInstalacion d;
+    d.carpeta = carpeta_ + QStringLiteral("/Admin/");
+    d.nit = QStringLiteral("900123456");
+    d.digitoVerificacion = QStringLiteral("8");
+    d.codigoAlmacen = QStringLiteral("7");
+    d.nombreAlmacen = QStringLiteral("Tienda de prueba");
+    d.periodoInicial = QDate(2024, 3, 1);
+    d.claveAdministrador = QStringLiteral("admin-nueva");
+    d.claveCajero = QStringLiteral("cajero-nueva");
+    Instalar(d, QStringLiteral(CARPETA_PROGRAMAS));
+
+    const QString programa = carpeta_ + QStringLiteral("/Admin");
+    const QString& k = kClaveRegistroAdministrador;
+    EXPECT_EQ(LeerValor(k, QStringLiteral("Tipo")), QStringLiteral("S"));
+    EXPECT_EQ(LeerValor(k, QStringLiteral("Servidor")), QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(LeerValor(k, QStringLiteral("Programa")), programa);
+    EXPECT_EQ(LeerValor(k, QStringLiteral("Base de datos")), programa + QStringLiteral("/BaseDeDatos"));
+    EXPECT_NE(LeerValor(k, QStringLiteral("Almacen")), QStringLiteral("07"));
+    EXPECT_EQ(DesEncriptar(LeerValor(k, QStringLiteral("Almacen"))), QStringLiteral("07"));
+
+    const QString base = programa + QStringLiteral("/BaseDeDatos/QVADPS07.PJQ");
+    ASSERT_TRUE(QFileInfo::exists(base));
+    EXPECT_EQ(prueba::Valor(base, QStringLiteral("SELECT EXTRACT(HOUR FROM HORA_INICIAL) || '-' || "
+                                                 "EXTRACT(HOUR FROM HORA_FINAL) FROM TURNO WHERE CODIGO = 1")),
+              QStringLiteral("7-19"));
+    EXPECT_EQ(prueba::Valor(base, QStringLiteral("SELECT USUARIO FROM USUARIO WHERE CODIGO = 2")),
+              QStringLiteral("CAJERO"));
+    const QString clave = prueba::Valor(base, QStringLiteral("SELECT CLAVE FROM USUARIO WHERE CODIGO = 2"));
+    EXPECT_NE(clave, d.claveCajero);
+    EXPECT_EQ(DesEncriptar(clave), d.claveCajero);
+    // Actualiza A ran on it: the last change of the project is recorded.
+    EXPECT_EQ(prueba::CambioVersion(base), prueba::CambiosProyecto(QStringLiteral("tienda")).back().numero);
+    for (const char* f : {"Backroom", "Actualiza", "dbupdate.aqw", "Ayuda/index.html", "BaseDeDatos/QUORVIXX.ZVQ"})
+        EXPECT_TRUE(QFileInfo::exists(programa + u'/' + QLatin1String(f))) << f;
+    EXPECT_TRUE(QFileInfo::exists(carpeta_ + QStringLiteral("/escritorio/Administrador POS.desktop")));
+
+    // A second install over the same store: the creation fails and the
+    // install stops with its message, never the success message.
+    TFrmInstalacionPOS ventana(QStringLiteral(CARPETA_PROGRAMAS));
+    ventana.BtnContinuarClick();
+    const std::pair<const char*, QString> campos[] = {
+        {"EdtDirectorio", d.carpeta},          {"EdtNit", d.nit},
+        {"EdtDigito", d.digitoVerificacion},   {"EdtCodigoAlmacen", QStringLiteral("07")},
+        {"EdtNombreAlmacen", d.nombreAlmacen}, {"EdtClaveAdministrador", d.claveAdministrador},
+        {"EdtClaveCajero", d.claveCajero}};
+    for (const auto& [nombre, valor] : campos)
+        Control<QLineEdit>(ventana, nombre)->setText(valor);
+    EXPECT_FALSE(ventana.BtnInstalarClick());
+    const QStringList m = Mensajes();
+    ASSERT_EQ(m.size(), 1);
+    EXPECT_TRUE(m[0].contains(QStringLiteral("QVADPS07.PJQ"))) << m[0].toStdString();
+    EXPECT_FALSE(m[0].contains(kMensajeExito));
+}
