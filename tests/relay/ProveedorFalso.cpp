@@ -39,10 +39,26 @@ ProveedorFalso::ProveedorFalso(const QString& carpeta, const QMap<QString, std::
     QJsonObject rutas;
     for (auto it = guion.cbegin(); it != guion.cend(); ++it) {
         QJsonArray lista;
-        for (const RespuestaFalsa& r : it.value())
-            lista.append(QJsonObject{{QStringLiteral("estado"), r.estado},
-                                     {QStringLiteral("cuerpo"), QString::fromLatin1(r.cuerpo.toBase64())},
-                                     {QStringLiteral("espera"), r.espera}});
+        for (const RespuestaFalsa& r : it.value()) {
+            QJsonObject o{{QStringLiteral("estado"), r.estado},
+                          {QStringLiteral("cuerpo"), QString::fromLatin1(r.cuerpo.toBase64())},
+                          {QStringLiteral("espera"), r.espera}};
+            if (!r.resultado.isNull())
+                o.insert(QStringLiteral("resultado"), QString::fromLatin1(r.resultado.toBase64()));
+            if (r.aprobar) {
+                o.insert(QStringLiteral("aprobar"), true);
+                o.insert(QStringLiteral("archivo"), r.archivo);
+                QJsonArray registros;
+                for (const QStringList& l : r.registros)
+                    registros.append(QJsonArray::fromStringList(l));
+                o.insert(QStringLiteral("registros"), registros);
+            }
+            if (r.cortar)
+                o.insert(QStringLiteral("cortar"), true);
+            if (r.falla)
+                o.insert(QStringLiteral("falla"), true);
+            lista.append(o);
+        }
         rutas.insert(it.key(), lista);
     }
     EscribirBytes(carpeta_ + QStringLiteral("/guion.json"), QJsonDocument(rutas).toJson());
@@ -78,6 +94,12 @@ std::vector<PeticionRecibida> ProveedorFalso::Peticiones() const {
         for (const auto& c : o.value(QStringLiteral("cabeceras")).toArray())
             p.cabeceras << c.toString();
         p.cuerpo = QByteArray::fromBase64(o.value(QStringLiteral("cuerpo")).toString().toLatin1());
+        p.accion = o.value(QStringLiteral("accion")).toString();
+        p.operacion = o.value(QStringLiteral("operacion")).toString();
+        const QJsonObject parametros = o.value(QStringLiteral("parametros")).toObject();
+        for (auto it = parametros.begin(); it != parametros.end(); ++it)
+            p.parametros.insert(it.key(), it.value().toString());
+        p.aprobacion = o.value(QStringLiteral("aprobacion")).toString();
         r.push_back(p);
     }
     return r;
@@ -87,6 +109,27 @@ QStringList ProveedorFalso::Rutas() const {
     QStringList r;
     for (const PeticionRecibida& p : Peticiones())
         r << p.ruta;
+    return r;
+}
+
+int ProveedorFalso::Aprobaciones(const QString& documento) const {
+    int n = 0;
+    for (const PeticionRecibida& p : Peticiones())
+        n += p.aprobacion == documento ? 1 : 0;
+    return n;
+}
+
+RespuestaFalsa ResultadoSoap(const QByteArray& texto) {
+    RespuestaFalsa r;
+    r.resultado = texto.isNull() ? QByteArray("") : texto;
+    return r;
+}
+
+RespuestaFalsa AprobacionSoap(const QString& archivoBase64, const std::vector<QStringList>& registros) {
+    RespuestaFalsa r;
+    r.aprobar = true;
+    r.archivo = archivoBase64;
+    r.registros = registros;
     return r;
 }
 
