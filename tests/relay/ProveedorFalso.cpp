@@ -33,16 +33,31 @@ void EscribirBytes(const QString& ruta, const QByteArray& bytes) {
         ADD_FAILURE() << "no se pudo escribir " << ruta.toStdString();
 }
 
+namespace {
+
+QMap<QString, std::vector<RespuestaSoap>> ComoSoap(const QMap<QString, std::vector<RespuestaFalsa>>& guion) {
+    QMap<QString, std::vector<RespuestaSoap>> r;
+    for (auto it = guion.cbegin(); it != guion.cend(); ++it)
+        for (const RespuestaFalsa& h : it.value())
+            r[it.key()].push_back(RespuestaSoap{h, {}, false, {}, {}, false, false});
+    return r;
+}
+
+}  // namespace
+
 ProveedorFalso::ProveedorFalso(const QString& carpeta, const QMap<QString, std::vector<RespuestaFalsa>>& guion)
+    : ProveedorFalso(carpeta, ComoSoap(guion)) {}
+
+ProveedorFalso::ProveedorFalso(const QString& carpeta, const QMap<QString, std::vector<RespuestaSoap>>& guion)
     : carpeta_(carpeta) {
     QDir().mkpath(carpeta_);
     QJsonObject rutas;
     for (auto it = guion.cbegin(); it != guion.cend(); ++it) {
         QJsonArray lista;
-        for (const RespuestaFalsa& r : it.value()) {
-            QJsonObject o{{QStringLiteral("estado"), r.estado},
-                          {QStringLiteral("cuerpo"), QString::fromLatin1(r.cuerpo.toBase64())},
-                          {QStringLiteral("espera"), r.espera}};
+        for (const RespuestaSoap& r : it.value()) {
+            QJsonObject o{{QStringLiteral("estado"), r.http.estado},
+                          {QStringLiteral("cuerpo"), QString::fromLatin1(r.http.cuerpo.toBase64())},
+                          {QStringLiteral("espera"), r.http.espera}};
             if (!r.resultado.isNull())
                 o.insert(QStringLiteral("resultado"), QString::fromLatin1(r.resultado.toBase64()));
             if (r.aprobar) {
@@ -119,14 +134,20 @@ int ProveedorFalso::Aprobaciones(const QString& documento) const {
     return n;
 }
 
-RespuestaFalsa ResultadoSoap(const QByteArray& texto) {
-    RespuestaFalsa r;
+RespuestaSoap CrudoSoap(int estado, const QByteArray& cuerpo, int espera) {
+    RespuestaSoap r;
+    r.http = RespuestaFalsa{estado, cuerpo, espera};
+    return r;
+}
+
+RespuestaSoap ResultadoSoap(const QByteArray& texto) {
+    RespuestaSoap r;
     r.resultado = texto.isNull() ? QByteArray("") : texto;
     return r;
 }
 
-RespuestaFalsa AprobacionSoap(const QString& archivoBase64, const std::vector<QStringList>& registros) {
-    RespuestaFalsa r;
+RespuestaSoap AprobacionSoap(const QString& archivoBase64, const std::vector<QStringList>& registros) {
+    RespuestaSoap r;
     r.aprobar = true;
     r.archivo = archivoBase64;
     r.registros = registros;

@@ -19,9 +19,13 @@ struct RespuestaFalsa {
     int estado = 200;
     QByteArray cuerpo;
     int espera = 0;  // seconds the answer is held back
-    // SOAP mode (see proveedor_falso.py): the operation's result text, an
-    // approval (with the returned file's Base64 text and Log entries Tipo,
-    // Codigo, Mensaje), the approval's answer cut off, a SOAP fault.
+};
+// An answer of the SOAP mode (see proveedor_falso.py): a plain one, the
+// operation's result text, an approval (with the returned file's Base64 text
+// and Log entries Tipo, Codigo, Mensaje), the approval's answer cut off, a
+// SOAP fault.
+struct RespuestaSoap {
+    RespuestaFalsa http;
     QByteArray resultado;
     bool aprobar = false;
     QString archivo;
@@ -30,8 +34,9 @@ struct RespuestaFalsa {
     bool falla = false;
 };
 // SOAP answers.
-RespuestaFalsa ResultadoSoap(const QByteArray& texto);
-RespuestaFalsa AprobacionSoap(const QString& archivoBase64 = {}, const std::vector<QStringList>& registros = {});
+RespuestaSoap CrudoSoap(int estado, const QByteArray& cuerpo, int espera = 0);
+RespuestaSoap ResultadoSoap(const QByteArray& texto);
+RespuestaSoap AprobacionSoap(const QString& archivoBase64 = {}, const std::vector<QStringList>& registros = {});
 
 struct PeticionRecibida {
     QString metodo;
@@ -51,6 +56,8 @@ public:
     // Answers per path (e.g. "/produccion/api/login/authenticate"); the
     // server runs from carpeta until the object goes.
     ProveedorFalso(const QString& carpeta, const QMap<QString, std::vector<RespuestaFalsa>>& guion);
+    // Answers per SOAP action (namespace + operation).
+    ProveedorFalso(const QString& carpeta, const QMap<QString, std::vector<RespuestaSoap>>& guion);
     ~ProveedorFalso();
 
     QString Base(const QString& prefijo) const;  // https://127.0.0.1:<port>/<prefijo>
