@@ -24,6 +24,7 @@
 #include "platform/DocumentoXml.h"
 #include "platform/Firebird.h"
 #include "till/EstadoFE.h"
+#include "till/RespuestaFE.h"
 
 #include <QByteArray>
 #include <QDate>
@@ -33,9 +34,6 @@
 namespace datos {
 class TDataSet;
 }
-
-// The declaration put in front of every answer kept.
-inline const QByteArray kDeclaracionRespuesta = QByteArrayLiteral("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>");
 
 // The texts of the stamping routines.
 QString MensajeGeneracionFallida(bool nota);
@@ -70,15 +68,6 @@ void EnviarDocumento(qint32 proveedor, const QString& documento, const plataform
                      QString& respuesta, const QString& estandar, fb::Transaction& estacion, fb::Transaction& comun,
                      qint32 caja = 0);
 
-// The answer as kept: the ISO-8859-1 declaration followed by the answer in
-// that encoding (characters it cannot hold as character references).
-QByteArray RespuestaCompleta(const QString& respuesta);
-// Loads the full answer into xml (raises plataforma::ErrorXml for one that
-// is not XML) and reads it: true when INVOICE says status "00"; false
-// otherwise, with error the rejection's text (INVOICE's error_message and,
-// for each Log of RegistroDeSucesos whose Tipo is "error", "\rCódigo: ..."
-// and "\rMensaje: ..."), or empty when the answer has no INVOICE.
-bool LeerRespuestaTimbrado(const QByteArray& respuestaCompleta, plataforma::DocumentoXml& xml, QString& error);
 // Writes the answer's CFDArchivos/@Archivo, decoded, to
 // RutaCopiaXml/Archivo_<documento>.xml, every line ended by CR LF. True
 // without a copy folder or without CFDArchivos; false when the file does not
@@ -121,13 +110,6 @@ QString CarpetaTmp();
 bool CrearDirectorio(const QString& carpeta);
 // Copies the file into the folder, replacing a file of that name, silently.
 bool CopiarArchivo(const QString& archivo, const QString& carpeta);
-// Standard Base64 with "=" padding; CR and LF are skipped. False (and bytes
-// empty) for any other character outside the alphabet, a length that is not
-// a multiple of 4 or a misplaced "=".
-bool DecodificarBase64(const QString& texto, QByteArray& bytes);
-// Standard Base64 with CR LF between lines of 76 characters.
-QString CodificarBase64Lineas(const QByteArray& bytes);
-
 // Files the document's PDF with the provider (method 6, RadicaPDF) and
 // copies it to FPA_RUTA_PDF; log ends as the last step reached: "Supplier: "
 // + provider, "Path: " + FEM_RUTA, "URL: " + address, then the provider's
