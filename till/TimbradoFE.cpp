@@ -262,12 +262,10 @@ bool GuardarArchivoRespuesta(const DocumentoXml& xml, qint32 proveedor, const QS
     return f.commit();
 }
 
-void InsertarControlDocumento(const TControlDocumento& fila, fb::Transaction& tr) {
-    fb::Query q(tr.DB(), tr,
-                QStringLiteral("INSERT INTO FEL_CONTROL_DOCS (FCD_DOCUMENTO, FCD_FECHA, FCD_CLASE, FCD_ENVIO, "
-                               "FCD_RESPUESTA, FCD_APROBADO, FCD_ACUSE_RECIBO, FCD_TIPO_DOC, CAJA, FECHA_DOCUMENTO, "
-                               "NUMERO_FACTURA, TIPO_FACTURA) VALUES (:DOC, :DIA, :CLASE, :ENVIO, :RESPUESTA, "
-                               ":APROBADO, '', :TIPO, :CAJA, :FECHA, :NUMERO, :TIPOFAC)"));
+namespace {
+
+// Runs an insert or update of the row with every column as a parameter.
+void EjecutarFila(fb::Query& q, const TControlDocumento& fila) {
     q.ParamByName(QStringLiteral("DOC")).SetString(fila.Documento);
     q.ParamByName(QStringLiteral("DIA")).SetInteger(fila.Fecha);
     q.ParamByName(QStringLiteral("CLASE")).SetInteger(fila.Clase);
@@ -285,6 +283,17 @@ void InsertarControlDocumento(const TControlDocumento& fila, fb::Transaction& tr
     q.ExecQuery();
 }
 
+}  // namespace
+
+void InsertarControlDocumento(const TControlDocumento& fila, fb::Transaction& tr) {
+    fb::Query q(tr.DB(), tr,
+                QStringLiteral("INSERT INTO FEL_CONTROL_DOCS (FCD_DOCUMENTO, FCD_FECHA, FCD_CLASE, FCD_ENVIO, "
+                               "FCD_RESPUESTA, FCD_APROBADO, FCD_ACUSE_RECIBO, FCD_TIPO_DOC, CAJA, FECHA_DOCUMENTO, "
+                               "NUMERO_FACTURA, TIPO_FACTURA) VALUES (:DOC, :DIA, :CLASE, :ENVIO, :RESPUESTA, "
+                               ":APROBADO, '', :TIPO, :CAJA, :FECHA, :NUMERO, :TIPOFAC)"));
+    EjecutarFila(q, fila);
+}
+
 void GrabarControlDocumento(const TControlDocumento& fila, fb::Transaction& tr) {
     if (EstadoControlDocumento(fila.Documento, fila.Fecha, tr) < 0) {
         InsertarControlDocumento(fila, tr);
@@ -295,21 +304,7 @@ void GrabarControlDocumento(const TControlDocumento& fila, fb::Transaction& tr) 
                                "FCD_RESPUESTA = :RESPUESTA, FCD_APROBADO = :APROBADO, FCD_TIPO_DOC = :TIPO, "
                                "CAJA = :CAJA, FECHA_DOCUMENTO = :FECHA, NUMERO_FACTURA = :NUMERO, "
                                "TIPO_FACTURA = :TIPOFAC WHERE FCD_DOCUMENTO = :DOC AND FCD_FECHA = :DIA"));
-    q.ParamByName(QStringLiteral("DOC")).SetString(fila.Documento);
-    q.ParamByName(QStringLiteral("DIA")).SetInteger(fila.Fecha);
-    q.ParamByName(QStringLiteral("CLASE")).SetInteger(fila.Clase);
-    q.ParamByName(QStringLiteral("ENVIO")) = QVariant(fila.Envio);
-    q.ParamByName(QStringLiteral("RESPUESTA")) = QVariant(fila.Respuesta);
-    q.ParamByName(QStringLiteral("APROBADO")).SetInteger(fila.Aprobado);
-    q.ParamByName(QStringLiteral("TIPO")).SetInteger(fila.TipoDocumento);
-    q.ParamByName(QStringLiteral("CAJA")).SetInteger(fila.Caja);
-    if (fila.FechaDocumento.isValid())
-        q.ParamByName(QStringLiteral("FECHA")).SetDate(fila.FechaDocumento);
-    else
-        q.ParamByName(QStringLiteral("FECHA")).SetNull();
-    q.ParamByName(QStringLiteral("NUMERO")).SetString(fila.NumeroFactura);
-    q.ParamByName(QStringLiteral("TIPOFAC")).SetInteger(fila.TipoFactura);
-    q.ExecQuery();
+    EjecutarFila(q, fila);
 }
 
 void ActualizarRespuestaControl(const QString& documento, qint32 dia, const QByteArray& respuesta, qint16 aprobado,
