@@ -83,6 +83,8 @@ ConexionHttps::ConexionHttps(const AjustesHttps& ajustes)
     curl_easy_setopt(curl_, CURLOPT_CONNECTTIMEOUT, ajustes_.segundosConexion);
     curl_easy_setopt(curl_, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(curl_, CURLOPT_LOW_SPEED_TIME, ajustes_.segundosLectura);
+    if (ajustes_.segundosTotal > 0)
+        curl_easy_setopt(curl_, CURLOPT_TIMEOUT, ajustes_.segundosTotal);
     curl_easy_setopt(curl_, CURLOPT_NOSIGNAL, 1L);
 }
 

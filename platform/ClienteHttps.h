@@ -33,6 +33,7 @@ private:
 struct AjustesHttps {
     long segundosConexion = 10;  // to connect, TLS handshake included
     long segundosLectura = 30;   // with no byte received
+    long segundosTotal = 0;      // the whole transfer; 0: no bound but the two above
     QStringList archivosCA;      // besides QUORVI_CA_FILE
 };
 

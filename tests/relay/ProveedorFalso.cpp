@@ -33,16 +33,47 @@ void EscribirBytes(const QString& ruta, const QByteArray& bytes) {
         ADD_FAILURE() << "no se pudo escribir " << ruta.toStdString();
 }
 
+namespace {
+
+QMap<QString, std::vector<RespuestaSoap>> ComoSoap(const QMap<QString, std::vector<RespuestaFalsa>>& guion) {
+    QMap<QString, std::vector<RespuestaSoap>> r;
+    for (auto it = guion.cbegin(); it != guion.cend(); ++it)
+        for (const RespuestaFalsa& h : it.value())
+            r[it.key()].push_back(RespuestaSoap{h, {}, false, {}, {}, false, false});
+    return r;
+}
+
+}  // namespace
+
 ProveedorFalso::ProveedorFalso(const QString& carpeta, const QMap<QString, std::vector<RespuestaFalsa>>& guion)
+    : ProveedorFalso(carpeta, ComoSoap(guion)) {}
+
+ProveedorFalso::ProveedorFalso(const QString& carpeta, const QMap<QString, std::vector<RespuestaSoap>>& guion)
     : carpeta_(carpeta) {
     QDir().mkpath(carpeta_);
     QJsonObject rutas;
     for (auto it = guion.cbegin(); it != guion.cend(); ++it) {
         QJsonArray lista;
-        for (const RespuestaFalsa& r : it.value())
-            lista.append(QJsonObject{{QStringLiteral("estado"), r.estado},
-                                     {QStringLiteral("cuerpo"), QString::fromLatin1(r.cuerpo.toBase64())},
-                                     {QStringLiteral("espera"), r.espera}});
+        for (const RespuestaSoap& r : it.value()) {
+            QJsonObject o{{QStringLiteral("estado"), r.http.estado},
+                          {QStringLiteral("cuerpo"), QString::fromLatin1(r.http.cuerpo.toBase64())},
+                          {QStringLiteral("espera"), r.http.espera}};
+            if (!r.resultado.isNull())
+                o.insert(QStringLiteral("resultado"), QString::fromLatin1(r.resultado.toBase64()));
+            if (r.aprobar) {
+                o.insert(QStringLiteral("aprobar"), true);
+                o.insert(QStringLiteral("archivo"), r.archivo);
+                QJsonArray registros;
+                for (const QStringList& l : r.registros)
+                    registros.append(QJsonArray::fromStringList(l));
+                o.insert(QStringLiteral("registros"), registros);
+            }
+            if (r.cortar)
+                o.insert(QStringLiteral("cortar"), true);
+            if (r.falla)
+                o.insert(QStringLiteral("falla"), true);
+            lista.append(o);
+        }
         rutas.insert(it.key(), lista);
     }
     EscribirBytes(carpeta_ + QStringLiteral("/guion.json"), QJsonDocument(rutas).toJson());
@@ -78,6 +109,12 @@ std::vector<PeticionRecibida> ProveedorFalso::Peticiones() const {
         for (const auto& c : o.value(QStringLiteral("cabeceras")).toArray())
             p.cabeceras << c.toString();
         p.cuerpo = QByteArray::fromBase64(o.value(QStringLiteral("cuerpo")).toString().toLatin1());
+        p.accion = o.value(QStringLiteral("accion")).toString();
+        p.operacion = o.value(QStringLiteral("operacion")).toString();
+        const QJsonObject parametros = o.value(QStringLiteral("parametros")).toObject();
+        for (auto it = parametros.begin(); it != parametros.end(); ++it)
+            p.parametros.insert(it.key(), it.value().toString());
+        p.aprobacion = o.value(QStringLiteral("aprobacion")).toString();
         r.push_back(p);
     }
     return r;
@@ -87,6 +124,33 @@ QStringList ProveedorFalso::Rutas() const {
     QStringList r;
     for (const PeticionRecibida& p : Peticiones())
         r << p.ruta;
+    return r;
+}
+
+int ProveedorFalso::Aprobaciones(const QString& documento) const {
+    int n = 0;
+    for (const PeticionRecibida& p : Peticiones())
+        n += p.aprobacion == documento ? 1 : 0;
+    return n;
+}
+
+RespuestaSoap CrudoSoap(int estado, const QByteArray& cuerpo, int espera) {
+    RespuestaSoap r;
+    r.http = RespuestaFalsa{estado, cuerpo, espera};
+    return r;
+}
+
+RespuestaSoap ResultadoSoap(const QByteArray& texto) {
+    RespuestaSoap r;
+    r.resultado = texto.isNull() ? QByteArray("") : texto;
+    return r;
+}
+
+RespuestaSoap AprobacionSoap(const QString& archivoBase64, const std::vector<QStringList>& registros) {
+    RespuestaSoap r;
+    r.aprobar = true;
+    r.archivo = archivoBase64;
+    r.registros = registros;
     return r;
 }
 

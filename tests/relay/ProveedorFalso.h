@@ -1,7 +1,8 @@
 #pragma once
-// The loopback fake of the provider for the relay tests: a scripted TLS
-// server (proveedor_falso.py) with the certificate made for this test run
-// (tests/support/ServiciosPrueba.h).
+// The loopback fake of the provider for the relay's and the till's tests: a
+// scripted TLS server (proveedor_falso.py) with the certificate made for this
+// test run (tests/support/ServiciosPrueba.h). It serves the REST interface
+// by path and the SOAP service by SOAPAction.
 #include "tests/support/ServiciosPrueba.h"
 
 #include <QByteArray>
@@ -19,12 +20,35 @@ struct RespuestaFalsa {
     QByteArray cuerpo;
     int espera = 0;  // seconds the answer is held back
 };
+// An answer of the SOAP mode (see proveedor_falso.py): a plain one, the
+// operation's result text, an approval (with the returned file's Base64 text
+// and Log entries Tipo, Codigo, Mensaje), the approval's answer cut off, a
+// SOAP fault.
+struct RespuestaSoap {
+    RespuestaFalsa http;
+    QByteArray resultado;
+    bool aprobar = false;
+    QString archivo;
+    std::vector<QStringList> registros;
+    bool cortar = false;
+    bool falla = false;
+};
+// SOAP answers.
+RespuestaSoap CrudoSoap(int estado, const QByteArray& cuerpo, int espera = 0);
+RespuestaSoap ResultadoSoap(const QByteArray& texto);
+RespuestaSoap AprobacionSoap(const QString& archivoBase64 = {}, const std::vector<QStringList>& registros = {});
 
 struct PeticionRecibida {
     QString metodo;
     QString ruta;
     QStringList cabeceras;  // raw header lines, as sent
     QByteArray cuerpo;
+    // SOAP requests: the action, the operation, its parameters as text, and
+    // the document of a first approval.
+    QString accion;
+    QString operacion;
+    QMap<QString, QString> parametros;
+    QString aprobacion;
 };
 
 class ProveedorFalso {
@@ -32,11 +56,15 @@ public:
     // Answers per path (e.g. "/produccion/api/login/authenticate"); the
     // server runs from carpeta until the object goes.
     ProveedorFalso(const QString& carpeta, const QMap<QString, std::vector<RespuestaFalsa>>& guion);
+    // Answers per SOAP action (namespace + operation).
+    ProveedorFalso(const QString& carpeta, const QMap<QString, std::vector<RespuestaSoap>>& guion);
     ~ProveedorFalso();
 
     QString Base(const QString& prefijo) const;  // https://127.0.0.1:<port>/<prefijo>
     std::vector<PeticionRecibida> Peticiones() const;
     QStringList Rutas() const;  // paths requested, in order
+    // First approvals the fake gave the document.
+    int Aprobaciones(const QString& documento) const;
 
 private:
     QString carpeta_;

@@ -1,5 +1,6 @@
 #!/usr/bin/python3
-"""Loopback stand-in for the e-invoicing provider's REST interface, over TLS.
+"""Loopback stand-in for the e-invoicing provider's REST interface and for its
+SOAP service (cofidi4_ws_co), over TLS.
 
 Answers each path from a script and records every request exactly as it came
 (request line, raw header lines, body), so the tests can check the bytes the
@@ -10,18 +11,66 @@ The answers of a path are used in order; the last one repeats. A path without
 answers gets 404. "espera" holds the answer back that many seconds (a stall).
 Record: one JSON object per line: metodo, ruta, cabeceras (raw lines), cuerpo
 (base64).
+
+SOAP mode: a request with a SOAPAction header is dispatched by that action
+(the script's key is the action, e.g. "http://tempuri.org/GeneraCFD"); its
+record adds accion, operacion and parametros (the operation's child elements
+as text). Besides estado/cuerpo/espera an answer may give
+  "resultado": <base64 text>  sent as <OpResponse><OpResult>text</...>
+  "aprobar": true             an approval of the document named by the
+                              parameter Referencia: INVOICE status "00",
+                              CFDTimbre with a 96-hex-digit UUID (a document
+                              approved before gets its first UUID again) and
+                              CFDArchivos Archivo = "archivo" (base64 text as
+                              given); "registros" adds Log entries
+  "cortar": true              (with aprobar) approve, then close unanswered
+  "falla": true               a SOAP fault (HTTP 500)
+The record of a first approval carries "aprobacion": <document>.
 """
 import argparse
 import base64
+import hashlib
 import json
 import os
 import socket
 import ssl
 import threading
 import time
+import xml.etree.ElementTree as ET
+from xml.sax.saxutils import escape, quoteattr
 
 RAZONES = {200: "OK", 201: "Created", 302: "Found", 400: "Bad Request", 401: "Unauthorized",
-           404: "Not Found", 500: "Internal Server Error"}
+           404: "Not Found", 500: "Internal Server Error", 503: "Service Unavailable"}
+
+
+def local(nombre):
+    return nombre.rsplit("}", 1)[-1]
+
+
+def leer_soap(peticion, cuerpo):
+    accion = None
+    for linea in peticion["cabeceras"]:
+        nombre, _, valor = linea.partition(":")
+        if nombre.strip().lower() == "soapaction":
+            accion = valor.strip().strip('"')
+    if accion is None:
+        return
+    peticion["accion"] = accion
+    try:
+        raiz = ET.fromstring(cuerpo)
+        cuerpo_soap = next(e for e in raiz if local(e.tag) == "Body")
+        operacion = next(iter(cuerpo_soap))
+        peticion["operacion"] = local(operacion.tag)
+        peticion["parametros"] = {local(e.tag): (e.text or "") for e in operacion}
+    except Exception:  # a broken envelope is recorded as it came
+        peticion["operacion"] = ""
+        peticion["parametros"] = {}
+
+
+def sobre(contenido):
+    return ('<?xml version="1.0" encoding="utf-8"?><soap:Envelope '
+            'xmlns:soap="http://schemas.xmlsoap.org/soap/envelope/"><soap:Body>' + contenido +
+            '</soap:Body></soap:Envelope>').encode("utf-8")
 
 
 def leer_peticion(conexion):
@@ -53,6 +102,25 @@ class Proveedor:
         self.guion = guion
         self.registro = registro
         self.candado = threading.Lock()
+        self.uuids = {}
+
+    def aprobar(self, peticion, r):
+        documento = peticion.get("parametros", {}).get("Referencia", "")
+        with self.candado:
+            nuevo = documento not in self.uuids
+            if nuevo:
+                self.uuids[documento] = hashlib.sha384(
+                    ("%s-%d" % (documento, len(self.uuids))).encode()).hexdigest()
+            uuid = self.uuids[documento]
+        if nuevo:
+            peticion["aprobacion"] = documento
+        registros = "".join("<Log><Tipo>%s</Tipo><Codigo>%s</Codigo><Mensaje>%s</Mensaje></Log>"
+                            % (escape(t), escape(c), escape(m)) for t, c, m in r.get("registros", []))
+        texto = ('<CFD><INVOICE status="00" error_message=""/>'
+                 + ("<RegistroDeSucesos>%s</RegistroDeSucesos>" % registros if registros else "")
+                 + '<CFDTimbre UUID="%s" FechaTimbrado="2024-03-15T10:31:02"/>' % uuid
+                 + "<CFDArchivos Archivo=%s/></CFD>" % quoteattr(r.get("archivo", "")))
+        return texto
 
     def respuesta(self, ruta):
         with self.candado:
@@ -75,12 +143,32 @@ class Proveedor:
             peticion = leer_peticion(conexion)
             if peticion is None:
                 return
+            crudo_cuerpo = base64.b64decode(peticion["cuerpo"])
+            leer_soap(peticion, crudo_cuerpo)
+            r = self.respuesta(peticion.get("accion", peticion["ruta"]))
+            tipo = "application/json"
+            if "accion" in peticion:
+                tipo = "text/xml; charset=utf-8"
+                operacion = peticion.get("operacion", "")
+                if r.get("aprobar"):
+                    r = dict(r, resultado=base64.b64encode(self.aprobar(peticion, r).encode("utf-8")))
+                if r.get("falla"):
+                    r = dict(r, estado=500, cuerpo=base64.b64encode(sobre(
+                        "<soap:Fault><faultcode>soap:Server</faultcode><faultstring>Servidor no disponible"
+                        "</faultstring></soap:Fault>")))
+                elif "resultado" in r:
+                    texto = base64.b64decode(r["resultado"]).decode("utf-8")
+                    r = dict(r, cuerpo=base64.b64encode(sobre(
+                        '<%sResponse xmlns="%s"><%sResult>%s</%sResult></%sResponse>'
+                        % (operacion, escape(peticion["accion"][:-len(operacion)] if operacion else ""),
+                           operacion, escape(texto), operacion, operacion))))
             self.anotar(peticion)
-            r = self.respuesta(peticion["ruta"])
+            if r.get("cortar"):
+                return
             time.sleep(r.get("espera", 0))
             cuerpo = base64.b64decode(r.get("cuerpo", ""))
-            estado = r["estado"]
-            cabeza = "HTTP/1.1 %d %s\r\nContent-Type: application/json\r\n" % (estado, RAZONES.get(estado, "Estado"))
+            estado = r.get("estado", 200)
+            cabeza = "HTTP/1.1 %d %s\r\nContent-Type: %s\r\n" % (estado, RAZONES.get(estado, "Estado"), tipo)
             if estado == 302:
                 cabeza += "Location: /otra\r\n"
             cabeza += "Content-Length: %d\r\nConnection: close\r\n\r\n" % len(cuerpo)

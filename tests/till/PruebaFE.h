@@ -5,6 +5,7 @@
 // build state, and small helpers (day numbers, exact amounts, scripts).
 #include "till/AtributosFE.h"
 #include "till/ConfiguracionFE.h"
+#include "till/GeneradorXmlFE.h"
 
 #include "common/ClientDataSet.h"
 #include "common/FncQuorvi.h"
@@ -45,6 +46,32 @@ inline qint32 Dia(int a, int m, int d) { return FechaAPeriodo(QDate(a, m, d)); }
 
 // An exact amount as a data-set value.
 inline QVariant M(const char* texto) { return Moneda(QLatin1String(texto)).AVariant(); }
+
+inline QByteArray Leer(const QString& ruta) {
+    QFile f(ruta);
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << ruta.toStdString();
+    return f.readAll();
+}
+
+// One e-document line of LineasFE.
+struct Linea {
+    qint32 clase;
+    qint32 codigo;
+    qint32 subcodigo;
+    const char* texto;
+    const char* cantidad;
+    const char* total;
+    double tarifaIva;
+    const char* iva;
+    const char* consumo = "0";
+    double tarifaConsumo = 0;
+    const char* tipoConsumo = "";
+    const char* descuento = "0";
+    const char* reteIca = "0";
+    const char* reteFuente = "0";
+    const char* reteIva = "0";
+    qint32 exencion = 2;
+};
 
 class FacturacionElectronica : public prueba::PruebaConMensajes {
 protected:
@@ -134,6 +161,119 @@ protected:
         ds->AppendRecord({3, 0, 0, QStringLiteral("ENTREGA EN TIENDA"), 3, M("0"), M("0")});
         ds->AppendRecord({2, servicio, 0, QStringLiteral("INSTALACION"), 4, M("20000.25"), M("500")});
         ds->First();
+        return ds;
+    }
+
+    // The provider's template of the method (FEL_ARCHIVO).
+    void Plantilla(qint16 metodo, const QByteArray& texto, qint16 tipo = 2) {
+        fb::Query q(comun_, *trComun_,
+                    QStringLiteral("UPDATE OR INSERT INTO FEL_ARCHIVO (FEA_COD_PROVEEDOR, FEA_COD_METODO, FEA_TIPO, "
+                                   "FEA_ESTRUCTURA) VALUES (1, :METODO, :TIPO, :TEXTO) MATCHING "
+                                   "(FEA_COD_PROVEEDOR, FEA_COD_METODO)"));
+        q.ParamByName(QStringLiteral("METODO")).SetInteger(metodo);
+        q.ParamByName(QStringLiteral("TIPO")).SetInteger(tipo);
+        q.ParamByName(QStringLiteral("TEXTO")) = QVariant(texto);
+        q.ExecQuery();
+    }
+
+    static std::unique_ptr<TClientDataSet> MaestroFE(const QString& estandar, const QString& beneficiario,
+                                                     const QString& moneda = {}) {
+        auto ds = std::make_unique<TClientDataSet>();
+        for (const char* c : {"CLASE", "MODULO"})
+            ds->AddField(QLatin1String(c), datos::ftSmallint);
+        for (const char* c : {"FECHA", "REFERENCE_DATE"})
+            ds->AddField(QLatin1String(c), datos::ftInteger);
+        ds->AddField(QStringLiteral("TASA_CAMBIO"), datos::ftFloat);
+        for (const char* c : {"PREFIJO", "TIPO_FACT_ELECT", "CODIGO_TERCERO", "BENEFICIARIO", "DOCUMENTO",
+                              "NUMERO_FACTURA", "CODIGO_MONEDA", "DOCREFER"})
+            ds->AddField(QLatin1String(c), datos::ftString, 60);
+        for (const char* c : {"TOTAL_BRUTO", "TOTAL_DESCUENTO", "DTO_TOTAL", "DTO_TOTAL_ADICIONAL", "TOTAL_NETO",
+                              "TOTAL_RETEFUENTE", "TOTAL_RETEICA", "TOTAL_RETEIVA", "VR_GRABADO"})
+            ds->AddField(QLatin1String(c), datos::ftCurrency);
+        ds->CreateDataSet();
+        ds->Append();
+        ds->FieldByName(QStringLiteral("CLASE")).SetAsInteger(0);
+        ds->FieldByName(QStringLiteral("MODULO")).SetAsInteger(1);
+        ds->FieldByName(QStringLiteral("FECHA")).SetAsInteger(Dia(2024, 3, 15));
+        ds->FieldByName(QStringLiteral("TASA_CAMBIO")).SetAsFloat(1);
+        ds->FieldByName(QStringLiteral("PREFIJO")).SetAsString(QStringLiteral("FE"));
+        ds->FieldByName(QStringLiteral("TIPO_FACT_ELECT")).SetAsString(estandar);
+        ds->FieldByName(QStringLiteral("CODIGO_TERCERO")).SetAsString(QStringLiteral("71000111"));
+        ds->FieldByName(QStringLiteral("BENEFICIARIO")).SetAsString(beneficiario);
+        ds->FieldByName(QStringLiteral("DOCUMENTO")).SetAsString(QStringLiteral("FE00001234"));
+        ds->FieldByName(QStringLiteral("NUMERO_FACTURA")).SetAsString(QStringLiteral("FE00001234"));
+        ds->FieldByName(QStringLiteral("CODIGO_MONEDA")).SetAsString(moneda);
+        for (const char* c : {"TOTAL_BRUTO", "TOTAL_DESCUENTO", "DTO_TOTAL", "DTO_TOTAL_ADICIONAL", "TOTAL_NETO",
+                              "TOTAL_RETEFUENTE", "TOTAL_RETEICA", "TOTAL_RETEIVA", "VR_GRABADO"})
+            ds->FieldByName(QLatin1String(c)).SetAsCurrency(Moneda());
+        ds->Post();
+        return ds;
+    }
+
+    static void Totales(TClientDataSet& m, std::initializer_list<std::pair<const char*, const char*>> valores) {
+        m.Edit();
+        for (const auto& [campo, valor] : valores)
+            m.FieldByName(QLatin1String(campo)).SetAsCurrency(Moneda(QLatin1String(valor)));
+        m.Post();
+    }
+
+    static std::unique_ptr<TClientDataSet> LineasFE(std::initializer_list<Linea> lineas) {
+        auto ds = std::make_unique<TClientDataSet>();
+        AgregarCamposLineasFE(*ds);
+        ds->CreateDataSet();
+        int consecutivo = 0;
+        for (const Linea& l : lineas) {
+            ds->Append();
+            auto fijar = [&ds](const char* campo, const QVariant& v) { ds->FieldByName(QLatin1String(campo)).SetValue(v); };
+            fijar("CLASE", l.clase);
+            fijar("CODIGO_CONCEPTO", l.codigo);
+            fijar("SUBCODIGO", l.subcodigo);
+            fijar("CONSECUTIVO", ++consecutivo);
+            fijar("EXENCION_IVA", l.exencion);
+            fijar("TEXTO", QString::fromUtf8(l.texto));
+            fijar("TIPO_CONSUMO", QLatin1String(l.tipoConsumo));
+            fijar("TARIFA_IVA", l.tarifaIva);
+            fijar("TARIFA_CONSUMO", l.tarifaConsumo);
+            fijar("TARIFA_RETEIVA", 15.0);
+            fijar("TARIFA_RETEICA", 0.966);
+            fijar("TARIFA_RETEFUENTE", 2.5);
+            fijar("CANTIDAD", M(l.cantidad));
+            fijar("VALOR_TOTAL", M(l.total));
+            fijar("VALOR_IVA", M(l.iva));
+            fijar("VALOR_CONSUMO", M(l.consumo));
+            fijar("VALOR_DESCUENTO", M(l.descuento));
+            fijar("DTO_TRAN_ADICIONAL", M("0"));
+            fijar("DTO_TOTAL_TRAN", M("0"));
+            fijar("VALOR_RETEIVA", M(l.reteIva));
+            fijar("VALOR_RETEICA", M(l.reteIca));
+            fijar("VALOR_RETEFUENTE", M(l.reteFuente));
+            ds->Post();
+        }
+        ds->First();
+        return ds;
+    }
+
+    static std::unique_ptr<TClientDataSet> CuotasFE(std::initializer_list<const char*> valores) {
+        auto ds = std::make_unique<TClientDataSet>();
+        ds->AddField(QStringLiteral("NUMERO"), datos::ftInteger);
+        ds->AddField(QStringLiteral("VALOR"), datos::ftCurrency);
+        ds->AddField(QStringLiteral("FechaDeVencimiento"), datos::ftDate);
+        ds->CreateDataSet();
+        int n = 0;
+        for (const char* v : valores) {
+            ++n;
+            ds->AppendRecord({n, M(v), QDate(2024, 3 + n, 15)});
+        }
+        return ds;
+    }
+
+    static std::unique_ptr<TClientDataSet> DatosCaja() {
+        auto ds = std::make_unique<TClientDataSet>();
+        for (const char* c : {"PLACACAJA", "UBICACIONCAJA", "TIPOCAJA", "CODIGOVENTA", "CAJERO"})
+            ds->AddField(QLatin1String(c), datos::ftString, 40);
+        ds->CreateDataSet();
+        ds->AppendRecord({QStringLiteral("PL-01"), QStringLiteral("PISO 1"), QStringLiteral("CAJA PRINCIPAL"),
+                          QStringLiteral("V01"), QString::fromUtf8("MARÍA NÚÑEZ")});
         return ds;
     }
 
