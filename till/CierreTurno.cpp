@@ -94,6 +94,16 @@ qint32 TiempoDelTurno(fb::Database& db, fb::Transaction& tr, const TDatosCierre&
                            q.FieldByName(QStringLiteral("TIEMPO_SUSPENSIONES")).AsInteger());
 }
 
+// Runs a sales query of the till over the period; the MAIL of its first
+// row, trimmed (empty without a row).
+QString LeerVentasPeriodo(fb::Query& q, const std::pair<QDate, QDate>& periodo) {
+    q.ParamByName(QStringLiteral("FINI")).SetDate(periodo.first);
+    q.ParamByName(QStringLiteral("FFIN")).SetDate(periodo.second);
+    q.ParamByName(QStringLiteral("CAJA")).SetInteger(RegRutas.Caja.toInt());
+    q.ExecQuery();
+    return q.Eof() ? QString() : q.FieldByName(QStringLiteral("MAIL")).AsString().trimmed();
+}
+
 }  // namespace
 
 int PasoAvanceMovimiento(int posicion) { return posicion >= 1 && posicion <= 18 ? kPasos[posicion - 1] : 0; }
@@ -298,13 +308,7 @@ bool EnviarResumenVentas(const QDate& cierre) {
     fb::Database& tienda = DMPrincipal->IBDtbAdmin;
     fb::Transaction tr(tienda);
     fb::Query q(tienda, tr, kResumen);
-    q.ParamByName(QStringLiteral("FINI")).SetDate(periodo->first);
-    q.ParamByName(QStringLiteral("FFIN")).SetDate(periodo->second);
-    q.ParamByName(QStringLiteral("CAJA")).SetInteger(RegRutas.Caja.toInt());
-    q.ExecQuery();
-    if (q.Eof())
-        return false;
-    const QString mail = q.FieldByName(QStringLiteral("MAIL")).AsString().trimmed();
+    const QString mail = LeerVentasPeriodo(q, *periodo);
     if (mail.isEmpty())
         return false;
     QStringList cuerpo{QStringLiteral("Resumen de ventas de ") + TextoPeriodo(periodo->first, periodo->second),
@@ -327,13 +331,7 @@ bool EnviarDetalleVentas(const QDate& cierre, const QString& carpeta) {
     fb::Database& tienda = DMPrincipal->IBDtbAdmin;
     fb::Transaction tr(tienda);
     fb::Query q(tienda, tr, kDetalle);
-    q.ParamByName(QStringLiteral("FINI")).SetDate(periodo->first);
-    q.ParamByName(QStringLiteral("FFIN")).SetDate(periodo->second);
-    q.ParamByName(QStringLiteral("CAJA")).SetInteger(RegRutas.Caja.toInt());
-    q.ExecQuery();
-    if (q.Eof())
-        return false;
-    const QString mail = q.FieldByName(QStringLiteral("MAIL")).AsString().trimmed();
+    const QString mail = LeerVentasPeriodo(q, *periodo);
     if (mail.isEmpty())
         return false;
     QList<QStringList> filas;

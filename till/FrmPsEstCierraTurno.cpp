@@ -2,11 +2,10 @@
 
 #include "common/FncQuorvi.h"
 #include "platform/Reloj.h"
-#include "platform/TeclasVirtuales.h"
+#include "till/ControlesCaja.h"
 #include "setup/FrmPsActualizacion.h"
 #include "till/ClientesCaja.h"
 #include "till/IngresoCaja.h"
-#include "till/TeclasFuncion.h"
 #include "till/UntPsEstDMPrincipal.h"
 #include "ui_FrmPsEstCierraTurno.h"
 
@@ -84,15 +83,7 @@ void TFrmPsEstCierraTurno::FormShow() {
     }
 }
 
-qint16 TFrmPsEstCierraTurno::Funcion(QKeyEvent* evento) const {
-    qint16 funcion = 0;
-    try {
-        BuscarFuncionTecla(evento->modifiers(), plataforma::TeclaVirtualDe(*evento), funcion, u'L');
-    } catch (const plataforma::Error& e) {
-        MensajeDlg(e.Mensaje(), {}, mtError, mbOK);
-    }
-    return funcion;
-}
+qint16 TFrmPsEstCierraTurno::Funcion(QKeyEvent* evento) const { return FuncionTeclaCaja(evento); }
 
 bool TFrmPsEstCierraTurno::eventFilter(QObject* objeto, QEvent* evento) {
     if (evento->type() == QEvent::KeyPress) {
@@ -134,33 +125,10 @@ void TFrmPsEstCierraTurno::closeEvent(QCloseEvent* evento) {
 }
 
 bool TFrmPsEstCierraTurno::EdtNombreKeyDown(QKeyEvent* evento) {
-    if (evento->modifiers() == Qt::ControlModifier && evento->key() == Qt::Key_A) {
-        ui_->EdtNombre->setText(QStringLiteral("ADMINISTRADOR"));
-        ui_->EdtClave->setFocus(Qt::TabFocusReason);
-        return true;
-    }
-    if (Funcion(evento) == kAvanzar) {
-        ui_->EdtClave->setFocus(Qt::TabFocusReason);
-        return true;
-    }
-    return false;
+    return TeclaNombreAdministrador(evento, ui_->EdtNombre, ui_->EdtClave);
 }
 
-bool TFrmPsEstCierraTurno::EdtNombreExit() {
-    QString nombre;
-    qint32 codigo = 0;
-    bool existe = false;
-    try {
-        existe = BuscarAdministrador(ui_->EdtNombre->text(), nombre, codigo);
-    } catch (const plataforma::Error& e) {
-        MensajeDlg(e.Mensaje(), {}, mtError, mbOK);
-    }
-    if (!existe) {
-        MensajeOpciones(QStringLiteral("Usuario Administrador no existe"), {}, mtInformation, mbOK);
-        QTimer::singleShot(0, ui_->EdtNombre, [this] { ui_->EdtNombre->setFocus(Qt::OtherFocusReason); });
-    }
-    return existe;
-}
+bool TFrmPsEstCierraTurno::EdtNombreExit() { return SalidaNombreAdministrador(ui_->EdtNombre); }
 
 bool TFrmPsEstCierraTurno::EdtClaveKeyDown(QKeyEvent* evento) {
     if (Funcion(evento) != kAvanzar)

@@ -158,16 +158,8 @@ protected:
     void Tienda(const QString& sql) { Ejecutar(dm_->ConexionAdmin(), sql); }
     QString ValorTienda(const QString& sql) { return Leer(dm_->ConexionAdmin(), sql).join(u','); }
     QString ValorEstacion(const QString& sql) { return Leer(dm_->ConexionEstacion(), sql).join(u','); }
-    static void Ejecutar(const fb::Conexion& c, const QString& sql) {
-        fb::Database db;
-        db.Open(c);
-        db.ExecuteImmediate(sql);
-    }
-    static QStringList Leer(const fb::Conexion& c, const QString& sql) {
-        fb::Database db;
-        db.Open(c);
-        return prueba::Filas(db, sql);
-    }
+    static void Ejecutar(const fb::Conexion& c, const QString& sql) { prueba::EjecutarEn(c, sql); }
+    static QStringList Leer(const fb::Conexion& c, const QString& sql) { return prueba::FilasDe(c, sql); }
     QString Turno(bool tienda) {
         const QString sql = QStringLiteral("SELECT ESTADO, TIEMPO_TRABAJO, HORA_FINAL IS NOT NULL FROM BITACORA_TURNOS "
                                            "WHERE USUARIO = 2 AND TURNO = 1");
