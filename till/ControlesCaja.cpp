@@ -1,8 +1,14 @@
 #include "till/ControlesCaja.h"
 
+#include "common/FncQuorvi.h"
 #include "common/forms/DBCaptura.h"
+#include "platform/TeclasVirtuales.h"
+#include "till/TeclasFuncion.h"
+#include "till/UntPsEstFunciones.h"
 
+#include <QKeyEvent>
 #include <QLineEdit>
+#include <QTimer>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTextEdit>
@@ -25,4 +31,43 @@ void HabilitarControles(QWidget* contenedor, bool habilitar, bool enfocarGrilla,
         grilla->setFocus();
         grilla->AvanzarCelda(0);
     }
+}
+
+qint16 FuncionTeclaCaja(QKeyEvent* evento) {
+    qint16 funcion = 0;
+    try {
+        BuscarFuncionTecla(evento->modifiers(), plataforma::TeclaVirtualDe(*evento), funcion, u'L');
+    } catch (const plataforma::Error& e) {
+        MensajeDlg(e.Mensaje(), {}, mtError, mbOK);
+    }
+    return funcion;
+}
+
+bool TeclaNombreAdministrador(QKeyEvent* evento, QLineEdit* nombre, QLineEdit* clave) {
+    if (evento->modifiers() == Qt::ControlModifier && evento->key() == Qt::Key_A) {
+        nombre->setText(QStringLiteral("ADMINISTRADOR"));
+        clave->setFocus(Qt::TabFocusReason);
+        return true;
+    }
+    if (FuncionTeclaCaja(evento) == 12) {
+        clave->setFocus(Qt::TabFocusReason);
+        return true;
+    }
+    return false;
+}
+
+bool SalidaNombreAdministrador(QLineEdit* nombre) {
+    QString texto;
+    qint32 codigo = 0;
+    bool existe = false;
+    try {
+        existe = BuscarAdministrador(nombre->text(), texto, codigo);
+    } catch (const plataforma::Error& e) {
+        MensajeDlg(e.Mensaje(), {}, mtError, mbOK);
+    }
+    if (!existe) {
+        MensajeDlg(QStringLiteral("Usuario Administrador no existe"), {}, mtInformation, mbOK);
+        QTimer::singleShot(0, nombre, [nombre] { nombre->setFocus(Qt::OtherFocusReason); });
+    }
+    return existe;
 }

@@ -10,3 +10,18 @@
 // its fields on every change, and with enfocarGrilla the last capture grid
 // of the panel takes the focus and re-enters its current cell.
 void HabilitarControles(QWidget* contenedor, bool habilitar, bool enfocarGrilla, datos::TDataSet* maestro);
+
+class QKeyEvent;
+class QLineEdit;
+
+// ---- The administrator's name and password of the till's prompts ---------------
+
+// The capture function code of a key in the station file's bindings; 0 when
+// none (a lookup error is shown).
+qint16 FuncionTeclaCaja(QKeyEvent* evento);
+// A key on the name: Ctrl+A writes "ADMINISTRADOR" and moves to the
+// password, code 12 moves there. True when the key was used.
+bool TeclaNombreAdministrador(QKeyEvent* evento, QLineEdit* nombre, QLineEdit* clave);
+// Leaving the name: false, with "Usuario Administrador no existe" shown and
+// the focus given back to the name, when it is no administrator's.
+bool SalidaNombreAdministrador(QLineEdit* nombre);

@@ -1,7 +1,7 @@
 #include "till/FrmPsEstReabreTurno.h"
 
 #include "common/FncQuorvi.h"
-#include "platform/TeclasVirtuales.h"
+#include "till/ControlesCaja.h"
 #include "till/TeclasFuncion.h"
 #include "till/UntPsEstDMPrincipal.h"
 #include "ui_FrmPsEstReabreTurno.h"
@@ -43,15 +43,7 @@ void TFrmPsEstReabreTurno::FormShow() {
     ui_->EdtNombre->setFocus(Qt::OtherFocusReason);
 }
 
-qint16 TFrmPsEstReabreTurno::Funcion(QKeyEvent* evento) const {
-    qint16 funcion = 0;
-    try {
-        BuscarFuncionTecla(evento->modifiers(), plataforma::TeclaVirtualDe(*evento), funcion, u'L');
-    } catch (const plataforma::Error& e) {
-        MensajeDlg(e.Mensaje(), {}, mtError, mbOK);
-    }
-    return funcion;
-}
+qint16 TFrmPsEstReabreTurno::Funcion(QKeyEvent* evento) const { return FuncionTeclaCaja(evento); }
 
 bool TFrmPsEstReabreTurno::eventFilter(QObject* objeto, QEvent* evento) {
     if (evento->type() == QEvent::KeyPress) {
@@ -81,33 +73,10 @@ bool TFrmPsEstReabreTurno::FormKeyDown(QKeyEvent* evento) {
 }
 
 bool TFrmPsEstReabreTurno::EdtNombreKeyDown(QKeyEvent* evento) {
-    if (evento->modifiers() == Qt::ControlModifier && evento->key() == Qt::Key_A) {
-        ui_->EdtNombre->setText(QStringLiteral("ADMINISTRADOR"));
-        ui_->EdtClave->setFocus(Qt::TabFocusReason);
-        return true;
-    }
-    if (Funcion(evento) == kAvanzar) {
-        ui_->EdtClave->setFocus(Qt::TabFocusReason);
-        return true;
-    }
-    return false;
+    return TeclaNombreAdministrador(evento, ui_->EdtNombre, ui_->EdtClave);
 }
 
-bool TFrmPsEstReabreTurno::EdtNombreExit() {
-    QString nombre;
-    qint32 codigo = 0;
-    bool existe = false;
-    try {
-        existe = BuscarAdministrador(ui_->EdtNombre->text(), nombre, codigo);
-    } catch (const plataforma::Error& e) {
-        MensajeDlg(e.Mensaje(), {}, mtError, mbOK);
-    }
-    if (!existe) {
-        MensajeDlg(kAdministradorNoExiste, {}, mtInformation, mbOK);
-        QTimer::singleShot(0, ui_->EdtNombre, [this] { ui_->EdtNombre->setFocus(Qt::OtherFocusReason); });
-    }
-    return existe;
-}
+bool TFrmPsEstReabreTurno::EdtNombreExit() { return SalidaNombreAdministrador(ui_->EdtNombre); }
 
 bool TFrmPsEstReabreTurno::EdtClaveKeyDown(QKeyEvent* evento) {
     if (Funcion(evento) != kAvanzar)

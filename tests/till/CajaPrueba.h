@@ -27,6 +27,19 @@ inline void CopiarCatalogo(TDMPrincipal& dm) {
     }
 }
 
+// A statement run, or the rows read, through an attachment of its own (as
+// another program would), committed.
+inline void EjecutarEn(const fb::Conexion& conexion, const QString& sql) {
+    fb::Database db;
+    db.Open(conexion);
+    db.ExecuteImmediate(sql);
+}
+inline QStringList FilasDe(const fb::Conexion& conexion, const QString& sql) {
+    fb::Database db;
+    db.Open(conexion);
+    return Filas(db, sql);
+}
+
 class CajaIniciada : public PruebaConMensajes {
 protected:
     void SetUp() override {
@@ -50,16 +63,8 @@ protected:
     QStringList FilasEstacion(const QString& sql) { return Leer(dm_->ConexionEstacion(), sql); }
     QStringList FilasTienda(const QString& sql) { return Leer(dm_->ConexionAdmin(), sql); }
 
-    static void Ejecutar(const fb::Conexion& conexion, const QString& sql) {
-        fb::Database db;
-        db.Open(conexion);
-        db.ExecuteImmediate(sql);
-    }
-    static QStringList Leer(const fb::Conexion& conexion, const QString& sql) {
-        fb::Database db;
-        db.Open(conexion);
-        return Filas(db, sql);
-    }
+    static void Ejecutar(const fb::Conexion& conexion, const QString& sql) { EjecutarEn(conexion, sql); }
+    static QStringList Leer(const fb::Conexion& conexion, const QString& sql) { return FilasDe(conexion, sql); }
 
     Instalacion instalacion_;
     std::unique_ptr<TDMPrincipal> dm_;

@@ -1,0 +1,303 @@
+// The shift closing's routines: the lists, periods and texts alone, then the
+// closing of a networked till through the loopback server (the copy reads
+// the station file as an external data source) and of an offline till.
+#include "common/ClavesRegistro.h"
+#include "database/UntQuorvi_FB_Utilidades.h"
+#include "platform/Registro.h"
+#include "platform/Reloj.h"
+#include "tests/support/BasesCompartidas.h"
+#include "tests/support/EntornoQt.h"
+#include "tests/support/TestSupport.h"
+#include "tests/till/CajaPrueba.h"
+#include "till/CierreTurno.h"
+#include "till/FrmPsEstCierraTurno.h"
+#include "platform/Mensajes.h"
+#include "till/TablasTransferencia.h"
+#include "till/UntPsEstDMPrincipal.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+[[maybe_unused]] const auto* const kEntorno = ::testing::AddGlobalTestEnvironment(new prueba::EntornoQt);
+
+QDateTime Hora(int h, int m, int s = 0) { return QDateTime(QDate(1899, 12, 30), QTime(h, m, s)); }
+
+TEST(CierreTurno, AvanceYTablasDelRecorrido) {
+    int total = 0;
+    for (int i = 1; i <= 18; ++i) {
+        total += PasoAvanceMovimiento(i);
+        if (i == 14) {
+            EXPECT_EQ(total, 100);
+        }
+    }
+    EXPECT_EQ(total, 100);
+    EXPECT_EQ(PasoAvanceMovimiento(1), 15);
+    EXPECT_EQ(PasoAvanceMovimiento(6), 10);
+    EXPECT_EQ(PasoAvanceMovimiento(8), 10);
+    EXPECT_EQ(PasoAvanceMovimiento(15), 0);
+    EXPECT_EQ(TablasCierre(false), TablasMovimiento());
+    const QStringList doce = TablasCierre(true);
+    EXPECT_EQ(doce.size(), 12);
+    for (const QString& t : TablasVenta())
+        EXPECT_FALSE(doce.contains(t)) << t.toStdString();
+    EXPECT_EQ(ModoTablaCierre(QStringLiteral("CLIENTE")), QStringLiteral("C"));
+    EXPECT_EQ(ModoTablaCierre(QStringLiteral("RESUMEND")), QStringLiteral("R"));
+    EXPECT_EQ(ModoTablaCierre(QStringLiteral("RESUMEND_KIT")), QStringLiteral("I"));
+}
+
+// A start later than the closing gave minus the suspended seconds as worked time.
+TEST(CierreTurno, TiempoTrabajadoNuncaNegativo) {
+    EXPECT_EQ(TiempoTrabajado(Hora(8, 0), Hora(10, 30), 600), 2 * 3600 + 1800 - 600);
+    EXPECT_EQ(TiempoTrabajado(Hora(22, 0), Hora(6, 0), 300), 0);
+    EXPECT_EQ(TiempoTrabajado(Hora(8, 0), Hora(8, 5), 600), 0);
+}
+
+TEST(CierreTurno, DiasDeCorreo) {
+    const struct {
+        QDate cierre;
+        int desdeResumen;  // 0: no summary
+        int desdeDetalle;  // 0: no file
+    } casos[] = {
+        {QDate(2024, 3, 7), 1, 0},    {QDate(2024, 3, 15), 8, 1},  {QDate(2024, 3, 23), 16, 0},
+        {QDate(2024, 3, 31), 24, 16}, {QDate(2023, 2, 28), 24, 16}, {QDate(2024, 2, 29), 24, 16},
+        {QDate(2024, 2, 28), 0, 0},   {QDate(2024, 4, 30), 24, 16}, {QDate(2024, 3, 30), 0, 0},
+        {QDate(2024, 3, 16), 0, 0},   {QDate(2024, 3, 1), 0, 0},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.cierre.toString(Qt::ISODate).toStdString());
+        const auto r = PeriodoResumen(c.cierre);
+        const auto d = PeriodoDetalle(c.cierre);
+        ASSERT_EQ(r.has_value(), c.desdeResumen != 0);
+        ASSERT_EQ(d.has_value(), c.desdeDetalle != 0);
+        if (r) {
+            EXPECT_EQ(r->first, QDate(c.cierre.year(), c.cierre.month(), c.desdeResumen));
+            EXPECT_EQ(r->second, c.cierre);
+        }
+        if (d) {
+            EXPECT_EQ(d->first, QDate(c.cierre.year(), c.cierre.month(), c.desdeDetalle));
+        }
+    }
+    EXPECT_EQ(TextoPeriodo(QDate(2024, 3, 8), QDate(2024, 3, 15)),
+              QStringLiteral("8 de MARZO de 2024 a 15 de MARZO de 2024"));
+    EXPECT_EQ(NombreArchivoDetalle(QDate(2024, 3, 5)), QStringLiteral("DetVta5_3_2024.txt"));
+    EXPECT_EQ(LineasDetalleVentas(QDate(2024, 3, 15), {{QStringLiteral("2"), QStringLiteral("1190.5"),
+                                                        QStringLiteral("2"), QStringLiteral("7"), QStringLiteral("77")}}),
+              (QStringList{QStringLiteral("FECHA;CANTIDAD;VR_UNITARIO;TIPO_CONCEPTO;CODIGO_BODEGA;CODIGO_BARRAS;LISTA_PRECIO"),
+                           QStringLiteral("15/3/2024;2;1190.5;2;7;77;1")}));
+    EXPECT_EQ(MensajeFacturasEnEspera(1, false),
+              QStringLiteral("Hay 1 factura en espera. ¿Le gustaria ELIMINARLA o dejarla en la MISMA CAJA para el "
+                             "proximo turno?"));
+    EXPECT_EQ(MensajeFacturasEnEspera(3, true),
+              QStringLiteral("Hay 3 facturas en espera. ¿Le gustaria asignarlas a OTRA CAJA o dejarlas en la MISMA "
+                             "CAJA para el proximo turno?"));
+}
+
+// ---- A till closing its shift -------------------------------------------------------
+
+const QString kClave = QStringLiteral("clave-cierre-58");
+
+class CierreCaja : public prueba::PruebaConMensajes {
+protected:
+    void Iniciar(bool enRed) {
+        instalacion_ = prueba::CopiarInstalacion(carpeta_);
+        basedatos::GuardarClaveCuenta(basedatos::CuentaBaseDatos::Administrador, kClave);
+        {
+            fb::Database db;
+            db.Create(prueba::ConexionServidor(carpeta_ + QStringLiteral("/cuentas.fdb")));
+            db.ExecuteImmediate(QStringLiteral("CREATE OR ALTER USER QUORVIADMON PASSWORD '%1'").arg(kClave));
+            db.Drop();
+        }
+        plataforma::Registro r;
+        ASSERT_TRUE(r.AbrirClave(kClaveRegistroCajas, true));
+        r.EscribirCadena(QStringLiteral("Servidor"), QStringLiteral("127.0.0.1"));
+        qputenv("QUORVI_SERVIDOR_LOCAL", qgetenv("QUORVI_TEST_SERVIDOR"));
+        dm_ = std::make_unique<TDMPrincipal>();
+        ASSERT_TRUE(dm_->Iniciado()) << mensajes_.join(u'\n').toStdString();
+        if (dm_->IBTranAdmin.InTransaction())
+            dm_->IBTranAdmin.Commit();
+        prueba::CopiarCatalogo(*dm_);
+        if (!enRed)
+            RegRutas.Tipo = u'L';  // the station file alone is used
+        hoy_ = plataforma::Hoy().toString(Qt::ISODate);
+        // The shift opened at 08:00 with ten suspended minutes, in both.
+        const QString turno = QStringLiteral(
+                                  "INSERT INTO BITACORA_TURNOS (ALMACEN, FECHA, USUARIO, CAJA, TURNO, HORA_INICIO, "
+                                  "TIEMPO_SUSPENSIONES, ESTADO) VALUES (1, '%1', 2, 1, 1, '1899-12-30 %2', 600, 'A')")
+                                  .arg(hoy_);
+        Estacion(turno.arg(inicio_));
+        if (enRed)
+            Tienda(turno.arg(inicio_));
+        // A sale of the day in the station, and the same sale already in the store.
+        Estacion(Venta(QStringLiteral("F1")));
+        Estacion(Resumen(QStringLiteral("F1")));
+    }
+    void TearDown() override {
+        RegRutas.Tipo = u'C';
+        dm_.reset();
+        qunsetenv("QUORVI_SERVIDOR_LOCAL");
+        PruebaConMensajes::TearDown();
+    }
+    QString Venta(const QString& f) const {
+        return QStringLiteral("INSERT INTO MOVIMIENTOM (ALMACEN, NUMERO_FACTURA, CAJA, TURNO, USUARIO, FECHA, "
+                              "TOTAL_NETO) VALUES (1, '%1', 1, 1, 2, '%2', 3000)")
+            .arg(f, hoy_);
+    }
+    QString Resumen(const QString& f) const {
+        return QStringLiteral("INSERT INTO RESUMEND (ALMACEN, FECHA, CAJA, USUARIO, TURNO, CLIENTE, VENDEDOR, "
+                              "CODIGO_CONCEPTO, SUBCODIGO, CLASE_CONCEPTO, CLASE_MOVIMIENTO, CANTIDAD, VR_UNITARIO, "
+                              "NUMERO_FACTURA) VALUES (1, '%2', 1, 2, 1, '222', 0, 1, 0, 2, 'S', 2, 1000, '%1')")
+            .arg(f, hoy_);
+    }
+    void Estacion(const QString& sql) { Ejecutar(dm_->ConexionEstacion(), sql); }
+    void Tienda(const QString& sql) { Ejecutar(dm_->ConexionAdmin(), sql); }
+    QString ValorTienda(const QString& sql) { return Leer(dm_->ConexionAdmin(), sql).join(u','); }
+    QString ValorEstacion(const QString& sql) { return Leer(dm_->ConexionEstacion(), sql).join(u','); }
+    static void Ejecutar(const fb::Conexion& c, const QString& sql) { prueba::EjecutarEn(c, sql); }
+    static QStringList Leer(const fb::Conexion& c, const QString& sql) { return prueba::FilasDe(c, sql); }
+    QString Turno(bool tienda) {
+        const QString sql = QStringLiteral("SELECT ESTADO, TIEMPO_TRABAJO, HORA_FINAL IS NOT NULL FROM BITACORA_TURNOS "
+                                           "WHERE USUARIO = 2 AND TURNO = 1");
+        return tienda ? ValorTienda(sql) : ValorEstacion(sql);
+    }
+
+    prueba::Instalacion instalacion_;
+    std::unique_ptr<TDMPrincipal> dm_;
+    QString hoy_;
+    QString inicio_ = QStringLiteral("08:00:00");
+    TDatosCierre datos_{2, QStringLiteral("Cajero"), 1, u'C', QStringLiteral("N")};
+};
+
+TEST_F(CierreCaja, LaCajaEnRedEnviaElDiaYCierraElTurnoEnAmbas) {
+    QUORVI_REQUIERE_SERVIDOR();
+    plataforma::RelojFijo reloj(QDateTime(plataforma::Hoy(), QTime(10, 0)));
+    Iniciar(true);
+    // A copy of the sale the store already holds, which the clearing removes.
+    Tienda(Venta(QStringLiteral("F1")));
+    std::vector<int> posiciones;
+    QStringList etiquetas;
+    QString error;
+    ASSERT_TRUE(TransferirYCerrarTurno(
+        datos_,
+        [&](int p, const QString& e) {
+            posiciones.push_back(p);
+            etiquetas << e;
+        },
+        error))
+        << error.toStdString();
+    EXPECT_EQ(posiciones.size(), 18u);
+    EXPECT_EQ(posiciones[13], 100);
+    EXPECT_EQ(etiquetas.front(), QStringLiteral("Transfiriendo datos de caja hacia administrador: Movimiento Maestro Ventas"));
+    EXPECT_EQ(ValorTienda(QStringLiteral("SELECT COUNT(*) FROM MOVIMIENTOM WHERE NUMERO_FACTURA = 'F1'")),
+              QStringLiteral("1"));
+    EXPECT_EQ(ValorTienda(QStringLiteral("SELECT COUNT(*) FROM RESUMEND WHERE CAJA = 1 AND FECHA = '%1'").arg(hoy_)),
+              QStringLiteral("1"));
+    // 08:00 to 10:00 less ten minutes.
+    const QString cerrado = QStringLiteral("C|6600|True");
+    EXPECT_EQ(Turno(false), cerrado);
+    EXPECT_EQ(Turno(true), cerrado);
+    // A second closing of the same day leaves it there once.
+    ASSERT_TRUE(TransferirYCerrarTurno(datos_, {}, error)) << error.toStdString();
+    EXPECT_EQ(ValorTienda(QStringLiteral("SELECT COUNT(*) FROM MOVIMIENTOM WHERE NUMERO_FACTURA = 'F1'")),
+              QStringLiteral("1"));
+    EXPECT_TRUE(mensajes_.isEmpty()) << mensajes_.join(u'\n').toStdString();
+}
+
+// A failed table showed an error while the store had lost its day and the shift was logged closed.
+TEST_F(CierreCaja, UnaTablaQueFallaDejaAmbasBasesComoEstaban) {
+    QUORVI_REQUIERE_SERVIDOR();
+    Iniciar(true);
+    Tienda(Venta(QStringLiteral("F1")));
+    Tienda(Venta(QStringLiteral("F0")));  // already sent, of this till and day
+    for (const bool control : {false, true}) {
+        SCOPED_TRACE(control);
+        datos_.ControlExistencia = control ? QStringLiteral("S") : QStringLiteral("N");
+        QString error;
+        int ultima = -1;
+        EXPECT_FALSE(TransferirYCerrarTurno(datos_, [&](int p, const QString&) { ultima = p; }, error,
+                                            QStringLiteral("CUADERNO_CLIENTES")));
+        EXPECT_TRUE(error.startsWith(QStringLiteral(
+            "Error inesperado transfiriendo datos al Administrador. Descripción del error: (Error transfiriendo datos a "
+            "la caja:")))
+            << error.toStdString();
+        EXPECT_EQ(ultima, 0);
+        EXPECT_EQ(ValorTienda(QStringLiteral("SELECT NUMERO_FACTURA FROM MOVIMIENTOM ORDER BY 1")),
+                  QStringLiteral("F0,F1"));
+        EXPECT_EQ(ValorTienda(QStringLiteral("SELECT COUNT(*) FROM RESUMEND")), QStringLiteral("0"));
+        EXPECT_EQ(Turno(false).left(1), QStringLiteral("A"));
+        EXPECT_EQ(Turno(true).left(1), QStringLiteral("A"));
+    }
+}
+
+TEST_F(CierreCaja, LaCajaFueraDeLineaSoloCierraSuTurno) {
+    QUORVI_REQUIERE_SERVIDOR();
+    // Started after the closing's time of day: no worked time.
+    inicio_ = QStringLiteral("11:00:00");
+    plataforma::RelojFijo reloj(QDateTime(plataforma::Hoy(), QTime(10, 0)));
+    Iniciar(false);
+    std::vector<int> posiciones;
+    QString error;
+    ASSERT_TRUE(TransferirYCerrarTurno(datos_, [&](int p, const QString&) { posiciones.push_back(p); }, error))
+        << error.toStdString();
+    EXPECT_EQ(posiciones, std::vector<int>{100});
+    EXPECT_EQ(Turno(false), QStringLiteral("C|0|True"));
+    // An administrator keeps no shift log.
+    Estacion(QStringLiteral("UPDATE BITACORA_TURNOS SET ESTADO = 'A'"));
+    datos_.Cargo = QStringLiteral("Administrador");
+    ASSERT_TRUE(TransferirYCerrarTurno(datos_, {}, error)) << error.toStdString();
+    EXPECT_EQ(Turno(false).left(1), QStringLiteral("A"));
+}
+
+TEST_F(CierreCaja, LaFormaPideUnAdministradorYCierra) {
+    QUORVI_REQUIERE_SERVIDOR();
+    plataforma::RelojFijo reloj(QDateTime(plataforma::Hoy(), QTime(10, 0)));
+    Iniciar(true);
+    plataforma::InstalarRespondedor([this](const plataforma::Mensaje& m) {
+        mensajes_ << m.titulo + QStringLiteral(" | ") + m.texto;
+        return m.resultados.value(m.porDefecto);
+    });
+    int actualizaciones = 0;
+    InstalarActualizacionTienda([&](QWidget*) { return ++actualizaciones > 0; });
+    TFrmPsEstCierraTurno cierre;
+    cierre.AsignarDatos(datos_);
+    cierre.Obligatorio = true;
+    cierre.EstadoFinal = u'P';
+    cierre.show();
+    EXPECT_EQ(cierre.windowTitle(), QStringLiteral("  Cierre de Turno"));
+    auto* nombre = cierre.findChild<QLineEdit*>(QStringLiteral("EdtNombre"));
+    auto* clave = cierre.findChild<QLineEdit*>(QStringLiteral("EdtClave"));
+    EXPECT_EQ(clave->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(cierre.findChild<QLabel*>(QStringLiteral("LbProgreso1"))->text(), QStringLiteral("Trasfiriendo datos...."));
+    cierre.grab().save(carpeta_ + QStringLiteral("/CierraTurno.png"));
+
+    nombre->setText(QStringLiteral("CAJERO"));
+    EXPECT_FALSE(cierre.EdtNombreExit());
+    EXPECT_EQ(mensajes_.value(0).section(QStringLiteral(" | "), 1), QStringLiteral("Usuario Administrador no existe"));
+    mensajes_.clear();
+    // A mandatory closing is not dismissed with code 14.
+    QTest::keyClick(nombre, Qt::Key_Escape);
+    EXPECT_TRUE(cierre.isVisible());
+    QTest::keyClick(nombre, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(nombre->text(), QStringLiteral("ADMINISTRADOR"));
+    clave->setText(QStringLiteral("mala"));
+    QTest::keyClick(clave, Qt::Key_Return);
+    EXPECT_EQ(mensajes_.value(0).section(QStringLiteral(" | "), 1), QStringLiteral("Contraseña incorrecta"));
+    EXPECT_EQ(cierre.Tag(), 0);
+    EXPECT_EQ(Turno(false).left(1), QStringLiteral("A"));
+    mensajes_.clear();
+    clave->setText(prueba::kClaveAdministrador);
+    QTest::keyClick(clave, Qt::Key_Return);
+    EXPECT_EQ(cierre.Tag(), 1) << mensajes_.join(u'\n').toStdString();
+    EXPECT_FALSE(cierre.isVisible());
+    EXPECT_EQ(actualizaciones, 1);
+    EXPECT_EQ(Turno(false).left(1), QStringLiteral("P"));
+    EXPECT_EQ(Turno(true).left(1), QStringLiteral("P"));
+    InstalarActualizacionTienda([](QWidget*) { return true; });
+}
+
+}  // namespace
