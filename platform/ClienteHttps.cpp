@@ -91,6 +91,35 @@ ConexionHttps::ConexionHttps(const AjustesHttps& ajustes)
 ConexionHttps::~ConexionHttps() {
     if (curl_)
         curl_easy_cleanup(curl_);
+    curl_slist_free_all(cabeceras_);
+}
+
+namespace {
+size_t AlRecibir(char* datos, size_t tam, size_t n, void* destino) {
+    static_cast<QByteArray*>(destino)->append(datos, static_cast<qsizetype>(tam * n));
+    return tam * n;
+}
+}  // namespace
+
+void ConexionHttps::PrepararPost(const QByteArray& url, const QByteArray& cuerpo,
+                                 const std::vector<QByteArray>& cabeceras) {
+    // libcurl keeps pointers to the URL and the body: they live here.
+    url_ = url;
+    cuerpo_ = cuerpo;
+    recibido_.clear();
+    detalle_[0] = 0;
+    curl_slist_free_all(cabeceras_);
+    cabeceras_ = nullptr;
+    for (const QByteArray& linea : cabeceras)
+        cabeceras_ = curl_slist_append(cabeceras_, linea.constData());
+    curl_easy_setopt(curl_, CURLOPT_URL, url_.constData());
+    curl_easy_setopt(curl_, CURLOPT_POST, 1L);
+    curl_easy_setopt(curl_, CURLOPT_POSTFIELDS, cuerpo_.constData());
+    curl_easy_setopt(curl_, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(cuerpo_.size()));
+    curl_easy_setopt(curl_, CURLOPT_HTTPHEADER, cabeceras_);
+    curl_easy_setopt(curl_, CURLOPT_WRITEFUNCTION, AlRecibir);
+    curl_easy_setopt(curl_, CURLOPT_WRITEDATA, &recibido_);
+    curl_easy_setopt(curl_, CURLOPT_ERRORBUFFER, detalle_);
 }
 
 }  // namespace plataforma

@@ -50,10 +50,22 @@ public:
     CURL* Curl() const { return curl_; }
     const AjustesHttps& Ajustes() const { return ajustes_; }
 
+    // Sets the handle up for a POST of cuerpo to url with the given header
+    // lines; the answer's body gathers in Recibido() and libcurl's own text of
+    // a failure in Detalle(). The caller adds what else it needs and performs it.
+    void PrepararPost(const QByteArray& url, const QByteArray& cuerpo, const std::vector<QByteArray>& cabeceras);
+    const QByteArray& Recibido() const { return recibido_; }
+    const char* Detalle() const { return detalle_; }
+
 private:
     AjustesHttps ajustes_;
     VerificacionTls tls_;
     CURL* curl_ = nullptr;
+    QByteArray url_;
+    QByteArray cuerpo_;
+    QByteArray recibido_;
+    curl_slist* cabeceras_ = nullptr;
+    char detalle_[CURL_ERROR_SIZE] = {};
 };
 
 }  // namespace plataforma

@@ -24,20 +24,8 @@ QString BaseDesdeEntorno(const char* variable, const char* defecto) {
     return url;
 }
 
-size_t AlRecibir(char* datos, size_t tam, size_t n, void* destino) {
-    static_cast<QByteArray*>(destino)->append(datos, static_cast<qsizetype>(tam * n));
-    return tam * n;
-}
-
 // A transfer stops as soon as the program is asked to end.
 int AlAvanzar(void*, curl_off_t, curl_off_t, curl_off_t, curl_off_t) { return plataforma::TerminacionPedida() ? 1 : 0; }
-
-// The request's header list, freed with it.
-struct Cabeceras {
-    curl_slist* lista = nullptr;
-    void Agregar(const char* linea) { lista = curl_slist_append(lista, linea); }
-    ~Cabeceras() { curl_slist_free_all(lista); }
-};
 
 QString TextoFallo(CURL* h, CURLcode codigo, const char* detalle, const QString& url,
                    const ConfiguracionRelay& conf) {
@@ -79,45 +67,27 @@ RespuestaHTTPs EnviarPost(const QString& url, const QByteArray& cuerpo, const QS
     ajustes.segundosLectura = conf.segundosLectura;
     if (!conf.archivoCA.isEmpty())
         ajustes.archivosCA << conf.archivoCA;
-    const plataforma::ConexionHttps conexion(ajustes);
+    plataforma::ConexionHttps conexion(ajustes);
     CURL* h = conexion.Curl();
     if (!h)
         throw ErrorRelay(QStringLiteral("No se pudo preparar la conexión con el proveedor."));
 
-    const QByteArray urlBytes = url.toUtf8();
-    QByteArray recibido;
-    char detalle[CURL_ERROR_SIZE] = {0};
-
-    Cabeceras cabeceras;
-    cabeceras.Agregar("Accept: application/json");
-    cabeceras.Agregar("Content-Type: application/json");
     // Large documents go at once, without waiting for a 100-continue.
-    cabeceras.Agregar("Expect:");
-    QByteArray autorizacion;
-    if (token) {
-        autorizacion = "Authorization:Bearer " + ATextoAnsi(*token);
-        cabeceras.Agregar(autorizacion.constData());
-    }
-
-    curl_easy_setopt(h, CURLOPT_URL, urlBytes.constData());
-    curl_easy_setopt(h, CURLOPT_POST, 1L);
-    curl_easy_setopt(h, CURLOPT_POSTFIELDS, cuerpo.constData());
-    curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(cuerpo.size()));
-    curl_easy_setopt(h, CURLOPT_HTTPHEADER, cabeceras.lista);
-    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, AlRecibir);
-    curl_easy_setopt(h, CURLOPT_WRITEDATA, &recibido);
-    curl_easy_setopt(h, CURLOPT_ERRORBUFFER, detalle);
+    std::vector<QByteArray> cabeceras{"Accept: application/json", "Content-Type: application/json", "Expect:"};
+    if (token)
+        cabeceras.push_back("Authorization:Bearer " + ATextoAnsi(*token));
+    conexion.PrepararPost(url.toUtf8(), cuerpo, cabeceras);
     curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, AlAvanzar);
     curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
 
     const CURLcode codigo = curl_easy_perform(h);
     if (codigo != CURLE_OK)
-        throw ErrorRelay(TextoFallo(h, codigo, detalle, url, conf));
+        throw ErrorRelay(TextoFallo(h, codigo, conexion.Detalle(), url, conf));
 
     RespuestaHTTPs r;
     curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &r.estado);
     r.exito = r.estado >= 200 && r.estado < 300;
-    r.contenido = recibido;
+    r.contenido = conexion.Recibido();
     return r;
 }
 

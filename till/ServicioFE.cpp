@@ -35,17 +35,6 @@ NodoXml* PrimerElemento(const NodoXml* padre) {
     return nullptr;
 }
 
-size_t AlRecibir(char* datos, size_t tam, size_t n, void* destino) {
-    static_cast<QByteArray*>(destino)->append(datos, qsizetype(tam * n));
-    return tam * n;
-}
-
-struct ListaCabeceras {
-    curl_slist* lista = nullptr;
-    ~ListaCabeceras() { curl_slist_free_all(lista); }
-    void Agregar(const QByteArray& linea) { lista = curl_slist_append(lista, linea.constData()); }
-};
-
 }  // namespace
 
 AjustesServicioFE LeerAjustesServicioFE() {
@@ -138,37 +127,25 @@ QString ClienteServicioFE::Llamar(const QString& operacion, const QList<std::pai
     CURL* h = conexion.Curl();
     if (!h)
         throw ErrorServicioFE(QStringLiteral("No fue posible preparar la conexión con el proveedor."));
-    const QByteArray cuerpo = Sobre(operacion, parametros);
-    const QByteArray url = direccion_.toUtf8();
-    ListaCabeceras cabeceras;
-    cabeceras.Agregar("Content-Type: text/xml; charset=utf-8");
-    cabeceras.Agregar("SOAPAction: \"" + (ajustes_.espacioNombres + operacion).toUtf8() + '"');
-    cabeceras.Agregar("Expect:");
-    QByteArray recibido;
-    char detalle[CURL_ERROR_SIZE] = {};
-    curl_easy_setopt(h, CURLOPT_URL, url.constData());
-    curl_easy_setopt(h, CURLOPT_POST, 1L);
-    curl_easy_setopt(h, CURLOPT_POSTFIELDS, cuerpo.constData());
-    curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(cuerpo.size()));
-    curl_easy_setopt(h, CURLOPT_HTTPHEADER, cabeceras.lista);
-    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, AlRecibir);
-    curl_easy_setopt(h, CURLOPT_WRITEDATA, &recibido);
-    curl_easy_setopt(h, CURLOPT_ERRORBUFFER, detalle);
+    conexion.PrepararPost(direccion_.toUtf8(), Sobre(operacion, parametros),
+                          {"Content-Type: text/xml; charset=utf-8",
+                           "SOAPAction: \"" + (ajustes_.espacioNombres + operacion).toUtf8() + '"', "Expect:"});
     const CURLcode codigo = curl_easy_perform(h);
     if (codigo != CURLE_OK)
         throw ErrorServicioFE(QStringLiteral("No fue posible comunicarse con el proveedor en %1: %2")
-                                  .arg(direccion_, QString::fromLocal8Bit(*detalle ? detalle : curl_easy_strerror(codigo))));
+                                  .arg(direccion_, QString::fromLocal8Bit(*conexion.Detalle() ? conexion.Detalle()
+                                                                                     : curl_easy_strerror(codigo))));
     long estado = 0;
     curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &estado);
     if (estado != 200) {
         // A SOAP fault comes with status 500: its text says more.
         try {
-            LeerResultado(recibido, operacion);
+            LeerResultado(conexion.Recibido(), operacion);
         } catch (const ErrorServicioFE& e) {
             if (estado == 500 && e.Mensaje().startsWith(QStringLiteral("El proveedor respondió con una falla")))
                 throw;
         }
         throw ErrorServicioFE(QStringLiteral("El proveedor respondió con el estado HTTP %1.").arg(estado));
     }
-    return LeerResultado(recibido, operacion);
+    return LeerResultado(conexion.Recibido(), operacion);
 }
