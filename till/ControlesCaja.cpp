@@ -71,3 +71,10 @@ bool SalidaNombreAdministrador(QLineEdit* nombre) {
     }
     return existe;
 }
+
+bool SalidaPorUsuario(const QEvent* evento) {
+    if (evento->type() != QEvent::FocusOut)
+        return false;
+    const auto razon = static_cast<const QFocusEvent*>(evento)->reason();
+    return razon == Qt::TabFocusReason || razon == Qt::BacktabFocusReason || razon == Qt::MouseFocusReason;
+}

@@ -12,6 +12,7 @@
 void HabilitarControles(QWidget* contenedor, bool habilitar, bool enfocarGrilla, datos::TDataSet* maestro);
 
 class QKeyEvent;
+class QEvent;
 class QLineEdit;
 
 // ---- The administrator's name and password of the till's prompts ---------------
@@ -25,3 +26,6 @@ bool TeclaNombreAdministrador(QKeyEvent* evento, QLineEdit* nombre, QLineEdit* c
 // Leaving the name: false, with "Usuario Administrador no existe" shown and
 // the focus given back to the name, when it is no administrator's.
 bool SalidaNombreAdministrador(QLineEdit* nombre);
+// A focus-out the user made (Tab, Shift+Tab or the mouse), not one a message
+// box or another window caused: the prompts check the name only then.
+bool SalidaPorUsuario(const QEvent* evento);

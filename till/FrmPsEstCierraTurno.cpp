@@ -96,10 +96,8 @@ bool TFrmPsEstCierraTurno::eventFilter(QObject* objeto, QEvent* evento) {
             return EdtClaveKeyDown(tecla);
     } else if (evento->type() == QEvent::FocusIn && objeto == ui_->Memo) {
         MemoEnter();
-    } else if (evento->type() == QEvent::FocusOut && objeto == ui_->EdtNombre) {
-        const auto razon = static_cast<QFocusEvent*>(evento)->reason();
-        if (razon == Qt::TabFocusReason || razon == Qt::BacktabFocusReason || razon == Qt::MouseFocusReason)
-            EdtNombreExit();
+    } else if (objeto == ui_->EdtNombre && SalidaPorUsuario(evento)) {
+        EdtNombreExit();
     }
     return QDialog::eventFilter(objeto, evento);
 }
