@@ -18,9 +18,13 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QFile>
+#include <QLabel>
+#include <QListWidget>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <QTest>
 
 #include <deque>
@@ -255,6 +259,267 @@ TEST_F(EditorFormas, MenuYPruebaDeImpresion) {
     EXPECT_EQ(impresora_->trabajos, QStringList{QStringLiteral("Prueba de impresión formato Menu")});
     ASSERT_FALSE(impresora_->asignados.empty());
     EXPECT_EQ(impresora_->asignados.back().largoPapel, 2794);
+    Cerrar();
+}
+
+// ---- The property inspector and the column list ----------------------------------------------
+
+class Inspector : public EditorFormas {
+protected:
+    // The row of that name becomes current; its editor.
+    TImpGridInplaceEdit* Fila(const QString& nombre) {
+        const int i = frm_->Filas().IndiceDe(nombre);
+        EXPECT_GE(i, 0) << nombre.toStdString();
+        frm_->ISGPropiedades()->FocusCell(1, i);
+        TImpGridInplaceEdit* e = frm_->ISGPropiedades()->InplaceEditor();
+        EXPECT_TRUE(e && e->isVisible());
+        return e;
+    }
+    QString Valor(const QString& nombre) const {
+        const int i = frm_->Filas().IndiceDe(nombre);
+        return i < 0 ? QString() : frm_->ISGPropiedades()->Cells(1, i);
+    }
+    // Types into the row and presses Enter.
+    void Escribir(const QString& nombre, const QString& texto) {
+        TImpGridInplaceEdit* e = Fila(nombre);
+        e->selectAll();
+        QTest::keyClicks(e, texto);
+        QTest::keyClick(e, Qt::Key_Return);
+    }
+    // Puts the text into the row's editor and presses Enter.
+    void Poner(const QString& nombre, const QString& texto) {
+        TImpGridInplaceEdit* e = Fila(nombre);
+        e->setText(texto);
+        QTest::keyClick(e, Qt::Key_Return);
+    }
+    QStringList Nombres() const {
+        QStringList n;
+        for (const FilaPropiedad& f : frm_->Filas().Filas())
+            n << f.nombre;
+        return n;
+    }
+    // Opens the inspector on an object as the pop-up menu does.
+    void Propiedades(TObjetoEditor& o) {
+        QTest::mousePress(frm_->Control(&o), Qt::RightButton, {}, {2, 2});
+        emit frm_->Menu()->aboutToShow();
+        frm_->Menu()->actions().front()->trigger();
+        ASSERT_EQ(frm_->Modo(), ModoInspector::Objeto);
+    }
+};
+
+TEST_F(Inspector, ValoresDeObjetosYFormato) {
+    Abrir();
+    respuestas_ = {mrNo};
+    frm_->NuevoFormato();
+    TObjetoEditor& a = Dibujar(1, {20, 20}, {120, 40});
+    TObjetoEditor& b = Dibujar(1, {20, 60}, {120, 80});
+    TObjetoEditor& g = Dibujar(4, {20, 120}, {320, 200});
+    frm_->MarcarTodo();
+    frm_->Control(&a)->setFocus();
+    Propiedades(a);
+    EXPECT_TRUE(frm_->PnlPropiedades()->isVisible());
+    EXPECT_FALSE(frm_->findChild<QWidget*>(QStringLiteral("PnlOpciones"))->isEnabled());
+    EXPECT_EQ(frm_->CbxPropiedades()->currentText(), a.Name());
+    // Beside the object, 2 pixels right of its right edge, level with its top.
+    EXPECT_EQ(frm_->PnlPropiedades()->pos(),
+              QPoint(a.Left() + a.Width() + 2, a.Top()) + frm_->PnlEditor()->pos());
+    EXPECT_EQ(frm_->ISGPropiedades()->height(), frm_->Filas().Count() * 19);
+
+    // Letters typed into "Ancho" do nothing; digits do.
+    Escribir(QStringLiteral("Ancho"), QStringLiteral("x9y"));
+    EXPECT_EQ(a.Width(), 9);
+    EXPECT_EQ(b.Width(), 9);
+    // "Alineamiento" centres every selected text, "Texto" changes the current one.
+    TImpGridInplaceEdit* e = Fila(QStringLiteral("Alineamiento"));
+    EXPECT_TRUE(e->isReadOnly());
+    e->DropDown();
+    ASSERT_TRUE(e->ListVisible());
+    e->PickList().setCurrentRow(1);
+    QTest::keyClick(e, Qt::Key_Return);
+    EXPECT_EQ(Valor(QStringLiteral("Alineamiento")), QStringLiteral("Centro"));
+    EXPECT_EQ(static_cast<TObjetoMemo&>(a).Alignment(), Alineacion::Centro);
+    EXPECT_EQ(static_cast<TObjetoMemo&>(b).Alignment(), Alineacion::Centro);
+    Escribir(QStringLiteral("Texto"), QStringLiteral("Total   "));
+    EXPECT_EQ(static_cast<TObjetoMemo&>(a).Text(), QStringLiteral("Total"));
+    EXPECT_NE(static_cast<TObjetoMemo&>(b).Text(), QStringLiteral("Total"));
+    // A double click on "Bordes" goes to the next entry and applies it.
+    ASSERT_TRUE(a.Bordes());
+    e = Fila(QStringLiteral("Bordes"));
+    QTest::mouseDClick(e, Qt::LeftButton, {}, {5, 5});
+    EXPECT_EQ(Valor(QStringLiteral("Bordes")), QStringLiteral("No"));
+    EXPECT_FALSE(a.Bordes());
+    QTest::mouseDClick(e, Qt::LeftButton, {}, {5, 5});
+    EXPECT_TRUE(a.Bordes());
+    // A cancelled colour dialog: the first object's colour for all three.
+    a.SetColorPropio(0x0000FF);
+    a.SetColor(0x0000FF);
+    bool preguntado = false;
+    frm_->DialogoColor = [&](QColor&) {
+        preguntado = true;
+        return false;
+    };
+    Fila(QStringLiteral("Color"));
+    QTest::keyClick(frm_->ISGPropiedades()->InplaceEditor(), Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_TRUE(preguntado);
+    EXPECT_EQ(b.ColorPropio(), 0x0000FF);
+    EXPECT_EQ(g.ColorPropio(), 0x0000FF);
+    // A frozen object's "Alto" cannot be typed.
+    a.SetCongelado(true);
+    const int alto = a.Height();
+    Escribir(QStringLiteral("Alto"), QStringLiteral("77"));
+    EXPECT_TRUE(frm_->ISGPropiedades()->InplaceEditor()->isReadOnly());
+    EXPECT_EQ(a.Height(), alto);
+    a.SetCongelado(false);
+
+    // A click on the empty page: the layout's properties.
+    QTest::mousePress(frm_->PnlEditor(), Qt::LeftButton, {}, {600, 600});
+    QTest::mouseRelease(frm_->PnlEditor(), Qt::LeftButton, {}, {600, 600});
+    EXPECT_EQ(frm_->Modo(), ModoInspector::Formato);
+    EXPECT_EQ(Nombres(), (QStringList{QStringLiteral("Alto"), QStringLiteral("Ancho"), QStringLiteral("Nombre")}));
+    EXPECT_EQ(frm_->CbxPropiedades()->currentText(), QStringLiteral("Formato"));
+    Escribir(QStringLiteral("Nombre"), QStringLiteral("Desde el inspector"));
+    EXPECT_EQ(frm_->Pagina().Caption(), QStringLiteral("Desde el inspector"));
+    Escribir(QStringLiteral("Alto"), QStringLiteral("1500"));
+    EXPECT_EQ(frm_->Pagina().Height(), 1500);
+    EXPECT_TRUE(frm_->BarraVertical()->isVisible());
+    // A number too large is refused with the conversion error.
+    mensajes_.clear();
+    Escribir(QStringLiteral("Ancho"), QStringLiteral("99999999999"));
+    EXPECT_EQ(mensajes_.size(), 1);
+    EXPECT_EQ(frm_->Pagina().Width(), kAnchoFormatoNuevo);
+
+    // Esc in the inspector closes the inspector, not the screen.
+    QTest::keyClick(frm_->ISGPropiedades()->InplaceEditor(), Qt::Key_Escape);
+    EXPECT_EQ(frm_->Modo(), ModoInspector::Cerrado);
+    EXPECT_FALSE(frm_->PnlPropiedades()->isVisible());
+    EXPECT_TRUE(frm_->isVisible());
+    EXPECT_TRUE(frm_->findChild<QWidget*>(QStringLiteral("PnlOpciones"))->isEnabled());
+    Cerrar();
+}
+
+TEST_F(Inspector, GridYFormaDeImpresion) {
+    Abrir();
+    respuestas_ = {mrNo};
+    frm_->NuevoFormato();
+    auto& g = static_cast<TObjetoGrid&>(Dibujar(4, {20, 20}, {320, 120}));
+    frm_->Control(&g)->setFocus();
+    Propiedades(g);
+    EXPECT_EQ(Nombres().mid(0, 3),
+              (QStringList{QStringLiteral(" Congelar"), QStringLiteral("+Títulos"), QStringLiteral("Alto")}));
+    // The section opens with a click on its name.
+    const int titulos = frm_->Filas().IndiceDe(QStringLiteral("+Títulos"));
+    QTest::mouseClick(frm_->ISGPropiedades(), Qt::LeftButton, {}, {5, titulos * 19 + 5});
+    EXPECT_EQ(Nombres().value(titulos), QStringLiteral("-Títulos"));
+    EXPECT_EQ(Nombres().value(titulos + 1), QStringLiteral("     Alto título"));
+    QTest::mouseClick(frm_->ISGPropiedades(), Qt::LeftButton, {}, {5, titulos * 19 + 5});
+    EXPECT_EQ(Nombres().value(titulos), QStringLiteral("+Títulos"));
+
+    const int cargado = g.Height();
+    g.SetAltoCargado(cargado);
+    Escribir(QStringLiteral("Alto renglón"), QStringLiteral("20"));
+    Poner(QStringLiteral("Forma de impresión"), kDinamica);
+    EXPECT_EQ(g.Height(), 43);
+    EXPECT_EQ(Valor(QStringLiteral("Alto")), QStringLiteral("43"));
+    Poner(QStringLiteral("Forma de impresión"), kEstatica);
+    EXPECT_EQ(g.Height(), cargado);
+    Cerrar();
+}
+
+TEST_F(Inspector, ListaDeColumnas) {
+    Abrir();
+    respuestas_ = {mrNo};
+    frm_->NuevoFormato();
+    auto& g = static_cast<TObjetoGrid&>(Dibujar(4, {20, 20}, {420, 120}));
+    TRejillaImpresion& r = g.Rejilla();
+    r.SetColCount(2);
+    r.Columns()[0].Title().SetCaption(QStringLiteral("Columna1"));
+    r.Columns()[1].Title().SetCaption(QStringLiteral("Columna3"));
+    r.Columns()[1].SetWidth(90);
+    QTest::mousePress(frm_->Control(&g), Qt::RightButton, {}, {10, 10});
+    emit frm_->Menu()->aboutToShow();
+    QAction* columnas = nullptr;
+    for (QAction* a : frm_->Menu()->actions())
+        if (a->text() == QStringLiteral("Columnas"))
+            columnas = a;
+    ASSERT_NE(columnas, nullptr);
+    columnas->trigger();
+    QListWidget* l = frm_->LstBxColumnas();
+    ASSERT_TRUE(frm_->PnlColumnas()->isVisible());
+    EXPECT_EQ(l->count(), 2);
+    EXPECT_EQ(l->currentRow(), 0);
+    // Insert at the second entry: the new column is "Columna2".
+    l->setCurrentRow(1);
+    QTest::keyClick(l, Qt::Key_Insert);
+    ASSERT_EQ(r.ColCount(), 3);
+    EXPECT_EQ(r.Columns()[1].Title().Caption(), QStringLiteral("Columna2"));
+    EXPECT_EQ(l->item(1)->text(), QStringLiteral("Columna2"));
+    EXPECT_EQ(r.Columns()[2].Width(), 90);
+    // Dragging the last entry onto the first.
+    const QRect primera = l->visualItemRect(l->item(0)), ultima = l->visualItemRect(l->item(2));
+    QTest::mousePress(l->viewport(), Qt::LeftButton, {}, ultima.center());
+    QTest::mouseRelease(l->viewport(), Qt::LeftButton, {}, primera.center());
+    EXPECT_EQ(r.Columns()[0].Title().Caption(), QStringLiteral("Columna3"));
+    EXPECT_EQ(r.Columns()[0].Width(), 90);
+    EXPECT_EQ(l->item(0)->text(), QStringLiteral("Columna3"));
+    EXPECT_EQ(l->currentRow(), 0);
+
+    // The inspector in column mode: "+Título" renames the entry.
+    QTest::mouseClick(l->viewport(), Qt::LeftButton, {}, primera.center());
+    QTest::mouseDClick(l->viewport(), Qt::LeftButton, {}, primera.center());
+    ASSERT_EQ(frm_->Modo(), ModoInspector::Columna);
+    EXPECT_EQ(frm_->CbxPropiedades()->count(), 3);
+    EXPECT_EQ(Nombres().value(0), QStringLiteral("+Título"));
+    Escribir(QStringLiteral("+Título"), QStringLiteral("Precio"));
+    EXPECT_EQ(r.Columns()[0].Title().Caption(), QStringLiteral("Precio"));
+    EXPECT_EQ(l->item(0)->text(), QStringLiteral("Precio"));
+    EXPECT_EQ(frm_->CbxPropiedades()->itemText(0), QStringLiteral("Precio"));
+    // "Ancho" to every marked column.
+    frm_->MarcarColumnas(true);
+    Escribir(QStringLiteral("Ancho"), QStringLiteral("33"));
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(r.Columns()[i].Width(), 33) << i;
+
+    // Closing the column list closes the inspector with it.
+    QTest::mousePress(frm_->CerrarColumnasX(), Qt::LeftButton, {}, {3, 3});
+    EXPECT_FALSE(frm_->PnlColumnas()->isVisible());
+    EXPECT_EQ(frm_->Modo(), ModoInspector::Cerrado);
+    EXPECT_EQ(frm_->GridColumnas(), nullptr);
+    // Deleting down to one column; the last one stays.
+    frm_->AbrirColumnas(&g);
+    for (int i = 0; i < 3; ++i) {
+        l->setCurrentRow(l->count() - 1);
+        QTest::keyClick(l, Qt::Key_Delete);
+    }
+    EXPECT_EQ(r.ColCount(), 1);
+    EXPECT_EQ(l->count(), 1);
+    Cerrar();
+}
+
+TEST_F(Inspector, ElPanelSeArrastraSoloDentroDelArea) {
+    Abrir();
+    respuestas_ = {mrNo};
+    frm_->NuevoFormato();
+    frm_->AbrirPropiedades(ModoInspector::Formato, {100, 100});
+    QFrame* panel = frm_->PnlPropiedades();
+    ASSERT_EQ(panel->pos(), QPoint(100, 100));
+    QWidget* barra = frm_->findChild<QWidget*>(QStringLiteral("TituloPropiedades"));
+    Arrastrar(barra, {20, 5}, {60, 25});
+    EXPECT_EQ(panel->pos(), QPoint(140, 120));
+    // Not above the page area: the panel stays where it was.
+    Arrastrar(barra, {20, 5}, {20, -400});
+    EXPECT_EQ(panel->pos(), QPoint(140, 120));
+    // A press 2 pixels from the bar's left edge drags nothing.
+    Arrastrar(barra, {2, 5}, {40, 5});
+    EXPECT_EQ(panel->pos(), QPoint(140, 120));
+    QTest::mousePress(frm_->CerrarPropiedadesX(), Qt::LeftButton, {}, {3, 3});
+    EXPECT_EQ(frm_->Modo(), ModoInspector::Cerrado);
+    if (const QString captura = qEnvironmentVariable("QUORVI_CAPTURA"); !captura.isEmpty()) {
+        TObjetoEditor& g = Dibujar(4, {20, 20}, {320, 120});
+        Dibujar(1, {20, 150}, {200, 170});
+        frm_->AbrirColumnas(static_cast<TObjetoGrid*>(&g));
+        frm_->AbrirPropiedades(ModoInspector::Columna, {520, 60});
+        frm_->grab().save(captura + QStringLiteral("/editor_paneles.png"));
+    }
     Cerrar();
 }
 
