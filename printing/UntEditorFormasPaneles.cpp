@@ -110,9 +110,8 @@ void TFrmEditorFormas::PrepararPaneles() {
     menuColumnas_->addAction(QStringLiteral("Desmarcar todas"), this, [this] { MarcarColumnas(false); });
     connect(ui_->LstBxColumnas, &QWidget::customContextMenuRequested, this,
             [this](QPoint p) { menuColumnas_->popup(ui_->LstBxColumnas->viewport()->mapToGlobal(p)); });
-    connect(ui_->LstBxColumnas, &QListWidget::itemDoubleClicked, this, [this] {
-        AbrirPropiedades(ModoInspector::Columna, ui_->Area->mapFromGlobal(QCursor::pos()));
-    });
+    connect(ui_->LstBxColumnas, &QListWidget::itemDoubleClicked, this,
+            [this] { AbrirPropiedades(ModoInspector::Columna, ui_->Area->mapFromGlobal(QCursor::pos())); });
 
     DialogoColor = [this](QColor& color) {
         const QColor elegido = QColorDialog::getColor(color, this);
@@ -388,8 +387,7 @@ bool TFrmEditorFormas::AplicarFila(int fila) {
     filas_[fila].valor = valor;
     if (modo_ == ModoInspector::Formato) {
         AjustarBarras();
-    } else if (modo_ == ModoInspector::Columna && NombreBase(f.nombre) == QStringLiteral("Título") &&
-               valor != antes) {
+    } else if (modo_ == ModoInspector::Columna && NombreBase(f.nombre) == QStringLiteral("Título") && valor != antes) {
         const int c = ui_->CbxPropiedades->currentIndex();
         if (QListWidgetItem* entrada = ui_->LstBxColumnas->item(c)) {
             entrada->setText(valor);
@@ -441,7 +439,8 @@ void TFrmEditorFormas::ElipsisFila(int fila) {
             if (!primero)
                 return;
             QColor color = ColorDeValor(primero->ColorPropio());
-            AplicarColor(seleccion_, DialogoColor && DialogoColor(color) ? ValorDeColor(color) : primero->ColorPropio());
+            AplicarColor(seleccion_,
+                         DialogoColor && DialogoColor(color) ? ValorDeColor(color) : primero->ColorPropio());
         } else if (tipo == u'L') {
             TObjetoEditor* primero = PrimeroConFuente(seleccion_);
             if (!primero)

@@ -91,6 +91,66 @@ protected:
         return *frm_->Pagina().ObjetoActual();
     }
 
+    // The row of that name becomes current; its editor.
+    TImpGridInplaceEdit* Fila(const QString& nombre) {
+        const int i = frm_->Filas().IndiceDe(nombre);
+        EXPECT_GE(i, 0) << nombre.toStdString();
+        frm_->ISGPropiedades()->FocusCell(1, i);
+        TImpGridInplaceEdit* e = frm_->ISGPropiedades()->InplaceEditor();
+        EXPECT_TRUE(e && e->isVisible());
+        return e;
+    }
+    QString Valor(const QString& nombre) const {
+        const int i = frm_->Filas().IndiceDe(nombre);
+        return i < 0 ? QString() : frm_->ISGPropiedades()->Cells(1, i);
+    }
+    // Types into the row and presses Enter.
+    void Escribir(const QString& nombre, const QString& texto) {
+        TImpGridInplaceEdit* e = Fila(nombre);
+        e->selectAll();
+        QTest::keyClicks(e, texto);
+        QTest::keyClick(e, Qt::Key_Return);
+    }
+    // Puts the text into the row's editor and presses Enter.
+    void Poner(const QString& nombre, const QString& texto) {
+        TImpGridInplaceEdit* e = Fila(nombre);
+        e->setText(texto);
+        QTest::keyClick(e, Qt::Key_Return);
+    }
+    QStringList Nombres() const {
+        QStringList n;
+        for (const FilaPropiedad& f : frm_->Filas().Filas())
+            n << f.nombre;
+        return n;
+    }
+    // Chooses the entry of the row's pick list and presses Enter.
+    void Elegir(const QString& nombre, const QString& entrada) {
+        TImpGridInplaceEdit* e = Fila(nombre);
+        e->DropDown();
+        ASSERT_TRUE(e->ListVisible());
+        const auto encontradas = e->PickList().findItems(entrada, Qt::MatchExactly);
+        ASSERT_EQ(encontradas.size(), 1) << entrada.toStdString();
+        e->PickList().setCurrentItem(encontradas.front());
+        QTest::keyClick(e, Qt::Key_Return);
+    }
+    // The action of the page's pop-up menu opened on the object.
+    QAction* AccionMenu(TObjetoEditor& o, const QString& texto) {
+        QTest::mousePress(frm_->Control(&o), Qt::RightButton, {}, {2, 2});
+        emit frm_->Menu()->aboutToShow();
+        for (QAction* a : frm_->Menu()->actions())
+            if (a->text() == texto)
+                return a;
+        ADD_FAILURE() << texto.toStdString();
+        return nullptr;
+    }
+    // Opens the inspector on an object as the pop-up menu does.
+    void Propiedades(TObjetoEditor& o) {
+        QTest::mousePress(frm_->Control(&o), Qt::RightButton, {}, {2, 2});
+        emit frm_->Menu()->aboutToShow();
+        frm_->Menu()->actions().front()->trigger();
+        ASSERT_EQ(frm_->Modo(), ModoInspector::Objeto);
+    }
+
     std::deque<int> respuestas_;
     std::unique_ptr<TFrmEditorFormas> frm_;
 };
@@ -104,24 +164,45 @@ TEST_F(EditorFormas, DibujarGrabarYReabrir) {
     // The new object is 3 by 3 pixels and grows by the pointer's movement.
     EXPECT_EQ(texto.BoundsRect(), QRect(20, 20, 143, 23));
     auto& campo = static_cast<TObjetoCampo&>(Dibujar(2, {20, 60}, {120, 80}));
-    TSeleccion s;
-    s.Agregar(&campo);
-    AplicarPropiedad({ModoInspector::Objeto, &frm_->Pagina(), &campo, &s, nullptr, -1, {}}, QStringLiteral("Campo"),
-                     EntradaDeVariable(frm_->Variables(), 31));
-    EXPECT_EQ(campo.Variable(), 31);
     auto& grid = static_cast<TObjetoGrid&>(Dibujar(4, {20, 100}, {420, 200}));
-    CrearColumna(grid.Rejilla(), 1);
-    CrearColumna(grid.Rejilla(), 2);
-    ASSERT_EQ(grid.Rejilla().ColCount(), 3);
     auto& imagen = static_cast<TObjetoImage&>(Dibujar(6, {450, 20}, {500, 70}));
+    // Three columns through the column list.
+    AccionMenu(grid, QStringLiteral("Columnas"))->trigger();
+    QTest::keyClick(frm_->LstBxColumnas(), Qt::Key_Insert);
+    QTest::keyClick(frm_->LstBxColumnas(), Qt::Key_Insert);
+    ASSERT_EQ(grid.Rejilla().ColCount(), 3);
+    QTest::mousePress(frm_->CerrarColumnasX(), Qt::LeftButton, {}, {3, 3});
+    // The field's variable, the picture and the name through the inspector.
+    Propiedades(campo);
+    Elegir(QStringLiteral("Campo"), EntradaDeVariable(frm_->Variables(), 31));
+    EXPECT_EQ(campo.Variable(), 31);
     QImage bmp(8, 8, QImage::Format_RGB32);
     bmp.fill(Qt::red);
     const QString archivo = carpeta_ + QStringLiteral("/logo.bmp");
     ASSERT_TRUE(bmp.save(archivo, "BMP"));
-    QFile f(archivo);
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    imagen.SetBmp(f.readAll());
-    frm_->Pagina().SetCaption(QStringLiteral("AAA DIBUJADO"));
+    QTest::mouseClick(frm_->Control(&imagen), Qt::LeftButton, {}, {25, 25});
+    ASSERT_EQ(frm_->CbxPropiedades()->currentText(), imagen.Name());
+    // A file that is not a bitmap is refused with a message; the image stays empty.
+    const QString falso = carpeta_ + QStringLiteral("/falso.bmp");
+    QFile noBmp(falso);
+    ASSERT_TRUE(noBmp.open(QIODevice::WriteOnly));
+    noBmp.write("no es un mapa de bits");
+    noBmp.close();
+    frm_->DialogoImagen = [falso] { return falso; };
+    Fila(QStringLiteral("Imagen"));
+    mensajes_.clear();
+    QTest::keyClick(frm_->ISGPropiedades()->InplaceEditor(), Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_EQ(mensajes_.size(), 1);
+    EXPECT_TRUE(imagen.Bmp().isEmpty());
+    EXPECT_EQ(Valor(QStringLiteral("Imagen")), QStringLiteral("Imagen"));
+    frm_->DialogoImagen = [archivo] { return archivo; };
+    QTest::keyClick(frm_->ISGPropiedades()->InplaceEditor(), Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_EQ(Valor(QStringLiteral("Imagen")), archivo);
+    EXPECT_FALSE(imagen.Picture().isNull());
+    QTest::mouseClick(frm_->PnlEditor(), Qt::LeftButton, {}, {600, 600});
+    Escribir(QStringLiteral("Nombre"), QStringLiteral("AAA DIBUJADO"));
+    QTest::keyClick(frm_->ISGPropiedades()->InplaceEditor(), Qt::Key_Escape);
+    ASSERT_EQ(frm_->Modo(), ModoInspector::Cerrado);
     ASSERT_TRUE(frm_->GrabarFormato());
     const int codigo = frm_->CodigoActual();
     ASSERT_GT(codigo, 0);
@@ -264,48 +345,8 @@ TEST_F(EditorFormas, MenuYPruebaDeImpresion) {
 
 // ---- The property inspector and the column list ----------------------------------------------
 
-class Inspector : public EditorFormas {
-protected:
-    // The row of that name becomes current; its editor.
-    TImpGridInplaceEdit* Fila(const QString& nombre) {
-        const int i = frm_->Filas().IndiceDe(nombre);
-        EXPECT_GE(i, 0) << nombre.toStdString();
-        frm_->ISGPropiedades()->FocusCell(1, i);
-        TImpGridInplaceEdit* e = frm_->ISGPropiedades()->InplaceEditor();
-        EXPECT_TRUE(e && e->isVisible());
-        return e;
-    }
-    QString Valor(const QString& nombre) const {
-        const int i = frm_->Filas().IndiceDe(nombre);
-        return i < 0 ? QString() : frm_->ISGPropiedades()->Cells(1, i);
-    }
-    // Types into the row and presses Enter.
-    void Escribir(const QString& nombre, const QString& texto) {
-        TImpGridInplaceEdit* e = Fila(nombre);
-        e->selectAll();
-        QTest::keyClicks(e, texto);
-        QTest::keyClick(e, Qt::Key_Return);
-    }
-    // Puts the text into the row's editor and presses Enter.
-    void Poner(const QString& nombre, const QString& texto) {
-        TImpGridInplaceEdit* e = Fila(nombre);
-        e->setText(texto);
-        QTest::keyClick(e, Qt::Key_Return);
-    }
-    QStringList Nombres() const {
-        QStringList n;
-        for (const FilaPropiedad& f : frm_->Filas().Filas())
-            n << f.nombre;
-        return n;
-    }
-    // Opens the inspector on an object as the pop-up menu does.
-    void Propiedades(TObjetoEditor& o) {
-        QTest::mousePress(frm_->Control(&o), Qt::RightButton, {}, {2, 2});
-        emit frm_->Menu()->aboutToShow();
-        frm_->Menu()->actions().front()->trigger();
-        ASSERT_EQ(frm_->Modo(), ModoInspector::Objeto);
-    }
-};
+// The inspector's and the column list's cases.
+class Inspector : public EditorFormas {};
 
 TEST_F(Inspector, ValoresDeObjetosYFormato) {
     Abrir();
@@ -321,8 +362,7 @@ TEST_F(Inspector, ValoresDeObjetosYFormato) {
     EXPECT_FALSE(frm_->findChild<QWidget*>(QStringLiteral("PnlOpciones"))->isEnabled());
     EXPECT_EQ(frm_->CbxPropiedades()->currentText(), a.Name());
     // Beside the object, 2 pixels right of its right edge, level with its top.
-    EXPECT_EQ(frm_->PnlPropiedades()->pos(),
-              QPoint(a.Left() + a.Width() + 2, a.Top()) + frm_->PnlEditor()->pos());
+    EXPECT_EQ(frm_->PnlPropiedades()->pos(), QPoint(a.Left() + a.Width() + 2, a.Top()) + frm_->PnlEditor()->pos());
     EXPECT_EQ(frm_->ISGPropiedades()->height(), frm_->Filas().Count() * 19);
 
     // Letters typed into "Ancho" do nothing; digits do.
@@ -422,6 +462,23 @@ TEST_F(Inspector, GridYFormaDeImpresion) {
     EXPECT_EQ(Valor(QStringLiteral("Alto")), QStringLiteral("43"));
     Poner(QStringLiteral("Forma de impresión"), kEstatica);
     EXPECT_EQ(g.Height(), cargado);
+
+    // The screen let no plain arrow reach the inspector while an object was current.
+    TImpGridInplaceEdit* e = Fila(QStringLiteral("Alto"));
+    const int fila = frm_->ISGPropiedades()->Row();
+    QTest::keyClick(e, Qt::Key_Down);
+    EXPECT_EQ(frm_->ISGPropiedades()->Row(), fila + 1);
+    // Another object chosen in the object list: alone in the selection.
+    TObjetoEditor& t = Dibujar(1, {20, 300}, {100, 320});
+    frm_->MarcarTodo();
+    QComboBox* lista = frm_->CbxPropiedades();
+    EXPECT_EQ(lista->currentText(), t.Name());
+    const int i = lista->findText(g.Name());
+    lista->setCurrentIndex(i);
+    emit lista->activated(i);
+    EXPECT_EQ(frm_->Seleccion().Objetos(), std::vector<TObjetoEditor*>{&g});
+    EXPECT_EQ(frm_->Pagina().ObjetoActual(), &g);
+    EXPECT_EQ(Nombres().value(1), QStringLiteral("+Títulos"));
     Cerrar();
 }
 
