@@ -166,6 +166,7 @@ private:
     // The panels.
     void PrepararPaneles();
     void DisponerPropiedades();
+    QPoint JuntoA(const QFrame* panel, const impresion::TObjetoEditor& objeto) const;
     void ColocarPanel(QFrame* panel, QPoint punto);
     void MantenerEnArea(QFrame* panel);
     void PanelesAbiertos();

@@ -165,6 +165,16 @@ void TFrmEditorFormas::MantenerEnArea(QFrame* panel) {
     panel->move(x, y);
 }
 
+// 2 pixels right of the object, level with its top; 4 pixels left of it
+// when the right side passes the visible area and there is room.
+QPoint TFrmEditorFormas::JuntoA(const QFrame* panel, const TObjetoEditor& objeto) const {
+    const QRect r = objeto.BoundsRect().translated(ui_->PnlEditor->pos());
+    int x = r.left() + r.width() + 2;
+    if (x + panel->width() > ui_->Area->width() && r.left() - 4 - panel->width() > 0)
+        x = r.left() - 4 - panel->width();
+    return {x, r.top()};
+}
+
 void TFrmEditorFormas::ColocarPanel(QFrame* panel, QPoint punto) {
     panel->move(punto);
     MantenerEnArea(panel);
@@ -197,13 +207,8 @@ void TFrmEditorFormas::AbrirPropiedades(ModoInspector modo, QPoint punto) {
     modo_ = modo;
     LlenarPropiedades();
     QFrame* panel = ui_->PnlPropiedades;
-    if (modo == ModoInspector::Objeto) {
-        const QRect r = pagina_.ObjetoActual()->BoundsRect().translated(ui_->PnlEditor->pos());
-        int x = r.left() + r.width() + 2;
-        if (x + panel->width() > ui_->Area->width() && r.left() - 4 - panel->width() > 0)
-            x = r.left() - 4 - panel->width();
-        punto = QPoint(x, r.top());
-    }
+    if (modo == ModoInspector::Objeto)
+        punto = JuntoA(panel, *pagina_.ObjetoActual());
     ColocarPanel(panel, punto);
     panel->show();
     panel->raise();
@@ -539,11 +544,7 @@ void TFrmEditorFormas::AbrirColumnas(TObjetoGrid* grid) {
     gridColumnas_ = grid;
     LlenarColumnas();
     QFrame* panel = ui_->PnlColumnas;
-    const QRect r = grid->BoundsRect().translated(ui_->PnlEditor->pos());
-    int x = r.left() + r.width() + 2;
-    if (x + panel->width() > ui_->Area->width() && r.left() - 4 - panel->width() > 0)
-        x = r.left() - 4 - panel->width();
-    ColocarPanel(panel, QPoint(x, r.top()));
+    ColocarPanel(panel, JuntoA(panel, *grid));
     panel->show();
     panel->raise();
     ui_->LstBxColumnas->setFocus();

@@ -63,6 +63,12 @@ protected:
         EXPECT_TRUE(QTest::qWaitForWindowExposed(frm_.get()));
         return *frm_;
     }
+    // The screen on a new page (the question to save answered No).
+    void AbrirNuevo() {
+        Abrir();
+        respuestas_ = {mrNo};
+        frm_->NuevoFormato();
+    }
     void Cerrar(int respuesta = mrNo) {
         respuestas_.push_back(respuesta);
         frm_->close();
@@ -349,9 +355,7 @@ TEST_F(EditorFormas, MenuYPruebaDeImpresion) {
 class Inspector : public EditorFormas {};
 
 TEST_F(Inspector, ValoresDeObjetosYFormato) {
-    Abrir();
-    respuestas_ = {mrNo};
-    frm_->NuevoFormato();
+    AbrirNuevo();
     TObjetoEditor& a = Dibujar(1, {20, 20}, {120, 40});
     TObjetoEditor& b = Dibujar(1, {20, 60}, {120, 80});
     TObjetoEditor& g = Dibujar(4, {20, 120}, {320, 200});
@@ -438,9 +442,7 @@ TEST_F(Inspector, ValoresDeObjetosYFormato) {
 }
 
 TEST_F(Inspector, GridYFormaDeImpresion) {
-    Abrir();
-    respuestas_ = {mrNo};
-    frm_->NuevoFormato();
+    AbrirNuevo();
     auto& g = static_cast<TObjetoGrid&>(Dibujar(4, {20, 20}, {320, 120}));
     frm_->Control(&g)->setFocus();
     Propiedades(g);
@@ -483,9 +485,7 @@ TEST_F(Inspector, GridYFormaDeImpresion) {
 }
 
 TEST_F(Inspector, ListaDeColumnas) {
-    Abrir();
-    respuestas_ = {mrNo};
-    frm_->NuevoFormato();
+    AbrirNuevo();
     auto& g = static_cast<TObjetoGrid&>(Dibujar(4, {20, 20}, {420, 120}));
     TRejillaImpresion& r = g.Rejilla();
     r.SetColCount(2);
@@ -553,9 +553,7 @@ TEST_F(Inspector, ListaDeColumnas) {
 }
 
 TEST_F(Inspector, ElPanelSeArrastraSoloDentroDelArea) {
-    Abrir();
-    respuestas_ = {mrNo};
-    frm_->NuevoFormato();
+    AbrirNuevo();
     frm_->AbrirPropiedades(ModoInspector::Formato, {100, 100});
     QFrame* panel = frm_->PnlPropiedades();
     ASSERT_EQ(panel->pos(), QPoint(100, 100));
