@@ -574,6 +574,11 @@ TEST_F(Inspector, ElPanelSeArrastraSoloDentroDelArea) {
         frm_->AbrirColumnas(static_cast<TObjetoGrid*>(&g));
         frm_->AbrirPropiedades(ModoInspector::Columna, {520, 60});
         frm_->grab().save(captura + QStringLiteral("/editor_paneles.png"));
+        frm_->CerrarColumnas();
+        frm_->Pagina().SetObjetoActual(&g);
+        frm_->AbrirPropiedades(ModoInspector::Objeto);
+        frm_->ClicNombre(frm_->Filas().IndiceDe(QStringLiteral("+Títulos")));
+        frm_->grab().save(captura + QStringLiteral("/editor_objeto.png"));
     }
     Cerrar();
 }
