@@ -12,6 +12,8 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QListWidget>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QPainter>
 #include <QPrintDialog>
@@ -133,9 +135,19 @@ TFrmEditorFormas::TFrmEditorFormas(QWidget* padre)
     qApp->installEventFilter(this);
 
     menu_ = new QMenu(this);
-    accPropiedades_ = menu_->addAction(QStringLiteral("Propiedades..."));
+    // "Propiedades...": the layout's when the menu opened on the page, the
+    // object's otherwise.
+    accPropiedades_ = menu_->addAction(QStringLiteral("Propiedades..."), this, [this] {
+        if (objetoMenu_) {
+            pagina_.SetObjetoActual(objetoMenu_);
+            AbrirPropiedades(ModoInspector::Objeto);
+        } else {
+            AbrirPropiedades(ModoInspector::Formato, puntoMenu_);
+        }
+    });
     accPropiedades_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
-    accColumnas_ = menu_->addAction(QStringLiteral("Columnas"));
+    accColumnas_ = menu_->addAction(QStringLiteral("Columnas"), this,
+                                    [this] { AbrirColumnas(dynamic_cast<TObjetoGrid*>(objetoMenu_)); });
     accEliminar_ = menu_->addAction(QStringLiteral("Eliminar"), this, [this] { EliminarSeleccion(); });
     accEliminar_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Delete));
     QMenu* alineacion = menu_->addMenu(QStringLiteral("Alineación"));
@@ -150,6 +162,7 @@ TFrmEditorFormas::TFrmEditorFormas(QWidget* padre)
     menu_->addAction(QStringLiteral("Desmarcar todo"), this, [this] { DesmarcarTodo(); });
     connect(menu_, &QMenu::aboutToShow, this, [this] { PrepararMenu(); });
 
+    PrepararPaneles();
     DialogoImpresion = [this] {
         auto* sistema = dynamic_cast<TImpresoraSistema*>(&Impresora());
         if (!sistema)
@@ -176,6 +189,11 @@ QScrollBar* TFrmEditorFormas::BarraVertical() const { return ui_->ScrVertical; }
 void TFrmEditorFormas::showEvent(QShowEvent* evento) {
     QWidget::showEvent(evento);
     if (!iniciado_) {
+        // In the back office's main window: a child without border or caption.
+        if (auto* ventana = qobject_cast<QMdiSubWindow*>(parentWidget())) {
+            ventana->setWindowFlags(Qt::FramelessWindowHint);
+            ventana->showMaximized();
+        }
         iniciado_ = true;
         Iniciar();
     }
@@ -210,6 +228,8 @@ bool TFrmEditorFormas::PreguntarGrabar() {
 }
 
 void TFrmEditorFormas::LimpiarForma() {
+    CerrarColumnas();
+    CerrarPropiedades();
     seleccion_.Vaciar();
     resaltado_ = nullptr;
     objetoMenu_ = nullptr;
@@ -322,11 +342,19 @@ void TFrmEditorFormas::EliminarSeleccion() {
         w->setFocus();
     if (MensajeDlg(PreguntaBorrar(seleccion_.Count()), QString(), mtConfirmation, mbYes | mbNo) != mrYes)
         return;
+    // The panels never show an object that is gone.
+    if (gridColumnas_ && seleccion_.Contiene(gridColumnas_) && !gridColumnas_->Congelado())
+        CerrarColumnas();
     for (TObjetoEditor* o : seleccion_.Objetos())
         if (!o->Congelado() && (o == resaltado_ || o == objetoMenu_))
             resaltado_ = objetoMenu_ = nullptr;
     seleccion_.Borrar(pagina_);
     ui_->PnlEditor->update();
+    if (modo_ == ModoInspector::Objeto) {
+        if (!pagina_.ObjetoActual())
+            modo_ = ModoInspector::Formato;
+        LlenarPropiedades();
+    }
     focusNextChild();
 }
 
@@ -388,6 +416,8 @@ void TFrmEditorFormas::closeEvent(QCloseEvent* evento) {
         return;
     }
     ui_->DbLucEFormatos->hidePopup();
+    CerrarColumnas();
+    CerrarPropiedades();
     unsetCursor();
     seleccion_.Vaciar();
     evento->accept();
@@ -402,7 +432,7 @@ TObjetoEditor* TFrmEditorFormas::ObjetoDe(const QWidget& w) const {
 }
 
 void TFrmEditorFormas::ControlCreado(TEnlaceEditor& e) {
-    e.PopupMenu = menu_;
+    e.PopupMenu = menusAutomaticos_ ? menu_ : nullptr;
     e.Control().setMouseTracking(true);
     e.OnEnter = [this](QWidget& w) { Foco(w); };
     e.OnMouseDown = [this](QWidget& w, Qt::MouseButton b, Qt::KeyboardModifiers m, QPoint p) { Presion(w, b, m, p); };
@@ -419,6 +449,18 @@ void TFrmEditorFormas::Foco(QWidget& w) {
         pagina_.SendToBack(o);
     else
         pagina_.BringToFront(o);
+    // An open inspector switches to the object; an open column list closes.
+    if (!ui_->PnlColumnas->isHidden() && gridColumnas_ != o) {
+        ui_->PnlColumnas->hide();
+        gridColumnas_ = nullptr;
+        if (modo_ == ModoInspector::Columna)
+            modo_ = ModoInspector::Objeto;
+    }
+    if (modo_ != ModoInspector::Cerrado) {
+        modo_ = ModoInspector::Objeto;
+        LlenarPropiedades();
+    }
+    PanelesAbiertos();
 }
 
 void TFrmEditorFormas::Presion(QWidget& w, Qt::MouseButton boton, Qt::KeyboardModifiers mods, QPoint punto) {
@@ -448,6 +490,17 @@ void TFrmEditorFormas::Presion(QWidget& w, Qt::MouseButton boton, Qt::KeyboardMo
         return;
     }
     if (!o) {
+        // A click on the empty page: an open inspector shows the layout, an
+        // open column list closes.
+        if (!ui_->PnlColumnas->isHidden()) {
+            ui_->PnlColumnas->hide();
+            gridColumnas_ = nullptr;
+        }
+        if (modo_ != ModoInspector::Cerrado) {
+            modo_ = ModoInspector::Formato;
+            LlenarPropiedades();
+        }
+        PanelesAbiertos();
         bandaActiva_ = true;
         banda_->setGeometry(QRect(enPagina, QSize()));
         banda_->show();
@@ -466,7 +519,11 @@ void TFrmEditorFormas::Presion(QWidget& w, Qt::MouseButton boton, Qt::KeyboardMo
 void TFrmEditorFormas::Movimiento(QWidget& w, Qt::MouseButtons botones, QPoint punto) {
     const QPoint enPagina = w.mapTo(ui_->PnlEditor, punto);
     TObjetoEditor* o = &w == ui_->PnlEditor ? nullptr : ObjetoDe(w);
+    // While the inspector is open the mouse neither sizes, moves nor highlights.
+    const bool inspector = modo_ != ModoInspector::Cerrado;
     if (!(botones & Qt::LeftButton)) {
+        if (inspector)
+            return;
         Resaltar(o);
         if (o && !herramienta_) {
             const int borde = BordeEnPunto(punto, w.size());
@@ -479,7 +536,7 @@ void TFrmEditorFormas::Movimiento(QWidget& w, Qt::MouseButtons botones, QPoint p
     TObjetoEditor* actual = pagina_.ObjetoActual();
     if (bandaActiva_) {
         banda_->setGeometry(QRect(inicio_, enPagina).normalized());
-    } else if (borde_ && actual && !actual->Congelado()) {
+    } else if (borde_ && actual && !actual->Congelado() && !inspector) {
         const TRedimension r = Redimensionar(actual->BoundsRect(), borde_, delta.x(), delta.y());
         actual->SetBoundsRect(r.rect);
         borde_ = r.borde;
@@ -489,7 +546,7 @@ void TFrmEditorFormas::Movimiento(QWidget& w, Qt::MouseButtons botones, QPoint p
         arrastrando_ = true;
         w.setCursor(ManoAgarrando());
     }
-    if (arrastrando_ && actual && !actual->Congelado()) {
+    if (arrastrando_ && actual && !actual->Congelado() && !inspector) {
         // The whole selection box stays on the page.
         const QRect caja = seleccion_.Caja();
         const int dx = std::clamp(delta.x(), -caja.left(), pagina_.Width() - caja.left() - caja.width());
@@ -556,6 +613,8 @@ void TFrmEditorFormas::AutoDesplazar(QPoint p) {
 }
 
 void TFrmEditorFormas::PrepararMenu() {
+    puntoMenu_ = ui_->Area->mapFromGlobal(QCursor::pos());
+    accPropiedades_->setEnabled(modo_ == ModoInspector::Cerrado);
     const bool enObjeto = objetoMenu_ != nullptr;
     const bool libre = enObjeto && !objetoMenu_->Congelado();
     accColumnas_->setVisible(enObjeto && objetoMenu_->Clase() == ClaseObjeto::Detalle);
@@ -567,10 +626,28 @@ void TFrmEditorFormas::PrepararMenu() {
 
 // ---- Keys and the page's own events -------------------------------------------------------------
 
-bool TFrmEditorFormas::Tecla(QKeyEvent* k) {
+bool TFrmEditorFormas::Tecla(QKeyEvent* k, QWidget* receptor) {
     const Qt::KeyboardModifiers m = k->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier);
     if (k->key() == Qt::Key_Escape && m == Qt::NoModifier) {
-        close();
+        // Esc in the inspector closes the inspector only (an open pick list
+        // closes first).
+        if (!ui_->PnlPropiedades->isHidden() && ui_->PnlPropiedades->isAncestorOf(receptor)) {
+            if (TImpGridInplaceEdit* e = ui_->ISGPropiedades->InplaceEditor(); e && e->ListVisible())
+                return false;
+            CerrarPropiedades();
+            return true;
+        }
+        // In the main window the window around the screen closes with it.
+        if (auto* ventana = qobject_cast<QMdiSubWindow*>(parentWidget()))
+            ventana->close();
+        else
+            close();
+        return true;
+    }
+    if (k->key() == Qt::Key_P && m == Qt::ControlModifier) {
+        if (modo_ == ModoInspector::Cerrado)
+            AbrirPropiedades(pagina_.ObjetoActual() ? ModoInspector::Objeto : ModoInspector::Formato,
+                             ui_->Area->mapFromGlobal(QCursor::pos()));
         return true;
     }
     if (k->key() == Qt::Key_Delete && m == Qt::ControlModifier) {
@@ -585,6 +662,9 @@ bool TFrmEditorFormas::Tecla(QKeyEvent* k) {
     case Qt::Key_Down: dy = 1; break;
     default: return false;
     }
+    // An arrow alone moves nothing, and not the focus away from an object.
+    if (m == Qt::NoModifier)
+        return TEnlaceEditor::De(QApplication::focusWidget()) != nullptr;
     TObjetoEditor* actual = pagina_.ObjetoActual();
     if (m == (Qt::ControlModifier | Qt::ShiftModifier)) {
         ui_->ScrHorizontal->setValue(ui_->ScrHorizontal->value() + dx);
@@ -592,7 +672,7 @@ bool TFrmEditorFormas::Tecla(QKeyEvent* k) {
         return true;
     }
     if (!actual)
-        return m != Qt::NoModifier || TEnlaceEditor::De(QApplication::focusWidget());
+        return true;
     if (m == Qt::ControlModifier)
         seleccion_.Mover(pagina_, actual, dx, dy);
     else if (m == Qt::ShiftModifier)
@@ -608,11 +688,57 @@ bool TFrmEditorFormas::eventFilter(QObject* objeto, QEvent* evento) {
     if (t == QEvent::KeyPress) {
         auto* w = qobject_cast<QWidget*>(objeto);
         if (w && (w == this || isAncestorOf(w)) && isVisible())
-            if (Tecla(static_cast<QKeyEvent*>(evento)))
+            if (Tecla(static_cast<QKeyEvent*>(evento), w))
                 return true;
         // Keys typed into the closed list are ignored.
         if (objeto == ui_->DbLucEFormatos)
             return true;
+        if (objeto == ui_->LstBxColumnas) {
+            const int tecla = static_cast<QKeyEvent*>(evento)->key();
+            if (tecla == Qt::Key_Insert)
+                CrearColumnaLista();
+            else if (tecla == Qt::Key_Delete)
+                BorrarColumnaLista();
+            else
+                return false;
+            return true;
+        }
+        return false;
+    }
+    // The panels: caption bars, their "X", a double click on a pick-list
+    // value, an entry of the column list dragged onto another.
+    if (objeto == ui_->TituloPropiedades || objeto == ui_->TituloColumnas)
+        return ArrastrarPanel(objeto, evento);
+    if (t == QEvent::MouseButtonPress && (objeto == ui_->CerrarPropiedades || objeto == ui_->CerrarColumnas)) {
+        if (objeto == ui_->CerrarPropiedades)
+            CerrarPropiedades();
+        else
+            CerrarColumnas();
+        return true;
+    }
+    if (t == QEvent::MouseButtonDblClick && objeto == ui_->ISGPropiedades->InplaceEditor()) {
+        const int fila = ui_->ISGPropiedades->Row();
+        if (fila < 0 || fila >= filas_.Count() || !QStringLiteral("ABHCD").contains(filas_[fila].tipo))
+            return false;
+        DobleClicValor(fila);
+        return true;
+    }
+    if (objeto == ui_->LstBxColumnas->viewport() &&
+        (t == QEvent::MouseButtonPress || t == QEvent::MouseButtonRelease)) {
+        auto* m = static_cast<QMouseEvent*>(evento);
+        if (m->button() != Qt::LeftButton)
+            return false;
+        const int fila = ui_->LstBxColumnas->indexAt(m->position().toPoint()).row();
+        if (t == QEvent::MouseButtonPress) {
+            entradaArrastre_ = fila;
+        } else {
+            const int desde = entradaArrastre_;
+            entradaArrastre_ = -1;
+            if (desde >= 0 && fila >= 0 && fila != desde) {
+                MoverColumnaLista(desde, fila);
+                return true;
+            }
+        }
         return false;
     }
     if (objeto == ui_->DbLucEFormatos && t == QEvent::Wheel)
@@ -656,6 +782,8 @@ bool TFrmEditorFormas::eventFilter(QObject* objeto, QEvent* evento) {
     case QEvent::ContextMenu:
         if (sobreObjeto(static_cast<QContextMenuEvent*>(evento)->pos()))
             return false;
+        if (!menusAutomaticos_)
+            return true;
         objetoMenu_ = nullptr;
         menu_->popup(static_cast<QContextMenuEvent*>(evento)->globalPos());
         return true;

@@ -21,6 +21,9 @@
 #include <functional>
 #include <memory>
 
+class QComboBox;
+class QLabel;
+class QListWidget;
 class QMenu;
 class QAction;
 class QRubberBand;
@@ -89,6 +92,53 @@ public:
     std::function<bool()> DialogoImpresion;
     const QStringList& Variables() const { return variables_; }
 
+    // ---- The property inspector and the column list ----------------------------
+
+    // The floating panels: the inspector (object list, property grid with
+    // name, value and kind columns) and the column list of a detail grid.
+    QFrame* PnlPropiedades() const;
+    QComboBox* CbxPropiedades() const;
+    TImpStringgrid* ISGPropiedades() const;
+    QLabel* CerrarPropiedadesX() const;
+    QFrame* PnlColumnas() const;
+    QListWidget* LstBxColumnas() const;
+    QLabel* CerrarColumnasX() const;
+    QMenu* MenuColumnas() const { return menuColumnas_; }
+    impresion::ModoInspector Modo() const { return modo_; }
+    const impresion::TFilasPropiedades& Filas() const { return filas_; }
+    // The grid whose columns the column list shows; null when it is closed.
+    impresion::TObjetoGrid* GridColumnas() const { return gridColumnas_; }
+
+    // Opens (or switches) the inspector: layout mode at the point (in the
+    // page area's coordinates), object mode beside the current object,
+    // column mode at the point over the column list's grid.
+    void AbrirPropiedades(impresion::ModoInspector modo, QPoint punto = {});
+    void CerrarPropiedades();
+    // Fills the object list and the rows of the mode.
+    void LlenarPropiedades();
+    // Applies the value of a row (false when nothing was applied).
+    bool AplicarFila(int fila);
+    // A click on a row's name: opens or closes its section.
+    void ClicNombre(int fila);
+    // A double click on a pick-list value: the next entry, applied.
+    void DobleClicValor(int fila);
+    // The "..." of a colour, font or picture row.
+    void ElipsisFila(int fila);
+
+    void AbrirColumnas(impresion::TObjetoGrid* grid);
+    void CerrarColumnas();
+    void CrearColumnaLista();
+    void BorrarColumnaLista();
+    // An entry dragged onto another: the column moves to the target's place.
+    void MoverColumnaLista(int desde, int hasta);
+    void MarcarColumnas(bool marcar);
+
+    // The colour, font and open-picture dialogs: true (or a file name) when
+    // accepted. By default the system's.
+    std::function<bool(QColor&)> DialogoColor;
+    std::function<bool(impresion::Fuente&)> DialogoFuente;
+    std::function<QString()> DialogoImagen;
+
 signals:
     // The screen closed: the main window goes back to its normal size.
     void Cerrado();
@@ -105,7 +155,7 @@ private:
     void Movimiento(QWidget& w, Qt::MouseButtons botones, QPoint punto);
     void Liberacion(QWidget& w, Qt::MouseButton boton);
     void Foco(QWidget& w);
-    bool Tecla(QKeyEvent* evento);
+    bool Tecla(QKeyEvent* evento, QWidget* receptor);
     void Resaltar(impresion::TObjetoEditor* objeto);
     void LeerLista();
     void LimpiarForma();
@@ -113,6 +163,21 @@ private:
     void AutoDesplazar(QPoint enArea);
     void Marcas() const;
     impresion::TObjetoEditor* ObjetoDe(const QWidget& w) const;
+    // The panels.
+    void PrepararPaneles();
+    void DisponerPropiedades();
+    QPoint JuntoA(const QFrame* panel, const impresion::TObjetoEditor& objeto) const;
+    void ColocarPanel(QFrame* panel, QPoint punto);
+    void MantenerEnArea(QFrame* panel);
+    void PanelesAbiertos();
+    void MenusAutomaticos(bool abrir);
+    void LlenarGridPropiedades(int filaActual);
+    void PrepararEditor(int fila);
+    void RefrescarValores();
+    void ElegirEnLista(int indice);
+    impresion::TDestinoPropiedad Destino();
+    bool ArrastrarPanel(QObject* barra, QEvent* evento);
+    void LlenarColumnas();
 
     std::unique_ptr<Ui::TFrmEditorFormas> ui_;
     impresion::TPaginaFormato pagina_;
@@ -139,4 +204,18 @@ private:
     QAction* accColumnas_ = nullptr;
     QAction* accEliminar_ = nullptr;
     QAction* accAlineacion_ = nullptr;
+    // The panels: the inspector's mode and rows, the column list's grid, a
+    // caption bar being dragged, and an entry of the column list being
+    // dragged.
+    impresion::ModoInspector modo_ = impresion::ModoInspector::Cerrado;
+    impresion::TFilasPropiedades filas_;
+    impresion::TObjetoGrid* gridColumnas_ = nullptr;
+    QMenu* menuColumnas_ = nullptr;
+    bool menusAutomaticos_ = true;
+    bool llenandoPropiedades_ = false;
+    QPoint puntoMenu_;
+    QObject* barraArrastre_ = nullptr;
+    bool arrastrandoPanel_ = false;
+    QPoint inicioPanel_;
+    int entradaArrastre_ = -1;
 };

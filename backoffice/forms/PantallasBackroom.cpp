@@ -2,10 +2,22 @@
 // adds its line here, e.g.
 //     RegistrarPantalla(QStringLiteral("TFrmPsCartillaProductos"), [] { return new TFrmPsCartillaProductos; });
 #include "backoffice/forms/DespachoPantallas.h"
+#include "backoffice/forms/UntPsInicio.h"
+#include "printing/UntEditorFormas.h"
 
 void RegistrarPantallasBackroom() {
     static bool registradas = false;
     if (registradas)
         return;
     registradas = true;
+    // The menu maximised the main window for the layout designer; it goes
+    // back to its normal size when the designer closes.
+    RegistrarPantalla(QStringLiteral("TFrmEditorFormas"), [] {
+        auto* f = new TFrmEditorFormas;
+        QObject::connect(f, &TFrmEditorFormas::Cerrado, [] {
+            if (FrmPsInicio)
+                FrmPsInicio->showNormal();
+        });
+        return f;
+    });
 }

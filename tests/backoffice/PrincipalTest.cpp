@@ -9,7 +9,10 @@
 #include "backoffice/forms/DespachoPantallas.h"
 #include "backoffice/forms/UntPsInicio.h"
 #include "backoffice/forms/UntPsPrincipal.h"
+#include "common/FncQuorvi.h"
+#include "platform/Mensajes.h"
 #include "platform/Reloj.h"
+#include "printing/UntEditorFormas.h"
 #include "printing/UntPsDMImpresion.h"
 #include "tests/backoffice/MarcoPrueba.h"
 #include "tests/support/BasesCompartidas.h"
@@ -307,6 +310,17 @@ TEST_F(Principal, CadaOpcionAbreSuPantallaComoDiceLaTabla) {
                 EXPECT_EQ(Marco().AreaMdi()->subWindowList().size(), antes);
                 continue;
             }
+            if (FabricaPantalla(QString::fromLatin1(o.Clase))) {
+                // A screen that is built opens in the MDI area (freed here
+                // without its own closing questions).
+                ASSERT_FALSE(w.isNull());
+                EXPECT_EQ(qobject_cast<TFrmPantallaPendiente*>(w.data()), nullptr);
+                EXPECT_EQ(Marco().AreaMdi()->subWindowList().size(), antes + 1);
+                delete qobject_cast<QMdiSubWindow*>(w->parentWidget());
+                Esperar();
+                EXPECT_TRUE(w.isNull());
+                continue;
+            }
             auto* pend = qobject_cast<TFrmPantallaPendiente*>(w.data());
             ASSERT_NE(pend, nullptr);
             EXPECT_EQ(pend->Clase(), QString::fromLatin1(o.Clase));
@@ -356,6 +370,8 @@ TEST_F(Principal, LasOpcionesDeVariasVentanasYLasQueNoAbrenNada) {
 }
 
 TEST_F(Principal, UnaPantallaRegistradaSeCreaYElDisenoMaximizaElMarcoAntes) {
+    RegistrarPantallasBackroom();
+    const TFabricaPantalla real = FabricaPantalla(QStringLiteral("TFrmEditorFormas"));
     bool maximizadoAlCrear = false;
     int creadas = 0;
     RegistrarPantalla(QStringLiteral("TFrmEditorFormas"), [&] {
@@ -374,6 +390,36 @@ TEST_F(Principal, UnaPantallaRegistradaSeCreaYElDisenoMaximizaElMarcoAntes) {
     EXPECT_EQ(Marco().AreaMdi()->activeSubWindow()->widget(), w);
     RegistrarPantalla(QStringLiteral("TFrmEditorFormas"), {});
     EXPECT_NE(qobject_cast<TFrmPantallaPendiente*>(p->AbrirOpcion(5241)), nullptr);
+    RegistrarPantalla(QStringLiteral("TFrmEditorFormas"), real);
+}
+
+TEST_F(Principal, ElDisenoDeFormatosMaximizaElMarcoYLoDevuelveAlCerrar) {
+    plataforma::InstalarRespondedor([this](const plataforma::Mensaje& m) {
+        mensajes_ << m.texto;
+        return int(mrNo);
+    });
+    TFrmPsPrincipal* p = Ingresar();
+    ASSERT_NE(p, nullptr);
+    Marco().showNormal();
+    Esperar();
+    const int antes = Marco().AreaMdi()->subWindowList().size();
+    QPointer<QWidget> w = p->AbrirOpcion(5241);
+    Esperar();
+    auto* disenador = qobject_cast<TFrmEditorFormas*>(w.data());
+    ASSERT_NE(disenador, nullptr);
+    EXPECT_TRUE(Marco().isMaximized());
+    auto* ventana = qobject_cast<QMdiSubWindow*>(disenador->parentWidget());
+    ASSERT_NE(ventana, nullptr);
+    EXPECT_TRUE(ventana->windowFlags() & Qt::FramelessWindowHint);
+    EXPECT_TRUE(ventana->isMaximized());
+    // Esc closes it after the question to save; the main window goes back to normal.
+    mensajes_.clear();
+    QTest::keyClick(disenador->PnlEditor(), Qt::Key_Escape);
+    Esperar();
+    EXPECT_EQ(mensajes_, QStringList{QStringLiteral("La forma ha sido modificada. ¿Desea grabar los cambios?")});
+    EXPECT_TRUE(w.isNull());
+    EXPECT_FALSE(Marco().isMaximized());
+    EXPECT_EQ(Marco().AreaMdi()->subWindowList().size(), antes);
 }
 
 // ---- The repairs and the generator -------------------------------------------------------------
