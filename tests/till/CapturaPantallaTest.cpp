@@ -3,6 +3,9 @@
 // warning after the post, the crash-safe copy restored or set aside, and
 // what closing removes.
 #include "till/CopiaCaptura.h"
+#include "till/DatosImpresionCaja.h"
+#include "till/FrmMensajeInicial.h"
+#include "till/FrmPsEstActualizaDatos.h"
 #include "till/FrmPsEstCaptura.h"
 #include "till/FrmPsEstMensajes.h"
 #include "till/IngresoCaja.h"
@@ -13,10 +16,10 @@
 #include "tests/till/CajaPrueba.h"
 
 #include <QApplication>
-#include <QLabel>
-#include <QLineEdit>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
+#include <QLineEdit>
 
 namespace {
 
@@ -68,6 +71,7 @@ protected:
     }
     int Veces(const QString& texto) const { return int(mensajes_.filter(texto).size()); }
 
+    prueba::ImpresionCaja impresion_;
     std::unique_ptr<TFrmPsEstCaptura> pantalla_;
     int cierres_ = 0;
 };
@@ -76,7 +80,8 @@ TEST_F(Pantalla, AbreConElNumeroSiguienteYLosDatosDeLaCaja) {
     TFrmPsEstCaptura& p = Abrir();
     EXPECT_EQ(Texto(p, "Label1"), QStringLiteral("Factura No."));
     EXPECT_EQ(Texto(p, "LblNumero"), QStringLiteral("41"));
-    EXPECT_EQ(p.findChild<QLineEdit*>(QStringLiteral("EdtCliente"))->placeholderText(), QStringLiteral("Identidad del cliente"));
+    EXPECT_EQ(p.findChild<QLineEdit*>(QStringLiteral("EdtCliente"))->placeholderText(),
+              QStringLiteral("Identidad del cliente"));
     EXPECT_EQ(Texto(p, "LbMensaje2"), QStringLiteral("(Captura Productos)"));
     EXPECT_EQ(Texto(p, "LbMensaje1"), QStringLiteral("Transacción 1 de 1"));
     EXPECT_TRUE(Texto(p, "LbCajero").startsWith(QStringLiteral("Cajero: "))) << Texto(p, "LbCajero").toStdString();
@@ -155,6 +160,15 @@ TEST_F(Pantalla, ElAvisoDeCincoUvtSaleDespuesDelRegistro) {
 TEST_F(Pantalla, RecuperaLaCopiaYCerrarLaBorra) {
     const QString carpeta = RegRutas.Programa;
     ASSERT_FALSE(carpeta.isEmpty());
+    // A sale layout printing the line total: the restored lines are in the
+    // print lines, without the entry line's.
+    Estacion(QStringLiteral("UPDATE CAJA SET FORMATO_IMPRESION = NULL"));
+    Estacion(QStringLiteral("UPDATE ALMACEN SET FORMATO_IMPRESION = 901"));
+    for (int v : {7, 57})
+        Estacion(QStringLiteral("INSERT INTO FORMAS (INDICE_PRIMARIO, CODIGO, VALOR11, CODIGO_USUARIO) VALUES "
+                                "(%1, 901, %2, 1)")
+                     .arg(900000 + v)
+                     .arg(v));
     {
         TCapturaVenta anterior;
         anterior.LeerConsecutivo = [] { return QStringLiteral("41"); };
@@ -169,6 +183,8 @@ TEST_F(Pantalla, RecuperaLaCopiaYCerrarLaBorra) {
     EXPECT_EQ(p.Captura().CdsDetalle.RecordCount(), 4);
     EXPECT_EQ(p.Captura().UltimoConsecutivoLinea, 4);
     EXPECT_EQ(Texto(p, "LbTotalNeto"), QStringLiteral("600"));
+    EXPECT_TRUE(FormatosPreparados.Venta);
+    EXPECT_EQ(DMPrincipal->CdsImpDetalle.RecordCount(), 3);
     QFile bat(QDir(carpeta).filePath(QStringLiteral("AbrirCajon.bat")));
     ASSERT_TRUE(bat.open(QIODevice::WriteOnly));
     bat.close();
@@ -176,11 +192,39 @@ TEST_F(Pantalla, RecuperaLaCopiaYCerrarLaBorra) {
     EXPECT_FALSE(QFile::exists(bat.fileName()));
     EXPECT_FALSE(QFile::exists(ArchivoTemporal(carpeta, QStringLiteral("PsM"), 2)));
     EXPECT_TRUE(mensajes_.isEmpty()) << mensajes_.join(u'\n').toStdString();
+    // Closing put the print sets away.
+    EXPECT_FALSE(FormatosPreparados.Venta);
+    EXPECT_FALSE(DMPrincipal->CdsImpDetalle.Active());
+}
+
+TEST_F(Pantalla, LaCreacionCierraElAvisoInicialTambienTrasUnError) {
+    TFrmPsEstCaptura& p = Abrir();
+    QCoreApplication::processEvents();
+    for (auto* inicial : QApplication::topLevelWidgets())
+        EXPECT_FALSE(qobject_cast<TFrmMensajeInicial*>(inicial) && inicial->isVisible());
+    ASSERT_NE(p.ActualizaDatos(), nullptr);
+    EXPECT_FALSE(p.ActualizaDatos()->isVisible());
+    pantalla_.reset();
+
+    // An error while the dialogs are made: "Error:" and its text, the
+    // splash closed.
+    DMImpresion = nullptr;
+    try {
+        TFrmPsEstCaptura fallida(nullptr);
+        ADD_FAILURE() << "sin error";
+    } catch (const plataforma::Error& e) {
+        EXPECT_TRUE(e.Mensaje().startsWith(QStringLiteral("Error:\n"))) << e.Mensaje().toStdString();
+    }
+    DMImpresion = &impresion_.Modulo();
+    QCoreApplication::processEvents();
+    for (auto* inicial : QApplication::topLevelWidgets())
+        EXPECT_FALSE(qobject_cast<TFrmMensajeInicial*>(inicial) && inicial->isVisible());
 }
 
 TEST_F(Pantalla, AvisaDefinicionesSinEstandarYCierraConLosContadores) {
-    Estacion(QStringLiteral("INSERT INTO FEL_DOCUMENTOS (FDO_TIPO_DOC, FDO_ITEM, FDO_ACTIVO, FDO_CLASE, "
-                            "FDO_ESTANDAR_DIAN) VALUES ('FV', 1, 1, 1, '')"));
+    Estacion(
+        QStringLiteral("INSERT INTO FEL_DOCUMENTOS (FDO_TIPO_DOC, FDO_ITEM, FDO_ACTIVO, FDO_CLASE, "
+                       "FDO_ESTANDAR_DIAN) VALUES ('FV', 1, 1, 1, '')"));
     Estacion(QStringLiteral("UPDATE CAJA SET CONSECUTIVO_DEVOLUCION = '7', CONSECUTIVO_NOTA_AJUSTE = '9'"));
     TFrmPsEstCaptura& p = Abrir();
     QCoreApplication::processEvents();
