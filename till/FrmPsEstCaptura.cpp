@@ -6,6 +6,7 @@
 #include "platform/Error.h"
 #include "platform/Reloj.h"
 #include "platform/TeclasVirtuales.h"
+#include "till/ClientesCaja.h"
 #include "till/CopiaCaptura.h"
 #include "till/DatosImpresionCaja.h"
 #include "till/FrmMensajeInicial.h"
@@ -121,6 +122,8 @@ void TFrmPsEstCaptura::FormCreate() {
     CrearRegistroDevolucion();
     c.VisorActivo = DatosCaja.Visor == u'S';
     CargarRedondeo(DatosRedondeo);
+    // Held documents make "Hay facturas en espera..." blink.
+    c.FacturasEnEspera = HayFacturasEnEsperaCaja(RegRutas.Tipo, RegRutas.Caja);
     // An offline till takes up the numbers the registry saw last.
     if (RegRutas.Tipo == u'L')
         ReconciliarConsecutivos();

@@ -10,12 +10,17 @@
 #include "till/FrmPsEstMensajes.h"
 #include "till/IngresoCaja.h"
 #include "till/UntPsEstFunciones.h"
+#include "till/VisorBascula.h"
 
+#include "platform/Registro.h"
 #include "platform/Reloj.h"
+#include "tests/support/ServiciosPrueba.h"
 #include "tests/support/EntornoQt.h"
 #include "tests/till/CajaPrueba.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
+#include <QSerialPort>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -252,6 +257,35 @@ TEST_F(Pantalla, UnaCopiaDanadaSeAvisaUnaVezYAbreVacia) {
     p.reject();
     Abrir();
     EXPECT_EQ(Veces(kMensajeCopiaDanada), 1);
+}
+
+TEST_F(Pantalla, ElVisorSaludaAlAbrirYDespideAlCerrar) {
+    // The pole display on COM3, a pseudo-terminal pair.
+    prueba::ParSerie par(carpeta_);
+    ASSERT_TRUE(par.Listo()) << "socat no creó el par";
+    plataforma::Registro r;
+    ASSERT_TRUE(r.AbrirClave(QStringLiteral("\\Software\\Quorvi\\Plataforma"), true));
+    r.EscribirCadena(QStringLiteral("COM3"), par.A());
+    QSerialPort otro;
+    otro.setPortName(par.B());
+    ASSERT_TRUE(otro.open(QIODevice::ReadWrite)) << otro.errorString().toStdString();
+    PuertoLibre = 1;
+    Estacion(QStringLiteral("UPDATE CAJA SET VISOR = 'S', PARAMETROS_VISOR = '2;6;3;2;0;3;'"));
+    auto recibido = [&otro](const QByteArray& esperado) {
+        QByteArray r;
+        const QDeadlineTimer plazo(3000);
+        while (!r.contains(esperado) && !plazo.hasExpired())
+            if (otro.waitForReadyRead(50))
+                r += otro.readAll();
+        return r;
+    };
+    TFrmPsEstCaptura& p = Abrir();
+    const QByteArray bienvenido = CentrarTexto(QStringLiteral("BIENVENIDO"), 40).toLatin1();
+    EXPECT_TRUE(recibido(bienvenido).contains(bienvenido));
+    p.reject();
+    const QByteArray despedida = CentrarTexto(QStringLiteral("HASTA PRONTO"), 40).toLatin1();
+    EXPECT_TRUE(recibido(despedida).contains(despedida));
+    dm_->CmPrtDisplay.close();
 }
 
 }  // namespace
