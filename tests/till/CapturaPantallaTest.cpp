@@ -25,6 +25,8 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
+#include <QThread>
 
 namespace {
 
@@ -286,6 +288,74 @@ TEST_F(Pantalla, ElVisorSaludaAlAbrirYDespideAlCerrar) {
     const QByteArray despedida = CentrarTexto(QStringLiteral("HASTA PRONTO"), 40).toLatin1();
     EXPECT_TRUE(recibido(despedida).contains(despedida));
     dm_->CmPrtDisplay.close();
+}
+
+// The child of the next test: a sale of three lines whose copy it keeps
+// rewriting, as while typing, until it is killed. Runs only when started so.
+TEST(CopiaHijo, EscribeHastaQueLoMaten) {
+    const QString carpeta = qEnvironmentVariable("QUORVI_COPIA_HIJO");
+    if (carpeta.isEmpty())
+        GTEST_SKIP() << "solo como proceso hijo";
+    TipoNumeracion = u'C';
+    TCapturaVenta c;
+    c.LeerConsecutivo = [] { return QStringLiteral("41"); };
+    c.Crear();
+    c.NuevoDocumento();
+    for (double valor : {100, 200, 300}) {
+        datos::TClientDataSet& d = c.CdsDetalle;
+        d.Last();
+        d.Edit();
+        d.FieldByName(QStringLiteral("CODIGO_CONCEPTO")).SetAsInteger(1);
+        for (const char* n : {"VR_BRUTO", "VR_BASE"})
+            d.FieldByName(QString::fromLatin1(n)).SetAsFloat(valor);
+        for (const char* n : {"VR_IVA", "VR_CONSUMO", "VR_RETEICA", "VR_RETEIVA", "VR_RETEFUENTE"})
+            d.FieldByName(QString::fromLatin1(n)).SetAsFloat(0);
+        d.Post();
+        c.AgregarLineaVacia();
+    }
+    ASSERT_TRUE(GuardarTemporal(c, carpeta, 2));
+    QFile lista(QDir(carpeta).filePath(QStringLiteral("lista")));
+    ASSERT_TRUE(lista.open(QIODevice::WriteOnly));
+    lista.close();
+    for (int i = 0;; ++i) {
+        c.CdsDetalle.Last();
+        c.CdsDetalle.Edit();
+        c.CdsDetalle.FieldByName(QStringLiteral("TEXTO")).SetAsString(QString::number(i));
+        GuardarTemporal(c, carpeta, 2);
+    }
+}
+
+TEST_F(Pantalla, UnaVentaMatadaSeRecuperaAlVolverAEntrar) {
+    // Regression: a till killed between two of the four files lost the sale (a mixed set was set aside).
+    // Killed outright (SIGKILL) while it rewrites the copy, the next start finds a whole one.
+    const QString carpeta = RegRutas.Programa;
+    QProcess hijo;
+    QProcessEnvironment entorno = QProcessEnvironment::systemEnvironment();
+    entorno.insert(QStringLiteral("QUORVI_COPIA_HIJO"), carpeta);
+    hijo.setProcessEnvironment(entorno);
+    hijo.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    hijo.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=CopiaHijo.*")});
+    ASSERT_TRUE(hijo.waitForStarted());
+    const QString lista = QDir(carpeta).filePath(QStringLiteral("lista"));
+    const QDeadlineTimer plazo(15000);
+    while (!QFile::exists(lista) && !plazo.hasExpired() && hijo.state() == QProcess::Running)
+        QThread::msleep(20);
+    ASSERT_TRUE(QFile::exists(lista)) << hijo.readAllStandardOutput().toStdString();
+    QThread::msleep(150);
+    hijo.kill();
+    ASSERT_TRUE(hijo.waitForFinished());
+    EXPECT_EQ(hijo.exitStatus(), QProcess::CrashExit);
+
+    TFrmPsEstCaptura& p = Abrir();
+    EXPECT_EQ(Veces(kMensajeCopiaDanada), 0);
+    TCapturaVenta& c = p.Captura();
+    EXPECT_EQ(c.CdsDetalle.RecordCount(), 4);
+    EXPECT_EQ(c.UltimoConsecutivoLinea, 4);
+    EXPECT_EQ(Texto(p, "LbTotalNeto"), QStringLiteral("600"));
+    // The next line continues the numbering.
+    Linea(c, 50);
+    c.CdsDetalle.Last();
+    EXPECT_EQ(c.CdsDetalle.FieldByName(QStringLiteral("CONSECUTIVO")).AsInteger(), 5);
 }
 
 }  // namespace
