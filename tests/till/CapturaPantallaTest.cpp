@@ -34,6 +34,20 @@ namespace {
 
 const QString kAvisoFinTurno = QStringLiteral("¡Faltan cinco minutos para terminar el turno!");
 
+// A product line typed into the entry line, and a new entry line.
+void LineaVenta(TCapturaVenta& c, double valor) {
+    datos::TClientDataSet& d = c.CdsDetalle;
+    d.Last();
+    d.Edit();
+    d.FieldByName(QStringLiteral("CODIGO_CONCEPTO")).SetAsInteger(1);
+    for (const char* n : {"VR_BRUTO", "VR_BASE"})
+        d.FieldByName(QString::fromLatin1(n)).SetAsFloat(valor);
+    for (const char* n : {"VR_IVA", "VR_CONSUMO", "VR_RETEICA", "VR_RETEIVA", "VR_RETEFUENTE"})
+        d.FieldByName(QString::fromLatin1(n)).SetAsFloat(0);
+    d.Post();
+    c.AgregarLineaVacia();
+}
+
 class Pantalla : public prueba::CajaIniciada {
 protected:
     void SetUp() override {
@@ -60,18 +74,7 @@ protected:
         return *pantalla_;
     }
     static void Hora(int h, int m) { plataforma::FijarReloj(QDateTime(QDate::currentDate(), QTime(h, m, 30))); }
-    static void Linea(TCapturaVenta& c, double valor) {
-        datos::TClientDataSet& d = c.CdsDetalle;
-        d.Last();
-        d.Edit();
-        d.FieldByName(QStringLiteral("CODIGO_CONCEPTO")).SetAsInteger(1);
-        for (const char* n : {"VR_BRUTO", "VR_BASE"})
-            d.FieldByName(QString::fromLatin1(n)).SetAsFloat(valor);
-        for (const char* n : {"VR_IVA", "VR_CONSUMO", "VR_RETEICA", "VR_RETEIVA", "VR_RETEFUENTE"})
-            d.FieldByName(QString::fromLatin1(n)).SetAsFloat(0);
-        d.Post();
-        c.AgregarLineaVacia();
-    }
+    static void Linea(TCapturaVenta& c, double valor) { LineaVenta(c, valor); }
     static QString Texto(TFrmPsEstCaptura& p, const char* nombre) {
         auto* l = p.findChild<QLabel*>(QString::fromLatin1(nombre));
         return l ? l->text() : QStringLiteral("<sin %1>").arg(QString::fromLatin1(nombre));
@@ -301,18 +304,8 @@ TEST(CopiaHijo, EscribeHastaQueLoMaten) {
     c.LeerConsecutivo = [] { return QStringLiteral("41"); };
     c.Crear();
     c.NuevoDocumento();
-    for (double valor : {100, 200, 300}) {
-        datos::TClientDataSet& d = c.CdsDetalle;
-        d.Last();
-        d.Edit();
-        d.FieldByName(QStringLiteral("CODIGO_CONCEPTO")).SetAsInteger(1);
-        for (const char* n : {"VR_BRUTO", "VR_BASE"})
-            d.FieldByName(QString::fromLatin1(n)).SetAsFloat(valor);
-        for (const char* n : {"VR_IVA", "VR_CONSUMO", "VR_RETEICA", "VR_RETEIVA", "VR_RETEFUENTE"})
-            d.FieldByName(QString::fromLatin1(n)).SetAsFloat(0);
-        d.Post();
-        c.AgregarLineaVacia();
-    }
+    for (double valor : {100, 200, 300})
+        LineaVenta(c, valor);
     ASSERT_TRUE(GuardarTemporal(c, carpeta, 2));
     QFile lista(QDir(carpeta).filePath(QStringLiteral("lista")));
     ASSERT_TRUE(lista.open(QIODevice::WriteOnly));
