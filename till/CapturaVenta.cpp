@@ -70,6 +70,14 @@ void CargarAlmacen(qint32 codigo, const QString& tipoInstalacion, TAlmacen& a) {
     a.ResolucionFactura = a.Texto(QStringLiteral("RESOLUCION_FACTURA"));
     a.FormatoImpresion = DatosCaja.FormatoImpresion.isEmpty() ? a.Texto(QStringLiteral("FORMATO_IMPRESION"))
                                                               : DatosCaja.FormatoImpresion;
+    a.FormatoImpresionD = a.Texto(QStringLiteral("FORMATO_IMPRESIOND"));
+    a.FormatoControl = a.Texto(QStringLiteral("FORMATO_CONTROL"));
+    a.FormatoSeparacion = a.Texto(QStringLiteral("FORMATO_SEPARACION_ARTICULOS"));
+    a.FormatoCotizacion = a.Texto(QStringLiteral("FORMATO_COTIZACION"));
+    a.FormatoDevolucion = a.Texto(QStringLiteral("FORMATO_DEVOLUCION"));
+    a.FormatoNotaCredito = a.Texto(QStringLiteral("FORMATO_NOTA_CREDITO"));
+    a.FormatoBono = a.Texto(QStringLiteral("FORMATO_BONO"));
+    a.FormatoRetiroParcial = a.Texto(QStringLiteral("FORMATO_RETIRO_PARCIAL"));
     a.ClienteObligatorio = a.Si(QStringLiteral("CLIENTE_OBLIGATORIO")) && tipoInstalacion != QLatin1String("L");
     a.NumeroDecCantidad = qint16(a.Columnas.value(QStringLiteral("NUMERO_DEC_CANTIDAD")).toInt());
     a.NumeroDecValores = qint16(a.Columnas.value(QStringLiteral("NUMERO_DEC_VALORES")).toInt());

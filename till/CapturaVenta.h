@@ -29,6 +29,13 @@ struct TAlmacen {
     QString NombreCiudad;
     QString ResolucionFactura;
     QString FormatoImpresion;  // the till's CAJA.FORMATO_IMPRESION when set
+    // The layouts of the other documents (ALMACEN.FORMATO_IMPRESIOND,
+    // FORMATO_CONTROL, FORMATO_SEPARACION_ARTICULOS, FORMATO_COTIZACION,
+    // FORMATO_DEVOLUCION, FORMATO_NOTA_CREDITO, FORMATO_BONO,
+    // FORMATO_RETIRO_PARCIAL); preparing a layout without any variable of its
+    // header clears its code, so printing sees there is none.
+    QString FormatoImpresionD, FormatoControl, FormatoSeparacion, FormatoCotizacion, FormatoDevolucion,
+        FormatoNotaCredito, FormatoBono, FormatoRetiroParcial;
     bool ClienteObligatorio = false;  // forced off on an offline till
     qint16 NumeroDecCantidad = 0;
     qint16 NumeroDecValores = 0;
@@ -174,6 +181,8 @@ public:
     bool PagoEnPantalla = false, ReembolsoEnPantalla = false;
     QString ColumnaBusquedaDefecto = QStringLiteral("NOMBRE"), ColumnaBusquedaActual = QStringLiteral("NOMBRE");
     bool VisorActivo = false;
+    // The store (or for the POS one the till) allows the contingency options.
+    bool ContingenciaFepPermitida = false, ContingenciaFevPermitida = false;
     int IndiceImpresora = -1;
 
     // While the tender screen shows: how the amount left reads.

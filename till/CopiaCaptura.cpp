@@ -11,6 +11,7 @@
 #include <QSaveFile>
 
 #include <array>
+#include <cstdio>
 #include <optional>
 
 using namespace datos;
@@ -73,13 +74,25 @@ void Cargar(TClientDataSet& ds, QByteArray bytes, const QString& ruta) {
     ds.LoadFromStream(buffer, QFileInfo(ruta).fileName());
 }
 
+// A writing goes first to these files and then over the copy's own, so a
+// till killed half-way through leaves one whole set behind: the new one
+// complete under these names, or the previous one under the copy's.
+const QString kNuevo = QStringLiteral(".nuevo");
+
 void ApartarCopia(const QString& carpeta, qint32 cajero) {
     const QString marca = plataforma::Ahora().toString(QStringLiteral("yyyyMMddhhmmss"));
     for (const Parte& p : kPartes) {
         const QString ruta = ArchivoTemporal(carpeta, QString::fromLatin1(p.prefijo), cajero);
-        if (QFile::exists(ruta))
-            QFile::rename(ruta, ruta + QStringLiteral(".danada-") + marca);
+        for (const QString& archivo : {ruta, ruta + kNuevo})
+            if (QFile::exists(archivo))
+                QFile::rename(archivo, archivo + QStringLiteral(".danada-") + marca);
     }
+}
+
+// Replaces destino by origen in one step.
+void Reemplazar(const QString& origen, const QString& destino) {
+    if (std::rename(QFile::encodeName(origen).constData(), QFile::encodeName(destino).constData()) != 0)
+        throw ErrorArchivo(destino, QStringLiteral("no se pudo reemplazar"));
 }
 
 }  // namespace
@@ -95,41 +108,74 @@ bool GuardarTemporal(TCapturaVenta& c, const QString& carpeta, qint32 cajero) {
     const bool editando = detalle.State() == dsEdit || detalle.State() == dsInsert;
     const quint64 generacion = QRandomGenerator::global()->generate64();
     for (const Parte& p : kPartes)
-        Escribir(c.*(p.ds), ArchivoTemporal(carpeta, QString::fromLatin1(p.prefijo), cajero), generacion);
+        Escribir(c.*(p.ds), ArchivoTemporal(carpeta, QString::fromLatin1(p.prefijo), cajero) + kNuevo, generacion);
+    for (const Parte& p : kPartes) {
+        const QString ruta = ArchivoTemporal(carpeta, QString::fromLatin1(p.prefijo), cajero);
+        Reemplazar(ruta + kNuevo, ruta);
+    }
     if (editando && !detalle.IsEmpty())
         detalle.Edit();
     return true;
 }
 
 TRecuperacion RecuperarTemporal(TCapturaVenta& c, const QString& carpeta, qint32 cajero) {
-    if (!QFile::exists(ArchivoTemporal(carpeta, QStringLiteral("PsM"), cajero)))
+    auto ruta = [&](size_t i) { return ArchivoTemporal(carpeta, QString::fromLatin1(kPartes[i].prefijo), cajero); };
+    bool hayCopia = false;
+    for (size_t i = 0; i < kPartes.size(); ++i)
+        hayCopia = hayCopia || QFile::exists(ruta(i)) || QFile::exists(ruta(i) + kNuevo);
+    if (!hayCopia)
         return TRecuperacion::SinCopia;
     // Every file is read and checked into scratch sets before any set of
-    // the screen changes.
-    std::array<QByteArray, 4> contenidos;
-    std::optional<quint64> generacion;
+    // the screen changes. Each part may have its file and a newer one not
+    // yet moved over it; the set taken is the generation every part has,
+    // the newer one when both are whole.
+    std::array<std::array<std::optional<std::pair<QByteArray, quint64>>, 2>, 4> leidos;
     for (size_t i = 0; i < kPartes.size(); ++i) {
-        const QString ruta = ArchivoTemporal(carpeta, QString::fromLatin1(kPartes[i].prefijo), cajero);
-        auto leido = Leer(ruta);
-        if (!leido || (generacion && *generacion != leido->second)) {
-            ApartarCopia(carpeta, cajero);
-            return TRecuperacion::Danada;
+        for (int nuevo = 0; nuevo < 2; ++nuevo) {
+            const QString archivo = ruta(i) + (nuevo ? kNuevo : QString());
+            auto leido = Leer(archivo);
+            if (!leido)
+                continue;
+            TClientDataSet prueba;
+            prueba.CopiarEstructura(c.*(kPartes[i].ds));
+            try {
+                Cargar(prueba, leido->first, archivo);
+            } catch (const ErrorDatos&) {
+                continue;
+            }
+            leidos[i][size_t(nuevo)] = std::move(leido);
         }
-        generacion = leido->second;
-        TClientDataSet prueba;
-        prueba.CopiarEstructura(c.*(kPartes[i].ds));
-        try {
-            Cargar(prueba, leido->first, ruta);
-        } catch (const ErrorDatos&) {
-            ApartarCopia(carpeta, cajero);
-            return TRecuperacion::Danada;
-        }
-        contenidos[i] = leido->first;
     }
+    auto contenidoDe = [&](size_t i, quint64 g) -> const QByteArray* {
+        for (const auto& l : leidos[i])
+            if (l && l->second == g)
+                return &l->first;
+        return nullptr;
+    };
+    std::optional<quint64> elegida;
+    for (int nuevo = 1; nuevo >= 0 && !elegida; --nuevo) {
+        for (size_t j = 0; j < kPartes.size() && !elegida; ++j) {
+            const auto& candidato = leidos[j][size_t(nuevo)];
+            if (!candidato)
+                continue;
+            bool completa = true;
+            for (size_t i = 0; i < kPartes.size(); ++i)
+                completa = completa && contenidoDe(i, candidato->second);
+            if (completa)
+                elegida = candidato->second;
+        }
+    }
+    if (!elegida) {
+        ApartarCopia(carpeta, cajero);
+        return TRecuperacion::Danada;
+    }
+    std::array<QByteArray, 4> contenidos;
+    for (size_t i = 0; i < kPartes.size(); ++i)
+        contenidos[i] = *contenidoDe(i, *elegida);
     for (size_t i = 0; i < kPartes.size(); ++i) {
         TClientDataSet& ds = c.*(kPartes[i].ds);
         ds.Cancel();
-        Cargar(ds, contenidos[i], ArchivoTemporal(carpeta, QString::fromLatin1(kPartes[i].prefijo), cajero));
+        Cargar(ds, contenidos[i], ruta(i));
     }
     c.CdsMaestro.First();
     c.CdsDetalle.Last();
@@ -139,6 +185,9 @@ TRecuperacion RecuperarTemporal(TCapturaVenta& c, const QString& carpeta, qint32
 }
 
 void BorrarTemporal(const QString& carpeta, qint32 cajero) {
-    for (const Parte& p : kPartes)
-        QFile::remove(ArchivoTemporal(carpeta, QString::fromLatin1(p.prefijo), cajero));
+    for (const Parte& p : kPartes) {
+        const QString ruta = ArchivoTemporal(carpeta, QString::fromLatin1(p.prefijo), cajero);
+        QFile::remove(ruta);
+        QFile::remove(ruta + kNuevo);
+    }
 }

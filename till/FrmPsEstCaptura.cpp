@@ -6,11 +6,16 @@
 #include "platform/Error.h"
 #include "platform/Reloj.h"
 #include "platform/TeclasVirtuales.h"
+#include "till/ClientesCaja.h"
 #include "till/CopiaCaptura.h"
+#include "till/DatosImpresionCaja.h"
+#include "till/FrmMensajeInicial.h"
 #include "till/FrmPsEstActualizaDatos.h"
 #include "till/FrmPsEstInicio.h"
 #include "till/FrmPsEstMensajes.h"
 #include "till/IngresoCaja.h"
+#include "till/NumeracionCaja.h"
+#include "till/RegistroCaja.h"
 #include "till/TeclasFuncion.h"
 #include "till/UntPsEstDMPrincipal.h"
 #include "till/UntPsEstFunciones.h"
@@ -108,15 +113,30 @@ void TFrmPsEstCaptura::FormCreate() {
     CargarCajero(cajero_, DatosCajero);
     ui_->LbCajero->setText(QStringLiteral("Cajero: ") + DatosCajero.Nombre);
     ui_->LbVendedor->setText(QStringLiteral("Vendedor: "));
+    DatosVenta.TopeDescuentoTransaccion = DatosCajero.TopeMaxDtoTran;
+    DatosVenta.TopeDescuentoTotal = DatosCajero.TopeMaxDtoTotal;
+    DatosVenta.DevolverFactura = DatosCajero.DevolverFactura;
+    DatosVenta.DescuentoTabla = DatosCajero.DescuentoTabla;
+    CrearRegistroCaptura();
+    CrearRegistroRecibo();
+    CrearRegistroDevolucion();
     c.VisorActivo = DatosCaja.Visor == u'S';
     CargarRedondeo(DatosRedondeo);
+    // Held documents make "Hay facturas en espera..." blink.
+    c.FacturasEnEspera = HayFacturasEnEsperaCaja(RegRutas.Tipo, RegRutas.Caja);
+    // An offline till takes up the numbers the registry saw last.
+    if (RegRutas.Tipo == u'L')
+        ReconciliarConsecutivos();
 
     CrearDialogosCaptura();
 
     c.ColumnaBusquedaDefecto = ColumnaBusquedaCaja(DatosCaja.OrdenCaptura);
     c.ColumnaBusquedaActual = c.ColumnaBusquedaDefecto;
     switch (RecuperarTemporal(c, CarpetaCopia(), cajero_)) {
-    case TRecuperacion::Recuperada: recuperada_ = true; break;
+    case TRecuperacion::Recuperada:
+        recuperada_ = true;
+        LlenarImpDetalleRecuperado(c.CdsDetalle);
+        break;
     case TRecuperacion::Danada:
         MensajeDlg(kMensajeCopiaDanada, kTituloCaja, mtWarning, mbOK);
         break;
@@ -165,6 +185,15 @@ void TFrmPsEstCaptura::FormCreate() {
     ui_->LblNumero->setText(c.CdsMaestro.FieldByName(QStringLiteral("NUMERO_FACTURA")).AsString());
     ActualizarTotales();
     MostrarPosicionLinea();
+    FrmPsEstActualizaDatos = new TFrmPsEstActualizaDatos(DMPrincipal->IBDtbAdmin, DMPrincipal->IBDtbEstacion,
+                                                         CadenaAEntero(RegRutas.Almacen), caja, this);
+    DatosVenta.PruebasFE = QStringLiteral("N");
+    DatosVenta.PruebasFEE = QStringLiteral("N");
+    DatosVenta.ModoPruebas = 0;
+    // The options menu enables its contingency items by these.
+    c.ContingenciaFepPermitida =
+        DatosAlmacen.Si(QStringLiteral("CONTINGENCIA_FEP")) || DatosCaja.ContingenciaFEP == u"S";
+    c.ContingenciaFevPermitida = DatosAlmacen.Si(QStringLiteral("CONTINGENCIA_FEV"));
     c.EsContingencia = false;
     c.TipoContingencia = QStringLiteral("N");
     FrmPsEstMensajes = new TFrmPsEstMensajes(this);
@@ -178,6 +207,13 @@ void TFrmPsEstCaptura::AvisarConsecutivoReiniciado() {
 }
 
 void TFrmPsEstCaptura::CrearDialogosCaptura() {
+    // The splash follows the eight steps below; closed however they end.
+    auto* inicial = new TFrmMensajeInicial(this);
+    auto cerrarInicial = qScopeGuard([inicial] {
+        inicial->close();
+        inicial->deleteLater();
+    });
+    inicial->Iniciar(8);
     TCapturaVenta& c = captura_;
     AvisarConsecutivoReiniciado();
     // The once-created dialogs go here, owned by this form, as they come.
@@ -185,6 +221,15 @@ void TFrmPsEstCaptura::CrearDialogosCaptura() {
     c.AgregarEncabezado();
     c.AgregarLineaVacia();
     c.CdsDetalle.Edit();
+    // The warning, the dialogs, the payment means' names and codes (read
+    // with the store, DatosAlmacen) and the data sets are done.
+    for (int paso = 0; paso < 4; ++paso)
+        inicial->Avanzar();
+    // The print module's layouts on the station file and the print sets of
+    // the sale and return documents.
+    PrepararImpresionCaptura(DatosAlmacen);
+    for (int paso = 0; paso < 4; ++paso)
+        inicial->Avanzar();
 }
 
 // ---- Showing --------------------------------------------------------------------
@@ -260,6 +305,8 @@ void TFrmPsEstCaptura::PrimeraActivacion() {
 void TFrmPsEstCaptura::LimpiarCaptura() {
     TCapturaVenta& c = captura_;
     AvisarConsecutivoReiniciado();
+    if (DMPrincipal && DMPrincipal->CdsImpDetalle.Active())
+        DMPrincipal->CdsImpDetalle.EmptyDataSet();
     c.NuevoDocumento();
     c.CdsDetalle.Edit();
     BorrarTemporal();
@@ -426,9 +473,13 @@ void TFrmPsEstCaptura::Cerrar() {
             MensajeDlg(e.Mensaje(), kTituloCaja, mtError, mbOK);
         }
     }
+    CerrarImpresionCaptura();
     if (!RegRutas.Programa.isEmpty())
         QFile::remove(QDir(RegRutas.Programa).filePath(QStringLiteral("AbrirCajon.bat")));
-    BorrarTemporal();
+    // The date watchdog ends the program with the sale open: its copy stays
+    // for the next start.
+    if (!TDMPrincipal::CierrePorCambioFecha())
+        BorrarTemporal();
     EscribirVisor(QStringLiteral("HASTA PRONTO"));
 }
 

@@ -29,6 +29,7 @@ class TModeloDataSet;
 }
 
 class QTimer;
+class TFrmPsEstActualizaDatos;
 class TFrmPsEstMensajes;
 class TFrmPsEstInicio;
 
@@ -61,6 +62,8 @@ public:
     void VerificarFinTurno();
     // The notice box (created with the screen).
     TFrmPsEstMensajes* Mensajes() const { return FrmPsEstMensajes; }
+    // The catalog refresh of the options menu (created with the screen).
+    TFrmPsEstActualizaDatos* ActualizaDatos() const { return FrmPsEstActualizaDatos; }
     // "BIENVENIDO", "HASTA PRONTO"... on the pole display as ComandoPole asks.
     void EscribirVisor(const QString& texto);
 
@@ -88,6 +91,7 @@ private:
     datos::TModeloDataSet* modelo_ = nullptr;
     QTimer* TmQuorvi = nullptr;
     TFrmPsEstMensajes* FrmPsEstMensajes = nullptr;
+    TFrmPsEstActualizaDatos* FrmPsEstActualizaDatos = nullptr;
     qint32 cajero_ = 0;
     bool recuperada_ = false;
     bool mostrada_ = false;

@@ -11,6 +11,7 @@
 #include "platform/Reloj.h"
 #include "platform/Rutas.h"
 #include "platform/Senales.h"
+#include "till/DatosImpresionCaja.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -85,9 +86,7 @@ TDMPrincipal::TDMPrincipal(CrearInicio crearInicio, QObject* propietario)
 
     for (datos::TClientDataSet* impuestos : {&CdsImpImpuestos, &CdsImpImpuestosDist, &CdsImpImpDev, &CdsImpImpNae,
                                              &CdsImpImpuestosCot, &CdsImpImpuestosSep, &CdsImpImpuestosCen}) {
-        for (const char* campo : {"45", "46", "47", "48"})
-            impuestos->AddField(QString::fromLatin1(campo), datos::ftFloat);
-        impuestos->SetIndexFieldNames(QStringLiteral("47"));
+        DefinirCdsImpuestosImpresion(*impuestos);
         impuestos->CreateDataSet();
     }
     TblCiudad.AddField(QStringLiteral("CIU_CODIGO"), datos::ftString, 5);

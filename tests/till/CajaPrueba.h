@@ -4,6 +4,7 @@
 // every table of the catalog list copied, ALMACEN and CAJA restricted to
 // store 1 and till 1.
 #include "common/UtilidadesBaseDatos.h"
+#include "printing/UntPsDMImpresion.h"
 #include "till/TablasTransferencia.h"
 #include "till/UntPsEstDMPrincipal.h"
 
@@ -39,6 +40,23 @@ inline QStringList FilasDe(const fb::Conexion& conexion, const QString& sql) {
     db.Open(conexion);
     return Filas(db, sql);
 }
+
+// The print module as CashDesk creates it before the capture screen opens
+// (DMImpresion), for the scope of a test.
+class ImpresionCaja {
+public:
+    ImpresionCaja() { DMImpresion = &modulo_; }
+    ~ImpresionCaja() {
+        modulo_.CerrarTablas();
+        DMImpresion = nullptr;
+    }
+    ImpresionCaja(const ImpresionCaja&) = delete;
+    ImpresionCaja& operator=(const ImpresionCaja&) = delete;
+    TDMImpresion& Modulo() { return modulo_; }
+
+private:
+    TDMImpresion modulo_;
+};
 
 class CajaIniciada : public PruebaConMensajes {
 protected:

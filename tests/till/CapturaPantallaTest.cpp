@@ -3,26 +3,50 @@
 // warning after the post, the crash-safe copy restored or set aside, and
 // what closing removes.
 #include "till/CopiaCaptura.h"
+#include "till/DatosImpresionCaja.h"
+#include "till/FrmMensajeInicial.h"
+#include "till/FrmPsEstActualizaDatos.h"
 #include "till/FrmPsEstCaptura.h"
 #include "till/FrmPsEstMensajes.h"
 #include "till/IngresoCaja.h"
 #include "till/UntPsEstFunciones.h"
+#include "till/VisorBascula.h"
 
+#include "platform/Registro.h"
 #include "platform/Reloj.h"
+#include "tests/support/ServiciosPrueba.h"
 #include "tests/support/EntornoQt.h"
 #include "tests/till/CajaPrueba.h"
 
 #include <QApplication>
-#include <QLabel>
-#include <QLineEdit>
+#include <QDeadlineTimer>
+#include <QSerialPort>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QThread>
 
 namespace {
 
 [[maybe_unused]] const auto* const kEntorno = ::testing::AddGlobalTestEnvironment(new prueba::EntornoQt);
 
 const QString kAvisoFinTurno = QStringLiteral("¡Faltan cinco minutos para terminar el turno!");
+
+// A product line typed into the entry line, and a new entry line.
+void LineaVenta(TCapturaVenta& c, double valor) {
+    datos::TClientDataSet& d = c.CdsDetalle;
+    d.Last();
+    d.Edit();
+    d.FieldByName(QStringLiteral("CODIGO_CONCEPTO")).SetAsInteger(1);
+    for (const char* n : {"VR_BRUTO", "VR_BASE"})
+        d.FieldByName(QString::fromLatin1(n)).SetAsFloat(valor);
+    for (const char* n : {"VR_IVA", "VR_CONSUMO", "VR_RETEICA", "VR_RETEIVA", "VR_RETEFUENTE"})
+        d.FieldByName(QString::fromLatin1(n)).SetAsFloat(0);
+    d.Post();
+    c.AgregarLineaVacia();
+}
 
 class Pantalla : public prueba::CajaIniciada {
 protected:
@@ -50,24 +74,14 @@ protected:
         return *pantalla_;
     }
     static void Hora(int h, int m) { plataforma::FijarReloj(QDateTime(QDate::currentDate(), QTime(h, m, 30))); }
-    static void Linea(TCapturaVenta& c, double valor) {
-        datos::TClientDataSet& d = c.CdsDetalle;
-        d.Last();
-        d.Edit();
-        d.FieldByName(QStringLiteral("CODIGO_CONCEPTO")).SetAsInteger(1);
-        for (const char* n : {"VR_BRUTO", "VR_BASE"})
-            d.FieldByName(QString::fromLatin1(n)).SetAsFloat(valor);
-        for (const char* n : {"VR_IVA", "VR_CONSUMO", "VR_RETEICA", "VR_RETEIVA", "VR_RETEFUENTE"})
-            d.FieldByName(QString::fromLatin1(n)).SetAsFloat(0);
-        d.Post();
-        c.AgregarLineaVacia();
-    }
+    static void Linea(TCapturaVenta& c, double valor) { LineaVenta(c, valor); }
     static QString Texto(TFrmPsEstCaptura& p, const char* nombre) {
         auto* l = p.findChild<QLabel*>(QString::fromLatin1(nombre));
         return l ? l->text() : QStringLiteral("<sin %1>").arg(QString::fromLatin1(nombre));
     }
     int Veces(const QString& texto) const { return int(mensajes_.filter(texto).size()); }
 
+    prueba::ImpresionCaja impresion_;
     std::unique_ptr<TFrmPsEstCaptura> pantalla_;
     int cierres_ = 0;
 };
@@ -76,7 +90,8 @@ TEST_F(Pantalla, AbreConElNumeroSiguienteYLosDatosDeLaCaja) {
     TFrmPsEstCaptura& p = Abrir();
     EXPECT_EQ(Texto(p, "Label1"), QStringLiteral("Factura No."));
     EXPECT_EQ(Texto(p, "LblNumero"), QStringLiteral("41"));
-    EXPECT_EQ(p.findChild<QLineEdit*>(QStringLiteral("EdtCliente"))->placeholderText(), QStringLiteral("Identidad del cliente"));
+    EXPECT_EQ(p.findChild<QLineEdit*>(QStringLiteral("EdtCliente"))->placeholderText(),
+              QStringLiteral("Identidad del cliente"));
     EXPECT_EQ(Texto(p, "LbMensaje2"), QStringLiteral("(Captura Productos)"));
     EXPECT_EQ(Texto(p, "LbMensaje1"), QStringLiteral("Transacción 1 de 1"));
     EXPECT_TRUE(Texto(p, "LbCajero").startsWith(QStringLiteral("Cajero: "))) << Texto(p, "LbCajero").toStdString();
@@ -155,6 +170,15 @@ TEST_F(Pantalla, ElAvisoDeCincoUvtSaleDespuesDelRegistro) {
 TEST_F(Pantalla, RecuperaLaCopiaYCerrarLaBorra) {
     const QString carpeta = RegRutas.Programa;
     ASSERT_FALSE(carpeta.isEmpty());
+    // A sale layout printing the line total: the restored lines are in the
+    // print lines, without the entry line's.
+    Estacion(QStringLiteral("UPDATE CAJA SET FORMATO_IMPRESION = NULL"));
+    Estacion(QStringLiteral("UPDATE ALMACEN SET FORMATO_IMPRESION = 901"));
+    for (int v : {7, 57})
+        Estacion(QStringLiteral("INSERT INTO FORMAS (INDICE_PRIMARIO, CODIGO, VALOR11, CODIGO_USUARIO) VALUES "
+                                "(%1, 901, %2, 1)")
+                     .arg(900000 + v)
+                     .arg(v));
     {
         TCapturaVenta anterior;
         anterior.LeerConsecutivo = [] { return QStringLiteral("41"); };
@@ -169,6 +193,8 @@ TEST_F(Pantalla, RecuperaLaCopiaYCerrarLaBorra) {
     EXPECT_EQ(p.Captura().CdsDetalle.RecordCount(), 4);
     EXPECT_EQ(p.Captura().UltimoConsecutivoLinea, 4);
     EXPECT_EQ(Texto(p, "LbTotalNeto"), QStringLiteral("600"));
+    EXPECT_TRUE(FormatosPreparados.Venta);
+    EXPECT_EQ(DMPrincipal->CdsImpDetalle.RecordCount(), 3);
     QFile bat(QDir(carpeta).filePath(QStringLiteral("AbrirCajon.bat")));
     ASSERT_TRUE(bat.open(QIODevice::WriteOnly));
     bat.close();
@@ -176,11 +202,39 @@ TEST_F(Pantalla, RecuperaLaCopiaYCerrarLaBorra) {
     EXPECT_FALSE(QFile::exists(bat.fileName()));
     EXPECT_FALSE(QFile::exists(ArchivoTemporal(carpeta, QStringLiteral("PsM"), 2)));
     EXPECT_TRUE(mensajes_.isEmpty()) << mensajes_.join(u'\n').toStdString();
+    // Closing put the print sets away.
+    EXPECT_FALSE(FormatosPreparados.Venta);
+    EXPECT_FALSE(DMPrincipal->CdsImpDetalle.Active());
+}
+
+TEST_F(Pantalla, LaCreacionCierraElAvisoInicialTambienTrasUnError) {
+    TFrmPsEstCaptura& p = Abrir();
+    QCoreApplication::processEvents();
+    for (auto* inicial : QApplication::topLevelWidgets())
+        EXPECT_FALSE(qobject_cast<TFrmMensajeInicial*>(inicial) && inicial->isVisible());
+    ASSERT_NE(p.ActualizaDatos(), nullptr);
+    EXPECT_FALSE(p.ActualizaDatos()->isVisible());
+    pantalla_.reset();
+
+    // An error while the dialogs are made: "Error:" and its text, the
+    // splash closed.
+    DMImpresion = nullptr;
+    try {
+        TFrmPsEstCaptura fallida(nullptr);
+        ADD_FAILURE() << "sin error";
+    } catch (const plataforma::Error& e) {
+        EXPECT_TRUE(e.Mensaje().startsWith(QStringLiteral("Error:\n"))) << e.Mensaje().toStdString();
+    }
+    DMImpresion = &impresion_.Modulo();
+    QCoreApplication::processEvents();
+    for (auto* inicial : QApplication::topLevelWidgets())
+        EXPECT_FALSE(qobject_cast<TFrmMensajeInicial*>(inicial) && inicial->isVisible());
 }
 
 TEST_F(Pantalla, AvisaDefinicionesSinEstandarYCierraConLosContadores) {
-    Estacion(QStringLiteral("INSERT INTO FEL_DOCUMENTOS (FDO_TIPO_DOC, FDO_ITEM, FDO_ACTIVO, FDO_CLASE, "
-                            "FDO_ESTANDAR_DIAN) VALUES ('FV', 1, 1, 1, '')"));
+    Estacion(
+        QStringLiteral("INSERT INTO FEL_DOCUMENTOS (FDO_TIPO_DOC, FDO_ITEM, FDO_ACTIVO, FDO_CLASE, "
+                       "FDO_ESTANDAR_DIAN) VALUES ('FV', 1, 1, 1, '')"));
     Estacion(QStringLiteral("UPDATE CAJA SET CONSECUTIVO_DEVOLUCION = '7', CONSECUTIVO_NOTA_AJUSTE = '9'"));
     TFrmPsEstCaptura& p = Abrir();
     QCoreApplication::processEvents();
@@ -208,6 +262,93 @@ TEST_F(Pantalla, UnaCopiaDanadaSeAvisaUnaVezYAbreVacia) {
     p.reject();
     Abrir();
     EXPECT_EQ(Veces(kMensajeCopiaDanada), 1);
+}
+
+TEST_F(Pantalla, ElVisorSaludaAlAbrirYDespideAlCerrar) {
+    // The pole display on COM3, a pseudo-terminal pair.
+    prueba::ParSerie par(carpeta_);
+    ASSERT_TRUE(par.Listo()) << "socat no creó el par";
+    plataforma::Registro r;
+    ASSERT_TRUE(r.AbrirClave(QStringLiteral("\\Software\\Quorvi\\Plataforma"), true));
+    r.EscribirCadena(QStringLiteral("COM3"), par.A());
+    QSerialPort otro;
+    otro.setPortName(par.B());
+    ASSERT_TRUE(otro.open(QIODevice::ReadWrite)) << otro.errorString().toStdString();
+    PuertoLibre = 1;
+    Estacion(QStringLiteral("UPDATE CAJA SET VISOR = 'S', PARAMETROS_VISOR = '2;6;3;2;0;3;'"));
+    auto recibido = [&otro](const QByteArray& esperado) {
+        QByteArray r;
+        const QDeadlineTimer plazo(3000);
+        while (!r.contains(esperado) && !plazo.hasExpired())
+            if (otro.waitForReadyRead(50))
+                r += otro.readAll();
+        return r;
+    };
+    TFrmPsEstCaptura& p = Abrir();
+    const QByteArray bienvenido = CentrarTexto(QStringLiteral("BIENVENIDO"), 40).toLatin1();
+    EXPECT_TRUE(recibido(bienvenido).contains(bienvenido));
+    p.reject();
+    const QByteArray despedida = CentrarTexto(QStringLiteral("HASTA PRONTO"), 40).toLatin1();
+    EXPECT_TRUE(recibido(despedida).contains(despedida));
+    dm_->CmPrtDisplay.close();
+}
+
+// The child of the next test: a sale of three lines whose copy it keeps
+// rewriting, as while typing, until it is killed. Runs only when started so.
+TEST(CopiaHijo, EscribeHastaQueLoMaten) {
+    const QString carpeta = qEnvironmentVariable("QUORVI_COPIA_HIJO");
+    if (carpeta.isEmpty())
+        GTEST_SKIP() << "solo como proceso hijo";
+    TipoNumeracion = u'C';
+    TCapturaVenta c;
+    c.LeerConsecutivo = [] { return QStringLiteral("41"); };
+    c.Crear();
+    c.NuevoDocumento();
+    for (double valor : {100, 200, 300})
+        LineaVenta(c, valor);
+    ASSERT_TRUE(GuardarTemporal(c, carpeta, 2));
+    QFile lista(QDir(carpeta).filePath(QStringLiteral("lista")));
+    ASSERT_TRUE(lista.open(QIODevice::WriteOnly));
+    lista.close();
+    for (int i = 0;; ++i) {
+        c.CdsDetalle.Last();
+        c.CdsDetalle.Edit();
+        c.CdsDetalle.FieldByName(QStringLiteral("TEXTO")).SetAsString(QString::number(i));
+        GuardarTemporal(c, carpeta, 2);
+    }
+}
+
+TEST_F(Pantalla, UnaVentaMatadaSeRecuperaAlVolverAEntrar) {
+    // Regression: a till killed between two of the four files lost the sale (a mixed set was set aside).
+    // Killed outright (SIGKILL) while it rewrites the copy, the next start finds a whole one.
+    const QString carpeta = RegRutas.Programa;
+    QProcess hijo;
+    QProcessEnvironment entorno = QProcessEnvironment::systemEnvironment();
+    entorno.insert(QStringLiteral("QUORVI_COPIA_HIJO"), carpeta);
+    hijo.setProcessEnvironment(entorno);
+    hijo.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    hijo.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=CopiaHijo.*")});
+    ASSERT_TRUE(hijo.waitForStarted());
+    const QString lista = QDir(carpeta).filePath(QStringLiteral("lista"));
+    const QDeadlineTimer plazo(15000);
+    while (!QFile::exists(lista) && !plazo.hasExpired() && hijo.state() == QProcess::Running)
+        QThread::msleep(20);
+    ASSERT_TRUE(QFile::exists(lista)) << hijo.readAllStandardOutput().toStdString();
+    QThread::msleep(150);
+    hijo.kill();
+    ASSERT_TRUE(hijo.waitForFinished());
+    EXPECT_EQ(hijo.exitStatus(), QProcess::CrashExit);
+
+    TFrmPsEstCaptura& p = Abrir();
+    EXPECT_EQ(Veces(kMensajeCopiaDanada), 0);
+    TCapturaVenta& c = p.Captura();
+    EXPECT_EQ(c.CdsDetalle.RecordCount(), 4);
+    EXPECT_EQ(c.UltimoConsecutivoLinea, 4);
+    EXPECT_EQ(Texto(p, "LbTotalNeto"), QStringLiteral("600"));
+    // The next line continues the numbering.
+    Linea(c, 50);
+    c.CdsDetalle.Last();
+    EXPECT_EQ(c.CdsDetalle.FieldByName(QStringLiteral("CONSECUTIVO")).AsInteger(), 5);
 }
 
 }  // namespace
