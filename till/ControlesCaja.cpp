@@ -2,10 +2,14 @@
 
 #include "common/FncQuorvi.h"
 #include "common/forms/DBCaptura.h"
+#include "common/forms/EdicionNumerica.h"
 #include "platform/TeclasVirtuales.h"
+#include "till/DialogosLinea.h"
 #include "till/TeclasFuncion.h"
+#include "till/UntPsEstDMPrincipal.h"
 #include "till/UntPsEstFunciones.h"
 
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QTimer>
@@ -66,10 +70,26 @@ bool SalidaNombreAdministrador(QLineEdit* nombre) {
         MensajeDlg(e.Mensaje(), {}, mtError, mbOK);
     }
     if (!existe) {
-        MensajeDlg(QStringLiteral("Usuario Administrador no existe"), {}, mtInformation, mbOK);
+        MensajeDlg(kAdministradorNoExiste, {}, mtInformation, mbOK);
         QTimer::singleShot(0, nombre, [nombre] { nombre->setFocus(Qt::OtherFocusReason); });
     }
     return existe;
+}
+
+TResultadoClave ValidarClaveAdministrador(QLineEdit* nombre, QLineEdit* clave, TIntentosClave& intentos,
+                                              QString* administrador, qint32* codigo) {
+    bool bien = false;
+    try {
+        bien = ComprobarClaveUsuario(DMPrincipal->IBDtbEstacion, DMPrincipal->IBTranEstacion, nombre->text(),
+                                     clave->text(), true, administrador, codigo);
+    } catch (const plataforma::Error& e) {
+        MensajeDlg(e.Mensaje(), {}, mtError, mbOK);
+    }
+    if (bien)
+        return TResultadoClave::Autorizada;
+    clave->setFocus(Qt::OtherFocusReason);
+    MensajeDlg(kContrasenaIncorrecta, {}, mtError, mbOK);
+    return intentos.Fallo() ? TResultadoClave::Agotada : TResultadoClave::Incorrecta;
 }
 
 bool SalidaPorUsuario(const QEvent* evento) {
@@ -77,4 +97,37 @@ bool SalidaPorUsuario(const QEvent* evento) {
         return false;
     const auto razon = static_cast<const QFocusEvent*>(evento)->reason();
     return razon == Qt::TabFocusReason || razon == Qt::BacktabFocusReason || razon == Qt::MouseFocusReason;
+}
+
+void EnfocarSiguiente(QWidget* control) {
+    QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+    QCoreApplication::sendEvent(control, &tab);
+}
+
+bool EsTeclaEnter(const QKeyEvent* evento) {
+    return (evento->key() == Qt::Key_Return || evento->key() == Qt::Key_Enter) &&
+           !(evento->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier));
+}
+
+bool ConfirmarCampoPrompt(datos::TEdicionNumerica* campo, TCampoPrompt clase) {
+    if (!campo->isModified())
+        return true;
+    campo->setModified(false);
+    const QString error = ValidarCampoPrompt(campo->Vacio(), campo->Valor().ADouble(), clase);
+    if (error.isEmpty())
+        return true;
+    MensajeDlg(error, {}, mtError, mbOK);
+    campo->SetValor(Moneda());
+    return false;
+}
+
+bool EventoCampoPrompt(datos::TEdicionNumerica* campo, TCampoPrompt clase, QEvent* evento) {
+    if (evento->type() == QEvent::KeyPress && EsTeclaEnter(static_cast<QKeyEvent*>(evento))) {
+        if (ConfirmarCampoPrompt(campo, clase))
+            EnfocarSiguiente(campo);
+        return true;
+    }
+    if (SalidaPorUsuario(evento))
+        ConfirmarCampoPrompt(campo, clase);
+    return false;
 }

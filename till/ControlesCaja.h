@@ -17,6 +17,9 @@ class QLineEdit;
 
 // ---- The administrator's name and password of the till's prompts ---------------
 
+inline const QString kAdministradorNoExiste = QStringLiteral("Usuario Administrador no existe");
+inline const QString kContrasenaIncorrecta = QStringLiteral("Contraseña incorrecta");
+
 // The capture function code of a key in the station file's bindings; 0 when
 // none (a lookup error is shown).
 qint16 FuncionTeclaCaja(QKeyEvent* evento);
@@ -26,6 +29,37 @@ bool TeclaNombreAdministrador(QKeyEvent* evento, QLineEdit* nombre, QLineEdit* c
 // Leaving the name: false, with "Usuario Administrador no existe" shown and
 // the focus given back to the name, when it is no administrator's.
 bool SalidaNombreAdministrador(QLineEdit* nombre);
+// The password typed into a till prompt, checked as an administrator's of
+// the station file (ComprobarClaveUsuario): Autorizada, with the display
+// name and code of the administrator when asked. Otherwise "Contraseña
+// incorrecta" is shown with the focus on the password and one failure is
+// counted in intentos; Agotada is the last one allowed, and the prompt
+// closes unauthorised.
+enum class TResultadoClave { Autorizada, Incorrecta, Agotada };
+class TIntentosClave;
+TResultadoClave ValidarClaveAdministrador(QLineEdit* nombre, QLineEdit* clave, TIntentosClave& intentos,
+                                              QString* administrador = nullptr, qint32* codigo = nullptr);
 // A focus-out the user made (Tab, Shift+Tab or the mouse), not one a message
 // box or another window caused: the prompts check the name only then.
 bool SalidaPorUsuario(const QEvent* evento);
+
+// ---- The fields of the line prompts ------------------------------------------
+
+namespace datos {
+class TEdicionNumerica;
+}
+enum class TCampoPrompt;
+
+// Enter, from the main keys or the keypad, without Ctrl, Alt or Shift: the
+// prompts move the focus to their next control on it.
+bool EsTeclaEnter(const QKeyEvent* evento);
+// The focus moved from control to the next one, as Tab moves it.
+void EnfocarSiguiente(QWidget* control);
+// The numeric field of a line prompt confirmed after the user typed into it
+// (Enter, or leaving it): when ValidarCampoPrompt refuses it the message is
+// shown and the field set to 0, and the answer is false.
+bool ConfirmarCampoPrompt(datos::TEdicionNumerica* campo, TCampoPrompt clase);
+// What a line prompt does with an event of its numeric field: Enter
+// confirms it and, when valid, moves the focus to the next control (true:
+// the key is used); the user leaving it confirms it.
+bool EventoCampoPrompt(datos::TEdicionNumerica* campo, TCampoPrompt clase, QEvent* evento);

@@ -1,4 +1,8 @@
 #include "till/FrmPsEstCaptura.h"
+#include "till/FrmPsEstAutorizacionAdmin.h"
+#include "till/FrmPsEstDocReferencia.h"
+#include "till/FrmPsEstSerialArticulo.h"
+#include "till/FrmPsEstSinExistencia.h"
 
 #include "common/Formatos.h"
 #include "common/FncQuorvi.h"
@@ -185,6 +189,12 @@ void TFrmPsEstCaptura::CrearDialogosCaptura() {
     c.AgregarEncabezado();
     c.AgregarLineaVacia();
     c.CdsDetalle.Edit();
+
+    // The authorisation, serial, out-of-stock and contingency-reference prompts.
+    FrmPsEstAutorizacionAdmin = new TFrmPsEstAutorizacionAdmin(this);
+    FrmPsEstSerialArticulo = new TFrmPsEstSerialArticulo(c, this);
+    FrmPsEstSinExistencia = new TFrmPsEstSinExistencia(c, this);
+    FrmPsEstDocReferencia = new TFrmPsEstDocReferencia(c, this);
 }
 
 // ---- Showing --------------------------------------------------------------------

@@ -89,22 +89,15 @@ void TFrmPsEstReabreTurno::MemoEnter() {
 }
 
 void TFrmPsEstReabreTurno::AutorizarReapertura() {
-    bool bien = false;
-    try {
-        bien = ComprobarClaveUsuario(DMPrincipal->IBDtbEstacion, DMPrincipal->IBTranEstacion, ui_->EdtNombre->text(),
-                                     ui_->EdtClave->text(), true);
-    } catch (const plataforma::Error& e) {
-        MensajeDlg(e.Mensaje(), {}, mtError, mbOK);
-    }
-    if (bien) {
+    switch (ValidarClaveAdministrador(ui_->EdtNombre, ui_->EdtClave, intentos_)) {
+    case TResultadoClave::Autorizada:
         tag_ = 1;
         accept();
-        return;
-    }
-    ui_->EdtClave->setFocus(Qt::OtherFocusReason);
-    MensajeDlg(kContrasenaIncorrecta, {}, mtError, mbOK);
-    if (intentos_.Fallo()) {
+        break;
+    case TResultadoClave::Agotada:
         tag_ = 0;
         reject();
+        break;
+    case TResultadoClave::Incorrecta: break;
     }
 }

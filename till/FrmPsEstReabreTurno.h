@@ -17,9 +17,6 @@ namespace Ui {
 class TFrmPsEstReabreTurno;
 }
 
-inline const QString kAdministradorNoExiste = QStringLiteral("Usuario Administrador no existe");
-inline const QString kContrasenaIncorrecta = QStringLiteral("Contraseña incorrecta");
-
 class TFrmPsEstReabreTurno : public QDialog {
     Q_OBJECT
 public:
