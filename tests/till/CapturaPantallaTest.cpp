@@ -3,6 +3,10 @@
 // warning after the post, the crash-safe copy restored or set aside, and
 // what closing removes.
 #include "till/CopiaCaptura.h"
+#include "till/FrmPsEstAutorizacionAdmin.h"
+#include "till/FrmPsEstDocReferencia.h"
+#include "till/FrmPsEstSerialArticulo.h"
+#include "till/FrmPsEstSinExistencia.h"
 #include "till/FrmPsEstCaptura.h"
 #include "till/FrmPsEstMensajes.h"
 #include "till/IngresoCaja.h"
@@ -211,3 +215,21 @@ TEST_F(Pantalla, UnaCopiaDanadaSeAvisaUnaVezYAbreVacia) {
 }
 
 }  // namespace
+
+// ---- The prompts created once with the screen ----------------------------------------
+
+TEST_F(Pantalla, CreaUnaVezLosDialogosDeAutorizacionYDeLinea) {
+    TFrmPsEstCaptura& p = Abrir();
+    const std::vector<QDialog*> dialogos{FrmPsEstAutorizacionAdmin, FrmPsEstSerialArticulo, FrmPsEstSinExistencia,
+                                         FrmPsEstDocReferencia};
+    for (QDialog* d : dialogos) {
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(d->parent(), &p) << d->metaObject()->className();
+        EXPECT_FALSE(d->isVisible()) << d->metaObject()->className();
+    }
+    pantalla_.reset();
+    EXPECT_EQ(FrmPsEstAutorizacionAdmin, nullptr);
+    EXPECT_EQ(FrmPsEstSerialArticulo, nullptr);
+    EXPECT_EQ(FrmPsEstSinExistencia, nullptr);
+    EXPECT_EQ(FrmPsEstDocReferencia, nullptr);
+}
