@@ -9,11 +9,14 @@
 #include "till/UntPsEstDMPrincipal.h"
 #include "till/UntPsEstFunciones.h"
 
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <QShowEvent>
 #include <QLineEdit>
 #include <QTimer>
 #include <QPlainTextEdit>
+#include <QTextDocument>
 #include <QPushButton>
 #include <QTextEdit>
 
@@ -53,7 +56,7 @@ bool TeclaNombreAdministrador(QKeyEvent* evento, QLineEdit* nombre, QLineEdit* c
         clave->setFocus(Qt::TabFocusReason);
         return true;
     }
-    if (FuncionTeclaCaja(evento) == 12) {
+    if (FuncionTeclaCaja(evento) == kFuncionAvanzar) {
         clave->setFocus(Qt::TabFocusReason);
         return true;
     }
@@ -76,20 +79,54 @@ bool SalidaNombreAdministrador(QLineEdit* nombre) {
     return existe;
 }
 
-TResultadoClave ValidarClaveAdministrador(QLineEdit* nombre, QLineEdit* clave, TIntentosClave& intentos,
-                                              QString* administrador, qint32* codigo) {
+TResultadoClave ValidarClaveAdministrador(QDialog* dialogo, int& tag, QLineEdit* nombre, QLineEdit* clave,
+                                          TIntentosClave& intentos, QString* administrador, qint32* codigo) {
     bool bien = false;
+    QString encontrado;
+    qint32 numero = 0;
     try {
         bien = ComprobarClaveUsuario(DMPrincipal->IBDtbEstacion, DMPrincipal->IBTranEstacion, nombre->text(),
-                                     clave->text(), true, administrador, codigo);
+                                     clave->text(), true, &encontrado, &numero);
     } catch (const plataforma::Error& e) {
         MensajeDlg(e.Mensaje(), {}, mtError, mbOK);
     }
-    if (bien)
+    if (bien) {
+        if (administrador)
+            *administrador = encontrado;
+        if (codigo)
+            *codigo = numero;
+        tag = 1;
+        dialogo->accept();
         return TResultadoClave::Autorizada;
+    }
     clave->setFocus(Qt::OtherFocusReason);
     MensajeDlg(kContrasenaIncorrecta, {}, mtError, mbOK);
-    return intentos.Fallo() ? TResultadoClave::Agotada : TResultadoClave::Incorrecta;
+    if (!intentos.Fallo())
+        return TResultadoClave::Incorrecta;
+    tag = 0;
+    dialogo->reject();
+    return TResultadoClave::Agotada;
+}
+
+void CentrarMemo(QPlainTextEdit* memo) {
+    memo->document()->setDefaultTextOption(QTextOption(Qt::AlignHCenter));
+    memo->setPlainText(memo->toPlainText());
+}
+
+bool EventoNombreClave(QObject* objeto, QEvent* evento, QLineEdit* nombre, QLineEdit* clave,
+                       const std::function<void()>& validar) {
+    if (evento->type() == QEvent::KeyPress) {
+        auto* tecla = static_cast<QKeyEvent*>(evento);
+        if (objeto == nombre)
+            return TeclaNombreAdministrador(tecla, nombre, clave);
+        if (objeto == clave && FuncionTeclaCaja(tecla) == kFuncionAvanzar) {
+            validar();
+            return true;
+        }
+    } else if (objeto == nombre && SalidaPorUsuario(evento)) {
+        SalidaNombreAdministrador(nombre);
+    }
+    return false;
 }
 
 bool SalidaPorUsuario(const QEvent* evento) {
@@ -130,4 +167,18 @@ bool EventoCampoPrompt(datos::TEdicionNumerica* campo, TCampoPrompt clase, QEven
     if (SalidaPorUsuario(evento))
         ConfirmarCampoPrompt(campo, clase);
     return false;
+}
+
+void TDialogoObligatorio::showEvent(QShowEvent* evento) {
+    QDialog::showEvent(evento);
+    FormShow();
+}
+
+void TDialogoObligatorio::closeEvent(QCloseEvent* evento) { evento->ignore(); }
+
+bool CerrarConFuncion(QDialog* dialogo, QKeyEvent* evento) {
+    if (FuncionTeclaCaja(evento) != kFuncionCerrar)
+        return false;
+    dialogo->reject();
+    return true;
 }

@@ -2,7 +2,10 @@
 // Enabling the entry controls of a till panel at once.
 #include "common/DataSet.h"
 
+#include <QDialog>
 #include <QWidget>
+
+#include <functional>
 
 // Enables or disables the edits, memos, push buttons and capture grids
 // (TDBCaptura) placed directly on contenedor. When enabling, the header set
@@ -17,6 +20,17 @@ class QLineEdit;
 
 // ---- The administrator's name and password of the till's prompts ---------------
 
+// The function codes the prompts answer: accept or advance, cancel or close.
+inline constexpr qint16 kFuncionAvanzar = 12;
+inline constexpr qint16 kFuncionCerrar = 14;
+// The window of the administrator prompts: a small tool window over the
+// till, without system buttons.
+inline constexpr Qt::WindowFlags kVentanaPromptAdministrador =
+    Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint;
+class QPlainTextEdit;
+// The explanation memo of a prompt, its lines centred.
+void CentrarMemo(QPlainTextEdit* memo);
+
 inline const QString kAdministradorNoExiste = QStringLiteral("Usuario Administrador no existe");
 inline const QString kContrasenaIncorrecta = QStringLiteral("Contraseña incorrecta");
 
@@ -29,16 +43,23 @@ bool TeclaNombreAdministrador(QKeyEvent* evento, QLineEdit* nombre, QLineEdit* c
 // Leaving the name: false, with "Usuario Administrador no existe" shown and
 // the focus given back to the name, when it is no administrator's.
 bool SalidaNombreAdministrador(QLineEdit* nombre);
-// The password typed into a till prompt, checked as an administrator's of
-// the station file (ComprobarClaveUsuario): Autorizada, with the display
-// name and code of the administrator when asked. Otherwise "Contraseña
-// incorrecta" is shown with the focus on the password and one failure is
-// counted in intentos; Agotada is the last one allowed, and the prompt
-// closes unauthorised.
+// The password typed into dialogo, a till prompt, checked as an
+// administrator's of the station file (ComprobarClaveUsuario): Autorizada,
+// with the display name and code of the administrator when asked, tag 1
+// and the dialog accepted. Otherwise "Contraseña incorrecta" is shown with
+// the focus on the password and one failure is counted in intentos;
+// Agotada is the last one allowed: tag 0 and the dialog rejected.
 enum class TResultadoClave { Autorizada, Incorrecta, Agotada };
 class TIntentosClave;
-TResultadoClave ValidarClaveAdministrador(QLineEdit* nombre, QLineEdit* clave, TIntentosClave& intentos,
-                                              QString* administrador = nullptr, qint32* codigo = nullptr);
+TResultadoClave ValidarClaveAdministrador(QDialog* dialogo, int& tag, QLineEdit* nombre, QLineEdit* clave,
+                                          TIntentosClave& intentos, QString* administrador = nullptr,
+                                          qint32* codigo = nullptr);
+// The events of the administrator's name and password of a till prompt: a
+// key on the name as TeclaNombreAdministrador takes it, code 12 on the
+// password runs validar, the user leaving the name looks it up
+// (SalidaNombreAdministrador). True when the event was used up.
+bool EventoNombreClave(QObject* objeto, QEvent* evento, QLineEdit* nombre, QLineEdit* clave,
+                       const std::function<void()>& validar);
 // A focus-out the user made (Tab, Shift+Tab or the mouse), not one a message
 // box or another window caused: the prompts check the name only then.
 bool SalidaPorUsuario(const QEvent* evento);
@@ -63,3 +84,20 @@ bool ConfirmarCampoPrompt(datos::TEdicionNumerica* campo, TCampoPrompt clase);
 // confirms it and, when valid, moves the focus to the next control (true:
 // the key is used); the user leaving it confirms it.
 bool EventoCampoPrompt(datos::TEdicionNumerica* campo, TCampoPrompt clase, QEvent* evento);
+
+// A till prompt that has no way out but its own acceptance: Esc and
+// closing the window do nothing. FormShow runs on every showing.
+class TDialogoObligatorio : public QDialog {
+    Q_OBJECT
+public:
+    using QDialog::QDialog;
+    void reject() override {}
+    virtual void FormShow() = 0;
+
+protected:
+    void showEvent(QShowEvent* evento) override;
+    void closeEvent(QCloseEvent* evento) override;
+};
+
+// Code 14 of the key closes dialogo unauthorised (rejected): true when it did.
+bool CerrarConFuncion(QDialog* dialogo, QKeyEvent* evento);

@@ -8,22 +8,14 @@
 
 TFrmPsEstAutorizacionAdmin* FrmPsEstAutorizacionAdmin = nullptr;
 
-namespace {
-
-constexpr qint16 kAvanzar = 12;
-constexpr qint16 kCerrar = 14;
-
-}  // namespace
-
 TFrmPsEstAutorizacionAdmin::TFrmPsEstAutorizacionAdmin(QWidget* propietario)
-    : QDialog(propietario, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint),
+    : QDialog(propietario, kVentanaPromptAdministrador),
       ui_(std::make_unique<Ui::TFrmPsEstAutorizacionAdmin>()) {
     ui_->setupUi(this);
     setModal(true);
     for (QWidget* w : {static_cast<QWidget*>(ui_->EdtNombre), static_cast<QWidget*>(ui_->EdtClave)})
         w->installEventFilter(this);
-    ui_->Memo->document()->setDefaultTextOption(QTextOption(Qt::AlignHCenter));
-    ui_->Memo->setPlainText(ui_->Memo->toPlainText());
+    CentrarMemo(ui_->Memo);
 }
 
 TFrmPsEstAutorizacionAdmin::~TFrmPsEstAutorizacionAdmin() {
@@ -72,56 +64,19 @@ void TFrmPsEstAutorizacionAdmin::done(int resultado) {
 }
 
 bool TFrmPsEstAutorizacionAdmin::eventFilter(QObject* objeto, QEvent* evento) {
-    if (evento->type() == QEvent::KeyPress) {
-        auto* tecla = static_cast<QKeyEvent*>(evento);
-        if (objeto == ui_->EdtNombre)
-            return EdtNombreKeyDown(tecla);
-        if (objeto == ui_->EdtClave)
-            return EdtClaveKeyDown(tecla);
-    } else if (evento->type() == QEvent::KeyRelease) {
-        if (FormKeyUp(static_cast<QKeyEvent*>(evento)))
-            return true;
-    } else if (objeto == ui_->EdtNombre && SalidaPorUsuario(evento)) {
-        EdtNombreExit();
-    }
+    if (evento->type() == QEvent::KeyRelease && FormKeyUp(static_cast<QKeyEvent*>(evento)))
+        return true;
+    if (EventoNombreClave(objeto, evento, ui_->EdtNombre, ui_->EdtClave, [this] { ValidarClave(); }))
+        return true;
     return QDialog::eventFilter(objeto, evento);
 }
 
 bool TFrmPsEstAutorizacionAdmin::FormKeyUp(QKeyEvent* evento) {
-    if (evento->isAutoRepeat() || FuncionTeclaCaja(evento) != kCerrar)
-        return false;
-    tag_ = 0;
-    reject();
-    return true;
-}
-
-bool TFrmPsEstAutorizacionAdmin::EdtNombreKeyDown(QKeyEvent* evento) {
-    return TeclaNombreAdministrador(evento, ui_->EdtNombre, ui_->EdtClave);
+    return !evento->isAutoRepeat() && CerrarConFuncion(this, evento);
 }
 
 bool TFrmPsEstAutorizacionAdmin::EdtNombreExit() { return SalidaNombreAdministrador(ui_->EdtNombre); }
 
-bool TFrmPsEstAutorizacionAdmin::EdtClaveKeyDown(QKeyEvent* evento) {
-    if (FuncionTeclaCaja(evento) != kAvanzar)
-        return false;
-    ValidarClave();
-    return true;
-}
-
 void TFrmPsEstAutorizacionAdmin::ValidarClave() {
-    QString administrador;
-    qint32 codigo = 0;
-    switch (ValidarClaveAdministrador(ui_->EdtNombre, ui_->EdtClave, intentos_, &administrador, &codigo)) {
-    case TResultadoClave::Autorizada:
-        administrador_ = administrador;
-        codigo_ = codigo;
-        tag_ = 1;
-        accept();
-        break;
-    case TResultadoClave::Agotada:
-        tag_ = 0;
-        reject();
-        break;
-    case TResultadoClave::Incorrecta: break;
-    }
+    ValidarClaveAdministrador(this, tag_, ui_->EdtNombre, ui_->EdtClave, intentos_, &administrador_, &codigo_);
 }

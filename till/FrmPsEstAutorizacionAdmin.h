@@ -45,12 +45,10 @@ public:
     bool Autorizar(const QString& texto) override;
 
     void FormShow();
-    // Each answers whether it used the key.
+    // Code 14 released anywhere closes unauthorised; true when it was.
     bool FormKeyUp(QKeyEvent* evento);
-    bool EdtNombreKeyDown(QKeyEvent* evento);
     // False when the name is no administrator's (the message shown).
     bool EdtNombreExit();
-    bool EdtClaveKeyDown(QKeyEvent* evento);
     // The typed password, checked: Tag 1 and closed when right.
     void ValidarClave();
 

@@ -8,14 +8,13 @@
 #include "till/UntPsEstFunciones.h"
 #include "ui_FrmPsEstDocReferencia.h"
 
-#include <QCloseEvent>
 #include <QKeyEvent>
 #include <QRegularExpressionValidator>
 
 TFrmPsEstDocReferencia* FrmPsEstDocReferencia = nullptr;
 
 TFrmPsEstDocReferencia::TFrmPsEstDocReferencia(TCapturaVenta& captura, QWidget* propietario)
-    : QDialog(propietario, Qt::Dialog | Qt::FramelessWindowHint),
+    : TDialogoObligatorio(propietario, Qt::Dialog | Qt::FramelessWindowHint),
       ui_(std::make_unique<Ui::TFrmPsEstDocReferencia>()),
       captura_(captura) {
     ui_->setupUi(this);
@@ -32,11 +31,6 @@ TFrmPsEstDocReferencia::~TFrmPsEstDocReferencia() {
         FrmPsEstDocReferencia = nullptr;
 }
 
-void TFrmPsEstDocReferencia::showEvent(QShowEvent* evento) {
-    QDialog::showEvent(evento);
-    FormShow();
-}
-
 void TFrmPsEstDocReferencia::FormShow() {
     ui_->EdtPreRerencia->clear();
     ui_->EdtNumRerencia->clear();
@@ -44,14 +38,12 @@ void TFrmPsEstDocReferencia::FormShow() {
     ui_->EdtPreRerencia->setFocus(Qt::OtherFocusReason);
 }
 
-void TFrmPsEstDocReferencia::closeEvent(QCloseEvent* evento) { evento->ignore(); }
-
 bool TFrmPsEstDocReferencia::eventFilter(QObject* objeto, QEvent* evento) {
     if (evento->type() == QEvent::KeyPress && EsTeclaEnter(static_cast<QKeyEvent*>(evento))) {
         EnfocarSiguiente(static_cast<QWidget*>(objeto));
         return true;
     }
-    return QDialog::eventFilter(objeto, evento);
+    return TDialogoObligatorio::eventFilter(objeto, evento);
 }
 
 void TFrmPsEstDocReferencia::BtnAceptarClick() {

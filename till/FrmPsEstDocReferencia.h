@@ -7,7 +7,7 @@
 // number, without blanks around either, joined) and REFERENCE_DATE into
 // the sale header and closes, or says both are required. It cannot be
 // cancelled.
-#include <QDialog>
+#include "till/ControlesCaja.h"
 
 #include <memory>
 
@@ -16,20 +16,16 @@ namespace Ui {
 class TFrmPsEstDocReferencia;
 }
 
-class TFrmPsEstDocReferencia : public QDialog {
+class TFrmPsEstDocReferencia : public TDialogoObligatorio {
     Q_OBJECT
 public:
     explicit TFrmPsEstDocReferencia(TCapturaVenta& captura, QWidget* propietario = nullptr);
     ~TFrmPsEstDocReferencia() override;
 
-    void FormShow();
+    void FormShow() override;
     void BtnAceptarClick();
-    // Esc and closing the window do nothing.
-    void reject() override {}
 
 protected:
-    void showEvent(QShowEvent* evento) override;
-    void closeEvent(QCloseEvent* evento) override;
     bool eventFilter(QObject* objeto, QEvent* evento) override;
 
 private:

@@ -7,14 +7,13 @@
 #include "ui_FrmPsEstSerialArticulo.h"
 
 #include <QApplication>
-#include <QCloseEvent>
 #include <QKeyEvent>
 #include <QScopeGuard>
 
 TFrmPsEstSerialArticulo* FrmPsEstSerialArticulo = nullptr;
 
 TFrmPsEstSerialArticulo::TFrmPsEstSerialArticulo(TCapturaVenta& captura, QWidget* propietario)
-    : QDialog(propietario, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+    : TDialogoObligatorio(propietario, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
       ui_(std::make_unique<Ui::TFrmPsEstSerialArticulo>()),
       captura_(captura) {
     ui_->setupUi(this);
@@ -27,17 +26,10 @@ TFrmPsEstSerialArticulo::~TFrmPsEstSerialArticulo() {
         FrmPsEstSerialArticulo = nullptr;
 }
 
-void TFrmPsEstSerialArticulo::showEvent(QShowEvent* evento) {
-    QDialog::showEvent(evento);
-    FormShow();
-}
-
 void TFrmPsEstSerialArticulo::FormShow() {
     ui_->EdtSerial->setText(captura_.CdsDetalle.FieldByName(QStringLiteral("SERIAL")).AsString());
     ui_->EdtSerial->setFocus(Qt::OtherFocusReason);
 }
-
-void TFrmPsEstSerialArticulo::closeEvent(QCloseEvent* evento) { evento->ignore(); }
 
 bool TFrmPsEstSerialArticulo::eventFilter(QObject* objeto, QEvent* evento) {
     if (objeto == ui_->EdtSerial && evento->type() == QEvent::KeyPress &&
@@ -45,7 +37,7 @@ bool TFrmPsEstSerialArticulo::eventFilter(QObject* objeto, QEvent* evento) {
         EnfocarSiguiente(ui_->EdtSerial);
         return true;
     }
-    return QDialog::eventFilter(objeto, evento);
+    return TDialogoObligatorio::eventFilter(objeto, evento);
 }
 
 void TFrmPsEstSerialArticulo::BtnAceptarClick() {

@@ -7,7 +7,7 @@
 // already on a line of this sale, asks for confirmation, then appends the
 // serial to CdsSeriales, sets the line's SERIAL and closes. There is no
 // other way out: a serial must be accepted.
-#include <QDialog>
+#include "till/ControlesCaja.h"
 
 #include <memory>
 
@@ -16,20 +16,16 @@ namespace Ui {
 class TFrmPsEstSerialArticulo;
 }
 
-class TFrmPsEstSerialArticulo : public QDialog {
+class TFrmPsEstSerialArticulo : public TDialogoObligatorio {
     Q_OBJECT
 public:
     explicit TFrmPsEstSerialArticulo(TCapturaVenta& captura, QWidget* propietario = nullptr);
     ~TFrmPsEstSerialArticulo() override;
 
-    void FormShow();
+    void FormShow() override;
     void BtnAceptarClick();
-    // Esc and closing the window do nothing.
-    void reject() override {}
 
 protected:
-    void showEvent(QShowEvent* evento) override;
-    void closeEvent(QCloseEvent* evento) override;
     bool eventFilter(QObject* objeto, QEvent* evento) override;
 
 private:

@@ -21,7 +21,7 @@
 #include "platform/Mensajes.h"
 #include "platform/Reloj.h"
 #include "tests/support/EntornoQt.h"
-#include "tests/till/CajaPrueba.h"
+#include "tests/till/Lineas.h"
 
 #include <QHeaderView>
 #include <QLineEdit>
@@ -163,21 +163,9 @@ protected:
         datos::TClientDataSet& d = c_.CdsDetalle;
         d.Last();
         d.Edit();
-        const QVariantMap base{{QStringLiteral("CODIGO_CONCEPTO"), 7},
-                               {QStringLiteral("SUBCODIGO"), 0},
-                               {QStringLiteral("TIPO"), QStringLiteral("N")},
-                               {QStringLiteral("IVA_EXCLUIDO"), QStringLiteral("N")},
-                               {QStringLiteral("DEVUELTO"), QStringLiteral("N")},
-                               {QStringLiteral("OBSEQUIO_FE"), QStringLiteral("N")},
-                               {QStringLiteral("CLASE_CONSUMO"), QStringLiteral("N")},
-                               {QStringLiteral("CLASE_DESCUENTO"), QStringLiteral("N")},
-                               {QStringLiteral("PORCINCREMENTO"), 1},
-                               {QStringLiteral("TIPO_RETEICA"), 2},
-                               {QStringLiteral("TIPO_RETEIVA"), 2},
-                               {QStringLiteral("TIPO_RETEFUENTE"), 2}};
-        for (const QVariantMap& m : {base, valores})
-            for (auto i = m.begin(); i != m.end(); ++i)
-                d.FieldByName(i.key()).SetValue(i.value());
+        prueba::Lineas::Fijar(d, prueba::Lineas::DefectosProducto());
+        prueba::Lineas::Fijar(d, {{QStringLiteral("CODIGO_CONCEPTO"), 7}, {QStringLiteral("SUBCODIGO"), 0}});
+        prueba::Lineas::Fijar(d, valores);
     }
     // Shown as the active window, as the till shows a prompt.
     static void Mostrar(QWidget& w) {
