@@ -149,6 +149,7 @@ protected:
     }
     void TearDown() override {
         DatosRedondeo = TRedondeo{};
+        DatosVenta.EquivalenciaVoviri = 0;
         CajaIniciada::TearDown();
         plataforma::LiberarReloj();
     }
@@ -374,7 +375,6 @@ TEST_F(Dialogos, ElEmpaqueVendePaquetesEnterosYRecalculaLaLinea) {
     EXPECT_FALSE(a.AcumularBases);
     EXPECT_FALSE(modelo.Columna(1).ReadOnly);
     EXPECT_NE(grilla.SelectedIndex(), 0);
-    DatosVenta.EquivalenciaVoviri = 0;
 
     // Cancelar leaves the line as it was.
     TFrmPsEstCalculoEmpaque otra(c_, recalcular, nullptr);
