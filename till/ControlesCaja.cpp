@@ -2,14 +2,21 @@
 
 #include "common/FncQuorvi.h"
 #include "common/forms/DBCaptura.h"
+#include "common/forms/EdicionNumerica.h"
 #include "platform/TeclasVirtuales.h"
+#include "till/DialogosLinea.h"
 #include "till/TeclasFuncion.h"
+#include "till/UntPsEstDMPrincipal.h"
 #include "till/UntPsEstFunciones.h"
 
+#include <QCloseEvent>
+#include <QCoreApplication>
 #include <QKeyEvent>
+#include <QShowEvent>
 #include <QLineEdit>
 #include <QTimer>
 #include <QPlainTextEdit>
+#include <QTextDocument>
 #include <QPushButton>
 #include <QTextEdit>
 
@@ -49,7 +56,7 @@ bool TeclaNombreAdministrador(QKeyEvent* evento, QLineEdit* nombre, QLineEdit* c
         clave->setFocus(Qt::TabFocusReason);
         return true;
     }
-    if (FuncionTeclaCaja(evento) == 12) {
+    if (FuncionTeclaCaja(evento) == kFuncionAvanzar) {
         clave->setFocus(Qt::TabFocusReason);
         return true;
     }
@@ -66,10 +73,60 @@ bool SalidaNombreAdministrador(QLineEdit* nombre) {
         MensajeDlg(e.Mensaje(), {}, mtError, mbOK);
     }
     if (!existe) {
-        MensajeDlg(QStringLiteral("Usuario Administrador no existe"), {}, mtInformation, mbOK);
+        MensajeDlg(kAdministradorNoExiste, {}, mtInformation, mbOK);
         QTimer::singleShot(0, nombre, [nombre] { nombre->setFocus(Qt::OtherFocusReason); });
     }
     return existe;
+}
+
+TResultadoClave ValidarClaveAdministrador(QDialog* dialogo, int& tag, QLineEdit* nombre, QLineEdit* clave,
+                                          TIntentosClave& intentos, QString* administrador, qint32* codigo) {
+    bool bien = false;
+    QString encontrado;
+    qint32 numero = 0;
+    try {
+        bien = ComprobarClaveUsuario(DMPrincipal->IBDtbEstacion, DMPrincipal->IBTranEstacion, nombre->text(),
+                                     clave->text(), true, &encontrado, &numero);
+    } catch (const plataforma::Error& e) {
+        MensajeDlg(e.Mensaje(), {}, mtError, mbOK);
+    }
+    if (bien) {
+        if (administrador)
+            *administrador = encontrado;
+        if (codigo)
+            *codigo = numero;
+        tag = 1;
+        dialogo->accept();
+        return TResultadoClave::Autorizada;
+    }
+    clave->setFocus(Qt::OtherFocusReason);
+    MensajeDlg(kContrasenaIncorrecta, {}, mtError, mbOK);
+    if (!intentos.Fallo())
+        return TResultadoClave::Incorrecta;
+    tag = 0;
+    dialogo->reject();
+    return TResultadoClave::Agotada;
+}
+
+void CentrarMemo(QPlainTextEdit* memo) {
+    memo->document()->setDefaultTextOption(QTextOption(Qt::AlignHCenter));
+    memo->setPlainText(memo->toPlainText());
+}
+
+bool EventoNombreClave(QObject* objeto, QEvent* evento, QLineEdit* nombre, QLineEdit* clave,
+                       const std::function<void()>& validar) {
+    if (evento->type() == QEvent::KeyPress) {
+        auto* tecla = static_cast<QKeyEvent*>(evento);
+        if (objeto == nombre)
+            return TeclaNombreAdministrador(tecla, nombre, clave);
+        if (objeto == clave && FuncionTeclaCaja(tecla) == kFuncionAvanzar) {
+            validar();
+            return true;
+        }
+    } else if (objeto == nombre && SalidaPorUsuario(evento)) {
+        SalidaNombreAdministrador(nombre);
+    }
+    return false;
 }
 
 bool SalidaPorUsuario(const QEvent* evento) {
@@ -77,4 +134,51 @@ bool SalidaPorUsuario(const QEvent* evento) {
         return false;
     const auto razon = static_cast<const QFocusEvent*>(evento)->reason();
     return razon == Qt::TabFocusReason || razon == Qt::BacktabFocusReason || razon == Qt::MouseFocusReason;
+}
+
+void EnfocarSiguiente(QWidget* control) {
+    QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+    QCoreApplication::sendEvent(control, &tab);
+}
+
+bool EsTeclaEnter(const QKeyEvent* evento) {
+    return (evento->key() == Qt::Key_Return || evento->key() == Qt::Key_Enter) &&
+           !(evento->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier));
+}
+
+bool ConfirmarCampoPrompt(datos::TEdicionNumerica* campo, TCampoPrompt clase) {
+    if (!campo->isModified())
+        return true;
+    campo->setModified(false);
+    const QString error = ValidarCampoPrompt(campo->Vacio(), campo->Valor().ADouble(), clase);
+    if (error.isEmpty())
+        return true;
+    MensajeDlg(error, {}, mtError, mbOK);
+    campo->SetValor(Moneda());
+    return false;
+}
+
+bool EventoCampoPrompt(datos::TEdicionNumerica* campo, TCampoPrompt clase, QEvent* evento) {
+    if (evento->type() == QEvent::KeyPress && EsTeclaEnter(static_cast<QKeyEvent*>(evento))) {
+        if (ConfirmarCampoPrompt(campo, clase))
+            EnfocarSiguiente(campo);
+        return true;
+    }
+    if (SalidaPorUsuario(evento))
+        ConfirmarCampoPrompt(campo, clase);
+    return false;
+}
+
+void TDialogoObligatorio::showEvent(QShowEvent* evento) {
+    QDialog::showEvent(evento);
+    FormShow();
+}
+
+void TDialogoObligatorio::closeEvent(QCloseEvent* evento) { evento->ignore(); }
+
+bool CerrarConFuncion(QDialog* dialogo, QKeyEvent* evento) {
+    if (FuncionTeclaCaja(evento) != kFuncionCerrar)
+        return false;
+    dialogo->reject();
+    return true;
 }

@@ -1,4 +1,8 @@
 #include "till/FrmPsEstCaptura.h"
+#include "till/FrmPsEstAutorizacionAdmin.h"
+#include "till/FrmPsEstDocReferencia.h"
+#include "till/FrmPsEstSerialArticulo.h"
+#include "till/FrmPsEstSinExistencia.h"
 
 #include "common/Formatos.h"
 #include "common/FncQuorvi.h"
@@ -217,6 +221,11 @@ void TFrmPsEstCaptura::CrearDialogosCaptura() {
     TCapturaVenta& c = captura_;
     AvisarConsecutivoReiniciado();
     // The once-created dialogs go here, owned by this form, as they come.
+    // The authorisation, serial, out-of-stock and contingency-reference prompts.
+    FrmPsEstAutorizacionAdmin = new TFrmPsEstAutorizacionAdmin(this);
+    FrmPsEstSerialArticulo = new TFrmPsEstSerialArticulo(c, this);
+    FrmPsEstSinExistencia = new TFrmPsEstSinExistencia(c, this);
+    FrmPsEstDocReferencia = new TFrmPsEstDocReferencia(c, this);
     c.Crear();
     c.AgregarEncabezado();
     c.AgregarLineaVacia();

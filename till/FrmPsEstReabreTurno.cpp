@@ -9,23 +9,15 @@
 #include <QKeyEvent>
 #include <QTimer>
 
-namespace {
-
-constexpr qint16 kAvanzar = 12;
-constexpr qint16 kCerrar = 14;
-
-}  // namespace
-
 TFrmPsEstReabreTurno::TFrmPsEstReabreTurno(QWidget* propietario)
-    : QDialog(propietario, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint),
+    : QDialog(propietario, kVentanaPromptAdministrador),
       ui_(std::make_unique<Ui::TFrmPsEstReabreTurno>()) {
     ui_->setupUi(this);
     for (QWidget* w : {static_cast<QWidget*>(ui_->Memo), static_cast<QWidget*>(ui_->EdtNombre),
                        static_cast<QWidget*>(ui_->EdtClave)})
         w->installEventFilter(this);
     ui_->Memo->viewport()->installEventFilter(this);
-    ui_->Memo->document()->setDefaultTextOption(QTextOption(Qt::AlignHCenter));
-    ui_->Memo->setPlainText(ui_->Memo->toPlainText());
+    CentrarMemo(ui_->Memo);
 }
 
 TFrmPsEstReabreTurno::~TFrmPsEstReabreTurno() = default;
@@ -43,45 +35,21 @@ void TFrmPsEstReabreTurno::FormShow() {
     ui_->EdtNombre->setFocus(Qt::OtherFocusReason);
 }
 
-qint16 TFrmPsEstReabreTurno::Funcion(QKeyEvent* evento) const { return FuncionTeclaCaja(evento); }
-
 bool TFrmPsEstReabreTurno::eventFilter(QObject* objeto, QEvent* evento) {
-    if (evento->type() == QEvent::KeyPress) {
-        auto* tecla = static_cast<QKeyEvent*>(evento);
-        if (FormKeyDown(tecla))
-            return true;
-        if (objeto == ui_->EdtNombre)
-            return EdtNombreKeyDown(tecla);
-        if (objeto == ui_->EdtClave)
-            return EdtClaveKeyDown(tecla);
-    } else if (evento->type() == QEvent::FocusIn && objeto == ui_->Memo) {
+    if (evento->type() == QEvent::KeyPress && FormKeyDown(static_cast<QKeyEvent*>(evento)))
+        return true;
+    if (EventoNombreClave(objeto, evento, ui_->EdtNombre, ui_->EdtClave, [this] { AutorizarReapertura(); }))
+        return true;
+    if (evento->type() == QEvent::FocusIn && objeto == ui_->Memo)
         MemoEnter();
-    } else if (objeto == ui_->EdtNombre && SalidaPorUsuario(evento)) {
-        EdtNombreExit();
-    }
     return QDialog::eventFilter(objeto, evento);
 }
 
 bool TFrmPsEstReabreTurno::FormKeyDown(QKeyEvent* evento) {
-    if (Funcion(evento) != kCerrar)
-        return false;
-    tag_ = 0;
-    reject();
-    return true;
-}
-
-bool TFrmPsEstReabreTurno::EdtNombreKeyDown(QKeyEvent* evento) {
-    return TeclaNombreAdministrador(evento, ui_->EdtNombre, ui_->EdtClave);
+    return CerrarConFuncion(this, evento);
 }
 
 bool TFrmPsEstReabreTurno::EdtNombreExit() { return SalidaNombreAdministrador(ui_->EdtNombre); }
-
-bool TFrmPsEstReabreTurno::EdtClaveKeyDown(QKeyEvent* evento) {
-    if (Funcion(evento) != kAvanzar)
-        return false;
-    AutorizarReapertura();
-    return true;
-}
 
 void TFrmPsEstReabreTurno::MemoEnter() {
     if (ui_->EdtClave->isEnabled())
@@ -89,22 +57,5 @@ void TFrmPsEstReabreTurno::MemoEnter() {
 }
 
 void TFrmPsEstReabreTurno::AutorizarReapertura() {
-    bool bien = false;
-    try {
-        bien = ComprobarClaveUsuario(DMPrincipal->IBDtbEstacion, DMPrincipal->IBTranEstacion, ui_->EdtNombre->text(),
-                                     ui_->EdtClave->text(), true);
-    } catch (const plataforma::Error& e) {
-        MensajeDlg(e.Mensaje(), {}, mtError, mbOK);
-    }
-    if (bien) {
-        tag_ = 1;
-        accept();
-        return;
-    }
-    ui_->EdtClave->setFocus(Qt::OtherFocusReason);
-    MensajeDlg(kContrasenaIncorrecta, {}, mtError, mbOK);
-    if (intentos_.Fallo()) {
-        tag_ = 0;
-        reject();
-    }
+    ValidarClaveAdministrador(this, tag_, ui_->EdtNombre, ui_->EdtClave, intentos_);
 }

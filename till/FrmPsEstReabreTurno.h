@@ -17,9 +17,6 @@ namespace Ui {
 class TFrmPsEstReabreTurno;
 }
 
-inline const QString kAdministradorNoExiste = QStringLiteral("Usuario Administrador no existe");
-inline const QString kContrasenaIncorrecta = QStringLiteral("Contraseña incorrecta");
-
 class TFrmPsEstReabreTurno : public QDialog {
     Q_OBJECT
 public:
@@ -31,10 +28,8 @@ public:
     void FormShow();
     // Each answers whether it used the key.
     bool FormKeyDown(QKeyEvent* evento);
-    bool EdtNombreKeyDown(QKeyEvent* evento);
     // False when the name is no administrator's (the message shown).
     bool EdtNombreExit();
-    bool EdtClaveKeyDown(QKeyEvent* evento);
     void MemoEnter();
     // The password typed, checked: Tag 1 and closed when right.
     void AutorizarReapertura();
@@ -44,8 +39,6 @@ protected:
     bool eventFilter(QObject* objeto, QEvent* evento) override;
 
 private:
-    qint16 Funcion(QKeyEvent* evento) const;
-
     std::unique_ptr<Ui::TFrmPsEstReabreTurno> ui_;
     int tag_ = 0;
     TIntentosClave intentos_;

@@ -37,17 +37,28 @@ Moneda TEdicionNumerica::Valor() const { return hasFocus() ? Leer(text()) : valo
 
 void TEdicionNumerica::SetValor(Moneda valor) {
     valor_ = valor.Redondear(decimales_);
+    vacio_ = false;
+    Mostrar();
+}
+
+bool TEdicionNumerica::Vacio() const { return hasFocus() ? text().trimmed().isEmpty() : vacio_; }
+
+void TEdicionNumerica::Vaciar() {
+    valor_ = Moneda();
+    vacio_ = permitirVacio_;
     Mostrar();
 }
 
 QString TEdicionNumerica::TextoPlano() const {
+    if (vacio_)
+        return {};
     if (valor_ == Moneda())
         return QStringLiteral("0");
     return valor_.ATexto();
 }
 
 void TEdicionNumerica::Mostrar() {
-    setText(hasFocus() ? TextoPlano() : FormatFloat(mascara_, valor_.ADouble()));
+    setText(hasFocus() || vacio_ ? TextoPlano() : FormatFloat(mascara_, valor_.ADouble()));
 }
 
 void TEdicionNumerica::keyPressEvent(QKeyEvent* e) {
@@ -77,6 +88,7 @@ void TEdicionNumerica::focusInEvent(QFocusEvent* e) {
 
 void TEdicionNumerica::focusOutEvent(QFocusEvent* e) {
     valor_ = Leer(text()).Redondear(decimales_);
+    vacio_ = permitirVacio_ && text().trimmed().isEmpty();
     QLineEdit::focusOutEvent(e);
     Mostrar();
 }

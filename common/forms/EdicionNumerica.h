@@ -3,7 +3,9 @@
 // payments). While focused it holds the plain number and lets only the keys
 // ValidarTeclaNumerica accepts through (by default 14 integer digits and 2
 // decimals); unfocused it shows the value through a display mask of the
-// suite's formatter (by default "#,##0.00").
+// suite's formatter (by default "#,##0.00"). With PermitirVacio it may
+// also hold no value (shown empty, focused or not), as a prompt's field
+// does before anything is typed.
 #include "common/Moneda.h"
 
 #include <QLineEdit>
@@ -26,6 +28,13 @@ public:
     Moneda Valor() const;
     void SetValor(Moneda valor);
 
+    bool PermitirVacio() const { return permitirVacio_; }
+    void SetPermitirVacio(bool v) { permitirVacio_ = v; }
+    // Nothing typed: the edit is empty while focused, or was left empty.
+    bool Vacio() const;
+    // No value (with PermitirVacio; else the value 0).
+    void Vaciar();
+
 protected:
     void keyPressEvent(QKeyEvent* evento) override;
     void focusInEvent(QFocusEvent* evento) override;
@@ -40,6 +49,8 @@ private:
     int decimales_ = 2;
     QString mascara_ = QStringLiteral("#,##0.00");
     Moneda valor_;
+    bool permitirVacio_ = false;
+    bool vacio_ = false;
 };
 
 }  // namespace datos

@@ -6,6 +6,10 @@
 #include "till/DatosImpresionCaja.h"
 #include "till/FrmMensajeInicial.h"
 #include "till/FrmPsEstActualizaDatos.h"
+#include "till/FrmPsEstAutorizacionAdmin.h"
+#include "till/FrmPsEstDocReferencia.h"
+#include "till/FrmPsEstSerialArticulo.h"
+#include "till/FrmPsEstSinExistencia.h"
 #include "till/FrmPsEstCaptura.h"
 #include "till/FrmPsEstMensajes.h"
 #include "till/IngresoCaja.h"
@@ -352,3 +356,21 @@ TEST_F(Pantalla, UnaVentaMatadaSeRecuperaAlVolverAEntrar) {
 }
 
 }  // namespace
+
+// ---- The prompts created once with the screen ----------------------------------------
+
+TEST_F(Pantalla, CreaUnaVezLosDialogosDeAutorizacionYDeLinea) {
+    TFrmPsEstCaptura& p = Abrir();
+    const std::vector<QDialog*> dialogos{FrmPsEstAutorizacionAdmin, FrmPsEstSerialArticulo, FrmPsEstSinExistencia,
+                                         FrmPsEstDocReferencia};
+    for (QDialog* d : dialogos) {
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(d->parent(), &p) << d->metaObject()->className();
+        EXPECT_FALSE(d->isVisible()) << d->metaObject()->className();
+    }
+    pantalla_.reset();
+    EXPECT_EQ(FrmPsEstAutorizacionAdmin, nullptr);
+    EXPECT_EQ(FrmPsEstSerialArticulo, nullptr);
+    EXPECT_EQ(FrmPsEstSinExistencia, nullptr);
+    EXPECT_EQ(FrmPsEstDocReferencia, nullptr);
+}

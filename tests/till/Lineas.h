@@ -45,21 +45,26 @@ struct Lineas {
     // given, and leaves it in insert state.
     datos::TClientDataSet& Nueva(const QVariantMap& valores) {
         detalle.Append();
-        Fijar(detalle, {{QStringLiteral("CONSECUTIVO"), detalle.RecordCount() + 1},
-                        {QStringLiteral("CLASE"), 1},
-                        {QStringLiteral("TIPO"), QStringLiteral("N")},
-                        {QStringLiteral("CANTIDAD"), 1},
-                        {QStringLiteral("IVA_EXCLUIDO"), QStringLiteral("N")},
-                        {QStringLiteral("DEVUELTO"), QStringLiteral("N")},
-                        {QStringLiteral("OBSEQUIO_FE"), QStringLiteral("N")},
-                        {QStringLiteral("CLASE_CONSUMO"), QStringLiteral("N")},
-                        {QStringLiteral("CLASE_DESCUENTO"), QStringLiteral("N")},
-                        {QStringLiteral("PORCINCREMENTO"), 1},
-                        {QStringLiteral("TIPO_RETEICA"), 2},
-                        {QStringLiteral("TIPO_RETEIVA"), 2},
-                        {QStringLiteral("TIPO_RETEFUENTE"), 2}});
+        Fijar(detalle, {{QStringLiteral("CONSECUTIVO"), detalle.RecordCount() + 1}});
+        Fijar(detalle, DefectosProducto());
         Fijar(detalle, valores);
         return detalle;
+    }
+
+    // The values of a product line besides its number.
+    static QVariantMap DefectosProducto() {
+        return {{QStringLiteral("CLASE"), 1},
+                {QStringLiteral("TIPO"), QStringLiteral("N")},
+                {QStringLiteral("CANTIDAD"), 1},
+                {QStringLiteral("IVA_EXCLUIDO"), QStringLiteral("N")},
+                {QStringLiteral("DEVUELTO"), QStringLiteral("N")},
+                {QStringLiteral("OBSEQUIO_FE"), QStringLiteral("N")},
+                {QStringLiteral("CLASE_CONSUMO"), QStringLiteral("N")},
+                {QStringLiteral("CLASE_DESCUENTO"), QStringLiteral("N")},
+                {QStringLiteral("PORCINCREMENTO"), 1},
+                {QStringLiteral("TIPO_RETEICA"), 2},
+                {QStringLiteral("TIPO_RETEIVA"), 2},
+                {QStringLiteral("TIPO_RETEFUENTE"), 2}};
     }
 
     static void Fijar(datos::TDataSet& ds, const QVariantMap& valores) {
