@@ -2,10 +2,14 @@
 // adds its line here, e.g.
 //     RegistrarPantalla(QStringLiteral("TFrmPsCartillaProductos"), [] { return new TFrmPsCartillaProductos; });
 #include "backoffice/forms/DespachoPantallas.h"
+#include "backoffice/forms/UntPsCartillaServicios.h"
+#include "backoffice/forms/UntPsCartillaUnidades.h"
 
 void RegistrarPantallasBackroom() {
     static bool registradas = false;
     if (registradas)
         return;
     registradas = true;
+    RegistrarPantalla(QStringLiteral("TFrmPsCartillaServicios"), [] { return new TFrmPsCartillaServicios; });
+    RegistrarPantalla(QStringLiteral("TFrmPsCartillaUnidades"), [] { return new TFrmPsCartillaUnidades; });
 }
