@@ -138,10 +138,10 @@ void TFrmPsCartilla::Iniciar() {
                 if (actual.isValid() && actual.row() != tabla_->FilaActual() && tabla_->State() == datos::dsBrowse)
                     tabla_->IrAFila(actual.row());
             });
-    // ... and the grid follows the table (after a post, a cancel, a delete).
+    // ... and the grid follows the table (a new row, a post, a cancel, a delete).
     const auto seguir = [this] {
         const int fila = tabla_->FilaActual();
-        if (fila >= 0 && tabla_->State() == datos::dsBrowse && Grilla()->currentIndex().row() != fila)
+        if (fila >= 0 && Grilla()->currentIndex().row() != fila)
             Grilla()->setCurrentIndex(modelo_.index(fila, 0));
     };
     connect(&modelo_, &datos::TModeloDataSet::filaActualCambiada, this, seguir);

@@ -11,6 +11,7 @@
 #include "backoffice/forms/UntPsInicio.h"
 #include "backoffice/forms/UntPsPrincipal.h"
 #include "common/FncQuorvi.h"
+#include "database/UntQuorvi_FB_Utilidades.h"
 #include "platform/Mensajes.h"
 #include "printing/UntExportarGrilla.h"
 #include "tests/backoffice/MarcoPrueba.h"
@@ -26,6 +27,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
@@ -533,6 +535,87 @@ TEST_F(Cartillas, UnidadesGuardasBloqueosYCodigoExistente) {
     EXPECT_EQ(Filas(QStringLiteral("SELECT CODIGO, NOMBRE FROM UNIDAD ORDER BY CODIGO")),
               (QStringList{QStringLiteral("1|UNIDAD"), QStringLiteral("2|KILO"), QStringLiteral("3|LITROS")}));
     EXPECT_TRUE(mensajes_.isEmpty()) << mensajes_.join(u'\n').toStdString();
+}
+
+
+// ---- Two screens at once on the loopback server ---------------------------------------------------
+
+class CartillasServidor : public Cartillas {
+protected:
+    void SetUp() override {
+        Cartillas::SetUp();
+        if (!prueba::HayServidor())
+            return;
+        TresServicios();
+        // The install's "127.0.0.1" is this machine's server: the test's.
+        qputenv("QUORVI_SERVIDOR_LOCAL", qgetenv("QUORVI_TEST_SERVIDOR"));
+        basedatos::GenerarClavesFaltantes();
+        basedatos::CrearUsuariosBaseDatos(qEnvironmentVariable("QUORVI_TEST_SERVIDOR"), inst_.BaseTienda(),
+                                          QStringLiteral("SYSDBA"), basedatos::ClaveMotor());
+    }
+    void TearDown() override {
+        Cartillas::TearDown();
+        qputenv("QUORVI_SERVIDOR_LOCAL", QByteArray());
+    }
+    QString ValorServidor(const QString& sql) { return prueba::Valor(DMGlobal().IBDtbGlobal(), sql); }
+};
+
+TEST_F(CartillasServidor, CadaPantallaConfirmaYDeshaceSoloLoSuyo) {
+    QUORVI_REQUIERE_SERVIDOR();
+    auto* a = Abrir<TFrmPsCartillaServicios>(1232);
+    auto* b = Abrir<TFrmPsCartillaServicios>(1232);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    ASSERT_NE(a, b);
+    ASSERT_TRUE(DMGlobal().IBDtbGlobal().DatosConexion().ruta.startsWith(qEnvironmentVariable("QUORVI_TEST_SERVIDOR")));
+
+    // A row posted through one, not committed, survives a "Cancelar" in the
+    // other and is committed by its own screen.
+    TTablaBD& ta = a->Tabla();
+    ta.Append();
+    ta.FieldByName(QStringLiteral("NOMBRE")).SetAsString(QStringLiteral("LAVADO"));
+    ta.Post();
+    const QString codigo = ta.FieldByName(QStringLiteral("CODIGO")).AsString();
+    b->MnuInsertar()->trigger();
+    Esperar();
+    ASSERT_NE(Detalle(b), nullptr);
+    Detalle(b)->cxBtnCancelarClick();
+    Esperar();
+    EXPECT_EQ(ValorServidor(QStringLiteral("SELECT COUNT(*) FROM SERVICIO WHERE NOMBRE = 'LAVADO'")), u"0");
+    a->Datos().Confirmar();
+    EXPECT_EQ(ValorServidor(QStringLiteral("SELECT NOMBRE FROM SERVICIO WHERE CODIGO = ") + codigo), u"LAVADO");
+
+    // The same row edited in both: the second hears the lock at once.
+    IrA(a, 0, QStringLiteral("1"));
+    ta.Edit();
+    ta.FieldByName(QStringLiteral("NOMBRE")).SetAsString(QStringLiteral("ASESORIA A"));
+    ta.Post();
+    IrA(b, 0, QStringLiteral("1"));
+    b->MnuModificar()->trigger();
+    Esperar();
+    TFrmPsDetalleCartilla* d = Detalle(b);
+    ASSERT_NE(d, nullptr);
+    H<QLineEdit>(d, "EdtNombre")->selectAll();
+    QTest::keyClicks(H<QLineEdit>(d, "EdtNombre"), QStringLiteral("ASESORIA B"));
+    QElapsedTimer reloj;
+    reloj.start();
+    d->cxBtnAceptarClick();
+    Esperar();
+    EXPECT_LT(reloj.elapsed(), 10000);
+    EXPECT_EQ(mensajes_, QStringList{QStringLiteral("Error | ") + kMensajeBloqueo});
+    ASSERT_EQ(Detalle(b), d);
+    EXPECT_EQ(d->Tag(), kModoModificar);
+    d->cxBtnCancelarClick();
+    Esperar();
+    a->Datos().Confirmar();
+    EXPECT_EQ(ValorServidor(QStringLiteral("SELECT NOMBRE FROM SERVICIO WHERE CODIGO = 1")), u"ASESORIA A");
+
+    // Closing one list leaves the other's grid showing its rows.
+    a->Cerrar();
+    Esperar();
+    EXPECT_TRUE(b->Tabla().Active());
+    EXPECT_EQ(b->Modelo().rowCount(), 3);
+    EXPECT_EQ(b->Modelo().index(0, 1).data().toString(), u"ASESORIA");
 }
 
 }  // namespace
