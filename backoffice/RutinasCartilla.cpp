@@ -73,9 +73,10 @@ bool PresentaExistenciasNegativas(fb::Transaction& tr, qint64 codigo, qint64 sub
     saldo.Close();
     if (balance < Moneda())
         return true;
-    fb::Query q(db, tr,
-                QStringLiteral("SELECT DOCUMENTO, FECHA, CANTIDAD FROM TRANSACCIONES_INVENTARIO "
-                               "WHERE (CODIGO = :CODIGO AND SUBCODIGO = :SUBCODIGO) AND FECHA BETWEEN :FECHAI AND :FECHAF"));
+    fb::Query q(
+        db, tr,
+        QStringLiteral("SELECT DOCUMENTO, FECHA, CANTIDAD FROM TRANSACCIONES_INVENTARIO "
+                       "WHERE (CODIGO = :CODIGO AND SUBCODIGO = :SUBCODIGO) AND FECHA BETWEEN :FECHAI AND :FECHAF"));
     q.ParamByName(QStringLiteral("CODIGO")).SetInteger(codigo);
     q.ParamByName(QStringLiteral("SUBCODIGO")).SetInteger(subcodigo);
     q.ParamByName(QStringLiteral("FECHAI")).SetDate(fechaSalida.addDays(1));

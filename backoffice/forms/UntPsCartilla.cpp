@@ -52,7 +52,9 @@ void TGrillaCartilla::paintEvent(QPaintEvent* evento) {
 
 TFrmPsCartilla::TFrmPsCartilla(TTablaGlobal tabla, const QString& titulo, const QString& tituloImpresion,
                                QWidget* padre)
-    : QWidget(padre), ui_(std::make_unique<Ui::TFrmPsCartilla>()), tituloImpresion_(tituloImpresion) {
+    : QWidget(padre),
+      ui_(std::make_unique<Ui::TFrmPsCartilla>()),
+      tituloImpresion_(tituloImpresion) {
     ui_->setupUi(this);
     setWindowTitle(titulo);
     datos_ = std::make_unique<TTransaccionPantalla>(DMGlobal());
@@ -64,7 +66,8 @@ TFrmPsCartilla::TFrmPsCartilla(TTablaGlobal tabla, const QString& titulo, const 
         Opcion(QStringLiteral("Modificar"), QKeySequence(Qt::Key_Return), &TFrmPsCartilla::MnuModificarClick);
     mnuModificar_->setShortcuts({QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});
     mnuBorrar_ = Opcion(QStringLiteral("Borrar"), QKeySequence(Qt::Key_Delete), &TFrmPsCartilla::MnuBorrarClick);
-    mnuDetalle_ = Opcion(QStringLiteral("Detalle"), QKeySequence(Qt::CTRL | Qt::Key_D), &TFrmPsCartilla::MnuDetalleClick);
+    mnuDetalle_ =
+        Opcion(QStringLiteral("Detalle"), QKeySequence(Qt::CTRL | Qt::Key_D), &TFrmPsCartilla::MnuDetalleClick);
     mnuDetalle_->setCheckable(true);
     pumDetalle_->addSeparator();
     mnuExportar_ = Opcion(QStringLiteral("Ver como (Excel, txt, html, xml)"), {}, &TFrmPsCartilla::MnuExportarClick);
@@ -289,7 +292,9 @@ void TFrmPsCartilla::MnuImprimirClick() {
 // ---- The detail form ----------------------------------------------------------------------------------
 
 TFrmPsDetalleCartilla::TFrmPsDetalleCartilla(TFrmPsCartilla& lista)
-    : QWidget(nullptr), ui_(std::make_unique<Ui::TFrmPsDetalleCartilla>()), lista_(lista),
+    : QWidget(nullptr),
+      ui_(std::make_unique<Ui::TFrmPsDetalleCartilla>()),
+      lista_(lista),
       enlace_(&lista.Tabla()) {
     ui_->setupUi(this);
     setAttribute(Qt::WA_DeleteOnClose);
@@ -401,8 +406,8 @@ bool TFrmPsDetalleCartilla::eventFilter(QObject* objeto, QEvent* evento) {
         if (std::find(soloDigitos_.begin(), soloDigitos_.end(), objeto) != soloDigitos_.end()) {
             const QString t = tecla->text();
             const bool control = tecla->key() == Qt::Key_Backspace || tecla->key() == Qt::Key_Tab ||
-                                 tecla->key() == Qt::Key_Return || tecla->key() == Qt::Key_Enter ||
-                                 t.isEmpty() || (tecla->modifiers() & Qt::ControlModifier);
+                                 tecla->key() == Qt::Key_Return || tecla->key() == Qt::Key_Enter || t.isEmpty() ||
+                                 (tecla->modifiers() & Qt::ControlModifier);
             if (!control && !(t.size() == 1 && t[0].isDigit() && t[0].unicode() < 128))
                 return true;
         }
@@ -424,8 +429,9 @@ bool TFrmPsDetalleCartilla::IrAClaveExistente(const QString& campo, const QVaria
     TTablaBD& t = Tabla();
     if (t.State() != datos::dsInsert || valor.isNull())
         return false;
-    const QVariant existe = t.ValorConsulta(
-        QStringLiteral("SELECT %1 FROM %2 WHERE %1 = :VALOR").arg(campo, t.TableName()), {{QStringLiteral("VALOR"), valor}});
+    const QVariant existe =
+        t.ValorConsulta(QStringLiteral("SELECT %1 FROM %2 WHERE %1 = :VALOR").arg(campo, t.TableName()),
+                        {{QStringLiteral("VALOR"), valor}});
     if (existe.isNull())
         return false;
     t.Cancel();

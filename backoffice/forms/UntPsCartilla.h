@@ -101,8 +101,7 @@ public:
     void Cerrar();
 
 protected:
-    TFrmPsCartilla(TTablaGlobal tabla, const QString& titulo, const QString& tituloImpresion,
-                   QWidget* padre = nullptr);
+    TFrmPsCartilla(TTablaGlobal tabla, const QString& titulo, const QString& tituloImpresion, QWidget* padre = nullptr);
     // FormCreate: the derived constructor's last call. Tests the
     // prerequisites (on a missing one the information message and the form
     // closes itself), opens the table and sets the grid's columns.

@@ -59,7 +59,8 @@ TFrmPsDetalleCartilla* TFrmPsCartillaServicios::CrearDetalle() { return new TFrm
 // ---- Detail -------------------------------------------------------------------------------------------
 
 TFrmPsDetalleCartillaServicios::TFrmPsDetalleCartillaServicios(TFrmPsCartilla& lista)
-    : TFrmPsDetalleCartilla(lista), ui_(std::make_unique<Ui::TFrmPsDetalleCartillaServicios>()) {
+    : TFrmPsDetalleCartilla(lista),
+      ui_(std::make_unique<Ui::TFrmPsDetalleCartillaServicios>()) {
     ui_->setupUi(Contenido());
     auto& u = *ui_;
     TTablaBD& t = Tabla();
@@ -98,9 +99,9 @@ TFrmPsDetalleCartillaServicios::TFrmPsDetalleCartillaServicios(TFrmPsCartilla& l
     // The e-invoicing standards.
     u.CmbProductType->Properties().SetItems(
         {QStringLiteral("999"), QStringLiteral("001"), QStringLiteral("010"), QStringLiteral("020")});
-    u.CmbProductType->Properties().SetItemsLista(
-        {QStringLiteral("Estándar de Adopción del Contribuyente"), QStringLiteral("UNSPSC"), QStringLiteral("GTIN"),
-         QStringLiteral("Partidas Arancelarias")});
+    u.CmbProductType->Properties().SetItemsLista({QStringLiteral("Estándar de Adopción del Contribuyente"),
+                                                  QStringLiteral("UNSPSC"), QStringLiteral("GTIN"),
+                                                  QStringLiteral("Partidas Arancelarias")});
     u.CmbProductType->SetDataBinding(&t, QStringLiteral("PRODUCT_TYPE"));
     TDMGlobal& modulo = DMGlobal();
     const std::tuple<datos::TcxMaDBComboBox*, datos::TClientDataSet&, const char*> listas[] = {

@@ -10,9 +10,10 @@ namespace {
 
 // How many rows of tabla name the unit in SUBCODIGO.
 int UsosUnidad(TTablaBD& t, const char* tabla) {
-    return t.ValorConsulta(QStringLiteral("SELECT COUNT(*) REGISTROS FROM %1 WHERE SUBCODIGO = :SUBCODIGO")
-                               .arg(QLatin1String(tabla)),
-                           {{QStringLiteral("SUBCODIGO"), t.FieldByName(QStringLiteral("CODIGO")).Value()}})
+    return t
+        .ValorConsulta(
+            QStringLiteral("SELECT COUNT(*) REGISTROS FROM %1 WHERE SUBCODIGO = :SUBCODIGO").arg(QLatin1String(tabla)),
+            {{QStringLiteral("SUBCODIGO"), t.FieldByName(QStringLiteral("CODIGO")).Value()}})
         .toInt();
 }
 
@@ -49,14 +50,15 @@ TFrmPsDetalleCartilla* TFrmPsCartillaUnidades::CrearDetalle() { return new TFrmP
 // ---- Detail -------------------------------------------------------------------------------------------
 
 TFrmPsDetalleCartillaUnidades::TFrmPsDetalleCartillaUnidades(TFrmPsCartilla& lista)
-    : TFrmPsDetalleCartilla(lista), ui_(std::make_unique<Ui::TFrmPsDetalleCartillaUnidades>()) {
+    : TFrmPsDetalleCartilla(lista),
+      ui_(std::make_unique<Ui::TFrmPsDetalleCartillaUnidades>()) {
     ui_->setupUi(Contenido());
     auto& u = *ui_;
     Enlace().Edicion(u.EdtCodigo, QStringLiteral("CODIGO"));
     Enlace().Edicion(u.EdtNombre, QStringLiteral("NOMBRE"));
     Enlace().Edicion(u.EdtSigla, QStringLiteral("SIGLA"));
-    const QStringList tipos = {QStringLiteral("Peso"),     QStringLiteral("Volumen"),   QStringLiteral("Longitud"),
-                               QStringLiteral("Unidad"),   QStringLiteral("Densidad "), QStringLiteral("Viscosidad")};
+    const QStringList tipos = {QStringLiteral("Peso"),   QStringLiteral("Volumen"),   QStringLiteral("Longitud"),
+                               QStringLiteral("Unidad"), QStringLiteral("Densidad "), QStringLiteral("Viscosidad")};
     u.CmbTipo->Properties().SetItems(tipos);
     u.CmbTipo->Properties().SetItemsLista(tipos);
     u.CmbTipo->SetDataBinding(&Tabla(), QStringLiteral("TIPO"));
@@ -78,9 +80,11 @@ QWidget* TFrmPsDetalleCartillaUnidades::PrimerCampo() {
 void TFrmPsDetalleCartillaUnidades::AplicarModo() {
     bool libre = true;
     if (Tag() == kModoModificar || Tag() == kModoDetalle)
-        libre = Tabla().ValorConsulta(QStringLiteral("SELECT COUNT(*) UNIDAD FROM PRODUCTO WHERE SUBCODIGO =:SUBCODIGO"),
-                                      {{QStringLiteral("SUBCODIGO"), Tabla().FieldByName(QStringLiteral("CODIGO")).Value()}})
-                    .toInt() == 0;
+        libre =
+            Tabla()
+                .ValorConsulta(QStringLiteral("SELECT COUNT(*) UNIDAD FROM PRODUCTO WHERE SUBCODIGO =:SUBCODIGO"),
+                               {{QStringLiteral("SUBCODIGO"), Tabla().FieldByName(QStringLiteral("CODIGO")).Value()}})
+                .toInt() == 0;
     ui_->EdtCodigo->setEnabled(libre);
     ui_->EdtNombre->setEnabled(libre);
 }

@@ -31,7 +31,8 @@ private:
 };
 
 TEnlaceEditores::TEnlaceEditores(TDataSet* ds, QObject* padre)
-    : QObject(padre), enlace_(std::make_unique<Enlace>(*this)) {
+    : QObject(padre),
+      enlace_(std::make_unique<Enlace>(*this)) {
     enlace_->SetDataSet(ds);
 }
 

@@ -27,8 +27,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
-#include <QElapsedTimer>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -44,12 +44,7 @@ namespace {
 
 [[maybe_unused]] const auto* const kEntorno = ::testing::AddGlobalTestEnvironment(new prueba::EntornoQt);
 
-void Esperar() {
-    for (int i = 0; i < 10; ++i) {
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-}
+using prueba::Esperar;
 
 // A control of a form by its name in the form's layout.
 template <class T>
@@ -74,7 +69,9 @@ protected:
                    ? QStringLiteral("Debe definir primero tipos de unidades.")
                    : QString();
     }
-    std::vector<datos::TColumna> Columnas() override { return {Columna(QStringLiteral("CODIGO"), QStringLiteral("CÓDIGO"))}; }
+    std::vector<datos::TColumna> Columnas() override {
+        return {Columna(QStringLiteral("CODIGO"), QStringLiteral("CÓDIGO"))};
+    }
     TFrmPsDetalleCartilla* CrearDetalle() override { return new TFrmPsDetalleCartillaServicios(*this); }
 };
 
@@ -98,7 +95,8 @@ protected:
     QString Valor(const QString& sql) { return prueba::Valor(inst_.BaseTienda(), sql); }
     QStringList Filas(const QString& sql) { return prueba::Filas(inst_.BaseTienda(), sql); }
     void TresServicios() {
-        for (const auto& [codigo, nombre] : {std::pair{1, "ASESORIA"}, std::pair{2, "DOMICILIO"}, std::pair{3, "EMPAQUE"}})
+        for (const auto& [codigo, nombre] :
+             {std::pair{1, "ASESORIA"}, std::pair{2, "DOMICILIO"}, std::pair{3, "EMPAQUE"}})
             Ejecutar(QStringLiteral("INSERT INTO SERVICIO (CODIGO, NOMBRE, TARIFA_IVA) VALUES (%1, '%2', 19)")
                          .arg(codigo)
                          .arg(QLatin1String(nombre)));
@@ -165,7 +163,7 @@ protected:
     static QList<bool> Habilitados(TFrmPsCartilla* l) {
         l->PumDetallePopup();
         return {l->MnuInsertar()->isEnabled(), l->MnuModificar()->isEnabled(), l->MnuBorrar()->isEnabled(),
-                l->MnuDetalle()->isEnabled(), l->MnuExportar()->isEnabled(), l->MnuImprimir()->isEnabled()};
+                l->MnuDetalle()->isEnabled(),  l->MnuExportar()->isEnabled(),  l->MnuImprimir()->isEnabled()};
     }
 
     prueba::Instalacion inst_;
@@ -269,9 +267,10 @@ TEST_F(Cartillas, DetalleAcopladoSigueElCursorYBloqueaLasDemasOpciones) {
 TEST_F(Cartillas, BorrarPreguntaRespetaElMovimientoYConfirma) {
     TresServicios();
     // Service 2 was sold once.
-    Ejecutar(QStringLiteral("INSERT INTO RESUMEND (ALMACEN, FECHA, CAJA, USUARIO, TURNO, CODIGO_CONCEPTO, SUBCODIGO, "
-                            "CLASE_CONCEPTO, CLASE_MOVIMIENTO, CANTIDAD, VR_TOTAL) VALUES (1, '2025-03-05', 1, 1, 1, 2, "
-                            "0, 2, 'V', 1, 5000)"));
+    Ejecutar(
+        QStringLiteral("INSERT INTO RESUMEND (ALMACEN, FECHA, CAJA, USUARIO, TURNO, CODIGO_CONCEPTO, SUBCODIGO, "
+                       "CLASE_CONCEPTO, CLASE_MOVIMIENTO, CANTIDAD, VR_TOTAL) VALUES (1, '2025-03-05', 1, 1, 1, 2, "
+                       "0, 2, 'V', 1, 5000)"));
     auto* l = Abrir<TFrmPsCartillaServicios>(1232);
     ASSERT_NE(l, nullptr);
     const QString confirmacion = QStringLiteral("Confirmación | Esta seguro que desea borrar el registro");
@@ -397,9 +396,9 @@ TEST_F(Cartillas, LaTarifaDelServicio) {
     QStringList pestanas;
     for (int i = 0; i < H<QTabWidget>(d, "PagDetalle")->count(); ++i)
         pestanas << H<QTabWidget>(d, "PagDetalle")->tabText(i);
-    EXPECT_EQ(pestanas, (QStringList{QStringLiteral("Generalidades"), QStringLiteral("Cuentas contables"),
-                                     QStringLiteral("Retenciones"),
-                                     QStringLiteral("Datos para facturación electrónica")}));
+    EXPECT_EQ(pestanas,
+              (QStringList{QStringLiteral("Generalidades"), QStringLiteral("Cuentas contables"),
+                           QStringLiteral("Retenciones"), QStringLiteral("Datos para facturación electrónica")}));
     // The tab guard and the entry chain while the name is empty.
     H<QTabWidget>(d, "PagDetalle")->setCurrentIndex(2);
     Esperar();
@@ -433,8 +432,7 @@ TEST_F(Cartillas, LaTarifaDelServicio) {
     EXPECT_EQ(l->Tabla().FieldByName(QStringLiteral("TARIFA_IVA")).DisplayText(), u"Excluido");
     d->cxBtnAceptarClick();
     Esperar();
-    EXPECT_EQ(Valor(QStringLiteral("SELECT COALESCE(CAST(TARIFA_IVA AS VARCHAR(20)), 'NULO') FROM SERVICIO")),
-              u"NULO");
+    EXPECT_EQ(Valor(QStringLiteral("SELECT COALESCE(CAST(TARIFA_IVA AS VARCHAR(20)), 'NULO') FROM SERVICIO")), u"NULO");
     // "Cancelar" does not roll back: the row posted stays.
     l->MnuInsertar()->trigger();
     Esperar();
@@ -454,12 +452,14 @@ TEST_F(Cartillas, UnidadesGuardasBloqueosYCodigoExistente) {
     Ejecutar(QStringLiteral("INSERT INTO UNIDAD (CODIGO, NOMBRE, TIPO, SIGLA) VALUES (3, 'LITRO', 'Volumen', 'LT')"));
     Ejecutar(QStringLiteral("INSERT INTO ESTRUCTURA_CLASIFICACION (NIVEL, NUMERO_DIGITOS) VALUES (1, 2)"));
     Ejecutar(QStringLiteral("INSERT INTO CLASIFICACION (CODIGO, DESCRIPCION, NIVEL) VALUES ('01', 'GENERAL', 1)"));
-    Ejecutar(QStringLiteral("INSERT INTO PRODUCTO (CODIGO, SUBCODIGO, NOMBRE, CLASIFICACION) VALUES (10, 1, 'ARROZ', '01')"));
+    Ejecutar(QStringLiteral(
+        "INSERT INTO PRODUCTO (CODIGO, SUBCODIGO, NOMBRE, CLASIFICACION) VALUES (10, 1, 'ARROZ', '01')"));
     // Movements of a product gone since (the store's older data).
     Ejecutar(QStringLiteral("ALTER TABLE TRANSACCIONES_INVENTARIO DROP CONSTRAINT FK_TRANSACCIONES_INVENTARIO"));
     Ejecutar(QStringLiteral("ALTER TABLE SALDOS_INVENTARIO DROP CONSTRAINT FK_SALDOS_INVENTARIO_2"));
-    Ejecutar(QStringLiteral("INSERT INTO TRANSACCIONES_INVENTARIO (DOCUMENTO, FECHA, ALMACEN, CODIGO, SUBCODIGO, "
-                            "CLASE, CANTIDAD) VALUES ('E1', '2025-03-05', 1, 11, 2, 'E', 4)"));
+    Ejecutar(
+        QStringLiteral("INSERT INTO TRANSACCIONES_INVENTARIO (DOCUMENTO, FECHA, ALMACEN, CODIGO, SUBCODIGO, "
+                       "CLASE, CANTIDAD) VALUES ('E1', '2025-03-05', 1, 11, 2, 'E', 4)"));
     auto* l = Abrir<TFrmPsCartillaUnidades>(1233);
     ASSERT_NE(l, nullptr);
     EXPECT_EQ(l->windowTitle(), u"Tipos de unidad");
@@ -536,7 +536,6 @@ TEST_F(Cartillas, UnidadesGuardasBloqueosYCodigoExistente) {
               (QStringList{QStringLiteral("1|UNIDAD"), QStringLiteral("2|KILO"), QStringLiteral("3|LITROS")}));
     EXPECT_TRUE(mensajes_.isEmpty()) << mensajes_.join(u'\n').toStdString();
 }
-
 
 // ---- Two screens at once on the loopback server ---------------------------------------------------
 

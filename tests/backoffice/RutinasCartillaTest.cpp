@@ -31,9 +31,8 @@ TEST(RutinasCartilla, TextosYFechas) {
     const struct {
         const char16_t* texto;
         const char16_t* esperado;
-    } oraciones[] = {{u"ENERO", u"Enero"},          {u"HOLA. ADIOS", u"Hola. Adios"}, {u"ÁRBOL", u"ÁRbol"},
-                     {u"   ", u""},                 {u"", u""},                       {u" uno.dos ", u" Uno.Dos "},
-                     {u"1A. b", u"1A. B"}};
+    } oraciones[] = {{u"ENERO", u"Enero"}, {u"HOLA. ADIOS", u"Hola. Adios"}, {u"ÁRBOL", u"ÁRbol"}, {u"   ", u""},
+                     {u"", u""},           {u" uno.dos ", u" Uno.Dos "},     {u"1A. b", u"1A. B"}};
     for (const auto& c : oraciones)
         EXPECT_EQ(TipoOracion(QString::fromUtf16(c.texto)), QString::fromUtf16(c.esperado))
             << QString::fromUtf16(c.texto).toStdString();
@@ -95,7 +94,8 @@ TEST_F(RutinasBase, SiguienteCodigoYTurnosAbiertos) {
                                     "VALUES (%1, '2025-03-05', 1, %2, 1, %3)")
                          .arg(caja)
                          .arg(caja)
-                         .arg(estado)), ++caja;
+                         .arg(estado)),
+                ++caja;
         EXPECT_EQ(HayTurnosAbiertos(db_), c.abiertos);
     }
 }
@@ -204,8 +204,8 @@ TEST(ControlesBackoffice, ComboDibujaItemsListaYVacioTrasSuFin) {
 
     QImage fondo(120, 20, QImage::Format_ARGB32);
     fondo.fill(combo.palette().color(QPalette::Base));
-    EXPECT_NE(Dibujo(combo, 0), fondo);      // "Si"
-    EXPECT_EQ(Dibujo(combo, 2), fondo);      // past ItemsLista: background only
+    EXPECT_NE(Dibujo(combo, 0), fondo);  // "Si"
+    EXPECT_EQ(Dibujo(combo, 2), fondo);  // past ItemsLista: background only
     // A handler draws alone.
     int llamado = -1;
     combo.OnDrawItem = [&llamado](TQvComboBox&, int indice, const QRect&, QStyle::State) { llamado = indice; };
