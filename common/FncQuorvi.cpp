@@ -535,6 +535,30 @@ QString NombrePeriodo(qint16 periodo, qint16 ancho) {
 
 qint32 CodificarFechaPeriodo(quint16 ano, quint16 periodo, quint16 dia) { return Codificar(ano, periodo, dia); }
 
+QString TipoOracion(const QString& texto) {
+    if (texto.trimmed().isEmpty()) return QString();
+    QString r = texto;
+    for (QChar& c : r)
+        if (c >= u'A' && c <= u'Z') c = QChar(c.unicode() + (u'a' - u'A'));
+    bool mayuscula = true;
+    for (QChar& c : r) {
+        if (mayuscula && c >= u'a' && c <= u'z') {
+            c = QChar(c.unicode() - (u'a' - u'A'));
+            mayuscula = false;
+        }
+        if (c == u'.') mayuscula = true;
+    }
+    return r;
+}
+
+QString FechaPeriodoTexto(qint32 numero, qint16 ancho) {
+    quint16 ano = 1900, periodo = 1, dia = 1;
+    if (numero > 0) DecodificarFechaPeriodo(numero, ano, periodo, dia);
+    const QString medio = ancho == 2 ? QStringLiteral("%1").arg(periodo, 2, 10, QLatin1Char('0'))
+                                     : NombrePeriodo(qint16(periodo), ancho);
+    return QStringLiteral("%1/%2/%3").arg(dia, 2, 10, QLatin1Char('0')).arg(medio).arg(ano);
+}
+
 void DecodificarFechaPeriodo(qint32 numero, quint16& ano, quint16& periodo, quint16& dia) {
     int a = 1900, p = 1;
     qint64 m = 1;

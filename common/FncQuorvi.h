@@ -189,9 +189,18 @@ bool EsBisiesto(quint16 ano);
 quint16 DiasPeriodo(quint16 ano, quint16 periodo);
 // The period's name, padded and cut to ancho when ancho > 0.
 QString NombrePeriodo(qint16 periodo, qint16 ancho);
+// Sentence case: the text lowered (only A-Z change) and the first letter a-z
+// of the text and after every "." raised; other characters (accented letters
+// included) neither change nor count as that letter. Blanks are kept; a text
+// that is blank once trimmed gives the empty text.
+QString TipoOracion(const QString& texto);
 // 0 for invalid parts.
 qint32 CodificarFechaPeriodo(quint16 ano, quint16 periodo, quint16 dia);
 void DecodificarFechaPeriodo(qint32 numero, quint16& ano, quint16& periodo, quint16& dia);
+// A period day number as "dd/<middle>/yyyy": the middle part is the period
+// number with two digits when ancho is 2, else NombrePeriodo(periodo, ancho)
+// (the whole name with 0). Numbers of 0 or less give 1 January 1900.
+QString FechaPeriodoTexto(qint32 numero, qint16 ancho);
 PartesFecha PartesFechaPeriodo(qint32 numero);
 qint32 FechaAPeriodo(const QDate& fecha);
 // Periods 13 and 14 become December. Raises ErrorConversion for day 0.

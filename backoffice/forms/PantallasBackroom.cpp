@@ -4,6 +4,8 @@
 #include "backoffice/forms/DespachoPantallas.h"
 #include "backoffice/forms/UntPsInicio.h"
 #include "printing/UntEditorFormas.h"
+#include "backoffice/forms/UntPsCartillaServicios.h"
+#include "backoffice/forms/UntPsCartillaUnidades.h"
 
 void RegistrarPantallasBackroom() {
     static bool registradas = false;
@@ -20,4 +22,6 @@ void RegistrarPantallasBackroom() {
         });
         return f;
     });
+    RegistrarPantalla(QStringLiteral("TFrmPsCartillaServicios"), [] { return new TFrmPsCartillaServicios; });
+    RegistrarPantalla(QStringLiteral("TFrmPsCartillaUnidades"), [] { return new TFrmPsCartillaUnidades; });
 }

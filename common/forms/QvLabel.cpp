@@ -10,12 +10,18 @@ TQvLabel::TQvLabel(const QString& texto, QWidget* padre) : QLabel(texto, padre) 
 
 void TQvLabel::enterEvent(QEnterEvent* evento) {
     QLabel::enterEvent(evento);
+    if (dentro_)
+        return;
+    dentro_ = true;
     if (OnMouseEnter)
         OnMouseEnter(*this);
 }
 
 void TQvLabel::leaveEvent(QEvent* evento) {
     QLabel::leaveEvent(evento);
+    if (!dentro_)
+        return;
+    dentro_ = false;
     if (OnMouseLeave)
         OnMouseLeave(*this);
 }

@@ -1,7 +1,8 @@
 #pragma once
 // TQvLabel: a label that tells when the mouse enters and leaves it (the
 // calendar's month and year, and the back office's hover captions), and
-// when it is pressed or double-clicked.
+// when it is pressed or double-clicked. Each crossing of its border fires
+// one event: a second entry without a leave between fires nothing.
 #include <QLabel>
 
 #include <functional>
@@ -25,6 +26,9 @@ protected:
     void leaveEvent(QEvent* evento) override;
     void mousePressEvent(QMouseEvent* evento) override;
     void mouseDoubleClickEvent(QMouseEvent* evento) override;
+
+private:
+    bool dentro_ = false;
 };
 
 }  // namespace datos

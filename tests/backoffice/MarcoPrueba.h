@@ -11,6 +11,15 @@
 
 namespace prueba {
 
+// Runs the posted events and the deferred deletes a few rounds (what a
+// window's handlers leave for after they return).
+inline void Esperar() {
+    for (int i = 0; i < 10; ++i) {
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
 // A new frame, shown, active and past its activation (the events it posts
 // as it shows have run).
 inline std::unique_ptr<TFrmPsInicio> MarcoMostrado() {

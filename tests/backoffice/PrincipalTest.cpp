@@ -37,12 +37,7 @@ namespace {
 
 [[maybe_unused]] const auto* const kEntorno = ::testing::AddGlobalTestEnvironment(new prueba::EntornoQt);
 
-void Esperar() {
-    for (int i = 0; i < 10; ++i) {
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-}
+using prueba::Esperar;
 
 class Principal : public prueba::PruebaConMensajes {
 protected:
@@ -311,10 +306,10 @@ TEST_F(Principal, CadaOpcionAbreSuPantallaComoDiceLaTabla) {
                 continue;
             }
             if (FabricaPantalla(QString::fromLatin1(o.Clase))) {
-                // A screen that is built opens in the MDI area (freed here
-                // without its own closing questions).
+                // A screen that is built opens as its own class in the MDI
+                // area (freed here without its own closing questions).
                 ASSERT_FALSE(w.isNull());
-                EXPECT_EQ(qobject_cast<TFrmPantallaPendiente*>(w.data()), nullptr);
+                EXPECT_STREQ(w->metaObject()->className(), o.Clase);
                 EXPECT_EQ(Marco().AreaMdi()->subWindowList().size(), antes + 1);
                 delete qobject_cast<QMdiSubWindow*>(w->parentWidget());
                 Esperar();

@@ -1,0 +1,83 @@
+#include "backoffice/forms/UntComponentesQuorvi.h"
+
+#include <QAbstractItemView>
+#include <QLayout>
+#include <QMetaMethod>
+#include <QPainter>
+#include <QStyledItemDelegate>
+
+namespace {
+
+class DibujoQvCombo : public QStyledItemDelegate {
+public:
+    explicit DibujoQvCombo(TQvComboBox& combo) : QStyledItemDelegate(&combo), combo_(combo) {}
+    void paint(QPainter* pintor, const QStyleOptionViewItem& opcion, const QModelIndex& indice) const override {
+        combo_.DibujarItem(*pintor, indice.row(), opcion.rect, opcion.state);
+    }
+
+private:
+    TQvComboBox& combo_;
+};
+
+}  // namespace
+
+TQvComboBox::TQvComboBox(QWidget* padre) : QComboBox(padre) { setItemDelegate(new DibujoQvCombo(*this)); }
+
+void TQvComboBox::SetItemsLista(const QStringList& lista) {
+    itemsLista_ = lista;
+    update();
+}
+
+QStringList TQvComboBox::Items() const {
+    QStringList valores;
+    for (int i = 0; i < count(); ++i)
+        valores << itemText(i);
+    return valores;
+}
+
+void TQvComboBox::SetItems(const QStringList& valores) {
+    clear();
+    addItems(valores);
+}
+
+void TQvComboBox::DibujarItem(QPainter& pintor, int indice, const QRect& rect, QStyle::State estado) {
+    if (OnDrawItem) {
+        OnDrawItem(*this, indice, rect, estado);
+        return;
+    }
+    const bool elegido = estado & QStyle::State_Selected;
+    pintor.fillRect(rect, palette().color(elegido ? QPalette::Highlight : QPalette::Base));
+    pintor.setPen(palette().color(elegido ? QPalette::HighlightedText : QPalette::Text));
+    const QString texto = indice >= 0 && indice < itemsLista_.size() ? itemsLista_[indice] : QString();
+    pintor.drawText(rect.adjusted(2, 0, 0, 0), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, texto);
+}
+
+QWidget* AbrirDetalleCartilla(const std::function<QWidget*()>& crear, QWidget* padre, QWidget* grilla, int modo) {
+    QWidget* detalle = crear();
+    detalle->hide();
+    detalle->setParent(padre, Qt::Widget);
+    if (padre && padre->layout())
+        padre->layout()->addWidget(detalle);
+    if (grilla)
+        grilla->setEnabled(false);
+    FijarTag(detalle, modo);
+    detalle->show();
+    return detalle;
+}
+
+int TagDe(const QObject* forma) { return forma ? forma->property("Tag").toInt() : 0; }
+
+void FijarTag(QObject* forma, int valor) { forma->setProperty("Tag", valor); }
+
+void EjecutarMetodo(QObject* forma, const QString& metodo) {
+    if (!forma)
+        return;
+    const QMetaObject* meta = forma->metaObject();
+    const QByteArray firma = QMetaObject::normalizedSignature((metodo + QStringLiteral("()")).toLatin1().constData());
+    const int indice = meta->indexOfMethod(firma.constData());
+    if (indice < 0)
+        return;
+    const QMetaMethod m = meta->method(indice);
+    if (m.methodType() == QMetaMethod::Slot || m.methodType() == QMetaMethod::Method)
+        m.invoke(forma, Qt::DirectConnection);
+}

@@ -1,0 +1,55 @@
+#pragma once
+// The back office's own controls and the widget side of the catalog
+// routines (the plain ones are in backoffice/RutinasCartilla.h; TQvLabel is
+// common/forms/QvLabel.h, shared with the till and the installer).
+//   - TQvComboBox: Items keep the entries' values; ItemsLista, at the same
+//     positions, the texts drawn. With OnDrawItem set each entry is drawn by
+//     it alone; otherwise the background and ItemsLista[index] at the left
+//     edge plus 2 pixels (an index past its end draws an empty text).
+//   - AbrirDetalleCartilla: a catalog's detail form docked into its list.
+//   - EjecutarMetodo: a form's slot called by name.
+#include "backoffice/RutinasCartilla.h"
+
+#include <QComboBox>
+#include <QStringList>
+#include <QStyle>
+
+#include <functional>
+
+class QAbstractItemView;
+class QPainter;
+
+class TQvComboBox : public QComboBox {
+    Q_OBJECT
+public:
+    explicit TQvComboBox(QWidget* padre = nullptr);
+
+    // Assigning copies the list.
+    const QStringList& ItemsLista() const { return itemsLista_; }
+    void SetItemsLista(const QStringList& lista);
+    // The values, as QComboBox's items.
+    QStringList Items() const;
+    void SetItems(const QStringList& valores);
+
+    std::function<void(TQvComboBox&, int indice, const QRect& rect, QStyle::State estado)> OnDrawItem;
+    // Draws one entry as the drop-down list does.
+    void DibujarItem(QPainter& pintor, int indice, const QRect& rect, QStyle::State estado);
+
+private:
+    QStringList itemsLista_;
+};
+
+// Makes a detail form with crear, hidden, puts it into the list form padre
+// (into padre's layout when it has one), disables the list's grid, keeps the
+// mode in its "Tag" property and shows it. The routine keeps no reference to
+// it: the detail gives the grid back and frees itself when it closes. The
+// caller then starts the edit with IniciarEdicion(table, modo).
+QWidget* AbrirDetalleCartilla(const std::function<QWidget*()>& crear, QWidget* padre, QWidget* grilla, int modo);
+
+// The mode kept in a form's "Tag" property (0 when it has none).
+int TagDe(const QObject* forma);
+void FijarTag(QObject* forma, int valor);
+
+// Calls the slot or invokable method metodo() of the form, with no argument,
+// when its class has one; otherwise does nothing.
+void EjecutarMetodo(QObject* forma, const QString& metodo);

@@ -1,0 +1,122 @@
+#include "common/forms/EnlaceEditores.h"
+
+#include "common/FncQuorvi.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+
+namespace datos {
+
+class TEnlaceEditores::Enlace : public TDataLink {
+public:
+    explicit Enlace(TEnlaceEditores& e) : e_(e) {}
+
+protected:
+    void ActiveChanged() override { e_.Mostrar(); }
+    void LayoutChanged() override { e_.Mostrar(); }
+    void DataSetChanged() override { e_.Mostrar(); }
+    void RecordChanged(int fila, const TField*) override {
+        if (DataSet() && fila == DataSet()->FilaActual())
+            e_.Mostrar();
+    }
+    void DataSetScrolled(int, int) override { e_.Mostrar(); }
+    void EditingChanged() override { e_.Mostrar(); }
+    void UpdateData() override {
+        for (Editor& ed : e_.editores_)
+            e_.Escribir(ed);
+    }
+
+private:
+    TEnlaceEditores& e_;
+};
+
+TEnlaceEditores::TEnlaceEditores(TDataSet* ds, QObject* padre)
+    : QObject(padre),
+      enlace_(std::make_unique<Enlace>(*this)) {
+    enlace_->SetDataSet(ds);
+}
+
+TEnlaceEditores::~TEnlaceEditores() = default;
+
+TDataSet* TEnlaceEditores::DataSet() const { return enlace_->DataSet(); }
+
+void TEnlaceEditores::Edicion(QLineEdit* editor, const QString& campo) {
+    editores_.push_back({editor, campo, {}, {}});
+    connect(editor, &QLineEdit::textEdited, this, [this, editor] { Escribir(editor); });
+    Mostrar(editores_.back());
+}
+
+void TEnlaceEditores::Casilla(QCheckBox* casilla, const QString& campo, const QString& si, const QString& no) {
+    editores_.push_back({casilla, campo, si, no});
+    connect(casilla, &QCheckBox::clicked, this, [this, casilla] { Escribir(casilla); });
+    Mostrar(editores_.back());
+}
+
+TEnlaceEditores::Editor* TEnlaceEditores::Buscar(const QWidget* w) {
+    for (Editor& e : editores_)
+        if (e.widget == w)
+            return &e;
+    return nullptr;
+}
+
+TField* TEnlaceEditores::CampoDe(const QWidget* editor) const {
+    for (const Editor& e : editores_)
+        if (e.widget == editor)
+            return DataSet() ? DataSet()->FindField(e.campo) : nullptr;
+    return nullptr;
+}
+
+void TEnlaceEditores::Escribir(QWidget* editor) {
+    if (Editor* e = Buscar(editor))
+        Escribir(*e);
+}
+
+bool TEnlaceEditores::Editando() const {
+    const TDataSet* ds = DataSet();
+    return ds && (ds->State() == dsEdit || ds->State() == dsInsert);
+}
+
+void TEnlaceEditores::Escribir(Editor& e) {
+    TField* f = DataSet() ? DataSet()->FindField(e.campo) : nullptr;
+    if (!e.widget || !f || !Editando() || escribiendo_)
+        return;
+    escribiendo_ = &e;
+    try {
+        if (auto* edicion = qobject_cast<QLineEdit*>(e.widget.data())) {
+            if (edicion->text() != f->Text()) {
+                if (edicion->text().isEmpty())
+                    f->Clear();
+                else
+                    f->SetText(edicion->text());
+            }
+        } else if (auto* casilla = qobject_cast<QCheckBox*>(e.widget.data())) {
+            f->SetAsString(casilla->isChecked() ? e.si : e.no);
+        }
+        escribiendo_ = nullptr;
+    } catch (const plataforma::Error& error) {
+        escribiendo_ = nullptr;
+        Mostrar(e);
+        MensajeDlg(error.Mensaje(), {}, mtError, mbOK);
+    }
+}
+
+void TEnlaceEditores::Mostrar() {
+    for (Editor& e : editores_)
+        if (&e != escribiendo_)
+            Mostrar(e);
+}
+
+void TEnlaceEditores::Mostrar(Editor& e) {
+    const TDataSet* ds = DataSet();
+    const TField* f = ds ? ds->FindField(e.campo) : nullptr;
+    const bool hay = f && ds->Active() && ds->FilaActual() >= 0;
+    if (auto* edicion = qobject_cast<QLineEdit*>(e.widget.data())) {
+        const QString texto = hay ? f->Text() : QString();
+        if (edicion->text() != texto)
+            edicion->setText(texto);
+    } else if (auto* casilla = qobject_cast<QCheckBox*>(e.widget.data())) {
+        casilla->setChecked(hay && f->AsString().trimmed() == e.si);
+    }
+}
+
+}  // namespace datos

@@ -1,0 +1,620 @@
+// The catalog screens offscreen through the main menu on copies of the
+// shared install: the list form and its popup, the docked detail in its
+// three modes, delete, export and print, and the services and units
+// catalogs with their rules.
+#include "backoffice/IngresoUsuario.h"
+#include "backoffice/MenuPrincipal.h"
+#include "backoffice/UntPsDmglobal.h"
+#include "backoffice/forms/DespachoPantallas.h"
+#include "backoffice/forms/UntPsCartillaServicios.h"
+#include "backoffice/forms/UntPsCartillaUnidades.h"
+#include "backoffice/forms/UntPsInicio.h"
+#include "backoffice/forms/UntPsPrincipal.h"
+#include "common/FncQuorvi.h"
+#include "database/UntQuorvi_FB_Utilidades.h"
+#include "platform/Mensajes.h"
+#include "printing/UntExportarGrilla.h"
+#include "tests/backoffice/MarcoPrueba.h"
+#include "tests/printing/ImpresoraFalsa.h"
+#include "tests/printing/LectorPdf.h"
+#include "tests/support/BasesCompartidas.h"
+#include "tests/support/EntornoQt.h"
+#include "tests/support/HojaXlsx.h"
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QPointer>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+[[maybe_unused]] const auto* const kEntorno = ::testing::AddGlobalTestEnvironment(new prueba::EntornoQt);
+
+using prueba::Esperar;
+
+// A control of a form by its name in the form's layout.
+template <class T>
+T* H(QWidget* forma, const char* nombre) {
+    T* w = forma->findChild<T*>(QLatin1String(nombre));
+    EXPECT_NE(w, nullptr) << nombre;
+    return w;
+}
+
+// A catalog of the test with a prerequisite (as products and promotions
+// have): units must exist.
+class TFrmPsCartillaPrueba : public TFrmPsCartilla {
+public:
+    TFrmPsCartillaPrueba()
+        : TFrmPsCartilla(TTablaGlobal::Servicio, QStringLiteral("Prueba"), QStringLiteral("Cartilla de prueba")) {
+        Iniciar();
+    }
+
+protected:
+    QString Prerrequisitos() override {
+        return Tabla().ValorConsulta(QStringLiteral("SELECT COUNT(*) FROM UNIDAD")).toInt() == 0
+                   ? QStringLiteral("Debe definir primero tipos de unidades.")
+                   : QString();
+    }
+    std::vector<datos::TColumna> Columnas() override {
+        return {Columna(QStringLiteral("CODIGO"), QStringLiteral("CÓDIGO"))};
+    }
+    TFrmPsDetalleCartilla* CrearDetalle() override { return new TFrmPsDetalleCartillaServicios(*this); }
+};
+
+class Cartillas : public prueba::PruebaConMensajes {
+protected:
+    void SetUp() override {
+        PruebaConMensajes::SetUp();
+        inst_ = prueba::CopiarInstalacion(carpeta_ + QStringLiteral("/maquina"));
+        Ejecutar(QStringLiteral("DELETE FROM SERVICIO"));
+        OpcionSeleccionada = 0;
+    }
+    void TearDown() override {
+        marco_.reset();
+        LiberarDMGlobal();
+        UsuarioSystema = {};
+        plataforma::InstalarRespondedor({});
+        PruebaConMensajes::TearDown();
+    }
+
+    void Ejecutar(const QString& sql) { prueba::Ejecutar(inst_.BaseTienda(), sql); }
+    QString Valor(const QString& sql) { return prueba::Valor(inst_.BaseTienda(), sql); }
+    QStringList Filas(const QString& sql) { return prueba::Filas(inst_.BaseTienda(), sql); }
+    void TresServicios() {
+        for (const auto& [codigo, nombre] :
+             {std::pair{1, "ASESORIA"}, std::pair{2, "DOMICILIO"}, std::pair{3, "EMPAQUE"}})
+            Ejecutar(QStringLiteral("INSERT INTO SERVICIO (CODIGO, NOMBRE, TARIFA_IVA) VALUES (%1, '%2', 19)")
+                         .arg(codigo)
+                         .arg(QLatin1String(nombre)));
+    }
+    // Answers every box with the button captioned so (and keeps its text).
+    void Responder(const QString& boton) {
+        plataforma::InstalarRespondedor([this, boton](const plataforma::Mensaje& m) {
+            mensajes_ << m.titulo + QStringLiteral(" | ") + m.texto;
+            const int i = int(m.botones.indexOf(boton));
+            return m.resultados.value(i >= 0 ? i : m.porDefecto);
+        });
+    }
+
+    TFrmPsPrincipal* Principal() {
+        if (!marco_) {
+            CrearDMGlobal();
+            marco_ = prueba::MarcoMostrado();
+            for (const auto& [campo, texto] : {std::pair{marco_->EdtNombre(), QStringLiteral("ADMINISTRADOR")},
+                                               std::pair{marco_->EdtClave(), prueba::kClaveAdministrador}}) {
+                campo->setFocus();
+                Esperar();
+                QTest::keyClicks(campo, texto);
+                QTest::keyClick(campo, Qt::Key_Return);
+                Esperar();
+            }
+        }
+        return marco_->Principal();
+    }
+    template <class T>
+    T* Abrir(int opcion) {
+        TFrmPsPrincipal* p = Principal();
+        EXPECT_NE(p, nullptr);
+        if (!p)
+            return nullptr;
+        OpcionSeleccionada = opcion;
+        QWidget* w = p->AbrirOpcion(opcion);
+        Esperar();
+        auto* lista = qobject_cast<T*>(w);
+        EXPECT_NE(lista, nullptr);
+        if (lista) {
+            lista->Grilla()->setFocus();
+            Esperar();
+        }
+        return lista;
+    }
+    static TFrmPsDetalleCartilla* Detalle(TFrmPsCartilla* l) {
+        const auto d = l->findChildren<TFrmPsDetalleCartilla*>(Qt::FindDirectChildrenOnly);
+        return d.size() == 1 ? d.front() : nullptr;
+    }
+    static void Tecla(QWidget* w, int tecla, Qt::KeyboardModifiers mod = Qt::NoModifier) {
+        QTest::keyClick(w, Qt::Key(tecla), mod);
+        Esperar();
+    }
+    // Puts the grid's cursor on the row whose column shows texto.
+    static void IrA(TFrmPsCartilla* l, int columna, const QString& texto) {
+        for (int f = 0; f < l->Modelo().rowCount(); ++f)
+            if (l->Modelo().index(f, columna).data().toString() == texto) {
+                l->Grilla()->setCurrentIndex(l->Modelo().index(f, columna));
+                Esperar();
+                return;
+            }
+        ADD_FAILURE() << "sin fila " << texto.toStdString();
+    }
+    static QList<bool> Habilitados(TFrmPsCartilla* l) {
+        l->PumDetallePopup();
+        return {l->MnuInsertar()->isEnabled(), l->MnuModificar()->isEnabled(), l->MnuBorrar()->isEnabled(),
+                l->MnuDetalle()->isEnabled(),  l->MnuExportar()->isEnabled(),  l->MnuImprimir()->isEnabled()};
+    }
+
+    prueba::Instalacion inst_;
+    std::unique_ptr<TFrmPsInicio> marco_;
+};
+
+// ---- The framework on the services catalog ----------------------------------------------------
+
+TEST_F(Cartillas, UnCatalogoVacioSoloCreaYCrearTomaElSiguienteCodigo) {
+    auto* l = Abrir<TFrmPsCartillaServicios>(1232);
+    ASSERT_NE(l, nullptr);
+    EXPECT_EQ(l->windowTitle(), u"Servicios");
+    EXPECT_EQ(l->Grilla()->TextoVacio, u"No hay información disponible");
+    EXPECT_EQ(Habilitados(l), (QList<bool>{true, false, false, false, false, false}));
+    QStringList textos;
+    for (QAction* a : l->PumDetalle()->actions())
+        textos << (a->isSeparator() ? QStringLiteral("-") : a->text());
+    EXPECT_EQ(textos, (QStringList{QStringLiteral("Crear"), QStringLiteral("Modificar"), QStringLiteral("Borrar"),
+                                   QStringLiteral("Detalle"), QStringLiteral("-"),
+                                   QStringLiteral("Ver como (Excel, txt, html, xml)"), QStringLiteral("-"),
+                                   QStringLiteral("Imprimir")}));
+    // Enter and Delete do nothing on an empty list.
+    Tecla(l->Grilla(), Qt::Key_Return);
+    Tecla(l->Grilla(), Qt::Key_Delete);
+    EXPECT_EQ(Detalle(l), nullptr);
+
+    for (const auto& [codigo, nombre] : {std::pair{1, "ASESORIA"}, std::pair{2, "DOMICILIO"}}) {
+        Tecla(l->Grilla(), Qt::Key_Insert);
+        auto* d = static_cast<TFrmPsDetalleCartillaServicios*>(Detalle(l));
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(d->Tag(), kModoCrear);
+        EXPECT_FALSE(d->isWindow());
+        EXPECT_FALSE(l->Grilla()->isEnabled());
+        EXPECT_EQ(H<QLineEdit>(d, "EdtCodigo")->text(), QString::number(codigo));  // MAX + 1
+        EXPECT_FALSE(d->CxBtnAceptar()->isEnabled());
+        EXPECT_TRUE(H<QLineEdit>(d, "EdtNombre")->hasFocus());
+        QTest::keyClicks(H<QLineEdit>(d, "EdtNombre"), QLatin1String(nombre));
+        EXPECT_TRUE(d->CxBtnAceptar()->isEnabled());
+        QTest::mouseClick(d->CxBtnAceptar(), Qt::LeftButton);
+        Esperar();
+        EXPECT_EQ(Detalle(l), nullptr);
+        EXPECT_TRUE(l->Grilla()->isEnabled());
+    }
+    EXPECT_EQ(Filas(QStringLiteral("SELECT CODIGO, NOMBRE, IVA_INCLUIDO FROM SERVICIO ORDER BY CODIGO")),
+              (QStringList{QStringLiteral("1|ASESORIA|N"), QStringLiteral("2|DOMICILIO|N")}));
+    EXPECT_EQ(l->Modelo().rowCount(), 2);
+
+    // Modify the row under the cursor.
+    IrA(l, 1, QStringLiteral("ASESORIA"));
+    Tecla(l->Grilla(), Qt::Key_Return);
+    auto* d = static_cast<TFrmPsDetalleCartillaServicios*>(Detalle(l));
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->Tag(), kModoModificar);
+    EXPECT_EQ(H<QLineEdit>(d, "EdtNombre")->text(), u"ASESORIA");
+    H<QLineEdit>(d, "EdtNombre")->selectAll();
+    QTest::keyClicks(H<QLineEdit>(d, "EdtNombre"), QStringLiteral("ASESORIA CONTABLE"));
+    d->cxBtnAceptarClick();
+    Esperar();
+    EXPECT_EQ(Valor(QStringLiteral("SELECT NOMBRE FROM SERVICIO WHERE CODIGO = 1")), u"ASESORIA CONTABLE");
+    EXPECT_TRUE(mensajes_.isEmpty()) << mensajes_.join(u'\n').toStdString();
+}
+
+TEST_F(Cartillas, DetalleAcopladoSigueElCursorYBloqueaLasDemasOpciones) {
+    TresServicios();
+    auto* l = Abrir<TFrmPsCartillaServicios>(1232);
+    ASSERT_NE(l, nullptr);
+    EXPECT_EQ(Habilitados(l), (QList<bool>{true, true, true, true, true, true}));
+    Tecla(l->Grilla(), Qt::Key_D, Qt::ControlModifier);
+    auto* d = static_cast<TFrmPsDetalleCartillaServicios*>(Detalle(l));
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d, l->DetalleAcoplado());
+    EXPECT_EQ(d->Tag(), kModoDetalle);
+    EXPECT_TRUE(l->MnuDetalle()->isChecked());
+    EXPECT_TRUE(d->isVisible());
+    EXPECT_FALSE(d->CxBtnAceptar()->isVisible());
+    EXPECT_FALSE(d->CxBtnCancelar()->isVisible());
+    EXPECT_FALSE(H<QWidget>(d, "TabGeneralidades")->isEnabled());
+    EXPECT_TRUE(l->Grilla()->isEnabled());
+    EXPECT_TRUE(l->Grilla()->hasFocus());
+    EXPECT_EQ(Habilitados(l), (QList<bool>{false, false, false, true, false, false}));
+    EXPECT_EQ(H<QLineEdit>(d, "EdtNombre")->text(), u"ASESORIA");
+    Tecla(l->Grilla(), Qt::Key_Down);
+    EXPECT_EQ(H<QLineEdit>(d, "EdtNombre")->text(), u"DOMICILIO");
+    Tecla(l->Grilla(), Qt::Key_Down);
+    EXPECT_EQ(H<QLineEdit>(d, "EdtNombre")->text(), u"EMPAQUE");
+    // Insert, Delete and Enter do nothing.
+    for (int tecla : {Qt::Key_Insert, Qt::Key_Delete, Qt::Key_Return})
+        Tecla(l->Grilla(), tecla);
+    EXPECT_EQ(l->findChildren<TFrmPsDetalleCartilla*>().size(), 1);
+    EXPECT_EQ(l->Tabla().State(), datos::dsBrowse);
+    EXPECT_EQ(Valor(QStringLiteral("SELECT COUNT(*) FROM SERVICIO")), u"3");
+    // Ctrl+D closes it.
+    QPointer<TFrmPsDetalleCartilla> vigilado = d;
+    Tecla(l->Grilla(), Qt::Key_D, Qt::ControlModifier);
+    EXPECT_TRUE(vigilado.isNull());
+    EXPECT_FALSE(l->MnuDetalle()->isChecked());
+    EXPECT_EQ(Habilitados(l), (QList<bool>{true, true, true, true, true, true}));
+    EXPECT_TRUE(mensajes_.isEmpty()) << mensajes_.join(u'\n').toStdString();
+}
+
+TEST_F(Cartillas, BorrarPreguntaRespetaElMovimientoYConfirma) {
+    TresServicios();
+    // Service 2 was sold once.
+    Ejecutar(
+        QStringLiteral("INSERT INTO RESUMEND (ALMACEN, FECHA, CAJA, USUARIO, TURNO, CODIGO_CONCEPTO, SUBCODIGO, "
+                       "CLASE_CONCEPTO, CLASE_MOVIMIENTO, CANTIDAD, VR_TOTAL) VALUES (1, '2025-03-05', 1, 1, 1, 2, "
+                       "0, 2, 'V', 1, 5000)"));
+    auto* l = Abrir<TFrmPsCartillaServicios>(1232);
+    ASSERT_NE(l, nullptr);
+    const QString confirmacion = QStringLiteral("Confirmación | Esta seguro que desea borrar el registro");
+    Responder(QStringLiteral("&No"));
+    Tecla(l->Grilla(), Qt::Key_Delete);
+    EXPECT_EQ(mensajes_, QStringList{confirmacion});
+    EXPECT_EQ(Valor(QStringLiteral("SELECT COUNT(*) FROM SERVICIO")), u"3");
+
+    mensajes_.clear();
+    Responder(QStringLiteral("&Sí"));
+    IrA(l, 0, QStringLiteral("2"));
+    Tecla(l->Grilla(), Qt::Key_Delete);
+    EXPECT_EQ(mensajes_, (QStringList{confirmacion, QStringLiteral("Error | ") + kServicioConMovimiento}));
+    EXPECT_EQ(Valor(QStringLiteral("SELECT COUNT(*) FROM SERVICIO")), u"3");
+
+    mensajes_.clear();
+    IrA(l, 0, QStringLiteral("3"));
+    Tecla(l->Grilla(), Qt::Key_Delete);
+    EXPECT_EQ(mensajes_, QStringList{confirmacion});
+    EXPECT_EQ(Filas(QStringLiteral("SELECT CODIGO FROM SERVICIO ORDER BY CODIGO")),
+              (QStringList{QStringLiteral("1"), QStringLiteral("2")}));
+    EXPECT_EQ(l->Modelo().rowCount(), 2);
+}
+
+TEST_F(Cartillas, VerComoEImprimir) {
+    TresServicios();
+    auto* l = Abrir<TFrmPsCartillaServicios>(1232);
+    ASSERT_NE(l, nullptr);
+    // "Ver como" hands the list's grid to the export dialog.
+    QPointer<QAbstractItemView> exportada;
+    QTimer::singleShot(0, [&exportada] {
+        if (auto* dlg = qobject_cast<TFrmExportarGrilla*>(QApplication::activeModalWidget())) {
+            exportada = dlg->Grilla();
+            dlg->reject();
+        }
+    });
+    l->MnuExportar()->trigger();
+    Esperar();
+    EXPECT_EQ(exportada.data(), l->Grilla());
+    // What it writes: the three rows under the grid's captions.
+    for (const FormatoExportacion formato :
+         {FormatoExportacion::Hoja, FormatoExportacion::Texto, FormatoExportacion::Html, FormatoExportacion::Xml}) {
+        const QString archivo = carpeta_ + QStringLiteral("/servicios.") + ExtensionExportacion(formato);
+        SCOPED_TRACE(archivo.toStdString());
+        ExportarModelo(OrigenDeGrilla(l->Grilla()), formato, archivo);
+        QString texto;
+        if (formato == FormatoExportacion::Hoja) {
+            for (const prueba::FilaXlsx& f : prueba::LeerHojaXlsx(archivo))
+                texto += f.celdas.join(u'|') + u'\n';
+        } else {
+            QFile f(archivo);
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            const QByteArray bytes = f.readAll();
+            texto = formato == FormatoExportacion::Texto ? QString::fromLatin1(bytes) : QString::fromUtf8(bytes);
+        }
+        for (const char16_t* esperado : {u"CÓDIGO", u"NOMBRE", u"ASESORIA", u"DOMICILIO", u"EMPAQUE"})
+            EXPECT_TRUE(texto.contains(QString::fromUtf16(esperado))) << QString::fromUtf16(esperado).toStdString();
+    }
+
+    // "Imprimir" through the print dialog to a PDF.
+    auto impresora = std::make_unique<prueba::ImpresoraFalsa>();
+    prueba::ImpresoraFalsa& falsa = *impresora;
+    falsa.carpetaPdf = carpeta_;
+    prueba::ImpresoraInstalada instalada(std::move(impresora));
+    l->MnuImprimir()->trigger();  // the dialog cancelled: nothing printed
+    EXPECT_TRUE(falsa.archivosPdf.isEmpty());
+    falsa.alMostrarAjustes = [](impresion::TRangoPaginas*) { return true; };
+    l->MnuImprimir()->trigger();
+    ASSERT_EQ(falsa.archivosPdf.size(), 1);
+    const QString pagina = prueba::TextoPaginaPdf(falsa.archivosPdf.front(), 1);
+    const QString empresa = DMGlobal().DatosVersion().Empresa.trimmed();
+    for (const QString& esperado : {empresa, QStringLiteral("Nit:"), QStringLiteral("Cartilla de servicios"),
+                                    QStringLiteral("ASESORIA"), QStringLiteral("EMPAQUE")})
+        EXPECT_TRUE(pagina.contains(esperado)) << esperado.toStdString() << "\n" << pagina.toStdString();
+    EXPECT_TRUE(mensajes_.isEmpty()) << mensajes_.join(u'\n').toStdString();
+}
+
+TEST_F(Cartillas, EscCierraLaListaYAlReabrirSePruebanLosRequisitos) {
+    RegistrarPantallasBackroom();
+    const TFabricaPantalla unidades = FabricaPantalla(QStringLiteral("TFrmPsCartillaUnidades"));
+    RegistrarPantalla(QStringLiteral("TFrmPsCartillaUnidades"), [] { return new TFrmPsCartillaPrueba; });
+    Ejecutar(QStringLiteral("DELETE FROM UNIDAD"));
+    TFrmPsPrincipal* p = Principal();
+    ASSERT_NE(p, nullptr);
+    QMdiArea* area = marco_->AreaMdi();
+    const int antes = int(area->subWindowList().size());
+    QPointer<QWidget> w = p->AbrirOpcion(1233);
+    Esperar();
+    EXPECT_EQ(mensajes_, QStringList{QStringLiteral("Información | Debe definir primero tipos de unidades.")});
+    EXPECT_TRUE(w.isNull());
+    EXPECT_EQ(area->subWindowList().size(), antes);
+
+    mensajes_.clear();
+    Ejecutar(QStringLiteral("INSERT INTO UNIDAD (CODIGO, NOMBRE, TIPO) VALUES (1, 'UNIDAD', 'Unidad')"));
+    w = p->AbrirOpcion(1233);
+    Esperar();
+    ASSERT_FALSE(w.isNull());
+    EXPECT_TRUE(mensajes_.isEmpty()) << mensajes_.join(u'\n').toStdString();
+    auto* l = static_cast<TFrmPsCartilla*>(w.data());
+    l->Grilla()->setFocus();
+    Tecla(l->Grilla(), Qt::Key_Escape);
+    EXPECT_TRUE(w.isNull());
+    EXPECT_EQ(area->subWindowList().size(), antes);
+    // Reopened, it tests them again.
+    Ejecutar(QStringLiteral("DELETE FROM UNIDAD"));
+    w = p->AbrirOpcion(1233);
+    Esperar();
+    EXPECT_TRUE(w.isNull());
+    EXPECT_EQ(mensajes_, QStringList{QStringLiteral("Información | Debe definir primero tipos de unidades.")});
+    RegistrarPantalla(QStringLiteral("TFrmPsCartillaUnidades"), unidades);
+}
+
+// ---- Services -------------------------------------------------------------------------------------
+
+TEST_F(Cartillas, LaTarifaDelServicio) {
+    auto* l = Abrir<TFrmPsCartillaServicios>(1232);
+    ASSERT_NE(l, nullptr);
+    l->MnuInsertar()->trigger();
+    Esperar();
+    auto* d = static_cast<TFrmPsDetalleCartillaServicios*>(Detalle(l));
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(H<QWidget>(d, "TabGeneralidades")->parentWidget()->parentWidget(), H<QTabWidget>(d, "PagDetalle"));
+    QStringList pestanas;
+    for (int i = 0; i < H<QTabWidget>(d, "PagDetalle")->count(); ++i)
+        pestanas << H<QTabWidget>(d, "PagDetalle")->tabText(i);
+    EXPECT_EQ(pestanas,
+              (QStringList{QStringLiteral("Generalidades"), QStringLiteral("Cuentas contables"),
+                           QStringLiteral("Retenciones"), QStringLiteral("Datos para facturación electrónica")}));
+    // The tab guard and the entry chain while the name is empty.
+    H<QTabWidget>(d, "PagDetalle")->setCurrentIndex(2);
+    Esperar();
+    EXPECT_EQ(H<QTabWidget>(d, "PagDetalle")->currentIndex(), 0);
+    H<QLineEdit>(d, "EdtTarifa")->setFocus();
+    Esperar();
+    EXPECT_TRUE(H<QLineEdit>(d, "EdtNombre")->hasFocus());
+    QTest::keyClicks(H<QLineEdit>(d, "EdtNombre"), QStringLiteral("DOMICILIO"));
+    Tecla(H<QLineEdit>(d, "EdtNombre"), Qt::Key_Return);  // Enter acts as Tab
+    EXPECT_TRUE(H<QLineEdit>(d, "EdtCodigoBarras")->hasFocus());
+
+    // At most two digits, digits only.
+    H<QLineEdit>(d, "EdtTarifa")->setFocus();
+    Esperar();
+    H<QLineEdit>(d, "EdtTarifa")->selectAll();
+    QTest::keyClicks(H<QLineEdit>(d, "EdtTarifa"), QStringLiteral("1x-23"));
+    EXPECT_EQ(H<QLineEdit>(d, "EdtTarifa")->text(), u"12");
+    // Negative (pasted): the message and 0.
+    H<QLineEdit>(d, "EdtTarifa")->setText(QStringLiteral("-5"));
+    emit H<QLineEdit>(d, "EdtTarifa")->editingFinished();
+    EXPECT_EQ(mensajes_, QStringList{QStringLiteral("Error | ") + kTarifaNegativa});
+    EXPECT_EQ(H<QLineEdit>(d, "EdtTarifa")->text(), u"0");
+    EXPECT_EQ(l->Tabla().FieldByName(QStringLiteral("TARIFA_IVA")).AsInteger(), 0);
+    // Empty: stored null, shown "Excluido".
+    mensajes_.clear();
+    H<QLineEdit>(d, "EdtTarifa")->selectAll();
+    Tecla(H<QLineEdit>(d, "EdtTarifa"), Qt::Key_Backspace);
+    emit H<QLineEdit>(d, "EdtTarifa")->editingFinished();
+    EXPECT_TRUE(mensajes_.isEmpty()) << mensajes_.join(u'\n').toStdString();
+    EXPECT_EQ(H<QLineEdit>(d, "EdtTarifa")->placeholderText(), u"Excluido");
+    EXPECT_EQ(l->Tabla().FieldByName(QStringLiteral("TARIFA_IVA")).DisplayText(), u"Excluido");
+    d->cxBtnAceptarClick();
+    Esperar();
+    EXPECT_EQ(Valor(QStringLiteral("SELECT COALESCE(CAST(TARIFA_IVA AS VARCHAR(20)), 'NULO') FROM SERVICIO")), u"NULO");
+    // "Cancelar" does not roll back: the row posted stays.
+    l->MnuInsertar()->trigger();
+    Esperar();
+    ASSERT_NE(Detalle(l), nullptr);
+    Detalle(l)->cxBtnCancelarClick();
+    Esperar();
+    EXPECT_EQ(Valor(QStringLiteral("SELECT COUNT(*) FROM SERVICIO")), u"1");
+    EXPECT_TRUE(mensajes_.isEmpty()) << mensajes_.join(u'\n').toStdString();
+}
+
+// ---- Units ----------------------------------------------------------------------------------------
+
+TEST_F(Cartillas, UnidadesGuardasBloqueosYCodigoExistente) {
+    Ejecutar(QStringLiteral("DELETE FROM UNIDAD"));
+    Ejecutar(QStringLiteral("INSERT INTO UNIDAD (CODIGO, NOMBRE, TIPO, SIGLA) VALUES (1, 'UNIDAD', 'Unidad', 'UND')"));
+    Ejecutar(QStringLiteral("INSERT INTO UNIDAD (CODIGO, NOMBRE, TIPO, SIGLA) VALUES (2, 'KILO', 'Peso', 'KG')"));
+    Ejecutar(QStringLiteral("INSERT INTO UNIDAD (CODIGO, NOMBRE, TIPO, SIGLA) VALUES (3, 'LITRO', 'Volumen', 'LT')"));
+    Ejecutar(QStringLiteral("INSERT INTO ESTRUCTURA_CLASIFICACION (NIVEL, NUMERO_DIGITOS) VALUES (1, 2)"));
+    Ejecutar(QStringLiteral("INSERT INTO CLASIFICACION (CODIGO, DESCRIPCION, NIVEL) VALUES ('01', 'GENERAL', 1)"));
+    Ejecutar(QStringLiteral(
+        "INSERT INTO PRODUCTO (CODIGO, SUBCODIGO, NOMBRE, CLASIFICACION) VALUES (10, 1, 'ARROZ', '01')"));
+    // Movements of a product gone since (the store's older data).
+    Ejecutar(QStringLiteral("ALTER TABLE TRANSACCIONES_INVENTARIO DROP CONSTRAINT FK_TRANSACCIONES_INVENTARIO"));
+    Ejecutar(QStringLiteral("ALTER TABLE SALDOS_INVENTARIO DROP CONSTRAINT FK_SALDOS_INVENTARIO_2"));
+    Ejecutar(
+        QStringLiteral("INSERT INTO TRANSACCIONES_INVENTARIO (DOCUMENTO, FECHA, ALMACEN, CODIGO, SUBCODIGO, "
+                       "CLASE, CANTIDAD) VALUES ('E1', '2025-03-05', 1, 11, 2, 'E', 4)"));
+    auto* l = Abrir<TFrmPsCartillaUnidades>(1233);
+    ASSERT_NE(l, nullptr);
+    EXPECT_EQ(l->windowTitle(), u"Tipos de unidad");
+    EXPECT_EQ(l->Modelo().headerData(0, Qt::Horizontal).toString(), u"CÓDIGO");
+    EXPECT_EQ(l->Modelo().columnCount(), 3);
+    Responder(QStringLiteral("&Sí"));
+    const QString confirmacion = QStringLiteral("Confirmación | Esta seguro que desea borrar el registro");
+    const struct {
+        int fila;
+        QString error;
+    } borrados[] = {{1, kUnidadEnProducto}, {2, kUnidadConMovimiento}};
+    for (const auto& b : borrados) {
+        mensajes_.clear();
+        IrA(l, 0, QString::number(b.fila));
+        l->MnuBorrar()->trigger();
+        Esperar();
+        EXPECT_EQ(mensajes_, (QStringList{confirmacion, QStringLiteral("Error | ") + b.error}));
+    }
+    EXPECT_EQ(Valor(QStringLiteral("SELECT COUNT(*) FROM UNIDAD")), u"3");
+    mensajes_.clear();
+
+    // A used unit: code and name locked, type and "Sigla" change.
+    IrA(l, 0, QStringLiteral("1"));
+    l->MnuModificar()->trigger();
+    Esperar();
+    auto* d = static_cast<TFrmPsDetalleCartillaUnidades*>(Detalle(l));
+    ASSERT_NE(d, nullptr);
+    EXPECT_FALSE(H<QLineEdit>(d, "EdtCodigo")->isEnabled());
+    EXPECT_FALSE(H<QLineEdit>(d, "EdtNombre")->isEnabled());
+    EXPECT_TRUE(H<QComboBox>(d, "CmbTipo")->hasFocus());
+    H<QComboBox>(d, "CmbTipo")->setCurrentIndex(H<QComboBox>(d, "CmbTipo")->findText(QStringLiteral("Peso")));
+    emit H<QComboBox>(d, "CmbTipo")->activated(H<QComboBox>(d, "CmbTipo")->currentIndex());
+    H<QLineEdit>(d, "EdtSigla")->setFocus();
+    Esperar();
+    H<QLineEdit>(d, "EdtSigla")->selectAll();
+    QTest::keyClicks(H<QLineEdit>(d, "EdtSigla"), QStringLiteral("U"));
+    d->cxBtnAceptarClick();
+    Esperar();
+    EXPECT_EQ(Valor(QStringLiteral("SELECT NOMBRE || '|' || TIPO || '|' || SIGLA FROM UNIDAD WHERE CODIGO = 1")),
+              u"UNIDAD|Peso|U");
+
+    // A free unit keeps both open.
+    IrA(l, 0, QStringLiteral("3"));
+    l->MnuModificar()->trigger();
+    Esperar();
+    d = static_cast<TFrmPsDetalleCartillaUnidades*>(Detalle(l));
+    ASSERT_NE(d, nullptr);
+    EXPECT_TRUE(H<QLineEdit>(d, "EdtCodigo")->isEnabled());
+    EXPECT_TRUE(H<QLineEdit>(d, "EdtNombre")->isEnabled());
+    d->cxBtnCancelarClick();
+    Esperar();
+
+    // Create with the code of a stored unit, then the name: modifying it.
+    l->MnuInsertar()->trigger();
+    Esperar();
+    d = static_cast<TFrmPsDetalleCartillaUnidades*>(Detalle(l));
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(H<QLineEdit>(d, "EdtCodigo")->text(), u"4");
+    EXPECT_FALSE(d->CxBtnAceptar()->isEnabled());
+    EXPECT_TRUE(H<QLineEdit>(d, "EdtCodigo")->hasFocus());
+    H<QLineEdit>(d, "EdtCodigo")->selectAll();
+    QTest::keyClicks(H<QLineEdit>(d, "EdtCodigo"), QStringLiteral("3a"));
+    EXPECT_EQ(H<QLineEdit>(d, "EdtCodigo")->text(), u"3");
+    Tecla(H<QLineEdit>(d, "EdtCodigo"), Qt::Key_Tab);
+    EXPECT_EQ(d->Tag(), kModoModificar);
+    EXPECT_EQ(l->Tabla().State(), datos::dsEdit);
+    EXPECT_EQ(H<QLineEdit>(d, "EdtNombre")->text(), u"LITRO");
+    EXPECT_TRUE(d->CxBtnAceptar()->isEnabled());
+    H<QLineEdit>(d, "EdtNombre")->selectAll();
+    QTest::keyClicks(H<QLineEdit>(d, "EdtNombre"), QStringLiteral("LITROS"));
+    d->cxBtnAceptarClick();
+    Esperar();
+    EXPECT_EQ(Filas(QStringLiteral("SELECT CODIGO, NOMBRE FROM UNIDAD ORDER BY CODIGO")),
+              (QStringList{QStringLiteral("1|UNIDAD"), QStringLiteral("2|KILO"), QStringLiteral("3|LITROS")}));
+    EXPECT_TRUE(mensajes_.isEmpty()) << mensajes_.join(u'\n').toStdString();
+}
+
+// ---- Two screens at once on the loopback server ---------------------------------------------------
+
+class CartillasServidor : public Cartillas {
+protected:
+    void SetUp() override {
+        Cartillas::SetUp();
+        if (!prueba::HayServidor())
+            return;
+        TresServicios();
+        // The install's "127.0.0.1" is this machine's server: the test's.
+        qputenv("QUORVI_SERVIDOR_LOCAL", qgetenv("QUORVI_TEST_SERVIDOR"));
+        basedatos::GenerarClavesFaltantes();
+        basedatos::CrearUsuariosBaseDatos(qEnvironmentVariable("QUORVI_TEST_SERVIDOR"), inst_.BaseTienda(),
+                                          QStringLiteral("SYSDBA"), basedatos::ClaveMotor());
+    }
+    void TearDown() override {
+        Cartillas::TearDown();
+        qputenv("QUORVI_SERVIDOR_LOCAL", QByteArray());
+    }
+    QString ValorServidor(const QString& sql) { return prueba::Valor(DMGlobal().IBDtbGlobal(), sql); }
+};
+
+TEST_F(CartillasServidor, CadaPantallaConfirmaYDeshaceSoloLoSuyo) {
+    QUORVI_REQUIERE_SERVIDOR();
+    auto* a = Abrir<TFrmPsCartillaServicios>(1232);
+    auto* b = Abrir<TFrmPsCartillaServicios>(1232);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    ASSERT_NE(a, b);
+    ASSERT_TRUE(DMGlobal().IBDtbGlobal().DatosConexion().ruta.startsWith(qEnvironmentVariable("QUORVI_TEST_SERVIDOR")));
+
+    // A row posted through one, not committed, survives a "Cancelar" in the
+    // other and is committed by its own screen.
+    TTablaBD& ta = a->Tabla();
+    ta.Append();
+    ta.FieldByName(QStringLiteral("NOMBRE")).SetAsString(QStringLiteral("LAVADO"));
+    ta.Post();
+    const QString codigo = ta.FieldByName(QStringLiteral("CODIGO")).AsString();
+    b->MnuInsertar()->trigger();
+    Esperar();
+    ASSERT_NE(Detalle(b), nullptr);
+    Detalle(b)->cxBtnCancelarClick();
+    Esperar();
+    EXPECT_EQ(ValorServidor(QStringLiteral("SELECT COUNT(*) FROM SERVICIO WHERE NOMBRE = 'LAVADO'")), u"0");
+    a->Datos().Confirmar();
+    EXPECT_EQ(ValorServidor(QStringLiteral("SELECT NOMBRE FROM SERVICIO WHERE CODIGO = ") + codigo), u"LAVADO");
+
+    // The same row edited in both: the second hears the lock at once.
+    IrA(a, 0, QStringLiteral("1"));
+    ta.Edit();
+    ta.FieldByName(QStringLiteral("NOMBRE")).SetAsString(QStringLiteral("ASESORIA A"));
+    ta.Post();
+    IrA(b, 0, QStringLiteral("1"));
+    b->MnuModificar()->trigger();
+    Esperar();
+    TFrmPsDetalleCartilla* d = Detalle(b);
+    ASSERT_NE(d, nullptr);
+    H<QLineEdit>(d, "EdtNombre")->selectAll();
+    QTest::keyClicks(H<QLineEdit>(d, "EdtNombre"), QStringLiteral("ASESORIA B"));
+    QElapsedTimer reloj;
+    reloj.start();
+    d->cxBtnAceptarClick();
+    Esperar();
+    EXPECT_LT(reloj.elapsed(), 10000);
+    EXPECT_EQ(mensajes_, QStringList{QStringLiteral("Error | ") + kMensajeBloqueo});
+    ASSERT_EQ(Detalle(b), d);
+    EXPECT_EQ(d->Tag(), kModoModificar);
+    d->cxBtnCancelarClick();
+    Esperar();
+    a->Datos().Confirmar();
+    EXPECT_EQ(ValorServidor(QStringLiteral("SELECT NOMBRE FROM SERVICIO WHERE CODIGO = 1")), u"ASESORIA A");
+
+    // Closing one list leaves the other's grid showing its rows.
+    a->Cerrar();
+    Esperar();
+    EXPECT_TRUE(b->Tabla().Active());
+    EXPECT_EQ(b->Modelo().rowCount(), 3);
+    EXPECT_EQ(b->Modelo().index(0, 1).data().toString(), u"ASESORIA");
+}
+
+}  // namespace
