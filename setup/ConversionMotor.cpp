@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 namespace actualizacion {
@@ -102,9 +103,10 @@ QString MotorDeBase(const QString& servidor, const QString& rutaBase, const QStr
         tr.Commit();
         return motor;
     } catch (const plataforma::Error& e) {
-        const QString texto = e.Mensaje().toLower();
-        if (texto.contains(QLatin1String("found 11.2, support 12.0")) ||
-            texto.contains(QLatin1String("found 10.0, support 12.0")))
+        // Engine 3.0.2 says "found 11.2, support 12.0"; later 3.0 releases
+        // name their own minor structure ("support 12.2").
+        static const QRegularExpression antigua(QStringLiteral("found (11\\.2|10\\.0), support 12\\.\\d+"));
+        if (antigua.match(e.Mensaje().toLower()).hasMatch())
             return QStringLiteral("FB 2.5");
         return {};
     }

@@ -62,7 +62,8 @@ QString InstanciaMotorNuevo();
 
 // The engine of a database file: the name of its on-disk structure ("FB
 // 2.5", "IB 6.0", ...; "major.minor" for others, as "12.0"), "FB 2.5" when
-// the engine refuses the file as older ("found 11.2, support 12.0"), empty
+// the engine refuses the file as older ("found 11.2, support 12.0", or 12.n
+// for a later 3.0 release), empty
 // for any other failure.
 QString MotorDeBase(const QString& servidor, const QString& rutaBase, const QString& usuario, const QString& clave);
 QString NombreMotor(int mayor, int menor);
