@@ -147,9 +147,12 @@ void InstalarCaja(const DatosInstalacion& d, const QString& origen) {
                       .Almacen = d.codigoAlmacenCaja,
                       .BaseDatosServidor = enRed ? d.carpetaServidor : QString(),
                       .Servidor = enRed ? d.servidor : QString()});
-    CorrerActualiza(d.carpeta, QStringLiteral("C"), kInstalacionCancelada);
+    // The template and the common database are laid before Actualiza C,
+    // which brings the template up to date: without them it has nothing to
+    // update and fails.
     CopiarBaseEnviada(origen, QStringLiteral("QVESTPS.PJQ"), bases);
     CopiarBaseEnviada(origen, QStringLiteral("QUORVIXX.ZVQ"), bases);
+    CorrerActualiza(d.carpeta, QStringLiteral("C"), kInstalacionCancelada);
 }
 
 // The connection as QUORVIADMON to the store database of a till's server.

@@ -8,9 +8,9 @@
 // lies): the built programs, the cipher and mail libraries, the help folder
 // Ayuda/ and the shipped databases QVESTPS.PJQ, QUORVIXX.ZVQ and
 // dbupdate.aqw. A server install creates the store database through
-// basedatos::CrearBaseDatosTienda and runs "Actualiza A"; a till runs
-// "Actualiza C" and then lays the shipped template and common databases in
-// its BaseDeDatos folder. The registry goes through the writers of
+// basedatos::CrearBaseDatosTienda and runs "Actualiza A"; a till lays the
+// shipped template and common databases in its BaseDeDatos folder and runs
+// "Actualiza C" on them. The registry goes through the writers of
 // common/RutasRegistro.h. Passwords go to the store creation and the
 // registry store (enciphered) only, never to a command line.
 #include "platform/Error.h"

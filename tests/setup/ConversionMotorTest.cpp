@@ -280,3 +280,4 @@ TEST_F(Conversion, ConvierteLasBasesDeLaMaquinaPorSuServidor) {
         EXPECT_FALSE(a.contains(QStringLiteral("-password"))) << a.toStdString();
     }
 }
+

@@ -197,8 +197,8 @@ TEST_F(Instalador, UnActualizaFallidoDetieneLaInstalacionSinMensajeDeExito) {
     ASSERT_EQ(m.size(), 1);
     EXPECT_TRUE(m[0].contains(QStringLiteral("Actualiza C devolvió 3"))) << m[0].toStdString();
     EXPECT_FALSE(m.join(u'\n').contains(kMensajeExito));
-    // The base databases come after Actualiza: they are not laid.
-    EXPECT_FALSE(QFileInfo::exists(carpeta_ + QStringLiteral("/Caja/BaseDeDatos/QVESTPS.PJQ")));
+    // What was laid before Actualiza stays.
+    EXPECT_TRUE(QFileInfo::exists(carpeta_ + QStringLiteral("/Caja/BaseDeDatos/QVESTPS.PJQ")));
 }
 
 TEST_F(Instalador, UnProgramaEnUsoDetieneLaInstalacion) {
@@ -601,4 +601,53 @@ TEST_F(Instalador, UnaActualizacionSinDbupdateSeDetieneConSuMensaje) {
     // The till is left alone; the backup stays.
     EXPECT_FALSE(QFileInfo::exists(maquina.caja + QStringLiteral("/actualiza.txt")));
     EXPECT_TRUE(QFileInfo::exists(ArchivoCopiaAdministrador(maquina.administrador)));
+}
+
+// Regression: a fresh till ran Actualiza C before its template was laid, so
+// Actualiza failed (and waited on its box) and no till install could end.
+TEST_F(Instalador, TrasServidorYCajaEnRedCashDeskLlegaAlIngreso) {
+    // Actualiza's boxes, if any, are answered unattended.
+    const QString mensajesActualiza = carpeta_ + QStringLiteral("/mensajes-actualiza.txt");
+    qputenv("QUORVI_MENSAJES", mensajesActualiza.toUtf8());
+    DatosInstalacion servidor;
+    servidor.carpeta = carpeta_ + QStringLiteral("/Admin");
+    servidor.nit = QStringLiteral("900123456");
+    servidor.digitoVerificacion = QStringLiteral("8");
+    servidor.codigoAlmacen = QStringLiteral("3");
+    servidor.nombreAlmacen = QStringLiteral("Tienda de prueba");
+    servidor.claveAdministrador = QStringLiteral("admin-nueva");
+    servidor.claveCajero = QStringLiteral("cajero-nueva");
+    Instalar(servidor, QStringLiteral(CARPETA_PROGRAMAS));
+
+    DatosInstalacion caja;
+    caja.clase = ClaseInstalacion::Caja;
+    caja.enRed = true;
+    caja.carpeta = carpeta_ + QStringLiteral("/Caja");
+    caja.servidor = QStringLiteral("127.0.0.1");
+    caja.carpetaServidor = servidor.carpeta;
+    caja.codigoAlmacenCaja = QStringLiteral("03");
+    caja.codigoCaja = QStringLiteral("1");
+    Instalar(caja, QStringLiteral(CARPETA_PROGRAMAS));
+    qunsetenv("QUORVI_MENSAJES");
+    EXPECT_TRUE(prueba::LineasArchivo(mensajesActualiza).isEmpty())
+        << prueba::LineasArchivo(mensajesActualiza).join(u'\n').toStdString();
+    EXPECT_EQ(DesEncriptar(LeerValor(kClaveRegistroCajas, QStringLiteral("Caja"))), QStringLiteral("01"));
+    EXPECT_EQ(DesEncriptar(LeerValor(kClaveRegistroCajas, QStringLiteral("Almacen"))), QStringLiteral("03"));
+    for (const char* f : {"BaseDeDatos/QVESTPS.PJQ", "BaseDeDatos/QUORVIXX.ZVQ", "CashDesk", "Ayuda/index.html"})
+        EXPECT_TRUE(QFileInfo::exists(caja.carpeta + u'/' + QLatin1String(f))) << f;
+
+    // The installed till starts against the new store and waits at its login.
+    QProcessEnvironment entorno = QProcessEnvironment::systemEnvironment();
+    const QString mensajes = carpeta_ + QStringLiteral("/mensajes.txt");
+    entorno.insert(QStringLiteral("QUORVI_MENSAJES"), mensajes);
+    entorno.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    const QString temporal = carpeta_ + QStringLiteral("/tmp");
+    QDir().mkpath(temporal);
+    entorno.insert(QStringLiteral("TMPDIR"), temporal);
+    prueba::ProcesosPrueba procesos;
+    QProcess& cashdesk = procesos.Iniciar(caja.carpeta + QStringLiteral("/CashDesk"), {}, entorno);
+    EXPECT_FALSE(cashdesk.waitForFinished(4000)) << prueba::LineasArchivo(mensajes).join(u'\n').toStdString();
+    EXPECT_TRUE(prueba::LineasArchivo(mensajes).isEmpty()) << prueba::LineasArchivo(mensajes).join(u'\n').toStdString();
+    cashdesk.kill();
+    cashdesk.waitForFinished(5000);
 }
