@@ -85,6 +85,21 @@ void ReemplazarBase(const QString& origen, const QString& nombre, const QString&
         Detener(QStringLiteral("No se pudo copiar la base de datos %1 en %2.").arg(nombre, carpeta), mtError);
 }
 
+// The update file and the common package, as both programs replace them
+// (50 and 75 per cent); nombreUpdate is how the message spells the file.
+void ActualizarComunes(const QString& programa, const QString& origen, const QMap<QString, qint64>& versiones,
+                       const QString& nombreUpdate, const QString& paqueteComun, const QString& nombre,
+                       const AvanceInstalacion& avance) {
+    BorrarObligatorio(
+        ArchivoSinMayusculas(programa, QStringLiteral("DBUPDATE.aqw")),
+        QStringLiteral("No fue posible eliminar el archivo (%1). Posiblemente se encuentre en uso.").arg(nombreUpdate));
+    Desempacar(QStringLiteral("admupdate"), origen, programa, nombre);
+    Avanzar(avance, 50, QStringLiteral("admupdate"));
+    if (EsMasAntiguo(programa, QStringLiteral("Actualiza"), versiones))
+        Desempacar(paqueteComun, origen, programa, nombre);
+    Avanzar(avance, 75, paqueteComun);
+}
+
 }  // namespace
 
 ProgramasInstalados LeerProgramasInstalados() {
@@ -166,14 +181,8 @@ void ActualizarAdministrador(const ProgramasInstalados& p, const QString& origen
         Desempacar(QStringLiteral("admexe"), origen, programa, kNombreAdministrador);
     }
     Avanzar(avance, 25, QStringLiteral("admexe"));
-    BorrarObligatorio(ArchivoSinMayusculas(programa, QStringLiteral("DBUPDATE.aqw")),
-                      QStringLiteral("No fue posible eliminar el archivo (DBUPDATE.aqw). Posiblemente se encuentre en "
-                                     "uso."));
-    Desempacar(QStringLiteral("admupdate"), origen, programa, kNombreAdministrador);
-    Avanzar(avance, 50, QStringLiteral("admupdate"));
-    if (EsMasAntiguo(programa, QStringLiteral("Actualiza"), versiones))
-        Desempacar(QStringLiteral("admgen"), origen, programa, kNombreAdministrador);
-    Avanzar(avance, 75, QStringLiteral("admgen"));
+    ActualizarComunes(programa, origen, versiones, QStringLiteral("DBUPDATE.aqw"), QStringLiteral("admgen"),
+                      kNombreAdministrador, avance);
     Desempacar(QStringLiteral("admayuda"), origen, programa, kNombreAdministrador, QStringLiteral("  "));
 
     if (p.servidorAdministrador.trimmed() == kLocal) {
@@ -211,14 +220,8 @@ void ActualizarCaja(const ProgramasInstalados& p, const QString& origen, const A
         Desempacar(QStringLiteral("admayuda"), origen, programa, kNombreCaja);
     }
     Avanzar(avance, 25, QStringLiteral("admest"));
-    BorrarObligatorio(ArchivoSinMayusculas(programa, QStringLiteral("DBUPDATE.aqw")),
-                      QStringLiteral("No fue posible eliminar el archivo (DBUPDATE.AQW). Posiblemente se encuentre en "
-                                     "uso."));
-    Desempacar(QStringLiteral("admupdate"), origen, programa, kNombreCaja);
-    Avanzar(avance, 50, QStringLiteral("admupdate"));
-    if (EsMasAntiguo(programa, QStringLiteral("Actualiza"), versiones))
-        Desempacar(QStringLiteral("admgenc"), origen, programa, kNombreCaja);
-    Avanzar(avance, 75, QStringLiteral("admgenc"));
+    ActualizarComunes(programa, origen, versiones, QStringLiteral("DBUPDATE.AQW"), QStringLiteral("admgenc"),
+                      kNombreCaja, avance);
     CorrerActualiza(programa, QStringLiteral("C"), QStringLiteral("Actualización cancelada."));
     const QString bases = programa + QStringLiteral("/BaseDeDatos");
     ReemplazarBase(origen, QStringLiteral("QVESTPS.PJQ"), bases);

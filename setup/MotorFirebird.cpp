@@ -41,7 +41,13 @@ QString CarpetaInstanciaMotor() { return plataforma::Registro::Leer(kClaveInstan
 QString CarpetaUdfMotor(const QString& instancia) {
     const QString propia =
         plataforma::Registro::Leer(QStringLiteral("\\Software\\Quorvi\\Plataforma"), QStringLiteral("CarpetaUDF"));
-    return propia.isEmpty() ? SinSeparadorFinal(instancia) + QStringLiteral("/UDF") : propia;
+    if (!propia.isEmpty())
+        return propia;
+    // Debian's engine reads /etc/firebird/3.0/firebird.conf but resolves the
+    // shipped "UdfAccess = Restrict UDF" against its root folder.
+    if (SinSeparadorFinal(instancia) == QLatin1String("/etc/firebird/3.0"))
+        return QStringLiteral("/usr/lib/x86_64-linux-gnu/firebird/3.0/UDF");
+    return SinSeparadorFinal(instancia) + QStringLiteral("/UDF");
 }
 
 ClaseMotor ClaseDeMotor(const QString& carpeta) {

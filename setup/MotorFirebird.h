@@ -35,7 +35,8 @@ inline const QString kErrorCopiaConfiguracion = QStringLiteral(
 
 // The instance folder; empty when the key or its value is missing.
 QString CarpetaInstanciaMotor();
-// Where the UDF library goes for that instance.
+// Where the UDF library goes for that instance: "CarpetaUDF" when set, the
+// engine's own UDF folder for Debian's /etc/firebird/3.0, else <instance>/UDF.
 QString CarpetaUdfMotor(const QString& instancia);
 
 enum class ClaseMotor { Ninguno, Firebird15, Firebird25, Firebird30, Otro };

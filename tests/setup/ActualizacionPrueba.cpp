@@ -3,6 +3,8 @@
 #include "setup/Actualizador.h"
 #include "tests/support/ArchivosPrueba.h"
 
+#include <gtest/gtest.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -11,6 +13,16 @@
 #include <algorithm>
 
 namespace prueba {
+
+void EscribirArchivo(const QString& ruta, const QByteArray& texto, bool ejecutable) {
+    QDir().mkpath(QFileInfo(ruta).absolutePath());
+    QFile f(ruta);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << ruta.toStdString();
+    ASSERT_EQ(f.write(texto), texto.size());
+    f.close();
+    if (ejecutable)
+        f.setPermissions(f.permissions() | QFile::ExeOwner | QFile::ExeUser);
+}
 
 void CopiarActualiza(const Instalacion& i) {
     const QString bin = QFileInfo(QStringLiteral(ACTUALIZA_EXE)).absolutePath();

@@ -13,6 +13,10 @@ class QProcess;
 
 namespace prueba {
 
+// Writes the file (its folder made), replacing it; with ejecutable it may be
+// run. Fails the test when it cannot.
+void EscribirArchivo(const QString& ruta, const QByteArray& texto, bool ejecutable = false);
+
 // Actualiza and the cipher library copied into the install's updater folder,
 // where the installer puts them beside dbupdate.aqw.
 void CopiarActualiza(const Instalacion& i);

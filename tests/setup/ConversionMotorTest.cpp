@@ -25,20 +25,11 @@
 
 using namespace actualizacion;
 using plataforma::Registro;
+using prueba::EscribirArchivo;
 
 namespace {
 
 [[maybe_unused]] const auto* const kEntorno = ::testing::AddGlobalTestEnvironment(new prueba::EntornoQt);
-
-void EscribirArchivo(const QString& ruta, const QByteArray& texto, bool ejecutable = false) {
-    QDir().mkpath(QFileInfo(ruta).absolutePath());
-    QFile f(ruta);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(texto);
-    f.close();
-    if (ejecutable)
-        f.setPermissions(f.permissions() | QFile::ExeOwner | QFile::ExeUser);
-}
 
 // A script that appends its arguments to <nombre>.args and its password
 // variable to <nombre>.env beside itself, then runs the rest.

@@ -30,20 +30,11 @@
 
 using namespace actualizacion;
 using plataforma::Registro;
+using prueba::EscribirArchivo;
 
 namespace {
 
 QString LeerValor(const QString& clave, const QString& valor) { return Registro::Leer(clave, valor); }
-
-void EscribirArchivo(const QString& ruta, const QByteArray& texto, bool ejecutable = false) {
-    QDir().mkpath(QFileInfo(ruta).absolutePath());
-    QFile f(ruta);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(texto);
-    f.close();
-    if (ejecutable)
-        f.setPermissions(f.permissions() | QFile::ExeOwner | QFile::ExeUser);
-}
 
 // A setup folder of stand-ins: every package file, the engine files, and an
 // Actualiza that records its arguments and ends with the given code.
@@ -87,6 +78,20 @@ protected:
     }
 
     QStringList Mensajes() const { return mensajes_; }
+
+    // A back office on this machine's server with a new store.
+    DatosInstalacion Servidor(const QString& carpeta, const QString& almacen) const {
+        DatosInstalacion d;
+        d.carpeta = carpeta;
+        d.nit = QStringLiteral("900123456");
+        d.digitoVerificacion = QStringLiteral("8");
+        d.codigoAlmacen = almacen;
+        d.nombreAlmacen = QStringLiteral("Tienda de prueba");
+        d.periodoInicial = QDate(2024, 3, 1);
+        d.claveAdministrador = QStringLiteral("admin-nueva");
+        d.claveCajero = QStringLiteral("cajero-nueva");
+        return d;
+    }
 
     DatosInstalacion CajaArchivos() const {
         DatosInstalacion d;
@@ -343,15 +348,7 @@ TEST_F(Instalador, CajaEnRedEligeUnaCajaLibreOCierraSinCajas) {
 }
 
 TEST_F(Instalador, ServidorCreaLaTiendaCorreActualizaYEscribeElRegistro) {
-    DatosInstalacion d;
-    d.carpeta = carpeta_ + QStringLiteral("/Admin/");
-    d.nit = QStringLiteral("900123456");
-    d.digitoVerificacion = QStringLiteral("8");
-    d.codigoAlmacen = QStringLiteral("7");
-    d.nombreAlmacen = QStringLiteral("Tienda de prueba");
-    d.periodoInicial = QDate(2024, 3, 1);
-    d.claveAdministrador = QStringLiteral("admin-nueva");
-    d.claveCajero = QStringLiteral("cajero-nueva");
+    const DatosInstalacion d = Servidor(carpeta_ + QStringLiteral("/Admin/"), QStringLiteral("7"));
     Instalar(d, QStringLiteral(CARPETA_PROGRAMAS));
 
     const QString programa = carpeta_ + QStringLiteral("/Admin");
@@ -609,15 +606,21 @@ TEST_F(Instalador, TrasServidorYCajaEnRedCashDeskLlegaAlIngreso) {
     // Actualiza's boxes, if any, are answered unattended.
     const QString mensajesActualiza = carpeta_ + QStringLiteral("/mensajes-actualiza.txt");
     qputenv("QUORVI_MENSAJES", mensajesActualiza.toUtf8());
-    DatosInstalacion servidor;
-    servidor.carpeta = carpeta_ + QStringLiteral("/Admin");
-    servidor.nit = QStringLiteral("900123456");
-    servidor.digitoVerificacion = QStringLiteral("8");
-    servidor.codigoAlmacen = QStringLiteral("3");
-    servidor.nombreAlmacen = QStringLiteral("Tienda de prueba");
-    servidor.claveAdministrador = QStringLiteral("admin-nueva");
-    servidor.claveCajero = QStringLiteral("cajero-nueva");
+    const DatosInstalacion servidor = Servidor(carpeta_ + QStringLiteral("/Admin"), QStringLiteral("3"));
     Instalar(servidor, QStringLiteral(CARPETA_PROGRAMAS));
+
+    // The till installs from the built programs with the shared template:
+    // the embedded engine beside the test command's server cannot grant
+    // QUORVIADMON its rights on the build's own template (Actualizador.cpp).
+    const QString origen = carpeta_ + QStringLiteral("/origen");
+    QDir().mkpath(origen);
+    for (const QString& f : QDir(QStringLiteral(CARPETA_PROGRAMAS))
+                                .entryList({QStringLiteral("CashDesk"), QStringLiteral("Actualiza"),
+                                            QStringLiteral("quorvicalc"), QStringLiteral("lib*.so"),
+                                            QStringLiteral("dbupdate.aqw"), QStringLiteral("QUORVIXX.ZVQ"),
+                                            QStringLiteral("Ayuda")}))
+        ASSERT_TRUE(QFile::link(QStringLiteral(CARPETA_PROGRAMAS) + u'/' + f, origen + u'/' + f)) << f.toStdString();
+    prueba::CopiarBase(prueba::Base::PlantillaCompleta, origen + QStringLiteral("/QVESTPS.PJQ"));
 
     DatosInstalacion caja;
     caja.clase = ClaseInstalacion::Caja;
@@ -627,7 +630,7 @@ TEST_F(Instalador, TrasServidorYCajaEnRedCashDeskLlegaAlIngreso) {
     caja.carpetaServidor = servidor.carpeta;
     caja.codigoAlmacenCaja = QStringLiteral("03");
     caja.codigoCaja = QStringLiteral("1");
-    Instalar(caja, QStringLiteral(CARPETA_PROGRAMAS));
+    Instalar(caja, origen);
     qunsetenv("QUORVI_MENSAJES");
     EXPECT_TRUE(prueba::LineasArchivo(mensajesActualiza).isEmpty())
         << prueba::LineasArchivo(mensajesActualiza).join(u'\n').toStdString();
