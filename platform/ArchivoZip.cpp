@@ -1,8 +1,8 @@
 #include "platform/ArchivoZip.h"
 
-#include <QFile>
 #include <QDir>
 #include <QDirIterator>
+#include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>

@@ -26,8 +26,8 @@ const QString kLocal = QStringLiteral("127.0.0.1");
 // The file of the folder whose name is nombre in any case (the shipped
 // names came from a system that ignores case); nombre itself when none.
 QString ArchivoSinMayusculas(const QString& carpeta, const QString& nombre) {
-    const QStringList hallados = QDir(carpeta).entryList({nombre}, QDir::Files | QDir::Hidden | QDir::System,
-                                                         QDir::Name | QDir::IgnoreCase);
+    const QStringList hallados =
+        QDir(carpeta).entryList({nombre}, QDir::Files | QDir::Hidden | QDir::System, QDir::Name | QDir::IgnoreCase);
     for (const QString& h : hallados)
         if (h.compare(nombre, Qt::CaseInsensitive) == 0)
             return carpeta + u'/' + h;
@@ -104,22 +104,10 @@ void ActualizarComunes(const QString& programa, const QString& origen, const QMa
 
 ProgramasInstalados LeerProgramasInstalados() {
     ProgramasInstalados p;
-    const TRutasPos admin = LeerRutasPos();
-    if (!admin.Programa.isEmpty()) {
-        p.administrador = true;
-        p.programaAdministrador = admin.Programa;
-        p.servidorAdministrador = admin.Servidor;
-        p.basesAdministrador = admin.BaseDatos;
-        p.almacen = admin.Almacen;
-    }
-    const TRegRutas caja = LeerRegRutas(plataforma::Hoy());
-    if (!caja.Programa.isEmpty()) {
-        p.caja = true;
-        p.programaCaja = caja.Programa;
-        p.servidorCaja = caja.Servidor;
-        p.codigoCaja = caja.Caja;
-        p.almacenCaja = caja.Almacen;
-    }
+    p.administracion = LeerRutasPos();
+    p.administrador = !p.administracion.Programa.isEmpty();
+    p.estacion = LeerRegRutas(plataforma::Hoy());
+    p.caja = !p.estacion.Programa.isEmpty();
     return p;
 }
 
@@ -158,7 +146,7 @@ QString ArchivoCopiaCaja(const QString& programa, const QString& caja) {
 }
 
 void ActualizarAdministrador(const ProgramasInstalados& p, const QString& origen, const AvanceInstalacion& avance) {
-    const QString programa = SinSeparadorFinal(p.programaAdministrador);
+    const QString programa = SinSeparadorFinal(p.administracion.Programa);
     CopiaPrevia(programa, ArchivoCopiaAdministrador(programa));
     const QMap<QString, qint64> versiones = LeerVersionesEnviadas(origen + QStringLiteral("/Version.txt"));
 
@@ -176,8 +164,8 @@ void ActualizarAdministrador(const ProgramasInstalados& p, const QString& origen
 
     if (EsMasAntiguo(programa, QStringLiteral("Backroom"), versiones)) {
         BorrarEjecutable(ArchivoSinMayusculas(programa, QStringLiteral("Backroom")),
-                          QStringLiteral("No fue posible eliminar el archivo ejecutable (Backroom). Posiblemente se "
-                                         "encuentre en uso."));
+                         QStringLiteral("No fue posible eliminar el archivo ejecutable (Backroom). Posiblemente se "
+                                        "encuentre en uso."));
         Desempacar(QStringLiteral("admexe"), origen, programa, kNombreAdministrador);
     }
     Avanzar(avance, 25, QStringLiteral("admexe"));
@@ -185,16 +173,18 @@ void ActualizarAdministrador(const ProgramasInstalados& p, const QString& origen
                       kNombreAdministrador, avance);
     Desempacar(QStringLiteral("admayuda"), origen, programa, kNombreAdministrador, QStringLiteral("  "));
 
-    if (p.servidorAdministrador.trimmed() == kLocal) {
+    if (p.administracion.Servidor.trimmed() == kLocal) {
         CorrerActualiza(programa, QStringLiteral("A"), QStringLiteral("Actualización cancelada."));
-        const QString bases = SinSeparadorFinal(p.basesAdministrador);
+        const QString bases = SinSeparadorFinal(p.administracion.BaseDatos);
         ReemplazarBase(origen, QStringLiteral("QUORVIXX.ZVQ"), bases);
         try {
-            const QString servidor = plataforma::ServidorDeRegistro(p.servidorAdministrador);
+            const QString servidor = plataforma::ServidorDeRegistro(p.administracion.Servidor);
             fb::Database db;
-            db.Open(basedatos::ConexionAdministrador(servidor, basedatos::ArchivoBaseTienda(bases, p.almacen)));
-            basedatos::CopiarCatalogosEstandar(db, basedatos::RutaConexion(servidor, bases + QStringLiteral("/QUORVIXX.ZVQ")),
-                                    basedatos::ClaveAdministrador(), true);
+            db.Open(basedatos::ConexionAdministrador(servidor,
+                                                     basedatos::ArchivoBaseTienda(bases, p.administracion.Almacen)));
+            basedatos::CopiarCatalogosEstandar(
+                db, basedatos::RutaConexion(servidor, bases + QStringLiteral("/QUORVIXX.ZVQ")),
+                basedatos::ClaveAdministrador(), true);
             db.Close();
         } catch (const plataforma::Error& e) {
             Detener(QStringLiteral("No se pudieron cargar los catálogos estándar de facturación electrónica: %1")
@@ -206,15 +196,15 @@ void ActualizarAdministrador(const ProgramasInstalados& p, const QString& origen
 }
 
 void ActualizarCaja(const ProgramasInstalados& p, const QString& origen, const AvanceInstalacion& avance) {
-    const QString programa = SinSeparadorFinal(p.programaCaja);
-    CopiaPrevia(programa, ArchivoCopiaCaja(programa, p.codigoCaja));
+    const QString programa = SinSeparadorFinal(p.estacion.Programa);
+    CopiaPrevia(programa, ArchivoCopiaCaja(programa, p.estacion.Caja));
     const QMap<QString, qint64> versiones = LeerVersionesEnviadas(origen + QStringLiteral("/Version.txt"));
     if (EsMasAntiguo(programa, QStringLiteral("CashDesk"), versiones)) {
         BorrarArchivo(ArchivoSinMayusculas(programa, QStringLiteral("Manual Caja Pos.pdf")),
                       QStringLiteral("Manual Caja POS"));
         BorrarEjecutable(ArchivoSinMayusculas(programa, QStringLiteral("CashDesk")),
-                          QStringLiteral("No fue posible eliminar el archivo ejecutable (CashDesk). Posiblemente se "
-                                         "encuentre en uso."));
+                         QStringLiteral("No fue posible eliminar el archivo ejecutable (CashDesk). Posiblemente se "
+                                        "encuentre en uso."));
         Desempacar(QStringLiteral("admest"), origen, programa, kNombreCaja);
         // The till's help page goes with its program.
         Desempacar(QStringLiteral("admayuda"), origen, programa, kNombreCaja);

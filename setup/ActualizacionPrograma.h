@@ -13,6 +13,7 @@
 // (MotorFirebird.h, VersionArchivo) is below the entry's; a file without
 // version information or without an entry counts as older, so the shipped
 // one replaces it.
+#include "common/RutasRegistro.h"
 #include "setup/Instalador.h"
 
 #include <QMap>
@@ -23,15 +24,11 @@ namespace actualizacion {
 // What the install keys say is on this machine.
 struct ProgramasInstalados {
     bool administrador = false;
-    QString programaAdministrador;  // "Programa"
-    QString servidorAdministrador;  // "Servidor" ("127.0.0.1": the store's server)
-    QString basesAdministrador;     // "Base de datos"
-    QString almacen;                // deciphered
+    // Programa, Servidor ("127.0.0.1": the store's server), BaseDatos, Almacen.
+    TRutasPos administracion;
     bool caja = false;
-    QString programaCaja;
-    QString servidorCaja;  // empty when the till's key says "127.0.0.1" or nothing
-    QString codigoCaja;    // deciphered
-    QString almacenCaja;
+    // Programa, Servidor (empty for "127.0.0.1"), Caja, Almacen.
+    TRegRutas estacion;
 
     bool Alguno() const { return administrador || caja; }
 };
@@ -49,7 +46,8 @@ QString ArchivoCopiaAdministrador(const QString& programa);
 QString ArchivoCopiaCaja(const QString& programa, const QString& caja);
 
 inline const QString kMensajeActualizacionExito = QStringLiteral("Actualización de QUORVI POS realizada con exito");
-inline const QString kActualizandoAdministrador = QStringLiteral("Actualizando QUORVI Rerurizuvirez Ozidur ez Arera...");
+inline const QString kActualizandoAdministrador =
+    QStringLiteral("Actualizando QUORVI Rerurizuvirez Ozidur ez Arera...");
 inline const QString kActualizandoCaja = QStringLiteral("Actualizando QUORVI Caja Voviri de Venta...");
 inline const QString kFalloActualizacionAdministrador =
     QStringLiteral("No fue posible actualizar QUORVI Rerurizuvirez Ozidur ez Arera");

@@ -21,9 +21,7 @@ namespace {
 const QString kLocal = QStringLiteral("127.0.0.1");
 const QString kMotor = QStringLiteral("SYSDBA");
 
-QString Texto(datos::TClientDataSet& ds, const char* campo) {
-    return ds.FieldByName(QLatin1String(campo)).AsString();
-}
+QString Texto(datos::TClientDataSet& ds, const char* campo) { return ds.FieldByName(QLatin1String(campo)).AsString(); }
 
 // The tools get the account through their own variables.
 plataforma::VariablesEntorno Credenciales(const QString& clave) {
@@ -58,8 +56,8 @@ ErrorMigracion::ErrorMigracion(const QStringList& mensajes)
       mensajes_(mensajes) {}
 
 QString ClaveMotorAnterior() {
-    const QString cifrada = plataforma::Registro::Leer(QStringLiteral("\\Software\\Quorvi\\Seguridad"),
-                                                       QStringLiteral("SYSDBA25"));
+    const QString cifrada =
+        plataforma::Registro::Leer(QStringLiteral("\\Software\\Quorvi\\Seguridad"), QStringLiteral("SYSDBA25"));
     const QString clave = cifrada.isEmpty() ? QString() : DesEncriptar(cifrada);
     // The old engine's documented default, as its installer left it.
     return clave.isEmpty() ? QStringLiteral("masterkey") : clave;
@@ -208,19 +206,20 @@ void TConversionMotor::AgregarBasesPos(const ProgramasInstalados& p, const QDate
     const QString clave = ClaveMotorAnterior();
     const QString pos = QStringLiteral("POS");
     if (p.administrador) {
-        const QString archivo = basedatos::ArchivoBaseTienda(SinSeparadorFinal(p.basesAdministrador), p.almacen);
-        AgregarBase(pos, QFileInfo(archivo).fileName(), {}, p.servidorAdministrador, archivo, clave,
+        const QString archivo =
+            basedatos::ArchivoBaseTienda(SinSeparadorFinal(p.administracion.BaseDatos), p.administracion.Almacen);
+        AgregarBase(pos, QFileInfo(archivo).fileName(), {}, p.administracion.Servidor, archivo, clave,
                     QStringLiteral("Base Administrador"));
     }
     if (p.caja) {
-        const QString bases = SinSeparadorFinal(p.programaCaja) + QStringLiteral("/BaseDeDatos");
+        const QString bases = SinSeparadorFinal(p.estacion.Programa) + QStringLiteral("/BaseDeDatos");
         const QString caja = QStringLiteral("Base Caja");
         AgregarBase(pos, QStringLiteral("QVESTPS.PJQ"), {}, kLocal, bases + QStringLiteral("/QVESTPS.PJQ"), clave,
                     caja);
         // The station databases are this machine's files, reached through
         // its own server like today's.
-        QStringList estaciones{basedatos::ArchivoBaseCaja(bases, p.codigoCaja, hoy)};
-        for (const QString& nombre : NombresEstacionAnteriores(p.codigoCaja, hoy))
+        QStringList estaciones{basedatos::ArchivoBaseCaja(bases, p.estacion.Caja, hoy)};
+        for (const QString& nombre : NombresEstacionAnteriores(p.estacion.Caja, hoy))
             estaciones << bases + u'/' + nombre;
         for (const QString& archivo : estaciones)
             if (QFileInfo::exists(archivo))
@@ -268,8 +267,9 @@ bool TConversionMotor::AgregarOtrosProductos() {
         return lista;
     };
     const auto mensajeGlobal = [](const QString& producto) {
-        return QStringLiteral("No fue posible la conexión con la base de datos global de %1.\nRevise el programa %1 y "
-                              "repita el proceso de instalación nuevamente")
+        return QStringLiteral(
+                   "No fue posible la conexión con la base de datos global de %1.\nRevise el programa %1 y "
+                   "repita el proceso de instalación nuevamente")
             .arg(producto);
     };
 
@@ -281,9 +281,11 @@ bool TConversionMotor::AgregarOtrosProductos() {
         const QString cifrada = LeerValor(kClaveContabilidad, "SYSDBA");
         const QString clave = cifrada.isEmpty() ? QString() : DesEncriptar(cifrada);
         const std::vector<Empresa> lista = empresas(
-            servidor, bases + QStringLiteral("/QuorviBd.ZVQ"), basedatos::NombreCuenta(basedatos::CuentaBaseDatos::Administrador),
-            basedatos::ClaveAdministrador(), QStringLiteral("SELECT CODIGO, NOMBRE, IDENTIDAD FROM DIRECTOR ORDER BY CODIGO"),
-            {QStringLiteral("No es posible la conexión a base de datos."), mensajeGlobal(QStringLiteral("Quorvi Norma Internacional"))});
+            servidor, bases + QStringLiteral("/QuorviBd.ZVQ"),
+            basedatos::NombreCuenta(basedatos::CuentaBaseDatos::Administrador), basedatos::ClaveAdministrador(),
+            QStringLiteral("SELECT CODIGO, NOMBRE, IDENTIDAD FROM DIRECTOR ORDER BY CODIGO"),
+            {QStringLiteral("No es posible la conexión a base de datos."),
+             mensajeGlobal(QStringLiteral("Quorvi Norma Internacional"))});
         if (!agregarSiAntigua(QStringLiteral("G"), QStringLiteral("Información general"), {}, servidor,
                               archivos + QStringLiteral("/QUORVIBD.ZVQ"), clave, QStringLiteral("Información general")))
             aceptado = false;
@@ -321,7 +323,8 @@ bool TConversionMotor::AgregarOtrosProductos() {
                               clave, QStringLiteral("Información general Nómina")))
             aceptado = false;
         agregarSiAntigua(QStringLiteral("CTL"), QStringLiteral("Configuración general Nómina"), {}, servidor,
-                         bases + QStringLiteral("/CSQUORVI.CTL"), clave, QStringLiteral("Configuración general Nómina"));
+                         bases + QStringLiteral("/CSQUORVI.CTL"), clave,
+                         QStringLiteral("Configuración general Nómina"));
         for (const Empresa& e : lista) {
             const QString nn = CodigoEmpresa(e.codigo);
             agregarSiAntigua(nn, e.nombre, e.identidad, servidor, archivos + QStringLiteral("/QVNOM%1.ZVQ").arg(nn),
@@ -362,9 +365,9 @@ bool TConversionMotor::Preparar() {
             f.write(QStringLiteral("CONNECT '%1';\nALTER TRIGGER I_O_CONNECT INACTIVE;\nquit;\n").arg(ruta).toUtf8());
             f.close();
             try {
-                plataforma::EjecutarConSalida(isql, {QStringLiteral("-q"), QStringLiteral("-i"), script,
-                                                     QStringLiteral("-nodbtriggers")},
-                                              {}, Credenciales(clave));
+                plataforma::EjecutarConSalida(
+                    isql, {QStringLiteral("-q"), QStringLiteral("-i"), script, QStringLiteral("-nodbtriggers")}, {},
+                    Credenciales(clave));
             } catch (const plataforma::Error&) {
                 // Without isql the backup below tells whether the file can go.
             }
@@ -403,14 +406,13 @@ void TConversionMotor::InstalarMotorNuevo() {
         MensajeDlg(kMotorActivo, {}, mtWarning, mbOK);
     const QString instalador = origen_ + QStringLiteral("/Firebird302");
     if (QFileInfo(instalador).isExecutable()) {
-        const int codigo = plataforma::EjecutarYEsperar(
-            instalador,
-            {QStringLiteral("/VERYSILENT"), QStringLiteral("/SP-"),
-             QStringLiteral("/TASK=UseSuperServerTask\\UseGuardianTask")},
-            Credenciales(basedatos::ClaveMotor()));
+        const int codigo = plataforma::EjecutarYEsperar(instalador,
+                                                        {QStringLiteral("/VERYSILENT"), QStringLiteral("/SP-"),
+                                                         QStringLiteral("/TASK=UseSuperServerTask\\UseGuardianTask")},
+                                                        Credenciales(basedatos::ClaveMotor()));
         if (codigo != 0)
-            throw plataforma::Error(QStringLiteral("No fue posible instalar Firebird 3.0 (el instalador devolvió %1).")
-                                        .arg(codigo));
+            throw plataforma::Error(
+                QStringLiteral("No fue posible instalar Firebird 3.0 (el instalador devolvió %1).").arg(codigo));
     } else if (const QStringList faltan = PaquetesMotorFaltantes(true); !faltan.isEmpty()) {
         throw plataforma::Error(MensajePaquetesFaltantes(faltan));
     }
@@ -447,8 +449,9 @@ void TConversionMotor::Restaurar() {
         bases_.FieldByName(QStringLiteral("ESTADO")).SetAsString(bien ? QStringLiteral("S") : QStringLiteral("N"));
         bases_.Post();
     }
-    Estado(QStringLiteral("Proceso de restauración de información finalizado, creando seguridad de las bases de "
-                          "datos..."));
+    Estado(
+        QStringLiteral("Proceso de restauración de información finalizado, creando seguridad de las bases de "
+                       "datos..."));
 }
 
 void TConversionMotor::CrearSeguridad() {

@@ -174,7 +174,8 @@ void TFrmInstalacionPOS::AvisarFuentes() {
 bool TFrmInstalacionPOS::ActualizarInstalados() {
     if (instalando_ || !instalados_.Alguno())
         return false;
-    const bool servidor = instalados_.administrador && instalados_.servidorAdministrador.trimmed() == QLatin1String("127.0.0.1");
+    const bool servidor =
+        instalados_.administrador && instalados_.administracion.Servidor.trimmed() == QLatin1String("127.0.0.1");
     if (!PrepararMotor(servidor))
         return false;
     instalando_ = true;

@@ -43,7 +43,8 @@ QStringList PaquetesInstalacion(const DatosInstalacion& d) {
     if (d.EsCaja())
         return {QStringLiteral("admest"), QStringLiteral("admupdate"), QStringLiteral("admgenc"),
                 QStringLiteral("admayuda")};
-    return {QStringLiteral("admgen"), QStringLiteral("admexe"), QStringLiteral("admupdate"), QStringLiteral("admayuda")};
+    return {QStringLiteral("admgen"), QStringLiteral("admexe"), QStringLiteral("admupdate"),
+            QStringLiteral("admayuda")};
 }
 
 [[noreturn]] void Detener(const QString& mensaje, int tipo = mtWarning) { throw ErrorInstalacion(mensaje, tipo); }

@@ -27,11 +27,6 @@ inline const QString kArchivoUdf = QStringLiteral("zvqudfs.so");
 inline const QString kArchivoConfiguracionMotor = QStringLiteral("firebird.conf");
 
 inline const QString kSinRegistroMotor = QStringLiteral("No se detectó registro de instalación FB");
-inline const QString kErrorCopiaUdf = QStringLiteral(
-    "No se pudo copiar la librería zvqudfs.dll. Verifique que ningún programa este utilizándola. ");
-inline const QString kErrorCopiaConfiguracion = QStringLiteral(
-    "No se pudo copiar el archivo firebird.conf. Detenga el motor, copie este archivo en el directorio de "
-    "instalación e inicie el motor nuevamente.");
 
 // The instance folder; empty when the key or its value is missing.
 QString CarpetaInstanciaMotor();
@@ -53,10 +48,10 @@ QString MensajePaquetesFaltantes(const QStringList& paquetes);
 
 // What the installer does after looking at the engine.
 enum class ResultadoMotor {
-    Continuar,   // engine 3.0 (or the Debian packages, when no instance is registered)
-    Advertencia, // engine 1.5: the warning panel, nothing installed
-    Conversion,  // engine 2.5: the databases are converted first
-    Detener,     // anything else, or packages missing: mensaje says why
+    Continuar,    // engine 3.0 (or the Debian packages, when no instance is registered)
+    Advertencia,  // engine 1.5: the warning panel, nothing installed
+    Conversion,   // engine 2.5: the databases are converted first
+    Detener,      // anything else, or packages missing: mensaje says why
 };
 struct ComprobacionMotor {
     ResultadoMotor resultado = ResultadoMotor::Continuar;
@@ -79,5 +74,11 @@ qint64 ValorVersionUdf(const QString& ruta);
 // instance folder (replacing it). Raises ErrorInstalacion (mtError) with the
 // message of the copy that failed; instancia must not be empty.
 void InstalarArchivosMotor(const QString& origen, const QString& instancia);
+// The messages of the two copies (the library keeps its Windows name there).
+inline const QString kErrorCopiaUdf =
+    QStringLiteral("No se pudo copiar la librería zvqudfs.dll. Verifique que ningún programa este utilizándola. ");
+inline const QString kErrorCopiaConfiguracion = QStringLiteral(
+    "No se pudo copiar el archivo firebird.conf. Detenga el motor, copie este archivo en el directorio de "
+    "instalación e inicie el motor nuevamente.");
 
 }  // namespace actualizacion

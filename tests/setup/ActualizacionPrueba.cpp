@@ -14,6 +14,14 @@
 
 namespace prueba {
 
+QString RegistroDePrueba(const QString& carpeta) {
+    const QString registro = carpeta + QStringLiteral("/registro.ini");
+    CopiarRegistro(RegistroBases(), registro);
+    qputenv("QUORVI_REGISTRY", registro.toUtf8());
+    qputenv("QUORVI_SERVIDOR_LOCAL", QByteArray());
+    return registro;
+}
+
 void EscribirArchivo(const QString& ruta, const QByteArray& texto, bool ejecutable) {
     QDir().mkpath(QFileInfo(ruta).absolutePath());
     QFile f(ruta);

@@ -72,10 +72,7 @@ class Conversion : public prueba::PruebaConMensajes {
 protected:
     void SetUp() override {
         PruebaConMensajes::SetUp();
-        registro_ = carpeta_ + QStringLiteral("/registro.ini");
-        prueba::CopiarRegistro(prueba::RegistroBases(), registro_);
-        qputenv("QUORVI_REGISTRY", registro_.toUtf8());
-        qputenv("QUORVI_SERVIDOR_LOCAL", QByteArray());
+        registro_ = prueba::RegistroDePrueba(carpeta_);
         instancia_ = carpeta_ + QStringLiteral("/Firebird_2_5");
         origen_ = carpeta_ + QStringLiteral("/origen");
         Grabador(instancia_ + QStringLiteral("/unins000"));
@@ -105,7 +102,8 @@ TEST(ConversionMotorNombres, MotoresYBasesDeEstacionAnteriores) {
     EXPECT_EQ(nombres.mid(0, 3), (QStringList{QStringLiteral("01310224.PJQ"), QStringLiteral("01300224.PJQ"),
                                               QStringLiteral("01290224.PJQ")}));
     EXPECT_EQ(nombres.back(), QStringLiteral("01020124.PJQ"));
-    EXPECT_EQ(NombresEstacionAnteriores(QStringLiteral("02"), QDate(2024, 1, 1)).front(), QStringLiteral("02311223.PJQ"));
+    EXPECT_EQ(NombresEstacionAnteriores(QStringLiteral("02"), QDate(2024, 1, 1)).front(),
+              QStringLiteral("02311223.PJQ"));
 }
 
 TEST_F(Conversion, LaSondaDiceElMotorDeCadaArchivo) {
@@ -218,8 +216,8 @@ TEST_F(Conversion, ConvierteLasBasesDeLaMaquinaPorSuServidor) {
     CrearBase(bases + u'/' + NombresEstacionAnteriores(QStringLiteral("01"), hoy).at(3));
     ProgramasInstalados p;
     p.caja = true;
-    p.programaCaja = programa;
-    p.codigoCaja = QStringLiteral("01");
+    p.estacion.Programa = programa;
+    p.estacion.Caja = QStringLiteral("01");
 
     TFrmActualizacionBds_a_FB302 ventana(origen_, instancia_);
     TConversionMotor& c = ventana.Conversion();
@@ -229,7 +227,7 @@ TEST_F(Conversion, ConvierteLasBasesDeLaMaquinaPorSuServidor) {
     int vueltas = 0;
     c.ProcesosMotor = [&] {
         ++vueltas;
-        return vueltas == 1 ? QStringList{QStringLiteral("fbserver (1)"), QStringLiteral("fbserver (2)")}
+        return vueltas == 1   ? QStringList{QStringLiteral("fbserver (1)"), QStringLiteral("fbserver (2)")}
                : vueltas == 2 ? QStringList{QStringLiteral("fbserver (2)")}
                               : QStringList{};
     };
@@ -242,7 +240,7 @@ TEST_F(Conversion, ConvierteLasBasesDeLaMaquinaPorSuServidor) {
         EXPECT_TRUE(ventana.PasoHecho(paso)) << paso;
     EXPECT_EQ(Estados(c.Bases()), QStringLiteral("SSS"));
     EXPECT_EQ(mensajes_, (QStringList{QStringLiteral("Advertencia | ") + kMotorActivo,
-                                       QStringLiteral("Advertencia | ") + kMotorActivo}));
+                                      QStringLiteral("Advertencia | ") + kMotorActivo}));
 
     // Beside each database its backup and its former file; the new one reads.
     EXPECT_TRUE(QFileInfo::exists(bases + QStringLiteral("/QVESTPS.PJQK")));
@@ -253,7 +251,8 @@ TEST_F(Conversion, ConvierteLasBasesDeLaMaquinaPorSuServidor) {
         EXPECT_EQ(prueba::Valor(db, QStringLiteral("SELECT N FROM DATO")), QStringLiteral("7"));
     }
     EXPECT_TRUE(basedatos::VerificarUsuarioServidor(plataforma::ServidorDeRegistro(QStringLiteral("127.0.0.1")),
-                                                    QStringLiteral("QUORVIADMON"), QStringLiteral("conversion-admon-1")));
+                                                    QStringLiteral("QUORVIADMON"),
+                                                    QStringLiteral("conversion-admon-1")));
     // The new engine is the one found next time.
     EXPECT_EQ(CarpetaInstanciaMotor(), carpeta_ + QStringLiteral("/Firebird_3_0"));
     // The tools had every password through their environment only.
@@ -271,4 +270,3 @@ TEST_F(Conversion, ConvierteLasBasesDeLaMaquinaPorSuServidor) {
         EXPECT_FALSE(a.contains(QStringLiteral("-password"))) << a.toStdString();
     }
 }
-

@@ -59,10 +59,7 @@ class Instalador : public prueba::PruebaConMensajes {
 protected:
     void SetUp() override {
         PruebaConMensajes::SetUp();
-        registro_ = carpeta_ + QStringLiteral("/registro.ini");
-        prueba::CopiarRegistro(prueba::RegistroBases(), registro_);
-        qputenv("QUORVI_REGISTRY", registro_.toUtf8());
-        qputenv("QUORVI_SERVIDOR_LOCAL", QByteArray());
+        registro_ = prueba::RegistroDePrueba(carpeta_);
         Registro r;
         ASSERT_TRUE(r.AbrirClave(QStringLiteral("\\Software\\Quorvi\\Plataforma"), true));
         r.EscribirCadena(QStringLiteral("Escritorio"), carpeta_ + QStringLiteral("/escritorio"));
@@ -541,16 +538,18 @@ TEST_F(Instalador, AlAbrirseActualizaLosProgramasInstalados) {
     FijarInstancia(instancia_);
     const QString origen = OrigenFalso(carpeta_, 0);
     prueba::CopiarBase(prueba::Base::Comun, origen + QStringLiteral("/QUORVIXX.ZVQ"));
-    prueba::Ejecutar(origen + QStringLiteral("/QUORVIXX.ZVQ"),
-                     {QStringLiteral("INSERT INTO FEL_PAYMENTMEANS (FPM_CODE, FPM_DESCRIPCION) VALUES ('ZZ', 'Prueba')")});
+    prueba::Ejecutar(
+        origen + QStringLiteral("/QUORVIXX.ZVQ"),
+        {QStringLiteral("INSERT INTO FEL_PAYMENTMEANS (FPM_CODE, FPM_DESCRIPCION) VALUES ('ZZ', 'Prueba')")});
     EscribirArchivo(origen + QStringLiteral("/Version.txt"),
                     "VBackroom-9.0.0.0\nVCashDesk-6.14.1.0\nVActualiza-6.14.1.0\n");
     // The back office is older than its entry, the till is not.
     EscribirArchivo(maquina.administrador + QStringLiteral("/Backroom"), "QUORVI-VERSION:1.0.0.0", true);
     EscribirArchivo(maquina.caja + QStringLiteral("/CashDesk"), "QUORVI-VERSION:6.14.1.0", true);
     EscribirArchivo(maquina.administrador + QStringLiteral("/Manual Caja Pos.pdf"), "manual");
-    prueba::Ejecutar(maquina.BaseTienda(),
-                     {QStringLiteral("INSERT INTO FEL_PAYMENTMEANS (FPM_CODE, FPM_DESCRIPCION) VALUES ('XX', 'Vieja')")});
+    prueba::Ejecutar(
+        maquina.BaseTienda(),
+        {QStringLiteral("INSERT INTO FEL_PAYMENTMEANS (FPM_CODE, FPM_DESCRIPCION) VALUES ('XX', 'Vieja')")});
 
     TFrmInstalacionPOS ventana(origen);
     ASSERT_TRUE(ventana.Instalados().administrador);
@@ -590,8 +589,9 @@ TEST_F(Instalador, UnaActualizacionSinDbupdateSeDetieneConSuMensaje) {
     ventana.show();
     QTRY_VERIFY_WITH_TIMEOUT(!ventana.isVisible(), 60000);
     const QString m = Mensajes().join(u'\n');
-    EXPECT_TRUE(m.contains(QStringLiteral("No fue posible eliminar el archivo (DBUPDATE.aqw). Posiblemente se encuentre "
-                                          "en uso.")))
+    EXPECT_TRUE(
+        m.contains(QStringLiteral("No fue posible eliminar el archivo (DBUPDATE.aqw). Posiblemente se encuentre "
+                                  "en uso.")))
         << m.toStdString();
     EXPECT_TRUE(m.contains(kFalloActualizacionAdministrador)) << m.toStdString();
     EXPECT_FALSE(m.contains(kMensajeActualizacionExito));
@@ -614,11 +614,11 @@ TEST_F(Instalador, TrasServidorYCajaEnRedCashDeskLlegaAlIngreso) {
     // QUORVIADMON its rights on the build's own template (Actualizador.cpp).
     const QString origen = carpeta_ + QStringLiteral("/origen");
     QDir().mkpath(origen);
-    for (const QString& f : QDir(QStringLiteral(CARPETA_PROGRAMAS))
-                                .entryList({QStringLiteral("CashDesk"), QStringLiteral("Actualiza"),
-                                            QStringLiteral("quorvicalc"), QStringLiteral("lib*.so"),
-                                            QStringLiteral("dbupdate.aqw"), QStringLiteral("QUORVIXX.ZVQ"),
-                                            QStringLiteral("Ayuda")}))
+    for (const QString& f :
+         QDir(QStringLiteral(CARPETA_PROGRAMAS))
+             .entryList({QStringLiteral("CashDesk"), QStringLiteral("Actualiza"), QStringLiteral("quorvicalc"),
+                         QStringLiteral("lib*.so"), QStringLiteral("dbupdate.aqw"), QStringLiteral("QUORVIXX.ZVQ"),
+                         QStringLiteral("Ayuda")}))
         ASSERT_TRUE(QFile::link(QStringLiteral(CARPETA_PROGRAMAS) + u'/' + f, origen + u'/' + f)) << f.toStdString();
     prueba::CopiarBase(prueba::Base::PlantillaCompleta, origen + QStringLiteral("/QVESTPS.PJQ"));
 
