@@ -1,6 +1,7 @@
 #pragma once
 // Zip archives of the suite's own files (libzip): the relay's documents for
-// the provider and the back office's daily copy of the store database.
+// the provider, the back office's daily copy of the store database and the
+// installer's copy of a database folder before an update.
 #include "platform/Error.h"
 
 #include <QString>
@@ -21,5 +22,9 @@ public:
 // failed archive is not left behind.
 void CrearZip(const QString& origen, const QString& destino, const QString& entrada = {},
               const std::function<void(int)>& progreso = {});
+
+// The same for every file under carpeta (subfolders included), each named
+// by its path inside carpeta; an empty folder gives an empty archive.
+void CrearZipCarpeta(const QString& carpeta, const QString& destino, const std::function<void(int)>& progreso = {});
 
 }  // namespace plataforma

@@ -113,13 +113,16 @@ int EjecutarYEsperar(const QString& programa, const QStringList& argumentos, con
     return proceso.exitStatus() == QProcess::NormalExit ? proceso.exitCode() : -1;
 }
 
-QString EjecutarConSalida(const QString& comando, std::function<void(const QString&)> progreso,
-                          const VariablesEntorno& entorno) {
-    static const QString kShell = QStringLiteral("/bin/sh");
+namespace {
+
+// Runs programa with argumentos, standard output and error merged, and
+// returns "empty" followed by everything it printed.
+QString CorrerConSalida(const QString& programa, const QStringList& argumentos,
+                        const std::function<void(const QString&)>& progreso, const VariablesEntorno& entorno) {
     QProcess proceso;
     AgregarEntorno(proceso, entorno);
-    proceso.setProgram(kShell);
-    proceso.setArguments({QStringLiteral("-c"), comando});
+    proceso.setProgram(programa);
+    proceso.setArguments(argumentos);
     // The signals our termination thread takes are the child's own again.
     proceso.setChildProcessModifier(&plataforma::DesbloquearTerminacion);
     // Tools that would wait for input see its end at once.
@@ -127,7 +130,7 @@ QString EjecutarConSalida(const QString& comando, std::function<void(const QStri
     proceso.setProcessChannelMode(QProcess::MergedChannels);
     proceso.start();
     if (!proceso.waitForStarted(-1))
-        FalloAlIniciar(kShell, proceso);
+        FalloAlIniciar(programa, proceso);
 
     QString salida = QStringLiteral("empty");
     // Stateful, so a character split between two reads is kept whole.
@@ -149,6 +152,20 @@ QString EjecutarConSalida(const QString& comando, std::function<void(const QStri
     }
     leer();
     return salida;
+}
+
+}  // namespace
+
+QString EjecutarConSalida(const QString& comando, std::function<void(const QString&)> progreso,
+                          const VariablesEntorno& entorno) {
+    return CorrerConSalida(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), comando}, progreso, entorno);
+}
+
+QString EjecutarConSalida(const QString& programa, const QStringList& argumentos,
+                          std::function<void(const QString&)> progreso, const VariablesEntorno& entorno) {
+    if (programa.isEmpty())
+        LineaVacia();
+    return CorrerConSalida(programa, argumentos, progreso, entorno);
 }
 
 qint64 IniciarPrograma(const QString& programa, const QStringList& argumentos, const VariablesEntorno& entorno) {

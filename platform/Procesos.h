@@ -46,6 +46,10 @@ int EjecutarYEsperar(const QString& programa, const QStringList& argumentos, con
 // the shell cannot start.
 QString EjecutarConSalida(const QString& comando, std::function<void(const QString&)> progreso = {},
                           const VariablesEntorno& entorno = {});
+// The same for programa with exactly these arguments (no shell, so no path
+// or name in them is ever read as a command).
+QString EjecutarConSalida(const QString& programa, const QStringList& argumentos,
+                          std::function<void(const QString&)> progreso = {}, const VariablesEntorno& entorno = {});
 
 // Starts a program and goes on without waiting for it ("start and
 // continue"): it runs on its own, in its own session, also after we end.

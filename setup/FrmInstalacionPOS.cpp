@@ -3,6 +3,8 @@
 #include "common/FncQuorvi.h"
 #include "common/RutasRegistro.h"
 #include "platform/Reloj.h"
+#include "setup/FrmActualizacionBds_a_FB302.h"
+#include "setup/MotorFirebird.h"
 #include "ui_FrmCajasDisponibles.h"
 #include "ui_FrmInstalacionPOS.h"
 
@@ -99,12 +101,134 @@ TFrmInstalacionPOS::TFrmInstalacionPOS(const QString& origen, QWidget* parent)
     ui_->DtpPeriodo->installEventFilter(this);
     ClaseCambiada();
 
+    convertirMotor_ = [this](const QString& instancia) {
+        TFrmActualizacionBds_a_FB302 conversion(origen_.isEmpty() ? QApplication::applicationDirPath() : origen_,
+                                                instancia, this);
+        conversion.Conversion().AgregarBasesPos(instalados_, plataforma::Hoy());
+        return conversion.exec() == QDialog::Accepted;
+    };
+
     // A "LocalHost" left by older installs is this machine's address.
     try {
         CorregirServidorLocalHost();
+        instalados_ = LeerProgramasInstalados();
     } catch (const plataforma::Error& e) {
         MensajeDlg(e.Mensaje(), {}, mtError, mbOK);
     }
+}
+
+void TFrmInstalacionPOS::showEvent(QShowEvent* evento) {
+    QWidget::showEvent(evento);
+    if (mostrada_)
+        return;
+    mostrada_ = true;
+    if (instalados_.Alguno())
+        QTimer::singleShot(0, this, &TFrmInstalacionPOS::ActualizarInstalados);
+}
+
+bool TFrmInstalacionPOS::PrepararMotor(bool servidor) {
+    const ComprobacionMotor motor = ComprobarMotor(servidor);
+    switch (motor.resultado) {
+    case ResultadoMotor::Advertencia:
+        ui_->PgcInstalacion->setCurrentWidget(ui_->TabTipoInstalacion);
+        ui_->PnlAdvertencia->show();
+        ui_->BtnContinuar->setEnabled(false);
+        return false;
+    case ResultadoMotor::Detener:
+        if (!motor.mensaje.isEmpty())
+            MensajeDlg(motor.mensaje, kTituloInstalador, mtError, mbOK);
+        close();
+        return false;
+    case ResultadoMotor::Conversion:
+        if (!convertirMotor_(motor.carpeta)) {
+            close();
+            return false;
+        }
+        break;
+    case ResultadoMotor::Continuar: break;
+    }
+    const QString instancia = CarpetaInstanciaMotor();
+    if (instancia.isEmpty()) {
+        MensajeSimple(kSinRegistroMotor);
+        return true;
+    }
+    try {
+        InstalarArchivosMotor(origen_.isEmpty() ? QApplication::applicationDirPath() : origen_, instancia);
+    } catch (const ErrorInstalacion& e) {
+        MensajeDlg(e.Mensaje(), {}, e.Tipo(), mbOK);
+        close();
+        return false;
+    }
+    return true;
+}
+
+void TFrmInstalacionPOS::AvisarFuentes() {
+    // The screens' fonts come from the system's package, not the install.
+    const QStringList fuentes = FuentesFaltantes();
+    if (!fuentes.isEmpty())
+        MensajeDlg(QStringLiteral("Faltan las fuentes %1. Instale el paquete fonts-roboto-unhinted.")
+                       .arg(fuentes.join(QStringLiteral(", "))),
+                   kTituloInstalador, mtWarning, mbOK);
+}
+
+bool TFrmInstalacionPOS::ActualizarInstalados() {
+    if (instalando_ || !instalados_.Alguno())
+        return false;
+    const bool servidor =
+        instalados_.administrador && instalados_.administracion.Servidor.trimmed() == QLatin1String("127.0.0.1");
+    if (!PrepararMotor(servidor))
+        return false;
+    instalando_ = true;
+    // What is installed is not installed again.
+    ui_->RbtAdministrador->setEnabled(!instalados_.administrador);
+    ui_->RbtCaja->setEnabled(!instalados_.caja);
+    ui_->RbtCajaArchivos->setEnabled(!instalados_.caja);
+    if (instalados_.administrador && instalados_.caja) {
+        ui_->RbtLocal->setEnabled(false);
+        ui_->RbtEnRed->setEnabled(false);
+    }
+    if (instalados_.administrador && !instalados_.caja)
+        ui_->RbtCaja->setChecked(true);
+    ui_->BtnContinuar->setEnabled(false);
+    ui_->LblActualizando->show();
+    ui_->PgbActualizando->show();
+    const QString origen = origen_.isEmpty() ? QApplication::applicationDirPath() : origen_;
+    const auto avance = [this](int porcentaje, const QString&) {
+        ui_->PgbActualizando->setValue(porcentaje);
+        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    };
+    const auto actualizar = [&](auto&& rutina, const QString& texto, const QString& fallo) {
+        ui_->LblActualizando->setText(texto);
+        ui_->PgbActualizando->setValue(0);
+        try {
+            rutina(instalados_, origen, avance);
+            return true;
+        } catch (const ErrorInstalacion& e) {
+            MensajeDlg(e.Mensaje(), e.Tipo() == mtCustom ? kTituloInstalador : QString(), e.Tipo(), mbOK);
+        } catch (const plataforma::Error& e) {
+            MensajeDlg(e.Mensaje(), {}, mtError, mbOK);
+        }
+        MensajeDlg(fallo, {}, mtError, mbOK);
+        instalando_ = false;
+        close();
+        return false;
+    };
+    if (instalados_.administrador &&
+        !actualizar(ActualizarAdministrador, kActualizandoAdministrador, kFalloActualizacionAdministrador))
+        return false;
+    if (instalados_.caja && !actualizar(ActualizarCaja, kActualizandoCaja, kFalloActualizacionCaja))
+        return false;
+    AvisarFuentes();
+    instalando_ = false;
+    if (instalados_.administrador && instalados_.caja) {
+        MensajeDlg(kMensajeActualizacionExito, kTituloInstalador, mtInformation, mbOK);
+        close();
+        return true;
+    }
+    ui_->LblActualizando->hide();
+    ui_->PgbActualizando->hide();
+    ui_->BtnContinuar->setEnabled(true);
+    return true;
 }
 
 TFrmInstalacionPOS::~TFrmInstalacionPOS() = default;
@@ -167,6 +291,8 @@ bool TFrmInstalacionPOS::BtnInstalarClick() {
     const DatosInstalacion d = Datos();
     if (instalando_ || !CamposCompletos(d))
         return false;
+    if (!PrepararMotor(d.EsServidor()))
+        return false;
     instalando_ = true;
     ui_->BtnInstalar->setEnabled(false);
     ui_->BtnVolver->setEnabled(false);
@@ -187,12 +313,7 @@ bool TFrmInstalacionPOS::BtnInstalarClick() {
     ui_->BtnVolver->setEnabled(true);
     ActualizarBotones();
     if (bien) {
-        // The screens' fonts come from the system's package, not the install.
-        const QStringList fuentes = FuentesFaltantes();
-        if (!fuentes.isEmpty())
-            MensajeDlg(QStringLiteral("Faltan las fuentes %1. Instale el paquete fonts-roboto-unhinted.")
-                           .arg(fuentes.join(QStringLiteral(", "))),
-                       kTituloInstalador, mtWarning, mbOK);
+        AvisarFuentes();
         MensajeDlg(kMensajeExito, kTituloInstalador, mtInformation, mbOK);
         close();
     }

@@ -5,6 +5,14 @@
 // Leaving the till sub-page's store code checks the server's store database
 // and, for a networked till, lets the user pick a free till
 // (TFrmCajasDisponibles), marked installed at once.
+//
+// Before installing or updating it looks at the engine (MotorFirebird.h):
+// engine 1.5 shows the warning panel and installs nothing, engine 2.5 opens
+// the conversion window TFrmActualizacionBds_a_FB302 first; then the engine
+// files are placed. On a machine where the back office or a till is already
+// installed, the window's first display updates them (ActualizacionPrograma.h)
+// without asking.
+#include "setup/ActualizacionPrograma.h"
 #include "setup/Instalador.h"
 
 #include <QDialog>
@@ -62,8 +70,24 @@ public:
     using ElegirCaja = std::function<int(const std::vector<actualizacion::CajaDisponible>&)>;
     void FijarElegirCaja(ElegirCaja elegir) { elegirCaja_ = std::move(elegir); }
 
+    // The conversion from engine 2.5 with the engine folder read: true when
+    // it ended well. The window TFrmActualizacionBds_a_FB302 unless a test
+    // installs its own.
+    using ConvertirMotor = std::function<bool(const QString& instancia)>;
+    void FijarConvertirMotor(ConvertirMotor convertir) { convertirMotor_ = std::move(convertir); }
+
+    // What the install keys said at start.
+    const actualizacion::ProgramasInstalados& Instalados() const { return instalados_; }
+    // The engine check and the engine files: false when the install or
+    // update must not go on (the window closes, or shows the warning panel).
+    bool PrepararMotor(bool servidor);
+    // The update of the installed programs (run by the first display): true
+    // when every installed program was updated.
+    bool ActualizarInstalados();
+
 protected:
     bool eventFilter(QObject* objeto, QEvent* evento) override;
+    void showEvent(QShowEvent* evento) override;
 
 private:
     void ClaseCambiada();
@@ -74,7 +98,12 @@ private:
 
     std::unique_ptr<Ui::TFrmInstalacionPOS> ui_;
     QString origen_;
+    void AvisarFuentes();
+
     ElegirCaja elegirCaja_;
+    ConvertirMotor convertirMotor_;
+    actualizacion::ProgramasInstalados instalados_;
+    bool mostrada_ = false;
     QString tiendaComprobada_;
     bool comprobando_ = false;
     bool instalando_ = false;

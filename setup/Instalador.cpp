@@ -32,54 +32,19 @@ const QString kProgramaEnUso = QStringLiteral(
 namespace {
 
 const QString kLocal = QStringLiteral("127.0.0.1");
+const QString kInstalacionCancelada = QStringLiteral("Instalación cancelada.");
 
 // The files of each package, as the setup folder holds them.
 const QStringList kPaqueteComun{QStringLiteral("Actualiza"), QStringLiteral("libZvqEncripta.so"),
                                 QStringLiteral("libDllEmail.so"), QStringLiteral("quorvicalc"),
                                 QStringLiteral("dbupdate.aqw")};
 
-struct Paquete {
-    QString nombre;
-    QStringList archivos;  // a folder is copied whole
-};
-
-std::vector<Paquete> Paquetes(const DatosInstalacion& d) {
+QStringList PaquetesInstalacion(const DatosInstalacion& d) {
     if (d.EsCaja())
-        return {{QStringLiteral("admest"), {QStringLiteral("CashDesk")}},
-                {QStringLiteral("admupdate"), {QStringLiteral("dbupdate.aqw")}},
-                {QStringLiteral("admgenc"), kPaqueteComun},
-                {QStringLiteral("admayuda"), {QStringLiteral("Ayuda")}}};
-    return {{QStringLiteral("admgen"), kPaqueteComun},
-            {QStringLiteral("admexe"), {QStringLiteral("Backroom")}},
-            {QStringLiteral("admupdate"), {QStringLiteral("dbupdate.aqw")}},
-            {QStringLiteral("admayuda"), {QStringLiteral("Ayuda")}}};
-}
-
-// Copies origen over destino (a folder with everything in it); false on the
-// first failure.
-bool CopiarElemento(const QString& origen, const QString& destino) {
-    const QFileInfo info(origen);
-    if (info.isDir()) {
-        if (!QDir().mkpath(destino))
-            return false;
-        QDirIterator it(origen, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot);
-        while (it.hasNext()) {
-            it.next();
-            if (!CopiarElemento(it.filePath(), destino + u'/' + it.fileName()))
-                return false;
-        }
-        return true;
-    }
-    if (!info.isFile())
-        return false;
-    // Written beside and renamed over, so a failed copy keeps the old file.
-    const QString temporal = destino + QStringLiteral(".nuevo");
-    QFile::remove(temporal);
-    if (!QFile::copy(origen, temporal))
-        return false;
-    QFile::setPermissions(temporal, QFile::permissions(origen));
-    QFile::remove(destino);
-    return QFile::rename(temporal, destino);
+        return {QStringLiteral("admest"), QStringLiteral("admupdate"), QStringLiteral("admgenc"),
+                QStringLiteral("admayuda")};
+    return {QStringLiteral("admgen"), QStringLiteral("admexe"), QStringLiteral("admupdate"),
+            QStringLiteral("admayuda")};
 }
 
 [[noreturn]] void Detener(const QString& mensaje, int tipo = mtWarning) { throw ErrorInstalacion(mensaje, tipo); }
@@ -102,45 +67,21 @@ void ComprobarProgramaEnUso(const DatosInstalacion& d) {
 }
 
 void CopiarPaquetes(const DatosInstalacion& d, const QString& origen, const AvanceInstalacion& avance) {
-    const std::vector<Paquete> paquetes = Paquetes(d);
-    const QString nombre = d.EsCaja() ? QStringLiteral("QUORVI Caja Voviri de Venta")
-                                      : QStringLiteral("QUORVI Rerurizuvirez Ozidur ez Arera");
+    const QStringList paquetes = PaquetesInstalacion(d);
+    const QString nombre = d.EsCaja() ? kNombreCaja : kNombreAdministrador;
     int hechos = 0;
-    for (const Paquete& p : paquetes) {
-        for (const QString& archivo : p.archivos) {
-            const QString fuente = origen + u'/' + archivo;
-            // 2: the package lacks a file; 1: it could not be written.
-            const int error = !QFileInfo::exists(fuente)                           ? 2
-                              : CopiarElemento(fuente, d.carpeta + u'/' + archivo) ? 0
-                                                                                   : 1;
-            if (error != 0)
-                Detener(
-                    QStringLiteral("Error %1. Error al instalar %2. Instalación cancelada.").arg(error).arg(nombre));
-        }
+    for (const QString& p : paquetes) {
+        if (const int error = DesempacarPaquete(p, origen, d.carpeta); error != 0)
+            Detener(QStringLiteral("Error %1. Error al instalar %2. Instalación cancelada.").arg(error).arg(nombre));
         ++hechos;
         if (avance)
-            avance(hechos * 100 / int(paquetes.size()), p.nombre);
+            avance(hechos * 100 / int(paquetes.size()), p);
     }
 }
 
 void CopiarBaseEnviada(const QString& origen, const QString& nombre, const QString& carpetaBases) {
     if (!CopiarElemento(origen + u'/' + nombre, carpetaBases + u'/' + nombre))
         Detener(QStringLiteral("No se pudo copiar la base de datos %1 en %2.").arg(nombre, carpetaBases));
-}
-
-void CorrerActualiza(const DatosInstalacion& d, const QString& argumento) {
-    int codigo = -1;
-    try {
-        codigo = plataforma::EjecutarYEsperar(d.carpeta + QStringLiteral("/Actualiza"), {argumento});
-    } catch (const plataforma::Error& e) {
-        Detener(QStringLiteral("No fue posible ejecutar Actualiza: %1").arg(e.Mensaje()), mtError);
-    }
-    if (codigo != 0)
-        Detener(QStringLiteral("La actualización de la base de datos no terminó bien (Actualiza %1 devolvió %2). "
-                               "Instalación cancelada.")
-                    .arg(argumento)
-                    .arg(codigo),
-                mtError);
 }
 
 void CrearAccesoDirecto(const DatosInstalacion& d) {
@@ -191,7 +132,7 @@ void InstalarServidor(const DatosInstalacion& d, const QString& origen) {
     } catch (const plataforma::Error& e) {
         Detener(e.Mensaje());
     }
-    CorrerActualiza(d, QStringLiteral("A"));
+    CorrerActualiza(d.carpeta, QStringLiteral("A"), kInstalacionCancelada);
 }
 
 void InstalarCaja(const DatosInstalacion& d, const QString& origen) {
@@ -207,9 +148,12 @@ void InstalarCaja(const DatosInstalacion& d, const QString& origen) {
                       .Almacen = d.codigoAlmacenCaja,
                       .BaseDatosServidor = enRed ? d.carpetaServidor : QString(),
                       .Servidor = enRed ? d.servidor : QString()});
-    CorrerActualiza(d, QStringLiteral("C"));
+    // The template and the common database are laid before Actualiza C,
+    // which brings the template up to date: without them it has nothing to
+    // update and fails.
     CopiarBaseEnviada(origen, QStringLiteral("QVESTPS.PJQ"), bases);
     CopiarBaseEnviada(origen, QStringLiteral("QUORVIXX.ZVQ"), bases);
+    CorrerActualiza(d.carpeta, QStringLiteral("C"), kInstalacionCancelada);
 }
 
 // The connection as QUORVIADMON to the store database of a till's server.
@@ -219,6 +163,74 @@ fb::Conexion ConexionTiendaServidor(const QString& servidor, const QString& carp
 }
 
 }  // namespace
+
+QStringList ArchivosPaquete(const QString& paquete) {
+    if (paquete == QLatin1String("admest"))
+        return {QStringLiteral("CashDesk")};
+    if (paquete == QLatin1String("admexe"))
+        return {QStringLiteral("Backroom")};
+    if (paquete == QLatin1String("admupdate"))
+        return {QStringLiteral("dbupdate.aqw")};
+    if (paquete == QLatin1String("admayuda"))
+        return {QStringLiteral("Ayuda")};
+    if (paquete == QLatin1String("admgen") || paquete == QLatin1String("admgenc"))
+        return kPaqueteComun;
+    return {};
+}
+
+int DesempacarPaquete(const QString& paquete, const QString& origen, const QString& carpeta) {
+    const QStringList archivos = ArchivosPaquete(paquete);
+    if (archivos.isEmpty())
+        return 2;
+    for (const QString& archivo : archivos) {
+        const QString fuente = origen + u'/' + archivo;
+        if (!QFileInfo::exists(fuente))
+            return 2;
+        if (!CopiarElemento(fuente, carpeta + u'/' + archivo))
+            return 1;
+    }
+    return 0;
+}
+
+void CorrerActualiza(const QString& carpeta, const QString& argumento, const QString& cierre) {
+    int codigo = -1;
+    try {
+        codigo = plataforma::EjecutarYEsperar(carpeta + QStringLiteral("/Actualiza"), {argumento});
+    } catch (const plataforma::Error& e) {
+        Detener(QStringLiteral("No fue posible ejecutar Actualiza: %1").arg(e.Mensaje()), mtError);
+    }
+    if (codigo != 0)
+        Detener(QStringLiteral("La actualización de la base de datos no terminó bien (Actualiza %1 devolvió %2). %3")
+                    .arg(argumento)
+                    .arg(codigo)
+                    .arg(cierre),
+                mtError);
+}
+
+bool CopiarElemento(const QString& origen, const QString& destino) {
+    const QFileInfo info(origen);
+    if (info.isDir()) {
+        if (!QDir().mkpath(destino))
+            return false;
+        QDirIterator it(origen, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot);
+        while (it.hasNext()) {
+            it.next();
+            if (!CopiarElemento(it.filePath(), destino + u'/' + it.fileName()))
+                return false;
+        }
+        return true;
+    }
+    if (!info.isFile() || !QDir().mkpath(QFileInfo(destino).absolutePath()))
+        return false;
+    // Written beside and renamed over, so a failed copy keeps the old file.
+    const QString temporal = destino + QStringLiteral(".nuevo");
+    QFile::remove(temporal);
+    if (!QFile::copy(origen, temporal))
+        return false;
+    QFile::setPermissions(temporal, QFile::permissions(origen));
+    QFile::remove(destino);
+    return QFile::rename(temporal, destino);
+}
 
 ErrorInstalacion::ErrorInstalacion(const QString& mensaje, int tipo) : plataforma::Error(mensaje), tipo_(tipo) {}
 

@@ -8,9 +8,9 @@
 // lies): the built programs, the cipher and mail libraries, the help folder
 // Ayuda/ and the shipped databases QVESTPS.PJQ, QUORVIXX.ZVQ and
 // dbupdate.aqw. A server install creates the store database through
-// basedatos::CrearBaseDatosTienda and runs "Actualiza A"; a till runs
-// "Actualiza C" and then lays the shipped template and common databases in
-// its BaseDeDatos folder. The registry goes through the writers of
+// basedatos::CrearBaseDatosTienda and runs "Actualiza A"; a till lays the
+// shipped template and common databases in its BaseDeDatos folder and runs
+// "Actualiza C" on them. The registry goes through the writers of
 // common/RutasRegistro.h. Passwords go to the store creation and the
 // registry store (enciphered) only, never to a command line.
 #include "platform/Error.h"
@@ -103,6 +103,26 @@ std::vector<CajaDisponible> CajasDisponibles(const QString& servidor, const QStr
 void MarcarCajaInstalada(const QString& servidor, const QString& carpetaServidor, const QString& almacen, int caja);
 
 // ---- The install ------------------------------------------------------------
+// Copies origen over destino (a folder with everything in it, folders made
+// as needed); a file is written beside and renamed over, so a failed copy
+// keeps the old one. False on the first failure.
+bool CopiarElemento(const QString& origen, const QString& destino);
+
+inline const QString kNombreAdministrador = QStringLiteral("QUORVI Rerurizuvirez Ozidur ez Arera");
+inline const QString kNombreCaja = QStringLiteral("QUORVI Caja Voviri de Venta");
+
+// The files of a package of the setup folder ("admgen", "admexe",
+// "admupdate", "admayuda", "admest", "admgenc"); a folder goes whole.
+QStringList ArchivosPaquete(const QString& paquete);
+// "Unpacks" the package: copies its files from origen into carpeta. 0 when
+// done, 2 when the setup folder lacks one of them (or the package is
+// unknown), 1 when one could not be written.
+int DesempacarPaquete(const QString& paquete, const QString& origen, const QString& carpeta);
+// Runs <carpeta>/Actualiza with argumento ("A" or "C") and waits; raises
+// ErrorInstalacion (mtError) when it cannot start or ends with a code other
+// than 0, the message closed by cierre.
+void CorrerActualiza(const QString& carpeta, const QString& argumento, const QString& cierre);
+
 // Per cent done, and what is being done.
 using AvanceInstalacion = std::function<void(int porcentaje, const QString& paso)>;
 

@@ -3,6 +3,8 @@
 #include "setup/Actualizador.h"
 #include "tests/support/ArchivosPrueba.h"
 
+#include <gtest/gtest.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -11,6 +13,24 @@
 #include <algorithm>
 
 namespace prueba {
+
+QString RegistroDePrueba(const QString& carpeta) {
+    const QString registro = carpeta + QStringLiteral("/registro.ini");
+    CopiarRegistro(RegistroBases(), registro);
+    qputenv("QUORVI_REGISTRY", registro.toUtf8());
+    qputenv("QUORVI_SERVIDOR_LOCAL", QByteArray());
+    return registro;
+}
+
+void EscribirArchivo(const QString& ruta, const QByteArray& texto, bool ejecutable) {
+    QDir().mkpath(QFileInfo(ruta).absolutePath());
+    QFile f(ruta);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << ruta.toStdString();
+    ASSERT_EQ(f.write(texto), texto.size());
+    f.close();
+    if (ejecutable)
+        f.setPermissions(f.permissions() | QFile::ExeOwner | QFile::ExeUser);
+}
 
 void CopiarActualiza(const Instalacion& i) {
     const QString bin = QFileInfo(QStringLiteral(ACTUALIZA_EXE)).absolutePath();

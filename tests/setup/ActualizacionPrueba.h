@@ -13,6 +13,15 @@ class QProcess;
 
 namespace prueba {
 
+// A settings store of the test's own, carpeta/registro.ini copied from
+// RegistroBases() (QUORVI_REGISTRY names it), and the embedded engine for
+// this machine's files (QUORVI_SERVIDOR_LOCAL empty); returns its path.
+QString RegistroDePrueba(const QString& carpeta);
+
+// Writes the file (its folder made), replacing it; with ejecutable it may be
+// run. Fails the test when it cannot.
+void EscribirArchivo(const QString& ruta, const QByteArray& texto, bool ejecutable = false);
+
 // Actualiza and the cipher library copied into the install's updater folder,
 // where the installer puts them beside dbupdate.aqw.
 void CopiarActualiza(const Instalacion& i);
