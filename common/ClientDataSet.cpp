@@ -674,6 +674,40 @@ void TClientDataSet::CambiarOrden(const QString& nombre, const QString& campos) 
     DatosReemplazados(marca ? marca : MarcaActual());
 }
 
+// ---- Incremental search ---------------------------------------------------------------------------------
+
+bool TClientDataSet::LocalizarInicio(const QString& campo, const QString& texto) {
+    ExigirActivo();
+    const int k = FieldByName(campo).Index();
+    if (texto.isEmpty())
+        return false;
+    CheckBrowseMode();
+    auto valor = [k](const RegistroCds* r) -> QString {
+        const QVariant& v = r->valores[size_t(k)];
+        return v.isNull() ? QString() : v.toString();
+    };
+    int fila = -1;
+    if (!orden_.empty() && orden_.front().campo == k && orden_.front().sinMayusculas && !orden_.front().descendente) {
+        // The rows that begin with texto stand together from the first row not
+        // below it.
+        auto it = std::lower_bound(vista_.begin(), vista_.end(), texto, [&](const RegistroCds* r, const QString& t) {
+            return valor(r).compare(t, Qt::CaseInsensitive) < 0;
+        });
+        if (it != vista_.end() && valor(*it).startsWith(texto, Qt::CaseInsensitive))
+            fila = int(it - vista_.begin());
+    } else {
+        for (size_t i = 0; i < vista_.size(); ++i)
+            if (valor(vista_[i]).startsWith(texto, Qt::CaseInsensitive)) {
+                fila = int(i);
+                break;
+            }
+    }
+    if (fila < 0)
+        return false;
+    IrAFila(fila);
+    return true;
+}
+
 // ---- Aggregates -------------------------------------------------------------------------------------------
 
 TAggregate& TClientDataSet::AddAggregate(const QString& nombre, const QString& expresion, bool activo) {

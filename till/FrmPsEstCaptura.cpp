@@ -8,8 +8,10 @@
 #include "platform/TeclasVirtuales.h"
 #include "till/CopiaCaptura.h"
 #include "till/FrmPsEstActualizaDatos.h"
+#include "till/FrmPsEstArticulos.h"
 #include "till/FrmPsEstInicio.h"
 #include "till/FrmPsEstMensajes.h"
+#include "till/FrmPsEstServicios.h"
 #include "till/IngresoCaja.h"
 #include "till/TeclasFuncion.h"
 #include "till/UntPsEstDMPrincipal.h"
@@ -181,6 +183,11 @@ void TFrmPsEstCaptura::CrearDialogosCaptura() {
     TCapturaVenta& c = captura_;
     AvisarConsecutivoReiniciado();
     // The once-created dialogs go here, owned by this form, as they come.
+
+    // The product and service lists.
+    FrmPsEstArticulos = new TFrmPsEstArticulos(this, c);
+    FrmPsEstServicios = new TFrmPsEstServicios(this, c);
+
     c.Crear();
     c.AgregarEncabezado();
     c.AgregarLineaVacia();

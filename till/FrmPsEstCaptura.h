@@ -31,6 +31,8 @@ class TModeloDataSet;
 class QTimer;
 class TFrmPsEstMensajes;
 class TFrmPsEstInicio;
+class TFrmPsEstArticulos;
+class TFrmPsEstServicios;
 
 class TFrmPsEstCaptura : public QDialog {
     Q_OBJECT
@@ -61,6 +63,9 @@ public:
     void VerificarFinTurno();
     // The notice box (created with the screen).
     TFrmPsEstMensajes* Mensajes() const { return FrmPsEstMensajes; }
+    // The product and service lists (created once, in CrearDialogosCaptura).
+    TFrmPsEstArticulos* ListaArticulos() const { return FrmPsEstArticulos; }
+    TFrmPsEstServicios* ListaServicios() const { return FrmPsEstServicios; }
     // "BIENVENIDO", "HASTA PRONTO"... on the pole display as ComandoPole asks.
     void EscribirVisor(const QString& texto);
 
@@ -88,6 +93,8 @@ private:
     datos::TModeloDataSet* modelo_ = nullptr;
     QTimer* TmQuorvi = nullptr;
     TFrmPsEstMensajes* FrmPsEstMensajes = nullptr;
+    TFrmPsEstArticulos* FrmPsEstArticulos = nullptr;
+    TFrmPsEstServicios* FrmPsEstServicios = nullptr;
     qint32 cajero_ = 0;
     bool recuperada_ = false;
     bool mostrada_ = false;
