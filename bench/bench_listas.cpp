@@ -15,6 +15,7 @@
 
 #include "platform/Mensajes.h"
 #include "tests/support/BasesCompartidas.h"
+#include "bench/TiendaBench.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -86,6 +87,9 @@ int main(int argc, char** argv) {
         fb::Transaction tr(dm.IBDtbEstacion);
         dm.IBDtbEstacion.ExecuteImmediate(
             tr, QStringLiteral("INSERT INTO CLASIFICACION (CODIGO, DESCRIPCION, NIVEL) VALUES ('01', 'VARIOS', 1)"));
+        if (!bench::Hay(dm.IBDtbEstacion, QStringLiteral("SELECT 1 FROM UNIDAD WHERE CODIGO = 1")))
+            dm.IBDtbEstacion.ExecuteImmediate(
+                tr, QStringLiteral("INSERT INTO UNIDAD (CODIGO, NOMBRE, SIGLA, TIPO) VALUES (1, 'UNIDAD', 'UND', 'Unidad')"));
         fb::Query q(dm.IBDtbEstacion, tr,
                     QStringLiteral("INSERT INTO PRODUCTO (CODIGO, SUBCODIGO, NOMBRE, CLASIFICACION, CODIGO_BARRAS, "
                                    "REFERENCIA, TIPO, PESABLE, PRECIO_UNITARIO, TARIFA_IVA, FACTURABLE, UBICACION) "

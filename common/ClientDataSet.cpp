@@ -112,7 +112,13 @@ int CompararValores(const QVariant& a, const QVariant& b, TFieldType tipo, bool 
     case ftDateTime: return signo(a.toDateTime(), b.toDateTime());
     case ftBlob: return signo(a.toByteArray(), b.toByteArray());
     default: {
-        const int c = a.toString().compare(b.toString(), sinMayusculas ? Qt::CaseInsensitive : Qt::CaseSensitive);
+        const Qt::CaseSensitivity cs = sinMayusculas ? Qt::CaseInsensitive : Qt::CaseSensitive;
+        // Stored texts are compared in place: an ordered set compares them
+        // at every move of its cursor.
+        const int texto = QMetaType::QString;
+        const int c = a.metaType().id() == texto && b.metaType().id() == texto
+                          ? static_cast<const QString*>(a.constData())->compare(*static_cast<const QString*>(b.constData()), cs)
+                          : a.toString().compare(b.toString(), cs);
         return c < 0 ? -1 : (c > 0 ? 1 : 0);
     }
     }
@@ -682,9 +688,17 @@ bool TClientDataSet::LocalizarInicio(const QString& campo, const QString& texto)
     if (texto.isEmpty())
         return false;
     CheckBrowseMode();
-    auto valor = [k](const RegistroCds* r) -> QString {
+    // Texts are compared where they are stored, without a copy per row.
+    const QString vacio;
+    QString convertido;
+    auto valor = [&](const RegistroCds* r) -> const QString& {
         const QVariant& v = r->valores[size_t(k)];
-        return v.isNull() ? QString() : v.toString();
+        if (!v.isValid())  // a stored null
+            return vacio;
+        if (v.metaType().id() == QMetaType::QString)
+            return *static_cast<const QString*>(v.constData());
+        convertido = v.toString();
+        return convertido;
     };
     int fila = -1;
     if (!orden_.empty() && orden_.front().campo == k && orden_.front().sinMayusculas && !orden_.front().descendente) {
@@ -1040,7 +1054,9 @@ void TClientDataSet::CargarConsulta(fb::Query& consulta) {
         }
     }
     std::vector<std::vector<QVariant>> filas;
-    for (const QVariantList& fila : consulta.Filas()) {
+    // Row by row: the query's values are converted as they come, never all held twice.
+    for (; !consulta.Eof(); consulta.Next()) {
+        const QVariantList fila = consulta.Fila();
         std::vector<QVariant> v(static_cast<size_t>(FieldCount()));
         for (const auto& [f, c] : mapa)
             v[size_t(f)] = Fields(f).Convertir(fila.value(c));

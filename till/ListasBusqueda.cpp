@@ -34,7 +34,8 @@ const QString kConsultaCatalogo = QStringLiteral(
     "CASE WHEN P.TARIFA_IVA IS NULL THEN 'S' ELSE 'N' END AS IVA_EXCLUIDO, P.CLASE_CONSUMO, P.VALOR_CONSUMO, "
     "P.CONSUMO_INCLUIDO, P.TIPO, P.PESABLE, P.PESO AS PESO_PRODUCTO, P.UBICACION, P.VOVIRI_COMPRA, "
     "P.MANEJA_SERIAL, P.UTILIZA_EMPAQUE, P.DTOTRAN_SUGERIDO, P.SUPERAR_DTOTRAN, P.TOPE_UVT, "
-    "1.00 AS PORCENTAJE FROM PRODUCTO P JOIN UNIDAD U ON P.SUBCODIGO = U.CODIGO WHERE P.FACTURABLE = 'S' "
+    "1.00 AS PORCENTAJE, P.PRECIO_UNITARIO AS PRECIO, CASE WHEN P.PESABLE STARTING WITH 'S' THEN 'Si' ELSE 'No' "
+    "END AS PESO FROM PRODUCTO P JOIN UNIDAD U ON P.SUBCODIGO = U.CODIGO WHERE P.FACTURABLE = 'S' "
     "ORDER BY P.NOMBRE");
 const QString kConsultaLista = QStringLiteral("SELECT * FROM LISTA_PRODUCTOS");
 
@@ -169,8 +170,9 @@ TListaArticulos::TListaArticulos(TCapturaVenta& captura) : captura_(captura) {
     d.AddField(QStringLiteral("SUPERAR_DTOTRAN"), ftString, 1);
     d.AddField(QStringLiteral("TOPE_UVT"), ftSmallint);
     d.AddField(QStringLiteral("PORCENTAJE"), ftFloat);
-    d.AddField(QStringLiteral("Precio"), ftFloat, 0, fkCalculated).SetDisplayFormat(QStringLiteral("0,.00"));
-    d.AddField(QStringLiteral("Peso"), ftString, 2, fkCalculated);
+    // Worked out once as the rows come in (not on every move of the cursor).
+    d.AddField(QStringLiteral("Precio"), ftFloat).SetDisplayFormat(QStringLiteral("0,.00"));
+    d.AddField(QStringLiteral("Peso"), ftString, 2);
     d.FieldByName(QStringLiteral("PRECIO_UNITARIO")).SetDisplayFormat(QStringLiteral("0,.00"));
     d.FieldByName(kBarras).SetDisplayLabel(QStringLiteral("CODIGO BARRAS"));
     d.FieldByName(kNombre).SetDisplayLabel(QStringLiteral("DESCRIPCIÓN"));
@@ -180,7 +182,13 @@ TListaArticulos::TListaArticulos(TCapturaVenta& captura) : captura_(captura) {
         if (texto.startsWith(u'@'))
             texto.clear();
     };
-    d.OnCalcFields = [this](TDataSet& ds) { Calcular(ds); };
+    codigo_ = &d.FieldByName(kCodigo);
+    subcodigo_ = &d.FieldByName(kSubcodigo);
+    tipo_ = &d.FieldByName(QStringLiteral("TIPO"));
+    pesable_ = &d.FieldByName(QStringLiteral("PESABLE"));
+    precioUnitario_ = &d.FieldByName(QStringLiteral("PRECIO_UNITARIO"));
+    precio_ = &d.FieldByName(QStringLiteral("Precio"));
+    peso_ = &d.FieldByName(QStringLiteral("Peso"));
     d.SetReadOnly(true);
 
     TClientDataSet& k = CdsExistenciaKit;
@@ -191,15 +199,25 @@ TListaArticulos::TListaArticulos(TCapturaVenta& captura) : captura_(captura) {
     k.SetIndexFieldNames(QStringLiteral("CANTIDAD"));
 }
 
-void TListaArticulos::Calcular(TDataSet& ds) {
-    const QString tipo = ds.FieldByName(QStringLiteral("TIPO")).AsString();
-    double precio = ds.FieldByName(QStringLiteral("PRECIO_UNITARIO")).AsFloat();
-    if (!UsaListaProductos && tipo.startsWith(u'K'))
-        precio = preciosKit_.value(Clave(ds.FieldByName(kCodigo).AsInteger(), ds.FieldByName(kSubcodigo).AsInteger()));
-    ds.FieldByName(QStringLiteral("Precio")).SetAsFloat(precio);
-    ds.FieldByName(QStringLiteral("Peso"))
-        .SetAsString(ds.FieldByName(QStringLiteral("PESABLE")).AsString().startsWith(u'S') ? QStringLiteral("Si")
-                                                                                          : QStringLiteral("No"));
+// Precio and Peso of the rows the statement left them to: every row of
+// LISTA_PRODUCTOS, the kits of the catalogue.
+void TListaArticulos::Calcular() {
+    TClientDataSet& d = CdsArticulos;
+    static const QString si = QStringLiteral("Si"), no = QStringLiteral("No");
+    d.SetReadOnly(false);
+    auto soloLectura = qScopeGuard([&d] { d.SetReadOnly(true); });
+    d.DisableControls();
+    auto controles = qScopeGuard([&d] { d.EnableControls(); });
+    for (d.First(); !d.Eof(); d.Next()) {
+        const bool kit = tipo_->AsString().startsWith(u'K');
+        if (!UsaListaProductos && !kit)
+            continue;
+        d.Edit();
+        precio_->SetAsFloat(!UsaListaProductos ? preciosKit_.value(Clave(codigo_->AsInteger(), subcodigo_->AsInteger()))
+                                               : precioUnitario_->AsFloat());
+        peso_->SetAsString(pesable_->AsString().startsWith(u'S') ? si : no);
+        d.Post();
+    }
 }
 
 void TListaArticulos::Cargar() {
@@ -245,6 +263,8 @@ void TListaArticulos::Refrescar() {
     d.CreateDataSet();
     q.ExecQuery();
     d.CargarConsulta(q);
+    if (UsaListaProductos || !preciosKit_.isEmpty())
+        Calcular();
     OrdenarPor(d, CampoOrden);
     d.First();
 }

@@ -129,10 +129,12 @@ public:
 private:
     bool StockControlado() const;
     QDate FechaDocumento() const;
-    void Calcular(datos::TDataSet& ds);
+    void Calcular();
 
     TCapturaVenta& captura_;
     QHash<quint64, double> preciosKit_;
+    // The fields the calculation reads on every row, found once.
+    datos::TField *codigo_, *subcodigo_, *tipo_, *pesable_, *precioUnitario_, *precio_, *peso_;
 };
 
 // The statement the product list reads the catalogue with (sellable
