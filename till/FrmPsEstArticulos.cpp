@@ -19,6 +19,8 @@ TFrmPsEstArticulos::TFrmPsEstArticulos(QWidget* padre, TCapturaVenta& captura)
     g->SetDataSet(&lista_.CdsArticulos);
     g->SetColumnas({ColumnaLista("CODIGO_BARRAS", "CODIGO BARRAS", 130), ColumnaLista("NOMBRE", "DESCRIPCIÓN", 300),
                     ColumnaLista("REFERENCIA", "REFERENCIA", 110)});
+    // The column the list is sorted by stands first: typing searches it.
+    g->MoverColumnaPrimera(lista_.CampoOrden);
     g->MarcarOrden(lista_.CampoOrden, false);
     g->addAction(ui_->MniExistencias);
     connect(g->Modelo(), &TModeloDataSet::filaActualCambiada, this, [this] { MostrarProducto(); });

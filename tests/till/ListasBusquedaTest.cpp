@@ -132,6 +132,7 @@ TEST_F(Listas, CargaElCatalogoConBarrasVaciasYPreciosDeKit) {
     Ir(l, 11);
     EXPECT_EQ(l.CdsArticulos.FieldByName(kBarras).AsString(), QStringLiteral("@"));
     datos::TDBLista* g = f.findChild<datos::TDBLista*>(QStringLiteral("GrdArticulos"));
+    EXPECT_EQ(g->CampoPrimeraColumna(), kNombre);  // sorted by name: typing searches names
     EXPECT_EQ(g->Modelo()->data(g->Modelo()->index(l.CdsArticulos.FilaActual(), 0)).toString(), QString());
     l.OrdenarArticulos(kBarras);
     l.CdsArticulos.Last();
