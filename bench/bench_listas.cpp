@@ -13,13 +13,11 @@
 #include "till/ListasBusqueda.h"
 #include "till/UntPsEstDMPrincipal.h"
 
-#include "platform/Mensajes.h"
-#include "tests/support/BasesCompartidas.h"
+#include "bench/CajaBench.h"
 #include "bench/TiendaBench.h"
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QTemporaryDir>
 
 #include <algorithm>
 #include <chrono>
@@ -72,17 +70,10 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const int productos = argc > 1 ? std::max(1, std::atoi(argv[1])) : 200000;
     const int busquedas = argc > 2 ? std::max(1, std::atoi(argv[2])) : 100000;
-    plataforma::InstalarRespondedor([](const plataforma::Mensaje& m) {
-        std::fprintf(stderr, "%s | %s\n", qPrintable(m.titulo), qPrintable(m.texto));
-        return m.resultados.value(m.porDefecto);
-    });
-    QTemporaryDir carpeta;
-    prueba::CopiarInstalacion(carpeta.path());
-    TDMPrincipal dm;
-    if (!dm.Iniciado()) {
-        std::fprintf(stderr, "la caja no inició\n");
+    bench::CajaBench caja;
+    if (!caja.Iniciar())
         return 1;
-    }
+    TDMPrincipal& dm = caja.DM();
     {
         fb::Transaction tr(dm.IBDtbEstacion);
         dm.IBDtbEstacion.ExecuteImmediate(

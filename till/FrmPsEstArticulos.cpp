@@ -20,8 +20,7 @@ TFrmPsEstArticulos::TFrmPsEstArticulos(QWidget* padre, TCapturaVenta& captura)
     g->SetColumnas({ColumnaLista("CODIGO_BARRAS", "CODIGO BARRAS", 130), ColumnaLista("NOMBRE", "DESCRIPCIÓN", 300),
                     ColumnaLista("REFERENCIA", "REFERENCIA", 110)});
     // The column the list is sorted by stands first: typing searches it.
-    g->MoverColumnaPrimera(lista_.CampoOrden);
-    g->MarcarOrden(lista_.CampoOrden, false);
+    g->MostrarOrden(lista_.CampoOrden);
     g->addAction(ui_->MniExistencias);
     connect(g->Modelo(), &TModeloDataSet::filaActualCambiada, this, [this] { MostrarProducto(); });
     connect(ui_->PgcDatos, &QTabWidget::currentChanged, this, [this] { MostrarCaracteristicas(); });
@@ -39,9 +38,7 @@ TFrmPsEstArticulos::~TFrmPsEstArticulos() = default;
 void TFrmPsEstArticulos::Ordenar(const QString& campo) {
     if (!lista_.OrdenarArticulos(campo))
         return;
-    ui_->GrdArticulos->CancelarBusqueda();
-    ui_->GrdArticulos->MoverColumnaPrimera(campo);
-    ui_->GrdArticulos->MarcarOrden(campo, false);
+    ui_->GrdArticulos->MostrarOrden(campo);
 }
 
 bool TFrmPsEstArticulos::BuscarTexto(const QString& texto) {
@@ -92,8 +89,7 @@ bool TFrmPsEstArticulos::EjecutarFuncion(qint16 funcion) {
 
 void TFrmPsEstArticulos::done(int resultado) {
     lista_.AlCerrar();
-    ui_->GrdArticulos->MoverColumnaPrimera(lista_.CampoOrden);
-    ui_->GrdArticulos->MarcarOrden(lista_.CampoOrden, false);
+    ui_->GrdArticulos->MostrarOrden(lista_.CampoOrden);
     TFrmListaCaja::done(resultado);
 }
 

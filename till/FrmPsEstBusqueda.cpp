@@ -23,9 +23,7 @@ TFrmPsEstBusqueda::~TFrmPsEstBusqueda() = default;
 void TFrmPsEstBusqueda::OrdenarRegistros(const QString& campo) {
     if (!lista_.OrdenarRegistros(campo))
         return;
-    ui_->GrdRegistros->CancelarBusqueda();
-    ui_->GrdRegistros->MoverColumnaPrimera(campo);
-    ui_->GrdRegistros->MarcarOrden(campo, false);
+    ui_->GrdRegistros->MostrarOrden(campo);
 }
 
 void TFrmPsEstBusqueda::showEvent(QShowEvent* evento) {

@@ -29,9 +29,7 @@ TFrmPsEstServicios::~TFrmPsEstServicios() = default;
 void TFrmPsEstServicios::OrdenarServicios(const QString& campo) {
     lista_.OrdenarServicios(campo);
     const QString columna = campo == QLatin1String("CODIGO_BARRAS") ? campo : QStringLiteral("NOMBRE");
-    ui_->GrdServicios->CancelarBusqueda();
-    ui_->GrdServicios->MoverColumnaPrimera(columna);
-    ui_->GrdServicios->MarcarOrden(columna, false);
+    ui_->GrdServicios->MostrarOrden(columna);
 }
 
 void TFrmPsEstServicios::showEvent(QShowEvent* evento) {

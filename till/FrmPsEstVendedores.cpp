@@ -32,9 +32,7 @@ TFrmPsEstVendedores::~TFrmPsEstVendedores() = default;
 void TFrmPsEstVendedores::OrdenarVendedores(const QString& campo, bool descendente) {
     if (!lista_.OrdenarVendedores(campo, descendente))
         return;
-    ui_->GrdVendedores->CancelarBusqueda();
-    ui_->GrdVendedores->MoverColumnaPrimera(campo);
-    ui_->GrdVendedores->MarcarOrden(campo, descendente);
+    ui_->GrdVendedores->MostrarOrden(campo, descendente);
 }
 
 void TFrmPsEstVendedores::showEvent(QShowEvent* evento) {

@@ -73,6 +73,16 @@ std::vector<TComponenteKit> ComponentesKit(qint32 codigo, qint32 subcodigo) {
     return componentes;
 }
 
+// The rows of a statement of the station file, into ds afresh.
+void LeerEstacion(TClientDataSet& ds, const QString& sql) {
+    TParTransaccion par(DMPrincipal->IBTranEstacion);
+    fb::Query q(DMPrincipal->IBDtbEstacion, DMPrincipal->IBTranEstacion, sql);
+    ds.Close();
+    ds.CreateDataSet();
+    q.ExecQuery();
+    ds.CargarConsulta(q);
+}
+
 double Redondear4(double v) { return std::round(v * 10000.0) / 10000.0; }
 
 }  // namespace
@@ -257,12 +267,7 @@ void TListaArticulos::Refrescar() {
             }
         }
     }
-    fb::Query q(DMPrincipal->IBDtbEstacion, DMPrincipal->IBTranEstacion,
-                UsaListaProductos ? kConsultaLista : kConsultaCatalogo);
-    d.Close();
-    d.CreateDataSet();
-    q.ExecQuery();
-    d.CargarConsulta(q);
+    LeerEstacion(d, UsaListaProductos ? kConsultaLista : kConsultaCatalogo);
     if (UsaListaProductos || !preciosKit_.isEmpty())
         Calcular();
     OrdenarPor(d, CampoOrden);
@@ -441,15 +446,10 @@ TListaServicios::TListaServicios() {
 }
 
 void TListaServicios::Abrir() {
-    TParTransaccion par(DMPrincipal->IBTranEstacion);
-    fb::Query q(DMPrincipal->IBDtbEstacion, DMPrincipal->IBTranEstacion,
-                QStringLiteral("SELECT CODIGO, NOMBRE, CODIGO_BARRAS, PRECIO_UNITARIO, TARIFA_IVA, IVA_INCLUIDO, "
-                               "CALCULA_CREE, CAMBIAR_PRECIO, CASE WHEN TARIFA_IVA IS NULL THEN 'S' ELSE 'N' END AS "
-                               "IVA_EXCLUIDO FROM SERVICIO"));
-    IBQyServicios.Close();
-    IBQyServicios.CreateDataSet();
-    q.ExecQuery();
-    IBQyServicios.CargarConsulta(q);
+    LeerEstacion(IBQyServicios,
+                 QStringLiteral("SELECT CODIGO, NOMBRE, CODIGO_BARRAS, PRECIO_UNITARIO, TARIFA_IVA, IVA_INCLUIDO, "
+                                "CALCULA_CREE, CAMBIAR_PRECIO, CASE WHEN TARIFA_IVA IS NULL THEN 'S' ELSE 'N' END AS "
+                                "IVA_EXCLUIDO FROM SERVICIO"));
     OrdenarServicios(CampoOrden);
     IBQyServicios.First();
 }
@@ -496,15 +496,10 @@ TListaVendedores::TListaVendedores() {
 }
 
 void TListaVendedores::Abrir() {
-    TParTransaccion par(DMPrincipal->IBTranEstacion);
-    fb::Query q(DMPrincipal->IBDtbEstacion, DMPrincipal->IBTranEstacion,
-                QStringLiteral("SELECT CODIGO, CODIGO_BARRAS, IDENTIFICACION, NOMBRES, APELLIDOS, "
-                               "COALESCE(NOMBRES, '') || ' ' || COALESCE(APELLIDOS, '') AS NOMBRECOMPLETO FROM "
-                               "USUARIO WHERE CARGO = 'Vendedor'"));
-    IBQyVendedores.Close();
-    IBQyVendedores.CreateDataSet();
-    q.ExecQuery();
-    IBQyVendedores.CargarConsulta(q);
+    LeerEstacion(IBQyVendedores,
+                 QStringLiteral("SELECT CODIGO, CODIGO_BARRAS, IDENTIFICACION, NOMBRES, APELLIDOS, "
+                                "COALESCE(NOMBRES, '') || ' ' || COALESCE(APELLIDOS, '') AS NOMBRECOMPLETO FROM "
+                                "USUARIO WHERE CARGO = 'Vendedor'"));
     // The names, last first, until the cashier's saved layout says otherwise.
     OrdenarPor(IBQyVendedores, QStringLiteral("NOMBRECOMPLETO"), true);
     CampoIndice = QStringLiteral("NOMBRECOMPLETO");

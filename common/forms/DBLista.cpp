@@ -67,6 +67,12 @@ void TDBLista::MarcarOrden(const QString& campo, bool descendente) {
         horizontalHeader()->setSortIndicator(c, descendente ? Qt::DescendingOrder : Qt::AscendingOrder);
 }
 
+void TDBLista::MostrarOrden(const QString& campo, bool descendente) {
+    CancelarBusqueda();
+    MoverColumnaPrimera(campo);
+    MarcarOrden(campo, descendente);
+}
+
 bool TDBLista::Buscar(const QString& texto) {
     const QString campo = CampoPrimeraColumna();
     if (!ds_ || !ds_->Active() || campo.isEmpty() || sinBusqueda_.contains(campo))

@@ -42,6 +42,9 @@ public:
     void SetSinBusqueda(const QString& campo) { sinBusqueda_ << campo; }
     // The sort arrow on campo's column, the others without.
     void MarcarOrden(const QString& campo, bool descendente);
+    // After the data set was sorted by campo: its column first with the
+    // arrow, the search text dropped.
+    void MostrarOrden(const QString& campo, bool descendente = false);
 
     // The search text typed so far, and its end.
     const QString& TextoBusqueda() const { return busqueda_; }
