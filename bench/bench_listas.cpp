@@ -42,7 +42,9 @@ double Residente() {
     return partes.size() > 1 ? partes[1].toDouble() * double(sysconf(_SC_PAGESIZE)) : 0;
 }
 
-QString Barras(int n) { return QStringLiteral("77%1").arg((quint64(n) * 7919u) % 100000000u, 11, 10, QLatin1Char('0')); }
+QString Barras(int n) {
+    return QStringLiteral("77%1").arg((quint64(n) * 7919u) % 100000000u, 11, 10, QLatin1Char('0'));
+}
 
 // One row of the catalogue statement as plain values.
 struct Fila {
@@ -80,7 +82,8 @@ int main(int argc, char** argv) {
             tr, QStringLiteral("INSERT INTO CLASIFICACION (CODIGO, DESCRIPCION, NIVEL) VALUES ('01', 'VARIOS', 1)"));
         if (!bench::Hay(dm.IBDtbEstacion, QStringLiteral("SELECT 1 FROM UNIDAD WHERE CODIGO = 1")))
             dm.IBDtbEstacion.ExecuteImmediate(
-                tr, QStringLiteral("INSERT INTO UNIDAD (CODIGO, NOMBRE, SIGLA, TIPO) VALUES (1, 'UNIDAD', 'UND', 'Unidad')"));
+                tr, QStringLiteral(
+                        "INSERT INTO UNIDAD (CODIGO, NOMBRE, SIGLA, TIPO) VALUES (1, 'UNIDAD', 'UND', 'Unidad')"));
         fb::Query q(dm.IBDtbEstacion, tr,
                     QStringLiteral("INSERT INTO PRODUCTO (CODIGO, SUBCODIGO, NOMBRE, CLASIFICACION, CODIGO_BARRAS, "
                                    "REFERENCIA, TIPO, PESABLE, PRECIO_UNITARIO, TARIFA_IVA, FACTURABLE, UBICACION) "

@@ -116,9 +116,10 @@ int CompararValores(const QVariant& a, const QVariant& b, TFieldType tipo, bool 
         // Stored texts are compared in place: an ordered set compares them
         // at every move of its cursor.
         const int texto = QMetaType::QString;
-        const int c = a.metaType().id() == texto && b.metaType().id() == texto
-                          ? static_cast<const QString*>(a.constData())->compare(*static_cast<const QString*>(b.constData()), cs)
-                          : a.toString().compare(b.toString(), cs);
+        const int c =
+            a.metaType().id() == texto && b.metaType().id() == texto
+                ? static_cast<const QString*>(a.constData())->compare(*static_cast<const QString*>(b.constData()), cs)
+                : a.toString().compare(b.toString(), cs);
         return c < 0 ? -1 : (c > 0 ? 1 : 0);
     }
     }

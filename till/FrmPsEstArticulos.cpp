@@ -12,7 +12,9 @@
 using namespace datos;
 
 TFrmPsEstArticulos::TFrmPsEstArticulos(QWidget* padre, TCapturaVenta& captura)
-    : TFrmListaCaja(padre, true), ui_(std::make_unique<Ui::TFrmPsEstArticulos>()), lista_(captura) {
+    : TFrmListaCaja(padre, true),
+      ui_(std::make_unique<Ui::TFrmPsEstArticulos>()),
+      lista_(captura) {
     ui_->setupUi(this);
     lista_.Cargar();
     TDBLista* g = ui_->GrdArticulos;
@@ -112,8 +114,12 @@ void TFrmPsEstArticulos::MostrarExistencias() {
 void TFrmPsEstArticulos::MostrarProducto() {
     const TClientDataSet& d = lista_.CdsArticulos;
     const bool hay = d.Active() && !d.IsEmpty();
-    auto texto = [&](const char* campo) { return hay ? d.FieldByName(QString::fromLatin1(campo)).AsString() : QString(); };
-    auto numero = [&](const char* campo) { return hay ? FloatToStr(d.FieldByName(QString::fromLatin1(campo)).AsFloat()) : QString(); };
+    auto texto = [&](const char* campo) {
+        return hay ? d.FieldByName(QString::fromLatin1(campo)).AsString() : QString();
+    };
+    auto numero = [&](const char* campo) {
+        return hay ? FloatToStr(d.FieldByName(QString::fromLatin1(campo)).AsFloat()) : QString();
+    };
     ui_->LblTarifaIva->setText(hay ? numero("TARIFA_IVA") + u'%' : QString());
     ui_->LblUbicacion->setText(texto("UBICACION"));
     ui_->LblCodigo->setText(texto("CODIGO"));
@@ -121,7 +127,9 @@ void TFrmPsEstArticulos::MostrarProducto() {
     const bool valor = texto("CLASE_CONSUMO") == QLatin1String("V");
     ui_->LbConsumo->setText(valor ? QStringLiteral("Valor consumo") : QStringLiteral("Tarifa consumo"));
     ui_->LblConsumo->setText(hay ? numero("VALOR_CONSUMO") + (valor ? QString() : QStringLiteral("%")) : QString());
-    ui_->LblTipo->setText(!hay ? QString() : texto("TIPO").startsWith(u'K') ? QStringLiteral("KIT") : QStringLiteral("NORMAL"));
+    ui_->LblTipo->setText(!hay                             ? QString()
+                          : texto("TIPO").startsWith(u'K') ? QStringLiteral("KIT")
+                                                           : QStringLiteral("NORMAL"));
     ui_->LblPrecio->setText(hay ? d.FieldByName(QStringLiteral("Precio")).DisplayText() : QString());
     ui_->LblPesable->setText(texto("Peso"));
     MostrarCaracteristicas();

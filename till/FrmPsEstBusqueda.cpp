@@ -6,7 +6,9 @@
 #include "ui_FrmPsEstBusqueda.h"
 
 TFrmPsEstBusqueda::TFrmPsEstBusqueda(QWidget* padre, datos::TClientDataSet& detalle)
-    : TFrmListaCaja(padre), ui_(std::make_unique<Ui::TFrmPsEstBusqueda>()), detalle_(detalle) {
+    : TFrmListaCaja(padre),
+      ui_(std::make_unique<Ui::TFrmPsEstBusqueda>()),
+      detalle_(detalle) {
     ui_->setupUi(this);
     datos::TDBLista* g = ui_->GrdRegistros;
     lista_.CdsRegistros.CreateDataSet();

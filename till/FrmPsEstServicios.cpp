@@ -8,7 +8,9 @@
 #include "ui_FrmPsEstServicios.h"
 
 TFrmPsEstServicios::TFrmPsEstServicios(QWidget* padre, TCapturaVenta& captura)
-    : TFrmListaCaja(padre), ui_(std::make_unique<Ui::TFrmPsEstServicios>()), captura_(captura) {
+    : TFrmListaCaja(padre),
+      ui_(std::make_unique<Ui::TFrmPsEstServicios>()),
+      captura_(captura) {
     ui_->setupUi(this);
     lista_.Abrir();
     datos::TDBLista* g = ui_->GrdServicios;

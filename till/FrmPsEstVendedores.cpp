@@ -14,7 +14,8 @@ const QString kDescendente = QStringLiteral("GrdVendedores/Descendente");
 }  // namespace
 
 TFrmPsEstVendedores::TFrmPsEstVendedores(QWidget* padre, const QString& codigoCajero)
-    : TFrmListaCaja(padre), ui_(std::make_unique<Ui::TFrmPsEstVendedores>()) {
+    : TFrmListaCaja(padre),
+      ui_(std::make_unique<Ui::TFrmPsEstVendedores>()) {
     ui_->setupUi(this);
     lista_.CodigoCajero = codigoCajero;
     lista_.Abrir();

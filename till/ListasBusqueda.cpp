@@ -1,7 +1,7 @@
 #include "till/ListasBusqueda.h"
 
-#include "common/Formatos.h"
 #include "common/FncQuorvi.h"
+#include "common/Formatos.h"
 #include "common/RutasRegistro.h"
 #include "platform/FirebirdComprobaciones.h"
 #include "platform/Reloj.h"
@@ -238,9 +238,9 @@ void TListaArticulos::Cargar() {
         q.ExecQuery();
         // The list is a database object of the installation; without it the
         // catalogue query serves.
-        UsaListaProductos = q.FieldAt(0).AsInteger() >= 1 &&
-                            fb::ExisteTabla(DMPrincipal->IBDtbEstacion, DMPrincipal->IBTranEstacion,
-                                            QStringLiteral("LISTA_PRODUCTOS"));
+        UsaListaProductos =
+            q.FieldAt(0).AsInteger() >= 1 &&
+            fb::ExisteTabla(DMPrincipal->IBDtbEstacion, DMPrincipal->IBTranEstacion, QStringLiteral("LISTA_PRODUCTOS"));
     }
     Refrescar();
 }
@@ -348,7 +348,7 @@ bool TListaArticulos::Aceptar(QStringList& mensajes) {
     } else {
         if (!CampoOrdenAnterior.isEmpty() && CampoOrdenAnterior != CampoOrden)
             OrdenarArticulos(CampoOrdenAnterior);
-        TextoSeleccion = d.FieldByName(CampoOrdenAnterior == kNombre        ? kNombre
+        TextoSeleccion = d.FieldByName(CampoOrdenAnterior == kNombre       ? kNombre
                                        : CampoOrdenAnterior == kReferencia ? kReferencia
                                                                            : kBarras)
                              .AsString();
@@ -517,9 +517,7 @@ bool TListaVendedores::OrdenarVendedores(const QString& campo, bool descendente)
     return true;
 }
 
-bool TListaVendedores::BuscarTexto(const QString& texto) {
-    return IBQyVendedores.LocalizarInicio(CampoIndice, texto);
-}
+bool TListaVendedores::BuscarTexto(const QString& texto) { return IBQyVendedores.LocalizarInicio(CampoIndice, texto); }
 
 bool TListaVendedores::Aceptar() {
     if (IBQyVendedores.IsEmpty())
@@ -582,5 +580,6 @@ bool TListaRegistros::BuscarTexto(const QString& texto) { return CdsRegistros.Lo
 bool TListaRegistros::IrALinea(TClientDataSet& detalle) {
     if (CdsRegistros.IsEmpty())
         return false;
-    return detalle.Locate(QStringLiteral("CONSECUTIVO"), {CdsRegistros.FieldByName(QStringLiteral("CONSECUTIVO")).Value()});
+    return detalle.Locate(QStringLiteral("CONSECUTIVO"),
+                          {CdsRegistros.FieldByName(QStringLiteral("CONSECUTIVO")).Value()});
 }

@@ -34,8 +34,8 @@ class TCapturaVenta;
 // The information boxes of the lists (title kTituloCaja).
 inline const QString kMensajeSinExistencias =
     QStringLiteral("No se puede facturar el articulo ya que no tiene existencias.");
-inline const QString kMensajeKitSinExistencias = QStringLiteral(
-    "No se puede facturar el articulo tipo KIT ya que alguno de los insumos no tiene existencias.");
+inline const QString kMensajeKitSinExistencias =
+    QStringLiteral("No se puede facturar el articulo tipo KIT ya que alguno de los insumos no tiene existencias.");
 inline const QString kMensajeProductoSinDatosFE = QStringLiteral(
     "El producto seleccionado no tiene todos los datos necesarios para la elaboración del documento electrónico.");
 inline const QString kMensajeServicioSinDatosFE = QStringLiteral(

@@ -51,15 +51,19 @@ protected:
               "(20, 1, 'CANASTA', '01', '7720', 'KIT-20', 'K', 'N', 0, 19, 'S', '94', '999', NULL)",
               "(30, 1, 'INTERNO', '01', '7730', 'REF-30', 'N', 'N', 1, 19, 'N', '94', '001', '1')"})
             sql_ << QString::fromLatin1(producto) + QString::fromLatin1(valores);
-        sql_ << QStringLiteral("INSERT INTO KIT_PLANTILLA (CODIGO_KIT, SUBCODIGO_KIT, CODIGO_CONCEPTO, SUBCODIGO, "
-                               "CLASE, CANTIDAD, VALOR) VALUES (20, 1, 10, 1, 1, 2, 2400)")
-             << QStringLiteral("INSERT INTO KIT_PLANTILLA (CODIGO_KIT, SUBCODIGO_KIT, CODIGO_CONCEPTO, SUBCODIGO, "
-                               "CLASE, CANTIDAD, VALOR) VALUES (20, 1, 13, 1, 1, 1, 450.5)")
-             << QStringLiteral("INSERT INTO SERVICIO (CODIGO, NOMBRE, CODIGO_BARRAS, PRECIO_UNITARIO, TARIFA_IVA, "
-                               "CODE_UNIT, PRODUCT_TYPE, CODE_UNSPSC) VALUES (1, 'MONTAJE', '9901', 5000, 19, '94', "
-                               "'001', '7201')")
-             << QStringLiteral("INSERT INTO SERVICIO (CODIGO, NOMBRE, CODIGO_BARRAS, PRECIO_UNITARIO, TARIFA_IVA) "
-                               "VALUES (2, 'ASESORIA', '9902', 8000, 19)");
+        sql_ << QStringLiteral(
+                    "INSERT INTO KIT_PLANTILLA (CODIGO_KIT, SUBCODIGO_KIT, CODIGO_CONCEPTO, SUBCODIGO, "
+                    "CLASE, CANTIDAD, VALOR) VALUES (20, 1, 10, 1, 1, 2, 2400)")
+             << QStringLiteral(
+                    "INSERT INTO KIT_PLANTILLA (CODIGO_KIT, SUBCODIGO_KIT, CODIGO_CONCEPTO, SUBCODIGO, "
+                    "CLASE, CANTIDAD, VALOR) VALUES (20, 1, 13, 1, 1, 1, 450.5)")
+             << QStringLiteral(
+                    "INSERT INTO SERVICIO (CODIGO, NOMBRE, CODIGO_BARRAS, PRECIO_UNITARIO, TARIFA_IVA, "
+                    "CODE_UNIT, PRODUCT_TYPE, CODE_UNSPSC) VALUES (1, 'MONTAJE', '9901', 5000, 19, '94', "
+                    "'001', '7201')")
+             << QStringLiteral(
+                    "INSERT INTO SERVICIO (CODIGO, NOMBRE, CODIGO_BARRAS, PRECIO_UNITARIO, TARIFA_IVA) "
+                    "VALUES (2, 'ASESORIA', '9902', 8000, 19)");
         Preparar();
         // The products also in the store, whose stock rows refer to them
         // (its classification codes follow a structure of levels).
@@ -83,8 +87,9 @@ protected:
         if (!FilasEstacion(QStringLiteral("SELECT CODIGO FROM CLASIFICACION WHERE CODIGO = '01'")).isEmpty() ||
             !FilasTienda(QStringLiteral("SELECT CODIGO FROM CLASIFICACION WHERE CODIGO = '01'")).isEmpty())
             return;
-        sql_.prepend(QStringLiteral("INSERT INTO CLASIFICACION (CODIGO, DESCRIPCION, NIVEL, NOM_CAR1) VALUES ('01', "
-                                    "'VARIOS', 1, 'COLOR')"));
+        sql_.prepend(
+            QStringLiteral("INSERT INTO CLASIFICACION (CODIGO, DESCRIPCION, NIVEL, NOM_CAR1) VALUES ('01', "
+                           "'VARIOS', 1, 'COLOR')"));
     }
     // Stock rows of the store for this year: SALDO_INICIAL, then ENTRADAS1..3
     // and SALIDAS1..3.
@@ -104,9 +109,7 @@ protected:
                    .arg(salidas[1])
                    .arg(salidas[2]));
     }
-    void Ir(TListaArticulos& l, int codigo) {
-        ASSERT_TRUE(l.CdsArticulos.Locate(QStringLiteral("CODIGO"), {codigo}));
-    }
+    void Ir(TListaArticulos& l, int codigo) { ASSERT_TRUE(l.CdsArticulos.Locate(QStringLiteral("CODIGO"), {codigo})); }
     // The boxes shown, without their title.
     QStringList Textos() const {
         QStringList r;
@@ -193,8 +196,9 @@ TEST_F(Listas, ExistenciasDelPeriodoYDeUnKit) {
     Saldo(10, 14, {0, 0, 0}, {0, 0, 0});
     Saldo(13, 3.5, {0, 0, 0}, {0, 0, 0});
     Ir(l, 20);
-    EXPECT_EQ(l.TextoExistencias(),
-              QStringLiteral("Las existencias del artículo CANASTA tipo KIT en este instante son aproximadamente: 3.5."));
+    EXPECT_EQ(
+        l.TextoExistencias(),
+        QStringLiteral("Las existencias del artículo CANASTA tipo KIT en este instante son aproximadamente: 3.5."));
     EXPECT_FALSE(l.CdsExistenciaKit.Active());
     // A component short of one kit makes it 0.
     Saldo(13, 0.5, {0, 0, 0}, {0, 0, 0});
@@ -281,8 +285,9 @@ TEST_F(Listas, UnPesableAceptadoDevuelveLaColumnaDeLaCaptura) {
 }
 
 TEST_F(Listas, LaListaDeProductosDeLaBaseSoloCuandoExiste) {
-    Estacion(QStringLiteral("INSERT INTO PRODUCTOS_VARIABLES (CODIGO_ARTICULO, SUBCODIGO, CODIGO_VARIABLE, TIPO, "
-                            "VALOR) VALUES (10, 1, 1, 'P', 5)"));
+    Estacion(
+        QStringLiteral("INSERT INTO PRODUCTOS_VARIABLES (CODIGO_ARTICULO, SUBCODIGO, CODIGO_VARIABLE, TIPO, "
+                       "VALOR) VALUES (10, 1, 1, 'P', 5)"));
     {
         // No LISTA_PRODUCTOS in the station file: the catalogue query serves.
         TListaArticulos l(captura_);
@@ -384,8 +389,8 @@ TEST_F(Listas, CadaCajeroGuardaSuDisposicionDeVendedores) {
 
 TEST_F(Listas, BusquedaDeLineasDeLaVenta) {
     datos::TClientDataSet& d = captura_.CdsDetalle;
-    for (const auto& [texto, referencia] :
-         std::vector<std::pair<const char*, const char*>>{{"ARROZ", "R1"}, {"", "R2"}, {"ARROZ", "R3"}, {"DULCE", "R4"}}) {
+    for (const auto& [texto, referencia] : std::vector<std::pair<const char*, const char*>>{
+             {"ARROZ", "R1"}, {"", "R2"}, {"ARROZ", "R3"}, {"DULCE", "R4"}}) {
         d.Append();
         d.FieldByName(QStringLiteral("TEXTO")).SetAsString(QString::fromLatin1(texto));
         d.FieldByName(kReferencia).SetAsString(QString::fromLatin1(referencia));
