@@ -15,11 +15,9 @@
 #include "till/UntPsEstFunciones.h"
 
 #include "common/FncQuorvi.h"
-#include "platform/Mensajes.h"
-#include "tests/support/BasesCompartidas.h"
+#include "bench/CajaBench.h"
 
 #include <QCoreApplication>
-#include <QTemporaryDir>
 
 #include <algorithm>
 #include <chrono>
@@ -110,17 +108,10 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const int lineas = argc > 1 ? std::atoi(argv[1]) : 10000;
     const int porDocumento = argc > 2 ? std::max(1, std::atoi(argv[2])) : 100;
-    plataforma::InstalarRespondedor([](const plataforma::Mensaje& m) {
-        std::fprintf(stderr, "%s | %s\n", qPrintable(m.titulo), qPrintable(m.texto));
-        return m.resultados.value(m.porDefecto);
-    });
-    QTemporaryDir carpeta;
-    prueba::CopiarInstalacion(carpeta.path());
-    TDMPrincipal dm;
-    if (!dm.Iniciado()) {
-        std::fprintf(stderr, "la caja no inició\n");
+    bench::CajaBench caja;
+    if (!caja.Iniciar())
         return 1;
-    }
+    TDMPrincipal& dm = caja.DM();
     Estacion(dm.IBDtbEstacion,
              {"INSERT INTO IMPUESTOS (IMP_CODIGO, IMP_DESCRIPCION, IMP_TIPOIMP, IMP_CLASE, IMP_TARIFA, IMP_BASE) "
               "VALUES (71, 'RETEFUENTE', 1, 1, 2.5, 0)",

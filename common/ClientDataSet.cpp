@@ -112,7 +112,14 @@ int CompararValores(const QVariant& a, const QVariant& b, TFieldType tipo, bool 
     case ftDateTime: return signo(a.toDateTime(), b.toDateTime());
     case ftBlob: return signo(a.toByteArray(), b.toByteArray());
     default: {
-        const int c = a.toString().compare(b.toString(), sinMayusculas ? Qt::CaseInsensitive : Qt::CaseSensitive);
+        const Qt::CaseSensitivity cs = sinMayusculas ? Qt::CaseInsensitive : Qt::CaseSensitive;
+        // Stored texts are compared in place: an ordered set compares them
+        // at every move of its cursor.
+        const int texto = QMetaType::QString;
+        const int c =
+            a.metaType().id() == texto && b.metaType().id() == texto
+                ? static_cast<const QString*>(a.constData())->compare(*static_cast<const QString*>(b.constData()), cs)
+                : a.toString().compare(b.toString(), cs);
         return c < 0 ? -1 : (c > 0 ? 1 : 0);
     }
     }
@@ -674,6 +681,48 @@ void TClientDataSet::CambiarOrden(const QString& nombre, const QString& campos) 
     DatosReemplazados(marca ? marca : MarcaActual());
 }
 
+// ---- Incremental search ---------------------------------------------------------------------------------
+
+bool TClientDataSet::LocalizarInicio(const QString& campo, const QString& texto) {
+    ExigirActivo();
+    const int k = FieldByName(campo).Index();
+    if (texto.isEmpty())
+        return false;
+    CheckBrowseMode();
+    // Texts are compared where they are stored, without a copy per row.
+    const QString vacio;
+    QString convertido;
+    auto valor = [&](const RegistroCds* r) -> const QString& {
+        const QVariant& v = r->valores[size_t(k)];
+        if (!v.isValid())  // a stored null
+            return vacio;
+        if (v.metaType().id() == QMetaType::QString)
+            return *static_cast<const QString*>(v.constData());
+        convertido = v.toString();
+        return convertido;
+    };
+    int fila = -1;
+    if (!orden_.empty() && orden_.front().campo == k && orden_.front().sinMayusculas && !orden_.front().descendente) {
+        // The rows that begin with texto stand together from the first row not
+        // below it.
+        auto it = std::lower_bound(vista_.begin(), vista_.end(), texto, [&](const RegistroCds* r, const QString& t) {
+            return valor(r).compare(t, Qt::CaseInsensitive) < 0;
+        });
+        if (it != vista_.end() && valor(*it).startsWith(texto, Qt::CaseInsensitive))
+            fila = int(it - vista_.begin());
+    } else {
+        for (size_t i = 0; i < vista_.size(); ++i)
+            if (valor(vista_[i]).startsWith(texto, Qt::CaseInsensitive)) {
+                fila = int(i);
+                break;
+            }
+    }
+    if (fila < 0)
+        return false;
+    IrAFila(fila);
+    return true;
+}
+
 // ---- Aggregates -------------------------------------------------------------------------------------------
 
 TAggregate& TClientDataSet::AddAggregate(const QString& nombre, const QString& expresion, bool activo) {
@@ -1006,7 +1055,9 @@ void TClientDataSet::CargarConsulta(fb::Query& consulta) {
         }
     }
     std::vector<std::vector<QVariant>> filas;
-    for (const QVariantList& fila : consulta.Filas()) {
+    // Row by row: the query's values are converted as they come, never all held twice.
+    for (; !consulta.Eof(); consulta.Next()) {
+        const QVariantList fila = consulta.Fila();
         std::vector<QVariant> v(static_cast<size_t>(FieldCount()));
         for (const auto& [f, c] : mapa)
             v[size_t(f)] = Fields(f).Convertir(fila.value(c));

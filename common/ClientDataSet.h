@@ -167,6 +167,15 @@ public:
     void SetIndexFieldNames(const QString& campos);
     const QString& IndexFieldNames() const { return camposIndice_; }
 
+    // ---- Incremental search ---------------------------------------------------
+    // Moves to the first row, in the data set's order, whose field campo
+    // begins with texto, letter case ignored (what a list's search by typing
+    // does); false, the cursor left where it was, when none does or texto is
+    // empty. A binary search when the active order's first key is that field
+    // without regard to case (AddIndex with ixCaseInsensitive), a pass over
+    // the rows otherwise. Raises CampoNoExiste.
+    bool LocalizarInicio(const QString& campo, const QString& texto);
+
     // ---- Aggregates -----------------------------------------------------------
     // Raises ExpresionNoValida (and adds nothing) for a text that does not parse.
     TAggregate& AddAggregate(const QString& nombre, const QString& expresion, bool activo = true);

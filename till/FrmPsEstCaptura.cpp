@@ -15,8 +15,10 @@
 #include "till/DatosImpresionCaja.h"
 #include "till/FrmMensajeInicial.h"
 #include "till/FrmPsEstActualizaDatos.h"
+#include "till/FrmPsEstArticulos.h"
 #include "till/FrmPsEstInicio.h"
 #include "till/FrmPsEstMensajes.h"
+#include "till/FrmPsEstServicios.h"
 #include "till/IngresoCaja.h"
 #include "till/NumeracionCaja.h"
 #include "till/RegistroCaja.h"
@@ -226,6 +228,9 @@ void TFrmPsEstCaptura::CrearDialogosCaptura() {
     FrmPsEstSerialArticulo = new TFrmPsEstSerialArticulo(c, this);
     FrmPsEstSinExistencia = new TFrmPsEstSinExistencia(c, this);
     FrmPsEstDocReferencia = new TFrmPsEstDocReferencia(c, this);
+    // The product and service lists.
+    FrmPsEstArticulos = new TFrmPsEstArticulos(this, c);
+    FrmPsEstServicios = new TFrmPsEstServicios(this, c);
     c.Crear();
     c.AgregarEncabezado();
     c.AgregarLineaVacia();

@@ -32,6 +32,8 @@ class QTimer;
 class TFrmPsEstActualizaDatos;
 class TFrmPsEstMensajes;
 class TFrmPsEstInicio;
+class TFrmPsEstArticulos;
+class TFrmPsEstServicios;
 
 class TFrmPsEstCaptura : public QDialog {
     Q_OBJECT
@@ -64,6 +66,9 @@ public:
     TFrmPsEstMensajes* Mensajes() const { return FrmPsEstMensajes; }
     // The catalog refresh of the options menu (created with the screen).
     TFrmPsEstActualizaDatos* ActualizaDatos() const { return FrmPsEstActualizaDatos; }
+    // The product and service lists (created once, in CrearDialogosCaptura).
+    TFrmPsEstArticulos* ListaArticulos() const { return FrmPsEstArticulos; }
+    TFrmPsEstServicios* ListaServicios() const { return FrmPsEstServicios; }
     // "BIENVENIDO", "HASTA PRONTO"... on the pole display as ComandoPole asks.
     void EscribirVisor(const QString& texto);
 
@@ -92,6 +97,8 @@ private:
     QTimer* TmQuorvi = nullptr;
     TFrmPsEstMensajes* FrmPsEstMensajes = nullptr;
     TFrmPsEstActualizaDatos* FrmPsEstActualizaDatos = nullptr;
+    TFrmPsEstArticulos* FrmPsEstArticulos = nullptr;
+    TFrmPsEstServicios* FrmPsEstServicios = nullptr;
     qint32 cajero_ = 0;
     bool recuperada_ = false;
     bool mostrada_ = false;

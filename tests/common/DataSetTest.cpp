@@ -854,3 +854,55 @@ TEST_F(DataSetArchivos, MuerteDuranteLaEscritura) {
     EXPECT_TRUE(despues == previo || leido.RecordCount() == ds_.RecordCount());
     EXPECT_TRUE(leido.RecordCount() == 3 || leido.RecordCount() == ds_.RecordCount());
 }
+
+// ---- Search by typing ------------------------------------------------------------
+
+// The same answers whether the order lets it halve its way (the field first,
+// case ignored) or not (insertion order, a case-sensitive or descending one).
+TEST(DataSetBusqueda, LocalizarInicioEnCadaOrden) {
+    TClientDataSet ds;
+    ds.AddField(QStringLiteral("N"), ftInteger);
+    ds.AddField(QStringLiteral("T"), ftString, 20);
+    ds.CreateDataSet();
+    int n = 0;
+    for (const char* t : {"pera", "Manzana", "mango", "", "MANDARINA", "uva", "@sin"})
+        ds.AppendRecord({++n, QString::fromLatin1(t)});
+    const struct {
+        const char* texto;
+        const char* esperado;  // nullptr: not found
+    } casos[] = {{"man", nullptr}, {"mang", "mango"}, {"MANZ", "Manzana"}, {"x", nullptr}, {"", nullptr}, {"@", "@sin"}};
+    for (int orden = 0; orden < 4; ++orden) {
+        if (orden == 1) {
+            ds.AddIndex(QStringLiteral("I"), QStringLiteral("T"), ixCaseInsensitive);
+            ds.SetIndexName(QStringLiteral("I"));
+        } else if (orden == 2) {
+            ds.SetIndexFieldNames(QStringLiteral("T"));
+        } else if (orden == 3) {
+            ds.AddIndex(QStringLiteral("D"), QStringLiteral("T"), ixCaseInsensitive | ixDescending);
+            ds.SetIndexName(QStringLiteral("D"));
+        }
+        for (const auto& c : casos) {
+            ds.First();
+            const int antes = ds.FieldByName(QStringLiteral("N")).AsInteger();
+            const QString texto = QString::fromLatin1(c.texto);
+            if (!c.esperado) {
+                // "man" begins three names: the first in the set's order.
+                if (texto == QLatin1String("man")) {
+                    ASSERT_TRUE(ds.LocalizarInicio(QStringLiteral("T"), texto)) << orden;
+                    EXPECT_TRUE(ds.FieldByName(QStringLiteral("T")).AsString().startsWith(texto, Qt::CaseInsensitive));
+                    continue;
+                }
+                EXPECT_FALSE(ds.LocalizarInicio(QStringLiteral("T"), texto)) << orden << c.texto;
+                EXPECT_EQ(ds.FieldByName(QStringLiteral("N")).AsInteger(), antes);
+            } else {
+                EXPECT_TRUE(ds.LocalizarInicio(QStringLiteral("T"), texto)) << orden << c.texto;
+                EXPECT_EQ(ds.FieldByName(QStringLiteral("T")).AsString(), QString::fromLatin1(c.esperado)) << orden;
+            }
+        }
+    }
+    // Sorted without regard to case, "man" finds the first of the three.
+    ds.SetIndexName(QStringLiteral("I"));
+    ASSERT_TRUE(ds.LocalizarInicio(QStringLiteral("T"), QStringLiteral("man")));
+    EXPECT_EQ(ds.FieldByName(QStringLiteral("T")).AsString(), QStringLiteral("MANDARINA"));
+    EXPECT_THROW(ds.LocalizarInicio(QStringLiteral("X"), QStringLiteral("a")), ErrorDatos);
+}

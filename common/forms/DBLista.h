@@ -1,0 +1,73 @@
+#pragma once
+// TDBLista: the read-only pick-list grid of the till's lists (products,
+// services, sellers, the lines of a sale). A QTableView over a
+// TModeloDataSet of its own that follows the data set's cursor both ways,
+// selects whole rows, and searches by typing: printable keys build a search
+// text that moves the data set to the first row whose first column (the
+// column shown first, whatever its place in the model) begins with it
+// (TClientDataSet::LocalizarInicio); a key that would match nothing is not
+// added, Backspace takes the last one back. With no rows it reads "No hay
+// información disponible".
+//
+// Keys reach OnTecla first (the forms turn them into function codes there);
+// true means the form used the key.
+#include "common/ClientDataSet.h"
+#include "common/ModeloDataSet.h"
+
+#include <QTableView>
+
+#include <functional>
+
+class QKeyEvent;
+
+namespace datos {
+
+class TDBLista : public QTableView {
+    Q_OBJECT
+public:
+    explicit TDBLista(QWidget* padre = nullptr);
+    ~TDBLista() override;
+
+    void SetDataSet(TClientDataSet* ds);
+    TClientDataSet* DataSet() const { return ds_; }
+    TModeloDataSet* Modelo() const { return modelo_; }
+    // The columns in the model's order (hidden ones stay in the model).
+    void SetColumnas(const std::vector<TColumna>& columnas);
+
+    // The column of campo shown first (nothing when the grid lacks it).
+    void MoverColumnaPrimera(const QString& campo);
+    // The field of the column shown first; empty when none.
+    QString CampoPrimeraColumna() const;
+    // Columns the search by typing leaves alone when they stand first.
+    void SetSinBusqueda(const QString& campo) { sinBusqueda_ << campo; }
+    // The sort arrow on campo's column, the others without.
+    void MarcarOrden(const QString& campo, bool descendente);
+    // After the data set was sorted by campo: its column first with the
+    // arrow, the search text dropped.
+    void MostrarOrden(const QString& campo, bool descendente = false);
+
+    // The search text typed so far, and its end.
+    const QString& TextoBusqueda() const { return busqueda_; }
+    void CancelarBusqueda() { busqueda_.clear(); }
+    // Searches texto on the first column as typing would; true when found.
+    bool Buscar(const QString& texto);
+
+    std::function<bool(QKeyEvent*)> OnTecla;
+    static const QString kSinInformacion;
+
+protected:
+    void keyPressEvent(QKeyEvent* evento) override;
+    void paintEvent(QPaintEvent* evento) override;
+    void currentChanged(const QModelIndex& actual, const QModelIndex& anterior) override;
+
+private:
+    void Sincronizar();
+
+    TClientDataSet* ds_ = nullptr;
+    TModeloDataSet* modelo_;
+    QString busqueda_;
+    QStringList sinBusqueda_;
+    bool sincronizando_ = false;
+};
+
+}  // namespace datos
