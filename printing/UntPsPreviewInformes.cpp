@@ -188,6 +188,8 @@ TFrmPreviewQuorvi::TFrmPreviewQuorvi(QWidget* owner, std::shared_ptr<impresion::
             IrAPagina(fila + 1);
     });
     ui_->ThumbGrid->viewport()->installEventFilter(this);
+    ui_->Divisor->setStretchFactor(1, 1);
+    ui_->Divisor->setSizes({170, 800, 220});
     ui_->PnlPaginas->hide();
     MostrarResultados(false);
     connect(ui_->LstBxResultados, &QListWidget::itemDoubleClicked, this, &TFrmPreviewQuorvi::LstBxResultadosDblClick);
@@ -307,8 +309,11 @@ void TFrmPreviewQuorvi::resizeEvent(QResizeEvent* evento) {
 }
 
 void TFrmPreviewQuorvi::IrAPagina(int n) {
-    if (informe_->Terminado() && n >= 1 && n <= informe_->NumeroPaginas())
+    if (informe_->Terminado() && n >= 1 && n <= informe_->NumeroPaginas() && n != pagina_) {
         pagina_ = n;
+        // A page shows from its top.
+        ui_->QRPreview->verticalScrollBar()->setValue(ui_->QRPreview->verticalScrollBar()->minimum());
+    }
     ActualizarEstado();
     if (n >= 1 && n <= informe_->NumeroPaginas() && ui_->ThumbGrid->rowCount() >= n) {
         cambiandoMiniatura_ = true;

@@ -300,6 +300,12 @@ TEST_F(PreviewInformes, TeclasZoomYMiniaturas) {
     EXPECT_EQ(ventana.PaginaActual(), 4);
     ventana.IrAPagina(6);
     EXPECT_EQ(ventana.ThumbGrid()->currentRow(), 5);
+    while (ventana.Zoom() > 100)
+        ventana.ImgZoomOutClick();
+    ventana.IrAPagina(3);
+    ventana.ImgBuscarClick();
+    ventana.EdtBuscar()->setText(QStringLiteral("especial"));
+    ventana.BuscarCadena();
     Capturar(ventana, "_informe.png");
 
     // Not archive mode: the buttons close up from the left edge, 8 apart.
