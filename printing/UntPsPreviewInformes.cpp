@@ -125,45 +125,29 @@ TFrmPreviewQuorvi::TFrmPreviewQuorvi(QWidget* owner, std::shared_ptr<impresion::
     setWindowState(windowState() | Qt::WindowMaximized);
     vista_ = new TVistaPagina(this, ui_->Contenido);
 
+    // Each toolbar button: its picture and its handler.
     const struct {
         const char* boton;
         QStyle::StandardPixmap icono;
-    } iconos[] = {{"SpdBorrarHistorial", QStyle::SP_TrashIcon},
-                  {"SpdMiniatura", QStyle::SP_FileDialogListView},
-                  {"ImgAbrir", QStyle::SP_DialogOpenButton},
-                  {"ImgSalvar", QStyle::SP_DialogSaveButton},
-                  {"ImgImprimir", QStyle::SP_FileDialogDetailedView},
-                  {"ImgHistorial", QStyle::SP_DirHomeIcon},
-                  {"ImgZoomOut", QStyle::SP_ArrowDown},
-                  {"ImgZoomIn", QStyle::SP_ArrowUp},
-                  {"ImgRetroceder", QStyle::SP_ArrowLeft},
-                  {"ImgAvanzar", QStyle::SP_ArrowRight},
-                  {"ImgBuscar", QStyle::SP_FileDialogContentsView},
-                  {"ImgMail", QStyle::SP_MessageBoxInformation},
-                  {"ImgCalculadora", QStyle::SP_ComputerIcon},
-                  {"ImgSalir", QStyle::SP_DialogCloseButton}};
-    for (const auto& i : iconos)
-        Boton(i.boton)->setIcon(style()->standardIcon(i.icono));
-
-    const struct {
-        const char* boton;
         void (TFrmPreviewQuorvi::*accion)();
-    } acciones[] = {{"SpdBorrarHistorial", &TFrmPreviewQuorvi::SpdBorrarHistorialClick},
-                    {"SpdMiniatura", &TFrmPreviewQuorvi::SpdMiniaturaClick},
-                    {"ImgAbrir", &TFrmPreviewQuorvi::ImgAbrirClick},
-                    {"ImgSalvar", &TFrmPreviewQuorvi::ImgSalvarClick},
-                    {"ImgImprimir", &TFrmPreviewQuorvi::ImgImprimirClick},
-                    {"ImgHistorial", &TFrmPreviewQuorvi::ImgHistorialClick},
-                    {"ImgZoomOut", &TFrmPreviewQuorvi::ImgZoomOutClick},
-                    {"ImgZoomIn", &TFrmPreviewQuorvi::ImgZoomInClick},
-                    {"ImgRetroceder", &TFrmPreviewQuorvi::ImgRetrocederClick},
-                    {"ImgAvanzar", &TFrmPreviewQuorvi::ImgAvanzarClick},
-                    {"ImgBuscar", &TFrmPreviewQuorvi::ImgBuscarClick},
-                    {"ImgMail", &TFrmPreviewQuorvi::ImgMailClick},
-                    {"ImgCalculadora", &TFrmPreviewQuorvi::ImgCalculadoraClick},
-                    {"ImgSalir", &TFrmPreviewQuorvi::ImgSalirClick}};
-    for (const auto& a : acciones)
-        connect(Boton(a.boton), &QToolButton::clicked, this, a.accion);
+    } botones[] = {{"SpdBorrarHistorial", QStyle::SP_TrashIcon, &TFrmPreviewQuorvi::SpdBorrarHistorialClick},
+                   {"SpdMiniatura", QStyle::SP_FileDialogListView, &TFrmPreviewQuorvi::SpdMiniaturaClick},
+                   {"ImgAbrir", QStyle::SP_DialogOpenButton, &TFrmPreviewQuorvi::ImgAbrirClick},
+                   {"ImgSalvar", QStyle::SP_DialogSaveButton, &TFrmPreviewQuorvi::ImgSalvarClick},
+                   {"ImgImprimir", QStyle::SP_FileDialogDetailedView, &TFrmPreviewQuorvi::ImgImprimirClick},
+                   {"ImgHistorial", QStyle::SP_DirHomeIcon, &TFrmPreviewQuorvi::ImgHistorialClick},
+                   {"ImgZoomOut", QStyle::SP_ArrowDown, &TFrmPreviewQuorvi::ImgZoomOutClick},
+                   {"ImgZoomIn", QStyle::SP_ArrowUp, &TFrmPreviewQuorvi::ImgZoomInClick},
+                   {"ImgRetroceder", QStyle::SP_ArrowLeft, &TFrmPreviewQuorvi::ImgRetrocederClick},
+                   {"ImgAvanzar", QStyle::SP_ArrowRight, &TFrmPreviewQuorvi::ImgAvanzarClick},
+                   {"ImgBuscar", QStyle::SP_FileDialogContentsView, &TFrmPreviewQuorvi::ImgBuscarClick},
+                   {"ImgMail", QStyle::SP_MessageBoxInformation, &TFrmPreviewQuorvi::ImgMailClick},
+                   {"ImgCalculadora", QStyle::SP_ComputerIcon, &TFrmPreviewQuorvi::ImgCalculadoraClick},
+                   {"ImgSalir", QStyle::SP_DialogCloseButton, &TFrmPreviewQuorvi::ImgSalirClick}};
+    for (const auto& b : botones) {
+        Boton(b.boton)->setIcon(style()->standardIcon(b.icono));
+        connect(Boton(b.boton), &QToolButton::clicked, this, b.accion);
+    }
 
     // Status bar: 0 progress and messages, 1 page position, 2 a text of the report.
     for (int i = 0; i < 3; ++i) {

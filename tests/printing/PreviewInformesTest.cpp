@@ -10,6 +10,7 @@
 #include "printing/UntPsCorreo.h"
 #include "printing/UntSeleccionarImpresora.h"
 #include "printing/UntSendMail.h"
+#include "tests/printing/CorreoPrueba.h"
 #include "tests/printing/ImpresoraFalsa.h"
 #include "tests/printing/LectorPdf.h"
 #include "tests/support/BasesCompartidas.h"
@@ -547,28 +548,18 @@ class CorreoInforme : public PreviewInformes {
 protected:
     void SetUp() override {
         PreviewInformes::SetUp();
-        qputenv("QUORVI_CA_FILE", prueba::CertificadoPrueba().toUtf8());
-        db_.Open(prueba::ConexionLocal(
-            prueba::CopiarBase(prueba::Base::Tienda, carpeta_ + QStringLiteral("/QVADPS01.PJQ"))));
+        prueba::AbrirTiendaCorreo(db_, carpeta_);
     }
     void TearDown() override {
-        db_.Close();
-        qunsetenv("QUORVI_CA_FILE");
+        prueba::CerrarTiendaCorreo(db_);
         PreviewInformes::TearDown();
     }
     void Configurar(int puerto, const QString& modo, const QString& host = QStringLiteral("localhost")) {
-        fb::Transaction tr(db_);
-        tr.StartTransaction();
-        fb::Query q(db_, tr, QStringLiteral("DELETE FROM MAIL_PARAMETROS"));
-        q.ExecQuery();
-        q.SetSQL(QStringLiteral(
-            "INSERT INTO MAIL_PARAMETROS (HOST, PUERTO, USUARIO, DIRECCION, ES_SSL, METODO, AUTOR, TLS, MODO) "
-            "VALUES (:HOST, :PUERTO, '', 'Tienda <ventas@tienda.example>', 'S', 3, 0, 2, :MODO)"));
-        q.ParamByName(QStringLiteral("HOST")).SetString(host);
-        q.ParamByName(QStringLiteral("PUERTO")).SetInteger(puerto);
-        q.ParamByName(QStringLiteral("MODO")).SetString(modo);
-        q.ExecQuery();
-        tr.Commit();
+        prueba::AjustesCorreo a;
+        a.host = host;
+        a.puerto = puerto;
+        a.modo = modo;
+        prueba::ConfigurarCorreo(db_, a);
     }
     // Mails the saved report through the window's mail form.
     void Enviar(TFrmPreviewQuorvi& ventana, const QString& archivo, const QString& para) {
