@@ -2,6 +2,7 @@
 
 #include "platform/Registro.h"
 
+#include <QStandardPaths>
 #include <QtGlobal>
 
 #ifndef QUORVI_PREFIJO
@@ -36,6 +37,12 @@ bool EsLocal(const QString& host) {
 }  // namespace
 
 QString PrefijoInstalacion() { return QStringLiteral(QUORVI_PREFIJO); }
+
+QString CarpetaDatos() {
+    if (const QString propia = qEnvironmentVariable("QUORVI_DATOS"); !propia.isEmpty())
+        return RutaLocal(propia);
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Quorvi");
+}
 
 QString MontajeRed() {
     return Registro::Leer(kClavePlataforma, QStringLiteral("MontajeRed"), PrefijoInstalacion() + QStringLiteral("/red"));

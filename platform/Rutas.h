@@ -37,6 +37,12 @@ QString RutaLocal(const QString& ruta);
 // parts are left out. Ruta({programa, u"BaseDeDatos", u"QVESTPS.PJQ"}).
 QString Ruta(std::initializer_list<QStringView> partes);
 
+// The user's own folder of files the programs keep between runs (the
+// archive of saved reports): QUORVI_DATOS when set, otherwise "Quorvi" in
+// the user's data folder ($XDG_DATA_HOME, ~/.local/share). Never the
+// temporary folder, which the system clears. Not created here.
+QString CarpetaDatos();
+
 // The mount folder of UNC names and of one drive letter.
 QString MontajeRed();
 QString MontajeUnidad(QChar letra);

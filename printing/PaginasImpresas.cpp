@@ -381,6 +381,33 @@ const TPaginaRegistrada& TDocumentoPaginas::Pagina(int n) const {
     return paginas_[size_t(n - 1)];
 }
 
+void TDocumentoPaginas::CargarReporte(const TReporteGuardado& reporte, const TMedidasImpresora& medidas) {
+    Liberar();
+    medidas_ = medidas;
+    if (medidas_.pagina.isEmpty() || medidas_.puntosPorPulgadaX <= 0 || medidas_.puntosPorPulgadaY <= 0) {
+        TMedidasImpresora base = Impresora().Medidas();
+        if (base.puntosPorPulgadaX <= 0 || base.puntosPorPulgadaY <= 0)
+            base = MedidasEscritorPdf();
+        const QSize pagina =
+            reporte.paginas.empty() ? base.pagina : reporte.paginas.front().imagen.boundingRect().size();
+        medidas_ = {base.puntosPorPulgadaX, base.puntosPorPulgadaY, pagina, QPoint(0, 0), pagina};
+    }
+    paginas_ = reporte.paginas;
+    marcas_.assign(paginas_.size(), {});
+    Titulo = reporte.titulo;
+    terminado_ = true;
+}
+
+TReporteGuardado TDocumentoPaginas::Reporte(const QString& titulo) const {
+    ComprobarTerminado();
+    return {titulo, paginas_};
+}
+
+void TDocumentoPaginas::GuardarReporte(const QString& archivo, const QString& titulo) const {
+    ComprobarTerminado();
+    GrabarReporte(archivo, titulo, Imagenes());
+}
+
 std::vector<QPicture> TDocumentoPaginas::Imagenes() const {
     std::vector<QPicture> imagenes;
     for (const TPaginaRegistrada& p : paginas_)

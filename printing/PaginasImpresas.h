@@ -147,6 +147,19 @@ public:
     const TPaginaRegistrada& Pagina(int n) const;
     std::vector<QPicture> Imagenes() const;
 
+    // ---- Saved reports ----
+
+    // Takes a saved report's pages as a finished document (dropping what it
+    // held) and its title as Titulo. The measures are given ones, or, when
+    // medidas has no page, a sheet of the first page's size at the program
+    // printer's resolution (the PDF writer's without a printer): a ".QRP"
+    // keeps no measures. OnTerminado does not run.
+    void CargarReporte(const TReporteGuardado& reporte, const TMedidasImpresora& medidas = {});
+    // The finished document as a saved report under titulo, or as a ".QRP"
+    // file (raises ErrorArchivoPaginas).
+    TReporteGuardado Reporte(const QString& titulo) const;
+    void GuardarReporte(const QString& archivo, const QString& titulo) const;
+
     // ---- Showing ----
 
     // Paints page n as the preview shows it, hoja standing for the whole

@@ -121,3 +121,17 @@ TEST_F(Rutas, ServidorLocalComoLoLeeElActualizador) {
 }
 
 }  // namespace
+
+// The kept files (the report archive) never go to the temporary folder.
+TEST(CarpetaDatos, LaDaQuorviDatosOLaCarpetaDeDatosDelUsuario) {
+    const QByteArray antes = qgetenv("XDG_DATA_HOME");
+    qputenv("QUORVI_DATOS", "/srv/datos\\quorvi");
+    EXPECT_EQ(plataforma::CarpetaDatos(), QStringLiteral("/srv/datos/quorvi"));
+    qunsetenv("QUORVI_DATOS");
+    qputenv("XDG_DATA_HOME", "/home/cajero/.datos");
+    EXPECT_EQ(plataforma::CarpetaDatos(), QStringLiteral("/home/cajero/.datos/Quorvi"));
+    if (antes.isEmpty())
+        qunsetenv("XDG_DATA_HOME");
+    else
+        qputenv("XDG_DATA_HOME", antes);
+}

@@ -4,6 +4,7 @@
 #include "printing/UntSendMail.h"
 
 #include "common/FncQuorvi.h"
+#include "tests/printing/CorreoPrueba.h"
 #include "tests/support/BasesCompartidas.h"
 #include "tests/support/ServiciosPrueba.h"
 #include "tests/support/TestSupport.h"
@@ -20,56 +21,22 @@ namespace {
 
 using prueba::SumideroSmtp;
 
-struct Ajustes {
-    QString host = QStringLiteral("localhost");
-    int puerto = 25;
-    QString usuario;
-    QString clave;
-    QString direccion = QStringLiteral("Tienda Centro <ventas@tienda.example>");
-    QString esSsl = QStringLiteral("S");
-    int tls = 2;
-    int autor = 0;
-    QString modo = QStringLiteral("M");
-};
+using Ajustes = prueba::AjustesCorreo;
 
 class Correo : public prueba::PruebaConMensajes {
 protected:
     void SetUp() override {
         PruebaConMensajes::SetUp();
         qputenv("QUORVI_REGISTRY", (carpeta_ + QStringLiteral("/registro.ini")).toUtf8());
-        qputenv("QUORVI_CA_FILE", prueba::CertificadoPrueba().toUtf8());
-        db_.Open(prueba::ConexionLocal(
-            prueba::CopiarBase(prueba::Base::Tienda, carpeta_ + QStringLiteral("/QVADPS01.PJQ"))));
+        prueba::AbrirTiendaCorreo(db_, carpeta_);
     }
     void TearDown() override {
-        db_.Close();
-        qunsetenv("QUORVI_CA_FILE");
+        prueba::CerrarTiendaCorreo(db_);
         qunsetenv("QUORVI_REGISTRY");
         PruebaConMensajes::TearDown();
     }
 
-    // The one row of MAIL_PARAMETROS, its password stored as the settings
-    // screen stores it.
-    void Configurar(const Ajustes& a) {
-        fb::Transaction tr(db_);
-        tr.StartTransaction();
-        fb::Query q(db_, tr, QStringLiteral("DELETE FROM MAIL_PARAMETROS"));
-        q.ExecQuery();
-        q.SetSQL(QStringLiteral(
-            "INSERT INTO MAIL_PARAMETROS (HOST, PUERTO, USUARIO, DIRECCION, ES_SSL, METODO, AUTOR, TLS, MODO) "
-            "VALUES (:HOST, :PUERTO, :USUARIO, :DIRECCION, :ES_SSL, 3, :AUTOR, :TLS, :MODO)"));
-        q.ParamByName(QStringLiteral("HOST")).SetString(a.host);
-        q.ParamByName(QStringLiteral("PUERTO")).SetInteger(a.puerto);
-        q.ParamByName(QStringLiteral("USUARIO")).SetString(a.usuario);
-        q.ParamByName(QStringLiteral("DIRECCION")).SetString(a.direccion);
-        q.ParamByName(QStringLiteral("ES_SSL")).SetString(a.esSsl);
-        q.ParamByName(QStringLiteral("AUTOR")).SetInteger(a.autor);
-        q.ParamByName(QStringLiteral("TLS")).SetInteger(a.tls);
-        q.ParamByName(QStringLiteral("MODO")).SetString(a.modo);
-        q.ExecQuery();
-        GuardarClaveCorreo(tr, a.clave);
-        tr.Commit();
-    }
+    void Configurar(const Ajustes& a) { prueba::ConfigurarCorreo(db_, a); }
 
     // A sink of that kind, and settings that point at it.
     SumideroSmtp Sumidero(SumideroSmtp::Tls tls, Ajustes& a) {
