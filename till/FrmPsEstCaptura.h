@@ -156,6 +156,11 @@ private:
     void DecidirCapturaConValores();
     void IniciarModo(const QString& etiqueta, int tipoFactura, const QString& resolucion);
     void FijarNumeroDocumento(const QString& numero);
+    // A contingency document's definition, then its number (prefijo + what
+    // leer reads) and resolution; a missing one is refused with its message
+    // and the default document restarts.
+    void NumerarContingencia(const QString& sinDefinicion, const std::function<QVariant()>& leer,
+                             const QString& sinConsecutivo, const QString& prefijo, const QString& resolucion);
     void TeclaAbajoGrilla(int& tecla, Qt::KeyboardModifiers modificadores);
     void TeclaGrilla(QChar& caracter);
     void TeclaArribaGrilla(int& tecla);

@@ -136,6 +136,8 @@ void TFrmPsEstCaptura::PrepararTeclasCaptura() {
     });
     for (QListWidget* grupo : {ui_->RgOpciones, ui_->RgPrecio, ui_->RgCliente}) {
         grupo->installEventFilter(filtro);
+        // As tall as its items.
+        grupo->setFixedHeight(grupo->sizeHintForRow(0) * grupo->count() + 2 * grupo->frameWidth() + 4);
         grupo->raise();
     }
     auto elegido = [](QListWidget* grupo, auto accion) {
@@ -146,7 +148,8 @@ void TFrmPsEstCaptura::PrepararTeclasCaptura() {
             accion(grupo->row(item));
         };
     };
-    connect(ui_->RgOpciones, &QListWidget::itemClicked, this, elegido(ui_->RgOpciones, [this](int i) { ElegirOpcion(i); }));
+    connect(ui_->RgOpciones, &QListWidget::itemClicked, this,
+            elegido(ui_->RgOpciones, [this](int i) { ElegirOpcion(i); }));
     connect(ui_->RgOpciones, &QListWidget::itemActivated, this,
             elegido(ui_->RgOpciones, [this](int i) { ElegirOpcion(i); }));
     connect(ui_->RgPrecio, &QListWidget::itemClicked, this, elegido(ui_->RgPrecio, [this](int i) { ElegirPrecio(i); }));
@@ -209,8 +212,7 @@ void TFrmPsEstCaptura::ColocarGrupos() {
         grupo->move(p);
     };
     const QPoint etiqueta = enPantalla(ui_->Label1);
-    dentro(ui_->RgOpciones,
-           QPoint(enPantalla(ui_->LblNumero).x() - 70, etiqueta.y() + ui_->Label1->height() + 20));
+    dentro(ui_->RgOpciones, QPoint(enPantalla(ui_->LblNumero).x() - 70, etiqueta.y() + ui_->Label1->height() + 20));
     dentro(ui_->RgPrecio, QPoint(90, enPantalla(ui_->PnlTotales).y() + 60));
     dentro(ui_->RgCliente, QPoint(30, 12));
 }
@@ -576,9 +578,10 @@ void TFrmPsEstCaptura::ModoFacturaVenta() {
                 consecutivo = LeerConsecutivoTienda("CONSECUTIVO_FACTURAD");
             }
             if (consecutivo.isNull()) {
-                MostrarError(QStringLiteral("No se puede elaborar la factura electrónica de venta por que no se ha definido "
-                                     "un consecutivo.\rVerifique el consecutivo y lige un formato en la cartilla de "
-                                     "almacenes del Administrador POS."));
+                MostrarError(
+                    QStringLiteral("No se puede elaborar la factura electrónica de venta por que no se ha definido "
+                                   "un consecutivo.\rVerifique el consecutivo y lige un formato en la cartilla de "
+                                   "almacenes del Administrador POS."));
                 // Once: the restart and the later ones open POS invoices
                 // (the restart of the default kind would refuse for ever).
                 facturaVentaRechazada_ = true;
@@ -595,9 +598,10 @@ void TFrmPsEstCaptura::ModoFacturaVenta() {
             if (serie.Consecutivo > 0) {
                 FijarNumeroDocumento(serie.Prefijo + QString::number(serie.Consecutivo));
             } else if (serie.Consecutivo == 0) {
-                MostrarError(QStringLiteral("No se pueden elaborar facturas electrónicas de prueba por que no se ha definido "
-                                     "un consecutivo.\rPor favor verifique el consecutivo en la cartilla de cajas del "
-                                     "Administrador POS."));
+                MostrarError(
+                    QStringLiteral("No se pueden elaborar facturas electrónicas de prueba por que no se ha definido "
+                                   "un consecutivo.\rPor favor verifique el consecutivo en la cartilla de cajas del "
+                                   "Administrador POS."));
                 TerminarPrograma();
                 return;
             }
@@ -606,6 +610,30 @@ void TFrmPsEstCaptura::ModoFacturaVenta() {
         MostrarError(e.Mensaje());
     }
     captura_.CdsDetalle.Edit();
+}
+
+void TFrmPsEstCaptura::NumerarContingencia(const QString& sinDefinicion, const std::function<QVariant()>& leer,
+                                           const QString& sinConsecutivo, const QString& prefijo,
+                                           const QString& resolucion) {
+    TCapturaVenta& c = captura_;
+    c.EsContingencia = true;
+    ConfigurarDocumentoElectronico(u'S');
+    if (!c.EsDocumentoElectronico) {
+        MostrarError(sinDefinicion);
+        ReiniciarDocumento();
+        return;
+    }
+    const QVariant numero = leer();
+    if (numero.isNull()) {
+        MostrarError(sinConsecutivo);
+        ReiniciarDocumento();
+        return;
+    }
+    FijarNumeroDocumento(prefijo.trimmed() + numero.toString().trimmed());
+    c.CdsMaestro.Edit();
+    c.CdsMaestro.FieldByName(QStringLiteral("RESOLUCION_FACTURA")).SetAsString(resolucion.left(60));
+    c.CdsMaestro.Post();
+    c.CdsDetalle.Edit();
 }
 
 void TFrmPsEstCaptura::ModoContingenciaPos() {
@@ -618,50 +646,22 @@ void TFrmPsEstCaptura::ModoContingenciaPos() {
     const QString sinDefinicion = QStringLiteral(
         "No se puede elaborar la contingencia de la factura electrónica POS por que no existe la definición.\rPor "
         "favor verifique definición de documentos electrónicos en el Administrador POS.");
-    auto resolucion = [&c](const QString& texto) {
-        c.CdsMaestro.Edit();
-        c.CdsMaestro.FieldByName(QStringLiteral("RESOLUCION_FACTURA")).SetAsString(texto.left(60));
-        c.CdsMaestro.Post();
-    };
     try {
-        if (c.TipoContingencia == QLatin1String("C")) {
-            c.EsContingencia = true;
-            ConfigurarDocumentoElectronico(u'S');
-            if (!c.EsDocumentoElectronico) {
-                MostrarError(sinDefinicion);
-                ReiniciarDocumento();
-                return;
-            }
-            const QVariant numero = LeerContingenciaCaja(CadenaAEntero(RegRutas.Caja));
-            if (numero.isNull()) {
-                MostrarError(QStringLiteral("No se puede elaborar la contingencia de la factura electrónica POS por que no se "
-                                     "ha definido un consecutivo.\rPor favor verifique el consecutivo en la cartilla de "
-                                     "almacenes del Administrador POS."));
-                ReiniciarDocumento();
-                return;
-            }
-            FijarNumeroDocumento(DatosCaja.PrefijoFacturaFE.trimmed() + numero.toString().trimmed());
-            resolucion(DatosCaja.ResolucionFacturaFE);
-        } else if (c.TipoContingencia == QLatin1String("P") && RegRutas.Tipo == u'C') {
-            c.EsContingencia = true;
-            ConfigurarDocumentoElectronico(u'S');
-            if (!c.EsDocumentoElectronico) {
-                MostrarError(sinDefinicion);
-                ReiniciarDocumento();
-                return;
-            }
-            const QVariant numero = LeerConsecutivoTienda("CONSECUTIVO_FACTURA_FE");
-            if (numero.isNull()) {
-                MostrarError(QStringLiteral("No se puede elaborar la contingencia de la factura electrónica de venta por que no "
-                                     "se ha definido un consecutivo.\rPor favor verifique el consecutivo en la cartilla "
-                                     "de almacenes del Administrador POS."));
-                ReiniciarDocumento();
-                return;
-            }
-            FijarNumeroDocumento(DatosAlmacen.Texto(QStringLiteral("PREFIJO_FACTURA_FE")).trimmed() +
-                                 numero.toString().trimmed());
-            resolucion(DatosAlmacen.Texto(QStringLiteral("RESOLUCION_FACTURA_FE")));
-        }
+        if (c.TipoContingencia == QLatin1String("C"))
+            NumerarContingencia(
+                sinDefinicion, [] { return LeerContingenciaCaja(CadenaAEntero(RegRutas.Caja)); },
+                QStringLiteral("No se puede elaborar la contingencia de la factura electrónica POS por que no se ha "
+                               "definido un consecutivo.\rPor favor verifique el consecutivo en la cartilla de "
+                               "almacenes del Administrador POS."),
+                DatosCaja.PrefijoFacturaFE, DatosCaja.ResolucionFacturaFE);
+        else if (c.TipoContingencia == QLatin1String("P") && RegRutas.Tipo == u'C')
+            NumerarContingencia(
+                sinDefinicion, [] { return LeerConsecutivoTienda("CONSECUTIVO_FACTURA_FE"); },
+                QStringLiteral("No se puede elaborar la contingencia de la factura electrónica de venta por que no se "
+                               "ha definido un consecutivo.\rPor favor verifique el consecutivo en la cartilla de "
+                               "almacenes del Administrador POS."),
+                DatosAlmacen.Texto(QStringLiteral("PREFIJO_FACTURA_FE")),
+                DatosAlmacen.Texto(QStringLiteral("RESOLUCION_FACTURA_FE")));
     } catch (const plataforma::Error& e) {
         MostrarError(e.Mensaje());
     }
@@ -676,29 +676,16 @@ void TFrmPsEstCaptura::ModoContingenciaFacturaVenta() {
     if (c.TipoContingencia != QLatin1String("V") || RegRutas.Tipo != u'C')
         return;
     try {
-        c.EsContingencia = true;
-        ConfigurarDocumentoElectronico(u'S');
-        if (!c.EsDocumentoElectronico) {
-            MostrarError(QStringLiteral("No se puede elaborar la contingencia de la factura electrónica de venta por que no "
-                                 "existe la definición.\rPor favor verifique definición de documentos electrónicos en "
-                                 "el Administrador POS."));
-            ReiniciarDocumento();
-            return;
-        }
-        const QVariant numero = LeerConsecutivoTienda("CONSECUTIVO_FACTURAD_FE");
-        if (numero.isNull()) {
-            MostrarError(QStringLiteral("No se puede elaborar la contingencia de la factura electrónica de venta por que no se "
-                                 "ha definido un consecutivo.\rPor favor verifique el consecutivo en la cartilla de "
-                                 "almacenes del Administrador POS."));
-            ReiniciarDocumento();
-            return;
-        }
-        FijarNumeroDocumento(DatosAlmacen.Texto(QStringLiteral("PREFIJO_FACTURAD_FE")).trimmed() +
-                             numero.toString().trimmed());
-        c.CdsMaestro.Edit();
-        c.CdsMaestro.FieldByName(QStringLiteral("RESOLUCION_FACTURA"))
-            .SetAsString(DatosAlmacen.Texto(QStringLiteral("RESOLUCION_FACTURAD_FE")).left(60));
-        c.CdsMaestro.Post();
+        NumerarContingencia(
+            QStringLiteral("No se puede elaborar la contingencia de la factura electrónica de venta por que no existe "
+                           "la definición.\rPor favor verifique definición de documentos electrónicos en el "
+                           "Administrador POS."),
+            [] { return LeerConsecutivoTienda("CONSECUTIVO_FACTURAD_FE"); },
+            QStringLiteral("No se puede elaborar la contingencia de la factura electrónica de venta por que no se ha "
+                           "definido un consecutivo.\rPor favor verifique el consecutivo en la cartilla de almacenes "
+                           "del Administrador POS."),
+            DatosAlmacen.Texto(QStringLiteral("PREFIJO_FACTURAD_FE")),
+            DatosAlmacen.Texto(QStringLiteral("RESOLUCION_FACTURAD_FE")));
     } catch (const plataforma::Error& e) {
         MostrarError(e.Mensaje());
     }
@@ -721,9 +708,10 @@ void TFrmPsEstCaptura::ModoCotizacion() {
             }
             if (consecutivo.isNull()) {
                 c.EnCotizacion = false;
-                MostrarError(QStringLiteral("No se puede elaborar la cotización por que no se ha definido un consecutivo.\r"
-                                     "Verifique el consecutivo y lige un formato en la cartilla de almacenes del "
-                                     "Administrador POS."));
+                MostrarError(
+                    QStringLiteral("No se puede elaborar la cotización por que no se ha definido un consecutivo.\r"
+                                   "Verifique el consecutivo y lige un formato en la cartilla de almacenes del "
+                                   "Administrador POS."));
                 ReiniciarDocumento();
                 return;
             }
@@ -744,8 +732,9 @@ void TFrmPsEstCaptura::ConsultarControlEntregas() {
     captura_.EnCotizacion = false;
     captura_.EnSeparacion = false;
     if (!DatosAlmacen.Si(QStringLiteral("CONTROL_ENTREGAS"))) {
-        MostrarError(QStringLiteral("No se puede realizar el control de entregas.\rVerifique el parámetro y lige un formato "
-                             "en la cartilla de almacenes del Administrador POS."));
+        MostrarError(
+            QStringLiteral("No se puede realizar el control de entregas.\rVerifique el parámetro y lige un formato "
+                           "en la cartilla de almacenes del Administrador POS."));
         return;
     }
     if (MostrarControlEntregas)
@@ -755,4 +744,6 @@ void TFrmPsEstCaptura::ConsultarControlEntregas() {
     ReiniciarDocumento();
 }
 
-void TFrmPsEstCaptura::ConfigurarDocumentoElectronico(QChar clase) { ::ConfigurarDocumentoElectronico(captura_, clase); }
+void TFrmPsEstCaptura::ConfigurarDocumentoElectronico(QChar clase) {
+    ::ConfigurarDocumentoElectronico(captura_, clase);
+}

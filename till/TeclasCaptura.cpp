@@ -36,8 +36,7 @@ bool FuncionConAccion(int codigo) {
 
 bool FuncionRevisaActiva(int codigo) {
     static const TConjunto revisadas =
-        Conjunto({{1, 2},   {6, 8},   {10, 10}, {13, 13}, {16, 16}, {22, 24}, {26, 29},
-                  {32, 32}, {34, 35}, {37, 38}});
+        Conjunto({{1, 2}, {6, 8}, {10, 10}, {13, 13}, {16, 16}, {22, 24}, {26, 29}, {32, 32}, {34, 35}, {37, 38}});
     return En(revisadas, codigo);
 }
 
@@ -58,12 +57,10 @@ TFiltroFuncion FiltrarFuncionCaptura(int codigo, bool devolucionEnCurso, const Q
     // The sets of the quote, the layaway and the invoice hold codes 0 to 39:
     // a higher code always passes them.
     static const TConjunto devolucion = Conjunto({{1, 8}, {10, 11}, {13, 38}});
-    static const TConjunto cotizacion =
-        Conjunto({{1, 2}, {6, 7}, {10, 10}, {14, 27}, {29, 30}, {32, 33}, {36, 38}});
-    static const TConjunto separacion =
-        Conjunto({{1, 2}, {6, 8}, {10, 11}, {14, 27}, {29, 30}, {32, 33}, {36, 38}});
-    static const TConjunto factura = Conjunto(
-        {{1, 2}, {14, 16}, {18, 18}, {24, 25}, {27, 27}, {30, 30}, {32, 32}, {36, 36}, {38, 38}});
+    static const TConjunto cotizacion = Conjunto({{1, 2}, {6, 7}, {10, 10}, {14, 27}, {29, 30}, {32, 33}, {36, 38}});
+    static const TConjunto separacion = Conjunto({{1, 2}, {6, 8}, {10, 11}, {14, 27}, {29, 30}, {32, 33}, {36, 38}});
+    static const TConjunto factura =
+        Conjunto({{1, 2}, {14, 16}, {18, 18}, {24, 25}, {27, 27}, {30, 30}, {32, 32}, {36, 36}, {38, 38}});
     static const TConjunto notaDebito = Conjunto({{1, 8}, {10, 11}, {14, 27}, {29, 39}});
     const std::pair<const QString&, const TConjunto&> filtros[] = {
         {kEtiquetaDevolucion, devolucion}, {kEtiquetaCotizacion, cotizacion}, {kEtiquetaSeparacion, separacion},
@@ -90,16 +87,18 @@ TLecturaNumero LeerNumeroCaptura(const QString& texto) {
     const double valor = limpio.trimmed().toDouble(&ok);
     if (!ok) {
         r.Resultado = TNumeroCaptura::NoValido;
-        r.Mensaje = QStringLiteral("El valor NO es válido: \nPuede haber digitado un valor muy grande o puede estar "
-                                   "digitando doble punto para incluir decimales. Por favor revise.");
+        r.Mensaje = QStringLiteral(
+            "El valor NO es válido: \nPuede haber digitado un valor muy grande o puede estar "
+            "digitando doble punto para incluir decimales. Por favor revise.");
         return r;
     }
     if (limpio.contains(u'E')) {
         r.Resultado = TNumeroCaptura::Exponente;
         r.Texto = QStringLiteral("1");
         r.Valor = 1;
-        r.Mensaje = QStringLiteral("El valor NO es válido: \nPuede haber digitado un valor muy grande. Por favor "
-                                   "revise.");
+        r.Mensaje = QStringLiteral(
+            "El valor NO es válido: \nPuede haber digitado un valor muy grande. Por favor "
+            "revise.");
         return r;
     }
     r.Resultado = TNumeroCaptura::Valido;
@@ -153,8 +152,9 @@ std::vector<TFilaConfiguracion> LeerConfiguracionCaptura(qint32 cajero) {
     TParTransaccion par(DMPrincipal->IBTranAdmin);
     fb::Query& q = DMPrincipal->IBSqlAdm;
     auto cerrar = qScopeGuard([&q] { q.Close(); });
-    q.SetSQL(QStringLiteral(" Select Posicion,Nombre_Campo,Tamano,Visible From Configuracion Where Usuario = "
-                            ":USUARIO Order By Posicion "));
+    q.SetSQL(
+        QStringLiteral(" Select Posicion,Nombre_Campo,Tamano,Visible From Configuracion Where Usuario = "
+                       ":USUARIO Order By Posicion "));
     q.ParamByName(QStringLiteral("USUARIO")).SetInteger(cajero);
     q.ExecQuery();
     while (!q.Eof()) {

@@ -22,8 +22,7 @@ inline const QString kMensajeCursorFuncion = QStringLiteral(
     "VR.UNIDAD");
 inline const QString kMensajeFuncionInactiva =
     QStringLiteral("La función no se encuentra activa. Por favor comuniquese con el administrador.");
-inline const QString kMensajeFuncionDevolucion =
-    QStringLiteral("Esta función esta desabilita para las devoluciones.");
+inline const QString kMensajeFuncionDevolucion = QStringLiteral("Esta función esta desabilita para las devoluciones.");
 // What a code answers while its screen or branch is not in this version.
 inline const QString kMensajeFuncionNoDisponible = QStringLiteral("Función no disponible en esta versión.");
 

@@ -92,16 +92,11 @@ TEST(NumerosCaptura, SeparadoresExponenteYTextosNoValidos) {
         double valor;
     };
     const Caso casos[] = {
-        {"1,250.5", TNumeroCaptura::Valido, 1250.5},
-        {"2e3", TNumeroCaptura::Valido, 2000},
-        {"12", TNumeroCaptura::Valido, 12},
-        {"0.75", TNumeroCaptura::Valido, 0.75},
-        {"1,2a3", TNumeroCaptura::Valido, 123},
-        {"2E3", TNumeroCaptura::Exponente, 1},
-        {"1.2.3", TNumeroCaptura::NoValido, 0},
-        {"1,2.3.4", TNumeroCaptura::NoValido, 0},
-        {"abc", TNumeroCaptura::NoValido, 0},
-        {"", TNumeroCaptura::NoValido, 0},
+        {"1,250.5", TNumeroCaptura::Valido, 1250.5}, {"2e3", TNumeroCaptura::Valido, 2000},
+        {"12", TNumeroCaptura::Valido, 12},          {"0.75", TNumeroCaptura::Valido, 0.75},
+        {"1,2a3", TNumeroCaptura::Valido, 123},      {"2E3", TNumeroCaptura::Exponente, 1},
+        {"1.2.3", TNumeroCaptura::NoValido, 0},      {"1,2.3.4", TNumeroCaptura::NoValido, 0},
+        {"abc", TNumeroCaptura::NoValido, 0},        {"", TNumeroCaptura::NoValido, 0},
     };
     for (const Caso& c : casos) {
         const TLecturaNumero r = LeerNumeroCaptura(QString::fromLatin1(c.texto));

@@ -17,9 +17,9 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
-#include <QToolButton>
 #include <QListWidget>
 #include <QTest>
+#include <QToolButton>
 
 #include <set>
 
@@ -97,9 +97,9 @@ TEST_F(Teclas, GrillaPorDefectoYDesdeConfiguracion) {
 
     // A hidden row before VR_UNITARIO leaves the price column where the
     // grid shows it.
-    for (const char* fila : {"(2, 0, 'TEXTO', 300, 'S')", "(2, 1, 'CANTIDAD', 70, 'S')",
-                             "(2, 2, 'CODIGO_BARRAS', 120, 'N')", "(2, 3, 'REFERENCIA', 100, 'S')",
-                             "(2, 4, 'VR_UNITARIO', 90, 'S')", "(2, 5, 'VR_TOTAL', 100, 'S')"})
+    for (const char* fila :
+         {"(2, 0, 'TEXTO', 300, 'S')", "(2, 1, 'CANTIDAD', 70, 'S')", "(2, 2, 'CODIGO_BARRAS', 120, 'N')",
+          "(2, 3, 'REFERENCIA', 100, 'S')", "(2, 4, 'VR_UNITARIO', 90, 'S')", "(2, 5, 'VR_TOTAL', 100, 'S')"})
         Tienda(QStringLiteral("INSERT INTO CONFIGURACION (USUARIO, POSICION, NOMBRE_CAMPO, TAMANO, VISIBLE) VALUES ") +
                QString::fromLatin1(fila));
     TFrmPsEstCaptura& q = Abrir();
@@ -272,9 +272,9 @@ TEST_F(Teclas, GruposDeOpciones) {
     DatosCaja.PruebasFE = QStringLiteral("S");
     for (int item : {16, 17})
         p.ElegirOpcion(item);
-    EXPECT_EQ(Veces(QStringLiteral(
-                  "El usuario ANA PEREZ no tiene permiso para eleborar documentos de tipo contingencia.")),
-              2);
+    EXPECT_EQ(
+        Veces(QStringLiteral("El usuario ANA PEREZ no tiene permiso para eleborar documentos de tipo contingencia.")),
+        2);
     DatosCajero.ElaborarContingencia = QStringLiteral("S");
     p.ElegirOpcion(16);
     EXPECT_EQ(Veces(QStringLiteral("Esta opción no esta disponible Para el proceso de pruebas de facturación "
@@ -318,8 +318,9 @@ TEST_F(Teclas, CambiosDeTipoDeDocumento) {
     EXPECT_EQ(Numero(), QStringLiteral("41"));
 
     // The till's default is the sales invoice.
-    Tienda(QStringLiteral("UPDATE ALMACEN SET CONSECUTIVO_FACTURAD = '700', CONSECUTIVOXPARTESD = 'S', "
-                          "PREFIJO_FACTURAD = 'FV'"));
+    Tienda(
+        QStringLiteral("UPDATE ALMACEN SET CONSECUTIVO_FACTURAD = '700', CONSECUTIVOXPARTESD = 'S', "
+                       "PREFIJO_FACTURAD = 'FV'"));
     DatosAlmacen.Columnas[QStringLiteral("CONSECUTIVOXPARTESD")] = QStringLiteral("S");
     DatosAlmacen.Columnas[QStringLiteral("PREFIJO_FACTURAD")] = QStringLiteral("FV");
     DatosCaja.DefectoFactura = QStringLiteral("D");
@@ -343,8 +344,9 @@ TEST_F(Teclas, CambiosDeTipoDeDocumento) {
     DatosCaja.DefectoFactura = QStringLiteral("M");
 
     // Test mode with both flags: the PRUEBAS_FE series.
-    Estacion(QStringLiteral("UPDATE CAJA SET PRUEBAS_PREF_FACT_FE = 'SETP', PRUEBAS_CONS_INI_FACT_FE = 990, "
-                            "PRUEBAS_PREF_FACT_FEE = 'SETE', PRUEBAS_CONS_INI_FACT_FEE = 5"));
+    Estacion(
+        QStringLiteral("UPDATE CAJA SET PRUEBAS_PREF_FACT_FE = 'SETP', PRUEBAS_CONS_INI_FACT_FE = 990, "
+                       "PRUEBAS_PREF_FACT_FEE = 'SETE', PRUEBAS_CONS_INI_FACT_FEE = 5"));
     DatosCaja.PruebasFE = QStringLiteral("S");
     DatosCaja.PruebasFEE = QStringLiteral("S");
     p.ReiniciarDocumento();
@@ -360,8 +362,9 @@ TEST_F(Teclas, CambiosDeTipoDeDocumento) {
     // The till's POS contingency wins over the store's.
     Tienda(QStringLiteral("UPDATE ALMACEN SET CONSECUTIVO_FACTURA_FE = '3000'"));
     Estacion(QStringLiteral("UPDATE CAJA SET CONSECUTIVO_FACTURA_FE = '55'"));
-    Estacion(QStringLiteral("INSERT INTO FEL_DOCUMENTOS (FDO_TIPO_DOC, FDO_ITEM, FDO_ACTIVO, FDO_CLASE, FDO_MODULO, "
-                            "FDO_CLASE_FACTURA, FDO_ESTANDAR_DIAN) VALUES ('CT', 1, 1, 1, 2, 1, '20')"));
+    Estacion(
+        QStringLiteral("INSERT INTO FEL_DOCUMENTOS (FDO_TIPO_DOC, FDO_ITEM, FDO_ACTIVO, FDO_CLASE, FDO_MODULO, "
+                       "FDO_CLASE_FACTURA, FDO_ESTANDAR_DIAN) VALUES ('CT', 1, 1, 1, 2, 1, '20')"));
     DatosAlmacen.Columnas[QStringLiteral("CONTINGENCIA_FEP")] = QStringLiteral("S");
     DatosCaja.ContingenciaFEP = QStringLiteral("S");
     DatosCaja.PrefijoFacturaFE = QStringLiteral("CT");
@@ -395,21 +398,27 @@ TEST_F(Teclas, ConfiguracionDelDocumentoElectronico) {
     TFrmPsEstCaptura& p = Abrir();
     TCapturaVenta& c = p.Captura();
     datos::TClientDataSet& m = c.CdsMaestro;
+    // The definition looked up: prefix, module, class.
+    auto Definicion = [] {
+        return QStringLiteral("%1 %2 %3")
+            .arg(DatosVenta.PrefijoDocumento)
+            .arg(DatosVenta.ModuloDocumento)
+            .arg(DatosVenta.ClaseDocumento);
+    };
     auto fijar = [&m](const char* campo, const QVariant& valor) {
         m.Edit();
         m.FieldByName(QString::fromLatin1(campo)).SetValue(valor);
         m.Post();
     };
-    Estacion(QStringLiteral("INSERT INTO FEL_DOCUMENTOS (FDO_TIPO_DOC, FDO_ITEM, FDO_ACTIVO, FDO_CLASE, FDO_MODULO, "
-                            "FDO_CLASE_FACTURA) VALUES ('DEV7', 1, 1, 4, 2, 0)"));
+    Estacion(
+        QStringLiteral("INSERT INTO FEL_DOCUMENTOS (FDO_TIPO_DOC, FDO_ITEM, FDO_ACTIVO, FDO_CLASE, FDO_MODULO, "
+                       "FDO_CLASE_FACTURA) VALUES ('DEV7', 1, 1, 4, 2, 0)"));
     // Till 07, a return.
     const QString caja = RegRutas.Caja;
     RegRutas.Caja = QStringLiteral("07");
     fijar("TIPO_NOTA", 1);
     p.ConfigurarDocumentoElectronico(u'D');
-    EXPECT_EQ(DatosVenta.PrefijoDocumento, QStringLiteral("DEV7"));
-    EXPECT_EQ(DatosVenta.ModuloDocumento, 2);
-    EXPECT_EQ(DatosVenta.ClaseDocumento, 0);
+    EXPECT_EQ(Definicion(), QStringLiteral("DEV7 2 0"));
     EXPECT_TRUE(c.EsDocumentoElectronico);
     RegRutas.Caja = caja;
 
@@ -418,15 +427,14 @@ TEST_F(Teclas, ConfiguracionDelDocumentoElectronico) {
     DatosCaja.PruebasPrefFactFE = QStringLiteral("SETP");
     fijar("TIPO_FACTURA", 2);
     p.ConfigurarDocumentoElectronico(u'S');
-    EXPECT_EQ(DatosVenta.PrefijoDocumento, QStringLiteral("SETP"));
-    EXPECT_EQ(DatosVenta.ModuloDocumento, 2);
-    EXPECT_EQ(DatosVenta.ClaseDocumento, 2);
+    EXPECT_EQ(Definicion(), QStringLiteral("SETP 2 2"));
     EXPECT_FALSE(c.EsDocumentoElectronico);
     DatosCaja.PruebasFE = QStringLiteral("N");
 
     // A store-numbered POS invoice in store POS contingency.
-    Estacion(QStringLiteral("INSERT INTO FEL_DOCUMENTOS (FDO_TIPO_DOC, FDO_ITEM, FDO_ACTIVO, FDO_CLASE, FDO_MODULO, "
-                            "FDO_CLASE_FACTURA, FDO_ESTANDAR_DIAN) VALUES ('FECT', 1, 1, 1, 1, 1, '03')"));
+    Estacion(
+        QStringLiteral("INSERT INTO FEL_DOCUMENTOS (FDO_TIPO_DOC, FDO_ITEM, FDO_ACTIVO, FDO_CLASE, FDO_MODULO, "
+                       "FDO_CLASE_FACTURA, FDO_ESTANDAR_DIAN) VALUES ('FECT', 1, 1, 1, 1, 1, '03')"));
     TipoNumeracion = u'A';
     DatosAlmacen.Columnas[QStringLiteral("CONSECUTIVOXPARTES")] = QStringLiteral("S");
     DatosAlmacen.Columnas[QStringLiteral("PREFIJO_FACTURA")] = QStringLiteral("PV");
@@ -435,9 +443,7 @@ TEST_F(Teclas, ConfiguracionDelDocumentoElectronico) {
     c.EsContingencia = true;
     c.TipoContingencia = QStringLiteral("P");
     p.ConfigurarDocumentoElectronico(u'S');
-    EXPECT_EQ(DatosVenta.PrefijoDocumento, QStringLiteral("FECT"));
-    EXPECT_EQ(DatosVenta.ModuloDocumento, 1);
-    EXPECT_EQ(DatosVenta.ClaseDocumento, 1);
+    EXPECT_EQ(Definicion(), QStringLiteral("FECT 1 1"));
     EXPECT_TRUE(c.EsDocumentoElectronico);
     EXPECT_EQ(m.FieldByName(QStringLiteral("ESTANDARDIAN")).AsString(), QStringLiteral("03"));
     EXPECT_EQ(c.InicioResolucion, plataforma::Hoy());
