@@ -186,6 +186,12 @@ void TCapturaVenta::NuevoDocumento() {
     DatosVenta.ClaseDocumento = 0;
     DatosVenta.DocumentoElectronico.clear();
     AgregarEncabezado();
+    // A new document is a POS invoice, no credit return, no note.
+    CdsMaestro.Edit();
+    CdsMaestro.FieldByName(QStringLiteral("TIPO_FACTURA")).SetAsInteger(1);
+    CdsMaestro.FieldByName(QStringLiteral("DEV_CARTERA")).SetAsInteger(0);
+    CdsMaestro.FieldByName(QStringLiteral("TIPO_NOTA")).SetAsInteger(0);
+    CdsMaestro.Post();
     AgregarLineaVacia();
 }
 

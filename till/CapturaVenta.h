@@ -184,6 +184,13 @@ public:
     // The store (or for the POS one the till) allows the contingency options.
     bool ContingenciaFepPermitida = false, ContingenciaFevPermitida = false;
     int IndiceImpresora = -1;
+    // The capture keys' state: the price list of line entry (RgPrecio, 0 to
+    // 2), the customer search kind (RgCliente: 0 identity, 1 name) and the
+    // validity of the open document's numbering resolution
+    // (ConfigurarDocumentoElectronico, DocumentoCaptura.h).
+    int ListaPrecio = 0;
+    int BusquedaCliente = 0;
+    QDate InicioResolucion, FinResolucion;
 
     // While the tender screen shows: how the amount left reads.
     TEstadoPago EstadoPago = TEstadoPago::Exacto;

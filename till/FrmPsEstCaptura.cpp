@@ -153,26 +153,15 @@ void TFrmPsEstCaptura::FormCreate() {
     if (DatosTurno.Reanudado)
         c.AvisoFinTurnoDado = false;
 
-    // The grid: a default column set until the grid layout of the capture
-    // keys is configured from the till's settings.
+    // The grid, laid out from the cashier's CONFIGURACION rows, with its
+    // keys, the option groups and the function codes
+    // (FrmPsEstCapturaFunciones.cpp).
     modelo_ = new TModeloDataSet(this);
     modelo_->SetDataSet(&c.CdsDetalle);
-    auto columna = [](const char* campo, const char* titulo, int ancho, bool soloLectura) {
-        TColumna c;
-        c.FieldName = QString::fromLatin1(campo);
-        c.Titulo = QString::fromUtf8(titulo);
-        c.Ancho = ancho;
-        c.ReadOnly = soloLectura;
-        return c;
-    };
-    modelo_->SetColumnas({
-        columna("CODIGO_BARRAS", "Código", 100, false),
-        columna("TEXTO", "Descripción", 180, true),
-        columna("CANTIDAD", "Cantidad", 65, false),
-        columna("VR_UNITARIO", "Vr. Unitario", 80, true),
-        columna("Vr_Neto", "Vr. Total", 85, true),
-    });
+    ConfigurarGrillaCaptura();
+    DecidirCapturaConValores();
     ui_->GrdCaptura->SetModelo(modelo_);
+    PrepararTeclasCaptura();
     auto* enlace = new TEnlaceLineas;
     enlace->Totales = [this] { ActualizarTotales(); };
     enlace->Posicion = [this] { MostrarPosicionLinea(); };
@@ -277,7 +266,7 @@ void TFrmPsEstCaptura::FormShow() {
     }
     c.CdsDetalle.FieldByName(QStringLiteral("VR_UNITARIO")).SetDisplayFormat(valores);
     if (!recuperada_)
-        LimpiarCaptura();
+        ReiniciarDocumento();
     if (DatosCaja.TamanoFuente > 7) {
         QFont fuente = ui_->GrdCaptura->font();
         fuente.setPointSize(DatosCaja.TamanoFuente);

@@ -15,9 +15,11 @@
 // - LimpiarCaptura() clears for the next document; GuardarTemporal() writes
 //   the crash-safe copy (the grid calls it after every accepted cell).
 #include "till/CapturaVenta.h"
+#include "till/TeclasCaptura.h"
 
 #include <QDialog>
 
+#include <array>
 #include <functional>
 #include <memory>
 
@@ -26,6 +28,7 @@ class TFrmPsEstCaptura;
 }
 namespace datos {
 class TModeloDataSet;
+class TField;
 }
 
 class QTimer;
@@ -75,6 +78,68 @@ public:
     std::function<void()> CerrarTurnoCaptura;
     std::function<void()> CodigoFuncion14;
 
+    // ---- Capture keys, option groups, function codes and document kinds ----
+    // (FrmPsEstCapturaFunciones.cpp)
+    //
+    // EjecutarFuncion(code) is the one way a function code (1 to 42) runs:
+    // the cursor guard (any code but 12 and 19 is refused while the grid
+    // stands on CANTIDAD or VR_UNITARIO), codes without an action here end,
+    // the active check (FuncionActiva) for the checked codes, then the
+    // code's entry of the function table. The grid's keys go through
+    // EjecutarFuncionGrilla, which first applies the document-kind filter
+    // (FiltrarFuncionCaptura). Every entry starts as FuncionNoDisponible
+    // (code 14 runs CodigoFuncion14 when set, code 16 does nothing beyond its
+    // check); the unit that builds a code puts its action in with
+    // InstalarFuncion(code, action), one line in InstalarFuncionesCaptura.
+    void EjecutarFuncion(int codigo);
+    void EjecutarFuncionGrilla(int codigo);
+    void InstalarFuncion(int codigo, std::function<void()> accion);
+    // "Función no disponible en esta versión."; changes nothing.
+    void FuncionNoDisponible();
+
+    // Document-type switches: each empties the screen (LimpiarCaptura) and
+    // starts a document of its kind with the number it will carry.
+    // ReiniciarDocumento starts the till's default kind: the sales invoice in
+    // e-invoicing test mode or with CAJA.DEFECTO_FACTURA "D", else the POS
+    // invoice. A sales invoice refused for want of its store counter falls
+    // back to the POS invoice, and later restarts go straight there until a
+    // sales invoice is started again.
+    void ReiniciarDocumento();
+    void ModoFacturaPos();
+    void ModoFacturaVenta();
+    void ModoContingenciaPos();
+    void ModoContingenciaFacturaVenta();
+    void ModoCotizacion();
+    void ConsultarControlEntregas();
+    // ConfigurarDocumentoElectronico of DocumentoCaptura.h on this screen's
+    // document ('S' sale, 'D' return or note).
+    void ConfigurarDocumentoElectronico(QChar clase);
+
+    // The grid: laid out from the cashier's CONFIGURACION rows at creation.
+    void ConfigurarGrillaCaptura();
+    void AgregarColumnaCaptura(const QString& campo, int ancho);
+    void AvanzarFilaCaptura();
+    // The grid index of the unit-price column.
+    int ColumnaPrecio() const { return columnaPrecio_; }
+
+    // The option groups: an item of the options menu (0 to 17), a price
+    // list (0 to 2), a customer search kind (0 identity, 1 name).
+    void ElegirOpcion(int item);
+    void ElegirPrecio(int lista);
+    void ElegirBusquedaCliente(int tipo);
+
+    // Routines of the options menu that other units build; empty ones answer
+    // FuncionNoDisponible. AutorizacionAdministrador(mode) asks an
+    // administrator (mode 'U' for the e-invoicing utilities).
+    std::function<void()> IniciarSeparacion;
+    std::function<void()> ActualizarDatosCaja;
+    std::function<void()> MostrarUtilitariosFE;
+    std::function<void()> MostrarControlEntregas;
+    std::function<bool(QChar modo)> AutorizacionAdministrador;
+    // Ends the program (an e-invoicing test series that is not defined);
+    // tests replace it.
+    std::function<void()> TerminarPrograma;
+
 protected:
     void showEvent(QShowEvent* evento) override;
     void keyPressEvent(QKeyEvent* evento) override;
@@ -89,6 +154,30 @@ private:
     void ActualizarTotales();
     void MostrarAvisoUvt();
     void MostrarPosicionLinea();
+
+    // Capture keys (FrmPsEstCapturaFunciones.cpp).
+    void InstalarFuncionesCaptura();
+    void PrepararTeclasCaptura();
+    void DecidirCapturaConValores();
+    void IniciarModo(const QString& etiqueta, int tipoFactura, const QString& resolucion);
+    void FijarNumeroDocumento(const QString& numero);
+    // A contingency document's definition, then its number (prefijo + what
+    // leer reads) and resolution; a missing one is refused with its message
+    // and the default document restarts.
+    void NumerarContingencia(const QString& sinDefinicion, const std::function<QVariant()>& leer,
+                             const QString& sinConsecutivo, const QString& prefijo, const QString& resolucion);
+    void TeclaAbajoGrilla(int& tecla, Qt::KeyboardModifiers modificadores);
+    void TeclaGrilla(QChar& caracter);
+    void TeclaArribaGrilla(int& tecla);
+    void TextoNumero(datos::TField& campo, const QString& texto);
+    void AlternarGrupo(QWidget* grupo);
+    void SalidaPrecio();
+    void ColocarGrupos();
+    std::array<std::function<void()>, kUltimaFuncion + 1> funciones_;
+    int columnaPrecio_ = 2;
+    bool columnaPrecioPuesta_ = false;
+    bool facturaVentaRechazada_ = false;
+    QWidget* focoAntesPrecio_ = nullptr;
 
     std::unique_ptr<Ui::TFrmPsEstCaptura> ui_;
     TFrmPsEstInicio* inicio_;
