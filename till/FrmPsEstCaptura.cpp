@@ -11,6 +11,8 @@
 #include "till/DatosImpresionCaja.h"
 #include "till/FrmMensajeInicial.h"
 #include "till/FrmPsEstActualizaDatos.h"
+#include "till/FrmPsEstDatosAdicionales.h"
+#include "till/FrmPsEstDatosAdicionalesPrincipal.h"
 #include "till/FrmPsEstInicio.h"
 #include "till/FrmPsEstMensajes.h"
 #include "till/IngresoCaja.h"
@@ -217,6 +219,11 @@ void TFrmPsEstCaptura::CrearDialogosCaptura() {
     TCapturaVenta& c = captura_;
     AvisarConsecutivoReiniciado();
     // The once-created dialogs go here, owned by this form, as they come.
+    // Payment details: the split and the details it opens.
+    if (DatosAlmacen.Si(QStringLiteral("DATOS_MODALIDAD_PAGO")) || ExisteEntidadAlmacen()) {
+        FrmPsEstDatosAdicionales = new TFrmPsEstDatosAdicionales(this);
+        FrmPsEstDatosAdicionalesPrincipal = new TFrmPsEstDatosAdicionalesPrincipal(FrmPsEstDatosAdicionales, this);
+    }
     c.Crear();
     c.AgregarEncabezado();
     c.AgregarLineaVacia();

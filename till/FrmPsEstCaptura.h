@@ -30,6 +30,8 @@ class TModeloDataSet;
 
 class QTimer;
 class TFrmPsEstActualizaDatos;
+class TFrmPsEstDatosAdicionales;
+class TFrmPsEstDatosAdicionalesPrincipal;
 class TFrmPsEstMensajes;
 class TFrmPsEstInicio;
 
@@ -64,6 +66,11 @@ public:
     TFrmPsEstMensajes* Mensajes() const { return FrmPsEstMensajes; }
     // The catalog refresh of the options menu (created with the screen).
     TFrmPsEstActualizaDatos* ActualizaDatos() const { return FrmPsEstActualizaDatos; }
+    // The payment-details split and details dialogs, created once when the
+    // store captures payment details (DATOS_MODALIDAD_PAGO "S" or an entity
+    // named like the store); null otherwise.
+    TFrmPsEstDatosAdicionalesPrincipal* DatosAdicionalesPrincipal() const { return FrmPsEstDatosAdicionalesPrincipal; }
+    TFrmPsEstDatosAdicionales* DatosAdicionales() const { return FrmPsEstDatosAdicionales; }
     // "BIENVENIDO", "HASTA PRONTO"... on the pole display as ComandoPole asks.
     void EscribirVisor(const QString& texto);
 
@@ -92,6 +99,8 @@ private:
     QTimer* TmQuorvi = nullptr;
     TFrmPsEstMensajes* FrmPsEstMensajes = nullptr;
     TFrmPsEstActualizaDatos* FrmPsEstActualizaDatos = nullptr;
+    TFrmPsEstDatosAdicionalesPrincipal* FrmPsEstDatosAdicionalesPrincipal = nullptr;
+    TFrmPsEstDatosAdicionales* FrmPsEstDatosAdicionales = nullptr;
     qint32 cajero_ = 0;
     bool recuperada_ = false;
     bool mostrada_ = false;
