@@ -60,11 +60,13 @@ void TFrmPsEstCuadernoAbonoF::FormShow() {
     ui_->LblPendiente->setText(abono_.TextoPendiente());
     ui_->LblMora->setText(abono_.TextoEnMora());
     datos::TEdicionNumerica* edit = ui_->EdtAbono;
-    if (inicial > Moneda())
-        edit->SetValor(inicial);
-    else
-        edit->clear();
+    edit->SetValor(inicial);
+    vacio_ = inicial == Moneda();
     edit->setFocus(Qt::OtherFocusReason);
+    if (vacio_ && edit->hasFocus()) {
+        edit->clear();
+        vacio_ = false;
+    }
     edit->selectAll();
 }
 
@@ -83,6 +85,14 @@ qint16 TFrmPsEstCuadernoAbonoF::Funcion(QKeyEvent* evento) {
 }
 
 bool TFrmPsEstCuadernoAbonoF::eventFilter(QObject* objeto, QEvent* evento) {
+    // Without an earlier amount the edit starts empty, also once the
+    // window's activation gave it the focus (which shows the plain value).
+    if (objeto == ui_->EdtAbono && evento->type() == QEvent::FocusIn && vacio_)
+        QTimer::singleShot(0, this, [this] {
+            if (vacio_ && ui_->EdtAbono->Valor() == Moneda())
+                ui_->EdtAbono->clear();
+            vacio_ = false;
+        });
     if (objeto == ui_->EdtAbono && evento->type() == QEvent::KeyPress) {
         auto* e = static_cast<QKeyEvent*>(evento);
         // A payment on account is never negative.

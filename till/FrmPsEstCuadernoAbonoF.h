@@ -44,4 +44,5 @@ private:
     std::unique_ptr<Ui::TFrmPsEstCuadernoAbonoF> ui_;
     TAbonoCuaderno abono_;
     bool abierto_ = false;
+    bool vacio_ = false;
 };

@@ -270,6 +270,11 @@ protected:
                 QTest::keyClick(d.ControlFila(fila), Qt::Key_Return);
         });
     }
+    // The split's window is active again once the details closed.
+    static void Volver(TFrmPsEstDatosAdicionalesPrincipal& f) {
+        QApplication::setActiveWindow(&f);
+        QApplication::processEvents();
+    }
     QString Campo(int modalidad, int item, const char* campo) {
         if (!detalles_.Locate(QStringLiteral("MODALIDAD_PAGO;ITEM"), {modalidad, item}))
             return QStringLiteral("<sin fila>");
@@ -422,6 +427,7 @@ TEST_F(DatosPago, DistribucionDeUnaSolaFila) {
     int veces = 0;
     AceptarDetallesAlAbrir(f, &veces);
     Tecla(Qt::Key_Return);
+    Volver(f);
     EXPECT_EQ(veces, 1);
     EXPECT_TRUE(f.isVisible());
     EXPECT_EQ(f.Distribucion().CdsPrincipal.RecordCount(), 2);
@@ -446,6 +452,7 @@ TEST_F(DatosPago, DosItemsDe60Y40) {
     int veces = 0;
     AceptarDetallesAlAbrir(f, &veces);
     Tecla(Qt::Key_Return);
+    Volver(f);
     EXPECT_EQ(veces, 1);
     EXPECT_EQ(f.Distribucion().ItemActual(), 2);
     EXPECT_EQ(f.Distribucion().ValorActual(), M(40));
@@ -453,6 +460,7 @@ TEST_F(DatosPago, DosItemsDe60Y40) {
     EXPECT_EQ(f.Grid()->InplaceEditor()->text(), QStringLiteral("40"));
     AceptarDetallesAlAbrir(f, &veces);
     Tecla(Qt::Key_Return);
+    Volver(f);
     EXPECT_EQ(veces, 2);
     Tecla(Qt::Key_Return);
     EXPECT_EQ(f.Tag, 1);
@@ -527,14 +535,15 @@ protected:
         m.Post();
         // Notebook rows of the store and the station: the day after the sale
         // counts, two days after does not.
-        auto fila = [](const QDate& fecha, int debito) {
-            return QStringLiteral("INSERT INTO CUADERNO_CLIENTES (ALMACEN, CLIENTE, FECHA, FECHA_VENCE, DEBITO, "
-                                  "CREDITO, DOCUMENTO) VALUES (1, '800', '%1', '%2', %3, 0, 'F-%3')")
-                .arg(fecha.toString(Qt::ISODate), fecha.addDays(-20).toString(Qt::ISODate))
+        auto fila = [](const QDate& fecha, int debito, int diasVence = -20) {
+            return QStringLiteral("INSERT INTO CUADERNO_CLIENTES (ALMACEN, CLIENTE, FECHA, FECHA_MOVIMIENTO, "
+                                  "FECHA_VENCE, DEBITO, CREDITO, DOCUMENTO) VALUES (1, '800', '%1', '%1', '%2', %3, "
+                                  "0, 'F-%3')")
+                .arg(fecha.toString(Qt::ISODate), fecha.addDays(diasVence).toString(Qt::ISODate))
                 .arg(debito);
         };
         Tienda(fila(kVenta.addDays(-40), 50000));
-        Tienda(fila(kVenta.addDays(1), 30000));
+        Tienda(fila(kVenta.addDays(1), 30000, 30));
         Tienda(fila(kVenta.addDays(2), 99999));
         Estacion(fila(kVenta, 5000));
     }
@@ -562,12 +571,12 @@ TEST_F(Abono, SaldosAlDiaSiguienteYValorDelAbono) {
     EXPECT_EQ(f->Abono().FechaCorte, kVenta.addDays(1));
     const TSaldoCuaderno esperado = SaldoCliente(1, QStringLiteral("800"), kVenta.addDays(1));
     EXPECT_DOUBLE_EQ(esperado.Pendiente, 85000);
+    EXPECT_DOUBLE_EQ(esperado.EnMora, 55000);
     EXPECT_DOUBLE_EQ(f->Abono().Saldos.Pendiente, esperado.Pendiente);
     EXPECT_DOUBLE_EQ(f->Abono().Saldos.EnMora, esperado.EnMora);
     EXPECT_EQ(f->findChild<QLabel*>(QStringLiteral("LblCliente"))->text(), QStringLiteral("CLIENTE : ANA PEREZ"));
     EXPECT_EQ(f->findChild<QLabel*>(QStringLiteral("LblPendiente"))->text(), QStringLiteral("85,000.00"));
-    EXPECT_EQ(f->findChild<QLabel*>(QStringLiteral("LblMora"))->text(),
-              FormatFloat(QStringLiteral("0,.00"), esperado.EnMora));
+    EXPECT_EQ(f->findChild<QLabel*>(QStringLiteral("LblMora"))->text(), QStringLiteral("55,000.00"));
     EXPECT_FALSE(f->mask().isEmpty());
     EXPECT_EQ(f->size(), QSize(521, 255));
     datos::TEdicionNumerica* e = f->EdicionAbono();
