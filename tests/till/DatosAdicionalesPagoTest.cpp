@@ -240,23 +240,23 @@ protected:
         prueba::CajaIniciada::TearDown();
     }
 
-    void Preparar(TFrmPsEstDatosAdicionales& f, int modalidad, int item = 1) {
+    // The inputs both dialogs share.
+    template <typename Dialogo>
+    void Preparar(Dialogo& f, int modalidad) {
         f.Modalidad = modalidad;
-        f.Item = qint16(item);
         f.DetallesPago = &detalles_;
         f.Transaccion = &dm_->IBTranEstacion;
         f.Titular = QStringLiteral("ANA PEREZ");
         f.NombreAlmacen = almacen_;
         f.Teclas = TeclasPrueba();
     }
+    void Preparar(TFrmPsEstDatosAdicionales& f, int modalidad, int item) {
+        Preparar<TFrmPsEstDatosAdicionales>(f, modalidad);
+        f.Item = qint16(item);
+    }
     void Preparar(TFrmPsEstDatosAdicionalesPrincipal& f, int modalidad, double valor) {
-        f.Modalidad = modalidad;
+        Preparar<TFrmPsEstDatosAdicionalesPrincipal>(f, modalidad);
         f.ValorModalidad = M(valor);
-        f.DetallesPago = &detalles_;
-        f.Transaccion = &dm_->IBTranEstacion;
-        f.Titular = QStringLiteral("ANA PEREZ");
-        f.NombreAlmacen = almacen_;
-        f.Teclas = TeclasPrueba();
     }
     // Once the split opens the details dialog: Enter through its rows.
     void AceptarDetallesAlAbrir(TFrmPsEstDatosAdicionalesPrincipal& f, int* veces) {
@@ -320,7 +320,7 @@ TEST_F(DatosPago, ListasPorTipoYClase) {
 
 TEST_F(DatosPago, ChequeYTarjetaPorFilas) {
     TFrmPsEstDatosAdicionales f;
-    Preparar(f, kCheque);
+    Preparar(f, kCheque, 1);
     Activar(&f);
     EXPECT_EQ(f.height(), 210);
     EXPECT_EQ(f.windowTitle(), QStringLiteral("  Cheque Número: 1"));
@@ -379,7 +379,7 @@ TEST_F(DatosPago, ChequeYTarjetaPorFilas) {
 
 TEST_F(DatosPago, BonoInternoYCancelacion) {
     TFrmPsEstDatosAdicionales f;
-    Preparar(f, kBono);
+    Preparar(f, kBono, 1);
     Activar(&f);
     EXPECT_EQ(f.height(), 160);
     EXPECT_EQ(f.EtiquetaFila(2)->text(), QStringLiteral("&Número Bono:"));
@@ -394,7 +394,7 @@ TEST_F(DatosPago, BonoInternoYCancelacion) {
     EXPECT_EQ(Campo(kBono, 1, "NOMBRE_ENTIDAD"), almacen_);
 
     // Cancelled: entity, number, holder, phone and authorisation are cleared.
-    Preparar(f, kTarjetaCredito);
+    Preparar(f, kTarjetaCredito, 1);
     Activar(&f);
     QTest::keyClicks(f.ControlFila(2), QStringLiteral("4111"));
     QTest::keyClicks(f.ControlFila(4), QStringLiteral("3001234"));
