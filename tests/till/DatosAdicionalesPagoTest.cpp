@@ -27,6 +27,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
@@ -270,6 +271,17 @@ protected:
                 QTest::keyClick(d.ControlFila(fila), Qt::Key_Return);
         });
     }
+    // Enter on the split's cell with the details accepted by Enter through
+    // their rows; the split's window is active again afterwards.
+    void EnterConDetalles(TFrmPsEstDatosAdicionalesPrincipal& f, int* veces) {
+        AceptarDetallesAlAbrir(f, veces);
+        Tecla(Qt::Key_Return);
+        Volver(f);
+    }
+    void Abrir(TFrmPsEstDatosAdicionalesPrincipal& f, int modalidad, double valor) {
+        Preparar(f, modalidad, valor);
+        Activar(&f);
+    }
     // The split's window is active again once the details closed.
     static void Volver(TFrmPsEstDatosAdicionalesPrincipal& f) {
         QApplication::setActiveWindow(&f);
@@ -284,6 +296,20 @@ protected:
     QString almacen_;
     datos::TClientDataSet detalles_;
 };
+
+// The station's stored bindings of 12, 14 and 15, pressed as Qt keys.
+TEST_F(DatosPago, TeclasDeLaEstacion) {
+    const TTeclasDialogo t = TTeclasDialogo::DeEstacion();
+    const std::pair<TEnlaceTecla, qint16> casos[] = {{t.Aceptar, 12}, {t.Cancelar, 14}, {t.ValorCompleto, 15}};
+    for (const auto& [enlace, esperado] : casos) {
+        ASSERT_NE(enlace.Tecla, 0) << esperado;
+        const QKeyCombination qt = plataforma::TeclaQt(enlace.Combinacion, quint16(enlace.Tecla));
+        QKeyEvent e(QEvent::KeyPress, qt.key(), qt.keyboardModifiers());
+        qint16 codigo = 0;
+        EXPECT_TRUE(TeclaFuncion(e.modifiers(), plataforma::TeclaVirtualDe(e), codigo, t)) << esperado;
+        EXPECT_EQ(codigo, esperado);
+    }
+}
 
 TEST_F(DatosPago, ListasPorTipoYClase) {
     struct Caso {
@@ -414,8 +440,7 @@ TEST_F(DatosPago, BonoInternoYCancelacion) {
 TEST_F(DatosPago, DistribucionDeUnaSolaFila) {
     Detalle(detalles_, kTarjetaCredito, 1, 0);
     TFrmPsEstDatosAdicionalesPrincipal f;
-    Preparar(f, kTarjetaCredito, 100);
-    Activar(&f);
+    Abrir(f, kTarjetaCredito, 100);
     EXPECT_EQ(f.windowTitle(), QStringLiteral(" Tarjetas Crédito"));
     EXPECT_EQ(f.height(), 160);
     EXPECT_EQ(f.findChild<QLabel*>(QStringLiteral("LblADistribuir"))->text(), QStringLiteral("$100.00"));
@@ -425,9 +450,7 @@ TEST_F(DatosPago, DistribucionDeUnaSolaFila) {
     ASSERT_TRUE(f.Grid()->EditorVisible());
     EXPECT_EQ(f.Grid()->model()->headerData(2, Qt::Horizontal).toString(), QStringLiteral("Número Tarjeta"));
     int veces = 0;
-    AceptarDetallesAlAbrir(f, &veces);
-    Tecla(Qt::Key_Return);
-    Volver(f);
+    EnterConDetalles(f, &veces);
     EXPECT_EQ(veces, 1);
     EXPECT_TRUE(f.isVisible());
     EXPECT_EQ(f.Distribucion().CdsPrincipal.RecordCount(), 2);
@@ -444,23 +467,18 @@ TEST_F(DatosPago, DistribucionDeUnaSolaFila) {
 TEST_F(DatosPago, DosItemsDe60Y40) {
     Detalle(detalles_, kCheque, 1, 0);
     TFrmPsEstDatosAdicionalesPrincipal f;
-    Preparar(f, kCheque, 100);
-    Activar(&f);
+    Abrir(f, kCheque, 100);
     EXPECT_EQ(f.height(), 210);
     EXPECT_EQ(f.Grid()->model()->headerData(3, Qt::Horizontal).toString(), QStringLiteral("Banco"));
     QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("60"));
     int veces = 0;
-    AceptarDetallesAlAbrir(f, &veces);
-    Tecla(Qt::Key_Return);
-    Volver(f);
+    EnterConDetalles(f, &veces);
     EXPECT_EQ(veces, 1);
     EXPECT_EQ(f.Distribucion().ItemActual(), 2);
     EXPECT_EQ(f.Distribucion().ValorActual(), M(40));
     EXPECT_EQ(f.Saldo(), Moneda());
     EXPECT_EQ(f.Grid()->InplaceEditor()->text(), QStringLiteral("40"));
-    AceptarDetallesAlAbrir(f, &veces);
-    Tecla(Qt::Key_Return);
-    Volver(f);
+    EnterConDetalles(f, &veces);
     EXPECT_EQ(veces, 2);
     Tecla(Qt::Key_Return);
     EXPECT_EQ(f.Tag, 1);
@@ -471,8 +489,7 @@ TEST_F(DatosPago, DosItemsDe60Y40) {
 TEST_F(DatosPago, SobreDistribucionYEliminacion) {
     Detalle(detalles_, kTarjetaCredito, 1, 0);
     TFrmPsEstDatosAdicionalesPrincipal f;
-    Preparar(f, kTarjetaCredito, 100);
-    Activar(&f);
+    Abrir(f, kTarjetaCredito, 100);
     // "-" is discarded; 120 for 100 and Esc: the message, the dialog stays.
     QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("-120"));
     EXPECT_EQ(f.Grid()->InplaceEditor()->text(), QStringLiteral("120"));
