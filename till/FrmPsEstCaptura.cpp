@@ -16,6 +16,8 @@
 #include "till/FrmMensajeInicial.h"
 #include "till/FrmPsEstActualizaDatos.h"
 #include "till/FrmPsEstArticulos.h"
+#include "till/FrmPsEstDatosAdicionales.h"
+#include "till/FrmPsEstDatosAdicionalesPrincipal.h"
 #include "till/FrmPsEstInicio.h"
 #include "till/FrmPsEstMensajes.h"
 #include "till/FrmPsEstServicios.h"
@@ -220,6 +222,11 @@ void TFrmPsEstCaptura::CrearDialogosCaptura() {
     // The product and service lists.
     FrmPsEstArticulos = new TFrmPsEstArticulos(this, c);
     FrmPsEstServicios = new TFrmPsEstServicios(this, c);
+    // Payment details: the split and the details it opens.
+    if (DatosAlmacen.Si(QStringLiteral("DATOS_MODALIDAD_PAGO")) || ExisteEntidadAlmacen()) {
+        FrmPsEstDatosAdicionales = new TFrmPsEstDatosAdicionales(this);
+        FrmPsEstDatosAdicionalesPrincipal = new TFrmPsEstDatosAdicionalesPrincipal(FrmPsEstDatosAdicionales, this);
+    }
     c.Crear();
     c.AgregarEncabezado();
     c.AgregarLineaVacia();

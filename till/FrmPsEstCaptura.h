@@ -33,6 +33,8 @@ class TField;
 
 class QTimer;
 class TFrmPsEstActualizaDatos;
+class TFrmPsEstDatosAdicionales;
+class TFrmPsEstDatosAdicionalesPrincipal;
 class TFrmPsEstMensajes;
 class TFrmPsEstInicio;
 class TFrmPsEstArticulos;
@@ -72,6 +74,11 @@ public:
     // The product and service lists (created once, in CrearDialogosCaptura).
     TFrmPsEstArticulos* ListaArticulos() const { return FrmPsEstArticulos; }
     TFrmPsEstServicios* ListaServicios() const { return FrmPsEstServicios; }
+    // The payment-details split and details dialogs, created once when the
+    // store captures payment details (DATOS_MODALIDAD_PAGO "S" or an entity
+    // named like the store); null otherwise.
+    TFrmPsEstDatosAdicionalesPrincipal* DatosAdicionalesPrincipal() const { return FrmPsEstDatosAdicionalesPrincipal; }
+    TFrmPsEstDatosAdicionales* DatosAdicionales() const { return FrmPsEstDatosAdicionales; }
     // "BIENVENIDO", "HASTA PRONTO"... on the pole display as ComandoPole asks.
     void EscribirVisor(const QString& texto);
 
@@ -188,6 +195,8 @@ private:
     TFrmPsEstActualizaDatos* FrmPsEstActualizaDatos = nullptr;
     TFrmPsEstArticulos* FrmPsEstArticulos = nullptr;
     TFrmPsEstServicios* FrmPsEstServicios = nullptr;
+    TFrmPsEstDatosAdicionalesPrincipal* FrmPsEstDatosAdicionalesPrincipal = nullptr;
+    TFrmPsEstDatosAdicionales* FrmPsEstDatosAdicionales = nullptr;
     qint32 cajero_ = 0;
     bool recuperada_ = false;
     bool mostrada_ = false;
