@@ -81,3 +81,15 @@ void EjecutarMetodo(QObject* forma, const QString& metodo) {
     if (m.methodType() == QMetaMethod::Slot || m.methodType() == QMetaMethod::Method)
         m.invoke(forma, Qt::DirectConnection);
 }
+
+void LlenarCombo(datos::TcxMaDBComboBox* combo, datos::TDataSet& lista, const QString& codigo, const QString& texto,
+                 datos::TDataSet& tabla, const QString& campo) {
+    QStringList valores, textos;
+    for (int f = 0; f < lista.RecordCount(); ++f) {
+        valores << lista.ValorRegistro(f, lista.IndiceCampo(codigo)).toString().trimmed();
+        textos << lista.ValorRegistro(f, lista.IndiceCampo(texto)).toString().trimmed();
+    }
+    combo->Properties().SetItems(valores);
+    combo->Properties().SetItemsLista(textos);
+    combo->SetDataBinding(&tabla, campo);
+}

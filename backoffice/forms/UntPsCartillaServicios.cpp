@@ -1,24 +1,8 @@
 #include "backoffice/forms/UntPsCartillaServicios.h"
 
+#include "backoffice/forms/UntComponentesQuorvi.h"
 #include "common/FncQuorvi.h"
 #include "ui_UntPsDetalleCartillaServicios.h"
-
-namespace {
-
-// Codes and texts of a look-up list as a combo's values and shown texts.
-void LlenarCombo(datos::TcxMaDBComboBox* combo, datos::TDataSet& lista, const QString& codigo, const QString& texto,
-                 datos::TDataSet& tabla, const QString& campo) {
-    QStringList valores, textos;
-    for (int f = 0; f < lista.RecordCount(); ++f) {
-        valores << lista.ValorRegistro(f, lista.IndiceCampo(codigo)).toString().trimmed();
-        textos << lista.ValorRegistro(f, lista.IndiceCampo(texto)).toString().trimmed();
-    }
-    combo->Properties().SetItems(valores);
-    combo->Properties().SetItemsLista(textos);
-    combo->SetDataBinding(&tabla, campo);
-}
-
-}  // namespace
 
 // ---- List ---------------------------------------------------------------------------------------------
 
