@@ -1,5 +1,7 @@
 #include "backoffice/forms/UntComponentesQuorvi.h"
 
+#include "common/ClientDataSet.h"
+
 #include <QAbstractItemView>
 #include <QLayout>
 #include <QMetaMethod>
@@ -92,4 +94,19 @@ void LlenarCombo(datos::TcxMaDBComboBox* combo, datos::TDataSet& lista, const QS
     combo->Properties().SetItems(valores);
     combo->Properties().SetItemsLista(textos);
     combo->SetDataBinding(&tabla, campo);
+}
+
+void LlenarRetenciones(TTablaBD& tabla, datos::TcxMaDBComboBox* retefuente, datos::TcxMaDBComboBox* reteiva,
+                       datos::TcxMaDBComboBox* reteica) {
+    datos::TClientDataSet impuestos;
+    {
+        fb::Query q(tabla.Base(), tabla.Transaccion(),
+                    QStringLiteral("SELECT IMP_CODIGO, IMP_DESCRIPCION FROM IMPUESTOS"));
+        q.ExecQuery();
+        impuestos.CargarConsulta(q);
+    }
+    for (const auto& [combo, campo] :
+         {std::pair{retefuente, "RETEFUENTE"}, std::pair{reteiva, "RETEIVA"}, std::pair{reteica, "RETEICA"}})
+        LlenarCombo(combo, impuestos, QStringLiteral("IMP_CODIGO"), QStringLiteral("IMP_DESCRIPCION"), tabla,
+                    QLatin1String(campo));
 }

@@ -9,6 +9,7 @@
 //   - AbrirDetalleCartilla: a catalog's detail form docked into its list.
 //   - EjecutarMetodo: a form's slot called by name.
 #include "backoffice/RutinasCartilla.h"
+#include "backoffice/TablaBD.h"
 #include "common/forms/cxMaDBComboBox.h"
 
 #include <QComboBox>
@@ -56,6 +57,11 @@ void FijarTag(QObject* forma, int valor);
 // tabla.
 void LlenarCombo(datos::TcxMaDBComboBox* combo, datos::TDataSet& lista, const QString& codigo, const QString& texto,
                  datos::TDataSet& tabla, const QString& campo);
+
+// The withholding combos of a catalog (its RETEFUENTE, RETEIVA and RETEICA)
+// with the taxes of IMPUESTOS, read in tabla's transaction. Raises fb::Error.
+void LlenarRetenciones(TTablaBD& tabla, datos::TcxMaDBComboBox* retefuente, datos::TcxMaDBComboBox* reteiva,
+                       datos::TcxMaDBComboBox* reteica);
 
 // Calls the slot or invokable method metodo() of the form, with no argument,
 // when its class has one; otherwise does nothing.

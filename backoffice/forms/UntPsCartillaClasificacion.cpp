@@ -62,6 +62,8 @@ TFrmPsDetalleCartillaClasificacion::TFrmPsDetalleCartillaClasificacion(TFrmPsCar
       ui_(std::make_unique<Ui::TFrmPsDetalleCartillaClasificacion>()),
       cuentas_(lista.Datos().Transaccion()) {
     ui_->setupUi(Contenido());
+    // Wide enough for its five sheets' titles and the inventory grid's columns.
+    setMinimumWidth(780);
     auto& u = *ui_;
     TTablaBD& t = Tabla();
     const std::pair<QLineEdit*, const char*> editores[] = {
@@ -85,17 +87,7 @@ TFrmPsDetalleCartillaClasificacion::TFrmPsDetalleCartillaClasificacion(TFrmPsCar
         Enlace().Edicion(Contenido()->findChild<QLineEdit*>(QStringLiteral("EdtNomCar%1").arg(n)),
                          CampoCaracteristica(n));
 
-    // The withholdings from IMPUESTOS.
-    datos::TClientDataSet impuestos;
-    {
-        fb::Query q(t.Base(), t.Transaccion(), QStringLiteral("SELECT IMP_CODIGO, IMP_DESCRIPCION FROM IMPUESTOS"));
-        q.ExecQuery();
-        impuestos.CargarConsulta(q);
-    }
-    for (const auto& [combo, campo] : {std::pair{u.CmbRetefuente, "RETEFUENTE"}, std::pair{u.CmbReteiva, "RETEIVA"},
-                                       std::pair{u.CmbReteica, "RETEICA"}})
-        LlenarCombo(combo, impuestos, QStringLiteral("IMP_CODIGO"), QStringLiteral("IMP_DESCRIPCION"), t,
-                    QLatin1String(campo));
+    LlenarRetenciones(t, u.CmbRetefuente, u.CmbReteiva, u.CmbReteica);
 
     // The inventory accounts.
     u.GrdCuentasInventario->setModel(&modeloCuentas_);

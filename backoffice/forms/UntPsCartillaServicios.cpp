@@ -68,17 +68,7 @@ TFrmPsDetalleCartillaServicios::TFrmPsDetalleCartillaServicios(TFrmPsCartilla& l
     u.CmbIvaIncluido->Properties().SetItemsLista({QStringLiteral("Si"), QStringLiteral("No")});
     u.CmbIvaIncluido->SetDataBinding(&t, QStringLiteral("IVA_INCLUIDO"));
 
-    // The withholdings from IMPUESTOS.
-    datos::TClientDataSet impuestos;
-    {
-        fb::Query q(t.Base(), t.Transaccion(), QStringLiteral("SELECT IMP_CODIGO, IMP_DESCRIPCION FROM IMPUESTOS"));
-        q.ExecQuery();
-        impuestos.CargarConsulta(q);
-    }
-    for (const auto& [combo, campo] : {std::pair{u.CmbRetefuente, "RETEFUENTE"}, std::pair{u.CmbReteiva, "RETEIVA"},
-                                       std::pair{u.CmbReteica, "RETEICA"}})
-        LlenarCombo(combo, impuestos, QStringLiteral("IMP_CODIGO"), QStringLiteral("IMP_DESCRIPCION"), t,
-                    QLatin1String(campo));
+    LlenarRetenciones(t, u.CmbRetefuente, u.CmbReteiva, u.CmbReteica);
 
     // The e-invoicing standards.
     u.CmbProductType->Properties().SetItems(

@@ -148,6 +148,7 @@ TEST_F(Clasificaciones, LaCuentaBajaALasClasificacionesSinCuenta) {
     EXPECT_EQ(Valor(QStringLiteral("SELECT CREDITO FROM CUENTA_DOCUMENTO WHERE CLASIFICACION = '0105'")), u"0");
 }
 
+// Regression: a type listed both as entry and exit, or a row already there, refused the whole save.
 TEST_F(Clasificaciones, LasFilasDeCuentasSeAgreganUnaVezYLasVaciasSeBorran) {
     Arbol();
     TiposPropios();
@@ -168,6 +169,7 @@ TEST_F(Clasificaciones, LasFilasDeCuentasSeAgreganUnaVezYLasVaciasSeBorran) {
               u"10");
 }
 
+// Regression: a type listed both as entry and exit showed twice in the grid.
 TEST_F(Clasificaciones, LaGrillaDeCuentasEscribeYPropagaCadaEdicion) {
     Arbol();
     TiposPropios();
@@ -208,24 +210,19 @@ protected:
         delete estructura_.data();
         Clasificaciones::TearDown();
     }
-    TFrmPsEstructuraClasificacion* Estructura() {
-        delete estructura_.data();
-        estructura_ = new TFrmPsEstructuraClasificacion;
-        estructura_->show();
-        estructura_->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(estructura_.data()));
+    // A new screen in place of the last one, shown and active.
+    template <class T>
+    static T* Nueva(QPointer<T>& pantalla) {
+        delete pantalla.data();
+        pantalla = new T;
+        pantalla->show();
+        pantalla->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(pantalla.data()));
         Esperar();
-        return estructura_;
+        return pantalla;
     }
-    TFrmPsCartillaClasificacion* Lista() {
-        delete lista_.data();
-        lista_ = new TFrmPsCartillaClasificacion;
-        lista_->show();
-        lista_->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(lista_.data()));
-        Esperar();
-        return lista_;
-    }
+    TFrmPsEstructuraClasificacion* Estructura() { return Nueva(estructura_); }
+    TFrmPsCartillaClasificacion* Lista() { return Nueva(lista_); }
     TFrmPsDetalleCartillaClasificacion* Detalle() {
         const auto d = lista_->findChildren<TFrmPsDetalleCartillaClasificacion*>(Qt::FindDirectChildrenOnly);
         return d.size() == 1 ? d.front() : nullptr;
@@ -271,6 +268,7 @@ TEST_F(PantallasClasificacion, LasPantallasEstanEnElDespacho) {
     EXPECT_TRUE(bool(FabricaPantalla(QStringLiteral("TFrmPsEstructuraClasificacion"))));
 }
 
+// Regression: a level the grid added and left without digits was committed.
 TEST_F(PantallasClasificacion, LaEstructuraSeCapturaEnLaGrillaYLaBaseLaVigila) {
     TFrmPsEstructuraClasificacion* f = Estructura();
     EXPECT_EQ(f->windowTitle(), u"Estructutra clasificación");
@@ -496,7 +494,8 @@ TEST_F(PantallasClasificacion, ElDebitoDelPadreBajaYLosUsadosGuardanSuCodigo) {
     d->cxBtnCancelarClick();
     Esperar();
 
-    // A delete the database refuses shows why, and the row stays.
+    // Regression: a refused delete showed the post's "cannot modify" message
+    // instead of the engine's reason. Now it shows why, and the row stays.
     Responder(QStringLiteral("&Sí"));
     ASSERT_TRUE(lista_->Tabla().Locate(QStringLiteral("CODIGO"), {QStringLiteral("0105001")}));
     Esperar();
