@@ -259,11 +259,11 @@ void TTablaBD::VincularClave(fb::Query& q, const Fila& f) {
         q.ParamByName(ParametroClave(i)) = f.valores[size_t(clave_[i])];
 }
 
-void TTablaBD::Traducir(const fb::Error& e) const {
+void TTablaBD::Traducir(const fb::Error& e, bool grabando) const {
     if (fb::EsBloqueo(e))
         throw ErrorGrabacion(kMensajeBloqueo, e.Mensaje());
     for (const TTraduccionError& t : Traducciones)
-        if (e.Mensaje().contains(t.Fragmento, Qt::CaseSensitive))
+        if (grabando && e.Mensaje().contains(t.Fragmento, Qt::CaseSensitive))
             throw ErrorGrabacion(t.Mensaje, e.Mensaje());
     throw;  // called from the handler of e: it goes on as it came
 }
@@ -285,7 +285,7 @@ int TTablaBD::GrabarRegistro(const std::vector<QVariant>& buffer, int fila) {
             throw ErrorGrabacion(kMensajeNoEncontrado);
         devuelta = q.Fila();
     } catch (const fb::Error& e) {
-        Traducir(e);
+        Traducir(e, true);
     }
     for (size_t c = 0; c < columnas_.size(); ++c)
         valores[size_t(columnas_[c])] = Fields(columnas_[c]).Convertir(devuelta.value(qsizetype(c)));
@@ -322,7 +322,9 @@ void TTablaBD::BorrarRegistro(int fila) {
         if (q.RowsAffected() == 0)
             throw ErrorGrabacion(kMensajeNoEncontrado);
     } catch (const fb::Error& e) {
-        Traducir(e);
+        // The translations are the posts' messages: a refused delete keeps
+        // the engine's reason.
+        Traducir(e, false);
     }
     vista_.erase(vista_.begin() + fila);
     filas_.erase(std::find_if(filas_.begin(), filas_.end(), [f](const auto& p) { return p.get() == f; }));

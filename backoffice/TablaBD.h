@@ -24,8 +24,9 @@
 //   - ErrorGrabacion with kMensajeBloqueo when another transaction (another
 //     screen of this program or another client) holds the row: the
 //     transactions of the screens do not wait, so the program never freezes;
-//   - ErrorGrabacion with the Spanish message of the first of Traducciones
-//     whose fragment the engine's message holds (matched case-sensitively);
+//   - for a post, ErrorGrabacion with the Spanish message of the first of
+//     Traducciones whose fragment the engine's message holds (matched
+//     case-sensitively); a delete keeps the engine's error;
 //   - ErrorGrabacion with kMensajeNoEncontrado when an update or delete finds
 //     its row gone (another user deleted it);
 //   - otherwise the engine's fb::Error as it came.
@@ -105,7 +106,7 @@ public:
     // values go in parametros by name.
     QVariant ValorConsulta(const QString& sql, const QVariantMap& parametros = {});
 
-    // Known errors of the table's writes, in the order they are looked for.
+    // Known errors of the table's posts, in the order they are looked for.
     std::vector<TTraduccionError> Traducciones;
     // Just before a row is written: may change the values that are written
     // and kept (anterior: the row as stored, null for a new row). An error
@@ -137,7 +138,7 @@ private:
     void ReconstruirVista();
     void VincularClave(fb::Query& q, const Fila& f);
     // Raises the error a failed write gives (see the top of this header).
-    [[noreturn]] void Traducir(const fb::Error& e) const;
+    [[noreturn]] void Traducir(const fb::Error& e, bool grabando) const;
     fb::Query& Sentencia(std::unique_ptr<fb::Query>& q, const QString& sql);
 
     fb::Transaction& tr_;

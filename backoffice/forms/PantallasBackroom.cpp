@@ -6,6 +6,8 @@
 #include "printing/UntEditorFormas.h"
 #include "backoffice/forms/UntPsCartillaServicios.h"
 #include "backoffice/forms/UntPsCartillaUnidades.h"
+#include "backoffice/forms/UntPsCartillaClasificacion.h"
+#include "backoffice/forms/UntPsEstructuraClasificacion.h"
 
 void RegistrarPantallasBackroom() {
     static bool registradas = false;
@@ -24,4 +26,6 @@ void RegistrarPantallasBackroom() {
     });
     RegistrarPantalla(QStringLiteral("TFrmPsCartillaServicios"), [] { return new TFrmPsCartillaServicios; });
     RegistrarPantalla(QStringLiteral("TFrmPsCartillaUnidades"), [] { return new TFrmPsCartillaUnidades; });
+    RegistrarPantalla(QStringLiteral("TFrmPsCartillaClasificacion"), [] { return new TFrmPsCartillaClasificacion; });
+    RegistrarPantalla(QStringLiteral("TFrmPsEstructuraClasificacion"), [] { return new TFrmPsEstructuraClasificacion; });
 }

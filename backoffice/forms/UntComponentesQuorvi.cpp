@@ -1,5 +1,7 @@
 #include "backoffice/forms/UntComponentesQuorvi.h"
 
+#include "common/ClientDataSet.h"
+
 #include <QAbstractItemView>
 #include <QLayout>
 #include <QMetaMethod>
@@ -80,4 +82,31 @@ void EjecutarMetodo(QObject* forma, const QString& metodo) {
     const QMetaMethod m = meta->method(indice);
     if (m.methodType() == QMetaMethod::Slot || m.methodType() == QMetaMethod::Method)
         m.invoke(forma, Qt::DirectConnection);
+}
+
+void LlenarCombo(datos::TcxMaDBComboBox* combo, datos::TDataSet& lista, const QString& codigo, const QString& texto,
+                 datos::TDataSet& tabla, const QString& campo) {
+    QStringList valores, textos;
+    for (int f = 0; f < lista.RecordCount(); ++f) {
+        valores << lista.ValorRegistro(f, lista.IndiceCampo(codigo)).toString().trimmed();
+        textos << lista.ValorRegistro(f, lista.IndiceCampo(texto)).toString().trimmed();
+    }
+    combo->Properties().SetItems(valores);
+    combo->Properties().SetItemsLista(textos);
+    combo->SetDataBinding(&tabla, campo);
+}
+
+void LlenarRetenciones(TTablaBD& tabla, datos::TcxMaDBComboBox* retefuente, datos::TcxMaDBComboBox* reteiva,
+                       datos::TcxMaDBComboBox* reteica) {
+    datos::TClientDataSet impuestos;
+    {
+        fb::Query q(tabla.Base(), tabla.Transaccion(),
+                    QStringLiteral("SELECT IMP_CODIGO, IMP_DESCRIPCION FROM IMPUESTOS"));
+        q.ExecQuery();
+        impuestos.CargarConsulta(q);
+    }
+    for (const auto& [combo, campo] :
+         {std::pair{retefuente, "RETEFUENTE"}, std::pair{reteiva, "RETEIVA"}, std::pair{reteica, "RETEICA"}})
+        LlenarCombo(combo, impuestos, QStringLiteral("IMP_CODIGO"), QStringLiteral("IMP_DESCRIPCION"), tabla,
+                    QLatin1String(campo));
 }

@@ -9,6 +9,8 @@
 //   - AbrirDetalleCartilla: a catalog's detail form docked into its list.
 //   - EjecutarMetodo: a form's slot called by name.
 #include "backoffice/RutinasCartilla.h"
+#include "backoffice/TablaBD.h"
+#include "common/forms/cxMaDBComboBox.h"
 
 #include <QComboBox>
 #include <QStringList>
@@ -49,6 +51,17 @@ QWidget* AbrirDetalleCartilla(const std::function<QWidget*()>& crear, QWidget* p
 // The mode kept in a form's "Tag" property (0 when it has none).
 int TagDe(const QObject* forma);
 void FijarTag(QObject* forma, int valor);
+
+// Fills a data-aware combo from a look-up list (the codes of column codigo
+// as values, the texts of column texto as shown) and binds it to campo of
+// tabla.
+void LlenarCombo(datos::TcxMaDBComboBox* combo, datos::TDataSet& lista, const QString& codigo, const QString& texto,
+                 datos::TDataSet& tabla, const QString& campo);
+
+// The withholding combos of a catalog (its RETEFUENTE, RETEIVA and RETEICA)
+// with the taxes of IMPUESTOS, read in tabla's transaction. Raises fb::Error.
+void LlenarRetenciones(TTablaBD& tabla, datos::TcxMaDBComboBox* retefuente, datos::TcxMaDBComboBox* reteiva,
+                       datos::TcxMaDBComboBox* reteica);
 
 // Calls the slot or invokable method metodo() of the form, with no argument,
 // when its class has one; otherwise does nothing.

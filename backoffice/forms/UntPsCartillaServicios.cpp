@@ -1,24 +1,8 @@
 #include "backoffice/forms/UntPsCartillaServicios.h"
 
+#include "backoffice/forms/UntComponentesQuorvi.h"
 #include "common/FncQuorvi.h"
 #include "ui_UntPsDetalleCartillaServicios.h"
-
-namespace {
-
-// Codes and texts of a look-up list as a combo's values and shown texts.
-void LlenarCombo(datos::TcxMaDBComboBox* combo, datos::TDataSet& lista, const QString& codigo, const QString& texto,
-                 datos::TDataSet& tabla, const QString& campo) {
-    QStringList valores, textos;
-    for (int f = 0; f < lista.RecordCount(); ++f) {
-        valores << lista.ValorRegistro(f, lista.IndiceCampo(codigo)).toString().trimmed();
-        textos << lista.ValorRegistro(f, lista.IndiceCampo(texto)).toString().trimmed();
-    }
-    combo->Properties().SetItems(valores);
-    combo->Properties().SetItemsLista(textos);
-    combo->SetDataBinding(&tabla, campo);
-}
-
-}  // namespace
 
 // ---- List ---------------------------------------------------------------------------------------------
 
@@ -84,17 +68,7 @@ TFrmPsDetalleCartillaServicios::TFrmPsDetalleCartillaServicios(TFrmPsCartilla& l
     u.CmbIvaIncluido->Properties().SetItemsLista({QStringLiteral("Si"), QStringLiteral("No")});
     u.CmbIvaIncluido->SetDataBinding(&t, QStringLiteral("IVA_INCLUIDO"));
 
-    // The withholdings from IMPUESTOS.
-    datos::TClientDataSet impuestos;
-    {
-        fb::Query q(t.Base(), t.Transaccion(), QStringLiteral("SELECT IMP_CODIGO, IMP_DESCRIPCION FROM IMPUESTOS"));
-        q.ExecQuery();
-        impuestos.CargarConsulta(q);
-    }
-    for (const auto& [combo, campo] : {std::pair{u.CmbRetefuente, "RETEFUENTE"}, std::pair{u.CmbReteiva, "RETEIVA"},
-                                       std::pair{u.CmbReteica, "RETEICA"}})
-        LlenarCombo(combo, impuestos, QStringLiteral("IMP_CODIGO"), QStringLiteral("IMP_DESCRIPCION"), t,
-                    QLatin1String(campo));
+    LlenarRetenciones(t, u.CmbRetefuente, u.CmbReteiva, u.CmbReteica);
 
     // The e-invoicing standards.
     u.CmbProductType->Properties().SetItems(
