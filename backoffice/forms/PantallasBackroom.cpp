@@ -6,6 +6,8 @@
 #include "printing/UntEditorFormas.h"
 #include "backoffice/forms/UntPsCartillaServicios.h"
 #include "backoffice/forms/UntPsCartillaUnidades.h"
+#include "backoffice/forms/UntPsCartillaTurnos.h"
+#include "backoffice/forms/UntPsProgramacionTurnos.h"
 
 void RegistrarPantallasBackroom() {
     static bool registradas = false;
@@ -24,4 +26,6 @@ void RegistrarPantallasBackroom() {
     });
     RegistrarPantalla(QStringLiteral("TFrmPsCartillaServicios"), [] { return new TFrmPsCartillaServicios; });
     RegistrarPantalla(QStringLiteral("TFrmPsCartillaUnidades"), [] { return new TFrmPsCartillaUnidades; });
+    RegistrarPantalla(QStringLiteral("TFrmPsCartillaTurnos"), [] { return new TFrmPsCartillaTurnos; });
+    RegistrarPantalla(QStringLiteral("TFrmPsProgramacionTurnos"), [] { return new TFrmPsProgramacionTurnos; });
 }

@@ -114,14 +114,7 @@ protected:
         if (!marco_) {
             CrearDMGlobal();
             marco_ = prueba::MarcoMostrado();
-            for (const auto& [campo, texto] : {std::pair{marco_->EdtNombre(), QStringLiteral("ADMINISTRADOR")},
-                                               std::pair{marco_->EdtClave(), prueba::kClaveAdministrador}}) {
-                campo->setFocus();
-                Esperar();
-                QTest::keyClicks(campo, texto);
-                QTest::keyClick(campo, Qt::Key_Return);
-                Esperar();
-            }
+            prueba::IngresarAdministrador(*marco_);
         }
         return marco_->Principal();
     }

@@ -1,10 +1,12 @@
 #pragma once
 // The back office's frame as its window tests start it.
 #include "backoffice/forms/UntPsInicio.h"
+#include "tests/support/BasesCompartidas.h"
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QLineEdit>
 #include <QTest>
 
 #include <memory>
@@ -30,6 +32,19 @@ inline std::unique_ptr<TFrmPsInicio> MarcoMostrado() {
     for (int i = 0; i < 10; ++i)
         QCoreApplication::processEvents();
     return marco;
+}
+
+// Logs in as ADMINISTRADOR with the shared store's password, typed as a
+// user types it.
+inline void IngresarAdministrador(TFrmPsInicio& marco) {
+    for (const auto& [campo, texto] : {std::pair{marco.EdtNombre(), QStringLiteral("ADMINISTRADOR")},
+                                       std::pair{marco.EdtClave(), kClaveAdministrador}}) {
+        campo->setFocus();
+        Esperar();
+        QTest::keyClicks(campo, texto);
+        QTest::keyClick(campo, Qt::Key_Return);
+        Esperar();
+    }
 }
 
 }  // namespace prueba
