@@ -52,9 +52,12 @@ TFrmPsProgramacionTurnos::TFrmPsProgramacionTurnos(QWidget* padre)
     // The chart's zoom, rotation and animation have no use here.
     for (const char* texto : {"Zomm", "Rotar", "Animar"})
         pumOrgChart_->addAction(QLatin1String(texto))->setVisible(false);
+    // Each node in a frame of its own, raised while "3D" is ticked.
     connect(mnu3D_, &QAction::toggled, this, [arbol](bool relieve) {
-        arbol->setFrameShape(relieve ? QFrame::Panel : QFrame::StyledPanel);
-        arbol->setFrameShadow(relieve ? QFrame::Raised : QFrame::Plain);
+        arbol->setStyleSheet(QStringLiteral("QTreeView::item { margin: 2px; padding: 3px 8px; border: %1; } "
+                                            "QTreeView::item:selected { background: #3080c8; color: white; }")
+                                 .arg(relieve ? QStringLiteral("2px outset #a0a8b0")
+                                              : QStringLiteral("1px solid #a0a8b0")));
     });
     connect(pumOrgChart_, &QMenu::aboutToShow, this, &TFrmPsProgramacionTurnos::PumOrgChartPopup);
     connect(arbol, &QWidget::customContextMenuRequested, this,
