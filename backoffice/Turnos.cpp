@@ -34,6 +34,16 @@ TNodoTurnos Insertar(fb::Transaction& tr, TNodoTurnos nodo) {
     return nodo;
 }
 
+// The node of kind tipo and number numero (till, shift or user code) under padre.
+TNodoTurnos Hijo(const TNodoTurnos& padre, int tipo, qint64 numero, const QString& descripcion) {
+    TNodoTurnos n;
+    n.Padre = padre.Codigo;
+    n.Codigo = padre.Codigo + numero * tipo;
+    n.Tipo = tipo;
+    n.Descripcion = descripcion;
+    return n;
+}
+
 void Ejecutar(fb::Transaction& tr, const QString& sql, const QVariantMap& parametros) {
     fb::Query q(tr.DB(), tr, sql);
     for (auto it = parametros.begin(); it != parametros.end(); ++it)
@@ -109,23 +119,14 @@ QString TextoNodoTurnos(const TNodoTurnos& nodo) {
 }
 
 TInsercionNodo InsertarNodoCaja(fb::Transaction& tr, qint64 caja, const QString& descripcion) {
-    TNodoTurnos n;
-    n.Padre = 0;
-    n.Codigo = caja * kTipoNodoCaja;
-    n.Tipo = kTipoNodoCaja;
-    n.Descripcion = descripcion;
-    return {Insertar(tr, n), {}};
+    return {Insertar(tr, Hijo(TNodoTurnos{}, kTipoNodoCaja, caja, descripcion)), {}};
 }
 
 TInsercionNodo InsertarNodoTurno(fb::Transaction& tr, const TNodoTurnos* destino, qint64 turno,
                                  const QString& nombre, const QDateTime& inicial, const QDateTime& final) {
     if (!destino || destino->Tipo != kTipoNodoCaja)
         return {std::nullopt, kSeleccioneCaja};
-    TNodoTurnos n;
-    n.Padre = destino->Codigo;
-    n.Codigo = destino->Codigo + turno * kTipoNodoTurno;
-    n.Tipo = kTipoNodoTurno;
-    n.Descripcion = nombre;
+    TNodoTurnos n = Hijo(*destino, kTipoNodoTurno, turno, nombre);
     n.HoraInicial = inicial;
     n.HoraFinal = final;
     return {Insertar(tr, n), {}};
@@ -137,12 +138,7 @@ TInsercionNodo InsertarNodoCajero(fb::Transaction& tr, const TNodoTurnos* destin
         return {std::nullopt, kSeleccioneTurno};
     if (usuario < 0 || usuario >= kTipoNodoCajero)
         return {std::nullopt, kUsuarioMayorA99};
-    TNodoTurnos n;
-    n.Padre = destino->Codigo;
-    n.Codigo = destino->Codigo + usuario * kTipoNodoCajero;
-    n.Tipo = kTipoNodoCajero;
-    n.Descripcion = login;
-    return {Insertar(tr, n), {}};
+    return {Insertar(tr, Hijo(*destino, kTipoNodoCajero, usuario, login)), {}};
 }
 
 void MoverNodoTurnos(fb::Transaction& tr, qint64 codigo, qint64 nuevoPadre) {

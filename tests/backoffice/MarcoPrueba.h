@@ -1,7 +1,12 @@
 #pragma once
-// The back office's frame as its window tests start it.
+// The back office's frame as its window tests start it, and the base of the
+// window tests on a copy of the shared install.
+#include "backoffice/IngresoUsuario.h"
+#include "backoffice/MenuPrincipal.h"
+#include "backoffice/UntPsDmglobal.h"
 #include "backoffice/forms/UntPsInicio.h"
 #include "tests/support/BasesCompartidas.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -46,5 +51,38 @@ inline void IngresarAdministrador(TFrmPsInicio& marco) {
         Esperar();
     }
 }
+
+// A control of a form by its name in the form's layout.
+template <class T>
+T* H(QWidget* forma, const char* nombre) {
+    T* w = forma->findChild<T*>(QLatin1String(nombre));
+    EXPECT_NE(w, nullptr) << nombre;
+    return w;
+}
+
+// A window test on its own copy of the shared install (inst_), with SQL on
+// its store database; the frame (marco_), the data module and the logged-in
+// user go when the test ends.
+class PruebaBackroom : public PruebaConMensajes {
+protected:
+    void SetUp() override {
+        PruebaConMensajes::SetUp();
+        inst_ = CopiarInstalacion(carpeta_ + QStringLiteral("/maquina"));
+        OpcionSeleccionada = 0;
+    }
+    void TearDown() override {
+        marco_.reset();
+        LiberarDMGlobal();
+        UsuarioSystema = {};
+        PruebaConMensajes::TearDown();
+    }
+
+    void Ejecutar(const QString& sql) { prueba::Ejecutar(inst_.BaseTienda(), sql); }
+    QString Valor(const QString& sql) { return prueba::Valor(inst_.BaseTienda(), sql); }
+    QStringList Filas(const QString& sql) { return prueba::Filas(inst_.BaseTienda(), sql); }
+
+    Instalacion inst_;
+    std::unique_ptr<TFrmPsInicio> marco_;
+};
 
 }  // namespace prueba

@@ -37,19 +37,12 @@ namespace {
 
 using prueba::Esperar;
 
-// A control of a form by its name in the form's layout.
-template <class T>
-T* H(QWidget* forma, const char* nombre) {
-    T* w = forma->findChild<T*>(QLatin1String(nombre));
-    EXPECT_NE(w, nullptr) << nombre;
-    return w;
-}
+using prueba::H;
 
-class Turnos : public prueba::PruebaConMensajes {
+class Turnos : public prueba::PruebaBackroom {
 protected:
     void SetUp() override {
-        PruebaConMensajes::SetUp();
-        inst_ = prueba::CopiarInstalacion(carpeta_ + QStringLiteral("/maquina"));
+        PruebaBackroom::SetUp();
         // Till 3, shift 2 (14:30 to 22:00) and cashiers 7, 8 and 150 beside the
         // store's till 1, shift 1 (07:00 to 19:00) and cashier 2; nothing programmed.
         for (const char* sql : {
@@ -66,18 +59,7 @@ protected:
                                     "APELLIDOS, CARGO) VALUES (%1, '%1', 'C', '%2', 'x', '%3', '', 'Cajero')")
                          .arg(codigo)
                          .arg(QLatin1String(login), QLatin1String(nombres)));
-        OpcionSeleccionada = 0;
     }
-    void TearDown() override {
-        marco_.reset();
-        LiberarDMGlobal();
-        UsuarioSystema = {};
-        PruebaConMensajes::TearDown();
-    }
-
-    void Ejecutar(const QString& sql) { prueba::Ejecutar(inst_.BaseTienda(), sql); }
-    QString Valor(const QString& sql) { return prueba::Valor(inst_.BaseTienda(), sql); }
-    QStringList Filas(const QString& sql) { return prueba::Filas(inst_.BaseTienda(), sql); }
     QStringList Programadas() {
         return Filas(QStringLiteral("SELECT CAJA, USUARIO, TURNO FROM CAJAXUSUARIOXTURNO ORDER BY 1, 2, 3"));
     }
@@ -95,9 +77,6 @@ protected:
         EXPECT_NE(w, nullptr) << opcion;
         return w;
     }
-
-    prueba::Instalacion inst_;
-    std::unique_ptr<TFrmPsInicio> marco_;
 };
 
 // ---- Shift catalog ----------------------------------------------------------------------------
