@@ -8,6 +8,8 @@
 #include "backoffice/forms/UntPsCartillaUnidades.h"
 #include "backoffice/forms/UntPsCartillaClasificacion.h"
 #include "backoffice/forms/UntPsEstructuraClasificacion.h"
+#include "backoffice/forms/UntPsCartillaTurnos.h"
+#include "backoffice/forms/UntPsProgramacionTurnos.h"
 
 void RegistrarPantallasBackroom() {
     static bool registradas = false;
@@ -28,4 +30,6 @@ void RegistrarPantallasBackroom() {
     RegistrarPantalla(QStringLiteral("TFrmPsCartillaUnidades"), [] { return new TFrmPsCartillaUnidades; });
     RegistrarPantalla(QStringLiteral("TFrmPsCartillaClasificacion"), [] { return new TFrmPsCartillaClasificacion; });
     RegistrarPantalla(QStringLiteral("TFrmPsEstructuraClasificacion"), [] { return new TFrmPsEstructuraClasificacion; });
+    RegistrarPantalla(QStringLiteral("TFrmPsCartillaTurnos"), [] { return new TFrmPsCartillaTurnos; });
+    RegistrarPantalla(QStringLiteral("TFrmPsProgramacionTurnos"), [] { return new TFrmPsProgramacionTurnos; });
 }

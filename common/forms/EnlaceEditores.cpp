@@ -4,6 +4,7 @@
 
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QTimeEdit>
 
 namespace datos {
 
@@ -52,6 +53,12 @@ void TEnlaceEditores::Casilla(QCheckBox* casilla, const QString& campo, const QS
     Mostrar(editores_.back());
 }
 
+void TEnlaceEditores::Hora(QTimeEdit* editor, const QString& campo) {
+    editores_.push_back({editor, campo, {}, {}});
+    connect(editor, &QTimeEdit::timeChanged, this, [this, editor] { Escribir(editor); });
+    Mostrar(editores_.back());
+}
+
 TEnlaceEditores::Editor* TEnlaceEditores::Buscar(const QWidget* w) {
     for (Editor& e : editores_)
         if (e.widget == w)
@@ -91,6 +98,10 @@ void TEnlaceEditores::Escribir(Editor& e) {
             }
         } else if (auto* casilla = qobject_cast<QCheckBox*>(e.widget.data())) {
             f->SetAsString(casilla->isChecked() ? e.si : e.no);
+        } else if (auto* hora = qobject_cast<QTimeEdit*>(e.widget.data())) {
+            const QDateTime valor(QDate(1899, 12, 30), hora->time());
+            if (f->IsNull() || f->AsDateTime() != valor)
+                f->SetAsDateTime(valor);
         }
         escribiendo_ = nullptr;
     } catch (const plataforma::Error& error) {
@@ -116,6 +127,10 @@ void TEnlaceEditores::Mostrar(Editor& e) {
             edicion->setText(texto);
     } else if (auto* casilla = qobject_cast<QCheckBox*>(e.widget.data())) {
         casilla->setChecked(hay && f->AsString().trimmed() == e.si);
+    } else if (auto* hora = qobject_cast<QTimeEdit*>(e.widget.data())) {
+        const QTime valor = hay && !f->IsNull() ? f->AsDateTime().time() : QTime(0, 0);
+        if (hora->time() != valor)
+            hora->setTime(valor);
     }
 }
 

@@ -22,6 +22,7 @@
 
 class QCheckBox;
 class QLineEdit;
+class QTimeEdit;
 class QWidget;
 
 namespace datos {
@@ -35,6 +36,7 @@ public:
     void Edicion(QLineEdit* editor, const QString& campo);
     void Casilla(QCheckBox* casilla, const QString& campo, const QString& si = QStringLiteral("S"),
                  const QString& no = QStringLiteral("N"));
+    void Hora(QTimeEdit* editor, const QString& campo);
     // Writes the editor's text into its field now (after code changed it).
     void Escribir(QWidget* editor);
     // Every editor shows its field again.

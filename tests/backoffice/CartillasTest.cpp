@@ -46,13 +46,7 @@ namespace {
 
 using prueba::Esperar;
 
-// A control of a form by its name in the form's layout.
-template <class T>
-T* H(QWidget* forma, const char* nombre) {
-    T* w = forma->findChild<T*>(QLatin1String(nombre));
-    EXPECT_NE(w, nullptr) << nombre;
-    return w;
-}
+using prueba::H;
 
 // A catalog of the test with a prerequisite (as products and promotions
 // have): units must exist.
@@ -75,25 +69,12 @@ protected:
     TFrmPsDetalleCartilla* CrearDetalle() override { return new TFrmPsDetalleCartillaServicios(*this); }
 };
 
-class Cartillas : public prueba::PruebaConMensajes {
+class Cartillas : public prueba::PruebaBackroom {
 protected:
     void SetUp() override {
-        PruebaConMensajes::SetUp();
-        inst_ = prueba::CopiarInstalacion(carpeta_ + QStringLiteral("/maquina"));
+        PruebaBackroom::SetUp();
         Ejecutar(QStringLiteral("DELETE FROM SERVICIO"));
-        OpcionSeleccionada = 0;
     }
-    void TearDown() override {
-        marco_.reset();
-        LiberarDMGlobal();
-        UsuarioSystema = {};
-        plataforma::InstalarRespondedor({});
-        PruebaConMensajes::TearDown();
-    }
-
-    void Ejecutar(const QString& sql) { prueba::Ejecutar(inst_.BaseTienda(), sql); }
-    QString Valor(const QString& sql) { return prueba::Valor(inst_.BaseTienda(), sql); }
-    QStringList Filas(const QString& sql) { return prueba::Filas(inst_.BaseTienda(), sql); }
     void TresServicios() {
         for (const auto& [codigo, nombre] :
              {std::pair{1, "ASESORIA"}, std::pair{2, "DOMICILIO"}, std::pair{3, "EMPAQUE"}})
@@ -114,14 +95,7 @@ protected:
         if (!marco_) {
             CrearDMGlobal();
             marco_ = prueba::MarcoMostrado();
-            for (const auto& [campo, texto] : {std::pair{marco_->EdtNombre(), QStringLiteral("ADMINISTRADOR")},
-                                               std::pair{marco_->EdtClave(), prueba::kClaveAdministrador}}) {
-                campo->setFocus();
-                Esperar();
-                QTest::keyClicks(campo, texto);
-                QTest::keyClick(campo, Qt::Key_Return);
-                Esperar();
-            }
+            prueba::IngresarAdministrador(*marco_);
         }
         return marco_->Principal();
     }
@@ -166,8 +140,6 @@ protected:
                 l->MnuDetalle()->isEnabled(),  l->MnuExportar()->isEnabled(),  l->MnuImprimir()->isEnabled()};
     }
 
-    prueba::Instalacion inst_;
-    std::unique_ptr<TFrmPsInicio> marco_;
 };
 
 // ---- The framework on the services catalog ----------------------------------------------------

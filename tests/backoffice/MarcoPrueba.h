@@ -1,10 +1,17 @@
 #pragma once
-// The back office's frame as its window tests start it.
+// The back office's frame as its window tests start it, and the base of the
+// window tests on a copy of the shared install.
+#include "backoffice/IngresoUsuario.h"
+#include "backoffice/MenuPrincipal.h"
+#include "backoffice/UntPsDmglobal.h"
 #include "backoffice/forms/UntPsInicio.h"
+#include "tests/support/BasesCompartidas.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QLineEdit>
 #include <QTest>
 
 #include <memory>
@@ -31,5 +38,51 @@ inline std::unique_ptr<TFrmPsInicio> MarcoMostrado() {
         QCoreApplication::processEvents();
     return marco;
 }
+
+// Logs in as ADMINISTRADOR with the shared store's password, typed as a
+// user types it.
+inline void IngresarAdministrador(TFrmPsInicio& marco) {
+    for (const auto& [campo, texto] : {std::pair{marco.EdtNombre(), QStringLiteral("ADMINISTRADOR")},
+                                       std::pair{marco.EdtClave(), kClaveAdministrador}}) {
+        campo->setFocus();
+        Esperar();
+        QTest::keyClicks(campo, texto);
+        QTest::keyClick(campo, Qt::Key_Return);
+        Esperar();
+    }
+}
+
+// A control of a form by its name in the form's layout.
+template <class T>
+T* H(QWidget* forma, const char* nombre) {
+    T* w = forma->findChild<T*>(QLatin1String(nombre));
+    EXPECT_NE(w, nullptr) << nombre;
+    return w;
+}
+
+// A window test on its own copy of the shared install (inst_), with SQL on
+// its store database; the frame (marco_), the data module and the logged-in
+// user go when the test ends.
+class PruebaBackroom : public PruebaConMensajes {
+protected:
+    void SetUp() override {
+        PruebaConMensajes::SetUp();
+        inst_ = CopiarInstalacion(carpeta_ + QStringLiteral("/maquina"));
+        OpcionSeleccionada = 0;
+    }
+    void TearDown() override {
+        marco_.reset();
+        LiberarDMGlobal();
+        UsuarioSystema = {};
+        PruebaConMensajes::TearDown();
+    }
+
+    void Ejecutar(const QString& sql) { prueba::Ejecutar(inst_.BaseTienda(), sql); }
+    QString Valor(const QString& sql) { return prueba::Valor(inst_.BaseTienda(), sql); }
+    QStringList Filas(const QString& sql) { return prueba::Filas(inst_.BaseTienda(), sql); }
+
+    Instalacion inst_;
+    std::unique_ptr<TFrmPsInicio> marco_;
+};
 
 }  // namespace prueba

@@ -39,24 +39,12 @@ namespace {
 
 using prueba::Esperar;
 
-class Principal : public prueba::PruebaConMensajes {
+class Principal : public prueba::PruebaBackroom {
 protected:
     void SetUp() override {
-        PruebaConMensajes::SetUp();
-        inst_ = prueba::CopiarInstalacion(carpeta_ + QStringLiteral("/maquina"));
+        PruebaBackroom::SetUp();
         ReiniciarAvisoCopiaEnServidor();
-        OpcionSeleccionada = 0;
     }
-    void TearDown() override {
-        marco_.reset();
-        LiberarDMGlobal();
-        UsuarioSystema = {};
-        PruebaConMensajes::TearDown();
-    }
-
-    void Ejecutar(const QString& sql) { prueba::Ejecutar(inst_.BaseTienda(), sql); }
-    QString Valor(const QString& sql) { return prueba::Valor(inst_.BaseTienda(), sql); }
-    QStringList Filas(const QString& sql) { return prueba::Filas(inst_.BaseTienda(), sql); }
     // One product (the shared store has none), with its classification.
     void UnProducto() {
         Ejecutar(QStringLiteral("INSERT INTO ESTRUCTURA_CLASIFICACION (NIVEL, NUMERO_DIGITOS) VALUES (1, 2)"));
@@ -121,9 +109,7 @@ protected:
         return p->OpcionesArbol();
     }
 
-    prueba::Instalacion inst_;
     bool modulo_ = false;
-    std::unique_ptr<TFrmPsInicio> marco_;
 };
 
 // ---- The menu tree -----------------------------------------------------------------------------
