@@ -7,17 +7,25 @@
 #include "platform/Reloj.h"
 #include "tests/support/BasesCompartidas.h"
 #include "tests/support/EntornoQt.h"
+#include "tests/support/ServiciosPrueba.h"
 #include "tests/support/TestSupport.h"
 #include "tests/till/CajaPrueba.h"
 #include "till/CierreTurno.h"
 #include "till/FrmPsEstCierraTurno.h"
 #include "platform/Mensajes.h"
+#include "printing/UntSendMail.h"
 #include "till/TablasTransferencia.h"
 #include "till/UntPsEstDMPrincipal.h"
 
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -298,6 +306,95 @@ TEST_F(CierreCaja, LaFormaPideUnAdministradorYCierra) {
     EXPECT_EQ(Turno(false).left(1), QStringLiteral("P"));
     EXPECT_EQ(Turno(true).left(1), QStringLiteral("P"));
     InstalarActualizacionTienda([](QWidget*) { return true; });
+}
+
+// ---- The sales mails of a closing day, to the loopback SMTP sink -------------------
+
+TEST_F(CierreCaja, El15DeMarzoEnviaElResumenYElArchivoDeVentas) {
+    QUORVI_REQUIERE_SERVIDOR();
+    plataforma::RelojFijo reloj(QDateTime(QDate(2024, 3, 15), QTime(10, 0)));
+    Iniciar(true);
+    qputenv("QUORVI_CA_FILE", prueba::CertificadoPrueba().toUtf8());
+    auto sinCa = qScopeGuard([] { qunsetenv("QUORVI_CA_FILE"); });
+    prueba::SumideroSmtp sumidero(carpeta_ + QStringLiteral("/buzon"), prueba::SumideroSmtp::Tls::StartTls);
+    ASSERT_TRUE(sumidero.Listo());
+    {
+        fb::Transaction tr(dm_->IBDtbAdmin);
+        tr.StartTransaction();
+        for (const QString& sql : {
+                 QStringLiteral("DELETE FROM MAIL_PARAMETROS"),
+                 QStringLiteral("INSERT INTO MAIL_PARAMETROS (HOST, PUERTO, USUARIO, DIRECCION, ES_SSL, METODO, AUTOR, "
+                                "TLS, MODO) VALUES ('localhost', %1, '', 'Tienda <ventas@tienda.example>', 'N', 3, 0, "
+                                "2, 'M')")
+                     .arg(sumidero.Puerto()),
+                 QStringLiteral("UPDATE CAJA SET MAIL_REPORTE = 'resumen@tienda.example', MAIL_REPORTE_DET = "
+                                "'detalle@tienda.example', COD_BODEGA = '7' WHERE CODIGO = 1"),
+                 QStringLiteral("INSERT INTO ESTRUCTURA_CLASIFICACION (NIVEL, NUMERO_DIGITOS) VALUES (1, 2)"),
+                 QStringLiteral("INSERT INTO CLASIFICACION (CODIGO, DESCRIPCION, NIVEL) VALUES ('01', 'VARIOS', 1)"),
+                 QStringLiteral("INSERT INTO PRODUCTO (CODIGO, SUBCODIGO, NOMBRE, CLASIFICACION, ES_PROPIO, "
+                                "CODIGO_BARRAS) VALUES (1, 0, 'PROPIO', '01', 'S', '77')"),
+                 QStringLiteral("INSERT INTO PRODUCTO (CODIGO, SUBCODIGO, NOMBRE, CLASIFICACION, ES_PROPIO, "
+                                "CODIGO_BARRAS) VALUES (2, 0, 'AJENO', '01', 'N', '88')"),
+             })
+            dm_->IBDtbAdmin.ExecuteImmediate(tr, sql);
+        GuardarClaveCorreo(tr, QStringLiteral("x"));
+        tr.Commit();
+    }
+    // Today's own product (from F1) and a product of another maker, and an
+    // earlier own sale of the period already in the store.
+    Estacion(QStringLiteral("UPDATE RESUMEND SET VR_TOTAL = 2000, VR_IVA = 100"));
+    Estacion(QStringLiteral("INSERT INTO RESUMEND (ALMACEN, FECHA, CAJA, USUARIO, TURNO, CODIGO_CONCEPTO, SUBCODIGO, "
+                            "CLASE_CONCEPTO, CLASE_MOVIMIENTO, CANTIDAD, VR_UNITARIO, VR_TOTAL, NUMERO_FACTURA) VALUES "
+                            "(1, '2024-03-15', 1, 2, 1, 2, 0, 1, 'S', 5, 10, 50, 'F1')"));
+    Tienda(QStringLiteral("INSERT INTO RESUMEND (ALMACEN, FECHA, CAJA, USUARIO, TURNO, CODIGO_CONCEPTO, SUBCODIGO, "
+                          "CLASE_CONCEPTO, CLASE_MOVIMIENTO, CANTIDAD, VR_UNITARIO, VR_TOTAL, VR_IVA, NUMERO_FACTURA) "
+                          "VALUES (1, '2024-03-08', 1, 2, 1, 1, 0, 1, 'S', 1, 1000, 1000, 0, 'F0')"));
+    QString error;
+    ASSERT_TRUE(TransferirYCerrarTurno(datos_, {}, error)) << error.toStdString();
+
+    const QDate hoy = plataforma::Hoy();
+    EXPECT_TRUE(EnviarResumenVentas(hoy));
+    const QString carpeta = carpeta_ + QStringLiteral("/BaseDeDatos58");
+    ASSERT_TRUE(QDir().mkpath(carpeta));
+    EXPECT_TRUE(EnviarDetalleVentas(hoy, carpeta));
+    EXPECT_FALSE(QFile::exists(carpeta + QStringLiteral("/DetVta15_3_2024.txt")));
+    for (int i = 0; i < 100 && sumidero.Correos().size() < 2; ++i)
+        QTest::qWait(100);
+    ASSERT_EQ(sumidero.Correos().size(), 2);
+    QJsonObject resumen, detalle;
+    for (const QString& archivo : sumidero.Correos()) {
+        const QJsonObject c = prueba::LeerCorreo(archivo);
+        (c[QStringLiteral("subject")].toString() == QStringLiteral("Resumen de ventas") ? resumen : detalle) = c;
+    }
+    EXPECT_EQ(resumen[QStringLiteral("rcptto")].toString(), QStringLiteral("resumen@tienda.example"));
+    const QStringList cuerpo = resumen[QStringLiteral("body")].toString().split(QRegularExpression(QStringLiteral("\r?\n")));
+    EXPECT_EQ(cuerpo.value(0), QStringLiteral("Resumen de ventas de 8 de MARZO de 2024 a 15 de MARZO de 2024"));
+    EXPECT_EQ(cuerpo.value(1), QString());
+    // Own products only: 2 + 1 units, 2000 + 1000 gross.
+    EXPECT_TRUE(cuerpo.contains(QStringLiteral("UNIDADES_VENDIDAS: 3"))) << cuerpo.join(u'|').toStdString();
+    EXPECT_TRUE(cuerpo.contains(QStringLiteral("VR_BRUTO: 3000"))) << cuerpo.join(u'|').toStdString();
+
+    EXPECT_EQ(detalle[QStringLiteral("subject")].toString(), QStringLiteral("Archivo de ventas"));
+    EXPECT_EQ(detalle[QStringLiteral("rcptto")].toString(), QStringLiteral("detalle@tienda.example"));
+    EXPECT_EQ(detalle[QStringLiteral("body")].toString().trimmed(),
+              QStringLiteral("Archivo de ventas de 1 de MARZO de 2024 a 15 de MARZO de 2024"));
+    const QJsonArray adjuntos = detalle[QStringLiteral("adjuntos")].toArray();
+    ASSERT_EQ(adjuntos.size(), 1);
+    EXPECT_EQ(adjuntos[0][QStringLiteral("nombre")].toString(), QStringLiteral("DetVta15_3_2024.txt"));
+    const QByteArray datos = QByteArray::fromHex(adjuntos[0][QStringLiteral("datos")].toString().toLatin1());
+    QList<QByteArray> lineas = datos.split('\n');
+    EXPECT_EQ(lineas.takeLast(), QByteArray());
+    EXPECT_EQ(lineas.takeFirst(),
+              QByteArray("FECHA;CANTIDAD;VR_UNITARIO;TIPO_CONCEPTO;CODIGO_BODEGA;CODIGO_BARRAS;LISTA_PRECIO\r"));
+    std::sort(lineas.begin(), lineas.end());
+    EXPECT_EQ(lineas, (QList<QByteArray>{"15/3/2024;1;1000;1;7;77;1\r", "15/3/2024;2;1100;2;7;77;1\r"}));
+
+    // Without the till's addresses nothing is sent and no file is left.
+    Tienda(QStringLiteral("UPDATE CAJA SET MAIL_REPORTE = NULL, MAIL_REPORTE_DET = NULL"));
+    EXPECT_FALSE(EnviarResumenVentas(hoy));
+    EXPECT_FALSE(EnviarDetalleVentas(hoy, carpeta));
+    EXPECT_TRUE(QDir(carpeta).isEmpty());
+    EXPECT_EQ(sumidero.Correos().size(), 2);
 }
 
 }  // namespace
