@@ -67,8 +67,10 @@ QString TInformeBandas::EtiquetaPagina() const {
 }
 
 int TInformeBandas::Preparar(const QSizeF& tamano) {
+    // Once to count the pages, once more so the texts read the count.
     Recorrer(tamano, nullptr);
     paginas_ = pagina_;
+    Recorrer(tamano, nullptr);
     return paginas_;
 }
 

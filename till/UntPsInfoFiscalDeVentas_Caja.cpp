@@ -309,6 +309,8 @@ void TFrmPsInfoFiscalDeVentas_Caja::Construir() {
     t.Texto(QRectF(0, 40, kAncho, 18), nombre.value(0), centro, true, 10);
     t.Texto(QRectF(0, 58, kAncho, 18), nombre.value(1), centro, true, 10);
     t.Valor(QRectF(kAncho - 200, 78, 200, 16), [this] { return informe_.EtiquetaPagina(); }, derecha, false, 8);
+    // The following pages repeat the title (and so the page label).
+    informe_.EncabezadoPagina = t;
 
     // Detail: one per till row, each on its own page.
     TBandaInforme& d = informe_.Detalle;

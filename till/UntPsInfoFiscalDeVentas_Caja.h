@@ -36,6 +36,7 @@ public:
     QString Empresa, Nit, NombreInforme;
 
     impresion::TInformeBandas& QuickRep() { return informe_; }
+    const impresion::TInformeBandas& QuickRep() const { return informe_; }
     // Prints through the printer interface (impresion::Impresora()).
     bool Imprimir();
 
