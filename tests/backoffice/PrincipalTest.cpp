@@ -307,6 +307,16 @@ TEST_F(Principal, CadaOpcionAbreSuPantallaComoDiceLaTabla) {
                 EXPECT_EQ(Marco().AreaMdi()->subWindowList().size(), antes);
                 continue;
             }
+            if (FabricaPantalla(QString::fromLatin1(o.Clase))) {
+                // A screen that is built opens in the MDI area and closes with it.
+                ASSERT_FALSE(w.isNull());
+                EXPECT_EQ(qobject_cast<TFrmPantallaPendiente*>(w.data()), nullptr);
+                EXPECT_EQ(Marco().AreaMdi()->subWindowList().size(), antes + 1);
+                Marco().AreaMdi()->activeSubWindow()->close();
+                Esperar();
+                EXPECT_TRUE(w.isNull());
+                continue;
+            }
             auto* pend = qobject_cast<TFrmPantallaPendiente*>(w.data());
             ASSERT_NE(pend, nullptr);
             EXPECT_EQ(pend->Clase(), QString::fromLatin1(o.Clase));
