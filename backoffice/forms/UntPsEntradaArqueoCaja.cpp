@@ -76,14 +76,14 @@ void TFrmPsEntradaArqueoCaja::Refrescar() {
     modelo_->SetDataSet(&turnos_);
     modelo_->SetColumnas({
         {.FieldName = QStringLiteral("FECHA"), .Titulo = QStringLiteral("FECHA"), .Ancho = 90, .ReadOnly = true},
-        {.FieldName = QStringLiteral("CAJERO"), .Titulo = QStringLiteral("CAJERO"), .Ancho = 200, .ReadOnly = true},
+        {.FieldName = QStringLiteral("CAJERO"), .Titulo = QStringLiteral("CAJERO"), .Ancho = 170, .ReadOnly = true},
         {.FieldName = QStringLiteral("CAJA"), .Titulo = QStringLiteral("CAJA"), .Ancho = 120, .ReadOnly = true},
         {.FieldName = QStringLiteral("TURNO"), .Titulo = QStringLiteral("TURNO"), .Ancho = 100, .ReadOnly = true},
-        {.FieldName = QStringLiteral("HORA_INICIO"), .Titulo = QStringLiteral("HORA INICIO"), .Ancho = 80,
+        {.FieldName = QStringLiteral("HORA_INICIO"), .Titulo = QStringLiteral("HORA INICIO"), .Ancho = 95,
          .ReadOnly = true},
-        {.FieldName = QStringLiteral("HORA_FINAL"), .Titulo = QStringLiteral("HORA FINAL"), .Ancho = 80,
+        {.FieldName = QStringLiteral("HORA_FINAL"), .Titulo = QStringLiteral("HORA FINAL"), .Ancho = 95,
          .ReadOnly = true},
-        {.FieldName = QStringLiteral("ESTADO_TEXTO"), .Titulo = QStringLiteral("ESTADO"), .Ancho = 80,
+        {.FieldName = QStringLiteral("ESTADO_TEXTO"), .Titulo = QStringLiteral("ESTADO"), .Ancho = 90,
          .ReadOnly = true},
     });
     ui_->GrdTurnos->setModel(modelo_.get());
