@@ -18,6 +18,10 @@
 #include "till/UntPsEstDMPrincipal.h"
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QThread>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -29,6 +33,8 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <csignal>
 
 namespace {
 
@@ -395,6 +401,100 @@ TEST_F(CierreCaja, El15DeMarzoEnviaElResumenYElArchivoDeVentas) {
     EXPECT_FALSE(EnviarDetalleVentas(hoy, carpeta));
     EXPECT_TRUE(QDir(carpeta).isEmpty());
     EXPECT_EQ(sumidero.Correos().size(), 2);
+}
+
+// ---- A closing killed at a random moment ------------------------------------------------
+
+// The closing process dies with SIGKILL anywhere between the start of the
+// copy and the end of its commit, 50 times for a store without stock control
+// (eighteen tables) and 50 for one with it (twelve). The store then holds the
+// day as it was or complete, never a part; both shift logs agree with it once
+// a transaction left between the two phases is settled; and a closing run
+// afterwards completes with the day there once.
+TEST_F(CierreCaja, UnCierreMatadoDejaElDiaEnteroONada) {
+    QUORVI_REQUIERE_SERVIDOR();
+    Iniciar(true);
+    Estacion(QStringLiteral("INSERT INTO RETIRO_PARCIALM (ALMACEN, CAJA, TURNO, FECHA_HORA, USUARIO, USUARIO_RETIRO, "
+                            "VALOR) VALUES (1, 1, 1, '%1 12:00:00', 2, 1, 5000)")
+                 .arg(hoy_));
+    const fb::Conexion tienda = dm_->ConexionAdmin();
+    const fb::Conexion estacion = dm_->ConexionEstacion();
+    auto reiniciar = [&] {
+        for (const char* sql : {"DELETE FROM RESUMEND", "DELETE FROM MOVIMIENTOM", "DELETE FROM RETIRO_PARCIALM",
+                                "UPDATE BITACORA_TURNOS SET ESTADO = 'A'"})
+            Tienda(QString::fromLatin1(sql));
+        Tienda(Venta(QStringLiteral("F0")));
+        Estacion(QStringLiteral("UPDATE BITACORA_TURNOS SET ESTADO = 'A'"));
+    };
+    auto estado = [&] {
+        // A closing that died between the two phases is settled first, as
+        // the next program to start does.
+        fb::ResolverTransaccionesEnLimbo(tienda, {estacion});
+        fb::ResolverTransaccionesEnLimbo(estacion, {tienda});
+        return ValorTienda(QStringLiteral("SELECT NUMERO_FACTURA FROM MOVIMIENTOM ORDER BY 1")) + u'|' +
+               ValorTienda(QStringLiteral("SELECT COUNT(*) FROM RESUMEND")) + u'|' +
+               ValorTienda(QStringLiteral("SELECT COUNT(*) FROM RETIRO_PARCIALM")) + u'|' +
+               ValorTienda(QStringLiteral("SELECT LIST(ESTADO) FROM BITACORA_TURNOS")) + u'|' +
+               ValorEstacion(QStringLiteral("SELECT LIST(ESTADO) FROM BITACORA_TURNOS"));
+    };
+    int vez = 0;
+    // Starts the closing; kills it after espera ms from its start of the copy
+    // (a negative wait lets it end). Its exit code, or -1 when killed.
+    auto cerrar = [&](const QString& control, int espera, qint64* duracion = nullptr) {
+        QProcess hijo;
+        QProcessEnvironment entorno = QProcessEnvironment::systemEnvironment();
+        const QString bloqueo = carpeta_ + QStringLiteral("/bloqueo%1").arg(++vez);
+        QDir().mkpath(bloqueo);
+        entorno.insert(QStringLiteral("FIREBIRD_LOCK"), bloqueo);
+        entorno.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        hijo.setProcessEnvironment(entorno);
+        hijo.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        hijo.start(QStringLiteral(CIERRE_HIJO), {control});
+        EXPECT_TRUE(hijo.waitForStarted(10000));
+        while (!hijo.canReadLine() && hijo.state() == QProcess::Running)
+            hijo.waitForReadyRead(50);
+        QElapsedTimer reloj;
+        reloj.start();
+        if (espera >= 0) {
+            QThread::msleep(espera);
+            ::kill(pid_t(hijo.processId()), SIGKILL);
+        }
+        EXPECT_TRUE(hijo.waitForFinished(60000));
+        if (duracion)
+            *duracion = reloj.elapsed();
+        return hijo.exitStatus() == QProcess::CrashExit ? -1 : hijo.exitCode();
+    };
+    QRandomGenerator azar(58);
+    for (const QString& control : {QStringLiteral("N"), QStringLiteral("S")}) {
+        SCOPED_TRACE(control.toStdString());
+        reiniciar();
+        const QString antes = estado();
+        ASSERT_EQ(antes, QStringLiteral("F0|0|0|A|A"));
+        qint64 duracion = 0;
+        ASSERT_EQ(cerrar(control, -1, &duracion), 0);
+        const QString completo = estado();
+        EXPECT_EQ(completo, control == u"N" ? QStringLiteral("F1|1|1|C|C") : QStringLiteral("F0|0|1|C|C"));
+        int muertos = 0, enteros = 0, intactos = 0;
+        for (int i = 0; i < 50; ++i) {
+            reiniciar();
+            const int espera = int(azar.bounded(duracion + 1));
+            if (cerrar(control, espera) == -1)
+                ++muertos;
+            const QString despues = estado();
+            EXPECT_TRUE(despues == antes || despues == completo) << i << " a los " << espera << " ms: " << despues.toStdString();
+            enteros += despues == completo;
+            intactos += despues == antes;
+        }
+        // Kills fell before the commit and after it.
+        EXPECT_GT(muertos, 25);
+        EXPECT_GT(intactos, 0);
+        EXPECT_GT(enteros, 0);
+        std::printf("control %s: %d muertos, %d intactos, %d enteros, cierre de %lld ms\n", qPrintable(control), muertos,
+                    intactos, enteros, duracion);
+        // A closing run again completes, with the day there once.
+        ASSERT_EQ(cerrar(control, -1), 0);
+        EXPECT_EQ(estado(), completo);
+    }
 }
 
 }  // namespace
