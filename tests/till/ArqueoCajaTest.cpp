@@ -12,6 +12,7 @@
 #include "platform/Reloj.h"
 #include "platform/TeclasVirtuales.h"
 #include "printing/UntPsDMImpresion.h"
+#include "tests/printing/FormatosPrueba.h"
 #include "tests/printing/ImpresoraFalsa.h"
 #include "tests/support/BasesCompartidas.h"
 #include "tests/support/EntornoQt.h"
@@ -82,13 +83,7 @@ protected:
         PruebaConMensajes::TearDown();
     }
 
-    void Ejecutar(const QStringList& sentencias) {
-        fb::Transaction tr(db_);
-        tr.StartTransaction();
-        for (const QString& s : sentencias)
-            db_.ExecuteImmediate(tr, s);
-        tr.Commit();
-    }
+    void Ejecutar(const QStringList& sentencias) { prueba::Ejecutar(db_, sentencias); }
     QStringList Filas(const QString& donde = QStringLiteral("CAJA = 1")) {
         return prueba::Filas(db_, QStringLiteral("SELECT CLASE, DENOMINACION, CAST(CANTIDAD AS NUMERIC(15,2)), "
                                                  "CAST(ARQUEO AS NUMERIC(15,2)), FECHA FROM BITACORA_TURNOSD WHERE ") +

@@ -455,13 +455,18 @@ TEST_F(CierreCaja, UnCierreMatadoDejaElDiaEnteroONada) {
             hijo.waitForReadyRead(50);
         QElapsedTimer reloj;
         reloj.start();
+        bool antesDeMorir = false;
         if (espera >= 0) {
             QThread::msleep(espera);
-            ::kill(pid_t(hijo.processId()), SIGKILL);
+            if (hijo.state() == QProcess::Running)
+                ::kill(pid_t(hijo.processId()), SIGKILL);
+            else
+                antesDeMorir = true;
         }
         EXPECT_TRUE(hijo.waitForFinished(60000));
-        if (duracion)
-            *duracion = reloj.elapsed();
+        // A closing that ended before the kill took at most the wait.
+        if (duracion && (espera < 0 || antesDeMorir))
+            *duracion = espera < 0 ? reloj.elapsed() : espera;
         return hijo.exitStatus() == QProcess::CrashExit ? -1 : hijo.exitCode();
     };
     QRandomGenerator azar(58);
@@ -474,11 +479,14 @@ TEST_F(CierreCaja, UnCierreMatadoDejaElDiaEnteroONada) {
         ASSERT_EQ(cerrar(control, -1, &duracion), 0);
         const QString completo = estado();
         EXPECT_EQ(completo, control == u"N" ? QStringLiteral("F1|1|1|C|C") : QStringLiteral("F0|0|1|C|C"));
+        // Fifty kills; a closing that ends before its kill narrows the
+        // window to the time it took (the machine may be faster than at
+        // the first closing).
         int muertos = 0, enteros = 0, intactos = 0;
-        for (int i = 0; i < 50; ++i) {
+        for (int i = 0; i < 150 && muertos < 50; ++i) {
             reiniciar();
             const int espera = int(azar.bounded(duracion + 1));
-            if (cerrar(control, espera) == -1)
+            if (cerrar(control, espera, &duracion) == -1)
                 ++muertos;
             const QString despues = estado();
             EXPECT_TRUE(despues == antes || despues == completo) << i << " a los " << espera << " ms: " << despues.toStdString();
@@ -486,7 +494,7 @@ TEST_F(CierreCaja, UnCierreMatadoDejaElDiaEnteroONada) {
             intactos += despues == antes;
         }
         // Kills fell before the commit and after it.
-        EXPECT_GT(muertos, 25);
+        EXPECT_EQ(muertos, 50);
         EXPECT_GT(intactos, 0);
         EXPECT_GT(enteros, 0);
         std::printf("control %s: %d muertos, %d intactos, %d enteros, cierre de %lld ms\n", qPrintable(control), muertos,

@@ -5,6 +5,7 @@
 #include "till/UntPsInfoFiscalDeVentas_Caja.h"
 
 #include "platform/Reloj.h"
+#include "tests/printing/FormatosPrueba.h"
 #include "tests/printing/ImpresoraFalsa.h"
 #include "tests/printing/LectorPdf.h"
 #include "tests/support/BasesCompartidas.h"
@@ -35,13 +36,7 @@ protected:
                                  "VERIFICACION = '7' WHERE CODIGO = 1"),
                   QStringLiteral("UPDATE CAJA SET DESCRIPCION = 'CAJA PRINCIPAL' WHERE CODIGO = 1")});
     }
-    void Ejecutar(const QStringList& sentencias) {
-        fb::Transaction tr(db_);
-        tr.StartTransaction();
-        for (const QString& s : sentencias)
-            db_.ExecuteImmediate(tr, s);
-        tr.Commit();
-    }
+    void Ejecutar(const QStringList& sentencias) { prueba::Ejecutar(db_, sentencias); }
     static QString Venta(const QString& numero, const QString& totales, const QString& dia = QStringLiteral("2024-03-15")) {
         return QStringLiteral("INSERT INTO MOVIMIENTOM (ALMACEN, NUMERO_FACTURA, CAJA, TURNO, USUARIO, FECHA, "
                               "TIPO_FACTURA, TOTAL_BRUTO, TOTAL_DESCUENTO, DTO_TOTAL, DTO_TOTAL_ADICIONAL, TOTAL_IVA, "
