@@ -7,6 +7,8 @@
 #include "till/ClientesCaja.h"
 #include "till/IngresoCaja.h"
 #include "till/UntPsEstDMPrincipal.h"
+#include "till/UntPsInfoFiscalDeVentas_Caja.h"
+#include "printing/UntImpresorFormas.h"
 #include "ui_FrmPsEstCierraTurno.h"
 
 #include <QApplication>
@@ -246,6 +248,12 @@ bool TFrmPsEstCierraTurno::CerrarTurno() {
         try {
             EnviarDetalleVentas(hoy, CarpetaArchivos);
         } catch (const plataforma::Error&) {
+        }
+        try {
+            if (CajaImprimeFiscal() && !ImprimirInformeFiscal(hoy))
+                MensajeDlg(impresion::kMensajeFalloImpresion, {}, mtError, mbOK);
+        } catch (const plataforma::Error& e) {
+            MensajeDlg(e.Mensaje(), {}, mtError, mbOK);
         }
     }
     ui_->EdtClave->setEnabled(true);

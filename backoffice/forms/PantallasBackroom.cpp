@@ -10,6 +10,7 @@
 #include "backoffice/forms/UntPsEstructuraClasificacion.h"
 #include "backoffice/forms/UntPsCartillaTurnos.h"
 #include "backoffice/forms/UntPsProgramacionTurnos.h"
+#include "backoffice/forms/UntPsEntradaArqueoCaja.h"
 
 void RegistrarPantallasBackroom() {
     static bool registradas = false;
@@ -32,4 +33,5 @@ void RegistrarPantallasBackroom() {
     RegistrarPantalla(QStringLiteral("TFrmPsEstructuraClasificacion"), [] { return new TFrmPsEstructuraClasificacion; });
     RegistrarPantalla(QStringLiteral("TFrmPsCartillaTurnos"), [] { return new TFrmPsCartillaTurnos; });
     RegistrarPantalla(QStringLiteral("TFrmPsProgramacionTurnos"), [] { return new TFrmPsProgramacionTurnos; });
+    RegistrarPantalla(QStringLiteral("TFrmPsEntradaArqueoCaja"), [] { return new TFrmPsEntradaArqueoCaja; });
 }

@@ -52,17 +52,22 @@ QString NombreArchivo(Base base) {
     throw plataforma::Error(QStringLiteral("Base de prueba desconocida"));
 }
 
-// What the shared databases are made of: the database library (scripts
-// included), this unit (the seed data and the install) and the test changes.
+// What the shared databases are made of: the database library, its scripts
+// (compiled into the programs as resources beside the library, so a changed
+// script alone leaves the library as it was), this unit (the seed data and
+// the install) and the test changes.
 QByteArray Clave() {
     QCryptographicHash h(QCryptographicHash::Sha256);
     QStringList archivos{QStringLiteral(QUORVI_BIBLIOTECA_DATABASE), QStringLiteral(QUORVI_FUENTE_BASES)};
-    QDirIterator it(QStringLiteral(QUORVI_CAMBIOS_PRUEBA), QDir::Files, QDirIterator::Subdirectories);
-    QStringList cambios;
-    while (it.hasNext())
-        cambios << it.next();
-    cambios.sort();
-    archivos << cambios;
+    for (const QString& carpeta : {QStringLiteral(QUORVI_SCRIPTS_BASES "/sql"), QStringLiteral(QUORVI_SCRIPTS_BASES "/cambios"),
+                                   QStringLiteral(QUORVI_CAMBIOS_PRUEBA)}) {
+        QDirIterator it(carpeta, QDir::Files, QDirIterator::Subdirectories);
+        QStringList cambios;
+        while (it.hasNext())
+            cambios << it.next();
+        cambios.sort();
+        archivos << cambios;
+    }
     for (const QString& ruta : archivos) {
         QFile f(ruta);
         if (!f.open(QIODevice::ReadOnly))

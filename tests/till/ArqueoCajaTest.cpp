@@ -12,10 +12,12 @@
 #include "platform/Reloj.h"
 #include "platform/TeclasVirtuales.h"
 #include "printing/UntPsDMImpresion.h"
+#include "tests/printing/FormatosPrueba.h"
 #include "tests/printing/ImpresoraFalsa.h"
 #include "tests/support/BasesCompartidas.h"
 #include "tests/support/EntornoQt.h"
 #include "tests/support/TestSupport.h"
+#include "tests/till/CajaPrueba.h"
 
 #include <gtest/gtest.h>
 
@@ -81,13 +83,7 @@ protected:
         PruebaConMensajes::TearDown();
     }
 
-    void Ejecutar(const QStringList& sentencias) {
-        fb::Transaction tr(db_);
-        tr.StartTransaction();
-        for (const QString& s : sentencias)
-            db_.ExecuteImmediate(tr, s);
-        tr.Commit();
-    }
+    void Ejecutar(const QStringList& sentencias) { prueba::Ejecutar(db_, sentencias); }
     QStringList Filas(const QString& donde = QStringLiteral("CAJA = 1")) {
         return prueba::Filas(db_, QStringLiteral("SELECT CLASE, DENOMINACION, CAST(CANTIDAD AS NUMERIC(15,2)), "
                                                  "CAST(ARQUEO AS NUMERIC(15,2)), FECHA FROM BITACORA_TURNOSD WHERE ") +
@@ -486,6 +482,46 @@ TEST_F(FormArqueo, EscCierraSinGrabarYLaTransaccionDelFormularioTermina) {
     EXPECT_TRUE(tr_.InTransaction());
     f->reject();
     EXPECT_FALSE(tr_.InTransaction());
+}
+
+// ---- The till's side: the station file of the day ------------------------------------
+
+class ArqueoEstacion : public prueba::CajaIniciada {};
+
+// The station file had no MODALIDAD_PAGO: the till's audit could not open.
+TEST_F(ArqueoEstacion, LaCajaAbreYGrabaElArqueoDeHoy) {
+    const QString hoy = plataforma::Hoy().toString(Qt::ISODate);
+    EXPECT_EQ(FilasEstacion(QStringLiteral("SELECT CODIGO, DESCRIPCION FROM MODALIDAD_PAGO ORDER BY 1")),
+              (QStringList{QStringLiteral("1|Efectivo"), QStringLiteral("2|Tarjeta Débito"),
+                           QStringLiteral("3|Tarjeta Crédito"), QStringLiteral("4|Cheque"), QStringLiteral("5|Bonos"),
+                           QStringLiteral("6|Credito")}));
+    Estacion(QStringLiteral("INSERT INTO BITACORA_TURNOS (ALMACEN, FECHA, USUARIO, CAJA, TURNO, HORA_INICIO, ESTADO, "
+                            "MONTO_INICIAL) VALUES (1, '%1', 2, 1, 1, '%1 08:00:00', 'A', 10000)")
+                 .arg(hoy));
+    Estacion(QStringLiteral("INSERT INTO MOVIMIENTOM (ALMACEN, NUMERO_FACTURA, FECHA, TURNO, CAJA, USUARIO) VALUES "
+                            "(1, 'F-1', '%1 10:00:00', 1, 1, 2)")
+                 .arg(hoy));
+    Estacion(QStringLiteral("INSERT INTO MOVIMIENTO_MODPAGOS (ALMACEN, NUMERO_FACTURA, MODALIDAD_PAGO, ITEM, VALOR) "
+                            "VALUES (1, 'F-1', 1, 1, 50000)"));
+    TFrmPsEstArqueoCaja f(dm_->IBDtbEstacion, dm_->IBTranEstacion);
+    EntradasArqueoCaja(f.Arqueo(), 1, 2, 1, 1, QDateTime(plataforma::Hoy(), QTime(0, 0)), QString());
+    if (dm_->IBTranEstacion.InTransaction())
+        dm_->IBTranEstacion.Commit();
+    f.show();
+    ASSERT_TRUE(f.isVisible()) << mensajes_.join(u'\n').toStdString();
+    TArqueoCaja& a = f.Arqueo();
+    EXPECT_EQ(a.CdsArqueo.RecordCount(), 5);  // credit is not counted
+    ASSERT_TRUE(a.CdsArqueo.Locate(QStringLiteral("MODALIDAD_PAGO"), {1}));
+    EXPECT_EQ(a.CdsArqueo.FieldByName(QStringLiteral("ENCAJA")).AsCurrency(),
+              Moneda::DesdeEscalado(60000 * Moneda::Escala));
+    a.FijarCantidad(1, Moneda::DesdeEscalado(1 * Moneda::Escala));
+    a.FijarCantidad(11, Moneda::DesdeEscalado(10000 * Moneda::Escala));
+    EXPECT_TRUE(a.Confirmar()) << mensajes_.join(u'\n').toStdString();
+    f.accept();
+    EXPECT_FALSE(dm_->IBTranEstacion.InTransaction());
+    EXPECT_EQ(FilasEstacion(QStringLiteral("SELECT CLASE, DENOMINACION, CAST(CANTIDAD AS NUMERIC(15,2)), "
+                                           "CAST(ARQUEO AS NUMERIC(15,2)) FROM BITACORA_TURNOSD ORDER BY 1, 2")),
+              (QStringList{QStringLiteral("B|1|1|0"), QStringLiteral("M|11|10000|0"), QStringLiteral("P|1|60000|60000")}));
 }
 
 }  // namespace

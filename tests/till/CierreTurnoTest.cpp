@@ -7,20 +7,34 @@
 #include "platform/Reloj.h"
 #include "tests/support/BasesCompartidas.h"
 #include "tests/support/EntornoQt.h"
+#include "tests/support/ServiciosPrueba.h"
 #include "tests/support/TestSupport.h"
 #include "tests/till/CajaPrueba.h"
 #include "till/CierreTurno.h"
 #include "till/FrmPsEstCierraTurno.h"
 #include "platform/Mensajes.h"
+#include "printing/UntSendMail.h"
 #include "till/TablasTransferencia.h"
 #include "till/UntPsEstDMPrincipal.h"
 
+#include <QDir>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QThread>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <csignal>
 
 namespace {
 
@@ -298,6 +312,197 @@ TEST_F(CierreCaja, LaFormaPideUnAdministradorYCierra) {
     EXPECT_EQ(Turno(false).left(1), QStringLiteral("P"));
     EXPECT_EQ(Turno(true).left(1), QStringLiteral("P"));
     InstalarActualizacionTienda([](QWidget*) { return true; });
+}
+
+// ---- The sales mails of a closing day, to the loopback SMTP sink -------------------
+
+TEST_F(CierreCaja, El15DeMarzoEnviaElResumenYElArchivoDeVentas) {
+    QUORVI_REQUIERE_SERVIDOR();
+    plataforma::RelojFijo reloj(QDateTime(QDate(2024, 3, 15), QTime(10, 0)));
+    Iniciar(true);
+    qputenv("QUORVI_CA_FILE", prueba::CertificadoPrueba().toUtf8());
+    auto sinCa = qScopeGuard([] { qunsetenv("QUORVI_CA_FILE"); });
+    prueba::SumideroSmtp sumidero(carpeta_ + QStringLiteral("/buzon"), prueba::SumideroSmtp::Tls::StartTls);
+    ASSERT_TRUE(sumidero.Listo());
+    {
+        fb::Transaction tr(dm_->IBDtbAdmin);
+        tr.StartTransaction();
+        for (const QString& sql : {
+                 QStringLiteral("DELETE FROM MAIL_PARAMETROS"),
+                 QStringLiteral("INSERT INTO MAIL_PARAMETROS (HOST, PUERTO, USUARIO, DIRECCION, ES_SSL, METODO, AUTOR, "
+                                "TLS, MODO) VALUES ('localhost', %1, '', 'Tienda <ventas@tienda.example>', 'N', 3, 0, "
+                                "2, 'M')")
+                     .arg(sumidero.Puerto()),
+                 QStringLiteral("UPDATE CAJA SET MAIL_REPORTE = 'resumen@tienda.example', MAIL_REPORTE_DET = "
+                                "'detalle@tienda.example', COD_BODEGA = '7' WHERE CODIGO = 1"),
+                 QStringLiteral("INSERT INTO ESTRUCTURA_CLASIFICACION (NIVEL, NUMERO_DIGITOS) VALUES (1, 2)"),
+                 QStringLiteral("INSERT INTO CLASIFICACION (CODIGO, DESCRIPCION, NIVEL) VALUES ('01', 'VARIOS', 1)"),
+                 QStringLiteral("INSERT INTO PRODUCTO (CODIGO, SUBCODIGO, NOMBRE, CLASIFICACION, ES_PROPIO, "
+                                "CODIGO_BARRAS) VALUES (1, 0, 'PROPIO', '01', 'S', '77')"),
+                 QStringLiteral("INSERT INTO PRODUCTO (CODIGO, SUBCODIGO, NOMBRE, CLASIFICACION, ES_PROPIO, "
+                                "CODIGO_BARRAS) VALUES (2, 0, 'AJENO', '01', 'N', '88')"),
+             })
+            dm_->IBDtbAdmin.ExecuteImmediate(tr, sql);
+        GuardarClaveCorreo(tr, QStringLiteral("x"));
+        tr.Commit();
+    }
+    // Today's own product (from F1) and a product of another maker, and an
+    // earlier own sale of the period already in the store.
+    Estacion(QStringLiteral("UPDATE RESUMEND SET VR_TOTAL = 2000, VR_IVA = 100"));
+    Estacion(QStringLiteral("INSERT INTO RESUMEND (ALMACEN, FECHA, CAJA, USUARIO, TURNO, CODIGO_CONCEPTO, SUBCODIGO, "
+                            "CLASE_CONCEPTO, CLASE_MOVIMIENTO, CANTIDAD, VR_UNITARIO, VR_TOTAL, NUMERO_FACTURA) VALUES "
+                            "(1, '2024-03-15', 1, 2, 1, 2, 0, 1, 'S', 5, 10, 50, 'F1')"));
+    Tienda(QStringLiteral("INSERT INTO RESUMEND (ALMACEN, FECHA, CAJA, USUARIO, TURNO, CODIGO_CONCEPTO, SUBCODIGO, "
+                          "CLASE_CONCEPTO, CLASE_MOVIMIENTO, CANTIDAD, VR_UNITARIO, VR_TOTAL, VR_IVA, NUMERO_FACTURA) "
+                          "VALUES (1, '2024-03-08', 1, 2, 1, 1, 0, 1, 'S', 1, 1000, 1000, 0, 'F0')"));
+    QString error;
+    ASSERT_TRUE(TransferirYCerrarTurno(datos_, {}, error)) << error.toStdString();
+
+    const QDate hoy = plataforma::Hoy();
+    EXPECT_TRUE(EnviarResumenVentas(hoy));
+    const QString carpeta = carpeta_ + QStringLiteral("/BaseDeDatos58");
+    ASSERT_TRUE(QDir().mkpath(carpeta));
+    EXPECT_TRUE(EnviarDetalleVentas(hoy, carpeta));
+    EXPECT_FALSE(QFile::exists(carpeta + QStringLiteral("/DetVta15_3_2024.txt")));
+    for (int i = 0; i < 100 && sumidero.Correos().size() < 2; ++i)
+        QTest::qWait(100);
+    ASSERT_EQ(sumidero.Correos().size(), 2);
+    QJsonObject resumen, detalle;
+    for (const QString& archivo : sumidero.Correos()) {
+        const QJsonObject c = prueba::LeerCorreo(archivo);
+        (c[QStringLiteral("subject")].toString() == QStringLiteral("Resumen de ventas") ? resumen : detalle) = c;
+    }
+    EXPECT_EQ(resumen[QStringLiteral("rcptto")].toString(), QStringLiteral("resumen@tienda.example"));
+    const QStringList cuerpo = resumen[QStringLiteral("body")].toString().split(QRegularExpression(QStringLiteral("\r?\n")));
+    EXPECT_EQ(cuerpo.value(0), QStringLiteral("Resumen de ventas de 8 de MARZO de 2024 a 15 de MARZO de 2024"));
+    EXPECT_EQ(cuerpo.value(1), QString());
+    // Own products only: 2 + 1 units, 2000 + 1000 gross.
+    EXPECT_TRUE(cuerpo.contains(QStringLiteral("UNIDADES_VENDIDAS: 3"))) << cuerpo.join(u'|').toStdString();
+    EXPECT_TRUE(cuerpo.contains(QStringLiteral("VR_BRUTO: 3000"))) << cuerpo.join(u'|').toStdString();
+
+    EXPECT_EQ(detalle[QStringLiteral("subject")].toString(), QStringLiteral("Archivo de ventas"));
+    EXPECT_EQ(detalle[QStringLiteral("rcptto")].toString(), QStringLiteral("detalle@tienda.example"));
+    EXPECT_EQ(detalle[QStringLiteral("body")].toString().trimmed(),
+              QStringLiteral("Archivo de ventas de 1 de MARZO de 2024 a 15 de MARZO de 2024"));
+    const QJsonArray adjuntos = detalle[QStringLiteral("adjuntos")].toArray();
+    ASSERT_EQ(adjuntos.size(), 1);
+    EXPECT_EQ(adjuntos[0][QStringLiteral("nombre")].toString(), QStringLiteral("DetVta15_3_2024.txt"));
+    const QByteArray datos = QByteArray::fromHex(adjuntos[0][QStringLiteral("datos")].toString().toLatin1());
+    QList<QByteArray> lineas = datos.split('\n');
+    EXPECT_EQ(lineas.takeLast(), QByteArray());
+    EXPECT_EQ(lineas.takeFirst(),
+              QByteArray("FECHA;CANTIDAD;VR_UNITARIO;TIPO_CONCEPTO;CODIGO_BODEGA;CODIGO_BARRAS;LISTA_PRECIO\r"));
+    std::sort(lineas.begin(), lineas.end());
+    EXPECT_EQ(lineas, (QList<QByteArray>{"15/3/2024;1;1000;1;7;77;1\r", "15/3/2024;2;1100;2;7;77;1\r"}));
+
+    // Without the till's addresses nothing is sent and no file is left.
+    Tienda(QStringLiteral("UPDATE CAJA SET MAIL_REPORTE = NULL, MAIL_REPORTE_DET = NULL"));
+    EXPECT_FALSE(EnviarResumenVentas(hoy));
+    EXPECT_FALSE(EnviarDetalleVentas(hoy, carpeta));
+    EXPECT_TRUE(QDir(carpeta).isEmpty());
+    EXPECT_EQ(sumidero.Correos().size(), 2);
+}
+
+// ---- A closing killed at a random moment ------------------------------------------------
+
+// The closing process dies with SIGKILL anywhere between the start of the
+// copy and the end of its commit, 50 times for a store without stock control
+// (eighteen tables) and 50 for one with it (twelve). The store then holds the
+// day as it was or complete, never a part; both shift logs agree with it once
+// a transaction left between the two phases is settled; and a closing run
+// afterwards completes with the day there once.
+TEST_F(CierreCaja, UnCierreMatadoDejaElDiaEnteroONada) {
+    QUORVI_REQUIERE_SERVIDOR();
+    Iniciar(true);
+    Estacion(QStringLiteral("INSERT INTO RETIRO_PARCIALM (ALMACEN, CAJA, TURNO, FECHA_HORA, USUARIO, USUARIO_RETIRO, "
+                            "VALOR) VALUES (1, 1, 1, '%1 12:00:00', 2, 1, 5000)")
+                 .arg(hoy_));
+    const fb::Conexion tienda = dm_->ConexionAdmin();
+    const fb::Conexion estacion = dm_->ConexionEstacion();
+    auto reiniciar = [&] {
+        for (const char* sql : {"DELETE FROM RESUMEND", "DELETE FROM MOVIMIENTOM", "DELETE FROM RETIRO_PARCIALM",
+                                "UPDATE BITACORA_TURNOS SET ESTADO = 'A'"})
+            Tienda(QString::fromLatin1(sql));
+        Tienda(Venta(QStringLiteral("F0")));
+        Estacion(QStringLiteral("UPDATE BITACORA_TURNOS SET ESTADO = 'A'"));
+    };
+    auto estado = [&] {
+        // A closing that died between the two phases is settled first, as
+        // the next program to start does.
+        fb::ResolverTransaccionesEnLimbo(tienda, {estacion});
+        fb::ResolverTransaccionesEnLimbo(estacion, {tienda});
+        return ValorTienda(QStringLiteral("SELECT NUMERO_FACTURA FROM MOVIMIENTOM ORDER BY 1")) + u'|' +
+               ValorTienda(QStringLiteral("SELECT COUNT(*) FROM RESUMEND")) + u'|' +
+               ValorTienda(QStringLiteral("SELECT COUNT(*) FROM RETIRO_PARCIALM")) + u'|' +
+               ValorTienda(QStringLiteral("SELECT LIST(ESTADO) FROM BITACORA_TURNOS")) + u'|' +
+               ValorEstacion(QStringLiteral("SELECT LIST(ESTADO) FROM BITACORA_TURNOS"));
+    };
+    int vez = 0;
+    // Starts the closing; kills it after espera ms from its start of the copy
+    // (a negative wait lets it end). Its exit code, or -1 when killed.
+    auto cerrar = [&](const QString& control, int espera, qint64* duracion = nullptr) {
+        QProcess hijo;
+        QProcessEnvironment entorno = QProcessEnvironment::systemEnvironment();
+        const QString bloqueo = carpeta_ + QStringLiteral("/bloqueo%1").arg(++vez);
+        QDir().mkpath(bloqueo);
+        entorno.insert(QStringLiteral("FIREBIRD_LOCK"), bloqueo);
+        entorno.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        hijo.setProcessEnvironment(entorno);
+        hijo.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        hijo.start(QStringLiteral(CIERRE_HIJO), {control});
+        EXPECT_TRUE(hijo.waitForStarted(10000));
+        while (!hijo.canReadLine() && hijo.state() == QProcess::Running)
+            hijo.waitForReadyRead(50);
+        QElapsedTimer reloj;
+        reloj.start();
+        bool antesDeMorir = false;
+        if (espera >= 0) {
+            QThread::msleep(espera);
+            if (hijo.state() == QProcess::Running)
+                ::kill(pid_t(hijo.processId()), SIGKILL);
+            else
+                antesDeMorir = true;
+        }
+        EXPECT_TRUE(hijo.waitForFinished(60000));
+        // A closing that ended before the kill took at most the wait.
+        if (duracion && (espera < 0 || antesDeMorir))
+            *duracion = espera < 0 ? reloj.elapsed() : espera;
+        return hijo.exitStatus() == QProcess::CrashExit ? -1 : hijo.exitCode();
+    };
+    QRandomGenerator azar(58);
+    for (const QString& control : {QStringLiteral("N"), QStringLiteral("S")}) {
+        SCOPED_TRACE(control.toStdString());
+        reiniciar();
+        const QString antes = estado();
+        ASSERT_EQ(antes, QStringLiteral("F0|0|0|A|A"));
+        qint64 duracion = 0;
+        ASSERT_EQ(cerrar(control, -1, &duracion), 0);
+        const QString completo = estado();
+        EXPECT_EQ(completo, control == u"N" ? QStringLiteral("F1|1|1|C|C") : QStringLiteral("F0|0|1|C|C"));
+        // Fifty kills; a closing that ends before its kill narrows the
+        // window to the time it took (the machine may be faster than at
+        // the first closing).
+        int muertos = 0, enteros = 0, intactos = 0;
+        for (int i = 0; i < 150 && muertos < 50; ++i) {
+            reiniciar();
+            const int espera = int(azar.bounded(duracion + 1));
+            if (cerrar(control, espera, &duracion) == -1)
+                ++muertos;
+            const QString despues = estado();
+            EXPECT_TRUE(despues == antes || despues == completo) << i << " a los " << espera << " ms: " << despues.toStdString();
+            enteros += despues == completo;
+            intactos += despues == antes;
+        }
+        // Kills fell before the commit and after it.
+        EXPECT_EQ(muertos, 50);
+        EXPECT_GT(intactos, 0);
+        EXPECT_GT(enteros, 0);
+        std::printf("control %s: %d muertos, %d intactos, %d enteros, cierre de %lld ms\n", qPrintable(control), muertos,
+                    intactos, enteros, duracion);
+        // A closing run again completes, with the day there once.
+        ASSERT_EQ(cerrar(control, -1), 0);
+        EXPECT_EQ(estado(), completo);
+    }
 }
 
 }  // namespace

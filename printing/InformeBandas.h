@@ -1,0 +1,140 @@
+#pragma once
+// A banded report: bands of fixed height stacked down the page, as the
+// suite's printed reports are drawn. The report has a title band (first page
+// only), a page header (the other pages) and a page footer, a detail band
+// printed once per row of its master data set, sub-details over other data
+// sets printed after each master row (group header, one detail band per row,
+// group footer), and a summary band at the end; every band may carry child
+// bands printed right below it. Bands are laid out in report units, 1/96 inch
+// (kPixelesPorPulgada), and painted at the device's resolution onto any paint
+// device: a printer job (TImpresora), a PDF writer, a printer, or a recorded
+// document (TDocumentoPaginas).
+//
+// A report is laid out twice: Preparar counts the pages (so a label may read
+// "Página  1 de 3"), the painting pass draws them. A band's AntesDeImprimir
+// runs before it is placed in both passes; it may change the band's texts,
+// height or Habilitada, and must do the same thing both times.
+#include "common/DataSet.h"
+
+#include <QFont>
+#include <QRectF>
+#include <QSizeF>
+#include <QString>
+
+#include <functional>
+#include <vector>
+
+class QPagedPaintDevice;
+class QPainter;
+
+namespace impresion {
+
+class TImpresora;
+class TDocumentoPaginas;
+
+struct TElementoBanda {
+    enum class Clase { Texto, Linea };
+    Clase clase = Clase::Texto;
+    QRectF marco;  // inside the band, report units; a rule is drawn along its top edge
+    QString texto;
+    std::function<QString()> valor;  // when set, the text printed instead of texto
+    Qt::Alignment alineacion = Qt::AlignLeft | Qt::AlignVCenter;
+    double puntos = 8;  // font size in points
+    bool negrita = false;
+    QString familia = QStringLiteral("Arial");
+
+    QString Texto() const { return valor ? valor() : texto; }
+};
+
+class TBandaInforme {
+public:
+    double Alto = 0;
+    bool Habilitada = true;
+    // Starts a new page before the band unless the page holds nothing but
+    // its title band or page header.
+    bool NuevaPagina = false;
+    std::vector<TElementoBanda> Elementos;
+    std::vector<TBandaInforme> Hijas;
+    std::function<void(TBandaInforme&)> AntesDeImprimir;
+
+    TElementoBanda& Texto(const QRectF& marco, const QString& texto,
+                          Qt::Alignment alineacion = Qt::AlignLeft | Qt::AlignVCenter, bool negrita = false,
+                          double puntos = 8);
+    TElementoBanda& Valor(const QRectF& marco, std::function<QString()> valor,
+                          Qt::Alignment alineacion = Qt::AlignRight | Qt::AlignVCenter, bool negrita = false,
+                          double puntos = 8);
+    // A horizontal rule from x, of ancho, at y.
+    TElementoBanda& Linea(double x, double y, double ancho);
+    // The elements whose fixed text is texto (tests, and forms that adjust
+    // a label).
+    const TElementoBanda* Buscar(const QString& texto) const;
+};
+
+// Rows of another data set printed after each master row.
+struct TSubDetalle {
+    datos::TDataSet* Datos = nullptr;
+    TBandaInforme Encabezado;  // group header
+    TBandaInforme Detalle;     // once per row
+    TBandaInforme Pie;         // group footer
+    bool ImprimirSinFilas = true;  // header and footer print over an empty set
+};
+
+class TInformeBandas {
+public:
+    QString Titulo;  // the print job's title
+    TBandaInforme BandaTitulo;
+    TBandaInforme EncabezadoPagina;  // pages 2 on
+    TBandaInforme PiePagina;         // bottom of every page
+    datos::TDataSet* Datos = nullptr;  // master rows; null: the detail prints once
+    TBandaInforme Detalle;
+    std::vector<TSubDetalle> SubDetalles;
+    TBandaInforme Resumen;
+    // Margins around the bands, report units.
+    double MargenIzquierdo = 38;
+    double MargenSuperior = 38;
+    double MargenInferior = 38;
+
+    // Lays the report out on pages of tamano (report units, the printable
+    // area) without drawing; the page count.
+    int Preparar(const QSizeF& tamano);
+    int NumeroPaginas() const { return paginas_; }
+    int PaginaActual() const { return pagina_; }
+    // "Página Única" for a one-page report, else "Página  " + page + " de " + count.
+    QString EtiquetaPagina() const;
+
+    // Prepares and prints through the printer interface as one job, on its
+    // printable area. False (and the job abandoned) when the printer fails.
+    bool Imprimir(TImpresora& impresora);
+    // Prepares and paints onto a paged device (PDF writer, printer); the
+    // device's page layout gives the printable area.
+    void Pintar(QPagedPaintDevice& dispositivo);
+    // Prepares and records into a page document (started afresh with
+    // NuevoDocumento, on its measures' printable area) and finishes it.
+    void Grabar(TDocumentoPaginas& documento);
+
+    // The page's texts as they were placed in the last pass, in order
+    // (tests read the layout without a PDF).
+    const std::vector<QStringList>& TextosPaginas() const { return textos_; }
+
+private:
+    struct Lienzo {
+        std::function<QPainter*()> pintor;
+        std::function<void()> nuevaPagina;
+        double escala = 1;  // device dots per report unit
+    };
+    void Recorrer(const QSizeF& tamano, Lienzo* lienzo);
+    void ColocarBanda(TBandaInforme& banda, bool esTitulo = false);
+    void Saltar();
+    void Dibujar(const TBandaInforme& banda, double y);
+    void CerrarPagina();
+
+    QSizeF tamano_;
+    Lienzo* lienzo_ = nullptr;
+    double y_ = 0;
+    bool vacia_ = true;  // nothing but the title or the page header on the page
+    int pagina_ = 0;
+    int paginas_ = 0;
+    std::vector<QStringList> textos_;
+};
+
+}  // namespace impresion
