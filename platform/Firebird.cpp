@@ -9,10 +9,12 @@
 #include <QScopeGuard>
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 using namespace Firebird;
@@ -1527,15 +1529,30 @@ public:
             svc_->query(st, 0, nullptr, sizeof pedido, pedido, static_cast<unsigned>(respuesta.size()),
                         respuesta.data());
             Comprobar(st);
-            if (respuesta[0] != isc_info_svc_line)
+            if (respuesta[0] == isc_info_svc_line && (respuesta[1] | (respuesta[2] << 8)) > 0)
+                continue;
+            // No line now does not mean the action is over: under load the
+            // engine may still be writing the backup or restoring (the
+            // restored database is shut down until it ends). Only the
+            // service's own word that it stopped running ends the wait.
+            if (!EnMarcha())
                 break;
-            const int largo = respuesta[1] | (respuesta[2] << 8);
-            if (largo == 0)
-                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
     }
 
 private:
+    bool EnMarcha() {
+        CheckStatusWrapper* st = St();
+        const unsigned char pedido[] = {isc_info_svc_running};
+        unsigned char respuesta[16] = {};
+        svc_->query(st, 0, nullptr, sizeof pedido, pedido, sizeof respuesta, respuesta);
+        Comprobar(st);
+        if (respuesta[0] != isc_info_svc_running)
+            return false;
+        return (respuesta[1] | (respuesta[2] << 8) | (respuesta[3] << 16) | (respuesta[4] << 24)) != 0;
+    }
+
     IService* svc_ = nullptr;
 };
 
