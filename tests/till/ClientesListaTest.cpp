@@ -7,6 +7,7 @@
 // camera.
 #include "common/AdquirienteDian.h"
 #include "common/ClavesRegistro.h"
+#include "common/FncQuorvi.h"
 #include "common/ResponsabilidadFiscal.h"
 #include "common/UtilidadesBaseDatos.h"
 #include "common/forms/FrmPsCodeResponsibility.h"
@@ -211,8 +212,11 @@ protected:
     }
     QString Campo(const char* nombre) { return d_->CdsClientes.FieldByName(QString::fromLatin1(nombre)).AsString(); }
     void Elegir(const char* combo, const char* valor) {
+        // As the cashier picks it: the index changes, then the choice is made.
         auto* c = Control<datos::TcxMaDBComboBox>(combo);
-        c->setCurrentIndex(int(c->Properties().Items().indexOf(QString::fromLatin1(valor))));
+        const int i = int(c->Properties().Items().indexOf(QString::fromLatin1(valor)));
+        c->setCurrentIndex(i);
+        emit c->activated(i);
     }
     void Escribir(const char* edit, const QString& texto) {
         auto* e = Control<QLineEdit>(edit);
@@ -325,29 +329,36 @@ TEST_F(Clientes, BusquedaPorIdentificacion) {
 
 TEST_F(Clientes, Creacion) {
     d_->PuedeCrear = true;
+    // The creation question declined restarts the document.
+    respuestas_ = {mrCancel};
     d_->PrepararBusqueda(QStringLiteral("123"), 0);
+    d_->EdtBuscarIdentidadKeyDown(Qt::Key_Return);
+    EXPECT_EQ(mensajes_, QStringList{QStringLiteral("Advertencia | El Cliente no existe en la base de datos.\n\n¿Desea "
+                                                    "crear el Cliente?")});
+    EXPECT_EQ(modos_, QStringList{QStringLiteral("POS")});
+    modos_.clear();
+    mensajes_.clear();
     auto* id = Control<QLineEdit>("EdtId");
     auto* crear = Control<QPushButton>("BtnAceptar");
-    EnModal([&](QWidget* w) {
-        EXPECT_EQ(w, d_.get());
-        EXPECT_EQ(id->text(), QString());  // the screen's customer box is empty here
-        EXPECT_FALSE(crear->isEnabled());
-        QTest::keyClicks(id, QStringLiteral("123"));
-        Elegir("CbxClase", "N");
-        QTest::keyClicks(Control<QLineEdit>("EdtNombres"), QStringLiteral("JUAN"));
-        EXPECT_TRUE(crear->isEnabled());
-        EXPECT_TRUE(Control<QPushButton>("BtnAdquiriente")->isVisible());
-        d_->grab().save(prueba::CarpetaTemporal() + QStringLiteral("/ClientesCreacion.png"));
-        // A NIT needs its check digit.
-        crear->click();
-        EXPECT_EQ(mensajes_.value(1), QStringLiteral("Advertencia | ") + kMensajeFaltaVerificacion);
-        EXPECT_TRUE(d_->isVisible());
-        QTest::keyClicks(Control<QLineEdit>("EdtVerificacion"), QStringLiteral("7"));
-        crear->click();
-    });
-    d_->EdtBuscarIdentidadKeyDown(Qt::Key_Return);
-    EXPECT_EQ(mensajes_.value(0), QStringLiteral("Advertencia | El Cliente no existe en la base de datos.\n\n¿Desea "
-                                                 "crear el Cliente?"));
+    d_->show();
+    EXPECT_FALSE(crear->isEnabled());
+    Escribir("EdtId", QStringLiteral("123"));
+    EXPECT_EQ(id->text(), QStringLiteral("123"));
+    EXPECT_EQ(Campo("ID"), QStringLiteral("123"));
+    Elegir("CbxClase", "N");
+    EXPECT_EQ(Campo("CLASE"), QStringLiteral("N"));
+    Escribir("EdtNombres", QStringLiteral("JUAN"));
+    EXPECT_EQ(Campo("NOMBRES"), QStringLiteral("JUAN"));
+    EXPECT_TRUE(crear->isEnabled());
+    EXPECT_TRUE(Control<QPushButton>("BtnAdquiriente")->isVisible());
+    d_->grab().save(prueba::CarpetaTemporal() + QStringLiteral("/ClientesCreacion.png"));
+    // A NIT needs its check digit.
+    crear->click();
+    EXPECT_EQ(mensajes_, QStringList{QStringLiteral("Advertencia | ") + kMensajeFaltaVerificacion});
+    EXPECT_TRUE(d_->isVisible());
+    Escribir("EdtVerificacion", QStringLiteral("7"));
+    crear->click();
+    EXPECT_FALSE(d_->isVisible());
     EXPECT_TRUE(d_->ClienteCreado);
     EXPECT_EQ(Campo("IDENTIFICACION"), QStringLiteral("123-7"));
     EXPECT_EQ(Campo("NOMBRE"), QStringLiteral("JUAN "));
@@ -357,6 +368,7 @@ TEST_F(Clientes, Creacion) {
     // Passports keep letters; a citizen's card keeps the digits.
     d_->show();
     id->setFocus();
+    id->clear();
     Elegir("CbxClase", "P");
     QTest::keyClicks(id, QStringLiteral("AB1.2345"));
     EXPECT_EQ(id->text(), QStringLiteral("AB12345"));
