@@ -164,15 +164,7 @@ class Clientes : public prueba::CajaIniciada {
 protected:
     void SetUp() override {
         CajaIniciada::SetUp();
-        plataforma::InstalarRespondedor([this](const plataforma::Mensaje& m) {
-            mensajes_ << m.titulo + QStringLiteral(" | ") + m.texto;
-            if (!respuestas_.empty()) {
-                const int r = respuestas_.front();
-                respuestas_.pop_front();
-                return r;
-            }
-            return m.resultados.value(m.porDefecto);
-        });
+        prueba::ResponderConGuion(mensajes_, respuestas_);
         c_.LeerConsecutivo = [] { return QStringLiteral("1"); };
         c_.Crear();
         c_.NuevoDocumento();
