@@ -4,6 +4,8 @@
 #include "relay/DocElectronicosATEB.h"
 #include "relay/ServiciosHTTPs.h"
 
+#include "platform/ClaveEntorno.h"
+
 #include <QFileInfo>
 
 namespace {
@@ -14,13 +16,20 @@ const char* const kInformacionInsuficiente = "La información no es suficiente p
 
 bool Blanco(const QString& texto) { return RecortarBlancos(texto).isEmpty(); }
 
+// The password argument, or the one the caller put in our environment when
+// the argument is the placeholder (empty when the variable is missing).
+QString Clave(const QString& argumento) {
+    return argumento == plataforma::kMarcadorClave ? qEnvironmentVariable(qPrintable(plataforma::kVariableClaveRelay))
+                                                   : argumento;
+}
+
 void Timbrar(const QStringList& a, TFormaProceso& forma) {
     if (a.size() != 6) {
         forma.setErrorApp(QStringLiteral("Datos insuficientes para la transmisión del documento"));
         return;
     }
     forma.setEstadoProceso(QString::fromUtf8(kVerificando));
-    const TSolicitud solicitud{a[1], a[2], a[3], a[4], a[5]};
+    const TSolicitud solicitud{a[1], a[2], a[3], a[4], Clave(a[5])};
     if (!QFileInfo(solicitud.Ruta).isDir()) {
         forma.setErrorApp(QString::fromUtf8(kRutaInvalida));
         return;
@@ -50,11 +59,12 @@ void ConsultarAdquiriente(const QStringList& a, TFormaProceso& forma) {
         forma.setErrorApp(QString::fromUtf8(kRutaInvalida));
         return;
     }
-    if (Blanco(a[2]) || Blanco(a[3])) {
+    const QString clave = Clave(a[3]);
+    if (Blanco(a[2]) || Blanco(clave)) {
         forma.setErrorApp(QStringLiteral("No se encontró la autorización requerida ---"));
         return;
     }
-    TConsultaAdquiriente consulta(forma, a[1], a[2], a[3], a[4], a[5]);
+    TConsultaAdquiriente consulta(forma, a[1], a[2], clave, a[4], a[5]);
     consulta.Ejecutar();
 }
 

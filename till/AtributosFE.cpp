@@ -1,5 +1,6 @@
 #include "till/AtributosFE.h"
 
+#include "common/AdquirienteDian.h"
 #include "common/DataSet.h"
 #include "common/FncQuorvi.h"
 #include "common/Formatos.h"
@@ -301,20 +302,9 @@ QString ValorNota(const TEstadoFE& estado, const QString& clave) {
 }
 
 QString CodigoIdentificacionDian(const QString& clase) {
-    switch (clase.isEmpty() ? u' ' : clase[0].unicode()) {
-    case u'E': return QStringLiteral("21");
-    case u'F': return QStringLiteral("42");
-    case u'N': return QStringLiteral("31");
-    case u'P': return QStringLiteral("41");
-    case u'R': return QStringLiteral("11");
-    case u'S': return QStringLiteral("50");
-    case u'T': return QStringLiteral("12");
-    case u'U': return QStringLiteral("91");
-    case u'V': return QStringLiteral("47");
-    case u'W': return QStringLiteral("48");
-    case u'X': return QStringLiteral("22");
-    default: return QStringLiteral("13");  // C, O and any other
-    }
+    // C, O and any other letter the DIAN table lacks stand for a citizen's card.
+    const QString codigo = CodigoTipoIdentidadDian(clase.isEmpty() ? QChar(u' ') : clase.at(0));
+    return codigo.isEmpty() ? QStringLiteral("13") : codigo;
 }
 
 QString BuscarEnTabla(const QString& valor, const QString& campo, const QString& patron, fb::Transaction& estacion,

@@ -1,6 +1,7 @@
 #include "till/FrmPsEstCaptura.h"
 #include "till/FrmPsEstAutorizacionAdmin.h"
 #include "till/FrmPsEstDocReferencia.h"
+#include "till/FrmPsEstLstClientes.h"
 #include "till/FrmPsEstSerialArticulo.h"
 #include "till/FrmPsEstSinExistencia.h"
 
@@ -214,6 +215,10 @@ void TFrmPsEstCaptura::CrearDialogosCaptura() {
     TCapturaVenta& c = captura_;
     AvisarConsecutivoReiniciado();
     // The once-created dialogs go here, owned by this form, as they come.
+    // The customer lookup and creation.
+    FrmPsEstLstClientes = new TFrmPsEstLstClientes(c, this);
+    FrmPsEstLstClientes->PuedeCrear = DatosCajero.CrearClientes;
+    EnlazarClientesCaptura(*FrmPsEstLstClientes, *this);
     // The authorisation, serial, out-of-stock and contingency-reference prompts.
     FrmPsEstAutorizacionAdmin = new TFrmPsEstAutorizacionAdmin(this);
     FrmPsEstSerialArticulo = new TFrmPsEstSerialArticulo(c, this);

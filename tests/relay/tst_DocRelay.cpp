@@ -63,6 +63,7 @@ struct Caso {
     int codigo = 0;                  // DocRelay's exit code (1 whenever an error box shows)
     QString fallo{};                 // the failure text the answer file holds ({prod}, {pruebas})
     bool sinProveedor = false;       // the base addresses name a port nobody listens on
+    QMap<QString, QString> entorno{};  // variables added to the relay's environment
 };
 
 void PrintTo(const Caso& c, std::ostream* os) { *os << c.nombre; }
@@ -266,6 +267,9 @@ Corrida Ejecutar(const Caso& c, const prueba::ProveedorFalso& proveedor, const Q
         entorno.insert(QStringLiteral("DOCRELAY_CA_FILE"), prueba::CertificadoPrueba());
     if (c.lectura)
         entorno.insert(QStringLiteral("DOCRELAY_TIMEOUT_LECTURA"), QString::number(c.lectura));
+    entorno.remove(QStringLiteral("DOCRELAY_CLAVE"));
+    for (auto it = c.entorno.cbegin(); it != c.entorno.cend(); ++it)
+        entorno.insert(it.key(), it.value());
 
     QProcess relay;
     relay.setProcessEnvironment(entorno);
@@ -406,6 +410,45 @@ TEST(DocRelayPeticiones, TimbrarEnviaCuerpoExacto) {
         }
         // The stale archive went with the encoding; the stamped document left.
         EXPECT_EQ(Archivos(r.carpeta), (QStringList{QStringLiteral("FAC 001.envio"), QStringLiteral("FAC001.rta")}));
+    }
+}
+
+// The password handed in the environment: the placeholder "-" stands for
+// DOCRELAY_CLAVE in both modes, and the login carries the variable's value;
+// without the variable the placeholder is a blank password.
+TEST(DocRelayPeticiones, ClaveDelEntorno) {
+    const QString info = QStringLiteral("Información | ");
+    const QString marcador = QStringLiteral("-");
+    const struct {
+        bool timbrar;
+        bool conVariable;
+    } casos[] = {{false, true}, {false, false}, {true, true}, {true, false}};
+    for (const auto& k : casos) {
+        SCOPED_TRACE(std::string(k.timbrar ? "timbrar" : "adquiriente") + (k.conVariable ? " con variable" : " sin variable"));
+        const QString dir = prueba::CarpetaPrueba() + u'/' + QString::number(k.timbrar) + QString::number(k.conVariable);
+        const QMap<QString, std::vector<RespuestaFalsa>> guion =
+            k.timbrar ? QMap<QString, std::vector<RespuestaFalsa>>{{kLoginPruebas, {kToken}}, {kGeneraFE, {Json(Timbrado("0"))}}}
+                      : QMap<QString, std::vector<RespuestaFalsa>>{{kLoginProd, {kToken}},
+                                                                  {kConsulta, {Json(Dato("adquiriente.json"))}}};
+        prueba::ProveedorFalso proveedor(dir + QStringLiteral("/proveedor"), guion);
+        QStringList argumentos = k.timbrar ? Timbrar(QStringLiteral("usuario"), marcador) : Consultar();
+        if (!k.timbrar)
+            argumentos[3] = marcador;
+        Caso c{"", argumentos, {}, k.timbrar ? kFactura : QMap<QString, QString>{}, {}, {}, {}, {}};
+        if (k.conVariable)
+            c.entorno.insert(QStringLiteral("DOCRELAY_CLAVE"), QStringLiteral("cl\"a ve"));
+        const Corrida r = Ejecutar(c, proveedor, dir);
+        const auto p = proveedor.Peticiones();
+        if (k.conVariable) {
+            ASSERT_EQ(p.size(), 2u);
+            EXPECT_EQ(p[0].cuerpo, QByteArray("{\"Username\" : \"usuario\",\"Password\" : \"cl\\\"a ve\"}"));
+            EXPECT_TRUE(r.mensajes.isEmpty()) << r.mensajes.join(u'\n').toStdString();
+            EXPECT_TRUE(QFile::exists(r.carpeta + (k.timbrar ? QStringLiteral("/FAC001.rta") : QStringLiteral("/900123.rta"))));
+        } else {
+            EXPECT_TRUE(p.empty());
+            EXPECT_EQ(r.mensajes, QStringList{info + (k.timbrar ? QStringLiteral("No se encontró la autorización requerida")
+                                                                : QStringLiteral("No se encontró la autorización requerida ---"))});
+        }
     }
 }
 

@@ -4,6 +4,7 @@
 // every table of the catalog list copied, ALMACEN and CAJA restricted to
 // store 1 and till 1.
 #include "common/UtilidadesBaseDatos.h"
+#include "platform/Mensajes.h"
 #include "printing/UntPsDMImpresion.h"
 #include "till/TablasTransferencia.h"
 #include "till/UntPsEstDMPrincipal.h"
@@ -13,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <memory>
 
 namespace prueba {
@@ -57,6 +59,20 @@ public:
 private:
     TDMImpresion modulo_;
 };
+
+// Message boxes kept as "<caption> | <text>" in mensajes and answered with the
+// next code of respuestas, or with their default button when none is left.
+inline void ResponderConGuion(QStringList& mensajes, std::deque<int>& respuestas) {
+    plataforma::InstalarRespondedor([&mensajes, &respuestas](const plataforma::Mensaje& m) {
+        mensajes << m.titulo + QStringLiteral(" | ") + m.texto;
+        if (!respuestas.empty()) {
+            const int r = respuestas.front();
+            respuestas.pop_front();
+            return r;
+        }
+        return m.resultados.value(m.porDefecto);
+    });
+}
 
 class CajaIniciada : public PruebaConMensajes {
 protected:

@@ -133,15 +133,7 @@ protected:
     void SetUp() override {
         plataforma::FijarReloj(QDateTime(QDate(2026, 3, 10), QTime(10, 0)));
         CajaIniciada::SetUp();
-        plataforma::InstalarRespondedor([this](const plataforma::Mensaje& m) {
-            mensajes_ << m.titulo + QStringLiteral(" | ") + m.texto;
-            if (!respuestas_.empty()) {
-                const int r = respuestas_.front();
-                respuestas_.pop_front();
-                return r;
-            }
-            return m.resultados.value(m.porDefecto);
-        });
+        prueba::ResponderConGuion(mensajes_, respuestas_);
         DatosRedondeo = TRedondeo{};
         c_.LeerConsecutivo = [] { return QStringLiteral("1"); };
         c_.Crear();
