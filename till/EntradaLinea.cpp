@@ -106,7 +106,9 @@ TTopeDevolucion EvaluarTopeDevolucion(bool puedeDevolver, double tope, double pr
 // ---- TEntradaLinea -----------------------------------------------------------------------------
 
 TEntradaLinea::TEntradaLinea(TCapturaVenta& captura, TListaArticulos& articulos, TListaServicios& servicios)
-    : c_(captura), articulos_(articulos), servicios_(servicios) {}
+    : c_(captura),
+      articulos_(articulos),
+      servicios_(servicios) {}
 
 TEntradaLinea::TResultado TEntradaLinea::Resolver(const QString& texto) {
     const QString columna = c_.ColumnaBusquedaActual;
@@ -138,10 +140,10 @@ bool TEntradaLinea::DecodificarCompuesto(const QString& texto) {
         if (existe > 0)
             return false;
     }
-    q.SetSQL(QStringLiteral(
-        "SELECT CCA.CCA_CODIGO, CCA.CCA_CODIGO_ARTICULO, CCA.CCA_SUBCODIGO, PRO.CODIGO_BARRAS FROM "
-        "CODIGO_COMPUESTO_ART CCA INNER JOIN PRODUCTO PRO ON(CCA.CCA_CODIGO_ARTICULO = PRO.CODIGO AND "
-        "CCA.CCA_SUBCODIGO =  PRO.SUBCODIGO)"));
+    q.SetSQL(
+        QStringLiteral("SELECT CCA.CCA_CODIGO, CCA.CCA_CODIGO_ARTICULO, CCA.CCA_SUBCODIGO, PRO.CODIGO_BARRAS FROM "
+                       "CODIGO_COMPUESTO_ART CCA INNER JOIN PRODUCTO PRO ON(CCA.CCA_CODIGO_ARTICULO = PRO.CODIGO AND "
+                       "CCA.CCA_SUBCODIGO =  PRO.SUBCODIGO)"));
     q.ExecQuery();
     QVariant definicion;
     for (; !q.Eof(); q.Next()) {
@@ -154,8 +156,9 @@ bool TEntradaLinea::DecodificarCompuesto(const QString& texto) {
     q.Close();
     if (!definicion.isValid())
         return false;
-    q.SetSQL(QStringLiteral("SELECT CCD_CONCEPTO, CCD_POSICIONI, CCD_ANCHO, CCD_POSICIONF, CCD_FORMATO FROM "
-                            "CODIGO_COMPUESTO_DET WHERE CCD_CODIGO =:CODIGO ORDER BY CCD_POSICIONF"));
+    q.SetSQL(
+        QStringLiteral("SELECT CCD_CONCEPTO, CCD_POSICIONI, CCD_ANCHO, CCD_POSICIONF, CCD_FORMATO FROM "
+                       "CODIGO_COMPUESTO_DET WHERE CCD_CODIGO =:CODIGO ORDER BY CCD_POSICIONF"));
     q.ParamByName(QStringLiteral("CODIGO")).SetInteger(definicion.toInt());
     q.ExecQuery();
     QString barras = texto;
@@ -244,10 +247,10 @@ void TEntradaLinea::Retenciones(const QString& consulta, const QVariant& codigo,
         const char *tarifa, *clase, *marca, *valor;
         datos::TClientDataSet* filas;
     };
-    const Impuesto impuestos[] = {{3, "TF_RETEICA", "TIPO_RETEICA", "CAL_RETEICA", "VR_RETEICA", &c_.CdsReteIca},
-                                  {2, "TF_RETEIVA", "TIPO_RETEIVA", "CAL_RETEIVA", nullptr, nullptr},
-                                  {1, "TF_RETEFUENTE", "TIPO_RETEFUENTE", "CAL_RETEFUENTE", "VR_RETEFUENTE",
-                                   &c_.CdsReteFuente}};
+    const Impuesto impuestos[] = {
+        {3, "TF_RETEICA", "TIPO_RETEICA", "CAL_RETEICA", "VR_RETEICA", &c_.CdsReteIca},
+        {2, "TF_RETEIVA", "TIPO_RETEIVA", "CAL_RETEIVA", nullptr, nullptr},
+        {1, "TF_RETEFUENTE", "TIPO_RETEFUENTE", "CAL_RETEFUENTE", "VR_RETEFUENTE", &c_.CdsReteFuente}};
     for (const Impuesto& i : impuestos) {
         Poner(l, i.tarifa, 0);
         Poner(l, i.clase, 2);
@@ -277,8 +280,7 @@ void TEntradaLinea::Retenciones(const QString& consulta, const QVariant& codigo,
             Poner(l, i.clase, q.FieldByName(QStringLiteral("IMP_CLASE")).AsInteger());
             if (i.filas)
                 AgregarFilaRetencion(*i.filas, QString::fromLatin1(i.valor), l, tarifa,
-                                     q.FieldByName(QStringLiteral("IMP_BASE")).AsDouble(),
-                                     Campo(l, i.valor).AsFloat());
+                                     q.FieldByName(QStringLiteral("IMP_BASE")).AsDouble(), Campo(l, i.valor).AsFloat());
         }
     }
 }
@@ -305,8 +307,9 @@ bool TEntradaLinea::LlenarLineaProducto() {
             TParTransaccion par(DMPrincipal->IBTranEstacion);
             fb::Query& q = DMPrincipal->IBQySql;
             auto cerrar = qScopeGuard([&q] { q.Close(); });
-            q.SetSQL(QStringLiteral("SELECT CODIGO_CONCEPTO, SUBCODIGO, CLASE, CANTIDAD FROM KIT_PLANTILLA WHERE "
-                                    "CODIGO_KIT =:CODIGO_KIT AND SUBCODIGO_KIT =:SUBCODIGO_KIT"));
+            q.SetSQL(
+                QStringLiteral("SELECT CODIGO_CONCEPTO, SUBCODIGO, CLASE, CANTIDAD FROM KIT_PLANTILLA WHERE "
+                               "CODIGO_KIT =:CODIGO_KIT AND SUBCODIGO_KIT =:SUBCODIGO_KIT"));
             q.ParamByName(QStringLiteral("CODIGO_KIT")).SetInteger(kit);
             q.ParamByName(QStringLiteral("SUBCODIGO_KIT")).SetInteger(subKit);
             q.ExecQuery();
@@ -400,9 +403,10 @@ bool TEntradaLinea::LlenarLineaProducto() {
         TParTransaccion par(DMPrincipal->IBTranAdmin);
         fb::Query& q = DMPrincipal->IBSqlAdm;
         auto cerrar = qScopeGuard([&q] { q.Close(); });
-        q.SetSQL(QStringLiteral("SELECT VALOR(CUE_CODIGO_EMPAQUE) CODEMPAQUE, VALOR(CUE_CANTIDAD_EMPAQUE) CANEMPAQUE "
-                                "FROM CANTIDADXUNIDAD_EMPAQUE WHERE CUE_CODIGO_ARTICULO =:CODIGO  AND CUE_SUBCODIGO "
-                                "=:SUBCODIGO"));
+        q.SetSQL(
+            QStringLiteral("SELECT VALOR(CUE_CODIGO_EMPAQUE) CODEMPAQUE, VALOR(CUE_CANTIDAD_EMPAQUE) CANEMPAQUE "
+                           "FROM CANTIDADXUNIDAD_EMPAQUE WHERE CUE_CODIGO_ARTICULO =:CODIGO  AND CUE_SUBCODIGO "
+                           "=:SUBCODIGO"));
         q.ParamByName(QStringLiteral("CODIGO")).SetInteger(Campo(p, "CODIGO").AsInteger());
         q.ParamByName(QStringLiteral("SUBCODIGO")).SetInteger(Campo(p, "SUBCODIGO").AsInteger());
         q.ExecQuery();
@@ -487,8 +491,8 @@ void TEntradaLinea::RecalcularLinea() {
     AplicarPromocion(frecuente, plataforma::Ahora(), l, ObsequioPendiente, c_.ElectronicoAlIdentificar);
     CalcularLinea(c_.CdsDetalle, c_.CdsKit, c_.CdsBases, c_.CdsMaestro, c_.CdsReteFuente, c_.CdsReteIca,
                   c_.CdsProdExencion, conRetenciones, Letra(l, "CONSUMO_INCLUIDO") == QLatin1String("S"),
-                  Letra(l, "IVA_INCLUIDO") == QLatin1String("S"), DatosVenta.DescuentosAdIva, true,
-                  c_.DiaExencionIva, c_.EsDocumentoElectronico, DatosAlmacen.Si(QStringLiteral("CALCULAR_AUTORRETENCION")));
+                  Letra(l, "IVA_INCLUIDO") == QLatin1String("S"), DatosVenta.DescuentosAdIva, true, c_.DiaExencionIva,
+                  c_.EsDocumentoElectronico, DatosAlmacen.Si(QStringLiteral("CALCULAR_AUTORRETENCION")));
     CalcularVoviriLinea(frecuente, l, DatosVenta.EquivalenciaVoviri);
     MarcarItemsLinea(l);
 }

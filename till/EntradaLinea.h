@@ -30,18 +30,17 @@ class TListaServicios;
 inline QString MensajeCodigoNoExiste(const QString& codigo) {
     return QStringLiteral("Código de barras (") + codigo + QStringLiteral(") no existe en inventario.");
 }
-inline const QString kMensajePrecioFEProducto = QStringLiteral(
-    "Para facturación electrónica los productos deben tener un precio de venta definido. Revise.");
-inline const QString kMensajePrecioFEServicio = QStringLiteral(
-    "Para facturación electrónica los servicios deben tener un precio de venta definido. Revise.");
+inline const QString kMensajePrecioFEProducto =
+    QStringLiteral("Para facturación electrónica los productos deben tener un precio de venta definido. Revise.");
+inline const QString kMensajePrecioFEServicio =
+    QStringLiteral("Para facturación electrónica los servicios deben tener un precio de venta definido. Revise.");
 inline const QString kMensajeSinPermisoDevolver = QStringLiteral(
     "El usuario Cajero no tiene permiso para devolver items.\rPor favor verifique los permisos en la cartilla de "
     "usuarios.");
 inline const QString kMensajeSinTopeDevolucion = QStringLiteral(
     "No se definio el Tope de devolución por item en la cartilla de usuarios.\rDesea que el administrador valide la "
     "devolución");
-inline const QString kMensajeSinPeso =
-    QStringLiteral("No se pudo capturar el peso de la báscula. Intente nuevamente.");
+inline const QString kMensajeSinPeso = QStringLiteral("No se pudo capturar el peso de la báscula. Intente nuevamente.");
 
 // One number part of a composite barcode: with decimales above 0 its last
 // decimales characters are the fraction ("12345", 2 → 123.45), with 0 the
@@ -83,7 +82,7 @@ public:
     // ---- Hooks of the screen -------------------------------------------------
     // The electronic-sale price dialog and the service price dialog: true
     // with the amount confirmed.
-    std::function<bool(double& precio)> PedirPrecioFE, PedirPrecioServicio;
+    std::function<bool(double&precio)> PedirPrecioFE, PedirPrecioServicio;
     // The administrator authorises a return (mode "D").
     std::function<bool()> AutorizarDevolucion;
 

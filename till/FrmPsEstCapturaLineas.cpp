@@ -144,9 +144,7 @@ bool TFrmPsEstCaptura::ResolverDescripcion() {
             FijarModoCaptura(0);
         return true;
     }
-    default:
-        MensajeOpciones(MensajeCodigoNoExiste(t), kTituloCaja, mtError, mbOK);
-        return rechazar();
+    default: MensajeOpciones(MensajeCodigoNoExiste(t), kTituloCaja, mtError, mbOK); return rechazar();
     }
 }
 

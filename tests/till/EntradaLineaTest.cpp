@@ -54,8 +54,9 @@ protected:
         CajaConArticulos::SetUp();
         if (HasFatalFailure())
             return;
-        Estacion(QStringLiteral("UPDATE PRODUCTO SET PRECIO_UNITARIO1 = 2300, IVA_INCLUIDO = 'N', IVA_INCLUIDO1 = 'S' "
-                                "WHERE CODIGO = 10"));
+        Estacion(
+            QStringLiteral("UPDATE PRODUCTO SET PRECIO_UNITARIO1 = 2300, IVA_INCLUIDO = 'N', IVA_INCLUIDO1 = 'S' "
+                           "WHERE CODIGO = 10"));
         DatosVenta.TipoInstalacion = QStringLiteral("L");
         DatosVenta.ControlExistencia = QStringLiteral("N");
         captura_.AgregarLineaVacia();
@@ -70,9 +71,7 @@ protected:
         CajaConArticulos::TearDown();
     }
     double Valor(const char* campo) { return captura_.CdsDetalle.FieldByName(QString::fromLatin1(campo)).AsFloat(); }
-    QString Texto(const char* campo) {
-        return captura_.CdsDetalle.FieldByName(QString::fromLatin1(campo)).AsString();
-    }
+    QString Texto(const char* campo) { return captura_.CdsDetalle.FieldByName(QString::fromLatin1(campo)).AsString(); }
     void Cantidad(double cantidad) {
         captura_.CdsDetalle.Edit();
         captura_.CdsDetalle.FieldByName(QStringLiteral("CANTIDAD")).SetAsFloat(cantidad);
@@ -162,11 +161,7 @@ protected:
         CajaConArticulos::SetUp();
         if (HasFatalFailure())
             return;
-        Estacion(QStringLiteral("UPDATE CAJA SET ORDEN_CAPTURA = 'B', CONSECUTIVO_FACTURA = '41'"));
-        TipoNumeracion = u'C';
-        DatosTurno = TTurno();
-        DatosCajero = TCajero();
-        DatosCajero.Codigo = 2;
+        PrepararCaptura();
     }
     void TearDown() override {
         pantalla_.reset();
