@@ -1,4 +1,6 @@
 #include "till/FrmPsEstCaptura.h"
+
+#include "till/EntradaLinea.h"
 #include "till/FrmPsEstAutorizacionAdmin.h"
 #include "till/FrmPsEstDocReferencia.h"
 #include "till/FrmPsEstLstClientes.h"
@@ -227,6 +229,7 @@ void TFrmPsEstCaptura::CrearDialogosCaptura() {
     // The product and service lists.
     FrmPsEstArticulos = new TFrmPsEstArticulos(this, c);
     FrmPsEstServicios = new TFrmPsEstServicios(this, c);
+    InstalarEntradaLinea();
     // Payment details: the split and the details it opens.
     if (DatosAlmacen.Si(QStringLiteral("DATOS_MODALIDAD_PAGO")) || ExisteEntidadAlmacen()) {
         FrmPsEstDatosAdicionales = new TFrmPsEstDatosAdicionales(this);

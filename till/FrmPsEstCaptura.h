@@ -39,6 +39,7 @@ class TFrmPsEstMensajes;
 class TFrmPsEstInicio;
 class TFrmPsEstArticulos;
 class TFrmPsEstServicios;
+class TEntradaLinea;
 
 class TFrmPsEstCaptura : public QDialog {
     Q_OBJECT
@@ -147,6 +148,15 @@ public:
     // tests replace it.
     std::function<void()> TerminarPrograma;
 
+    // ---- Line entry (FrmPsEstCapturaLineas.cpp) -----------------------------
+    // The grid's cell exit: the description cell resolves the typed code
+    // into a priced line (TEntradaLinea, EntradaLinea.h), refused when the
+    // code is unknown, abandoned when a check fails.
+    TEntradaLinea& Entrada() { return *entrada_; }
+    void GrdCapturaCellExit(QPoint celda, bool& aceptar);
+    // The current product of the list into the current line.
+    bool AgregarProducto();
+
 protected:
     void showEvent(QShowEvent* evento) override;
     void keyPressEvent(QKeyEvent* evento) override;
@@ -161,6 +171,10 @@ private:
     void ActualizarTotales();
     void MostrarAvisoUvt();
     void MostrarPosicionLinea();
+
+    void InstalarEntradaLinea();
+    bool ResolverDescripcion();
+    std::unique_ptr<TEntradaLinea> entrada_;
 
     // Capture keys (FrmPsEstCapturaFunciones.cpp).
     void InstalarFuncionesCaptura();

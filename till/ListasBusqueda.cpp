@@ -338,6 +338,13 @@ bool TListaArticulos::TieneExistencias(qint32 codigo, qint32 subcodigo, double c
     return existencias > 0 && existencias >= cantidadPorKit;
 }
 
+bool TListaArticulos::KitConExistencias(qint32 codigo, qint32 subcodigo) {
+    for (const TComponenteKit& c : ComponentesKit(codigo, subcodigo))
+        if (!TieneExistencias(c.codigo, c.subcodigo, c.cantidad))
+            return false;
+    return true;
+}
+
 bool TListaArticulos::Aceptar(QStringList& mensajes) {
     ArticuloSeleccionado = false;
     if (CdsArticulos.IsEmpty())
@@ -358,11 +365,7 @@ bool TListaArticulos::Aceptar(QStringList& mensajes) {
     bool aceptado = true;
     if (StockControlado() && !captura_.EnCotizacion && !captura_.EnSeparacion) {
         if (d.FieldByName(QStringLiteral("TIPO")).AsString().startsWith(u'K')) {
-            for (const TComponenteKit& c : ComponentesKit(codigo, subcodigo))
-                if (!TieneExistencias(c.codigo, c.subcodigo, c.cantidad)) {
-                    aceptado = false;
-                    break;
-                }
+            aceptado = KitConExistencias(codigo, subcodigo);
             if (!aceptado)
                 mensajes << kMensajeKitSinExistencias;
         } else if (!TieneExistencias(codigo, subcodigo, 0)) {

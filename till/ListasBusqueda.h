@@ -112,6 +112,8 @@ public:
     // transaction (the display) or its ordinary one (acceptance).
     double ExistenciasArticulo(qint32 codigo, qint32 subcodigo);
     bool TieneExistencias(qint32 codigo, qint32 subcodigo, double cantidadPorKit);
+    // Every component of the kit has stock for its template quantity.
+    bool KitConExistencias(qint32 codigo, qint32 subcodigo);
 
     // The characteristics of the current product: names of its
     // classification (NOM_CAR1..10) and values (CAR1..10), empty when none.

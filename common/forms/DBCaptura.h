@@ -81,6 +81,9 @@ public:
     // cell-enter step.
     void AvanzarCelda(int columnas);
     bool SalirCelda();
+    // The cell's text differs from what it held when the cell was entered
+    // (set when the cell is left, before the cell-exit step).
+    bool Cambiado() const { return cambiado_; }
     void EntrarCelda();
     void MoverColumnas(int columnas);
     void MoverFilas(int filas);

@@ -6,8 +6,10 @@
 #include "common/UtilidadesBaseDatos.h"
 #include "platform/Mensajes.h"
 #include "printing/UntPsDMImpresion.h"
+#include "till/IngresoCaja.h"
 #include "till/TablasTransferencia.h"
 #include "till/UntPsEstDMPrincipal.h"
+#include "till/UntPsEstFunciones.h"
 
 #include "tests/support/BasesCompartidas.h"
 #include "tests/support/TestSupport.h"
@@ -96,6 +98,16 @@ protected:
     void Tienda(const QString& sql) { Ejecutar(dm_->ConexionAdmin(), sql); }
     QStringList FilasEstacion(const QString& sql) { return Leer(dm_->ConexionEstacion(), sql); }
     QStringList FilasTienda(const QString& sql) { return Leer(dm_->ConexionAdmin(), sql); }
+
+    // What a capture screen a test opens works with: the till's invoice
+    // counter at 41, counter numbering, no shift, cashier 2.
+    void PrepararCaptura() {
+        Estacion(QStringLiteral("UPDATE CAJA SET CONSECUTIVO_FACTURA = '41'"));
+        TipoNumeracion = u'C';
+        DatosTurno = TTurno();
+        DatosCajero = TCajero();
+        DatosCajero.Codigo = 2;
+    }
 
     static void Ejecutar(const fb::Conexion& conexion, const QString& sql) { EjecutarEn(conexion, sql); }
     static QStringList Leer(const fb::Conexion& conexion, const QString& sql) { return FilasDe(conexion, sql); }

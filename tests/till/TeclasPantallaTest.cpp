@@ -31,11 +31,7 @@ class Teclas : public prueba::CajaIniciada {
 protected:
     void SetUp() override {
         CajaIniciada::SetUp();
-        Estacion(QStringLiteral("UPDATE CAJA SET CONSECUTIVO_FACTURA = '41'"));
-        TipoNumeracion = u'C';
-        DatosTurno = TTurno();
-        DatosCajero = TCajero();
-        DatosCajero.Codigo = 2;
+        PrepararCaptura();
     }
     void TearDown() override {
         pantalla_.reset();
