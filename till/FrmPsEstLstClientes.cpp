@@ -163,8 +163,8 @@ void TFrmPsEstLstClientes::MostrarEntidad(const QString& entidad) {
 
 void EnlazarClientesCaptura(TFrmPsEstLstClientes& lista, TFrmPsEstCaptura& captura) {
     TEnlaceClientes& e = lista.Enlace;
-    e.ModoFacturaPos = [&captura] { captura.LimpiarCaptura(); };
-    e.ModoFacturaVenta = [&captura] { captura.LimpiarCaptura(); };
+    e.ModoFacturaPos = [&captura] { captura.ModoFacturaPos(); };
+    e.ModoFacturaVenta = [&captura] { captura.ModoFacturaVenta(); };
     e.ConfigurarDocumentoElectronico = [&captura] { return captura.Captura().EsDocumentoElectronico; };
     e.VolverACaptura = [&captura] {
         captura.Controles().GrdCaptura->setEnabled(true);
