@@ -83,6 +83,24 @@ void DefinirCdsDevolucion(TClientDataSet& ds) {
     ds.CreateDataSet();
 }
 
+QString AjustarADevolver(TDataSet& ds) {
+    if (ds.State() != dsEdit && ds.State() != dsInsert)
+        ds.Edit();
+    TField& campo = ds.FieldByName(QStringLiteral("ADEVOLVER"));
+    const Moneda saldo = Moneda::DesdeDouble(ds.FieldByName(QStringLiteral("SALDO")).AsFloat());
+    QString mensaje;
+    if (campo.AsCurrency() > saldo)
+        campo.SetAsCurrency(saldo);
+    if (campo.AsCurrency() <= Moneda())
+        campo.SetAsCurrency(Moneda());
+    if (ds.FieldByName(QStringLiteral("TIPO")).AsString() == QLatin1String("K")) {
+        mensaje = kMensajeKitParcial;
+        campo.SetAsCurrency(saldo);
+    }
+    ds.Post();
+    return mensaje;
+}
+
 void AgregarLineaDevuelta(TCapturaVenta& captura, const TDataSet& linea, const QVariant& aDevolver) {
     TClientDataSet& d = captura.CdsDetalle;
     const bool parcial = aDevolver.isValid();

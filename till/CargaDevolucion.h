@@ -24,6 +24,16 @@ QString TextoFormasPago(const QList<int>& modalidades, const std::array<QString,
 // cashier returns now). Defines and opens the set empty.
 void DefinirCdsDevolucion(datos::TClientDataSet& ds);
 
+// The partial dialog's rules after an edit of ADEVOLVER on the current row
+// of CdsDevolucion: above SALDO it becomes SALDO, not above 0 it becomes 0,
+// and a kit (TIPO "K") is returned whole (SALDO; the answer is then
+// kMensajeKitParcial, else empty). The row is posted. An empty value is
+// refused by the dialog with kMensajeSoloNumeros and taken as 0.
+QString AjustarADevolver(datos::TDataSet& ds);
+inline const QString kMensajeKitParcial = QStringLiteral("Los productos de tipo Kit no se pueden devolver parcialmete.");
+inline const QString kMensajeSoloNumeros = QStringLiteral("En campo solo permite valores numericos");
+inline const QString kMensajeSalirEdicion = QStringLiteral("Presione la tecla ENTER para salir del modo edición.");
+
 // Appends to captura.CdsDetalle the capture line of the invoice line on
 // which linea stands (the columns of the lines query). Complete return
 // (aDevolver null): -SALDO and the invoice's values negated; partial: -A and

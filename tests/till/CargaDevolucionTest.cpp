@@ -28,6 +28,30 @@ TEST(TextoFormasPago, OrdenYNombres) {
         EXPECT_EQ(TextoFormasPago(c.modalidades, c.conNombres ? nombres : vacios), c.esperado);
 }
 
+TEST(AjustarADevolver, TopeYPisoYKit) {
+    struct Caso {
+        double escrito, saldo;
+        const char* tipo;
+        double queda;
+        bool avisoKit;
+    } casos[] = {
+        {5, 3, "N", 3, false}, {-2, 3, "N", 0, false}, {2, 3, "N", 2, false},
+        {1, 3, "K", 3, true},  {0, 2, "K", 2, true},
+    };
+    for (const Caso& c : casos) {
+        datos::TClientDataSet ds;
+        DefinirCdsDevolucion(ds);
+        ds.Append();
+        ds.FieldByName(QStringLiteral("SALDO")).SetAsFloat(c.saldo);
+        ds.FieldByName(QStringLiteral("TIPO")).SetAsString(QString::fromLatin1(c.tipo));
+        ds.FieldByName(QStringLiteral("ADEVOLVER")).SetAsFloat(c.escrito);
+        const QString aviso = AjustarADevolver(ds);
+        EXPECT_EQ(ds.State(), datos::dsBrowse);
+        EXPECT_DOUBLE_EQ(ds.FieldByName(QStringLiteral("ADEVOLVER")).AsFloat(), c.queda) << c.escrito;
+        EXPECT_EQ(aviso, c.avisoKit ? kMensajeKitParcial : QString()) << c.escrito;
+    }
+}
+
 class CargaDevolucion : public prueba::CajaIniciada {
 protected:
     void SetUp() override {
