@@ -41,6 +41,15 @@ void Copiar(TDataSet& destino, const char* campoDestino, const TDataSet& origen,
         .SetValue(origen.FieldByName(QString::fromLatin1(campoOrigen)).Value());
 }
 
+// Runs a statement of the invoice: its number bound as :FACTURA, its type
+// as :TIPO.
+void AbrirDeFactura(fb::Query& q, const QString& sql, const TFacturaElegida& factura) {
+    q.SetSQL(sql);
+    q.ParamByName(QStringLiteral("FACTURA")).SetString(factura.Numero);
+    q.ParamByName(QStringLiteral("TIPO")).SetInteger(factura.Tipo);
+    q.ExecQuery();
+}
+
 }  // namespace
 
 QString TextoFormasPago(const QList<int>& modalidades, const std::array<QString, 8>& nombres) {
@@ -232,11 +241,8 @@ void TCargaFactura::CargarEncabezado() {
     TClientDataSet& m = captura_.CdsMaestro;
     fb::Transaction tr(dia_);
     fb::Query q(dia_, tr);
-    q.SetSQL(QStringLiteral("SELECT VENDEDOR, CLIENTE, PORC_AUTORETECREE FROM MOVIMIENTOM "
-                            "WHERE NUMERO_FACTURA = :FACTURA AND TIPO_FACTURA = :TIPO"));
-    q.ParamByName(QStringLiteral("FACTURA")).SetString(Factura.Numero);
-    q.ParamByName(QStringLiteral("TIPO")).SetInteger(Factura.Tipo);
-    q.ExecQuery();
+    AbrirDeFactura(q, QStringLiteral("SELECT VENDEDOR, CLIENTE, PORC_AUTORETECREE FROM MOVIMIENTOM "
+                            "WHERE NUMERO_FACTURA = :FACTURA AND TIPO_FACTURA = :TIPO"), Factura);
     const qint32 vendedor = q.Eof() ? 0 : q.FieldByName(QStringLiteral("VENDEDOR")).AsInteger();
     const QString cliente = q.Eof() ? QString() : q.FieldByName(QStringLiteral("CLIENTE")).AsString().trimmed();
     m.Edit();
@@ -299,12 +305,10 @@ void TCargaFactura::CargarEncabezado() {
 void TCargaFactura::CargarFormasPago() {
     fb::Transaction tr(dia_);
     fb::Query q(dia_, tr);
-    q.SetSQL(QStringLiteral("SELECT MODALIDAD_PAGO FROM MOVIMIENTO_MODPAGOS "
-                            "WHERE NUMERO_FACTURA = :NUMERO_FACTURA AND TIPO_FACTURA = :TIPO_FACTURA"));
-    q.ParamByName(QStringLiteral("NUMERO_FACTURA")).SetString(Factura.Numero);
-    q.ParamByName(QStringLiteral("TIPO_FACTURA")).SetInteger(Factura.Tipo);
+    AbrirDeFactura(q, QStringLiteral("SELECT MODALIDAD_PAGO FROM MOVIMIENTO_MODPAGOS "
+                            "WHERE NUMERO_FACTURA = :FACTURA AND TIPO_FACTURA = :TIPO"), Factura);
     QList<int> modalidades;
-    for (q.ExecQuery(); !q.Eof(); q.Next())
+    for (; !q.Eof(); q.Next())
         modalidades << q.FieldByName(QStringLiteral("MODALIDAD_PAGO")).AsInteger();
     q.Close();
     tr.Commit();
@@ -318,13 +322,10 @@ void TCargaFactura::CargarFormasPago() {
 void TCargaFactura::CargarKits(const QSet<int>& consecutivosKit) {
     fb::Transaction tr(dia_);
     fb::Query q(dia_, tr);
-    q.SetSQL(QStringLiteral(
+    AbrirDeFactura(q, QStringLiteral(
         "SELECT K.*, P.CLASE_CONSUMO FROM MOVIMIENTO_KIT K "
         "LEFT JOIN PRODUCTO P ON P.CODIGO = K.CODIGO_CONCEPTO AND P.SUBCODIGO = K.SUBCODIGO "
-        "WHERE K.NUMERO_FACTURA = :FACTURA AND K.TIPO_FACTURA = :TIPO ORDER BY K.CONSECUTIVO_M, K.CONSECUTIVO_KIT"));
-    q.ParamByName(QStringLiteral("FACTURA")).SetString(Factura.Numero);
-    q.ParamByName(QStringLiteral("TIPO")).SetInteger(Factura.Tipo);
-    q.ExecQuery();
+        "WHERE K.NUMERO_FACTURA = :FACTURA AND K.TIPO_FACTURA = :TIPO ORDER BY K.CONSECUTIVO_M, K.CONSECUTIVO_KIT"), Factura);
     TClientDataSet kits;
     kits.CargarConsulta(q);
     tr.Commit();
@@ -339,7 +340,7 @@ bool TCargaFactura::Cargar() {
     {
         fb::Transaction tr(dia_);
         fb::Query q(dia_, tr);
-        q.SetSQL(QStringLiteral(
+        AbrirDeFactura(q, QStringLiteral(
             "SELECT D.CONSECUTIVO, D.CODIGO_CONCEPTO, D.SUBCODIGO, D.CLASE_CONCEPTO, D.TEXTO, D.CLASIFICACION, "
             "D.CANTIDAD, D.VALOR_UNITARIO, D.VALOR_TOTAL, D.VALOR_IVA, D.VALOR_CONSUMO, D.VALOR_DESCUENTO, "
             "D.VALOR_BASE, D.VALOR_TOTAL_CAPTURA, D.VALOR_RETEICA, D.VALOR_RETEIVA, D.VALOR_RETEFUENTE, "
@@ -357,10 +358,7 @@ bool TCargaFactura::Cargar() {
             "AND P.SUBCODIGO = D.SUBCODIGO "
             "LEFT JOIN UNIDAD U ON D.CLASE_CONCEPTO = 1 AND U.CODIGO = D.SUBCODIGO "
             "WHERE D.NUMERO_FACTURA = :FACTURA  AND D.TIPO_FACTURA = :TIPO "
-            "AND ((D.DEV_PARCIAL <> 'S') OR (D.DEV_PARCIAL IS NULL)) ORDER BY D.CONSECUTIVO"));
-        q.ParamByName(QStringLiteral("FACTURA")).SetString(Factura.Numero);
-        q.ParamByName(QStringLiteral("TIPO")).SetInteger(Factura.Tipo);
-        q.ExecQuery();
+            "AND ((D.DEV_PARCIAL <> 'S') OR (D.DEV_PARCIAL IS NULL)) ORDER BY D.CONSECUTIVO"), Factura);
         lineas.CargarConsulta(q);
         tr.Commit();
     }

@@ -5,17 +5,21 @@
 #include "till/UntPsEstFunciones.h"
 #include "ui_FrmPsEstCufeFactura.h"
 
+void EnlazarEtiquetasDialogo(QDialog& dialogo, datos::TQvLabel* aceptar, datos::TQvLabel* cancelar,
+                             std::function<void()> alAceptar) {
+    datos::EstiloEtiquetaAceptar(&dialogo, aceptar);
+    datos::EstiloEtiqueta(&dialogo, cancelar);
+    aceptar->OnMouseDown = [alAceptar = std::move(alAceptar)](datos::TQvLabel&, Qt::MouseButton,
+                                                               Qt::KeyboardModifiers, QPoint) { alAceptar(); };
+    cancelar->OnMouseDown = [&dialogo](datos::TQvLabel&, Qt::MouseButton, Qt::KeyboardModifiers, QPoint) {
+        dialogo.reject();
+    };
+}
+
 TFrmPsEstCufeFactura::TFrmPsEstCufeFactura(QWidget* propietario)
     : QDialog(propietario), ui_(std::make_unique<Ui::TFrmPsEstCufeFactura>()) {
     ui_->setupUi(this);
-    datos::EstiloEtiquetaAceptar(this, ui_->LblAceptar);
-    datos::EstiloEtiqueta(this, ui_->LblCancelar);
-    ui_->LblAceptar->OnMouseDown = [this](datos::TQvLabel&, Qt::MouseButton, Qt::KeyboardModifiers, QPoint) {
-        LblAceptarClick();
-    };
-    ui_->LblCancelar->OnMouseDown = [this](datos::TQvLabel&, Qt::MouseButton, Qt::KeyboardModifiers, QPoint) {
-        reject();
-    };
+    EnlazarEtiquetasDialogo(*this, ui_->LblAceptar, ui_->LblCancelar, [this] { LblAceptarClick(); });
 }
 
 TFrmPsEstCufeFactura::~TFrmPsEstCufeFactura() = default;

@@ -6,11 +6,21 @@
 // with Rejected. The caller reads Cufe().
 #include <QDialog>
 
+#include <functional>
 #include <memory>
 
 namespace Ui {
 class TFrmPsEstCufeFactura;
 }
+namespace datos {
+class TQvLabel;
+}
+
+// The link-style "  Aceptar  " and "  Cancelar  " labels of the return
+// dialogs: styled, a press on aceptar runs alAceptar, one on cancelar
+// rejects the dialog.
+void EnlazarEtiquetasDialogo(QDialog& dialogo, datos::TQvLabel* aceptar, datos::TQvLabel* cancelar,
+                             std::function<void()> alAceptar);
 
 inline const QString kCufeRequerido =
     QStringLiteral("Debe digitar el valor del CUFE que corresponde a la factura que intenta devolver.");

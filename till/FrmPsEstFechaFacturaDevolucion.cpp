@@ -1,7 +1,7 @@
 #include "till/FrmPsEstFechaFacturaDevolucion.h"
 
 #include "common/FncQuorvi.h"
-#include "common/forms/EstilosEtiqueta.h"
+#include "till/FrmPsEstCufeFactura.h"
 #include "platform/Reloj.h"
 #include "ui_FrmPsEstFechaFacturaDevolucion.h"
 
@@ -17,14 +17,7 @@ TFrmPsEstFechaFacturaDevolucion::TFrmPsEstFechaFacturaDevolucion(const QString& 
     ui_->QvFecha->SetEstilo(datos::fqvDiaMesAno);
     ui_->QvFecha->SetMesesQuorvi(false);
     ui_->QvFecha->SetElementoActivo(1);
-    datos::EstiloEtiquetaAceptar(this, ui_->LblAceptar);
-    datos::EstiloEtiqueta(this, ui_->LblCancelar);
-    ui_->LblAceptar->OnMouseDown = [this](datos::TQvLabel&, Qt::MouseButton, Qt::KeyboardModifiers, QPoint) {
-        accept();
-    };
-    ui_->LblCancelar->OnMouseDown = [this](datos::TQvLabel&, Qt::MouseButton, Qt::KeyboardModifiers, QPoint) {
-        reject();
-    };
+    EnlazarEtiquetasDialogo(*this, ui_->LblAceptar, ui_->LblCancelar, [this] { accept(); });
 }
 
 TFrmPsEstFechaFacturaDevolucion::~TFrmPsEstFechaFacturaDevolucion() = default;
