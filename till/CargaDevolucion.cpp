@@ -50,6 +50,17 @@ void AbrirDeFactura(fb::Query& q, const QString& sql, const TFacturaElegida& fac
     q.ExecQuery();
 }
 
+// Runs q with codigo as :CODIGO; NOMBRES + " " + APELLIDOS of its row
+// (empty at Eof).
+QString NombreDe(fb::Query& q, const QVariant& codigo) {
+    q.ParamByName(QStringLiteral("CODIGO")) = codigo;
+    q.ExecQuery();
+    if (q.Eof())
+        return {};
+    return q.FieldByName(QStringLiteral("NOMBRES")).AsString().trimmed() + u' ' +
+           q.FieldByName(QStringLiteral("APELLIDOS")).AsString().trimmed();
+}
+
 }  // namespace
 
 QString TextoFormasPago(const QList<int>& modalidades, const std::array<QString, 8>& nombres) {
@@ -258,11 +269,7 @@ void TCargaFactura::CargarEncabezado() {
     if (!cliente.isEmpty()) {
         q.SetSQL(QStringLiteral("SELECT NOMBRES, APELLIDOS, CIUDAD, BUSINESS_NAME FROM CLIENTE "
                                 "WHERE IDENTIFICACION = :CODIGO"));
-        q.ParamByName(QStringLiteral("CODIGO")).SetString(cliente);
-        q.ExecQuery();
-        if (!q.Eof()) {
-            const QString nombre = q.FieldByName(QStringLiteral("NOMBRES")).AsString().trimmed() + u' ' +
-                                   q.FieldByName(QStringLiteral("APELLIDOS")).AsString().trimmed();
+        if (const QString nombre = NombreDe(q, cliente); !q.Eof()) {
             m.FieldByName(QStringLiteral("NOMBRECOMPLETO")).SetAsString(nombre);
             m.FieldByName(QStringLiteral("CIUDAD_CLIENTE"))
                 .SetAsString(NombreCiudadDane(q.FieldByName(QStringLiteral("CIUDAD")).AsString()));
@@ -273,11 +280,7 @@ void TCargaFactura::CargarEncabezado() {
     }
     if (vendedor > 0) {
         q.SetSQL(QStringLiteral("SELECT NOMBRES, APELLIDOS FROM USUARIO WHERE CODIGO = :CODIGO"));
-        q.ParamByName(QStringLiteral("CODIGO")).SetInteger(vendedor);
-        q.ExecQuery();
-        if (!q.Eof()) {
-            const QString nombre = q.FieldByName(QStringLiteral("NOMBRES")).AsString().trimmed() + u' ' +
-                                   q.FieldByName(QStringLiteral("APELLIDOS")).AsString().trimmed();
+        if (const QString nombre = NombreDe(q, vendedor); !q.Eof()) {
             m.FieldByName(QStringLiteral("NOMBRE_VENDEDOR")).SetAsString(nombre);
             Etiquetas.Vendedor = QStringLiteral("Vendedor: ") + nombre;
         }
