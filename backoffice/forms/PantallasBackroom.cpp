@@ -6,6 +6,7 @@
 #include "printing/UntEditorFormas.h"
 #include "backoffice/forms/UntPsCartillaServicios.h"
 #include "backoffice/forms/UntPsCartillaUnidades.h"
+#include "backoffice/forms/UntPsCartillaUsuarios.h"
 
 void RegistrarPantallasBackroom() {
     static bool registradas = false;
@@ -24,4 +25,5 @@ void RegistrarPantallasBackroom() {
     });
     RegistrarPantalla(QStringLiteral("TFrmPsCartillaServicios"), [] { return new TFrmPsCartillaServicios; });
     RegistrarPantalla(QStringLiteral("TFrmPsCartillaUnidades"), [] { return new TFrmPsCartillaUnidades; });
+    RegistrarPantalla(QStringLiteral("TFrmPsCartillaUsuarios"), [] { return new TFrmPsCartillaUsuarios; });
 }
