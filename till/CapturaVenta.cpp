@@ -176,6 +176,8 @@ void TCapturaVenta::NuevoDocumento() {
     EsDocumentoElectronico = false;
     ElectronicoAlIdentificar = false;
     DevolucionEnCurso = false;
+    MarcaDevolucionParcial = false;
+    MarcaDevolucionCompleta = false;
     UltimoConsecutivoLinea = 0;
     ConservarConsecutivo = false;
     AvisoUvtDado = false;

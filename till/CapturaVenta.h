@@ -168,6 +168,13 @@ public:
     QString TipoContingencia = QStringLiteral("N");
     bool EsDocumentoElectronico = false, ElectronicoAlIdentificar = false;
     bool DevolucionEnCurso = false;
+    // The return under way: the invoice returned (number and TIPO_FACTURA),
+    // the day file it is in (ddmmyy of its day; the file name when it is not
+    // today's station file) and whether the save keeps partial-return rows.
+    QString FacturaOrigen;
+    qint32 TipoFacturaOrigen = 0;
+    QString DiaOrigen, ArchivoDiaOrigen;
+    bool MarcaDevolucionParcial = false, MarcaDevolucionCompleta = false;
     bool CapturaConValores = false, PrecioEditable = false;
     bool UsuarioAdministrador = false;
     bool TurnoTerminado = false;

@@ -11,6 +11,7 @@
 #include "backoffice/forms/UntPsCartillaTurnos.h"
 #include "backoffice/forms/UntPsProgramacionTurnos.h"
 #include "backoffice/forms/UntPsEntradaArqueoCaja.h"
+#include "backoffice/forms/UntPsCartillaUsuarios.h"
 
 void RegistrarPantallasBackroom() {
     static bool registradas = false;
@@ -34,4 +35,5 @@ void RegistrarPantallasBackroom() {
     RegistrarPantalla(QStringLiteral("TFrmPsCartillaTurnos"), [] { return new TFrmPsCartillaTurnos; });
     RegistrarPantalla(QStringLiteral("TFrmPsProgramacionTurnos"), [] { return new TFrmPsProgramacionTurnos; });
     RegistrarPantalla(QStringLiteral("TFrmPsEntradaArqueoCaja"), [] { return new TFrmPsEntradaArqueoCaja; });
+    RegistrarPantalla(QStringLiteral("TFrmPsCartillaUsuarios"), [] { return new TFrmPsCartillaUsuarios; });
 }

@@ -170,6 +170,8 @@ void TFrmPsCartilla::PumDetallePopup() {
     mnuInsertar_->setEnabled(tabla_->Active() && !detalle);
     for (QAction* a : {mnuBorrar_, mnuModificar_, mnuExportar_, mnuImprimir_})
         a->setEnabled(hayFilas && !detalle);
+    if (mnuBorrar_->isEnabled() && !BorrarHabilitado())
+        mnuBorrar_->setEnabled(false);
     mnuDetalle_->setEnabled(hayFilas);
 }
 

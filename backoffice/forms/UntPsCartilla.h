@@ -117,6 +117,8 @@ protected:
     virtual void PrepararTabla() {}
     // The catalog's own popup items, after a separator.
     virtual void AgregarOpciones(QMenu& /*menu*/) {}
+    // Whether the row under the grid's cursor may be offered for "Borrar".
+    virtual bool BorrarHabilitado() { return true; }
     // The movement guard of "Borrar": shows its own message and gives false
     // to refuse.
     virtual bool PuedeBorrar() { return true; }

@@ -181,6 +181,9 @@ public:
     bool EstablecerRango(qint32 minimo, qint32 maximo);
     int GetParteFecha(int parte) const { return grilla_->ParteFechaMes(parte); }
     void SetMarcas(const QString& marcas) { grilla_->SetMarcas(marcas); }
+    // The marked days of the shown month: 31 characters, "X" at day d for a
+    // marked day, blank elsewhere.
+    QString GetMarcas() const { return grilla_->Marcas(); }
     qint32 Fecha() const { return grilla_->Fecha(); }
     qint32 FechaMinima() const { return grilla_->FechaMinima(); }
     qint32 FechaMaxima() const { return grilla_->FechaMaxima(); }

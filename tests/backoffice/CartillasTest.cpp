@@ -8,6 +8,7 @@
 #include "backoffice/forms/DespachoPantallas.h"
 #include "backoffice/forms/UntPsCartillaServicios.h"
 #include "backoffice/forms/UntPsCartillaUnidades.h"
+#include "backoffice/forms/UntPsCartillaUsuarios.h"
 #include "backoffice/forms/UntPsInicio.h"
 #include "backoffice/forms/UntPsPrincipal.h"
 #include "common/FncQuorvi.h"
@@ -37,6 +38,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTreeWidget>
 #include <QTest>
 #include <QTimer>
 
@@ -506,6 +508,325 @@ TEST_F(Cartillas, UnidadesGuardasBloqueosYCodigoExistente) {
     Esperar();
     EXPECT_EQ(Filas(QStringLiteral("SELECT CODIGO, NOMBRE FROM UNIDAD ORDER BY CODIGO")),
               (QStringList{QStringLiteral("1|UNIDAD"), QStringLiteral("2|KILO"), QStringLiteral("3|LITROS")}));
+    EXPECT_TRUE(mensajes_.isEmpty()) << mensajes_.join(u'\n').toStdString();
+}
+
+// ---- Users ----------------------------------------------------------------------------------------
+
+class Usuarios : public Cartillas {
+protected:
+    TFrmPsCartillaUsuarios* Lista() {
+        auto* l = Abrir<TFrmPsCartillaUsuarios>(4241);
+        if (l)
+            Responder(QStringLiteral("&Sí"));
+        return l;
+    }
+    // The detail of the user whose login is usuario, in modify mode.
+    TFrmPsDetalleCartillaUsuarios* Modificar(TFrmPsCartillaUsuarios* l, const QString& usuario) {
+        IrA(l, 0, usuario);
+        l->MnuModificar()->trigger();
+        Esperar();
+        return static_cast<TFrmPsDetalleCartillaUsuarios*>(Detalle(l));
+    }
+    static void Escribir(QLineEdit* e, const QString& texto) {
+        e->setFocus();
+        Esperar();
+        e->selectAll();
+        QTest::keyClicks(e, texto);
+        emit e->editingFinished();
+        Esperar();
+    }
+    static void Elegir(QComboBox* c, const QString& texto) {
+        c->setCurrentIndex(c->findText(texto));
+        emit c->activated(c->currentIndex());
+        Esperar();
+    }
+    // The options of a user's rights, in order.
+    QString Derechos(int usuario) {
+        return Filas(QStringLiteral("SELECT NUMERO_OPCION FROM MENUUSR WHERE USUARIO = %1 ORDER BY 1").arg(usuario))
+            .join(u',');
+    }
+    static QTreeWidgetItem* Nodo(QTreeWidget* arbol, int opcion) {
+        QTreeWidgetItemIterator it(arbol);
+        for (; *it; ++it)
+            if ((*it)->data(0, Qt::UserRole).toInt() == opcion)
+                return *it;
+        return nullptr;
+    }
+};
+
+TEST_F(Usuarios, ElAdministradorNoSeBorraNiCambiaSuCargoNiMuestraDerechos) {
+    auto* l = Lista();
+    ASSERT_NE(l, nullptr);
+    EXPECT_EQ(l->windowTitle(), u"Directorio");
+    EXPECT_EQ(l->TituloImpresion(), u"Cartilla de usuarios");
+    EXPECT_EQ(l->Modelo().headerData(0, Qt::Horizontal).toString(), u"NOMBRE DE USUARIO");
+    EXPECT_EQ(l->Modelo().headerData(1, Qt::Horizontal).toString(), u"CARGO");
+    IrA(l, 0, QStringLiteral("ADMINISTRADOR"));
+    EXPECT_FALSE(Habilitados(l)[2]);
+    Tecla(l->Grilla(), Qt::Key_Delete);
+    EXPECT_EQ(Valor(QStringLiteral("SELECT COUNT(*) FROM USUARIO WHERE CODIGO = 1")), u"1");
+    IrA(l, 0, QStringLiteral("CAJERO"));
+    EXPECT_TRUE(Habilitados(l)[2]);
+
+    auto* d = Modificar(l, QStringLiteral("ADMINISTRADOR"));
+    ASSERT_NE(d, nullptr);
+    auto* pg = H<QTabWidget>(d, "PgUsuarios");
+    QStringList pestanas;
+    for (int i = 0; i < pg->count(); ++i)
+        pestanas << pg->tabText(i);
+    EXPECT_EQ(pestanas, (QStringList{QStringLiteral("Generalidades"), QStringLiteral("Opciones para caja"),
+                                     QStringLiteral("Tope máximo para vueltas por modalidad de pago"),
+                                     QStringLiteral("Opciones para inventario"), QStringLiteral("Opciones por usuario")}));
+    EXPECT_FALSE(H<QComboBox>(d, "CmbCargo")->isEnabled());
+    EXPECT_FALSE(H<QComboBox>(d, "CmbModalidadArqueo")->isEnabled());
+    EXPECT_FALSE(pg->isTabVisible(4));
+    EXPECT_FALSE(H<QLineEdit>(d, "EdtCodigo")->isEnabled());
+    // The password never comes back, yet a stored one lets "Aceptar" go.
+    EXPECT_TRUE(H<QLineEdit>(d, "EdtClave")->text().isEmpty());
+    EXPECT_TRUE(d->CxBtnAceptar()->isEnabled());
+    d->cxBtnCancelarClick();
+    Esperar();
+
+    d = Modificar(l, QStringLiteral("CAJERO"));
+    ASSERT_NE(d, nullptr);
+    EXPECT_TRUE(H<QComboBox>(d, "CmbCargo")->isEnabled());
+    EXPECT_TRUE(H<QTabWidget>(d, "PgUsuarios")->isTabVisible(4));
+    d->cxBtnCancelarClick();
+    Esperar();
+    EXPECT_TRUE(mensajes_.isEmpty()) << mensajes_.join(u'\n').toStdString();
+}
+
+TEST_F(Usuarios, ElCodigoSeLimitaYUnCodigoOLoginExistenteAbreEseUsuario) {
+    auto* l = Lista();
+    ASSERT_NE(l, nullptr);
+    const struct {
+        QString tecleado, mensaje, queda;
+    } casos[] = {
+        {QStringLiteral("10000"), kCodigoUsuarioMayor, QStringLiteral("9999")},
+        {QStringLiteral(""), kSoloNumericos, QStringLiteral("3")},
+    };
+    for (const auto& c : casos) {
+        l->MnuInsertar()->trigger();
+        Esperar();
+        auto* d = static_cast<TFrmPsDetalleCartillaUsuarios*>(Detalle(l));
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(H<QLineEdit>(d, "EdtCodigo")->text(), u"3");
+        mensajes_.clear();
+        auto* codigo = H<QLineEdit>(d, "EdtCodigo");
+        codigo->setFocus();
+        codigo->clear();
+        Escribir(codigo, c.tecleado);
+        EXPECT_EQ(mensajes_, QStringList{QStringLiteral("Error | ") + c.mensaje}) << c.tecleado.toStdString();
+        EXPECT_EQ(codigo->text(), c.queda);
+        EXPECT_EQ(d->Tag(), kModoCrear);
+        d->cxBtnCancelarClick();
+        Esperar();
+    }
+    mensajes_.clear();
+    // A stored login in create mode: that user is modified.
+    l->MnuInsertar()->trigger();
+    Esperar();
+    auto* d = static_cast<TFrmPsDetalleCartillaUsuarios*>(Detalle(l));
+    ASSERT_NE(d, nullptr);
+    Escribir(H<QLineEdit>(d, "EdtIdentificacion"), QStringLiteral("77"));
+    Elegir(H<QComboBox>(d, "CmbClase"), QStringLiteral("Otro"));
+    Escribir(H<QLineEdit>(d, "EdtUsuario"), QStringLiteral("CAJERO"));
+    EXPECT_EQ(d->Tag(), kModoModificar);
+    EXPECT_EQ(H<QLineEdit>(d, "EdtCodigo")->text(), u"2");
+    EXPECT_EQ(H<QLineEdit>(d, "EdtNombres")->text(), u"CAJERO");
+    d->cxBtnCancelarClick();
+    Esperar();
+    // ... and so does a stored code.
+    l->MnuInsertar()->trigger();
+    Esperar();
+    d = static_cast<TFrmPsDetalleCartillaUsuarios*>(Detalle(l));
+    ASSERT_NE(d, nullptr);
+    H<QLineEdit>(d, "EdtCodigo")->clear();
+    Escribir(H<QLineEdit>(d, "EdtCodigo"), QStringLiteral("2"));
+    EXPECT_EQ(d->Tag(), kModoModificar);
+    EXPECT_EQ(H<QLineEdit>(d, "EdtUsuario")->text(), u"CAJERO");
+    d->cxBtnCancelarClick();
+    Esperar();
+    EXPECT_EQ(Valor(QStringLiteral("SELECT COUNT(*) FROM USUARIO")), u"2");
+    EXPECT_TRUE(mensajes_.isEmpty()) << mensajes_.join(u'\n').toStdString();
+}
+
+TEST_F(Usuarios, BorrarRespetaTurnosYPantallaYSeLlevaLosDerechos) {
+    Ejecutar(QStringLiteral("INSERT INTO MENUUSR (NUMERO_OPCION, OPCION_PADRE, USUARIO) "
+                            "SELECT NUMERO_OPCION, OPCION_PADRE, 2 FROM MENUUSR WHERE USUARIO = 1"));
+    Ejecutar(QStringLiteral("INSERT INTO USUARIOXMODALIDAD_PAGO (USUARIO, MODALIDAD_PAGO, MONTO_DEVOLUCION) "
+                            "VALUES (2, 1, 5000)"));
+    auto* l = Lista();
+    ASSERT_NE(l, nullptr);
+    const QString confirmacion = QStringLiteral("Confirmación | Esta seguro que desea borrar el registro");
+    const struct {
+        const char* antes;
+        const char* despues;
+        QString error;
+    } guardas[] = {
+        {"INSERT INTO CAJAXUSUARIOXTURNO (CAJA, USUARIO, TURNO) VALUES (1, 2, 1)", "DELETE FROM CAJAXUSUARIOXTURNO",
+         kUsuarioTurno},
+        {"INSERT INTO CONFIGURACION (USUARIO, POSICION, NOMBRE_CAMPO) VALUES (2, 1, 'CODIGO')",
+         "DELETE FROM CONFIGURACION", kUsuarioConfiguracion},
+    };
+    for (const auto& g : guardas) {
+        Ejecutar(QLatin1String(g.antes));
+        mensajes_.clear();
+        IrA(l, 0, QStringLiteral("CAJERO"));
+        l->MnuBorrar()->trigger();
+        Esperar();
+        EXPECT_EQ(mensajes_, (QStringList{confirmacion, QStringLiteral("Error | ") + g.error}));
+        Ejecutar(QLatin1String(g.despues));
+    }
+    EXPECT_EQ(Valor(QStringLiteral("SELECT COUNT(*) FROM USUARIO WHERE CODIGO = 2")), u"1");
+    mensajes_.clear();
+    IrA(l, 0, QStringLiteral("CAJERO"));
+    l->MnuBorrar()->trigger();
+    Esperar();
+    EXPECT_EQ(mensajes_, QStringList{confirmacion});
+    // Its rights and limits went with it: a new user 2 starts without them.
+    EXPECT_EQ(Valor(QStringLiteral("SELECT COUNT(*) FROM USUARIO WHERE CODIGO = 2")), u"0");
+    EXPECT_EQ(Derechos(2), QString());
+    EXPECT_EQ(Valor(QStringLiteral("SELECT COUNT(*) FROM USUARIOXMODALIDAD_PAGO WHERE USUARIO = 2")), u"0");
+}
+
+TEST_F(Usuarios, PorcentajesTopesEnCeroYContrasena) {
+    const QString claveAntes = Valor(QStringLiteral("SELECT CLAVE FROM USUARIO WHERE CODIGO = 2"));
+    auto* l = Lista();
+    ASSERT_NE(l, nullptr);
+    auto* d = Modificar(l, QStringLiteral("CAJERO"));
+    ASSERT_NE(d, nullptr);
+    EXPECT_TRUE(H<QLineEdit>(d, "EdtClave")->text().isEmpty());
+    // The change limits were filled on opening, all at 0.
+    EXPECT_EQ(d->CdsTopes().RecordCount(), Valor(QStringLiteral("SELECT COUNT(*) FROM MODALIDAD_PAGO")).toInt());
+    EXPECT_EQ(l->Modelo().rowCount(), 2);
+    const struct {
+        const char* editor;
+        QString tecleado, mensaje, queda;
+    } casos[] = {
+        {"EdtTopemaxDtotran", QStringLiteral("150"), QStringLiteral("No se puede superar el 100% de descuento."),
+         QStringLiteral("100")},
+        {"EdtTopemaxDtototal", QStringLiteral("-5"), QStringLiteral("El descuento no puede ser negativo"),
+         QStringLiteral("0")},
+        {"EdtTopemaxDtototal", QStringLiteral(""), kSoloNumericos, QStringLiteral("0")},
+        {"EdtTopemaxDtotran", QStringLiteral("40"), QString(), QStringLiteral("40")},
+    };
+    H<QTabWidget>(d, "PgUsuarios")->setCurrentIndex(1);
+    Esperar();
+    for (const auto& c : casos) {
+        mensajes_.clear();
+        auto* e = H<QLineEdit>(d, c.editor);
+        e->clear();
+        if (c.tecleado.startsWith(u'-')) {  // pasted: a lone "-" is no number
+            e->setText(c.tecleado);
+            emit e->editingFinished();
+            Esperar();
+        } else {
+            Escribir(e, c.tecleado);
+        }
+        EXPECT_EQ(mensajes_, c.mensaje.isEmpty() ? QStringList() : QStringList{QStringLiteral("Error | ") + c.mensaje})
+            << c.tecleado.toStdString();
+        EXPECT_EQ(e->text(), c.queda);
+    }
+    // "Variar precio unitario" shows the price limits.
+    EXPECT_FALSE(H<QLineEdit>(d, "EdtDisminuirPrecio")->isVisible());
+    H<QCheckBox>(d, "ChkAfectar1")->setChecked(true);
+    EXPECT_TRUE(H<QLineEdit>(d, "EdtDisminuirPrecio")->isVisible());
+    mensajes_.clear();
+    d->cxBtnAceptarClick();
+    Esperar();
+    EXPECT_TRUE(mensajes_.isEmpty()) << mensajes_.join(u'\n').toStdString();
+    EXPECT_EQ(Detalle(l), nullptr);
+    EXPECT_EQ(Valor(QStringLiteral("SELECT TOPEMAX_DTOTRAN || '|' || TOPEMAX_DTOTOTAL || '|' || AFECTAR_PUEDE "
+                                   "FROM USUARIO WHERE CODIGO = 2")),
+              u"40.000000|0.000000|;1");
+    EXPECT_EQ(Valor(QStringLiteral("SELECT COUNT(*) FROM USUARIOXMODALIDAD_PAGO WHERE USUARIO = 2")), u"0");
+    // The untouched password was kept.
+    EXPECT_EQ(Valor(QStringLiteral("SELECT CLAVE FROM USUARIO WHERE CODIGO = 2")), claveAntes);
+
+    // A typed password replaces it, enciphered; a non-zero limit stays.
+    d = Modificar(l, QStringLiteral("CAJERO"));
+    ASSERT_NE(d, nullptr);
+    Escribir(H<QLineEdit>(d, "EdtClave"), QStringLiteral("nueva-1"));
+    H<QTabWidget>(d, "PgUsuarios")->setCurrentIndex(2);
+    Esperar();
+    ASSERT_GT(d->CdsTopes().RecordCount(), 0);
+    d->CdsTopes().First();
+    d->CdsTopes().Edit();
+    d->CdsTopes().FieldByName(QStringLiteral("MONTO_DEVOLUCION")).SetAsString(QStringLiteral("20000"));
+    d->CdsTopes().Post();
+    d->cxBtnAceptarClick();
+    Esperar();
+    const QString claveNueva = Valor(QStringLiteral("SELECT CLAVE FROM USUARIO WHERE CODIGO = 2"));
+    EXPECT_NE(claveNueva, claveAntes);
+    EXPECT_NE(claveNueva, u"nueva-1");
+    EXPECT_EQ(DesEncriptar(claveNueva), u"nueva-1");
+    EXPECT_EQ(Filas(QStringLiteral("SELECT MODALIDAD_PAGO, MONTO_DEVOLUCION FROM USUARIOXMODALIDAD_PAGO "
+                                   "WHERE USUARIO = 2")),
+              QStringList{QStringLiteral("1|20000")});
+}
+
+TEST_F(Usuarios, LosDerechosSeMarcanEnElArbolYCancelarLosDeshace) {
+    // An unticked branch for the cashier: LISTAS > Usuarios > Directorio.
+    Ejecutar(QStringLiteral("DELETE FROM MENUUSR WHERE USUARIO = 2"));
+    for (const bool aceptar : {false, true}) {
+        auto* l = Lista();
+        ASSERT_NE(l, nullptr);
+        auto* d = Modificar(l, QStringLiteral("CAJERO"));
+        ASSERT_NE(d, nullptr);
+        H<QTabWidget>(d, "PgUsuarios")->setCurrentIndex(4);
+        Esperar();
+        auto* arbol = H<QTreeWidget>(d, "QvcxDBTreeList1");
+        QTreeWidgetItem* hoja = Nodo(arbol, 4241);
+        ASSERT_NE(hoja, nullptr);
+        EXPECT_EQ(hoja->checkState(0), Qt::Unchecked);
+        arbol->setCurrentItem(hoja);
+        arbol->setFocus();
+        Tecla(arbol, Qt::Key_Space);
+        EXPECT_EQ(hoja->checkState(0), Qt::Checked);
+        EXPECT_EQ(Nodo(arbol, 4233)->checkState(0), hoja->parent()->childCount() == 1 ? Qt::Checked
+                                                                                       : Qt::PartiallyChecked);
+        if (aceptar)
+            d->cxBtnAceptarClick();
+        else
+            d->cxBtnCancelarClick();
+        Esperar();
+        // The leaf and each ancestor up to the top level.
+        const QString esperado = aceptar ? QStringLiteral("4200,4233,4241") : QString();
+        EXPECT_EQ(Derechos(2), esperado) << aceptar;
+        marco_.reset();
+        LiberarDMGlobal();
+    }
+    EXPECT_TRUE(mensajes_.isEmpty()) << mensajes_.join(u'\n').toStdString();
+}
+
+TEST_F(Usuarios, ElCargoAdministradorDaLosDerechosDelUsuario1YCancelarLoDeshace) {
+    Ejecutar(QStringLiteral("DELETE FROM MENUUSR WHERE USUARIO = 2"));
+    const QString delAdministrador = Derechos(1);
+    ASSERT_FALSE(delAdministrador.isEmpty());
+    for (const bool aceptar : {false, true}) {
+        auto* l = Lista();
+        ASSERT_NE(l, nullptr);
+        auto* d = Modificar(l, QStringLiteral("CAJERO"));
+        ASSERT_NE(d, nullptr);
+        auto* cargo = H<QComboBox>(d, "CmbCargo");
+        cargo->setFocus();
+        Esperar();
+        Elegir(cargo, kCargoAdministrador);
+        H<QLineEdit>(d, "EdtCodigoBarras")->setFocus();
+        Esperar();
+        if (aceptar)
+            d->cxBtnAceptarClick();
+        else
+            d->cxBtnCancelarClick();
+        Esperar();
+        EXPECT_EQ(Derechos(2), aceptar ? delAdministrador : QString()) << aceptar;
+        EXPECT_EQ(Valor(QStringLiteral("SELECT CARGO FROM USUARIO WHERE CODIGO = 2")),
+                  aceptar ? kCargoAdministrador : QStringLiteral("Cajero"));
+        marco_.reset();
+        LiberarDMGlobal();
+    }
     EXPECT_TRUE(mensajes_.isEmpty()) << mensajes_.join(u'\n').toStdString();
 }
 

@@ -2,6 +2,7 @@
 #include "common/FncQuorvi.h"
 #include "common/forms/EdicionNumerica.h"
 #include "common/forms/EstilosEtiqueta.h"
+#include "common/forms/QVChComboBox.h"
 #include "common/forms/UntFechasQuorvi.h"
 #include "common/forms/cxMaDBComboBox.h"
 #include "common/forms/cxQvButton.h"
@@ -265,6 +266,18 @@ TEST(Calendario, EncabezadoYBotones) {
     EXPECT_FALSE(c.BotonInvertir()->isVisibleTo(&c));
 }
 
+TEST(Calendario, GetMarcasDaLos31DiasDelMesMostrado) {
+    TCalendario c;
+    c.IrAFecha(Dia(2024, 3, 10));
+    EXPECT_EQ(c.GetMarcas(), QString(31, u' '));
+    c.SetMarcas(QStringLiteral("X") + QString(29, u' ') + QStringLiteral("X"));
+    const QString marcas = c.GetMarcas();
+    ASSERT_EQ(marcas.size(), 31);
+    EXPECT_EQ(marcas.at(0), u'X');
+    EXPECT_EQ(marcas.at(30), u'X');
+    EXPECT_EQ(marcas.count(u'X'), 2);
+}
+
 // ---- The image button, the list combo and the label styles ---------------------------------------
 
 TEST(cxQvButton, ImagenesYHabilitado) {
@@ -390,4 +403,78 @@ TEST(EdicionNumerica, TeclasYMascara) {
     EXPECT_EQ(e->Valor(), Moneda(QStringLiteral("-1234.56")));
     e->SetValor(Moneda(QStringLiteral("1234567890123.45")));
     EXPECT_EQ(e->text(), QStringLiteral("1,234,567,890,123.45"));
+}
+
+// ---- The check-list combo box ---------------------------------------------------------------------
+
+namespace {
+
+// A combo of five stores; each step ticks (+n) or clears (-n) row n.
+struct CasoMarcas {
+    const char* nombre;
+    int permitidas;
+    std::vector<int> pasos;
+    QString texto;
+    QStringList marcados;
+    int primero, ultimo;
+};
+
+}  // namespace
+
+TEST(QVChComboBox, MarcarItemYClics) {
+    const CasoMarcas casos[] = {
+        {"TresUnoDos", 0, {3, 1, 2}, QStringLiteral("D;B;C"), {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}, 1, 3},
+        {"QuitarElDelMedio", 0, {3, 1, 2, -1}, QStringLiteral("D;C"), {QStringLiteral("2"), QStringLiteral("3")}, 2, 3},
+        {"QuitarElPrimero", 0, {3, 1, -3}, QStringLiteral("B"), {QStringLiteral("1")}, 1, 1},
+        {"QuitarElUnico", 0, {2, -2}, QString(), {}, -1, -1},
+        {"Ninguno", 0, {}, QString(), {}, -1, -1},
+        {"UnaMarcaSeMueve", 1, {0, 4, 2}, QStringLiteral("C"), {QStringLiteral("2")}, 2, 2},
+        {"NegativoNoCambia", -1, {0, 4}, QString(), {}, -1, -1},
+    };
+    for (const auto& c : casos) {
+        TQVChComboBox combo;
+        combo.SetItems({QStringLiteral("01"), QStringLiteral("02"), QStringLiteral("03"), QStringLiteral("04"),
+                        QStringLiteral("05")});
+        combo.SetItemsLista({QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("D"),
+                             QStringLiteral("E")});
+        combo.MarcasPermitidas = c.permitidas;
+        int cambios = 0;
+        combo.OnChange = [&](TQVChComboBox&) { ++cambios; };
+        for (int p : c.pasos) {
+            // Clicks tick under MarcasPermitidas; MarcarItem clears.
+            if (p >= 0 && !combo.Marcado(p))
+                combo.ClickFila(p);
+            else
+                combo.MarcarItem(-p, false);
+        }
+        EXPECT_EQ(combo.Text(), c.texto) << c.nombre;
+        EXPECT_EQ(combo.ItemsMarcados(), c.marcados) << c.nombre;
+        EXPECT_EQ(combo.PrimerMarcado(), c.primero) << c.nombre;
+        EXPECT_EQ(combo.UltimoMarcado(), c.ultimo) << c.nombre;
+        EXPECT_EQ(cambios > 0, !c.pasos.empty() && c.permitidas >= 0) << c.nombre;
+    }
+}
+
+TEST(QVChComboBox, UnaFilaEnElMismoEstadoSoloAvisaYLasMarcasSobrevivenAFilasNuevas) {
+    TQVChComboBox combo;
+    combo.SetItems({QStringLiteral("01"), QStringLiteral("02")});
+    combo.SetItemsLista({QStringLiteral("A"), QStringLiteral("B")});
+    QList<int> avisos;
+    int cambios = 0;
+    combo.OnClickCheck = [&](TQVChComboBox&, int i) { avisos << i; };
+    combo.OnChange = [&](TQVChComboBox&) { ++cambios; };
+    combo.MarcarItem(1, true);
+    combo.MarcarItem(1, true);
+    combo.MarcarItem(0, false);
+    EXPECT_EQ(avisos, (QList<int>{1, 1, 0}));
+    EXPECT_EQ(cambios, 1);
+    EXPECT_EQ(combo.Text(), u"B");
+    combo.insertItem(0, QStringLiteral("00"));
+    combo.addItem(QStringLiteral("03"));
+    EXPECT_TRUE(combo.Marcado(1));
+    EXPECT_FALSE(combo.Marcado(3));
+    // Clearing the rows keeps the ticks and the text.
+    combo.clear();
+    EXPECT_EQ(combo.Text(), u"B");
+    EXPECT_EQ(combo.ItemsMarcados(), QStringList{QStringLiteral("1")});
 }
