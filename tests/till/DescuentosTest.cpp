@@ -3,6 +3,7 @@
 // networked till (embedded engine) whose lines are entered through line
 // entry: the line discount's caps, messages, bases and rounding, and the
 // total discount's shares, table and caps.
+#include "till/CalculoLinea.h"
 #include "till/Descuentos.h"
 #include "till/EntradaLinea.h"
 #include "till/FrmPsEstCaptura.h"
@@ -470,23 +471,36 @@ TEST_F(Descuentos, TotalSinValorQueRepartirNoDaParte) {
     Ir(a);
     EXPECT_EQ(Valor("DTO_TOTAL_TRAN"), 0);
 
-    // A sale and its return: both lines have a base, their total is 0.
+    // A sale and the return of an article without VAT at the same price:
+    // both lines have a base, their total is 0.
     const int venta = Linea("7701");
     const int devolucion = Linea("7701");
     Ir(devolucion);
+    ActualizarBasesLinea(QStringLiteral("R"), D(), C().CdsBases, C().CdsKit);
     Fijar("CANTIDAD", -1);
     Fijar("VR_TOTAL", -10000);
+    Fijar("TF_IVA", 0);
     pantalla_->Entrada().RecalcularLinea();
     D().Post();
     Ir(a);
     D().Delete();
     ASSERT_DOUBLE_EQ(D().AggregateByName(QStringLiteral("TOTAL_BRUTO")).AsFloat(), 0);
     EXPECT_TRUE(RepartirDescuentoTotal(D(), Moneda::DesdeDouble(1000), QStringLiteral("A")).empty());
-    EXPECT_TRUE(RepartirDescuentoTotal(D(), Moneda::DesdeDouble(1000), QStringLiteral("D")).empty());
+    using B = std::map<double, std::pair<double, double>>;
+    const B antes = Bases();
+    ASSERT_EQ(antes.at(19), (std::pair<double, double>{10000, 1900}));
+    ASSERT_EQ(antes.at(0), (std::pair<double, double>{-10000, 0}));
+    mensajes_.clear();
+    Mostrar(d);
+    Control<QPushButton>(d, "BtnAceptar")->click();
+    EXPECT_EQ(d.result(), QDialog::Accepted);
+    EXPECT_TRUE(mensajes_.isEmpty()) << mensajes_.join(u'\n').toStdString();
     for (int l : {venta, devolucion}) {
         Ir(l);
         EXPECT_EQ(Valor("DTO_TOTAL_TRAN"), 0);
     }
+    // Lines that take no share keep their place in the rebuilt bases.
+    EXPECT_EQ(Bases(), antes);
 }
 
 }  // namespace
