@@ -109,7 +109,7 @@ TCalculoEmpaque CalcularEmpaque(std::optional<double> unidades, double porEmpaqu
     return r;
 }
 
-TRecalculoLinea ArgumentosEmpaque(TCapturaVenta& c) {
+TRecalculoLinea ArgumentosRecalculo(TCapturaVenta& c, bool acumularBases) {
     TRecalculoLinea a;
     a.ClienteFrecuente = EsClienteFrecuente(c.CdsMaestro);
     a.ConsumoIncluido = EsSi(c.CdsDetalle, "CONSUMO_INCLUIDO");
@@ -122,8 +122,11 @@ TRecalculoLinea ArgumentosEmpaque(TCapturaVenta& c) {
     a.ClaseDescuentoCliente = Texto(c.CdsMaestro, "CLASE_DESC_CLIENTE");
     a.Cliente = Texto(c.CdsMaestro, "CLIENTE");
     a.EquivalenciaVoviri = DatosVenta.EquivalenciaVoviri;
+    a.AcumularBases = acumularBases;
     return a;
 }
+
+TRecalculoLinea ArgumentosEmpaque(TCapturaVenta& c) { return ArgumentosRecalculo(c, false); }
 
 void AplicarEmpaque(TCapturaVenta& c, const TCalculoEmpaque& calculo, const TRecalcularLinea& recalcular) {
     TDataSet& l = c.CdsDetalle;

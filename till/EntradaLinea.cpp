@@ -484,16 +484,18 @@ bool TEntradaLinea::LlenarLineaServicio() {
     return true;
 }
 
-void TEntradaLinea::RecalcularLinea() {
-    TDataSet& l = c_.CdsDetalle;
+void TEntradaLinea::RecalcularLinea() { RecalcularLinea(ArgumentosRecalculo(c_, true)); }
+
+void TEntradaLinea::RecalcularLinea(const TRecalculoLinea& a) {
+    datos::TClientDataSet& l = a.Lineas ? *a.Lineas : c_.CdsDetalle;
     const bool conRetenciones = DatosVenta.CalcularRetenciones == QLatin1String("S");
-    const bool frecuente = EsClienteFrecuente(c_.CdsMaestro);
-    AplicarPromocion(frecuente, plataforma::Ahora(), l, ObsequioPendiente, c_.ElectronicoAlIdentificar);
-    CalcularLinea(c_.CdsDetalle, c_.CdsKit, c_.CdsBases, c_.CdsMaestro, c_.CdsReteFuente, c_.CdsReteIca,
-                  c_.CdsProdExencion, conRetenciones, Letra(l, "CONSUMO_INCLUIDO") == QLatin1String("S"),
-                  Letra(l, "IVA_INCLUIDO") == QLatin1String("S"), DatosVenta.DescuentosAdIva, true, c_.DiaExencionIva,
-                  c_.EsDocumentoElectronico, DatosAlmacen.Si(QStringLiteral("CALCULAR_AUTORRETENCION")));
-    CalcularVoviriLinea(frecuente, l, DatosVenta.EquivalenciaVoviri);
+    AplicarPromocion(a.ClienteFrecuente, QDateTime(a.Fecha, plataforma::Ahora().time()), l, ObsequioPendiente,
+                     c_.ElectronicoAlIdentificar);
+    CalcularLinea(l, a.Kit ? *a.Kit : c_.CdsKit, a.Bases ? *a.Bases : c_.CdsBases, c_.CdsMaestro, c_.CdsReteFuente,
+                  c_.CdsReteIca, c_.CdsProdExencion, conRetenciones, a.ConsumoIncluido, a.IvaIncluido,
+                  DatosVenta.DescuentosAdIva, a.AcumularBases, c_.DiaExencionIva, c_.EsDocumentoElectronico,
+                  DatosAlmacen.Si(QStringLiteral("CALCULAR_AUTORRETENCION")));
+    CalcularVoviriLinea(a.ClienteFrecuente, l, a.EquivalenciaVoviri);
     MarcarItemsLinea(l);
 }
 

@@ -16,6 +16,7 @@
 // kTituloCaja; an abandoned line ends through datos::Abort() after its
 // message, as the grid's exit expects.
 #include "till/Promociones.h"
+#include "till/RecalculoLinea.h"
 
 #include "common/ClientDataSet.h"
 
@@ -107,8 +108,13 @@ public:
     bool LlenarLineaProducto();
     // The current service of the list into the current line, recomputed.
     bool LlenarLineaServicio();
-    // Promotion, taxes, points and item marks of the current line.
+    // Promotion, taxes, points and item marks of the current line, its
+    // bases added again.
     void RecalcularLinea();
+    // The same with the arguments a prompt hands over (RecalculoLinea.h):
+    // the current line of argumentos.Lineas, the promotion at today's date
+    // and the present hour.
+    void RecalcularLinea(const TRecalculoLinea& argumentos);
     // The return limit of the cashier for a returned item.
     bool ValidarTopeDevolucion(double precio, double cantidad);
     // The stock of the current product (a kit: of each component for its

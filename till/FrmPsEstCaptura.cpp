@@ -3,6 +3,8 @@
 #include "till/EntradaLinea.h"
 #include "till/FrmPsEstAutorizacionAdmin.h"
 #include "till/FrmPsEstDocReferencia.h"
+#include "till/FrmPsEstDtoTotal.h"
+#include "till/FrmPsEstDtoTransaccion.h"
 #include "till/FrmPsEstLstClientes.h"
 #include "till/FrmPsEstSerialArticulo.h"
 #include "till/FrmPsEstSinExistencia.h"
@@ -217,6 +219,10 @@ void TFrmPsEstCaptura::CrearDialogosCaptura() {
     TCapturaVenta& c = captura_;
     AvisarConsecutivoReiniciado();
     // The once-created dialogs go here, owned by this form, as they come.
+    // The additional line discount and the discount on the invoice total.
+    const TRecalcularLinea recalcular = [this](const TRecalculoLinea& a) { RecalcularLinea(a); };
+    FrmPsEstDtoTransaccion = new TFrmPsEstDtoTransaccion(c, recalcular, this);
+    FrmPsEstDtoTotal = new TFrmPsEstDtoTotal(c, recalcular, this);
     // The customer lookup and creation.
     FrmPsEstLstClientes = new TFrmPsEstLstClientes(c, this);
     FrmPsEstLstClientes->PuedeCrear = DatosCajero.CrearClientes;
@@ -509,3 +515,5 @@ void TFrmPsEstCaptura::done(int resultado) {
         QTimer::singleShot(0, inicio_, &QWidget::close);
     }
 }
+
+void TFrmPsEstCaptura::RecalcularLinea(const TRecalculoLinea& argumentos) { entrada_->RecalcularLinea(argumentos); }

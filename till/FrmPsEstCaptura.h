@@ -15,6 +15,7 @@
 // - LimpiarCaptura() clears for the next document; GuardarTemporal() writes
 //   the crash-safe copy (the grid calls it after every accepted cell).
 #include "till/CapturaVenta.h"
+#include "till/RecalculoLinea.h"
 #include "till/TeclasCaptura.h"
 
 #include <QDialog>
@@ -156,6 +157,9 @@ public:
     void GrdCapturaCellExit(QPoint celda, bool& aceptar);
     // The current product of the list into the current line.
     bool AgregarProducto();
+    // The recomputation of the current line the prompts are handed
+    // (RecalculoLinea.h): line entry's, with their arguments.
+    void RecalcularLinea(const TRecalculoLinea& argumentos);
 
 protected:
     void showEvent(QShowEvent* evento) override;

@@ -12,6 +12,8 @@
 
 #include <functional>
 
+class TCapturaVenta;
+
 struct TRecalculoLinea {
     bool ClienteFrecuente = false;  // the customer earns points (EsClienteFrecuente)
     bool ConsumoIncluido = false;
@@ -33,3 +35,9 @@ using TRecalcularLinea = std::function<void(const TRecalculoLinea&)>;
 
 // The sale header's customer is a frequent one (TIPO_CLIENTE "F" or "T").
 bool EsClienteFrecuente(const datos::TDataSet& maestro);
+
+// The arguments the prompts hand over for the capture's current line: the
+// customer's points, discount class and value from the header, the line's
+// consumption and VAT flags, today, the store's points value, the capture's
+// lines, kits and bases; the line's bases added again when acumularBases.
+TRecalculoLinea ArgumentosRecalculo(TCapturaVenta& captura, bool acumularBases);
