@@ -86,7 +86,8 @@ int GrupoConPrefijo(fb::Transaction& tr, int grupo, const QString& prefijo, int 
     for (const int probado : GruposPrefijoProbados(grupo)) {
         const TGrupoConsecutivo& g = ColumnasGrupo(probado);
         // Names come from the fixed table above; only the prefix is the user's.
-        QString sql = QStringLiteral("SELECT FIRST 1 1 FROM %1 WHERE %2 = :PREFIJO").arg(g.Tabla, g.Prefijo);
+        // A prefix longer than the column is held by no row, not an error.
+        QString sql = QStringLiteral("SELECT FIRST 1 1 FROM %1 WHERE %2 = CAST(:PREFIJO AS VARCHAR(255))").arg(g.Tabla, g.Prefijo);
         QVariantMap parametros = {{QStringLiteral("PREFIJO"), prefijo}};
         if (g.Tabla == QLatin1String("CAJA") && caja > 0) {
             sql += QStringLiteral(" AND CODIGO <> :CAJA");
