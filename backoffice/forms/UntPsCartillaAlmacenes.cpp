@@ -252,13 +252,23 @@ TFrmPsDetalleCartillaAlmacenes::TFrmPsDetalleCartillaAlmacenes(TFrmPsCartilla& l
             &TFrmPsDetalleCartillaAlmacenes::SalirConsecutivoCotizacion);
     connect(u.EdtConsecutivoSeparacion, &QLineEdit::editingFinished, this,
             &TFrmPsDetalleCartillaAlmacenes::SalirConsecutivoSeparacion);
-    connect(u.EdtPorcentajeCree, &QLineEdit::editingFinished, this,
-            &TFrmPsDetalleCartillaAlmacenes::ValidarPorcentajeCree);
+    // The numeric editors' rule: decimals 0 to 6 for quantities, 0 to 4 for
+    // values; the self-withholding percentage only needs a number.
+    const auto decimales = [](int maximo, const QString& mensaje) {
+        TReglaNumerica r;
+        r.vacio = kCampoSoloNumericos;
+        r.maximo = maximo;
+        r.mensajeMayor = mensaje;
+        r.respaldoMayor = QString::number(maximo);
+        return r;
+    };
     for (QLineEdit* e : {u.EdtNumeroDecCantidad, u.EdtNumDecCantidadInv})
-        connect(e, &QLineEdit::editingFinished, this,
-                [this, e] { ValidarDecimales(e, 6, kMaximoDecimalesCantidad); });
+        ValidarNumerico(e, decimales(6, kMaximoDecimalesCantidad));
     for (QLineEdit* e : {u.EdtNumeroDecValores, u.EdtNumDecValoresInv})
-        connect(e, &QLineEdit::editingFinished, this, [this, e] { ValidarDecimales(e, 4, kMaximoDecimalesValores); });
+        ValidarNumerico(e, decimales(4, kMaximoDecimalesValores));
+    TReglaNumerica porcentaje;
+    porcentaje.vacio = kCampoAceptaNumericos;
+    ValidarNumerico(u.EdtPorcentajeCree, porcentaje);
 }
 
 TFrmPsDetalleCartillaAlmacenes::~TFrmPsDetalleCartillaAlmacenes() { ui_->GrdCuentas->setModel(nullptr); }
@@ -522,34 +532,6 @@ void TFrmPsDetalleCartillaAlmacenes::SalirConsecutivoSeparacion() {
 }
 
 // ---- Other editors ------------------------------------------------------------------------------------
-
-void TFrmPsDetalleCartillaAlmacenes::ValidarDecimales(QLineEdit* e, int maximo, const QString& mensaje) {
-    if (!Editando())
-        return;
-    bool numero = false;
-    const int valor = e->text().trimmed().toInt(&numero);
-    if (!numero) {
-        MensajeDlg(kCampoSoloNumericos, {}, mtError, mbOK);
-        e->setText(QStringLiteral("0"));
-    } else if (valor > maximo) {
-        MensajeDlg(mensaje, {}, mtError, mbOK);
-        e->setText(QString::number(maximo));
-    }
-    Enlace().Escribir(e);
-}
-
-void TFrmPsDetalleCartillaAlmacenes::ValidarPorcentajeCree() {
-    if (!Editando())
-        return;
-    QLineEdit* e = ui_->EdtPorcentajeCree;
-    bool numero = false;
-    e->text().trimmed().toDouble(&numero);
-    if (!numero) {
-        MensajeDlg(kCampoAceptaNumericos, {}, mtError, mbOK);
-        e->setText(QStringLiteral("0"));
-    }
-    Enlace().Escribir(e);
-}
 
 void TFrmPsDetalleCartillaAlmacenes::ElegirActividad() {
     TTablaBD& t = Tabla();

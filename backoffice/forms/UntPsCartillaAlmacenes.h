@@ -87,8 +87,6 @@ private:
     void ListasBusqueda();
     // Puts the field's value of when the edit began back into the editor.
     void Restaurar(QLineEdit* editor, const QString& mensaje);
-    void ValidarDecimales(QLineEdit* editor, int maximo, const QString& mensaje);
-    void ValidarPorcentajeCree();
     void ElegirActividad();
 
     std::unique_ptr<Ui::TFrmPsDetalleCartillaAlmacenes> ui_;
