@@ -15,6 +15,7 @@
 #include <QCloseEvent>
 #include <QFileDialog>
 #include <QGuiApplication>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPushButton>
@@ -182,6 +183,10 @@ TFrmPsDetalleCartillaAlmacenes::TFrmPsDetalleCartillaAlmacenes(TFrmPsCartilla& l
             combo->SetDataBinding(&t, QLatin1String(c));
         }
     ListasBusqueda();
+    // Every combo of the screen shows the text of its choice ("Si", "Al peso",
+    // the layout's name), not the stored code.
+    for (auto* combo : Contenido()->findChildren<datos::TcxMaDBComboBox*>())
+        combo->SetMostrarTextoLista(true);
 
     // The accounts of the payment means.
     cuentas_.AddField(QStringLiteral("MODALIDAD_PAGO"), datos::ftInteger);
@@ -212,6 +217,7 @@ TFrmPsDetalleCartillaAlmacenes::TFrmPsDetalleCartillaAlmacenes(TFrmPsCartilla& l
     modeloCuentas_.SetColumnas({descripcion, cuenta, niif});
     u.GrdCuentas->setModel(&modeloCuentas_);
     u.GrdCuentas->setItemDelegate(new DelegadoCuentas(u.GrdCuentas));
+    u.GrdCuentas->verticalHeader()->hide();
     for (int c = 0; c < 3; ++c)
         u.GrdCuentas->setColumnWidth(c, modeloCuentas_.Columna(c).Ancho);
     connect(&modeloCuentas_, &datos::TModeloDataSet::errorDatos, this,

@@ -567,6 +567,8 @@ TEST_F(Almacenes, CuentasDeLosMediosDePago) {
 TEST_F(Almacenes, AutorretencionEnImpuestos) {
     Ejecutar(QStringLiteral("INSERT INTO RETE_CREE (CODIGO_ACT_ECONOMICA, NOMBRE_ACT_ECONOMICA, TARIFA_CREE) "
                             "VALUES (4711, 'COMERCIO AL POR MENOR', 0.8)"));
+    Ejecutar(QStringLiteral("INSERT INTO RETE_CREE (CODIGO_ACT_ECONOMICA, NOMBRE_ACT_ECONOMICA, TARIFA_CREE) "
+                            "VALUES (4712, 'COMERCIO DE ALIMENTOS', 0.4)"));
     Ejecutar(QStringLiteral("UPDATE ALMACEN SET ACTIVIDAD_CREE = 4711, PORCENTAJE_CREE = 0.8"));
     Ejecutar(QStringLiteral("INSERT INTO IMPUESTOS (IMP_CODIGO, IMP_DESCRIPCION, IMP_TIPOIMP, IMP_TARIFA) VALUES "
                             "(900, 'AUTORRETENCION', 4, 0.8)"));
@@ -575,6 +577,20 @@ TEST_F(Almacenes, AutorretencionEnImpuestos) {
     {
         auto* d = AbrirDetalle();
         ASSERT_NE(d, nullptr);
+        auto& u = d->Controles();
+        // The list drops down only with the name and NIT filled: else the
+        // focus goes to the first empty one.
+        u.EdtDescripcion->clear();
+        d->Enlace().Escribir(u.EdtDescripcion);
+        QTest::mouseClick(u.CmbActividadCree, Qt::LeftButton);
+        Esperar();
+        EXPECT_TRUE(u.EdtDescripcion->hasFocus());
+        EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+        Teclear(u.EdtDescripcion, QStringLiteral("TIENDA CENTRO"));
+        // Choosing an activity brings its rate.
+        Elegir(u.CmbActividadCree, QStringLiteral("4712"));
+        EXPECT_EQ(u.EdtPorcentajeCree->text(), u"0.40");
+        Elegir(u.CmbActividadCree, QStringLiteral("4711"));
         Teclear(d->Controles().EdtPorcentajeCree, QStringLiteral("1.1"));
         d->cxBtnAceptarClick();
         Esperar();
@@ -592,6 +608,29 @@ TEST_F(Almacenes, AutorretencionEnImpuestos) {
     Esperar();
     EXPECT_EQ(Valor(QStringLiteral("SELECT COALESCE(CAST(PORCENTAJE_CREE AS VARCHAR(20)), 'NULO') FROM ALMACEN")),
               u"NULO");
+}
+
+TEST_F(Almacenes, DetalleSoloLectura) {
+    Ejecutar(QStringLiteral("DELETE FROM ALMACENXMODALIDAD_PAGO"));
+    auto* l = Lista();
+    ASSERT_NE(l, nullptr);
+    QTest::keyClick(l->Grilla(), Qt::Key_D, Qt::ControlModifier);
+    Esperar();
+    auto* d = qobject_cast<TFrmPsDetalleCartillaAlmacenes*>(l->DetalleAcoplado());
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->Tag(), kModoDetalle);
+    EXPECT_FALSE(d->CxBtnAceptar()->isVisible());
+    EXPECT_FALSE(d->Controles().TabConsecutivos->isEnabled());
+    EXPECT_EQ(d->Tabla().State(), datos::dsBrowse);
+    EXPECT_EQ(d->Parametros().State(), datos::dsBrowse);
+    EXPECT_TRUE(l->Grilla()->hasFocus());
+    EXPECT_FALSE(l->MnuModificar()->isEnabled());
+    // Looking writes nothing.
+    EXPECT_EQ(d->CdsCuentas().RecordCount(), 0);
+    QTest::keyClick(l->Grilla(), Qt::Key_D, Qt::ControlModifier);
+    Esperar();
+    EXPECT_EQ(l->DetalleAcoplado(), nullptr);
+    EXPECT_TRUE(l->MnuModificar()->isEnabled());
 }
 
 // ---- The consecutive dialog through the store's "Cambiar" ------------------------------------------
