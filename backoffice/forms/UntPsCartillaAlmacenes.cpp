@@ -383,22 +383,31 @@ void TFrmPsDetalleCartillaAlmacenes::PgAlmacenesChange() {
     }
 }
 
+namespace {
+
+// The counters are typed only under "No"; "Cambiar" shows only under "Si";
+// with no value chosen, neither.
+void AplicarPorPartes(const datos::TcxMaDBComboBox* porPartes, std::initializer_list<QLineEdit*> contadores,
+                      std::initializer_list<QPushButton*> botones) {
+    const QString v = porPartes->Valor();
+    for (QLineEdit* e : contadores)
+        e->setEnabled(v == QLatin1String("N"));
+    for (QPushButton* b : botones)
+        b->setVisible(v == QLatin1String("S"));
+}
+
+}  // namespace
+
 void TFrmPsDetalleCartillaAlmacenes::CmbConsecutivoxpartesChange() {
     auto& u = *ui_;
-    const QString v = u.CmbConsecutivoxpartes->Valor();
-    for (QLineEdit* e : {u.EdtConsecutivoFactura, u.EdtConsecutivoFacturaFe})
-        e->setEnabled(v == QLatin1String("N"));
-    for (QPushButton* b : {u.BtnCambiarPos, u.BtnCambiarPosContingencia})
-        b->setVisible(v == QLatin1String("S"));
+    AplicarPorPartes(u.CmbConsecutivoxpartes, {u.EdtConsecutivoFactura, u.EdtConsecutivoFacturaFe},
+                     {u.BtnCambiarPos, u.BtnCambiarPosContingencia});
 }
 
 void TFrmPsDetalleCartillaAlmacenes::CmbConsecutivoxpartesdChange() {
     auto& u = *ui_;
-    const QString v = u.CmbConsecutivoxpartesd->Valor();
-    for (QLineEdit* e : {u.EdtConsecutivoFacturad, u.EdtConsecutivoFacturadFe})
-        e->setEnabled(v == QLatin1String("N"));
-    for (QPushButton* b : {u.BtnCambiarVenta, u.BtnCambiarVentaContingencia})
-        b->setVisible(v == QLatin1String("S"));
+    AplicarPorPartes(u.CmbConsecutivoxpartesd, {u.EdtConsecutivoFacturad, u.EdtConsecutivoFacturadFe},
+                     {u.BtnCambiarVenta, u.BtnCambiarVentaContingencia});
 }
 
 void TFrmPsDetalleCartillaAlmacenes::CmbEliminarRegistroChange() {
@@ -503,38 +512,31 @@ QString ConsecutivoEntero(const QString& texto) {
 
 }  // namespace
 
-void TFrmPsDetalleCartillaAlmacenes::SalirConsecutivoCotizacion() {
+void TFrmPsDetalleCartillaAlmacenes::SalirConsecutivoDocumento(QLineEdit* e, const QString& campo,
+                                                               bool (*existe)(fb::Transaction&, const QString&),
+                                                               const QString& mensaje) {
     if (!Editando())
         return;
-    QLineEdit* e = ui_->EdtConsecutivoCotizacion;
-    const datos::TField& f = Tabla().FieldByName(QStringLiteral("CONSECUTIVO_COTIZACION"));
-    if (e->text().trimmed() == f.OldValue().toString().trimmed())
+    if (e->text().trimmed() == Tabla().FieldByName(campo).OldValue().toString().trimmed())
         return;
     e->setText(ConsecutivoEntero(e->text()));
     Enlace().Escribir(e);
     try {
-        if (CotizacionExiste(Lista().Datos().Transaccion(), e->text()))
-            Restaurar(e, kConsecutivoCotizacionExiste);
+        if (existe(Lista().Datos().Transaccion(), e->text()))
+            Restaurar(e, mensaje);
     } catch (const plataforma::Error& error) {
         MostrarError(error);
     }
 }
 
+void TFrmPsDetalleCartillaAlmacenes::SalirConsecutivoCotizacion() {
+    SalirConsecutivoDocumento(ui_->EdtConsecutivoCotizacion, QStringLiteral("CONSECUTIVO_COTIZACION"),
+                              &CotizacionExiste, kConsecutivoCotizacionExiste);
+}
+
 void TFrmPsDetalleCartillaAlmacenes::SalirConsecutivoSeparacion() {
-    if (!Editando())
-        return;
-    QLineEdit* e = ui_->EdtConsecutivoSeparacion;
-    const datos::TField& f = Tabla().FieldByName(QStringLiteral("CONSECUTIVO_SEPARACION"));
-    if (e->text().trimmed() == f.OldValue().toString().trimmed())
-        return;
-    e->setText(ConsecutivoEntero(e->text()));
-    Enlace().Escribir(e);
-    try {
-        if (SeparacionExiste(Lista().Datos().Transaccion(), e->text()))
-            Restaurar(e, kConsecutivoSeparacionExiste);
-    } catch (const plataforma::Error& error) {
-        MostrarError(error);
-    }
+    SalirConsecutivoDocumento(ui_->EdtConsecutivoSeparacion, QStringLiteral("CONSECUTIVO_SEPARACION"),
+                              &SeparacionExiste, kConsecutivoSeparacionExiste);
 }
 
 // ---- Other editors ------------------------------------------------------------------------------------

@@ -87,6 +87,9 @@ private:
     void ListasBusqueda();
     // Puts the field's value of when the edit began back into the editor.
     void Restaurar(QLineEdit* editor, const QString& mensaje);
+    // A quote or layaway counter left: a whole number, refused when used.
+    void SalirConsecutivoDocumento(QLineEdit* editor, const QString& campo,
+                                   bool (*existe)(fb::Transaction&, const QString&), const QString& mensaje);
     void ElegirActividad();
 
     std::unique_ptr<Ui::TFrmPsDetalleCartillaAlmacenes> ui_;
