@@ -610,6 +610,22 @@ TEST_F(Almacenes, AutorretencionEnImpuestos) {
               u"NULO");
 }
 
+TEST_F(Almacenes, DobleFuncionSoloConEliminarRegistro) {
+    Ejecutar(QStringLiteral("UPDATE ALMACEN SET ELIMINAR_REGISTRO = 'S', DOBLE_FUNCION = 'S'"));
+    auto* d = AbrirDetalle();
+    ASSERT_NE(d, nullptr);
+    auto& u = d->Controles();
+    Pestana(d, u.TabParametros);
+    EXPECT_TRUE(u.ChkDobleFuncion->isVisible());
+    EXPECT_TRUE(u.ChkDobleFuncion->isChecked());
+    Elegir(u.CmbEliminarRegistro, QStringLiteral("N"));
+    EXPECT_FALSE(u.ChkDobleFuncion->isVisible());
+    EXPECT_FALSE(u.ChkDobleFuncion->isChecked());
+    d->cxBtnAceptarClick();
+    Esperar();
+    EXPECT_EQ(Valor(QStringLiteral("SELECT ELIMINAR_REGISTRO || DOBLE_FUNCION FROM ALMACEN")), u"NN");
+}
+
 TEST_F(Almacenes, DetalleSoloLectura) {
     Ejecutar(QStringLiteral("DELETE FROM ALMACENXMODALIDAD_PAGO"));
     auto* l = Lista();
