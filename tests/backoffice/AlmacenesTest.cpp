@@ -704,6 +704,24 @@ TEST_F(Almacenes, DialogoDeConsecutivos) {
     EXPECT_EQ(mensajes_, (QStringList{pregunta, QStringLiteral("Información | ") + kPrefijoFacturaExiste}));
     EXPECT_EQ(u.EdtPrefijoFactura->text(), u"SETP");
 
+    // A first number an invoice of the class already has keeps it open.
+    Ejecutar(QStringLiteral("INSERT INTO MOVIMIENTOM (ALMACEN, NUMERO_FACTURA, FECHA, CAJA, USUARIO, TURNO, "
+                            "TIPO_FACTURA) VALUES (1, 'NUEV7', '2025-03-05', 1, 1, 1, 1)"));
+    mensajes_.clear();
+    ConDialogo([&](TFrmPsMantenimientoConsecutivos* c) {
+        // Enter goes on to the next editor.
+        QTest::keyClicks(c->EdtPrefijo(), QStringLiteral("NUEV"));
+        QTest::keyClick(c->EdtPrefijo(), Qt::Key_Return);
+        EXPECT_EQ(c->focusWidget(), c->EdtConsecutivoInicial());
+        QTest::keyClicks(c->EdtConsecutivoInicial(), QStringLiteral("007"));
+        c->BtnAceptarClick();
+        EXPECT_TRUE(c->isVisible());
+    });
+    u.BtnCambiarPos->click();
+    Esperar();
+    EXPECT_EQ(mensajes_, (QStringList{pregunta, QStringLiteral("Información | ") + kConsecutivoFacturaExiste}));
+    EXPECT_EQ(u.EdtPrefijoFactura->text(), u"SETP");
+
     // A free prefix and range are written into the editors after the question.
     mensajes_.clear();
     ConDialogo([&](TFrmPsMantenimientoConsecutivos* c) {
