@@ -313,10 +313,17 @@ TEST_F(Almacenes, ListaSinCrearNiBorrarYDetalleEnEdicion) {
     // The rounding is written to PARAMETROS_GENERALES with the store row.
     Elegir(u.CmbRedondeoVenta, QStringLiteral("3"));
     Teclear(u.EdtDireccion, QStringLiteral("CALLE 1"));
+    // A date field's line edit took each keystroke as a whole date and refused it.
+    Pestana(d, u.TabConsecutivos);
+    Teclear(u.EdtFechaVenceFactura, QStringLiteral("31/12/2027"));
+    EXPECT_TRUE(mensajes_.isEmpty()) << mensajes_.join(u'\n').toStdString();
     d->cxBtnAceptarClick();
     Esperar();
     EXPECT_EQ(Valor(QStringLiteral("SELECT REDONDEO_VENTA FROM PARAMETROS_GENERALES")), u"3");
     EXPECT_EQ(Valor(QStringLiteral("SELECT DIRECCION FROM ALMACEN")), u"CALLE 1");
+    EXPECT_EQ(Valor(QStringLiteral("SELECT EXTRACT(YEAR FROM FECHA_VENCE_FACTURA) * 10000 + EXTRACT(MONTH FROM "
+                                   "FECHA_VENCE_FACTURA) * 100 + EXTRACT(DAY FROM FECHA_VENCE_FACTURA) FROM ALMACEN")),
+              u"20271231");
     EXPECT_TRUE(mensajes_.isEmpty()) << mensajes_.join(u'\n').toStdString();
 }
 
