@@ -578,12 +578,18 @@ bool TFrmPsDetalleCartillaAlmacenes::eventFilter(QObject* objeto, QEvent* evento
                     e->setFocus();
                     return true;
                 }
-        } else if (objeto == u.CmbCiudad && evento->type() == QEvent::MouseButtonPress && !u.CmbCiudad->hasFocus()) {
-            // The list drops down only while the editor has the focus.
-            u.CmbCiudad->setFocus();
+        } else if (objeto == u.CmbCiudad && evento->type() == QEvent::MouseButtonPress && ciudadPorClic_) {
+            // The list drops down only while the editor has the focus: the
+            // click that gives it the focus (given before the press arrives)
+            // opens nothing.
+            ciudadPorClic_ = false;
             return true;
         }
     }
+    if (objeto == u.CmbCiudad && evento->type() == QEvent::FocusIn)
+        ciudadPorClic_ = static_cast<QFocusEvent*>(evento)->reason() == Qt::MouseFocusReason;
+    else if (objeto == u.CmbCiudad && evento->type() == QEvent::FocusOut)
+        ciudadPorClic_ = false;
     return TFrmPsDetalleCartilla::eventFilter(objeto, evento);
 }
 

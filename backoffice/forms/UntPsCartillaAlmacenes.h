@@ -98,4 +98,5 @@ private:
     bool controlAceptado_ = false;
     bool bitacoraEscrita_ = false;
     bool leyendoCuentas_ = false;
+    bool ciudadPorClic_ = false;
 };

@@ -577,6 +577,8 @@ TEST_F(Almacenes, AutorretencionEnImpuestos) {
     Ejecutar(QStringLiteral("INSERT INTO RETE_CREE (CODIGO_ACT_ECONOMICA, NOMBRE_ACT_ECONOMICA, TARIFA_CREE) "
                             "VALUES (4712, 'COMERCIO DE ALIMENTOS', 0.4)"));
     Ejecutar(QStringLiteral("UPDATE ALMACEN SET ACTIVIDAD_CREE = 4711, PORCENTAJE_CREE = 0.8"));
+    Ejecutar(QStringLiteral("INSERT INTO CIUDAD (CODIGO, CIU_CODIGO, CIU_NOMBRE) VALUES ('05001', '05001', "
+                            "'MEDELLIN')"));
     Ejecutar(QStringLiteral("INSERT INTO IMPUESTOS (IMP_CODIGO, IMP_DESCRIPCION, IMP_TIPOIMP, IMP_TARIFA) VALUES "
                             "(900, 'AUTORRETENCION', 4, 0.8)"));
     Ejecutar(QStringLiteral("INSERT INTO IMPUESTOS (IMP_CODIGO, IMP_DESCRIPCION, IMP_TIPOIMP, IMP_TARIFA) VALUES "
@@ -594,6 +596,16 @@ TEST_F(Almacenes, AutorretencionEnImpuestos) {
         EXPECT_TRUE(u.EdtDescripcion->hasFocus());
         EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
         Teclear(u.EdtDescripcion, QStringLiteral("TIENDA CENTRO"));
+        // The city list drops down only once its editor has the focus.
+        QTest::mouseClick(u.CmbCiudad, Qt::LeftButton);
+        Esperar();
+        EXPECT_TRUE(u.CmbCiudad->hasFocus());
+        EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+        QTest::mouseClick(u.CmbCiudad, Qt::LeftButton);
+        Esperar();
+        EXPECT_NE(QApplication::activePopupWidget(), nullptr);
+        u.CmbCiudad->hidePopup();
+        Esperar();
         // Choosing an activity brings its rate.
         Elegir(u.CmbActividadCree, QStringLiteral("4712"));
         EXPECT_EQ(u.EdtPorcentajeCree->text(), u"0.40");
