@@ -193,6 +193,11 @@ protected:
             return m.resultados.value(m.porDefecto);
         });
     }
+    // The frame and the data module go, so the next screen reads the store afresh.
+    void CerrarMarco() {
+        marco_.reset();
+        LiberarDMGlobal();
+    }
     void TurnoAbierto() {
         Ejecutar(QStringLiteral("INSERT INTO BITACORA_TURNOS (ALMACEN, FECHA, USUARIO, CAJA, TURNO, ESTADO) "
                                 "VALUES (1, '2025-03-05', 1, 1, 1, 'A')"));
@@ -375,8 +380,7 @@ TEST_F(Almacenes, SalidasDeLosContadores) {
         }
         d->cxBtnCancelarClick();
         Esperar();
-        marco_.reset();
-        LiberarDMGlobal();
+        CerrarMarco();
     }
 }
 
@@ -477,8 +481,7 @@ TEST_F(Almacenes, ControlDeExistencias) {
         Esperar();
         EXPECT_EQ(Valor(QStringLiteral("SELECT CONTROL_EXISTENCIA FROM ALMACEN")), u"S");
         EXPECT_EQ(Valor(QStringLiteral("SELECT COUNT(*) FROM BITACORA_EXISTENCIAS")), u"0");
-        marco_.reset();
-        LiberarDMGlobal();
+        CerrarMarco();
     }
     Ejecutar(QStringLiteral("UPDATE ALMACEN SET CONTROL_EXISTENCIA = 'N'"));
     Ejecutar(QStringLiteral("INSERT INTO ESTRUCTURA_CLASIFICACION (NIVEL, NUMERO_DIGITOS) VALUES (1, 2)"));
@@ -503,8 +506,7 @@ TEST_F(Almacenes, ControlDeExistencias) {
         Esperar();
         EXPECT_EQ(Valor(QStringLiteral("SELECT CONTROL_EXISTENCIA || CONTROL_ENTREGAS FROM ALMACEN")), u"NS");
         EXPECT_EQ(Valor(QStringLiteral("SELECT COUNT(*) FROM BITACORA_EXISTENCIAS")), u"0");
-        marco_.reset();
-        LiberarDMGlobal();
+        CerrarMarco();
     }
     // Accepted: one log row on "Aceptar", even after a refused first try.
     {
@@ -547,8 +549,7 @@ TEST_F(Almacenes, CuentasDeLosMediosDePago) {
         EXPECT_EQ(Filas(QStringLiteral("SELECT MODALIDAD_PAGO, CUENTA_CONTABLE, CUENTA_CONTABLE_NIIF FROM "
                                        "ALMACENXMODALIDAD_PAGO ORDER BY 1")),
                   antes);
-        marco_.reset();
-        LiberarDMGlobal();
+        CerrarMarco();
     }
     // The new payment means keeps its row (0, 0); an emptied account is deleted.
     auto* d = AbrirDetalle();
@@ -616,8 +617,7 @@ TEST_F(Almacenes, AutorretencionEnImpuestos) {
         EXPECT_EQ(Filas(QStringLiteral("SELECT IMP_CODIGO, CAST(IMP_TARIFA * 10 AS INTEGER) FROM IMPUESTOS WHERE "
                                        "IMP_CODIGO >= 900 ORDER BY 1")),
                   (QStringList{QStringLiteral("900|11"), QStringLiteral("901|8")}));
-        marco_.reset();
-        LiberarDMGlobal();
+        CerrarMarco();
     }
     // Without an activity the percentage is stored null.
     Ejecutar(QStringLiteral("UPDATE ALMACEN SET ACTIVIDAD_CREE = NULL"));
@@ -760,8 +760,7 @@ TEST_F(Almacenes, DialogoDeConsecutivos) {
     // the store's "Cancelar" undoes it.
     d->cxBtnCancelarClick();
     Esperar();
-    marco_.reset();
-    LiberarDMGlobal();
+    CerrarMarco();
     d = AbrirDetalle();
     ASSERT_NE(d, nullptr);
     auto& v = d->Controles();
@@ -788,8 +787,7 @@ TEST_F(Almacenes, DialogoDeConsecutivos) {
 
     // Without an active definition nothing is asked; "Aceptar" stores the empty group.
     Ejecutar(QStringLiteral("UPDATE FEL_DOCUMENTOS SET FDO_ACTIVO = 0"));
-    marco_.reset();
-    LiberarDMGlobal();
+    CerrarMarco();
     d = AbrirDetalle();
     ASSERT_NE(d, nullptr);
     Pestana(d, d->Controles().TabConsecutivos);
