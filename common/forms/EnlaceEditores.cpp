@@ -43,7 +43,20 @@ TDataSet* TEnlaceEditores::DataSet() const { return enlace_->DataSet(); }
 
 void TEnlaceEditores::Edicion(QLineEdit* editor, const QString& campo) {
     editores_.push_back({editor, campo, {}, {}});
-    connect(editor, &QLineEdit::textEdited, this, [this, editor] { Escribir(editor); });
+    // A date typed halfway is no date: a date field takes the text when the
+    // editor is left (and before a post), the others as it is typed.
+    const auto deFecha = [this, editor] {
+        const TField* f = CampoDe(editor);
+        return f && (f->DataType() == ftDate || f->DataType() == ftDateTime);
+    };
+    connect(editor, &QLineEdit::textEdited, this, [this, editor, deFecha] {
+        if (!deFecha())
+            Escribir(editor);
+    });
+    connect(editor, &QLineEdit::editingFinished, this, [this, editor, deFecha] {
+        if (deFecha())
+            Escribir(editor);
+    });
     Mostrar(editores_.back());
 }
 

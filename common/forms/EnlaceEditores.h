@@ -6,7 +6,7 @@
 // (as it is typed, and once more before a post). Combo boxes of a fixed list
 // bind themselves (TcxMaDBComboBox::SetDataBinding).
 //   - a line edit shows the field's Text and writes through SetText (an
-//     empty text writes null);
+//     empty text writes null); a date field's editor writes when it is left;
 //   - a check box is checked when the field holds the "yes" value and writes
 //     the "yes" or the "no" value.
 // A value the field refuses shows its message in the error box and the

@@ -4,6 +4,7 @@
 
 #include <QAbstractItemView>
 #include <QPainter>
+#include <QStylePainter>
 #include <QStyledItemDelegate>
 
 namespace datos {
@@ -93,6 +94,25 @@ TField* TcxMaDBComboBox::Campo() const {
 }
 
 QString TcxMaDBComboBox::Valor() const { return currentIndex() >= 0 ? itemText(currentIndex()) : QString(); }
+
+void TcxMaDBComboBox::SetMostrarTextoLista(bool v) {
+    mostrarTextoLista_ = v;
+    update();
+}
+
+void TcxMaDBComboBox::paintEvent(QPaintEvent* evento) {
+    if (!mostrarTextoLista_) {
+        QComboBox::paintEvent(evento);
+        return;
+    }
+    QStylePainter pintor(this);
+    pintor.setPen(palette().color(QPalette::Text));
+    QStyleOptionComboBox opcion;
+    initStyleOption(&opcion);
+    opcion.currentText = propiedades_.TextoLista(currentIndex());
+    pintor.drawComplexControl(QStyle::CC_ComboBox, opcion);
+    pintor.drawControl(QStyle::CE_ComboBoxLabel, opcion);
+}
 
 void TcxMaDBComboBox::MostrarCampo() {
     const TField* f = Campo();

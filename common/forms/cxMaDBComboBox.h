@@ -49,6 +49,13 @@ public:
     TField* Campo() const;
     // The value at the chosen index (empty for none).
     QString Valor() const;
+    // A look-up that shows a name (a layout, a city, a rounding): the edit
+    // part shows the ItemsLista text of the chosen value instead of the value.
+    bool MostrarTextoLista() const { return mostrarTextoLista_; }
+    void SetMostrarTextoLista(bool v);
+
+protected:
+    void paintEvent(QPaintEvent* evento) override;
 
 private:
     class Enlace;
@@ -61,6 +68,7 @@ private:
     std::unique_ptr<Enlace> enlace_;
     QString campo_;
     bool mostrando_ = false;
+    bool mostrarTextoLista_ = false;
 };
 
 }  // namespace datos

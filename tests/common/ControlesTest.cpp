@@ -353,6 +353,27 @@ TEST(cxMaDBComboBox, GuardaElValorYMuestraElTexto) {
     EXPECT_TRUE(soloFondo);
 }
 
+TEST(cxMaDBComboBox, ConTextoListaMuestraElNombreDelValor) {
+    TClientDataSet ds;
+    ds.AddField(QStringLiteral("SEXO"), ftString, 1);
+    ds.CreateDataSet();
+    ds.AppendRecord({QStringLiteral("F")});
+    TcxMaDBComboBox combo;
+    combo.Properties().SetItems({QStringLiteral("M"), QStringLiteral("F")});
+    combo.Properties().SetItemsLista({QStringLiteral("Masculino"), QStringLiteral("Femenino")});
+    combo.SetDataBinding(&ds, QStringLiteral("SEXO"));
+    combo.resize(160, 24);
+    // The same picture as a plain combo whose item is the name.
+    QComboBox nombre;
+    nombre.addItem(QStringLiteral("Femenino"));
+    nombre.resize(combo.size());
+    const QImage valor = combo.grab().toImage();
+    combo.SetMostrarTextoLista(true);
+    EXPECT_EQ(combo.grab().toImage(), nombre.grab().toImage());
+    EXPECT_NE(combo.grab().toImage(), valor);
+    EXPECT_EQ(combo.Valor(), QStringLiteral("F"));
+}
+
 TEST(EstilosEtiqueta, FuenteYColores) {
     QWidget forma;
     auto* aceptar = new QLabel(QStringLiteral("Aceptar"), &forma);
