@@ -79,8 +79,8 @@ bool SalidaNombreAdministrador(QLineEdit* nombre) {
     return existe;
 }
 
-TResultadoClave ValidarClaveAdministrador(QDialog* dialogo, int& tag, QLineEdit* nombre, QLineEdit* clave,
-                                          TIntentosClave& intentos, QString* administrador, qint32* codigo) {
+TResultadoClave ComprobarClaveAdministrador(QLineEdit* nombre, QLineEdit* clave, TIntentosClave& intentos,
+                                            QString* administrador, qint32* codigo) {
     bool bien = false;
     QString encontrado;
     qint32 numero = 0;
@@ -95,17 +95,24 @@ TResultadoClave ValidarClaveAdministrador(QDialog* dialogo, int& tag, QLineEdit*
             *administrador = encontrado;
         if (codigo)
             *codigo = numero;
-        tag = 1;
-        dialogo->accept();
         return TResultadoClave::Autorizada;
     }
     clave->setFocus(Qt::OtherFocusReason);
     MensajeDlg(kContrasenaIncorrecta, {}, mtError, mbOK);
-    if (!intentos.Fallo())
-        return TResultadoClave::Incorrecta;
-    tag = 0;
-    dialogo->reject();
-    return TResultadoClave::Agotada;
+    return intentos.Fallo() ? TResultadoClave::Agotada : TResultadoClave::Incorrecta;
+}
+
+TResultadoClave ValidarClaveAdministrador(QDialog* dialogo, int& tag, QLineEdit* nombre, QLineEdit* clave,
+                                          TIntentosClave& intentos, QString* administrador, qint32* codigo) {
+    const TResultadoClave resultado = ComprobarClaveAdministrador(nombre, clave, intentos, administrador, codigo);
+    if (resultado == TResultadoClave::Autorizada) {
+        tag = 1;
+        dialogo->accept();
+    } else if (resultado == TResultadoClave::Agotada) {
+        tag = 0;
+        dialogo->reject();
+    }
+    return resultado;
 }
 
 void CentrarMemo(QPlainTextEdit* memo) {

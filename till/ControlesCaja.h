@@ -51,6 +51,10 @@ bool SalidaNombreAdministrador(QLineEdit* nombre);
 // Agotada is the last one allowed: tag 0 and the dialog rejected.
 enum class TResultadoClave { Autorizada, Incorrecta, Agotada };
 class TIntentosClave;
+// The same check for a prompt that goes on after it (the withdrawal): no
+// dialog is closed and no tag set.
+TResultadoClave ComprobarClaveAdministrador(QLineEdit* nombre, QLineEdit* clave, TIntentosClave& intentos,
+                                            QString* administrador = nullptr, qint32* codigo = nullptr);
 TResultadoClave ValidarClaveAdministrador(QDialog* dialogo, int& tag, QLineEdit* nombre, QLineEdit* clave,
                                           TIntentosClave& intentos, QString* administrador = nullptr,
                                           qint32* codigo = nullptr);
