@@ -8,6 +8,8 @@
 #include "platform/Reloj.h"
 #include "till/CapturaVenta.h"
 #include "till/ControlesCaja.h"
+#include "till/FrmPsEstAutorizacionAdmin.h"
+#include "till/FrmPsEstLstClientes.h"
 #include "ui_FrmPsEstCredito.h"
 
 #include <QKeyEvent>
@@ -61,11 +63,11 @@ void TFrmPsEstCredito::ColumnasCuotas(bool variable) {
         return c;
     };
     modelo_->SetColumnas({
-        columna("NCUOTA", QStringLiteral("CUOTA NÚMERO"), 90, true),
-        columna("FECHA_VENCE", QStringLiteral("FECHA VENCIMIENTO"), 120, !variable),
+        columna("NCUOTA", QStringLiteral("CUOTA NÚMERO"), 115, true),
+        columna("FECHA_VENCE", QStringLiteral("FECHA VENCIMIENTO"), 145, !variable),
         columna("VR_CUOTA", QStringLiteral("VALOR CUOTA"), 120, !variable),
-        columna("PR_INTCTE", QStringLiteral("% INTERES CTE."), 100, true),
-        columna("VR_INTCTE", QStringLiteral("VALOR INTERES CTE."), 130, !variable),
+        columna("PR_INTCTE", QStringLiteral("% INTERES CTE."), 115, true),
+        columna("VR_INTCTE", QStringLiteral("VALOR INTERES CTE."), 145, !variable),
         columna("VR_CUOTA_TOTAL", QStringLiteral("VALOR TOTAL"), 120, true),
     });
     ui_->GrdCuotas->SetOptions(variable ? (dgEditing | dgAlwaysShowEditor | dgTitles | dgColLines | dgRowLines |
@@ -201,4 +203,33 @@ void TFrmPsEstCredito::BtnAceptarClick() {
 void TFrmPsEstCredito::BtnCancelarClick() {
     Tag = 0;
     reject();
+}
+
+TPasosCredito PasosCreditoCaja(TCapturaVenta& captura, QWidget* propietario) {
+    TPasosCredito pasos;
+    if (FrmPsEstAutorizacionAdmin) {
+        FrmPsEstAutorizacionAdmin->Modo = u'M';
+        pasos.Autorizacion = FrmPsEstAutorizacionAdmin;
+    }
+    pasos.Financiar = [&captura, propietario](const TEntradaFinanciacion& entrada) {
+        TFrmPsEstCredito dialogo(captura, propietario);
+        dialogo.Plan().Entrada = entrada;
+        dialogo.exec();
+        return dialogo.Tag == 1;
+    };
+    pasos.BuscarCodeudor = [](TCodeudor& codeudor) {
+        TFrmPsEstLstClientes* lista = FrmPsEstLstClientes;
+        if (!lista)
+            return false;
+        lista->NombreEntidad = QStringLiteral("Codeudor");
+        lista->exec();
+        if (!lista->ClienteSeleccionado)
+            return false;
+        const auto campo = [lista](const char* nombre) {
+            return lista->CdsClientes.FieldByName(QString::fromLatin1(nombre)).AsString();
+        };
+        codeudor = {campo("NOMBRE"), campo("ID"), campo("DIRECCION"), campo("TELEFONOS"), campo("CIUDAD")};
+        return true;
+    };
+    return pasos;
 }

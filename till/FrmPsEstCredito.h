@@ -51,3 +51,10 @@ private:
     TPlanFinanciacion plan_;
     std::unique_ptr<datos::TModeloDataSet> modelo_;
 };
+
+// The hooks of the credit step on this till: the capture screen's
+// authorisation prompt (mode 'M'), this dialog over captura for the plan and
+// the customer lookup in "Codeudor" mode for the co-signer (NOMBRE, ID,
+// DIRECCION, TELEFONOS and CIUDAD of the customer picked). The tender adds
+// its LimpiarPagos and the focus on its credit edit.
+TPasosCredito PasosCreditoCaja(TCapturaVenta& captura, QWidget* propietario);

@@ -20,12 +20,14 @@
 #include "tests/support/EntornoQt.h"
 #include "tests/till/CajaPrueba.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include <deque>
 #include <optional>
@@ -407,6 +409,31 @@ TEST_F(Credito, LaVentanaDelCreditoCalculaYAcepta) {
     EXPECT_EQ(f.Tag, 1);
     EXPECT_EQ(f.result(), QDialog::Accepted);
     EXPECT_EQ(c_.DiasEntreCuotas, 30);
+}
+
+TEST_F(Credito, LosPasosDeLaCajaAbrenElPlan) {
+    TPasosCredito pasos = PasosCreditoCaja(c_, nullptr);
+    ASSERT_TRUE(pasos.Financiar);
+    const TEntradaFinanciacion entrada{M(90000), M(10000), QStringLiteral("ANA ROJAS"), QStringLiteral("700")};
+    // Cancelled: no plan.
+    QTimer::singleShot(0, [] {
+        if (auto* f = qobject_cast<TFrmPsEstCredito*>(QApplication::activeModalWidget()))
+            f->findChild<QPushButton*>(QStringLiteral("BtnCancelar"))->click();
+    });
+    EXPECT_FALSE(pasos.Financiar(entrada));
+    EXPECT_FALSE(c_.PlanFinanciacion);
+    QTimer::singleShot(0, [] {
+        if (auto* f = qobject_cast<TFrmPsEstCredito*>(QApplication::activeModalWidget())) {
+            f->BtnCalcularClick();
+            f->BtnAceptarClick();
+        }
+    });
+    EXPECT_TRUE(pasos.Financiar(entrada));
+    EXPECT_TRUE(c_.PlanFinanciacion);
+    EXPECT_EQ(Cuotas(), QStringList{QStringLiteral("1|2026-03-10|90000.00|1800.00|91800.00")});
+    // Without the capture screen's customer dialog there is no co-signer to pick.
+    TCodeudor codeudor;
+    EXPECT_FALSE(pasos.BuscarCodeudor(codeudor));
 }
 
 // ---- The partial withdrawal ------------------------------------------------------------------
