@@ -148,6 +148,18 @@ void EnfocarSiguiente(QWidget* control) {
     QCoreApplication::sendEvent(control, &tab);
 }
 
+void FiltrarTeclaImporte(datos::TDBCaptura& grilla, QChar& c) {
+    if (c == u'-') {
+        c = QChar();
+        return;
+    }
+    if (QLineEdit* editor = grilla.InplaceEditor(); editor && c != u'\b' && c != u'\r')
+        ValidarTeclaNumerica(
+            editor->text(), c,
+            qint16(editor->selectionStart() < 0 ? editor->cursorPosition() : editor->selectionStart()),
+            qint16(editor->selectedText().size()), 14, 2);
+}
+
 bool EsTeclaEnter(const QKeyEvent* evento) {
     return (evento->key() == Qt::Key_Return || evento->key() == Qt::Key_Enter) &&
            !(evento->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier));

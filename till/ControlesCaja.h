@@ -72,7 +72,13 @@ bool SalidaPorUsuario(const QEvent* evento);
 
 namespace datos {
 class TEdicionNumerica;
-}
+class TDBCaptura;
+}  // namespace datos
+
+// The key filter of an amount cell of a till grid (payment splits,
+// withdrawals): no sign, at most 14 integer digits and 2 decimals
+// (ValidarTeclaNumerica on the cell's editor); c becomes null when refused.
+void FiltrarTeclaImporte(datos::TDBCaptura& grilla, QChar& c);
 enum class TCampoPrompt;
 
 // Enter, from the main keys or the keypad, without Ctrl, Alt or Shift: the

@@ -62,15 +62,17 @@ void AvisoCredito(const QString& texto) { MensajeOpciones(texto, kTituloCaja, mt
 
 QString MensajeCupoCredito(double cupo) {
     return QStringLiteral("Este cliente no tiene cupo de crédito (") + FormatFloat(QStringLiteral("0,.00"), cupo) +
-           QStringLiteral(") suficiente para realizar la operación. Entre con la clave de administrador para hacer "
-                          "la venta.");
+           QStringLiteral(
+               ") suficiente para realizar la operación. Entre con la clave de administrador para hacer "
+               "la venta.");
 }
 
 QString MensajeToleranciaMora(double tolerancia) {
     return QStringLiteral("Este cliente no tiene número de dias de tolerancia en mora suficiente (") +
            FormatFloat(QStringLiteral("00"), tolerancia) +
-           QStringLiteral(" días) para realizar la operación. Entre con la clave de administrador para hacer la "
-                          "venta.");
+           QStringLiteral(
+               " días) para realizar la operación. Entre con la clave de administrador para hacer la "
+               "venta.");
 }
 
 bool VerificarCupoCredito(const TDataSet& maestro, const TSaldoCuaderno& saldos, double credito,

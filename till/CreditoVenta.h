@@ -27,9 +27,9 @@ inline const QString kMensajeCreditoSinRed =
     QStringLiteral("No se puede realizar crédito cuando la caja tiene conexión por archivos.");
 inline const QString kMensajeCreditoSuperaFactura =
     QStringLiteral("El valor que intenta enviar a crédito no puede superar el valor total de la factura.");
-inline const QString kMensajeCuotasNoSuman =
-    QStringLiteral("No se puede realizar el crédito. El valor total de las cuotas no es igual al valor a financiar.\n"
-                   "Por favor verifique y vuelva a intentar.");
+inline const QString kMensajeCuotasNoSuman = QStringLiteral(
+    "No se puede realizar el crédito. El valor total de las cuotas no es igual al valor a financiar.\n"
+    "Por favor verifique y vuelva a intentar.");
 
 // The texts of the two prompts of VerificarCupoCredito.
 QString MensajeCupoCredito(double cupo);

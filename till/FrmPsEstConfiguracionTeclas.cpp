@@ -13,7 +13,8 @@
 using namespace datos;
 
 TFrmPsEstConfiguracionTeclas::TFrmPsEstConfiguracionTeclas(QWidget* propietario)
-    : QDialog(propietario), ui_(std::make_unique<Ui::TFrmPsEstConfiguracionTeclas>()) {
+    : QDialog(propietario),
+      ui_(std::make_unique<Ui::TFrmPsEstConfiguracionTeclas>()) {
     ui_->setupUi(this);
     setModal(true);
     ui_->GrdFunciones->OnTecla = [this](QKeyEvent* evento) { return Tecla(evento); };
@@ -42,16 +43,9 @@ void TFrmPsEstConfiguracionTeclas::FormShow() {
     IBQyFunciones.SetIndexName(QStringLiteral("ORDEN"));
     IBQyFunciones.First();
     grilla->SetDataSet(&IBQyFunciones);
-    auto columna = [](const char* campo, const QString& titulo, int ancho) {
-        TColumna c;
-        c.FieldName = QString::fromLatin1(campo);
-        c.Titulo = titulo;
-        c.Ancho = ancho;
-        c.ReadOnly = true;
-        return c;
-    };
-    grilla->SetColumnas({columna("DESCRIPCION_FUNCION", QStringLiteral("DESCRIPCION DE LA FUNCIÓN"), 300),
-                         columna("DescripcionCompleta", QStringLiteral("TECLAS"), 110)});
+    grilla->SetColumnas(
+        {ColumnaDe(QStringLiteral("DESCRIPCION_FUNCION"), QStringLiteral("DESCRIPCION DE LA FUNCIÓN"), 300, true),
+         ColumnaDe(QStringLiteral("DescripcionCompleta"), QStringLiteral("TECLAS"), 110, true)});
     grilla->MostrarOrden(QStringLiteral("DESCRIPCION_FUNCION"));
     setFixedHeight(AltoListaFunciones(IBQyFunciones.RecordCount()));
     grilla->setFocus(Qt::OtherFocusReason);

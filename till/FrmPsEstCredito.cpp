@@ -54,25 +54,17 @@ TFrmPsEstCredito::TFrmPsEstCredito(TCapturaVenta& captura, QWidget* propietario)
 TFrmPsEstCredito::~TFrmPsEstCredito() { ui_->GrdCuotas->SetModelo(nullptr); }
 
 void TFrmPsEstCredito::ColumnasCuotas(bool variable) {
-    auto columna = [](const char* campo, const QString& titulo, int ancho, bool soloLectura) {
-        TColumna c;
-        c.FieldName = QString::fromLatin1(campo);
-        c.Titulo = titulo;
-        c.Ancho = ancho;
-        c.ReadOnly = soloLectura;
-        return c;
-    };
     modelo_->SetColumnas({
-        columna("NCUOTA", QStringLiteral("CUOTA NÚMERO"), 115, true),
-        columna("FECHA_VENCE", QStringLiteral("FECHA VENCIMIENTO"), 145, !variable),
-        columna("VR_CUOTA", QStringLiteral("VALOR CUOTA"), 120, !variable),
-        columna("PR_INTCTE", QStringLiteral("% INTERES CTE."), 115, true),
-        columna("VR_INTCTE", QStringLiteral("VALOR INTERES CTE."), 145, !variable),
-        columna("VR_CUOTA_TOTAL", QStringLiteral("VALOR TOTAL"), 120, true),
+        ColumnaDe(QStringLiteral("NCUOTA"), QStringLiteral("CUOTA NÚMERO"), 115, true),
+        ColumnaDe(QStringLiteral("FECHA_VENCE"), QStringLiteral("FECHA VENCIMIENTO"), 145, !variable),
+        ColumnaDe(QStringLiteral("VR_CUOTA"), QStringLiteral("VALOR CUOTA"), 120, !variable),
+        ColumnaDe(QStringLiteral("PR_INTCTE"), QStringLiteral("% INTERES CTE."), 115, true),
+        ColumnaDe(QStringLiteral("VR_INTCTE"), QStringLiteral("VALOR INTERES CTE."), 145, !variable),
+        ColumnaDe(QStringLiteral("VR_CUOTA_TOTAL"), QStringLiteral("VALOR TOTAL"), 120, true),
     });
-    ui_->GrdCuotas->SetOptions(variable ? (dgEditing | dgAlwaysShowEditor | dgTitles | dgColLines | dgRowLines |
-                                           dgAlwaysShowSelection)
-                                        : (dgTitles | dgColLines | dgRowLines | dgAlwaysShowSelection));
+    ui_->GrdCuotas->SetOptions(
+        variable ? (dgEditing | dgAlwaysShowEditor | dgTitles | dgColLines | dgRowLines | dgAlwaysShowSelection)
+                 : (dgTitles | dgColLines | dgRowLines | dgAlwaysShowSelection));
 }
 
 void TFrmPsEstCredito::showEvent(QShowEvent* evento) {
@@ -103,9 +95,7 @@ void TFrmPsEstCredito::FormShow() {
     ui_->CmbTipoCuota->setFocus(Qt::OtherFocusReason);
 }
 
-void TFrmPsEstCredito::TipoCuotaCambiado() {
-    ColumnasCuotas(ui_->CmbTipoCuota->currentIndex() == 1);
-}
+void TFrmPsEstCredito::TipoCuotaCambiado() { ColumnasCuotas(ui_->CmbTipoCuota->currentIndex() == 1); }
 
 void TFrmPsEstCredito::MostrarTotales() {
     TClientDataSet& cuotas = plan_.Cuotas();
@@ -114,8 +104,8 @@ void TFrmPsEstCredito::MostrarTotales() {
     };
     ui_->LblValorFinanciacionValor->setText(suma("VRT_INTCTE"));
     ui_->LblValorTotalValor->setText(suma("VRT_TOTAL"));
-    ui_->LblSumas->setText(suma("VRT_CUOTA") + QStringLiteral("     ") + suma("VRT_INTCTE") +
-                           QStringLiteral("     ") + suma("VRT_TOTAL"));
+    ui_->LblSumas->setText(suma("VRT_CUOTA") + QStringLiteral("     ") + suma("VRT_INTCTE") + QStringLiteral("     ") +
+                           suma("VRT_TOTAL"));
 }
 
 bool TFrmPsEstCredito::eventFilter(QObject* objeto, QEvent* evento) {

@@ -14,7 +14,9 @@ using namespace datos;
 TFrmPsEstInfoDomicilio* FrmPsEstInfoDomicilio = nullptr;
 
 TFrmPsEstInfoDomicilio::TFrmPsEstInfoDomicilio(TDataSet& maestro, QWidget* propietario)
-    : QDialog(propietario), ui_(std::make_unique<Ui::TFrmPsEstInfoDomicilio>()), maestro_(maestro) {
+    : QDialog(propietario),
+      ui_(std::make_unique<Ui::TFrmPsEstInfoDomicilio>()),
+      maestro_(maestro) {
     ui_->setupUi(this);
     setModal(true);
     for (QWidget* w : {static_cast<QWidget*>(ui_->EdtMensajero), static_cast<QWidget*>(ui_->EdtDireccion)})

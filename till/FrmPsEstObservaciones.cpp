@@ -27,7 +27,9 @@ void PostearEncabezado(TDataSet& maestro) {
 // ---- Remarks ------------------------------------------------------------------------
 
 TFrmPsEstObservaciones::TFrmPsEstObservaciones(TDataSet& maestro, QWidget* propietario)
-    : QDialog(propietario), ui_(std::make_unique<Ui::TFrmPsEstObservaciones>()), maestro_(maestro) {
+    : QDialog(propietario),
+      ui_(std::make_unique<Ui::TFrmPsEstObservaciones>()),
+      maestro_(maestro) {
     ui_->setupUi(this);
     setModal(true);
     ui_->MemObservaciones->installEventFilter(this);

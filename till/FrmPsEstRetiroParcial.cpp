@@ -15,41 +15,23 @@
 using namespace datos;
 
 TFrmPsEstRetiroParcial::TFrmPsEstRetiroParcial(QWidget* propietario)
-    : QDialog(propietario), ui_(std::make_unique<Ui::TFrmPsEstRetiroParcial>()),
+    : QDialog(propietario),
+      ui_(std::make_unique<Ui::TFrmPsEstRetiroParcial>()),
       modelo_(std::make_unique<TModeloDataSet>()) {
     ui_->setupUi(this);
     setModal(true);
     CentrarMemo(ui_->MemInstruccion);
     modelo_->SetDataSet(&retiro_.CdsRetiroParcial);
-    auto columna = [](const char* campo, const QString& titulo, int ancho, bool soloLectura) {
-        TColumna c;
-        c.FieldName = QString::fromLatin1(campo);
-        c.Titulo = titulo;
-        c.Ancho = ancho;
-        c.ReadOnly = soloLectura;
-        return c;
-    };
-    modelo_->SetColumnas({columna("NOMBRE", QStringLiteral("MODALIDAD DE PAGO"), 180, true),
-                          columna("CAJA", QStringLiteral("EN CAJA"), 130, true),
-                          columna("VALOR", QStringLiteral("RETIRO"), 130, false)});
+    modelo_->SetColumnas({ColumnaDe(QStringLiteral("NOMBRE"), QStringLiteral("MODALIDAD DE PAGO"), 180, true),
+                          ColumnaDe(QStringLiteral("CAJA"), QStringLiteral("EN CAJA"), 130, true),
+                          ColumnaDe(QStringLiteral("VALOR"), QStringLiteral("RETIRO"), 130, false)});
     TDBCaptura* grilla = ui_->GrdRetiro;
     grilla->SetModelo(modelo_.get());
     grilla->SetOptions(dgEditing | dgAlwaysShowEditor | dgTitles | dgColLines | dgRowLines | dgAlwaysShowSelection);
     grilla->SetSeleccionarTexto(true);
     grilla->SetAppendRecord(false);
     grilla->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    grilla->OnKeyPress = [](TDBCaptura& g, QChar& c) {
-        // Amounts without sign: 14 integer digits and 2 decimals.
-        if (c == u'-') {
-            c = QChar();
-            return;
-        }
-        if (QLineEdit* editor = g.InplaceEditor(); editor && c != u'\b' && c != u'\r')
-            ValidarTeclaNumerica(
-                editor->text(), c,
-                qint16(editor->selectionStart() < 0 ? editor->cursorPosition() : editor->selectionStart()),
-                qint16(editor->selectedText().size()), 14, 2);
-    };
+    grilla->OnKeyPress = FiltrarTeclaImporte;
     grilla->OnCellExit = [this](TDBCaptura& g, QPoint, bool& aceptar) {
         g.ActualizarDesdeEditor();
         TClientDataSet& ds = retiro_.CdsRetiroParcial;

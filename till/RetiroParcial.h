@@ -20,8 +20,7 @@ inline const QString kRetiroSinConcepto = QStringLiteral("No seleccionó un conc
 inline const QString kRetiroSinValor =
     QStringLiteral("No fue asignado ningún valor de retiro. ¿Desea salir de la opción?");
 inline const QString kRetiroUsuarioInvalido = QStringLiteral("Usuario invalido");
-inline const QString kRetiroClaveNoValida =
-    QStringLiteral("No digito una contraseña valida. Por favor verifique.");
+inline const QString kRetiroClaveNoValida = QStringLiteral("No digito una contraseña valida. Por favor verifique.");
 
 // "¿Confirma el retiro parcial de $" + the total ("0,.00") + " pesos?".
 QString ConfirmacionRetiro(const Moneda& total);

@@ -65,10 +65,12 @@ protected:
         c_.LeerConsecutivo = [] { return QStringLiteral("1"); };
         c_.Crear();
         c_.NuevoDocumento();
-        Estacion(QStringLiteral("INSERT INTO CLIENTE (IDENTIFICACION, NOMBRES, APELLIDOS, TASA_FINANCIACION, "
-                                "INTCORRIENTE, TIPO_FINANCIACION) VALUES ('700', 'ANA', 'ROJAS', 0, 2, 'M')"));
-        Estacion(QStringLiteral("INSERT INTO CLIENTE (IDENTIFICACION, NOMBRES, APELLIDOS, TASA_FINANCIACION, "
-                                "INTCORRIENTE, TIPO_FINANCIACION) VALUES ('701', 'LUIS', 'PAZ', 2, 9, 'T')"));
+        Estacion(
+            QStringLiteral("INSERT INTO CLIENTE (IDENTIFICACION, NOMBRES, APELLIDOS, TASA_FINANCIACION, "
+                           "INTCORRIENTE, TIPO_FINANCIACION) VALUES ('700', 'ANA', 'ROJAS', 0, 2, 'M')"));
+        Estacion(
+            QStringLiteral("INSERT INTO CLIENTE (IDENTIFICACION, NOMBRES, APELLIDOS, TASA_FINANCIACION, "
+                           "INTCORRIENTE, TIPO_FINANCIACION) VALUES ('701', 'LUIS', 'PAZ', 2, 9, 'T')"));
         Tienda(QStringLiteral("INSERT INTO FINANCIACION (FIN_MES_CUOTA, FIN_FORMA_1, FIN_FORMA_2) VALUES (1, 1, 1.5)"));
         Tienda(QStringLiteral("INSERT INTO FINANCIACION (FIN_MES_CUOTA, FIN_FORMA_1, FIN_FORMA_2) VALUES (3, 3, 2.5)"));
     }
@@ -121,15 +123,24 @@ TEST_F(Credito, ElPlanReparteElCapitalYLaUltimaCuotaTomaElResto) {
         QStringList filas;
     };
     const Caso casos[] = {
-        {"700", 300000, 3, 30,
+        {"700",
+         300000,
+         3,
+         30,
          {"1|2026-03-10|100000.00|2000.00|102000.00", "2|2026-04-09|100000.00|2000.00|102000.00",
           "3|2026-05-09|100000.00|2000.00|102000.00"}},
-        {"700", 100000, 3, 15,
+        {"700",
+         100000,
+         3,
+         15,
          {"1|2026-03-10|33333.33|666.67|34000.00", "2|2026-03-25|33333.33|666.67|34000.00",
           "3|2026-04-09|33333.34|666.67|34000.01"}},
         {"700", 1000, 1, 30, {"1|2026-03-10|1000.00|20.00|1020.00"}},
         // The table's rate for three instalments (FIN_FORMA_2 of FIN_MES_CUOTA 3).
-        {"701", 300000, 3, 30,
+        {"701",
+         300000,
+         3,
+         30,
          {"1|2026-03-10|100000.00|2500.00|102500.00", "2|2026-04-09|100000.00|2500.00|102500.00",
           "3|2026-05-09|100000.00|2500.00|102500.00"}},
     };
@@ -165,10 +176,10 @@ TEST_F(Credito, LosCamposDelPlanSeCorrigen) {
         int cuotas;
         const char* mensaje;
     };
-    for (const Caso& c : {Caso{"37", 36, "El número máximo de cuotas es 36"}, Caso{"36", 36, ""},
-                          Caso{"0", 1, "El número mínimo de cuotas es 1"},
-                          Caso{"", 1, "En campo solo permite valores numericos"},
-                          Caso{"x", 1, "En campo solo permite valores numericos"}, Caso{"12", 12, ""}}) {
+    for (const Caso& c :
+         {Caso{"37", 36, "El número máximo de cuotas es 36"}, Caso{"36", 36, ""},
+          Caso{"0", 1, "El número mínimo de cuotas es 1"}, Caso{"", 1, "En campo solo permite valores numericos"},
+          Caso{"x", 1, "En campo solo permite valores numericos"}, Caso{"12", 12, ""}}) {
         int n = -1;
         EXPECT_EQ(ValidarNumeroCuotas(QString::fromLatin1(c.texto), n), QString::fromUtf8(c.mensaje)) << c.texto;
         EXPECT_EQ(n, c.cuotas) << c.texto;
@@ -275,7 +286,8 @@ TEST_F(Credito, ElPasoDelCreditoDecideSiLaVentaSeAcepta) {
     const TSaldoCuaderno saldos;
 
     // An offline till refuses any credit.
-    Venta(QStringLiteral("700"), 100000, {{QStringLiteral("MODALIDAD1"), 40000}, {QStringLiteral("MODALIDAD6"), 60000}});
+    Venta(QStringLiteral("700"), 100000,
+          {{QStringLiteral("MODALIDAD1"), 40000}, {QStringLiteral("MODALIDAD6"), 60000}});
     EXPECT_EQ(ProcedimientoCredito(c_.CdsMaestro, &detalles, saldos, u'L', false, confirmado, pasos),
               TResultadoCredito::Detenido);
     EXPECT_EQ(mensajes_, QStringList{QStringLiteral("Caja Punto de Venta | ") + kMensajeCreditoSinRed});
@@ -307,7 +319,8 @@ TEST_F(Credito, ElPasoDelCreditoDecideSiLaVentaSeAcepta) {
     pedido.reset();
 
     // A credit above what is due clears every payment.
-    Venta(QStringLiteral("700"), 100000, {{QStringLiteral("MODALIDAD1"), 40000}, {QStringLiteral("MODALIDAD6"), 90000}});
+    Venta(QStringLiteral("700"), 100000,
+          {{QStringLiteral("MODALIDAD1"), 40000}, {QStringLiteral("MODALIDAD6"), 90000}});
     EXPECT_EQ(ProcedimientoCredito(c_.CdsMaestro, nullptr, saldos, u'C', false, confirmado, pasos),
               TResultadoCredito::Detenido);
     EXPECT_EQ(limpiezas, 1);
@@ -321,7 +334,8 @@ TEST_F(Credito, ElPasoDelCreditoDecideSiLaVentaSeAcepta) {
 
     // A refused authorisation leaves the sale without credit: no plan is offered.
     Venta(QStringLiteral("700"), 100000,
-          {{QStringLiteral("MODALIDAD1"), 40000}, {QStringLiteral("MODALIDAD6"), 60000},
+          {{QStringLiteral("MODALIDAD1"), 40000},
+           {QStringLiteral("MODALIDAD6"), 60000},
            {QStringLiteral("CUPO_CREDITO"), 50000}});
     a.Respuestas = {false};
     aceptarPlan = true;
@@ -333,8 +347,9 @@ TEST_F(Credito, ElPasoDelCreditoDecideSiLaVentaSeAcepta) {
 }
 
 TEST_F(Credito, ElCodeudorSeTomaDeLaBusquedaDeClientes) {
-    Estacion(QStringLiteral("INSERT INTO CIUDAD (CODIGO, CIU_CODIGO, CIU_NOMBRE, CIU_CODIGO_DANE) "
-                            "VALUES ('X1', 'X1', 'MEDELLIN', '05001')"));
+    Estacion(
+        QStringLiteral("INSERT INTO CIUDAD (CODIGO, CIU_CODIGO, CIU_NOMBRE, CIU_CODIGO_DANE) "
+                       "VALUES ('X1', 'X1', 'MEDELLIN', '05001')"));
     AutorizacionGuion a;
     int planes = 0;
     std::optional<TCodeudor> elegido;
@@ -354,8 +369,8 @@ TEST_F(Credito, ElCodeudorSeTomaDeLaBusquedaDeClientes) {
               TResultadoCredito::NoAceptado);
     EXPECT_EQ(planes, 0);
     Venta(QStringLiteral("700"), 100000, {{QStringLiteral("MODALIDAD6"), 100000}});
-    elegido = TCodeudor{QStringLiteral("PEDRO"), QStringLiteral("900"), QStringLiteral("CRA 1"),
-                        QStringLiteral("555"), QStringLiteral("05001")};
+    elegido = TCodeudor{QStringLiteral("PEDRO"), QStringLiteral("900"), QStringLiteral("CRA 1"), QStringLiteral("555"),
+                        QStringLiteral("05001")};
     EXPECT_EQ(ProcedimientoCredito(c_.CdsMaestro, nullptr, {}, u'C', true, confirmado, pasos),
               TResultadoCredito::Aceptado);
     EXPECT_EQ(planes, 1);
@@ -448,8 +463,9 @@ protected:
             "INTEGER, CODIGO_MOD INTEGER) RETURNS (TOTAL NUMERIC(15,2)) AS BEGIN TOTAL = IIF(CODIGO_MOD = 1, 150000, "
             "0); SUSPEND; END"));
         Estacion(QStringLiteral("DELETE FROM CONCEPTOS_RETIRO"));
-        Estacion(QStringLiteral("INSERT INTO CONCEPTOS_RETIRO (CRE_CODIGO, CRE_DESCRIPCION) VALUES (7, 'PAGO "
-                                "PROVEEDOR')"));
+        Estacion(
+            QStringLiteral("INSERT INTO CONCEPTOS_RETIRO (CRE_CODIGO, CRE_DESCRIPCION) VALUES (7, 'PAGO "
+                           "PROVEEDOR')"));
         Estacion(QStringLiteral("INSERT INTO CONCEPTOS_RETIRO (CRE_CODIGO, CRE_DESCRIPCION) VALUES (3, 'ARRIENDO')"));
         // Today's cash receipts of the cashier, and others that do not count.
         const QString recibo = QStringLiteral(
@@ -517,12 +533,12 @@ TEST_F(Retiro, ElConceptoYSuRevision) {
         const char *concepto, *nit, *beneficiario;
         TRevisionConcepto revision;
     };
-    for (const Caso& c : {Caso{"ARRIENDO", "", "", TRevisionConcepto::FaltanNitBeneficiario},
-                          Caso{"ARRIENDO", "800", "", TRevisionConcepto::FaltanNitBeneficiario},
-                          Caso{"ARRIENDO", "800", "JUAN", TRevisionConcepto::Correcta},
-                          Caso{"", "800", "", TRevisionConcepto::FaltaConcepto},
-                          Caso{"", "", "JUAN", TRevisionConcepto::FaltaConcepto},
-                          Caso{"", "", "", TRevisionConcepto::Correcta}})
+    for (const Caso& c :
+         {Caso{"ARRIENDO", "", "", TRevisionConcepto::FaltanNitBeneficiario},
+          Caso{"ARRIENDO", "800", "", TRevisionConcepto::FaltanNitBeneficiario},
+          Caso{"ARRIENDO", "800", "JUAN", TRevisionConcepto::Correcta},
+          Caso{"", "800", "", TRevisionConcepto::FaltaConcepto}, Caso{"", "", "JUAN", TRevisionConcepto::FaltaConcepto},
+          Caso{"", "", "", TRevisionConcepto::Correcta}})
         EXPECT_EQ(RevisarConceptoRetiro(QString::fromLatin1(c.concepto), QString::fromLatin1(c.nit),
                                         QString::fromLatin1(c.beneficiario)),
                   c.revision)
@@ -552,8 +568,9 @@ TEST_F(Retiro, ElRetiroSeGrabaEntero) {
 // Fault: the header was committed before its rows, so a failing row left half a withdrawal.
 TEST_F(Retiro, UnaFallaEnLasFilasNoDejaNada) {
     Estacion(QStringLiteral("CREATE EXCEPTION EXC_RETIRO 'fila rechazada'"));
-    Estacion(QStringLiteral("CREATE TRIGGER TRG_RETIRO FOR RETIRO_PARCIALD BEFORE INSERT AS BEGIN EXCEPTION "
-                            "EXC_RETIRO; END"));
+    Estacion(
+        QStringLiteral("CREATE TRIGGER TRG_RETIRO FOR RETIRO_PARCIALD BEFORE INSERT AS BEGIN EXCEPTION "
+                       "EXC_RETIRO; END"));
     TRetiroParcial r;
     Preparar(r);
     r.UsuarioRetiro = 1;
@@ -592,7 +609,8 @@ TEST_F(Retiro, UnAdministradorRetiraSinDigitarClave) {
     Captura(f, "RetiroParcial.png");
     respuestas_ = {mrYes};
     f.Confirmar();
-    EXPECT_EQ(mensajes_, QStringList{QStringLiteral("Confirmación | ¿Confirma el retiro parcial de $120,000.00 pesos?")});
+    EXPECT_EQ(mensajes_,
+              QStringList{QStringLiteral("Confirmación | ¿Confirma el retiro parcial de $120,000.00 pesos?")});
     EXPECT_EQ(f.result(), QDialog::Accepted);
     const QStringList filas = FilasEstacion(QStringLiteral("SELECT USUARIO_RETIRO, VALOR FROM RETIRO_PARCIALM"));
     EXPECT_EQ(filas, QStringList{QStringLiteral("1|120000")});
@@ -671,7 +689,8 @@ TEST(NombreTecla, PorCombinacionYTecla) {
     for (const Caso& c : {Caso{1, 65, "Ctrl + A"}, Caso{0, 116, "F5"}, Caso{0, 13, "Enter"}, Caso{3, 13, "Alt + Enter"},
                           Caso{2, 27, "Esc"}, Caso{1, 46, "Supr"}, Caso{0, 45, "Insert"}, Caso{0, 90, "Z"},
                           Caso{2, 112, "F1"}, Caso{0, 123, "F12"}, Caso{1, 124, "Ctrl"}, Caso{0, 50, ""}})
-        EXPECT_EQ(NombreTecla(c.combinacion, c.tecla), QString::fromLatin1(c.nombre)) << c.combinacion << "/" << c.tecla;
+        EXPECT_EQ(NombreTecla(c.combinacion, c.tecla), QString::fromLatin1(c.nombre))
+            << c.combinacion << "/" << c.tecla;
 }
 
 class Teclas : public Credito {
@@ -682,13 +701,28 @@ protected:
         const QString fila = QStringLiteral(
             "INSERT INTO FUNCIONXTECLA (CODIGO, TECLA_COMBINACION, TECLA_PRINCIPAL, DESCRIPCION_FUNCION, CLASE, "
             "ESTADO) VALUES (%1, %2, %3, %4, %5, '%6')");
-        Estacion(fila.arg(2).arg(1).arg(65).arg(QStringLiteral("'Retirar Parcialmente Efectivo'")).arg(1).arg(QStringLiteral("A")));
-        Estacion(fila.arg(25).arg(0).arg(116).arg(QStringLiteral("'Mostrar Lista de Teclas'")).arg(3).arg(QStringLiteral("A")));
+        Estacion(fila.arg(2)
+                     .arg(1)
+                     .arg(65)
+                     .arg(QStringLiteral("'Retirar Parcialmente Efectivo'"))
+                     .arg(1)
+                     .arg(QStringLiteral("A")));
+        Estacion(fila.arg(25)
+                     .arg(0)
+                     .arg(116)
+                     .arg(QStringLiteral("'Mostrar Lista de Teclas'"))
+                     .arg(3)
+                     .arg(QStringLiteral("A")));
         Estacion(fila.arg(23).arg(0).arg(117).arg(QStringLiteral("'Ingreso de caja'")).arg(2).arg(QStringLiteral("A")));
         Estacion(fila.arg(24).arg(0).arg(118).arg(QStringLiteral("'Inactiva'")).arg(3).arg(QStringLiteral("I")));
         Estacion(fila.arg(26).arg(0).arg(119).arg(QStringLiteral("NULL")).arg(3).arg(QStringLiteral("A")));
         for (int i = 0; i < 4; ++i)
-            Estacion(fila.arg(30 + i).arg(0).arg(112 + i).arg(QStringLiteral("'Otra %1'").arg(i)).arg(1).arg(QStringLiteral("A")));
+            Estacion(fila.arg(30 + i)
+                         .arg(0)
+                         .arg(112 + i)
+                         .arg(QStringLiteral("'Otra %1'").arg(i))
+                         .arg(1)
+                         .arg(QStringLiteral("A")));
     }
     static QStringList Lista(qint16 clase) {
         datos::TClientDataSet ds;
