@@ -1,5 +1,6 @@
 #include "till/RetiroParcial.h"
 
+#include "common/FncQuorvi.h"
 #include "common/Formatos.h"
 #include "platform/ParTransaccion.h"
 #include "platform/Reloj.h"
@@ -44,6 +45,15 @@ TRetiroParcial::TRetiroParcial() {
     valor.SetEditFormat(QStringLiteral("#.##"));
     ds.AddAggregate(QStringLiteral("TOTAL_VALOR"), QStringLiteral("SUM(VALOR)"));
     ds.SetIndexFieldNames(QStringLiteral("MODALIDAD_PAGO"));
+}
+
+void TRetiroParcial::PrepararDesdeVenta(const TDataSet& maestro) {
+    Almacen = CadenaAEntero(RegRutas.Almacen);
+    TipoInstalacion = RegRutas.Tipo;
+    Caja = maestro.FieldByName(QStringLiteral("CAJA")).AsInteger();
+    Turno = maestro.FieldByName(QStringLiteral("TURNO")).AsInteger();
+    Cajero = maestro.FieldByName(QStringLiteral("USUARIO")).AsInteger();
+    FechaVenta = maestro.FieldByName(QStringLiteral("FECHA")).AsDate();
 }
 
 Moneda TRetiroParcial::EfectivoRecibos() const {

@@ -55,6 +55,9 @@ public:
     qint32 UsuarioRetiro = 0;
     QString NombreAdministrador;
 
+    // The inputs from the sale header maestro (CAJA, TURNO, USUARIO, FECHA),
+    // the store code and the Tipo of the till's registry key.
+    void PrepararDesdeVenta(const datos::TDataSet& maestro);
     // The rows and the concepts. On a networked till the cash of today's
     // "RC" receipts is read first (the store transaction ended when active).
     void Crear();

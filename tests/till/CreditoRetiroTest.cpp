@@ -512,6 +512,20 @@ TEST_F(Retiro, LaCajaSumaLosRecibosDeHoyEnUnaCajaEnRed) {
         EXPECT_EQ(r.UltimaModalidadRetiro, 1);
         EXPECT_EQ(r.Conceptos, (QStringList{QStringLiteral("ARRIENDO"), QStringLiteral("PAGO PROVEEDOR")}));
     }
+    // The inputs of the sale header.
+    datos::TDataSet& m = c_.CdsMaestro;
+    m.Edit();
+    m.FieldByName(QStringLiteral("CAJA")).SetAsInteger(1);
+    m.FieldByName(QStringLiteral("TURNO")).SetAsInteger(1);
+    m.FieldByName(QStringLiteral("USUARIO")).SetAsInteger(2);
+    m.FieldByName(QStringLiteral("FECHA")).SetAsDate(kHoy);
+    m.Post();
+    TRetiroParcial venta;
+    venta.PrepararDesdeVenta(m);
+    EXPECT_EQ(venta.Almacen, CadenaAEntero(RegRutas.Almacen));
+    EXPECT_EQ(QStringList({QString::number(venta.Caja), QString::number(venta.Turno), QString::number(venta.Cajero),
+                           venta.FechaVenta.toString(Qt::ISODate)}),
+              QStringList({"1", "1", "2", "2026-03-10"}));
     // More than the drawer holds becomes what it holds.
     RegRutas.Tipo = u'L';
     TRetiroParcial r;
