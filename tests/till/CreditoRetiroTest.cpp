@@ -674,6 +674,66 @@ TEST_F(Retiro, ElCajeroNecesitaLaClaveYElConceptoCompleto) {
     EXPECT_TRUE(FilasEstacion(QStringLiteral("SELECT VALOR FROM RETIRO_PARCIALM")).isEmpty());
 }
 
+TEST_F(Retiro, LasTeclasRecorrenElRetiro) {
+    TFrmPsEstRetiroParcial f;
+    Preparar(f.Retiro());
+    f.UsuarioActual = 2;
+    f.show();
+    f.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+    auto* nombre = f.findChild<QLineEdit*>(QStringLiteral("EdtNombre"));
+    auto* clave = f.findChild<QLineEdit*>(QStringLiteral("EdtClave"));
+    auto* concepto = f.findChild<QLineEdit*>(QStringLiteral("EdtConcepto"));
+    auto* nit = f.findChild<QLineEdit*>(QStringLiteral("EdtNit"));
+    auto* beneficiario = f.findChild<QLineEdit*>(QStringLiteral("EdtBeneficiario"));
+    ASSERT_TRUE(nombre && clave && concepto && nit && beneficiario);
+    // With no user typed, the concepts send the focus back to the name.
+    nit->setFocus(Qt::TabFocusReason);
+    QTest::qWait(20);
+    EXPECT_TRUE(nombre->hasFocus());
+    // Function 12 (Enter) on the name writes today's concept and moves to the password.
+    QTest::keyClicks(nombre, QStringLiteral("ADMINISTRADOR"));
+    QTest::keyClick(nombre, Qt::Key_Return);
+    EXPECT_EQ(concepto->text(), QStringLiteral("Retiro Parcial de efectivo 10/03/2026"));
+    EXPECT_TRUE(clave->hasFocus());
+    QTest::keyClick(clave, Qt::Key_Return);
+    EXPECT_TRUE(concepto->hasFocus());
+    // Without a valid password the grid stays closed.
+    beneficiario->setFocus(Qt::OtherFocusReason);
+    mensajes_.clear();
+    QTest::keyClick(beneficiario, Qt::Key_Return);
+    EXPECT_EQ(mensajes_, QStringList{QStringLiteral("Información | ") + kRetiroClaveNoValida});
+    EXPECT_TRUE(clave->hasFocus());
+    // Function 14 (Esc) closes it from anywhere.
+    QTest::keyClick(clave, Qt::Key_Escape);
+    EXPECT_FALSE(f.isVisible());
+    EXPECT_EQ(f.result(), QDialog::Rejected);
+}
+
+TEST_F(Retiro, LaGrillaNoDejaRetirarMasDeLoQueHay) {
+    TFrmPsEstRetiroParcial f;
+    Preparar(f.Retiro());
+    f.UsuarioActual = 1;
+    f.CargoUsuario = QStringLiteral("Administrador");
+    f.show();
+    f.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+    auto* grilla = f.findChild<datos::TDBCaptura*>(QStringLiteral("GrdRetiro"));
+    ASSERT_TRUE(grilla);
+    QTest::qWait(20);
+    QLineEdit* editor = grilla->InplaceEditor();
+    ASSERT_TRUE(editor);
+    editor->selectAll();
+    QTest::keyClicks(editor, QStringLiteral("-200000"));
+    EXPECT_EQ(editor->text(), QStringLiteral("200000"));
+    // Enter on the last row confirms: the amount becomes the drawer's and nothing is asked.
+    QTest::keyClick(editor, Qt::Key_Return);
+    QTest::qWait(20);
+    EXPECT_EQ(f.Retiro().Total(), M(175000));
+    EXPECT_TRUE(mensajes_.isEmpty()) << mensajes_.join(u'\n').toStdString();
+    EXPECT_TRUE(f.isVisible());
+}
+
 TEST_F(Retiro, LaQuintaClaveErradaCierraElRetiro) {
     TFrmPsEstRetiroParcial f;
     Preparar(f.Retiro());
