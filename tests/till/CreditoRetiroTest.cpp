@@ -8,6 +8,7 @@
 #include "till/FrmPsEstConfiguracionTeclas.h"
 #include "till/FrmPsEstCredito.h"
 #include "till/FrmPsEstInfoDomicilio.h"
+#include "till/FrmPsEstLstClientes.h"
 #include "till/FrmPsEstObservaciones.h"
 #include "till/FrmPsEstRetiroParcial.h"
 #include "till/RetiroParcial.h"
@@ -449,6 +450,29 @@ TEST_F(Credito, LosPasosDeLaCajaAbrenElPlan) {
     // Without the capture screen's customer dialog there is no co-signer to pick.
     TCodeudor codeudor;
     EXPECT_FALSE(pasos.BuscarCodeudor(codeudor));
+
+    // The customer dialog as "Codeudor": the customer found is the co-signer.
+    Estacion(
+        QStringLiteral("INSERT INTO CLIENTE (IDENTIFICACION, NOMBRES, APELLIDOS, DIRECCION, TELEFONOS, CIUDAD) "
+                       "VALUES ('900', 'PEDRO', 'ZETA', 'CRA 1', '555', '05001')"));
+    TFrmPsEstLstClientes lista(c_);
+    FrmPsEstLstClientes = &lista;
+    QString entidad;
+    QTimer::singleShot(0, [&lista, &entidad] {
+        entidad = lista.NombreEntidad;
+        lista.PrepararBusqueda(QStringLiteral("900"), 0);
+        lista.EdtBuscarIdentidadKeyDown(Qt::Key_Return);
+        if (lista.isVisible())
+            lista.done(QDialog::Accepted);
+    });
+    const bool elegido = pasos.BuscarCodeudor(codeudor);
+    FrmPsEstLstClientes = nullptr;
+    EXPECT_EQ(entidad, QStringLiteral("Codeudor"));
+    EXPECT_EQ(lista.NombreEntidad, QStringLiteral("Cliente"));
+    ASSERT_TRUE(elegido);
+    EXPECT_EQ(QStringList(
+                  {codeudor.Nombre, codeudor.Identificacion, codeudor.Direccion, codeudor.Telefonos, codeudor.Ciudad}),
+              QStringList({"PEDRO ZETA", "900", "CRA 1", "555", "05001"}));
 }
 
 // ---- The partial withdrawal ------------------------------------------------------------------
