@@ -91,6 +91,14 @@ void TFrmPsEstRetiroParcial::FormShow() {
     ui_->EdtClave->setEnabled(!administrador_);
     if (administrador_) {
         retiro_.UsuarioRetiro = UsuarioActual;
+        retiro_.NombreAdministrador.clear();
+        qint32 codigo = 0;
+        try {
+            if (!NombreUsuario.isEmpty())
+                BuscarAdministrador(NombreUsuario, retiro_.NombreAdministrador, codigo);
+        } catch (const plataforma::Error& e) {
+            MensajeDlg(e.Mensaje(), {}, mtError, mbOK);
+        }
         autorizado_ = true;
         HabilitarRetiro(true);
         EnfocarGrilla();

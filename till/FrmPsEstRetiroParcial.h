@@ -33,9 +33,11 @@ public:
     ~TFrmPsEstRetiroParcial() override;
 
     TRetiroParcial& Retiro() { return retiro_; }
-    // The logged-in user (the login's code and USUARIO.CARGO).
+    // The logged-in user (the login's code, USUARIO.CARGO and user name; the
+    // name gives a logged-in administrator's display name for the voucher).
     qint32 UsuarioActual = 0;
     QString CargoUsuario;
+    QString NombreUsuario;
 
     // The steps the keys and focus changes run.
     bool EdtNombreExit();

@@ -631,7 +631,10 @@ TEST_F(Retiro, UnAdministradorRetiraSinDigitarClave) {
     Preparar(f.Retiro());
     f.UsuarioActual = 1;
     f.CargoUsuario = QStringLiteral("Administrador");
+    f.NombreUsuario = QStringLiteral("ADMINISTRADOR");
     f.show();
+    EXPECT_TRUE(f.Retiro().NombreAdministrador.startsWith(QStringLiteral("(ADMINISTRADOR) ")))
+        << f.Retiro().NombreAdministrador.toStdString();
     auto* nombre = f.findChild<QLineEdit*>(QStringLiteral("EdtNombre"));
     auto* grilla = f.findChild<datos::TDBCaptura*>(QStringLiteral("GrdRetiro"));
     ASSERT_TRUE(nombre && grilla);
