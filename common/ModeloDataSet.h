@@ -45,6 +45,16 @@ struct TColumna {
     bool ConFondoTitulo = false;
 };
 
+// A column of campo with its title and width, read-only or not.
+inline TColumna ColumnaDe(const QString& campo, const QString& titulo, int ancho, bool soloLectura = false) {
+    TColumna c;
+    c.FieldName = campo;
+    c.Titulo = titulo;
+    c.Ancho = ancho;
+    c.ReadOnly = soloLectura;
+    return c;
+}
+
 class TModeloDataSet : public QAbstractTableModel {
     Q_OBJECT
 public:

@@ -178,6 +178,8 @@ void TCapturaVenta::NuevoDocumento() {
     DevolucionEnCurso = false;
     MarcaDevolucionParcial = false;
     MarcaDevolucionCompleta = false;
+    PlanFinanciacion = false;
+    DiasEntreCuotas = 0;
     UltimoConsecutivoLinea = 0;
     ConservarConsecutivo = false;
     AvisoUvtDado = false;

@@ -186,6 +186,10 @@ public:
     bool AvisoFinTurnoDado = false, FinTurnoAlcanzado = false;
     bool FacturasEnEspera = false;
     bool PagoEnPantalla = false, ReembolsoEnPantalla = false;
+    // An accepted financing plan of the credit (CdsCredito) and the days
+    // between its instalments (TPlanFinanciacion, CreditoVenta.h).
+    bool PlanFinanciacion = false;
+    int DiasEntreCuotas = 0;
     QString ColumnaBusquedaDefecto = QStringLiteral("NOMBRE"), ColumnaBusquedaActual = QStringLiteral("NOMBRE");
     bool VisorActivo = false;
     // The store (or for the POS one the till) allows the contingency options.

@@ -79,8 +79,8 @@ bool SalidaNombreAdministrador(QLineEdit* nombre) {
     return existe;
 }
 
-TResultadoClave ValidarClaveAdministrador(QDialog* dialogo, int& tag, QLineEdit* nombre, QLineEdit* clave,
-                                          TIntentosClave& intentos, QString* administrador, qint32* codigo) {
+TResultadoClave ComprobarClaveAdministrador(QLineEdit* nombre, QLineEdit* clave, TIntentosClave& intentos,
+                                            QString* administrador, qint32* codigo) {
     bool bien = false;
     QString encontrado;
     qint32 numero = 0;
@@ -95,17 +95,24 @@ TResultadoClave ValidarClaveAdministrador(QDialog* dialogo, int& tag, QLineEdit*
             *administrador = encontrado;
         if (codigo)
             *codigo = numero;
-        tag = 1;
-        dialogo->accept();
         return TResultadoClave::Autorizada;
     }
     clave->setFocus(Qt::OtherFocusReason);
     MensajeDlg(kContrasenaIncorrecta, {}, mtError, mbOK);
-    if (!intentos.Fallo())
-        return TResultadoClave::Incorrecta;
-    tag = 0;
-    dialogo->reject();
-    return TResultadoClave::Agotada;
+    return intentos.Fallo() ? TResultadoClave::Agotada : TResultadoClave::Incorrecta;
+}
+
+TResultadoClave ValidarClaveAdministrador(QDialog* dialogo, int& tag, QLineEdit* nombre, QLineEdit* clave,
+                                          TIntentosClave& intentos, QString* administrador, qint32* codigo) {
+    const TResultadoClave resultado = ComprobarClaveAdministrador(nombre, clave, intentos, administrador, codigo);
+    if (resultado == TResultadoClave::Autorizada) {
+        tag = 1;
+        dialogo->accept();
+    } else if (resultado == TResultadoClave::Agotada) {
+        tag = 0;
+        dialogo->reject();
+    }
+    return resultado;
 }
 
 void CentrarMemo(QPlainTextEdit* memo) {
@@ -139,6 +146,18 @@ bool SalidaPorUsuario(const QEvent* evento) {
 void EnfocarSiguiente(QWidget* control) {
     QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
     QCoreApplication::sendEvent(control, &tab);
+}
+
+void FiltrarTeclaImporte(datos::TDBCaptura& grilla, QChar& c) {
+    if (c == u'-') {
+        c = QChar();
+        return;
+    }
+    if (QLineEdit* editor = grilla.InplaceEditor(); editor && c != u'\b' && c != u'\r')
+        ValidarTeclaNumerica(
+            editor->text(), c,
+            qint16(editor->selectionStart() < 0 ? editor->cursorPosition() : editor->selectionStart()),
+            qint16(editor->selectedText().size()), 14, 2);
 }
 
 bool EsTeclaEnter(const QKeyEvent* evento) {

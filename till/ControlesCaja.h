@@ -51,6 +51,10 @@ bool SalidaNombreAdministrador(QLineEdit* nombre);
 // Agotada is the last one allowed: tag 0 and the dialog rejected.
 enum class TResultadoClave { Autorizada, Incorrecta, Agotada };
 class TIntentosClave;
+// The same check for a prompt that goes on after it (the withdrawal): no
+// dialog is closed and no tag set.
+TResultadoClave ComprobarClaveAdministrador(QLineEdit* nombre, QLineEdit* clave, TIntentosClave& intentos,
+                                            QString* administrador = nullptr, qint32* codigo = nullptr);
 TResultadoClave ValidarClaveAdministrador(QDialog* dialogo, int& tag, QLineEdit* nombre, QLineEdit* clave,
                                           TIntentosClave& intentos, QString* administrador = nullptr,
                                           qint32* codigo = nullptr);
@@ -68,7 +72,13 @@ bool SalidaPorUsuario(const QEvent* evento);
 
 namespace datos {
 class TEdicionNumerica;
-}
+class TDBCaptura;
+}  // namespace datos
+
+// The key filter of an amount cell of a till grid (payment splits,
+// withdrawals): no sign, at most 14 integer digits and 2 decimals
+// (ValidarTeclaNumerica on the cell's editor); c becomes null when refused.
+void FiltrarTeclaImporte(datos::TDBCaptura& grilla, QChar& c);
 enum class TCampoPrompt;
 
 // Enter, from the main keys or the keypad, without Ctrl, Alt or Shift: the

@@ -5,6 +5,8 @@
 #include "till/FrmPsEstDocReferencia.h"
 #include "till/FrmPsEstDtoTotal.h"
 #include "till/FrmPsEstDtoTransaccion.h"
+#include "till/FrmPsEstInfoDomicilio.h"
+#include "till/FrmPsEstObservaciones.h"
 #include "till/FrmPsEstLstClientes.h"
 #include "till/FrmPsEstSerialArticulo.h"
 #include "till/FrmPsEstSinExistencia.h"
@@ -236,6 +238,9 @@ void TFrmPsEstCaptura::CrearDialogosCaptura() {
     FrmPsEstArticulos = new TFrmPsEstArticulos(this, c);
     FrmPsEstServicios = new TFrmPsEstServicios(this, c);
     InstalarEntradaLinea();
+    // The sale's remarks and delivery data, over the header.
+    FrmPsEstObservaciones = new TFrmPsEstObservaciones(c.CdsMaestro, this);
+    FrmPsEstInfoDomicilio = new TFrmPsEstInfoDomicilio(c.CdsMaestro, this);
     // Payment details: the split and the details it opens.
     if (DatosAlmacen.Si(QStringLiteral("DATOS_MODALIDAD_PAGO")) || ExisteEntidadAlmacen()) {
         FrmPsEstDatosAdicionales = new TFrmPsEstDatosAdicionales(this);

@@ -8,6 +8,7 @@
 #include "common/forms/DBCaptura.h"
 #include "platform/Error.h"
 #include "platform/TeclasVirtuales.h"
+#include "till/ControlesCaja.h"
 #include "till/FrmPsEstDatosAdicionales.h"
 
 #include <QKeyEvent>
@@ -41,17 +42,7 @@ TFrmPsEstDatosAdicionalesPrincipal::TFrmPsEstDatosAdicionalesPrincipal(TFrmPsEst
     grid->OnKeyUp = [this](datos::TDBCaptura& g, int& tecla, Qt::KeyboardModifiers mods) {
         TeclaArriba(g, tecla, mods);
     };
-    grid->OnKeyPress = [](datos::TDBCaptura& g, QChar& c) {
-        if (c == u'-') {
-            c = QChar();
-            return;
-        }
-        if (QLineEdit* editor = g.InplaceEditor(); editor && c != u'\b' && c != u'\r')
-            ValidarTeclaNumerica(
-                editor->text(), c,
-                qint16(editor->selectionStart() < 0 ? editor->cursorPosition() : editor->selectionStart()),
-                qint16(editor->selectedText().size()), 14, 2);
-    };
+    grid->OnKeyPress = FiltrarTeclaImporte;
     connect(modelo_.get(), &datos::TModeloDataSet::agregadosCambiados, this,
             &TFrmPsEstDatosAdicionalesPrincipal::MostrarSaldo);
     connect(modelo_.get(), &datos::TModeloDataSet::errorDatos, this,

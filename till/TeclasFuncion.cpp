@@ -42,6 +42,10 @@ void BuscarTeclaFuncion(qint16 funcion, qint32& combinacion, qint32& tecla) {
 QString NombreTeclaFuncion(qint16 funcion) {
     qint32 combinacion = 0, tecla = 0;
     BuscarTeclaFuncion(funcion, combinacion, tecla);
+    return NombreTecla(combinacion, tecla);
+}
+
+QString NombreTecla(qint32 combinacion, qint32 tecla) {
     const QString modificador = combinacion == plataforma::kConCtrl    ? QStringLiteral("Ctrl")
                                 : combinacion == plataforma::kConShift ? QStringLiteral("Shift")
                                 : combinacion == plataforma::kConAlt   ? QStringLiteral("Alt")
@@ -62,4 +66,35 @@ QString NombreTeclaFuncion(qint16 funcion) {
     if (tecla >= plataforma::kVkF1 && tecla <= plataforma::kVkF1 + 11)
         return QStringLiteral("F%1").arg(tecla - plataforma::kVkF1 + 1);
     return modificador;
+}
+
+void LeerListaFunciones(datos::TClientDataSet& lista, qint16 clase) {
+    using namespace datos;
+    lista.Close();
+    lista.ClearFields();
+    lista.Name = QStringLiteral("IBQyFunciones");
+    lista.AddField(QStringLiteral("Codigo"), ftInteger);
+    lista.AddField(QStringLiteral("DESCRIPCION_FUNCION"), ftString, 60);
+    lista.AddField(QStringLiteral("TECLA_COMBINACION"), ftSmallint);
+    lista.AddField(QStringLiteral("TECLA_PRINCIPAL"), ftSmallint);
+    lista.AddField(QStringLiteral("DescripcionCompleta"), ftString, 30);
+    lista.CreateDataSet();
+    TParTransaccion par(DMPrincipal->IBTranEstacion);
+    fb::Query q(DMPrincipal->IBDtbEstacion, DMPrincipal->IBTranEstacion,
+                QStringLiteral("SELECT CODIGO, DESCRIPCION_FUNCION, TECLA_COMBINACION, TECLA_PRINCIPAL FROM "
+                               "FUNCIONXTECLA WHERE DESCRIPCION_FUNCION IS NOT NULL AND (CLASE = 3 OR CLASE = "
+                               ":CLASE) AND ESTADO = 'A' ORDER BY DESCRIPCION_FUNCION"));
+    q.ParamByName(QStringLiteral("CLASE")).SetInteger(clase);
+    q.ExecQuery();
+    for (; !q.Eof(); q.Next()) {
+        const qint32 combinacion = q.FieldAt(2).AsInteger(), tecla = q.FieldAt(3).AsInteger();
+        lista.Append();
+        lista.FieldByName(QStringLiteral("Codigo")).SetAsInteger(q.FieldAt(0).AsInteger());
+        lista.FieldByName(QStringLiteral("DESCRIPCION_FUNCION")).SetAsString(q.FieldAt(1).AsString());
+        lista.FieldByName(QStringLiteral("TECLA_COMBINACION")).SetAsInteger(combinacion);
+        lista.FieldByName(QStringLiteral("TECLA_PRINCIPAL")).SetAsInteger(tecla);
+        lista.FieldByName(QStringLiteral("DescripcionCompleta")).SetAsString(NombreTecla(combinacion, tecla));
+        lista.Post();
+    }
+    lista.First();
 }

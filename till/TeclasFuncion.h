@@ -5,6 +5,8 @@
 // plataforma::TeclaVirtualDe (platform/TeclasVirtuales.h). The modifier code
 // is 0 none, 1 Ctrl, 2 Shift, 3 Alt; only one counts, Alt before Shift
 // before Ctrl.
+#include "common/ClientDataSet.h"
+
 #include <QChar>
 #include <QString>
 #include <Qt>
@@ -27,3 +29,16 @@ void BuscarTeclaFuncion(qint16 funcion, qint32& combinacion, qint32& tecla);
 // named without their modifier), the modifier alone for any other key;
 // empty when nothing is bound.
 QString NombreTeclaFuncion(qint16 funcion);
+
+// The name of a stored binding, by the rules of NombreTeclaFuncion.
+QString NombreTecla(qint32 combinacion, qint32 tecla);
+
+// The hot-key list of a screen (clase 1 the capture screen, 2 the tender):
+// the station file's active bindings (ESTADO 'A') with a description whose
+// CLASE is 3 or clase, as Codigo, DESCRIPCION_FUNCION, TECLA_COMBINACION,
+// TECLA_PRINCIPAL and the computed DescripcionCompleta (the keys' name),
+// ordered by description. The station transaction is started and ended
+// here when not active.
+void LeerListaFunciones(datos::TClientDataSet& lista, qint16 clase);
+// The list window's height for that many rows: 19 pixels a row plus 48.
+inline int AltoListaFunciones(int filas) { return 19 * filas + 48; }
