@@ -12,6 +12,9 @@
 #include "backoffice/forms/UntPsProgramacionTurnos.h"
 #include "backoffice/forms/UntPsEntradaArqueoCaja.h"
 #include "backoffice/forms/UntPsCartillaUsuarios.h"
+#include "backoffice/forms/UntPsCartillaClientes.h"
+#include "backoffice/forms/UntPsCartillaProveedores.h"
+#include "backoffice/forms/UntPsCartillaEntidades.h"
 
 void RegistrarPantallasBackroom() {
     static bool registradas = false;
@@ -36,4 +39,7 @@ void RegistrarPantallasBackroom() {
     RegistrarPantalla(QStringLiteral("TFrmPsProgramacionTurnos"), [] { return new TFrmPsProgramacionTurnos; });
     RegistrarPantalla(QStringLiteral("TFrmPsEntradaArqueoCaja"), [] { return new TFrmPsEntradaArqueoCaja; });
     RegistrarPantalla(QStringLiteral("TFrmPsCartillaUsuarios"), [] { return new TFrmPsCartillaUsuarios; });
+    RegistrarPantalla(QStringLiteral("TFrmPsCartillaClientes"), [] { return new TFrmPsCartillaClientes; });
+    RegistrarPantalla(QStringLiteral("TFrmPsCartillaProveedores"), [] { return new TFrmPsCartillaProveedores; });
+    RegistrarPantalla(QStringLiteral("TFrmPsCartillaEntidades"), [] { return new TFrmPsCartillaEntidades; });
 }
