@@ -20,7 +20,6 @@
 namespace {
 
 const QString kNombreCiudad = QStringLiteral("CIU_NOMBRE_COMPLETO");
-constexpr int kObservaciones = 256;
 
 // Tabs of the detail, in order.
 enum : int { kTabBasicos = 0, kTabCondiciones = 1, kTabAdicionales = 2 };
@@ -78,6 +77,8 @@ void TFrmPsCartillaClientes::PrepararTabla() {
     for (const auto& [campo, formato] : {std::pair{"CUPO_CREDITO", ",0.00"}, std::pair{"TOLERANCIA_MORA", ",0"},
                                          std::pair{"SUGERIDO_INTMORA", ",0.00"}, std::pair{"INTCORRIENTE", "0.00"}})
         t.FieldByName(QLatin1String(campo)).SetDisplayFormat(QLatin1String(formato));
+    // The arrears rate keeps its six decimals when edited.
+    t.FieldByName(QStringLiteral("SUGERIDO_INTMORA")).SetEditFormat(QStringLiteral("0.00####"));
     // The cities by name and department, keyed by their DANE code.
     TTablaBD& ciudades = Datos().Tabla(TTablaGlobal::Ciudad);
     if (!ciudades.FindField(kNombreCiudad)) {
@@ -125,7 +126,6 @@ TFrmPsDetalleCartillaClientes::TFrmPsDetalleCartillaClientes(TFrmPsCartilla& lis
         {u.EdtIntcorriente, "INTCORRIENTE"},
         {u.EdtCampoLibre1, "CAMPOLIBRE1"},
         {u.EdtCampoLibre2, "CAMPOLIBRE2"},
-        {u.EdtFechaNacimiento, "FECHA_NACIMIENTO"},
         {u.EdtBusinessName, "BUSINESS_NAME"},
         {u.EdtZipCode, "ZIP_CODE"},
         {u.EdtNombreContacto, "NOMBRE_CONTACTO"},
@@ -141,6 +141,10 @@ TFrmPsDetalleCartillaClientes::TFrmPsDetalleCartillaClientes(TFrmPsCartilla& lis
     for (const auto& [casilla, campo] : {std::pair{u.ChkReteica, "RETEICA"}, std::pair{u.ChkReteiva, "RETEIVA"},
                                          std::pair{u.ChkRetefuente, "RETEFUENTE"}})
         Enlace().Casilla(casilla, QLatin1String(campo));
+    // The earliest date stands for none.
+    u.EdtFechaNacimiento->setMinimumDate(QDate(1900, 1, 1));
+    Enlace().Fecha(u.EdtFechaNacimiento, QStringLiteral("FECHA_NACIMIENTO"));
+    Enlace().Memo(u.MemObservaciones, QStringLiteral("OBSERVACIONES"));
 
     LlenarClasesDocumento(u.CmbClase, t, QStringLiteral("CLASE"));
     LlenarClasesDocumento(u.CmbTypeIdentification, t, QStringLiteral("TYPE_IDENTIFICATION"));
@@ -182,11 +186,12 @@ TFrmPsDetalleCartillaClientes::TFrmPsDetalleCartillaClientes(TFrmPsCartilla& lis
     connect(u.PagClientes, &QTabWidget::currentChanged, this, &TFrmPsDetalleCartillaClientes::PestanaCambiada);
     for (QLineEdit* e : {u.EdtCupoCredito, u.EdtToleranciaMora, u.EdtCelular, u.EdtZipCode})
         SoloDigitos(e);
-    // Rates: the digits, ',' and '.'.
-    for (QLineEdit* e : {u.EdtSugeridoIntmora, u.EdtIntcorriente})
-        e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.,]*")), e));
-    // The identification's keys follow the class; the response codes and
-    // the memo are not plain bound editors.
+    // Rates: a decimal point and the decimals their columns keep.
+    for (const auto& [editor, patron] : {std::pair{u.EdtSugeridoIntmora, "[0-9]*\\.?[0-9]{0,6}"},
+                                         std::pair{u.EdtIntcorriente, "[0-9]*\\.?[0-9]{0,2}"}})
+        editor->setValidator(new QRegularExpressionValidator(QRegularExpression(QLatin1String(patron)), editor));
+    // The identification's keys follow the class; the lists open only once
+    // focused (eventFilter).
     for (QWidget* w : std::initializer_list<QWidget*>{u.EdtIdentificacion, u.EdtVerificacion,
                                                       u.EdtNumberIdentification})
         w->installEventFilter(this);
@@ -199,19 +204,6 @@ TFrmPsDetalleCartillaClientes::TFrmPsDetalleCartillaClientes(TFrmPsCartilla& lis
     connect(u.BtnAdquiriente, &QPushButton::clicked, this, &TFrmPsDetalleCartillaClientes::BtnAdquirienteClick);
     connect(u.BtnResponsabilidad, &QToolButton::clicked, this,
             &TFrmPsDetalleCartillaClientes::BtnResponsabilidadClick);
-    connect(u.MemObservaciones, &QPlainTextEdit::textChanged, this, [this] {
-        if (mostrando_)
-            return;
-        QPlainTextEdit* m = ui_->MemObservaciones;
-        if (m->toPlainText().size() > kObservaciones) {
-            mostrando_ = true;
-            m->setPlainText(m->toPlainText().left(kObservaciones));
-            m->moveCursor(QTextCursor::End);
-            mostrando_ = false;
-        }
-        if (Tabla().State() == datos::dsInsert || Tabla().State() == datos::dsEdit)
-            Tabla().FieldByName(QStringLiteral("OBSERVACIONES")).SetAsString(m->toPlainText());
-    });
     // The docked read-only detail follows the list's cursor.
     connect(&Lista().Modelo(), &datos::TModeloDataSet::filaActualCambiada, this, [this] {
         if (Tag() == kModoDetalle && Lista().Grilla()->isEnabled())
@@ -252,20 +244,12 @@ void TFrmPsDetalleCartillaClientes::AplicarModo() {
             conMovimiento_ = ClienteConMovimiento(t, t.FieldByName(QStringLiteral("IDENTIFICACION")).Value());
     }
     u.EdtIdentificacion->setEnabled(!conMovimiento_);
-    MostrarObservaciones();
     MostrarFoto();
 }
 
 void TFrmPsDetalleCartillaClientes::MostrarFila() {
     ui_->EdtResponsabilidad->setText(Tabla().FieldByName(QStringLiteral("CODE_RESPONSIBILITY")).AsString().trimmed());
-    MostrarObservaciones();
     MostrarFoto();
-}
-
-void TFrmPsDetalleCartillaClientes::MostrarObservaciones() {
-    mostrando_ = true;
-    ui_->MemObservaciones->setPlainText(Tabla().FieldByName(QStringLiteral("OBSERVACIONES")).AsString());
-    mostrando_ = false;
 }
 
 void TFrmPsDetalleCartillaClientes::MostrarFoto() {

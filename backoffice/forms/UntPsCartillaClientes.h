@@ -15,9 +15,6 @@
 // "Aceptar". "Cancelar" only cancels the row.
 #include "backoffice/forms/UntPsCartilla.h"
 
-class QComboBox;
-class QPlainTextEdit;
-
 namespace Ui {
 class TFrmPsDetalleCartillaClientes;
 }
@@ -70,10 +67,8 @@ private:
     void CiudadContactoElegida();
     void PestanaCambiada(int indice);
     void MostrarFoto();
-    void MostrarObservaciones();
 
     std::unique_ptr<Ui::TFrmPsDetalleCartillaClientes> ui_;
     int estadoProveedor_ = 0;
     bool conMovimiento_ = false;
-    bool mostrando_ = false;
 };

@@ -111,9 +111,10 @@ TFrmPsDetalleCartillaEntidades::TFrmPsDetalleCartillaEntidades(TFrmPsCartilla& l
         SoloDigitos(e);
     for (QLineEdit* e : {u.EdtTelefonos, u.EdtCuentaBancaria})
         Permitir(e, "[0-9-]*");
+    // Percentages: four decimals at most; empty is stored null.
     for (QLineEdit* e :
          {u.EdtPorcentajeComision, u.EdtPorcentajeRetefuente, u.EdtPorcentajeReteiva, u.EdtPorcentajeReteica})
-        Permitir(e, "[0-9.,]*");
+        Permitir(e, "[0-9]*\\.?[0-9]{0,4}");
     connect(u.CmbTipo, &QComboBox::activated, this, &TFrmPsDetalleCartillaEntidades::TipoCambiado);
 }
 

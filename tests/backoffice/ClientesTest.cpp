@@ -25,11 +25,13 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
@@ -367,6 +369,63 @@ TEST_F(Clientes, DatosDeFacturacionElectronicaYFoto) {
     EXPECT_FALSE(H<QLabel>(acoplado, "ImgCliente")->pixmap().isNull());
     EXPECT_FALSE(H<QTabWidget>(acoplado, "PagClientes")->widget(0)->isEnabled());
     EXPECT_TRUE(mensajes_.isEmpty()) << mensajes_.join(u'\n').toStdString();
+}
+
+TEST_F(Clientes, CondicionesComercialesYListas) {
+    for (const char* sql : {
+             "INSERT INTO USUARIO (CODIGO, IDENTIFICACION, CLASE, USUARIO, CLAVE, NOMBRES, APELLIDOS, CARGO) "
+             "VALUES (7, '7', 'C', 'VENDE', 'x', 'LUIS', 'GOMEZ', 'Vendedor')",
+             "INSERT INTO RETE_CREE (CODIGO_ACT_ECONOMICA, NOMBRE_ACT_ECONOMICA) VALUES (4711, 'COMERCIO')",
+         })
+        Ejecutar(QLatin1String(sql));
+    auto* l = Lista();
+    ASSERT_NE(l, nullptr);
+    auto* d = Abrir<TFrmPsDetalleCartillaClientes>(l, l->MnuModificar(), QStringLiteral("800"));
+    ASSERT_NE(d, nullptr);
+    // The seller list holds the sellers only; the activities come from RETE_CREE.
+    auto* vendedor = H<QComboBox>(d, "CmbVendedor");
+    EXPECT_EQ(vendedor->count(), 1);
+    EXPECT_EQ(H<QComboBox>(d, "CmbActividadEconomica")->count(), 1);
+    auto* pestanas = H<QTabWidget>(d, "PagClientes");
+    pestanas->setCurrentIndex(1);
+    Esperar();
+    auto* cupo = H<QLineEdit>(d, "EdtCupoCredito");
+    EXPECT_TRUE(cupo->hasFocus());
+    Escribir(cupo, QStringLiteral("15a00"));
+    EXPECT_EQ(cupo->text(), u"1500");
+    Elegir(vendedor, QStringLiteral("7"));
+    Elegir(H<QComboBox>(d, "CmbActividadEconomica"), QStringLiteral("4711"));
+    auto* mora = H<QLineEdit>(d, "EdtSugeridoIntmora");
+    // One decimal point, six decimals at most.
+    Escribir(mora, QStringLiteral("2.1,2.5x67"));
+    EXPECT_EQ(mora->text(), u"2.12567");
+    Escribir(mora, QStringLiteral("2.125"));
+    Escribir(H<QLineEdit>(d, "EdtIntcorriente"), QStringLiteral("1.505"));
+    EXPECT_EQ(H<QLineEdit>(d, "EdtIntcorriente")->text(), u"1.50");
+    H<QCheckBox>(d, "ChkReteica")->click();
+    pestanas->setCurrentIndex(2);
+    Esperar();
+    auto* nacimiento = H<QDateEdit>(d, "EdtFechaNacimiento");
+    EXPECT_TRUE(nacimiento->hasFocus());
+    EXPECT_EQ(nacimiento->text(), u" ");
+    nacimiento->setDate(QDate(1990, 3, 5));
+    H<QPlainTextEdit>(d, "MemObservaciones")->setPlainText(QStringLiteral("PAGA\nPUNTUAL"));
+    d->cxBtnAceptarClick();
+    Esperar();
+    EXPECT_EQ(Valor(QStringLiteral("SELECT CUPO_CREDITO || '|' || VENDEDOR || '|' || ECONOMIC_ACTIVITY || '|' || "
+                                   "SUGERIDO_INTMORA || '|' || RETEICA || '|' || FECHA_NACIMIENTO FROM CLIENTE "
+                                   "WHERE IDENTIFICACION = '800'")),
+              u"1500.00|7|4711|2.125000|S|05-MAR-1990");
+    EXPECT_EQ(Valor(QStringLiteral("SELECT OBSERVACIONES FROM CLIENTE WHERE IDENTIFICACION = '800'")),
+              u"PAGA\nPUNTUAL");
+    EXPECT_EQ(Valor(QStringLiteral("SELECT INTCORRIENTE FROM CLIENTE WHERE IDENTIFICACION = '800'")), u"1.5");
+    EXPECT_TRUE(mensajes_.isEmpty()) << mensajes_.join(u'\n').toStdString();
+    // A tab left while a required field is empty goes back to the first.
+    d = Abrir<TFrmPsDetalleCartillaClientes>(l, l->MnuInsertar());
+    ASSERT_NE(d, nullptr);
+    H<QTabWidget>(d, "PagClientes")->setCurrentIndex(2);
+    Esperar();
+    EXPECT_EQ(H<QTabWidget>(d, "PagClientes")->currentIndex(), 0);
 }
 
 // Regression: an identification holding a path separator would name the
