@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPixmap>
 #include <QRegularExpressionValidator>
 #include <QScopeGuard>
@@ -413,11 +414,11 @@ bool TFrmPsDetalleCartillaClientes::eventFilter(QObject* objeto, QEvent* evento)
         if (!TeclaDeControl(tecla) && !(texto.size() == 1 && CaracterIdentificacionPermitido(Clase(), texto[0])))
             return true;
     }
-    // A drop-down list opens only once its editor holds the focus (the entry
-    // chain may send the focus elsewhere first).
+    // A drop-down list opens only while its editor keeps the focus: the click
+    // gave it the focus, and the entry chain may already be sending it on.
     if (evento->type() == QEvent::MouseButtonPress && Tag() != kModoDetalle) {
-        if (auto* combo = qobject_cast<QComboBox*>(objeto); combo && !combo->hasFocus()) {
-            combo->setFocus(Qt::MouseFocusReason);
+        if (auto* combo = qobject_cast<QComboBox*>(objeto);
+            combo && static_cast<QMouseEvent*>(evento)->button() == Qt::LeftButton) {
             QTimer::singleShot(0, combo, [combo] {
                 if (combo->hasFocus())
                     combo->showPopup();

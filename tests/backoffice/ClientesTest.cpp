@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
@@ -213,6 +214,13 @@ TEST_F(Clientes, LaIdentificacionSigueSuClase) {
     EXPECT_FALSE(d->CxBtnAceptar()->isEnabled());
     EXPECT_TRUE(Id(d)->hasFocus());
     EXPECT_TRUE(H<QPushButton>(d, "BtnAdquiriente")->isHidden());
+    // A list opens only once its editor keeps the focus: with the
+    // identification empty, a click on "Clase" goes back to it.
+    auto* clase = H<QComboBox>(d, "CmbClase");
+    QTest::mouseClick(clase, Qt::LeftButton);
+    Esperar();
+    EXPECT_TRUE(Id(d)->hasFocus());
+    EXPECT_FALSE(clase->view()->isVisible());
     // No class yet: digits only; a passport takes letters and keeps them.
     QTest::keyClicks(Id(d), QStringLiteral("12ab-"));
     EXPECT_EQ(Id(d)->text(), u"12");
@@ -220,6 +228,10 @@ TEST_F(Clientes, LaIdentificacionSigueSuClase) {
     QTest::keyClicks(Id(d), QStringLiteral("Ab.3"));
     EXPECT_EQ(Id(d)->text(), u"12Ab3");
     EXPECT_TRUE(H<QPushButton>(d, "BtnAdquiriente")->isHidden());
+    QTest::mouseClick(clase, Qt::LeftButton);
+    Esperar();
+    EXPECT_TRUE(clase->view()->isVisible());
+    clase->hidePopup();
     // Pasted with dots and a hyphen, then a citizen's card: its digits.
     Pegar(Id(d), QStringLiteral("12.345.678-9"));
     EXPECT_EQ(Id(d)->text(), u"12.345.678-9");
