@@ -70,10 +70,10 @@ void TFrmPsCartillaClientes::PrepararTabla() {
     // The list of customer types.
     t.FieldByName(QStringLiteral("TIPO_CLIENTE")).OnGetText = [](datos::TField& f, QString& texto, bool mostrar) {
         const QString tipo = f.AsString().trimmed();
-        texto = !mostrar             ? tipo
-                : tipo == u"F"       ? QStringLiteral("Frecuente")
-                : tipo == u"O"       ? QStringLiteral("Ocasional")
-                                     : tipo;
+        texto = !mostrar       ? tipo
+                : tipo == u"F" ? QStringLiteral("Frecuente")
+                : tipo == u"O" ? QStringLiteral("Ocasional")
+                               : tipo;
     };
     for (const auto& [campo, formato] : {std::pair{"CUPO_CREDITO", ",0.00"}, std::pair{"TOLERANCIA_MORA", ",0"},
                                          std::pair{"SUGERIDO_INTMORA", ",0.00"}, std::pair{"INTCORRIENTE", "0.00"}})
@@ -150,19 +150,25 @@ TFrmPsDetalleCartillaClientes::TFrmPsDetalleCartillaClientes(TFrmPsCartilla& lis
     LlenarClasesDocumento(u.CmbClase, t, QStringLiteral("CLASE"));
     LlenarClasesDocumento(u.CmbTypeIdentification, t, QStringLiteral("TYPE_IDENTIFICATION"));
     const std::tuple<datos::TcxMaDBComboBox*, const char*, QStringList, QStringList> listas[] = {
-        {u.CmbNaturaleza, "NATURALEZA", {QStringLiteral("0"), QStringLiteral("1")},
+        {u.CmbNaturaleza,
+         "NATURALEZA",
+         {QStringLiteral("0"), QStringLiteral("1")},
          {QStringLiteral("Persona Natural y asimiladas"), QStringLiteral("Persona Jurídica y asimiladas")}},
-        {u.CmbRegimen, "REGIMEN",
+        {u.CmbRegimen,
+         "REGIMEN",
          {QStringLiteral("G"), QStringLiteral("C"), QStringLiteral("S"), QStringLiteral("O"), QStringLiteral("E"),
           QStringLiteral("P"), QStringLiteral("I")},
          {QStringLiteral("Gran Contribuyente"), QStringLiteral("Régimen Común"), QStringLiteral("Régimen Simplificado"),
           QStringLiteral("Entidad Oficial"), QStringLiteral("Especial"), QStringLiteral("Persona Natural"),
           QStringLiteral("Profesional Independiente")}},
-        {u.CmbEstadoCivil, "ESTADO_CIVIL",
+        {u.CmbEstadoCivil,
+         "ESTADO_CIVIL",
          {QStringLiteral("S"), QStringLiteral("C"), QStringLiteral("U"), QStringLiteral("V"), QStringLiteral("R")},
          {QStringLiteral("Soltero"), QStringLiteral("Casado"), QStringLiteral("Union libre"), QStringLiteral("Viudo"),
           QStringLiteral("Separado")}},
-        {u.CmbSexo, "SEXO", {QStringLiteral("M"), QStringLiteral("F")},
+        {u.CmbSexo,
+         "SEXO",
+         {QStringLiteral("M"), QStringLiteral("F")},
          {QStringLiteral("Masculino"), QStringLiteral("Femenino")}},
     };
     for (const auto& [combo, campo, valores, textos] : listas)
@@ -180,8 +186,8 @@ TFrmPsDetalleCartillaClientes::TFrmPsDetalleCartillaClientes(TFrmPsCartilla& lis
     for (QWidget* w : std::initializer_list<QWidget*>{u.EdtApellidos, u.CmbCiudad, u.EdtDireccion, u.EdtEmail,
                                                       u.EdtTelefonos, u.EdtCelular, u.CmbActividadEconomica})
         CadenaEntrada(w, {u.EdtNombres, u.CmbClase, u.EdtIdentificacion});
-    for (QWidget* w : std::initializer_list<QWidget*>{u.CmbClase, u.CmbNaturaleza, u.CmbRegimen,
-                                                      u.CmbTypeIdentification})
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{u.CmbClase, u.CmbNaturaleza, u.CmbRegimen, u.CmbTypeIdentification})
         CadenaEntrada(w, {u.EdtIdentificacion});
     ProtegerPestanas(u.PagClientes, {u.EdtIdentificacion, u.EdtNombres, u.CmbClase});
     connect(u.PagClientes, &QTabWidget::currentChanged, this, &TFrmPsDetalleCartillaClientes::PestanaCambiada);
@@ -193,8 +199,8 @@ TFrmPsDetalleCartillaClientes::TFrmPsDetalleCartillaClientes(TFrmPsCartilla& lis
         editor->setValidator(new QRegularExpressionValidator(QRegularExpression(QLatin1String(patron)), editor));
     // The identification's keys follow the class; the lists open only once
     // focused (eventFilter).
-    for (QWidget* w : std::initializer_list<QWidget*>{u.EdtIdentificacion, u.EdtVerificacion,
-                                                      u.EdtNumberIdentification})
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{u.EdtIdentificacion, u.EdtVerificacion, u.EdtNumberIdentification})
         w->installEventFilter(this);
     for (QComboBox* c : Contenido()->findChildren<QComboBox*>())
         c->installEventFilter(this);
@@ -203,8 +209,7 @@ TFrmPsDetalleCartillaClientes::TFrmPsDetalleCartillaClientes(TFrmPsCartilla& lis
             &TFrmPsDetalleCartillaClientes::IdentificacionTerminada);
     connect(u.CmbCityCode, &QComboBox::activated, this, &TFrmPsDetalleCartillaClientes::CiudadContactoElegida);
     connect(u.BtnAdquiriente, &QPushButton::clicked, this, &TFrmPsDetalleCartillaClientes::BtnAdquirienteClick);
-    connect(u.BtnResponsabilidad, &QToolButton::clicked, this,
-            &TFrmPsDetalleCartillaClientes::BtnResponsabilidadClick);
+    connect(u.BtnResponsabilidad, &QToolButton::clicked, this, &TFrmPsDetalleCartillaClientes::BtnResponsabilidadClick);
     // The docked read-only detail follows the list's cursor.
     connect(&Lista().Modelo(), &datos::TModeloDataSet::filaActualCambiada, this, [this] {
         if (Tag() == kModoDetalle && Lista().Grilla()->isEnabled())
@@ -338,7 +343,7 @@ void TFrmPsDetalleCartillaClientes::CiudadContactoElegida() {
 void TFrmPsDetalleCartillaClientes::PestanaCambiada(int indice) {
     if ((Tag() != kModoCrear && Tag() != kModoModificar) || ui_->PagClientes->currentIndex() != indice)
         return;
-    QWidget* destino = indice == kTabAdicionales    ? static_cast<QWidget*>(ui_->EdtFechaNacimiento)
+    QWidget* destino = indice == kTabAdicionales   ? static_cast<QWidget*>(ui_->EdtFechaNacimiento)
                        : indice == kTabCondiciones ? ui_->EdtCupoCredito
                                                    : nullptr;
     if (destino)

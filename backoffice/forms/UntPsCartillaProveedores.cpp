@@ -35,9 +35,7 @@ bool TFrmPsCartillaProveedores::PuedeBorrar() {
     return false;
 }
 
-TFrmPsDetalleCartilla* TFrmPsCartillaProveedores::CrearDetalle() {
-    return new TFrmPsDetalleCartillaProveedores(*this);
-}
+TFrmPsDetalleCartilla* TFrmPsCartillaProveedores::CrearDetalle() { return new TFrmPsDetalleCartillaProveedores(*this); }
 
 // ---- Detail -------------------------------------------------------------------------------------------
 
@@ -48,9 +46,15 @@ TFrmPsDetalleCartillaProveedores::TFrmPsDetalleCartillaProveedores(TFrmPsCartill
     auto& u = *ui_;
     TTablaBD& t = Tabla();
     const std::pair<QLineEdit*, const char*> editores[] = {
-        {u.EdtIdentificacion, "IDENTIFICACION"}, {u.EdtVerificacion, "VERIFICACION"}, {u.EdtNombre, "NOMBRE"},
-        {u.EdtDireccion, "DIRECCION"},           {u.EdtEmail, "EMAIL"},               {u.EdtTelefonos, "TELEFONOS"},
-        {u.EdtContacto, "CONTACTO"},             {u.EdtFax, "FAX"},                   {u.EdtCodigoProveedor, "CODIGO_PROVEEDOR"},
+        {u.EdtIdentificacion, "IDENTIFICACION"},
+        {u.EdtVerificacion, "VERIFICACION"},
+        {u.EdtNombre, "NOMBRE"},
+        {u.EdtDireccion, "DIRECCION"},
+        {u.EdtEmail, "EMAIL"},
+        {u.EdtTelefonos, "TELEFONOS"},
+        {u.EdtContacto, "CONTACTO"},
+        {u.EdtFax, "FAX"},
+        {u.EdtCodigoProveedor, "CODIGO_PROVEEDOR"},
     };
     for (const auto& [editor, campo] : editores)
         Enlace().Edicion(editor, QLatin1String(campo));

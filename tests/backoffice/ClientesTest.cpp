@@ -196,9 +196,9 @@ TEST_F(Clientes, LaListaMuestraLosClientesConSuTipo) {
     ASSERT_NE(l, nullptr);
     EXPECT_EQ(l->windowTitle(), u"Directorio de clientes");
     EXPECT_EQ(l->TituloImpresion(), u"Cartilla de clientes");
-    EXPECT_EQ(Titulos(l), (QStringList{QStringLiteral("IDENTIFICACIÓN"), QStringLiteral("NOMBRES"),
-                                       QStringLiteral("APELLIDOS"), QStringLiteral("FIDELIZACIÓN"),
-                                       QStringLiteral("TIPO CLIENTE")}));
+    EXPECT_EQ(Titulos(l),
+              (QStringList{QStringLiteral("IDENTIFICACIÓN"), QStringLiteral("NOMBRES"), QStringLiteral("APELLIDOS"),
+                           QStringLiteral("FIDELIZACIÓN"), QStringLiteral("TIPO CLIENTE")}));
     IrA(l, QStringLiteral("800"));
     const int fila = l->Grilla()->currentIndex().row();
     EXPECT_EQ(l->Modelo().index(fila, 3).data().toString(), u"7701");
@@ -472,8 +472,8 @@ protected:
         Estado(1);
     }
     void TearDown() override {
-        for (const char* v : {"DOCRELAY_URL_PRODUCCION", "DOCRELAY_CA_FILE", "DOCRELAY_TIMEOUT_LECTURA", "QUORVI_MENSAJES",
-                              "QUORVI_RESPUESTAS"})
+        for (const char* v : {"DOCRELAY_URL_PRODUCCION", "DOCRELAY_CA_FILE", "DOCRELAY_TIMEOUT_LECTURA",
+                              "QUORVI_MENSAJES", "QUORVI_RESPUESTAS"})
             qunsetenv(v);
         Clientes::TearDown();
     }
@@ -520,13 +520,12 @@ protected:
         return mensajes;
     }
     static prueba::RespuestaFalsa Encontrado(const QString& nombre) {
-        return {200, "{\"ReceiverName\":\"" + nombre.toLatin1() +
-                         "\",\"ReceiverEmail\":\"juan@correo.co\",\"ErrorMessage\":null}",
+        return {200,
+                "{\"ReceiverName\":\"" + nombre.toLatin1() +
+                    "\",\"ReceiverEmail\":\"juan@correo.co\",\"ErrorMessage\":null}",
                 0};
     }
-    QString Campo(const char* campo) {
-        return lista_->Tabla().FieldByName(QLatin1String(campo)).AsString();
-    }
+    QString Campo(const char* campo) { return lista_->Tabla().FieldByName(QLatin1String(campo)).AsString(); }
     // A new customer of that class and identification, typed.
     TFrmPsDetalleCartillaClientes* Nuevo(const char* clase, const char* id) {
         lista_ = Lista();
@@ -545,14 +544,16 @@ protected:
 };
 
 TEST_F(ClientesDian, AceptarLlenaNombresApellidosRazonSocialYCorreo) {
-    Proveedor({Encontrado(QStringLiteral("JUAN CARLOS PEREZ GOMEZ")), Encontrado(QStringLiteral("JUAN PEREZ GOMEZ")),
-               Encontrado(QStringLiteral("EMPRESA")), Encontrado(QStringLiteral("OTRO NOMBRE")),
+    Proveedor({Encontrado(QStringLiteral("JUAN CARLOS PEREZ GOMEZ")),
+               Encontrado(QStringLiteral("JUAN PEREZ GOMEZ")),
+               Encontrado(QStringLiteral("EMPRESA")),
+               Encontrado(QStringLiteral("OTRO NOMBRE")),
                {200, "{\"ReceiverName\":null,\"ReceiverEmail\":null,\"ErrorMessage\":\"No existe\"}", 0}});
     auto* d = Nuevo("C", "1020");
     ASSERT_NE(d, nullptr);
     EXPECT_EQ(d->EstadoProveedor(), 1);
-    Respuestas({QStringLiteral("Aceptar"), QStringLiteral("Aceptar"), QStringLiteral("Aceptar"),
-                QStringLiteral("Cancelar")});
+    Respuestas(
+        {QStringLiteral("Aceptar"), QStringLiteral("Aceptar"), QStringLiteral("Aceptar"), QStringLiteral("Cancelar")});
     const struct {
         const char *nombres, *apellidos, *razon;
     } casos[] = {
