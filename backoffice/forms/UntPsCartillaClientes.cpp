@@ -78,7 +78,7 @@ void TFrmPsCartillaClientes::PrepararTabla() {
     for (const auto& [campo, formato] : {std::pair{"CUPO_CREDITO", ",0.00"}, std::pair{"TOLERANCIA_MORA", ",0"},
                                          std::pair{"SUGERIDO_INTMORA", ",0.00"}, std::pair{"INTCORRIENTE", "0.00"}})
         t.FieldByName(QLatin1String(campo)).SetDisplayFormat(QLatin1String(formato));
-    // The arrears rate keeps its six decimals when edited.
+    // The arrears rate shows all its decimals while it is edited.
     t.FieldByName(QStringLiteral("SUGERIDO_INTMORA")).SetEditFormat(QStringLiteral("0.00####"));
     // The cities by name and department, keyed by their DANE code.
     TTablaBD& ciudades = Datos().Tabla(TTablaGlobal::Ciudad);
