@@ -113,6 +113,15 @@ void LlenarClasesDocumento(datos::TcxMaDBComboBox* combo, datos::TDataSet& tabla
     LlenarLista(combo, valores, textos, tabla, campo);
 }
 
+TTablaBD& CiudadesPorNombre(TTransaccionPantalla& datos) {
+    TTablaBD& ciudades = datos.Tabla(TTablaGlobal::Ciudad);
+    if (!ciudades.Active()) {
+        ciudades.SetIndexFieldNames(QStringLiteral("CIU_NOMBRE"));
+        ciudades.Open();
+    }
+    return ciudades;
+}
+
 void LlenarRetenciones(TTablaBD& tabla, datos::TcxMaDBComboBox* retefuente, datos::TcxMaDBComboBox* reteiva,
                        datos::TcxMaDBComboBox* reteica) {
     datos::TClientDataSet impuestos;

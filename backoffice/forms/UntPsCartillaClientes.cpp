@@ -90,9 +90,7 @@ void TFrmPsCartillaClientes::PrepararTabla() {
                              ds.FieldByName(QStringLiteral("CIU_NOMBRE_DEPARTAMENTO")).AsString().trimmed());
         };
     }
-    ciudades.SetIndexFieldNames(QStringLiteral("CIU_NOMBRE"));
-    if (!ciudades.Active())
-        ciudades.Open();
+    CiudadesPorNombre(Datos());
 }
 
 bool TFrmPsCartillaClientes::PuedeBorrar() {

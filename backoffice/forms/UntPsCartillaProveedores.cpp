@@ -21,12 +21,7 @@ std::vector<datos::TColumna> TFrmPsCartillaProveedores::Columnas() {
             Columna(QStringLiteral("NOMBRE"), QStringLiteral("NOMBRE"), 320)};
 }
 
-void TFrmPsCartillaProveedores::PrepararTabla() {
-    TTablaBD& ciudades = Datos().Tabla(TTablaGlobal::Ciudad);
-    ciudades.SetIndexFieldNames(QStringLiteral("CIU_NOMBRE"));
-    if (!ciudades.Active())
-        ciudades.Open();
-}
+void TFrmPsCartillaProveedores::PrepararTabla() { CiudadesPorNombre(Datos()); }
 
 bool TFrmPsCartillaProveedores::PuedeBorrar() {
     if (!ProveedorConMovimiento(Tabla(), Tabla().FieldByName(QStringLiteral("IDENTIFICACION")).Value()))
