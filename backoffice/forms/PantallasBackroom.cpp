@@ -13,6 +13,9 @@
 #include "backoffice/forms/UntPsEntradaArqueoCaja.h"
 #include "backoffice/forms/UntPsCartillaUsuarios.h"
 #include "backoffice/forms/UntPsCartillaAlmacenes.h"
+#include "backoffice/forms/UntPsCartillaClientes.h"
+#include "backoffice/forms/UntPsCartillaProveedores.h"
+#include "backoffice/forms/UntPsCartillaEntidades.h"
 
 void RegistrarPantallasBackroom() {
     static bool registradas = false;
@@ -38,4 +41,7 @@ void RegistrarPantallasBackroom() {
     RegistrarPantalla(QStringLiteral("TFrmPsEntradaArqueoCaja"), [] { return new TFrmPsEntradaArqueoCaja; });
     RegistrarPantalla(QStringLiteral("TFrmPsCartillaUsuarios"), [] { return new TFrmPsCartillaUsuarios; });
     RegistrarPantalla(QStringLiteral("TFrmPsCartillaAlmacenes"), [] { return new TFrmPsCartillaAlmacenes; });
+    RegistrarPantalla(QStringLiteral("TFrmPsCartillaClientes"), [] { return new TFrmPsCartillaClientes; });
+    RegistrarPantalla(QStringLiteral("TFrmPsCartillaProveedores"), [] { return new TFrmPsCartillaProveedores; });
+    RegistrarPantalla(QStringLiteral("TFrmPsCartillaEntidades"), [] { return new TFrmPsCartillaEntidades; });
 }

@@ -1,6 +1,7 @@
 #include "backoffice/forms/UntComponentesQuorvi.h"
 
 #include "common/ClientDataSet.h"
+#include "till/LstClientes.h"
 
 #include <QAbstractItemView>
 #include <QLayout>
@@ -94,6 +95,31 @@ void LlenarCombo(datos::TcxMaDBComboBox* combo, datos::TDataSet& lista, const QS
     combo->Properties().SetItems(valores);
     combo->Properties().SetItemsLista(textos);
     combo->SetDataBinding(&tabla, campo);
+}
+
+void LlenarLista(datos::TcxMaDBComboBox* combo, const QStringList& valores, const QStringList& textos,
+                 datos::TDataSet& tabla, const QString& campo) {
+    combo->Properties().SetItems(valores);
+    combo->Properties().SetItemsLista(textos);
+    combo->SetDataBinding(&tabla, campo);
+}
+
+void LlenarClasesDocumento(datos::TcxMaDBComboBox* combo, datos::TDataSet& tabla, const QString& campo) {
+    QStringList valores, textos;
+    for (const TClaseDocumento& c : ClasesDocumento()) {
+        valores << QString(c.Letra);
+        textos << QString::fromUtf8(c.Texto);
+    }
+    LlenarLista(combo, valores, textos, tabla, campo);
+}
+
+TTablaBD& CiudadesPorNombre(TTransaccionPantalla& datos) {
+    TTablaBD& ciudades = datos.Tabla(TTablaGlobal::Ciudad);
+    if (!ciudades.Active()) {
+        ciudades.SetIndexFieldNames(QStringLiteral("CIU_NOMBRE"));
+        ciudades.Open();
+    }
+    return ciudades;
 }
 
 void LlenarRetenciones(TTablaBD& tabla, datos::TcxMaDBComboBox* retefuente, datos::TcxMaDBComboBox* reteiva,

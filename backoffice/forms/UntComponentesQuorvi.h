@@ -10,6 +10,7 @@
 //   - EjecutarMetodo: a form's slot called by name.
 #include "backoffice/RutinasCartilla.h"
 #include "backoffice/TablaBD.h"
+#include "backoffice/TransaccionPantalla.h"
 #include "common/forms/cxMaDBComboBox.h"
 
 #include <QComboBox>
@@ -57,6 +58,19 @@ void FijarTag(QObject* forma, int valor);
 // tabla.
 void LlenarCombo(datos::TcxMaDBComboBox* combo, datos::TDataSet& lista, const QString& codigo, const QString& texto,
                  datos::TDataSet& tabla, const QString& campo);
+
+// Fills a data-aware combo with a fixed list (valores stored, textos shown
+// at the same positions) and binds it to campo of tabla.
+void LlenarLista(datos::TcxMaDBComboBox* combo, const QStringList& valores, const QStringList& textos,
+                 datos::TDataSet& tabla, const QString& campo);
+
+// The twelve document classes of customers and suppliers, in the till's
+// order (till/LstClientes.h): the letter stored, the name shown.
+void LlenarClasesDocumento(datos::TcxMaDBComboBox* combo, datos::TDataSet& tabla, const QString& campo);
+
+// The screen's cities (CIUDAD) for its city lists: sorted by name and
+// opened when they are not. Raises fb::Error.
+TTablaBD& CiudadesPorNombre(TTransaccionPantalla& datos);
 
 // The withholding combos of a catalog (its RETEFUENTE, RETEIVA and RETEICA)
 // with the taxes of IMPUESTOS, read in tabla's transaction. Raises fb::Error.

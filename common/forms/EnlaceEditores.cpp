@@ -3,7 +3,9 @@
 #include "common/FncQuorvi.h"
 
 #include <QCheckBox>
+#include <QDateEdit>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QTimeEdit>
 
 namespace datos {
@@ -72,6 +74,19 @@ void TEnlaceEditores::Hora(QTimeEdit* editor, const QString& campo) {
     Mostrar(editores_.back());
 }
 
+void TEnlaceEditores::Fecha(QDateEdit* editor, const QString& campo) {
+    editor->setSpecialValueText(QStringLiteral(" "));
+    editores_.push_back({editor, campo, {}, {}});
+    connect(editor, &QDateEdit::dateChanged, this, [this, editor] { Escribir(editor); });
+    Mostrar(editores_.back());
+}
+
+void TEnlaceEditores::Memo(QPlainTextEdit* editor, const QString& campo) {
+    editores_.push_back({editor, campo, {}, {}});
+    connect(editor, &QPlainTextEdit::textChanged, this, [this, editor] { Escribir(editor); });
+    Mostrar(editores_.back());
+}
+
 TEnlaceEditores::Editor* TEnlaceEditores::Buscar(const QWidget* w) {
     for (Editor& e : editores_)
         if (e.widget == w)
@@ -115,6 +130,14 @@ void TEnlaceEditores::Escribir(Editor& e) {
             const QDateTime valor(QDate(1899, 12, 30), hora->time());
             if (f->IsNull() || f->AsDateTime() != valor)
                 f->SetAsDateTime(valor);
+        } else if (auto* fecha = qobject_cast<QDateEdit*>(e.widget.data())) {
+            if (fecha->date() == fecha->minimumDate())
+                f->Clear();
+            else if (f->IsNull() || f->AsDate() != fecha->date())
+                f->SetValue(fecha->date());
+        } else if (auto* memo = qobject_cast<QPlainTextEdit*>(e.widget.data())) {
+            if (memo->toPlainText() != f->AsString())
+                f->SetAsString(memo->toPlainText());
         }
         escribiendo_ = nullptr;
     } catch (const plataforma::Error& error) {
@@ -144,6 +167,14 @@ void TEnlaceEditores::Mostrar(Editor& e) {
         const QTime valor = hay && !f->IsNull() ? f->AsDateTime().time() : QTime(0, 0);
         if (hora->time() != valor)
             hora->setTime(valor);
+    } else if (auto* fecha = qobject_cast<QDateEdit*>(e.widget.data())) {
+        const QDate valor = hay && !f->IsNull() ? f->AsDate() : fecha->minimumDate();
+        if (fecha->date() != valor)
+            fecha->setDate(valor);
+    } else if (auto* memo = qobject_cast<QPlainTextEdit*>(e.widget.data())) {
+        const QString texto = hay ? f->AsString() : QString();
+        if (memo->toPlainText() != texto)
+            memo->setPlainText(texto);
     }
 }
 

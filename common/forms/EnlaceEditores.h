@@ -8,7 +8,11 @@
 //   - a line edit shows the field's Text and writes through SetText (an
 //     empty text writes null); a date field's editor writes when it is left;
 //   - a check box is checked when the field holds the "yes" value and writes
-//     the "yes" or the "no" value.
+//     the "yes" or the "no" value;
+//   - a date edit shows the field's date and writes the date chosen; its
+//     minimum date stands for an empty field (shown as its special value
+//     text, a blank);
+//   - a plain text edit (a memo) shows and writes the field's text.
 // A value the field refuses shows its message in the error box and the
 // editor shows the field again.
 #include "common/DataSet.h"
@@ -21,7 +25,9 @@
 #include <vector>
 
 class QCheckBox;
+class QDateEdit;
 class QLineEdit;
+class QPlainTextEdit;
 class QTimeEdit;
 class QWidget;
 
@@ -37,6 +43,8 @@ public:
     void Casilla(QCheckBox* casilla, const QString& campo, const QString& si = QStringLiteral("S"),
                  const QString& no = QStringLiteral("N"));
     void Hora(QTimeEdit* editor, const QString& campo);
+    void Fecha(QDateEdit* editor, const QString& campo);
+    void Memo(QPlainTextEdit* editor, const QString& campo);
     // Writes the editor's text into its field now (after code changed it).
     void Escribir(QWidget* editor);
     // Every editor shows its field again.
