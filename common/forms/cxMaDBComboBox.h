@@ -24,6 +24,10 @@ public:
     void SetItemsLista(const QStringList& lista);
     // Only listed values can be chosen.
     bool ListaFija() const { return true; }
+    // The edit part shows the chosen entry's ItemsLista text instead of its
+    // value (a unit chosen by its name).
+    bool MostrarTextoLista() const { return mostrarTexto_; }
+    void SetMostrarTextoLista(bool v);
     // The text drawn for the value at an index: ItemsLista's, or empty when
     // ItemsLista is shorter.
     QString TextoLista(int indice) const;
@@ -33,6 +37,7 @@ private:
     TcxMaDBComboBox* combo_ = nullptr;
     QStringList items_;
     QStringList itemsLista_;
+    bool mostrarTexto_ = false;
 };
 
 class TcxMaDBComboBox : public QComboBox {
