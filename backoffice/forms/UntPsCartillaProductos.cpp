@@ -668,12 +668,13 @@ void TFrmPsDetalleCartillaProductos::PagDetalleChange(int /*indice*/) {
                 const TNombresCaracteristicas nombres = LeerCaracteristicas(
                     t.Transaccion(), t.FieldByName(QStringLiteral("CLASIFICACION")).AsString().trimmed());
                 for (int n = 1; n <= 10; ++n) {
-                    const QVariant& nombre = nombres[size_t(n - 1)];
+                    // The column's default is an empty name: no characteristic.
+                    const QString nombre = nombres[size_t(n - 1)].toString().trimmed();
                     auto* etiqueta = Contenido()->findChild<QLabel*>(QStringLiteral("LblCar%1").arg(n));
-                    etiqueta->setVisible(!nombre.isNull());
-                    Contenido()->findChild<QLineEdit*>(QStringLiteral("EdtCar%1").arg(n))->setVisible(!nombre.isNull());
-                    if (!nombre.isNull())
-                        etiqueta->setText(nombre.toString().trimmed());
+                    etiqueta->setVisible(!nombre.isEmpty());
+                    Contenido()->findChild<QLineEdit*>(QStringLiteral("EdtCar%1").arg(n))->setVisible(!nombre.isEmpty());
+                    if (!nombre.isEmpty())
+                        etiqueta->setText(nombre);
                 }
             }
         } else if (u.PagDetalle->currentWidget() == u.TabInsumos) {
