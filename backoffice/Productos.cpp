@@ -144,6 +144,26 @@ void ConservarFoto(TTablaBD& tabla, std::vector<QVariant>& fila, const std::vect
               Clave(viejo("CODIGO"), viejo("SUBCODIGO")));
 }
 
+int BuscarInicio(const datos::TDataSet& ds, const QString& campo, const QString& texto) {
+    const int c = ds.IndiceCampo(campo);
+    const int filas = ds.Active() ? ds.FilasVisibles() : 0;
+    if (c < 0 || texto.isEmpty() || filas == 0)
+        return -1;
+    for (const QString& buscado : {texto, texto.toUpper()}) {
+        int desde = 0, hasta = filas;
+        while (desde < hasta) {
+            const int medio = desde + (hasta - desde) / 2;
+            if (ds.ValorVisible(medio, c).toString() < buscado)
+                desde = medio + 1;
+            else
+                hasta = medio;
+        }
+        if (desde < filas && ds.ValorVisible(desde, c).toString().startsWith(texto, Qt::CaseInsensitive))
+            return desde;
+    }
+    return -1;
+}
+
 const QStringList& SimbologiasCodigoBarras() {
     static const QStringList valores = {
         QStringLiteral("bcCode_2_5_interleaved"), QStringLiteral("bcCode_2_5_industrial"),

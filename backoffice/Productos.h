@@ -92,6 +92,12 @@ std::vector<TNodoClasificacion> LeerArbolClasificaciones(fb::Transaction& tr);
 // save never loses a photo the till took meanwhile; a new row has none.
 void ConservarFoto(TTablaBD& tabla, std::vector<QVariant>& fila, const std::vector<QVariant>* anterior);
 
+// The list's search by typing: the first visible row whose campo begins
+// with texto (letter case ignored), the rows being in the engine's order of
+// campo; -1 when none does. A binary search, tried with the text as typed
+// and in capitals (the engine orders capitals first).
+int BuscarInicio(const datos::TDataSet& ds, const QString& campo, const QString& texto);
+
 // The barcode symbologies as stored ("bcCode_2_5_interleaved" ...) and as
 // shown (without the leading "bc").
 const QStringList& SimbologiasCodigoBarras();

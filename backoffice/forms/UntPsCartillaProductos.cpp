@@ -113,7 +113,10 @@ TFrmPsCartillaProductos::TFrmPsCartillaProductos(QWidget* padre)
     Grilla()->horizontalHeader()->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(Grilla()->horizontalHeader(), &QWidget::customContextMenuRequested, this,
             &TFrmPsCartillaProductos::MenuColumnas);
-    Grilla()->sortByColumn(-1, Qt::AscendingOrder);
+    // Sorted by name: the search by typing goes by name.
+    Grilla()->BuscarFila = [this](const QString& texto) {
+        return BuscarInicio(Tabla(), QStringLiteral("NOMBRE"), texto);
+    };
 }
 
 TFrmPsCartillaProductos::~TFrmPsCartillaProductos() = default;

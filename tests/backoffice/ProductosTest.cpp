@@ -281,6 +281,10 @@ TEST_F(Productos, LaListaReparaNulosYOrdenaPorNombreConColumnasOcultas) {
         if (!l->Grilla()->isColumnHidden(c))
             visibles << l->Modelo().headerData(c, Qt::Horizontal).toString();
     EXPECT_EQ(visibles, (QStringList{QStringLiteral("CÓDIGO"), QStringLiteral("NOMBRE"), QStringLiteral("UNIDAD")}));
+    // Typing searches by name, letter case ignored.
+    l->Grilla()->keyboardSearch(QStringLiteral("zan"));
+    EXPECT_EQ(l->Grilla()->currentIndex().row(), 1);
+    EXPECT_EQ(BuscarInicio(l->Tabla(), QStringLiteral("NOMBRE"), QStringLiteral("X")), -1);
     l->MostrarColumna(QStringLiteral("TIPO"), true);
     EXPECT_FALSE(l->Grilla()->isColumnHidden(l->Modelo().ColumnaDeCampo(QStringLiteral("TIPO"))));
     EXPECT_EQ(l->Modelo().index(0, l->Modelo().ColumnaDeCampo(QStringLiteral("TIPO"))).data().toString(), u"Normal");
