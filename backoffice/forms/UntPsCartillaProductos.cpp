@@ -45,6 +45,15 @@ void TextoSiNo(datos::TField& f) {
     };
 }
 
+datos::TColumna ColumnaGrilla(const char* campo, const QString& titulo, int ancho, bool soloLectura) {
+    datos::TColumna c;
+    c.FieldName = QLatin1String(campo);
+    c.Titulo = titulo;
+    c.Ancho = ancho;
+    c.ReadOnly = soloLectura;
+    return c;
+}
+
 void FijarSiNo(datos::TcxMaDBComboBox* combo, datos::TDataSet& ds, const QString& campo) {
     combo->Properties().SetItems({QStringLiteral("S"), QStringLiteral("N")});
     combo->Properties().SetItemsLista({QStringLiteral("Si"), QStringLiteral("No")});
@@ -714,14 +723,7 @@ void TFrmPsDetalleCartillaProductos::AbrirInsumos() {
             ds.FieldByName(QLatin1String(campo)).SetDisplayFormat(QStringLiteral("#,##0.00"));
     }
     modeloInsumos_.SetDataSet(&insumos_.Datos());
-    const auto columna = [](const char* campo, const QString& titulo, int ancho, bool soloLectura) {
-        datos::TColumna c;
-        c.FieldName = QLatin1String(campo);
-        c.Titulo = titulo;
-        c.Ancho = ancho;
-        c.ReadOnly = soloLectura;
-        return c;
-    };
+    const auto columna = ColumnaGrilla;
     modeloInsumos_.SetColumnas({columna("NOMBRE", QStringLiteral("Nombre"), 260, true),
                                 columna("REFERENCIA", QStringLiteral("Referencia"), 120, true),
                                 columna("CANTIDAD", QStringLiteral("Cantidad"), 90, false),
@@ -875,17 +877,10 @@ TFrmPsLstProductosKit::TFrmPsLstProductosKit(fb::Transaction& tr, const QVariant
     candidatos_.Abrir(tr, codigoKit);
     datos::TDBLista* g = Grilla();
     g->SetDataSet(&candidatos_.Datos());
-    const auto columna = [](const char* campo, const QString& titulo, int ancho) {
-        datos::TColumna c;
-        c.FieldName = QLatin1String(campo);
-        c.Titulo = titulo;
-        c.Ancho = ancho;
-        c.ReadOnly = true;
-        return c;
-    };
-    g->SetColumnas({columna("CODIGO", QStringLiteral("CÓDIGO"), 80), columna("NOMBRE", QStringLiteral("PRODUCTO"), 300),
-                    columna("REFERENCIA", QStringLiteral("REFERENCIA"), 120),
-                    columna("MARCA", QStringLiteral("ASOCIAR"), 70)});
+    g->SetColumnas({ColumnaGrilla("CODIGO", QStringLiteral("CÓDIGO"), 80, true),
+                    ColumnaGrilla("NOMBRE", QStringLiteral("PRODUCTO"), 300, true),
+                    ColumnaGrilla("REFERENCIA", QStringLiteral("REFERENCIA"), 120, true),
+                    ColumnaGrilla("MARCA", QStringLiteral("ASOCIAR"), 70, true)});
     for (int c = 0; c < 4; ++c)
         g->setColumnWidth(c, g->Modelo()->Columna(c).Ancho);
     g->setItemDelegateForColumn(3, new TDelegadoMarca(g));

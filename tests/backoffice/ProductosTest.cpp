@@ -552,6 +552,29 @@ protected:
         }
         return d;
     }
+    // "Agregar Insumos" on the kit, the picker handed to enElSelector while
+    // it shows (false when it never showed).
+    static bool ConSelector(TFrmPsDetalleCartillaProductos* d, const std::function<void(TFrmPsLstProductosKit&)>& enElSelector) {
+        bool visto = false;
+        QTimer::singleShot(0, [&] {
+            auto* p = d->findChild<TFrmPsLstProductosKit*>();
+            if (!p)
+                return;
+            visto = true;
+            enElSelector(*p);
+            if (p->isVisible())
+                p->reject();
+        });
+        d->MnuAgregarInsumosClick();
+        Esperar();
+        return visto;
+    }
+    static void MarcarNombres(TFrmPsLstProductosKit& p, std::initializer_list<const char*> nombres) {
+        for (const char* n : nombres) {
+            p.Candidatos().Datos().Locate(QStringLiteral("NOMBRE"), {QLatin1String(n)});
+            p.Marcar();
+        }
+    }
     static QString Celda(TFrmPsDetalleCartillaProductos* d, int fila, int columna) {
         return H<QTableView>(d, "GrdInsumos")->model()->index(fila, columna).data().toString();
     }
@@ -609,26 +632,16 @@ TEST_F(Kits, ElSelectorNoOfreceElKitNiSusInsumosEInsertaLosMarcados) {
     ASSERT_NE(l, nullptr);
     auto* d = Insumos(l, QStringLiteral("MERCADO"));
     ASSERT_NE(d, nullptr);
-    bool visto = false;
-    QTimer::singleShot(0, [&] {
-        auto* p = d->findChild<TFrmPsLstProductosKit*>();
-        ASSERT_NE(p, nullptr);
-        visto = true;
-        EXPECT_EQ(p->windowTitle(), u"Lista de insumos para el KIT");
-        datos::TClientDataSet& c = p->Candidatos().Datos();
+    EXPECT_TRUE(ConSelector(d, [](TFrmPsLstProductosKit& p) {
+        EXPECT_EQ(p.windowTitle(), u"Lista de insumos para el KIT");
+        datos::TClientDataSet& c = p.Candidatos().Datos();
         QStringList nombres;
         for (int f = 0; f < c.RecordCount(); ++f)
             nombres << c.ValorRegistro(f, c.IndiceCampo(QStringLiteral("NOMBRE"))).toString();
         EXPECT_EQ(nombres, (QStringList{QStringLiteral("ARROZ"), QStringLiteral("ARROZ KILO"), QStringLiteral("PANELA")}));
-        for (const char* n : {"ARROZ KILO", "PANELA"}) {
-            c.Locate(QStringLiteral("NOMBRE"), {QLatin1String(n)});
-            p->Marcar();
-        }
-        p->BtnAceptarClick();
-    });
-    d->MnuAgregarInsumosClick();
-    Esperar();
-    EXPECT_TRUE(visto);
+        MarcarNombres(p, {"ARROZ KILO", "PANELA"});
+        p.BtnAceptarClick();
+    }));
     EXPECT_EQ(Filas(QStringLiteral("SELECT CODIGO_CONCEPTO, SUBCODIGO, CLASE, CANTIDAD, VALOR FROM KIT_PLANTILLA "
                                    "ORDER BY CODIGO_CONCEPTO, SUBCODIGO")),
               (QStringList{QStringLiteral("10|3|1|1|4000"), QStringLiteral("11|1|1|2|1500"),
@@ -647,23 +660,14 @@ TEST_F(Kits, UnaInsercionFallidaNoDejaNingunInsumoYElSelectorSigue) {
     auto* d = Insumos(l, QStringLiteral("MERCADO"));
     ASSERT_NE(d, nullptr);
     bool abierto = false;
-    QTimer::singleShot(0, [&] {
-        auto* p = d->findChild<TFrmPsLstProductosKit*>();
-        ASSERT_NE(p, nullptr);
-        datos::TClientDataSet& c = p->Candidatos().Datos();
-        for (const char* n : {"ARROZ", "PANELA"}) {
-            c.Locate(QStringLiteral("NOMBRE"), {QLatin1String(n)});
-            p->Marcar();
-        }
+    EXPECT_TRUE(ConSelector(d, [&](TFrmPsLstProductosKit& p) {
+        MarcarNombres(p, {"ARROZ", "PANELA"});
         // Another user adds PANELA meanwhile: the second insert fails.
         Ejecutar(QStringLiteral("INSERT INTO KIT_PLANTILLA (CODIGO_KIT, SUBCODIGO_KIT, CODIGO_CONCEPTO, SUBCODIGO, "
                                 "CLASE, CANTIDAD, VALOR) VALUES (30, 1, 12, 1, 1, 5, 1)"));
-        p->BtnAceptarClick();
-        abierto = p->isVisible();
-        p->reject();
-    });
-    d->MnuAgregarInsumosClick();
-    Esperar();
+        p.BtnAceptarClick();
+        abierto = p.isVisible();
+    }));
     EXPECT_TRUE(abierto);
     ASSERT_EQ(mensajes_.size(), 1);
     EXPECT_TRUE(mensajes_.front().startsWith(QStringLiteral("Error | "))) << mensajes_.front().toStdString();
