@@ -21,6 +21,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
+#include <QRegularExpressionValidator>
 #include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QTableView>
@@ -61,19 +62,20 @@ void FijarSiNo(datos::TcxMaDBComboBox* combo, datos::TDataSet& ds, const QString
     combo->SetDataBinding(&ds, campo);
 }
 
-// The kit inputs' cells: an editor that leaves only by Enter.
+// The kit inputs' cells: the form's rule sees the editor's keys before the
+// delegate's own handling (which would leave the cell on Tab).
 class TDelegadoInsumo : public QStyledItemDelegate {
 public:
-    TDelegadoInsumo(QObject* filtro, QObject* padre) : QStyledItemDelegate(padre), filtro_(filtro) {}
-    QWidget* createEditor(QWidget* padre, const QStyleOptionViewItem& opcion, const QModelIndex& indice) const override {
-        QWidget* w = QStyledItemDelegate::createEditor(padre, opcion, indice);
-        if (w)
-            w->installEventFilter(filtro_);
-        return w;
+    TDelegadoInsumo(std::function<bool(QObject*, QEvent*)> regla, QObject* padre)
+        : QStyledItemDelegate(padre), regla_(std::move(regla)) {}
+
+protected:
+    bool eventFilter(QObject* editor, QEvent* evento) override {
+        return regla_(editor, evento) || QStyledItemDelegate::eventFilter(editor, evento);
     }
 
 private:
-    QObject* filtro_;
+    std::function<bool(QObject*, QEvent*)> regla_;
 };
 
 // The picker's tick column.
@@ -386,7 +388,8 @@ TFrmPsDetalleCartillaProductos::TFrmPsDetalleCartillaProductos(TFrmPsCartilla& l
     u.GrdInsumos->horizontalHeader()->setStretchLastSection(true);
     u.GrdInsumos->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                                   QAbstractItemView::AnyKeyPressed);
-    u.GrdInsumos->setItemDelegate(new TDelegadoInsumo(this, u.GrdInsumos));
+    u.GrdInsumos->setItemDelegate(new TDelegadoInsumo(
+        [this](QObject* editor, QEvent* evento) { return TeclaCeldaInsumo(editor, evento); }, u.GrdInsumos));
     u.GrdInsumos->installEventFilter(this);
     u.GrdInsumos->setContextMenuPolicy(Qt::ActionsContextMenu);
     AplicarHojaEstilos(u.GrdInsumos, QStringLiteral("cxEstiloTablaDetalle"));
@@ -414,6 +417,10 @@ TFrmPsDetalleCartillaProductos::TFrmPsDetalleCartillaProductos(TFrmPsCartilla& l
     for (QLineEdit* e : {u.EdtCodigo, u.EdtTopeMinimo, u.EdtTopeMaximo, u.EdtPuntoReorden, u.EdtTopeUvt,
                          u.EdtCuentaIva, u.EdtCuentaConsumo, u.EdtCuentaIvaNiif, u.EdtCuentaConsumoNiif})
         SoloDigitos(e);
+    // A code from 1 to 2147483647: never 0, at most ten digits (a larger
+    // number is refused by the field).
+    u.EdtCodigo->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[1-9][0-9]{0,9}")), u.EdtCodigo));
     ReglasNumericas();
     // Leaving the name blank or the reference empty disables "Aceptar" (the
     // base's check).
@@ -817,6 +824,34 @@ void TFrmPsDetalleCartillaProductos::GrabarLaterales() {
     empaque_.Grabar(t.FieldByName(QStringLiteral("CODIGO")).Value(), t.FieldByName(QStringLiteral("SUBCODIGO")).Value());
 }
 
+bool TFrmPsDetalleCartillaProductos::TeclaCeldaInsumo(QObject* /*editor*/, QEvent* evento) {
+    if (evento->type() != QEvent::KeyPress)
+        return false;
+    // A cell being edited is left by Enter only.
+    switch (static_cast<QKeyEvent*>(evento)->key()) {
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab: MensajeDlg(kSalirEdicion, {}, mtInformation, mbYes); return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter: {
+        // After the delegate has written the cell: the next editable cell,
+        // the next row's quantity after the price.
+        const QModelIndex actual = ui_->GrdInsumos->currentIndex();
+        QTimer::singleShot(0, ui_->GrdInsumos, [this, actual] {
+            const bool precio = actual.column() + 1 >= modeloInsumos_.columnCount() ||
+                                !modeloInsumos_.Editable(actual.column() + 1);
+            const int fila = precio ? actual.row() + 1 : actual.row();
+            const int columna = precio ? modeloInsumos_.ColumnaDeCampo(QStringLiteral("CANTIDAD")) : actual.column() + 1;
+            if (fila < modeloInsumos_.rowCount())
+                ui_->GrdInsumos->setCurrentIndex(modeloInsumos_.index(fila, columna));
+        });
+        return false;
+    }
+    default: return false;
+    }
+}
+
 bool TFrmPsDetalleCartillaProductos::eventFilter(QObject* objeto, QEvent* evento) {
     auto& u = *ui_;
     if (evento->type() == QEvent::FocusOut && Tag() != kModoDetalle) {
@@ -836,30 +871,6 @@ bool TFrmPsDetalleCartillaProductos::eventFilter(QObject* objeto, QEvent* evento
         if (objeto == u.GrdInsumos && tecla->key() == Qt::Key_Delete) {
             BorrarInsumo();
             return true;
-        }
-        // An input's cell being edited is left by Enter only.
-        if (objeto->isWidgetType() && u.GrdInsumos->isAncestorOf(static_cast<QWidget*>(objeto))) {
-            switch (tecla->key()) {
-            case Qt::Key_Up:
-            case Qt::Key_Down:
-            case Qt::Key_Tab:
-            case Qt::Key_Backtab: MensajeDlg(kSalirEdicion, {}, mtInformation, mbYes); return true;
-            case Qt::Key_Return:
-            case Qt::Key_Enter: {
-                const QModelIndex actual = u.GrdInsumos->currentIndex();
-                QTimer::singleShot(0, u.GrdInsumos, [this, actual] {
-                    const int siguiente = actual.column() + 1 < modeloInsumos_.columnCount() &&
-                                                  modeloInsumos_.Editable(actual.column() + 1)
-                                              ? actual.column() + 1
-                                              : 2;
-                    const int fila = siguiente == 2 && actual.column() != 1 ? actual.row() + 1 : actual.row();
-                    if (fila < modeloInsumos_.rowCount())
-                        ui_->GrdInsumos->setCurrentIndex(modeloInsumos_.index(fila, siguiente));
-                });
-                return false;
-            }
-            default: break;
-            }
         }
     }
     return TFrmPsDetalleCartilla::eventFilter(objeto, evento);

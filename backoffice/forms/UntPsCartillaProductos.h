@@ -111,6 +111,8 @@ private:
     void AbrirInsumos();
     void MostrarTotalInsumos();
     void ReglasNumericas();
+    // Keys of a kit input's cell editor, before the delegate's; true: used.
+    bool TeclaCeldaInsumo(QObject* editor, QEvent* evento);
 
     std::unique_ptr<Ui::TFrmPsDetalleCartillaProductos> ui_;
     std::unique_ptr<Seguimiento> seguimiento_;

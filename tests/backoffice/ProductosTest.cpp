@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -513,6 +514,120 @@ TEST_F(Productos, CaracteristicasYUnidadDeEmpaque) {
     EXPECT_EQ(Valor(QStringLiteral("SELECT COUNT(*) FROM CANTIDADXUNIDAD_EMPAQUE")), u"0");
 }
 
+TEST_F(Productos, LosEditoresNumericosRechazanYPonenSuRespaldo) {
+    Producto(10, 1, "ARROZ", QStringLiteral(", IVA_INCLUIDO, PRECIO_UNITARIO, CONSUMO_INCLUIDO, UTILIZA_EMPAQUE"),
+             QStringLiteral(", 'N', 1000, 'S', 'S'"));
+    Responder({QStringLiteral("OK")});
+    auto* l = Lista();
+    ASSERT_NE(l, nullptr);
+    auto* d = Modificar(l, QStringLiteral("ARROZ"));
+    ASSERT_NE(d, nullptr);
+    H<QTabWidget>(d, "PagDetalle")->setCurrentWidget(H<QWidget>(d, "TabCaracteristicas"));
+    Esperar();
+    const struct {
+        const char* editor;
+        const char* clase;  // CLASE_CONSUMO first, for the consumption tax
+        const char* texto;
+        QString mensaje;
+        const char* queda;
+    } casos[] = {
+        {"EdtPrecio1", "", "", QStringLiteral("El campo solo acepta valores numericos"), "0"},
+        {"EdtPrecio3", "", "x", QStringLiteral("El campo solo acepta valores numericos"), "0"},
+        {"EdtCantidadEmpaque", "", "", QStringLiteral("El campo solo acepta valores numericos"), "0"},
+        {"EdtTarifaIva", "", "", {}, ""},
+        {"EdtTarifaIva", "", "150", kTarifaSuperior, "100"},
+        {"EdtTarifaIva", "", "-1", kTarifaNegativa, "0"},
+        {"EdtTarifaIva", "", "19", {}, "19"},
+        {"EdtDtotranSugerido", "", "", QStringLiteral("En campo solo permite valores numericos"), "0"},
+        {"EdtDtotranSugerido", "", "120", kDescuentoMayor, "100"},
+        {"EdtDtotranSugerido", "", "-5", kDescuentoNegativo, "0"},
+        {"EdtPrecio1", "", "1000", {}, "1000"},
+        {"EdtValorConsumo", "V", "", QStringLiteral("El campo solo acepta valores numericos"), "0"},
+        {"EdtValorConsumo", "V", "1500", kConsumoMayorPrecio, "0"},
+        {"EdtValorConsumo", "V", "800", {}, "800"},
+        {"EdtValorConsumo", "P", "150", kConsumoMayor100, "0"},
+        {"EdtValorConsumo", "P", "8", {}, "8"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(std::string(c.editor) + " " + c.texto);
+        mensajes_.clear();
+        if (*c.clase)
+            l->Tabla().FieldByName(QStringLiteral("CLASE_CONSUMO")).SetAsString(QLatin1String(c.clase));
+        auto* e = H<QLineEdit>(d, c.editor);
+        e->setText(QLatin1String(c.texto));
+        emit e->editingFinished();
+        Esperar();
+        EXPECT_EQ(mensajes_, c.mensaje.isEmpty() ? QStringList() : QStringList{QStringLiteral("Error | ") + c.mensaje});
+        EXPECT_EQ(e->text(), QLatin1String(c.queda));
+    }
+    EXPECT_TRUE(l->Tabla().FieldByName(QStringLiteral("DTOTRAN_SUGERIDO")).AsString() == u"0");
+    // The tax's class changes the caption and drops a value above its bound.
+    l->Tabla().FieldByName(QStringLiteral("VALOR_CONSUMO")).SetAsFloat(800);
+    Elegir(H<datos::TcxMaDBComboBox>(d, "CmbClaseConsumo"), QStringLiteral("P"));
+    EXPECT_EQ(H<QLabel>(d, "LblEdtValorConsumo")->text(), u"Porcentaje impuesto consumo");
+    EXPECT_EQ(l->Tabla().FieldByName(QStringLiteral("VALOR_CONSUMO")).AsFloat(), 0.0);
+    l->Tabla().FieldByName(QStringLiteral("VALOR_CONSUMO")).SetAsFloat(900);
+    Elegir(H<datos::TcxMaDBComboBox>(d, "CmbClaseConsumo"), QStringLiteral("V"));
+    EXPECT_EQ(H<QLabel>(d, "LblEdtValorConsumo")->text(), u"Valor impuesto consumo");
+    EXPECT_EQ(l->Tabla().FieldByName(QStringLiteral("VALOR_CONSUMO")).AsFloat(), 900.0);
+}
+
+TEST_F(Productos, LaCadenaDeEntradaYLaGuardaDePestanas) {
+    Responder({QStringLiteral("OK")});
+    auto* l = Lista();
+    ASSERT_NE(l, nullptr);
+    l->MnuInsertar()->trigger();
+    Esperar();
+    auto* d = Detalle(l);
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(H<QLineEdit>(d, "EdtCodigo")->text(), u"1");
+    EXPECT_TRUE(H<QLineEdit>(d, "EdtCodigo")->hasFocus());
+    // The code takes no 0.
+    QLineEdit* codigo = H<QLineEdit>(d, "EdtCodigo");
+    codigo->selectAll();
+    QTest::keyClick(codigo, Qt::Key_0);
+    EXPECT_NE(codigo->text(), u"0");
+    // Entering an editor goes back to the first empty one of the chain code,
+    // unit, name, reference, classification.
+    const auto entrar = [&](const char* entra, const char* va) {
+        SCOPED_TRACE(entra);
+        H<QWidget>(d, entra)->setFocus();
+        Esperar();
+        EXPECT_TRUE(H<QWidget>(d, va)->hasFocus()) << QApplication::focusWidget()->objectName().toStdString();
+    };
+    entrar("EdtNombre", "CmbUnidad");
+    entrar("EdtCodigoBarras", "CmbUnidad");
+    auto* pestanas = H<QTabWidget>(d, "PagDetalle");
+    pestanas->setCurrentIndex(2);
+    Esperar();
+    EXPECT_EQ(pestanas->currentIndex(), 0);
+    Elegir(H<datos::TcxMaDBComboBox>(d, "CmbUnidad"), QStringLiteral("1"));
+    entrar("EdtReferencia", "EdtNombre");
+    entrar("TrvClasificacion", "EdtNombre");
+    Teclear(H<QLineEdit>(d, "EdtNombre"), QStringLiteral("AZUCAR"));
+    entrar("EdtPeso", "EdtReferencia");
+    Teclear(H<QLineEdit>(d, "EdtReferencia"), QStringLiteral("AZ"));
+    entrar("EdtPeso", "TrvClasificacion");
+    EXPECT_FALSE(d->CxBtnAceptar()->isEnabled());
+    Clasificar(d, QStringLiteral("0102"));
+    d->ComprobarRequeridos();
+    EXPECT_TRUE(d->CxBtnAceptar()->isEnabled());
+    // Classification defaults on a new product: rate and accounts.
+    EXPECT_EQ(l->Tabla().FieldByName(QStringLiteral("TARIFA_IVA")).AsString(), u"5");
+    pestanas->setCurrentIndex(2);
+    Esperar();
+    EXPECT_EQ(pestanas->currentIndex(), 2);
+    // Blanking the name disables "Aceptar" again.
+    pestanas->setCurrentIndex(0);
+    Teclear(H<QLineEdit>(d, "EdtNombre"), QStringLiteral(" "));
+    emit H<QLineEdit>(d, "EdtNombre")->editingFinished();
+    EXPECT_FALSE(d->CxBtnAceptar()->isEnabled());
+    d->cxBtnCancelarClick();
+    Esperar();
+    EXPECT_EQ(Valor(QStringLiteral("SELECT COUNT(*) FROM PRODUCTO")), u"0");
+    EXPECT_TRUE(mensajes_.isEmpty()) << mensajes_.join(u'\n').toStdString();
+}
+
 // Every save from this screen stored a null photo, losing the one the till took.
 TEST_F(Productos, UnaFotoSeConservaAlModificar) {
     Producto(10, 1, "ARROZ", QStringLiteral(", IVA_INCLUIDO"), QStringLiteral(", 'N'"));
@@ -624,6 +739,69 @@ TEST_F(Kits, ValorTotalCantidadYPreciosEnCero) {
     d->cxBtnCancelarClick();
     Esperar();
     EXPECT_EQ(Filas(QStringLiteral("SELECT CANTIDAD FROM KIT_PLANTILLA")), QStringList{QStringLiteral("1")});
+}
+
+TEST_F(Kits, UnaCeldaEnEdicionSoloSaleConEnter) {
+    Responder({QStringLiteral("&Sí")});
+    auto* l = Lista();
+    ASSERT_NE(l, nullptr);
+    auto* d = Insumos(l, QStringLiteral("MERCADO"));
+    ASSERT_NE(d, nullptr);
+    QTableView* g = H<QTableView>(d, "GrdInsumos");
+    const QModelIndex cantidad = g->model()->index(0, 2);
+    g->setCurrentIndex(cantidad);
+    g->edit(cantidad);
+    Esperar();
+    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_NE(editor, nullptr);
+    for (int tecla : {Qt::Key_Up, Qt::Key_Down, Qt::Key_Tab}) {
+        QTest::keyClick(editor, Qt::Key(tecla));
+        Esperar();
+    }
+    EXPECT_EQ(mensajes_, QStringList(3, QStringLiteral("Información | ") + kSalirEdicion));
+    EXPECT_EQ(QApplication::focusWidget(), editor);
+    editor->selectAll();
+    QTest::keyClicks(editor, QStringLiteral("3"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    Esperar();
+    EXPECT_EQ(Celda(d, 0, 4), u"4,500.00");
+    EXPECT_EQ(g->currentIndex().column(), 3);
+    // Written in the screen's transaction, committed by "Aceptar".
+    EXPECT_EQ(Filas(QStringLiteral("SELECT CANTIDAD FROM KIT_PLANTILLA")), QStringList{QStringLiteral("2")});
+    d->cxBtnAceptarClick();
+    Esperar();
+    EXPECT_EQ(Filas(QStringLiteral("SELECT CANTIDAD FROM KIT_PLANTILLA")), QStringList{QStringLiteral("3")});
+}
+
+TEST_F(Kits, UnKitNuevoSeGuardaAntesDelSelector) {
+    Responder({QStringLiteral("&Sí")});
+    auto* l = Lista();
+    ASSERT_NE(l, nullptr);
+    l->MnuInsertar()->trigger();
+    Esperar();
+    auto* d = Detalle(l);
+    ASSERT_NE(d, nullptr);
+    Elegir(H<datos::TcxMaDBComboBox>(d, "CmbUnidad"), QStringLiteral("1"));
+    Teclear(H<QLineEdit>(d, "EdtNombre"), QStringLiteral("CANASTA"));
+    Teclear(H<QLineEdit>(d, "EdtReferencia"), QStringLiteral("CA"));
+    Clasificar(d, QStringLiteral("0101"));
+    Elegir(H<datos::TcxMaDBComboBox>(d, "CmbTipo"), QStringLiteral("K"));
+    EXPECT_TRUE(d->MnuAgregarInsumos()->isEnabled());
+    QString guardado;
+    EXPECT_TRUE(ConSelector(d, [&](TFrmPsLstProductosKit& p) {
+        // Stored for everyone before the picker shows.
+        guardado = Valor(QStringLiteral("SELECT NOMBRE || TIPO FROM PRODUCTO WHERE CODIGO = 31"));
+        MarcarNombres(p, {"ACEITE"});
+        p.BtnAceptarClick();
+    }));
+    EXPECT_EQ(guardado, u"CANASTAK");
+    EXPECT_EQ(l->Tabla().State(), datos::dsEdit);
+    EXPECT_EQ(H<QTableView>(d, "GrdInsumos")->model()->rowCount(), 1);
+    d->cxBtnAceptarClick();
+    Esperar();
+    EXPECT_EQ(Detalle(l), nullptr);
+    EXPECT_EQ(Filas(QStringLiteral("SELECT CODIGO_CONCEPTO, VALOR FROM KIT_PLANTILLA WHERE CODIGO_KIT = 31")),
+              QStringList{QStringLiteral("11|9000")});
 }
 
 TEST_F(Kits, ElSelectorNoOfreceElKitNiSusInsumosEInsertaLosMarcados) {
