@@ -305,6 +305,19 @@ TEST_F(Productos, LaListaReparaNulosYOrdenaPorNombreConColumnasOcultas) {
     Esperar();
     emit l->PumDetalle()->aboutToShow();
     EXPECT_FALSE(l->MnuAjustarColumnas()->isEnabled());
+    l->MnuDetalle()->trigger();
+    Esperar();
+    // Closing the list commits what the screen posted.
+    IrA(l, QStringLiteral("ARROZ"));
+    l->Tabla().Edit();
+    l->Tabla().FieldByName(QStringLiteral("UBICACION")).SetAsString(QStringLiteral("PASILLO 3"));
+    l->Tabla().Post();
+    EXPECT_EQ(Valor(QStringLiteral("SELECT UBICACION FROM PRODUCTO WHERE CODIGO = 11")), u"");
+    QPointer<TFrmPsCartillaProductos> vigilada = l;
+    l->Cerrar();
+    Esperar();
+    EXPECT_TRUE(vigilada.isNull());
+    EXPECT_EQ(Valor(QStringLiteral("SELECT UBICACION FROM PRODUCTO WHERE CODIGO = 11")), u"PASILLO 3");
     EXPECT_TRUE(mensajes_.isEmpty()) << mensajes_.join(u'\n').toStdString();
 }
 
