@@ -341,6 +341,32 @@ TEST_F(Productos, BorrarRespetaElMovimientoYLlevaSusSaldos) {
     EXPECT_EQ(Valor(QStringLiteral("SELECT COUNT(*) FROM SALDOS_INVENTARIO WHERE CODIGO = 11")), u"0");
 }
 
+TEST_F(Productos, ElDetalleAcopladoSigueElCursor) {
+    Producto(10, 1, "ARROZ");
+    Producto(11, 1, "JABON", {}, {}, "0102");
+    Responder({QStringLiteral("OK")});
+    auto* l = Lista();
+    ASSERT_NE(l, nullptr);
+    IrA(l, QStringLiteral("ARROZ"));
+    l->MnuDetalle()->trigger();
+    Esperar();
+    auto* d = Detalle(l);
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->Tag(), kModoDetalle);
+    EXPECT_FALSE(d->CxBtnAceptar()->isVisible());
+    const auto clasificacion = [d] {
+        QTreeWidgetItem* i = H<QTreeWidget>(d, "TrvClasificacion")->currentItem();
+        return i ? i->text(0) : QString();
+    };
+    EXPECT_EQ(clasificacion(), u"0101 GRANOS");
+    IrA(l, QStringLiteral("JABON"));
+    EXPECT_EQ(H<QLineEdit>(d, "EdtNombre")->text(), u"JABON");
+    EXPECT_EQ(clasificacion(), u"0102 ASEO");
+    EXPECT_EQ(H<datos::TcxMaDBComboBox>(d, "CmbTipoCodigoBarras")->currentText(), u"CodeEAN13");
+    EXPECT_EQ(H<datos::TcxMaDBComboBox>(d, "CmbUnidad")->currentText(), u"UNIDAD");
+    EXPECT_TRUE(mensajes_.isEmpty()) << mensajes_.join(u'\n').toStdString();
+}
+
 TEST_F(Productos, CodigoDeBarrasRepetidoSeBorra) {
     Producto(10, 1, "ARROZ", QStringLiteral(", CODIGO_BARRAS"), QStringLiteral(", '7701'"));
     Responder({QStringLiteral("OK")});
@@ -733,8 +759,11 @@ TEST_F(Kits, ValorTotalCantidadYPreciosEnCero) {
     // Prices typed on a kit are stored 0.
     H<QTabWidget>(d, "PagDetalle")->setCurrentWidget(H<QWidget>(d, "TabValores"));
     Esperar();
-    Teclear(H<QLineEdit>(d, "EdtPrecio1"), QStringLiteral("8000"));
-    Teclear(H<QLineEdit>(d, "EdtPrecio2"), QStringLiteral("7000"));
+    // A kit's prices are not offered in modify mode; any it holds go to 0.
+    EXPECT_FALSE(H<QLineEdit>(d, "EdtPrecio1")->isEnabled());
+    EXPECT_FALSE(H<QLineEdit>(d, "EdtPrecio3")->isEnabled());
+    l->Tabla().FieldByName(QStringLiteral("PRECIO_UNITARIO")).SetAsFloat(8000);
+    l->Tabla().FieldByName(QStringLiteral("PRECIO_UNITARIO1")).SetAsFloat(7000);
     H<QLineEdit>(d, "EdtNombre")->setFocus();
     Esperar();
     d->cxBtnAceptarClick();
@@ -798,6 +827,12 @@ TEST_F(Kits, UnKitNuevoSeGuardaAntesDelSelector) {
     Teclear(H<QLineEdit>(d, "EdtNombre"), QStringLiteral("CANASTA"));
     Teclear(H<QLineEdit>(d, "EdtReferencia"), QStringLiteral("CA"));
     Clasificar(d, QStringLiteral("0101"));
+    H<QTabWidget>(d, "PagDetalle")->setCurrentWidget(H<QWidget>(d, "TabValores"));
+    Esperar();
+    Teclear(H<QLineEdit>(d, "EdtPrecio1"), QStringLiteral("8000"));
+    Teclear(H<QLineEdit>(d, "EdtPrecio2"), QStringLiteral("7000"));
+    H<QTabWidget>(d, "PagDetalle")->setCurrentWidget(H<QWidget>(d, "TabInsumos"));
+    Esperar();
     Elegir(H<datos::TcxMaDBComboBox>(d, "CmbTipo"), QStringLiteral("K"));
     EXPECT_TRUE(d->MnuAgregarInsumos()->isEnabled());
     QString guardado;
@@ -815,6 +850,9 @@ TEST_F(Kits, UnKitNuevoSeGuardaAntesDelSelector) {
     EXPECT_EQ(Detalle(l), nullptr);
     EXPECT_EQ(Filas(QStringLiteral("SELECT CODIGO_CONCEPTO, VALOR FROM KIT_PLANTILLA WHERE CODIGO_KIT = 31")),
               QStringList{QStringLiteral("11|9000")});
+    EXPECT_EQ(Filas(QStringLiteral("SELECT PRECIO_UNITARIO, PRECIO_UNITARIO1, PRECIO_UNITARIO2 FROM PRODUCTO "
+                                   "WHERE CODIGO = 31")),
+              QStringList{QStringLiteral("0|0|0")});
 }
 
 TEST_F(Kits, ElSelectorNoOfreceElKitNiSusInsumosEInsertaLosMarcados) {
