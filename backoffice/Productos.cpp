@@ -71,8 +71,7 @@ int MovimientosProducto(fb::Transaction& tr, const QVariant& codigo, const QVari
 }
 
 int BorrarSaldosProducto(fb::Transaction& tr, const QVariant& codigo, const QVariant& subcodigo) {
-    return Ejecutar(tr,
-                    QStringLiteral("DELETE FROM SALDOS_INVENTARIO WHERE CODIGO =:CODIGO AND SUBCODIGO =:SUBCODIGO"),
+    return Ejecutar(tr, QStringLiteral("DELETE FROM SALDOS_INVENTARIO WHERE CODIGO =:CODIGO AND SUBCODIGO =:SUBCODIGO"),
                     Clave(codigo, subcodigo));
 }
 
@@ -124,8 +123,8 @@ std::vector<TNodoClasificacion> LeerArbolClasificaciones(fb::Transaction& tr) {
     q.ExecQuery();
     std::vector<TNodoClasificacion> nodos;
     for (; !q.Eof(); q.Next())
-        nodos.push_back({q.FieldAt(0).AsString().trimmed(), q.FieldAt(1).AsString().trimmed(),
-                         q.FieldAt(2).AsString().trimmed()});
+        nodos.push_back(
+            {q.FieldAt(0).AsString().trimmed(), q.FieldAt(1).AsString().trimmed(), q.FieldAt(2).AsString().trimmed()});
     return nodos;
 }
 
@@ -166,17 +165,28 @@ int BuscarInicio(const datos::TDataSet& ds, const QString& campo, const QString&
 
 const QStringList& SimbologiasCodigoBarras() {
     static const QStringList valores = {
-        QStringLiteral("bcCode_2_5_interleaved"), QStringLiteral("bcCode_2_5_industrial"),
-        QStringLiteral("bcCode_2_5_matrix"),      QStringLiteral("bcCode39"),
-        QStringLiteral("bcCode39Extended"),       QStringLiteral("bcCode128A"),
-        QStringLiteral("bcCode128B"),             QStringLiteral("bcCode128C"),
-        QStringLiteral("bcCode93"),               QStringLiteral("bcCode93Extended"),
-        QStringLiteral("bcCodeMSI"),              QStringLiteral("bcCodePostNet"),
-        QStringLiteral("bcCodeCodabar"),          QStringLiteral("bcCodeEAN8"),
-        QStringLiteral("bcCodeEAN13"),            QStringLiteral("bcCodeUPC_A"),
-        QStringLiteral("bcCodeUPC_E0"),           QStringLiteral("bcCodeUPC_E1"),
-        QStringLiteral("bcCodeUPC_Supp2"),        QStringLiteral("bcCodeUPC_Supp5"),
-        QStringLiteral("bcCodeEAN128A"),          QStringLiteral("bcCodeEAN128B"),
+        QStringLiteral("bcCode_2_5_interleaved"),
+        QStringLiteral("bcCode_2_5_industrial"),
+        QStringLiteral("bcCode_2_5_matrix"),
+        QStringLiteral("bcCode39"),
+        QStringLiteral("bcCode39Extended"),
+        QStringLiteral("bcCode128A"),
+        QStringLiteral("bcCode128B"),
+        QStringLiteral("bcCode128C"),
+        QStringLiteral("bcCode93"),
+        QStringLiteral("bcCode93Extended"),
+        QStringLiteral("bcCodeMSI"),
+        QStringLiteral("bcCodePostNet"),
+        QStringLiteral("bcCodeCodabar"),
+        QStringLiteral("bcCodeEAN8"),
+        QStringLiteral("bcCodeEAN13"),
+        QStringLiteral("bcCodeUPC_A"),
+        QStringLiteral("bcCodeUPC_E0"),
+        QStringLiteral("bcCodeUPC_E1"),
+        QStringLiteral("bcCodeUPC_Supp2"),
+        QStringLiteral("bcCodeUPC_Supp5"),
+        QStringLiteral("bcCodeEAN128A"),
+        QStringLiteral("bcCodeEAN128B"),
         QStringLiteral("bcCodeEAN128C"),
     };
     return valores;
@@ -286,7 +296,8 @@ void TEmpaqueProducto::Grabar(const QVariant& codigo, const QVariant& subcodigo)
     q.ParamByName(QStringLiteral("EMPAQUE")) = empaque.Value();
     q.ParamByName(QStringLiteral("CANTIDAD")) = cds_.FieldByName(QStringLiteral("CUE_CANTIDAD_EMPAQUE")).Value();
     if (guardado_) {
-        q.ParamByName(QStringLiteral("OLD_CODIGO")) = cds_.FieldByName(QStringLiteral("CUE_CODIGO_ARTICULO")).OldValue();
+        q.ParamByName(QStringLiteral("OLD_CODIGO")) =
+            cds_.FieldByName(QStringLiteral("CUE_CODIGO_ARTICULO")).OldValue();
         q.ParamByName(QStringLiteral("OLD_SUBCODIGO")) = cds_.FieldByName(QStringLiteral("CUE_SUBCODIGO")).OldValue();
         q.ParamByName(QStringLiteral("OLD_EMPAQUE")) = empaque.OldValue();
     }

@@ -32,10 +32,12 @@ double Segundos(Reloj::time_point desde) { return std::chrono::duration<double>(
 
 QString Nombre(int n) {
     // Spread over the alphabet so the searches land everywhere.
-    static const char* const palabras[] = {"ARROZ", "BANANO", "CAFE", "DULCE", "ESPONJA", "FRIJOL", "GALLETA",
-                                           "HARINA", "JABON", "LECHE", "MANI", "PANELA", "QUESO", "SAL", "TE", "UVA"};
-    return QStringLiteral("%1 %2").arg(QLatin1String(palabras[(n * 7) % 16])).arg((n * 7919) % 1000003, 7, 10,
-                                                                                   QLatin1Char('0'));
+    static const char* const palabras[] = {"ARROZ",   "BANANO", "CAFE",  "DULCE", "ESPONJA", "FRIJOL",
+                                           "GALLETA", "HARINA", "JABON", "LECHE", "MANI",    "PANELA",
+                                           "QUESO",   "SAL",    "TE",    "UVA"};
+    return QStringLiteral("%1 %2")
+        .arg(QLatin1String(palabras[(n * 7) % 16]))
+        .arg((n * 7919) % 1000003, 7, 10, QLatin1Char('0'));
 }
 
 }  // namespace
@@ -56,8 +58,10 @@ int main(int argc, char** argv) {
         db.Open(prueba::ConexionLocal(inst.BaseTienda()));
         fb::Transaction tr(db);
         tr.StartTransaction();
-        db.ExecuteImmediate(tr, QStringLiteral("INSERT INTO ESTRUCTURA_CLASIFICACION (NIVEL, NUMERO_DIGITOS) VALUES (1, 2)"));
-        db.ExecuteImmediate(tr, QStringLiteral("INSERT INTO CLASIFICACION (CODIGO, DESCRIPCION) VALUES ('01', 'GENERAL')"));
+        db.ExecuteImmediate(
+            tr, QStringLiteral("INSERT INTO ESTRUCTURA_CLASIFICACION (NIVEL, NUMERO_DIGITOS) VALUES (1, 2)"));
+        db.ExecuteImmediate(tr,
+                            QStringLiteral("INSERT INTO CLASIFICACION (CODIGO, DESCRIPCION) VALUES ('01', 'GENERAL')"));
         fb::Query q(db, tr,
                     QStringLiteral("INSERT INTO PRODUCTO (CODIGO, SUBCODIGO, NOMBRE, REFERENCIA, CLASIFICACION, "
                                    "PRECIO_UNITARIO, TARIFA_IVA, CODIGO_BARRAS) VALUES (:CODIGO, 1, :NOMBRE, :REF, "
@@ -130,7 +134,7 @@ int main(int argc, char** argv) {
     std::printf("buscar en lista  %8.4f s   vector ordenado  %8.4f s   razón %.2f\n", busquedaLista, busquedaDesnuda,
                 busquedaLista / busquedaDesnuda);
     const double total = (apertura + busquedaLista) / (carga + busquedaDesnuda);
-    std::printf("total            %8.3f s   desnudo          %8.3f s   razón %.2f (meta: 3)\n", apertura + busquedaLista,
-                carga + busquedaDesnuda, total);
+    std::printf("total            %8.3f s   desnudo          %8.3f s   razón %.2f (meta: 3)\n",
+                apertura + busquedaLista, carga + busquedaDesnuda, total);
     return 0;
 }

@@ -42,7 +42,9 @@ void TextoSiNo(datos::TField& f) {
     f.OnGetText = [](datos::TField& campo, QString& texto, bool mostrar) {
         texto = campo.AsString();
         if (mostrar)
-            texto = texto.trimmed() == u"S" ? QStringLiteral("Si") : texto.trimmed() == u"N" ? QStringLiteral("No") : texto;
+            texto = texto.trimmed() == u"S"   ? QStringLiteral("Si")
+                    : texto.trimmed() == u"N" ? QStringLiteral("No")
+                                              : texto;
     };
 }
 
@@ -67,7 +69,8 @@ void FijarSiNo(datos::TcxMaDBComboBox* combo, datos::TDataSet& ds, const QString
 class TDelegadoInsumo : public QStyledItemDelegate {
 public:
     TDelegadoInsumo(std::function<bool(QObject*, QEvent*)> regla, QObject* padre)
-        : QStyledItemDelegate(padre), regla_(std::move(regla)) {}
+        : QStyledItemDelegate(padre),
+          regla_(std::move(regla)) {}
 
 protected:
     bool eventFilter(QObject* editor, QEvent* evento) override {
@@ -159,7 +162,8 @@ void TFrmPsCartillaProductos::PrepararTabla() {
         t.AddField(QStringLiteral("UNIDAD"), datos::ftString, 60, datos::fkCalculated);
         t.OnCalcFields = [this](datos::TDataSet& ds) {
             const datos::TField& sub = ds.FieldByName(QStringLiteral("SUBCODIGO"));
-            ds.FieldByName(QStringLiteral("UNIDAD")).SetAsString(sub.IsNull() ? QString() : unidades_.value(sub.AsInteger()));
+            ds.FieldByName(QStringLiteral("UNIDAD"))
+                .SetAsString(sub.IsNull() ? QString() : unidades_.value(sub.AsInteger()));
         };
     }
     t.FieldByName(QStringLiteral("TARIFA_IVA")).OnGetText = [](datos::TField& f, QString& texto, bool mostrar) {
@@ -322,8 +326,8 @@ TFrmPsDetalleCartillaProductos::TFrmPsDetalleCartillaProductos(TFrmPsCartilla& l
         c->Properties().SetMostrarTextoLista(true);
     LlenarCombo(u.CmbUnidad, unidades_, QStringLiteral("CODIGO"), QStringLiteral("NOMBRE"), t,
                 QStringLiteral("SUBCODIGO"));
-    LlenarCombo(u.CmbUnidadEmpaque, unidades_, QStringLiteral("CODIGO"), QStringLiteral("NOMBRE"),
-                empaque_.Datos(), QStringLiteral("CUE_CODIGO_EMPAQUE"));
+    LlenarCombo(u.CmbUnidadEmpaque, unidades_, QStringLiteral("CODIGO"), QStringLiteral("NOMBRE"), empaque_.Datos(),
+                QStringLiteral("CUE_CODIGO_EMPAQUE"));
     enlaceEmpaque_.Edicion(u.EdtCantidadEmpaque, QStringLiteral("CUE_CANTIDAD_EMPAQUE"));
     u.CmbTipoCodigoBarras->Properties().SetItems(SimbologiasCodigoBarras());
     u.CmbTipoCodigoBarras->Properties().SetItemsLista(TextosSimbologias());
@@ -340,16 +344,19 @@ TFrmPsDetalleCartillaProductos::TFrmPsDetalleCartillaProductos(TFrmPsCartilla& l
          "TIPO");
     fija(u.CmbClaseConsumo, {QStringLiteral("P"), QStringLiteral("V")},
          {QStringLiteral("Porcentaje"), QStringLiteral("Valor")}, "CLASE_CONSUMO");
-    fija(u.CmbProductType,
-         {QStringLiteral("999"), QStringLiteral("001"), QStringLiteral("010"), QStringLiteral("020")},
+    fija(u.CmbProductType, {QStringLiteral("999"), QStringLiteral("001"), QStringLiteral("010"), QStringLiteral("020")},
          {QStringLiteral("Adopción del Contribuyente"), QStringLiteral("UNSPSC"), QStringLiteral("GTIN"),
           QStringLiteral("Partidas Arancelarias")},
          "PRODUCT_TYPE");
     const std::pair<datos::TcxMaDBComboBox*, const char*> siNo[] = {
-        {u.CmbPesable, "PESABLE"},         {u.CmbManejaSerial, "MANEJA_SERIAL"},
-        {u.CmbEsPropio, "ES_PROPIO"},      {u.CmbFacturable, "FACTURABLE"},
-        {u.CmbIvaIncluido, "IVA_INCLUIDO"}, {u.CmbIvaIncluido1, "IVA_INCLUIDO1"},
-        {u.CmbIvaIncluido2, "IVA_INCLUIDO2"}, {u.CmbConsumoIncluido, "CONSUMO_INCLUIDO"},
+        {u.CmbPesable, "PESABLE"},
+        {u.CmbManejaSerial, "MANEJA_SERIAL"},
+        {u.CmbEsPropio, "ES_PROPIO"},
+        {u.CmbFacturable, "FACTURABLE"},
+        {u.CmbIvaIncluido, "IVA_INCLUIDO"},
+        {u.CmbIvaIncluido1, "IVA_INCLUIDO1"},
+        {u.CmbIvaIncluido2, "IVA_INCLUIDO2"},
+        {u.CmbConsumoIncluido, "CONSUMO_INCLUIDO"},
         {u.CmbUtilizaEmpaque, "UTILIZA_EMPAQUE"},
     };
     for (const auto& [combo, campo] : siNo)
@@ -398,9 +405,12 @@ TFrmPsDetalleCartillaProductos::TFrmPsDetalleCartillaProductos(TFrmPsCartilla& l
     connect(mnuAgregar_, &QAction::triggered, this, &TFrmPsDetalleCartillaProductos::MnuAgregarInsumosClick);
     connect(&modeloInsumos_, &datos::TModeloDataSet::errorDatos, this,
             [](const QString& mensaje) { MensajeDlg(mensaje, {}, mtError, mbOK); });
-    connect(&modeloInsumos_, &QAbstractItemModel::dataChanged, this, &TFrmPsDetalleCartillaProductos::MostrarTotalInsumos);
-    connect(&modeloInsumos_, &QAbstractItemModel::rowsRemoved, this, &TFrmPsDetalleCartillaProductos::MostrarTotalInsumos);
-    connect(&modeloInsumos_, &QAbstractItemModel::modelReset, this, &TFrmPsDetalleCartillaProductos::MostrarTotalInsumos);
+    connect(&modeloInsumos_, &QAbstractItemModel::dataChanged, this,
+            &TFrmPsDetalleCartillaProductos::MostrarTotalInsumos);
+    connect(&modeloInsumos_, &QAbstractItemModel::rowsRemoved, this,
+            &TFrmPsDetalleCartillaProductos::MostrarTotalInsumos);
+    connect(&modeloInsumos_, &QAbstractItemModel::modelReset, this,
+            &TFrmPsDetalleCartillaProductos::MostrarTotalInsumos);
 
     // The entry rules.
     Requeridos({u.EdtCodigo, u.CmbUnidad, u.EdtNombre, u.EdtReferencia, u.EdtClasificacion});
@@ -408,14 +418,14 @@ TFrmPsDetalleCartillaProductos::TFrmPsDetalleCartillaProductos(TFrmPsCartilla& l
     CadenaEntrada(u.EdtNombre, {u.CmbUnidad, u.EdtCodigo});
     CadenaEntrada(u.EdtReferencia, {u.EdtNombre, u.CmbUnidad, u.EdtCodigo});
     CadenaEntrada(u.TrvClasificacion, {u.EdtReferencia, u.EdtNombre, u.CmbUnidad, u.EdtCodigo});
-    for (QWidget* w : std::initializer_list<QWidget*>{
-             u.EdtCodigoBarras, u.CmbTipoCodigoBarras, u.CmbTipo, u.CmbPesable, u.EdtUbicacion, u.EdtPeso,
-             u.CmbManejaSerial, u.CmbEsPropio, u.CmbFacturable, u.EdtTopeUvt, u.EdtTopeMinimo, u.EdtTopeMaximo,
-             u.EdtPuntoReorden})
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{u.EdtCodigoBarras, u.CmbTipoCodigoBarras, u.CmbTipo, u.CmbPesable,
+                                         u.EdtUbicacion, u.EdtPeso, u.CmbManejaSerial, u.CmbEsPropio, u.CmbFacturable,
+                                         u.EdtTopeUvt, u.EdtTopeMinimo, u.EdtTopeMaximo, u.EdtPuntoReorden})
         CadenaEntrada(w, {u.EdtClasificacion, u.EdtReferencia, u.EdtNombre, u.CmbUnidad, u.EdtCodigo});
     ProtegerPestanas(u.PagDetalle, {u.EdtCodigo, u.CmbUnidad, u.EdtNombre, u.EdtReferencia, u.EdtClasificacion});
-    for (QLineEdit* e : {u.EdtCodigo, u.EdtTopeMinimo, u.EdtTopeMaximo, u.EdtPuntoReorden, u.EdtTopeUvt,
-                         u.EdtCuentaIva, u.EdtCuentaConsumo, u.EdtCuentaIvaNiif, u.EdtCuentaConsumoNiif})
+    for (QLineEdit* e : {u.EdtCodigo, u.EdtTopeMinimo, u.EdtTopeMaximo, u.EdtPuntoReorden, u.EdtTopeUvt, u.EdtCuentaIva,
+                         u.EdtCuentaConsumo, u.EdtCuentaIvaNiif, u.EdtCuentaConsumoNiif})
         SoloDigitos(e);
     // A code from 1 to 2147483647: never 0, at most ten digits (a larger
     // number is refused by the field).
@@ -426,8 +436,7 @@ TFrmPsDetalleCartillaProductos::TFrmPsDetalleCartillaProductos(TFrmPsCartilla& l
     // base's check).
     u.CmbUnidad->installEventFilter(this);
     u.TrvClasificacion->installEventFilter(this);
-    connect(u.EdtCodigoBarras, &QLineEdit::editingFinished, this,
-            &TFrmPsDetalleCartillaProductos::CodigoBarrasExit);
+    connect(u.EdtCodigoBarras, &QLineEdit::editingFinished, this, &TFrmPsDetalleCartillaProductos::CodigoBarrasExit);
     connect(u.CmbUtilizaEmpaque, &QComboBox::activated, this, &TFrmPsDetalleCartillaProductos::UtilizaEmpaqueChange);
     connect(u.CmbClaseConsumo, &QComboBox::activated, this, &TFrmPsDetalleCartillaProductos::ClaseConsumoChange);
     connect(u.CmbTipo, &QComboBox::activated, this,
@@ -691,7 +700,9 @@ void TFrmPsDetalleCartillaProductos::PagDetalleChange(int /*indice*/) {
                     const QString nombre = nombres[size_t(n - 1)].toString().trimmed();
                     auto* etiqueta = Contenido()->findChild<QLabel*>(QStringLiteral("LblCar%1").arg(n));
                     etiqueta->setVisible(!nombre.isEmpty());
-                    Contenido()->findChild<QLineEdit*>(QStringLiteral("EdtCar%1").arg(n))->setVisible(!nombre.isEmpty());
+                    Contenido()
+                        ->findChild<QLineEdit*>(QStringLiteral("EdtCar%1").arg(n))
+                        ->setVisible(!nombre.isEmpty());
                     if (!nombre.isEmpty())
                         etiqueta->setText(nombre);
                 }
@@ -745,7 +756,8 @@ void TFrmPsDetalleCartillaProductos::AbrirInsumos() {
 }
 
 void TFrmPsDetalleCartillaProductos::MostrarTotalInsumos() {
-    ui_->LblTotalInsumos->setText(QStringLiteral("Total: ") + FormatFloat(QStringLiteral("#,##0.00"), insumos_.Total()));
+    ui_->LblTotalInsumos->setText(QStringLiteral("Total: ") +
+                                  FormatFloat(QStringLiteral("#,##0.00"), insumos_.Total()));
 }
 
 void TFrmPsDetalleCartillaProductos::MnuAgregarInsumosClick() {
@@ -810,7 +822,8 @@ bool TFrmPsDetalleCartillaProductos::ValidarAceptar() {
     const datos::TField& codigo = t.FieldByName(QStringLiteral("CODIGO"));
     const datos::TField& subcodigo = t.FieldByName(QStringLiteral("SUBCODIGO"));
     // The stock balances of a key left behind without movements go with it.
-    if (t.State() == datos::dsEdit && (codigo.Value() != codigo.OldValue() || subcodigo.Value() != subcodigo.OldValue()) &&
+    if (t.State() == datos::dsEdit &&
+        (codigo.Value() != codigo.OldValue() || subcodigo.Value() != subcodigo.OldValue()) &&
         MovimientosProducto(t.Transaccion(), codigo.OldValue(), subcodigo.OldValue()) == 0)
         BorrarSaldosProducto(t.Transaccion(), codigo.OldValue(), subcodigo.OldValue());
     if (t.FieldByName(QStringLiteral("TIPO")).AsString().trimmed() == u"K")
@@ -821,7 +834,8 @@ bool TFrmPsDetalleCartillaProductos::ValidarAceptar() {
 
 void TFrmPsDetalleCartillaProductos::GrabarLaterales() {
     TTablaBD& t = Tabla();
-    empaque_.Grabar(t.FieldByName(QStringLiteral("CODIGO")).Value(), t.FieldByName(QStringLiteral("SUBCODIGO")).Value());
+    empaque_.Grabar(t.FieldByName(QStringLiteral("CODIGO")).Value(),
+                    t.FieldByName(QStringLiteral("SUBCODIGO")).Value());
 }
 
 bool TFrmPsDetalleCartillaProductos::TeclaCeldaInsumo(QObject* /*editor*/, QEvent* evento) {
@@ -839,10 +853,11 @@ bool TFrmPsDetalleCartillaProductos::TeclaCeldaInsumo(QObject* /*editor*/, QEven
         // the next row's quantity after the price.
         const QModelIndex actual = ui_->GrdInsumos->currentIndex();
         QTimer::singleShot(0, ui_->GrdInsumos, [this, actual] {
-            const bool precio = actual.column() + 1 >= modeloInsumos_.columnCount() ||
-                                !modeloInsumos_.Editable(actual.column() + 1);
+            const bool precio =
+                actual.column() + 1 >= modeloInsumos_.columnCount() || !modeloInsumos_.Editable(actual.column() + 1);
             const int fila = precio ? actual.row() + 1 : actual.row();
-            const int columna = precio ? modeloInsumos_.ColumnaDeCampo(QStringLiteral("CANTIDAD")) : actual.column() + 1;
+            const int columna =
+                precio ? modeloInsumos_.ColumnaDeCampo(QStringLiteral("CANTIDAD")) : actual.column() + 1;
             if (fila < modeloInsumos_.rowCount())
                 ui_->GrdInsumos->setCurrentIndex(modeloInsumos_.index(fila, columna));
         });

@@ -62,17 +62,16 @@ TEST_P(EntradasInsumo, CantidadYPrecio) {
     EXPECT_EQ(precio.mensaje, QString::fromUtf8(c.mensajePrecio));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Tabla, EntradasInsumo,
-    ::testing::Values(CasoInsumo{"", "1", "En campo solo permite valores numericos", "1",
-                                 "En campo solo permite valores numericos"},
-                      CasoInsumo{"abc", "1", "En campo solo permite valores numericos", "1",
-                                 "En campo solo permite valores numericos"},
-                      CasoInsumo{"0", "1", "La cantidad debe ser mayor a cero (0).", "1",
-                                 "El precio unitario debe ser mayor a cero (0)."},
-                      CasoInsumo{"-3", "1", "", "0", ""}, CasoInsumo{"2", "2", "", "2", ""},
-                      CasoInsumo{"1500,5", "1500.5", "", "1500.5", ""}),
-    [](const auto& info) { return prueba::NombreDeFila(info.param.texto); });
+INSTANTIATE_TEST_SUITE_P(Tabla, EntradasInsumo,
+                         ::testing::Values(CasoInsumo{"", "1", "En campo solo permite valores numericos", "1",
+                                                      "En campo solo permite valores numericos"},
+                                           CasoInsumo{"abc", "1", "En campo solo permite valores numericos", "1",
+                                                      "En campo solo permite valores numericos"},
+                                           CasoInsumo{"0", "1", "La cantidad debe ser mayor a cero (0).", "1",
+                                                      "El precio unitario debe ser mayor a cero (0)."},
+                                           CasoInsumo{"-3", "1", "", "0", ""}, CasoInsumo{"2", "2", "", "2", ""},
+                                           CasoInsumo{"1500,5", "1500.5", "", "1500.5", ""}),
+                         [](const auto& info) { return prueba::NombreDeFila(info.param.texto); });
 
 struct CasoDefectos {
     const char* caso;
@@ -138,11 +137,14 @@ protected:
             Ejecutar(QStringLiteral("INSERT INTO ESTRUCTURA_CLASIFICACION (NIVEL, NUMERO_DIGITOS) VALUES (%1, %2)")
                          .arg(nivel)
                          .arg(digitos));
-        Ejecutar(QStringLiteral("INSERT INTO CLASIFICACION (CODIGO, DESCRIPCION, TARIFA_IVA) VALUES ('01', 'VIVERES', 19)"));
-        Ejecutar(QStringLiteral("INSERT INTO CLASIFICACION (CODIGO, DESCRIPCION, TARIFA_IVA, CUENTA_IVA, CUENTA_CONSUMO, "
-                                "CUENTA_IVA_NIIF, CUENTA_CONSUMO_NIIF, NOM_CAR1, NOM_CAR3) VALUES ('0101', 'GRANOS', "
-                                "19, '2408', '2436', '240801', '243601', 'COLOR', 'TALLA')"));
-        Ejecutar(QStringLiteral("INSERT INTO CLASIFICACION (CODIGO, DESCRIPCION, TARIFA_IVA) VALUES ('0102', 'ASEO', 5)"));
+        Ejecutar(
+            QStringLiteral("INSERT INTO CLASIFICACION (CODIGO, DESCRIPCION, TARIFA_IVA) VALUES ('01', 'VIVERES', 19)"));
+        Ejecutar(
+            QStringLiteral("INSERT INTO CLASIFICACION (CODIGO, DESCRIPCION, TARIFA_IVA, CUENTA_IVA, CUENTA_CONSUMO, "
+                           "CUENTA_IVA_NIIF, CUENTA_CONSUMO_NIIF, NOM_CAR1, NOM_CAR3) VALUES ('0101', 'GRANOS', "
+                           "19, '2408', '2436', '240801', '243601', 'COLOR', 'TALLA')"));
+        Ejecutar(
+            QStringLiteral("INSERT INTO CLASIFICACION (CODIGO, DESCRIPCION, TARIFA_IVA) VALUES ('0102', 'ASEO', 5)"));
     }
     void Producto(int codigo, int unidad, const char* nombre, const QString& mas = {}, const QString& valores = {},
                   const char* clasificacion = "0101") {
@@ -262,8 +264,9 @@ TEST_F(Productos, SinClasificacionesOUnidadesLaListaSeCierra) {
 }
 
 TEST_F(Productos, LaListaReparaNulosYOrdenaPorNombreConColumnasOcultas) {
-    Producto(10, 1, "ZANAHORIA", QStringLiteral(", IVA_INCLUIDO, CONSUMO_INCLUIDO, CLASE_CONSUMO, VALOR_CONSUMO, "
-                                                "FACTURABLE, PESABLE"),
+    Producto(10, 1, "ZANAHORIA",
+             QStringLiteral(", IVA_INCLUIDO, CONSUMO_INCLUIDO, CLASE_CONSUMO, VALOR_CONSUMO, "
+                            "FACTURABLE, PESABLE"),
              QStringLiteral(", NULL, NULL, NULL, NULL, NULL, NULL"));
     Producto(11, 3, "ARROZ");
     Responder({QStringLiteral("OK")});
@@ -297,8 +300,8 @@ TEST_F(Productos, LaListaReparaNulosYOrdenaPorNombreConColumnasOcultas) {
     QStringList textos;
     for (QAction* a : l->PumDetalle()->actions())
         textos << (a->isSeparator() ? QStringLiteral("-") : a->text());
-    EXPECT_EQ(textos.mid(7), (QStringList{QStringLiteral("Imprimir"), QStringLiteral("-"),
-                                          QStringLiteral("Ajustar columnas")}));
+    EXPECT_EQ(textos.mid(7),
+              (QStringList{QStringLiteral("Imprimir"), QStringLiteral("-"), QStringLiteral("Ajustar columnas")}));
     emit l->PumDetalle()->aboutToShow();
     EXPECT_TRUE(l->MnuAjustarColumnas()->isEnabled());
     l->MnuDetalle()->trigger();
@@ -381,7 +384,8 @@ TEST_F(Productos, CodigoDeBarrasRepetidoSeBorra) {
     d->Enlace().Escribir(barras);
     d->CodigoBarrasExit();
     Esperar();
-    EXPECT_EQ(mensajes_, QStringList{QStringLiteral("Error | Este código de barras ya esta asignado al artículo ARROZ.")});
+    EXPECT_EQ(mensajes_,
+              QStringList{QStringLiteral("Error | Este código de barras ya esta asignado al artículo ARROZ.")});
     EXPECT_TRUE(barras->text().isEmpty());
     EXPECT_TRUE(l->Tabla().FieldByName(QStringLiteral("CODIGO_BARRAS")).IsNull());
     // Its own barcode is no clash.
@@ -519,8 +523,9 @@ TEST_F(Productos, IvaIncluidoConTarifaCeroPregunta) {
 
 TEST_F(Productos, CaracteristicasYUnidadDeEmpaque) {
     Producto(10, 1, "ARROZ", QStringLiteral(", UTILIZA_EMPAQUE, IVA_INCLUIDO"), QStringLiteral(", 'S', 'N'"));
-    Ejecutar(QStringLiteral("INSERT INTO CANTIDADXUNIDAD_EMPAQUE (CUE_CODIGO_ARTICULO, CUE_SUBCODIGO, "
-                            "CUE_CODIGO_EMPAQUE, CUE_CANTIDAD_EMPAQUE) VALUES (10, 1, 3, 12)"));
+    Ejecutar(
+        QStringLiteral("INSERT INTO CANTIDADXUNIDAD_EMPAQUE (CUE_CODIGO_ARTICULO, CUE_SUBCODIGO, "
+                       "CUE_CODIGO_EMPAQUE, CUE_CANTIDAD_EMPAQUE) VALUES (10, 1, 3, 12)"));
     Responder({QStringLiteral("&No"), QStringLiteral("&Sí")});
     auto* l = Lista();
     ASSERT_NE(l, nullptr);
@@ -695,8 +700,9 @@ protected:
         Producto(12, 1, "PANELA", QStringLiteral(", PRECIO_UNITARIO"), QStringLiteral(", 2500"));
         Producto(30, 1, "MERCADO", QStringLiteral(", TIPO"), QStringLiteral(", 'K'"));
         Producto(30, 3, "MERCADO GRANDE", QStringLiteral(", TIPO"), QStringLiteral(", 'K'"));
-        Ejecutar(QStringLiteral("INSERT INTO KIT_PLANTILLA (CODIGO_KIT, SUBCODIGO_KIT, CODIGO_CONCEPTO, SUBCODIGO, "
-                                "CLASE, CANTIDAD, VALOR) VALUES (30, 1, 11, 1, 1, 2, 1500)"));
+        Ejecutar(
+            QStringLiteral("INSERT INTO KIT_PLANTILLA (CODIGO_KIT, SUBCODIGO_KIT, CODIGO_CONCEPTO, SUBCODIGO, "
+                           "CLASE, CANTIDAD, VALOR) VALUES (30, 1, 11, 1, 1, 2, 1500)"));
     }
     TFrmPsDetalleCartillaProductos* Insumos(TFrmPsCartillaProductos* l, const QString& kit) {
         auto* d = Modificar(l, kit);
@@ -708,7 +714,8 @@ protected:
     }
     // "Agregar Insumos" on the kit, the picker handed to enElSelector while
     // it shows (false when it never showed).
-    static bool ConSelector(TFrmPsDetalleCartillaProductos* d, const std::function<void(TFrmPsLstProductosKit&)>& enElSelector) {
+    static bool ConSelector(TFrmPsDetalleCartillaProductos* d,
+                            const std::function<void(TFrmPsLstProductosKit&)>& enElSelector) {
         bool visto = false;
         QTimer::singleShot(0, [&] {
             auto* p = d->findChild<TFrmPsLstProductosKit*>();
@@ -772,11 +779,14 @@ TEST_F(Kits, ValorTotalCantidadYPreciosEnCero) {
     EXPECT_EQ(Filas(QStringLiteral("SELECT PRECIO_UNITARIO, PRECIO_UNITARIO1, PRECIO_UNITARIO2 FROM PRODUCTO "
                                    "WHERE CODIGO = 30 AND SUBCODIGO = 1")),
               QStringList{QStringLiteral("0|0|0")});
-    EXPECT_EQ(Filas(QStringLiteral("SELECT CANTIDAD, VALOR FROM KIT_PLANTILLA")), QStringList{QStringLiteral("1|2000")});
+    EXPECT_EQ(Filas(QStringLiteral("SELECT CANTIDAD, VALOR FROM KIT_PLANTILLA")),
+              QStringList{QStringLiteral("1|2000")});
     // Cancelar undoes the inputs' edits.
     d = Insumos(l, QStringLiteral("MERCADO"));
     ASSERT_NE(d, nullptr);
-    H<QTableView>(d, "GrdInsumos")->model()->setData(H<QTableView>(d, "GrdInsumos")->model()->index(0, 2), QStringLiteral("7"));
+    H<QTableView>(d, "GrdInsumos")
+        ->model()
+        ->setData(H<QTableView>(d, "GrdInsumos")->model()->index(0, 2), QStringLiteral("7"));
     Esperar();
     d->cxBtnCancelarClick();
     Esperar();
@@ -867,7 +877,8 @@ TEST_F(Kits, ElSelectorNoOfreceElKitNiSusInsumosEInsertaLosMarcados) {
         QStringList nombres;
         for (int f = 0; f < c.RecordCount(); ++f)
             nombres << c.ValorRegistro(f, c.IndiceCampo(QStringLiteral("NOMBRE"))).toString();
-        EXPECT_EQ(nombres, (QStringList{QStringLiteral("ARROZ"), QStringLiteral("ARROZ KILO"), QStringLiteral("PANELA")}));
+        EXPECT_EQ(nombres,
+                  (QStringList{QStringLiteral("ARROZ"), QStringLiteral("ARROZ KILO"), QStringLiteral("PANELA")}));
         MarcarNombres(p, {"ARROZ KILO", "PANELA"});
         p.BtnAceptarClick();
     }));
@@ -892,8 +903,9 @@ TEST_F(Kits, UnaInsercionFallidaNoDejaNingunInsumoYElSelectorSigue) {
     EXPECT_TRUE(ConSelector(d, [&](TFrmPsLstProductosKit& p) {
         MarcarNombres(p, {"ARROZ", "PANELA"});
         // Another user adds PANELA meanwhile: the second insert fails.
-        Ejecutar(QStringLiteral("INSERT INTO KIT_PLANTILLA (CODIGO_KIT, SUBCODIGO_KIT, CODIGO_CONCEPTO, SUBCODIGO, "
-                                "CLASE, CANTIDAD, VALOR) VALUES (30, 1, 12, 1, 1, 5, 1)"));
+        Ejecutar(
+            QStringLiteral("INSERT INTO KIT_PLANTILLA (CODIGO_KIT, SUBCODIGO_KIT, CODIGO_CONCEPTO, SUBCODIGO, "
+                           "CLASE, CANTIDAD, VALOR) VALUES (30, 1, 12, 1, 1, 5, 1)"));
         p.BtnAceptarClick();
         abierto = p.isVisible();
     }));
@@ -970,8 +982,9 @@ TEST_F(ProductosServidor, DosCreacionesALaVezGuardanConCodigosDistintos) {
     d->cxBtnAceptarClick();
     Esperar();
     EXPECT_EQ(Detalle(l), nullptr);
-    EXPECT_EQ(prueba::Filas(DMGlobal().IBDtbGlobal(), QStringLiteral("SELECT CODIGO, NOMBRE FROM PRODUCTO ORDER BY CODIGO")),
-              (QStringList{QStringLiteral("10|ARROZ"), QStringLiteral("11|OTRO"), QStringLiteral("12|NUEVO")}));
+    EXPECT_EQ(
+        prueba::Filas(DMGlobal().IBDtbGlobal(), QStringLiteral("SELECT CODIGO, NOMBRE FROM PRODUCTO ORDER BY CODIGO")),
+        (QStringList{QStringLiteral("10|ARROZ"), QStringLiteral("11|OTRO"), QStringLiteral("12|NUEVO")}));
     EXPECT_TRUE(mensajes_.isEmpty()) << mensajes_.join(u'\n').toStdString();
 }
 
