@@ -436,6 +436,9 @@ TFrmPsDetalleCartillaProductos::TFrmPsDetalleCartillaProductos(TFrmPsCartilla& l
     // base's check).
     u.CmbUnidad->installEventFilter(this);
     u.TrvClasificacion->installEventFilter(this);
+    for (QComboBox* c : std::initializer_list<QComboBox*>{u.CmbTipo, u.CmbPesable, u.CmbTipoCodigoBarras, u.CmbEsPropio,
+                                                          u.CmbFacturable, u.CmbProductType})
+        c->installEventFilter(this);
     connect(u.EdtCodigoBarras, &QLineEdit::editingFinished, this, &TFrmPsDetalleCartillaProductos::CodigoBarrasExit);
     connect(u.CmbUtilizaEmpaque, &QComboBox::activated, this, &TFrmPsDetalleCartillaProductos::UtilizaEmpaqueChange);
     connect(u.CmbClaseConsumo, &QComboBox::activated, this, &TFrmPsDetalleCartillaProductos::ClaseConsumoChange);
@@ -874,6 +877,19 @@ bool TFrmPsDetalleCartillaProductos::eventFilter(QObject* objeto, QEvent* evento
             UnidadExit();
         else if (objeto == u.TrvClasificacion)
             ClasificacionExit();
+    }
+    // These lists drop down only once their box has the focus: the click
+    // that gives the focus (the focus comes before the press) opens nothing.
+    if (objeto == u.CmbTipo || objeto == u.CmbPesable || objeto == u.CmbTipoCodigoBarras || objeto == u.CmbEsPropio ||
+        objeto == u.CmbFacturable || objeto == u.CmbProductType) {
+        if (evento->type() == QEvent::FocusIn)
+            enfocadoPorClic_ = static_cast<QFocusEvent*>(evento)->reason() == Qt::MouseFocusReason ? objeto : nullptr;
+        else if (evento->type() == QEvent::FocusOut && enfocadoPorClic_ == objeto)
+            enfocadoPorClic_ = nullptr;
+        else if (evento->type() == QEvent::MouseButtonPress && enfocadoPorClic_ == objeto) {
+            enfocadoPorClic_ = nullptr;
+            return true;
+        }
     }
     if (evento->type() == QEvent::KeyPress) {
         auto* tecla = static_cast<QKeyEvent*>(evento);

@@ -124,6 +124,7 @@ private:
     QAction* mnuAgregar_ = nullptr;
     bool caracteristicasLeidas_ = false;
     bool mostrandoArbol_ = false;
+    QObject* enfocadoPorClic_ = nullptr;  // the list box the last click gave the focus to
 };
 
 class TFrmPsLstProductosKit : public QDialog {

@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QHeaderView>
@@ -658,6 +659,16 @@ TEST_F(Productos, LaCadenaDeEntradaYLaGuardaDePestanas) {
     EXPECT_TRUE(d->CxBtnAceptar()->isEnabled());
     // Classification defaults on a new product: rate and accounts.
     EXPECT_EQ(l->Tabla().FieldByName(QStringLiteral("TARIFA_IVA")).AsString(), u"5");
+    // "Tipo de producto" drops down only once it has the focus.
+    auto* tipo = H<datos::TcxMaDBComboBox>(d, "CmbTipo");
+    QTest::mouseClick(tipo, Qt::LeftButton);
+    Esperar();
+    EXPECT_TRUE(tipo->hasFocus());
+    EXPECT_FALSE(tipo->view()->isVisible());
+    QTest::mouseClick(tipo, Qt::LeftButton);
+    Esperar();
+    EXPECT_TRUE(tipo->view()->isVisible());
+    tipo->hidePopup();
     pestanas->setCurrentIndex(2);
     Esperar();
     EXPECT_EQ(pestanas->currentIndex(), 2);
