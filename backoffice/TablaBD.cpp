@@ -220,9 +220,16 @@ void TTablaBD::GuardarCalculados(int fila, const std::vector<QVariant>& buffer) 
     vista_.at(size_t(fila))->valores = buffer;
 }
 
-TBookmark TTablaBD::MarcaDe(int fila) const { return vista_.at(size_t(fila))->marca; }
+TBookmark TTablaBD::MarcaDe(int fila) const {
+    ultimaMarca_ = size_t(fila);
+    return vista_.at(size_t(fila))->marca;
+}
 
 int TTablaBD::FilaDeMarca(TBookmark marca) const {
+    // Moving to a row asks for its mark and then for the mark's row: the
+    // row just asked for answers at once instead of a pass over the rows.
+    if (ultimaMarca_ < vista_.size() && vista_[ultimaMarca_]->marca == marca)
+        return int(ultimaMarca_);
     for (size_t i = 0; i < vista_.size(); ++i)
         if (vista_[i]->marca == marca)
             return int(i);

@@ -152,5 +152,6 @@ private:
     std::vector<std::unique_ptr<Fila>> filas_;
     std::vector<Fila*> vista_;
     datos::TBookmark siguienteMarca_ = 1;
+    mutable size_t ultimaMarca_ = 0;  // the row MarcaDe last gave the mark of
     std::unique_ptr<datos::detalle::Expresion> filtro_;
 };

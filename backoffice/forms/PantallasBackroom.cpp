@@ -16,6 +16,7 @@
 #include "backoffice/forms/UntPsCartillaClientes.h"
 #include "backoffice/forms/UntPsCartillaProveedores.h"
 #include "backoffice/forms/UntPsCartillaEntidades.h"
+#include "backoffice/forms/UntPsCartillaProductos.h"
 
 void RegistrarPantallasBackroom() {
     static bool registradas = false;
@@ -44,4 +45,5 @@ void RegistrarPantallasBackroom() {
     RegistrarPantalla(QStringLiteral("TFrmPsCartillaClientes"), [] { return new TFrmPsCartillaClientes; });
     RegistrarPantalla(QStringLiteral("TFrmPsCartillaProveedores"), [] { return new TFrmPsCartillaProveedores; });
     RegistrarPantalla(QStringLiteral("TFrmPsCartillaEntidades"), [] { return new TFrmPsCartillaEntidades; });
+    RegistrarPantalla(QStringLiteral("TFrmPsCartillaProductos"), [] { return new TFrmPsCartillaProductos; });
 }

@@ -9,6 +9,7 @@
 #include "ui_UntPsDetalleCartilla.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -37,6 +38,21 @@ TGrillaCartilla::TGrillaCartilla(QWidget* padre) : QTableView(padre) {
     setTabKeyNavigation(false);
     verticalHeader()->hide();
     horizontalHeader()->setStretchLastSection(true);
+}
+
+void TGrillaCartilla::keyboardSearch(const QString& texto) {
+    if (!BuscarFila || !model()) {
+        QTableView::keyboardSearch(texto);
+        return;
+    }
+    // Keys typed within the application's interval add to the text.
+    if (!tiempoBusqueda_.isValid() || tiempoBusqueda_.elapsed() > QApplication::keyboardInputInterval())
+        busqueda_.clear();
+    tiempoBusqueda_.start();
+    busqueda_ += texto;
+    const int fila = BuscarFila(busqueda_);
+    if (fila >= 0)
+        setCurrentIndex(model()->index(fila, currentIndex().isValid() ? currentIndex().column() : 0));
 }
 
 void TGrillaCartilla::paintEvent(QPaintEvent* evento) {

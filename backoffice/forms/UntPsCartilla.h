@@ -34,6 +34,7 @@
 #include "common/ModeloDataSet.h"
 #include "common/forms/EnlaceEditores.h"
 
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QTableView>
 #include <QWidget>
@@ -61,9 +62,17 @@ class TGrillaCartilla : public QTableView {
 public:
     explicit TGrillaCartilla(QWidget* padre = nullptr);
     QString TextoVacio = QStringLiteral("No hay información disponible");
+    // The search by typing of a catalog that knows its order: the row the
+    // text typed so far leads to (-1: none); unset, the view's own search.
+    std::function<int(const QString&)> BuscarFila;
+    void keyboardSearch(const QString& texto) override;
 
 protected:
     void paintEvent(QPaintEvent* evento) override;
+
+private:
+    QString busqueda_;
+    QElapsedTimer tiempoBusqueda_;
 };
 
 class TFrmPsCartilla : public QWidget {

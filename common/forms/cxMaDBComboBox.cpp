@@ -4,7 +4,6 @@
 
 #include <QAbstractItemView>
 #include <QPainter>
-#include <QStylePainter>
 #include <QStyledItemDelegate>
 
 namespace datos {
@@ -57,8 +56,16 @@ void TcxMaComboBoxProperties::SetItems(const QStringList& items) {
 
 void TcxMaComboBoxProperties::SetItemsLista(const QStringList& lista) {
     itemsLista_ = lista;
-    if (combo_)
+    if (combo_ && mostrarTexto_)
+        combo_->Llenar();
+    else if (combo_)
         combo_->update();
+}
+
+void TcxMaComboBoxProperties::SetMostrarTextoLista(bool v) {
+    mostrarTexto_ = v;
+    if (combo_)
+        combo_->Llenar();
 }
 
 QString TcxMaComboBoxProperties::TextoLista(int indice) const {
@@ -77,7 +84,11 @@ TcxMaDBComboBox::~TcxMaDBComboBox() = default;
 void TcxMaDBComboBox::Llenar() {
     mostrando_ = true;
     clear();
-    addItems(propiedades_.items_);
+    if (propiedades_.mostrarTexto_)
+        for (int i = 0; i < propiedades_.items_.size(); ++i)
+            addItem(propiedades_.TextoLista(i));
+    else
+        addItems(propiedades_.items_);
     mostrando_ = false;
     MostrarCampo();
 }
@@ -93,25 +104,9 @@ TField* TcxMaDBComboBox::Campo() const {
     return ds ? ds->FindField(campo_) : nullptr;
 }
 
-QString TcxMaDBComboBox::Valor() const { return currentIndex() >= 0 ? itemText(currentIndex()) : QString(); }
-
-void TcxMaDBComboBox::SetMostrarTextoLista(bool v) {
-    mostrarTextoLista_ = v;
-    update();
-}
-
-void TcxMaDBComboBox::paintEvent(QPaintEvent* evento) {
-    if (!mostrarTextoLista_) {
-        QComboBox::paintEvent(evento);
-        return;
-    }
-    QStylePainter pintor(this);
-    pintor.setPen(palette().color(QPalette::Text));
-    QStyleOptionComboBox opcion;
-    initStyleOption(&opcion);
-    opcion.currentText = propiedades_.TextoLista(currentIndex());
-    pintor.drawComplexControl(QStyle::CC_ComboBox, opcion);
-    pintor.drawControl(QStyle::CE_ComboBoxLabel, opcion);
+QString TcxMaDBComboBox::Valor() const {
+    const int i = currentIndex();
+    return i >= 0 && i < propiedades_.items_.size() ? propiedades_.items_[i] : QString();
 }
 
 void TcxMaDBComboBox::MostrarCampo() {

@@ -3,7 +3,7 @@
 // list of values (Items) and shows, in its drop-down list, a parallel list of
 // texts (ItemsLista): the customer's sex stores M and F and lists
 // "Masculino" and "Femenino". The edit part shows the stored value, as the
-// base combo does.
+// base combo does, unless the combo is set to show the texts.
 #include "common/DataSet.h"
 
 #include <QComboBox>
@@ -24,6 +24,11 @@ public:
     void SetItemsLista(const QStringList& lista);
     // Only listed values can be chosen.
     bool ListaFija() const { return true; }
+    // A look-up that shows a name (a unit, a layout, a city, a rounding): the
+    // entries and the edit part show the ItemsLista texts instead of the
+    // values; the field still stores the value.
+    bool MostrarTextoLista() const { return mostrarTexto_; }
+    void SetMostrarTextoLista(bool v);
     // The text drawn for the value at an index: ItemsLista's, or empty when
     // ItemsLista is shorter.
     QString TextoLista(int indice) const;
@@ -33,6 +38,7 @@ private:
     TcxMaDBComboBox* combo_ = nullptr;
     QStringList items_;
     QStringList itemsLista_;
+    bool mostrarTexto_ = false;
 };
 
 class TcxMaDBComboBox : public QComboBox {
@@ -49,13 +55,9 @@ public:
     TField* Campo() const;
     // The value at the chosen index (empty for none).
     QString Valor() const;
-    // A look-up that shows a name (a layout, a city, a rounding): the edit
-    // part shows the ItemsLista text of the chosen value instead of the value.
-    bool MostrarTextoLista() const { return mostrarTextoLista_; }
-    void SetMostrarTextoLista(bool v);
-
-protected:
-    void paintEvent(QPaintEvent* evento) override;
+    // The same as Properties().SetMostrarTextoLista.
+    bool MostrarTextoLista() const { return propiedades_.MostrarTextoLista(); }
+    void SetMostrarTextoLista(bool v) { propiedades_.SetMostrarTextoLista(v); }
 
 private:
     class Enlace;
@@ -68,7 +70,6 @@ private:
     std::unique_ptr<Enlace> enlace_;
     QString campo_;
     bool mostrando_ = false;
-    bool mostrarTextoLista_ = false;
 };
 
 }  // namespace datos
