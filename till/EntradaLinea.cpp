@@ -122,6 +122,10 @@ TEntradaLinea::TEntradaLinea(TCapturaVenta& captura, TListaArticulos& articulos,
 TEntradaLinea::TResultado TEntradaLinea::Resolver(const QString& texto) {
     const QString columna = c_.ColumnaBusquedaActual;
     const bool barras = columna == QLatin1String("CODIGO_BARRAS");
+    // The search by typing halves its way down the column the list is
+    // sorted by: the searched one.
+    if (articulos_.CampoOrden != columna)
+        articulos_.OrdenarArticulos(columna);
     if (articulos_.BuscarArticulo(c_.ColumnaBusquedaDefecto, columna, texto))
         return TResultado::Producto;
     if (barras) {
@@ -185,6 +189,7 @@ bool TEntradaLinea::DecodificarCompuesto(const QString& texto) {
         }
     }
     q.Close();
+    articulos_.OrdenarArticulos(QStringLiteral("CODIGO_BARRAS"));
     if (!articulos_.BuscarArticulo(QStringLiteral("CODIGO_BARRAS"), QStringLiteral("CODIGO_BARRAS"), barras))
         return false;
     CantidadCompuesta = cantidad;

@@ -10,6 +10,7 @@
 #include "till/ListasBusqueda.h"
 #include "till/UntPsEstFunciones.h"
 
+#include "common/FncQuorvi.h"
 #include "common/forms/DBCaptura.h"
 #include "tests/support/EntornoQt.h"
 #include "tests/support/TestSupport.h"
@@ -18,6 +19,7 @@
 #include <QTest>
 
 #include <cmath>
+#include <deque>
 
 namespace {
 
@@ -103,6 +105,12 @@ TEST_F(Lineas, ProductoPorListaDePrecioConSusImpuestos) {
         else
             EXPECT_NEAR(Valor("VR_IVA"), std::round(4600 - 4600 / 1.19), 1);
     }
+    // A barcode was looked for in the list sorted by name: only the first
+    // product by name was ever found.
+    for (const auto& [barras, codigo] : {std::pair{"7703", 13}, std::pair{"77045", 14}, std::pair{"7701", 10}}) {
+        ASSERT_EQ(entrada_->Resolver(QString::fromLatin1(barras)), TEntradaLinea::TResultado::Producto) << barras;
+        EXPECT_EQ(articulos_->Lista().CdsArticulos.FieldByName(QStringLiteral("CODIGO")).AsInteger(), codigo);
+    }
     EXPECT_EQ(entrada_->Resolver(QStringLiteral("0000")), TEntradaLinea::TResultado::NoEncontrado);
     EXPECT_EQ(MensajeCodigoNoExiste(QStringLiteral("0000")),
               QStringLiteral("Código de barras (0000) no existe en inventario."));
@@ -151,6 +159,328 @@ TEST_F(Lineas, ServicioYPrecioElectronicoCancelado) {
     EXPECT_TRUE(Texto("TEXTO").isEmpty());
     // The refused line leaves no decoded quantity for the next product.
     EXPECT_EQ(entrada_->CantidadCompuesta, 0);
+}
+
+// A filled line of product 10 (ARROZ, 2500) with that quantity, posted and
+// back in edit state, as the grid leaves it.
+class CambiosLinea : public Lineas {
+protected:
+    void SetUp() override {
+        Lineas::SetUp();
+        if (HasFatalFailure())
+            return;
+        captura_.ColumnaBusquedaActual = captura_.ColumnaBusquedaDefecto = QStringLiteral("CODIGO_BARRAS");
+        DatosCajero = TCajero{};
+        prueba::ResponderConGuion(mensajes_, respuestas_);
+    }
+    void Llenar(const char* barras, double cantidad) {
+        Cantidad(cantidad);
+        ASSERT_EQ(entrada_->Resolver(QString::fromLatin1(barras)), TEntradaLinea::TResultado::Producto);
+        ASSERT_TRUE(entrada_->LlenarLineaProducto());
+        entrada_->RecalcularLinea();
+        captura_.CdsDetalle.Post();
+        captura_.CdsDetalle.Edit();
+    }
+    void CampoNulo(const char* campo) {
+        captura_.CdsDetalle.Edit();
+        captura_.CdsDetalle.FieldByName(QString::fromLatin1(campo)).Clear();
+    }
+    void Poner(const char* campo, const QVariant& valor) {
+        captura_.CdsDetalle.Edit();
+        captura_.CdsDetalle.FieldByName(QString::fromLatin1(campo)).SetValue(valor);
+    }
+    void ControlarExistencias() {
+        DatosVenta.TipoInstalacion = QStringLiteral("C");
+        DatosVenta.ControlExistencia = QStringLiteral("S");
+    }
+    std::deque<int> respuestas_;
+};
+
+TEST_F(CambiosLinea, LaCantidadDigitadaSeCorrigeYLaLineaSeRecalcula) {
+    struct Caso {
+        const char* nombre;
+        QVariant digitada;  // invalid: the cell left empty
+        bool devolucion;
+        double cantidad;
+        bool aviso;
+    };
+    const Caso casos[] = {
+        {"tres", 3.0, false, 3, false},
+        {"cero es uno sin aviso", 0.0, false, 1, false},
+        {"vacia es uno con aviso", QVariant(), false, 1, true},
+        {"una devolucion vuelve a ser negativa", 2.0, true, -2, false},
+        // An emptied returned line became a sale of one inside the return.
+        {"una devolucion vacia sigue siendo devolucion", QVariant(), true, -1, true},
+    };
+    Llenar("7701", 1);
+    for (const Caso& c : casos) {
+        mensajes_.clear();
+        Poner("ES_DEVOLUCION", c.devolucion ? QStringLiteral("S") : QStringLiteral("N"));
+        if (c.digitada.isValid())
+            Poner("CANTIDAD", c.digitada);
+        else
+            CampoNulo("CANTIDAD");
+        ASSERT_TRUE(entrada_->SalidaCantidad()) << c.nombre;
+        EXPECT_DOUBLE_EQ(Valor("CANTIDAD"), c.cantidad) << c.nombre;
+        EXPECT_DOUBLE_EQ(Valor("VR_TOTAL"), c.cantidad * 2500) << c.nombre;
+        EXPECT_EQ(mensajes_.filter(kMensajeCantidadNoValida).size(), c.aviso ? 1 : 0)
+            << c.nombre << ": " << mensajes_.join(u'\n').toStdString();
+    }
+    // An empty line only remembers itself as the line being edited.
+    captura_.CdsDetalle.Post();
+    captura_.AgregarLineaVacia();
+    const int consecutivo = int(Valor("CONSECUTIVO"));
+    EXPECT_TRUE(entrada_->SalidaCantidad());
+    EXPECT_EQ(entrada_->LineaEditada, consecutivo);
+}
+
+// The administrator asked with the margin's text; answers as told.
+struct AutorizacionPrueba : TAutorizacionAdmin {
+    bool respuesta = false;
+    QStringList textos;
+    bool Autorizar(const QString& texto) override {
+        textos << texto;
+        return respuesta;
+    }
+};
+
+TEST_F(CambiosLinea, ElPrecioDigitadoRespetaElMargenDeNegociacion) {
+    DatosCajero.IncrementarPrecio = 10;
+    DatosCajero.DisminuirPrecio = 5;
+    AutorizacionPrueba admin;
+    entrada_->Autorizacion = &admin;
+    struct Caso {
+        double precio;
+        bool pregunta, autoriza;
+        double queda;
+    };
+    // 2500 ± the margin: 2375 to 2750.
+    const Caso casos[] = {{2750, false, false, 2750},    {2750.25, true, false, 2500}, {2750.25, true, true, 2750.25},
+                          {2375, false, false, 2375},    {2374.75, true, false, 2500}, {0.5, true, false, 2500}};
+    Llenar("7701", 2);
+    for (const Caso& c : casos) {
+        admin.textos.clear();
+        admin.respuesta = c.autoriza;
+        Poner("VR_UNITARIO", c.precio);
+        const bool aceptada = entrada_->SalidaPrecio();
+        EXPECT_EQ(aceptada, !c.pregunta || c.autoriza) << c.precio;
+        EXPECT_EQ(admin.textos.size(), c.pregunta ? 1 : 0) << c.precio;
+        EXPECT_DOUBLE_EQ(Valor("VR_UNITARIO"), c.queda) << c.precio;
+        if (aceptada)
+            EXPECT_DOUBLE_EQ(Valor("VR_TOTAL"), RedondearA(-2, 2 * c.queda)) << c.precio;
+    }
+    EXPECT_TRUE(admin.textos.isEmpty() || admin.textos.front().contains(QStringLiteral("margen de negociación")));
+    // A zero price on an electronic sale makes the line a gift for the engine.
+    captura_.CdsMaestro.Edit();
+    captura_.CdsMaestro.FieldByName(QStringLiteral("OPERATION_TYPE")).SetAsString(QStringLiteral("10"));
+    captura_.CdsMaestro.Post();
+    DatosCajero.DisminuirPrecio = 100;
+    Poner("VR_UNITARIO", 0.0);
+    EXPECT_TRUE(entrada_->SalidaPrecio());
+    EXPECT_EQ(Texto("OBSEQUIO_FE"), QStringLiteral("S"));
+    EXPECT_DOUBLE_EQ(Valor("VR_TOTAL"), 0);
+}
+
+TEST_F(CambiosLinea, LasExistenciasSeMidenParaLaCantidad) {
+    ControlarExistencias();
+    // 15 March: 5 + 1 + 2 + 3 − 0.5 − 1 − 1.5 = 8 (April left out).
+    Saldo(10, 5, {1, 2, 3}, {0.5, 1, 1.5});
+    Saldo(13, 0, {0, 0, 0}, {0, 0, 0});
+    struct Caso {
+        QChar tipo;
+        double porKit, comprometida, cantidad;
+        bool hay;
+        double cantidadLinea;  // the line's CANTIDAD afterwards
+        const char* mensaje;
+    };
+    const Caso casos[] = {
+        {u'N', 0, 0, 8, true, 7, nullptr},
+        {u'N', 0, 0, 0, true, 7, nullptr},
+        {u'N', 0, 0, 8.5, false, 1, "El articulo no tiene suficientes existencias para facturar esta cantidad. "
+                                    "Existencias: 8"},
+        {u'K', 2, 0, 4, true, 7, nullptr},
+        {u'K', 2, 0, 5, false, 1, nullptr},
+        {u'K', 2, 7, 0, false, 1, nullptr},
+        {u'K', 2, 6, 0, true, 7, nullptr},
+        {u'K', 2, 0, -1, false, 7, nullptr},
+    };
+    Llenar("7701", 7);
+    for (const Caso& c : casos) {
+        mensajes_.clear();
+        Poner("CANTIDAD", 7.0);
+        EXPECT_EQ(entrada_->ValidarExistencias(10, 1, c.comprometida, c.porKit, c.tipo, c.cantidad, true), c.hay)
+            << c.tipo.toLatin1() << c.cantidad;
+        EXPECT_DOUBLE_EQ(Valor("CANTIDAD"), c.cantidadLinea) << c.tipo.toLatin1() << c.cantidad;
+        EXPECT_EQ(mensajes_.filter(QString::fromUtf8(c.mensaje ? c.mensaje : "\x01")).size(), c.mensaje ? 1 : 0)
+            << mensajes_.join(u'\n').toStdString();
+    }
+    // Nothing in stock: its message.
+    mensajes_.clear();
+    EXPECT_FALSE(entrada_->ValidarExistencias(13, 1, 0, 0, u'N', 0, true));
+    EXPECT_EQ(mensajes_.filter(kMensajeSinExistencias).size(), 1);
+    DatosVenta.ControlExistencia = QStringLiteral("N");
+    EXPECT_FALSE(entrada_->ValidarExistencias(10, 1, 0, 0, u'N', 1, true));
+}
+
+TEST_F(CambiosLinea, ElCambioDeCantidadMideLaLineaEditada) {
+    // The change checked the product last looked up instead of the edited line.
+    ControlarExistencias();
+    Saldo(10, 8, {0, 0, 0}, {0, 0, 0});
+    Saldo(13, 0, {0, 0, 0}, {0, 0, 0});
+    Llenar("7701", 1);
+    // The list now stands on product 13, which has no stock.
+    ASSERT_TRUE(articulos_->Lista().CdsArticulos.Locate(QStringLiteral("CODIGO"), {13}));
+    Poner("CANTIDAD", 6.0);
+    EXPECT_TRUE(entrada_->SalidaCantidad()) << mensajes_.join(u'\n').toStdString();
+    EXPECT_DOUBLE_EQ(Valor("VR_TOTAL"), 15000);
+    // Beyond the line's own stock: its message, quantity 1, the exit abandoned.
+    Poner("CANTIDAD", 9.0);
+    EXPECT_THROW(entrada_->SalidaCantidad(), datos::Abortado);
+    EXPECT_EQ(mensajes_.filter(kMensajeExistenciasInsuficientes + QStringLiteral("8")).size(), 1)
+        << mensajes_.join(u'\n').toStdString();
+    EXPECT_DOUBLE_EQ(Valor("CANTIDAD"), 1);
+    // A returned line brings stock back: no check.
+    mensajes_.clear();
+    Poner("ES_DEVOLUCION", QStringLiteral("S"));
+    Poner("CANTIDAD", 20.0);
+    EXPECT_TRUE(entrada_->SalidaCantidad());
+    EXPECT_DOUBLE_EQ(Valor("CANTIDAD"), -20);
+    EXPECT_TRUE(mensajes_.isEmpty()) << mensajes_.join(u'\n').toStdString();
+}
+
+TEST_F(CambiosLinea, ElPermisoTemporalDuraHastaLaSiguienteSalida) {
+    DatosCajero.AfectarPuede0 = false;
+    captura_.PrecioEditable = false;
+    bool concede = false;
+    entrada_->AutorizarCambios = [&] { return concede; };
+    EXPECT_FALSE(entrada_->AutorizarCambiosValores());
+    EXPECT_FALSE(DatosCajero.AfectarPuede0);
+    concede = true;
+    EXPECT_TRUE(entrada_->AutorizarCambiosValores());
+    EXPECT_TRUE(DatosCajero.AfectarPuede0);
+    EXPECT_TRUE(captura_.PrecioEditable);
+    // A second grant keeps the cashier's own rights, not the first grant's.
+    EXPECT_TRUE(entrada_->AutorizarCambiosValores());
+    EXPECT_TRUE(entrada_->RestablecerPermisoTemporal());
+    EXPECT_FALSE(DatosCajero.AfectarPuede0);
+    EXPECT_FALSE(captura_.PrecioEditable);
+    EXPECT_FALSE(entrada_->RestablecerPermisoTemporal());
+}
+
+// Gifts: product 10 earns product 13 ("O") or a second unit ("S").
+class Obsequios : public CambiosLinea {
+protected:
+    void Promocion(const char* tipo, double valor) {
+        const int anio = plataforma::Hoy().year();
+        Estacion(QStringLiteral("DELETE FROM APLICAR_PROMOCION"));
+        Estacion(QStringLiteral("DELETE FROM PROMOCION"));
+        Estacion(QStringLiteral("INSERT INTO PROMOCION (CODIGO, DESCRIPCION, TIPO, VALOR, DIA_SEMANA, FECHA_INICIAL, "
+                                "FECHA_FINAL, APLICA_CLIENTES, APLICAR_PRODUCTOS, APLICAR_SERVICIOS, HORA_INICIAL, "
+                                "HORA_FINAL, CODIGO_CONCEPTO, SUBCODIGO, TIPO_CONCEPTO) VALUES (1, 'PROMO', '%1', %2, "
+                                "NULL, '%3-01-01', '%3-12-31', 'N', 'N', 'N', NULL, NULL, 13, 1, 'Producto')")
+                     .arg(QString::fromLatin1(tipo))
+                     .arg(valor)
+                     .arg(anio));
+        Estacion(QStringLiteral("INSERT INTO APLICAR_PROMOCION (CODIGO_PROMOCION, CODIGO_CONCEPTO, SUBCODIGO, "
+                                "TIPO_CONCEPTO) VALUES (1, '10', 1, 1)"));
+    }
+    // The next line, as the grid appends it, and its description entered.
+    bool Siguiente(int respuesta) {
+        captura_.CdsDetalle.Post();
+        captura_.AgregarLineaVacia();
+        respuestas_.push_back(respuesta);
+        return entrada_->OfrecerObsequio();
+    }
+    int Regalos(int origen) {
+        int n = 0;
+        datos::TClientDataSet& d = captura_.CdsDetalle;
+        const int fila = d.RecNo();
+        for (d.First(); !d.Eof(); d.Next())
+            n += d.FieldByName(QStringLiteral("CONSECUTIVO_ORIGEN")).AsInteger() == origen;
+        d.SetRecNo(fila);
+        return n;
+    }
+};
+
+TEST_F(Obsequios, UnObsequioAceptadoEsUnaLineaDelRegalo) {
+    struct Caso {
+        double valor, cantidad, regalo;
+    };
+    for (const Caso& c : {Caso{0, 3, 3}, Caso{2, 3, 6}}) {
+        Promocion("O", c.valor);
+        if (c.valor > 0) {
+            captura_.CdsDetalle.Post();
+            captura_.AgregarLineaVacia();
+        }
+        Llenar("7701", c.cantidad);
+        const int origen = int(Valor("CONSECUTIVO"));
+        ASSERT_EQ(entrada_->ObsequioPendiente.Codigo, 13);
+        mensajes_.clear();
+        ASSERT_TRUE(Siguiente(mrYes));
+        EXPECT_EQ(mensajes_.filter(kPreguntaObsequio).size(), 1);
+        EXPECT_EQ(Valor("CODIGO_CONCEPTO"), 13);
+        EXPECT_DOUBLE_EQ(Valor("CANTIDAD"), c.regalo) << c.valor;
+        EXPECT_EQ(Texto("TEXTO"), QStringLiteral("DULCE (OBSEQUIO)"));
+        EXPECT_EQ(Valor("CONSECUTIVO_ORIGEN"), origen);
+        EXPECT_DOUBLE_EQ(Valor("VR_UNITARIO"), 0);
+        EXPECT_DOUBLE_EQ(Valor("VR_TOTAL"), 0);
+        EXPECT_EQ(Texto("FIRME"), QStringLiteral("S"));
+        EXPECT_EQ(entrada_->ObsequioPendiente.Codigo, 0);
+        // The grid's automatic advance that follows is not processed.
+        EXPECT_FALSE(entrada_->SalidaCeldaActiva);
+        entrada_->SalidaCeldaActiva = true;
+    }
+}
+
+TEST_F(Obsequios, AceptarOtraVezReescribeLaMismaLinea) {
+    Promocion("O", 0);
+    Llenar("7701", 2);
+    const int origen = int(Valor("CONSECUTIVO"));
+    ASSERT_TRUE(Siguiente(mrYes));
+    entrada_->SalidaCeldaActiva = true;
+    // Back on the earning line, its quantity changed: the gift again.
+    captura_.CdsDetalle.Post();
+    ASSERT_TRUE(captura_.CdsDetalle.Locate(QStringLiteral("CONSECUTIVO"), {origen}));
+    Poner("CANTIDAD", 5.0);
+    ASSERT_TRUE(entrada_->SalidaCantidad());
+    ASSERT_EQ(entrada_->ObsequioPendiente.Cantidad, 5);
+    captura_.CdsDetalle.Post();
+    captura_.CdsDetalle.Last();
+    respuestas_.push_back(mrYes);
+    ASSERT_TRUE(entrada_->OfrecerObsequio());
+    EXPECT_EQ(Regalos(origen), 1);
+    EXPECT_DOUBLE_EQ(Valor("CANTIDAD"), 5);
+    EXPECT_EQ(Valor("CONSECUTIVO_ORIGEN"), origen);
+}
+
+TEST_F(Obsequios, ElSegundoProductoConDescuentoYLosRechazos) {
+    Estacion(QStringLiteral("UPDATE PRODUCTO SET PRECIO_UNITARIO = 10000 WHERE CODIGO = 10"));
+    articulos_->Lista().Refrescar();
+    Promocion("S", 50);
+    Llenar("7701", 3);
+    ASSERT_EQ(entrada_->ObsequioPendiente.Tipo, 4);
+    ASSERT_TRUE(Siguiente(mrYes));
+    EXPECT_EQ(Valor("CODIGO_CONCEPTO"), 10);
+    EXPECT_DOUBLE_EQ(Valor("CANTIDAD"), 1);
+    EXPECT_DOUBLE_EQ(Valor("VR_UNITARIO"), 5000);
+    EXPECT_DOUBLE_EQ(Valor("VR_TOTAL"), 5000);
+    entrada_->SalidaCeldaActiva = true;
+
+    // Declined: lost, and the next line asks nothing.
+    Promocion("O", 0);
+    Llenar("7701", 1);
+    ASSERT_NE(entrada_->ObsequioPendiente.Codigo, 0);
+    EXPECT_FALSE(Siguiente(mrNo));
+    mensajes_.clear();
+    EXPECT_FALSE(entrada_->OfrecerObsequio());
+    EXPECT_TRUE(mensajes_.isEmpty());
+
+    // An electronic document at identification gets no "O" gift.
+    captura_.ElectronicoAlIdentificar = true;
+    Llenar("7701", 1);
+    EXPECT_EQ(entrada_->ObsequioPendiente.Codigo, 0);
+    EXPECT_FALSE(entrada_->OfrecerObsequio());
+    EXPECT_TRUE(mensajes_.isEmpty());
 }
 
 // The screen: a barcode typed into the grid and Enter give a priced line and
