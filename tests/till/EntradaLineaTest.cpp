@@ -8,6 +8,7 @@
 #include "till/FrmPsEstServicios.h"
 #include "till/IngresoCaja.h"
 #include "till/ListasBusqueda.h"
+#include "till/RegistroCaja.h"
 #include "till/UntPsEstFunciones.h"
 
 #include "common/FncQuorvi.h"
@@ -532,6 +533,74 @@ TEST_F(PantallaLineas, UnCodigoDigitadoDaUnaLineaConPrecioYTotales) {
     EXPECT_NEAR(c.CdsDetalle.FieldByName(QStringLiteral("VR_IVA")).AsFloat(), 399, 0.01);
     EXPECT_NEAR(c.CdsMaestro.FieldByName(QStringLiteral("TOTAL_NETO")).AsFloat(), 2500, 0.01);
     EXPECT_NEAR(c.CdsMaestro.FieldByName(QStringLiteral("TOTAL_IVA")).AsFloat(), 399, 0.01);
+}
+
+// With values in the grid: the code, Enter, the quantity, Enter.
+TEST_F(PantallaLineas, LaCantidadDigitadaEnLaGrillaYElObsequio) {
+    std::deque<int> respuestas;
+    prueba::ResponderConGuion(mensajes_, respuestas);
+    // Cashier 2 may change quantities and captures products and values.
+    Estacion(QStringLiteral("UPDATE USUARIO SET AFECTAR_PUEDE = '0' WHERE CODIGO = 2"));
+    GuardarColumnaCaptura(2, u'1');
+    pantalla_ = std::make_unique<TFrmPsEstCaptura>(nullptr);
+    TCapturaVenta& c = pantalla_->Captura();
+    c.ColumnaBusquedaActual = c.ColumnaBusquedaDefecto = QStringLiteral("CODIGO_BARRAS");
+    ASSERT_TRUE(c.CapturaConValores);
+    pantalla_->show();
+    QCoreApplication::processEvents();
+    auto* g = pantalla_->findChild<datos::TDBCaptura*>(QStringLiteral("GrdCaptura"));
+    ASSERT_NE(g, nullptr);
+    g->setFocus();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(g->SelectedField()->FieldName(), QStringLiteral("TEXTO"));
+    QTest::keyClicks(g->InplaceEditor(), QStringLiteral("7701"));
+    QTest::keyClick(g->InplaceEditor(), Qt::Key_Return);
+    ASSERT_EQ(g->SelectedField()->FieldName(), QStringLiteral("CANTIDAD")) << mensajes_.join(u'\n').toStdString();
+    EXPECT_EQ(c.ModoCaptura, 6);
+    g->InplaceEditor()->selectAll();
+    QTest::keyClicks(g->InplaceEditor(), QStringLiteral("3"));
+    QTest::keyClick(g->InplaceEditor(), Qt::Key_Return);
+    EXPECT_TRUE(mensajes_.isEmpty()) << mensajes_.join(u'\n').toStdString();
+    EXPECT_EQ(g->SelectedField()->FieldName(), QStringLiteral("TEXTO"));
+    EXPECT_EQ(c.ModoCaptura, 0);
+    datos::TClientDataSet& d = c.CdsDetalle;
+    ASSERT_TRUE(d.Locate(QStringLiteral("CODIGO_CONCEPTO"), {10}));
+    EXPECT_DOUBLE_EQ(d.FieldByName(QStringLiteral("CANTIDAD")).AsFloat(), 3);
+    EXPECT_DOUBLE_EQ(d.FieldByName(QStringLiteral("VR_TOTAL")).AsFloat(), 7500);
+    EXPECT_NEAR(c.CdsMaestro.FieldByName(QStringLiteral("TOTAL_NETO")).AsFloat(), 7500, 0.01);
+    // Taken out of the VAT bases when the cell was entered, back once.
+    EXPECT_EQ(c.CdsBases.RecordCount(), 1);
+    c.CdsBases.First();
+    EXPECT_NEAR(c.CdsBases.FieldByName(QStringLiteral("VALOR")).AsFloat(), 7500 - 7500 / 1.19, 1);
+
+    // A gift promotion on product 10: the next line offers it.
+    const int anio = plataforma::Hoy().year();
+    Estacion(QStringLiteral("INSERT INTO PROMOCION (CODIGO, DESCRIPCION, TIPO, VALOR, DIA_SEMANA, FECHA_INICIAL, "
+                            "FECHA_FINAL, APLICA_CLIENTES, APLICAR_PRODUCTOS, APLICAR_SERVICIOS, HORA_INICIAL, "
+                            "HORA_FINAL, CODIGO_CONCEPTO, SUBCODIGO, TIPO_CONCEPTO) VALUES (1, 'PROMO', 'O', 0, NULL, "
+                            "'%1-01-01', '%1-12-31', 'N', 'N', 'N', NULL, NULL, 13, 1, 'Producto')")
+                 .arg(anio));
+    Estacion(QStringLiteral("INSERT INTO APLICAR_PROMOCION (CODIGO_PROMOCION, CODIGO_CONCEPTO, SUBCODIGO, "
+                            "TIPO_CONCEPTO) VALUES (1, '10', 1, 1)"));
+    d.Last();
+    g->SetSelectedIndex(0);
+    respuestas.push_back(mrYes);
+    QTest::keyClicks(g->InplaceEditor(), QStringLiteral("7701"));
+    QTest::keyClick(g->InplaceEditor(), Qt::Key_Return);
+    // The quantity cell of the new line, then on to the next line.
+    ASSERT_EQ(g->SelectedField()->FieldName(), QStringLiteral("CANTIDAD"));
+    QTest::keyClick(g->InplaceEditor(), Qt::Key_Return);
+    EXPECT_EQ(mensajes_.filter(kPreguntaObsequio).size(), 1) << mensajes_.join(u'\n').toStdString();
+    int regalos = 0;
+    for (d.First(); !d.Eof(); d.Next())
+        if (d.FieldByName(QStringLiteral("CONSECUTIVO_ORIGEN")).AsInteger() > 0) {
+            ++regalos;
+            EXPECT_EQ(d.FieldByName(QStringLiteral("TEXTO")).AsString(), QStringLiteral("DULCE (OBSEQUIO)"));
+            EXPECT_DOUBLE_EQ(d.FieldByName(QStringLiteral("VR_TOTAL")).AsFloat(), 0);
+        }
+    EXPECT_EQ(regalos, 1);
+    EXPECT_EQ(c.CdsDetalle.RecordCount(), 4);
+    EXPECT_NEAR(c.CdsMaestro.FieldByName(QStringLiteral("TOTAL_NETO")).AsFloat(), 10000, 0.01);
 }
 
 }  // namespace
