@@ -302,8 +302,8 @@ bool TFrmPsEstCaptura::AgregarProducto() {
     if (p.FieldByName(QStringLiteral("PESABLE")).AsString().startsWith(u'S')) {
         const double peso = e.Pesar ? e.Pesar() : LeerPeso();
         if (peso == 0) {
-            // Waiting for the scale: the code is typed again.
-            FijarColumnaEditable(0, false);
+            // No weight: the code is typed again once the scale has one (the
+            // description stays editable, nothing else would free it).
             ui_->LbMensaje3->show();
             l.FieldByName(QStringLiteral("TEXTO")).SetAsString(QString());
             e.LimpiarCompuesto();

@@ -13,10 +13,15 @@
 
 #include "common/FncQuorvi.h"
 #include "common/forms/DBCaptura.h"
+#include "platform/Registro.h"
+#include "tests/support/ServiciosPrueba.h"
 #include "tests/support/EntornoQt.h"
 #include "tests/support/TestSupport.h"
 #include "tests/till/ArticulosPrueba.h"
 
+#include <QDeadlineTimer>
+#include <QLabel>
+#include <QSerialPort>
 #include <QTest>
 
 #include <cmath>
@@ -368,6 +373,30 @@ TEST_F(CambiosLinea, ElPermisoTemporalDuraHastaLaSiguienteSalida) {
     EXPECT_FALSE(entrada_->RestablecerPermisoTemporal());
 }
 
+TEST_F(CambiosLinea, LaLineaLlenadaSeVeEnElVisor) {
+    prueba::ParSerie par(carpeta_);
+    ASSERT_TRUE(par.Listo());
+    plataforma::Registro r;
+    ASSERT_TRUE(r.AbrirClave(QStringLiteral("\\Software\\Quorvi\\Plataforma"), true));
+    r.EscribirCadena(QStringLiteral("COM3"), par.A());
+    QSerialPort otro;
+    otro.setPortName(par.B());
+    ASSERT_TRUE(otro.open(QIODevice::ReadWrite));
+    Estacion(QStringLiteral("UPDATE CAJA SET PARAMETROS_VISOR = '2;6;3;2;0;3;'"));
+    DatosCaja.ParametrosVisor = QStringLiteral("2;6;3;2;0;3;");
+    DatosAlmacen.ComandoPole = 0;
+    captura_.VisorActivo = true;
+    Llenar("7701", 2);
+    QByteArray recibido;
+    const QDeadlineTimer plazo(3000);
+    while (recibido.size() < 40 && !plazo.hasExpired())
+        if (otro.waitForReadyRead(50))
+            recibido += otro.readAll();
+    EXPECT_EQ(recibido, QByteArray("ARROZ                          $5,000.00"));
+    EXPECT_TRUE(captura_.VisorActivo);
+    captura_.VisorActivo = false;
+}
+
 // Gifts: product 10 earns product 13 ("O") or a second unit ("S").
 class Obsequios : public CambiosLinea {
 protected:
@@ -601,6 +630,39 @@ TEST_F(PantallaLineas, LaCantidadDigitadaEnLaGrillaYElObsequio) {
     EXPECT_EQ(regalos, 1);
     EXPECT_EQ(c.CdsDetalle.RecordCount(), 4);
     EXPECT_NEAR(c.CdsMaestro.FieldByName(QStringLiteral("TOTAL_NETO")).AsFloat(), 10000, 0.01);
+}
+
+// A weighable product takes the scale's weight; without one the code waits.
+TEST_F(PantallaLineas, UnProductoPesableTomaElPesoDeLaBascula) {
+    pantalla_ = std::make_unique<TFrmPsEstCaptura>(nullptr);
+    TCapturaVenta& c = pantalla_->Captura();
+    c.ColumnaBusquedaActual = c.ColumnaBusquedaDefecto = QStringLiteral("CODIGO_BARRAS");
+    double peso = 0;
+    pantalla_->Entrada().Pesar = [&peso] { return peso; };
+    pantalla_->show();
+    QCoreApplication::processEvents();
+    auto* g = pantalla_->findChild<datos::TDBCaptura*>(QStringLiteral("GrdCaptura"));
+    auto* leyendo = pantalla_->findChild<QLabel*>(QStringLiteral("LbMensaje3"));
+    ASSERT_NE(leyendo, nullptr);
+    g->setFocus();
+    QCoreApplication::processEvents();
+    QTest::keyClicks(g->InplaceEditor(), QStringLiteral("7702"));
+    QTest::keyClick(g->InplaceEditor(), Qt::Key_Return);
+    datos::TClientDataSet& d = c.CdsDetalle;
+    EXPECT_TRUE(d.FieldByName(QStringLiteral("TEXTO")).AsString().isEmpty());
+    EXPECT_TRUE(d.FieldByName(QStringLiteral("CODIGO_CONCEPTO")).IsNull());
+    EXPECT_TRUE(leyendo->isVisible());
+    EXPECT_EQ(g->SelectedField()->FieldName(), QStringLiteral("TEXTO"));
+
+    // Typed again once the scale has a weight.
+    peso = 1.5;
+    g->InplaceEditor()->clear();
+    QTest::keyClicks(g->InplaceEditor(), QStringLiteral("7702"));
+    QTest::keyClick(g->InplaceEditor(), Qt::Key_Return);
+    ASSERT_TRUE(d.Locate(QStringLiteral("CODIGO_CONCEPTO"), {12}));
+    EXPECT_DOUBLE_EQ(d.FieldByName(QStringLiteral("CANTIDAD")).AsFloat(), 1.5);
+    EXPECT_DOUBLE_EQ(d.FieldByName(QStringLiteral("VR_TOTAL")).AsFloat(), 27000);
+    EXPECT_FALSE(leyendo->isVisible());
 }
 
 }  // namespace
