@@ -354,6 +354,59 @@ TEST_F(CambiosLinea, ElCambioDeCantidadMideLaLineaEditada) {
     EXPECT_TRUE(mensajes_.isEmpty()) << mensajes_.join(u'\n').toStdString();
 }
 
+TEST_F(CambiosLinea, EntrarEnLaCantidadYEnElPrecio) {
+    using E = TEntradaLinea::TEntradaCelda;
+    struct Caso {
+        const char* nombre;
+        bool conValores, abierta;
+        const char *devuelto, *obsequio, *devolucion, *puntual;
+        double cantidad;
+        E cantidadEntrada, precioEntrada;
+        double cantidadQueda;
+        int modoPrecio;
+    };
+    const Caso casos[] = {
+        {"sin valores", false, false, "N", "N", "N", "S", 2, E::Nada, E::Nada, 2, 0},
+        {"sin valores, devolucion", false, false, "N", "N", "S", "S", -2, E::Nada, E::Nada, 2, 0},
+        {"abierta", true, true, "N", "N", "N", "S", 2, E::Retroceder, E::Retroceder, 2, 0},
+        {"llena", true, false, "N", "N", "N", "S", 2, E::Editar, E::Editar, 2, 7},
+        {"devuelta", true, false, "S", "N", "N", "S", 2, E::Saltar, E::Saltar, 2, 0},
+        {"obsequio electronico", true, false, "N", "S", "N", "S", 2, E::Terminar, E::Editar, 2, 7},
+        // A returned line is edited positive: the price cell then sees it so.
+        {"devolucion de la factura", true, false, "N", "N", "S", "S", -2, E::Saltar, E::Saltar, 2, 7},
+        {"devolucion digitada", true, false, "N", "N", "S", "N", -2, E::Saltar, E::Editar, 2, 7},
+    };
+    Llenar("7701", 2);
+    DatosCajero.AfectarPuede0 = true;
+    captura_.PrecioEditable = true;
+    for (const Caso& c : casos) {
+        captura_.CapturaConValores = c.conValores;
+        Poner("FIRME", c.abierta ? QStringLiteral("N") : QStringLiteral("S"));
+        Poner("DEVUELTO", QString::fromLatin1(c.devuelto));
+        Poner("OBSEQUIO_FE", QString::fromLatin1(c.obsequio));
+        Poner("ES_DEVOLUCION", QString::fromLatin1(c.devolucion));
+        Poner("PUNTUAL", QString::fromLatin1(c.puntual));
+        Poner("CANTIDAD", c.cantidad);
+        captura_.FijarModoCaptura(0);
+        mensajes_.clear();
+        EXPECT_EQ(entrada_->EntrarCantidad(), c.cantidadEntrada) << c.nombre;
+        EXPECT_EQ(captura_.ModoCaptura, c.cantidadEntrada == E::Editar ? 6 : 0) << c.nombre;
+        EXPECT_DOUBLE_EQ(Valor("CANTIDAD"), c.cantidadQueda) << c.nombre;
+        EXPECT_EQ(mensajes_.filter(kMensajeCantidadObsequioFE).size(), c.cantidadEntrada == E::Terminar ? 1 : 0)
+            << c.nombre;
+        captura_.FijarModoCaptura(0);
+        EXPECT_EQ(entrada_->EntrarPrecio(), c.precioEntrada) << c.nombre;
+        EXPECT_EQ(captura_.ModoCaptura, c.modoPrecio) << c.nombre;
+        entrada_->EntrarDescripcion();
+        EXPECT_EQ(captura_.ModoCaptura, 0) << c.nombre;
+    }
+    // Without the price right the price cell is passed over.
+    captura_.CapturaConValores = true;
+    captura_.PrecioEditable = false;
+    Poner("FIRME", QStringLiteral("S"));
+    EXPECT_EQ(entrada_->EntrarPrecio(), E::Saltar);
+}
+
 TEST_F(CambiosLinea, ElPermisoTemporalDuraHastaLaSiguienteSalida) {
     DatosCajero.AfectarPuede0 = false;
     captura_.PrecioEditable = false;
