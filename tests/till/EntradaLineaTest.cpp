@@ -718,4 +718,35 @@ TEST_F(PantallaLineas, UnProductoPesableTomaElPesoDeLaBascula) {
     EXPECT_FALSE(leyendo->isVisible());
 }
 
+// A comment line typed in sub-mode 5 goes to the print lines as it is.
+TEST_F(PantallaLineas, UnComentarioVaALaImpresion) {
+    pantalla_ = std::make_unique<TFrmPsEstCaptura>(nullptr);
+    TCapturaVenta& c = pantalla_->Captura();
+    c.ColumnaBusquedaActual = c.ColumnaBusquedaDefecto = QStringLiteral("CODIGO_BARRAS");
+    pantalla_->show();
+    QCoreApplication::processEvents();
+    auto* g = pantalla_->findChild<datos::TDBCaptura*>(QStringLiteral("GrdCaptura"));
+    g->setFocus();
+    QCoreApplication::processEvents();
+    QTest::keyClicks(g->InplaceEditor(), QStringLiteral("7701"));
+    QTest::keyClick(g->InplaceEditor(), Qt::Key_Return);
+    ASSERT_TRUE(DMPrincipal->CdsImpDetalle.Active());
+    const int impresas = DMPrincipal->CdsImpDetalle.RecordCount();
+    // What function code 17 leaves: a comment line in sub-mode 5.
+    datos::TClientDataSet& d = c.CdsDetalle;
+    d.Edit();
+    d.FieldByName(QStringLiteral("CLASE")).SetAsInteger(3);
+    d.FieldByName(QStringLiteral("CANTIDAD")).Clear();
+    pantalla_->FijarModoCaptura(5);
+    QTest::keyClicks(g->InplaceEditor(), QStringLiteral("7701"));
+    QTest::keyClick(g->InplaceEditor(), Qt::Key_Return);
+    EXPECT_EQ(c.ModoCaptura, 0);
+    EXPECT_EQ(DMPrincipal->CdsImpDetalle.RecordCount(), impresas + 1);
+    // A comment whose text is a barcode stays a comment.
+    ASSERT_TRUE(d.Locate(QStringLiteral("CLASE"), {3}));
+    EXPECT_EQ(d.FieldByName(QStringLiteral("TEXTO")).AsString(), QStringLiteral("7701"));
+    EXPECT_TRUE(d.FieldByName(QStringLiteral("CODIGO_CONCEPTO")).IsNull());
+    EXPECT_TRUE(mensajes_.isEmpty()) << mensajes_.join(u'\n').toStdString();
+}
+
 }  // namespace
