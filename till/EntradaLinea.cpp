@@ -747,22 +747,30 @@ bool TEntradaLinea::RestablecerPermisoTemporal() {
     return true;
 }
 
-bool TEntradaLinea::SalidaCantidad() {
+bool TEntradaLinea::ValorDigitado(const char* campo, const QString& aviso) {
     if (c_.EtiquetaDocumento == kEtiquetaDevolucion)
-        return true;
+        return false;
     TDataSet& l = c_.CdsDetalle;
     if (Campo(l, "CODIGO_CONCEPTO").AsInteger() == 0) {
         LineaEditada = Campo(l, "CONSECUTIVO").AsInteger();
-        return true;
+        return false;
     }
     Editar(l);
-    TField& cantidad = Campo(l, "CANTIDAD");
-    if (cantidad.IsNull()) {
-        cantidad.SetAsFloat(1);
-        MensajeOpciones(kMensajeCantidadNoValida, kTituloCaja, mtWarning, mbOK);
-    } else if (cantidad.AsFloat() == 0) {
-        cantidad.SetAsFloat(1);
+    TField& valor = Campo(l, campo);
+    if (valor.IsNull()) {
+        valor.SetAsFloat(1);
+        MensajeOpciones(aviso, kTituloCaja, mtWarning, mbOK);
     }
+    return true;
+}
+
+bool TEntradaLinea::SalidaCantidad() {
+    if (!ValorDigitado("CANTIDAD", kMensajeCantidadNoValida))
+        return true;
+    TDataSet& l = c_.CdsDetalle;
+    TField& cantidad = Campo(l, "CANTIDAD");
+    if (cantidad.AsFloat() == 0)
+        cantidad.SetAsFloat(1);
     // A returned line is typed positive and stays a return, also when its
     // quantity was made 1.
     if (Letra(l, "ES_DEVOLUCION") == QLatin1String("S") && cantidad.AsFloat() > 0)
@@ -784,19 +792,10 @@ bool TEntradaLinea::SalidaCantidad() {
 }
 
 bool TEntradaLinea::SalidaPrecio() {
-    if (c_.EtiquetaDocumento == kEtiquetaDevolucion)
+    if (!ValorDigitado("VR_UNITARIO", kMensajeValorNoValido))
         return true;
     TDataSet& l = c_.CdsDetalle;
-    if (Campo(l, "CODIGO_CONCEPTO").AsInteger() == 0) {
-        LineaEditada = Campo(l, "CONSECUTIVO").AsInteger();
-        return true;
-    }
-    Editar(l);
     TField& unitario = Campo(l, "VR_UNITARIO");
-    if (unitario.IsNull()) {
-        unitario.SetAsFloat(1);
-        MensajeOpciones(kMensajeValorNoValido, kTituloCaja, mtWarning, mbOK);
-    }
     double precio = unitario.AsFloat();
     ValidarLineaCambiada();
     // Within the cashier's margin around the list price, or an

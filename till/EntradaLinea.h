@@ -226,6 +226,11 @@ private:
     bool ControlaExistencias() const;
     // The change stock check of the current line; abandons when it fails.
     void ValidarLineaCambiada();
+    // The common start of both value exits: false when there is nothing to
+    // do (a return built from an invoice, a line without a code, which is
+    // remembered as the line being edited); else the line in edit state and
+    // an empty value made 1 with its warning.
+    bool ValorDigitado(const char* campo, const QString& aviso);
 
     TCapturaVenta& c_;
     bool afectarPuedePropio_ = false, precioEditablePropio_ = false;

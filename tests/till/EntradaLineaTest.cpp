@@ -13,7 +13,6 @@
 
 #include "common/FncQuorvi.h"
 #include "common/forms/DBCaptura.h"
-#include "platform/Registro.h"
 #include "tests/support/ServiciosPrueba.h"
 #include "tests/support/EntornoQt.h"
 #include "tests/support/TestSupport.h"
@@ -429,9 +428,7 @@ TEST_F(CambiosLinea, ElPermisoTemporalDuraHastaLaSiguienteSalida) {
 TEST_F(CambiosLinea, LaLineaLlenadaSeVeEnElVisor) {
     prueba::ParSerie par(carpeta_);
     ASSERT_TRUE(par.Listo());
-    plataforma::Registro r;
-    ASSERT_TRUE(r.AbrirClave(QStringLiteral("\\Software\\Quorvi\\Plataforma"), true));
-    r.EscribirCadena(QStringLiteral("COM3"), par.A());
+    ASSERT_TRUE(par.Conectar(3));
     QSerialPort otro;
     otro.setPortName(par.B());
     ASSERT_TRUE(otro.open(QIODevice::ReadWrite));

@@ -31,9 +31,7 @@ protected:
         prueba::CajaIniciada::SetUp();
         par_ = std::make_unique<prueba::ParSerie>(carpeta_);
         ASSERT_TRUE(par_->Listo()) << "socat no creó el par";
-        plataforma::Registro r;
-        ASSERT_TRUE(r.AbrirClave(QStringLiteral("\\Software\\Quorvi\\Plataforma"), true));
-        r.EscribirCadena(QStringLiteral("COM3"), par_->A());
+        ASSERT_TRUE(par_->Conectar(3));
         otro_.setPortName(par_->B());
         ASSERT_TRUE(otro_.open(QIODevice::ReadWrite)) << otro_.errorString().toStdString();
         PuertoLibre = 1;
@@ -254,9 +252,7 @@ protected:
         prueba::CajaIniciada::SetUp();
         par_ = std::make_unique<prueba::ParSerie>(carpeta_);
         ASSERT_TRUE(par_->Listo()) << "socat no creó el par";
-        plataforma::Registro r;
-        ASSERT_TRUE(r.AbrirClave(QStringLiteral("\\Software\\Quorvi\\Plataforma"), true));
-        r.EscribirCadena(QStringLiteral("COM3"), par_->A());
+        ASSERT_TRUE(par_->Conectar(3));
     }
     void TearDown() override {
         par_.reset();
