@@ -551,21 +551,17 @@ bool TEntradaLinea::ControlaExistencias() const {
 
 bool TEntradaLinea::ValidarExistenciasProducto() {
     const TDataSet& p = articulos_.CdsArticulos;
-    if (!ControlaExistencias() || Campo(p, "SUBCODIGO").AsInteger() <= 0)
-        return true;
-    const qint32 codigo = Campo(p, "CODIGO").AsInteger(), subcodigo = Campo(p, "SUBCODIGO").AsInteger();
-    if (Campo(p, "TIPO").AsString().startsWith(u'K')) {
-        if (!articulos_.KitConExistencias(codigo, subcodigo)) {
-            MensajeDlg(kMensajeKitSinExistencias, kTituloCaja, mtInformation, mbOK);
-            return false;
-        }
-        return true;
+    const QString tipo = Campo(p, "TIPO").AsString();
+    // A kit is charged as many times as typed (one line per component,
+    // LlenarLineaProducto), so its components must hold that many; a
+    // product needs some stock.
+    double cantidad = 0;
+    if (tipo.startsWith(u'K')) {
+        cantidad = Campo(c_.CdsDetalle, "CANTIDAD").AsFloat();
+        if (cantidad <= 0)
+            cantidad = 1;
     }
-    if (Campo(p, "TIPO").AsString().startsWith(u'N') && articulos_.ExistenciasArticulo(codigo, subcodigo) <= 0) {
-        MensajeDlg(kMensajeSinExistencias, kTituloCaja, mtInformation, mbOK);
-        return false;
-    }
-    return true;
+    return ValidarExistenciasItem(Campo(p, "CODIGO").AsInteger(), Campo(p, "SUBCODIGO").AsInteger(), tipo, cantidad);
 }
 
 void TEntradaLinea::RestablecerColumnaBusqueda() {

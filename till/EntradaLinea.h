@@ -156,7 +156,8 @@ public:
     // The return limit of the cashier for a returned item.
     bool ValidarTopeDevolucion(double precio, double cantidad);
     // The stock of the current product (a kit: of each component for its
-    // template quantity) when stock is controlled; false after its message.
+    // template quantity times the typed quantity) when stock is controlled;
+    // false after its message.
     bool ValidarExistenciasProducto();
     // Sets ColumnaBusquedaActual back to the default (and the list's sort).
     void RestablecerColumnaBusqueda();

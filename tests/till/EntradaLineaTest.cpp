@@ -353,6 +353,27 @@ TEST_F(CambiosLinea, ElCambioDeCantidadMideLaLineaEditada) {
     EXPECT_TRUE(mensajes_.isEmpty()) << mensajes_.join(u'\n').toStdString();
 }
 
+TEST_F(CambiosLinea, UnKitDigitadoConCantidadMideSusInsumosPorEsaCantidad) {
+    // Five kits were charged as five but checked as one.
+    ControlarExistencias();
+    Saldo(10, 8, {0, 0, 0}, {0, 0, 0});
+    Saldo(13, 5, {0, 0, 0}, {0, 0, 0});
+    ASSERT_TRUE(articulos_->Lista().CdsArticulos.Locate(QStringLiteral("CODIGO"), {20}));
+    Cantidad(4);
+    EXPECT_TRUE(entrada_->ValidarExistenciasProducto()) << mensajes_.join(u'\n').toStdString();
+    Cantidad(5);
+    EXPECT_FALSE(entrada_->ValidarExistenciasProducto());
+    EXPECT_EQ(mensajes_.filter(kMensajeKitSinExistencias).size(), 1) << mensajes_.join(u'\n').toStdString();
+    // A product needs some stock, whatever the quantity typed.
+    mensajes_.clear();
+    ASSERT_TRUE(articulos_->Lista().CdsArticulos.Locate(QStringLiteral("CODIGO"), {10}));
+    Cantidad(50);
+    EXPECT_TRUE(entrada_->ValidarExistenciasProducto());
+    Saldo(10, 0, {0, 0, 0}, {0, 0, 0});
+    EXPECT_FALSE(entrada_->ValidarExistenciasProducto());
+    EXPECT_EQ(mensajes_.filter(kMensajeSinExistencias).size(), 1);
+}
+
 TEST_F(CambiosLinea, EntrarEnLaCantidadYEnElPrecio) {
     using E = TEntradaLinea::TEntradaCelda;
     struct Caso {
