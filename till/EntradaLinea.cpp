@@ -13,8 +13,8 @@
 #include "till/UntPsEstFunciones.h"
 #include "till/VisorBascula.h"
 
-#include "common/Formatos.h"
 #include "common/FncQuorvi.h"
+#include "common/Formatos.h"
 #include "platform/Moneda.h"
 #include "platform/ParTransaccion.h"
 #include "platform/PuertoSerie.h"
@@ -22,9 +22,9 @@
 
 #include <QDeadlineTimer>
 
-#include <algorithm>
 #include <QScopeGuard>
 #include <QSerialPort>
+#include <algorithm>
 
 using datos::TDataSet;
 using datos::TField;
@@ -585,7 +585,8 @@ QString RespuestaBascula(QSerialPort& puerto, const QString& comando, const QDea
     if (!comando.trimmed().isEmpty()) {
         const QByteArray datos = comando.toLatin1();
         if (puerto.write(datos) != datos.size() ||
-            !puerto.waitForBytesWritten(int(qMin<qint64>(plazo.remainingTime(), TDMPrincipal::EsperaEscritura(datos.size())))))
+            !puerto.waitForBytesWritten(
+                int(qMin<qint64>(plazo.remainingTime(), TDMPrincipal::EsperaEscritura(datos.size())))))
             throw plataforma::ErrorPuertoSerie(puerto.errorString());
     }
     QByteArray leido;
@@ -647,8 +648,8 @@ void TEntradaLinea::MostrarLineaVisor() {
 
 // ---- Stock ------------------------------------------------------------------------------------
 
-bool TEntradaLinea::ValidarExistencias(qint32 codigo, qint32 subcodigo, double comprometida, double porKit,
-                                       QChar tipo, double cantidad, bool mostrar) {
+bool TEntradaLinea::ValidarExistencias(qint32 codigo, qint32 subcodigo, double comprometida, double porKit, QChar tipo,
+                                       double cantidad, bool mostrar) {
     if (!ControlaExistencias())
         return false;
     const TField* fecha = c_.CdsMaestro.FindField(QStringLiteral("FECHA"));
@@ -830,9 +831,9 @@ void TEntradaLinea::ValidarLineaCambiada() {
         ValidarEmpaque(cantidad);
     // The line's own product (a kit: its components), for its quantity. A
     // returned line brings stock back and needs none.
-    if (cantidad > 0 && !ValidarExistenciasItem(Campo(l, "CODIGO_CONCEPTO").AsInteger(),
-                                               Campo(l, "SUBCODIGO").AsInteger(), Campo(l, "TIPO").AsString(),
-                                               cantidad))
+    if (cantidad > 0 &&
+        !ValidarExistenciasItem(Campo(l, "CODIGO_CONCEPTO").AsInteger(), Campo(l, "SUBCODIGO").AsInteger(),
+                                Campo(l, "TIPO").AsString(), cantidad))
         datos::Abort();
 }
 

@@ -42,16 +42,15 @@ inline const QString kMensajeSinTopeDevolucion = QStringLiteral(
     "No se definio el Tope de devolución por item en la cartilla de usuarios.\rDesea que el administrador valide la "
     "devolución");
 inline const QString kMensajeSinPeso = QStringLiteral("No se pudo capturar el peso de la báscula. Intente nuevamente.");
-inline const QString kMensajeCantidadNoValida = QStringLiteral(
-    "El valor NO es válido: \r\nPuede haber digitado un valor muy grande. Se cambiara la cantidad a 1.");
-inline const QString kMensajeValorNoValido = QStringLiteral(
-    "El valor NO es válido: \r\nPuede haber digitado un valor muy grande. Se cambiara el valor a 1.");
+inline const QString kMensajeCantidadNoValida =
+    QStringLiteral("El valor NO es válido: \r\nPuede haber digitado un valor muy grande. Se cambiara la cantidad a 1.");
+inline const QString kMensajeValorNoValido =
+    QStringLiteral("El valor NO es válido: \r\nPuede haber digitado un valor muy grande. Se cambiara el valor a 1.");
 inline const QString kMensajeCantidadObsequioFE = QStringLiteral(
     "En facturación electrónica No puede cambiar la cantidad del artículo cuando el precio de venta es cero.");
 inline const QString kMensajeExistenciasInsuficientes =
     QStringLiteral("El articulo no tiene suficientes existencias para facturar esta cantidad. Existencias: ");
-inline const QString kPreguntaObsequio =
-    QStringLiteral("¿Desea aplicar la promoción asociada al producto anterior?");
+inline const QString kPreguntaObsequio = QStringLiteral("¿Desea aplicar la promoción asociada al producto anterior?");
 inline const QString kSufijoObsequio = QStringLiteral(" (OBSEQUIO)");
 
 // How long a scale reading may take in all, and how many answers without a

@@ -8,13 +8,13 @@
 
 #include "ui_FrmPsEstCaptura.h"
 
+#include "till/DatosImpresionCaja.h"
 #include "till/EntradaLinea.h"
 #include "till/FrmPsEstArticulos.h"
 #include "till/FrmPsEstAutorizacionAdmin.h"
 #include "till/FrmPsEstPrecioLinea.h"
 #include "till/FrmPsEstSerialArticulo.h"
 #include "till/FrmPsEstServicios.h"
-#include "till/DatosImpresionCaja.h"
 #include "till/IngresoCaja.h"
 #include "till/ListasBusqueda.h"
 #include "till/UntPsEstDMPrincipal.h"

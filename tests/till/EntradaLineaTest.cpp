@@ -13,8 +13,8 @@
 
 #include "common/FncQuorvi.h"
 #include "common/forms/DBCaptura.h"
-#include "tests/support/ServiciosPrueba.h"
 #include "tests/support/EntornoQt.h"
+#include "tests/support/ServiciosPrueba.h"
 #include "tests/support/TestSupport.h"
 #include "tests/till/ArticulosPrueba.h"
 
@@ -260,8 +260,8 @@ TEST_F(CambiosLinea, ElPrecioDigitadoRespetaElMargenDeNegociacion) {
         double queda;
     };
     // 2500 ± the margin: 2375 to 2750.
-    const Caso casos[] = {{2750, false, false, 2750},    {2750.25, true, false, 2500}, {2750.25, true, true, 2750.25},
-                          {2375, false, false, 2375},    {2374.75, true, false, 2500}, {0.5, true, false, 2500}};
+    const Caso casos[] = {{2750, false, false, 2750}, {2750.25, true, false, 2500}, {2750.25, true, true, 2750.25},
+                          {2375, false, false, 2375}, {2374.75, true, false, 2500}, {0.5, true, false, 2500}};
     Llenar("7701", 2);
     for (const Caso& c : casos) {
         admin.textos.clear();
@@ -301,8 +301,9 @@ TEST_F(CambiosLinea, LasExistenciasSeMidenParaLaCantidad) {
     const Caso casos[] = {
         {u'N', 0, 0, 8, true, 7, nullptr},
         {u'N', 0, 0, 0, true, 7, nullptr},
-        {u'N', 0, 0, 8.5, false, 1, "El articulo no tiene suficientes existencias para facturar esta cantidad. "
-                                    "Existencias: 8"},
+        {u'N', 0, 0, 8.5, false, 1,
+         "El articulo no tiene suficientes existencias para facturar esta cantidad. "
+         "Existencias: 8"},
         {u'K', 2, 0, 4, true, 7, nullptr},
         {u'K', 2, 0, 5, false, 1, nullptr},
         {u'K', 2, 7, 0, false, 1, nullptr},
@@ -482,8 +483,9 @@ protected:
                      .arg(QString::fromLatin1(tipo))
                      .arg(valor)
                      .arg(anio));
-        Estacion(QStringLiteral("INSERT INTO APLICAR_PROMOCION (CODIGO_PROMOCION, CODIGO_CONCEPTO, SUBCODIGO, "
-                                "TIPO_CONCEPTO) VALUES (1, '10', 1, 1)"));
+        Estacion(
+            QStringLiteral("INSERT INTO APLICAR_PROMOCION (CODIGO_PROMOCION, CODIGO_CONCEPTO, SUBCODIGO, "
+                           "TIPO_CONCEPTO) VALUES (1, '10', 1, 1)"));
     }
     // The next line, as the grid appends it, and its description entered.
     bool Siguiente(int respuesta) {
@@ -680,8 +682,9 @@ TEST_F(PantallaLineas, LaCantidadDigitadaEnLaGrillaYElObsequio) {
                             "HORA_FINAL, CODIGO_CONCEPTO, SUBCODIGO, TIPO_CONCEPTO) VALUES (1, 'PROMO', 'O', 0, NULL, "
                             "'%1-01-01', '%1-12-31', 'N', 'N', 'N', NULL, NULL, 13, 1, 'Producto')")
                  .arg(anio));
-    Estacion(QStringLiteral("INSERT INTO APLICAR_PROMOCION (CODIGO_PROMOCION, CODIGO_CONCEPTO, SUBCODIGO, "
-                            "TIPO_CONCEPTO) VALUES (1, '10', 1, 1)"));
+    Estacion(
+        QStringLiteral("INSERT INTO APLICAR_PROMOCION (CODIGO_PROMOCION, CODIGO_CONCEPTO, SUBCODIGO, "
+                       "TIPO_CONCEPTO) VALUES (1, '10', 1, 1)"));
     d.Last();
     g->SetSelectedIndex(0);
     respuestas.push_back(mrYes);
