@@ -704,6 +704,16 @@ TEST_F(PantallaLineas, LaCantidadDigitadaEnLaGrillaYElObsequio) {
     EXPECT_EQ(regalos, 1);
     EXPECT_EQ(c.CdsDetalle.RecordCount(), 4);
     EXPECT_NEAR(c.CdsMaestro.FieldByName(QStringLiteral("TOTAL_NETO")).AsFloat(), 10000, 0.01);
+
+    // A gift left pending by a document was offered in the next one.
+    d.Last();
+    g->SetSelectedIndex(0);
+    g->InplaceEditor()->clear();
+    QTest::keyClicks(g->InplaceEditor(), QStringLiteral("7701"));
+    QTest::keyClick(g->InplaceEditor(), Qt::Key_Return);
+    ASSERT_NE(pantalla_->Entrada().ObsequioPendiente.Codigo, 0);
+    pantalla_->LimpiarCaptura();
+    EXPECT_EQ(pantalla_->Entrada().ObsequioPendiente.Codigo, 0);
 }
 
 // A weighable product takes the scale's weight; without one the code waits.
