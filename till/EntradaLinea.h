@@ -1,16 +1,20 @@
 #pragma once
 // Line entry of the sale-capture grid without widgets: from the code the
-// cashier typed or scanned to a priced, taxed line of CdsDetalle. The
-// screen (FrmPsEstCaptura.h) owns one TEntradaLinea over its document and
-// its product and service lists, calls it from the grid's cell exits and
-// gives it the prompts it cannot open itself (the price dialogs, the
-// administrator's authorisation) as hooks; a hook left empty answers "not
-// confirmed".
+// cashier typed or scanned to a priced, taxed line of CdsDetalle, the
+// changes of a filled line's quantity and unit price (stock, negotiation
+// margin, the administrator's temporary permission), the scale's weight,
+// the gift a promotion leaves and the line on the pole display. The screen
+// (FrmPsEstCaptura.h) owns one TEntradaLinea over its document and its
+// product and service lists, calls it from the grid's cell exits and
+// entries and gives it the prompts it cannot open itself (the price
+// dialogs, the administrator's authorisation) as hooks; a hook left empty
+// answers "not confirmed".
 //
 // How a kit reaches the lines: typed at the grid it becomes one line per
 // component (LlenarLineaProducto), each priced and computed on its own; a
 // kit line that reaches the engine whole (a document loaded from elsewhere)
-// is expanded into CdsKit by CalcularLinea.
+// is expanded into CdsKit by CalcularLinea, and its quantity change checks
+// the stock of its KIT_PLANTILLA components.
 //
 // Message boxes go through MensajeDlg/MensajeOpciones with caption
 // kTituloCaja; an abandoned line ends through datos::Abort() after its
