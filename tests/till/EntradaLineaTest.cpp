@@ -11,7 +11,10 @@
 #include "till/RegistroCaja.h"
 #include "till/UntPsEstFunciones.h"
 
+#include "common/ClavesRegistro.h"
 #include "common/FncQuorvi.h"
+#include "database/UntQuorvi_FB_Utilidades.h"
+#include "platform/Registro.h"
 #include "common/forms/DBCaptura.h"
 #include "tests/support/EntornoQt.h"
 #include "tests/support/ServiciosPrueba.h"
@@ -59,7 +62,7 @@ class Lineas : public prueba::CajaConArticulos {
 protected:
     void SetUp() override {
         CajaConArticulos::SetUp();
-        if (HasFatalFailure())
+        if (HasFatalFailure() || IsSkipped())
             return;
         Estacion(
             QStringLiteral("UPDATE PRODUCTO SET PRECIO_UNITARIO1 = 2300, IVA_INCLUIDO = 'N', IVA_INCLUIDO1 = 'S' "
@@ -172,7 +175,7 @@ class CambiosLinea : public Lineas {
 protected:
     void SetUp() override {
         Lineas::SetUp();
-        if (HasFatalFailure())
+        if (HasFatalFailure() || IsSkipped())
             return;
         captura_.ColumnaBusquedaActual = captura_.ColumnaBusquedaDefecto = QStringLiteral("CODIGO_BARRAS");
         DatosCajero = TCajero{};
@@ -373,6 +376,39 @@ TEST_F(CambiosLinea, UnKitDigitadoConCantidadMideSusInsumosPorEsaCantidad) {
     Saldo(10, 0, {0, 0, 0}, {0, 0, 0});
     EXPECT_FALSE(entrada_->ValidarExistenciasProducto());
     EXPECT_EQ(mensajes_.filter(kMensajeSinExistencias).size(), 1);
+}
+
+// A networked till whose store is on the loopback server (the stock rows are
+// read there, as in a shop).
+class ExistenciasServidor : public CambiosLinea {
+protected:
+    void AntesDeIniciar() override {
+        QUORVI_REQUIERE_SERVIDOR();
+        basedatos::GuardarClaveCuenta(basedatos::CuentaBaseDatos::Administrador, QStringLiteral("clave-caja-38"));
+        fb::Database db;
+        db.Create(prueba::ConexionServidor(carpeta_ + QStringLiteral("/cuentas.fdb")));
+        db.ExecuteImmediate(QStringLiteral("CREATE OR ALTER USER QUORVIADMON PASSWORD 'clave-caja-38'"));
+        db.Drop();
+        plataforma::Registro r;
+        ASSERT_TRUE(r.AbrirClave(kClaveRegistroCajas, true));
+        r.EscribirCadena(QStringLiteral("Servidor"), qEnvironmentVariable("QUORVI_TEST_SERVIDOR"));
+    }
+};
+
+TEST_F(ExistenciasServidor, LaCantidadCambiadaSeMideEnLaTienda) {
+    ASSERT_TRUE(dm_->ConexionAdmin().ruta.startsWith(qEnvironmentVariable("QUORVI_TEST_SERVIDOR")));
+    ControlarExistencias();
+    Saldo(10, 8, {0, 0, 0}, {0, 0, 0});
+    Llenar("7701", 1);
+    Poner("CANTIDAD", 8.0);
+    EXPECT_TRUE(entrada_->SalidaCantidad()) << mensajes_.join(u'\n').toStdString();
+    // Another till sells two meanwhile: the next change sees it.
+    Tienda(QStringLiteral("UPDATE SALDOS_INVENTARIO SET SALIDAS3 = 2 WHERE CODIGO = 10"));
+    Poner("CANTIDAD", 7.0);
+    EXPECT_THROW(entrada_->SalidaCantidad(), datos::Abortado);
+    EXPECT_EQ(mensajes_.filter(kMensajeExistenciasInsuficientes + QStringLiteral("6")).size(), 1)
+        << mensajes_.join(u'\n').toStdString();
+    EXPECT_FALSE(dm_->IBTranAdminEsp.InTransaction());
 }
 
 TEST_F(CambiosLinea, EntrarEnLaCantidadYEnElPrecio) {
