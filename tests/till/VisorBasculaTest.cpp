@@ -25,13 +25,28 @@
 
 namespace {
 
-class Visor : public prueba::CajaIniciada {
+// A started till whose COM3 is one end of a cable.
+class CajaConCable : public prueba::CajaIniciada {
 protected:
     void SetUp() override {
         prueba::CajaIniciada::SetUp();
         par_ = std::make_unique<prueba::ParSerie>(carpeta_);
         ASSERT_TRUE(par_->Listo()) << "socat no creó el par";
         ASSERT_TRUE(par_->Conectar(3));
+    }
+    void TearDown() override {
+        par_.reset();
+        prueba::CajaIniciada::TearDown();
+    }
+    std::unique_ptr<prueba::ParSerie> par_;
+};
+
+class Visor : public CajaConCable {
+protected:
+    void SetUp() override {
+        CajaConCable::SetUp();
+        if (HasFatalFailure())
+            return;
         otro_.setPortName(par_->B());
         ASSERT_TRUE(otro_.open(QIODevice::ReadWrite)) << otro_.errorString().toStdString();
         PuertoLibre = 1;
@@ -40,9 +55,9 @@ protected:
     }
     void TearDown() override {
         otro_.close();
-        dm_->CmPrtDisplay.close();
-        par_.reset();
-        prueba::CajaIniciada::TearDown();
+        if (dm_)
+            dm_->CmPrtDisplay.close();
+        CajaConCable::TearDown();
     }
     // What reached the other end within a moment.
     QByteArray Recibido(qsizetype cuantos) {
@@ -54,7 +69,6 @@ protected:
         return r;
     }
 
-    std::unique_ptr<prueba::ParSerie> par_;
     QSerialPort otro_;
 };
 
@@ -246,20 +260,7 @@ private:
     std::thread hilo_;
 };
 
-class Bascula : public prueba::CajaIniciada {
-protected:
-    void SetUp() override {
-        prueba::CajaIniciada::SetUp();
-        par_ = std::make_unique<prueba::ParSerie>(carpeta_);
-        ASSERT_TRUE(par_->Listo()) << "socat no creó el par";
-        ASSERT_TRUE(par_->Conectar(3));
-    }
-    void TearDown() override {
-        par_.reset();
-        prueba::CajaIniciada::TearDown();
-    }
-    std::unique_ptr<prueba::ParSerie> par_;
-};
+class Bascula : public CajaConCable {};
 
 TEST_F(Bascula, ElPesoLeidoEnSusFormatosYSinRespuesta) {
     struct Caso {
