@@ -2,6 +2,8 @@
 
 #include "till/CalculoLinea.h"
 #include "till/CapturaVenta.h"
+#include "till/ClientesCaja.h"
+#include "till/DatosImpresionCaja.h"
 #include "till/IngresoCaja.h"
 #include "till/ListasBusqueda.h"
 #include "till/RecalculoLinea.h"
@@ -9,13 +11,20 @@
 #include "till/TransaccionesCaja.h"
 #include "till/UntPsEstDMPrincipal.h"
 #include "till/UntPsEstFunciones.h"
+#include "till/VisorBascula.h"
 
 #include "common/FncQuorvi.h"
+#include "common/Formatos.h"
 #include "platform/Moneda.h"
 #include "platform/ParTransaccion.h"
+#include "platform/PuertoSerie.h"
 #include "platform/Reloj.h"
 
+#include <QDeadlineTimer>
+
 #include <QScopeGuard>
+#include <QSerialPort>
+#include <algorithm>
 
 using datos::TDataSet;
 using datos::TField;
@@ -113,6 +122,10 @@ TEntradaLinea::TEntradaLinea(TCapturaVenta& captura, TListaArticulos& articulos,
 TEntradaLinea::TResultado TEntradaLinea::Resolver(const QString& texto) {
     const QString columna = c_.ColumnaBusquedaActual;
     const bool barras = columna == QLatin1String("CODIGO_BARRAS");
+    // The search by typing halves its way down the column the list is
+    // sorted by: the searched one.
+    if (articulos_.CampoOrden != columna)
+        articulos_.OrdenarArticulos(columna);
     if (articulos_.BuscarArticulo(c_.ColumnaBusquedaDefecto, columna, texto))
         return TResultado::Producto;
     if (barras) {
@@ -176,6 +189,7 @@ bool TEntradaLinea::DecodificarCompuesto(const QString& texto) {
         }
     }
     q.Close();
+    articulos_.OrdenarArticulos(QStringLiteral("CODIGO_BARRAS"));
     if (!articulos_.BuscarArticulo(QStringLiteral("CODIGO_BARRAS"), QStringLiteral("CODIGO_BARRAS"), barras))
         return false;
     CantidadCompuesta = cantidad;
@@ -360,6 +374,7 @@ bool TEntradaLinea::LlenarLineaProducto() {
             RecalcularLinea();
         }
         LimpiarCompuesto();
+        MostrarLineaVisor();
         return true;
     }
 
@@ -422,6 +437,7 @@ bool TEntradaLinea::LlenarLineaProducto() {
         }
     }
     LimpiarCompuesto();
+    MostrarLineaVisor();
     return true;
 }
 
@@ -481,6 +497,14 @@ bool TEntradaLinea::LlenarLineaServicio() {
     if (c_.SignoCantidad > 0)
         for (const char* f : {"DTO_TRAN_ADICIONAL", "TF_DTO_TRAN_ADICIONAL", "DTO_TOTAL_TRAN", "TF_DTO_TOTAL_TRAN"})
             Poner(l, f, 0);
+    // A service given away costs what the gift says (0, or the second
+    // product's price).
+    if (Campo(l, "CONSECUTIVO_ORIGEN").AsInteger() > 0 && ObsequioPendiente.PrecioUnitario >= 0) {
+        Poner(l, "VR_UNITARIO", ObsequioPendiente.PrecioUnitario);
+        ObsequioPendiente.PrecioUnitario = 0;
+        Poner(l, "VR_TOTAL", RedondearA(-2, Campo(l, "CANTIDAD").AsFloat() * Campo(l, "VR_UNITARIO").AsFloat()));
+    }
+    MostrarLineaVisor();
     return true;
 }
 
@@ -497,6 +521,11 @@ void TEntradaLinea::RecalcularLinea(const TRecalculoLinea& a) {
                   DatosAlmacen.Si(QStringLiteral("CALCULAR_AUTORRETENCION")));
     CalcularVoviriLinea(a.ClienteFrecuente, l, a.EquivalenciaVoviri);
     MarcarItemsLinea(l);
+    // The print line of a quote or a layaway follows the line.
+    if (c_.EnCotizacion && !DatosAlmacen.FormatoCotizacion.trimmed().isEmpty())
+        LlenarImpDetalleCot(l, QStringLiteral("S"));
+    else if (c_.EnSeparacion && !DatosAlmacen.FormatoSeparacion.trimmed().isEmpty())
+        LlenarImpDetalleSep(l, QStringLiteral("S"));
 }
 
 bool TEntradaLinea::ValidarTopeDevolucion(double precio, double cantidad) {
@@ -524,21 +553,17 @@ bool TEntradaLinea::ControlaExistencias() const {
 
 bool TEntradaLinea::ValidarExistenciasProducto() {
     const TDataSet& p = articulos_.CdsArticulos;
-    if (!ControlaExistencias() || Campo(p, "SUBCODIGO").AsInteger() <= 0)
-        return true;
-    const qint32 codigo = Campo(p, "CODIGO").AsInteger(), subcodigo = Campo(p, "SUBCODIGO").AsInteger();
-    if (Campo(p, "TIPO").AsString().startsWith(u'K')) {
-        if (!articulos_.KitConExistencias(codigo, subcodigo)) {
-            MensajeDlg(kMensajeKitSinExistencias, kTituloCaja, mtInformation, mbOK);
-            return false;
-        }
-        return true;
+    const QString tipo = Campo(p, "TIPO").AsString();
+    // A kit is charged as many times as typed (one line per component,
+    // LlenarLineaProducto), so its components must hold that many; a
+    // product needs some stock.
+    double cantidad = 0;
+    if (tipo.startsWith(u'K')) {
+        cantidad = Campo(c_.CdsDetalle, "CANTIDAD").AsFloat();
+        if (cantidad <= 0)
+            cantidad = 1;
     }
-    if (Campo(p, "TIPO").AsString().startsWith(u'N') && articulos_.ExistenciasArticulo(codigo, subcodigo) <= 0) {
-        MensajeDlg(kMensajeSinExistencias, kTituloCaja, mtInformation, mbOK);
-        return false;
-    }
-    return true;
+    return ValidarExistenciasItem(Campo(p, "CODIGO").AsInteger(), Campo(p, "SUBCODIGO").AsInteger(), tipo, cantidad);
 }
 
 void TEntradaLinea::RestablecerColumnaBusqueda() {
@@ -546,4 +571,421 @@ void TEntradaLinea::RestablecerColumnaBusqueda() {
         return;
     c_.ColumnaBusquedaActual = c_.ColumnaBusquedaDefecto;
     articulos_.OrdenarArticulos(c_.ColumnaBusquedaDefecto);
+}
+
+// ---- Scale -----------------------------------------------------------------------------------
+
+namespace {
+
+// One answer of the scale: the command sent, then what arrives until 19
+// characters are in, a pause after the first ones, or the deadline.
+QString RespuestaBascula(QSerialPort& puerto, const QString& comando, const QDeadlineTimer& plazo) {
+    if (!puerto.open(QIODevice::ReadWrite))
+        throw plataforma::ErrorPuertoSerie(puerto.errorString());
+    auto cerrar = qScopeGuard([&puerto] { puerto.close(); });
+    puerto.clear();
+    if (!comando.trimmed().isEmpty()) {
+        const QByteArray datos = comando.toLatin1();
+        if (puerto.write(datos) != datos.size() ||
+            !puerto.waitForBytesWritten(
+                int(qMin<qint64>(plazo.remainingTime(), TDMPrincipal::EsperaEscritura(datos.size())))))
+            throw plataforma::ErrorPuertoSerie(puerto.errorString());
+    }
+    QByteArray leido;
+    while (leido.size() < 19 && !plazo.hasExpired()) {
+        const int espera = int(leido.isEmpty() ? plazo.remainingTime() : qMin<qint64>(plazo.remainingTime(), 100));
+        if (!puerto.waitForReadyRead(qMax(1, espera)))
+            break;
+        leido += puerto.read(19 - leido.size());
+    }
+    return QString::fromLatin1(leido);
+}
+
+}  // namespace
+
+double LeerPeso() {
+    QSerialPort& puerto = DMPrincipal->PuertoBascula;
+    auto cerrar = qScopeGuard([&puerto] {
+        if (puerto.isOpen())
+            puerto.close();
+    });
+    const bool invertido = DatosCaja.PesoInverso.trimmed() == QLatin1String("S");
+    double peso = -1;
+    try {
+        QString comando;
+        ConfigurarPuerto(false, comando, DatosCaja.ParametrosBascula);
+        const QDeadlineTimer plazo(kPlazoPesoMs);
+        for (int intento = 0; intento < kIntentosPeso && peso < 0 && !plazo.hasExpired(); ++intento) {
+            const QString respuesta = RespuestaBascula(puerto, comando, plazo);
+            if (respuesta.isEmpty())
+                break;  // a silent scale is not asked again
+            // An answer without digits is read again; digits that make no
+            // number weigh 0.
+            if (std::any_of(respuesta.begin(), respuesta.end(), [](QChar ch) { return ch.isDigit(); }))
+                peso = qMax(0.0, PesoBascula(respuesta, invertido));
+        }
+    } catch (const plataforma::Error&) {
+        peso = -1;
+    }
+    if (peso < 0) {
+        MensajeDlg(kMensajeSinPeso, kTituloCaja, mtInformation, mbOK);
+        return 0;
+    }
+    return FactorBascula != 0 ? Dividir(peso, FactorBascula) : peso;
+}
+
+// ---- Pole display -----------------------------------------------------------------------------
+
+void TEntradaLinea::MostrarLineaVisor() {
+    if (!c_.VisorActivo)
+        return;
+    const TDataSet& l = c_.CdsDetalle;
+    const QString texto = Campo(l, "TEXTO").AsString();
+    const QString total = FormatFloat(QStringLiteral("$0,.00"), Campo(l, "VR_TOTAL").AsFloat());
+    if (DatosAlmacen.ComandoPole == 1)
+        EnviarDisplay(c_.VisorActivo, texto, u'I', total, u'D', DatosCaja.ParametrosVisor, 40, false);
+    else
+        EnviarDisplayAlineado(c_.VisorActivo, texto, u'I', total, u'D', DatosCaja.ParametrosVisor, 40);
+}
+
+// ---- Stock ------------------------------------------------------------------------------------
+
+bool TEntradaLinea::ValidarExistencias(qint32 codigo, qint32 subcodigo, double comprometida, double porKit, QChar tipo,
+                                       double cantidad, bool mostrar) {
+    if (!ControlaExistencias())
+        return false;
+    const TField* fecha = c_.CdsMaestro.FindField(QStringLiteral("FECHA"));
+    const QDate dia = fecha && !fecha->IsNull() ? fecha->AsDate() : plataforma::Hoy();
+    const double x = RedondearA(-5, ExistenciasPeriodo(codigo, subcodigo, dia, true));
+    TDataSet& l = c_.CdsDetalle;
+    auto cantidadUno = [&l] {
+        Editar(l);
+        Poner(l, "CANTIDAD", 1);
+    };
+    if (tipo != u'K') {
+        if (x <= 0) {
+            if (mostrar)
+                MensajeDlg(kMensajeSinExistencias, kTituloCaja, mtInformation, mbOK);
+            return false;
+        }
+        if (cantidad > 0 && x < cantidad) {
+            if (mostrar) {
+                MensajeDlg(kMensajeExistenciasInsuficientes + FormatFloat(QStringLiteral("0.####"), x), kTituloCaja,
+                           mtInformation, mbOK);
+                cantidadUno();
+            }
+            return false;
+        }
+        return true;
+    }
+    if (x <= 0 || cantidad < 0)
+        return false;
+    if (cantidad == 0) {
+        if (x < porKit + comprometida) {
+            cantidadUno();
+            return false;
+        }
+        return true;
+    }
+    if (x < cantidad * porKit + comprometida) {
+        if (mostrar)
+            cantidadUno();
+        return false;
+    }
+    return true;
+}
+
+bool TEntradaLinea::ValidarExistenciasItem(qint32 codigo, qint32 subcodigo, const QString& tipo, double cantidad) {
+    if (!ControlaExistencias() || subcodigo <= 0)
+        return true;
+    if (tipo.startsWith(u'K')) {
+        for (const TComponenteKit& k : ComponentesKit(codigo, subcodigo))
+            if (!ValidarExistencias(k.codigo, k.subcodigo, 0, k.cantidad, u'K', cantidad, true)) {
+                MensajeDlg(kMensajeKitSinExistencias, kTituloCaja, mtInformation, mbOK);
+                return false;
+            }
+        return true;
+    }
+    if (tipo.startsWith(u'N'))
+        return ValidarExistencias(codigo, subcodigo, 0, 0, u'N', cantidad, true);
+    return true;
+}
+
+// ---- Lines, cells and permissions --------------------------------------------------------------
+
+bool TEntradaLinea::LineaAbierta() const {
+    const TDataSet& l = c_.CdsDetalle;
+    return Letra(l, "FIRME") == QLatin1String("N") && Campo(l, "CLASE").AsInteger() != 3;
+}
+
+void TEntradaLinea::IrUltimaLinea() {
+    TDataSet& l = c_.CdsDetalle;
+    l.Last();
+    Editar(l);
+}
+
+bool TEntradaLinea::AutorizarCambiosValores() {
+    if (!AutorizarCambios || !AutorizarCambios())
+        return false;
+    if (!PermisoTemporal) {
+        afectarPuedePropio_ = DatosCajero.AfectarPuede0;
+        precioEditablePropio_ = c_.PrecioEditable;
+    }
+    PermisoTemporal = true;
+    DatosCajero.AfectarPuede0 = true;
+    c_.PrecioEditable = true;
+    return true;
+}
+
+bool TEntradaLinea::RestablecerPermisoTemporal() {
+    if (!PermisoTemporal)
+        return false;
+    PermisoTemporal = false;
+    DatosCajero.AfectarPuede0 = afectarPuedePropio_;
+    c_.PrecioEditable = precioEditablePropio_;
+    return true;
+}
+
+bool TEntradaLinea::ValorDigitado(const char* campo, const QString& aviso) {
+    if (c_.EtiquetaDocumento == kEtiquetaDevolucion)
+        return false;
+    TDataSet& l = c_.CdsDetalle;
+    if (Campo(l, "CODIGO_CONCEPTO").AsInteger() == 0) {
+        LineaEditada = Campo(l, "CONSECUTIVO").AsInteger();
+        return false;
+    }
+    Editar(l);
+    TField& valor = Campo(l, campo);
+    if (valor.IsNull()) {
+        valor.SetAsFloat(1);
+        MensajeOpciones(aviso, kTituloCaja, mtWarning, mbOK);
+    }
+    return true;
+}
+
+bool TEntradaLinea::SalidaCantidad() {
+    if (!ValorDigitado("CANTIDAD", kMensajeCantidadNoValida))
+        return true;
+    TDataSet& l = c_.CdsDetalle;
+    TField& cantidad = Campo(l, "CANTIDAD");
+    if (cantidad.AsFloat() == 0)
+        cantidad.SetAsFloat(1);
+    // A returned line is typed positive and stays a return, also when its
+    // quantity was made 1.
+    if (Letra(l, "ES_DEVOLUCION") == QLatin1String("S") && cantidad.AsFloat() > 0)
+        cantidad.SetAsFloat(-cantidad.AsFloat());
+    const double q = cantidad.AsFloat();
+    if (!Campo(l, "VR_UNITARIO").IsNull()) {
+        Poner(l, "VR_TOTAL", RedondearA(-2, q * Campo(l, "VR_UNITARIO").AsFloat()));
+        Poner(l, "PESO_PRODUCTO", q * Campo(l, "PESO").AsFloat());
+        if (Campo(l, "DTO_TRAN_ADICIONAL").AsFloat() > 0) {
+            Poner(l, "DTO_TRAN_ADICIONAL", 0);
+            Poner(l, "TF_DTO_TRAN_ADICIONAL", 0);
+        }
+    }
+    Poner(l, "VR_DESCUENTO", 0);
+    ValidarLineaCambiada();
+    RecalcularLinea();
+    RestablecerColumnaBusqueda();
+    return true;
+}
+
+bool TEntradaLinea::SalidaPrecio() {
+    if (!ValorDigitado("VR_UNITARIO", kMensajeValorNoValido))
+        return true;
+    TDataSet& l = c_.CdsDetalle;
+    TField& unitario = Campo(l, "VR_UNITARIO");
+    double precio = unitario.AsFloat();
+    ValidarLineaCambiada();
+    // Within the cashier's margin around the list price, or an
+    // administrator's word; refused, the list price comes back.
+    struct TSinAutorizacion : TAutorizacionAdmin {
+        bool Autorizar(const QString&) override { return false; }
+    } sinAutorizacion;
+    if (!ValidarMargenNegociacion(precio, DatosCajero.DisminuirPrecio, DatosCajero.IncrementarPrecio,
+                                  Campo(l, "VR_UNITARIO_ORIGEN").AsFloat(),
+                                  Autorizacion ? *Autorizacion : sinAutorizacion)) {
+        unitario.SetAsFloat(precio);
+        return false;
+    }
+    const double q = Campo(l, "CANTIDAD").AsFloat();
+    if (Campo(c_.CdsMaestro, "OPERATION_TYPE").AsString() == QLatin1String("10") && unitario.AsFloat() == 0) {
+        // A zero price of an electronic sale makes the line a gift.
+        if (Letra(l, "OBSEQUIO_FE") != QLatin1String("S"))
+            Poner(l, "OBSEQUIO_FE", QStringLiteral("C"));
+    } else {
+        Poner(l, "VR_TOTAL", RedondearA(-2, q * unitario.AsFloat()));
+        Poner(l, "OBSEQUIO_FE", QStringLiteral("N"));
+    }
+    Poner(l, "PESO_PRODUCTO", Campo(l, "PESO").AsFloat() * q);
+    Poner(l, "VR_DESCUENTO", 0);
+    RecalcularLinea();
+    RestablecerColumnaBusqueda();
+    return true;
+}
+
+void TEntradaLinea::ValidarLineaCambiada() {
+    TDataSet& l = c_.CdsDetalle;
+    if (Campo(l, "SUBCODIGO").AsInteger() <= 0)
+        return;
+    const double cantidad = Campo(l, "CANTIDAD").AsFloat();
+    if (Letra(l, "UTILIZA_EMPAQUE") == QLatin1String("S"))
+        ValidarEmpaque(cantidad);
+    // The line's own product (a kit: its components), for its quantity. A
+    // returned line brings stock back and needs none.
+    if (cantidad > 0 &&
+        !ValidarExistenciasItem(Campo(l, "CODIGO_CONCEPTO").AsInteger(), Campo(l, "SUBCODIGO").AsInteger(),
+                                Campo(l, "TIPO").AsString(), cantidad))
+        datos::Abort();
+}
+
+TEntradaLinea::TEntradaCelda TEntradaLinea::EntrarCantidad() {
+    TDataSet& l = c_.CdsDetalle;
+    TEntradaCelda r = TEntradaCelda::Nada;
+    if (c_.CapturaConValores) {
+        if (LineaAbierta())
+            return TEntradaCelda::Retroceder;
+        if (DatosCajero.AfectarPuede0) {
+            const double q = Campo(l, "CANTIDAD").AsFloat();
+            if (Letra(l, "DEVUELTO") == QLatin1String("S") || q <= 0)
+                r = TEntradaCelda::Saltar;
+            else if (Letra(l, "OBSEQUIO_FE") == QLatin1String("S")) {
+                MensajeOpciones(kMensajeCantidadObsequioFE, kTituloCaja, mtInformation, mbOK);
+                return TEntradaCelda::Terminar;
+            } else {
+                ActualizarBasesLinea(QStringLiteral("R"), l, c_.CdsBases, c_.CdsKit);
+                c_.FijarModoCaptura(6);
+                r = TEntradaCelda::Editar;
+            }
+        }
+    }
+    if (Letra(l, "ES_DEVOLUCION") == QLatin1String("S")) {
+        Editar(l);
+        Poner(l, "CANTIDAD", qAbs(Campo(l, "CANTIDAD").AsFloat()));
+        if (c_.CapturaConValores && Letra(l, "PUNTUAL") == QLatin1String("S"))
+            r = TEntradaCelda::Saltar;
+    }
+    return r;
+}
+
+TEntradaLinea::TEntradaCelda TEntradaLinea::EntrarPrecio() {
+    if (!c_.CapturaConValores)
+        return TEntradaCelda::Nada;
+    if (LineaAbierta())
+        return TEntradaCelda::Retroceder;
+    if (!c_.PrecioEditable)
+        return TEntradaCelda::Saltar;
+    TDataSet& l = c_.CdsDetalle;
+    if (Letra(l, "DEVUELTO") == QLatin1String("S") || Campo(l, "CANTIDAD").AsFloat() <= 0)
+        return TEntradaCelda::Saltar;
+    if (Letra(l, "OBSEQUIO_FE") != QLatin1String("S"))
+        ActualizarBasesLinea(QStringLiteral("R"), l, c_.CdsBases, c_.CdsKit);
+    c_.FijarModoCaptura(7);
+    if (Letra(l, "ES_DEVOLUCION") == QLatin1String("S") && Letra(l, "PUNTUAL") == QLatin1String("S"))
+        return TEntradaCelda::Saltar;
+    return TEntradaCelda::Editar;
+}
+
+void TEntradaLinea::EntrarDescripcion() {
+    if (c_.ModoCaptura == 6 || c_.ModoCaptura == 7)
+        c_.FijarModoCaptura(0);
+}
+
+// ---- Gifts ------------------------------------------------------------------------------------
+
+bool TEntradaLinea::OfrecerObsequio() {
+    const TObsequioPendiente o = ObsequioPendiente;
+    if (o.Codigo == 0) {
+        SalidaCeldaActiva = true;
+        return false;
+    }
+    if (OmitirPreguntaObsequio)
+        return false;
+    if (MensajeDlg(kPreguntaObsequio, kTituloCaja, mtConfirmation, mbYes | mbNo) != mrYes) {
+        LimpiarObsequio();
+        return false;
+    }
+    TDataSet& l = c_.CdsDetalle;
+    // Accepting again rewrites the earning line's gift line.
+    if (l.State() == datos::dsEdit || l.State() == datos::dsInsert)
+        l.Post();
+    const int actual = l.RecNo();
+    if (!l.Locate(QStringLiteral("CONSECUTIVO_ORIGEN"), {o.ConsecutivoOrigen})) {
+        l.SetRecNo(actual);
+        if (Letra(l, "FIRME") == QLatin1String("S"))
+            l.Append();
+    }
+    Editar(l);
+    Poner(l, "CODIGO_CONCEPTO", o.Codigo);
+    if (o.Tipo != 4)
+        Poner(l, "CANTIDAD", o.Cantidad);
+    else if (Campo(l, "CANTIDAD").AsFloat() == 0)
+        Poner(l, "CANTIDAD", 1);
+    Poner(l, "CLASE", o.Clase);
+    const qint16 clase = qint16(o.Clase);
+    if (o.Clase == 1) {
+        Poner(l, "SUBCODIGO", o.Subcodigo);
+        Poner(l, "REFERENCIA", LeerCampoConcepto(o.Codigo, o.Subcodigo, clase, QStringLiteral("REFERENCIA")));
+    }
+    Poner(l, "VR_UNITARIO", 0);
+    Poner(l, "VR_TOTAL", 0);
+    Poner(l, "TEXTO", LeerCampoConcepto(o.Codigo, o.Subcodigo, clase, QStringLiteral("NOMBRE")) + kSufijoObsequio);
+    const QString barras = LeerCampoConcepto(o.Codigo, o.Subcodigo, clase, QStringLiteral("CODIGO_BARRAS"));
+    Poner(l, "CODIGO_BARRAS", barras.isEmpty() ? QVariant() : QVariant(barras));
+    Poner(l, "TIPO", QStringLiteral("N"));
+    Poner(l, "CONSECUTIVO_ORIGEN", o.ConsecutivoOrigen);
+    l.Post();
+    l.Edit();
+    // The gift's own product, for its quantity.
+    if (o.Clase == 1 && o.Subcodigo > 0 &&
+        !ValidarExistenciasItem(o.Codigo, o.Subcodigo,
+                                LeerCampoConcepto(o.Codigo, o.Subcodigo, clase, QStringLiteral("TIPO")),
+                                Campo(l, "CANTIDAD").AsFloat()))
+        datos::Abort();
+    LlenarLineaObsequio(o.Codigo, o.Clase == 1 ? o.Subcodigo : 0);
+    // The recomputation adds the line to the VAT bases.
+    RecalcularLinea();
+    Editar(l);
+    Poner(l, "FIRME", QStringLiteral("S"));
+    SalidaCeldaActiva = false;
+    LimpiarObsequio();
+    return true;
+}
+
+void TEntradaLinea::LlenarLineaObsequio(qint32 codigo, qint32 subcodigo) {
+    TDataSet& l = c_.CdsDetalle;
+    if (subcodigo == 0) {
+        TDataSet& s = servicios_.IBQyServicios;
+        s.First();
+        if (s.Locate(QStringLiteral("CODIGO"), {codigo}))
+            LlenarLineaServicio();
+        return;
+    }
+    // Billable products only, as the product list holds them; one that is no
+    // longer there keeps the code, name and quantity already written.
+    TDataSet& p = articulos_.CdsArticulos;
+    if (!p.Locate(QStringLiteral("CODIGO;SUBCODIGO"), {codigo, subcodigo}))
+        return;
+    Editar(l);
+    Poner(l, "CODIGO_CONCEPTO", codigo);
+    Poner(l, "SUBCODIGO", subcodigo);
+    Poner(l, "TEXTO", Campo(p, "NOMBRE").AsString() + kSufijoObsequio);
+    Poner(l, "CODIGO_BARRAS", Campo(p, "CODIGO_BARRAS").Value());
+    Poner(l, "CANTIDAD", Campo(l, "CANTIDAD").AsFloat() * c_.SignoCantidad);
+    const double lista = Campo(p, "PRECIO").AsFloat();
+    if (c_.SignoCantidad > 0) {
+        Poner(l, "VR_DESCUENTO", 0);
+        Poner(l, "VR_UNITARIO", 0);
+    } else {
+        Poner(l, "VR_UNITARIO", PrecioDevolucion != 0 ? PrecioDevolucion : lista);
+    }
+    Poner(l, "VR_UNITARIO_ORIGEN", lista);
+    Poner(l, "IVA_INCLUIDO", Campo(p, "IVA_INCLUIDO").AsString());
+    LlenarComun(p, false);
+    if (ObsequioPendiente.PrecioUnitario > 0) {
+        Poner(l, "VR_UNITARIO", ObsequioPendiente.PrecioUnitario);
+        ObsequioPendiente.PrecioUnitario = 0;
+        Poner(l, "VR_TOTAL", RedondearA(-2, Campo(l, "CANTIDAD").AsFloat() * Campo(l, "VR_UNITARIO").AsFloat()));
+    }
+    MostrarLineaVisor();
 }

@@ -338,6 +338,11 @@ void TFrmPsEstCaptura::LimpiarCaptura() {
         DMPrincipal->CdsImpDetalle.EmptyDataSet();
     c.NuevoDocumento();
     c.CdsDetalle.Edit();
+    // A gift earned in the last document is not offered in the next one.
+    if (entrada_) {
+        entrada_->LimpiarObsequio();
+        entrada_->LineaEditada = 0;
+    }
     BorrarTemporal();
     MostrarModoCaptura();
     ui_->LbVendedor->setText(QStringLiteral("Vendedor:"));

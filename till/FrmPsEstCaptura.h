@@ -155,11 +155,18 @@ public:
     // code is unknown, abandoned when a check fails.
     TEntradaLinea& Entrada() { return *entrada_; }
     void GrdCapturaCellExit(QPoint celda, bool& aceptar);
+    // The grid's cell entry: the pending gift offered on the description
+    // cell, sub-modes 6 and 7 on the quantity and unit-price cells, the
+    // columns made editable as the line allows, the crash-safe copy.
+    void GrdCapturaCellEnter(QPoint celda);
     // The current product of the list into the current line.
     bool AgregarProducto();
     // The recomputation of the current line the prompts are handed
     // (RecalculoLinea.h): line entry's, with their arguments.
     void RecalcularLinea(const TRecalculoLinea& argumentos);
+    // An administrator's grant of quantity and price editing until the next
+    // processed cell exit (function codes 13, 28, 29); true when granted.
+    bool AutorizarCambiosValores();
 
 protected:
     void showEvent(QShowEvent* evento) override;
@@ -178,6 +185,10 @@ private:
 
     void InstalarEntradaLinea();
     bool ResolverDescripcion();
+    // A grid column editable or read-only (nothing when it already is).
+    void FijarColumnaEditable(int columna, bool editable);
+    // The cell entry moves on (1) or back (-1) without the cell's exit.
+    void SaltarCelda(int columnas);
     std::unique_ptr<TEntradaLinea> entrada_;
 
     // Capture keys (FrmPsEstCapturaFunciones.cpp).

@@ -335,6 +335,11 @@ void TFrmPsEstCaptura::TeclaArribaGrilla(int& tecla) {
 }
 
 void TFrmPsEstCaptura::TextoNumero(TField& campo, const QString& texto) {
+    // An emptied cell is left empty: its exit makes it 1 with its warning.
+    if (texto.trimmed().isEmpty()) {
+        campo.Clear();
+        return;
+    }
     const TLecturaNumero r = LeerNumeroCaptura(texto);
     if (r.Resultado == TNumeroCaptura::Valido) {
         campo.SetAsFloat(r.Valor);

@@ -1,11 +1,14 @@
 // Line entry on the capture screen: the description cell's exit resolves the
-// typed code through TEntradaLinea (EntradaLinea.h) and this file opens what
-// the resolution needs on screen (the product list, the price prompts, the
-// serial number, the administrator's authorisation).
+// typed code through TEntradaLinea (EntradaLinea.h), the quantity and
+// unit-price cells change a filled line, the cell entries offer the pending
+// gift and switch the columns, and this file opens what they need on screen
+// (the product list, the price prompts, the serial number, the
+// administrator's authorisation).
 #include "till/FrmPsEstCaptura.h"
 
 #include "ui_FrmPsEstCaptura.h"
 
+#include "till/DatosImpresionCaja.h"
 #include "till/EntradaLinea.h"
 #include "till/FrmPsEstArticulos.h"
 #include "till/FrmPsEstAutorizacionAdmin.h"
@@ -46,10 +49,31 @@ void TFrmPsEstCaptura::InstalarEntradaLinea() {
         return precio(dialogo, valor);
     };
     entrada_->AutorizarDevolucion = [] { return FrmPsEstAutorizacionAdmin->Autorizar(u'D'); };
+    entrada_->AutorizarCambios = [] { return FrmPsEstAutorizacionAdmin->Autorizar(u'M'); };
+    entrada_->Autorizacion = FrmPsEstAutorizacionAdmin;
     ui_->GrdCaptura->OnCellExit = [this](datos::TDBCaptura&, QPoint celda, bool& aceptar) {
         GrdCapturaCellExit(celda, aceptar);
     };
+    ui_->GrdCaptura->OnCellEnter = [this](datos::TDBCaptura&, QPoint celda) { GrdCapturaCellEnter(celda); };
 }
+
+void TFrmPsEstCaptura::FijarColumnaEditable(int columna, bool editable) {
+    if (!modelo_ || columna < 0 || columna >= int(modelo_->Columnas().size()) ||
+        modelo_->Columna(columna).ReadOnly == !editable)
+        return;
+    datos::TColumna col = modelo_->Columna(columna);
+    col.ReadOnly = !editable;
+    modelo_->CambiarColumna(columna, col);
+}
+
+void TFrmPsEstCaptura::SaltarCelda(int columnas) {
+    entrada_->SalidaCeldaActiva = false;
+    ui_->GrdCaptura->AvanzarCelda(columnas);
+    // A move refused before its exit ran leaves nothing to skip.
+    entrada_->SalidaCeldaActiva = true;
+}
+
+bool TFrmPsEstCaptura::AutorizarCambiosValores() { return entrada_->AutorizarCambiosValores(); }
 
 void TFrmPsEstCaptura::GrdCapturaCellExit(QPoint, bool& aceptar) {
     TEntradaLinea& e = *entrada_;
@@ -58,9 +82,12 @@ void TFrmPsEstCaptura::GrdCapturaCellExit(QPoint, bool& aceptar) {
         e.SalidaCeldaActiva = true;
         return;
     }
+    e.RestablecerPermisoTemporal();
     datos::TDBCaptura* g = ui_->GrdCaptura;
     const TField* campo = g->SelectedField();
-    const bool descripcion = campo && campo->FieldName() == QLatin1String("TEXTO");
+    const QString nombre = campo ? campo->FieldName() : QString();
+    const bool descripcion = nombre == QLatin1String("TEXTO");
+    const bool valor = nombre == QLatin1String("CANTIDAD") || nombre == QLatin1String("VR_UNITARIO");
     TDataSet& l = c.CdsDetalle;
     bool veredicto = true;
     try {
@@ -69,10 +96,33 @@ void TFrmPsEstCaptura::GrdCapturaCellExit(QPoint, bool& aceptar) {
                 c.FijarModoCaptura(0);
             else if (g->Cambiado() && l.FieldByName(QStringLiteral("CLASE")).AsInteger() != 3)
                 veredicto = ResolverDescripcion();
+            if (c.ModoCaptura == 5) {
+                // A comment goes to the print lines as it is.
+                LlenarImpDetalle(l, QStringLiteral("S"));
+                const int tipo = c.CdsMaestro.FieldByName(QStringLiteral("TIPO_FACTURA")).AsInteger();
+                if ((tipo == 2 || tipo == 3) && !DatosAlmacen.FormatoImpresionD.trimmed().isEmpty())
+                    LlenarImpDetalleDist(l, QStringLiteral("S"));
+                FijarModoCaptura(0);
+                if (c.CapturaConValores) {
+                    FijarColumnaEditable(1, false);
+                    FijarColumnaEditable(columnaPrecio_, false);
+                }
+            }
             if (e.RetenerCelda) {
                 e.RetenerCelda = false;
                 veredicto = false;
             }
+            if (l.FieldByName(QStringLiteral("TEXTO")).AsString().isEmpty() &&
+                l.FieldByName(QStringLiteral("CLASE")).AsInteger() != 3)
+                e.LineaEditada = l.FieldByName(QStringLiteral("CONSECUTIVO")).AsInteger();
+        } else if (nombre == QLatin1String("CANTIDAD")) {
+            veredicto = e.SalidaCantidad();
+            if (!c.CapturaConValores)
+                FijarColumnaEditable(1, false);
+        } else if (nombre == QLatin1String("VR_UNITARIO")) {
+            veredicto = e.SalidaPrecio();
+            if (!c.CapturaConValores)
+                FijarColumnaEditable(columnaPrecio_, false);
         }
     } catch (const datos::Abortado&) {
         // An abandoned line: the cursor stays, nothing decoded survives.
@@ -80,13 +130,90 @@ void TFrmPsEstCaptura::GrdCapturaCellExit(QPoint, bool& aceptar) {
         aceptar = false;
         return;
     }
+    if (veredicto && descripcion)
+        FijarColumnaEditable(0, true);
     aceptar = veredicto;
-    if (veredicto && descripcion && (l.State() == datos::dsEdit || l.State() == datos::dsInsert)) {
+    if (!veredicto)
+        return;
+    e.UltimaColumna = nombre;
+    if ((descripcion || valor) && (l.State() == datos::dsEdit || l.State() == datos::dsInsert)) {
         // The header's totals count the line once it is posted.
         l.Post();
         TotalizarDocumento();
         l.Edit();
     }
+}
+
+void TFrmPsEstCaptura::GrdCapturaCellEnter(QPoint) {
+    using E = TEntradaLinea::TEntradaCelda;
+    TEntradaLinea& e = *entrada_;
+    TCapturaVenta& c = captura_;
+    datos::TDBCaptura* g = ui_->GrdCaptura;
+    const TField* campo = g->SelectedField();
+    const QString nombre = campo ? campo->FieldName() : QString();
+    TDataSet& l = c.CdsDetalle;
+    auto editar = [&l] {
+        if (l.State() != datos::dsEdit && l.State() != datos::dsInsert)
+            l.Edit();
+    };
+    try {
+        if (nombre == QLatin1String("TEXTO")) {
+            if (e.OfrecerObsequio()) {
+                TotalizarDocumento();
+                AvanzarFilaCaptura();
+                return;
+            }
+            if (l.FieldByName(QStringLiteral("CLASE")).AsInteger() == 3) {
+                FijarColumnaEditable(1, false);
+                FijarColumnaEditable(columnaPrecio_, false);
+            } else {
+                FijarColumnaEditable(0, !l.FieldByName(QStringLiteral("FIRME")).AsString().startsWith(u'S'));
+                FijarColumnaEditable(columnaPrecio_, c.CapturaConValores && c.PrecioEditable);
+                FijarColumnaEditable(1, c.CapturaConValores && DatosCajero.AfectarPuede0);
+            }
+            e.EntrarDescripcion();
+            MostrarModoCaptura();
+        } else if (nombre == QLatin1String("CANTIDAD") || nombre == QLatin1String("VR_UNITARIO")) {
+            const bool cantidad = nombre == QLatin1String("CANTIDAD");
+            const bool cambio = (c.ModoCaptura == 6 && e.UltimaColumna == QLatin1String("CANTIDAD")) ||
+                                (c.ModoCaptura == 7 && e.UltimaColumna == QLatin1String("VR_UNITARIO"));
+            if (cambio && !c.CapturaConValores) {
+                // Back from the change of a quantity or a price.
+                editar();
+                FijarModoCaptura(0);
+                if (e.UltimaColumna == nombre) {
+                    SaltarCelda(1);
+                    return;
+                }
+            } else {
+                switch (cantidad ? e.EntrarCantidad() : e.EntrarPrecio()) {
+                case E::Retroceder:
+                    SaltarCelda(-1);
+                    FijarColumnaEditable(cantidad ? 1 : columnaPrecio_, false);
+                    return;
+                case E::Saltar: SaltarCelda(1); return;
+                case E::Terminar: SaltarCelda(1); return;
+                case E::Editar:
+                    FijarColumnaEditable(0, true);
+                    MostrarModoCaptura();
+                    break;
+                case E::Nada: break;
+                }
+            }
+        }
+        if (e.LineaAbierta()) {
+            editar();
+            if (e.LineaEditada == 0 && l.FieldByName(QStringLiteral("CANTIDAD")).IsNull())
+                l.FieldByName(QStringLiteral("CANTIDAD")).SetAsFloat(1);
+        } else if (l.FieldByName(QStringLiteral("CLASE")).AsInteger() == 3) {
+            FijarModoCaptura(5);
+        }
+        MostrarPosicionLinea();
+    } catch (const datos::Abortado&) {
+        // A gift without stock: the line keeps what was written, the cursor stays.
+        return;
+    }
+    GuardarTemporal();
 }
 
 bool TFrmPsEstCaptura::ResolverDescripcion() {
@@ -171,6 +298,19 @@ bool TFrmPsEstCaptura::AgregarProducto() {
         e.RestablecerColumnaBusqueda();
         FijarModoCaptura(0);
         return true;
+    }
+    if (p.FieldByName(QStringLiteral("PESABLE")).AsString().startsWith(u'S')) {
+        const double peso = e.Pesar ? e.Pesar() : LeerPeso();
+        if (peso == 0) {
+            // No weight: the code is typed again once the scale has one (the
+            // description stays editable, nothing else would free it).
+            ui_->LbMensaje3->show();
+            l.FieldByName(QStringLiteral("TEXTO")).SetAsString(QString());
+            e.LimpiarCompuesto();
+            return false;
+        }
+        ui_->LbMensaje3->hide();
+        l.FieldByName(QStringLiteral("CANTIDAD")).SetAsFloat(peso);
     }
     if (!e.ValidarExistenciasProducto()) {
         e.LimpiarCompuesto();

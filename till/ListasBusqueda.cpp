@@ -55,10 +55,7 @@ bool Una(const QString& campo, std::initializer_list<const char*> nombres) {
     return false;
 }
 
-struct TComponenteKit {
-    qint32 codigo, subcodigo;
-    double cantidad;
-};
+}  // namespace
 
 std::vector<TComponenteKit> ComponentesKit(qint32 codigo, qint32 subcodigo) {
     TParTransaccion par(DMPrincipal->IBTranEstacion);
@@ -72,6 +69,8 @@ std::vector<TComponenteKit> ComponentesKit(qint32 codigo, qint32 subcodigo) {
         componentes.push_back({q.FieldAt(0).AsInteger(), q.FieldAt(1).AsInteger(), q.FieldAt(2).AsDouble()});
     return componentes;
 }
+
+namespace {
 
 // The rows of a statement of the station file, into ds afresh.
 void LeerEstacion(TClientDataSet& ds, const QString& sql) {

@@ -28,6 +28,7 @@
 #include <QStringList>
 
 #include <array>
+#include <vector>
 
 class TCapturaVenta;
 
@@ -49,6 +50,14 @@ inline const QString kMensajeLineaNoEncontrada = QStringLiteral("Producto no fue
 // and ended here), otherwise within IBTranAdmin (started and ended here only
 // when it was not active).
 double ExistenciasPeriodo(qint32 codigo, qint32 subcodigo, const QDate& fecha, bool esperarBloqueos);
+
+// The components of a kit (KIT_PLANTILLA of the station file) with their
+// quantity per kit, in the order read.
+struct TComponenteKit {
+    qint32 codigo, subcodigo;
+    double cantidad;
+};
+std::vector<TComponenteKit> ComponentesKit(qint32 codigo, qint32 subcodigo);
 
 // The e-invoicing data of a product or a service in the station file:
 // CODE_UNIT, PRODUCT_TYPE and the standard code PRODUCT_TYPE names ("001"

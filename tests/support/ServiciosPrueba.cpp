@@ -2,6 +2,8 @@
 
 #include "tests/support/TestSupport.h"
 
+#include "platform/Registro.h"
+
 #include <gtest/gtest.h>
 
 #include <QDeadlineTimer>
@@ -126,6 +128,14 @@ ParSerie::ParSerie(const QString& carpeta)
     while (!(QFileInfo::exists(a_) && QFileInfo::exists(b_)) && !plazo.hasExpired())
         QThread::msleep(10);
     listo_ = QFileInfo::exists(a_) && QFileInfo::exists(b_);
+}
+
+bool ParSerie::Conectar(int com) const {
+    plataforma::Registro r;
+    if (!r.AbrirClave(QStringLiteral("\\Software\\Quorvi\\Plataforma"), true))
+        return false;
+    r.EscribirCadena(QStringLiteral("COM%1").arg(com), a_);
+    return true;
 }
 
 ParSerie::~ParSerie() {

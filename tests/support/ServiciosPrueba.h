@@ -73,6 +73,9 @@ public:
     ParSerie& operator=(const ParSerie&) = delete;
 
     bool Listo() const { return listo_; }
+    // Points this machine's COM<n> setting at end A; false when the
+    // settings store cannot be written.
+    bool Conectar(int com) const;
     const QString& A() const { return a_; }
     const QString& B() const { return b_; }
 

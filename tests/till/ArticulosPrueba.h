@@ -19,7 +19,7 @@ protected:
         // Mid-March: the stock rows' April movements lie after the document.
         plataforma::FijarReloj(QDateTime(QDate(QDate::currentDate().year(), 3, 15), QTime(9, 0)));
         CajaIniciada::SetUp();
-        if (HasFatalFailure())
+        if (HasFatalFailure() || IsSkipped())
             return;
         // Products: 10 normal with stock, 11 without barcode, 12 weighable,
         // 13 with stock 0, 14 without e-invoicing unit, 20 a kit of 10 (x2)

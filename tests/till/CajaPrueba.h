@@ -81,6 +81,9 @@ protected:
     void SetUp() override {
         PruebaConMensajes::SetUp();
         instalacion_ = CopiarInstalacion(carpeta_);
+        AntesDeIniciar();
+        if (HasFatalFailure() || IsSkipped())
+            return;
         dm_ = std::make_unique<TDMPrincipal>();
         ASSERT_TRUE(dm_->Iniciado()) << mensajes_.join(u'\n').toStdString();
         if (dm_->IBTranAdmin.InTransaction())
@@ -91,6 +94,10 @@ protected:
         dm_.reset();
         PruebaConMensajes::TearDown();
     }
+
+    // What a fixture changes in the install before the till starts (its
+    // registry, the server's accounts).
+    virtual void AntesDeIniciar() {}
 
     // Runs statements on the station file or the store database, committed
     // (through another attachment, as another program would).

@@ -1,8 +1,11 @@
 // The pole display and the scale's port on a started till, COM3 pointed at
 // one end of a pseudo-terminal pair and the test reading the other: the
 // parameter strings, the command-set and plain writes, and the display
-// switched off after a failed write.
+// switched off after a failed write; the scale's reading against a fake
+// scale answering from the other end.
 #include "till/VisorBascula.h"
+
+#include "till/EntradaLinea.h"
 
 #include "common/FncQuorvi.h"
 #include "platform/PuertoSerie.h"
@@ -13,17 +16,37 @@
 #include <QDeadlineTimer>
 #include <QSerialPort>
 
+#include <atomic>
+#include <thread>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
 namespace {
 
-class Visor : public prueba::CajaIniciada {
+// A started till whose COM3 is one end of a cable.
+class CajaConCable : public prueba::CajaIniciada {
 protected:
     void SetUp() override {
         prueba::CajaIniciada::SetUp();
         par_ = std::make_unique<prueba::ParSerie>(carpeta_);
         ASSERT_TRUE(par_->Listo()) << "socat no creó el par";
-        plataforma::Registro r;
-        ASSERT_TRUE(r.AbrirClave(QStringLiteral("\\Software\\Quorvi\\Plataforma"), true));
-        r.EscribirCadena(QStringLiteral("COM3"), par_->A());
+        ASSERT_TRUE(par_->Conectar(3));
+    }
+    void TearDown() override {
+        par_.reset();
+        prueba::CajaIniciada::TearDown();
+    }
+    std::unique_ptr<prueba::ParSerie> par_;
+};
+
+class Visor : public CajaConCable {
+protected:
+    void SetUp() override {
+        CajaConCable::SetUp();
+        if (HasFatalFailure())
+            return;
         otro_.setPortName(par_->B());
         ASSERT_TRUE(otro_.open(QIODevice::ReadWrite)) << otro_.errorString().toStdString();
         PuertoLibre = 1;
@@ -32,9 +55,9 @@ protected:
     }
     void TearDown() override {
         otro_.close();
-        dm_->CmPrtDisplay.close();
-        par_.reset();
-        prueba::CajaIniciada::TearDown();
+        if (dm_)
+            dm_->CmPrtDisplay.close();
+        CajaConCable::TearDown();
     }
     // What reached the other end within a moment.
     QByteArray Recibido(qsizetype cuantos) {
@@ -46,7 +69,6 @@ protected:
         return r;
     }
 
-    std::unique_ptr<prueba::ParSerie> par_;
     QSerialPort otro_;
 };
 
@@ -184,6 +206,115 @@ TEST_F(Visor, PuertoOcupadoYCierreDeLaBascula) {
     CerrarPuerto(false);
     EXPECT_EQ(dm_->LecturasBascula, QString());
     EXPECT_EQ(PuertoLibre, 1);
+}
+
+// A scale on the other end of the cable: each request is answered with the
+// next scripted text (an empty one is no answer, and so is every request
+// past the script).
+class BasculaFalsa {
+public:
+    BasculaFalsa(const QString& dispositivo, QStringList respuestas) : respuestas_(std::move(respuestas)) {
+        fd_ = ::open(dispositivo.toLocal8Bit().constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+        hilo_ = std::thread([this] { Atender(); });
+    }
+    ~BasculaFalsa() {
+        fin_ = true;
+        hilo_.join();
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    bool Abierta() const { return fd_ >= 0; }
+    int Pedidos() const { return pedidos_; }
+    QByteArray Recibido() const { return recibido_; }
+
+private:
+    void Atender() {
+        while (!fin_ && fd_ >= 0) {
+            pollfd p{fd_, POLLIN, 0};
+            if (::poll(&p, 1, 20) <= 0 || !(p.revents & POLLIN))
+                continue;
+            char b[64];
+            const ssize_t n = ::read(fd_, b, sizeof b);
+            if (n <= 0)
+                continue;
+            // The request arrives whole within a moment.
+            ::usleep(20000);
+            while (::read(fd_, b, sizeof b) > 0) {
+            }
+            if (recibido_.isEmpty())
+                recibido_ = QByteArray(b, int(n));
+            const int i = pedidos_++;
+            if (i < respuestas_.size() && !respuestas_.at(i).isEmpty()) {
+                const QByteArray r = respuestas_.at(i).toLatin1();
+                if (::write(fd_, r.constData(), size_t(r.size())) != r.size())
+                    return;
+            }
+        }
+    }
+
+    int fd_ = -1;
+    QStringList respuestas_;
+    std::atomic<bool> fin_ = false;
+    std::atomic<int> pedidos_ = 0;
+    QByteArray recibido_;
+    std::thread hilo_;
+};
+
+class Bascula : public CajaConCable {};
+
+TEST_F(Bascula, ElPesoLeidoEnSusFormatosYSinRespuesta) {
+    struct Caso {
+        const char* nombre;
+        const char* parametros;
+        bool inverso;
+        QStringList respuestas;
+        double peso;
+        bool aviso;
+        int pedidos;
+    };
+    const QString sinDigitos = QStringLiteral("ERR kg");
+    const Caso casos[] = {
+        {"normal", "2;6;3;2;0;3;.;1;P", false, {QStringLiteral("ST,GS  1.250kg\r\n")}, 1.25, false, 1},
+        {"invertido", "2;6;3;2;0;3;.;1;P", true, {QStringLiteral("=543.21 \r")}, 12.345, false, 1},
+        {"invertido con ceros", "2;6;3;2;0;3;.;1;P", true, {QStringLiteral("=500.21 \r")}, 12.005, false, 1},
+        {"con factor", "2;6;3;2;0;3;.;1000;P", false, {QStringLiteral("  1250\r")}, 1.25, false, 1},
+        {"sin digitos y luego un peso",
+         "2;6;3;2;0;3;.;1;P",
+         false,
+         {sinDigitos, QStringLiteral("2.5\r")},
+         2.5,
+         false,
+         2},
+        // Answers without a weight were read for ever, holding the till.
+        {"siempre sin digitos",
+         "2;6;3;2;0;3;.;1;P",
+         false,
+         {sinDigitos, sinDigitos, sinDigitos, sinDigitos},
+         0,
+         true,
+         kIntentosPeso},
+        {"muda", "2;6;3;2;0;3;.;1;P", false, {}, 0, true, 1},
+    };
+    for (const Caso& c : casos) {
+        BasculaFalsa bascula(par_->B(), c.respuestas);
+        ASSERT_TRUE(bascula.Abierta());
+        mensajes_.clear();
+        DatosCaja.ParametrosBascula = QString::fromLatin1(c.parametros);
+        DatosCaja.PesoInverso = c.inverso ? QStringLiteral("S") : QStringLiteral("N");
+        EXPECT_DOUBLE_EQ(LeerPeso(), c.peso) << c.nombre;
+        EXPECT_EQ(mensajes_.filter(kMensajeSinPeso).size(), c.aviso ? 1 : 0)
+            << c.nombre << ": " << mensajes_.join(u'\n').toStdString();
+        EXPECT_EQ(bascula.Pedidos(), c.pedidos) << c.nombre;
+        EXPECT_EQ(bascula.Recibido(), QByteArray("P")) << c.nombre;
+        EXPECT_FALSE(dm_->PuertoBascula.isOpen()) << c.nombre;
+    }
+    // A port that cannot be opened: the message, no weight.
+    plataforma::Registro r;
+    ASSERT_TRUE(r.AbrirClave(QStringLiteral("\\Software\\Quorvi\\Plataforma"), true));
+    r.EscribirCadena(QStringLiteral("COM3"), carpeta_ + QStringLiteral("/no-existe"));
+    mensajes_.clear();
+    EXPECT_DOUBLE_EQ(LeerPeso(), 0);
+    EXPECT_EQ(mensajes_.filter(kMensajeSinPeso).size(), 1);
 }
 
 }  // namespace
