@@ -12,6 +12,7 @@
 #include "backoffice/forms/UntPsProgramacionTurnos.h"
 #include "backoffice/forms/UntPsEntradaArqueoCaja.h"
 #include "backoffice/forms/UntPsCartillaUsuarios.h"
+#include "backoffice/forms/UntPsConfiguraTeclas.h"
 
 void RegistrarPantallasBackroom() {
     static bool registradas = false;
@@ -36,4 +37,5 @@ void RegistrarPantallasBackroom() {
     RegistrarPantalla(QStringLiteral("TFrmPsProgramacionTurnos"), [] { return new TFrmPsProgramacionTurnos; });
     RegistrarPantalla(QStringLiteral("TFrmPsEntradaArqueoCaja"), [] { return new TFrmPsEntradaArqueoCaja; });
     RegistrarPantalla(QStringLiteral("TFrmPsCartillaUsuarios"), [] { return new TFrmPsCartillaUsuarios; });
+    RegistrarPantalla(QStringLiteral("TFrmPsConfiguraTeclas"), [] { return new TFrmPsConfiguraTeclas; });
 }
