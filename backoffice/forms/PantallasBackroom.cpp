@@ -13,6 +13,7 @@
 #include "backoffice/forms/UntPsEntradaArqueoCaja.h"
 #include "backoffice/forms/UntPsCartillaUsuarios.h"
 #include "backoffice/forms/UntPsConfiguraTeclas.h"
+#include "backoffice/forms/UntPsReglasDescuento.h"
 
 void RegistrarPantallasBackroom() {
     static bool registradas = false;
@@ -38,4 +39,5 @@ void RegistrarPantallasBackroom() {
     RegistrarPantalla(QStringLiteral("TFrmPsEntradaArqueoCaja"), [] { return new TFrmPsEntradaArqueoCaja; });
     RegistrarPantalla(QStringLiteral("TFrmPsCartillaUsuarios"), [] { return new TFrmPsCartillaUsuarios; });
     RegistrarPantalla(QStringLiteral("TFrmPsConfiguraTeclas"), [] { return new TFrmPsConfiguraTeclas; });
+    RegistrarPantalla(QStringLiteral("TFrmPsReglasDescuento"), [] { return new TFrmPsReglasDescuento; });
 }

@@ -1,12 +1,17 @@
 // The till settings the back office keeps, offscreen through the menu on
-// copies of the shared install: the function keys (5239).
+// copies of the shared install: the function keys (5239) and the discount
+// rule (5248).
+#include "backoffice/ConfiguracionCaja.h"
 #include "backoffice/forms/UntPsConfiguraTeclas.h"
+#include "backoffice/forms/UntPsReglasDescuento.h"
 #include "tests/backoffice/MarcoPrueba.h"
 #include "tests/support/EntornoQt.h"
 
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QGroupBox>
+#include <QRadioButton>
 #include <QTableView>
 #include <QTest>
 
@@ -100,6 +105,60 @@ TEST_F(ConfiguracionCaja, DesmarcarElEstadoGuardaIYConservaLaTecla) {
     t->Cerrar();
     Esperar();
     EXPECT_EQ(Tecla(17), u"0,114,I");
+    EXPECT_TRUE(mensajes_.isEmpty()) << mensajes_.join(u'\n').toStdString();
+}
+
+TEST(OrdenEscalonado, LosTresTiposDesdeElValorGuardado) {
+    const struct {
+        const char* guardado;
+        QStringList items;
+    } casos[] = {
+        {"", {"Promocion", "Cantidad", "Cliente"}},
+        {"    ", {"Promocion", "Cantidad", "Cliente"}},
+        {"0;1Cliente:Promocion:  ", {"Cliente", "Promocion", "Cantidad"}},
+        {"abcCantidad:", {"Cantidad", "Promocion", "Cliente"}},
+        {"abcCliente", {"Promocion", "Cantidad", "Cliente"}},
+        {"abcCliente:Cantidad:Promocion:resto", {"Cliente", "Cantidad", "Promocion"}},
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(configuracioncaja::OrdenEscalonado(QLatin1String(c.guardado)), c.items) << c.guardado;
+}
+
+TEST_F(ConfiguracionCaja, LaReglaDeDescuentoSoloOfrecePorPromocion) {
+    Ejecutar(QStringLiteral("UPDATE PARAMETROS_GENERALES SET REGLA_DESCUENTO = 1, ESCALONADO = NULL"));
+    for (const bool aceptar : {false, true}) {
+        auto* r = AbrirPantalla<TFrmPsReglasDescuento>(5248);
+        ASSERT_NE(r, nullptr);
+        using prueba::H;
+        auto* grupo = H<QGroupBox>(r, "RgAplicarDescuento");
+        auto* escalonado = H<QGroupBox>(r, "GbEscalonado");
+        auto* lista = H<TListaEscalonado>(r, "ChkEscalonado");
+        ASSERT_TRUE(grupo && escalonado && lista);
+        EXPECT_EQ(r->windowTitle(), u"Reglas para descuento");
+        EXPECT_EQ(grupo->title(), u"Aplicar descuento");
+        const auto opciones = grupo->findChildren<QRadioButton*>();
+        ASSERT_EQ(opciones.size(), 1);
+        EXPECT_EQ(opciones.front()->text(), u"Por promoción");
+        EXPECT_FALSE(opciones.front()->isChecked());
+        EXPECT_FALSE(escalonado->isVisible());
+        EXPECT_FALSE(escalonado->isEnabled());
+        QStringList items;
+        for (int i = 0; i < lista->count(); ++i)
+            items << lista->item(i)->text();
+        EXPECT_EQ(items, configuracioncaja::TiposEscalonado());
+        lista->IntercambiarItems(0, 2);
+        EXPECT_EQ(lista->item(0)->text(), u"Cliente");
+        EXPECT_EQ(lista->item(2)->text(), u"Promocion");
+        opciones.front()->click();
+        EXPECT_TRUE(opciones.front()->isChecked());
+        EXPECT_EQ(r->Tabla().FieldByName(QStringLiteral("REGLA_DESCUENTO")).AsInteger(), 4);
+        if (aceptar)
+            r->cxBtnAceptarClick();
+        else
+            r->cxBtnCancelarClick();
+        Esperar();
+        EXPECT_EQ(Valor(QStringLiteral("SELECT REGLA_DESCUENTO FROM PARAMETROS_GENERALES")), aceptar ? u"4" : u"1");
+    }
     EXPECT_TRUE(mensajes_.isEmpty()) << mensajes_.join(u'\n').toStdString();
 }
 
