@@ -14,6 +14,7 @@
 #include "backoffice/forms/UntPsCartillaUsuarios.h"
 #include "backoffice/forms/UntPsConfiguraTeclas.h"
 #include "backoffice/forms/UntPsReglasDescuento.h"
+#include "backoffice/forms/UntCreaFormatoVariables.h"
 
 void RegistrarPantallasBackroom() {
     static bool registradas = false;
@@ -40,4 +41,5 @@ void RegistrarPantallasBackroom() {
     RegistrarPantalla(QStringLiteral("TFrmPsCartillaUsuarios"), [] { return new TFrmPsCartillaUsuarios; });
     RegistrarPantalla(QStringLiteral("TFrmPsConfiguraTeclas"), [] { return new TFrmPsConfiguraTeclas; });
     RegistrarPantalla(QStringLiteral("TFrmPsReglasDescuento"), [] { return new TFrmPsReglasDescuento; });
+    RegistrarPantalla(QStringLiteral("TFrmCreaFormatoVariables"), [] { return new TFrmCreaFormatoVariables; });
 }

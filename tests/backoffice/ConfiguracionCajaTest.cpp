@@ -1,15 +1,27 @@
 // The till settings the back office keeps, offscreen through the menu on
-// copies of the shared install: the function keys (5239) and the discount
-// rule (5248).
+// copies of the shared install: the function keys (5239), the discount rule
+// (5248) and the print variables' formats (5242), printed through the
+// layout renderer to a PDF read back with pdftotext.
 #include "backoffice/ConfiguracionCaja.h"
+#include "backoffice/forms/UntCreaFormatoVariables.h"
 #include "backoffice/forms/UntPsConfiguraTeclas.h"
 #include "backoffice/forms/UntPsReglasDescuento.h"
+#include "printing/Colores.h"
+#include "printing/UntImpresorFormas.h"
+#include "printing/UntPsDMImpresion.h"
 #include "tests/backoffice/MarcoPrueba.h"
+#include "tests/printing/ImpresoraFalsa.h"
+#include "tests/printing/LectorPdf.h"
 #include "tests/support/EntornoQt.h"
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
+#include <QButtonGroup>
 #include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSpinBox>
 #include <QGroupBox>
 #include <QRadioButton>
 #include <QTableView>
@@ -159,6 +171,149 @@ TEST_F(ConfiguracionCaja, LaReglaDeDescuentoSoloOfrecePorPromocion) {
         Esperar();
         EXPECT_EQ(Valor(QStringLiteral("SELECT REGLA_DESCUENTO FROM PARAMETROS_GENERALES")), aceptar ? u"4" : u"1");
     }
+    EXPECT_TRUE(mensajes_.isEmpty()) << mensajes_.join(u'\n').toStdString();
+}
+
+TEST(FormatosVariables, ClasesYTextosDeLosFormatos) {
+    using configuracioncaja::TClaseVariable;
+    const struct {
+        const char* tipo;
+        TClaseVariable clase;
+        const char *formato, *formatoTexto, *texto;
+    } casos[] = {
+        {"1", TClaseVariable::Numero, "5", "0", "###,###,##0.00"}, {"V", TClaseVariable::Numero, "0", "", "###,###,###"},
+        {"5", TClaseVariable::Fecha, "5", "", "aaaa/mm/dd"},        {"F", TClaseVariable::Fecha, "4", "", "aay/mm/dd"},
+        {"0", TClaseVariable::Texto, "0", "1", "Mayusculas"},       {"T", TClaseVariable::Texto, "0", "", "Normal"},
+        {"2", TClaseVariable::Otra, "0", "", "0"},                  {"V", TClaseVariable::Numero, "6", "", "6"},
+    };
+    for (const auto& c : casos) {
+        EXPECT_EQ(configuracioncaja::ClaseVariable(QLatin1String(c.tipo)), c.clase) << c.tipo;
+        EXPECT_EQ(configuracioncaja::TextoFormato(QLatin1String(c.tipo), QLatin1String(c.formato),
+                                                  QLatin1String(c.formatoTexto)),
+                  QLatin1String(c.texto))
+            << c.tipo << c.formato;
+    }
+}
+
+TEST_F(ConfiguracionCaja, LosFormatosSeGuardanAlElegirlosYSeImprimen) {
+    Ejecutar(QStringLiteral("INSERT INTO VARIABLES (CLASIFICACION, CODIGO, NOMBRE, TIPO, FORMATO) "
+                            "VALUES (0, 950, 'Año de prueba', '2', '0')"));
+    auto* f = AbrirPantalla<TFrmCreaFormatoVariables>(5242);
+    ASSERT_NE(f, nullptr);
+    using prueba::H;
+    EXPECT_EQ(f->windowTitle(), u"Formato de las Variables");
+    auto* panel = H<QWidget>(f, "PnlFormato");
+    const auto ir = [&](int variable) {
+        for (int r = 0; r < f->Modelo().rowCount(); ++r)
+            if (f->Modelo().index(r, 0).data().toInt() == variable) {
+                f->Grilla()->setCurrentIndex(f->Modelo().index(r, 0));
+                Esperar();
+                return f->Modelo().index(r, 3).data().toString();
+            }
+        ADD_FAILURE() << "sin variable " << variable;
+        return QString();
+    };
+    const auto variable = [&](int codigo) {
+        return Valor(QStringLiteral("SELECT FORMATO || '|' || COALESCE(FORMATOTEXTO, '') || '|' || "
+                                    "COALESCE(DECIMALES, '') || '|' || COALESCE(CONTENIDO, '') "
+                                    "FROM VARIABLES WHERE CODIGO = %1")
+                         .arg(codigo));
+    };
+    // A year has no format.
+    ir(950);
+    f->MnuModificarClick();
+    EXPECT_FALSE(f->MnuModificar()->isEnabled());
+    EXPECT_FALSE(panel->isVisible());
+
+    // A number: "###,###,##0.00" with 3 decimals.
+    EXPECT_EQ(ir(31), u"###,###,##0");
+    QTest::keyClick(f->Grilla(), Qt::Key_Return);
+    Esperar();
+    ASSERT_TRUE(panel->isVisible());
+    EXPECT_TRUE(H<QWidget>(f, "RgNumerico")->isVisible());
+    EXPECT_FALSE(H<QWidget>(f, "RgFechas")->isVisible());
+    EXPECT_EQ(f->GrupoNumerico()->checkedId(), 1);
+    f->GrupoNumerico()->button(5)->click();
+    EXPECT_TRUE(H<QSpinBox>(f, "SpnDecimales")->isVisible());
+    H<QSpinBox>(f, "SpnDecimales")->setValue(3);
+    EXPECT_EQ(variable(31), u"5|0|3|");
+    H<QAbstractButton>(f, "BtnAceptar")->click();
+    EXPECT_FALSE(panel->isVisible());
+    EXPECT_EQ(f->Modelo().index(f->Grilla()->currentIndex().row(), 3).data().toString(), u"###,###,##0.00");
+
+    // A date opens with no pattern marked.
+    EXPECT_EQ(ir(24), u"dd/mm/aaaa");
+    f->MnuModificarClick();
+    EXPECT_EQ(f->GrupoFechas()->checkedId(), -1);
+    f->GrupoFechas()->button(5)->click();
+    EXPECT_EQ(variable(24).section(u'|', 0, 0), u"5");
+    f->BtnAceptarClick();
+
+    // A text in capitals; the amounts in words also take a closing text.
+    ir(7);
+    f->MnuModificarClick();
+    EXPECT_FALSE(H<QLineEdit>(f, "EdtContenido")->isVisible());
+    EXPECT_EQ(f->GrupoTexto()->checkedId(), 0);
+    f->GrupoTexto()->button(1)->click();
+    f->BtnAceptarClick();
+    ir(301);
+    f->MnuModificarClick();
+    auto* contenido = H<QLineEdit>(f, "EdtContenido");
+    ASSERT_TRUE(contenido->isVisible());
+    EXPECT_TRUE(H<QLabel>(f, "LblContenido")->isVisible());
+    contenido->setText(QStringLiteral("PESOS M/CTE"));
+    f->BtnAceptarClick();
+    EXPECT_EQ(variable(7), u"0|1||");
+    EXPECT_EQ(variable(301), u"0|0||PESOS M/CTE");
+    // Any other key in the grid hides the panel.
+    ir(31);
+    f->MnuModificarClick();
+    f->Grilla()->setEnabled(true);
+    QTest::keyClick(f->Grilla(), Qt::Key_Down);
+    EXPECT_FALSE(panel->isVisible());
+    f->Cerrar();
+    Esperar();
+
+    // Printed through the layout renderer, with no printer: a PDF.
+    ASSERT_NE(DMImpresion, nullptr);
+    prueba::ImpresoraInstalada ninguna(
+        std::make_unique<prueba::ImpresoraFalsa>(std::vector<prueba::ImpresoraFalsa::Datos>{}, -1));
+    impresion::Formato formato;
+    formato.codigo = 870;
+    formato.nombre = QStringLiteral("FORMATOS DE VARIABLES");
+    formato.ancho = 500;
+    formato.alto = 200;
+    int arriba = 10;
+    for (int v : {31, 24, 7, 301}) {
+        impresion::ObjetoFormato o{.clase = impresion::ClaseObjeto::Campo,
+                                   .nombre = QStringLiteral("Campo%1").arg(v),
+                                   .arriba = arriba,
+                                   .izquierda = 10,
+                                   .ancho = 480,
+                                   .alto = 14,
+                                   .color = impresion::kBlanco};
+        o.fuente = {QStringLiteral("Arial"), 8, impresion::kTextoVentana, {}};
+        o.variable = v;
+        formato.objetos.push_back(o);
+        arriba += 30;
+    }
+    DMImpresion->GrabarFormato(formato);
+    datos::TClientDataSet datos;
+    for (const char* campo : {"31", "7", "301"})
+        datos.AddField(QLatin1String(campo), datos::ftString, 250);
+    datos.CreateDataSet();
+    datos.AppendRecord({QStringLiteral("1234.5"), QStringLiteral("tienda centro"), QStringLiteral("2000")});
+    impresion::TFrmImpresorFormas r;
+    r.FechaDocumento = QDateTime(QDate(2024, 3, 7), QTime());
+    ASSERT_TRUE(r.ImprimirFormato(formato.codigo, &datos, &datos, nullptr, impresion::kDestinoImpresora, false, false,
+                                  QString(), 1, QDateTime(QDate(2024, 3, 7), QTime()), false, carpeta_ + u'/',
+                                  QStringLiteral("formatos"), 0, 0));
+    const QString texto = prueba::TextoPaginaPdf(r.ArchivoPdf(), 1);
+    EXPECT_TRUE(texto.contains(QStringLiteral("1,234.500"))) << texto.toStdString();
+    EXPECT_TRUE(texto.contains(QStringLiteral("2024/03/07"))) << texto.toStdString();
+    EXPECT_TRUE(texto.contains(QStringLiteral("TIENDA CENTRO"))) << texto.toStdString();
+    EXPECT_TRUE(texto.contains(QStringLiteral("DOS MIL PESOS M/CTE")))
+        << texto.toStdString();
     EXPECT_TRUE(mensajes_.isEmpty()) << mensajes_.join(u'\n').toStdString();
 }
 
