@@ -1,5 +1,7 @@
 #include "backoffice/ConfiguracionCaja.h"
 
+#include "platform/Firebird.h"
+
 namespace configuracioncaja {
 
 const QStringList& TiposEscalonado() {
@@ -32,6 +34,101 @@ QStringList OrdenEscalonado(const QString& escalonado) {
         if (item.isEmpty() && !faltan.isEmpty())
             item = faltan.takeFirst();
     return items;
+}
+
+const std::vector<TCampoCaptura>& CamposCaptura() {
+    static const std::vector<TCampoCaptura> campos = [] {
+        // The grid's default width where the layout gives none.
+        constexpr int d = 64;
+        const struct {
+            const char* campo;
+            const char* titulo;
+            bool visible;
+            int ancho;
+        } filas[] = {
+            {"TEXTO", "DESCRIPCIÓN", true, 228},
+            {"CANTIDAD", "CANTIDAD", true, 80},
+            {"VR_UNITARIO", "VR. UNIDAD", true, 85},
+            {"VR_TOTAL", "VR. TOTAL", true, 100},
+            {"TF_DESCUENTO", "% DESC.", false, 58},
+            {"VR_DESCUENTO", "VR. DESC.", false, 70},
+            {"TF_IVA", "% IVA", false, 49},
+            {"VR_IVA", "VR. IVA", false, 70},
+            {"TF_CONSUMO", "% CONS.", false, d},
+            {"VR_CONSUMO", "VR. CONS.", false, 70},
+            {"VR_NETO", "VR. NETO", false, 90},
+            {"VR_BASE", "VR. BASE", false, 90},
+            {"CODIGO_CONCEPTO", "COD. INT.", false, d},
+            {"SUBCODIGO", "UNIDAD", false, d},
+            {"PESABLE", "¿PESABLE?", false, 64},
+            {"CODIGO_BARRAS", "CODIGO BARRAS", false, 394},
+            {"REFERENCIA", "REFERENCIA", false, 113},
+            {"CLASIFICACION", "CLASIFICACION", false, d},
+            {"DTO_TRAN_ADICIONAL", "VR. DTO. ADICIONAL", false, 108},
+            {"TF_DTO_TRAN_ADICIONAL", "% DTO. ADICIONAL", false, 99},
+            {"SERIAL", "SERIAL", false, 211},
+            {"CLASIFICACION_NOM", "NOMBRE CLASIFICACION", false, 133},
+            {"CANTIDADVEN_EMPAQUE", "CANTIDAD EMPAQUE", false, d},
+            {"PESO_PRODUCTO", "PESO PRODUCTO", false, d},
+            {"VR_UNIDAD_EMPAQUE", "VR.UNIDAD EN EL EMPAQUE", false, d},
+        };
+        std::vector<TCampoCaptura> r;
+        for (const auto& f : filas)
+            r.push_back({QString::fromUtf8(f.campo), QString::fromUtf8(f.titulo), f.visible, f.ancho});
+        return r;
+    }();
+    return campos;
+}
+
+const std::vector<int>& OrdenEditorCaptura() {
+    static const std::vector<int> orden = {0, 1, 2, 3, 4, 6, 8, 5, 7, 9, 11, 10, 12,
+                                           13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24};
+    return orden;
+}
+
+std::vector<TColumnaPantalla> ConfiguracionPredeterminada() {
+    std::vector<TColumnaPantalla> r;
+    int i = 0;
+    for (const TCampoCaptura& c : CamposCaptura())
+        r.push_back({i++, c.campo, c.ancho, c.visible});
+    return r;
+}
+
+std::vector<TColumnaPantalla> LeerConfiguracionPantalla(fb::Database& db, fb::Transaction& tr, int usuario) {
+    fb::Query q(db, tr,
+                QStringLiteral(" Select Posicion, Nombre_Campo, Tamano,Visible  From Configuracion Where Usuario = "
+                               ":USUARIO Order By Posicion"));
+    q.ParamByName(QStringLiteral("USUARIO")) = usuario;
+    std::vector<TColumnaPantalla> r;
+    for (q.ExecQuery(); !q.Eof(); q.Next())
+        r.push_back({q.FieldAt(0).AsInteger(), q.FieldAt(1).AsString().trimmed(), q.FieldAt(2).AsInteger(),
+                     q.FieldAt(3).AsString().trimmed() == u"S"});
+    return r;
+}
+
+void GrabarConfiguracionPantalla(fb::Database& db, fb::Transaction& tr, int usuario,
+                                 const std::vector<TColumnaPantalla>& columnas) {
+    fb::Query borrar(db, tr, QStringLiteral(" Delete from configuracion where usuario = :USUARIO"));
+    borrar.ParamByName(QStringLiteral("USUARIO")) = usuario;
+    borrar.ExecQuery();
+    fb::Query q(db, tr,
+                QStringLiteral(" Insert into configuracion (Usuario, Posicion, Nombre_Campo, Tamano,Visible) Values  "
+                               "(:Usuario,:Posicion,:Nombre_campo,:Tamano,:Visible) "));
+    for (const TColumnaPantalla& c : columnas) {
+        q.ParamByName(QStringLiteral("Usuario")) = usuario;
+        q.ParamByName(QStringLiteral("Posicion")) = c.posicion;
+        q.ParamByName(QStringLiteral("Nombre_campo")) = c.campo;
+        q.ParamByName(QStringLiteral("Tamano")) = c.tamano;
+        q.ParamByName(QStringLiteral("Visible")) = c.visible ? QStringLiteral("S") : QStringLiteral("N");
+        q.ExecQuery();
+    }
+}
+
+TAjusteAncho AjustarAncho(int sumaVisibles) {
+    const int ancho = 28 + sumaVisibles;
+    if (ancho >= kAnchoMinimoEditor)
+        return {ancho, 0};
+    return {kAnchoMinimoEditor, kAnchoMinimoEditor - ancho};
 }
 
 TClaseVariable ClaseVariable(const QString& tipo) {

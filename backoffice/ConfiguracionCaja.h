@@ -1,11 +1,16 @@
 #pragma once
 // The till settings the back office keeps, without their windows: the order
 // of the staggered discounts (PARAMETROS_GENERALES.ESCALONADO) as the
-// discount-rule screen lists it, and the print variables' formats
+// discount-rule screen lists it, a cashier's capture-grid layout
+// (CONFIGURACION) as its editor keeps it, and the print variables' formats
 // (VARIABLES) as the formats screen offers and shows them. The renderer
 // (printing/UntImpresorFormas.h, FormatoVariable) applies them.
+#include "platform/Firebird.h"
+
 #include <QString>
 #include <QStringList>
+
+#include <vector>
 
 namespace configuracioncaja {
 
@@ -20,6 +25,50 @@ const QStringList& TiposEscalonado();
 // its ":"; what follows the last one is no piece), the pieces in order, and
 // the kinds not met filling the items left empty, in the default order.
 QStringList OrdenEscalonado(const QString& escalonado);
+
+// ---- Capture-screen layout ------------------------------------------------------------------
+
+// A field of the till's capture line the layout offers, with its caption and
+// whether and how wide it shows in the default layout.
+struct TCampoCaptura {
+    QString campo;
+    QString titulo;
+    bool visible = false;
+    int ancho = 64;
+};
+// The 25 fields by index (TEXTO 0, CANTIDAD 1, VR_UNITARIO 2 ... VR_UNIDAD_EMPAQUE 24).
+const std::vector<TCampoCaptura>& CamposCaptura();
+// The order the editor shows them in, as indexes of CamposCaptura: 0 to 3,
+// the rates before the values, VR_BASE before VR_NETO, then 12 to 24.
+const std::vector<int>& OrdenEditorCaptura();
+
+// One CONFIGURACION row: its column's place (0-based), field, width and
+// visibility.
+struct TColumnaPantalla {
+    int posicion = 0;
+    QString campo;
+    int tamano = 0;
+    bool visible = false;
+    bool operator==(const TColumnaPantalla&) const = default;
+};
+// The default layout: one row per field in index order (POSICION = index).
+std::vector<TColumnaPantalla> ConfiguracionPredeterminada();
+// The cashier's rows as stored (empty: none). Raises fb::Error.
+std::vector<TColumnaPantalla> LeerConfiguracionPantalla(fb::Database& db, fb::Transaction& tr, int usuario);
+// Replaces the cashier's rows by these (a delete, then one insert each), in
+// tr; the caller commits or rolls back. Raises fb::Error.
+void GrabarConfiguracionPantalla(fb::Database& db, fb::Transaction& tr, int usuario,
+                                 const std::vector<TColumnaPantalla>& columnas);
+
+// The editor's width for the visible columns' widths: 28 more than their
+// sum, at least 520; crecer is what the description column grows by to
+// reach 520.
+struct TAjusteAncho {
+    int ancho = 520;
+    int crecer = 0;
+};
+TAjusteAncho AjustarAncho(int sumaVisibles);
+inline constexpr int kAnchoMinimoEditor = 520;
 
 // ---- Print variables ------------------------------------------------------------------------
 

@@ -15,6 +15,7 @@
 #include "backoffice/forms/UntPsConfiguraTeclas.h"
 #include "backoffice/forms/UntPsReglasDescuento.h"
 #include "backoffice/forms/UntCreaFormatoVariables.h"
+#include "backoffice/forms/UntPsConfiguracionPantalla.h"
 
 void RegistrarPantallasBackroom() {
     static bool registradas = false;
@@ -42,4 +43,6 @@ void RegistrarPantallasBackroom() {
     RegistrarPantalla(QStringLiteral("TFrmPsConfiguraTeclas"), [] { return new TFrmPsConfiguraTeclas; });
     RegistrarPantalla(QStringLiteral("TFrmPsReglasDescuento"), [] { return new TFrmPsReglasDescuento; });
     RegistrarPantalla(QStringLiteral("TFrmCreaFormatoVariables"), [] { return new TFrmCreaFormatoVariables; });
+    RegistrarPantalla(QStringLiteral("TFrmPsEntradaConfiguracionPantalla"),
+                      [] { return new TFrmPsEntradaConfiguracionPantalla; });
 }

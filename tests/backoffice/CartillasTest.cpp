@@ -85,14 +85,6 @@ protected:
                          .arg(codigo)
                          .arg(QLatin1String(nombre)));
     }
-    // Answers every box with the button captioned so (and keeps its text).
-    void Responder(const QString& boton) {
-        plataforma::InstalarRespondedor([this, boton](const plataforma::Mensaje& m) {
-            mensajes_ << m.titulo + QStringLiteral(" | ") + m.texto;
-            const int i = int(m.botones.indexOf(boton));
-            return m.resultados.value(i >= 0 ? i : m.porDefecto);
-        });
-    }
 
     TFrmPsPrincipal* Principal() {
         if (!marco_) {

@@ -1,9 +1,11 @@
 // The till settings the back office keeps, offscreen through the menu on
-// copies of the shared install: the function keys (5239), the discount rule
-// (5248) and the print variables' formats (5242), printed through the
-// layout renderer to a PDF read back with pdftotext.
+// copies of the shared install: the capture-screen layout (5238), the
+// function keys (5239), the discount rule (5248) and the print variables'
+// formats (5242), printed through the layout renderer to a PDF read back
+// with pdftotext.
 #include "backoffice/ConfiguracionCaja.h"
 #include "backoffice/forms/UntCreaFormatoVariables.h"
+#include "backoffice/forms/UntPsConfiguracionPantalla.h"
 #include "backoffice/forms/UntPsConfiguraTeclas.h"
 #include "backoffice/forms/UntPsReglasDescuento.h"
 #include "printing/Colores.h"
@@ -21,7 +23,11 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QApplication>
+#include <QHeaderView>
 #include <QSpinBox>
+#include <QTableWidget>
+#include <QTimer>
 #include <QGroupBox>
 #include <QRadioButton>
 #include <QTableView>
@@ -315,6 +321,150 @@ TEST_F(ConfiguracionCaja, LosFormatosSeGuardanAlElegirlosYSeImprimen) {
     EXPECT_TRUE(texto.contains(QStringLiteral("DOS MIL PESOS M/CTE")))
         << texto.toStdString();
     EXPECT_TRUE(mensajes_.isEmpty()) << mensajes_.join(u'\n').toStdString();
+}
+
+// ---- Capture-screen layout ------------------------------------------------------------------
+
+class ConfiguracionPantalla : public ConfiguracionCaja {
+protected:
+    // The cashier's rows as "POSICION:CAMPO:TAMANO:VISIBLE", in position order.
+    QStringList Filas2() {
+        return Filas(QStringLiteral("SELECT POSICION || ':' || TRIM(NOMBRE_CAMPO) || ':' || TAMANO || ':' || VISIBLE "
+                                    "FROM CONFIGURACION WHERE USUARIO = 2 ORDER BY POSICION"));
+    }
+    // The columns the till lays out: its query, the visible rows in order.
+    QStringList DeLaCaja() {
+        QStringList r;
+        for (const QString& f : Filas(QStringLiteral(" Select Posicion,Nombre_Campo,Tamano,Visible From Configuracion "
+                                                     "Where Usuario = 2 Order By Posicion ")))
+            if (f.section(u'|', 3, 3).trimmed() == u"S")
+                r << f.section(u'|', 1, 1).trimmed() + u':' + f.section(u'|', 2, 2);
+        return r;
+    }
+    static QStringList Visibles(const TFrmPsConfiguracionPantalla& e) {
+        QStringList r;
+        for (const auto& c : e.Columnas())
+            if (c.visible)
+                r << c.campo;
+        return r;
+    }
+};
+
+TEST_F(ConfiguracionPantalla, UnCajeroSinFilasRecibeLas25AunqueSalgaSinGuardar) {
+    Ejecutar(QStringLiteral("DELETE FROM CONFIGURACION"));
+    auto* l = AbrirPantalla<TFrmPsEntradaConfiguracionPantalla>(5238);
+    ASSERT_NE(l, nullptr);
+    EXPECT_EQ(l->windowTitle(), u"Configuracion pantalla de captura");
+    EXPECT_EQ(l->Modelo().headerData(0, Qt::Horizontal).toString(), u"NOMBRE DE USUARIO");
+    int fila = -1;
+    for (int f = 0; f < l->Modelo().rowCount(); ++f)
+        if (l->Modelo().index(f, 0).data().toString().trimmed() == u"CAJERO")
+            fila = f;
+    ASSERT_GE(fila, 0);
+    l->Grilla()->setCurrentIndex(l->Modelo().index(fila, 0));
+    Responder(QStringLiteral("&No"));
+    QString titulo, cajero;
+    int filasAlAbrir = -1;
+    QTimer::singleShot(0, [&] {
+        auto* e = qobject_cast<TFrmPsConfiguracionPantalla*>(QApplication::activeModalWidget());
+        if (!e)
+            return;
+        titulo = e->windowTitle();
+        cajero = e->findChild<QLabel*>(QStringLiteral("LblCajero"))->text();
+        filasAlAbrir = Valor(QStringLiteral("SELECT COUNT(*) FROM CONFIGURACION WHERE USUARIO = 2")).toInt();
+        QTest::keyClick(e, Qt::Key_Escape);
+    });
+    l->Grilla()->setFocus();
+    QTest::keyClick(l->Grilla(), Qt::Key_Return);
+    Esperar();
+    EXPECT_EQ(titulo, u"Parametrización de la captura para usuario CAJERO");
+    EXPECT_EQ(cajero, u"CAJERO : CAJERO");
+    EXPECT_EQ(filasAlAbrir, 25);
+    EXPECT_EQ(mensajes_, QStringList{QStringLiteral("Confirmación | ") + kPreguntaGuardarConfiguracion});
+    const QStringList filas = Filas2();
+    ASSERT_EQ(filas.size(), 25);
+    EXPECT_EQ(filas.front(), u"0:TEXTO:228:S");
+    EXPECT_EQ(filas.at(4), u"4:TF_DESCUENTO:58:N");
+    EXPECT_EQ(filas.back(), u"24:VR_UNIDAD_EMPAQUE:64:N");
+}
+
+TEST_F(ConfiguracionPantalla, LasFijasVuelvenElAnchoSeAjustaYLoGuardadoLeeLaCaja) {
+    Ejecutar(QStringLiteral("DELETE FROM CONFIGURACION"));
+    ASSERT_NE(Principal(), nullptr);
+    {
+        TFrmPsConfiguracionPantalla e(2, QStringLiteral("CAJERO"));
+        const QHeaderView* h = e.Banda()->horizontalHeader();
+        QStringList titulos;
+        for (int v = 0; v < h->count(); ++v)
+            titulos << e.Banda()->horizontalHeaderItem(h->logicalIndex(v))->text();
+        EXPECT_EQ(titulos.mid(0, 13),
+                  (QStringList{QStringLiteral("DESCRIPCIÓN"), QStringLiteral("CANTIDAD"), QStringLiteral("VR. UNIDAD"),
+                               QStringLiteral("VR. TOTAL"), QStringLiteral("% DESC."), QStringLiteral("% IVA"),
+                               QStringLiteral("% CONS."), QStringLiteral("VR. DESC."), QStringLiteral("VR. IVA"),
+                               QStringLiteral("VR. CONS."), QStringLiteral("VR. BASE"), QStringLiteral("VR. NETO"),
+                               QStringLiteral("COD. INT.")}));
+        EXPECT_EQ(e.Banda()->item(0, 0)->text(), u"NOMBRE DEL ARTICULO");
+        // CANTIDAD hidden or moved, and TEXTO moved: back where they stand.
+        e.MostrarColumna(QStringLiteral("CANTIDAD"), false);
+        e.MoverColumna(QStringLiteral("CANTIDAD"), 3);
+        e.MoverColumna(QStringLiteral("TEXTO"), 5);
+        EXPECT_EQ(Visibles(e).mid(0, 2), (QStringList{QStringLiteral("TEXTO"), QStringLiteral("CANTIDAD")}));
+        EXPECT_EQ(e.Columnas().at(1).campo, u"CANTIDAD");
+        // Narrower than 520: the description makes up the difference.
+        EXPECT_EQ(e.Columnas().at(0).tamano, 228);
+        e.MostrarColumna(QStringLiteral("VR_TOTAL"), false);
+        EXPECT_EQ(e.Columnas().at(0).tamano, 228 + 99);
+        EXPECT_EQ(e.Banda()->columnWidth(0), 327);
+        e.MostrarColumna(QStringLiteral("VR_TOTAL"), true);
+        e.MoverColumna(QStringLiteral("VR_TOTAL"), 2);
+        e.MostrarColumna(QStringLiteral("VR_IVA"), true);
+        e.AnchoColumna(QStringLiteral("VR_UNITARIO"), 95);
+        ASSERT_TRUE(e.Guardar());
+        EXPECT_EQ(DeLaCaja(), (QStringList{QStringLiteral("TEXTO:327"), QStringLiteral("CANTIDAD:80"),
+                                           QStringLiteral("VR_TOTAL:100"), QStringLiteral("VR_UNITARIO:95"),
+                                           QStringLiteral("VR_IVA:70")}));
+    }
+    // Read again, the editor shows what was saved; Esc and "No" keep it.
+    const QStringList guardadas = Filas2();
+    Responder(QStringLiteral("&No"));
+    {
+        TFrmPsConfiguracionPantalla e(2, QStringLiteral("CAJERO"));
+        EXPECT_EQ(Visibles(e), (QStringList{QStringLiteral("TEXTO"), QStringLiteral("CANTIDAD"),
+                                            QStringLiteral("VR_TOTAL"), QStringLiteral("VR_UNITARIO"),
+                                            QStringLiteral("VR_IVA")}));
+        e.MostrarColumna(QStringLiteral("SERIAL"), true);
+        e.show();
+        QTest::keyClick(&e, Qt::Key_Escape);
+        EXPECT_FALSE(e.isVisible());
+    }
+    EXPECT_EQ(Filas2(), guardadas);
+    EXPECT_EQ(mensajes_, QStringList{QStringLiteral("Confirmación | ") + kPreguntaGuardarConfiguracion});
+}
+
+// A save the database refused was rolled back without a word: the editor
+// showed a layout the cashier did not have.
+TEST_F(ConfiguracionPantalla, UnaGrabacionRechazadaSeMuestraYDejaLasFilas) {
+    ASSERT_NE(Principal(), nullptr);
+    TFrmPsConfiguracionPantalla e(2, QStringLiteral("CAJERO"));
+    const QStringList antes = Filas2();
+    ASSERT_EQ(antes.size(), 25);
+    // Another client holds the cashier's rows.
+    fb::Database otra;
+    otra.Open(prueba::ConexionLocal(inst_.BaseTienda()));
+    fb::Transaction tr(otra);
+    tr.StartTransaction();
+    otra.ExecuteImmediate(tr, QStringLiteral("UPDATE CONFIGURACION SET TAMANO = TAMANO WHERE USUARIO = 2"));
+    e.MostrarColumna(QStringLiteral("SERIAL"), true);
+    mensajes_.clear();
+    EXPECT_FALSE(e.Guardar());
+    ASSERT_EQ(mensajes_.size(), 1);
+    EXPECT_TRUE(mensajes_.front().startsWith(QStringLiteral("Error | "))) << mensajes_.front().toStdString();
+    tr.Rollback();
+    EXPECT_EQ(Filas2(), antes);
+    // The editor can save once the rows are free.
+    mensajes_.clear();
+    EXPECT_TRUE(e.Guardar());
+    EXPECT_TRUE(Filas2().contains(QStringLiteral("20:SERIAL:211:S"))) << Filas2().join(u' ').toStdString();
 }
 
 }  // namespace
