@@ -397,6 +397,53 @@ void TFrmPsDetalleCartilla::SoloDigitos(QLineEdit* editor) {
     editor->installEventFilter(this);
 }
 
+void TFrmPsDetalleCartilla::ValidarNumerico(QLineEdit* editor, const TReglaNumerica& regla) {
+    connect(editor, &QLineEdit::editingFinished, this, [this, editor, regla] {
+        if (Tag() != kModoDetalle)
+            AplicarRegla(editor, regla);
+    });
+}
+
+bool TFrmPsDetalleCartilla::AplicarRegla(QLineEdit* editor, const TReglaNumerica& regla) {
+    const QString texto = editor->text().trimmed();
+    QString mensaje, queda;
+    bool numero = false;
+    const double valor = texto.toDouble(&numero);
+    if (texto.isEmpty() && regla.vacioNulo) {
+        editor->clear();
+    } else if (!numero) {
+        mensaje = regla.vacio;
+        queda = regla.respaldo;
+    } else if (regla.maximo && valor > *regla.maximo) {
+        mensaje = regla.mensajeMayor;
+        queda = regla.respaldoMayor;
+    } else if (regla.minimo && valor < *regla.minimo) {
+        mensaje = regla.mensajeMenor;
+        queda = regla.respaldoMenor;
+    }
+    const bool rechazado = !mensaje.isEmpty() || !queda.isNull();
+    if (rechazado) {
+        if (!mensaje.isEmpty())
+            MensajeDlg(mensaje, {}, mtError, mbOK);
+        editor->setText(queda);
+    }
+    Enlace().Escribir(editor);
+    return !rechazado;
+}
+
+TReglaNumerica TFrmPsDetalleCartilla::ReglaPorcentaje(const QString& mensajeMayor, const QString& mensajeNegativo,
+                                                      const QString& vacio) {
+    TReglaNumerica r;
+    r.vacio = vacio;
+    r.maximo = 100;
+    r.mensajeMayor = mensajeMayor;
+    r.respaldoMayor = QStringLiteral("100");
+    r.minimo = 0;
+    r.mensajeMenor = mensajeNegativo;
+    r.respaldoMenor = QStringLiteral("0");
+    return r;
+}
+
 bool TFrmPsDetalleCartilla::eventFilter(QObject* objeto, QEvent* evento) {
     if (evento->type() == QEvent::KeyPress) {
         auto* tecla = static_cast<QKeyEvent*>(evento);

@@ -39,6 +39,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QAction;
@@ -147,6 +148,18 @@ private:
     bool rechazada_ = false;
 };
 
+// Rule 5: what a numeric editor accepts, checked as it is left. A refused
+// text shows its message and leaves the fallback in the editor and the field.
+struct TReglaNumerica {
+    QString vacio = QStringLiteral("El campo solo acepta valores numericos");  // empty or not a number
+    QString respaldo = QStringLiteral("0");
+    bool vacioNulo = false;  // an empty text is accepted and stored null
+    std::optional<double> maximo;
+    QString mensajeMayor, respaldoMayor;
+    std::optional<double> minimo;
+    QString mensajeMenor, respaldoMenor;
+};
+
 class TFrmPsDetalleCartilla : public QWidget {
     Q_OBJECT
 public:
@@ -196,6 +209,15 @@ protected:
     void ProtegerPestanas(QTabWidget* pestanas, const std::vector<QWidget*>& requeridos);
     // Only the digits and Backspace (code, account, integer editors).
     void SoloDigitos(QLineEdit* editor);
+    // Rule 5 on editor, each time it is left.
+    void ValidarNumerico(QLineEdit* editor, const TReglaNumerica& regla);
+    // Applies regla to the editor's text now; false when it was refused.
+    bool AplicarRegla(QLineEdit* editor, const TReglaNumerica& regla);
+    // A percentage: 0 to 100; empty gives vacio and 0, above 100 mensajeMayor
+    // and 100, below 0 mensajeNegativo and 0.
+    static TReglaNumerica ReglaPorcentaje(const QString& mensajeMayor, const QString& mensajeNegativo,
+                                          const QString& vacio = QStringLiteral(
+                                                  "En campo solo permite valores numericos"));
     // Rule 4: the key typed belongs to a stored row: the pending row is
     // cancelled, the table moves to that row and puts it into edit, and the
     // form goes on in mode 2. False when no such row exists.

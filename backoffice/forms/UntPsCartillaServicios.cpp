@@ -96,29 +96,13 @@ TFrmPsDetalleCartillaServicios::TFrmPsDetalleCartillaServicios(TFrmPsCartilla& l
     for (QLineEdit* e : {u.EdtPrecio, u.EdtTarifa, u.EdtCuentaVenta, u.EdtCuentaDescuento, u.EdtCuentaIva,
                          u.EdtCuentaVentaNiif, u.EdtCuentaDescuentoNiif, u.EdtCuentaIvaNiif})
         SoloDigitos(e);
-    connect(u.EdtTarifa, &QLineEdit::editingFinished, this, &TFrmPsDetalleCartillaServicios::ValidarTarifa);
+    // An empty rate is stored null and shown "Excluido".
+    TReglaNumerica tarifa = ReglaPorcentaje(kTarifaSuperior, kTarifaNegativa, TReglaNumerica().vacio);
+    tarifa.vacioNulo = true;
+    ValidarNumerico(u.EdtTarifa, tarifa);
 }
 
 TFrmPsDetalleCartillaServicios::~TFrmPsDetalleCartillaServicios() = default;
 
 QWidget* TFrmPsDetalleCartillaServicios::PrimerCampo() { return ui_->EdtNombre; }
 
-void TFrmPsDetalleCartillaServicios::ValidarTarifa() {
-    QLineEdit* e = ui_->EdtTarifa;
-    const QString texto = e->text().trimmed();
-    if (texto.isEmpty()) {
-        Enlace().Escribir(e);  // null: "Excluido"
-        return;
-    }
-    bool numero = false;
-    const double tarifa = texto.toDouble(&numero);
-    if (numero && tarifa > 100) {
-        MensajeDlg(kTarifaSuperior, {}, mtError, mbOK);
-        e->setText(QStringLiteral("100"));
-    } else if (!numero || tarifa < 0) {
-        MensajeDlg(numero ? kTarifaNegativa : QStringLiteral("El campo solo acepta valores numericos"), {}, mtError,
-                   mbOK);
-        e->setText(QStringLiteral("0"));
-    }
-    Enlace().Escribir(e);
-}

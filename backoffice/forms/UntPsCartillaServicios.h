@@ -35,9 +35,6 @@ public:
     ~TFrmPsDetalleCartillaServicios() override;
     Ui::TFrmPsDetalleCartillaServicios& Controles() { return *ui_; }
 
-    // The rate's validation as its editor is left.
-    void ValidarTarifa();
-
 protected:
     QWidget* PrimerCampo() override;
 

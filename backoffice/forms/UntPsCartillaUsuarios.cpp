@@ -297,8 +297,13 @@ TFrmPsDetalleCartillaUsuarios::TFrmPsDetalleCartillaUsuarios(TFrmPsCartilla& lis
             MensajeDlg(e.Mensaje(), {}, mtError, mbOK);
         }
     });
-    for (QLineEdit* e : {u.EdtDisminuirPrecio, u.EdtIncrementarPrecio, u.EdtTopemaxDtotran, u.EdtTopemaxDtototal})
-        connect(e, &QLineEdit::editingFinished, this, [this, e] { ValidarPorcentaje(e); });
+    ValidarNumerico(u.EdtDisminuirPrecio, ReglaPorcentaje(QStringLiteral("No se puede superar el 100% de disminución."),
+                                                          QStringLiteral("La disminución no puede ser negativa")));
+    ValidarNumerico(u.EdtIncrementarPrecio, ReglaPorcentaje(QStringLiteral("No se puede superar el 100% de incremento."),
+                                                            QStringLiteral("El incremento no puede ser negativo")));
+    for (QLineEdit* e : {u.EdtTopemaxDtotran, u.EdtTopemaxDtototal})
+        ValidarNumerico(e, ReglaPorcentaje(QStringLiteral("No se puede superar el 100% de descuento."),
+                                           QStringLiteral("El descuento no puede ser negativo")));
     u.CmbCargo->installEventFilter(this);
 }
 
@@ -410,34 +415,6 @@ void TFrmPsDetalleCartillaUsuarios::ValidarCodigo() {
     } catch (const plataforma::Error& error) {
         MensajeDlg(error.Mensaje(), {}, mtError, mbOK);
     }
-}
-
-void TFrmPsDetalleCartillaUsuarios::ValidarPorcentaje(QLineEdit* e) {
-    auto& u = *ui_;
-    QString mayor, negativo;
-    if (e == u.EdtDisminuirPrecio) {
-        mayor = QStringLiteral("No se puede superar el 100% de disminución.");
-        negativo = QStringLiteral("La disminución no puede ser negativa");
-    } else if (e == u.EdtIncrementarPrecio) {
-        mayor = QStringLiteral("No se puede superar el 100% de incremento.");
-        negativo = QStringLiteral("El incremento no puede ser negativo");
-    } else {
-        mayor = QStringLiteral("No se puede superar el 100% de descuento.");
-        negativo = QStringLiteral("El descuento no puede ser negativo");
-    }
-    bool numero = false;
-    const double valor = e->text().trimmed().toDouble(&numero);
-    if (!numero) {
-        MensajeDlg(kSoloNumericos, {}, mtError, mbOK);
-        e->setText(QStringLiteral("0"));
-    } else if (valor > 100) {
-        MensajeDlg(mayor, {}, mtError, mbOK);
-        e->setText(QStringLiteral("100"));
-    } else if (valor < 0) {
-        MensajeDlg(negativo, {}, mtError, mbOK);
-        e->setText(QStringLiteral("0"));
-    }
-    Enlace().Escribir(e);
 }
 
 void TFrmPsDetalleCartillaUsuarios::Ejecutar(const QString& sql, const QVariantMap& parametros) {

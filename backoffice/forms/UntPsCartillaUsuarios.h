@@ -59,7 +59,6 @@ public:
 
     // The editors' validations as they are left.
     void ValidarCodigo();
-    void ValidarPorcentaje(QLineEdit* editor);
     // Leaving CARGO: an administrator receives user 1's rights.
     void SalirCargo();
     // The page control's change: the required fields, and the change limits.

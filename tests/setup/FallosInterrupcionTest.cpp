@@ -501,30 +501,43 @@ basedatos::Cambio CambioDe(double numero, const QString& sentencia) {
 // TABLE with a key failed ("cannot create index PK_..."), so the change was
 // recorded "Fallo" run after run.
 TEST_F(Interrupcion, UnNumeroDeTablaPerdidoEnUnChoqueSeGastaYElCambioSeAplica) {
-    const QString ruta = prueba::CopiarBase(Base::PlantillaCompleta, carpeta_ + QStringLiteral("/QVESTPS.PJQ"));
-    prueba::Ejecutar(ruta, {QStringLiteral("CREATE TABLE F_GRANDE (ID INTEGER NOT NULL, TEXTO VARCHAR(40))"),
-                            QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < 300000) DO BEGIN "
-                                           "INSERT INTO F_GRANDE VALUES (:I, 'fila ' || :I); I = I + 1; END END")});
+    const QString ruta = carpeta_ + QStringLiteral("/QVESTPS.PJQ");
     // The engine dies while the commit builds the big key, after the new
-    // table got its number.
-    QProcess hijo;
-    QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
-    e.insert(QStringLiteral("FIREBIRD_LOCK"), Aislado(carpeta_).value(QStringLiteral("FIREBIRD_LOCK")));
-    hijo.setProcessEnvironment(e);
-    hijo.start(QStringLiteral(CHOQUE_DDL),
-               {ruta, QStringLiteral("150"),
-                QStringLiteral("EXECUTE BLOCK AS BEGIN EXECUTE STATEMENT 'CREATE TABLE F_NUEVA (A INTEGER NOT NULL, "
-                               "CONSTRAINT PK_F_NUEVA PRIMARY KEY (A))'; EXECUTE STATEMENT 'ALTER TABLE F_GRANDE ADD "
-                               "CONSTRAINT PK_F_GRANDE PRIMARY KEY (ID)'; END")});
-    ASSERT_TRUE(hijo.waitForFinished(60000));
-    ASSERT_EQ(hijo.exitStatus(), QProcess::CrashExit) << "el commit terminó antes del choque";
+    // table got its number. A machine whose commit ends before the kill
+    // (the child then exits, or dies with the work done) tries again with a
+    // fresh copy and a shorter wait.
+    bool choqueEnElCommit = false;
+    for (const char* espera : {"150", "60", "25", "10", "4"}) {
+        QFile::remove(ruta);
+        prueba::CopiarBase(Base::PlantillaCompleta, ruta);
+        prueba::Ejecutar(ruta,
+                         {QStringLiteral("CREATE TABLE F_GRANDE (ID INTEGER NOT NULL, TEXTO VARCHAR(40))"),
+                          QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < 300000) DO BEGIN "
+                                         "INSERT INTO F_GRANDE VALUES (:I, 'fila ' || :I); I = I + 1; END END")});
+        QProcess hijo;
+        QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+        e.insert(QStringLiteral("FIREBIRD_LOCK"), Aislado(carpeta_).value(QStringLiteral("FIREBIRD_LOCK")));
+        hijo.setProcessEnvironment(e);
+        hijo.start(QStringLiteral(CHOQUE_DDL),
+                   {ruta, QLatin1String(espera),
+                    QStringLiteral("EXECUTE BLOCK AS BEGIN EXECUTE STATEMENT 'CREATE TABLE F_NUEVA (A INTEGER NOT "
+                                   "NULL, CONSTRAINT PK_F_NUEVA PRIMARY KEY (A))'; EXECUTE STATEMENT 'ALTER TABLE "
+                                   "F_GRANDE ADD CONSTRAINT PK_F_GRANDE PRIMARY KEY (ID)'; END")});
+        ASSERT_TRUE(hijo.waitForFinished(60000));
+        if (hijo.exitStatus() != QProcess::CrashExit)
+            continue;
+        fb::Database db;
+        db.Open(prueba::ConexionLocal(ruta));
+        fb::Transaction tr(db, fb::Transaction::Modo::SoloLectura);
+        if (!fb::ExisteTabla(db, tr, QStringLiteral("F_NUEVA"))) {
+            choqueEnElCommit = true;
+            break;
+        }
+    }
+    ASSERT_TRUE(choqueEnElCommit) << "el commit terminó antes del choque";
 
     fb::Database db;
     db.Open(prueba::ConexionLocal(ruta));
-    {
-        fb::Transaction tr(db, fb::Transaction::Modo::SoloLectura);
-        EXPECT_FALSE(fb::ExisteTabla(db, tr, QStringLiteral("F_NUEVA")));
-    }
     basedatos::AsegurarVersion(db);
     const basedatos::Cambio cambio =
         CambioDe(9201, QStringLiteral("CREATE TABLE F_OTRA (A INTEGER NOT NULL, CONSTRAINT PK_F_OTRA PRIMARY KEY (A))"));

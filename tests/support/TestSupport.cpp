@@ -14,12 +14,33 @@ QString CarpetaTemporal() {
     return base.isEmpty() ? QDir::tempPath() + QStringLiteral("/quorvi-tests") : base;
 }
 
-QString CarpetaPrueba() {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+namespace {
+
+QString RutaCarpetaPrueba(const ::testing::TestInfo* info) {
     QString nombre = info ? QString::fromLatin1(info->test_suite_name()) + u'.' + QString::fromLatin1(info->name())
                           : QStringLiteral("global");
     nombre.replace(u'/', u'_');
-    QDir carpeta(CarpetaTemporal() + u'/' + nombre);
+    return CarpetaTemporal() + u'/' + nombre;
+}
+
+// A passed test's folder goes as the test ends, so a whole run does not pile
+// up every test's database copies; a failed test's folder stays to be looked at.
+class LimpiezaCarpetas : public ::testing::EmptyTestEventListener {
+    void OnTestEnd(const ::testing::TestInfo& info) override {
+        if (info.result() && info.result()->Passed())
+            QDir(RutaCarpetaPrueba(&info)).removeRecursively();
+    }
+};
+
+const bool limpiezaRegistrada = [] {
+    ::testing::UnitTest::GetInstance()->listeners().Append(new LimpiezaCarpetas);
+    return true;
+}();
+
+}  // namespace
+
+QString CarpetaPrueba() {
+    QDir carpeta(RutaCarpetaPrueba(::testing::UnitTest::GetInstance()->current_test_info()));
     carpeta.removeRecursively();
     QDir().mkpath(carpeta.path());
     return carpeta.absolutePath();
