@@ -395,20 +395,18 @@ void TFrmPsDetalleCartillaUsuarios::ValidarCodigo() {
     if (Tag() != kModoCrear)
         return;
     QLineEdit* e = ui_->EdtCodigo;
-    bool numero = false;
-    const qlonglong codigo = e->text().trimmed().toLongLong(&numero);
     try {
-        if (!numero) {
-            MensajeDlg(kSoloNumericos, {}, mtError, mbOK);
-            e->setText(SiguienteCodigoUsuario(Tabla()).toString());
-        } else if (codigo > 9999) {
-            MensajeDlg(kCodigoUsuarioMayor, {}, mtError, mbOK);
-            e->setText(QStringLiteral("9999"));
-        } else if (codigo < 0) {
-            MensajeDlg(kCodigoNegativo, {}, mtError, mbOK);
-            e->setText(SiguienteCodigoUsuario(Tabla()).toString());
-        }
-        Enlace().Escribir(e);
+        // 0 to 9999; an empty or negative code takes the next free one.
+        TReglaNumerica regla;
+        regla.vacio = kSoloNumericos;
+        regla.respaldo = SiguienteCodigoUsuario(Tabla()).toString();
+        regla.maximo = 9999;
+        regla.mensajeMayor = kCodigoUsuarioMayor;
+        regla.respaldoMayor = QStringLiteral("9999");
+        regla.minimo = 0;
+        regla.mensajeMenor = kCodigoNegativo;
+        regla.respaldoMenor = regla.respaldo;
+        AplicarRegla(e, regla);
         // A stored user's code: that user is modified.
         if (IrAClaveExistente(QStringLiteral("CODIGO"), e->text().trimmed().toLongLong()))
             QTimer::singleShot(0, ui_->EdtIdentificacion, [this] { ui_->EdtIdentificacion->setFocus(); });
