@@ -1,5 +1,6 @@
 #include "backoffice/forms/UntPsConfiguraTeclas.h"
 
+#include "backoffice/forms/PreviewBackroom.h"
 #include "common/FncQuorvi.h"
 #include "platform/TeclasVirtuales.h"
 #include "printing/ImpresionGrilla.h"
@@ -128,7 +129,8 @@ TFrmPsConfiguraTeclas::TFrmPsConfiguraTeclas(QWidget* padre)
         g->setCurrentIndex(modelo_.index(0, kColTeclas));
 
     popup_ = new QMenu(this);
-    const std::pair<const char*, QKeySequence> entradas[] = {{"Guardar como", QKeySequence(Qt::CTRL | Qt::Key_G)},
+    const std::pair<const char*, QKeySequence> entradas[] = {{"Vista preliminar", QKeySequence(Qt::CTRL | Qt::Key_P)},
+                                                            {"Guardar como", QKeySequence(Qt::CTRL | Qt::Key_G)},
                                                             {"Imprimir", QKeySequence(Qt::CTRL | Qt::Key_I)}};
     for (const auto& [texto, atajo] : entradas) {
         QAction* a = popup_->addAction(QString::fromUtf8(texto));
@@ -136,8 +138,9 @@ TFrmPsConfiguraTeclas::TFrmPsConfiguraTeclas(QWidget* padre)
         a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
         addAction(a);
     }
-    connect(popup_->actions().at(0), &QAction::triggered, this, &TFrmPsConfiguraTeclas::MnuGuardarComoClick);
-    connect(popup_->actions().at(1), &QAction::triggered, this, &TFrmPsConfiguraTeclas::MnuImprimirClick);
+    connect(popup_->actions().at(0), &QAction::triggered, this, &TFrmPsConfiguraTeclas::MnuVistaPreliminarClick);
+    connect(popup_->actions().at(1), &QAction::triggered, this, &TFrmPsConfiguraTeclas::MnuGuardarComoClick);
+    connect(popup_->actions().at(2), &QAction::triggered, this, &TFrmPsConfiguraTeclas::MnuImprimirClick);
     connect(g, &QWidget::customContextMenuRequested, this,
             [this, g](const QPoint& p) { popup_->popup(g->viewport()->mapToGlobal(p)); });
 }
@@ -198,13 +201,25 @@ void TFrmPsConfiguraTeclas::CambiarEstado() {
     tabla_->Grabar();
 }
 
+QString TFrmPsConfiguraTeclas::TituloImpresion() {
+    return DMGlobal().EncabezadoEmpresa(true) + QStringLiteral("Configuración de teclas");
+}
+
+void TFrmPsConfiguraTeclas::MnuVistaPreliminarClick() {
+    try {
+        PreviewInformesBackroom().Show(impresion::PaginasDeModelo(OrigenDeGrilla(ui_->GrdTeclas), TituloImpresion()),
+                                       {}, this);
+    } catch (const plataforma::Error& e) {
+        MensajeDlg(e.Mensaje(), {}, mtError, mbOK);
+    }
+}
+
 void TFrmPsConfiguraTeclas::MnuImprimirClick() {
     try {
         impresion::TImpresora& impresora = impresion::Impresora();
         if (!impresora.MostrarAjustes(this))
             return;
-        impresion::ImprimirModelo(impresora, OrigenDeGrilla(ui_->GrdTeclas),
-                                  DMGlobal().EncabezadoEmpresa(true) + QStringLiteral("Configuración de teclas"));
+        impresion::ImprimirModelo(impresora, OrigenDeGrilla(ui_->GrdTeclas), TituloImpresion());
     } catch (const plataforma::Error& e) {
         MensajeDlg(e.Mensaje(), {}, mtError, mbOK);
     }

@@ -6,8 +6,9 @@
 // that function's name and the old key stays; a free key is stored and
 // committed at once. ESTADO is a check box ("A" ticked, "I" not): the till
 // runs only active functions; it is committed when the screen closes. The
-// popup prints the grid ("Imprimir", Ctrl+I, under the company heading) and
-// exports it ("Guardar como", Ctrl+G). Esc closes. Only the keys and ESTADO
+// popup shows the grid in the report preview ("Vista preliminar", Ctrl+P),
+// exports it ("Guardar como", Ctrl+G) and prints it ("Imprimir", Ctrl+I),
+// under the company heading. Esc closes. Only the keys and ESTADO
 // change; rows the table gains later show as it holds them.
 #include "backoffice/TransaccionPantalla.h"
 #include "common/ModeloDataSet.h"
@@ -43,6 +44,9 @@ public:
     bool AsignarTecla(const QString& nombre);
     // Ticks or unticks ESTADO of the current row.
     void CambiarEstado();
+    // The grid under the company heading and "Configuración de teclas": in
+    // the report preview, on the printer.
+    void MnuVistaPreliminarClick();
     void MnuImprimirClick();
     void MnuGuardarComoClick();
     // Closes the screen (its MDI window too), committing.
@@ -52,6 +56,8 @@ protected:
     bool eventFilter(QObject* objeto, QEvent* evento) override;
 
 private:
+    static QString TituloImpresion();
+
     std::unique_ptr<Ui::TFrmPsConfiguraTeclas> ui_;
     TTransaccionPantalla datos_;
     std::unique_ptr<TTablaBD> tabla_;

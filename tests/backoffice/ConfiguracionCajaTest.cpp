@@ -9,6 +9,8 @@
 #include "backoffice/forms/UntPsConfiguraTeclas.h"
 #include "backoffice/forms/UntPsReglasDescuento.h"
 #include "printing/Colores.h"
+#include "printing/PaginasImpresas.h"
+#include "printing/UntPsPreviewInformes.h"
 #include "printing/UntImpresorFormas.h"
 #include "printing/UntPsDMImpresion.h"
 #include "tests/backoffice/MarcoPrueba.h"
@@ -108,6 +110,23 @@ TEST_F(ConfiguracionCaja, LasTeclasSeNombranYUnaTeclaOcupadaSeRechaza) {
     Esperar();
     EXPECT_EQ(Tecla(4), u"3,81,A");
     EXPECT_EQ(t->Modelo().index(Fila(t, QStringLiteral("Buscar por Nombre")), 1).data().toString(), u"Alt + Q");
+
+    // "Vista preliminar": the grid under the heading, in the report preview.
+    t->Grilla()->setFocus();
+    QTest::keyClick(t->Grilla(), Qt::Key_P, Qt::ControlModifier);
+    Esperar();
+    TFrmPreviewQuorvi* vista = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* v = qobject_cast<TFrmPreviewQuorvi*>(w))
+            vista = v;
+    if (!vista)
+        vista = t->findChild<TFrmPreviewQuorvi*>();
+    ASSERT_NE(vista, nullptr);
+    EXPECT_EQ(vista->Informe().NumeroPaginas(), 1);
+    EXPECT_GT(vista->Informe().Buscar(QStringLiteral("Configuración de teclas")), 0);
+    EXPECT_GT(vista->Informe().Buscar(QStringLiteral("Alt + Q")), 0);
+    vista->close();
+    Esperar();
     EXPECT_TRUE(mensajes_.isEmpty()) << mensajes_.join(u'\n').toStdString();
 }
 
