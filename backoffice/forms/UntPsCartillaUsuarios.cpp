@@ -505,7 +505,8 @@ void TFrmPsDetalleCartillaUsuarios::SalirCargo() {
 void TFrmPsDetalleCartillaUsuarios::AbrirMenu() {
     if (qryMenu_.Active())
         qryMenu_.EmptyDataSet();
-    if (!Tabla().Active() || CodigoDe(Tabla()).isNull())
+    // User 1's rights are not edited: its tree is never loaded (nor recomputed).
+    if (!Tabla().Active() || CodigoDe(Tabla()).isNull() || (Tag() != kModoCrear && Codigo() == 1))
         return;
     try {
         fb::Query q(Lista().Datos().Base(), Lista().Datos().Transaccion(),
