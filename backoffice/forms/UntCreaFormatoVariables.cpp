@@ -107,9 +107,7 @@ TFrmCreaFormatoVariables::~TFrmCreaFormatoVariables() {
     ui_->GrdVariables->setModel(nullptr);
     modelo_.SetDataSet(nullptr);
     try {
-        if (tabla_ && (tabla_->State() == datos::dsEdit || tabla_->State() == datos::dsInsert))
-            tabla_->Post();
-        datos_.Confirmar();
+        datos_.ConfirmarAlCerrar(tabla_.get());
     } catch (const plataforma::Error& e) {
         MensajeDlg(e.Mensaje(), {}, mtError, mbOK);
     }

@@ -150,9 +150,7 @@ TFrmPsConfiguraTeclas::~TFrmPsConfiguraTeclas() {
     modelo_.SetDataSet(nullptr);
     // What the screen changed becomes everyone's as it closes.
     try {
-        if (tabla_ && (tabla_->State() == datos::dsEdit || tabla_->State() == datos::dsInsert))
-            tabla_->Post();
-        datos_.Confirmar();
+        datos_.ConfirmarAlCerrar(tabla_.get());
     } catch (const plataforma::Error& e) {
         MensajeDlg(e.Mensaje(), {}, mtError, mbOK);
     }
