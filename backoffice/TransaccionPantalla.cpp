@@ -19,6 +19,12 @@ TTablaBD& TTransaccionPantalla::Tabla(TTablaGlobal tabla) {
 
 void TTransaccionPantalla::Confirmar() { tr_->CommitRetaining(); }
 
+void TTransaccionPantalla::ConfirmarAlCerrar(TTablaBD* tabla) {
+    if (tabla && (tabla->State() == datos::dsEdit || tabla->State() == datos::dsInsert))
+        tabla->Post();
+    Confirmar();
+}
+
 void TTransaccionPantalla::Deshacer() {
     for (auto& t : tablas_)
         if (t && t->Active())

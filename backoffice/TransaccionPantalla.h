@@ -35,6 +35,9 @@ public:
     // Commit-retaining: what the screen posted becomes everyone's; its
     // tables stay open where they are.
     void Confirmar();
+    // As a screen closes: the row a table of its own holds in edit or insert
+    // is posted, then Confirmar(). Raises what the post or the commit raised.
+    void ConfirmarAlCerrar(TTablaBD* tabla);
     // Pending edits are cancelled, what the screen posted since its last
     // commit is rolled back (the transaction stays), and its open tables read
     // their rows again.

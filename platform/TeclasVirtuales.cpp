@@ -1,5 +1,7 @@
 #include "platform/TeclasVirtuales.h"
 
+#include <utility>
+
 namespace plataforma {
 
 namespace {
@@ -173,6 +175,77 @@ QKeyCombination TeclaQt(int combinacion, quint16 vk) {
     if (qt == 0)
         return QKeyCombination(modificadores, Qt::Key_unknown);
     return QKeyCombination(modificadores | teclado, Qt::Key(qt));
+}
+
+QString NombreTecla(int combinacion, int tecla) {
+    const QString modificador = combinacion == kConCtrl    ? QStringLiteral("Ctrl")
+                                : combinacion == kConShift ? QStringLiteral("Shift")
+                                : combinacion == kConAlt   ? QStringLiteral("Alt")
+                                                           : QString();
+    const auto con = [&modificador](const QString& nombre) {
+        return modificador.isEmpty() ? nombre : modificador + QStringLiteral(" + ") + nombre;
+    };
+    if (tecla == kVkEnter)
+        return con(QStringLiteral("Enter"));
+    if (tecla == kVkEsc)
+        return QStringLiteral("Esc");
+    if (tecla == kVkInsert)
+        return QStringLiteral("Insert");
+    if (tecla == kVkSupr)
+        return QStringLiteral("Supr");
+    // The letters and the two codes after them; a digit is not named.
+    if (tecla >= kVkA && tecla <= kVkA + 27)
+        return con(QString(QChar(tecla)));
+    if (tecla >= kVkF1 && tecla < kVkF1 + 12)
+        return QStringLiteral("F%1").arg(tecla - kVkF1 + 1);
+    return modificador;
+}
+
+QStringList ListaNombresTeclas() {
+    QStringList r;
+    for (const QString& prefijo : {QString(), QStringLiteral("Alt  + "), QStringLiteral("Ctrl + "), QStringLiteral("Shift+ ")})
+        for (char c = 'A'; c <= 'Z'; ++c)
+            r << prefijo + QLatin1Char(c);
+    for (int f = 1; f <= 12; ++f)
+        r << QStringLiteral("F%1").arg(f);
+    r << QStringLiteral("Supr") << QStringLiteral("Enter") << QStringLiteral("Esc") << QStringLiteral("Insert")
+      << QStringLiteral("Ctrl + Enter");
+    return r;
+}
+
+bool TeclaDeNombre(const QString& nombre, int& combinacion, int& tecla) {
+    QString texto = nombre.trimmed();
+    int c = kSinModificador;
+    for (const auto& [prefijo, codigo] : {std::pair{QStringLiteral("Ctrl"), kConCtrl},
+                                          std::pair{QStringLiteral("Shift"), kConShift},
+                                          std::pair{QStringLiteral("Alt"), kConAlt}}) {
+        if (!texto.startsWith(prefijo, Qt::CaseInsensitive) || !texto.mid(prefijo.size()).trimmed().startsWith(u'+'))
+            continue;
+        c = codigo;
+        texto = texto.mid(prefijo.size()).trimmed().mid(1).trimmed();
+        break;
+    }
+    int t = 0;
+    if (texto.size() == 1 && (texto.at(0).isUpper() || texto.at(0).isDigit()) && texto.at(0).unicode() < 128)
+        t = texto.at(0).unicode();
+    else if (texto.compare(QLatin1String("Enter"), Qt::CaseInsensitive) == 0)
+        t = kVkEnter;
+    else if (c == kSinModificador) {
+        static const std::pair<const char*, int> nombres[] = {
+            {"Esc", kVkEsc}, {"Supr", kVkSupr}, {"Insert", kVkInsert}};
+        for (const auto& [n, codigo] : nombres)
+            if (texto.compare(QLatin1String(n), Qt::CaseInsensitive) == 0)
+                t = codigo;
+        bool numero = false;
+        const int f = texto.startsWith(u'F', Qt::CaseInsensitive) ? texto.mid(1).toInt(&numero) : 0;
+        if (numero && f >= 1 && f <= 12)
+            t = kVkF1 + f - 1;
+    }
+    if (t == 0)
+        return false;
+    combinacion = c;
+    tecla = t;
+    return true;
 }
 
 }  // namespace plataforma

@@ -4,6 +4,8 @@
 // 2 Shift, 3 Alt). This one table turns a Qt key event into those codes and
 // a stored binding back into a Qt key; the stored values stay Windows codes.
 // Qt Core only: a form passes its event to TeclaVirtualDe.
+#include <QString>
+#include <QStringList>
 #include <Qt>
 #include <QtGlobal>
 
@@ -67,5 +69,24 @@ Qt::KeyboardModifiers ModificadoresDeCombinacion(int combinacion);
 // The Qt key of a stored binding with its modifiers (keypad keys carry
 // Qt::KeypadModifier); Qt::Key_unknown when the code names no key.
 QKeyCombination TeclaQt(int combinacion, quint16 teclaVirtual);
+
+// The name the till and the back office show for a stored binding: "A",
+// "Ctrl + A", "Alt + Enter", "Enter", "F5" (a function key, Esc, Insert and
+// Supr are named without their modifier; a letter is a code 65 to 92), the
+// modifier alone ("Ctrl") for any other key, a digit included; empty when
+// nothing is bound.
+QString NombreTecla(int combinacion, int teclaVirtual);
+
+// The keys the key screen offers, in its order: "A" to "Z", "Alt  + A" to
+// "Alt  + Z", "Ctrl + A" to "Ctrl + Z", "Shift+ A" to "Shift+ Z", "F1" to
+// "F12", "Supr", "Enter", "Esc", "Insert", "Ctrl + Enter".
+QStringList ListaNombresTeclas();
+
+// A key's name, as the list offers it or as NombreTecla writes it, turned
+// into the stored pair: one letter or digit, "F1"-"F12", "Esc", "Supr",
+// "Enter", "Insert", each with modifier 0; "Ctrl +", "Shift+" or "Alt +"
+// (blanks around "+" as they come) before a letter or "Enter". False, and
+// the pair left alone, for a text that names no key.
+bool TeclaDeNombre(const QString& nombre, int& combinacion, int& teclaVirtual);
 
 }  // namespace plataforma

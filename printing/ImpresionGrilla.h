@@ -7,11 +7,19 @@
 #include "printing/ExportacionGrilla.h"
 #include "printing/Impresora.h"
 
+#include <memory>
+
 namespace impresion {
 
 // Prints one job titled by the title's first line. Lines of titulo are
 // separated by CR, LF or both; empty lines are dropped. The printer's
 // errors reach the caller.
 void ImprimirModelo(TImpresora& impresora, const OrigenExportacion& origen, const QString& titulo);
+
+class TDocumentoPaginas;
+// The same pages recorded for the report preview ("Vista preliminar"), at
+// the measures of the program's printer (the PDF writer's without one);
+// nothing is printed.
+std::shared_ptr<TDocumentoPaginas> PaginasDeModelo(const OrigenExportacion& origen, const QString& titulo);
 
 }  // namespace impresion

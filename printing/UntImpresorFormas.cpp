@@ -309,7 +309,7 @@ void TFrmImpresorFormas::LeerVariables() {
     DMImpresion->TblVariable.Open();
     variables_.clear();
     fb::Query q(DMImpresion->TblVariable.Database(), DMImpresion->TblVariable.Transaction(),
-                QStringLiteral("SELECT CODIGO, FORMATO, DECIMALES, CONTENIDO, TIPO, ENCADENAMIENTO FROM VARIABLES "
+                QStringLiteral("SELECT CODIGO, FORMATO, DECIMALES, CONTENIDO, TIPO, ENCADENAMIENTO, FORMATOTEXTO FROM VARIABLES "
                                "ORDER BY CODIGO, CLASIFICACION"));
     for (q.ExecQuery(); !q.Eof(); q.Next()) {
         const qint32 codigo = q.FieldByName(QStringLiteral("CODIGO")).AsInteger();
@@ -319,7 +319,8 @@ void TFrmImpresorFormas::LeerVariables() {
                                    q.FieldByName(QStringLiteral("DECIMALES")).AsInteger(),
                                    q.FieldByName(QStringLiteral("CONTENIDO")).AsString(),
                                    q.FieldByName(QStringLiteral("TIPO")).AsString().trimmed(),
-                                   q.FieldByName(QStringLiteral("ENCADENAMIENTO")).AsString()});
+                                   q.FieldByName(QStringLiteral("ENCADENAMIENTO")).AsString(),
+                                   q.FieldByName(QStringLiteral("FORMATOTEXTO")).AsString().trimmed()});
     }
     variablesLeidas_ = true;
 }
@@ -340,10 +341,11 @@ QString TFrmImpresorFormas::FormatoVariable(const QString& valor, qint32 variabl
         return f >= 0 && f < patrones.size() ? FormatDateTime(patrones.at(f), fecha) : valor;
     }
     if (tipo == u'T') {
+        // A text's case is FORMATOTEXTO, what the formats screen sets.
         QString texto = valor;
-        if (v.formato == u"1")
+        if (v.formatoTexto == u"1")
             texto = AsciiMayusculas(texto);
-        else if (v.formato == u"2")
+        else if (v.formatoTexto == u"2")
             texto = AsciiMinusculas(texto);
         if (!v.contenido.trimmed().isEmpty())
             texto += u' ' + v.contenido;

@@ -166,6 +166,7 @@ private:
         QString contenido;
         QString tipo;
         QString encadenamiento;
+        QString formatoTexto;
     };
     struct Datos {
         datos::TDataSet* detalle = nullptr;

@@ -42,30 +42,7 @@ void BuscarTeclaFuncion(qint16 funcion, qint32& combinacion, qint32& tecla) {
 QString NombreTeclaFuncion(qint16 funcion) {
     qint32 combinacion = 0, tecla = 0;
     BuscarTeclaFuncion(funcion, combinacion, tecla);
-    return NombreTecla(combinacion, tecla);
-}
-
-QString NombreTecla(qint32 combinacion, qint32 tecla) {
-    const QString modificador = combinacion == plataforma::kConCtrl    ? QStringLiteral("Ctrl")
-                                : combinacion == plataforma::kConShift ? QStringLiteral("Shift")
-                                : combinacion == plataforma::kConAlt   ? QStringLiteral("Alt")
-                                                                       : QString();
-    const auto con = [&modificador](const QString& nombre) {
-        return modificador.isEmpty() ? nombre : modificador + QStringLiteral(" + ") + nombre;
-    };
-    if (tecla == plataforma::kVkEnter)
-        return con(QStringLiteral("Enter"));
-    if (tecla == plataforma::kVkEsc)
-        return QStringLiteral("Esc");
-    if (tecla == plataforma::kVkInsert)
-        return QStringLiteral("Insert");
-    if (tecla == plataforma::kVkSupr)
-        return QStringLiteral("Supr");
-    if (tecla >= plataforma::kVkA && tecla <= 92)
-        return con(QString(QChar(tecla)));
-    if (tecla >= plataforma::kVkF1 && tecla <= plataforma::kVkF1 + 11)
-        return QStringLiteral("F%1").arg(tecla - plataforma::kVkF1 + 1);
-    return modificador;
+    return plataforma::NombreTecla(combinacion, tecla);
 }
 
 void LeerListaFunciones(datos::TClientDataSet& lista, qint16 clase) {
@@ -93,7 +70,7 @@ void LeerListaFunciones(datos::TClientDataSet& lista, qint16 clase) {
         lista.FieldByName(QStringLiteral("DESCRIPCION_FUNCION")).SetAsString(q.FieldAt(1).AsString());
         lista.FieldByName(QStringLiteral("TECLA_COMBINACION")).SetAsInteger(combinacion);
         lista.FieldByName(QStringLiteral("TECLA_PRINCIPAL")).SetAsInteger(tecla);
-        lista.FieldByName(QStringLiteral("DescripcionCompleta")).SetAsString(NombreTecla(combinacion, tecla));
+        lista.FieldByName(QStringLiteral("DescripcionCompleta")).SetAsString(plataforma::NombreTecla(combinacion, tecla));
         lista.Post();
     }
     lista.First();

@@ -30,9 +30,6 @@ void BuscarTeclaFuncion(qint16 funcion, qint32& combinacion, qint32& tecla);
 // empty when nothing is bound.
 QString NombreTeclaFuncion(qint16 funcion);
 
-// The name of a stored binding, by the rules of NombreTeclaFuncion.
-QString NombreTecla(qint32 combinacion, qint32 tecla);
-
 // The hot-key list of a screen (clase 1 the capture screen, 2 the tender):
 // the station file's active bindings (ESTADO 'A') with a description whose
 // CLASE is 3 or clase, as Codigo, DESCRIPCION_FUNCION, TECLA_COMBINACION,

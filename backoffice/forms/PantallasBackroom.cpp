@@ -17,6 +17,10 @@
 #include "backoffice/forms/UntPsCartillaProveedores.h"
 #include "backoffice/forms/UntPsCartillaEntidades.h"
 #include "backoffice/forms/UntPsCartillaProductos.h"
+#include "backoffice/forms/UntPsConfiguraTeclas.h"
+#include "backoffice/forms/UntPsReglasDescuento.h"
+#include "backoffice/forms/UntCreaFormatoVariables.h"
+#include "backoffice/forms/UntPsConfiguracionPantalla.h"
 
 void RegistrarPantallasBackroom() {
     static bool registradas = false;
@@ -46,4 +50,9 @@ void RegistrarPantallasBackroom() {
     RegistrarPantalla(QStringLiteral("TFrmPsCartillaProveedores"), [] { return new TFrmPsCartillaProveedores; });
     RegistrarPantalla(QStringLiteral("TFrmPsCartillaEntidades"), [] { return new TFrmPsCartillaEntidades; });
     RegistrarPantalla(QStringLiteral("TFrmPsCartillaProductos"), [] { return new TFrmPsCartillaProductos; });
+    RegistrarPantalla(QStringLiteral("TFrmPsConfiguraTeclas"), [] { return new TFrmPsConfiguraTeclas; });
+    RegistrarPantalla(QStringLiteral("TFrmPsReglasDescuento"), [] { return new TFrmPsReglasDescuento; });
+    RegistrarPantalla(QStringLiteral("TFrmCreaFormatoVariables"), [] { return new TFrmCreaFormatoVariables; });
+    RegistrarPantalla(QStringLiteral("TFrmPsEntradaConfiguracionPantalla"),
+                      [] { return new TFrmPsEntradaConfiguracionPantalla; });
 }

@@ -1,19 +1,13 @@
 #include "backoffice/forms/UntPsCartillaUsuarios.h"
 
+#include "backoffice/PermisosUsuario.h"
 #include "common/FncQuorvi.h"
-#include "platform/FirebirdComprobaciones.h"
+#include "common/forms/UntQvcxDBTreeList.h"
 #include "ui_UntPsDetalleCartillaUsuarios.h"
 
 #include <QEvent>
-#include <QHash>
-#include <QKeyEvent>
-#include <QMouseEvent>
 #include <QPushButton>
-#include <QStyle>
-#include <QStyleOptionViewItem>
 #include <QTimer>
-
-#include <functional>
 
 namespace {
 
@@ -33,30 +27,6 @@ QVariant SiguienteCodigoUsuario(TTablaBD& t) {
     return t.ValorConsulta(QStringLiteral("SELECT COALESCE(MAX(CODIGO), 0) + 1 FROM USUARIO"));
 }
 
-// The three marks of the rights tree.
-enum : int { kSinMarca = 0, kMarcado = 1, kParcial = 2 };
-
-Qt::CheckState EstadoDe(int marca) {
-    return marca == kMarcado ? Qt::Checked : marca == kParcial ? Qt::PartiallyChecked : Qt::Unchecked;
-}
-int MarcaDe(const QTreeWidgetItem* n) {
-    const auto e = n->checkState(0);
-    return e == Qt::Checked ? kMarcado : e == Qt::PartiallyChecked ? kParcial : kSinMarca;
-}
-
-// A parent's mark from its children's: all ticked 1, none 0, else 2.
-int CalcularMarcaPadre(const QTreeWidgetItem* padre) {
-    int marcados = 0, vacios = 0;
-    for (int i = 0; i < padre->childCount(); ++i) {
-        const int m = MarcaDe(padre->child(i));
-        marcados += m == kMarcado;
-        vacios += m == kSinMarca;
-    }
-    if (marcados == padre->childCount())
-        return kMarcado;
-    return vacios == padre->childCount() ? kSinMarca : kParcial;
-}
-
 }  // namespace
 
 // ---- List ---------------------------------------------------------------------------------------------
@@ -64,12 +34,10 @@ int CalcularMarcaPadre(const QTreeWidgetItem* padre) {
 TFrmPsCartillaUsuarios::TFrmPsCartillaUsuarios(QWidget* padre)
     : TFrmPsCartilla(TTablaGlobal::Usuario, QStringLiteral("Directorio"), QStringLiteral("Cartilla de usuarios"),
                      padre) {
-    // The rights are edited through PERMISOS_USUARIO, which every store
-    // built by the installer carries; without it the rights tab stays empty.
+    // The rights are edited through PERMISOS_USUARIO: a store that lost it
+    // gets it back; one that cannot says why instead of an empty rights tab.
     try {
-        if (!fb::ExisteTabla(Datos().Base(), Datos().Transaccion(), QStringLiteral("PERMISOS_USUARIO")))
-            MensajeDlg(kVistaPermisosFallida.arg(QStringLiteral("la vista PERMISOS_USUARIO no existe.")), {}, mtError,
-                       mbOK);
+        usuarios::AsegurarVistaPermisos(Datos().Transaccion());
     } catch (const plataforma::Error& e) {
         MensajeDlg(kVistaPermisosFallida.arg(e.Mensaje()), {}, mtError, mbOK);
     }
@@ -270,11 +238,27 @@ TFrmPsDetalleCartillaUsuarios::TFrmPsDetalleCartillaUsuarios(TFrmPsCartilla& lis
     connect(&modeloTopes_, &datos::TModeloDataSet::errorDatos, this,
             [](const QString& mensaje) { MensajeDlg(mensaje, {}, mtError, mbOK); });
 
-    // The rights tree.
-    u.QvcxDBTreeList1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    u.QvcxDBTreeList1->setExpandsOnDoubleClick(false);
-    u.QvcxDBTreeList1->installEventFilter(this);
-    u.QvcxDBTreeList1->viewport()->installEventFilter(this);
+    // The rights tree over QryMenu, whose posts write only MARCA through
+    // the view: its trigger adds or removes the MENUUSR row in the screen's
+    // transaction. A read-only detail changes its marks only in memory.
+    qryMenu_.Name = QStringLiteral("QryMenu");
+    qryMenu_.BeforePost = [this](datos::TDataSet& ds) {
+        if (Tag() != kModoCrear && Tag() != kModoModificar)
+            return;
+        Ejecutar(QStringLiteral("update PERMISOS_USUARIO set MARCA = :MARCA WHERE NUMERO_OPCION = :NUMERO_OPCION "
+                                "AND OPCION_PADRE = :OPCION_PADRE AND USUARIO = :USUARIO"),
+                 {{QStringLiteral("MARCA"), ds.FieldByName(QStringLiteral("MARCA")).Value()},
+                  {QStringLiteral("NUMERO_OPCION"), ds.FieldByName(QStringLiteral("NUMERO_OPCION")).OldValue()},
+                  {QStringLiteral("OPCION_PADRE"), ds.FieldByName(QStringLiteral("OPCION_PADRE")).OldValue()},
+                  {QStringLiteral("USUARIO"), ds.FieldByName(QStringLiteral("USUARIO")).OldValue()}});
+    };
+    TQvcxDBTreeList* arbol = u.QvcxDBTreeList1;
+    arbol->KeyField = QStringLiteral("NUMERO_OPCION");
+    arbol->ParentField = QStringLiteral("OPCION_PADRE");
+    arbol->RootValue = -1;
+    arbol->ImageIndexFieldName = QStringLiteral("MARCA");
+    arbol->SetColumnas({{QStringLiteral("NOMBRE_OPCION"), QStringLiteral("Nombre de la opción")}});
+    arbol->SetDataSet(&qryMenu_);
     AbrirMenu();
 
     // The entry rules.
@@ -340,6 +324,7 @@ void TFrmPsDetalleCartillaUsuarios::AplicarModo() {
     u.CmbModalidadArqueo->setEnabled(!administrador);
     u.PgUsuarios->setTabVisible(u.PgUsuarios->indexOf(u.TabPermisos), !administrador);
     u.EdtCodigo->setEnabled(Tag() == kModoCrear);
+    u.QvcxDBTreeList1->MarcasHabilitadas = Tag() == kModoCrear || Tag() == kModoModificar;
     if (Tag() == kModoCrear)
         u.QvcxDBTreeList1->collapseAll();
     // The row is in edit only once the form shows: its check group, change
@@ -410,20 +395,18 @@ void TFrmPsDetalleCartillaUsuarios::ValidarCodigo() {
     if (Tag() != kModoCrear)
         return;
     QLineEdit* e = ui_->EdtCodigo;
-    bool numero = false;
-    const qlonglong codigo = e->text().trimmed().toLongLong(&numero);
     try {
-        if (!numero) {
-            MensajeDlg(kSoloNumericos, {}, mtError, mbOK);
-            e->setText(SiguienteCodigoUsuario(Tabla()).toString());
-        } else if (codigo > 9999) {
-            MensajeDlg(kCodigoUsuarioMayor, {}, mtError, mbOK);
-            e->setText(QStringLiteral("9999"));
-        } else if (codigo < 0) {
-            MensajeDlg(kCodigoNegativo, {}, mtError, mbOK);
-            e->setText(SiguienteCodigoUsuario(Tabla()).toString());
-        }
-        Enlace().Escribir(e);
+        // 0 to 9999; an empty or negative code takes the next free one.
+        TReglaNumerica regla;
+        regla.vacio = kSoloNumericos;
+        regla.respaldo = SiguienteCodigoUsuario(Tabla()).toString();
+        regla.maximo = 9999;
+        regla.mensajeMayor = kCodigoUsuarioMayor;
+        regla.respaldoMayor = QStringLiteral("9999");
+        regla.minimo = 0;
+        regla.mensajeMenor = kCodigoNegativo;
+        regla.respaldoMenor = regla.respaldo;
+        AplicarRegla(e, regla);
         // A stored user's code: that user is modified.
         if (IrAClaveExistente(QStringLiteral("CODIGO"), e->text().trimmed().toLongLong()))
             QTimer::singleShot(0, ui_->EdtIdentificacion, [this] { ui_->EdtIdentificacion->setFocus(); });
@@ -520,100 +503,30 @@ void TFrmPsDetalleCartillaUsuarios::SalirCargo() {
 // ---- The rights tree ------------------------------------------------------------------------------
 
 void TFrmPsDetalleCartillaUsuarios::AbrirMenu() {
-    QTreeWidget* arbol = ui_->QvcxDBTreeList1;
-    arbol->clear();
-    if (!Tabla().Active() || CodigoDe(Tabla()).isNull())
+    if (qryMenu_.Active())
+        qryMenu_.EmptyDataSet();
+    // User 1's rights are not edited: its tree is never loaded (nor recomputed).
+    if (!Tabla().Active() || CodigoDe(Tabla()).isNull() || (Tag() != kModoCrear && Codigo() == 1))
         return;
-    std::vector<QList<QVariant>> filas;
     try {
         fb::Query q(Lista().Datos().Base(), Lista().Datos().Transaccion(),
-                    QStringLiteral("SELECT NUMERO_OPCION, OPCION_PADRE, NOMBRE_OPCION, MARCA FROM PERMISOS_USUARIO "
-                                   "WHERE USUARIO =:CODIGO ORDER BY OPCION_PADRE, NUMERO_OPCION"));
+                    QStringLiteral("SELECT * FROM PERMISOS_USUARIO WHERE USUARIO =:CODIGO ORDER BY NUMERO_OPCION"));
         q.ParamByName(QStringLiteral("CODIGO")) = CodigoDe(Tabla());
         q.ExecQuery();
-        for (const auto& f : q.Filas())
-            filas.push_back(f);
+        qryMenu_.CargarConsulta(q);
     } catch (const plataforma::Error& e) {
         MensajeDlg(kVistaPermisosFallida.arg(e.Mensaje()), {}, mtError, mbOK);
         return;
     }
-    QHash<qlonglong, QTreeWidgetItem*> nodos;
-    for (const auto& f : filas) {
-        auto* n = new QTreeWidgetItem({f.at(2).toString().trimmed()});
-        n->setData(0, Qt::UserRole, f.at(0));
-        n->setData(0, Qt::UserRole + 1, f.at(1));
-        n->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
-        n->setCheckState(0, EstadoDe(f.at(3).toInt()));
-        nodos.insert(f.at(0).toLongLong(), n);
-    }
-    for (const auto& f : filas) {
-        QTreeWidgetItem* n = nodos.value(f.at(0).toLongLong());
-        QTreeWidgetItem* padre = f.at(1).toLongLong() == -1 ? nullptr : nodos.value(f.at(1).toLongLong());
-        if (padre)
-            padre->addChild(n);
-        else
-            arbol->addTopLevelItem(n);
-    }
-    // The parents of the leaves show how much of them is ticked (one level).
-    for (QTreeWidgetItem* n : std::as_const(nodos))
-        if (n->childCount() == 0 && n->parent())
-            n->parent()->setCheckState(0, EstadoDe(CalcularMarcaPadre(n->parent())));
-}
-
-void TFrmPsDetalleCartillaUsuarios::GuardarMarca(QTreeWidgetItem* n) {
-    Ejecutar(QStringLiteral("update PERMISOS_USUARIO set MARCA = :MARCA WHERE NUMERO_OPCION = :NUMERO_OPCION "
-                            "AND OPCION_PADRE = :OPCION_PADRE AND USUARIO = :USUARIO"),
-             {{QStringLiteral("MARCA"), MarcaDe(n)},
-              {QStringLiteral("NUMERO_OPCION"), n->data(0, Qt::UserRole)},
-              {QStringLiteral("OPCION_PADRE"), n->data(0, Qt::UserRole + 1)},
-              {QStringLiteral("USUARIO"), CodigoDe(Tabla())}});
-}
-
-void TFrmPsDetalleCartillaUsuarios::InvertirMarca(QTreeWidgetItem* nodo) {
-    if (!nodo || (Tag() != kModoCrear && Tag() != kModoModificar))
-        return;
-    const Qt::CheckState nuevo = MarcaDe(nodo) == kMarcado ? Qt::Unchecked : Qt::Checked;
+    // The parents from their leaves; should that fail, the stored marks show.
     try {
-        std::function<void(QTreeWidgetItem*)> extender = [&](QTreeWidgetItem* n) {
-            n->setCheckState(0, nuevo);
-            GuardarMarca(n);
-            for (int i = 0; i < n->childCount(); ++i)
-                extender(n->child(i));
-        };
-        extender(nodo);
-        for (QTreeWidgetItem* p = nodo->parent(); p; p = p->parent()) {
-            p->setCheckState(0, EstadoDe(CalcularMarcaPadre(p)));
-            GuardarMarca(p);
-        }
-    } catch (const plataforma::Error& e) {
-        MensajeDlg(e.Mensaje(), {}, mtError, mbOK);
-        AbrirMenu();
+        ui_->QvcxDBTreeList1->RecalcularMarcas();
+    } catch (const plataforma::Error&) {
+        ui_->QvcxDBTreeList1->Cargar();
     }
 }
 
 bool TFrmPsDetalleCartillaUsuarios::eventFilter(QObject* objeto, QEvent* evento) {
-    QTreeWidget* arbol = ui_->QvcxDBTreeList1;
-    if (objeto == arbol->viewport() &&
-        (evento->type() == QEvent::MouseButtonPress || evento->type() == QEvent::MouseButtonDblClick)) {
-        auto* raton = static_cast<QMouseEvent*>(evento);
-        QTreeWidgetItem* n = arbol->itemAt(raton->position().toPoint());
-        if (!n)
-            return false;
-        // Only a press on the mark turns it over.
-        QStyleOptionViewItem opcion;
-        opcion.rect = arbol->visualItemRect(n);
-        opcion.features = QStyleOptionViewItem::HasCheckIndicator;
-        const QRect marca = arbol->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &opcion, arbol);
-        if (evento->type() == QEvent::MouseButtonPress && marca.contains(raton->position().toPoint()))
-            InvertirMarca(n);
-        arbol->setCurrentItem(n);
-        return true;
-    }
-    if (objeto == arbol && evento->type() == QEvent::KeyPress &&
-        static_cast<QKeyEvent*>(evento)->key() == Qt::Key_Space) {
-        InvertirMarca(arbol->currentItem());
-        return true;
-    }
     if (objeto == ui_->CmbCargo && evento->type() == QEvent::FocusOut)
         SalirCargo();
     // Past the password with none typed nor stored: back to it.

@@ -16,8 +16,6 @@
 #include "backoffice/forms/UntPsCartilla.h"
 #include "common/ClientDataSet.h"
 
-class QTreeWidgetItem;
-
 namespace Ui {
 class TFrmPsDetalleCartillaUsuarios;
 }
@@ -65,9 +63,8 @@ public:
     void SalirCargo();
     // The page control's change: the required fields, and the change limits.
     void PgUsuariosChange();
-    // Ticks or unticks an option of the rights tree (with its branch and its
-    // ancestors) and writes the marks.
-    void InvertirMarca(QTreeWidgetItem* nodo);
+    // The rights of the user: PERMISOS_USUARIO's rows, shown by the tree.
+    datos::TClientDataSet& QryMenu() { return qryMenu_; }
 
 protected:
     QWidget* PrimerCampo() override;
@@ -84,11 +81,11 @@ private:
     void EscribirAfectar();
     void LlenarTopes();
     void AbrirMenu();
-    void GuardarMarca(QTreeWidgetItem* nodo);
     void Ejecutar(const QString& sql, const QVariantMap& parametros);
 
     std::unique_ptr<Ui::TFrmPsDetalleCartillaUsuarios> ui_;
     datos::TClientDataSet topes_;
+    datos::TClientDataSet qryMenu_;
     datos::TModeloDataSet modeloTopes_;
     std::vector<QWidget*> despuesDeClave_;
     bool llenando_ = false;

@@ -17,6 +17,11 @@ class TDelegadoMarcas : public QStyledItemDelegate {
 public:
     explicit TDelegadoMarcas(TQVChComboBox* combo) : QStyledItemDelegate(combo), combo_(combo) {}
     void paint(QPainter* p, const QStyleOptionViewItem& opcion, const QModelIndex& indice) const override {
+        if (combo_->itemText(indice.row()).isEmpty() || combo_->ItemsLista().value(indice.row()).isEmpty()) {
+            // Not while the view paints: once it is done.
+            QMetaObject::invokeMethod(combo_, &TQVChComboBox::QuitarFilasVacias, Qt::QueuedConnection);
+            return;
+        }
         const bool actual = opcion.state & QStyle::State_Selected;
         p->fillRect(opcion.rect, actual ? opcion.palette.highlight() : opcion.palette.base());
         const QRect caja = combo_->CajaMarca(opcion.rect);
@@ -67,6 +72,12 @@ void TQVChComboBox::SetItemsLista(const QStringList& lista) { itemsLista_ = list
 void TQVChComboBox::AjustarMarcas() {
     if (int(marcas_.size()) < count())
         marcas_.resize(size_t(count()), false);
+}
+
+void TQVChComboBox::QuitarFilasVacias() {
+    for (int i = count() - 1; i >= 0; --i)
+        if (itemText(i).isEmpty() || itemsLista_.value(i).isEmpty())
+            removeItem(i);
 }
 
 bool TQVChComboBox::Marcado(int indice) const {

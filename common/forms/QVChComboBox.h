@@ -7,6 +7,9 @@
 // list, or the space key in it, toggles the current row; MarcasPermitidas
 // limits how many rows clicks may tick (0 no limit; below 0 clicks change
 // nothing). Clearing the rows keeps the ticks, the index list and Text().
+// A row whose value or shown text is empty is taken out of the rows once the
+// open list comes to draw it; ItemsLista and the ticks keep their entries
+// by index, so the rows after it move up while their texts and ticks stay.
 #include <QComboBox>
 #include <QStringList>
 
@@ -45,6 +48,8 @@ public:
     // A click (or the space key) on row indice of the open list, under the
     // MarcasPermitidas rule.
     void ClickFila(int indice);
+    // Takes out the rows whose value or shown text is empty (see the top).
+    void QuitarFilasVacias();
     // The horizontal span of the tick box in the open list's rows.
     QRect CajaMarca(const QRect& fila) const;
 

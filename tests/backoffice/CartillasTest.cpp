@@ -11,6 +11,7 @@
 #include "backoffice/forms/UntPsCartillaUsuarios.h"
 #include "backoffice/forms/UntPsInicio.h"
 #include "backoffice/forms/UntPsPrincipal.h"
+#include "common/forms/UntQvcxDBTreeList.h"
 #include "common/FncQuorvi.h"
 #include "database/UntQuorvi_FB_Utilidades.h"
 #include "platform/Mensajes.h"
@@ -83,14 +84,6 @@ protected:
             Ejecutar(QStringLiteral("INSERT INTO SERVICIO (CODIGO, NOMBRE, TARIFA_IVA) VALUES (%1, '%2', 19)")
                          .arg(codigo)
                          .arg(QLatin1String(nombre)));
-    }
-    // Answers every box with the button captioned so (and keeps its text).
-    void Responder(const QString& boton) {
-        plataforma::InstalarRespondedor([this, boton](const plataforma::Mensaje& m) {
-            mensajes_ << m.titulo + QStringLiteral(" | ") + m.texto;
-            const int i = int(m.botones.indexOf(boton));
-            return m.resultados.value(i >= 0 ? i : m.porDefecto);
-        });
     }
 
     TFrmPsPrincipal* Principal() {
@@ -546,12 +539,26 @@ protected:
         return Filas(QStringLiteral("SELECT NUMERO_OPCION FROM MENUUSR WHERE USUARIO = %1 ORDER BY 1").arg(usuario))
             .join(u',');
     }
-    static QTreeWidgetItem* Nodo(QTreeWidget* arbol, int opcion) {
-        QTreeWidgetItemIterator it(arbol);
-        for (; *it; ++it)
-            if ((*it)->data(0, Qt::UserRole).toInt() == opcion)
-                return *it;
-        return nullptr;
+    // Logs out and in again as the cashier: the options its menu shows for
+    // a module.
+    QList<int> MenuCajero(int modulo) {
+        marco_.reset();
+        LiberarDMGlobal();
+        CrearDMGlobal();
+        marco_ = prueba::MarcoMostrado();
+        for (const auto& [campo, texto] : {std::pair{marco_->EdtNombre(), QStringLiteral("CAJERO")},
+                                           std::pair{marco_->EdtClave(), prueba::kClaveCajero}}) {
+            campo->setFocus();
+            Esperar();
+            QTest::keyClicks(campo, texto);
+            QTest::keyClick(campo, Qt::Key_Return);
+            Esperar();
+        }
+        TFrmPsPrincipal* p = marco_->Principal();
+        if (!p)
+            return {};
+        p->FiltrarMenuModulo(modulo);
+        return p->OpcionesArbol();
     }
 };
 
@@ -777,16 +784,20 @@ TEST_F(Usuarios, LosDerechosSeMarcanEnElArbolYCancelarLosDeshace) {
         ASSERT_NE(d, nullptr);
         H<QTabWidget>(d, "PgUsuarios")->setCurrentIndex(4);
         Esperar();
-        auto* arbol = H<QTreeWidget>(d, "QvcxDBTreeList1");
-        QTreeWidgetItem* hoja = Nodo(arbol, 4241);
+        auto* arbol = H<TQvcxDBTreeList>(d, "QvcxDBTreeList1");
+        EXPECT_EQ(arbol->headerItem()->text(0), u"Nombre de la opción");
+        QTreeWidgetItem* hoja = arbol->Nodo(4241);
         ASSERT_NE(hoja, nullptr);
-        EXPECT_EQ(hoja->checkState(0), Qt::Unchecked);
+        EXPECT_EQ(arbol->Marca(hoja), TQvcxDBTreeList::kSinMarca);
         arbol->setCurrentItem(hoja);
         arbol->setFocus();
         Tecla(arbol, Qt::Key_Space);
-        EXPECT_EQ(hoja->checkState(0), Qt::Checked);
-        EXPECT_EQ(Nodo(arbol, 4233)->checkState(0), hoja->parent()->childCount() == 1 ? Qt::Checked
-                                                                                       : Qt::PartiallyChecked);
+        EXPECT_EQ(arbol->Marca(hoja), TQvcxDBTreeList::kMarcado);
+        EXPECT_EQ(arbol->Marca(arbol->Nodo(4233)),
+                  hoja->parent()->childCount() == 1 ? TQvcxDBTreeList::kMarcado : TQvcxDBTreeList::kParcial);
+        EXPECT_EQ(arbol->Marca(arbol->Nodo(4200)), TQvcxDBTreeList::kParcial);
+        // The marks are written as they change, in the screen's transaction.
+        EXPECT_EQ(d->QryMenu().Lookup(QStringLiteral("NUMERO_OPCION"), {4241}, QStringLiteral("MARCA")).toInt(), 1);
         if (aceptar)
             d->cxBtnAceptarClick();
         else
@@ -798,6 +809,54 @@ TEST_F(Usuarios, LosDerechosSeMarcanEnElArbolYCancelarLosDeshace) {
         marco_.reset();
         LiberarDMGlobal();
     }
+    EXPECT_TRUE(mensajes_.isEmpty()) << mensajes_.join(u'\n').toStdString();
+    // The cashier's next login offers the option.
+    EXPECT_EQ(MenuCajero(kModuloHerramientas), (QList<int>{4200, 4233, 4241}));
+}
+
+TEST_F(Usuarios, UnDetalleDeSoloLecturaNoCambiaLosDerechos) {
+    Ejecutar(QStringLiteral("DELETE FROM MENUUSR WHERE USUARIO = 2"));
+    auto* l = Lista();
+    ASSERT_NE(l, nullptr);
+    IrA(l, 0, QStringLiteral("CAJERO"));
+    l->MnuDetalle()->trigger();
+    Esperar();
+    auto* d = static_cast<TFrmPsDetalleCartillaUsuarios*>(Detalle(l));
+    ASSERT_NE(d, nullptr);
+    ASSERT_EQ(d->Tag(), kModoDetalle);
+    auto* arbol = H<TQvcxDBTreeList>(d, "QvcxDBTreeList1");
+    QTreeWidgetItem* hoja = arbol->Nodo(4241);
+    ASSERT_NE(hoja, nullptr);
+    arbol->setCurrentItem(hoja);
+    Tecla(arbol, Qt::Key_Space);
+    QTest::mouseClick(arbol->viewport(), Qt::LeftButton, {}, arbol->RectanguloMarca(hoja).center());
+    Esperar();
+    EXPECT_EQ(arbol->Marca(hoja), TQvcxDBTreeList::kSinMarca);
+    EXPECT_EQ(Valor(QStringLiteral("SELECT COUNT(*) FROM MENUUSR WHERE USUARIO = 2")), u"0");
+}
+
+// A store without the rights view got an empty rights tab: the list makes
+// the view and its trigger again.
+TEST_F(Usuarios, SinLaVistaDePermisosLaListaLaCrea) {
+    Ejecutar(QStringLiteral("DROP TRIGGER PERMISOS_USUARIO_AU0"));
+    Ejecutar(QStringLiteral("DROP VIEW PERMISOS_USUARIO"));
+    Ejecutar(QStringLiteral("DELETE FROM MENUUSR WHERE USUARIO = 2"));
+    auto* l = Lista();
+    ASSERT_NE(l, nullptr);
+    EXPECT_TRUE(mensajes_.isEmpty()) << mensajes_.join(u'\n').toStdString();
+    EXPECT_EQ(Valor(QStringLiteral("SELECT COUNT(*) FROM RDB$TRIGGERS WHERE RDB$TRIGGER_NAME = 'PERMISOS_USUARIO_AU0'")),
+              u"1");
+    auto* d = Modificar(l, QStringLiteral("CAJERO"));
+    ASSERT_NE(d, nullptr);
+    H<QTabWidget>(d, "PgUsuarios")->setCurrentIndex(4);
+    Esperar();
+    auto* arbol = H<TQvcxDBTreeList>(d, "QvcxDBTreeList1");
+    ASSERT_NE(arbol->Nodo(4241), nullptr);
+    arbol->setCurrentItem(arbol->Nodo(4241));
+    Tecla(arbol, Qt::Key_Space);
+    d->cxBtnAceptarClick();
+    Esperar();
+    EXPECT_EQ(Derechos(2), u"4200,4233,4241");
     EXPECT_TRUE(mensajes_.isEmpty()) << mensajes_.join(u'\n').toStdString();
 }
 

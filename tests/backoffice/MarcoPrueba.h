@@ -5,6 +5,8 @@
 #include "backoffice/MenuPrincipal.h"
 #include "backoffice/UntPsDmglobal.h"
 #include "backoffice/forms/UntPsInicio.h"
+#include "backoffice/forms/UntPsPrincipal.h"
+#include "platform/Mensajes.h"
 #include "tests/support/BasesCompartidas.h"
 #include "tests/support/TestSupport.h"
 
@@ -75,6 +77,37 @@ protected:
         LiberarDMGlobal();
         UsuarioSystema = {};
         PruebaConMensajes::TearDown();
+    }
+
+    // Answers every box with the button captioned so (and keeps its text).
+    void Responder(const QString& boton) {
+        plataforma::InstalarRespondedor([this, boton](const plataforma::Mensaje& m) {
+            mensajes_ << m.titulo + QStringLiteral(" | ") + m.texto;
+            const int i = int(m.botones.indexOf(boton));
+            return m.resultados.value(i >= 0 ? i : m.porDefecto);
+        });
+    }
+    // The main window after the administrator's login, made on first use.
+    TFrmPsPrincipal* Principal() {
+        if (!marco_) {
+            CrearDMGlobal();
+            marco_ = MarcoMostrado();
+            IngresarAdministrador(*marco_);
+        }
+        return marco_->Principal();
+    }
+    // The screen of a menu option as the menu opens it (null when none).
+    template <class T>
+    T* AbrirPantalla(int opcion) {
+        TFrmPsPrincipal* p = Principal();
+        EXPECT_NE(p, nullptr);
+        if (!p)
+            return nullptr;
+        OpcionSeleccionada = opcion;
+        auto* w = qobject_cast<T*>(p->AbrirOpcion(opcion));
+        Esperar();
+        EXPECT_NE(w, nullptr) << opcion;
+        return w;
     }
 
     void Ejecutar(const QString& sql) { prueba::Ejecutar(inst_.BaseTienda(), sql); }

@@ -3,15 +3,18 @@
 #include "common/forms/EdicionNumerica.h"
 #include "common/forms/EstilosEtiqueta.h"
 #include "common/forms/QVChComboBox.h"
+#include "common/forms/UntQvcxDBTreeList.h"
 #include "common/forms/UntFechasQuorvi.h"
 #include "common/forms/cxMaDBComboBox.h"
 #include "common/forms/cxQvButton.h"
 #include "platform/Reloj.h"
 
 #include "tests/support/EntornoQt.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QFontInfo>
 #include <QLabel>
@@ -498,4 +501,171 @@ TEST(QVChComboBox, UnaFilaEnElMismoEstadoSoloAvisaYLasMarcasSobrevivenAFilasNuev
     combo.clear();
     EXPECT_EQ(combo.Text(), u"B");
     EXPECT_EQ(combo.ItemsMarcados(), QStringList{QStringLiteral("1")});
+}
+
+// A row with an empty value or shown text leaves the open list's rows once
+// drawn; the shown texts and the ticks keep their entries.
+TEST(QVChComboBox, LasFilasVaciasSalenAlDibujarseYLasMarcasQuedan) {
+    TQVChComboBox combo;
+    combo.SetItems({QStringLiteral("01"), QString(), QStringLiteral("03")});
+    combo.SetItemsLista({QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")});
+    combo.MarcarItem(2, true);
+    combo.resize(200, 24);
+    combo.show();
+    combo.showPopup();
+    combo.view()->viewport()->grab();
+    QApplication::processEvents();
+    combo.hidePopup();
+    EXPECT_EQ(combo.Items(), (QStringList{QStringLiteral("01"), QStringLiteral("03")}));
+    EXPECT_EQ(combo.ItemsLista().size(), 3);
+    EXPECT_TRUE(combo.Marcado(2));
+    EXPECT_EQ(combo.Text(), u"C");
+}
+
+// ---- The check tree list --------------------------------------------------------------------------
+
+namespace {
+
+// 1 > (2 > 4, 5), (3 > 6); 7 alone at the top.
+void LlenarArbol(TClientDataSet& ds, const QList<int>& marcas = {0, 0, 0, 0, 0, 0, 0}) {
+    ds.AddField(QStringLiteral("CODIGO"), ftInteger);
+    ds.AddField(QStringLiteral("PADRE"), ftInteger);
+    ds.AddField(QStringLiteral("NOMBRE"), ftString, 20);
+    ds.AddField(QStringLiteral("MARCA"), ftInteger);
+    ds.CreateDataSet();
+    const int padres[] = {-1, 1, 1, 2, 2, 3, -1};
+    for (int c = 1; c <= 7; ++c)
+        ds.AppendRecord({c, padres[c - 1], QStringLiteral("OPCION %1").arg(c), marcas.value(c - 1)});
+}
+
+QString Marcas(const TQvcxDBTreeList& a) {
+    QString r;
+    for (int c = 1; c <= 7; ++c)
+        r += QString::number(a.Marca(a.Nodo(c)));
+    return r;
+}
+
+QString MarcasGuardadas(TClientDataSet& ds) {
+    QString r;
+    for (int f = 0; f < ds.RecordCount(); ++f)
+        r += ds.ValorRegistro(f, 3).toString();
+    return r;
+}
+
+void Preparar(TQvcxDBTreeList& a, TClientDataSet& ds, bool enlazado) {
+    a.KeyField = QStringLiteral("CODIGO");
+    a.ParentField = QStringLiteral("PADRE");
+    a.RootValue = -1;
+    a.ImageIndexFieldName = enlazado ? QStringLiteral("MARCA") : QString();
+    a.SetColumnas({{QStringLiteral("NOMBRE"), QStringLiteral("Nombre de la opción")}});
+    a.SetDataSet(&ds);
+    a.Cargar();
+    a.expandAll();
+}
+
+class ArbolMarcas : public prueba::PruebaConMensajes {};
+
+}  // namespace
+
+TEST_F(ArbolMarcas, InvertirSeExtiendeALaRamaYRecalculaLosAncestros) {
+    // Each step turns one node over; marks of nodes 1..7 afterwards.
+    const struct {
+        const char* caso;
+        QList<int> pasos;
+        const char* marcas;
+    } casos[] = {
+        {"un_padre_marca_su_rama", {2}, "2101100"},
+        {"desmarcar_una_hoja_grisa_hasta_arriba", {1, 4}, "2210110"},
+        {"un_padre_parcial_se_marca_entero", {4, 1}, "1111110"},
+        {"un_padre_marcado_se_desmarca_entero", {1, 1}, "0000000"},
+        {"la_unica_hija_marca_a_su_padre", {6}, "2010010"},
+        {"una_hoja_sola_arriba", {7}, "0000001"},
+    };
+    for (const bool enlazado : {true, false}) {
+        for (const auto& c : casos) {
+            TClientDataSet ds;
+            LlenarArbol(ds);
+            TQvcxDBTreeList a;
+            Preparar(a, ds, enlazado);
+            for (int n : c.pasos) {
+                a.setCurrentItem(a.Nodo(n));
+                a.InvertirMarca();
+            }
+            EXPECT_EQ(Marcas(a), QLatin1String(c.marcas)) << c.caso << " enlazado " << enlazado;
+            EXPECT_EQ(MarcasGuardadas(ds), enlazado ? QLatin1String(c.marcas) : QLatin1String("0000000")) << c.caso;
+            EXPECT_EQ(a.Nodo(c.pasos.constLast())->icon(0).pixmap(16, 16).toImage(),
+                      TQvcxDBTreeList::ImagenMarca(a.Marca(a.Nodo(c.pasos.constLast()))).pixmap(16, 16).toImage())
+                << c.caso;
+        }
+    }
+}
+
+TEST_F(ArbolMarcas, RecalcularSoloLosPadresDeLasHojasYUnNivel) {
+    // Stored: 4 ticked, 5 not, their parent 2 unticked, the top 1 ticked.
+    TClientDataSet ds;
+    LlenarArbol(ds, {1, 0, 1, 1, 0, 0, 0});
+    TQvcxDBTreeList a;
+    Preparar(a, ds, true);
+    EXPECT_EQ(Marcas(a), u"1011000");
+    a.RecalcularMarcas();
+    // 2 from its leaves, 3 from its leaf; 1 has no leaf of its own.
+    EXPECT_EQ(Marcas(a), u"1201000");
+    EXPECT_EQ(MarcasGuardadas(ds), u"1201000");
+    EXPECT_EQ(a.NodosMarcados(), (QList<QTreeWidgetItem*>{a.Nodo(1), a.Nodo(4)}));
+    EXPECT_EQ(a.NodosMarcados(true), QList<QTreeWidgetItem*>{a.Nodo(4)});
+    EXPECT_EQ(a.Valor(a.Nodo(4), QStringLiteral("NOMBRE")).toString(), u"OPCION 4");
+}
+
+TEST_F(ArbolMarcas, ClicEnLaImagenYEspacioMarcanLoDemasNo) {
+    TClientDataSet ds;
+    LlenarArbol(ds);
+    TQvcxDBTreeList a;
+    a.resize(300, 300);
+    Preparar(a, ds, true);
+    a.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&a));
+    QTreeWidgetItem* dos = a.Nodo(2);
+    const QRect imagen = a.RectanguloMarca(dos);
+    ASSERT_TRUE(imagen.isValid());
+    // On the text: only the focus moves.
+    const QRect fila = a.visualItemRect(dos);
+    QTest::mouseClick(a.viewport(), Qt::LeftButton, {}, QPoint(fila.right() - 5, fila.center().y()));
+    EXPECT_EQ(a.currentItem(), dos);
+    EXPECT_EQ(Marcas(a), u"0000000");
+    // A double click neither expands nor collapses.
+    QTest::mouseDClick(a.viewport(), Qt::LeftButton, {}, QPoint(fila.right() - 5, fila.center().y()));
+    EXPECT_TRUE(dos->isExpanded());
+    QTest::mouseClick(a.viewport(), Qt::LeftButton, {}, imagen.center());
+    EXPECT_EQ(Marcas(a), u"2101100");
+    a.setCurrentItem(a.Nodo(7));
+    QTest::keyClick(&a, Qt::Key_Space);
+    EXPECT_EQ(Marcas(a), u"2101101");
+    // A read-only screen: nothing changes.
+    a.MarcasHabilitadas = false;
+    QTest::keyClick(&a, Qt::Key_Space);
+    QTest::mouseClick(a.viewport(), Qt::LeftButton, {}, a.RectanguloMarca(a.Nodo(1)).center());
+    EXPECT_EQ(Marcas(a), u"2101101");
+    EXPECT_TRUE(mensajes_.isEmpty());
+}
+
+// A write refused half-way through a branch must not leave the tree showing
+// marks the data set does not hold.
+TEST_F(ArbolMarcas, UnaEscrituraRechazadaSeMuestraYElArbolVuelveALoGuardado) {
+    TClientDataSet ds;
+    LlenarArbol(ds);
+    ds.BeforePost = [](TDataSet& d) {
+        if (d.FieldByName(QStringLiteral("CODIGO")).AsInteger() == 5)
+            throw plataforma::Error(QStringLiteral("Sin permiso para la opción 5"));
+    };
+    TQvcxDBTreeList a;
+    Preparar(a, ds, true);
+    a.setCurrentItem(a.Nodo(2));
+    a.setFocus();
+    QTest::keyClick(&a, Qt::Key_Space);
+    EXPECT_EQ(mensajes_, QStringList{QStringLiteral("Error | Sin permiso para la opción 5")});
+    EXPECT_EQ(Marcas(a), MarcasGuardadas(ds));
+    EXPECT_EQ(ds.State(), dsBrowse);
+    // The tree still follows its data set.
+    ds.EmptyDataSet();
+    EXPECT_EQ(a.topLevelItemCount(), 0);
 }

@@ -127,3 +127,46 @@ TEST(TeclasVirtuales, IdaYVueltaDeCadaCodigo) {
 }
 
 }  // namespace
+
+TEST(TeclasVirtuales, NombresDeLasTeclasYSusPares) {
+    // Name as offered or shown -> stored pair; and the pair's shown name.
+    const struct {
+        const char* nombre;
+        int combinacion, tecla;
+        const char* mostrado;
+    } casos[] = {
+        {"Alt  + H", 3, 72, "Alt + H"},   {"Ctrl + Enter", 1, 13, "Ctrl + Enter"}, {"Shift+ T", 2, 84, "Shift + T"},
+        {"F5", 0, 116, "F5"},             {"Supr", 0, 46, "Supr"},                 {"A", 0, 65, "A"},
+        {"Ctrl + C", 1, 67, "Ctrl + C"},  {"Enter", 0, 13, "Enter"},               {"Esc", 0, 27, "Esc"},
+        {"Insert", 0, 45, "Insert"},      {"F12", 0, 123, "F12"},                  {"Alt + H", 3, 72, "Alt + H"},
+        {" Shift + T ", 2, 84, "Shift + T"},
+    };
+    for (const auto& c : casos) {
+        int combinacion = -1, tecla = -1;
+        ASSERT_TRUE(plataforma::TeclaDeNombre(QLatin1String(c.nombre), combinacion, tecla)) << c.nombre;
+        EXPECT_EQ(combinacion, c.combinacion) << c.nombre;
+        EXPECT_EQ(tecla, c.tecla) << c.nombre;
+        EXPECT_EQ(plataforma::NombreTecla(combinacion, tecla), QLatin1String(c.mostrado)) << c.nombre;
+    }
+    // Texts that name no key leave the pair alone.
+    for (const char* nombre : {"", "F13", "Ctrl + ", "Ctrl + F5", "ab", "Alt + Esc"}) {
+        int combinacion = 9, tecla = 9;
+        EXPECT_FALSE(plataforma::TeclaDeNombre(QLatin1String(nombre), combinacion, tecla)) << nombre;
+        EXPECT_EQ(combinacion, 9);
+        EXPECT_EQ(tecla, 9);
+    }
+    const QStringList lista = plataforma::ListaNombresTeclas();
+    ASSERT_EQ(lista.size(), 26 * 4 + 12 + 5);
+    EXPECT_EQ(lista.at(0), u"A");
+    EXPECT_EQ(lista.at(26), u"Alt  + A");
+    EXPECT_EQ(lista.at(52), u"Ctrl + A");
+    EXPECT_EQ(lista.at(78), u"Shift+ A");
+    EXPECT_EQ(lista.mid(104, 1), QStringList{QStringLiteral("F1")});
+    EXPECT_EQ(lista.mid(116), (QStringList{QStringLiteral("Supr"), QStringLiteral("Enter"), QStringLiteral("Esc"),
+                                           QStringLiteral("Insert"), QStringLiteral("Ctrl + Enter")}));
+    // Every key offered names a key.
+    for (const QString& n : lista) {
+        int combinacion = 0, tecla = 0;
+        EXPECT_TRUE(plataforma::TeclaDeNombre(n, combinacion, tecla)) << n.toStdString();
+    }
+}

@@ -3,6 +3,7 @@
 // ".djq" and ".QRP" files (written byte for byte, read back, damaged files
 // refused), the JPEG pages and the PDF made of them, and printing all pages
 // or a range to a PDF printer.
+#include "printing/ImpresionGrilla.h"
 #include "printing/PaginasImpresas.h"
 
 #include "tests/printing/DocumentoPrueba.h"
@@ -18,6 +19,7 @@
 #include <QFile>
 #include <QImage>
 #include <QPainter>
+#include <QStandardItemModel>
 #include <QtEndian>
 
 #include <functional>
@@ -477,6 +479,37 @@ TEST(VistaPrevia, SinPantallaInstaladaEsUnAlmacenDePaginasQueNoMuestraNada) {
     vista->SaveBtnClick();
     EXPECT_EQ(vista->ShowModal(), 0);
     EXPECT_EQ(vista->Documento().NumeroPaginas(), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// A grid longer than a page recorded for the preview: each recorded page
+// has a canvas of its own, and each gets its own rows and the captions.
+TEST_F(Paginas, UnaGrillaDeVariasPaginasSeGrabaParaLaVistaPrevia) {
+    QStandardItemModel modelo(300, 2);
+    modelo.setHorizontalHeaderLabels({QStringLiteral("FUNCIÓN"), QStringLiteral("TECLAS")});
+    for (int f = 0; f < modelo.rowCount(); ++f) {
+        modelo.setItem(f, 0, new QStandardItem(QStringLiteral("FILA %1").arg(f + 1, 3, 10, QLatin1Char('0'))));
+        modelo.setItem(f, 1, new QStandardItem(QStringLiteral("F5")));
+    }
+    const auto doc = PaginasDeModelo({&modelo}, QStringLiteral("TIENDA\nConfiguración de teclas"));
+    ASSERT_TRUE(doc->Terminado());
+    ASSERT_GE(doc->NumeroPaginas(), 2);
+    const auto textos = [&](int n) {
+        QStringList r;
+        for (const TTextoPagina& t : doc->Pagina(n).textos)
+            r << t.texto;
+        return r;
+    };
+    const QStringList primera = textos(1), ultima = textos(doc->NumeroPaginas());
+    EXPECT_TRUE(primera.contains(QStringLiteral("Configuración de teclas")));
+    EXPECT_TRUE(primera.contains(QStringLiteral("FILA 001")));
+    EXPECT_FALSE(primera.contains(QStringLiteral("FILA 300")));
+    EXPECT_TRUE(ultima.contains(QStringLiteral("FILA 300")));
+    EXPECT_TRUE(ultima.contains(QStringLiteral("FUNCIÓN")));  // the captions on every page
+    EXPECT_TRUE(impresora_->trabajos.isEmpty());               // nothing went to the printer
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "till/FrmPsEstObservaciones.h"
 #include "till/FrmPsEstRetiroParcial.h"
 #include "till/RetiroParcial.h"
+#include "platform/TeclasVirtuales.h"
 #include "till/TeclasFuncion.h"
 
 #include "common/FncQuorvi.h"
@@ -790,7 +791,7 @@ TEST(NombreTecla, PorCombinacionYTecla) {
     for (const Caso& c : {Caso{1, 65, "Ctrl + A"}, Caso{0, 116, "F5"}, Caso{0, 13, "Enter"}, Caso{3, 13, "Alt + Enter"},
                           Caso{2, 27, "Esc"}, Caso{1, 46, "Supr"}, Caso{0, 45, "Insert"}, Caso{0, 90, "Z"},
                           Caso{2, 112, "F1"}, Caso{0, 123, "F12"}, Caso{1, 124, "Ctrl"}, Caso{0, 50, ""}})
-        EXPECT_EQ(NombreTecla(c.combinacion, c.tecla), QString::fromLatin1(c.nombre))
+        EXPECT_EQ(plataforma::NombreTecla(c.combinacion, c.tecla), QString::fromLatin1(c.nombre))
             << c.combinacion << "/" << c.tecla;
 }
 
