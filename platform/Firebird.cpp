@@ -1793,12 +1793,17 @@ std::vector<TransaccionEnLimbo> ResolverTransaccionesEnLimbo(const Conexion& con
         t.id = id;
         const std::vector<Parte> partes = LeerDescripcion(descripcion);
         std::vector<std::pair<Conexion, EstadoParte>> estados;
-        bool confirmada = false, inalcanzable = false;
+        bool confirmada = false, inalcanzable = false, sinRegistro = false;
         for (const Parte& p : partes) {
             t.bases << p.direccion;
             const Conexion c = ConexionParte(p.direccion, conexion, otras);
             const EstadoParte e = Estado(c, p.id);
-            confirmada = confirmada || e == EstadoParte::Confirmada;
+            // The coordinator prepares the parts in their order and then
+            // commits them in the same order, and a part's commit erases its
+            // record: a part without one before a part still prepared was
+            // committed; one after it was never prepared.
+            confirmada = confirmada || e == EstadoParte::Confirmada || (e == EstadoParte::EnLimbo && sinRegistro);
+            sinRegistro = sinRegistro || e == EstadoParte::SinRegistro;
             inalcanzable = inalcanzable || e == EstadoParte::Inalcanzable;
             estados.emplace_back(c, e);
         }

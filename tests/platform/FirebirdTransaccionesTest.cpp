@@ -115,6 +115,40 @@ TEST_F(DosBases, UnaFilaEnCadaBaseAmbasONinguna) {
     }
 }
 
+// Regression: the recovery rolled back the part still prepared when the
+// coordinator had died after committing the first part, as if that part had
+// never been prepared: the second phase erases the record each part's first
+// phase wrote, so a committed part keeps none (a rolled-back one keeps its
+// record). A part without a record before a part in limbo is read as committed.
+TEST_F(DosBases, LaSegundaFaseBorraElRegistroDeCadaParte) {
+    auto registros = [&](int base) {
+        fb::Transaction tr(bases_[base], fb::Transaction::Modo::SoloLectura);
+        fb::Query q(bases_[base], tr, QStringLiteral("SELECT COUNT(*) FROM RDB$TRANSACTIONS"));
+        q.ExecQuery();
+        return q.FieldAt(0).AsInteger();
+    };
+    {
+        fb::Transaction tr(bases_[0], bases_[1]);
+        for (fb::Database& db : bases_)
+            Insertar(db, tr, 8);
+        tr.Prepare();
+        EXPECT_EQ(registros(0), 1);
+        EXPECT_EQ(registros(1), 1);
+        tr.Commit();
+    }
+    EXPECT_EQ(registros(0), 0);
+    EXPECT_EQ(registros(1), 0);
+    {
+        fb::Transaction tr(bases_[0], bases_[1]);
+        for (fb::Database& db : bases_)
+            Insertar(db, tr, 9);
+        tr.Prepare();
+        tr.Rollback();
+    }
+    EXPECT_EQ(registros(0), 1);
+    EXPECT_EQ(registros(1), 1);
+}
+
 TEST_F(DosBases, LoQueNoEsDeLaTransaccionSeRehusa) {
     fb::Transaction solo(bases_[0]);
     EXPECT_THROW(fb::Query(bases_[1], solo, QStringLiteral("SELECT 1 FROM RDB$DATABASE")), fb::Error);
