@@ -132,6 +132,42 @@ TSaldoCuaderno SaldoCliente(qint32 almacen, const QString& cliente, const QDate&
     return saldo;
 }
 
+Moneda TotalAbonadoSeparado(fb::Transaction& tr, const QString& cliente, qint32 codigo, qint32 subcodigo,
+                            const QDateTime& fecha, bool conArticulo) {
+    TParTransaccion par(tr);
+    Moneda total;
+    if (conArticulo && fb::ExisteColumna(tr.DB(), tr, QStringLiteral("ARTICULOS_SEPARADOS"),
+                                         QStringLiteral("TOTAL_ABONADO"))) {
+        fb::Query a(tr.DB(), tr,
+                    QStringLiteral("SELECT SUM(TOTAL_ABONADO) FROM ARTICULOS_SEPARADOS WHERE CLIENTE = :CLIENTE AND "
+                                   "CODIGO = :CODIGO AND SUBCODIGO = :SUBCODIGO AND FECHA = :FECHA"));
+        a.ParamByName(QStringLiteral("CLIENTE")).SetString(cliente);
+        a.ParamByName(QStringLiteral("CODIGO")).SetInteger(codigo);
+        a.ParamByName(QStringLiteral("SUBCODIGO")).SetInteger(subcodigo);
+        a.ParamByName(QStringLiteral("FECHA")).SetDateTime(fecha);
+        a.ExecQuery();
+        total += a.FieldAt(0).AsMoneda();
+    }
+    fb::Query c(tr.DB(), tr,
+                QStringLiteral("SELECT SUM(CREDITO) FROM CUADERNO_CLIENTES WHERE CLIENTE = :CLIENTE AND "
+                               "CODIGO = :CODIGO AND SUBCODIGO = :SUBCODIGO AND FECHA_SEPARACION = :FECHA"));
+    c.ParamByName(QStringLiteral("CLIENTE")).SetString(cliente);
+    c.ParamByName(QStringLiteral("CODIGO")).SetInteger(codigo);
+    c.ParamByName(QStringLiteral("SUBCODIGO")).SetInteger(subcodigo);
+    c.ParamByName(QStringLiteral("FECHA")).SetDateTime(fecha);
+    c.ExecQuery();
+    total += c.FieldAt(0).AsMoneda();
+    return total;
+}
+
+Moneda TotalAbonadoSeparado(const QString& cliente, qint32 codigo, qint32 subcodigo, const QDateTime& fecha,
+                            QChar tipo) {
+    Moneda total = TotalAbonadoSeparado(DMPrincipal->IBTranEstacion, cliente, codigo, subcodigo, fecha, true);
+    if (tipo != u'L' && RegRutas.Tipo == u'C')
+        total += TotalAbonadoSeparado(DMPrincipal->IBTranAdmin, cliente, codigo, subcodigo, fecha, false);
+    return total;
+}
+
 QString NombreCiudadDane(const QString& codigo) {
     TParTransaccion estacion(DMPrincipal->IBTranEstacion);
     fb::Query q(DMPrincipal->IBDtbEstacion, DMPrincipal->IBTranEstacion,

@@ -1,0 +1,177 @@
+#include "till/ReciboCaja.h"
+
+#include "common/FncQuorvi.h"
+#include "platform/FirebirdComprobaciones.h"
+
+#include <vector>
+
+namespace {
+
+QString Ocho(qint64 numero) { return QStringLiteral("%1").arg(numero, 8, 10, QLatin1Char('0')); }
+
+// Another transaction holds the counter row past the lock wait: the
+// statement is run again, which sees the other's committed counter.
+constexpr int kReintentosBloqueo = 20;
+
+}  // namespace
+
+QString NumeroRecibo(const QString& tipo, qint64 numero) {
+    return tipo.left(4).leftJustified(4, u' ') + Ocho(numero);
+}
+
+qint64 TConsecutivoDocumento::Siguiente() const {
+    const qint64 n = qint64(CadenaANumero(Consecutivo));
+    return n > 0 ? n : 1;
+}
+
+TConsecutivoDocumento LeerConsecutivoDocumento(const QString& tipoDocumento, fb::Transaction& tr) {
+    fb::Query q(tr.DB(), tr,
+                QStringLiteral("SELECT FIRST 1 TIPO, CONSECUTIVO, FORMATO_IMPRESION FROM LISTA_DOCUMENTOS "
+                               "WHERE TIPO_DOCUMENTO = :TIPO_DOCUMENTO ORDER BY TIPO"));
+    q.ParamByName(QStringLiteral("TIPO_DOCUMENTO")).SetString(tipoDocumento);
+    q.ExecQuery();
+    TConsecutivoDocumento c;
+    if (q.Eof())
+        return c;
+    c.Existe = true;
+    c.Tipo = q.FieldByName(QStringLiteral("TIPO")).AsString().trimmed();
+    c.Consecutivo = q.FieldByName(QStringLiteral("CONSECUTIVO")).AsString().trimmed();
+    c.Formato = q.FieldByName(QStringLiteral("FORMATO_IMPRESION")).AsInteger();
+    return c;
+}
+
+TConsecutivoDocumento CrearConsecutivoRecibo(const QString& tipoDocumento, fb::Transaction& tr) {
+    const bool recibo = tipoDocumento == kTipoReciboCaja;
+    fb::Query q(tr.DB(), tr,
+                QStringLiteral("INSERT INTO LISTA_DOCUMENTOS (TIPO, NOMBRE, CONSECUTIVO, TIPO_DOCUMENTO, AUTOMATICO) "
+                               "VALUES (:TIPO, :NOMBRE, '00000001', :TIPO_DOCUMENTO, 'S')"));
+    q.ParamByName(QStringLiteral("TIPO")).SetString(tipoDocumento);
+    q.ParamByName(QStringLiteral("TIPO_DOCUMENTO")).SetString(tipoDocumento);
+    q.ParamByName(QStringLiteral("NOMBRE"))
+        .SetString(recibo ? QStringLiteral("RECIBO DE CAJA") : QStringLiteral("COMPROBANTE DE EGRESO"));
+    q.ExecQuery();
+    return LeerConsecutivoDocumento(tipoDocumento, tr);
+}
+
+QString TomarConsecutivoDocumento(const QString& tipoDocumento, fb::Transaction& tr, const TReciboUsado& usado) {
+    const TConsecutivoDocumento fila = LeerConsecutivoDocumento(tipoDocumento, tr);
+    if (!fila.Existe)
+        return {};
+    // The lock: an update of the row to itself, which returns the counter as
+    // it stands once the row is ours.
+    QString actual;
+    for (int intento = 0;; ++intento) {
+        try {
+            fb::Query bloqueo(tr.DB(), tr,
+                              QStringLiteral("UPDATE LISTA_DOCUMENTOS SET CONSECUTIVO = CONSECUTIVO "
+                                             "WHERE TIPO_DOCUMENTO = :TIPO_DOCUMENTO AND TIPO = :TIPO "
+                                             "RETURNING CONSECUTIVO"));
+            bloqueo.ParamByName(QStringLiteral("TIPO_DOCUMENTO")).SetString(tipoDocumento);
+            bloqueo.ParamByName(QStringLiteral("TIPO")).SetString(fila.Tipo);
+            bloqueo.ExecQuery();
+            actual = bloqueo.FieldByName(QStringLiteral("CONSECUTIVO")).AsString().trimmed();
+            break;
+        } catch (const fb::Error& e) {
+            if (!fb::EsBloqueo(e) || intento >= kReintentosBloqueo)
+                throw;
+        }
+    }
+    TConsecutivoDocumento leido = fila;
+    leido.Consecutivo = actual;
+    const QString tipo = fila.Tipo.isEmpty() ? tipoDocumento : fila.Tipo;
+    qint64 numero = leido.Siguiente();
+    while (usado && usado(NumeroRecibo(tipo, numero)))
+        ++numero;
+    fb::Query avance(tr.DB(), tr,
+                     QStringLiteral("UPDATE LISTA_DOCUMENTOS SET CONSECUTIVO = :CONSECUTIVO "
+                                    "WHERE TIPO_DOCUMENTO = :TIPO_DOCUMENTO"));
+    avance.ParamByName(QStringLiteral("CONSECUTIVO")).SetString(Ocho(numero + 1));
+    avance.ParamByName(QStringLiteral("TIPO_DOCUMENTO")).SetString(tipoDocumento);
+    avance.ExecQuery();
+    return NumeroRecibo(tipo, numero);
+}
+
+void AvanzarConsecutivoDocumento(const QString& tipo, qint64 usado, fb::Transaction& tr) {
+    fb::Query q(tr.DB(), tr, QStringLiteral("SELECT TIPO_DOCUMENTO, TIPO, CONSECUTIVO FROM LISTA_DOCUMENTOS"));
+    q.ExecQuery();
+    struct Fila {
+        QString tipoDocumento, tipo;
+        qint64 consecutivo;
+    };
+    std::vector<Fila> filas;
+    for (; !q.Eof(); q.Next()) {
+        if (q.FieldByName(QStringLiteral("TIPO")).AsString().trimmed() != tipo.trimmed())
+            continue;
+        filas.push_back({q.FieldByName(QStringLiteral("TIPO_DOCUMENTO")).AsString(),
+                         q.FieldByName(QStringLiteral("TIPO")).AsString(),
+                         qint64(CadenaANumero(q.FieldByName(QStringLiteral("CONSECUTIVO")).AsString()))});
+    }
+    q.Close();
+    for (const Fila& f : filas) {
+        if (f.consecutivo > usado)
+            continue;
+        fb::Query u(tr.DB(), tr,
+                    QStringLiteral("UPDATE LISTA_DOCUMENTOS SET CONSECUTIVO = :CONSECUTIVO "
+                                   "WHERE TIPO_DOCUMENTO = :TIPO_DOCUMENTO AND TIPO = :TIPO"));
+        u.ParamByName(QStringLiteral("CONSECUTIVO")).SetString(Ocho(usado + 1));
+        u.ParamByName(QStringLiteral("TIPO_DOCUMENTO")).SetString(f.tipoDocumento);
+        u.ParamByName(QStringLiteral("TIPO")).SetString(f.tipo);
+        u.ExecQuery();
+    }
+}
+
+bool ReciboClienteUsado(fb::Database& db, fb::Transaction& tr, const QString& recibo) {
+    fb::Query q(db, tr,
+                QStringLiteral("SELECT (SELECT COUNT(*) FROM CARTERAP WHERE CAP_NUMERO_RECIBO = :R1) + "
+                               "(SELECT COUNT(*) FROM CUADERNO_CLIENTES WHERE DOCUMENTO = :R2) AS N "
+                               "FROM RDB$DATABASE"));
+    q.ParamByName(QStringLiteral("R1")).SetString(recibo);
+    q.ParamByName(QStringLiteral("R2")).SetString(recibo);
+    q.ExecQuery();
+    return q.FieldByName(QStringLiteral("N")).AsInteger() > 0;
+}
+
+bool PrepararImpresionRecibo(qint32 formato, const QList<qint32>& maestro, datos::TClientDataSet& dsMaestro,
+                             const QList<qint32>& detalle, datos::TClientDataSet* dsDetalle, fb::Transaction& tr) {
+    dsMaestro.Close();
+    dsMaestro.ClearFields();
+    if (dsDetalle) {
+        dsDetalle->Close();
+        dsDetalle->ClearFields();
+    }
+    if (formato == 0)
+        return false;
+    fb::Query q(tr.DB(), tr, QStringLiteral("SELECT VALOR11 FROM FORMAS WHERE CODIGO = :CODIGO ORDER BY VALOR11 DESC"));
+    q.ParamByName(QStringLiteral("CODIGO")).SetInteger(formato);
+    std::vector<qint32> variables;
+    for (q.ExecQuery(); !q.Eof(); q.Next())
+        variables.push_back(q.FieldAt(0).AsInteger());
+    q.Close();
+    fb::Query tam(tr.DB(), tr, QStringLiteral("SELECT TAM FROM VARIABLES WHERE CODIGO = :CODIGO"));
+    for (qint32 v : variables) {
+        datos::TClientDataSet* ds = maestro.contains(v) ? &dsMaestro : (dsDetalle && detalle.contains(v)) ? dsDetalle : nullptr;
+        const QString nombre = QString::number(v);
+        if (!ds || ds->FindField(nombre))
+            continue;
+        tam.ParamByName(QStringLiteral("CODIGO")).SetInteger(v);
+        tam.ExecQuery();
+        const int ancho = tam.Eof() ? 0 : tam.FieldAt(0).AsInteger();
+        tam.Close();
+        ds->AddField(nombre, datos::ftString, ancho > 0 ? ancho : 40);
+    }
+    bool alguno = false;
+    for (datos::TClientDataSet* ds : {&dsMaestro, dsDetalle}) {
+        if (ds && ds->FieldCount() > 0) {
+            ds->Open();
+            alguno = true;
+        }
+    }
+    return alguno;
+}
+
+void PonerVariable(datos::TDataSet& ds, qint32 variable, const QString& valor) {
+    if (datos::TField* f = ds.FindField(QString::number(variable)))
+        f->SetAsString(valor);
+}
+
+QString TextoImporteRecibo(Moneda valor) { return QString::number(valor.ADouble(), 'g', 15); }
