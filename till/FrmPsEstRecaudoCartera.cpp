@@ -33,12 +33,6 @@ public:
     TDelegadoRecaudo(TFrmPsEstRecaudoCartera* forma, datos::TModeloDataSet* modelo)
         : QStyledItemDelegate(forma), forma_(forma), modelo_(modelo) {}
 
-    QWidget* createEditor(QWidget* padre, const QStyleOptionViewItem& opcion, const QModelIndex& indice) const override {
-        QWidget* editor = QStyledItemDelegate::createEditor(padre, opcion, indice);
-        if (editor)
-            editor->installEventFilter(const_cast<TDelegadoRecaudo*>(this));
-        return editor;
-    }
     void setModelData(QWidget* editor, QAbstractItemModel* modelo, const QModelIndex& indice) const override {
         auto* linea = qobject_cast<QLineEdit*>(editor);
         const QString campo = modelo_->CampoDeColumna(indice.column())->FieldName();
@@ -49,10 +43,12 @@ public:
             texto = QStringLiteral("0");
         }
         modelo->setData(indice, texto, Qt::EditRole);
-        forma_->ColumnaCambiada(campo);
+        // The rules post the row: after the view has closed its editor.
+        QTimer::singleShot(0, forma_, [forma = forma_, campo] { forma->ColumnaCambiada(campo); });
     }
 
 protected:
+    // The view makes the delegate its editors' event filter.
     bool eventFilter(QObject* objeto, QEvent* evento) override {
         if (evento->type() == QEvent::KeyPress) {
             const int tecla = static_cast<QKeyEvent*>(evento)->key();
@@ -83,17 +79,21 @@ TFrmPsEstRecaudoCartera::TFrmPsEstRecaudoCartera(QWidget* propietario)
         bool soloLectura;
     } columnas[] = {
         {"CAD_TIPO_FACTURA", "TIPO", 170, true},  {"CAD_NUMERO_FACTURA", "FACTURA", 90, true},
-        {"CAD_CUOTA", "CUOTA", 50, true},         {"CAD_FECHA_VENCIMIENTO", "VENCIMIENTO", 85, true},
+        {"CAD_CUOTA", "CUOTA", 55, true},         {"CAD_FECHA_VENCIMIENTO", "VENCIMIENTO", 95, true},
         {"VR_CAPITAL", "VR. CUOTA", 80, true},    {"VR_INTCTE", "VR. INTERES", 80, true},
         {"VR_MORA", "VR. MORA", 70, true},        {"VR_PAGO_TOTAL", "VR. TOTAL", 80, true},
-        {"PAGO_CAPITAL", "PAGO CUOTA", 80, false}, {"PAGO_INTCTE", "PAGO INTERES", 85, false},
+        {"PAGO_CAPITAL", "PAGO CUOTA", 90, false}, {"PAGO_INTCTE", "PAGO INTERES", 100, false},
         {"PAGO_MORA", "PAGO MORA", 75, false},    {"TOTAL_PAGO", "PAGO TOTAL ", 80, false},
-        {"COND_INTCTE", "COND. INTERES", 90, false}, {"COND_INTMORA", "COND. MORA", 80, false},
+        {"COND_INTCTE", "COND. INTERES", 105, false}, {"COND_INTMORA", "COND. MORA", 95, false},
     };
     std::vector<datos::TColumna> lista;
     for (const auto& c : columnas)
         lista.push_back(datos::ColumnaDe(QString::fromLatin1(c.campo), QString::fromUtf8(c.titulo), c.ancho, c.soloLectura));
     modelo_->SetColumnas(lista);
+    // The rules post the row themselves once a cell is written.
+    modelo_->SetPostarAlEditar(false);
+    for (int i = 4; i < int(lista.size()); ++i)
+        recaudo_.CdsRecaudo.FieldByName(lista[size_t(i)].FieldName).SetDisplayFormat(QStringLiteral("#,##0.00"));
     recaudo_.CdsRecaudo.FieldByName(QStringLiteral("CAD_TIPO_FACTURA")).OnGetText =
         [](datos::TField& f, QString& texto, bool) { texto = NombreTipoFactura(f.AsInteger()); };
     ui_->GrdRecaudo->setModel(modelo_);
