@@ -68,8 +68,8 @@ void TCuadernoAbono::Preparar(fb::Transaction& tr) {
         TipoRecibo = fila.Tipo.isEmpty() ? clase + dosDigitos : fila.Tipo;
         // The counter holds the next number to use.
         Numero = fila.Siguiente();
-        Saldos = SaldoCuaderno(Almacen, Tercero, Identificacion, FechaDocumento, FechaDocumento, FechaDocumento,
-                               u'T', tr);
+        Saldos =
+            SaldoCuaderno(Almacen, Tercero, Identificacion, FechaDocumento, FechaDocumento, FechaDocumento, u'T', tr);
     } else {
         fb::Query q(tr.DB(), tr,
                     QStringLiteral("SELECT TIPO_DOCUMENTO, NUMERO_DOCUMENTO FROM CAJA WHERE CODIGO = :CAJA"));
@@ -111,8 +111,9 @@ Moneda TCuadernoAbono::Total() const { return TotalMayorPago(CdsMayor); }
 bool TCuadernoAbono::Usado(fb::Database& db, fb::Transaction& tr, const QString& documento) const {
     fb::Query q(db, tr);
     if (Tercero == u'P' && Modo == u'A') {
-        q.SetSQL(QStringLiteral("SELECT COUNT(*) FROM CUADERNO_PROVEEDORES WHERE TIPO_DOCUMENTO = :T AND "
-                                "NUMERO_DOCUMENTO = :N"));
+        q.SetSQL(
+            QStringLiteral("SELECT COUNT(*) FROM CUADERNO_PROVEEDORES WHERE TIPO_DOCUMENTO = :T AND "
+                           "NUMERO_DOCUMENTO = :N"));
         q.ParamByName(QStringLiteral("T")).SetString(documento.left(4));
         q.ParamByName(QStringLiteral("N")).SetString(documento.mid(4, 8));
     } else {
@@ -169,9 +170,9 @@ TCuadernoAbono::TResultado TCuadernoAbono::Grabar(fb::Transaction& tr, fb::Datab
     const QString tercero = Identificacion.section(u'-', 0, 0);
     QString documento = compuesto;
     const QString concepto = Tercero == u'P' ? QStringLiteral("PAGO A PROVEEDOR") : QStringLiteral("ABONO DE CLIENTE");
-    GrabarAbonoCuaderno(Modo, Almacen, Tercero, tercero, QDateTime(FechaDocumento, QTime(0, 0)), concepto, Caja,
-                        Turno, Usuario, plataforma::Ahora(), total, documento, &CdsModalidadPago, articulo,
-                        separado, tr, false);
+    GrabarAbonoCuaderno(Modo, Almacen, Tercero, tercero, QDateTime(FechaDocumento, QTime(0, 0)), concepto, Caja, Turno,
+                        Usuario, plataforma::Ahora(), total, documento, &CdsModalidadPago, articulo, separado, tr,
+                        false);
     const QString tipo = documento.left(4);
     const qint64 numero = qint64(CadenaANumero(documento.mid(4, 8)));
     if (Modo == u'A') {
@@ -220,14 +221,16 @@ QString TCuadernoAbono::Pregunta(const TResultado& r) const {
     if (Tercero == u'P') {
         if (!r.Cambiado)
             return QStringLiteral("Pago a proveedor fue efectuado con exito. ") + imprimir;
-        return QStringLiteral("Este número de comprobante ya fue utilizado por otra operación.\n"
-                              "El comprobante fue guardado con el número ") +
+        return QStringLiteral(
+                   "Este número de comprobante ya fue utilizado por otra operación.\n"
+                   "El comprobante fue guardado con el número ") +
                r.Documento + u'\n' + imprimir;
     }
     if (!r.Cambiado)
         return QStringLiteral("Abono a cliente fue efectuado con exito. ") + imprimir;
-    return QStringLiteral("Este número de recibo ya fue utilizado por otra operación.\n"
-                          "El recibo fue guardado con el número ") +
+    return QStringLiteral(
+               "Este número de recibo ya fue utilizado por otra operación.\n"
+               "El recibo fue guardado con el número ") +
            r.Documento + u'\n' + imprimir;
 }
 
@@ -258,7 +261,6 @@ void TCuadernoAbono::LlenarImpresion() {
                       TextoImporteRecibo(CdsMayor.FieldByName(QStringLiteral("MODALIDAD%1").arg(i)).AsCurrency()));
     PonerVariable(CdsImpresion, 309, TextoImporteRecibo(total));
     PonerVariable(CdsImpresion, 311, TextoImporteRecibo(total));
-    PonerVariable(CdsImpresion, 310,
-                  TextoImporteRecibo(pendiente >= Moneda() ? pendiente - total : total + pendiente));
+    PonerVariable(CdsImpresion, 310, TextoImporteRecibo(pendiente >= Moneda() ? pendiente - total : total + pendiente));
     CdsImpresion.Post();
 }

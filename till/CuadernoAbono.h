@@ -20,9 +20,9 @@
 #include <QDateTime>
 #include <QString>
 
-inline const QString kMensajeReciboAsignado =
-    QStringLiteral("El número del consecutivo del documento ya se encuentra asignado en la base de datos.\n"
-                   "Seleccione otro número e intente guardar nuevamente el documento.");
+inline const QString kMensajeReciboAsignado = QStringLiteral(
+    "El número del consecutivo del documento ya se encuentra asignado en la base de datos.\n"
+    "Seleccione otro número e intente guardar nuevamente el documento.");
 
 class TCuadernoAbono {
 public:
@@ -53,7 +53,7 @@ public:
     datos::TClientDataSet CdsImpresion;      // the receipt's variables
 
     // What the screen shows.
-    QString TipoRecibo;     // "RC", "CE" or the row's TIPO
+    QString TipoRecibo;  // "RC", "CE" or the row's TIPO
     qint64 Numero = 1;
     QString EtiquetaTipo() const;
     QString EtiquetaNumero() const;
@@ -75,7 +75,7 @@ public:
     enum class Estado { Grabado, Duplicado, SinValor };
     struct TResultado {
         Estado Resultado = Estado::SinValor;
-        QString Documento;  // the number it was saved with
+        QString Documento;      // the number it was saved with
         bool Cambiado = false;  // another operation had taken the number shown
     };
     // The save in tr (the caller commits or rolls back; tr spans the station

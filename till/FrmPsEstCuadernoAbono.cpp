@@ -18,10 +18,12 @@
 #include <QTimer>
 
 TFrmPsEstCuadernoAbono::TFrmPsEstCuadernoAbono(QWidget* propietario)
-    : QDialog(propietario, Qt::Dialog | Qt::FramelessWindowHint), ui_(std::make_unique<Ui::TFrmPsEstCuadernoAbono>()) {
+    : QDialog(propietario, Qt::Dialog | Qt::FramelessWindowHint),
+      ui_(std::make_unique<Ui::TFrmPsEstCuadernoAbono>()) {
     ui_->setupUi(this);
     setFixedSize(size());
-    ui_->EdtNumero->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,8}")), this));
+    ui_->EdtNumero->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,8}")), this));
     ui_->EdtNumero->installEventFilter(this);
     for (int m = 1; m <= 5; ++m) {
         datos::TEdicionNumerica* e = Valor(m);

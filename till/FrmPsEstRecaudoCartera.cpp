@@ -31,7 +31,9 @@ QString Dinero(Moneda v) { return FormatFloat(QStringLiteral("0,.00"), v.ADouble
 class TDelegadoRecaudo : public QStyledItemDelegate {
 public:
     TDelegadoRecaudo(TFrmPsEstRecaudoCartera* forma, datos::TModeloDataSet* modelo)
-        : QStyledItemDelegate(forma), forma_(forma), modelo_(modelo) {}
+        : QStyledItemDelegate(forma),
+          forma_(forma),
+          modelo_(modelo) {}
 
     void setModelData(QWidget* editor, QAbstractItemModel* modelo, const QModelIndex& indice) const override {
         auto* linea = qobject_cast<QLineEdit*>(editor);
@@ -68,7 +70,8 @@ private:
 }  // namespace
 
 TFrmPsEstRecaudoCartera::TFrmPsEstRecaudoCartera(QWidget* propietario)
-    : QDialog(propietario), ui_(std::make_unique<Ui::TFrmPsEstRecaudoCartera>()) {
+    : QDialog(propietario),
+      ui_(std::make_unique<Ui::TFrmPsEstRecaudoCartera>()) {
     ui_->setupUi(this);
     modelo_ = new datos::TModeloDataSet(this);
     modelo_->SetDataSet(&recaudo_.CdsRecaudo);
@@ -78,17 +81,25 @@ TFrmPsEstRecaudoCartera::TFrmPsEstRecaudoCartera(QWidget* propietario)
         int ancho;
         bool soloLectura;
     } columnas[] = {
-        {"CAD_TIPO_FACTURA", "TIPO", 170, true},  {"CAD_NUMERO_FACTURA", "FACTURA", 90, true},
-        {"CAD_CUOTA", "CUOTA", 55, true},         {"CAD_FECHA_VENCIMIENTO", "VENCIMIENTO", 95, true},
-        {"VR_CAPITAL", "VR. CUOTA", 80, true},    {"VR_INTCTE", "VR. INTERES", 80, true},
-        {"VR_MORA", "VR. MORA", 70, true},        {"VR_PAGO_TOTAL", "VR. TOTAL", 80, true},
-        {"PAGO_CAPITAL", "PAGO CUOTA", 90, false}, {"PAGO_INTCTE", "PAGO INTERES", 100, false},
-        {"PAGO_MORA", "PAGO MORA", 75, false},    {"TOTAL_PAGO", "PAGO TOTAL ", 80, false},
-        {"COND_INTCTE", "COND. INTERES", 105, false}, {"COND_INTMORA", "COND. MORA", 95, false},
+        {"CAD_TIPO_FACTURA", "TIPO", 170, true},
+        {"CAD_NUMERO_FACTURA", "FACTURA", 90, true},
+        {"CAD_CUOTA", "CUOTA", 55, true},
+        {"CAD_FECHA_VENCIMIENTO", "VENCIMIENTO", 95, true},
+        {"VR_CAPITAL", "VR. CUOTA", 80, true},
+        {"VR_INTCTE", "VR. INTERES", 80, true},
+        {"VR_MORA", "VR. MORA", 70, true},
+        {"VR_PAGO_TOTAL", "VR. TOTAL", 80, true},
+        {"PAGO_CAPITAL", "PAGO CUOTA", 90, false},
+        {"PAGO_INTCTE", "PAGO INTERES", 100, false},
+        {"PAGO_MORA", "PAGO MORA", 75, false},
+        {"TOTAL_PAGO", "PAGO TOTAL ", 80, false},
+        {"COND_INTCTE", "COND. INTERES", 105, false},
+        {"COND_INTMORA", "COND. MORA", 95, false},
     };
     std::vector<datos::TColumna> lista;
     for (const auto& c : columnas)
-        lista.push_back(datos::ColumnaDe(QString::fromLatin1(c.campo), QString::fromUtf8(c.titulo), c.ancho, c.soloLectura));
+        lista.push_back(
+            datos::ColumnaDe(QString::fromLatin1(c.campo), QString::fromUtf8(c.titulo), c.ancho, c.soloLectura));
     modelo_->SetColumnas(lista);
     // The rules post the row themselves once a cell is written.
     modelo_->SetPostarAlEditar(false);

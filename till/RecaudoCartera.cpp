@@ -14,8 +14,8 @@ using namespace datos;
 
 namespace {
 
-const char* const kCamposDinero[] = {"VR_CAPITAL", "VR_INTCTE", "VR_MORA", "VR_PAGO_TOTAL", "PAGO_CAPITAL",
-                                     "PAGO_INTCTE", "PAGO_MORA", "TOTAL_PAGO", "COND_INTCTE", "COND_INTMORA"};
+const char* const kCamposDinero[] = {"VR_CAPITAL",  "VR_INTCTE", "VR_MORA",    "VR_PAGO_TOTAL", "PAGO_CAPITAL",
+                                     "PAGO_INTCTE", "PAGO_MORA", "TOTAL_PAGO", "COND_INTCTE",   "COND_INTMORA"};
 
 QString N(const char* campo) { return QString::fromLatin1(campo); }
 
@@ -124,14 +124,12 @@ void TRecaudoCartera::CargarCuotas(fb::Transaction& tienda) {
     for (q.ExecQuery(); !q.Eof(); q.Next()) {
         const bool devuelta = q.FieldByName(QStringLiteral("DEVUELTA")).AsInteger() > 0;
         const QDate vence = q.FieldByName(QStringLiteral("CAD_FECHA_VENCIMIENTO")).AsDate();
-        const Moneda capital =
-            devuelta ? Moneda()
-                     : q.FieldByName(QStringLiteral("SINT")).AsMoneda() -
-                           q.FieldByName(QStringLiteral("PAGADO_CUOTA")).AsMoneda();
-        const Moneda interes =
-            devuelta ? Moneda()
-                     : q.FieldByName(QStringLiteral("INTCTE")).AsMoneda() -
-                           q.FieldByName(QStringLiteral("PAGADO_INTCTE")).AsMoneda();
+        const Moneda capital = devuelta ? Moneda()
+                                        : q.FieldByName(QStringLiteral("SINT")).AsMoneda() -
+                                              q.FieldByName(QStringLiteral("PAGADO_CUOTA")).AsMoneda();
+        const Moneda interes = devuelta ? Moneda()
+                                        : q.FieldByName(QStringLiteral("INTCTE")).AsMoneda() -
+                                              q.FieldByName(QStringLiteral("PAGADO_INTCTE")).AsMoneda();
         Moneda mora;
         if (vence.isValid() && hoy > vence.addDays(tolerancia) && TasaMora > 0) {
             mora = capital * (TasaMora / 100.0);
@@ -256,9 +254,8 @@ TRecaudoCartera::TResultado TRecaudoCartera::Grabar(fb::Transaction& tr, fb::Dat
         tr.StartTransaction();
     // The number is taken and the counter advanced in this transaction; a
     // number some other screen already wrote is skipped.
-    r.Recibo = TomarConsecutivoDocumento(kTipoReciboCaja, tr, [&](const QString& recibo) {
-        return ReciboClienteUsado(cartera, tr, recibo);
-    });
+    r.Recibo = TomarConsecutivoDocumento(
+        kTipoReciboCaja, tr, [&](const QString& recibo) { return ReciboClienteUsado(cartera, tr, recibo); });
     if (r.Recibo.isEmpty()) {
         r.Mensaje = kMensajeRecaudoSinRecibo;
         return r;
@@ -267,16 +264,16 @@ TRecaudoCartera::TResultado TRecaudoCartera::Grabar(fb::Transaction& tr, fb::Dat
     for (int i = 1; i <= 5; ++i)
         medios[i] = CdsMayor.FieldByName(QStringLiteral("MODALIDAD%1").arg(i)).AsCurrency();
     const QDate hoy = plataforma::Hoy();
-    fb::Query ins(cartera, tr,
-                  QStringLiteral(
-                      "INSERT INTO CARTERAP (CAP_NUMERO_RECIBO, CAP_FECHA, CAP_TIPO_FACTURA, CAP_NUMERO_FACTURA, "
-                      "CAP_IDENTIDAD, CAP_CUOTA, CAP_POR_INTMORA, CAP_VR_INTMORA, CAP_VR_PAGADO_CUOTA, "
-                      "CAP_VR_PAGADO_INTCTE, CAP_VR_PAGADO_MORA, CAP_VR_TOTAL_PAGADO, CAP_VRP_EFECTIVO, "
-                      "CAP_VRP_TDEBITO, CAP_VRP_TCREDITO, CAP_VRP_CHEQUE, CAP_VRP_BONOS, CAP_ALMACEN, CAP_CAJA, "
-                      "CAP_TURNO, CAP_USUARIO, CAP_CONDONAR_INTCTE, CAP_CONDONAR_INTMORA, CAP_ESTADO) VALUES "
-                      "(:RECIBO, :FECHA, :TIPO, :FACTURA, :CLIENTE, :CUOTA, :POR_MORA, :VR_MORA, :P_CUOTA, "
-                      ":P_INTCTE, :P_MORA, :TOTAL, :E1, :E2, :E3, :E4, :E5, :ALMACEN, :CAJA, :TURNO, :USUARIO, "
-                      ":C_INTCTE, :C_MORA, 'P')"));
+    fb::Query ins(
+        cartera, tr,
+        QStringLiteral("INSERT INTO CARTERAP (CAP_NUMERO_RECIBO, CAP_FECHA, CAP_TIPO_FACTURA, CAP_NUMERO_FACTURA, "
+                       "CAP_IDENTIDAD, CAP_CUOTA, CAP_POR_INTMORA, CAP_VR_INTMORA, CAP_VR_PAGADO_CUOTA, "
+                       "CAP_VR_PAGADO_INTCTE, CAP_VR_PAGADO_MORA, CAP_VR_TOTAL_PAGADO, CAP_VRP_EFECTIVO, "
+                       "CAP_VRP_TDEBITO, CAP_VRP_TCREDITO, CAP_VRP_CHEQUE, CAP_VRP_BONOS, CAP_ALMACEN, CAP_CAJA, "
+                       "CAP_TURNO, CAP_USUARIO, CAP_CONDONAR_INTCTE, CAP_CONDONAR_INTMORA, CAP_ESTADO) VALUES "
+                       "(:RECIBO, :FECHA, :TIPO, :FACTURA, :CLIENTE, :CUOTA, :POR_MORA, :VR_MORA, :P_CUOTA, "
+                       ":P_INTCTE, :P_MORA, :TOTAL, :E1, :E2, :E3, :E4, :E5, :ALMACEN, :CAJA, :TURNO, :USUARIO, "
+                       ":C_INTCTE, :C_MORA, 'P')"));
     for (CdsRecaudo.First(); !CdsRecaudo.Eof(); CdsRecaudo.Next()) {
         if (V("PAGO_CAPITAL") == Moneda() && V("PAGO_INTCTE") == Moneda() && V("PAGO_MORA") == Moneda() &&
             V("TOTAL_PAGO") == Moneda())
@@ -288,7 +285,8 @@ TRecaudoCartera::TResultado TRecaudoCartera::Grabar(fb::Transaction& tr, fb::Dat
         ins.ParamByName(QStringLiteral("FACTURA"))
             .SetString(CdsRecaudo.FieldByName(QStringLiteral("CAD_NUMERO_FACTURA")).AsString());
         ins.ParamByName(QStringLiteral("CLIENTE")).SetString(Cliente);
-        ins.ParamByName(QStringLiteral("CUOTA")).SetInteger(CdsRecaudo.FieldByName(QStringLiteral("CAD_CUOTA")).AsInteger());
+        ins.ParamByName(QStringLiteral("CUOTA"))
+            .SetInteger(CdsRecaudo.FieldByName(QStringLiteral("CAD_CUOTA")).AsInteger());
         ins.ParamByName(QStringLiteral("POR_MORA")).SetDouble(TasaMora);
         ins.ParamByName(QStringLiteral("VR_MORA")).SetMoneda(V("VR_MORA"));
         ins.ParamByName(QStringLiteral("P_CUOTA")).SetMoneda(V("PAGO_CAPITAL"));
@@ -351,7 +349,8 @@ TRecaudoCartera::TResultado TRecaudoCartera::GrabarTodo(fb::Database& cartera, f
 }
 
 bool TRecaudoCartera::PrepararImpresion(fb::Transaction& tienda) {
-    return PrepararImpresionRecibo(Formato, {7, 8, 9, 10, 11, 14, 15, 82, 89, 304, 305, 306, 307, 308, 309, 310, 311, 442},
+    return PrepararImpresionRecibo(Formato,
+                                   {7, 8, 9, 10, 11, 14, 15, 82, 89, 304, 305, 306, 307, 308, 309, 310, 311, 442},
                                    CdsImpMaestro, {83, 84, 85, 86, 87, 88, 100}, &CdsImpDetalle, tienda);
 }
 
@@ -368,12 +367,12 @@ void TRecaudoCartera::LlenarImpresion(const QString& recibo) {
         PonerVariable(CdsImpMaestro, 15, NombreCliente);
         PonerVariable(CdsImpMaestro, 82, recibo);
         PonerVariable(CdsImpMaestro, 89,
-              TextoImporteRecibo(Suma(CdsRecaudo, "PAGO_CAPITAL") + Suma(CdsRecaudo, "PAGO_INTCTE") +
-                    Suma(CdsRecaudo, "PAGO_MORA") - Suma(CdsRecaudo, "COND_INTCTE") -
-                    Suma(CdsRecaudo, "COND_INTMORA")));
+                      TextoImporteRecibo(Suma(CdsRecaudo, "PAGO_CAPITAL") + Suma(CdsRecaudo, "PAGO_INTCTE") +
+                                         Suma(CdsRecaudo, "PAGO_MORA") - Suma(CdsRecaudo, "COND_INTCTE") -
+                                         Suma(CdsRecaudo, "COND_INTMORA")));
         for (int i = 1; i <= 5; ++i)
             PonerVariable(CdsImpMaestro, 303 + i,
-                  TextoImporteRecibo(CdsMayor.FieldByName(QStringLiteral("MODALIDAD%1").arg(i)).AsCurrency()));
+                          TextoImporteRecibo(CdsMayor.FieldByName(QStringLiteral("MODALIDAD%1").arg(i)).AsCurrency()));
         PonerVariable(CdsImpMaestro, 311, TextoImporteRecibo(TotalMayorPago(CdsMayor)));
         PonerVariable(CdsImpMaestro, 442, CiudadCliente);
         CdsImpMaestro.Post();

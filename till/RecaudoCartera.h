@@ -22,12 +22,12 @@ inline const QString kMensajeRecaudoNoNumerico = QStringLiteral("En campo solo p
 inline const QString kMensajeRecaudoNegativo = QStringLiteral("En campo solo permite valores numericos positivos");
 inline const QString kMensajeRecaudoEdicion = QStringLiteral("Presione la tecla ENTER para salir del modo edición.");
 inline const QString kMensajeRecaudoDiferente = QStringLiteral("El valor pagado no es igual al total a pagar.");
-inline const QString kMensajeRecaudoSinRecibo =
-    QStringLiteral("No se encuentra creado un documento del tipo recibo de caja.\n"
-                   "Por favor creelo en la lista de documentos del Administrador de QUORVI POS");
-inline const QString kMensajeRecaudoSinFormato =
-    QStringLiteral("No es posible imprimir el recibo de caja del recaudo cartera.\n"
-                   "Lige un formato en la cartilla de almacenes del Administrador POS.");
+inline const QString kMensajeRecaudoSinRecibo = QStringLiteral(
+    "No se encuentra creado un documento del tipo recibo de caja.\n"
+    "Por favor creelo en la lista de documentos del Administrador de QUORVI POS");
+inline const QString kMensajeRecaudoSinFormato = QStringLiteral(
+    "No es posible imprimir el recibo de caja del recaudo cartera.\n"
+    "Lige un formato en la cartilla de almacenes del Administrador POS.");
 inline const QString kPreguntaImprimirRecibo = QStringLiteral("¿Le gustaria imprimir el recibo?");
 
 // The payment header of the payment screens: one row, MODALIDAD1 to

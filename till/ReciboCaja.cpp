@@ -15,9 +15,7 @@ constexpr int kReintentosBloqueo = 20;
 
 }  // namespace
 
-QString NumeroRecibo(const QString& tipo, qint64 numero) {
-    return tipo.left(4).leftJustified(4, u' ') + Ocho(numero);
-}
+QString NumeroRecibo(const QString& tipo, qint64 numero) { return tipo.left(4).leftJustified(4, u' ') + Ocho(numero); }
 
 qint64 TConsecutivoDocumento::Siguiente() const {
     const qint64 n = qint64(CadenaANumero(Consecutivo));
@@ -149,7 +147,9 @@ bool PrepararImpresionRecibo(qint32 formato, const QList<qint32>& maestro, datos
     q.Close();
     fb::Query tam(tr.DB(), tr, QStringLiteral("SELECT TAM FROM VARIABLES WHERE CODIGO = :CODIGO"));
     for (qint32 v : variables) {
-        datos::TClientDataSet* ds = maestro.contains(v) ? &dsMaestro : (dsDetalle && detalle.contains(v)) ? dsDetalle : nullptr;
+        datos::TClientDataSet* ds = maestro.contains(v)                  ? &dsMaestro
+                                    : (dsDetalle && detalle.contains(v)) ? dsDetalle
+                                                                         : nullptr;
         const QString nombre = QString::number(v);
         if (!ds || ds->FindField(nombre))
             continue;

@@ -77,7 +77,8 @@ TEST_F(Pantallas, AbonoDeClienteDesdeElTeclado) {
                                                 "INTEGER) FROM CUADERNO_CLIENTES")),
               QStringList{QStringLiteral("123|RC  00000001|100")});
     ASSERT_FALSE(mensajes_.isEmpty());
-    EXPECT_TRUE(mensajes_.last().contains(QStringLiteral("Abono a cliente fue efectuado con exito."))) << mensajes_.last().toStdString();
+    EXPECT_TRUE(mensajes_.last().contains(QStringLiteral("Abono a cliente fue efectuado con exito.")))
+        << mensajes_.last().toStdString();
 }
 
 TEST_F(Pantallas, RecaudoDesdeLaGrilla) {
@@ -97,7 +98,8 @@ TEST_F(Pantallas, RecaudoDesdeLaGrilla) {
     Mostrar(f);
     // Without a layout the receipt cannot be printed; the screen says so once.
     ASSERT_FALSE(mensajes_.isEmpty());
-    EXPECT_TRUE(mensajes_.first().contains(QStringLiteral("No es posible imprimir el recibo"))) << mensajes_.first().toStdString();
+    EXPECT_TRUE(mensajes_.first().contains(QStringLiteral("No es posible imprimir el recibo")))
+        << mensajes_.first().toStdString();
     QTableView* grid = f.Grid();
     auto* modelo = grid->model();
     grid->setFocus();

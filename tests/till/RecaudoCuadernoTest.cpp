@@ -28,11 +28,12 @@ protected:
         plataforma::FijarReloj(QDateTime(kHoy, QTime(10, 0)));
         ruta_ = prueba::CopiarBase(prueba::Base::Tienda, carpeta_ + QStringLiteral("/QVADPS01.PJQ"));
         db_.Open(prueba::ConexionLocal(ruta_));
-        prueba::Ejecutar(db_, {
-            QStringLiteral("INSERT INTO CLIENTE (IDENTIFICACION, NOMBRES, SUGERIDO_INTMORA, TOLERANCIA_MORA) "
-                           "VALUES ('800', 'ANA', 10, 5)"),
-            QStringLiteral("INSERT INTO PROVEEDOR (IDENTIFICACION, NOMBRE) VALUES ('900', 'PROVEEDOR UNO')"),
-        });
+        prueba::Ejecutar(
+            db_, {
+                     QStringLiteral("INSERT INTO CLIENTE (IDENTIFICACION, NOMBRES, SUGERIDO_INTMORA, TOLERANCIA_MORA) "
+                                    "VALUES ('800', 'ANA', 10, 5)"),
+                     QStringLiteral("INSERT INTO PROVEEDOR (IDENTIFICACION, NOMBRE) VALUES ('900', 'PROVEEDOR UNO')"),
+                 });
     }
     void TearDown() override {
         plataforma::LiberarReloj();
@@ -142,7 +143,8 @@ TEST_F(Recibos, CuotasConMoraSoloTrasLaTolerancia) {
         SCOPED_TRACE(QStringLiteral("%1/%2").arg(QLatin1String(c.factura)).arg(c.cuota).toStdString());
         bool hallada = false;
         for (r->CdsRecaudo.First(); !r->CdsRecaudo.Eof(); r->CdsRecaudo.Next()) {
-            if (r->CdsRecaudo.FieldByName(QStringLiteral("CAD_NUMERO_FACTURA")).AsString() != QLatin1String(c.factura) ||
+            if (r->CdsRecaudo.FieldByName(QStringLiteral("CAD_NUMERO_FACTURA")).AsString() !=
+                    QLatin1String(c.factura) ||
                 r->CdsRecaudo.FieldByName(QStringLiteral("CAD_CUOTA")).AsInteger() != c.cuota)
                 continue;
             hallada = true;
@@ -191,9 +193,12 @@ TEST_F(Recibos, ValidacionDeCeldas) {
         bool pago;
         QString mensaje;
     } casos[] = {
-        {"", true, kMensajeRecaudoNoNumerico},   {"-", true, kMensajeRecaudoNoNumerico},
-        {"-5", true, kMensajeRecaudoNegativo},   {"", false, kMensajeRecaudoNoNumerico},
-        {"12.5", true, {}},                      {"0", false, {}},
+        {"", true, kMensajeRecaudoNoNumerico},
+        {"-", true, kMensajeRecaudoNoNumerico},
+        {"-5", true, kMensajeRecaudoNegativo},
+        {"", false, kMensajeRecaudoNoNumerico},
+        {"12.5", true, {}},
+        {"0", false, {}},
     };
     for (const auto& c : casos)
         EXPECT_EQ(TRecaudoCartera::ValidarValor(QLatin1String(c.texto), c.pago), c.mensaje) << c.texto;
@@ -213,11 +218,12 @@ TEST_F(Recibos, RecaudoGrabaUnaFilaPorCuotaConLosMediosDelRecibo) {
     const auto res = r->GrabarTodo(db_, db_);
     ASSERT_TRUE(res.Grabado) << res.Mensaje.toStdString();
     EXPECT_EQ(res.Recibo, QStringLiteral("RC  00000001"));
-    EXPECT_EQ(Filas(QStringLiteral("SELECT CAP_NUMERO_RECIBO || '|' || CAP_CUOTA || '|' || "
-                                   "CAST(CAP_VR_TOTAL_PAGADO AS INTEGER) || '|' || CAST(CAP_VRP_EFECTIVO AS INTEGER) "
-                                   "|| '|' || CAST(CAP_VRP_TCREDITO AS INTEGER) || '|' || CAP_ESTADO FROM CARTERAP "
-                                   "ORDER BY CAP_CUOTA")),
-              (QStringList{QStringLiteral("RC  00000001|1|110|100|60|P"), QStringLiteral("RC  00000001|2|50|100|60|P")}));
+    EXPECT_EQ(
+        Filas(QStringLiteral("SELECT CAP_NUMERO_RECIBO || '|' || CAP_CUOTA || '|' || "
+                             "CAST(CAP_VR_TOTAL_PAGADO AS INTEGER) || '|' || CAST(CAP_VRP_EFECTIVO AS INTEGER) "
+                             "|| '|' || CAST(CAP_VRP_TCREDITO AS INTEGER) || '|' || CAP_ESTADO FROM CARTERAP "
+                             "ORDER BY CAP_CUOTA")),
+        (QStringList{QStringLiteral("RC  00000001|1|110|100|60|P"), QStringLiteral("RC  00000001|2|50|100|60|P")}));
     EXPECT_EQ(Filas(QStringLiteral("SELECT MODALIDAD_PAGO || '|' || CAST(VALOR AS INTEGER) || '|' || TIPO_FACTURA "
                                    "|| '|' || AUTORIZADOPOR FROM MOVIMIENTO_MODPAGOS WHERE NUMERO_FACTURA = "
                                    "'RC  00000001' ORDER BY MODALIDAD_PAGO")),
@@ -315,8 +321,9 @@ TEST_F(Recibos, PagoAProveedorCreaElComprobante) {
     EXPECT_EQ(Filas(QStringLiteral("SELECT PROVEEDOR || '|' || TIPO_DOCUMENTO || '|' || NUMERO_DOCUMENTO || '|' || "
                                    "CAST(CREDITO AS INTEGER) FROM CUADERNO_PROVEEDORES")),
               QStringList{QStringLiteral("900|CE  |00000001|70")});
-    EXPECT_EQ(Filas(QStringLiteral("SELECT MODALIDAD_PAGO || '|' || CAST(VALOR AS INTEGER) FROM CUADERNO_PROVEEDORESD")),
-              QStringList{QStringLiteral("1|70")});
+    EXPECT_EQ(
+        Filas(QStringLiteral("SELECT MODALIDAD_PAGO || '|' || CAST(VALOR AS INTEGER) FROM CUADERNO_PROVEEDORESD")),
+        QStringList{QStringLiteral("1|70")});
     EXPECT_EQ(Consecutivo(kTipoComprobanteEgreso), QStringLiteral("00000002"));
 }
 
@@ -347,9 +354,8 @@ TEST_F(Recibos, DosConexionesTomanNumerosDistintos) {
         db.Open(prueba::ConexionLocal(ruta_));
         fb::Transaction tr(db);
         tr.StartTransaction();
-        numeros[i] = TomarConsecutivoDocumento(kTipoReciboCaja, tr, [&](const QString& recibo) {
-            return ReciboClienteUsado(db, tr, recibo);
-        });
+        numeros[i] = TomarConsecutivoDocumento(
+            kTipoReciboCaja, tr, [&](const QString& recibo) { return ReciboClienteUsado(db, tr, recibo); });
         tr.Commit();
     };
     // The first holds the counter row until it commits; the second waits for it.
@@ -357,9 +363,8 @@ TEST_F(Recibos, DosConexionesTomanNumerosDistintos) {
     db.Open(prueba::ConexionLocal(ruta_));
     fb::Transaction primera(db);
     primera.StartTransaction();
-    const QString uno = TomarConsecutivoDocumento(kTipoReciboCaja, primera, [&](const QString& recibo) {
-        return ReciboClienteUsado(db, primera, recibo);
-    });
+    const QString uno = TomarConsecutivoDocumento(
+        kTipoReciboCaja, primera, [&](const QString& recibo) { return ReciboClienteUsado(db, primera, recibo); });
     std::thread segunda(tomar, 0);
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     primera.Commit();
