@@ -2,6 +2,7 @@
 
 #include "common/FncQuorvi.h"
 #include "common/Formatos.h"
+#include "platform/Error.h"
 #include "platform/ParTransaccion.h"
 #include "platform/Reloj.h"
 #include "till/ConjuntosVenta.h"
@@ -162,6 +163,8 @@ TCuadernoAbono::TResultado TCuadernoAbono::Grabar(fb::Transaction& tr, fb::Datab
     TArticuloSeparado articulo = Articulo;
     const bool separado = Modo == u'C' && HayArticulo() && Detalle;
     if (separado) {
+        if (!Detalle->Locate(QStringLiteral("Consecutivo"), {Linea}))
+            throw plataforma::Error(QStringLiteral("La línea del artículo separado ya no está en la venta."));
         GrabarArticuloSeparado(Almacen, Identificacion.section(u'-', 0, 0), articulo.Fecha, *Detalle, Caja, Turno,
                                Usuario, tr, false);
         articulo.Codigo = Detalle->FieldByName(QStringLiteral("Codigo_Concepto")).AsInteger();

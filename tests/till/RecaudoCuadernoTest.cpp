@@ -3,6 +3,7 @@
 // counter, the rows each save writes, the refusals that write nothing, the
 // instalment rows and their editing rules; then, on the loopback server, a
 // till's save over the store and station databases that fails half way.
+#include "till/ClientesCaja.h"
 #include "till/CuadernoAbono.h"
 #include "till/RecaudoCartera.h"
 #include "till/ReciboCaja.h"
@@ -374,6 +375,74 @@ TEST_F(Recibos, DosConexionesTomanNumerosDistintos) {
     EXPECT_EQ(numeros[0], QStringLiteral("RC  00000003"));
     EXPECT_EQ(numeros[1], QStringLiteral("RC  00000004"));
     EXPECT_EQ(Consecutivo(), QStringLiteral("00000005"));
+}
+
+// ---- The till's notebook payment ------------------------------------------------------
+
+// The till numbers by its CAJA row (the last number used), checks both
+// databases and moves the counter in both.
+TEST_F(Recibos, AbonoEnCajaNumeraPorLaCajaEnAmbasBases) {
+    const QString rutaEstacion = prueba::CopiarBase(prueba::Base::Tienda, carpeta_ + QStringLiteral("/ESTACION.PJQ"));
+    fb::Database estacion;
+    estacion.Open(prueba::ConexionLocal(rutaEstacion));
+    for (fb::Database* db : {&estacion, &db_})
+        prueba::Ejecutar(*db, {QStringLiteral("UPDATE CAJA SET TIPO_DOCUMENTO = NULL, NUMERO_DOCUMENTO = '00000007' "
+                                              "WHERE CODIGO = 1")});
+    const auto abono = [&] {
+        auto c = std::make_unique<TCuadernoAbono>();
+        c->Modo = u'C';
+        c->Almacen = 1;
+        c->Caja = 1;
+        c->Turno = 1;
+        c->Usuario = 2;
+        c->Identificacion = QStringLiteral("800");
+        c->FechaDocumento = kHoy;
+        fb::Transaction tr(estacion);
+        tr.StartTransaction();
+        c->Preparar(tr);
+        tr.Commit();
+        Medio(c->CdsMayor, 1, 15);
+        return c;
+    };
+    auto c = abono();
+    EXPECT_EQ(c->Recibo(), QStringLiteral("RC0100000008"));
+    ASSERT_EQ(c->GrabarTodo(estacion, &db_).Resultado, TCuadernoAbono::Estado::Grabado);
+    for (fb::Database* db : {&estacion, &db_})
+        EXPECT_EQ(prueba::Valor(*db, QStringLiteral("SELECT TRIM(TIPO_DOCUMENTO) || NUMERO_DOCUMENTO FROM CAJA "
+                                                    "WHERE CODIGO = 1")),
+                  QStringLiteral("RC0100000008"));
+    EXPECT_EQ(prueba::Valor(estacion, QStringLiteral("SELECT COUNT(*) FROM CUADERNO_CLIENTES")), QStringLiteral("1"));
+    // A number the store already has is refused before anything is written.
+    prueba::Ejecutar(db_, {QStringLiteral("INSERT INTO CUADERNO_CLIENTES (ALMACEN, CLIENTE, FECHA, DOCUMENTO, "
+                                          "CREDITO) VALUES (1, '801', '2026-05-01', 'RC0100000009', 1)")});
+    EXPECT_EQ(abono()->GrabarTodo(estacion, &db_).Resultado, TCuadernoAbono::Estado::Duplicado);
+    EXPECT_EQ(prueba::Valor(estacion, QStringLiteral("SELECT COUNT(*) FROM CUADERNO_CLIENTES")), QStringLiteral("1"));
+}
+
+TEST_F(Recibos, TotalAbonadoDeUnArticuloSeparado) {
+    prueba::Ejecutar(
+        db_, {
+                 QStringLiteral(
+                     "INSERT INTO CUADERNO_CLIENTES (ALMACEN, CLIENTE, FECHA, DOCUMENTO, CREDITO, CODIGO, "
+                     "SUBCODIGO, FECHA_SEPARACION) VALUES (1, '800', '2026-05-01', 'A1', 30, 7, 1, '2026-04-30')"),
+                 QStringLiteral(
+                     "INSERT INTO CUADERNO_CLIENTES (ALMACEN, CLIENTE, FECHA, DOCUMENTO, CREDITO, CODIGO, "
+                     "SUBCODIGO, FECHA_SEPARACION) VALUES (1, '800', '2026-05-02', 'A2', 12.5, 7, 1, '2026-04-30')"),
+                 // Another article, another unit, another layaway day.
+                 QStringLiteral(
+                     "INSERT INTO CUADERNO_CLIENTES (ALMACEN, CLIENTE, FECHA, DOCUMENTO, CREDITO, CODIGO, "
+                     "SUBCODIGO, FECHA_SEPARACION) VALUES (1, '800', '2026-05-03', 'A3', 100, 8, 1, '2026-04-30')"),
+                 QStringLiteral(
+                     "INSERT INTO CUADERNO_CLIENTES (ALMACEN, CLIENTE, FECHA, DOCUMENTO, CREDITO, CODIGO, "
+                     "SUBCODIGO, FECHA_SEPARACION) VALUES (1, '800', '2026-05-04', 'A4', 100, 7, 2, '2026-04-30')"),
+                 QStringLiteral(
+                     "INSERT INTO CUADERNO_CLIENTES (ALMACEN, CLIENTE, FECHA, DOCUMENTO, CREDITO, CODIGO, "
+                     "SUBCODIGO, FECHA_SEPARACION) VALUES (1, '800', '2026-05-05', 'A5', 100, 7, 1, '2026-04-29')"),
+             });
+    fb::Transaction tr(db_);
+    EXPECT_EQ(TotalAbonadoSeparado(tr, QStringLiteral("800"), 7, 1, QDateTime(QDate(2026, 4, 30), QTime(0, 0)), true),
+              Moneda::DesdeDouble(42.5));
+    EXPECT_FALSE(tr.InTransaction());
 }
 
 // ---- A till's save over two databases (loopback server) -------------------------------
