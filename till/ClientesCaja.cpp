@@ -135,28 +135,23 @@ TSaldoCuaderno SaldoCliente(qint32 almacen, const QString& cliente, const QDate&
 Moneda TotalAbonadoSeparado(fb::Transaction& tr, const QString& cliente, qint32 codigo, qint32 subcodigo,
                             const QDateTime& fecha, bool conArticulo) {
     TParTransaccion par(tr);
+    const auto suma = [&](const QString& sql) {
+        fb::Query q(tr.DB(), tr, sql);
+        q.ParamByName(QStringLiteral("CLIENTE")).SetString(cliente);
+        q.ParamByName(QStringLiteral("CODIGO")).SetInteger(codigo);
+        q.ParamByName(QStringLiteral("SUBCODIGO")).SetInteger(subcodigo);
+        q.ParamByName(QStringLiteral("FECHA")).SetDateTime(fecha);
+        q.ExecQuery();
+        return q.FieldAt(0).AsMoneda();
+    };
     Moneda total;
-    if (conArticulo && fb::ExisteColumna(tr.DB(), tr, QStringLiteral("ARTICULOS_SEPARADOS"),
-                                         QStringLiteral("TOTAL_ABONADO"))) {
-        fb::Query a(tr.DB(), tr,
-                    QStringLiteral("SELECT SUM(TOTAL_ABONADO) FROM ARTICULOS_SEPARADOS WHERE CLIENTE = :CLIENTE AND "
-                                   "CODIGO = :CODIGO AND SUBCODIGO = :SUBCODIGO AND FECHA = :FECHA"));
-        a.ParamByName(QStringLiteral("CLIENTE")).SetString(cliente);
-        a.ParamByName(QStringLiteral("CODIGO")).SetInteger(codigo);
-        a.ParamByName(QStringLiteral("SUBCODIGO")).SetInteger(subcodigo);
-        a.ParamByName(QStringLiteral("FECHA")).SetDateTime(fecha);
-        a.ExecQuery();
-        total += a.FieldAt(0).AsMoneda();
-    }
-    fb::Query c(tr.DB(), tr,
-                QStringLiteral("SELECT SUM(CREDITO) FROM CUADERNO_CLIENTES WHERE CLIENTE = :CLIENTE AND "
-                               "CODIGO = :CODIGO AND SUBCODIGO = :SUBCODIGO AND FECHA_SEPARACION = :FECHA"));
-    c.ParamByName(QStringLiteral("CLIENTE")).SetString(cliente);
-    c.ParamByName(QStringLiteral("CODIGO")).SetInteger(codigo);
-    c.ParamByName(QStringLiteral("SUBCODIGO")).SetInteger(subcodigo);
-    c.ParamByName(QStringLiteral("FECHA")).SetDateTime(fecha);
-    c.ExecQuery();
-    total += c.FieldAt(0).AsMoneda();
+    // The paid total of the layaway row exists only in some stores' layout.
+    if (conArticulo &&
+        fb::ExisteColumna(tr.DB(), tr, QStringLiteral("ARTICULOS_SEPARADOS"), QStringLiteral("TOTAL_ABONADO")))
+        total += suma(QStringLiteral("SELECT SUM(TOTAL_ABONADO) FROM ARTICULOS_SEPARADOS WHERE CLIENTE = :CLIENTE AND "
+                                     "CODIGO = :CODIGO AND SUBCODIGO = :SUBCODIGO AND FECHA = :FECHA"));
+    total += suma(QStringLiteral("SELECT SUM(CREDITO) FROM CUADERNO_CLIENTES WHERE CLIENTE = :CLIENTE AND "
+                                 "CODIGO = :CODIGO AND SUBCODIGO = :SUBCODIGO AND FECHA_SEPARACION = :FECHA"));
     return total;
 }
 

@@ -9,8 +9,6 @@
 #include "till/RecaudoCartera.h"
 #include "till/ReciboCaja.h"
 
-#include <memory>
-
 using namespace datos;
 
 namespace {
@@ -81,15 +79,7 @@ void TCuadernoAbono::Preparar(fb::Transaction& tr) {
         TipoRecibo = tipo.isEmpty() ? kTipoReciboCaja + dosDigitos : tipo;
         Numero = ultimo + 1;
     }
-    CdsMayor.Close();
-    CdsMayor.Open();
-    CdsMayor.Append();
-    CdsMayor.FieldByName(QStringLiteral("Indice")).SetAsInteger(1);
-    for (int i = 1; i <= 9; ++i)
-        CdsMayor.FieldByName(QStringLiteral("MODALIDAD%1").arg(i)).SetAsCurrency(Moneda());
-    CdsMayor.FieldByName(QStringLiteral("MODALIDAD_PAGO")).SetAsInteger(5);
-    CdsMayor.FieldByName(QStringLiteral("ListaDeCodigos")).SetAsString(QStringLiteral("1,2,3,4,5"));
-    CdsMayor.Post();
+    NuevaFilaMayorPago(CdsMayor);
     CdsModalidadPago.Close();
     CdsModalidadPago.Open();
     for (int m = 1; m <= 5; ++m)
@@ -201,21 +191,11 @@ TCuadernoAbono::TResultado TCuadernoAbono::Grabar(fb::Transaction& tr, fb::Datab
 }
 
 TCuadernoAbono::TResultado TCuadernoAbono::GrabarTodo(fb::Database& principal, fb::Database* segunda) {
-    const bool dos = segunda && segunda != &principal;
-    std::unique_ptr<fb::Transaction> tr =
-        dos ? std::make_unique<fb::Transaction>(principal, *segunda) : std::make_unique<fb::Transaction>(principal);
-    tr->StartTransaction();
     TResultado r;
-    try {
-        r = Grabar(*tr, segunda);
-    } catch (...) {
-        tr->Rollback();
-        throw;
-    }
-    if (r.Resultado == Estado::Grabado)
-        tr->Commit();
-    else
-        tr->Rollback();
+    GrabarEnTransaccion(principal, segunda, [&](fb::Transaction& tr) {
+        r = Grabar(tr, segunda);
+        return r.Resultado == Estado::Grabado;
+    });
     return r;
 }
 

@@ -17,6 +17,19 @@
 #include <QRegularExpressionValidator>
 #include <QTimer>
 
+void PrepararEdicionesPago(const TEdicionesPago& ediciones, QObject* filtro) {
+    for (datos::TEdicionNumerica* e : ediciones) {
+        e->SetMascara(QStringLiteral("0,.00"));
+        e->SetDigitosEnteros(14);
+        e->SetDecimales(2);
+        e->installEventFilter(filtro);
+    }
+}
+
+Moneda ValorEdicion(const datos::TEdicionNumerica* edicion) {
+    return edicion->text().trimmed().isEmpty() ? Moneda() : edicion->Valor();
+}
+
 TFrmPsEstCuadernoAbono::TFrmPsEstCuadernoAbono(QWidget* propietario)
     : QDialog(propietario, Qt::Dialog | Qt::FramelessWindowHint),
       ui_(std::make_unique<Ui::TFrmPsEstCuadernoAbono>()) {
@@ -25,21 +38,15 @@ TFrmPsEstCuadernoAbono::TFrmPsEstCuadernoAbono(QWidget* propietario)
     ui_->EdtNumero->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,8}")), this));
     ui_->EdtNumero->installEventFilter(this);
-    for (int m = 1; m <= 5; ++m) {
-        datos::TEdicionNumerica* e = Valor(m);
-        e->SetMascara(QStringLiteral("0,.00"));
-        e->SetDigitosEnteros(14);
-        e->SetDecimales(2);
-        e->installEventFilter(this);
-        connect(e, &QLineEdit::textChanged, this, &TFrmPsEstCuadernoAbono::CalcularTotal);
-    }
+    PrepararEdicionesPago({ui_->EdtValor1, ui_->EdtValor2, ui_->EdtValor3, ui_->EdtValor4, ui_->EdtValor5}, this);
+    for (int m = 1; m <= 5; ++m)
+        connect(Valor(m), &QLineEdit::textChanged, this, &TFrmPsEstCuadernoAbono::CalcularTotal);
 }
 
 TFrmPsEstCuadernoAbono::~TFrmPsEstCuadernoAbono() = default;
 
 datos::TEdicionNumerica* TFrmPsEstCuadernoAbono::Valor(int modalidad) const {
-    const std::array<datos::TEdicionNumerica*, 5> valores{ui_->EdtValor1, ui_->EdtValor2, ui_->EdtValor3,
-                                                          ui_->EdtValor4, ui_->EdtValor5};
+    const TEdicionesPago valores{ui_->EdtValor1, ui_->EdtValor2, ui_->EdtValor3, ui_->EdtValor4, ui_->EdtValor5};
     return valores.at(size_t(modalidad - 1));
 }
 
@@ -87,8 +94,7 @@ void TFrmPsEstCuadernoAbono::CalcularTotal() {
         return;
     abono_.CdsMayor.Edit();
     for (int m = 1; m <= 5; ++m)
-        abono_.CdsMayor.FieldByName(QStringLiteral("MODALIDAD%1").arg(m))
-            .SetAsCurrency(Valor(m)->text().trimmed().isEmpty() ? Moneda() : Valor(m)->Valor());
+        abono_.CdsMayor.FieldByName(QStringLiteral("MODALIDAD%1").arg(m)).SetAsCurrency(ValorEdicion(Valor(m)));
     abono_.CdsMayor.Post();
     ui_->LblTotal->setText(FormatFloat(QStringLiteral("0,.00"), abono_.Total().ADouble()));
 }
@@ -96,7 +102,7 @@ void TFrmPsEstCuadernoAbono::CalcularTotal() {
 void TFrmPsEstCuadernoAbono::SalirValor(int modalidad) {
     if (modalidad < kTarjetaDebito || modalidad > kBono)
         return;
-    const Moneda valor = Valor(modalidad)->text().trimmed().isEmpty() ? Moneda() : Valor(modalidad)->Valor();
+    const Moneda valor = ValorEdicion(Valor(modalidad));
     if (valor <= Moneda()) {
         abono_.VaciarModalidad(modalidad);
         return;

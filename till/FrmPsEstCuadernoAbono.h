@@ -21,6 +21,13 @@ class TEdicionNumerica;
 }
 class TFrmPsEstDatosAdicionalesPrincipal;
 
+// The five amount editors of a payment screen (cash, debit card, credit
+// card, cheque, bonds): "0,.00", 14 whole digits and 2 decimals, filtered
+// by filtro; ValorEdicion reads an emptied one as 0.
+using TEdicionesPago = std::array<datos::TEdicionNumerica*, 5>;
+void PrepararEdicionesPago(const TEdicionesPago& ediciones, QObject* filtro);
+Moneda ValorEdicion(const datos::TEdicionNumerica* edicion);
+
 class TFrmPsEstCuadernoAbono : public QDialog {
     Q_OBJECT
 public:

@@ -1,4 +1,5 @@
 #include "till/FrmPsEstRecaudoCartera.h"
+#include "till/FrmPsEstCuadernoAbono.h"
 
 #include "ui_FrmPsEstRecaudoCartera.h"
 
@@ -113,13 +114,7 @@ TFrmPsEstRecaudoCartera::TFrmPsEstRecaudoCartera(QWidget* propietario)
         ui_->GrdRecaudo->setColumnWidth(i, lista[size_t(i)].Ancho);
     ui_->GrdRecaudo->verticalHeader()->hide();
     ui_->GrdRecaudo->installEventFilter(this);
-    for (int m = 1; m <= 5; ++m) {
-        datos::TEdicionNumerica* e = Valor(m);
-        e->SetMascara(QStringLiteral("0,.00"));
-        e->SetDigitosEnteros(14);
-        e->SetDecimales(2);
-        e->installEventFilter(this);
-    }
+    PrepararEdicionesPago({ui_->EdtValor1, ui_->EdtValor2, ui_->EdtValor3, ui_->EdtValor4, ui_->EdtValor5}, this);
     connect(ui_->BtnAceptar, &QPushButton::clicked, this, &TFrmPsEstRecaudoCartera::BtnAceptarClick);
     connect(ui_->BtnCancelar, &QPushButton::clicked, this, &QDialog::reject);
 }
@@ -129,8 +124,7 @@ TFrmPsEstRecaudoCartera::~TFrmPsEstRecaudoCartera() = default;
 QTableView* TFrmPsEstRecaudoCartera::Grid() const { return ui_->GrdRecaudo; }
 
 datos::TEdicionNumerica* TFrmPsEstRecaudoCartera::Valor(int modalidad) const {
-    const std::array<datos::TEdicionNumerica*, 5> valores{ui_->EdtValor1, ui_->EdtValor2, ui_->EdtValor3,
-                                                          ui_->EdtValor4, ui_->EdtValor5};
+    const TEdicionesPago valores{ui_->EdtValor1, ui_->EdtValor2, ui_->EdtValor3, ui_->EdtValor4, ui_->EdtValor5};
     return valores.at(size_t(modalidad - 1));
 }
 
@@ -211,8 +205,7 @@ void TFrmPsEstRecaudoCartera::ActualizarPie() {
 void TFrmPsEstRecaudoCartera::BtnAceptarClick() {
     recaudo_.CdsMayor.Edit();
     for (int m = 1; m <= 5; ++m)
-        recaudo_.CdsMayor.FieldByName(QStringLiteral("MODALIDAD%1").arg(m))
-            .SetAsCurrency(Valor(m)->text().trimmed().isEmpty() ? Moneda() : Valor(m)->Valor());
+        recaudo_.CdsMayor.FieldByName(QStringLiteral("MODALIDAD%1").arg(m)).SetAsCurrency(ValorEdicion(Valor(m)));
     recaudo_.CdsMayor.Post();
     if (!Cartera || !Pagos)
         return;

@@ -45,6 +45,18 @@ void DefinirCdsMayorPago(TClientDataSet& ds) {
     ds.AddField(QStringLiteral("ListaDeCodigos"), ftString, 40);
 }
 
+void NuevaFilaMayorPago(TClientDataSet& ds) {
+    ds.Close();
+    ds.Open();
+    ds.Append();
+    ds.FieldByName(QStringLiteral("Indice")).SetAsInteger(1);
+    for (int i = 1; i <= 9; ++i)
+        ds.FieldByName(QStringLiteral("MODALIDAD%1").arg(i)).SetAsCurrency(Moneda());
+    ds.FieldByName(QStringLiteral("MODALIDAD_PAGO")).SetAsInteger(5);
+    ds.FieldByName(QStringLiteral("ListaDeCodigos")).SetAsString(QStringLiteral("1,2,3,4,5"));
+    ds.Post();
+}
+
 Moneda TotalMayorPago(const TDataSet& ds) {
     Moneda total;
     for (int i = 1; i <= 9; ++i)
@@ -153,15 +165,7 @@ void TRecaudoCartera::CargarCuotas(fb::Transaction& tienda) {
         CdsRecaudo.Post();
     }
     CdsRecaudo.First();
-    CdsMayor.Close();
-    CdsMayor.Open();
-    CdsMayor.Append();
-    CdsMayor.FieldByName(QStringLiteral("Indice")).SetAsInteger(1);
-    for (int i = 1; i <= 9; ++i)
-        CdsMayor.FieldByName(QStringLiteral("MODALIDAD%1").arg(i)).SetAsCurrency(Moneda());
-    CdsMayor.FieldByName(QStringLiteral("MODALIDAD_PAGO")).SetAsInteger(5);
-    CdsMayor.FieldByName(QStringLiteral("ListaDeCodigos")).SetAsString(QStringLiteral("1,2,3,4,5"));
-    CdsMayor.Post();
+    NuevaFilaMayorPago(CdsMayor);
 }
 
 void TRecaudoCartera::Llenar() {
@@ -331,20 +335,11 @@ TRecaudoCartera::TResultado TRecaudoCartera::Grabar(fb::Transaction& tr, fb::Dat
 }
 
 TRecaudoCartera::TResultado TRecaudoCartera::GrabarTodo(fb::Database& cartera, fb::Database& pagos) {
-    std::unique_ptr<fb::Transaction> tr = &cartera == &pagos ? std::make_unique<fb::Transaction>(cartera)
-                                                             : std::make_unique<fb::Transaction>(cartera, pagos);
-    tr->StartTransaction();
     TResultado r;
-    try {
-        r = Grabar(*tr, cartera, pagos);
-    } catch (...) {
-        tr->Rollback();
-        throw;
-    }
-    if (r.Grabado)
-        tr->Commit();
-    else
-        tr->Rollback();
+    GrabarEnTransaccion(cartera, &pagos, [&](fb::Transaction& tr) {
+        r = Grabar(tr, cartera, pagos);
+        return r.Grabado;
+    });
     return r;
 }
 

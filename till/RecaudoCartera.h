@@ -33,6 +33,9 @@ inline const QString kPreguntaImprimirRecibo = QStringLiteral("¿Le gustaria imp
 // The payment header of the payment screens: one row, MODALIDAD1 to
 // MODALIDAD9 (currency), FaltaPorCancelar, MODALIDAD_PAGO, ListaDeCodigos.
 void DefinirCdsMayorPago(datos::TClientDataSet& ds);
+// Its one row, created afresh: Indice 1, every amount 0, MODALIDAD_PAGO 5,
+// ListaDeCodigos "1,2,3,4,5".
+void NuevaFilaMayorPago(datos::TClientDataSet& ds);
 // MODALIDAD1 + ... + MODALIDAD9 of its row (0 for an empty field).
 Moneda TotalMayorPago(const datos::TDataSet& ds);
 

@@ -3,6 +3,7 @@
 #include "common/FncQuorvi.h"
 #include "platform/FirebirdComprobaciones.h"
 
+#include <memory>
 #include <vector>
 
 namespace {
@@ -127,6 +128,25 @@ bool ReciboClienteUsado(fb::Database& db, fb::Transaction& tr, const QString& re
     q.ParamByName(QStringLiteral("R2")).SetString(recibo);
     q.ExecQuery();
     return q.FieldByName(QStringLiteral("N")).AsInteger() > 0;
+}
+
+void GrabarEnTransaccion(fb::Database& primera, fb::Database* segunda,
+                         const std::function<bool(fb::Transaction&)>& grabar) {
+    const bool dos = segunda && segunda != &primera;
+    std::unique_ptr<fb::Transaction> tr =
+        dos ? std::make_unique<fb::Transaction>(primera, *segunda) : std::make_unique<fb::Transaction>(primera);
+    tr->StartTransaction();
+    bool grabado = false;
+    try {
+        grabado = grabar(*tr);
+    } catch (...) {
+        tr->Rollback();
+        throw;
+    }
+    if (grabado)
+        tr->Commit();
+    else
+        tr->Rollback();
 }
 
 bool PrepararImpresionRecibo(qint32 formato, const QList<qint32>& maestro, datos::TClientDataSet& dsMaestro,

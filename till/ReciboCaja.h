@@ -60,6 +60,12 @@ void AvanzarConsecutivoDocumento(const QString& tipo, qint64 usado, fb::Transact
 // (notebook payments) of the transaction's database db.
 bool ReciboClienteUsado(fb::Database& db, fb::Transaction& tr, const QString& recibo);
 
+// One transaction over primera and, when given and another database,
+// segunda: grabar writes in it; committed (in both, with the two phases)
+// when it returns true, rolled back when false or when it raises.
+void GrabarEnTransaccion(fb::Database& primera, fb::Database* segunda,
+                         const std::function<bool(fb::Transaction&)>& grabar);
+
 // ---- Printing a receipt ---------------------------------------------------------
 // The print sets of a receipt from the variables of layout formato
 // (FORMAS.VALOR11, highest first): a text field named by its number for
