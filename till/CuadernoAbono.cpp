@@ -227,13 +227,7 @@ void TCuadernoAbono::LlenarImpresion() {
         return;
     CdsImpresion.EmptyDataSet();
     CdsImpresion.Append();
-    PonerVariable(CdsImpresion, 7, NombreAlmacen);
-    PonerVariable(CdsImpresion, 8, Nit);
-    PonerVariable(CdsImpresion, 9, Ciudad);
-    PonerVariable(CdsImpresion, 10, Telefonos);
-    PonerVariable(CdsImpresion, 11, Direccion);
-    PonerVariable(CdsImpresion, 14, Identificacion);
-    PonerVariable(CdsImpresion, 15, Nombre);
+    PonerEncabezadoRecibo(CdsImpresion, NombreAlmacen, Nit, Ciudad, Telefonos, Direccion, Identificacion, Nombre);
     // The receipt's own date, which the layout's variable names.
     PonerVariable(CdsImpresion, 24, FechaDocumento.toString(QStringLiteral("dd/MM/yyyy")));
     const Moneda pendiente = Moneda::DesdeDouble(Saldos.Pendiente);

@@ -353,13 +353,7 @@ void TRecaudoCartera::LlenarImpresion(const QString& recibo) {
     if (CdsImpMaestro.Active()) {
         CdsImpMaestro.EmptyDataSet();
         CdsImpMaestro.Append();
-        PonerVariable(CdsImpMaestro, 7, NombreAlmacen);
-        PonerVariable(CdsImpMaestro, 8, Nit);
-        PonerVariable(CdsImpMaestro, 9, Ciudad);
-        PonerVariable(CdsImpMaestro, 10, Telefonos);
-        PonerVariable(CdsImpMaestro, 11, Direccion);
-        PonerVariable(CdsImpMaestro, 14, Cliente);
-        PonerVariable(CdsImpMaestro, 15, NombreCliente);
+        PonerEncabezadoRecibo(CdsImpMaestro, NombreAlmacen, Nit, Ciudad, Telefonos, Direccion, Cliente, NombreCliente);
         PonerVariable(CdsImpMaestro, 82, recibo);
         PonerVariable(CdsImpMaestro, 89,
                       TextoImporteRecibo(Suma(CdsRecaudo, "PAGO_CAPITAL") + Suma(CdsRecaudo, "PAGO_INTCTE") +

@@ -4,6 +4,7 @@
 #include "platform/FirebirdComprobaciones.h"
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -192,6 +193,16 @@ bool PrepararImpresionRecibo(qint32 formato, const QList<qint32>& maestro, datos
 void PonerVariable(datos::TDataSet& ds, qint32 variable, const QString& valor) {
     if (datos::TField* f = ds.FindField(QString::number(variable)))
         f->SetAsString(valor);
+}
+
+void PonerEncabezadoRecibo(datos::TDataSet& ds, const QString& almacen, const QString& nit, const QString& ciudad,
+                           const QString& telefonos, const QString& direccion, const QString& identificacion,
+                           const QString& nombre) {
+    const std::pair<qint32, const QString*> valores[] = {{7, &almacen},    {8, &nit},        {9, &ciudad},
+                                                         {10, &telefonos}, {11, &direccion}, {14, &identificacion},
+                                                         {15, &nombre}};
+    for (const auto& [variable, valor] : valores)
+        PonerVariable(ds, variable, *valor);
 }
 
 QString TextoImporteRecibo(Moneda valor) { return QString::number(valor.ADouble(), 'g', 15); }

@@ -76,5 +76,10 @@ bool PrepararImpresionRecibo(qint32 formato, const QList<qint32>& maestro, datos
                              const QList<qint32>& detalle, datos::TClientDataSet* dsDetalle, fb::Transaction& tr);
 // The field of the variable takes valor (nothing when the set lacks it).
 void PonerVariable(datos::TDataSet& ds, qint32 variable, const QString& valor);
+// The store's and the party's variables every receipt prints: 7 store
+// name, 8 NIT, 9 city, 10 phones, 11 address, 14 identification, 15 name.
+void PonerEncabezadoRecibo(datos::TDataSet& ds, const QString& almacen, const QString& nit, const QString& ciudad,
+                           const QString& telefonos, const QString& direccion, const QString& identificacion,
+                           const QString& nombre);
 // An amount as the receipts print it: plain text of the number.
 QString TextoImporteRecibo(Moneda valor);

@@ -258,6 +258,46 @@ TEST_F(Recibos, RecaudoRechazadoNoEscribeNada) {
               QStringLiteral("0"));
 }
 
+// The receipt's print sets come from the layout's variables: master and
+// detail fields, one detail row per instalment paid.
+TEST_F(Recibos, ImpresionDelRecaudo) {
+    Cuota(QStringLiteral("F-1"), 1, kHoy.addDays(10));
+    Cuota(QStringLiteral("F-1"), 2, kHoy.addDays(40));
+    QStringList filas;
+    int indice = 900000;
+    for (int v : {7, 82, 89, 311, 442, 83, 84, 100, 12})
+        filas << QStringLiteral(
+                     "INSERT INTO FORMAS (INDICE_PRIMARIO, CODIGO, VALOR11, CODIGO_USUARIO) VALUES "
+                     "(%1, 9001, %2, 1)")
+                     .arg(++indice)
+                     .arg(v);
+    prueba::Ejecutar(db_, filas);
+    auto r = Recaudo();
+    r->Formato = 9001;
+    r->NombreAlmacen = QStringLiteral("TIENDA CENTRO");
+    r->CiudadCliente = QStringLiteral("CALI");
+    fb::Transaction tr(db_);
+    tr.StartTransaction();
+    ASSERT_TRUE(r->PrepararImpresion(tr));
+    tr.Commit();
+    Escribir(*r, 2, QStringLiteral("PAGO_CAPITAL"), 25);
+    Medio(r->CdsMayor, 1, 25);
+    r->LlenarImpresion(QStringLiteral("RC  00000009"));
+    EXPECT_EQ(r->CdsImpMaestro.FieldCount(), 5);
+    EXPECT_EQ(r->CdsImpDetalle.FieldCount(), 3);
+    const auto texto = [](datos::TDataSet& ds, int v) { return ds.FieldByName(QString::number(v)).AsString(); };
+    EXPECT_EQ(texto(r->CdsImpMaestro, 7), QStringLiteral("TIENDA CENTRO"));
+    EXPECT_EQ(texto(r->CdsImpMaestro, 82), QStringLiteral("RC  00000009"));
+    EXPECT_EQ(texto(r->CdsImpMaestro, 89), QStringLiteral("25"));
+    EXPECT_EQ(texto(r->CdsImpMaestro, 311), QStringLiteral("25"));
+    EXPECT_EQ(texto(r->CdsImpMaestro, 442), QStringLiteral("CALI"));
+    ASSERT_EQ(r->CdsImpDetalle.RecordCount(), 1);
+    r->CdsImpDetalle.First();
+    EXPECT_EQ(texto(r->CdsImpDetalle, 83), QStringLiteral("2"));
+    EXPECT_EQ(texto(r->CdsImpDetalle, 84), QStringLiteral("25"));
+    EXPECT_EQ(texto(r->CdsImpDetalle, 100), QStringLiteral("F-1"));
+}
+
 // ---- Notebook payments ----------------------------------------------------------------
 
 TEST_F(Recibos, AbonoDeClienteEnEfectivoYTarjeta) {
