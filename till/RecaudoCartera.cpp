@@ -75,6 +75,21 @@ QString NombreTipoFactura(qint32 tipo) {
     }
 }
 
+Moneda SaldoCarteraCliente(const QString& cliente, fb::Transaction& tienda) {
+    fb::Query q(
+        tienda.DB(), tienda,
+        QStringLiteral("SELECT "
+                       "(SELECT COALESCE(SUM(CAD_VR_TOTAL_CUOTA), 0) FROM CARTERAD WHERE CAD_IDENTIDAD = :C1) - "
+                       "(SELECT COALESCE(SUM(COALESCE(CAP_VR_TOTAL_PAGADO, 0) - COALESCE(CAP_VR_PAGADO_MORA, 0)), "
+                       "0) FROM CARTERAP WHERE CAP_IDENTIDAD = :C2 AND CAP_ESTADO = 'P') - "
+                       "(SELECT COALESCE(SUM(CAP_VR_TOTAL_PAGADO), 0) FROM CARTERAP WHERE CAP_IDENTIDAD = :C3 "
+                       "AND CAP_ESTADO = 'A' AND CAP_CUOTA >= 0) FROM RDB$DATABASE"));
+    for (const char* p : {"C1", "C2", "C3"})
+        q.ParamByName(QString::fromLatin1(p)).SetString(cliente);
+    q.ExecQuery();
+    return q.FieldAt(0).AsMoneda();
+}
+
 TRecaudoCartera::TRecaudoCartera() {
     CdsRecaudo.Name = QStringLiteral("CdsRecaudo");
     CdsRecaudo.AddField(QStringLiteral("CAD_TIPO_FACTURA"), ftSmallint);

@@ -42,6 +42,11 @@ Moneda TotalMayorPago(const datos::TDataSet& ds);
 // "TIPO" of the grid: the invoice kind's name.
 QString NombreTipoFactura(qint32 tipo);
 
+// The customer's balance in receivables as the openers show it: the
+// instalments' totals, less what the collections in state 'P' paid beyond
+// arrears, less the refunds in state 'A' of instalment 0 or more.
+Moneda SaldoCarteraCliente(const QString& cliente, fb::Transaction& tienda);
+
 class TRecaudoCartera {
 public:
     TRecaudoCartera();

@@ -159,6 +159,25 @@ TEST_F(Recibos, CuotasConMoraSoloTrasLaTolerancia) {
     }
 }
 
+TEST_F(Recibos, SaldoDeCarteraDelCliente) {
+    Cuota(QStringLiteral("F-1"), 1, kHoy.addDays(-30));  // 110
+    Cuota(QStringLiteral("F-1"), 2, kHoy.addDays(10));   // 110
+    Cuota(QStringLiteral("F-2"), 1, kHoy.addDays(10));   // 110
+    // A collection of 50 of which 5 were arrears, and a refund of F-2.
+    prueba::Ejecutar(db_, {QStringLiteral("INSERT INTO CARTERAP (CAP_NUMERO_RECIBO, CAP_IDENTIDAD, CAP_CUOTA, "
+                                          "CAP_VR_TOTAL_PAGADO, CAP_VR_PAGADO_MORA, CAP_ESTADO) VALUES "
+                                          "('RC  00000001', '800', 1, 50, 5, 'P')"),
+                           QStringLiteral("INSERT INTO CARTERAP (CAP_NUMERO_RECIBO, CAP_IDENTIDAD, CAP_CUOTA, "
+                                          "CAP_VR_TOTAL_PAGADO, CAP_ESTADO) VALUES ('DEV-01-00000001', '800', 0, 110, "
+                                          "'A')"),
+                           QStringLiteral("INSERT INTO CARTERAP (CAP_NUMERO_RECIBO, CAP_IDENTIDAD, CAP_CUOTA, "
+                                          "CAP_VR_TOTAL_PAGADO, CAP_ESTADO) VALUES ('DEV-01-00000001', '800', -1, 7, "
+                                          "'A')")});
+    fb::Transaction tr(db_);
+    tr.StartTransaction();
+    EXPECT_EQ(SaldoCarteraCliente(QStringLiteral("800"), tr), Moneda::DesdeDouble(330 - 45 - 110));
+}
+
 TEST_F(Recibos, ReglasDeEdicion) {
     Cuota(QStringLiteral("F-1"), 1, kHoy.addDays(10));
     Cuota(QStringLiteral("F-1"), 2, kHoy.addDays(40));
