@@ -124,6 +124,10 @@ TCuadernoAbono::TResultado TCuadernoAbono::Grabar(fb::Transaction& tr, fb::Datab
     if (!tr.InTransaction())
         tr.StartTransaction();
     fb::Database& principal = tr.DB();
+    // Held until the save ends: another payment or a collection taking a
+    // number waits for it, so both cannot write one receipt number.
+    if (Modo == u'A')
+        BloquearConsecutivoDocumento(Tercero == u'P' ? kTipoComprobanteEgreso : kTipoReciboCaja, tr);
     if (Usado(principal, tr, compuesto) ||
         (VerificarSegunda && segunda && segunda != &principal && Usado(*segunda, tr, compuesto))) {
         r.Resultado = Estado::Duplicado;

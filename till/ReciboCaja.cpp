@@ -53,13 +53,12 @@ TConsecutivoDocumento CrearConsecutivoRecibo(const QString& tipoDocumento, fb::T
     return LeerConsecutivoDocumento(tipoDocumento, tr);
 }
 
-QString TomarConsecutivoDocumento(const QString& tipoDocumento, fb::Transaction& tr, const TReciboUsado& usado) {
-    const TConsecutivoDocumento fila = LeerConsecutivoDocumento(tipoDocumento, tr);
+TConsecutivoDocumento BloquearConsecutivoDocumento(const QString& tipoDocumento, fb::Transaction& tr) {
+    TConsecutivoDocumento fila = LeerConsecutivoDocumento(tipoDocumento, tr);
     if (!fila.Existe)
-        return {};
+        return fila;
     // The lock: an update of the row to itself, which returns the counter as
     // it stands once the row is ours.
-    QString actual;
     for (int intento = 0;; ++intento) {
         try {
             fb::Query bloqueo(tr.DB(), tr,
@@ -69,17 +68,21 @@ QString TomarConsecutivoDocumento(const QString& tipoDocumento, fb::Transaction&
             bloqueo.ParamByName(QStringLiteral("TIPO_DOCUMENTO")).SetString(tipoDocumento);
             bloqueo.ParamByName(QStringLiteral("TIPO")).SetString(fila.Tipo);
             bloqueo.ExecQuery();
-            actual = bloqueo.FieldByName(QStringLiteral("CONSECUTIVO")).AsString().trimmed();
-            break;
+            fila.Consecutivo = bloqueo.FieldByName(QStringLiteral("CONSECUTIVO")).AsString().trimmed();
+            return fila;
         } catch (const fb::Error& e) {
             if (!fb::EsBloqueo(e) || intento >= kReintentosBloqueo)
                 throw;
         }
     }
-    TConsecutivoDocumento leido = fila;
-    leido.Consecutivo = actual;
+}
+
+QString TomarConsecutivoDocumento(const QString& tipoDocumento, fb::Transaction& tr, const TReciboUsado& usado) {
+    const TConsecutivoDocumento fila = BloquearConsecutivoDocumento(tipoDocumento, tr);
+    if (!fila.Existe)
+        return {};
     const QString tipo = fila.Tipo.isEmpty() ? tipoDocumento : fila.Tipo;
-    qint64 numero = leido.Siguiente();
+    qint64 numero = fila.Siguiente();
     while (usado && usado(NumeroRecibo(tipo, numero)))
         ++numero;
     fb::Query avance(tr.DB(), tr,

@@ -44,6 +44,12 @@ TConsecutivoDocumento CrearConsecutivoRecibo(const QString& tipoDocumento, fb::T
 // Whether a receipt number is already recorded somewhere.
 using TReciboUsado = std::function<bool(const QString& recibo)>;
 
+// Locks the document kind's counter row in tr (a conflict with another
+// transaction is retried) and returns it as it stands then; Existe false,
+// and nothing locked, when the kind has no row. Saves that number receipts
+// by hand hold it so that they and the counter's takers go one at a time.
+TConsecutivoDocumento BloquearConsecutivoDocumento(const QString& tipoDocumento, fb::Transaction& tr);
+
 // Takes the next number of the document kind's counter in tr: the counter
 // row is locked by an update (a conflict with another transaction is
 // retried), numbers that usado says are taken are skipped, and the counter
