@@ -298,7 +298,7 @@ bool GrabarAbonoCuaderno(QChar modo, qint32 almacen, QChar tipo, const QString& 
                          const QDateTime& fechaMovimiento, const QString& concepto, qint32 caja, qint32 turno,
                          qint32 usuario, const QDateTime& fecha, Moneda credito, QString& documento,
                          datos::TDataSet* pagos, const TArticuloSeparado& articulo, bool separado,
-                         fb::Transaction& tr) {
+                         fb::Transaction& tr, bool confirmar) {
     TParTransaccion propia(tr);
     fb::Database& db = tr.DB();
     const bool cliente = tipo == u'C';
@@ -399,12 +399,13 @@ bool GrabarAbonoCuaderno(QChar modo, qint32 almacen, QChar tipo, const QString& 
     cuaderno.ParamByName(QStringLiteral("CREDITO")).SetMoneda(credito);
     cuaderno.ParamByName(QStringLiteral("CONCEPTO")).SetString(concepto);
     cuaderno.ExecQuery();
-    propia.Confirmar();
+    if (confirmar)
+        propia.Confirmar();
     return true;
 }
 
 bool GrabarArticuloSeparado(qint32 almacen, const QString& cliente, QDateTime& fecha, const datos::TDataSet& linea,
-                            qint32 caja, qint32 turno, qint32 usuario, fb::Transaction& tr) {
+                            qint32 caja, qint32 turno, qint32 usuario, fb::Transaction& tr, bool confirmar) {
     TParTransaccion propia(tr);
     fecha = plataforma::Ahora();
     // The release mark exists only in some stores' layout; a row without it
@@ -444,7 +445,8 @@ bool GrabarArticuloSeparado(qint32 almacen, const QString& cliente, QDateTime& f
     for (const auto& v : valores)
         q.ParamByName(QString::fromLatin1(v.columna)).SetDouble(Real(linea, QString::fromLatin1(v.campo)));
     q.ExecQuery();
-    propia.Confirmar();
+    if (confirmar)
+        propia.Confirmar();
     return true;
 }
 

@@ -74,19 +74,22 @@ TSaldoCuaderno SaldoCuaderno(qint32 almacen, QChar tipo, const QString& tercero,
 // MOVIMIENTO_MODPAGOS (customers, except in modo 'F', whose sale stored
 // them) or CUADERNO_PROVEEDORESD (suppliers); then the notebook row, with
 // the layaway item when separado. Commits when it started the transaction,
-// else commits retaining it. True when written; database errors are raised.
+// else commits retaining it; with confirmar false it commits nothing, for a
+// save that writes more in the same transaction (which may span two
+// databases) and commits or rolls back all of it itself. True when written;
+// database errors are raised.
 bool GrabarAbonoCuaderno(QChar modo, qint32 almacen, QChar tipo, const QString& tercero,
                          const QDateTime& fechaMovimiento, const QString& concepto, qint32 caja, qint32 turno,
                          qint32 usuario, const QDateTime& fecha, Moneda credito, QString& documento,
                          datos::TDataSet* pagos, const TArticuloSeparado& articulo, bool separado,
-                         fb::Transaction& tr);
+                         fb::Transaction& tr, bool confirmar = true);
 
 // Records the current line of linea (Codigo_Concepto, Subcodigo, Cantidad,
 // Vr_Bruto, the rates and values) as a layaway item of cliente in
 // ARTICULOS_SEPARADOS, dated now (fecha receives the moment). Commits as
-// GrabarAbonoCuaderno does; true when written.
+// GrabarAbonoCuaderno does (confirmar alike); true when written.
 bool GrabarArticuloSeparado(qint32 almacen, const QString& cliente, QDateTime& fecha, const datos::TDataSet& linea,
-                            qint32 caja, qint32 turno, qint32 usuario, fb::Transaction& tr);
+                            qint32 caja, qint32 turno, qint32 usuario, fb::Transaction& tr, bool confirmar = true);
 
 // ---- E-invoicing provider's connection parameters (FEL_PAR_CONEXION) ----------
 // Parameter -1 is the address of the provider's service; 3 its password,

@@ -132,6 +132,37 @@ TSaldoCuaderno SaldoCliente(qint32 almacen, const QString& cliente, const QDate&
     return saldo;
 }
 
+Moneda TotalAbonadoSeparado(fb::Transaction& tr, const QString& cliente, qint32 codigo, qint32 subcodigo,
+                            const QDateTime& fecha, bool conArticulo) {
+    TParTransaccion par(tr);
+    const auto suma = [&](const QString& sql) {
+        fb::Query q(tr.DB(), tr, sql);
+        q.ParamByName(QStringLiteral("CLIENTE")).SetString(cliente);
+        q.ParamByName(QStringLiteral("CODIGO")).SetInteger(codigo);
+        q.ParamByName(QStringLiteral("SUBCODIGO")).SetInteger(subcodigo);
+        q.ParamByName(QStringLiteral("FECHA")).SetDateTime(fecha);
+        q.ExecQuery();
+        return q.FieldAt(0).AsMoneda();
+    };
+    Moneda total;
+    // The paid total of the layaway row exists only in some stores' layout.
+    if (conArticulo &&
+        fb::ExisteColumna(tr.DB(), tr, QStringLiteral("ARTICULOS_SEPARADOS"), QStringLiteral("TOTAL_ABONADO")))
+        total += suma(QStringLiteral("SELECT SUM(TOTAL_ABONADO) FROM ARTICULOS_SEPARADOS WHERE CLIENTE = :CLIENTE AND "
+                                     "CODIGO = :CODIGO AND SUBCODIGO = :SUBCODIGO AND FECHA = :FECHA"));
+    total += suma(QStringLiteral("SELECT SUM(CREDITO) FROM CUADERNO_CLIENTES WHERE CLIENTE = :CLIENTE AND "
+                                 "CODIGO = :CODIGO AND SUBCODIGO = :SUBCODIGO AND FECHA_SEPARACION = :FECHA"));
+    return total;
+}
+
+Moneda TotalAbonadoSeparado(const QString& cliente, qint32 codigo, qint32 subcodigo, const QDateTime& fecha,
+                            QChar tipo) {
+    Moneda total = TotalAbonadoSeparado(DMPrincipal->IBTranEstacion, cliente, codigo, subcodigo, fecha, true);
+    if (tipo != u'L' && RegRutas.Tipo == u'C')
+        total += TotalAbonadoSeparado(DMPrincipal->IBTranAdmin, cliente, codigo, subcodigo, fecha, false);
+    return total;
+}
+
 QString NombreCiudadDane(const QString& codigo) {
     TParTransaccion estacion(DMPrincipal->IBTranEstacion);
     fb::Query q(DMPrincipal->IBDtbEstacion, DMPrincipal->IBTranEstacion,

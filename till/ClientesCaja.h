@@ -35,6 +35,18 @@ TSaldoCuaderno SaldoCliente(qint32 almacen, const QString& cliente, const QDate&
 // row; zero when there is none.
 TSaldoCuaderno SaldoClienteEstacion(const QString& cliente);
 
+// What a customer has already paid on a layaway article (code, subcode and
+// the moment it was laid away): ARTICULOS_SEPARADOS.TOTAL_ABONADO where the
+// layout has it, plus the station's CUADERNO_CLIENTES credits of that
+// article and date, plus the store's for a networked till (registry Tipo
+// 'C') unless tipo is 'L' (local only).
+Moneda TotalAbonadoSeparado(const QString& cliente, qint32 codigo, qint32 subcodigo, const QDateTime& fecha,
+                            QChar tipo);
+// The same parts on one database: the layaway row's amount (when it has
+// the column) and the notebook's credits there.
+Moneda TotalAbonadoSeparado(fb::Transaction& tr, const QString& cliente, qint32 codigo, qint32 subcodigo,
+                            const QDateTime& fecha, bool conArticulo);
+
 // CIU_NOMBRE of the station's CIUDAD row with that CIU_CODIGO_DANE; empty
 // when none has it.
 QString NombreCiudadDane(const QString& codigo);
