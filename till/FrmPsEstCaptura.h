@@ -161,6 +161,29 @@ public:
     // (RecalculoLinea.h): line entry's, with their arguments.
     void RecalcularLinea(const TRecalculoLinea& argumentos);
 
+    // ---- Line and search function codes (FrmPsEstCapturaCodigos.cpp) ---------
+    // 3, 4, 5 the product list by REFERENCIA, NOMBRE, CODIGO_BARRAS; 8 the
+    // deletion of the current line; 11 the service list; 13 quantity; 17 a
+    // comment line; 22 the search among the lines; 28 unit price; 29 the
+    // capture style; 35 the line's transaction discount.
+    void CodigoBuscarProducto(int codigo);
+    void CodigoEliminarLinea();
+    void CodigoServicios();
+    void CodigoCantidad();
+    void CodigoComentario();
+    void CodigoBuscarRegistro();
+    void CodigoPrecio();
+    void CodigoEstiloCaptura();
+    void CodigoDescuentoLinea();
+    // The administrator's authorisation (mode "M") of quantity and price
+    // changes: both permissions granted until the next cell exit the grid
+    // processes (PermisoTemporal), which puts them back. False when refused.
+    bool AutorizarCambiosValores();
+    bool PermisoTemporal() const { return permisoTemporal_; }
+    void RestaurarPermisoTemporal();
+    // A grid column (model index) made editable or read-only.
+    void FijarColumnaEditable(int columna, bool editable);
+
 protected:
     void showEvent(QShowEvent* evento) override;
     void keyPressEvent(QKeyEvent* evento) override;
@@ -199,6 +222,7 @@ private:
     void SalidaPrecio();
     void ColocarGrupos();
     std::array<std::function<void()>, kUltimaFuncion + 1> funciones_;
+    bool permisoTemporal_ = false, afectarAntes_ = false, precioAntes_ = false;
     int columnaPrecio_ = 2;
     bool columnaPrecioPuesta_ = false;
     bool facturaVentaRechazada_ = false;

@@ -58,6 +58,8 @@ void TFrmPsEstCaptura::GrdCapturaCellExit(QPoint, bool& aceptar) {
         e.SalidaCeldaActiva = true;
         return;
     }
+    // A grant of codes 13, 28 and 29 lasts until this exit.
+    RestaurarPermisoTemporal();
     datos::TDBCaptura* g = ui_->GrdCaptura;
     const TField* campo = g->SelectedField();
     const bool descripcion = campo && campo->FieldName() == QLatin1String("TEXTO");
