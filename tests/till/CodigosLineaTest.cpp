@@ -63,21 +63,8 @@ protected:
     datos::TClientDataSet& D() { return C().CdsDetalle; }
     double Valor(const char* campo) { return D().FieldByName(QString::fromLatin1(campo)).AsFloat(); }
     // A line typed as the grid types it; its number. The empty line follows.
-    int Linea(const char* barras) {
-        TEntradaLinea& e = pantalla_->Entrada();
-        D().Last();
-        EXPECT_EQ(e.Resolver(QString::fromLatin1(barras)), TEntradaLinea::TResultado::Producto) << barras;
-        EXPECT_TRUE(e.LlenarLineaProducto()) << barras;
-        e.RecalcularLinea();
-        const int consecutivo = int(Valor("CONSECUTIVO"));
-        D().Post();
-        C().AgregarLineaVacia();
-        return consecutivo;
-    }
-    void Ir(int consecutivo) {
-        ASSERT_TRUE(D().Locate(QStringLiteral("CONSECUTIVO"), {consecutivo}));
-        D().Edit();
-    }
+    int Linea(const char* barras) { return prueba::LineaTecleada(pantalla_->Entrada(), C(), barras); }
+    void Ir(int consecutivo) { prueba::IrALinea(C(), consecutivo); }
     // The code run; the boxes it showed, emptied.
     QStringList Codigo(int codigo) {
         mensajes_.clear();
