@@ -37,7 +37,7 @@ struct TColumna {
     bool Visible = true;
     bool Boton = false;                                        // the cell has an edit button
     // Title style for the grids (0 or empty: the grid's own); colours 0xRRGGBB.
-    QString FuenteTitulo;
+    QString FuenteTitulo = {};
     int TamanoTitulo = 0;
     quint32 ColorTitulo = 0;
     quint32 FondoTitulo = 0;

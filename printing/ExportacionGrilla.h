@@ -27,8 +27,8 @@ QString NombreArchivoExportacion(const QString& nombre, FormatoExportacion forma
 // What is exported of a model.
 struct OrigenExportacion {
     const QAbstractItemModel* modelo = nullptr;
-    QModelIndex raiz;     // the rows under it (a view's root index)
-    QList<int> columnas;  // the columns in the order written; empty: all of them
+    QModelIndex raiz = {};     // the rows under it (a view's root index)
+    QList<int> columnas = {};  // the columns in the order written; empty: all of them
     // The role whose numbers the spreadsheet keeps as numbers (the texts
     // always come from the display role).
     int rolValor = Qt::EditRole;

@@ -1,5 +1,7 @@
 #include "till/EntradaLinea.h"
 
+#include "till/CodigosLinea.h"
+
 #include "till/CalculoLinea.h"
 #include "till/CapturaVenta.h"
 #include "till/ClientesCaja.h"
@@ -713,10 +715,7 @@ bool TEntradaLinea::ValidarExistenciasItem(qint32 codigo, qint32 subcodigo, cons
 
 // ---- Lines, cells and permissions --------------------------------------------------------------
 
-bool TEntradaLinea::LineaAbierta() const {
-    const TDataSet& l = c_.CdsDetalle;
-    return Letra(l, "FIRME") == QLatin1String("N") && Campo(l, "CLASE").AsInteger() != 3;
-}
+bool TEntradaLinea::LineaAbierta() const { return ::LineaAbierta(c_.CdsDetalle); }
 
 void TEntradaLinea::IrUltimaLinea() {
     TDataSet& l = c_.CdsDetalle;

@@ -164,9 +164,29 @@ public:
     // The recomputation of the current line the prompts are handed
     // (RecalculoLinea.h): line entry's, with their arguments.
     void RecalcularLinea(const TRecalculoLinea& argumentos);
-    // An administrator's grant of quantity and price editing until the next
-    // processed cell exit (function codes 13, 28, 29); true when granted.
+
+    // ---- Line and search function codes (FrmPsEstCapturaCodigos.cpp) ---------
+    // 3, 4, 5 the product list by REFERENCIA, NOMBRE, CODIGO_BARRAS; 8 the
+    // deletion of the current line; 11 the service list; 13 quantity; 17 a
+    // comment line; 22 the search among the lines; 28 unit price; 29 the
+    // capture style; 35 the line's transaction discount.
+    void CodigoBuscarProducto(int codigo);
+    void CodigoEliminarLinea();
+    void CodigoServicios();
+    void CodigoCantidad();
+    void CodigoComentario();
+    void CodigoBuscarRegistro();
+    void CodigoPrecio();
+    void CodigoEstiloCaptura();
+    void CodigoDescuentoLinea();
+    // The administrator's authorisation (mode "M") of quantity and price
+    // changes: both permissions granted until the next cell exit the grid
+    // processes (PermisoTemporal), which puts them back. False when refused.
     bool AutorizarCambiosValores();
+    bool PermisoTemporal() const;
+    // A grid column (model index) made editable or read-only (nothing when
+    // it already is).
+    void FijarColumnaEditable(int columna, bool editable);
 
 protected:
     void showEvent(QShowEvent* evento) override;
@@ -185,8 +205,6 @@ private:
 
     void InstalarEntradaLinea();
     bool ResolverDescripcion();
-    // A grid column editable or read-only (nothing when it already is).
-    void FijarColumnaEditable(int columna, bool editable);
     // The cell entry moves on (1) or back (-1) without the cell's exit.
     void SaltarCelda(int columnas);
     std::unique_ptr<TEntradaLinea> entrada_;

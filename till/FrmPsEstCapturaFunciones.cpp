@@ -258,13 +258,7 @@ void TFrmPsEstCaptura::ConfigurarGrillaCaptura() {
 void TFrmPsEstCaptura::DecidirCapturaConValores() {
     TCapturaVenta& c = captura_;
     c.PrecioEditable = columnaPrecioPuesta_ && DatosCajero.AfectarPuede1;
-    auto editable = [this](int i) {
-        if (i < 0 || i >= int(modelo_->Columnas().size()))
-            return;
-        TColumna col = modelo_->Columna(i);
-        col.ReadOnly = false;
-        modelo_->CambiarColumna(i, col);
-    };
+    auto editable = [this](int i) { FijarColumnaEditable(i, true); };
     if (DatosCajero.AfectarPuede0 || c.PrecioEditable) {
         c.CapturaConValores = ColumnaCapturaMarcada(cajero_);
         if (c.CapturaConValores) {
@@ -371,6 +365,17 @@ void TFrmPsEstCaptura::InstalarFuncionesCaptura() {
     });
     // Nothing beyond its active check.
     InstalarFuncion(16, [] {});
+    // The line and search codes (FrmPsEstCapturaCodigos.cpp).
+    for (int codigo : {3, 4, 5})
+        InstalarFuncion(codigo, [this, codigo] { CodigoBuscarProducto(codigo); });
+    InstalarFuncion(8, [this] { CodigoEliminarLinea(); });
+    InstalarFuncion(11, [this] { CodigoServicios(); });
+    InstalarFuncion(13, [this] { CodigoCantidad(); });
+    InstalarFuncion(17, [this] { CodigoComentario(); });
+    InstalarFuncion(22, [this] { CodigoBuscarRegistro(); });
+    InstalarFuncion(28, [this] { CodigoPrecio(); });
+    InstalarFuncion(29, [this] { CodigoEstiloCaptura(); });
+    InstalarFuncion(35, [this] { CodigoDescuentoLinea(); });
 }
 
 void TFrmPsEstCaptura::InstalarFuncion(int codigo, std::function<void()> accion) {

@@ -75,6 +75,8 @@ void TFrmPsEstCaptura::SaltarCelda(int columnas) {
 
 bool TFrmPsEstCaptura::AutorizarCambiosValores() { return entrada_->AutorizarCambiosValores(); }
 
+bool TFrmPsEstCaptura::PermisoTemporal() const { return entrada_->PermisoTemporal; }
+
 void TFrmPsEstCaptura::GrdCapturaCellExit(QPoint, bool& aceptar) {
     TEntradaLinea& e = *entrada_;
     TCapturaVenta& c = captura_;
@@ -82,6 +84,7 @@ void TFrmPsEstCaptura::GrdCapturaCellExit(QPoint, bool& aceptar) {
         e.SalidaCeldaActiva = true;
         return;
     }
+    // A grant of codes 13, 28 and 29 lasts until this exit.
     e.RestablecerPermisoTemporal();
     datos::TDBCaptura* g = ui_->GrdCaptura;
     const TField* campo = g->SelectedField();

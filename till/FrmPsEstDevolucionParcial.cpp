@@ -4,6 +4,7 @@
 #include "common/FncQuorvi.h"
 #include "common/ModeloDataSet.h"
 #include "common/forms/DBCaptura.h"
+#include "common/forms/DBLista.h"
 #include "platform/Error.h"
 #include "till/CargaDevolucion.h"
 #include "ui_FrmPsEstDevolucionParcial.h"
@@ -28,9 +29,12 @@ TFrmPsEstDevolucionParcial::TFrmPsEstDevolucionParcial(datos::TClientDataSet& cd
     });
     datos::TDBCaptura* grid = ui_->GrdDevolucion;
     grid->SetModelo(modelo_.get());
-    grid->SetOptions(datos::dgEditing | datos::dgAlwaysShowEditor | datos::dgTitles | datos::dgColLines |
-                     datos::dgRowLines | datos::dgAlwaysShowSelection);
+    // Without lines there is nothing to edit: a grid in capture mode would
+    // add a blank row on entering it.
+    grid->SetOptions((cds_.IsEmpty() ? 0 : datos::dgEditing | datos::dgAlwaysShowEditor) | datos::dgTitles |
+                     datos::dgColLines | datos::dgRowLines | datos::dgAlwaysShowSelection);
     grid->SetAppendRecord(false);
+    grid->SetTextoVacio(datos::TDBLista::kSinInformacion);
     grid->OnCellExit = [this](datos::TDBCaptura& g, QPoint, bool& aceptar) { SalirCelda(g, aceptar); };
     grid->OnKeyDown = [this](datos::TDBCaptura& g, int& tecla, Qt::KeyboardModifiers) { TeclaAbajo(g, tecla); };
     grid->OnKeyPress = [](datos::TDBCaptura& g, QChar& c) {

@@ -4,7 +4,8 @@
 // CargaDevolucion.h). Only A DEVOLVER is editable; Enter goes to the next
 // cell, every edit is posted at once and passes AjustarADevolver (the SALDO
 // cap, the zero floor, kits whole); an emptied value is refused and set to 0;
-// Up, Down and Tab are refused while a typed value is not yet confirmed.
+// Up, Down and Tab are refused while a typed value is not yet confirmed;
+// empty, the grid reads "No hay información disponible".
 // Created per use and shown modally: "Aceptar" Accepted, "Cancelar" Rejected.
 // TFrmPsEstNotaParcial is the same dialog for adjustment notes.
 #include <QDialog>

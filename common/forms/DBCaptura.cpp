@@ -1,6 +1,7 @@
 #include "common/forms/DBCaptura.h"
 
 #include "common/FncQuorvi.h"
+#include "common/forms/DBLista.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -787,6 +788,7 @@ void TDBCaptura::BotonEditor() {
 
 void TDBCaptura::paintEvent(QPaintEvent* e) {
     QTableView::paintEvent(e);
+    PintarTextoVacio(*this, textoVacio_);
     if (!modelo_ || !(opciones_ & (dgColLines | dgRowLines)))
         return;
     QPainter p(viewport());

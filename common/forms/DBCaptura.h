@@ -67,6 +67,12 @@ public:
     void SetCellFocusColor(const QColor& c);
     QFont CellFocusFont() const { return fuenteFoco_; }
     void SetCellFocusFont(const QFont& f);
+    // What an empty grid reads (nothing unless set).
+    const QString& TextoVacio() const { return textoVacio_; }
+    void SetTextoVacio(const QString& texto) {
+        textoVacio_ = texto;
+        viewport()->update();
+    }
 
     // The selected column (model column index) and its field.
     int SelectedIndex() const { return columna_; }
@@ -154,6 +160,7 @@ private:
     bool agregar_ = true;
     bool seleccionarTexto_ = false;
     QColor colorFoco_ = QColor(255, 255, 225);
+    QString textoVacio_;
     QFont fuenteFoco_;
     int columna_ = 0;
     int columnaGuardada_ = -1;

@@ -106,11 +106,15 @@ void TDBLista::keyPressEvent(QKeyEvent* evento) {
 
 void TDBLista::paintEvent(QPaintEvent* evento) {
     QTableView::paintEvent(evento);
-    if (modelo_->rowCount() > 0)
+    PintarTextoVacio(*this, kSinInformacion);
+}
+
+void PintarTextoVacio(QAbstractItemView& vista, const QString& texto) {
+    if (texto.isEmpty() || !vista.model() || vista.model()->rowCount(vista.rootIndex()) > 0)
         return;
-    QPainter p(viewport());
-    p.setPen(palette().color(QPalette::Disabled, QPalette::Text));
-    p.drawText(viewport()->rect().adjusted(0, 8, 0, 0), Qt::AlignHCenter | Qt::AlignTop, kSinInformacion);
+    QPainter p(vista.viewport());
+    p.setPen(vista.palette().color(QPalette::Disabled, QPalette::Text));
+    p.drawText(vista.viewport()->rect().adjusted(0, 8, 0, 0), Qt::AlignHCenter | Qt::AlignTop, texto);
 }
 
 void TDBLista::currentChanged(const QModelIndex& actual, const QModelIndex& anterior) {

@@ -70,4 +70,8 @@ private:
     bool sincronizando_ = false;
 };
 
+// Writes texto (kSinInformacion, say) at the top of an item view's empty
+// viewport; the grids call it from their paintEvent.
+void PintarTextoVacio(QAbstractItemView& vista, const QString& texto);
+
 }  // namespace datos

@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QTimer>
+
+#include <functional>
 #include <memory>
 
 namespace prueba {
@@ -20,5 +23,18 @@ private:
     char* argv_[2] = {nombre_, nullptr};
     std::unique_ptr<QApplication> app_;
 };
+
+// Runs accion on the modal window that shows next (a dialog a handler
+// opens with exec()).
+inline void EnModal(std::function<void(QWidget*)> accion) {
+    QTimer::singleShot(0, [accion] {
+        QWidget* w = QApplication::activeModalWidget();
+        if (!w) {
+            EnModal(accion);
+            return;
+        }
+        accion(w);
+    });
+}
 
 }  // namespace prueba

@@ -5,6 +5,7 @@
 // (x2) and 13 (x1), 30 not sellable; services 1 (barcode 9901) and 2
 // (9902); the clock at mid-March; an open sale header in captura_.
 #include "till/CapturaVenta.h"
+#include "till/EntradaLinea.h"
 
 #include "platform/Reloj.h"
 #include "tests/till/CajaPrueba.h"
@@ -12,6 +13,26 @@
 #include <array>
 
 namespace prueba {
+
+// A line typed as the capture grid types it: the barcode resolved, the
+// product filled in and computed, posted; then the next empty line. Its
+// number.
+inline int LineaTecleada(TEntradaLinea& e, TCapturaVenta& c, const char* barras) {
+    datos::TClientDataSet& d = c.CdsDetalle;
+    d.Last();
+    EXPECT_EQ(e.Resolver(QString::fromLatin1(barras)), TEntradaLinea::TResultado::Producto) << barras;
+    EXPECT_TRUE(e.LlenarLineaProducto()) << barras;
+    e.RecalcularLinea();
+    const int consecutivo = d.FieldByName(QStringLiteral("CONSECUTIVO")).AsInteger();
+    d.Post();
+    c.AgregarLineaVacia();
+    return consecutivo;
+}
+// The capture line of that number, in edit state.
+inline void IrALinea(TCapturaVenta& c, int consecutivo) {
+    ASSERT_TRUE(c.CdsDetalle.Locate(QStringLiteral("CONSECUTIVO"), {consecutivo}));
+    c.CdsDetalle.Edit();
+}
 
 class CajaConArticulos : public CajaIniciada {
 protected:

@@ -192,16 +192,7 @@ protected:
         return c;
     }
     // Runs accion on the modal window that shows next.
-    static void EnModal(std::function<void(QWidget*)> accion) {
-        QTimer::singleShot(0, [accion] {
-            QWidget* w = QApplication::activeModalWidget();
-            if (!w) {
-                EnModal(accion);
-                return;
-            }
-            accion(w);
-        });
-    }
+    static void EnModal(std::function<void(QWidget*)> accion) { prueba::EnModal(std::move(accion)); }
     QString Campo(const char* nombre) { return d_->CdsClientes.FieldByName(QString::fromLatin1(nombre)).AsString(); }
     void Elegir(const char* combo, const char* valor) {
         // As the cashier picks it: the index changes, then the choice is made.

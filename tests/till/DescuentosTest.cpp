@@ -105,21 +105,8 @@ protected:
 
     // A line typed as the grid types it: the barcode resolved, the product
     // filled in and computed; then the next empty line. Its number.
-    int Linea(const char* barras) {
-        TEntradaLinea& e = pantalla_->Entrada();
-        D().Last();
-        EXPECT_EQ(e.Resolver(QString::fromLatin1(barras)), TEntradaLinea::TResultado::Producto) << barras;
-        EXPECT_TRUE(e.LlenarLineaProducto()) << barras;
-        e.RecalcularLinea();
-        const int consecutivo = int(Valor("CONSECUTIVO"));
-        D().Post();
-        C().AgregarLineaVacia();
-        return consecutivo;
-    }
-    void Ir(int consecutivo) {
-        ASSERT_TRUE(D().Locate(QStringLiteral("CONSECUTIVO"), {consecutivo}));
-        D().Edit();
-    }
+    int Linea(const char* barras) { return prueba::LineaTecleada(pantalla_->Entrada(), C(), barras); }
+    void Ir(int consecutivo) { prueba::IrALinea(C(), consecutivo); }
     // The VAT bases by rate.
     std::map<double, std::pair<double, double>> Bases() {
         std::map<double, std::pair<double, double>> r;

@@ -143,3 +143,20 @@ TEST_F(DialogosDevolucion, ParcialTopesKitYTeclaEnter) {
 }
 
 }  // namespace
+
+namespace {
+
+// An empty partial dialog added a blank row when its grid took the focus.
+TEST_F(DialogosDevolucion, ParcialVacioSinFilasConSuTexto) {
+    datos::TClientDataSet ds;
+    DefinirCdsDevolucion(ds);
+    TFrmPsEstDevolucionParcial f(ds);
+    f.show();
+    f.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+    QTest::keyClick(f.Grid(), Qt::Key_Down);
+    EXPECT_EQ(ds.RecordCount(), 0);
+    EXPECT_EQ(f.Grid()->TextoVacio(), QStringLiteral("No hay información disponible"));
+}
+
+}  // namespace

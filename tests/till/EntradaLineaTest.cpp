@@ -274,8 +274,9 @@ TEST_F(CambiosLinea, ElPrecioDigitadoRespetaElMargenDeNegociacion) {
         EXPECT_EQ(aceptada, !c.pregunta || c.autoriza) << c.precio;
         EXPECT_EQ(admin.textos.size(), c.pregunta ? 1 : 0) << c.precio;
         EXPECT_DOUBLE_EQ(Valor("VR_UNITARIO"), c.queda) << c.precio;
-        if (aceptada)
+        if (aceptada) {
             EXPECT_DOUBLE_EQ(Valor("VR_TOTAL"), RedondearA(-2, 2 * c.queda)) << c.precio;
+        }
     }
     EXPECT_TRUE(admin.textos.isEmpty() || admin.textos.front().contains(QStringLiteral("margen de negociación")));
     // A zero price on an electronic sale makes the line a gift for the engine.
