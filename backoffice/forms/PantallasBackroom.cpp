@@ -16,6 +16,9 @@
 #include "backoffice/forms/UntPsCartillaClientes.h"
 #include "backoffice/forms/UntPsCartillaProveedores.h"
 #include "backoffice/forms/UntPsCartillaEntidades.h"
+#include "backoffice/forms/UntPsCartillaCajas.h"
+#include "backoffice/forms/UntPsCartillaDocumentos.h"
+#include "backoffice/forms/UntPsCartillaDirectorio.h"
 
 void RegistrarPantallasBackroom() {
     static bool registradas = false;
@@ -44,4 +47,7 @@ void RegistrarPantallasBackroom() {
     RegistrarPantalla(QStringLiteral("TFrmPsCartillaClientes"), [] { return new TFrmPsCartillaClientes; });
     RegistrarPantalla(QStringLiteral("TFrmPsCartillaProveedores"), [] { return new TFrmPsCartillaProveedores; });
     RegistrarPantalla(QStringLiteral("TFrmPsCartillaEntidades"), [] { return new TFrmPsCartillaEntidades; });
+    RegistrarPantalla(QStringLiteral("TFrmPsCartillaCajas"), [] { return new TFrmPsCartillaCajas; });
+    RegistrarPantalla(QStringLiteral("TFrmPsCartillaDocumentos"), [] { return new TFrmPsCartillaDocumentos; });
+    RegistrarPantalla(QStringLiteral("TFrmPsCartillaDirectorio"), [] { return new TFrmPsCartillaDirectorio; });
 }

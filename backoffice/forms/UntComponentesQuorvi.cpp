@@ -2,6 +2,8 @@
 
 #include "common/ClientDataSet.h"
 #include "till/LstClientes.h"
+#include "common/FncQuorvi.h"
+#include "printing/DisenadorFormatos.h"
 
 #include <QAbstractItemView>
 #include <QLayout>
@@ -111,6 +113,19 @@ void LlenarClasesDocumento(datos::TcxMaDBComboBox* combo, datos::TDataSet& tabla
         textos << QString::fromUtf8(c.Texto);
     }
     LlenarLista(combo, valores, textos, tabla, campo);
+}
+
+void LlenarFormatos(datos::TcxMaDBComboBox* combo, datos::TDataSet& tabla, const QString& campo) {
+    QStringList codigos, nombres;
+    try {
+        for (const impresion::EntradaFormato& f : impresion::ListaFormatos()) {
+            codigos << QString::number(f.codigo);
+            nombres << f.nombre.trimmed();
+        }
+    } catch (const plataforma::Error& e) {
+        MensajeDlg(e.Mensaje(), {}, mtError, mbOK);
+    }
+    LlenarLista(combo, codigos, nombres, tabla, campo);
 }
 
 TTablaBD& CiudadesPorNombre(TTransaccionPantalla& datos) {

@@ -497,6 +497,29 @@ bool TFrmPsDetalleCartilla::IrAClaveExistente(const QString& campo, const QVaria
     return true;
 }
 
+bool TFrmPsDetalleCartilla::IrAOtraClave(const QString& campo, const QVariant& valor) {
+    TTablaBD& t = Tabla();
+    if (t.State() != datos::dsEdit || valor.isNull() ||
+        valor.toString().trimmed() == t.FieldByName(campo).OldValue().toString().trimmed())
+        return false;
+    const QVariant existe =
+        t.ValorConsulta(QStringLiteral("SELECT %1 FROM %2 WHERE %1 = :VALOR").arg(campo, t.TableName()),
+                        {{QStringLiteral("VALOR"), valor}});
+    if (existe.isNull())
+        return false;
+    t.Cancel();
+    if (!t.Locate(campo, {valor})) {
+        t.Refrescar();
+        if (!t.Locate(campo, {valor}))
+            return false;
+    }
+    t.Edit();
+    AplicarModo();
+    enlace_.Mostrar();
+    ComprobarRequeridos();
+    return true;
+}
+
 void TFrmPsDetalleCartilla::cxBtnAceptarClick() {
     if (Tag() != kModoCrear && Tag() != kModoModificar)
         return;
