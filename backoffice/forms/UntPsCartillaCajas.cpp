@@ -282,19 +282,20 @@ void TFrmPsDetalleCartillaCajas::AplicarModo() {
     } catch (const plataforma::Error& e) {
         MostrarError(e);
     }
-    // 3. The code.
-    u.EdtCodigo->setEnabled(true);
-    if (Tag() == kModoModificar) {
-        datos::TField& fuente = t.FieldByName(QStringLiteral("TAMANO_FUENTE"));
-        if (fuente.IsNull() || fuente.AsInteger() == 0)
+    // 3. The code; an installed till keeps its own.
+    u.EdtCodigo->setEnabled(Tag() != kModoModificar ||
+                            t.FieldByName(QStringLiteral("INSTALADA")).AsString().trimmed() != u"S");
+    // The font size once the edit has begun (the list starts it after showing the form).
+    QTimer::singleShot(0, this, [this] {
+        TTablaBD& tabla = Tabla();
+        if (!Editando() || (tabla.State() != datos::dsEdit && tabla.State() != datos::dsInsert))
+            return;
+        datos::TField& fuente = tabla.FieldByName(QStringLiteral("TAMANO_FUENTE"));
+        if (fuente.IsNull() || fuente.AsInteger() == 0) {
             fuente.SetAsInteger(8);
-        if (t.FieldByName(QStringLiteral("INSTALADA")).AsString().trimmed() == u"S")
-            u.EdtCodigo->setEnabled(false);
-    } else if (Tag() == kModoCrear) {
-        datos::TField& fuente = t.FieldByName(QStringLiteral("TAMANO_FUENTE"));
-        if (fuente.IsNull() || fuente.AsInteger() == 0)
-            fuente.SetAsInteger(8);
-    }
+            Enlace().Mostrar();
+        }
+    });
     Enlace().Mostrar();
     // 4. The states that follow the row.
     CmbConsecutivoxpartesChange();

@@ -99,8 +99,10 @@ TFrmPsDetalleCartillaDirectorio::TFrmPsDetalleCartillaDirectorio(TFrmPsCartilla&
     u.EdtTelefonos->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9-]*")), u.EdtTelefonos));
     Requeridos({u.EdtCodigo, u.EdtDescripcion});
-    connect(u.EdtCodigo, &QLineEdit::textChanged, this, &TFrmPsDetalleCartillaDirectorio::ComprobarCodigo);
-    connect(u.EdtCodigo, &QLineEdit::editingFinished, this, &TFrmPsDetalleCartillaDirectorio::ComprobarCodigo);
+    for (QLineEdit* e : {u.EdtCodigo, u.EdtDescripcion}) {
+        connect(e, &QLineEdit::textChanged, this, &TFrmPsDetalleCartillaDirectorio::ComprobarCodigo);
+        connect(e, &QLineEdit::editingFinished, this, &TFrmPsDetalleCartillaDirectorio::ComprobarCodigo);
+    }
     CadenaEntrada(u.EdtDescripcion, {u.EdtCodigo});
     for (QLineEdit* e : {u.EdtTelefonos, u.EdtEmail})
         CadenaEntrada(e, {u.EdtCodigo, u.EdtDescripcion});
