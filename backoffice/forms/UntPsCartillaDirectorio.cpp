@@ -30,7 +30,10 @@ TFrmPsCartillaDirectorio::TFrmPsCartillaDirectorio(QWidget* padre)
         return;
     const std::pair<QRadioButton*, int> botones[] = {
         {ui_->RbCorreo, kTrasladoCorreo}, {ui_->RbArchivo, kTrasladoArchivo}, {ui_->RbManual, kTrasladoManual}};
-    const int actual = Parametros().RecordCount() > 0 ? int(Parametros().FieldByName(kTraslado).AsInteger()) : 0;
+    // No choice stored yet: the file, as the store starts.
+    int actual = Parametros().RecordCount() > 0 ? int(Parametros().FieldByName(kTraslado).AsInteger()) : 0;
+    if (actual == 0)
+        actual = kTrasladoArchivo;
     for (const auto& [boton, valor] : botones) {
         boton->setChecked(valor == actual);
         connect(boton, &QRadioButton::clicked, this, [this, v = valor] { RgTrasladoClick(v); });

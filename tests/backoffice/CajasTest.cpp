@@ -5,6 +5,8 @@
 #include "backoffice/forms/UntPsCartillaCajas.h"
 #include "backoffice/forms/UntPsCartillaDirectorio.h"
 #include "backoffice/forms/UntPsCartillaDocumentos.h"
+#include "backoffice/forms/UntPsMantenimientoConsecutivos.h"
+#include "backoffice/Consecutivos.h"
 #include "backoffice/forms/UntPsPrincipal.h"
 #include "common/FncQuorvi.h"
 #include "platform/Mensajes.h"
@@ -19,6 +21,8 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
+#include <QTimer>
 #include <QFrame>
 #include <QGroupBox>
 #include <QPushButton>
@@ -359,6 +363,80 @@ TEST_F(Cajas, PanelDeDispositivos) {
     // The display's controls follow "Habilitar visor".
     d->Controles().ChkVisor->setChecked(false);
     EXPECT_FALSE(d->Controles().CmbComandoPole->isEnabled());
+    d->cxBtnCancelarClick();
+    Esperar();
+}
+
+// The contingency counter was checked against the POS counter and prefix:
+// its own repeated number went through.
+TEST_F(Cajas, CadaContadorSeCompruebaConSuPrefijoYCambiarAbreElDialogo) {
+    Ejecutar(QStringLiteral("DELETE FROM BITACORA_TURNOS"));
+    Ejecutar(QStringLiteral("UPDATE CAJA SET CONSECUTIVOXPARTES = 'N', PREFIJO_FACTURA = 'CP', CONSECUTIVO_FACTURA = "
+                            "'10', PREFIJO_FACTURA_FE = 'CC', CONSECUTIVO_FACTURA_FE = '20' WHERE CODIGO = 1"));
+    for (const char* numero : {"CP500", "CC700"})
+        Ejecutar(QStringLiteral("INSERT INTO MOVIMIENTOM (ALMACEN, NUMERO_FACTURA, FECHA, CAJA, USUARIO, TURNO, "
+                                "TIPO_FACTURA) VALUES (1, '%1', '2025-03-05', 1, 1, 1, 1)")
+                         .arg(QLatin1String(numero)));
+    auto* l = Abrir<TFrmPsCartillaCajas>(4232);
+    ASSERT_NE(l, nullptr);
+    auto* d = ModificarCaja(l, 1);
+    ASSERT_NE(d, nullptr);
+    auto& u = d->Controles();
+    const QString usado = Informacion(kConsecutivoFacturaExiste);
+    const struct {
+        QLineEdit* editor;
+        const char* tecleado;
+        const char* queda;
+        bool rechazo;
+    } casos[] = {{u.EdtConsecutivoFactura, "500", "10", true},  {u.EdtConsecutivoFactura, "700", "700", false},
+                 {u.EdtConsecutivoFacturaFe, "700", "20", true}, {u.EdtConsecutivoFacturaFe, "500", "500", false}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.tecleado);
+        u.PgCajas->setCurrentWidget(c.editor == u.EdtConsecutivoFactura ? u.TabConsecutivos : u.TabContingencia);
+        Esperar();
+        mensajes_.clear();
+        Teclear(c.editor, QLatin1String(c.tecleado));
+        EXPECT_EQ(c.editor->text(), QLatin1String(c.queda));
+        EXPECT_EQ(mensajes_, c.rechazo ? QStringList{usado} : QStringList());
+    }
+    // With a shift open no counter changes, neither as it is left nor on "Aceptar".
+    Ejecutar(QStringLiteral("INSERT INTO BITACORA_TURNOS (ALMACEN, FECHA, USUARIO, CAJA, TURNO, ESTADO) "
+                            "VALUES (1, '2025-03-05', 1, 1, 1, 'A')"));
+    u.PgCajas->setCurrentWidget(u.TabConsecutivos);
+    Esperar();
+    mensajes_.clear();
+    Teclear(u.EdtConsecutivoFactura, QStringLiteral("900"));
+    EXPECT_EQ(mensajes_, QStringList{Informacion(kTurnosAbiertosConsecutivo)});
+    EXPECT_EQ(u.EdtConsecutivoFactura->text(), u"10");
+    mensajes_.clear();
+    d->cxBtnAceptarClick();
+    Esperar();
+    EXPECT_EQ(mensajes_, QStringList{Informacion(kTurnosAbiertosConsecutivo)});
+    EXPECT_EQ(d->Tag(), kModoModificar);
+    d->cxBtnCancelarClick();
+    Esperar();
+    EXPECT_EQ(Valor(QStringLiteral("SELECT CONSECUTIVO_FACTURA || CONSECUTIVO_FACTURA_FE FROM CAJA WHERE CODIGO = 1")),
+              u"1020");
+
+    // "Cambiar" of the contingency group: module 2, the till, class 1, contingency 1.
+    Ejecutar(QStringLiteral("DELETE FROM BITACORA_TURNOS"));
+    Ejecutar(QStringLiteral("UPDATE CAJA SET CONSECUTIVOXPARTES = 'S' WHERE CODIGO = 1"));
+    l->Tabla().Refrescar();
+    d = ModificarCaja(l, 1);
+    ASSERT_NE(d, nullptr);
+    EXPECT_FALSE(d->Controles().EdtConsecutivoFacturaFe->isEnabled());
+    std::array<int, 4> entradas{};
+    QTimer::singleShot(0, [&entradas] {
+        auto* m = qobject_cast<TFrmPsMantenimientoConsecutivos*>(QApplication::activeModalWidget());
+        ASSERT_NE(m, nullptr);
+        entradas = {m->Modulo, m->CodigoCaja, m->Clase, m->Contingencia};
+        m->BtnCancelarClick();
+    });
+    mensajes_.clear();
+    d->BtnCambiarClick(kNumeracionContingencia);
+    Esperar();
+    EXPECT_EQ(mensajes_, QStringList{QStringLiteral("Confirmación | ") + kPreguntaCambiarConsecutivos});
+    EXPECT_EQ(entradas, (std::array<int, 4>{kModuloCaja, 1, kClasePos, kNumeracionContingencia}));
     d->cxBtnCancelarClick();
     Esperar();
 }
