@@ -10,11 +10,13 @@ int MovimientosTipoDocumento(fb::Transaction& tr, const QString& tipo, const QSt
     const QString c = clase.trimmed();
     QString sql;
     if (inventario.contains(c))
-        sql = QStringLiteral("SELECT COUNT(*) FROM TRANSACCIONES_INVENTARIO "
-                             "WHERE SUBSTRING(DOCUMENTO FROM 1 FOR 4) = :TIPO");
+        sql = QStringLiteral(
+            "SELECT COUNT(*) FROM TRANSACCIONES_INVENTARIO "
+            "WHERE SUBSTRING(DOCUMENTO FROM 1 FOR 4) = :TIPO");
     else if (c == u"CE")
-        sql = QStringLiteral("SELECT COUNT(*) FROM CUADERNO_PROVEEDORES "
-                             "WHERE SUBSTRING(TIPO_DOCUMENTO FROM 1 FOR 4) = :TIPO");
+        sql = QStringLiteral(
+            "SELECT COUNT(*) FROM CUADERNO_PROVEEDORES "
+            "WHERE SUBSTRING(TIPO_DOCUMENTO FROM 1 FOR 4) = :TIPO");
     else if (c == u"RC")
         sql = QStringLiteral("SELECT COUNT(*) FROM CARTERAP WHERE SUBSTRING(CAP_NUMERO_RECIBO FROM 1 FOR 4) = :TIPO");
     else
@@ -24,9 +26,9 @@ int MovimientosTipoDocumento(fb::Transaction& tr, const QString& tipo, const QSt
 
 bool OtroTipoDeClase(fb::Transaction& tr, const QString& clase, const QString& tipo) {
     return ContarFilas(tr,
-                  QStringLiteral("SELECT COUNT(*) FROM LISTA_DOCUMENTOS L "
-                                 "WHERE L.TIPO_DOCUMENTO = :CLASE AND L.TIPO <> :TIPO"),
-                  {{QStringLiteral("CLASE"), clase.trimmed()}, {QStringLiteral("TIPO"), tipo.trimmed()}}) > 0;
+                       QStringLiteral("SELECT COUNT(*) FROM LISTA_DOCUMENTOS L "
+                                      "WHERE L.TIPO_DOCUMENTO = :CLASE AND L.TIPO <> :TIPO"),
+                       {{QStringLiteral("CLASE"), clase.trimmed()}, {QStringLiteral("TIPO"), tipo.trimmed()}}) > 0;
 }
 
 bool ClaseDeTipoUnico(const QString& clase) {

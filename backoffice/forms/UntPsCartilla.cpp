@@ -475,21 +475,8 @@ bool TFrmPsDetalleCartilla::eventFilter(QObject* objeto, QEvent* evento) {
 }
 
 bool TFrmPsDetalleCartilla::IrAClaveExistente(const QString& campo, const QVariant& valor) {
-    TTablaBD& t = Tabla();
-    if (t.State() != datos::dsInsert || valor.isNull())
+    if (Tabla().State() != datos::dsInsert || valor.isNull() || !IrAFilaDeClave(campo, valor))
         return false;
-    const QVariant existe =
-        t.ValorConsulta(QStringLiteral("SELECT %1 FROM %2 WHERE %1 = :VALOR").arg(campo, t.TableName()),
-                        {{QStringLiteral("VALOR"), valor}});
-    if (existe.isNull())
-        return false;
-    t.Cancel();
-    if (!t.Locate(campo, {valor})) {
-        t.Refrescar();
-        if (!t.Locate(campo, {valor}))
-            return false;
-    }
-    t.Edit();
     FijarTag(this, kModoModificar);
     AplicarModo();
     enlace_.Mostrar();
@@ -497,11 +484,8 @@ bool TFrmPsDetalleCartilla::IrAClaveExistente(const QString& campo, const QVaria
     return true;
 }
 
-bool TFrmPsDetalleCartilla::IrAOtraClave(const QString& campo, const QVariant& valor) {
+bool TFrmPsDetalleCartilla::IrAFilaDeClave(const QString& campo, const QVariant& valor) {
     TTablaBD& t = Tabla();
-    if (t.State() != datos::dsEdit || valor.isNull() ||
-        valor.toString().trimmed() == t.FieldByName(campo).OldValue().toString().trimmed())
-        return false;
     const QVariant existe =
         t.ValorConsulta(QStringLiteral("SELECT %1 FROM %2 WHERE %1 = :VALOR").arg(campo, t.TableName()),
                         {{QStringLiteral("VALOR"), valor}});
@@ -514,6 +498,15 @@ bool TFrmPsDetalleCartilla::IrAOtraClave(const QString& campo, const QVariant& v
             return false;
     }
     t.Edit();
+    return true;
+}
+
+bool TFrmPsDetalleCartilla::IrAOtraClave(const QString& campo, const QVariant& valor) {
+    TTablaBD& t = Tabla();
+    if (t.State() != datos::dsEdit || valor.isNull() ||
+        valor.toString().trimmed() == t.FieldByName(campo).OldValue().toString().trimmed() ||
+        !IrAFilaDeClave(campo, valor))
+        return false;
     AplicarModo();
     enlace_.Mostrar();
     ComprobarRequeridos();

@@ -235,6 +235,9 @@ protected:
 private:
     void FormShow();
     void CerrarDetalle();
+    // The pending row cancelled and the row of that key put into edit; false
+    // (nothing changed) when no stored row has it.
+    bool IrAFilaDeClave(const QString& campo, const QVariant& valor);
 
     std::unique_ptr<Ui::TFrmPsDetalleCartilla> ui_;
     TFrmPsCartilla& lista_;

@@ -30,7 +30,8 @@ void MostrarError(const plataforma::Error& e) { MensajeDlg(e.Mensaje(), {}, mtEr
 class DelegadoDescuentos : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
-    QWidget* createEditor(QWidget* padre, const QStyleOptionViewItem& opcion, const QModelIndex& indice) const override {
+    QWidget* createEditor(QWidget* padre, const QStyleOptionViewItem& opcion,
+                          const QModelIndex& indice) const override {
         QWidget* w = QStyledItemDelegate::createEditor(padre, opcion, indice);
         if (auto* e = qobject_cast<QLineEdit*>(w))
             e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("-?[0-9]*")), e));
@@ -148,10 +149,11 @@ TFrmPsDetalleCartillaCajas::TFrmPsDetalleCartillaCajas(TFrmPsCartilla& lista)
     Enlace().Casilla(u.ChkVisor, QStringLiteral("VISOR"));
     Enlace().Casilla(u.ChkPesoInverso, QStringLiteral("PESO_INVERSO"));
     // The code: two characters, no minus sign.
-    u.EdtCodigo->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,2}")), u.EdtCodigo));
-    for (QLineEdit* e : {u.EdtTamanoFuente, u.EdtPruebasConsIniFactFe, u.EdtPruebasConsFinFactFe,
-                         u.EdtPruebasConsIniNcFe, u.EdtPruebasConsIniFactFee, u.EdtPruebasConsFinFactFee,
-                         u.EdtPruebasConsIniNcFee})
+    u.EdtCodigo->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,2}")), u.EdtCodigo));
+    for (QLineEdit* e :
+         {u.EdtTamanoFuente, u.EdtPruebasConsIniFactFe, u.EdtPruebasConsFinFactFe, u.EdtPruebasConsIniNcFe,
+          u.EdtPruebasConsIniFactFee, u.EdtPruebasConsFinFactFee, u.EdtPruebasConsIniNcFee})
         SoloDigitos(e);
 
     // The lists.
@@ -198,7 +200,7 @@ TFrmPsDetalleCartillaCajas::TFrmPsDetalleCartillaCajas(TFrmPsCartilla& lista)
     // The device panel: one drop-down for both strings.
     pnlDispositivo_ = new QFrame(this, Qt::Popup);
     panel_->setupUi(pnlDispositivo_);
-    const std::array<QComboBox*, 6> listas = {panel_->CmbPuerto, panel_->CmbBits,   panel_->CmbDatos,
+    const std::array<QComboBox*, 6> listas = {panel_->CmbPuerto,  panel_->CmbBits,   panel_->CmbDatos,
                                               panel_->CmbParidad, panel_->CmbParada, panel_->CmbFlujo};
     for (size_t i = 0; i < listas.size(); ++i)
         listas[i]->addItems(ListasDispositivo()[i]);
@@ -358,7 +360,7 @@ void TFrmPsDetalleCartillaCajas::CmbPruebasCerrado(bool factura) {
     if (!Editando() || este->Valor() != u"S" || !otro->isEnabled() || otro->Valor() != u"S")
         return;
     t.FieldByName(factura ? QStringLiteral("PRUEBAS_FE") : QStringLiteral("PRUEBAS_FEE"))
-            .SetAsString(QStringLiteral("N"));
+        .SetAsString(QStringLiteral("N"));
     MensajeDlg(kPruebasExcluyentes, {}, mtInformation, mbOK);
 }
 
@@ -429,15 +431,17 @@ bool TFrmPsDetalleCartillaCajas::DesplegarDispositivo(bool bascula) {
     TParametrosDispositivo parametros;
     try {
         parametros = LeerParametrosDispositivo(
-            Tabla().FieldByName(bascula ? QStringLiteral("PARAMETROS_BASCULA") : QStringLiteral("PARAMETROS_VISOR"))
-                    .AsString(),
+            Tabla()
+                .FieldByName(bascula ? QStringLiteral("PARAMETROS_BASCULA") : QStringLiteral("PARAMETROS_VISOR"))
+                .AsString(),
             bascula);
     } catch (const plataforma::Error& e) {
         MostrarError(e);
         return false;
     }
     panelBascula_ = bascula;
-    const std::array<QComboBox*, 6> listas = {p.CmbPuerto, p.CmbBits, p.CmbDatos, p.CmbParidad, p.CmbParada, p.CmbFlujo};
+    const std::array<QComboBox*, 6> listas = {p.CmbPuerto,  p.CmbBits,   p.CmbDatos,
+                                              p.CmbParidad, p.CmbParada, p.CmbFlujo};
     for (size_t i = 0; i < listas.size(); ++i)
         listas[i]->setCurrentIndex(parametros.indices[i]);
     p.EdtSeparador->setEnabled(bascula);
@@ -459,7 +463,8 @@ void TFrmPsDetalleCartillaCajas::CerrarDispositivo() {
     auto& p = *panel_;
     TParametrosDispositivo parametros;
     parametros.bascula = panelBascula_;
-    const std::array<QComboBox*, 6> listas = {p.CmbPuerto, p.CmbBits, p.CmbDatos, p.CmbParidad, p.CmbParada, p.CmbFlujo};
+    const std::array<QComboBox*, 6> listas = {p.CmbPuerto,  p.CmbBits,   p.CmbDatos,
+                                              p.CmbParidad, p.CmbParada, p.CmbFlujo};
     for (size_t i = 0; i < listas.size(); ++i)
         parametros.indices[i] = std::max(0, listas[i]->currentIndex());
     parametros.separador = p.EdtSeparador->text();
@@ -473,7 +478,7 @@ void TFrmPsDetalleCartillaCajas::CerrarDispositivo() {
     if (!Editando() || (t.State() != datos::dsEdit && t.State() != datos::dsInsert))
         return;
     t.FieldByName(panelBascula_ ? QStringLiteral("PARAMETROS_BASCULA") : QStringLiteral("PARAMETROS_VISOR"))
-            .SetAsString(EscribirParametrosDispositivo(parametros));
+        .SetAsString(EscribirParametrosDispositivo(parametros));
     Enlace().Mostrar();
 }
 
@@ -488,8 +493,7 @@ bool TFrmPsDetalleCartillaCajas::eventFilter(QObject* objeto, QEvent* evento) {
 bool TFrmPsDetalleCartillaCajas::ValidarAceptar() {
     TTablaBD& t = Tabla();
     t.UpdateRecord();
-    if (!ConsecutivosCambiados(t, ColumnasConsecutivosCaja()).isEmpty() &&
-        HayTurnosAbiertos(Lista().Datos().Base())) {
+    if (!ConsecutivosCambiados(t, ColumnasConsecutivosCaja()).isEmpty() && HayTurnosAbiertos(Lista().Datos().Base())) {
         MensajeDlg(kTurnosAbiertosConsecutivo, {}, mtInformation, mbOK);
         return false;
     }

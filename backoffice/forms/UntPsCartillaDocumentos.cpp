@@ -13,10 +13,14 @@
 #include <QTimer>
 
 QString NombreClaseDocumento(const QString& clase) {
-    static const std::pair<const char*, const char*> kClases[] = {
-        {"EB", "ENTRADA DE BODEGA"},   {"ET", "ENTRADA POR TRASLADO"},         {"SB", "SALIDA DE BODEGA"},
-        {"ST", "SALIDA POR TRASLADO"}, {"IF", "AJUSTE POR INVENTARIO FISICO"}, {"AC", "AJUSTE AL COSTO"},
-        {"CE", "COMPROBANTE DE EGRESO"}, {"RC", "RECIBO DE CAJA"}};
+    static const std::pair<const char*, const char*> kClases[] = {{"EB", "ENTRADA DE BODEGA"},
+                                                                  {"ET", "ENTRADA POR TRASLADO"},
+                                                                  {"SB", "SALIDA DE BODEGA"},
+                                                                  {"ST", "SALIDA POR TRASLADO"},
+                                                                  {"IF", "AJUSTE POR INVENTARIO FISICO"},
+                                                                  {"AC", "AJUSTE AL COSTO"},
+                                                                  {"CE", "COMPROBANTE DE EGRESO"},
+                                                                  {"RC", "RECIBO DE CAJA"}};
     const QString c = clase.trimmed();
     for (const auto& [codigo, nombre] : kClases)
         if (c == QLatin1String(codigo))
@@ -27,8 +31,8 @@ QString NombreClaseDocumento(const QString& clase) {
 // ---- List ---------------------------------------------------------------------------------------------
 
 TFrmPsCartillaDocumentos::TFrmPsCartillaDocumentos(QWidget* padre)
-    : TFrmPsCartilla(TTablaGlobal::ListaDocumentos, QStringLiteral("Documentos"),
-                     QStringLiteral("Lista de documentos"), padre) {
+    : TFrmPsCartilla(TTablaGlobal::ListaDocumentos, QStringLiteral("Documentos"), QStringLiteral("Lista de documentos"),
+                     padre) {
     Iniciar();
 }
 
@@ -42,7 +46,7 @@ std::vector<datos::TColumna> TFrmPsCartillaDocumentos::Columnas() {
 
 void TFrmPsCartillaDocumentos::PrepararTabla() {
     Tabla().FieldByName(QStringLiteral("TIPO_DOCUMENTO")).OnGetText = [](datos::TField& f, QString& texto,
-                                                                          bool mostrar) {
+                                                                         bool mostrar) {
         texto = mostrar ? NombreClaseDocumento(f.AsString()) : f.AsString();
     };
 }

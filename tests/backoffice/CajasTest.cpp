@@ -1,12 +1,12 @@
 // The tills (4232), the document types (4235) and the directory (4236)
 // offscreen through the menu on copies of the shared install.
 #include "backoffice/Cajas.h"
+#include "backoffice/Consecutivos.h"
 #include "backoffice/Documentos.h"
 #include "backoffice/forms/UntPsCartillaCajas.h"
 #include "backoffice/forms/UntPsCartillaDirectorio.h"
 #include "backoffice/forms/UntPsCartillaDocumentos.h"
 #include "backoffice/forms/UntPsMantenimientoConsecutivos.h"
-#include "backoffice/Consecutivos.h"
 #include "backoffice/forms/UntPsPrincipal.h"
 #include "common/FncQuorvi.h"
 #include "platform/Mensajes.h"
@@ -22,7 +22,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QTimer>
 #include <QFrame>
 #include <QGroupBox>
 #include <QPushButton>
@@ -30,6 +29,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -186,8 +186,9 @@ TEST_F(Cajas, ListaYGuardasDeBorrado) {
     Ejecutar(QStringLiteral("INSERT INTO CAJA (CODIGO, DESCRIPCION, INSTALADA) VALUES (2, 'CON VENTAS', 'S')"));
     Ejecutar(QStringLiteral("INSERT INTO CAJA (CODIGO, DESCRIPCION) VALUES (3, 'CON TURNOS')"));
     Ejecutar(QStringLiteral("INSERT INTO CAJA (CODIGO, DESCRIPCION) VALUES (4, 'LIBRE')"));
-    Ejecutar(QStringLiteral("INSERT INTO MOVIMIENTOM (ALMACEN, NUMERO_FACTURA, FECHA, CAJA, USUARIO, TURNO, "
-                            "TIPO_FACTURA) VALUES (1, 'X1', '2025-03-05', 2, 1, 1, 1)"));
+    Ejecutar(
+        QStringLiteral("INSERT INTO MOVIMIENTOM (ALMACEN, NUMERO_FACTURA, FECHA, CAJA, USUARIO, TURNO, "
+                       "TIPO_FACTURA) VALUES (1, 'X1', '2025-03-05', 2, 1, 1, 1)"));
     Ejecutar(QStringLiteral("INSERT INTO CAJAXUSUARIOXTURNO (CAJA, USUARIO, TURNO) VALUES (3, 2, 1)"));
     auto* l = Abrir<TFrmPsCartillaCajas>(4232);
     ASSERT_NE(l, nullptr);
@@ -245,8 +246,9 @@ TEST_F(Cajas, ModosDePruebaDireccionYBloqueoPorFacturacionElectronica) {
 
     // In production (mode 1) the invoice's test fields are locked; the
     // equivalent document's (mode 0) stay free.
-    Ejecutar(QStringLiteral("INSERT INTO FEL_PARAMETROS (FPA_COD_PROVEEDOR, FPA_ESTADO, FPA_MODO, "
-                            "FPA_MODO_EQUIVALENTE) VALUES (1, 1, 1, 0)"));
+    Ejecutar(
+        QStringLiteral("INSERT INTO FEL_PARAMETROS (FPA_COD_PROVEEDOR, FPA_ESTADO, FPA_MODO, "
+                       "FPA_MODO_EQUIVALENTE) VALUES (1, 1, 1, 0)"));
     d = ModificarCaja(l, 1);
     ASSERT_NE(d, nullptr);
     EXPECT_FALSE(d->Controles().CmbPruebasFe->isEnabled());
@@ -259,12 +261,22 @@ TEST_F(Cajas, ModosDePruebaDireccionYBloqueoPorFacturacionElectronica) {
 
 TEST_F(Cajas, CodigoInstaladoYCodigoExistente) {
     Ejecutar(QStringLiteral("INSERT INTO CAJA (CODIGO, DESCRIPCION, INSTALADA) VALUES (2, 'INSTALADA', 'S')"));
-    Ejecutar(QStringLiteral("INSERT INTO CAJA (CODIGO, DESCRIPCION, INSTALADA, TAMANO_FUENTE) VALUES (3, 'NUEVA', 'N', 0)"));
+    Ejecutar(
+        QStringLiteral("INSERT INTO CAJA (CODIGO, DESCRIPCION, INSTALADA, TAMANO_FUENTE) VALUES (3, 'NUEVA', 'N', 0)"));
     auto* l = Abrir<TFrmPsCartillaCajas>(4232);
     ASSERT_NE(l, nullptr);
     auto* d = ModificarCaja(l, 2);
     ASSERT_NE(d, nullptr);
     EXPECT_FALSE(d->Controles().EdtCodigo->isEnabled());
+    d->cxBtnCancelarClick();
+    Esperar();
+    // Modifying a till and typing another till's code: that till is modified.
+    d = ModificarCaja(l, 3);
+    ASSERT_NE(d, nullptr);
+    Teclear(d->Controles().EdtCodigo, QStringLiteral("2"));
+    EXPECT_EQ(d->Controles().EdtDescripcion->text(), u"INSTALADA");
+    EXPECT_FALSE(d->Controles().EdtCodigo->isEnabled());
+    EXPECT_TRUE(mensajes_.isEmpty()) << mensajes_.join(u'\n').toStdString();
     d->cxBtnCancelarClick();
     Esperar();
     // An uninstalled till may be renumbered; a missing font size becomes 8.
@@ -371,12 +383,13 @@ TEST_F(Cajas, PanelDeDispositivos) {
 // its own repeated number went through.
 TEST_F(Cajas, CadaContadorSeCompruebaConSuPrefijoYCambiarAbreElDialogo) {
     Ejecutar(QStringLiteral("DELETE FROM BITACORA_TURNOS"));
-    Ejecutar(QStringLiteral("UPDATE CAJA SET CONSECUTIVOXPARTES = 'N', PREFIJO_FACTURA = 'CP', CONSECUTIVO_FACTURA = "
-                            "'10', PREFIJO_FACTURA_FE = 'CC', CONSECUTIVO_FACTURA_FE = '20' WHERE CODIGO = 1"));
+    Ejecutar(
+        QStringLiteral("UPDATE CAJA SET CONSECUTIVOXPARTES = 'N', PREFIJO_FACTURA = 'CP', CONSECUTIVO_FACTURA = "
+                       "'10', PREFIJO_FACTURA_FE = 'CC', CONSECUTIVO_FACTURA_FE = '20' WHERE CODIGO = 1"));
     for (const char* numero : {"CP500", "CC700"})
         Ejecutar(QStringLiteral("INSERT INTO MOVIMIENTOM (ALMACEN, NUMERO_FACTURA, FECHA, CAJA, USUARIO, TURNO, "
                                 "TIPO_FACTURA) VALUES (1, '%1', '2025-03-05', 1, 1, 1, 1)")
-                         .arg(QLatin1String(numero)));
+                     .arg(QLatin1String(numero)));
     auto* l = Abrir<TFrmPsCartillaCajas>(4232);
     ASSERT_NE(l, nullptr);
     auto* d = ModificarCaja(l, 1);
@@ -388,8 +401,10 @@ TEST_F(Cajas, CadaContadorSeCompruebaConSuPrefijoYCambiarAbreElDialogo) {
         const char* tecleado;
         const char* queda;
         bool rechazo;
-    } casos[] = {{u.EdtConsecutivoFactura, "500", "10", true},  {u.EdtConsecutivoFactura, "700", "700", false},
-                 {u.EdtConsecutivoFacturaFe, "700", "20", true}, {u.EdtConsecutivoFacturaFe, "500", "500", false}};
+    } casos[] = {{u.EdtConsecutivoFactura, "500", "10", true},
+                 {u.EdtConsecutivoFactura, "700", "700", false},
+                 {u.EdtConsecutivoFacturaFe, "700", "20", true},
+                 {u.EdtConsecutivoFacturaFe, "500", "500", false}};
     for (const auto& c : casos) {
         SCOPED_TRACE(c.tecleado);
         u.PgCajas->setCurrentWidget(c.editor == u.EdtConsecutivoFactura ? u.TabConsecutivos : u.TabContingencia);
@@ -400,8 +415,9 @@ TEST_F(Cajas, CadaContadorSeCompruebaConSuPrefijoYCambiarAbreElDialogo) {
         EXPECT_EQ(mensajes_, c.rechazo ? QStringList{usado} : QStringList());
     }
     // With a shift open no counter changes, neither as it is left nor on "Aceptar".
-    Ejecutar(QStringLiteral("INSERT INTO BITACORA_TURNOS (ALMACEN, FECHA, USUARIO, CAJA, TURNO, ESTADO) "
-                            "VALUES (1, '2025-03-05', 1, 1, 1, 'A')"));
+    Ejecutar(
+        QStringLiteral("INSERT INTO BITACORA_TURNOS (ALMACEN, FECHA, USUARIO, CAJA, TURNO, ESTADO) "
+                       "VALUES (1, '2025-03-05', 1, 1, 1, 'A')"));
     u.PgCajas->setCurrentWidget(u.TabConsecutivos);
     Esperar();
     mensajes_.clear();
@@ -503,18 +519,21 @@ TEST_F(Documentos, CrearConsecutivoClasesYCuentas) {
 }
 
 TEST_F(Documentos, MovimientosYCuentasAlBorrar) {
-    Ejecutar(QStringLiteral("INSERT INTO LISTA_DOCUMENTOS (TIPO, NOMBRE, CONSECUTIVO, TIPO_DOCUMENTO) "
-                            "VALUES ('SB2', 'SALIDA DOS', '00000001', 'SB')"));
+    Ejecutar(
+        QStringLiteral("INSERT INTO LISTA_DOCUMENTOS (TIPO, NOMBRE, CONSECUTIVO, TIPO_DOCUMENTO) "
+                       "VALUES ('SB2', 'SALIDA DOS', '00000001', 'SB')"));
     Ejecutar(QStringLiteral("EXECUTE PROCEDURE CREA_CUENTA_DOCUMENTO('SB2')"));
     Ejecutar(QStringLiteral("EXECUTE PROCEDURE CREA_CUENTA_DOCUMENTO('SB')"));
     // Movements of a product gone since.
     Ejecutar(QStringLiteral("ALTER TABLE TRANSACCIONES_INVENTARIO DROP CONSTRAINT FK_TRANSACCIONES_INVENTARIO"));
     Ejecutar(QStringLiteral("ALTER TABLE SALDOS_INVENTARIO DROP CONSTRAINT FK_SALDOS_INVENTARIO_2"));
-    Ejecutar(QStringLiteral("INSERT INTO TRANSACCIONES_INVENTARIO (DOCUMENTO, FECHA, ALMACEN, CODIGO, SUBCODIGO, "
-                            "CLASE, CANTIDAD) VALUES ('EB  00000001', '2025-03-05', 1, 11, 2, 'E', 4)"));
+    Ejecutar(
+        QStringLiteral("INSERT INTO TRANSACCIONES_INVENTARIO (DOCUMENTO, FECHA, ALMACEN, CODIGO, SUBCODIGO, "
+                       "CLASE, CANTIDAD) VALUES ('EB  00000001', '2025-03-05', 1, 11, 2, 'E', 4)"));
     // A receipt of a type that only begins like RC does not count for RC.
-    Ejecutar(QStringLiteral("INSERT INTO TRANSACCIONES_INVENTARIO (DOCUMENTO, FECHA, ALMACEN, CODIGO, SUBCODIGO, "
-                            "CLASE, CANTIDAD) VALUES ('ETX 00000001', '2025-03-05', 1, 11, 2, 'E', 4)"));
+    Ejecutar(
+        QStringLiteral("INSERT INTO TRANSACCIONES_INVENTARIO (DOCUMENTO, FECHA, ALMACEN, CODIGO, SUBCODIGO, "
+                       "CLASE, CANTIDAD) VALUES ('ETX 00000001', '2025-03-05', 1, 11, 2, 'E', 4)"));
     auto* l = Abrir<TFrmPsCartillaDocumentos>(4235);
     ASSERT_NE(l, nullptr);
     Borrar(l, 0, QStringLiteral("EB"));
@@ -545,8 +564,8 @@ TEST(TiposDocumento, ReglasSinPantalla) {
     const struct {
         const char *tipo, *clase;
         bool borra;
-    } casos[] = {{"SB2", "SB", true}, {"SB", "SB", false}, {"EB1", "EB", true}, {"ET1", "ET", false},
-                 {"EB", "EB", false}};
+    } casos[] = {
+        {"SB2", "SB", true}, {"SB", "SB", false}, {"EB1", "EB", true}, {"ET1", "ET", false}, {"EB", "EB", false}};
     for (const auto& c : casos)
         EXPECT_EQ(BorraCuentasConTipo(QLatin1String(c.tipo), QLatin1String(c.clase)), c.borra) << c.tipo;
     EXPECT_TRUE(ClaseDeTipoUnico(QStringLiteral("RC")));
