@@ -8,7 +8,9 @@
 #include "backoffice/forms/UntPsCartillaDocumentos.h"
 #include "backoffice/forms/UntPsMantenimientoConsecutivos.h"
 #include "backoffice/forms/UntPsPrincipal.h"
+#include "common/ClavesRegistro.h"
 #include "common/FncQuorvi.h"
+#include "platform/Registro.h"
 #include "platform/Mensajes.h"
 #include "tests/backoffice/MarcoPrueba.h"
 #include "tests/support/EntornoQt.h"
@@ -220,6 +222,13 @@ TEST_F(Cajas, ListaYGuardasDeBorrado) {
 TEST_F(Cajas, ModosDePruebaDireccionYBloqueoPorFacturacionElectronica) {
     Ejecutar(QStringLiteral("UPDATE CAJA SET URL_PRUEBAS_FE_DE = NULL, PRUEBAS_FE = 'N', PRUEBAS_FEE = 'S'"));
     Ejecutar(QStringLiteral("DELETE FROM FEL_PARAMETROS"));
+    // The installation's address of the test service.
+    const QString url = QStringLiteral("https://pruebas.tienda.test/fe");
+    {
+        plataforma::Registro r;
+        ASSERT_TRUE(r.AbrirClave(kClaveRegistroAdministrador, true));
+        r.EscribirCadena(kValorUrlPruebas, url);
+    }
     auto* l = Abrir<TFrmPsCartillaCajas>(4232);
     ASSERT_NE(l, nullptr);
     auto* d = ModificarCaja(l, 1);
@@ -228,7 +237,7 @@ TEST_F(Cajas, ModosDePruebaDireccionYBloqueoPorFacturacionElectronica) {
     // No FEL_PARAMETROS row counts as mode 0: both test settings are free.
     EXPECT_TRUE(u.CmbPruebasFe->isEnabled());
     EXPECT_TRUE(u.GrpPruebasFee->isEnabled());
-    EXPECT_EQ(u.EdtUrlPruebasFeDe->text(), kUrlPruebasDefecto);
+    EXPECT_EQ(u.EdtUrlPruebasFeDe->text(), url);
     Elegir(u.CmbPruebasFe, QStringLiteral("S"));
     EXPECT_EQ(mensajes_, QStringList{Informacion(kPruebasExcluyentes)});
     EXPECT_EQ(u.CmbPruebasFe->Valor(), u"N");
@@ -242,7 +251,7 @@ TEST_F(Cajas, ModosDePruebaDireccionYBloqueoPorFacturacionElectronica) {
     d->cxBtnAceptarClick();
     Esperar();
     EXPECT_EQ(Valor(QStringLiteral("SELECT PRUEBAS_FE || PRUEBAS_FEE || URL_PRUEBAS_FE_DE FROM CAJA WHERE CODIGO = 1")),
-              QStringLiteral("SN") + kUrlPruebasDefecto);
+              QStringLiteral("SN") + url);
 
     // In production (mode 1) the invoice's test fields are locked; the
     // equivalent document's (mode 0) stay free.
