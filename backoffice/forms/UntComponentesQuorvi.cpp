@@ -4,6 +4,7 @@
 #include "till/LstClientes.h"
 #include "common/FncQuorvi.h"
 #include "printing/DisenadorFormatos.h"
+#include "printing/UntPsDMImpresion.h"
 
 #include <QAbstractItemView>
 #include <QLayout>
@@ -126,6 +127,11 @@ void LlenarFormatos(datos::TcxMaDBComboBox* combo, datos::TDataSet& tabla, const
         MensajeDlg(e.Mensaje(), {}, mtError, mbOK);
     }
     LlenarLista(combo, codigos, nombres, tabla, campo);
+}
+
+void CerrarFormatos() {
+    if (DMImpresion)
+        DMImpresion->TblFormatos.Close();
 }
 
 TTablaBD& CiudadesPorNombre(TTransaccionPantalla& datos) {

@@ -72,6 +72,8 @@ void LlenarClasesDocumento(datos::TcxMaDBComboBox* combo, datos::TDataSet& tabla
 // CODIGO stored and NOMBRE shown, bound to campo of tabla. An unreadable
 // FORMATOS shows its error and leaves the list empty.
 void LlenarFormatos(datos::TcxMaDBComboBox* combo, datos::TDataSet& tabla, const QString& campo);
+// FormClose of a form with such a look-up: FORMATOS of the print data module closed.
+void CerrarFormatos();
 
 // The screen's cities (CIUDAD) for its city lists: sorted by name and
 // opened when they are not. Raises fb::Error.

@@ -9,6 +9,7 @@
 #include "ui_UntPsPanelDispositivo.h"
 
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QFrame>
 #include <QHeaderView>
 #include <QPushButton>
@@ -504,4 +505,9 @@ void TFrmPsDetalleCartillaCajas::GrabarLaterales() {
     // The empty row the grid offers is not a range: only the posted rows stay.
     if (descuentos_->Active() && descuentos_->State() != datos::dsBrowse)
         descuentos_->Cancel();
+}
+
+void TFrmPsDetalleCartillaCajas::closeEvent(QCloseEvent* evento) {
+    CerrarFormatos();
+    TFrmPsDetalleCartilla::closeEvent(evento);
 }

@@ -3,7 +3,6 @@
 #include "backoffice/Documentos.h"
 #include "backoffice/forms/UntComponentesQuorvi.h"
 #include "common/FncQuorvi.h"
-#include "printing/UntPsDMImpresion.h"
 #include "ui_UntPsDetalleCartillaDocumentos.h"
 
 #include <QCheckBox>
@@ -186,4 +185,9 @@ bool TFrmPsDetalleCartillaDocumentos::ValidarAceptar() {
 void TFrmPsDetalleCartillaDocumentos::GrabarLaterales() {
     if (Tag() == kModoCrear)
         CrearCuentasDocumento(Tabla().Transaccion(), Tabla().FieldByName(QStringLiteral("TIPO")).AsString());
+}
+
+void TFrmPsDetalleCartillaDocumentos::closeEvent(QCloseEvent* evento) {
+    CerrarFormatos();
+    TFrmPsDetalleCartilla::closeEvent(evento);
 }

@@ -60,6 +60,8 @@ protected:
     void GrabarLaterales() override;
     bool CancelarDeshace() const override { return true; }
     bool eventFilter(QObject* objeto, QEvent* evento) override;
+    // FormClose: FORMATOS goes with the form.
+    void closeEvent(QCloseEvent* evento) override;
 
 private:
     std::unique_ptr<Ui::TFrmPsDetalleCartillaDocumentos> ui_;
