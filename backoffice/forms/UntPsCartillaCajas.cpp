@@ -1,5 +1,6 @@
 #include "backoffice/forms/UntPsCartillaCajas.h"
 
+#include "backoffice/Almacenes.h"
 #include "backoffice/Cajas.h"
 #include "backoffice/Consecutivos.h"
 #include "backoffice/forms/UntComponentesQuorvi.h"
@@ -38,27 +39,27 @@ public:
             e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("-?[0-9]*")), e));
         return w;
     }
+    // The message waits until the editor has closed: a box opened while it
+    // commits takes its focus and commits it a second time.
     void setModelData(QWidget* editor, QAbstractItemModel* modelo, const QModelIndex& indice) const override {
         auto* e = qobject_cast<QLineEdit*>(editor);
         if (!e) {
             QStyledItemDelegate::setModelData(editor, modelo, indice);
             return;
         }
-        modelo->setData(indice, TextoDescuento(e->text()));
-    }
-    static QString TextoDescuento(const QString& texto) {
-        const QString t = texto.trimmed();
+        const QString t = e->text().trimmed();
+        QString mensaje, valor = t;
         if (t.isEmpty()) {
-            MensajeDlg(kCampoSoloNumericosDescuento(), {}, mtError, mbOK);
-            return QStringLiteral("1");
+            mensaje = kCampoSoloNumericos;
+            valor = QStringLiteral("1");
+        } else if (t.startsWith(u'-')) {
+            mensaje = kDescuentoNegativo;
+            valor.clear();
         }
-        if (t.startsWith(u'-')) {
-            MensajeDlg(kDescuentoNegativo, {}, mtError, mbOK);
-            return {};
-        }
-        return t;
+        modelo->setData(indice, valor);
+        if (!mensaje.isEmpty())
+            QTimer::singleShot(0, [mensaje] { MensajeDlg(mensaje, {}, mtError, mbOK); });
     }
-    static QString kCampoSoloNumericosDescuento() { return QStringLiteral("En campo solo permite valores numericos"); }
 };
 
 }  // namespace

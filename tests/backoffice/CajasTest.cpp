@@ -328,6 +328,29 @@ TEST_F(Cajas, RangosDeDescuento) {
     ASSERT_TRUE(m.setData(m.index(fila, 1), QStringLiteral("100000")));
     ASSERT_TRUE(m.setData(m.index(fila, 2), QStringLiteral("5")));
     EXPECT_EQ(m.index(fila, 1).data().toString(), u"100,000");
+    // The cells' validators: empty gives 1, negative gives empty.
+    const struct {
+        const char* texto;
+        QString mensaje;
+        const char* queda;
+    } validaciones[] = {{"", QStringLiteral("En campo solo permite valores numericos"), "1"},
+                        {"-3", kDescuentoNegativo, ""}};
+    for (const auto& v : validaciones) {
+        SCOPED_TRACE(v.texto);
+        const QModelIndex celda = m.index(fila, 2);
+        u.GrdDescuentos->setCurrentIndex(celda);
+        u.GrdDescuentos->edit(celda);
+        Esperar();
+        auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        ASSERT_NE(editor, nullptr);
+        editor->setText(QLatin1String(v.texto));
+        mensajes_.clear();
+        QTest::keyClick(editor, Qt::Key_Return);
+        Esperar();
+        EXPECT_EQ(mensajes_, QStringList{Error(v.mensaje)});
+        EXPECT_EQ(m.index(fila, 2).data().toString(), QLatin1String(v.queda));
+    }
+    ASSERT_TRUE(m.setData(m.index(fila, 2), QStringLiteral("5")));
     // A second row with the same initial value is refused by the key.
     ds.Append();
     EXPECT_FALSE(m.setData(m.index(m.rowCount() - 1, 2), QStringLiteral("7")));
