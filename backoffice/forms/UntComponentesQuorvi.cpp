@@ -1,12 +1,14 @@
 #include "backoffice/forms/UntComponentesQuorvi.h"
 
 #include "common/ClientDataSet.h"
-#include "till/LstClientes.h"
 #include "common/FncQuorvi.h"
 #include "printing/DisenadorFormatos.h"
 #include "printing/UntPsDMImpresion.h"
+#include "till/LstClientes.h"
 
 #include <QAbstractItemView>
+#include <QComboBox>
+#include <QFocusEvent>
 #include <QLayout>
 #include <QMetaMethod>
 #include <QPainter>
@@ -133,6 +135,35 @@ void CerrarFormatos() {
     if (DMImpresion)
         DMImpresion->TblFormatos.Close();
 }
+
+namespace {
+
+class FiltroSoloConFoco : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* objeto, QEvent* evento) override {
+        switch (evento->type()) {
+        case QEvent::FocusIn: porClic_ = static_cast<QFocusEvent*>(evento)->reason() == Qt::MouseFocusReason; break;
+        case QEvent::FocusOut: porClic_ = false; break;
+        case QEvent::MouseButtonPress:
+            // The focus comes before the press: this press only gave it.
+            if (porClic_) {
+                porClic_ = false;
+                return true;
+            }
+            break;
+        default: break;
+        }
+        return QObject::eventFilter(objeto, evento);
+    }
+
+private:
+    bool porClic_ = false;
+};
+
+}  // namespace
+
+void DesplegarSoloConFoco(QComboBox* combo) { combo->installEventFilter(new FiltroSoloConFoco(combo)); }
 
 TTablaBD& CiudadesPorNombre(TTransaccionPantalla& datos) {
     TTablaBD& ciudades = datos.Tabla(TTablaGlobal::Ciudad);

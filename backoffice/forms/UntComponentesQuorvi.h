@@ -74,6 +74,9 @@ void LlenarClasesDocumento(datos::TcxMaDBComboBox* combo, datos::TDataSet& tabla
 void LlenarFormatos(datos::TcxMaDBComboBox* combo, datos::TDataSet& tabla, const QString& campo);
 // FormClose of a form with such a look-up: FORMATOS of the print data module closed.
 void CerrarFormatos();
+// The combo's list drops down only while the combo has the focus: the click
+// that gives it the focus opens nothing.
+void DesplegarSoloConFoco(QComboBox* combo);
 
 // The screen's cities (CIUDAD) for its city lists: sorted by name and
 // opened when they are not. Raises fb::Error.

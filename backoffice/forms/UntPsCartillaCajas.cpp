@@ -160,6 +160,7 @@ TFrmPsDetalleCartillaCajas::TFrmPsDetalleCartillaCajas(TFrmPsCartilla& lista)
 
     // The lists.
     LlenarFormatos(u.CmbFormatoImpresion, t, QStringLiteral("FORMATO_IMPRESION"));
+    DesplegarSoloConFoco(u.CmbFormatoImpresion);
     LlenarLista(u.CmbDefectoFactura, {QStringLiteral("M"), QStringLiteral("D")},
                 {QStringLiteral("Factura Electrónica POS"), QStringLiteral("Factura Electrónica de Venta")}, t,
                 QStringLiteral("DEFECTO_FACTURA"));

@@ -98,8 +98,10 @@ TFrmPsDetalleCartillaDocumentos::TFrmPsDetalleCartillaDocumentos(TFrmPsCartilla&
         LlenarCombo(u.CmbClase, clases_, QStringLiteral("TIPO"), QStringLiteral("NOMBRE"), t,
                     QStringLiteral("TIPO_DOCUMENTO"));
     LlenarFormatos(u.CmbFormatoImpresion, t, QStringLiteral("FORMATO_IMPRESION"));
-    for (auto* combo : {u.CmbClase, u.CmbFormatoImpresion})
+    for (auto* combo : {u.CmbClase, u.CmbFormatoImpresion}) {
         combo->SetMostrarTextoLista(true);
+        DesplegarSoloConFoco(combo);
+    }
 
     // The entry rules.
     Requeridos({u.EdtTipo, u.EdtConsecutivo, u.EdtNombre, u.CmbClase});

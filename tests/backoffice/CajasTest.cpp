@@ -522,6 +522,20 @@ TEST_F(Documentos, CrearConsecutivoClasesYCuentas) {
     EXPECT_FALSE(clases.contains(QStringLiteral("SC")));
     EXPECT_TRUE(clases.contains(QStringLiteral("SB")));
     Teclear(u.EdtTipo, QStringLiteral("RC2"));
+    // The class list drops down only once its editor has the focus.
+    Teclear(u.EdtConsecutivo, QStringLiteral("1"));
+    Teclear(u.EdtNombre, QStringLiteral("X"));
+    u.EdtTipo->setFocus();
+    Esperar();
+    QTest::mouseClick(u.CmbClase, Qt::LeftButton);
+    Esperar();
+    EXPECT_TRUE(u.CmbClase->hasFocus());
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    QTest::mouseClick(u.CmbClase, Qt::LeftButton);
+    Esperar();
+    EXPECT_NE(QApplication::activePopupWidget(), nullptr);
+    u.CmbClase->hidePopup();
+    Esperar();
     Teclear(u.EdtConsecutivo, QStringLiteral("25"));
     EXPECT_EQ(u.EdtConsecutivo->text(), u"00000025");
     Teclear(u.EdtNombre, QStringLiteral("OTRO RECIBO"));
