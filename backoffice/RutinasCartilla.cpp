@@ -61,6 +61,16 @@ bool HayTurnosAbiertos(fb::Database& db) {
     return hay;
 }
 
+int ContarFilas(fb::Transaction& tr, const QString& sql, const QVariantMap& parametros) {
+    fb::Query q(tr.DB(), tr, sql);
+    for (auto i = parametros.begin(); i != parametros.end(); ++i)
+        q.ParamByName(i.key()) = i.value();
+    q.ExecQuery();
+    const int n = q.Eof() ? 0 : q.FieldAt(0).AsInteger();
+    q.Close();
+    return n;
+}
+
 bool PresentaExistenciasNegativas(fb::Transaction& tr, qint64 codigo, qint64 subcodigo, Moneda cantidad,
                                   const QDate& fechaSalida, const QDate& ultimoMovimiento) {
     fb::Database& db = tr.DB();

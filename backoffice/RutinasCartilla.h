@@ -12,6 +12,7 @@
 
 #include <QDate>
 #include <QString>
+#include <QVariantMap>
 
 // Mode of a catalog's detail form (its Tag).
 enum : int { kModoCerrado = 0, kModoCrear = 1, kModoModificar = 2, kModoDetalle = 3 };
@@ -39,6 +40,10 @@ qint64 SiguienteCodigo(fb::Database& db, const QString& tabla, const QString& co
 // Whether any shift of any store and till is open or suspended (a
 // BITACORA_TURNOS row whose ESTADO is not 'C'; null states do not count).
 bool HayTurnosAbiertos(fb::Database& db);
+
+// The first column of the first row of a counting statement (the caller's
+// constant text, values bound by name) run in tr; 0 when it gives no row.
+int ContarFilas(fb::Transaction& tr, const QString& sql, const QVariantMap& parametros = {});
 
 // Whether an exit of cantidad on fechaSalida would leave the product's stock
 // below zero on that day or on any later movement day up to

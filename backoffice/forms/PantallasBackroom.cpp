@@ -21,6 +21,9 @@
 #include "backoffice/forms/UntPsReglasDescuento.h"
 #include "backoffice/forms/UntCreaFormatoVariables.h"
 #include "backoffice/forms/UntPsConfiguracionPantalla.h"
+#include "backoffice/forms/UntPsCartillaCajas.h"
+#include "backoffice/forms/UntPsCartillaDocumentos.h"
+#include "backoffice/forms/UntPsCartillaDirectorio.h"
 
 void RegistrarPantallasBackroom() {
     static bool registradas = false;
@@ -55,4 +58,7 @@ void RegistrarPantallasBackroom() {
     RegistrarPantalla(QStringLiteral("TFrmCreaFormatoVariables"), [] { return new TFrmCreaFormatoVariables; });
     RegistrarPantalla(QStringLiteral("TFrmPsEntradaConfiguracionPantalla"),
                       [] { return new TFrmPsEntradaConfiguracionPantalla; });
+    RegistrarPantalla(QStringLiteral("TFrmPsCartillaCajas"), [] { return new TFrmPsCartillaCajas; });
+    RegistrarPantalla(QStringLiteral("TFrmPsCartillaDocumentos"), [] { return new TFrmPsCartillaDocumentos; });
+    RegistrarPantalla(QStringLiteral("TFrmPsCartillaDirectorio"), [] { return new TFrmPsCartillaDirectorio; });
 }

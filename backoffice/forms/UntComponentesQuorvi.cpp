@@ -1,9 +1,14 @@
 #include "backoffice/forms/UntComponentesQuorvi.h"
 
 #include "common/ClientDataSet.h"
+#include "common/FncQuorvi.h"
+#include "printing/DisenadorFormatos.h"
+#include "printing/UntPsDMImpresion.h"
 #include "till/LstClientes.h"
 
 #include <QAbstractItemView>
+#include <QComboBox>
+#include <QFocusEvent>
 #include <QLayout>
 #include <QMetaMethod>
 #include <QPainter>
@@ -112,6 +117,53 @@ void LlenarClasesDocumento(datos::TcxMaDBComboBox* combo, datos::TDataSet& tabla
     }
     LlenarLista(combo, valores, textos, tabla, campo);
 }
+
+void LlenarFormatos(datos::TcxMaDBComboBox* combo, datos::TDataSet& tabla, const QString& campo) {
+    QStringList codigos, nombres;
+    try {
+        for (const impresion::EntradaFormato& f : impresion::ListaFormatos()) {
+            codigos << QString::number(f.codigo);
+            nombres << f.nombre.trimmed();
+        }
+    } catch (const plataforma::Error& e) {
+        MensajeDlg(e.Mensaje(), {}, mtError, mbOK);
+    }
+    LlenarLista(combo, codigos, nombres, tabla, campo);
+}
+
+void CerrarFormatos() {
+    if (DMImpresion)
+        DMImpresion->TblFormatos.Close();
+}
+
+namespace {
+
+class FiltroSoloConFoco : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* objeto, QEvent* evento) override {
+        switch (evento->type()) {
+        case QEvent::FocusIn: porClic_ = static_cast<QFocusEvent*>(evento)->reason() == Qt::MouseFocusReason; break;
+        case QEvent::FocusOut: porClic_ = false; break;
+        case QEvent::MouseButtonPress:
+            // The focus comes before the press: this press only gave it.
+            if (porClic_) {
+                porClic_ = false;
+                return true;
+            }
+            break;
+        default: break;
+        }
+        return QObject::eventFilter(objeto, evento);
+    }
+
+private:
+    bool porClic_ = false;
+};
+
+}  // namespace
+
+void DesplegarSoloConFoco(QComboBox* combo) { combo->installEventFilter(new FiltroSoloConFoco(combo)); }
 
 TTablaBD& CiudadesPorNombre(TTransaccionPantalla& datos) {
     TTablaBD& ciudades = datos.Tabla(TTablaGlobal::Ciudad);

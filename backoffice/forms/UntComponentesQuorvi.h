@@ -68,6 +68,16 @@ void LlenarLista(datos::TcxMaDBComboBox* combo, const QStringList& valores, cons
 // order (till/LstClientes.h): the letter stored, the name shown.
 void LlenarClasesDocumento(datos::TcxMaDBComboBox* combo, datos::TDataSet& tabla, const QString& campo);
 
+// A print-layout look-up: the layouts of FORMATOS (the print data module),
+// CODIGO stored and NOMBRE shown, bound to campo of tabla. An unreadable
+// FORMATOS shows its error and leaves the list empty.
+void LlenarFormatos(datos::TcxMaDBComboBox* combo, datos::TDataSet& tabla, const QString& campo);
+// FormClose of a form with such a look-up: FORMATOS of the print data module closed.
+void CerrarFormatos();
+// The combo's list drops down only while the combo has the focus: the click
+// that gives it the focus opens nothing.
+void DesplegarSoloConFoco(QComboBox* combo);
+
 // The screen's cities (CIUDAD) for its city lists: sorted by name and
 // opened when they are not. Raises fb::Error.
 TTablaBD& CiudadesPorNombre(TTransaccionPantalla& datos);

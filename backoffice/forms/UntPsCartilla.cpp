@@ -491,9 +491,17 @@ bool TFrmPsDetalleCartilla::eventFilter(QObject* objeto, QEvent* evento) {
 }
 
 bool TFrmPsDetalleCartilla::IrAClaveExistente(const QString& campo, const QVariant& valor) {
-    TTablaBD& t = Tabla();
-    if (t.State() != datos::dsInsert || valor.isNull())
+    if (Tabla().State() != datos::dsInsert || valor.isNull() || !IrAFilaDeClave(campo, valor))
         return false;
+    FijarTag(this, kModoModificar);
+    AplicarModo();
+    enlace_.Mostrar();
+    ComprobarRequeridos();
+    return true;
+}
+
+bool TFrmPsDetalleCartilla::IrAFilaDeClave(const QString& campo, const QVariant& valor) {
+    TTablaBD& t = Tabla();
     const QVariant existe =
         t.ValorConsulta(QStringLiteral("SELECT %1 FROM %2 WHERE %1 = :VALOR").arg(campo, t.TableName()),
                         {{QStringLiteral("VALOR"), valor}});
@@ -506,7 +514,15 @@ bool TFrmPsDetalleCartilla::IrAClaveExistente(const QString& campo, const QVaria
             return false;
     }
     t.Edit();
-    FijarTag(this, kModoModificar);
+    return true;
+}
+
+bool TFrmPsDetalleCartilla::IrAOtraClave(const QString& campo, const QVariant& valor) {
+    TTablaBD& t = Tabla();
+    if (t.State() != datos::dsEdit || valor.isNull() ||
+        valor.toString().trimmed() == t.FieldByName(campo).OldValue().toString().trimmed() ||
+        !IrAFilaDeClave(campo, valor))
+        return false;
     AplicarModo();
     enlace_.Mostrar();
     ComprobarRequeridos();

@@ -231,6 +231,10 @@ protected:
     // cancelled, the table moves to that row and puts it into edit, and the
     // form goes on in mode 2. False when no such row exists.
     bool IrAClaveExistente(const QString& campo, const QVariant& valor);
+    // Rule 4 in mode 2: the key of the row in edit was changed to another
+    // stored row's key: the edit is cancelled and that row goes into edit.
+    // False when the key is unchanged or no such row exists.
+    bool IrAOtraClave(const QString& campo, const QVariant& valor);
     // Whether an editor (line edit or combo) holds a non-blank text.
     static bool Lleno(const QWidget* editor);
 
@@ -240,6 +244,9 @@ protected:
 private:
     void FormShow();
     void CerrarDetalle();
+    // The pending row cancelled and the row of that key put into edit; false
+    // (nothing changed) when no stored row has it.
+    bool IrAFilaDeClave(const QString& campo, const QVariant& valor);
 
     std::unique_ptr<Ui::TFrmPsDetalleCartilla> ui_;
     TFrmPsCartilla& lista_;
