@@ -197,6 +197,87 @@ TEST_F(Grabacion, VentaACreditoCargaElCuadernoDelClienteSinDigito) {
               QStringLiteral("123|20000|0|Llevado a credito\n123-4|0|1000|Abono en factura de venta 41"));
 }
 
+// The kit's components were copied twice, posting their stock twice.
+TEST_F(Grabacion, KitMueveElInventarioDeSusComponentesUnaVez) {
+    Linea(20, 1, 5800, QStringLiteral("CANASTA"));
+    const int linea = captura_.UltimoConsecutivoLinea;
+    for (auto [kit, codigo, cantidad, bruto] : {std::tuple{1, 10, 2.0, 4800.0}, {2, 13, 1.0, 1000.0}}) {
+        datos::TClientDataSet& k = captura_.CdsKit;
+        k.Append();
+        k.FieldByName(QStringLiteral("CONSECUTIVO_M")).SetAsInteger(linea);
+        k.FieldByName(QStringLiteral("CONSECUTIVO_KIT")).SetAsInteger(kit);
+        k.FieldByName(QStringLiteral("CODIGO_CONCEPTO")).SetAsInteger(codigo);
+        k.FieldByName(QStringLiteral("SUBCODIGO")).SetAsInteger(1);
+        k.FieldByName(QStringLiteral("CLASE")).SetAsInteger(1);
+        k.FieldByName(QStringLiteral("CANTIDAD")).SetAsFloat(cantidad);
+        k.FieldByName(QStringLiteral("VR_BRUTO")).SetAsFloat(bruto);
+        k.FieldByName(QStringLiteral("TIPO_FACTURA")).SetAsInteger(1);
+        k.Post();
+    }
+    Pago(5800, 5800);
+    ASSERT_TRUE(grabacion_->Grabar(u'S')) << grabacion_->Error().toStdString();
+    EXPECT_EQ(Uno(QStringLiteral("SELECT CODIGO_CONCEPTO_KIT, CANTIDAD, VR_UNITARIO FROM RESUMEND_KIT ORDER BY 1")),
+              QStringLiteral("10|2|2400\n13|1|1000"));
+    EXPECT_EQ(Uno(QStringLiteral("SELECT CODIGO, SUM(CANTIDAD), COUNT(*) FROM TRANSACCIONES_INVENTARIO WHERE "
+                                 "DOCUMENTO LIKE 'SC%' GROUP BY CODIGO ORDER BY CODIGO"),
+                  true),
+              QStringLiteral("10|-2|1\n13|-1|1"));
+}
+
+// The partial return of an earlier day's invoice marks that day's file once
+// the return is stored, and not at all when it is not.
+TEST_F(Grabacion, DevolucionParcialDeOtroDiaMarcaSuArchivo) {
+    const QDate ayer = plataforma::Hoy().addDays(-1);
+    const QString dia = ayer.toString(QStringLiteral("ddMMyy"));
+    const QString archivo = QDir(RegRutas.BaseDatos).filePath(RegRutas.Caja + dia + QStringLiteral(".PJQ"));
+    {
+        // Yesterday's file: today's as it stood, with yesterday's invoice.
+        Estacion(QStringLiteral("INSERT INTO MOVIMIENTOM (ALMACEN, NUMERO_FACTURA, FECHA, CAJA, TURNO, USUARIO, CLIENTE, "
+                                "TIPO_FACTURA) VALUES (1, 'F9', 'YESTERDAY', 1, 1, 2, '', 1)"));
+        Estacion(QStringLiteral("INSERT INTO MOVIMIENTOD (ALMACEN, NUMERO_FACTURA, CONSECUTIVO, CODIGO_CONCEPTO, "
+                                "SUBCODIGO, CLASE_CONCEPTO, CANTIDAD, TIPO_FACTURA) VALUES (1, 'F9', 4, 10, 1, 1, 3, 1)"));
+    }
+    dm_->IBDtbEstacion.Close();
+    ASSERT_TRUE(QFile::copy(dm_->ConexionEstacion().ruta, archivo));
+    dm_->IBDtbEstacion.Open(dm_->ConexionEstacion());
+    Estacion(QStringLiteral("DELETE FROM MOVIMIENTOD"));
+    Estacion(QStringLiteral("DELETE FROM MOVIMIENTOM"));
+    const fb::Conexion deAyer = dm_->ConexionArchivoLocal(RegRutas.Caja + dia + QStringLiteral(".PJQ"));
+    ASSERT_EQ(FilasDe(deAyer, QStringLiteral("SELECT NUMERO_FACTURA FROM MOVIMIENTOM")).join(u';'), QStringLiteral("F9"));
+
+    captura_.MarcaDevolucionParcial = true;
+    captura_.DiaOrigen = dia;
+    captura_.FacturaOrigen = QStringLiteral("F9");
+    captura_.TipoFacturaOrigen = 1;
+    Encabezado(QStringLiteral("DEV-01-00000004"), 1);
+    Linea(10, -1, -2500, QStringLiteral("ARROZ"));
+    datos::TClientDataSet& d = captura_.CdsDetalle;
+    ASSERT_TRUE(d.Locate(QStringLiteral("CODIGO_CONCEPTO"), {10}));
+    d.Edit();
+    d.FieldByName(QStringLiteral("CONSECUTIVO_ORIGEN")).SetAsInteger(4);
+    d.FieldByName(QStringLiteral("MARCA_DEV")).SetAsString(QStringLiteral("S"));
+    d.Post();
+    Pago(-2500, -2500);
+    // A failed save leaves yesterday's invoice unmarked.
+    Estacion(QStringLiteral("ALTER TABLE MOVIMIENTO_MODPAGOS ADD CONSTRAINT CHK_PRUEBA_PAGO CHECK (VALOR > 0)"));
+    EXPECT_FALSE(grabacion_->Grabar(u'D'));
+    EXPECT_EQ(FilasDe(deAyer, QStringLiteral("SELECT COUNT(*) FROM MOVIMIENTOM WHERE DOC_RELACION = 'DEV-PARCIAL'"))
+                  .join(u';'),
+              QStringLiteral("0"));
+    EXPECT_TRUE(FilasDe(deAyer, QStringLiteral("SELECT * FROM DEV_PARCIAL")).isEmpty());
+    Estacion(QStringLiteral("ALTER TABLE MOVIMIENTO_MODPAGOS DROP CONSTRAINT CHK_PRUEBA_PAGO"));
+    ASSERT_TRUE(grabacion_->Grabar(u'D')) << grabacion_->Error().toStdString();
+    EXPECT_EQ(FilasDe(deAyer, QStringLiteral("SELECT DOC_RELACION FROM MOVIMIENTOM")).join(u';'),
+              QStringLiteral("DEV-PARCIAL"));
+    EXPECT_EQ(FilasDe(deAyer, QStringLiteral("SELECT DEV_PARCIAL FROM MOVIMIENTOD")).join(u';'), QStringLiteral("S"));
+    EXPECT_EQ(FilasDe(deAyer, QStringLiteral("SELECT DEP_NUMERO_DEVOLUCION, DEP_NUMERO_FACTURA, DEP_CONSECUTIVO, "
+                                             "DEP_CANTIDAD FROM DEV_PARCIAL"))
+                  .join(u';'),
+              QStringLiteral("DEV-01-00000004|F9|4|1"));
+    EXPECT_EQ(Uno(QStringLiteral("SELECT CONSECUTIVO FROM MOVIMIENTOD WHERE NUMERO_FACTURA = 'DEV-01-00000004'")),
+              QStringLiteral("4"));
+}
+
 // ---- Payment summaries -------------------------------------------------------------
 
 struct CasoCadena {
