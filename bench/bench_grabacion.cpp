@@ -27,7 +27,6 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
-#include <map>
 #include <memory>
 
 namespace {
@@ -111,20 +110,7 @@ int main(int argc, char** argv) {
     captura.AgregarEncabezado();
     TGrabacionDocumento grabacion(captura);
     QRandomGenerator azar(45);
-    QStringList numeros;
-    QElapsedTimer reloj;
-    reloj.start();
-    for (int i = 0; i < ventas; ++i) {
-        prueba::GenerarVenta(captura, QStringLiteral("0"), 10, azar);
-        if (!grabacion.Grabar(u'S')) {
-            std::fprintf(stderr, "venta %d: %s\n", i, qPrintable(grabacion.Error()));
-            return 1;
-        }
-        numeros << grabacion.NumeroFinal();
-    }
-    const double guardar = reloj.elapsed() / 1000.0;
 
-    // The same rows, read back from both databases.
     std::vector<Tabla> tablas;
     for (bool tienda : {false, true})
         for (const QString& t : TablasVenta()) {
@@ -135,23 +121,7 @@ int main(int argc, char** argv) {
                 tabla.columnas << QStringLiteral("DOCUMENTO");
             tablas.push_back(std::move(tabla));
         }
-    std::map<QString, std::vector<std::vector<QVariantList>>> filas;  // number -> table -> rows
-    {
-        fb::Transaction tr(dm.IBDtbEstacion, dm.IBDtbAdmin);
-        tr.StartTransaction();
-        for (const QString& n : numeros) {
-            auto& porTabla = filas[n];
-            for (const Tabla& t : tablas) {
-                fb::Query q(t.tienda ? dm.IBDtbAdmin : dm.IBDtbEstacion, tr,
-                            QStringLiteral("SELECT %1 FROM %2 WHERE NUMERO_FACTURA = :N")
-                                .arg(t.columnas.join(QStringLiteral(", ")), t.nombre));
-                q.ParamByName(QStringLiteral("N")).SetString(n);
-                q.ExecQuery();
-                porTabla.push_back(q.Filas());
-            }
-        }
-        tr.Commit();
-    }
+    fb::Transaction lectura(dm.IBDtbEstacion, dm.IBDtbAdmin);
     fb::Transaction tr(dm.IBDtbEstacion, dm.IBDtbAdmin);
     for (Tabla& t : tablas) {
         QStringList valores;
@@ -162,13 +132,35 @@ int main(int argc, char** argv) {
                                                       .arg(t.nombre, t.columnas.join(QStringLiteral(", ")),
                                                            valores.join(QStringLiteral(", "))));
     }
-    reloj.restart();
-    for (const QString& n : numeros) {
+    // The two in turn, so that both meet tables of the same size.
+    qint64 msGuardar = 0, msDesnudo = 0;
+    QElapsedTimer reloj;
+    for (int i = 0; i < ventas; ++i) {
+        prueba::GenerarVenta(captura, QStringLiteral("0"), 10, azar);
+        reloj.start();
+        if (!grabacion.Grabar(u'S')) {
+            std::fprintf(stderr, "venta %d: %s\n", i, qPrintable(grabacion.Error()));
+            return 1;
+        }
+        msGuardar += reloj.elapsed();
+        const QString n = grabacion.NumeroFinal();
+        // Its rows, read back from both databases.
+        std::vector<std::vector<QVariantList>> porTabla;
+        lectura.StartTransaction();
+        for (const Tabla& t : tablas) {
+            fb::Query q(t.tienda ? dm.IBDtbAdmin : dm.IBDtbEstacion, lectura,
+                        QStringLiteral("SELECT %1 FROM %2 WHERE NUMERO_FACTURA = :N")
+                            .arg(t.columnas.join(QStringLiteral(", ")), t.nombre));
+            q.ParamByName(QStringLiteral("N")).SetString(n);
+            q.ExecQuery();
+            porTabla.push_back(q.Filas());
+        }
+        lectura.Commit();
+        reloj.start();
         tr.StartTransaction();
-        const auto& porTabla = filas[n];
-        for (size_t i = 0; i < tablas.size(); ++i) {
-            Tabla& t = tablas[i];
-            for (const QVariantList& fila : porTabla[i]) {
+        for (size_t k = 0; k < tablas.size(); ++k) {
+            Tabla& t = tablas[k];
+            for (const QVariantList& fila : porTabla[k]) {
                 for (qsizetype c = 0; c < t.columnas.size(); ++c)
                     t.insercion->ParamByName(t.columnas[c]) =
                         t.columnas[c] == QLatin1String("NUMERO_FACTURA") ? QVariant(u'B' + n) : fila[c];
@@ -176,8 +168,9 @@ int main(int argc, char** argv) {
             }
         }
         tr.Commit();
+        msDesnudo += reloj.elapsed();
     }
-    const double desnudo = reloj.elapsed() / 1000.0;
+    const double guardar = msGuardar / 1000.0, desnudo = msDesnudo / 1000.0;
     std::printf("%d ventas de 10 líneas y 2 pagos\n", ventas);
     std::printf("TGrabacionDocumento  %8.2f s  %7.1f ventas/s\n", guardar, ventas / guardar);
     std::printf("inserciones desnudas %8.2f s  %7.1f ventas/s\n", desnudo, ventas / desnudo);
