@@ -98,12 +98,7 @@ int main(int argc, char** argv) {
         }
         tr.Commit();
     }
-    TipoNumeracion = u'A';
-    CargarAlmacen(1, QStringLiteral("C"), DatosAlmacen);
-    CargarCaja(1, DatosCaja);
-    DatosCajero.Codigo = 2;
-    DatosTurno.Codigo = 1;
-    DatosVenta.ControlExistencia = QStringLiteral("S");
+    prueba::PrepararCajaVentas(u'A');
 
     TCapturaVenta captura;
     captura.Crear();

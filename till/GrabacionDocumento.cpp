@@ -14,7 +14,9 @@
 
 #include <QScopeGuard>
 
+#include <algorithm>
 #include <array>
+#include <optional>
 #include <cmath>
 
 namespace {
@@ -63,6 +65,44 @@ QString MensajeDe(const std::exception& e) {
     if (const auto* p = dynamic_cast<const plataforma::Error*>(&e))
         return p->Mensaje();
     return QString::fromLocal8Bit(e.what());
+}
+
+// The MODALIDAD_PAGO, ITEM and VALOR of every payment row, and the rows put back.
+std::vector<QVariantList> ValoresPago(datos::TDataSet& pagos) {
+    std::vector<QVariantList> filas;
+    if (!pagos.Active())
+        return filas;
+    for (pagos.First(); !pagos.Eof(); pagos.Next())
+        filas.push_back({pagos.FieldByName(QStringLiteral("MODALIDAD_PAGO")).Value(),
+                         pagos.FieldByName(QStringLiteral("ITEM")).Value(),
+                         pagos.FieldByName(QStringLiteral("VALOR")).Value()});
+    return filas;
+}
+void ReponerPagos(datos::TDataSet& pagos, const std::vector<QVariantList>& antes) {
+    if (!pagos.Active())
+        return;
+    pagos.First();
+    while (!pagos.Eof()) {
+        const QVariant medio = pagos.FieldByName(QStringLiteral("MODALIDAD_PAGO")).Value();
+        const QVariant item = pagos.FieldByName(QStringLiteral("ITEM")).Value();
+        const auto previa = std::find_if(antes.begin(), antes.end(), [&](const QVariantList& f) {
+            return f[0] == medio && f[1] == item;
+        });
+        if (previa == antes.end()) {
+            pagos.Delete();  // the cash row the change made
+            continue;
+        }
+        pagos.Edit();
+        pagos.FieldByName(QStringLiteral("VALOR")).SetValue((*previa)[2]);
+        pagos.Post();
+        pagos.Next();
+    }
+}
+
+// The network to the server is gone: the till cannot go on.
+bool EsSinConexion(const std::exception& e, const QString& texto) {
+    const auto* f = dynamic_cast<const fb::Error*>(&e);
+    return (f && fb::EsConexionPerdida(*f)) || texto.contains(kTextoConexionPerdida);
 }
 
 // A contention with another till for the same row or reservation: the save
@@ -257,6 +297,14 @@ TGrabacionDocumento::Resultado TGrabacionDocumento::Intento(QChar clase, bool& e
     contadorCaja_.clear();
     TDiaOrigen diaOrigen;
     const TDevolucionOtroDia otroDia = DevolucionOtroDia(captura_);
+    // The payment rows as the tender left them: the change taken off the
+    // cash is put back when the save does not store the document.
+    std::optional<std::vector<QVariantList>> pagosAntes;
+    const auto reponerPagos = qScopeGuard([&] {
+        if (pagosAntes && !guardado_)
+            ReponerPagos(captura_.CdsModalidadPago, *pagosAntes);
+    });
+    guardado_ = false;
     try {
         tr.StartTransaction();
         // 3. The till-side number.
@@ -364,6 +412,7 @@ TGrabacionDocumento::Resultado TGrabacionDocumento::Intento(QChar clase, bool& e
         escribir(u'M', m, nullptr);
         escribir(u'T', captura_.CdsDetalle, nullptr);
         escribir(u'K', captura_.CdsKit, nullptr);
+        pagosAntes = ValoresPago(captura_.CdsModalidadPago);
         escribir(u'R', m, &captura_.CdsModalidadPago);
         escribir(u'B', captura_.CdsBases, nullptr);
         GrabarResumenVenta(estacion, tr, numero);
@@ -372,6 +421,13 @@ TGrabacionDocumento::Resultado TGrabacionDocumento::Intento(QChar clase, bool& e
         // 10. The copy to the store, with the document or not at all.
         if (CopiarVentaAlGuardar(DatosVenta.ControlExistencia, RegRutas.Tipo, DatosCaja.PruebasFE, DatosCaja.PruebasFEE) &&
             !TransferirVentaDesdeCaja(estacion, tienda, numero, tr)) {
+            // The copy told its own failure; a store no longer reachable is
+            // the lost network's.
+            fb::Transaction prueba(tienda, fb::Transaction::Modo::SoloLectura);
+            fb::Query q(tienda, prueba, QStringLiteral("SELECT 1 FROM RDB$DATABASE"));
+            q.ExecQuery();
+            q.Close();
+            prueba.Commit();
             tr.Rollback();
             return Resultado::Fallo;
         }
@@ -445,6 +501,7 @@ TGrabacionDocumento::Resultado TGrabacionDocumento::Intento(QChar clase, bool& e
         if (GuardarCopia)
             GuardarCopia();
         tr.Commit();
+        guardado_ = true;
     } catch (const std::exception& e) {
         const QString texto = MensajeDe(e);
         try {
@@ -453,7 +510,7 @@ TGrabacionDocumento::Resultado TGrabacionDocumento::Intento(QChar clase, bool& e
         } catch (const std::exception&) {
             // A lost connection has nothing left to roll back.
         }
-        if (texto.contains(kTextoConexionPerdida)) {
+        if (EsSinConexion(e, texto)) {
             MensajeDlg(kMensajeConexionPerdida, {}, mtError, mbOK);
             for (fb::Database* db : {&tienda, &estacion}) {
                 try {

@@ -131,5 +131,6 @@ private:
     QString contadorLeido_;   // the store counter of the reservation
     QString contadorCaja_;    // the till counter of a by-parts or contingency number
     int intentos_ = 0;
+    bool guardado_ = false;
     QString error_;
 };

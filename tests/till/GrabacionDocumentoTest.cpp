@@ -178,6 +178,16 @@ TEST_F(Grabacion, PagosDetalladosRebajanLasVueltasDelEfectivo) {
     p.FieldByName(QStringLiteral("VALOR")).SetAsFloat(3000);
     p.FieldByName(QStringLiteral("BONO_INTERNO")).SetAsString(QStringLiteral("S"));
     p.Post();
+    // A save that fails after the payments gives the cash its change back,
+    // so the retry does not take the change off twice.
+    int vez = 0;
+    grabacion_->DespuesDeEscribir = [&vez](const TBasesDocumento&) {
+        if (++vez == 1)
+            throw plataforma::Error(QStringLiteral("falla de prueba"));
+    };
+    EXPECT_FALSE(grabacion_->Grabar(u'S'));
+    ASSERT_TRUE(p.Locate(QStringLiteral("MODALIDAD_PAGO;ITEM"), {1, 1}));
+    EXPECT_EQ(p.FieldByName(QStringLiteral("VALOR")).AsFloat(), 50000);
     ASSERT_TRUE(grabacion_->Grabar(u'S')) << grabacion_->Error().toStdString();
     EXPECT_EQ(Uno(QStringLiteral("SELECT MODALIDAD_PAGO, VALOR, BONO_INTERNO FROM MOVIMIENTO_MODPAGOS WHERE "
                                  "NUMERO_FACTURA = '41' ORDER BY MODALIDAD_PAGO")),

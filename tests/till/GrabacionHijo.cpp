@@ -7,14 +7,20 @@
 //   DESCARTADA <number>  a copy whose document was already stored, dropped
 //   RECUPERADA <number>  a copy of a document not stored, saved now
 //   GUARDADA <number>    a sale stored
-//   quorvi_grabacion_hijo COPY_FOLDER SALES LINES SEED
+//   AVISO <text>         the notice of a number another till took
+//   quorvi_grabacion_hijo COPY_FOLDER SALES LINES SEED [CATALOGO]
+// With CATALOGO the till first copies the store's catalog into its station
+// file (as its login does) and shows each sale under the number the store's
+// counter holds, as the tender would.
 // Exit status 0 when every save succeeded, 1 when one failed, 2 when the
 // data module did not start.
+#include "common/UtilidadesBaseDatos.h"
 #include "platform/Mensajes.h"
 #include "platform/Senales.h"
 #include "till/CopiaCaptura.h"
 #include "till/GrabacionDocumento.h"
 #include "till/IngresoCaja.h"
+#include "till/TablasTransferencia.h"
 #include "till/UntPsEstDMPrincipal.h"
 #include "till/UntPsEstFunciones.h"
 
@@ -51,12 +57,14 @@ int main(int argc, char** argv) {
         return 2;
     if (dm.IBTranAdmin.InTransaction())
         dm.IBTranAdmin.Commit();
-    TipoNumeracion = u'A';
-    CargarAlmacen(1, QStringLiteral("C"), DatosAlmacen);
-    CargarCaja(1, DatosCaja);
-    DatosCajero.Codigo = 2;
-    DatosTurno.Codigo = 1;
-    DatosVenta.ControlExistencia = QStringLiteral("S");
+    const bool catalogo = argc > 5 && qstrcmp(argv[5], "CATALOGO") == 0;
+    if (catalogo)
+        for (const QString& tabla : TablasCatalogo())
+            CopiarTablaRaw(dm.IBDtbAdmin, dm.IBDtbEstacion, tabla,
+                           tabla == QLatin1String("ALMACEN") ? QStringLiteral("CODIGO = 1")
+                           : tabla == QLatin1String("CAJA")  ? QStringLiteral("CODIGO = ") + QString::number(RegRutas.Caja.toInt())
+                                                             : QString());
+    prueba::PrepararCajaVentas(u'A');
     constexpr qint32 kCajero = 2;
 
     TCapturaVenta captura;
@@ -64,6 +72,7 @@ int main(int argc, char** argv) {
     captura.AgregarEncabezado();
     TGrabacionDocumento grabacion(captura);
     grabacion.GuardarCopia = [&] { GuardarTemporal(captura, carpeta, kCajero); };
+    grabacion.AvisoConsecutivo = [](const QString& texto) { Linea("AVISO", texto); };
     const auto guardar = [&] {
         if (!grabacion.Grabar(u'S')) {
             std::fprintf(stderr, "%s\n", grabacion.Error().toUtf8().constData());
@@ -85,7 +94,14 @@ int main(int argc, char** argv) {
         }
     }
     for (int i = 0; i < ventas; ++i) {
-        prueba::GenerarVenta(captura, QStringLiteral("M%1").arg(azar.bounded(1000000)), lineas, azar);
+        QString mostrado = QStringLiteral("M%1").arg(azar.bounded(1000000));
+        if (catalogo) {
+            fb::Transaction tr(dm.IBDtbAdmin, fb::Transaction::Modo::SoloLectura);
+            fb::Query q(dm.IBDtbAdmin, tr, QStringLiteral("SELECT CONSECUTIVO_FACTURA FROM ALMACEN WHERE CODIGO = 1"));
+            q.ExecQuery();
+            mostrado = q.FieldAt(0).AsString();
+        }
+        prueba::GenerarVenta(captura, mostrado, lineas, azar);
         GuardarTemporal(captura, carpeta, kCajero);
         if (!guardar())
             return 1;

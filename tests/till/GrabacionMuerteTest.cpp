@@ -7,13 +7,19 @@
 // and the next start takes up the open sale from its crash-safe copy when
 // it was not stored (and drops the copy when it was).
 #include "common/ClavesRegistro.h"
+#include "common/FncQuorvi.h"
 #include "database/UntQuorvi_FB_Utilidades.h"
 #include "platform/Registro.h"
 #include "tests/support/BasesCompartidas.h"
 #include "tests/support/TestSupport.h"
 #include "tests/till/CajaPrueba.h"
+#include "tests/support/ServiciosPrueba.h"
+#include "tests/till/VentasGeneradas.h"
 #include "till/CopiaCaptura.h"
+#include "till/GrabacionDocumento.h"
+#include "till/IngresoCaja.h"
 #include "till/UntPsEstDMPrincipal.h"
+#include "till/UntPsEstFunciones.h"
 
 #include <gtest/gtest.h>
 
@@ -189,6 +195,130 @@ TEST_F(GrabacionMatada, CadaVentaQuedaEnteraONadaEnLasDosBases) {
     EXPECT_GT(recuperadas, 0);
     std::printf("%d muertes, %d copias recuperadas, %d descartadas, %lld ventas guardadas, %lld ms por 5 ventas\n",
                 muertes, recuperadas, descartadas, qint64(guardadas.size()), duracion);
+}
+
+// ---- Two tills at once ------------------------------------------------------------------
+
+// Two till processes saving store-numbered invoices from one counter of the
+// store at the same time: every number is stored once, by one till, whole;
+// a till whose shown number the other took says so.
+TEST_F(GrabacionMatada, DosCajasAlMismoTiempoNoRepitenNumero) {
+    QUORVI_REQUIERE_SERVIDOR();
+    const QString servidor = qEnvironmentVariable("QUORVI_TEST_SERVIDOR");
+    const prueba::Instalacion b = prueba::CopiarInstalacion(carpeta_ + QStringLiteral("/b"));
+    const QString registroB = qEnvironmentVariable("QUORVI_REGISTRY");
+    for (const QString& registro : {carpeta_ + QStringLiteral("/registro.ini"), registroB}) {
+        qputenv("QUORVI_REGISTRY", registro.toUtf8());
+        plataforma::Registro r;
+        ASSERT_TRUE(r.AbrirClave(kClaveRegistroCajas, true));
+        r.EscribirCadena(QStringLiteral("Servidor"), servidor);
+        r.EscribirCadena(QStringLiteral("BaseDatosServidor"), instalacion_.administrador);
+        r.EscribirCadena(QStringLiteral("Caja"), Encriptar(registro == registroB ? QStringLiteral("02")
+                                                                                : QStringLiteral("01")));
+        basedatos::GuardarClaveCuenta(basedatos::CuentaBaseDatos::Administrador, kClave);
+    }
+    qunsetenv("QUORVI_SERVIDOR_LOCAL");
+    const fb::Conexion tienda = prueba::ConexionServidor(instalacion_.BaseTienda());
+    prueba::EjecutarEn(tienda, QStringLiteral("INSERT INTO CAJA (CODIGO, DESCRIPCION) VALUES (2, 'CAJA 2')"));
+    constexpr int kVentas = 15;
+    QProcess cajas[2];
+    const QString registros[2] = {carpeta_ + QStringLiteral("/registro.ini"), registroB};
+    for (int i = 0; i < 2; ++i) {
+        QProcessEnvironment entorno = QProcessEnvironment::systemEnvironment();
+        entorno.insert(QStringLiteral("QUORVI_REGISTRY"), registros[i]);
+        entorno.remove(QStringLiteral("QUORVI_SERVIDOR_LOCAL"));
+        const QString bloqueo = carpeta_ + QStringLiteral("/bloqueo-caja%1").arg(i);
+        QDir().mkpath(bloqueo);
+        entorno.insert(QStringLiteral("FIREBIRD_LOCK"), bloqueo);
+        cajas[i].setProcessEnvironment(entorno);
+        cajas[i].setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        cajas[i].start(QStringLiteral(GRABACION_HIJO), {carpeta_ + QStringLiteral("/copia%1").arg(i), QString::number(kVentas),
+                                                       QStringLiteral("4"), QString::number(i + 1),
+                                                       QStringLiteral("CATALOGO")});
+    }
+    QSet<QString> numeros;
+    int avisos = 0;
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_TRUE(cajas[i].waitForFinished(180000));
+        EXPECT_EQ(cajas[i].exitCode(), 0);
+        for (const QString& l : QString::fromUtf8(cajas[i].readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts)) {
+            if (l.startsWith(QLatin1String("GUARDADA "))) {
+                EXPECT_FALSE(numeros.contains(l.mid(9))) << "guardado por las dos cajas: " << l.toStdString();
+                numeros.insert(l.mid(9));
+            } else if (l.startsWith(QLatin1String("AVISO "))) {
+                ++avisos;
+                EXPECT_TRUE(l.contains(QLatin1String(" ya fue utilizado. Este documento fue guardado con el n° ")));
+            }
+        }
+    }
+    EXPECT_EQ(numeros.size(), 2 * kVentas);
+    EXPECT_EQ(Leer(tienda, QStringLiteral("SELECT COUNT(DISTINCT NUMERO_FACTURA) FROM MOVIMIENTOM")),
+              QString::number(2 * kVentas));
+    EXPECT_EQ(Leer(tienda, QStringLiteral("SELECT COUNT(*) FROM MOVIMIENTOM")), QString::number(2 * kVentas));
+    EXPECT_EQ(Leer(tienda, QStringLiteral("SELECT COUNT(*) FROM MOVIMIENTOD")), QString::number(2 * kVentas * 4));
+    std::printf("%d avisos de número tomado por la otra caja\n", avisos);
+}
+
+// ---- The network lost in the middle of a save ----------------------------------------
+
+// The store reached through a socat relay that the test stops while the
+// save copies the sale (the station file is this machine's).
+TEST_F(GrabacionMatada, RedPerdidaCierraLasBasesSinGuardarNiImprimir) {
+    QUORVI_REQUIERE_SERVIDOR();
+    const QString servidor = qEnvironmentVariable("QUORVI_TEST_SERVIDOR");
+    const QString host = servidor.section(u'/', 0, 0);
+    const QString puertoServidor = servidor.section(u'/', 1, 1);
+    const int puerto = prueba::PuertoLibre();
+    QProcess relevo;
+    // Its own process group, so the relays of the open connections stop with it.
+    relevo.start(QStringLiteral("setsid"),
+                 {QStringLiteral("socat"), QStringLiteral("TCP-LISTEN:%1,bind=127.0.0.1,reuseaddr,fork").arg(puerto),
+                  QStringLiteral("TCP:%1:%2").arg(host, puertoServidor.isEmpty() ? QStringLiteral("3050") : puertoServidor)});
+    ASSERT_TRUE(relevo.waitForStarted(5000));
+    for (int i = 0; i < 100 && !prueba::AceptaConexiones("127.0.0.1", puerto); ++i)
+        QThread::msleep(50);
+    auto parar = [&relevo] {
+        if (relevo.state() != QProcess::NotRunning) {
+            ::kill(-pid_t(relevo.processId()), SIGKILL);
+            relevo.waitForFinished(5000);
+        }
+    };
+    {
+        plataforma::Registro r;
+        ASSERT_TRUE(r.AbrirClave(kClaveRegistroCajas, true));
+        r.EscribirCadena(QStringLiteral("Servidor"), QStringLiteral("127.0.0.1/%1").arg(puerto));
+        r.EscribirCadena(QStringLiteral("BaseDatosServidor"), instalacion_.administrador);
+    }
+    qunsetenv("QUORVI_SERVIDOR_LOCAL");
+    TDMPrincipal dm;
+    ASSERT_TRUE(dm.Iniciado()) << mensajes_.join(u'\n').toStdString();
+    if (dm.IBTranAdmin.InTransaction())
+        dm.IBTranAdmin.Commit();
+    prueba::CopiarCatalogo(dm);
+    prueba::PrepararCajaVentas(u'C');
+    TCapturaVenta captura;
+    captura.Crear();
+    captura.AgregarEncabezado();
+    QRandomGenerator azar(7);
+    prueba::GenerarVenta(captura, QStringLiteral("R1"), 3, azar);
+    TGrabacionDocumento grabacion(captura);
+    bool terminado = false, impreso = false;
+    grabacion.TerminarPrograma = [&] { terminado = true; };
+    grabacion.Imprimir = [&](QChar, int, bool) { return impreso = true; };
+    grabacion.DespuesDeEscribir = [&](const TBasesDocumento&) { parar(); };
+    EXPECT_FALSE(grabacion.Grabar(u'S'));
+    parar();
+    EXPECT_TRUE(terminado);
+    EXPECT_FALSE(impreso);
+    EXPECT_TRUE(mensajes_.join(u'\n').contains(kMensajeConexionPerdida)) << mensajes_.join(u'\n').toStdString();
+    EXPECT_FALSE(dm.IBDtbAdmin.Connected());
+    EXPECT_FALSE(dm.IBDtbEstacion.Connected());
+    // Nothing of the sale in either database (the store straight on the server).
+    fb::ResolverTransaccionesEnLimbo(dm.ConexionEstacion(), {});
+    EXPECT_EQ(Leer(dm.ConexionEstacion(), QStringLiteral("SELECT COUNT(*) FROM MOVIMIENTOM")), QStringLiteral("0"));
+    EXPECT_EQ(Leer(dm.ConexionEstacion(), QStringLiteral("SELECT COUNT(*) FROM MOVIMIENTOD")), QStringLiteral("0"));
+    const fb::Conexion tienda = prueba::ConexionServidor(instalacion_.BaseTienda());
+    EXPECT_EQ(Leer(tienda, QStringLiteral("SELECT COUNT(*) FROM MOVIMIENTOM")), QStringLiteral("0"));
 }
 
 }  // namespace

@@ -6,10 +6,24 @@
 // leaves them for the tender.
 #include "platform/Reloj.h"
 #include "till/CapturaVenta.h"
+#include "till/IngresoCaja.h"
+#include "till/UntPsEstDMPrincipal.h"
+#include "till/UntPsEstFunciones.h"
 
 #include <QRandomGenerator>
 
 namespace prueba {
+
+// The till's records as the capture screen has them for these sales: store 1
+// controlling its stock, till 1, cashier 2 on shift 1, numbering tipo.
+inline void PrepararCajaVentas(QChar tipo) {
+    TipoNumeracion = tipo;
+    CargarAlmacen(1, QStringLiteral("C"), DatosAlmacen);
+    CargarCaja(1, DatosCaja);
+    DatosCajero.Codigo = 2;
+    DatosTurno.Codigo = 1;
+    DatosVenta.ControlExistencia = QStringLiteral("S");
+}
 
 inline void GenerarVenta(TCapturaVenta& c, const QString& numeroMostrado, int lineas, QRandomGenerator& azar) {
     c.NuevoDocumento();
