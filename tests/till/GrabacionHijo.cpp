@@ -27,6 +27,7 @@
 #include "tests/till/VentasGeneradas.h"
 
 #include <QCoreApplication>
+#include <QDir>
 
 #include <cstdio>
 
@@ -49,6 +50,7 @@ int main(int argc, char** argv) {
     if (argc < 5)
         return 2;
     const QString carpeta = QString::fromLocal8Bit(argv[1]);
+    QDir().mkpath(carpeta);
     const int ventas = std::atoi(argv[2]);
     const int lineas = std::atoi(argv[3]);
     QRandomGenerator azar(quint32(std::atoi(argv[4])));
@@ -58,6 +60,8 @@ int main(int argc, char** argv) {
     if (dm.IBTranAdmin.InTransaction())
         dm.IBTranAdmin.Commit();
     const bool catalogo = argc > 5 && qstrcmp(argv[5], "CATALOGO") == 0;
+    if (catalogo)
+        BorrarTablasTransferencia(dm.IBDtbEstacion, 1);
     if (catalogo)
         for (const QString& tabla : TablasCatalogo())
             CopiarTablaRaw(dm.IBDtbAdmin, dm.IBDtbEstacion, tabla,

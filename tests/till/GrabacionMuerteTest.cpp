@@ -294,7 +294,6 @@ TEST_F(GrabacionMatada, RedPerdidaCierraLasBasesSinGuardarNiImprimir) {
     ASSERT_TRUE(dm.Iniciado()) << mensajes_.join(u'\n').toStdString();
     if (dm.IBTranAdmin.InTransaction())
         dm.IBTranAdmin.Commit();
-    prueba::CopiarCatalogo(dm);
     prueba::PrepararCajaVentas(u'C');
     TCapturaVenta captura;
     captura.Crear();
