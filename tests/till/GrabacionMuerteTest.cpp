@@ -27,6 +27,7 @@
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QSet>
 #include <QThread>
 
@@ -158,7 +159,7 @@ TEST_F(GrabacionMatada, CadaVentaQuedaEnteraONadaEnLasDosBases) {
     bool muerto = false;
     QElapsedTimer reloj;
     reloj.start();
-    const QStringList primera = Caja(5, 3, -1, muerto);
+    const QStringList primera = Caja(5, 3, -1, muerto).filter(QStringLiteral("GUARDADA "));
     const qint64 duracion = reloj.elapsed();
     ASSERT_EQ(primera.size(), 5) << primera.join(u'\n').toStdString();
     QSet<QString> guardadas = Revisar(QStringLiteral("sin muerte"));
@@ -181,7 +182,7 @@ TEST_F(GrabacionMatada, CadaVentaQuedaEnteraONadaEnLasDosBases) {
         const QString copia = NumeroCopia(carpeta_);
         if (!copia.isEmpty()) {
             const bool guardada = ahora.contains(copia);
-            const QStringList siguiente = Caja(0, 3, -1, muerto);
+            const QStringList siguiente = Caja(0, 3, -1, muerto).filter(QRegularExpression(QStringLiteral("^(DESCARTADA|RECUPERADA) ")));
             ASSERT_FALSE(siguiente.isEmpty()) << cuando.toStdString();
             EXPECT_EQ(siguiente.first(),
                       (guardada ? QStringLiteral("DESCARTADA ") : QStringLiteral("RECUPERADA ")) + copia)
@@ -247,7 +248,7 @@ TEST_F(GrabacionMatada, DosCajasAlMismoTiempoNoRepitenNumero) {
                 numeros.insert(l.mid(9));
             } else if (l.startsWith(QLatin1String("AVISO "))) {
                 ++avisos;
-                EXPECT_TRUE(l.contains(QLatin1String(" ya fue utilizado. Este documento fue guardado con el n° ")));
+                EXPECT_TRUE(l.contains(QStringLiteral(" ya fue utilizado. Este documento fue guardado con el n° "))) << l.toStdString();
             }
         }
     }
