@@ -160,16 +160,21 @@ TEST_F(GrabacionMatada, CadaVentaQuedaEnteraONadaEnLasDosBases) {
     QElapsedTimer reloj;
     reloj.start();
     const QStringList primera = Caja(5, 3, -1, muerto).filter(QStringLiteral("GUARDADA "));
-    const qint64 duracion = reloj.elapsed();
+    qint64 duracion = reloj.elapsed();
     ASSERT_EQ(primera.size(), 5) << primera.join(u'\n').toStdString();
     QSet<QString> guardadas = Revisar(QStringLiteral("sin muerte"));
     ASSERT_EQ(guardadas.size(), 5);
     QRandomGenerator azar(45);
     int muertes = 0, recuperadas = 0, descartadas = 0;
-    for (int i = 0; i < 300 && muertes < 100; ++i) {
+    for (int i = 0; i < 400 && muertes < 100; ++i) {
         const QString cuando = QStringLiteral("vuelta %1").arg(i);
+        reloj.restart();
         const QStringList lineas = Caja(5, 3, int(azar.bounded(duracion + 1)), muerto);
         muertes += muerto;
+        // A till that ended before its kill narrows the window to the time it
+        // took (the machine's load changes while the test runs).
+        if (!muerto)
+            duracion = std::min(duracion, reloj.elapsed());
         const QSet<QString> ahora = Revisar(cuando);
         // What the till said it stored is there, and nothing was lost.
         for (const QString& l : lineas)
