@@ -15,6 +15,13 @@ bool EsBloqueo(const Error& error) {
            error.TieneCodigo(isc_update_conflict);
 }
 
+bool EsConexionPerdida(const Error& error) {
+    for (long codigo : {isc_network_error, isc_net_read_err, isc_net_write_err, isc_lost_db_connection, isc_att_shutdown})
+        if (error.TieneCodigo(codigo))
+            return true;
+    return false;
+}
+
 bool EsAccesoRechazado(const Error& error) { return error.TieneCodigo(isc_login); }
 
 bool EsArchivoExistente(const Error& error, const Conexion& conexion) {

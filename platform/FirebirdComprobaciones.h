@@ -18,6 +18,11 @@ bool EsDuplicado(const Error& error);
 // failed at once without waiting, or after its lock time-out.
 bool EsBloqueo(const Error& error);
 
+// The connection to the server is gone (isc_network_error, the client's
+// "Unable to complete network request", isc_net_read_err, isc_net_write_err,
+// isc_lost_db_connection, isc_att_shutdown): nothing more can be done on it.
+bool EsConexionPerdida(const Error& error);
+
 // The server refused the user name or the password (isc_login).
 bool EsAccesoRechazado(const Error& error);
 

@@ -24,6 +24,8 @@ TParTransaccion::~TParTransaccion() {
 void TParTransaccion::Confirmar() {
     if (iniciada_)
         transaccion_.Commit();
-    else
+    else if (!transaccion_.EsDistribuida())
         transaccion_.CommitRetaining();
+    // A caller's transaction over two databases commits in two phases at
+    // its end, all of it or nothing.
 }

@@ -25,7 +25,8 @@ public:
     TParTransaccion& operator=(const TParTransaccion&) = delete;
     bool Iniciada() const { return iniciada_; }
     // What a writing routine does at its end: commits the transaction when
-    // it started it here, else commits retaining it for its caller.
+    // it started it here, else commits retaining it for its caller; a
+    // caller's transaction over two databases is left for its own commit.
     void Confirmar();
 
 private:

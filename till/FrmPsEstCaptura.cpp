@@ -149,6 +149,12 @@ void TFrmPsEstCaptura::FormCreate() {
     c.ColumnaBusquedaActual = c.ColumnaBusquedaDefecto;
     switch (RecuperarTemporal(c, CarpetaCopia(), cajero_)) {
     case TRecuperacion::Recuperada:
+        // The till stopped after the document was stored: nothing to take up.
+        if (CopiaYaGuardada(c)) {
+            BorrarTemporal();
+            c.NuevoDocumento();
+            break;
+        }
         recuperada_ = true;
         LlenarImpDetalleRecuperado(c.CdsDetalle);
         break;
@@ -383,6 +389,31 @@ void TFrmPsEstCaptura::GuardarTemporal() {
 }
 
 void TFrmPsEstCaptura::BorrarTemporal() { ::BorrarTemporal(CarpetaCopia(), cajero_); }
+
+bool TFrmPsEstCaptura::GrabarDocumento(QChar clase) {
+    if (!grabacion_.GuardarCopia)
+        grabacion_.GuardarCopia = [this] { ::GuardarTemporal(captura_, CarpetaCopia(), cajero_); };
+    if (!grabacion_.Agradecer)
+        grabacion_.Agradecer = [this] {
+            if (!captura_.VisorActivo)
+                return;
+            bool habilitado = true;
+            if (DatosAlmacen.ComandoPole == 1)
+                EnviarDisplay(habilitado, QStringLiteral("GRACIAS POR SU "), u'C', QStringLiteral("COMPRA"), u'C',
+                              DatosCaja.ParametrosVisor, 40, false);
+            else
+                EnviarDisplayAlineado(habilitado, QStringLiteral("GRACIAS POR SU "), u'C', QStringLiteral("COMPRA"),
+                                      u'C', DatosCaja.ParametrosVisor, 40);
+        };
+    if (!grabacion_.TerminarPrograma)
+        grabacion_.TerminarPrograma = [this] {
+            if (TerminarPrograma)
+                TerminarPrograma();
+        };
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    auto cursor = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
+    return grabacion_.Grabar(clase);
+}
 
 void TFrmPsEstCaptura::ActualizarTotales() {
     const TClientDataSet& d = captura_.CdsDetalle;

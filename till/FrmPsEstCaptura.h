@@ -16,6 +16,7 @@
 //   the crash-safe copy (the grid calls it after every accepted cell).
 #include "till/CapturaVenta.h"
 #include "till/RecalculoLinea.h"
+#include "till/GrabacionDocumento.h"
 #include "till/TeclasCaptura.h"
 
 #include <QDialog>
@@ -86,6 +87,17 @@ public:
 
     std::function<void()> CerrarTurnoCaptura;
     std::function<void()> CodigoFuncion14;
+
+    // ---- Save ---------------------------------------------------------------
+    // Stores the open document ('S' sale, 'D' return or note, 'N' debit note;
+    // TGrabacionDocumento::Grabar): true when stored and printed. The
+    // screen's save keeps the crash-safe copy, the pole display's thanks and
+    // the end of the program after a lost network; its callers set the rest
+    // on Grabacion() (the tender's LbConsecutivo in AvisoConsecutivo, the
+    // print in Imprimir, the document's own steps in PasosDocumento, the
+    // credit plan's inputs).
+    bool GrabarDocumento(QChar clase);
+    TGrabacionDocumento& Grabacion() { return grabacion_; }
 
     // ---- Capture keys, option groups, function codes and document kinds ----
     // (FrmPsEstCapturaFunciones.cpp)
@@ -236,6 +248,7 @@ private:
     std::unique_ptr<Ui::TFrmPsEstCaptura> ui_;
     TFrmPsEstInicio* inicio_;
     TCapturaVenta captura_;
+    TGrabacionDocumento grabacion_{captura_};
     datos::TModeloDataSet* modelo_ = nullptr;
     QTimer* TmQuorvi = nullptr;
     TFrmPsEstMensajes* FrmPsEstMensajes = nullptr;

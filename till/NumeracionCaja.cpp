@@ -20,6 +20,12 @@ bool Existe(fb::Query& q, const QString& sql, const QString& numero) {
     q.ExecQuery();
     return !q.Eof();
 }
+bool Existe(fb::Database& db, fb::Transaction& tr, const QString& sql, const QString& numero) {
+    fb::Query q(db, tr, sql);
+    q.ParamByName(QStringLiteral("Factura")).SetString(numero);
+    q.ExecQuery();
+    return !q.Eof();
+}
 
 const QString kFacturaEnMovimientos =
     QStringLiteral("Select Numero_Factura FROM MovimientoM  Where Numero_Factura = :Factura");
@@ -128,19 +134,30 @@ QString NumeroFacturaLibre(qint32, const QString& numero) {
     return libre;
 }
 
-bool ReservarConsecutivo(const QString& numero, qint32 cajero, qint32 turno) {
-    TParTransaccion tienda(DMPrincipal->IBTranAdmin);
-    fb::Query& a = DMPrincipal->IBSqlAdm;
-    auto cerrar = qScopeGuard([&a] { a.Close(); });
-    a.SetSQL(QStringLiteral(" Insert into Consecutivo (Numero_Factura,caja,usuario,turno)  Values "
-                            "(:Numero_Factura,:caja,:usuario,:turno) "));
+QString NumeroFacturaLibre(const TBasesDocumento& b, const QString& numero) {
+    const QString reservas = QStringLiteral("Select Numero_Factura FROM Consecutivo  Where Numero_Factura = :Factura");
+    QString libre = numero;
+    while (Existe(b.Estacion, b.TrEstacion, kFacturaEnMovimientos, libre))
+        libre = IncrementarCodigo(libre);
+    if (RegRutas.Tipo == u'C')
+        while (Existe(b.Tienda, b.TrTienda, kFacturaEnMovimientos, libre) ||
+               Existe(b.Tienda, b.TrTienda, reservas, libre))
+            libre = IncrementarCodigo(libre);
+    return libre;
+}
+
+bool ReservarConsecutivo(fb::Database& tienda, fb::Transaction& tr, const QString& numero, qint32 cajero,
+                         qint32 turno) {
+    fb::Query a(tienda, tr,
+                QStringLiteral(" Insert into Consecutivo (Numero_Factura,caja,usuario,turno)  Values "
+                               "(:Numero_Factura,:caja,:usuario,:turno) "));
     a.ParamByName(QStringLiteral("Numero_Factura")).SetString(numero);
     a.ParamByName(QStringLiteral("caja")).SetInteger(RegRutas.Caja.toInt());
     a.ParamByName(QStringLiteral("usuario")).SetInteger(cajero);
     a.ParamByName(QStringLiteral("turno")).SetInteger(turno);
     // The key decides between two tills at once: no look first, the insert
     // itself. A reservation another till has not committed yet is refused
-    // at once too (the transaction does not wait).
+    // too (at once, or when its transaction ends, by the wait of tr).
     try {
         a.ExecQuery();
     } catch (const fb::Error& e) {
@@ -148,6 +165,13 @@ bool ReservarConsecutivo(const QString& numero, qint32 cajero, qint32 turno) {
             return false;
         throw;
     }
+    return true;
+}
+
+bool ReservarConsecutivo(const QString& numero, qint32 cajero, qint32 turno) {
+    TParTransaccion tienda(DMPrincipal->IBTranAdmin);
+    if (!ReservarConsecutivo(DMPrincipal->IBDtbAdmin, DMPrincipal->IBTranAdmin, numero, cajero, turno))
+        return false;
     DMPrincipal->IBTranAdmin.CommitRetaining();
     return true;
 }
@@ -156,44 +180,50 @@ void RegistrarConsecutivo(const QString& numero, qint32 cajero, qint32 turno) {
     ReservarConsecutivo(numero, cajero, turno);
 }
 
+void AvanzarConsecutivoFactura(const TBasesDocumento& b, const QString& numero, qint32 turno, qint32 cajero) {
+    if (numero.isEmpty())
+        return;
+    const QString siguiente = IncrementarCodigo(numero);
+    if (TipoNumeracion == u'C') {
+        {
+            fb::Query q(b.Estacion, b.TrEstacion, QStringLiteral(" Update Caja Set Consecutivo_Factura = :Consecutivo"));
+            q.ParamByName(QStringLiteral("Consecutivo")).SetString(siguiente);
+            q.ExecQuery();
+        }
+        {
+            fb::Query a(b.Tienda, b.TrTienda,
+                        QStringLiteral(" Update Caja Set Consecutivo_Factura = :Consecutivo Where Codigo = :Caja"));
+            a.ParamByName(QStringLiteral("Consecutivo")).SetString(siguiente);
+            a.ParamByName(QStringLiteral("Caja")).SetInteger(RegRutas.Caja.toInt());
+            a.ExecQuery();
+        }
+        if (RegRutas.Tipo == u'C')
+            ReservarConsecutivo(b.Tienda, b.TrTienda, numero, cajero, turno);
+    } else if (TipoNumeracion == u'A') {
+        fb::Query a(b.Tienda, b.TrTienda,
+                    QStringLiteral(" Update Almacen Set Consecutivo_Factura = :Consecutivo Where Codigo = :Almacen "));
+        a.ParamByName(QStringLiteral("Consecutivo")).SetString(siguiente);
+        a.ParamByName(QStringLiteral("Almacen")).SetInteger(RegRutas.Almacen.toInt());
+        a.ExecQuery();
+        a.Close();
+        ReservarConsecutivo(b.Tienda, b.TrTienda, numero, cajero, turno);
+    }
+}
+
 QString ActualizarConsecutivoFactura(const QString& numero, qint32 turno, qint32 cajero) {
     bool estacion = false, tienda = false;
     try {
         IniciarTransaccionEstacion(estacion);
         IniciarTransaccionAdmin(tienda);
-        if (!numero.isEmpty()) {
-            const QString siguiente = IncrementarCodigo(numero);
-            if (TipoNumeracion == u'C') {
-                Ejecutar(DMPrincipal->IBSql, QStringLiteral(" Update Caja Set Consecutivo_Factura = :Consecutivo"),
-                         QStringLiteral("Consecutivo"), siguiente);
-                DMPrincipal->IBTranEstacion.CommitRetaining();
-                {
-                    fb::Query& a = DMPrincipal->IBSqlAdm;
-                    auto cerrar = qScopeGuard([&a] { a.Close(); });
-                    a.SetSQL(QStringLiteral(" Update Caja Set Consecutivo_Factura = :Consecutivo Where Codigo = :Caja"));
-                    a.ParamByName(QStringLiteral("Consecutivo")).SetString(siguiente);
-                    a.ParamByName(QStringLiteral("Caja")).SetInteger(RegRutas.Caja.toInt());
-                    a.ExecQuery();
-                }
-                DMPrincipal->IBTranAdmin.CommitRetaining();
-                if (RegRutas.Tipo == u'C')
-                    RegistrarConsecutivo(numero, cajero, turno);
-                else if (RegRutas.Tipo == u'L')
-                    // The last number used, which the station's counter is
-                    // raised past when the station file is lost.
-                    GrabarRegistroConsecutivo(numero);
-            } else if (TipoNumeracion == u'A') {
-                fb::Query& a = DMPrincipal->IBSqlAdm;
-                auto cerrar = qScopeGuard([&a] { a.Close(); });
-                a.SetSQL(QStringLiteral(" Update Almacen Set Consecutivo_Factura = :Consecutivo Where Codigo = :Almacen "));
-                a.ParamByName(QStringLiteral("Consecutivo")).SetString(siguiente);
-                a.ParamByName(QStringLiteral("Almacen")).SetInteger(RegRutas.Almacen.toInt());
-                a.ExecQuery();
-                a.Close();
-                DMPrincipal->IBTranAdmin.CommitRetaining();
-                RegistrarConsecutivo(numero, cajero, turno);
-            }
-        }
+        AvanzarConsecutivoFactura({DMPrincipal->IBDtbEstacion, DMPrincipal->IBTranEstacion, DMPrincipal->IBDtbAdmin,
+                                   DMPrincipal->IBTranAdmin},
+                                  numero, turno, cajero);
+        DMPrincipal->IBTranEstacion.CommitRetaining();
+        DMPrincipal->IBTranAdmin.CommitRetaining();
+        if (!numero.isEmpty() && TipoNumeracion == u'C' && RegRutas.Tipo == u'L')
+            // The last number used, which the station's counter is raised
+            // past when the station file is lost.
+            GrabarRegistroConsecutivo(numero);
         if (estacion)
             DMPrincipal->IBTranEstacion.Commit();
         if (tienda)

@@ -10,8 +10,21 @@
 // offline till's transfer file stands in for the store), each started here
 // when not active and ended when started here. Database errors reach the
 // caller, except in ActualizarConsecutivoFactura.
+#include "platform/Firebird.h"
+
 #include <QString>
 #include <QtGlobal>
+
+// The databases and transactions of a document's save: the station file and
+// the store database (an offline till's transfer file), in one transaction
+// over both (the save) or each in its own (DMPrincipal's pair). The
+// routines that take it run their statements there and commit nothing.
+struct TBasesDocumento {
+    fb::Database& Estacion;
+    fb::Transaction& TrEstacion;
+    fb::Database& Tienda;
+    fb::Transaction& TrTienda;
+};
 
 // The till's invoice counter in the station file; when empty, the store's
 // (of store almacen). Empty when neither has one.
@@ -21,6 +34,7 @@ QString LeerConsecutivoFactura(qint32 almacen);
 // uses and, on a networked till, none of the store's invoices or
 // reservations either (the store is never asked on an offline till).
 QString NumeroFacturaLibre(qint32 almacen, const QString& numero);
+QString NumeroFacturaLibre(const TBasesDocumento& bases, const QString& numero);
 
 // A station MOVIMIENTOM row has the number.
 bool ExisteFacturaEstacion(const QString& numero);
@@ -36,6 +50,10 @@ void RegistrarConsecutivo(const QString& numero, qint32 cajero, qint32 turno);
 // reserved numero, false when another reservation holds it (the save then
 // moves on to the next number).
 bool ReservarConsecutivo(const QString& numero, qint32 cajero, qint32 turno);
+// The insert alone, in tr (not committed): a reservation held by another
+// transaction refuses it at once or, when tr waits, once that one commits.
+bool ReservarConsecutivo(fb::Database& tienda, fb::Transaction& tr, const QString& numero, qint32 cajero,
+                         qint32 turno);
 
 // After a POS invoice numbered without parts was saved as numero: the
 // counter of its numbering advanced past it (the till's in both databases,
@@ -45,6 +63,9 @@ bool ReservarConsecutivo(const QString& numero, qint32 cajero, qint32 turno);
 // consecutivo de factura", after rolling back the transactions it started.
 // An empty number changes nothing.
 QString ActualizarConsecutivoFactura(const QString& numero, qint32 turno, qint32 cajero);
+// Its statements alone, in the save's transaction (no registry write, which
+// the save makes after its commit); database errors are raised.
+void AvanzarConsecutivoFactura(const TBasesDocumento& bases, const QString& numero, qint32 turno, qint32 cajero);
 
 // "DEV-" / "NAE-" + the till's code in two digits + "-" + n in eight.
 QString NumeroNotaCaja(const QString& prefijo, qint32 caja, qint64 n);

@@ -1,0 +1,76 @@
+#pragma once
+// Generated sales for the save's fault test and benchmark: a POS invoice of
+// the till's first cashier with lines of products 10 and 13 of the store
+// (each a unit price of 2500 and 500 with 19 % VAT) and two payments, cash
+// and a credit card, filled into the capture's sets as the capture screen
+// leaves them for the tender.
+#include "platform/Reloj.h"
+#include "till/CapturaVenta.h"
+#include "till/IngresoCaja.h"
+#include "till/UntPsEstDMPrincipal.h"
+#include "till/UntPsEstFunciones.h"
+
+#include <QRandomGenerator>
+
+namespace prueba {
+
+// The till's records as the capture screen has them for these sales: store 1
+// controlling its stock, till 1, cashier 2 on shift 1, numbering tipo.
+inline void PrepararCajaVentas(QChar tipo) {
+    TipoNumeracion = tipo;
+    CargarAlmacen(1, QStringLiteral("C"), DatosAlmacen);
+    CargarCaja(1, DatosCaja);
+    DatosCajero.Codigo = 2;
+    DatosTurno.Codigo = 1;
+    DatosVenta.ControlExistencia = QStringLiteral("S");
+}
+
+inline void GenerarVenta(TCapturaVenta& c, const QString& numeroMostrado, int lineas, QRandomGenerator& azar) {
+    c.NuevoDocumento();
+    datos::TClientDataSet& m = c.CdsMaestro;
+    datos::TClientDataSet& d = c.CdsDetalle;
+    double neto = 0, iva = 0;
+    for (int i = 0; i < lineas; ++i) {
+        const bool arroz = i % 2 == 0;
+        const double cantidad = double(azar.bounded(1, 4));
+        const double bruto = cantidad * (arroz ? 2500 : 500);
+        d.Last();
+        d.Insert();
+        d.FieldByName(QStringLiteral("CONSECUTIVO")).SetAsInteger(++c.UltimoConsecutivoLinea);
+        d.FieldByName(QStringLiteral("CLASE")).SetAsInteger(1);
+        d.FieldByName(QStringLiteral("CODIGO_CONCEPTO")).SetAsInteger(arroz ? 10 : 13);
+        d.FieldByName(QStringLiteral("SUBCODIGO")).SetAsInteger(1);
+        d.FieldByName(QStringLiteral("TEXTO")).SetAsString(arroz ? QStringLiteral("ARROZ") : QStringLiteral("DULCE"));
+        d.FieldByName(QStringLiteral("CANTIDAD")).SetAsFloat(cantidad);
+        d.FieldByName(QStringLiteral("VR_BRUTO")).SetAsFloat(bruto);
+        d.FieldByName(QStringLiteral("VR_TOTAL")).SetAsFloat(bruto);
+        const double base = std::round(bruto / 1.19 * 100) / 100;
+        d.FieldByName(QStringLiteral("VR_BASE")).SetAsFloat(base);
+        d.FieldByName(QStringLiteral("VR_IVA")).SetAsFloat(bruto - base);
+        d.FieldByName(QStringLiteral("TF_IVA")).SetAsFloat(19);
+        d.FieldByName(QStringLiteral("EXENCION_IVA")).SetAsInteger(0);
+        d.FieldByName(QStringLiteral("TIPO_FACTURA")).SetAsInteger(1);
+        d.FieldByName(QStringLiteral("CLASIFICACION")).SetAsString(QStringLiteral("01"));
+        d.Post();
+        neto += bruto;
+        iva += bruto - base;
+    }
+    c.CdsBases.AppendRecord({19, neto - iva, iva});
+    const double tarjeta = std::floor(neto / 2);
+    m.Edit();
+    m.FieldByName(QStringLiteral("NUMERO_FACTURA")).SetAsString(numeroMostrado);
+    m.FieldByName(QStringLiteral("TIPO_FACTURA")).SetAsInteger(1);
+    m.FieldByName(QStringLiteral("CAJA")).SetAsInteger(1);
+    m.FieldByName(QStringLiteral("TURNO")).SetAsInteger(1);
+    m.FieldByName(QStringLiteral("USUARIO")).SetAsInteger(2);
+    m.FieldByName(QStringLiteral("FECHA")).SetAsDateTime(QDateTime(plataforma::Hoy(), QTime(0, 0)));
+    m.FieldByName(QStringLiteral("CLIENTE")).SetAsString(QStringLiteral("222222222"));
+    m.FieldByName(QStringLiteral("TOTAL_BRUTO")).SetAsFloat(neto);
+    m.FieldByName(QStringLiteral("TOTAL_IVA")).SetAsFloat(iva);
+    m.FieldByName(QStringLiteral("TOTAL_NETO")).SetAsFloat(neto);
+    m.FieldByName(QStringLiteral("MODALIDAD1")).SetAsFloat(neto - tarjeta + 1000);  // 1000 of change
+    m.FieldByName(QStringLiteral("MODALIDAD3")).SetAsFloat(tarjeta);
+    m.Post();
+}
+
+}  // namespace prueba
