@@ -21,6 +21,7 @@
 #include "backoffice/forms/UntPsReglasDescuento.h"
 #include "backoffice/forms/UntCreaFormatoVariables.h"
 #include "backoffice/forms/UntPsConfiguracionPantalla.h"
+#include "backoffice/forms/UntPsMantenimientoPrecios.h"
 
 void RegistrarPantallasBackroom() {
     static bool registradas = false;
@@ -55,4 +56,8 @@ void RegistrarPantallasBackroom() {
     RegistrarPantalla(QStringLiteral("TFrmCreaFormatoVariables"), [] { return new TFrmCreaFormatoVariables; });
     RegistrarPantalla(QStringLiteral("TFrmPsEntradaConfiguracionPantalla"),
                       [] { return new TFrmPsEntradaConfiguracionPantalla; });
+    RegistrarPantalla(QStringLiteral("TFrmPsMantenimientoPrecioArticulos"),
+                      [] { return new TFrmPsMantenimientoPrecioArticulos; });
+    RegistrarPantalla(QStringLiteral("TFrmPsMantenimientoPrecioServicios"),
+                      [] { return new TFrmPsMantenimientoPrecioServicios; });
 }
