@@ -207,15 +207,15 @@ void TFrmPsMantenimientoPrecios::Columnas() {
         auto barras = datos::ColumnaDe(QStringLiteral("CODIGO_BARRAS"), QStringLiteral("CODIGO DE BARRAS"), 110, true);
         barras.Visible = false;
         columnas.push_back(barras);
-        columnas.push_back(datos::ColumnaDe(QStringLiteral("PRECIO_UNITARIO"), QStringLiteral("PRECIO VENTA"), 100));
-        columnas.push_back(datos::ColumnaDe(QStringLiteral("PRECIO_UNITARIO1"), QStringLiteral("PRECIO VENTA 1"), 100));
-        columnas.push_back(datos::ColumnaDe(QStringLiteral("PRECIO_UNITARIO2"), QStringLiteral("PRECIO VENTA 2"), 100));
+        columnas.push_back(datos::ColumnaDe(QStringLiteral("PRECIO_UNITARIO"), QStringLiteral("PRECIO VENTA"), 120));
+        columnas.push_back(datos::ColumnaDe(QStringLiteral("PRECIO_UNITARIO1"), QStringLiteral("PRECIO VENTA 1"), 120));
+        columnas.push_back(datos::ColumnaDe(QStringLiteral("PRECIO_UNITARIO2"), QStringLiteral("PRECIO VENTA 2"), 120));
         columnas.push_back(datos::ColumnaDe(QStringLiteral("TARIFA_IVA"), QStringLiteral("TARIFA IVA"), 80));
         auto consumo = datos::ColumnaDe(QStringLiteral("VALOR_CONSUMO"), QStringLiteral("VR. CONSUMO"), 90);
         consumo.Visible = false;
         columnas.push_back(consumo);
     } else {
-        columnas.push_back(datos::ColumnaDe(QStringLiteral("PRECIO_UNITARIO"), QStringLiteral("PRECIO VENTA"), 100));
+        columnas.push_back(datos::ColumnaDe(QStringLiteral("PRECIO_UNITARIO"), QStringLiteral("PRECIO VENTA"), 120));
         columnas.push_back(datos::ColumnaDe(QStringLiteral("TARIFA_IVA"), QStringLiteral("TARIFA IVA"), 80));
     }
     modelo_.SetColumnas(columnas);
