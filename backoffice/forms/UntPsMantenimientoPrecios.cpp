@@ -20,6 +20,7 @@
 #include <QTableView>
 
 #include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -70,6 +71,20 @@ protected:
 private:
     QDialog* dialogo_;
 };
+
+// Runs a mass or VAT change on the grid with the wait cursor; an error shows
+// the change's own message. False when it failed.
+bool CambioMasivo(precios::TPreciosGrilla& grilla, const std::function<void(fb::Transaction&)>& cambio,
+                  const QString& error) {
+    TCursorEspera espera;
+    try {
+        grilla.Aplicar(cambio);
+        return true;
+    } catch (const plataforma::Error&) {
+        MensajeDlg(error, {}, mtError, mbOK);
+        return false;
+    }
+}
 
 // While a cell is edited, Up, Down and Tab only say how to leave it.
 class TDelegadoPrecios : public QStyledItemDelegate {
@@ -339,16 +354,9 @@ void TFrmPsManPreciosArticulos::cxBtnAceptarClick() {
     for (size_t i = 0; i < 3; ++i)
         niveles[i] = grupos_[i]->Ajuste();
     const precios::TSentencia s = precios::SentenciaPreciosProductos(niveles, todosMarcados);
-    {
-        TCursorEspera espera;
-        try {
-            grilla_.Aplicar([&](fb::Transaction& tr) { precios::EjecutarPreciosProductos(tr, s, clasificaciones); });
-        } catch (const plataforma::Error&) {
-            MensajeDlg(precios::kErrorPreciosProductos, {}, mtError, mbOK);
-            return;
-        }
-    }
-    accept();
+    if (CambioMasivo(grilla_, [&](fb::Transaction& tr) { precios::EjecutarPreciosProductos(tr, s, clasificaciones); },
+                     precios::kErrorPreciosProductos))
+        accept();
 }
 
 // ---- Services mass change ----------------------------------------------------------------------
@@ -378,16 +386,8 @@ void TFrmPsManPreciosServicios::cxBtnAceptarClick() {
     const precios::TSentencia s =
             precios::SentenciaPreciosServicios(grupo_->Ajuste(), Numero(u.EdtTarifaIva), u.EdtCuentaIva->text(),
                                                u.EdtCuentaDescuento->text(), u.EdtCuentaVentas->text());
-    {
-        TCursorEspera espera;
-        try {
-            grilla_.Aplicar([&](fb::Transaction& tr) { precios::Ejecutar(tr, s); });
-        } catch (const plataforma::Error&) {
-            MensajeDlg(precios::kErrorPreciosServicios, {}, mtError, mbOK);
-            return;
-        }
-    }
-    accept();
+    if (CambioMasivo(grilla_, [&](fb::Transaction& tr) { precios::Ejecutar(tr, s); }, precios::kErrorPreciosServicios))
+        accept();
 }
 
 // ---- VAT-rate change ---------------------------------------------------------------------------
@@ -432,13 +432,7 @@ bool TFrmPsCambiarTarifaIva::eventFilter(QObject* objeto, QEvent* evento) {
 void TFrmPsCambiarTarifaIva::cxBtnAceptarClick() {
     const precios::TSentencia s = precios::SentenciaTarifaIva(grilla_.Tabla(), Numero(ui_->EdtTarifaActual),
                                                               Numero(ui_->EdtTarifaNueva));
-    {
-        TCursorEspera espera;
-        try {
-            grilla_.Aplicar([&](fb::Transaction& tr) { precios::Ejecutar(tr, s); });
-        } catch (const plataforma::Error&) {
-            MensajeDlg(precios::kErrorTarifasIva, {}, mtError, mbOK);
-        }
-    }
+    // The dialog closes whatever the outcome.
+    CambioMasivo(grilla_, [&](fb::Transaction& tr) { precios::Ejecutar(tr, s); }, precios::kErrorTarifasIva);
     accept();
 }
