@@ -24,6 +24,7 @@
 #include "backoffice/forms/UntPsCartillaCajas.h"
 #include "backoffice/forms/UntPsCartillaDocumentos.h"
 #include "backoffice/forms/UntPsCartillaDirectorio.h"
+#include "backoffice/forms/UntPsMantenimientoPrecios.h"
 
 void RegistrarPantallasBackroom() {
     static bool registradas = false;
@@ -61,4 +62,8 @@ void RegistrarPantallasBackroom() {
     RegistrarPantalla(QStringLiteral("TFrmPsCartillaCajas"), [] { return new TFrmPsCartillaCajas; });
     RegistrarPantalla(QStringLiteral("TFrmPsCartillaDocumentos"), [] { return new TFrmPsCartillaDocumentos; });
     RegistrarPantalla(QStringLiteral("TFrmPsCartillaDirectorio"), [] { return new TFrmPsCartillaDirectorio; });
+    RegistrarPantalla(QStringLiteral("TFrmPsMantenimientoPrecioArticulos"),
+                      [] { return new TFrmPsMantenimientoPrecioArticulos; });
+    RegistrarPantalla(QStringLiteral("TFrmPsMantenimientoPrecioServicios"),
+                      [] { return new TFrmPsMantenimientoPrecioServicios; });
 }

@@ -4,6 +4,7 @@
 #include "backoffice/forms/EstilosGridQt.h"
 #include "backoffice/forms/UntComponentesQuorvi.h"
 #include "backoffice/forms/UntPsCartillaServicios.h"
+#include "backoffice/forms/UntPsEInvoicingProductModifyData.h"
 #include "common/FncQuorvi.h"
 #include "common/Formatos.h"
 #include "common/forms/DBLista.h"
@@ -193,6 +194,47 @@ void TFrmPsCartillaProductos::AgregarOpciones(QMenu& menu) {
     connect(mnuAjustar_, &QAction::triggered, this, &TFrmPsCartillaProductos::MnuAjustarColumnasClick);
     connect(&menu, &QMenu::aboutToShow, this, [this] { mnuAjustar_->setEnabled(!MnuDetalle()->isChecked()); });
     // The bulk e-invoicing items go after this one, behind a separator.
+    using facturacion::TCambioFel;
+    menu.addSeparator();
+    const auto opcion = [this](QMenu& m, TCambioFel cambio) {
+        QAction* a = m.addAction(facturacion::DefinicionCambioFel(cambio).item);
+        connect(a, &QAction::triggered, this, [this, cambio] { MnuFelClick(cambio); });
+        mnuFel_[size_t(cambio)] = a;
+    };
+    opcion(menu, TCambioFel::Unidad);
+    QMenu* estandar = menu.addMenu(QStringLiteral("Modificar Estándar para Facturación"));
+    for (TCambioFel cambio : {TCambioFel::Adopcion, TCambioFel::Unspsc, TCambioFel::Gtin, TCambioFel::PartidaArancelaria})
+        opcion(*estandar, cambio);
+}
+
+void TFrmPsCartillaProductos::MnuFelClick(facturacion::TCambioFel cambio) {
+    using facturacion::TCambioFel;
+    TDMGlobal& dm = DMGlobal();
+    datos::TClientDataSet* codigos = nullptr;
+    try {
+        switch (cambio) {
+        case TCambioFel::Unidad: codigos = &dm.QryUQuantity(); break;
+        case TCambioFel::Unspsc: codigos = &dm.QryUnspsc(); break;
+        case TCambioFel::Gtin: codigos = &dm.QryGtin(); break;
+        case TCambioFel::PartidaArancelaria: codigos = &dm.QryTHeading(); break;
+        case TCambioFel::Adopcion: break;
+        }
+        const QString& vacio = facturacion::DefinicionCambioFel(cambio).mensajeVacio;
+        if (codigos && !vacio.isEmpty() && codigos->IsEmpty()) {
+            MensajeDlg(vacio, {}, mtInformation, mbOK);
+            return;
+        }
+        TFrmPsEInvoicingProductModifyData forma(cambio, codigos, this);
+        if (forma.exec() != QDialog::Accepted)
+            return;
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        Grilla()->setUpdatesEnabled(false);
+        Tabla().Refrescar();
+        Grilla()->setUpdatesEnabled(true);
+        QApplication::restoreOverrideCursor();
+    } catch (const plataforma::Error& e) {
+        MensajeDlg(e.Mensaje(), {}, mtError, mbOK);
+    }
 }
 
 void TFrmPsCartillaProductos::MnuAjustarColumnasClick() {

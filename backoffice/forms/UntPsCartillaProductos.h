@@ -17,11 +17,13 @@
 // back. The photo (FOTO), which the till takes, is never written from here.
 // The picker inserts the ticked products as inputs in a transaction of its
 // own: all of them or, on an error, none, the picker staying open.
+#include "backoffice/FacturacionProductos.h"
 #include "backoffice/Productos.h"
 #include "backoffice/forms/UntPsCartilla.h"
 
 #include <QDialog>
 
+#include <array>
 #include <memory>
 
 namespace Ui {
@@ -44,6 +46,10 @@ public:
     void MnuAjustarColumnasClick();
     // The grid's titles offer the column chooser; this shows or hides one.
     void MostrarColumna(const QString& campo, bool visible);
+    // The bulk e-invoicing items: an empty standard list gives its message and
+    // no form; after OK the product table is read again.
+    QAction* MnuFel(facturacion::TCambioFel cambio) const { return mnuFel_[size_t(cambio)]; }
+    void MnuFelClick(facturacion::TCambioFel cambio);
 
 protected:
     QString Prerrequisitos() override;
@@ -60,6 +66,7 @@ private:
     void MenuColumnas(const QPoint& punto);
 
     QAction* mnuAjustar_ = nullptr;
+    std::array<QAction*, 5> mnuFel_{};
     QHash<qint64, QString> unidades_;
 };
 

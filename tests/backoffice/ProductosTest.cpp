@@ -297,12 +297,15 @@ TEST_F(Productos, LaListaReparaNulosYOrdenaPorNombreConColumnasOcultas) {
               u"Si");
     EXPECT_EQ(l->Modelo().index(1, l->Modelo().ColumnaDeCampo(QStringLiteral("IVA_INCLUIDO"))).data().toString(),
               u"No");
-    // "Ajustar columnas" after "Imprimir", only while "Detalle" is not ticked.
+    // "Ajustar columnas" after "Imprimir", only while "Detalle" is not ticked;
+    // then the bulk e-invoicing items.
     QStringList textos;
     for (QAction* a : l->PumDetalle()->actions())
         textos << (a->isSeparator() ? QStringLiteral("-") : a->text());
     EXPECT_EQ(textos.mid(7),
-              (QStringList{QStringLiteral("Imprimir"), QStringLiteral("-"), QStringLiteral("Ajustar columnas")}));
+              (QStringList{QStringLiteral("Imprimir"), QStringLiteral("-"), QStringLiteral("Ajustar columnas"),
+                           QStringLiteral("-"), QStringLiteral("Modificar Unidad de Medida Estándar"),
+                           QStringLiteral("Modificar Estándar para Facturación")}));
     emit l->PumDetalle()->aboutToShow();
     EXPECT_TRUE(l->MnuAjustarColumnas()->isEnabled());
     l->MnuDetalle()->trigger();
