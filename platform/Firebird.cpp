@@ -1726,6 +1726,23 @@ EstadoParte Estado(const Conexion& conexion, qint64 id) {
     }
 }
 
+// Whether an attachment still holds transaction id: a program between its
+// two phases (or one the server has not yet seen die) owns it, and settling
+// it under that program is not ours to do. Waits up to about 5 s for a dead
+// program's attachment to go.
+bool TransaccionConDueno(Database& db, qint64 id) {
+    for (int intento = 0; intento < 50; ++intento) {
+        Transaction tr(db, Transaction::Modo::SoloLectura);
+        Query q(db, tr, QStringLiteral("SELECT COUNT(*) FROM MON$TRANSACTIONS WHERE MON$TRANSACTION_ID = :ID"));
+        q.ParamByName(QStringLiteral("ID")).SetInteger(id);
+        q.ExecQuery();
+        if (q.FieldAt(0).AsInteger() == 0)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return true;
+}
+
 // Commits or rolls back the prepared transaction id of the database.
 void Terminar(const Conexion& conexion, qint64 id, bool confirmar) {
     Database db;
@@ -1781,6 +1798,8 @@ std::vector<TransaccionEnLimbo> ResolverTransaccionesEnLimbo(const Conexion& con
                 QStringLiteral("SELECT RDB$TRANSACTION_DESCRIPTION FROM RDB$TRANSACTIONS "
                                "WHERE RDB$TRANSACTION_ID = :ID"));
         for (qint64 id : IdsEnLimbo(db)) {
+            if (TransaccionConDueno(db, id))
+                continue;
             q.ParamByName(QStringLiteral("ID")).SetInteger(id);
             q.ExecQuery();
             enLimbo.emplace_back(id, q.Eof() ? QByteArray() : q.FieldAt(0).AsBytes());

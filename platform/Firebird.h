@@ -372,7 +372,8 @@ struct TransaccionEnLimbo {
 // between the two phases. When a transaction is prepared, each database
 // records (RDB$TRANSACTIONS) the number of every part and the address the
 // program reached its database by. This routine lists the transactions the
-// database of conexion holds in limbo, attaches each part's database again
+// database of conexion holds in limbo (leaving alone one an attachment still
+// holds: a program between its two phases), attaches each part's database again
 // (with the connection among otras whose address is the part's, else with
 // conexion's account and password) and settles them as two-phase commit
 // requires: when any part committed, the parts still prepared are committed;

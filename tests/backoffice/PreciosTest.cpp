@@ -68,10 +68,11 @@ TEST_P(Sentencias, TextoConParametros) {
     resto.remove(QRegularExpression(QStringLiteral("(precio_unitario|PRECIO_UNITARIO|:V)[12]?|/100\\),-2")));
     EXPECT_FALSE(resto.contains(QRegularExpression(QStringLiteral("[0-9]")))) << resto.toStdString();
     for (const TAjustePrecio& a : c.niveles)
-        if (a.Completo() && !(a.por == P && a.tipo == Nuevo))
+        if (a.Completo() && !(a.por == P && a.tipo == Nuevo)) {
             EXPECT_TRUE(std::any_of(s.parametros.begin(), s.parametros.end(),
                                     [&](const auto& p) { return p.second.toDouble() == a.valor; }))
                     << a.valor;
+        }
 }
 
 INSTANTIATE_TEST_SUITE_P(Productos, Sentencias, ::testing::ValuesIn(kSentencias));

@@ -105,10 +105,12 @@ protected:
                 muerto = true;
             }
         }
-        if (hijo.state() != QProcess::NotRunning)
+        if (hijo.state() != QProcess::NotRunning) {
             EXPECT_TRUE(hijo.waitForFinished(120000));
-        if (!muerto)
+        }
+        if (!muerto) {
             EXPECT_EQ(hijo.exitCode(), 0);
+        }
         return QString::fromUtf8(hijo.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
     }
 
@@ -178,8 +180,9 @@ TEST_F(GrabacionMatada, CadaVentaQuedaEnteraONadaEnLasDosBases) {
         const QSet<QString> ahora = Revisar(cuando);
         // What the till said it stored is there, and nothing was lost.
         for (const QString& l : lineas)
-            if (l.startsWith(QLatin1String("GUARDADA ")))
+            if (l.startsWith(QLatin1String("GUARDADA "))) {
                 EXPECT_TRUE(ahora.contains(l.mid(9))) << cuando.toStdString() << ": " << l.toStdString();
+            }
         EXPECT_TRUE(ahora.contains(guardadas)) << cuando.toStdString();
         guardadas = ahora;
         // The copy left behind: the next start drops it when its sale is
