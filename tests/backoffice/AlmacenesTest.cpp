@@ -32,6 +32,7 @@ namespace {
 
 [[maybe_unused]] const auto* const kEntorno = ::testing::AddGlobalTestEnvironment(new prueba::EntornoQt);
 
+using prueba::Elegir;
 using prueba::Esperar;
 using prueba::H;
 
@@ -235,24 +236,6 @@ protected:
         auto* l = Lista();
         return l ? Modificar(l) : nullptr;
     }
-    // Types texto into the editor (replacing it) and leaves it.
-    static void Teclear(QLineEdit* e, const QString& texto) {
-        e->setFocus();
-        Esperar();
-        e->selectAll();
-        QTest::keyClick(e, Qt::Key_Backspace);
-        QTest::keyClicks(e, texto);
-        QTest::keyClick(e, Qt::Key_Tab);
-        Esperar();
-    }
-    // Chooses the value of a data-aware combo as the user does.
-    static void Elegir(datos::TcxMaDBComboBox* c, const QString& valor) {
-        const int i = int(c->Properties().Items().indexOf(valor));
-        ASSERT_GE(i, 0) << valor.toStdString();
-        c->setCurrentIndex(i);
-        emit c->activated(i);
-        Esperar();
-    }
     static void Pestana(TFrmPsDetalleCartillaAlmacenes* d, QWidget* pestana) {
         d->Controles().PgAlmacenes->setCurrentWidget(pestana);
         Esperar();
@@ -317,10 +300,10 @@ TEST_F(Almacenes, ListaSinCrearNiBorrarYDetalleEnEdicion) {
     EXPECT_EQ(u.CmbCodigoFormaPago1->Properties().ItemsLista(), QStringList{QStringLiteral("Efectivo")});
     // The rounding is written to PARAMETROS_GENERALES with the store row.
     Elegir(u.CmbRedondeoVenta, QStringLiteral("3"));
-    Teclear(u.EdtDireccion, QStringLiteral("CALLE 1"));
+    prueba::TeclearYSalir(u.EdtDireccion, QStringLiteral("CALLE 1"));
     // A date field's line edit took each keystroke as a whole date and refused it.
     Pestana(d, u.TabConsecutivos);
-    Teclear(u.EdtFechaVenceFactura, QStringLiteral("31/12/2027"));
+    prueba::TeclearYSalir(u.EdtFechaVenceFactura, QStringLiteral("31/12/2027"));
     EXPECT_TRUE(mensajes_.isEmpty()) << mensajes_.join(u'\n').toStdString();
     d->cxBtnAceptarClick();
     Esperar();
@@ -372,7 +355,7 @@ TEST_F(Almacenes, SalidasDeLosContadores) {
         auto* e = H<QLineEdit>(d, c.editor);
         if (QLatin1String(c.editor).startsWith(QLatin1String("EdtConsecutivoFactura")))
             Pestana(d, d->Controles().TabConsecutivos);
-        Teclear(e, QLatin1String(c.texto));
+        prueba::TeclearYSalir(e, QLatin1String(c.texto));
         EXPECT_EQ(e->text(), QLatin1String(c.queda));
         EXPECT_EQ(mensajes_, c.mensaje.isEmpty() ? QStringList() : QStringList{c.mensaje});
         if (!c.mensaje.isEmpty()) {
@@ -412,8 +395,8 @@ TEST_F(Almacenes, AceptarRechazaContadoresCambiadosConTurnoAbierto) {
     ASSERT_NE(d, nullptr);
     auto& u = d->Controles();
     Pestana(d, u.TabContingencia);
-    Teclear(u.EdtConsecutivoFacturaFe, QStringLiteral("900"));
-    Teclear(u.EdtDireccion, QStringLiteral("OTRA"));
+    prueba::TeclearYSalir(u.EdtConsecutivoFacturaFe, QStringLiteral("900"));
+    prueba::TeclearYSalir(u.EdtDireccion, QStringLiteral("OTRA"));
     d->cxBtnAceptarClick();
     Esperar();
     EXPECT_EQ(mensajes_, QStringList{QStringLiteral("Información | ") + kTurnosAbiertosConsecutivo});
@@ -421,8 +404,8 @@ TEST_F(Almacenes, AceptarRechazaContadoresCambiadosConTurnoAbierto) {
     EXPECT_EQ(Valor(QStringLiteral("SELECT CONSECUTIVO_FACTURA_FE FROM ALMACEN")), u"500");
     // Back to the old value, an empty counter may be set.
     mensajes_.clear();
-    Teclear(u.EdtConsecutivoFacturaFe, QStringLiteral("500"));
-    Teclear(u.EdtConsecutivoFacturadFe, QStringLiteral("700"));
+    prueba::TeclearYSalir(u.EdtConsecutivoFacturaFe, QStringLiteral("500"));
+    prueba::TeclearYSalir(u.EdtConsecutivoFacturadFe, QStringLiteral("700"));
     d->cxBtnAceptarClick();
     Esperar();
     EXPECT_TRUE(mensajes_.isEmpty()) << mensajes_.join(u'\n').toStdString();
@@ -455,7 +438,7 @@ TEST_F(Almacenes, DecimalesYPorcentaje) {
         auto* e = H<QLineEdit>(d, c.editor);
         if (e == d->Controles().EdtPorcentajeCree)
             Pestana(d, d->Controles().TabGeneralidades);
-        Teclear(e, QLatin1String(c.texto));
+        prueba::TeclearYSalir(e, QLatin1String(c.texto));
         EXPECT_EQ(e->text(), QLatin1String(c.queda));
         EXPECT_EQ(mensajes_, c.mensaje.isEmpty() ? QStringList() : QStringList{c.mensaje});
     }
@@ -596,7 +579,7 @@ TEST_F(Almacenes, AutorretencionEnImpuestos) {
         Esperar();
         EXPECT_TRUE(u.EdtDescripcion->hasFocus());
         EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
-        Teclear(u.EdtDescripcion, QStringLiteral("TIENDA CENTRO"));
+        prueba::TeclearYSalir(u.EdtDescripcion, QStringLiteral("TIENDA CENTRO"));
         // The city list drops down only once its editor has the focus.
         QTest::mouseClick(u.CmbCiudad, Qt::LeftButton);
         Esperar();
@@ -611,7 +594,7 @@ TEST_F(Almacenes, AutorretencionEnImpuestos) {
         Elegir(u.CmbActividadCree, QStringLiteral("4712"));
         EXPECT_EQ(u.EdtPorcentajeCree->text(), u"0.40");
         Elegir(u.CmbActividadCree, QStringLiteral("4711"));
-        Teclear(d->Controles().EdtPorcentajeCree, QStringLiteral("1.1"));
+        prueba::TeclearYSalir(d->Controles().EdtPorcentajeCree, QStringLiteral("1.1"));
         d->cxBtnAceptarClick();
         Esperar();
         EXPECT_EQ(Filas(QStringLiteral("SELECT IMP_CODIGO, CAST(IMP_TARIFA * 10 AS INTEGER) FROM IMPUESTOS WHERE "

@@ -37,6 +37,7 @@ namespace {
 
 [[maybe_unused]] const auto* const kEntorno = ::testing::AddGlobalTestEnvironment(new prueba::EntornoQt);
 
+using prueba::Elegir;
 using prueba::Esperar;
 
 class Catalogos : public prueba::PruebaBackroom {
@@ -114,24 +115,6 @@ protected:
         IrA(l, columna, texto);
         mensajes_.clear();
         l->MnuBorrarClick();
-        Esperar();
-    }
-    // Types texto into the editor (replacing it) and leaves it.
-    static void Teclear(QLineEdit* e, const QString& texto) {
-        e->setFocus();
-        Esperar();
-        e->selectAll();
-        QTest::keyClick(e, Qt::Key_Backspace);
-        QTest::keyClicks(e, texto);
-        QTest::keyClick(e, Qt::Key_Tab);
-        Esperar();
-    }
-    // Chooses the value of a data-aware combo as the user closes its list.
-    static void Elegir(datos::TcxMaDBComboBox* c, const QString& valor) {
-        const int i = int(c->Properties().Items().indexOf(valor));
-        ASSERT_GE(i, 0) << valor.toStdString();
-        c->setCurrentIndex(i);
-        emit c->activated(i);
         Esperar();
     }
     static QString Error(const QString& texto) { return QStringLiteral("Error | ") + texto; }
@@ -282,7 +265,7 @@ TEST_F(Cajas, CodigoInstaladoYCodigoExistente) {
     // Modifying a till and typing another till's code: that till is modified.
     d = ModificarCaja(l, 3);
     ASSERT_NE(d, nullptr);
-    Teclear(d->Controles().EdtCodigo, QStringLiteral("2"));
+    prueba::TeclearYSalir(d->Controles().EdtCodigo, QStringLiteral("2"));
     EXPECT_EQ(d->Controles().EdtDescripcion->text(), u"INSTALADA");
     EXPECT_FALSE(d->Controles().EdtCodigo->isEnabled());
     EXPECT_TRUE(mensajes_.isEmpty()) << mensajes_.join(u'\n').toStdString();
@@ -293,7 +276,7 @@ TEST_F(Cajas, CodigoInstaladoYCodigoExistente) {
     ASSERT_NE(d, nullptr);
     EXPECT_TRUE(d->Controles().EdtCodigo->isEnabled());
     EXPECT_EQ(d->Controles().EdtTamanoFuente->text(), u"8");
-    Teclear(d->Controles().EdtCodigo, QStringLiteral("7"));
+    prueba::TeclearYSalir(d->Controles().EdtCodigo, QStringLiteral("7"));
     d->cxBtnAceptarClick();
     Esperar();
     EXPECT_EQ(Valor(QStringLiteral("SELECT DESCRIPCION || TAMANO_FUENTE FROM CAJA WHERE CODIGO = 7")), u"NUEVA8");
@@ -301,7 +284,7 @@ TEST_F(Cajas, CodigoInstaladoYCodigoExistente) {
     d = Crear<TFrmPsDetalleCartillaCajas>(l);
     ASSERT_NE(d, nullptr);
     EXPECT_FALSE(d->CxBtnAceptar()->isEnabled());
-    Teclear(d->Controles().EdtCodigo, QStringLiteral("2"));
+    prueba::TeclearYSalir(d->Controles().EdtCodigo, QStringLiteral("2"));
     EXPECT_EQ(d->Tag(), kModoModificar);
     EXPECT_EQ(d->Controles().EdtDescripcion->text(), u"INSTALADA");
     EXPECT_TRUE(mensajes_.isEmpty()) << mensajes_.join(u'\n').toStdString();
@@ -442,7 +425,7 @@ TEST_F(Cajas, CadaContadorSeCompruebaConSuPrefijoYCambiarAbreElDialogo) {
         u.PgCajas->setCurrentWidget(c.editor == u.EdtConsecutivoFactura ? u.TabConsecutivos : u.TabContingencia);
         Esperar();
         mensajes_.clear();
-        Teclear(c.editor, QLatin1String(c.tecleado));
+        prueba::TeclearYSalir(c.editor, QLatin1String(c.tecleado));
         EXPECT_EQ(c.editor->text(), QLatin1String(c.queda));
         EXPECT_EQ(mensajes_, c.rechazo ? QStringList{usado} : QStringList());
     }
@@ -453,7 +436,7 @@ TEST_F(Cajas, CadaContadorSeCompruebaConSuPrefijoYCambiarAbreElDialogo) {
     u.PgCajas->setCurrentWidget(u.TabConsecutivos);
     Esperar();
     mensajes_.clear();
-    Teclear(u.EdtConsecutivoFactura, QStringLiteral("900"));
+    prueba::TeclearYSalir(u.EdtConsecutivoFactura, QStringLiteral("900"));
     EXPECT_EQ(mensajes_, QStringList{Informacion(kTurnosAbiertosConsecutivo)});
     EXPECT_EQ(u.EdtConsecutivoFactura->text(), u"10");
     mensajes_.clear();
@@ -521,10 +504,10 @@ TEST_F(Documentos, CrearConsecutivoClasesYCuentas) {
     EXPECT_FALSE(clases.contains(QStringLiteral("EC")));
     EXPECT_FALSE(clases.contains(QStringLiteral("SC")));
     EXPECT_TRUE(clases.contains(QStringLiteral("SB")));
-    Teclear(u.EdtTipo, QStringLiteral("RC2"));
+    prueba::TeclearYSalir(u.EdtTipo, QStringLiteral("RC2"));
     // The class list drops down only once its editor has the focus.
-    Teclear(u.EdtConsecutivo, QStringLiteral("1"));
-    Teclear(u.EdtNombre, QStringLiteral("X"));
+    prueba::TeclearYSalir(u.EdtConsecutivo, QStringLiteral("1"));
+    prueba::TeclearYSalir(u.EdtNombre, QStringLiteral("X"));
     u.EdtTipo->setFocus();
     Esperar();
     QTest::mouseClick(u.CmbClase, Qt::LeftButton);
@@ -536,9 +519,9 @@ TEST_F(Documentos, CrearConsecutivoClasesYCuentas) {
     EXPECT_NE(QApplication::activePopupWidget(), nullptr);
     u.CmbClase->hidePopup();
     Esperar();
-    Teclear(u.EdtConsecutivo, QStringLiteral("25"));
+    prueba::TeclearYSalir(u.EdtConsecutivo, QStringLiteral("25"));
     EXPECT_EQ(u.EdtConsecutivo->text(), u"00000025");
-    Teclear(u.EdtNombre, QStringLiteral("OTRO RECIBO"));
+    prueba::TeclearYSalir(u.EdtNombre, QStringLiteral("OTRO RECIBO"));
     u.CmbClase->setFocus();
     Esperar();
     Elegir(u.CmbClase, QStringLiteral("RC"));
@@ -633,10 +616,10 @@ TEST_F(Catalogos, DirectorioTrasladoCodigoCeroYCodigoExistente) {
     auto* d = Crear<TFrmPsDetalleCartillaDirectorio>(l);
     ASSERT_NE(d, nullptr);
     auto& u = d->Controles();
-    Teclear(u.EdtCodigo, QStringLiteral("0"));
-    Teclear(u.EdtDescripcion, QStringLiteral("SUR"));
+    prueba::TeclearYSalir(u.EdtCodigo, QStringLiteral("0"));
+    prueba::TeclearYSalir(u.EdtDescripcion, QStringLiteral("SUR"));
     EXPECT_FALSE(d->CxBtnAceptar()->isEnabled());
-    Teclear(u.EdtCodigo, QStringLiteral("5"));
+    prueba::TeclearYSalir(u.EdtCodigo, QStringLiteral("5"));
     u.EdtDescripcion->setFocus();
     Esperar();
     EXPECT_EQ(d->Tag(), kModoModificar);

@@ -6,6 +6,7 @@
 #include "backoffice/UntPsDmglobal.h"
 #include "backoffice/forms/UntPsInicio.h"
 #include "backoffice/forms/UntPsPrincipal.h"
+#include "common/forms/cxMaDBComboBox.h"
 #include "platform/Mensajes.h"
 #include "tests/support/BasesCompartidas.h"
 #include "tests/support/TestSupport.h"
@@ -27,6 +28,26 @@ inline void Esperar() {
         QCoreApplication::processEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
+}
+
+// Chooses the value of a data-aware combo as the user closes its list.
+inline void Elegir(datos::TcxMaDBComboBox* c, const QString& valor) {
+    const int i = int(c->Properties().Items().indexOf(valor));
+    ASSERT_GE(i, 0) << valor.toStdString();
+    c->setCurrentIndex(i);
+    emit c->activated(i);
+    Esperar();
+}
+
+// Types texto into the editor (replacing it) and leaves it with Tab.
+inline void TeclearYSalir(QLineEdit* e, const QString& texto) {
+    e->setFocus();
+    Esperar();
+    e->selectAll();
+    QTest::keyClick(e, Qt::Key_Backspace);
+    QTest::keyClicks(e, texto);
+    QTest::keyClick(e, Qt::Key_Tab);
+    Esperar();
 }
 
 // A new frame, shown, active and past its activation (the events it posts

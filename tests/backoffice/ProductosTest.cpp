@@ -38,6 +38,7 @@ namespace {
 
 [[maybe_unused]] const auto* const kEntorno = ::testing::AddGlobalTestEnvironment(new prueba::EntornoQt);
 
+using prueba::Elegir;
 using prueba::Esperar;
 using prueba::H;
 
@@ -219,13 +220,6 @@ protected:
         e->setFocus();
         e->selectAll();
         QTest::keyClicks(e, texto);
-        Esperar();
-    }
-    static void Elegir(datos::TcxMaDBComboBox* c, const QString& valor) {
-        const int i = int(c->Properties().Items().indexOf(valor));
-        ASSERT_GE(i, 0) << valor.toStdString();
-        c->setCurrentIndex(i);
-        emit c->activated(i);
         Esperar();
     }
     static void Clasificar(TFrmPsDetalleCartillaProductos* d, const QString& codigo) {
