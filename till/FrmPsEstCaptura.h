@@ -99,6 +99,22 @@ public:
     bool GrabarDocumento(QChar clase);
     TGrabacionDocumento& Grabacion() { return grabacion_; }
 
+    // ---- Printing (FrmPsEstCapturaImpresion.cpp) ------------------------------
+    // Prints a document of the till through the store's layout for its class
+    // ('S' sale, 'D' return or adjustment note, 'B' voucher, 'R' withdrawal,
+    // 'Z' quote, 'E' delivery control, 'P' layaway, 'N' debit note);
+    // electronico 1 has the PDF of an electronic document made and filed,
+    // soloPdf skips the paper. True when printed or nothing to print.
+    bool ImprimirDocumento(QChar clase, int electronico, bool soloPdf);
+    // The PDF of an electronic document rendered into the till's tmp folder
+    // and filed with the provider (FrmPsEstCapturaElectronica.cpp): the
+    // identifier as filed, the date as a day number, the DIAN standard, PDF
+    // only, page width and height, the class (1 POS invoice or debit note,
+    // 2 sales invoice, 3 return or adjustment note), the layout code, 0.
+    void GenerarRadicarPdf(const QString& documento, int fechaPeriodo, const QString& estandarDian,
+                           qint16 soloPdf, int ancho, int alto, qint16 claseDocumento, int formato,
+                           int reservado);
+
     // ---- Capture keys, option groups, function codes and document kinds ----
     // (FrmPsEstCapturaFunciones.cpp)
     //
