@@ -181,18 +181,7 @@ protected:
     void SetUp() override {
         PruebaBackroom::SetUp();
         Ejecutar(QStringLiteral("DELETE FROM BITACORA_TURNOS"));
-        Responder();
-    }
-    // Answers each box with the first of resultados it offers (else its
-    // default) and keeps "<caption> | <text>".
-    void Responder(QList<int> resultados = {mrYes, mrOk}) {
-        plataforma::InstalarRespondedor([this, resultados](const plataforma::Mensaje& m) {
-            mensajes_ << m.titulo + QStringLiteral(" | ") + m.texto;
-            for (int r : resultados)
-                if (m.resultados.contains(r))
-                    return r;
-            return m.resultados.value(m.porDefecto);
-        });
+        Responder(QList<int>{mrYes, mrOk});
     }
     // The frame and the data module go, so the next screen reads the store afresh.
     void CerrarMarco() {
@@ -476,7 +465,7 @@ TEST_F(Almacenes, ControlDeExistencias) {
                  .arg(QDate::currentDate().year()));
     // The warning cancelled: the stock control goes back, the delivery control stays.
     {
-        Responder({mrCancel});
+        Responder(QList<int>{mrCancel});
         auto* d = AbrirDetalle();
         ASSERT_NE(d, nullptr);
         Pestana(d, d->Controles().TabParametros);
@@ -493,7 +482,7 @@ TEST_F(Almacenes, ControlDeExistencias) {
     }
     // Accepted: one log row on "Aceptar", even after a refused first try.
     {
-        Responder({mrOk});
+        Responder(QList<int>{mrOk});
         auto* d = AbrirDetalle();
         ASSERT_NE(d, nullptr);
         Pestana(d, d->Controles().TabParametros);

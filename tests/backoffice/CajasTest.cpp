@@ -44,18 +44,7 @@ class Catalogos : public prueba::PruebaBackroom {
 protected:
     void SetUp() override {
         PruebaBackroom::SetUp();
-        Responder();
-    }
-    // Answers each box with the first of resultados it offers (else its
-    // default) and keeps "<caption> | <text>".
-    void Responder(QList<int> resultados = {mrYes, mrOk}) {
-        plataforma::InstalarRespondedor([this, resultados](const plataforma::Mensaje& m) {
-            mensajes_ << m.titulo + QStringLiteral(" | ") + m.texto;
-            for (int r : resultados)
-                if (m.resultados.contains(r))
-                    return r;
-            return m.resultados.value(m.porDefecto);
-        });
+        Responder(QList<int>{mrYes, mrOk});
     }
     QWidget* AbrirOpcion(int opcion) {
         if (!marco_) {

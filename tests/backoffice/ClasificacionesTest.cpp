@@ -117,14 +117,6 @@ protected:
                          .arg(tipo))
             .join(u' ');
     }
-    // Answers every box with the button captioned so (and keeps its text).
-    void Responder(const QString& boton) {
-        plataforma::InstalarRespondedor([this, boton](const plataforma::Mensaje& m) {
-            mensajes_ << m.titulo + QStringLiteral(" | ") + m.texto;
-            const int i = int(m.botones.indexOf(boton));
-            return m.resultados.value(i >= 0 ? i : m.porDefecto);
-        });
-    }
 
     prueba::Instalacion inst_;
     fb::Database db_;

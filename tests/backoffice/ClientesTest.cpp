@@ -143,14 +143,6 @@ protected:
         QTest::keyClick(e, Qt::Key_V, Qt::ControlModifier);
         Esperar();
     }
-    // Answers every box with the button captioned so, keeping its text.
-    void Responder(const QString& boton) {
-        plataforma::InstalarRespondedor([this, boton](const plataforma::Mensaje& m) {
-            mensajes_ << m.titulo + QStringLiteral(" | ") + m.texto;
-            const int i = int(m.botones.indexOf(boton));
-            return m.resultados.value(i >= 0 ? i : m.porDefecto);
-        });
-    }
     void Borrar(TFrmPsCartilla* l, const QString& fila) {
         Responder(QStringLiteral("&Si"));
         IrA(l, fila);

@@ -100,14 +100,6 @@ protected:
         PruebaConMensajes::TearDown();
     }
 
-    // Answers every box with the button captioned so (and keeps its text).
-    void Responder(const QString& boton) {
-        plataforma::InstalarRespondedor([this, boton](const plataforma::Mensaje& m) {
-            mensajes_ << m.titulo + QStringLiteral(" | ") + m.texto;
-            const int i = int(m.botones.indexOf(boton));
-            return m.resultados.value(i >= 0 ? i : m.porDefecto);
-        });
-    }
     // The main window after the administrator's login, made on first use.
     TFrmPsPrincipal* Principal() {
         if (!marco_) {

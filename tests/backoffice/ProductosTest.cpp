@@ -163,18 +163,6 @@ protected:
                      .arg(codigo)
                      .arg(unidad));
     }
-    // Answers the boxes in turn with the buttons captioned so (the last one
-    // for the rest), keeping each box's kind and text.
-    void Responder(const QStringList& botones) {
-        respuestas_ = botones;
-        plataforma::InstalarRespondedor([this](const plataforma::Mensaje& m) {
-            mensajes_ << m.titulo + QStringLiteral(" | ") + m.texto;
-            const QString boton = respuestas_.size() > 1 ? respuestas_.takeFirst() : respuestas_.value(0);
-            const int i = int(m.botones.indexOf(boton));
-            return m.resultados.value(i >= 0 ? i : m.porDefecto);
-        });
-    }
-    QStringList respuestas_;
 
     TFrmPsCartillaProductos* Lista() {
         if (!marco_) {
@@ -252,7 +240,7 @@ TEST_F(Productos, SinClasificacionesOUnidadesLaListaSeCierra) {
         if (!c.unidades)
             Ejecutar(QStringLiteral("DELETE FROM UNIDAD"));
         mensajes_.clear();
-        Responder({QStringLiteral("OK")});
+        Responder(QStringList{QStringLiteral("OK")});
         EXPECT_EQ(Lista(), nullptr);
         EXPECT_EQ(mensajes_, QStringList{QStringLiteral("Información | ") + c.mensaje});
     }
@@ -264,7 +252,7 @@ TEST_F(Productos, LaListaReparaNulosYOrdenaPorNombreConColumnasOcultas) {
                             "FACTURABLE, PESABLE"),
              QStringLiteral(", NULL, NULL, NULL, NULL, NULL, NULL"));
     Producto(11, 3, "ARROZ");
-    Responder({QStringLiteral("OK")});
+    Responder(QStringList{QStringLiteral("OK")});
     auto* l = Lista();
     ASSERT_NE(l, nullptr);
     EXPECT_EQ(Filas(QStringLiteral("SELECT IVA_INCLUIDO, CONSUMO_INCLUIDO, CLASE_CONSUMO, VALOR_CONSUMO, FACTURABLE, "
@@ -328,7 +316,7 @@ TEST_F(Productos, BorrarRespetaElMovimientoYLlevaSusSaldos) {
     Movimiento(10, 1);
     Ejecutar(QStringLiteral("DELETE FROM SALDOS_INVENTARIO"));
     Ejecutar(QStringLiteral("INSERT INTO SALDOS_INVENTARIO (CODIGO, SUBCODIGO, PERIODO) VALUES (11, 1, 2025)"));
-    Responder({QStringLiteral("&Sí")});
+    Responder(QStringList{QStringLiteral("&Sí")});
     auto* l = Lista();
     ASSERT_NE(l, nullptr);
     IrA(l, QStringLiteral("ARROZ"));
@@ -345,7 +333,7 @@ TEST_F(Productos, BorrarRespetaElMovimientoYLlevaSusSaldos) {
 TEST_F(Productos, ElDetalleAcopladoSigueElCursor) {
     Producto(10, 1, "ARROZ");
     Producto(11, 1, "JABON", {}, {}, "0102");
-    Responder({QStringLiteral("OK")});
+    Responder(QStringList{QStringLiteral("OK")});
     auto* l = Lista();
     ASSERT_NE(l, nullptr);
     IrA(l, QStringLiteral("ARROZ"));
@@ -370,7 +358,7 @@ TEST_F(Productos, ElDetalleAcopladoSigueElCursor) {
 
 TEST_F(Productos, CodigoDeBarrasRepetidoSeBorra) {
     Producto(10, 1, "ARROZ", QStringLiteral(", CODIGO_BARRAS"), QStringLiteral(", '7701'"));
-    Responder({QStringLiteral("OK")});
+    Responder(QStringList{QStringLiteral("OK")});
     auto* l = Lista();
     ASSERT_NE(l, nullptr);
     l->MnuInsertar()->trigger();
@@ -400,7 +388,7 @@ TEST_F(Productos, CodigoDeBarrasRepetidoSeBorra) {
 TEST_F(Productos, LaClasificacionDaTarifaYCuentasYLaQueNoEsHojaSeRechaza) {
     Producto(10, 1, "ARROZ", QStringLiteral(", TARIFA_IVA, IVA_INCLUIDO"), QStringLiteral(", NULL, 'N'"), "0102");
     Producto(11, 1, "SAL", QStringLiteral(", TARIFA_IVA, IVA_INCLUIDO"), QStringLiteral(", 0, 'N'"), "0102");
-    Responder({QStringLiteral("OK")});
+    Responder(QStringList{QStringLiteral("OK")});
     auto* l = Lista();
     ASSERT_NE(l, nullptr);
     for (const auto& [nombre, tarifa] : {std::pair{"ARROZ", "19"}, std::pair{"SAL", "0"}}) {
@@ -436,7 +424,7 @@ TEST_F(Productos, CodigoYUnidadTecleados) {
     Producto(10, 1, "ARROZ");
     Producto(20, 1, "PANELA");
     Movimiento(20, 1);
-    Responder({QStringLiteral("OK")});
+    Responder(QStringList{QStringLiteral("OK")});
     auto* l = Lista();
     ASSERT_NE(l, nullptr);
     // A product with a movement keeps code and unit.
@@ -494,7 +482,7 @@ TEST_F(Productos, CodigoYUnidadTecleados) {
 
 TEST_F(Productos, IvaIncluidoConTarifaCeroPregunta) {
     Producto(10, 1, "ARROZ", QStringLiteral(", IVA_INCLUIDO, TARIFA_IVA"), QStringLiteral(", 'S', 19"));
-    Responder({QStringLiteral("&No"), QStringLiteral("&Sí")});
+    Responder(QStringList{QStringLiteral("&No"), QStringLiteral("&Sí")});
     auto* l = Lista();
     ASSERT_NE(l, nullptr);
     auto* d = Modificar(l, QStringLiteral("ARROZ"));
@@ -524,7 +512,7 @@ TEST_F(Productos, CaracteristicasYUnidadDeEmpaque) {
     Ejecutar(
         QStringLiteral("INSERT INTO CANTIDADXUNIDAD_EMPAQUE (CUE_CODIGO_ARTICULO, CUE_SUBCODIGO, "
                        "CUE_CODIGO_EMPAQUE, CUE_CANTIDAD_EMPAQUE) VALUES (10, 1, 3, 12)"));
-    Responder({QStringLiteral("&No"), QStringLiteral("&Sí")});
+    Responder(QStringList{QStringLiteral("&No"), QStringLiteral("&Sí")});
     auto* l = Lista();
     ASSERT_NE(l, nullptr);
     auto* d = Modificar(l, QStringLiteral("ARROZ"));
@@ -559,7 +547,7 @@ TEST_F(Productos, CaracteristicasYUnidadDeEmpaque) {
 TEST_F(Productos, LosEditoresNumericosRechazanYPonenSuRespaldo) {
     Producto(10, 1, "ARROZ", QStringLiteral(", IVA_INCLUIDO, PRECIO_UNITARIO, CONSUMO_INCLUIDO, UTILIZA_EMPAQUE"),
              QStringLiteral(", 'N', 1000, 'S', 'S'"));
-    Responder({QStringLiteral("OK")});
+    Responder(QStringList{QStringLiteral("OK")});
     auto* l = Lista();
     ASSERT_NE(l, nullptr);
     auto* d = Modificar(l, QStringLiteral("ARROZ"));
@@ -615,7 +603,7 @@ TEST_F(Productos, LosEditoresNumericosRechazanYPonenSuRespaldo) {
 }
 
 TEST_F(Productos, LaCadenaDeEntradaYLaGuardaDePestanas) {
-    Responder({QStringLiteral("OK")});
+    Responder(QStringList{QStringLiteral("OK")});
     auto* l = Lista();
     ASSERT_NE(l, nullptr);
     l->MnuInsertar()->trigger();
@@ -683,7 +671,7 @@ TEST_F(Productos, LaCadenaDeEntradaYLaGuardaDePestanas) {
 // Every save from this screen stored a null photo, losing the one the till took.
 TEST_F(Productos, UnaFotoSeConservaAlModificar) {
     Producto(10, 1, "ARROZ", QStringLiteral(", IVA_INCLUIDO"), QStringLiteral(", 'N'"));
-    Responder({QStringLiteral("OK")});
+    Responder(QStringList{QStringLiteral("OK")});
     auto* l = Lista();
     ASSERT_NE(l, nullptr);
     // The till takes the photo after the list has read the row.
@@ -750,7 +738,7 @@ protected:
 };
 
 TEST_F(Kits, ValorTotalCantidadYPreciosEnCero) {
-    Responder({QStringLiteral("OK")});
+    Responder(QStringList{QStringLiteral("OK")});
     auto* l = Lista();
     ASSERT_NE(l, nullptr);
     auto* d = Insumos(l, QStringLiteral("MERCADO"));
@@ -802,7 +790,7 @@ TEST_F(Kits, ValorTotalCantidadYPreciosEnCero) {
 }
 
 TEST_F(Kits, UnaCeldaEnEdicionSoloSaleConEnter) {
-    Responder({QStringLiteral("&Sí")});
+    Responder(QStringList{QStringLiteral("&Sí")});
     auto* l = Lista();
     ASSERT_NE(l, nullptr);
     auto* d = Insumos(l, QStringLiteral("MERCADO"));
@@ -834,7 +822,7 @@ TEST_F(Kits, UnaCeldaEnEdicionSoloSaleConEnter) {
 }
 
 TEST_F(Kits, UnKitNuevoSeGuardaAntesDelSelector) {
-    Responder({QStringLiteral("&Sí")});
+    Responder(QStringList{QStringLiteral("&Sí")});
     auto* l = Lista();
     ASSERT_NE(l, nullptr);
     l->MnuInsertar()->trigger();
@@ -874,7 +862,7 @@ TEST_F(Kits, UnKitNuevoSeGuardaAntesDelSelector) {
 }
 
 TEST_F(Kits, ElSelectorNoOfreceElKitNiSusInsumosEInsertaLosMarcados) {
-    Responder({QStringLiteral("OK")});
+    Responder(QStringList{QStringLiteral("OK")});
     auto* l = Lista();
     ASSERT_NE(l, nullptr);
     auto* d = Insumos(l, QStringLiteral("MERCADO"));
@@ -902,7 +890,7 @@ TEST_F(Kits, ElSelectorNoOfreceElKitNiSusInsumosEInsertaLosMarcados) {
 // An error while inserting the picked inputs stopped silently and the picker
 // closed as if they were all stored.
 TEST_F(Kits, UnaInsercionFallidaNoDejaNingunInsumoYElSelectorSigue) {
-    Responder({QStringLiteral("OK")});
+    Responder(QStringList{QStringLiteral("OK")});
     auto* l = Lista();
     ASSERT_NE(l, nullptr);
     auto* d = Insumos(l, QStringLiteral("MERCADO"));
@@ -925,7 +913,7 @@ TEST_F(Kits, UnaInsercionFallidaNoDejaNingunInsumoYElSelectorSigue) {
 }
 
 TEST_F(Kits, SuprimirRetiraUnInsumoTrasPreguntar) {
-    Responder({QStringLiteral("&No"), QStringLiteral("&Sí")});
+    Responder(QStringList{QStringLiteral("&No"), QStringLiteral("&Sí")});
     auto* l = Lista();
     ASSERT_NE(l, nullptr);
     auto* d = Insumos(l, QStringLiteral("MERCADO"));
@@ -966,7 +954,7 @@ protected:
 TEST_F(ProductosServidor, DosCreacionesALaVezGuardanConCodigosDistintos) {
     QUORVI_REQUIERE_SERVIDOR();
     Producto(10, 1, "ARROZ");
-    Responder({QStringLiteral("OK")});
+    Responder(QStringList{QStringLiteral("OK")});
     auto* l = Lista();
     ASSERT_NE(l, nullptr);
     ASSERT_TRUE(DMGlobal().IBDtbGlobal().DatosConexion().ruta.startsWith(qEnvironmentVariable("QUORVI_TEST_SERVIDOR")));

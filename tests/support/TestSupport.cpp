@@ -7,6 +7,9 @@
 #include <QDir>
 #include <QFile>
 
+#include <algorithm>
+#include <memory>
+
 namespace prueba {
 
 QString CarpetaTemporal() {
@@ -172,5 +175,28 @@ void PruebaConMensajes::SetUp() {
 }
 
 void PruebaConMensajes::TearDown() { plataforma::InstalarRespondedor({}); }
+
+void PruebaConMensajes::Responder(const QString& boton) { Responder(QStringList{boton}); }
+
+void PruebaConMensajes::Responder(const QStringList& botones) {
+    // The responder may be copied before each call: the count is shared.
+    auto siguiente = std::make_shared<qsizetype>(0);
+    plataforma::InstalarRespondedor([this, botones, siguiente](const plataforma::Mensaje& m) {
+        mensajes_ << m.titulo + QStringLiteral(" | ") + m.texto;
+        const QString boton = botones.value(std::min((*siguiente)++, botones.size() - 1));
+        const int i = int(m.botones.indexOf(boton));
+        return m.resultados.value(i >= 0 ? i : m.porDefecto);
+    });
+}
+
+void PruebaConMensajes::Responder(QList<int> resultados) {
+    plataforma::InstalarRespondedor([this, resultados](const plataforma::Mensaje& m) {
+        mensajes_ << m.titulo + QStringLiteral(" | ") + m.texto;
+        for (int r : resultados)
+            if (m.resultados.contains(r))
+                return r;
+        return m.resultados.value(m.porDefecto);
+    });
+}
 
 }  // namespace prueba

@@ -72,6 +72,14 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
+    // Every box from now on is kept as "<caption> | <text>" and answered:
+    // with the button captioned boton (else its default);
+    void Responder(const QString& boton);
+    // with the buttons captioned so in turn, the last one for the rest;
+    void Responder(const QStringList& botones);
+    // with the first of resultados it offers (else its default).
+    void Responder(QList<int> resultados);
+
     QString carpeta_;
     QStringList mensajes_;
 };
