@@ -216,6 +216,17 @@ public:
     // it already is).
     void FijarColumnaEditable(int columna, bool editable);
 
+    // ---- Documents of a chosen day (FrmPsEstCapturaDocumentos.cpp) ----------------
+    // 27 the reprint of a date (TFrmPsEstImpresion), 40 the PDF filing
+    // (TFrmPsEstRadicarPdf): the screen loads the chosen document into the
+    // capture sets, this code prints or files it and restarts the capture.
+    void CodigoReimpresionDia();
+    void CodigoRadicarPdf();
+    // How those screens and codes print a reloaded document: ImprimirDocumento,
+    // or ImprimirRecargado when set (tests record the calls there).
+    bool ImprimirDocumentoRecargado(QChar clase, int electronico, bool soloPdf);
+    std::function<bool(QChar clase, int electronico, bool soloPdf)> ImprimirRecargado;
+
 protected:
     void showEvent(QShowEvent* evento) override;
     void keyPressEvent(QKeyEvent* evento) override;

@@ -1,0 +1,64 @@
+// Function codes 27 (the reprint of a date) and 40 (the PDF filing) of the
+// sale-capture screen.
+#include "till/FrmPsEstCaptura.h"
+
+#include "common/FncQuorvi.h"
+#include "till/EntradaLinea.h"
+#include "till/FrmPsEstImpresion.h"
+#include "till/FrmPsEstRadicarPdf.h"
+#include "till/UntPsEstDMPrincipal.h"
+#include "ui_FrmPsEstCaptura.h"
+
+#include <QScopeGuard>
+
+namespace {
+
+// The capture's entry controls usable again; the focus stays where it is.
+void HabilitarCaptura(Ui::TFrmPsEstCaptura& ui) {
+    ui.GrdCaptura->setEnabled(true);
+    ui.BtnOpciones->setEnabled(true);
+    ui.BtnCliente->setEnabled(true);
+}
+
+}  // namespace
+
+bool TFrmPsEstCaptura::ImprimirDocumentoRecargado(QChar clase, int electronico, bool soloPdf) {
+    return ImprimirRecargado ? ImprimirRecargado(clase, electronico, soloPdf)
+                             : ImprimirDocumento(clase, electronico, soloPdf);
+}
+
+void TFrmPsEstCaptura::CodigoReimpresionDia() {
+    TFrmPsEstImpresion dialogo(*this, DatosAlmacen, this);
+    // The number on screen comes back with the next document.
+    captura_.FijarNumeroPendiente(1, captura_.CdsMaestro.FieldByName(QStringLiteral("NUMERO_FACTURA")).AsString());
+    captura_.AvisoUvtDado = true;
+    dialogo.exec();
+    if (dialogo.Tag == 1 || dialogo.Tag == 2) {
+        captura_.CdsDetalle.DisableControls();
+        auto repintar = qScopeGuard([this] { captura_.CdsDetalle.EnableControls(); });
+        ImprimirDocumentoRecargado(dialogo.Tag == 2 ? u'D' : u'S', 0, false);
+    }
+    HabilitarCaptura(*ui_);
+    if (entrada_)
+        entrada_->LimpiarObsequio();
+    ReiniciarDocumento();
+}
+
+void TFrmPsEstCaptura::CodigoRadicarPdf() {
+    TFrmPsEstRadicarPdf dialogo(*this, DatosAlmacen.Codigo, this);
+    captura_.FijarNumeroPendiente(1, captura_.CdsMaestro.FieldByName(QStringLiteral("NUMERO_FACTURA")).AsString());
+    captura_.AvisoUvtDado = true;
+    dialogo.exec();
+    if (dialogo.Tag == 1 || dialogo.Tag == 2) {
+        // A till without network keeps the document as the screen loaded it.
+        if (RegRutas.Tipo != u'C')
+            return;
+        captura_.CdsDetalle.DisableControls();
+        auto repintar = qScopeGuard([this] { captura_.CdsDetalle.EnableControls(); });
+        ImprimirDocumentoRecargado(dialogo.Tag == 2 ? u'D' : u'S', 1, true);
+    }
+    HabilitarCaptura(*ui_);
+    if (entrada_)
+        entrada_->LimpiarObsequio();
+    ReiniciarDocumento();
+}
