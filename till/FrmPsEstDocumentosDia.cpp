@@ -177,13 +177,26 @@ void TFrmPsEstDocumentosDia::MostrarColumnas() {
         ds.FieldByName(QStringLiteral("TOTAL_NETO")).SetDisplayFormat(QStringLiteral(",0.00;,0.00"));
         ds.FieldByName(QStringLiteral("HORA")).SetDisplayFormat(QStringLiteral("hh:nn:ss"));
         g->SetDataSet(&ds);
+        TColumna tipo = ColumnaLista("TIPO_FACTURA", "TIPO FACTURA", 170);
+        tipo.Alineacion = int(Qt::AlignLeft | Qt::AlignVCenter);
         TColumna marca = ColumnaLista("MARCA", "", 70);
         marca.Titulo = marca_;
         marca.Alineacion = int(Qt::AlignCenter);
         g->SetColumnas({ColumnaLista("NUMERO_FACTURA", "NÚMERO FACTURA", 130),
-                        ColumnaLista("TIPO_FACTURA", "TIPO FACTURA", 170), ColumnaLista("TOTAL_NETO", "VALOR NETO", 100),
+                        tipo, ColumnaLista("TOTAL_NETO", "VALOR NETO", 100),
                         ColumnaLista("nombrecompleto", "NOMBRE DEL CLIENTE", 200), ColumnaLista("HORA", "HORA", 80),
                         ColumnaLista("USUARIO", "CAJERO", 90), ColumnaLista("TURNO", "TURNO", 90), marca});
+    }
+    // The grid shows the numbers descending; the batch walks the list's own
+    // order (RecorrerMarcados).
+    if (ds.Active()) {
+        bool definido = false;
+        for (const TIndexDef& i : ds.IndexDefs())
+            definido = definido || i.Name == QLatin1String("NUMERO");
+        if (!definido)
+            ds.AddIndex(QStringLiteral("NUMERO"), QStringLiteral("NUMERO_FACTURA"), ixDescending);
+        ds.SetIndexName(QStringLiteral("NUMERO"));
+        ds.First();
         g->MarcarOrden(QStringLiteral("NUMERO_FACTURA"), true);
     }
     if (ds.Active() && !ds.IsEmpty())
@@ -235,6 +248,9 @@ void TFrmPsEstDocumentosDia::RecorrerMarcados(const std::function<void()>& accio
         detalle.EnableControls();
     });
     // The list's own order (latest first), whatever the grid shows.
+    const QString indice = ds.IndexName();
+    ds.SetIndexName(QString());
+    auto orden = qScopeGuard([&ds, indice] { ds.SetIndexName(indice); });
     for (ds.First(); !ds.Eof(); ds.Next())
         if (ds.FieldByName(QStringLiteral("MARCA")).AsString() == QLatin1String("S"))
             accion();

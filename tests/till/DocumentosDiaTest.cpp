@@ -413,8 +413,9 @@ TEST_F(DocumentosDia, RadicacionDePdf) {
     TFrmPsEstRadicarPdf dlg(*pantalla_, 1);
     dlg.show();
     EXPECT_EQ(dlg.windowTitle(), QStringLiteral(" Radicar Pdf"));
-    // Only the prefixed documents.
-    EXPECT_EQ(Numeros(dlg.Base()), (QStringList{QStringLiteral("FE7"), QStringLiteral("NAE-01-00000002"),
+    // Only the prefixed documents, the numbers descending; the batch goes
+    // by the time, latest first.
+    EXPECT_EQ(Numeros(dlg.Base()), (QStringList{QStringLiteral("NAE-01-00000002"), QStringLiteral("FE7"),
                                                 QStringLiteral("DEV-01-00000005")}));
     dlg.MarcarTodos(true);
     dlg.PumImpresion().actions().at(2)->trigger();
@@ -450,6 +451,10 @@ TEST_F(DocumentosDia, CodigosDesdeLaCaptura) {
         prueba::EnModal([this, elegido, clase](QWidget* w) {
             auto* d = qobject_cast<TFrmPsEstDocumentosDia*>(w);
             ASSERT_TRUE(d);
+            if (auto* r = qobject_cast<TFrmPsEstImpresion*>(w))
+                EXPECT_EQ(r->Almacen.Codigo, DatosAlmacen.Codigo);
+            else
+                EXPECT_EQ(qobject_cast<TFrmPsEstRadicarPdf*>(w)->Almacen, DatosAlmacen.Codigo);
             EXPECT_EQ(w->objectName(), QLatin1String(clase));
             EXPECT_TRUE(C().AvisoUvtDado);
             EXPECT_FALSE(C().NumeroPendiente(1).isEmpty());
@@ -458,16 +463,18 @@ TEST_F(DocumentosDia, CodigosDesdeLaCaptura) {
         });
     };
 
+    // Options item 4 runs code 27.
     elegir(QStringLiteral("DEV-01-00000005"), "TFrmPsEstImpresion");
-    pantalla_->EjecutarFuncion(27);
+    pantalla_->ElegirOpcion(4);
     EXPECT_EQ(impresos_, QStringList{QStringLiteral("D|0|0|DEV-01-00000005||1||")});
     // Restarted with the number that was on screen.
     EXPECT_EQ(M("NUMERO_FACTURA"), numero);
     EXPECT_EQ(C().CdsDetalle.RecordCount(), 1);
 
+    // Options item 13 runs code 40.
     impresos_.clear();
     elegir(QStringLiteral("FE7"), "TFrmPsEstRadicarPdf");
-    pantalla_->EjecutarFuncion(40);
+    pantalla_->ElegirOpcion(13);
     EXPECT_EQ(impresos_, QStringList{QStringLiteral("S|1|1|FE7|01|-|FE|")});
     EXPECT_EQ(M("NUMERO_FACTURA"), numero);
 
@@ -484,7 +491,11 @@ TEST_F(DocumentosDia, CodigosDesdeLaCaptura) {
 }
 
 TEST_F(DocumentosDia, FechaDelSelector) {
-    DiaAnterior(QDate(2024, 3, 6));
+    // The past day's file a change behind: the screen's update brings it to
+    // today's level before it is read.
+    const QString anterior = DiaAnterior(QDate(2024, 3, 6));
+    const QStringList nivel = Leer(prueba::ConexionLocal(anterior), QStringLiteral("SELECT CAMBIO FROM VERSION"));
+    En(anterior, QStringLiteral("UPDATE VERSION SET CAMBIO = CAMBIO - 1"));
     TFrmPsEstImpresion dlg(*pantalla_, DatosAlmacen);
     dlg.show();
     EXPECT_EQ(dlg.Fecha(), kHoy);
@@ -499,6 +510,8 @@ TEST_F(DocumentosDia, FechaDelSelector) {
     EXPECT_EQ(dlg.Fecha(), kHoy);
     dlg.CambiarFecha(-1);
     EXPECT_EQ(dlg.Base().UltimaApertura().Archivo, QStringLiteral("01060324.PJQ"));
+    EXPECT_TRUE(dlg.Base().UltimaApertura().Actualizado);
+    EXPECT_EQ(Leer(prueba::ConexionLocal(anterior), QStringLiteral("SELECT CAMBIO FROM VERSION")), nivel);
     EXPECT_TRUE(dlg.StatusBar().currentMessage().isEmpty());
     dlg.CambiarFecha(-1);
     EXPECT_EQ(dlg.StatusBar().currentMessage(),
