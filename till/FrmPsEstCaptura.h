@@ -37,6 +37,7 @@ class QTimer;
 class TFrmPsEstActualizaDatos;
 class TFrmPsEstDatosAdicionales;
 class TFrmPsEstDatosAdicionalesPrincipal;
+class TFrmPsEstDocumentosDia;
 class TFrmPsEstMensajes;
 class TFrmPsEstInicio;
 class TFrmPsEstArticulos;
@@ -222,6 +223,10 @@ public:
     // capture sets, this code prints or files it and restarts the capture.
     void CodigoReimpresionDia();
     void CodigoRadicarPdf();
+    // The screen shown with the number on screen kept and the UVT warning
+    // given; a document it loaded printed (electronico 1 and soloPdf: filed,
+    // on a networked till only), then the capture restarted.
+    void MostrarDocumentosDia(TFrmPsEstDocumentosDia& dialogo, int electronico, bool soloPdf);
     // How those screens and codes print a reloaded document: ImprimirDocumento,
     // or ImprimirRecargado when set (tests record the calls there).
     bool ImprimirDocumentoRecargado(QChar clase, int electronico, bool soloPdf);

@@ -27,16 +27,19 @@ bool TFrmPsEstCaptura::ImprimirDocumentoRecargado(QChar clase, int electronico, 
                              : ImprimirDocumento(clase, electronico, soloPdf);
 }
 
-void TFrmPsEstCaptura::CodigoReimpresionDia() {
-    TFrmPsEstImpresion dialogo(*this, DatosAlmacen, this);
+void TFrmPsEstCaptura::MostrarDocumentosDia(TFrmPsEstDocumentosDia& dialogo, int electronico, bool soloPdf) {
     // The number on screen comes back with the next document.
     captura_.FijarNumeroPendiente(1, captura_.CdsMaestro.FieldByName(QStringLiteral("NUMERO_FACTURA")).AsString());
     captura_.AvisoUvtDado = true;
     dialogo.exec();
     if (dialogo.Tag == 1 || dialogo.Tag == 2) {
+        // A till without network keeps a document to file as the screen
+        // loaded it.
+        if (electronico != 0 && RegRutas.Tipo != u'C')
+            return;
         captura_.CdsDetalle.DisableControls();
         auto repintar = qScopeGuard([this] { captura_.CdsDetalle.EnableControls(); });
-        ImprimirDocumentoRecargado(dialogo.Tag == 2 ? u'D' : u'S', 0, false);
+        ImprimirDocumentoRecargado(dialogo.Tag == 2 ? u'D' : u'S', electronico, soloPdf);
     }
     HabilitarCaptura(*ui_);
     if (entrada_)
@@ -44,21 +47,12 @@ void TFrmPsEstCaptura::CodigoReimpresionDia() {
     ReiniciarDocumento();
 }
 
+void TFrmPsEstCaptura::CodigoReimpresionDia() {
+    TFrmPsEstImpresion dialogo(*this, DatosAlmacen, this);
+    MostrarDocumentosDia(dialogo, 0, false);
+}
+
 void TFrmPsEstCaptura::CodigoRadicarPdf() {
     TFrmPsEstRadicarPdf dialogo(*this, DatosAlmacen.Codigo, this);
-    captura_.FijarNumeroPendiente(1, captura_.CdsMaestro.FieldByName(QStringLiteral("NUMERO_FACTURA")).AsString());
-    captura_.AvisoUvtDado = true;
-    dialogo.exec();
-    if (dialogo.Tag == 1 || dialogo.Tag == 2) {
-        // A till without network keeps the document as the screen loaded it.
-        if (RegRutas.Tipo != u'C')
-            return;
-        captura_.CdsDetalle.DisableControls();
-        auto repintar = qScopeGuard([this] { captura_.CdsDetalle.EnableControls(); });
-        ImprimirDocumentoRecargado(dialogo.Tag == 2 ? u'D' : u'S', 1, true);
-    }
-    HabilitarCaptura(*ui_);
-    if (entrada_)
-        entrada_->LimpiarObsequio();
-    ReiniciarDocumento();
+    MostrarDocumentosDia(dialogo, 1, true);
 }

@@ -236,6 +236,17 @@ void TFrmPsEstDocumentosDia::CargarDocumento() {
     base_.CargarDocumento(captura_.Captura());
 }
 
+bool TFrmPsEstDocumentosDia::CargarActual(const QString& vacio) {
+    TClientDataSet& ds = base_.CdsFacturas;
+    if (!ds.Active() || ds.IsEmpty()) {
+        MensajeDlg(vacio, {}, mtError, mbOK);
+        return false;
+    }
+    Tag = TagDocumento(ds.FieldByName(QStringLiteral("NUMERO_FACTURA")).AsString());
+    CargarDocumento();
+    return true;
+}
+
 void TFrmPsEstDocumentosDia::RecorrerMarcados(const std::function<void()>& accion) {
     TClientDataSet& ds = base_.CdsFacturas;
     if (!ds.Active())

@@ -52,6 +52,9 @@ public:
     QDate Fecha() const;
     // The current row into the capture sets with this Tag.
     void CargarDocumento();
+    // The current row with its Tag (TagDocumento) loaded; false, with vacio
+    // shown as an error, when the list is empty.
+    bool CargarActual(const QString& vacio);
 
 protected:
     // A double click or function 12 on the list.

@@ -15,14 +15,8 @@ TFrmPsEstImpresion::TFrmPsEstImpresion(TFrmPsEstCaptura& captura, const TAlmacen
 }
 
 void TFrmPsEstImpresion::ElegirDocumento() {
-    TClientDataSet& ds = Base().CdsFacturas;
-    if (!ds.Active() || ds.IsEmpty()) {
-        MensajeDlg(kMensajeSinDocumentosReimprimir, {}, mtError, mbOK);
-        return;
-    }
-    Tag = TagDocumento(ds.FieldByName(QStringLiteral("NUMERO_FACTURA")).AsString());
-    CargarDocumento();
-    done(Accepted);
+    if (CargarActual(kMensajeSinDocumentosReimprimir))
+        done(Accepted);
 }
 
 void TFrmPsEstImpresion::ProcesarMarcados() {

@@ -33,13 +33,8 @@ void TFrmPsEstRadicarPdf::PrepararDocumento(bool conNombreNota) {
 }
 
 void TFrmPsEstRadicarPdf::ElegirDocumento() {
-    TClientDataSet& ds = Base().CdsFacturas;
-    if (!ds.Active() || ds.IsEmpty()) {
-        MensajeDlg(kMensajeSinDocumentosRadicar, {}, mtError, mbOK);
+    if (!CargarActual(kMensajeSinDocumentosRadicar))
         return;
-    }
-    Tag = TagDocumento(ds.FieldByName(QStringLiteral("NUMERO_FACTURA")).AsString());
-    CargarDocumento();
     PrepararDocumento(true);
     done(Accepted);
 }

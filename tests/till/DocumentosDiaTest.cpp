@@ -96,6 +96,9 @@ protected:
         DatosCaja.PruebasFE = QStringLiteral("N");
         DatosCaja.PruebasFEE = QStringLiteral("N");
         pantalla_ = std::make_unique<TFrmPsEstCaptura>(nullptr);
+        // A sales invoice in test mode without its test series would end the
+        // program's event loops.
+        pantalla_->TerminarPrograma = [] {};
         // A store with an adjustment-note layout too (the shared one names a
         // missing one, which leaves the return print sets unprepared).
         DatosAlmacen.FormatoNotaCredito = DatosAlmacen.FormatoDevolucion;
@@ -302,6 +305,25 @@ TEST_F(DocumentosDia, ModoPruebas) {
     reimpresion.AbrirBaseFecha(kHoy, &C());
     EXPECT_EQ(reimpresion.UltimaApertura().Archivo, QStringLiteral("01070324.PJQ"));
     EXPECT_EQ(Numeros(reimpresion), QStringList{QStringLiteral("41")});
+
+    // The filing screen: PRUEBAS_FE disables the date box, PRUEBAS_FEE alone
+    // leaves it; the test file either way.
+    for (const bool fe : {true, false}) {
+        DatosCaja.PruebasFE = fe ? QStringLiteral("S") : QStringLiteral("N");
+        DatosCaja.PruebasFEE = fe ? QStringLiteral("N") : QStringLiteral("S");
+        TFrmPsEstRadicarPdf dlg(*pantalla_, 1);
+        dlg.show();
+        EXPECT_EQ(dlg.QvFecha().isEnabled(), !fe);
+        EXPECT_EQ(dlg.Base().UltimaApertura().Archivo, kArchivoPruebasFE);
+    }
+    // After a reprint batch with PRUEBAS_FEE alone the capture restarts as a
+    // sales invoice.
+    TFrmPsEstImpresion dlg(*pantalla_, DatosAlmacen);
+    dlg.show();
+    dlg.MarcarTodos(true);
+    dlg.PumImpresion().actions().at(2)->trigger();
+    EXPECT_EQ(impresos_, QStringList{QStringLiteral("S|0|0|41||-||")});
+    EXPECT_EQ(C().CdsMaestro.FieldByName(QStringLiteral("TIPO_FACTURA")).AsInteger(), 2);
 }
 
 TEST_F(DocumentosDia, RecargaDePagos) {
@@ -529,18 +551,7 @@ protected:
         PruebaConMensajes::SetUp();
         QUORVI_REQUIERE_SERVIDOR();
         plataforma::FijarReloj(QDateTime(kHoy, QTime(10, 0)));
-        instalacion_ = prueba::CopiarInstalacion(carpeta_);
-        basedatos::GuardarClaveCuenta(basedatos::CuentaBaseDatos::Administrador, kClave);
-        {
-            fb::Database db;
-            db.Create(prueba::ConexionServidor(carpeta_ + QStringLiteral("/cuentas.fdb")));
-            db.ExecuteImmediate(QStringLiteral("CREATE OR ALTER USER QUORVIADMON PASSWORD '%1'").arg(kClave));
-            db.Drop();
-        }
-        plataforma::Registro r;
-        ASSERT_TRUE(r.AbrirClave(kClaveRegistroCajas, true));
-        r.EscribirCadena(QStringLiteral("Servidor"), QStringLiteral("127.0.0.1"));
-        qputenv("QUORVI_SERVIDOR_LOCAL", qgetenv("QUORVI_TEST_SERVIDOR"));
+        instalacion_ = prueba::InstalacionPorServidor(carpeta_, kClave);
         dm_ = std::make_unique<TDMPrincipal>();
         ASSERT_TRUE(dm_->Iniciado()) << mensajes_.join(u'\n').toStdString();
         if (dm_->IBTranAdmin.InTransaction())
