@@ -3,6 +3,7 @@
 #include "till/FrmPsEstCaptura.h"
 
 #include "common/FncQuorvi.h"
+#include "platform/Error.h"
 #include "till/EntradaLinea.h"
 #include "till/FrmPsEstImpresion.h"
 #include "till/FrmPsEstRadicarPdf.h"
@@ -39,7 +40,11 @@ void TFrmPsEstCaptura::MostrarDocumentosDia(TFrmPsEstDocumentosDia& dialogo, int
             return;
         captura_.CdsDetalle.DisableControls();
         auto repintar = qScopeGuard([this] { captura_.CdsDetalle.EnableControls(); });
-        ImprimirDocumentoRecargado(dialogo.Tag == 2 ? u'D' : u'S', electronico, soloPdf);
+        try {
+            ImprimirDocumentoRecargado(dialogo.Tag == 2 ? u'D' : u'S', electronico, soloPdf);
+        } catch (const plataforma::Error& e) {
+            MensajeDlg(e.Mensaje(), {}, mtError, mbOK);
+        }
     }
     HabilitarCaptura(*ui_);
     if (entrada_)

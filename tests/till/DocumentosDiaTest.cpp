@@ -371,6 +371,56 @@ TEST_F(DocumentosDia, RecargaDePagos) {
     EXPECT_EQ(C().CdsBases.RecordCount(), 1);
 }
 
+TEST_F(DocumentosDia, VariantesDeCarga) {
+    Documento(QStringLiteral("DEV-01-00000009"), 1, -9000, {{2, 1000, 901}, {3, 2000, 902}, {4, 3000}, {8, 3000}});
+    // A payment row without its TIPO_FACTURA: only the unsent screen's copy,
+    // which reads the payments by number alone, takes it.
+    Estacion(QStringLiteral("UPDATE MOVIMIENTO_MODPAGOS SET TIPO_FACTURA = NULL WHERE MODALIDAD_PAGO = 8"));
+    Estacion(QStringLiteral("INSERT INTO SERVICIO (CODIGO, NOMBRE, CODIGO_BARRAS) VALUES (77, 'MONTAJE', '9977')"));
+    Estacion(QStringLiteral("INSERT INTO MOVIMIENTOD (ALMACEN, NUMERO_FACTURA, CONSECUTIVO, CODIGO_CONCEPTO, SUBCODIGO, "
+                            "CLASE_CONCEPTO, TEXTO, CANTIDAD, VALOR_TOTAL, VALOR_TOTAL_CAPTURA, TIPO_FACTURA) VALUES "
+                            "(1, 'DEV-01-00000009', 7, 77, 0, 2, 'MONTAJE', 0, 500, 500, 1)"));
+    auto lineas = [this] {
+        QStringList r;
+        datos::TClientDataSet& d = C().CdsDetalle;
+        for (d.First(); !d.Eof(); d.Next())
+            if (!d.FieldByName(QStringLiteral("TEXTO")).AsString().isEmpty())
+                r << QStringLiteral("%1|%2|%3|%4")
+                         .arg(d.FieldByName(QStringLiteral("CONSECUTIVO")).AsInteger())
+                         .arg(d.FieldByName(QStringLiteral("TEXTO")).AsString(),
+                              d.FieldByName(QStringLiteral("CODIGO_BARRAS")).AsString())
+                         .arg(d.FieldByName(QStringLiteral("VR_UNITARIO")).AsFloat());
+        return r;
+    };
+    // The reprint: the stored line numbers in their order, the service's barcode,
+    // a quantity of 0 with no unit price.
+    TBaseFecha reimpresion(TOpcionesBaseFecha::Reimpresion());
+    reimpresion.AbrirBaseFecha(kHoy, &C());
+    Cargar(reimpresion, QStringLiteral("DEV-01-00000009"));
+    EXPECT_EQ(lineas(), (QStringList{QStringLiteral("1|ARTICULO||-4500"), QStringLiteral("7|MONTAJE|9977|0")}));
+    EXPECT_EQ(R("TIPO_NOTA"), 1);
+    EXPECT_EQ(R("MODALIDAD8"), 0);
+    pantalla_->LimpiarCaptura();
+
+    // The unsent documents: every means given back, the vouchers listed.
+    TBaseFecha sinEnviar(TOpcionesBaseFecha::SinEnviar());
+    sinEnviar.AbrirBaseFecha(kHoy, &C());
+    Cargar(sinEnviar, QStringLiteral("DEV-01-00000009"));
+    EXPECT_EQ(R("DEV_TDEBITO"), -1000);
+    EXPECT_EQ(R("DEV_TCREDITO"), -2000);
+    EXPECT_EQ(R("DEV_CHEQUE"), -3000);
+    EXPECT_EQ(R("DEV_VALE"), -3000);
+    EXPECT_TRUE(M("CADENA_MODALIDAD").contains(QStringLiteral("3,000.00"))) << M("CADENA_MODALIDAD").toStdString();
+    EXPECT_EQ(M("CADENA_MODALIDAD").count(u'\r'), 4) << M("CADENA_MODALIDAD").toStdString();
+    // The filing: the capture's own line numbers.
+    pantalla_->LimpiarCaptura();
+    TBaseFecha radicacion(TOpcionesBaseFecha::Radicacion());
+    radicacion.AbrirBaseFecha(kHoy, &C());
+    Cargar(radicacion, QStringLiteral("DEV-01-00000009"));
+    EXPECT_EQ(lineas().size(), 2);
+    EXPECT_EQ(R("MODALIDAD8"), 0);
+}
+
 TEST_F(DocumentosDia, ReimpresionDeUnaFecha) {
     // A day file without documents.
     TFrmPsEstImpresion vacia(*pantalla_, DatosAlmacen);
