@@ -7,10 +7,11 @@
 // (TFrmPsEstRadicarPdf), the unsent e-documents and the e-invoicing repair
 // utilities each own one TBaseFecha with the options of their screen.
 //
-// Opening a past day's file as the administrator account: the file is
-// granted to the account and given the e-invoicing tables only when its own
-// system tables show it lacks them, and a failure of either is shown, never
-// hidden. Database errors of the connection, the change levels and the
+// Opening a day's file as the administrator account: the file is granted to
+// the account (before its change level is read: the account needs the
+// rights to read and update it) and given the e-invoicing tables only when
+// its own system tables show it lacks them, and a failure of either is
+// shown, never hidden. Database errors of the connection, the change levels and the
 // update reach the caller (the platform's error box shows them).
 #include "common/ClientDataSet.h"
 #include "platform/DocumentoXml.h"
