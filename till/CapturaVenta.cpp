@@ -178,6 +178,9 @@ void TCapturaVenta::NuevoDocumento() {
     DevolucionEnCurso = false;
     MarcaDevolucionParcial = false;
     MarcaDevolucionCompleta = false;
+    ArchivoDiaAnterior.clear();
+    PrefijoDocumentoFE.clear();
+    ModuloDocumentoFE = 0;
     PlanFinanciacion = false;
     DiasEntreCuotas = 0;
     UltimoConsecutivoLinea = 0;

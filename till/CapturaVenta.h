@@ -175,6 +175,13 @@ public:
     qint32 TipoFacturaOrigen = 0;
     QString DiaOrigen, ArchivoDiaOrigen;
     bool MarcaDevolucionParcial = false, MarcaDevolucionCompleta = false;
+    // A saved document being printed or filed again (DocumentosDia.h): the
+    // past day's file the filing screens opened, and the document type and
+    // module its note's e-document name is made of. Cleared with the
+    // document.
+    QString ArchivoDiaAnterior;
+    QString PrefijoDocumentoFE;
+    qint16 ModuloDocumentoFE = 0;
     bool CapturaConValores = false, PrecioEditable = false;
     bool UsuarioAdministrador = false;
     bool TurnoTerminado = false;

@@ -3,6 +3,7 @@
 #include "common/FncQuorvi.h"
 #include "platform/Error.h"
 #include "till/ClientesCaja.h"
+#include "till/DocumentosDia.h"
 
 #include <cmath>
 
@@ -237,15 +238,7 @@ TCargaFactura::TCargaFactura(fb::Database& dia, TCapturaVenta& captura) : dia_(d
 }
 
 QString TCargaFactura::LeerCampoPorCodigo(const QVariant& codigo, const QString& columna, const QString& tabla) {
-    if (!fb::EsIdentificador(columna) || !fb::EsIdentificador(tabla))
-        throw plataforma::Error(QStringLiteral("Nombre de columna o tabla no válido: %1.%2").arg(tabla, columna));
-    fb::Transaction tr(dia_);
-    fb::Query q(dia_, tr);
-    q.SetSQL(QStringLiteral(" Select ") + columna + QStringLiteral(" from ") + tabla +
-             QStringLiteral(" where codigo = :codigo"));
-    q.ParamByName(QStringLiteral("codigo")) = codigo;
-    q.ExecQuery();
-    return q.Eof() ? QString() : q.FieldByName(columna).AsString();
+    return ConsultarCampo(dia_, codigo, columna, tabla);
 }
 
 void TCargaFactura::CargarEncabezado() {

@@ -37,6 +37,7 @@ class QTimer;
 class TFrmPsEstActualizaDatos;
 class TFrmPsEstDatosAdicionales;
 class TFrmPsEstDatosAdicionalesPrincipal;
+class TFrmPsEstDocumentosDia;
 class TFrmPsEstMensajes;
 class TFrmPsEstInicio;
 class TFrmPsEstArticulos;
@@ -215,6 +216,21 @@ public:
     // A grid column (model index) made editable or read-only (nothing when
     // it already is).
     void FijarColumnaEditable(int columna, bool editable);
+
+    // ---- Documents of a chosen day (FrmPsEstCapturaDocumentos.cpp) ----------------
+    // 27 the reprint of a date (TFrmPsEstImpresion), 40 the PDF filing
+    // (TFrmPsEstRadicarPdf): the screen loads the chosen document into the
+    // capture sets, this code prints or files it and restarts the capture.
+    void CodigoReimpresionDia();
+    void CodigoRadicarPdf();
+    // The screen shown with the number on screen kept and the UVT warning
+    // given; a document it loaded printed (electronico 1 and soloPdf: filed,
+    // on a networked till only), then the capture restarted.
+    void MostrarDocumentosDia(TFrmPsEstDocumentosDia& dialogo, int electronico, bool soloPdf);
+    // How those screens and codes print a reloaded document: ImprimirDocumento,
+    // or ImprimirRecargado when set (tests record the calls there).
+    bool ImprimirDocumentoRecargado(QChar clase, int electronico, bool soloPdf);
+    std::function<bool(QChar clase, int electronico, bool soloPdf)> ImprimirRecargado;
 
 protected:
     void showEvent(QShowEvent* evento) override;

@@ -376,6 +376,9 @@ void TFrmPsEstCaptura::InstalarFuncionesCaptura() {
     InstalarFuncion(28, [this] { CodigoPrecio(); });
     InstalarFuncion(29, [this] { CodigoEstiloCaptura(); });
     InstalarFuncion(35, [this] { CodigoDescuentoLinea(); });
+    // The documents of a chosen day (FrmPsEstCapturaDocumentos.cpp).
+    InstalarFuncion(27, [this] { CodigoReimpresionDia(); });
+    InstalarFuncion(40, [this] { CodigoRadicarPdf(); });
 }
 
 void TFrmPsEstCaptura::InstalarFuncion(int codigo, std::function<void()> accion) {

@@ -9,6 +9,8 @@
 #include "till/IngresoCaja.h"
 #include "till/RegistroCaja.h"
 #include "till/TransferenciaVenta.h"
+
+#include <algorithm>
 #include "till/UntPsEstDMPrincipal.h"
 #include "till/UntPsEstFunciones.h"
 
@@ -114,9 +116,9 @@ bool EsContienda(const std::exception& e) {
 
 }  // namespace
 
-QString CadenaModalidad(const datos::TDataSet& maestro, const TAlmacen& almacen) {
+QString CadenaModalidad(const datos::TDataSet& maestro, const TAlmacen& almacen, int ultimoMedio) {
     QString cadena;
-    for (int n = 1; n <= 8; ++n) {
+    for (int n = 1; n <= std::min(ultimoMedio, 8); ++n) {
         const double valor = RedondearA(0, Real(maestro, QStringLiteral("MODALIDAD%1").arg(n)));
         if (valor <= 0)
             continue;

@@ -47,10 +47,11 @@ inline const QString kMensajeConexionPerdida = QStringLiteral(
 // The header's payment summaries: CADENA_MODALIDAD (one line a means 1 to 8
 // whose amount, rounded to units, is above 0: the store's name of the means
 // and ": ", or the fixed label, then the amount as ",0.00"; a carriage
-// return before every line but the cash's) and CADENA_MODALIDAD_TARJETA
+// return before every line but the cash's; a reprint stops at means
+// ultimoMedio) and CADENA_MODALIDAD_TARJETA
 // (every credit-card row of pagos: its entity's name, ":", the amount and a
 // carriage return). Each at most 250 characters.
-QString CadenaModalidad(const datos::TDataSet& maestro, const TAlmacen& almacen);
+QString CadenaModalidad(const datos::TDataSet& maestro, const TAlmacen& almacen, int ultimoMedio = 8);
 QString CadenaModalidadTarjeta(const datos::TDataSet& pagos);
 
 // One COMISION_TARJETA row for each card payment (means 2 and 3, above 0)

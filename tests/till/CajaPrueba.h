@@ -3,7 +3,10 @@
 // engine) whose station file holds the store's catalog, as after a login:
 // every table of the catalog list copied, ALMACEN and CAJA restricted to
 // store 1 and till 1.
+#include "common/ClavesRegistro.h"
 #include "common/UtilidadesBaseDatos.h"
+#include "database/UntQuorvi_FB_Utilidades.h"
+#include "platform/Registro.h"
 #include "platform/Mensajes.h"
 #include "printing/UntPsDMImpresion.h"
 #include "till/IngresoCaja.h"
@@ -43,6 +46,26 @@ inline QStringList FilasDe(const fb::Conexion& conexion, const QString& sql) {
     fb::Database db;
     db.Open(conexion);
     return Filas(db, sql);
+}
+
+// The shared install copied into carpeta, its till opening its own files
+// through the loopback server: the server's QUORVIADMON with password clave
+// (the install's setting too), the till key's "Servidor" 127.0.0.1 and
+// QUORVI_SERVIDOR_LOCAL the test server (the caller unsets it at the end).
+inline Instalacion InstalacionPorServidor(const QString& carpeta, const QString& clave) {
+    Instalacion instalacion = CopiarInstalacion(carpeta);
+    basedatos::GuardarClaveCuenta(basedatos::CuentaBaseDatos::Administrador, clave);
+    {
+        fb::Database db;
+        db.Create(ConexionServidor(carpeta + QStringLiteral("/cuentas.fdb")));
+        db.ExecuteImmediate(QStringLiteral("CREATE OR ALTER USER QUORVIADMON PASSWORD '%1'").arg(clave));
+        db.Drop();
+    }
+    plataforma::Registro r;
+    EXPECT_TRUE(r.AbrirClave(kClaveRegistroCajas, true));
+    r.EscribirCadena(QStringLiteral("Servidor"), QStringLiteral("127.0.0.1"));
+    qputenv("QUORVI_SERVIDOR_LOCAL", qgetenv("QUORVI_TEST_SERVIDOR"));
+    return instalacion;
 }
 
 // The print module as CashDesk creates it before the capture screen opens

@@ -43,18 +43,7 @@ protected:
         PruebaConMensajes::SetUp();
         if (!prueba::HayServidor())
             return;
-        instalacion_ = prueba::CopiarInstalacion(carpeta_);
-        basedatos::GuardarClaveCuenta(basedatos::CuentaBaseDatos::Administrador, kClave);
-        {
-            fb::Database db;
-            db.Create(prueba::ConexionServidor(carpeta_ + QStringLiteral("/cuentas.fdb")));
-            db.ExecuteImmediate(QStringLiteral("CREATE OR ALTER USER QUORVIADMON PASSWORD '%1'").arg(kClave));
-            db.Drop();
-        }
-        plataforma::Registro r;
-        ASSERT_TRUE(r.AbrirClave(kClaveRegistroCajas, true));
-        r.EscribirCadena(QStringLiteral("Servidor"), QStringLiteral("127.0.0.1"));
-        qputenv("QUORVI_SERVIDOR_LOCAL", qgetenv("QUORVI_TEST_SERVIDOR"));
+        instalacion_ = prueba::InstalacionPorServidor(carpeta_, kClave);
         {
             TDMPrincipal dm;
             ASSERT_TRUE(dm.Iniciado()) << mensajes_.join(u'\n').toStdString();

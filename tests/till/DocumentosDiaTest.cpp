@@ -1,0 +1,659 @@
+// The documents of a chosen day: the day file's name and texts alone; then,
+// on a started networked till (embedded engine) with the clock on 7 March
+// 2024, the opening of past and today's files (update, grants, e-invoicing
+// tables, test mode), the reload of saved documents into a real capture
+// screen, the reprint and filing screens with the capture's print recorded,
+// and function codes 27 and 40 from the capture screen; last, the grants
+// through the loopback server.
+#include "till/DocumentosDia.h"
+#include "till/DatosImpresionCaja.h"
+#include "till/FrmPsEstCaptura.h"
+#include "till/FrmPsEstImpresion.h"
+#include "till/FrmPsEstRadicarPdf.h"
+#include "till/UntPsEstDMPrincipal.h"
+#include "till/UntPsEstFunciones.h"
+
+#include "common/FncQuorvi.h"
+#include "common/forms/DBLista.h"
+#include "common/forms/UntFechasQuorvi.h"
+#include "database/UntQuorvi_FB_Utilidades.h"
+#include "platform/Reloj.h"
+#include "platform/Registro.h"
+#include "platform/Rutas.h"
+#include "common/ClavesRegistro.h"
+#include "tests/support/EntornoQt.h"
+#include "tests/till/CajaPrueba.h"
+
+#include <QAction>
+#include <QFile>
+#include <QMenu>
+#include <QStatusBar>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+[[maybe_unused]] const auto* const kEntorno = ::testing::AddGlobalTestEnvironment(new prueba::EntornoQt);
+
+// ---- Names and texts -----------------------------------------------------------------------------
+
+TEST(DocumentosDiaTextos, NombresFechasYClases) {
+    const struct {
+        QDate fecha;
+        const char* archivo;
+    } archivos[] = {{QDate(2024, 3, 7), "01070324.PJQ"},
+                    {QDate(1999, 12, 31), "01311299.PJQ"},
+                    {QDate(2005, 1, 2), "01020105.PJQ"}};
+    for (const auto& c : archivos)
+        EXPECT_EQ(NombreArchivoDia(QStringLiteral("01"), c.fecha), QLatin1String(c.archivo));
+    EXPECT_THROW(NombreArchivoDia(QStringLiteral("0/"), QDate(2024, 3, 7)), plataforma::Error);
+
+    EXPECT_EQ(TextoFechaArchivo(QDate(2024, 3, 7)), QStringLiteral("07/mar/2024"));
+    EXPECT_EQ(TextoFechaArchivo(QDate(2024, 12, 25)), QStringLiteral("25/dic/2024"));
+    EXPECT_EQ(MensajeArchivoFaltante(QDate(2024, 3, 7), QStringLiteral("01070324.PJQ")),
+              QStringLiteral(" No existe el archivo con los datos de la fecha - 07/mar/2024 (01070324.PJQ)."));
+
+    QString mensaje;
+    EXPECT_EQ(ValidarFechaElegida(QDate(2024, 3, 8), QDate(2024, 3, 7), mensaje), QDate(2024, 3, 7));
+    EXPECT_EQ(mensaje, QStringLiteral("La fecha no puede ser mayor al dia actual"));
+    EXPECT_EQ(ValidarFechaElegida(QDate(2024, 3, 6), QDate(2024, 3, 7), mensaje), QDate(2024, 3, 6));
+    EXPECT_TRUE(mensaje.isEmpty());
+
+    const struct {
+        const char* numero;
+        int tag, nota;
+        const char* estandar;
+    } clases[] = {{"DEV-01-00000005", 2, 1, "02"}, {"NAE-01-00000002", 2, 2, "94"}, {"FE1234", 1, 0, "01"},
+                  {"41", 1, 0, "01"}};
+    for (const auto& c : clases) {
+        const QString n = QLatin1String(c.numero);
+        EXPECT_EQ(TagDocumento(n), c.tag) << c.numero;
+        EXPECT_EQ(TipoNotaDocumento(n), c.nota) << c.numero;
+        EXPECT_EQ(EstandarDianDocumento(n, {}), QLatin1String(c.estandar)) << c.numero;
+    }
+    // The definition's own standard wins.
+    EXPECT_EQ(EstandarDianDocumento(QStringLiteral("DEV-01-00000005"), QStringLiteral("91")), QStringLiteral("91"));
+
+    EXPECT_EQ(TextoTipoFactura(QStringLiteral("1")), QStringLiteral("Factura Electrónica POS"));
+    EXPECT_EQ(TextoTipoFactura(QStringLiteral("2")), QStringLiteral("Factura Electrónica de Venta"));
+    EXPECT_EQ(TextoTipoFactura(QStringLiteral("3")), QStringLiteral("Contingencia Factura de Venta"));
+    EXPECT_EQ(TextoTipoFactura(QStringLiteral("4")), QStringLiteral("Contingencia Factura POS"));
+    EXPECT_EQ(TextoTipoFactura(QStringLiteral("7")), QStringLiteral("7"));
+}
+
+// ---- A started till --------------------------------------------------------------------------------
+
+const QDate kHoy(2024, 3, 7);
+
+class DocumentosDia : public prueba::CajaIniciada {
+protected:
+    void SetUp() override {
+        plataforma::FijarReloj(QDateTime(kHoy, QTime(10, 0)));
+        CajaIniciada::SetUp();
+        if (HasFatalFailure())
+            return;
+        PrepararCaptura();
+        DatosCaja.PruebasFE = QStringLiteral("N");
+        DatosCaja.PruebasFEE = QStringLiteral("N");
+        pantalla_ = std::make_unique<TFrmPsEstCaptura>(nullptr);
+        // A sales invoice in test mode without its test series would end the
+        // program's event loops.
+        pantalla_->TerminarPrograma = [] {};
+        // A store with an adjustment-note layout too (the shared one names a
+        // missing one, which leaves the return print sets unprepared).
+        DatosAlmacen.FormatoNotaCredito = DatosAlmacen.FormatoDevolucion;
+        PrepararImpresionCaptura(DatosAlmacen);
+        prueba::ResponderConGuion(mensajes_, respuestas_);
+        pantalla_->ImprimirRecargado = [this](QChar clase, int electronico, bool soloPdf) {
+            const datos::TClientDataSet& m = C().CdsMaestro;
+            auto t = [&m](const char* n) { return m.FieldByName(QString::fromLatin1(n)).AsString(); };
+            impresos_ << QStringLiteral("%1|%2|%3|%4|%5|%6|%7|%8")
+                             .arg(clase)
+                             .arg(electronico)
+                             .arg(soloPdf ? 1 : 0)
+                             .arg(t("NUMERO_FACTURA"), t("ESTANDARDIAN"), clase == u'D' ? t("TIPO_NOTA") : QStringLiteral("-"),
+                                  C().PrefijoDocumentoFE,
+                                  C().ArchivoDiaAnterior);
+            return true;
+        };
+        Estacion(QStringLiteral("INSERT INTO ENTIDAD (CODIGO, DESCRIPCION) VALUES (901, 'VISA')"));
+        Estacion(QStringLiteral("INSERT INTO ENTIDAD (CODIGO, DESCRIPCION) VALUES (902, 'MASTER')"));
+    }
+    void TearDown() override {
+        pantalla_.reset();
+        RegRutas.Tipo = u'C';
+        DatosCaja.PruebasFE = QStringLiteral("N");
+        DatosCaja.PruebasFEE = QStringLiteral("N");
+        plataforma::LiberarReloj();
+        CajaIniciada::TearDown();
+    }
+    TCapturaVenta& C() { return pantalla_->Captura(); }
+    QString M(const char* campo) { return C().CdsMaestro.FieldByName(QString::fromLatin1(campo)).AsString(); }
+    double R(const char* campo) { return C().CdsMaestro.FieldByName(QString::fromLatin1(campo)).AsFloat(); }
+
+    QString Ruta(const QString& archivo) const { return plataforma::Ruta({RegRutas.BaseDatos, archivo}); }
+    // A past day's file: a copy of today's (with its catalog and change level).
+    QString DiaAnterior(const QDate& fecha) {
+        const QString ruta = Ruta(NombreArchivoDia(RegRutas.Caja, fecha));
+        EXPECT_TRUE(QFile::copy(Ruta(RegRutas.ArchivoDiario), ruta));
+        return ruta;
+    }
+    // As the engine administrator, embedded.
+    static void En(const QString& ruta, const QString& sql) { Ejecutar(prueba::ConexionLocal(ruta), sql); }
+
+    // A saved document of today: header, payments (means, value, entity).
+    struct Pago {
+        int medio;
+        double valor;
+        int entidad = 0;
+    };
+    void Documento(const QString& numero, int tipo, double neto, const std::vector<Pago>& pagos = {},
+                   double vueltas = 0, const QString& prefijo = {}, const QString& hora = QStringLiteral("10:00:00"),
+                   const QString& cufe = {}, int modulo = 0) {
+        Estacion(QStringLiteral("INSERT INTO MOVIMIENTOM (ALMACEN, NUMERO_FACTURA, FECHA, HORA, CAJA, TURNO, USUARIO, "
+                                "TIPO_FACTURA, TOTAL_BRUTO, TOTAL_NETO, TOTAL_VUELTAS, PREFIJO_FE, MODULO_FE, CLASE_FE, "
+                                "CUFE_ORIGEN, QR_ORIGEN) VALUES (1, '%1', '2024-03-07', '2024-03-07 %2', 1, 1, 2, %3, "
+                                "%4, %4, %5, '%6', %7, 0, '%8', '%9')")
+                     .arg(numero, hora)
+                     .arg(tipo)
+                     .arg(neto)
+                     .arg(vueltas)
+                     .arg(prefijo)
+                     .arg(modulo)
+                     .arg(cufe, cufe.isEmpty() ? QString() : QStringLiteral("QR-") + cufe));
+        int item = 1;
+        for (const Pago& p : pagos)
+            Estacion(QStringLiteral("INSERT INTO MOVIMIENTO_MODPAGOS (ALMACEN, NUMERO_FACTURA, MODALIDAD_PAGO, ITEM, "
+                                    "VALOR, ENTIDAD, TIPO_FACTURA) VALUES (1, '%1', %2, %3, %4, %5, %6)")
+                         .arg(numero)
+                         .arg(p.medio)
+                         .arg(item++)
+                         .arg(p.valor)
+                         .arg(p.entidad == 0 ? QStringLiteral("NULL") : QString::number(p.entidad))
+                         .arg(tipo));
+        Estacion(QStringLiteral("INSERT INTO MOVIMIENTOD (ALMACEN, NUMERO_FACTURA, CONSECUTIVO, CODIGO_CONCEPTO, "
+                                "SUBCODIGO, CLASE_CONCEPTO, TEXTO, CANTIDAD, VALOR_TOTAL, VALOR_TOTAL_CAPTURA, "
+                                "TIPO_FACTURA) VALUES (1, '%1', 1, 900, 1, 1, 'ARTICULO', 2, %2, %2, %3)")
+                     .arg(numero)
+                     .arg(neto)
+                     .arg(tipo));
+        Estacion(QStringLiteral("INSERT INTO MOVIMIENTO_BASES (ALMACEN, NUMERO_FACTURA, TARIFA, BASE, VALOR, "
+                                "TIPO_FACTURA) VALUES (1, '%1', 19, %2, %3, %4)")
+                     .arg(numero)
+                     .arg(neto / 1.19, 0, 'f', 2)
+                     .arg(neto - neto / 1.19, 0, 'f', 2)
+                     .arg(tipo));
+    }
+    // The row of numero loaded into the capture as a screen of those options.
+    void Cargar(TBaseFecha& base, const QString& numero) {
+        ASSERT_TRUE(base.CdsFacturas.Locate(QStringLiteral("NUMERO_FACTURA"), {numero})) << numero.toStdString();
+        base.Tag = TagDocumento(numero);
+        base.FechaCaja = kHoy;
+        base.CargarDocumento(C());
+    }
+    QStringList Numeros(TBaseFecha& base) {
+        QStringList r;
+        for (base.CdsFacturas.First(); !base.CdsFacturas.Eof(); base.CdsFacturas.Next())
+            r << base.CdsFacturas.FieldByName(QStringLiteral("NUMERO_FACTURA")).AsString();
+        return r;
+    }
+    void Marcar(TBaseFecha& base, const QStringList& numeros) {
+        for (const QString& n : numeros) {
+            ASSERT_TRUE(base.CdsFacturas.Locate(QStringLiteral("NUMERO_FACTURA"), {n}));
+            base.CdsFacturas.Edit();
+            base.CdsFacturas.FieldByName(QStringLiteral("MARCA")).SetAsString(QStringLiteral("S"));
+            base.CdsFacturas.Post();
+        }
+    }
+
+    prueba::ImpresionCaja impresion_;
+    std::deque<int> respuestas_;
+    std::unique_ptr<TFrmPsEstCaptura> pantalla_;
+    QStringList impresos_;
+};
+
+TEST_F(DocumentosDia, AperturaDeArchivos) {
+    TBaseFecha base(TOpcionesBaseFecha::Radicacion());
+    int actualizaciones = 0;
+    base.Actualizar = [&actualizaciones](fb::Database&) { ++actualizaciones; };
+
+    // A day without its file.
+    base.AbrirBaseFecha(QDate(2024, 3, 5), &C());
+    EXPECT_EQ(base.MensajeEstado(),
+              QStringLiteral(" No existe el archivo con los datos de la fecha - 05/mar/2024 (01050324.PJQ)."));
+    EXPECT_FALSE(base.CdsFacturas.Active());
+    EXPECT_FALSE(base.UltimaApertura().Existe);
+
+    // Today's file: no change levels, ArchivoDiaAnterior untouched; the
+    // template gave it neither the grants nor (maybe) the tables.
+    base.AbrirBaseFecha(kHoy, &C());
+    EXPECT_TRUE(base.MensajeEstado().isEmpty());
+    EXPECT_TRUE(base.CdsFacturas.Active());
+    EXPECT_FALSE(base.UltimaApertura().Actualizado);
+    EXPECT_FALSE(base.UltimaApertura().DiaAnterior);
+    EXPECT_TRUE(C().ArchivoDiaAnterior.isEmpty());
+    // Browsing the same date again grants and scripts nothing.
+    base.AbrirBaseFecha(kHoy, &C());
+    EXPECT_FALSE(base.UltimaApertura().PermisosOtorgados);
+    EXPECT_FALSE(base.UltimaApertura().TablasCreadas);
+    EXPECT_TRUE(mensajes_.isEmpty()) << mensajes_.join(u'\n').toStdString();
+
+    // A past file at today's level is not updated; one a change behind is.
+    const QString anterior = DiaAnterior(QDate(2024, 3, 6));
+    base.AbrirBaseFecha(QDate(2024, 3, 6), &C());
+    EXPECT_EQ(actualizaciones, 0);
+    EXPECT_EQ(C().ArchivoDiaAnterior, QStringLiteral("01060324.PJQ"));
+    base.IBDatabase.Close();
+    En(anterior, QStringLiteral("UPDATE VERSION SET CAMBIO = CAMBIO - 1"));
+    base.AbrirBaseFecha(QDate(2024, 3, 6), &C());
+    EXPECT_EQ(actualizaciones, 1);
+    EXPECT_TRUE(base.UltimaApertura().Actualizado);
+
+    // The reprint screen leaves ArchivoDiaAnterior alone.
+    C().ArchivoDiaAnterior.clear();
+    TBaseFecha reimpresion(TOpcionesBaseFecha::Reimpresion());
+    reimpresion.Actualizar = base.Actualizar;
+    reimpresion.AbrirBaseFecha(QDate(2024, 3, 6), &C());
+    EXPECT_EQ(actualizaciones, 2);
+    EXPECT_TRUE(C().ArchivoDiaAnterior.isEmpty());
+    EXPECT_TRUE(mensajes_.isEmpty()) << mensajes_.join(u'\n').toStdString();
+}
+
+TEST_F(DocumentosDia, ArchivoSinTablasFE) {
+    const QString anterior = DiaAnterior(QDate(2024, 3, 4));
+    for (const char* t : {"FEL_CONTROL_DOCS", "FEL_DATOS_ADICIONALES", "FEL_DOCUMENTOS", "FEL_NOTIFICACIONES",
+                          "FEL_PAR_CONEXION", "FEL_PARAMETROS"})
+        En(anterior, QStringLiteral("DROP TABLE %1").arg(QLatin1String(t)));
+    TBaseFecha base(TOpcionesBaseFecha::Reimpresion());
+    base.AbrirBaseFecha(QDate(2024, 3, 4), &C());
+    EXPECT_TRUE(base.UltimaApertura().TablasCreadas);
+    EXPECT_FALSE(base.UltimaApertura().PermisosOtorgados);
+    EXPECT_TRUE(mensajes_.isEmpty()) << mensajes_.join(u'\n').toStdString();
+    EXPECT_EQ(Leer(prueba::ConexionLocal(anterior),
+                   QStringLiteral("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME STARTING WITH 'FEL_'")),
+              QStringList{QStringLiteral("6")});
+    base.AbrirBaseFecha(QDate(2024, 3, 4), &C());
+    EXPECT_FALSE(base.UltimaApertura().TablasCreadas);
+
+    // A grant the engine refuses is said, not hidden (the embedded engine
+    // refuses the database rights).
+    En(anterior, QStringLiteral("REVOKE RDB$ADMIN FROM QUORVIADMON"));
+    base.IBDatabase.Close();
+    EXPECT_THROW(base.AbrirBaseFecha(QDate(2024, 3, 4), &C()), plataforma::Error);
+    EXPECT_EQ(mensajes_.filter(QStringLiteral("No fue posible otorgar los permisos del archivo 01040324.PJQ")).size(), 1)
+        << mensajes_.join(u'\n').toStdString();
+}
+
+TEST_F(DocumentosDia, ModoPruebas) {
+    QFile::copy(Ruta(RegRutas.ArchivoDiario), Ruta(kArchivoPruebasFE));
+    Documento(QStringLiteral("41"), 1, 1000);
+    TBaseFecha radicacion(TOpcionesBaseFecha::Radicacion());
+    radicacion.ModoPruebas = true;
+    // Whatever the date, even one without its file.
+    radicacion.AbrirBaseFecha(QDate(2024, 1, 2), &C());
+    EXPECT_EQ(radicacion.UltimaApertura().Archivo, kArchivoPruebasFE);
+    EXPECT_TRUE(radicacion.MensajeEstado().isEmpty());
+    EXPECT_TRUE(Numeros(radicacion).isEmpty());
+    EXPECT_TRUE(C().ArchivoDiaAnterior.isEmpty());
+    TBaseFecha sinEnviar(TOpcionesBaseFecha::SinEnviar());
+    sinEnviar.ModoPruebas = true;
+    sinEnviar.AbrirBaseFecha(kHoy, &C());
+    EXPECT_EQ(sinEnviar.UltimaApertura().Archivo, kArchivoPruebasFE);
+    // The reprint lists the day's own file.
+    TBaseFecha reimpresion(TOpcionesBaseFecha::Reimpresion());
+    reimpresion.ModoPruebas = true;
+    reimpresion.AbrirBaseFecha(kHoy, &C());
+    EXPECT_EQ(reimpresion.UltimaApertura().Archivo, QStringLiteral("01070324.PJQ"));
+    EXPECT_EQ(Numeros(reimpresion), QStringList{QStringLiteral("41")});
+
+    // The filing screen: PRUEBAS_FE disables the date box, PRUEBAS_FEE alone
+    // leaves it; the test file either way.
+    for (const bool fe : {true, false}) {
+        DatosCaja.PruebasFE = fe ? QStringLiteral("S") : QStringLiteral("N");
+        DatosCaja.PruebasFEE = fe ? QStringLiteral("N") : QStringLiteral("S");
+        TFrmPsEstRadicarPdf dlg(*pantalla_, 1);
+        dlg.show();
+        EXPECT_EQ(dlg.QvFecha().isEnabled(), !fe);
+        EXPECT_EQ(dlg.Base().UltimaApertura().Archivo, kArchivoPruebasFE);
+    }
+    // After a reprint batch with PRUEBAS_FEE alone the capture restarts as a
+    // sales invoice.
+    TFrmPsEstImpresion dlg(*pantalla_, DatosAlmacen);
+    dlg.show();
+    dlg.MarcarTodos(true);
+    dlg.PumImpresion().actions().at(2)->trigger();
+    EXPECT_EQ(impresos_, QStringList{QStringLiteral("S|0|0|41||-||")});
+    EXPECT_EQ(C().CdsMaestro.FieldByName(QStringLiteral("TIPO_FACTURA")).AsInteger(), 2);
+}
+
+TEST_F(DocumentosDia, RecargaDePagos) {
+    Documento(QStringLiteral("DEV-01-00000005"), 1, -30000, {{1, 10000}, {3, 20000, 901}}, 0, {}, QStringLiteral("09:00:00"));
+    Documento(QStringLiteral("F45"), 1, 40000, {{1, 45000}}, 5000, {}, QStringLiteral("09:10:00"));
+    // Regression: two rows of one means kept only the last one's amount.
+    Documento(QStringLiteral("F50"), 1, 50000, {{1, 20000}, {1, 30000}}, 0, {}, QStringLiteral("09:20:00"));
+    Documento(QStringLiteral("FTD"), 1, 7000, {{2, 7000, 901}}, 0, {}, QStringLiteral("09:30:00"));
+    Documento(QStringLiteral("FTC"), 1, 9000, {{3, 4000, 901}, {3, 5000, 902}}, 0, {}, QStringLiteral("09:40:00"));
+    TBaseFecha base(TOpcionesBaseFecha::Radicacion());
+    base.AbrirBaseFecha(kHoy, &C());
+    // Latest first.
+    EXPECT_EQ(Numeros(base), (QStringList{QStringLiteral("FTC"), QStringLiteral("FTD"), QStringLiteral("F50"),
+                                          QStringLiteral("F45"), QStringLiteral("DEV-01-00000005")}));
+
+    Cargar(base, QStringLiteral("DEV-01-00000005"));
+    EXPECT_EQ(R("DEV_EFECTIVO"), -10000);
+    EXPECT_EQ(R("DEV_BONO"), 0);
+    EXPECT_EQ(R("DEV_CREDITO"), 0);
+    EXPECT_EQ(M("NUMERO_FACTURA"), QStringLiteral("DEV-01-00000005"));
+    ASSERT_TRUE(FormatosPreparados.Devolucion);
+    EXPECT_GT(DMPrincipal->CdsImpDetDev.RecordCount(), 0);
+    // The lines end in the empty entry row, in edit state.
+    EXPECT_EQ(C().CdsDetalle.RecordCount(), 2);
+    EXPECT_EQ(C().CdsDetalle.State(), datos::dsEdit);
+    pantalla_->LimpiarCaptura();
+
+    Cargar(base, QStringLiteral("F45"));
+    EXPECT_EQ(R("MODALIDAD1"), 50000);
+    pantalla_->LimpiarCaptura();
+    Cargar(base, QStringLiteral("F50"));
+    EXPECT_EQ(R("MODALIDAD1"), 50000);
+    EXPECT_FALSE(M("CADENA_MODALIDAD").startsWith(u'\r'));
+    EXPECT_TRUE(M("CADENA_MODALIDAD").endsWith(QStringLiteral("50,000.00"))) << M("CADENA_MODALIDAD").toStdString();
+    pantalla_->LimpiarCaptura();
+    Cargar(base, QStringLiteral("FTD"));
+    EXPECT_TRUE(M("CADENA_MODALIDAD").startsWith(u'\r')) << M("CADENA_MODALIDAD").toStdString();
+    pantalla_->LimpiarCaptura();
+    Cargar(base, QStringLiteral("FTC"));
+    EXPECT_EQ(M("CADENA_MODALIDAD_TARJETA"), QStringLiteral("VISA:4,000.00\rMASTER:5,000.00\r"));
+    EXPECT_EQ(R("MODALIDAD3"), 9000);
+    // The line: its unit price from the captured total, its bases.
+    C().CdsDetalle.First();
+    EXPECT_EQ(C().CdsDetalle.FieldByName(QStringLiteral("VR_UNITARIO")).AsFloat(), 4500);
+    EXPECT_EQ(C().CdsBases.RecordCount(), 1);
+}
+
+TEST_F(DocumentosDia, VariantesDeCarga) {
+    Documento(QStringLiteral("DEV-01-00000009"), 1, -9000, {{2, 1000, 901}, {3, 2000, 902}, {4, 3000}, {8, 3000}});
+    // A payment row without its TIPO_FACTURA: only the unsent screen's copy,
+    // which reads the payments by number alone, takes it.
+    Estacion(QStringLiteral("UPDATE MOVIMIENTO_MODPAGOS SET TIPO_FACTURA = NULL WHERE MODALIDAD_PAGO = 8"));
+    Estacion(QStringLiteral("INSERT INTO SERVICIO (CODIGO, NOMBRE, CODIGO_BARRAS) VALUES (77, 'MONTAJE', '9977')"));
+    Estacion(QStringLiteral("INSERT INTO MOVIMIENTOD (ALMACEN, NUMERO_FACTURA, CONSECUTIVO, CODIGO_CONCEPTO, SUBCODIGO, "
+                            "CLASE_CONCEPTO, TEXTO, CANTIDAD, VALOR_TOTAL, VALOR_TOTAL_CAPTURA, TIPO_FACTURA) VALUES "
+                            "(1, 'DEV-01-00000009', 7, 77, 0, 2, 'MONTAJE', 0, 500, 500, 1)"));
+    auto lineas = [this] {
+        QStringList r;
+        datos::TClientDataSet& d = C().CdsDetalle;
+        for (d.First(); !d.Eof(); d.Next())
+            if (!d.FieldByName(QStringLiteral("TEXTO")).AsString().isEmpty())
+                r << QStringLiteral("%1|%2|%3|%4")
+                         .arg(d.FieldByName(QStringLiteral("CONSECUTIVO")).AsInteger())
+                         .arg(d.FieldByName(QStringLiteral("TEXTO")).AsString(),
+                              d.FieldByName(QStringLiteral("CODIGO_BARRAS")).AsString())
+                         .arg(d.FieldByName(QStringLiteral("VR_UNITARIO")).AsFloat());
+        return r;
+    };
+    // The reprint: the stored line numbers in their order, the service's barcode,
+    // a quantity of 0 with no unit price.
+    TBaseFecha reimpresion(TOpcionesBaseFecha::Reimpresion());
+    reimpresion.AbrirBaseFecha(kHoy, &C());
+    Cargar(reimpresion, QStringLiteral("DEV-01-00000009"));
+    EXPECT_EQ(lineas(), (QStringList{QStringLiteral("1|ARTICULO||-4500"), QStringLiteral("7|MONTAJE|9977|0")}));
+    EXPECT_EQ(R("TIPO_NOTA"), 1);
+    EXPECT_EQ(R("MODALIDAD8"), 0);
+    pantalla_->LimpiarCaptura();
+
+    // The unsent documents: every means given back, the vouchers listed.
+    TBaseFecha sinEnviar(TOpcionesBaseFecha::SinEnviar());
+    sinEnviar.AbrirBaseFecha(kHoy, &C());
+    Cargar(sinEnviar, QStringLiteral("DEV-01-00000009"));
+    EXPECT_EQ(R("DEV_TDEBITO"), -1000);
+    EXPECT_EQ(R("DEV_TCREDITO"), -2000);
+    EXPECT_EQ(R("DEV_CHEQUE"), -3000);
+    EXPECT_EQ(R("DEV_VALE"), -3000);
+    EXPECT_TRUE(M("CADENA_MODALIDAD").contains(QStringLiteral("3,000.00"))) << M("CADENA_MODALIDAD").toStdString();
+    EXPECT_EQ(M("CADENA_MODALIDAD").count(u'\r'), 4) << M("CADENA_MODALIDAD").toStdString();
+    // The filing: the capture's own line numbers.
+    pantalla_->LimpiarCaptura();
+    TBaseFecha radicacion(TOpcionesBaseFecha::Radicacion());
+    radicacion.AbrirBaseFecha(kHoy, &C());
+    Cargar(radicacion, QStringLiteral("DEV-01-00000009"));
+    EXPECT_EQ(lineas().size(), 2);
+    EXPECT_EQ(R("MODALIDAD8"), 0);
+}
+
+TEST_F(DocumentosDia, ReimpresionDeUnaFecha) {
+    // A day file without documents.
+    TFrmPsEstImpresion vacia(*pantalla_, DatosAlmacen);
+    vacia.show();
+    emit vacia.Grilla().doubleClicked(QModelIndex());
+    EXPECT_EQ(mensajes_.filter(kMensajeSinDocumentosReimprimir).size(), 1) << mensajes_.join(u'\n').toStdString();
+    vacia.hide();
+    mensajes_.clear();
+
+    Documento(QStringLiteral("NAE-01-00000002"), 1, -1000, {{1, 1000}}, 0, {}, QStringLiteral("09:00:00"));
+    Documento(QStringLiteral("FP1"), 1, 2000, {{1, 2000}}, 0, {}, QStringLiteral("09:10:00"));
+    // The CUFE only in the store's control log: read for a prefixed invoice.
+    Documento(QStringLiteral("FE7"), 2, 3000, {{1, 3000}}, 0, QStringLiteral("FE"), QStringLiteral("09:20:00"), {}, 1);
+    Tienda(QStringLiteral("INSERT INTO FEL_CONTROL_DOCS (FCD_DOCUMENTO, FCD_FECHA, FCD_CLASE, FCD_RESPUESTA, "
+                          "FCD_ENVIO, FCD_APROBADO, FCD_TIPO_DOC, NUMERO_FACTURA, TIPO_FACTURA) VALUES ('FE7', %1, 0, "
+                          "'<RESPUESTA><CFDTimbre UUID=\"cufe-7\" FechaTimbrado=\"2024-03-07T09:20:00\"/></RESPUESTA>', "
+                          "'<FACTURA><E01 Subtotal=\"3000\" Descuento=\"0\" Fecha=\"2024-03-07 09:20:00\" "
+                          "TipoDeComprobante=\"01\"/><E02 NIT=\"222\" Nombre=\"X\"/></FACTURA>', 1, 1, 'FE7', 2)")
+               .arg(FechaAPeriodo(kHoy)));
+    TFrmPsEstImpresion dlg(*pantalla_, DatosAlmacen);
+    dlg.show();
+    EXPECT_EQ(dlg.windowTitle(), QStringLiteral(" Re-imprimir factura/devolución/nota ajuste"));
+    TBaseFecha& base = dlg.Base();
+    ASSERT_EQ(Numeros(base).size(), 3);
+    Cargar(base, QStringLiteral("FE7"));
+    EXPECT_EQ(M("VALOR_CUFE"), QStringLiteral("cufe-7"));
+    pantalla_->LimpiarCaptura();
+    Cargar(base, QStringLiteral("FP1"));
+    EXPECT_TRUE(M("VALOR_CUFE").isEmpty());
+    pantalla_->LimpiarCaptura();
+
+    // The batch: the adjustment note with kind D and TIPO_NOTA 2, on paper.
+    dlg.MarcarTodos(true);
+    base.CdsFacturas.Locate(QStringLiteral("NUMERO_FACTURA"), {QStringLiteral("FP1")});
+    base.CdsFacturas.Edit();
+    base.CdsFacturas.FieldByName(QStringLiteral("MARCA")).SetAsString(QStringLiteral("N"));
+    base.CdsFacturas.Post();
+    dlg.PumImpresion().actions().at(2)->trigger();
+    EXPECT_EQ(impresos_, (QStringList{QStringLiteral("S|0|0|FE7||-||"), QStringLiteral("D|0|0|NAE-01-00000002||2||")}));
+    EXPECT_EQ(dlg.Tag, 0);
+    EXPECT_FALSE(dlg.isVisible());
+    // Left empty in the default mode.
+    EXPECT_EQ(C().CdsDetalle.RecordCount(), 1);
+}
+
+TEST_F(DocumentosDia, RadicacionDePdf) {
+    Estacion(QStringLiteral("INSERT INTO FEL_DOCUMENTOS (FDO_TIPO_DOC, FDO_ITEM, FDO_ACTIVO, FDO_CLASE, FDO_MODULO, "
+                            "FDO_CLASE_FACTURA, FDO_ESTANDAR_DIAN, FDO_PREFIJO) VALUES ('NC', 1, 1, 2, 2, 0, '', 'NCR')"));
+    TFrmPsEstRadicarPdf vacia(*pantalla_, 1);
+    vacia.show();
+    emit vacia.Grilla().doubleClicked(QModelIndex());
+    EXPECT_EQ(mensajes_.filter(kMensajeSinDocumentosRadicar).size(), 1) << mensajes_.join(u'\n').toStdString();
+    vacia.hide();
+
+    Documento(QStringLiteral("FP1"), 1, 2000, {{1, 2000}}, 0, {}, QStringLiteral("09:00:00"));
+    Documento(QStringLiteral("DEV-01-00000005"), 1, -1000, {{1, 1000}}, 0, QStringLiteral("NC"),
+              QStringLiteral("09:10:00"), {}, 2);
+    Documento(QStringLiteral("NAE-01-00000002"), 1, -500, {{1, 500}}, 0, QStringLiteral("NA"), QStringLiteral("09:20:00"),
+              {}, 2);
+    Documento(QStringLiteral("FE7"), 2, 3000, {{1, 3000}}, 0, QStringLiteral("FE"), QStringLiteral("09:30:00"),
+              QStringLiteral("cufe-7"), 1);
+    TFrmPsEstRadicarPdf dlg(*pantalla_, 1);
+    dlg.show();
+    EXPECT_EQ(dlg.windowTitle(), QStringLiteral(" Radicar Pdf"));
+    // Only the prefixed documents, the numbers descending; the batch goes
+    // by the time, latest first.
+    EXPECT_EQ(Numeros(dlg.Base()), (QStringList{QStringLiteral("NAE-01-00000002"), QStringLiteral("FE7"),
+                                                QStringLiteral("DEV-01-00000005")}));
+    dlg.MarcarTodos(true);
+    dlg.PumImpresion().actions().at(2)->trigger();
+    EXPECT_EQ(impresos_, (QStringList{QStringLiteral("S|1|1|FE7|01|-||"), QStringLiteral("D|1|1|NAE-01-00000002|94|2|NA|"),
+                                      QStringLiteral("D|1|1|DEV-01-00000005|02|1|NC|")}));
+    // The screen stays open; the capture is empty.
+    EXPECT_TRUE(dlg.isVisible());
+    EXPECT_TRUE(C().PrefijoDocumentoFE.isEmpty());
+
+    // The note's e-document name from its definition.
+    fb::Transaction tr(DMPrincipal->IBDtbEstacion);
+    tr.StartTransaction();
+    EXPECT_EQ(NombreDocumentoNota(QStringLiteral("DEV-01-00000005"), QStringLiteral("NC"), 2, false, tr),
+              QStringLiteral("NCR5"));
+    EXPECT_EQ(NombreDocumentoNota(QStringLiteral("DEV-01-00000005"), QStringLiteral("NC"), 2, true, tr),
+              QStringLiteral("DEV-01-00000005"));
+    EXPECT_EQ(NombreDocumentoNota(QStringLiteral("DEV-01-00000100"), QStringLiteral("XX"), 2, false, tr),
+              QStringLiteral("100"));
+}
+
+TEST_F(DocumentosDia, CodigosDesdeLaCaptura) {
+    Documento(QStringLiteral("DEV-01-00000005"), 1, -1000, {{1, 1000}}, 0, QStringLiteral("NC"),
+              QStringLiteral("09:10:00"), {}, 2);
+    Documento(QStringLiteral("FE7"), 2, 3000, {{1, 3000}}, 0, QStringLiteral("FE"), QStringLiteral("09:30:00"),
+              QStringLiteral("cufe-7"), 1);
+    Estacion(QStringLiteral("UPDATE FUNCIONXTECLA SET ESTADO = 'A'"));
+    if (FilasEstacion(QStringLiteral("SELECT CODIGO FROM FUNCIONXTECLA WHERE CODIGO = 27")).isEmpty())
+        Estacion(QStringLiteral("INSERT INTO FUNCIONXTECLA (CODIGO, TECLA_COMBINACION, TECLA_PRINCIPAL, "
+                                "DESCRIPCION_FUNCION, CLASE, ESTADO) VALUES (27, 1, 82, 'Reimprimir', 1, 'A')"));
+    const QString numero = M("NUMERO_FACTURA");
+    // Picks the row numero of the screen that opens next, after checking its setup.
+    auto elegir = [this](const QString& elegido, const char* clase) {
+        prueba::EnModal([this, elegido, clase](QWidget* w) {
+            auto* d = qobject_cast<TFrmPsEstDocumentosDia*>(w);
+            ASSERT_TRUE(d);
+            if (auto* r = qobject_cast<TFrmPsEstImpresion*>(w))
+                EXPECT_EQ(r->Almacen.Codigo, DatosAlmacen.Codigo);
+            else
+                EXPECT_EQ(qobject_cast<TFrmPsEstRadicarPdf*>(w)->Almacen, DatosAlmacen.Codigo);
+            EXPECT_EQ(w->objectName(), QLatin1String(clase));
+            EXPECT_TRUE(C().AvisoUvtDado);
+            EXPECT_FALSE(C().NumeroPendiente(1).isEmpty());
+            ASSERT_TRUE(d->Base().CdsFacturas.Locate(QStringLiteral("NUMERO_FACTURA"), {elegido}));
+            emit d->Grilla().doubleClicked(QModelIndex());
+        });
+    };
+
+    // Options item 4 runs code 27.
+    elegir(QStringLiteral("DEV-01-00000005"), "TFrmPsEstImpresion");
+    pantalla_->ElegirOpcion(4);
+    EXPECT_EQ(impresos_, QStringList{QStringLiteral("D|0|0|DEV-01-00000005||1||")});
+    // Restarted with the number that was on screen.
+    EXPECT_EQ(M("NUMERO_FACTURA"), numero);
+    EXPECT_EQ(C().CdsDetalle.RecordCount(), 1);
+
+    // Options item 13 runs code 40.
+    impresos_.clear();
+    elegir(QStringLiteral("FE7"), "TFrmPsEstRadicarPdf");
+    pantalla_->ElegirOpcion(13);
+    EXPECT_EQ(impresos_, QStringList{QStringLiteral("S|1|1|FE7|01|-|FE|")});
+    EXPECT_EQ(M("NUMERO_FACTURA"), numero);
+
+    // Offline: loaded, not filed, left as the screen left it.
+    impresos_.clear();
+    RegRutas.Tipo = u'L';
+    elegir(QStringLiteral("DEV-01-00000005"), "TFrmPsEstRadicarPdf");
+    pantalla_->EjecutarFuncion(40);
+    EXPECT_TRUE(impresos_.isEmpty());
+    EXPECT_EQ(M("NUMERO_FACTURA"), QStringLiteral("DEV-01-00000005"));
+    EXPECT_EQ(M("ESTANDARDIAN"), QStringLiteral("02"));
+    EXPECT_EQ(C().PrefijoDocumentoFE, QStringLiteral("NC"));
+    EXPECT_TRUE(mensajes_.filter(QStringLiteral("no disponible")).isEmpty()) << mensajes_.join(u'\n').toStdString();
+}
+
+TEST_F(DocumentosDia, FechaDelSelector) {
+    // The past day's file a change behind: the screen's update brings it to
+    // today's level before it is read.
+    const QString anterior = DiaAnterior(QDate(2024, 3, 6));
+    const QStringList nivel = Leer(prueba::ConexionLocal(anterior), QStringLiteral("SELECT CAMBIO FROM VERSION"));
+    En(anterior, QStringLiteral("UPDATE VERSION SET CAMBIO = CAMBIO - 1"));
+    TFrmPsEstImpresion dlg(*pantalla_, DatosAlmacen);
+    dlg.show();
+    EXPECT_EQ(dlg.Fecha(), kHoy);
+    // A step past today is refused and the box stays on today.
+    dlg.CambiarFecha(1);
+    EXPECT_EQ(mensajes_.filter(kMensajeFechaMayor).size(), 1) << mensajes_.join(u'\n').toStdString();
+    EXPECT_EQ(dlg.Fecha(), kHoy);
+    // A typed later date too.
+    mensajes_.clear();
+    dlg.QvFecha().SetFecha(FechaAPeriodo(QDate(2024, 3, 9)));
+    EXPECT_EQ(mensajes_.filter(kMensajeFechaMayor).size(), 1);
+    EXPECT_EQ(dlg.Fecha(), kHoy);
+    dlg.CambiarFecha(-1);
+    EXPECT_EQ(dlg.Base().UltimaApertura().Archivo, QStringLiteral("01060324.PJQ"));
+    EXPECT_TRUE(dlg.Base().UltimaApertura().Actualizado);
+    EXPECT_EQ(Leer(prueba::ConexionLocal(anterior), QStringLiteral("SELECT CAMBIO FROM VERSION")), nivel);
+    EXPECT_TRUE(dlg.StatusBar().currentMessage().isEmpty());
+    dlg.CambiarFecha(-1);
+    EXPECT_EQ(dlg.StatusBar().currentMessage(),
+              QStringLiteral(" No existe el archivo con los datos de la fecha - 05/mar/2024 (01050324.PJQ)."));
+    EXPECT_EQ(dlg.Grilla().model()->rowCount(), 0);
+}
+
+// ---- The grants through the loopback server -----------------------------------------------------------
+
+const QString kClave = QStringLiteral("clave-dia-51");
+
+class DocumentosDiaServidor : public prueba::PruebaConMensajes {
+protected:
+    void SetUp() override {
+        PruebaConMensajes::SetUp();
+        QUORVI_REQUIERE_SERVIDOR();
+        plataforma::FijarReloj(QDateTime(kHoy, QTime(10, 0)));
+        instalacion_ = prueba::InstalacionPorServidor(carpeta_, kClave);
+        dm_ = std::make_unique<TDMPrincipal>();
+        ASSERT_TRUE(dm_->Iniciado()) << mensajes_.join(u'\n').toStdString();
+        if (dm_->IBTranAdmin.InTransaction())
+            dm_->IBTranAdmin.Commit();
+    }
+    void TearDown() override {
+        dm_.reset();
+        qunsetenv("QUORVI_SERVIDOR_LOCAL");
+        plataforma::LiberarReloj();
+        PruebaConMensajes::TearDown();
+    }
+    // The administrator role taken from the account on the file, as SYSDBA
+    // through the server.
+    static void Revocar(const QString& ruta) {
+        fb::Database db;
+        db.Open(prueba::ConexionServidor(ruta));
+        try {
+            db.ExecuteImmediate(QStringLiteral("REVOKE RDB$ADMIN FROM QUORVIADMON"));
+        } catch (const fb::Error&) {
+            // Never granted.
+        }
+    }
+
+    prueba::Instalacion instalacion_;
+    std::unique_ptr<TDMPrincipal> dm_;
+};
+
+TEST_F(DocumentosDiaServidor, PermisosSoloCuandoFaltanYSuFalloSeMuestra) {
+    const QString ruta = plataforma::Ruta({RegRutas.BaseDatos, QStringLiteral("01060324.PJQ")});
+    ASSERT_TRUE(QFile::copy(plataforma::Ruta({RegRutas.BaseDatos, RegRutas.ArchivoDiario}), ruta));
+    Revocar(ruta);
+    TBaseFecha base(TOpcionesBaseFecha::Reimpresion());
+    ASSERT_FALSE(base.Servidor.isEmpty());
+    base.AbrirBaseFecha(QDate(2024, 3, 6));
+    EXPECT_TRUE(base.UltimaApertura().PermisosOtorgados);
+    EXPECT_TRUE(base.CdsFacturas.Active());
+    EXPECT_TRUE(mensajes_.isEmpty()) << mensajes_.join(u'\n').toStdString();
+    base.AbrirBaseFecha(QDate(2024, 3, 6));
+    EXPECT_FALSE(base.UltimaApertura().PermisosOtorgados);
+
+    // The engine refuses the administrator's password: said, not hidden.
+    base.IBDatabase.Close();
+    Revocar(ruta);
+    basedatos::GuardarClaveCuenta(basedatos::CuentaBaseDatos::Motor, QStringLiteral("no-es-la-clave"));
+    try {
+        base.AbrirBaseFecha(QDate(2024, 3, 6));
+    } catch (const plataforma::Error&) {
+        // Without its rights the account cannot read the file afterwards.
+    }
+    EXPECT_FALSE(base.UltimaApertura().PermisosOtorgados);
+    EXPECT_EQ(mensajes_.filter(QStringLiteral("No fue posible otorgar los permisos del archivo 01060324.PJQ")).size(), 1)
+        << mensajes_.join(u'\n').toStdString();
+}
+
+}  // namespace
