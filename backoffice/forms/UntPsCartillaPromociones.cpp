@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QDrag>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
@@ -161,8 +162,12 @@ TFrmPsDetalleCartillaPromociones::TFrmPsDetalleCartillaPromociones(TFrmPsCartill
                               datos::ColumnaDe(QStringLiteral("REFERENCIA"), QStringLiteral("Referencia"), 120, true),
                               datos::ColumnaDe(QStringLiteral("CANTIDAD_VOVIRI"), QStringLiteral("Cantidad puntos"), 100),
                               datos::ColumnaDe(QStringLiteral("EQUIVALENCIA_PESOS"), QStringLiteral("Equiv. pesos"), 100)});
+    datos::TColumna concepto = modeloItems_.Columna(0);
+    concepto.Alineacion = int(Qt::AlignLeft | Qt::AlignVCenter);
+    modeloItems_.CambiarColumna(0, concepto);
     QTableView* g = u.GrdItems;
     g->setModel(&modeloItems_);
+    g->verticalHeader()->hide();
     g->setSelectionBehavior(QAbstractItemView::SelectRows);
     for (int c = 0; c < int(modeloItems_.Columnas().size()); ++c)
         g->setColumnWidth(c, modeloItems_.Columna(c).Ancho);
@@ -238,7 +243,7 @@ void TFrmPsDetalleCartillaPromociones::MostrarNaturaleza() {
     auto& u = *ui_;
     const QString tipo = Tabla().FieldByName(kTipo).AsString().trimmed();
     MostrarEditoresObsequio(false);
-    if (tipo == u"P" || tipo == u"S") {
+    if (tipo.isEmpty() || tipo == u"P" || tipo == u"S") {
         u.LblEdtValor->setText(QStringLiteral("% Descuento"));
     } else if (tipo == u"V") {
         u.LblEdtValor->setText(QStringLiteral("Vr. Descuento"));

@@ -20,6 +20,7 @@
 #include <QDropEvent>
 #include <QMenu>
 #include <QMimeData>
+#include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableView>
@@ -190,6 +191,7 @@ TEST_F(Promociones, TresProductosArrastradosSonItemsYSalenDelSelector) {
     auto* s = Adicionar(d, 0);
     ASSERT_NE(s, nullptr);
     EXPECT_TRUE(s->isVisible());
+    EXPECT_EQ(s->windowTitle(), QStringLiteral("Aplicar a... producto/servicio/clasificación"));
     EXPECT_EQ(Nombres(s), (QStringList{"ARROZ", "FRIJOL", "JABON", "LENTEJA", "LENTEJA"}));
     Arrastrar(d, s, {0, 1, 4});
     EXPECT_EQ(d->Controles().GrdItems->model()->rowCount(), 3);
@@ -199,7 +201,8 @@ TEST_F(Promociones, TresProductosArrastradosSonItemsYSalenDelSelector) {
     EXPECT_EQ(d->Controles().GrdItems->model()->index(0, 2).data().toString(), QStringLiteral("7701"));
     EXPECT_EQ(d->Controles().GrdItems->model()->index(0, 3).data().toString(), QStringLiteral("R10"));
 
-    // Opened again, the picker does not offer them (they are not committed yet).
+    // Regression: the picker reads in a transaction of its own, which does not
+    // see the items posted and not yet committed, and offered them again.
     s = Adicionar(d, 0);
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(Nombres(s), (QStringList{"JABON", "LENTEJA"}));
@@ -245,9 +248,11 @@ TEST_F(Promociones, CancelarQuitaLosItemsSoltadosDesdeLaUltimaConfirmacion) {
     ASSERT_NE(s, nullptr);
     Arrastrar(d, s, {0});
     EXPECT_EQ(d->Controles().GrdItems->model()->rowCount(), 4);
+    const QPointer<TFrmPsAplicarPromocion> selector = s;
     d->cxBtnCancelarClick();
     Esperar();
     EXPECT_EQ(Items(), QStringList{"1|12|1|JABON"});
+    EXPECT_TRUE(selector.isNull());
 }
 
 TEST_F(Promociones, SinServiciosNoAbreElSelectorDeServicios) {
