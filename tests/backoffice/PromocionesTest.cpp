@@ -162,6 +162,12 @@ TEST_F(Promociones, UnObsequioGuardaElProductoSuUnidadYLaCantidad) {
     Esperar();
     EXPECT_EQ(d->Controles().LblEdtValor->text(), QStringLiteral("Cantidad"));
     EXPECT_EQ(d->Controles().CmbObsequio->currentData(), QVariant(QVariantList{13LL, 3LL}));
+    // Ctrl+A takes the gift away.
+    QTest::keyClick(d->Controles().CmbObsequio, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(d->Controles().CmbObsequio->currentIndex(), -1);
+    Aceptar(d);
+    EXPECT_EQ(Promocion("TIPO_CONCEPTO || '/' || COALESCE(CODIGO_CONCEPTO, -1) || '/' || COALESCE(SUBCODIGO, -1)"),
+              QStringLiteral("Producto/-1/-1"));
 }
 
 TEST_F(Promociones, CambiarLaNaturalezaBorraElObsequio) {
@@ -253,6 +259,64 @@ TEST_F(Promociones, CancelarQuitaLosItemsSoltadosDesdeLaUltimaConfirmacion) {
     Esperar();
     EXPECT_EQ(Items(), QStringList{"1|12|1|JABON"});
     EXPECT_TRUE(selector.isNull());
+}
+
+TEST_F(Promociones, SinDescripcionNoSePasaALosItems) {
+    auto* l = Lista();
+    ASSERT_NE(l, nullptr);
+    l->MnuInsertarClick();
+    Esperar();
+    auto* d = Detalle(l);
+    ASSERT_NE(d, nullptr);
+    EXPECT_FALSE(d->CxBtnAceptar()->isEnabled());
+    d->Controles().PagPromocion->setCurrentIndex(1);
+    Esperar();
+    EXPECT_EQ(d->Controles().PagPromocion->currentIndex(), 0);
+    EXPECT_EQ(d->Selector(), nullptr);
+}
+
+TEST_F(Promociones, SuprimirQuitaUnItemYEscCierraElSelector) {
+    auto* l = Lista();
+    ASSERT_NE(l, nullptr);
+    auto* d = Crear(l, QStringLiteral("DOS"));
+    ASSERT_NE(d, nullptr);
+    auto* s = Adicionar(d, 0);
+    ASSERT_NE(s, nullptr);
+    Arrastrar(d, s, {0, 1});
+    QTableView* g = d->Controles().GrdItems;
+    g->setCurrentIndex(g->model()->index(0, 1));
+    QTest::keyClick(g, Qt::Key_Delete);
+    Esperar();
+    EXPECT_EQ(g->model()->rowCount(), 1);
+    const QPointer<TFrmPsAplicarPromocion> selector = s;
+    QTest::keyClick(s->Grilla(kProducto), Qt::Key_Escape);
+    Esperar();
+    EXPECT_TRUE(selector.isNull());
+    Aceptar(d);
+    EXPECT_EQ(Items(), QStringList{"1|11|1|FRIJOL"});
+}
+
+TEST_F(Promociones, ElDetalleAcopladoMuestraLaPromocionDelCursor) {
+    Ejecutar(QStringLiteral("INSERT INTO PROMOCION (CODIGO, DESCRIPCION, TIPO, VALOR, DIA_SEMANA) VALUES "
+                            "(1, 'VALOR', 'V', 500, '4')"));
+    Ejecutar(QStringLiteral("INSERT INTO PROMOCION (CODIGO, DESCRIPCION, TIPO, VALOR) VALUES (2, 'REGALO', 'O', 1)"));
+    Ejecutar(QStringLiteral("INSERT INTO APLICAR_PROMOCION (CODIGO_PROMOCION, CODIGO_CONCEPTO, SUBCODIGO, "
+                            "TIPO_CONCEPTO, DESCRIPCION) VALUES (2, '01', 0, 3, 'ASEO')"));
+    auto* l = Lista();
+    ASSERT_NE(l, nullptr);
+    l->Grilla()->setCurrentIndex(l->Modelo().index(0, 0));
+    l->MnuDetalleClick();
+    Esperar();
+    auto* d = qobject_cast<TFrmPsDetalleCartillaPromociones*>(l->DetalleAcoplado());
+    ASSERT_NE(d, nullptr);
+    auto& u = d->Controles();
+    EXPECT_EQ(u.LblEdtValor->text(), QStringLiteral("Vr. Descuento"));
+    EXPECT_EQ(u.CmbDias->Text(), QStringLiteral("Viernes"));
+    l->Grilla()->setCurrentIndex(l->Modelo().index(1, 0));
+    Esperar();
+    EXPECT_EQ(u.LblEdtValor->text(), QStringLiteral("Cantidad"));
+    EXPECT_EQ(u.CmbDias->Text(), QString());
+    EXPECT_EQ(u.GrdItems->model()->rowCount(), 1);
 }
 
 TEST_F(Promociones, SinServiciosNoAbreElSelectorDeServicios) {
