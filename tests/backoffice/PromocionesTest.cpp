@@ -20,6 +20,7 @@
 #include <QDropEvent>
 #include <QMenu>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
@@ -317,6 +318,32 @@ TEST_F(Promociones, ElDetalleAcopladoMuestraLaPromocionDelCursor) {
     EXPECT_EQ(u.LblEdtValor->text(), QStringLiteral("Cantidad"));
     EXPECT_EQ(u.CmbDias->Text(), QString());
     EXPECT_EQ(u.GrdItems->model()->rowCount(), 1);
+}
+
+TEST_F(Promociones, PresionarUnaFilaSeleccionadaConservaLaSeleccionParaArrastrar) {
+    auto* l = Lista();
+    ASSERT_NE(l, nullptr);
+    auto* d = Crear(l, QStringLiteral("VARIOS"));
+    ASSERT_NE(d, nullptr);
+    auto* s = Adicionar(d, 0);
+    ASSERT_NE(s, nullptr);
+    datos::TDBLista* g = s->Grilla(kProducto);
+    for (int f : {0, 2})
+        g->selectionModel()->select(g->model()->index(f, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    QWidget* v = g->viewport();
+    const QPoint fila2 = g->visualRect(g->model()->index(2, 0)).center();
+    QTest::mousePress(v, Qt::LeftButton, {}, fila2);
+    EXPECT_EQ(g->selectionModel()->selectedRows().size(), 2);
+    QMouseEvent mover(QEvent::MouseMove, QPointF(fila2 + QPoint(0, 30)), QPointF(v->mapToGlobal(fila2 + QPoint(0, 30))),
+                      Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(v, &mover);
+    QTest::mouseRelease(v, Qt::LeftButton, {}, fila2 + QPoint(0, 30));
+    EXPECT_EQ(g->selectionModel()->selectedRows().size(), 2);
+    // A press and release without a move chooses that row alone.
+    QTest::mousePress(v, Qt::LeftButton, {}, fila2);
+    QTest::mouseRelease(v, Qt::LeftButton, {}, fila2);
+    ASSERT_EQ(g->selectionModel()->selectedRows().size(), 1);
+    EXPECT_EQ(g->selectionModel()->selectedRows().front().row(), 2);
 }
 
 TEST_F(Promociones, SinServiciosNoAbreElSelectorDeServicios) {
