@@ -41,7 +41,7 @@ class Promociones : public prueba::PruebaBackroom {
 protected:
     void SetUp() override {
         PruebaBackroom::SetUp();
-        Responder(QStringLiteral("&Yes"));
+        Responder(QStringLiteral("&Sí"));
         Ejecutar(QStringLiteral("INSERT INTO ESTRUCTURA_CLASIFICACION (NIVEL, NUMERO_DIGITOS) VALUES (1, 2)"));
         Ejecutar(QStringLiteral("INSERT INTO CLASIFICACION (CODIGO, DESCRIPCION, NIVEL) VALUES ('01', 'ASEO', 1)"));
         Ejecutar(QStringLiteral("INSERT INTO CLASIFICACION (CODIGO, DESCRIPCION, NIVEL) VALUES ('02', 'GRANOS', 1)"));
@@ -344,6 +344,20 @@ TEST_F(Promociones, PresionarUnaFilaSeleccionadaConservaLaSeleccionParaArrastrar
     QTest::mouseRelease(v, Qt::LeftButton, {}, fila2);
     ASSERT_EQ(g->selectionModel()->selectedRows().size(), 1);
     EXPECT_EQ(g->selectionModel()->selectedRows().front().row(), 2);
+}
+
+TEST_F(Promociones, BorrarQuitaLaPromocionConSusItems) {
+    Ejecutar(QStringLiteral("INSERT INTO PROMOCION (CODIGO, DESCRIPCION, TIPO, VALOR) VALUES (1, 'DIEZ', 'P', 10)"));
+    Ejecutar(QStringLiteral("INSERT INTO APLICAR_PROMOCION (CODIGO_PROMOCION, CODIGO_CONCEPTO, SUBCODIGO, "
+                            "TIPO_CONCEPTO, DESCRIPCION) VALUES (1, '12', 1, 1, 'JABON')"));
+    auto* l = Lista();
+    ASSERT_NE(l, nullptr);
+    l->Grilla()->setCurrentIndex(l->Modelo().index(0, 0));
+    l->MnuBorrarClick();
+    Esperar();
+    EXPECT_EQ(Valor(QStringLiteral("SELECT COUNT(*) FROM PROMOCION")), QStringLiteral("0"));
+    EXPECT_TRUE(Items().isEmpty());
+    EXPECT_EQ(l->Modelo().rowCount(), 0);
 }
 
 TEST_F(Promociones, SinServiciosNoAbreElSelectorDeServicios) {
