@@ -98,8 +98,7 @@ void LeerFuente(fb::Transaction& tr, TFuente fuente, qint64 promocion, const std
                 datos::TClientDataSet& destino) {
     destino.Close();
     destino.SetReadOnly(false);
-    fb::Query q(tr.DB(), tr,
-                fuente == kProducto ? kProductos : fuente == kServicio ? kServicios : kClasificaciones);
+    fb::Query q(tr.DB(), tr, fuente == kProducto ? kProductos : fuente == kServicio ? kServicios : kClasificaciones);
     q.ParamByName(QStringLiteral("CODIGO")) = promocion;
     q.ExecQuery();
     destino.CargarConsulta(q);

@@ -72,9 +72,7 @@ void TFrmPsCartillaPromociones::PrepararTabla() {
             Datos().Tabla(t).Open();
 }
 
-TFrmPsDetalleCartilla* TFrmPsCartillaPromociones::CrearDetalle() {
-    return new TFrmPsDetalleCartillaPromociones(*this);
-}
+TFrmPsDetalleCartilla* TFrmPsCartillaPromociones::CrearDetalle() { return new TFrmPsDetalleCartillaPromociones(*this); }
 
 // ---- Detail -------------------------------------------------------------------------------------------
 
@@ -111,10 +109,9 @@ TFrmPsDetalleCartillaPromociones::TFrmPsDetalleCartillaPromociones(TFrmPsCartill
 
     // The entry rules.
     Requeridos({u.EdtDescripcion});
-    for (QWidget* w : std::initializer_list<QWidget*>{u.DtpFechaInicial, u.DtpFechaFinal, u.CmbDias,
-                                                      u.TmeHoraInicial, u.TmeHoraFinal, u.CmbTipo, u.EdtValor,
-                                                      u.CmbTipoConcepto, u.CmbObsequio, u.ChkTodosProductos,
-                                                      u.ChkTodosServicios})
+    for (QWidget* w : std::initializer_list<QWidget*>{u.DtpFechaInicial, u.DtpFechaFinal, u.CmbDias, u.TmeHoraInicial,
+                                                      u.TmeHoraFinal, u.CmbTipo, u.EdtValor, u.CmbTipoConcepto,
+                                                      u.CmbObsequio, u.ChkTodosProductos, u.ChkTodosServicios})
         CadenaEntrada(w, {u.EdtDescripcion});
     ProtegerPestanas(u.PagPromocion, {u.EdtDescripcion});
     SoloDigitos(u.EdtValor);
@@ -123,8 +120,7 @@ TFrmPsDetalleCartillaPromociones::TFrmPsDetalleCartillaPromociones(TFrmPsCartill
     u.CmbObsequio->installEventFilter(this);
     connect(u.PagPromocion, &QTabWidget::currentChanged, this, &TFrmPsDetalleCartillaPromociones::PagPromocionChange);
     connect(u.CmbTipo, &QComboBox::activated, this, &TFrmPsDetalleCartillaPromociones::CmbTipoChange);
-    connect(u.CmbTipoConcepto, &QComboBox::activated, this,
-            &TFrmPsDetalleCartillaPromociones::CmbTipoConceptoChange);
+    connect(u.CmbTipoConcepto, &QComboBox::activated, this, &TFrmPsDetalleCartillaPromociones::CmbTipoConceptoChange);
     connect(u.CmbObsequio, &QComboBox::activated, this, &TFrmPsDetalleCartillaPromociones::CmbObsequioChange);
 
     // The items, read in the screen's transaction, filtered to the promotion.
@@ -139,14 +135,19 @@ TFrmPsDetalleCartillaPromociones::TFrmPsDetalleCartillaPromociones(TFrmPsCartill
         const QString codigo = ds.FieldByName(kCodigoConcepto).AsString().trimmed();
         QVariant referencia, barras;
         if (tipo == kProducto) {
-            const QVariant r = Lista().Datos().Tabla(TTablaGlobal::Producto).Lookup(
-                    QStringLiteral("CODIGO;SUBCODIGO"), {codigo.toLongLong(), ds.FieldByName(kSubcodigo).AsInteger()},
-                    QStringLiteral("REFERENCIA;CODIGO_BARRAS"));
+            const QVariant r = Lista()
+                                   .Datos()
+                                   .Tabla(TTablaGlobal::Producto)
+                                   .Lookup(QStringLiteral("CODIGO;SUBCODIGO"),
+                                           {codigo.toLongLong(), ds.FieldByName(kSubcodigo).AsInteger()},
+                                           QStringLiteral("REFERENCIA;CODIGO_BARRAS"));
             referencia = r.toList().value(0);
             barras = r.toList().value(1);
         } else if (tipo == kServicio) {
-            barras = Lista().Datos().Tabla(TTablaGlobal::Servicio).Lookup(kCodigo, {codigo.toLongLong()},
-                                                                          QStringLiteral("CODIGO_BARRAS"));
+            barras = Lista()
+                         .Datos()
+                         .Tabla(TTablaGlobal::Servicio)
+                         .Lookup(kCodigo, {codigo.toLongLong()}, QStringLiteral("CODIGO_BARRAS"));
         }
         ds.FieldByName(QStringLiteral("REFERENCIA")).SetAsString(referencia.toString());
         ds.FieldByName(QStringLiteral("COD_BARRAS")).SetAsString(barras.toString());
@@ -156,12 +157,13 @@ TFrmPsDetalleCartillaPromociones::TFrmPsDetalleCartillaPromociones(TFrmPsCartill
     };
     items_->SetFiltered(true);
     modeloItems_.SetDataSet(items_.get());
-    modeloItems_.SetColumnas({datos::ColumnaDe(kTipoConcepto, QStringLiteral("Concepto"), 100, true),
-                              datos::ColumnaDe(QStringLiteral("DESCRIPCION"), QStringLiteral("Descripción"), 300, true),
-                              datos::ColumnaDe(QStringLiteral("COD_BARRAS"), QStringLiteral("Código Barras"), 140, true),
-                              datos::ColumnaDe(QStringLiteral("REFERENCIA"), QStringLiteral("Referencia"), 120, true),
-                              datos::ColumnaDe(QStringLiteral("CANTIDAD_VOVIRI"), QStringLiteral("Cantidad puntos"), 100),
-                              datos::ColumnaDe(QStringLiteral("EQUIVALENCIA_PESOS"), QStringLiteral("Equiv. pesos"), 100)});
+    modeloItems_.SetColumnas(
+        {datos::ColumnaDe(kTipoConcepto, QStringLiteral("Concepto"), 100, true),
+         datos::ColumnaDe(QStringLiteral("DESCRIPCION"), QStringLiteral("Descripción"), 300, true),
+         datos::ColumnaDe(QStringLiteral("COD_BARRAS"), QStringLiteral("Código Barras"), 140, true),
+         datos::ColumnaDe(QStringLiteral("REFERENCIA"), QStringLiteral("Referencia"), 120, true),
+         datos::ColumnaDe(QStringLiteral("CANTIDAD_VOVIRI"), QStringLiteral("Cantidad puntos"), 100),
+         datos::ColumnaDe(QStringLiteral("EQUIVALENCIA_PESOS"), QStringLiteral("Equiv. pesos"), 100)});
     datos::TColumna concepto = modeloItems_.Columna(0);
     concepto.Alineacion = int(Qt::AlignLeft | Qt::AlignVCenter);
     modeloItems_.CambiarColumna(0, concepto);
@@ -234,8 +236,8 @@ void TFrmPsDetalleCartillaPromociones::MostrarFila() {
 
 void TFrmPsDetalleCartillaPromociones::MostrarEditoresObsequio(bool visibles) {
     auto& u = *ui_;
-    for (QWidget* w : std::initializer_list<QWidget*>{u.LblCmbTipoConcepto, u.CmbTipoConcepto, u.LblCmbObsequio,
-                                                      u.CmbObsequio})
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{u.LblCmbTipoConcepto, u.CmbTipoConcepto, u.LblCmbObsequio, u.CmbObsequio})
         w->setVisible(visibles);
 }
 
@@ -425,8 +427,10 @@ std::vector<TItem> TFrmPsDetalleCartillaPromociones::ItemsActuales() const {
     const int tipo = d.IndiceCampo(kTipoConcepto), codigo = d.IndiceCampo(kCodigoConcepto),
               subcodigo = d.IndiceCampo(kSubcodigo);
     for (int f = 0; f < d.FilasVisibles(); ++f)
-        items.push_back({d.ValorVisible(f, tipo).toInt(), d.ValorVisible(f, codigo).toString().trimmed(),
-                         d.ValorVisible(f, subcodigo).toInt(), {}});
+        items.push_back({d.ValorVisible(f, tipo).toInt(),
+                         d.ValorVisible(f, codigo).toString().trimmed(),
+                         d.ValorVisible(f, subcodigo).toInt(),
+                         {}});
     return items;
 }
 
@@ -573,8 +577,7 @@ TFrmPsAplicarPromocion::TFrmPsAplicarPromocion(QWidget* padre)
         g->SetColumnas(columnas[f - 1]);
         for (int c = 0; c < int(columnas[f - 1].size()); ++c)
             g->setColumnWidth(c, columnas[f - 1][size_t(c)].Ancho);
-        g->setSelectionMode(f == kProducto ? QAbstractItemView::ExtendedSelection
-                                           : QAbstractItemView::SingleSelection);
+        g->setSelectionMode(f == kProducto ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
         g->viewport()->installEventFilter(this);
     }
     Grilla(kProducto)->OnTecla = [this](QKeyEvent* e) {
@@ -688,8 +691,8 @@ bool TFrmPsAplicarPromocion::eventFilter(QObject* objeto, QEvent* evento) {
     case QEvent::MouseButtonRelease:
         if (arrastrando_ && presionada_.isValid()) {
             // No drag: the press chooses that row alone.
-            g->selectionModel()->setCurrentIndex(presionada_, QItemSelectionModel::ClearAndSelect |
-                                                                   QItemSelectionModel::Rows);
+            g->selectionModel()->setCurrentIndex(presionada_,
+                                                 QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
             arrastrando_ = false;
             presionada_ = {};
             return true;

@@ -170,7 +170,8 @@ void TEnlaceEditores::Mostrar(Editor& e) {
     } else if (auto* casilla = qobject_cast<QCheckBox*>(e.widget.data())) {
         casilla->setChecked(hay && f->AsString().trimmed() == e.si);
     } else if (auto* hora = qobject_cast<QTimeEdit*>(e.widget.data())) {
-        const QTime valor = hay && !f->IsNull() ? f->AsDateTime().time() : e.vacio ? hora->minimumTime() : QTime(0, 0);
+        const QTime vacia = e.vacio ? hora->minimumTime() : QTime(0, 0);
+        const QTime valor = hay && !f->IsNull() ? f->AsDateTime().time() : vacia;
         if (hora->time() != valor)
             hora->setTime(valor);
     } else if (auto* fecha = qobject_cast<QDateEdit*>(e.widget.data())) {

@@ -51,7 +51,7 @@ protected:
                                  "13, 3, 'LENTEJA', '02', 'R13K', '7705'"})
             Ejecutar(QStringLiteral("INSERT INTO PRODUCTO (CODIGO, SUBCODIGO, NOMBRE, CLASIFICACION, REFERENCIA, "
                                     "CODIGO_BARRAS) VALUES (%1)")
-                             .arg(QLatin1String(fila)));
+                         .arg(QLatin1String(fila)));
     }
     void ConServicio() {
         Ejecutar(QStringLiteral("INSERT INTO SERVICIO (CODIGO, NOMBRE, CODIGO_BARRAS) VALUES (1, 'DOMICILIO', '900')"));
@@ -122,12 +122,13 @@ protected:
         Esperar();
     }
     QString Promocion(const char* campos, int codigo = 1) {
-        return Valor(QStringLiteral("SELECT %1 FROM PROMOCION WHERE CODIGO = %2").arg(QLatin1String(campos)).arg(codigo));
+        return Valor(
+            QStringLiteral("SELECT %1 FROM PROMOCION WHERE CODIGO = %2").arg(QLatin1String(campos)).arg(codigo));
     }
     QStringList Items(int codigo = 1) {
         return Filas(QStringLiteral("SELECT TIPO_CONCEPTO, CODIGO_CONCEPTO, SUBCODIGO, DESCRIPCION FROM "
                                     "APLICAR_PROMOCION WHERE CODIGO_PROMOCION = %1 ORDER BY 1, 2, 3")
-                             .arg(codigo));
+                         .arg(codigo));
     }
 };
 
@@ -172,8 +173,9 @@ TEST_F(Promociones, UnObsequioGuardaElProductoSuUnidadYLaCantidad) {
 }
 
 TEST_F(Promociones, CambiarLaNaturalezaBorraElObsequio) {
-    Ejecutar(QStringLiteral("INSERT INTO PROMOCION (CODIGO, DESCRIPCION, TIPO, VALOR, TIPO_CONCEPTO, CODIGO_CONCEPTO, "
-                            "SUBCODIGO) VALUES (1, 'REGALO', 'O', 2, 'Producto', 12, 1)"));
+    Ejecutar(
+        QStringLiteral("INSERT INTO PROMOCION (CODIGO, DESCRIPCION, TIPO, VALOR, TIPO_CONCEPTO, CODIGO_CONCEPTO, "
+                       "SUBCODIGO) VALUES (1, 'REGALO', 'O', 2, 'Producto', 12, 1)"));
     auto* l = Lista();
     ASSERT_NE(l, nullptr);
     auto* d = Modificar(l, 1);
@@ -241,8 +243,9 @@ TEST_F(Promociones, SoloClasificacionesMarcaSoloLaClasificacion) {
 TEST_F(Promociones, CancelarQuitaLosItemsSoltadosDesdeLaUltimaConfirmacion) {
     ConServicio();
     Ejecutar(QStringLiteral("INSERT INTO PROMOCION (CODIGO, DESCRIPCION, TIPO, VALOR) VALUES (1, 'DIEZ', 'P', 10)"));
-    Ejecutar(QStringLiteral("INSERT INTO APLICAR_PROMOCION (CODIGO_PROMOCION, CODIGO_CONCEPTO, SUBCODIGO, "
-                            "TIPO_CONCEPTO, DESCRIPCION) VALUES (1, '12', 1, 1, 'JABON')"));
+    Ejecutar(
+        QStringLiteral("INSERT INTO APLICAR_PROMOCION (CODIGO_PROMOCION, CODIGO_CONCEPTO, SUBCODIGO, "
+                       "TIPO_CONCEPTO, DESCRIPCION) VALUES (1, '12', 1, 1, 'JABON')"));
     auto* l = Lista();
     ASSERT_NE(l, nullptr);
     auto* d = Modificar(l, 1);
@@ -298,11 +301,13 @@ TEST_F(Promociones, SuprimirQuitaUnItemYEscCierraElSelector) {
 }
 
 TEST_F(Promociones, ElDetalleAcopladoMuestraLaPromocionDelCursor) {
-    Ejecutar(QStringLiteral("INSERT INTO PROMOCION (CODIGO, DESCRIPCION, TIPO, VALOR, DIA_SEMANA) VALUES "
-                            "(1, 'VALOR', 'V', 500, '4')"));
+    Ejecutar(
+        QStringLiteral("INSERT INTO PROMOCION (CODIGO, DESCRIPCION, TIPO, VALOR, DIA_SEMANA) VALUES "
+                       "(1, 'VALOR', 'V', 500, '4')"));
     Ejecutar(QStringLiteral("INSERT INTO PROMOCION (CODIGO, DESCRIPCION, TIPO, VALOR) VALUES (2, 'REGALO', 'O', 1)"));
-    Ejecutar(QStringLiteral("INSERT INTO APLICAR_PROMOCION (CODIGO_PROMOCION, CODIGO_CONCEPTO, SUBCODIGO, "
-                            "TIPO_CONCEPTO, DESCRIPCION) VALUES (2, '01', 0, 3, 'ASEO')"));
+    Ejecutar(
+        QStringLiteral("INSERT INTO APLICAR_PROMOCION (CODIGO_PROMOCION, CODIGO_CONCEPTO, SUBCODIGO, "
+                       "TIPO_CONCEPTO, DESCRIPCION) VALUES (2, '01', 0, 3, 'ASEO')"));
     auto* l = Lista();
     ASSERT_NE(l, nullptr);
     l->Grilla()->setCurrentIndex(l->Modelo().index(0, 0));
@@ -348,8 +353,9 @@ TEST_F(Promociones, PresionarUnaFilaSeleccionadaConservaLaSeleccionParaArrastrar
 
 TEST_F(Promociones, BorrarQuitaLaPromocionConSusItems) {
     Ejecutar(QStringLiteral("INSERT INTO PROMOCION (CODIGO, DESCRIPCION, TIPO, VALOR) VALUES (1, 'DIEZ', 'P', 10)"));
-    Ejecutar(QStringLiteral("INSERT INTO APLICAR_PROMOCION (CODIGO_PROMOCION, CODIGO_CONCEPTO, SUBCODIGO, "
-                            "TIPO_CONCEPTO, DESCRIPCION) VALUES (1, '12', 1, 1, 'JABON')"));
+    Ejecutar(
+        QStringLiteral("INSERT INTO APLICAR_PROMOCION (CODIGO_PROMOCION, CODIGO_CONCEPTO, SUBCODIGO, "
+                       "TIPO_CONCEPTO, DESCRIPCION) VALUES (1, '12', 1, 1, 'JABON')"));
     auto* l = Lista();
     ASSERT_NE(l, nullptr);
     l->Grilla()->setCurrentIndex(l->Modelo().index(0, 0));
