@@ -25,6 +25,7 @@
 #include "backoffice/forms/UntPsCartillaDocumentos.h"
 #include "backoffice/forms/UntPsCartillaDirectorio.h"
 #include "backoffice/forms/UntPsMantenimientoPrecios.h"
+#include "backoffice/forms/UntPsCartillaPromociones.h"
 
 void RegistrarPantallasBackroom() {
     static bool registradas = false;
@@ -66,4 +67,5 @@ void RegistrarPantallasBackroom() {
                       [] { return new TFrmPsMantenimientoPrecioArticulos; });
     RegistrarPantalla(QStringLiteral("TFrmPsMantenimientoPrecioServicios"),
                       [] { return new TFrmPsMantenimientoPrecioServicios; });
+    RegistrarPantalla(QStringLiteral("TFrmPsCartillaPromociones"), [] { return new TFrmPsCartillaPromociones; });
 }

@@ -68,8 +68,10 @@ void TEnlaceEditores::Casilla(QCheckBox* casilla, const QString& campo, const QS
     Mostrar(editores_.back());
 }
 
-void TEnlaceEditores::Hora(QTimeEdit* editor, const QString& campo) {
-    editores_.push_back({editor, campo, {}, {}});
+void TEnlaceEditores::Hora(QTimeEdit* editor, const QString& campo, bool vacio) {
+    if (vacio)
+        editor->setSpecialValueText(QStringLiteral(" "));
+    editores_.push_back({editor, campo, {}, {}, vacio});
     connect(editor, &QTimeEdit::timeChanged, this, [this, editor] { Escribir(editor); });
     Mostrar(editores_.back());
 }
@@ -128,8 +130,12 @@ void TEnlaceEditores::Escribir(Editor& e) {
             f->SetAsString(casilla->isChecked() ? e.si : e.no);
         } else if (auto* hora = qobject_cast<QTimeEdit*>(e.widget.data())) {
             const QDateTime valor(QDate(1899, 12, 30), hora->time());
-            if (f->IsNull() || f->AsDateTime() != valor)
+            if (e.vacio && hora->time() == hora->minimumTime()) {
+                if (!f->IsNull())
+                    f->Clear();
+            } else if (f->IsNull() || f->AsDateTime() != valor) {
                 f->SetAsDateTime(valor);
+            }
         } else if (auto* fecha = qobject_cast<QDateEdit*>(e.widget.data())) {
             if (fecha->date() == fecha->minimumDate())
                 f->Clear();
@@ -164,7 +170,8 @@ void TEnlaceEditores::Mostrar(Editor& e) {
     } else if (auto* casilla = qobject_cast<QCheckBox*>(e.widget.data())) {
         casilla->setChecked(hay && f->AsString().trimmed() == e.si);
     } else if (auto* hora = qobject_cast<QTimeEdit*>(e.widget.data())) {
-        const QTime valor = hay && !f->IsNull() ? f->AsDateTime().time() : QTime(0, 0);
+        const QTime vacia = e.vacio ? hora->minimumTime() : QTime(0, 0);
+        const QTime valor = hay && !f->IsNull() ? f->AsDateTime().time() : vacia;
         if (hora->time() != valor)
             hora->setTime(valor);
     } else if (auto* fecha = qobject_cast<QDateEdit*>(e.widget.data())) {

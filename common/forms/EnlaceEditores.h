@@ -42,7 +42,9 @@ public:
     void Edicion(QLineEdit* editor, const QString& campo);
     void Casilla(QCheckBox* casilla, const QString& campo, const QString& si = QStringLiteral("S"),
                  const QString& no = QStringLiteral("N"));
-    void Hora(QTimeEdit* editor, const QString& campo);
+    // vacio: the editor's minimum time (00:00) stands for an empty field,
+    // shown blank, as a date edit's minimum date does.
+    void Hora(QTimeEdit* editor, const QString& campo, bool vacio = false);
     void Fecha(QDateEdit* editor, const QString& campo);
     void Memo(QPlainTextEdit* editor, const QString& campo);
     // Writes the editor's text into its field now (after code changed it).
@@ -58,6 +60,7 @@ private:
         QPointer<QWidget> widget;
         QString campo;
         QString si, no;  // check boxes
+        bool vacio = false;  // time edits: the minimum is an empty field
     };
     bool Editando() const;
     void Mostrar(Editor& e);

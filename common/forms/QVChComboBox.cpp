@@ -183,5 +183,10 @@ void TQVChComboBox::paintEvent(QPaintEvent*) {
     opcion.currentText.clear();
     p.drawComplexControl(QStyle::CC_ComboBox, opcion);
     const QRect campo = style()->subControlRect(QStyle::CC_ComboBox, &opcion, QStyle::SC_ComboBoxEditField, this);
+    if (texto_.isEmpty() && !TextoSinMarcas.isEmpty()) {
+        p.setPen(palette().color(QPalette::PlaceholderText));
+        p.drawText(campo.adjusted(2, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, TextoSinMarcas);
+        return;
+    }
     p.drawText(campo.adjusted(2, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, texto_);
 }

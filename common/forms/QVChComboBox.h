@@ -42,6 +42,8 @@ public:
 
     int MarcasPermitidas = 0;
     int Desplegar = FlechaAbajo;
+    // Shown by the closed control, greyed, while no row is ticked.
+    QString TextoSinMarcas;
     std::function<void(TQVChComboBox&, int indice)> OnClickCheck;
     std::function<void(TQVChComboBox&)> OnChange;
 

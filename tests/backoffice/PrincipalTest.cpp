@@ -5,6 +5,7 @@
 #include "backoffice/CopiaDiaria.h"
 #include "backoffice/IngresoUsuario.h"
 #include "backoffice/MenuPrincipal.h"
+#include "backoffice/Promociones.h"
 #include "backoffice/UntPsDmglobal.h"
 #include "backoffice/forms/DespachoPantallas.h"
 #include "backoffice/forms/UntPsInicio.h"
@@ -281,6 +282,13 @@ TEST_F(Principal, CadaOpcionAbreSuPantallaComoDiceLaTabla) {
                 EXPECT_EQ(mensajes_, QStringList{QStringLiteral("Información | ") + kMensajeSinProductos});
                 EXPECT_TRUE(w.isNull());
                 EXPECT_TRUE(modal.isEmpty());
+                EXPECT_EQ(Marco().AreaMdi()->subWindowList().size(), antes);
+                continue;
+            }
+            // A catalog that tests its own prerequisites closes itself with its message.
+            if (!conProductos && o.Opcion == 1236) {
+                EXPECT_EQ(mensajes_, QStringList{QStringLiteral("Información | ") + promociones::kSinProductos});
+                EXPECT_TRUE(w.isNull());
                 EXPECT_EQ(Marco().AreaMdi()->subWindowList().size(), antes);
                 continue;
             }
