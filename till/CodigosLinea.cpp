@@ -152,3 +152,80 @@ void EliminarLineaCaptura(TCapturaVenta& c, const TRecalcularLinea& recalcular) 
     }
     l.Last();
 }
+
+TLineaDevuelta TomarLineaDevuelta(const TDataSet& l) {
+    TLineaDevuelta d;
+    d.Consecutivo = Entero(l, "CONSECUTIVO");
+    d.Clase = Entero(l, "CLASE");
+    d.Codigo = l.FieldByName(QStringLiteral("CODIGO_CONCEPTO")).Value();
+    d.Subcodigo = l.FieldByName(QStringLiteral("SUBCODIGO")).Value();
+    d.Cantidad = Real(l, "CANTIDAD");
+    d.VrUnitario = Real(l, "VR_UNITARIO");
+    d.TfDescuento = Real(l, "TF_DESCUENTO");
+    d.VrDescuento = Real(l, "VR_DESCUENTO");
+    d.TfDtoTran = Real(l, "TF_DTO_TRAN_ADICIONAL");
+    d.DtoTran = Real(l, "DTO_TRAN_ADICIONAL");
+    d.Exenta = Entero(l, "EXENCION_IVA") != 0;
+    d.ServicioCambioPrecio = Texto(l, "SERVICIO_CAMBIO_PRECIO");
+    d.Serial = Texto(l, "SERIAL");
+    return d;
+}
+
+void PrepararLineaDevuelta(TDataSet& l, const TLineaDevuelta& d) {
+    Editar(l);
+    const auto poner = [&l](const char* campo, const QVariant& valor) {
+        l.FieldByName(QString::fromLatin1(campo)).SetValue(valor);
+    };
+    poner("CANTIDAD", d.Cantidad);
+    poner("TF_DESCUENTO", d.TfDescuento);
+    poner("VR_DESCUENTO", -d.VrDescuento);
+    if (d.Clase == 2) {
+        poner("CLASE", 2);
+        poner("VR_UNITARIO", d.VrUnitario);
+        poner("SERVICIO_CAMBIO_PRECIO", d.ServicioCambioPrecio);
+        return;
+    }
+    poner("TF_DTO_TRAN_ADICIONAL", d.TfDtoTran);
+    poner("DTO_TRAN_ADICIONAL", -d.DtoTran);
+    if (d.Exenta)
+        poner("EXENCION_IVA_DEV", 1);
+}
+
+bool MarcarLineaDevuelta(TCapturaVenta& c, const TLineaDevuelta& d) {
+    TClientDataSet& l = c.CdsDetalle;
+    if (l.State() == dsEdit || l.State() == dsInsert)
+        l.Post();
+    if (!l.Locate(QStringLiteral("CONSECUTIVO"), {d.Consecutivo}))
+        return false;
+    l.Edit();
+    l.FieldByName(QStringLiteral("PUNTUAL")).SetAsString(QStringLiteral("S"));
+    l.FieldByName(QStringLiteral("DEVUELTO")).SetAsString(QStringLiteral("S"));
+    if (d.Clase == 1)
+        l.FieldByName(QStringLiteral("EXENCION_IVA")).SetAsInteger(0);
+    l.Post();
+    if (d.Clase == 1) {
+        if (!d.Serial.isEmpty())
+            BorrarFilas(c.CdsSeriales, {QStringLiteral("SERIAL")}, {d.Serial});
+        BorrarFilas(c.CdsProdExencion,
+                    {QStringLiteral("CODIGO"), QStringLiteral("SUBCODIGO"), QStringLiteral("CONSECUTIVO")},
+                    {d.Codigo, d.Subcodigo, d.Consecutivo});
+    }
+    return true;
+}
+
+void RecalcularTrasDevolucion(TCapturaVenta& c, const TRecalcularLinea& recalcular) {
+    TClientDataSet& l = c.CdsDetalle;
+    if (l.State() == dsEdit || l.State() == dsInsert)
+        l.Post();
+    c.CdsBases.EmptyDataSet();
+    for (l.First(); !l.Eof(); l.Next()) {
+        if (Nulo(l, "CODIGO_CONCEPTO") || Real(l, "CANTIDAD") <= 0 || Devuelta(l))
+            continue;
+        l.Edit();
+        recalcular(ArgumentosRecalculo(c, true));
+        if (l.State() == dsEdit)
+            l.Post();
+    }
+    l.Last();
+    l.Edit();
+}

@@ -376,6 +376,7 @@ void TFrmPsEstCaptura::InstalarFuncionesCaptura() {
     InstalarFuncion(28, [this] { CodigoPrecio(); });
     InstalarFuncion(29, [this] { CodigoEstiloCaptura(); });
     InstalarFuncion(35, [this] { CodigoDescuentoLinea(); });
+    InstalarFuncion(34, [this] { CodigoPeso(); });
 }
 
 void TFrmPsEstCaptura::InstalarFuncion(int codigo, std::function<void()> accion) {
