@@ -33,6 +33,21 @@ void Editar(TDataSet& ds) {
         ds.Edit();
 }
 
+// Every line with a code that cual takes, recomputed (its VAT bases built
+// again from the emptied set).
+template <typename F>
+void RecalcularLineas(TCapturaVenta& c, const TRecalcularLinea& recalcular, F cual) {
+    TClientDataSet& l = c.CdsDetalle;
+    for (l.First(); !l.Eof(); l.Next()) {
+        if (Nulo(l, "CODIGO_CONCEPTO") || !cual(l))
+            continue;
+        l.Edit();
+        recalcular(ArgumentosRecalculo(c, true));
+        if (l.State() == dsEdit)
+            l.Post();
+    }
+}
+
 }  // namespace
 
 bool LineaAbierta(const TDataSet& linea) {
@@ -142,14 +157,7 @@ void EliminarLineaCaptura(TCapturaVenta& c, const TRecalcularLinea& recalcular) 
             c.CdsBases.EmptyDataSet();
     }
     // Every line left with a code, recomputed into bases built again.
-    for (l.First(); !l.Eof(); l.Next()) {
-        if (Nulo(l, "CODIGO_CONCEPTO") || !LineaConArticulo(l))
-            continue;
-        l.Edit();
-        recalcular(ArgumentosRecalculo(c, true));
-        if (l.State() == dsEdit)
-            l.Post();
-    }
+    RecalcularLineas(c, recalcular, [](const TDataSet& linea) { return LineaConArticulo(linea); });
     l.Last();
 }
 
@@ -218,14 +226,8 @@ void RecalcularTrasDevolucion(TCapturaVenta& c, const TRecalcularLinea& recalcul
     if (l.State() == dsEdit || l.State() == dsInsert)
         l.Post();
     c.CdsBases.EmptyDataSet();
-    for (l.First(); !l.Eof(); l.Next()) {
-        if (Nulo(l, "CODIGO_CONCEPTO") || Real(l, "CANTIDAD") <= 0 || Devuelta(l))
-            continue;
-        l.Edit();
-        recalcular(ArgumentosRecalculo(c, true));
-        if (l.State() == dsEdit)
-            l.Post();
-    }
+    RecalcularLineas(c, recalcular,
+                     [](const TDataSet& linea) { return Real(linea, "CANTIDAD") > 0 && !Devuelta(linea); });
     l.Last();
     l.Edit();
 }

@@ -138,6 +138,12 @@ TEST_F(ClientesCaptura, UnAdministradorNoPuedeTeclearNingunaTecla) {
     }
     EXPECT_EQ(Caja()->text(), QString());
     EXPECT_EQ(funcion21_, 0);
+    // Anyone else's Esc is code 14.
+    C().UsuarioAdministrador = false;
+    int funcion14 = 0;
+    pantalla_->InstalarFuncion(14, [&funcion14] { ++funcion14; });
+    QTest::keyClick(Caja(), Qt::Key_Escape);
+    EXPECT_EQ(funcion14, 1);
 }
 
 TEST_F(ClientesCaptura, LoQueAdmiteLaCajaPorIdentidadYPorNombre) {
@@ -346,6 +352,17 @@ TEST_F(ClientesCaptura, SalirDeLaCajaHaciaLaGrillaTomaElCliente) {
     QApplication::processEvents();
     EXPECT_EQ(funcion21_, 1);
     EXPECT_EQ(Encabezado("CLIENTE"), kAna);
+    // An administrator leaving it: refused, and the document starts again.
+    QTest::mouseClick(Nombre(), Qt::LeftButton);
+    QApplication::processEvents();
+    C().UsuarioAdministrador = true;
+    Caja()->setText(QStringLiteral("77"));
+    mensajes_.clear();
+    Grilla()->setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(mensajes_, QStringList{QStringLiteral("Advertencia | ") + kMensajeAdministradorCaja});
+    EXPECT_EQ(funcion21_, 1);
+    EXPECT_EQ(Caja()->text(), QString());
 }
 
 // A till whose pole display is on COM3, one end of a pseudo-terminal pair.

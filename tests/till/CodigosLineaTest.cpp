@@ -104,6 +104,18 @@ protected:
         });
     }
 
+    // The product list that shows next picks product codigo; orden gets
+    // the column it was sorted by.
+    static void ElegirProducto(int codigo, QString& orden) {
+        prueba::EnModal([codigo, &orden](QWidget* w) {
+            auto* f = qobject_cast<TFrmPsEstArticulos*>(w);
+            ASSERT_NE(f, nullptr);
+            orden = f->Lista().CampoOrden;
+            ASSERT_TRUE(f->Lista().CdsArticulos.Locate(QStringLiteral("CODIGO"), {codigo}));
+            QTest::keyClick(f->findChild<datos::TDBLista*>(), Qt::Key_Return);
+        });
+    }
+
     prueba::ImpresionCaja impresion_;
     std::deque<int> respuestas_;
     std::unique_ptr<TFrmPsEstCaptura> pantalla_;
@@ -271,13 +283,7 @@ TEST_F(CodigosLinea, BusquedasPorSuColumna) {
         D().Last();
         D().Edit();
         QString orden;
-        prueba::EnModal([&orden](QWidget* w) {
-            auto* f = qobject_cast<TFrmPsEstArticulos*>(w);
-            ASSERT_NE(f, nullptr);
-            orden = f->Lista().CampoOrden;
-            ASSERT_TRUE(f->Lista().CdsArticulos.Locate(QStringLiteral("CODIGO"), {13}));
-            QTest::keyClick(f->findChild<datos::TDBLista*>(), Qt::Key_Return);
-        });
+        ElegirProducto(13, orden);
         EXPECT_TRUE(Codigo(k.codigo).isEmpty()) << k.codigo;
         EXPECT_EQ(orden, QString::fromLatin1(k.columna));
         // The line is built from the product chosen; the search goes back
@@ -455,13 +461,7 @@ TEST_F(CodigosLinea, DevolucionDeUnProductoBuscado) {
     D().Last();
     D().Edit();
     QString orden;
-    prueba::EnModal([&orden](QWidget* w) {
-        auto* f = qobject_cast<TFrmPsEstArticulos*>(w);
-        ASSERT_NE(f, nullptr);
-        orden = f->Lista().CampoOrden;
-        ASSERT_TRUE(f->Lista().CdsArticulos.Locate(QStringLiteral("CODIGO"), {13}));
-        QTest::keyClick(f->findChild<datos::TDBLista*>(), Qt::Key_Return);
-    });
+    ElegirProducto(13, orden);
     EXPECT_EQ(Codigo(8), QStringList{});
     EXPECT_EQ(orden, QStringLiteral("CODIGO_BARRAS"));
     D().Last();
