@@ -191,9 +191,12 @@ TEST_F(ClientesCaptura, ElClienteObligatorioSePideSegunElDocumento) {
     EXPECT_EQ(Teclear(QStringLiteral("   ")), QStringList{Informacion(kMensajeClienteFacturaElectronica)});
     EXPECT_TRUE(C().ElectronicoAlIdentificar);
     EXPECT_EQ(funcion21_, 0);
-    // A quote asks for one too.
+    // A quote asks for one too, and takes it through the list.
     C().EnCotizacion = true;
     EXPECT_EQ(Teclear(QString()), QStringList{Informacion(kMensajeClienteDocumento)});
+    EXPECT_EQ(Teclear(kAna), QStringList{});
+    EXPECT_EQ(funcion21_, 1);
+    EXPECT_EQ(Encabezado("CLIENTE"), kAna);
 }
 
 TEST_F(ClientesCaptura, UnClienteConocidoLlenaElEncabezadoYSeVacia) {

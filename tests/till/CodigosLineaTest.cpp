@@ -472,4 +472,32 @@ TEST_F(CodigosLinea, DevolucionDeUnProductoBuscado) {
     EXPECT_EQ(C().ModoCaptura, 0);
 }
 
+TEST_F(CodigosLinea, DevolucionDeUnServicio) {
+    pantalla_->show();
+    DatosAlmacen.Columnas.insert(QStringLiteral("ELIMINAR_REGISTRO"), QStringLiteral("N"));
+    DatosCajero.Anulacion = u'S';
+    DatosCajero.TopeDevolucion = -1;
+    Linea("7701");
+    // A service line, as the grid types it.
+    TEntradaLinea& e = pantalla_->Entrada();
+    D().Last();
+    ASSERT_EQ(e.Resolver(QStringLiteral("9901")), TEntradaLinea::TResultado::Servicio);
+    ASSERT_TRUE(e.LlenarLineaServicio());
+    e.RecalcularLinea();
+    const int montaje = D().FieldByName(QStringLiteral("CONSECUTIVO")).AsInteger();
+    D().Post();
+    C().AgregarLineaVacia();
+    Ir(montaje);
+    EXPECT_EQ(Codigo(8), QStringList{});
+    Ir(montaje);
+    EXPECT_EQ(D().FieldByName(QStringLiteral("DEVUELTO")).AsString(), QStringLiteral("S"));
+    D().Last();
+    D().Prior();
+    EXPECT_EQ(D().FieldByName(QStringLiteral("CLASE")).AsInteger(), 2);
+    EXPECT_EQ(D().FieldByName(QStringLiteral("CODIGO_CONCEPTO")).AsInteger(), 1);
+    EXPECT_DOUBLE_EQ(Valor("CANTIDAD"), -1);
+    EXPECT_DOUBLE_EQ(Valor("VR_UNITARIO"), 5000);
+    EXPECT_EQ(C().ModoCaptura, 0);
+}
+
 }  // namespace
