@@ -104,6 +104,13 @@ protected:
         });
     }
 
+    // Code 8 returns lines inside the document, which the cashier may
+    // return without limit.
+    static void DevolucionesEnElDocumento() {
+        DatosAlmacen.Columnas.insert(QStringLiteral("ELIMINAR_REGISTRO"), QStringLiteral("N"));
+        DatosCajero.Anulacion = u'S';
+        DatosCajero.TopeDevolucion = -1;
+    }
     // The product list that shows next picks product codigo; orden gets
     // the column it was sorted by.
     static void ElegirProducto(int codigo, QString& orden) {
@@ -329,9 +336,7 @@ TEST_F(CodigosLinea, DescuentoSobreLaLineaActual) {
 
 TEST_F(CodigosLinea, DevolucionDentroDelDocumento) {
     pantalla_->show();
-    DatosAlmacen.Columnas.insert(QStringLiteral("ELIMINAR_REGISTRO"), QStringLiteral("N"));
-    DatosCajero.Anulacion = u'S';
-    DatosCajero.TopeDevolucion = -1;
+    DevolucionesEnElDocumento();
     const int arroz = Linea("7701");
     const int dulce = Linea("7703");
     Ir(arroz);
@@ -453,9 +458,7 @@ TEST_F(CodigosLinea, PesoDeLaBasculaEnLaCantidad) {
 
 TEST_F(CodigosLinea, DevolucionDeUnProductoBuscado) {
     pantalla_->show();
-    DatosAlmacen.Columnas.insert(QStringLiteral("ELIMINAR_REGISTRO"), QStringLiteral("N"));
-    DatosCajero.Anulacion = u'S';
-    DatosCajero.TopeDevolucion = -1;
+    DevolucionesEnElDocumento();
     Linea("7701");
     // On the empty line the product list finds the item returned.
     D().Last();
@@ -474,9 +477,7 @@ TEST_F(CodigosLinea, DevolucionDeUnProductoBuscado) {
 
 TEST_F(CodigosLinea, DevolucionDeUnServicio) {
     pantalla_->show();
-    DatosAlmacen.Columnas.insert(QStringLiteral("ELIMINAR_REGISTRO"), QStringLiteral("N"));
-    DatosCajero.Anulacion = u'S';
-    DatosCajero.TopeDevolucion = -1;
+    DevolucionesEnElDocumento();
     Linea("7701");
     // A service line, as the grid types it.
     TEntradaLinea& e = pantalla_->Entrada();
