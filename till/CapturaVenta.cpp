@@ -176,6 +176,7 @@ void TCapturaVenta::NuevoDocumento() {
     EsDocumentoElectronico = false;
     ElectronicoAlIdentificar = false;
     DevolucionEnCurso = false;
+    LecturaPesoPendiente = false;
     MarcaDevolucionParcial = false;
     MarcaDevolucionCompleta = false;
     ArchivoDiaAnterior.clear();

@@ -168,6 +168,9 @@ public:
     QString TipoContingencia = QStringLiteral("N");
     bool EsDocumentoElectronico = false, ElectronicoAlIdentificar = false;
     bool DevolucionEnCurso = false;
+    // Code 34 found the scale at 0: the weight is still to be read. The
+    // product list clears it when shown, the next document too.
+    bool LecturaPesoPendiente = false;
     // The return under way: the invoice returned (number and TIPO_FACTURA),
     // the day file it is in (ddmmyy of its day; the file name when it is not
     // today's station file) and whether the save keeps partial-return rows.

@@ -2,6 +2,8 @@
 
 #include "common/FncQuorvi.h"
 #include "platform/FirebirdComprobaciones.h"
+#include "till/CapturaVenta.h"
+#include "till/Promociones.h"
 #include "till/TransaccionesCaja.h"
 #include "till/UntPsEstDMPrincipal.h"
 #include "till/UntPsEstFunciones.h"
@@ -249,4 +251,126 @@ bool ExisteEntidadAlmacen() {
     q.SetSQL(QStringLiteral("Select e.codigo from entidad e, almacen a  where e.descripcion = a.descripcion "));
     q.ExecQuery();
     return !q.Eof();
+}
+
+// ---- The customer box of the capture screen -------------------------------------------
+
+bool CaracterClientePermitido(QChar c, bool porIdentidad) {
+    if (!porIdentidad)
+        return true;
+    return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z');
+}
+
+QString TextoBusquedaCliente(const QString& texto, bool porIdentidad) {
+    if (texto == kIndicacionIdentidadCliente || texto == kIndicacionNombreCliente)
+        return {};
+    if (!porIdentidad)
+        return texto.left(28);
+    QString r;
+    for (const QChar c : texto)
+        if (c != u'-' && !c.isSpace())
+            r += c;
+    return r.left(20);
+}
+
+namespace {
+
+using datos::TDataSet;
+using datos::TField;
+
+TField& Campo(const TDataSet& ds, const char* nombre) { return ds.FieldByName(QString::fromLatin1(nombre)); }
+
+void EditarSiHaceFalta(TDataSet& ds) {
+    if (ds.State() != datos::dsEdit && ds.State() != datos::dsInsert)
+        ds.Edit();
+}
+
+// Header fields of the customer that an emptied customer leaves empty.
+const char* const kCamposClienteVaciados[] = {
+    "CLIENTE", "VERIFICACION", "TIPO_DOC", "NOMBRECOMPLETO", "NOMBRES", "APELLIDOS", "DIRECCION_CLIENTE",
+    "TELEFONOS_CLIENTE", "DIRECCION", "TELEFONOS", "TIPO_CLIENTE", "CODIGO_BARRAS", "SEXO", "EMAIL", "VOVIRI_ACTUAL",
+    "CLASE_DESC_CLIENTE", "CUPO_CREDITO", "TOLERANCIA_MORA", "CAMPOLIBRE1", "CAMPOLIBRE2", "CLASE_DESCUENTO",
+    "VALOR_DESCUENTO", "DESCUENTO_BONO", "DESCUENTO_BONO_APARTIR", "DESCUENTO_BONO_DIVA", "SALDO_BONO", "CIUDAD",
+    "CIUDAD_CLIENTE", "FOTO", "CAL_RETEICA", "CAL_RETEIVA", "CAL_RETEFUENTE", "CELULAR", "OBSERVACIONES",
+    "OTRA_PROFESION", "HIJOS_MAYORES", "HIJOS_MENORES", "MASCOTA", "PROFESION"};
+
+// Fields the list and the header name alike, copied as they are.
+const char* const kCamposClienteIguales[] = {
+    "VERIFICACION", "NOMBRES", "APELLIDOS", "TIPO_CLIENTE", "CODIGO_BARRAS", "SEXO", "EMAIL", "CUPO_CREDITO",
+    "CAMPOLIBRE1", "CAMPOLIBRE2", "CLASE_DESCUENTO", "FOTO", "CELULAR", "OBSERVACIONES", "OTRA_PROFESION",
+    "HIJOS_MAYORES", "HIJOS_MENORES", "MASCOTA", "PROFESION", "FECHA_NACIMIENTO", "NOMBRE_CONTACTO",
+    "TELEFONOS_CONTACTO", "CORREO_CONTACTO", "REGIMEN", "CODE_RESPONSIBILITY", "BUSINESS_NAME", "TAX_REGIME",
+    "ZIP_CODE", "SUBMIT_PDF", "NUMBER_IDENTIFICATION", "CHECK_DIGIT", "TYPE_IDENTIFICATION", "TAX_REGIME_CONTACT",
+    "DISTRICT", "LOCALITY", "CITY_CODE", "CITY", "STATE_CODE", "STATE", "ECONOMIC_ACTIVITY"};
+
+}  // namespace
+
+void LimpiarDatosCliente(TDataSet& maestro) {
+    EditarSiHaceFalta(maestro);
+    for (const char* n : kCamposClienteVaciados) {
+        TField& f = Campo(maestro, n);
+        switch (f.DataType()) {
+        case datos::ftString:
+        case datos::ftFixedChar:
+        case datos::ftMemo: f.SetAsString(QString()); break;
+        default: f.SetValue(0); break;
+        }
+    }
+    Campo(maestro, "DESCUENTO_CLIENTE").Clear();
+    maestro.Post();
+}
+
+void CopiarDatosCliente(const TDataSet& clientes, TDataSet& maestro) {
+    const auto texto = [&clientes](const char* n) { return Campo(clientes, n).AsString(); };
+    EditarSiHaceFalta(maestro);
+    Campo(maestro, "CLIENTE").SetAsString(texto("ID"));
+    Campo(maestro, "TIPO_DOC").SetAsString(texto("CLASE"));
+    Campo(maestro, "NOMBRECOMPLETO").SetAsString(texto("NOMBRE"));
+    for (const char* n : {"DIRECCION_CLIENTE", "DIRECCION"})
+        Campo(maestro, n).SetAsString(texto("DIRECCION"));
+    for (const char* n : {"TELEFONOS_CLIENTE", "TELEFONOS"})
+        Campo(maestro, n).SetAsString(texto("TELEFONOS"));
+    for (const char* n : kCamposClienteIguales)
+        Campo(maestro, n).SetValue(Campo(clientes, n).Value());
+    const bool conDescuento = !texto("CLASE_DESCUENTO").isEmpty();
+    Campo(maestro, "CLASE_DESC_CLIENTE").SetAsString(conDescuento ? texto("CLASE_DESCUENTO") : QStringLiteral("N"));
+    Campo(maestro, "DESCUENTO_CLIENTE").SetAsFloat(conDescuento ? Campo(clientes, "VALOR_DESCUENTO").AsFloat() : 0);
+    Campo(maestro, "TOLERANCIA_MORA").SetAsInteger(Campo(clientes, "TOLERANCIA_MORA").AsInteger());
+    // Amounts to four decimals.
+    for (const char* n : {"VALOR_DESCUENTO", "DESCUENTO_BONO", "DESCUENTO_BONO_APARTIR", "SALDO_BONO"})
+        Campo(maestro, n).SetValue(Campo(clientes, n).AsCurrency().AVariant());
+    Campo(maestro, "DESCUENTO_BONO_DIVA").SetValue(Campo(clientes, "DESCUENTO_BONO").AsCurrency().AVariant());
+    const QString ciudad = texto("CIUDAD").trimmed();
+    bool numero = false;
+    const int codigoCiudad = ciudad.toInt(&numero);
+    if (numero)
+        Campo(maestro, "CIUDAD").SetAsInteger(codigoCiudad);
+    Campo(maestro, "CIUDAD_CLIENTE").SetAsString(NombreCiudadDane(ciudad));
+    for (const char* n : {"RETEICA", "RETEIVA", "RETEFUENTE"})
+        Campo(maestro, (std::string("CAL_") + n).c_str()).SetAsString(texto(n));
+    const TField& naturaleza = Campo(clientes, "NATURALEZA");
+    Campo(maestro, "NATURALEZA").SetAsInteger(naturaleza.IsNull() ? -1 : naturaleza.AsInteger());
+    // The points go by the identity without its check digit.
+    const QString cliente = Campo(maestro, "CLIENTE").AsString();
+    const int guion = texto("IDENTIFICACION").indexOf(u'-');
+    Campo(maestro, "VOVIRI_ACTUAL")
+        .SetAsInteger(VoviriCliente(guion >= 0 ? cliente.left(guion) : cliente, Campo(maestro, "FECHA").AsDateTime()));
+    maestro.Post();
+}
+
+void TomarTopesDescuento(const TCajero& cajero, bool electronico, TDatosVenta& venta) {
+    const auto tope = [electronico](double delCajero, double actual) {
+        return !electronico || delCajero <= 100 ? delCajero : actual;
+    };
+    venta.TopeDescuentoTransaccion = tope(cajero.TopeMaxDtoTran, venta.TopeDescuentoTransaccion);
+    venta.TopeDescuentoTotal = tope(cajero.TopeMaxDtoTotal, venta.TopeDescuentoTotal);
+}
+
+void MarcarVentaElectronica(TCapturaVenta& c) {
+    TDataSet& m = c.CdsMaestro;
+    EditarSiHaceFalta(m);
+    Campo(m, "OPERATION_TYPE").SetAsString(QStringLiteral("10"));
+    Campo(m, "FECHA_EXPEDICION_RES").SetValue(c.InicioResolucion.isValid() ? QVariant(c.InicioResolucion) : QVariant());
+    Campo(m, "FECHA_VENCIMIENTO_RES").SetValue(c.FinResolucion.isValid() ? QVariant(c.FinResolucion) : QVariant());
+    m.Post();
 }

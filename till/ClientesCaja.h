@@ -15,6 +15,7 @@
 
 #include <QChar>
 #include <QDate>
+#include <QDateTime>
 #include <QString>
 #include <QtGlobal>
 
@@ -76,3 +77,45 @@ QString LeerCampoConcepto(qint32 codigo, qint32 subcodigo, qint16 clase, const Q
 
 // A payment entity (ENTIDAD) bears the store's own description.
 bool ExisteEntidadAlmacen();
+
+// ---- The customer box of the capture screen -------------------------------------------
+
+struct TCajero;
+struct TDatosVenta;
+class TCapturaVenta;
+
+inline const QString kMensajeAdministradorCaja = QStringLiteral(
+    "El usuario con el que ingreso a la caja es un usuario con perfil ADMINISTRADOR, por lo tanto no puede realizar "
+    "ningun tipo de documento");
+inline const QString kMensajeClienteAbono = QStringLiteral("Debe digitar la identidad del cliente para realizar el abono.");
+inline const QString kMensajeClienteDocumento = QStringLiteral(
+    "Debe digitar la identidad o el nombre del cliente, es obligatorio para elaborar el documento.");
+inline const QString kMensajeClienteFacturaElectronica = QStringLiteral(
+    "Debe digitar la identidad o el nombre del cliente, es obligatorio para elaborar una factura electrónica.");
+// The hints the box shows while empty, by search kind.
+inline const QString kIndicacionIdentidadCliente = QStringLiteral("Identidad del cliente");
+inline const QString kIndicacionNombreCliente = QStringLiteral("Nombre del cliente");
+
+// A character typed into the box: by identity only the digits and the
+// letters A to Z and a to z; by name anything.
+bool CaracterClientePermitido(QChar caracter, bool porIdentidad);
+// What the box's text searches: a hint is nothing; by identity without "-"
+// and blanks, at most 20 characters; by name as typed, at most 28.
+QString TextoBusquedaCliente(const QString& texto, bool porIdentidad);
+
+// The header's customer fields emptied (texts empty, numbers 0); the birth
+// date, the contact, NATURALEZA and the electronic-invoice fields stay. The
+// header is posted.
+void LimpiarDatosCliente(datos::TDataSet& maestro);
+// The current customer of the customer list's CdsClientes copied into the
+// header: its fields, the city's name by its DANE code (NombreCiudadDane),
+// the points left at the header's FECHA (VoviriCliente) and a null
+// NATURALEZA (none chosen) as -1; CIUDAD only when the list has one. The
+// header is posted.
+void CopiarDatosCliente(const datos::TDataSet& clientes, datos::TDataSet& maestro);
+// The discount caps of a customer found by identity: the cashier's caps;
+// on an electronic document a cap above 100 leaves the one the sale holds.
+void TomarTopesDescuento(const TCajero& cajero, bool electronico, TDatosVenta& venta);
+// An electronic sale of a known customer: OPERATION_TYPE "10" and the
+// resolution's dates (InicioResolucion, FinResolucion), posted.
+void MarcarVentaElectronica(TCapturaVenta& captura);

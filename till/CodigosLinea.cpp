@@ -33,6 +33,21 @@ void Editar(TDataSet& ds) {
         ds.Edit();
 }
 
+// Every line with a code that cual takes, recomputed (its VAT bases built
+// again from the emptied set).
+template <typename F>
+void RecalcularLineas(TCapturaVenta& c, const TRecalcularLinea& recalcular, F cual) {
+    TClientDataSet& l = c.CdsDetalle;
+    for (l.First(); !l.Eof(); l.Next()) {
+        if (Nulo(l, "CODIGO_CONCEPTO") || !cual(l))
+            continue;
+        l.Edit();
+        recalcular(ArgumentosRecalculo(c, true));
+        if (l.State() == dsEdit)
+            l.Post();
+    }
+}
+
 }  // namespace
 
 bool LineaAbierta(const TDataSet& linea) {
@@ -142,13 +157,77 @@ void EliminarLineaCaptura(TCapturaVenta& c, const TRecalcularLinea& recalcular) 
             c.CdsBases.EmptyDataSet();
     }
     // Every line left with a code, recomputed into bases built again.
-    for (l.First(); !l.Eof(); l.Next()) {
-        if (Nulo(l, "CODIGO_CONCEPTO") || !LineaConArticulo(l))
-            continue;
-        l.Edit();
-        recalcular(ArgumentosRecalculo(c, true));
-        if (l.State() == dsEdit)
-            l.Post();
-    }
+    RecalcularLineas(c, recalcular, [](const TDataSet& linea) { return LineaConArticulo(linea); });
     l.Last();
+}
+
+TLineaDevuelta TomarLineaDevuelta(const TDataSet& l) {
+    TLineaDevuelta d;
+    d.Consecutivo = Entero(l, "CONSECUTIVO");
+    d.Clase = Entero(l, "CLASE");
+    d.Codigo = l.FieldByName(QStringLiteral("CODIGO_CONCEPTO")).Value();
+    d.Subcodigo = l.FieldByName(QStringLiteral("SUBCODIGO")).Value();
+    d.Cantidad = Real(l, "CANTIDAD");
+    d.VrUnitario = Real(l, "VR_UNITARIO");
+    d.TfDescuento = Real(l, "TF_DESCUENTO");
+    d.VrDescuento = Real(l, "VR_DESCUENTO");
+    d.TfDtoTran = Real(l, "TF_DTO_TRAN_ADICIONAL");
+    d.DtoTran = Real(l, "DTO_TRAN_ADICIONAL");
+    d.Exenta = Entero(l, "EXENCION_IVA") != 0;
+    d.ServicioCambioPrecio = Texto(l, "SERVICIO_CAMBIO_PRECIO");
+    d.Serial = Texto(l, "SERIAL");
+    return d;
+}
+
+void PrepararLineaDevuelta(TDataSet& l, const TLineaDevuelta& d) {
+    Editar(l);
+    const auto poner = [&l](const char* campo, const QVariant& valor) {
+        l.FieldByName(QString::fromLatin1(campo)).SetValue(valor);
+    };
+    poner("CANTIDAD", d.Cantidad);
+    poner("TF_DESCUENTO", d.TfDescuento);
+    poner("VR_DESCUENTO", -d.VrDescuento);
+    if (d.Clase == 2) {
+        poner("CLASE", 2);
+        poner("VR_UNITARIO", d.VrUnitario);
+        poner("SERVICIO_CAMBIO_PRECIO", d.ServicioCambioPrecio);
+        return;
+    }
+    poner("TF_DTO_TRAN_ADICIONAL", d.TfDtoTran);
+    poner("DTO_TRAN_ADICIONAL", -d.DtoTran);
+    if (d.Exenta)
+        poner("EXENCION_IVA_DEV", 1);
+}
+
+bool MarcarLineaDevuelta(TCapturaVenta& c, const TLineaDevuelta& d) {
+    TClientDataSet& l = c.CdsDetalle;
+    if (l.State() == dsEdit || l.State() == dsInsert)
+        l.Post();
+    if (!l.Locate(QStringLiteral("CONSECUTIVO"), {d.Consecutivo}))
+        return false;
+    l.Edit();
+    l.FieldByName(QStringLiteral("PUNTUAL")).SetAsString(QStringLiteral("S"));
+    l.FieldByName(QStringLiteral("DEVUELTO")).SetAsString(QStringLiteral("S"));
+    if (d.Clase == 1)
+        l.FieldByName(QStringLiteral("EXENCION_IVA")).SetAsInteger(0);
+    l.Post();
+    if (d.Clase == 1) {
+        if (!d.Serial.isEmpty())
+            BorrarFilas(c.CdsSeriales, {QStringLiteral("SERIAL")}, {d.Serial});
+        BorrarFilas(c.CdsProdExencion,
+                    {QStringLiteral("CODIGO"), QStringLiteral("SUBCODIGO"), QStringLiteral("CONSECUTIVO")},
+                    {d.Codigo, d.Subcodigo, d.Consecutivo});
+    }
+    return true;
+}
+
+void RecalcularTrasDevolucion(TCapturaVenta& c, const TRecalcularLinea& recalcular) {
+    TClientDataSet& l = c.CdsDetalle;
+    if (l.State() == dsEdit || l.State() == dsInsert)
+        l.Post();
+    c.CdsBases.EmptyDataSet();
+    RecalcularLineas(c, recalcular,
+                     [](const TDataSet& linea) { return Real(linea, "CANTIDAD") > 0 && !Devuelta(linea); });
+    l.Last();
+    l.Edit();
 }

@@ -8,6 +8,7 @@
 #include "till/RecalculoLinea.h"
 
 #include <QString>
+#include <QVariant>
 
 class TCapturaVenta;
 namespace datos {
@@ -65,3 +66,33 @@ bool MarcarComentario(TCapturaVenta& captura);
 // line left with a code recomputed through recalcular. A product line
 // without subcode is not deleted (the lines are still recomputed).
 void EliminarLineaCaptura(TCapturaVenta& captura, const TRecalcularLinea& recalcular);
+
+// ---- Code 8: the return of a line inside the document ------------------------------
+
+inline const QString kMensajeYaDevuelto = QStringLiteral("Este producto ya fue devuelto.");
+inline const QString kMensajeRegistroDevolucion = QStringLiteral("Este registro es una devolución.");
+inline const QString kMensajeDevolucionComentarios = QStringLiteral("No se pueden realizar devoluciones de comentarios");
+
+// What the returned copy takes of the line returned.
+struct TLineaDevuelta {
+    int Consecutivo = 0;
+    int Clase = 1;
+    QVariant Codigo, Subcodigo;
+    double Cantidad = 0, VrUnitario = 0, TfDescuento = 0, VrDescuento = 0, TfDtoTran = 0, DtoTran = 0;
+    bool Exenta = false;
+    QString ServicioCambioPrecio, Serial;
+};
+TLineaDevuelta TomarLineaDevuelta(const datos::TDataSet& linea);
+// The current (empty) line made the returned copy: the quantity and the
+// rates as taken, the discounts negated, EXENCION_IVA_DEV 1 for an exempt
+// product; a service's price, its price-change mark and CLASE 2. The cell
+// exit builds it in the returned-product sub-mode.
+void PrepararLineaDevuelta(datos::TDataSet& linea, const TLineaDevuelta& devuelta);
+// Once its copy stands: the line returned marked PUNTUAL and DEVUELTO "S",
+// EXENCION_IVA 0, its serial and its exemption row removed. False when the
+// line is gone.
+bool MarcarLineaDevuelta(TCapturaVenta& captura, const TLineaDevuelta& devuelta);
+// After a returned line: the VAT bases emptied and every line with a code,
+// a quantity above 0 and not returned recomputed; the cursor on the last
+// line, in edit state.
+void RecalcularTrasDevolucion(TCapturaVenta& captura, const TRecalcularLinea& recalcular);

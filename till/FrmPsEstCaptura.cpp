@@ -192,6 +192,7 @@ void TFrmPsEstCaptura::FormCreate() {
     TmQuorvi->setInterval(10);
     connect(TmQuorvi, &QTimer::timeout, this, &TFrmPsEstCaptura::TmQuorviTimer);
     ui_->EdtCliente->installEventFilter(this);
+    ui_->LblNombreCliente->installEventFilter(this);
     ui_->LblNumero->setText(c.CdsMaestro.FieldByName(QStringLiteral("NUMERO_FACTURA")).AsString());
     ActualizarTotales();
     MostrarPosicionLinea();
@@ -326,6 +327,8 @@ void TFrmPsEstCaptura::FormShow() {
 }
 
 void TFrmPsEstCaptura::PrimeraActivacion() {
+    // Leaving the customer box takes the customer from now on.
+    salidaClienteActiva_ = true;
     DatosVenta.PruebasFE = DatosCaja.PruebasFE == QLatin1String("S") ? QStringLiteral("S") : QStringLiteral("N");
     DatosVenta.PruebasFEE = DatosCaja.PruebasFEE == QLatin1String("S") ? QStringLiteral("S") : QStringLiteral("N");
     DatosVenta.ModoPruebas = DatosVenta.PruebasFE == QLatin1String("S") ? 1 : DatosVenta.PruebasFEE == QLatin1String("S") ? 2 : 0;
@@ -504,11 +507,22 @@ void TFrmPsEstCaptura::EscribirVisor(const QString& texto) {
 bool TFrmPsEstCaptura::eventFilter(QObject* objeto, QEvent* evento) {
     if (objeto == ui_->EdtCliente && evento->type() == QEvent::KeyPress) {
         auto* tecla = static_cast<QKeyEvent*>(evento);
-        if (tecla->key() == Qt::Key_Return || tecla->key() == Qt::Key_Enter || tecla->key() == Qt::Key_Down) {
+        if (EdtClienteKeyDown(tecla->key()))
+            return true;
+        if (tecla->key() == Qt::Key_Down) {
             // Into the grid, on the entry line.
             ui_->GrdCaptura->setFocus();
             return true;
         }
+        const QString texto = tecla->text();
+        if (texto.size() == 1 && texto.at(0) >= u' ' && !EdtClienteKeyPress(texto.at(0)))
+            return true;
+    } else if (objeto == ui_->EdtCliente && evento->type() == QEvent::FocusOut) {
+        // Once the focus has settled where it went.
+        QMetaObject::invokeMethod(this, &TFrmPsEstCaptura::EdtClienteExit, Qt::QueuedConnection);
+    } else if (objeto == ui_->LblNombreCliente && evento->type() == QEvent::MouseButtonPress) {
+        DBText6Click();
+        return true;
     }
     return QDialog::eventFilter(objeto, evento);
 }

@@ -216,6 +216,31 @@ public:
     // A grid column (model index) made editable or read-only (nothing when
     // it already is).
     void FijarColumnaEditable(int columna, bool editable);
+    // 34: the scale's weight into CANTIDAD of the current line; a reading
+    // of 0 leaves the pending-reading mark (LecturaPesoPendiente) and
+    // "Leyendo el peso..." shown, the code column read-only.
+    void CodigoPeso();
+    // 8 on a line the store does not delete: its return inside the document.
+    void DevolverLinea();
+
+    // ---- Customer entry (FrmPsEstCapturaClientes.cpp) ------------------------
+    // The customer box EdtCliente: a typed character (false: dropped), a key
+    // (true: used up; Enter takes the customer, Esc runs code 14, an
+    // administrator is refused at every key), the box left for the grid
+    // (taken then, once the screen was first activated), and the click on
+    // the customer's name (LblNombreCliente) that lets the customer change.
+    bool EdtClienteKeyPress(QChar caracter);
+    bool EdtClienteKeyDown(int tecla);
+    void EdtClienteExit();
+    void DBText6Click();
+    // Takes the customer of the box's text as the open document asks: the
+    // payment on credit, a quote or layaway, or a sale (electronic marking,
+    // mandatory customer, discount caps, contingency reference document).
+    void TomarCliente();
+    // The customer current in the customer list into the header, greeted on
+    // the pole display, the capture back in sub-mode 0 (code 21 calls it).
+    void CopiarClienteSeleccionado();
+    void LimpiarDatosCliente();
 
     // ---- Documents of a chosen day (FrmPsEstCapturaDocumentos.cpp) ----------------
     // 27 the reprint of a date (TFrmPsEstImpresion), 40 the PDF filing
@@ -294,6 +319,10 @@ private:
     bool mostrada_ = false;
     bool cerrada_ = false;
     bool parpadeo_ = false;
+    // Customer entry: the box's exit acts after the first activation, and
+    // not while a customer is being taken.
+    bool salidaClienteActiva_ = false;
+    bool tomandoCliente_ = false;
 };
 
 extern TFrmPsEstCaptura* FrmPsEstCaptura;

@@ -27,6 +27,7 @@
 #include "till/RegistroCaja.h"
 #include "till/UntPsEstDMPrincipal.h"
 #include "till/UntPsEstFunciones.h"
+#include "till/VisorBascula.h"
 
 using namespace datos;
 
@@ -159,9 +160,7 @@ void TFrmPsEstCaptura::CodigoEliminarLinea() {
     ConfigurarDocumentoElectronico(u'S');
     auto finalizar = qScopeGuard([&c] { c.EsDocumentoElectronico = false; });
     if (!DatosAlmacen.Si(QStringLiteral("ELIMINAR_REGISTRO")) && !c.EsDocumentoElectronico) {
-        // The return of the line inside the document is not built yet.
-        finalizar.dismiss();
-        FuncionNoDisponible();
+        DevolverLinea();
         return;
     }
     if (clase != 1 && clase != 2) {
@@ -183,6 +182,116 @@ void TFrmPsEstCaptura::CodigoEliminarLinea() {
         HabilitarControles(this, true, true, &c.CdsMaestro);
         ui_->GrdCaptura->setFocus();
     }
+}
+
+// The return of the current line inside the document: a copy of it with the
+// quantity negated, built by the cell exit in the returned-product sub-mode,
+// or, on an empty line, the product list for the item returned.
+void TFrmPsEstCaptura::DevolverLinea() {
+    TCapturaVenta& c = captura_;
+    TClientDataSet& l = c.CdsDetalle;
+    TDBCaptura* g = ui_->GrdCaptura;
+    auto error = [&l](const QString& mensaje) {
+        MensajeOpciones(mensaje, kTituloCaja, mtError, mbOK);
+        l.Last();
+        Editar(l);
+    };
+    if (l.FieldByName(QStringLiteral("DEVUELTO")).AsString().trimmed() == QLatin1String("S")) {
+        error(kMensajeYaDevuelto);
+        return;
+    }
+    if (l.FieldByName(QStringLiteral("CANTIDAD")).AsFloat() < 0) {
+        error(kMensajeRegistroDevolucion);
+        return;
+    }
+    const int clase = l.FieldByName(QStringLiteral("CLASE")).AsInteger();
+    if (clase == 3) {
+        Informar(kMensajeDevolucionComentarios);
+        return;
+    }
+    entrada_->PrecioDevolucion = 0;
+    FijarModoCaptura(1);
+    Editar(l);
+    if (l.FieldByName(QStringLiteral("FIRME")).AsString().trimmed() != QLatin1String("S") &&
+        l.FieldByName(QStringLiteral("CODIGO_CONCEPTO")).IsNull()) {
+        // The item returned is looked for in the product list.
+        l.FieldByName(QStringLiteral("PUNTUAL")).SetAsString(QStringLiteral("N"));
+        l.Last();
+        Editar(l);
+        const QString columna = c.ColumnaBusquedaActual;
+        CodigoBuscarProducto(columna == QLatin1String("REFERENCIA") ? 3 : columna == QLatin1String("NOMBRE") ? 4 : 5);
+        if (c.ModoCaptura == 1)
+            FijarModoCaptura(0);
+        return;
+    }
+    if (l.FieldByName(QStringLiteral("CANTIDAD")).AsFloat() <= 0) {
+        FijarModoCaptura(0);
+        return;
+    }
+    const TLineaDevuelta devuelta = TomarLineaDevuelta(l);
+    entrada_->PrecioDevolucion = devuelta.VrUnitario;
+    // The list stands on the item, which the cell exit takes as chosen.
+    bool hallado = false;
+    QString texto;
+    if (clase == 2) {
+        TListaServicios& servicios = FrmPsEstServicios->Lista();
+        hallado = servicios.IBQyServicios.Locate(QStringLiteral("CODIGO"), {devuelta.Codigo});
+        texto = QStringLiteral("Ser");
+        entrada_->ServicioElegido = hallado;
+    } else {
+        TListaArticulos& articulos = FrmPsEstArticulos->Lista();
+        hallado = articulos.CdsArticulos.Locate(QStringLiteral("CODIGO;SUBCODIGO"), {devuelta.Codigo, devuelta.Subcodigo});
+        if (hallado) {
+            const TDataSet& p = articulos.CdsArticulos;
+            QString columna = QStringLiteral("CODIGO_BARRAS");
+            for (const char* n : {"CODIGO_BARRAS", "REFERENCIA", "NOMBRE"}) {
+                columna = QString::fromLatin1(n);
+                texto = p.FieldByName(columna).AsString().trimmed();
+                if (!texto.isEmpty())
+                    break;
+            }
+            if (articulos.CampoOrden != columna)
+                FrmPsEstArticulos->Ordenar(columna);
+            articulos.CdsArticulos.Locate(QStringLiteral("CODIGO;SUBCODIGO"), {devuelta.Codigo, devuelta.Subcodigo});
+            c.ColumnaBusquedaActual = articulos.CampoOrden;
+            entrada_->ProductoElegido = true;
+        }
+    }
+    if (!hallado) {
+        FijarModoCaptura(0);
+        return;
+    }
+    l.Last();
+    Editar(l);
+    const int nueva = l.FieldByName(QStringLiteral("CONSECUTIVO")).AsInteger();
+    PrepararLineaDevuelta(l, devuelta);
+    l.FieldByName(QStringLiteral("TEXTO")).SetAsString(texto);
+    if (g->InplaceEditor())
+        g->InplaceEditor()->setText(texto);
+    g->setFocus();
+    g->AvanzarCelda(1);
+    entrada_->ProductoElegido = false;
+    entrada_->ServicioElegido = false;
+    // A copy refused (the return limit) leaves the line it came from as it was.
+    TClientDataSet& d = c.CdsDetalle;
+    bool construida = false;
+    if (d.Locate(QStringLiteral("CONSECUTIVO"), {nueva}))
+        construida = !d.FieldByName(QStringLiteral("CODIGO_CONCEPTO")).IsNull() &&
+                     d.FieldByName(QStringLiteral("CANTIDAD")).AsFloat() < 0;
+    if (!construida) {
+        if (c.ModoCaptura == 1)
+            FijarModoCaptura(0);
+        d.Last();
+        Editar(d);
+        return;
+    }
+    MarcarLineaDevuelta(c, devuelta);
+    const TRecalcularLinea recalcular = [this](const TRecalculoLinea& a) { RecalcularLinea(a); };
+    RecalcularTrasDevolucion(c, recalcular);
+    TotalizarDocumento();
+    Editar(d);
+    HabilitarControles(this, true, false, &c.CdsMaestro);
+    entrada_->ObsequioPendiente = {};
 }
 
 // ---- 13 and 28: quantity and price -------------------------------------------------
@@ -321,4 +430,30 @@ void TFrmPsEstCaptura::CodigoDescuentoLinea() {
     g->setFocus();
     if (g->InplaceEditor())
         g->InplaceEditor()->selectAll();
+}
+
+// ---- 34: the scale's weight -----------------------------------------------------------
+
+void TFrmPsEstCaptura::CodigoPeso() {
+    TCapturaVenta& c = captura_;
+    TDBCaptura* g = ui_->GrdCaptura;
+    const TField* f = g->SelectedField();
+    if (!f || f->FieldName().compare(QLatin1String("CANTIDAD"), Qt::CaseInsensitive) != 0)
+        return;
+    TClientDataSet& l = c.CdsDetalle;
+    Editar(l);
+    const double peso = entrada_->Pesar ? entrada_->Pesar() : LeerPeso();
+    l.FieldByName(QStringLiteral("CANTIDAD")).SetAsFloat(peso);
+    if (peso != 0) {
+        c.LecturaPesoPendiente = false;
+        ui_->LbMensaje3->hide();
+        FijarColumnaEditable(0, true);
+        g->AvanzarCelda(1);
+        CerrarPuerto(false);
+        return;
+    }
+    c.LecturaPesoPendiente = true;
+    FijarColumnaEditable(0, false);
+    // The message strip's layout places it by the sub-mode caption.
+    ui_->LbMensaje3->show();
 }

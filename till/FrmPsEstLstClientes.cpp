@@ -171,6 +171,7 @@ void EnlazarClientesCaptura(TFrmPsEstLstClientes& lista, TFrmPsEstCaptura& captu
         captura.Controles().EdtCliente->setFocus(Qt::OtherFocusReason);
     };
     e.TextoCliente = [&captura] { return captura.Controles().EdtCliente->text(); };
+    e.Funcion21 = [&captura] { captura.EjecutarFuncion(21); };
 }
 
 // ---- Show and close -------------------------------------------------------------------

@@ -115,7 +115,7 @@ class TFrmPsEstCaptura;
 // The hooks of the dialog on the capture screen: the customer box, the way
 // back to the grid and the electronic flag of the open document. Until the
 // document-kind switches exist both restarts clear the screen
-// (LimpiarCaptura); function 21 is left to the unit that builds it.
+// (LimpiarCaptura); function 21 runs the screen's EjecutarFuncion(21).
 void EnlazarClientesCaptura(TFrmPsEstLstClientes& lista, TFrmPsEstCaptura& captura);
 
 // The name pick list over the rows of a name search: Enter in the grid

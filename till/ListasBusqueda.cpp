@@ -307,6 +307,7 @@ bool TListaArticulos::BuscarArticulo(const QString& campoBusqueda, const QString
 
 void TListaArticulos::Preparar() {
     ArticuloSeleccionado = false;
+    captura_.LecturaPesoPendiente = false;
     if (CdsArticulos.Active())
         CdsArticulos.First();
 }

@@ -104,7 +104,8 @@ public:
     // The search by typing on the first column (CampoOrden).
     bool BuscarTexto(const QString& texto);
 
-    // What every show does: ArticuloSeleccionado false, the first row.
+    // What every show does: ArticuloSeleccionado false, the sale's pending
+    // scale reading forgotten, the first row.
     void Preparar();
     // Function 12 on the current product: TextoSeleccion, the stock rule and
     // the e-invoicing check; ArticuloSeleccionado tells the outcome and

@@ -27,7 +27,7 @@ bool En(const TConjunto& c, int codigo) { return codigo >= 0 && codigo <= kUltim
 
 }  // namespace
 
-bool FuncionPasaCursor(int codigo) { return codigo == 12 || codigo == 19; }
+bool FuncionPasaCursor(int codigo) { return codigo == 12 || codigo == 19 || codigo == 34; }
 
 bool FuncionConAccion(int codigo) {
     static const TConjunto conAccion = Conjunto({{1, 14}, {16, 17}, {20, 29}, {32, 32}, {34, 35}, {37, 42}});

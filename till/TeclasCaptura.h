@@ -26,7 +26,8 @@ inline const QString kMensajeFuncionDevolucion = QStringLiteral("Esta función e
 // What a code answers while its screen or branch is not in this version.
 inline const QString kMensajeFuncionNoDisponible = QStringLiteral("Función no disponible en esta versión.");
 
-// The code passes the cursor guard whatever the grid's column (12 and 19).
+// The code passes the cursor guard whatever the grid's column (12 and 19;
+// 34, the scale's weight, works on the quantity cell itself).
 bool FuncionPasaCursor(int codigo);
 // The code has an action on the capture screen (1-14, 16, 17, 20-29, 32,
 // 34, 35, 37-42); the others do nothing there.

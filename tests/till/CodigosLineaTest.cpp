@@ -2,8 +2,10 @@
 // started networked till (embedded engine) whose lines are entered through
 // line entry: the refusals of each code, the deletion of a line with its
 // gift, the search among the lines, the capture style per cashier, the
-// temporary grant of price changes, the product searches by their column
-// and the transaction discount on the current line.
+// temporary grant of price changes, the product searches by their column,
+// the transaction discount on the current line, the return of a line inside
+// the document and the scale's weight from a fake scale on a
+// pseudo-terminal pair.
 #include "till/CodigosLinea.h"
 #include "till/EntradaLinea.h"
 #include "till/FrmPsEstArticulos.h"
@@ -15,12 +17,15 @@
 #include "till/ListasBusqueda.h"
 #include "till/RegistroCaja.h"
 #include "till/UntPsEstFunciones.h"
+#include "till/VisorBascula.h"
 
 #include "common/FncQuorvi.h"
 #include "common/forms/DBCaptura.h"
 #include "common/forms/DBLista.h"
 #include "tests/support/EntornoQt.h"
+#include "tests/support/ServiciosPrueba.h"
 #include "tests/till/ArticulosPrueba.h"
+#include "tests/till/BasculaFalsa.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -96,6 +101,25 @@ protected:
             nombre->setText(QStringLiteral("ADMINISTRADOR"));
             clave->setText(prueba::kClaveAdministrador);
             QTest::keyClick(clave, Qt::Key_Return);
+        });
+    }
+
+    // Code 8 returns lines inside the document, which the cashier may
+    // return without limit.
+    static void DevolucionesEnElDocumento() {
+        DatosAlmacen.Columnas.insert(QStringLiteral("ELIMINAR_REGISTRO"), QStringLiteral("N"));
+        DatosCajero.Anulacion = u'S';
+        DatosCajero.TopeDevolucion = -1;
+    }
+    // The product list that shows next picks product codigo; orden gets
+    // the column it was sorted by.
+    static void ElegirProducto(int codigo, QString& orden) {
+        prueba::EnModal([codigo, &orden](QWidget* w) {
+            auto* f = qobject_cast<TFrmPsEstArticulos*>(w);
+            ASSERT_NE(f, nullptr);
+            orden = f->Lista().CampoOrden;
+            ASSERT_TRUE(f->Lista().CdsArticulos.Locate(QStringLiteral("CODIGO"), {codigo}));
+            QTest::keyClick(f->findChild<datos::TDBLista*>(), Qt::Key_Return);
         });
     }
 
@@ -266,13 +290,7 @@ TEST_F(CodigosLinea, BusquedasPorSuColumna) {
         D().Last();
         D().Edit();
         QString orden;
-        prueba::EnModal([&orden](QWidget* w) {
-            auto* f = qobject_cast<TFrmPsEstArticulos*>(w);
-            ASSERT_NE(f, nullptr);
-            orden = f->Lista().CampoOrden;
-            ASSERT_TRUE(f->Lista().CdsArticulos.Locate(QStringLiteral("CODIGO"), {13}));
-            QTest::keyClick(f->findChild<datos::TDBLista*>(), Qt::Key_Return);
-        });
+        ElegirProducto(13, orden);
         EXPECT_TRUE(Codigo(k.codigo).isEmpty()) << k.codigo;
         EXPECT_EQ(orden, QString::fromLatin1(k.columna));
         // The line is built from the product chosen; the search goes back
@@ -314,6 +332,173 @@ TEST_F(CodigosLinea, DescuentoSobreLaLineaActual) {
     Ir(arroz);
     DatosVenta.DescuentosAdIva.clear();
     EXPECT_EQ(Codigo(35), QStringList{Caja(kMensajeSinParametroDescuento)});
+}
+
+TEST_F(CodigosLinea, DevolucionDentroDelDocumento) {
+    pantalla_->show();
+    DevolucionesEnElDocumento();
+    const int arroz = Linea("7701");
+    const int dulce = Linea("7703");
+    Ir(arroz);
+    // Three of them at 4 % off, as the quantity cell leaves the line.
+    D().FieldByName(QStringLiteral("CANTIDAD")).SetAsFloat(3);
+    D().FieldByName(QStringLiteral("VR_TOTAL")).SetAsFloat(3 * Valor("VR_UNITARIO"));
+    D().FieldByName(QStringLiteral("TF_DESCUENTO")).SetAsFloat(4);
+    D().FieldByName(QStringLiteral("VR_DESCUENTO")).SetAsFloat(300);
+    pantalla_->Entrada().RecalcularLinea();
+    D().Post();
+    Ir(arroz);
+    const double unitario = Valor("VR_UNITARIO"), descuento = Valor("VR_DESCUENTO");
+    ASSERT_GT(descuento, 0);
+    Ir(dulce);
+    const double totalDulce = Valor("VR_TOTAL");
+    Ir(arroz);
+    EXPECT_EQ(Codigo(8), QStringList{});
+    // The line returned is marked; its copy, negated, follows the lines.
+    Ir(arroz);
+    EXPECT_EQ(D().FieldByName(QStringLiteral("DEVUELTO")).AsString(), QStringLiteral("S"));
+    EXPECT_EQ(D().FieldByName(QStringLiteral("PUNTUAL")).AsString(), QStringLiteral("S"));
+    int copia = 0;
+    for (D().First(); !D().Eof(); D().Next())
+        if (Valor("CANTIDAD") < 0)
+            copia = D().FieldByName(QStringLiteral("CONSECUTIVO")).AsInteger();
+    ASSERT_NE(copia, 0);
+    Ir(copia);
+    EXPECT_EQ(D().FieldByName(QStringLiteral("CODIGO_CONCEPTO")).AsInteger(), 10);
+    EXPECT_DOUBLE_EQ(Valor("CANTIDAD"), -3);
+    EXPECT_DOUBLE_EQ(Valor("VR_UNITARIO"), unitario);
+    EXPECT_DOUBLE_EQ(Valor("TF_DESCUENTO"), 4);
+    EXPECT_DOUBLE_EQ(Valor("VR_DESCUENTO"), -descuento);
+    EXPECT_EQ(C().ModoCaptura, 0);
+    // The return and its line cancel out.
+    EXPECT_NEAR(D().AggregateByName(QStringLiteral("TOTAL_NETO")).Value().toDouble(), totalDulce, 0.01);
+    // Neither may be returned again.
+    Ir(arroz);
+    EXPECT_EQ(Codigo(8), QStringList{Caja(kMensajeYaDevuelto)});
+    Ir(copia);
+    EXPECT_EQ(Codigo(8), QStringList{Caja(kMensajeRegistroDevolucion)});
+    // A comment is not returned.
+    D().Last();
+    D().Edit();
+    D().FieldByName(QStringLiteral("CLASE")).SetAsInteger(3);
+    EXPECT_EQ(Codigo(8), QStringList{Caja(kMensajeDevolucionComentarios)});
+}
+
+TEST_F(CodigosLinea, DevolucionRechazadaDejaLaLineaComoEstaba) {
+    // Regression: a return the cashier may not make marked the line returned without its copy.
+    pantalla_->show();
+    DatosAlmacen.Columnas.insert(QStringLiteral("ELIMINAR_REGISTRO"), QStringLiteral("N"));
+    DatosCajero.Anulacion = u'N';
+    const int arroz = Linea("7701");
+    Linea("7703");
+    Ir(arroz);
+    const QStringList m = Codigo(8);
+    EXPECT_EQ(m.size(), 1) << m.join(u'\n').toStdString();
+    Ir(arroz);
+    EXPECT_EQ(D().FieldByName(QStringLiteral("DEVUELTO")).AsString(), QStringLiteral("N"));
+    EXPECT_EQ(C().ModoCaptura, 0);
+    int negativas = 0;
+    for (D().First(); !D().Eof(); D().Next())
+        negativas += Valor("CANTIDAD") < 0;
+    EXPECT_EQ(negativas, 0);
+}
+
+TEST_F(CodigosLinea, PesoDeLaBasculaEnLaCantidad) {
+    if (FilasEstacion(QStringLiteral("SELECT CODIGO FROM FUNCIONXTECLA WHERE CODIGO = 34")).isEmpty())
+        Estacion(QStringLiteral("INSERT INTO FUNCIONXTECLA (CODIGO, TECLA_COMBINACION, TECLA_PRINCIPAL, "
+                                "DESCRIPCION_FUNCION, CLASE, ESTADO) VALUES (34, 1, 80, 'Peso', 1, 'A')"));
+    pantalla_->show();
+    prueba::ParSerie par(carpeta_);
+    ASSERT_TRUE(par.Listo()) << "socat no creó el par";
+    ASSERT_TRUE(par.Conectar(3));
+    PuertoLibre = 1;
+    DatosCaja.ParametrosBascula = QStringLiteral("2;6;3;2;0;3;.;1;P");
+    DatosCaja.PesoInverso = QStringLiteral("N");
+    auto* g = pantalla_->findChild<datos::TDBCaptura*>(QStringLiteral("GrdCaptura"));
+    auto* leyendo = pantalla_->findChild<QLabel*>(QStringLiteral("LbMensaje3"));
+    const int arroz = Linea("7701");
+    {
+        // The scale reads 0: the reading stays pending, the code column read-only.
+        prueba::BasculaFalsa bascula(par.B(), {QStringLiteral("  0.000kg\r")});
+        Ir(arroz);
+        g->SetSelectedIndex(1);
+        EXPECT_EQ(Codigo(34), QStringList{});
+        EXPECT_EQ(bascula.Pedidos(), 1);
+    }
+    EXPECT_TRUE(C().LecturaPesoPendiente);
+    EXPECT_TRUE(leyendo->isVisible());
+    EXPECT_EQ(leyendo->text(), QStringLiteral("Leyendo el peso..."));
+    EXPECT_TRUE(g->Modelo()->Columna(0).ReadOnly);
+    // Showing the product list forgets it.
+    g->SetSelectedIndex(0);
+    D().Last();
+    D().Edit();
+    prueba::EnModal([](QWidget* w) { static_cast<QDialog*>(w)->reject(); });
+    Codigo(5);
+    EXPECT_FALSE(C().LecturaPesoPendiente);
+    {
+        // A weight: into the quantity, the code column editable, the port closed.
+        prueba::BasculaFalsa bascula(par.B(), {QStringLiteral("ST,GS  1.250kg\r\n")});
+        Ir(arroz);
+        g->SetSelectedIndex(1);
+        EXPECT_EQ(Codigo(34), QStringList{});
+    }
+    Ir(arroz);
+    EXPECT_DOUBLE_EQ(Valor("CANTIDAD"), 1.25);
+    EXPECT_FALSE(C().LecturaPesoPendiente);
+    EXPECT_FALSE(g->Modelo()->Columna(0).ReadOnly);
+    EXPECT_FALSE(dm_->PuertoBascula.isOpen());
+    EXPECT_EQ(PuertoLibre, 1);
+    // Away from the quantity it does nothing.
+    g->SetSelectedIndex(0);
+    Ir(arroz);
+    EXPECT_EQ(Codigo(34), QStringList{});
+    EXPECT_DOUBLE_EQ(Valor("CANTIDAD"), 1.25);
+}
+
+TEST_F(CodigosLinea, DevolucionDeUnProductoBuscado) {
+    pantalla_->show();
+    DevolucionesEnElDocumento();
+    Linea("7701");
+    // On the empty line the product list finds the item returned.
+    D().Last();
+    D().Edit();
+    QString orden;
+    ElegirProducto(13, orden);
+    EXPECT_EQ(Codigo(8), QStringList{});
+    EXPECT_EQ(orden, QStringLiteral("CODIGO_BARRAS"));
+    D().Last();
+    D().Prior();
+    EXPECT_EQ(D().FieldByName(QStringLiteral("CODIGO_CONCEPTO")).AsInteger(), 13);
+    EXPECT_DOUBLE_EQ(Valor("CANTIDAD"), -1);
+    EXPECT_EQ(D().FieldByName(QStringLiteral("PUNTUAL")).AsString(), QStringLiteral("N"));
+    EXPECT_EQ(C().ModoCaptura, 0);
+}
+
+TEST_F(CodigosLinea, DevolucionDeUnServicio) {
+    pantalla_->show();
+    DevolucionesEnElDocumento();
+    Linea("7701");
+    // A service line, as the grid types it.
+    TEntradaLinea& e = pantalla_->Entrada();
+    D().Last();
+    ASSERT_EQ(e.Resolver(QStringLiteral("9901")), TEntradaLinea::TResultado::Servicio);
+    ASSERT_TRUE(e.LlenarLineaServicio());
+    e.RecalcularLinea();
+    const int montaje = D().FieldByName(QStringLiteral("CONSECUTIVO")).AsInteger();
+    D().Post();
+    C().AgregarLineaVacia();
+    Ir(montaje);
+    EXPECT_EQ(Codigo(8), QStringList{});
+    Ir(montaje);
+    EXPECT_EQ(D().FieldByName(QStringLiteral("DEVUELTO")).AsString(), QStringLiteral("S"));
+    D().Last();
+    D().Prior();
+    EXPECT_EQ(D().FieldByName(QStringLiteral("CLASE")).AsInteger(), 2);
+    EXPECT_EQ(D().FieldByName(QStringLiteral("CODIGO_CONCEPTO")).AsInteger(), 1);
+    EXPECT_DOUBLE_EQ(Valor("CANTIDAD"), -1);
+    EXPECT_DOUBLE_EQ(Valor("VR_UNITARIO"), 5000);
+    EXPECT_EQ(C().ModoCaptura, 0);
 }
 
 }  // namespace

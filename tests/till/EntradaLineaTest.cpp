@@ -632,6 +632,9 @@ protected:
         if (HasFatalFailure())
             return;
         PrepararCaptura();
+        // Sales without a customer: leaving the customer box for the grid
+        // asks for none.
+        Estacion(QStringLiteral("UPDATE ALMACEN SET CLIENTE_OBLIGATORIO = 'N'"));
     }
     void TearDown() override {
         pantalla_.reset();

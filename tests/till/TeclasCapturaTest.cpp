@@ -77,7 +77,8 @@ TEST(FiltroFunciones, CursorAccionYRevisionActiva) {
         if (FuncionRevisaActiva(codigo))
             revisa.insert(codigo);
     }
-    EXPECT_EQ(cursor, (std::set<int>{12, 19}));
+    // The scale's code 34 acts only on the quantity cell: the guard refused it there.
+    EXPECT_EQ(cursor, (std::set<int>{12, 19, 34}));
     EXPECT_EQ(accion, Union({Rango(1, 14), {16, 17}, Rango(20, 29), {32, 34, 35}, Rango(37, 42)}));
     EXPECT_EQ(revisa, (std::set<int>{1, 2, 6, 7, 8, 10, 13, 16, 22, 23, 24, 26, 27, 28, 29, 32, 34, 35, 37, 38}));
     // Every checked code has an action.

@@ -158,14 +158,14 @@ TEST_F(Teclas, ElDespachadorRevisaCursorYEstado) {
     EXPECT_EQ(c.CdsDetalle.RecordCount(), lineas);
 
     std::set<int>& corridas = Registrar(p);
-    // On CANTIDAD or VR_UNITARIO every code but 12 and 19 gives the cursor
-    // message and runs nothing.
+    // On CANTIDAD or VR_UNITARIO every code but 12, 19 and 34 (the scale's
+    // weight into the quantity) gives the cursor message and runs nothing.
     for (int columna : {1, p.ColumnaPrecio()}) {
         g->SetSelectedIndex(columna);
         for (int codigo = 1; codigo <= kUltimaFuncion; ++codigo) {
             mensajes_.clear();
             p.EjecutarFuncion(codigo);
-            const bool pasa = codigo == 12 || codigo == 19;
+            const bool pasa = codigo == 12 || codigo == 19 || codigo == 34;
             EXPECT_EQ(Veces(kMensajeCursorFuncion), pasa ? 0 : 1) << columna << " " << codigo;
         }
         EXPECT_EQ(corridas, (std::set<int>{12})) << columna;
