@@ -243,6 +243,27 @@ void AgregarRegistroRadicacion(const QString& programa, const QString& linea) {
         throw plataforma::Error(QStringLiteral("No se pudo escribir el registro de envíos %1.").arg(ruta));
 }
 
+void RadicarYRegistrar(const QString& documento, qint32 dia, const QString& estandarDian, const QString& pdf,
+                       fb::Transaction& estacion, qint32 caja, const QString& programa) {
+    fb::Transaction& comun = DMPrincipal->IBTranXX;
+    if (!comun.InTransaction())
+        comun.StartTransaction();
+    QString respuesta;
+    {
+        auto deshacer = qScopeGuard([&comun] {
+            try {
+                if (comun.InTransaction())
+                    comun.Rollback();
+            } catch (const plataforma::Error&) {
+                // Nothing of the common database is kept.
+            }
+        });
+        RadicarPdf(IdentificadorRadicacion(documento), dia, comun, respuesta, pdf, estandarDian, estacion, caja);
+    }
+    QFile::remove(pdf);
+    AgregarRegistroRadicacion(programa, LineaRegistroRadicacion(documento, plataforma::Ahora(), respuesta));
+}
+
 QString IdentificacionEmisor(const TAlmacen& almacen) {
     const QString id = almacen.Texto(QStringLiteral("IDENTIFICACION")).trimmed();
     const QString dv = almacen.Texto(QStringLiteral("VERIFICACION")).trimmed();

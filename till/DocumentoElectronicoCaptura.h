@@ -62,6 +62,14 @@ QString LineaRegistroRadicacion(const QString& documento, const QDateTime& cuand
 // missing, an unreadable log taken as empty). Raises plataforma::Error when
 // the log cannot be written.
 void AgregarRegistroRadicacion(const QString& programa, const QString& linea);
+// Files the PDF of a stamped document with the provider (RadicarPdf) under
+// IdentificadorRadicacion(documento), the common database's transaction
+// rolled back after it, then deletes the PDF and appends the log line with
+// the answer to <programa>/tmp/QvSendDocs.log. The filing never raises a
+// provider's failure (it is the logged answer); database errors and a log
+// that cannot be written reach the caller.
+void RadicarYRegistrar(const QString& documento, qint32 dia, const QString& estandarDian, const QString& pdf,
+                       fb::Transaction& estacion, qint32 caja, const QString& programa);
 // The store's tax identification as the login shows it: IDENTIFICACION,
 // " - " and VERIFICACION, or IDENTIFICACION alone.
 QString IdentificacionEmisor(const TAlmacen& almacen);

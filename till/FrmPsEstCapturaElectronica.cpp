@@ -10,7 +10,6 @@
 #include "platform/Reloj.h"
 #include "platform/Rutas.h"
 #include "printing/UntImpresorFormas.h"
-#include "till/TimbradoFE.h"
 #include "till/TransaccionesCaja.h"
 #include "till/UntPsEstDMPrincipal.h"
 #include "till/UntPsEstFunciones.h"
@@ -113,26 +112,11 @@ void TFrmPsEstCaptura::GenerarRadicarPdf(const QString& documento, int fechaPeri
                                      m.FieldByName(QStringLiteral("CLIENTE")).AsString(), DatosAlmacen.Codigo,
                                      FechaHora(m, "FECHA"), true, programa + u'/', archivo, 1266, 979);
     const QString rendido = plataforma::Ruta({programa, QString(archivo + QStringLiteral(".pdf"))});
-    // 4. and 5. The filing, under the identifier without blanks.
-    fb::Transaction& comun = DMPrincipal->IBTranXX;
-    if (!comun.InTransaction())
-        comun.StartTransaction();
-    QString respuesta;
-    {
-        auto deshacer = qScopeGuard([&comun] {
-            try {
-                if (comun.InTransaction())
-                    comun.Rollback();
-            } catch (const plataforma::Error&) {
-            }
-        });
-        RadicarPdf(IdentificadorRadicacion(documento), fechaPeriodo, comun, respuesta, rendido, estandarDian,
-                   *radicacion, m.FieldByName(QStringLiteral("CAJA")).AsInteger());
-    }
-    // 6. The PDF goes; 7. the log line stays.
-    QFile::remove(rendido);
+    // 4. to 7. The filing under the identifier without blanks, the PDF
+    // deleted, the log line.
+    RadicarYRegistrar(documento, fechaPeriodo, estandarDian, rendido, *radicacion,
+                      m.FieldByName(QStringLiteral("CAJA")).AsInteger(), programa);
     QFile::remove(pdf);
-    AgregarRegistroRadicacion(programa, LineaRegistroRadicacion(documento, plataforma::Ahora(), respuesta));
     // 8.
     radicacion->Commit();
     if (dia)

@@ -456,10 +456,11 @@ protected:
         qunsetenv("QUORVI_CA_FILE");
         Pasos::TearDown();
     }
-    void Falso(const std::vector<RespuestaSoap>& genera) {
-        fake_ = std::make_unique<ProveedorFalso>(carpeta_ + QStringLiteral("/falso%1").arg(++falsos_),
-                                                 QMap<QString, std::vector<RespuestaSoap>>{
-                                                     {kEspacioNombresFE + QStringLiteral("GeneraCFD"), genera}});
+    void Falso(const std::vector<RespuestaSoap>& genera, const std::vector<RespuestaSoap>& radica = {}) {
+        QMap<QString, std::vector<RespuestaSoap>> guion{{kEspacioNombresFE + QStringLiteral("GeneraCFD"), genera}};
+        if (!radica.empty())
+            guion.insert(kEspacioNombresFE + QStringLiteral("RadicaPDF"), radica);
+        fake_ = std::make_unique<ProveedorFalso>(carpeta_ + QStringLiteral("/falso%1").arg(++falsos_), guion);
         fb::Transaction tr(dm_->IBDtbEstacion);
         tr.StartTransaction();
         GrabarParametroConexion(1, 1, QStringLiteral("EMPRESA01"), tr);
@@ -574,6 +575,35 @@ TEST_F(Timbrado, NotaDeFacturaNoEnviadaNiNotaDebitoLlamanAlProveedor) {
     EXPECT_EQ(electronico_, 0) << mensajes_.join(u'\n').toStdString();
     EXPECT_TRUE(fake_->Peticiones().empty());
     EXPECT_EQ(Uno(QStringLiteral("SELECT COUNT(*) FROM FEL_CONTROL_DOCS")), QStringLiteral("0"));
+}
+
+// The identifier of a PDF is filed without the blanks of its first four
+// characters; the PDF goes, the answer is logged.
+TEST_F(Timbrado, PdfRadicadoSinBlancosYRegistrado) {
+    Falso({AprobacionSoap()}, {ResultadoSoap("Radicado")});
+    EjecutarEn(dm_->ConexionXX(),
+               QStringLiteral("UPDATE OR INSERT INTO FEL_METODOS (FEM_COD_PROVEEDOR, FEM_CODIGO, FEM_RUTA, FEM_PARAMETROS) "
+                              "VALUES (1, 6, '/cofidi4_ws_co', '<#Prm:1#>;<#Prm:2#>;<#Prm:3#>;<#Docu#>;<#Type#>;"
+                              "<#Year#>;<#PDF#>') MATCHING (FEM_COD_PROVEEDOR, FEM_CODIGO)"));
+    const QString pdf = carpeta_ + QStringLiteral("/AB  1234.pdf");
+    EscribirBytes(pdf, QByteArrayLiteral("%PDF-1.4 prueba"));
+    fb::Transaction tr(dm_->IBDtbEstacion);
+    tr.StartTransaction();
+    RadicarYRegistrar(QStringLiteral("AB  1234"), FechaAPeriodo(plataforma::Hoy()), QStringLiteral("01"), pdf, tr, 1,
+                      carpeta_);
+    tr.Commit();
+    EXPECT_FALSE(QFile::exists(pdf));
+    bool radicado = false;
+    for (const PeticionRecibida& p : fake_->Peticiones())
+        if (p.operacion == u"RadicaPDF") {
+            radicado = true;
+            const QStringList valores = p.parametros.values();
+            EXPECT_TRUE(valores.contains(QStringLiteral("AB1234"))) << valores.join(u';').toStdString();
+        }
+    EXPECT_TRUE(radicado);
+    const QString log = QString::fromLatin1(LeerBytes(carpeta_ + QStringLiteral("/tmp/QvSendDocs.log")));
+    EXPECT_TRUE(log.startsWith(QStringLiteral("AB  1234 "))) << log.toStdString();
+    EXPECT_TRUE(log.endsWith(QStringLiteral(" Respuesta: Radicado\r\n"))) << log.toStdString();
 }
 
 }  // namespace
