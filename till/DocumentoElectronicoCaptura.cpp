@@ -581,11 +581,15 @@ void TDocumentoElectronico::Llenar(Clase clase, fb::Transaction& estacion, fb::T
     }
 }
 
-bool TDocumentoElectronico::ProcesarFactura() { return Procesar(Clase::Factura); }
-bool TDocumentoElectronico::ProcesarNotaCredito() { return Procesar(Clase::NotaCredito); }
-bool TDocumentoElectronico::ProcesarNotaDebito() { return Procesar(Clase::NotaDebito); }
+bool TDocumentoElectronico::ProcesarFactura(const TEscritura& escribir) { return Procesar(Clase::Factura, escribir); }
+bool TDocumentoElectronico::ProcesarNotaCredito(const TEscritura& escribir) {
+    return Procesar(Clase::NotaCredito, escribir);
+}
+bool TDocumentoElectronico::ProcesarNotaDebito(const TEscritura& escribir) {
+    return Procesar(Clase::NotaDebito, escribir);
+}
 
-bool TDocumentoElectronico::Procesar(Clase clase) {
+bool TDocumentoElectronico::Procesar(Clase clase, const TEscritura& escribir) {
     TClientDataSet& m = captura_.CdsMaestro;
     const auto progreso = [this](const QString& t) {
         if (Progreso)
@@ -634,13 +638,16 @@ bool TDocumentoElectronico::Procesar(Clase clase) {
                            clase == Clase::NotaCredito ? &CdsFees : nullptr, XMLSend, info, contingencia, estacion,
                            comun, error, mensaje);
     }
-    // What the engine wrote (the control row) stays, whatever it answered.
-    estacion.Commit();
     if (error != 0) {
+        // What the engine wrote (the control row) stays.
+        estacion.Commit();
         MensajeDlg(QString::fromUtf8(kMensajeErrorTimbrado) + mensaje + u'\r', {}, mtError, mbOK);
         return false;
     }
     if (!mensaje.isEmpty())
         MensajeDlg(QString::fromUtf8(kMensajeErrorTimbrado) + mensaje + u'\r', {}, mtWarning, mbOK);
+    if (escribir)
+        escribir(estacion);
+    estacion.Commit();
     return true;
 }

@@ -100,15 +100,20 @@ public:
     // Fills, stamps and closes the sets: false when the engine reported an
     // error (shown with MensajeDlg), true otherwise (a notice shown as a
     // warning). Database errors reach the caller, the progress text hidden.
-    bool ProcesarFactura();
-    bool ProcesarNotaCredito();
-    bool ProcesarNotaDebito();
+    // escribir, when given, runs after a stamping without error in the
+    // station transaction that holds the engine's control row, before it is
+    // committed: the stamp's results and the approval are stored together
+    // or not at all (then the document stays unapproved and is sent again).
+    using TEscritura = std::function<void(fb::Transaction& estacion)>;
+    bool ProcesarFactura(const TEscritura& escribir = {});
+    bool ProcesarNotaCredito(const TEscritura& escribir = {});
+    bool ProcesarNotaDebito(const TEscritura& escribir = {});
 
     void CerrarConjuntos();
 
 private:
     enum class Clase { Factura, NotaCredito, NotaDebito };
     void Llenar(Clase clase, fb::Transaction& estacion, fb::Transaction* tienda);
-    bool Procesar(Clase clase);
+    bool Procesar(Clase clase, const TEscritura& escribir);
     TCapturaVenta& captura_;
 };

@@ -103,6 +103,11 @@ class TGrabacionDocumento;
 // notices. documento does the stamping.
 void InstalarPasosDocumento(TGrabacionDocumento& grabacion, TDocumentoElectronico& documento);
 
+// The stored invoice of the capture header stamped as the save does after
+// its commit, with its results written back: the unsent-documents screen's
+// way to send one again. The electronic flag (1 when stamped).
+int TimbrarFacturaGuardada(TCapturaVenta& captura, TDocumentoElectronico& documento);
+
 // The notices of a stamping without code.
 inline const QString kMensajeFacturaSinCufe = QStringLiteral(
     "La factura se registró correctamente en las bases de datos. Se continuará con la impresión pero no se mostrará "

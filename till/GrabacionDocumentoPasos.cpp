@@ -374,16 +374,14 @@ void GrabarReembolsoAbonos(const TCapturaVenta& captura, const TBasesDocumento& 
 
 namespace {
 
-// After the commit: the stamp's results into MOVIMIENTOM and the header.
-int EscribirTimbre(TEstadoPasos::Timbrado clase, TCapturaVenta& c, TDocumentoElectronico& doc) {
+// After the commit: the stamp's results into MOVIMIENTOM (through tr, the
+// transaction of the control row) and the header.
+void EscribirTimbre(TEstadoPasos::Timbrado clase, TCapturaVenta& c, TDocumentoElectronico& doc, fb::Transaction& tr) {
     datos::TClientDataSet& m = c.CdsMaestro;
     const QString numero = Texto(m, QStringLiteral("NUMERO_FACTURA"));
     const qint32 dia = DiaDe(m, QStringLiteral("FECHA"));
     const QString emisor = IdentificacionEmisor(DatosAlmacen);
     DatosVenta.GrupoDocumentoDian = GrupoDocumentoDian(Texto(m, QStringLiteral("ESTANDARDIAN")), DatosVenta.GrupoDocumentoDian);
-    fb::Transaction tr(DMPrincipal->IBDtbEstacion, fb::Transaction::Modo::LecturaConfirmada,
-                       fb::Transaction::kEsperaPredeterminada);
-    tr.StartTransaction();
     QString codigo, qr, fecha;
     if (clase == TEstadoPasos::Timbrado::Factura) {
         codigo = LeerCufe(numero, dia, doc.XMLSend, tr);
@@ -408,14 +406,13 @@ int EscribirTimbre(TEstadoPasos::Timbrado clase, TCapturaVenta& c, TDocumentoEle
                   {QStringLiteral("CLASE"), DatosVenta.ClaseDocumento},
                   {QStringLiteral("FACTURA"), numero},
                   {QStringLiteral("TIPO"), Entero(m, QStringLiteral("TIPO_FACTURA"))}});
-        tr.Commit();
         m.Edit();
         m.FieldByName(QStringLiteral("VALOR_CUFE")).SetAsString(codigo);
         m.FieldByName(QStringLiteral("VALOR_QR")).SetAsString(qr);
         m.FieldByName(QStringLiteral("CODIGO_QR")).SetAsString(qr);
         m.FieldByName(QStringLiteral("FECHA_TIMBRADO")).SetAsString(fecha);
         m.Post();
-        return 1;
+        return;
     }
     const bool debito = clase == TEstadoPasos::Timbrado::NotaDebito;
     const QString enviado = debito ? numero : DatosVenta.DocumentoElectronico;
@@ -463,7 +460,6 @@ int EscribirTimbre(TEstadoPasos::Timbrado clase, TCapturaVenta& c, TDocumentoEle
                                 "AND TIPO_FACTURA =:TIPO"),
                  valores);
     }
-    tr.Commit();
     m.Edit();
     m.FieldByName(QStringLiteral("CUDE")).SetAsString(codigo);
     if (!debito) {
@@ -472,7 +468,6 @@ int EscribirTimbre(TEstadoPasos::Timbrado clase, TCapturaVenta& c, TDocumentoEle
     }
     m.FieldByName(QStringLiteral("FECHA_TIMBRADO_NT")).SetAsString(fecha);
     m.Post();
-    return 1;
 }
 
 // The return's link in the earlier day's file (a return of today's invoice,
@@ -488,6 +483,12 @@ void EnlazarDiaOrigen(const TCapturaVenta& c, const QString& numero) {
 }
 
 }  // namespace
+
+int TimbrarFacturaGuardada(TCapturaVenta& captura, TDocumentoElectronico& documento) {
+    const bool timbrado = documento.ProcesarFactura(
+        [&](fb::Transaction& tr) { EscribirTimbre(TEstadoPasos::Timbrado::Factura, captura, documento, tr); });
+    return timbrado ? 1 : 0;
+}
 
 void InstalarPasosDocumento(TGrabacionDocumento& grabacion, TDocumentoElectronico& documento) {
     auto estado = std::make_shared<TEstadoPasos>();
@@ -549,15 +550,17 @@ void InstalarPasosDocumento(TGrabacionDocumento& grabacion, TDocumentoElectronic
         if (!estado->avisoDiaOrigen.isEmpty())
             MensajeOpciones(estado->avisoDiaOrigen, kTituloCaja, mtError, mbOK);
         try {
+            const TEstadoPasos::Timbrado clase = estado->timbrar;
+            const auto escribir = [clase, doc, &c](fb::Transaction& tr) { EscribirTimbre(clase, c, *doc, tr); };
             bool timbrado = false;
-            switch (estado->timbrar) {
-            case TEstadoPasos::Timbrado::Factura: timbrado = doc->ProcesarFactura(); break;
-            case TEstadoPasos::Timbrado::NotaCredito: timbrado = doc->ProcesarNotaCredito(); break;
-            case TEstadoPasos::Timbrado::NotaDebito: timbrado = doc->ProcesarNotaDebito(); break;
+            switch (clase) {
+            case TEstadoPasos::Timbrado::Factura: timbrado = doc->ProcesarFactura(escribir); break;
+            case TEstadoPasos::Timbrado::NotaCredito: timbrado = doc->ProcesarNotaCredito(escribir); break;
+            case TEstadoPasos::Timbrado::NotaDebito: timbrado = doc->ProcesarNotaDebito(escribir); break;
             case TEstadoPasos::Timbrado::Ninguno: break;
             }
             if (timbrado)
-                electronico = EscribirTimbre(estado->timbrar, c, *doc);
+                electronico = 1;
         } catch (const std::exception& e) {
             // The document is stored; it waits among the unsent documents.
             MensajeOpciones(QStringLiteral("El documento %1 quedó grabado pero no fue posible timbrarlo: %2")

@@ -4,7 +4,7 @@
 // stamping after the commit against the loopback fake provider over TLS.
 #include "tests/till/GrabacionPrueba.h"
 
-#include "tests/relay/ProveedorFalso.h"
+#include "tests/till/TimbradoPrueba.h"
 #include "till/ConfiguracionFE.h"
 #include "till/DocumentoElectronicoCaptura.h"
 #include "till/ServicioFE.h"
@@ -386,10 +386,6 @@ TEST_F(Pasos, ConjuntosDeLaFacturaGuardada) {
 
 // ---- Stamping after the commit -------------------------------------------------------------
 
-const QByteArray kPlantilla = QByteArrayLiteral(
-    "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<FACTURA>\n  <E01 Serie=\"\" Folio=\"\" Fecha=\"\" "
-    "TipoDeComprobante=\"\" Subtotal=\"\" Descuento=\"\"/>\n  <E02 NIT=\"\" Nombre=\"\"/>\n</FACTURA>\n");
-
 class Timbrado : public Pasos {
 protected:
     void SetUp() override {
@@ -401,55 +397,9 @@ protected:
         DatosCaja.ConsecutivoXPartes = QStringLiteral("S");
         DatosCaja.PrefijoFactura = QStringLiteral("PF");
         Estacion(QStringLiteral("UPDATE CAJA SET CONSECUTIVO_FACTURA = '7'"));
-        const QString dia = QString::number(FechaAPeriodo(QDate(2020, 1, 1)));
-        for (const char* d : {"('PF', 1, 1, 1, 1, 'SETP', 2, '01', 0)", "('DEV1', 1, 1, 4, 1, 'NCP', 2, '02', 0)"})
-            Estacion(QStringLiteral("INSERT INTO FEL_DOCUMENTOS (FDO_TIPO_DOC, FDO_ITEM, FDO_ACTIVO, FDO_CLASE, "
-                                    "FDO_MODO_TRANSMISION, FDO_PREFIJO, FDO_MODULO, FDO_ESTANDAR_DIAN, "
-                                    "FDO_CLASE_FACTURA) VALUES ") +
-                     QLatin1String(d));
-        Estacion(QStringLiteral("INSERT INTO FEL_PARAMETROS (FPA_COD_PROVEEDOR, FPA_ESTADO, FPA_FECHA_INICIO, "
-                                "FPA_CONTINGENCIA, FPA_MODO, FPA_MODO_EQUIVALENTE, FPA_COPIAR_XML, FPA_COPIAR_PDF) "
-                                "VALUES (1, 1, %1, 0, 1, 1, 0, 0)")
-                     .arg(dia));
-        const fb::Conexion comun = dm_->ConexionXX();
-        for (int metodo : {kMetodoFactura, kMetodoNotaCredito}) {
-            EjecutarEn(comun, QStringLiteral("DELETE FROM FEL_ORG_DATOS WHERE FOD_COD_PROVEEDOR = 1 AND "
-                                             "FOD_COD_METODO = %1")
-                                  .arg(metodo));
-            EjecutarEn(comun, QStringLiteral("UPDATE OR INSERT INTO FEL_METODOS (FEM_COD_PROVEEDOR, FEM_CODIGO, "
-                                             "FEM_RUTA, FEM_PARAMETROS) VALUES (1, %1, '/cofidi4_ws_co', "
-                                             "'<#Prm:1#>;<#Prm:2#>;<#Prm:3#>;<#Con:X#>;<#Con:FACTURA#>;<#Docu#>') "
-                                             "MATCHING (FEM_COD_PROVEEDOR, FEM_CODIGO)")
-                                  .arg(metodo));
-            for (const char* m : {"'E01', 'Serie', 'CdsFAMA', 'PREFIJO', '', 0",
-                                  "'E01', 'Folio', 'CdsFAMA', 'DOCUMENTO', '001|', 0",
-                                  "'E01', 'Fecha', 'CdsFAMA', 'FECHA', '002|YYYY-MM-DD', 0",
-                                  "'E01', 'TipoDeComprobante', 'CdsFAMA', 'TIPO_FACT_ELECT', '', 0",
-                                  "'E01', 'Subtotal', 'CdsFAMA', 'TOTAL_BRUTO', '003|##0.00', 1",
-                                  "'E01', 'Descuento', 'CdsFAMA', 'TOTAL_DESCUENTO', '003|##0.00', 1",
-                                  "'E02', 'NIT', 'CdsFAMA', 'CODIGO_TERCERO', '001|', 0",
-                                  "'E02', 'Nombre', 'CdsFAMA', 'BENEFICIARIO', '001|', 0"})
-                EjecutarEn(comun, QStringLiteral("INSERT INTO FEL_ORG_DATOS VALUES (1, %1, %2)")
-                                      .arg(metodo)
-                                      .arg(QLatin1String(m)));
-            fb::Database db;
-            db.Open(comun);
-            fb::Transaction tr(db);
-            tr.StartTransaction();
-            fb::Query q(db, tr,
-                        QStringLiteral("UPDATE OR INSERT INTO FEL_ARCHIVO (FEA_COD_PROVEEDOR, FEA_COD_METODO, FEA_TIPO, "
-                                       "FEA_ESTRUCTURA) VALUES (1, :METODO, 2, :TEXTO) MATCHING (FEA_COD_PROVEEDOR, "
-                                       "FEA_COD_METODO)"));
-            q.ParamByName(QStringLiteral("METODO")).SetInteger(metodo);
-            q.ParamByName(QStringLiteral("TEXTO")) = QVariant(kPlantilla);
-            q.ExecQuery();
-            tr.Commit();
-        }
-        plataforma::Registro r;
-        ASSERT_TRUE(r.AbrirClave(kClaveRegistroCajas, true));
-        r.EscribirCadena(kValorEsperaConexionFE, QStringLiteral("1"));
-        r.EscribirCadena(kValorEsperaRespuestaFE, QStringLiteral("1"));
-        qputenv("QUORVI_CA_FILE", CertificadoPrueba().toUtf8());
+        PrepararTimbrado(dm_->ConexionEstacion(), dm_->ConexionXX(),
+                         {QStringLiteral("('PF', 1, 1, 1, 1, 'SETP', 2, '01', 0)"),
+                          QStringLiteral("('DEV1', 1, 1, 4, 1, 'NCP', 2, '02', 0)")});
     }
     void TearDown() override {
         fake_.reset();
@@ -461,13 +411,7 @@ protected:
         if (!radica.empty())
             guion.insert(kEspacioNombresFE + QStringLiteral("RadicaPDF"), radica);
         fake_ = std::make_unique<ProveedorFalso>(carpeta_ + QStringLiteral("/falso%1").arg(++falsos_), guion);
-        fb::Transaction tr(dm_->IBDtbEstacion);
-        tr.StartTransaction();
-        GrabarParametroConexion(1, 1, QStringLiteral("EMPRESA01"), tr);
-        GrabarParametroConexion(1, 2, QStringLiteral("usuario-tienda"), tr);
-        GrabarParametroConexion(1, kParametroClave, QStringLiteral("s3cr3t0"), tr);
-        GrabarParametroConexion(1, kParametroDireccion, fake_->Base(QStringLiteral("cofidi4_ws_co.asmx")), tr);
-        tr.Commit();
+        ApuntarProveedor(dm_->ConexionEstacion(), fake_->Base(QStringLiteral("cofidi4_ws_co.asmx")));
     }
     QString Control(const QString& documento) {
         return Uno(QStringLiteral("SELECT FCD_APROBADO, FCD_CLASE, NUMERO_FACTURA FROM FEL_CONTROL_DOCS WHERE "
