@@ -521,6 +521,51 @@ TEST_F(Timbrado, NotaDeFacturaNoEnviadaNiNotaDebitoLlamanAlProveedor) {
     EXPECT_EQ(Uno(QStringLiteral("SELECT COUNT(*) FROM FEL_CONTROL_DOCS")), QStringLiteral("0"));
 }
 
+// The earlier day's file of the returned invoice could not be read: the
+// count failed silently and the note was never stamped nor listed.
+TEST_F(Timbrado, NotaDeOtroDiaIlegibleSeAvisaYQuedaPendiente) {
+    Falso({AprobacionSoap()});
+    Encabezado(QStringLiteral("DEV-01-00000017"), 1);
+    Maestro({{"DOC_ORIGEN", QStringLiteral("F9")}, {"TIPO_NOTA", 1}});
+    captura_.ArchivoDiaOrigen = QStringLiteral("01311299.PJQ");
+    Linea(10, -1, -2500, QStringLiteral("ARROZ"));
+    Pago(-2500, -2500);
+    ASSERT_TRUE(grabacion_->Grabar(u'D')) << grabacion_->Error().toStdString();
+    EXPECT_EQ(mensajes_.filter(QStringLiteral("No fue posible consultar el archivo del día de la factura devuelta "
+                                              "(01311299.PJQ)"))
+                  .size(),
+              2)
+        << mensajes_.join(u'\n').toStdString();
+    EXPECT_EQ(Control(QStringLiteral("NCP17")), QStringLiteral("0|2|DEV-01-00000017"));
+    EXPECT_TRUE(fake_->Peticiones().empty());
+    EXPECT_EQ(electronico_, 0);
+}
+
+// A return of an earlier day's invoice links it in that day's file.
+TEST_F(Timbrado, DevolucionDeOtroDiaQuedaEnlazadaEnSuArchivo) {
+    Falso({AprobacionSoap()});
+    const QString archivo = RegRutas.Caja + plataforma::Hoy().addDays(-1).toString(QStringLiteral("ddMMyy")) +
+                            QStringLiteral(".PJQ");
+    // Yesterday's file made from the till's template, with its invoice.
+    ASSERT_TRUE(QFile::copy(dm_->ConexionPlantilla().ruta, QDir(RegRutas.BaseDatos).filePath(archivo)));
+    EjecutarEn(dm_->ConexionArchivoLocal(archivo),
+               QStringLiteral("INSERT INTO MOVIMIENTOM (ALMACEN, NUMERO_FACTURA, FECHA, CAJA, TURNO, USUARIO, CLIENTE, "
+                              "TIPO_FACTURA) VALUES (1, 'F9', 'YESTERDAY', 1, 1, 2, '', 1)"));
+    Encabezado(QStringLiteral("DEV-01-00000018"), 1);
+    Maestro({{"DOC_ORIGEN", QStringLiteral("F9")}, {"TIPO_NOTA", 1}});
+    captura_.ArchivoDiaOrigen = archivo;
+    Linea(10, -1, -2500, QStringLiteral("ARROZ"));
+    Pago(-2500, -2500);
+    ASSERT_TRUE(grabacion_->Grabar(u'D')) << grabacion_->Error().toStdString() << mensajes_.join(u'\n').toStdString();
+    EXPECT_EQ(FilasDe(dm_->ConexionArchivoLocal(archivo),
+                      QStringLiteral("SELECT DOC_RELACION FROM MOVIMIENTOM WHERE NUMERO_FACTURA = 'F9'"))
+                  .join(u';'),
+              QStringLiteral("DEV-01-00000018"));
+    // The invoice was never sent: the note is not stamped.
+    EXPECT_TRUE(fake_->Peticiones().empty());
+    EXPECT_EQ(Uno(QStringLiteral("SELECT COUNT(*) FROM FEL_CONTROL_DOCS")), QStringLiteral("0"));
+}
+
 // The identifier of a PDF is filed without the blanks of its first four
 // characters; the PDF goes, the answer is logged.
 TEST_F(Timbrado, PdfRadicadoSinBlancosYRegistrado) {
