@@ -384,6 +384,53 @@ TEST_F(Pasos, ConjuntosDeLaFacturaGuardada) {
     }
 }
 
+TEST_F(Pasos, DescuentosReferenciaYCuotasDeLaFacturaGuardada) {
+    VentaSencilla();
+    Credito(2);
+    ASSERT_TRUE(grabacion_->Grabar(u'S')) << grabacion_->Error().toStdString();
+    // The first line with its three discounts, the second with one.
+    Estacion(QStringLiteral("UPDATE MOVIMIENTOD SET VALOR_DESCUENTO = 100, TARIFA_DESCUENTO = 2, DTO_TRAN_ADICIONAL = "
+                            "50.555, TF_DTO_TRAN_ADICIONAL = 0, DTO_TOTAL_TRAN = 25, TF_DTO_TOTAL_TRAN = 0.5, "
+                            "VALOR_TOTAL_CAPTURA = 5000 WHERE NUMERO_FACTURA = '41' AND CODIGO_CONCEPTO = 10"));
+    Estacion(QStringLiteral("UPDATE MOVIMIENTOD SET VALOR_DESCUENTO = 10, TARIFA_DESCUENTO = 0, VALOR_TOTAL_CAPTURA = "
+                            "38200 WHERE NUMERO_FACTURA = '41' AND CODIGO_CONCEPTO = 11"));
+    Estacion(QStringLiteral("UPDATE MOVIMIENTOM SET REFERENCE_DOCUMENT = 'OC-9', REFERENCE_DATE = '2024-03-01' WHERE "
+                            "NUMERO_FACTURA = '41'"));
+    for (int dias : {0, 30}) {
+        SCOPED_TRACE(dias);
+        captura_.DiasEntreCuotas = dias;
+        fb::Transaction estacion(dm_->IBDtbEstacion);
+        fb::Transaction tienda(dm_->IBDtbAdmin);
+        estacion.StartTransaction();
+        tienda.StartTransaction();
+        documento_->LlenarFactura(estacion, tienda);
+        estacion.Commit();
+        tienda.Commit();
+        QStringList descuentos;
+        datos::TClientDataSet& d = documento_->CdsDiscount;
+        for (d.First(); !d.Eof(); d.Next())
+            descuentos << QStringLiteral("%1|%2|%3|%4|%5")
+                              .arg(d.FieldByName(QStringLiteral("CONSECUTIVO")).AsInteger())
+                              .arg(d.FieldByName(QStringLiteral("PORCENTAJECD")).AsFloat())
+                              .arg(d.FieldByName(QStringLiteral("IMPORTECD")).AsFloat())
+                              .arg(d.FieldByName(QStringLiteral("TIPOFACTOR")).AsString())
+                              .arg(d.FieldByName(QStringLiteral("MONTOBASE")).AsFloat());
+        EXPECT_EQ(descuentos.join(u' '), QStringLiteral("1|2|100|T|5000 2|0|50.56|C|5000 3|0.5|25|T|5000 4|0|10|C|38200"));
+        datos::TClientDataSet& f = documento_->CdsFAMA;
+        EXPECT_EQ(f.FieldByName(QStringLiteral("CONSREFER")).AsInteger(), 1);
+        EXPECT_EQ(f.FieldByName(QStringLiteral("IDREFER")).AsString(), QStringLiteral("AdditionalDocumentReference"));
+        EXPECT_EQ(f.FieldByName(QStringLiteral("FECHADOCREFER")).AsInteger(), FechaAPeriodo(QDate(2024, 3, 1)));
+        EXPECT_EQ(f.FieldByName(QStringLiteral("MODALIDAD_PAGO")).AsString(), QStringLiteral("2"));
+        datos::TClientDataSet& c = documento_->CdsFees;
+        ASSERT_EQ(c.RecordCount(), 2);
+        c.First();
+        const qint64 esperado = dias > 0 ? plataforma::Hoy().daysTo(plataforma::Hoy().addMonths(1)) : 0;
+        EXPECT_EQ(c.FieldByName(QStringLiteral("DIAS")).AsInteger(), esperado);
+        EXPECT_EQ(c.FieldByName(QStringLiteral("VALOR")).AsFloat(), 10000);
+        documento_->CerrarConjuntos();
+    }
+}
+
 // ---- Stamping after the commit -------------------------------------------------------------
 
 class Timbrado : public Pasos {
