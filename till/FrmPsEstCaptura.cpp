@@ -394,6 +394,8 @@ void TFrmPsEstCaptura::GuardarTemporal() {
 void TFrmPsEstCaptura::BorrarTemporal() { ::BorrarTemporal(CarpetaCopia(), cajero_); }
 
 bool TFrmPsEstCaptura::GrabarDocumento(QChar clase) {
+    if (!grabacion_.PasosDocumento && !grabacion_.DespuesDeGuardar)
+        InstalarPasosDocumento(grabacion_, documentoFE_);
     if (!grabacion_.GuardarCopia)
         grabacion_.GuardarCopia = [this] { ::GuardarTemporal(captura_, CarpetaCopia(), cajero_); };
     if (!grabacion_.Agradecer)

@@ -15,6 +15,7 @@
 // - LimpiarCaptura() clears for the next document; GuardarTemporal() writes
 //   the crash-safe copy (the grid calls it after every accepted cell).
 #include "till/CapturaVenta.h"
+#include "till/DocumentoElectronicoCaptura.h"
 #include "till/RecalculoLinea.h"
 #include "till/GrabacionDocumento.h"
 #include "till/TeclasCaptura.h"
@@ -116,6 +117,20 @@ public:
                            qint16 soloPdf, int ancho, int alto, qint16 claseDocumento, int formato,
                            int reservado);
 
+    // ---- Electronic documents and the layaway start (FrmPsEstCapturaElectronica.cpp) ----
+    // The stored invoice, credit note or debit note of the header handed to
+    // the stamping engine through CdsFAMA, CdsFATR, CdsDiscount and CdsFees
+    // (TDocumentoElectronico, DocumentoElectronicoCaptura.h): false when the
+    // engine reported an error. The progress shows on the tender's label
+    // through DocumentoElectronico().Progreso.
+    bool ProcesarFacturaElectronica();
+    bool ProcesarNotaCreditoElectronica();
+    bool ProcesarNotaDebitoElectronica();
+    TDocumentoElectronico& DocumentoElectronico() { return documentoFE_; }
+    // The options menu's layaway: an empty document numbered from the
+    // store's layaway counter on a networked till.
+    void IniciarSeparacion();
+
     // ---- Capture keys, option groups, function codes and document kinds ----
     // (FrmPsEstCapturaFunciones.cpp)
     //
@@ -169,7 +184,6 @@ public:
     // Routines of the options menu that other units build; empty ones answer
     // FuncionNoDisponible. AutorizacionAdministrador(mode) asks an
     // administrator (mode 'U' for the e-invoicing utilities).
-    std::function<void()> IniciarSeparacion;
     std::function<void()> ActualizarDatosCaja;
     std::function<void()> MostrarUtilitariosFE;
     std::function<void()> MostrarControlEntregas;
@@ -323,6 +337,9 @@ private:
     // not while a customer is being taken.
     bool salidaClienteActiva_ = false;
     bool tomandoCliente_ = false;
+
+    // Electronic documents (FrmPsEstCapturaElectronica.cpp).
+    TDocumentoElectronico documentoFE_{captura_};
 };
 
 extern TFrmPsEstCaptura* FrmPsEstCaptura;

@@ -455,7 +455,7 @@ void TFrmPsEstCaptura::ElegirOpcion(int item) {
     case 4: EjecutarFuncion(27); break;
     case 5: EjecutarFuncion(38); break;
     case 6: conRed([this] { ModoCotizacion(); }); break;
-    case 7: conRed([&] { oPendiente(IniciarSeparacion); }); break;
+    case 7: conRed([this] { IniciarSeparacion(); }); break;
     case 8: conRed([this] { ConsultarControlEntregas(); }); break;
     case 9:
         ElegirBusquedaCliente(0);

@@ -257,6 +257,8 @@ bool TGrabacionDocumento::Grabar(QChar clase) {
         }
         r = Intento(clase, electronico);
     }
+    // The credit dialog sets the plan again for another try.
+    VentaACredito = false;
     if (r == Resultado::SinConexion)
         return false;
     if (r == Resultado::Fallo) {
@@ -266,6 +268,9 @@ bool TGrabacionDocumento::Grabar(QChar clase) {
         m.Post();
         return false;
     }
+    // The stamping and what waits for it, the document already stored.
+    if (DespuesDeGuardar && DespuesDeGuardar(clase, numeroFinal_) == 1)
+        electronico = true;
     // 17. The tender tells a number other than the one it showed.
     if (numeroFinal_ != numeroMostrado_ && AvisoConsecutivo)
         AvisoConsecutivo(kMensajeConsecutivoUsado.arg(numeroMostrado_, numeroFinal_));

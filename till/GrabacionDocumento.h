@@ -67,12 +67,71 @@ void GrabarComisionTarjeta(const datos::TDataSet& maestro, const datos::TDataSet
 // file (the till died after the commit, before the copy was deleted).
 bool CopiaYaGuardada(const TCapturaVenta& captura);
 
+// ---- The document's own steps (GrabacionDocumentoPasos.cpp) ------------------------------
+// Each runs in the save's transaction (bases) and raises on a database error,
+// which ends the save with nothing stored.
+
+// The receivable of a credit sale: one CARTERAM row and one CARTERAD row per
+// instalment of CdsCredito ("P"), in the store and the station file alike.
+void GrabarCarteraCredito(const TCapturaVenta& captura, const TBasesDocumento& bases, const QString& numero);
+// SERIALES of the store, one row a serial of seriales (state "F"), each
+// numbered after the largest SER_CONSECUTIVO; a number another till stored
+// first is refused by the key and the row takes the next one.
+inline constexpr int kIntentosSerial = 50;
+void GrabarSeriales(const datos::TDataSet& seriales, fb::Database& tienda, fb::Transaction& tr);
+// Networked till: the quantities invoiced of the quote lines and the invoice
+// of the layaway lines the document took (COTIZACIOND, SEPARACIOND).
+void MarcarCotizacionesSeparaciones(const TCapturaVenta& captura, const TBasesDocumento& bases,
+                                    const QString& numero);
+// Networked till, a return of a credit invoice (DEV_CARTERA 1 or 2): its
+// CARTERAP rows (the second, instalment -1, for what was paid), the plan
+// cancelled ("A") and for DEV_CARTERA 2 the invoice's receipts other than
+// those of returns and adjustment notes ("DEV", "NAE") cancelled too.
+void RevertirCarteraDevolucion(const TCapturaVenta& captura, const TBasesDocumento& bases, const QString& numero);
+// A store without stock control that refunds credit payments: the
+// "Devolucion Abonos Cartera" row of MOVIMIENTO_MODPAGOS in the store.
+void GrabarReembolsoAbonos(const TCapturaVenta& captura, const TBasesDocumento& bases, const QString& numero);
+
+class TDocumentoElectronico;
+class TGrabacionDocumento;
+
+// The save's document steps of the capture screen on grabacion: in the
+// transaction the receivable, the electronic document's pending control
+// row (so a document whose stamping never ends stays listed as unsent),
+// serials, quotes and layaways, a returned credit invoice and the refund
+// row; after the commit the stamping with its results written back
+// (MOVIMIENTOM and the header), the earlier day's link of a return, and the
+// notices. documento does the stamping.
+void InstalarPasosDocumento(TGrabacionDocumento& grabacion, TDocumentoElectronico& documento);
+
+// The stored invoice of the capture header stamped as the save does after
+// its commit, with its results written back: the unsent-documents screen's
+// way to send one again. The electronic flag (1 when stamped).
+int TimbrarFacturaGuardada(TCapturaVenta& captura, TDocumentoElectronico& documento);
+
+// The notices of a stamping without code.
+inline const QString kMensajeFacturaSinCufe = QStringLiteral(
+    "La factura se registró correctamente en las bases de datos. Se continuará con la impresión pero no se mostrará "
+    "CUFE ni QR.");
+inline const QString kMensajeNotaSinCude = QStringLiteral(
+    "La nota crédito se registró correctamente en las bases de datos. Se continuará con la impresión pero no se "
+    "mostrará CUDE ni QR.");
+inline const QString kMensajeNotaDebitoSinCude = QStringLiteral(
+    "Se presento un error al generar o enviar la nota débito electrónica. Por favor intente enviarla de nuevo.\r"
+    "Se guardo el documento correctamente en la bases de datos y se continuara con la impresión pero no mostrara "
+    "CUDE.");
+// The earlier day's file of a return could not be reached.
+inline const QString kMensajeDiaOrigen = QStringLiteral(
+    "No fue posible consultar el archivo del día de la factura devuelta (%1): %2\rLa nota queda pendiente en "
+    "\"Documentos electrónicos sin enviar\".");
+
 // What a save does, with the screen's parts it calls. The capture screen
 // keeps one; the tender (sales, debit notes), the returns dispatcher and the
 // held documents set its inputs and call Grabar.
 class TGrabacionDocumento {
 public:
     explicit TGrabacionDocumento(TCapturaVenta& captura) : captura_(captura) {}
+    TCapturaVenta& Captura() { return captura_; }
 
     // Stores the open document of kind clase: 'S' a sale (any invoice), 'D'
     // a return, credit or adjustment note, 'N' a debit note. True when it was
@@ -86,6 +145,8 @@ public:
     // ---- Inputs ----------------------------------------------------------------
     // A credit sale (the credit dialog): the header takes the plan's dates
     // and totals from CdsCredito; DiasEntreCuotas goes to TOTAL_VOVIRI.
+    // Cleared when the save ends, stored or not (the credit dialog sets it
+    // again for another try).
     bool VentaACredito = false;
     qint32 DiasEntreCuotas = 0;
     // The number last reserved from a store counter; an offline till's
@@ -99,6 +160,10 @@ public:
     // flag of the print (1 when the document was stamped as electronic).
     // Raising aborts the save (nothing stored).
     std::function<int(QChar clase, const TBasesDocumento& bases, const QString& numero)> PasosDocumento;
+    // The steps after the commit, outside the document's transaction: the
+    // electronic stamping and what waits for it. Return the electronic flag
+    // of the print (1 stamped); the document stays stored whatever they do.
+    std::function<int(QChar clase, const QString& numero)> DespuesDeGuardar;
     // Rewrites the crash-safe copy (the header holds the final number).
     std::function<void()> GuardarCopia;
     // The tender screen's LbConsecutivo, shown with the text.

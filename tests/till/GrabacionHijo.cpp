@@ -8,16 +8,21 @@
 //   RECUPERADA <number>  a copy of a document not stored, saved now
 //   GUARDADA <number>    a sale stored
 //   AVISO <text>         the notice of a number another till took
-//   quorvi_grabacion_hijo COPY_FOLDER SALES LINES SEED [CATALOGO]
+//   REENVIADA <number>   a stored electronic invoice left unapproved, sent again
+//   quorvi_grabacion_hijo COPY_FOLDER SALES LINES SEED [CATALOGO|TIMBRADO]
 // With CATALOGO the till first copies the store's catalog into its station
 // file (as its login does) and shows each sale under the number the store's
-// counter holds, as the tender would.
+// counter holds, as the tender would. With TIMBRADO every sale is a credit
+// sale of two instalments, stamped after its commit (the save's document
+// steps), and the invoices a kill left unapproved are sent again first.
 // Exit status 0 when every save succeeded, 1 when one failed, 2 when the
 // data module did not start.
 #include "common/UtilidadesBaseDatos.h"
 #include "platform/Mensajes.h"
 #include "platform/Senales.h"
 #include "till/CopiaCaptura.h"
+#include "till/DocumentoCaptura.h"
+#include "till/DocumentoElectronicoCaptura.h"
 #include "till/GrabacionDocumento.h"
 #include "till/IngresoCaja.h"
 #include "till/TablasTransferencia.h"
@@ -60,6 +65,7 @@ int main(int argc, char** argv) {
     if (dm.IBTranAdmin.InTransaction())
         dm.IBTranAdmin.Commit();
     const bool catalogo = argc > 5 && qstrcmp(argv[5], "CATALOGO") == 0;
+    const bool timbrado = argc > 5 && qstrcmp(argv[5], "TIMBRADO") == 0;
     if (catalogo)
         BorrarTablasTransferencia(dm.IBDtbEstacion, 1);
     if (catalogo)
@@ -75,6 +81,33 @@ int main(int argc, char** argv) {
     captura.Crear();
     captura.AgregarEncabezado();
     TGrabacionDocumento grabacion(captura);
+    TDocumentoElectronico documento(captura);
+    if (timbrado) {
+        InstalarPasosDocumento(grabacion, documento);
+        // Unapproved invoices first, as the unsent-documents screen sends them.
+        QStringList pendientes;
+        {
+            fb::Transaction tr(dm.IBDtbEstacion, fb::Transaction::Modo::SoloLectura);
+            fb::Query q(dm.IBDtbEstacion, tr,
+                        QStringLiteral("SELECT FCD_DOCUMENTO FROM FEL_CONTROL_DOCS WHERE FCD_APROBADO = 0 ORDER BY 1"));
+            q.ExecQuery();
+            for (; !q.Eof(); q.Next())
+                pendientes << q.FieldAt(0).AsString();
+        }
+        for (const QString& numero : pendientes) {
+            captura.NuevoDocumento();
+            datos::TClientDataSet& m = captura.CdsMaestro;
+            m.Edit();
+            m.FieldByName(QStringLiteral("NUMERO_FACTURA")).SetAsString(numero);
+            m.FieldByName(QStringLiteral("TIPO_FACTURA")).SetAsInteger(1);
+            m.FieldByName(QStringLiteral("CAJA")).SetAsInteger(1);
+            m.FieldByName(QStringLiteral("FECHA")).SetAsDateTime(QDateTime(plataforma::Hoy(), QTime(0, 0)));
+            m.Post();
+            ConfigurarDocumentoElectronico(captura, u'S');
+            TimbrarFacturaGuardada(captura, documento);
+            Linea("REENVIADA", numero);
+        }
+    }
     grabacion.GuardarCopia = [&] { GuardarTemporal(captura, carpeta, kCajero); };
     grabacion.AvisoConsecutivo = [](const QString& texto) { Linea("AVISO", texto); };
     const auto guardar = [&] {
@@ -106,6 +139,8 @@ int main(int argc, char** argv) {
             mostrado = q.FieldAt(0).AsString();
         }
         prueba::GenerarVenta(captura, mostrado, lineas, azar);
+        if (timbrado)
+            prueba::HacerVentaACredito(captura, grabacion, 2);
         GuardarTemporal(captura, carpeta, kCajero);
         if (!guardar())
             return 1;

@@ -5,7 +5,10 @@
 // invoices; after each kill every sale is whole in both databases or in
 // neither, no number is used twice, the stock follows the stored sales,
 // and the next start takes up the open sale from its crash-safe copy when
-// it was not stored (and drops the copy when it was).
+// it was not stored (and drops the copy when it was). The stamped sale's
+// version adds the receivable and the electronic stamping after the commit
+// against the loopback fake provider: killed anywhere, a sale is whole or
+// absent with its receivable, and stamped once.
 #include "common/ClavesRegistro.h"
 #include "common/FncQuorvi.h"
 #include "database/UntQuorvi_FB_Utilidades.h"
@@ -14,6 +17,7 @@
 #include "tests/support/TestSupport.h"
 #include "tests/till/CajaPrueba.h"
 #include "tests/support/ServiciosPrueba.h"
+#include "tests/till/TimbradoPrueba.h"
 #include "tests/till/VentasGeneradas.h"
 #include "till/CopiaCaptura.h"
 #include "till/GrabacionDocumento.h"
@@ -51,6 +55,7 @@ protected:
                 dm.IBTranAdmin.Commit();
             estacion_ = dm.ConexionEstacion();
             tienda_ = dm.ConexionAdmin();
+            comun_ = dm.ConexionXX();
             Tienda(QStringLiteral("UPDATE ALMACEN SET CONSECUTIVO_FACTURA = '100', CONTROL_EXISTENCIA = 'S'"));
             if (Leer(tienda_, QStringLiteral("SELECT COUNT(*) FROM ESTRUCTURA_CLASIFICACION")) == QLatin1String("0"))
                 Tienda(QStringLiteral("INSERT INTO ESTRUCTURA_CLASIFICACION (NIVEL, NUMERO_DIGITOS) VALUES (1, 2)"));
@@ -82,9 +87,11 @@ protected:
         entorno.insert(QStringLiteral("FIREBIRD_LOCK"), bloqueo);
         hijo.setProcessEnvironment(entorno);
         hijo.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        hijo.start(QStringLiteral(GRABACION_HIJO),
-                   {copia.isEmpty() ? carpeta_ : copia, QString::number(ventas), QString::number(lineas),
-                    QString::number(vez_)});
+        QStringList argumentos{copia.isEmpty() ? carpeta_ : copia, QString::number(ventas), QString::number(lineas),
+                               QString::number(vez_)};
+        if (!modo_.isEmpty())
+            argumentos << modo_;
+        hijo.start(QStringLiteral(GRABACION_HIJO), argumentos);
         EXPECT_TRUE(hijo.waitForStarted(10000));
         muerto = false;
         if (espera >= 0) {
@@ -121,6 +128,14 @@ protected:
                                     .arg(QString::fromLatin1(t));
             EXPECT_EQ(Leer(estacion_, sql), Leer(tienda_, sql)) << cuando.toStdString() << ": " << t;
         }
+        // The receivables go with their sales.
+        for (const char* sql : {"SELECT CAM_NUMERO_FACTURA, COUNT(*) FROM CARTERAM GROUP BY 1 ORDER BY 1",
+                                "SELECT CAD_NUMERO_FACTURA, COUNT(*) FROM CARTERAD GROUP BY 1 ORDER BY 1"})
+            EXPECT_EQ(Leer(estacion_, QLatin1String(sql)), Leer(tienda_, QLatin1String(sql))) << cuando.toStdString();
+        EXPECT_EQ(Leer(estacion_, QStringLiteral("SELECT COUNT(*) FROM CARTERAM C WHERE NOT EXISTS (SELECT 1 FROM "
+                                                 "MOVIMIENTOM M WHERE M.NUMERO_FACTURA = C.CAM_NUMERO_FACTURA)")),
+                  QStringLiteral("0"))
+            << cuando.toStdString();
         for (const QString& n : prueba::FilasDe(estacion_, QStringLiteral("SELECT NUMERO_FACTURA FROM MOVIMIENTOM")))
             numeros.insert(n);
         // Every product line of the store moved its stock once.
@@ -141,8 +156,9 @@ protected:
     }
 
     prueba::Instalacion instalacion_;
-    fb::Conexion estacion_, tienda_;
+    fb::Conexion estacion_, tienda_, comun_;
     int vez_ = 0;
+    QString modo_;  // the child's mode (TIMBRADO)
 };
 
 TEST_F(GrabacionMatada, CadaVentaQuedaEnteraONadaEnLasDosBases) {
@@ -193,6 +209,80 @@ TEST_F(GrabacionMatada, CadaVentaQuedaEnteraONadaEnLasDosBases) {
     EXPECT_GT(recuperadas, 0);
     std::printf("%d muertes, %d copias recuperadas, %d descartadas, %lld ventas guardadas, %lld ms por 5 ventas\n",
                 muertes, recuperadas, descartadas, qint64(guardadas.size()), duracion);
+}
+
+// ---- A stamped credit sale killed ----------------------------------------------------------
+
+// Killed between its commit, the provider's approval and the writing of the
+// stamp's results: the sale and its receivable are whole or absent in both
+// databases, a stored sale is never left without its control row (so it is
+// listed as unsent), the next start sends the unapproved ones again, and an
+// approved one is never sent again.
+TEST_F(GrabacionMatada, TimbradaMatadaQuedaEnteraYSeTimbraUnaVez) {
+    QUORVI_REQUIERE_SERVIDOR();
+    for (const fb::Conexion* c : {&estacion_, &tienda_})
+        prueba::EjecutarEn(*c, QStringLiteral("UPDATE ALMACEN SET CONSECUTIVOXPARTES = 'S', PREFIJO_FACTURA = 'PF'"));
+    prueba::PrepararTimbrado(estacion_, comun_, {QStringLiteral("('PF', 1, 1, 1, 1, 'SETP', 1, '01', 0)")});
+    const QString accion = kEspacioNombresFE + QStringLiteral("GeneraCFD");
+    prueba::ProveedorFalso falso(carpeta_ + QStringLiteral("/falso"),
+                                 QMap<QString, std::vector<prueba::RespuestaSoap>>{{accion, {prueba::AprobacionSoap()}}});
+    prueba::ApuntarProveedor(estacion_, falso.Base(QStringLiteral("cofidi4_ws_co.asmx")));
+    modo_ = QStringLiteral("TIMBRADO");
+    // GeneraCFD requests per document.
+    const auto envios = [&falso] {
+        QMap<QString, int> n;
+        for (const prueba::PeticionRecibida& p : falso.Peticiones())
+            if (p.operacion == u"GeneraCFD")
+                ++n[p.parametros.value(QStringLiteral("Referencia"))];
+        return n;
+    };
+    const auto aprobadas = [this] {
+        return prueba::FilasDe(estacion_, QStringLiteral("SELECT FCD_DOCUMENTO FROM FEL_CONTROL_DOCS WHERE FCD_APROBADO = 1"));
+    };
+    bool muerto = false;
+    QElapsedTimer reloj;
+    reloj.start();
+    const QStringList primera = Caja(3, 2, -1, muerto).filter(QStringLiteral("GUARDADA "));
+    qint64 duracion = reloj.elapsed();
+    ASSERT_EQ(primera.size(), 3) << primera.join(u'\n').toStdString();
+    ASSERT_EQ(aprobadas().size(), 3);
+    QRandomGenerator azar(46);
+    int muertes = 0;
+    for (int i = 0; i < 100 && muertes < 25; ++i) {
+        const QString cuando = QStringLiteral("vuelta %1").arg(i);
+        const QStringList antes = aprobadas();
+        const QMap<QString, int> enviosAntes = envios();
+        reloj.restart();
+        Caja(3, 2, int(azar.bounded(duracion + 1)), muerto);
+        muertes += muerto;
+        if (!muerto)
+            duracion = std::min(duracion, reloj.elapsed());
+        const QSet<QString> guardadas = Revisar(cuando);
+        // Every stored sale has its control row: approved or waiting.
+        EXPECT_EQ(Leer(estacion_, QStringLiteral("SELECT COUNT(*) FROM MOVIMIENTOM M WHERE NOT EXISTS (SELECT 1 FROM "
+                                                 "FEL_CONTROL_DOCS C WHERE C.FCD_DOCUMENTO = M.NUMERO_FACTURA)")),
+                  QStringLiteral("0"))
+            << cuando.toStdString();
+        // What was approved before this run was not sent again.
+        const QMap<QString, int> enviosAhora = envios();
+        for (const QString& d : antes)
+            EXPECT_EQ(enviosAhora.value(d), enviosAntes.value(d)) << cuando.toStdString() << ": " << d.toStdString();
+        Q_UNUSED(guardadas);
+    }
+    EXPECT_EQ(muertes, 25);
+    // The last start sends what is left unapproved, once approved for good.
+    Caja(0, 2, -1, muerto);
+    Revisar(QStringLiteral("al final"));
+    EXPECT_EQ(Leer(estacion_, QStringLiteral("SELECT COUNT(*) FROM FEL_CONTROL_DOCS WHERE FCD_APROBADO <> 1")),
+              QStringLiteral("0"));
+    for (const QString& d : aprobadas())
+        EXPECT_EQ(falso.Aprobaciones(d), 1) << d.toStdString();
+    // The approved ones carry their codes (those a kill cut before the
+    // writing got them at the resend, from the provider's same approval).
+    EXPECT_EQ(Leer(estacion_, QStringLiteral("SELECT COUNT(*) FROM MOVIMIENTOM WHERE CUFE_ORIGEN IS NULL OR "
+                                             "CUFE_ORIGEN = ''")),
+              QStringLiteral("0"));
+    std::printf("%d muertes, %lld ventas, %lld ms por 3 ventas\n", muertes, qint64(aprobadas().size()), duracion);
 }
 
 // ---- Two tills at once ------------------------------------------------------------------

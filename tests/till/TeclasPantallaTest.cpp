@@ -307,6 +307,26 @@ TEST_F(Teclas, GruposDeOpciones) {
     EXPECT_EQ(Veces(kNoDisponible), 3);
 }
 
+// The layaway of the options menu on a networked till: numbered from the
+// store's counter, refused without one.
+TEST_F(Teclas, SeparacionTomaElConsecutivoDelAlmacen) {
+    Tienda(QStringLiteral("UPDATE ALMACEN SET CONSECUTIVO_SEPARACION = '55' WHERE CODIGO = 1"));
+    TFrmPsEstCaptura& p = Abrir();
+    RegRutas.Tipo = u'C';
+    p.ElegirOpcion(7);
+    EXPECT_EQ(Hijo<QLabel>("Label1")->text(), QStringLiteral("Separación"));
+    EXPECT_TRUE(p.Captura().EnSeparacion);
+    EXPECT_EQ(Numero(), QStringLiteral("55"));
+    EXPECT_EQ(p.Captura().CdsMaestro.FieldByName(QStringLiteral("NUMERO_SEPARACION")).AsString(), QStringLiteral("55"));
+    Tienda(QStringLiteral("UPDATE ALMACEN SET CONSECUTIVO_SEPARACION = '' WHERE CODIGO = 1"));
+    p.ElegirOpcion(7);
+    EXPECT_FALSE(p.Captura().EnSeparacion);
+    EXPECT_EQ(Veces(QStringLiteral("No se puede elaborar la separación de articulos por que no se ha definido un "
+                                   "consecutivo.")),
+              1);
+    EXPECT_NE(Hijo<QLabel>("Label1")->text(), QStringLiteral("Separación"));
+}
+
 TEST_F(Teclas, CambiosDeTipoDeDocumento) {
     TFrmPsEstCaptura& p = Abrir();
     TCapturaVenta& c = p.Captura();

@@ -6,6 +6,7 @@
 // leaves them for the tender.
 #include "platform/Reloj.h"
 #include "till/CapturaVenta.h"
+#include "till/GrabacionDocumento.h"
 #include "till/IngresoCaja.h"
 #include "till/UntPsEstDMPrincipal.h"
 #include "till/UntPsEstFunciones.h"
@@ -71,6 +72,29 @@ inline void GenerarVenta(TCapturaVenta& c, const QString& numeroMostrado, int li
     m.FieldByName(QStringLiteral("MODALIDAD1")).SetAsFloat(neto - tarjeta + 1000);  // 1000 of change
     m.FieldByName(QStringLiteral("MODALIDAD3")).SetAsFloat(tarjeta);
     m.Post();
+}
+
+// The generated sale made a credit sale: the card's half financed in n
+// monthly instalments of the credit plan.
+inline void HacerVentaACredito(TCapturaVenta& c, TGrabacionDocumento& g, int n) {
+    datos::TClientDataSet& m = c.CdsMaestro;
+    const double financiado = m.FieldByName(QStringLiteral("MODALIDAD3")).AsFloat();
+    m.Edit();
+    m.FieldByName(QStringLiteral("MODALIDAD3")).SetAsFloat(0);
+    m.FieldByName(QStringLiteral("MODALIDAD6")).SetAsFloat(financiado);
+    m.Post();
+    datos::TClientDataSet& p = c.CdsCredito;
+    for (int i = 1; i <= n; ++i) {
+        p.Append();
+        p.FieldByName(QStringLiteral("NCUOTA")).SetAsInteger(i);
+        p.FieldByName(QStringLiteral("FECHA_VENCE")).SetAsDate(plataforma::Hoy().addMonths(i));
+        p.FieldByName(QStringLiteral("VR_CUOTA")).SetAsFloat(financiado / n);
+        p.FieldByName(QStringLiteral("VR_INTCTE")).SetAsFloat(0);
+        p.FieldByName(QStringLiteral("VR_CUOTA_TOTAL")).SetAsFloat(financiado / n);
+        p.FieldByName(QStringLiteral("PR_INTCTE")).SetAsFloat(0);
+        p.Post();
+    }
+    g.VentaACredito = true;
 }
 
 }  // namespace prueba
