@@ -6,6 +6,7 @@
 // clean-up, payment text and save.
 #include "till/FrmPsEstResumenFinal.h"
 
+#include "till/Descuentos.h"
 #include "till/EntradaLinea.h"
 #include "till/FrmPsEstAutorizacionAdmin.h"
 #include "till/FrmPsEstCaptura.h"
@@ -17,6 +18,7 @@
 
 #include "common/FncQuorvi.h"
 #include "common/forms/EdicionNumerica.h"
+#include "tests/support/ArchivosPrueba.h"
 #include "tests/support/EntornoQt.h"
 #include "tests/till/ArticulosPrueba.h"
 
@@ -201,6 +203,190 @@ TEST_F(ResumenFinal, VentaExentaSinChequeValesNiCredito) {
     EXPECT_FALSE(T().isVisible());
     for (int tag : {4, 7, 6})
         EXPECT_TRUE(E(tag)->isEnabled()) << tag;
+}
+
+}  // namespace
+
+namespace {
+
+// ---- Payments ---------------------------------------------------------------------------------
+
+TEST_F(ResumenFinal, ValorCompletoSoloEnEdicionVacia) {
+    Abrir();
+    Linea("7740");
+    Mostrar();
+    // Function 15 ("T") on an edit holding a value leaves it as it is.
+    Escribir(2, "30");
+    Tecla(2, Qt::Key_Return);
+    ASSERT_EQ(Valor("MODALIDAD2"), 30);
+    E(2)->setFocus(Qt::TabFocusReason);
+    Tecla(2, Qt::Key_T);
+    EXPECT_EQ(Valor("MODALIDAD2"), 30);
+    EXPECT_FALSE(T().Resumen().VentaGrabada);
+    // On an empty edit it takes what is due and, nothing left, accepts.
+    E(1)->setFocus(Qt::TabFocusReason);
+    Tecla(1, Qt::Key_T);
+    EXPECT_EQ(Valor("MODALIDAD1"), 60);
+    EXPECT_TRUE(T().Resumen().VentaGrabada) << mensajes_.join(u'\n').toStdString();
+    EXPECT_EQ(Uno(QStringLiteral("SELECT FORMA_MEDIO_PAGO FROM MOVIMIENTOM")),
+              QStringLiteral("Contado: Efectivo Tarjeta débito "));
+    QTest::keyClick(&T(), Qt::Key_Return);
+    EXPECT_FALSE(T().isVisible());
+}
+
+TEST_F(ResumenFinal, DistribucionQueNoSumaVuelveACero) {
+    Abrir(true);
+    ASSERT_TRUE(pantalla_->DatosAdicionalesPrincipal());
+    Linea("7741");
+    Mostrar();
+    int abierta = 0;
+    prueba::EnModal([this, &abierta](QWidget* w) {
+        auto* f = qobject_cast<TFrmPsEstDatosAdicionalesPrincipal*>(w);
+        ASSERT_TRUE(f);
+        ++abierta;
+        EXPECT_EQ(f->Modalidad, 2);
+        EXPECT_EQ(f->ValorModalidad, Moneda::DesdeDouble(100));
+        // 60 and 30 over two items, as the details dialog leaves them.
+        datos::TClientDataSet& p = f->Distribucion().CdsPrincipal;
+        p.First();
+        p.Edit();
+        p.FieldByName(QStringLiteral("VALOR")).SetAsFloat(60);
+        p.Post();
+        p.Append();
+        p.FieldByName(QStringLiteral("VALOR")).SetAsFloat(30);
+        const int item = p.FieldByName(QStringLiteral("ITEM")).AsInteger();
+        p.Post();
+        C().CdsModalidadPago.AppendRecord({});
+        C().CdsModalidadPago.Edit();
+        C().CdsModalidadPago.FieldByName(QStringLiteral("MODALIDAD_PAGO")).SetAsInteger(2);
+        C().CdsModalidadPago.FieldByName(QStringLiteral("ITEM")).SetAsInteger(item);
+        C().CdsModalidadPago.Post();
+        f->Tag = 1;
+        f->accept();
+    });
+    Escribir(2, "100");
+    Tecla(2, Qt::Key_Return);
+    EXPECT_EQ(abierta, 1);
+    EXPECT_EQ(mensajes_, QStringList{Error(QStringLiteral(
+                             "El valor de la modalidad de pago Tarjeta Débito no concuerda con la distribución "
+                             "realizada. Por favor verifique."))});
+    EXPECT_EQ(Valor("MODALIDAD2"), 0);
+    EXPECT_EQ(E(2)->Valor(), Moneda());
+    EXPECT_TRUE(T().isVisible());
+    Tecla(3, Qt::Key_Escape);
+}
+
+TEST_F(ResumenFinal, CancelarDejaPagosEnCeroYQuitaDescuentoTotal) {
+    Abrir();
+    DatosVenta.DescuentosAdIva = QStringLiteral("A");
+    Linea("7701");
+    Linea("7741");
+    auto neto = [this] {
+        QList<double> r;
+        datos::TClientDataSet& d = C().CdsDetalle;
+        for (d.First(); !d.Eof(); d.Next())
+            if (d.FieldByName(QStringLiteral("CODIGO_CONCEPTO")).AsInteger() > 0)
+                r << d.FieldByName(QStringLiteral("Vr_Neto")).AsFloat();
+        return r;
+    };
+    const QList<double> antes = neto();
+    AplicarDescuentoTotal(C(), Moneda::DesdeDouble(1000), 2.5, QStringLiteral("A"),
+                          [this](const TRecalculoLinea& a) { pantalla_->RecalcularLinea(a); });
+    ASSERT_NE(neto(), antes);
+    Mostrar();
+    Escribir(1, "5000");
+    Tecla(1, Qt::Key_Return);
+    Escribir(2, "7000");
+    Tecla(2, Qt::Key_Return);
+    M().Edit();
+    M().FieldByName(QStringLiteral("TOTAL_ABONOS")).SetAsFloat(300);
+    M().FieldByName(QStringLiteral("NUM_ABONOS")).SetAsInteger(1);
+    M().FieldByName(QStringLiteral("ABONO1")).SetAsFloat(300);
+    M().Post();
+    Tecla(3, Qt::Key_Escape);
+    EXPECT_FALSE(T().isVisible());
+    EXPECT_EQ(T().Tag, 0);
+    for (int n = 1; n <= 9; ++n) {
+        EXPECT_EQ(M().FieldByName(QStringLiteral("MODALIDAD%1").arg(n)).AsFloat(), 0) << n;
+        EXPECT_EQ(M().FieldByName(QStringLiteral("ABONO%1").arg(n)).AsFloat(), 0) << n;
+    }
+    EXPECT_EQ(Valor("TOTAL_ABONOS"), 0);
+    EXPECT_EQ(neto(), antes);
+    datos::TClientDataSet& d = C().CdsDetalle;
+    for (d.First(); !d.Eof(); d.Next())
+        EXPECT_EQ(d.FieldByName(QStringLiteral("DTO_TOTAL_TRAN")).AsFloat(), 0);
+    // One entry line at the end for the capture that goes on.
+    d.Last();
+    EXPECT_EQ(d.FieldByName(QStringLiteral("CODIGO_CONCEPTO")).AsInteger(), 0);
+    d.Prior();
+    EXPECT_GT(d.FieldByName(QStringLiteral("CODIGO_CONCEPTO")).AsInteger(), 0);
+    EXPECT_EQ(Guardadas(), 0);
+}
+
+TEST_F(ResumenFinal, DonacionAbonoSinClienteYCalculadora) {
+    Abrir();
+    Linea("7740");
+    Mostrar();
+    // Function 18 opens the donation, Enter takes it; function 30 drops it.
+    Tecla(1, Qt::Key_V, Qt::ControlModifier);
+    TEdicionNumerica* donacion = T().EdicionDonacion();
+    ASSERT_TRUE(donacion->isVisible());
+    ASSERT_TRUE(donacion->hasFocus());
+    QTest::keyClicks(donacion, QStringLiteral("10"));
+    QTest::keyClick(donacion, Qt::Key_Return);
+    EXPECT_FALSE(donacion->isVisible());
+    EXPECT_EQ(Valor("TOTAL_DONACION"), 10);
+    EXPECT_EQ(Valor("FaltaPorCancelar"), 100);
+    Tecla(1, Qt::Key_F12);
+    EXPECT_EQ(Valor("TOTAL_DONACION"), 0);
+    EXPECT_TRUE(M().FieldByName(QStringLiteral("FUNDACION")).IsNull());
+    // Function 1 needs a customer.
+    Tecla(1, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(mensajes_, QStringList{Info(QStringLiteral("Para abonar valores a crédito hay que seleccionar un cliente."))});
+    mensajes_.clear();
+    // Function 26 starts the calculator and does not wait for it.
+    const QString llamada = carpeta_ + QStringLiteral("/calculadora.txt");
+    const QString calculadora = RegRutas.CarpetaPrograma + QStringLiteral("/quorvicalc");
+    ASSERT_TRUE(prueba::Escribir(calculadora,
+                                 QStringLiteral("#!/bin/sh\necho \"$@\" > '%1'\nsleep 5\n").arg(llamada).toUtf8()));
+    QFile(calculadora).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QDeadlineTimer plazo(2000);
+    Tecla(1, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_FALSE(plazo.hasExpired());
+    QDeadlineTimer espera(5000);
+    while (!QFile::exists(llamada) && !espera.hasExpired())
+        QThread::msleep(20);
+    QThread::msleep(100);
+    QFile f(llamada);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll().trimmed(), QByteArray("-estandar"));
+    EXPECT_TRUE(mensajes_.isEmpty()) << mensajes_.join(u'\n').toStdString();
+    Tecla(1, Qt::Key_Escape);
+}
+
+TEST_F(ResumenFinal, ParpadeoMientrasFalta) {
+    Abrir();
+    Linea("7740");
+    Mostrar();
+    EXPECT_TRUE(T().TmParpadeo()->isActive());
+    EXPECT_EQ(T().TmParpadeo()->interval(), 500);
+    EXPECT_EQ(Etiqueta("LbDevolver"), QStringLiteral("FALTA POR PAGAR:"));
+    const QColor alterno(81, 162, 127);
+    T().TmParpadeoTimer();
+    const QColor primero = Color("DBTxtTitulo");
+    T().TmParpadeoTimer();
+    const QColor segundo = Color("DBTxtTitulo");
+    EXPECT_NE(primero, segundo);
+    EXPECT_TRUE((primero == alterno && segundo == Qt::black) || (primero == Qt::black && segundo == alterno));
+    // Paid with change: the title turns black and the blink stops.
+    Escribir(2, "100");
+    Tecla(2, Qt::Key_Tab);
+    EXPECT_EQ(Etiqueta("LbDevolver"), QStringLiteral("VALOR A DEVOLVER:"));
+    EXPECT_EQ(Valor("TOTAL_VUELTAS"), 10);
+    T().TmParpadeoTimer();
+    EXPECT_EQ(Color("DBTxtTitulo"), QColor(Qt::black));
+    EXPECT_FALSE(T().TmParpadeo()->isActive());
+    Tecla(3, Qt::Key_Escape);
 }
 
 }  // namespace
