@@ -390,3 +390,260 @@ TEST_F(ResumenFinal, ParpadeoMientrasFalta) {
 }
 
 }  // namespace
+
+namespace {
+
+// ---- Acceptance ---------------------------------------------------------------------------------
+
+TEST_F(ResumenFinal, VueltasSobreTopeSinAutorizacionNoGraba) {
+    Abrir();
+    DatosCajero.MontoDevolucion1 = 10000;
+    Linea("7741");
+    Mostrar();
+    QString texto;
+    QChar modo;
+    prueba::EnModal([&](QWidget* w) {
+        ASSERT_EQ(w, FrmPsEstAutorizacionAdmin);
+        texto = FrmPsEstAutorizacionAdmin->Mensaje;
+        modo = FrmPsEstAutorizacionAdmin->Modo;
+        QTest::keyClick(w->findChild<QLineEdit*>(QStringLiteral("EdtNombre")), Qt::Key_Escape);
+    });
+    Escribir(1, "50000");
+    Tecla(1, Qt::Key_Return);
+    EXPECT_EQ(modo, u'R');
+    EXPECT_EQ(texto, QStringLiteral("Entre con clave del administrador para autorizar valores de vueltas "
+                                    "(12,000.00)superior a tope permitido (10,000.00)"));
+    EXPECT_TRUE(T().isVisible());
+    EXPECT_FALSE(T().Resumen().VentaGrabada);
+    EXPECT_EQ(Guardadas(), 0);
+    Tecla(1, Qt::Key_Escape);
+}
+
+TEST_F(ResumenFinal, FormaMedioPagoYVueltasGrabadas) {
+    const struct {
+        std::vector<std::pair<int, const char*>> pagos;  // edit Tag, amount
+        const char* forma;
+        const char* vueltas;
+    } casos[] = {
+        {{{1, "50"}, {2, "60"}}, "Contado: Efectivo Tarjeta débito ", "20"},
+        {{{1, "50"}, {7, "40"}}, "Contado: Efectivo Vales ", "0"},
+        {{{3, "90"}}, "Contado: Tarjeta crédito ", "0"},
+    };
+    Abrir();
+    for (const auto& k : casos) {
+        SCOPED_TRACE(k.forma);
+        Linea("7740");
+        Mostrar();
+        for (const auto& [tag, valor] : k.pagos) {
+            Escribir(tag, valor);
+            Tecla(tag, Qt::Key_Return);
+        }
+        ASSERT_TRUE(T().Resumen().VentaGrabada) << mensajes_.join(u'\n').toStdString();
+        EXPECT_TRUE(T().findChild<QLabel*>(QStringLiteral("LbResultado"))->isVisible());
+        EXPECT_EQ(Uno(QStringLiteral("SELECT FORMA_MEDIO_PAGO || '|' || CAST(TOTAL_VUELTAS AS INTEGER) FROM "
+                                     "MOVIMIENTOM WHERE NUMERO_FACTURA = '%1'")
+                          .arg(Numero())),
+                  QString::fromUtf8(k.forma) + u'|' + QString::fromLatin1(k.vueltas));
+        EXPECT_EQ(Valor("MODALIDAD_PAGO"), 5);
+        EXPECT_EQ(M().FieldByName(QStringLiteral("ListaDeCodigos")).AsString(), QStringLiteral("1,2,3,4,5,7,8,"));
+        QTest::keyClick(&T(), Qt::Key_Return);
+        EXPECT_FALSE(T().isVisible());
+        EXPECT_EQ(T().Tag, 1);
+        // The capture's after-sale step: a new document.
+        pantalla_->LimpiarCaptura();
+    }
+    EXPECT_EQ(Guardadas(), 3);
+}
+
+TEST_F(ResumenFinal, CreditoGuardaSusDias) {
+    Abrir();
+    Linea("7740");
+    Poner("CLIENTE", QStringLiteral("800-1"));
+    Poner("TIPO_CLIENTE", QStringLiteral("F"));
+    Poner("NOMBRECOMPLETO", QStringLiteral("CLIENTE FRECUENTE"));
+    Mostrar();
+    T().PasosCredito.Financiar = [this](const TEntradaFinanciacion& e) {
+        EXPECT_EQ(e.ValorFinanciar, Moneda::DesdeDouble(90));
+        datos::TClientDataSet& cuotas = C().CdsCredito;
+        cuotas.Append();
+        cuotas.FieldByName(QStringLiteral("NCUOTA")).SetAsInteger(1);
+        cuotas.FieldByName(QStringLiteral("FECHA_VENCE")).SetAsDate(plataforma::Hoy().addDays(30));
+        cuotas.FieldByName(QStringLiteral("VR_CUOTA")).SetAsFloat(90);
+        cuotas.FieldByName(QStringLiteral("VR_CUOTA_TOTAL")).SetAsFloat(90);
+        cuotas.Post();
+        return true;
+    };
+    Escribir(6, "90");
+    Tecla(6, Qt::Key_Return);
+    ASSERT_TRUE(T().Resumen().VentaGrabada) << mensajes_.join(u'\n').toStdString();
+    EXPECT_TRUE(T().Resumen().CreditoConfirmado);
+    EXPECT_EQ(Valor("MODALIDAD_PAGO"), 6);
+    EXPECT_EQ(Uno(QStringLiteral("SELECT FORMA_MEDIO_PAGO FROM MOVIMIENTOM")), QStringLiteral("Crédito: 30 días"));
+    QTest::keyClick(&T(), Qt::Key_Return);
+}
+
+TEST_F(ResumenFinal, LineasVaciasFueraYNumeracionSeguida) {
+    Abrir();
+    Linea("7740");
+    Linea("7741");
+    // A third line numbered 5: the entry line 4 stands between.
+    Linea("7701");
+    datos::TClientDataSet& d = C().CdsDetalle;
+    ASSERT_TRUE(d.Locate(QStringLiteral("CONSECUTIVO"), {3}));
+    d.Edit();
+    d.FieldByName(QStringLiteral("CONSECUTIVO")).SetAsInteger(5);
+    d.Post();
+    Mostrar();
+    E(1)->setFocus(Qt::TabFocusReason);
+    Tecla(1, Qt::Key_T);
+    ASSERT_TRUE(T().Resumen().VentaGrabada) << mensajes_.join(u'\n').toStdString();
+    EXPECT_EQ(FilasEstacion(QStringLiteral("SELECT CONSECUTIVO || ' ' || TEXTO FROM MOVIMIENTOD ORDER BY CONSECUTIVO")),
+              (QStringList{QStringLiteral("1 LAPIZ"), QStringLiteral("2 MALETA"), QStringLiteral("3 ARROZ")}));
+    EXPECT_EQ(Valor("TOTAL_CANTIDAD"), 3);
+    QTest::keyClick(&T(), Qt::Key_Return);
+}
+
+TEST_F(ResumenFinal, FaltaPorPagarNoAcepta) {
+    Abrir();
+    Linea("7740");
+    Mostrar();
+    Escribir(1, "10");
+    Tecla(1, Qt::Key_Return);
+    EXPECT_TRUE(E(2)->hasFocus());
+    E(5)->setFocus(Qt::TabFocusReason);
+    Tecla(5, Qt::Key_Return);
+    EXPECT_EQ(mensajes_, QStringList{Error(QStringLiteral("El total de la factura no concuerda con los valores aplicados."))});
+    EXPECT_TRUE(E(1)->hasFocus());
+    EXPECT_TRUE(T().isVisible());
+    EXPECT_EQ(Guardadas(), 0);
+    Tecla(1, Qt::Key_Escape);
+}
+
+TEST_F(ResumenFinal, GrabacionFallidaDejaLaVentaAbierta) {
+    Abrir();
+    Linea("7740");
+    Linea("7741");
+    pantalla_->Grabacion().DespuesDeEscribir = [](const TBasesDocumento&) {
+        throw plataforma::Error(QStringLiteral("disco lleno"));
+    };
+    Mostrar();
+    E(1)->setFocus(Qt::TabFocusReason);
+    Tecla(1, Qt::Key_T);
+    EXPECT_FALSE(T().isVisible());
+    EXPECT_EQ(T().Tag, 0);
+    EXPECT_EQ(pantalla_->Grabacion().Error(), QStringLiteral("disco lleno"));
+    EXPECT_EQ(Guardadas(), 0);
+    EXPECT_EQ(Valor("MODALIDAD1"), 0);
+    // The two lines and an entry line for the capture that goes on.
+    EXPECT_EQ(C().CdsDetalle.RecordCount(), 3);
+    pantalla_->Grabacion().DespuesDeEscribir = nullptr;
+    // Paid again, it is stored once.
+    Mostrar();
+    E(1)->setFocus(Qt::TabFocusReason);
+    Tecla(1, Qt::Key_T);
+    ASSERT_TRUE(T().Resumen().VentaGrabada) << mensajes_.join(u'\n').toStdString();
+    // Another Enter before the key that closes: nothing is stored twice.
+    T().FinalizarVenta(1, QStringLiteral("MODALIDAD1"));
+    Tecla(1, Qt::Key_Return);
+    EXPECT_FALSE(T().isVisible());
+    EXPECT_EQ(T().Tag, 1);
+    EXPECT_EQ(Guardadas(), 1);
+}
+
+TEST_F(ResumenFinal, NotaDebitoSeGrabaSinTimbrar) {
+    Abrir();
+    Linea("7740");
+    C().EtiquetaDocumento = kEtiquetaNotaDebito;
+    Poner("NUMERO_FACTURA", QStringLiteral("ND7"));
+    Poner("TIPO_FACTURA", 3);
+    Mostrar();
+    E(1)->setFocus(Qt::TabFocusReason);
+    Tecla(1, Qt::Key_T);
+    ASSERT_TRUE(T().Resumen().VentaGrabada) << mensajes_.join(u'\n').toStdString();
+    EXPECT_EQ(Uno(QStringLiteral("SELECT NUMERO_FACTURA || '|' || COALESCE(FORMA_MEDIO_PAGO, '') FROM MOVIMIENTOM")),
+              QStringLiteral("ND7|"));
+    EXPECT_EQ(Uno(QStringLiteral("SELECT CONSECUTIVO_NOTADEBITO_FE FROM ALMACEN")), QStringLiteral("8"));
+    EXPECT_EQ(Uno(QStringLiteral("SELECT COUNT(*) FROM FEL_CONTROL_DOCS")), QStringLiteral("0"));
+    QTest::keyClick(&T(), Qt::Key_Return);
+}
+
+// ---- Stock ----------------------------------------------------------------------------------------
+
+class ResumenExistencias : public ResumenFinal {
+protected:
+    // A kit line of CANASTA (20: ARROZ x2, DULCE x1) as the line engine of a
+    // store that sells kits whole leaves it, before the entry line.
+    void LineaKit(double cantidad) {
+        datos::TClientDataSet& d = C().CdsDetalle;
+        d.Last();
+        d.Edit();
+        d.FieldByName(QStringLiteral("CLASE")).SetAsInteger(1);
+        d.FieldByName(QStringLiteral("CODIGO_CONCEPTO")).SetAsInteger(20);
+        d.FieldByName(QStringLiteral("SUBCODIGO")).SetAsInteger(1);
+        d.FieldByName(QStringLiteral("TIPO")).SetAsString(QStringLiteral("K"));
+        d.FieldByName(QStringLiteral("TEXTO")).SetAsString(QStringLiteral("CANASTA"));
+        d.FieldByName(QStringLiteral("CANTIDAD")).SetAsFloat(cantidad);
+        d.Post();
+        C().AgregarLineaVacia();
+    }
+    // The lines typed without stock control ("K<n>": a kit line of n), then
+    // checked at the tender.
+    QStringList Faltantes(std::initializer_list<const char*> lineas) {
+        Abrir();
+        for (const char* barras : lineas)
+            if (barras[0] == 'K')
+                LineaKit(QByteArray(barras + 1).toDouble());
+            else
+                Linea(barras);
+        DatosVenta.ControlExistencia = QStringLiteral("S");
+        Mostrar();
+        QStringList lista;
+        bool mostrada = false;
+        prueba::EnModal([&](QWidget* w) {
+            mostrada = w == FrmPsEstSinExistencia;
+            datos::TClientDataSet& f = C().CdsNoExistencias;
+            for (f.First(); !f.Eof(); f.Next())
+                lista << f.FieldByName(QStringLiteral("TEXTO")).AsString() + u' ' +
+                             f.FieldByName(QStringLiteral("CANTIDAD")).AsString();
+            w->close();
+        });
+        E(1)->setFocus(Qt::TabFocusReason);
+        Tecla(1, Qt::Key_T);
+        if (!T().Resumen().VentaGrabada) {
+            EXPECT_TRUE(mostrada);
+            EXPECT_FALSE(T().isVisible());
+            EXPECT_EQ(T().Tag, 0);
+            EXPECT_EQ(Guardadas(), 0);
+        } else {
+            QApplication::processEvents();
+            QTest::keyClick(&T(), Qt::Key_Return);
+        }
+        return lista;
+    }
+};
+
+// A kit whose components all had stock stayed in the list of articles
+// without stock when another line was short.
+TEST_F(ResumenExistencias, ArticuloCortoDejaLaVentaAbierta) {
+    Saldo(10, 100, {0, 0, 0}, {0, 0, 0});
+    Saldo(13, 10, {0, 0, 0}, {0, 0, 0});
+    // The kit's components have stock: only the short article is listed.
+    EXPECT_EQ(Faltantes({"K1", "7740", "7701"}), QStringList{QStringLiteral("LAPIZ 1")});
+    EXPECT_EQ(C().CdsDetalle.RecordCount(), 4);
+}
+
+TEST_F(ResumenExistencias, ComponenteVendidoAparteCuentaConElKit) {
+    Saldo(10, 5, {0, 0, 0}, {0, 0, 0});
+    Saldo(13, 10, {0, 0, 0}, {0, 0, 0});
+    // Two kits take 4 of ARROZ; with 2 more sold apart 6 pass the 5 there are.
+    EXPECT_EQ(Faltantes({"K1", "K1", "7701", "7701"}), QStringList{QStringLiteral("CANASTA 2")});
+}
+
+TEST_F(ResumenExistencias, ConExistenciasSeGraba) {
+    Saldo(10, 5, {0, 0, 0}, {0, 0, 0});
+    Saldo(13, 10, {0, 0, 0}, {0, 0, 0});
+    EXPECT_EQ(Faltantes({"K2", "7701"}), QStringList());
+    EXPECT_EQ(Guardadas(), 1);
+}
+
+}  // namespace
