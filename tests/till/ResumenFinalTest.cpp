@@ -10,7 +10,9 @@
 #include "till/EntradaLinea.h"
 #include "till/FrmPsEstAutorizacionAdmin.h"
 #include "till/FrmPsEstCaptura.h"
+#include "till/FrmPsEstConfiguracionTeclas.h"
 #include "till/FrmPsEstDatosAdicionalesPrincipal.h"
+#include "till/FrmPsEstRetiroParcial.h"
 #include "till/FrmPsEstSinExistencia.h"
 #include "till/IngresoCaja.h"
 #include "till/ResumenFinal.h"
@@ -644,6 +646,56 @@ TEST_F(ResumenExistencias, ConExistenciasSeGraba) {
     Saldo(13, 10, {0, 0, 0}, {0, 0, 0});
     EXPECT_EQ(Faltantes({"K2", "7701"}), QStringList());
     EXPECT_EQ(Guardadas(), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// ---- Dialogs of the function codes and the store's captions --------------------------------------
+
+TEST_F(ResumenFinal, CodigosQueAbrenDialogos) {
+    Abrir();
+    Linea("7740");
+    Mostrar();
+    // 25: the hot-key list of the tender; the chosen code runs on the same edit.
+    Poner("TOTAL_DONACION", 10);
+    qint16 clase = 0;
+    prueba::EnModal([&clase](QWidget* w) {
+        auto* teclas = qobject_cast<TFrmPsEstConfiguracionTeclas*>(w);
+        ASSERT_TRUE(teclas);
+        clase = teclas->ClaseFunciones;
+        teclas->FuncionElegida = 30;
+        teclas->Tag = 1;
+        teclas->accept();
+    });
+    Tecla(1, Qt::Key_F1);
+    EXPECT_EQ(clase, 2);
+    EXPECT_EQ(Valor("TOTAL_DONACION"), 0);
+    // 2: the partial withdrawal.
+    bool retiro = false;
+    prueba::EnModal([&retiro](QWidget* w) {
+        retiro = qobject_cast<TFrmPsEstRetiroParcial*>(w) != nullptr;
+        w->close();
+    });
+    Tecla(1, Qt::Key_H, Qt::ControlModifier);
+    EXPECT_TRUE(retiro);
+    // 23: cash income is not here yet.
+    mensajes_.clear();
+    Tecla(1, Qt::Key_I, Qt::ControlModifier);
+    ASSERT_EQ(mensajes_.size(), 1);
+    EXPECT_TRUE(mensajes_.first().endsWith(QStringLiteral("Función no disponible en esta versión.")))
+        << mensajes_.first().toStdString();
+    EXPECT_TRUE(T().isVisible());
+    Tecla(1, Qt::Key_Escape);
+}
+
+TEST_F(ResumenFinal, NombresDeLasModalidadesDelAlmacen) {
+    Estacion(QStringLiteral("UPDATE ALMACEN SET NOMBRE_FORMA_PAGO_2 = 'Débito Bancario', NOMBRE_FORMA_PAGO_8 = 'Bonos papel'"));
+    Abrir();
+    EXPECT_EQ(Etiqueta("LbMedioDePago2"), QStringLiteral("Débito Bancario"));
+    EXPECT_EQ(Etiqueta("LbMedioDePago8"), QStringLiteral("Bonos papel"));
+    EXPECT_EQ(Etiqueta("LbMedioDePago1"), QStringLiteral("Efectivo:"));
 }
 
 }  // namespace
