@@ -554,6 +554,9 @@ void TFrmPsEstResumenFinal::AvanzarPago(TEdicionNumerica* edicion) {
     }
     TResultadoCredito credito = TResultadoCredito::NoAceptado;
     if (tag == kModalidadCredito) {
+        // The credit's authorisations ask in mode 'M' (the change caps in 'R').
+        if (FrmPsEstAutorizacionAdmin)
+            FrmPsEstAutorizacionAdmin->Modo = u'M';
         credito = ProcedimientoCredito(m, resumen_.CapturaDetalles ? &c.CdsModalidadPago : nullptr,
                                        resumen_.SaldosCliente, DatosVenta.TipoInstalacion.isEmpty()
                                                                    ? QChar(u'C')
