@@ -20,17 +20,15 @@
 
 #include "common/FncQuorvi.h"
 #include "common/forms/EdicionNumerica.h"
-#include "tests/support/ArchivosPrueba.h"
 #include "tests/support/EntornoQt.h"
+#include "tests/support/ProgramasPrueba.h"
 #include "tests/till/ArticulosPrueba.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
-#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
-#include <QThread>
 
 namespace {
 
@@ -347,21 +345,11 @@ TEST_F(ResumenFinal, DonacionAbonoSinClienteYCalculadora) {
     EXPECT_EQ(mensajes_, QStringList{Info(QStringLiteral("Para abonar valores a crédito hay que seleccionar un cliente."))});
     mensajes_.clear();
     // Function 26 starts the calculator and does not wait for it.
-    const QString llamada = carpeta_ + QStringLiteral("/calculadora.txt");
-    const QString calculadora = RegRutas.CarpetaPrograma + QStringLiteral("/quorvicalc");
-    ASSERT_TRUE(prueba::Escribir(calculadora,
-                                 QStringLiteral("#!/bin/sh\necho \"$@\" > '%1'\nsleep 5\n").arg(llamada).toUtf8()));
-    QFile(calculadora).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const prueba::CalculadoraPrueba calculadora(RegRutas.CarpetaPrograma, carpeta_);
     QDeadlineTimer plazo(2000);
     Tecla(1, Qt::Key_S, Qt::ControlModifier);
     EXPECT_FALSE(plazo.hasExpired());
-    QDeadlineTimer espera(5000);
-    while (!QFile::exists(llamada) && !espera.hasExpired())
-        QThread::msleep(20);
-    QThread::msleep(100);
-    QFile f(llamada);
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_EQ(f.readAll().trimmed(), QByteArray("-estandar"));
+    EXPECT_EQ(calculadora.Argumentos(), QByteArray("-estandar"));
     EXPECT_TRUE(mensajes_.isEmpty()) << mensajes_.join(u'\n').toStdString();
     Tecla(1, Qt::Key_Escape);
 }
