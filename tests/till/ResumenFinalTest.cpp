@@ -238,7 +238,15 @@ TEST_F(ResumenFinal, DistribucionQueNoSumaVuelveACero) {
     Abrir(true);
     ASSERT_TRUE(pantalla_->DatosAdicionalesPrincipal());
     Linea("7741");
+    Poner("VR_TOTAL_SEPARACION", 0);
     Mostrar();
+    // One detail row a means (six without credit); cash goes into its row
+    // when its edit is left.
+    EXPECT_EQ(C().CdsModalidadPago.RecordCount(), 6);
+    Escribir(1, "50");
+    Tecla(1, Qt::Key_Tab);
+    ASSERT_TRUE(C().CdsModalidadPago.Locate(QStringLiteral("MODALIDAD_PAGO;ITEM"), {1, 1}));
+    EXPECT_EQ(C().CdsModalidadPago.FieldByName(QStringLiteral("VALOR")).AsFloat(), 50);
     int abierta = 0;
     prueba::EnModal([this, &abierta](QWidget* w) {
         auto* f = qobject_cast<TFrmPsEstDatosAdicionalesPrincipal*>(w);
