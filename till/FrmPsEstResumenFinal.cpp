@@ -257,6 +257,7 @@ void TFrmPsEstResumenFinal::MostrarEstadoPago(TEstadoPago estado) {
     case TEstadoPago::Devolver:
         Colorear(ui_->LbDevolver, kVerde);
         Colorear(ui_->DBTxtDevolver, kVerde);
+        Colorear(ui_->DBTxtTitulo, kNegro);
         break;
     case TEstadoPago::FaltaPorPagar:
         Colorear(ui_->LbDevolver, kRojo);
@@ -266,6 +267,7 @@ void TFrmPsEstResumenFinal::MostrarEstadoPago(TEstadoPago estado) {
     case TEstadoPago::Exacto:
         Colorear(ui_->LbDevolver, kNegro);
         Colorear(ui_->DBTxtDevolver, kNegro);
+        Colorear(ui_->DBTxtTitulo, kNegro);
         break;
     }
 }

@@ -444,6 +444,13 @@ TEST_F(ResumenFinal, FormaMedioPagoYVueltasGrabadas) {
                   QString::fromUtf8(k.forma) + u'|' + QString::fromLatin1(k.vueltas));
         EXPECT_EQ(Valor("MODALIDAD_PAGO"), 5);
         EXPECT_EQ(M().FieldByName(QStringLiteral("ListaDeCodigos")).AsString(), QStringLiteral("1,2,3,4,5,7,8,"));
+        // Nothing due: the title is black; the change, when there is some,
+        // blinks until the next key.
+        EXPECT_EQ(Color("DBTxtTitulo"), QColor(Qt::black));
+        T().TmParpadeoTimer();
+        const QColor antes = Color("LbDevolver");
+        T().TmParpadeoTimer();
+        EXPECT_EQ(antes != Color("LbDevolver"), Valor("TOTAL_VUELTAS") > 0);
         QTest::keyClick(&T(), Qt::Key_Return);
         EXPECT_FALSE(T().isVisible());
         EXPECT_EQ(T().Tag, 1);
