@@ -608,6 +608,8 @@ bool TFrmPsEstResumenFinal::VerificarTopesVueltas() {
     return true;
 }
 
+// The means and field of the edit that accepted take no part: the whole
+// header is checked.
 void TFrmPsEstResumenFinal::FinalizarVenta(int medio, const QString& campo) {
     Q_UNUSED(medio)
     Q_UNUSED(campo)

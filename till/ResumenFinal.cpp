@@ -63,18 +63,6 @@ QString MensajeTopeVueltas(double parte, double tope) {
            QStringLiteral(")");
 }
 
-int ModalidadSobreTope(const TDataSet& maestro, const std::array<double, 4>& topes, double& parte, double& tope) {
-    for (int n = 1; n <= 4; ++n) {
-        if (Campo(maestro, Modalidad(n)).AsFloat() <= 0)
-            continue;
-        parte = ParteVueltas(maestro, n);
-        tope = topes[size_t(n - 1)];
-        if (tope > 0 && tope < parte)
-            return n;
-    }
-    return 0;
-}
-
 QString FormaMedioPago(const TDataSet& maestro, TDataSet& credito) {
     if (Campo(maestro, "MODALIDAD6").AsFloat() != 0) {
         if (credito.IsEmpty())

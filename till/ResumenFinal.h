@@ -20,7 +20,6 @@
 
 #include <QString>
 
-#include <array>
 #include <functional>
 
 class TCapturaVenta;
@@ -46,11 +45,6 @@ double ParteVueltas(const datos::TDataSet& maestro, int medio);
 // administrador para autorizar valores de vueltas (" share ")superior a tope
 // permitido (" cap ")", both as "0,.00".
 QString MensajeTopeVueltas(double parte, double tope);
-// The first means 1 to 4 whose share of the change passes its cap (caps of 0
-// or less: none), with the share and the cap; 0 when none does.
-int ModalidadSobreTope(const datos::TDataSet& maestro, const std::array<double, 4>& topes, double& parte,
-                       double& tope);
-
 // FORMA_MEDIO_PAGO of the sale: with credit (MODALIDAD6 not 0) "Crédito: " n
 // " días", n the days from the header's FECHA to the first instalment's
 // FECHA_VENCE in credito, or "Crédito" without instalments; otherwise
