@@ -702,3 +702,35 @@ TEST_F(ResumenFinal, NombresDeLasModalidadesDelAlmacen) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ResumenFinal, DonacionSugeridaAlAbrirYSuEsc) {
+    Estacion(QStringLiteral("CREATE TABLE FUNDACION (CODIGO INTEGER NOT NULL PRIMARY KEY, DESCRIPCION VARCHAR(60), "
+                            "ESTADO CHAR(1) DEFAULT 'S', METODO_DONACION VARCHAR(15) DEFAULT 'Ninguno')"));
+    Estacion(QStringLiteral("INSERT INTO FUNDACION VALUES (4, 'FUNDACION NIÑOS', 'A', 'Centena')"));
+    Abrir();
+    Linea("7740");
+    Mostrar();
+    // The sale of 90 rounds up to 100.
+    EXPECT_EQ(Valor("TOTAL_DONACION"), 10);
+    EXPECT_EQ(M().FieldByName(QStringLiteral("FUNDACION")).AsInteger(), 4);
+    EXPECT_EQ(Valor("FaltaPorCancelar"), 100);
+    // Changed in its edit, then Esc there: the donation it had.
+    Tecla(1, Qt::Key_V, Qt::ControlModifier);
+    TEdicionNumerica* donacion = T().EdicionDonacion();
+    QTest::keyClicks(donacion, QStringLiteral("25"));
+    QTest::keyClick(donacion, Qt::Key_Escape);
+    EXPECT_FALSE(donacion->isVisible());
+    EXPECT_TRUE(T().isVisible());
+    EXPECT_EQ(Valor("TOTAL_DONACION"), 10);
+    // A donation of 0 taken with Enter leaves no foundation.
+    Tecla(1, Qt::Key_V, Qt::ControlModifier);
+    QTest::keyClicks(donacion, QStringLiteral("0"));
+    QTest::keyClick(donacion, Qt::Key_Return);
+    EXPECT_EQ(Valor("TOTAL_DONACION"), 0);
+    EXPECT_TRUE(M().FieldByName(QStringLiteral("FUNDACION")).IsNull());
+    Tecla(1, Qt::Key_Escape);
+}
+
+}  // namespace
