@@ -7,6 +7,7 @@
 #include "till/FrmPsEstDtoTransaccion.h"
 #include "till/FrmPsEstInfoDomicilio.h"
 #include "till/FrmPsEstObservaciones.h"
+#include "till/FrmPsEstResumenFinal.h"
 #include "till/FrmPsEstLstClientes.h"
 #include "till/FrmPsEstSerialArticulo.h"
 #include "till/FrmPsEstSinExistencia.h"
@@ -253,6 +254,9 @@ void TFrmPsEstCaptura::CrearDialogosCaptura() {
         FrmPsEstDatosAdicionales = new TFrmPsEstDatosAdicionales(this);
         FrmPsEstDatosAdicionalesPrincipal = new TFrmPsEstDatosAdicionalesPrincipal(FrmPsEstDatosAdicionales, this);
     }
+    // The tender, with the store's names of the payment means.
+    FrmPsEstResumenFinal = new TFrmPsEstResumenFinal(*this);
+    FrmPsEstResumenFinal->NombresModalidades(DatosAlmacen.NombreFormaPago);
     c.Crear();
     c.AgregarEncabezado();
     c.AgregarLineaVacia();

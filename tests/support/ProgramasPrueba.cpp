@@ -1,11 +1,33 @@
 #include "tests/support/ProgramasPrueba.h"
 
+#include "tests/support/ArchivosPrueba.h"
+
 #include <gtest/gtest.h>
 
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QThread>
 
 namespace prueba {
+
+CalculadoraPrueba::CalculadoraPrueba(const QString& carpetaPrograma, const QString& carpetaPrueba)
+    : llamada_(carpetaPrueba + QStringLiteral("/calculadora.txt")) {
+    const QString calculadora = carpetaPrograma + QStringLiteral("/quorvicalc");
+    EXPECT_TRUE(Escribir(calculadora,
+                         QStringLiteral("#!/bin/sh\necho \"$@\" > '%1'\nsleep 5\n").arg(llamada_).toUtf8()))
+        << calculadora.toStdString();
+    QFile(calculadora).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+QByteArray CalculadoraPrueba::Argumentos() const {
+    const QDeadlineTimer espera(5000);
+    while (!QFile::exists(llamada_) && !espera.hasExpired())
+        QThread::msleep(20);
+    // The script may still be writing its line.
+    QThread::msleep(100);
+    QFile f(llamada_);
+    return f.open(QIODevice::ReadOnly) ? f.readAll().trimmed() : QByteArray();
+}
 
 ServidorX::~ServidorX() {
     if (x_.state() != QProcess::NotRunning) {

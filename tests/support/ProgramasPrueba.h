@@ -23,6 +23,22 @@ public slots:
     void Abrir(const QUrl& url) { abiertas << url.toString(); }
 };
 
+// The calculator (quorvicalc) replaced in a program folder by a script that
+// writes the arguments it got into a file of the test's folder and keeps
+// running for five seconds, so a caller that waited for it would be seen
+// waiting.
+class CalculadoraPrueba {
+public:
+    // Fails the test when the script cannot be written.
+    CalculadoraPrueba(const QString& carpetaPrograma, const QString& carpetaPrueba);
+    // The arguments of the start, once it wrote them (empty after five
+    // seconds without a start).
+    QByteArray Argumentos() const;
+
+private:
+    QString llamada_;
+};
+
 class ServidorX {
 public:
     ServidorX() = default;

@@ -420,12 +420,8 @@ TEST_F(Ingreso, ElPanelDeResolucionYElAcercaDe) {
 }
 
 TEST_F(Ingreso, LasHerramientas) {
-    const QString llamada = carpeta_ + QStringLiteral("/calculadora.txt");
-    const QString calculadora = instalacion_.caja + QStringLiteral("/quorvicalc");
     // The stand-in stays running: the till must not wait for it.
-    ASSERT_TRUE(prueba::Escribir(calculadora,
-                                 QStringLiteral("#!/bin/sh\necho \"$@\" > '%1'\nsleep 5\n").arg(llamada).toUtf8()));
-    QFile(calculadora).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const prueba::CalculadoraPrueba calculadora(instalacion_.caja, carpeta_);
     TFrmPsEstInicio& inicio = Inicio();
     inicio.resize(800, 600);
     inicio.show();
@@ -439,13 +435,7 @@ TEST_F(Ingreso, LasHerramientas) {
     QDeadlineTimer plazo(2000);
     Control<QPushButton>("BtnCalculadora")->click();
     EXPECT_FALSE(plazo.hasExpired());
-    QDeadlineTimer espera(5000);
-    while (!QFile::exists(llamada) && !espera.hasExpired())
-        QThread::msleep(20);
-    QThread::msleep(100);
-    QFile f(llamada);
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_EQ(f.readAll().trimmed(), QByteArray("-estandar"));
+    EXPECT_EQ(calculadora.Argumentos(), QByteArray("-estandar"));
 
     prueba::Direcciones direcciones;
     QDesktopServices::setUrlHandler(QStringLiteral("file"), &direcciones, "Abrir");
