@@ -1,0 +1,151 @@
+#include "till/FrmPsEstCaptura.h"
+
+#include "common/FncQuorvi.h"
+#include "platform/Error.h"
+#include "platform/Mensajes.h"
+#include "till/CotizacionSeparacion.h"
+#include "till/DatosImpresionCaja.h"
+#include "till/EntradaLinea.h"
+#include "till/FrmPsEstActualizaDatos.h"
+#include "till/FrmPsEstArticulos.h"
+#include "till/FrmPsEstServicios.h"
+#include "till/IngresoCaja.h"
+#include "till/ListasBusqueda.h"
+#include "till/RegistroCaja.h"
+#include "till/UntPsEstDMPrincipal.h"
+#include "till/UntPsEstFunciones.h"
+#include "till/VisorBascula.h"
+#include "ui_FrmPsEstCaptura.h"
+
+#include <QApplication>
+#include <QScopeGuard>
+
+// ---- Quotes and layaways ----------------------------------------------------------
+
+bool TFrmPsEstCaptura::GrabarReservadoPantalla(int tipo) {
+    const auto documento = TDocumentoReservado(tipo);
+    const bool separacion = documento == TDocumentoReservado::Separacion;
+    TCapturaVenta& c = captura_;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    auto cursor = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
+    bool enPantalla = false;  // the document stays for another try
+    auto fin = qScopeGuard([&] {
+        if (separacion && !enPantalla)
+            c.EnSeparacion = false;
+    });
+    TResultadoReservado r;
+    try {
+        r = GrabarReservado(documento, c, DMPrincipal->IBDtbAdmin, DatosAlmacen.Codigo, DatosCajero.Codigo,
+                            DatosTurno.Codigo);
+    } catch (const std::exception& e) {
+        QApplication::restoreOverrideCursor();
+        cursor.dismiss();
+        if (ConexionPerdida(e)) {
+            TerminarSinConexion(DMPrincipal->IBDtbAdmin, DMPrincipal->IBDtbEstacion, TerminarPrograma);
+            return false;
+        }
+        const auto* p = dynamic_cast<const plataforma::Error*>(&e);
+        MensajeDlg(QStringLiteral("Error: \r") + (p ? p->Mensaje() : QString::fromLocal8Bit(e.what())), {}, mtError,
+                   mbOK);
+        enPantalla = true;
+        return false;
+    }
+    switch (r) {
+    case TResultadoReservado::Guardado:
+        ui_->LblNumero->setText(c.CdsMaestro.FieldByName(QStringLiteral("NUMERO_FACTURA")).AsString());
+        return true;
+    case TResultadoReservado::SinConsecutivo:
+        MensajeDlg(MensajeSinConsecutivo(documento), {}, mtError, mbOK);
+        ReiniciarDocumento();
+        return false;
+    case TResultadoReservado::SinReserva:
+        MensajeDlg(kSinReservaReservado, {}, mtError, mbOK);
+        enPantalla = true;
+        return false;
+    case TResultadoReservado::NoEnRed: break;
+    }
+    return false;
+}
+
+bool TFrmPsEstCaptura::GrabarCotizacion() { return GrabarReservadoPantalla(int(TDocumentoReservado::Cotizacion)); }
+
+bool TFrmPsEstCaptura::GrabarSeparacion() { return GrabarReservadoPantalla(int(TDocumentoReservado::Separacion)); }
+
+void TFrmPsEstCaptura::GuardarCotizacion() {
+    TCapturaVenta& c = captura_;
+    TotalizarDocumento();
+    if (!GrabarCotizacion())
+        return;
+    if (!DatosAlmacen.FormatoCotizacion.trimmed().isEmpty()) {
+        LlenarImpMayorCot(c.CdsMaestro, QStringLiteral("S"));
+        LlenarImpImpuestosCot(c.CdsBases);
+        // A failed print leaves the quote stored: it is not offered again.
+        ImprimirDocumento(u'Z', 0, false);
+    } else {
+        MensajeDlg(QStringLiteral("No es posible imprimir la cotización.\rLige un formato en la cartilla de almacenes "
+                                  "del Administrador POS."),
+                   {}, mtInformation, mbOK);
+    }
+    c.EnCotizacion = false;
+    ReiniciarDocumento();
+}
+
+void TFrmPsEstCaptura::GuardarSeparacion() {
+    TCapturaVenta& c = captura_;
+    TotalizarDocumento();
+    if (!GrabarSeparacion())
+        return;
+    if (!DatosAlmacen.FormatoSeparacion.trimmed().isEmpty()) {
+        LlenarImpMayorSep(c.CdsMaestro, QStringLiteral("S"));
+        LlenarImpImpuestosSep(c.CdsBases);
+        ImprimirDocumento(u'P', 0, false);
+    } else {
+        MensajeDlg(QStringLiteral("No es posible imprimir la separación de articulos.\rLige un formato en la cartilla "
+                                  "de almacenes del Administrador POS."),
+                   {}, mtInformation, mbOK);
+    }
+    ReiniciarDocumento();
+}
+
+// ---- Pole display while paying ------------------------------------------------------
+
+void TFrmPsEstCaptura::MostrarTotalVisor(double monto) {
+    if (!captura_.VisorActivo)
+        return;
+    const QString titulo = TituloPago ? TituloPago() : QString();
+    const QString texto = TextoTotalVisor(monto);
+    bool habilitado = true;
+    if (DatosAlmacen.ComandoPole == 0)
+        EnviarDisplayAlineado(habilitado, titulo, u'C', texto, u'C', DatosCaja.ParametrosVisor, 40);
+    else if (DatosAlmacen.ComandoPole == 1)
+        EnviarDisplay(habilitado, titulo, u'C', texto, u'C', DatosCaja.ParametrosVisor, 40, false);
+}
+
+// ---- Data update ----------------------------------------------------------------------
+
+void TFrmPsEstCaptura::EjecutarActualizacionDatos() {
+    // The capture sees the updated catalogs however the update ended.
+    auto reabrir = qScopeGuard([this] {
+        try {
+            if (FrmPsEstArticulos)
+                FrmPsEstArticulos->Lista().Refrescar();
+            if (FrmPsEstServicios)
+                FrmPsEstServicios->Lista().Abrir();
+        } catch (const std::exception&) {
+            MensajeDlg(kMensajeTransferenciaFallida, {}, mtError, mbOK);
+        }
+    });
+    try {
+        if (MostrarActualizaDatos)
+            MostrarActualizaDatos();
+        else if (FrmPsEstActualizaDatos)
+            FrmPsEstActualizaDatos->exec();
+    } catch (const std::exception&) {
+        MensajeDlg(kMensajeTransferenciaFallida, {}, mtError, mbOK);
+        return;
+    }
+    QApplication::processEvents();
+    ui_->EdtCliente->setFocus();
+    if (entrada_)
+        entrada_->LimpiarObsequio();
+}
