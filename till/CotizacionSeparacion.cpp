@@ -43,45 +43,44 @@ QString LeerContador(fb::Database& tienda, fb::Transaction& tr, const TTablas& t
     return q.Eof() ? QString() : q.FieldByName(QStringLiteral("CONSECUTIVO")).AsString().trimmed();
 }
 
-void GrabarCotizacionM(fb::Database& tienda, fb::Transaction& tr, const TDataSet& m, qint32 almacen,
-                       const QString& numero) {
+// The header: the quote's columns, or the layaway's with their SEM_ prefix
+// (and its whole-document discounts and state "P").
+void GrabarEncabezado(fb::Database& tienda, fb::Transaction& tr, const TDataSet& m, bool separacion, qint32 almacen,
+                      const QString& numero) {
+    QStringList columnas, valores;
+    auto agregar = [&](const QString& columna, const QString& valor) {
+        columnas << columna;
+        valores << valor;
+    };
+    const QString prefijo = separacion ? QStringLiteral("SEM_") : QString();
+    agregar(prefijo + QStringLiteral("ALMACEN"), QStringLiteral(":ALMACEN"));
+    agregar(separacion ? QStringLiteral("SEM_NUMERO_SEPARACION") : QStringLiteral("NUMERO_COTIZACION"),
+            QStringLiteral(":NUMERO"));
+    QStringList enteros{QStringLiteral("CAJA"), QStringLiteral("TURNO"), QStringLiteral("USUARIO"),
+                        QStringLiteral("VENDEDOR")};
+    QStringList montos{QStringLiteral("TOTAL_BRUTO"), QStringLiteral("TOTAL_DESCUENTO"), QStringLiteral("TOTAL_IVA"),
+                       QStringLiteral("TOTAL_CONSUMO")};
+    if (separacion)
+        montos << QStringLiteral("DTO_TOTAL") << QStringLiteral("DTO_TOTAL_ADICIONAL");
+    montos << QStringLiteral("TOTAL_NETO");
+    for (const QString& c : QStringList{QStringLiteral("FECHA"), QStringLiteral("CLIENTE")} + enteros + montos)
+        agregar(prefijo + c, QLatin1Char(':') + c);
+    agregar(separacion ? QStringLiteral("SEM_OBSERVACIONES") : QStringLiteral("OBSERVACIONES_COTIZACION"),
+            QStringLiteral(":OBSERVACIONES"));
+    if (separacion)
+        agregar(QStringLiteral("SEM_ESTADO"), QStringLiteral("'P'"));
     fb::Query q(tienda, tr,
-                QStringLiteral("INSERT INTO COTIZACIONM (ALMACEN, NUMERO_COTIZACION, FECHA, CAJA, TURNO, USUARIO, "
-                               "CLIENTE, VENDEDOR, TOTAL_BRUTO, TOTAL_DESCUENTO, TOTAL_IVA, TOTAL_CONSUMO, TOTAL_NETO, "
-                               "OBSERVACIONES_COTIZACION) VALUES (:ALMACEN, :NUMERO, :FECHA, :CAJA, :TURNO, :USUARIO, "
-                               ":CLIENTE, :VENDEDOR, :TOTAL_BRUTO, :TOTAL_DESCUENTO, :TOTAL_IVA, :TOTAL_CONSUMO, "
-                               ":TOTAL_NETO, :OBSERVACIONES)"));
+                QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                    .arg(separacion ? QStringLiteral("SEPARACIONM") : QStringLiteral("COTIZACIONM"),
+                         columnas.join(u','), valores.join(u',')));
     q.ParamByName(QStringLiteral("ALMACEN")).SetInteger(almacen);
     q.ParamByName(QStringLiteral("NUMERO")).SetString(numero);
     q.ParamByName(QStringLiteral("FECHA")) = m.FieldByName(QStringLiteral("FECHA")).Value();
-    for (const char* n : {"CAJA", "TURNO", "USUARIO", "VENDEDOR"})
-        q.ParamByName(QString::fromLatin1(n)).SetInteger(Entero(m, n));
-    q.ParamByName(QStringLiteral("CLIENTE")).SetString(Texto(m, "CLIENTE"));
-    for (const char* n : {"TOTAL_BRUTO", "TOTAL_DESCUENTO", "TOTAL_IVA", "TOTAL_CONSUMO", "TOTAL_NETO"})
-        Monto(q, n, Numero(m, n));
-    q.ParamByName(QStringLiteral("OBSERVACIONES")).SetString(Texto(m, "OBSERVACIONES_FACTURA"));
-    q.ExecQuery();
-}
-
-void GrabarSeparacionM(fb::Database& tienda, fb::Transaction& tr, const TDataSet& m, qint32 almacen,
-                       const QString& numero) {
-    fb::Query q(tienda, tr,
-                QStringLiteral(
-                    "INSERT INTO SEPARACIONM (SEM_ALMACEN, SEM_NUMERO_SEPARACION, SEM_FECHA, SEM_CAJA, SEM_TURNO, "
-                    "SEM_USUARIO, SEM_CLIENTE, SEM_VENDEDOR, SEM_TOTAL_BRUTO, SEM_TOTAL_DESCUENTO, SEM_TOTAL_IVA, "
-                    "SEM_TOTAL_CONSUMO, SEM_DTO_TOTAL, SEM_DTO_TOTAL_ADICIONAL, SEM_TOTAL_NETO, SEM_OBSERVACIONES, "
-                    "SEM_ESTADO) VALUES (:ALMACEN, :NUMERO, :FECHA, :CAJA, :TURNO, :USUARIO, :CLIENTE, :VENDEDOR, "
-                    ":TOTAL_BRUTO, :TOTAL_DESCUENTO, :TOTAL_IVA, :TOTAL_CONSUMO, :DTO_TOTAL, :DTO_TOTAL_ADICIONAL, "
-                    ":TOTAL_NETO, :OBSERVACIONES, 'P')"));
-    q.ParamByName(QStringLiteral("ALMACEN")).SetInteger(almacen);
-    q.ParamByName(QStringLiteral("NUMERO")).SetString(numero);
-    q.ParamByName(QStringLiteral("FECHA")) = m.FieldByName(QStringLiteral("FECHA")).Value();
-    for (const char* n : {"CAJA", "TURNO", "USUARIO", "VENDEDOR"})
-        q.ParamByName(QString::fromLatin1(n)).SetInteger(Entero(m, n));
-    q.ParamByName(QStringLiteral("CLIENTE")).SetString(Texto(m, "CLIENTE"));
-    for (const char* n : {"TOTAL_BRUTO", "TOTAL_DESCUENTO", "TOTAL_IVA", "TOTAL_CONSUMO", "DTO_TOTAL",
-                          "DTO_TOTAL_ADICIONAL", "TOTAL_NETO"})
-        Monto(q, n, Numero(m, n));
+    q.ParamByName(QStringLiteral("CLIENTE")).SetString(m.FieldByName(QStringLiteral("CLIENTE")).AsString());
+    for (const QString& c : enteros)
+        q.ParamByName(c).SetInteger(qint64(m.FieldByName(c).AsFloat()));
+    for (const QString& c : montos)
+        q.ParamByName(c).SetMoneda(VariantAMoneda(m.FieldByName(c).AsFloat()));
     q.ParamByName(QStringLiteral("OBSERVACIONES")).SetString(Texto(m, "OBSERVACIONES_FACTURA"));
     q.ExecQuery();
 }
@@ -183,10 +182,7 @@ TResultadoReservado GrabarReservado(TDocumentoReservado tipo, TCapturaVenta& cap
                     return TResultadoReservado::SinReserva;
                 numero = SiguienteNumero(numero);
             }
-            if (t.separacion)
-                GrabarSeparacionM(tienda, tr, m, almacen, numero);
-            else
-                GrabarCotizacionM(tienda, tr, m, almacen, numero);
+            GrabarEncabezado(tienda, tr, m, t.separacion, almacen, numero);
             {
                 fb::Query q(tienda, tr, SentenciaLinea(t.separacion));
                 int consecutivo = 0;

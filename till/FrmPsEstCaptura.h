@@ -301,6 +301,7 @@ private:
     // Print refill, quotes and layaways, data update.
     void RellenarLineasImpresion(void (*llenar)(const datos::TDataSet&, const QString&), bool todasLasBases);
     bool GrabarReservadoPantalla(int tipo);
+    void GuardarReservado(int tipo);
     void EjecutarActualizacionDatos();
 
     std::unique_ptr<Ui::TFrmPsEstCaptura> ui_;

@@ -9,6 +9,7 @@
 #include "till/FrmPsEstActualizaDatos.h"
 #include "till/FrmPsEstArticulos.h"
 #include "till/FrmPsEstServicios.h"
+#include "till/ImpresionDocumento.h"
 #include "till/IngresoCaja.h"
 #include "till/ListasBusqueda.h"
 #include "till/RegistroCaja.h"
@@ -71,41 +72,29 @@ bool TFrmPsEstCaptura::GrabarCotizacion() { return GrabarReservadoPantalla(int(T
 
 bool TFrmPsEstCaptura::GrabarSeparacion() { return GrabarReservadoPantalla(int(TDocumentoReservado::Separacion)); }
 
-void TFrmPsEstCaptura::GuardarCotizacion() {
+void TFrmPsEstCaptura::GuardarReservado(int tipo) {
     TCapturaVenta& c = captura_;
+    const bool cotizacion = TDocumentoReservado(tipo) == TDocumentoReservado::Cotizacion;
     TotalizarDocumento();
-    if (!GrabarCotizacion())
+    if (!GrabarReservadoPantalla(tipo))
         return;
-    if (!DatosAlmacen.FormatoCotizacion.trimmed().isEmpty()) {
-        LlenarImpMayorCot(c.CdsMaestro, QStringLiteral("S"));
-        LlenarImpImpuestosCot(c.CdsBases);
-        // A failed print leaves the quote stored: it is not offered again.
-        ImprimirDocumento(u'Z', 0, false);
+    const QString& formato = cotizacion ? DatosAlmacen.FormatoCotizacion : DatosAlmacen.FormatoSeparacion;
+    if (!formato.trimmed().isEmpty()) {
+        (cotizacion ? LlenarImpMayorCot : LlenarImpMayorSep)(c.CdsMaestro, QStringLiteral("S"));
+        (cotizacion ? LlenarImpImpuestosCot : LlenarImpImpuestosSep)(c.CdsBases);
+        // A failed print leaves the document stored: it is not offered again.
+        ImprimirDocumento(cotizacion ? u'Z' : u'P', 0, false);
     } else {
-        MensajeDlg(QStringLiteral("No es posible imprimir la cotización.\rLige un formato en la cartilla de almacenes "
-                                  "del Administrador POS."),
-                   {}, mtInformation, mbOK);
+        MensajeDlg(cotizacion ? kSinFormatoCotizacion : kSinFormatoSeparacion, {}, mtInformation, mbOK);
     }
-    c.EnCotizacion = false;
+    if (cotizacion)
+        c.EnCotizacion = false;
     ReiniciarDocumento();
 }
 
-void TFrmPsEstCaptura::GuardarSeparacion() {
-    TCapturaVenta& c = captura_;
-    TotalizarDocumento();
-    if (!GrabarSeparacion())
-        return;
-    if (!DatosAlmacen.FormatoSeparacion.trimmed().isEmpty()) {
-        LlenarImpMayorSep(c.CdsMaestro, QStringLiteral("S"));
-        LlenarImpImpuestosSep(c.CdsBases);
-        ImprimirDocumento(u'P', 0, false);
-    } else {
-        MensajeDlg(QStringLiteral("No es posible imprimir la separación de articulos.\rLige un formato en la cartilla "
-                                  "de almacenes del Administrador POS."),
-                   {}, mtInformation, mbOK);
-    }
-    ReiniciarDocumento();
-}
+void TFrmPsEstCaptura::GuardarCotizacion() { GuardarReservado(int(TDocumentoReservado::Cotizacion)); }
+
+void TFrmPsEstCaptura::GuardarSeparacion() { GuardarReservado(int(TDocumentoReservado::Separacion)); }
 
 // ---- Pole display while paying ------------------------------------------------------
 

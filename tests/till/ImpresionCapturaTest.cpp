@@ -13,19 +13,15 @@
 #include "till/VisorBascula.h"
 
 #include "platform/Error.h"
-#include "platform/Registro.h"
 #include "platform/Reloj.h"
 #include "printing/ImpresionDocumentos.h"
 #include "printing/PaginasImpresas.h"
 #include "tests/printing/ImpresoraFalsa.h"
 #include "tests/printing/LectorPdf.h"
 #include "tests/support/EntornoQt.h"
-#include "tests/support/ServiciosPrueba.h"
 #include "tests/till/CajaPrueba.h"
 
-#include <QDeadlineTimer>
 #include <QLabel>
-#include <QSerialPort>
 
 namespace {
 
@@ -153,6 +149,20 @@ TEST_F(Captura, LaFacturaPosSeImprimeConSuFormatoComoLaDorada) {
     // The print sets are left empty for the next document.
     EXPECT_EQ(DMPrincipal->CdsImpDetalle.RecordCount(), 0);
     EXPECT_EQ(mensajes_, QStringList{});
+}
+
+TEST_F(Captura, LaGrabacionImprimeElDocumentoGuardado) {
+    // The save's print: the print lines made again from the stored lines.
+    TFrmPsEstCaptura& p = Abrir();
+    TCapturaVenta& c = p.Captura();
+    Venta(c);
+    DMPrincipal->CdsImpDetalle.EmptyDataSet();
+    ASSERT_TRUE(p.GrabarDocumento(u'S')) << p.Grabacion().Error().toStdString() << mensajes_.join(u'\n').toStdString();
+    EXPECT_FALSE(p.RellenarImpresion);
+    ASSERT_EQ(impresora_->archivosPdf.size(), 1) << mensajes_.join(u'\n').toStdString();
+    const QString texto = prueba::TextoPaginaPdf(impresora_->archivosPdf[0], 1);
+    for (const char* t : {"ARROZ DIANA 500G", "ACEITE GIRASOL 1L", "PANELA"})
+        EXPECT_TRUE(texto.contains(QString::fromLatin1(t))) << t << "\n" << texto.toStdString();
 }
 
 struct CasoClase {
@@ -513,28 +523,13 @@ TEST(TextoTotalVisor, ConSeparadoresYDosDecimalesYCeroSolo) {
 
 TEST_F(Captura, ElVisorMuestraElTituloDelPagoYElValor) {
     // The pole display on COM3, a pseudo-terminal pair.
-    prueba::ParSerie par(carpeta_);
-    ASSERT_TRUE(par.Listo()) << "socat no creó el par";
-    plataforma::Registro r;
-    ASSERT_TRUE(r.AbrirClave(QStringLiteral("\\Software\\Quorvi\\Plataforma"), true));
-    r.EscribirCadena(QStringLiteral("COM3"), par.A());
-    QSerialPort otro;
-    otro.setPortName(par.B());
-    ASSERT_TRUE(otro.open(QIODevice::ReadWrite)) << otro.errorString().toStdString();
-    PuertoLibre = 1;
+    prueba::VisorEnCable visor(carpeta_);
+    ASSERT_TRUE(visor.Listo()) << visor.Error().toStdString();
     Estacion(QStringLiteral("UPDATE CAJA SET VISOR = 'S', PARAMETROS_VISOR = '2;6;3;2;0;3;'"));
-    auto recibido = [&otro](const QByteArray& esperado) {
-        QByteArray r;
-        const QDeadlineTimer plazo(3000);
-        while (!r.contains(esperado) && !plazo.hasExpired())
-            if (otro.waitForReadyRead(50))
-                r += otro.readAll();
-        return r;
-    };
     TFrmPsEstCaptura& p = Abrir();
     p.TituloPago = [] { return QStringLiteral("TOTAL"); };
     p.MostrarTotalVisor(1234.5);
-    const QByteArray llegado = recibido(QByteArrayLiteral("$1,234.50"));
+    const QByteArray llegado = visor.Recibido(QByteArrayLiteral("$1,234.50"));
     EXPECT_TRUE(llegado.contains("TOTAL")) << llegado.toStdString();
     EXPECT_TRUE(llegado.contains("$1,234.50")) << llegado.toStdString();
     p.reject();
