@@ -127,7 +127,7 @@ int main(int argc, char** argv) {
         codigos.push_back(Barras(cual(azar)));
 
     // Code to line. A document holds 20 lines; the next starts untimed.
-    std::vector<double> linea;
+    std::vector<double> linea, primeras;
     linea.reserve(codigos.size());
     int lineas = 0;
     for (size_t i = 0; i < codigos.size(); ++i) {
@@ -145,6 +145,8 @@ int main(int argc, char** argv) {
         inicio = bench::Reloj::now();
         QTest::keyClick(g->InplaceEditor(), Qt::Key_Return);
         linea.push_back(Ms(inicio));
+        if (i % 20 == 0)
+            primeras.push_back(linea.back());
         lineas = c.CdsDetalle.RecordCount() - 1;
         if (lineas != int(i % 20) + 1) {
             std::fprintf(stderr, "la lectura %zu (%s) no dio su línea\n", i, qPrintable(codigos[i]));
@@ -179,11 +181,12 @@ int main(int argc, char** argv) {
     }
     pantalla.hide();
 
-    const Medida l = Medir(linea), d = Medir(desnudo);
+    const Medida l = Medir(linea), d = Medir(desnudo), p = Medir(primeras);
     std::printf("%d productos (catálogo %.1f s, pantalla abierta en %.1f s), %d lecturas\n", productos, tCatalogo,
                 tPantalla, lecturas);
     std::printf("búsqueda indexada: media %.3f ms, p95 %.3f ms\n", d.media, d.p95);
     std::printf("código a línea:    media %.3f ms, p95 %.3f ms\n", l.media, l.p95);
+    std::printf("  la primera de cada documento: media %.3f ms, p95 %.3f ms\n", p.media, p.p95);
     std::printf("razón: media %.2f, p95 %.2f (meta <= 3)\n", l.media / d.media, l.p95 / d.p95);
     return 0;
 }
