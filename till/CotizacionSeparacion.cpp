@@ -2,6 +2,7 @@
 
 #include "common/FncQuorvi.h"
 #include "platform/FirebirdComprobaciones.h"
+#include "till/GrabacionDocumento.h"
 #include "till/NumeracionCaja.h"
 #include "till/UntPsEstDMPrincipal.h"
 #include "platform/Moneda.h"
@@ -213,7 +214,7 @@ TResultadoReservado GrabarReservado(TDocumentoReservado tipo, TCapturaVenta& cap
         } catch (const fb::Error& e) {
             if (tr.InTransaction())
                 tr.Rollback();
-            if (!fb::EsBloqueo(e) || vuelta + 1 >= kIntentosReserva)
+            if (!fb::EsBloqueo(e) || vuelta + 1 >= kIntentosGrabacion)
                 throw;
         }
     }

@@ -8,7 +8,9 @@
 // CONSECUTIVO_SEPARACION: texts holding the next number). The number is
 // reserved as the bare number in the store's CONSECUTIVO, so a quote and a
 // layaway cannot take the same one: a number another document holds is
-// passed over, at most kIntentosReserva times. The reservation, the header,
+// passed over, at most kIntentosReserva times; a save that contends with
+// another till for the counter runs again, at most kIntentosGrabacion times.
+// The reservation, the header,
 // the lines and the advanced counter are one transaction: a save that fails
 // anywhere stores nothing and leaves the counter as it was.
 #include "till/CapturaVenta.h"
@@ -25,14 +27,12 @@ inline const QString kSinConsecutivoCotizacion =
     QStringLiteral("No se puede elaborar la cotización por que no se definido un consecutivo");
 inline const QString kSinConsecutivoSeparacion =
     QStringLiteral("No se puede elaborar la separación de artículos por que no se definido un consecutivo");
-inline const QString kSinReservaReservado = QStringLiteral(
-    "No fue posible reservar un consecutivo para el documento. Por favor intente de nuevo.");
 
 enum class TResultadoReservado {
     Guardado,        // stored; the header's NUMERO_FACTURA holds the number
     NoEnRed,         // an offline till: nothing stored, nothing changed
     SinConsecutivo,  // the store's counter is empty: nothing stored
-    SinReserva,      // no free number within the bound: nothing stored
+    SinReserva,      // no free number within the bound (kMensajeSinConsecutivo): nothing stored
 };
 
 // Stores the open document of captura of kind tipo for store almacen, the

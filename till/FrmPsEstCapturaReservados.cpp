@@ -60,7 +60,7 @@ bool TFrmPsEstCaptura::GrabarReservadoPantalla(int tipo) {
         ReiniciarDocumento();
         return false;
     case TResultadoReservado::SinReserva:
-        MensajeDlg(kSinReservaReservado, {}, mtError, mbOK);
+        MensajeDlg(kMensajeSinConsecutivo, {}, mtError, mbOK);
         enPantalla = true;
         return false;
     case TResultadoReservado::NoEnRed: break;

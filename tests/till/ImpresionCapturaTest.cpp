@@ -315,6 +315,13 @@ protected:
         return FilasTienda(QStringLiteral("SELECT %1 FROM ALMACEN WHERE CODIGO = 1").arg(QString::fromLatin1(columna)))
             .value(0);
     }
+    // The screen with the lines of Documento open as a quote.
+    TFrmPsEstCaptura& AbrirCotizacion() {
+        TFrmPsEstCaptura& p = Abrir();
+        p.Captura().EnCotizacion = true;
+        Documento(p.Captura());
+        return p;
+    }
     // Two priced lines around a comment, a line of quantity 0 and one without subcode.
     static void Documento(TCapturaVenta& c) {
         Linea(c, 101, 1, QStringLiteral("ARROZ"), 2, 500.25);
@@ -402,10 +409,8 @@ TEST_F(Reservados, UnErrorAlGuardarSeAvisaYLaCotizacionQuedaEnPantalla) {
     // Regression: a failing quote save ended the program and left the rows it had written.
     // Quote 7 is already there (without its reservation): the header is refused.
     Tienda(QStringLiteral("INSERT INTO COTIZACIONM (ALMACEN, NUMERO_COTIZACION) VALUES (1, '7')"));
-    TFrmPsEstCaptura& p = Abrir();
+    TFrmPsEstCaptura& p = AbrirCotizacion();
     TCapturaVenta& c = p.Captura();
-    c.EnCotizacion = true;
-    Documento(c);
     mensajes_.clear();
     p.GuardarCotizacion();
     ASSERT_EQ(mensajes_.size(), 1);
@@ -427,7 +432,7 @@ TEST_F(Reservados, LaReservaRechazadaSeRepiteHastaUnLimiteYSeAvisa) {
     TCapturaVenta& c = p.Captura();
     Documento(c);
     EXPECT_FALSE(p.GrabarCotizacion());
-    EXPECT_EQ(Veces(kSinReservaReservado), 1);
+    EXPECT_EQ(Veces(kMensajeSinConsecutivo), 1);
     EXPECT_EQ(FilasTienda(QStringLiteral("SELECT COUNT(*) FROM COTIZACIONM")), QStringList{QStringLiteral("0")});
     EXPECT_EQ(c.CdsDetalle.RecordCount(), 5);
     // One number more and it is found.
@@ -439,10 +444,8 @@ TEST_F(Reservados, LaReservaRechazadaSeRepiteHastaUnLimiteYSeAvisa) {
 
 TEST_F(Reservados, SinFormatoDeCotizacionSeGuardaYSeAvisa) {
     Estacion(QStringLiteral("UPDATE ALMACEN SET FORMATO_COTIZACION = NULL"));
-    TFrmPsEstCaptura& p = Abrir();
+    TFrmPsEstCaptura& p = AbrirCotizacion();
     TCapturaVenta& c = p.Captura();
-    c.EnCotizacion = true;
-    Documento(c);
     mensajes_.clear();
     p.GuardarCotizacion();
     EXPECT_EQ(Veces(QStringLiteral("No es posible imprimir la cotización.\rLige un formato en la cartilla de "
@@ -455,10 +458,8 @@ TEST_F(Reservados, SinFormatoDeCotizacionSeGuardaYSeAvisa) {
 
 TEST_F(Reservados, UnaCotizacionGuardadaCuyaImpresionFallaSeRetiraDeLaPantalla) {
     // Regression: a stored quote whose print failed stayed on screen, where it could be saved again.
-    TFrmPsEstCaptura& p = Abrir();
+    TFrmPsEstCaptura& p = AbrirCotizacion();
     TCapturaVenta& c = p.Captura();
-    c.EnCotizacion = true;
-    Documento(c);
     DatosAlmacen.FormatoCotizacion = QStringLiteral("4242");  // no such layout: the print fails
     p.GuardarCotizacion();
     EXPECT_EQ(FilasTienda(QStringLiteral("SELECT COUNT(*) FROM COTIZACIONM")), QStringList{QStringLiteral("1")});
@@ -468,10 +469,8 @@ TEST_F(Reservados, UnaCotizacionGuardadaCuyaImpresionFallaSeRetiraDeLaPantalla) 
 }
 
 TEST_F(Reservados, LaCotizacionGuardadaSeImprime) {
-    TFrmPsEstCaptura& p = Abrir();
+    TFrmPsEstCaptura& p = AbrirCotizacion();
     TCapturaVenta& c = p.Captura();
-    c.EnCotizacion = true;
-    Documento(c);
     LineasCotizacion(c);
     p.GuardarCotizacion();
     ASSERT_EQ(impresora_->archivosPdf.size(), 1) << mensajes_.join(u'\n').toStdString();
