@@ -57,13 +57,19 @@ TSalidaImpresion PreguntarSalida() {
 bool ImprimirCon(const QString& formato, TDataSet* lineas, TDataSet* impuestos, TDataSet* maestro,
                  const TSalidaImpresion& salida, const TDataSet& encabezado, bool conDatos, bool fechasFactura) {
     impresion::TFrmImpresorFormas renderer;
-    const QDateTime fecha = encabezado.FieldByName(QStringLiteral("FECHA")).AsDateTime();
-    renderer.FechaDocumento = fecha;
+    // An empty date keeps the renderer's day zero.
+    auto poner = [&encabezado](const char* campo, QDateTime& fecha) {
+        const datos::TField& f = encabezado.FieldByName(QString::fromLatin1(campo));
+        if (!f.IsNull())
+            fecha = f.AsDateTime();
+    };
+    poner("FECHA", renderer.FechaDocumento);
+    const QDateTime fecha = renderer.FechaDocumento;
     renderer.HoraDocumento = plataforma::Ahora();
     if (fechasFactura) {
-        renderer.Fecha124 = encabezado.FieldByName(QStringLiteral("FECHA_VENCIMIENTO")).AsDateTime();
-        renderer.Fecha132 = encabezado.FieldByName(QStringLiteral("FECHA_EXPEDICION_RES")).AsDateTime();
-        renderer.Fecha133 = encabezado.FieldByName(QStringLiteral("FECHA_VENCIMIENTO_RES")).AsDateTime();
+        poner("FECHA_VENCIMIENTO", renderer.Fecha124);
+        poner("FECHA_EXPEDICION_RES", renderer.Fecha132);
+        poner("FECHA_VENCIMIENTO_RES", renderer.Fecha133);
     }
     return renderer.ImprimirFormato(formato.trimmed().toInt(), lineas, maestro, impuestos, salida.destino,
                                     salida.formaContinua, salida.horizontal,

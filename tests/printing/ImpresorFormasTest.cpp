@@ -68,17 +68,7 @@ QString Programa(const QString& programa, const QStringList& argumentos) {
 }
 
 ObjetoFormato Campo(int variable, int arriba, int izquierda = 10, int ancho = 200, bool hojaFin = false) {
-    ObjetoFormato o{.clase = ClaseObjeto::Campo,
-                    .nombre = QStringLiteral("Campo%1").arg(variable),
-                    .arriba = arriba,
-                    .izquierda = izquierda,
-                    .ancho = ancho,
-                    .alto = 14,
-                    .color = kBlanco};
-    o.fuente = {QStringLiteral("Arial"), 8, kTextoVentana, {}};
-    o.variable = variable;
-    o.soloHojaFinal = hojaFin;
-    return o;
+    return prueba::CampoDePrueba(variable, arriba, izquierda, ancho, hojaFin);
 }
 
 ObjetoFormato Rejilla(const QString& forma, int arriba, int alto, std::vector<int> variables) {

@@ -16,6 +16,7 @@
 #include "platform/Reloj.h"
 #include "printing/ImpresionDocumentos.h"
 #include "printing/PaginasImpresas.h"
+#include "tests/printing/FormatosPrueba.h"
 #include "tests/printing/ImpresoraFalsa.h"
 #include "tests/printing/LectorPdf.h"
 #include "tests/support/EntornoQt.h"
@@ -162,6 +163,46 @@ TEST_F(Captura, LaGrabacionImprimeElDocumentoGuardado) {
     ASSERT_EQ(impresora_->archivosPdf.size(), 1) << mensajes_.join(u'\n').toStdString();
     const QString texto = prueba::TextoPaginaPdf(impresora_->archivosPdf[0], 1);
     for (const char* t : {"ARROZ DIANA 500G", "ACEITE GIRASOL 1L", "PANELA"})
+        EXPECT_TRUE(texto.contains(QString::fromLatin1(t))) << t << "\n" << texto.toStdString();
+}
+
+TEST_F(Captura, SinFormatoDeVentaLaGrabacionNoImprimeNiAvisaError) {
+    Estacion(QStringLiteral("UPDATE ALMACEN SET FORMATO_IMPRESION = NULL"));
+    TFrmPsEstCaptura& p = Abrir();
+    Venta(p.Captura());
+    mensajes_.clear();
+    ASSERT_TRUE(p.GrabarDocumento(u'S')) << p.Grabacion().Error().toStdString();
+    EXPECT_TRUE(impresora_->archivosPdf.isEmpty());
+    EXPECT_EQ(Veces(kMensajeErrorImpresion), 0) << mensajes_.join(u'\n').toStdString();
+}
+
+TEST_F(Captura, ElDocumentoSeImprimeConSusFechasYLaHoraDeImpresion) {
+    // A sale layout with the number, the time of printing, the due date and
+    // the dates of the numbering resolution.
+    impresion_.Modulo().EnlazarTablas(dm_->IBDtbEstacion, dm_->IBTranEstacion);
+    impresion::Formato f;
+    f.codigo = 4300;
+    f.nombre = QStringLiteral("FECHAS");
+    f.ancho = 320;
+    f.alto = 200;
+    int arriba = 0;
+    for (int v : {16, 19, 124, 132, 133})
+        f.objetos.push_back(prueba::CampoDePrueba(v, arriba += 20));
+    impresion_.Modulo().GrabarFormato(f);
+    impresion_.Modulo().CerrarTablas();
+    Estacion(QStringLiteral("UPDATE ALMACEN SET FORMATO_IMPRESION = 4300"));
+    TFrmPsEstCaptura& p = Abrir();
+    TCapturaVenta& c = p.Captura();
+    Venta(c);
+    Encabezado(c, "FECHA_VENCIMIENTO", QDateTime(QDate(2026, 4, 6), QTime()));
+    Encabezado(c, "FECHA_EXPEDICION_RES", QDateTime(QDate(2025, 1, 2), QTime()));
+    Encabezado(c, "FECHA_VENCIMIENTO_RES", QDateTime(QDate(2027, 12, 31), QTime()));
+    plataforma::FijarReloj(QDateTime(kAhora.date(), QTime(15, 45)));
+    p.RellenarImpresion = true;
+    ASSERT_TRUE(p.ImprimirDocumento(u'S', 0, false)) << mensajes_.join(u'\n').toStdString();
+    ASSERT_EQ(impresora_->archivosPdf.size(), 1);
+    const QString texto = prueba::TextoPaginaPdf(impresora_->archivosPdf[0], 1);
+    for (const char* t : {"41", "15:45:00", "06/04/2026", "02/01/2025", "31/12/2027"})
         EXPECT_TRUE(texto.contains(QString::fromLatin1(t))) << t << "\n" << texto.toStdString();
 }
 
