@@ -318,6 +318,20 @@ TEST_F(Captura, ElPdfDeLaFacturaPosUsaElEscritorDeDocumentosSiLoHay) {
     EXPECT_EQ(impresora_->archivosPdf.size(), 1);
 }
 
+TEST_F(Captura, ElPdfDeUnaDevolucionElectronicaPreguntaLaImpresoraSinImprimirPapel) {
+    Estacion(QStringLiteral("UPDATE ALMACEN SET FORMATO_NOTA_CREDITO = 1008"));
+    TFrmPsEstCaptura& p = Abrir();
+    TCapturaVenta& c = p.Captura();
+    Venta(c);
+    Encabezado(c, "TIPO_NOTA", 1);
+    Encabezado(c, "NUMERO_FACTURA", QStringLiteral("DEV-01-00000123"));
+    EXPECT_TRUE(p.ImprimirDocumento(u'D', 1, true));
+    EXPECT_EQ(dialogos_, 1);
+    EXPECT_TRUE(impresora_->archivosPdf.isEmpty());
+    // The return's print sets are left empty.
+    EXPECT_EQ(DMPrincipal->CdsImpDetDev.RecordCount(), 0);
+}
+
 TEST(NumeroRadicacion, PrefijoYNumeroSinCerosOElNumeroEnPruebas) {
     struct {
         const char* numero;
