@@ -13,6 +13,10 @@ namespace Ui {
 class TFrmPsEstActualizaDatos;
 }
 
+// What the capture screen says when the update raised an error.
+inline const QString kMensajeTransferenciaFallida = QStringLiteral(
+    "No fue posible realizar el proceso de transferencia. Por favor suspenda la caja y vuelva a ingresar.");
+
 class TFrmPsEstActualizaDatos : public QDialog {
     Q_OBJECT
 public:

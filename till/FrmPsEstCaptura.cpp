@@ -18,6 +18,7 @@
 #include "platform/Error.h"
 #include "platform/Reloj.h"
 #include "platform/TeclasVirtuales.h"
+#include "printing/Impresora.h"
 #include "till/ClientesCaja.h"
 #include "till/CopiaCaptura.h"
 #include "till/DatosImpresionCaja.h"
@@ -209,6 +210,11 @@ void TFrmPsEstCaptura::FormCreate() {
     c.EsContingencia = false;
     c.TipoContingencia = QStringLiteral("N");
     FrmPsEstMensajes = new TFrmPsEstMensajes(this);
+    // The printer the direct prints go back to, the amount on the pole
+    // display while paying, the data update of the options menu.
+    c.IndiceImpresora = impresion::Impresora().Indice();
+    c.OnTotalVisor = [this](double monto) { MostrarTotalVisor(monto); };
+    ActualizarDatosCaja = [this] { EjecutarActualizacionDatos(); };
 }
 
 void TFrmPsEstCaptura::AvisarConsecutivoReiniciado() {
@@ -413,6 +419,11 @@ bool TFrmPsEstCaptura::GrabarDocumento(QChar clase) {
             else
                 EnviarDisplayAlineado(habilitado, QStringLiteral("GRACIAS POR SU "), u'C', QStringLiteral("COMPRA"),
                                       u'C', DatosCaja.ParametrosVisor, 40);
+        };
+    if (!grabacion_.Imprimir)
+        grabacion_.Imprimir = [this](QChar clase, int electronico, bool soloPdf) {
+            RellenarImpresion = true;
+            return ImprimirDocumento(clase, electronico, soloPdf);
         };
     if (!grabacion_.TerminarPrograma)
         grabacion_.TerminarPrograma = [this] {

@@ -20,6 +20,8 @@
 #include "till/GrabacionDocumento.h"
 #include "till/TeclasCaptura.h"
 
+#include "platform/Moneda.h"
+
 #include <QDialog>
 
 #include <array>
@@ -130,6 +132,40 @@ public:
     // The options menu's layaway: an empty document numbered from the
     // store's layaway counter on a networked till.
     void IniciarSeparacion();
+    // ---- Print details, quotes and layaways, pole display amount -------------
+    // (FrmPsEstCapturaImpresion.cpp, FrmPsEstCapturaReservados.cpp)
+    // Set by the save's print (Grabacion().Imprimir) just before it prints:
+    // the sale's print lines and VAT bases are made again from the capture
+    // lines; ImprimirDocumento clears it.
+    bool RellenarImpresion = false;
+    // What the withdrawal code (class 'R') and the delivery-control dialog
+    // (class 'E', its CdsControlMaestro) leave for the print.
+    Moneda ValorRetiroImpresion;
+    datos::TDataSet* MaestroControlEntregas = nullptr;
+    // The open quote or layaway stored in the store database
+    // (CotizacionSeparacion.h), numbered from its store counter; true when
+    // stored (the header then holds its number). Every other outcome is told
+    // here: an empty counter restarts the document; no free number, or a
+    // database error ("Error: \r" + text), keeps it on screen for another
+    // try; a lost network ends the program (TerminarPrograma). An offline
+    // till stores nothing and says nothing. The layaway's ends clear
+    // EnSeparacion, except those that keep it on screen.
+    bool GrabarCotizacion();
+    bool GrabarSeparacion();
+    // What code 12 does once the cashier confirmed the save: totals, the
+    // save, the print through the store's layout (or its missing-layout
+    // message) and, once stored, a fresh document whether the print worked
+    // or not. Left on screen when the save stored nothing.
+    void GuardarCotizacion();
+    void GuardarSeparacion();
+    // The amount on the pole display while paying: the tender's title
+    // (TituloPago, set by the tender screen) and the amount as "$0,.00"
+    // ("0" for 0), as CAJA.COMANDO_POLE asks.
+    void MostrarTotalVisor(double monto);
+    std::function<QString()> TituloPago;
+    // What ActualizarDatosCaja shows (the data-update dialog by default;
+    // tests replace it).
+    std::function<void()> MostrarActualizaDatos;
 
     // ---- Capture keys, option groups, function codes and document kinds ----
     // (FrmPsEstCapturaFunciones.cpp)
@@ -315,6 +351,12 @@ private:
     bool columnaPrecioPuesta_ = false;
     bool facturaVentaRechazada_ = false;
     QWidget* focoAntesPrecio_ = nullptr;
+
+    // Print refill, quotes and layaways, data update.
+    void RellenarLineasImpresion(void (*llenar)(const datos::TDataSet&, const QString&), bool todasLasBases);
+    bool GrabarReservadoPantalla(int tipo);
+    void GuardarReservado(int tipo);
+    void EjecutarActualizacionDatos();
 
     std::unique_ptr<Ui::TFrmPsEstCaptura> ui_;
     TFrmPsEstInicio* inicio_;

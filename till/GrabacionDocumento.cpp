@@ -518,16 +518,7 @@ TGrabacionDocumento::Resultado TGrabacionDocumento::Intento(QChar clase, bool& e
             // A lost connection has nothing left to roll back.
         }
         if (EsSinConexion(e, texto)) {
-            MensajeDlg(kMensajeConexionPerdida, {}, mtError, mbOK);
-            for (fb::Database* db : {&tienda, &estacion}) {
-                try {
-                    db->Close();
-                } catch (const std::exception&) {
-                    // Closing a lost connection may fail too.
-                }
-            }
-            if (TerminarPrograma)
-                TerminarPrograma();
+            TerminarSinConexion(tienda, estacion, TerminarPrograma);
             return Resultado::SinConexion;
         }
         if (!reservaRechazada.isEmpty()) {
@@ -569,4 +560,19 @@ TGrabacionDocumento::Resultado TGrabacionDocumento::Intento(QChar clase, bool& e
     if (clase == u'S' && RegRutas.Tipo == u'L' && TipoNumeracion == u'C' && !pruebas)
         GrabarRegistroConsecutivo(numeroFinal_);
     return Resultado::Guardado;
+}
+
+bool ConexionPerdida(const std::exception& e) { return EsSinConexion(e, MensajeDe(e)); }
+
+void TerminarSinConexion(fb::Database& tienda, fb::Database& estacion, const std::function<void()>& terminar) {
+    MensajeDlg(kMensajeConexionPerdida, {}, mtError, mbOK);
+    for (fb::Database* db : {&tienda, &estacion}) {
+        try {
+            db->Close();
+        } catch (const std::exception&) {
+            // Closing a lost connection may fail too.
+        }
+    }
+    if (terminar)
+        terminar();
 }

@@ -44,6 +44,12 @@ inline const QString kMensajeConexionPerdida = QStringLiteral(
     "Problemas con la conexión de red.\r\rNo es posible establecer conexión con el equipo servidor.\r\rEl programa se "
     "cerrara. Por favor verifique su conexion de red.");
 
+// The error says the network to the server is gone: the till cannot go on.
+bool ConexionPerdida(const std::exception& e);
+// What the till does then: kMensajeConexionPerdida, both databases closed,
+// terminar (the end of the program) run.
+void TerminarSinConexion(fb::Database& tienda, fb::Database& estacion, const std::function<void()>& terminar);
+
 // The header's payment summaries: CADENA_MODALIDAD (one line a means 1 to 8
 // whose amount, rounded to units, is above 0: the store's name of the means
 // and ": ", or the fixed label, then the amount as ",0.00"; a carriage

@@ -1,6 +1,7 @@
 #include "till/VisorBascula.h"
 
 #include "common/FncQuorvi.h"
+#include "common/Formatos.h"
 #include "platform/PuertoSerie.h"
 #include "till/TransaccionesCaja.h"
 #include "till/UntPsEstDMPrincipal.h"
@@ -149,4 +150,8 @@ QString CentrarTexto(const QString& texto, qint16 ancho) {
     const auto techo = [](qsizetype x) { return (x + 1) / 2; };
     const qsizetype delante = techo(ancho) - techo(texto.size() + 2) + 1;
     return (QString(delante, u' ') + texto).leftJustified(ancho, u' ');
+}
+
+QString TextoTotalVisor(double monto) {
+    return monto == 0 ? QStringLiteral("0") : FormatFloat(QStringLiteral("$0,.00"), monto);
 }

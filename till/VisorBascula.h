@@ -56,6 +56,10 @@ bool EnviarDisplayAlineado(bool& habilitado, const QString& texto1, QChar alinea
 bool EnviarDisplay(bool& habilitado, const QString& texto1, QChar alineacion1, const QString& texto2,
                    QChar alineacion2, const QString& parametros, qint16 ancho, bool unaLinea);
 
+// The amount the display shows while paying: "$0,.00" (thousands
+// separators, two decimals), and "0" for exactly 0.
+QString TextoTotalVisor(double monto);
+
 // The text in the middle of ancho blanks: ceil(ancho / 2) - ceil((n + 2) / 2)
 // + 1 blanks before a text of n characters; a text as long as the field or
 // longer gives its first ancho characters.

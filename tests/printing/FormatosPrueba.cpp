@@ -7,6 +7,20 @@ namespace prueba {
 
 using namespace impresion;
 
+ObjetoFormato CampoDePrueba(int variable, int arriba, int izquierda, int ancho, bool hojaFin) {
+    ObjetoFormato o{.clase = ClaseObjeto::Campo,
+                    .nombre = QStringLiteral("Campo%1").arg(variable),
+                    .arriba = arriba,
+                    .izquierda = izquierda,
+                    .ancho = ancho,
+                    .alto = 14,
+                    .color = kBlanco};
+    o.fuente = {QStringLiteral("Arial"), 8, kTextoVentana, {}};
+    o.variable = variable;
+    o.soloHojaFinal = hojaFin;
+    return o;
+}
+
 impresion::Formato FormatoDePrueba(int codigo) {
     Formato f;
     f.codigo = codigo;

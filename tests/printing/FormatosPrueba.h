@@ -10,6 +10,11 @@
 
 namespace prueba {
 
+// A field object printing variable in Arial 8 at arriba, izquierda (design
+// pixels), ancho wide and 14 high; hojaFin prints it on the last page only.
+impresion::ObjetoFormato CampoDePrueba(int variable, int arriba, int izquierda = 10, int ancho = 200,
+                                       bool hojaFin = false);
+
 // A text object over a dynamic grid of three columns, as code codigo.
 impresion::Formato FormatoDePrueba(int codigo);
 // Its five FORMAS rows as FilasDeFormato writes them, inserted by usuario.

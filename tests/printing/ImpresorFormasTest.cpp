@@ -68,17 +68,7 @@ QString Programa(const QString& programa, const QStringList& argumentos) {
 }
 
 ObjetoFormato Campo(int variable, int arriba, int izquierda = 10, int ancho = 200, bool hojaFin = false) {
-    ObjetoFormato o{.clase = ClaseObjeto::Campo,
-                    .nombre = QStringLiteral("Campo%1").arg(variable),
-                    .arriba = arriba,
-                    .izquierda = izquierda,
-                    .ancho = ancho,
-                    .alto = 14,
-                    .color = kBlanco};
-    o.fuente = {QStringLiteral("Arial"), 8, kTextoVentana, {}};
-    o.variable = variable;
-    o.soloHojaFinal = hojaFin;
-    return o;
+    return prueba::CampoDePrueba(variable, arriba, izquierda, ancho, hojaFin);
 }
 
 ObjetoFormato Rejilla(const QString& forma, int arriba, int alto, std::vector<int> variables) {
@@ -498,18 +488,6 @@ struct Dorado {
 
 class Dorados : public Impresor, public ::testing::WithParamInterface<Dorado> {};
 
-// Fraction of pixels that differ clearly between two pages of one size.
-double Diferencia(const QImage& a, const QImage& b) {
-    if (a.size() != b.size())
-        return 1;
-    qint64 distintos = 0;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x)
-            if (std::abs(qGray(a.pixel(x, y)) - qGray(b.pixel(x, y))) > 96)
-                ++distintos;
-    return double(distintos) / (qint64(a.width()) * a.height());
-}
-
 TEST_P(Dorados, PaginasComoLasDoradas) {
     const Dorado& caso = GetParam();
     auto maestro = Conjunto({"7",  "8",  "9",  "10", "11", "14", "15", "16", "17", "18",
@@ -555,19 +533,9 @@ TEST_P(Dorados, PaginasComoLasDoradas) {
         if (en >= 0)
             desde = en + t.size();
     }
-    const QString png = carpeta_ + QStringLiteral("/pagina");
-    Programa(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("60"), QStringLiteral("-gray"),
-                                          QStringLiteral("-png"), QStringLiteral("-singlefile"), pdf, png});
-    const QImage hecha(png + QStringLiteral(".png"));
-    ASSERT_FALSE(hecha.isNull());
     const QString dorada = QStringLiteral(ESPERADO_DIR "/") + QString::fromLatin1(caso.nombre) + QStringLiteral(".png");
-    if (qEnvironmentVariableIsSet("QUORVI_GRABAR_DORADOS"))
-        hecha.save(dorada);
-    const QImage esperada(dorada);
-    ASSERT_FALSE(esperada.isNull()) << dorada.toStdString();
     // Within 0.5 % of the pixels (antialiasing and font hinting).
-    EXPECT_LT(Diferencia(hecha.convertToFormat(QImage::Format_RGB32), esperada.convertToFormat(QImage::Format_RGB32)),
-              0.005);
+    EXPECT_LT(prueba::DiferenciaConDorada(pdf, 60, dorada), 0.005) << dorada.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Formatos, Dorados,

@@ -1,6 +1,8 @@
 #include "tests/printing/LectorPdf.h"
 
 #include <QProcess>
+
+#include <cstdlib>
 #include <QRegularExpression>
 
 namespace prueba {
@@ -37,6 +39,33 @@ QString TextoPaginaPdf(const QString& archivo, int n) {
     return Salida(QStringLiteral("pdftotext"),
                   {QStringLiteral("-f"), QString::number(n), QStringLiteral("-l"), QString::number(n),
                    QStringLiteral("-layout"), archivo, QStringLiteral("-")});
+}
+
+QImage PaginaPdfGris(const QString& archivo, int resolucion, const QString& base) {
+    Salida(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QString::number(resolucion), QStringLiteral("-gray"),
+                                        QStringLiteral("-png"), QStringLiteral("-singlefile"), archivo, base});
+    return QImage(base + QStringLiteral(".png"));
+}
+
+double DiferenciaPaginas(const QImage& a, const QImage& b) {
+    if (a.isNull() || b.isNull() || a.size() != b.size())
+        return 1;
+    const QImage x = a.convertToFormat(QImage::Format_RGB32), y = b.convertToFormat(QImage::Format_RGB32);
+    qint64 distintos = 0;
+    for (int f = 0; f < x.height(); ++f)
+        for (int c = 0; c < x.width(); ++c)
+            if (std::abs(qGray(x.pixel(c, f)) - qGray(y.pixel(c, f))) > 96)
+                ++distintos;
+    return double(distintos) / (qint64(x.width()) * x.height());
+}
+
+double DiferenciaConDorada(const QString& archivo, int resolucion, const QString& dorada) {
+    const QImage hecha = PaginaPdfGris(archivo, resolucion, archivo + QStringLiteral(".pagina"));
+    if (hecha.isNull())
+        return 1;
+    if (qEnvironmentVariableIsSet("QUORVI_GRABAR_DORADOS"))
+        hecha.save(dorada);
+    return DiferenciaPaginas(hecha, QImage(dorada));
 }
 
 }  // namespace prueba

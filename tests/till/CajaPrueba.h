@@ -13,11 +13,16 @@
 #include "till/TablasTransferencia.h"
 #include "till/UntPsEstDMPrincipal.h"
 #include "till/UntPsEstFunciones.h"
+#include "till/VisorBascula.h"
 
 #include "tests/support/BasesCompartidas.h"
+#include "tests/support/ServiciosPrueba.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <QDeadlineTimer>
+#include <QSerialPort>
 
 #include <deque>
 #include <memory>
@@ -98,6 +103,36 @@ inline void ResponderConGuion(QStringList& mensajes, std::deque<int>& respuestas
         return m.resultados.value(m.porDefecto);
     });
 }
+
+// The till's pole display on COM3, one end of a cable (ParSerie), with the
+// other end open to read what the till sent. Listo() is false when the
+// cable or its other end did not come up.
+class VisorEnCable {
+public:
+    explicit VisorEnCable(const QString& carpeta) : par_(carpeta) {
+        if (!par_.Listo() || !par_.Conectar(3))
+            return;
+        otro_.setPortName(par_.B());
+        listo_ = otro_.open(QIODevice::ReadWrite);
+        ::PuertoLibre = 1;
+    }
+    bool Listo() const { return listo_; }
+    QString Error() const { return par_.Listo() ? otro_.errorString() : QStringLiteral("socat no creó el par"); }
+    // What reached the other end until it holds esperado, or three seconds.
+    QByteArray Recibido(const QByteArray& esperado) {
+        QByteArray r;
+        const QDeadlineTimer plazo(3000);
+        while (!r.contains(esperado) && !plazo.hasExpired())
+            if (otro_.waitForReadyRead(50))
+                r += otro_.readAll();
+        return r;
+    }
+
+private:
+    ParSerie par_;
+    QSerialPort otro_;
+    bool listo_ = false;
+};
 
 class CajaIniciada : public PruebaConMensajes {
 protected:

@@ -16,7 +16,6 @@
 #include "till/UntPsEstFunciones.h"
 #include "till/VisorBascula.h"
 
-#include "platform/Registro.h"
 #include "platform/Reloj.h"
 #include "tests/support/ServiciosPrueba.h"
 #include "tests/support/EntornoQt.h"
@@ -24,7 +23,6 @@
 
 #include <QApplication>
 #include <QDeadlineTimer>
-#include <QSerialPort>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -270,30 +268,15 @@ TEST_F(Pantalla, UnaCopiaDanadaSeAvisaUnaVezYAbreVacia) {
 
 TEST_F(Pantalla, ElVisorSaludaAlAbrirYDespideAlCerrar) {
     // The pole display on COM3, a pseudo-terminal pair.
-    prueba::ParSerie par(carpeta_);
-    ASSERT_TRUE(par.Listo()) << "socat no creó el par";
-    plataforma::Registro r;
-    ASSERT_TRUE(r.AbrirClave(QStringLiteral("\\Software\\Quorvi\\Plataforma"), true));
-    r.EscribirCadena(QStringLiteral("COM3"), par.A());
-    QSerialPort otro;
-    otro.setPortName(par.B());
-    ASSERT_TRUE(otro.open(QIODevice::ReadWrite)) << otro.errorString().toStdString();
-    PuertoLibre = 1;
+    prueba::VisorEnCable visor(carpeta_);
+    ASSERT_TRUE(visor.Listo()) << visor.Error().toStdString();
     Estacion(QStringLiteral("UPDATE CAJA SET VISOR = 'S', PARAMETROS_VISOR = '2;6;3;2;0;3;'"));
-    auto recibido = [&otro](const QByteArray& esperado) {
-        QByteArray r;
-        const QDeadlineTimer plazo(3000);
-        while (!r.contains(esperado) && !plazo.hasExpired())
-            if (otro.waitForReadyRead(50))
-                r += otro.readAll();
-        return r;
-    };
     TFrmPsEstCaptura& p = Abrir();
     const QByteArray bienvenido = CentrarTexto(QStringLiteral("BIENVENIDO"), 40).toLatin1();
-    EXPECT_TRUE(recibido(bienvenido).contains(bienvenido));
+    EXPECT_TRUE(visor.Recibido(bienvenido).contains(bienvenido));
     p.reject();
     const QByteArray despedida = CentrarTexto(QStringLiteral("HASTA PRONTO"), 40).toLatin1();
-    EXPECT_TRUE(recibido(despedida).contains(despedida));
+    EXPECT_TRUE(visor.Recibido(despedida).contains(despedida));
     dm_->CmPrtDisplay.close();
 }
 

@@ -1,7 +1,9 @@
 // Two tills, each a process of its own, reserving invoice numbers of one
 // store database at the same time through the loopback server: every
 // number ends up held by exactly one till, and a number both register is
-// stored once without an error.
+// stored once without an error. The same for quotes and layaways saved by
+// both tills at once.
+#include "till/CotizacionSeparacion.h"
 #include "till/NumeracionCaja.h"
 #include "till/UntPsEstDMPrincipal.h"
 
@@ -22,7 +24,9 @@
 namespace {
 
 constexpr int kNumeros = 40;
+constexpr int kReservados = 20;
 const char* const kVariableHijo = "QUORVI_CARRERA_SALIDA";
+const char* const kVariableReservados = "QUORVI_CARRERA_RESERVADOS";
 const QString kClaveAdministrador = QStringLiteral("clave-carrera-16");
 
 // One till of the race: started from its own install (QUORVI_REGISTRY), it
@@ -51,6 +55,43 @@ TEST(CarreraHijo, ReservaNumeros) {
     f.write(reservados.join(u'\n').toUtf8());
 }
 
+// One till of the quote race: kReservados documents of one line, quotes and
+// layaways in turn, written as "<Z|P> <number>" lines to the file named.
+TEST(CarreraHijo, GuardaCotizacionesYSeparaciones) {
+    const QString salida = qEnvironmentVariable(kVariableReservados);
+    if (salida.isEmpty())
+        GTEST_SKIP() << "solo como proceso de la carrera";
+    TDMPrincipal dm;
+    ASSERT_TRUE(dm.Iniciado());
+    if (dm.IBTranAdmin.InTransaction())
+        dm.IBTranAdmin.Commit();
+    TipoNumeracion = u'C';
+    TCapturaVenta c;
+    c.LeerConsecutivo = [] { return QStringLiteral("1"); };
+    c.Crear();
+    c.NuevoDocumento();
+    datos::TClientDataSet& d = c.CdsDetalle;
+    d.Last();
+    d.Edit();
+    for (const char* n : {"CODIGO_CONCEPTO", "SUBCODIGO", "CLASE", "CANTIDAD"})
+        d.FieldByName(QString::fromLatin1(n)).SetAsInteger(1);
+    d.FieldByName(QStringLiteral("VR_BRUTO")).SetAsFloat(1000);
+    d.Post();
+    QStringList guardados;
+    for (int i = 0; i < kReservados; ++i) {
+        const bool cotizacion = i % 2 == 0;
+        ASSERT_EQ(GrabarReservado(cotizacion ? TDocumentoReservado::Cotizacion : TDocumentoReservado::Separacion, c,
+                                  dm.IBDtbAdmin, 1, 2, 1),
+                  TResultadoReservado::Guardado)
+            << i;
+        guardados << (cotizacion ? QStringLiteral("Z ") : QStringLiteral("P ")) +
+                         c.CdsMaestro.FieldByName(QStringLiteral("NUMERO_FACTURA")).AsString();
+    }
+    QFile f(salida);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(guardados.join(u'\n').toUtf8());
+}
+
 // The till key of the install whose registry is active: the store through
 // the test server, the till's code.
 void ApuntarAlServidor(const QString& codigoCaja, const QString& baseDatosServidor) {
@@ -62,9 +103,11 @@ void ApuntarAlServidor(const QString& codigoCaja, const QString& baseDatosServid
     basedatos::GuardarClaveCuenta(basedatos::CuentaBaseDatos::Administrador, kClaveAdministrador);
 }
 
-TEST(Carrera, DosCajasNuncaTienenElMismoNumero) {
-    QUORVI_REQUIERE_SERVIDOR();
-    const QString carpeta = prueba::CarpetaPrueba();
+// Two tills sharing the first one's store database on the test server, each
+// started as a process of this program running filtro with variable naming
+// its output file carpeta/caja<n>.txt; waits for both (two minutes at most).
+// The store stays open in tienda.
+void Correr(const QString& carpeta, const QString& filtro, const char* variable, fb::Database& tienda) {
     const prueba::Instalacion a = prueba::CopiarInstalacion(carpeta + QStringLiteral("/a"));
     ApuntarAlServidor(QStringLiteral("01"), a.administrador);
     const prueba::Instalacion b = prueba::CopiarInstalacion(carpeta + QStringLiteral("/b"));
@@ -77,9 +120,10 @@ TEST(Carrera, DosCajasNuncaTienenElMismoNumero) {
                             u'\'');
         db.Drop();
     }
-    fb::Database tienda;
     tienda.Open(prueba::ConexionServidor(a.BaseTienda()));
     tienda.ExecuteImmediate(QStringLiteral("INSERT INTO CAJA (CODIGO, DESCRIPCION) VALUES (2, 'CAJA 2')"));
+    tienda.ExecuteImmediate(
+        QStringLiteral("UPDATE ALMACEN SET CONSECUTIVO_COTIZACION = '1', CONSECUTIVO_SEPARACION = '1'"));
 
     const QString programa = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
     QProcess cajas[2];
@@ -87,19 +131,34 @@ TEST(Carrera, DosCajasNuncaTienenElMismoNumero) {
     for (int i = 0; i < 2; ++i) {
         QProcessEnvironment entorno = QProcessEnvironment::systemEnvironment();
         entorno.insert(QStringLiteral("QUORVI_REGISTRY"), instalaciones[i]->carpeta + QStringLiteral("/registro.ini"));
-        entorno.insert(QString::fromLatin1(kVariableHijo), carpeta + QStringLiteral("/caja%1.txt").arg(i + 1));
+        entorno.insert(QString::fromLatin1(variable), carpeta + QStringLiteral("/caja%1.txt").arg(i + 1));
         cajas[i].setProcessEnvironment(entorno);
         cajas[i].setProcessChannelMode(QProcess::MergedChannels);
-        cajas[i].start(programa, {QStringLiteral("--gtest_filter=CarreraHijo.*")});
+        cajas[i].start(programa, {QStringLiteral("--gtest_filter=") + filtro});
     }
-    QSet<QString> todos;
     for (int i = 0; i < 2; ++i) {
         ASSERT_TRUE(cajas[i].waitForFinished(120000));
         const QByteArray salida = cajas[i].readAll();
         ASSERT_EQ(cajas[i].exitCode(), 0) << salida.toStdString();
-        QFile f(carpeta + QStringLiteral("/caja%1.txt").arg(i + 1));
-        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << salida.toStdString();
-        const QStringList numeros = QString::fromUtf8(f.readAll()).split(u'\n');
+    }
+}
+
+// The lines till n (1 or 2) wrote.
+QStringList Salida(const QString& carpeta, int n) {
+    QFile f(carpeta + QStringLiteral("/caja%1.txt").arg(n));
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()).split(u'\n') : QStringList();
+}
+
+TEST(Carrera, DosCajasNuncaTienenElMismoNumero) {
+    QUORVI_REQUIERE_SERVIDOR();
+    const QString carpeta = prueba::CarpetaPrueba();
+    fb::Database tienda;
+    Correr(carpeta, QStringLiteral("CarreraHijo.ReservaNumeros"), kVariableHijo, tienda);
+    if (HasFatalFailure())
+        return;
+    QSet<QString> todos;
+    for (int i = 0; i < 2; ++i) {
+        const QStringList numeros = Salida(carpeta, i + 1);
         EXPECT_EQ(numeros.size(), kNumeros);
         for (const QString& n : numeros) {
             EXPECT_FALSE(todos.contains(n)) << "reservado por las dos cajas: " << n.toStdString();
@@ -123,6 +182,39 @@ TEST(Carrera, DosCajasNuncaTienenElMismoNumero) {
                                                    "WITH 'G'"))
                   .toInt(),
               kNumeros);
+}
+
+TEST(Carrera, DosCajasGuardanCotizacionesYSeparacionesSinRepetirNumero) {
+    QUORVI_REQUIERE_SERVIDOR();
+    const QString carpeta = prueba::CarpetaPrueba();
+    fb::Database tienda;
+    Correr(carpeta, QStringLiteral("CarreraHijo.GuardaCotizacionesYSeparaciones"), kVariableReservados, tienda);
+    if (HasFatalFailure())
+        return;
+    // Quotes and layaways share the reservations: no number twice.
+    QSet<QString> numeros;
+    int mayor[2] = {0, 0};
+    for (int n = 1; n <= 2; ++n) {
+        const QStringList guardados = Salida(carpeta, n);
+        EXPECT_EQ(guardados.size(), kReservados);
+        for (const QString& g : guardados) {
+            const QString numero = g.mid(2);
+            EXPECT_FALSE(numeros.contains(numero)) << "guardado dos veces: " << numero.toStdString();
+            numeros.insert(numero);
+            int& m = mayor[g.startsWith(u'Z') ? 0 : 1];
+            m = qMax(m, numero.toInt());
+        }
+    }
+    auto valor = [&tienda](const char* sql) { return prueba::Valor(tienda, QString::fromLatin1(sql)); };
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM CONSECUTIVO"), QString::number(2 * kReservados));
+    // Each stored with its line.
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM COTIZACIONM"), QString::number(kReservados));
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM COTIZACIOND"), QString::number(kReservados));
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM SEPARACIONM"), QString::number(kReservados));
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM SEPARACIOND"), QString::number(kReservados));
+    // The counters stand past the largest number of their kind.
+    EXPECT_EQ(valor("SELECT CONSECUTIVO_COTIZACION FROM ALMACEN WHERE CODIGO = 1").toInt(), mayor[0] + 1);
+    EXPECT_EQ(valor("SELECT CONSECUTIVO_SEPARACION FROM ALMACEN WHERE CODIGO = 1").toInt(), mayor[1] + 1);
 }
 
 }  // namespace

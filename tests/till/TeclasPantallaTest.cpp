@@ -302,9 +302,9 @@ TEST_F(Teclas, GruposDeOpciones) {
     EXPECT_TRUE(Numero().isEmpty());
     // Items whose routine comes later answer the placeholder.
     mensajes_.clear();
-    for (int item : {2, 12, 15})
+    for (int item : {2, 15})
         p.ElegirOpcion(item);
-    EXPECT_EQ(Veces(kNoDisponible), 3);
+    EXPECT_EQ(Veces(kNoDisponible), 2);
 }
 
 // The layaway of the options menu on a networked till: numbered from the

@@ -1,0 +1,192 @@
+// The capture screen's code-to-line time: N generated products (1,000,000 by
+// default) in the station file of a started till, the capture screen opened
+// offscreen (its product list loaded), then S scanned barcodes (5,000 by
+// default) typed into the grid's description cell; each Return (the cell's
+// exit: the code resolved, the line filled from the catalogue, recomputed
+// and posted, the document totalled, the next entry line) is timed alone.
+// Beside it, in the same run, the bare indexed lookup of the same codes: a
+// prepared SELECT of the product row by CODIGO_BARRAS (ascending index) on
+// the station file, in the till's read-committed station transaction.
+// Prints the mean and the 95th percentile of both and their ratios.
+//   bench_codigolinea [PRODUCTS [SCANS]]
+// Needs the test run's shared databases and the private Firebird root (as
+// the tests); the till is a copy in a temporary folder, removed at the end.
+#include "till/FrmPsEstCaptura.h"
+#include "till/IngresoCaja.h"
+#include "till/NumeracionCaja.h"
+#include "till/RegistroCaja.h"
+#include "till/UntPsEstDMPrincipal.h"
+
+#include "bench/CajaBench.h"
+#include "bench/TiendaBench.h"
+#include "common/forms/DBCaptura.h"
+#include "tests/till/CajaPrueba.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QTest>
+
+#include <algorithm>
+#include <cstdio>
+#include <random>
+#include <vector>
+
+namespace {
+
+// Product n's barcode, as the generating block writes it.
+QString Barras(int n) { return QStringLiteral("77%1").arg(n, 11, 10, QLatin1Char('0')); }
+
+struct Medida {
+    double media = 0, p95 = 0;
+};
+
+Medida Medir(std::vector<double> ms) {
+    Medida m;
+    if (ms.empty())
+        return m;
+    for (double x : ms)
+        m.media += x;
+    m.media /= double(ms.size());
+    std::sort(ms.begin(), ms.end());
+    m.p95 = ms[std::min(ms.size() - 1, size_t(double(ms.size()) * 0.95))];
+    return m;
+}
+
+double Ms(bench::Reloj::time_point desde) {
+    return std::chrono::duration<double, std::milli>(bench::Reloj::now() - desde).count();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const int productos = argc > 1 ? std::max(1, std::atoi(argv[1])) : 1000000;
+    const int lecturas = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5000;
+    bench::CajaBench caja;
+    if (!caja.Iniciar())
+        return 1;
+    TDMPrincipal& dm = caja.DM();
+    if (dm.IBTranAdmin.InTransaction())
+        dm.IBTranAdmin.Commit();
+    prueba::CopiarCatalogo(dm);
+
+    // The catalogue, made inside the engine in one statement.
+    bench::Reloj::time_point inicio = bench::Reloj::now();
+    {
+        fb::Transaction tr(dm.IBDtbEstacion);
+        fb::Database& db = dm.IBDtbEstacion;
+        db.ExecuteImmediate(tr, QStringLiteral("UPDATE CAJA SET CONSECUTIVO_FACTURA = '41'"));
+        if (!bench::Hay(db, QStringLiteral("SELECT 1 FROM CLASIFICACION WHERE CODIGO = '01'")))
+            db.ExecuteImmediate(
+                tr, QStringLiteral("INSERT INTO CLASIFICACION (CODIGO, DESCRIPCION, NIVEL) VALUES ('01', 'VARIOS', 1)"));
+        if (!bench::Hay(db, QStringLiteral("SELECT 1 FROM UNIDAD WHERE CODIGO = 1")))
+            db.ExecuteImmediate(
+                tr, QStringLiteral("INSERT INTO UNIDAD (CODIGO, NOMBRE, SIGLA, TIPO) VALUES (1, 'UNIDAD', 'UND', 'Unidad')"));
+        db.ExecuteImmediate(
+            tr, QStringLiteral("EXECUTE BLOCK AS DECLARE N INTEGER = 1; BEGIN WHILE (N <= %1) DO BEGIN "
+                               "INSERT INTO PRODUCTO (CODIGO, SUBCODIGO, NOMBRE, CLASIFICACION, CODIGO_BARRAS, "
+                               "REFERENCIA, TIPO, PESABLE, PRECIO_UNITARIO, TARIFA_IVA, FACTURABLE, UBICACION) "
+                               "VALUES (:N, 1, 'PRODUCTO DE PRUEBA NUMERO ' || :N, '01', '77' || "
+                               "LPAD(:N, 11, '0'), 'REF-' || :N, 'N', 'N', "
+                               "100 + MOD(:N, 5000), 19, 'S', 'PASILLO 4'); N = N + 1; END END")
+                               .arg(productos));
+        tr.Commit();
+        fb::Transaction ddl(db);
+        db.ExecuteImmediate(ddl, QStringLiteral("CREATE INDEX IDX_BENCH_BARRAS ON PRODUCTO (CODIGO_BARRAS)"));
+        ddl.Commit();
+    }
+    const double tCatalogo = Ms(inicio) / 1000;
+
+    // The screen, as a cashier finds it after the login.
+    TipoNumeracion = u'C';
+    DatosTurno = TTurno();
+    DatosTurno.Codigo = 1;
+    DatosTurno.HoraFinal = QDateTime(QDate::currentDate(), QTime(23, 59));
+    DatosCajero = TCajero();
+    DatosCajero.Codigo = 2;
+    prueba::ImpresionCaja impresion;
+    inicio = bench::Reloj::now();
+    TFrmPsEstCaptura pantalla(nullptr);
+    pantalla.show();
+    QCoreApplication::processEvents();
+    const double tPantalla = Ms(inicio) / 1000;
+    TCapturaVenta& c = pantalla.Captura();
+    c.ColumnaBusquedaActual = c.ColumnaBusquedaDefecto = QStringLiteral("CODIGO_BARRAS");
+    auto* g = pantalla.findChild<datos::TDBCaptura*>(QStringLiteral("GrdCaptura"));
+    if (!g) {
+        std::fprintf(stderr, "sin grilla de captura\n");
+        return 1;
+    }
+
+    std::mt19937 azar(42);
+    std::uniform_int_distribution<int> cual(1, productos);
+    std::vector<QString> codigos;
+    for (int n = 0; n < lecturas; ++n)
+        codigos.push_back(Barras(cual(azar)));
+
+    // Code to line. A document holds 20 lines; the next starts untimed.
+    std::vector<double> linea, primeras;
+    linea.reserve(codigos.size());
+    int lineas = 0;
+    for (size_t i = 0; i < codigos.size(); ++i) {
+        if (i % 20 == 0) {
+            pantalla.LimpiarCaptura();
+            QCoreApplication::processEvents();
+            g->setFocus();
+            QCoreApplication::processEvents();
+        }
+        if (!g->SelectedField() || g->SelectedField()->FieldName() != QLatin1String("TEXTO") || !g->InplaceEditor()) {
+            std::fprintf(stderr, "la grilla no está en la descripción (lectura %zu)\n", i);
+            return 1;
+        }
+        QTest::keyClicks(g->InplaceEditor(), codigos[i]);
+        inicio = bench::Reloj::now();
+        QTest::keyClick(g->InplaceEditor(), Qt::Key_Return);
+        linea.push_back(Ms(inicio));
+        if (i % 20 == 0)
+            primeras.push_back(linea.back());
+        lineas = c.CdsDetalle.RecordCount() - 1;
+        if (lineas != int(i % 20) + 1) {
+            std::fprintf(stderr, "la lectura %zu (%s) no dio su línea\n", i, qPrintable(codigos[i]));
+            return 1;
+        }
+    }
+
+    // The bare lookup of the same codes.
+    std::vector<double> desnudo;
+    desnudo.reserve(codigos.size());
+    {
+        fb::Transaction& tr = dm.IBTranEstacion;
+        if (!tr.InTransaction())
+            tr.StartTransaction();
+        fb::Query q(dm.IBDtbEstacion, tr,
+                    QStringLiteral("SELECT CODIGO, SUBCODIGO, NOMBRE, PRECIO_UNITARIO, TARIFA_IVA FROM PRODUCTO "
+                                   "WHERE CODIGO_BARRAS = :B"));
+        int halladas = 0;
+        for (const QString& b : codigos) {
+            inicio = bench::Reloj::now();
+            q.ParamByName(QStringLiteral("B")).SetString(b);
+            q.ExecQuery();
+            halladas += q.Eof() ? 0 : 1;
+            q.Close();
+            desnudo.push_back(Ms(inicio));
+        }
+        tr.Commit();
+        if (halladas != int(codigos.size())) {
+            std::fprintf(stderr, "halladas %d de %zu\n", halladas, codigos.size());
+            return 1;
+        }
+    }
+    pantalla.hide();
+
+    const Medida l = Medir(linea), d = Medir(desnudo), p = Medir(primeras);
+    std::printf("%d productos (catálogo %.1f s, pantalla abierta en %.1f s), %d lecturas\n", productos, tCatalogo,
+                tPantalla, lecturas);
+    std::printf("búsqueda indexada: media %.3f ms, p95 %.3f ms\n", d.media, d.p95);
+    std::printf("código a línea:    media %.3f ms, p95 %.3f ms\n", l.media, l.p95);
+    std::printf("  la primera de cada documento: media %.3f ms, p95 %.3f ms\n", p.media, p.p95);
+    std::printf("razón: media %.2f, p95 %.2f (meta <= 3)\n", l.media / d.media, l.p95 / d.p95);
+    return 0;
+}
