@@ -21,6 +21,7 @@
 #include "common/FncQuorvi.h"
 #include "common/forms/EdicionNumerica.h"
 #include "tests/support/EntornoQt.h"
+#include "tests/printing/ImpresoraFalsa.h"
 #include "tests/support/ProgramasPrueba.h"
 #include "tests/till/ArticulosPrueba.h"
 
@@ -59,11 +60,15 @@ protected:
         Tienda(QStringLiteral("UPDATE ALMACEN SET CONSECUTIVO_NOTADEBITO_FE = 7 WHERE CODIGO = 1"));
         Estacion(QStringLiteral("UPDATE ALMACEN SET CONSECUTIVO_NOTADEBITO_FE = 7"));
         prueba::ResponderConGuion(mensajes_, respuestas_);
+        // A sale stored here is printed straight to a printer that keeps it.
+        Estacion(QStringLiteral("UPDATE ALMACEN SET IMPRESION_LINEA = 'S'"));
+        impresora_ = std::make_unique<prueba::ImpresoraInstalada>(std::make_unique<prueba::ImpresoraFalsa>());
     }
     void TearDown() override {
         if (pantalla_)
             pantalla_->Captura().CdsDetalle.CheckBrowseMode();
         pantalla_.reset();
+        impresora_.reset();
         CajaConArticulos::TearDown();
     }
 
@@ -126,6 +131,7 @@ protected:
     prueba::ImpresionCaja impresion_;
     std::deque<int> respuestas_;
     std::unique_ptr<TFrmPsEstCaptura> pantalla_;
+    std::unique_ptr<prueba::ImpresoraInstalada> impresora_;
 };
 
 // ---- Opening -------------------------------------------------------------------------------
