@@ -376,6 +376,9 @@ void TFrmPsEstCaptura::InstalarFuncionesCaptura() {
     InstalarFuncion(28, [this] { CodigoPrecio(); });
     InstalarFuncion(29, [this] { CodigoEstiloCaptura(); });
     InstalarFuncion(35, [this] { CodigoDescuentoLinea(); });
+    // The hold codes (FrmPsEstCapturaEspera.cpp).
+    InstalarFuncion(6, [this] { CodigoEnviarEspera(); });
+    InstalarFuncion(7, [this] { CodigoTraerEspera(); });
 }
 
 void TFrmPsEstCaptura::InstalarFuncion(int codigo, std::function<void()> accion) {
