@@ -9,6 +9,7 @@
 #include "common/forms/DBCaptura.h"
 #include "till/EntradaLinea.h"
 #include "till/FrmPsEstDocEnEspera.h"
+#include "till/IngresoCaja.h"
 #include "till/UntPsEstDMPrincipal.h"
 #include "till/UntPsEstFunciones.h"
 
@@ -59,7 +60,7 @@ void TFrmPsEstCaptura::CodigoTraerEspera() {
             TotalizarDocumento();
     } else {
         f->Espera().CerrarLista();
-        MensajeOpciones(kMensajeSinEspera, QString(), mtError, mbOK);
+        MensajeOpciones(kMensajeSinEspera, kTituloCaja, mtError, mbOK);
     }
     const QString vendedor = c.CdsMaestro.FieldByName(QStringLiteral("NOMBRE_VENDEDOR")).AsString();
     if (!vendedor.isEmpty())
