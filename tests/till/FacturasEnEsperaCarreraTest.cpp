@@ -121,8 +121,8 @@ TEST(EsperaCarrera, DosCajasNuncaLlamanLaMismaFactura) {
     for (int ronda = 1; ronda <= kRondas; ++ronda) {
         const QString n = Numero(ronda);
         tienda.ExecuteImmediate(QStringLiteral("INSERT INTO MOVIMIENTOM (ALMACEN, NUMERO_FACTURA, FECHA, CAJA, TURNO, "
-                                               "ESTADO, NUMERO_ESPERA, CLIENTE) VALUES (1, '%1', 'TODAY', 1, 1, 2, "
-                                               "'%1', '')")
+                                               "USUARIO, ESTADO, NUMERO_ESPERA, CLIENTE) VALUES (1, '%1', 'TODAY', "
+                                               "1, 1, 1, 2, '%1', '')")
                                     .arg(n));
         for (int consecutivo : {1, 2})
             tienda.ExecuteImmediate(QStringLiteral("INSERT INTO MOVIMIENTOD (ALMACEN, NUMERO_FACTURA, CONSECUTIVO, "
