@@ -88,6 +88,18 @@ void Numerar(TDataSet& ds, const char* campo, const std::vector<std::pair<TBookm
     }
 }
 
+// A fresh start of tr (what it held is rolled back), and the guard that
+// rolls back what is left uncommitted.
+auto Empezar(fb::Transaction& tr) {
+    if (tr.InTransaction())
+        tr.Rollback();
+    tr.StartTransaction();
+    return qScopeGuard([&tr] {
+        if (tr.InTransaction())
+            tr.Rollback();
+    });
+}
+
 }  // namespace
 
 TFacturasEnEspera::TFacturasEnEspera(QChar tipo)
@@ -103,13 +115,7 @@ TFacturasEnEspera::TFacturasEnEspera(fb::Database& base, bool enEstacion)
 
 bool TFacturasEnEspera::HayFacturasEnEspera() {
     fb::Transaction& tr = IBTranFacturaEspera;
-    if (tr.InTransaction())
-        tr.Commit();
-    tr.StartTransaction();
-    auto terminar = qScopeGuard([&tr] {
-        if (tr.InTransaction())
-            tr.Rollback();
-    });
+    auto terminar = Empezar(tr);
     fb::Query q(base_, tr,
                 QStringLiteral("SELECT NUMERO_ESPERA, ALMACEN, NUMERO_FACTURA FROM MOVIMIENTOM "
                                "WHERE NUMERO_ESPERA <> '' ORDER BY NUMERO_ESPERA"));
@@ -479,13 +485,7 @@ void TFacturasEnEspera::EliminarEnEspera() {
     if (!CdsLista.Active() || CdsLista.IsEmpty())
         return;
     fb::Transaction& tr = IBTranTrabajo;
-    if (tr.InTransaction())
-        tr.Rollback();
-    tr.StartTransaction();
-    auto terminar = qScopeGuard([&tr] {
-        if (tr.InTransaction())
-            tr.Rollback();
-    });
+    auto terminar = Empezar(tr);
     BorrarFilasEnEspera(base_, tr, CdsLista.FieldByName(QStringLiteral("NUMERO_FACTURA")).AsString(),
                         CdsLista.FieldByName(QStringLiteral("ALMACEN")).AsInteger());
     tr.Commit();
@@ -505,13 +505,7 @@ bool TFacturasEnEspera::ExisteCaja(qint32 codigo) {
 
 int TFacturasEnEspera::ReasignarCaja(qint32 desde, qint32 hacia) {
     fb::Transaction& tr = IBTranTrabajo;
-    if (tr.InTransaction())
-        tr.Rollback();
-    tr.StartTransaction();
-    auto terminar = qScopeGuard([&tr] {
-        if (tr.InTransaction())
-            tr.Rollback();
-    });
+    auto terminar = Empezar(tr);
     fb::Query q(base_, tr,
                 QStringLiteral("UPDATE MOVIMIENTOM SET CAJA = :NUEVA WHERE NUMERO_ESPERA <> '' AND CAJA = :CAJA"));
     q.ParamByName(QStringLiteral("NUEVA")).SetInteger(hacia);

@@ -7,12 +7,10 @@
 #include "till/UntPsEstDMPrincipal.h"
 #include "till/UntPsEstFunciones.h"
 
-#include "common/ClavesRegistro.h"
 #include "common/FncQuorvi.h"
-#include "database/UntQuorvi_FB_Utilidades.h"
-#include "platform/Registro.h"
 #include "tests/support/BasesCompartidas.h"
 #include "tests/support/TestSupport.h"
+#include "tests/till/CajasServidor.h"
 
 #include <gtest/gtest.h>
 
@@ -63,15 +61,6 @@ TEST(EsperaCarreraHijo, Recupera) {
     }
 }
 
-void ApuntarAlServidor(const QString& codigoCaja, const QString& baseDatosServidor) {
-    plataforma::Registro r;
-    ASSERT_TRUE(r.AbrirClave(kClaveRegistroCajas, false));
-    r.EscribirCadena(QStringLiteral("Servidor"), qEnvironmentVariable("QUORVI_TEST_SERVIDOR"));
-    r.EscribirCadena(QStringLiteral("Caja"), Encriptar(codigoCaja));
-    r.EscribirCadena(QStringLiteral("BaseDatosServidor"), baseDatosServidor);
-    basedatos::GuardarClaveCuenta(basedatos::CuentaBaseDatos::Administrador, kClaveAdministrador);
-}
-
 // The child's next answer, past the test framework's own lines.
 QString LeerLinea(QProcess& p) {
     for (;;) {
@@ -87,17 +76,8 @@ QString LeerLinea(QProcess& p) {
 TEST(EsperaCarrera, DosCajasNuncaLlamanLaMismaFactura) {
     QUORVI_REQUIERE_SERVIDOR();
     const QString carpeta = prueba::CarpetaPrueba();
-    const prueba::Instalacion a = prueba::CopiarInstalacion(carpeta + QStringLiteral("/a"));
-    ApuntarAlServidor(QStringLiteral("01"), a.administrador);
-    const prueba::Instalacion b = prueba::CopiarInstalacion(carpeta + QStringLiteral("/b"));
-    ApuntarAlServidor(QStringLiteral("02"), a.administrador);
-    {
-        fb::Database db;
-        db.Create(prueba::ConexionServidor(carpeta + QStringLiteral("/cuentas.fdb")));
-        db.ExecuteImmediate(QStringLiteral("CREATE OR ALTER USER QUORVIADMON PASSWORD '") + kClaveAdministrador +
-                            u'\'');
-        db.Drop();
-    }
+    prueba::Instalacion a, b;
+    prueba::DosCajasEnServidor(carpeta, kClaveAdministrador, a, b);
     fb::Database tienda;
     tienda.Open(prueba::ConexionServidor(a.BaseTienda()));
     tienda.ExecuteImmediate(QStringLiteral("INSERT INTO CAJA (CODIGO, DESCRIPCION) VALUES (2, 'CAJA 2')"));
