@@ -25,7 +25,8 @@ inline void ApuntarAlServidor(const QString& codigoCaja, const QString& baseDato
 
 // Two tills (codes 01 and 02) copied into carpeta/a and carpeta/b, both on
 // the first one's store database; the server's QUORVIADMON gets the
-// password clave. The first install holds the store.
+// password clave. The first install holds the store, with a CAJA row for
+// till 2.
 inline void DosCajasEnServidor(const QString& carpeta, const QString& clave, Instalacion& a, Instalacion& b) {
     a = CopiarInstalacion(carpeta + QStringLiteral("/a"));
     ApuntarAlServidor(QStringLiteral("01"), a.administrador, clave);
@@ -35,6 +36,9 @@ inline void DosCajasEnServidor(const QString& carpeta, const QString& clave, Ins
     db.Create(ConexionServidor(carpeta + QStringLiteral("/cuentas.fdb")));
     db.ExecuteImmediate(QStringLiteral("CREATE OR ALTER USER QUORVIADMON PASSWORD '") + clave + u'\'');
     db.Drop();
+    fb::Database tienda;
+    tienda.Open(ConexionServidor(a.BaseTienda()));
+    tienda.ExecuteImmediate(QStringLiteral("INSERT INTO CAJA (CODIGO, DESCRIPCION) VALUES (2, 'CAJA 2')"));
 }
 
 }  // namespace prueba

@@ -56,7 +56,6 @@ TEST(Carrera, DosCajasNuncaTienenElMismoNumero) {
     prueba::DosCajasEnServidor(carpeta, kClaveAdministrador, a, b);
     fb::Database tienda;
     tienda.Open(prueba::ConexionServidor(a.BaseTienda()));
-    tienda.ExecuteImmediate(QStringLiteral("INSERT INTO CAJA (CODIGO, DESCRIPCION) VALUES (2, 'CAJA 2')"));
 
     const QString programa = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
     QProcess cajas[2];

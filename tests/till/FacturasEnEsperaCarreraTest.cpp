@@ -80,7 +80,6 @@ TEST(EsperaCarrera, DosCajasNuncaLlamanLaMismaFactura) {
     prueba::DosCajasEnServidor(carpeta, kClaveAdministrador, a, b);
     fb::Database tienda;
     tienda.Open(prueba::ConexionServidor(a.BaseTienda()));
-    tienda.ExecuteImmediate(QStringLiteral("INSERT INTO CAJA (CODIGO, DESCRIPCION) VALUES (2, 'CAJA 2')"));
     tienda.ExecuteImmediate(
         QStringLiteral("UPDATE OR INSERT INTO TURNO (CODIGO, NOMBRE) VALUES (1, 'DIA') MATCHING (CODIGO)"));
 
