@@ -212,17 +212,22 @@ void EliminarFacturaEnEspera(const QString& numero, qint32 almacen) {
     fb::Transaction& tr = estacion ? DMPrincipal->IBTranEstacion : DMPrincipal->IBTranAdmin;
     {
         TParTransaccion par(tr);
-        fb::Query q(db, tr);
-        for (const char* tabla : {"Movimiento_Kit", "MovimientoD", "MovimientoM"}) {
-            q.SetSQL(QStringLiteral("Delete From ") + QString::fromLatin1(tabla) +
-                     QStringLiteral(" WHERE Numero_Factura = :Numero_Factura And Almacen = :Almacen"));
-            q.ParamByName(QStringLiteral("Numero_Factura")).SetString(numero);
-            q.ParamByName(QStringLiteral("Almacen")).SetInteger(almacen);
-            q.ExecQuery();
-        }
+        BorrarFilasEnEspera(db, tr, numero, almacen);
         tr.CommitRetaining();
     }
     MensajeOpciones(QStringLiteral("Factura en espera eliminada."), QString(), mtInformation, mbOK);
+}
+
+int BorrarFilasEnEspera(fb::Database& db, fb::Transaction& tr, const QString& numero, qint32 almacen) {
+    fb::Query q(db, tr);
+    for (const char* tabla : {"Movimiento_Kit", "MovimientoD", "MovimientoM"}) {
+        q.SetSQL(QStringLiteral("Delete From ") + QString::fromLatin1(tabla) +
+                 QStringLiteral(" WHERE Numero_Factura = :Numero_Factura And Almacen = :Almacen"));
+        q.ParamByName(QStringLiteral("Numero_Factura")).SetString(numero);
+        q.ParamByName(QStringLiteral("Almacen")).SetInteger(almacen);
+        q.ExecQuery();
+    }
+    return q.RowsAffected();
 }
 
 QString LeerCampoConcepto(qint32 codigo, qint32 subcodigo, qint16 clase, const QString& columna) {

@@ -68,6 +68,9 @@ bool HayFacturasEnEsperaCaja(QChar tipo, const QString& caja);
 // store database, or from the station file on an offline till (registry
 // Tipo 'L'), and says "Factura en espera eliminada.".
 void EliminarFacturaEnEspera(const QString& numero, qint32 almacen);
+// The rows of invoice numero of store almacen (kit, lines, header, in the
+// order their keys allow) deleted in tr; the header rows deleted.
+int BorrarFilasEnEspera(fb::Database& db, fb::Transaction& tr, const QString& numero, qint32 almacen);
 
 // A column of the station's PRODUCTO (clase 1, by code and subcode) or
 // SERVICIO (clase 2, by code) row as text; empty without a row. The column

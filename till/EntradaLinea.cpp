@@ -301,6 +301,16 @@ void TEntradaLinea::Retenciones(const QString& consulta, const QVariant& codigo,
     }
 }
 
+void TEntradaLinea::RetencionesLinea() {
+    const TDataSet& l = c_.CdsDetalle;
+    if (Campo(l, "CLASE").AsInteger() == 2)
+        Retenciones(QStringLiteral("SELECT * FROM IMPO_RETENCIONES_SERVICIOS(:CODIGO)"),
+                    Campo(l, "CODIGO_CONCEPTO").AsInteger(), true);
+    else
+        Retenciones(QStringLiteral("SELECT * FROM IMPO_RETENCIONES(:CODIGO)"), Campo(l, "CLASIFICACION").AsString(),
+                    false);
+}
+
 bool TEntradaLinea::LlenarLineaProducto() {
     const TDataSet& p = articulos_.CdsArticulos;
     TDataSet& l = c_.CdsDetalle;

@@ -230,6 +230,11 @@ public:
     void LlenarLineaObsequio(qint32 codigo, qint32 subcodigo);
     void LimpiarObsequio() { ObsequioPendiente = TObsequioPendiente{}; }
 
+    // The withholding rates of the current line from the catalogue, as line
+    // filling looks them up (a product by its CLASIFICACION, a service by
+    // its code): for a line brought back from elsewhere (a held invoice).
+    void RetencionesLinea();
+
 private:
     void LlenarComun(const datos::TDataSet& origen, bool componente);
     void Retenciones(const QString& consulta, const QVariant& codigo, bool servicio);

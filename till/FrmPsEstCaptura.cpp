@@ -3,6 +3,8 @@
 #include "till/EntradaLinea.h"
 #include "till/FrmPsEstAutorizacionAdmin.h"
 #include "till/FrmPsEstDocReferencia.h"
+#include "till/FrmPsEstCierraTurno.h"
+#include "till/FrmPsEstDocEnEspera.h"
 #include "till/FrmPsEstDtoTotal.h"
 #include "till/FrmPsEstDtoTransaccion.h"
 #include "till/FrmPsEstInfoDomicilio.h"
@@ -255,6 +257,18 @@ void TFrmPsEstCaptura::CrearDialogosCaptura() {
     // The sale's remarks and delivery data, over the header.
     FrmPsEstObservaciones = new TFrmPsEstObservaciones(c.CdsMaestro, this);
     FrmPsEstInfoDomicilio = new TFrmPsEstInfoDomicilio(c.CdsMaestro, this);
+    // The invoices on hold (codes 6 and 7, the shift closing).
+    FrmPsEstDocEnEspera = new TFrmPsEstDocEnEspera(c, this);
+    FrmPsEstDocEnEspera->Carga.Recalcular = recalcular;
+    FrmPsEstDocEnEspera->Carga.RetencionesLinea = [this] { entrada_->RetencionesLinea(); };
+    InstalarDocEnEspera([](const QString& modo) {
+        if (!FrmPsEstDocEnEspera)
+            return 0;
+        FrmPsEstDocEnEspera->Modo = modo;
+        FrmPsEstDocEnEspera->HayFacturasEnEspera();
+        FrmPsEstDocEnEspera->exec();
+        return FrmPsEstDocEnEspera->Tag;
+    });
     // Payment details: the split and the details it opens.
     if (DatosAlmacen.Si(QStringLiteral("DATOS_MODALIDAD_PAGO")) || ExisteEntidadAlmacen()) {
         FrmPsEstDatosAdicionales = new TFrmPsEstDatosAdicionales(this);

@@ -307,6 +307,14 @@ public:
     bool ImprimirDocumentoRecargado(QChar clase, int electronico, bool soloPdf);
     std::function<bool(QChar clase, int electronico, bool soloPdf)> ImprimirRecargado;
 
+    // ---- Invoices on hold (FrmPsEstCapturaEspera.cpp) ------------------------
+    // 6 parks the sale in TFrmPsEstDocEnEspera ("Enviar"; the number on
+    // screen kept for the next document, which starts after a park); 7
+    // recalls one into the empty document ("Traer"), "No existen documentos
+    // en espera" when none is held, then shows its seller.
+    void CodigoEnviarEspera();
+    void CodigoTraerEspera();
+
 protected:
     void showEvent(QShowEvent* evento) override;
     void keyPressEvent(QKeyEvent* evento) override;

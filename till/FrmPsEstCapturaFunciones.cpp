@@ -380,6 +380,9 @@ void TFrmPsEstCaptura::InstalarFuncionesCaptura() {
     InstalarFuncion(27, [this] { CodigoReimpresionDia(); });
     InstalarFuncion(40, [this] { CodigoRadicarPdf(); });
     InstalarFuncion(34, [this] { CodigoPeso(); });
+    // The hold codes (FrmPsEstCapturaEspera.cpp).
+    InstalarFuncion(6, [this] { CodigoEnviarEspera(); });
+    InstalarFuncion(7, [this] { CodigoTraerEspera(); });
 }
 
 void TFrmPsEstCaptura::InstalarFuncion(int codigo, std::function<void()> accion) {

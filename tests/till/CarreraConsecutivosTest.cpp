@@ -7,12 +7,10 @@
 #include "till/NumeracionCaja.h"
 #include "till/UntPsEstDMPrincipal.h"
 
-#include "common/ClavesRegistro.h"
 #include "common/FncQuorvi.h"
-#include "database/UntQuorvi_FB_Utilidades.h"
-#include "platform/Registro.h"
 #include "tests/support/BasesCompartidas.h"
 #include "tests/support/TestSupport.h"
+#include "tests/till/CajasServidor.h"
 
 #include <gtest/gtest.h>
 
@@ -92,36 +90,14 @@ TEST(CarreraHijo, GuardaCotizacionesYSeparaciones) {
     f.write(guardados.join(u'\n').toUtf8());
 }
 
-// The till key of the install whose registry is active: the store through
-// the test server, the till's code.
-void ApuntarAlServidor(const QString& codigoCaja, const QString& baseDatosServidor) {
-    plataforma::Registro r;
-    ASSERT_TRUE(r.AbrirClave(kClaveRegistroCajas, false));
-    r.EscribirCadena(QStringLiteral("Servidor"), qEnvironmentVariable("QUORVI_TEST_SERVIDOR"));
-    r.EscribirCadena(QStringLiteral("Caja"), Encriptar(codigoCaja));
-    r.EscribirCadena(QStringLiteral("BaseDatosServidor"), baseDatosServidor);
-    basedatos::GuardarClaveCuenta(basedatos::CuentaBaseDatos::Administrador, kClaveAdministrador);
-}
-
 // Two tills sharing the first one's store database on the test server, each
 // started as a process of this program running filtro with variable naming
 // its output file carpeta/caja<n>.txt; waits for both (two minutes at most).
 // The store stays open in tienda.
 void Correr(const QString& carpeta, const QString& filtro, const char* variable, fb::Database& tienda) {
-    const prueba::Instalacion a = prueba::CopiarInstalacion(carpeta + QStringLiteral("/a"));
-    ApuntarAlServidor(QStringLiteral("01"), a.administrador);
-    const prueba::Instalacion b = prueba::CopiarInstalacion(carpeta + QStringLiteral("/b"));
-    // The second till shares the first one's store database.
-    ApuntarAlServidor(QStringLiteral("02"), a.administrador);
-    {
-        fb::Database db;
-        db.Create(prueba::ConexionServidor(carpeta + QStringLiteral("/cuentas.fdb")));
-        db.ExecuteImmediate(QStringLiteral("CREATE OR ALTER USER QUORVIADMON PASSWORD '") + kClaveAdministrador +
-                            u'\'');
-        db.Drop();
-    }
+    prueba::Instalacion a, b;
+    prueba::DosCajasEnServidor(carpeta, kClaveAdministrador, a, b);
     tienda.Open(prueba::ConexionServidor(a.BaseTienda()));
-    tienda.ExecuteImmediate(QStringLiteral("INSERT INTO CAJA (CODIGO, DESCRIPCION) VALUES (2, 'CAJA 2')"));
     tienda.ExecuteImmediate(
         QStringLiteral("UPDATE ALMACEN SET CONSECUTIVO_COTIZACION = '1', CONSECUTIVO_SEPARACION = '1'"));
 
