@@ -1,0 +1,183 @@
+#include "till/FrmPsEstAbonoParcial.h"
+
+#include "common/FncQuorvi.h"
+#include "common/Formatos.h"
+#include "common/ModeloDataSet.h"
+#include "common/forms/DBCaptura.h"
+#include "platform/Error.h"
+#include "till/ControlesCaja.h"
+#include "till/FrmPsEstInicio.h"
+#include "till/IngresoCaja.h"
+#include "till/RegistroCaja.h"
+#include "ui_FrmPsEstAbonoParcial.h"
+
+#include <QKeyEvent>
+#include <QTimer>
+
+using namespace datos;
+
+TFrmPsEstAbonoParcial::TFrmPsEstAbonoParcial(const TDataSet& maestro, QWidget* propietario)
+    : QDialog(propietario, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+      ui_(std::make_unique<Ui::TFrmPsEstAbonoParcial>()),
+      modelo_(std::make_unique<TModeloDataSet>()) {
+    ui_->setupUi(this);
+    setModal(true);
+    setWindowTitle(kTituloIngreso);
+    CentrarMemo(ui_->MemInstruccion);
+    modelo_->SetDataSet(&abono_.CdsAbonoParcial);
+    modelo_->SetColumnas({ColumnaDe(QStringLiteral("NOMBRE"), QStringLiteral("MODALIDAD DE PAGO"), 180, true),
+                          ColumnaDe(QStringLiteral("CAJA"), QStringLiteral("EN CAJA"), 130, true),
+                          ColumnaDe(QStringLiteral("VALOR"), QStringLiteral("INGRESO"), 130, false)});
+    TDBCaptura* grilla = ui_->DBCaptura;
+    grilla->SetModelo(modelo_.get());
+    grilla->SetOptions(dgEditing | dgAlwaysShowEditor | dgTitles | dgColLines | dgRowLines | dgAlwaysShowSelection);
+    grilla->SetSeleccionarTexto(true);
+    // The last row ends the entry: no row is added after it.
+    grilla->SetAppendRecord(false);
+    grilla->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    grilla->OnReSize = [](TDBCaptura& g) { g.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff); };
+    grilla->OnKeyPress = FiltrarTeclaImporte;
+    grilla->OnCellExit = [this](TDBCaptura& g, QPoint, bool&) {
+        g.ActualizarDesdeEditor();
+        TClientDataSet& ds = abono_.CdsAbonoParcial;
+        if (ds.State() == dsEdit || ds.State() == dsInsert)
+            ds.Post();
+    };
+    grilla->OnKeyDown = [this](TDBCaptura& g, int& tecla, Qt::KeyboardModifiers mods) {
+        QKeyEvent evento(QEvent::KeyPress, tecla, mods);
+        const qint16 funcion = FuncionTeclaCaja(&evento);
+        TClientDataSet& ds = abono_.CdsAbonoParcial;
+        if (funcion == kFuncionCerrar) {
+            tecla = 0;
+            QTimer::singleShot(0, this, &QDialog::reject);
+        } else if (funcion == kFuncionAvanzar && ds.RecNo() == ds.RecordCount()) {
+            tecla = 0;
+            g.ActualizarDesdeEditor();
+            QTimer::singleShot(0, this, &TFrmPsEstAbonoParcial::Confirmar);
+        }
+    };
+    connect(modelo_.get(), &TModeloDataSet::agregadosCambiados, this, &TFrmPsEstAbonoParcial::MostrarTotal);
+    connect(modelo_.get(), &TModeloDataSet::errorDatos, this,
+            [](const QString& mensaje) { MensajeDlg(mensaje, QString(), mtError, mbOK); });
+    ui_->EdtNombre->installEventFilter(this);
+    ui_->EdtClave->installEventFilter(this);
+    // FormCreate: the rows of the shift.
+    HabilitarIngreso(false);
+    try {
+        abono_.PrepararDesdeVenta(maestro);
+        abono_.Crear();
+    } catch (const plataforma::Error& e) {
+        MensajeDlg(e.Mensaje(), {}, mtError, mbOK);
+    }
+    MostrarTotal();
+}
+
+TFrmPsEstAbonoParcial::~TFrmPsEstAbonoParcial() { ui_->DBCaptura->SetModelo(nullptr); }
+
+TDBCaptura* TFrmPsEstAbonoParcial::Grid() const { return ui_->DBCaptura; }
+
+void TFrmPsEstAbonoParcial::showEvent(QShowEvent* evento) {
+    QDialog::showEvent(evento);
+    FormShow();
+}
+
+void TFrmPsEstAbonoParcial::FormShow() {
+    intentos_.Reiniciar();
+    ui_->EdtNombre->clear();
+    ui_->EdtClave->clear();
+    const bool administrador = CargoUsuario == kCargoAdministrador;
+    ui_->EdtNombre->setEnabled(!administrador);
+    ui_->EdtClave->setEnabled(!administrador);
+    if (administrador) {
+        abono_.UsuarioAbono = UsuarioActual;
+        HabilitarIngreso(true);
+        EnfocarGrilla();
+    } else {
+        HabilitarIngreso(false);
+        ui_->EdtNombre->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+void TFrmPsEstAbonoParcial::HabilitarIngreso(bool habilitado) {
+    ui_->DBCaptura->setEnabled(habilitado);
+    ui_->LblTotal->setEnabled(habilitado);
+    ui_->LblTotalValor->setEnabled(habilitado);
+}
+
+void TFrmPsEstAbonoParcial::EnfocarGrilla() {
+    abono_.CdsAbonoParcial.First();
+    ui_->DBCaptura->setFocus(Qt::OtherFocusReason);
+    const int valor = modelo_->ColumnaDeCampo(QStringLiteral("VALOR"));
+    ui_->DBCaptura->setCurrentIndex(modelo_->index(0, valor));
+}
+
+void TFrmPsEstAbonoParcial::MostrarTotal() {
+    ui_->LblTotalValor->setText(FormatFloat(QStringLiteral("0,.00"), abono_.Total().ADouble()));
+}
+
+void TFrmPsEstAbonoParcial::AutorizarIngreso() {
+    qint32 codigo = 0;
+    switch (ComprobarClaveAdministrador(ui_->EdtNombre, ui_->EdtClave, intentos_, nullptr, &codigo)) {
+    case TResultadoClave::Autorizada:
+        abono_.UsuarioAbono = codigo;
+        HabilitarIngreso(true);
+        EnfocarGrilla();
+        break;
+    case TResultadoClave::Incorrecta: break;
+    case TResultadoClave::Agotada: reject(); break;
+    }
+}
+
+bool TFrmPsEstAbonoParcial::eventFilter(QObject* objeto, QEvent* evento) {
+    if (evento->type() == QEvent::KeyPress &&
+        FuncionTeclaCaja(static_cast<QKeyEvent*>(evento)) == kFuncionCerrar) {
+        reject();
+        return true;
+    }
+    if (EventoNombreClave(objeto, evento, ui_->EdtNombre, ui_->EdtClave, [this] { AutorizarIngreso(); }))
+        return true;
+    return QDialog::eventFilter(objeto, evento);
+}
+
+void TFrmPsEstAbonoParcial::keyPressEvent(QKeyEvent* evento) {
+    if (FuncionTeclaCaja(evento) == kFuncionCerrar) {
+        reject();
+        return;
+    }
+    if (evento->key() == Qt::Key_Return || evento->key() == Qt::Key_Enter || evento->key() == Qt::Key_Escape)
+        return;
+    QDialog::keyPressEvent(evento);
+}
+
+void TFrmPsEstAbonoParcial::Confirmar() {
+    TClientDataSet& ds = abono_.CdsAbonoParcial;
+    if (!ds.Active())
+        return;
+    if (ds.State() == dsEdit || ds.State() == dsInsert)
+        ds.Post();
+    ds.Edit();
+    const Moneda total = abono_.Total();
+    if (total <= Moneda()) {
+        if (MensajeOpciones(kIngresoSinValor, kTituloCaja, mtInformation, mbYes | mbNo) == mrYes)
+            reject();
+        else
+            ui_->DBCaptura->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    if (MensajeOpciones(ConfirmacionIngreso(total), kTituloCaja, mtInformation, mbYes | mbNo) != mrYes)
+        return;
+    try {
+        abono_.GrabarIngreso();
+    } catch (const plataforma::Error& e) {
+        MensajeDlg(QStringLiteral("Error al grabar el ingreso de valores: ") + e.Mensaje(), {}, mtError, mbOK);
+        return;
+    }
+    accept();
+}
+
+void MostrarIngresoValores(QWidget* propietario, const TDataSet& maestro, const TFrmPsEstInicio* inicio) {
+    TFrmPsEstAbonoParcial forma(maestro, propietario);
+    forma.UsuarioActual = inicio ? inicio->CodigoUsuario : DatosCajero.Codigo;
+    forma.CargoUsuario = inicio ? inicio->CargoUsuario : DatosCajero.Cargo;
+    forma.exec();
+}
