@@ -90,6 +90,10 @@ protected:
         return l ? l->text() : QString();
     }
     static QString Caja(const QString& texto) { return kTituloCaja + QStringLiteral(" | ") + texto; }
+    // A picture of a dialog, into QUORVI_CAPTURAS when set (to look at it).
+    void Captura(QWidget& w, const char* archivo) {
+        w.grab().save(qEnvironmentVariable("QUORVI_CAPTURAS", carpeta_) + u'/' + QString::fromLatin1(archivo));
+    }
     // A line on screen, confirmed, before the empty entry line.
     void Linea() {
         datos::TClientDataSet& d = C().CdsDetalle;
@@ -344,6 +348,7 @@ TEST_F(TurnoCaja, ElCambioDeCajeroEsDelAdministradorYSoloListaCajeros) {
         auto* cambio = qobject_cast<TFrmPsEstCambiaUsuario*>(w);
         ASSERT_NE(cambio, nullptr);
         titulo = cambio->windowTitle();
+        Captura(*cambio, "CambioUsuario.png");
         datos::TClientDataSet& ds = cambio->Lista().IBQyUsuarios;
         for (ds.First(); !ds.Eof(); ds.Next())
             usuarios << ds.FieldByName(QStringLiteral("USUARIO")).AsString();
@@ -498,7 +503,7 @@ TEST_F(Ingreso, UnAdministradorIngresaSinClaveYSeGrabaUnaFilaPorModalidad) {
     EXPECT_TRUE(f.isVisible());
     mensajes_.clear();
     Valor(f.Abono(), 1, 50000);
-    f.grab().save(carpeta_ + QStringLiteral("/IngresoValores.png"));
+    Captura(f, "IngresoValores.png");
     respuestas_ = {mrYes};
     f.Confirmar();
     EXPECT_EQ(mensajes_, QStringList{Caja(QStringLiteral("¿Confirma el ingreso de $50,000.00 pesos?"))});
