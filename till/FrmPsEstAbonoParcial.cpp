@@ -24,37 +24,14 @@ TFrmPsEstAbonoParcial::TFrmPsEstAbonoParcial(const TDataSet& maestro, QWidget* p
     setModal(true);
     setWindowTitle(kTituloIngreso);
     CentrarMemo(ui_->MemInstruccion);
-    modelo_->SetDataSet(&abono_.CdsAbonoParcial);
-    modelo_->SetColumnas({ColumnaDe(QStringLiteral("NOMBRE"), QStringLiteral("MODALIDAD DE PAGO"), 180, true),
-                          ColumnaDe(QStringLiteral("CAJA"), QStringLiteral("EN CAJA"), 130, true),
-                          ColumnaDe(QStringLiteral("VALOR"), QStringLiteral("INGRESO"), 130, false)});
     TDBCaptura* grilla = ui_->DBCaptura;
-    grilla->SetModelo(modelo_.get());
-    grilla->SetOptions(dgEditing | dgAlwaysShowEditor | dgTitles | dgColLines | dgRowLines | dgAlwaysShowSelection);
-    grilla->SetSeleccionarTexto(true);
-    // The last row ends the entry: no row is added after it.
-    grilla->SetAppendRecord(false);
-    grilla->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    grilla->OnReSize = [](TDBCaptura& g) { g.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff); };
-    grilla->OnKeyPress = FiltrarTeclaImporte;
+    PrepararGrillaValores(*grilla, *modelo_, abono_.CdsAbonoParcial, QStringLiteral("INGRESO"), this,
+                          [this] { Confirmar(); });
     grilla->OnCellExit = [this](TDBCaptura& g, QPoint, bool&) {
         g.ActualizarDesdeEditor();
         TClientDataSet& ds = abono_.CdsAbonoParcial;
         if (ds.State() == dsEdit || ds.State() == dsInsert)
             ds.Post();
-    };
-    grilla->OnKeyDown = [this](TDBCaptura& g, int& tecla, Qt::KeyboardModifiers mods) {
-        QKeyEvent evento(QEvent::KeyPress, tecla, mods);
-        const qint16 funcion = FuncionTeclaCaja(&evento);
-        TClientDataSet& ds = abono_.CdsAbonoParcial;
-        if (funcion == kFuncionCerrar) {
-            tecla = 0;
-            QTimer::singleShot(0, this, &QDialog::reject);
-        } else if (funcion == kFuncionAvanzar && ds.RecNo() == ds.RecordCount()) {
-            tecla = 0;
-            g.ActualizarDesdeEditor();
-            QTimer::singleShot(0, this, &TFrmPsEstAbonoParcial::Confirmar);
-        }
     };
     connect(modelo_.get(), &TModeloDataSet::agregadosCambiados, this, &TFrmPsEstAbonoParcial::MostrarTotal);
     connect(modelo_.get(), &TModeloDataSet::errorDatos, this,
@@ -140,13 +117,8 @@ bool TFrmPsEstAbonoParcial::eventFilter(QObject* objeto, QEvent* evento) {
 }
 
 void TFrmPsEstAbonoParcial::keyPressEvent(QKeyEvent* evento) {
-    if (FuncionTeclaCaja(evento) == kFuncionCerrar) {
-        reject();
-        return;
-    }
-    if (evento->key() == Qt::Key_Return || evento->key() == Qt::Key_Enter || evento->key() == Qt::Key_Escape)
-        return;
-    QDialog::keyPressEvent(evento);
+    if (!TeclaDialogoValores(this, evento))
+        QDialog::keyPressEvent(evento);
 }
 
 void TFrmPsEstAbonoParcial::Confirmar() {
