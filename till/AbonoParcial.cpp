@@ -49,10 +49,7 @@ QDateTime TAbonoParcial::GrabarIngreso() {
                     QStringLiteral("INSERT INTO ABONO_PARCIALM (ALMACEN, CAJA, TURNO, FECHA_HORA, USUARIO, "
                                    "USUARIO_ABONO, VALOR) VALUES (:ALMACEN, :CAJA, :TURNO, :FECHA_HORA, :USUARIO, "
                                    ":USUARIO_ABONO, :VALOR)"));
-        m.ParamByName(QStringLiteral("ALMACEN")).SetInteger(Almacen);
-        m.ParamByName(QStringLiteral("CAJA")).SetInteger(Caja);
-        m.ParamByName(QStringLiteral("TURNO")).SetInteger(Turno);
-        m.ParamByName(QStringLiteral("FECHA_HORA")).SetDateTime(momento);
+        AsignarClaveValoresCaja(m, Almacen, Caja, Turno, momento);
         m.ParamByName(QStringLiteral("USUARIO")).SetInteger(Cajero);
         m.ParamByName(QStringLiteral("USUARIO_ABONO")).SetInteger(UsuarioAbono);
         m.ParamByName(QStringLiteral("VALOR")).SetMoneda(total);
@@ -65,10 +62,7 @@ QDateTime TAbonoParcial::GrabarIngreso() {
             const Moneda valor = ds.FieldByName(QStringLiteral("VALOR")).AsCurrency();
             if (valor <= Moneda())
                 continue;
-            d.ParamByName(QStringLiteral("ALMACEN")).SetInteger(Almacen);
-            d.ParamByName(QStringLiteral("CAJA")).SetInteger(Caja);
-            d.ParamByName(QStringLiteral("TURNO")).SetInteger(Turno);
-            d.ParamByName(QStringLiteral("FECHA_HORA")).SetDateTime(momento);
+            AsignarClaveValoresCaja(d, Almacen, Caja, Turno, momento);
             d.ParamByName(QStringLiteral("MODALIDAD_PAGO"))
                 .SetInteger(ds.FieldByName(QStringLiteral("MODALIDAD_PAGO")).AsInteger());
             d.ParamByName(QStringLiteral("VALOR")).SetMoneda(valor);

@@ -76,6 +76,13 @@ qint32 LlenarValoresCaja(TClientDataSet& ds, const QList<qint32>& modalidades, q
     return ultima;
 }
 
+void AsignarClaveValoresCaja(fb::Query& q, qint32 almacen, qint32 caja, qint32 turno, const QDateTime& momento) {
+    q.ParamByName(QStringLiteral("ALMACEN")).SetInteger(almacen);
+    q.ParamByName(QStringLiteral("CAJA")).SetInteger(caja);
+    q.ParamByName(QStringLiteral("TURNO")).SetInteger(turno);
+    q.ParamByName(QStringLiteral("FECHA_HORA")).SetDateTime(momento);
+}
+
 TRetiroParcial::TRetiroParcial() { DefinirCdsValoresCaja(CdsRetiroParcial, QStringLiteral("CdsRetiroParcial")); }
 
 void TRetiroParcial::PrepararDesdeVenta(const TDataSet& maestro) {
@@ -168,10 +175,7 @@ void TRetiroParcial::GrabarRetiro(const QString& concepto, const QString& nombre
                     QStringLiteral("INSERT INTO RETIRO_PARCIALM (ALMACEN, CAJA, TURNO, FECHA_HORA, USUARIO, "
                                    "USUARIO_RETIRO, VALOR, CONCEPTO) VALUES (:ALMACEN, :CAJA, :TURNO, :FECHA_HORA, "
                                    ":USUARIO, :USUARIO_RETIRO, :VALOR, :CONCEPTO)"));
-        m.ParamByName(QStringLiteral("ALMACEN")).SetInteger(Almacen);
-        m.ParamByName(QStringLiteral("CAJA")).SetInteger(Caja);
-        m.ParamByName(QStringLiteral("TURNO")).SetInteger(Turno);
-        m.ParamByName(QStringLiteral("FECHA_HORA")).SetDateTime(momento);
+        AsignarClaveValoresCaja(m, Almacen, Caja, Turno, momento);
         m.ParamByName(QStringLiteral("USUARIO")).SetInteger(Cajero);
         m.ParamByName(QStringLiteral("USUARIO_RETIRO")).SetInteger(UsuarioRetiro);
         m.ParamByName(QStringLiteral("VALOR")).SetMoneda(total);
@@ -199,10 +203,7 @@ void TRetiroParcial::GrabarRetiro(const QString& concepto, const QString& nombre
             const Moneda valor = ds.FieldByName(QStringLiteral("VALOR")).AsCurrency();
             if (valor <= Moneda())
                 continue;
-            d.ParamByName(QStringLiteral("ALMACEN")).SetInteger(Almacen);
-            d.ParamByName(QStringLiteral("CAJA")).SetInteger(Caja);
-            d.ParamByName(QStringLiteral("TURNO")).SetInteger(Turno);
-            d.ParamByName(QStringLiteral("FECHA_HORA")).SetDateTime(momento);
+            AsignarClaveValoresCaja(d, Almacen, Caja, Turno, momento);
             d.ParamByName(QStringLiteral("MODALIDAD_PAGO"))
                 .SetInteger(ds.FieldByName(QStringLiteral("MODALIDAD_PAGO")).AsInteger());
             d.ParamByName(QStringLiteral("VALOR")).SetMoneda(valor);

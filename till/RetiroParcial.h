@@ -8,6 +8,7 @@
 // station file, all or nothing. Database errors reach the caller.
 #include "common/ClientDataSet.h"
 #include "common/Moneda.h"
+#include "platform/Firebird.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -46,6 +47,10 @@ void DefinirCdsValoresCaja(datos::TClientDataSet& ds, const QString& nombre);
 // The code of the last row (0 when none). Database errors reach the caller.
 qint32 LlenarValoresCaja(datos::TClientDataSet& ds, const QList<qint32>& modalidades, qint32 almacen, qint32 turno,
                          qint32 caja, qint32 cajero, const QDate& fecha, const Moneda& efectivoExtra = {});
+
+// Binds :ALMACEN, :CAJA, :TURNO and :FECHA_HORA, the key the header and
+// the rows of a withdrawal or an income share.
+void AsignarClaveValoresCaja(fb::Query& q, qint32 almacen, qint32 caja, qint32 turno, const QDateTime& momento);
 
 class TRetiroParcial {
 public:
