@@ -29,3 +29,23 @@ void TParTransaccion::Confirmar() {
     // A caller's transaction over two databases commits in two phases at
     // its end, all of it or nothing.
 }
+
+TPuntoGuardado::TPuntoGuardado(fb::Database& db, fb::Transaction& transaccion, const char* nombre)
+    : db_(db), transaccion_(transaccion), nombre_(QString::fromLatin1(nombre)) {
+    db_.ExecuteImmediate(transaccion_, QStringLiteral("SAVEPOINT ") + nombre_);
+}
+
+TPuntoGuardado::~TPuntoGuardado() {
+    if (liberado_ || !transaccion_.InTransaction())
+        return;
+    try {
+        db_.ExecuteImmediate(transaccion_, QStringLiteral("ROLLBACK TO SAVEPOINT ") + nombre_);
+    } catch (const fb::Error&) {
+        // A connection lost under the work has nothing left to take back.
+    }
+}
+
+void TPuntoGuardado::Liberar() {
+    db_.ExecuteImmediate(transaccion_, QStringLiteral("RELEASE SAVEPOINT ") + nombre_);
+    liberado_ = true;
+}

@@ -33,3 +33,22 @@ private:
     fb::Transaction& transaccion_;
     bool iniciada_ = false;
 };
+
+// A unit of work inside a transaction that others may share: a savepoint
+// set at construction; Liberar keeps what was written since, and leaving
+// the scope without it (an exception) takes back only that work, leaving
+// the transaction's earlier work as it was. nombre is a fixed identifier.
+class TPuntoGuardado {
+public:
+    TPuntoGuardado(fb::Database& db, fb::Transaction& transaccion, const char* nombre);
+    ~TPuntoGuardado();
+    TPuntoGuardado(const TPuntoGuardado&) = delete;
+    TPuntoGuardado& operator=(const TPuntoGuardado&) = delete;
+    void Liberar();
+
+private:
+    fb::Database& db_;
+    fb::Transaction& transaccion_;
+    QString nombre_;
+    bool liberado_ = false;
+};

@@ -65,6 +65,10 @@ void CargarAlmacen(qint32 codigo, const QString& tipoInstalacion, TAlmacen& alma
 struct TDatosVenta {
     QString AdministradorRetiro;
     QString TextoRetiro;
+    // The last withdrawal's amount (variable 435 of its slip), and the concept,
+    // identity number and beneficiary chosen in it.
+    double ValorRetiro = 0;
+    QString ConceptoRetiro, NitRetiro, BeneficiarioRetiro;
     bool ClienteObligatorio = false;
     QString NitAlmacen;
     QString DescuentosAdIva;

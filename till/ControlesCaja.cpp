@@ -1,6 +1,7 @@
 #include "till/ControlesCaja.h"
 
 #include "common/FncQuorvi.h"
+#include "common/ModeloDataSet.h"
 #include "common/forms/DBCaptura.h"
 #include "common/forms/EdicionNumerica.h"
 #include "platform/TeclasVirtuales.h"
@@ -158,6 +159,41 @@ void FiltrarTeclaImporte(datos::TDBCaptura& grilla, QChar& c) {
             editor->text(), c,
             qint16(editor->selectionStart() < 0 ? editor->cursorPosition() : editor->selectionStart()),
             qint16(editor->selectedText().size()), 14, 2);
+}
+
+void PrepararGrillaValores(datos::TDBCaptura& grilla, datos::TModeloDataSet& modelo, datos::TClientDataSet& ds,
+                           const QString& titulo, QDialog* dialogo, std::function<void()> confirmar) {
+    using namespace datos;
+    modelo.SetDataSet(&ds);
+    modelo.SetColumnas({ColumnaDe(QStringLiteral("NOMBRE"), QStringLiteral("MODALIDAD DE PAGO"), 180, true),
+                        ColumnaDe(QStringLiteral("CAJA"), QStringLiteral("EN CAJA"), 130, true),
+                        ColumnaDe(QStringLiteral("VALOR"), titulo, 130, false)});
+    grilla.SetModelo(&modelo);
+    grilla.SetOptions(dgEditing | dgAlwaysShowEditor | dgTitles | dgColLines | dgRowLines | dgAlwaysShowSelection);
+    grilla.SetSeleccionarTexto(true);
+    grilla.SetAppendRecord(false);
+    grilla.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    grilla.OnReSize = [](TDBCaptura& g) { g.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff); };
+    grilla.OnKeyPress = FiltrarTeclaImporte;
+    grilla.OnKeyDown = [dialogo, &ds, confirmar = std::move(confirmar)](TDBCaptura& g, int& tecla,
+                                                                       Qt::KeyboardModifiers mods) {
+        QKeyEvent evento(QEvent::KeyPress, tecla, mods);
+        const qint16 funcion = FuncionTeclaCaja(&evento);
+        if (funcion == kFuncionCerrar) {
+            tecla = 0;
+            QTimer::singleShot(0, dialogo, &QDialog::reject);
+        } else if (funcion == kFuncionAvanzar && ds.RecNo() == ds.RecordCount()) {
+            tecla = 0;
+            g.ActualizarDesdeEditor();
+            QTimer::singleShot(0, dialogo, confirmar);
+        }
+    };
+}
+
+bool TeclaDialogoValores(QDialog* dialogo, QKeyEvent* evento) {
+    if (CerrarConFuncion(dialogo, evento))
+        return true;
+    return evento->key() == Qt::Key_Return || evento->key() == Qt::Key_Enter || evento->key() == Qt::Key_Escape;
 }
 
 bool EsTeclaEnter(const QKeyEvent* evento) {

@@ -73,12 +73,24 @@ bool SalidaPorUsuario(const QEvent* evento);
 namespace datos {
 class TEdicionNumerica;
 class TDBCaptura;
+class TModeloDataSet;
+class TClientDataSet;
 }  // namespace datos
 
 // The key filter of an amount cell of a till grid (payment splits,
 // withdrawals): no sign, at most 14 integer digits and 2 decimals
 // (ValidarTeclaNumerica on the cell's editor); c becomes null when refused.
 void FiltrarTeclaImporte(datos::TDBCaptura& grilla, QChar& c);
+// The amounts grid of the withdrawal and the income (DefinirCdsValoresCaja,
+// RetiroParcial.h) over ds: "MODALIDAD DE PAGO" and "EN CAJA" read-only,
+// titulo over the amount; the amount's key filter (FiltrarTeclaImporte);
+// function 14 closes dialogo, function 12 on the last row runs confirmar
+// once the key is over. No row is added after the last one.
+void PrepararGrillaValores(datos::TDBCaptura& grilla, datos::TModeloDataSet& modelo, datos::TClientDataSet& ds,
+                           const QString& titulo, QDialog* dialogo, std::function<void()> confirmar);
+// The keys those dialogs see first: function 14 closes, Enter and Esc do
+// nothing. True when the key was used.
+bool TeclaDialogoValores(QDialog* dialogo, QKeyEvent* evento);
 enum class TCampoPrompt;
 
 // Enter, from the main keys or the keypad, without Ctrl, Alt or Shift: the

@@ -393,8 +393,8 @@ void TFrmPsEstCaptura::LimpiarCaptura() {
         ui_->EdtCliente->setFocus();
     if (DatosAlmacen.ComandoPole == 1)
         EscribirVisor(QStringLiteral("BIENVENIDOS A TORVANELLIS"));
-    if (c.FinTurnoAlcanzado && CerrarTurnoCaptura)
-        CerrarTurnoCaptura();
+    if (c.FinTurnoAlcanzado && !cerrandoTurno_)
+        CerrarTurnoCaptura(1);
 }
 
 void TFrmPsEstCaptura::MostrarModoCaptura() {
@@ -507,8 +507,8 @@ void TFrmPsEstCaptura::VerificarFinTurno() {
         if (vacia && !c.FinTurnoAlcanzado) {
             c.FinTurnoAlcanzado = true;
             TmQuorvi->stop();
-            if (CerrarTurnoCaptura)
-                CerrarTurnoCaptura();
+            if (!cerrandoTurno_)
+                CerrarTurnoCaptura(1);
         } else {
             c.FinTurnoAlcanzado = true;
         }
@@ -559,8 +559,10 @@ bool TFrmPsEstCaptura::eventFilter(QObject* objeto, QEvent* evento) {
 }
 
 void TFrmPsEstCaptura::keyPressEvent(QKeyEvent* evento) {
-    // Enter never closes the screen: it belongs to the controls.
-    if (evento->key() == Qt::Key_Return || evento->key() == Qt::Key_Enter)
+    // Enter never closes the screen: it belongs to the controls. Nor Esc:
+    // function code 14 leaves, through the key bindings of the grid and the
+    // customer box.
+    if (evento->key() == Qt::Key_Return || evento->key() == Qt::Key_Enter || evento->key() == Qt::Key_Escape)
         return;
     QDialog::keyPressEvent(evento);
 }
@@ -573,8 +575,6 @@ void TFrmPsEstCaptura::Cerrar() {
     cerrada_ = true;
     if (TmQuorvi)
         TmQuorvi->stop();
-    if (!captura_.TurnoTerminado && CodigoFuncion14)
-        CodigoFuncion14();
     if (RegRutas.Tipo == u'C') {
         try {
             ActualizarConsecutivosNotas(captura_.CdsMaestro.FieldByName(QStringLiteral("CAJA")).AsInteger());
@@ -594,6 +594,17 @@ void TFrmPsEstCaptura::Cerrar() {
 }
 
 void TFrmPsEstCaptura::done(int resultado) {
+    if (cerrada_)
+        return;
+    // Closing is function code 14 first (unless the shift was just suspended
+    // or closed, or the date watchdog ends the program): cancelled, or only
+    // leaving a sub-mode, the screen stays open; a suspension or a closing
+    // closes it from inside.
+    if (!captura_.TurnoTerminado && !TDMPrincipal::CierrePorCambioFecha()) {
+        CodigoSalirTurno();
+        if (cerrada_ || !captura_.TurnoTerminado)
+            return;
+    }
     Cerrar();
     QDialog::done(resultado);
     if (inicio_) {

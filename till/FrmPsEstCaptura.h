@@ -10,8 +10,8 @@
 // - CrearDialogosCaptura() creates the once-created dialogs: add each new
 //   dialog there, owned by this form.
 // - CerrarTurnoCaptura is the shift closing the clock starts at the shift's
-//   end, and CodigoFuncion14 the suspend/close of function code 14 run by
-//   closing unless TurnoTerminado; both empty until those land.
+//   end; closing the screen first runs function code 14 (CodigoSalirTurno)
+//   unless TurnoTerminado, and stays open when it is cancelled.
 // - LimpiarCaptura() clears for the next document; GuardarTemporal() writes
 //   the crash-safe copy (the grid calls it after every accepted cell).
 #include "till/CapturaVenta.h"
@@ -38,6 +38,7 @@ class TField;
 
 class QTimer;
 class TFrmPsEstActualizaDatos;
+class TFrmPsEstArqueoCaja;
 class TFrmPsEstDatosAdicionales;
 class TFrmPsEstDatosAdicionalesPrincipal;
 class TFrmPsEstDocumentosDia;
@@ -89,8 +90,33 @@ public:
     // "BIENVENIDO", "HASTA PRONTO"... on the pole display as ComandoPole asks.
     void EscribirVisor(const QString& texto);
 
-    std::function<void()> CerrarTurnoCaptura;
-    std::function<void()> CodigoFuncion14;
+    // ---- Shift, cash and cashier function codes (FrmPsEstCapturaTurno.cpp) ---
+    // 14 leaves a sub-mode or ends the shift (suspend or close); 1 the
+    // collection of a customer's instalments; 2 a cash withdrawal and its
+    // slip; 23 a cash income; 20 the seller; 21 the frequent customer; 24 a
+    // change of cashier (administrators only); 25 the key list; 26 the
+    // calculator.
+    void CodigoSalirTurno();
+    void CodigoRecaudoCartera();
+    void CodigoRetiroParcial();
+    void CodigoIngresoValores();
+    void CodigoVendedor();
+    void CodigoClienteFrecuente();
+    void CodigoCambioCajero();
+    void CodigoListaTeclas();
+    void CodigoCalculadora();
+    // The shift closing (marca 1 when the shift's end started it): the cash
+    // audit first unless the user is an administrator and when the audit
+    // mode is "C", then the closing dialog. A completed closing closes the
+    // screen; a cancelled one starts a new document. True when closed.
+    bool CerrarTurnoCaptura(int marca);
+    // The closing dialog with letra "C" (after an audit, whose rows a
+    // cancelled closing deletes) or "P" (without one). True when closed.
+    bool MostrarCierreTurno(QChar letra, int marca, TFrmPsEstArqueoCaja* arqueo = nullptr);
+    // The logged-in user (the login form's, else the cashier record's) and
+    // its role.
+    qint32 UsuarioActual() const;
+    QString CargoActual() const;
 
     // ---- Save ---------------------------------------------------------------
     // Stores the open document ('S' sale, 'D' return or note, 'N' debit note;
@@ -177,9 +203,9 @@ public:
     // code's entry of the function table. The grid's keys go through
     // EjecutarFuncionGrilla, which first applies the document-kind filter
     // (FiltrarFuncionCaptura). Every entry starts as FuncionNoDisponible
-    // (code 14 runs CodigoFuncion14 when set, code 16 does nothing beyond its
-    // check); the unit that builds a code puts its action in with
-    // InstalarFuncion(code, action), one line in InstalarFuncionesCaptura.
+    // (code 16 does nothing beyond its check); the unit that builds a code
+    // puts its action in with InstalarFuncion(code, action), one line in
+    // InstalarFuncionesCaptura.
     void EjecutarFuncion(int codigo);
     void EjecutarFuncionGrilla(int codigo);
     void InstalarFuncion(int codigo, std::function<void()> accion);
@@ -390,6 +416,8 @@ private:
 
     // Electronic documents (FrmPsEstCapturaElectronica.cpp).
     TDocumentoElectronico documentoFE_{captura_};
+    // A shift closing is under way: the clearing it runs starts no other.
+    bool cerrandoTurno_ = false;
 };
 
 extern TFrmPsEstCaptura* FrmPsEstCaptura;

@@ -288,6 +288,7 @@ void TFrmPsEstCaptura::AvanzarFilaCaptura() {
 
 void TFrmPsEstCaptura::TeclaAbajoGrilla(int& tecla, Qt::KeyboardModifiers modificadores) {
     const quint16 virtual_ = plataforma::TeclaVirtual(tecla, modificadores);
+
     if (virtual_ == 0)
         return;
     qint16 funcion = 0;
@@ -357,12 +358,16 @@ void TFrmPsEstCaptura::InstalarFuncionesCaptura() {
         if (ui_->GrdCaptura->InplaceEditor()->text().isEmpty())
             FuncionNoDisponible();
     });
-    InstalarFuncion(14, [this] {
-        if (CodigoFuncion14)
-            CodigoFuncion14();
-        else
-            FuncionNoDisponible();
-    });
+    // The shift, cash and cashier codes (FrmPsEstCapturaTurno.cpp).
+    InstalarFuncion(14, [this] { CodigoSalirTurno(); });
+    InstalarFuncion(1, [this] { CodigoRecaudoCartera(); });
+    InstalarFuncion(2, [this] { CodigoRetiroParcial(); });
+    InstalarFuncion(20, [this] { CodigoVendedor(); });
+    InstalarFuncion(21, [this] { CodigoClienteFrecuente(); });
+    InstalarFuncion(23, [this] { CodigoIngresoValores(); });
+    InstalarFuncion(24, [this] { CodigoCambioCajero(); });
+    InstalarFuncion(25, [this] { CodigoListaTeclas(); });
+    InstalarFuncion(26, [this] { CodigoCalculadora(); });
     // Nothing beyond its active check.
     InstalarFuncion(16, [] {});
     // The line and search codes (FrmPsEstCapturaCodigos.cpp).
@@ -395,7 +400,9 @@ void TFrmPsEstCaptura::FuncionNoDisponible() {
 }
 
 void TFrmPsEstCaptura::EjecutarFuncion(int codigo) {
-    if (!FuncionPasaCursor(codigo) && EsCampoValor(ui_->GrdCaptura->SelectedField())) {
+    // Code 14 leaves the quantity and price sub-modes from their own cells.
+    const bool saleSubmodo = codigo == 14 && (captura_.ModoCaptura == 6 || captura_.ModoCaptura == 7);
+    if (!FuncionPasaCursor(codigo) && !saleSubmodo && EsCampoValor(ui_->GrdCaptura->SelectedField())) {
         MensajeDlg(kMensajeCursorFuncion, kTituloCaja, mtInformation, mbOK);
         return;
     }

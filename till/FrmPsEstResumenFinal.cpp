@@ -9,6 +9,7 @@
 #include "till/AbonoCuaderno.h"
 #include "till/ControlesCaja.h"
 #include "till/EntradaLinea.h"
+#include "till/FrmPsEstAbonoParcial.h"
 #include "till/FrmPsEstAutorizacionAdmin.h"
 #include "till/FrmPsEstCaptura.h"
 #include "till/FrmPsEstConfiguracionTeclas.h"
@@ -461,7 +462,7 @@ void TFrmPsEstResumenFinal::EjecutarFuncionResumen(TEdicionNumerica* edicion, in
             break;
         }
         // Cash income: its dialog comes with the shift codes.
-        case 23: captura_.FuncionNoDisponible(); break;
+        case 23: MostrarIngresoValores(this, captura_.Captura().CdsMaestro, FrmPsEstInicio); break;
         case 25: {
             TFrmPsEstConfiguracionTeclas teclas(this);
             teclas.ClaseFunciones = 2;

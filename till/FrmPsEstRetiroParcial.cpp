@@ -21,36 +21,15 @@ TFrmPsEstRetiroParcial::TFrmPsEstRetiroParcial(QWidget* propietario)
     ui_->setupUi(this);
     setModal(true);
     CentrarMemo(ui_->MemInstruccion);
-    modelo_->SetDataSet(&retiro_.CdsRetiroParcial);
-    modelo_->SetColumnas({ColumnaDe(QStringLiteral("NOMBRE"), QStringLiteral("MODALIDAD DE PAGO"), 180, true),
-                          ColumnaDe(QStringLiteral("CAJA"), QStringLiteral("EN CAJA"), 130, true),
-                          ColumnaDe(QStringLiteral("VALOR"), QStringLiteral("RETIRO"), 130, false)});
     TDBCaptura* grilla = ui_->GrdRetiro;
-    grilla->SetModelo(modelo_.get());
-    grilla->SetOptions(dgEditing | dgAlwaysShowEditor | dgTitles | dgColLines | dgRowLines | dgAlwaysShowSelection);
-    grilla->SetSeleccionarTexto(true);
-    grilla->SetAppendRecord(false);
-    grilla->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    grilla->OnKeyPress = FiltrarTeclaImporte;
+    PrepararGrillaValores(*grilla, *modelo_, retiro_.CdsRetiroParcial, QStringLiteral("RETIRO"), this,
+                          [this] { Confirmar(); });
     grilla->OnCellExit = [this](TDBCaptura& g, QPoint, bool& aceptar) {
         g.ActualizarDesdeEditor();
         TClientDataSet& ds = retiro_.CdsRetiroParcial;
         if (ds.State() == dsEdit || ds.State() == dsInsert)
             ds.Post();
         aceptar = retiro_.LimitarValor();
-    };
-    grilla->OnKeyDown = [this](TDBCaptura& g, int& tecla, Qt::KeyboardModifiers mods) {
-        QKeyEvent evento(QEvent::KeyPress, tecla, mods);
-        const qint16 funcion = FuncionTeclaCaja(&evento);
-        TClientDataSet& ds = retiro_.CdsRetiroParcial;
-        if (funcion == kFuncionCerrar) {
-            tecla = 0;
-            QTimer::singleShot(0, this, &QDialog::reject);
-        } else if (funcion == kFuncionAvanzar && ds.RecNo() == ds.RecordCount()) {
-            tecla = 0;
-            g.ActualizarDesdeEditor();
-            QTimer::singleShot(0, this, &TFrmPsEstRetiroParcial::Confirmar);
-        }
     };
     connect(modelo_.get(), &TModeloDataSet::agregadosCambiados, this, &TFrmPsEstRetiroParcial::MostrarTotal);
     connect(modelo_.get(), &TModeloDataSet::errorDatos, this,
@@ -218,13 +197,8 @@ bool TFrmPsEstRetiroParcial::eventFilter(QObject* objeto, QEvent* evento) {
 }
 
 void TFrmPsEstRetiroParcial::keyPressEvent(QKeyEvent* evento) {
-    if (FuncionTeclaCaja(evento) == kFuncionCerrar) {
-        reject();
-        return;
-    }
-    if (evento->key() == Qt::Key_Return || evento->key() == Qt::Key_Enter || evento->key() == Qt::Key_Escape)
-        return;
-    QDialog::keyPressEvent(evento);
+    if (!TeclaDialogoValores(this, evento))
+        QDialog::keyPressEvent(evento);
 }
 
 void TFrmPsEstRetiroParcial::Confirmar() {

@@ -535,6 +535,35 @@ QString TListaVendedores::ArchivoDisposicion() const {
     return plataforma::Ruta({RegRutas.Programa, archivo});
 }
 
+// ---- Cashiers -------------------------------------------------------------------------------------------
+
+TListaCajeros::TListaCajeros() {
+    TClientDataSet& d = IBQyUsuarios;
+    d.Name = QStringLiteral("IBQyUsuarios");
+    d.AddField(kCodigo, ftInteger);
+    d.AddField(QStringLiteral("USUARIO"), ftString, 20);
+    d.AddField(QStringLiteral("NOMBRECOMPLETO"), ftString, 61).SetDisplayLabel(QStringLiteral("NOMBRE COMPLETO"));
+    d.AddField(QStringLiteral("CARGO"), ftString, 15);
+    d.AddField(QStringLiteral("EXTRA_TURNO"), ftString, 1);
+}
+
+void TListaCajeros::Abrir() {
+    LeerEstacion(IBQyUsuarios,
+                 QStringLiteral("SELECT CODIGO, U.USUARIO, U.NOMBRES || ' ' || U.APELLIDOS AS NOMBRECOMPLETO, CARGO, "
+                                "EXTRA_TURNO FROM USUARIO U WHERE U.CARGO = 'Cajero'"));
+    OrdenarPor(IBQyUsuarios, QStringLiteral("USUARIO"));
+    IBQyUsuarios.First();
+}
+
+bool TListaCajeros::Aceptar() {
+    if (IBQyUsuarios.IsEmpty())
+        return false;
+    Codigo = IBQyUsuarios.FieldByName(kCodigo).AsInteger();
+    Cargo = IBQyUsuarios.FieldByName(QStringLiteral("CARGO")).AsString();
+    ExtraTurno = IBQyUsuarios.FieldByName(QStringLiteral("EXTRA_TURNO")).AsString() == QLatin1String("S");
+    return true;
+}
+
 // ---- Lines of the sale ---------------------------------------------------------------------------------
 
 TListaRegistros::TListaRegistros() {

@@ -208,6 +208,26 @@ public:
     QString NombreVendedor;
 };
 
+// ---- Cashiers -----------------------------------------------------------------
+
+// The users a logged-in administrator may hand the till to (capture
+// function 24): CARGO exactly 'Cajero'.
+class TListaCajeros {
+public:
+    TListaCajeros();
+    // CODIGO, USUARIO, NOMBRECOMPLETO, CARGO and EXTRA_TURNO of the station
+    // file's cashiers, sorted by USUARIO.
+    datos::TClientDataSet IBQyUsuarios;
+    void Abrir();
+    // Function 12: the current row into Codigo, Cargo and ExtraTurno
+    // (EXTRA_TURNO "S"); false when the list is empty.
+    bool Aceptar();
+
+    qint32 Codigo = 0;
+    QString Cargo;
+    bool ExtraTurno = false;
+};
+
 // ---- Lines of the sale -----------------------------------------------------------
 
 class TListaRegistros {

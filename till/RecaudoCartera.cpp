@@ -90,6 +90,26 @@ Moneda SaldoCarteraCliente(const QString& cliente, fb::Transaction& tienda) {
     return q.FieldAt(0).AsMoneda();
 }
 
+bool LeerCarteraCliente(const QString& cliente, fb::Transaction& tienda, TCarteraCliente& cartera) {
+    fb::Query q(tienda.DB(), tienda,
+                QStringLiteral("SELECT C.NOMBRES, C.APELLIDOS, C.SUGERIDO_INTMORA, C.TOLERANCIA_MORA FROM CLIENTE C "
+                               "WHERE C.IDENTIFICACION = :C AND EXISTS (SELECT 1 FROM CARTERAD D WHERE "
+                               "D.CAD_IDENTIDAD = C.IDENTIFICACION)"));
+    q.ParamByName(QStringLiteral("C")).SetString(cliente);
+    q.ExecQuery();
+    if (q.Eof())
+        return false;
+    const QString apellidos = q.FieldByName(QStringLiteral("APELLIDOS")).AsString();
+    cartera.Nombre = q.FieldByName(QStringLiteral("NOMBRES")).AsString();
+    if (!q.FieldByName(QStringLiteral("APELLIDOS")).IsNull())
+        cartera.Nombre += u' ' + apellidos;
+    cartera.TasaMora = q.FieldByName(QStringLiteral("SUGERIDO_INTMORA")).AsDouble();
+    cartera.Tolerancia = q.FieldByName(QStringLiteral("TOLERANCIA_MORA")).AsInteger();
+    q.Close();
+    cartera.Saldo = SaldoCarteraCliente(cliente, tienda);
+    return true;
+}
+
 TRecaudoCartera::TRecaudoCartera() {
     CdsRecaudo.Name = QStringLiteral("CdsRecaudo");
     CdsRecaudo.AddField(QStringLiteral("CAD_TIPO_FACTURA"), ftSmallint);

@@ -47,6 +47,18 @@ QString NombreTipoFactura(qint32 tipo);
 // arrears, less the refunds in state 'A' of instalment 0 or more.
 Moneda SaldoCarteraCliente(const QString& cliente, fb::Transaction& tienda);
 
+// What the till's function 1 reads of a customer before the collection:
+// the balance (SaldoCarteraCliente), the name (NOMBRES and APELLIDOS), the
+// arrears rate and the days of grace. False when the customer has no
+// instalment rows (CARTERAD), whatever their state.
+struct TCarteraCliente {
+    Moneda Saldo;
+    QString Nombre;
+    double TasaMora = 0;
+    qint32 Tolerancia = 0;
+};
+bool LeerCarteraCliente(const QString& cliente, fb::Transaction& tienda, TCarteraCliente& cartera);
+
 class TRecaudoCartera {
 public:
     TRecaudoCartera();

@@ -34,9 +34,8 @@ TRevisionConcepto RevisarConceptoRetiro(const QString& concepto, const QString& 
                                                                          : TRevisionConcepto::Correcta;
 }
 
-TRetiroParcial::TRetiroParcial() {
-    TClientDataSet& ds = CdsRetiroParcial;
-    ds.Name = QStringLiteral("CdsRetiroParcial");
+void DefinirCdsValoresCaja(TClientDataSet& ds, const QString& nombre) {
+    ds.Name = nombre;
     ds.AddField(QStringLiteral("MODALIDAD_PAGO"), ftInteger);
     ds.AddField(QStringLiteral("NOMBRE"), ftString, 40);
     ds.AddField(QStringLiteral("CAJA"), ftFloat).SetDisplayFormat(QStringLiteral("0,.00"));
@@ -46,6 +45,45 @@ TRetiroParcial::TRetiroParcial() {
     ds.AddAggregate(QStringLiteral("TOTAL_VALOR"), QStringLiteral("SUM(VALOR)"));
     ds.SetIndexFieldNames(QStringLiteral("MODALIDAD_PAGO"));
 }
+
+qint32 LlenarValoresCaja(TClientDataSet& ds, const QList<qint32>& modalidades, qint32 almacen, qint32 turno,
+                         qint32 caja, qint32 cajero, const QDate& fecha, const Moneda& efectivoExtra) {
+    ds.Close();
+    ds.CreateDataSet();
+    QStringList codigos;
+    for (qint32 m : modalidades)
+        codigos << QString::number(m);
+    TDMPrincipal& dm = *DMPrincipal;
+    TParTransaccion par(dm.IBTranEstacion);
+    fb::Query q(dm.IBDtbEstacion, dm.IBTranEstacion,
+                QStringLiteral("SELECT CODIGO, DESCRIPCION FROM MODALIDAD_PAGO WHERE CODIGO IN (%1) ORDER BY CODIGO")
+                    .arg(codigos.join(QStringLiteral(", "))));
+    for (q.ExecQuery(); !q.Eof(); q.Next()) {
+        const qint32 modalidad = q.FieldAt(0).AsInteger();
+        Moneda enCaja = TotalArqueoModalidad(almacen, turno, caja, cajero, modalidad, fecha);
+        if (modalidad == 1)
+            enCaja += efectivoExtra;
+        ds.Append();
+        ds.FieldByName(QStringLiteral("MODALIDAD_PAGO")).SetAsInteger(modalidad);
+        ds.FieldByName(QStringLiteral("NOMBRE")).SetAsString(q.FieldAt(1).AsString());
+        ds.FieldByName(QStringLiteral("CAJA")).SetAsCurrency(enCaja);
+        ds.FieldByName(QStringLiteral("VALOR")).SetAsFloat(0);
+        ds.Post();
+    }
+    ds.Last();
+    const qint32 ultima = ds.IsEmpty() ? 0 : ds.FieldByName(QStringLiteral("MODALIDAD_PAGO")).AsInteger();
+    ds.First();
+    return ultima;
+}
+
+void AsignarClaveValoresCaja(fb::Query& q, qint32 almacen, qint32 caja, qint32 turno, const QDateTime& momento) {
+    q.ParamByName(QStringLiteral("ALMACEN")).SetInteger(almacen);
+    q.ParamByName(QStringLiteral("CAJA")).SetInteger(caja);
+    q.ParamByName(QStringLiteral("TURNO")).SetInteger(turno);
+    q.ParamByName(QStringLiteral("FECHA_HORA")).SetDateTime(momento);
+}
+
+TRetiroParcial::TRetiroParcial() { DefinirCdsValoresCaja(CdsRetiroParcial, QStringLiteral("CdsRetiroParcial")); }
 
 void TRetiroParcial::PrepararDesdeVenta(const TDataSet& maestro) {
     Almacen = CadenaAEntero(RegRutas.Almacen);
@@ -85,31 +123,10 @@ Moneda TRetiroParcial::EfectivoRecibos() const {
 
 void TRetiroParcial::Crear() {
     const Moneda recibos = TipoInstalacion == u'C' ? EfectivoRecibos() : Moneda();
-    TClientDataSet& ds = CdsRetiroParcial;
-    ds.Close();
-    ds.CreateDataSet();
+    UltimaModalidadRetiro =
+        LlenarValoresCaja(CdsRetiroParcial, {1}, Almacen, Turno, Caja, Cajero, FechaVenta, recibos);
     TDMPrincipal& dm = *DMPrincipal;
     TParTransaccion par(dm.IBTranEstacion);
-    {
-        fb::Query q(dm.IBDtbEstacion, dm.IBTranEstacion,
-                    QStringLiteral("SELECT CODIGO, DESCRIPCION FROM MODALIDAD_PAGO WHERE CODIGO = 1"));
-        q.ExecQuery();
-        for (; !q.Eof(); q.Next()) {
-            const qint32 modalidad = q.FieldAt(0).AsInteger();
-            Moneda caja = TotalArqueoModalidad(Almacen, Turno, Caja, Cajero, modalidad, FechaVenta);
-            if (modalidad == 1)
-                caja += recibos;
-            ds.Append();
-            ds.FieldByName(QStringLiteral("MODALIDAD_PAGO")).SetAsInteger(modalidad);
-            ds.FieldByName(QStringLiteral("NOMBRE")).SetAsString(q.FieldAt(1).AsString());
-            ds.FieldByName(QStringLiteral("CAJA")).SetAsCurrency(caja);
-            ds.FieldByName(QStringLiteral("VALOR")).SetAsFloat(0);
-            ds.Post();
-        }
-    }
-    ds.Last();
-    UltimaModalidadRetiro = ds.IsEmpty() ? 0 : ds.FieldByName(QStringLiteral("MODALIDAD_PAGO")).AsInteger();
-    ds.First();
     Conceptos.clear();
     fb::Query q(dm.IBDtbEstacion, dm.IBTranEstacion,
                 QStringLiteral("SELECT CRE_DESCRIPCION FROM CONCEPTOS_RETIRO ORDER BY CRE_CODIGO"));
@@ -151,17 +168,14 @@ void TRetiroParcial::GrabarRetiro(const QString& concepto, const QString& nombre
     // failure on any row takes the header back with it, and other pending
     // work of the station transaction stays as it was.
     TParTransaccion par(tr);
-    db.ExecuteImmediate(tr, QStringLiteral("SAVEPOINT GRABAR_RETIRO"));
     QString elegido, nitElegido, beneficiarioElegido;
-    try {
+    {
+        TPuntoGuardado punto(db, tr, "GRABAR_RETIRO");
         fb::Query m(db, tr,
                     QStringLiteral("INSERT INTO RETIRO_PARCIALM (ALMACEN, CAJA, TURNO, FECHA_HORA, USUARIO, "
                                    "USUARIO_RETIRO, VALOR, CONCEPTO) VALUES (:ALMACEN, :CAJA, :TURNO, :FECHA_HORA, "
                                    ":USUARIO, :USUARIO_RETIRO, :VALOR, :CONCEPTO)"));
-        m.ParamByName(QStringLiteral("ALMACEN")).SetInteger(Almacen);
-        m.ParamByName(QStringLiteral("CAJA")).SetInteger(Caja);
-        m.ParamByName(QStringLiteral("TURNO")).SetInteger(Turno);
-        m.ParamByName(QStringLiteral("FECHA_HORA")).SetDateTime(momento);
+        AsignarClaveValoresCaja(m, Almacen, Caja, Turno, momento);
         m.ParamByName(QStringLiteral("USUARIO")).SetInteger(Cajero);
         m.ParamByName(QStringLiteral("USUARIO_RETIRO")).SetInteger(UsuarioRetiro);
         m.ParamByName(QStringLiteral("VALOR")).SetMoneda(total);
@@ -189,10 +203,7 @@ void TRetiroParcial::GrabarRetiro(const QString& concepto, const QString& nombre
             const Moneda valor = ds.FieldByName(QStringLiteral("VALOR")).AsCurrency();
             if (valor <= Moneda())
                 continue;
-            d.ParamByName(QStringLiteral("ALMACEN")).SetInteger(Almacen);
-            d.ParamByName(QStringLiteral("CAJA")).SetInteger(Caja);
-            d.ParamByName(QStringLiteral("TURNO")).SetInteger(Turno);
-            d.ParamByName(QStringLiteral("FECHA_HORA")).SetDateTime(momento);
+            AsignarClaveValoresCaja(d, Almacen, Caja, Turno, momento);
             d.ParamByName(QStringLiteral("MODALIDAD_PAGO"))
                 .SetInteger(ds.FieldByName(QStringLiteral("MODALIDAD_PAGO")).AsInteger());
             d.ParamByName(QStringLiteral("VALOR")).SetMoneda(valor);
@@ -202,13 +213,7 @@ void TRetiroParcial::GrabarRetiro(const QString& concepto, const QString& nombre
             d.ExecQuery();
             d.Close();
         }
-        db.ExecuteImmediate(tr, QStringLiteral("RELEASE SAVEPOINT GRABAR_RETIRO"));
-    } catch (...) {
-        try {
-            db.ExecuteImmediate(tr, QStringLiteral("ROLLBACK TO SAVEPOINT GRABAR_RETIRO"));
-        } catch (...) {
-        }
-        throw;
+        punto.Liberar();
     }
     par.Confirmar();
     NombreConcepto = elegido;

@@ -8,9 +8,11 @@
 // station file, all or nothing. Database errors reach the caller.
 #include "common/ClientDataSet.h"
 #include "common/Moneda.h"
+#include "platform/Firebird.h"
 
 #include <QDate>
 #include <QDateTime>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -34,6 +36,21 @@ QString TextoConceptoRetiro(const QString& concepto);
 // How the concept list and the Nit and Beneficiario edits stand before saving.
 enum class TRevisionConcepto { Correcta, FaltanNitBeneficiario, FaltaConcepto };
 TRevisionConcepto RevisarConceptoRetiro(const QString& concepto, const QString& nit, const QString& beneficiario);
+
+// The amounts grid of a withdrawal or an income: MODALIDAD_PAGO, NOMBRE,
+// CAJA (what the shift holds, "0,.00"), VALOR (typed, "0,.00" shown, "#.##"
+// edited) and the aggregate TOTAL_VALOR; indexed on MODALIDAD_PAGO.
+void DefinirCdsValoresCaja(datos::TClientDataSet& ds, const QString& nombre);
+// Its rows afresh, one per MODALIDAD_PAGO row of the station file among
+// modalidades, in code order: CAJA from TotalArqueoModalidad for the shift
+// (plus efectivoExtra on means 1), VALOR 0; the cursor on the first row.
+// The code of the last row (0 when none). Database errors reach the caller.
+qint32 LlenarValoresCaja(datos::TClientDataSet& ds, const QList<qint32>& modalidades, qint32 almacen, qint32 turno,
+                         qint32 caja, qint32 cajero, const QDate& fecha, const Moneda& efectivoExtra = {});
+
+// Binds :ALMACEN, :CAJA, :TURNO and :FECHA_HORA, the key the header and
+// the rows of a withdrawal or an income share.
+void AsignarClaveValoresCaja(fb::Query& q, qint32 almacen, qint32 caja, qint32 turno, const QDateTime& momento);
 
 class TRetiroParcial {
 public:

@@ -150,13 +150,14 @@ void CargarCajero(qint32 usuario, TCajero& d) {
             "SELECT CODIGO, NOMBRES, APELLIDOS, TOPE_DEVOLUCION, ANULACION, ELIMINAR_FAC_ESP, CAJAS_SIMULTANEAS, CLAVE, "
             "MODALIDAD_ARQUEO, AFECTAR_PUEDE, INCREMENTAR_PRECIO, DISMINUIR_PRECIO, EXTRA_TURNO, DESCUENTO_TRAN, "
             "TOPEMAX_DTOTRAN, DESCUENTO_TOTAL, TOPEMAX_DTOTOTAL, MODIFICAR_INTCTE, MODIFICAR_INTMORA, CREAR_CLIENTES, "
-            "HACER_RECAUDO, DEVOLVER_FACTURA, DESCUENTO_TABLA, ELABORAR_CONTINGENCIA\nFROM USUARIO\nWHERE CODIGO "
+            "HACER_RECAUDO, DEVOLVER_FACTURA, DESCUENTO_TABLA, ELABORAR_CONTINGENCIA, CARGO\nFROM USUARIO\nWHERE CODIGO "
             "=:CODIGO"));
         q.ParamByName(QStringLiteral("CODIGO")).SetInteger(usuario);
         q.ExecQuery();
         if (!q.Eof()) {
             d.Codigo = Entero(q, "CODIGO");
             d.Nombre = Texto(q, "NOMBRES") + u' ' + Texto(q, "APELLIDOS");
+            d.Cargo = Texto(q, "CARGO");
             d.TopeDevolucion = Real(q, "TOPE_DEVOLUCION");
             d.EliminarFacEsp = Texto(q, "ELIMINAR_FAC_ESP").startsWith(u'S');
             d.CajasSimultaneas = Entero(q, "CAJAS_SIMULTANEAS");

@@ -76,6 +76,7 @@ struct TCaja {
 struct TCajero {
     qint32 Codigo = 0;
     QString Nombre;  // NOMBRES + " " + APELLIDOS
+    QString Cargo;   // CARGO: "Administrador" never gets the cash audit
     double TopeDevolucion = 0;
     bool EliminarFacEsp = false;
     qint32 CajasSimultaneas = 0;

@@ -106,7 +106,7 @@ void TDBLista::keyPressEvent(QKeyEvent* evento) {
 
 void TDBLista::paintEvent(QPaintEvent* evento) {
     QTableView::paintEvent(evento);
-    PintarTextoVacio(*this, kSinInformacion);
+    PintarTextoVacio(*this, textoVacio_);
 }
 
 void PintarTextoVacio(QAbstractItemView& vista, const QString& texto) {

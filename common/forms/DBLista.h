@@ -54,6 +54,8 @@ public:
 
     std::function<bool(QKeyEvent*)> OnTecla;
     static const QString kSinInformacion;
+    // What the grid reads with no rows (kSinInformacion unless set).
+    void SetTextoVacio(const QString& texto) { textoVacio_ = texto; }
 
 protected:
     void keyPressEvent(QKeyEvent* evento) override;
@@ -67,6 +69,7 @@ private:
     TModeloDataSet* modelo_;
     QString busqueda_;
     QStringList sinBusqueda_;
+    QString textoVacio_ = kSinInformacion;
     bool sincronizando_ = false;
 };
 

@@ -20,6 +20,7 @@
 #include "tests/support/ServiciosPrueba.h"
 #include "tests/support/EntornoQt.h"
 #include "tests/till/CajaPrueba.h"
+#include "tests/till/CierresPrueba.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -71,7 +72,6 @@ protected:
     }
     TFrmPsEstCaptura& Abrir() {
         pantalla_ = std::make_unique<TFrmPsEstCaptura>(nullptr);
-        pantalla_->CerrarTurnoCaptura = [this] { ++cierres_; };
         pantalla_->show();
         return *pantalla_;
     }
@@ -82,10 +82,15 @@ protected:
         return l ? l->text() : QStringLiteral("<sin %1>").arg(QString::fromLatin1(nombre));
     }
     int Veces(const QString& texto) const { return int(mensajes_.filter(texto).size()); }
+    // Closed as after a suspension: without function code 14's question.
+    static void CerrarSuspendida(TFrmPsEstCaptura& p) {
+        p.Captura().TurnoTerminado = true;
+        p.reject();
+    }
 
     prueba::ImpresionCaja impresion_;
     std::unique_ptr<TFrmPsEstCaptura> pantalla_;
-    int cierres_ = 0;
+    prueba::CierresTurno cierres_;
 };
 
 TEST_F(Pantalla, AbreConElNumeroSiguienteYLosDatosDeLaCaja) {
@@ -128,31 +133,31 @@ TEST_F(Pantalla, ElRelojAvisaYCierraElTurno) {
     Hora(0, 2);
     p.TmQuorviTimer();
     EXPECT_TRUE(p.Captura().FinTurnoAlcanzado);
-    EXPECT_EQ(cierres_, 0);
+    EXPECT_EQ(cierres_.veces, 0);
     p.LimpiarCaptura();
-    EXPECT_EQ(cierres_, 1);
+    EXPECT_EQ(cierres_.veces, 1);
 
     // On an empty capture: at once.
     Hora(10, 0);
     TFrmPsEstCaptura& vacia = Abrir();
-    cierres_ = 0;
+    cierres_.veces = 0;
     Hora(0, 2);
     vacia.TmQuorviTimer();
     vacia.TmQuorviTimer();
-    EXPECT_EQ(cierres_, 1);
+    EXPECT_EQ(cierres_.veces, 1);
 
     // Extra time: neither warning nor closing.
     mensajes_.clear();
     Hora(10, 0);
     TFrmPsEstCaptura& extra = Abrir();
     DatosCajero.ExtraTurno = true;
-    cierres_ = 0;
+    cierres_.veces = 0;
     Hora(23, 57);
     extra.TmQuorviTimer();
     Hora(0, 2);
     extra.TmQuorviTimer();
     EXPECT_EQ(Veces(kAvisoFinTurno), 0);
-    EXPECT_EQ(cierres_, 0);
+    EXPECT_EQ(cierres_.veces, 0);
 }
 
 TEST_F(Pantalla, ElAvisoDeCincoUvtSaleDespuesDelRegistro) {
@@ -200,7 +205,7 @@ TEST_F(Pantalla, RecuperaLaCopiaYCerrarLaBorra) {
     QFile bat(QDir(carpeta).filePath(QStringLiteral("AbrirCajon.bat")));
     ASSERT_TRUE(bat.open(QIODevice::WriteOnly));
     bat.close();
-    p.reject();
+    CerrarSuspendida(p);
     EXPECT_FALSE(QFile::exists(bat.fileName()));
     EXPECT_FALSE(QFile::exists(ArchivoTemporal(carpeta, QStringLiteral("PsM"), 2)));
     EXPECT_TRUE(mensajes_.isEmpty()) << mensajes_.join(u'\n').toStdString();
@@ -245,7 +250,7 @@ TEST_F(Pantalla, AvisaDefinicionesSinEstandarYCierraConLosContadores) {
     EXPECT_EQ(p.Mensajes()->Texto(), kMensajeSinEstandarDian);
     EXPECT_EQ(p.Mensajes()->windowTitle(), QStringLiteral("Mensajes QUORVI POS"));
     p.Mensajes()->accept();
-    p.reject();
+    CerrarSuspendida(p);
     EXPECT_EQ(FilasTienda(QStringLiteral("SELECT CONSECUTIVO_DEVOLUCION, CONSECUTIVO_NOTA_AJUSTE FROM CAJA WHERE "
                                          "CODIGO = 1")),
               QStringList{QStringLiteral("7|9")});
@@ -261,7 +266,7 @@ TEST_F(Pantalla, UnaCopiaDanadaSeAvisaUnaVezYAbreVacia) {
     TFrmPsEstCaptura& p = Abrir();
     EXPECT_EQ(Veces(kMensajeCopiaDanada), 1);
     EXPECT_EQ(p.Captura().CdsDetalle.RecordCount(), 1);
-    p.reject();
+    CerrarSuspendida(p);
     Abrir();
     EXPECT_EQ(Veces(kMensajeCopiaDanada), 1);
 }
@@ -274,7 +279,7 @@ TEST_F(Pantalla, ElVisorSaludaAlAbrirYDespideAlCerrar) {
     TFrmPsEstCaptura& p = Abrir();
     const QByteArray bienvenido = CentrarTexto(QStringLiteral("BIENVENIDO"), 40).toLatin1();
     EXPECT_TRUE(visor.Recibido(bienvenido).contains(bienvenido));
-    p.reject();
+    CerrarSuspendida(p);
     const QByteArray despedida = CentrarTexto(QStringLiteral("HASTA PRONTO"), 40).toLatin1();
     EXPECT_TRUE(visor.Recibido(despedida).contains(despedida));
     dm_->CmPrtDisplay.close();

@@ -8,6 +8,7 @@
 
 #include "till/Descuentos.h"
 #include "till/EntradaLinea.h"
+#include "till/FrmPsEstAbonoParcial.h"
 #include "till/FrmPsEstAutorizacionAdmin.h"
 #include "till/FrmPsEstCaptura.h"
 #include "till/FrmPsEstConfiguracionTeclas.h"
@@ -689,12 +690,14 @@ TEST_F(ResumenFinal, CodigosQueAbrenDialogos) {
     });
     Tecla(1, Qt::Key_H, Qt::ControlModifier);
     EXPECT_TRUE(retiro);
-    // 23: cash income is not here yet.
-    mensajes_.clear();
+    // 23: the cash income, over the tender.
+    bool ingreso = false;
+    prueba::EnModal([&ingreso, this](QWidget* w) {
+        ingreso = qobject_cast<TFrmPsEstAbonoParcial*>(w) && w->parentWidget() == &T();
+        w->close();
+    });
     Tecla(1, Qt::Key_I, Qt::ControlModifier);
-    ASSERT_EQ(mensajes_.size(), 1);
-    EXPECT_TRUE(mensajes_.first().endsWith(QStringLiteral("Función no disponible en esta versión.")))
-        << mensajes_.first().toStdString();
+    EXPECT_TRUE(ingreso);
     EXPECT_TRUE(T().isVisible());
     Tecla(1, Qt::Key_Escape);
 }

@@ -152,7 +152,7 @@ TEST_F(Teclas, ElDespachadorRevisaCursorYEstado) {
     // the document as it was.
     const QString numero = Numero();
     const int lineas = c.CdsDetalle.RecordCount();
-    p.EjecutarFuncion(20);
+    p.EjecutarFuncion(41);
     EXPECT_EQ(Veces(kNoDisponible), 1);
     EXPECT_EQ(Numero(), numero);
     EXPECT_EQ(c.CdsDetalle.RecordCount(), lineas);
