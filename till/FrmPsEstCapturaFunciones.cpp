@@ -11,6 +11,7 @@
 #include "platform/TeclasVirtuales.h"
 #include "till/ControlesCaja.h"
 #include "till/DocumentoCaptura.h"
+#include "till/FrmPsEstControlEntregas.h"
 #include "till/FrmPsEstInicio.h"
 #include "till/IngresoCaja.h"
 #include "till/RegistroCaja.h"
@@ -379,6 +380,15 @@ void TFrmPsEstCaptura::InstalarFuncionesCaptura() {
     // The documents of a chosen day (FrmPsEstCapturaDocumentos.cpp).
     InstalarFuncion(27, [this] { CodigoReimpresionDia(); });
     InstalarFuncion(40, [this] { CodigoRadicarPdf(); });
+    // Quotes to invoice and the reprint of quotes (FrmPsEstCapturaDocumentos.cpp).
+    InstalarFuncion(10, [this] { CodigoCotizaciones(); });
+    InstalarFuncion(38, [this] { CodigoReimpresionCotizaciones(); });
+    // Later deliveries (options item 8, ConsultarControlEntregas).
+    if (!MostrarControlEntregas)
+        MostrarControlEntregas = [this] {
+            if (FrmPsEstControlEntregas)
+                FrmPsEstControlEntregas->MostrarEntregasPosteriores();
+        };
 }
 
 void TFrmPsEstCaptura::InstalarFuncion(int codigo, std::function<void()> accion) {
