@@ -7,6 +7,7 @@
 #include "platform/Reloj.h"
 #include "till/CapturaVenta.h"
 #include "till/ControlesCaja.h"
+#include "till/FrmListaCaja.h"
 #include "till/DocumentosDia.h"
 #include "till/FrmPsEstCaptura.h"
 #include "till/IngresoCaja.h"
@@ -20,19 +21,6 @@
 #include <QTimer>
 
 using namespace datos;
-
-namespace {
-
-TColumna Columna(const char* campo, const char* titulo, int ancho, bool soloLectura = true) {
-    TColumna c;
-    c.FieldName = QString::fromLatin1(campo);
-    c.Titulo = QString::fromUtf8(titulo);
-    c.Ancho = ancho;
-    c.ReadOnly = soloLectura;
-    return c;
-}
-
-}  // namespace
 
 TFrmPsEstControlEntregas::TFrmPsEstControlEntregas(TFrmPsEstCaptura& captura, QWidget* padre)
     : QDialog(padre, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
@@ -74,6 +62,8 @@ void TFrmPsEstControlEntregas::showEvent(QShowEvent* evento) {
         ui_->PnlInfo->hide();
         ui_->RbCedula->setChecked(true);
         ui_->EdtBuscar->setMaxLength(20);
+        // As tall as the panels shown.
+        resize(width(), sizeHint().height());
         ui_->EdtBuscar->setFocus();
     }
 }
@@ -90,8 +80,8 @@ void TFrmPsEstControlEntregas::EnlazarLineas() {
             QTimer::singleShot(0, this, [m = r.Mensaje] { MensajeDlg(m, kTituloCaja, mtError, mbOK); });
     };
     modelo_->SetDataSet(&d);
-    modelo_->SetColumnas({Columna("TEXTO", "TEXTO", 300), Columna("CANTIDAD", "CANTIDAD", 110),
-                          Columna("ENTREGADA", "ENTREGADA", 110, false)});
+    modelo_->SetColumnas({ColumnaLista("TEXTO", "TEXTO", 300), ColumnaLista("CANTIDAD", "CANTIDAD", 110),
+                          ColumnaEditable("ENTREGADA", "ENTREGADA", 110)});
     ui_->VstControl->setModel(modelo_);
     ui_->VstControl->setCurrentIndex(modelo_->index(0, 2));
 }
@@ -103,6 +93,7 @@ void TFrmPsEstControlEntregas::MostrarLineas() {
     ui_->Label3->setText(datos_.CdsControlMaestro.FieldByName(QStringLiteral("NUMERO_FACTURA")).AsString());
     ui_->Label4->setText(datos_.CdsControlMaestro.FieldByName(QStringLiteral("NOMBRECOMPLETO")).AsString());
     EnlazarLineas();
+    resize(width(), sizeHint().height());
     ui_->VstControl->setFocus();
 }
 
@@ -117,9 +108,9 @@ void TFrmPsEstControlEntregas::BuscarEntregas() {
     }
     if (datos_.CdsFacturas.Active() && !ui_->VstFacturas->DataSet()) {
         ui_->VstFacturas->SetDataSet(&datos_.CdsFacturas);
-        ui_->VstFacturas->SetColumnas({Columna("NUMERO_FACTURA", "NÚMERO FACTURA", 160),
-                                       Columna("TIPO_FACTURA", "TIPO FACTURA", 200),
-                                       Columna("FECHA", "FECHA FACTURA", 110)});
+        ui_->VstFacturas->SetColumnas({ColumnaLista("NUMERO_FACTURA", "NÚMERO FACTURA", 160),
+                                       ColumnaLista("TIPO_FACTURA", "TIPO FACTURA", 200),
+                                       ColumnaLista("FECHA", "FECHA FACTURA", 110)});
     }
     if (datos_.CdsFacturas.Active())
         datos_.CdsFacturas.FieldByName(QStringLiteral("TIPO_FACTURA")).OnGetText =

@@ -5,6 +5,7 @@
 #include "platform/Error.h"
 #include "till/CapturaVenta.h"
 #include "till/ControlesCaja.h"
+#include "till/FrmListaCaja.h"
 #include "till/FrmPsEstCaptura.h"
 #include "till/IngresoCaja.h"
 #include "ui_FrmPsEstCotizaciones.h"
@@ -18,15 +19,6 @@
 using namespace datos;
 
 namespace {
-
-TColumna Columna(const char* campo, const char* titulo, int ancho, bool soloLectura = true) {
-    TColumna c;
-    c.FieldName = QString::fromLatin1(campo);
-    c.Titulo = QString::fromUtf8(titulo);
-    c.Ancho = ancho;
-    c.ReadOnly = soloLectura;
-    return c;
-}
 
 void MostrarError(const QString& texto) { MensajeDlg(texto, kTituloCaja, mtError, mbOK); }
 
@@ -95,11 +87,11 @@ void TFrmPsEstCotizaciones::EnlazarGrillas() {
             valor, f.DataSet().FieldByName(QStringLiteral("CANTIDAD_SALDO")).AsFloat()));
     };
     modeloMaestro_->SetDataSet(&datos_.CdsFacturarMaestro);
-    modeloMaestro_->SetColumnas({Columna("NUMERO_COTIZACION", "COTIZACIÓN", 110), Columna("FECHA", "FECHA", 90)});
+    modeloMaestro_->SetColumnas({ColumnaLista("NUMERO_COTIZACION", "COTIZACIÓN", 110), ColumnaLista("FECHA", "FECHA", 90)});
     ui_->VstCotizaciones->setModel(modeloMaestro_);
     modeloDetalle_->SetDataSet(&datos_.CdsFacturarDetalle);
-    modeloDetalle_->SetColumnas({Columna("TEXTO", "TEXTO", 250), Columna("CANTIDAD_SALDO", "DISPONIBLE", 110),
-                                 Columna("FACTURAR", "FACTURAR", 110, false)});
+    modeloDetalle_->SetColumnas({ColumnaLista("TEXTO", "TEXTO", 250), ColumnaLista("CANTIDAD_SALDO", "DISPONIBLE", 110),
+                                 ColumnaEditable("FACTURAR", "FACTURAR", 110)});
     ui_->VstFacturar->setModel(modeloDetalle_);
     connect(ui_->VstCotizaciones->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& actual) {
