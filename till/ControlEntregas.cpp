@@ -140,7 +140,8 @@ bool TControlEntregas::CargarFactura(const QString& numero, int tipoFactura, con
     q.SetSQL(QStringLiteral("SELECT E.ALMACEN, E.NUMERO_FACTURA, E.TIPO_FACTURA, E.FECHA, E.CLIENTE, "
                             "C.NOMBRES || COALESCE(' ' || C.APELLIDOS, '') NOMBRECOMPLETO FROM ENTREGASM E "
                             "LEFT JOIN CLIENTE C ON E.CLIENTE = C.IDENTIFICACION "
-                            "WHERE E.NUMERO_FACTURA = :NUMERO AND E.TIPO_FACTURA = :TIPO"));
+                            "WHERE E.ALMACEN = :ALMACEN AND E.NUMERO_FACTURA = :NUMERO AND E.TIPO_FACTURA = :TIPO"));
+    q.ParamByName(QStringLiteral("ALMACEN")).SetInteger(DatosAlmacen.Codigo);
     q.ParamByName(QStringLiteral("NUMERO")).SetString(numero);
     q.ParamByName(QStringLiteral("TIPO")).SetInteger(tipoFactura);
     q.ExecQuery();
