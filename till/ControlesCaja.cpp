@@ -6,6 +6,7 @@
 #include "common/forms/EdicionNumerica.h"
 #include "platform/TeclasVirtuales.h"
 #include "till/DialogosLinea.h"
+#include "till/IngresoCaja.h"
 #include "till/TeclasFuncion.h"
 #include "till/UntPsEstDMPrincipal.h"
 #include "till/UntPsEstFunciones.h"
@@ -236,4 +237,16 @@ bool CerrarConFuncion(QDialog* dialogo, QKeyEvent* evento) {
         return false;
     dialogo->reject();
     return true;
+}
+
+bool TDelegadoSalidaEnter::eventFilter(QObject* editor, QEvent* evento) {
+    if (evento->type() == QEvent::KeyPress) {
+        const int tecla = static_cast<QKeyEvent*>(evento)->key();
+        if (tecla == Qt::Key_Up || tecla == Qt::Key_Down || tecla == Qt::Key_Tab || tecla == Qt::Key_Backtab) {
+            MensajeDlg(QStringLiteral("Presione la tecla ENTER para salir del modo edición."), kTituloCaja,
+                       mtInformation, mbOK);
+            return true;
+        }
+    }
+    return QStyledItemDelegate::eventFilter(editor, evento);
 }

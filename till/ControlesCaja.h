@@ -3,6 +3,7 @@
 #include "common/DataSet.h"
 
 #include <QDialog>
+#include <QStyledItemDelegate>
 #include <QWidget>
 
 #include <functional>
@@ -123,3 +124,16 @@ protected:
 
 // Code 14 of the key closes dialogo unauthorised (rejected): true when it did.
 bool CerrarConFuncion(QDialog* dialogo, QKeyEvent* evento);
+
+// ---- Editable quantity grids of the till's dialogs -------------------------------
+
+// The cell editor of a grid whose edits end with Enter only: Up, Down and
+// Tab show "Presione la tecla ENTER para salir del modo edición." and are
+// ignored while a cell is being edited.
+class TDelegadoSalidaEnter : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    bool eventFilter(QObject* editor, QEvent* evento) override;
+};

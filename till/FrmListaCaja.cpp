@@ -15,6 +15,12 @@ datos::TColumna ColumnaLista(const char* campo, const char* titulo, int ancho, b
     return c;
 }
 
+datos::TColumna ColumnaEditable(const char* campo, const char* titulo, int ancho) {
+    datos::TColumna c = ColumnaLista(campo, titulo, ancho);
+    c.ReadOnly = false;
+    return c;
+}
+
 TFrmListaCaja::TFrmListaCaja(QWidget* padre, bool encima)
     : QDialog(padre, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                          (encima ? Qt::WindowStaysOnTopHint : Qt::WindowFlags())) {

@@ -16,6 +16,8 @@ class TDBLista;
 
 // A read-only column of a list: field, title and width in pixels.
 datos::TColumna ColumnaLista(const char* campo, const char* titulo, int ancho, bool visible = true);
+// The same column, typed into (the quantity of a line).
+datos::TColumna ColumnaEditable(const char* campo, const char* titulo, int ancho);
 
 class TFrmListaCaja : public QDialog {
     Q_OBJECT

@@ -13,6 +13,8 @@
 #include "till/FrmPsEstLstClientes.h"
 #include "till/FrmPsEstSerialArticulo.h"
 #include "till/FrmPsEstSinExistencia.h"
+#include "till/FrmPsEstControlEntregas.h"
+#include "till/FrmPsEstCotizaciones.h"
 
 #include "common/Formatos.h"
 #include "common/FncQuorvi.h"
@@ -237,6 +239,10 @@ void TFrmPsEstCaptura::CrearDialogosCaptura() {
     TCapturaVenta& c = captura_;
     AvisarConsecutivoReiniciado();
     // The once-created dialogs go here, owned by this form, as they come.
+    // Quotes to invoice and the delivery control.
+    FrmPsEstCotizaciones = new TFrmPsEstCotizaciones(*this, this);
+    if (DatosAlmacen.Si(QStringLiteral("CONTROL_ENTREGAS")))
+        FrmPsEstControlEntregas = new TFrmPsEstControlEntregas(*this, this);
     // The additional line discount and the discount on the invoice total.
     const TRecalcularLinea recalcular = [this](const TRecalculoLinea& a) { RecalcularLinea(a); };
     FrmPsEstDtoTransaccion = new TFrmPsEstDtoTransaccion(c, recalcular, this);

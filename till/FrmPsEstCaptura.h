@@ -47,6 +47,8 @@ class TFrmPsEstInicio;
 class TFrmPsEstArticulos;
 class TFrmPsEstServicios;
 class TEntradaLinea;
+class TFrmPsEstCotizaciones;
+class TFrmPsEstControlEntregas;
 
 class TFrmPsEstCaptura : public QDialog {
     Q_OBJECT
@@ -328,8 +330,9 @@ public:
     // given; a document it loaded printed (electronico 1 and soloPdf: filed,
     // on a networked till only), then the capture restarted.
     void MostrarDocumentosDia(TFrmPsEstDocumentosDia& dialogo, int electronico, bool soloPdf);
-    // How those screens and codes print a reloaded document: ImprimirDocumento,
-    // or ImprimirRecargado when set (tests record the calls there).
+    // How those screens and codes print a reloaded document (and the quote
+    // reprint and the delivery receipt): ImprimirDocumento, or
+    // ImprimirRecargado when set (tests record the calls there).
     bool ImprimirDocumentoRecargado(QChar clase, int electronico, bool soloPdf);
     std::function<bool(QChar clase, int electronico, bool soloPdf)> ImprimirRecargado;
 
@@ -340,6 +343,24 @@ public:
     // en espera" when none is held, then shows its seller.
     void CodigoEnviarEspera();
     void CodigoTraerEspera();
+    // ---- Quotes and the delivery control (FrmPsEstCapturaDocumentos.cpp) -----------
+    // 10 the quote filter (TFrmFiltroConsulta, then the once-created
+    // TFrmPsEstCotizaciones bringing the chosen lines into the sale); 38 the
+    // reprint of quotes (TFrmPsEstReImpresionDocumentos, a loaded quote
+    // printed as 'Z', then the capture restarted).
+    void CodigoCotizaciones();
+    void CodigoReimpresionCotizaciones();
+    // The quote screen and the delivery control, created once (the control
+    // only when the store has CONTROL_ENTREGAS "S"); null otherwise.
+    TFrmPsEstCotizaciones* Cotizaciones() const { return FrmPsEstCotizaciones; }
+    TFrmPsEstControlEntregas* ControlEntregas() const { return FrmPsEstControlEntregas; }
+    // After a saved sale: on a networked till whose store controls
+    // deliveries and with a customer on the sale, asks
+    // kPreguntaEntregaParcial and, answered OK, shows the control in mode 0
+    // with the sale's lines. True when the control was shown.
+    bool EntregaDespuesDeVenta();
+    // The header's customer shown in place of the customer box (DBText6).
+    void MostrarClienteDocumento();
 
 protected:
     void showEvent(QShowEvent* evento) override;
@@ -404,6 +425,9 @@ private:
     TFrmPsEstServicios* FrmPsEstServicios = nullptr;
     TFrmPsEstDatosAdicionalesPrincipal* FrmPsEstDatosAdicionalesPrincipal = nullptr;
     TFrmPsEstDatosAdicionales* FrmPsEstDatosAdicionales = nullptr;
+    // Quotes to invoice and the delivery control (once-created).
+    TFrmPsEstCotizaciones* FrmPsEstCotizaciones = nullptr;
+    TFrmPsEstControlEntregas* FrmPsEstControlEntregas = nullptr;
     qint32 cajero_ = 0;
     bool recuperada_ = false;
     bool mostrada_ = false;

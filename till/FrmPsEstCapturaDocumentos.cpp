@@ -1,10 +1,18 @@
-// Function codes 27 (the reprint of a date) and 40 (the PDF filing) of the
-// sale-capture screen.
+// Function codes 27 (the reprint of a date), 40 (the PDF filing), 10 (quotes
+// to invoice) and 38 (the reprint of quotes) of the sale-capture screen, and
+// the first delivery after a sale.
 #include "till/FrmPsEstCaptura.h"
 
 #include "common/FncQuorvi.h"
 #include "platform/Error.h"
 #include "till/EntradaLinea.h"
+#include "till/ControlesCaja.h"
+#include "till/FrmFiltroConsulta.h"
+#include "till/FrmPsEstControlEntregas.h"
+#include "till/FrmPsEstReImpresionDocumentos.h"
+#include "till/IngresoCaja.h"
+#include "till/RegistroCaja.h"
+#include "till/UntPsEstFunciones.h"
 #include "till/FrmPsEstImpresion.h"
 #include "till/FrmPsEstRadicarPdf.h"
 #include "till/UntPsEstDMPrincipal.h"
@@ -60,4 +68,48 @@ void TFrmPsEstCaptura::CodigoReimpresionDia() {
 void TFrmPsEstCaptura::CodigoRadicarPdf() {
     TFrmPsEstRadicarPdf dialogo(*this, DatosAlmacen.Codigo, this);
     MostrarDocumentosDia(dialogo, 1, true);
+}
+
+void TFrmPsEstCaptura::CodigoCotizaciones() {
+    TFrmFiltroConsulta filtro(*this, this);
+    filtro.TipoDocumento = 1;
+    filtro.exec();
+    HabilitarControles(this, true, true, &captura_.CdsMaestro);
+    ui_->GrdCaptura->setFocus();
+}
+
+void TFrmPsEstCaptura::CodigoReimpresionCotizaciones() {
+    TFrmPsEstReImpresionDocumentos dialogo(*this, this);
+    captura_.FijarNumeroPendiente(1, captura_.CdsMaestro.FieldByName(QStringLiteral("NUMERO_FACTURA")).AsString());
+    dialogo.exec();
+    if (dialogo.Tag != 1)
+        return;
+    try {
+        ImprimirDocumentoRecargado(u'Z', 0, false);
+    } catch (const plataforma::Error& e) {
+        MensajeDlg(e.Mensaje(), {}, mtError, mbOK);
+    }
+    ReiniciarDocumento();
+    HabilitarCaptura(*ui_);
+    if (entrada_)
+        entrada_->LimpiarObsequio();
+}
+
+void TFrmPsEstCaptura::MostrarClienteDocumento() {
+    const datos::TClientDataSet& m = captura_.CdsMaestro;
+    ui_->EdtCliente->setText(m.FieldByName(QStringLiteral("CLIENTE")).AsString());
+    ui_->EdtCliente->setEnabled(false);
+    ui_->EdtCliente->hide();
+    ui_->LblNombreCliente->setText(m.FieldByName(QStringLiteral("NOMBRECOMPLETO")).AsString());
+    ui_->LblNombreCliente->show();
+}
+
+bool TFrmPsEstCaptura::EntregaDespuesDeVenta() {
+    if (RegRutas.Tipo != u'C' || !FrmPsEstControlEntregas ||
+        captura_.CdsMaestro.FieldByName(QStringLiteral("CLIENTE")).AsString().trimmed().isEmpty())
+        return false;
+    if (MensajeDlg(kPreguntaEntregaParcial, kTituloCaja, mtConfirmation, mbOK | mbCancel) != mrOk)
+        return false;
+    FrmPsEstControlEntregas->MostrarEntregaVenta();
+    return true;
 }

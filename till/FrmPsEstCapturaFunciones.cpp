@@ -11,6 +11,7 @@
 #include "platform/TeclasVirtuales.h"
 #include "till/ControlesCaja.h"
 #include "till/DocumentoCaptura.h"
+#include "till/FrmPsEstControlEntregas.h"
 #include "till/FrmPsEstInicio.h"
 #include "till/IngresoCaja.h"
 #include "till/RegistroCaja.h"
@@ -388,6 +389,15 @@ void TFrmPsEstCaptura::InstalarFuncionesCaptura() {
     // The hold codes (FrmPsEstCapturaEspera.cpp).
     InstalarFuncion(6, [this] { CodigoEnviarEspera(); });
     InstalarFuncion(7, [this] { CodigoTraerEspera(); });
+    // Quotes to invoice and the reprint of quotes (FrmPsEstCapturaDocumentos.cpp).
+    InstalarFuncion(10, [this] { CodigoCotizaciones(); });
+    InstalarFuncion(38, [this] { CodigoReimpresionCotizaciones(); });
+    // Later deliveries (options item 8, ConsultarControlEntregas).
+    if (!MostrarControlEntregas)
+        MostrarControlEntregas = [this] {
+            if (FrmPsEstControlEntregas)
+                FrmPsEstControlEntregas->MostrarEntregasPosteriores();
+        };
 }
 
 void TFrmPsEstCaptura::InstalarFuncion(int codigo, std::function<void()> accion) {
