@@ -380,6 +380,9 @@ void TFrmPsEstCaptura::InstalarFuncionesCaptura() {
     InstalarFuncion(27, [this] { CodigoReimpresionDia(); });
     InstalarFuncion(40, [this] { CodigoRadicarPdf(); });
     InstalarFuncion(34, [this] { CodigoPeso(); });
+    // Layaways and debit notes (FrmPsEstCapturaSeparacion.cpp).
+    InstalarFuncion(37, [this] { CodigoSeparaciones(); });
+    InstalarFuncion(39, [this] { CodigoNotaDebito(); });
 }
 
 void TFrmPsEstCaptura::InstalarFuncion(int codigo, std::function<void()> accion) {
