@@ -20,28 +20,16 @@ namespace {
 
 // VALOR PAGADO's editor: the typed text goes through the screen's rule;
 // while it is open, Up, Down and Tab ask for Enter first.
-class TDelegadoAbono : public QStyledItemDelegate {
+class TDelegadoAbono : public TDelegadoEdicionPago {
 public:
     explicit TDelegadoAbono(TFrmPsEstSeparacion* forma)
-        : QStyledItemDelegate(forma),
+        : TDelegadoEdicionPago(forma),
           forma_(forma) {}
 
     void setModelData(QWidget* editor, QAbstractItemModel*, const QModelIndex&) const override {
         auto* linea = qobject_cast<QLineEdit*>(editor);
         const QString texto = linea ? linea->text() : QString();
         QTimer::singleShot(0, forma_, [forma = forma_, texto] { forma->VstSeparaVR_PAGADOPropertiesValidate(texto); });
-    }
-
-protected:
-    bool eventFilter(QObject* objeto, QEvent* evento) override {
-        if (evento->type() == QEvent::KeyPress) {
-            const int tecla = static_cast<QKeyEvent*>(evento)->key();
-            if (tecla == Qt::Key_Up || tecla == Qt::Key_Down || tecla == Qt::Key_Tab || tecla == Qt::Key_Backtab) {
-                MensajeDlg(kMensajeRecaudoEdicion, QString(), mtInformation, mbOK);
-                return true;
-            }
-        }
-        return QStyledItemDelegate::eventFilter(objeto, evento);
     }
 
 private:
