@@ -117,7 +117,7 @@ void TFrmPsEstLstSeparacion::MnuAbonarClick() {
         const bool recibo = ExisteReciboCaja(tr);
         if (recibo) {
             abono.Datos = Datos;
-            abono.Cliente = ui_->EdtBuscar->text().trimmed();
+            abono.Cliente = CdsSeparacion.FieldByName(QStringLiteral("SEM_CLIENTE")).AsString().trimmed();
             abono.NombreCliente = NombreCliente;
             abono.Separacion = CdsSeparacion.FieldByName(QStringLiteral("SEM_NUMERO_SEPARACION")).AsString().trimmed();
             abono.TotalSeparacion = CdsSeparacion.FieldByName(QStringLiteral("SEM_TOTAL_NETO")).AsCurrency();
