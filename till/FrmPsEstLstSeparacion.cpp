@@ -19,9 +19,10 @@ TFrmPsEstLstSeparacion::TFrmPsEstLstSeparacion(QWidget* propietario)
     ui_->setupUi(this);
     modelo_ = new datos::TModeloDataSet(this);
     modelo_->SetDataSet(&CdsSeparacion);
-    modelo_->SetColumnas({datos::ColumnaDe(QStringLiteral("SEM_NUMERO_SEPARACION"), QStringLiteral("SEPARACIÓN"), 160, true),
-                          datos::ColumnaDe(QStringLiteral("SEM_FECHA"), QStringLiteral("FECHA"), 110, true),
-                          datos::ColumnaDe(QStringLiteral("SEM_TOTAL_NETO"), QStringLiteral("VR. TOTAL"), 140, true)});
+    modelo_->SetColumnas(
+        {datos::ColumnaDe(QStringLiteral("SEM_NUMERO_SEPARACION"), QStringLiteral("SEPARACIÓN"), 160, true),
+         datos::ColumnaDe(QStringLiteral("SEM_FECHA"), QStringLiteral("FECHA"), 110, true),
+         datos::ColumnaDe(QStringLiteral("SEM_TOTAL_NETO"), QStringLiteral("VR. TOTAL"), 140, true)});
     ui_->VstSugeridos->setModel(modelo_);
     ui_->VstSugeridos->verticalHeader()->hide();
     ui_->VstSugeridos->horizontalHeader()->setStretchLastSection(true);

@@ -30,11 +30,11 @@ public:
 
     // Inputs.
     TDatosSeparacion Datos;
-    bool EnRed = true;                     // a networked till searches
-    fb::Database* Tienda = nullptr;        // the store database
-    fb::Database* Estacion = nullptr;      // the station file
-    TCapturaVenta* Captura = nullptr;      // the sale the invoicing loads into
-    TRecalcularLinea Recalcular;           // the capture's RecalcularLinea
+    bool EnRed = true;                 // a networked till searches
+    fb::Database* Tienda = nullptr;    // the store database
+    fb::Database* Estacion = nullptr;  // the station file
+    TCapturaVenta* Captura = nullptr;  // the sale the invoicing loads into
+    TRecalcularLinea Recalcular;       // the capture's RecalcularLinea
     // How the two screens are shown (exec); tests answer them.
     std::function<int(QDialog&)> MostrarPantalla;
 

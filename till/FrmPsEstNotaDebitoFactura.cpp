@@ -145,9 +145,9 @@ QString TFrmPsEstNotaDebitoFactura::LeerCufeFactura() {
     const datos::TDataSet& f = nota_.Base.CdsFacturas;
     fb::Transaction tr(*Tienda);
     tr.StartTransaction();
-    const QString cufe = LeerCufe(f.FieldByName(QStringLiteral("NUMERO_FACTURA")).AsString().trimmed(),
-                                  FechaAPeriodo(f.FieldByName(QStringLiteral("FECHA")).AsDate()),
-                                  nota_.Base.XMLSend, tr);
+    const QString cufe =
+        LeerCufe(f.FieldByName(QStringLiteral("NUMERO_FACTURA")).AsString().trimmed(),
+                 FechaAPeriodo(f.FieldByName(QStringLiteral("FECHA")).AsDate()), nota_.Base.XMLSend, tr);
     tr.Commit();
     return cufe;
 }

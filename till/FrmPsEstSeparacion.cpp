@@ -22,9 +22,7 @@ namespace {
 // while it is open, Up, Down and Tab ask for Enter first.
 class TDelegadoAbono : public TDelegadoEdicionPago {
 public:
-    explicit TDelegadoAbono(TFrmPsEstSeparacion* forma)
-        : TDelegadoEdicionPago(forma),
-          forma_(forma) {}
+    explicit TDelegadoAbono(TFrmPsEstSeparacion* forma) : TDelegadoEdicionPago(forma), forma_(forma) {}
 
     void setModelData(QWidget* editor, QAbstractItemModel*, const QModelIndex&) const override {
         auto* linea = qobject_cast<QLineEdit*>(editor);

@@ -44,14 +44,10 @@ void Editar(TDataSet& ds) {
 
 QString MensajeBusquedaSeparacion(TBusquedaSeparacion r) {
     switch (r) {
-    case TBusquedaSeparacion::SinIdentidad:
-        return kMensajeSeparacionSinIdentidad;
-    case TBusquedaSeparacion::NoExiste:
-        return kMensajeSeparacionClienteNoExiste;
-    case TBusquedaSeparacion::SinSeparaciones:
-        return kMensajeSeparacionSinSeparaciones;
-    case TBusquedaSeparacion::Encontrada:
-        break;
+    case TBusquedaSeparacion::SinIdentidad: return kMensajeSeparacionSinIdentidad;
+    case TBusquedaSeparacion::NoExiste: return kMensajeSeparacionClienteNoExiste;
+    case TBusquedaSeparacion::SinSeparaciones: return kMensajeSeparacionSinSeparaciones;
+    case TBusquedaSeparacion::Encontrada: break;
     }
     return {};
 }
@@ -254,8 +250,8 @@ TAbonoSeparacion::TResultado TAbonoSeparacion::GrabarTodo(fb::Database& tienda, 
 }
 
 bool TAbonoSeparacion::PrepararImpresion(fb::Transaction& tienda) {
-    static const QList<qint32> kVariables = {7,  8,  9,  10,  11,  14,  15,  82,  89,  93,  94,  95,
-                                             108, 109, 304, 305, 306, 307, 308, 309, 310, 311};
+    static const QList<qint32> kVariables = {7,  8,   9,   10,  11,  14,  15,  82,  89,  93,  94,
+                                             95, 108, 109, 304, 305, 306, 307, 308, 309, 310, 311};
     return PrepararImpresionRecibo(Datos.Formato, kVariables, CdsImpresion, {}, nullptr, tienda);
 }
 
@@ -264,8 +260,8 @@ void TAbonoSeparacion::LlenarImpresion(const QString& recibo, Moneda pagado, Mon
         return;
     CdsImpresion.EmptyDataSet();
     CdsImpresion.Append();
-    PonerEncabezadoRecibo(CdsImpresion, Datos.NombreAlmacen, Datos.Nit, Datos.Ciudad, Datos.Telefonos,
-                          Datos.Direccion, Cliente, NombreCliente);
+    PonerEncabezadoRecibo(CdsImpresion, Datos.NombreAlmacen, Datos.Nit, Datos.Ciudad, Datos.Telefonos, Datos.Direccion,
+                          Cliente, NombreCliente);
     PonerVariable(CdsImpresion, 82, recibo);
     PonerVariable(CdsImpresion, 89, TextoImporteRecibo(pagado));
     PonerVariable(CdsImpresion, 93, TextoImporteRecibo(pagado));
@@ -412,8 +408,7 @@ TFacturaSeparacion::TResultado TFacturaSeparacion::Aceptar(TCapturaVenta& captur
         prod.Close();
         const double cantidad = campo("SED_CANTIDAD").AsFloat();
         const Moneda iva = campo("SED_VALOR_IVA").AsCurrency();
-        const Moneda unitario =
-            (cantidad != 0 ? iva / cantidad : Moneda()) + campo("SED_VALOR_UNITARIO").AsCurrency();
+        const Moneda unitario = (cantidad != 0 ? iva / cantidad : Moneda()) + campo("SED_VALOR_UNITARIO").AsCurrency();
         const Moneda bruto = campo("SED_VALOR_TOTAL").AsCurrency();
         const Moneda total = unitario * cantidad;
         d("CLASE").SetAsInteger(campo("SED_CLASE_CONCEPTO").AsInteger());

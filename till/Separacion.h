@@ -41,8 +41,8 @@ inline const QString kMensajeSeparacionSinRecibo = QStringLiteral(
 inline const QString kMensajeSeparacionSinFormato = QStringLiteral(
     "No es posible imprimir el recibo de caja de la separación de articulos.\n"
     "Lige un formato en la cartilla de almacenes del Administrador POS.");
-inline const QString kMensajeSeparacionClienteFE = QStringLiteral(
-    "El cliente de la separación no corresponde al seleccionado para la factura electrónica. ");
+inline const QString kMensajeSeparacionClienteFE =
+    QStringLiteral("El cliente de la separación no corresponde al seleccionado para la factura electrónica. ");
 // "El producto: " + text + this.
 inline const QString kMensajeSeparacionProductoFE =
     QStringLiteral("  no tiene todos los datos necesarios para la elaboración del documento electrónico.");

@@ -36,8 +36,9 @@ protected:
         DatosCaja.PruebasFE = QStringLiteral("N");
         DatosCaja.PruebasFEE = QStringLiteral("N");
         Estacion(QStringLiteral("UPDATE FUNCIONXTECLA SET ESTADO = 'A'"));
-        Estacion(QStringLiteral("INSERT INTO CLIENTE (IDENTIFICACION, NOMBRES, APELLIDOS) VALUES ('800', 'ANA', "
-                                "'RUIZ')"));
+        Estacion(
+            QStringLiteral("INSERT INTO CLIENTE (IDENTIFICACION, NOMBRES, APELLIDOS) VALUES ('800', 'ANA', "
+                           "'RUIZ')"));
         pantalla_ = std::make_unique<TFrmPsEstCaptura>(nullptr);
         pantalla_->TerminarPrograma = [] {};
         prueba::ResponderConGuion(mensajes_, respuestas_);
@@ -55,8 +56,8 @@ protected:
         return r;
     }
     // An invoice of today with one line of 3 units (300) and one of 1 (50).
-    void Factura(const QString& numero, const QString& prefijo = QStringLiteral("FE"),
-                 const QString& relacion = {}, const QString& cufe = QStringLiteral("CUFE-1"), int tipo = 1) {
+    void Factura(const QString& numero, const QString& prefijo = QStringLiteral("FE"), const QString& relacion = {},
+                 const QString& cufe = QStringLiteral("CUFE-1"), int tipo = 1) {
         Estacion(QStringLiteral("INSERT INTO MOVIMIENTOM (ALMACEN, NUMERO_FACTURA, FECHA, HORA, CAJA, TURNO, USUARIO, "
                                 "TIPO_FACTURA, CLIENTE, TOTAL_NETO, PREFIJO_FE, MODULO_FE, OPERATION_TYPE, "
                                 "DOC_RELACION, CUFE_ORIGEN, FECHA_TIMBRADO) VALUES (1, '%1', '2024-03-07', "
@@ -152,9 +153,10 @@ TEST_F(NotaDebito, FechaSinArchivo) {
 
 TEST_F(NotaDebito, LineaParcialmenteDevueltaConSuSaldo) {
     Factura(QStringLiteral("FE5"), QStringLiteral("FE"), QStringLiteral("DEV-PARCIAL"), QStringLiteral("CUFE-5"), 2);
-    Estacion(QStringLiteral("INSERT INTO DEV_PARCIAL (DEP_NUMERO_DEVOLUCION, DEP_NUMERO_FACTURA, DEP_TIPO_FACTURA, "
-                            "DEP_CONSECUTIVO, DEP_CODIGO, DEP_SUBCODIGO, DEP_CANTIDAD) VALUES ('DEV-01-00000003', "
-                            "'FE5', 2, 1, 900, 1, 1)"));
+    Estacion(
+        QStringLiteral("INSERT INTO DEV_PARCIAL (DEP_NUMERO_DEVOLUCION, DEP_NUMERO_FACTURA, DEP_TIPO_FACTURA, "
+                       "DEP_CONSECUTIVO, DEP_CODIGO, DEP_SUBCODIGO, DEP_CANTIDAD) VALUES ('DEV-01-00000003', "
+                       "'FE5', 2, 1, 900, 1, 1)"));
     Codigo39([&](TFrmPsEstNotaDebitoFactura& n) {
         n.CmbBxDiscrepancy().setCurrentIndex(2);
         Elegir(n, QStringLiteral("FE5"));
@@ -165,10 +167,17 @@ TEST_F(NotaDebito, LineaParcialmenteDevueltaConSuSaldo) {
     const struct {
         const char* campo;
         const char* valor;
-    } cabecera[] = {{"TIPO_FACTURA", "3"},        {"FUNDACION", "2"},          {"OPERATION_TYPE", "30"},
-                    {"DEVOLUCION_TAG", "3"},      {"DEVOLUCION_DESC", "Cambio del valor"},
-                    {"NUMERO_FACTURA", "FE5"},    {"DOC_ORIGEN", "FE5"},       {"CUFE_ORIGEN", "CUFE-5"},
-                    {"VALOR_CUFE", "CUFE-5"},     {"CLIENTE", "800"},          {"NOMBRECOMPLETO", "ANA RUIZ"}};
+    } cabecera[] = {{"TIPO_FACTURA", "3"},
+                    {"FUNDACION", "2"},
+                    {"OPERATION_TYPE", "30"},
+                    {"DEVOLUCION_TAG", "3"},
+                    {"DEVOLUCION_DESC", "Cambio del valor"},
+                    {"NUMERO_FACTURA", "FE5"},
+                    {"DOC_ORIGEN", "FE5"},
+                    {"CUFE_ORIGEN", "CUFE-5"},
+                    {"VALOR_CUFE", "CUFE-5"},
+                    {"CLIENTE", "800"},
+                    {"NOMBRECOMPLETO", "ANA RUIZ"}};
     for (const auto& c : cabecera)
         EXPECT_EQ(M(c.campo), QString::fromUtf8(c.valor)) << c.campo;
     auto& d = C().CdsDetalle;

@@ -225,10 +225,11 @@ TEST_F(Separaciones, AbonoEscribeTiendaYEstacion) {
     ASSERT_TRUE(r.Grabado) << r.Mensaje.toStdString();
     EXPECT_EQ(r.Recibo, QStringLiteral("%1").arg(qint64(antes.toLongLong()), 8, 10, QLatin1Char('0')));
     EXPECT_EQ(Consecutivo(), QStringLiteral("%1").arg(antes.toLongLong() + 1, 8, 10, QLatin1Char('0')));
-    const QString filas = QStringLiteral(
-        "SELECT LIST(SEA_CONSECUTIVO || ':' || CAST(SEA_VALOR_ANTICIPO AS INTEGER) || ':' || "
-        "CAST(SEA_VALOR_SALDO AS INTEGER) || ':' || SEA_TURNO) FROM SEPARACIONA WHERE SEA_NUMERO_RECIBO = '%1'")
-                              .arg(r.Recibo);
+    const QString filas =
+        QStringLiteral(
+            "SELECT LIST(SEA_CONSECUTIVO || ':' || CAST(SEA_VALOR_ANTICIPO AS INTEGER) || ':' || "
+            "CAST(SEA_VALOR_SALDO AS INTEGER) || ':' || SEA_TURNO) FROM SEPARACIONA WHERE SEA_NUMERO_RECIBO = '%1'")
+            .arg(r.Recibo);
     EXPECT_EQ(T(filas), QStringLiteral("1:40:100:7"));
     EXPECT_EQ(E(filas), QStringLiteral("1:40:100:7"));
     EXPECT_EQ(T(QStringLiteral("SELECT CAST(SER_VRP_EFECTIVO AS INTEGER) || '/' || CAST(SER_VRP_TCREDITO AS "
@@ -247,8 +248,9 @@ TEST_F(Separaciones, ReciboConElSaldoDeLaSeparacion) {
     QStringList filas;
     int indice = 900000;
     for (int v : {7, 82, 94, 95, 108, 109, 311})
-        filas << QStringLiteral("INSERT INTO FORMAS (INDICE_PRIMARIO, CODIGO, VALOR11, CODIGO_USUARIO) VALUES "
-                                "(%1, 9012, %2, 1)")
+        filas << QStringLiteral(
+                     "INSERT INTO FORMAS (INDICE_PRIMARIO, CODIGO, VALOR11, CODIGO_USUARIO) VALUES "
+                     "(%1, 9012, %2, 1)")
                      .arg(++indice)
                      .arg(v);
     prueba::Ejecutar(tienda_, filas);
@@ -363,22 +365,45 @@ TEST_F(Separaciones, FacturaElectronicaDeOtroClienteNoCarga) {
     EXPECT_EQ(LineasVenta(*c), QStringList{QStringLiteral("/")});
 }
 
+TEST_F(Separaciones, FacturaElectronicaSinDatosDelProductoSeDetiene) {
+    Anticipo(1, 10, 100);
+    Anticipo(2, 11, 100);
+    // Article 10 complete for the electronic document, 11 without its unit.
+    prueba::Ejecutar(
+        estacion_,
+        {QStringLiteral("INSERT INTO PRODUCTO (CODIGO, SUBCODIGO, NOMBRE, CLASIFICACION, CODE_UNIT, PRODUCT_TYPE, "
+                        "CODE_UNSPSC) VALUES (10, 1, 'ARROZ', '01', '94', '001', '5010')"),
+         QStringLiteral("INSERT INTO PRODUCTO (CODIGO, SUBCODIGO, NOMBRE, CLASIFICACION, PRODUCT_TYPE, "
+                        "CODE_UNSPSC) VALUES (11, 1, 'VINO', '01', '001', '5011')")});
+    auto f = Factura();
+    MarcarTodo(*f);
+    auto c = Venta();
+    c->EsDocumentoElectronico = true;
+    c->CdsMaestro.Edit();
+    c->CdsMaestro.FieldByName(QStringLiteral("CLIENTE")).SetAsString(QStringLiteral("800"));
+    c->CdsMaestro.Post();
+    const auto r = Cargar(*f, *c);
+    EXPECT_EQ(r.Mensaje, QStringLiteral("El producto: VINO") + kMensajeSeparacionProductoFE);
+    // The line loaded before it stays.
+    EXPECT_EQ(LineasVenta(*c), (QStringList{QStringLiteral("S-1/1"), QStringLiteral("/")}));
+}
+
 // ---- A save failing half way (loopback server) --------------------------------------------
 
 TEST(SeparacionServidor, FalloTrasLaTiendaNoDejaNada) {
     QUORVI_REQUIERE_SERVIDOR();
     const QString carpeta = prueba::CarpetaPrueba();
     fb::Database tienda, estacion;
-    tienda.Open(prueba::ConexionServidor(
-        prueba::CopiarBase(prueba::Base::Tienda, carpeta + QStringLiteral("/QVADPS01.PJQ"))));
+    tienda.Open(
+        prueba::ConexionServidor(prueba::CopiarBase(prueba::Base::Tienda, carpeta + QStringLiteral("/QVADPS01.PJQ"))));
     estacion.Open(prueba::ConexionServidor(
         prueba::CopiarBase(prueba::Base::PlantillaCompleta, carpeta + QStringLiteral("/ESTACION.PJQ"))));
     prueba::Ejecutar(tienda, kDatos);
     // The station's advance rows, the last written, are refused.
     prueba::Ejecutar(estacion, {QStringLiteral("ALTER TABLE SEPARACIONA ADD CONSTRAINT FALLO_PRUEBA CHECK "
                                                "(SEA_VALOR_ANTICIPO < 0)")});
-    const QString antes = prueba::Valor(
-        tienda, QStringLiteral("SELECT CONSECUTIVO FROM LISTA_DOCUMENTOS WHERE TIPO_DOCUMENTO = 'RC'"));
+    const QString antes =
+        prueba::Valor(tienda, QStringLiteral("SELECT CONSECUTIVO FROM LISTA_DOCUMENTOS WHERE TIPO_DOCUMENTO = 'RC'"));
     TAbonoSeparacion a;
     a.Datos.Almacen = 1;
     a.Separacion = QStringLiteral("S-1");
@@ -402,9 +427,9 @@ TEST(SeparacionServidor, FalloTrasLaTiendaNoDejaNada) {
                   QStringLiteral("0"))
             << tabla;
     EXPECT_EQ(prueba::Valor(estacion, QStringLiteral("SELECT COUNT(*) FROM MOVIMIENTO_MODPAGOS")), QStringLiteral("0"));
-    EXPECT_EQ(prueba::Valor(tienda,
-                            QStringLiteral("SELECT CONSECUTIVO FROM LISTA_DOCUMENTOS WHERE TIPO_DOCUMENTO = 'RC'")),
-              antes);
+    EXPECT_EQ(
+        prueba::Valor(tienda, QStringLiteral("SELECT CONSECUTIVO FROM LISTA_DOCUMENTOS WHERE TIPO_DOCUMENTO = 'RC'")),
+        antes);
 }
 
 }  // namespace
