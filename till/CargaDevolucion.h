@@ -45,6 +45,12 @@ void AgregarLineaDevuelta(TCapturaVenta& captura, const datos::TDataSet& linea, 
 // plus CLASE_CONSUMO) whose CONSECUTIVO_M is in consecutivosKit, negated.
 void AgregarComponentesKit(TCapturaVenta& captura, const datos::TDataSet& kits, const QSet<int>& consecutivosKit);
 
+// The lines of an invoice (:FACTURA, :TIPO) of a day file not fully
+// returned, with the product's REFERENCIA, CODIGO_BARRAS and TIPO, the unit's
+// NOMBRE_UNIDAD and SALDO, the quantity not yet returned (CANTIDAD less its
+// DEV_PARCIAL quantities), ordered by CONSECUTIVO.
+QString ConsultaLineasFactura();
+
 // The invoice the cashier picked in the return screen's list.
 struct TFacturaElegida {
     QString Numero;

@@ -199,7 +199,19 @@ TOpcionesBaseFecha TOpcionesBaseFecha::Utilitarios() {
     return o;
 }
 
-QString ConsultaDocumentosDia(bool soloElectronicos, bool clienteConSaldoBono) {
+TOpcionesBaseFecha TOpcionesBaseFecha::NotaDebito() {
+    TOpcionesBaseFecha o;
+    // The note's screen hands the file on as the note's source itself.
+    o.MarcarDiaAnterior = false;
+    return o;
+}
+
+QString ConsultaDocumentosDia(bool soloElectronicos, bool clienteConSaldoBono, const QString& condicion) {
+    QStringList condiciones;
+    if (soloElectronicos)
+        condiciones << QStringLiteral("COALESCE(M.PREFIJO_FE, '') <> ''");
+    if (!condicion.isEmpty())
+        condiciones << QStringLiteral("(") + condicion + QStringLiteral(")");
     // Left joins throughout: a document is listed even when its shift,
     // cashier or till is missing from the day's catalog.
     return QStringLiteral(
@@ -223,7 +235,9 @@ QString ConsultaDocumentosDia(bool soloElectronicos, bool clienteConSaldoBono) {
                "LEFT JOIN CAJA C ON C.CODIGO = M.CAJA %2"
                "ORDER BY M.HORA DESC")
         .arg(clienteConSaldoBono ? QStringLiteral("CL.SALDO_BONO") : QStringLiteral("CAST(0 AS NUMERIC(15,2))"),
-             soloElectronicos ? QStringLiteral("WHERE COALESCE(M.PREFIJO_FE, '') <> '' ") : QString());
+             condiciones.isEmpty() ? QString()
+                                   : QStringLiteral("WHERE ") + condiciones.join(QStringLiteral(" AND ")) +
+                                         QLatin1Char(' '));
 }
 
 // ---- The day file ------------------------------------------------------------------------------
@@ -356,7 +370,7 @@ void TBaseFecha::AsegurarTablasFE(const QString& ruta) {
 void TBaseFecha::AbrirLista() {
     const bool saldoBono = fb::ExisteColumna(IBDatabase, IBTransaction, QStringLiteral("CLIENTE"),
                                              QStringLiteral("SALDO_BONO"));
-    fb::Query q(IBDatabase, IBTransaction, ConsultaDocumentosDia(SoloElectronicos, saldoBono));
+    fb::Query q(IBDatabase, IBTransaction, ConsultaDocumentosDia(SoloElectronicos, saldoBono, CondicionLista));
     q.ExecQuery();
     CdsFacturas.Close();
     if (CdsFacturas.FieldCount() == 0) {

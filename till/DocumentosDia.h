@@ -81,6 +81,7 @@ struct TOpcionesBaseFecha {
     static TOpcionesBaseFecha SinEnviar();    // unsent e-documents
     static TOpcionesBaseFecha Reimpresion();  // reprint of a date
     static TOpcionesBaseFecha Utilitarios();  // e-invoicing repair utilities
+    static TOpcionesBaseFecha NotaDebito();   // debit notes to e-invoices
 };
 
 // What the last opening did (tests and the unsent screen read it).
@@ -96,8 +97,9 @@ struct TAperturaFecha {
 // The columns of the documents list over MOVIMIENTOM of a day file, with the
 // customer, shift, cashier and till; soloElectronicos keeps the documents
 // with an e-invoice prefix. clienteConSaldoBono: the file's CLIENTE has
-// SALDO_BONO (a station file's has not; it reads 0 then).
-QString ConsultaDocumentosDia(bool soloElectronicos, bool clienteConSaldoBono);
+// SALDO_BONO (a station file's has not; it reads 0 then). condicion, when
+// given, is one more condition on M (the rows every alias names).
+QString ConsultaDocumentosDia(bool soloElectronicos, bool clienteConSaldoBono, const QString& condicion = {});
 
 class TBaseFecha {
 public:
@@ -116,6 +118,8 @@ public:
     datos::TClientDataSet CdsFacturas;
     // Keeps only the documents with an e-invoice prefix (the filing screen).
     bool SoloElectronicos = false;
+    // One more condition of the list (ConsultaDocumentosDia), empty for none.
+    QString CondicionLista;
 
     // The settings of the till the opening needs (the data module's by
     // default: RegRutas, the test switches, today's station file).

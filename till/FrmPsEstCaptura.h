@@ -361,6 +361,16 @@ public:
     bool EntregaDespuesDeVenta();
     // The header's customer shown in place of the customer box (DBText6).
     void MostrarClienteDocumento();
+    // ---- Layaways and debit notes (FrmPsEstCapturaSeparacion.cpp) -------------
+    // 37: the customer's layaways (TFrmPsEstLstSeparacion), refused on a till
+    // connected by file. 39: a debit note to an e-invoice
+    // (TFrmPsEstNotaDebitoFactura); after its Tag 1 the note's header and
+    // lines are in the capture sets, the title and customer shown.
+    // MostrarDialogoCodigo shows their screens (exec when empty; tests
+    // answer them there).
+    void CodigoSeparaciones();
+    void CodigoNotaDebito();
+    std::function<int(QDialog&)> MostrarDialogoCodigo;
 
 protected:
     void showEvent(QShowEvent* evento) override;

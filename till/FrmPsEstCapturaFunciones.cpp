@@ -398,6 +398,9 @@ void TFrmPsEstCaptura::InstalarFuncionesCaptura() {
             if (FrmPsEstControlEntregas)
                 FrmPsEstControlEntregas->MostrarEntregasPosteriores();
         };
+    // Layaways and debit notes (FrmPsEstCapturaSeparacion.cpp).
+    InstalarFuncion(37, [this] { CodigoSeparaciones(); });
+    InstalarFuncion(39, [this] { CodigoNotaDebito(); });
 }
 
 void TFrmPsEstCaptura::InstalarFuncion(int codigo, std::function<void()> accion) {

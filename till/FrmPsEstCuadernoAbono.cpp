@@ -10,6 +10,7 @@
 #include "platform/TeclasVirtuales.h"
 #include "printing/ImpresionDocumentos.h"
 #include "till/FrmPsEstDatosAdicionalesPrincipal.h"
+#include "till/RecaudoCartera.h"
 
 #include <QKeyEvent>
 #include <QPainterPath>
@@ -28,6 +29,17 @@ void PrepararEdicionesPago(const TEdicionesPago& ediciones, QObject* filtro) {
 
 Moneda ValorEdicion(const datos::TEdicionNumerica* edicion) {
     return edicion->text().trimmed().isEmpty() ? Moneda() : edicion->Valor();
+}
+
+bool TDelegadoEdicionPago::eventFilter(QObject* objeto, QEvent* evento) {
+    if (evento->type() == QEvent::KeyPress) {
+        const int tecla = static_cast<QKeyEvent*>(evento)->key();
+        if (tecla == Qt::Key_Up || tecla == Qt::Key_Down || tecla == Qt::Key_Tab || tecla == Qt::Key_Backtab) {
+            MensajeDlg(kMensajeRecaudoEdicion, QString(), mtInformation, mbOK);
+            return true;
+        }
+    }
+    return QStyledItemDelegate::eventFilter(objeto, evento);
 }
 
 TFrmPsEstCuadernoAbono::TFrmPsEstCuadernoAbono(QWidget* propietario)

@@ -9,6 +9,7 @@
 #include "till/DatosAdicionalesPago.h"
 
 #include <QDialog>
+#include <QStyledItemDelegate>
 
 #include <array>
 #include <memory>
@@ -27,6 +28,18 @@ class TFrmPsEstDatosAdicionalesPrincipal;
 using TEdicionesPago = std::array<datos::TEdicionNumerica*, 5>;
 void PrepararEdicionesPago(const TEdicionesPago& ediciones, QObject* filtro);
 Moneda ValorEdicion(const datos::TEdicionNumerica* edicion);
+
+// The editable cells of a payment screen's grid: while a cell is open, Up,
+// Down and Tab show "Presione la tecla ENTER para salir del modo edición."
+// and are dropped. The screens derive their cell rules from it.
+class TDelegadoEdicionPago : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    // The view makes the delegate its editors' event filter.
+    bool eventFilter(QObject* objeto, QEvent* evento) override;
+};
 
 class TFrmPsEstCuadernoAbono : public QDialog {
     Q_OBJECT

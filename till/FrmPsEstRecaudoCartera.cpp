@@ -29,10 +29,10 @@ QString Dinero(Moneda v) { return FormatFloat(QStringLiteral("0,.00"), v.ADouble
 // The editable cells: a value that is not a number of 0 or more is refused
 // with its message and becomes 0; while a cell is open, Up, Down and Tab ask
 // for Enter first.
-class TDelegadoRecaudo : public QStyledItemDelegate {
+class TDelegadoRecaudo : public TDelegadoEdicionPago {
 public:
     TDelegadoRecaudo(TFrmPsEstRecaudoCartera* forma, datos::TModeloDataSet* modelo)
-        : QStyledItemDelegate(forma),
+        : TDelegadoEdicionPago(forma),
           forma_(forma),
           modelo_(modelo) {}
 
@@ -48,19 +48,6 @@ public:
         modelo->setData(indice, texto, Qt::EditRole);
         // The rules post the row: after the view has closed its editor.
         QTimer::singleShot(0, forma_, [forma = forma_, campo] { forma->ColumnaCambiada(campo); });
-    }
-
-protected:
-    // The view makes the delegate its editors' event filter.
-    bool eventFilter(QObject* objeto, QEvent* evento) override {
-        if (evento->type() == QEvent::KeyPress) {
-            const int tecla = static_cast<QKeyEvent*>(evento)->key();
-            if (tecla == Qt::Key_Up || tecla == Qt::Key_Down || tecla == Qt::Key_Tab || tecla == Qt::Key_Backtab) {
-                MensajeDlg(kMensajeRecaudoEdicion, QString(), mtInformation, mbOK);
-                return true;
-            }
-        }
-        return QStyledItemDelegate::eventFilter(objeto, evento);
     }
 
 private:

@@ -77,13 +77,18 @@ TConsecutivoDocumento BloquearConsecutivoDocumento(const QString& tipoDocumento,
     }
 }
 
-QString TomarConsecutivoDocumento(const QString& tipoDocumento, fb::Transaction& tr, const TReciboUsado& usado) {
+namespace {
+
+// Takes the counter's number of the kind in tr (skipping those usado says
+// are taken) and leaves the counter at the next one; 0 without a row.
+qint64 TomarNumero(const QString& tipoDocumento, fb::Transaction& tr, QString& tipo,
+                   const std::function<bool(qint64)>& usado) {
     const TConsecutivoDocumento fila = BloquearConsecutivoDocumento(tipoDocumento, tr);
     if (!fila.Existe)
-        return {};
-    const QString tipo = fila.Tipo.isEmpty() ? tipoDocumento : fila.Tipo;
+        return 0;
+    tipo = fila.Tipo.isEmpty() ? tipoDocumento : fila.Tipo;
     qint64 numero = fila.Siguiente();
-    while (usado && usado(NumeroRecibo(tipo, numero)))
+    while (usado && usado(numero))
         ++numero;
     fb::Query avance(tr.DB(), tr,
                      QStringLiteral("UPDATE LISTA_DOCUMENTOS SET CONSECUTIVO = :CONSECUTIVO "
@@ -91,7 +96,22 @@ QString TomarConsecutivoDocumento(const QString& tipoDocumento, fb::Transaction&
     avance.ParamByName(QStringLiteral("CONSECUTIVO")).SetString(Ocho(numero + 1));
     avance.ParamByName(QStringLiteral("TIPO_DOCUMENTO")).SetString(tipoDocumento);
     avance.ExecQuery();
-    return NumeroRecibo(tipo, numero);
+    return numero;
+}
+
+}  // namespace
+
+QString TomarConsecutivoDocumento(const QString& tipoDocumento, fb::Transaction& tr, const TReciboUsado& usado) {
+    QString tipo;
+    const auto tomado = [&](qint64 n) { return usado && usado(NumeroRecibo(tipo, n)); };
+    const qint64 numero = TomarNumero(tipoDocumento, tr, tipo, tomado);
+    return numero > 0 ? NumeroRecibo(tipo, numero) : QString();
+}
+
+QString TomarNumeroDocumento(const QString& tipoDocumento, fb::Transaction& tr) {
+    QString tipo;
+    const qint64 numero = TomarNumero(tipoDocumento, tr, tipo, {});
+    return numero > 0 ? Ocho(numero) : QString();
 }
 
 void AvanzarConsecutivoDocumento(const QString& tipo, qint64 usado, fb::Transaction& tr) {

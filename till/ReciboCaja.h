@@ -57,6 +57,10 @@ TConsecutivoDocumento BloquearConsecutivoDocumento(const QString& tipoDocumento,
 // Returns the whole receipt number with the row's TIPO (blank TIPO: the
 // kind); empty, with nothing changed, when the kind has no row.
 QString TomarConsecutivoDocumento(const QString& tipoDocumento, fb::Transaction& tr, const TReciboUsado& usado = {});
+// The same for the receipts numbered by the counter alone (layaway
+// advances): the number zero-padded to eight digits, without the type;
+// empty when the kind has no row.
+QString TomarNumeroDocumento(const QString& tipoDocumento, fb::Transaction& tr);
 
 // After a receipt numbered by hand was written with number usado: the
 // counter of the rows of that TIPO goes to usado + 1, never backwards.

@@ -1,0 +1,225 @@
+// Debit notes to e-invoices through function code 39 of a real capture
+// screen on a started networked till (embedded engine, the clock on 7 March
+// 2024): the invoices a note can go to, the missing day file, the CUFE
+// steps, the header and lines loaded, and how the screen ends (its Tag).
+#include "till/FrmPsEstCaptura.h"
+#include "till/FrmPsEstNotaDebitoFactura.h"
+#include "till/NotaDebito.h"
+#include "till/UntPsEstFunciones.h"
+
+#include "common/forms/DBLista.h"
+#include "common/forms/UntFechasQuorvi.h"
+#include "platform/Reloj.h"
+#include "tests/support/EntornoQt.h"
+#include "tests/till/CajaPrueba.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QStatusBar>
+#include <QTest>
+
+namespace {
+
+[[maybe_unused]] const auto* const kEntorno = ::testing::AddGlobalTestEnvironment(new prueba::EntornoQt);
+
+const QDate kHoy(2024, 3, 7);
+
+class NotaDebito : public prueba::CajaIniciada {
+protected:
+    void SetUp() override {
+        plataforma::FijarReloj(QDateTime(kHoy, QTime(10, 0)));
+        CajaIniciada::SetUp();
+        if (HasFatalFailure())
+            return;
+        PrepararCaptura();
+        DatosCaja.PruebasFE = QStringLiteral("N");
+        DatosCaja.PruebasFEE = QStringLiteral("N");
+        Estacion(QStringLiteral("UPDATE FUNCIONXTECLA SET ESTADO = 'A'"));
+        Estacion(
+            QStringLiteral("INSERT INTO CLIENTE (IDENTIFICACION, NOMBRES, APELLIDOS) VALUES ('800', 'ANA', "
+                           "'RUIZ')"));
+        pantalla_ = std::make_unique<TFrmPsEstCaptura>(nullptr);
+        pantalla_->TerminarPrograma = [] {};
+        prueba::ResponderConGuion(mensajes_, respuestas_);
+    }
+    void TearDown() override {
+        pantalla_.reset();
+        plataforma::LiberarReloj();
+        CajaIniciada::TearDown();
+    }
+    TCapturaVenta& C() { return pantalla_->Captura(); }
+    QString M(const char* campo) { return C().CdsMaestro.FieldByName(QString::fromLatin1(campo)).AsString(); }
+    QStringList Mensajes() {
+        QStringList r = mensajes_;
+        mensajes_.clear();
+        return r;
+    }
+    // An invoice of today with one line of 3 units (300) and one of 1 (50).
+    void Factura(const QString& numero, const QString& prefijo = QStringLiteral("FE"), const QString& relacion = {},
+                 const QString& cufe = QStringLiteral("CUFE-1"), int tipo = 1) {
+        Estacion(QStringLiteral("INSERT INTO MOVIMIENTOM (ALMACEN, NUMERO_FACTURA, FECHA, HORA, CAJA, TURNO, USUARIO, "
+                                "TIPO_FACTURA, CLIENTE, TOTAL_NETO, PREFIJO_FE, MODULO_FE, OPERATION_TYPE, "
+                                "DOC_RELACION, CUFE_ORIGEN, FECHA_TIMBRADO) VALUES (1, '%1', '2024-03-07', "
+                                "'2024-03-07 10:00:00', 1, 1, 2, %2, '800', 350, '%3', 1, '10', '%4', '%5', "
+                                "'2024-03-07 10:01:00')")
+                     .arg(numero)
+                     .arg(tipo)
+                     .arg(prefijo, relacion, cufe));
+        for (const char* valores : {"1, 900, 'CAMISA', 3, 300, 330", "2, 901, 'GORRA', 1, 50, 55"})
+            Estacion(QStringLiteral("INSERT INTO MOVIMIENTOD (ALMACEN, NUMERO_FACTURA, TIPO_FACTURA, CONSECUTIVO, "
+                                    "CODIGO_CONCEPTO, TEXTO, CANTIDAD, VALOR_TOTAL, VALOR_TOTAL_CAPTURA, "
+                                    "CLASE_CONCEPTO, SUBCODIGO) VALUES (1, '%1', %2, %3, 1, 1)")
+                         .arg(numero)
+                         .arg(tipo)
+                         .arg(QString::fromLatin1(valores)));
+    }
+    // Runs code 39 with accion on its screen, shown.
+    void Codigo39(const std::function<void(TFrmPsEstNotaDebitoFactura&)>& accion) {
+        bool mostrada = false;
+        pantalla_->MostrarDialogoCodigo = [&](QDialog& d) {
+            mostrada = true;
+            auto& nota = dynamic_cast<TFrmPsEstNotaDebitoFactura&>(d);
+            nota.PedirCufe = [this] {
+                ++pedidos_;
+                return cufeTecleado_;
+            };
+            nota.ElegirLineas = [this](datos::TClientDataSet& lineas) {
+                ++elegidas_;
+                lineas_ = {};
+                for (lineas.First(); !lineas.Eof(); lineas.Next())
+                    lineas_ << lineas.FieldByName(QStringLiteral("CONSECUTIVO")).AsString() + QLatin1Char(':') +
+                                   lineas.FieldByName(QStringLiteral("SALDO")).AsString();
+                return true;
+            };
+            nota.show();
+            accion(nota);
+            tag_ = nota.Tag;
+            return 0;
+        };
+        pantalla_->EjecutarFuncion(39);
+        EXPECT_TRUE(mostrada);
+    }
+    static QStringList Numeros(TFrmPsEstNotaDebitoFactura& n) {
+        QStringList r;
+        auto& ds = n.Nota().Base.CdsFacturas;
+        if (!ds.Active())
+            return r;
+        for (ds.First(); !ds.Eof(); ds.Next())
+            r << ds.FieldByName(QStringLiteral("NUMERO_FACTURA")).AsString();
+        ds.First();
+        return r;
+    }
+    static void Elegir(TFrmPsEstNotaDebitoFactura& n, const QString& numero) {
+        ASSERT_TRUE(n.Nota().Base.CdsFacturas.Locate(QStringLiteral("NUMERO_FACTURA"), {numero}));
+        n.VstFacturaDblClick();
+    }
+
+    prueba::ImpresionCaja impresion_;
+    std::unique_ptr<TFrmPsEstCaptura> pantalla_;
+    std::deque<int> respuestas_;
+    QString cufeTecleado_;
+    int pedidos_ = 0, elegidas_ = 0, tag_ = -1;
+    QStringList lineas_;
+};
+
+TEST_F(NotaDebito, SoloFacturasElectronicasConLineasSinDevolver) {
+    Factura(QStringLiteral("FE1"));
+    Factura(QStringLiteral("FE2"));
+    Estacion(QStringLiteral("UPDATE MOVIMIENTOD SET DEV_PARCIAL = 'S' WHERE NUMERO_FACTURA = 'FE2'"));
+    Factura(QStringLiteral("FE3"), QStringLiteral("FE"), QStringLiteral("DEV-01-00000001"));
+    Factura(QStringLiteral("FE5"), QStringLiteral("FE"), QStringLiteral("DEV-PARCIAL"));
+    Factura(QStringLiteral("P4"), QString());
+    Factura(QStringLiteral("DEV-01-00000002"));
+    Codigo39([&](TFrmPsEstNotaDebitoFactura& n) {
+        EXPECT_EQ(Numeros(n), (QStringList{QStringLiteral("FE5"), QStringLiteral("FE1")}));
+        EXPECT_EQ(n.CmbBxDiscrepancy().currentText(), QStringLiteral("Intereses"));
+        EXPECT_EQ(n.CmbBxDiscrepancy().count(), 4);
+    });
+}
+
+TEST_F(NotaDebito, FechaSinArchivo) {
+    Codigo39([&](TFrmPsEstNotaDebitoFactura& n) {
+        n.CambiarFecha(-1);
+        const QDate ayer = kHoy.addDays(-1);
+        EXPECT_EQ(n.StatusBar().currentMessage(), MensajeArchivoFaltante(ayer, NombreArchivoDia(RegRutas.Caja, ayer)));
+        EXPECT_TRUE(Numeros(n).isEmpty());
+        Mensajes();
+        n.VstFacturaDblClick();
+        EXPECT_EQ(Mensajes(), QStringList{QStringLiteral("Información | ") + kMensajeNotaDebitoSinFacturas});
+    });
+    EXPECT_EQ(tag_, 0);
+}
+
+TEST_F(NotaDebito, LineaParcialmenteDevueltaConSuSaldo) {
+    Factura(QStringLiteral("FE5"), QStringLiteral("FE"), QStringLiteral("DEV-PARCIAL"), QStringLiteral("CUFE-5"), 2);
+    Estacion(
+        QStringLiteral("INSERT INTO DEV_PARCIAL (DEP_NUMERO_DEVOLUCION, DEP_NUMERO_FACTURA, DEP_TIPO_FACTURA, "
+                       "DEP_CONSECUTIVO, DEP_CODIGO, DEP_SUBCODIGO, DEP_CANTIDAD) VALUES ('DEV-01-00000003', "
+                       "'FE5', 2, 1, 900, 1, 1)"));
+    Codigo39([&](TFrmPsEstNotaDebitoFactura& n) {
+        n.CmbBxDiscrepancy().setCurrentIndex(2);
+        Elegir(n, QStringLiteral("FE5"));
+    });
+    EXPECT_EQ(tag_, 1);
+    EXPECT_EQ(pedidos_, 0);  // a stored CUFE never asks
+    EXPECT_EQ(lineas_, (QStringList{QStringLiteral("1:2"), QStringLiteral("2:1")}));
+    const struct {
+        const char* campo;
+        const char* valor;
+    } cabecera[] = {{"TIPO_FACTURA", "3"},
+                    {"FUNDACION", "2"},
+                    {"OPERATION_TYPE", "30"},
+                    {"DEVOLUCION_TAG", "3"},
+                    {"DEVOLUCION_DESC", "Cambio del valor"},
+                    {"NUMERO_FACTURA", "FE5"},
+                    {"DOC_ORIGEN", "FE5"},
+                    {"CUFE_ORIGEN", "CUFE-5"},
+                    {"VALOR_CUFE", "CUFE-5"},
+                    {"CLIENTE", "800"},
+                    {"NOMBRECOMPLETO", "ANA RUIZ"}};
+    for (const auto& c : cabecera)
+        EXPECT_EQ(M(c.campo), QString::fromUtf8(c.valor)) << c.campo;
+    auto& d = C().CdsDetalle;
+    ASSERT_EQ(d.RecordCount(), 2);
+    ASSERT_TRUE(d.Locate(QStringLiteral("CONSECUTIVO"), {1}));
+    // The remaining quantity with the whole invoice line's total.
+    EXPECT_EQ(d.FieldByName(QStringLiteral("CANTIDAD")).AsFloat(), 2);
+    EXPECT_EQ(d.FieldByName(QStringLiteral("VR_TOTAL")).AsFloat(), 330);
+    EXPECT_EQ(d.FieldByName(QStringLiteral("VR_UNITARIO")).AsFloat(), 110);
+    EXPECT_EQ(d.FieldByName(QStringLiteral("VR_BRUTO")).AsFloat(), 300);
+    auto* titulo = pantalla_->findChild<QLabel*>(QStringLiteral("Label1"));
+    ASSERT_NE(titulo, nullptr);
+    EXPECT_EQ(titulo->text(), kEtiquetaNotaDebito);
+}
+
+TEST_F(NotaDebito, SinCufeNoCargaNada) {
+    Factura(QStringLiteral("FE1"), QStringLiteral("FE"), QString(), QString());
+    cufeTecleado_.clear();
+    Codigo39([&](TFrmPsEstNotaDebitoFactura& n) {
+        Mensajes();
+        Elegir(n, QStringLiteral("FE1"));
+        EXPECT_EQ(Mensajes(), QStringList{QStringLiteral("Información | ") + kMensajeNotaDebitoSinCufe});
+    });
+    EXPECT_EQ(pedidos_, 1);
+    EXPECT_EQ(elegidas_, 0);
+    EXPECT_EQ(tag_, 0);
+    EXPECT_NE(M("TIPO_FACTURA"), QStringLiteral("3"));
+    // A typed CUFE goes into the header.
+    cufeTecleado_ = QStringLiteral("CUFE-TECLEADO");
+    Codigo39([&](TFrmPsEstNotaDebitoFactura& n) { Elegir(n, QStringLiteral("FE1")); });
+    EXPECT_EQ(tag_, 1);
+    EXPECT_EQ(M("CUFE_ORIGEN"), QStringLiteral("CUFE-TECLEADO"));
+}
+
+TEST_F(NotaDebito, EscapeSegunDondeSeOprime) {
+    Factura(QStringLiteral("FE1"));
+    Codigo39([&](TFrmPsEstNotaDebitoFactura& n) { QTest::keyClick(&n.VstFactura(), Qt::Key_Escape); });
+    EXPECT_EQ(tag_, 2);
+    Codigo39([&](TFrmPsEstNotaDebitoFactura& n) { QTest::keyClick(&n.CmbBxDiscrepancy(), Qt::Key_Escape); });
+    EXPECT_EQ(tag_, 0);
+    Codigo39([&](TFrmPsEstNotaDebitoFactura& n) { QTest::keyClick(n.QvFecha().Edicion(), Qt::Key_Escape); });
+    EXPECT_EQ(tag_, 0);
+}
+
+}  // namespace

@@ -1,0 +1,55 @@
+#pragma once
+// A debit note to an electronic invoice prepared at the till
+// (TFrmPsEstNotaDebitoFactura) without its windows: the e-invoices of a day
+// file that can take a note, the chosen invoice's lines not fully returned
+// with their ticks, and the load of the header and the ticked lines into the
+// capture sets as a debit-note document (TIPO_FACTURA 3, OPERATION_TYPE
+// "30"). What follows (numbering, capture, save, printing) is the capture
+// screen's.
+#include "common/ClientDataSet.h"
+#include "till/DocumentosDia.h"
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+
+class TCapturaVenta;
+
+inline const QString kMensajeNotaDebitoSinFacturas =
+    QStringLiteral("No facturas electrónicas para realizar notas débito. Por revise.");
+inline const QString kMensajeNotaDebitoSinCufe =
+    QStringLiteral("el valor del CUFE es requerido para realizar la nota débito de la factura.");
+
+// The reasons of the box "Motivo", stored as position + 1.
+const QStringList& MotivosNotaDebito();
+// The invoices a note can go to: not a return, not fully returned, with a
+// line not fully returned, an e-invoice prefix, module and operation type.
+QString CondicionFacturasNotaDebito();
+
+class TNotaDebito {
+public:
+    TNotaDebito();
+    TNotaDebito(const TNotaDebito&) = delete;
+    TNotaDebito& operator=(const TNotaDebito&) = delete;
+
+    // The day file and its invoices (Base.CdsFacturas).
+    TBaseFecha Base;
+    // Opens fecha's file; a past day's file becomes the capture's
+    // ArchivoDiaOrigen.
+    void AbrirFecha(const QDate& fecha, TCapturaVenta* captura);
+    bool HayFacturas() const;
+    // The current invoice needs its CUFE looked for (prefix, module above 0,
+    // no CUFE_ORIGEN).
+    bool BuscarCufe() const;
+    QString CufeOrigen() const;
+
+    // The current invoice's lines not fully returned, every one ticked
+    // (MARCA 'S').
+    datos::TClientDataSet CdsLineas;
+    void CargarLineas();
+
+    int Motivo = 0;  // the reason's position
+    // The note into the capture sets: the header from the current invoice
+    // (cufe when it has none stored) and the ticked lines.
+    void CargarEnCaptura(TCapturaVenta& captura, const QString& cufe);
+};
