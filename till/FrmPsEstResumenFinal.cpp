@@ -653,7 +653,19 @@ void TFrmPsEstResumenFinal::FinalizarVenta(int medio, const QString& campo) {
             ui_->LbConsecutivo->setText(texto);
             ui_->LbConsecutivo->show();
         };
-        auto aviso = qScopeGuard([&g] { g.AvisoConsecutivo = nullptr; });
+        // The stamping's steps show where the closing notice goes, which
+        // takes its own text back once the sale is stored.
+        const QString finalizada = ui_->LbResultado->text();
+        captura_.DocumentoElectronico().Progreso = [this](const QString& texto) {
+            ui_->LbResultado->setText(texto);
+            ui_->LbResultado->show();
+            QApplication::processEvents();
+        };
+        auto aviso = qScopeGuard([this, &g, finalizada] {
+            g.AvisoConsecutivo = nullptr;
+            captura_.DocumentoElectronico().Progreso = nullptr;
+            ui_->LbResultado->setText(finalizada);
+        });
         if (c.EtiquetaDocumento == kEtiquetaNotaDebito) {
             grabado = captura_.GrabarDocumento(u'N');
         } else {
@@ -664,6 +676,7 @@ void TFrmPsEstResumenFinal::FinalizarVenta(int medio, const QString& campo) {
         if (grabado) {
             Tag = 1;
             resumen_.VentaGrabada = true;
+            ui_->LbResultado->setText(finalizada);
             ui_->LbResultado->show();
             // The change blinks until the next key.
             parpadeo_->start();
@@ -674,6 +687,7 @@ void TFrmPsEstResumenFinal::FinalizarVenta(int medio, const QString& campo) {
         MensajeDlg(e.Mensaje(), kTituloCaja, mtError, mbOK);
     }
     // Not stored: the sale goes back to the capture as it was.
+    ui_->LbResultado->hide();
     HabilitarControlesDatos(true);
     ui_->PnlSuperior->setEnabled(true);
     Tag = 0;
