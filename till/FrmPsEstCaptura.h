@@ -37,6 +37,8 @@ class QTimer;
 class TFrmPsEstActualizaDatos;
 class TFrmPsEstDatosAdicionales;
 class TFrmPsEstDatosAdicionalesPrincipal;
+class TFrmPsEstDevFacturas;
+class TFrmPsEstDevolucion;
 class TFrmPsEstDocumentosDia;
 class TFrmPsEstMensajes;
 class TFrmPsEstInicio;
@@ -257,6 +259,22 @@ public:
     bool ImprimirDocumentoRecargado(QChar clase, int electronico, bool soloPdf);
     std::function<bool(QChar clase, int electronico, bool soloPdf)> ImprimirRecargado;
 
+    // ---- Returns and adjustment notes (FrmPsEstCapturaDevoluciones.cpp) -------
+    // 32 the return of an invoice (TFrmPsEstDevFacturas), 42 the adjustment
+    // note to an equivalent document (TFrmPsEstNotaEquivalente): a loaded
+    // document becomes a note being completed (ModoCaptura 9, TIPO_NOTA 1 or
+    // 2); a declined one restarts the capture (RestablecerCapturaDeclinada).
+    void CodigoDevolucionFactura();
+    void CodigoNotaAjuste();
+    void RestablecerCapturaDeclinada();
+    // The refund split, created once with the screen's dialogs (with the
+    // store's captions of the payment means). MostrarDevolucion shows it for
+    // the Total of a return or note: true after "Aceptar", with the refunds
+    // copied, negated, into MODALIDAD1..6 and 8 of the header (posted); the
+    // caller then numbers and saves (GrabarDocumento('D')).
+    TFrmPsEstDevolucion* Devolucion() const { return FrmPsEstDevolucion; }
+    bool MostrarDevolucion();
+
 protected:
     void showEvent(QShowEvent* evento) override;
     void keyPressEvent(QKeyEvent* evento) override;
@@ -273,6 +291,10 @@ private:
     void MostrarPosicionLinea();
 
     void InstalarEntradaLinea();
+    // Returns and adjustment notes.
+    void CrearDialogoDevolucion();
+    void AbrirDevolucion(TFrmPsEstDevFacturas& dialogo, int tipoNota);
+    TFrmPsEstDevolucion* FrmPsEstDevolucion = nullptr;
     bool ResolverDescripcion();
     // The cell entry moves on (1) or back (-1) without the cell's exit.
     void SaltarCelda(int columnas);

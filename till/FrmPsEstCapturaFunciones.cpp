@@ -380,6 +380,9 @@ void TFrmPsEstCaptura::InstalarFuncionesCaptura() {
     InstalarFuncion(27, [this] { CodigoReimpresionDia(); });
     InstalarFuncion(40, [this] { CodigoRadicarPdf(); });
     InstalarFuncion(34, [this] { CodigoPeso(); });
+    // Returns and adjustment notes (FrmPsEstCapturaDevoluciones.cpp).
+    InstalarFuncion(32, [this] { CodigoDevolucionFactura(); });
+    InstalarFuncion(42, [this] { CodigoNotaAjuste(); });
 }
 
 void TFrmPsEstCaptura::InstalarFuncion(int codigo, std::function<void()> accion) {

@@ -120,8 +120,13 @@ TEST_F(DevFacturas, ParcialPorElDialogoDeLaForma) {
     // The return's dialog, and the note's twin for an adjustment note.
     for (const bool nota : {false, true}) {
         SCOPED_TRACE(nota);
-        forma_->Tag = 0;
-        forma_->NotaAjuste = nota;
+        if (nota) {
+            // The note's screen: the same form with the note's differences.
+            const TFacturaElegida factura = forma_->FacturaEnfocada;
+            forma_ = std::make_unique<TFrmPsEstNotaEquivalente>(*pantalla_, pantalla_.get());
+            forma_->IBDatabase.Open(dm_->ConexionEstacion());
+            forma_->FacturaEnfocada = factura;
+        }
         forma_->ModoDevolucion = 2;
         EnParcial([](TFrmPsEstDevolucionParcial& d) {
             datos::TClientDataSet& ds = *static_cast<datos::TClientDataSet*>(d.Grid()->DataSet());
@@ -138,7 +143,7 @@ TEST_F(DevFacturas, ParcialPorElDialogoDeLaForma) {
         EXPECT_DOUBLE_EQ(D().FieldByName(QStringLiteral("VR_TOTAL")).AsFloat(), -100);
         EXPECT_EQ(pantalla_->Captura().DiaOrigen, QStringLiteral("161226"));
         EXPECT_TRUE(pantalla_->Captura().MarcaDevolucionParcial);
-        EXPECT_EQ(Texto("Label1"), QStringLiteral("Devolución"));
+        EXPECT_EQ(Texto("Label1"), nota ? QStringLiteral("Nota Ajuste") : QStringLiteral("Devolución"));
     }
 }
 
