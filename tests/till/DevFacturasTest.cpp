@@ -5,6 +5,9 @@
 #include "till/FrmPsEstCaptura.h"
 #include "till/FrmPsEstDevFacturas.h"
 #include "till/FrmPsEstDevolucionParcial.h"
+#include "till/DevolucionFacturas.h"
+#include "till/UntPsEstFunciones.h"
+#include "common/RutasRegistro.h"
 
 #include "common/FncQuorvi.h"
 #include "common/forms/DBCaptura.h"
@@ -168,6 +171,246 @@ TEST_F(DevFacturas, ParcialCanceladoNoCargaNada) {
     // The screen is left as it was: the capture drops the return.
     EXPECT_EQ(Texto("Label1"), etiqueta);
     EXPECT_TRUE(Cliente()->isEnabled());
+}
+
+// ---- The list and the pick's steps -------------------------------------------------------------
+
+// Documents of today's file as the two screens list them and pick them:
+// the return screen (nota false) or the adjustment note's (nota true).
+class EleccionDevolucion : public DevFacturas {
+protected:
+    void SetUp() override {
+        DevFacturas::SetUp();
+        if (HasFatalFailure())
+            return;
+        DatosCaja.PruebasFE = QStringLiteral("N");
+        DatosCaja.PruebasFEE = QStringLiteral("N");
+        RegRutas.Tipo = u'C';
+        // Definitions: "ZQ" an electronic sales invoice; "ZP" an equivalent
+        // document in module 1 and a sales invoice in module 2 (either
+        // standard lists it in the note screen).
+        for (const char* sql :
+             {"INSERT INTO FEL_DOCUMENTOS (FDO_TIPO_DOC, FDO_ITEM, FDO_ACTIVO, FDO_CLASE, FDO_PREFIJO, FDO_MODULO, "
+              "FDO_CLASE_FACTURA, FDO_ESTANDAR_DIAN) VALUES ('ZQ', 1, 1, 1, 'ZQ', 1, 0, '01')",
+              "INSERT INTO FEL_DOCUMENTOS (FDO_TIPO_DOC, FDO_ITEM, FDO_ACTIVO, FDO_CLASE, FDO_PREFIJO, FDO_MODULO, "
+              "FDO_CLASE_FACTURA, FDO_ESTANDAR_DIAN) VALUES ('ZP', 1, 1, 1, 'ZP', 1, 0, '20')",
+              "INSERT INTO FEL_DOCUMENTOS (FDO_TIPO_DOC, FDO_ITEM, FDO_ACTIVO, FDO_CLASE, FDO_PREFIJO, FDO_MODULO, "
+              "FDO_CLASE_FACTURA, FDO_ESTANDAR_DIAN) VALUES ('ZP', 2, 1, 1, 'ZP', 2, 0, '01')"})
+            Estacion(QString::fromLatin1(sql));
+        Estacion(QStringLiteral("UPDATE MOVIMIENTOM SET FECHA = '2026-12-16' WHERE NUMERO_FACTURA = 'F-8'"));
+    }
+    void TearDown() override {
+        RegRutas.Tipo = u'C';
+        DevFacturas::TearDown();
+    }
+    struct Doc {
+        const char* numero;
+        const char* prefijo = "";
+        int modulo = 0;
+        const char* operacion = "";
+        const char* relacion = "";
+        double reteica = 0;
+        std::vector<const char*> devParcial = {""};  // one line each
+    };
+    void Documento(const Doc& d) {
+        Estacion(QStringLiteral("INSERT INTO MOVIMIENTOM (ALMACEN, NUMERO_FACTURA, FECHA, HORA, CAJA, TURNO, USUARIO, "
+                                "CLIENTE, TIPO_FACTURA, PREFIJO_FE, MODULO_FE, CLASE_FE, OPERATION_TYPE, DOC_RELACION, "
+                                "TOTAL_RETEICA, TOTAL_RETEIVA, TOTAL_RETEFUENTE) VALUES (1, '%1', '2026-12-16', "
+                                "'2026-12-16 08:00:00', 1, 1, 1, '7001', 1, NULLIF('%2', ''), %3, 0, NULLIF('%4', ''), "
+                                "NULLIF('%5', ''), %6, 0, 0)")
+                     .arg(QLatin1String(d.numero), QLatin1String(d.prefijo))
+                     .arg(d.modulo)
+                     .arg(QLatin1String(d.operacion), QLatin1String(d.relacion))
+                     .arg(d.reteica));
+        int consecutivo = 0;
+        for (const char* dev : d.devParcial)
+            Estacion(QStringLiteral("INSERT INTO MOVIMIENTOD (ALMACEN, NUMERO_FACTURA, TIPO_FACTURA, CONSECUTIVO, "
+                                    "CODIGO_CONCEPTO, SUBCODIGO, CLASE_CONCEPTO, TEXTO, CANTIDAD, VALOR_TOTAL, "
+                                    "DEV_PARCIAL) VALUES (1, '%1', 1, %2, 9001, 1, 1, 'JABON', 1, 100, NULLIF('%3', ''))")
+                         .arg(QLatin1String(d.numero))
+                         .arg(++consecutivo)
+                         .arg(QLatin1String(dev)));
+    }
+    std::unique_ptr<TDevolucionFactura> Abrir(bool nota) {
+        auto d = std::make_unique<TDevolucionFactura>(
+            nota ? TDiferenciasDevolucion::NotaAjuste() : TDiferenciasDevolucion::Devolucion(), pantalla_->Captura());
+        d->Dia.AbrirBaseFecha(QDate(2026, 12, 16), &pantalla_->Captura());
+        return d;
+    }
+    static QStringList Numeros(TDevolucionFactura& d) {
+        QStringList r;
+        datos::TClientDataSet& l = d.Dia.CdsFacturas;
+        for (l.First(); !l.Eof(); l.Next())
+            r << l.FieldByName(QStringLiteral("NUMERO_FACTURA")).AsString();
+        r.sort();
+        return r;
+    }
+    bool Elegir(TDevolucionFactura& d, const char* numero) {
+        EXPECT_TRUE(d.Dia.CdsFacturas.Locate(QStringLiteral("NUMERO_FACTURA"), {QString::fromLatin1(numero)}));
+        return d.Elegir(QDate(2026, 12, 16));
+    }
+    QString M(const char* campo) {
+        return pantalla_->Captura().CdsMaestro.FieldByName(QString::fromLatin1(campo)).AsString();
+    }
+};
+
+TEST_F(EleccionDevolucion, CadaPantallaListaLoQueAunPuedeDevolver) {
+    Documento({"DEV-01-00000001"});
+    Documento({"F-9", "", 0, "", "DEV-01-00000001"});                 // returned whole
+    Documento({"F-10", "", 0, "", "DEV-PARCIAL", 0, {"S", ""}});      // a line still returnable
+    Documento({"F-11", "", 0, "", "DEV-PARCIAL", 0, {"S", "S"}});     // every line returned
+    Documento({"ZQ-1", "ZQ", 1, "10"});                               // electronic sales invoice
+    Documento({"ZP-1", "ZP", 3, "10"});                               // equivalent document
+    Documento({"ZX-1", "ZX", 1, "10"});                               // no definition
+    auto devolucion = Abrir(false);
+    EXPECT_EQ(Numeros(*devolucion), (QStringList{"F-10", "F-8", "ZQ-1"}));
+    auto nota = Abrir(true);
+    EXPECT_EQ(Numeros(*nota), (QStringList{"ZP-1"}));
+    EXPECT_TRUE(mensajes_.isEmpty()) << mensajes_.join(u'\n').toStdString();
+}
+
+TEST_F(EleccionDevolucion, ListaVaciaYArchivoFaltante) {
+    Estacion(QStringLiteral("DELETE FROM MOVIMIENTOD"));
+    for (const bool nota : {false, true}) {
+        mensajes_.clear();
+        auto d = Abrir(nota);
+        EXPECT_FALSE(d->Elegir(QDate(2026, 12, 16)));
+        ASSERT_EQ(mensajes_.size(), 1);
+        EXPECT_TRUE(mensajes_.at(0).endsWith(d->Diferencias.SinDocumentos)) << mensajes_.at(0).toStdString();
+        d->Dia.AbrirBaseFecha(QDate(2026, 12, 10), &pantalla_->Captura());
+        EXPECT_EQ(d->Dia.MensajeEstado(),
+                  QStringLiteral(" No existe el archivo con los datos de la fecha - 10/dic/2026 (01101226.PJQ)."));
+        EXPECT_FALSE(d->Dia.CdsFacturas.Active());
+    }
+    EXPECT_EQ(TDiferenciasDevolucion::NotaAjuste().SinDocumentos,
+              QStringLiteral("No existen documentos equivalentes en esta fecha para realizar una nota de ajuste."));
+}
+
+TEST_F(EleccionDevolucion, PasosDeLaEleccion) {
+    Documento({"ZQ-1", "ZQ", 1, "10"});                            // no CUFE stored nor logged
+    Documento({"F-12", "", 0, "", "", 500});                        // a withholding
+    Documento({"F-10", "", 0, "", "DEV-PARCIAL", 0, {"S", ""}});
+    const struct {
+        const char* caso;
+        const char* numero;
+        QString permiso;
+        bool cufe, autoriza;
+        std::deque<int> respuestas;
+        bool carga;
+        QString mensaje;          // the last box's text ("" none)
+        int modo;
+        const char* tipoDev;  // "" not written
+        bool completa, parcial;
+    } casos[] = {
+        {"sin cufe", "ZQ-1", "S", false, false, {}, false,
+         "el valor del CUFE es requerido para realizar la devolución de la factura.", 1, "", false, false},
+        {"cufe digitado", "ZQ-1", "S", true, false, {mrYes}, true,
+         "¿Va a realizar la devolución completa de la factura?", 1, "1", true, false},
+        {"sin permiso", "F-8", "N", false, false, {}, false,
+         "No tiene permiso para realizar devolución de factura. Por favor contacte al administrador.", 1, "", false,
+         false},
+        {"autorizado", "F-8", "N", false, true, {mrNo}, true, "¿Va a realizar la devolución completa de la factura?",
+         2, "2", false, false},
+        {"con retención", "F-12", "S", false, false, {}, true, "", 1, "", true, false},
+        {"completa con parciales", "F-10", "S", false, false, {mrYes}, true,
+         "¿Va a realizar la devolución completa de la factura?", 2, "1", false, true},
+    };
+    for (const auto& k : casos) {
+        SCOPED_TRACE(k.caso);
+        pantalla_->Captura().NuevoDocumento();
+        mensajes_.clear();
+        respuestas_ = k.respuestas;
+        auto d = Abrir(false);
+        d->DevolverFactura = k.permiso;
+        d->PedirCufe = [&k](QString& cufe) {
+            cufe = QStringLiteral("CUFE-TECLEADO");
+            return k.cufe;
+        };
+        d->Autorizar = [&k] { return k.autoriza; };
+        EXPECT_EQ(Elegir(*d, k.numero), k.carga);
+        if (k.mensaje.isEmpty())
+            EXPECT_TRUE(mensajes_.isEmpty()) << mensajes_.join(u'\n').toStdString();
+        else
+            EXPECT_TRUE(!mensajes_.isEmpty() && mensajes_.last().endsWith(k.mensaje)) << mensajes_.join(u'\n').toStdString();
+        if (!k.carga)
+            continue;
+        EXPECT_EQ(d->ModoDevolucion, k.modo);
+        EXPECT_EQ(M("TIPO_DEV"), QLatin1String(k.tipoDev));
+        EXPECT_EQ(d->CufeDigitado, k.cufe ? QStringLiteral("CUFE-TECLEADO") : QString());
+        EXPECT_EQ(pantalla_->Captura().MarcaDevolucionCompleta, k.completa);
+        EXPECT_EQ(pantalla_->Captura().MarcaDevolucionParcial, k.parcial);
+        EXPECT_EQ(d->TieneDevParcial, k.parcial);
+        EXPECT_EQ(pantalla_->Captura().DiaOrigen, k.parcial ? QStringLiteral("161226") : QString());
+    }
+}
+
+TEST_F(EleccionDevolucion, FacturaACredito) {
+    // F-8 sold on credit: two instalments of 150,000.
+    Tienda(QStringLiteral("INSERT INTO CARTERAM (CAM_TIPO_FACTURA, CAM_NUMERO_FACTURA, CAM_IDENTIDAD, "
+                          "CAM_VR_CUOTA_INICIAL) VALUES (1, 'F-8', '7001', 0)"));
+    for (int cuota : {1, 2})
+        Tienda(QStringLiteral("INSERT INTO CARTERAD (CAD_TIPO_FACTURA, CAD_NUMERO_FACTURA, CAD_IDENTIDAD, CAD_CUOTA, "
+                              "CAD_VR_TOTAL_CUOTA, CAD_ESTADO) VALUES (1, 'F-8', '7001', %1, 150000, 'P')")
+                   .arg(cuota));
+    auto pagar = [this](double capital, double total) {
+        Tienda(QStringLiteral("INSERT INTO CARTERAP (CAP_NUMERO_RECIBO, CAP_TIPO_FACTURA, CAP_NUMERO_FACTURA, "
+                              "CAP_IDENTIDAD, CAP_CUOTA, CAP_VR_PAGADO_CUOTA, CAP_VR_TOTAL_PAGADO, CAP_VR_PAGADO_MORA, "
+                              "CAP_ESTADO) VALUES ('RC1', 1, 'F-8', '7001', 1, %1, %2, 0, 'P')")
+                   .arg(capital)
+                   .arg(total));
+    };
+    auto elegir = [this](std::deque<int> respuestas, QChar tipo = u'C') {
+        pantalla_->Captura().NuevoDocumento();
+        mensajes_.clear();
+        respuestas_ = std::move(respuestas);
+        auto d = Abrir(false);
+        d->DevolverFactura = QStringLiteral("S");
+        d->TipoConexion = tipo;
+        const bool r = Elegir(*d, "F-8");
+        return std::make_pair(r, d->AbonosDevolver);
+    };
+    const QString pregunta = TDiferenciasDevolucion::Devolucion().PreguntaCredito;
+    EXPECT_TRUE(pregunta.contains(QStringLiteral("valor a devolver.\r\n\rLa factura sera")));
+
+    // Nothing paid: the whole return against the credit.
+    Tienda(QStringLiteral("UPDATE CARTERAM SET CAM_VR_CUOTA_INICIAL = 0"));
+    auto [carga, abonos] = elegir({mrYes});
+    EXPECT_TRUE(carga);
+    EXPECT_EQ(mensajes_.size(), 1);
+    EXPECT_TRUE(mensajes_.value(0).endsWith(pregunta));
+    EXPECT_EQ(M("TIPO_DEV"), QStringLiteral("3"));
+    EXPECT_EQ(M("DEV_CARTERA"), QStringLiteral("1"));
+    EXPECT_DOUBLE_EQ(abonos, 0);
+    EXPECT_TRUE(pantalla_->Captura().MarcaDevolucionCompleta);
+
+    // No keeps the form open with nothing written.
+    std::tie(carga, abonos) = elegir({mrNo});
+    EXPECT_FALSE(carga);
+    EXPECT_EQ(M("TIPO_DEV"), QString());
+
+    // A down payment and a payment: what was paid is refunded.
+    Tienda(QStringLiteral("UPDATE CARTERAM SET CAM_VR_CUOTA_INICIAL = 50000"));
+    pagar(50000, 50000);
+    std::tie(carga, abonos) = elegir({mrYes});
+    EXPECT_TRUE(carga);
+    EXPECT_EQ(M("DEV_CARTERA"), QStringLiteral("2"));
+    EXPECT_DOUBLE_EQ(abonos, 100000);
+    EXPECT_DOUBLE_EQ(pantalla_->Captura().CdsMaestro.FieldByName(QStringLiteral("VR_DEV_ABONOS")).AsFloat(), 100000);
+
+    // An offline till never looks at the receivables: the complete question.
+    std::tie(carga, abonos) = elegir({mrYes}, u'L');
+    EXPECT_TRUE(carga);
+    EXPECT_TRUE(mensajes_.value(0).endsWith(QStringLiteral("¿Va a realizar la devolución completa de la factura?")));
+    EXPECT_EQ(M("TIPO_DEV"), QStringLiteral("1"));
+
+    // More paid than owed: refused, nothing written.
+    pagar(0, 400000);
+    std::tie(carga, abonos) = elegir({});
+    EXPECT_FALSE(carga);
+    EXPECT_TRUE(mensajes_.value(0).endsWith(
+        QStringLiteral("El saldo del crédito de la factura es negativo. No es posible realizar la devolución.")));
+    EXPECT_EQ(M("TIPO_DEV"), QString());
+    EXPECT_FALSE(pantalla_->Captura().MarcaDevolucionCompleta);
 }
 
 }  // namespace
