@@ -5,6 +5,7 @@
 #include "till/FrmPsEstCaptura.h"
 #include "till/FrmPsEstDevFacturas.h"
 #include "till/FrmPsEstDevolucionParcial.h"
+#include "till/FrmPsEstDevolucion.h"
 #include "till/DevolucionFacturas.h"
 #include "till/UntPsEstFunciones.h"
 #include "common/RutasRegistro.h"
@@ -17,6 +18,7 @@
 #include "tests/support/EntornoQt.h"
 #include "tests/till/CajaPrueba.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -411,6 +413,121 @@ TEST_F(EleccionDevolucion, FacturaACredito) {
         QStringLiteral("El saldo del crédito de la factura es negativo. No es posible realizar la devolución.")));
     EXPECT_EQ(M("TIPO_DEV"), QString());
     EXPECT_FALSE(pantalla_->Captura().MarcaDevolucionCompleta);
+}
+
+// ---- The refund split's screen --------------------------------------------------------------------
+
+class PantallaDevolucion : public DevFacturas {
+protected:
+    void TearDown() override {
+        dialogo_.reset();  // before the capture screen that owns it
+        DevFacturas::TearDown();
+    }
+    // The key bound to codigo in the store's bindings (an F key, Enter or a
+    // letter, without modifiers).
+    int Tecla(int codigo) {
+        const QStringList f = FilasEstacion(
+            QStringLiteral("SELECT TECLA_COMBINACION || '|' || TECLA_PRINCIPAL FROM FUNCIONXTECLA WHERE CODIGO = %1")
+                .arg(codigo));
+        EXPECT_EQ(f.size(), 1) << codigo;
+        const QStringList t = f.value(0).split(u'|');
+        const int vk = t.value(1).toInt();
+        EXPECT_EQ(t.value(0), QStringLiteral("0"));
+        if (vk == 13)
+            return Qt::Key_Return;
+        if (vk >= 0x41 && vk <= 0x5A)
+            return Qt::Key_A + (vk - 0x41);
+        EXPECT_TRUE(vk >= 0x70 && vk <= 0x7B) << f.value(0).toStdString();
+        return Qt::Key_F1 + (vk - 0x70);
+    }
+    // A return of 50,000 paid in cash, on screen.
+    void Mostrar(int cartera = 0) {
+        TCapturaVenta& c = pantalla_->Captura();
+        datos::TClientDataSet& d = c.CdsDetalle;
+        d.Last();
+        d.Edit();
+        d.FieldByName(QStringLiteral("CODIGO_CONCEPTO")).SetAsInteger(9001);
+        d.FieldByName(QStringLiteral("TEXTO")).SetAsString(QStringLiteral("JABON"));
+        d.FieldByName(QStringLiteral("CANTIDAD")).SetAsFloat(-1);
+        d.FieldByName(QStringLiteral("VR_BASE")).SetAsFloat(-50000);
+        for (const char* n : {"VR_IVA", "VR_CONSUMO", "VR_RETEICA", "VR_RETEIVA", "VR_RETEFUENTE"})
+            d.FieldByName(QString::fromLatin1(n)).SetAsFloat(0);
+        d.Post();
+        c.TotalizarDocumento();
+        c.CdsMaestro.Edit();
+        c.CdsMaestro.FieldByName(QStringLiteral("DEV_CARTERA")).SetAsInteger(cartera);
+        c.CdsMaestro.FieldByName(QStringLiteral("TIPO_DEV")).SetAsInteger(cartera ? 3 : 1);
+        c.CdsMaestro.FieldByName(QStringLiteral("CADENA_FPAGO_DEV")).SetAsString(QStringLiteral("- Efectivo"));
+        c.CdsMaestro.Post();
+        dialogo_ = std::make_unique<TFrmPsEstDevolucion>(c, pantalla_.get());
+        std::array<QString, 8> nombres;
+        nombres[1] = QStringLiteral("Débito Redeban");
+        dialogo_->PonerTitulos(nombres);
+        dialogo_->show();
+        QApplication::setActiveWindow(dialogo_.get());
+    }
+    QString Etiqueta(const char* nombre) { return dialogo_->findChild<QLabel*>(QString::fromLatin1(nombre))->text(); }
+    std::unique_ptr<TFrmPsEstDevolucion> dialogo_;
+};
+
+TEST_F(PantallaDevolucion, TeclasYAceptacion) {
+    Mostrar();
+    EXPECT_EQ(dialogo_->windowTitle(), QStringLiteral("Devolución de factura"));
+    EXPECT_EQ(Etiqueta("LblMedioDePago1"), QStringLiteral("Efectivo:"));
+    EXPECT_EQ(Etiqueta("LblMedioDePago2"), QStringLiteral("Débito Redeban:"));
+    EXPECT_EQ(Etiqueta("LblMedioDePago8"), QStringLiteral("Vales:"));
+    EXPECT_EQ(Etiqueta("LblFaltaPorDevolver"), QStringLiteral("50000.00"));
+    QLineEdit* efectivo = dialogo_->Edicion(1);
+    EXPECT_TRUE(efectivo->hasFocus());
+    // Up from the cash edit stays there; the minus sign is dropped.
+    QTest::keyClick(efectivo, Qt::Key_Up);
+    EXPECT_TRUE(efectivo->hasFocus());
+    efectivo->selectAll();
+    QTest::keyClicks(efectivo, QStringLiteral("-30000"));
+    EXPECT_EQ(efectivo->text(), QStringLiteral("30000"));
+    // Code 15 leaves an edit showing an amount alone, and fills an empty one.
+    QTest::keyClick(efectivo, Qt::Key(Tecla(15)));
+    EXPECT_EQ(efectivo->text(), QStringLiteral("30000"));
+    QTest::keyClick(efectivo, Qt::Key_Down);
+    QLineEdit* debito = dialogo_->Edicion(2);
+    EXPECT_TRUE(debito->hasFocus());
+    QTest::keyClick(debito, Qt::Key(Tecla(15)));
+    EXPECT_EQ(debito->text(), QStringLiteral("20000.00"));
+    EXPECT_EQ(Etiqueta("LblFaltaPorDevolver"), QStringLiteral("0.00"));
+    // Code 12 walks on; from the last edit to "Aceptar".
+    for (int p = 2; p <= 6; ++p)
+        QTest::keyClick(dialogo_->Edicion(p), Qt::Key(Tecla(12)));
+    EXPECT_TRUE(dialogo_->findChild<QPushButton*>(QStringLiteral("BtnAceptar"))->hasFocus());
+    dialogo_->findChild<QPushButton*>(QStringLiteral("BtnAceptar"))->click();
+    EXPECT_EQ(dialogo_->Tag, 1);
+    EXPECT_FALSE(pantalla_->Captura().ReembolsoEnPantalla);
+    datos::TClientDataSet& m = pantalla_->Captura().CdsMaestro;
+    EXPECT_DOUBLE_EQ(m.FieldByName(QStringLiteral("DEV_EFECTIVO")).AsFloat(), 30000);
+    EXPECT_DOUBLE_EQ(m.FieldByName(QStringLiteral("DEV_TDEBITO")).AsFloat(), 20000);
+    EXPECT_TRUE(mensajes_.isEmpty()) << mensajes_.join(u'\n').toStdString();
+}
+
+TEST_F(PantallaDevolucion, RechazoYCreditoSinAbonos) {
+    Mostrar();
+    QLineEdit* efectivo = dialogo_->Edicion(1);
+    efectivo->selectAll();
+    QTest::keyClicks(efectivo, QStringLiteral("30000"));
+    dialogo_->Aceptar();
+    EXPECT_EQ(dialogo_->Tag, 0);
+    EXPECT_EQ(efectivo->text(), QStringLiteral("0.00"));
+    EXPECT_TRUE(efectivo->hasFocus());
+    // Closing without acceptance leaves every refund at 0.
+    dialogo_->reject();
+    dialogo_.reset();
+    pantalla_->Captura().NuevoDocumento();
+    Mostrar(1);
+    for (int p = 1; p <= 6; ++p)
+        EXPECT_FALSE(dialogo_->Edicion(p)->isEnabled()) << p;
+    datos::TClientDataSet& m = pantalla_->Captura().CdsMaestro;
+    EXPECT_DOUBLE_EQ(m.FieldByName(QStringLiteral("DEV_CREDITO")).AsFloat(), 50000);
+    dialogo_->Aceptar();
+    EXPECT_EQ(dialogo_->Tag, 1);
+    EXPECT_TRUE(mensajes_.isEmpty()) << mensajes_.join(u'\n').toStdString();
 }
 
 }  // namespace
