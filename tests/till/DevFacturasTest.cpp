@@ -530,4 +530,69 @@ TEST_F(PantallaDevolucion, RechazoYCreditoSinAbonos) {
     EXPECT_TRUE(mensajes_.isEmpty()) << mensajes_.join(u'\n').toStdString();
 }
 
+TEST_F(EleccionDevolucion, Codigos32y42DesdeLaCaptura) {
+    Estacion(QStringLiteral("UPDATE FUNCIONXTECLA SET ESTADO = 'A'"));
+    Documento({"ZP-1", "ZP", 3, "10"});
+    Estacion(QStringLiteral("UPDATE MOVIMIENTOM SET CUFE_ORIGEN = 'CUFE-ZP-1' WHERE NUMERO_FACTURA = 'ZP-1'"));
+    DatosVenta.DevolverFactura = QStringLiteral("S");
+    TCapturaVenta& c = pantalla_->Captura();
+    ASSERT_NE(pantalla_->Devolucion(), nullptr);
+    const struct {
+        int codigo;
+        const char* numero;
+        int tipoNota;
+        QString etiqueta, titulo;
+        int lineas;  // of the document
+    } casos[] = {{32, "F-8", 1, QStringLiteral("Devolución"), QStringLiteral(" Devolución de factura Nota Crédito"), 2},
+                 {42, "ZP-1", 2, QStringLiteral("Nota Ajuste"), QStringLiteral(" Nota de Ajuste de tipo crédito al D. E."),
+                  1}};
+    for (const auto& k : casos) {
+        SCOPED_TRACE(k.codigo);
+        pantalla_->ReiniciarDocumento();
+        c.ArchivoDiaOrigen = QStringLiteral("VIEJO.PJQ");
+        mensajes_.clear();
+        respuestas_ = {mrYes};
+        QString titulo, listado;
+        prueba::EnModal([&](QWidget* w) {
+            auto* f = qobject_cast<TFrmPsEstDevFacturas*>(w);
+            ASSERT_NE(f, nullptr);
+            titulo = f->windowTitle();
+            listado = f->Devolucion.Dia.CdsFacturas.FieldByName(QStringLiteral("NUMERO_FACTURA")).AsString();
+            f->ElegirFactura();  // code 12 on the list
+            if (f->isVisible())
+                f->reject();
+        });
+        pantalla_->EjecutarFuncion(k.codigo);
+        EXPECT_EQ(titulo, k.titulo);
+        EXPECT_EQ(listado, QLatin1String(k.numero));
+        EXPECT_EQ(c.CdsMaestro.FieldByName(QStringLiteral("TIPO_NOTA")).AsInteger(), k.tipoNota);
+        EXPECT_EQ(c.ModoCaptura, 9);
+        EXPECT_EQ(c.EtiquetaDocumento, k.etiqueta);
+        EXPECT_EQ(Texto("Label1"), k.etiqueta);
+        EXPECT_TRUE(c.ArchivoDiaOrigen.isEmpty());
+        // The loaded line, then the empty entry line; numbering goes on from it.
+        EXPECT_EQ(Cantidades().size(), size_t(k.lineas + 1));
+        EXPECT_TRUE(c.CdsDetalle.FieldByName(QStringLiteral("TEXTO")).AsString().isEmpty());
+        EXPECT_EQ(c.CdsDetalle.FieldByName(QStringLiteral("CONSECUTIVO")).AsInteger(), k.lineas + 1);
+        EXPECT_EQ(c.UltimoConsecutivoLinea, k.lineas + 1);
+        EXPECT_FALSE(c.MarcaDevolucionCompleta);
+    }
+    // Code 32 with a document of lines under way is refused.
+    mensajes_.clear();
+    pantalla_->EjecutarFuncion(32);
+    ASSERT_EQ(mensajes_.size(), 1);
+    EXPECT_TRUE(mensajes_.at(0).endsWith(QStringLiteral(
+        "Debe terminar la factura que esta realizando o enviarla a espera antes de llamar la devolución de factura.")));
+
+    // A dropped note restarts the capture, the number on screen kept for
+    // the next document.
+    pantalla_->ReiniciarDocumento();
+    const QString numero = c.CdsMaestro.FieldByName(QStringLiteral("NUMERO_FACTURA")).AsString();
+    pantalla_->RestablecerCapturaDeclinada();
+    EXPECT_EQ(c.CdsMaestro.FieldByName(QStringLiteral("TIPO_NOTA")).AsInteger(), 0);
+    EXPECT_NE(c.ModoCaptura, 9);
+    EXPECT_EQ(c.CdsMaestro.FieldByName(QStringLiteral("NUMERO_FACTURA")).AsString(), numero);
+    EXPECT_TRUE(Cliente()->isEnabled());
+}
+
 }  // namespace
