@@ -6,6 +6,7 @@
 #include "platform/Error.h"
 #include "platform/Reloj.h"
 #include "setup/FrmPsActualizacion.h"
+#include "till/FechaDiaForma.h"
 #include "till/FrmPsEstAutorizacionAdmin.h"
 #include "till/FrmPsEstCaptura.h"
 #include "till/FrmPsEstCufeFactura.h"
@@ -17,8 +18,6 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QScopeGuard>
-#include <QSignalBlocker>
-#include <QSpinBox>
 
 using namespace datos;
 
@@ -57,24 +56,8 @@ TFrmPsEstDevFacturas::TFrmPsEstDevFacturas(TFrmPsEstCaptura& captura, QWidget* p
 
     TQvFecha& f = *ui_->QvFecha;
     f.OnChange = [this](TQvFecha&) { FechaCambiada(); };
-    f.OnKeyDown = [this](TQvFecha&, int& tecla, Qt::KeyboardModifiers) {
-        if (tecla == Qt::Key_Return || tecla == Qt::Key_Enter) {
-            tecla = 0;
-            ui_->cxCmbBxDiscrepancy->setFocus();
-        } else if (tecla == Qt::Key_Escape) {
-            tecla = 0;
-            done(Rejected);
-        }
-    };
-    connect(ui_->cxSpinButton1, &QSpinBox::valueChanged, this, [this](int paso) {
-        if (paso == 0)
-            return;
-        {
-            const QSignalBlocker sinAviso(ui_->cxSpinButton1);
-            ui_->cxSpinButton1->setValue(0);
-        }
-        CambiarFecha(paso);
-    });
+    EnlazarFechaDia(f, *ui_->cxSpinButton1, *ui_->cxCmbBxDiscrepancy, [this] { done(Rejected); },
+                    [this](int dias) { CambiarFecha(dias); });
     TDBLista* g = ui_->GrdFacturas;
     connect(g, &QAbstractItemView::doubleClicked, this, [this] { EjecutarFuncion(12); });
     PrevisualizarTeclas(g);
@@ -146,10 +129,8 @@ void TFrmPsEstDevFacturas::done(int resultado) {
 void TFrmPsEstDevFacturas::FechaCambiada() {
     if (mostrando_)
         return;
-    QString mensaje;
-    const QDate fecha = ValidarFechaElegida(FechaElegida(), plataforma::Hoy(), mensaje);
-    if (!mensaje.isEmpty()) {
-        MensajeDlg(mensaje, {}, mtError, mbOK);
+    const QDate fecha = FechaDiaValida(FechaElegida());
+    if (fecha != FechaElegida()) {
         // Back to today, which loads today's file.
         ui_->QvFecha->SetFecha(FechaAPeriodo(fecha));
         return;
@@ -158,10 +139,7 @@ void TFrmPsEstDevFacturas::FechaCambiada() {
 }
 
 void TFrmPsEstDevFacturas::CambiarFecha(int dias) {
-    QString mensaje;
-    const QDate valida = ValidarFechaElegida(FechaElegida().addDays(dias), plataforma::Hoy(), mensaje);
-    if (!mensaje.isEmpty())
-        MensajeDlg(mensaje, {}, mtError, mbOK);
+    const QDate valida = FechaDiaValida(FechaElegida().addDays(dias));
     mostrando_ = true;
     ui_->QvFecha->SetFecha(FechaAPeriodo(valida));
     mostrando_ = false;
@@ -196,16 +174,7 @@ void TFrmPsEstDevFacturas::MostrarColumnas() {
                         ColumnaLista("nombrecompleto", "NOMBRE DEL CLIENTE", 220), ColumnaLista("HORA", "HORA", 80),
                         ColumnaLista("USUARIO", "CAJERO", 90), ColumnaLista("TURNO", "TURNO", 90)});
     }
-    if (ds.Active()) {
-        bool definido = false;
-        for (const TIndexDef& i : ds.IndexDefs())
-            definido = definido || i.Name == QLatin1String("NUMERO");
-        if (!definido)
-            ds.AddIndex(QStringLiteral("NUMERO"), QStringLiteral("NUMERO_FACTURA"), ixDescending);
-        ds.SetIndexName(QStringLiteral("NUMERO"));
-        ds.First();
-        g->MarcarOrden(QStringLiteral("NUMERO_FACTURA"), true);
-    }
+    OrdenarPorNumero(ds, *g);
     g->viewport()->update();
 }
 

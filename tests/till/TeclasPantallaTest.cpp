@@ -302,9 +302,14 @@ TEST_F(Teclas, GruposDeOpciones) {
     EXPECT_TRUE(Numero().isEmpty());
     // Items whose routine comes later answer the placeholder.
     mensajes_.clear();
-    for (int item : {2, 12, 15})
+    for (int item : {12, 15})
         p.ElegirOpcion(item);
-    EXPECT_EQ(Veces(kNoDisponible), 3);
+    EXPECT_EQ(Veces(kNoDisponible), 2);
+    // The return and the adjustment note run their codes.
+    std::set<int>& corridas = Registrar(p);
+    for (int item : {2, 3})
+        p.ElegirOpcion(item);
+    EXPECT_EQ(corridas, (std::set<int>{32, 42}));
 }
 
 TEST_F(Teclas, CambiosDeTipoDeDocumento) {
