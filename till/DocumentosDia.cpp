@@ -206,9 +206,50 @@ TOpcionesBaseFecha TOpcionesBaseFecha::NotaDebito() {
     return o;
 }
 
-QString ConsultaDocumentosDia(bool soloElectronicos, bool clienteConSaldoBono, const QString& condicion) {
+TOpcionesBaseFecha TOpcionesBaseFecha::Devolucion(Lista lista) {
+    TOpcionesBaseFecha o;
+    o.Listado = lista;
+    o.MarcarDiaOrigen = true;
+    o.CompletarEstandares = true;
+    return o;
+}
+
+namespace {
+
+// The documents a return or an adjustment note can still take.
+QString CondicionDevolucion(TOpcionesBaseFecha::Lista lista) {
+    using Lista = TOpcionesBaseFecha::Lista;
+    if (lista == Lista::Documentos)
+        return {};
+    QString c = QStringLiteral(
+        "M.NUMERO_FACTURA NOT STARTING WITH 'DEV' "
+        "AND (COALESCE(M.DOC_RELACION, '') = '' OR M.DOC_RELACION = 'DEV-PARCIAL') "
+        "AND EXISTS (SELECT 1 FROM MOVIMIENTOD D WHERE D.NUMERO_FACTURA = M.NUMERO_FACTURA "
+        "AND D.TIPO_FACTURA = M.TIPO_FACTURA AND COALESCE(D.DEV_PARCIAL, 'N') <> 'S') ");
+    // An equivalent document is listed when an active definition of module 1
+    // or 2 with its prefix and class is of a POS standard: with both modules
+    // defined, either one's standard lists it.
+    const QString definicion = QStringLiteral(
+        "EXISTS (SELECT 1 FROM FEL_DOCUMENTOS F WHERE F.FDO_PREFIJO = M.PREFIJO_FE AND %1 "
+        "AND F.FDO_CLASE_FACTURA = M.CLASE_FE AND F.FDO_ACTIVO = 1 AND F.FDO_ESTANDAR_DIAN IN (%2)) ");
+    if (lista == Lista::Devolucion)
+        c += QStringLiteral("AND (COALESCE(M.OPERATION_TYPE, '') = '' OR ") +
+             definicion.arg(QStringLiteral("F.FDO_MODULO = M.MODULO_FE"), QStringLiteral("'01', '03', '04'")) +
+             QStringLiteral(") ");
+    else
+        c += QStringLiteral("AND ") +
+             definicion.arg(QStringLiteral("F.FDO_MODULO IN (1, 2)"), QStringLiteral("'20', '07', '08'"));
+    return c;
+}
+
+}  // namespace
+
+QString ConsultaDocumentosDia(bool soloElectronicos, bool clienteConSaldoBono, TOpcionesBaseFecha::Lista lista,
+                              const QString& condicion) {
     QStringList condiciones;
-    if (soloElectronicos)
+    if (lista != TOpcionesBaseFecha::Lista::Documentos)
+        condiciones << CondicionDevolucion(lista);
+    else if (soloElectronicos)
         condiciones << QStringLiteral("COALESCE(M.PREFIJO_FE, '') <> ''");
     if (!condicion.isEmpty())
         condiciones << QStringLiteral("(") + condicion + QStringLiteral(")");
@@ -227,7 +268,7 @@ QString ConsultaDocumentosDia(bool soloElectronicos, bool clienteConSaldoBono, c
                "U.APELLIDOS AS APELLIDOS_CAJERO, C.DESCRIPCION AS NOMBRE_CAJA, M.OBSERVACIONES_FACTURA, "
                "M.MENSAJERO, M.DIR_ENTREGA, M.CUFE_ORIGEN, M.QR_ORIGEN, M.CUDE, M.PREFIJO_FE, M.MODULO_FE, "
                "M.CLASE_FE, M.FECHA_VENCIMIENTO, M.FORMA_MEDIO_PAGO, M.FECHA_TIMBRADO, M.DOCUMENTO_REFERENCIA, "
-               "CAST(NULL AS VARCHAR(1)) AS MARCA "
+               "M.OPERATION_TYPE, M.DOC_RELACION, CAST(NULL AS VARCHAR(1)) AS MARCA "
                "FROM MOVIMIENTOM M "
                "LEFT JOIN CLIENTE CL ON CL.IDENTIFICACION = M.CLIENTE "
                "LEFT JOIN TURNO T ON T.CODIGO = M.TURNO "
@@ -276,6 +317,7 @@ void TBaseFecha::AbrirBaseFecha(const QDate& fecha, TCapturaVenta* captura) {
         AsegurarPermisos(ruta);
         AsegurarTablasFE(ruta);
         IBTransaction.StartTransaction();
+        CompletarEstandaresDian();
         AbrirLista();
         return;
     }
@@ -311,11 +353,12 @@ void TBaseFecha::AbrirBaseFecha(const QDate& fecha, TCapturaVenta* captura) {
         if (opciones_.MarcarDiaAnterior) {
             apertura_.DiaAnterior = true;
             if (captura)
-                captura->ArchivoDiaAnterior = archivo;
+                (opciones_.MarcarDiaOrigen ? captura->ArchivoDiaOrigen : captura->ArchivoDiaAnterior) = archivo;
         }
     }
     AsegurarTablasFE(ruta);
     IBTransaction.StartTransaction();
+    CompletarEstandaresDian();
     AbrirLista();
 }
 
@@ -367,10 +410,58 @@ void TBaseFecha::AsegurarTablasFE(const QString& ruta) {
     }
 }
 
+void TBaseFecha::CompletarEstandaresDian() {
+    if (!opciones_.CompletarEstandares)
+        return;
+    fb::Query cuenta(IBDatabase, IBTransaction,
+                     QStringLiteral("SELECT COUNT(*) SIN_ESTANDAR FROM FEL_DOCUMENTOS WHERE FDO_CLASE = 1 AND "
+                                    "FDO_ACTIVO = 1 AND ((FDO_ESTANDAR_DIAN IS NULL) OR (FDO_ESTANDAR_DIAN = ''))"));
+    cuenta.ExecQuery();
+    if (cuenta.FieldAt(0).AsInteger() < 1)
+        return;
+    TClientDataSet definiciones;
+    {
+        fb::Query q(IBDatabase, IBTransaction,
+                    QStringLiteral("SELECT FDO_TIPO_DOC, FDO_PREFIJO, FDO_MODULO FROM FEL_DOCUMENTOS WHERE FDO_CLASE = "
+                                   "1 AND FDO_ACTIVO = 1 AND ((FDO_ESTANDAR_DIAN IS NULL) OR (FDO_ESTANDAR_DIAN = ''))"));
+        q.ExecQuery();
+        definiciones.CargarConsulta(q);
+    }
+    for (definiciones.First(); !definiciones.Eof(); definiciones.Next()) {
+        const QVariant prefijo = definiciones.FieldByName(QStringLiteral("FDO_PREFIJO")).Value();
+        const QVariant modulo = definiciones.FieldByName(QStringLiteral("FDO_MODULO")).Value();
+        fb::Query primera(IBDatabase, IBTransaction,
+                          QStringLiteral("SELECT FIRST 1 NUMERO_FACTURA, TIPO_FACTURA FROM MOVIMIENTOM "
+                                         "WHERE PREFIJO_FE =:PREFIJO AND MODULO_FE =:MODULO"));
+        primera.ParamByName(QStringLiteral("PREFIJO")) = prefijo;
+        primera.ParamByName(QStringLiteral("MODULO")) = modulo;
+        primera.ExecQuery();
+        if (primera.Eof() || primera.FieldByName(QStringLiteral("TIPO_FACTURA")).AsInteger() < 1)
+            continue;
+        const QString estandar =
+            LeerTipoComprobante(primera.FieldByName(QStringLiteral("NUMERO_FACTURA")).AsString(),
+                                primera.FieldByName(QStringLiteral("TIPO_FACTURA")).AsInteger(), XMLSend, IBTransaction);
+        if (estandar.isEmpty())
+            continue;
+        fb::Query u(IBDatabase, IBTransaction,
+                    QStringLiteral("UPDATE FEL_DOCUMENTOS SET FDO_ESTANDAR_DIAN =:ESTANDAR WHERE FDO_TIPO_DOC "
+                                   "=:TIPO_DOC AND FDO_CLASE = 1 AND FDO_ACTIVO = 1 AND FDO_PREFIJO =:PREFIJO AND "
+                                   "FDO_MODULO =:MODULO"));
+        u.ParamByName(QStringLiteral("ESTANDAR")).SetString(estandar);
+        u.ParamByName(QStringLiteral("TIPO_DOC")) = definiciones.FieldByName(QStringLiteral("FDO_TIPO_DOC")).Value();
+        u.ParamByName(QStringLiteral("PREFIJO")) = prefijo;
+        u.ParamByName(QStringLiteral("MODULO")) = modulo;
+        u.ExecQuery();
+        ++apertura_.EstandaresCompletados;
+    }
+    IBTransaction.CommitRetaining();
+}
+
 void TBaseFecha::AbrirLista() {
     const bool saldoBono = fb::ExisteColumna(IBDatabase, IBTransaction, QStringLiteral("CLIENTE"),
                                              QStringLiteral("SALDO_BONO"));
-    fb::Query q(IBDatabase, IBTransaction, ConsultaDocumentosDia(SoloElectronicos, saldoBono, CondicionLista));
+    fb::Query q(IBDatabase, IBTransaction,
+                ConsultaDocumentosDia(SoloElectronicos, saldoBono, opciones_.Listado, CondicionLista));
     q.ExecQuery();
     CdsFacturas.Close();
     if (CdsFacturas.FieldCount() == 0) {

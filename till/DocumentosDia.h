@@ -76,12 +76,24 @@ struct TOpcionesBaseFecha {
     bool Preparar = true;           // grants, e-invoicing tables, the list and the missing-file text
     // The loaders' variant.
     enum class Carga { Radicacion, Reimpresion, SinEnviar } Variante = Carga::Radicacion;
+    // Which documents the list holds: all of the day, or those a return
+    // (invoices of standard "01", "03", "04" or without e-invoicing) or an
+    // adjustment note (equivalent documents "20", "07", "08") can still take:
+    // not a note, not returned whole, a line not fully returned.
+    enum class Lista { Documentos, Devolucion, NotaAjuste } Listado = Lista::Documentos;
+    // The return screens: a past day's file name goes to ArchivoDiaOrigen
+    // (the save marks the returned invoice there) instead of
+    // ArchivoDiaAnterior, and active definitions without a DIAN standard
+    // get the one of the XML sent for their first document (older files).
+    bool MarcarDiaOrigen = false;
+    bool CompletarEstandares = false;
 
     static TOpcionesBaseFecha Radicacion();   // PDF filing
     static TOpcionesBaseFecha SinEnviar();    // unsent e-documents
     static TOpcionesBaseFecha Reimpresion();  // reprint of a date
     static TOpcionesBaseFecha Utilitarios();  // e-invoicing repair utilities
     static TOpcionesBaseFecha NotaDebito();   // debit notes to e-invoices
+    static TOpcionesBaseFecha Devolucion(Lista lista);  // return or adjustment note
 };
 
 // What the last opening did (tests and the unsent screen read it).
@@ -90,16 +102,20 @@ struct TAperturaFecha {
     bool Actualizado = false;     // the change update ran
     bool PermisosOtorgados = false;
     bool TablasCreadas = false;
-    bool DiaAnterior = false;     // a past day's file: ArchivoDiaAnterior names it
+    bool DiaAnterior = false;     // a past day's file: ArchivoDiaAnterior (or ArchivoDiaOrigen) names it
+    int EstandaresCompletados = 0;  // definitions given their DIAN standard
     QString Archivo;              // the file's name, without folder
 };
 
 // The columns of the documents list over MOVIMIENTOM of a day file, with the
 // customer, shift, cashier and till; soloElectronicos keeps the documents
 // with an e-invoice prefix. clienteConSaldoBono: the file's CLIENTE has
-// SALDO_BONO (a station file's has not; it reads 0 then). condicion, when
-// given, is one more condition on M (the rows every alias names).
-QString ConsultaDocumentosDia(bool soloElectronicos, bool clienteConSaldoBono, const QString& condicion = {});
+// SALDO_BONO (a station file's has not; it reads 0 then). lista narrows it
+// to what a return or an adjustment note can take; condicion, when given, is
+// one more condition on M (the rows every alias names).
+QString ConsultaDocumentosDia(bool soloElectronicos, bool clienteConSaldoBono,
+                              TOpcionesBaseFecha::Lista lista = TOpcionesBaseFecha::Lista::Documentos,
+                              const QString& condicion = {});
 
 class TBaseFecha {
 public:
@@ -169,6 +185,7 @@ private:
     void AsegurarPermisos(const QString& ruta);
     void AsegurarTablasFE(const QString& ruta);
     void AbrirLista();
+    void CompletarEstandaresDian();
     QString Fila(const char* campo) const;
 
     TOpcionesBaseFecha opciones_;

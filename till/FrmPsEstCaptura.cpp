@@ -260,6 +260,8 @@ void TFrmPsEstCaptura::CrearDialogosCaptura() {
     FrmPsEstArticulos = new TFrmPsEstArticulos(this, c);
     FrmPsEstServicios = new TFrmPsEstServicios(this, c);
     InstalarEntradaLinea();
+    // The refund split of a return or adjustment note.
+    CrearDialogoDevolucion();
     // The sale's remarks and delivery data, over the header.
     FrmPsEstObservaciones = new TFrmPsEstObservaciones(c.CdsMaestro, this);
     FrmPsEstInfoDomicilio = new TFrmPsEstInfoDomicilio(c.CdsMaestro, this);

@@ -41,6 +41,8 @@ class TFrmPsEstActualizaDatos;
 class TFrmPsEstArqueoCaja;
 class TFrmPsEstDatosAdicionales;
 class TFrmPsEstDatosAdicionalesPrincipal;
+class TFrmPsEstDevFacturas;
+class TFrmPsEstDevolucion;
 class TFrmPsEstDocumentosDia;
 class TFrmPsEstMensajes;
 class TFrmPsEstInicio;
@@ -371,6 +373,21 @@ public:
     void CodigoSeparaciones();
     void CodigoNotaDebito();
     std::function<int(QDialog&)> MostrarDialogoCodigo;
+    // ---- Returns and adjustment notes (FrmPsEstCapturaDevoluciones.cpp) -------
+    // 32 the return of an invoice (TFrmPsEstDevFacturas), 42 the adjustment
+    // note to an equivalent document (TFrmPsEstNotaEquivalente): a loaded
+    // document becomes a note being completed (ModoCaptura 9, TIPO_NOTA 1 or
+    // 2); a declined one restarts the capture (RestablecerCapturaDeclinada).
+    void CodigoDevolucionFactura();
+    void CodigoNotaAjuste();
+    void RestablecerCapturaDeclinada();
+    // The refund split, created once with the screen's dialogs (with the
+    // store's captions of the payment means). MostrarDevolucion shows it for
+    // the Total of a return or note: true after "Aceptar", with the refunds
+    // copied, negated, into MODALIDAD1..6 and 8 of the header (posted); the
+    // caller then numbers and saves (GrabarDocumento('D')).
+    TFrmPsEstDevolucion* Devolucion() const { return FrmPsEstDevolucion; }
+    bool MostrarDevolucion();
 
 protected:
     void showEvent(QShowEvent* evento) override;
@@ -388,6 +405,10 @@ private:
     void MostrarPosicionLinea();
 
     void InstalarEntradaLinea();
+    // Returns and adjustment notes.
+    void CrearDialogoDevolucion();
+    void AbrirDevolucion(TFrmPsEstDevFacturas& dialogo, int tipoNota);
+    TFrmPsEstDevolucion* FrmPsEstDevolucion = nullptr;
     bool ResolverDescripcion();
     // The cell entry moves on (1) or back (-1) without the cell's exit.
     void SaltarCelda(int columnas);

@@ -401,6 +401,9 @@ void TFrmPsEstCaptura::InstalarFuncionesCaptura() {
     // Layaways and debit notes (FrmPsEstCapturaSeparacion.cpp).
     InstalarFuncion(37, [this] { CodigoSeparaciones(); });
     InstalarFuncion(39, [this] { CodigoNotaDebito(); });
+    // Returns and adjustment notes (FrmPsEstCapturaDevoluciones.cpp).
+    InstalarFuncion(32, [this] { CodigoDevolucionFactura(); });
+    InstalarFuncion(42, [this] { CodigoNotaAjuste(); });
 }
 
 void TFrmPsEstCaptura::InstalarFuncion(int codigo, std::function<void()> accion) {

@@ -6,6 +6,7 @@
 #include "platform/Error.h"
 #include "platform/Reloj.h"
 #include "setup/FrmPsActualizacion.h"
+#include "till/FechaDiaForma.h"
 #include "till/FrmPsEstCaptura.h"
 #include "till/FrmPsEstInicio.h"
 #include "ui_FrmPsEstDocumentosDia.h"
@@ -34,24 +35,8 @@ TFrmPsEstDocumentosDia::TFrmPsEstDocumentosDia(TFrmPsEstCaptura& captura, const 
     f.SetMesesQuorvi(false);
     f.SetElementoActivo(1);
     f.OnChange = [this](TQvFecha&) { FechaCambiada(); };
-    f.OnKeyDown = [this](TQvFecha&, int& tecla, Qt::KeyboardModifiers) {
-        if (tecla == Qt::Key_Return || tecla == Qt::Key_Enter) {
-            tecla = 0;
-            ui_->cxGrdDocumentos->setFocus();
-        } else if (tecla == Qt::Key_Escape) {
-            tecla = 0;
-            done(Rejected);
-        }
-    };
-    connect(ui_->cxSpinButton1, &QSpinBox::valueChanged, this, [this](int paso) {
-        if (paso == 0)
-            return;
-        {
-            const QSignalBlocker sinAviso(ui_->cxSpinButton1);
-            ui_->cxSpinButton1->setValue(0);
-        }
-        CambiarFecha(paso);
-    });
+    EnlazarFechaDia(f, *ui_->cxSpinButton1, *ui_->cxGrdDocumentos, [this] { done(Rejected); },
+                    [this](int dias) { CambiarFecha(dias); });
 
     TDBLista* g = ui_->cxGrdDocumentos;
     g->SetSinBusqueda(QStringLiteral("MARCA"));
@@ -126,11 +111,8 @@ void TFrmPsEstDocumentosDia::done(int resultado) {
 void TFrmPsEstDocumentosDia::FechaCambiada() {
     if (mostrando_)
         return;
-    QString mensaje;
-    const QDate hoy = plataforma::Hoy();
-    const QDate fecha = ValidarFechaElegida(Fecha(), hoy, mensaje);
-    if (!mensaje.isEmpty()) {
-        MensajeDlg(mensaje, {}, mtError, mbOK);
+    const QDate fecha = FechaDiaValida(Fecha());
+    if (fecha != Fecha()) {
         // Back to today, which opens today's file.
         ui_->QvFecha->SetFecha(FechaAPeriodo(fecha));
         return;
@@ -139,11 +121,7 @@ void TFrmPsEstDocumentosDia::FechaCambiada() {
 }
 
 void TFrmPsEstDocumentosDia::CambiarFecha(int dias) {
-    const QDate fecha = Fecha().addDays(dias);
-    QString mensaje;
-    const QDate valida = ValidarFechaElegida(fecha, plataforma::Hoy(), mensaje);
-    if (!mensaje.isEmpty())
-        MensajeDlg(mensaje, {}, mtError, mbOK);
+    const QDate valida = FechaDiaValida(Fecha().addDays(dias));
     mostrando_ = true;
     ui_->QvFecha->SetFecha(FechaAPeriodo(valida));
     mostrando_ = false;
@@ -189,16 +167,7 @@ void TFrmPsEstDocumentosDia::MostrarColumnas() {
     }
     // The grid shows the numbers descending; the batch walks the list's own
     // order (RecorrerMarcados).
-    if (ds.Active()) {
-        bool definido = false;
-        for (const TIndexDef& i : ds.IndexDefs())
-            definido = definido || i.Name == QLatin1String("NUMERO");
-        if (!definido)
-            ds.AddIndex(QStringLiteral("NUMERO"), QStringLiteral("NUMERO_FACTURA"), ixDescending);
-        ds.SetIndexName(QStringLiteral("NUMERO"));
-        ds.First();
-        g->MarcarOrden(QStringLiteral("NUMERO_FACTURA"), true);
-    }
+    OrdenarPorNumero(ds, *g);
     if (ds.Active() && !ds.IsEmpty())
         g->resizeColumnsToContents();
     g->viewport()->update();

@@ -302,9 +302,13 @@ TEST_F(Teclas, GruposDeOpciones) {
     EXPECT_TRUE(Numero().isEmpty());
     // Items whose routine comes later answer the placeholder.
     mensajes_.clear();
-    for (int item : {2, 15})
+    p.ElegirOpcion(15);
+    EXPECT_EQ(Veces(kNoDisponible), 1);
+    // The return and the adjustment note run their codes.
+    std::set<int>& corridas = Registrar(p);
+    for (int item : {2, 3})
         p.ElegirOpcion(item);
-    EXPECT_EQ(Veces(kNoDisponible), 2);
+    EXPECT_EQ(corridas, (std::set<int>{32, 42}));
 }
 
 // The layaway of the options menu on a networked till: numbered from the

@@ -1,0 +1,98 @@
+// Function codes 32 (the return of an invoice) and 42 (the adjustment note to
+// an equivalent document) of the sale-capture screen, and the refund split
+// its Total shows for them.
+#include "till/FrmPsEstCaptura.h"
+
+#include "common/FncQuorvi.h"
+#include "platform/Error.h"
+#include "till/ControlesCaja.h"
+#include "till/EntradaLinea.h"
+#include "till/FrmPsEstDevFacturas.h"
+#include "till/FrmPsEstDevolucion.h"
+#include "till/IngresoCaja.h"
+#include "till/UntPsEstFunciones.h"
+#include "ui_FrmPsEstCaptura.h"
+
+void TFrmPsEstCaptura::CrearDialogoDevolucion() {
+    FrmPsEstDevolucion = new TFrmPsEstDevolucion(captura_, this);
+    FrmPsEstDevolucion->PonerTitulos(DatosAlmacen.NombreFormaPago);
+    FrmPsEstDevolucion->HabilitarControles = [this] {
+        HabilitarControles(this, true, true, &captura_.CdsMaestro);
+    };
+}
+
+bool TFrmPsEstCaptura::MostrarDevolucion() {
+    if (!FrmPsEstDevolucion)
+        CrearDialogoDevolucion();
+    FrmPsEstDevolucion->exec();
+    if (FrmPsEstDevolucion->Tag != 1)
+        return false;
+    datos::TClientDataSet& m = captura_.CdsMaestro;
+    static const std::pair<const char*, const char*> kModalidades[] = {
+        {"MODALIDAD1", "DEV_EFECTIVO"}, {"MODALIDAD2", "DEV_TDEBITO"}, {"MODALIDAD3", "DEV_TCREDITO"},
+        {"MODALIDAD4", "DEV_CHEQUE"},   {"MODALIDAD5", "DEV_BONO"},    {"MODALIDAD6", "DEV_CREDITO"},
+        {"MODALIDAD8", "DEV_VALE"}};
+    if (m.State() == datos::dsBrowse)
+        m.Edit();
+    for (const auto& [modalidad, devolucion] : kModalidades)
+        m.FieldByName(QString::fromLatin1(modalidad))
+            .SetAsCurrency(-m.FieldByName(QString::fromLatin1(devolucion)).AsCurrency());
+    m.Post();
+    return true;
+}
+
+void TFrmPsEstCaptura::RestablecerCapturaDeclinada() {
+    ui_->LblNombreCliente->hide();
+    ui_->EdtCliente->setEnabled(true);
+    ui_->EdtCliente->show();
+    captura_.FijarNumeroPendiente(0, captura_.CdsMaestro.FieldByName(QStringLiteral("NUMERO_FACTURA")).AsString());
+    ReiniciarDocumento();
+    captura_.EnCotizacion = false;
+    captura_.EnSeparacion = false;
+    ui_->EdtCliente->setPlaceholderText(captura_.BusquedaCliente == 0 ? QStringLiteral("Identidad del cliente")
+                                                                      : QStringLiteral("Nombre del cliente"));
+    ui_->EdtCliente->setFocus();
+    if (entrada_)
+        entrada_->LimpiarObsequio();
+}
+
+void TFrmPsEstCaptura::AbrirDevolucion(TFrmPsEstDevFacturas& dialogo, int tipoNota) {
+    captura_.ArchivoDiaOrigen.clear();
+    dialogo.exec();
+    if (dialogo.Tag == 1) {
+        datos::TClientDataSet& m = captura_.CdsMaestro;
+        datos::TClientDataSet& d = captura_.CdsDetalle;
+        if (m.State() == datos::dsBrowse)
+            m.Edit();
+        m.FieldByName(QStringLiteral("TIPO_NOTA")).SetAsInteger(tipoNota);
+        m.Post();
+        // New lines go on from the last line loaded.
+        d.Last();
+        captura_.UltimoConsecutivoLinea = d.IsEmpty() ? 0 : d.FieldByName(QStringLiteral("CONSECUTIVO")).AsInteger();
+        captura_.ConservarConsecutivo = false;
+        captura_.MarcaDevolucionCompleta = false;
+        captura_.AgregarLineaVacia();
+        d.Edit();
+        captura_.ModoCaptura = 9;
+        HabilitarControles(this, true, true, &m);
+    } else if (dialogo.Tag == 2) {
+        RestablecerCapturaDeclinada();
+    }
+}
+
+void TFrmPsEstCaptura::CodigoDevolucionFactura() {
+    if (captura_.CdsDetalle.RecordCount() >= 2) {
+        MensajeOpciones(QStringLiteral("Debe terminar la factura que esta realizando o enviarla a espera antes de "
+                                       "llamar la devolución de factura."),
+                        kTituloCaja, mtInformation, mbOK);
+        HabilitarControles(this, true, false, &captura_.CdsMaestro);
+        return;
+    }
+    TFrmPsEstDevFacturas dialogo(*this, this);
+    AbrirDevolucion(dialogo, dialogo.Diferencias().TipoNota);
+}
+
+void TFrmPsEstCaptura::CodigoNotaAjuste() {
+    TFrmPsEstNotaEquivalente dialogo(*this, this);
+    AbrirDevolucion(dialogo, dialogo.Diferencias().TipoNota);
+}
