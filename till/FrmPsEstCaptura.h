@@ -341,6 +341,21 @@ public:
     void CodigoEnviarEspera();
     void CodigoTraerEspera();
 
+    // ---- Cancelling a document, the held-documents notice (FrmPsEstCapturaEspera.cpp) ----
+    // 9 drops the open document once the cashier confirms it.
+    void CodigoCancelarDocumento();
+    // The capture after a dialog declined its document (codes 9, 32, 39,
+    // 42): the customer box back, the sales-invoice and quote print sets
+    // emptied, the number on screen kept for the restarted document (not a
+    // quote's or layaway's, which come from their own counters), no quote
+    // or layaway, the pending gift forgotten, the customer box focused with
+    // the prompt of the search kind. reenfocarGrilla (9, 39) first enables
+    // the grid and enters its current cell again.
+    void ReiniciarDocumentoRechazado(bool reenfocarGrilla);
+    // "Hay facturas en espera..." (LbMensaje4) shown while the till has
+    // documents on hold; the answer kept in FacturasEnEspera for its blinking.
+    void MostrarAvisoEspera();
+
 protected:
     void showEvent(QShowEvent* evento) override;
     void keyPressEvent(QKeyEvent* evento) override;

@@ -388,6 +388,7 @@ void TFrmPsEstCaptura::InstalarFuncionesCaptura() {
     // The hold codes (FrmPsEstCapturaEspera.cpp).
     InstalarFuncion(6, [this] { CodigoEnviarEspera(); });
     InstalarFuncion(7, [this] { CodigoTraerEspera(); });
+    InstalarFuncion(9, [this] { CodigoCancelarDocumento(); });
 }
 
 void TFrmPsEstCaptura::InstalarFuncion(int codigo, std::function<void()> accion) {
