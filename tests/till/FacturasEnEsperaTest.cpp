@@ -639,6 +639,7 @@ TEST_F(FacturasEnEspera, F9CancelaElDocumento) {
         {"No", mrNo, 0, false, {}},
         {"Si por identidad", mrYes, 0, false, QStringLiteral("Identidad del cliente")},
         {"Si por nombre", mrYes, 1, false, QStringLiteral("Nombre del cliente")},
+        // Cancelling a quote once gave the next invoice the quote's number.
         {"Si en cotizacion", mrYes, 1, true, QStringLiteral("Nombre del cliente")},
     };
     for (const Caso& caso : casos) {
