@@ -145,6 +145,8 @@ void TFrmPsEstCaptura::FormCreate() {
     CargarRedondeo(DatosRedondeo);
     // Held documents make "Hay facturas en espera..." blink.
     c.FacturasEnEspera = HayFacturasEnEsperaCaja(RegRutas.Tipo, RegRutas.Caja);
+    // The notice stands 40 pixels right of the transaction counter.
+    ui_->LbMensaje4->setContentsMargins(qMax(0, 40 - ui_->LytMensajes->spacing()), 0, 0, 0);
     // An offline till takes up the numbers the registry saw last.
     if (RegRutas.Tipo == u'L')
         ReconciliarConsecutivos();

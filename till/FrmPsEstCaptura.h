@@ -377,10 +377,9 @@ public:
     // 32 the return of an invoice (TFrmPsEstDevFacturas), 42 the adjustment
     // note to an equivalent document (TFrmPsEstNotaEquivalente): a loaded
     // document becomes a note being completed (ModoCaptura 9, TIPO_NOTA 1 or
-    // 2); a declined one restarts the capture (RestablecerCapturaDeclinada).
+    // 2); a declined one restarts the capture (ReiniciarDocumentoRechazado).
     void CodigoDevolucionFactura();
     void CodigoNotaAjuste();
-    void RestablecerCapturaDeclinada();
     // The refund split, created once with the screen's dialogs (with the
     // store's captions of the payment means). MostrarDevolucion shows it for
     // the Total of a return or note: true after "Aceptar", with the refunds
@@ -388,6 +387,21 @@ public:
     // caller then numbers and saves (GrabarDocumento('D')).
     TFrmPsEstDevolucion* Devolucion() const { return FrmPsEstDevolucion; }
     bool MostrarDevolucion();
+
+    // ---- Cancelling a document, the held-documents notice (FrmPsEstCapturaEspera.cpp) ----
+    // 9 drops the open document once the cashier confirms it.
+    void CodigoCancelarDocumento();
+    // The capture after a dialog declined its document (codes 9, 32, 39,
+    // 42): the customer box back, the sales-invoice and quote print sets
+    // emptied, the number on screen kept for the restarted document (not a
+    // quote's or layaway's, which come from their own counters), no quote
+    // or layaway, the pending gift forgotten, the customer box focused with
+    // the prompt of the search kind. reenfocarGrilla (9, 39) first enables
+    // the grid and enters its current cell again.
+    void ReiniciarDocumentoRechazado(bool reenfocarGrilla);
+    // "Hay facturas en espera..." (LbMensaje4) shown while the till has
+    // documents on hold; the answer kept in FacturasEnEspera for its blinking.
+    void MostrarAvisoEspera();
 
 protected:
     void showEvent(QShowEvent* evento) override;

@@ -41,21 +41,6 @@ bool TFrmPsEstCaptura::MostrarDevolucion() {
     return true;
 }
 
-void TFrmPsEstCaptura::RestablecerCapturaDeclinada() {
-    ui_->LblNombreCliente->hide();
-    ui_->EdtCliente->setEnabled(true);
-    ui_->EdtCliente->show();
-    captura_.FijarNumeroPendiente(0, captura_.CdsMaestro.FieldByName(QStringLiteral("NUMERO_FACTURA")).AsString());
-    ReiniciarDocumento();
-    captura_.EnCotizacion = false;
-    captura_.EnSeparacion = false;
-    ui_->EdtCliente->setPlaceholderText(captura_.BusquedaCliente == 0 ? QStringLiteral("Identidad del cliente")
-                                                                      : QStringLiteral("Nombre del cliente"));
-    ui_->EdtCliente->setFocus();
-    if (entrada_)
-        entrada_->LimpiarObsequio();
-}
-
 void TFrmPsEstCaptura::AbrirDevolucion(TFrmPsEstDevFacturas& dialogo, int tipoNota) {
     captura_.ArchivoDiaOrigen.clear();
     dialogo.exec();
@@ -76,7 +61,7 @@ void TFrmPsEstCaptura::AbrirDevolucion(TFrmPsEstDevFacturas& dialogo, int tipoNo
         captura_.ModoCaptura = 9;
         HabilitarControles(this, true, true, &m);
     } else if (dialogo.Tag == 2) {
-        RestablecerCapturaDeclinada();
+        ReiniciarDocumentoRechazado(false);
     }
 }
 

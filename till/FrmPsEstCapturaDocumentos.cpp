@@ -15,7 +15,9 @@
 #include "till/UntPsEstFunciones.h"
 #include "till/FrmPsEstImpresion.h"
 #include "till/FrmPsEstRadicarPdf.h"
+#include "till/IngresoCaja.h"
 #include "till/UntPsEstDMPrincipal.h"
+#include "till/UntPsEstFunciones.h"
 #include "ui_FrmPsEstCaptura.h"
 
 #include <QScopeGuard>
@@ -61,6 +63,13 @@ void TFrmPsEstCaptura::MostrarDocumentosDia(TFrmPsEstDocumentosDia& dialogo, int
 }
 
 void TFrmPsEstCaptura::CodigoReimpresionDia() {
+    if (captura_.CdsDetalle.RecordCount() >= 2) {
+        MensajeOpciones(QStringLiteral("Debe terminar la factura que esta realizando o enviarla a espera antes de "
+                                       "llamar la re-impresión de factura."),
+                        kTituloCaja, mtInformation, mbOK);
+        HabilitarCaptura(*ui_);
+        return;
+    }
     TFrmPsEstImpresion dialogo(*this, DatosAlmacen, this);
     MostrarDocumentosDia(dialogo, 0, false);
 }

@@ -404,6 +404,7 @@ void TFrmPsEstCaptura::InstalarFuncionesCaptura() {
     // Returns and adjustment notes (FrmPsEstCapturaDevoluciones.cpp).
     InstalarFuncion(32, [this] { CodigoDevolucionFactura(); });
     InstalarFuncion(42, [this] { CodigoNotaAjuste(); });
+    InstalarFuncion(9, [this] { CodigoCancelarDocumento(); });
 }
 
 void TFrmPsEstCaptura::InstalarFuncion(int codigo, std::function<void()> accion) {

@@ -588,7 +588,7 @@ TEST_F(EleccionDevolucion, Codigos32y42DesdeLaCaptura) {
     // the next document.
     pantalla_->ReiniciarDocumento();
     const QString numero = c.CdsMaestro.FieldByName(QStringLiteral("NUMERO_FACTURA")).AsString();
-    pantalla_->RestablecerCapturaDeclinada();
+    pantalla_->ReiniciarDocumentoRechazado(false);
     EXPECT_EQ(c.CdsMaestro.FieldByName(QStringLiteral("TIPO_NOTA")).AsInteger(), 0);
     EXPECT_NE(c.ModoCaptura, 9);
     EXPECT_EQ(c.CdsMaestro.FieldByName(QStringLiteral("NUMERO_FACTURA")).AsString(), numero);

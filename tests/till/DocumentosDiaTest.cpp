@@ -191,6 +191,13 @@ protected:
         base.FechaCaja = kHoy;
         base.CargarDocumento(C());
     }
+    // Every function code active, code 27 among them.
+    void ActivarFunciones() {
+        Estacion(QStringLiteral("UPDATE FUNCIONXTECLA SET ESTADO = 'A'"));
+        if (FilasEstacion(QStringLiteral("SELECT CODIGO FROM FUNCIONXTECLA WHERE CODIGO = 27")).isEmpty())
+            Estacion(QStringLiteral("INSERT INTO FUNCIONXTECLA (CODIGO, TECLA_COMBINACION, TECLA_PRINCIPAL, "
+                                    "DESCRIPCION_FUNCION, CLASE, ESTADO) VALUES (27, 1, 82, 'Reimprimir', 1, 'A')"));
+    }
     QStringList Numeros(TBaseFecha& base) {
         QStringList r;
         for (base.CdsFacturas.First(); !base.CdsFacturas.Eof(); base.CdsFacturas.Next())
@@ -513,10 +520,7 @@ TEST_F(DocumentosDia, CodigosDesdeLaCaptura) {
               QStringLiteral("09:10:00"), {}, 2);
     Documento(QStringLiteral("FE7"), 2, 3000, {{1, 3000}}, 0, QStringLiteral("FE"), QStringLiteral("09:30:00"),
               QStringLiteral("cufe-7"), 1);
-    Estacion(QStringLiteral("UPDATE FUNCIONXTECLA SET ESTADO = 'A'"));
-    if (FilasEstacion(QStringLiteral("SELECT CODIGO FROM FUNCIONXTECLA WHERE CODIGO = 27")).isEmpty())
-        Estacion(QStringLiteral("INSERT INTO FUNCIONXTECLA (CODIGO, TECLA_COMBINACION, TECLA_PRINCIPAL, "
-                                "DESCRIPCION_FUNCION, CLASE, ESTADO) VALUES (27, 1, 82, 'Reimprimir', 1, 'A')"));
+    ActivarFunciones();
     const QString numero = M("NUMERO_FACTURA");
     // Picks the row numero of the screen that opens next, after checking its setup.
     auto elegir = [this](const QString& elegido, const char* clase) {
@@ -560,6 +564,28 @@ TEST_F(DocumentosDia, CodigosDesdeLaCaptura) {
     EXPECT_EQ(M("ESTANDARDIAN"), QStringLiteral("02"));
     EXPECT_EQ(C().PrefijoDocumentoFE, QStringLiteral("NC"));
     EXPECT_TRUE(mensajes_.filter(QStringLiteral("no disponible")).isEmpty()) << mensajes_.join(u'\n').toStdString();
+}
+
+// Code 27 with a document on screen refuses before its screen opens and
+// leaves the document as it was.
+TEST_F(DocumentosDia, ReimpresionConLineasSeRechaza) {
+    ActivarFunciones();
+    datos::TClientDataSet& d = C().CdsDetalle;
+    d.FieldByName(QStringLiteral("TEXTO")).SetAsString(QStringLiteral("ARTICULO"));
+    d.Post();
+    C().AgregarLineaVacia();
+    d.Edit();
+    const QString numero = M("NUMERO_FACTURA");
+    mensajes_.clear();
+    pantalla_->EjecutarFuncion(27);
+    EXPECT_EQ(mensajes_, QStringList{kTituloCaja + QStringLiteral(" | Debe terminar la factura que esta realizando o "
+                                                                  "enviarla a espera antes de llamar la re-impresión "
+                                                                  "de factura.")});
+    EXPECT_EQ(d.RecordCount(), 2);
+    EXPECT_EQ(M("NUMERO_FACTURA"), numero);
+    EXPECT_TRUE(C().NumeroPendiente(1).isEmpty());
+    EXPECT_TRUE(impresos_.isEmpty());
+    EXPECT_TRUE(pantalla_->findChild<QWidget*>(QStringLiteral("GrdCaptura"))->isEnabled());
 }
 
 TEST_F(DocumentosDia, FechaDelSelector) {

@@ -544,4 +544,134 @@ TEST_F(FacturasEnEspera, F8SinFacturasYF7SinLineas) {
     EXPECT_FALSE(E().HayFacturasEnEspera());
 }
 
+// Codes 6 and 7 refused before their screen opens: nothing held, nothing
+// recalled, the document as it was.
+TEST_F(FacturasEnEspera, F7YF8RechazadosSinAbrirLaPantalla) {
+    struct Caso {
+        int codigo;
+        bool cotizacion, separacion, devuelto;
+        QString mensaje;
+    };
+    const std::vector<Caso> casos = {
+        {6, true, false, false, QStringLiteral("No se pueden enviar documentos a espera en la cotización")},
+        {6, false, true, false, QStringLiteral("No se pueden enviar documentos a espera en la separación de articulos")},
+        {6, false, false, true,
+         QStringLiteral("No se puede enviar la factura a espera ya que esta contiene productos devueltos.")},
+        {7, true, false, false, QStringLiteral("No se pueden llamar documentos en espera en la cotización")},
+        {7, false, true, false, QStringLiteral("No se pueden llamar documentos en espera en la separación de articulos")},
+        {7, false, false, false,
+         QStringLiteral("Debe terminar la factura que esta realizando o enviarla a espera antes de llamar una factura "
+                        "en espera.")},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.mensaje.toStdString());
+        pantalla_->ReiniciarDocumento();
+        const int linea = Linea("7701");
+        if (caso.devuelto) {
+            prueba::IrALinea(C(), linea);
+            D().FieldByName(QStringLiteral("DEVUELTO")).SetAsString(QStringLiteral("S"));
+            D().Post();
+            D().Last();
+            D().Edit();
+        }
+        C().EnCotizacion = caso.cotizacion;
+        C().EnSeparacion = caso.separacion;
+        const QStringList lineas = LineasCaptura();
+        mensajes_.clear();
+        pantalla_->EjecutarFuncion(caso.codigo);
+        EXPECT_EQ(mensajes_, QStringList{kTituloCaja + QStringLiteral(" | ") + caso.mensaje});
+        EXPECT_EQ(LineasCaptura(), lineas);
+        EXPECT_FALSE(E().HayFacturasEnEspera());
+        C().EnCotizacion = C().EnSeparacion = false;
+    }
+    // The returned line no longer returned: the sale is held.
+    prueba::IrALinea(C(), 1);
+    D().FieldByName(QStringLiteral("DEVUELTO")).SetAsString(QStringLiteral("N"));
+    D().Post();
+    D().Last();
+    D().Edit();
+    mensajes_.clear();
+    prueba::EnModal(Teclear(QStringLiteral("DEV")));
+    pantalla_->EjecutarFuncion(6);
+    EXPECT_TRUE(mensajes_.isEmpty()) << mensajes_.join(u'\n').toStdString();
+    EXPECT_EQ(D().RecordCount(), 1);
+    EXPECT_EQ(Retenidas(QStringLiteral("FAC_ESP DEV")).first(), QStringLiteral("M|1"));
+}
+
+TEST_F(FacturasEnEspera, F8TraeElClienteYElAvisoSigueLasFacturas) {
+    Estacion(QStringLiteral("INSERT INTO CLIENTE (IDENTIFICACION, NOMBRES, APELLIDOS) VALUES ('9001', 'LUZ', 'MAR')"));
+    auto* aviso = pantalla_->findChild<QLabel*>(QStringLiteral("LbMensaje4"));
+    auto* cliente = pantalla_->findChild<QLineEdit*>(QStringLiteral("EdtCliente"));
+    EXPECT_FALSE(aviso->isVisibleTo(pantalla_.get()));
+    Linea("7701");
+    FijarMaestro("CLIENTE", QStringLiteral("9001"));
+    prueba::EnModal(Teclear(QStringLiteral("LUZ")));
+    pantalla_->EjecutarFuncion(6);
+    EXPECT_TRUE(C().FacturasEnEspera);
+    EXPECT_TRUE(aviso->isVisibleTo(pantalla_.get()));
+    EXPECT_EQ(Maestro("CLIENTE"), QString());
+
+    // The held customer, not the empty one on screen.
+    respuestas_ = {mrNo};
+    mensajes_.clear();
+    prueba::EnModal([](QWidget* w) { QTest::keyClick(Lista(w), Qt::Key_Return); });
+    pantalla_->EjecutarFuncion(7);
+    EXPECT_EQ(mensajes_.size(), 1) << mensajes_.join(u'\n').toStdString();
+    EXPECT_EQ(Maestro("CLIENTE"), QStringLiteral("9001"));
+    EXPECT_EQ(Maestro("NOMBRECOMPLETO"), pantalla_->findChild<QLabel*>(QStringLiteral("LblNombreCliente"))->text());
+    EXPECT_FALSE(Maestro("NOMBRECOMPLETO").isEmpty());
+    EXPECT_EQ(cliente->text(), Maestro("NOMBRECOMPLETO"));
+    EXPECT_FALSE(C().FacturasEnEspera);
+    EXPECT_FALSE(aviso->isVisibleTo(pantalla_.get()));
+}
+
+TEST_F(FacturasEnEspera, F9CancelaElDocumento) {
+    auto* cliente = pantalla_->findChild<QLineEdit*>(QStringLiteral("EdtCliente"));
+    const QString pregunta = kTituloCaja + QStringLiteral(" | ¿Desea cancelar el documento que esta realizando?");
+    struct Caso {
+        const char* nombre;
+        int respuesta;
+        int busqueda;  // RgCliente: 0 identity, 1 name
+        bool cotizacion;
+        QString aviso;
+    };
+    const std::vector<Caso> casos = {
+        {"No", mrNo, 0, false, {}},
+        {"Si por identidad", mrYes, 0, false, QStringLiteral("Identidad del cliente")},
+        {"Si por nombre", mrYes, 1, false, QStringLiteral("Nombre del cliente")},
+        // Cancelling a quote once gave the next invoice the quote's number.
+        {"Si en cotizacion", mrYes, 1, true, QStringLiteral("Nombre del cliente")},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nombre);
+        pantalla_->ReiniciarDocumento();
+        pantalla_->ElegirBusquedaCliente(caso.busqueda);
+        Linea("7701");
+        if (caso.cotizacion) {
+            C().EnCotizacion = true;
+            FijarMaestro("NUMERO_FACTURA", QStringLiteral("COT-77"));
+        }
+        const QString numero = Maestro("NUMERO_FACTURA");
+        const QStringList lineas = LineasCaptura();
+        respuestas_ = {caso.respuesta};
+        mensajes_.clear();
+        pantalla_->EjecutarFuncion(9);
+        EXPECT_EQ(mensajes_, QStringList{pregunta});
+        if (caso.respuesta == mrNo) {
+            EXPECT_EQ(LineasCaptura(), lineas);
+            continue;
+        }
+        EXPECT_EQ(D().RecordCount(), 1);
+        EXPECT_EQ(cliente->placeholderText(), caso.aviso);
+        EXPECT_TRUE(cliente->isEnabled());
+        EXPECT_FALSE(C().EnCotizacion);
+        EXPECT_FALSE(C().EnSeparacion);
+        // The invoice keeps its number; a quote's is not carried over.
+        if (caso.cotizacion)
+            EXPECT_NE(Maestro("NUMERO_FACTURA"), numero);
+        else
+            EXPECT_EQ(Maestro("NUMERO_FACTURA"), numero);
+    }
+}
+
 }  // namespace
