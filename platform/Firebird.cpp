@@ -15,6 +15,7 @@
 #include <limits>
 #include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
 using namespace Firebird;
@@ -400,8 +401,10 @@ void Database::Attach(const Conexion& conexion, bool crear, int pageSize, int di
 }
 
 void Database::SoltarDependientes() {
-    for (Query* q : consultas_)
+    for (Query* q : consultas_) {
         q->LiberarSentencia();
+        q->SoltarPreparadas();
+    }
     // A transaction over two databases goes in both.
     for (Transaction* t : std::vector<Transaction*>(transacciones_))
         if (t->InTransaction())
@@ -448,6 +451,9 @@ void Database::ExecuteImmediate(Transaction& tr, const QString& sql) {
     if (!tr.Abarca(*this))
         throw Error(QStringLiteral("La transacción no es de esta base de datos"));
     ComprobarCancelado();
+    // The text may define or drop what a kept statement holds in use.
+    for (Query* q : consultas_)
+        q->SoltarPreparadas();
     CheckStatusWrapper* st = St();
     const QByteArray texto = sql.toLatin1();
     att_->execute(st, tr.Handle(), texto.size(), texto.constData(), dialect_, nullptr, nullptr, nullptr, nullptr);
@@ -793,6 +799,33 @@ struct Query::Columna {
     QString relacion;
 };
 
+struct Query::Preparada {
+    QString sql;
+    QByteArray sqlPreparado;
+    QStringList nombresParam;
+    std::vector<int> posiciones;
+    IStatement* stmt = nullptr;
+    IMessageMetadata* inMeta = nullptr;
+    IMessageMetadata* outMeta = nullptr;
+    std::vector<unsigned char> inBuf, outBuf;
+    std::vector<Columna> entradas, salidas;
+    QHash<QString, int> nombresSalida;
+    unsigned tipoSentencia = 0;
+
+    ~Preparada() {
+        if (stmt) {
+            CheckStatusWrapper* st = St();
+            stmt->free(st);
+            if (st->getState() & IStatus::STATE_ERRORS)
+                stmt->release();
+        }
+        if (inMeta)
+            inMeta->release();
+        if (outMeta)
+            outMeta->release();
+    }
+};
+
 namespace {
 Transaction* TransaccionDe(Database& db, Transaction& tr) {
     if (!tr.Abarca(db))
@@ -809,6 +842,7 @@ Query::Query(Database& db, Transaction& tr, const QString& sql) : db_(&db), tr_(
 
 Query::~Query() {
     LiberarSentencia();
+    SoltarPreparadas();
     if (db_)
         Quitar(db_->consultas_, this);
 }
@@ -843,10 +877,59 @@ void Query::LiberarSentencia() {
     filaLeida_ = false;
 }
 
+void Query::GuardarPreparadas(int cuantas) {
+    maxPreparadas_ = std::max(0, cuantas);
+    while (int(preparadas_.size()) > maxPreparadas_)
+        preparadas_.pop_back();
+}
+
+void Query::SoltarPreparadas() { preparadas_.clear(); }
+
 void Query::SetSQL(const QString& sql) {
     if (sql == sql_ && !sqlPreparado_.isEmpty())
         return;
+    if (maxPreparadas_ > 0 && stmt_ && db_ && db_->Connected()) {
+        Close();
+        auto p = std::make_unique<Preparada>();
+        p->sql = sql_;
+        p->sqlPreparado = sqlPreparado_;
+        p->nombresParam = nombresParam_;
+        p->posiciones = posiciones_;
+        p->stmt = std::exchange(stmt_, nullptr);
+        p->inMeta = std::exchange(inMeta_, nullptr);
+        p->outMeta = std::exchange(outMeta_, nullptr);
+        p->inBuf = std::move(inBuf_);
+        p->outBuf = std::move(outBuf_);
+        p->entradas = std::move(entradas_);
+        p->salidas = std::move(salidas_);
+        p->nombresSalida = std::move(nombresSalida_);
+        p->tipoSentencia = tipoSentencia_;
+        preparadas_.insert(preparadas_.begin(), std::move(p));
+        if (int(preparadas_.size()) > maxPreparadas_)
+            preparadas_.pop_back();
+    }
     LiberarSentencia();
+    for (auto it = preparadas_.begin(); it != preparadas_.end(); ++it) {
+        Preparada& p = **it;
+        if (p.sql != sql)
+            continue;
+        sql_ = sql;
+        sqlPreparado_ = p.sqlPreparado;
+        nombresParam_ = p.nombresParam;
+        posiciones_ = p.posiciones;
+        stmt_ = std::exchange(p.stmt, nullptr);
+        inMeta_ = std::exchange(p.inMeta, nullptr);
+        outMeta_ = std::exchange(p.outMeta, nullptr);
+        inBuf_ = std::move(p.inBuf);
+        outBuf_ = std::move(p.outBuf);
+        entradas_ = std::move(p.entradas);
+        salidas_ = std::move(p.salidas);
+        nombresSalida_ = std::move(p.nombresSalida);
+        tipoSentencia_ = p.tipoSentencia;
+        preparadas_.erase(it);
+        valores_.assign(nombresParam_.size(), QVariant());
+        return;
+    }
     sql_ = sql;
     QStringList nombres;
     sqlPreparado_ = ReescribirParametros(sql, nombres);
@@ -1065,6 +1148,9 @@ void Query::ExecQuery() {
         cursor_ = nullptr;
         Comprobar(st);
     }
+    if (tipoSentencia_ == isc_info_sql_stmt_ddl)
+        for (Query* q : db_->consultas_)
+            q->SoltarPreparadas();
     LlenarEntrada();
     CheckStatusWrapper* st = St();
     rowsAffected_ = 0;

@@ -281,6 +281,13 @@ public:
 
     void SetSQL(const QString& sql);
     const QString& SQL() const { return sql_; }
+    // Keeps up to cuantas statements prepared besides the current one, so a
+    // query that goes through a few texts in turn (a data module's shared
+    // query) prepares each once: SetSQL back to a kept text takes its
+    // statement again. 0 (the default) frees a statement when the text
+    // changes. Kept statements go when the database closes, and before a
+    // definition statement runs on it (they would hold its tables in use).
+    void GuardarPreparadas(int cuantas);
     void Prepare();
     Param ParamByName(const QString& nombre);
     bool HasParam(const QString& nombre) const;
@@ -317,6 +324,8 @@ private:
     struct Columna;
     static DescripcionCampo Describir(const Columna& c, const QString& alias);
     void LiberarSentencia();
+    // Frees the statements kept by GuardarPreparadas.
+    void SoltarPreparadas();
     void LlenarEntrada();
     void Fetch();
     int IndiceCampo(const QString& nombre) const;
@@ -341,6 +350,11 @@ private:
     bool eof_ = true;
     bool filaLeida_ = false;
     int rowsAffected_ = 0;
+    // A statement kept prepared for its text, with what Prepare and SetSQL
+    // worked out for it.
+    struct Preparada;
+    std::vector<std::unique_ptr<Preparada>> preparadas_;  // the latest used first
+    int maxPreparadas_ = 0;
 };
 
 // An executable stored procedure called by name: inputs and outputs by name.

@@ -8,11 +8,15 @@
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
-#include <QSaveFile>
 
 #include <array>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <memory>
 #include <optional>
+
+#include <unistd.h>
 
 using namespace datos;
 
@@ -38,17 +42,46 @@ ErrorDatos ErrorArchivo(const QString& ruta, const QString& motivo) {
                       QStringLiteral("No se pudo grabar el archivo %1: %2").arg(QDir::toNativeSeparators(ruta), motivo));
 }
 
-void Escribir(TClientDataSet& ds, const QString& ruta, quint64 generacion) {
-    QSaveFile archivo(ruta);
-    if (!archivo.open(QIODevice::WriteOnly))
-        throw ErrorArchivo(ruta, archivo.errorString());
+// A part being written: the data set into a file of its own beside its
+// destination, moved onto it once it is whole and on the disk (what
+// QSaveFile does for one file).
+struct Escritura {
+    QString destino;
+    QFile archivo;
+    explicit Escritura(const QString& ruta) : destino(ruta), archivo(ruta + QStringLiteral("~")) {}
+    ~Escritura() {
+        if (archivo.isOpen() || archivo.exists())
+            archivo.remove();
+    }
+};
+
+void Escribir(TClientDataSet& ds, Escritura& e, quint64 generacion) {
+    QFile& archivo = e.archivo;
+    if (!archivo.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw ErrorArchivo(e.destino, archivo.errorString());
     ds.SaveToStream(archivo);
     QDataStream s(&archivo);
     s.setByteOrder(QDataStream::BigEndian);
     s.writeRawData(kTrailer.constData(), int(kTrailer.size()));
     s << generacion;
-    if (s.status() != QDataStream::Ok || !archivo.commit())
-        throw ErrorArchivo(ruta, archivo.errorString());
+    if (s.status() != QDataStream::Ok || !archivo.flush())
+        throw ErrorArchivo(e.destino, archivo.errorString());
+}
+
+// Puts every part on the disk and then under its destination's name. The
+// parts are synced only once all are written: the first sync takes the
+// data of all of them to the disk and the others find next to nothing left,
+// where written and synced one at a time each waited for a disk write.
+void Terminar(std::array<std::unique_ptr<Escritura>, 4>& partes) {
+    for (auto& e : partes)
+        if (::fdatasync(e->archivo.handle()) != 0)
+            throw ErrorArchivo(e->destino, QString::fromLocal8Bit(std::strerror(errno)));
+    for (auto& e : partes) {
+        e->archivo.close();
+        if (std::rename(QFile::encodeName(e->archivo.fileName()).constData(),
+                        QFile::encodeName(e->destino).constData()) != 0)
+            throw ErrorArchivo(e->destino, QString::fromLocal8Bit(std::strerror(errno)));
+    }
 }
 
 // The data-set bytes of a file and its generation; nothing when the file
@@ -107,8 +140,14 @@ bool GuardarTemporal(TCapturaVenta& c, const QString& carpeta, qint32 cajero) {
         return false;
     const bool editando = detalle.State() == dsEdit || detalle.State() == dsInsert;
     const quint64 generacion = QRandomGenerator::global()->generate64();
-    for (const Parte& p : kPartes)
-        Escribir(c.*(p.ds), ArchivoTemporal(carpeta, QString::fromLatin1(p.prefijo), cajero) + kNuevo, generacion);
+    std::array<std::unique_ptr<Escritura>, 4> partes;
+    for (size_t i = 0; i < kPartes.size(); ++i) {
+        const Parte& p = kPartes[i];
+        partes[i] =
+            std::make_unique<Escritura>(ArchivoTemporal(carpeta, QString::fromLatin1(p.prefijo), cajero) + kNuevo);
+        Escribir(c.*(p.ds), *partes[i], generacion);
+    }
+    Terminar(partes);
     for (const Parte& p : kPartes) {
         const QString ruta = ArchivoTemporal(carpeta, QString::fromLatin1(p.prefijo), cajero);
         Reemplazar(ruta + kNuevo, ruta);
@@ -189,5 +228,6 @@ void BorrarTemporal(const QString& carpeta, qint32 cajero) {
         const QString ruta = ArchivoTemporal(carpeta, QString::fromLatin1(p.prefijo), cajero);
         QFile::remove(ruta);
         QFile::remove(ruta + kNuevo);
+        QFile::remove(ruta + kNuevo + QStringLiteral("~"));
     }
 }

@@ -6,11 +6,13 @@
 // format (ClientDataSet.h) followed by a trailer "QVCOPIA" and a quint64
 // generation, big-endian; the four files of one writing carry the same
 // generation, so a set written only in part is told from a whole one.
-// Every file is written through QSaveFile: a crash never leaves half a file.
-// A writing puts the four files under the same names plus ".nuevo" first and
-// then moves each over its own, so a till killed at any moment leaves one
-// whole set (the new one or the one before); reading takes the newest
-// generation that all four parts have.
+// Every file is written beside its name (plus "~"), synced and moved over
+// it: a crash never leaves half a file. A writing puts the four files under
+// the same names plus ".nuevo" first and then moves each over its own, so a
+// till killed at any moment leaves one whole set (the new one or the one
+// before); reading takes the newest generation that all four parts have.
+// The four are written before any is synced, so that one wait for the disk
+// carries them all.
 #include "till/CapturaVenta.h"
 
 #include <QString>

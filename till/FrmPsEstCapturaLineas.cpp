@@ -21,11 +21,43 @@
 
 #include "common/FncQuorvi.h"
 #include "common/forms/DBCaptura.h"
+#include "platform/ParTransaccion.h"
 
 #include <QApplication>
 
+#include <optional>
+
 using datos::TDataSet;
 using datos::TField;
+
+namespace {
+
+// One read transaction on each database for all the look-ups of a cell's
+// exit or entry (catalogue, taxes, stock, promotions), which otherwise start
+// and end one apiece. Both are read committed, so every statement still
+// sees what was committed before it; a routine that writes commits its own
+// work as inside any caller's pair.
+class TLecturaLinea {
+public:
+    TLecturaLinea() {
+        // A database that refuses leaves its look-ups to start their own
+        // (and meet the error where they did before).
+        try {
+            estacion_.emplace(DMPrincipal->IBTranEstacion);
+        } catch (const fb::Error&) {
+        }
+        try {
+            if (DMPrincipal->IBDtbAdmin.Connected())
+                tienda_.emplace(DMPrincipal->IBTranAdmin);
+        } catch (const fb::Error&) {
+        }
+    }
+
+private:
+    std::optional<TParTransaccion> estacion_, tienda_;
+};
+
+}  // namespace
 
 void TFrmPsEstCaptura::InstalarEntradaLinea() {
     entrada_ = std::make_unique<TEntradaLinea>(captura_, FrmPsEstArticulos->Lista(), FrmPsEstServicios->Lista());
@@ -86,6 +118,7 @@ void TFrmPsEstCaptura::GrdCapturaCellExit(QPoint, bool& aceptar) {
     }
     // A grant of codes 13, 28 and 29 lasts until this exit.
     e.RestablecerPermisoTemporal();
+    TLecturaLinea lectura;
     datos::TDBCaptura* g = ui_->GrdCaptura;
     const TField* campo = g->SelectedField();
     const QString nombre = campo ? campo->FieldName() : QString();
@@ -159,6 +192,7 @@ void TFrmPsEstCaptura::GrdCapturaCellEnter(QPoint) {
         if (l.State() != datos::dsEdit && l.State() != datos::dsInsert)
             l.Edit();
     };
+    TLecturaLinea lectura;
     try {
         if (nombre == QLatin1String("TEXTO")) {
             if (e.OfrecerObsequio()) {

@@ -68,6 +68,13 @@ TDMPrincipal::TDMPrincipal(CrearInicio crearInicio, QObject* propietario)
     // The login form made at the end of the start already reaches the
     // module through the global.
     DMPrincipal = this;
+    // The station file's shared statements go through a few texts in turn at
+    // every line of a sale (catalogue, taxes, promotions): each is prepared
+    // once. Not the store's: a kept statement holds its table in use, and the
+    // store's definitions change under other programs (updates, the back
+    // office) while the tills stay attached.
+    for (fb::Query* q : {&IBSql, &IBQySql, &QryRetenciones})
+        q->GuardarPreparadas(16);
     PuertoDeFabrica(CmPrtBascula);
     PuertoDeFabrica(PuertoBascula);
     PuertoDeFabrica(CmPrtDisplay);

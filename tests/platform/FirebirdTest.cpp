@@ -123,6 +123,71 @@ TEST_F(FirebirdTest, ValorConComillasNoCambiaLaSentencia) {
     EXPECT_FALSE(q.Eof());
 }
 
+TEST_F(FirebirdTest, SentenciasGuardadasVuelvenSinRetenerSusTablas) {
+    {
+        fb::Transaction tr(db_);
+        fb::Query ins(db_, tr, QStringLiteral("INSERT INTO CLIENTE (CODIGO, NOMBRE) VALUES (:C, :N)"));
+        for (int c : {1, 2, 3}) {
+            ins.ParamByName(QStringLiteral("C")).SetInteger(c);
+            ins.ParamByName(QStringLiteral("N")).SetString(QStringLiteral("CLIENTE %1").arg(c));
+            ins.ExecQuery();
+        }
+        tr.Commit();
+    }
+    db_.ExecuteImmediate(QStringLiteral("CREATE TABLE AUXILIAR (A INTEGER)"));
+    db_.ExecuteImmediate(QStringLiteral("CREATE TABLE OTRA (B INTEGER)"));
+    fb::Transaction tr(db_);
+    fb::Query q(db_, tr);
+    q.GuardarPreparadas(4);
+    const QString nombre = QStringLiteral("SELECT NOMBRE FROM CLIENTE WHERE CODIGO = :C");
+    const QString doble = QStringLiteral("EXECUTE PROCEDURE DOBLE(:V, :T)");
+    auto sentencias = [&] {
+        fb::Transaction mon(db_);
+        fb::Query m(db_, mon,
+                    QStringLiteral("SELECT COUNT(*) FROM MON$STATEMENTS WHERE MON$ATTACHMENT_ID = CURRENT_CONNECTION"));
+        m.ExecQuery();
+        return m.FieldAt(0).AsInteger();
+    };
+    // Each text gives its own results when the query comes back to it, with
+    // the parameters of this run only.
+    for (int vuelta = 1; vuelta <= 3; ++vuelta) {
+        SCOPED_TRACE(vuelta);
+        q.SetSQL(nombre);
+        q.ParamByName(QStringLiteral("C")).SetInteger(vuelta);
+        q.ExecQuery();
+        EXPECT_EQ(q.FieldAt(0).AsString(), QStringLiteral("CLIENTE %1").arg(vuelta));
+        q.SetSQL(QStringLiteral("SELECT COUNT(*) FROM AUXILIAR"));
+        q.ExecQuery();
+        EXPECT_EQ(q.FieldAt(0).AsInteger(), 0);
+        q.SetSQL(doble);
+        EXPECT_EQ(q.ParamByName(QStringLiteral("V")).Value(), QVariant());
+        q.ParamByName(QStringLiteral("V")).SetInteger(vuelta);
+        q.ParamByName(QStringLiteral("T")).SetString(QStringLiteral("x"));
+        q.ExecQuery();
+        EXPECT_EQ(q.FieldAt(0).AsInteger(), 2 * vuelta);
+    }
+    const int guardadas = sentencias();
+    q.SetSQL(QStringLiteral("SELECT COUNT(*) FROM OTRA"));
+    q.ExecQuery();
+    q.SetSQL(nombre);
+    EXPECT_EQ(sentencias(), guardadas + 1);  // the new text, nothing prepared again
+    // A kept statement held its table in use: dropping it failed with
+    // "object in use" on this same connection.
+    tr.Commit();
+    EXPECT_NO_THROW(db_.ExecuteImmediate(QStringLiteral("DROP TABLE AUXILIAR")));
+    fb::Transaction ddl(db_);
+    q.SetSQL(QStringLiteral("SELECT COUNT(*) FROM OTRA"));
+    q.ExecQuery();
+    q.SetSQL(nombre);
+    tr.Commit();
+    fb::Query borrar(db_, ddl, QStringLiteral("DROP TABLE OTRA"));
+    EXPECT_NO_THROW(borrar.ExecQuery());
+    EXPECT_NO_THROW(ddl.Commit());
+    q.ParamByName(QStringLiteral("C")).SetInteger(2);
+    q.ExecQuery();
+    EXPECT_EQ(q.FieldAt(0).AsString(), QStringLiteral("CLIENTE 2"));
+}
+
 TEST_F(FirebirdTest, CommitRetainingYRollback) {
     {
         fb::Transaction tr(db_);
