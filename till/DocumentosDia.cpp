@@ -179,6 +179,8 @@ TOpcionesBaseFecha TOpcionesBaseFecha::Radicacion() { return {}; }
 TOpcionesBaseFecha TOpcionesBaseFecha::SinEnviar() {
     TOpcionesBaseFecha o;
     o.Variante = Carga::SinEnviar;
+    // The control rows of the documents that were not approved.
+    o.ConfirmarAlCerrar = true;
     return o;
 }
 
@@ -199,7 +201,7 @@ TOpcionesBaseFecha TOpcionesBaseFecha::Utilitarios() {
     return o;
 }
 
-QString ConsultaDocumentosDia(bool soloElectronicos, bool clienteConSaldoBono) {
+QString ConsultaDocumentosDia(bool soloElectronicos, bool clienteConSaldoBono, bool sinEnviar) {
     // Left joins throughout: a document is listed even when its shift,
     // cashier or till is missing from the day's catalog.
     return QStringLiteral(
@@ -215,15 +217,27 @@ QString ConsultaDocumentosDia(bool soloElectronicos, bool clienteConSaldoBono) {
                "U.APELLIDOS AS APELLIDOS_CAJERO, C.DESCRIPCION AS NOMBRE_CAJA, M.OBSERVACIONES_FACTURA, "
                "M.MENSAJERO, M.DIR_ENTREGA, M.CUFE_ORIGEN, M.QR_ORIGEN, M.CUDE, M.PREFIJO_FE, M.MODULO_FE, "
                "M.CLASE_FE, M.FECHA_VENCIMIENTO, M.FORMA_MEDIO_PAGO, M.FECHA_TIMBRADO, M.DOCUMENTO_REFERENCIA, "
-               "CAST(NULL AS VARCHAR(1)) AS MARCA "
+               "%3CAST(NULL AS VARCHAR(1)) AS MARCA "
                "FROM MOVIMIENTOM M "
                "LEFT JOIN CLIENTE CL ON CL.IDENTIFICACION = M.CLIENTE "
                "LEFT JOIN TURNO T ON T.CODIGO = M.TURNO "
                "LEFT JOIN USUARIO U ON U.CODIGO = M.USUARIO "
                "LEFT JOIN CAJA C ON C.CODIGO = M.CAJA %2"
-               "ORDER BY M.HORA DESC")
+               "ORDER BY M.HORA %4")
         .arg(clienteConSaldoBono ? QStringLiteral("CL.SALDO_BONO") : QStringLiteral("CAST(0 AS NUMERIC(15,2))"),
-             soloElectronicos ? QStringLiteral("WHERE COALESCE(M.PREFIJO_FE, '') <> '' ") : QString());
+             sinEnviar
+                 // Sent and not approved. A test of existence, not a join:
+                 // a document with two such control rows is listed (and
+                 // sent) once.
+                 ? QStringLiteral("WHERE COALESCE(M.PREFIJO_FE, '') <> '' AND EXISTS (SELECT 1 FROM FEL_CONTROL_DOCS "
+                                  "F WHERE F.NUMERO_FACTURA = M.NUMERO_FACTURA AND F.FECHA_DOCUMENTO = M.FECHA AND "
+                                  "F.FCD_CLASE = 2 AND F.FCD_APROBADO = 0) ")
+             : soloElectronicos ? QStringLiteral("WHERE COALESCE(M.PREFIJO_FE, '') <> '' ")
+                                : QString(),
+             sinEnviar ? QStringLiteral("M.ESTADO, M.TOTAL_VOVIRI, M.NUM_ITEMS_FAC, M.REASON_DN, M.DOC_RELACION, "
+                                        "M.OPERATION_TYPE, CL.VERIFICACION, CL.BUSINESS_NAME, ")
+                       : QString(),
+             sinEnviar ? QStringLiteral("ASC") : QStringLiteral("DESC"));
 }
 
 // ---- The day file ------------------------------------------------------------------------------
@@ -245,7 +259,11 @@ TBaseFecha::TBaseFecha(const TOpcionesBaseFecha& opciones) : opciones_(opciones)
 TBaseFecha::~TBaseFecha() = default;
 
 void TBaseFecha::Cerrar() {
-    if (IBTransaction.InTransaction())
+    if (!IBTransaction.InTransaction())
+        return;
+    if (opciones_.ConfirmarAlCerrar)
+        IBTransaction.Commit();
+    else
         IBTransaction.Rollback();
 }
 
@@ -356,7 +374,9 @@ void TBaseFecha::AsegurarTablasFE(const QString& ruta) {
 void TBaseFecha::AbrirLista() {
     const bool saldoBono = fb::ExisteColumna(IBDatabase, IBTransaction, QStringLiteral("CLIENTE"),
                                              QStringLiteral("SALDO_BONO"));
-    fb::Query q(IBDatabase, IBTransaction, ConsultaDocumentosDia(SoloElectronicos, saldoBono));
+    fb::Query q(IBDatabase, IBTransaction,
+                ConsultaDocumentosDia(SoloElectronicos, saldoBono,
+                                      opciones_.Variante == TOpcionesBaseFecha::Carga::SinEnviar));
     q.ExecQuery();
     CdsFacturas.Close();
     if (CdsFacturas.FieldCount() == 0) {
@@ -669,6 +689,10 @@ void TBaseFecha::CargarMaestro(TCapturaVenta& captura) {
     }
 
     const QString cufeOrigen = Fila("CUFE_ORIGEN");
+    if (variante == Carga::SinEnviar && PrepararReenvio && !PrepararReenvio(captura)) {
+        // Stopped: the header stays in edit state, the rest is skipped.
+        return;
+    }
     if (variante != Carga::SinEnviar) {
         // 13. The stamp's identifiers, from the row or the store's control log.
         const qint32 dia = FechaAPeriodo(f.FieldByName(QStringLiteral("FECHA")).AsDate());
@@ -732,6 +756,8 @@ void TBaseFecha::CargarMaestro(TCapturaVenta& captura) {
         CopiarCampo(m, "EMAIL", f, "EMAIL");
         CopiarCampo(m, "CORREO_CONTACTO", f, "CORREO_CONTACTO");
     }
+    if (variante == Carga::SinEnviar && CompletarReenvio)
+        CompletarReenvio(captura);
     if (variante == Carga::Reimpresion && TipoNotaDocumento(numero) != 0)
         campo("TIPO_NOTA").SetAsInteger(TipoNotaDocumento(numero));
     // 17.

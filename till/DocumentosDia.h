@@ -74,6 +74,7 @@ struct TOpcionesBaseFecha {
     bool ActualizarCambios = true;  // a file behind today's change level is updated first
     bool MarcarDiaAnterior = true;  // a past day's file name goes to ArchivoDiaAnterior
     bool Preparar = true;           // grants, e-invoicing tables, the list and the missing-file text
+    bool ConfirmarAlCerrar = false; // the file's transaction committed, not rolled back, on closing
     // The loaders' variant.
     enum class Carga { Radicacion, Reimpresion, SinEnviar } Variante = Carga::Radicacion;
 
@@ -97,7 +98,10 @@ struct TAperturaFecha {
 // customer, shift, cashier and till; soloElectronicos keeps the documents
 // with an e-invoice prefix. clienteConSaldoBono: the file's CLIENTE has
 // SALDO_BONO (a station file's has not; it reads 0 then).
-QString ConsultaDocumentosDia(bool soloElectronicos, bool clienteConSaldoBono);
+// sinEnviar: only the e-documents sent and not approved (a control row of
+// class 2 with approval 0), each once, with the columns the resend reads,
+// oldest first.
+QString ConsultaDocumentosDia(bool soloElectronicos, bool clienteConSaldoBono, bool sinEnviar = false);
 
 class TBaseFecha {
 public:
@@ -134,7 +138,8 @@ public:
     void AbrirBaseFecha(const QDate& fecha, TCapturaVenta* captura = nullptr);
     const QString& MensajeEstado() const { return mensajeEstado_; }
     const TAperturaFecha& UltimaApertura() const { return apertura_; }
-    // Ends the transaction (the screen closes).
+    // Ends the transaction (the screen closes, or another file is opened):
+    // rolled back, or committed with ConfirmarAlCerrar.
     void Cerrar();
 
     // ---- The reload of the current list row into the capture sets --------------
@@ -148,6 +153,11 @@ public:
     void CargarBases(TCapturaVenta& captura);
     // The three in their order.
     void CargarDocumento(TCapturaVenta& captura);
+    // The unsent variant's own steps of CargarMaestro: PrepararReenvio in
+    // place of the stamp identifiers (false stops the load, the header left
+    // in edit state), CompletarReenvio after the copied e-invoicing columns.
+    std::function<bool(TCapturaVenta&)> PrepararReenvio;
+    std::function<void(TCapturaVenta&)> CompletarReenvio;
     // The DIAN standard the current row is filed under (its definition's in
     // the open file, EstandarDianDocumento) into the capture header's
     // ESTANDARDIAN, with TIPO_NOTA 1 for "02" and 2 for "94"; returns it.

@@ -1,11 +1,12 @@
-// Function codes 27 (the reprint of a date) and 40 (the PDF filing) of the
-// sale-capture screen.
+// Function codes 27 (the reprint of a date), 40 (the PDF filing) and 41 (the
+// unsent e-documents) of the sale-capture screen.
 #include "till/FrmPsEstCaptura.h"
 
 #include "common/FncQuorvi.h"
 #include "platform/Error.h"
 #include "till/EntradaLinea.h"
 #include "till/FrmPsEstImpresion.h"
+#include "till/FrmPsEstDocumentosSinEnviar.h"
 #include "till/FrmPsEstRadicarPdf.h"
 #include "till/UntPsEstDMPrincipal.h"
 #include "ui_FrmPsEstCaptura.h"
@@ -59,5 +60,11 @@ void TFrmPsEstCaptura::CodigoReimpresionDia() {
 
 void TFrmPsEstCaptura::CodigoRadicarPdf() {
     TFrmPsEstRadicarPdf dialogo(*this, DatosAlmacen.Codigo, this);
+    MostrarDocumentosDia(dialogo, 1, true);
+}
+
+void TFrmPsEstCaptura::CodigoDocumentosSinEnviar() {
+    TFrmPsEstDocumentosSinEnviar dialogo(*this, DatosAlmacen.Codigo,
+                                         DatosAlmacen.Texto(QStringLiteral("PREFIJO_DEVOLUCION_FE")), this);
     MostrarDocumentosDia(dialogo, 1, true);
 }
