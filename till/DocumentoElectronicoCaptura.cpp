@@ -45,6 +45,15 @@ void FijarMoneda(TDataSet& ds, const char* campo, Moneda valor) {
 
 const char* const kMensajeErrorTimbrado = "Se ha presentado el siguiente error:\r";
 
+// Nothing of the common database is kept.
+void DeshacerComun(fb::Transaction& comun) {
+    try {
+        if (comun.InTransaction())
+            comun.Rollback();
+    } catch (const plataforma::Error&) {
+    }
+}
+
 }  // namespace
 
 // ---- Sets --------------------------------------------------------------------------------
@@ -250,14 +259,7 @@ void RadicarYRegistrar(const QString& documento, qint32 dia, const QString& esta
         comun.StartTransaction();
     QString respuesta;
     {
-        auto deshacer = qScopeGuard([&comun] {
-            try {
-                if (comun.InTransaction())
-                    comun.Rollback();
-            } catch (const plataforma::Error&) {
-                // Nothing of the common database is kept.
-            }
-        });
+        auto deshacer = qScopeGuard([&comun] { DeshacerComun(comun); });
         RadicarPdf(IdentificadorRadicacion(documento), dia, comun, respuesta, pdf, estandarDian, estacion, caja);
     }
     QFile::remove(pdf);
@@ -600,10 +602,7 @@ bool TDocumentoElectronico::ProcesarNotaDebito(const TEscritura& escribir) {
 
 bool TDocumentoElectronico::Procesar(Clase clase, const TEscritura& escribir) {
     TClientDataSet& m = captura_.CdsMaestro;
-    const auto progreso = [this](const QString& t) {
-        if (Progreso)
-            Progreso(t);
-    };
+    const auto progreso = [this](const QString& t) { Avisar(t); };
     // The sets and the label, whatever happens.
     auto fin = qScopeGuard([&] {
         CerrarConjuntos();
@@ -621,14 +620,7 @@ bool TDocumentoElectronico::Procesar(Clase clase, const TEscritura& escribir) {
         tienda.Commit();
     if (!comun.InTransaction())
         comun.StartTransaction();
-    auto finComun = qScopeGuard([&comun] {
-        try {
-            if (comun.InTransaction())
-                comun.Rollback();
-        } catch (const plataforma::Error&) {
-            // Nothing of the common database is kept.
-        }
-    });
+    auto finComun = qScopeGuard([&comun] { DeshacerComun(comun); });
     qint32 error = 0;
     QString mensaje;
     const qint16 contingencia = captura_.EsContingencia ? 1 : 0;
@@ -670,10 +662,7 @@ void TDocumentoElectronico::LlenarReenvio(bool nota, const TOrigenReenvio& orige
 
 bool TDocumentoElectronico::Reenviar(bool nota, const TOrigenReenvio& origen, fb::Transaction& dia,
                                      fb::Transaction& tienda) {
-    const auto progreso = [this](const QString& t) {
-        if (Progreso)
-            Progreso(t);
-    };
+    const auto progreso = [this](const QString& t) { Avisar(t); };
     auto fin = qScopeGuard([&] {
         CerrarConjuntos();
         progreso(QString());
@@ -689,14 +678,7 @@ bool TDocumentoElectronico::Reenviar(bool nota, const TOrigenReenvio& origen, fb
     fb::Transaction& comun = DMPrincipal->IBTranXX;
     if (!comun.InTransaction())
         comun.StartTransaction();
-    auto finComun = qScopeGuard([&comun] {
-        try {
-            if (comun.InTransaction())
-                comun.Rollback();
-        } catch (const plataforma::Error&) {
-            // Nothing of the common database is kept.
-        }
-    });
+    auto finComun = qScopeGuard([&comun] { DeshacerComun(comun); });
     progreso(nota ? QStringLiteral("Procesando Nota Crédito Electrónica....")
                   : QStringLiteral("Procesando Factura Electrónica...."));
     const qint32 fecha = CdsFAMA.FieldByName(QStringLiteral("FECHA")).AsInteger();

@@ -147,5 +147,9 @@ private:
     void Llenar(Clase clase, fb::Transaction& estacion, fb::Transaction* tienda,
                 const TOrigenReenvio* origen = nullptr);
     bool Procesar(Clase clase, const TEscritura& escribir);
+    void Avisar(const QString& texto) {
+        if (Progreso)
+            Progreso(texto);
+    }
     TCapturaVenta& captura_;
 };

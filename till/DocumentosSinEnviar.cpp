@@ -180,20 +180,15 @@ void TReenvioDocumentos::RegistrarAprobacion(bool nota, const QString& codigo, c
     const qint32 tipo = base_.CdsFacturas.FieldByName(QStringLiteral("TIPO_FACTURA")).AsInteger();
     fb::Database& db = base_.IBDatabase;
     fb::Transaction& tr = base_.IBTransaction;
-    if (nota) {
+    {
         fb::Query u(db, tr,
-                    QStringLiteral("UPDATE MOVIMIENTOM SET CUDE = :CODIGO WHERE NUMERO_FACTURA = :FACTURA AND "
-                                   "TIPO_FACTURA = :TIPO"));
+                    nota ? QStringLiteral("UPDATE MOVIMIENTOM SET CUDE = :CODIGO WHERE NUMERO_FACTURA = :FACTURA AND "
+                                          "TIPO_FACTURA = :TIPO")
+                         : QStringLiteral("UPDATE MOVIMIENTOM SET CUFE_ORIGEN = :CODIGO, QR_ORIGEN = :QR WHERE "
+                                          "NUMERO_FACTURA = :FACTURA AND TIPO_FACTURA = :TIPO"));
         u.ParamByName(QStringLiteral("CODIGO")).SetString(codigo);
-        u.ParamByName(QStringLiteral("FACTURA")).SetString(numero);
-        u.ParamByName(QStringLiteral("TIPO")).SetInteger(tipo);
-        u.ExecQuery();
-    } else {
-        fb::Query u(db, tr,
-                    QStringLiteral("UPDATE MOVIMIENTOM SET CUFE_ORIGEN = :CODIGO, QR_ORIGEN = :QR WHERE NUMERO_FACTURA "
-                                   "= :FACTURA AND TIPO_FACTURA = :TIPO"));
-        u.ParamByName(QStringLiteral("CODIGO")).SetString(codigo);
-        u.ParamByName(QStringLiteral("QR")).SetString(qr);
+        if (!nota)
+            u.ParamByName(QStringLiteral("QR")).SetString(qr);
         u.ParamByName(QStringLiteral("FACTURA")).SetString(numero);
         u.ParamByName(QStringLiteral("TIPO")).SetInteger(tipo);
         u.ExecQuery();
