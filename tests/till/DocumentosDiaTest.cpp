@@ -411,7 +411,13 @@ TEST_F(DocumentosDia, VariantesDeCarga) {
     EXPECT_EQ(R("MODALIDAD8"), 0);
     pantalla_->LimpiarCaptura();
 
-    // The unsent documents: every means given back, the vouchers listed.
+    // The unsent documents: every means given back, the vouchers listed
+    // (listed as an e-document sent and not approved).
+    Estacion(QStringLiteral("UPDATE MOVIMIENTOM SET PREFIJO_FE = 'NC' WHERE NUMERO_FACTURA = 'DEV-01-00000009'"));
+    Estacion(QStringLiteral("INSERT INTO FEL_CONTROL_DOCS (FCD_DOCUMENTO, FCD_FECHA, FCD_CLASE, FCD_APROBADO, "
+                            "FCD_TIPO_DOC, FECHA_DOCUMENTO, NUMERO_FACTURA, TIPO_FACTURA) VALUES ('NCR9', %1, 2, 0, 4, "
+                            "'2024-03-07', 'DEV-01-00000009', 1)")
+                 .arg(FechaAPeriodo(kHoy)));
     TBaseFecha sinEnviar(TOpcionesBaseFecha::SinEnviar());
     sinEnviar.AbrirBaseFecha(kHoy, &C());
     Cargar(sinEnviar, QStringLiteral("DEV-01-00000009"));
