@@ -45,6 +45,15 @@ void FijarMoneda(TDataSet& ds, const char* campo, Moneda valor) {
 
 const char* const kMensajeErrorTimbrado = "Se ha presentado el siguiente error:\r";
 
+// Nothing of the common database is kept.
+void DeshacerComun(fb::Transaction& comun) {
+    try {
+        if (comun.InTransaction())
+            comun.Rollback();
+    } catch (const plataforma::Error&) {
+    }
+}
+
 }  // namespace
 
 // ---- Sets --------------------------------------------------------------------------------
@@ -250,14 +259,7 @@ void RadicarYRegistrar(const QString& documento, qint32 dia, const QString& esta
         comun.StartTransaction();
     QString respuesta;
     {
-        auto deshacer = qScopeGuard([&comun] {
-            try {
-                if (comun.InTransaction())
-                    comun.Rollback();
-            } catch (const plataforma::Error&) {
-                // Nothing of the common database is kept.
-            }
-        });
+        auto deshacer = qScopeGuard([&comun] { DeshacerComun(comun); });
         RadicarPdf(IdentificadorRadicacion(documento), dia, comun, respuesta, pdf, estandarDian, estacion, caja);
     }
     QFile::remove(pdf);
@@ -292,7 +294,11 @@ void TDocumentoElectronico::LlenarNotaCredito(fb::Transaction& estacion, fb::Tra
 }
 void TDocumentoElectronico::LlenarNotaDebito(fb::Transaction& estacion) { Llenar(Clase::NotaDebito, estacion, nullptr); }
 
-void TDocumentoElectronico::Llenar(Clase clase, fb::Transaction& estacion, fb::Transaction* tienda) {
+void TDocumentoElectronico::Llenar(Clase clase, fb::Transaction& estacion, fb::Transaction* tienda,
+                                   const TOrigenReenvio* origen) {
+    const QString tipoDocumento = origen ? origen->TipoDocumento : DatosVenta.PrefijoDocumento;
+    const qint16 modulo = origen ? origen->Modulo : DatosVenta.ModuloDocumento;
+    const qint16 claseFactura = origen ? origen->Clase : DatosVenta.ClaseDocumento;
     TClientDataSet& m = captura_.CdsMaestro;
     fb::Database& db = estacion.DB();
     const bool nota = clase == Clase::NotaCredito;
@@ -335,8 +341,8 @@ void TDocumentoElectronico::Llenar(Clase clase, fb::Transaction& estacion, fb::T
         }
     }
     // 3. The DIAN standard.
-    QString estandar = ObtenerEstandarDian(DatosVenta.PrefijoDocumento, estacion, DatosVenta.ModuloDocumento,
-                                           DatosVenta.ClaseDocumento);
+    QString estandar = ObtenerEstandarDian(tipoDocumento, estacion, modulo, claseFactura);
+    EstandarDefinicion = estandar;
     if (clase == Clase::Factura)
         estandar = EstandarDianFactura(estandar);
     else if (nota && estandar.trimmed().isEmpty())
@@ -344,13 +350,14 @@ void TDocumentoElectronico::Llenar(Clase clase, fb::Transaction& estacion, fb::T
     else if (clase == Clase::NotaDebito)
         estandar = QStringLiteral("03");
     DatosVenta.EstandarDian = estandar;
-    if (clase == Clase::Factura) {
+    if (clase == Clase::Factura || origen) {
         m.Edit();
         m.FieldByName(QStringLiteral("ESTANDARDIAN")).SetAsString(estandar);
         m.Post();
     }
     // The note's identifier.
-    const QString documento = nota ? DocumentoNotaCredito(numero, estacion) : numero;
+    const QString documento =
+        !nota ? numero : origen ? origen->NombreNota : DocumentoNotaCredito(numero, estacion);
 
     // 4. The header row.
     DefinirCdsFAMA(CdsFAMA, m);
@@ -398,9 +405,9 @@ void TDocumentoElectronico::Llenar(Clase clase, fb::Transaction& estacion, fb::T
         CdsFAMA.Append();
         Fijar(CdsFAMA, "CODIGO_TERCERO", cliente);
         Fijar(CdsFAMA, "BENEFICIARIO", beneficiario);
-        Fijar(CdsFAMA, "PREFIJO", DatosVenta.PrefijoDocumento);
+        Fijar(CdsFAMA, "PREFIJO", tipoDocumento.left(4));
         Fijar(CdsFAMA, "DOCUMENTO", documento);
-        Fijar(CdsFAMA, "MODULO", DatosVenta.ModuloDocumento);
+        Fijar(CdsFAMA, "MODULO", modulo);
         Fijar(CdsFAMA, "FECHA_POS", q.FieldByName(QStringLiteral("FECHA")).AsDateTime());
         Fijar(CdsFAMA, "MODALIDAD_PAGO", credito ? QStringLiteral("2") : QStringLiteral("1"));
         for (const char* c : {"TOTAL_RETEFUENTE", "TOTAL_RETEICA", "TOTAL_RETEIVA", "TOTAL_BRUTO", "TOTAL_DESCUENTO",
@@ -419,13 +426,15 @@ void TDocumentoElectronico::Llenar(Clase clase, fb::Transaction& estacion, fb::T
         FijarMoneda(CdsFAMA, "VR_GRABADO", grabado);
         Fijar(CdsFAMA, "DOCREFER", q.FieldByName(QStringLiteral("REFERENCE_DOCUMENT")).AsString());
         Fijar(CdsFAMA, "REFERENCE_DATE", q.FieldByName(QStringLiteral("REFERENCE_DATE")).AsVariant());
-        Fijar(CdsFAMA, "CLASE", DatosVenta.ClaseDocumento);
+        Fijar(CdsFAMA, "CLASE", claseFactura);
         Fijar(CdsFAMA, "FORMA_PAGO", q.FieldByName(QStringLiteral("FORMA_PAGO")).AsInt64());
         // 5. The payment-means code.
-        if (!estandar.isEmpty())
+        const qint32 formaPago = qint32(q.FieldByName(QStringLiteral("FORMA_PAGO")).AsInt64());
+        if (origen && nota && !credito && (formaPago < 1 || formaPago > 8 || formaPago == 6))
+            Fijar(CdsFAMA, "CONDICION_PAGO", QStringLiteral("10"));
+        else if (!estandar.isEmpty())
             Fijar(CdsFAMA, "CONDICION_PAGO",
-                  CondicionPago(Texto(CdsFAMA, QStringLiteral("MODALIDAD_PAGO")),
-                                qint32(q.FieldByName(QStringLiteral("FORMA_PAGO")).AsInt64()), DatosAlmacen));
+                  CondicionPago(Texto(CdsFAMA, QStringLiteral("MODALIDAD_PAGO")), formaPago, DatosAlmacen));
         CdsFAMA.Post();
         if (nota)
             DatosVenta.DocumentoElectronico = documento;
@@ -565,7 +574,9 @@ void TDocumentoElectronico::Llenar(Clase clase, fb::Transaction& estacion, fb::T
         q.ParamByName(QStringLiteral("TIPO")).SetInteger(tipo);
         q.ExecQuery();
         const datos::TField* desde = m.FindField(nota ? QStringLiteral("FECHA_ORIGEN") : QStringLiteral("FECHA"));
-        const bool conDias = nota || captura_.DiasEntreCuotas > 0;
+        // A resend counts them whenever there are rows: the count of
+        // instalments is not kept with the document.
+        const bool conDias = nota || origen || captura_.DiasEntreCuotas > 0;
         for (; !q.Eof(); q.Next()) {
             CdsFees.Append();
             Fijar(CdsFees, "NROCUOTA", q.FieldAt(0).AsInt64());
@@ -591,10 +602,7 @@ bool TDocumentoElectronico::ProcesarNotaDebito(const TEscritura& escribir) {
 
 bool TDocumentoElectronico::Procesar(Clase clase, const TEscritura& escribir) {
     TClientDataSet& m = captura_.CdsMaestro;
-    const auto progreso = [this](const QString& t) {
-        if (Progreso)
-            Progreso(t);
-    };
+    const auto progreso = [this](const QString& t) { Avisar(t); };
     // The sets and the label, whatever happens.
     auto fin = qScopeGuard([&] {
         CerrarConjuntos();
@@ -612,14 +620,7 @@ bool TDocumentoElectronico::Procesar(Clase clase, const TEscritura& escribir) {
         tienda.Commit();
     if (!comun.InTransaction())
         comun.StartTransaction();
-    auto finComun = qScopeGuard([&comun] {
-        try {
-            if (comun.InTransaction())
-                comun.Rollback();
-        } catch (const plataforma::Error&) {
-            // Nothing of the common database is kept.
-        }
-    });
+    auto finComun = qScopeGuard([&comun] { DeshacerComun(comun); });
     qint32 error = 0;
     QString mensaje;
     const qint16 contingencia = captura_.EsContingencia ? 1 : 0;
@@ -650,4 +651,101 @@ bool TDocumentoElectronico::Procesar(Clase clase, const TEscritura& escribir) {
         escribir(estacion);
     estacion.Commit();
     return true;
+}
+
+// ---- The resend of a stored document ---------------------------------------------------------
+
+void TDocumentoElectronico::LlenarReenvio(bool nota, const TOrigenReenvio& origen, fb::Transaction& dia,
+                                          fb::Transaction& tienda) {
+    Llenar(nota ? Clase::NotaCredito : Clase::Factura, dia, &tienda, &origen);
+}
+
+bool TDocumentoElectronico::Reenviar(bool nota, const TOrigenReenvio& origen, fb::Transaction& dia,
+                                     fb::Transaction& tienda) {
+    const auto progreso = [this](const QString& t) { Avisar(t); };
+    auto fin = qScopeGuard([&] {
+        CerrarConjuntos();
+        progreso(QString());
+    });
+    if (!dia.InTransaction())
+        dia.StartTransaction();
+    const bool tiendaPropia = !tienda.InTransaction();
+    if (tiendaPropia)
+        tienda.StartTransaction();
+    LlenarReenvio(nota, origen, dia, tienda);
+    if (tiendaPropia)
+        tienda.Commit();
+    fb::Transaction& comun = DMPrincipal->IBTranXX;
+    if (!comun.InTransaction())
+        comun.StartTransaction();
+    auto finComun = qScopeGuard([&comun] { DeshacerComun(comun); });
+    progreso(nota ? QStringLiteral("Procesando Nota Crédito Electrónica....")
+                  : QStringLiteral("Procesando Factura Electrónica...."));
+    const qint32 fecha = CdsFAMA.FieldByName(QStringLiteral("FECHA")).AsInteger();
+    const QString documento = Texto(CdsFAMA, QStringLiteral("DOCUMENTO"));
+    const qint32 proveedor = ProveedorActivo(fecha, dia);
+    if (proveedor == -1)
+        return false;
+    // Build.
+    QByteArray envio;
+    try {
+        if (nota) {
+            TECreditNoteInfo info;
+            info.Codigo = 2;
+            info.Descripcion = QStringLiteral("Anulación de factura electrónica");
+            GenerarXmlNota(proveedor, XMLSend, CdsFAMA, CdsFATR, &CdsFees, &CdsDiscount, origen.Contingencia, info,
+                           dia, comun);
+            FinalizarNota(XMLSend, CdsFAMA);
+        } else {
+            GenerarXmlFactura(proveedor, XMLSend, CdsFAMA, CdsFATR, &CdsFees, &CdsDiscount, origen.Contingencia,
+                              TExportInvoiceData{}, dia, comun);
+            FinalizarFactura(XMLSend, CdsFAMA, origen.DatosCaja ? *origen.DatosCaja : captura_.CdsAdditionalData);
+        }
+        envio = TextoXml(XMLSend);
+    } catch (const fb::Error&) {
+        throw;
+    } catch (const plataforma::Error&) {
+        MensajeDlg(nota ? QStringLiteral("Error en la generación del archivo de la nota crédito electrónica. ") +
+                              documento + u'.'
+                        : QStringLiteral("Error en la generación del archivo de la factura electrónica. ") +
+                              Texto(CdsFAMA, QStringLiteral("NUMERO_FACTURA")) + u'.',
+                   {}, mtWarning, mbOK);
+        GuardarCopiaTmp(XMLSend, documento);
+        return false;
+    }
+    // Send, once.
+    QByteArray respuesta;
+    qint16 aprobado = 0;
+    try {
+        QString texto;
+        EnviarDocumento(proveedor, documento, XMLSend, texto, Texto(CdsFAMA, QStringLiteral("TIPO_FACT_ELECT")), dia,
+                        comun, CdsFAMA.FieldByName(QStringLiteral("CAJA")).AsInteger());
+        respuesta = RespuestaCompleta(texto);
+        QString error;
+        const bool valido = LeerRespuestaTimbrado(respuesta, XMLSend, error);
+        if (valido || error.isEmpty()) {
+            // Approved; the returned file is reported when it cannot be
+            // kept, as at the first stamping.
+            aprobado = valido ? 1 : 0;
+            if (valido && !GuardarArchivoRespuesta(XMLSend, proveedor, documento, dia))
+                MensajeDlg(kMensajeArchivoNoAlmacenado.mid(1), {}, mtWarning, mbOK);
+            if (!valido)
+                MensajeDlg(QStringLiteral("Error en la comunicación con el proveedor tecnológico.\rRevise la conexión "
+                                          "a internet y/o los parámetros de factura electrónica."),
+                           {}, mtWarning, mbOK);
+        } else {
+            MensajeDlg(QStringLiteral("Error en el timbrado del documento electrónico ") + documento +
+                           QStringLiteral(". ") + error + u'.',
+                       {}, mtWarning, mbOK);
+        }
+    } catch (const fb::Error&) {
+        throw;
+    } catch (const plataforma::Error&) {
+        MensajeDlg(QStringLiteral("Error en la comunicación con el proveedor tecnológico.\rRevise la conexión a "
+                                  "internet y/o los parámetros de factura electrónica."),
+                   {}, mtWarning, mbOK);
+    }
+    ActualizarRespuestaControl(documento, fecha, respuesta, aprobado, dia);
+    ActualizarEnvioControl(documento, fecha, envio, dia);
+    return aprobado == 1;
 }

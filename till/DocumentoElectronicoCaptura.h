@@ -77,6 +77,20 @@ QString IdentificacionEmisor(const TAlmacen& almacen);
 // The day number (14-period calendar) of a date field; 0 when null.
 qint32 DiaDe(const datos::TDataSet& ds, const QString& campo);
 
+// What the resend of a stored document (the unsent e-documents,
+// DocumentosSinEnviar.h) takes from the document's own row instead of the
+// capture's settings. The related invoice of a note is the capture header's
+// DOC_ORIGEN, FECHA_ORIGEN and CUFE_ORIGEN, as for a note being saved.
+struct TOrigenReenvio {
+    QString TipoDocumento;  // PREFIJO_FE, the definition's document type
+    qint16 Modulo = 0;      // MODULO_FE
+    qint16 Clase = 0;       // CLASE_FE
+    QString NombreNota;     // a note's e-document name (NombreDocumentoNota)
+    qint16 Contingencia = 0;
+    // The POS data of the document's own till and cashier.
+    const datos::TDataSet* DatosCaja = nullptr;
+};
+
 class TDocumentoElectronico {
 public:
     explicit TDocumentoElectronico(TCapturaVenta& captura);
@@ -111,9 +125,31 @@ public:
 
     void CerrarConjuntos();
 
+    // A resend's fill of the four sets from the day file dia and the store
+    // tienda: the definition of origen; a note's CONDICION_PAGO "10" when
+    // its first payment is not on means 1 to 5, 7 or 8; the instalments'
+    // days counted whenever there are instalment rows; ESTANDARDIAN of the
+    // capture header set for notes too. EstandarDefinicion holds the
+    // definition's standard before the defaults.
+    void LlenarReenvio(bool nota, const TOrigenReenvio& origen, fb::Transaction& dia, fb::Transaction& tienda);
+    QString EstandarDefinicion;
+    // One more send of a stored, unapproved document, once: filled
+    // (LlenarReenvio), built and finished, sent, the reply read and its
+    // returned file kept, and the document's control row in dia updated
+    // (never inserted; committed with dia's next commit). True when the
+    // provider approved it. Failures are shown with MensajeDlg; database
+    // errors outside the build and the call reach the caller. The sets are
+    // closed and the common database's transaction rolled back in every case.
+    bool Reenviar(bool nota, const TOrigenReenvio& origen, fb::Transaction& dia, fb::Transaction& tienda);
+
 private:
     enum class Clase { Factura, NotaCredito, NotaDebito };
-    void Llenar(Clase clase, fb::Transaction& estacion, fb::Transaction* tienda);
+    void Llenar(Clase clase, fb::Transaction& estacion, fb::Transaction* tienda,
+                const TOrigenReenvio* origen = nullptr);
     bool Procesar(Clase clase, const TEscritura& escribir);
+    void Avisar(const QString& texto) {
+        if (Progreso)
+            Progreso(texto);
+    }
     TCapturaVenta& captura_;
 };

@@ -179,6 +179,9 @@ TOpcionesBaseFecha TOpcionesBaseFecha::Radicacion() { return {}; }
 TOpcionesBaseFecha TOpcionesBaseFecha::SinEnviar() {
     TOpcionesBaseFecha o;
     o.Variante = Carga::SinEnviar;
+    o.Listado = Lista::SinEnviar;
+    // The control rows of the documents that were not approved.
+    o.ConfirmarAlCerrar = true;
     return o;
 }
 
@@ -219,7 +222,7 @@ namespace {
 // The documents a return or an adjustment note can still take.
 QString CondicionDevolucion(TOpcionesBaseFecha::Lista lista) {
     using Lista = TOpcionesBaseFecha::Lista;
-    if (lista == Lista::Documentos)
+    if (lista == Lista::Documentos || lista == Lista::SinEnviar)
         return {};
     QString c = QStringLiteral(
         "M.NUMERO_FACTURA NOT STARTING WITH 'DEV' "
@@ -247,7 +250,14 @@ QString CondicionDevolucion(TOpcionesBaseFecha::Lista lista) {
 QString ConsultaDocumentosDia(bool soloElectronicos, bool clienteConSaldoBono, TOpcionesBaseFecha::Lista lista,
                               const QString& condicion) {
     QStringList condiciones;
-    if (lista != TOpcionesBaseFecha::Lista::Documentos)
+    const bool sinEnviar = lista == TOpcionesBaseFecha::Lista::SinEnviar;
+    if (sinEnviar)
+        // Sent and not approved. A test of existence, not a join: a document
+        // with two such control rows is listed (and sent) once.
+        condiciones << QStringLiteral("COALESCE(M.PREFIJO_FE, '') <> '' AND EXISTS (SELECT 1 FROM FEL_CONTROL_DOCS F "
+                                      "WHERE F.NUMERO_FACTURA = M.NUMERO_FACTURA AND F.FECHA_DOCUMENTO = M.FECHA AND "
+                                      "F.FCD_CLASE = 2 AND F.FCD_APROBADO = 0)");
+    else if (lista != TOpcionesBaseFecha::Lista::Documentos)
         condiciones << CondicionDevolucion(lista);
     else if (soloElectronicos)
         condiciones << QStringLiteral("COALESCE(M.PREFIJO_FE, '') <> ''");
@@ -268,17 +278,21 @@ QString ConsultaDocumentosDia(bool soloElectronicos, bool clienteConSaldoBono, T
                "U.APELLIDOS AS APELLIDOS_CAJERO, C.DESCRIPCION AS NOMBRE_CAJA, M.OBSERVACIONES_FACTURA, "
                "M.MENSAJERO, M.DIR_ENTREGA, M.CUFE_ORIGEN, M.QR_ORIGEN, M.CUDE, M.PREFIJO_FE, M.MODULO_FE, "
                "M.CLASE_FE, M.FECHA_VENCIMIENTO, M.FORMA_MEDIO_PAGO, M.FECHA_TIMBRADO, M.DOCUMENTO_REFERENCIA, "
-               "M.OPERATION_TYPE, M.DOC_RELACION, CAST(NULL AS VARCHAR(1)) AS MARCA "
+               "M.OPERATION_TYPE, M.DOC_RELACION, %3CAST(NULL AS VARCHAR(1)) AS MARCA "
                "FROM MOVIMIENTOM M "
                "LEFT JOIN CLIENTE CL ON CL.IDENTIFICACION = M.CLIENTE "
                "LEFT JOIN TURNO T ON T.CODIGO = M.TURNO "
                "LEFT JOIN USUARIO U ON U.CODIGO = M.USUARIO "
                "LEFT JOIN CAJA C ON C.CODIGO = M.CAJA %2"
-               "ORDER BY M.HORA DESC")
+               "ORDER BY M.HORA %4")
         .arg(clienteConSaldoBono ? QStringLiteral("CL.SALDO_BONO") : QStringLiteral("CAST(0 AS NUMERIC(15,2))"),
              condiciones.isEmpty() ? QString()
                                    : QStringLiteral("WHERE ") + condiciones.join(QStringLiteral(" AND ")) +
-                                         QLatin1Char(' '));
+                                         QLatin1Char(' '),
+             sinEnviar ? QStringLiteral("M.ESTADO, M.TOTAL_VOVIRI, M.NUM_ITEMS_FAC, M.REASON_DN, CL.VERIFICACION, "
+                                        "CL.BUSINESS_NAME, ")
+                       : QString(),
+             sinEnviar ? QStringLiteral("ASC") : QStringLiteral("DESC"));
 }
 
 // ---- The day file ------------------------------------------------------------------------------
@@ -300,7 +314,11 @@ TBaseFecha::TBaseFecha(const TOpcionesBaseFecha& opciones) : opciones_(opciones)
 TBaseFecha::~TBaseFecha() = default;
 
 void TBaseFecha::Cerrar() {
-    if (IBTransaction.InTransaction())
+    if (!IBTransaction.InTransaction())
+        return;
+    if (opciones_.ConfirmarAlCerrar)
+        IBTransaction.Commit();
+    else
         IBTransaction.Rollback();
 }
 
@@ -774,6 +792,10 @@ void TBaseFecha::CargarMaestro(TCapturaVenta& captura) {
     }
 
     const QString cufeOrigen = Fila("CUFE_ORIGEN");
+    if (variante == Carga::SinEnviar && PrepararReenvio && !PrepararReenvio(captura)) {
+        // Stopped: the header stays in edit state, the rest is skipped.
+        return;
+    }
     if (variante != Carga::SinEnviar) {
         // 13. The stamp's identifiers, from the row or the store's control log.
         const qint32 dia = FechaAPeriodo(f.FieldByName(QStringLiteral("FECHA")).AsDate());
@@ -837,6 +859,8 @@ void TBaseFecha::CargarMaestro(TCapturaVenta& captura) {
         CopiarCampo(m, "EMAIL", f, "EMAIL");
         CopiarCampo(m, "CORREO_CONTACTO", f, "CORREO_CONTACTO");
     }
+    if (variante == Carga::SinEnviar && CompletarReenvio)
+        CompletarReenvio(captura);
     if (variante == Carga::Reimpresion && TipoNotaDocumento(numero) != 0)
         campo("TIPO_NOTA").SetAsInteger(TipoNotaDocumento(numero));
     // 17.

@@ -74,13 +74,16 @@ struct TOpcionesBaseFecha {
     bool ActualizarCambios = true;  // a file behind today's change level is updated first
     bool MarcarDiaAnterior = true;  // a past day's file name goes to ArchivoDiaAnterior
     bool Preparar = true;           // grants, e-invoicing tables, the list and the missing-file text
+    bool ConfirmarAlCerrar = false; // the file's transaction committed, not rolled back, on closing
     // The loaders' variant.
     enum class Carga { Radicacion, Reimpresion, SinEnviar } Variante = Carga::Radicacion;
     // Which documents the list holds: all of the day, or those a return
     // (invoices of standard "01", "03", "04" or without e-invoicing) or an
     // adjustment note (equivalent documents "20", "07", "08") can still take:
-    // not a note, not returned whole, a line not fully returned.
-    enum class Lista { Documentos, Devolucion, NotaAjuste } Listado = Lista::Documentos;
+    // not a note, not returned whole, a line not fully returned; or the
+    // e-documents sent and not approved (a control row of class 2 with
+    // approval 0), each once, with the columns the resend reads, oldest first.
+    enum class Lista { Documentos, Devolucion, NotaAjuste, SinEnviar } Listado = Lista::Documentos;
     // The return screens: a past day's file name goes to ArchivoDiaOrigen
     // (the save marks the returned invoice there) instead of
     // ArchivoDiaAnterior, and active definitions without a DIAN standard
@@ -154,7 +157,8 @@ public:
     void AbrirBaseFecha(const QDate& fecha, TCapturaVenta* captura = nullptr);
     const QString& MensajeEstado() const { return mensajeEstado_; }
     const TAperturaFecha& UltimaApertura() const { return apertura_; }
-    // Ends the transaction (the screen closes).
+    // Ends the transaction (the screen closes, or another file is opened):
+    // rolled back, or committed with ConfirmarAlCerrar.
     void Cerrar();
 
     // ---- The reload of the current list row into the capture sets --------------
@@ -168,6 +172,11 @@ public:
     void CargarBases(TCapturaVenta& captura);
     // The three in their order.
     void CargarDocumento(TCapturaVenta& captura);
+    // The unsent variant's own steps of CargarMaestro: PrepararReenvio in
+    // place of the stamp identifiers (false stops the load, the header left
+    // in edit state), CompletarReenvio after the copied e-invoicing columns.
+    std::function<bool(TCapturaVenta&)> PrepararReenvio;
+    std::function<void(TCapturaVenta&)> CompletarReenvio;
     // The DIAN standard the current row is filed under (its definition's in
     // the open file, EstandarDianDocumento) into the capture header's
     // ESTANDARDIAN, with TIPO_NOTA 1 for "02" and 2 for "94"; returns it.

@@ -328,6 +328,9 @@ public:
     // capture sets, this code prints or files it and restarts the capture.
     void CodigoReimpresionDia();
     void CodigoRadicarPdf();
+    // 41 the unsent e-documents (TFrmPsEstDocumentosSinEnviar), the document
+    // chosen filed as PDF on a networked till.
+    void CodigoDocumentosSinEnviar();
     // The screen shown with the number on screen kept and the UVT warning
     // given; a document it loaded printed (electronico 1 and soloPdf: filed,
     // on a networked till only), then the capture restarted.

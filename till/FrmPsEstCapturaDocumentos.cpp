@@ -1,6 +1,6 @@
-// Function codes 27 (the reprint of a date), 40 (the PDF filing), 10 (quotes
-// to invoice) and 38 (the reprint of quotes) of the sale-capture screen, and
-// the first delivery after a sale.
+// Function codes 27 (the reprint of a date), 40 (the PDF filing), 41 (the
+// unsent e-documents), 10 (quotes to invoice) and 38 (the reprint of quotes)
+// of the sale-capture screen, and the first delivery after a sale.
 #include "till/FrmPsEstCaptura.h"
 
 #include "common/FncQuorvi.h"
@@ -14,6 +14,7 @@
 #include "till/RegistroCaja.h"
 #include "till/UntPsEstFunciones.h"
 #include "till/FrmPsEstImpresion.h"
+#include "till/FrmPsEstDocumentosSinEnviar.h"
 #include "till/FrmPsEstRadicarPdf.h"
 #include "till/IngresoCaja.h"
 #include "till/UntPsEstDMPrincipal.h"
@@ -121,4 +122,10 @@ bool TFrmPsEstCaptura::EntregaDespuesDeVenta() {
         return false;
     FrmPsEstControlEntregas->MostrarEntregaVenta();
     return true;
+}
+
+void TFrmPsEstCaptura::CodigoDocumentosSinEnviar() {
+    TFrmPsEstDocumentosSinEnviar dialogo(*this, DatosAlmacen.Codigo,
+                                         DatosAlmacen.Texto(QStringLiteral("PREFIJO_DEVOLUCION_FE")), this);
+    MostrarDocumentosDia(dialogo, 1, true);
 }

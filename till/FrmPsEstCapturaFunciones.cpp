@@ -385,6 +385,7 @@ void TFrmPsEstCaptura::InstalarFuncionesCaptura() {
     // The documents of a chosen day (FrmPsEstCapturaDocumentos.cpp).
     InstalarFuncion(27, [this] { CodigoReimpresionDia(); });
     InstalarFuncion(40, [this] { CodigoRadicarPdf(); });
+    InstalarFuncion(41, [this] { CodigoDocumentosSinEnviar(); });
     InstalarFuncion(34, [this] { CodigoPeso(); });
     // The hold codes (FrmPsEstCapturaEspera.cpp).
     InstalarFuncion(6, [this] { CodigoEnviarEspera(); });

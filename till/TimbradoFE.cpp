@@ -34,18 +34,6 @@ qint32 CampoEntero(const datos::TDataSet& ds, const char* nombre) {
     return f && !f->IsNull() ? f->AsInteger() : 0;
 }
 
-// The document as it stands, for inspection: Tmp/<documento>.xml. A copy
-// that cannot be written leaves the message as it is.
-void GuardarCopiaTmp(const DocumentoXml& xml, const QString& documento) {
-    const QString carpeta = CarpetaTmp();
-    if (!CrearDirectorio(carpeta))
-        return;
-    try {
-        xml.GuardarArchivo(plataforma::Ruta({carpeta, QString(documento + QStringLiteral(".xml"))}));
-    } catch (const plataforma::Error&) {
-    }
-}
-
 // The text of the document in its declared encoding, as the provider reads it.
 QString TextoDocumento(const DocumentoXml& xml) {
     const QByteArray bytes = TextoXml(xml);
@@ -155,6 +143,16 @@ void Timbrar(datos::TDataSet& maestro, DocumentoXml& xml, const Documento& d, qi
 }
 
 }  // namespace
+
+void GuardarCopiaTmp(const DocumentoXml& xml, const QString& documento) {
+    const QString carpeta = CarpetaTmp();
+    if (!CrearDirectorio(carpeta))
+        return;
+    try {
+        xml.GuardarArchivo(plataforma::Ruta({carpeta, QString(documento + QStringLiteral(".xml"))}));
+    } catch (const plataforma::Error&) {
+    }
+}
 
 QString MensajeGeneracionFallida(bool nota) {
     return QStringLiteral("\rError en la generación del archivo de la ") + Clase(nota) + u'.';

@@ -108,6 +108,9 @@ QString CarpetaTmp();
 // Creates the folder (one level) when it does not exist; false when it
 // cannot be made.
 bool CrearDirectorio(const QString& carpeta);
+// The document as it stands, for inspection: CarpetaTmp()/<documento>.xml.
+// A copy that cannot be written is given up silently.
+void GuardarCopiaTmp(const plataforma::DocumentoXml& xml, const QString& documento);
 // Copies the file into the folder, replacing a file of that name, silently.
 bool CopiarArchivo(const QString& archivo, const QString& carpeta);
 // Files the document's PDF with the provider (method 6, RadicaPDF) and

@@ -3,13 +3,18 @@
 // 2024, the opening of past and today's files (update, grants, e-invoicing
 // tables, test mode), the reload of saved documents into a real capture
 // screen, the reprint and filing screens with the capture's print recorded,
-// and function codes 27 and 40 from the capture screen; last, the grants
+// and function codes 27 and 40 from the capture screen; the unsent
+// e-documents resent to the loopback fake provider and code 41; last, the grants
 // through the loopback server.
 #include "till/DocumentosDia.h"
 #include "till/DatosImpresionCaja.h"
 #include "till/FrmPsEstCaptura.h"
+#include "till/FrmPsEstDocumentosSinEnviar.h"
+#include "till/FrmPsEstFechaFacturaDevolucion.h"
 #include "till/FrmPsEstImpresion.h"
 #include "till/FrmPsEstRadicarPdf.h"
+#include "till/ServicioFE.h"
+#include "till/TimbradoFE.h"
 #include "till/UntPsEstDMPrincipal.h"
 #include "till/UntPsEstFunciones.h"
 
@@ -23,8 +28,12 @@
 #include "common/ClavesRegistro.h"
 #include "tests/support/EntornoQt.h"
 #include "tests/till/CajaPrueba.h"
+#include "tests/till/TimbradoPrueba.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QTimer>
 #include <QFile>
 #include <QMenu>
 #include <QStatusBar>
@@ -409,7 +418,13 @@ TEST_F(DocumentosDia, VariantesDeCarga) {
     EXPECT_EQ(R("MODALIDAD8"), 0);
     pantalla_->LimpiarCaptura();
 
-    // The unsent documents: every means given back, the vouchers listed.
+    // The unsent documents: every means given back, the vouchers listed
+    // (listed as an e-document sent and not approved).
+    Estacion(QStringLiteral("UPDATE MOVIMIENTOM SET PREFIJO_FE = 'NC' WHERE NUMERO_FACTURA = 'DEV-01-00000009'"));
+    Estacion(QStringLiteral("INSERT INTO FEL_CONTROL_DOCS (FCD_DOCUMENTO, FCD_FECHA, FCD_CLASE, FCD_APROBADO, "
+                            "FCD_TIPO_DOC, FECHA_DOCUMENTO, NUMERO_FACTURA, TIPO_FACTURA) VALUES ('NCR9', %1, 2, 0, 4, "
+                            "'2024-03-07', 'DEV-01-00000009', 1)")
+                 .arg(FechaAPeriodo(kHoy)));
     TBaseFecha sinEnviar(TOpcionesBaseFecha::SinEnviar());
     sinEnviar.AbrirBaseFecha(kHoy, &C());
     Cargar(sinEnviar, QStringLiteral("DEV-01-00000009"));
@@ -615,6 +630,358 @@ TEST_F(DocumentosDia, FechaDelSelector) {
     EXPECT_EQ(dlg.StatusBar().currentMessage(),
               QStringLiteral(" No existe el archivo con los datos de la fecha - 05/mar/2024 (01050324.PJQ)."));
     EXPECT_EQ(dlg.Grilla().model()->rowCount(), 0);
+}
+
+// ---- The unsent e-documents ---------------------------------------------------------------------------
+
+class DocumentosSinEnviar : public DocumentosDia {
+protected:
+    void SetUp() override {
+        DocumentosDia::SetUp();
+        if (HasFatalFailure())
+            return;
+        prueba::PrepararTimbrado(dm_->ConexionEstacion(), dm_->ConexionXX(),
+                                 {QStringLiteral("('FE', 1, 1, 1, 1, 'SETP', 1, '01', 0)"),
+                                  QStringLiteral("('NC', 1, 1, 4, 1, 'NCR', 2, '02', 0)")});
+    }
+    void TearDown() override {
+        falso_.reset();
+        qunsetenv("QUORVI_CA_FILE");
+        DocumentosDia::TearDown();
+    }
+    void Falso(const std::vector<prueba::RespuestaSoap>& genera) {
+        falso_ = std::make_unique<prueba::ProveedorFalso>(
+            carpeta_ + QStringLiteral("/falso%1").arg(++falsos_),
+            QMap<QString, std::vector<prueba::RespuestaSoap>>{{kEspacioNombresFE + QStringLiteral("GeneraCFD"), genera}});
+        prueba::ApuntarProveedor(dm_->ConexionEstacion(), falso_->Base(QStringLiteral("cofidi4_ws_co.asmx")));
+    }
+    // A control row of numero sent and not approved (or approved), in the
+    // file of ruta (today's station file by default).
+    void Control(const QString& numero, const QString& documento, int tipo, qint32 dia, int aprobado = 0,
+                 const QString& ruta = {}, const QString& respuesta = {}) {
+        En(ruta.isEmpty() ? Ruta(RegRutas.ArchivoDiario) : ruta,
+           QStringLiteral("INSERT INTO FEL_CONTROL_DOCS (FCD_DOCUMENTO, FCD_FECHA, FCD_CLASE, FCD_APROBADO, "
+                          "FCD_TIPO_DOC, CAJA, FECHA_DOCUMENTO, NUMERO_FACTURA, TIPO_FACTURA, FCD_RESPUESTA) VALUES "
+                          "('%1', %2, 2, %3, 1, 1, '%4', '%5', %6, '%7')")
+               .arg(documento)
+               .arg(dia)
+               .arg(aprobado)
+               .arg(PeriodoAFecha(dia).toString(Qt::ISODate), numero)
+               .arg(tipo)
+               .arg(respuesta));
+    }
+    // An invoice of today sent and not approved.
+    void Pendiente(const QString& numero, const QString& hora, const QString& cufe = {}) {
+        Documento(numero, 1, 1190, {{1, 1190}}, 0, QStringLiteral("FE"), hora, cufe, 1);
+        Control(numero, numero, 1, FechaAPeriodo(kHoy));
+    }
+    // A return of FE7 sent and not approved, REASON_DN razon.
+    void NotaPendiente(const QString& numero, const QString& razon, const QString& factura = QStringLiteral("FE7")) {
+        Documento(numero, 1, -1190, {{1, -1190}}, 0, QStringLiteral("NC"), QStringLiteral("11:00:00"), {}, 2);
+        Estacion(QStringLiteral("UPDATE MOVIMIENTOM SET DOC_RELACION = '%1', REASON_DN = '%2' WHERE NUMERO_FACTURA "
+                                "= '%3'")
+                     .arg(factura, razon, numero));
+        Control(numero, QStringLiteral("NCR") + QString::number(numero.mid(7).toInt()), 1, FechaAPeriodo(kHoy));
+    }
+    QString Fila(const QString& numero, const char* columnas) {
+        return FilasEstacion(QStringLiteral("SELECT %1 FROM MOVIMIENTOM WHERE NUMERO_FACTURA = '%2'")
+                                 .arg(QLatin1String(columnas), numero))
+            .value(0);
+    }
+    QString Aprobado(const QString& documento) {
+        return FilasEstacion(QStringLiteral("SELECT FCD_APROBADO FROM FEL_CONTROL_DOCS WHERE FCD_DOCUMENTO = '%1'")
+                                 .arg(documento))
+            .join(u',');
+    }
+    // The send run over every listed document of today.
+    void EnviarTodos(TFrmPsEstDocumentosSinEnviar& dlg) {
+        dlg.show();
+        dlg.MarcarTodos(true);
+        dlg.PumImpresion().actions().at(2)->trigger();
+    }
+
+    std::unique_ptr<prueba::ProveedorFalso> falso_;
+    int falsos_ = 0;
+};
+
+TEST_F(DocumentosSinEnviar, ListaVaciaYDocumentoConDosFilasPendientes) {
+    TFrmPsEstDocumentosSinEnviar dlg(*pantalla_, 1, {});
+    dlg.show();
+    EXPECT_EQ(dlg.windowTitle(), QStringLiteral(" Documentos electrónicos sin enviar"));
+    EXPECT_EQ(dlg.Grilla().model()->rowCount(), 0);
+    emit dlg.Grilla().doubleClicked(QModelIndex());
+    EXPECT_EQ(mensajes_.filter(kMensajeSinDocumentosEnviar).size(), 1) << mensajes_.join(u'\n').toStdString();
+    EXPECT_TRUE(dlg.isVisible());
+    // Regression: a document with two pending control rows was listed (and
+    // sent) twice.
+    Pendiente(QStringLiteral("FE7"), QStringLiteral("10:00:00"));
+    Control(QStringLiteral("FE7"), QStringLiteral("FE7"), 1, FechaAPeriodo(kHoy) - 1);
+    // Approved, or of another class: not listed.
+    Documento(QStringLiteral("FE8"), 1, 1190, {{1, 1190}}, 0, QStringLiteral("FE"), QStringLiteral("10:05:00"), {}, 1);
+    Control(QStringLiteral("FE8"), QStringLiteral("FE8"), 1, FechaAPeriodo(kHoy), 1);
+    dlg.AbrirBaseFecha(kHoy);
+    EXPECT_EQ(Numeros(dlg.Base()), QStringList{QStringLiteral("FE7")});
+}
+
+TEST_F(DocumentosSinEnviar, FacturaAprobadaGuardaSuCufeYSeRadicaEnRed) {
+    Falso({prueba::AprobacionSoap(), prueba::AprobacionSoap()});
+    Pendiente(QStringLiteral("FE7"), QStringLiteral("10:00:00"));
+    {
+        TFrmPsEstDocumentosSinEnviar dlg(*pantalla_, 1, {});
+        EnviarTodos(dlg);
+        EXPECT_FALSE(dlg.isVisible());
+        EXPECT_EQ(dlg.Tag, 0);
+    }
+    const QStringList f = Fila(QStringLiteral("FE7"), "CUFE_ORIGEN, QR_ORIGEN, FECHA_TIMBRADO").split(u'|');
+    ASSERT_EQ(f.size(), 3) << mensajes_.join(u'\n').toStdString();
+    EXPECT_EQ(f[0].size(), 96) << mensajes_.join(u'\n').toStdString();
+    EXPECT_TRUE(f[1].contains(f[0]));
+    EXPECT_EQ(f[2], QStringLiteral("2024-03-15 10:31:02"));
+    EXPECT_EQ(Aprobado(QStringLiteral("FE7")), QStringLiteral("1"));
+    EXPECT_EQ(falso_->Aprobaciones(QStringLiteral("FE7")), 1);
+    EXPECT_EQ(impresos_, QStringList{QStringLiteral("S|1|1|FE7|01|-||")});
+    // Listed no more.
+    TFrmPsEstDocumentosSinEnviar otra(*pantalla_, 1, {});
+    otra.show();
+    EXPECT_TRUE(Numeros(otra.Base()).isEmpty());
+    otra.close();
+
+    // Offline: approved and stored, not filed.
+    impresos_.clear();
+    RegRutas.Tipo = u'L';
+    Pendiente(QStringLiteral("FE9"), QStringLiteral("10:10:00"));
+    TFrmPsEstDocumentosSinEnviar dlg(*pantalla_, 1, {});
+    EnviarTodos(dlg);
+    EXPECT_EQ(Fila(QStringLiteral("FE9"), "CHAR_LENGTH(CUFE_ORIGEN)"), QStringLiteral("96"));
+    EXPECT_TRUE(impresos_.isEmpty());
+}
+
+TEST_F(DocumentosSinEnviar, YaTimbradaNoSeEnviaPeroSeRadica) {
+    Falso({});
+    // Carrying its CUFE: filed, not sent.
+    Pendiente(QStringLiteral("FE7"), QStringLiteral("10:00:00"), QStringLiteral("cufe-7"));
+    TFrmPsEstDocumentosSinEnviar dlg(*pantalla_, 1, {});
+    EnviarTodos(dlg);
+    EXPECT_EQ(impresos_, QStringList{QStringLiteral("S|1|1|FE7|01|-||")}) << mensajes_.join(u'\n').toStdString();
+    EXPECT_TRUE(falso_->Peticiones().empty());
+}
+
+TEST_F(DocumentosSinEnviar, DevolucionConSuFacturaYFacturaDespues) {
+    Falso({prueba::AprobacionSoap(), prueba::AprobacionSoap()});
+    Documento(QStringLiteral("FE7"), 1, 1190, {{1, 1190}}, 0, QStringLiteral("FE"), QStringLiteral("09:00:00"),
+              QStringLiteral("cufe-7"), 1);
+    Estacion(QStringLiteral("UPDATE MOVIMIENTOM SET FECHA_TIMBRADO = '2024-03-07 09:00:05' WHERE NUMERO_FACTURA = 'FE7'"));
+    NotaPendiente(QStringLiteral("DEV-01-00000005"), QStringLiteral("07/03/2024"));
+    // An invoice sent after the note, in the same run.
+    Pendiente(QStringLiteral("FE8"), QStringLiteral("12:00:00"));
+    TFrmPsEstDocumentosSinEnviar dlg(*pantalla_, 1, {});
+    EnviarTodos(dlg);
+    EXPECT_TRUE(mensajes_.isEmpty()) << mensajes_.join(u'\n').toStdString();
+    const QStringList f =
+        Fila(QStringLiteral("DEV-01-00000005"), "CUDE, FECHA_TIMBRADO, DOCUMENTO_REFERENCIA, CUFE_ORIGEN").split(u'|');
+    ASSERT_EQ(f.size(), 4);
+    EXPECT_EQ(f[0].size(), 96);
+    EXPECT_EQ(f[1], QStringLiteral("2024-03-15 10:31:02"));
+    EXPECT_EQ(f[2], QStringLiteral("FE7 2024-03-07 09:00:05"));
+    EXPECT_EQ(f[3], QStringLiteral("cufe-7"));
+    EXPECT_EQ(Aprobado(QStringLiteral("NCR5")), QStringLiteral("1"));
+    EXPECT_EQ(falso_->Aprobaciones(QStringLiteral("NCR5")), 1);
+    // Regression: the invoice after the note carried the note's related invoice.
+    EXPECT_EQ(Fila(QStringLiteral("FE8"), "CHAR_LENGTH(CUFE_ORIGEN)"), QStringLiteral("96"));
+    EXPECT_TRUE(M("DOC_ORIGEN").isEmpty());
+    EXPECT_EQ(impresos_, (QStringList{QStringLiteral("D|1|1|DEV-01-00000005|02|1|NC|"),
+                                      QStringLiteral("S|1|1|FE8|01|-||")}));
+}
+
+TEST_F(DocumentosSinEnviar, FacturaRelacionadaPorFechaPreguntadaONoEncontrada) {
+    Falso({});
+    NotaPendiente(QStringLiteral("DEV-01-00000005"), {});
+    // The date dialog, cancelled.
+    QString etiqueta;
+    std::function<void()> cancelar = [&etiqueta, &cancelar] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* d = qobject_cast<TFrmPsEstFechaFacturaDevolucion*>(w); d && d->isVisible()) {
+                for (QLabel* l : d->findChildren<QLabel*>())
+                    if (l->text().startsWith(kEtiquetaFechaFactura))
+                        etiqueta = l->text();
+                d->reject();
+                return;
+            }
+        QTimer::singleShot(10, cancelar);
+    };
+    QTimer::singleShot(0, cancelar);
+    {
+        TFrmPsEstDocumentosSinEnviar dlg(*pantalla_, 1, {});
+        dlg.show();
+        emit dlg.Grilla().doubleClicked(QModelIndex());
+        EXPECT_EQ(dlg.Tag, 0);
+    }
+    EXPECT_EQ(etiqueta, kEtiquetaFechaFactura + QStringLiteral("FE7"));
+    EXPECT_EQ(mensajes_.filter(kMensajeCufeRequerido).size(), 1) << mensajes_.join(u'\n').toStdString();
+    // The date given, the invoice not in that day's file.
+    mensajes_.clear();
+    Estacion(QStringLiteral("UPDATE MOVIMIENTOM SET REASON_DN = '07/03/2024'"));
+    {
+        TFrmPsEstDocumentosSinEnviar dlg(*pantalla_, 1, {});
+        dlg.show();
+        emit dlg.Grilla().doubleClicked(QModelIndex());
+        EXPECT_EQ(dlg.Tag, 0);
+    }
+    EXPECT_EQ(mensajes_.filter(kMensajeFacturaNoEncontrada).size(), 1) << mensajes_.join(u'\n').toStdString();
+    EXPECT_TRUE(falso_->Peticiones().empty());
+}
+
+TEST_F(DocumentosSinEnviar, RechazoYSilencioNoDetienenLaCorrida) {
+    Falso({prueba::ResultadoSoap("<CFD><INVOICE status=\"99\" error_message=\"NIT invalido\"/></CFD>"),
+           prueba::CrudoSoap(200, QByteArray(), 4), prueba::AprobacionSoap()});
+    Pendiente(QStringLiteral("FE7"), QStringLiteral("10:00:00"));
+    Pendiente(QStringLiteral("FE8"), QStringLiteral("10:01:00"));
+    Pendiente(QStringLiteral("FE9"), QStringLiteral("10:02:00"));
+    TFrmPsEstDocumentosSinEnviar dlg(*pantalla_, 1, {});
+    EnviarTodos(dlg);
+    EXPECT_EQ(mensajes_.filter(QStringLiteral("Error en el timbrado del documento electrónico FE7. NIT invalido.")).size(), 1)
+        << mensajes_.join(u'\n').toStdString();
+    EXPECT_EQ(mensajes_.filter(QStringLiteral("Error en la comunicación con el proveedor tecnológico.")).size(), 1);
+    EXPECT_EQ(Aprobado(QStringLiteral("FE7")) + Aprobado(QStringLiteral("FE8")) + Aprobado(QStringLiteral("FE9")),
+              QStringLiteral("001"));
+    EXPECT_EQ(impresos_, QStringList{QStringLiteral("S|1|1|FE9|01|-||")});
+    // The rejected one keeps its answer and the XML sent.
+    EXPECT_EQ(FilasEstacion(QStringLiteral("SELECT CHAR_LENGTH(FCD_ENVIO) > 0, FCD_RESPUESTA CONTAINING 'NIT invalido' "
+                                           "FROM FEL_CONTROL_DOCS WHERE FCD_DOCUMENTO = 'FE7'")),
+              QStringList{QStringLiteral("True|True")});
+    TFrmPsEstDocumentosSinEnviar otra(*pantalla_, 1, {});
+    otra.show();
+    EXPECT_EQ(Numeros(otra.Base()), (QStringList{QStringLiteral("FE8"), QStringLiteral("FE7")}));
+}
+
+TEST_F(DocumentosSinEnviar, ReconstruccionDeLosConjuntos) {
+    Estacion(QStringLiteral("INSERT INTO FEL_DOCUMENTOS (FDO_TIPO_DOC, FDO_ITEM, FDO_ACTIVO, FDO_CLASE, "
+                            "FDO_MODO_TRANSMISION, FDO_PREFIJO, FDO_MODULO, FDO_ESTANDAR_DIAN, FDO_CLASE_FACTURA) "
+                            "VALUES ('F3', 1, 1, 1, 1, 'SETT', 1, '03', 0)"));
+    // An invoice on a definition "03": a paid line with a 5 % line discount
+    // and an additional one at rate 0, a free line, instalments and no
+    // instalment count in TOTAL_VOVIRI.
+    Documento(QStringLiteral("FE7"), 1, 1190, {{1, 1190}}, 0, QStringLiteral("F3"), QStringLiteral("10:00:00"), {}, 1);
+    Control(QStringLiteral("FE7"), QStringLiteral("FE7"), 1, FechaAPeriodo(kHoy));
+    Estacion(QStringLiteral("UPDATE MOVIMIENTOD SET VALOR_DESCUENTO = 50, TARIFA_DESCUENTO = 5, DTO_TRAN_ADICIONAL = 10, "
+                            "TF_DTO_TRAN_ADICIONAL = 0, VALOR_UNITARIO = 595 WHERE NUMERO_FACTURA = 'FE7'"));
+    Estacion(QStringLiteral("INSERT INTO MOVIMIENTOD (ALMACEN, NUMERO_FACTURA, CONSECUTIVO, CODIGO_CONCEPTO, SUBCODIGO, "
+                            "CLASE_CONCEPTO, TEXTO, CANTIDAD, VALOR_TOTAL, VALOR_TOTAL_CAPTURA, VALOR_UNITARIO_OFE, "
+                            "TARIFA_IVA, IVA_EXCLUIDO, DTO_TOTAL_TRAN, TF_DTO_TOTAL_TRAN, TIPO_FACTURA) VALUES (1, "
+                            "'FE7', 2, 900, 1, 1, 'OBSEQUIO', 2, 0, 0, 500, 19, 'N', 7, 3, 1)"));
+    Estacion(QStringLiteral("UPDATE MOVIMIENTOM SET TOTAL_VOVIRI = 0 WHERE NUMERO_FACTURA = 'FE7'"));
+    for (int c = 1; c <= 2; ++c)
+        Tienda(QStringLiteral("INSERT INTO CARTERAD (CAD_TIPO_FACTURA, CAD_NUMERO_FACTURA, CAD_IDENTIDAD, CAD_CUOTA, "
+                              "CAD_FECHA_VENCIMIENTO, CAD_VR_SINT, CAD_POR_INTCTE, CAD_VR_INTCTE, CAD_VR_TOTAL_CUOTA, "
+                              "CAD_ESTADO, CAD_ALMACEN, CAD_CAJA, CAD_TURNO, CAD_USUARIO) VALUES (1, 'FE7', '1', %1, "
+                              "'%2', 500, 0, 0, 595, 'P', 1, 1, 1, 2)")
+                   .arg(c)
+                   .arg(kHoy.addDays(30 * c).toString(Qt::ISODate)));
+    // A note of a document type without definition, paid on means 9, and
+    // one numbered all zeros.
+    NotaPendiente(QStringLiteral("DEV-01-00000005"), QStringLiteral("07/03/2024"));
+    Estacion(QStringLiteral("UPDATE MOVIMIENTOM SET PREFIJO_FE = 'XX' WHERE NUMERO_FACTURA = 'DEV-01-00000005'"));
+    Estacion(QStringLiteral("UPDATE MOVIMIENTO_MODPAGOS SET MODALIDAD_PAGO = 9 WHERE NUMERO_FACTURA = 'DEV-01-00000005'"));
+    NotaPendiente(QStringLiteral("DEV-01-00000000"), QStringLiteral("07/03/2024"));
+    Documento(QStringLiteral("FE6"), 1, 1190, {{1, 1190}}, 0, QStringLiteral("ZZ"), QStringLiteral("08:00:00"), {}, 1);
+    Control(QStringLiteral("FE6"), QStringLiteral("FE6"), 1, FechaAPeriodo(kHoy));
+
+    TFrmPsEstDocumentosSinEnviar dlg(*pantalla_, 1, {});
+    dlg.show();
+    TReenvioDocumentos& r = dlg.Reenvio();
+    TDocumentoElectronico& d = r.Documento;
+    auto llenar = [&](const QString& numero) {
+        ASSERT_TRUE(dlg.Base().CdsFacturas.Locate(QStringLiteral("NUMERO_FACTURA"), {numero}));
+        r.Preparar(kHoy);
+        fb::Transaction tienda(DMPrincipal->IBDtbAdmin);
+        tienda.StartTransaction();
+        d.LlenarReenvio(r.Tag == 2, r.Origen(), dlg.Base().IBTransaction, tienda);
+    };
+    auto v = [](datos::TDataSet& ds, const char* campo) { return ds.FieldByName(QLatin1String(campo)).AsString(); };
+
+    llenar(QStringLiteral("FE7"));
+    EXPECT_EQ(v(d.CdsFAMA, "TIPO_FACT_ELECT"), QStringLiteral("06"));
+    EXPECT_EQ(M("ESTANDARDIAN"), QStringLiteral("06"));
+    ASSERT_EQ(d.CdsFATR.RecordCount(), 2);
+    d.CdsFATR.Last();
+    EXPECT_EQ(v(d.CdsFATR, "IGRATUITO").trimmed(), QStringLiteral("TRUE"));
+    EXPECT_EQ(d.CdsFATR.FieldByName(QStringLiteral("VALOR_UNITARIO")).AsFloat(), 500);
+    EXPECT_EQ(d.CdsFATR.FieldByName(QStringLiteral("VALOR_IVA")).AsFloat(), 190);
+    QStringList descuentos;
+    for (d.CdsDiscount.First(); !d.CdsDiscount.Eof(); d.CdsDiscount.Next())
+        descuentos << v(d.CdsDiscount, "CONSECUTIVO") + u' ' + v(d.CdsDiscount, "TIPOFACTOR") + u' ' +
+                          v(d.CdsDiscount, "PORCENTAJECD") + u' ' + v(d.CdsDiscount, "IMPORTECD");
+    EXPECT_EQ(descuentos, (QStringList{QStringLiteral("1 T 5 50"), QStringLiteral("2 C 0 10"),
+                                       QStringLiteral("3 T 3 7")}));
+    QStringList dias;
+    for (d.CdsFees.First(); !d.CdsFees.Eof(); d.CdsFees.Next())
+        dias << v(d.CdsFees, "DIAS");
+    // Regression: the days hung on TOTAL_VOVIRI (loyalty points elsewhere).
+    EXPECT_EQ(dias, (QStringList{QStringLiteral("30"), QStringLiteral("60")}));
+
+    llenar(QStringLiteral("DEV-01-00000005"));
+    EXPECT_EQ(v(d.CdsFAMA, "TIPO_FACT_ELECT"), QStringLiteral("02"));
+    EXPECT_EQ(v(d.CdsFAMA, "CONDICION_PAGO").trimmed(), QStringLiteral("10"));
+    EXPECT_EQ(v(d.CdsFAMA, "DOC_ORIGEN"), QStringLiteral("FE7"));
+    EXPECT_EQ(d.CdsFAMA.FieldByName(QStringLiteral("TOTAL_BRUTO")).AsFloat(), 1190);
+
+    EXPECT_EQ(NombreDocumentoNota(QStringLiteral("DEV-01-00000000"), QStringLiteral("NC"), 2, false,
+                                  dlg.Base().IBTransaction),
+              QStringLiteral("NCR"));
+    // An invoice with no definition sends "01".
+    llenar(QStringLiteral("FE6"));
+    EXPECT_EQ(v(d.CdsFAMA, "TIPO_FACT_ELECT"), QStringLiteral("01"));
+    EXPECT_TRUE(v(d.CdsFAMA, "DOC_ORIGEN").isEmpty());
+    d.CerrarConjuntos();
+    EXPECT_TRUE(mensajes_.isEmpty()) << mensajes_.join(u'\n').toStdString();
+}
+
+// Regression: a resent POS document carried the till and cashier resending
+// it, not its own.
+TEST_F(DocumentosSinEnviar, DocumentoPosLlevaSuPropiaCajaYCajero) {
+    Falso({prueba::AprobacionSoap()});
+    Estacion(QStringLiteral("INSERT INTO FEL_DOCUMENTOS (FDO_TIPO_DOC, FDO_ITEM, FDO_ACTIVO, FDO_CLASE, "
+                            "FDO_MODO_TRANSMISION, FDO_PREFIJO, FDO_MODULO, FDO_ESTANDAR_DIAN, FDO_CLASE_FACTURA) "
+                            "VALUES ('FP', 1, 1, 1, 1, 'SETP', 1, '20', 0)"));
+    Estacion(QStringLiteral("UPDATE USUARIO SET NOMBRES = 'ANA', APELLIDOS = 'PEREZ' WHERE CODIGO = 2"));
+    Estacion(QStringLiteral("UPDATE CAJA SET DESCRIPCION = 'CAJA UNO' WHERE CODIGO = 1"));
+    Documento(QStringLiteral("FP3"), 1, 1190, {{1, 1190}}, 0, QStringLiteral("FP"), QStringLiteral("10:00:00"), {}, 1);
+    Control(QStringLiteral("FP3"), QStringLiteral("FP3"), 1, FechaAPeriodo(kHoy));
+    datos::TClientDataSet& adicional = C().CdsAdditionalData;
+    adicional.EmptyDataSet();
+    adicional.AppendRecord({QString(), QString(), QStringLiteral("CAJA QUE REENVIA"), QString(),
+                            QStringLiteral("CAJERO QUE REENVIA")});
+    TFrmPsEstDocumentosSinEnviar dlg(*pantalla_, 1, {});
+    EnviarTodos(dlg);
+    QString enviado;
+    for (const prueba::PeticionRecibida& p : falso_->Peticiones())
+        if (p.operacion == u"GeneraCFD")
+            enviado = p.parametros.value(QStringLiteral("Archivo"));
+    EXPECT_TRUE(enviado.contains(QStringLiteral("ANA PEREZ"))) << enviado.toStdString();
+    EXPECT_TRUE(enviado.contains(QStringLiteral("CAJA UNO"))) << enviado.toStdString();
+    EXPECT_FALSE(enviado.contains(QStringLiteral("REENVIA"))) << enviado.toStdString();
+    EXPECT_EQ(Fila(QStringLiteral("FP3"), "CHAR_LENGTH(CUFE_ORIGEN)"), QStringLiteral("96"));
+}
+
+TEST_F(DocumentosSinEnviar, CodigoCuarentaYUnoDesdeLaCaptura) {
+    Falso({prueba::AprobacionSoap()});
+    Pendiente(QStringLiteral("FE7"), QStringLiteral("10:00:00"));
+    Estacion(QStringLiteral("UPDATE FUNCIONXTECLA SET ESTADO = 'A'"));
+    const QString numero = M("NUMERO_FACTURA");
+    prueba::EnModal([](QWidget* w) {
+        auto* d = qobject_cast<TFrmPsEstDocumentosSinEnviar*>(w);
+        ASSERT_TRUE(d);
+        EXPECT_EQ(d->Almacen, DatosAlmacen.Codigo);
+        ASSERT_TRUE(d->Base().CdsFacturas.Locate(QStringLiteral("NUMERO_FACTURA"), {QStringLiteral("FE7")}));
+        emit d->Grilla().doubleClicked(QModelIndex());
+    });
+    // Options item 14 runs code 41.
+    pantalla_->ElegirOpcion(14);
+    EXPECT_EQ(impresos_, QStringList{QStringLiteral("S|1|1|FE7|01|-|FE|")}) << mensajes_.join(u'\n').toStdString();
+    EXPECT_EQ(Fila(QStringLiteral("FE7"), "CHAR_LENGTH(CUFE_ORIGEN)"), QStringLiteral("96"));
+    // Restarted with the number that was on screen.
+    EXPECT_EQ(M("NUMERO_FACTURA"), numero);
+    EXPECT_EQ(C().CdsDetalle.RecordCount(), 1);
 }
 
 // ---- The grants through the loopback server -----------------------------------------------------------
