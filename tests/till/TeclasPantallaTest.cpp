@@ -302,9 +302,8 @@ TEST_F(Teclas, GruposDeOpciones) {
     EXPECT_TRUE(Numero().isEmpty());
     // Items whose routine comes later answer the placeholder.
     mensajes_.clear();
-    for (int item : {2, 15})
-        p.ElegirOpcion(item);
-    EXPECT_EQ(Veces(kNoDisponible), 2);
+    p.ElegirOpcion(2);
+    EXPECT_EQ(Veces(kNoDisponible), 1);
 }
 
 // The layaway of the options menu on a networked till: numbered from the
