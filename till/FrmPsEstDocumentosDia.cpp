@@ -43,15 +43,7 @@ TFrmPsEstDocumentosDia::TFrmPsEstDocumentosDia(TFrmPsEstCaptura& captura, const 
             done(Rejected);
         }
     };
-    connect(ui_->cxSpinButton1, &QSpinBox::valueChanged, this, [this](int paso) {
-        if (paso == 0)
-            return;
-        {
-            const QSignalBlocker sinAviso(ui_->cxSpinButton1);
-            ui_->cxSpinButton1->setValue(0);
-        }
-        CambiarFecha(paso);
-    });
+    EnlazarBotonDia(*ui_->cxSpinButton1, [this](int paso) { CambiarFecha(paso); });
 
     TDBLista* g = ui_->cxGrdDocumentos;
     g->SetSinBusqueda(QStringLiteral("MARCA"));
@@ -92,6 +84,18 @@ TFrmPsEstDocumentosDia::TFrmPsEstDocumentosDia(TFrmPsEstCaptura& captura, const 
 }
 
 TFrmPsEstDocumentosDia::~TFrmPsEstDocumentosDia() = default;
+
+void EnlazarBotonDia(QSpinBox& boton, const std::function<void(int)>& cambiar) {
+    QObject::connect(&boton, &QSpinBox::valueChanged, &boton, [&boton, cambiar](int paso) {
+        if (paso == 0)
+            return;
+        {
+            const QSignalBlocker sinAviso(&boton);
+            boton.setValue(0);
+        }
+        cambiar(paso);
+    });
+}
 
 TQvFecha& TFrmPsEstDocumentosDia::QvFecha() const { return *ui_->QvFecha; }
 TDBLista& TFrmPsEstDocumentosDia::Grilla() const { return *ui_->cxGrdDocumentos; }

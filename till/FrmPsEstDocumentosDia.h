@@ -11,6 +11,7 @@
 #include "till/DocumentosDia.h"
 #include "till/FrmListaCaja.h"
 
+#include <functional>
 #include <memory>
 
 namespace Ui {
@@ -21,8 +22,13 @@ class TDBLista;
 class TQvFecha;
 }
 class QMenu;
+class QSpinBox;
 class QStatusBar;
 class TFrmPsEstCaptura;
+
+// The day screens' spin button (range -1 to 1): each step calls cambiar
+// with -1 or 1 and the button goes back to 0 without a second call.
+void EnlazarBotonDia(QSpinBox& boton, const std::function<void(int)>& cambiar);
 
 class TFrmPsEstDocumentosDia : public TFrmListaCaja {
     Q_OBJECT

@@ -6,13 +6,14 @@
 #include "platform/Error.h"
 #include "platform/Reloj.h"
 #include "till/FrmPsEstDatosConexion.h"
+#include "till/FrmPsEstDocumentosDia.h"
 #include "till/FrmPsEstDocumentosSinCliente.h"
 #include "ui_FrmPsEstUtilitariosFE.h"
 
 #include <QApplication>
 #include <QMouseEvent>
 #include <QScopeGuard>
-#include <QSignalBlocker>
+#include <QSpinBox>
 
 using datos::TQvFecha;
 
@@ -36,15 +37,7 @@ TFrmPsEstUtilitariosFE::TFrmPsEstUtilitariosFE(QWidget* padre)
             SetFecha(valida);
         }
     };
-    connect(ui_->cxSpinButton1, &QSpinBox::valueChanged, this, [this](int paso) {
-        if (paso == 0)
-            return;
-        {
-            const QSignalBlocker sinAviso(ui_->cxSpinButton1);
-            ui_->cxSpinButton1->setValue(0);
-        }
-        CambiarFecha(paso);
-    });
+    EnlazarBotonDia(*ui_->cxSpinButton1, [this](int paso) { CambiarFecha(paso); });
     connect(ui_->RgUtilidades, &QListWidget::currentRowChanged, this, [this](int item) { ElegirUtilidad(item); });
 }
 
