@@ -9,6 +9,18 @@
 #include <QSignalBlocker>
 #include <QSpinBox>
 
+void EnlazarBotonDia(QSpinBox& spin, std::function<void(int dias)> mover) {
+    QObject::connect(&spin, &QSpinBox::valueChanged, &spin, [&spin, mover](int paso) {
+        if (paso == 0)
+            return;
+        {
+            const QSignalBlocker sinAviso(&spin);
+            spin.setValue(0);
+        }
+        mover(paso);
+    });
+}
+
 void EnlazarFechaDia(datos::TQvFecha& fecha, QSpinBox& spin, QWidget& siguiente, std::function<void()> cerrar,
                      std::function<void(int dias)> mover) {
     fecha.OnKeyDown = [&siguiente, cerrar](datos::TQvFecha&, int& tecla, Qt::KeyboardModifiers) {
@@ -20,15 +32,7 @@ void EnlazarFechaDia(datos::TQvFecha& fecha, QSpinBox& spin, QWidget& siguiente,
             cerrar();
         }
     };
-    QObject::connect(&spin, &QSpinBox::valueChanged, &spin, [&spin, mover](int paso) {
-        if (paso == 0)
-            return;
-        {
-            const QSignalBlocker sinAviso(&spin);
-            spin.setValue(0);
-        }
-        mover(paso);
-    });
+    EnlazarBotonDia(spin, std::move(mover));
 }
 
 QDate FechaDiaValida(const QDate& fecha) {

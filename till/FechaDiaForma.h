@@ -17,6 +17,9 @@ class TClientDataSet;
 class QSpinBox;
 class QWidget;
 
+// The spin button alone: a step other than 0 moves the date that many days
+// and the button goes back to 0.
+void EnlazarBotonDia(QSpinBox& spin, std::function<void(int dias)> mover);
 void EnlazarFechaDia(datos::TQvFecha& fecha, QSpinBox& spin, QWidget& siguiente, std::function<void()> cerrar,
                      std::function<void(int dias)> mover);
 // fecha, or today with the refusal shown when fecha is after today.

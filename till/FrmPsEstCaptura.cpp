@@ -1,4 +1,5 @@
 #include "till/FrmPsEstCaptura.h"
+#include "till/FrmPsEstUtilitariosFE.h"
 
 #include "till/EntradaLinea.h"
 #include "till/FrmPsEstAutorizacionAdmin.h"
@@ -221,6 +222,23 @@ void TFrmPsEstCaptura::FormCreate() {
     c.IndiceImpresora = impresion::Impresora().Indice();
     c.OnTotalVisor = [this](double monto) { MostrarTotalVisor(monto); };
     ActualizarDatosCaja = [this] { EjecutarActualizacionDatos(); };
+
+    // Options item 15: the administrator first, then the repair utilities,
+    // created for one use; the product and service lists read again after
+    // a refill of their catalogs.
+    AutorizacionAdministrador = [](QChar modo) {
+        return FrmPsEstAutorizacionAdmin && FrmPsEstAutorizacionAdmin->Autorizar(modo);
+    };
+    MostrarUtilitariosFE = [this] {
+        TFrmPsEstUtilitariosFE utilitarios(this);
+        utilitarios.Utilitarios().RefrescarListas = [this](int utilidad) {
+            if (utilidad == 2 && FrmPsEstArticulos)
+                FrmPsEstArticulos->Lista().Refrescar();
+            else if (utilidad == 3 && FrmPsEstServicios)
+                FrmPsEstServicios->Lista().Abrir();
+        };
+        utilitarios.exec();
+    };
 }
 
 void TFrmPsEstCaptura::AvisarConsecutivoReiniciado() {

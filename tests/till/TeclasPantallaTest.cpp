@@ -152,7 +152,7 @@ TEST_F(Teclas, ElDespachadorRevisaCursorYEstado) {
     // the document as it was.
     const QString numero = Numero();
     const int lineas = c.CdsDetalle.RecordCount();
-    p.EjecutarFuncion(41);
+    p.EjecutarFuncion(12);
     EXPECT_EQ(Veces(kNoDisponible), 1);
     EXPECT_EQ(Numero(), numero);
     EXPECT_EQ(c.CdsDetalle.RecordCount(), lineas);
@@ -300,10 +300,6 @@ TEST_F(Teclas, GruposDeOpciones) {
     EXPECT_EQ(Label1->text(), QStringLiteral("Abono"));
     EXPECT_TRUE(p.Captura().EnAbono);
     EXPECT_TRUE(Numero().isEmpty());
-    // Items whose routine comes later answer the placeholder.
-    mensajes_.clear();
-    p.ElegirOpcion(15);
-    EXPECT_EQ(Veces(kNoDisponible), 1);
     // The return and the adjustment note run their codes.
     std::set<int>& corridas = Registrar(p);
     for (int item : {2, 3})
