@@ -193,19 +193,7 @@ protected:
                                 "VALUES (1, '2025-03-05', 1, 1, 1, 'A')"));
     }
     TFrmPsCartillaAlmacenes* Lista() {
-        if (!marco_) {
-            CrearDMGlobal();
-            marco_ = prueba::MarcoMostrado();
-            prueba::IngresarAdministrador(*marco_);
-        }
-        TFrmPsPrincipal* p = marco_->Principal();
-        EXPECT_NE(p, nullptr);
-        if (!p)
-            return nullptr;
-        OpcionSeleccionada = 4231;
-        auto* l = qobject_cast<TFrmPsCartillaAlmacenes*>(p->AbrirOpcion(4231));
-        Esperar();
-        EXPECT_NE(l, nullptr);
+        auto* l = AbrirPantalla<TFrmPsCartillaAlmacenes>(4231);
         if (l) {
             l->Grilla()->setFocus();
             Esperar();

@@ -47,12 +47,7 @@ protected:
         Responder(QList<int>{mrYes, mrOk});
     }
     QWidget* AbrirOpcion(int opcion) {
-        if (!marco_) {
-            CrearDMGlobal();
-            marco_ = prueba::MarcoMostrado();
-            prueba::IngresarAdministrador(*marco_);
-        }
-        TFrmPsPrincipal* p = marco_->Principal();
+        TFrmPsPrincipal* p = Principal();
         EXPECT_NE(p, nullptr);
         if (!p)
             return nullptr;
