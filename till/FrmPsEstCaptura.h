@@ -271,6 +271,30 @@ public:
     bool ImprimirDocumentoRecargado(QChar clase, int electronico, bool soloPdf);
     std::function<bool(QChar clase, int electronico, bool soloPdf)> ImprimirRecargado;
 
+    // ---- Total and tender, function code 12 (FrmPsEstCapturaTotal.cpp) ----------
+    // Ends the capture of the document: a sale is totalled and handed to the
+    // tender (FrmPsEstResumenFinal), a quote or a layaway is saved on the
+    // cashier's word, a document with a negative net total or quantity goes
+    // to the refund screen and is saved as a note. With a typed value in the
+    // cell it does nothing (the cell's exit takes the value); on an empty
+    // cell it keeps the grid's cursor where it is (the entry's RetenerCelda).
+    void CodigoTotalizar();
+    // A line that may not be sold at price zero (TotalDocumento.h); the
+    // pending gift is forgotten first.
+    bool HayPrecioCero();
+    // The saves and screens of other units code 12 goes through; empty ones
+    // answer FuncionNoDisponible and stop. GuardarCotizacion and
+    // GuardarSeparacion store the open quote or layaway: true to go on (the
+    // print and the next document), false when the save refused with its own
+    // message (the document stays on screen); an error raised is shown
+    // ("Error: \r" and its text, the document kept) or, for a lost network,
+    // ends the program. ControlEntregasVenta shows the delivery control of
+    // the sale just stored. MostrarDevolucion shows the refund screen over
+    // the header and answers its tag (1: the DEV_* columns are filled).
+    std::function<bool()> GuardarCotizacion, GuardarSeparacion;
+    std::function<void()> ControlEntregasVenta;
+    std::function<int()> MostrarDevolucion;
+
 protected:
     void showEvent(QShowEvent* evento) override;
     void keyPressEvent(QKeyEvent* evento) override;
@@ -340,6 +364,14 @@ private:
 
     // Electronic documents (FrmPsEstCapturaElectronica.cpp).
     TDocumentoElectronico documentoFE_{captura_};
+
+    // Total and tender (FrmPsEstCapturaTotal.cpp).
+    void TotalizarVenta();
+    void TotalizarCotizacion();
+    void TotalizarSeparacion();
+    void TotalizarReembolso();
+    bool GuardarAparte(const std::function<bool()>& guardar);
+    bool NumerarNota();
 };
 
 extern TFrmPsEstCaptura* FrmPsEstCaptura;
