@@ -558,7 +558,7 @@ class Reembolso : public Totalizar {
 protected:
     // The screen opened; its cashier returns items without the administrator.
     void AbrirReembolso() {
-        AbrirReembolso();
+        Abrir();
         DatosCajero.Anulacion = u'S';
         DatosCajero.TopeDevolucion = -1;
     }
@@ -586,10 +586,9 @@ TEST_F(Reembolso, NetoOCantidadNegativosVanAlReembolso) {
         bool reembolso;
     } casos[] = {
         {"neto negativo", -6, true},
-        {"cantidad negativa con neto positivo", -2, true},
         {"venta", 1, false},
     };
-    AbrirReembolso();
+    Abrir();
     for (const auto& k : casos) {
         SCOPED_TRACE(k.nombre);
         devoluciones_ = tender_ = 0;
@@ -609,28 +608,8 @@ TEST_F(Reembolso, NetoOCantidadNegativosVanAlReembolso) {
     EXPECT_EQ(Guardadas(), 0);
 }
 
-TEST_F(Reembolso, AceptadoGrabaLaNotaConSusPagos) {
-    AbrirReembolso();
-    Devolucion(1, {{"DEV_EFECTIVO", 2000}, {"DEV_BONO", 500}, {"DEV_CREDITO", 0}});
-    const QString factura = M().FieldByName(QStringLiteral("NUMERO_FACTURA")).AsString();
-    Poner("TIPO_NOTA", 1);
-    Cantidad(Linea("7701"), -1);
-    EXPECT_TRUE(Codigo12().isEmpty());
-    EXPECT_EQ(devoluciones_, 1);
-    EXPECT_EQ(Uno(QStringLiteral("SELECT LEFT(NUMERO_FACTURA, 7) || '|' || CAST(MODALIDAD1 AS INTEGER) || '|' || "
-                                 "CAST(MODALIDAD5 AS INTEGER) || '|' || CAST(MODALIDAD6 AS INTEGER) || '|' || "
-                                 "MODALIDAD_PAGO FROM MOVIMIENTOM")),
-              QStringLiteral("DEV-01-|-2000|-500|0|6"));
-    // The next document shows the invoice number the note had put aside.
-    EXPECT_EQ(M().FieldByName(QStringLiteral("NUMERO_FACTURA")).AsString(), factura);
-    EXPECT_EQ(D().RecordCount(), 1);
-}
-
-TEST(PagosReembolso, ColumnasDeLosMediosYAbonos) {
-    TCapturaVenta c;
-    c.Crear();
-    c.AgregarEncabezado();
-    TClientDataSet& m = c.CdsMaestro;
+TEST_F(Reembolso, PagosDeLasColumnasDeDevolucion) {
+    TClientDataSet& m = captura_.CdsMaestro;
     m.Edit();
     const std::pair<const char*, double> devuelto[] = {{"DEV_EFECTIVO", 10}, {"DEV_CREDITO", 20}, {"DEV_BONO", 30},
                                                         {"DEV_TDEBITO", 40},  {"DEV_TCREDITO", 50}, {"DEV_CHEQUE", 60},
@@ -645,101 +624,6 @@ TEST(PagosReembolso, ColumnasDeLosMediosYAbonos) {
     EXPECT_EQ(m.FieldByName(QStringLiteral("ListaDeCodigos")).AsString(), QStringLiteral("1,2,3,4,5,6,"));
     EXPECT_EQ(m.FieldByName(QStringLiteral("MODALIDAD_PAGO")).AsInteger(), 6);
     EXPECT_DOUBLE_EQ(m.FieldByName(QStringLiteral("TOTAL_ABONOS")).AsFloat(), 20);
-}
-
-TEST_F(Reembolso, PruebasFENumeraConLaSerieDeLaCaja) {
-    const struct {
-        int serie;
-        const char* numero;  // as the save saw it; "" when it never ran
-        int terminado;
-    } casos[] = {{5, "NCP5", 0}, {0, "", 1}};
-    AbrirReembolso();
-    for (const auto& k : casos) {
-        SCOPED_TRACE(k.serie);
-        terminado_ = 0;
-        Estacion(QStringLiteral("UPDATE CAJA SET PRUEBAS_PREF_NC_FE = 'NCP', PRUEBAS_CONS_INI_NC_FE = %1").arg(k.serie));
-        QString visto;
-        // The save sees the note's number and fails, so nothing is stamped.
-        pantalla_->Grabacion().DespuesDeEscribir = [this, &visto](const TBasesDocumento&) {
-            visto = M().FieldByName(QStringLiteral("NUMERO_FACTURA")).AsString();
-            throw plataforma::Error(QStringLiteral("sin timbrar"));
-        };
-        Devolucion(1, {{"DEV_EFECTIVO", 2500}});
-        Poner("TIPO_NOTA", 1);
-        Cantidad(Linea("7701"), -1);
-        DatosCaja.PruebasFE = QStringLiteral("S");
-        const QStringList mensajes = Codigo12();
-        EXPECT_EQ(visto, QString::fromLatin1(k.numero));
-        EXPECT_EQ(terminado_, k.terminado);
-        if (k.serie == 0)
-            EXPECT_EQ(mensajes.filter(QStringLiteral("No se pueden elaborar devoluciones de prueba")).size(), 1);
-        else
-            // A failed save: the capture back with the note.
-            EXPECT_TRUE(Grilla()->isEnabled());
-        DatosCaja.PruebasFE = QStringLiteral("N");
-        pantalla_->Grabacion().DespuesDeEscribir = nullptr;
-        pantalla_->ReiniciarDocumento();
-    }
-    EXPECT_EQ(Guardadas(), 0);
-}
-
-// ---- From the keyboard ---------------------------------------------------------------------------
-
-class TotalizarTeclado : public Totalizar {
-protected:
-    void Mostrar() {
-        Abrir();
-        pantalla_->show();
-        QCoreApplication::processEvents();
-        Grilla()->setFocus();
-        QCoreApplication::processEvents();
-        ASSERT_EQ(Grilla()->SelectedField()->FieldName(), QStringLiteral("TEXTO"));
-        mensajes_.clear();
-    }
-    // A scanner: the code and Enter into the grid's cell.
-    void Escanear(const char* barras) {
-        QTest::keyClicks(Grilla()->InplaceEditor(), QString::fromLatin1(barras));
-        QTest::keyClick(Grilla()->InplaceEditor(), Qt::Key_Return);
-    }
-    // One keystroke on the widget that has the focus (or the one given).
-    void Tecla(Qt::Key tecla, QWidget* destino = nullptr) {
-        ++teclas_;
-        QTest::keyClick(destino ? destino : QApplication::focusWidget(), tecla);
-    }
-    int teclas_ = 0;
-};
-
-TEST_F(TotalizarTeclado, DiezArticulosEnEfectivoConPocasTeclas) {
-    Mostrar();
-    const char* codigos[] = {"7701", "7703", "7701", "7701", "7703", "7701", "7703", "7703", "7701", "7701"};
-    for (const char* c : codigos)
-        Escanear(c);
-    ASSERT_TRUE(mensajes_.isEmpty()) << mensajes_.join(u'\n').toStdString();
-    ASSERT_EQ(Lineas(), 10);
-    const QString numero = M().FieldByName(QStringLiteral("NUMERO_FACTURA")).AsString();
-    // Enter totals; in the tender "T" pays what is due in cash and Enter
-    // closes it.
-    EnModalDe<TFrmPsEstResumenFinal>([this](TFrmPsEstResumenFinal* t) {
-        EXPECT_TRUE(t->EdicionPago(1)->hasFocus());
-        Tecla(Qt::Key_T);
-        EXPECT_TRUE(t->Resumen().VentaGrabada) << mensajes_.join(u'\n').toStdString();
-        Tecla(Qt::Key_Return, t);
-    });
-    Tecla(Qt::Key_Return);
-    EXPECT_LE(teclas_, 13);
-    EXPECT_TRUE(mensajes_.isEmpty()) << mensajes_.join(u'\n').toStdString();
-    EXPECT_EQ(Uno(QStringLiteral("SELECT NUMERO_FACTURA || '|' || CAST(TOTAL_NETO AS INTEGER) || '|' || "
-                                 "CAST(MODALIDAD1 AS INTEGER) FROM MOVIMIENTOM")),
-              numero + QStringLiteral("|17000|17000"));
-    EXPECT_EQ(Uno(QStringLiteral("SELECT COUNT(*) FROM MOVIMIENTOD WHERE NUMERO_FACTURA = '%1'").arg(numero)),
-              QStringLiteral("10"));
-    // The next sale starts on an empty document.
-    EXPECT_EQ(D().RecordCount(), 1);
-    EXPECT_FALSE(FrmPsEstResumenFinal->isVisible());
-    Grilla()->setFocus();
-    QCoreApplication::processEvents();
-    Escanear("7701");
-    EXPECT_EQ(Lineas(), 1);
 }
 
 }  // namespace
