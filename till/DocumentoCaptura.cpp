@@ -96,14 +96,20 @@ QVariant LeerConsecutivoTienda(const char* columna) {
     return valor.toString().trimmed().isEmpty() ? QVariant() : valor;
 }
 
-TSeriePruebas LeerSeriePruebas(bool pruebasFE) {
+TSeriePruebas LeerSeriePruebas(bool pruebasFE, bool notas) {
     TParTransaccion par(DMPrincipal->IBTranEstacion);
     fb::Query& q = DMPrincipal->IBSql;
     auto cerrar = qScopeGuard([&q] { q.Close(); });
-    q.SetSQL(pruebasFE ? QStringLiteral("SELECT PRUEBAS_PREF_FACT_FE PREFIJO, PRUEBAS_CONS_INI_FACT_FE CONSECUTIVO "
-                                        "FROM CAJA WHERE CODIGO = :CODIGO")
-                       : QStringLiteral("SELECT PRUEBAS_PREF_FACT_FEE PREFIJO, PRUEBAS_CONS_INI_FACT_FEE CONSECUTIVO "
-                                        "FROM CAJA WHERE CODIGO = :CODIGO"));
+    if (notas)
+        q.SetSQL(pruebasFE ? QStringLiteral("SELECT PRUEBAS_PREF_NC_FE PREFIJO, PRUEBAS_CONS_INI_NC_FE CONSECUTIVO "
+                                            "FROM CAJA WHERE CODIGO = :CODIGO")
+                           : QStringLiteral("SELECT PRUEBAS_PREF_NC_FEE PREFIJO, PRUEBAS_CONS_INI_NC_FEE "
+                                            "CONSECUTIVO FROM CAJA WHERE CODIGO = :CODIGO"));
+    else
+        q.SetSQL(pruebasFE ? QStringLiteral("SELECT PRUEBAS_PREF_FACT_FE PREFIJO, PRUEBAS_CONS_INI_FACT_FE "
+                                            "CONSECUTIVO FROM CAJA WHERE CODIGO = :CODIGO")
+                           : QStringLiteral("SELECT PRUEBAS_PREF_FACT_FEE PREFIJO, PRUEBAS_CONS_INI_FACT_FEE "
+                                            "CONSECUTIVO FROM CAJA WHERE CODIGO = :CODIGO"));
     q.ParamByName(QStringLiteral("CODIGO")).SetInteger(CadenaAEntero(RegRutas.Caja));
     q.ExecQuery();
     TSeriePruebas s;

@@ -32,11 +32,13 @@ void ConfigurarDocumentoElectronico(TCapturaVenta& c, QChar clase);
 // caller in code. Null when there is no row or no value.
 QVariant LeerConsecutivoTienda(const char* columna);
 // The e-invoicing test series of this till (station file): PRUEBAS_PREF_FACT_FE
-// and PRUEBAS_CONS_INI_FACT_FE with pruebasFE, else those of PRUEBAS_FEE.
+// and PRUEBAS_CONS_INI_FACT_FE with pruebasFE, else those of PRUEBAS_FEE;
+// with notas the series of the credit notes (PRUEBAS_PREF_NC_FE and
+// PRUEBAS_CONS_INI_NC_FE, or those of PRUEBAS_FEE).
 struct TSeriePruebas {
     QString Prefijo;
     qint32 Consecutivo = 0;
 };
-TSeriePruebas LeerSeriePruebas(bool pruebasFE);
+TSeriePruebas LeerSeriePruebas(bool pruebasFE, bool notas = false);
 // CAJA.CONSECUTIVO_FACTURA_FE of the till in the station file; null when none.
 QVariant LeerContingenciaCaja(qint32 caja);

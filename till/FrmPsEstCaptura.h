@@ -386,7 +386,7 @@ public:
     // The refund split, created once with the screen's dialogs (with the
     // store's captions of the payment means). MostrarDevolucion shows it for
     // the Total of a return or note: true after "Aceptar", with the refunds
-    // copied, negated, into MODALIDAD1..6 and 8 of the header (posted); the
+    // copied into the header's payment columns (PagosReembolso, posted); the
     // caller then numbers and saves (GrabarDocumento('D')).
     TFrmPsEstDevolucion* Devolucion() const { return FrmPsEstDevolucion; }
     bool MostrarDevolucion();
@@ -405,6 +405,17 @@ public:
     // "Hay facturas en espera..." (LbMensaje4) shown while the till has
     // documents on hold; the answer kept in FacturasEnEspera for its blinking.
     void MostrarAvisoEspera();
+    // ---- Total and tender, function code 12 (FrmPsEstCapturaTotal.cpp) ----------
+    // Ends the capture of the document: a sale is totalled and handed to the
+    // tender (FrmPsEstResumenFinal), a quote or a layaway is saved on the
+    // cashier's word, a document with a negative net total or quantity goes
+    // to the refund screen and is saved as a note. With a typed value in the
+    // cell it does nothing (the cell's exit takes the value); on an empty
+    // cell it keeps the grid's cursor where it is (the entry's RetenerCelda).
+    void CodigoTotalizar();
+    // A line that may not be sold at price zero (TotalDocumento.h); the
+    // pending gift is forgotten first.
+    bool HayPrecioCero();
 
 protected:
     void showEvent(QShowEvent* evento) override;
@@ -490,6 +501,13 @@ private:
     TDocumentoElectronico documentoFE_{captura_};
     // A shift closing is under way: the clearing it runs starts no other.
     bool cerrandoTurno_ = false;
+
+    // Total and tender (FrmPsEstCapturaTotal.cpp).
+    void TotalizarVenta();
+    void TotalizarCotizacion();
+    void TotalizarSeparacion();
+    void TotalizarReembolso();
+    bool NumerarNota();
 };
 
 extern TFrmPsEstCaptura* FrmPsEstCaptura;

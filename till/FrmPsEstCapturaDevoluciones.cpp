@@ -10,6 +10,7 @@
 #include "till/FrmPsEstDevFacturas.h"
 #include "till/FrmPsEstDevolucion.h"
 #include "till/IngresoCaja.h"
+#include "till/TotalDocumento.h"
 #include "till/UntPsEstFunciones.h"
 #include "ui_FrmPsEstCaptura.h"
 
@@ -27,17 +28,7 @@ bool TFrmPsEstCaptura::MostrarDevolucion() {
     FrmPsEstDevolucion->exec();
     if (FrmPsEstDevolucion->Tag != 1)
         return false;
-    datos::TClientDataSet& m = captura_.CdsMaestro;
-    static const std::pair<const char*, const char*> kModalidades[] = {
-        {"MODALIDAD1", "DEV_EFECTIVO"}, {"MODALIDAD2", "DEV_TDEBITO"}, {"MODALIDAD3", "DEV_TCREDITO"},
-        {"MODALIDAD4", "DEV_CHEQUE"},   {"MODALIDAD5", "DEV_BONO"},    {"MODALIDAD6", "DEV_CREDITO"},
-        {"MODALIDAD8", "DEV_VALE"}};
-    if (m.State() == datos::dsBrowse)
-        m.Edit();
-    for (const auto& [modalidad, devolucion] : kModalidades)
-        m.FieldByName(QString::fromLatin1(modalidad))
-            .SetAsCurrency(-m.FieldByName(QString::fromLatin1(devolucion)).AsCurrency());
-    m.Post();
+    PagosReembolso(captura_.CdsMaestro);
     return true;
 }
 

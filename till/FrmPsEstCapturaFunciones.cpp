@@ -354,11 +354,8 @@ void TFrmPsEstCaptura::InstalarFuncionesCaptura() {
         funciones_[size_t(codigo)] = nullptr;  // FuncionNoDisponible
     // Codes with an action here. A unit that builds a code adds its line:
     //   InstalarFuncion(13, [this] { CodigoFuncion13(); });
-    // A typed value in the cell: Enter moves on (the tender comes later).
-    InstalarFuncion(12, [this] {
-        if (ui_->GrdCaptura->InplaceEditor()->text().isEmpty())
-            FuncionNoDisponible();
-    });
+    // The total and tender (FrmPsEstCapturaTotal.cpp).
+    InstalarFuncion(12, [this] { CodigoTotalizar(); });
     // The shift, cash and cashier codes (FrmPsEstCapturaTurno.cpp).
     InstalarFuncion(14, [this] { CodigoSalirTurno(); });
     InstalarFuncion(1, [this] { CodigoRecaudoCartera(); });

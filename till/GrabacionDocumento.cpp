@@ -101,11 +101,14 @@ void ReponerPagos(datos::TDataSet& pagos, const std::vector<QVariantList>& antes
     }
 }
 
-// The network to the server is gone: the till cannot go on.
+}  // namespace
+
 bool EsSinConexion(const std::exception& e, const QString& texto) {
     const auto* f = dynamic_cast<const fb::Error*>(&e);
     return (f && fb::EsConexionPerdida(*f)) || texto.contains(kTextoConexionPerdida);
 }
+
+namespace {
 
 // A contention with another till for the same row or reservation: the save
 // may run again.

@@ -32,6 +32,7 @@
 #include <QString>
 
 #include <functional>
+#include <stdexcept>
 
 inline constexpr int kIntentosGrabacion = 5;
 
@@ -43,6 +44,9 @@ inline const QString kTextoConexionPerdida = QStringLiteral("Unable to complete 
 inline const QString kMensajeConexionPerdida = QStringLiteral(
     "Problemas con la conexión de red.\r\rNo es posible establecer conexión con el equipo servidor.\r\rEl programa se "
     "cerrara. Por favor verifique su conexion de red.");
+// The network to the server is gone (the engine's lost connection, or
+// kTextoConexionPerdida in the error's text): the till cannot go on.
+bool EsSinConexion(const std::exception& e, const QString& texto);
 
 // The error says the network to the server is gone: the till cannot go on.
 bool ConexionPerdida(const std::exception& e);

@@ -245,8 +245,9 @@ void TResumenFinal::Cancelar(const TRecalcularLinea& recalcular) {
     l.Last();
     if (l.IsEmpty() || !LineaVacia(l))
         c_.AgregarLineaVacia();
+    // The ICA groups stay with the open document: the total makes them
+    // afresh each time.
     c_.CdsReteFactura.EmptyDataSet();
-    c_.CdsReteFacturaIca.EmptyDataSet();
 }
 
 // ---- Acceptance ---------------------------------------------------------------------------

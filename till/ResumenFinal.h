@@ -123,7 +123,7 @@ public:
 
     // Function 14's data part: every line without the total discount,
     // recomputed (QuitarDescuentoTotal), an empty line appended for more
-    // capture, the invoice withholdings emptied.
+    // capture, the income-withholding groups emptied.
     void Cancelar(const TRecalcularLinea& recalcular);
 
     // ---- Acceptance ---------------------------------------------------------------

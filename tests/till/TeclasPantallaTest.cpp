@@ -148,11 +148,11 @@ TEST_F(Teclas, ElDespachadorRevisaCursorYEstado) {
     TCapturaVenta& c = p.Captura();
     datos::TDBCaptura* g = Grilla();
 
-    // A code whose branch is not built answers the placeholder and leaves
-    // the document as it was.
+    // A code without an action on this screen answers the placeholder and
+    // leaves the document as it was.
     const QString numero = Numero();
     const int lineas = c.CdsDetalle.RecordCount();
-    p.EjecutarFuncion(12);
+    p.EjecutarFuncion(36);
     EXPECT_EQ(Veces(kNoDisponible), 1);
     EXPECT_EQ(Numero(), numero);
     EXPECT_EQ(c.CdsDetalle.RecordCount(), lineas);
