@@ -40,23 +40,10 @@ namespace {
 [[maybe_unused]] const auto* const kEntorno = ::testing::AddGlobalTestEnvironment(new prueba::EntornoQt);
 
 using datos::TClientDataSet;
+using prueba::EnModalDe;
 
 const QString kSinLineas = QStringLiteral("No se puede terminar la factura sin tener artículos o servicios");
 const QString kPrecioCero = QStringLiteral("No es posible facturar artículos con precio cero. Revise.");
-
-// Runs accion on the modal window of type T that shows next (a box or a
-// dialog closing before it is passed over).
-template <typename T>
-void EnModalDe(std::function<void(T*)> accion) {
-    QTimer::singleShot(0, [accion] {
-        auto* w = qobject_cast<T*>(QApplication::activeModalWidget());
-        if (!w || !w->isVisible()) {
-            EnModalDe<T>(accion);
-            return;
-        }
-        accion(w);
-    });
-}
 
 class Totalizar : public prueba::CajaConArticulos {
 protected:
