@@ -14,6 +14,7 @@
 #include "till/DatosImpresionCaja.h"
 #include "till/DocumentoCaptura.h"
 #include "till/GrabacionDocumento.h"
+#include "till/ImpresionDocumento.h"
 #include "till/LectoresTimbreFE.h"
 #include "till/UntPsEstDMPrincipal.h"
 
@@ -136,12 +137,8 @@ QDate ValidarFechaElegida(const QDate& fecha, const QDate& hoy, QString& mensaje
 
 QString NombreDocumentoNota(const QString& numero, const QString& tipoDocumento, qint16 modulo, bool pruebas,
                             fb::Transaction& tr) {
-    if (pruebas)
-        return numero;
-    QString digitos = numero.mid(7);
-    while (digitos.startsWith(u'0'))
-        digitos.remove(0, 1);
-    return ObtenerPrefijoDocumento(tipoDocumento, tr, modulo, 0) + digitos;
+    return NumeroRadicacionNota(pruebas ? QString() : ObtenerPrefijoDocumento(tipoDocumento, tr, modulo, 0), numero,
+                                pruebas);
 }
 
 int TagDocumento(const QString& numero) { return ContieneNota(numero) ? 2 : 1; }

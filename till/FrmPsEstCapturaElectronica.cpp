@@ -60,15 +60,18 @@ void TFrmPsEstCaptura::GenerarRadicarPdf(const QString& documento, int fechaPeri
     Q_UNUSED(reservado);
     TCapturaVenta& c = captura_;
     datos::TClientDataSet& m = c.CdsMaestro;
-    // 1. The filing's transaction: the station's, or the earlier day's file
-    // a document reprinted from it lies in.
+    // 1. The filing's transaction: the station's, or that of the earlier
+    // day's file the document lies in (the one a filing screen reloaded it
+    // from, or the returned invoice's), whose e-invoicing settings it was
+    // made under.
     fb::Transaction estacion(DMPrincipal->IBDtbEstacion, fb::Transaction::Modo::SoloLectura);
     std::unique_ptr<fb::Database> dia;
     std::unique_ptr<fb::Transaction> trDia;
     fb::Transaction* radicacion = &estacion;
-    if (soloPdf == 1 && !c.ArchivoDiaOrigen.isEmpty()) {
+    const QString& archivoDia = c.ArchivoDiaAnterior.isEmpty() ? c.ArchivoDiaOrigen : c.ArchivoDiaAnterior;
+    if (soloPdf == 1 && !archivoDia.isEmpty()) {
         dia = std::make_unique<fb::Database>();
-        dia->Open(DMPrincipal->ConexionArchivoLocal(c.ArchivoDiaOrigen));
+        dia->Open(DMPrincipal->ConexionArchivoLocal(archivoDia));
         trDia = std::make_unique<fb::Transaction>(*dia, fb::Transaction::Modo::SoloLectura);
         radicacion = trDia.get();
     }

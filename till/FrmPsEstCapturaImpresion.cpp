@@ -117,9 +117,12 @@ bool TFrmPsEstCaptura::ImprimirDocumento(QChar clase, int electronico, bool solo
     const TSalidaImpresion directa{true, false, DatosAlmacen.Si(QStringLiteral("IMPRESION_LINEA")) ? qint16(0) : qint16(2)};
     auto fijarImpresora = [&c] { impresion::Impresora().SeleccionarIndice(c.IndiceImpresora); };
     const QString numero = Texto(m, "NUMERO_FACTURA");
+    // Filed under the header's standard: the stamping writes it there, and a
+    // document reloaded to be filed again carries its own (the till's last
+    // stamping may have been of another kind).
     auto radicar = [&](const QString& documento, int ancho, qint16 clasePdf, const QString& formato) {
         GenerarRadicarPdf(documento, FechaAPeriodo(m.FieldByName(QStringLiteral("FECHA")).AsDateTime().date()),
-                          DatosVenta.EstandarDian, soloPdf ? 1 : 0, ancho, impresion::kAltoImagenPdf, clasePdf,
+                          Texto(m, "ESTANDARDIAN"), soloPdf ? 1 : 0, ancho, impresion::kAltoImagenPdf, clasePdf,
                           formato.trimmed().toInt(), 0);
     };
     const qint64 tipoFactura = Entero(m, "TIPO_FACTURA");
@@ -211,8 +214,13 @@ bool TFrmPsEstCaptura::ImprimirDocumento(QChar clase, int electronico, bool solo
         }
         if (electronico == 1) {
             const bool pruebas = DatosCaja.PruebasFE == QLatin1String("S") || DatosCaja.PruebasFEE == QLatin1String("S");
+            // A note reloaded to be filed again is named after its own
+            // document type; one just saved after the till's.
+            const bool recargada = !c.PrefijoDocumentoFE.isEmpty();
             const QString prefijo =
-                pruebas ? QString() : PrefijoDocumentoElectronico(DatosVenta.PrefijoDocumento, DatosVenta.ModuloDocumento);
+                pruebas ? QString()
+                        : PrefijoDocumentoElectronico(recargada ? c.PrefijoDocumentoFE : DatosVenta.PrefijoDocumento,
+                                                      recargada ? c.ModuloDocumentoFE : DatosVenta.ModuloDocumento);
             PreguntarSalida();
             radicar(NumeroRadicacionNota(prefijo, numero, pruebas), kAnchoPdfTirilla, 3, formato);
         }

@@ -1,6 +1,7 @@
 #include "till/ImpresionDocumento.h"
 
 #include "platform/ParTransaccion.h"
+#include "till/ConfiguracionFE.h"
 #include "till/UntPsEstDMPrincipal.h"
 
 QString NumeroRadicacionNota(const QString& prefijo, const QString& numero, bool pruebas) {
@@ -16,12 +17,5 @@ QString NumeroRadicacionNota(const QString& prefijo, const QString& numero, bool
 QString PrefijoDocumentoElectronico(const QString& tipoDocumento, qint16 modulo) {
     TDMPrincipal& dm = *DMPrincipal;
     TParTransaccion estacion(dm.IBTranEstacion);
-    fb::Query q(dm.IBDtbEstacion, dm.IBTranEstacion,
-                QStringLiteral("SELECT FDO_PREFIJO PREFIJO FROM FEL_DOCUMENTOS WHERE FDO_TIPO_DOC =:DOCTYPE AND "
-                               "FDO_MODULO =:MODULE AND FDO_CLASE_FACTURA =:TYPEINVOICE AND FDO_ACTIVO = 1"));
-    q.ParamByName(QStringLiteral("DOCTYPE")).SetString(tipoDocumento);
-    q.ParamByName(QStringLiteral("MODULE")).SetInteger(modulo);
-    q.ParamByName(QStringLiteral("TYPEINVOICE")).SetInteger(0);
-    q.ExecQuery();
-    return q.Eof() ? QString() : q.FieldByName(QStringLiteral("PREFIJO")).AsString().trimmed();
+    return ObtenerPrefijoDocumento(tipoDocumento, dm.IBTranEstacion, modulo, 0).trimmed();
 }

@@ -26,11 +26,18 @@
 #include "platform/Registro.h"
 #include "platform/Rutas.h"
 #include "common/ClavesRegistro.h"
+#include "printing/ImpresionDocumentos.h"
+#include "tests/printing/FormatosPrueba.h"
+#include "tests/printing/ImpresoraFalsa.h"
+#include "tests/printing/LectorPdf.h"
 #include "tests/support/EntornoQt.h"
 #include "tests/till/CajaPrueba.h"
 #include "tests/till/TimbradoPrueba.h"
 
 #include <QAction>
+#include <QDir>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QApplication>
 #include <QLabel>
 #include <QTimer>
@@ -630,6 +637,235 @@ TEST_F(DocumentosDia, FechaDelSelector) {
     EXPECT_EQ(dlg.StatusBar().currentMessage(),
               QStringLiteral(" No existe el archivo con los datos de la fecha - 05/mar/2024 (01050324.PJQ)."));
     EXPECT_EQ(dlg.Grilla().model()->rowCount(), 0);
+}
+
+// ---- The printed output ------------------------------------------------------------------------------
+
+// Documents of the day before printed for real: the reprint on a fake
+// printer that writes each job as a PDF, read back with pdftotext; the
+// filing rendered by the capture's print routine and sent to the loopback
+// fake provider, whose PDFs are read back with pdfinfo, pdfimages and
+// pdftoppm (the filed PDF holds its pages as images, no text).
+const QDate kAyer(2024, 3, 6);
+const QString kCufe = QStringLiteral("9a3c5e7f") + QString(88, u'0');
+
+class DocumentosImpresos : public DocumentosDia {
+protected:
+    void SetUp() override {
+        DocumentosDia::SetUp();
+        if (HasFatalFailure())
+            return;
+        pantalla_->ImprimirRecargado = {};
+        auto falsa = std::make_unique<prueba::ImpresoraFalsa>();
+        impresora_ = falsa.get();
+        impresora_->carpetaPdf = carpeta_;
+        instalada_ = std::make_unique<prueba::ImpresoraInstalada>(std::move(falsa));
+        impresion::InstalarElegirSalida([](impresion::TSalidaImpresion& s) {
+            s = impresion::TSalidaImpresion{true, false, 0};
+            return true;
+        });
+        DatosAlmacen.Columnas.insert(QStringLiteral("IMPRESION_LINEA"), QStringLiteral("S"));
+        // Layouts of the number with the CUFE (invoices) or the CUDE (notes),
+        // their variables as wide as the codes (a store that prints them
+        // has their rows; without one a variable is 40 characters wide).
+        for (const char* v : {"118, 'Cufe'", "121, 'Cude'"})
+            Estacion(QStringLiteral("INSERT INTO VARIABLES (CLASIFICACION, CODIGO, NOMBRE, TIPO, FORMATO, CODIGO_USUARIO, "
+                                    "TAM) VALUES (0, %1, 'T', '0', 1, 96)")
+                         .arg(QLatin1String(v)));
+        Formato(9510, 118);
+        Formato(9511, 121);
+        DatosAlmacen.FormatoImpresion = DatosAlmacen.FormatoImpresionD = QStringLiteral("9510");
+        DatosAlmacen.FormatoDevolucion = DatosAlmacen.FormatoNotaCredito = QStringLiteral("9511");
+        PrepararImpresionCaptura(DatosAlmacen);
+
+        prueba::PrepararTimbrado(dm_->ConexionEstacion(), dm_->ConexionXX(),
+                                 {QStringLiteral("('FE', 1, 1, 1, 1, 'SETP', 1, '01', 0)"),
+                                  QStringLiteral("('NC', 1, 1, 4, 1, 'NCR', 2, '', 0)"),
+                                  QStringLiteral("('NA', 1, 1, 4, 1, 'NAJ', 2, '', 0)")});
+        prueba::PrepararRadicacion(dm_->ConexionXX());
+        falso_ = std::make_unique<prueba::ProveedorFalso>(
+            carpeta_ + QStringLiteral("/falso"),
+            QMap<QString, std::vector<prueba::RespuestaSoap>>{
+                {kEspacioNombresFE + QStringLiteral("RadicaPDF"),
+                 {prueba::ResultadoSoap("Radicado 1"), prueba::ResultadoSoap("Radicado 2"),
+                  prueba::ResultadoSoap("Radicado 3"), prueba::ResultadoSoap("Radicado 4")}}});
+        prueba::ApuntarProveedor(dm_->ConexionEstacion(), falso_->Base(QStringLiteral("cofidi4_ws_co.asmx")));
+
+        // A POS invoice on paper only, an electronic sales invoice, a return
+        // and an adjustment note, stamped.
+        Documento(QStringLiteral("FP1"), 1, 2000, {{1, 2000}}, 0, {}, QStringLiteral("09:00:00"));
+        Documento(QStringLiteral("DEV-01-00000005"), 1, -1000, {{1, 1000}}, 0, QStringLiteral("NC"),
+                  QStringLiteral("09:10:00"), {}, 2);
+        Documento(QStringLiteral("NAE-01-00000002"), 1, -500, {{1, 500}}, 0, QStringLiteral("NA"),
+                  QStringLiteral("09:20:00"), {}, 2);
+        Documento(QStringLiteral("FE7"), 2, 3000, {{1, 3000}}, 0, QStringLiteral("FE"), QStringLiteral("09:30:00"), kCufe,
+                  1);
+        Estacion(QStringLiteral("UPDATE MOVIMIENTOM SET CUDE = 'cude-' || NUMERO_FACTURA WHERE NUMERO_FACTURA "
+                                "CONTAINING '-'"));
+        // All of it in the file of the day before; today's holds none.
+        anterior_ = DiaAnterior(kAyer);
+        En(anterior_, QStringLiteral("UPDATE MOVIMIENTOM SET FECHA = FECHA - 1, HORA = HORA - 1"));
+        for (const char* t : {"MOVIMIENTO_MODPAGOS", "MOVIMIENTO_BASES", "MOVIMIENTOD", "MOVIMIENTOM"})
+            Estacion(QStringLiteral("DELETE FROM %1").arg(QLatin1String(t)));
+    }
+    void TearDown() override {
+        pantalla_.reset();
+        impresion::InstalarElegirSalida({});
+        instalada_.reset();
+        falso_.reset();
+        qunsetenv("QUORVI_CA_FILE");
+        DocumentosDia::TearDown();
+    }
+    // Layout codigo: the number (16) and variable below it, wide enough for
+    // a CUFE of 96 characters.
+    void Formato(int codigo, int variable) {
+        impresion::Formato f;
+        f.codigo = codigo;
+        f.nombre = QStringLiteral("REIMPRESION");
+        f.ancho = 800;
+        f.alto = 200;
+        f.objetos.push_back(prueba::CampoDePrueba(16, 20));
+        f.objetos.push_back(prueba::CampoDePrueba(variable, 40, 10, 780));
+        impresion_.Modulo().GrabarFormato(f);
+    }
+    // What the fake provider was sent to file, one "<NoDocumento>|<TipoDocumento>"
+    // each, the PDFs written as carpeta_/radicado_<n>.pdf.
+    QStringList Radicados(QStringList* pdfs = nullptr) {
+        QStringList r;
+        for (const prueba::PeticionRecibida& p : falso_->Peticiones())
+            if (p.operacion == u"RadicaPDF") {
+                r << p.parametros.value(QStringLiteral("NoDocumento")) + u'|' +
+                         p.parametros.value(QStringLiteral("TipoDocumento"));
+                if (!pdfs)
+                    continue;
+                const QString pdf = carpeta_ + QStringLiteral("/radicado_%1.pdf").arg(r.size());
+                QFile f(pdf);
+                EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+                f.write(QByteArray::fromBase64(p.parametros.value(QStringLiteral("ArchivoBase64")).toLatin1()));
+                *pdfs << pdf;
+            }
+        return r;
+    }
+    QStringList Registro() const {
+        QFile f(RegRutas.Programa + QStringLiteral("/tmp/QvSendDocs.log"));
+        if (!f.open(QIODevice::ReadOnly))
+            return {};
+        QStringList r = QString::fromLatin1(f.readAll()).split(QStringLiteral("\r\n"));
+        if (!r.isEmpty() && r.last().isEmpty())
+            r.removeLast();
+        return r;
+    }
+
+    std::unique_ptr<prueba::ImpresoraInstalada> instalada_;
+    prueba::ImpresoraFalsa* impresora_ = nullptr;
+    std::unique_ptr<prueba::ProveedorFalso> falso_;
+    QString anterior_;
+};
+
+TEST_F(DocumentosImpresos, ReimpresionDeUnDiaAnteriorEnPapel) {
+    ActivarFunciones();
+    const QString numero = M("NUMERO_FACTURA");
+    // Code 27: the invoice of the day before picked in its screen.
+    prueba::EnModal([this](QWidget* w) {
+        auto* d = qobject_cast<TFrmPsEstImpresion*>(w);
+        ASSERT_TRUE(d);
+        d->CambiarFecha(-1);
+        ASSERT_TRUE(d->Base().CdsFacturas.Locate(QStringLiteral("NUMERO_FACTURA"), {QStringLiteral("FE7")}))
+            << Numeros(d->Base()).join(u' ').toStdString();
+        emit d->Grilla().doubleClicked(QModelIndex());
+    });
+    pantalla_->ElegirOpcion(4);
+    ASSERT_EQ(impresora_->archivosPdf.size(), 1) << mensajes_.join(u'\n').toStdString();
+    EXPECT_EQ(prueba::LeerInfoPdf(impresora_->archivosPdf[0]).paginas, 1);
+    QString texto = prueba::TextoPaginaPdf(impresora_->archivosPdf[0], 1);
+    EXPECT_TRUE(texto.contains(QStringLiteral("FE7"))) << texto.toStdString();
+    EXPECT_TRUE(texto.contains(kCufe)) << texto.toStdString();
+    EXPECT_EQ(M("NUMERO_FACTURA"), numero);
+    EXPECT_TRUE(Radicados().isEmpty());
+
+    // The batch: the two notes ticked, one job each, latest first.
+    TFrmPsEstImpresion dlg(*pantalla_, DatosAlmacen);
+    dlg.show();
+    dlg.CambiarFecha(-1);
+    Marcar(dlg.Base(), {QStringLiteral("DEV-01-00000005"), QStringLiteral("NAE-01-00000002")});
+    dlg.PumImpresion().actions().at(2)->trigger();
+    ASSERT_EQ(impresora_->archivosPdf.size(), 3) << mensajes_.join(u'\n').toStdString();
+    for (const auto& [pdf, nota] : {std::pair{1, "NAE-01-00000002"}, std::pair{2, "DEV-01-00000005"}}) {
+        texto = prueba::TextoPaginaPdf(impresora_->archivosPdf[pdf], 1);
+        EXPECT_TRUE(texto.contains(QLatin1String(nota))) << nota << "\n" << texto.toStdString();
+        EXPECT_TRUE(texto.contains(QStringLiteral("cude-") + QLatin1String(nota))) << nota << "\n" << texto.toStdString();
+    }
+    EXPECT_TRUE(mensajes_.isEmpty()) << mensajes_.join(u'\n').toStdString();
+}
+
+TEST_F(DocumentosImpresos, RadicacionDeTresDocumentosDelDiaAnterior) {
+    // Regression: the filing read the e-invoicing settings of today's file,
+    // not of the day's the documents were reloaded from (here today's has
+    // no provider in force).
+    Estacion(QStringLiteral("DELETE FROM FEL_PARAMETROS"));
+    TFrmPsEstRadicarPdf dlg(*pantalla_, 1);
+    dlg.show();
+    dlg.CambiarFecha(-1);
+    ASSERT_EQ(Numeros(dlg.Base()), (QStringList{QStringLiteral("NAE-01-00000002"), QStringLiteral("FE7"),
+                                                QStringLiteral("DEV-01-00000005")}));
+    dlg.MarcarTodos(true);
+    dlg.PumImpresion().actions().at(2)->trigger();
+    EXPECT_TRUE(mensajes_.isEmpty()) << mensajes_.join(u'\n').toStdString();
+    // Regression: the notes went under the prefix of the till's own document
+    // type, and every document under the standard of the till's last
+    // stamping, not the reloaded document's.
+    QStringList pdfs;
+    EXPECT_EQ(Radicados(&pdfs),
+              (QStringList{QStringLiteral("FE7|01"), QStringLiteral("NAJ2|94"), QStringLiteral("NCR5|02")}));
+    EXPECT_EQ(Registro(), (QStringList{QStringLiteral("FE7 2024/03/07 10:00:00 Respuesta: Radicado 1"),
+                                       QStringLiteral("NAJ2 2024/03/07 10:00:00 Respuesta: Radicado 2"),
+                                       QStringLiteral("NCR5 2024/03/07 10:00:00 Respuesta: Radicado 3")}));
+    // Each a page of the layout drawn as one image, something on it.
+    for (const QString& pdf : pdfs) {
+        EXPECT_EQ(prueba::LeerInfoPdf(pdf).paginas, 1) << pdf.toStdString();
+        QProcess imagenes;
+        imagenes.start(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf});
+        ASSERT_TRUE(imagenes.waitForFinished(30000));
+        EXPECT_TRUE(QString::fromUtf8(imagenes.readAllStandardOutput())
+                        .contains(QRegularExpression(QStringLiteral("image\\s+979\\s+1266"))))
+            << pdf.toStdString();
+        EXPECT_TRUE(prueba::TextoPaginaPdf(pdf, 1).trimmed().isEmpty());
+        const QImage pagina = prueba::PaginaPdfGris(pdf, 20, pdf + QStringLiteral(".pagina"));
+        QImage blanca(pagina.size(), QImage::Format_RGB32);
+        blanca.fill(Qt::white);
+        EXPECT_GT(prueba::DiferenciaPaginas(pagina, blanca), 0) << pdf.toStdString();
+    }
+    // No paper; no PDF left in the program folder; the capture empty.
+    EXPECT_TRUE(impresora_->archivosPdf.isEmpty());
+    EXPECT_TRUE(QDir(RegRutas.Programa).entryList({QStringLiteral("*.pdf")}).isEmpty());
+    EXPECT_TRUE(C().ArchivoDiaAnterior.isEmpty());
+
+    // Code 40: the document picked by a double click in its screen.
+    dlg.close();
+    ActivarFunciones();
+    auto elegir = [](const QString& numero) {
+        prueba::EnModal([numero](QWidget* w) {
+            auto* d = qobject_cast<TFrmPsEstRadicarPdf*>(w);
+            ASSERT_TRUE(d);
+            d->CambiarFecha(-1);
+            ASSERT_TRUE(d->Base().CdsFacturas.Locate(QStringLiteral("NUMERO_FACTURA"), {numero}));
+            emit d->Grilla().doubleClicked(QModelIndex());
+        });
+    };
+    const QString numero = M("NUMERO_FACTURA");
+    elegir(QStringLiteral("DEV-01-00000005"));
+    pantalla_->EjecutarFuncion(40);
+    EXPECT_EQ(Radicados().value(3), QStringLiteral("NCR5|02"));
+    EXPECT_EQ(Registro().value(3), QStringLiteral("NCR5 2024/03/07 10:00:00 Respuesta: Radicado 4"));
+    EXPECT_EQ(M("NUMERO_FACTURA"), numero);
+    // On a till without network it loads the document and files nothing.
+    RegRutas.Tipo = u'L';
+    elegir(QStringLiteral("FE7"));
+    pantalla_->EjecutarFuncion(40);
+    EXPECT_EQ(M("NUMERO_FACTURA"), QStringLiteral("FE7"));
+    EXPECT_EQ(Radicados().size(), 4);
+    EXPECT_EQ(Registro().size(), 4);
+    EXPECT_TRUE(mensajes_.isEmpty()) << mensajes_.join(u'\n').toStdString();
 }
 
 // ---- The unsent e-documents ---------------------------------------------------------------------------

@@ -36,11 +36,7 @@ protected:
             return;
         PrepararCaptura();
         prueba::PrepararTimbrado(dm_->ConexionEstacion(), dm_->ConexionXX(), {});
-        prueba::EjecutarEn(dm_->ConexionXX(),
-                           QStringLiteral("UPDATE OR INSERT INTO FEL_METODOS (FEM_COD_PROVEEDOR, FEM_CODIGO, FEM_RUTA, "
-                                          "FEM_PARAMETROS) VALUES (1, 6, '/cofidi4_ws_co', '<#Prm:1#>;<#Prm:2#>;"
-                                          "<#Prm:3#>;<#Docu#>;<#Type#>;<#Year#>;<#PDF#>') MATCHING "
-                                          "(FEM_COD_PROVEEDOR, FEM_CODIGO)"));
+        prueba::PrepararRadicacion(dm_->ConexionXX());
         // A layout of a title and the customer (variable 14).
         Estacion(QStringLiteral("INSERT INTO FORMATOS (CODIGO, NOMBRE, ANCHO, ALTO, CODIGO_USUARIO) VALUES (990, "
                                 "'PDF', 400, 600, 1)"));

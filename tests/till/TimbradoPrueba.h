@@ -69,6 +69,16 @@ inline void PrepararTimbrado(const fb::Conexion& estacion, const fb::Conexion& c
     qputenv("QUORVI_CA_FILE", CertificadoPrueba().toUtf8());
 }
 
+// The provider's PDF filing method (RadicaPDF): company, user, password,
+// the document, its DIAN standard, the year and the PDF.
+inline void PrepararRadicacion(const fb::Conexion& comun) {
+    EjecutarEn(comun, QStringLiteral("UPDATE OR INSERT INTO FEL_METODOS (FEM_COD_PROVEEDOR, FEM_CODIGO, FEM_RUTA, "
+                                     "FEM_PARAMETROS) VALUES (1, %1, '/cofidi4_ws_co', '<#Prm:1#>;<#Prm:2#>;"
+                                     "<#Prm:3#>;<#Docu#>;<#Type#>;<#Year#>;<#PDF#>') MATCHING "
+                                     "(FEM_COD_PROVEEDOR, FEM_CODIGO)")
+                          .arg(kMetodoPdf));
+}
+
 // The provider's connection parameters, its service at url.
 inline void ApuntarProveedor(const fb::Conexion& estacion, const QString& url) {
     fb::Database db;
