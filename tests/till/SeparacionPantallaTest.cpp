@@ -76,7 +76,7 @@ TEST_F(SeparacionPantalla, CajaPorArchivosNoAbreLaLista) {
     pantalla_->MostrarDialogoCodigo = [&](QDialog&) { return mostrada = true, 0; };
     pantalla_->EjecutarFuncion(37);
     EXPECT_FALSE(mostrada);
-    EXPECT_EQ(Mensajes(), QStringList{Dlg("Información", kMensajeSeparacionSinRed)});
+    EXPECT_EQ(Mensajes(), QStringList{kTituloCaja + QStringLiteral(" | ") + kMensajeSeparacionSinRed});
 }
 
 TEST_F(SeparacionPantalla, BusquedasYRechazosDeLaLista) {
