@@ -31,14 +31,7 @@ protected:
         PrepararCaptura();
         DatosCaja.PruebasFE = QStringLiteral("N");
         DatosCaja.PruebasFEE = QStringLiteral("N");
-        Estacion(QStringLiteral("UPDATE FUNCIONXTECLA SET ESTADO = 'A'"));
-        for (const int codigo : {10, 32, 37, 38, 39, 42})
-            if (FilasEstacion(QStringLiteral("SELECT CODIGO FROM FUNCIONXTECLA WHERE CODIGO = %1").arg(codigo))
-                    .isEmpty())
-                Estacion(QStringLiteral("INSERT INTO FUNCIONXTECLA (CODIGO, TECLA_COMBINACION, TECLA_PRINCIPAL, "
-                                        "DESCRIPCION_FUNCION, CLASE, ESTADO) VALUES (%1, 1, %2, 'F', 1, 'A')")
-                             .arg(codigo)
-                             .arg(60 + codigo));
+        ActivarFunciones({10, 32, 37, 38, 39, 42});
         tipo_ = RegRutas.Tipo;
         pantalla_ = std::make_unique<TFrmPsEstCaptura>(nullptr);
         pantalla_->TerminarPrograma = [] {};
