@@ -17,6 +17,9 @@
 #include "tests/till/CierresPrueba.h"
 
 #include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
 
 namespace {
 
@@ -137,6 +140,61 @@ TEST_F(CodigosDocumento, RechazosAntesDeAbrirSuPantalla) {
         }
     }
     C().EnCotizacion = C().EnSeparacion = false;
+}
+
+// Esc in the return or adjustment-note list drops the note: the capture
+// restarts with the customer box back under the search kind's prompt, the
+// number on screen kept for the next document, no quote left under way.
+TEST_F(CodigosDocumento, NotaDeclinadaReiniciaLaCaptura) {
+    auto* cliente = pantalla_->findChild<QLineEdit*>(QStringLiteral("EdtCliente"));
+    auto* nombre = pantalla_->findChild<QLabel*>(QStringLiteral("LblNombreCliente"));
+    ASSERT_TRUE(cliente && nombre);
+    const struct Caso {
+        int codigo;
+        int busqueda;  // RgCliente: 0 identity, 1 name
+        bool cotizacion;
+        QString aviso;
+    } casos[] = {
+        {32, 0, false, QStringLiteral("Identidad del cliente")},
+        {42, 1, false, QStringLiteral("Nombre del cliente")},
+        // A quote's number comes from its own counter: not handed on.
+        {32, 1, true, QStringLiteral("Nombre del cliente")},
+    };
+    for (const Caso& k : casos) {
+        SCOPED_TRACE(QStringLiteral("%1 %2 %3").arg(k.codigo).arg(k.busqueda).arg(k.cotizacion).toStdString());
+        pantalla_->ReiniciarDocumento();
+        pantalla_->ElegirBusquedaCliente(k.busqueda);
+        C().EnCotizacion = k.cotizacion;
+        const QString numero = k.cotizacion ? QStringLiteral("COT-77") : QStringLiteral("F-77");
+        C().CdsMaestro.Edit();
+        C().CdsMaestro.FieldByName(QStringLiteral("NUMERO_FACTURA")).SetAsString(numero);
+        C().CdsMaestro.Post();
+        // A customer shown in place of the box, as a loaded document leaves it.
+        pantalla_->MostrarClienteDocumento();
+        QString lista;
+        prueba::EnModal([&lista](QWidget* w) {
+            auto* f = qobject_cast<TFrmPsEstDevFacturas*>(w);
+            ASSERT_NE(f, nullptr);
+            lista = QString::fromLatin1(f->metaObject()->className());
+            QTest::keyClick(f, Qt::Key_Escape);  // code 14
+        });
+        mensajes_.clear();
+        pantalla_->EjecutarFuncion(k.codigo);
+        EXPECT_EQ(lista, k.codigo == 32 ? QStringLiteral("TFrmPsEstDevFacturas") : QStringLiteral("TFrmPsEstNotaEquivalente"));
+        EXPECT_TRUE(mensajes_.isEmpty()) << mensajes_.join(u'\n').toStdString();
+        EXPECT_NE(C().ModoCaptura, 9);
+        EXPECT_EQ(C().CdsMaestro.FieldByName(QStringLiteral("TIPO_NOTA")).AsInteger(), 0);
+        EXPECT_FALSE(C().EnCotizacion);
+        const QString nuevo = C().CdsMaestro.FieldByName(QStringLiteral("NUMERO_FACTURA")).AsString();
+        if (k.cotizacion)
+            EXPECT_NE(nuevo, numero);
+        else
+            EXPECT_EQ(nuevo, numero);
+        EXPECT_TRUE(cliente->isEnabled());
+        EXPECT_FALSE(cliente->isHidden());
+        EXPECT_TRUE(nombre->isHidden());
+        EXPECT_EQ(cliente->placeholderText(), k.aviso);
+    }
 }
 
 }  // namespace
