@@ -43,6 +43,7 @@ protected:
         // modal dialogs the watch closes; both record the screen's class.
         pantalla_->MostrarDialogoCodigo = [this](QDialog& d) {
             abiertas_ << QString::fromLatin1(d.metaObject()->className());
+            enUltimaLinea_ = C().CdsDetalle.RecNo() == C().CdsDetalle.RecordCount();
             return 0;
         };
         prueba::ResponderConGuion(mensajes_, respuestas_);
@@ -77,6 +78,7 @@ protected:
     std::unique_ptr<TFrmPsEstCaptura> pantalla_;
     std::deque<int> respuestas_;
     QStringList abiertas_;
+    bool enUltimaLinea_ = false;  // the capture's cursor as the screen showed
     QChar tipo_;
 };
 
@@ -122,6 +124,7 @@ TEST_F(CodigosDocumento, RechazosAntesDeAbrirSuPantalla) {
         C().EnSeparacion = k.estado == Separacion;
         if (k.estado == ConLineas)
             Linea();
+        C().CdsDetalle.First();
         const QStringList antes = Documento();
         mensajes_.clear();
         abiertas_.clear();
@@ -129,6 +132,9 @@ TEST_F(CodigosDocumento, RechazosAntesDeAbrirSuPantalla) {
         QCoreApplication::processEvents();
         if (k.mensaje.isEmpty()) {
             EXPECT_EQ(abiertas_, QStringList{QString::fromLatin1(k.pantalla)}) << mensajes_.join(u'\n').toStdString();
+            // The layaway list opens on the last line.
+            if (k.codigo == 37)
+                EXPECT_TRUE(enUltimaLinea_);
             continue;
         }
         EXPECT_EQ(mensajes_, QStringList{k.mensaje});
