@@ -22,7 +22,8 @@ QString CondicionFacturasNotaDebito() {
 }
 
 bool ExisteDefinicionNotaDebito(fb::Transaction& estacion) {
-    fb::Query q(estacion.DB(), estacion, QStringLiteral("SELECT COUNT (*) EXISTE FROM FEL_DOCUMENTOS WHERE FDO_CLASE = 3"));
+    fb::Query q(estacion.DB(), estacion,
+                QStringLiteral("SELECT COUNT (*) EXISTE FROM FEL_DOCUMENTOS WHERE FDO_CLASE = 3"));
     q.ExecQuery();
     return !q.Eof() && q.FieldAt(0).AsInteger() > 0;
 }

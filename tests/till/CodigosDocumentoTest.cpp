@@ -2,9 +2,9 @@
 // capture screen on a started networked till (embedded engine): each code in
 // each state either refuses with its one box, opening nothing and leaving the
 // document as it was, or opens its screen.
+#include "till/FrmFiltroConsulta.h"
 #include "till/FrmPsEstCaptura.h"
 #include "till/FrmPsEstDevFacturas.h"
-#include "till/FrmFiltroConsulta.h"
 #include "till/FrmPsEstLstSeparacion.h"
 #include "till/FrmPsEstNotaDebitoFactura.h"
 #include "till/FrmPsEstReImpresionDocumentos.h"
@@ -96,11 +96,13 @@ TEST_F(CodigosDocumento, RechazosAntesDeAbrirSuPantalla) {
         QString mensaje;  // the one box; empty: the screen opens
         const char* pantalla;
     } casos[] = {
-        {10, u'L', Vacio, caja + QStringLiteral("No se puede traer cotizaciones cuando la caja tiene conexión por "
-                                                "archivos."), nullptr},
-        {10, u'C', Cotizacion, caja + QStringLiteral("No se puede utilizar la funcion F10 en la cotización"), nullptr},
-        {10, u'C', Separacion, caja + QStringLiteral("No se puede utilizar la funcion F10 en la separación de articulos"),
+        {10, u'L', Vacio,
+         caja + QStringLiteral("No se puede traer cotizaciones cuando la caja tiene conexión por "
+                               "archivos."),
          nullptr},
+        {10, u'C', Cotizacion, caja + QStringLiteral("No se puede utilizar la funcion F10 en la cotización"), nullptr},
+        {10, u'C', Separacion,
+         caja + QStringLiteral("No se puede utilizar la funcion F10 en la separación de articulos"), nullptr},
         {10, u'C', ConLineas, {}, "TFrmFiltroConsulta"},
         {38, u'L', Vacio, caja + kMensajeSinRed, nullptr},
         {38, u'C', Vacio, {}, "TFrmPsEstReImpresionDocumentos"},
@@ -133,8 +135,7 @@ TEST_F(CodigosDocumento, RechazosAntesDeAbrirSuPantalla) {
         if (k.mensaje.isEmpty()) {
             EXPECT_EQ(abiertas_, QStringList{QString::fromLatin1(k.pantalla)}) << mensajes_.join(u'\n').toStdString();
             // The layaway list opens on the last line.
-            if (k.codigo == 37)
-                EXPECT_TRUE(enUltimaLinea_);
+            EXPECT_TRUE(k.codigo != 37 || enUltimaLinea_);
             continue;
         }
         EXPECT_EQ(mensajes_, QStringList{k.mensaje});
@@ -186,16 +187,14 @@ TEST_F(CodigosDocumento, NotaDeclinadaReiniciaLaCaptura) {
         });
         mensajes_.clear();
         pantalla_->EjecutarFuncion(k.codigo);
-        EXPECT_EQ(lista, k.codigo == 32 ? QStringLiteral("TFrmPsEstDevFacturas") : QStringLiteral("TFrmPsEstNotaEquivalente"));
+        EXPECT_EQ(lista,
+                  k.codigo == 32 ? QStringLiteral("TFrmPsEstDevFacturas") : QStringLiteral("TFrmPsEstNotaEquivalente"));
         EXPECT_TRUE(mensajes_.isEmpty()) << mensajes_.join(u'\n').toStdString();
         EXPECT_NE(C().ModoCaptura, 9);
         EXPECT_EQ(C().CdsMaestro.FieldByName(QStringLiteral("TIPO_NOTA")).AsInteger(), 0);
         EXPECT_FALSE(C().EnCotizacion);
         const QString nuevo = C().CdsMaestro.FieldByName(QStringLiteral("NUMERO_FACTURA")).AsString();
-        if (k.cotizacion)
-            EXPECT_NE(nuevo, numero);
-        else
-            EXPECT_EQ(nuevo, numero);
+        EXPECT_EQ(nuevo == numero, !k.cotizacion) << nuevo.toStdString();
         EXPECT_TRUE(cliente->isEnabled());
         EXPECT_FALSE(cliente->isHidden());
         EXPECT_TRUE(nombre->isHidden());

@@ -37,10 +37,12 @@ protected:
         DatosCaja.PruebasFEE = QStringLiteral("N");
         Estacion(QStringLiteral("UPDATE FUNCIONXTECLA SET ESTADO = 'A'"));
         // The store's debit-note definition and counter.
-        Estacion(QStringLiteral("INSERT INTO FEL_DOCUMENTOS (FDO_TIPO_DOC, FDO_ITEM, FDO_ACTIVO, FDO_CLASE, "
-                                "FDO_PREFIJO, FDO_MODULO) VALUES ('ND', 1, 1, 3, 'ND', 1)"));
-        Tienda(QStringLiteral("UPDATE ALMACEN SET PREFIJO_NOTADEBITO_FE = 'ND', CONSECUTIVO_NOTADEBITO_FE = 7 "
-                              "WHERE CODIGO = 1"));
+        Estacion(
+            QStringLiteral("INSERT INTO FEL_DOCUMENTOS (FDO_TIPO_DOC, FDO_ITEM, FDO_ACTIVO, FDO_CLASE, "
+                           "FDO_PREFIJO, FDO_MODULO) VALUES ('ND', 1, 1, 3, 'ND', 1)"));
+        Tienda(
+            QStringLiteral("UPDATE ALMACEN SET PREFIJO_NOTADEBITO_FE = 'ND', CONSECUTIVO_NOTADEBITO_FE = 7 "
+                           "WHERE CODIGO = 1"));
         tipo_ = RegRutas.Tipo;
         Estacion(
             QStringLiteral("INSERT INTO CLIENTE (IDENTIFICACION, NOMBRES, APELLIDOS) VALUES ('800', 'ANA', "
@@ -244,8 +246,9 @@ TEST_F(NotaDebito, RechazosYFinalesDelCodigo39) {
     auto* titulo = pantalla_->findChild<QLabel*>(QStringLiteral("Label1"));
     auto* cliente = pantalla_->findChild<QLineEdit*>(QStringLiteral("EdtCliente"));
     ASSERT_TRUE(titulo && cliente);
-    Tienda(QStringLiteral("INSERT INTO ALMACEN (CODIGO, DESCRIPCION, IDENTIFICACION) VALUES (0, 'TIENDA NORTE', "
-                          "'900123457')"));
+    Tienda(
+        QStringLiteral("INSERT INTO ALMACEN (CODIGO, DESCRIPCION, IDENTIFICACION) VALUES (0, 'TIENDA NORTE', "
+                       "'900123457')"));
     const struct Caso {
         const char* nombre;
         const char* preparar;  // on the station file (E) or the store (T)
@@ -256,23 +259,24 @@ TEST_F(NotaDebito, RechazosYFinalesDelCodigo39) {
         QString numero;   // of the note left on screen; empty: restarted
     } casos[] = {
         {"sin definicion", "E:DELETE FROM FEL_DOCUMENTOS WHERE FDO_CLASE = 3", u'C', false, false,
-         QStringLiteral("Error | ") + kMensajeNotaDebitoSinDefinicion, {}},
-        {"definicion inactiva", "E:UPDATE FEL_DOCUMENTOS SET FDO_ACTIVO = 0", u'C', false, true, {},
+         QStringLiteral("Error | ") + kMensajeNotaDebitoSinDefinicion, QString()},
+        {"definicion inactiva", "E:UPDATE FEL_DOCUMENTOS SET FDO_ACTIVO = 0", u'C', false, true, QString(),
          QStringLiteral("ND7")},
         {"sin consecutivo", "T:UPDATE ALMACEN SET CONSECUTIVO_NOTADEBITO_FE = NULL", u'C', false, true,
-         QStringLiteral("Error | ") + kMensajeNotaDebitoSinConsecutivo, {}},
+         QStringLiteral("Error | ") + kMensajeNotaDebitoSinConsecutivo, QString()},
         // Another store's counter is not this store's.
         {"solo otro almacen", "T:UPDATE ALMACEN SET CONSECUTIVO_NOTADEBITO_FE = NULL WHERE CODIGO = 1", u'C', false,
-         true, QStringLiteral("Error | ") + kMensajeNotaDebitoSinConsecutivo, {}},
-        {"caja por archivos", "T:UPDATE ALMACEN SET CONSECUTIVO_NOTADEBITO_FE = NULL", u'L', false, true, {},
+         true, QStringLiteral("Error | ") + kMensajeNotaDebitoSinConsecutivo, QString()},
+        {"caja por archivos", "T:UPDATE ALMACEN SET CONSECUTIVO_NOTADEBITO_FE = NULL", u'L', false, true, QString(),
          QStringLiteral("FE1")},
-        {"escape en la lista", "", u'C', true, true, {}, {}},
+        {"escape en la lista", "", u'C', true, true, QString(), QString()},
     };
     for (const Caso& k : casos) {
         SCOPED_TRACE(k.nombre);
         Estacion(QStringLiteral("DELETE FROM FEL_DOCUMENTOS"));
-        Estacion(QStringLiteral("INSERT INTO FEL_DOCUMENTOS (FDO_TIPO_DOC, FDO_ITEM, FDO_ACTIVO, FDO_CLASE, "
-                                "FDO_PREFIJO, FDO_MODULO) VALUES ('ND', 1, 1, 3, 'ND', 1)"));
+        Estacion(
+            QStringLiteral("INSERT INTO FEL_DOCUMENTOS (FDO_TIPO_DOC, FDO_ITEM, FDO_ACTIVO, FDO_CLASE, "
+                           "FDO_PREFIJO, FDO_MODULO) VALUES ('ND', 1, 1, 3, 'ND', 1)"));
         Tienda(QStringLiteral("UPDATE ALMACEN SET PREFIJO_NOTADEBITO_FE = 'ND', CONSECUTIVO_NOTADEBITO_FE = 7"));
         const QString preparar = QString::fromLatin1(k.preparar);
         if (preparar.startsWith(u'E'))
@@ -336,8 +340,8 @@ TEST_F(NotaDebito, DosNotasTomanNumerosSeguidos) {
         Codigo39([&](TFrmPsEstNotaDebitoFactura& n) { Elegir(n, QStringLiteral("FE1")); });
         ASSERT_EQ(tag_, 1);
         EXPECT_EQ(M("NUMERO_FACTURA"), QString::fromLatin1(numero));
-        ASSERT_TRUE(pantalla_->GrabarDocumento(u'N')) << pantalla_->Grabacion().Error().toStdString()
-                                                     << Mensajes().join(u'\n').toStdString();
+        ASSERT_TRUE(pantalla_->GrabarDocumento(u'N'))
+            << pantalla_->Grabacion().Error().toStdString() << Mensajes().join(u'\n').toStdString();
     }
     EXPECT_EQ(impresas, (QStringList{QStringLiteral("NND7"), QStringLiteral("NND8")}));
     EXPECT_EQ(FilasEstacion(QStringLiteral("SELECT NUMERO_FACTURA FROM MOVIMIENTOM WHERE TIPO_FACTURA = 3 ORDER BY "
