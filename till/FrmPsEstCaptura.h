@@ -350,9 +350,11 @@ public:
     void CodigoTraerEspera();
     // ---- Quotes and the delivery control (FrmPsEstCapturaDocumentos.cpp) -----------
     // 10 the quote filter (TFrmFiltroConsulta, then the once-created
-    // TFrmPsEstCotizaciones bringing the chosen lines into the sale); 38 the
+    // TFrmPsEstCotizaciones bringing the chosen lines into the sale),
+    // refused on a till connected by file and in a quote or layaway; 38 the
     // reprint of quotes (TFrmPsEstReImpresionDocumentos, a loaded quote
-    // printed as 'Z', then the capture restarted).
+    // printed as 'Z', then the capture restarted), refused on a till
+    // connected by file.
     void CodigoCotizaciones();
     void CodigoReimpresionCotizaciones();
     // The quote screen and the delivery control, created once (the control
@@ -369,8 +371,12 @@ public:
     // ---- Layaways and debit notes (FrmPsEstCapturaSeparacion.cpp) -------------
     // 37: the customer's layaways (TFrmPsEstLstSeparacion), refused on a till
     // connected by file. 39: a debit note to an e-invoice
-    // (TFrmPsEstNotaDebitoFactura); after its Tag 1 the note's header and
-    // lines are in the capture sets, the title and customer shown.
+    // (TFrmPsEstNotaDebitoFactura), refused without a debit-note definition;
+    // after its Tag 1 the note's header and lines are in the capture sets,
+    // numbered from the store's debit-note counter on a networked till (no
+    // counter: refused and restarted), an entry line after them in
+    // ModoCaptura 10, the title and customer shown; Tag 2 restarts the
+    // capture (ReiniciarDocumentoRechazado).
     // MostrarDialogoCodigo shows their screens (exec when empty; tests
     // answer them there).
     void CodigoSeparaciones();

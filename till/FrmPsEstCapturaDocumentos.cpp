@@ -81,6 +81,19 @@ void TFrmPsEstCaptura::CodigoRadicarPdf() {
 }
 
 void TFrmPsEstCaptura::CodigoCotizaciones() {
+    // The quotes are in the store database; a quote or layaway under way
+    // cannot take another quote's lines.
+    QString rechazo;
+    if (RegRutas.Tipo != u'C')
+        rechazo = QStringLiteral("No se puede traer cotizaciones cuando la caja tiene conexión por archivos.");
+    else if (captura_.EnCotizacion)
+        rechazo = QStringLiteral("No se puede utilizar la funcion F10 en la cotización");
+    else if (captura_.EnSeparacion)
+        rechazo = QStringLiteral("No se puede utilizar la funcion F10 en la separación de articulos");
+    if (!rechazo.isEmpty()) {
+        MensajeOpciones(rechazo, kTituloCaja, mtInformation, mbOK);
+        return;
+    }
     TFrmFiltroConsulta filtro(*this, this);
     filtro.TipoDocumento = 1;
     filtro.exec();
@@ -89,6 +102,10 @@ void TFrmPsEstCaptura::CodigoCotizaciones() {
 }
 
 void TFrmPsEstCaptura::CodigoReimpresionCotizaciones() {
+    if (RegRutas.Tipo != u'C') {
+        MensajeOpciones(kMensajeSinRed, kTituloCaja, mtInformation, mbOK);
+        return;
+    }
     TFrmPsEstReImpresionDocumentos dialogo(*this, this);
     captura_.FijarNumeroPendiente(1, captura_.CdsMaestro.FieldByName(QStringLiteral("NUMERO_FACTURA")).AsString());
     dialogo.exec();

@@ -89,7 +89,6 @@ private:
     std::function<void(QWidget*)> salida_;
 };
 
-const QString kSinRed = QStringLiteral("Esta opción no esta disponible Para caja sin red.");
 const QString kPruebasContingencia =
     QStringLiteral("Esta opción no esta disponible Para el proceso de pruebas de facturación electrónica.");
 
@@ -459,7 +458,7 @@ void TFrmPsEstCaptura::ElegirOpcion(int item) {
         if (RegRutas.Tipo == u'C')
             accion();
         else
-            MensajeOpciones(kSinRed, kTituloCaja, mtInformation, mbOK);
+            MensajeOpciones(kMensajeSinRed, kTituloCaja, mtInformation, mbOK);
     };
     auto oPendiente = [this](const std::function<void()>& accion) {
         if (accion)

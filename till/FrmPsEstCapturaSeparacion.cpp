@@ -3,14 +3,22 @@
 #include "till/FrmPsEstCaptura.h"
 
 #include "common/FncQuorvi.h"
+#include "platform/Error.h"
+#include "platform/ParTransaccion.h"
+#include "till/ControlesCaja.h"
 #include "till/FrmPsEstLstSeparacion.h"
 #include "till/FrmPsEstNotaDebitoFactura.h"
+#include "till/IngresoCaja.h"
 #include "till/UntPsEstDMPrincipal.h"
+#include "till/UntPsEstFunciones.h"
 #include "ui_FrmPsEstCaptura.h"
+
+#include <QApplication>
+#include <QScopeGuard>
 
 void TFrmPsEstCaptura::CodigoSeparaciones() {
     if (RegRutas.Tipo != u'C') {
-        MensajeDlg(kMensajeSeparacionSinRed, QString(), mtInformation, mbOK);
+        MensajeOpciones(kMensajeSeparacionSinRed, kTituloCaja, mtInformation, mbOK);
         return;
     }
     TFrmPsEstLstSeparacion lista(this);
@@ -31,6 +39,7 @@ void TFrmPsEstCaptura::CodigoSeparaciones() {
     lista.Estacion = &DMPrincipal->IBDtbEstacion;
     lista.Captura = &captura_;
     lista.Recalcular = [this](const TRecalculoLinea& a) { RecalcularLinea(a); };
+    captura_.CdsDetalle.Last();
     if (MostrarDialogoCodigo)
         MostrarDialogoCodigo(lista);
     else
@@ -38,14 +47,68 @@ void TFrmPsEstCaptura::CodigoSeparaciones() {
 }
 
 void TFrmPsEstCaptura::CodigoNotaDebito() {
-    TFrmPsEstNotaDebitoFactura nota(captura_, this);
+    TCapturaVenta& c = captura_;
+    try {
+        bool definida = false;
+        {
+            TParTransaccion par(DMPrincipal->IBTranEstacion);
+            definida = ExisteDefinicionNotaDebito(DMPrincipal->IBTranEstacion);
+        }
+        if (!definida) {
+            MensajeDlg(kMensajeNotaDebitoSinDefinicion, {}, mtError, mbOK);
+            ReiniciarDocumento();
+            return;
+        }
+    } catch (const plataforma::Error& e) {
+        MensajeDlg(e.Mensaje(), {}, mtError, mbOK);
+        return;
+    }
+    TFrmPsEstNotaDebitoFactura nota(c, this);
     if (MostrarDialogoCodigo)
         MostrarDialogoCodigo(nota);
     else
         nota.exec();
+    if (nota.Tag == 2) {
+        ReiniciarDocumentoRechazado(true);
+        return;
+    }
     if (nota.Tag != 1)
         return;
+    if (RegRutas.Tipo == u'C') {
+        // The store's counter; the save advances it in the note's own
+        // transaction.
+        QString numero;
+        try {
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+            auto cursor = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
+            TParTransaccion par(DMPrincipal->IBTranAdmin);
+            numero = NumeroNotaDebito(DMPrincipal->IBTranAdmin, DatosAlmacen.Codigo);
+        } catch (const plataforma::Error& e) {
+            MensajeDlg(e.Mensaje(), {}, mtError, mbOK);
+            ReiniciarDocumento();
+            return;
+        }
+        if (numero.isEmpty()) {
+            MensajeDlg(kMensajeNotaDebitoSinConsecutivo, {}, mtError, mbOK);
+            ReiniciarDocumento();
+            return;
+        }
+        FijarNumeroDocumento(numero);
+    }
+    // The note is completed on an entry line after the invoice's lines,
+    // numbered on from the last of them (the load's appends moved the count).
+    datos::TClientDataSet& d = c.CdsDetalle;
+    d.Last();
+    c.UltimoConsecutivoLinea = c.MayorConsecutivo();
+    c.AgregarLineaVacia();
+    d.Edit();
+    c.UltimoConsecutivoLinea = d.FieldByName(QStringLiteral("CONSECUTIVO")).AsInteger();
+    c.ConservarConsecutivo = false;
+    c.ModoCaptura = 10;
+    HabilitarControles(this, true, true, &c.CdsMaestro);
+    // What the tender reads to save a debit note.
+    c.EtiquetaDocumento = kEtiquetaNotaDebito;
     ui_->Label1->setText(kEtiquetaNotaDebito);
-    ui_->EdtCliente->setText(captura_.CdsMaestro.FieldByName(QStringLiteral("NOMBRECOMPLETO")).AsString());
+    ui_->EdtCliente->setText(c.CdsMaestro.FieldByName(QStringLiteral("NOMBRECOMPLETO")).AsString());
     ui_->EdtCliente->setEnabled(false);
 }

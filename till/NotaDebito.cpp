@@ -21,6 +21,25 @@ QString CondicionFacturasNotaDebito() {
         "AND COALESCE(M.PREFIJO_FE, '') <> '' AND M.MODULO_FE IS NOT NULL AND COALESCE(M.OPERATION_TYPE, '') <> ''");
 }
 
+bool ExisteDefinicionNotaDebito(fb::Transaction& estacion) {
+    fb::Query q(estacion.DB(), estacion,
+                QStringLiteral("SELECT COUNT (*) EXISTE FROM FEL_DOCUMENTOS WHERE FDO_CLASE = 3"));
+    q.ExecQuery();
+    return !q.Eof() && q.FieldAt(0).AsInteger() > 0;
+}
+
+QString NumeroNotaDebito(fb::Transaction& tienda, qint32 almacen) {
+    fb::Query q(tienda.DB(), tienda,
+                QStringLiteral("SELECT PREFIJO_NOTADEBITO_FE PREFIJO, CONSECUTIVO_NOTADEBITO_FE CONSECUTIVO FROM "
+                               "ALMACEN WHERE CODIGO = :ALMACEN"));
+    q.ParamByName(QStringLiteral("ALMACEN")).SetInteger(almacen);
+    q.ExecQuery();
+    if (q.Eof())
+        return {};
+    const QString consecutivo = q.FieldAt(1).AsString().trimmed();
+    return consecutivo.isEmpty() ? QString() : q.FieldAt(0).AsString().trimmed() + consecutivo;
+}
+
 TNotaDebito::TNotaDebito() : Base(TOpcionesBaseFecha::NotaDebito()) {
     Base.CondicionLista = CondicionFacturasNotaDebito();
 }

@@ -20,6 +20,22 @@ inline const QString kMensajeNotaDebitoSinFacturas =
 inline const QString kMensajeNotaDebitoSinCufe =
     QStringLiteral("el valor del CUFE es requerido para realizar la nota débito de la factura.");
 
+inline const QString kMensajeNotaDebitoSinDefinicion = QStringLiteral(
+    "No se puede elaborar la nota débito por que no existe como documento electónico.\rVerifique la "
+    "configuración de factura electrónica del Administrador POS.");
+inline const QString kMensajeNotaDebitoSinConsecutivo = QStringLiteral(
+    "No se puede elaborar la nota débito por que no se ha definido un consecutivo.\rVerifique el consecutivo en "
+    "la cartilla de almacenes del Administrador POS.");
+
+// The station file has a debit-note definition (FEL_DOCUMENTOS.FDO_CLASE 3,
+// of any type, active or not); without one no note is started.
+bool ExisteDefinicionNotaDebito(fb::Transaction& estacion);
+// The number the next debit note of store almacen takes:
+// PREFIJO_NOTADEBITO_FE followed by CONSECUTIVO_NOTADEBITO_FE of its ALMACEN
+// row in the store database, the row the save advances; empty when the
+// counter is not set.
+QString NumeroNotaDebito(fb::Transaction& tienda, qint32 almacen);
+
 // The reasons of the box "Motivo", stored as position + 1.
 const QStringList& MotivosNotaDebito();
 // The invoices a note can go to: not a return, not fully returned, with a

@@ -23,6 +23,9 @@ inline const QString kMensajeCursorFuncion = QStringLiteral(
 inline const QString kMensajeFuncionInactiva =
     QStringLiteral("La función no se encuentra activa. Por favor comuniquese con el administrador.");
 inline const QString kMensajeFuncionDevolucion = QStringLiteral("Esta función esta desabilita para las devoluciones.");
+// A till connected by file refuses the options and codes that need the
+// store database (options 6 to 8, code 38).
+inline const QString kMensajeSinRed = QStringLiteral("Esta opción no esta disponible Para caja sin red.");
 // What a code answers while its screen or branch is not in this version.
 inline const QString kMensajeFuncionNoDisponible = QStringLiteral("Función no disponible en esta versión.");
 

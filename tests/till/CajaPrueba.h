@@ -25,6 +25,7 @@
 #include <QSerialPort>
 
 #include <deque>
+#include <initializer_list>
 #include <memory>
 
 namespace prueba {
@@ -172,6 +173,20 @@ protected:
         DatosTurno = TTurno();
         DatosCajero = TCajero();
         DatosCajero.Codigo = 2;
+    }
+
+    // Every function code of the station file active, and an active row of
+    // its own for each of codigos the file lacks, so their active check
+    // passes.
+    void ActivarFunciones(std::initializer_list<int> codigos = {}) {
+        Estacion(QStringLiteral("UPDATE FUNCIONXTECLA SET ESTADO = 'A'"));
+        for (const int codigo : codigos)
+            if (FilasEstacion(QStringLiteral("SELECT CODIGO FROM FUNCIONXTECLA WHERE CODIGO = %1").arg(codigo))
+                    .isEmpty())
+                Estacion(QStringLiteral("INSERT INTO FUNCIONXTECLA (CODIGO, TECLA_COMBINACION, TECLA_PRINCIPAL, "
+                                        "DESCRIPCION_FUNCION, CLASE, ESTADO) VALUES (%1, 1, %2, 'F', 1, 'A')")
+                             .arg(codigo)
+                             .arg(60 + codigo));
     }
 
     static void Ejecutar(const fb::Conexion& conexion, const QString& sql) { EjecutarEn(conexion, sql); }

@@ -245,16 +245,6 @@ protected:
                      .arg(e.CdsControlDetalle.FieldByName(QStringLiteral("CANTIDAD")).AsFloat());
         return r;
     }
-    void FuncionesActivas() {
-        Estacion(QStringLiteral("UPDATE FUNCIONXTECLA SET ESTADO = 'A'"));
-        for (const int codigo : {10, 38})
-            if (FilasEstacion(QStringLiteral("SELECT CODIGO FROM FUNCIONXTECLA WHERE CODIGO = %1").arg(codigo))
-                    .isEmpty())
-                Estacion(QStringLiteral("INSERT INTO FUNCIONXTECLA (CODIGO, TECLA_COMBINACION, TECLA_PRINCIPAL, "
-                                        "DESCRIPCION_FUNCION, CLASE, ESTADO) VALUES (%1, 1, %2, 'F', 1, 'A')")
-                             .arg(codigo)
-                             .arg(60 + codigo));
-    }
 
     prueba::ImpresionCaja impresion_;
     std::deque<int> respuestas_;
@@ -473,7 +463,7 @@ TEST_F(CotizacionesEntregas, EntregaFallidaNoGuardaNada) {
 }
 
 TEST_F(CotizacionesEntregas, DesdeLaCaptura) {
-    FuncionesActivas();
+    ActivarFunciones({10, 38});
     Cotizacion(QStringLiteral("701"), QStringLiteral("C100"), kHoy.addDays(-2), {{900, 5, 1}, {900, 2, 0}});
     Cotizacion(QStringLiteral("702"), QStringLiteral("C100"), kHoy, {{900, 3, 0}});
     ConCliente(QStringLiteral("C100"));

@@ -1200,7 +1200,7 @@ TEST_F(DocumentosSinEnviar, DocumentoPosLlevaSuPropiaCajaYCajero) {
 }
 
 TEST_F(DocumentosSinEnviar, CodigoCuarentaYUnoDesdeLaCaptura) {
-    Falso({prueba::AprobacionSoap()});
+    Falso({prueba::AprobacionSoap(), prueba::AprobacionSoap()});
     Pendiente(QStringLiteral("FE7"), QStringLiteral("10:00:00"));
     Estacion(QStringLiteral("UPDATE FUNCIONXTECLA SET ESTADO = 'A'"));
     const QString numero = M("NUMERO_FACTURA");
@@ -1218,6 +1218,21 @@ TEST_F(DocumentosSinEnviar, CodigoCuarentaYUnoDesdeLaCaptura) {
     // Restarted with the number that was on screen.
     EXPECT_EQ(M("NUMERO_FACTURA"), numero);
     EXPECT_EQ(C().CdsDetalle.RecordCount(), 1);
+
+    // Offline: sent and loaded, nothing printed, left as the screen left it.
+    impresos_.clear();
+    RegRutas.Tipo = u'L';
+    Pendiente(QStringLiteral("FE9"), QStringLiteral("10:10:00"));
+    prueba::EnModal([](QWidget* w) {
+        auto* d = qobject_cast<TFrmPsEstDocumentosSinEnviar*>(w);
+        ASSERT_TRUE(d);
+        ASSERT_TRUE(d->Base().CdsFacturas.Locate(QStringLiteral("NUMERO_FACTURA"), {QStringLiteral("FE9")}));
+        emit d->Grilla().doubleClicked(QModelIndex());
+    });
+    pantalla_->EjecutarFuncion(41);
+    EXPECT_TRUE(impresos_.isEmpty()) << impresos_.join(u'\n').toStdString();
+    EXPECT_EQ(Fila(QStringLiteral("FE9"), "CHAR_LENGTH(CUFE_ORIGEN)"), QStringLiteral("96"));
+    EXPECT_EQ(M("NUMERO_FACTURA"), QStringLiteral("FE9"));
 }
 
 // ---- The grants through the loopback server -----------------------------------------------------------

@@ -36,6 +36,14 @@ protected:
         DatosCaja.PruebasFE = QStringLiteral("N");
         DatosCaja.PruebasFEE = QStringLiteral("N");
         Estacion(QStringLiteral("UPDATE FUNCIONXTECLA SET ESTADO = 'A'"));
+        // The store's debit-note definition and counter.
+        Estacion(
+            QStringLiteral("INSERT INTO FEL_DOCUMENTOS (FDO_TIPO_DOC, FDO_ITEM, FDO_ACTIVO, FDO_CLASE, "
+                           "FDO_PREFIJO, FDO_MODULO) VALUES ('ND', 1, 1, 3, 'ND', 1)"));
+        Tienda(
+            QStringLiteral("UPDATE ALMACEN SET PREFIJO_NOTADEBITO_FE = 'ND', CONSECUTIVO_NOTADEBITO_FE = 7 "
+                           "WHERE CODIGO = 1"));
+        tipo_ = RegRutas.Tipo;
         Estacion(
             QStringLiteral("INSERT INTO CLIENTE (IDENTIFICACION, NOMBRES, APELLIDOS) VALUES ('800', 'ANA', "
                            "'RUIZ')"));
@@ -45,6 +53,7 @@ protected:
     }
     void TearDown() override {
         pantalla_.reset();
+        RegRutas.Tipo = tipo_;
         plataforma::LiberarReloj();
         CajaIniciada::TearDown();
     }
@@ -121,6 +130,7 @@ protected:
     QString cufeTecleado_;
     int pedidos_ = 0, elegidas_ = 0, tag_ = -1;
     QStringList lineas_;
+    QChar tipo_;
 };
 
 TEST_F(NotaDebito, SoloFacturasElectronicasConLineasSinDevolver) {
@@ -172,7 +182,7 @@ TEST_F(NotaDebito, LineaParcialmenteDevueltaConSuSaldo) {
                     {"OPERATION_TYPE", "30"},
                     {"DEVOLUCION_TAG", "3"},
                     {"DEVOLUCION_DESC", "Cambio del valor"},
-                    {"NUMERO_FACTURA", "FE5"},
+                    {"NUMERO_FACTURA", "ND7"},
                     {"DOC_ORIGEN", "FE5"},
                     {"CUFE_ORIGEN", "CUFE-5"},
                     {"VALOR_CUFE", "CUFE-5"},
@@ -181,7 +191,13 @@ TEST_F(NotaDebito, LineaParcialmenteDevueltaConSuSaldo) {
     for (const auto& c : cabecera)
         EXPECT_EQ(M(c.campo), QString::fromUtf8(c.valor)) << c.campo;
     auto& d = C().CdsDetalle;
-    ASSERT_EQ(d.RecordCount(), 2);
+    // The two lines, then the note's entry line in edit, in sub-mode 10.
+    ASSERT_EQ(d.RecordCount(), 3);
+    EXPECT_EQ(d.State(), datos::dsEdit);
+    EXPECT_TRUE(d.FieldByName(QStringLiteral("TEXTO")).AsString().isEmpty());
+    EXPECT_EQ(d.FieldByName(QStringLiteral("CONSECUTIVO")).AsInteger(), 3);
+    EXPECT_EQ(C().UltimoConsecutivoLinea, 3);
+    EXPECT_EQ(C().ModoCaptura, 10);
     ASSERT_TRUE(d.Locate(QStringLiteral("CONSECUTIVO"), {1}));
     // The remaining quantity with the whole invoice line's total.
     EXPECT_EQ(d.FieldByName(QStringLiteral("CANTIDAD")).AsFloat(), 2);
@@ -220,6 +236,119 @@ TEST_F(NotaDebito, EscapeSegunDondeSeOprime) {
     EXPECT_EQ(tag_, 0);
     Codigo39([&](TFrmPsEstNotaDebitoFactura& n) { QTest::keyClick(n.QvFecha().Edicion(), Qt::Key_Escape); });
     EXPECT_EQ(tag_, 0);
+}
+
+// Code 39 refuses before its screen without a debit-note definition, and
+// after it on a networked till without a counter; a till connected by file
+// keeps the loaded number; Esc in the list restarts the capture.
+TEST_F(NotaDebito, RechazosYFinalesDelCodigo39) {
+    Factura(QStringLiteral("FE1"));
+    auto* titulo = pantalla_->findChild<QLabel*>(QStringLiteral("Label1"));
+    auto* cliente = pantalla_->findChild<QLineEdit*>(QStringLiteral("EdtCliente"));
+    ASSERT_TRUE(titulo && cliente);
+    Tienda(
+        QStringLiteral("INSERT INTO ALMACEN (CODIGO, DESCRIPCION, IDENTIFICACION) VALUES (0, 'TIENDA NORTE', "
+                       "'900123457')"));
+    const struct Caso {
+        const char* nombre;
+        const char* preparar;  // on the station file (E) or the store (T)
+        QChar tipo;            // RegRutas.Tipo
+        bool escape;           // Esc in the invoice list
+        bool mostrada;
+        QString mensaje;  // the one box shown
+        QString numero;   // of the note left on screen; empty: restarted
+    } casos[] = {
+        {"sin definicion", "E:DELETE FROM FEL_DOCUMENTOS WHERE FDO_CLASE = 3", u'C', false, false,
+         QStringLiteral("Error | ") + kMensajeNotaDebitoSinDefinicion, QString()},
+        {"definicion inactiva", "E:UPDATE FEL_DOCUMENTOS SET FDO_ACTIVO = 0", u'C', false, true, QString(),
+         QStringLiteral("ND7")},
+        {"sin consecutivo", "T:UPDATE ALMACEN SET CONSECUTIVO_NOTADEBITO_FE = NULL", u'C', false, true,
+         QStringLiteral("Error | ") + kMensajeNotaDebitoSinConsecutivo, QString()},
+        // Another store's counter is not this store's.
+        {"solo otro almacen", "T:UPDATE ALMACEN SET CONSECUTIVO_NOTADEBITO_FE = NULL WHERE CODIGO = 1", u'C', false,
+         true, QStringLiteral("Error | ") + kMensajeNotaDebitoSinConsecutivo, QString()},
+        {"caja por archivos", "T:UPDATE ALMACEN SET CONSECUTIVO_NOTADEBITO_FE = NULL", u'L', false, true, QString(),
+         QStringLiteral("FE1")},
+        {"escape en la lista", "", u'C', true, true, QString(), QString()},
+    };
+    for (const Caso& k : casos) {
+        SCOPED_TRACE(k.nombre);
+        Estacion(QStringLiteral("DELETE FROM FEL_DOCUMENTOS"));
+        Estacion(
+            QStringLiteral("INSERT INTO FEL_DOCUMENTOS (FDO_TIPO_DOC, FDO_ITEM, FDO_ACTIVO, FDO_CLASE, "
+                           "FDO_PREFIJO, FDO_MODULO) VALUES ('ND', 1, 1, 3, 'ND', 1)"));
+        Tienda(QStringLiteral("UPDATE ALMACEN SET PREFIJO_NOTADEBITO_FE = 'ND', CONSECUTIVO_NOTADEBITO_FE = 7"));
+        const QString preparar = QString::fromLatin1(k.preparar);
+        if (preparar.startsWith(u'E'))
+            Estacion(preparar.mid(2));
+        else if (preparar.startsWith(u'T'))
+            Tienda(preparar.mid(2));
+        RegRutas.Tipo = k.tipo;
+        pantalla_->ReiniciarDocumento();
+        const QString antes = M("NUMERO_FACTURA");
+        bool mostrada = false;
+        pantalla_->MostrarDialogoCodigo = [&](QDialog& d) {
+            mostrada = true;
+            auto& nota = dynamic_cast<TFrmPsEstNotaDebitoFactura&>(d);
+            nota.ElegirLineas = [](datos::TClientDataSet&) { return true; };
+            nota.show();
+            if (k.escape)
+                QTest::keyClick(&nota.VstFactura(), Qt::Key_Escape);
+            else
+                Elegir(nota, QStringLiteral("FE1"));
+            return 0;
+        };
+        Mensajes();
+        pantalla_->EjecutarFuncion(39);
+        EXPECT_EQ(mostrada, k.mostrada);
+        EXPECT_EQ(Mensajes(), k.mensaje.isEmpty() ? QStringList() : QStringList{k.mensaje});
+        if (k.numero.isEmpty()) {
+            // A new document of the till's kind, the customer box back.
+            EXPECT_EQ(C().EtiquetaDocumento, kEtiquetaFactura);
+            EXPECT_EQ(titulo->text(), kEtiquetaFactura);
+            EXPECT_NE(M("TIPO_FACTURA"), QStringLiteral("3"));
+            EXPECT_NE(C().ModoCaptura, 10);
+            EXPECT_EQ(C().CdsDetalle.RecordCount(), 1);
+            EXPECT_TRUE(cliente->isEnabled());
+            EXPECT_EQ(M("NUMERO_FACTURA"), antes);
+        } else {
+            EXPECT_EQ(M("NUMERO_FACTURA"), k.numero);
+            EXPECT_EQ(M("DOC_ORIGEN"), QStringLiteral("FE1"));
+            EXPECT_EQ(C().EtiquetaDocumento, kEtiquetaNotaDebito);
+            EXPECT_EQ(titulo->text(), kEtiquetaNotaDebito);
+            EXPECT_EQ(C().ModoCaptura, 10);
+            EXPECT_EQ(C().CdsDetalle.RecordCount(), 3);
+            EXPECT_FALSE(cliente->isEnabled());
+            EXPECT_EQ(cliente->text(), QStringLiteral("ANA RUIZ"));
+        }
+        C().ModoCaptura = 0;
+    }
+}
+
+// Two debit notes saved one after the other take consecutive numbers of the
+// store's counter.
+TEST_F(NotaDebito, DosNotasTomanNumerosSeguidos) {
+    Factura(QStringLiteral("FE1"));
+    QStringList impresas;
+    pantalla_->Grabacion().Imprimir = [&](QChar clase, int, bool) {
+        impresas << QString(clase) + M("NUMERO_FACTURA");
+        return true;
+    };
+    for (const char* numero : {"ND7", "ND8"}) {
+        SCOPED_TRACE(numero);
+        pantalla_->ReiniciarDocumento();
+        Codigo39([&](TFrmPsEstNotaDebitoFactura& n) { Elegir(n, QStringLiteral("FE1")); });
+        ASSERT_EQ(tag_, 1);
+        EXPECT_EQ(M("NUMERO_FACTURA"), QString::fromLatin1(numero));
+        ASSERT_TRUE(pantalla_->GrabarDocumento(u'N'))
+            << pantalla_->Grabacion().Error().toStdString() << Mensajes().join(u'\n').toStdString();
+    }
+    EXPECT_EQ(impresas, (QStringList{QStringLiteral("NND7"), QStringLiteral("NND8")}));
+    EXPECT_EQ(FilasEstacion(QStringLiteral("SELECT NUMERO_FACTURA FROM MOVIMIENTOM WHERE TIPO_FACTURA = 3 ORDER BY "
+                                           "NUMERO_FACTURA")),
+              (QStringList{QStringLiteral("ND7"), QStringLiteral("ND8")}));
+    EXPECT_EQ(FilasTienda(QStringLiteral("SELECT CONSECUTIVO_NOTADEBITO_FE FROM ALMACEN WHERE CODIGO = 1")),
+              QStringList{QStringLiteral("9")});
 }
 
 }  // namespace

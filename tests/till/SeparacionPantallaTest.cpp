@@ -27,12 +27,7 @@ protected:
             return;
         PrepararCaptura();
         Tienda(QStringLiteral("UPDATE ALMACEN SET CLIENTE_OBLIGATORIO = 'N'"));
-        Estacion(QStringLiteral("UPDATE FUNCIONXTECLA SET ESTADO = 'A'"));
-        if (FilasEstacion(QStringLiteral("SELECT CODIGO FROM FUNCIONXTECLA WHERE CODIGO = 37")).isEmpty())
-            Estacion(
-                QStringLiteral("INSERT INTO FUNCIONXTECLA (CODIGO, TECLA_COMBINACION, TECLA_PRINCIPAL, "
-                               "DESCRIPCION_FUNCION, CLASE, ESTADO) VALUES (37, 1, 83, 'Separaciones', 1, "
-                               "'A')"));
+        ActivarFunciones({37});
         for (const char* sql :
              {"INSERT INTO CLIENTE (IDENTIFICACION, NOMBRES) VALUES ('800', 'ANA')",
               "INSERT INTO CLIENTE (IDENTIFICACION, NOMBRES) VALUES ('801', 'LUIS')",
@@ -76,7 +71,7 @@ TEST_F(SeparacionPantalla, CajaPorArchivosNoAbreLaLista) {
     pantalla_->MostrarDialogoCodigo = [&](QDialog&) { return mostrada = true, 0; };
     pantalla_->EjecutarFuncion(37);
     EXPECT_FALSE(mostrada);
-    EXPECT_EQ(Mensajes(), QStringList{Dlg("Información", kMensajeSeparacionSinRed)});
+    EXPECT_EQ(Mensajes(), QStringList{kTituloCaja + QStringLiteral(" | ") + kMensajeSeparacionSinRed});
 }
 
 TEST_F(SeparacionPantalla, BusquedasYRechazosDeLaLista) {
