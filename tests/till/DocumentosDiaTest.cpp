@@ -882,6 +882,9 @@ TEST_F(DocumentosSinEnviar, ReconstruccionDeLosConjuntos) {
     NotaPendiente(QStringLiteral("DEV-01-00000005"), QStringLiteral("07/03/2024"));
     Estacion(QStringLiteral("UPDATE MOVIMIENTOM SET PREFIJO_FE = 'XX' WHERE NUMERO_FACTURA = 'DEV-01-00000005'"));
     Estacion(QStringLiteral("UPDATE MOVIMIENTO_MODPAGOS SET MODALIDAD_PAGO = 9 WHERE NUMERO_FACTURA = 'DEV-01-00000005'"));
+    // The note's line discount stored negative, as returns are.
+    Estacion(QStringLiteral("UPDATE MOVIMIENTOD SET VALOR_DESCUENTO = -60, TARIFA_DESCUENTO = -5 WHERE NUMERO_FACTURA "
+                            "= 'DEV-01-00000005'"));
     NotaPendiente(QStringLiteral("DEV-01-00000000"), QStringLiteral("07/03/2024"));
     Documento(QStringLiteral("FE6"), 1, 1190, {{1, 1190}}, 0, QStringLiteral("ZZ"), QStringLiteral("08:00:00"), {}, 1);
     Control(QStringLiteral("FE6"), QStringLiteral("FE6"), 1, FechaAPeriodo(kHoy));
@@ -907,12 +910,17 @@ TEST_F(DocumentosSinEnviar, ReconstruccionDeLosConjuntos) {
     EXPECT_EQ(v(d.CdsFATR, "IGRATUITO").trimmed(), QStringLiteral("TRUE"));
     EXPECT_EQ(d.CdsFATR.FieldByName(QStringLiteral("VALOR_UNITARIO")).AsFloat(), 500);
     EXPECT_EQ(d.CdsFATR.FieldByName(QStringLiteral("VALOR_IVA")).AsFloat(), 190);
-    QStringList descuentos;
-    for (d.CdsDiscount.First(); !d.CdsDiscount.Eof(); d.CdsDiscount.Next())
-        descuentos << v(d.CdsDiscount, "CONSECUTIVO") + u' ' + v(d.CdsDiscount, "TIPOFACTOR") + u' ' +
-                          v(d.CdsDiscount, "PORCENTAJECD") + u' ' + v(d.CdsDiscount, "IMPORTECD");
-    EXPECT_EQ(descuentos, (QStringList{QStringLiteral("1 T 5 50"), QStringLiteral("2 C 0 10"),
-                                       QStringLiteral("3 T 3 7")}));
+    const auto descuentosDe = [&] {
+        QStringList r;
+        for (d.CdsDiscount.First(); !d.CdsDiscount.Eof(); d.CdsDiscount.Next())
+            r << v(d.CdsDiscount, "CONSECUTIVO") + u' ' + v(d.CdsDiscount, "TIPOFACTOR") + u' ' +
+                     v(d.CdsDiscount, "PORCENTAJECD") + u' ' + v(d.CdsDiscount, "IMPORTECD") + u' ' +
+                     v(d.CdsDiscount, "MONTOBASE");
+        return r;
+    };
+    const QStringList descuentos = descuentosDe();
+    EXPECT_EQ(descuentos, (QStringList{QStringLiteral("1 T 5 50 1190"), QStringLiteral("2 C 0 10 1190"),
+                                       QStringLiteral("3 T 3 7 0")}));
     QStringList dias;
     for (d.CdsFees.First(); !d.CdsFees.Eof(); d.CdsFees.Next())
         dias << v(d.CdsFees, "DIAS");
@@ -924,6 +932,8 @@ TEST_F(DocumentosSinEnviar, ReconstruccionDeLosConjuntos) {
     EXPECT_EQ(v(d.CdsFAMA, "CONDICION_PAGO").trimmed(), QStringLiteral("10"));
     EXPECT_EQ(v(d.CdsFAMA, "DOC_ORIGEN"), QStringLiteral("FE7"));
     EXPECT_EQ(d.CdsFAMA.FieldByName(QStringLiteral("TOTAL_BRUTO")).AsFloat(), 1190);
+    // A note's discounts are sent as positive amounts and rates.
+    EXPECT_EQ(descuentosDe(), QStringList{QStringLiteral("1 T 5 60 1190")});
 
     EXPECT_EQ(NombreDocumentoNota(QStringLiteral("DEV-01-00000000"), QStringLiteral("NC"), 2, false,
                                   dlg.Base().IBTransaction),
