@@ -693,6 +693,49 @@ protected:
                                  .arg(documento))
             .join(u',');
     }
+    // The XML sent and the answer of documento's approved control row, as
+    // the stamping stored them.
+    struct Intercambio {
+        QByteArray envio, respuesta;
+    };
+    Intercambio Aprobacion(const QString& documento) {
+        fb::Database db;
+        db.Open(dm_->ConexionEstacion());
+        fb::Transaction tr(db, fb::Transaction::Modo::SoloLectura);
+        tr.StartTransaction();
+        fb::Query q(db, tr,
+                    QStringLiteral("SELECT FCD_ENVIO, FCD_RESPUESTA FROM FEL_CONTROL_DOCS WHERE FCD_DOCUMENTO = :DOC "
+                                   "AND FCD_APROBADO = 1"));
+        q.ParamByName(QStringLiteral("DOC")).SetString(documento);
+        q.ExecQuery();
+        return q.Eof() ? Intercambio{} : Intercambio{q.FieldAt(0).AsBytes(), q.FieldAt(1).AsBytes()};
+    }
+    // An approved control row of invoice numero of the day dia with that
+    // exchange, in the database of conexion.
+    static void ControlAprobado(const fb::Conexion& conexion, const QString& numero, qint32 dia,
+                                const Intercambio& intercambio) {
+        fb::Database db;
+        db.Open(conexion);
+        fb::Transaction tr(db);
+        tr.StartTransaction();
+        fb::Query q(db, tr,
+                    QStringLiteral("INSERT INTO FEL_CONTROL_DOCS (FCD_DOCUMENTO, FCD_FECHA, FCD_CLASE, FCD_APROBADO, "
+                                   "FCD_TIPO_DOC, CAJA, FECHA_DOCUMENTO, NUMERO_FACTURA, TIPO_FACTURA, FCD_ENVIO, "
+                                   "FCD_RESPUESTA) VALUES (:DOC, :DIA, 2, 1, 1, 1, :FECHA, :DOC, 1, :ENVIO, :RESPUESTA)"));
+        q.ParamByName(QStringLiteral("DOC")).SetString(numero);
+        q.ParamByName(QStringLiteral("DIA")).SetInteger(dia);
+        q.ParamByName(QStringLiteral("FECHA")).SetDate(PeriodoAFecha(dia));
+        q.ParamByName(QStringLiteral("ENVIO")) = QVariant(intercambio.envio);
+        q.ParamByName(QStringLiteral("RESPUESTA")) = QVariant(intercambio.respuesta);
+        q.ExecQuery();
+        tr.Commit();
+    }
+    int EnviosGenera() {
+        int n = 0;
+        for (const prueba::PeticionRecibida& p : falso_->Peticiones())
+            n += p.operacion == u"GeneraCFD" ? 1 : 0;
+        return n;
+    }
     // The send run over every listed document of today.
     void EnviarTodos(TFrmPsEstDocumentosSinEnviar& dlg) {
         dlg.show();
@@ -791,6 +834,68 @@ TEST_F(DocumentosSinEnviar, DevolucionConSuFacturaYFacturaDespues) {
     EXPECT_TRUE(M("DOC_ORIGEN").isEmpty());
     EXPECT_EQ(impresos_, (QStringList{QStringLiteral("D|1|1|DEV-01-00000005|02|1|NC|"),
                                       QStringLiteral("S|1|1|FE8|01|-||")}));
+}
+
+// The provider approved two invoices of 6 March, but only today's station
+// control log holds the approval (a stamping whose day file was not
+// written): both get their codes in the day file without a call; the control
+// row of the day file takes the store's word (answer and approval) when the
+// store has one, else an empty answer and 0.
+TEST_F(DocumentosSinEnviar, AprobacionTardiaDelRegistroDeControl) {
+    Falso({prueba::AprobacionSoap()});
+    // A real stored exchange (the XML sent, read for the QR text, and the
+    // answer): FE5 stamped through the screen today.
+    Pendiente(QStringLiteral("FE5"), QStringLiteral("09:00:00"));
+    {
+        TFrmPsEstDocumentosSinEnviar dlg(*pantalla_, 1, {});
+        EnviarTodos(dlg);
+    }
+    const Intercambio fe5 = Aprobacion(QStringLiteral("FE5"));
+    const QString cufe = Fila(QStringLiteral("FE5"), "CUFE_ORIGEN");
+    ASSERT_EQ(cufe.size(), 96) << mensajes_.join(u'\n').toStdString();
+    ASSERT_TRUE(fe5.respuesta.contains(cufe.toLatin1()));
+    // The day file of 6 March with FE7 and FE8 sent and not approved.
+    Pendiente(QStringLiteral("FE7"), QStringLiteral("10:00:00"));
+    Pendiente(QStringLiteral("FE8"), QStringLiteral("10:05:00"));
+    const QDate ayer = kHoy.addDays(-1);
+    const qint32 diaAyer = FechaAPeriodo(ayer);
+    const QString archivo = DiaAnterior(ayer);
+    En(archivo, QStringLiteral("DELETE FROM FEL_CONTROL_DOCS WHERE FCD_DOCUMENTO = 'FE5'"));
+    En(archivo, QStringLiteral("UPDATE MOVIMIENTOM SET FECHA = '2024-03-06', HORA = '2024-03-06 10:00:00'"));
+    En(archivo, QStringLiteral("UPDATE FEL_CONTROL_DOCS SET FCD_FECHA = %1, FECHA_DOCUMENTO = '2024-03-06'").arg(diaAyer));
+    // Today's control log holds both approvals; the store only FE7's.
+    for (const char* n : {"FE7", "FE8"})
+        ControlAprobado(dm_->ConexionEstacion(), QLatin1String(n), diaAyer, fe5);
+    ControlAprobado(dm_->ConexionAdmin(), QStringLiteral("FE7"), diaAyer, fe5);
+    impresos_.clear();
+    const int envios = EnviosGenera();
+    {
+        TFrmPsEstDocumentosSinEnviar dlg(*pantalla_, 1, {});
+        dlg.show();
+        dlg.CambiarFecha(-1);
+        ASSERT_EQ(Numeros(dlg.Base()), (QStringList{QStringLiteral("FE8"), QStringLiteral("FE7")}));
+        dlg.MarcarTodos(true);
+        dlg.PumImpresion().actions().at(2)->trigger();
+    }
+    EXPECT_TRUE(mensajes_.isEmpty()) << mensajes_.join(u'\n').toStdString();
+    EXPECT_EQ(EnviosGenera(), envios);
+    const auto enArchivo = [&archivo](const QString& sql) { return Leer(prueba::ConexionLocal(archivo), sql); };
+    for (const char* n : {"FE7", "FE8"}) {
+        const QStringList f =
+            enArchivo(QStringLiteral("SELECT CUFE_ORIGEN, QR_ORIGEN FROM MOVIMIENTOM WHERE NUMERO_FACTURA = '%1'")
+                          .arg(QLatin1String(n)))
+                .value(0)
+                .split(u'|');
+        ASSERT_EQ(f.size(), 2) << n;
+        EXPECT_EQ(f[0], cufe) << n;
+        EXPECT_TRUE(f[1].contains(cufe)) << n;
+    }
+    EXPECT_EQ(enArchivo(QStringLiteral("SELECT FCD_DOCUMENTO, FCD_APROBADO, FCD_RESPUESTA CONTAINING '%1' FROM "
+                                       "FEL_CONTROL_DOCS ORDER BY 1")
+                            .arg(cufe)),
+              (QStringList{QStringLiteral("FE7|1|True"), QStringLiteral("FE8|0|False")}));
+    // Both filed as stamped documents.
+    EXPECT_EQ(impresos_.size(), 2) << impresos_.join(u'\n').toStdString();
 }
 
 TEST_F(DocumentosSinEnviar, FacturaRelacionadaPorFechaPreguntadaONoEncontrada) {
