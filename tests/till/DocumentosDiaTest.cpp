@@ -29,6 +29,8 @@
 #include "tests/support/EntornoQt.h"
 #include "tests/till/CajaPrueba.h"
 #include "tests/till/TimbradoPrueba.h"
+#include "tests/till/VentasGeneradas.h"
+#include "till/GrabacionDocumento.h"
 
 #include <QAction>
 #include <QApplication>
@@ -1097,6 +1099,122 @@ TEST_F(DocumentosSinEnviar, CodigoCuarentaYUnoDesdeLaCaptura) {
     // Restarted with the number that was on screen.
     EXPECT_EQ(M("NUMERO_FACTURA"), numero);
     EXPECT_EQ(C().CdsDetalle.RecordCount(), 1);
+}
+
+// ---- Reliability of the stamping and the resend ------------------------------------------------------
+
+// Two hundred generated sales saved and stamped through the save's own steps
+// against a fake provider that refuses, stalls past the answer time-out or
+// cuts its answer after approving in a random third of its calls (a seeded
+// draw, so a failure repeats), then the unsent screen run until it lists
+// nothing: every document ends with one approved control row and the UUID
+// the provider first gave it, and nothing is sent again once an approval
+// reached the till.
+class DocumentosSinEnviarConfiabilidad : public DocumentosSinEnviar {};
+
+TEST_F(DocumentosSinEnviarConfiabilidad, DoscientasVentasAprobadasUnaVez) {
+    constexpr int kVentas = 200;
+    constexpr int kSemilla = 54;
+    // Answers wait two seconds at most; a stall holds three.
+    {
+        plataforma::Registro r;
+        ASSERT_TRUE(r.AbrirClave(kClaveRegistroCajas, true));
+        r.EscribirCadena(kValorEsperaRespuestaFE, QStringLiteral("2"));
+    }
+    falso_ = std::make_unique<prueba::ProveedorFalso>(
+        carpeta_ + QStringLiteral("/azar"),
+        QMap<QString, std::vector<prueba::RespuestaSoap>>{
+            {kEspacioNombresFE + QStringLiteral("GeneraCFD"), {prueba::AprobacionAlAzar(kSemilla, 3)}}},
+        1800);
+    prueba::ApuntarProveedor(dm_->ConexionEstacion(), falso_->Base(QStringLiteral("cofidi4_ws_co.asmx")));
+    // Store-numbered POS invoices of the definition "FE"; the generated
+    // sales' products.
+    if (FilasTienda(QStringLiteral("SELECT COUNT(*) FROM ESTRUCTURA_CLASIFICACION")).value(0) == u"0")
+        Tienda(QStringLiteral("INSERT INTO ESTRUCTURA_CLASIFICACION (NIVEL, NUMERO_DIGITOS) VALUES (1, 2)"));
+    Tienda(QStringLiteral("UPDATE OR INSERT INTO CLASIFICACION (CODIGO, DESCRIPCION, NIVEL) VALUES ('01', 'VARIOS', 1) "
+                          "MATCHING (CODIGO)"));
+    for (const char* p : {"(10, 1, 'ARROZ', '01', 'N', 2500, 19)", "(13, 1, 'DULCE', '01', 'N', 500, 19)"}) {
+        const QString producto = QStringLiteral("UPDATE OR INSERT INTO PRODUCTO (CODIGO, SUBCODIGO, NOMBRE, "
+                                                "CLASIFICACION, TIPO, PRECIO_UNITARIO, TARIFA_IVA) VALUES %1 "
+                                                "MATCHING (CODIGO, SUBCODIGO)")
+                                     .arg(QLatin1String(p));
+        Tienda(producto);
+        Estacion(producto);
+    }
+    const QString almacen = QStringLiteral(
+        "UPDATE ALMACEN SET CONSECUTIVO_FACTURA = '100', CONSECUTIVOXPARTES = 'S', PREFIJO_FACTURA = 'FE'");
+    Tienda(almacen);
+    Estacion(almacen);
+    prueba::PrepararCajaVentas(u'A');
+    DatosCaja.PruebasFE = QStringLiteral("N");
+    DatosCaja.PruebasFEE = QStringLiteral("N");
+
+    TGrabacionDocumento grabacion(C());
+    TDocumentoElectronico documento(C());
+    InstalarPasosDocumento(grabacion, documento);
+    grabacion.Imprimir = [](QChar, int, bool) { return true; };
+    QRandomGenerator azar(kSemilla);
+    QStringList numeros;
+    for (int i = 0; i < kVentas; ++i) {
+        prueba::GenerarVenta(C(), QStringLiteral("M%1").arg(i), 1 + i % 3, azar);
+        ASSERT_TRUE(grabacion.Grabar(u'S')) << i << ": " << grabacion.Error().toStdString();
+        numeros << grabacion.NumeroFinal();
+    }
+    const int pendientesTrasGrabar =
+        FilasEstacion(QStringLiteral("SELECT COUNT(*) FROM FEL_CONTROL_DOCS WHERE FCD_APROBADO = 0")).value(0).toInt();
+
+    int vueltas = 0;
+    for (; vueltas < 30; ++vueltas) {
+        TFrmPsEstDocumentosSinEnviar dlg(*pantalla_, 1, {});
+        dlg.show();
+        if (Numeros(dlg.Base()).isEmpty())
+            break;
+        dlg.MarcarTodos(true);
+        dlg.PumImpresion().actions().at(2)->trigger();
+    }
+    EXPECT_LT(vueltas, 30) << "la pantalla sigue listando documentos";
+
+    // One approved control row per document.
+    QStringList control = FilasEstacion(QStringLiteral(
+        "SELECT NUMERO_FACTURA, COUNT(*), SUM(FCD_APROBADO) FROM FEL_CONTROL_DOCS GROUP BY NUMERO_FACTURA"));
+    EXPECT_EQ(control.size(), kVentas);
+    for (const QString& f : control)
+        EXPECT_TRUE(f.endsWith(QStringLiteral("|1|1"))) << f.toStdString();
+    // What the provider did, per document.
+    QMap<QString, QString> primerUuid;
+    QMap<QString, int> entregadas, enviosTrasEntrega;
+    QMap<QString, int> estropeadas;
+    for (const prueba::PeticionRecibida& p : falso_->Peticiones()) {
+        if (p.operacion != u"GeneraCFD")
+            continue;
+        const QString d = p.parametros.value(QStringLiteral("Referencia"));
+        if (entregadas.value(d) > 0)
+            ++enviosTrasEntrega[d];
+        if (!p.aprobacion.isEmpty())
+            primerUuid[d] = p.uuid;
+        if (p.entregada)
+            ++entregadas[d];
+        if (!p.azar.isEmpty())
+            ++estropeadas[p.azar];
+    }
+    const QStringList cufes =
+        FilasEstacion(QStringLiteral("SELECT NUMERO_FACTURA, CUFE_ORIGEN FROM MOVIMIENTOM ORDER BY NUMERO_FACTURA"));
+    ASSERT_EQ(cufes.size(), kVentas);
+    for (const QString& f : cufes) {
+        const QString numero = f.section(u'|', 0, 0);
+        EXPECT_TRUE(numeros.contains(numero)) << f.toStdString();
+        EXPECT_EQ(f.section(u'|', 1), primerUuid.value(numero)) << numero.toStdString();
+        EXPECT_EQ(falso_->Aprobaciones(numero), 1) << numero.toStdString();
+        EXPECT_EQ(entregadas.value(numero), 1) << numero.toStdString();
+        EXPECT_EQ(enviosTrasEntrega.value(numero), 0) << numero.toStdString();
+    }
+    // Every kind of failure happened, and left work for the screen.
+    for (const char* k : {"rechazo", "espera", "corte"})
+        EXPECT_GT(estropeadas.value(QLatin1String(k)), 0) << k;
+    EXPECT_GT(pendientesTrasGrabar, 0);
+    std::printf("%d pendientes tras grabar, %d vueltas, rechazos %d, esperas %d, cortes %d\n", pendientesTrasGrabar,
+                vueltas, estropeadas.value(QStringLiteral("rechazo")), estropeadas.value(QStringLiteral("espera")),
+                estropeadas.value(QStringLiteral("corte")));
 }
 
 // ---- The grants through the loopback server -----------------------------------------------------------
