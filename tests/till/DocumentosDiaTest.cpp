@@ -1103,8 +1103,9 @@ TEST_F(DocumentosSinEnviar, CodigoCuarentaYUnoDesdeLaCaptura) {
 
 // ---- Reliability of the stamping and the resend ------------------------------------------------------
 
-// Two hundred generated sales saved and stamped through the save's own steps
-// against a fake provider that refuses, stalls past the answer time-out or
+// Two hundred generated sales (one in ten a credit note returning an earlier
+// invoice) saved and stamped through the save's own steps against a fake
+// provider that refuses, stalls past the answer time-out or
 // cuts its answer after approving in a random third of its calls (a seeded
 // draw, so a failure repeats), then the unsent screen run until it lists
 // nothing: every document ends with one approved control row and the UUID
@@ -1145,6 +1146,10 @@ TEST_F(DocumentosSinEnviarConfiabilidad, DoscientasVentasAprobadasUnaVez) {
         "UPDATE ALMACEN SET CONSECUTIVO_FACTURA = '100', CONSECUTIVOXPARTES = 'S', PREFIJO_FACTURA = 'FE'");
     Tienda(almacen);
     Estacion(almacen);
+    // The till's credit notes are electronic too.
+    Estacion(QStringLiteral("INSERT INTO FEL_DOCUMENTOS (FDO_TIPO_DOC, FDO_ITEM, FDO_ACTIVO, FDO_CLASE, "
+                            "FDO_MODO_TRANSMISION, FDO_PREFIJO, FDO_MODULO, FDO_ESTANDAR_DIAN, FDO_CLASE_FACTURA) "
+                            "VALUES ('DEV1', 1, 1, 4, 1, 'NCP', 2, '02', 0)"));
     prueba::PrepararCajaVentas(u'A');
     DatosCaja.PruebasFE = QStringLiteral("N");
     DatosCaja.PruebasFEE = QStringLiteral("N");
@@ -1156,8 +1161,15 @@ TEST_F(DocumentosSinEnviarConfiabilidad, DoscientasVentasAprobadasUnaVez) {
     QRandomGenerator azar(kSemilla);
     QStringList numeros;
     for (int i = 0; i < kVentas; ++i) {
-        prueba::GenerarVenta(C(), QStringLiteral("M%1").arg(i), 1 + i % 3, azar);
-        ASSERT_TRUE(grabacion.Grabar(u'S')) << i << ": " << grabacion.Error().toStdString();
+        const bool nota = i % 10 == 9;
+        if (nota) {
+            const QString factura = numeros.at(i - 5);
+            prueba::GenerarDevolucion(C(), QStringLiteral("DEV-01-%1").arg(i, 8, 10, QChar(u'0')), factura,
+                                      Fila(factura, "CUFE_ORIGEN"), 1, azar);
+        } else {
+            prueba::GenerarVenta(C(), QStringLiteral("M%1").arg(i), 1 + i % 3, azar);
+        }
+        ASSERT_TRUE(grabacion.Grabar(nota ? u'D' : u'S')) << i << ": " << grabacion.Error().toStdString();
         numeros << grabacion.NumeroFinal();
     }
     const int pendientesTrasGrabar =
@@ -1175,11 +1187,15 @@ TEST_F(DocumentosSinEnviarConfiabilidad, DoscientasVentasAprobadasUnaVez) {
     EXPECT_LT(vueltas, 30) << "la pantalla sigue listando documentos";
 
     // One approved control row per document.
-    QStringList control = FilasEstacion(QStringLiteral(
-        "SELECT NUMERO_FACTURA, COUNT(*), SUM(FCD_APROBADO) FROM FEL_CONTROL_DOCS GROUP BY NUMERO_FACTURA"));
+    const QStringList control = FilasEstacion(QStringLiteral(
+        "SELECT NUMERO_FACTURA, COUNT(*), SUM(FCD_APROBADO), MAX(FCD_DOCUMENTO) FROM FEL_CONTROL_DOCS GROUP BY "
+        "NUMERO_FACTURA"));
     EXPECT_EQ(control.size(), kVentas);
-    for (const QString& f : control)
-        EXPECT_TRUE(f.endsWith(QStringLiteral("|1|1"))) << f.toStdString();
+    QMap<QString, QString> nombres;  // document number -> e-document name
+    for (const QString& f : control) {
+        EXPECT_EQ(f.section(u'|', 1, 2), QStringLiteral("1|1")) << f.toStdString();
+        nombres.insert(f.section(u'|', 0, 0), f.section(u'|', 3));
+    }
     // What the provider did, per document.
     QMap<QString, QString> primerUuid;
     QMap<QString, int> entregadas, enviosTrasEntrega;
@@ -1197,17 +1213,21 @@ TEST_F(DocumentosSinEnviarConfiabilidad, DoscientasVentasAprobadasUnaVez) {
         if (!p.azar.isEmpty())
             ++estropeadas[p.azar];
     }
-    const QStringList cufes =
-        FilasEstacion(QStringLiteral("SELECT NUMERO_FACTURA, CUFE_ORIGEN FROM MOVIMIENTOM ORDER BY NUMERO_FACTURA"));
-    ASSERT_EQ(cufes.size(), kVentas);
-    for (const QString& f : cufes) {
+    // The CUFE of an invoice, the CUDE of a note.
+    const QStringList codigos = FilasEstacion(QStringLiteral(
+        "SELECT NUMERO_FACTURA, IIF(NUMERO_FACTURA STARTING WITH 'DEV', CUDE, CUFE_ORIGEN) FROM MOVIMIENTOM"));
+    ASSERT_EQ(codigos.size(), kVentas);
+    for (const QString& f : codigos) {
         const QString numero = f.section(u'|', 0, 0);
+        const QString nombre = nombres.value(numero);
         EXPECT_TRUE(numeros.contains(numero)) << f.toStdString();
-        EXPECT_EQ(f.section(u'|', 1), primerUuid.value(numero)) << numero.toStdString();
-        EXPECT_EQ(falso_->Aprobaciones(numero), 1) << numero.toStdString();
-        EXPECT_EQ(entregadas.value(numero), 1) << numero.toStdString();
-        EXPECT_EQ(enviosTrasEntrega.value(numero), 0) << numero.toStdString();
+        ASSERT_FALSE(nombre.isEmpty()) << numero.toStdString();
+        EXPECT_EQ(f.section(u'|', 1), primerUuid.value(nombre)) << numero.toStdString();
+        EXPECT_EQ(falso_->Aprobaciones(nombre), 1) << nombre.toStdString();
+        EXPECT_EQ(entregadas.value(nombre), 1) << nombre.toStdString();
+        EXPECT_EQ(enviosTrasEntrega.value(nombre), 0) << nombre.toStdString();
     }
+    EXPECT_EQ(codigos.filter(QStringLiteral("DEV-")).size(), kVentas / 10);
     // Every kind of failure happened, and left work for the screen.
     for (const char* k : {"rechazo", "espera", "corte"})
         EXPECT_GT(estropeadas.value(QLatin1String(k)), 0) << k;
