@@ -716,21 +716,16 @@ protected:
     // exchange, in the database of conexion.
     static void ControlAprobado(const fb::Conexion& conexion, const QString& numero, qint32 dia,
                                 const Intercambio& intercambio) {
-        fb::Database db;
-        db.Open(conexion);
-        fb::Transaction tr(db);
-        tr.StartTransaction();
-        fb::Query q(db, tr,
-                    QStringLiteral("INSERT INTO FEL_CONTROL_DOCS (FCD_DOCUMENTO, FCD_FECHA, FCD_CLASE, FCD_APROBADO, "
-                                   "FCD_TIPO_DOC, CAJA, FECHA_DOCUMENTO, NUMERO_FACTURA, TIPO_FACTURA, FCD_ENVIO, "
-                                   "FCD_RESPUESTA) VALUES (:DOC, :DIA, 2, 1, 1, 1, :FECHA, :DOC, 1, :ENVIO, :RESPUESTA)"));
-        q.ParamByName(QStringLiteral("DOC")).SetString(numero);
-        q.ParamByName(QStringLiteral("DIA")).SetInteger(dia);
-        q.ParamByName(QStringLiteral("FECHA")).SetDate(PeriodoAFecha(dia));
-        q.ParamByName(QStringLiteral("ENVIO")) = QVariant(intercambio.envio);
-        q.ParamByName(QStringLiteral("RESPUESTA")) = QVariant(intercambio.respuesta);
-        q.ExecQuery();
-        tr.Commit();
+        prueba::EjecutarEn(conexion,
+                           QStringLiteral("INSERT INTO FEL_CONTROL_DOCS (FCD_DOCUMENTO, FCD_FECHA, FCD_CLASE, "
+                                          "FCD_APROBADO, FCD_TIPO_DOC, CAJA, FECHA_DOCUMENTO, NUMERO_FACTURA, "
+                                          "TIPO_FACTURA, FCD_ENVIO, FCD_RESPUESTA) VALUES (:DOC, :DIA, 2, 1, 1, 1, "
+                                          ":FECHA, :DOC, 1, :ENVIO, :RESPUESTA)"),
+                           {{QStringLiteral("DOC"), numero},
+                            {QStringLiteral("DIA"), dia},
+                            {QStringLiteral("FECHA"), PeriodoAFecha(dia)},
+                            {QStringLiteral("ENVIO"), QVariant(intercambio.envio)},
+                            {QStringLiteral("RESPUESTA"), QVariant(intercambio.respuesta)}});
     }
     int EnviosGenera() {
         int n = 0;
