@@ -1227,6 +1227,13 @@ TEST_F(DocumentosSinEnviarConfiabilidad, DoscientasVentasAprobadasUnaVez) {
     for (const char* k : {"rechazo", "espera", "corte"})
         EXPECT_GT(estropeadas.value(QLatin1String(k)), 0) << k;
     EXPECT_GT(pendientesTrasGrabar, 0);
+    // The cashier was told of the failures only: no other error came up.
+    for (const QString& m : mensajes_)
+        EXPECT_TRUE(m.contains(QStringLiteral("Rechazo de prueba.")) ||
+                    m.contains(QStringLiteral("Error en la comunicación con el proveedor tecnológico.")) ||
+                    m.contains(QStringLiteral("No pudo ser finalizado el proceso de timbrado")) ||
+                    m.contains(QStringLiteral("se registró correctamente en las bases de datos")))
+            << m.toStdString();
     std::printf("%d pendientes tras grabar, %d vueltas, rechazos %d, esperas %d, cortes %d\n", pendientesTrasGrabar,
                 vueltas, estropeadas.value(QStringLiteral("rechazo")), estropeadas.value(QStringLiteral("espera")),
                 estropeadas.value(QStringLiteral("corte")));
