@@ -580,7 +580,8 @@ void TDocumentoElectronico::LlenarDescuentos(fb::Database& db, fb::Transaction& 
                                              qint64 tipo, bool nota) {
     fb::Query q(db, estacion,
                 QStringLiteral(
-                    "EXECUTE BLOCK (FACTURA_B VARCHAR(40) = :FACTURA, TIPO_B INTEGER = :TIPO, NOTA_B SMALLINT = :NOTA)\n"
+                    "EXECUTE BLOCK (FACTURA_B VARCHAR(40) = :FACTURA, TIPO_B INTEGER = :TIPO,\n"
+                    "  NOTA_B SMALLINT = :NOTA)\n"
                     "RETURNS (CONSECUTIVO INTEGER, INDICADORCD VARCHAR(8), CODIGOCD VARCHAR(2), RAZONCD VARCHAR(50),\n"
                     "  PORCENTAJECD DOUBLE PRECISION, IMPORTECD DOUBLE PRECISION, TIPOFACTOR VARCHAR(2),\n"
                     "  MONTOBASE DOUBLE PRECISION)\n"
@@ -602,7 +603,8 @@ void TDocumentoElectronico::LlenarDescuentos(fb::Database& db, fb::Transaction& 
                     "      COALESCE(VALOR_DESCUENTO, 0), COALESCE(TARIFA_DESCUENTO, 0),\n"
                     "      COALESCE(DTO_TRAN_ADICIONAL, 0), COALESCE(TF_DTO_TRAN_ADICIONAL, 0),\n"
                     "      COALESCE(DTO_TOTAL_TRAN, 0), COALESCE(TF_DTO_TOTAL_TRAN, 0)\n"
-                    "      FROM MOVIMIENTOD WHERE NUMERO_FACTURA = :FACTURA_B AND TIPO_FACTURA = :TIPO_B ORDER BY CONSECUTIVO\n"
+                    "      FROM MOVIMIENTOD WHERE NUMERO_FACTURA = :FACTURA_B AND TIPO_FACTURA = :TIPO_B\n"
+                    "      ORDER BY CONSECUTIVO\n"
                     "      INTO :CAPTURA, :TOTAL, :VALOR1, :TARIFA1, :VALOR2, :TARIFA2, :VALOR3, :TARIFA3 DO\n"
                     "  BEGIN\n"
                     "    IF (NOTA_B = 1) THEN\n"

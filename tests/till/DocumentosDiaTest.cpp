@@ -859,7 +859,8 @@ TEST_F(DocumentosSinEnviar, AprobacionTardiaDelRegistroDeControl) {
     const QString archivo = DiaAnterior(ayer);
     En(archivo, QStringLiteral("DELETE FROM FEL_CONTROL_DOCS WHERE FCD_DOCUMENTO = 'FE5'"));
     En(archivo, QStringLiteral("UPDATE MOVIMIENTOM SET FECHA = '2024-03-06', HORA = '2024-03-06 10:00:00'"));
-    En(archivo, QStringLiteral("UPDATE FEL_CONTROL_DOCS SET FCD_FECHA = %1, FECHA_DOCUMENTO = '2024-03-06'").arg(diaAyer));
+    En(archivo,
+       QStringLiteral("UPDATE FEL_CONTROL_DOCS SET FCD_FECHA = %1, FECHA_DOCUMENTO = '2024-03-06'").arg(diaAyer));
     // Today's control log holds both approvals; the store only FE7's.
     for (const char* n : {"FE7", "FE8"})
         ControlAprobado(dm_->ConexionEstacion(), QLatin1String(n), diaAyer, fe5);
