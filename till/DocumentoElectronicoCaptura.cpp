@@ -461,7 +461,6 @@ void TDocumentoElectronico::Llenar(Clase clase, fb::Transaction& estacion, fb::T
                         "JOIN SERVICIO S ON D.CLASE_CONCEPTO = 2 AND S.CODIGO = D.CODIGO_CONCEPTO WHERE "
                         "D.NUMERO_FACTURA =:FACTURA ORDER BY D.CONSECUTIVO"));
         consulta(q);
-        int contador = 0;
         const bool absoluto = nota;
         for (; !q.Eof(); q.Next()) {
             const auto col = [&q](const char* c) { return q.FieldByName(QLatin1String(c)); };
@@ -537,30 +536,11 @@ void TDocumentoElectronico::Llenar(Clase clase, fb::Transaction& estacion, fb::T
                             Moneda::DesdeDouble(RedondearA(-2, cantidad * precio.ADouble() * tarifa / 100)));
             }
             CdsFATR.Post();
-            // 7. Discounts (not for a debit note).
-            if (clase == Clase::NotaDebito)
-                continue;
-            const auto descuento = [&](const char* valor, const char* tarifa, const char* base) {
-                const Moneda importeCd = importe(valor);
-                if (importeCd <= Moneda())
-                    return;
-                const double porcentaje = RedondearA(-2, col(tarifa).AsDouble());
-                CdsDiscount.Append();
-                Fijar(CdsDiscount, "CONSECUTIVO", ++contador);
-                Fijar(CdsDiscount, "INDICADORCD", QStringLiteral("FALSE"));
-                Fijar(CdsDiscount, "CODIGOCD", QStringLiteral("00"));
-                Fijar(CdsDiscount, "RAZONCD", QStringLiteral("Descuento no condicionado"));
-                Fijar(CdsDiscount, "PORCENTAJECD", porcentaje > 0 ? porcentaje : 0.0);
-                FijarMoneda(CdsDiscount, "IMPORTECD", importeCd.Redondear(2, ModoRedondeo::MitadArriba));
-                Fijar(CdsDiscount, "TIPOFACTOR", porcentaje > 0 ? QStringLiteral("T") : QStringLiteral("C"));
-                FijarMoneda(CdsDiscount, "MONTOBASE", importe(base).Redondear(2, ModoRedondeo::MitadArriba));
-                CdsDiscount.Post();
-            };
-            descuento("VALOR_DESCUENTO", "TARIFA_DESCUENTO", "VALOR_TOTAL_CAPTURA");
-            descuento("DTO_TRAN_ADICIONAL", "TF_DTO_TRAN_ADICIONAL", "VALOR_TOTAL");
-            descuento("DTO_TOTAL_TRAN", "TF_DTO_TOTAL_TRAN", "VALOR_TOTAL");
         }
     }
+    // 7. Discounts (not for a debit note).
+    if (clase != Clase::NotaDebito)
+        LlenarDescuentos(db, estacion, numero, tipo, nota);
 
     // 8. Instalments (of the returned invoice for a note).
     DefinirCdsFees(CdsFees);
@@ -589,6 +569,99 @@ void TDocumentoElectronico::Llenar(Clase clase, fb::Transaction& estacion, fb::T
             FijarMoneda(CdsFees, "VALOR", q.FieldAt(3).AsMoneda());
             CdsFees.Post();
         }
+    }
+}
+
+// Up to three rows per line (line discount, additional discount, share of
+// the total's discount), numbered on across the document, from one block
+// over the stored lines: number, kind and the note's absolute values are its
+// input parameters. The amounts and rates are held to two decimals here.
+void TDocumentoElectronico::LlenarDescuentos(fb::Database& db, fb::Transaction& estacion, const QString& numero,
+                                             qint64 tipo, bool nota) {
+    fb::Query q(db, estacion,
+                QStringLiteral(
+                    "EXECUTE BLOCK (FACTURA_B VARCHAR(40) = :FACTURA, TIPO_B INTEGER = :TIPO,\n"
+                    "  NOTA_B SMALLINT = :NOTA)\n"
+                    "RETURNS (CONSECUTIVO INTEGER, INDICADORCD VARCHAR(8), CODIGOCD VARCHAR(2), RAZONCD VARCHAR(50),\n"
+                    "  PORCENTAJECD DOUBLE PRECISION, IMPORTECD DOUBLE PRECISION, TIPOFACTOR VARCHAR(2),\n"
+                    "  MONTOBASE DOUBLE PRECISION)\n"
+                    "AS\n"
+                    "DECLARE VARIABLE CAPTURA DOUBLE PRECISION;\n"
+                    "DECLARE VARIABLE TOTAL DOUBLE PRECISION;\n"
+                    "DECLARE VARIABLE VALOR1 DOUBLE PRECISION;\n"
+                    "DECLARE VARIABLE TARIFA1 DOUBLE PRECISION;\n"
+                    "DECLARE VARIABLE VALOR2 DOUBLE PRECISION;\n"
+                    "DECLARE VARIABLE TARIFA2 DOUBLE PRECISION;\n"
+                    "DECLARE VARIABLE VALOR3 DOUBLE PRECISION;\n"
+                    "DECLARE VARIABLE TARIFA3 DOUBLE PRECISION;\n"
+                    "BEGIN\n"
+                    "  CONSECUTIVO = 0;\n"
+                    "  INDICADORCD = 'FALSE';\n"
+                    "  CODIGOCD = '00';\n"
+                    "  RAZONCD = 'Descuento no condicionado';\n"
+                    "  FOR SELECT COALESCE(VALOR_TOTAL_CAPTURA, 0), COALESCE(VALOR_TOTAL, 0),\n"
+                    "      COALESCE(VALOR_DESCUENTO, 0), COALESCE(TARIFA_DESCUENTO, 0),\n"
+                    "      COALESCE(DTO_TRAN_ADICIONAL, 0), COALESCE(TF_DTO_TRAN_ADICIONAL, 0),\n"
+                    "      COALESCE(DTO_TOTAL_TRAN, 0), COALESCE(TF_DTO_TOTAL_TRAN, 0)\n"
+                    "      FROM MOVIMIENTOD WHERE NUMERO_FACTURA = :FACTURA_B AND TIPO_FACTURA = :TIPO_B\n"
+                    "      ORDER BY CONSECUTIVO\n"
+                    "      INTO :CAPTURA, :TOTAL, :VALOR1, :TARIFA1, :VALOR2, :TARIFA2, :VALOR3, :TARIFA3 DO\n"
+                    "  BEGIN\n"
+                    "    IF (NOTA_B = 1) THEN\n"
+                    "    BEGIN\n"
+                    "      CAPTURA = ABS(CAPTURA);\n"
+                    "      TOTAL = ABS(TOTAL);\n"
+                    "      VALOR1 = ABS(VALOR1);\n"
+                    "      TARIFA1 = ABS(TARIFA1);\n"
+                    "      VALOR2 = ABS(VALOR2);\n"
+                    "      TARIFA2 = ABS(TARIFA2);\n"
+                    "      VALOR3 = ABS(VALOR3);\n"
+                    "      TARIFA3 = ABS(TARIFA3);\n"
+                    "    END\n"
+                    "    IF (VALOR1 > 0) THEN\n"
+                    "    BEGIN\n"
+                    "      CONSECUTIVO = CONSECUTIVO + 1;\n"
+                    "      IF (ROUND(TARIFA1, 2) > 0) THEN BEGIN PORCENTAJECD = TARIFA1; TIPOFACTOR = 'T'; END\n"
+                    "      ELSE BEGIN PORCENTAJECD = 0; TIPOFACTOR = 'C'; END\n"
+                    "      IMPORTECD = VALOR1;\n"
+                    "      MONTOBASE = CAPTURA;\n"
+                    "      SUSPEND;\n"
+                    "    END\n"
+                    "    IF (VALOR2 > 0) THEN\n"
+                    "    BEGIN\n"
+                    "      CONSECUTIVO = CONSECUTIVO + 1;\n"
+                    "      IF (ROUND(TARIFA2, 2) > 0) THEN BEGIN PORCENTAJECD = TARIFA2; TIPOFACTOR = 'T'; END\n"
+                    "      ELSE BEGIN PORCENTAJECD = 0; TIPOFACTOR = 'C'; END\n"
+                    "      IMPORTECD = VALOR2;\n"
+                    "      MONTOBASE = TOTAL;\n"
+                    "      SUSPEND;\n"
+                    "    END\n"
+                    "    IF (VALOR3 > 0) THEN\n"
+                    "    BEGIN\n"
+                    "      CONSECUTIVO = CONSECUTIVO + 1;\n"
+                    "      IF (ROUND(TARIFA3, 2) > 0) THEN BEGIN PORCENTAJECD = TARIFA3; TIPOFACTOR = 'T'; END\n"
+                    "      ELSE BEGIN PORCENTAJECD = 0; TIPOFACTOR = 'C'; END\n"
+                    "      IMPORTECD = VALOR3;\n"
+                    "      MONTOBASE = TOTAL;\n"
+                    "      SUSPEND;\n"
+                    "    END\n"
+                    "  END\n"
+                    "END"));
+    q.ParamByName(QStringLiteral("FACTURA")).SetString(numero);
+    q.ParamByName(QStringLiteral("TIPO")).SetInteger(tipo);
+    q.ParamByName(QStringLiteral("NOTA")).SetInteger(nota ? 1 : 0);
+    q.ExecQuery();
+    const auto dosDecimales = [&q](const char* c) {
+        return q.FieldByName(QLatin1String(c)).AsMoneda().Redondear(2, ModoRedondeo::MitadArriba);
+    };
+    for (; !q.Eof(); q.Next()) {
+        CdsDiscount.Append();
+        for (const char* c : {"CONSECUTIVO", "INDICADORCD", "CODIGOCD", "RAZONCD", "TIPOFACTOR"})
+            Fijar(CdsDiscount, c, q.FieldByName(QLatin1String(c)).AsVariant());
+        Fijar(CdsDiscount, "PORCENTAJECD", RedondearA(-2, q.FieldByName(QStringLiteral("PORCENTAJECD")).AsDouble()));
+        FijarMoneda(CdsDiscount, "IMPORTECD", dosDecimales("IMPORTECD"));
+        FijarMoneda(CdsDiscount, "MONTOBASE", dosDecimales("MONTOBASE"));
+        CdsDiscount.Post();
     }
 }
 

@@ -147,6 +147,7 @@ private:
     void Llenar(Clase clase, fb::Transaction& estacion, fb::Transaction* tienda,
                 const TOrigenReenvio* origen = nullptr);
     bool Procesar(Clase clase, const TEscritura& escribir);
+    void LlenarDescuentos(fb::Database& db, fb::Transaction& estacion, const QString& numero, qint64 tipo, bool nota);
     void Avisar(const QString& texto) {
         if (Progreso)
             Progreso(texto);

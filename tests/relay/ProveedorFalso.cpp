@@ -48,7 +48,8 @@ QMap<QString, std::vector<RespuestaSoap>> ComoSoap(const QMap<QString, std::vect
 ProveedorFalso::ProveedorFalso(const QString& carpeta, const QMap<QString, std::vector<RespuestaFalsa>>& guion)
     : ProveedorFalso(carpeta, ComoSoap(guion)) {}
 
-ProveedorFalso::ProveedorFalso(const QString& carpeta, const QMap<QString, std::vector<RespuestaSoap>>& guion)
+ProveedorFalso::ProveedorFalso(const QString& carpeta, const QMap<QString, std::vector<RespuestaSoap>>& guion,
+                               int vida)
     : carpeta_(carpeta) {
     QDir().mkpath(carpeta_);
     QJsonObject rutas;
@@ -72,6 +73,8 @@ ProveedorFalso::ProveedorFalso(const QString& carpeta, const QMap<QString, std::
                 o.insert(QStringLiteral("cortar"), true);
             if (r.falla)
                 o.insert(QStringLiteral("falla"), true);
+            if (r.azar >= 0)
+                o.insert(QStringLiteral("azar"), r.azar);
             lista.append(o);
         }
         rutas.insert(it.key(), lista);
@@ -85,7 +88,7 @@ ProveedorFalso::ProveedorFalso(const QString& carpeta, const QMap<QString, std::
                              QStringLiteral("--key"), LlavePrueba(), QStringLiteral("--guion"),
                              carpeta_ + QStringLiteral("/guion.json"), QStringLiteral("--registro"),
                              carpeta_ + QStringLiteral("/peticiones.jsonl"), QStringLiteral("--puerto"),
-                             carpeta_ + QStringLiteral("/puerto"), QStringLiteral("--vida"), QStringLiteral("120")});
+                             carpeta_ + QStringLiteral("/puerto"), QStringLiteral("--vida"), QString::number(vida)});
     puerto_ = servicio_->EsperarArchivoPuerto(carpeta_ + QStringLiteral("/puerto"));
     if (puerto_ <= 0)
         ADD_FAILURE() << "el proveedor falso no arrancó";
@@ -115,6 +118,9 @@ std::vector<PeticionRecibida> ProveedorFalso::Peticiones() const {
         for (auto it = parametros.begin(); it != parametros.end(); ++it)
             p.parametros.insert(it.key(), it.value().toString());
         p.aprobacion = o.value(QStringLiteral("aprobacion")).toString();
+        p.uuid = o.value(QStringLiteral("uuid")).toString();
+        p.entregada = o.value(QStringLiteral("entregada")).toBool();
+        p.azar = o.value(QStringLiteral("azar")).toString();
         r.push_back(p);
     }
     return r;
@@ -151,6 +157,13 @@ RespuestaSoap AprobacionSoap(const QString& archivoBase64, const std::vector<QSt
     r.aprobar = true;
     r.archivo = archivoBase64;
     r.registros = registros;
+    return r;
+}
+
+RespuestaSoap AprobacionAlAzar(int semilla, int espera) {
+    RespuestaSoap r = AprobacionSoap();
+    r.azar = semilla;
+    r.http.espera = espera;
     return r;
 }
 

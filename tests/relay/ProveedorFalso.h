@@ -23,7 +23,8 @@ struct RespuestaFalsa {
 // An answer of the SOAP mode (see proveedor_falso.py): a plain one, the
 // operation's result text, an approval (with the returned file's Base64 text
 // and Log entries Tipo, Codigo, Mensaje), the approval's answer cut off, a
-// SOAP fault.
+// SOAP fault; with azar (a seed) an approval spoilt in a random third of the
+// calls (refused, stalled http.espera seconds, or cut after approving).
 struct RespuestaSoap {
     RespuestaFalsa http;
     QByteArray resultado;
@@ -32,11 +33,13 @@ struct RespuestaSoap {
     std::vector<QStringList> registros;
     bool cortar = false;
     bool falla = false;
+    int azar = -1;
 };
 // SOAP answers.
 RespuestaSoap CrudoSoap(int estado, const QByteArray& cuerpo, int espera = 0);
 RespuestaSoap ResultadoSoap(const QByteArray& texto);
 RespuestaSoap AprobacionSoap(const QString& archivoBase64 = {}, const std::vector<QStringList>& registros = {});
+RespuestaSoap AprobacionAlAzar(int semilla, int espera);
 
 struct PeticionRecibida {
     QString metodo;
@@ -44,11 +47,16 @@ struct PeticionRecibida {
     QStringList cabeceras;  // raw header lines, as sent
     QByteArray cuerpo;
     // SOAP requests: the action, the operation, its parameters as text, and
-    // the document of a first approval.
+    // the document of a first approval; of every approval its UUID and
+    // whether its answer went out whole; what the random mode did to it
+    // ("rechazo", "espera", "corte" or empty).
     QString accion;
     QString operacion;
     QMap<QString, QString> parametros;
     QString aprobacion;
+    QString uuid;
+    bool entregada = false;
+    QString azar;
 };
 
 class ProveedorFalso {
@@ -56,8 +64,9 @@ public:
     // Answers per path (e.g. "/produccion/api/login/authenticate"); the
     // server runs from carpeta until the object goes.
     ProveedorFalso(const QString& carpeta, const QMap<QString, std::vector<RespuestaFalsa>>& guion);
-    // Answers per SOAP action (namespace + operation).
-    ProveedorFalso(const QString& carpeta, const QMap<QString, std::vector<RespuestaSoap>>& guion);
+    // Answers per SOAP action (namespace + operation); the server ends by
+    // itself after vida seconds.
+    ProveedorFalso(const QString& carpeta, const QMap<QString, std::vector<RespuestaSoap>>& guion, int vida = 120);
     ~ProveedorFalso();
 
     QString Base(const QString& prefijo) const;  // https://127.0.0.1:<port>/<prefijo>

@@ -25,13 +25,22 @@ as text). Besides estado/cuerpo/espera an answer may give
                               given); "registros" adds Log entries
   "cortar": true              (with aprobar) approve, then close unanswered
   "falla": true               a SOAP fault (HTTP 500)
-The record of a first approval carries "aprobacion": <document>.
+  "azar": <seed>              (with aprobar) a random third of the calls, drawn
+                              from a generator of that seed in the order the
+                              calls arrive, is refused (INVOICE status "99"),
+                              stalled "espera" seconds without an answer, or
+                              cut after approving; the rest are approved
+The record of a first approval carries "aprobacion": <document>; the record
+of every approval carries "uuid" and, when its answer was not cut,
+"entregada": true; a call the random mode spoilt carries "azar": "rechazo",
+"espera" or "corte".
 """
 import argparse
 import base64
 import hashlib
 import json
 import os
+import random
 import socket
 import ssl
 import threading
@@ -103,6 +112,7 @@ class Proveedor:
         self.registro = registro
         self.candado = threading.Lock()
         self.uuids = {}
+        self.azares = {}
 
     def aprobar(self, peticion, r):
         documento = peticion.get("parametros", {}).get("Referencia", "")
@@ -114,6 +124,9 @@ class Proveedor:
             uuid = self.uuids[documento]
         if nuevo:
             peticion["aprobacion"] = documento
+        peticion["uuid"] = uuid
+        if not r.get("cortar"):
+            peticion["entregada"] = True
         registros = "".join("<Log><Tipo>%s</Tipo><Codigo>%s</Codigo><Mensaje>%s</Mensaje></Log>"
                             % (escape(t), escape(c), escape(m)) for t, c, m in r.get("registros", []))
         texto = ('<CFD><INVOICE status="00" error_message=""/>'
@@ -121,6 +134,20 @@ class Proveedor:
                  + '<CFDTimbre UUID="%s" FechaTimbrado="2024-03-15T10:31:02"/>' % uuid
                  + "<CFDArchivos Archivo=%s/></CFD>" % quoteattr(r.get("archivo", "")))
         return texto
+
+    def estropear(self, r):
+        """The answer r of the random mode for the next call."""
+        with self.candado:
+            azar = self.azares.setdefault(r["azar"], random.Random(r["azar"]))
+            suerte = azar.randrange(9)
+        if suerte == 0:
+            return {"azar": "rechazo", "resultado": base64.b64encode(
+                b'<CFD><INVOICE status="99" error_message="Rechazo de prueba"/></CFD>')}
+        if suerte == 1:
+            return {"azar": "espera", "espera": r.get("espera", 0), "estado": 200, "cuerpo": ""}
+        if suerte == 2:
+            return dict(r, azar="corte", cortar=True)
+        return dict(r, espera=0)
 
     def respuesta(self, ruta):
         with self.candado:
@@ -150,6 +177,10 @@ class Proveedor:
             if "accion" in peticion:
                 tipo = "text/xml; charset=utf-8"
                 operacion = peticion.get("operacion", "")
+                if "azar" in r and r.get("aprobar"):
+                    r = self.estropear(r)
+                    if r["azar"] in ("rechazo", "espera", "corte"):
+                        peticion["azar"] = r["azar"]
                 if r.get("aprobar"):
                     r = dict(r, resultado=base64.b64encode(self.aprobar(peticion, r).encode("utf-8")))
                 if r.get("falla"):

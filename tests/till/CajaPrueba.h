@@ -23,6 +23,7 @@
 
 #include <QDeadlineTimer>
 #include <QSerialPort>
+#include <QVariantMap>
 
 #include <deque>
 #include <initializer_list>
@@ -42,11 +43,22 @@ inline void CopiarCatalogo(TDMPrincipal& dm) {
 }
 
 // A statement run, or the rows read, through an attachment of its own (as
-// another program would), committed.
-inline void EjecutarEn(const fb::Conexion& conexion, const QString& sql) {
+// another program would), committed; valores are the statement's bound
+// parameters by name.
+inline void EjecutarEn(const fb::Conexion& conexion, const QString& sql, const QVariantMap& valores = {}) {
     fb::Database db;
     db.Open(conexion);
-    db.ExecuteImmediate(sql);
+    if (valores.isEmpty()) {
+        db.ExecuteImmediate(sql);
+        return;
+    }
+    fb::Transaction tr(db);
+    tr.StartTransaction();
+    fb::Query q(db, tr, sql);
+    for (auto it = valores.cbegin(); it != valores.cend(); ++it)
+        q.ParamByName(it.key()) = it.value();
+    q.ExecQuery();
+    tr.Commit();
 }
 inline QStringList FilasDe(const fb::Conexion& conexion, const QString& sql) {
     fb::Database db;

@@ -33,6 +33,8 @@
 #include "tests/support/EntornoQt.h"
 #include "tests/till/CajaPrueba.h"
 #include "tests/till/TimbradoPrueba.h"
+#include "tests/till/VentasGeneradas.h"
+#include "till/GrabacionDocumento.h"
 
 #include <QAction>
 #include <QDir>
@@ -929,6 +931,44 @@ protected:
                                  .arg(documento))
             .join(u',');
     }
+    // The XML sent and the answer of documento's approved control row, as
+    // the stamping stored them.
+    struct Intercambio {
+        QByteArray envio, respuesta;
+    };
+    Intercambio Aprobacion(const QString& documento) {
+        fb::Database db;
+        db.Open(dm_->ConexionEstacion());
+        fb::Transaction tr(db, fb::Transaction::Modo::SoloLectura);
+        tr.StartTransaction();
+        fb::Query q(db, tr,
+                    QStringLiteral("SELECT FCD_ENVIO, FCD_RESPUESTA FROM FEL_CONTROL_DOCS WHERE FCD_DOCUMENTO = :DOC "
+                                   "AND FCD_APROBADO = 1"));
+        q.ParamByName(QStringLiteral("DOC")).SetString(documento);
+        q.ExecQuery();
+        return q.Eof() ? Intercambio{} : Intercambio{q.FieldAt(0).AsBytes(), q.FieldAt(1).AsBytes()};
+    }
+    // An approved control row of invoice numero of the day dia with that
+    // exchange, in the database of conexion.
+    static void ControlAprobado(const fb::Conexion& conexion, const QString& numero, qint32 dia,
+                                const Intercambio& intercambio) {
+        prueba::EjecutarEn(conexion,
+                           QStringLiteral("INSERT INTO FEL_CONTROL_DOCS (FCD_DOCUMENTO, FCD_FECHA, FCD_CLASE, "
+                                          "FCD_APROBADO, FCD_TIPO_DOC, CAJA, FECHA_DOCUMENTO, NUMERO_FACTURA, "
+                                          "TIPO_FACTURA, FCD_ENVIO, FCD_RESPUESTA) VALUES (:DOC, :DIA, 2, 1, 1, 1, "
+                                          ":FECHA, :DOC, 1, :ENVIO, :RESPUESTA)"),
+                           {{QStringLiteral("DOC"), numero},
+                            {QStringLiteral("DIA"), dia},
+                            {QStringLiteral("FECHA"), PeriodoAFecha(dia)},
+                            {QStringLiteral("ENVIO"), QVariant(intercambio.envio)},
+                            {QStringLiteral("RESPUESTA"), QVariant(intercambio.respuesta)}});
+    }
+    int EnviosGenera() {
+        int n = 0;
+        for (const prueba::PeticionRecibida& p : falso_->Peticiones())
+            n += p.operacion == u"GeneraCFD" ? 1 : 0;
+        return n;
+    }
     // The send run over every listed document of today.
     void EnviarTodos(TFrmPsEstDocumentosSinEnviar& dlg) {
         dlg.show();
@@ -1029,6 +1069,69 @@ TEST_F(DocumentosSinEnviar, DevolucionConSuFacturaYFacturaDespues) {
                                       QStringLiteral("S|1|1|FE8|01|-||")}));
 }
 
+// The provider approved two invoices of 6 March, but only today's station
+// control log holds the approval (a stamping whose day file was not
+// written): both get their codes in the day file without a call; the control
+// row of the day file takes the store's word (answer and approval) when the
+// store has one, else an empty answer and 0.
+TEST_F(DocumentosSinEnviar, AprobacionTardiaDelRegistroDeControl) {
+    Falso({prueba::AprobacionSoap()});
+    // A real stored exchange (the XML sent, read for the QR text, and the
+    // answer): FE5 stamped through the screen today.
+    Pendiente(QStringLiteral("FE5"), QStringLiteral("09:00:00"));
+    {
+        TFrmPsEstDocumentosSinEnviar dlg(*pantalla_, 1, {});
+        EnviarTodos(dlg);
+    }
+    const Intercambio fe5 = Aprobacion(QStringLiteral("FE5"));
+    const QString cufe = Fila(QStringLiteral("FE5"), "CUFE_ORIGEN");
+    ASSERT_EQ(cufe.size(), 96) << mensajes_.join(u'\n').toStdString();
+    ASSERT_TRUE(fe5.respuesta.contains(cufe.toLatin1()));
+    // The day file of 6 March with FE7 and FE8 sent and not approved.
+    Pendiente(QStringLiteral("FE7"), QStringLiteral("10:00:00"));
+    Pendiente(QStringLiteral("FE8"), QStringLiteral("10:05:00"));
+    const QDate ayer = kHoy.addDays(-1);
+    const qint32 diaAyer = FechaAPeriodo(ayer);
+    const QString archivo = DiaAnterior(ayer);
+    En(archivo, QStringLiteral("DELETE FROM FEL_CONTROL_DOCS WHERE FCD_DOCUMENTO = 'FE5'"));
+    En(archivo, QStringLiteral("UPDATE MOVIMIENTOM SET FECHA = '2024-03-06', HORA = '2024-03-06 10:00:00'"));
+    En(archivo,
+       QStringLiteral("UPDATE FEL_CONTROL_DOCS SET FCD_FECHA = %1, FECHA_DOCUMENTO = '2024-03-06'").arg(diaAyer));
+    // Today's control log holds both approvals; the store only FE7's.
+    for (const char* n : {"FE7", "FE8"})
+        ControlAprobado(dm_->ConexionEstacion(), QLatin1String(n), diaAyer, fe5);
+    ControlAprobado(dm_->ConexionAdmin(), QStringLiteral("FE7"), diaAyer, fe5);
+    impresos_.clear();
+    const int envios = EnviosGenera();
+    {
+        TFrmPsEstDocumentosSinEnviar dlg(*pantalla_, 1, {});
+        dlg.show();
+        dlg.CambiarFecha(-1);
+        ASSERT_EQ(Numeros(dlg.Base()), (QStringList{QStringLiteral("FE8"), QStringLiteral("FE7")}));
+        dlg.MarcarTodos(true);
+        dlg.PumImpresion().actions().at(2)->trigger();
+    }
+    EXPECT_TRUE(mensajes_.isEmpty()) << mensajes_.join(u'\n').toStdString();
+    EXPECT_EQ(EnviosGenera(), envios);
+    const auto enArchivo = [&archivo](const QString& sql) { return Leer(prueba::ConexionLocal(archivo), sql); };
+    for (const char* n : {"FE7", "FE8"}) {
+        const QStringList f =
+            enArchivo(QStringLiteral("SELECT CUFE_ORIGEN, QR_ORIGEN FROM MOVIMIENTOM WHERE NUMERO_FACTURA = '%1'")
+                          .arg(QLatin1String(n)))
+                .value(0)
+                .split(u'|');
+        ASSERT_EQ(f.size(), 2) << n;
+        EXPECT_EQ(f[0], cufe) << n;
+        EXPECT_TRUE(f[1].contains(cufe)) << n;
+    }
+    EXPECT_EQ(enArchivo(QStringLiteral("SELECT FCD_DOCUMENTO, FCD_APROBADO, FCD_RESPUESTA CONTAINING '%1' FROM "
+                                       "FEL_CONTROL_DOCS ORDER BY 1")
+                            .arg(cufe)),
+              (QStringList{QStringLiteral("FE7|1|True"), QStringLiteral("FE8|0|False")}));
+    // Both filed as stamped documents.
+    EXPECT_EQ(impresos_.size(), 2) << impresos_.join(u'\n').toStdString();
+}
+
 TEST_F(DocumentosSinEnviar, FacturaRelacionadaPorFechaPreguntadaONoEncontrada) {
     Falso({});
     NotaPendiente(QStringLiteral("DEV-01-00000005"), {});
@@ -1118,6 +1221,9 @@ TEST_F(DocumentosSinEnviar, ReconstruccionDeLosConjuntos) {
     NotaPendiente(QStringLiteral("DEV-01-00000005"), QStringLiteral("07/03/2024"));
     Estacion(QStringLiteral("UPDATE MOVIMIENTOM SET PREFIJO_FE = 'XX' WHERE NUMERO_FACTURA = 'DEV-01-00000005'"));
     Estacion(QStringLiteral("UPDATE MOVIMIENTO_MODPAGOS SET MODALIDAD_PAGO = 9 WHERE NUMERO_FACTURA = 'DEV-01-00000005'"));
+    // The note's line discount stored negative, as returns are.
+    Estacion(QStringLiteral("UPDATE MOVIMIENTOD SET VALOR_DESCUENTO = -60, TARIFA_DESCUENTO = -5 WHERE NUMERO_FACTURA "
+                            "= 'DEV-01-00000005'"));
     NotaPendiente(QStringLiteral("DEV-01-00000000"), QStringLiteral("07/03/2024"));
     Documento(QStringLiteral("FE6"), 1, 1190, {{1, 1190}}, 0, QStringLiteral("ZZ"), QStringLiteral("08:00:00"), {}, 1);
     Control(QStringLiteral("FE6"), QStringLiteral("FE6"), 1, FechaAPeriodo(kHoy));
@@ -1143,12 +1249,17 @@ TEST_F(DocumentosSinEnviar, ReconstruccionDeLosConjuntos) {
     EXPECT_EQ(v(d.CdsFATR, "IGRATUITO").trimmed(), QStringLiteral("TRUE"));
     EXPECT_EQ(d.CdsFATR.FieldByName(QStringLiteral("VALOR_UNITARIO")).AsFloat(), 500);
     EXPECT_EQ(d.CdsFATR.FieldByName(QStringLiteral("VALOR_IVA")).AsFloat(), 190);
-    QStringList descuentos;
-    for (d.CdsDiscount.First(); !d.CdsDiscount.Eof(); d.CdsDiscount.Next())
-        descuentos << v(d.CdsDiscount, "CONSECUTIVO") + u' ' + v(d.CdsDiscount, "TIPOFACTOR") + u' ' +
-                          v(d.CdsDiscount, "PORCENTAJECD") + u' ' + v(d.CdsDiscount, "IMPORTECD");
-    EXPECT_EQ(descuentos, (QStringList{QStringLiteral("1 T 5 50"), QStringLiteral("2 C 0 10"),
-                                       QStringLiteral("3 T 3 7")}));
+    const auto descuentosDe = [&] {
+        QStringList r;
+        for (d.CdsDiscount.First(); !d.CdsDiscount.Eof(); d.CdsDiscount.Next())
+            r << v(d.CdsDiscount, "CONSECUTIVO") + u' ' + v(d.CdsDiscount, "TIPOFACTOR") + u' ' +
+                     v(d.CdsDiscount, "PORCENTAJECD") + u' ' + v(d.CdsDiscount, "IMPORTECD") + u' ' +
+                     v(d.CdsDiscount, "MONTOBASE");
+        return r;
+    };
+    const QStringList descuentos = descuentosDe();
+    EXPECT_EQ(descuentos, (QStringList{QStringLiteral("1 T 5 50 1190"), QStringLiteral("2 C 0 10 1190"),
+                                       QStringLiteral("3 T 3 7 0")}));
     QStringList dias;
     for (d.CdsFees.First(); !d.CdsFees.Eof(); d.CdsFees.Next())
         dias << v(d.CdsFees, "DIAS");
@@ -1160,6 +1271,8 @@ TEST_F(DocumentosSinEnviar, ReconstruccionDeLosConjuntos) {
     EXPECT_EQ(v(d.CdsFAMA, "CONDICION_PAGO").trimmed(), QStringLiteral("10"));
     EXPECT_EQ(v(d.CdsFAMA, "DOC_ORIGEN"), QStringLiteral("FE7"));
     EXPECT_EQ(d.CdsFAMA.FieldByName(QStringLiteral("TOTAL_BRUTO")).AsFloat(), 1190);
+    // A note's discounts are sent as positive amounts and rates.
+    EXPECT_EQ(descuentosDe(), QStringList{QStringLiteral("1 T 5 60 1190")});
 
     EXPECT_EQ(NombreDocumentoNota(QStringLiteral("DEV-01-00000000"), QStringLiteral("NC"), 2, false,
                                   dlg.Base().IBTransaction),
@@ -1233,6 +1346,149 @@ TEST_F(DocumentosSinEnviar, CodigoCuarentaYUnoDesdeLaCaptura) {
     EXPECT_TRUE(impresos_.isEmpty()) << impresos_.join(u'\n').toStdString();
     EXPECT_EQ(Fila(QStringLiteral("FE9"), "CHAR_LENGTH(CUFE_ORIGEN)"), QStringLiteral("96"));
     EXPECT_EQ(M("NUMERO_FACTURA"), QStringLiteral("FE9"));
+}
+
+// ---- Reliability of the stamping and the resend ------------------------------------------------------
+
+// Two hundred generated sales (one in ten a credit note returning an earlier
+// invoice) saved and stamped through the save's own steps against a fake
+// provider that refuses, stalls past the answer time-out or
+// cuts its answer after approving in a random third of its calls (a seeded
+// draw, so a failure repeats), then the unsent screen run until it lists
+// nothing: every document ends with one approved control row and the UUID
+// the provider first gave it, and nothing is sent again once an approval
+// reached the till.
+class DocumentosSinEnviarConfiabilidad : public DocumentosSinEnviar {};
+
+TEST_F(DocumentosSinEnviarConfiabilidad, DoscientasVentasAprobadasUnaVez) {
+    constexpr int kVentas = 200;
+    constexpr int kSemilla = 54;
+    // Answers wait two seconds at most; a stall holds three.
+    {
+        plataforma::Registro r;
+        ASSERT_TRUE(r.AbrirClave(kClaveRegistroCajas, true));
+        r.EscribirCadena(kValorEsperaRespuestaFE, QStringLiteral("2"));
+    }
+    falso_ = std::make_unique<prueba::ProveedorFalso>(
+        carpeta_ + QStringLiteral("/azar"),
+        QMap<QString, std::vector<prueba::RespuestaSoap>>{
+            {kEspacioNombresFE + QStringLiteral("GeneraCFD"), {prueba::AprobacionAlAzar(kSemilla, 3)}}},
+        1800);
+    prueba::ApuntarProveedor(dm_->ConexionEstacion(), falso_->Base(QStringLiteral("cofidi4_ws_co.asmx")));
+    // Store-numbered POS invoices of the definition "FE"; the generated
+    // sales' products.
+    if (FilasTienda(QStringLiteral("SELECT COUNT(*) FROM ESTRUCTURA_CLASIFICACION")).value(0) == u"0")
+        Tienda(QStringLiteral("INSERT INTO ESTRUCTURA_CLASIFICACION (NIVEL, NUMERO_DIGITOS) VALUES (1, 2)"));
+    Tienda(QStringLiteral("UPDATE OR INSERT INTO CLASIFICACION (CODIGO, DESCRIPCION, NIVEL) VALUES ('01', 'VARIOS', 1) "
+                          "MATCHING (CODIGO)"));
+    for (const char* p : {"(10, 1, 'ARROZ', '01', 'N', 2500, 19)", "(13, 1, 'DULCE', '01', 'N', 500, 19)"}) {
+        const QString producto = QStringLiteral("UPDATE OR INSERT INTO PRODUCTO (CODIGO, SUBCODIGO, NOMBRE, "
+                                                "CLASIFICACION, TIPO, PRECIO_UNITARIO, TARIFA_IVA) VALUES %1 "
+                                                "MATCHING (CODIGO, SUBCODIGO)")
+                                     .arg(QLatin1String(p));
+        Tienda(producto);
+        Estacion(producto);
+    }
+    const QString almacen = QStringLiteral(
+        "UPDATE ALMACEN SET CONSECUTIVO_FACTURA = '100', CONSECUTIVOXPARTES = 'S', PREFIJO_FACTURA = 'FE'");
+    Tienda(almacen);
+    Estacion(almacen);
+    // The till's credit notes are electronic too.
+    Estacion(QStringLiteral("INSERT INTO FEL_DOCUMENTOS (FDO_TIPO_DOC, FDO_ITEM, FDO_ACTIVO, FDO_CLASE, "
+                            "FDO_MODO_TRANSMISION, FDO_PREFIJO, FDO_MODULO, FDO_ESTANDAR_DIAN, FDO_CLASE_FACTURA) "
+                            "VALUES ('DEV1', 1, 1, 4, 1, 'NCP', 2, '02', 0)"));
+    prueba::PrepararCajaVentas(u'A');
+    DatosCaja.PruebasFE = QStringLiteral("N");
+    DatosCaja.PruebasFEE = QStringLiteral("N");
+
+    TGrabacionDocumento grabacion(C());
+    TDocumentoElectronico documento(C());
+    InstalarPasosDocumento(grabacion, documento);
+    grabacion.Imprimir = [](QChar, int, bool) { return true; };
+    QRandomGenerator azar(kSemilla);
+    QStringList numeros;
+    for (int i = 0; i < kVentas; ++i) {
+        const bool nota = i % 10 == 9;
+        if (nota) {
+            const QString factura = numeros.at(i - 5);
+            prueba::GenerarDevolucion(C(), QStringLiteral("DEV-01-%1").arg(i, 8, 10, QChar(u'0')), factura,
+                                      Fila(factura, "CUFE_ORIGEN"), 1, azar);
+        } else {
+            prueba::GenerarVenta(C(), QStringLiteral("M%1").arg(i), 1 + i % 3, azar);
+        }
+        ASSERT_TRUE(grabacion.Grabar(nota ? u'D' : u'S')) << i << ": " << grabacion.Error().toStdString();
+        numeros << grabacion.NumeroFinal();
+    }
+    const int pendientesTrasGrabar =
+        FilasEstacion(QStringLiteral("SELECT COUNT(*) FROM FEL_CONTROL_DOCS WHERE FCD_APROBADO = 0")).value(0).toInt();
+
+    int vueltas = 0;
+    for (; vueltas < 30; ++vueltas) {
+        TFrmPsEstDocumentosSinEnviar dlg(*pantalla_, 1, {});
+        dlg.show();
+        if (Numeros(dlg.Base()).isEmpty())
+            break;
+        dlg.MarcarTodos(true);
+        dlg.PumImpresion().actions().at(2)->trigger();
+    }
+    EXPECT_LT(vueltas, 30) << "la pantalla sigue listando documentos";
+
+    // One approved control row per document.
+    const QStringList control = FilasEstacion(QStringLiteral(
+        "SELECT NUMERO_FACTURA, COUNT(*), SUM(FCD_APROBADO), MAX(FCD_DOCUMENTO) FROM FEL_CONTROL_DOCS GROUP BY "
+        "NUMERO_FACTURA"));
+    EXPECT_EQ(control.size(), kVentas);
+    QMap<QString, QString> nombres;  // document number -> e-document name
+    for (const QString& f : control) {
+        EXPECT_EQ(f.section(u'|', 1, 2), QStringLiteral("1|1")) << f.toStdString();
+        nombres.insert(f.section(u'|', 0, 0), f.section(u'|', 3));
+    }
+    // What the provider did, per document.
+    QMap<QString, QString> primerUuid;
+    QMap<QString, int> entregadas, enviosTrasEntrega;
+    QMap<QString, int> estropeadas;
+    for (const prueba::PeticionRecibida& p : falso_->Peticiones()) {
+        if (p.operacion != u"GeneraCFD")
+            continue;
+        const QString d = p.parametros.value(QStringLiteral("Referencia"));
+        if (entregadas.value(d) > 0)
+            ++enviosTrasEntrega[d];
+        if (!p.aprobacion.isEmpty())
+            primerUuid[d] = p.uuid;
+        if (p.entregada)
+            ++entregadas[d];
+        if (!p.azar.isEmpty())
+            ++estropeadas[p.azar];
+    }
+    // The CUFE of an invoice, the CUDE of a note.
+    const QStringList codigos = FilasEstacion(QStringLiteral(
+        "SELECT NUMERO_FACTURA, IIF(NUMERO_FACTURA STARTING WITH 'DEV', CUDE, CUFE_ORIGEN) FROM MOVIMIENTOM"));
+    ASSERT_EQ(codigos.size(), kVentas);
+    for (const QString& f : codigos) {
+        const QString numero = f.section(u'|', 0, 0);
+        const QString nombre = nombres.value(numero);
+        EXPECT_TRUE(numeros.contains(numero)) << f.toStdString();
+        ASSERT_FALSE(nombre.isEmpty()) << numero.toStdString();
+        EXPECT_EQ(f.section(u'|', 1), primerUuid.value(nombre)) << numero.toStdString();
+        EXPECT_EQ(falso_->Aprobaciones(nombre), 1) << nombre.toStdString();
+        EXPECT_EQ(entregadas.value(nombre), 1) << nombre.toStdString();
+        EXPECT_EQ(enviosTrasEntrega.value(nombre), 0) << nombre.toStdString();
+    }
+    EXPECT_EQ(codigos.filter(QStringLiteral("DEV-")).size(), kVentas / 10);
+    // Every kind of failure happened, and left work for the screen.
+    for (const char* k : {"rechazo", "espera", "corte"})
+        EXPECT_GT(estropeadas.value(QLatin1String(k)), 0) << k;
+    EXPECT_GT(pendientesTrasGrabar, 0);
+    // The cashier was told of the failures only: no other error came up.
+    for (const QString& m : mensajes_)
+        EXPECT_TRUE(m.contains(QStringLiteral("Rechazo de prueba.")) ||
+                    m.contains(QStringLiteral("Error en la comunicación con el proveedor tecnológico.")) ||
+                    m.contains(QStringLiteral("No pudo ser finalizado el proceso de timbrado")) ||
+                    m.contains(QStringLiteral("se registró correctamente en las bases de datos")))
+            << m.toStdString();
+    std::printf("%d pendientes tras grabar, %d vueltas, rechazos %d, esperas %d, cortes %d\n", pendientesTrasGrabar,
+                vueltas, estropeadas.value(QStringLiteral("rechazo")), estropeadas.value(QStringLiteral("espera")),
+                estropeadas.value(QStringLiteral("corte")));
 }
 
 // ---- The grants through the loopback server -----------------------------------------------------------

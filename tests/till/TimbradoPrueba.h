@@ -49,18 +49,11 @@ inline void PrepararTimbrado(const fb::Conexion& estacion, const fb::Conexion& c
                               "'E02', 'NIT', 'CdsFAMA', 'CODIGO_TERCERO', '001|', 0",
                               "'E02', 'Nombre', 'CdsFAMA', 'BENEFICIARIO', '001|', 0"})
             EjecutarEn(comun, QStringLiteral("INSERT INTO FEL_ORG_DATOS VALUES (1, %1, %2)").arg(metodo).arg(QLatin1String(m)));
-        fb::Database db;
-        db.Open(comun);
-        fb::Transaction tr(db);
-        tr.StartTransaction();
-        fb::Query q(db, tr,
-                    QStringLiteral("UPDATE OR INSERT INTO FEL_ARCHIVO (FEA_COD_PROVEEDOR, FEA_COD_METODO, FEA_TIPO, "
-                                   "FEA_ESTRUCTURA) VALUES (1, :METODO, 2, :TEXTO) MATCHING (FEA_COD_PROVEEDOR, "
-                                   "FEA_COD_METODO)"));
-        q.ParamByName(QStringLiteral("METODO")).SetInteger(metodo);
-        q.ParamByName(QStringLiteral("TEXTO")) = QVariant(kPlantillaTimbrado);
-        q.ExecQuery();
-        tr.Commit();
+        EjecutarEn(comun,
+                   QStringLiteral("UPDATE OR INSERT INTO FEL_ARCHIVO (FEA_COD_PROVEEDOR, FEA_COD_METODO, FEA_TIPO, "
+                                  "FEA_ESTRUCTURA) VALUES (1, :METODO, 2, :TEXTO) MATCHING (FEA_COD_PROVEEDOR, "
+                                  "FEA_COD_METODO)"),
+                   {{QStringLiteral("METODO"), metodo}, {QStringLiteral("TEXTO"), QVariant(kPlantillaTimbrado)}});
     }
     plataforma::Registro r;
     ASSERT_TRUE(r.AbrirClave(kClaveRegistroCajas, true));

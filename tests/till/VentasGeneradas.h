@@ -74,6 +74,41 @@ inline void GenerarVenta(TCapturaVenta& c, const QString& numeroMostrado, int li
     m.Post();
 }
 
+// A generated sale turned into a credit note (TIPO_NOTA 1) numbered numero
+// that returns all of today's invoice factura (CUFE cufe), refunded in cash:
+// every amount negative, the reason code 2.
+inline void GenerarDevolucion(TCapturaVenta& c, const QString& numero, const QString& factura, const QString& cufe,
+                              int lineas, QRandomGenerator& azar) {
+    GenerarVenta(c, numero, lineas, azar);
+    datos::TClientDataSet& d = c.CdsDetalle;
+    for (d.First(); !d.Eof(); d.Next()) {
+        d.Edit();
+        for (const char* n : {"CANTIDAD", "VR_BRUTO", "VR_TOTAL", "VR_BASE", "VR_IVA"})
+            d.FieldByName(QLatin1String(n)).SetAsFloat(-d.FieldByName(QLatin1String(n)).AsFloat());
+        d.Post();
+    }
+    datos::TClientDataSet& b = c.CdsBases;
+    for (b.First(); !b.Eof(); b.Next()) {
+        b.Edit();
+        for (int i = 1; i < b.FieldCount(); ++i)
+            b.Fields(i).SetAsFloat(-b.Fields(i).AsFloat());
+        b.Post();
+    }
+    datos::TClientDataSet& m = c.CdsMaestro;
+    m.Edit();
+    for (const char* n : {"TOTAL_BRUTO", "TOTAL_IVA", "TOTAL_NETO"})
+        m.FieldByName(QLatin1String(n)).SetAsFloat(-m.FieldByName(QLatin1String(n)).AsFloat());
+    m.FieldByName(QStringLiteral("MODALIDAD1")).SetAsFloat(m.FieldByName(QStringLiteral("TOTAL_NETO")).AsFloat());
+    m.FieldByName(QStringLiteral("MODALIDAD3")).SetAsFloat(0);
+    m.FieldByName(QStringLiteral("DOC_ORIGEN")).SetAsString(factura);
+    m.FieldByName(QStringLiteral("TIPO_NOTA")).SetAsInteger(1);
+    m.FieldByName(QStringLiteral("FECHA_ORIGEN")).SetAsDate(plataforma::Hoy());
+    m.FieldByName(QStringLiteral("DEVOLUCION_TAG")).SetAsInteger(2);
+    m.FieldByName(QStringLiteral("DEVOLUCION_DESC")).SetAsString(QStringLiteral("Anulación de factura electrónica"));
+    m.FieldByName(QStringLiteral("VALOR_CUFE")).SetAsString(cufe);
+    m.Post();
+}
+
 // The generated sale made a credit sale: the card's half financed in n
 // monthly instalments of the credit plan.
 inline void HacerVentaACredito(TCapturaVenta& c, TGrabacionDocumento& g, int n) {
