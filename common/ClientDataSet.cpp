@@ -5,7 +5,6 @@
 #include "platform/Firebird.h"
 
 #include <QBuffer>
-#include <QCryptographicHash>
 #include <QFile>
 #include <QSaveFile>
 #include <QtEndian>
@@ -13,6 +12,8 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+
+#include <openssl/evp.h>
 
 namespace datos {
 
@@ -95,6 +96,17 @@ namespace {
 const char kMagia[] = "QUORVI-CDS";
 constexpr int kLargoMagia = 10;
 constexpr int kLargoHash = 32;
+
+// The SHA-256 of a file's contents.
+QByteArray Resumen(QByteArrayView datos) {
+    QByteArray resumen(kLargoHash, Qt::Uninitialized);
+    unsigned int largo = 0;
+    if (EVP_Digest(datos.data(), size_t(datos.size()), reinterpret_cast<unsigned char*>(resumen.data()), &largo,
+                   EVP_sha256(), nullptr) != 1 ||
+        largo != unsigned(kLargoHash))
+        throw ErrorDatos(ErrorDatos::Tipo::ArchivoEscritura, QStringLiteral("No se pudo calcular el resumen de los datos."));
+    return resumen;
+}
 
 // Ordering of two stored values of one field: nulls first.
 int CompararValores(const QVariant& a, const QVariant& b, TFieldType tipo, bool sinMayusculas) {
@@ -747,8 +759,13 @@ void TClientDataSet::ClearAggregates() {
 }
 
 TAggregate* TClientDataSet::FindAggregate(const QString& nombre) const {
+    // Names are nearly always written as defined: that pass compares no case.
     for (const auto& a : agregados_)
-        if (a->AggregateName().compare(nombre.trimmed(), Qt::CaseInsensitive) == 0)
+        if (a->AggregateName() == nombre)
+            return a.get();
+    const QString buscado = nombre.trimmed();
+    for (const auto& a : agregados_)
+        if (a->AggregateName().compare(buscado, Qt::CaseInsensitive) == 0)
             return a.get();
     return nullptr;
 }
@@ -1091,7 +1108,7 @@ void TClientDataSet::SaveToStream(QIODevice& destino) {
     for (const auto& r : almacen_->filas)
         for (int i : datos)
             EscribirValor(e, Fields(i).DataType(), r->valores[size_t(i)]);
-    e.Datos().append(QCryptographicHash::hash(e.Datos(), QCryptographicHash::Sha256));
+    e.Datos().append(Resumen(e.Datos()));
     if (destino.write(e.Datos()) != e.Datos().size())
         throw ErrorDatos(ErrorDatos::Tipo::ArchivoEscritura,
                          QStringLiteral("No se pudieron escribir los datos de%1: %2").arg(Nombre(), destino.errorString()));
@@ -1127,8 +1144,7 @@ void TClientDataSet::LoadFromStream(QIODevice& origen, const QString& nombre) {
     if (datos.size() < kLargoMagia + 2 + kLargoHash)
         throw ArchivoNoValido(nombre, QStringLiteral("está incompleto o dañado"));
     const qsizetype fin = datos.size() - kLargoHash;
-    if (QCryptographicHash::hash(QByteArrayView(datos.constData(), fin), QCryptographicHash::Sha256) !=
-        datos.mid(fin))
+    if (Resumen(QByteArrayView(datos.constData(), fin)) != datos.mid(fin))
         throw ArchivoNoValido(nombre, QStringLiteral("está incompleto o dañado"));
 
     LectorArchivo l(datos, fin, nombre);
