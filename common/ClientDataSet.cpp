@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <string>
 
 #include <openssl/evp.h>
 
@@ -145,9 +146,12 @@ ErrorDatos ArchivoNoValido(const QString& nombre, const QString& motivo) {
 
 // ---- Writing and reading the file's pieces ---------------------------------------------
 
+// The bytes of a file being made. A crash-safe copy writes its four sets
+// after every line, so the writing appends into plain memory.
 class Escritor {
 public:
-    void Byte(quint8 v) { datos_.append(char(v)); }
+    void Byte(quint8 v) { datos_.push_back(char(v)); }
+    void Crudo(const char* b, size_t n) { datos_.append(b, n); }
     template <typename T>
     void Entero(T v) {
         char b[sizeof(T)];
@@ -162,13 +166,28 @@ public:
     }
     void Bytes(const QByteArray& b) {
         Entero<quint32>(quint32(b.size()));
-        datos_.append(b);
+        datos_.append(b.constData(), size_t(b.size()));
     }
-    void Texto(const QString& s) { Bytes(s.toUtf8()); }
-    QByteArray& Datos() { return datos_; }
+    // UTF-8; a text of ASCII characters alone (nearly every one) goes
+    // without a converted copy.
+    void Texto(const QString& s) {
+        const ushort* u = s.utf16();
+        const qsizetype n = s.size();
+        for (qsizetype i = 0; i < n; ++i)
+            if (u[i] >= 0x80) {
+                Bytes(s.toUtf8());
+                return;
+            }
+        Entero<quint32>(quint32(n));
+        const size_t inicio = datos_.size();
+        datos_.resize(inicio + size_t(n));
+        for (qsizetype i = 0; i < n; ++i)
+            datos_[inicio + size_t(i)] = char(u[i]);
+    }
+    QByteArrayView Datos() const { return QByteArrayView(datos_.data(), qsizetype(datos_.size())); }
 
 private:
-    QByteArray datos_;
+    std::string datos_;
 };
 
 class LectorArchivo {
@@ -1092,7 +1111,7 @@ void TClientDataSet::SaveToStream(QIODevice& destino) {
     ExigirActivo();
     CheckBrowseMode();
     Escritor e;
-    e.Datos().append(kMagia, kLargoMagia);
+    e.Crudo(kMagia, kLargoMagia);
     e.Entero<quint16>(VersionFormato);
     std::vector<int> datos;
     for (int i = 0; i < FieldCount(); ++i)
@@ -1108,8 +1127,9 @@ void TClientDataSet::SaveToStream(QIODevice& destino) {
     for (const auto& r : almacen_->filas)
         for (int i : datos)
             EscribirValor(e, Fields(i).DataType(), r->valores[size_t(i)]);
-    e.Datos().append(Resumen(e.Datos()));
-    if (destino.write(e.Datos()) != e.Datos().size())
+    const QByteArray resumen = Resumen(e.Datos());
+    e.Crudo(resumen.constData(), size_t(resumen.size()));
+    if (destino.write(e.Datos().data(), e.Datos().size()) != e.Datos().size())
         throw ErrorDatos(ErrorDatos::Tipo::ArchivoEscritura,
                          QStringLiteral("No se pudieron escribir los datos de%1: %2").arg(Nombre(), destino.errorString()));
 }

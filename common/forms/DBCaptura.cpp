@@ -450,8 +450,11 @@ void TDBCaptura::MoverFilas(int filas) {
     if (!ds)
         return;
     ActualizarDesdeEditor();
-    ds->DisableControls();
+    // The views hear of the move and of the row added at the end as they
+    // happen, with the row's changes once: a reset of the whole model (what
+    // DisableControls ends in) measures every title again at every line.
     try {
+        TActualizacion lote(*ds);
         ds->MoveBy(filas);
         if (ds->Eof() && filas > 0 && permitirAgregar_ && agregar_ && ds->CanModify()) {
             ds->Append();
@@ -459,11 +462,9 @@ void TDBCaptura::MoverFilas(int filas) {
             ds->Edit();
         }
     } catch (...) {
-        ds->EnableControls();
         permitirAgregar_ = true;
         throw;
     }
-    ds->EnableControls();
     permitirAgregar_ = true;
     Sincronizar();
 }
