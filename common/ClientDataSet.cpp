@@ -5,7 +5,6 @@
 #include "platform/Firebird.h"
 
 #include <QBuffer>
-#include <QCryptographicHash>
 #include <QFile>
 #include <QSaveFile>
 #include <QtEndian>
@@ -13,6 +12,9 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <string>
+
+#include <openssl/evp.h>
 
 namespace datos {
 
@@ -96,6 +98,17 @@ const char kMagia[] = "QUORVI-CDS";
 constexpr int kLargoMagia = 10;
 constexpr int kLargoHash = 32;
 
+// The SHA-256 of a file's contents.
+QByteArray Resumen(QByteArrayView datos) {
+    QByteArray resumen(kLargoHash, Qt::Uninitialized);
+    unsigned int largo = 0;
+    if (EVP_Digest(datos.data(), size_t(datos.size()), reinterpret_cast<unsigned char*>(resumen.data()), &largo,
+                   EVP_sha256(), nullptr) != 1 ||
+        largo != unsigned(kLargoHash))
+        throw ErrorDatos(ErrorDatos::Tipo::ArchivoEscritura, QStringLiteral("No se pudo calcular el resumen de los datos."));
+    return resumen;
+}
+
 // Ordering of two stored values of one field: nulls first.
 int CompararValores(const QVariant& a, const QVariant& b, TFieldType tipo, bool sinMayusculas) {
     if (a.isNull() || b.isNull())
@@ -133,9 +146,12 @@ ErrorDatos ArchivoNoValido(const QString& nombre, const QString& motivo) {
 
 // ---- Writing and reading the file's pieces ---------------------------------------------
 
+// The bytes of a file being made. A crash-safe copy writes its four sets
+// after every line, so the writing appends into plain memory.
 class Escritor {
 public:
-    void Byte(quint8 v) { datos_.append(char(v)); }
+    void Byte(quint8 v) { datos_.push_back(char(v)); }
+    void Crudo(const char* b, size_t n) { datos_.append(b, n); }
     template <typename T>
     void Entero(T v) {
         char b[sizeof(T)];
@@ -150,13 +166,28 @@ public:
     }
     void Bytes(const QByteArray& b) {
         Entero<quint32>(quint32(b.size()));
-        datos_.append(b);
+        datos_.append(b.constData(), size_t(b.size()));
     }
-    void Texto(const QString& s) { Bytes(s.toUtf8()); }
-    QByteArray& Datos() { return datos_; }
+    // UTF-8; a text of ASCII characters alone (nearly every one) goes
+    // without a converted copy.
+    void Texto(const QString& s) {
+        const ushort* u = s.utf16();
+        const qsizetype n = s.size();
+        for (qsizetype i = 0; i < n; ++i)
+            if (u[i] >= 0x80) {
+                Bytes(s.toUtf8());
+                return;
+            }
+        Entero<quint32>(quint32(n));
+        const size_t inicio = datos_.size();
+        datos_.resize(inicio + size_t(n));
+        for (qsizetype i = 0; i < n; ++i)
+            datos_[inicio + size_t(i)] = char(u[i]);
+    }
+    QByteArrayView Datos() const { return QByteArrayView(datos_.data(), qsizetype(datos_.size())); }
 
 private:
-    QByteArray datos_;
+    std::string datos_;
 };
 
 class LectorArchivo {
@@ -747,8 +778,13 @@ void TClientDataSet::ClearAggregates() {
 }
 
 TAggregate* TClientDataSet::FindAggregate(const QString& nombre) const {
+    // Names are nearly always written as defined: that pass compares no case.
     for (const auto& a : agregados_)
-        if (a->AggregateName().compare(nombre.trimmed(), Qt::CaseInsensitive) == 0)
+        if (a->AggregateName() == nombre)
+            return a.get();
+    const QString buscado = nombre.trimmed();
+    for (const auto& a : agregados_)
+        if (a->AggregateName().compare(buscado, Qt::CaseInsensitive) == 0)
             return a.get();
     return nullptr;
 }
@@ -1075,7 +1111,7 @@ void TClientDataSet::SaveToStream(QIODevice& destino) {
     ExigirActivo();
     CheckBrowseMode();
     Escritor e;
-    e.Datos().append(kMagia, kLargoMagia);
+    e.Crudo(kMagia, kLargoMagia);
     e.Entero<quint16>(VersionFormato);
     std::vector<int> datos;
     for (int i = 0; i < FieldCount(); ++i)
@@ -1091,8 +1127,9 @@ void TClientDataSet::SaveToStream(QIODevice& destino) {
     for (const auto& r : almacen_->filas)
         for (int i : datos)
             EscribirValor(e, Fields(i).DataType(), r->valores[size_t(i)]);
-    e.Datos().append(QCryptographicHash::hash(e.Datos(), QCryptographicHash::Sha256));
-    if (destino.write(e.Datos()) != e.Datos().size())
+    const QByteArray resumen = Resumen(e.Datos());
+    e.Crudo(resumen.constData(), size_t(resumen.size()));
+    if (destino.write(e.Datos().data(), e.Datos().size()) != e.Datos().size())
         throw ErrorDatos(ErrorDatos::Tipo::ArchivoEscritura,
                          QStringLiteral("No se pudieron escribir los datos de%1: %2").arg(Nombre(), destino.errorString()));
 }
@@ -1127,8 +1164,7 @@ void TClientDataSet::LoadFromStream(QIODevice& origen, const QString& nombre) {
     if (datos.size() < kLargoMagia + 2 + kLargoHash)
         throw ArchivoNoValido(nombre, QStringLiteral("está incompleto o dañado"));
     const qsizetype fin = datos.size() - kLargoHash;
-    if (QCryptographicHash::hash(QByteArrayView(datos.constData(), fin), QCryptographicHash::Sha256) !=
-        datos.mid(fin))
+    if (Resumen(QByteArrayView(datos.constData(), fin)) != datos.mid(fin))
         throw ArchivoNoValido(nombre, QStringLiteral("está incompleto o dañado"));
 
     LectorArchivo l(datos, fin, nombre);

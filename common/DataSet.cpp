@@ -455,6 +455,7 @@ TField& TDataSet::AddField(const QString& nombre, TFieldType tipo, int tamano, T
     campos_.push_back(std::unique_ptr<TField>(new TField(this, indice, nombre.trimmed(), tipo, tamano, clase)));
     campos_.back()->requerido_ = requerido;
     porNombre_.insert(clave, indice);
+    porNombreExacto_.insert(nombre.trimmed(), indice);
     hayCalculados_ = hayCalculados_ || clase == fkCalculated;
     NotificarEstructura();
     return *campos_.back();
@@ -464,11 +465,16 @@ void TDataSet::ClearFields() {
     Close();
     campos_.clear();
     porNombre_.clear();
+    porNombreExacto_.clear();
     hayCalculados_ = false;
     NotificarEstructura();
 }
 
-int TDataSet::IndiceCampo(const QString& nombre) const { return porNombre_.value(Clave(nombre), -1); }
+// Names are nearly always written as defined: that look-up needs no copy.
+int TDataSet::IndiceCampo(const QString& nombre) const {
+    const auto exacto = porNombreExacto_.constFind(nombre);
+    return exacto != porNombreExacto_.cend() ? *exacto : porNombre_.value(Clave(nombre), -1);
+}
 
 TField* TDataSet::FindField(const QString& nombre) const {
     const int i = IndiceCampo(nombre);
@@ -550,7 +556,7 @@ void TDataSet::AbrirConDatos() {
 void TDataSet::Close() {
     if (!Active())
         return;
-    buffer_.clear();
+    SoltarBuffer();
     estado_ = dsBrowse;
     Disparar(BeforeClose);
     CerrarAlmacen();
@@ -569,7 +575,10 @@ const QVariant& TDataSet::ValorActivo(int campo) const {
         return (*lecturaTemporal_)[size_t(campo)];
     switch (estado_) {
     case dsEdit:
-    case dsInsert: return buffer_[size_t(campo)];
+    case dsInsert:
+        if (calculoPendiente_ && campos_[size_t(campo)]->Calculated())
+            CompletarCalculos();
+        return buffer_[size_t(campo)];
     case dsBrowse:
         if (fila_ < 0)
             return kNulo;
@@ -605,7 +614,9 @@ void TDataSet::FijarValorActivo(TField& campo, const QVariant& valor) {
     if (campo.OnChange)
         campo.OnChange(campo);
     const bool recalculado = autoCalc_ && hayCalculados_;
-    if (recalculado)
+    if (recalculado && actualizando_ > 0)
+        calculoPendiente_ = true;
+    else if (recalculado)
         CalcularEn(buffer_);
     Avisar(Aviso::Cambiada, fila_, -1, recalculado ? nullptr : &campo);
 }
@@ -636,6 +647,7 @@ void TDataSet::CalcularActual() {
 void TDataSet::Recalcular() {
     ExigirActivo();
     if (estado_ == dsEdit || estado_ == dsInsert) {
+        calculoPendiente_ = false;
         CalcularEn(buffer_);
         Avisar(Aviso::Cambiada, fila_);
     } else {
@@ -654,8 +666,10 @@ void TDataSet::RecalcularTodas() {
         CalcularEn(copia);
         GuardarCalculados(i, copia);
     }
-    if (estado_ == dsEdit || estado_ == dsInsert)
+    if (estado_ == dsEdit || estado_ == dsInsert) {
+        calculoPendiente_ = false;
         CalcularEn(buffer_);
+    }
     Avisar(Aviso::Datos);
 }
 
@@ -769,8 +783,11 @@ int TDataSet::RegistroDe(int filaVisible) const {
 const QVariant& TDataSet::ValorVisible(int fila, int campo) const {
     if (!Active() || campo < 0 || campo >= FieldCount())
         return kNulo;
-    if ((estado_ == dsEdit || estado_ == dsInsert) && fila == fila_)
+    if ((estado_ == dsEdit || estado_ == dsInsert) && fila == fila_) {
+        if (calculoPendiente_ && campos_[size_t(campo)]->Calculated())
+            CompletarCalculos();
         return buffer_[size_t(campo)];
+    }
     const int r = RegistroDe(fila);
     if (r < 0 || r >= NumeroRegistros())
         return kNulo;
@@ -787,9 +804,10 @@ QString TDataSet::TextoVisible(int fila, int campo, bool mostrar) const {
     if (!Active() || campo < 0 || campo >= FieldCount() || fila < 0 || fila >= FilasVisibles())
         return {};
     const std::vector<QVariant>* registro = nullptr;
-    if ((estado_ == dsEdit || estado_ == dsInsert) && fila == fila_)
+    if ((estado_ == dsEdit || estado_ == dsInsert) && fila == fila_) {
+        CompletarCalculos();
         registro = &buffer_;
-    else
+    } else
         registro = &Registro(RegistroDe(fila));
     LecturaTemporal guarda(lecturaTemporal_, escrituraTemporal_, estadoTemporal_, registro, nullptr,
                            lecturaTemporal_ ? estadoTemporal_ : estado_);
@@ -801,6 +819,7 @@ QString TDataSet::TextoVisible(int fila, int campo, bool mostrar) const {
 
 void TDataSet::IniciarNuevo(int posicion) {
     buffer_.assign(campos_.size(), QVariant());
+    calculoPendiente_ = false;
     fila_ = posicion;
     estado_ = dsInsert;
     bof_ = eof_ = false;
@@ -851,6 +870,7 @@ void TDataSet::Edit() {
     ExigirModificable();
     Disparar(BeforeEdit);
     buffer_ = Registro(fila_);
+    calculoPendiente_ = false;
     modificado_ = false;
     FijarEstado(dsEdit);
     Disparar(AfterEdit);
@@ -880,11 +900,12 @@ void TDataSet::Post() {
     if (estado_ != dsEdit && estado_ != dsInsert)
         return;
     ComprobarRequeridos();
+    calculoPendiente_ = false;
     CalcularEn(buffer_);
     const bool nuevo = estado_ == dsInsert;
     const int p = fila_;
     const int q = GrabarRegistro(buffer_, nuevo ? -1 : p);
-    buffer_.clear();
+    SoltarBuffer();
     estado_ = dsBrowse;
     modificado_ = false;
     const int n = NumeroRegistros();
@@ -911,7 +932,7 @@ void TDataSet::Cancel() {
     Disparar(BeforeCancel);
     const bool nuevo = estado_ == dsInsert;
     const int p = fila_;
-    buffer_.clear();
+    SoltarBuffer();
     estado_ = dsBrowse;
     modificado_ = false;
     if (nuevo) {
@@ -931,7 +952,7 @@ void TDataSet::Cancel() {
 void TDataSet::DescartarEdicion() {
     if (estado_ != dsEdit && estado_ != dsInsert)
         return;
-    buffer_.clear();
+    SoltarBuffer();
     estado_ = dsBrowse;
     modificado_ = false;
     Avisar(Aviso::Edicion);
@@ -949,7 +970,7 @@ void TDataSet::Delete() {
     ExigirModificable();
     const bool editando = estado_ == dsEdit;
     if (editando) {
-        buffer_.clear();
+        SoltarBuffer();
         estado_ = dsBrowse;
         modificado_ = false;
     }
@@ -1209,11 +1230,70 @@ void TDataSet::EnableControls() {
     Avisar(Aviso::Agregados);
 }
 
+void TDataSet::BeginUpdate() { ++actualizando_; }
+
+void TDataSet::EndUpdate() {
+    if (actualizando_ == 0 || --actualizando_ > 0)
+        return;
+    if (calculoPendiente_ && (estado_ == dsEdit || estado_ == dsInsert))
+        CompletarCalculos();
+    calculoPendiente_ = false;
+    EnviarPendiente();
+    if (agregadosPendientes_) {
+        agregadosPendientes_ = false;
+        Enviar(Aviso::Agregados, -1, -1, nullptr);
+    }
+}
+
+void TDataSet::CompletarCalculos() const {
+    if (!calculoPendiente_)
+        return;
+    calculoPendiente_ = false;
+    // The buffer is the record being edited: computing its calculated
+    // fields is what reading it after the change would have found done.
+    CalcularEn(const_cast<std::vector<QVariant>&>(buffer_));
+}
+
+void TDataSet::SoltarBuffer() {
+    buffer_.clear();
+    calculoPendiente_ = false;
+}
+
 void TDataSet::Avisar(Aviso aviso, int a, int b, const TField* campo) {
     if (controlesSuspendidos_ > 0 && aviso != Aviso::Activo && aviso != Aviso::Estructura) {
         avisoPendiente_ = true;
+        filaPendiente_ = -1;
+        agregadosPendientes_ = false;
         return;
     }
+    if (actualizando_ > 0 && aviso == Aviso::Cambiada) {
+        if (filaPendiente_ >= 0 && filaPendiente_ != a)
+            EnviarPendiente();
+        filaPendiente_ = a;
+        return;
+    }
+    if (actualizando_ > 0 && aviso == Aviso::Agregados) {
+        agregadosPendientes_ = true;
+        return;
+    }
+    // A notice that covers every row makes the held one needless; any other
+    // goes after it, so the links see the changes in their order.
+    if (aviso == Aviso::Activo || aviso == Aviso::Estructura || aviso == Aviso::Datos)
+        filaPendiente_ = -1;
+    else
+        EnviarPendiente();
+    Enviar(aviso, a, b, campo);
+}
+
+void TDataSet::EnviarPendiente() {
+    if (filaPendiente_ < 0)
+        return;
+    const int fila = filaPendiente_;
+    filaPendiente_ = -1;
+    Enviar(Aviso::Cambiada, fila, -1, nullptr);
+}
+
+void TDataSet::Enviar(Aviso aviso, int a, int b, const TField* campo) {
     const std::vector<TDataLink*> copia = enlaces_;
     for (TDataLink* l : copia) {
         if (std::find(enlaces_.begin(), enlaces_.end(), l) == enlaces_.end())

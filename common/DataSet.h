@@ -57,8 +57,9 @@
 // reaches a row (so every row read through the cursor is fresh), for every
 // row loaded from a file, a query or another data set, and on demand
 // (Recalcular, RecalcularTodas); with AutoCalcFields on, also after every
-// change of a data field while editing. Rows a view reads without the cursor
-// show the values computed at their last calculation.
+// change of a data field while editing (inside BeginUpdate, when next
+// read). Rows a view reads without the cursor show the values computed at
+// their last calculation.
 //
 // Links (TDataLink) are told of every change that a view must show; while
 // DisableControls is in force they are told nothing, and the last
@@ -76,6 +77,7 @@
 #include <QVariant>
 #include <QtGlobal>
 
+#include <exception>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -384,6 +386,18 @@ public:
     void DisableControls();
     void EnableControls();
     bool ControlsDisabled() const { return controlesSuspendidos_ > 0; }
+    // A batch of changes (nested pairs count; TActualizacion below keeps
+    // one to a scope): the row changes reach the links as one change per
+    // row, when the last EndUpdate runs or before any other notice (so the
+    // links still see rows inserted, moved and removed in order), and the
+    // aggregates' changes as one at the last EndUpdate; with
+    // AutoCalcFields on, the calculated fields of the record being edited
+    // are computed when one is next read, at Post or at the last EndUpdate
+    // instead of after every field change. What a field reads is the same
+    // as without the batch.
+    void BeginUpdate();
+    void EndUpdate();
+    bool Updating() const { return actualizando_ > 0; }
     int FilasVisibles() const;
     // Visible row of the current record; -1 when there is none.
     int FilaActual() const { return fila_; }
@@ -470,6 +484,11 @@ private:
     void FijarValorActivo(TField& campo, const QVariant& valor);
     void FijarEstado(TDataSetState estado);
     void Avisar(Aviso aviso, int a = -1, int b = -1, const TField* campo = nullptr);
+    void Enviar(Aviso aviso, int a, int b, const TField* campo);
+    void EnviarPendiente();
+    // The calculated fields of the edit buffer, when a batch left them to compute.
+    void CompletarCalculos() const;
+    void SoltarBuffer();
     void Desplazar(int nuevaFila, bool eventos = true);
     void CalcularActual();
     void IniciarNuevo(int posicion);
@@ -487,6 +506,8 @@ private:
 
     std::vector<std::unique_ptr<TField>> campos_;
     QHash<QString, int> porNombre_;
+    // The names as defined, found without the case-folding copy of porNombre_.
+    QHash<QString, int> porNombreExacto_;
     std::vector<TDataLink*> enlaces_;
     TDataSetState estado_ = dsInactive;
     std::vector<QVariant> buffer_;
@@ -508,6 +529,33 @@ private:
     QString filtro_;
     int controlesSuspendidos_ = 0;
     bool avisoPendiente_ = false;
+    int actualizando_ = 0;
+    int filaPendiente_ = -1;   // the row whose change a batch holds back
+    bool agregadosPendientes_ = false;
+    mutable bool calculoPendiente_ = false;
+};
+
+// BeginUpdate for a scope; EndUpdate when it ends (an error raised by the
+// EndUpdate of a scope left by an error is dropped).
+class TActualizacion {
+public:
+    explicit TActualizacion(TDataSet& ds) : ds_(ds), errores_(std::uncaught_exceptions()) { ds_.BeginUpdate(); }
+    ~TActualizacion() noexcept(false) {
+        if (std::uncaught_exceptions() <= errores_) {
+            ds_.EndUpdate();
+            return;
+        }
+        try {
+            ds_.EndUpdate();
+        } catch (...) {
+        }
+    }
+    TActualizacion(const TActualizacion&) = delete;
+    TActualizacion& operator=(const TActualizacion&) = delete;
+
+private:
+    TDataSet& ds_;
+    int errores_;
 };
 
 // Splits "A;B; C" into trimmed names.

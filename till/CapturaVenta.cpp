@@ -308,6 +308,8 @@ void TCapturaVenta::TotalizarDocumento() {
     const TClientDataSet& d = CdsDetalle;
     TClientDataSet& m = CdsMaestro;
     auto f = [&m](const char* n) -> TField& { return m.FieldByName(QString::fromLatin1(n)); };
+    // The header's calculated fields and its views follow the totals once.
+    datos::TActualizacion lote(m);
     m.Edit();
     for (const char* n : {"TOTAL_BRUTO", "TOTAL_DESCUENTO", "TOTAL_IVA", "TOTAL_CONSUMO", "TOTAL_NETO", "TOTAL_BRUTO_OFE"})
         f(n).SetAsFloat(Agregado(d, n));

@@ -49,8 +49,9 @@ struct Escritura {
     QString destino;
     QFile archivo;
     explicit Escritura(const QString& ruta) : destino(ruta), archivo(ruta + QStringLiteral("~")) {}
+    bool movido = false;
     ~Escritura() {
-        if (archivo.isOpen() || archivo.exists())
+        if (!movido)
             archivo.remove();
     }
 };
@@ -81,6 +82,7 @@ void Terminar(std::array<std::unique_ptr<Escritura>, 4>& partes) {
         if (std::rename(QFile::encodeName(e->archivo.fileName()).constData(),
                         QFile::encodeName(e->destino).constData()) != 0)
             throw ErrorArchivo(e->destino, QString::fromLocal8Bit(std::strerror(errno)));
+        e->movido = true;
     }
 }
 

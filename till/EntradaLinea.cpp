@@ -204,6 +204,8 @@ bool TEntradaLinea::DecodificarCompuesto(const QString& texto) {
 
 void TEntradaLinea::LlenarComun(const TDataSet& p, bool componente) {
     TDataSet& l = c_.CdsDetalle;
+    // The grid and the calculated fields follow the filled line once.
+    datos::TActualizacion lote(l);
     const double cantidad = Campo(l, "CANTIDAD").AsFloat();
     const double total = RedondearA(-2, cantidad * Campo(l, "VR_UNITARIO").AsFloat());
     Poner(l, "VR_TOTAL", RedondearValor(u'V', total));
@@ -391,25 +393,28 @@ bool TEntradaLinea::LlenarLineaProducto() {
     }
 
     Editar(l);
-    Poner(l, "CODIGO_CONCEPTO", Campo(p, "CODIGO").AsInteger());
-    Poner(l, "SUBCODIGO", Campo(p, "SUBCODIGO").AsInteger());
-    Poner(l, "TEXTO", Campo(p, "NOMBRE").AsString());
-    Poner(l, "CODIGO_BARRAS", Campo(p, "CODIGO_BARRAS").Value());
-    double cantidad = Campo(l, "CANTIDAD").AsFloat();
-    if (cantidad == 0)
-        cantidad = 1;
-    Poner(l, "CANTIDAD", CantidadCompuesta != 0 ? CantidadCompuesta : cantidad * c_.SignoCantidad);
     const double precioLista = Campo(p, kPrecios[lista]).AsFloat();
-    double precio = precioLista;
-    if (c_.SignoCantidad < 0)
-        precio = PrecioDevolucion != 0 ? PrecioDevolucion : precioLista;
-    else if (PrecioCompuesto != 0)
-        precio = PrecioCompuesto;
-    Poner(l, "VR_UNITARIO", precio);
-    if (c_.SignoCantidad > 0)
-        Poner(l, "VR_DESCUENTO", 0);
-    Poner(l, "VR_UNITARIO_ORIGEN", precioLista);
-    Poner(l, "IVA_INCLUIDO", Campo(p, kIvaIncluido[lista]).AsString());
+    {
+        datos::TActualizacion lote(l);
+        Poner(l, "CODIGO_CONCEPTO", Campo(p, "CODIGO").AsInteger());
+        Poner(l, "SUBCODIGO", Campo(p, "SUBCODIGO").AsInteger());
+        Poner(l, "TEXTO", Campo(p, "NOMBRE").AsString());
+        Poner(l, "CODIGO_BARRAS", Campo(p, "CODIGO_BARRAS").Value());
+        double cantidad = Campo(l, "CANTIDAD").AsFloat();
+        if (cantidad == 0)
+            cantidad = 1;
+        Poner(l, "CANTIDAD", CantidadCompuesta != 0 ? CantidadCompuesta : cantidad * c_.SignoCantidad);
+        double precio = precioLista;
+        if (c_.SignoCantidad < 0)
+            precio = PrecioDevolucion != 0 ? PrecioDevolucion : precioLista;
+        else if (PrecioCompuesto != 0)
+            precio = PrecioCompuesto;
+        Poner(l, "VR_UNITARIO", precio);
+        if (c_.SignoCantidad > 0)
+            Poner(l, "VR_DESCUENTO", 0);
+        Poner(l, "VR_UNITARIO_ORIGEN", precioLista);
+        Poner(l, "IVA_INCLUIDO", Campo(p, kIvaIncluido[lista]).AsString());
+    }
     if (electronica && Campo(l, "VR_UNITARIO").AsFloat() == 0) {
         MensajeDlg(kMensajePrecioFEProducto, kTituloCaja, mtWarning, mbOK);
         double nuevo = 0;
@@ -524,6 +529,7 @@ void TEntradaLinea::RecalcularLinea() { RecalcularLinea(ArgumentosRecalculo(c_, 
 
 void TEntradaLinea::RecalcularLinea(const TRecalculoLinea& a) {
     datos::TClientDataSet& l = a.Lineas ? *a.Lineas : c_.CdsDetalle;
+    datos::TActualizacion lote(l);
     const bool conRetenciones = DatosVenta.CalcularRetenciones == QLatin1String("S");
     AplicarPromocion(a.ClienteFrecuente, QDateTime(a.Fecha, plataforma::Ahora().time()), l, ObsequioPendiente,
                      c_.ElectronicoAlIdentificar);

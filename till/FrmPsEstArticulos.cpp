@@ -24,7 +24,12 @@ TFrmPsEstArticulos::TFrmPsEstArticulos(QWidget* padre, TCapturaVenta& captura)
     // The column the list is sorted by stands first: typing searches it.
     g->MostrarOrden(lista_.CampoOrden);
     g->addAction(ui_->MniExistencias);
-    connect(g->Modelo(), &TModeloDataSet::filaActualCambiada, this, [this] { MostrarProducto(); });
+    // Every scanned code moves the list's cursor: a hidden list shows its
+    // product when it opens.
+    connect(g->Modelo(), &TModeloDataSet::filaActualCambiada, this, [this] {
+        if (isVisible())
+            MostrarProducto();
+    });
     connect(ui_->PgcDatos, &QTabWidget::currentChanged, this, [this] { MostrarCaracteristicas(); });
     connect(ui_->BtnExistencias, &QPushButton::clicked, this, &TFrmPsEstArticulos::MostrarExistencias);
     connect(ui_->MniExistencias, &QAction::triggered, this, &TFrmPsEstArticulos::MostrarExistencias);

@@ -192,7 +192,11 @@ void TFrmPsEstCaptura::GrdCapturaCellEnter(QPoint) {
         if (l.State() != datos::dsEdit && l.State() != datos::dsInsert)
             l.Edit();
     };
-    TLecturaLinea lectura;
+    // Entering the description reads the databases only to offer a pending
+    // gift; the next scanned line starts its own reads.
+    std::optional<TLecturaLinea> lectura;
+    if (nombre != QLatin1String("TEXTO") || e.ObsequioPendiente.Codigo != 0)
+        lectura.emplace();
     try {
         if (nombre == QLatin1String("TEXTO")) {
             if (e.OfrecerObsequio()) {

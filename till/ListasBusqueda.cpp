@@ -44,8 +44,13 @@ quint64 Clave(qint32 codigo, qint32 subcodigo) { return (quint64(quint32(codigo)
 // Sorted ascending by campo without regard to case (the search by typing
 // then halves its way to the row).
 void OrdenarPor(TClientDataSet& ds, const QString& campo, bool descendente = false) {
-    ds.AddIndex(QStringLiteral("ORDEN"), campo, ixCaseInsensitive | (descendente ? ixDescending : 0));
-    ds.SetIndexName(QStringLiteral("ORDEN"));
+    const QString orden = QStringLiteral("ORDEN");
+    // Redefining the index in use sorts the rows by it already: once is
+    // enough (a million products take seconds).
+    const bool enUso = ds.Active() && ds.IndexName().compare(orden, Qt::CaseInsensitive) == 0;
+    ds.AddIndex(orden, campo, ixCaseInsensitive | (descendente ? ixDescending : 0));
+    if (!enUso)
+        ds.SetIndexName(orden);
 }
 
 bool Una(const QString& campo, std::initializer_list<const char*> nombres) {

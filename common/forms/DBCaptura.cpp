@@ -140,9 +140,17 @@ void TDBCaptura::SetModelo(TModeloDataSet* modelo) {
                     return;
                 // A change of the field made by the program shows in the
                 // editor; a change of other fields leaves what is typed alone.
+                // A row's change that leaves the editor's text, alignment
+                // and font as they are loads nothing (the filling of a line
+                // changes the row some fifty times).
                 const TField* f = SelectedField();
-                if (!editorModificado_ || (f && f->Text() != textoCargado_))
-                    CargarEditor();
+                if (editorModificado_ && !(f && f->Text() != textoCargado_))
+                    return;
+                if (!editorModificado_ && f && f->DataSet().Active() && f->Text() == textoCargado_ &&
+                    editor_->text() == textoCargado_ && editor_->alignment() == AlineacionEditor() &&
+                    !fuenteCambiada_)
+                    return;
+                CargarEditor();
             });
     AplicarColumnas();
     Sincronizar();
@@ -181,6 +189,7 @@ void TDBCaptura::SetCellFocusColor(const QColor& c) {
 
 void TDBCaptura::SetCellFocusFont(const QFont& f) {
     fuenteFoco_ = f;
+    fuenteCambiada_ = true;
     if (editor_->isVisible())
         editor_->setFont(f);
 }
@@ -296,6 +305,7 @@ void TDBCaptura::PosicionarEditor() {
 void TDBCaptura::CargarEditor() {
     const TField* f = SelectedField();
     editor_->setFont(fuenteFoco_);
+    fuenteCambiada_ = false;
     textoCargado_ = f && f->DataSet().Active() ? f->Text() : QString();
     editor_->setText(textoCargado_);
     editorModificado_ = false;
@@ -305,13 +315,15 @@ void TDBCaptura::CargarEditor() {
         editor_->deselect();
         editor_->setCursorPosition(int(editor_->text().size()));
     }
-    if (SelectedField())
-        editor_->setAlignment(Qt::Alignment(modelo_->data(modelo_->index(std::max(0, currentIndex().row()), columna_),
-                                                          Qt::TextAlignmentRole)
-                                                .toInt()) |
-                              Qt::AlignVCenter);
-    else
-        editor_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    editor_->setAlignment(AlineacionEditor());
+}
+
+Qt::Alignment TDBCaptura::AlineacionEditor() const {
+    if (!SelectedField())
+        return Qt::AlignLeft | Qt::AlignVCenter;
+    return Qt::Alignment(
+               modelo_->data(modelo_->index(std::max(0, currentIndex().row()), columna_), Qt::TextAlignmentRole).toInt()) |
+           Qt::AlignVCenter;
 }
 
 void TDBCaptura::MostrarEditor() {
@@ -438,8 +450,11 @@ void TDBCaptura::MoverFilas(int filas) {
     if (!ds)
         return;
     ActualizarDesdeEditor();
-    ds->DisableControls();
+    // The views hear of the move and of the row added at the end as they
+    // happen, with the row's changes once: a reset of the whole model (what
+    // DisableControls ends in) measures every title again at every line.
     try {
+        TActualizacion lote(*ds);
         ds->MoveBy(filas);
         if (ds->Eof() && filas > 0 && permitirAgregar_ && agregar_ && ds->CanModify()) {
             ds->Append();
@@ -447,11 +462,9 @@ void TDBCaptura::MoverFilas(int filas) {
             ds->Edit();
         }
     } catch (...) {
-        ds->EnableControls();
         permitirAgregar_ = true;
         throw;
     }
-    ds->EnableControls();
     permitirAgregar_ = true;
     Sincronizar();
 }

@@ -144,6 +144,7 @@ private:
     void Sincronizar();
     void PosicionarEditor();
     void CargarEditor();
+    Qt::Alignment AlineacionEditor() const;
     void EsconderEditor();
     void AplicarColumnas();
     void AccionBarra(int accion);
@@ -162,6 +163,7 @@ private:
     QColor colorFoco_ = QColor(255, 255, 225);
     QString textoVacio_;
     QFont fuenteFoco_;
+    bool fuenteCambiada_ = true;   // the editor has not had fuenteFoco_ since it changed
     int columna_ = 0;
     int columnaGuardada_ = -1;
     QString valorEntrada_;

@@ -653,6 +653,101 @@ TEST(DataSetVistas, ClonYControlesSuspendidos) {
     EXPECT_EQ(enlace.avisos, QStringList{QStringLiteral("cambio")});
 }
 
+// A batch (what the till's line filling holds): the views hear each changed
+// row once and in order with the rows added, the calculated fields read
+// inside it are those of the values already set, and it ends with every
+// field and aggregate as without it.
+TEST(DataSetVistas, UnLoteAvisaCadaFilaUnaVez) {
+    TClientDataSet ds;
+    DefinirLineas(ds);
+    int calculos = 0;
+    ds.OnCalcFields = [&](TDataSet& d) {
+        ++calculos;
+        d.FieldByName(QStringLiteral("Vr_Neto")).SetAsFloat(d.FieldByName(QStringLiteral("VR_BASE")).AsFloat() +
+                                                        d.FieldByName(QStringLiteral("VR_IVA")).AsFloat());
+    };
+    ds.CreateDataSet();
+    Linea(ds, 1, 1, 10, 0);
+    struct Enlace : TDataLink {
+        QStringList avisos;
+        void DataSetChanged() override { avisos << QStringLiteral("cambio"); }
+        void RecordInserted(int f) override { avisos << QStringLiteral("insertada %1").arg(f); }
+        void RecordChanged(int f, const TField* c) override {
+            avisos << (c ? QStringLiteral("fila %1 %2").arg(f).arg(c->FieldName()) : QStringLiteral("fila %1").arg(f));
+        }
+        void EditingChanged() override { avisos << QStringLiteral("edicion"); }
+        void AggregatesChanged() override { avisos << QStringLiteral("agregados"); }
+    } enlace;
+    enlace.SetDataSet(&ds);
+
+    ds.First();
+    ds.Edit();
+    enlace.avisos.clear();
+    calculos = 0;
+    {
+        TActualizacion lote(ds);
+        ds.FieldByName(QStringLiteral("VR_BASE")).SetAsFloat(100);
+        {
+            TActualizacion dentro(ds);
+            ds.FieldByName(QStringLiteral("VR_IVA")).SetAsFloat(19);
+        }
+        ds.FieldByName(QStringLiteral("TEXTO")).SetAsString(QStringLiteral("LECHE"));
+        EXPECT_TRUE(enlace.avisos.isEmpty()) << enlace.avisos.join(u',').toStdString();
+        EXPECT_EQ(calculos, 0);
+        EXPECT_EQ(ds.FieldByName(QStringLiteral("Vr_Neto")).AsFloat(), 119);
+        EXPECT_EQ(ds.ValorVisible(0, ds.IndiceCampo(QStringLiteral("Vr_Neto"))).toDouble(), 119);
+        EXPECT_EQ(calculos, 1);
+        ds.FieldByName(QStringLiteral("VR_IVA")).SetAsFloat(0);
+        EXPECT_EQ(ds.TextoVisible(0, ds.IndiceCampo(QStringLiteral("Vr_Neto")), false), QStringLiteral("100"));
+        // A row added inside the batch is heard at once, after the change held before it.
+        ds.Post();
+        ds.Append();
+        EXPECT_EQ(enlace.avisos.mid(0, 3),
+                  (QStringList{QStringLiteral("fila 0"), QStringLiteral("edicion"), QStringLiteral("insertada 1")}))
+            << enlace.avisos.join(u',').toStdString();
+        ds.FieldByName(QStringLiteral("VR_BASE")).SetAsFloat(5);
+        ds.Post();
+        EXPECT_FALSE(enlace.avisos.contains(QStringLiteral("agregados")));
+    }
+    EXPECT_EQ(enlace.avisos.filter(QStringLiteral("fila 0")).size(), 1) << enlace.avisos.join(u',').toStdString();
+    EXPECT_EQ(enlace.avisos.filter(QStringLiteral("fila 1")).size(), 1) << enlace.avisos.join(u',').toStdString();
+    EXPECT_EQ(enlace.avisos.filter(QStringLiteral("agregados")).size(), 1);
+    EXPECT_EQ(enlace.avisos.last(), QStringLiteral("agregados"));
+    EXPECT_DOUBLE_EQ(ds.AggregateByName(QStringLiteral("TOTAL_NETO")).AsFloat(), 105);
+    ds.First();
+    EXPECT_EQ(ds.FieldByName(QStringLiteral("Vr_Neto")).AsFloat(), 100);
+    ds.Last();
+    EXPECT_EQ(ds.FieldByName(QStringLiteral("Vr_Neto")).AsFloat(), 5);
+
+    // A batch left by an error ends too, and the record left in edit gets its calculated fields.
+    ds.Edit();
+    enlace.avisos.clear();
+    try {
+        TActualizacion lote(ds);
+        ds.FieldByName(QStringLiteral("VR_IVA")).SetAsFloat(1);
+        throw ErrorDatos(ErrorDatos::Tipo::ValorNoValido, QStringLiteral("prueba"));
+    } catch (const ErrorDatos&) {
+    }
+    EXPECT_FALSE(ds.Updating());
+    EXPECT_EQ(enlace.avisos, QStringList{QStringLiteral("fila 1")});
+    EXPECT_EQ(ds.FieldByName(QStringLiteral("Vr_Neto")).AsFloat(), 6);
+    ds.Cancel();
+
+    // Under DisableControls the batch holds nothing: one change at the end.
+    enlace.avisos.clear();
+    ds.DisableControls();
+    {
+        TActualizacion lote(ds);
+        ds.Edit();
+        ds.FieldByName(QStringLiteral("VR_IVA")).SetAsFloat(2);
+        ds.Post();
+    }
+    EXPECT_TRUE(enlace.avisos.isEmpty());
+    ds.EnableControls();
+    EXPECT_EQ(enlace.avisos.first(), QStringLiteral("cambio")) << enlace.avisos.join(u',').toStdString();
+    EXPECT_EQ(enlace.avisos.filter(QStringLiteral("fila")).size(), 0);
+}
+
 TEST(DataSetVistas, CopiarRegistros) {
     TClientDataSet origen;
     DefinirLineas(origen);
