@@ -11,6 +11,7 @@
 #include "till/UntPsEstDMPrincipal.h"
 #include "till/UntPsEstFunciones.h"
 
+#include <QAbstractItemView>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QKeyEvent>
@@ -246,6 +247,21 @@ bool TDelegadoSalidaEnter::eventFilter(QObject* editor, QEvent* evento) {
             MensajeDlg(QStringLiteral("Presione la tecla ENTER para salir del modo edición."), kTituloCaja,
                        mtInformation, mbOK);
             return true;
+        }
+        auto* vista = qobject_cast<QAbstractItemView*>(parent());
+        if ((tecla == Qt::Key_Return || tecla == Qt::Key_Enter) && vista) {
+            const bool filtrado = QStyledItemDelegate::eventFilter(editor, evento);
+            // Enter goes on to the same cell of the next line once the value
+            // is written (the write is queued too).
+            const QPersistentModelIndex celda = vista->currentIndex();
+            QTimer::singleShot(0, vista, [vista, celda] {
+                if (!celda.isValid() || vista->currentIndex() != celda)
+                    return;
+                const QModelIndex siguiente = celda.sibling(celda.row() + 1, celda.column());
+                if (siguiente.isValid())
+                    vista->setCurrentIndex(siguiente);
+            });
+            return filtrado;
         }
     }
     return QStyledItemDelegate::eventFilter(editor, evento);

@@ -129,7 +129,8 @@ bool CerrarConFuncion(QDialog* dialogo, QKeyEvent* evento);
 
 // The cell editor of a grid whose edits end with Enter only: Up, Down and
 // Tab show "Presione la tecla ENTER para salir del modo edición." and are
-// ignored while a cell is being edited.
+// ignored while a cell is being edited; Enter writes the value and goes on
+// to the same cell of the next line (of the view the delegate belongs to).
 class TDelegadoSalidaEnter : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;

@@ -502,18 +502,25 @@ TEST_F(Totalizar, EntregaParcialDeLaVentaYEntregaPosterior) {
             r << m->index(i, 0).data().toString().trimmed() + u'|' + m->index(i, 1).data().toString();
         return r;
     };
-    // A quantity typed into the delivered cell of a row, closed with Enter.
-    auto teclear = [lineas](int fila, const QString& texto) {
-        lineas->setFocus();
-        lineas->setCurrentIndex(lineas->model()->index(fila, 2));
+    // A quantity typed into the current cell, closed with Enter; the row the
+    // cursor is on then.
+    auto teclear = [lineas](const QString& texto) -> int {
         // The first key opens the cell's editor with it.
         QTest::keyClick(lineas, texto.at(0).toLatin1());
-        auto* editor = lineas->viewport()->findChild<QLineEdit*>();
-        ASSERT_TRUE(editor);
+        // Editors closed before are hidden until they are deleted.
+        QLineEdit* editor = nullptr;
+        for (QLineEdit* e : lineas->viewport()->findChildren<QLineEdit*>())
+            if (e->isVisible())
+                editor = e;
+        if (!editor) {
+            ADD_FAILURE() << "no editor for " << texto.toStdString();
+            return -1;
+        }
         QTest::keyClicks(editor, texto.mid(1));
         QTest::keyClick(editor, Qt::Key_Return);
         // The cell is written once the key has been handled.
         QApplication::processEvents();
+        return lineas->currentIndex().row();
     };
     // The texts of the pages printed since the count given.
     auto impreso = [this](size_t desde) {
@@ -544,10 +551,14 @@ TEST_F(Totalizar, EntregaParcialDeLaVentaYEntregaPosterior) {
         factura = e->findChild<QLabel*>(QStringLiteral("Label3"))->text();
         cliente = e->findChild<QLabel*>(QStringLiteral("Label4"))->text();
         vistas = filas();
-        // More than sold is refused and leaves 0; then 4 of the 10.
-        teclear(0, QStringLiteral("12"));
-        EXPECT_EQ(filas().value(0), vistas.value(0));
-        teclear(0, QStringLiteral("4"));
+        // The cursor starts on the first line's delivered cell and Enter
+        // goes down. More than sold is refused and leaves 0; then 4 of the 10.
+        EXPECT_EQ(lineas->currentIndex(), lineas->model()->index(0, 2));
+        EXPECT_EQ(teclear(QStringLiteral("12")), 1);
+        EXPECT_EQ(lineas->model()->index(0, 2).data().toString(), QStringLiteral("0.000000"));
+        QTest::keyClick(lineas, Qt::Key_Up);
+        EXPECT_EQ(teclear(QStringLiteral("4")), 1);
+        EXPECT_EQ(lineas->model()->index(0, 2).data().toString(), QStringLiteral("4.000000"));
         e->findChild<QPushButton*>(QStringLiteral("BtnAceptar"))->click();
     });
     const QStringList mensajes = Codigo12();
@@ -603,7 +614,7 @@ TEST_F(Totalizar, EntregaParcialDeLaVentaYEntregaPosterior) {
         factura = e->findChild<QLabel*>(QStringLiteral("Label3"))->text();
         cliente = e->findChild<QLabel*>(QStringLiteral("Label4"))->text();
         vistas = filas();
-        teclear(0, QStringLiteral("2"));
+        EXPECT_EQ(teclear(QStringLiteral("2")), 1);
         e->findChild<QPushButton*>(QStringLiteral("BtnAceptar"))->click();
     });
     mensajes_.clear();
