@@ -36,7 +36,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
-#include <QScopeGuard>
 #include <QTest>
 
 namespace {
@@ -85,7 +84,16 @@ protected:
             pantalla_->Captura().CdsDetalle.CheckBrowseMode();
         pantalla_.reset();
         impresora_.reset();
+        impresion::InstalarElegirSalida({});
         CajaConArticulos::TearDown();
+    }
+    // Documents that ask where they go are sent to the printer, counted.
+    void SalidaAImpresora() {
+        impresion::InstalarElegirSalida([this](impresion::TSalidaImpresion& salida) {
+            ++salidas_;
+            salida = impresion::TSalidaImpresion{true, false, 0};
+            return true;
+        });
     }
 
     void Abrir() {
@@ -168,6 +176,7 @@ protected:
     std::unique_ptr<TFrmPsEstCaptura> pantalla_;
     int terminado_ = 0;
     int tender_ = 0;
+    int salidas_ = 0;
     double alAbrir_ = -1;
     QString almacenTender_;
 };
@@ -479,13 +488,7 @@ TEST_F(Totalizar, EntregaParcialDeLaVentaYEntregaPosterior) {
     Estacion(QStringLiteral("UPDATE ALMACEN SET CONTROL_ENTREGAS = 'S', FORMATO_CONTROL = FORMATO_IMPRESION"));
     DatosAlmacen.Columnas.insert(QStringLiteral("CONTROL_ENTREGAS"), QStringLiteral("S"));
     Tienda(QStringLiteral("INSERT INTO CLIENTE (IDENTIFICACION, NOMBRES, APELLIDOS) VALUES ('4455', 'ANA', 'PEREZ')"));
-    int salidas = 0;
-    impresion::InstalarElegirSalida([&salidas](impresion::TSalidaImpresion& salida) {
-        ++salidas;
-        salida = impresion::TSalidaImpresion{true, false, 0};
-        return true;
-    });
-    auto quitar = qScopeGuard([] { impresion::InstalarElegirSalida({}); });
+    SalidaAImpresora();
     Abrir();
     // A new POS invoice, as the screen starts one when shown.
     pantalla_->ReiniciarDocumento();
@@ -550,6 +553,13 @@ TEST_F(Totalizar, EntregaParcialDeLaVentaYEntregaPosterior) {
         paginasVenta = falsa_->paginas.size();
         factura = e->findChild<QLabel*>(QStringLiteral("Label3"))->text();
         cliente = e->findChild<QLabel*>(QStringLiteral("Label4"))->text();
+        // Regression: on the first showing both labels kept the widths of
+        // their empty texts (the customer cut to one letter).
+        QApplication::processEvents();
+        for (const char* nombre : {"Label3", "Label4"}) {
+            auto* etiqueta = e->findChild<QLabel*>(QString::fromLatin1(nombre));
+            EXPECT_GE(etiqueta->width(), etiqueta->sizeHint().width()) << nombre;
+        }
         vistas = filas();
         // The cursor starts on the first line's delivered cell and Enter
         // goes down. More than sold is refused and leaves 0; then 4 of the 10.
@@ -592,7 +602,7 @@ TEST_F(Totalizar, EntregaParcialDeLaVentaYEntregaPosterior) {
               FilasEstacion(QStringLiteral("SELECT ALMACEN || '|' || TIPO_FACTURA || '|' || CLIENTE || '|' || CAJA || "
                                            "'|' || TURNO || '|' || USUARIO FROM MOVIMIENTOM")));
     // The receipt went to the printer with the delivery's lines.
-    EXPECT_EQ(salidas, 1);
+    EXPECT_EQ(salidas_, 1);
     const QStringList recibo = impreso(paginasVenta);
     EXPECT_FALSE(recibo.filter(QStringLiteral("ARROZ")).isEmpty()) << recibo.join(u'\n').toStdString();
     EXPECT_FALSE(recibo.filter(QStringLiteral("MONTAJE")).isEmpty()) << recibo.join(u'\n').toStdString();
@@ -627,7 +637,7 @@ TEST_F(Totalizar, EntregaParcialDeLaVentaYEntregaPosterior) {
     const QString despues = fecha();
     EXPECT_EQ(entregas().mid(2), (QStringList{QStringLiteral("3|10|1|6.00|2.00|4.00||") + despues,
                                               QStringLiteral("4|1|2|1.00|0.00|1.00||") + despues}));
-    EXPECT_EQ(salidas, 2);
+    EXPECT_EQ(salidas_, 2);
     // Regression: a later delivery's receipt kept only its last line, and
     // took the customer from the new document on screen (none).
     const QStringList posterior = impreso(antes);
@@ -658,13 +668,7 @@ TEST_F(Totalizar, CotizacionSegunRespuestaYGuardado) {
         {"cancelar", mrCancel, false, 2, 1, true, {}},
     };
     Tienda(QStringLiteral("UPDATE ALMACEN SET CONSECUTIVO_COTIZACION = '7'"));
-    int impresas = 0;
-    impresion::InstalarElegirSalida([&impresas](impresion::TSalidaImpresion& salida) {
-        ++impresas;
-        salida = impresion::TSalidaImpresion{true, false, 0};
-        return true;
-    });
-    auto quitar = qScopeGuard([] { impresion::InstalarElegirSalida({}); });
+    SalidaAImpresora();
     Abrir();
     const QString formato = DatosAlmacen.FormatoCotizacion;
     ASSERT_FALSE(formato.isEmpty());
@@ -682,7 +686,7 @@ TEST_F(Totalizar, CotizacionSegunRespuestaYGuardado) {
         EXPECT_EQ(mensajes, k.mensajes);
         EXPECT_EQ(FilasTienda(QStringLiteral("SELECT COUNT(*) FROM COTIZACIONM")),
                   QStringList{QString::number(k.guardadas)});
-        EXPECT_EQ(impresas, k.impresas);
+        EXPECT_EQ(salidas_, k.impresas);
         EXPECT_EQ(C().EnCotizacion, k.sigue);
         EXPECT_EQ(Lineas(), k.sigue ? 1 : 0);
         EXPECT_EQ(terminado_, 0);
