@@ -573,7 +573,8 @@ TEST_F(Totalizar, EntregaParcialDeLaVentaYEntregaPosterior) {
     });
     const QStringList mensajes = Codigo12();
     EXPECT_EQ(tender_, 1);
-    EXPECT_EQ(mensajes.value(0), Dlg("Confirmación", QStringLiteral("La entrega de mercancias se realiza de manera parcial.")))
+    EXPECT_EQ(mensajes.value(0),
+              Dlg("Confirmación", QStringLiteral("La entrega de mercancias se realiza de manera parcial.")))
         << mensajes.join(u'\n').toStdString();
     EXPECT_EQ(mensajes.filter(QStringLiteral("La cantidad entregada no puede exceder la cantidad.")).size(), 1)
         << mensajes.join(u'\n').toStdString();
@@ -638,6 +639,7 @@ TEST_F(Totalizar, EntregaParcialDeLaVentaYEntregaPosterior) {
     EXPECT_EQ(entregas().mid(2), (QStringList{QStringLiteral("3|10|1|6.00|2.00|4.00||") + despues,
                                               QStringLiteral("4|1|2|1.00|0.00|1.00||") + despues}));
     EXPECT_EQ(salidas_, 2);
+    EXPECT_EQ(D().RecordCount(), 1);
     // Regression: a later delivery's receipt kept only its last line, and
     // took the customer from the new document on screen (none).
     const QStringList posterior = impreso(antes);
