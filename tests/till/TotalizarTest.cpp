@@ -569,6 +569,15 @@ TEST_F(Totalizar, EntregaParcialDeLaVentaYEntregaPosterior) {
         QTest::keyClick(lineas, Qt::Key_Up);
         EXPECT_EQ(teclear(QStringLiteral("4")), 1);
         EXPECT_EQ(lineas->model()->index(0, 2).data().toString(), QStringLiteral("4.000000"));
+        // Regression: Enter on a line not being edited pressed "Aceptar" and
+        // stored the delivery half typed. It goes down, and stays on the last.
+        QTest::keyClick(lineas, Qt::Key_Up);
+        for (int vez = 0; vez < 2; ++vez) {
+            QTest::keyClick(lineas, Qt::Key_Return);
+            QApplication::processEvents();
+            ASSERT_TRUE(e->isVisible());
+            EXPECT_EQ(lineas->currentIndex(), lineas->model()->index(1, 2)) << vez;
+        }
         e->findChild<QPushButton*>(QStringLiteral("BtnAceptar"))->click();
     });
     const QStringList mensajes = Codigo12();
