@@ -180,8 +180,11 @@ bool TControlEntregas::CargarFactura(const QString& numero, int tipoFactura, con
     fb::Query p(DMPrincipal->IBDtbEstacion, DMPrincipal->IBTranEstacion);
     p.SetSQL(QStringLiteral("SELECT CODIGO_BARRAS, REFERENCIA FROM PRODUCTO WHERE CODIGO = :CODIGO AND "
                             "SUBCODIGO = :SUBCODIGO"));
+    int linea = 0;
     for (const TSaldoEntrega& s : SaldosEntrega(filas)) {
         CdsControlDetalle.Append();
+        // The receipt's print detail keeps one row per line number.
+        C(CdsControlDetalle, "CONSECUTIVO").SetAsInteger(++linea);
         C(CdsControlDetalle, "TIPO_FACTURA").SetAsInteger(tipoFactura);
         C(CdsControlDetalle, "CODIGO_CONCEPTO").SetAsInteger(s.Codigo);
         C(CdsControlDetalle, "SUBCODIGO").SetAsInteger(s.Subcodigo);

@@ -11,6 +11,7 @@
 #include "till/UntPsEstDMPrincipal.h"
 #include "till/UntPsEstFunciones.h"
 
+#include <QAbstractItemView>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QKeyEvent>
@@ -239,14 +240,42 @@ bool CerrarConFuncion(QDialog* dialogo, QKeyEvent* evento) {
     return true;
 }
 
-bool TDelegadoSalidaEnter::eventFilter(QObject* editor, QEvent* evento) {
-    if (evento->type() == QEvent::KeyPress) {
-        const int tecla = static_cast<QKeyEvent*>(evento)->key();
-        if (tecla == Qt::Key_Up || tecla == Qt::Key_Down || tecla == Qt::Key_Tab || tecla == Qt::Key_Backtab) {
-            MensajeDlg(QStringLiteral("Presione la tecla ENTER para salir del modo edición."), kTituloCaja,
-                       mtInformation, mbOK);
-            return true;
-        }
+TDelegadoSalidaEnter::TDelegadoSalidaEnter(QAbstractItemView* vista) : QStyledItemDelegate(vista), vista_(vista) {
+    vista->installEventFilter(this);
+}
+
+void TDelegadoSalidaEnter::SiguienteLinea() {
+    // Queued behind the write of the value the editor holds.
+    const QPersistentModelIndex celda = vista_->currentIndex();
+    QTimer::singleShot(0, vista_, [vista = vista_, celda] {
+        if (!celda.isValid() || vista->currentIndex() != celda)
+            return;
+        const QModelIndex siguiente = celda.sibling(celda.row() + 1, celda.column());
+        if (siguiente.isValid())
+            vista->setCurrentIndex(siguiente);
+    });
+}
+
+bool TDelegadoSalidaEnter::eventFilter(QObject* objeto, QEvent* evento) {
+    if (evento->type() != QEvent::KeyPress)
+        return objeto == vista_ ? false : QStyledItemDelegate::eventFilter(objeto, evento);
+    const int tecla = static_cast<QKeyEvent*>(evento)->key();
+    const bool enter = tecla == Qt::Key_Return || tecla == Qt::Key_Enter;
+    if (objeto == vista_) {
+        if (!enter)
+            return false;
+        SiguienteLinea();
+        return true;
     }
-    return QStyledItemDelegate::eventFilter(editor, evento);
+    if (tecla == Qt::Key_Up || tecla == Qt::Key_Down || tecla == Qt::Key_Tab || tecla == Qt::Key_Backtab) {
+        MensajeDlg(QStringLiteral("Presione la tecla ENTER para salir del modo edición."), kTituloCaja,
+                   mtInformation, mbOK);
+        return true;
+    }
+    if (!enter)
+        return QStyledItemDelegate::eventFilter(objeto, evento);
+    // Written and closed (queued), and kept from the view and the dialog.
+    QStyledItemDelegate::eventFilter(objeto, evento);
+    SiguienteLinea();
+    return true;
 }

@@ -8,6 +8,8 @@
 
 #include <functional>
 
+class QAbstractItemView;
+
 // Enables or disables the edits, memos, push buttons and capture grids
 // (TDBCaptura) placed directly on contenedor. When enabling, the header set
 // maestro (the capture screen's CdsMaestro; may be null) stops calculating
@@ -127,13 +129,19 @@ bool CerrarConFuncion(QDialog* dialogo, QKeyEvent* evento);
 
 // ---- Editable quantity grids of the till's dialogs -------------------------------
 
-// The cell editor of a grid whose edits end with Enter only: Up, Down and
-// Tab show "Presione la tecla ENTER para salir del modo edición." and are
-// ignored while a cell is being edited.
+// The cell editor of the view it is made for, whose edits end with Enter
+// only: Up, Down and Tab show "Presione la tecla ENTER para salir del modo
+// edición." and are ignored while a cell is being edited. Enter, editing or
+// not, goes on to the same cell of the next line (a value typed is written
+// first); it never reaches the dialog's default button.
 class TDelegadoSalidaEnter : public QStyledItemDelegate {
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    explicit TDelegadoSalidaEnter(QAbstractItemView* vista);
 
 protected:
-    bool eventFilter(QObject* editor, QEvent* evento) override;
+    bool eventFilter(QObject* objeto, QEvent* evento) override;
+
+private:
+    void SiguienteLinea();
+    QAbstractItemView* vista_;
 };

@@ -276,10 +276,13 @@ bool TFrmPsEstCaptura::ImprimirDocumento(QChar clase, int electronico, bool solo
         TClientDataSet& impuestos =
             cotizacion ? dm.CdsImpImpuestosCot : control ? dm.CdsImpImpuestosCen : dm.CdsImpImpuestosSep;
         auto vaciar = qScopeGuard([&] { Vaciar({&mayor, &lineas, &impuestos}); });
+        // A delivery receipt is the delivered invoice's, whatever document
+        // the screen holds by now (a later delivery runs over a new one).
+        const TDataSet& encabezado = control && MaestroControlEntregas ? *MaestroControlEntregas : m;
         if (control && MaestroControlEntregas)
             LlenarImpMayorCen(*MaestroControlEntregas, kVenta);
         const TSalidaImpresion salida = PreguntarSalida();
-        resultado = ImprimirCon(formato, &lineas, &impuestos, &mayor, salida, m, true, false);
+        resultado = ImprimirCon(formato, &lineas, &impuestos, &mayor, salida, encabezado, true, false);
         break;
     }
     case u'N': {

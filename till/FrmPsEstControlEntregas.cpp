@@ -17,6 +17,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QScopeGuard>
 #include <QTimer>
 
@@ -93,6 +94,9 @@ void TFrmPsEstControlEntregas::MostrarLineas() {
     ui_->Label3->setText(datos_.CdsControlMaestro.FieldByName(QStringLiteral("NUMERO_FACTURA")).AsString());
     ui_->Label4->setText(datos_.CdsControlMaestro.FieldByName(QStringLiteral("NOMBRECOMPLETO")).AsString());
     EnlazarLineas();
+    // The labels' new widths, also on the first showing (the panel was laid
+    // out with them empty).
+    ui_->PnlInfo->layout()->activate();
     resize(width(), sizeHint().height());
     ui_->VstControl->setFocus();
 }

@@ -553,6 +553,18 @@ TEST_F(CotizacionesEntregas, DesdeLaCaptura) {
     });
     pantalla_->ElegirOpcion(8);
     EXPECT_TRUE(modo1);
+    // A store without delivery control: said, and the control never shows.
+    DatosAlmacen.Columnas.insert(QStringLiteral("CONTROL_ENTREGAS"), QStringLiteral("N"));
+    mensajes_.clear();
+    TVigiaMostrar sinControl;
+    pantalla_->ControlEntregas()->installEventFilter(&sinControl);
+    pantalla_->ElegirOpcion(8);
+    pantalla_->ControlEntregas()->removeEventFilter(&sinControl);
+    DatosAlmacen.Columnas.insert(QStringLiteral("CONTROL_ENTREGAS"), QStringLiteral("S"));
+    EXPECT_EQ(mensajes_, QStringList{QStringLiteral("Error | No se puede realizar el control de entregas.\rVerifique el "
+                                                    "parámetro y lige un formato en la cartilla de almacenes del "
+                                                    "Administrador POS.")});
+    EXPECT_FALSE(sinControl.Mostrado);
 
     // After a sale with a customer: the question, then mode 0 with the
     // sale's lines; the delivery stored and its receipt printed as 'E'.

@@ -26,13 +26,16 @@
 #include "common/forms/EdicionNumerica.h"
 #include "platform/Error.h"
 #include "printing/ImpresionDocumentos.h"
+#include "printing/PaginasImpresas.h"
 #include "tests/printing/ImpresoraFalsa.h"
 #include "tests/support/EntornoQt.h"
 #include "tests/till/ArticulosPrueba.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
-#include <QScopeGuard>
+#include <QPushButton>
+#include <QTableView>
 #include <QTest>
 
 namespace {
@@ -68,7 +71,16 @@ protected:
             pantalla_->Captura().CdsDetalle.CheckBrowseMode();
         pantalla_.reset();
         impresora_.reset();
+        impresion::InstalarElegirSalida({});
         CajaConArticulos::TearDown();
+    }
+    // Documents that ask where they go are sent to the printer, counted.
+    void SalidaAImpresora() {
+        impresion::InstalarElegirSalida([this](impresion::TSalidaImpresion& salida) {
+            ++salidas_;
+            salida = impresion::TSalidaImpresion{true, false, 0};
+            return true;
+        });
     }
 
     void Abrir() {
@@ -151,6 +163,7 @@ protected:
     std::unique_ptr<TFrmPsEstCaptura> pantalla_;
     int terminado_ = 0;
     int tender_ = 0;
+    int salidas_ = 0;
     double alAbrir_ = -1;
     QString almacenTender_;
 };
@@ -453,6 +466,185 @@ TEST_F(Totalizar, EntregaParcialConClienteEnCajaConRed) {
     EXPECT_EQ(Guardadas(), 3);
 }
 
+// The whole road of a partial delivery: a cash sale with a customer through
+// code 12 and the real tender, the first delivery typed into the control and
+// its receipt printed, the next sale ready; then a later delivery of that
+// sale from options item 8.
+TEST_F(Totalizar, EntregaParcialDeLaVentaYEntregaPosterior) {
+    // Control and receipt layout are read when the screen is made.
+    Estacion(QStringLiteral("UPDATE ALMACEN SET CONTROL_ENTREGAS = 'S', FORMATO_CONTROL = FORMATO_IMPRESION"));
+    DatosAlmacen.Columnas.insert(QStringLiteral("CONTROL_ENTREGAS"), QStringLiteral("S"));
+    Tienda(QStringLiteral("INSERT INTO CLIENTE (IDENTIFICACION, NOMBRES, APELLIDOS) VALUES ('4455', 'ANA', 'PEREZ')"));
+    SalidaAImpresora();
+    Abrir();
+    // A new POS invoice, as the screen starts one when shown.
+    pantalla_->ReiniciarDocumento();
+    ASSERT_FALSE(DatosAlmacen.FormatoControl.trimmed().isEmpty());
+    TFrmPsEstControlEntregas* control = pantalla_->ControlEntregas();
+    ASSERT_TRUE(control);
+    auto* lineas = control->findChild<QTableView*>(QStringLiteral("VstControl"));
+    ASSERT_TRUE(lineas);
+    // The grid's rows as TEXTO|CANTIDAD.
+    auto filas = [lineas] {
+        QStringList r;
+        const QAbstractItemModel* m = lineas->model();
+        for (int i = 0; m && i < m->rowCount(); ++i)
+            r << m->index(i, 0).data().toString().trimmed() + u'|' + m->index(i, 1).data().toString();
+        return r;
+    };
+    // A quantity typed into the current cell, closed with Enter; the row the
+    // cursor is on then.
+    auto teclear = [lineas](const QString& texto) -> int {
+        // The first key opens the cell's editor with it.
+        QTest::keyClick(lineas, texto.at(0).toLatin1());
+        // Editors closed before are hidden until they are deleted.
+        QLineEdit* editor = nullptr;
+        for (QLineEdit* e : lineas->viewport()->findChildren<QLineEdit*>())
+            if (e->isVisible())
+                editor = e;
+        if (!editor) {
+            ADD_FAILURE() << "no editor for " << texto.toStdString();
+            return -1;
+        }
+        QTest::keyClicks(editor, texto.mid(1));
+        QTest::keyClick(editor, Qt::Key_Return);
+        // The cell is written once the key has been handled.
+        QApplication::processEvents();
+        return lineas->currentIndex().row();
+    };
+    // The texts of the pages printed since the count given.
+    auto impreso = [this](size_t desde) {
+        QStringList r;
+        for (size_t i = desde; i < falsa_->paginas.size(); ++i)
+            for (const impresion::TTextoPagina& t : impresion::TextosDePagina(falsa_->paginas[i]))
+                r << t.texto;
+        return r;
+    };
+
+    Cantidad(Linea("7701"), 10);
+    D().Last();
+    ASSERT_EQ(pantalla_->Entrada().Resolver(QStringLiteral("9901")), TEntradaLinea::TResultado::Servicio);
+    ASSERT_TRUE(pantalla_->Entrada().LlenarLineaServicio());
+    pantalla_->Entrada().RecalcularLinea();
+    D().Post();
+    C().AgregarLineaVacia();
+    Poner("CLIENTE", QStringLiteral("4455"));
+    Poner("NOMBRECOMPLETO", QStringLiteral("ANA PEREZ"));
+
+    QStringList vistas;
+    QString factura, cliente;
+    size_t paginasVenta = 0;
+    Tender(true);
+    EnModalDe<TFrmPsEstControlEntregas>([&](TFrmPsEstControlEntregas* e) {
+        EXPECT_EQ(e->ModoEntrega(), 0);
+        paginasVenta = falsa_->paginas.size();
+        factura = e->findChild<QLabel*>(QStringLiteral("Label3"))->text();
+        cliente = e->findChild<QLabel*>(QStringLiteral("Label4"))->text();
+        // Regression: on the first showing both labels kept the widths of
+        // their empty texts (the customer cut to one letter).
+        QApplication::processEvents();
+        for (const char* nombre : {"Label3", "Label4"}) {
+            auto* etiqueta = e->findChild<QLabel*>(QString::fromLatin1(nombre));
+            EXPECT_GE(etiqueta->width(), etiqueta->sizeHint().width()) << nombre;
+        }
+        vistas = filas();
+        // The cursor starts on the first line's delivered cell and Enter
+        // goes down. More than sold is refused and leaves 0; then 4 of the 10.
+        EXPECT_EQ(lineas->currentIndex(), lineas->model()->index(0, 2));
+        EXPECT_EQ(teclear(QStringLiteral("12")), 1);
+        EXPECT_EQ(lineas->model()->index(0, 2).data().toString(), QStringLiteral("0.000000"));
+        QTest::keyClick(lineas, Qt::Key_Up);
+        EXPECT_EQ(teclear(QStringLiteral("4")), 1);
+        EXPECT_EQ(lineas->model()->index(0, 2).data().toString(), QStringLiteral("4.000000"));
+        // Regression: Enter on a line not being edited pressed "Aceptar" and
+        // stored the delivery half typed. It goes down, and stays on the last.
+        QTest::keyClick(lineas, Qt::Key_Up);
+        for (int vez = 0; vez < 2; ++vez) {
+            QTest::keyClick(lineas, Qt::Key_Return);
+            QApplication::processEvents();
+            ASSERT_TRUE(e->isVisible());
+            EXPECT_EQ(lineas->currentIndex(), lineas->model()->index(1, 2)) << vez;
+        }
+        e->findChild<QPushButton*>(QStringLiteral("BtnAceptar"))->click();
+    });
+    const QStringList mensajes = Codigo12();
+    EXPECT_EQ(tender_, 1);
+    EXPECT_EQ(mensajes.value(0),
+              Dlg("Confirmación", QStringLiteral("La entrega de mercancias se realiza de manera parcial.")))
+        << mensajes.join(u'\n').toStdString();
+    EXPECT_EQ(mensajes.filter(QStringLiteral("La cantidad entregada no puede exceder la cantidad.")).size(), 1)
+        << mensajes.join(u'\n').toStdString();
+    EXPECT_EQ(mensajes.filter(QStringLiteral("¿Desea imprimir el control de entregas?.")).size(), 1)
+        << mensajes.join(u'\n').toStdString();
+    // The stored sale's number, its customer and lines.
+    const QString numero = Uno(QStringLiteral("SELECT NUMERO_FACTURA FROM MOVIMIENTOM"));
+    EXPECT_EQ(factura, numero);
+    EXPECT_EQ(cliente, QStringLiteral("ANA PEREZ"));
+    EXPECT_EQ(vistas, (QStringList{QStringLiteral("ARROZ|10.000000"), QStringLiteral("MONTAJE|1.000000")}));
+    auto entregas = [this, &numero] {
+        return FilasTienda(QStringLiteral("SELECT CONSECUTIVO || '|' || CODIGO_CONCEPTO || '|' || CLASE_CONCEPTO || "
+                                          "'|' || CAST(CANTIDAD AS NUMERIC(9,2)) || '|' || CAST(CANTIDAD_ENTREGADA AS "
+                                          "NUMERIC(9,2)) || '|' || CAST(SALDO AS NUMERIC(9,2)) || '|' || "
+                                          "COALESCE(CLASIFICACION, '') || '|' || FECHA_ENTREGA FROM ENTREGASD WHERE "
+                                          "NUMERO_FACTURA = '%1' ORDER BY CONSECUTIVO")
+                               .arg(numero));
+    };
+    auto fecha = [] { return plataforma::Hoy().toString(QStringLiteral("dd-MMM-yyyy")).toUpper(); };
+    const QString hoy = fecha();
+    EXPECT_EQ(entregas(), (QStringList{QStringLiteral("1|10|1|10.00|4.00|6.00|01|") + hoy,
+                                       QStringLiteral("2|1|2|1.00|0.00|1.00|0|") + hoy}));
+    EXPECT_EQ(FilasTienda(QStringLiteral("SELECT ALMACEN || '|' || TIPO_FACTURA || '|' || CLIENTE || '|' || CAJA || "
+                                         "'|' || TURNO || '|' || USUARIO FROM ENTREGASM WHERE NUMERO_FACTURA = '%1'")
+                              .arg(numero)),
+              FilasEstacion(QStringLiteral("SELECT ALMACEN || '|' || TIPO_FACTURA || '|' || CLIENTE || '|' || CAJA || "
+                                           "'|' || TURNO || '|' || USUARIO FROM MOVIMIENTOM")));
+    // The receipt went to the printer with the delivery's lines.
+    EXPECT_EQ(salidas_, 1);
+    const QStringList recibo = impreso(paginasVenta);
+    EXPECT_FALSE(recibo.filter(QStringLiteral("ARROZ")).isEmpty()) << recibo.join(u'\n').toStdString();
+    EXPECT_FALSE(recibo.filter(QStringLiteral("MONTAJE")).isEmpty()) << recibo.join(u'\n').toStdString();
+    // The next sale.
+    EXPECT_EQ(D().RecordCount(), 1);
+    EXPECT_TRUE(M().FieldByName(QStringLiteral("CLIENTE")).AsString().isEmpty());
+    EXPECT_TRUE(Grilla()->isEnabled());
+
+    // Two days later the same sale owes 6 of the product and the service.
+    plataforma::FijarReloj(QDateTime(plataforma::Hoy().addDays(2), QTime(9, 0)));
+    vistas.clear();
+    const size_t antes = falsa_->paginas.size();
+    EnModalDe<TFrmPsEstControlEntregas>([&](TFrmPsEstControlEntregas* e) {
+        EXPECT_EQ(e->ModoEntrega(), 1);
+        auto* buscar = e->findChild<QLineEdit*>(QStringLiteral("EdtBuscar"));
+        QTest::keyClicks(buscar, QStringLiteral("4455"));
+        QTest::keyClick(buscar, Qt::Key_Return);
+        QTest::keyClick(e->findChild<QTableView*>(QStringLiteral("VstFacturas")), Qt::Key_Return);
+        factura = e->findChild<QLabel*>(QStringLiteral("Label3"))->text();
+        cliente = e->findChild<QLabel*>(QStringLiteral("Label4"))->text();
+        vistas = filas();
+        EXPECT_EQ(teclear(QStringLiteral("2")), 1);
+        e->findChild<QPushButton*>(QStringLiteral("BtnAceptar"))->click();
+    });
+    mensajes_.clear();
+    pantalla_->ElegirOpcion(8);
+    EXPECT_EQ(mensajes_.filter(QStringLiteral("¿Desea imprimir el control de entregas?.")).size(), 1)
+        << mensajes_.join(u'\n').toStdString();
+    EXPECT_EQ(factura, numero);
+    EXPECT_EQ(cliente, QStringLiteral("ANA PEREZ"));
+    EXPECT_EQ(vistas, (QStringList{QStringLiteral("ARROZ|6.000000"), QStringLiteral("MONTAJE|1.000000")}));
+    const QString despues = fecha();
+    EXPECT_EQ(entregas().mid(2), (QStringList{QStringLiteral("3|10|1|6.00|2.00|4.00||") + despues,
+                                              QStringLiteral("4|1|2|1.00|0.00|1.00||") + despues}));
+    EXPECT_EQ(salidas_, 2);
+    EXPECT_EQ(D().RecordCount(), 1);
+    // Regression: a later delivery's receipt kept only its last line, and
+    // took the customer from the new document on screen (none).
+    const QStringList posterior = impreso(antes);
+    EXPECT_EQ(posterior.filter(QStringLiteral("4455")).size(), 1) << posterior.join(u'\n').toStdString();
+    EXPECT_FALSE(posterior.filter(QStringLiteral("ARROZ")).isEmpty()) << posterior.join(u'\n').toStdString();
+    EXPECT_FALSE(posterior.filter(QStringLiteral("MONTAJE")).isEmpty()) << posterior.join(u'\n').toStdString();
+    EXPECT_EQ(Guardadas(), 1);
+}
+
 // ---- Quotes and layaways --------------------------------------------------------------------------
 
 TEST_F(Totalizar, CotizacionSegunRespuestaYGuardado) {
@@ -474,13 +666,7 @@ TEST_F(Totalizar, CotizacionSegunRespuestaYGuardado) {
         {"cancelar", mrCancel, false, 2, 1, true, {}},
     };
     Tienda(QStringLiteral("UPDATE ALMACEN SET CONSECUTIVO_COTIZACION = '7'"));
-    int impresas = 0;
-    impresion::InstalarElegirSalida([&impresas](impresion::TSalidaImpresion& salida) {
-        ++impresas;
-        salida = impresion::TSalidaImpresion{true, false, 0};
-        return true;
-    });
-    auto quitar = qScopeGuard([] { impresion::InstalarElegirSalida({}); });
+    SalidaAImpresora();
     Abrir();
     const QString formato = DatosAlmacen.FormatoCotizacion;
     ASSERT_FALSE(formato.isEmpty());
@@ -498,7 +684,7 @@ TEST_F(Totalizar, CotizacionSegunRespuestaYGuardado) {
         EXPECT_EQ(mensajes, k.mensajes);
         EXPECT_EQ(FilasTienda(QStringLiteral("SELECT COUNT(*) FROM COTIZACIONM")),
                   QStringList{QString::number(k.guardadas)});
-        EXPECT_EQ(impresas, k.impresas);
+        EXPECT_EQ(salidas_, k.impresas);
         EXPECT_EQ(C().EnCotizacion, k.sigue);
         EXPECT_EQ(Lineas(), k.sigue ? 1 : 0);
         EXPECT_EQ(terminado_, 0);
