@@ -508,6 +508,7 @@ private:
     void TotalizarSeparacion();
     void TotalizarReembolso();
     bool NumerarNota();
+    void VolverAGrilla();
 };
 
 extern TFrmPsEstCaptura* FrmPsEstCaptura;
