@@ -26,7 +26,9 @@
 #include "common/forms/EdicionNumerica.h"
 #include "platform/Error.h"
 #include "printing/ImpresionDocumentos.h"
+#include "platform/Reloj.h"
 #include "tests/printing/ImpresoraFalsa.h"
+#include "tests/printing/LectorPdf.h"
 #include "tests/support/EntornoQt.h"
 #include "tests/till/ArticulosPrueba.h"
 
@@ -766,6 +768,46 @@ TEST_F(TotalizarTeclado, UnaSegundaPantallaVendeConElNumeroSiguiente) {
     EXPECT_EQ(numeros, (QStringList{QStringLiteral("41"), QStringLiteral("42")}));
     EXPECT_EQ(Guardadas(), 2);
     EXPECT_TRUE(mensajes_.isEmpty()) << mensajes_.join(u'\n').toStdString();
+}
+
+// The main road on a started till (the login's steps done as every till
+// test does them): three products scanned, Enter totals, cash paid from the
+// tender; the stored invoice comes out of the printer through the store's
+// layout as the golden page shows it. (The pole display's amount, "$1,234.50"
+// and "0", is tested with the display in ImpresionCapturaTest.)
+TEST_F(TotalizarTeclado, DeLosCodigosALaFacturaImpresa) {
+    plataforma::FijarReloj(QDateTime(QDate(2026, 3, 7), QTime(10, 30)));
+    Estacion(QStringLiteral("UPDATE CAJA SET FORMATO_IMPRESION = NULL"));
+    for (const char* valores : {"(40, 1, 'CAFE MOLIDO 250G', '7740', 500)", "(41, 1, 'AZUCAR 1KG', '7741', 434)",
+                                "(42, 1, 'SAL 500G', '7742', 300)"})
+        Estacion(QStringLiteral("INSERT INTO PRODUCTO (CODIGO, SUBCODIGO, NOMBRE, CODIGO_BARRAS, PRECIO_UNITARIO, "
+                                "CLASIFICACION, TIPO, PESABLE, TARIFA_IVA, FACTURABLE, CODE_UNIT, PRODUCT_TYPE) VALUES ") +
+                 QString::fromLatin1(valores).replace(QStringLiteral(")"),
+                                                      QStringLiteral(", '01', 'N', 'N', 19, 'S', '94', '001')")));
+    falsa_->carpetaPdf = carpeta_;
+    Mostrar();
+
+    for (const char* c : {"7740", "7741", "7742"})
+        Escanear(c);
+    ASSERT_EQ(Lineas(), 3) << mensajes_.join(u'\n').toStdString();
+    const QString numero = Numero();
+    EXPECT_EQ(numero, QStringLiteral("41"));
+    EnTender({Qt::Key_T, Qt::Key_Return});
+    Totalizar();
+    EXPECT_EQ(tender_, 1);
+    EXPECT_TRUE(mensajes_.isEmpty()) << mensajes_.join(u'\n').toStdString();
+    EXPECT_EQ(Uno(QStringLiteral("SELECT CAST(TOTAL_NETO AS INTEGER) FROM MOVIMIENTOM WHERE NUMERO_FACTURA = '41'")),
+              QStringLiteral("1234"));
+    ASSERT_EQ(falsa_->archivosPdf.size(), 1);
+    const QString pdf = falsa_->archivosPdf[0];
+    const QString texto = prueba::TextoPaginaPdf(pdf, 1);
+    for (const char* t : {"CAFE MOLIDO 250G", "AZUCAR 1KG", "SAL 500G", "1,234", "No.             41", "07/03/2026"})
+        EXPECT_TRUE(texto.contains(QString::fromLatin1(t))) << t << "\n" << texto.toStdString();
+    EXPECT_EQ(prueba::LeerInfoPdf(pdf).paginas, 1);
+    EXPECT_LT(prueba::DiferenciaConDorada(pdf, 50, QStringLiteral(ESPERADO_DIR "/camino_principal.png")), 0.005);
+    EXPECT_EQ(Numero(), QStringLiteral("42"));
+    pantalla_->Captura().CdsDetalle.CheckBrowseMode();
+    pantalla_.reset();
 }
 
 }  // namespace
