@@ -748,6 +748,26 @@ TEST_F(TotalizarTeclado, ElEnterQueTotalizaNoMueveLaGrilla) {
     EXPECT_TRUE(mensajes_.isEmpty()) << mensajes_.join(u'\n').toStdString();
 }
 
+// Regression: code 12 on a key other than Enter left its hold on the grid,
+// so the next scanned code filled its line without moving on.
+TEST_F(TotalizarTeclado, EnOtraTeclaQueEnterLaSiguienteLecturaAvanza) {
+    Estacion(QStringLiteral("UPDATE FUNCIONXTECLA SET TECLA_PRINCIPAL = 123 WHERE CODIGO = 12"));
+    Estacion(QStringLiteral("UPDATE FUNCIONXTECLA SET TECLA_PRINCIPAL = 124 WHERE CODIGO = 30"));
+    Mostrar();
+    Escanear("7701");
+    EnTender({Qt::Key_T, Qt::Key_Return});
+    ++teclas_;
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F12);
+    pantalla_->activateWindow();
+    Activa(pantalla_.get());
+    EXPECT_EQ(Guardadas(), 1);
+    Escanear("7703");
+    EXPECT_EQ(D().RecordCount(), 2);
+    D().First();
+    EXPECT_EQ(D().FieldByName(QStringLiteral("TEXTO")).AsString(), QStringLiteral("DULCE"));
+    EXPECT_TRUE(mensajes_.isEmpty()) << mensajes_.join(u'\n').toStdString();
+}
+
 // A second capture screen in one process (the till's after a new login)
 // sells as the first did, each sale with its own number.
 TEST_F(TotalizarTeclado, UnaSegundaPantallaVendeConElNumeroSiguiente) {
