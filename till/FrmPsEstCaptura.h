@@ -514,6 +514,7 @@ private:
     void TotalizarSeparacion();
     void TotalizarReembolso();
     bool NumerarNota();
+    void VolverAGrilla();
 };
 
 extern TFrmPsEstCaptura* FrmPsEstCaptura;

@@ -11,6 +11,7 @@
 #include "platform/TeclasVirtuales.h"
 #include "till/ControlesCaja.h"
 #include "till/DocumentoCaptura.h"
+#include "till/EntradaLinea.h"
 #include "till/FrmPsEstControlEntregas.h"
 #include "till/FrmPsEstInicio.h"
 #include "till/IngresoCaja.h"
@@ -299,8 +300,14 @@ void TFrmPsEstCaptura::TeclaAbajoGrilla(int& tecla, Qt::KeyboardModifiers modifi
         return;
     }
     // The key itself goes on to the grid.
-    if (funcion != 0)
+    if (funcion != 0) {
         EjecutarFuncionGrilla(funcion);
+        // Code 12 holds the cell for the Enter that brought it, which the
+        // grid's cell exit uses up next; any other key brings no Enter, and
+        // the hold would stop the next scanned line.
+        if (tecla != Qt::Key_Return && tecla != Qt::Key_Enter)
+            entrada_->RetenerCelda = false;
+    }
 }
 
 void TFrmPsEstCaptura::TeclaGrilla(QChar& caracter) {

@@ -106,7 +106,7 @@ void TFrmPsEstCaptura::TotalizarVenta() {
     TEntradaLinea& e = *entrada_;
     if (!DatosCajero.AfectarPuede2 && HayPrecioCero()) {
         MensajeOpciones(kPrecioCero, kTituloCaja, mtError, mbOK);
-        HabilitarControles(this, true, true, &c.CdsMaestro);
+        VolverAGrilla();
         e.LimpiarObsequio();
         return;
     }
@@ -155,7 +155,7 @@ void TFrmPsEstCaptura::TotalizarVenta() {
         // Left without paying: the document stays open for more capture;
         // the gift of the last line is not offered while the grid comes back.
         e.OmitirPreguntaObsequio = true;
-        HabilitarControles(this, true, true, &m);
+        VolverAGrilla();
         e.OmitirPreguntaObsequio = false;
         e.LimpiarObsequio();
         return;
@@ -168,7 +168,18 @@ void TFrmPsEstCaptura::TotalizarVenta() {
         Vaciar({&DMPrincipal->CdsImpMayor, &DMPrincipal->CdsImpDetalle, &DMPrincipal->CdsImpImpuestos,
                 &DMPrincipal->CdsImpMayorDist, &DMPrincipal->CdsImpDetalleDist, &DMPrincipal->CdsImpImpuestosDist});
     ui_->GrdCaptura->setEnabled(true);
-    ui_->GrdCaptura->AvanzarCelda(0);
+    SaltarCelda(0);
+}
+
+// The capture enabled again and the grid's current cell entered again
+// without moving. Its exit step is skipped: it would use up the hold code 12
+// set for the Enter that brought it, and that Enter, still to reach the
+// grid, would then move the cursor (a fresh document got a second, empty
+// line, or the open one a new line after the tender was left).
+void TFrmPsEstCaptura::VolverAGrilla() {
+    HabilitarControles(this, true, false, &captura_.CdsMaestro);
+    ui_->GrdCaptura->setFocus();
+    SaltarCelda(0);
 }
 
 void TFrmPsEstCaptura::TotalizarCotizacion() {

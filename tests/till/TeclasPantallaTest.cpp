@@ -148,12 +148,13 @@ TEST_F(Teclas, ElDespachadorRevisaCursorYEstado) {
     TCapturaVenta& c = p.Captura();
     datos::TDBCaptura* g = Grilla();
 
-    // A code without an action on this screen does nothing: no message, the
-    // document as it was.
+    // A code whose action is not on this screen (here code 17's, taken
+    // off) answers the placeholder and leaves the document as it was.
     const QString numero = Numero();
     const int lineas = c.CdsDetalle.RecordCount();
-    p.EjecutarFuncion(36);
-    EXPECT_EQ(Veces(kNoDisponible), 0);
+    p.InstalarFuncion(17, {});
+    p.EjecutarFuncion(17);
+    EXPECT_EQ(Veces(kNoDisponible), 1);
     EXPECT_EQ(Numero(), numero);
     EXPECT_EQ(c.CdsDetalle.RecordCount(), lineas);
 

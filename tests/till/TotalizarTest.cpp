@@ -25,9 +25,11 @@
 #include "common/forms/DBCaptura.h"
 #include "common/forms/EdicionNumerica.h"
 #include "platform/Error.h"
+#include "platform/Reloj.h"
 #include "printing/ImpresionDocumentos.h"
 #include "printing/PaginasImpresas.h"
 #include "tests/printing/ImpresoraFalsa.h"
+#include "tests/printing/LectorPdf.h"
 #include "tests/support/EntornoQt.h"
 #include "tests/till/ArticulosPrueba.h"
 
@@ -757,6 +759,8 @@ TEST_F(Reembolso, NetoOCantidadNegativosVanAlReembolso) {
         bool reembolso;
     } casos[] = {
         {"neto negativo", -6, true},
+        // 2,500 - 3 x 500: a positive total, a negative total quantity.
+        {"cantidad negativa con total positivo", -3, true},
         {"venta", 1, false},
     };
     Abrir();
@@ -796,6 +800,206 @@ TEST_F(Reembolso, PagosDeLasColumnasDeDevolucion) {
     EXPECT_EQ(m.FieldByName(QStringLiteral("ListaDeCodigos")).AsString(), QStringLiteral("1,2,3,4,5,6,"));
     EXPECT_EQ(m.FieldByName(QStringLiteral("MODALIDAD_PAGO")).AsInteger(), 6);
     EXPECT_DOUBLE_EQ(m.FieldByName(QStringLiteral("TOTAL_ABONOS")).AsFloat(), 20);
+}
+
+// ---- From the keyboard ---------------------------------------------------------------------------
+
+// The screen shown with the grid focused, as the cashier finds it; keys go
+// to the widget that has the focus, as the keyboard's would.
+class TotalizarTeclado : public Totalizar {
+protected:
+    void Mostrar() {
+        Abrir();
+        pantalla_->show();
+        QCoreApplication::processEvents();
+        pantalla_->activateWindow();
+        Grilla()->setFocus();
+        Activa(pantalla_.get());
+        ASSERT_EQ(Grilla()->SelectedField()->FieldName(), QStringLiteral("TEXTO"));
+        mensajes_.clear();
+    }
+    // Windows become active when the window system says so, after they show
+    // or after the one over them closes.
+    static void Activa(QWidget* ventana) {
+        EXPECT_TRUE(QTest::qWaitFor([ventana] { return QApplication::activeWindow() == ventana; }));
+    }
+    // A scanner: the code and Enter into the grid's cell.
+    void Escanear(const char* barras) {
+        QTest::keyClicks(Grilla()->InplaceEditor(), QString::fromLatin1(barras));
+        QTest::keyClick(Grilla()->InplaceEditor(), Qt::Key_Return);
+    }
+    // One keystroke, counted.
+    void Tecla(Qt::Key tecla) {
+        ++teclas_;
+        QWidget* foco = QApplication::focusWidget();
+        ASSERT_NE(foco, nullptr);
+        QTest::keyClick(foco, tecla);
+    }
+    // The tender that shows next, once the window system has made it the
+    // active window (it puts the keyboard on the cash edit): the keys given.
+    void EnTender(std::vector<Qt::Key> teclas) {
+        EnModalDe<TFrmPsEstResumenFinal>([this, teclas](TFrmPsEstResumenFinal* t) {
+            ++tender_;
+            Activa(t);
+            EXPECT_EQ(QApplication::focusWidget(), t->EdicionPago(1));
+            for (Qt::Key k : teclas)
+                Tecla(k);
+        });
+    }
+    // Enter on the grid; once the tender it opened is gone, its screen is
+    // active again (the window manager's part, which the offscreen platform
+    // leaves out).
+    void Totalizar() {
+        Tecla(Qt::Key_Return);
+        pantalla_->activateWindow();
+        Activa(pantalla_.get());
+    }
+    QString Numero() { return M().FieldByName(QStringLiteral("NUMERO_FACTURA")).AsString(); }
+    QString Etiqueta() { return pantalla_->findChild<QLabel*>(QStringLiteral("LblNumero"))->text(); }
+    QString Venta(const QString& numero) {
+        return Uno(QStringLiteral("SELECT CAST(M.TOTAL_NETO AS INTEGER) || '|' || (SELECT CAST(SUM(P.VALOR) AS "
+                                  "INTEGER) FROM MOVIMIENTO_MODPAGOS P WHERE P.NUMERO_FACTURA = M.NUMERO_FACTURA AND "
+                                  "P.MODALIDAD_PAGO = 1) || '|' || (SELECT COUNT(*) FROM MOVIMIENTOD D WHERE "
+                                  "D.NUMERO_FACTURA = M.NUMERO_FACTURA) FROM MOVIMIENTOM M WHERE M.NUMERO_FACTURA = "
+                                  "'%1'")
+                       .arg(numero));
+    }
+    int teclas_ = 0;
+};
+
+TEST_F(TotalizarTeclado, DiezArticulosEnEfectivoConTresTeclas) {
+    Mostrar();
+    const char* codigos[] = {"7701", "7703", "7701", "7701", "7703", "7701", "7703", "7703", "7701", "7701"};
+    for (const char* c : codigos)
+        Escanear(c);
+    ASSERT_TRUE(mensajes_.isEmpty()) << mensajes_.join(u'\n').toStdString();
+    ASSERT_EQ(Lineas(), 10);
+    const QString numero = Numero();
+    EXPECT_EQ(Etiqueta(), numero);
+    // Enter totals and opens the tender; there "T" (function 15) pays what
+    // is due in cash, which stores the sale, and the next key closes it.
+    EnTender({Qt::Key_T, Qt::Key_Return});
+    Totalizar();
+    EXPECT_EQ(tender_, 1);
+    EXPECT_LE(teclas_, 13);
+    EXPECT_EQ(teclas_, 3);
+    EXPECT_TRUE(mensajes_.isEmpty()) << mensajes_.join(u'\n').toStdString();
+    EXPECT_EQ(Venta(numero), QStringLiteral("17000|17000|10"));
+    EXPECT_FALSE(FrmPsEstResumenFinal->isVisible());
+    // The next document: its own number, on screen too, one empty line.
+    EXPECT_EQ(Numero(), SiguienteNumero(numero));
+    EXPECT_EQ(Etiqueta(), Numero());
+    EXPECT_EQ(D().RecordCount(), 1);
+}
+
+// Regression: the Enter that opened the tender moved the grid's cursor once
+// the tender closed (a fresh document got a second, empty line; a document
+// whose tender was left got a new line after its last).
+TEST_F(TotalizarTeclado, ElEnterQueTotalizaNoMueveLaGrilla) {
+    Mostrar();
+    Escanear("7701");
+    Escanear("7703");
+    ASSERT_EQ(D().RecordCount(), 3);
+    EnTender({Qt::Key_Escape});
+    Totalizar();
+    EXPECT_EQ(tender_, 1);
+    EXPECT_EQ(Guardadas(), 0);
+    EXPECT_EQ(D().RecordCount(), 3);
+    EXPECT_TRUE(D().FieldByName(QStringLiteral("TEXTO")).AsString().isEmpty());
+    QWidget* foco = QApplication::focusWidget();
+    EXPECT_TRUE(foco == Grilla() || Grilla()->isAncestorOf(foco));
+    // Paid this time; the next scan is the first line of the next document.
+    EnTender({Qt::Key_T, Qt::Key_Return});
+    Totalizar();
+    EXPECT_EQ(Guardadas(), 1);
+    EXPECT_EQ(D().RecordCount(), 1);
+    Escanear("7701");
+    EXPECT_EQ(D().RecordCount(), 2);
+    D().First();
+    EXPECT_EQ(D().FieldByName(QStringLiteral("TEXTO")).AsString(), QStringLiteral("ARROZ"));
+    EXPECT_TRUE(mensajes_.isEmpty()) << mensajes_.join(u'\n').toStdString();
+}
+
+// Regression: code 12 on a key other than Enter left its hold on the grid,
+// so the next scanned code filled its line without moving on.
+TEST_F(TotalizarTeclado, EnOtraTeclaQueEnterLaSiguienteLecturaAvanza) {
+    Estacion(QStringLiteral("UPDATE FUNCIONXTECLA SET TECLA_PRINCIPAL = 123 WHERE CODIGO = 12"));
+    Estacion(QStringLiteral("UPDATE FUNCIONXTECLA SET TECLA_PRINCIPAL = 124 WHERE CODIGO = 30"));
+    Mostrar();
+    Escanear("7701");
+    EnTender({Qt::Key_T, Qt::Key_Return});
+    ++teclas_;
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F12);
+    pantalla_->activateWindow();
+    Activa(pantalla_.get());
+    EXPECT_EQ(Guardadas(), 1);
+    Escanear("7703");
+    EXPECT_EQ(D().RecordCount(), 2);
+    D().First();
+    EXPECT_EQ(D().FieldByName(QStringLiteral("TEXTO")).AsString(), QStringLiteral("DULCE"));
+    EXPECT_TRUE(mensajes_.isEmpty()) << mensajes_.join(u'\n').toStdString();
+}
+
+// A second capture screen in one process (the till's after a new login)
+// sells as the first did, each sale with its own number.
+TEST_F(TotalizarTeclado, UnaSegundaPantallaVendeConElNumeroSiguiente) {
+    QStringList numeros;
+    for (int pantalla = 0; pantalla < 2; ++pantalla) {
+        SCOPED_TRACE(pantalla);
+        Mostrar();
+        Escanear("7701");
+        numeros << Numero();
+        EnTender({Qt::Key_T, Qt::Key_Return});
+        Totalizar();
+        EXPECT_EQ(Venta(numeros.last()), QStringLiteral("2500|2500|1"));
+        EXPECT_EQ(Etiqueta(), Numero());
+        EXPECT_EQ(Numero(), SiguienteNumero(numeros.last()));
+        pantalla_->Captura().CdsDetalle.CheckBrowseMode();
+        pantalla_.reset();
+    }
+    EXPECT_EQ(numeros, (QStringList{QStringLiteral("41"), QStringLiteral("42")}));
+    EXPECT_EQ(Guardadas(), 2);
+    EXPECT_TRUE(mensajes_.isEmpty()) << mensajes_.join(u'\n').toStdString();
+}
+
+// The main road on a started till (the login's steps done as every till
+// test does them): three products scanned, Enter totals, cash paid from the
+// tender; the stored invoice comes out of the printer through the store's
+// layout as the golden page shows it. (The pole display's amount, "$1,234.50"
+// and "0", is tested with the display in ImpresionCapturaTest.)
+TEST_F(TotalizarTeclado, DeLosCodigosALaFacturaImpresa) {
+    plataforma::FijarReloj(QDateTime(QDate(2026, 3, 7), QTime(10, 30)));
+    Estacion(QStringLiteral("UPDATE CAJA SET FORMATO_IMPRESION = NULL"));
+    for (const char* valores : {"(40, 1, 'CAFE MOLIDO 250G', '7740', 500)", "(41, 1, 'AZUCAR 1KG', '7741', 434)",
+                                "(42, 1, 'SAL 500G', '7742', 300)"})
+        Estacion(QStringLiteral("INSERT INTO PRODUCTO (CODIGO, SUBCODIGO, NOMBRE, CODIGO_BARRAS, PRECIO_UNITARIO, "
+                                "CLASIFICACION, TIPO, PESABLE, TARIFA_IVA, FACTURABLE, CODE_UNIT, PRODUCT_TYPE) VALUES ") +
+                 QString::fromLatin1(valores).replace(QStringLiteral(")"),
+                                                      QStringLiteral(", '01', 'N', 'N', 19, 'S', '94', '001')")));
+    falsa_->carpetaPdf = carpeta_;
+    Mostrar();
+
+    for (const char* c : {"7740", "7741", "7742"})
+        Escanear(c);
+    ASSERT_EQ(Lineas(), 3) << mensajes_.join(u'\n').toStdString();
+    const QString numero = Numero();
+    EXPECT_EQ(numero, QStringLiteral("41"));
+    EnTender({Qt::Key_T, Qt::Key_Return});
+    Totalizar();
+    EXPECT_EQ(tender_, 1);
+    EXPECT_TRUE(mensajes_.isEmpty()) << mensajes_.join(u'\n').toStdString();
+    EXPECT_EQ(Uno(QStringLiteral("SELECT CAST(TOTAL_NETO AS INTEGER) FROM MOVIMIENTOM WHERE NUMERO_FACTURA = '41'")),
+              QStringLiteral("1234"));
+    ASSERT_EQ(falsa_->archivosPdf.size(), 1);
+    const QString pdf = falsa_->archivosPdf[0];
+    const QString texto = prueba::TextoPaginaPdf(pdf, 1);
+    for (const char* t : {"CAFE MOLIDO 250G", "AZUCAR 1KG", "SAL 500G", "1,234", "No.             41", "07/03/2026"})
+        EXPECT_TRUE(texto.contains(QString::fromLatin1(t))) << t << "\n" << texto.toStdString();
+    EXPECT_EQ(prueba::LeerInfoPdf(pdf).paginas, 1);
+    EXPECT_LT(prueba::DiferenciaConDorada(pdf, 50, QStringLiteral(ESPERADO_DIR "/camino_principal.png")), 0.005);
+    EXPECT_EQ(Numero(), QStringLiteral("42"));
+    pantalla_->Captura().CdsDetalle.CheckBrowseMode();
+    pantalla_.reset();
 }
 
 }  // namespace
