@@ -474,7 +474,11 @@ bool TFrmPsEstCaptura::GrabarDocumento(QChar clase) {
         };
     QApplication::setOverrideCursor(Qt::WaitCursor);
     auto cursor = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
-    return grabacion_.Grabar(clase);
+    const bool grabado = grabacion_.Grabar(clase);
+    // The number the document was stored under (a debit note takes its
+    // counter's at the save), or the one shown again after a failure.
+    ui_->LblNumero->setText(captura_.CdsMaestro.FieldByName(QStringLiteral("NUMERO_FACTURA")).AsString());
+    return grabado;
 }
 
 void TFrmPsEstCaptura::ActualizarTotales() {

@@ -75,8 +75,8 @@ void TFrmPsEstCaptura::CodigoNotaDebito() {
     if (nota.Tag != 1)
         return;
     if (RegRutas.Tipo == u'C') {
-        // The store's counter; the save advances it in the note's own
-        // transaction.
+        // The store's counter as it stands now; the save takes the number
+        // again under the counter row's lock and advances it.
         QString numero;
         try {
             QApplication::setOverrideCursor(Qt::WaitCursor);

@@ -7,6 +7,7 @@
 #include "till/DocumentoCaptura.h"
 #include "till/EscritorDocumento.h"
 #include "till/IngresoCaja.h"
+#include "till/NotaDebito.h"
 #include "till/RegistroCaja.h"
 #include "till/TransferenciaVenta.h"
 
@@ -294,8 +295,7 @@ TGrabacionDocumento::Resultado TGrabacionDocumento::Intento(QChar clase, bool& e
     for (fb::Transaction* t : {&DMPrincipal->IBTranEstacion, &DMPrincipal->IBTranAdmin})
         if (t->InTransaction())
             t->Rollback();
-    fb::Transaction tr(estacion, tienda, fb::Transaction::Modo::LecturaConfirmada,
-                       fb::Transaction::kEsperaPredeterminada);
+    fb::Transaction tr(estacion, tienda, fb::Transaction::Modo::LecturaConfirmada, EsperaBloqueo);
     const TBasesDocumento bases{estacion, tr, tienda, tr};
     const bool pruebas = ModoPruebas();
     const bool enRed = RegRutas.Tipo == u'C';
@@ -303,6 +303,7 @@ TGrabacionDocumento::Resultado TGrabacionDocumento::Intento(QChar clase, bool& e
     const qint32 almacen = DatosAlmacen.Codigo;
     QString numero = numeroMostrado_;
     QString reservaRechazada;
+    QString contadorNota;  // the debit-note counter this save took
     contadorLeido_.clear();
     contadorCaja_.clear();
     TDiaOrigen diaOrigen;
@@ -389,6 +390,18 @@ TGrabacionDocumento::Resultado TGrabacionDocumento::Intento(QChar clase, bool& e
                 }
             }
             numero = NumeroReservado;
+        }
+        // A debit note of a networked till: the number its store's counter
+        // gives now, not the one read when the note was opened (another
+        // till may have stored that one meanwhile). The counter row stays
+        // locked until the commit, so a second till's note waits for this
+        // one and then takes the next number.
+        if (clase == u'N' && !pruebas && enRed) {
+            const TConsecutivoNotaDebito consecutivo = LeerConsecutivoNotaDebito(tienda, tr, almacen, true);
+            if (consecutivo.Consecutivo.isEmpty())
+                throw plataforma::Error(kMensajeNotaDebitoSinConsecutivo);
+            contadorNota = consecutivo.Consecutivo;
+            numero = consecutivo.Numero();
         }
         numeroFinal_ = numero;
         // 7. and 8. The header's dates and e-document fields, and its number.
@@ -491,11 +504,14 @@ TGrabacionDocumento::Resultado TGrabacionDocumento::Intento(QChar clase, bool& e
             Ejecutar(estacion, tr, QStringLiteral("UPDATE CAJA SET %1 =:CONSECUTIVO").arg(columna),
                      {{QStringLiteral("CONSECUTIVO"), SiguienteNumero(valor.isEmpty() ? QStringLiteral("0") : valor)}});
         } else if (clase == u'N' && !pruebas) {
-            // Every debit note would otherwise take the same number.
-            const QString actual = Leer(tienda, tr,
-                                        QStringLiteral("SELECT CONSECUTIVO_NOTADEBITO_FE FROM ALMACEN WHERE CODIGO = :ALMACEN"),
-                                        {{QStringLiteral("ALMACEN"), almacen}})
-                                       .toString();
+            // Past the number the note took (a till connected by files
+            // keeps the note's own number and moves the counter on).
+            const QString actual = enRed ? contadorNota
+                                         : Leer(tienda, tr,
+                                                QStringLiteral("SELECT CONSECUTIVO_NOTADEBITO_FE FROM ALMACEN WHERE "
+                                                               "CODIGO = :ALMACEN"),
+                                                {{QStringLiteral("ALMACEN"), almacen}})
+                                               .toString();
             const QString siguiente = SiguienteNumero(actual.isEmpty() ? QStringLiteral("0") : actual);
             for (fb::Database* db : {&tienda, &estacion})
                 Ejecutar(*db, tr, QStringLiteral("UPDATE ALMACEN SET CONSECUTIVO_NOTADEBITO_FE = :CONSECUTIVO WHERE CODIGO = :ALMACEN"),

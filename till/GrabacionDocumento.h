@@ -26,6 +26,13 @@
 // times; a save that contends with another till for the same counter row
 // runs again too. Past the bound it ends in the failure path with
 // kMensajeSinConsecutivo.
+//
+// A debit note on a networked till is numbered in the save's transaction:
+// its store's counter row read under a lock (LeerConsecutivoNotaDebito),
+// the note stored under the number it gives then (the header and the
+// tender's notice follow when it is not the one shown) and the counter
+// advanced past it, so two tills never store one number; a till that
+// cannot get the row within EsperaBloqueo runs again, within the same bound.
 #include "till/CapturaVenta.h"
 #include "till/NumeracionCaja.h"
 
@@ -162,6 +169,9 @@ public:
     // The number last reserved from a store counter; an offline till's
     // store-numbered invoice takes it as it is.
     QString NumeroReservado;
+    // Seconds a statement of the save waits for a row another till holds
+    // (a counter row) before the try is lost to the contention.
+    int EsperaBloqueo = fb::Transaction::kEsperaPredeterminada;
 
     // ---- The screen's parts (each may be empty) ----------------------------------
     // The steps of the document that go in the same transaction, after the

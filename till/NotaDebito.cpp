@@ -29,15 +29,20 @@ bool ExisteDefinicionNotaDebito(fb::Transaction& estacion) {
 }
 
 QString NumeroNotaDebito(fb::Transaction& tienda, qint32 almacen) {
-    fb::Query q(tienda.DB(), tienda,
+    return LeerConsecutivoNotaDebito(tienda.DB(), tienda, almacen, false).Numero();
+}
+
+TConsecutivoNotaDebito LeerConsecutivoNotaDebito(fb::Database& tienda, fb::Transaction& tr, qint32 almacen,
+                                                 bool bloquear) {
+    fb::Query q(tienda, tr,
                 QStringLiteral("SELECT PREFIJO_NOTADEBITO_FE PREFIJO, CONSECUTIVO_NOTADEBITO_FE CONSECUTIVO FROM "
-                               "ALMACEN WHERE CODIGO = :ALMACEN"));
+                               "ALMACEN WHERE CODIGO = :ALMACEN") +
+                    (bloquear ? QStringLiteral(" WITH LOCK") : QString()));
     q.ParamByName(QStringLiteral("ALMACEN")).SetInteger(almacen);
     q.ExecQuery();
     if (q.Eof())
         return {};
-    const QString consecutivo = q.FieldAt(1).AsString().trimmed();
-    return consecutivo.isEmpty() ? QString() : q.FieldAt(0).AsString().trimmed() + consecutivo;
+    return {q.FieldAt(0).AsString().trimmed(), q.FieldAt(1).AsString().trimmed()};
 }
 
 TNotaDebito::TNotaDebito() : Base(TOpcionesBaseFecha::NotaDebito()) {

@@ -33,8 +33,21 @@ bool ExisteDefinicionNotaDebito(fb::Transaction& estacion);
 // The number the next debit note of store almacen takes:
 // PREFIJO_NOTADEBITO_FE followed by CONSECUTIVO_NOTADEBITO_FE of its ALMACEN
 // row in the store database, the row the save advances; empty when the
-// counter is not set.
+// counter is not set. What the note shows while it is captured: the save
+// numbers it again (LeerConsecutivoNotaDebito).
 QString NumeroNotaDebito(fb::Transaction& tienda, qint32 almacen);
+
+// Store almacen's debit-note counter as read in tr on the store database
+// tienda, both texts trimmed; Consecutivo empty when the counter is not set.
+// With bloquear the row is read WITH LOCK: it stays held until tr ends, so
+// another till's save waits for it (or meets the engine's lock conflict
+// once its wait is over) and then reads the counter this one left.
+struct TConsecutivoNotaDebito {
+    QString Prefijo, Consecutivo;
+    QString Numero() const { return Consecutivo.isEmpty() ? QString() : Prefijo + Consecutivo; }
+};
+TConsecutivoNotaDebito LeerConsecutivoNotaDebito(fb::Database& tienda, fb::Transaction& tr, qint32 almacen,
+                                                 bool bloquear);
 
 // The reasons of the box "Motivo", stored as position + 1.
 const QStringList& MotivosNotaDebito();

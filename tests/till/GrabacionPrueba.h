@@ -24,7 +24,7 @@ protected:
         Estacion(QStringLiteral("UPDATE CAJA SET CONSECUTIVO_FACTURA = '41', PRUEBAS_FE = 'N', PRUEBAS_FEE = 'N'"));
         Tienda(QStringLiteral("UPDATE CAJA SET CONSECUTIVO_FACTURA = '41' WHERE CODIGO = 1"));
         Tienda(QStringLiteral("UPDATE ALMACEN SET CONSECUTIVO_FACTURA = '12345', CONTROL_EXISTENCIA = 'S', "
-                              "CONSECUTIVO_NOTADEBITO_FE = 7 WHERE CODIGO = 1"));
+                              "PREFIJO_NOTADEBITO_FE = 'ND', CONSECUTIVO_NOTADEBITO_FE = 7 WHERE CODIGO = 1"));
         Estacion(QStringLiteral("UPDATE ALMACEN SET CONSECUTIVO_FACTURA = '12345', CONSECUTIVO_NOTADEBITO_FE = 7"));
         TipoNumeracion = u'C';
         CargarAlmacen(1, QStringLiteral("C"), DatosAlmacen);

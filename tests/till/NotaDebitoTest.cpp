@@ -351,4 +351,64 @@ TEST_F(NotaDebito, DosNotasTomanNumerosSeguidos) {
               QStringList{QStringLiteral("9")});
 }
 
+// Regression: a debit note kept the number read when it was opened, so two tills stored one number.
+// The screen's note opened as ND7 while another till stored ND7 (the
+// counter now 8) is stored as ND8, says so and moves the counter to 9;
+// with the counter row held by another till past the wait, the bounded
+// tries end in the message and nothing changes.
+TEST_F(NotaDebito, LaGrabacionNumeraConElContadorDeEseMomento) {
+    Factura(QStringLiteral("FE1"));
+    auto* numero = pantalla_->findChild<QLabel*>(QStringLiteral("LblNumero"));
+    ASSERT_NE(numero, nullptr);
+    QStringList avisos;
+    TGrabacionDocumento& g = pantalla_->Grabacion();
+    g.Imprimir = [](QChar, int, bool) { return true; };
+    g.AvisoConsecutivo = [&](const QString& texto) { avisos << texto; };
+    const auto abrir = [&] {
+        pantalla_->ReiniciarDocumento();
+        Codigo39([&](TFrmPsEstNotaDebitoFactura& n) { Elegir(n, QStringLiteral("FE1")); });
+        ASSERT_EQ(tag_, 1);
+        ASSERT_EQ(M("NUMERO_FACTURA"), QStringLiteral("ND7"));
+        ASSERT_EQ(numero->text(), QStringLiteral("ND7"));
+    };
+    const auto notas = [&] {
+        return FilasEstacion(QStringLiteral("SELECT NUMERO_FACTURA FROM MOVIMIENTOM WHERE TIPO_FACTURA = 3"));
+    };
+    const auto contador = [&] {
+        return FilasTienda(QStringLiteral("SELECT CONSECUTIVO_NOTADEBITO_FE FROM ALMACEN WHERE CODIGO = 1"));
+    };
+
+    // The counter row held by another till's open save.
+    abrir();
+    fb::Database otra;
+    otra.Open(dm_->ConexionAdmin());
+    fb::Transaction retenida(otra);
+    retenida.StartTransaction();
+    fb::Query q(otra, retenida,
+                QStringLiteral("UPDATE ALMACEN SET CONSECUTIVO_NOTADEBITO_FE = CONSECUTIVO_NOTADEBITO_FE WHERE "
+                               "CODIGO = 1"));
+    q.ExecQuery();
+    g.EsperaBloqueo = fb::Transaction::kSinEspera;
+    Mensajes();
+    EXPECT_FALSE(pantalla_->GrabarDocumento(u'N'));
+    EXPECT_EQ(Mensajes(), QStringList{kTituloCaja + QStringLiteral(" | ") + kMensajeSinConsecutivo});
+    EXPECT_EQ(g.Intentos(), kIntentosGrabacion + 1);
+    EXPECT_TRUE(notas().isEmpty());
+    EXPECT_EQ(contador(), QStringList{QStringLiteral("7")});
+    EXPECT_EQ(M("NUMERO_FACTURA"), QStringLiteral("ND7"));
+    EXPECT_EQ(numero->text(), QStringLiteral("ND7"));
+    EXPECT_TRUE(avisos.isEmpty());
+    retenida.Rollback();
+
+    // Another till stored ND7 while this note was on screen.
+    Tienda(QStringLiteral("UPDATE ALMACEN SET CONSECUTIVO_NOTADEBITO_FE = 8 WHERE CODIGO = 1"));
+    g.EsperaBloqueo = fb::Transaction::kEsperaPredeterminada;
+    ASSERT_TRUE(pantalla_->GrabarDocumento(u'N')) << g.Error().toStdString() << Mensajes().join(u'\n').toStdString();
+    EXPECT_EQ(g.NumeroFinal(), QStringLiteral("ND8"));
+    EXPECT_EQ(numero->text(), QStringLiteral("ND8"));
+    EXPECT_EQ(avisos, QStringList{kMensajeConsecutivoUsado.arg(QStringLiteral("ND7"), QStringLiteral("ND8"))});
+    EXPECT_EQ(notas(), QStringList{QStringLiteral("ND8")});
+    EXPECT_EQ(contador(), QStringList{QStringLiteral("9")});
+}
+
 }  // namespace

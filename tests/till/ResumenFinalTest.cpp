@@ -58,7 +58,8 @@ protected:
             Estacion(sql);
             Tienda(sql);
         }
-        Tienda(QStringLiteral("UPDATE ALMACEN SET CONSECUTIVO_NOTADEBITO_FE = 7 WHERE CODIGO = 1"));
+        Tienda(QStringLiteral(
+            "UPDATE ALMACEN SET PREFIJO_NOTADEBITO_FE = 'ND', CONSECUTIVO_NOTADEBITO_FE = 7 WHERE CODIGO = 1"));
         Estacion(QStringLiteral("UPDATE ALMACEN SET CONSECUTIVO_NOTADEBITO_FE = 7"));
         prueba::ResponderConGuion(mensajes_, respuestas_);
         // A sale stored here is printed straight to a printer that keeps it.
