@@ -37,4 +37,18 @@ inline void EnModal(std::function<void(QWidget*)> accion) {
     });
 }
 
+// Runs accion on the modal window of type T that shows next (a box or a
+// dialog closing before it is passed over).
+template <typename T>
+void EnModalDe(std::function<void(T*)> accion) {
+    QTimer::singleShot(0, [accion] {
+        auto* w = qobject_cast<T*>(QApplication::activeModalWidget());
+        if (!w || !w->isVisible()) {
+            EnModalDe<T>(accion);
+            return;
+        }
+        accion(w);
+    });
+}
+
 }  // namespace prueba
