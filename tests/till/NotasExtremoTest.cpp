@@ -60,7 +60,9 @@ protected:
         // prints online; the document codes active.
         for (const char* sql :
              {"UPDATE CAJA SET CONSECUTIVO_DEVOLUCION = '11', CONSECUTIVO_NOTA_AJUSTE = '4'",
-              "UPDATE ALMACEN SET CLIENTE_OBLIGATORIO = 'N', IMPRESION_LINEA = 'S'",
+              // Notes print on the POS invoice's layout.
+              "UPDATE ALMACEN SET CLIENTE_OBLIGATORIO = 'N', IMPRESION_LINEA = 'S', FORMATO_DEVOLUCION = "
+              "FORMATO_IMPRESION, FORMATO_NOTA_CREDITO = FORMATO_IMPRESION",
               "UPDATE FUNCIONXTECLA SET ESTADO = 'A'",
               "INSERT INTO PRODUCTO (CODIGO, SUBCODIGO, CLASIFICACION, NOMBRE, TIPO, REFERENCIA) "
               "VALUES (9001, 1, 1, 'JABON', 'N', 'REF-J')",
@@ -286,9 +288,10 @@ TEST_F(NotasExtremo, DevolucionParcialDeAyerEnEfectivoYBonos) {
     EXPECT_EQ(fake_->Aprobaciones(QStringLiteral("NCP12")), 1);
     EXPECT_TRUE(Enviado(QStringLiteral("NCP12")).contains(QStringLiteral("TipoDeComprobante=\"02\"")))
         << Enviado(QStringLiteral("NCP12")).toStdString();
-    // The note printed (the store has no voucher layout, so no slip); the
+    // The note printed as an electronic document (the printer chosen for
+    // its PDF), then the voucher slip of the part refunded in vouchers; the
     // only box was the question.
-    EXPECT_EQ(falsa_->trabajos.size(), 1);
+    EXPECT_EQ(falsa_->trabajos.size(), 2);
     EXPECT_EQ(salidas_, 1);
     EXPECT_EQ(mensajes_,
               QStringList{QStringLiteral("Confirmación | ¿Va a realizar la devolución completa de la factura?")});
