@@ -260,12 +260,21 @@ void TFrmPsEstCaptura::TotalizarReembolso() {
         return;
     }
     bool grabada = false;
+    const QString pendiente = m.FieldByName(QStringLiteral("NUMERO_FACTURA")).AsString();
     try {
-        c.FijarNumeroPendiente(1, m.FieldByName(QStringLiteral("NUMERO_FACTURA")).AsString());
+        // A loaded return carries the returned invoice's number: the next
+        // document computes its own instead of showing (and saving) that one.
+        const bool delOrigen = pendiente == m.FieldByName(QStringLiteral("DOC_ORIGEN")).AsString();
+        c.FijarNumeroPendiente(1, delOrigen ? QString() : pendiente);
         if (!NumerarNota())
             return;
         m.CheckBrowseMode();
         grabada = GrabarDocumento(u'D');
+        // The save says why nothing was stored only when the counters ran
+        // out; any other failure is told here, the note left on screen.
+        const QString error = Grabacion().Error();
+        if (!grabada && !error.isEmpty() && error != kMensajeSinConsecutivo)
+            MensajeDlg(error, kTituloCaja, mtError, mbOK);
     } catch (const plataforma::Error& error) {
         MensajeDlg(error.Mensaje(), kTituloCaja, mtError, mbOK);
     }
@@ -288,6 +297,11 @@ void TFrmPsEstCaptura::TotalizarReembolso() {
         m.SetAutoCalcFields(false);
         ReiniciarDocumento();
     } else {
+        // The number the header had before the note's, so another try does
+        // not keep the note's number for the next document.
+        m.Edit();
+        m.FieldByName(QStringLiteral("NUMERO_FACTURA")).SetAsString(pendiente);
+        m.Post();
         HabilitarControles(this, true, true, &m);
     }
     e.LimpiarObsequio();

@@ -66,12 +66,12 @@ inline QStringList FilasDe(const fb::Conexion& conexion, const QString& sql) {
     return Filas(db, sql);
 }
 
-// The shared install copied into carpeta, its till opening its own files
-// through the loopback server: the server's QUORVIADMON with password clave
-// (the install's setting too), the till key's "Servidor" 127.0.0.1 and
+// The install copied into carpeta opening its own files through the
+// loopback server: the server's QUORVIADMON with password clave (the
+// install's setting too), the till key's "Servidor" 127.0.0.1 and
 // QUORVI_SERVIDOR_LOCAL the test server (the caller unsets it at the end).
-inline Instalacion InstalacionPorServidor(const QString& carpeta, const QString& clave) {
-    Instalacion instalacion = CopiarInstalacion(carpeta);
+// InstalacionPorServidor copies the shared install first.
+inline void ServirInstalacion(const QString& carpeta, const QString& clave) {
     basedatos::GuardarClaveCuenta(basedatos::CuentaBaseDatos::Administrador, clave);
     {
         fb::Database db;
@@ -83,6 +83,10 @@ inline Instalacion InstalacionPorServidor(const QString& carpeta, const QString&
     EXPECT_TRUE(r.AbrirClave(kClaveRegistroCajas, true));
     r.EscribirCadena(QStringLiteral("Servidor"), QStringLiteral("127.0.0.1"));
     qputenv("QUORVI_SERVIDOR_LOCAL", qgetenv("QUORVI_TEST_SERVIDOR"));
+}
+inline Instalacion InstalacionPorServidor(const QString& carpeta, const QString& clave) {
+    Instalacion instalacion = CopiarInstalacion(carpeta);
+    ServirInstalacion(carpeta, clave);
     return instalacion;
 }
 

@@ -749,7 +749,27 @@ protected:
             d->reject();
         });
     }
+    // The refund screen that shows next, accepted with the whole amount in
+    // cash.
+    void DevolucionEnEfectivo() {
+        EnModalDe<TFrmPsEstDevolucion>([this](TFrmPsEstDevolucion* d) {
+            ++devoluciones_;
+            reembolsado_ = std::abs(D().AggregateByName(QStringLiteral("TOTAL_NETO")).Value().toDouble());
+            Poner("DEV_EFECTIVO", reembolsado_);
+            d->Aceptar();
+            EXPECT_EQ(d->Tag, 1) << reembolsado_;
+            if (d->isVisible())
+                d->reject();
+        });
+    }
+    // A note on screen (TIPO_NOTA 1): a rice sold, six sweets returned.
+    void NotaDeQuinientos() {
+        Linea("7701");
+        Cantidad(Linea("7703"), -6);
+        Poner("TIPO_NOTA", 1);
+    }
     int devoluciones_ = 0;
+    double reembolsado_ = 0;
 };
 
 TEST_F(Reembolso, NetoOCantidadNegativosVanAlReembolso) {
@@ -759,8 +779,8 @@ TEST_F(Reembolso, NetoOCantidadNegativosVanAlReembolso) {
         bool reembolso;
     } casos[] = {
         {"neto negativo", -6, true},
-        // 2,500 - 3 x 500: a positive total, a negative total quantity.
-        {"cantidad negativa con total positivo", -3, true},
+        // The entry line counts one: 1 - 3 + 1 is below 0.
+        {"cantidad negativa con neto positivo", -3, true},
         {"venta", 1, false},
     };
     Abrir();
@@ -1000,6 +1020,67 @@ TEST_F(TotalizarTeclado, DeLosCodigosALaFacturaImpresa) {
     EXPECT_EQ(Numero(), QStringLiteral("42"));
     pantalla_->Captura().CdsDetalle.CheckBrowseMode();
     pantalla_.reset();
+// A failed note save left the note's number in the header, and the next try
+// kept it as the number of the document after the note.
+TEST_F(Reembolso, GrabacionFallidaDiceSuErrorYNoGuardaElNumeroDeLaNota) {
+    Abrir();
+    const QString factura = M().FieldByName(QStringLiteral("NUMERO_FACTURA")).AsString();
+    NotaDeQuinientos();
+    pantalla_->Grabacion().DespuesDeEscribir = [](const TBasesDocumento&) {
+        throw plataforma::Error(QStringLiteral("disco lleno"));
+    };
+    DevolucionEnEfectivo();
+    EXPECT_EQ(Codigo12().value(0), Dlg("Error", QStringLiteral("disco lleno")));
+    EXPECT_EQ(Guardadas(), 0);
+    EXPECT_EQ(M().FieldByName(QStringLiteral("NUMERO_FACTURA")).AsString(), factura);
+    EXPECT_TRUE(Grilla()->isEnabled());
+    // Again, stored once; the next document shows the invoice number again.
+    pantalla_->Grabacion().DespuesDeEscribir = nullptr;
+    DevolucionEnEfectivo();
+    Codigo12();
+    EXPECT_EQ(devoluciones_, 2);
+    EXPECT_EQ(Uno(QStringLiteral("SELECT LEFT(M.NUMERO_FACTURA, 7) || '|' || P.MODALIDAD_PAGO || '|' || "
+                                 "CAST(P.VALOR AS INTEGER) FROM MOVIMIENTOM M JOIN MOVIMIENTO_MODPAGOS P ON "
+                                 "P.NUMERO_FACTURA = M.NUMERO_FACTURA WHERE P.VALOR <> 0")),
+              QStringLiteral("DEV-01-|1|-%1").arg(qint64(reembolsado_)));
+    EXPECT_EQ(M().FieldByName(QStringLiteral("NUMERO_FACTURA")).AsString(), factura);
+    EXPECT_EQ(M().FieldByName(QStringLiteral("TIPO_NOTA")).AsInteger(), 0);
+}
+
+TEST_F(Reembolso, PruebasFENumeraConLaSerieDeLaCaja) {
+    const struct {
+        int serie;
+        const char* numero;  // as the save saw it; "" when it never ran
+        int terminado;
+    } casos[] = {{5, "NCP5", 0}, {0, "", 1}};
+    Abrir();
+    auto normal = qScopeGuard([] { DatosCaja.PruebasFE = QStringLiteral("N"); });
+    for (const auto& k : casos) {
+        SCOPED_TRACE(k.serie);
+        terminado_ = 0;
+        Estacion(QStringLiteral("UPDATE CAJA SET PRUEBAS_PREF_NC_FE = 'NCP', PRUEBAS_CONS_INI_NC_FE = %1").arg(k.serie));
+        QString visto;
+        // The save sees the note's number and fails, so nothing is stamped.
+        pantalla_->Grabacion().DespuesDeEscribir = [this, &visto](const TBasesDocumento&) {
+            visto = M().FieldByName(QStringLiteral("NUMERO_FACTURA")).AsString();
+            throw plataforma::Error(QStringLiteral("sin timbrar"));
+        };
+        NotaDeQuinientos();
+        DatosCaja.PruebasFE = QStringLiteral("S");
+        DevolucionEnEfectivo();
+        const QStringList mensajes = Codigo12();
+        EXPECT_EQ(visto, QString::fromLatin1(k.numero));
+        EXPECT_EQ(terminado_, k.terminado);
+        if (k.serie == 0)
+            EXPECT_EQ(mensajes.filter(QStringLiteral("No se pueden elaborar devoluciones de prueba")).size(), 1);
+        else
+            // A failed save: the capture back with the note.
+            EXPECT_TRUE(Grilla()->isEnabled());
+        DatosCaja.PruebasFE = QStringLiteral("N");
+        pantalla_->Grabacion().DespuesDeEscribir = nullptr;
+        pantalla_->ReiniciarDocumento();
+    }
+    EXPECT_EQ(Guardadas(), 0);
 }
 
 }  // namespace
