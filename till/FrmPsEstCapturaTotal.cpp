@@ -255,7 +255,7 @@ void TFrmPsEstCaptura::TotalizarReembolso() {
     e.LimpiarObsequio();
     m.SetAutoCalcFields(true);
     if (!MostrarDevolucion()) {
-        HabilitarControles(this, true, true, &m);
+        VolverAGrilla();
         e.LimpiarObsequio();
         return;
     }
@@ -302,7 +302,7 @@ void TFrmPsEstCaptura::TotalizarReembolso() {
         m.Edit();
         m.FieldByName(QStringLiteral("NUMERO_FACTURA")).SetAsString(pendiente);
         m.Post();
-        HabilitarControles(this, true, true, &m);
+        VolverAGrilla();
     }
     e.LimpiarObsequio();
 }

@@ -940,6 +940,29 @@ TEST_F(TotalizarTeclado, ElEnterQueTotalizaNoMueveLaGrilla) {
     EXPECT_TRUE(mensajes_.isEmpty()) << mensajes_.join(u'\n').toStdString();
 }
 
+// Regression: the Enter that opened the refund screen moved the grid's
+// cursor once the screen was left (a new line after the last).
+TEST_F(TotalizarTeclado, ElEnterDelReembolsoNoMueveLaGrilla) {
+    Mostrar();
+    DatosCajero.Anulacion = u'S';
+    DatosCajero.TopeDevolucion = -1;
+    Escanear("7701");
+    Escanear("7703");
+    Cantidad(2, -6);
+    const int filas = D().RecordCount();
+    int devoluciones = 0;
+    EnModalDe<TFrmPsEstDevolucion>([&devoluciones](TFrmPsEstDevolucion* d) {
+        ++devoluciones;
+        d->reject();
+    });
+    Totalizar();
+    EXPECT_EQ(devoluciones, 1);
+    EXPECT_EQ(Guardadas(), 0);
+    EXPECT_EQ(D().RecordCount(), filas);
+    QWidget* foco = QApplication::focusWidget();
+    EXPECT_TRUE(foco == Grilla() || Grilla()->isAncestorOf(foco));
+}
+
 // Regression: code 12 on a key other than Enter left its hold on the grid,
 // so the next scanned code filled its line without moving on.
 TEST_F(TotalizarTeclado, EnOtraTeclaQueEnterLaSiguienteLecturaAvanza) {
@@ -1020,6 +1043,8 @@ TEST_F(TotalizarTeclado, DeLosCodigosALaFacturaImpresa) {
     EXPECT_EQ(Numero(), QStringLiteral("42"));
     pantalla_->Captura().CdsDetalle.CheckBrowseMode();
     pantalla_.reset();
+}
+
 // A failed note save left the note's number in the header, and the next try
 // kept it as the number of the document after the note.
 TEST_F(Reembolso, GrabacionFallidaDiceSuErrorYNoGuardaElNumeroDeLaNota) {
