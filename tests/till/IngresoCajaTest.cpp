@@ -15,6 +15,7 @@
 #include "tests/support/EntornoQt.h"
 #include "tests/support/ProgramasPrueba.h"
 #include "tests/till/CajaPrueba.h"
+#include "tests/till/IngresoPrueba.h"
 
 #include <QDeadlineTimer>
 #include <QDesktopServices>
@@ -146,16 +147,7 @@ protected:
     T* Control(const char* nombre) {
         return inicio_->findChild<T*>(QString::fromLatin1(nombre));
     }
-    // Types name and password into the login form and presses Enter.
-    void Ingresar(const QString& nombre, const QString& clave) {
-        QLineEdit* edtNombre = Control<QLineEdit>("EdtNombre");
-        edtNombre->setText(nombre);
-        QLineEdit* edtClave = Control<QLineEdit>("EdtClave");
-        edtClave->clear();
-        for (const QChar c : clave)
-            QTest::sendKeyEvent(QTest::Click, edtClave, Qt::Key_unknown, QString(c), Qt::NoModifier);
-        QTest::keyClick(edtClave, Qt::Key_Return);
-    }
+    void Ingresar(const QString& nombre, const QString& clave) { prueba::TeclearIngreso(*inicio_, nombre, clave); }
 
     QString hoy_;
     QMap<QString, int> respuestas_;

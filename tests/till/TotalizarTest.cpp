@@ -12,6 +12,7 @@
 #include "till/FrmPsEstDevolucion.h"
 #include "till/FrmPsEstDtoTotal.h"
 #include "till/FrmPsEstInfoDomicilio.h"
+#include "till/FrmPsEstInicio.h"
 #include "till/FrmPsEstObservaciones.h"
 #include "till/FrmPsEstResumenFinal.h"
 #include "till/GrabacionDocumento.h"
@@ -32,6 +33,7 @@
 #include "tests/printing/LectorPdf.h"
 #include "tests/support/EntornoQt.h"
 #include "tests/till/ArticulosPrueba.h"
+#include "tests/till/IngresoPrueba.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -85,9 +87,10 @@ protected:
         });
     }
 
-    void Abrir() {
+    // The capture screen, owned by the login form when one handed over to it.
+    void Abrir(TFrmPsEstInicio* inicio = nullptr) {
         pantalla_.reset();
-        pantalla_ = std::make_unique<TFrmPsEstCaptura>(nullptr);
+        pantalla_ = std::make_unique<TFrmPsEstCaptura>(inicio);
         pantalla_->TerminarPrograma = [this] { ++terminado_; };
         DatosVenta.ControlExistencia = QStringLiteral("N");
         C().ColumnaBusquedaDefecto = QStringLiteral("CODIGO_BARRAS");
@@ -828,8 +831,8 @@ TEST_F(Reembolso, PagosDeLasColumnasDeDevolucion) {
 // to the widget that has the focus, as the keyboard's would.
 class TotalizarTeclado : public Totalizar {
 protected:
-    void Mostrar() {
-        Abrir();
+    void Mostrar(TFrmPsEstInicio* inicio = nullptr) {
+        Abrir(inicio);
         pantalla_->show();
         QCoreApplication::processEvents();
         pantalla_->activateWindow();
@@ -884,7 +887,17 @@ protected:
                                   "'%1'")
                        .arg(numero));
     }
+    // The login form goes after the capture screen it owns and before the
+    // till's data module.
+    void TearDown() override {
+        if (pantalla_)
+            pantalla_->Captura().CdsDetalle.CheckBrowseMode();
+        pantalla_.reset();
+        inicio_.reset();
+        Totalizar::TearDown();
+    }
     int teclas_ = 0;
+    std::unique_ptr<TFrmPsEstInicio> inicio_;
 };
 
 TEST_F(TotalizarTeclado, DiezArticulosEnEfectivoConTresTeclas) {
@@ -1005,22 +1018,45 @@ TEST_F(TotalizarTeclado, UnaSegundaPantallaVendeConElNumeroSiguiente) {
     EXPECT_TRUE(mensajes_.isEmpty()) << mensajes_.join(u'\n').toStdString();
 }
 
-// The main road on a started till (the login's steps done as every till
-// test does them): three products scanned, Enter totals, cash paid from the
-// tender; the stored invoice comes out of the printer through the store's
-// layout as the golden page shows it. (The pole display's amount, "$1,234.50"
-// and "0", is tested with the display in ImpresionCapturaTest.)
+// The main road from the login: the till started on a new station file
+// (the template's, no catalog), the cashier's name and password typed into
+// the login form, whose catalog copy brings the store's products and
+// settings; three products scanned, Enter totals, cash paid from the tender;
+// the stored invoice comes out of the printer through the store's layout as
+// the golden page shows it. (The pole display's amount, "$1,234.50" and "0",
+// is tested with the display in ImpresionCapturaTest.)
 TEST_F(TotalizarTeclado, DeLosCodigosALaFacturaImpresa) {
     plataforma::FijarReloj(QDateTime(QDate(2026, 3, 7), QTime(10, 30)));
-    Estacion(QStringLiteral("UPDATE CAJA SET FORMATO_IMPRESION = NULL"));
+    // What the fixture put into the station file, the store holds: the
+    // login copies it over.
+    Tienda(QStringLiteral("UPDATE ALMACEN SET CLIENTE_OBLIGATORIO = 'N', DATOS_MODALIDAD_PAGO = 'N', "
+                          "IMPRESION_LINEA = 'S'"));
+    Tienda(QStringLiteral("UPDATE CAJA SET FORMATO_IMPRESION = NULL, CONSECUTIVO_FACTURA = '41'"));
+    Tienda(QStringLiteral("INSERT INTO CAJAXUSUARIOXTURNO (CAJA, USUARIO, TURNO) VALUES (1, 2, 1)"));
     for (const char* valores : {"(40, 1, 'CAFE MOLIDO 250G', '7740', 500)", "(41, 1, 'AZUCAR 1KG', '7741', 434)",
                                 "(42, 1, 'SAL 500G', '7742', 300)"})
-        Estacion(QStringLiteral("INSERT INTO PRODUCTO (CODIGO, SUBCODIGO, NOMBRE, CODIGO_BARRAS, PRECIO_UNITARIO, "
-                                "CLASIFICACION, TIPO, PESABLE, TARIFA_IVA, FACTURABLE, CODE_UNIT, PRODUCT_TYPE) VALUES ") +
-                 QString::fromLatin1(valores).replace(QStringLiteral(")"),
-                                                      QStringLiteral(", '01', 'N', 'N', 19, 'S', '94', '001')")));
+        Tienda(QStringLiteral("INSERT INTO PRODUCTO (CODIGO, SUBCODIGO, NOMBRE, CODIGO_BARRAS, PRECIO_UNITARIO, "
+                              "CLASIFICACION, TIPO, PESABLE, TARIFA_IVA, FACTURABLE, CODE_UNIT, PRODUCT_TYPE) VALUES ") +
+               QString::fromLatin1(valores).replace(QStringLiteral(")"),
+                                                    QStringLiteral(", '01', 'N', 'N', 19, 'S', '94', '001')")));
+    // The station file as this start made it from the template: the
+    // fixture's catalog copy stood for a login, the real one runs now.
+    BorrarTablasTransferencia(dm_->IBDtbEstacion, 1);
+    ASSERT_EQ(FilasEstacion(QStringLiteral("SELECT COUNT(*) FROM ALMACEN")), QStringList{QStringLiteral("0")});
+    int capturas = 0;
+    TFrmPsEstInicio::InstalarCaptura([&capturas](TFrmPsEstInicio&) { ++capturas; });
+    auto sinCaptura = qScopeGuard([] { TFrmPsEstInicio::InstalarCaptura({}); });
+    inicio_ = std::make_unique<TFrmPsEstInicio>();
+    inicio_->show();
+    prueba::TeclearIngreso(*inicio_, QStringLiteral("CAJERO"), prueba::kClaveCajero);
+    ASSERT_EQ(capturas, 1) << mensajes_.join(u'\n').toStdString();
+    EXPECT_TRUE(mensajes_.isEmpty()) << mensajes_.join(u'\n').toStdString();
+    EXPECT_EQ(inicio_->CodigoUsuario, 2);
+    EXPECT_FALSE(inicio_->isVisible());
+    EXPECT_EQ(FilasEstacion(QStringLiteral("SELECT NOMBRE FROM PRODUCTO WHERE CODIGO_BARRAS = '7741'")),
+              QStringList{QStringLiteral("AZUCAR 1KG")});
     falsa_->carpetaPdf = carpeta_;
-    Mostrar();
+    Mostrar(inicio_.get());
 
     for (const char* c : {"7740", "7741", "7742"})
         Escanear(c);
