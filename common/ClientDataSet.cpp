@@ -1267,4 +1267,10 @@ void TClientDataSet::LoadFromStream(QIODevice& origen, const QString& nombre) {
     }
 }
 
+void VaciarActivos(std::initializer_list<TClientDataSet*> conjuntos) {
+    for (TClientDataSet* ds : conjuntos)
+        if (ds->Active())
+            ds->EmptyDataSet();
+}
+
 }  // namespace datos

@@ -69,6 +69,7 @@
 
 #include <QIODevice>
 
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
@@ -271,5 +272,8 @@ private:
     std::vector<std::unique_ptr<TAggregate>> agregados_;
     bool agregadosActivos_ = true;
 };
+
+// Empties the open ones of the given sets (a closed set is left closed).
+void VaciarActivos(std::initializer_list<TClientDataSet*> conjuntos);
 
 }  // namespace datos

@@ -59,12 +59,6 @@ bool TieneDevueltos(const TClientDataSet& d) {
     return false;
 }
 
-void VaciarConjuntos(std::initializer_list<TClientDataSet*> conjuntos) {
-    for (TClientDataSet* ds : conjuntos)
-        if (ds->Active())
-            ds->EmptyDataSet();
-}
-
 }  // namespace
 
 void TFrmPsEstCaptura::CodigoEnviarEspera() {
@@ -89,7 +83,7 @@ void TFrmPsEstCaptura::CodigoEnviarEspera() {
     f->exec();
     if (f->Tag == 1) {
         ReiniciarDocumento();
-        VaciarConjuntos({&DMPrincipal->CdsImpDetalle, &DMPrincipal->CdsImpDetalleDist});
+        datos::VaciarActivos({&DMPrincipal->CdsImpDetalle, &DMPrincipal->CdsImpDetalleDist});
         if (entrada_)
             entrada_->LimpiarObsequio();
     }
@@ -152,7 +146,7 @@ void TFrmPsEstCaptura::ReiniciarDocumentoRechazado(bool reenfocarGrilla) {
     ui_->EdtCliente->show();
     TDMPrincipal* dm = DMPrincipal;
     if (dm)
-        VaciarConjuntos({&dm->CdsImpMayorDist, &dm->CdsImpDetalleDist, &dm->CdsImpImpuestosDist});
+        datos::VaciarActivos({&dm->CdsImpMayorDist, &dm->CdsImpDetalleDist, &dm->CdsImpImpuestosDist});
     // A quote's or layaway's number comes from its own counter: the invoice
     // that follows does not take it.
     if (!c.EnCotizacion && !c.EnSeparacion)
@@ -160,7 +154,7 @@ void TFrmPsEstCaptura::ReiniciarDocumentoRechazado(bool reenfocarGrilla) {
     ReiniciarDocumento();
     c.EnCotizacion = false;
     if (dm)
-        VaciarConjuntos({&dm->CdsImpMayorCot, &dm->CdsImpDetalleCot, &dm->CdsImpImpuestosCot});
+        datos::VaciarActivos({&dm->CdsImpMayorCot, &dm->CdsImpDetalleCot, &dm->CdsImpImpuestosCot});
     c.EnSeparacion = false;
     if (reenfocarGrilla) {
         ui_->GrdCaptura->setEnabled(true);

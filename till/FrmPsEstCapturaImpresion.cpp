@@ -34,12 +34,6 @@ qint64 Entero(const TDataSet& ds, const char* campo) {
 }
 QString Texto(const TDataSet& ds, const char* campo) { return ds.FieldByName(QString::fromLatin1(campo)).AsString(); }
 
-void Vaciar(std::initializer_list<TClientDataSet*> conjuntos) {
-    for (TClientDataSet* ds : conjuntos)
-        if (ds->Active())
-            ds->EmptyDataSet();
-}
-
 bool SinFormato(const QString& formato) { return formato.trimmed().isEmpty(); }
 
 // The printer dialog of the documents that ask where they go; cancelled, it
@@ -131,7 +125,7 @@ bool TFrmPsEstCaptura::ImprimirDocumento(QChar clase, int electronico, bool solo
     case u'S': {
         if (!FormatosPreparados.Venta)
             break;
-        auto vaciarVenta = qScopeGuard([&dm] { Vaciar({&dm.CdsImpMayor, &dm.CdsImpDetalle, &dm.CdsImpImpuestos}); });
+        auto vaciarVenta = qScopeGuard([&dm] { datos::VaciarActivos({&dm.CdsImpMayor, &dm.CdsImpDetalle, &dm.CdsImpImpuestos}); });
         if (tipoFactura == 1 || tipoFactura == 4) {
             LlenarImpMayor(m, kVenta);
             if (RellenarImpresion)
@@ -174,7 +168,7 @@ bool TFrmPsEstCaptura::ImprimirDocumento(QChar clase, int electronico, bool solo
                                         &dm.CdsImpImpuestosDist, &dm.CdsImpMayorDist, salida, m, true, true);
             if (electronico == 1)
                 radicar(numero, impresion::kAnchoImagenPdf, 2, DatosAlmacen.FormatoImpresionD);
-            Vaciar({&dm.CdsImpMayorDist, &dm.CdsImpDetalleDist, &dm.CdsImpImpuestosDist});
+            datos::VaciarActivos({&dm.CdsImpMayorDist, &dm.CdsImpDetalleDist, &dm.CdsImpImpuestosDist});
             RellenarImpresion = false;
         }
         break;
@@ -186,7 +180,7 @@ bool TFrmPsEstCaptura::ImprimirDocumento(QChar clase, int electronico, bool solo
         TClientDataSet& mayor = nota ? dm.CdsImpMayNae : dm.CdsImpMayDev;
         TClientDataSet& lineas = nota ? dm.CdsImpDetNae : dm.CdsImpDetDev;
         TClientDataSet& impuestos = nota ? dm.CdsImpImpNae : dm.CdsImpImpDev;
-        auto vaciar = qScopeGuard([&] { Vaciar({&mayor, &lineas, &impuestos}); });
+        auto vaciar = qScopeGuard([&] { datos::VaciarActivos({&mayor, &lineas, &impuestos}); });
         {
             d.DisableControls();
             auto habilitar = qScopeGuard([&d] { d.EnableControls(); });
@@ -229,7 +223,7 @@ bool TFrmPsEstCaptura::ImprimirDocumento(QChar clase, int electronico, bool solo
     case u'B': {
         if (!FormatosPreparados.Bono)
             break;
-        auto vaciar = qScopeGuard([&dm] { Vaciar({&dm.CdsImpBono, &dm.CdsImpDetalleBono}); });
+        auto vaciar = qScopeGuard([&dm] { datos::VaciarActivos({&dm.CdsImpBono, &dm.CdsImpDetalleBono}); });
         LlenarImpBono(m);
         LlenarImpDetalleBono(d, kVenta);
         fijarImpresora();
@@ -245,7 +239,7 @@ bool TFrmPsEstCaptura::ImprimirDocumento(QChar clase, int electronico, bool solo
     case u'R': {
         if (!FormatosPreparados.Retiro)
             break;
-        auto vaciar = qScopeGuard([&dm] { Vaciar({&dm.CdsImpRetiroMaestro}); });
+        auto vaciar = qScopeGuard([&dm] { datos::VaciarActivos({&dm.CdsImpRetiroMaestro}); });
         LlenarImpRetiro(m, ValorRetiroImpresion);
         fijarImpresora();
         if (SinFormato(DatosAlmacen.FormatoRetiroParcial)) {
@@ -275,7 +269,7 @@ bool TFrmPsEstCaptura::ImprimirDocumento(QChar clase, int electronico, bool solo
         TClientDataSet& lineas = cotizacion ? dm.CdsImpDetalleCot : control ? dm.CdsImpDetalleCen : dm.CdsImpDetalleSep;
         TClientDataSet& impuestos =
             cotizacion ? dm.CdsImpImpuestosCot : control ? dm.CdsImpImpuestosCen : dm.CdsImpImpuestosSep;
-        auto vaciar = qScopeGuard([&] { Vaciar({&mayor, &lineas, &impuestos}); });
+        auto vaciar = qScopeGuard([&] { datos::VaciarActivos({&mayor, &lineas, &impuestos}); });
         // A delivery receipt is the delivered invoice's, whatever document
         // the screen holds by now (a later delivery runs over a new one).
         const TDataSet& encabezado = control && MaestroControlEntregas ? *MaestroControlEntregas : m;
@@ -293,7 +287,7 @@ bool TFrmPsEstCaptura::ImprimirDocumento(QChar clase, int electronico, bool solo
             MensajeDlg(kSinFormatoNotaDebito, {}, mtInformation, mbOK);
             break;
         }
-        auto vaciarVenta = qScopeGuard([&dm] { Vaciar({&dm.CdsImpMayor, &dm.CdsImpDetalle, &dm.CdsImpImpuestos}); });
+        auto vaciarVenta = qScopeGuard([&dm] { datos::VaciarActivos({&dm.CdsImpMayor, &dm.CdsImpDetalle, &dm.CdsImpImpuestos}); });
         LlenarImpMayor(m, kVenta);
         if (RellenarImpresion) {
             RellenarLineasImpresion(&LlenarImpDetalle, true);

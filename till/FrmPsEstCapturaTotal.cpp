@@ -51,20 +51,14 @@ double Agregado(const TClientDataSet& d, const char* nombre, bool* nulo = nullpt
     return v.isNull() ? 0 : v.toDouble();
 }
 
-void Vaciar(std::initializer_list<TClientDataSet*> conjuntos) {
-    for (TClientDataSet* ds : conjuntos)
-        if (ds->Active())
-            ds->EmptyDataSet();
-}
-
 void VaciarImpresionCotizacion() {
     if (DMPrincipal)
-        Vaciar({&DMPrincipal->CdsImpMayorCot, &DMPrincipal->CdsImpDetalleCot, &DMPrincipal->CdsImpImpuestosCot});
+        datos::VaciarActivos({&DMPrincipal->CdsImpMayorCot, &DMPrincipal->CdsImpDetalleCot, &DMPrincipal->CdsImpImpuestosCot});
 }
 
 void VaciarImpresionSeparacion() {
     if (DMPrincipal)
-        Vaciar({&DMPrincipal->CdsImpMayorSep, &DMPrincipal->CdsImpDetalleSep, &DMPrincipal->CdsImpImpuestosSep});
+        datos::VaciarActivos({&DMPrincipal->CdsImpMayorSep, &DMPrincipal->CdsImpDetalleSep, &DMPrincipal->CdsImpImpuestosSep});
 }
 
 }  // namespace
@@ -165,7 +159,7 @@ void TFrmPsEstCaptura::TotalizarVenta() {
     e.OmitirPreguntaObsequio = false;
     ReiniciarDocumento();
     if (DMPrincipal)
-        Vaciar({&DMPrincipal->CdsImpMayor, &DMPrincipal->CdsImpDetalle, &DMPrincipal->CdsImpImpuestos,
+        datos::VaciarActivos({&DMPrincipal->CdsImpMayor, &DMPrincipal->CdsImpDetalle, &DMPrincipal->CdsImpImpuestos,
                 &DMPrincipal->CdsImpMayorDist, &DMPrincipal->CdsImpDetalleDist, &DMPrincipal->CdsImpImpuestosDist});
     ui_->GrdCaptura->setEnabled(true);
     SaltarCelda(0);

@@ -53,11 +53,6 @@ const QString kSinSaldoCartera = QStringLiteral("El cliente no tiene saldo en ca
 void Informar(const QString& mensaje) { MensajeOpciones(mensaje, kTituloCaja, mtInformation, mbOK); }
 void MostrarError(const QString& mensaje) { MensajeDlg(mensaje, kTituloCaja, mtError, mbOK); }
 
-void Vaciar(TClientDataSet& ds) {
-    if (ds.Active())
-        ds.EmptyDataSet();
-}
-
 // The sale's and the sales invoice's print sets, after a document that
 // printed none of them.
 void VaciarImpresionVenta(bool venta) {
@@ -65,10 +60,8 @@ void VaciarImpresionVenta(bool venta) {
         return;
     TDMPrincipal& dm = *DMPrincipal;
     if (venta)
-        for (TClientDataSet* ds : {&dm.CdsImpMayor, &dm.CdsImpDetalle, &dm.CdsImpImpuestos})
-            Vaciar(*ds);
-    for (TClientDataSet* ds : {&dm.CdsImpMayorDist, &dm.CdsImpDetalleDist, &dm.CdsImpImpuestosDist})
-        Vaciar(*ds);
+        datos::VaciarActivos({&dm.CdsImpMayor, &dm.CdsImpDetalle, &dm.CdsImpImpuestos});
+    datos::VaciarActivos({&dm.CdsImpMayorDist, &dm.CdsImpDetalleDist, &dm.CdsImpImpuestosDist});
 }
 
 }  // namespace
@@ -256,7 +249,7 @@ void TFrmPsEstCaptura::CodigoRecaudoCartera() {
     recaudo.Transaccion = &dm.IBTranAdmin;
     recaudo.exec();
     if (lista)
-        Vaciar(lista->CdsClientes);
+        datos::VaciarActivos({&lista->CdsClientes});
 }
 
 // ---- 2 and 23: cash out and cash in ---------------------------------------------------------
@@ -287,7 +280,7 @@ void TFrmPsEstCaptura::CodigoRetiroParcial() {
     }
     if (!impreso)
         Informar(QStringLiteral("Error al imprimir el retiro parcial "));
-    Vaciar(slip);
+    datos::VaciarActivos({&slip});
 }
 
 void TFrmPsEstCaptura::CodigoIngresoValores() { MostrarIngresoValores(this, captura_.CdsMaestro, inicio_); }
