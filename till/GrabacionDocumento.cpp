@@ -506,12 +506,8 @@ TGrabacionDocumento::Resultado TGrabacionDocumento::Intento(QChar clase, bool& e
         } else if (clase == u'N' && !pruebas) {
             // Past the number the note took (a till connected by files
             // keeps the note's own number and moves the counter on).
-            const QString actual = enRed ? contadorNota
-                                         : Leer(tienda, tr,
-                                                QStringLiteral("SELECT CONSECUTIVO_NOTADEBITO_FE FROM ALMACEN WHERE "
-                                                               "CODIGO = :ALMACEN"),
-                                                {{QStringLiteral("ALMACEN"), almacen}})
-                                               .toString();
+            const QString actual =
+                enRed ? contadorNota : LeerConsecutivoNotaDebito(tienda, tr, almacen, false).Consecutivo;
             const QString siguiente = SiguienteNumero(actual.isEmpty() ? QStringLiteral("0") : actual);
             for (fb::Database* db : {&tienda, &estacion})
                 Ejecutar(*db, tr, QStringLiteral("UPDATE ALMACEN SET CONSECUTIVO_NOTADEBITO_FE = :CONSECUTIVO WHERE CODIGO = :ALMACEN"),
