@@ -3,7 +3,10 @@
 // offscreen (its product list loaded), then S scanned barcodes (5,000 by
 // default) typed into the grid's description cell; each Return (the cell's
 // exit: the code resolved, the line filled from the catalogue, recomputed
-// and posted, the document totalled, the next entry line) is timed alone.
+// and posted, the document totalled, the next entry line) is timed alone,
+// and within it the grid's cell exit on its own (from leaving the cell to
+// the finished, recomputed and totalled line) and the entry into the next
+// line (its crash-safe copy).
 // Beside it, in the same run, the bare indexed lookup of the same codes: a
 // prepared SELECT of the product row by CODIGO_BARRAS (ascending index) on
 // the station file, in the till's read-committed station transaction.
@@ -120,6 +123,23 @@ int main(int argc, char** argv) {
         return 1;
     }
 
+    // The grid's own handlers, timed inside the Return.
+    double msSalida = 0, msEntrada = 0;
+    {
+        auto salida = g->OnCellExit;
+        g->OnCellExit = [salida, &msSalida](datos::TDBCaptura& grilla, QPoint celda, bool& permitir) {
+            const bench::Reloj::time_point desde = bench::Reloj::now();
+            salida(grilla, celda, permitir);
+            msSalida += Ms(desde);
+        };
+        auto entrada = g->OnCellEnter;
+        g->OnCellEnter = [entrada, &msEntrada](datos::TDBCaptura& grilla, QPoint celda) {
+            const bench::Reloj::time_point desde = bench::Reloj::now();
+            entrada(grilla, celda);
+            msEntrada += Ms(desde);
+        };
+    }
+
     std::mt19937 azar(42);
     std::uniform_int_distribution<int> cual(1, productos);
     std::vector<QString> codigos;
@@ -127,7 +147,7 @@ int main(int argc, char** argv) {
         codigos.push_back(Barras(cual(azar)));
 
     // Code to line. A document holds 20 lines; the next starts untimed.
-    std::vector<double> linea, primeras;
+    std::vector<double> linea, primeras, salidas, entradas;
     linea.reserve(codigos.size());
     int lineas = 0;
     for (size_t i = 0; i < codigos.size(); ++i) {
@@ -142,11 +162,16 @@ int main(int argc, char** argv) {
             return 1;
         }
         QTest::keyClicks(g->InplaceEditor(), codigos[i]);
+        msSalida = msEntrada = 0;
         inicio = bench::Reloj::now();
         QTest::keyClick(g->InplaceEditor(), Qt::Key_Return);
         linea.push_back(Ms(inicio));
-        if (i % 20 == 0)
+        if (i % 20 == 0) {
             primeras.push_back(linea.back());
+        } else {
+            salidas.push_back(msSalida);
+            entradas.push_back(msEntrada);
+        }
         lineas = c.CdsDetalle.RecordCount() - 1;
         if (lineas != int(i % 20) + 1) {
             std::fprintf(stderr, "la lectura %zu (%s) no dio su línea\n", i, qPrintable(codigos[i]));
@@ -181,12 +206,16 @@ int main(int argc, char** argv) {
     }
     pantalla.hide();
 
-    const Medida l = Medir(linea), d = Medir(desnudo), p = Medir(primeras);
+    const Medida l = Medir(linea), d = Medir(desnudo), p = Medir(primeras), s = Medir(salidas),
+                 e = Medir(entradas);
     std::printf("%d productos (catálogo %.1f s, pantalla abierta en %.1f s), %d lecturas\n", productos, tCatalogo,
                 tPantalla, lecturas);
     std::printf("búsqueda indexada: media %.3f ms, p95 %.3f ms\n", d.media, d.p95);
     std::printf("código a línea:    media %.3f ms, p95 %.3f ms\n", l.media, l.p95);
     std::printf("  la primera de cada documento: media %.3f ms, p95 %.3f ms\n", p.media, p.p95);
+    std::printf("  las demás, salida de la celda: media %.3f ms, p95 %.3f ms\n", s.media, s.p95);
+    std::printf("  las demás, entrada a la línea siguiente: media %.3f ms, p95 %.3f ms\n", e.media, e.p95);
     std::printf("razón: media %.2f, p95 %.2f (meta <= 3)\n", l.media / d.media, l.p95 / d.p95);
+    std::printf("razón de la salida de la celda: media %.2f, p95 %.2f\n", s.media / d.media, s.p95 / d.p95);
     return 0;
 }
