@@ -8,6 +8,7 @@
 #include "database/UntQuorvi_FB_Utilidades.h"
 #include "platform/Registro.h"
 #include "platform/Mensajes.h"
+#include "platform/Reloj.h"
 #include "printing/UntPsDMImpresion.h"
 #include "till/IngresoCaja.h"
 #include "till/TablasTransferencia.h"
@@ -189,6 +190,19 @@ protected:
         DatosTurno = TTurno();
         DatosCajero = TCajero();
         DatosCajero.Codigo = 2;
+    }
+
+    // The started till of a sales test on hoy at 10:00 (the clock fixed
+    // before the start), its capture prepared and both e-invoicing modes
+    // official. A test stops when HasFatalFailure() after it.
+    void IniciarVentaEl(const QDate& hoy) {
+        plataforma::FijarReloj(QDateTime(hoy, QTime(10, 0)));
+        CajaIniciada::SetUp();
+        if (HasFatalFailure())
+            return;
+        PrepararCaptura();
+        DatosCaja.PruebasFE = QStringLiteral("N");
+        DatosCaja.PruebasFEE = QStringLiteral("N");
     }
 
     // Every function code of the station file active, and an active row of

@@ -114,13 +114,9 @@ const QDate kHoy(2024, 5, 20);
 class CotizacionesEntregas : public prueba::CajaIniciada {
 protected:
     void SetUp() override {
-        plataforma::FijarReloj(QDateTime(kHoy, QTime(10, 0)));
-        CajaIniciada::SetUp();
+        IniciarVentaEl(kHoy);
         if (HasFatalFailure())
             return;
-        PrepararCaptura();
-        DatosCaja.PruebasFE = QStringLiteral("N");
-        DatosCaja.PruebasFEE = QStringLiteral("N");
         // The delivery receipt through the shipped sale layout.
         Estacion(QStringLiteral("UPDATE ALMACEN SET CONTROL_ENTREGAS = 'S', FORMATO_CONTROL = FORMATO_IMPRESION"));
         Estacion(QStringLiteral("INSERT INTO PRODUCTO (CODIGO, SUBCODIGO, NOMBRE, CLASIFICACION, CODIGO_BARRAS, "

@@ -106,13 +106,9 @@ const QDate kHoy(2024, 3, 7);
 class DocumentosDia : public prueba::CajaIniciada {
 protected:
     void SetUp() override {
-        plataforma::FijarReloj(QDateTime(kHoy, QTime(10, 0)));
-        CajaIniciada::SetUp();
+        IniciarVentaEl(kHoy);
         if (HasFatalFailure())
             return;
-        PrepararCaptura();
-        DatosCaja.PruebasFE = QStringLiteral("N");
-        DatosCaja.PruebasFEE = QStringLiteral("N");
         pantalla_ = std::make_unique<TFrmPsEstCaptura>(nullptr);
         // A sales invoice in test mode without its test series would end the
         // program's event loops.

@@ -28,13 +28,9 @@ const QDate kHoy(2024, 3, 7);
 class NotaDebito : public prueba::CajaIniciada {
 protected:
     void SetUp() override {
-        plataforma::FijarReloj(QDateTime(kHoy, QTime(10, 0)));
-        CajaIniciada::SetUp();
+        IniciarVentaEl(kHoy);
         if (HasFatalFailure())
             return;
-        PrepararCaptura();
-        DatosCaja.PruebasFE = QStringLiteral("N");
-        DatosCaja.PruebasFEE = QStringLiteral("N");
         Estacion(QStringLiteral("UPDATE FUNCIONXTECLA SET ESTADO = 'A'"));
         // The store's debit-note definition and counter.
         Estacion(
