@@ -66,7 +66,10 @@ int main(int argc, char** argv) {
     }
     {
         plataforma::Registro r;
-        r.AbrirClave(kClaveRegistroCajas, true);
+        if (!r.AbrirClave(kClaveRegistroCajas, true)) {
+            std::fprintf(stderr, "no se pudo abrir la clave del registro de la caja\n");
+            return 1;
+        }
         r.EscribirCadena(QStringLiteral("Servidor"), QStringLiteral("127.0.0.1"));
     }
     qputenv("QUORVI_SERVIDOR_LOCAL", qgetenv("QUORVI_TEST_SERVIDOR"));

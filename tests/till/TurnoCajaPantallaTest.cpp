@@ -170,8 +170,9 @@ TEST_F(TurnoCaja, ElCodigo14SuspendeCierraOCancela) {
         Modal modal;
         p.EjecutarFuncion(14);
         EXPECT_EQ(mensajes_.contains(Caja(kPregunta)), k.pregunta) << k.nombre << mensajes_.join(u'\n').toStdString();
-        if (!k.pregunta)
+        if (!k.pregunta) {
             EXPECT_TRUE(mensajes_.isEmpty()) << k.nombre;
+        }
         EXPECT_EQ(modal.visto, QString::fromLatin1(k.modal)) << k.nombre;
         EXPECT_EQ(p.isVisible(), k.abierta) << k.nombre;
         EXPECT_EQ(EstadoTurno(), QString::fromLatin1(k.estado)) << k.nombre;
