@@ -50,7 +50,7 @@ TFrmPsEstCuadernoAbono::TFrmPsEstCuadernoAbono(QWidget* propietario)
     ui_->EdtNumero->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,8}")), this));
     ui_->EdtNumero->installEventFilter(this);
-    PrepararEdicionesPago({ui_->EdtValor1, ui_->EdtValor2, ui_->EdtValor3, ui_->EdtValor4, ui_->EdtValor5}, this);
+    PrepararEdicionesPago(EdicionesPago(*ui_), this);
     for (int m = 1; m <= 5; ++m)
         connect(Valor(m), &QLineEdit::textChanged, this, &TFrmPsEstCuadernoAbono::CalcularTotal);
 }
@@ -58,8 +58,7 @@ TFrmPsEstCuadernoAbono::TFrmPsEstCuadernoAbono(QWidget* propietario)
 TFrmPsEstCuadernoAbono::~TFrmPsEstCuadernoAbono() = default;
 
 datos::TEdicionNumerica* TFrmPsEstCuadernoAbono::Valor(int modalidad) const {
-    const TEdicionesPago valores{ui_->EdtValor1, ui_->EdtValor2, ui_->EdtValor3, ui_->EdtValor4, ui_->EdtValor5};
-    return valores.at(size_t(modalidad - 1));
+    return EdicionesPago(*ui_).at(size_t(modalidad - 1));
 }
 
 void TFrmPsEstCuadernoAbono::showEvent(QShowEvent* evento) {

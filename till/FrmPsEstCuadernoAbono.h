@@ -26,6 +26,11 @@ class TFrmPsEstDatosAdicionalesPrincipal;
 // card, cheque, bonds): "0,.00", 14 whole digits and 2 decimals, filtered
 // by filtro; ValorEdicion reads an emptied one as 0.
 using TEdicionesPago = std::array<datos::TEdicionNumerica*, 5>;
+// The five editors of a form whose layout names them EdtValor1 to EdtValor5.
+template <class Ui>
+TEdicionesPago EdicionesPago(const Ui& ui) {
+    return {ui.EdtValor1, ui.EdtValor2, ui.EdtValor3, ui.EdtValor4, ui.EdtValor5};
+}
 void PrepararEdicionesPago(const TEdicionesPago& ediciones, QObject* filtro);
 Moneda ValorEdicion(const datos::TEdicionNumerica* edicion);
 

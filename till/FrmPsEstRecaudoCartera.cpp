@@ -101,7 +101,7 @@ TFrmPsEstRecaudoCartera::TFrmPsEstRecaudoCartera(QWidget* propietario)
         ui_->GrdRecaudo->setColumnWidth(i, lista[size_t(i)].Ancho);
     ui_->GrdRecaudo->verticalHeader()->hide();
     ui_->GrdRecaudo->installEventFilter(this);
-    PrepararEdicionesPago({ui_->EdtValor1, ui_->EdtValor2, ui_->EdtValor3, ui_->EdtValor4, ui_->EdtValor5}, this);
+    PrepararEdicionesPago(EdicionesPago(*ui_), this);
     connect(ui_->BtnAceptar, &QPushButton::clicked, this, &TFrmPsEstRecaudoCartera::BtnAceptarClick);
     connect(ui_->BtnCancelar, &QPushButton::clicked, this, &QDialog::reject);
 }
@@ -111,8 +111,7 @@ TFrmPsEstRecaudoCartera::~TFrmPsEstRecaudoCartera() = default;
 QTableView* TFrmPsEstRecaudoCartera::Grid() const { return ui_->GrdRecaudo; }
 
 datos::TEdicionNumerica* TFrmPsEstRecaudoCartera::Valor(int modalidad) const {
-    const TEdicionesPago valores{ui_->EdtValor1, ui_->EdtValor2, ui_->EdtValor3, ui_->EdtValor4, ui_->EdtValor5};
-    return valores.at(size_t(modalidad - 1));
+    return EdicionesPago(*ui_).at(size_t(modalidad - 1));
 }
 
 void TFrmPsEstRecaudoCartera::showEvent(QShowEvent* evento) {

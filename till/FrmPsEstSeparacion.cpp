@@ -58,7 +58,7 @@ TFrmPsEstSeparacion::TFrmPsEstSeparacion(QWidget* propietario)
         ui_->VstSepara->setColumnWidth(i, modelo_->Columna(i).Ancho);
     ui_->VstSepara->verticalHeader()->hide();
     ui_->VstSepara->installEventFilter(this);
-    PrepararEdicionesPago({ui_->EdtValor1, ui_->EdtValor2, ui_->EdtValor3, ui_->EdtValor4, ui_->EdtValor5}, this);
+    PrepararEdicionesPago(EdicionesPago(*ui_), this);
     connect(ui_->BtnAceptar, &QPushButton::clicked, this, &TFrmPsEstSeparacion::BtnAceptarClick);
     connect(ui_->BtnCancelar, &QPushButton::clicked, this, &QDialog::reject);
 }
@@ -68,8 +68,7 @@ TFrmPsEstSeparacion::~TFrmPsEstSeparacion() = default;
 QTableView* TFrmPsEstSeparacion::VstSepara() const { return ui_->VstSepara; }
 
 datos::TEdicionNumerica* TFrmPsEstSeparacion::Valor(int modalidad) const {
-    const TEdicionesPago valores{ui_->EdtValor1, ui_->EdtValor2, ui_->EdtValor3, ui_->EdtValor4, ui_->EdtValor5};
-    return valores.at(size_t(modalidad - 1));
+    return EdicionesPago(*ui_).at(size_t(modalidad - 1));
 }
 
 QString TFrmPsEstSeparacion::TextoAbono() const { return ui_->LblAbono->text(); }
