@@ -32,6 +32,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <random>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -125,20 +126,15 @@ int main(int argc, char** argv) {
 
     // The grid's own handlers, timed inside the Return.
     double msSalida = 0, msEntrada = 0;
-    {
-        auto salida = g->OnCellExit;
-        g->OnCellExit = [salida, &msSalida](datos::TDBCaptura& grilla, QPoint celda, bool& permitir) {
+    auto cronometrado = [](auto manejador, double& ms) {
+        return [manejador, &ms](auto&&... argumentos) {
             const bench::Reloj::time_point desde = bench::Reloj::now();
-            salida(grilla, celda, permitir);
-            msSalida += Ms(desde);
+            manejador(std::forward<decltype(argumentos)>(argumentos)...);
+            ms += Ms(desde);
         };
-        auto entrada = g->OnCellEnter;
-        g->OnCellEnter = [entrada, &msEntrada](datos::TDBCaptura& grilla, QPoint celda) {
-            const bench::Reloj::time_point desde = bench::Reloj::now();
-            entrada(grilla, celda);
-            msEntrada += Ms(desde);
-        };
-    }
+    };
+    g->OnCellExit = cronometrado(g->OnCellExit, msSalida);
+    g->OnCellEnter = cronometrado(g->OnCellEnter, msEntrada);
 
     std::mt19937 azar(42);
     std::uniform_int_distribution<int> cual(1, productos);
