@@ -75,9 +75,10 @@ TEST_F(Reparto, AceptaSoloLoQueCuadraConSuClase) {
             r.Poner(campo, valor);
         EXPECT_EQ(r.Aceptar(), k.acepta);
         EXPECT_DOUBLE_EQ(Campo("DEV_CREDITO"), k.credito);
-        if (!k.acepta)
+        if (!k.acepta) {
             for (const char* c : kCamposDevolucion)
                 EXPECT_EQ(Campo(c), 0) << c;
+        }
         r.Cerrar(k.acepta);
         EXPECT_FALSE(c_.ReembolsoEnPantalla);
     }
