@@ -192,11 +192,14 @@ protected:
         DatosCajero.Codigo = 2;
     }
 
-    // The started till of a sales test on hoy at 10:00 (the clock fixed
-    // before the start), its capture prepared and both e-invoicing modes
-    // official. A test stops when HasFatalFailure() after it.
+    // The started till of a sales test, its capture prepared and both
+    // e-invoicing modes official; IniciarVentaEl first fixes the clock on
+    // hoy at 10:00. A test stops when HasFatalFailure() after them.
     void IniciarVentaEl(const QDate& hoy) {
         plataforma::FijarReloj(QDateTime(hoy, QTime(10, 0)));
+        IniciarVenta();
+    }
+    void IniciarVenta() {
         CajaIniciada::SetUp();
         if (HasFatalFailure())
             return;

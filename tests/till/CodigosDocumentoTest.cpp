@@ -28,12 +28,9 @@ namespace {
 class CodigosDocumento : public prueba::CajaIniciada {
 protected:
     void SetUp() override {
-        CajaIniciada::SetUp();
+        IniciarVenta();
         if (HasFatalFailure())
             return;
-        PrepararCaptura();
-        DatosCaja.PruebasFE = QStringLiteral("N");
-        DatosCaja.PruebasFEE = QStringLiteral("N");
         ActivarFunciones({10, 32, 37, 38, 39, 42});
         tipo_ = RegRutas.Tipo;
         pantalla_ = std::make_unique<TFrmPsEstCaptura>(nullptr);
