@@ -2,6 +2,7 @@
 
 #include "backoffice/forms/UntGuardar.h"
 #include "backoffice/forms/UntPsInicio.h"
+#include "backoffice/reports/ModeloConsulta.h"
 #include "common/FncQuorvi.h"
 #include "common/ModeloDataSet.h"
 #include "common/RutasRegistro.h"
@@ -13,6 +14,7 @@
 #include <QListWidget>
 #include <QSortFilterProxyModel>
 #include <QTableView>
+#include <QTreeView>
 
 #include <functional>
 
@@ -49,22 +51,62 @@ const QList<QPair<QString, QVariant>> kExtrasColumna = {{QStringLiteral("Hidden"
 QString Seccion(const QString& ruta, const QString& clase) { return ruta + QStringLiteral(": ") + clase; }
 
 // The data-set model behind a view (directly or through one proxy).
-const datos::TModeloDataSet* ModeloDe(const QTableView* vista) {
+const datos::TModeloDataSet* ModeloDe(const QAbstractItemView* vista) {
     QAbstractItemModel* m = vista->model();
     if (auto* proxy = qobject_cast<QSortFilterProxyModel*>(m))
         m = proxy->sourceModel();
     return qobject_cast<const datos::TModeloDataSet*>(m);
 }
 
-QStringList CamposDe(const QTableView* vista) {
+// The query grids' model of groups (a tree view over TModeloConsulta).
+const TModeloConsulta* ModeloConsultaDe(const QAbstractItemView* vista) {
+    return qobject_cast<const TModeloConsulta*>(vista->model());
+}
+
+// A view this store keeps: a table over a data set, or a query grid.
+bool Registrable(const QAbstractItemView* vista) {
+    return (qobject_cast<const QTableView*>(vista) && ModeloDe(vista)) ||
+           (qobject_cast<const QTreeView*>(vista) && ModeloConsultaDe(vista));
+}
+
+QStringList CamposDe(const QAbstractItemView* vista) {
     QStringList campos;
     if (const datos::TModeloDataSet* m = ModeloDe(vista))
         for (const datos::TColumna& c : m->Columnas())
             campos << c.FieldName;
+    else if (const TModeloConsulta* m = ModeloConsultaDe(vista))
+        for (const TColumnaConsulta& c : m->Columnas())
+            campos << c.Campo;
     return campos;
 }
 
-QString NombreColumna(const QTableView* vista, const QString& campo) { return vista->objectName() + campo; }
+// What tables and trees both have, under their own names.
+QHeaderView* Encabezado(const QAbstractItemView* vista) {
+    if (auto* t = qobject_cast<const QTableView*>(vista))
+        return t->horizontalHeader();
+    return qobject_cast<const QTreeView*>(vista)->header();
+}
+bool ColumnaOculta(const QAbstractItemView* vista, int logico) { return Encabezado(vista)->isSectionHidden(logico); }
+void OcultarColumna(QAbstractItemView* vista, int logico, bool oculta) {
+    if (auto* t = qobject_cast<QTableView*>(vista))
+        t->setColumnHidden(logico, oculta);
+    else
+        qobject_cast<QTreeView*>(vista)->setColumnHidden(logico, oculta);
+}
+void Ordenar(QAbstractItemView* vista, int logico, Qt::SortOrder orden) {
+    auto* t = qobject_cast<QTableView*>(vista);
+    auto* a = qobject_cast<QTreeView*>(vista);
+    if ((t && t->isSortingEnabled()) || (a && a->isSortingEnabled())) {
+        if (t)
+            t->sortByColumn(logico, orden);
+        else
+            a->sortByColumn(logico, orden);
+    } else {
+        Encabezado(vista)->setSortIndicator(logico, orden);
+    }
+}
+
+QString NombreColumna(const QAbstractItemView* vista, const QString& campo) { return vista->objectName() + campo; }
 
 // Writes a value read back as the stored text form.
 QString ComoValor(const QVariant& v) {
@@ -85,7 +127,7 @@ QString ComoValor(const QVariant& v) {
 // its columns (set here in one go, so each lands where it was).
 class TElementoTabla : public vistas::TElementoAlmacen {
 public:
-    explicit TElementoTabla(QTableView* vista) : vista_(vista) {}
+    explicit TElementoTabla(QAbstractItemView* vista) : vista_(vista) {}
     QObject* Componente() const override { return vista_; }
 
     void Guardar(std::vector<TSeccionVista>& secciones) const override {
@@ -138,7 +180,7 @@ public:
                 lugares.append({p.toLongLong(), i});
         }
         std::sort(lugares.begin(), lugares.end());
-        QHeaderView* h = vista_->horizontalHeader();
+        QHeaderView* h = Encabezado(vista_);
         for (const auto& [lugar, logico] : lugares)
             if (lugar >= 0 && lugar < h->count())
                 h->moveSection(h->visualIndex(logico), int(lugar));
@@ -148,20 +190,20 @@ public:
     }
 
 private:
-    QTableView* vista_;
+    QAbstractItemView* vista_;
 };
 
 // One column of a data-bound table view, named <view><FIELD>.
 class TElementoColumna : public vistas::TElementoAlmacen {
 public:
-    TElementoColumna(QTableView* vista, QString campo) : vista_(vista), campo_(std::move(campo)) {}
+    TElementoColumna(QAbstractItemView* vista, QString campo) : vista_(vista), campo_(std::move(campo)) {}
     QObject* Componente() const override { return vista_; }
 
     void Guardar(std::vector<TSeccionVista>& secciones) const override {
         const int logico = Logico();
         if (logico < 0)
             return;
-        const QHeaderView* h = vista_->horizontalHeader();
+        const QHeaderView* h = Encabezado(vista_);
         const QVariantMap extras = Extras();
         TSeccionVista s{Seccion(NombreColumna(vista_, campo_), QString::fromUtf16(vistas::kClaseElementoAlmacen)), {}};
         const auto extra = [&](const QString& ruta, const QVariant& defecto) {
@@ -179,7 +221,7 @@ public:
                                                                                      : QStringLiteral("soDescending")));
         extra(QStringLiteral("Summary.FooterKind"), QStringLiteral("skNone"));
         extra(QStringLiteral("Summary.GroupFooterKind"), QStringLiteral("skNone"));
-        s.Agregar(QStringLiteral("Visible"), vistas::ValorBooleano(!vista_->isColumnHidden(logico)));
+        s.Agregar(QStringLiteral("Visible"), vistas::ValorBooleano(!ColumnaOculta(vista_, logico)));
         secciones.push_back(s);
     }
 
@@ -200,17 +242,14 @@ public:
 
         const QVariant visible = s->Valor(QStringLiteral("Visible"));
         if (visible.isValid())
-            vista_->setColumnHidden(logico, !vistas::EsVerdadero(visible));
+            OcultarColumna(vista_, logico, !vistas::EsVerdadero(visible));
         const QVariant indice = s->Valor(QStringLiteral("SortIndex"));
         const QString orden = s->Valor(QStringLiteral("SortOrder")).toString();
         if (indice.typeId() == QMetaType::LongLong && indice.toLongLong() == 0 &&
             (orden == QStringLiteral("soAscending") || orden == QStringLiteral("soDescending"))) {
             const Qt::SortOrder o = orden == QStringLiteral("soAscending") ? Qt::AscendingOrder : Qt::DescendingOrder;
-            vista_->horizontalHeader()->setSortIndicatorShown(true);
-            if (vista_->isSortingEnabled())
-                vista_->sortByColumn(logico, o);
-            else
-                vista_->horizontalHeader()->setSortIndicator(logico, o);
+            Encabezado(vista_)->setSortIndicatorShown(true);
+            Ordenar(vista_, logico, o);
         }
     }
 
@@ -220,7 +259,7 @@ private:
         return vista_->property(kPropiedadesColumnas.toLatin1().constData()).toMap().value(campo_).toMap();
     }
 
-    QTableView* vista_;
+    QAbstractItemView* vista_;
     QString campo_;
 };
 
@@ -287,8 +326,8 @@ void TFrmConfiguracion::Defectos(int usuario, int opcion, QWidget* forma, QStrin
     const qsizetype llamados = nombres.size();
     std::vector<std::function<void()>> segunda;
     for (qsizetype i = 0; i < llamados; ++i) {
-        auto* vista = forma ? forma->findChild<QTableView*>(nombres[i]) : nullptr;
-        if (!vista || !ModeloDe(vista))
+        auto* vista = forma ? forma->findChild<QAbstractItemView*>(nombres[i]) : nullptr;
+        if (!vista || !Registrable(vista))
             continue;
         dialogo->propStore_.Agregar(std::make_unique<TElementoTabla>(vista));
         for (const QString& campo : CamposDe(vista)) {

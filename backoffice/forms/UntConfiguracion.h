@@ -7,7 +7,8 @@
 // ("C") to save, load and delete named layouts.
 //
 // What a caller names: a QTableView over a TModeloDataSet (directly or
-// through a QSortFilterProxyModel) stores its options and, for each of its
+// through a QSortFilterProxyModel), or a query grid (a QTreeView over a
+// TModeloConsulta, backoffice/reports/ModeloConsulta.h), stores its options and, for each of its
 // columns (named <view><FIELD>), its place, visibility and sort; names not
 // found on the form, or of another kind, are ignored. Options our grids do
 // not draw themselves (the view's "OptionsView.Footer", "OptionsView.
