@@ -44,7 +44,7 @@ const char kSqlGlobal[] = R"(SELECT %1,
   F.DESCRIPCION AS NOMBRE_FUNDACION,
   IIF(CD.APELLIDOS IS NULL, CD.NOMBRES, CD.NOMBRES || ' ' || CD.APELLIDOS) AS NOMBRE_CODEUDOR
 FROM MOVIMIENTOM M
-CROSS JOIN PAGOS_FACTURA(M.ALMACEN, M.NUMERO_FACTURA, M.TIPO_FACTURA) PF
+LEFT JOIN PAGOS_FACTURA(M.ALMACEN, M.NUMERO_FACTURA, M.TIPO_FACTURA) PF ON 1 = 1
 JOIN ALMACEN A ON A.CODIGO = M.ALMACEN
 JOIN CAJA CJ ON CJ.CODIGO = M.CAJA
 JOIN TURNO T ON T.CODIGO = M.TURNO
@@ -209,19 +209,6 @@ QString TipoCliente(const QString& tipo) {
     return QStringLiteral("Mostrador");
 }
 
-QString TextoTipoFactura(const QString& tipo) {
-    const QString t = tipo.trimmed();
-    if (t == u"1")
-        return QStringLiteral("Factura Electrónica POS");
-    if (t == u"2")
-        return QStringLiteral("Factura Electrónica de Venta");
-    if (t == u"3")
-        return QStringLiteral("Contingencia Factura de Venta");
-    if (t == u"4")
-        return QStringLiteral("Contingencia Factura POS");
-    return tipo;
-}
-
 QString TextoExencionIva(const QString& valor) {
     if (valor.isEmpty())
         return {};
@@ -380,8 +367,6 @@ void TConsultaModalidadPago::EjecutarConsultas(fb::Transaction& tr, const TParam
           {QStringLiteral("cDescuentoBono"), datos::ftFloat, 0}},
          false);
     QryConGlobal.FieldByName(QStringLiteral("cDescuentoBono")).SetDisplayFormat(QStringLiteral(",0.00"));
-    if (datos::TField* f = QryConGlobal.FindField(QStringLiteral("TIPO_FACTURA")))
-        f->OnGetText = [](datos::TField& c, QString& texto, bool) { texto = TextoTipoFactura(c.AsString()); };
     if (datos::TField* f = QryConGlobal.FindField(QStringLiteral("EXENCION_IVA")))
         f->OnGetText = [](datos::TField& c, QString& texto, bool) { texto = TextoExencionIva(c.AsString()); };
     avanzar();

@@ -32,8 +32,6 @@ QString TipoEntidadAnalisis(const QString& tipo);
 QString EstadoFactura(const QVariant& estado);
 // CLIENTE.TIPO_CLIENTE of an invoice: "Frecuente", "Ocasional", anything else "Mostrador".
 QString TipoCliente(const QString& tipo);
-// TIPO_FACTURA: "Factura Electrónica POS" ... ; other values as stored.
-QString TextoTipoFactura(const QString& tipo);
 // EXENCION_IVA: "No" when the value starts with "0", "Si" otherwise, empty for none.
 QString TextoExencionIva(const QString& valor);
 // The customer's bonus discount on an invoice: (bruto + iva) × descuento / 100

@@ -5,6 +5,7 @@
 #include "common/Formatos.h"
 #include "common/forms/QVChComboBox.h"
 #include "printing/UntExportarGrilla.h"
+#include "till/DocumentosDia.h"
 
 #include <QAction>
 #include <QApplication>
@@ -377,6 +378,8 @@ void TFrmPsConModalidadPago::EjecutarConsultas(fb::Transaction& tr) {
 }
 
 void TFrmPsConModalidadPago::DespuesDeConsultar() {
+    if (datos::TField* f = consulta_.QryConGlobal.FindField(QStringLiteral("TIPO_FACTURA")))
+        f->OnGetText = [](datos::TField& c, QString& texto, bool) { texto = TextoTipoFactura(c.AsString()); };
     for (int i = 0; i < kAnalisis; ++i)
         Grafica(i)->Recargar();
     MostrarResumenModalidad();

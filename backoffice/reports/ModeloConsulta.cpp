@@ -348,6 +348,12 @@ QVariant TModeloConsulta::ValorDatos(int fila, int columna, int rol) const {
     }
 }
 
+int TModeloConsulta::AlineacionResumen(int columna) const {
+    // A summary stands as its column's values do (a count under a text column on the left).
+    const datos::TField* f = ds_ ? ds_->FindField(columnas_.at(size_t(columna)).Campo) : nullptr;
+    return (f ? f->Alignment() : int(Qt::AlignRight)) | Qt::AlignVCenter;
+}
+
 QVariant TModeloConsulta::data(const QModelIndex& indice, int rol) const {
     if (!indice.isValid() || !ds_)
         return {};
@@ -368,7 +374,7 @@ QVariant TModeloConsulta::data(const QModelIndex& indice, int rol) const {
         if (rol == Qt::EditRole || rol == Qt::UserRole)
             return ValorGrupo(g, campo);
         if (rol == Qt::TextAlignmentRole)
-            return int(Qt::AlignRight | Qt::AlignVCenter);
+            return AlineacionResumen(indice.column());
         return {};
     }
     case TTipoFilaConsulta::Pie:
@@ -377,7 +383,7 @@ QVariant TModeloConsulta::data(const QModelIndex& indice, int rol) const {
         if (rol == Qt::EditRole || rol == Qt::UserRole)
             return ValorPie(campo);
         if (rol == Qt::TextAlignmentRole)
-            return int(Qt::AlignRight | Qt::AlignVCenter);
+            return AlineacionResumen(indice.column());
         return {};
     }
     return {};

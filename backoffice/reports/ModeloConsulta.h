@@ -126,6 +126,7 @@ private:
     QString NombreAgregado(const TResumenConsulta& r) const;
     QString TituloColumna(int columna) const;
     QVariant ValorDatos(int fila, int columna, int rol) const;
+    int AlineacionResumen(int columna) const;
     QVariant Resumir(const std::vector<int>& filas, const TResumenConsulta& r) const;
     static QString TextoResumen(const TResumenConsulta& r, const QVariant& valor);
     int FilasRaiz() const;

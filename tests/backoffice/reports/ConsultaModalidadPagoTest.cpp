@@ -38,9 +38,6 @@ TEST(TextosModalidadPago, ColumnasCodificadas) {
         {"cliente_F", TipoCliente(QStringLiteral("F")), "Frecuente"},
         {"cliente_vacio", TipoCliente(QString()), "Mostrador"},
         {"cliente_otro", TipoCliente(QStringLiteral("X")), "Mostrador"},
-        {"factura_1", TextoTipoFactura(QStringLiteral("1")), "Factura Electrónica POS"},
-        {"factura_4", TextoTipoFactura(QStringLiteral("4")), "Contingencia Factura POS"},
-        {"factura_9", TextoTipoFactura(QStringLiteral("9")), "9"},
         {"exencion_0", TextoExencionIva(QStringLiteral("0")), "No"},
         {"exencion_1", TextoExencionIva(QStringLiteral("1")), "Si"},
     };
@@ -137,7 +134,6 @@ TEST_F(ModalidadPago, CamposCalculadosDeLasFacturas) {
         EXPECT_EQ(g.FieldByName(QStringLiteral("cEstado")).AsString(), u"Activo");
     }
     ASSERT_TRUE(g.Locate(QStringLiteral("NUMERO_FACTURA"), {QStringLiteral("F1-2")}));
-    EXPECT_EQ(g.FieldByName(QStringLiteral("TIPO_FACTURA")).DisplayText(), u"Factura Electrónica de Venta");
     EXPECT_DOUBLE_EQ(g.FieldByName(QStringLiteral("TCREDITO")).AsFloat(), 1600);
     EXPECT_DOUBLE_EQ(g.FieldByName(QStringLiteral("CHEQUE")).AsFloat(), 400);
     EXPECT_EQ(g.FieldByName(QStringLiteral("NOMBRE_CAJA")).AsString(), u"CAJA DOS");
