@@ -189,7 +189,7 @@ TFrmPsConModalidadPago::TFrmPsConModalidadPago()
     for (TGrillaConsulta* g : {TvConDetalle(), TvConResumen(), TvConGlobal()})
         ConectarPopup(g);
     for (int i = 0; i < kAnalisis; ++i) {
-        auto* boton = partes_->findChild<QToolButton*>(QStringLiteral("BtnGrafica%1").arg(i));
+        auto* boton = findChild<QToolButton*>(QStringLiteral("BtnGrafica%1").arg(i));
         boton->setProperty("tag", i);
         connect(boton, &QToolButton::clicked, this, [this, i] { SpeedButton7Click(i); });
         GrillaAnalisis(i)->installEventFilter(this);
@@ -219,14 +219,12 @@ TGrillaConsulta* TFrmPsConModalidadPago::TvConResumen() const { return ui_->tvCo
 TGrillaConsulta* TFrmPsConModalidadPago::TvConGlobal() const { return ui_->tvConGlobal; }
 QTabWidget* TFrmPsConModalidadPago::PgcAnalisis() const { return ui_->PgcAnalisis; }
 TGrillaConsulta* TFrmPsConModalidadPago::GrillaAnalisis(int analisis) const {
-    return partes_->findChild<TGrillaConsulta*>(QStringLiteral("cxGridAnalisis%1").arg(analisis));
+    return findChild<TGrillaConsulta*>(QStringLiteral("cxGridAnalisis%1").arg(analisis));
 }
 TGraficaConsulta* TFrmPsConModalidadPago::Grafica(int analisis) const {
-    return partes_->findChild<TGraficaConsulta*>(QStringLiteral("ChtAnalisis%1").arg(analisis));
+    return findChild<TGraficaConsulta*>(QStringLiteral("ChtAnalisis%1").arg(analisis));
 }
-QLabel* TFrmPsConModalidadPago::EtiquetaResumen(const QString& nombre) const {
-    return partes_->findChild<QLabel*>(nombre);
-}
+QLabel* TFrmPsConModalidadPago::EtiquetaResumen(const QString& nombre) const { return findChild<QLabel*>(nombre); }
 
 void TFrmPsConModalidadPago::PrepararVistas() {
     detalle_.SetColumnas(ColumnasDetalle());

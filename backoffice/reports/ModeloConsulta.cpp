@@ -210,7 +210,10 @@ void TModeloConsulta::Leer() {
                 auto g = std::find_if(grupos_.begin(), grupos_.end(),
                                       [&](const Grupo& x) { return !Menor(x.valor, v) && !Menor(v, x.valor); });
                 if (g == grupos_.end()) {
-                    grupos_.push_back({v, ds_->TextoVisible(f, campo, true), {}, {}});
+                    const QString texto = v.typeId() == QMetaType::QDate
+                                              ? FormatDateTime(QString::fromUtf16(kFormatoFechaCorta), v.toDate())
+                                              : ds_->TextoVisible(f, campo, true);
+                    grupos_.push_back({v, texto, {}, {}});
                     g = grupos_.end() - 1;
                 }
                 g->filas.push_back(f);
@@ -348,6 +351,13 @@ QVariant TModeloConsulta::ValorDatos(int fila, int columna, int rol) const {
     }
 }
 
+int TModeloConsulta::PrimeraVisible() const {
+    for (size_t c = 0; c < columnas_.size(); ++c)
+        if (columnas_[c].Visible)
+            return int(c);
+    return 0;
+}
+
 int TModeloConsulta::AlineacionResumen(int columna) const {
     // A summary stands as its column's values do (a count under a text column on the left).
     const datos::TField* f = ds_ ? ds_->FindField(columnas_.at(size_t(columna)).Campo) : nullptr;
@@ -364,7 +374,10 @@ QVariant TModeloConsulta::data(const QModelIndex& indice, int rol) const {
     switch (tipo) {
     case TTipoFilaConsulta::Dato: return ValorDatos(FilaDatos(indice), indice.column(), rol);
     case TTipoFilaConsulta::Grupo:
-        if (indice.column() == 0 && (rol == Qt::DisplayRole || rol == Qt::EditRole))
+        // The caption stands in the first column and in the first one shown,
+        // so a view or an export that leaves the first column out still has it.
+        if ((indice.column() == 0 || indice.column() == PrimeraVisible()) &&
+            (rol == Qt::DisplayRole || rol == Qt::EditRole))
             return grupos_.at(size_t(indice.row())).texto;
         return {};
     case TTipoFilaConsulta::PieGrupo: {

@@ -127,6 +127,7 @@ private:
     QString TituloColumna(int columna) const;
     QVariant ValorDatos(int fila, int columna, int rol) const;
     int AlineacionResumen(int columna) const;
+    int PrimeraVisible() const;
     QVariant Resumir(const std::vector<int>& filas, const TResumenConsulta& r) const;
     static QString TextoResumen(const TResumenConsulta& r, const QVariant& valor);
     int FilasRaiz() const;

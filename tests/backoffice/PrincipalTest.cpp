@@ -10,6 +10,7 @@
 #include "backoffice/forms/DespachoPantallas.h"
 #include "backoffice/forms/UntPsInicio.h"
 #include "backoffice/forms/UntPsPrincipal.h"
+#include "backoffice/reports/FrmPsConModalidadPago.h"
 #include "common/FncQuorvi.h"
 #include "platform/Mensajes.h"
 #include "platform/Reloj.h"
@@ -211,9 +212,8 @@ TEST_F(Principal, LasTeclasDelArbol) {
     Esperar();
     EXPECT_EQ(OpcionSeleccionada, 231);
     ASSERT_NE(Marco().AreaMdi()->activeSubWindow(), nullptr);
-    auto* pantalla = qobject_cast<TFrmPantallaPendiente*>(Marco().AreaMdi()->activeSubWindow()->widget());
+    auto* pantalla = qobject_cast<TFrmPsConModalidadPago*>(Marco().AreaMdi()->activeSubWindow()->widget());
     ASSERT_NE(pantalla, nullptr);
-    EXPECT_EQ(pantalla->Clase(), u"TFrmPsConModalidadPago");
     EXPECT_EQ(pantalla->windowTitle(), u"Resumen de movimiento");
     pantalla->Cerrar();
     Esperar();

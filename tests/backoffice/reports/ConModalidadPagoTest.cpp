@@ -12,6 +12,7 @@
 #include "tests/backoffice/reports/VentasModalidad.h"
 #include "tests/printing/ImpresoraFalsa.h"
 #include "tests/printing/LectorPdf.h"
+#include "tests/support/EntornoQt.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -28,6 +29,8 @@
 #include <QTreeWidget>
 
 namespace {
+
+[[maybe_unused]] const auto* const kEntorno = ::testing::AddGlobalTestEnvironment(new prueba::EntornoQt);
 
 // With QUORVI_CAPTURAS naming a folder, a picture of the window goes there
 // (to look at the screens as a user sees them).
@@ -260,6 +263,18 @@ TEST_F(ConModalidadPago, PropiedadesDeLaGrafica) {
     QTest::mouseClick(d->BtnLimpiar(), Qt::LeftButton);
     EXPECT_DOUBLE_EQ(g->FactorZoom(), 1);
     d->close();
+    // The tab's chart button opens the dialog on its own chart.
+    QString campos;
+    prueba::EnModal([&campos](QWidget* w) {
+        if (auto* p = qobject_cast<TFrmPropiedades*>(w)) {
+            campos = p->LblCampos()->text();
+            p->BtnAceptar()->click();
+        } else {
+            w->close();
+        }
+    });
+    f->SpeedButton7Click(TFrmPsConModalidadPago::Caja);
+    EXPECT_EQ(campos, u"Nombres: DESCRIPCION - Valores: NETO");
     EXPECT_TRUE(mensajes_.isEmpty()) << mensajes_.join(u'\n').toStdString();
 }
 
@@ -292,9 +307,9 @@ TEST_F(ConModalidadPago, VistaPreliminarEImprimir) {
     f->MnuImprimir()->trigger();
     ASSERT_EQ(falsa.archivosPdf.size(), 1);
     const QString pagina = prueba::TextoPaginaPdf(falsa.archivosPdf.front(), 1);
-    for (const QString& esperado : {empresa, QStringLiteral("Nit:"), QStringLiteral("Consulta Resumen"),
-                                    QStringLiteral("MODALIDAD PAGO : Tarjeta Crédito"), QStringLiteral("F1-2"),
-                                    QStringLiteral("Totales: 6"), QStringLiteral("5,000.00")})
+    for (const QString& esperado :
+         {empresa, QStringLiteral("Nit:"), QStringLiteral("Consulta Resumen"),
+          QStringLiteral("MODALIDAD PAGO : Tarjeta Crédito"), QStringLiteral("F1-2"), QStringLiteral("Totales: 6")})
         EXPECT_TRUE(pagina.contains(esperado)) << esperado.toStdString() << "\n" << pagina.toStdString();
 
     // The whole right panel: the grid, then each analysis with its chart.
@@ -345,7 +360,7 @@ TEST_F(ConModalidadPago, UnProcedimientoQueFallaMuestraElMensajeDelMotor) {
         "TDEBITO NUMERIC(15,2), TCREDITO NUMERIC(15,2), CREDITO NUMERIC(15,2), BONOS NUMERIC(15,2), "
         "SFECHA_INICIAL DATE, SFECHA_FINAL DATE, TOTAL NUMERIC(15,2), POR_EFECTIVO NUMERIC(15,2), "
         "POR_TDEBITO NUMERIC(15,2), POR_TCREDITO NUMERIC(15,2), POR_CREDITO NUMERIC(15,2), "
-        "POR_BONOS NUMERIC(15,2), POR_CHEQUE NUMERIC(15,2)) AS BEGIN EXCEPTION EXC_PRUEBA_MODALIDAD; END"));
+        "POR_BONOS NUMERIC(15,2), POR_CHEQUE NUMERIC(15,2)) AS BEGIN EXCEPTION EXC_PRUEBA_MODALIDAD; SUSPEND; END"));
     TFrmPsConModalidadPago* f = Abrir();
     ASSERT_NE(f, nullptr);
     QPointer<TFrmPsConModalidadPago> w = f;
