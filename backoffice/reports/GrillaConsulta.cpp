@@ -11,6 +11,15 @@ class TDelegadoConsulta : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
 
+    // A group's caption crosses the row (TGrillaConsulta::drawRow): it
+    // widens no column.
+    QSize sizeHint(const QStyleOptionViewItem& opcion, const QModelIndex& indice) const override {
+        QSize s = QStyledItemDelegate::sizeHint(opcion, indice);
+        if (TTipoFilaConsulta(indice.data(RolTipoFila).toInt()) == TTipoFilaConsulta::Grupo)
+            s.setWidth(0);
+        return s;
+    }
+
 protected:
     void initStyleOption(QStyleOptionViewItem* opcion, const QModelIndex& indice) const override {
         QStyledItemDelegate::initStyleOption(opcion, indice);
@@ -129,14 +138,29 @@ void TGrillaConsulta::AplicarModelo() {
         return;
     for (int c = 0; c < modelo_->columnCount(); ++c)
         setColumnHidden(c, !modelo_->ColumnaVisible(c));
-    const bool agrupada = modelo_->Grupos() > 0;
-    setRootIsDecorated(agrupada);
-    for (int f = 0; f < modelo_->rowCount(); ++f) {
-        const QModelIndex i = modelo_->index(f, 0);
-        setFirstColumnSpanned(f, {}, modelo_->TipoFila(i) == TTipoFilaConsulta::Grupo);
-    }
+    setRootIsDecorated(modelo_->Grupos() > 0);
     bandas_->updateGeometry();
     bandas_->viewport()->update();
+}
+
+void TGrillaConsulta::drawRow(QPainter* pintor, const QStyleOptionViewItem& opcion, const QModelIndex& indice) const {
+    if (!modelo_ || modelo_->TipoFila(indice) != TTipoFilaConsulta::Grupo) {
+        QTreeView::drawRow(pintor, opcion, indice);
+        return;
+    }
+    const QRect fila = opcion.rect;
+    const bool seleccionada = selectionModel() && selectionModel()->isRowSelected(indice.row(), indice.parent());
+    pintor->fillRect(fila, seleccionada ? opcion.palette.highlight() : QBrush(QColor(0xE4ECF7)));
+    const QRect rama(fila.left(), fila.top(), indentation(), fila.height());
+    drawBranches(pintor, rama, indice);
+    QFont negrilla = opcion.font;
+    negrilla.setBold(true);
+    pintor->save();
+    pintor->setFont(negrilla);
+    pintor->setPen(seleccionada ? opcion.palette.highlightedText().color() : opcion.palette.text().color());
+    pintor->drawText(fila.adjusted(rama.width() + 4, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
+                     modelo_->TextoDeGrupo(indice.row()));
+    pintor->restore();
 }
 
 void TGrillaConsulta::ExpandirGrupos(bool expandir) {

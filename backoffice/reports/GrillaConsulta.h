@@ -36,6 +36,10 @@ public:
     // Each visible column as wide as its widest text (heading, rows, footers).
     void AjustarColumnas();
 
+protected:
+    // A group row is one band: its branch, then its caption across the grid.
+    void drawRow(QPainter* pintor, const QStyleOptionViewItem& opcion, const QModelIndex& indice) const override;
+
 private:
     void AplicarModelo();
     TModeloConsulta* modelo_ = nullptr;
