@@ -299,14 +299,6 @@ TConsultaModalidadPago::TConsultaModalidadPago() {
     };
 }
 
-QString TConsultaModalidadPago::SqlDetalle(const QList<int>& almacenes) {
-    return QString::fromUtf8(kSqlDetalle).arg(ClausulaAlmacenes(almacenes));
-}
-
-QString TConsultaModalidadPago::SqlGlobal(const QList<int>& almacenes) {
-    return QString::fromUtf8(kSqlGlobal).arg(QStringLiteral("M.*"), ClausulaAlmacenes(almacenes));
-}
-
 void TConsultaModalidadPago::Leer(fb::Transaction& tr, datos::TClientDataSet& ds, const QString& sql, int almacen,
                                   const std::vector<TCampoCalculado>& calculados, bool procedimiento) {
     fb::Query q(tr.DB(), tr, sql);
@@ -336,7 +328,7 @@ void TConsultaModalidadPago::EjecutarConsultas(fb::Transaction& tr, const TParam
     const TCampoCalculado porcentaje{QStringLiteral("cPorcentaje"), datos::ftFloat, 0};
     const TCampoCalculado tipoEntidad{QStringLiteral("cTipoEntidad"), datos::ftString, 50};
 
-    Leer(tr, QryConDetalle, SqlDetalle(p.almacenes), primero,
+    Leer(tr, QryConDetalle, QString::fromUtf8(kSqlDetalle).arg(ClausulaAlmacenes(p.almacenes)), primero,
          {{QStringLiteral("Nombre_tipo"), datos::ftString, 30},
           {QStringLiteral("Nombre_clase_tarjeta"), datos::ftString, 7},
           {QStringLiteral("Nombre_tipo_tarjeta"), datos::ftString, 30}},

@@ -87,10 +87,6 @@ public:
     const TParametrosModalidadPago& Parametros() const { return parametros_; }
     void Cerrar();
 
-    // The statements, for the tests and the screen.
-    static QString SqlDetalle(const QList<int>& almacenes);
-    static QString SqlGlobal(const QList<int>& almacenes);
-
 private:
     void Leer(fb::Transaction& tr, datos::TClientDataSet& ds, const QString& sql, int almacen,
               const std::vector<TCampoCalculado>& calculados, bool procedimiento);

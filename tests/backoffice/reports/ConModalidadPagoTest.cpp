@@ -8,6 +8,7 @@
 #include "backoffice/reports/FrmPropiedades.h"
 #include "backoffice/reports/FrmPsConModalidadPago.h"
 #include "common/forms/QVChComboBox.h"
+#include "printing/UntExportarGrilla.h"
 #include "tests/backoffice/MarcoPrueba.h"
 #include "tests/backoffice/reports/VentasModalidad.h"
 #include "tests/printing/ImpresoraFalsa.h"
@@ -17,6 +18,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QFile>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -318,6 +320,38 @@ TEST_F(ConModalidadPago, VistaPreliminarEImprimir) {
     ASSERT_NE(f->UltimaVistaPreliminar(), nullptr);
     EXPECT_GE(f->UltimaVistaPreliminar()->Informe().NumeroPaginas(), 2);
     f->UltimaVistaPreliminar()->close();
+    EXPECT_TRUE(mensajes_.isEmpty()) << mensajes_.join(u'\n').toStdString();
+}
+
+TEST_F(ConModalidadPago, ExportarLaGrillaAgrupada) {
+    TFrmPsConModalidadPago* f = Abrir();
+    ASSERT_NE(f, nullptr);
+    Consultar(f);
+    f->dxTvConsultasDblClick(f->Nodo(9));
+    // "Exportar" hands the grid shown to the export dialog.
+    QPointer<QAbstractItemView> exportada;
+    prueba::EnModal([&exportada](QWidget* w) {
+        if (auto* dlg = qobject_cast<TFrmExportarGrilla*>(w))
+            exportada = dlg->Grilla();
+        w->close();
+    });
+    f->MnuExportar()->trigger();
+    prueba::Esperar();
+    EXPECT_EQ(exportada.data(), f->TvConDetalle());
+    // Group by group, each with its footer, the view's footer last.
+    const QString archivo = carpeta_ + QStringLiteral("/detalle.txt");
+    ExportarModelo(OrigenDeGrilla(f->TvConDetalle()), FormatoExportacion::Texto, archivo);
+    QFile leido(archivo);
+    ASSERT_TRUE(leido.open(QIODevice::ReadOnly));
+    QStringList lineas = QString::fromLatin1(leido.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    for (QString& l : lineas)
+        l = l.split(u' ', Qt::SkipEmptyParts).join(u' ');
+    const int efectivo = int(lineas.indexOf(QStringLiteral("MODALIDAD PAGO : Efectivo")));
+    ASSERT_GT(efectivo, 0) << lineas.join(u'\n').toStdString();
+    EXPECT_TRUE(lineas.value(efectivo + 1).startsWith(u"F1-1 ")) << lineas.value(efectivo + 1).toStdString();
+    EXPECT_TRUE(lineas.value(efectivo + 2).startsWith(u"F3-1 ")) << lineas.value(efectivo + 2).toStdString();
+    EXPECT_EQ(lineas.value(efectivo + 3), u"Totales: 2.00 1,800.00");
+    EXPECT_EQ(lineas.last(), u"Totales: 6 5,000.00");
     EXPECT_TRUE(mensajes_.isEmpty()) << mensajes_.join(u'\n').toStdString();
 }
 
