@@ -9,11 +9,13 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
 #include <QStringConverter>
+#include <QTemporaryFile>
 #include <QTime>
 #include <QXmlStreamReader>
 
@@ -398,9 +400,269 @@ QVariant DeSerial(double serial, bool fecha, bool hora) {
 
 // ---- XLS -------------------------------------------------------------------
 
-void LeerXls(Lector& l, const QString& ruta) {
+// FreeXL reads past its buffers on some damaged compound files, and cannot
+// read a workbook stream kept in the mini stream (under 4096 bytes). So the
+// workbook stream is taken out of the file here, with every sector, chain
+// and size checked, its records' framing checked too, and handed to FreeXL
+// in a compound file of our own making: one directory sector, the stream
+// (at least 4096 bytes) and its allocation table.
+namespace cfb {
+
+constexpr quint32 kFin = 0xFFFFFFFE;
+constexpr quint32 kLibre = 0xFFFFFFFF;
+constexpr quint32 kSectorFat = 0xFFFFFFFD;
+constexpr quint32 kSectorDifat = 0xFFFFFFFC;
+constexpr quint32 kCorte = 4096;
+
+quint32 U32(const QByteArray& b, qint64 i) {
+    const auto* p = reinterpret_cast<const unsigned char*>(b.constData() + i);
+    return quint32(p[0]) | quint32(p[1]) << 8 | quint32(p[2]) << 16 | quint32(p[3]) << 24;
+}
+quint16 U16(const QByteArray& b, qint64 i) {
+    const auto* p = reinterpret_cast<const unsigned char*>(b.constData() + i);
+    return quint16(p[0] | p[1] << 8);
+}
+void Poner32(QByteArray& b, qint64 i, quint32 v) {
+    for (int k = 0; k < 4; ++k)
+        b[i + k] = char((v >> (8 * k)) & 0xFF);
+}
+void Poner16(QByteArray& b, qint64 i, quint16 v) {
+    b[i] = char(v & 0xFF);
+    b[i + 1] = char(v >> 8);
+}
+
+class Lectura {
+public:
+    Lectura(Lector& l, const QByteArray& b) : l_(l), b_(b) {}
+
+    QByteArray Libro() {
+        if (b_.size() < 512 || !b_.startsWith("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1"))
+            Fallar();
+        const quint16 version = U16(b_, 26);
+        const quint16 desplazamiento = U16(b_, 30);
+        if (U16(b_, 28) != 0xFFFE ||
+            !((version == 3 && desplazamiento == 9) || (version == 4 && desplazamiento == 12)) || U16(b_, 32) != 6)
+            Fallar();
+        tam_ = qint64(1) << desplazamiento;
+        sectores_ = (b_.size() - tam_) / tam_;
+        if (sectores_ <= 0)
+            Fallar();
+        LeerFat();
+        const QByteArray directorio = Cadena(U32(b_, 48), fat_, -1);
+        QByteArray raiz;
+        for (qint64 e = 0; e + 128 <= directorio.size(); e += 128) {
+            const int tipo = static_cast<unsigned char>(directorio[e + 66]);
+            const quint16 largo = U16(directorio, e + 64);
+            const quint32 inicio = U32(directorio, e + 116);
+            const qint64 tamano =
+                qint64(U32(directorio, e + 120)) | (tam_ == 4096 ? qint64(U32(directorio, e + 124)) << 32 : 0);
+            if (e == 0) {
+                if (tipo != 5)
+                    Fallar();
+                raizInicio_ = inicio;
+                raizTamano_ = tamano;
+                continue;
+            }
+            if (tipo != 2 || largo < 2 || largo > 64)
+                continue;
+            const QString nombre =
+                QString::fromUtf16(reinterpret_cast<const char16_t*>(directorio.constData() + e), largo / 2 - 1);
+            if (nombre.compare(u"Workbook", Qt::CaseInsensitive) != 0 &&
+                nombre.compare(u"Book", Qt::CaseInsensitive) != 0)
+                continue;
+            if (tamano > kMaximoParteImportacion)
+                l_.Fallar(QStringLiteral("el libro es demasiado grande"));
+            return tamano < kCorte ? Mini(inicio, tamano) : Cadena(inicio, fat_, tamano);
+        }
+        l_.Fallar(QStringLiteral("no es un libro de Excel 97-2003 (.xls): no tiene hoja de cálculo"));
+    }
+
+private:
+    [[noreturn]] void Fallar() const { l_.Fallar(QStringLiteral("no es un libro de Excel 97-2003 (.xls) legible")); }
+    [[noreturn]] void Incompleto() const { l_.Fallar(QStringLiteral("el libro está incompleto o dañado")); }
+
+    QByteArray Sector(quint32 s) const {
+        if (qint64(s) >= sectores_)
+            Incompleto();
+        return b_.mid((qint64(s) + 1) * tam_, tam_);
+    }
+
+    void LeerFat() {
+        const quint32 cuantos = U32(b_, 44);
+        if (qint64(cuantos) > sectores_)
+            Incompleto();
+        std::vector<quint32> sectoresFat;
+        for (int i = 0; i < 109 && quint32(i) < cuantos; ++i)
+            sectoresFat.push_back(U32(b_, 76 + 4 * i));
+        quint32 difat = U32(b_, 68);
+        std::vector<bool> vistos(size_t(sectores_), false);
+        while (sectoresFat.size() < cuantos) {
+            if (difat == kFin || qint64(difat) >= sectores_ || vistos[difat])
+                Incompleto();
+            vistos[difat] = true;
+            const QByteArray d = Sector(difat);
+            const qint64 porSector = tam_ / 4 - 1;
+            for (qint64 i = 0; i < porSector && sectoresFat.size() < cuantos; ++i)
+                sectoresFat.push_back(U32(d, 4 * i));
+            difat = U32(d, tam_ - 4);
+        }
+        for (quint32 s : sectoresFat) {
+            const QByteArray f = Sector(s);
+            for (qint64 i = 0; i < tam_ / 4; ++i)
+                fat_.push_back(U32(f, 4 * i));
+        }
+    }
+
+    // The bytes of a chain of sectors of the given table; tamano < 0: the
+    // whole chain, else exactly that many bytes (the chain must hold them).
+    QByteArray Cadena(quint32 s, const std::vector<quint32>& tabla, qint64 tamano, bool mini = false) const {
+        QByteArray datos;
+        const qint64 unidad = mini ? 64 : tam_;
+        std::vector<bool> vistos(tabla.size(), false);
+        while (s != kFin && (tamano < 0 || datos.size() < tamano)) {
+            if (s >= tabla.size() || vistos[s])
+                Incompleto();
+            vistos[s] = true;
+            if (mini) {
+                if ((qint64(s) + 1) * 64 > miniStream_.size())
+                    Incompleto();
+                datos += miniStream_.mid(qint64(s) * 64, 64);
+            } else {
+                datos += Sector(s);
+            }
+            s = tabla[s];
+        }
+        if (tamano >= 0 && datos.size() < tamano)
+            Incompleto();
+        (void)unidad;
+        return tamano >= 0 ? datos.left(tamano) : datos;
+    }
+
+    QByteArray Mini(quint32 inicio, qint64 tamano) {
+        const quint32 primera = U32(b_, 60);
+        const quint32 cuantas = U32(b_, 64);
+        if (qint64(cuantas) > sectores_)
+            Incompleto();
+        const QByteArray tabla = Cadena(primera, fat_, qint64(cuantas) * tam_);
+        std::vector<quint32> miniFat;
+        for (qint64 i = 0; i + 4 <= tabla.size(); i += 4)
+            miniFat.push_back(U32(tabla, i));
+        if (raizTamano_ > kMaximoParteImportacion)
+            Incompleto();
+        miniStream_ = Cadena(raizInicio_, fat_, raizTamano_);
+        return Cadena(inicio, miniFat, tamano, true);
+    }
+
+    Lector& l_;
+    const QByteArray& b_;
+    qint64 tam_ = 512;
+    qint64 sectores_ = 0;
+    std::vector<quint32> fat_;
+    quint32 raizInicio_ = kFin;
+    qint64 raizTamano_ = 0;
+    QByteArray miniStream_;
+};
+
+// The records of a BIFF stream follow one another to its end (zeros may
+// pad it), none longer than BIFF8 allows.
+void ComprobarRegistros(Lector& l, const QByteArray& libro) {
+    qint64 i = 0;
+    while (i + 4 <= libro.size()) {
+        const quint16 tipo = U16(libro, i);
+        const quint16 largo = U16(libro, i + 2);
+        if (tipo == 0 && largo == 0)
+            break;
+        if (largo > 8224 || i + 4 + largo > libro.size())
+            l.Fallar(QStringLiteral("el libro está incompleto o dañado"));
+        i += 4 + largo;
+    }
+}
+
+// A compound file of 512-byte sectors holding only the stream "Workbook".
+QByteArray Contenedor(QByteArray libro) {
+    libro.append(QByteArray(std::max<qint64>(kCorte, (libro.size() + 511) / 512 * 512) - libro.size(), '\0'));
+    const qint64 datos = libro.size() / 512;
+    // Sector 0 the directory, then the stream, then the tables.
+    qint64 fat = 1;
+    qint64 difat = 0;
+    while (true) {
+        difat = fat > 109 ? (fat - 109 + 126) / 127 : 0;
+        if (fat * 128 >= 1 + datos + fat + difat)
+            break;
+        ++fat;
+    }
+    const qint64 total = 1 + datos + fat + difat;
+    QByteArray salida((total + 1) * 512, '\0');
+    // Header.
+    salida.replace(0, 8, QByteArrayView("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8));
+    Poner16(salida, 24, 0x003E);
+    Poner16(salida, 26, 3);
+    Poner16(salida, 28, 0xFFFE);
+    Poner16(salida, 30, 9);
+    Poner16(salida, 32, 6);
+    Poner32(salida, 44, quint32(fat));
+    Poner32(salida, 48, 0);
+    Poner32(salida, 56, kCorte);
+    Poner32(salida, 60, kFin);
+    Poner32(salida, 68, difat ? quint32(1 + datos + fat) : kFin);
+    Poner32(salida, 72, quint32(difat));
+    for (int i = 0; i < 109; ++i)
+        Poner32(salida, 76 + 4 * i, i < fat ? quint32(1 + datos + i) : kLibre);
+    // Directory: the root and the stream.
+    const auto entrada = [&](qint64 e, const QString& nombre, int tipo, quint32 hijo, quint32 inicio, quint32 tam) {
+        const qint64 o = 512 + e * 128;
+        for (qsizetype k = 0; k < nombre.size(); ++k)
+            Poner16(salida, o + 2 * k, nombre[k].unicode());
+        Poner16(salida, o + 64, quint16(2 * (nombre.size() + 1)));
+        salida[o + 66] = char(tipo);
+        salida[o + 67] = 1;
+        Poner32(salida, o + 68, kLibre);
+        Poner32(salida, o + 72, kLibre);
+        Poner32(salida, o + 76, hijo);
+        Poner32(salida, o + 116, inicio);
+        Poner32(salida, o + 120, tam);
+    };
+    entrada(0, QStringLiteral("Root Entry"), 5, 1, kFin, 0);
+    entrada(1, QStringLiteral("Workbook"), 2, kLibre, 1, quint32(libro.size()));
+    for (qint64 e = 2; e < 4; ++e) {
+        Poner32(salida, 512 + e * 128 + 68, kLibre);
+        Poner32(salida, 512 + e * 128 + 72, kLibre);
+        Poner32(salida, 512 + e * 128 + 76, kLibre);
+    }
+    salida.replace(2 * 512, libro.size(), libro);
+    // Allocation table.
+    std::vector<quint32> tabla(size_t(fat * 128), kLibre);
+    tabla[0] = kFin;
+    for (qint64 s = 1; s <= datos; ++s)
+        tabla[size_t(s)] = s == datos ? kFin : quint32(s + 1);
+    for (qint64 s = 0; s < fat; ++s)
+        tabla[size_t(1 + datos + s)] = kSectorFat;
+    for (qint64 s = 0; s < difat; ++s)
+        tabla[size_t(1 + datos + fat + s)] = kSectorDifat;
+    for (size_t i = 0; i < tabla.size(); ++i)
+        Poner32(salida, (2 + datos) * 512 + qint64(i) * 4, tabla[i]);
+    // The FAT sectors beyond the header's 109.
+    for (qint64 d = 0; d < difat; ++d) {
+        const qint64 o = (2 + datos + fat + d) * 512;
+        for (qint64 k = 0; k < 127; ++k) {
+            const qint64 n = 109 + d * 127 + k;
+            Poner32(salida, o + 4 * k, n < fat ? quint32(1 + datos + n) : kLibre);
+        }
+        Poner32(salida, o + 508, d + 1 < difat ? quint32(1 + datos + fat + d + 1) : kFin);
+    }
+    return salida;
+}
+
+}  // namespace cfb
+
+void LeerXls(Lector& l, const QByteArray& bytes) {
+    const QByteArray flujo = cfb::Lectura(l, bytes).Libro();
+    cfb::ComprobarRegistros(l, flujo);
+    QTemporaryFile temporal(QDir::tempPath() + QStringLiteral("/quorvi_xls_XXXXXX.xls"));
+    if (!temporal.open() || temporal.write(cfb::Contenedor(flujo)) < 0 || !temporal.flush())
+        l.Fallar(QStringLiteral("no se pudo preparar su lectura: %1").arg(temporal.errorString()));
     const void* libro = nullptr;
-    const int r = freexl_open(QFile::encodeName(ruta).constData(), &libro);
+    const int r = freexl_open(QFile::encodeName(temporal.fileName()).constData(), &libro);
     std::unique_ptr<const void, int (*)(const void*)> guarda(libro, freexl_close);
     if (r != FREEXL_OK || !libro)
         l.Fallar(QStringLiteral("no es un libro de Excel 97-2003 (.xls) legible (código %1)").arg(r));
@@ -1134,7 +1396,7 @@ TContenidoImportacion LeerArchivoImportacion(const QString& ruta, TOrigenImporta
     case TOrigenImportacion::Html: LeerHtml(l, bytes); break;
     case TOrigenImportacion::Xml: LeerXml(l, bytes); break;
     case TOrigenImportacion::DBase: LeerDBase(l, ruta, bytes); break;
-    case TOrigenImportacion::Xls: LeerXls(l, ruta); break;
+    case TOrigenImportacion::Xls: LeerXls(l, bytes); break;
     case TOrigenImportacion::Xlsx: LeerXlsx(l, bytes); break;
     case TOrigenImportacion::Ods: LeerOds(l, bytes); break;
     }

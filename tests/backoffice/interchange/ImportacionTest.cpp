@@ -87,7 +87,7 @@ TEST_P(LectoresTest, LlenanElMismoConjunto) {
 
 INSTANTIATE_TEST_SUITE_P(Archivos, LectoresTest,
                          ::testing::Values("cinco.txt", "cinco.csv", "cinco.html", "cinco.xml", "cinco.dbf",
-                                           "cinco.xls", "cinco.xlsx", "cinco.ods"),
+                                           "cinco.xls", "cinco_mini.xls", "cinco.xlsx", "cinco.ods"),
                          [](const auto& info) {
                              return prueba::NombreDeFila(QString::fromLatin1(info.param).replace(u'.', u'_'));
                          });
