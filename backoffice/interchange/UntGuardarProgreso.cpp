@@ -33,7 +33,7 @@ QPixmap CuadroCopia(int cuadro, QSize tamano) {
     carpeta(tamano.width() - 56);
     const double t = double(cuadro) / (kCuadros - 1);
     const int x = int(30 + t * (tamano.width() - 90));
-    const int y = int(alto - 44 - 4 * (alto - 30) * t * (1 - t));
+    const int y = int(alto - 44 - 4 * (alto - 46) * t * (1 - t));
     g.setPen(QColor(60, 60, 60));
     g.setBrush(Qt::white);
     g.drawRect(x, y, 22, 28);
@@ -52,7 +52,7 @@ TfrmGuardarProgreso::TfrmGuardarProgreso(QWidget* padre)
       animacion_(new QTimer(this)) {
     ui_->setupUi(this);
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint);
-    setFixedSize(sizeHint());
+    setFixedSize(std::max(420, sizeHint().width()), sizeHint().height());
     // The button is the window's own, as it came: no loop asks it to stop.
     connect(animacion_, &QTimer::timeout, this, &TfrmGuardarProgreso::AvanzarAnimacion);
     AvanzarAnimacion();

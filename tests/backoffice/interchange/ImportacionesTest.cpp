@@ -105,11 +105,12 @@ protected:
     int Unidades() { return Valor(QStringLiteral("SELECT COUNT(*) FROM UNIDAD")).toInt(); }
 };
 
-const QByteArray kUnidades = "901;CAJA;CJ\r\n"
-                             "902;PAQUETE;PQ\r\n"
-                             "902;DOBLE;DB\r\n"
-                             "903;SIN SIGLA\r\n"
-                             "1;REPETIDA EN LA BASE;RB\r\n";
+const QByteArray kUnidades =
+    "901;CAJA;CJ\r\n"
+    "902;PAQUETE;PQ\r\n"
+    "902;DOBLE;DB\r\n"
+    "903;SIN SIGLA\r\n"
+    "1;REPETIDA EN LA BASE;RB\r\n";
 
 TEST_F(ImportacionesTest, AlCrearseMuestraLosFormatosPorOmision) {
     TFrmImportacionUnidades* f = Abrir();
@@ -172,8 +173,9 @@ TEST_F(ImportacionesTest, LeeListaLosErroresYGuardaLoDemasUnaVez) {
     EXPECT_TRUE(errores.contains(QStringLiteral("Errores generados al guardar la información")));
     // Each error line bulleted.
     for (QTextBlock b = f->ReListaErrores()->document()->firstBlock(); b.isValid(); b = b.next())
-        if (b.text().startsWith(QStringLiteral("Linea No")))
+        if (b.text().startsWith(QStringLiteral("Linea No"))) {
             EXPECT_NE(b.textList(), nullptr) << b.text().toStdString();
+        }
     EXPECT_TRUE(mensajes_.isEmpty()) << mensajes_.join(u'\n').toStdString();
 
     VigiaProgreso vigia;
@@ -275,13 +277,16 @@ TEST_F(ImportacionesTest, LosFormatosDeLaPestanaLeenLaFila) {
                           Caso{"DMA", "DMA", "/", ".", ",", "912;B;B;05/03/2024;1234.5\r\n"},
                           Caso{"sin_separador", "DMA", "", ",", ".", "913;C;C;05032024;1.234,5\r\n"}}) {
         TFrmImportacionUnidades* f = Abrir(c.fila);
-        prueba::Elegir(prueba::H<QComboBox>(f, "CbFormatoFecha"), QLatin1String(c.orden));
+        auto* cb = prueba::H<QComboBox>(f, "CbFormatoFecha");
+        cb->setCurrentIndex(cb->findText(QLatin1String(c.orden)));
+        emit cb->activated(cb->currentIndex());
         prueba::TeclearYSalir(prueba::H<QLineEdit>(f, "EdtSepFecha"), QLatin1String(c.sepFecha));
         prueba::TeclearYSalir(prueba::H<QLineEdit>(f, "EdtDecimal"), QLatin1String(c.decimal));
         prueba::TeclearYSalir(prueba::H<QLineEdit>(f, "EdtMiles"), QLatin1String(c.miles));
         f->BtBtnAceptar()->click();
         Esperar();
-        EXPECT_EQ(f->TextoErrores().count(QStringLiteral("Linea No")), 0) << c.nombre << f->TextoErrores().toStdString();
+        EXPECT_EQ(f->TextoErrores().count(QStringLiteral("Linea No")), 0)
+            << c.nombre << f->TextoErrores().toStdString();
         ASSERT_EQ(f->CdsImportacion.RecordCount(), 1) << c.nombre;
         f->CdsImportacion.First();
         EXPECT_EQ(f->CdsImportacion.FieldByName(QStringLiteral("FECHA")).AsDate(), QDate(2024, 3, 5)) << c.nombre;
