@@ -15,12 +15,12 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QPainter>
 #include <QPicture>
 #include <QProgressDialog>
-#include <QShortcut>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -110,9 +110,6 @@ TFrmImportaciones::TFrmImportaciones(QWidget* padre) : QWidget(padre), ui_(std::
     connect(ui_->cbCerosFecha, &QCheckBox::clicked, this, &TFrmImportaciones::cbCerosFechaClick);
     connect(ui_->BtBtnAceptar, &QPushButton::clicked, this, &TFrmImportaciones::BtBtnAceptarClick);
     connect(ui_->BtBtnCancelar, &QPushButton::clicked, this, &TFrmImportaciones::BtBtnCancelarClick);
-    auto* esc = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    esc->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(esc, &QShortcut::activated, this, &TFrmImportaciones::BtBtnCancelarClick);
 
     FormCreate();
 }
@@ -374,6 +371,22 @@ void TFrmImportaciones::showEvent(QShowEvent* evento) {
         ventana->setWindowFlags(Qt::FramelessWindowHint);
         ventana->showMaximized();
     });
+}
+
+// Esc is the cancel button's; Ctrl+P reaches the list's menu item also where
+// the window system did not take it as the item's shortcut.
+void TFrmImportaciones::keyPressEvent(QKeyEvent* evento) {
+    if (evento->key() == Qt::Key_Escape && evento->modifiers() == Qt::NoModifier) {
+        BtBtnCancelarClick();
+        return;
+    }
+    QWidget* foco = focusWidget();
+    if (evento->key() == Qt::Key_P && evento->modifiers() == Qt::ControlModifier && foco &&
+        (foco == ui_->ReListaErrores || ui_->ReListaErrores->isAncestorOf(foco))) {
+        MnuImprimirClick();
+        return;
+    }
+    QWidget::keyPressEvent(evento);
 }
 
 void TFrmImportaciones::closeEvent(QCloseEvent* evento) {

@@ -122,6 +122,7 @@ protected:
     virtual QString ClaveFila();
 
     void showEvent(QShowEvent* evento) override;
+    void keyPressEvent(QKeyEvent* evento) override;
     void closeEvent(QCloseEvent* evento) override;
 
 private:

@@ -7,6 +7,7 @@
 #include "common/forms/DBLista.h"
 #include "printing/UntPsPreviewInformes.h"
 #include "tests/backoffice/MarcoPrueba.h"
+#include "tests/support/EntornoQt.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -23,6 +24,8 @@
 namespace {
 
 using prueba::Esperar;
+
+[[maybe_unused]] const auto* const kEntorno = ::testing::AddGlobalTestEnvironment(new prueba::EntornoQt);
 
 // Units as a derived screen declares them: a code with a unique index, a
 // name, an abbreviation the check requires, and a date and a value that
@@ -323,10 +326,7 @@ TEST_F(ImportacionesTest, ListaDeErroresSeImprimePorSuMenuYCtrlP) {
     for (bool conTeclas : {false, true}) {
         QString titulo;
         QStringList textos;
-        QTimer::singleShot(0, [&] {
-            auto* vista = qobject_cast<TFrmPreviewQuorvi*>(QApplication::activeModalWidget());
-            if (!vista)
-                return;
+        prueba::EnModalDe<TFrmPreviewQuorvi>([&](TFrmPreviewQuorvi* vista) {
             titulo = vista->windowTitle();
             for (int n = 1; n <= vista->Informe().NumeroPaginas(); ++n)
                 for (const impresion::TTextoPagina& t : vista->Informe().Pagina(n).textos)
