@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
+#include <QSet>
 #include <QStringConverter>
 #include <QTemporaryFile>
 #include <QTime>
@@ -564,8 +565,16 @@ private:
 };
 
 // The records of a BIFF stream follow one another to its end (zeros may
-// pad it), none longer than BIFF8 allows.
-void ComprobarRegistros(Lector& l, const QByteArray& libro) {
+// pad it), none longer than BIFF8 allows, and every text a record declares
+// fits in it (the shared strings in their record and its continuations):
+// FreeXL copies such texts by their declared length.
+struct Registro {
+    quint16 tipo;
+    QByteArray datos;
+};
+
+std::vector<Registro> Registros(Lector& l, const QByteArray& libro) {
+    std::vector<Registro> registros;
     qint64 i = 0;
     while (i + 4 <= libro.size()) {
         const quint16 tipo = U16(libro, i);
@@ -574,7 +583,161 @@ void ComprobarRegistros(Lector& l, const QByteArray& libro) {
             break;
         if (largo > 8224 || i + 4 + largo > libro.size())
             l.Fallar(QStringLiteral("el libro está incompleto o dañado"));
+        registros.push_back({tipo, libro.mid(i + 4, largo)});
         i += 4 + largo;
+    }
+    return registros;
+}
+
+bool Insertada(QSet<quint32>& conjunto, quint32 valor) {
+    const qsizetype antes = conjunto.size();
+    conjunto.insert(valor);
+    return conjunto.size() != antes;
+}
+
+// Whether a text of BIFF8 (count, then a flags byte) starting at inicio fits
+// in the record; cuenta is the count's width (1 or 2 bytes).
+bool TextoCabe(const QByteArray& r, qint64 inicio, int cuenta) {
+    if (inicio + cuenta + 1 > r.size())
+        return false;
+    const qint64 n = cuenta == 1 ? static_cast<unsigned char>(r[inicio]) : U16(r, inicio);
+    const int flags = static_cast<unsigned char>(r[inicio + cuenta]);
+    qint64 fin = inicio + cuenta + 1;
+    if (flags & 0x08)
+        fin += 2;
+    if (flags & 0x04)
+        fin += 4;
+    return fin + n * (flags & 0x01 ? 2 : 1) <= r.size();
+}
+
+// The shared strings: each string's characters, runs and extra data may go
+// on in the CONTINUE records that follow (a new flags byte before the
+// characters there).
+bool SstCabe(const std::vector<Registro>& rs, size_t k) {
+    size_t actual = k;
+    qint64 p = 8;
+    if (rs[k].datos.size() < 8)
+        return false;
+    const quint32 unicos = U32(rs[k].datos, 4);
+    const auto siguiente = [&]() {
+        if (actual + 1 >= rs.size() || rs[actual + 1].tipo != 0x003C)
+            return false;
+        ++actual;
+        p = 0;
+        return true;
+    };
+    const auto saltar = [&](qint64 n) {
+        while (n > 0) {
+            const qint64 quedan = rs[actual].datos.size() - p;
+            if (quedan >= n) {
+                p += n;
+                return true;
+            }
+            n -= quedan;
+            if (!siguiente())
+                return false;
+        }
+        return true;
+    };
+    for (quint32 s = 0; s < unicos; ++s) {
+        if (p == rs[actual].datos.size() && !siguiente())
+            return false;
+        if (p + 3 > rs[actual].datos.size())
+            return false;
+        qint64 caracteres = U16(rs[actual].datos, p);
+        int flags = static_cast<unsigned char>(rs[actual].datos[p + 2]);
+        p += 3;
+        qint64 runs = 0;
+        qint64 extra = 0;
+        if (flags & 0x08) {
+            if (p + 2 > rs[actual].datos.size())
+                return false;
+            runs = U16(rs[actual].datos, p);
+            p += 2;
+        }
+        if (flags & 0x04) {
+            if (p + 4 > rs[actual].datos.size())
+                return false;
+            extra = U32(rs[actual].datos, p);
+            p += 4;
+        }
+        while (caracteres > 0) {
+            const qint64 ancho = flags & 0x01 ? 2 : 1;
+            const qint64 caben = (rs[actual].datos.size() - p) / ancho;
+            if (caben >= caracteres) {
+                p += caracteres * ancho;
+                break;
+            }
+            caracteres -= caben;
+            if (!siguiente() || p + 1 > rs[actual].datos.size())
+                return false;
+            flags = static_cast<unsigned char>(rs[actual].datos[0]);
+            p = 1;
+        }
+        if (!saltar(runs * 4) || !saltar(extra))
+            return false;
+    }
+    return true;
+}
+
+void ComprobarRegistros(Lector& l, const QByteArray& libro) {
+    const std::vector<Registro> rs = Registros(l, libro);
+    bool biff8 = false;
+    // A cell written twice in one sheet: FreeXL loses the first text and
+    // takes long to report it.
+    QSet<quint32> celdas;
+    const auto celda = [&](const QByteArray& r, qint64 primera, qint64 ultima) {
+        if (r.size() < 4)
+            return true;
+        for (qint64 c = primera; c <= ultima; ++c)
+            if (!Insertada(celdas, quint32(U16(r, 0)) << 16 | quint32(c)))
+                return false;
+        return true;
+    };
+    for (size_t k = 0; k < rs.size(); ++k) {
+        const QByteArray& r = rs[k].datos;
+        bool cabe = true;
+        switch (rs[k].tipo) {
+        case 0x0809:  // BOF: a new sheet
+            biff8 = r.size() >= 2 && U16(r, 0) == 0x0600;
+            celdas.clear();
+            break;
+        case 0x0204:  // LABEL
+        case 0x00FD:  // LABELSST
+        case 0x0203:  // NUMBER
+        case 0x027E:  // RK
+        case 0x0201:  // BLANK
+        case 0x0205:  // BOOLERR
+        case 0x0006:  // FORMULA
+        case 0x00D6:  // RSTRING
+            cabe = r.size() < 4 || celda(r, U16(r, 2), U16(r, 2));
+            if (cabe && rs[k].tipo == 0x0204)
+                cabe = !biff8 || TextoCabe(r, 6, 2);
+            break;
+        case 0x00BD:  // MULRK
+        case 0x00BE:  // MULBLANK
+            cabe = r.size() < 6 || celda(r, U16(r, 2), std::min<qint64>(U16(r, 2) + 256, U16(r, r.size() - 2)));
+            break;
+        case 0x0085: cabe = !biff8 || TextoCabe(r, 6, 1); break;   // BOUNDSHEET
+        case 0x041E: cabe = !biff8 || TextoCabe(r, 2, 2); break;   // FORMAT
+        case 0x0031: cabe = !biff8 || TextoCabe(r, 14, 1); break;  // FONT
+        case 0x0207: cabe = !biff8 || TextoCabe(r, 0, 2); break;   // STRING
+        case 0x00FC: cabe = SstCabe(rs, k); break;                 // SST
+        case 0x0200: {                                             // DIMENSION
+            // FreeXL makes room for every cell of the sheet's range at once.
+            const bool largo = biff8 && r.size() >= 12;
+            if (r.size() < (largo ? 12 : 8))
+                break;
+            const qint64 filas = largo ? qint64(U32(r, 4)) - U32(r, 0) : qint64(U16(r, 2)) - U16(r, 0);
+            const qint64 columnas = largo ? qint64(U16(r, 10)) - U16(r, 8) : qint64(U16(r, 6)) - U16(r, 4);
+            if (filas > 0 && columnas > 0 && filas * columnas > kMaximoCeldasImportacion)
+                l.Fallar(QStringLiteral("tiene más de %1 celdas").arg(kMaximoCeldasImportacion));
+            break;
+        }
+        default: break;
+        }
+        if (!cabe)
+            l.Fallar(QStringLiteral("el libro está incompleto o dañado"));
     }
 }
 
@@ -682,10 +845,19 @@ void LeerXls(Lector& l, const QByteArray& bytes) {
         l.Fallar(QStringLiteral("tiene más de %1 celdas").arg(kMaximoCeldasImportacion));
     for (unsigned int f = 0; f < filas; ++f) {
         QVariantList celdas;
+        // Blank cells count only before a cell with a value: a sheet's range
+        // may be mostly blank.
+        int blancas = 0;
         for (int c = 0; c < usadas; ++c) {
             FreeXL_CellValue v;
             if (freexl_get_cell_value(libro, f, static_cast<unsigned short>(c), &v) != FREEXL_OK)
                 l.Fallar(QStringLiteral("no se pudo leer la celda %1 de la fila %2").arg(c + 1).arg(f + 1));
+            if (v.type == FREEXL_CELL_NULL) {
+                ++blancas;
+                continue;
+            }
+            for (; blancas > 0; --blancas)
+                celdas << QString();
             const QString texto = v.type >= FREEXL_CELL_TEXT && v.type <= FREEXL_CELL_TIME && v.value.text_value
                                       ? QString::fromUtf8(v.value.text_value)
                                       : QString();

@@ -94,9 +94,11 @@ INSTANTIATE_TEST_SUITE_P(Archivos, LectoresTest,
 
 // ---- Rows that fail, rows that go on ---------------------------------------------------
 
-TEST(LecturaImportacion, RepetidaListadaPorSuLineaFisica) {
+class RepetidaTest : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(RepetidaTest, ListadaPorSuLineaFisica) {
     Conjunto c;
-    c.Leer(Dato("repetida.txt"));
+    c.Leer(Dato(GetParam()));
     EXPECT_EQ(c.errores, QStringList{QStringLiteral("Linea No 4: Este registro ya se encuentra en el archivo")});
     EXPECT_EQ(c.Filas(),
               (QStringList{QStringLiteral("10|Uno|1|1|01/01/2024"), QStringLiteral("11|Tres|3|3|03/01/2024")}));
@@ -104,6 +106,11 @@ TEST(LecturaImportacion, RepetidaListadaPorSuLineaFisica) {
     EXPECT_EQ(c.lineasVistas, (QList<int>{3, 4, 5}));
     EXPECT_EQ(c.numeroLinea, 6);
 }
+
+INSTANTIATE_TEST_SUITE_P(Archivos, RepetidaTest, ::testing::Values("repetida.txt", "repetida.csv"),
+                         [](const auto& info) {
+                             return prueba::NombreDeFila(QString::fromLatin1(info.param).replace(u'.', u'_'));
+                         });
 
 TEST(LecturaImportacion, FilaMalaEnMedioSeListaYLasDemasLlegan) {
     Conjunto c;
@@ -163,7 +170,13 @@ TEST(LecturaImportacion, ArchivoIlegibleNoLeeNada) {
     for (const Caso& caso :
          {Caso{"no_es_libro.xlsx", TOrigenImportacion::Xlsx}, Caso{"truncado.xls", TOrigenImportacion::Xls},
           Caso{"cinco.txt", TOrigenImportacion::Ods}, Caso{"cinco.txt", TOrigenImportacion::DBase},
-          Caso{"cinco.txt", TOrigenImportacion::Xml}, Caso{"inexistente.txt", TOrigenImportacion::Texto}}) {
+          Caso{"cinco.txt", TOrigenImportacion::Xml}, Caso{"inexistente.txt", TOrigenImportacion::Texto},
+          // Regression: FreeXL read past its buffer on this damaged compound file.
+          Caso{"desborde_freexl.xls", TOrigenImportacion::Xls},
+          // Regression: FreeXL copied a sheet's text by a length beyond its record.
+          Caso{"texto_largo_freexl.xls", TOrigenImportacion::Xls},
+          // Regression: a cell written twice made FreeXL lose a text and run slow.
+          Caso{"celda_repetida.xls", TOrigenImportacion::Xls}}) {
         const QString ruta = Dato(caso.archivo);
         Conjunto c;
         try {
