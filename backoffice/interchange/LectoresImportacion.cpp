@@ -686,21 +686,40 @@ void ComprobarRegistros(Lector& l, const QByteArray& libro) {
     // A cell written twice in one sheet: FreeXL loses the first text and
     // takes long to report it.
     QSet<quint32> celdas;
+    // The sheet's range as its DIMENSION record gives it: FreeXL keeps no
+    // cell beyond it, and loses the texts of those.
+    qint64 filasHoja = -1;
+    qint64 columnasHoja = -1;
     const auto celda = [&](const QByteArray& r, qint64 primera, qint64 ultima) {
         if (r.size() < 4)
             return true;
+        const qint64 fila = U16(r, 0);
+        if (filasHoja >= 0 && (fila >= filasHoja || ultima >= columnasHoja))
+            return false;
         for (qint64 c = primera; c <= ultima; ++c)
-            if (!Insertada(celdas, quint32(U16(r, 0)) << 16 | quint32(c)))
+            if (!Insertada(celdas, quint32(fila) << 16 | quint32(c)))
                 return false;
         return true;
     };
+    // Each part (the globals, a sheet, a chart inside a sheet) ends with its
+    // EOF: FreeXL loses the texts of a part cut short.
+    int abiertas = 0;
+    // The records of one cell have a fixed length in BIFF8.
+    static const QHash<quint16, int> kLargoFijo = {{0x0203, 14}, {0x027E, 10}, {0x00FD, 10}, {0x0201, 6}, {0x0205, 8}};
     for (size_t k = 0; k < rs.size(); ++k) {
         const QByteArray& r = rs[k].datos;
         bool cabe = true;
+        if (biff8 && kLargoFijo.contains(rs[k].tipo) && r.size() != kLargoFijo.value(rs[k].tipo))
+            cabe = false;
         switch (rs[k].tipo) {
+        case 0x000A:  // EOF
+            cabe = --abiertas >= 0;
+            break;
         case 0x0809:  // BOF: a new sheet
+            ++abiertas;
             biff8 = r.size() >= 2 && U16(r, 0) == 0x0600;
             celdas.clear();
+            filasHoja = columnasHoja = -1;
             break;
         case 0x0204:  // LABEL
         case 0x00FD:  // LABELSST
@@ -732,6 +751,8 @@ void ComprobarRegistros(Lector& l, const QByteArray& libro) {
             const qint64 columnas = largo ? qint64(U16(r, 10)) - U16(r, 8) : qint64(U16(r, 6)) - U16(r, 4);
             if (filas > 0 && columnas > 0 && filas * columnas > kMaximoCeldasImportacion)
                 l.Fallar(QStringLiteral("tiene más de %1 celdas").arg(kMaximoCeldasImportacion));
+            filasHoja = largo ? qint64(U32(r, 4)) : qint64(U16(r, 2));
+            columnasHoja = largo ? qint64(U16(r, 10)) : qint64(U16(r, 6));
             break;
         }
         default: break;
@@ -739,6 +760,8 @@ void ComprobarRegistros(Lector& l, const QByteArray& libro) {
         if (!cabe)
             l.Fallar(QStringLiteral("el libro está incompleto o dañado"));
     }
+    if (abiertas != 0)
+        l.Fallar(QStringLiteral("el libro está incompleto o dañado"));
 }
 
 // A compound file of 512-byte sectors holding only the stream "Workbook".

@@ -176,7 +176,9 @@ TEST(LecturaImportacion, ArchivoIlegibleNoLeeNada) {
           // Regression: FreeXL copied a sheet's text by a length beyond its record.
           Caso{"texto_largo_freexl.xls", TOrigenImportacion::Xls},
           // Regression: a cell written twice made FreeXL lose a text and run slow.
-          Caso{"celda_repetida.xls", TOrigenImportacion::Xls}}) {
+          Caso{"celda_repetida.xls", TOrigenImportacion::Xls},
+          // Regression: FreeXL lost the texts of a sheet cut short before its end.
+          Caso{"hoja_sin_fin.xls", TOrigenImportacion::Xls}}) {
         const QString ruta = Dato(caso.archivo);
         Conjunto c;
         try {
