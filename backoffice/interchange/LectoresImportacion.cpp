@@ -747,6 +747,9 @@ void ComprobarRegistros(Lector& l, const QByteArray& libro) {
             const bool largo = biff8 && r.size() >= 12;
             if (r.size() < (largo ? 12 : 8))
                 break;
+            // A second range for the same sheet: FreeXL frees the first one twice.
+            if (filasHoja >= 0)
+                l.Fallar(QStringLiteral("el libro está incompleto o dañado"));
             const qint64 filas = largo ? qint64(U32(r, 4)) - U32(r, 0) : qint64(U16(r, 2)) - U16(r, 0);
             const qint64 columnas = largo ? qint64(U16(r, 10)) - U16(r, 8) : qint64(U16(r, 6)) - U16(r, 4);
             if (filas > 0 && columnas > 0 && filas * columnas > kMaximoCeldasImportacion)

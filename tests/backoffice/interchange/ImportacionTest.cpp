@@ -178,7 +178,9 @@ TEST(LecturaImportacion, ArchivoIlegibleNoLeeNada) {
           // Regression: a cell written twice made FreeXL lose a text and run slow.
           Caso{"celda_repetida.xls", TOrigenImportacion::Xls},
           // Regression: FreeXL lost the texts of a sheet cut short before its end.
-          Caso{"hoja_sin_fin.xls", TOrigenImportacion::Xls}}) {
+          Caso{"hoja_sin_fin.xls", TOrigenImportacion::Xls},
+          // Regression: FreeXL freed a sheet's cells twice when it declared two ranges.
+          Caso{"dos_rangos.xls", TOrigenImportacion::Xls}}) {
         const QString ruta = Dato(caso.archivo);
         Conjunto c;
         try {
