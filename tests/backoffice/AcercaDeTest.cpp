@@ -52,7 +52,7 @@ TEST_F(AcercaDe, MuestraLaVersionElCambioYLaTiendaAutorizada) {
         ASSERT_NE(FrmPsAcercaDe, nullptr);
         TFrmPsAcercaDe* caja = FrmPsAcercaDe;
         QObject::connect(caja, &QObject::destroyed, [&] { libre = true; });
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(caja));
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(caja, prueba::kEsperaMaxima));
         EXPECT_EQ(caja->windowTitle(), QStringLiteral("Acerca de..."));
         for (const char* n : {"LbVersionExe", "LbCambio", "LblAutoriza", "LbAlmacen"})
             textos << caja->findChild<QLabel*>(QLatin1String(n))->text();

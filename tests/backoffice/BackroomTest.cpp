@@ -58,7 +58,7 @@ protected:
     }
     QStringList EsperarVentanas(const QStringList& esperadas) const {
         QStringList r;
-        const QDeadlineTimer plazo(20000);
+        const QDeadlineTimer plazo(prueba::kEsperaMaxima);
         while ((r = Ventanas()) != esperadas && !plazo.hasExpired())
             QThread::msleep(100);
         return r;
@@ -84,7 +84,7 @@ TEST_F(Backroom, UnaSegundaCopiaTraeLaPrimeraAlFrenteYTermina) {
               (QStringList{QStringLiteral("xmessage"), QStringLiteral("Backroom")}));
 
     QProcess& segunda = Iniciar();
-    ASSERT_TRUE(segunda.waitForFinished(15000));
+    ASSERT_TRUE(segunda.waitForFinished(prueba::kEsperaMaxima));
     EXPECT_EQ(segunda.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(segunda.exitCode(), 0);
     // The first copy is on top again, and still the only one.
@@ -95,7 +95,7 @@ TEST_F(Backroom, UnaSegundaCopiaTraeLaPrimeraAlFrenteYTermina) {
 
     // Once the first has ended, a new start runs.
     primera.kill();
-    ASSERT_TRUE(primera.waitForFinished(5000));
+    ASSERT_TRUE(primera.waitForFinished(prueba::kEsperaMaxima));
     EXPECT_EQ(EsperarVentanas({QStringLiteral("xmessage")}), QStringList{QStringLiteral("xmessage")});
     QProcess& tercera = Iniciar();
     EXPECT_EQ(EsperarVentanas({QStringLiteral("Backroom"), QStringLiteral("xmessage")}),
@@ -110,7 +110,7 @@ TEST_F(Backroom, SinLaInstalacionAvisaYTerminaSinVentana) {
     }
     entorno_.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     QProcess& p = Iniciar();
-    ASSERT_TRUE(p.waitForFinished(30000));
+    ASSERT_TRUE(p.waitForFinished(prueba::kEsperaMaxima));
     EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(p.exitCode(), 0);
     EXPECT_EQ(LineasMensajes(), QStringList{kTituloBackroom + QStringLiteral(" | ") + kMensajeNoInstalado +

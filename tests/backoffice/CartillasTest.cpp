@@ -952,7 +952,7 @@ TEST_F(CartillasServidor, CadaPantallaConfirmaYDeshaceSoloLoSuyo) {
     reloj.start();
     d->cxBtnAceptarClick();
     Esperar();
-    EXPECT_LT(reloj.elapsed(), 10000);
+    EXPECT_LT(reloj.elapsed(), prueba::kEsperaDeBloqueo);
     EXPECT_EQ(mensajes_, QStringList{QStringLiteral("Error | ") + kMensajeBloqueo});
     ASSERT_EQ(Detalle(b), d);
     EXPECT_EQ(d->Tag(), kModoModificar);

@@ -209,7 +209,7 @@ protected:
         pantalla = new T;
         pantalla->show();
         pantalla->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(pantalla.data()));
+        EXPECT_TRUE(QTest::qWaitForWindowActive(pantalla.data(), prueba::kEsperaMaxima));
         Esperar();
         return pantalla;
     }

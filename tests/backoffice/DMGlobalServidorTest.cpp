@@ -122,7 +122,7 @@ TEST_F(DosClientes, UnaFilaQueOtroClienteRetieneNoHaceEsperar) {
     QElapsedTimer reloj;
     reloj.start();
     EXPECT_FALSE(y.Grabar());
-    EXPECT_LT(reloj.elapsed(), 2000);
+    EXPECT_LT(reloj.elapsed(), prueba::kEsperaDeBloqueo);
     EXPECT_EQ(mensajes_, QStringList{QStringLiteral("Error | ") + kMensajeBloqueo});
     EXPECT_EQ(y.State(), dsEdit);
     pa_->Confirmar();

@@ -598,7 +598,7 @@ TEST_F(ModuloGlobal, UnaFilaRetenidaPorOtraPantallaDaElMensajeAlInstante) {
     QElapsedTimer reloj;
     reloj.start();
     EXPECT_FALSE(tb.Grabar());
-    EXPECT_LT(reloj.elapsed(), 2000);
+    EXPECT_LT(reloj.elapsed(), prueba::kEsperaDeBloqueo);
     EXPECT_EQ(mensajes_, QStringList{QStringLiteral("Error | ") + kMensajeBloqueo});
     EXPECT_EQ(tb.State(), dsEdit);
     // Once a has committed, b's post goes through.

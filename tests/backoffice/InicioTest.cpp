@@ -514,7 +514,7 @@ TEST_F(Inicio, ElAvisoRestauraLaCopiaMinimizadaOLaTraeAlFrente) {
         bool enviado = false;
         std::thread t([&] { enviado = plataforma::EnviarAviso(kMarcaBackroom, mensaje); });
         const int antes = avisos;
-        QTRY_VERIFY_WITH_TIMEOUT(avisos > antes, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(avisos > antes, prueba::kEsperaMaxima);
         t.join();
         EXPECT_TRUE(enviado);
     };
@@ -545,12 +545,7 @@ TEST_F(Inicio, ElAvisoRestauraLaCopiaMinimizadaOLaTraeAlFrente) {
 // ---- Tools -----------------------------------------------------------------------------------
 
 TEST_F(Cierre, LasHerramientas) {
-    // The calculator stand-in writes what it was started with.
-    const QString llamada = carpeta_ + QStringLiteral("/calculadora.txt");
-    ASSERT_TRUE(prueba::Escribir(inst_.administrador + QStringLiteral("/quorvicalc"),
-                                 QStringLiteral("#!/bin/sh\necho \"$@\" > '%1'\n").arg(llamada).toUtf8()));
-    QFile(inst_.administrador + QStringLiteral("/quorvicalc"))
-        .setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const prueba::CalculadoraPrueba calculadora(inst_.administrador, carpeta_);
     EscribirRegistro(QStringLiteral("DireccionAyuda"), QStringLiteral("https://ayuda.example/videos"));
     TFrmPsInicio& m = Ingresado();
     prueba::Direcciones direcciones;
@@ -565,10 +560,8 @@ TEST_F(Cierre, LasHerramientas) {
     EXPECT_EQ(esquina.y(), m.BtnHerramientas()->mapTo(&m, QPoint(0, m.BtnHerramientas()->height())).y());
 
     QTest::mouseClick(m.BtnCalculadora(), Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(llamada), 5000);
-    QFile f(llamada);
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    QTRY_COMPARE_WITH_TIMEOUT(f.readAll().trimmed(), QByteArray("-estandar"), 2000);
+    EXPECT_FALSE(calculadora.Terminada());
+    EXPECT_EQ(calculadora.Argumentos(), QByteArray("-estandar"));
 
     QTest::mouseClick(m.BtnAyuda(), Qt::LeftButton);
     QTest::mouseClick(m.BtnWeb(), Qt::LeftButton);

@@ -56,7 +56,7 @@ inline std::unique_ptr<TFrmPsInicio> MarcoMostrado() {
     auto marco = std::make_unique<TFrmPsInicio>();
     marco->show();
     marco->activateWindow();
-    EXPECT_TRUE(QTest::qWaitForWindowActive(marco.get()));
+    EXPECT_TRUE(QTest::qWaitForWindowActive(marco.get(), prueba::kEsperaMaxima));
     for (int i = 0; i < 10; ++i)
         QCoreApplication::processEvents();
     return marco;

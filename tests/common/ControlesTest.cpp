@@ -161,7 +161,7 @@ TEST(QvFecha, CalendarioDesplegable) {
     f->move(10, 10);
     f->SetFecha(Dia(2024, 2, 10));
     ventana.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&ventana));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&ventana, prueba::kEsperaMaxima));
     f->Edicion()->setFocus();
     Tecla(*f, Qt::Key_F4);
     ASSERT_TRUE(f->CalendarioAbierto());
@@ -410,7 +410,7 @@ TEST(EdicionNumerica, TeclasYMascara) {
     auto* e = new TEdicionNumerica(&ventana);
     e->move(0, 30);
     ventana.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&ventana));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&ventana, prueba::kEsperaMaxima));
     EXPECT_EQ(e->text(), QStringLiteral("0.00"));
     e->setFocus();
     QApplication::processEvents();
@@ -623,7 +623,7 @@ TEST_F(ArbolMarcas, ClicEnLaImagenYEspacioMarcanLoDemasNo) {
     a.resize(300, 300);
     Preparar(a, ds, true);
     a.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&a));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&a, prueba::kEsperaMaxima));
     QTreeWidgetItem* dos = a.Nodo(2);
     const QRect imagen = a.RectanguloMarca(dos);
     ASSERT_TRUE(imagen.isValid());

@@ -2,6 +2,7 @@
 #include "common/forms/DBCaptura.h"
 
 #include "tests/support/EntornoQt.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -54,7 +55,7 @@ protected:
         grilla->OnError = [this](TDBCaptura&, const QString& m) { errores << m; };
         ventana.resize(500, 300);
         ventana.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&ventana));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&ventana, prueba::kEsperaMaxima));
         ventana.activateWindow();
         otro->setFocus();
         QApplication::processEvents();

@@ -97,14 +97,16 @@ TEST_F(ClienteHttps, NiTlsAntiguoNiHttpPlano) {
 }
 
 TEST_F(ClienteHttps, UnServidorMudoNoRetieneMasQueElPlazo) {
-    const prueba::ServidorMudo mudo;
+    prueba::ServidorMudo mudo;
     ASSERT_GT(mudo.Puerto(), 0);
     AjustesHttps ajustes;
     ajustes.segundosConexion = 1;
     QElapsedTimer t;
     t.start();
     EXPECT_EQ(Pedir(QStringLiteral("https://127.0.0.1:%1/").arg(mudo.Puerto()), ajustes), CURLE_OPERATION_TIMEDOUT);
-    EXPECT_LT(t.elapsed(), 3000);
+    // It gave up (the server never answers), on its one connection.
+    EXPECT_LT(t.elapsed(), 1000 + prueba::kEsperaMaxima);
+    EXPECT_EQ(mudo.Conexiones(), 1);
 }
 
 }  // namespace

@@ -214,15 +214,17 @@ TEST_F(DllEmail, SinTlsVerificadoNoSeEnvia) {
 }
 
 TEST_F(DllEmail, ServidorQueNoRespondeNoLoDetieneMasDeCincoSegundos) {
-    const prueba::ServidorMudo mudo;
+    prueba::ServidorMudo mudo;
     ASSERT_GT(mudo.Puerto(), 0);
     Envio e;
     e.puerto = mudo.Puerto();
     QElapsedTimer t;
     t.start();
     const std::string errores = EnviarYLeerErrores(e);
+    // It waited for the answer, then gave up (the server never answers).
     EXPECT_GE(t.elapsed(), 4000);
-    EXPECT_LT(t.elapsed(), 9000);
+    EXPECT_LT(t.elapsed(), 5000 + prueba::kEsperaMaxima);
+    EXPECT_EQ(mudo.Conexiones(), 1);
     EXPECT_NE(errores.find("DllEmail: no se pudo enviar"), std::string::npos) << errores;
 }
 

@@ -125,7 +125,7 @@ QByteArray LeerBytes(const QString& archivo) {
 bool Vive(qint64 pid) { return ::kill(pid_t(pid), 0) == 0; }
 
 // Waits for a file a child writes; false when it did not come in time.
-bool Esperar(const QString& archivo, int ms = 5000) {
+bool Esperar(const QString& archivo, int ms = prueba::kEsperaMaxima) {
     const QDeadlineTimer plazo(ms);
     while (!QFile::exists(archivo) && !plazo.hasExpired())
         QThread::msleep(20);
@@ -153,14 +153,20 @@ TEST(EjecutarYEsperar, LaClavePasaPorElEntornoYNoPorLaLineaDeComando) {
 }
 
 TEST(IniciarPrograma, VuelveAntesDeQueTermineElHijo) {
-    const QString marca = prueba::CarpetaPrueba() + QStringLiteral("/hecho");
-    QElapsedTimer t;
-    t.start();
-    const qint64 pid = IniciarPrograma(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("sleep 1.5; touch '%1'").arg(marca)});
-    EXPECT_LT(t.elapsed(), 1000);
+    const QString carpeta = prueba::CarpetaPrueba();
+    const QString marca = carpeta + QStringLiteral("/hecho");
+    const QString suelta = carpeta + QStringLiteral("/suelta");
+    // The child runs until the test lets it go (three minutes at most).
+    const qint64 pid =
+        IniciarPrograma(QStringLiteral("/bin/sh"),
+                        {QStringLiteral("-c"),
+                         QStringLiteral("i=0; while [ ! -e '%1' ] && [ $i -lt 1800 ]; do sleep 0.1; i=$((i + 1)); "
+                                        "done; touch '%2'")
+                             .arg(suelta, marca)});
     ASSERT_GT(pid, 0);
     EXPECT_TRUE(Vive(pid));
     EXPECT_FALSE(QFile::exists(marca));
+    QFile(suelta).open(QIODevice::WriteOnly);
     EXPECT_TRUE(Esperar(marca));  // and it did run to its end
 }
 

@@ -127,7 +127,7 @@ protected:
     }
     static QByteArray Recibir(QSerialPort& p, qsizetype cuantos) {
         QByteArray r;
-        const QDeadlineTimer plazo(3000);
+        const QDeadlineTimer plazo(prueba::kEsperaMaxima);
         while (r.size() < cuantos && !plazo.hasExpired())
             if (p.waitForReadyRead(100))
                 r += p.readAll();
@@ -158,10 +158,10 @@ TEST_F(PuertoSerieSocat, IntercambiaBytesALaVelocidadDeLaCadena) {
     // The pole display's clear, upper-line command and text.
     const QByteArray linea = QByteArray("\x0c\x1bQAGRACIAS POR SU COMPRA\r", 26);
     ASSERT_EQ(visor.write(linea), linea.size());
-    ASSERT_TRUE(visor.waitForBytesWritten(1000));
+    ASSERT_TRUE(visor.waitForBytesWritten(prueba::kEsperaMaxima));
     EXPECT_EQ(Recibir(otro, linea.size()), linea);
     otro.write("ACK");
-    otro.waitForBytesWritten(1000);
+    otro.waitForBytesWritten(prueba::kEsperaMaxima);
     EXPECT_EQ(Recibir(visor, 3), QByteArray("ACK"));
 }
 

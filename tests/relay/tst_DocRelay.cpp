@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -33,6 +32,9 @@ const QString kGeneraFE = QStringLiteral("/pruebas/api/GeneraFE");
 
 RespuestaFalsa Json(const QByteArray& cuerpo, int estado = 200, int espera = 0) { return {estado, cuerpo, espera}; }
 RespuestaFalsa Estado(int estado) { return {estado, QByteArray("{\"Message\":\"rechazado\"}"), 0}; }
+// A stalled answer, held back far longer than the test waits for the relay:
+// a relay that waited for it instead of its read timeout would not end.
+constexpr int kDetenido = 600;
 const RespuestaFalsa kToken = Json("{\"access_token\":\"tok-123\",\"expires_in\":3600}");
 
 QByteArray Dato(const char* nombre) { return prueba::LeerBytes(kDatos + u'/' + QLatin1String(nombre)); }
@@ -123,7 +125,7 @@ std::vector<Caso> Casos() {
          QStringLiteral("Error de comunicación con el proveedor ({prod}/api/login/authenticate): Failed to connect*"), true},
         {"Login500", Consultar(), {{kLoginProd, {Estado(500)}}}, {}, {}, {kLoginProd}, {}, {QStringLiteral("900123.rta")},
          false, 0, 1, QStringLiteral("el servidor respondió con el estado 500: {\"Message\":\"rechazado\"}")},
-        {"LoginDetenido", Consultar(), {{kLoginProd, {Json("{}", 200, 60)}}}, {}, {}, {kLoginProd}, {},
+        {"LoginDetenido", Consultar(), {{kLoginProd, {Json("{}", 200, kDetenido)}}}, {}, {}, {kLoginProd}, {},
          {QStringLiteral("900123.rta")}, false, 2, 1,
          QStringLiteral("Tiempo de espera agotado: el proveedor ({prod}/api/login/authenticate) no respondió en 2 segundos.")},
         {"Consulta401", Consultar(), {{kLoginProd, {kToken}}, {kConsulta, {Estado(401)}}}, {}, {}, loginYConsulta,
@@ -139,7 +141,7 @@ std::vector<Caso> Casos() {
         {"IdentidadConRuta", Consultar(QStringLiteral("../fuera")), consultaOk, {}, {}, {},
          {{QStringLiteral(".._fuera.rta"), noEncontrado}}, {QStringLiteral(".._fuera.rta")}},
         // Regression: a silent provider held the caller for ever.
-        {"ConsultaDetenida", Consultar(), {{kLoginProd, {kToken}}, {kConsulta, {Json("{}", 200, 60)}}}, {},
+        {"ConsultaDetenida", Consultar(), {{kLoginProd, {kToken}}, {kConsulta, {Json("{}", 200, kDetenido)}}}, {},
          {QStringLiteral("Error | Tiempo de espera agotado: el proveedor ({prod}/api/ConsultaAdquirente) no respondió en 2 segundos.")},
          loginYConsulta, {}, {QStringLiteral("900123.rta")}, false, 2, 1,
          QStringLiteral("Tiempo de espera agotado: el proveedor ({prod}/api/ConsultaAdquirente) no respondió en 2 segundos.")},
@@ -199,7 +201,7 @@ std::vector<Caso> Casos() {
         {"RechazoSinListaDeErrores", Timbrar(), {{kLoginPruebas, {kToken}}, {kGeneraFE, {Json(RespuestaGeneraFE("1", {}, false))}}},
          kFactura, {QStringLiteral("Error | La respuesta del proveedor no es válida: no trae la lista Errores.")}, loginYEnvio, {},
          {QStringLiteral("FAC 001.envio"), QStringLiteral("FAC 001.json"), QStringLiteral("FAC 001.xml")}},
-        {"TimbrarDetenido", Timbrar(), {{kLoginPruebas, {kToken}}, {kGeneraFE, {Json("{}", 200, 60)}}}, kFactura,
+        {"TimbrarDetenido", Timbrar(), {{kLoginPruebas, {kToken}}, {kGeneraFE, {Json("{}", 200, kDetenido)}}}, kFactura,
          {QStringLiteral("Error | Tiempo de espera agotado: el proveedor ({pruebas}/api/GeneraFE) no respondió en 2 segundos.")},
          loginYEnvio, {}, {QStringLiteral("FAC 001.envio"), QStringLiteral("FAC 001.json"), QStringLiteral("FAC 001.xml")}, false, 2},
     };
@@ -223,7 +225,6 @@ struct Corrida {
     QString prueba;   // the test's folder
     QString carpeta;  // the answer folder inside it
     QStringList mensajes;
-    qint64 milisegundos = 0;
     int codigo = -1;
     QString produccion;  // the base addresses the relay was given
     QString pruebas;
@@ -274,11 +275,8 @@ Corrida Ejecutar(const Caso& c, const prueba::ProveedorFalso& proveedor, const Q
     QProcess relay;
     relay.setProcessEnvironment(entorno);
     relay.setProcessChannelMode(QProcess::ForwardedChannels);
-    QElapsedTimer reloj;
-    reloj.start();
     relay.start(QStringLiteral(QUORVI_DOCRELAY), argumentos);
     EXPECT_TRUE(relay.waitForFinished(90000)) << "DocRelay no terminó";
-    r.milisegundos = reloj.elapsed();
     EXPECT_EQ(relay.exitStatus(), QProcess::NormalExit);
     r.codigo = relay.exitStatus() == QProcess::NormalExit ? relay.exitCode() : -1;
     if (QFile::exists(dir + QStringLiteral("/mensajes.txt")))
@@ -330,9 +328,6 @@ TEST_P(DocRelay, Caso) {
     fuera.removeAll(QStringLiteral("mensajes.txt"));
     EXPECT_EQ(fuera, (QStringList{QStringLiteral("carpeta"), QStringLiteral("proveedor")}));
     EXPECT_FALSE(QFile::exists(r.prueba + QStringLiteral("/../fuera.xml")));
-    if (c.lectura) {
-        EXPECT_LT(r.milisegundos, 15000);
-    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Relay, DocRelay, ::testing::ValuesIn(Casos()),

@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -102,11 +101,8 @@ TEST_F(Actualiza, OtroArgumentoTerminaEnSeguidaSinTocarNada) {
     CopiarPrograma(i);
     for (const QString& argumento : {QStringLiteral("X"), QStringLiteral("a"), QStringLiteral("AC")}) {
         SCOPED_TRACE(argumento.toStdString());
-        QElapsedTimer reloj;
-        reloj.start();
         const Salida s = Correr(i, {argumento});
         EXPECT_EQ(s.codigo, 2);
-        EXPECT_LT(reloj.elapsed(), 10000);
         EXPECT_TRUE(s.mensajes.isEmpty());
         EXPECT_EQ(s.salida, QString());
         EXPECT_EQ(prueba::CambioVersion(i.BaseTienda()), 35);

@@ -83,7 +83,7 @@ TEST_F(Ventana, ActualizarLlenaLosRegistrosYEjecutarCambioSoloSirveAlFallido) {
 
     TFrmPsPrincipalAct v({}, i.actualiza);
     v.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&v));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&v, prueba::kEsperaMaxima));
     v.LstProgramas->setCurrentRow(0);
     QTest::mouseClick(v.BtnActualizar, Qt::LeftButton);
     EXPECT_EQ(v.MemProceso->toPlainText(), QStringLiteral("Cambio 9001 Tabla de prueba PRUEBA_UNO Hecho\n"

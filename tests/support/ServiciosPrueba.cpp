@@ -16,6 +16,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -124,7 +125,7 @@ ParSerie::ParSerie(const QString& carpeta)
     socat_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     socat_.start(QStringLiteral("socat"),
                  {QStringLiteral("pty,raw,echo=0,link=") + a_, QStringLiteral("pty,raw,echo=0,link=") + b_});
-    const QDeadlineTimer plazo(5000);
+    const QDeadlineTimer plazo(kEsperaMaxima);
     while (!(QFileInfo::exists(a_) && QFileInfo::exists(b_)) && !plazo.hasExpired())
         QThread::msleep(10);
     listo_ = QFileInfo::exists(a_) && QFileInfo::exists(b_);
@@ -154,6 +155,18 @@ ServidorMudo::ServidorMudo() : socket_(::socket(AF_INET, SOCK_STREAM, 0)) {
 }
 
 ServidorMudo::~ServidorMudo() { ::close(socket_); }
+
+int ServidorMudo::Conexiones() {
+    pollfd p{socket_, POLLIN, 0};
+    while (::poll(&p, 1, 0) == 1 && (p.revents & POLLIN)) {
+        const int c = ::accept(socket_, nullptr, nullptr);
+        if (c < 0)
+            break;
+        ::close(c);
+        ++conexiones_;
+    }
+    return conexiones_;
+}
 
 ServicioPrueba::ServicioPrueba(const QString& programa, const QStringList& argumentos) {
     proceso_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -236,7 +249,7 @@ QString SumideroSmtp::EsperarCorreo(int espera) const {
 QJsonObject LeerCorreo(const QString& archivo) {
     QProcess p;
     p.start(kPython, {QStringLiteral("-c"), QString::fromUtf8(kAnalizador), archivo});
-    p.waitForFinished();
+    p.waitForFinished(kEsperaMaxima);
     return QJsonDocument::fromJson(p.readAllStandardOutput()).object();
 }
 

@@ -136,10 +136,10 @@ public:
     }
     bool Listo() const { return listo_; }
     QString Error() const { return par_.Listo() ? otro_.errorString() : QStringLiteral("socat no creó el par"); }
-    // What reached the other end until it holds esperado, or three seconds.
+    // What reached the other end until it holds esperado, or kEsperaMaxima.
     QByteArray Recibido(const QByteArray& esperado) {
         QByteArray r;
-        const QDeadlineTimer plazo(3000);
+        const QDeadlineTimer plazo(kEsperaMaxima);
         while (!r.contains(esperado) && !plazo.hasExpired())
             if (otro_.waitForReadyRead(50))
                 r += otro_.readAll();
@@ -162,6 +162,11 @@ protected:
             return;
         dm_ = std::make_unique<TDMPrincipal>();
         ASSERT_TRUE(dm_->Iniciado()) << mensajes_.join(u'\n').toStdString();
+        // The day watchdog compares the station file's day with the clock;
+        // these tests move the clock (FijarReloj) under the started till, and
+        // its ten-second tick would end a test that runs that long. Its own
+        // tests drive TmrFechasTimer themselves.
+        dm_->TmrFechas.stop();
         if (dm_->IBTranAdmin.InTransaction())
             dm_->IBTranAdmin.Commit();
         CopiarCatalogo(*dm_);

@@ -322,13 +322,13 @@ TEST_F(Pantalla, UnaVentaMatadaSeRecuperaAlVolverAEntrar) {
     hijo.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=CopiaHijo.*")});
     ASSERT_TRUE(hijo.waitForStarted());
     const QString lista = QDir(carpeta).filePath(QStringLiteral("lista"));
-    const QDeadlineTimer plazo(15000);
+    const QDeadlineTimer plazo(prueba::kEsperaMaxima);
     while (!QFile::exists(lista) && !plazo.hasExpired() && hijo.state() == QProcess::Running)
         QThread::msleep(20);
     ASSERT_TRUE(QFile::exists(lista)) << hijo.readAllStandardOutput().toStdString();
     QThread::msleep(150);
     hijo.kill();
-    ASSERT_TRUE(hijo.waitForFinished());
+    ASSERT_TRUE(hijo.waitForFinished(prueba::kEsperaMaxima));
     EXPECT_EQ(hijo.exitStatus(), QProcess::CrashExit);
 
     TFrmPsEstCaptura& p = Abrir();

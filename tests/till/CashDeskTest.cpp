@@ -75,7 +75,7 @@ protected:
     }
     QStringList EsperarVentanas(int cuantas) const {
         QStringList r;
-        const QDeadlineTimer plazo(15000);
+        const QDeadlineTimer plazo(prueba::kEsperaMaxima);
         while ((r = VentanasCaja()).size() != cuantas && !plazo.hasExpired())
             QThread::msleep(100);
         return r;
@@ -99,7 +99,7 @@ TEST_F(CashDesk, UnaSolaCopiaPorEquipoYUnaMarcaHuerfanaNoEstorba) {
 
     // A second start ends at once, silently, and the first keeps running.
     QProcess& segunda = Iniciar();
-    ASSERT_TRUE(segunda.waitForFinished(10000));
+    ASSERT_TRUE(segunda.waitForFinished(prueba::kEsperaMaxima));
     EXPECT_EQ(segunda.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(segunda.exitCode(), 0);
     EXPECT_EQ(VentanasCaja().size(), 1);
@@ -108,7 +108,7 @@ TEST_F(CashDesk, UnaSolaCopiaPorEquipoYUnaMarcaHuerfanaNoEstorba) {
 
     // A till killed outright leaves its mark behind; the next start takes it.
     primera.kill();
-    ASSERT_TRUE(primera.waitForFinished(5000));
+    ASSERT_TRUE(primera.waitForFinished(prueba::kEsperaMaxima));
     EXPECT_TRUE(QFileInfo::exists(ArchivoMarca()));
     EXPECT_EQ(EsperarVentanas(0).size(), 0);
     QProcess& tercera = Iniciar();
@@ -129,7 +129,7 @@ TEST_F(CashDesk, SinBaseDeLaTiendaOSinClaveSoloMuestraElAvisoYTermina) {
         preparar();
         QFile::remove(Mensajes());
         QProcess& p = Iniciar();
-        ASSERT_TRUE(p.waitForFinished(30000));
+        ASSERT_TRUE(p.waitForFinished(prueba::kEsperaMaxima));
         EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(p.exitCode(), 1);
         EXPECT_EQ(LineasMensajes(),
@@ -150,9 +150,10 @@ TEST_F(CashDesk, SigtermYSigintTerminanConCodigoUnoSinAvisos) {
         QFile::remove(Mensajes());
         QProcess& p = Iniciar();
         // Still running: it opened its databases and waits at the login form.
+        ASSERT_TRUE(prueba::EsperarTerminacionInstalada(p.processId()));
         ASSERT_FALSE(p.waitForFinished(3000)) << LineasMensajes().join(u'\n').toStdString();
         kill(pid_t(p.processId()), senal);
-        ASSERT_TRUE(p.waitForFinished(5000));
+        ASSERT_TRUE(p.waitForFinished(prueba::kEsperaMaxima));
         EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(p.exitCode(), 1);
         EXPECT_TRUE(LineasMensajes().isEmpty()) << LineasMensajes().join(u'\n').toStdString();
@@ -191,7 +192,7 @@ TEST_F(CashDesk, RegistroIlegibleOCodigosQueNoSonDigitosSoloMuestranElAviso) {
         c.preparar();
         QFile::remove(Mensajes());
         QProcess& p = Iniciar();
-        ASSERT_TRUE(p.waitForFinished(30000));
+        ASSERT_TRUE(p.waitForFinished(prueba::kEsperaMaxima));
         EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(p.exitCode(), 1);
         EXPECT_EQ(LineasMensajes(), QStringList{QStringLiteral("Error | ") + c.mensaje + QStringLiteral(" | &Aceptar")});
@@ -211,7 +212,7 @@ TEST_F(CashDesk, UnaFechaAnteriorAlUltimoMovimientoDeSalidaTermina) {
     }
     entorno_.insert(QStringLiteral("QUORVI_RELOJ"), QStringLiteral("2026-03-15T10:00:00"));
     QProcess& p = Iniciar();
-    ASSERT_TRUE(p.waitForFinished(30000));
+    ASSERT_TRUE(p.waitForFinished(prueba::kEsperaMaxima));
     EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(p.exitCode(), 0);
     EXPECT_EQ(LineasMensajes(), QStringList{QStringLiteral("Error | ") + kFechaInferiorInventario +
@@ -224,9 +225,12 @@ TEST_F(CashDesk, ALaMedianocheAvisaYTerminaSinBorrarLaCopiaDeLaVenta) {
                              QStringLiteral("PsK00002.tmp"), QStringLiteral("PsB00002.tmp")};
     for (const QString& c : copias)
         ASSERT_TRUE(prueba::Escribir(instalacion_.caja + u'/' + c, "venta en curso"));
-    entorno_.insert(QStringLiteral("QUORVI_RELOJ"), QStringLiteral("2026-03-15T23:59:54"));
+    // Twenty seconds before midnight: the start names its station file
+    // for the 15th even on a slow machine, and the watchdog's second or
+    // third tick finds the 16th.
+    entorno_.insert(QStringLiteral("QUORVI_RELOJ"), QStringLiteral("2026-03-15T23:59:40"));
     QProcess& p = Iniciar();
-    ASSERT_TRUE(p.waitForFinished(40000));
+    ASSERT_TRUE(p.waitForFinished(2 * prueba::kEsperaMaxima));
     EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(p.exitCode(), 0);
     QString aviso = kFechaCambiada;

@@ -439,7 +439,7 @@ TEST_F(CierreCaja, UnCierreMatadoDejaElDiaEnteroONada) {
         hijo.setProcessEnvironment(entorno);
         hijo.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         hijo.start(QStringLiteral(CIERRE_HIJO), {control});
-        EXPECT_TRUE(hijo.waitForStarted(10000));
+        EXPECT_TRUE(hijo.waitForStarted(prueba::kEsperaMaxima));
         while (!hijo.canReadLine() && hijo.state() == QProcess::Running)
             hijo.waitForReadyRead(50);
         QElapsedTimer reloj;

@@ -389,7 +389,7 @@ protected:
     }
     QByteArray Recibido(const QByteArray& esperado) {
         QByteArray r;
-        const QDeadlineTimer plazo(3000);
+        const QDeadlineTimer plazo(prueba::kEsperaMaxima);
         while (!r.contains(esperado) && !plazo.hasExpired())
             if (otro_.waitForReadyRead(50))
                 r += otro_.readAll();

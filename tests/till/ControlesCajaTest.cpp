@@ -6,6 +6,7 @@
 #include "common/ModeloDataSet.h"
 #include "common/forms/DBCaptura.h"
 #include "tests/support/EntornoQt.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -43,7 +44,7 @@ TEST(HabilitarControles, HijosDirectosYLaGrilla) {
         capa->addWidget(w);
     grilla->SetModelo(&modelo);
     ventana.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&ventana));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&ventana, prueba::kEsperaMaxima));
     ventana.activateWindow();
 
     HabilitarControles(&ventana, false, true, &maestro);

@@ -708,7 +708,7 @@ TEST_F(Retiro, LasTeclasRecorrenElRetiro) {
     f.UsuarioActual = 2;
     f.show();
     f.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f, prueba::kEsperaMaxima));
     auto* nombre = f.findChild<QLineEdit*>(QStringLiteral("EdtNombre"));
     auto* clave = f.findChild<QLineEdit*>(QStringLiteral("EdtClave"));
     auto* concepto = f.findChild<QLineEdit*>(QStringLiteral("EdtConcepto"));
@@ -745,7 +745,7 @@ TEST_F(Retiro, LaGrillaNoDejaRetirarMasDeLoQueHay) {
     f.CargoUsuario = QStringLiteral("Administrador");
     f.show();
     f.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f, prueba::kEsperaMaxima));
     auto* grilla = f.findChild<datos::TDBCaptura*>(QStringLiteral("GrdRetiro"));
     ASSERT_TRUE(grilla);
     QTest::qWait(20);
@@ -901,7 +901,7 @@ TEST_F(Credito, LasObservacionesCanceladasQuedanEnElEncabezado) {
     TFrmPsEstInfoDomicilio d(m);
     d.show();
     d.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&d, prueba::kEsperaMaxima));
     auto* mensajero = d.findChild<QLineEdit*>(QStringLiteral("EdtMensajero"));
     auto* direccion = d.findChild<QLineEdit*>(QStringLiteral("EdtDireccion"));
     ASSERT_TRUE(mensajero && direccion);

@@ -373,8 +373,8 @@ TEST_F(Inicio, LosPuertosSerieNacenConSuConfiguracionYLaBasculaAcumulaLoRecibido
     ASSERT_TRUE(otro.open(QIODevice::ReadWrite));
     const auto enviar = [&](const QByteArray& texto, const QString& esperado) {
         otro.write(texto);
-        otro.waitForBytesWritten(1000);
-        const QDeadlineTimer espera(3000);
+        otro.waitForBytesWritten(prueba::kEsperaMaxima);
+        const QDeadlineTimer espera(prueba::kEsperaMaxima);
         while (dm.LecturasBascula != esperado && !espera.hasExpired())
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         EXPECT_EQ(dm.LecturasBascula, esperado);

@@ -15,6 +15,7 @@
 #include "common/FncQuorvi.h"
 #include "common/forms/EdicionNumerica.h"
 #include "tests/support/EntornoQt.h"
+#include "tests/support/TestSupport.h"
 #include "tests/till/ArticulosPrueba.h"
 
 #include <QApplication>
@@ -119,7 +120,7 @@ protected:
     static void Mostrar(QDialog& d) {
         d.show();
         d.activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(&d));
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&d, prueba::kEsperaMaxima));
     }
     template <class T>
     static T* Control(QWidget& w, const char* nombre) {

@@ -95,7 +95,7 @@ TEST_F(DialogosDevolucion, ParcialTopesKitYTeclaEnter) {
     f.show();
     datos::TDBCaptura* grid = f.Grid();
     f.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f, prueba::kEsperaMaxima));
     ASSERT_TRUE(f.focusWidget() == grid || f.focusWidget() == grid->InplaceEditor());
     auto valor = [&ds](int fila) {
         return ds.ValorRegistro(fila, ds.IndiceCampo(QStringLiteral("ADEVOLVER")));
@@ -153,7 +153,7 @@ TEST_F(DialogosDevolucion, ParcialVacioSinFilasConSuTexto) {
     TFrmPsEstDevolucionParcial f(ds);
     f.show();
     f.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f, prueba::kEsperaMaxima));
     QTest::keyClick(f.Grid(), Qt::Key_Down);
     EXPECT_EQ(ds.RecordCount(), 0);
     EXPECT_EQ(f.Grid()->TextoVacio(), QStringLiteral("No hay información disponible"));

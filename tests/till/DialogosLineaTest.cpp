@@ -21,6 +21,7 @@
 #include "platform/Mensajes.h"
 #include "platform/Reloj.h"
 #include "tests/support/EntornoQt.h"
+#include "tests/support/TestSupport.h"
 #include "tests/till/Lineas.h"
 
 #include <QHeaderView>
@@ -164,7 +165,7 @@ protected:
     static void Mostrar(QWidget& w) {
         w.show();
         w.activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(&w));
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&w, prueba::kEsperaMaxima));
     }
     double Detalle(const char* campo) { return c_.CdsDetalle.FieldByName(QString::fromLatin1(campo)).AsFloat(); }
     void Captura(QWidget& w, const char* archivo) { w.grab().save(carpeta_ + u'/' + QString::fromLatin1(archivo)); }

@@ -823,7 +823,7 @@ TEST_F(DocumentosImpresos, RadicacionDeTresDocumentosDelDiaAnterior) {
         EXPECT_EQ(prueba::LeerInfoPdf(pdf).paginas, 1) << pdf.toStdString();
         QProcess imagenes;
         imagenes.start(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf});
-        ASSERT_TRUE(imagenes.waitForFinished(30000));
+        ASSERT_TRUE(imagenes.waitForFinished(prueba::kEsperaMaxima));
         EXPECT_TRUE(QString::fromUtf8(imagenes.readAllStandardOutput())
                         .contains(QRegularExpression(QStringLiteral("image\\s+979\\s+1266"))))
             << pdf.toStdString();
@@ -1368,8 +1368,7 @@ TEST_F(DocumentosSinEnviarConfiabilidad, DoscientasVentasAprobadasUnaVez) {
     falso_ = std::make_unique<prueba::ProveedorFalso>(
         carpeta_ + QStringLiteral("/azar"),
         QMap<QString, std::vector<prueba::RespuestaSoap>>{
-            {kEspacioNombresFE + QStringLiteral("GeneraCFD"), {prueba::AprobacionAlAzar(kSemilla, 3)}}},
-        1800);
+            {kEspacioNombresFE + QStringLiteral("GeneraCFD"), {prueba::AprobacionAlAzar(kSemilla, 3)}}});
     prueba::ApuntarProveedor(dm_->ConexionEstacion(), falso_->Base(QStringLiteral("cofidi4_ws_co.asmx")));
     // Store-numbered POS invoices of the definition "FE"; the generated
     // sales' products.

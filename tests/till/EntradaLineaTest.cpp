@@ -497,7 +497,7 @@ TEST_F(CambiosLinea, LaLineaLlenadaSeVeEnElVisor) {
     captura_.VisorActivo = true;
     Llenar("7701", 2);
     QByteArray recibido;
-    const QDeadlineTimer plazo(3000);
+    const QDeadlineTimer plazo(prueba::kEsperaMaxima);
     while (recibido.size() < 40 && !plazo.hasExpired())
         if (otro.waitForReadyRead(50))
             recibido += otro.readAll();

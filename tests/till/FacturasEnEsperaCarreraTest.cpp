@@ -65,7 +65,7 @@ TEST(EsperaCarreraHijo, Recupera) {
 QString LeerLinea(QProcess& p) {
     for (;;) {
         while (!p.canReadLine())
-            if (!p.waitForReadyRead(20000))
+            if (!p.waitForReadyRead(prueba::kEsperaMaxima))
                 return QString::fromUtf8(p.readAll());
         const QString linea = QString::fromUtf8(p.readLine()).trimmed();
         if (linea.startsWith(QLatin1String("LISTA")) || (!linea.isEmpty() && linea.at(0).isDigit()))
@@ -113,7 +113,7 @@ TEST(EsperaCarrera, DosCajasNuncaLlamanLaMismaFactura) {
         for (QProcess& c : cajas)
             c.write(orden);
         for (QProcess& c : cajas)
-            c.waitForBytesWritten(1000);
+            c.waitForBytesWritten(prueba::kEsperaMaxima);
         int ganadores = 0;
         for (int i = 0; i < 2; ++i) {
             const QStringList partes = LeerLinea(cajas[i]).split(u' ');
@@ -125,7 +125,7 @@ TEST(EsperaCarrera, DosCajasNuncaLlamanLaMismaFactura) {
                 EXPECT_EQ(partes[2], QStringLiteral("2")) << "ronda " << ronda;
             } else {
                 ASSERT_EQ(partes[1], QStringLiteral("OTRA"));
-                EXPECT_LT(partes[2].toInt(), 1000) << "ronda " << ronda;
+                EXPECT_LT(partes[2].toInt(), prueba::kEsperaDeBloqueo) << "ronda " << ronda;
             }
         }
         EXPECT_EQ(ganadores, 1) << "ronda " << ronda;
@@ -138,7 +138,7 @@ TEST(EsperaCarrera, DosCajasNuncaLlamanLaMismaFactura) {
     }
     for (QProcess& c : cajas) {
         c.closeWriteChannel();
-        ASSERT_TRUE(c.waitForFinished(20000));
+        ASSERT_TRUE(c.waitForFinished(prueba::kEsperaMaxima));
         EXPECT_EQ(c.exitCode(), 0) << c.readAllStandardError().toStdString();
     }
     EXPECT_EQ(tomadas[0] + tomadas[1], kRondas);

@@ -382,7 +382,7 @@ TEST_F(FacturasEnEspera, OtraCajaYaLaTomo) {
     };
     ASSERT_EQ(Recuperar(carga), TResultadoEspera::Recuperada);
     EXPECT_EQ(segunda, TResultadoEspera::YaLlamada);
-    EXPECT_LT(ms, 1000);
+    EXPECT_LT(ms, prueba::kEsperaDeBloqueo);
     EXPECT_EQ(otraCaptura.CdsDetalle.RecordCount(), 1);
     // Once it is gone the second one finds nothing either.
     otra.CdsLista.First();

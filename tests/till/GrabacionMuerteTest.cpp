@@ -27,6 +27,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
@@ -92,7 +93,7 @@ protected:
         if (!modo_.isEmpty())
             argumentos << modo_;
         hijo.start(QStringLiteral(GRABACION_HIJO), argumentos);
-        EXPECT_TRUE(hijo.waitForStarted(10000));
+        EXPECT_TRUE(hijo.waitForStarted(prueba::kEsperaMaxima));
         muerto = false;
         if (espera >= 0) {
             hijo.waitForFinished(espera);
@@ -362,8 +363,9 @@ TEST_F(GrabacionMatada, RedPerdidaCierraLasBasesSinGuardarNiImprimir) {
     relevo.start(QStringLiteral("setsid"),
                  {QStringLiteral("socat"), QStringLiteral("TCP-LISTEN:%1,bind=127.0.0.1,reuseaddr,fork").arg(puerto),
                   QStringLiteral("TCP:%1:%2").arg(host, puertoServidor.isEmpty() ? QStringLiteral("3050") : puertoServidor)});
-    ASSERT_TRUE(relevo.waitForStarted(5000));
-    for (int i = 0; i < 100 && !prueba::AceptaConexiones("127.0.0.1", puerto); ++i)
+    ASSERT_TRUE(relevo.waitForStarted(prueba::kEsperaMaxima));
+    const QDeadlineTimer plazo(prueba::kEsperaMaxima);
+    while (!prueba::AceptaConexiones("127.0.0.1", puerto) && !plazo.hasExpired())
         QThread::msleep(50);
     auto parar = [&relevo] {
         if (relevo.state() != QProcess::NotRunning) {

@@ -424,9 +424,8 @@ TEST_F(Ingreso, LasHerramientas) {
     EXPECT_EQ(panel->geometry().right() + 1, inicio.width() - 10);
     inicio.grab().save(carpeta_ + QStringLiteral("/Herramientas.png"));
 
-    QDeadlineTimer plazo(2000);
     Control<QPushButton>("BtnCalculadora")->click();
-    EXPECT_FALSE(plazo.hasExpired());
+    EXPECT_FALSE(calculadora.Terminada());
     EXPECT_EQ(calculadora.Argumentos(), QByteArray("-estandar"));
 
     prueba::Direcciones direcciones;

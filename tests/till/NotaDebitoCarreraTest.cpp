@@ -117,7 +117,7 @@ QString Respuesta(QProcess& p) {
 
 void Orden(QProcess& p, const char* orden) {
     p.write(QByteArray(orden) + '\n');
-    p.waitForBytesWritten(5000);
+    p.waitForBytesWritten(prueba::kEsperaMaxima);
 }
 
 class NotaDebitoCarrera : public ::testing::Test {

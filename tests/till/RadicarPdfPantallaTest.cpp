@@ -24,7 +24,7 @@ namespace {
 QString Salida(const QString& programa, const QStringList& argumentos) {
     QProcess p;
     p.start(programa, argumentos);
-    EXPECT_TRUE(p.waitForFinished(30000)) << programa.toStdString();
+    EXPECT_TRUE(p.waitForFinished(prueba::kEsperaMaxima)) << programa.toStdString();
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 

@@ -104,7 +104,7 @@ protected:
         r.DatosModalidadPago = DatosAlmacen.Si(QStringLiteral("DATOS_MODALIDAD_PAGO"));
         T().show();
         T().activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&T()));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&T(), prueba::kEsperaMaxima));
         EXPECT_TRUE(mensajes_.isEmpty()) << mensajes_.join(u'\n').toStdString();
         mensajes_.clear();
     }
@@ -362,9 +362,8 @@ TEST_F(ResumenFinal, DonacionAbonoSinClienteYCalculadora) {
     mensajes_.clear();
     // Function 26 starts the calculator and does not wait for it.
     const prueba::CalculadoraPrueba calculadora(RegRutas.CarpetaPrograma, carpeta_);
-    QDeadlineTimer plazo(2000);
     Tecla(1, Qt::Key_S, Qt::ControlModifier);
-    EXPECT_FALSE(plazo.hasExpired());
+    EXPECT_FALSE(calculadora.Terminada());
     EXPECT_EQ(calculadora.Argumentos(), QByteArray("-estandar"));
     EXPECT_TRUE(mensajes_.isEmpty()) << mensajes_.join(u'\n').toStdString();
     Tecla(1, Qt::Key_Escape);

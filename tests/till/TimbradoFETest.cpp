@@ -274,8 +274,9 @@ TEST_F(Timbrado, FallasSinRespuesta) {
         auto maestro = Factura();
         Timbrar(*maestro);
         qputenv("QUORVI_CA_FILE", prueba::CertificadoPrueba().toUtf8());
-        // Three attempts of at most 2 + 2 seconds each.
-        EXPECT_LT(reloj.elapsed(), 3 * 4 * 1000 + 3000);
+        // Three attempts of at most 2 + 2 seconds each: it gave up (a stalled
+        // provider would hold it far longer).
+        EXPECT_LT(reloj.elapsed(), 3 * 4 * 1000 + prueba::kEsperaMaxima);
         EXPECT_EQ(mensaje_, MensajeTimbradoSinTerminar(false));
         EXPECT_EQ(error_, 0);
         EXPECT_EQ(Llamadas(), c.llamadas);

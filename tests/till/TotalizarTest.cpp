@@ -844,7 +844,8 @@ protected:
     // Windows become active when the window system says so, after they show
     // or after the one over them closes.
     static void Activa(QWidget* ventana) {
-        EXPECT_TRUE(QTest::qWaitFor([ventana] { return QApplication::activeWindow() == ventana; }));
+        EXPECT_TRUE(
+            QTest::qWaitFor([ventana] { return QApplication::activeWindow() == ventana; }, prueba::kEsperaMaxima));
     }
     // A scanner: the code and Enter into the grid's cell.
     void Escanear(const char* barras) {

@@ -428,7 +428,7 @@ public:
         proceso_.start(QStringLiteral("socat"),
                        {QStringLiteral("TCP-LISTEN:%1,bind=127.0.0.1,reuseaddr,fork").arg(puerto_),
                         QStringLiteral("TCP:127.0.0.1:") + puertoServidor});
-        const QDeadlineTimer plazo(5000);
+        const QDeadlineTimer plazo(prueba::kEsperaMaxima);
         while (!prueba::AceptaConexiones("127.0.0.1", puerto_) && !plazo.hasExpired())
             QThread::msleep(10);
     }

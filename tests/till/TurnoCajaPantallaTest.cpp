@@ -420,29 +420,12 @@ TEST_F(TurnoCaja, ElVendedorSeTomaDeLaLista) {
 }
 
 TEST_F(TurnoCaja, LaCalculadoraArrancaSinEsperarla) {
-    const QDir programa(RegRutas.Programa);
-    const QString fin = programa.filePath(QStringLiteral("fin"));
-    const QString salida = programa.filePath(QStringLiteral("argumentos"));
-    QFile guion(programa.filePath(QStringLiteral("quorvicalc")));
-    ASSERT_TRUE(guion.open(QIODevice::WriteOnly));
-    // It writes its arguments, then waits for the test's "fin" (at most 20 s).
-    guion.write(QStringLiteral("#!/bin/sh\necho \"$@\" > '%1.tmp'\nmv '%1.tmp' '%1'\nfor i in $(seq 200); do [ -e '%2' ] "
-                               "&& exit 0; sleep 0.1; done\n")
-                    .arg(salida, fin)
-                    .toUtf8());
-    guion.close();
-    guion.setPermissions(guion.permissions() | QFileDevice::ExeOwner);
+    const prueba::CalculadoraPrueba calculadora(RegRutas.Programa, carpeta_);
     TFrmPsEstCaptura& p = Abrir();
     p.EjecutarFuncion(26);
-    // Back here while the calculator still waits for "fin".
-    EXPECT_FALSE(QFile::exists(fin));
-    const QDeadlineTimer plazo(20000);
-    while (!QFile::exists(salida) && !plazo.hasExpired())
-        QThread::msleep(20);
-    QFile leida(salida);
-    ASSERT_TRUE(leida.open(QIODevice::ReadOnly));
-    EXPECT_EQ(leida.readAll().trimmed(), QByteArray("-estandar"));
-    QFile(fin).open(QIODevice::WriteOnly);
+    // Back here while the calculator still runs.
+    EXPECT_FALSE(calculadora.Terminada());
+    EXPECT_EQ(calculadora.Argumentos(), QByteArray("-estandar"));
     EXPECT_TRUE(mensajes_.isEmpty()) << mensajes_.join(u'\n').toStdString();
 }
 

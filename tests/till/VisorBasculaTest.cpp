@@ -53,10 +53,11 @@ protected:
             dm_->CmPrtDisplay.close();
         CajaConCable::TearDown();
     }
-    // What reached the other end within a moment.
+    // What reached the other end: cuantos bytes (waiting up to
+    // kEsperaMaxima), or with 0 whatever came within a moment.
     QByteArray Recibido(qsizetype cuantos) {
         QByteArray r;
-        const QDeadlineTimer plazo(cuantos > 0 ? 3000 : 300);
+        const QDeadlineTimer plazo(cuantos > 0 ? prueba::kEsperaMaxima : 300);
         while ((cuantos == 0 || r.size() < cuantos) && !plazo.hasExpired())
             if (otro_.waitForReadyRead(50))
                 r += otro_.readAll();
