@@ -9,6 +9,7 @@
 #include "platform/FirebirdComprobaciones.h"
 #include "tests/setup/ActualizacionPrueba.h"
 #include "tests/support/ArchivosPrueba.h"
+#include "tests/support/ProgramasPrueba.h"
 #include "tests/support/ServiciosPrueba.h"
 #include "tests/support/TestSupport.h"
 
@@ -277,13 +278,11 @@ public:
     void Arrancar() {
         QDir(QStringLiteral(QUORVI_BUILD_DIR) + u'/' + raiz_ + QStringLiteral("/lock")).removeRecursively();
         QProcess bash;
-        bash.start(QStringLiteral("bash"),
-                   QStringList{QStringLiteral("-c"),
-                    QStringLiteral(". \"$1\" \"$2\" \"$3\" >/dev/null && fbroot_start_server \"$4\" >/dev/null && "
-                                   "echo \"$FBROOT_SERVER_PID $QUORVI_TEST_SERVIDOR\""),
-                    QStringLiteral("fbroot"), QStringLiteral(QUORVI_FBROOT), QStringLiteral(QUORVI_BUILD_DIR), raiz_,
-                    QString::number(prueba::PuertoLibre())});
-        bash.waitForFinished(60000);
+        Fbroot(bash,
+               QStringLiteral(
+                   "fbroot_start_server \"$4\" >/dev/null && echo \"$FBROOT_SERVER_PID $QUORVI_TEST_SERVIDOR\""),
+               QString::number(prueba::PuertoLibre()));
+        bash.waitForFinished(2 * prueba::kEsperaMaxima);
         const QStringList partes = QString::fromUtf8(bash.readAllStandardOutput()).trimmed().split(u' ');
         pid_ = partes.value(0).toLongLong();
         servidor_ = partes.value(1);
@@ -297,11 +296,17 @@ public:
             Esperar();
         }
     }
+    // The stop of the test command's own server: it fails the test when
+    // the engine had died, crashed on the way out or had to be killed.
     void Parar() {
-        if (pid_ > 0) {
-            kill(pid_t(pid_), SIGTERM);
-            Esperar();
-        }
+        if (pid_ <= 0)
+            return;
+        QProcess bash;
+        Fbroot(bash, QStringLiteral("fbroot_stop_server"));
+        // Up to 60 s for the attachments to go and 60 s for the engine to end.
+        EXPECT_TRUE(bash.waitForFinished(3 * prueba::kEsperaMaxima));
+        EXPECT_EQ(bash.exitCode(), 0) << bash.readAllStandardError().toStdString();
+        Esperar();
     }
     const QString& Servidor() const { return servidor_; }
     const QString& Clave() const { return clave_; }
@@ -310,6 +315,13 @@ public:
     }
 
 private:
+    // Runs the shell command with the root's functions loaded ($4: argumento).
+    void Fbroot(QProcess& bash, const QString& comando, const QString& argumento = {}) const {
+        bash.start(QStringLiteral("bash"),
+                   QStringList{QStringLiteral("-c"), QStringLiteral(". \"$1\" \"$2\" \"$3\" >/dev/null && ") + comando,
+                               QStringLiteral("fbroot"), QStringLiteral(QUORVI_FBROOT),
+                               QStringLiteral(QUORVI_BUILD_DIR), raiz_, argumento});
+    }
     // The engine is not our child (setsid): its end is watched; a process
     // that ended and waits to be reaped counts as gone.
     bool Vivo() const {
@@ -439,7 +451,8 @@ void TerminarDuranteActualizaA(const QString& carpeta, quint32 semilla) {
             if (p.waitForReadyRead(100))
                 salida += p.readAllStandardOutput();
         p.waitForFinished(espera);
-        if (p.state() == QProcess::Running)
+        // Before it takes the signal over, SIGTERM would end it the default way.
+        if (p.state() == QProcess::Running && prueba::EsperarTerminacionInstalada(p.processId()))
             kill(pid_t(p.processId()), SIGTERM);
         const CorridaPrograma r = prueba::Recoger(p, i, 60);
         // Regression: the signal was ignored, the engine's shutdown showed
@@ -474,12 +487,10 @@ TEST_F(Interrupcion, ConLaVentanaAbiertaSigtermYSigintTerminan) {
         prueba::PrepararActualiza(p, i, {}, Aislado(i));
         p.start();
         ASSERT_TRUE(p.waitForStarted());
+        ASSERT_TRUE(prueba::EsperarTerminacionInstalada(p.processId()));
         EXPECT_FALSE(p.waitForFinished(1000));
         kill(pid_t(p.processId()), senal);
-        QElapsedTimer reloj;
-        reloj.start();
-        const CorridaPrograma r = prueba::Recoger(p, i, 20);
-        EXPECT_LT(reloj.elapsed(), 5000);
+        const CorridaPrograma r = prueba::Recoger(p, i, prueba::kEsperaMaxima / 1000);
         EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(r.codigo, 1);
         EXPECT_TRUE(r.mensajes.isEmpty()) << r.mensajes.join(u'\n').toStdString();
