@@ -244,7 +244,7 @@ bool Coincide(const QString& real, QString esperado, const Corrida& r) {
 // Starts DocRelay with the arguments, waits for it (bounded only so a hung
 // relay fails the test) and collects the boxes it showed.
 Corrida Ejecutar(const Caso& c, const prueba::ProveedorFalso& proveedor, const QString& dir) {
-    Corrida r{dir, dir + QStringLiteral("/carpeta"), {}, 0, -1, {}, {}};
+    Corrida r{dir, dir + QStringLiteral("/carpeta"), {}, -1, {}, {}};
     // Nobody listens on the port of a provider that cannot be reached.
     const QString nadie = QStringLiteral("https://127.0.0.1:%1").arg(prueba::PuertoLibre());
     r.produccion = c.sinProveedor ? nadie + QStringLiteral("/produccion") : proveedor.Base(QStringLiteral("produccion"));

@@ -301,13 +301,19 @@ public:
     void Parar() {
         if (pid_ <= 0)
             return;
+        const auto [codigo, dicho] = Detener();
+        EXPECT_EQ(codigo, 0) << dicho.toStdString();
+    }
+    // The same stop: its exit code and what it said.
+    std::pair<int, QString> Detener() {
         QProcess bash;
         Fbroot(bash, QStringLiteral("fbroot_stop_server"));
         // Up to 60 s for the attachments to go and 60 s for the engine to end.
         EXPECT_TRUE(bash.waitForFinished(3 * prueba::kEsperaMaxima));
-        EXPECT_EQ(bash.exitCode(), 0) << bash.readAllStandardError().toStdString();
         Esperar();
+        return {bash.exitCode(), QString::fromUtf8(bash.readAllStandardError())};
     }
+    qint64 Pid() const { return pid_; }
     const QString& Servidor() const { return servidor_; }
     const QString& Clave() const { return clave_; }
     fb::Conexion Conexion(const QString& ruta) const {
@@ -347,6 +353,39 @@ private:
     QString servidor_;
     QString clave_;
 };
+
+// The stop of the loopback server tells an engine that ran until it and
+// ended cleanly on its SIGTERM from one that had died before (a crash during
+// the run) or ended on a signal.
+TEST_F(Interrupcion, LaParadaDelServidorDiceSiElMotorMurio) {
+    const struct {
+        const char* nombre;
+        int senal;  // sent before the stop; 0: none
+        int codigo;
+        QString dicho;
+    } casos[] = {
+        {"detenido", 0, 0, {}},
+        {"muerto antes", SIGSEGV, 1, QStringLiteral("había terminado antes de detenerlo: señal SIGSEGV")},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        ServidorPropio servidor(QStringLiteral("fbroot-parada"));
+        ASSERT_GT(servidor.Pid(), 0);
+        {
+            fb::Database db;
+            db.Create(servidor.Conexion(carpeta_ + QStringLiteral("/%1.fdb").arg(c.senal)));
+        }
+        if (c.senal)
+            kill(pid_t(servidor.Pid()), c.senal);
+        const auto [codigo, dicho] = servidor.Detener();
+        EXPECT_EQ(codigo, c.codigo) << dicho.toStdString();
+        if (c.dicho.isEmpty()) {
+            EXPECT_EQ(dicho, QString());
+        } else {
+            EXPECT_TRUE(dicho.contains(c.dicho)) << dicho.toStdString();
+        }
+    }
+}
 
 TEST_F(Interrupcion, MotorDelServidorMuertoEnMedioDeUnCambio) {
     ServidorPropio servidor(QStringLiteral("fbroot-fallos-") +

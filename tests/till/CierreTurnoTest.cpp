@@ -17,6 +17,7 @@
 #include "till/TablasTransferencia.h"
 #include "till/UntPsEstDMPrincipal.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
@@ -440,6 +441,7 @@ TEST_F(CierreCaja, UnCierreMatadoDejaElDiaEnteroONada) {
         hijo.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         hijo.start(QStringLiteral(CIERRE_HIJO), {control});
         EXPECT_TRUE(hijo.waitForStarted(prueba::kEsperaMaxima));
+        const qint64 pid = hijo.processId();
         while (!hijo.canReadLine() && hijo.state() == QProcess::Running)
             hijo.waitForReadyRead(50);
         QElapsedTimer reloj;
@@ -452,7 +454,16 @@ TEST_F(CierreCaja, UnCierreMatadoDejaElDiaEnteroONada) {
             else
                 antesDeMorir = true;
         }
-        EXPECT_TRUE(hijo.waitForFinished(60000));
+        EXPECT_TRUE(hijo.waitForFinished(prueba::kEsperaMaxima));
+        // The server notices a killed client's end by itself. Until it has
+        // dropped the client's attachments, a transaction left between the
+        // two phases still has an owner and is not settled, and settling one
+        // beside that clean-up has crashed the engine.
+        const QString delHijo = QStringLiteral("SELECT COUNT(*) FROM MON$ATTACHMENTS WHERE MON$REMOTE_PID = %1").arg(pid);
+        const QDeadlineTimer plazo(prueba::kEsperaMaxima);
+        while ((ValorTienda(delHijo) != u"0" || ValorEstacion(delHijo) != u"0") && !plazo.hasExpired())
+            QThread::msleep(20);
+        EXPECT_EQ(ValorTienda(delHijo) + u'|' + ValorEstacion(delHijo), QStringLiteral("0|0"));
         // A closing that ended before the kill took at most the wait.
         if (duracion && (espera < 0 || antesDeMorir))
             *duracion = espera < 0 ? reloj.elapsed() : espera;
