@@ -457,8 +457,8 @@ TEST_F(CierreCaja, UnCierreMatadoDejaElDiaEnteroONada) {
         EXPECT_TRUE(hijo.waitForFinished(prueba::kEsperaMaxima));
         // The server notices a killed client's end by itself. Until it has
         // dropped the client's attachments, a transaction left between the
-        // two phases still has an owner and is not settled, and settling one
-        // beside that clean-up has crashed the engine.
+        // two phases still has an owner and is not settled; and the engine
+        // has crashed while such clients were being cleaned up.
         const QString delHijo = QStringLiteral("SELECT COUNT(*) FROM MON$ATTACHMENTS WHERE MON$REMOTE_PID = %1").arg(pid);
         const QDeadlineTimer plazo(prueba::kEsperaMaxima);
         while ((ValorTienda(delHijo) != u"0" || ValorEstacion(delHijo) != u"0") && !plazo.hasExpired())
