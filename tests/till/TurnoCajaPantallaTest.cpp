@@ -24,6 +24,7 @@
 #include "common/forms/DBLista.h"
 #include "platform/Reloj.h"
 #include "tests/support/EntornoQt.h"
+#include "tests/support/ProgramasPrueba.h"
 #include "tests/till/CajaPrueba.h"
 #include "tests/till/CierresPrueba.h"
 
