@@ -14,11 +14,11 @@
 //   bench_codigolinea [PRODUCTS [SCANS]]
 // Needs the test run's shared databases and the private Firebird root (as
 // the tests); the till is a copy in a temporary folder, removed at the end.
-#include "till/FrmPsEstCaptura.h"
-#include "till/IngresoCaja.h"
-#include "till/NumeracionCaja.h"
-#include "till/RegistroCaja.h"
-#include "till/UntPsEstDMPrincipal.h"
+#include "till/capture/FrmPsEstCaptura.h"
+#include "till/login/IngresoCaja.h"
+#include "till/tender/NumeracionCaja.h"
+#include "till/core/RegistroCaja.h"
+#include "till/core/UntPsEstDMPrincipal.h"
 
 #include "bench/CajaBench.h"
 #include "bench/TiendaBench.h"

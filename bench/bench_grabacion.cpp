@@ -15,12 +15,12 @@
 #include "platform/Registro.h"
 #include "tests/support/BasesCompartidas.h"
 #include "tests/till/VentasGeneradas.h"
-#include "till/ColumnasTransferencia.h"
-#include "till/GrabacionDocumento.h"
-#include "till/IngresoCaja.h"
-#include "till/TablasTransferencia.h"
-#include "till/UntPsEstDMPrincipal.h"
-#include "till/UntPsEstFunciones.h"
+#include "till/transfer/ColumnasTransferencia.h"
+#include "till/tender/GrabacionDocumento.h"
+#include "till/login/IngresoCaja.h"
+#include "till/transfer/TablasTransferencia.h"
+#include "till/core/UntPsEstDMPrincipal.h"
+#include "till/core/UntPsEstFunciones.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

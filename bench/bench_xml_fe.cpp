@@ -9,7 +9,7 @@
 #include "database/BasesDatos.h"
 #include "platform/DocumentoXml.h"
 #include "platform/Firebird.h"
-#include "till/GeneradorXmlFE.h"
+#include "till/einvoice/GeneradorXmlFE.h"
 
 #include <QBuffer>
 #include <QDir>

@@ -6,7 +6,7 @@
 #include "common/RutasRegistro.h"
 #include "common/forms/FrmPsCodeResponsibility.h"
 #include "platform/Rutas.h"
-#include "till/LstClientes.h"
+#include "till/lists/LstClientes.h"
 #include "ui_UntPsDetalleCartillaClientes.h"
 
 #include <QApplication>

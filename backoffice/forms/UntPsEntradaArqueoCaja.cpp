@@ -4,7 +4,7 @@
 #include "backoffice/UntPsDmglobal.h"
 #include "common/FncQuorvi.h"
 #include "common/ModeloDataSet.h"
-#include "till/UntPsEstArqueoCaja.h"
+#include "till/shift/UntPsEstArqueoCaja.h"
 #include "ui_UntPsEntradaArqueoCaja.h"
 
 #include <QApplication>

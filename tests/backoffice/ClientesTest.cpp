@@ -17,7 +17,7 @@
 #include "tests/backoffice/MarcoPrueba.h"
 #include "tests/relay/ProveedorFalso.h"
 #include "tests/support/EntornoQt.h"
-#include "till/LstClientes.h"
+#include "till/lists/LstClientes.h"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 #include "tests/backoffice/MarcoPrueba.h"
 #include "tests/support/EntornoQt.h"
 #include "tests/till/Lineas.h"
-#include "till/Promociones.h"
+#include "till/capture/Promociones.h"
 #include "ui_UntPsDetalleCartillaPromociones.h"
 
 #include <gtest/gtest.h>

@@ -2,8 +2,8 @@
 // fixture shift: counting, the grid's rules, saving and reloading, an
 // interrupted save, the voucher's print sets and its PDF, and the back
 // office's inputs (a past shift, the store's other tills and days).
-#include "till/ArqueoCaja.h"
-#include "till/UntPsEstArqueoCaja.h"
+#include "till/shift/ArqueoCaja.h"
+#include "till/shift/UntPsEstArqueoCaja.h"
 
 #include "common/forms/DBCaptura.h"
 

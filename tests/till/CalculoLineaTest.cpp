@@ -2,12 +2,12 @@
 // withholdings, the VAT exemption of the days without VAT, the VAT bases,
 // the item counters, and, on a started till, kits, the electronic gift, the
 // post failure and the withholding rows line entry left out.
-#include "till/CalculoLinea.h"
+#include "till/capture/CalculoLinea.h"
 
 #include "tests/till/Lineas.h"
 
 #include "common/FncQuorvi.h"
-#include "till/TransaccionesCaja.h"
+#include "till/core/TransaccionesCaja.h"
 
 #include <gtest/gtest.h>
 

@@ -2,10 +2,10 @@
 // codes, pending numbers, sub-modes, line numbering, the 5-UVT warning, the
 // header's calculated fields while paying, and the crash-safe copy in a
 // temporary folder (whole, partial, damaged, per cashier).
-#include "till/CapturaVenta.h"
-#include "till/CopiaCaptura.h"
-#include "till/UntPsEstDMPrincipal.h"
-#include "till/UntPsEstFunciones.h"
+#include "till/core/CapturaVenta.h"
+#include "till/capture/CopiaCaptura.h"
+#include "till/core/UntPsEstDMPrincipal.h"
+#include "till/core/UntPsEstFunciones.h"
 
 #include "common/FncQuorvi.h"
 #include "platform/Moneda.h"

@@ -1,7 +1,7 @@
 // Loading a returned invoice into the capture sets on a started till's
 // station file: the payment text, the header, the complete and the partial
 // line mapping, the kit components and a cancelled partial dialog.
-#include "till/CargaDevolucion.h"
+#include "till/returns/CargaDevolucion.h"
 
 #include "tests/till/CajaPrueba.h"
 

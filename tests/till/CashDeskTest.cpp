@@ -2,8 +2,8 @@
 // per machine (seen on an X server of the test's own), the start-up
 // failures, and the date watchdog at midnight. Boxes are answered
 // unattended (QUORVI_MENSAJES).
-#include "till/IngresoCaja.h"
-#include "till/UntPsEstDMPrincipal.h"
+#include "till/login/IngresoCaja.h"
+#include "till/core/UntPsEstDMPrincipal.h"
 
 #include "common/ClavesRegistro.h"
 #include "common/FncQuorvi.h"

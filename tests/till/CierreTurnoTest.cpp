@@ -10,12 +10,12 @@
 #include "tests/support/ServiciosPrueba.h"
 #include "tests/support/TestSupport.h"
 #include "tests/till/CajaPrueba.h"
-#include "till/CierreTurno.h"
-#include "till/FrmPsEstCierraTurno.h"
+#include "till/shift/CierreTurno.h"
+#include "till/shift/FrmPsEstCierraTurno.h"
 #include "platform/Mensajes.h"
 #include "printing/UntSendMail.h"
-#include "till/TablasTransferencia.h"
-#include "till/UntPsEstDMPrincipal.h"
+#include "till/transfer/TablasTransferencia.h"
+#include "till/core/UntPsEstDMPrincipal.h"
 
 #include <QDir>
 #include <QElapsedTimer>

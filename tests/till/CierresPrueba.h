@@ -4,8 +4,8 @@
 // counts the shift closings (the cash audit or the closing dialog showing)
 // and leaves each unconfirmed (also a mandatory one), so the screen carries
 // on.
-#include "till/FrmPsEstCierraTurno.h"
-#include "till/UntPsEstArqueoCaja.h"
+#include "till/shift/FrmPsEstCierraTurno.h"
+#include "till/shift/UntPsEstArqueoCaja.h"
 
 #include <QApplication>
 #include <QPointer>

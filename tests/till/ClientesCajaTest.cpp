@@ -2,13 +2,13 @@
 // started networked till: a customer created at the till, the notebook
 // balances, documents on hold and small look-ups; the table copies, the
 // notebook payments and the layaway items.
-#include "till/ClientesCaja.h"
+#include "till/core/ClientesCaja.h"
 
 #include "common/ClientDataSet.h"
 #include "common/UtilidadesBaseDatos.h"
 #include "platform/Reloj.h"
 #include "tests/till/CajaPrueba.h"
-#include "till/TransaccionesCaja.h"
+#include "till/core/TransaccionesCaja.h"
 
 #include <QDir>
 #include <QFile>

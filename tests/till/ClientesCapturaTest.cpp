@@ -5,13 +5,13 @@
 // greeted on the pole display (a pseudo-terminal pair), the emptying of the
 // customer, the discount caps of an electronic sale, the reference document
 // of a contingency sale and the box left for the grid.
-#include "till/ClientesCaja.h"
-#include "till/FrmPsEstCaptura.h"
-#include "till/FrmPsEstDocReferencia.h"
-#include "till/FrmPsEstLstClientes.h"
-#include "till/IngresoCaja.h"
-#include "till/UntPsEstFunciones.h"
-#include "till/VisorBascula.h"
+#include "till/core/ClientesCaja.h"
+#include "till/capture/FrmPsEstCaptura.h"
+#include "till/einvoice/FrmPsEstDocReferencia.h"
+#include "till/lists/FrmPsEstLstClientes.h"
+#include "till/login/IngresoCaja.h"
+#include "till/core/UntPsEstFunciones.h"
+#include "till/capture/VisorBascula.h"
 
 #include "common/FncQuorvi.h"
 #include "common/forms/DBCaptura.h"

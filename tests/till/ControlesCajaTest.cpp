@@ -1,6 +1,6 @@
 // The switch of a till panel's entry controls: which children it touches,
 // the header set's calculated fields, and the grid taking the focus.
-#include "till/ControlesCaja.h"
+#include "till/core/ControlesCaja.h"
 
 #include "common/ClientDataSet.h"
 #include "common/ModeloDataSet.h"

@@ -4,15 +4,15 @@
 // reprint's search and load, what an invoice still owes and the stored
 // deliveries, then function codes 10 and 38, options item 8 and the first
 // delivery after a sale from a real capture screen (its print recorded).
-#include "till/ControlEntregas.h"
-#include "till/Cotizaciones.h"
-#include "till/FrmFiltroConsulta.h"
-#include "till/FrmPsEstCaptura.h"
-#include "till/FrmPsEstControlEntregas.h"
-#include "till/FrmPsEstCotizaciones.h"
-#include "till/FrmPsEstReImpresionDocumentos.h"
-#include "till/UntPsEstDMPrincipal.h"
-#include "till/UntPsEstFunciones.h"
+#include "till/documents/ControlEntregas.h"
+#include "till/documents/Cotizaciones.h"
+#include "till/documents/FrmFiltroConsulta.h"
+#include "till/capture/FrmPsEstCaptura.h"
+#include "till/documents/FrmPsEstControlEntregas.h"
+#include "till/documents/FrmPsEstCotizaciones.h"
+#include "till/documents/FrmPsEstReImpresionDocumentos.h"
+#include "till/core/UntPsEstDMPrincipal.h"
+#include "till/core/UntPsEstFunciones.h"
 
 #include "common/FncQuorvi.h"
 #include "platform/Error.h"

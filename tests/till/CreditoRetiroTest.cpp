@@ -3,17 +3,17 @@
 // networked till (embedded engine) whose station file holds the store's
 // catalog, with fixture customers, FINANCIACION rates, notebook receipts and
 // withdrawal concepts; the dialogs offscreen, their boxes answered by script.
-#include "till/CapturaVenta.h"
-#include "till/CreditoVenta.h"
-#include "till/FrmPsEstConfiguracionTeclas.h"
-#include "till/FrmPsEstCredito.h"
-#include "till/FrmPsEstInfoDomicilio.h"
-#include "till/FrmPsEstLstClientes.h"
-#include "till/FrmPsEstObservaciones.h"
-#include "till/FrmPsEstRetiroParcial.h"
-#include "till/RetiroParcial.h"
+#include "till/core/CapturaVenta.h"
+#include "till/tender/CreditoVenta.h"
+#include "till/capture/FrmPsEstConfiguracionTeclas.h"
+#include "till/tender/FrmPsEstCredito.h"
+#include "till/tender/FrmPsEstInfoDomicilio.h"
+#include "till/lists/FrmPsEstLstClientes.h"
+#include "till/tender/FrmPsEstObservaciones.h"
+#include "till/shift/FrmPsEstRetiroParcial.h"
+#include "till/shift/RetiroParcial.h"
 #include "platform/TeclasVirtuales.h"
-#include "till/TeclasFuncion.h"
+#include "till/core/TeclasFuncion.h"
 
 #include "common/FncQuorvi.h"
 #include "common/forms/DBCaptura.h"

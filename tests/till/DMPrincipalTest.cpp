@@ -3,7 +3,7 @@
 // command's loopback server), the day's station file, test mode, the
 // offline transfer file, the start-up failures, the date watchdog, the
 // serial ports and the e-invoicing tables' script.
-#include "till/UntPsEstDMPrincipal.h"
+#include "till/core/UntPsEstDMPrincipal.h"
 
 #include "common/ClavesRegistro.h"
 #include "database/UntQuorvi_FB_Utilidades.h"

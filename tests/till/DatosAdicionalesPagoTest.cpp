@@ -2,18 +2,18 @@
 // amount, the details of one item and the payment on account, on a started
 // till whose station file holds the store's catalog plus fixture entities
 // (embedded engine), driven from the keyboard offscreen.
-#include "till/AbonoCuaderno.h"
-#include "till/CapturaVenta.h"
-#include "till/ConjuntosVenta.h"
-#include "till/DatosAdicionalesPago.h"
-#include "till/FrmPsEstCuadernoAbonoF.h"
-#include "till/FrmPsEstDatosAdicionales.h"
-#include "till/FrmPsEstDatosAdicionalesPrincipal.h"
-#include "till/TeclasFuncion.h"
+#include "till/receivables/AbonoCuaderno.h"
+#include "till/core/CapturaVenta.h"
+#include "till/core/ConjuntosVenta.h"
+#include "till/tender/DatosAdicionalesPago.h"
+#include "till/receivables/FrmPsEstCuadernoAbonoF.h"
+#include "till/tender/FrmPsEstDatosAdicionales.h"
+#include "till/tender/FrmPsEstDatosAdicionalesPrincipal.h"
+#include "till/core/TeclasFuncion.h"
 
 #include "common/FncQuorvi.h"
 #include "common/Formatos.h"
-#include "till/ClientesCaja.h"
+#include "till/core/ClientesCaja.h"
 #include "common/forms/DBCaptura.h"
 #include "common/forms/EdicionNumerica.h"
 #include "platform/Mensajes.h"

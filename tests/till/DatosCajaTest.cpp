@@ -2,9 +2,9 @@
 // catalog: the records and their loaders, the key bindings, the shift's
 // suspension, the password check, the emptying of the station's catalog and
 // the store code and day-file tests.
-#include "till/TeclasFuncion.h"
-#include "till/TransaccionesCaja.h"
-#include "till/UntPsEstFunciones.h"
+#include "till/core/TeclasFuncion.h"
+#include "till/core/TransaccionesCaja.h"
+#include "till/core/UntPsEstFunciones.h"
 
 #include "common/FncQuorvi.h"
 #include "platform/Reloj.h"

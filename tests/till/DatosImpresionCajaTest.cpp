@@ -1,8 +1,8 @@
 // The till's print data sets on a started till (embedded engine): the sets a
 // layout of the station file prepares, the lines, headers and taxes copied
 // into them, and the voucher and withdrawal rows.
-#include "till/CapturaVenta.h"
-#include "till/DatosImpresionCaja.h"
+#include "till/core/CapturaVenta.h"
+#include "till/printing/DatosImpresionCaja.h"
 
 #include "tests/till/CajaPrueba.h"
 

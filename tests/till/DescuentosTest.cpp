@@ -3,14 +3,14 @@
 // networked till (embedded engine) whose lines are entered through line
 // entry: the line discount's caps, messages, bases and rounding, and the
 // total discount's shares, table and caps.
-#include "till/CalculoLinea.h"
-#include "till/Descuentos.h"
-#include "till/EntradaLinea.h"
-#include "till/FrmPsEstCaptura.h"
-#include "till/FrmPsEstDtoTotal.h"
-#include "till/FrmPsEstDtoTransaccion.h"
-#include "till/UntPsEstDMPrincipal.h"
-#include "till/UntPsEstFunciones.h"
+#include "till/capture/CalculoLinea.h"
+#include "till/capture/Descuentos.h"
+#include "till/capture/EntradaLinea.h"
+#include "till/capture/FrmPsEstCaptura.h"
+#include "till/capture/FrmPsEstDtoTotal.h"
+#include "till/capture/FrmPsEstDtoTransaccion.h"
+#include "till/core/UntPsEstDMPrincipal.h"
+#include "till/core/UntPsEstFunciones.h"
 
 #include "common/FncQuorvi.h"
 #include "common/forms/EdicionNumerica.h"

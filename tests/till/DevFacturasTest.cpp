@@ -2,12 +2,12 @@
 // started till (embedded engine): the labels it copies and the disabled
 // customer box; the partial dialog it opens (the note's twin for
 // adjustment notes), its quantities and its cancelling.
-#include "till/FrmPsEstCaptura.h"
-#include "till/FrmPsEstDevFacturas.h"
-#include "till/FrmPsEstDevolucionParcial.h"
-#include "till/FrmPsEstDevolucion.h"
-#include "till/DevolucionFacturas.h"
-#include "till/UntPsEstFunciones.h"
+#include "till/capture/FrmPsEstCaptura.h"
+#include "till/returns/FrmPsEstDevFacturas.h"
+#include "till/returns/FrmPsEstDevolucionParcial.h"
+#include "till/returns/FrmPsEstDevolucion.h"
+#include "till/returns/DevolucionFacturas.h"
+#include "till/core/UntPsEstFunciones.h"
 #include "common/RutasRegistro.h"
 
 #include "common/FncQuorvi.h"

@@ -1,10 +1,10 @@
 // The return dialogs offscreen with the clock set: the CUFE box refuses an
 // empty text and takes any other as typed; the invoice date goes back at
 // most 1460 days and never past today.
-#include "till/CargaDevolucion.h"
-#include "till/FrmPsEstCufeFactura.h"
-#include "till/FrmPsEstDevolucionParcial.h"
-#include "till/FrmPsEstFechaFacturaDevolucion.h"
+#include "till/returns/CargaDevolucion.h"
+#include "till/einvoice/FrmPsEstCufeFactura.h"
+#include "till/returns/FrmPsEstDevolucionParcial.h"
+#include "till/returns/FrmPsEstFechaFacturaDevolucion.h"
 
 #include "common/FncQuorvi.h"
 #include "common/forms/DBCaptura.h"

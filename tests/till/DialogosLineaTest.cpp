@@ -3,16 +3,16 @@
 // document alone; the dialogs offscreen on a started till (embedded
 // engine), whose station file holds the store's administrator and key
 // bindings, and whose store database holds the serials sold.
-#include "till/CalculoLinea.h"
-#include "till/CapturaVenta.h"
-#include "till/DialogosLinea.h"
-#include "till/FrmPsEstAutorizacionAdmin.h"
-#include "till/FrmPsEstCalculoEmpaque.h"
-#include "till/FrmPsEstDocReferencia.h"
-#include "till/FrmPsEstPrecioLinea.h"
-#include "till/FrmPsEstSerialArticulo.h"
-#include "till/FrmPsEstSinExistencia.h"
-#include "till/UntPsEstFunciones.h"
+#include "till/capture/CalculoLinea.h"
+#include "till/core/CapturaVenta.h"
+#include "till/capture/DialogosLinea.h"
+#include "till/core/FrmPsEstAutorizacionAdmin.h"
+#include "till/capture/FrmPsEstCalculoEmpaque.h"
+#include "till/einvoice/FrmPsEstDocReferencia.h"
+#include "till/capture/FrmPsEstPrecioLinea.h"
+#include "till/capture/FrmPsEstSerialArticulo.h"
+#include "till/tender/FrmPsEstSinExistencia.h"
+#include "till/core/UntPsEstFunciones.h"
 
 #include "common/FncQuorvi.h"
 #include "common/forms/DBCaptura.h"

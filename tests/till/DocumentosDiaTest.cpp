@@ -6,17 +6,17 @@
 // and function codes 27 and 40 from the capture screen; the unsent
 // e-documents resent to the loopback fake provider and code 41; last, the grants
 // through the loopback server.
-#include "till/DocumentosDia.h"
-#include "till/DatosImpresionCaja.h"
-#include "till/FrmPsEstCaptura.h"
-#include "till/FrmPsEstDocumentosSinEnviar.h"
-#include "till/FrmPsEstFechaFacturaDevolucion.h"
-#include "till/FrmPsEstImpresion.h"
-#include "till/FrmPsEstRadicarPdf.h"
-#include "till/ServicioFE.h"
-#include "till/TimbradoFE.h"
-#include "till/UntPsEstDMPrincipal.h"
-#include "till/UntPsEstFunciones.h"
+#include "till/documents/DocumentosDia.h"
+#include "till/printing/DatosImpresionCaja.h"
+#include "till/capture/FrmPsEstCaptura.h"
+#include "till/einvoice/FrmPsEstDocumentosSinEnviar.h"
+#include "till/returns/FrmPsEstFechaFacturaDevolucion.h"
+#include "till/documents/FrmPsEstImpresion.h"
+#include "till/documents/FrmPsEstRadicarPdf.h"
+#include "till/einvoice/ServicioFE.h"
+#include "till/einvoice/TimbradoFE.h"
+#include "till/core/UntPsEstDMPrincipal.h"
+#include "till/core/UntPsEstFunciones.h"
 
 #include "common/FncQuorvi.h"
 #include "common/forms/DBLista.h"
@@ -34,7 +34,7 @@
 #include "tests/till/CajaPrueba.h"
 #include "tests/till/TimbradoPrueba.h"
 #include "tests/till/VentasGeneradas.h"
-#include "till/GrabacionDocumento.h"
+#include "till/tender/GrabacionDocumento.h"
 
 #include <QAction>
 #include <QDir>

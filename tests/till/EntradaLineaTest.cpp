@@ -2,14 +2,14 @@
 // engine): composite barcode parts, scale answers and return limits alone;
 // the filling of product, kit and service lines from the catalogue; a code
 // typed into the capture grid becoming a priced line and the totals.
-#include "till/EntradaLinea.h"
-#include "till/FrmPsEstArticulos.h"
-#include "till/FrmPsEstCaptura.h"
-#include "till/FrmPsEstServicios.h"
-#include "till/IngresoCaja.h"
-#include "till/ListasBusqueda.h"
-#include "till/RegistroCaja.h"
-#include "till/UntPsEstFunciones.h"
+#include "till/capture/EntradaLinea.h"
+#include "till/lists/FrmPsEstArticulos.h"
+#include "till/capture/FrmPsEstCaptura.h"
+#include "till/lists/FrmPsEstServicios.h"
+#include "till/login/IngresoCaja.h"
+#include "till/lists/ListasBusqueda.h"
+#include "till/core/RegistroCaja.h"
+#include "till/core/UntPsEstFunciones.h"
 
 #include "common/ClavesRegistro.h"
 #include "common/FncQuorvi.h"

@@ -2,10 +2,10 @@
 // one store database at the same moment through the loopback server, round
 // after round: each time exactly one of them holds the sale, the other is
 // told at once that it is gone, and no held row is left behind.
-#include "till/CapturaVenta.h"
-#include "till/FacturasEnEspera.h"
-#include "till/UntPsEstDMPrincipal.h"
-#include "till/UntPsEstFunciones.h"
+#include "till/core/CapturaVenta.h"
+#include "till/documents/FacturasEnEspera.h"
+#include "till/core/UntPsEstDMPrincipal.h"
+#include "till/core/UntPsEstFunciones.h"
 
 #include "common/FncQuorvi.h"
 #include "tests/support/BasesCompartidas.h"

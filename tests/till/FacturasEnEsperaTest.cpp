@@ -4,13 +4,13 @@
 // entry row, a claim another till holds, a load that fails), deleting,
 // reassigning, the offline till's station file, and codes 6 and 7 from the
 // capture screen.
-#include "till/FacturasEnEspera.h"
-#include "till/FrmPsEstArticulos.h"
-#include "till/FrmPsEstCaptura.h"
-#include "till/ListasBusqueda.h"
-#include "till/FrmPsEstDocEnEspera.h"
-#include "till/IngresoCaja.h"
-#include "till/UntPsEstFunciones.h"
+#include "till/documents/FacturasEnEspera.h"
+#include "till/lists/FrmPsEstArticulos.h"
+#include "till/capture/FrmPsEstCaptura.h"
+#include "till/lists/ListasBusqueda.h"
+#include "till/documents/FrmPsEstDocEnEspera.h"
+#include "till/login/IngresoCaja.h"
+#include "till/core/UntPsEstFunciones.h"
 
 #include "common/FncQuorvi.h"
 #include "common/forms/DBCaptura.h"

@@ -5,7 +5,7 @@
 // Also the line tax records, the grouping of document taxes and the
 // templates that build nothing.
 #include "tests/till/PruebaFE.h"
-#include "till/GeneradorXmlFE.h"
+#include "till/einvoice/GeneradorXmlFE.h"
 #include "tests/support/ArchivosPrueba.h"
 
 #include <QDir>

@@ -19,11 +19,11 @@
 #include "tests/support/ServiciosPrueba.h"
 #include "tests/till/TimbradoPrueba.h"
 #include "tests/till/VentasGeneradas.h"
-#include "till/CopiaCaptura.h"
-#include "till/GrabacionDocumento.h"
-#include "till/IngresoCaja.h"
-#include "till/UntPsEstDMPrincipal.h"
-#include "till/UntPsEstFunciones.h"
+#include "till/capture/CopiaCaptura.h"
+#include "till/tender/GrabacionDocumento.h"
+#include "till/login/IngresoCaja.h"
+#include "till/core/UntPsEstDMPrincipal.h"
+#include "till/core/UntPsEstFunciones.h"
 
 #include <gtest/gtest.h>
 

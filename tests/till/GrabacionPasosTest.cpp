@@ -5,10 +5,10 @@
 #include "tests/till/GrabacionPrueba.h"
 
 #include "tests/till/TimbradoPrueba.h"
-#include "till/ConfiguracionFE.h"
-#include "till/DocumentoElectronicoCaptura.h"
-#include "till/ServicioFE.h"
-#include "till/TimbradoFE.h"
+#include "till/einvoice/ConfiguracionFE.h"
+#include "till/einvoice/DocumentoElectronicoCaptura.h"
+#include "till/einvoice/ServicioFE.h"
+#include "till/einvoice/TimbradoFE.h"
 
 #include "common/ClavesRegistro.h"
 #include "common/FncQuorvi.h"

@@ -4,10 +4,10 @@
 // (number 41, POS invoice, till 1, shift 1, cashier 2, customer "123-4"), a
 // save whose print is recorded, and helpers for lines, payments and the rows
 // of a document in either database.
-#include "till/ConjuntosVenta.h"
-#include "till/EscritorDocumento.h"
-#include "till/GrabacionDocumento.h"
-#include "till/IngresoCaja.h"
+#include "till/core/ConjuntosVenta.h"
+#include "till/tender/EscritorDocumento.h"
+#include "till/tender/GrabacionDocumento.h"
+#include "till/login/IngresoCaja.h"
 
 #include "tests/till/ArticulosPrueba.h"
 

@@ -3,14 +3,14 @@
 // (embedded engine) with the seeded store's layouts; prints go to a fake
 // printer that writes each job as a PDF, whose page is compared with a
 // golden image.
-#include "till/CotizacionSeparacion.h"
-#include "till/DatosImpresionCaja.h"
-#include "till/FrmPsEstActualizaDatos.h"
-#include "till/FrmPsEstArticulos.h"
-#include "till/FrmPsEstCaptura.h"
-#include "till/ImpresionDocumento.h"
-#include "till/ListasBusqueda.h"
-#include "till/VisorBascula.h"
+#include "till/documents/CotizacionSeparacion.h"
+#include "till/printing/DatosImpresionCaja.h"
+#include "till/transfer/FrmPsEstActualizaDatos.h"
+#include "till/lists/FrmPsEstArticulos.h"
+#include "till/capture/FrmPsEstCaptura.h"
+#include "till/printing/ImpresionDocumento.h"
+#include "till/lists/ListasBusqueda.h"
+#include "till/capture/VisorBascula.h"
 
 #include "platform/Error.h"
 #include "platform/Reloj.h"

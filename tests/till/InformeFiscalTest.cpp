@@ -2,7 +2,7 @@
 // engine) with a fixture day of till 1: the report rows, the payments on
 // account, the payment means and rates, the laid-out lines, and the PDF
 // printed through the printer interface against its golden text.
-#include "till/UntPsInfoFiscalDeVentas_Caja.h"
+#include "till/shift/UntPsInfoFiscalDeVentas_Caja.h"
 
 #include "platform/Reloj.h"
 #include "tests/printing/FormatosPrueba.h"

@@ -2,11 +2,11 @@
 // holds the store's catalog: the resolution panel, the shift log, the
 // password and shift checks of the login form, its catalog copy and
 // numbering check, the reopening dialog, the about box and the tools.
-#include "till/FrmPsEstAcercaDe.h"
-#include "till/FrmPsEstCaptura.h"
-#include "till/FrmPsEstInicio.h"
-#include "till/FrmPsEstReabreTurno.h"
-#include "till/IngresoCaja.h"
+#include "till/login/FrmPsEstAcercaDe.h"
+#include "till/capture/FrmPsEstCaptura.h"
+#include "till/login/FrmPsEstInicio.h"
+#include "till/login/FrmPsEstReabreTurno.h"
+#include "till/login/IngresoCaja.h"
 
 #include "common/FncQuorvi.h"
 #include "platform/Mensajes.h"

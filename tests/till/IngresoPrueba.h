@@ -1,6 +1,6 @@
 #pragma once
 // The till's login form driven by keys, as a cashier does it.
-#include "till/FrmPsEstInicio.h"
+#include "till/login/FrmPsEstInicio.h"
 
 #include <QLineEdit>
 #include <QString>

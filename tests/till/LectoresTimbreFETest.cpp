@@ -1,7 +1,7 @@
 // The stamp readers and the QR text from control rows stored in the station
 // file: an approved invoice, a note, a document sent and never approved.
 #include "tests/till/PruebaFE.h"
-#include "till/LectoresTimbreFE.h"
+#include "till/einvoice/LectoresTimbreFE.h"
 
 #include "common/ClavesRegistro.h"
 #include "platform/Registro.h"

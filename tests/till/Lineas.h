@@ -2,9 +2,9 @@
 // The sale's line sets of the engine's tests, made as the capture screen
 // makes them, and the started till (CajaPrueba.h) for the routines that
 // read the station file.
-#include "till/ConjuntosVenta.h"
-#include "till/UntPsEstDMPrincipal.h"
-#include "till/UntPsEstFunciones.h"
+#include "till/core/ConjuntosVenta.h"
+#include "till/core/UntPsEstDMPrincipal.h"
+#include "till/core/UntPsEstFunciones.h"
 
 #include "tests/till/CajaPrueba.h"
 

@@ -3,12 +3,12 @@
 // rule, the e-invoicing check, kit stock), the service list, the sellers'
 // layout files and the list of the sale's lines; keys through the station
 // file's bindings (Ctrl+R 3, Ctrl+N 4, Ctrl+B 5, Enter 12, Esc 14).
-#include "till/CapturaVenta.h"
-#include "till/FrmPsEstArticulos.h"
-#include "till/FrmPsEstBusqueda.h"
-#include "till/FrmPsEstServicios.h"
-#include "till/FrmPsEstVendedores.h"
-#include "till/ListasBusqueda.h"
+#include "till/core/CapturaVenta.h"
+#include "till/lists/FrmPsEstArticulos.h"
+#include "till/lists/FrmPsEstBusqueda.h"
+#include "till/lists/FrmPsEstServicios.h"
+#include "till/lists/FrmPsEstVendedores.h"
+#include "till/lists/ListasBusqueda.h"
 
 #include "common/forms/DBLista.h"
 #include "platform/Reloj.h"

@@ -4,11 +4,11 @@
 // one that saves second waits for the first and stores the next number; a
 // counter row another till holds past the wait ends the bounded tries in
 // the message with nothing stored.
-#include "till/CapturaVenta.h"
-#include "till/GrabacionDocumento.h"
-#include "till/NotaDebito.h"
-#include "till/UntPsEstDMPrincipal.h"
-#include "till/UntPsEstFunciones.h"
+#include "till/core/CapturaVenta.h"
+#include "till/tender/GrabacionDocumento.h"
+#include "till/returns/NotaDebito.h"
+#include "till/core/UntPsEstDMPrincipal.h"
+#include "till/core/UntPsEstFunciones.h"
 
 #include "platform/Mensajes.h"
 #include "tests/support/BasesCompartidas.h"

@@ -2,10 +2,10 @@
 // screen on a started networked till (embedded engine, the clock on 7 March
 // 2024): the invoices a note can go to, the missing day file, the CUFE
 // steps, the header and lines loaded, and how the screen ends (its Tag).
-#include "till/FrmPsEstCaptura.h"
-#include "till/FrmPsEstNotaDebitoFactura.h"
-#include "till/NotaDebito.h"
-#include "till/UntPsEstFunciones.h"
+#include "till/capture/FrmPsEstCaptura.h"
+#include "till/returns/FrmPsEstNotaDebitoFactura.h"
+#include "till/returns/NotaDebito.h"
+#include "till/core/UntPsEstFunciones.h"
 
 #include "common/forms/DBLista.h"
 #include "common/forms/UntFechasQuorvi.h"

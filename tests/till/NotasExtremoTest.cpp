@@ -4,14 +4,14 @@
 // the refund split, numbers the note and saves it, the note is stamped at
 // the loopback fake provider and printed to a fake printer; then what the
 // save left in the station file, yesterday's file and the store.
-#include "till/FrmPsEstCaptura.h"
+#include "till/capture/FrmPsEstCaptura.h"
 
-#include "till/FrmPsEstDevFacturas.h"
-#include "till/FrmPsEstDevolucion.h"
-#include "till/FrmPsEstDevolucionParcial.h"
-#include "till/TimbradoFE.h"
-#include "till/UntPsEstFunciones.h"
-#include "till/VisorBascula.h"
+#include "till/returns/FrmPsEstDevFacturas.h"
+#include "till/returns/FrmPsEstDevolucion.h"
+#include "till/returns/FrmPsEstDevolucionParcial.h"
+#include "till/einvoice/TimbradoFE.h"
+#include "till/core/UntPsEstFunciones.h"
+#include "till/capture/VisorBascula.h"
 
 #include "common/FncQuorvi.h"
 #include "common/RutasRegistro.h"

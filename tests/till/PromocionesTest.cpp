@@ -1,7 +1,7 @@
 // Promotions on a started till (weekdays, hours, kinds, discount rule,
 // customers), the lot discount, loyalty points, the donation and the
 // foundation record.
-#include "till/Promociones.h"
+#include "till/capture/Promociones.h"
 
 #include "tests/till/Lineas.h"
 

@@ -3,9 +3,9 @@
 // (the station file) and of the common database with the rows of
 // datos/fe_estacion.sql and datos/fe_comun.sql, their two transactions, a
 // build state, and small helpers (day numbers, exact amounts, scripts).
-#include "till/AtributosFE.h"
-#include "till/ConfiguracionFE.h"
-#include "till/GeneradorXmlFE.h"
+#include "till/einvoice/AtributosFE.h"
+#include "till/einvoice/ConfiguracionFE.h"
+#include "till/einvoice/GeneradorXmlFE.h"
 
 #include "common/ClientDataSet.h"
 #include "common/FncQuorvi.h"

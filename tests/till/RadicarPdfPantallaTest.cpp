@@ -3,8 +3,8 @@
 // folder, filed with the loopback fake provider under the identifier without
 // blanks, read back with pdfinfo and pdfimages from what the provider got,
 // then deleted, and the log line appended.
-#include "till/DatosImpresionCaja.h"
-#include "till/FrmPsEstCaptura.h"
+#include "till/printing/DatosImpresionCaja.h"
+#include "till/capture/FrmPsEstCaptura.h"
 
 #include "tests/support/EntornoQt.h"
 #include "tests/till/TimbradoPrueba.h"

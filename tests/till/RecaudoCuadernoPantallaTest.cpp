@@ -1,8 +1,8 @@
 // The notebook payment and the collection screens offscreen on a copy of
 // the shared store (embedded engine), driven from the keyboard as the back
 // office opens them; message boxes answered by script.
-#include "till/FrmPsEstCuadernoAbono.h"
-#include "till/FrmPsEstRecaudoCartera.h"
+#include "till/receivables/FrmPsEstCuadernoAbono.h"
+#include "till/receivables/FrmPsEstRecaudoCartera.h"
 
 #include "common/forms/EdicionNumerica.h"
 #include "platform/Reloj.h"

@@ -3,10 +3,10 @@
 // counter, the rows each save writes, the refusals that write nothing, the
 // instalment rows and their editing rules; then, on the loopback server, a
 // till's save over the store and station databases that fails half way.
-#include "till/ClientesCaja.h"
-#include "till/CuadernoAbono.h"
-#include "till/RecaudoCartera.h"
-#include "till/ReciboCaja.h"
+#include "till/core/ClientesCaja.h"
+#include "till/receivables/CuadernoAbono.h"
+#include "till/receivables/RecaudoCartera.h"
+#include "till/tender/ReciboCaja.h"
 
 #include "platform/FirebirdComprobaciones.h"
 #include "platform/Reloj.h"

@@ -1,5 +1,5 @@
 // The values a till keeps in its registry key.
-#include "till/RegistroCaja.h"
+#include "till/core/RegistroCaja.h"
 
 #include "common/ClavesRegistro.h"
 #include "platform/Registro.h"

@@ -1,9 +1,9 @@
 // The refund split of a return or adjustment note over the capture's master
 // row (TRepartoDevolucion): which splits each kind of return accepts, what
 // goes against the credit, and what code 15 fills in.
-#include "till/DevolucionFacturas.h"
+#include "till/returns/DevolucionFacturas.h"
 
-#include "till/UntPsEstDMPrincipal.h"
+#include "till/core/UntPsEstDMPrincipal.h"
 
 #include <gtest/gtest.h>
 

@@ -4,20 +4,20 @@
 // opening by customer and sale, the payment keys, the split of a card amount,
 // the cancel, the blink, and the acceptance with its caps, stock check,
 // clean-up, payment text and save.
-#include "till/FrmPsEstResumenFinal.h"
+#include "till/tender/FrmPsEstResumenFinal.h"
 
-#include "till/Descuentos.h"
-#include "till/EntradaLinea.h"
-#include "till/FrmPsEstAbonoParcial.h"
-#include "till/FrmPsEstAutorizacionAdmin.h"
-#include "till/FrmPsEstCaptura.h"
-#include "till/FrmPsEstConfiguracionTeclas.h"
-#include "till/FrmPsEstDatosAdicionalesPrincipal.h"
-#include "till/FrmPsEstRetiroParcial.h"
-#include "till/FrmPsEstSinExistencia.h"
-#include "till/IngresoCaja.h"
-#include "till/ResumenFinal.h"
-#include "till/UntPsEstFunciones.h"
+#include "till/capture/Descuentos.h"
+#include "till/capture/EntradaLinea.h"
+#include "till/shift/FrmPsEstAbonoParcial.h"
+#include "till/core/FrmPsEstAutorizacionAdmin.h"
+#include "till/capture/FrmPsEstCaptura.h"
+#include "till/capture/FrmPsEstConfiguracionTeclas.h"
+#include "till/tender/FrmPsEstDatosAdicionalesPrincipal.h"
+#include "till/shift/FrmPsEstRetiroParcial.h"
+#include "till/tender/FrmPsEstSinExistencia.h"
+#include "till/login/IngresoCaja.h"
+#include "till/tender/ResumenFinal.h"
+#include "till/core/UntPsEstFunciones.h"
 
 #include "common/FncQuorvi.h"
 #include "common/forms/EdicionNumerica.h"

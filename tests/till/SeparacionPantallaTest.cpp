@@ -2,10 +2,10 @@
 // started till (embedded engine): the refusal on a till connected by file,
 // the search's messages, the popup's refusals and the advance screen it
 // opens with the layaway's lines.
-#include "till/FrmPsEstCaptura.h"
-#include "till/FrmPsEstLstSeparacion.h"
-#include "till/FrmPsEstSeparacion.h"
-#include "till/RegistroCaja.h"
+#include "till/capture/FrmPsEstCaptura.h"
+#include "till/documents/FrmPsEstLstSeparacion.h"
+#include "till/documents/FrmPsEstSeparacion.h"
+#include "till/core/RegistroCaja.h"
 
 #include "tests/support/EntornoQt.h"
 #include "tests/till/CajaPrueba.h"

@@ -3,10 +3,10 @@
 // the shared "RC" counter, the receipt's balance, the invoicing of the
 // fully paid lines into a sale; then, on the loopback server, an advance
 // whose station rows fail after the store's.
-#include "till/CapturaVenta.h"
-#include "till/RecaudoCartera.h"
-#include "till/ReciboCaja.h"
-#include "till/Separacion.h"
+#include "till/core/CapturaVenta.h"
+#include "till/receivables/RecaudoCartera.h"
+#include "till/tender/ReciboCaja.h"
+#include "till/documents/Separacion.h"
 
 #include "platform/Reloj.h"
 #include "tests/printing/FormatosPrueba.h"

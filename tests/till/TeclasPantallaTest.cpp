@@ -3,11 +3,11 @@
 // codes through the dispatcher and the grid's keys, the option groups, the
 // document-type switches and the electronic-document settings of the open
 // document.
-#include "till/DocumentoCaptura.h"
-#include "till/FrmPsEstCaptura.h"
-#include "till/IngresoCaja.h"
-#include "till/RegistroCaja.h"
-#include "till/UntPsEstFunciones.h"
+#include "till/capture/DocumentoCaptura.h"
+#include "till/capture/FrmPsEstCaptura.h"
+#include "till/login/IngresoCaja.h"
+#include "till/core/RegistroCaja.h"
+#include "till/core/UntPsEstFunciones.h"
 
 #include "common/forms/DBCaptura.h"
 #include "platform/Reloj.h"

@@ -3,10 +3,10 @@
 // the PDF filing and the Base64 decoder.
 #include "tests/till/PruebaFE.h"
 #include "tests/relay/ProveedorFalso.h"
-#include "till/GeneradorXmlFE.h"
-#include "till/LectoresTimbreFE.h"
-#include "till/ServicioFE.h"
-#include "till/TimbradoFE.h"
+#include "till/einvoice/GeneradorXmlFE.h"
+#include "till/einvoice/LectoresTimbreFE.h"
+#include "till/einvoice/ServicioFE.h"
+#include "till/einvoice/TimbradoFE.h"
 
 #include "common/ClavesRegistro.h"
 #include "platform/Registro.h"

@@ -11,8 +11,8 @@
 #include "common/FncQuorvi.h"
 #include "common/UtilidadesBaseDatos.h"
 #include "platform/Registro.h"
-#include "till/ConfiguracionFE.h"
-#include "till/ServicioFE.h"
+#include "till/einvoice/ConfiguracionFE.h"
+#include "till/einvoice/ServicioFE.h"
 
 namespace prueba {
 

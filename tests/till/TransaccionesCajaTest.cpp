@@ -1,6 +1,6 @@
 // The transaction pairs on the started data module's station transaction.
-#include "till/TransaccionesCaja.h"
-#include "till/UntPsEstDMPrincipal.h"
+#include "till/core/TransaccionesCaja.h"
+#include "till/core/UntPsEstDMPrincipal.h"
 
 #include "platform/Reloj.h"
 #include "tests/support/BasesCompartidas.h"

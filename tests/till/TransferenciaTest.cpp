@@ -8,12 +8,12 @@
 #include "tests/support/EntornoQt.h"
 #include "tests/support/ServiciosPrueba.h"
 #include "tests/support/TestSupport.h"
-#include "till/ActualizacionCatalogos.h"
-#include "till/ColumnasTransferencia.h"
-#include "till/FrmPsEstActualizaDatos.h"
-#include "till/TablasTransferencia.h"
-#include "till/TransferenciaVenta.h"
-#include "till/TransferirTabla.h"
+#include "till/transfer/ActualizacionCatalogos.h"
+#include "till/transfer/ColumnasTransferencia.h"
+#include "till/transfer/FrmPsEstActualizaDatos.h"
+#include "till/transfer/TablasTransferencia.h"
+#include "till/transfer/TransferenciaVenta.h"
+#include "till/transfer/TransferirTabla.h"
 
 #include <QDeadlineTimer>
 #include <QFile>

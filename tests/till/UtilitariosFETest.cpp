@@ -3,11 +3,11 @@
 // documents, the gift repairs, the documents without customer, the
 // connection data and options item 15 of the capture screen; last, the
 // catalog refills through the loopback server.
-#include "till/FrmPsEstCaptura.h"
-#include "till/FrmPsEstDatosConexion.h"
-#include "till/FrmPsEstDocumentosSinCliente.h"
-#include "till/FrmPsEstUtilitariosFE.h"
-#include "till/UtilitariosFE.h"
+#include "till/capture/FrmPsEstCaptura.h"
+#include "till/einvoice/FrmPsEstDatosConexion.h"
+#include "till/einvoice/FrmPsEstDocumentosSinCliente.h"
+#include "till/einvoice/FrmPsEstUtilitariosFE.h"
+#include "till/einvoice/UtilitariosFE.h"
 
 #include "common/FncQuorvi.h"
 #include "common/UtilidadesBaseDatos.h"

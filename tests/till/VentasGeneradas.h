@@ -5,11 +5,11 @@
 // and a credit card, filled into the capture's sets as the capture screen
 // leaves them for the tender.
 #include "platform/Reloj.h"
-#include "till/CapturaVenta.h"
-#include "till/GrabacionDocumento.h"
-#include "till/IngresoCaja.h"
-#include "till/UntPsEstDMPrincipal.h"
-#include "till/UntPsEstFunciones.h"
+#include "till/core/CapturaVenta.h"
+#include "till/tender/GrabacionDocumento.h"
+#include "till/login/IngresoCaja.h"
+#include "till/core/UntPsEstDMPrincipal.h"
+#include "till/core/UntPsEstFunciones.h"
 
 #include <QRandomGenerator>
 

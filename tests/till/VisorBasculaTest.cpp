@@ -3,9 +3,9 @@
 // parameter strings, the command-set and plain writes, and the display
 // switched off after a failed write; the scale's reading against a fake
 // scale answering from the other end.
-#include "till/VisorBascula.h"
+#include "till/capture/VisorBascula.h"
 
-#include "till/EntradaLinea.h"
+#include "till/capture/EntradaLinea.h"
 
 #include "common/FncQuorvi.h"
 #include "platform/PuertoSerie.h"
