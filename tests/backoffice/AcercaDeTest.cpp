@@ -1,9 +1,9 @@
 // The about box on a copy of the shared seeded store: the program's version,
 // the change number read afresh from VERSION, the licensed store and NIT.
 // With QUORVI_CAPTURA set (under xvfb-run) the shown box is saved there.
-#include "backoffice/forms/UntPsAcercaDe.h"
+#include "backoffice/core/UntPsAcercaDe.h"
 
-#include "backoffice/UntPsDmglobal.h"
+#include "backoffice/core/UntPsDmglobal.h"
 #include "platform/Firebird.h"
 #include "tests/support/BasesCompartidas.h"
 #include "tests/support/EntornoQt.h"

@@ -1,12 +1,12 @@
 // The store screen and the consecutive-numbers dialog on copies of the shared
 // install: the numbering groups and their prefix matrix, the counter rules,
 // and the screens offscreen through the menu (option 4231).
-#include "backoffice/Almacenes.h"
-#include "backoffice/Consecutivos.h"
-#include "backoffice/UntPsDmglobal.h"
-#include "backoffice/forms/UntPsCartillaAlmacenes.h"
-#include "backoffice/forms/UntPsMantenimientoConsecutivos.h"
-#include "backoffice/forms/UntPsPrincipal.h"
+#include "backoffice/catalogs/Almacenes.h"
+#include "backoffice/catalogs/Consecutivos.h"
+#include "backoffice/core/UntPsDmglobal.h"
+#include "backoffice/catalogs/UntPsCartillaAlmacenes.h"
+#include "backoffice/catalogs/UntPsMantenimientoConsecutivos.h"
+#include "backoffice/core/UntPsPrincipal.h"
 #include "common/FncQuorvi.h"
 #include "platform/Mensajes.h"
 #include "tests/backoffice/MarcoPrueba.h"

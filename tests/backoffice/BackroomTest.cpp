@@ -2,7 +2,7 @@
 // of the test's own: one copy per machine, the running copy brought to the
 // front by a second start, and the end when the install is missing. Boxes
 // are answered unattended (QUORVI_MENSAJES).
-#include "backoffice/UntPsDmglobal.h"
+#include "backoffice/core/UntPsDmglobal.h"
 
 #include "common/ClavesRegistro.h"
 #include "platform/Registro.h"

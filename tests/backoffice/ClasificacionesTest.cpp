@@ -2,11 +2,11 @@
 // codes, the inventory accounts per document type on a copy of the shared
 // store, and the code-structure and classifications screens offscreen on
 // copies of the shared install.
-#include "backoffice/Clasificaciones.h"
-#include "backoffice/UntPsDmglobal.h"
-#include "backoffice/forms/DespachoPantallas.h"
-#include "backoffice/forms/UntPsCartillaClasificacion.h"
-#include "backoffice/forms/UntPsEstructuraClasificacion.h"
+#include "backoffice/catalogs/Clasificaciones.h"
+#include "backoffice/core/UntPsDmglobal.h"
+#include "backoffice/core/DespachoPantallas.h"
+#include "backoffice/catalogs/UntPsCartillaClasificacion.h"
+#include "backoffice/catalogs/UntPsEstructuraClasificacion.h"
 #include "common/FncQuorvi.h"
 #include "common/forms/DBCaptura.h"
 #include "platform/Mensajes.h"

@@ -3,12 +3,12 @@
 // identification's rules, the movement guards, the e-invoicing data, the
 // photo, and the buyer lookup through the built DocRelay against the
 // loopback fake provider.
-#include "backoffice/Clientes.h"
-#include "backoffice/UntPsDmglobal.h"
-#include "backoffice/forms/UntPsCartillaClientes.h"
-#include "backoffice/forms/UntPsCartillaEntidades.h"
-#include "backoffice/forms/UntPsCartillaProveedores.h"
-#include "backoffice/forms/UntPsPrincipal.h"
+#include "backoffice/catalogs/Clientes.h"
+#include "backoffice/core/UntPsDmglobal.h"
+#include "backoffice/catalogs/UntPsCartillaClientes.h"
+#include "backoffice/catalogs/UntPsCartillaEntidades.h"
+#include "backoffice/catalogs/UntPsCartillaProveedores.h"
+#include "backoffice/core/UntPsPrincipal.h"
 #include "common/RutasRegistro.h"
 #include "common/UtilidadesBaseDatos.h"
 #include "common/forms/FrmPsCodeResponsibility.h"

@@ -3,11 +3,11 @@
 // function keys (5239), the discount rule (5248) and the print variables'
 // formats (5242), printed through the layout renderer to a PDF read back
 // with pdftotext.
-#include "backoffice/ConfiguracionCaja.h"
-#include "backoffice/forms/UntCreaFormatoVariables.h"
-#include "backoffice/forms/UntPsConfiguracionPantalla.h"
-#include "backoffice/forms/UntPsConfiguraTeclas.h"
-#include "backoffice/forms/UntPsReglasDescuento.h"
+#include "backoffice/catalogs/ConfiguracionCaja.h"
+#include "backoffice/catalogs/UntCreaFormatoVariables.h"
+#include "backoffice/catalogs/UntPsConfiguracionPantalla.h"
+#include "backoffice/catalogs/UntPsConfiguraTeclas.h"
+#include "backoffice/catalogs/UntPsReglasDescuento.h"
 #include "printing/Colores.h"
 #include "printing/PaginasImpresas.h"
 #include "printing/UntPsPreviewInformes.h"

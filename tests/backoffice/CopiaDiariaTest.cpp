@@ -3,7 +3,7 @@
 // opens and answers, one archive per day, an older archive of the same name
 // replaced, the folder's message, a failure that leaves nothing, and a
 // database on another machine.
-#include "backoffice/CopiaDiaria.h"
+#include "backoffice/core/CopiaDiaria.h"
 
 #include "common/RutasRegistro.h"
 #include "database/UntQuorvi_FB_Utilidades.h"

@@ -1,8 +1,8 @@
 // Two back-office clients on one store through the loopback server, each
 // with its own global data module: the codes they take at once, and a row one
 // of them holds.
-#include "backoffice/TransaccionPantalla.h"
-#include "backoffice/UntPsDmglobal.h"
+#include "backoffice/core/TransaccionPantalla.h"
+#include "backoffice/core/UntPsDmglobal.h"
 
 #include "database/UntQuorvi_FB_Utilidades.h"
 #include "platform/FirebirdComprobaciones.h"

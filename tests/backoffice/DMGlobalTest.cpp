@@ -1,8 +1,8 @@
 // The back office's global data module on a copy of the shared install:
 // its creation, the rules of new rows, the translated post errors, the users'
 // passwords, its small services and the screens' own transactions.
-#include "backoffice/TransaccionPantalla.h"
-#include "backoffice/UntPsDmglobal.h"
+#include "backoffice/core/TransaccionPantalla.h"
+#include "backoffice/core/UntPsDmglobal.h"
 
 #include "common/ClavesRegistro.h"
 #include "common/FncQuorvi.h"

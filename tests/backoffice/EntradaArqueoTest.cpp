@@ -2,9 +2,9 @@
 // 5237) on a copy of the shared install (embedded engine): the old open
 // shifts made pending, the list, a saved audit closing its shift, a
 // suspended shift's question.
-#include "backoffice/ArqueoTurnos.h"
-#include "backoffice/UntPsDmglobal.h"
-#include "backoffice/forms/UntPsEntradaArqueoCaja.h"
+#include "backoffice/shifts/ArqueoTurnos.h"
+#include "backoffice/core/UntPsDmglobal.h"
+#include "backoffice/shifts/UntPsEntradaArqueoCaja.h"
 #include "common/FncQuorvi.h"
 #include "platform/Mensajes.h"
 #include "platform/Reloj.h"

@@ -1,7 +1,7 @@
 // The shared grid styles: every sheet names styles that exist, and a sheet
 // put on a Qt grid gives it its colours and title font.
-#include "backoffice/EstilosGrid.h"
-#include "backoffice/forms/EstilosGridQt.h"
+#include "backoffice/core/EstilosGrid.h"
+#include "backoffice/core/EstilosGridQt.h"
 
 #include "common/ClientDataSet.h"
 #include "common/ModeloDataSet.h"

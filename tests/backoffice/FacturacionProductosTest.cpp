@@ -1,8 +1,8 @@
 // The products list's bulk change of the e-invoicing data, offscreen through
 // the menu on copies of the shared install.
-#include "backoffice/FacturacionProductos.h"
-#include "backoffice/forms/UntPsCartillaProductos.h"
-#include "backoffice/forms/UntPsEInvoicingProductModifyData.h"
+#include "backoffice/catalogs/FacturacionProductos.h"
+#include "backoffice/catalogs/UntPsCartillaProductos.h"
+#include "backoffice/catalogs/UntPsEInvoicingProductModifyData.h"
 #include "common/forms/UntQvcxDBTreeList.h"
 #include "tests/backoffice/MarcoPrueba.h"
 #include "tests/support/EntornoQt.h"

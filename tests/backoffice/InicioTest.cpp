@@ -2,10 +2,10 @@
 // the name and password checks with their limits, the login's steps (change
 // run, inventary year, store check), the menu seed, the closing rules, the
 // running copy's message and the tools.
-#include "backoffice/IngresoUsuario.h"
-#include "backoffice/UntPsDmglobal.h"
-#include "backoffice/forms/UntPsInicio.h"
-#include "backoffice/forms/UntPsPrincipal.h"
+#include "backoffice/core/IngresoUsuario.h"
+#include "backoffice/core/UntPsDmglobal.h"
+#include "backoffice/core/UntPsInicio.h"
+#include "backoffice/core/UntPsPrincipal.h"
 
 #include "common/ClavesRegistro.h"
 #include "common/FncQuorvi.h"

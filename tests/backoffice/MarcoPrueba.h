@@ -1,11 +1,11 @@
 #pragma once
 // The back office's frame as its window tests start it, and the base of the
 // window tests on a copy of the shared install.
-#include "backoffice/IngresoUsuario.h"
-#include "backoffice/MenuPrincipal.h"
-#include "backoffice/UntPsDmglobal.h"
-#include "backoffice/forms/UntPsInicio.h"
-#include "backoffice/forms/UntPsPrincipal.h"
+#include "backoffice/core/IngresoUsuario.h"
+#include "backoffice/core/MenuPrincipal.h"
+#include "backoffice/core/UntPsDmglobal.h"
+#include "backoffice/core/UntPsInicio.h"
+#include "backoffice/core/UntPsPrincipal.h"
 #include "common/forms/cxMaDBComboBox.h"
 #include "platform/Mensajes.h"
 #include "tests/support/BasesCompartidas.h"

@@ -1,8 +1,8 @@
 // Price maintenance: the statements of the mass changes as a table, and the
 // grids and their dialogs offscreen through the menu on copies of the shared
 // install.
-#include "backoffice/Precios.h"
-#include "backoffice/forms/UntPsMantenimientoPrecios.h"
+#include "backoffice/prices/Precios.h"
+#include "backoffice/prices/UntPsMantenimientoPrecios.h"
 #include "common/forms/UntQvcxDBTreeList.h"
 #include "tests/backoffice/MarcoPrueba.h"
 #include "tests/support/EntornoQt.h"

@@ -2,14 +2,14 @@
 // the user's menu tree under the module buttons, the dispatcher's table of
 // screens, the repairs before a screen opens, the layouts' generator, the
 // daily copy made at login, and the logout.
-#include "backoffice/CopiaDiaria.h"
-#include "backoffice/IngresoUsuario.h"
-#include "backoffice/MenuPrincipal.h"
-#include "backoffice/Promociones.h"
-#include "backoffice/UntPsDmglobal.h"
-#include "backoffice/forms/DespachoPantallas.h"
-#include "backoffice/forms/UntPsInicio.h"
-#include "backoffice/forms/UntPsPrincipal.h"
+#include "backoffice/core/CopiaDiaria.h"
+#include "backoffice/core/IngresoUsuario.h"
+#include "backoffice/core/MenuPrincipal.h"
+#include "backoffice/catalogs/Promociones.h"
+#include "backoffice/core/UntPsDmglobal.h"
+#include "backoffice/core/DespachoPantallas.h"
+#include "backoffice/core/UntPsInicio.h"
+#include "backoffice/core/UntPsPrincipal.h"
 #include "common/FncQuorvi.h"
 #include "platform/Mensajes.h"
 #include "platform/Reloj.h"

@@ -2,12 +2,12 @@
 // list, the six-sheet detail, the kit inputs and their picker offscreen
 // through the menu on copies of the shared install; two creations at once
 // through the loopback server.
-#include "backoffice/Productos.h"
-#include "backoffice/UntPsDmglobal.h"
-#include "backoffice/forms/DespachoPantallas.h"
-#include "backoffice/forms/UntPsCartillaProductos.h"
-#include "backoffice/forms/UntPsCartillaServicios.h"
-#include "backoffice/forms/UntPsPrincipal.h"
+#include "backoffice/catalogs/Productos.h"
+#include "backoffice/core/UntPsDmglobal.h"
+#include "backoffice/core/DespachoPantallas.h"
+#include "backoffice/catalogs/UntPsCartillaProductos.h"
+#include "backoffice/catalogs/UntPsCartillaServicios.h"
+#include "backoffice/core/UntPsPrincipal.h"
 #include "common/FncQuorvi.h"
 #include "common/forms/DBLista.h"
 #include "common/forms/cxMaDBComboBox.h"

@@ -2,8 +2,8 @@
 // shared install: the gift, the kind's editors, the items dragged in from
 // the picker, the item kinds stored on "Aceptar", "Cancelar" and the
 // weekdays as the till reads them.
-#include "backoffice/Promociones.h"
-#include "backoffice/forms/UntPsCartillaPromociones.h"
+#include "backoffice/catalogs/Promociones.h"
+#include "backoffice/catalogs/UntPsCartillaPromociones.h"
 #include "common/forms/DBLista.h"
 #include "platform/Reloj.h"
 #include "tests/backoffice/MarcoPrueba.h"

@@ -2,9 +2,9 @@
 // the next code, the open-shift and negative-stock tests on a copy of the
 // shared store, the start of an edit, a form's method by name, the combo's
 // drawing and the label's entry events.
-#include "backoffice/RutinasCartilla.h"
-#include "backoffice/UntPsDmglobal.h"
-#include "backoffice/forms/UntComponentesQuorvi.h"
+#include "backoffice/core/RutinasCartilla.h"
+#include "backoffice/core/UntPsDmglobal.h"
+#include "backoffice/core/UntComponentesQuorvi.h"
 #include "common/ClientDataSet.h"
 #include "common/FncQuorvi.h"
 #include "common/forms/QvLabel.h"

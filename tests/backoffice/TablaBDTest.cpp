@@ -1,7 +1,7 @@
 // The database-bound table: fields from the engine's description, the rows
 // written by key (or by RDB$DB_KEY), what triggers leave read back, the item
 // model over it, and the errors of a write.
-#include "backoffice/TablaBD.h"
+#include "backoffice/core/TablaBD.h"
 
 #include "common/ModeloDataSet.h"
 #include "platform/Firebird.h"

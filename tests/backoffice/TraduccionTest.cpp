@@ -1,6 +1,6 @@
 // The Spanish texts of the library parts: the replacement table and Qt's
 // own translation.
-#include "backoffice/UntPsTraduccion.h"
+#include "backoffice/core/UntPsTraduccion.h"
 
 #include "tests/support/EntornoQt.h"
 

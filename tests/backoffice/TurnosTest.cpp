@@ -2,13 +2,13 @@
 // main menu on copies of the shared install (embedded engine): the hour
 // check, the delete guard, the 12-hour lists, the drops onto the chart and
 // what they program, and "Borrar nodo" by the node's level.
-#include "backoffice/MenuPrincipal.h"
-#include "backoffice/Turnos.h"
-#include "backoffice/UntPsDmglobal.h"
-#include "backoffice/IngresoUsuario.h"
-#include "backoffice/forms/UntPsCartillaTurnos.h"
-#include "backoffice/forms/UntPsPrincipal.h"
-#include "backoffice/forms/UntPsProgramacionTurnos.h"
+#include "backoffice/core/MenuPrincipal.h"
+#include "backoffice/shifts/Turnos.h"
+#include "backoffice/core/UntPsDmglobal.h"
+#include "backoffice/core/IngresoUsuario.h"
+#include "backoffice/shifts/UntPsCartillaTurnos.h"
+#include "backoffice/core/UntPsPrincipal.h"
+#include "backoffice/shifts/UntPsProgramacionTurnos.h"
 #include "platform/Mensajes.h"
 #include "tests/backoffice/MarcoPrueba.h"
 #include "tests/support/EntornoQt.h"

@@ -1,9 +1,9 @@
 // Saved grid views offscreen, with the files folder in the test's own
 // folder: the file names and the listing, the dialog's buttons and its name
 // prompt, the saved file against its golden copy, the default layout.
-#include "backoffice/VistasGuardadas.h"
-#include "backoffice/forms/UntConfiguracion.h"
-#include "backoffice/forms/UntGuardar.h"
+#include "backoffice/core/VistasGuardadas.h"
+#include "backoffice/core/UntConfiguracion.h"
+#include "backoffice/core/UntGuardar.h"
 
 #include "common/ClavesRegistro.h"
 #include "common/ClientDataSet.h"
