@@ -22,7 +22,7 @@
 
 #include "bench/CajaBench.h"
 #include "bench/TiendaBench.h"
-#include "common/forms/DBCaptura.h"
+#include "common/DBCaptura.h"
 #include "tests/till/CajaPrueba.h"
 
 #include <QApplication>

@@ -32,7 +32,7 @@
 #include "backoffice/core/RutinasCartilla.h"
 #include "backoffice/core/TransaccionPantalla.h"
 #include "common/ModeloDataSet.h"
-#include "common/forms/EnlaceEditores.h"
+#include "common/EnlaceEditores.h"
 
 #include <QElapsedTimer>
 #include <QPointer>

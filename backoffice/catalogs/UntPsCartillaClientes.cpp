@@ -4,7 +4,7 @@
 #include "backoffice/core/UntComponentesQuorvi.h"
 #include "common/FncQuorvi.h"
 #include "common/RutasRegistro.h"
-#include "common/forms/FrmPsCodeResponsibility.h"
+#include "common/FrmPsCodeResponsibility.h"
 #include "platform/Rutas.h"
 #include "till/lists/LstClientes.h"
 #include "ui_UntPsDetalleCartillaClientes.h"

@@ -7,7 +7,7 @@
 #include "backoffice/catalogs/UntPsEInvoicingProductModifyData.h"
 #include "common/FncQuorvi.h"
 #include "common/Formatos.h"
-#include "common/forms/DBLista.h"
+#include "common/DBLista.h"
 #include "ui_UntPsDetalleCartillaProductos.h"
 #include "ui_UntPsLstProductosKit.h"
 

@@ -2,7 +2,7 @@
 
 #include "backoffice/core/UntComponentesQuorvi.h"
 #include "common/FncQuorvi.h"
-#include "common/forms/DBLista.h"
+#include "common/DBLista.h"
 #include "ui_UntPsAplicarPromocion.h"
 #include "ui_UntPsDetalleCartillaPromociones.h"
 

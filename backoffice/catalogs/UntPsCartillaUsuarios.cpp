@@ -2,7 +2,7 @@
 
 #include "backoffice/catalogs/PermisosUsuario.h"
 #include "common/FncQuorvi.h"
-#include "common/forms/UntQvcxDBTreeList.h"
+#include "common/UntQvcxDBTreeList.h"
 #include "ui_UntPsDetalleCartillaUsuarios.h"
 
 #include <QEvent>

@@ -2,8 +2,8 @@
 
 #include "backoffice/core/UntPsDmglobal.h"
 #include "common/FncQuorvi.h"
-#include "common/forms/EstilosEtiqueta.h"
-#include "common/forms/UntQvcxDBTreeList.h"
+#include "common/EstilosEtiqueta.h"
+#include "common/UntQvcxDBTreeList.h"
 #include "ui_UntPsEInvoicingProductModifyData.h"
 
 #include <QApplication>

@@ -3,7 +3,7 @@
 #include "backoffice/core/MenuPrincipal.h"
 #include "backoffice/core/EstilosGridQt.h"
 #include "common/FncQuorvi.h"
-#include "common/forms/DBCaptura.h"
+#include "common/DBCaptura.h"
 #include "ui_UntPsEstructuraClasificacion.h"
 
 #include <QMdiSubWindow>

@@ -21,7 +21,7 @@
 //
 // The window has no border icons, is centred on its parent and frees itself
 // when it closes; Enter in the three editors acts as Tab.
-#include "common/forms/EnlaceEditores.h"
+#include "common/EnlaceEditores.h"
 #include "platform/Firebird.h"
 
 #include <QDialog>

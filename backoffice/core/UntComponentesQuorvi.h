@@ -11,7 +11,7 @@
 #include "backoffice/core/RutinasCartilla.h"
 #include "backoffice/core/TablaBD.h"
 #include "backoffice/core/TransaccionPantalla.h"
-#include "common/forms/cxMaDBComboBox.h"
+#include "common/cxMaDBComboBox.h"
 
 #include <QComboBox>
 #include <QStringList>

@@ -11,7 +11,7 @@
 #include "backoffice/catalogs/UntPsCartillaUsuarios.h"
 #include "backoffice/core/UntPsInicio.h"
 #include "backoffice/core/UntPsPrincipal.h"
-#include "common/forms/UntQvcxDBTreeList.h"
+#include "common/UntQvcxDBTreeList.h"
 #include "common/FncQuorvi.h"
 #include "database/UntQuorvi_FB_Utilidades.h"
 #include "platform/Mensajes.h"

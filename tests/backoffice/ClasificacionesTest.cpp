@@ -8,7 +8,7 @@
 #include "backoffice/catalogs/UntPsCartillaClasificacion.h"
 #include "backoffice/catalogs/UntPsEstructuraClasificacion.h"
 #include "common/FncQuorvi.h"
-#include "common/forms/DBCaptura.h"
+#include "common/DBCaptura.h"
 #include "platform/Mensajes.h"
 #include "tests/backoffice/MarcoPrueba.h"
 #include "tests/support/BasesCompartidas.h"

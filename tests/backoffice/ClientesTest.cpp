@@ -11,7 +11,7 @@
 #include "backoffice/core/UntPsPrincipal.h"
 #include "common/RutasRegistro.h"
 #include "common/UtilidadesBaseDatos.h"
-#include "common/forms/FrmPsCodeResponsibility.h"
+#include "common/FrmPsCodeResponsibility.h"
 #include "platform/Mensajes.h"
 #include "platform/Rutas.h"
 #include "tests/backoffice/MarcoPrueba.h"

@@ -3,7 +3,7 @@
 #include "backoffice/catalogs/FacturacionProductos.h"
 #include "backoffice/catalogs/UntPsCartillaProductos.h"
 #include "backoffice/catalogs/UntPsEInvoicingProductModifyData.h"
-#include "common/forms/UntQvcxDBTreeList.h"
+#include "common/UntQvcxDBTreeList.h"
 #include "tests/backoffice/MarcoPrueba.h"
 #include "tests/support/EntornoQt.h"
 

@@ -6,7 +6,7 @@
 #include "backoffice/core/UntPsDmglobal.h"
 #include "backoffice/core/UntPsInicio.h"
 #include "backoffice/core/UntPsPrincipal.h"
-#include "common/forms/cxMaDBComboBox.h"
+#include "common/cxMaDBComboBox.h"
 #include "platform/Mensajes.h"
 #include "tests/support/BasesCompartidas.h"
 #include "tests/support/TestSupport.h"

@@ -3,7 +3,7 @@
 // install.
 #include "backoffice/prices/Precios.h"
 #include "backoffice/prices/UntPsMantenimientoPrecios.h"
-#include "common/forms/UntQvcxDBTreeList.h"
+#include "common/UntQvcxDBTreeList.h"
 #include "tests/backoffice/MarcoPrueba.h"
 #include "tests/support/EntornoQt.h"
 

@@ -4,7 +4,7 @@
 // weekdays as the till reads them.
 #include "backoffice/catalogs/Promociones.h"
 #include "backoffice/catalogs/UntPsCartillaPromociones.h"
-#include "common/forms/DBLista.h"
+#include "common/DBLista.h"
 #include "platform/Reloj.h"
 #include "tests/backoffice/MarcoPrueba.h"
 #include "tests/support/EntornoQt.h"

@@ -7,7 +7,7 @@
 #include "backoffice/core/UntComponentesQuorvi.h"
 #include "common/ClientDataSet.h"
 #include "common/FncQuorvi.h"
-#include "common/forms/QvLabel.h"
+#include "common/QvLabel.h"
 #include "tests/support/BasesCompartidas.h"
 #include "tests/support/EntornoQt.h"
 #include "tests/support/TestSupport.h"

@@ -1,5 +1,5 @@
 #include "common/ClientDataSet.h"
-#include "common/forms/DBCaptura.h"
+#include "common/DBCaptura.h"
 
 #include "tests/support/EntornoQt.h"
 

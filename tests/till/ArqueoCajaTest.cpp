@@ -5,7 +5,7 @@
 #include "till/shift/ArqueoCaja.h"
 #include "till/shift/UntPsEstArqueoCaja.h"
 
-#include "common/forms/DBCaptura.h"
+#include "common/DBCaptura.h"
 
 #include "common/FncQuorvi.h"
 #include "platform/Mensajes.h"

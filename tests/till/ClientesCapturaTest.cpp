@@ -14,7 +14,7 @@
 #include "till/capture/VisorBascula.h"
 
 #include "common/FncQuorvi.h"
-#include "common/forms/DBCaptura.h"
+#include "common/DBCaptura.h"
 #include "platform/Registro.h"
 #include "platform/Reloj.h"
 #include "tests/support/EntornoQt.h"

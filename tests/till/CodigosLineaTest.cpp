@@ -20,8 +20,8 @@
 #include "till/capture/VisorBascula.h"
 
 #include "common/FncQuorvi.h"
-#include "common/forms/DBCaptura.h"
-#include "common/forms/DBLista.h"
+#include "common/DBCaptura.h"
+#include "common/DBLista.h"
 #include "tests/support/EntornoQt.h"
 #include "tests/support/ServiciosPrueba.h"
 #include "tests/till/ArticulosPrueba.h"

@@ -4,7 +4,7 @@
 
 #include "common/ClientDataSet.h"
 #include "common/ModeloDataSet.h"
-#include "common/forms/DBCaptura.h"
+#include "common/DBCaptura.h"
 #include "tests/support/EntornoQt.h"
 
 #include <gtest/gtest.h>

@@ -16,8 +16,8 @@
 #include "till/core/TeclasFuncion.h"
 
 #include "common/FncQuorvi.h"
-#include "common/forms/DBCaptura.h"
-#include "common/forms/DBLista.h"
+#include "common/DBCaptura.h"
+#include "common/DBLista.h"
 #include "platform/Reloj.h"
 #include "tests/support/EntornoQt.h"
 #include "tests/till/CajaPrueba.h"

@@ -13,7 +13,7 @@
 #include "till/core/UntPsEstFunciones.h"
 
 #include "common/FncQuorvi.h"
-#include "common/forms/EdicionNumerica.h"
+#include "common/EdicionNumerica.h"
 #include "tests/support/EntornoQt.h"
 #include "tests/till/ArticulosPrueba.h"
 

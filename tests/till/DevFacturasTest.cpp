@@ -11,9 +11,9 @@
 #include "common/RutasRegistro.h"
 
 #include "common/FncQuorvi.h"
-#include "common/forms/DBCaptura.h"
-#include "common/forms/DBLista.h"
-#include "common/forms/UntFechasQuorvi.h"
+#include "common/DBCaptura.h"
+#include "common/DBLista.h"
+#include "common/UntFechasQuorvi.h"
 #include "platform/Reloj.h"
 #include "tests/support/EntornoQt.h"
 #include "tests/till/CajaPrueba.h"

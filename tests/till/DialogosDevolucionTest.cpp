@@ -7,9 +7,9 @@
 #include "till/returns/FrmPsEstFechaFacturaDevolucion.h"
 
 #include "common/FncQuorvi.h"
-#include "common/forms/DBCaptura.h"
-#include "common/forms/QvLabel.h"
-#include "common/forms/UntFechasQuorvi.h"
+#include "common/DBCaptura.h"
+#include "common/QvLabel.h"
+#include "common/UntFechasQuorvi.h"
 #include "platform/Reloj.h"
 #include "tests/support/EntornoQt.h"
 #include "tests/support/TestSupport.h"

@@ -15,9 +15,9 @@
 #include "till/core/UntPsEstFunciones.h"
 
 #include "common/FncQuorvi.h"
-#include "common/forms/DBCaptura.h"
-#include "common/forms/EdicionNumerica.h"
-#include "common/forms/UntFechasQuorvi.h"
+#include "common/DBCaptura.h"
+#include "common/EdicionNumerica.h"
+#include "common/UntFechasQuorvi.h"
 #include "platform/Mensajes.h"
 #include "platform/Reloj.h"
 #include "tests/support/EntornoQt.h"

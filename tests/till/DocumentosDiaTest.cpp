@@ -19,8 +19,8 @@
 #include "till/core/UntPsEstFunciones.h"
 
 #include "common/FncQuorvi.h"
-#include "common/forms/DBLista.h"
-#include "common/forms/UntFechasQuorvi.h"
+#include "common/DBLista.h"
+#include "common/UntFechasQuorvi.h"
 #include "database/UntQuorvi_FB_Utilidades.h"
 #include "platform/Reloj.h"
 #include "platform/Registro.h"

@@ -15,7 +15,7 @@
 #include "common/FncQuorvi.h"
 #include "database/UntQuorvi_FB_Utilidades.h"
 #include "platform/Registro.h"
-#include "common/forms/DBCaptura.h"
+#include "common/DBCaptura.h"
 #include "tests/support/EntornoQt.h"
 #include "tests/support/ServiciosPrueba.h"
 #include "tests/support/TestSupport.h"

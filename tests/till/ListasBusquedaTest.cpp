@@ -10,7 +10,7 @@
 #include "till/lists/FrmPsEstVendedores.h"
 #include "till/lists/ListasBusqueda.h"
 
-#include "common/forms/DBLista.h"
+#include "common/DBLista.h"
 #include "platform/Reloj.h"
 #include "tests/support/EntornoQt.h"
 #include "tests/till/ArticulosPrueba.h"

@@ -7,8 +7,8 @@
 #include "till/returns/NotaDebito.h"
 #include "till/core/UntPsEstFunciones.h"
 
-#include "common/forms/DBLista.h"
-#include "common/forms/UntFechasQuorvi.h"
+#include "common/DBLista.h"
+#include "common/UntFechasQuorvi.h"
 #include "platform/Reloj.h"
 #include "tests/support/EntornoQt.h"
 #include "tests/till/CajaPrueba.h"

@@ -15,7 +15,7 @@
 
 #include "common/FncQuorvi.h"
 #include "common/RutasRegistro.h"
-#include "common/forms/DBCaptura.h"
+#include "common/DBCaptura.h"
 #include "platform/Reloj.h"
 #include "platform/Rutas.h"
 #include "printing/ImpresionDocumentos.h"

@@ -4,7 +4,7 @@
 #include "till/receivables/FrmPsEstCuadernoAbono.h"
 #include "till/receivables/FrmPsEstRecaudoCartera.h"
 
-#include "common/forms/EdicionNumerica.h"
+#include "common/EdicionNumerica.h"
 #include "platform/Reloj.h"
 #include "tests/printing/FormatosPrueba.h"
 #include "tests/support/BasesCompartidas.h"

@@ -20,7 +20,7 @@
 #include "till/core/UntPsEstFunciones.h"
 
 #include "common/FncQuorvi.h"
-#include "common/forms/EdicionNumerica.h"
+#include "common/EdicionNumerica.h"
 #include "tests/support/EntornoQt.h"
 #include "tests/printing/ImpresoraFalsa.h"
 #include "tests/support/ProgramasPrueba.h"

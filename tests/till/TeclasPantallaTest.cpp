@@ -9,7 +9,7 @@
 #include "till/core/RegistroCaja.h"
 #include "till/core/UntPsEstFunciones.h"
 
-#include "common/forms/DBCaptura.h"
+#include "common/DBCaptura.h"
 #include "platform/Reloj.h"
 #include "tests/support/EntornoQt.h"
 #include "tests/till/CajaPrueba.h"

@@ -23,8 +23,8 @@
 #include "till/capture/VisorBascula.h"
 
 #include "common/FncQuorvi.h"
-#include "common/forms/DBCaptura.h"
-#include "common/forms/EdicionNumerica.h"
+#include "common/DBCaptura.h"
+#include "common/EdicionNumerica.h"
 #include "platform/Error.h"
 #include "platform/Reloj.h"
 #include "printing/ImpresionDocumentos.h"

@@ -1,7 +1,7 @@
 #include "till/capture/FrmPsEstCalculoEmpaque.h"
 
 #include "common/FncQuorvi.h"
-#include "common/forms/DBCaptura.h"
+#include "common/DBCaptura.h"
 #include "till/core/CapturaVenta.h"
 #include "till/core/ControlesCaja.h"
 #include "till/capture/DialogosLinea.h"

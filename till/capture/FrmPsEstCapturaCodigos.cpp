@@ -10,7 +10,7 @@
 
 #include "common/FncQuorvi.h"
 #include "common/ModeloDataSet.h"
-#include "common/forms/DBCaptura.h"
+#include "common/DBCaptura.h"
 #include "till/capture/CalculoLinea.h"
 #include "till/capture/CodigosLinea.h"
 #include "till/core/ControlesCaja.h"

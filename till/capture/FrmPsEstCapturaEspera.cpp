@@ -8,7 +8,7 @@
 #include "ui_FrmPsEstCaptura.h"
 
 #include "common/FncQuorvi.h"
-#include "common/forms/DBCaptura.h"
+#include "common/DBCaptura.h"
 #include "platform/Error.h"
 #include "till/core/ClientesCaja.h"
 #include "till/capture/EntradaLinea.h"

@@ -20,7 +20,7 @@
 #include "till/core/UntPsEstDMPrincipal.h"
 
 #include "common/FncQuorvi.h"
-#include "common/forms/DBCaptura.h"
+#include "common/DBCaptura.h"
 #include "platform/ParTransaccion.h"
 
 #include <QApplication>

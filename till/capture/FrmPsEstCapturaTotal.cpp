@@ -7,7 +7,7 @@
 #include "ui_FrmPsEstCaptura.h"
 
 #include "common/FncQuorvi.h"
-#include "common/forms/DBCaptura.h"
+#include "common/DBCaptura.h"
 #include "platform/Error.h"
 #include "till/core/ControlesCaja.h"
 #include "till/printing/DatosImpresionCaja.h"

@@ -9,7 +9,7 @@
 #include "ui_FrmPsEstCaptura.h"
 
 #include "common/FncQuorvi.h"
-#include "common/forms/DBCaptura.h"
+#include "common/DBCaptura.h"
 #include "platform/Error.h"
 #include "platform/ParTransaccion.h"
 #include "platform/Procesos.h"

@@ -2,7 +2,7 @@
 
 #include "common/FncQuorvi.h"
 #include "common/Formatos.h"
-#include "common/forms/EdicionNumerica.h"
+#include "common/EdicionNumerica.h"
 #include "platform/Error.h"
 #include "till/core/CapturaVenta.h"
 #include "till/capture/Descuentos.h"

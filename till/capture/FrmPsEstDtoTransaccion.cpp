@@ -1,7 +1,7 @@
 #include "till/capture/FrmPsEstDtoTransaccion.h"
 
 #include "common/FncQuorvi.h"
-#include "common/forms/EdicionNumerica.h"
+#include "common/EdicionNumerica.h"
 #include "platform/Error.h"
 #include "till/core/CapturaVenta.h"
 #include "till/returns/CargaDevolucion.h"

@@ -2,8 +2,8 @@
 
 #include "common/FncQuorvi.h"
 #include "common/ModeloDataSet.h"
-#include "common/forms/DBCaptura.h"
-#include "common/forms/EdicionNumerica.h"
+#include "common/DBCaptura.h"
+#include "common/EdicionNumerica.h"
 #include "platform/TeclasVirtuales.h"
 #include "till/capture/DialogosLinea.h"
 #include "till/login/IngresoCaja.h"

@@ -2,7 +2,7 @@
 
 #include "common/FncQuorvi.h"
 #include "common/ModeloDataSet.h"
-#include "common/forms/DBLista.h"
+#include "common/DBLista.h"
 #include "platform/Error.h"
 #include "platform/Reloj.h"
 #include "till/core/CapturaVenta.h"

@@ -1,7 +1,7 @@
 #include "till/documents/FrmPsEstDocEnEspera.h"
 
 #include "common/FncQuorvi.h"
-#include "common/forms/DBLista.h"
+#include "common/DBLista.h"
 #include "platform/Error.h"
 #include "till/core/CapturaVenta.h"
 #include "till/login/IngresoCaja.h"

@@ -1,8 +1,8 @@
 #include "till/documents/FrmPsEstDocumentosDia.h"
 
 #include "common/FncQuorvi.h"
-#include "common/forms/DBLista.h"
-#include "common/forms/UntFechasQuorvi.h"
+#include "common/DBLista.h"
+#include "common/UntFechasQuorvi.h"
 #include "platform/Error.h"
 #include "platform/Reloj.h"
 #include "setup/FrmPsActualizacion.h"

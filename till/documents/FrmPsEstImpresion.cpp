@@ -1,7 +1,7 @@
 #include "till/documents/FrmPsEstImpresion.h"
 
 #include "common/FncQuorvi.h"
-#include "common/forms/DBLista.h"
+#include "common/DBLista.h"
 #include "till/capture/FrmPsEstCaptura.h"
 
 using datos::TClientDataSet;

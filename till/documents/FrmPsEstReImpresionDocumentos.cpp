@@ -1,7 +1,7 @@
 #include "till/documents/FrmPsEstReImpresionDocumentos.h"
 
 #include "common/FncQuorvi.h"
-#include "common/forms/DBLista.h"
+#include "common/DBLista.h"
 #include "platform/Error.h"
 #include "platform/Reloj.h"
 #include "till/core/CapturaVenta.h"

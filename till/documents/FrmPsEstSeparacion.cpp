@@ -5,7 +5,7 @@
 
 #include "common/FncQuorvi.h"
 #include "common/ModeloDataSet.h"
-#include "common/forms/EdicionNumerica.h"
+#include "common/EdicionNumerica.h"
 #include "platform/Error.h"
 #include "printing/ImpresionDocumentos.h"
 #include "till/receivables/RecaudoCartera.h"

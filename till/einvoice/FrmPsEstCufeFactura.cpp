@@ -1,7 +1,7 @@
 #include "till/einvoice/FrmPsEstCufeFactura.h"
 
 #include "common/FncQuorvi.h"
-#include "common/forms/EstilosEtiqueta.h"
+#include "common/EstilosEtiqueta.h"
 #include "till/core/UntPsEstFunciones.h"
 #include "ui_FrmPsEstCufeFactura.h"
 

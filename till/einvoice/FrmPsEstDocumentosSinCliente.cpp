@@ -1,7 +1,7 @@
 #include "till/einvoice/FrmPsEstDocumentosSinCliente.h"
 
 #include "common/FncQuorvi.h"
-#include "common/forms/DBLista.h"
+#include "common/DBLista.h"
 #include "till/einvoice/UtilitariosFE.h"
 #include "ui_FrmPsEstDocumentosSinCliente.h"
 

@@ -1,8 +1,8 @@
 #include "till/einvoice/FrmPsEstDocumentosSinEnviar.h"
 
 #include "common/FncQuorvi.h"
-#include "common/forms/DBLista.h"
-#include "common/forms/UntFechasQuorvi.h"
+#include "common/DBLista.h"
+#include "common/UntFechasQuorvi.h"
 #include "platform/Error.h"
 #include "till/capture/DocumentoCaptura.h"
 #include "till/capture/FrmPsEstCaptura.h"

@@ -1,8 +1,8 @@
 #include "till/einvoice/FrmPsEstUtilitariosFE.h"
 
 #include "common/FncQuorvi.h"
-#include "common/forms/EstilosEtiqueta.h"
-#include "common/forms/UntFechasQuorvi.h"
+#include "common/EstilosEtiqueta.h"
+#include "common/UntFechasQuorvi.h"
 #include "platform/Error.h"
 #include "platform/Reloj.h"
 #include "till/einvoice/FrmPsEstDatosConexion.h"

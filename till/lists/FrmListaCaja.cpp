@@ -1,6 +1,6 @@
 #include "till/lists/FrmListaCaja.h"
 
-#include "common/forms/DBLista.h"
+#include "common/DBLista.h"
 #include "till/core/ControlesCaja.h"
 
 #include <QKeyEvent>

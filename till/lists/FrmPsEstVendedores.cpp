@@ -1,6 +1,6 @@
 #include "till/lists/FrmPsEstVendedores.h"
 
-#include "common/forms/DBLista.h"
+#include "common/DBLista.h"
 #include "ui_FrmPsEstVendedores.h"
 
 #include <QFileInfo>

@@ -4,7 +4,7 @@
 
 #include "common/FncQuorvi.h"
 #include "common/Formatos.h"
-#include "common/forms/EdicionNumerica.h"
+#include "common/EdicionNumerica.h"
 #include "platform/Error.h"
 #include "platform/ParTransaccion.h"
 #include "platform/TeclasVirtuales.h"

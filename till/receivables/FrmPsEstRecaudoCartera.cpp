@@ -6,7 +6,7 @@
 #include "common/FncQuorvi.h"
 #include "common/Formatos.h"
 #include "common/ModeloDataSet.h"
-#include "common/forms/EdicionNumerica.h"
+#include "common/EdicionNumerica.h"
 #include "platform/Error.h"
 #include "printing/ImpresionDocumentos.h"
 

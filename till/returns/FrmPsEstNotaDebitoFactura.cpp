@@ -5,8 +5,8 @@
 #include "ui_FrmPsEstNotaDebitoFactura.h"
 
 #include "common/FncQuorvi.h"
-#include "common/forms/DBLista.h"
-#include "common/forms/UntFechasQuorvi.h"
+#include "common/DBLista.h"
+#include "common/UntFechasQuorvi.h"
 #include "platform/Error.h"
 #include "platform/Reloj.h"
 #include "setup/FrmPsActualizacion.h"

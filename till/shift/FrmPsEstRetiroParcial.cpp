@@ -3,7 +3,7 @@
 #include "common/FncQuorvi.h"
 #include "common/Formatos.h"
 #include "common/ModeloDataSet.h"
-#include "common/forms/DBCaptura.h"
+#include "common/DBCaptura.h"
 #include "platform/Error.h"
 #include "till/core/ControlesCaja.h"
 #include "till/login/IngresoCaja.h"

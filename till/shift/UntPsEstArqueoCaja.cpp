@@ -4,7 +4,7 @@
 
 #include "common/FncQuorvi.h"
 #include "common/ModeloDataSet.h"
-#include "common/forms/DBCaptura.h"
+#include "common/DBCaptura.h"
 #include "platform/Error.h"
 #include "platform/TeclasVirtuales.h"
 

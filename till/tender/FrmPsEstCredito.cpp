@@ -3,7 +3,7 @@
 #include "common/FncQuorvi.h"
 #include "common/Formatos.h"
 #include "common/ModeloDataSet.h"
-#include "common/forms/DBCaptura.h"
+#include "common/DBCaptura.h"
 #include "platform/Error.h"
 #include "platform/Reloj.h"
 #include "till/core/CapturaVenta.h"

@@ -1,4 +1,4 @@
-#include "common/forms/EdicionNumerica.h"
+#include "common/EdicionNumerica.h"
 
 #include "common/FncQuorvi.h"
 #include "common/Formatos.h"

@@ -1,4 +1,4 @@
-#include "common/forms/cxQvButton.h"
+#include "common/cxQvButton.h"
 
 #include <QEvent>
 

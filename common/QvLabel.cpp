@@ -1,4 +1,4 @@
-#include "common/forms/QvLabel.h"
+#include "common/QvLabel.h"
 
 #include <QMouseEvent>
 

@@ -1,4 +1,4 @@
-#include "common/forms/EnlaceEditores.h"
+#include "common/EnlaceEditores.h"
 
 #include "common/FncQuorvi.h"
 

@@ -1,4 +1,4 @@
-#include "common/forms/UntFechasQuorvi.h"
+#include "common/UntFechasQuorvi.h"
 
 #include "common/FncQuorvi.h"
 #include "platform/Reloj.h"

@@ -1,7 +1,7 @@
-#include "common/forms/FrmPsCodeResponsibility.h"
+#include "common/FrmPsCodeResponsibility.h"
 
 #include "common/ResponsabilidadFiscal.h"
-#include "common/forms/EstilosEtiqueta.h"
+#include "common/EstilosEtiqueta.h"
 #include "ui_FrmPsCodeResponsibility.h"
 
 #include <QHeaderView>

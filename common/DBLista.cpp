@@ -1,4 +1,4 @@
-#include "common/forms/DBLista.h"
+#include "common/DBLista.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>

@@ -1,4 +1,4 @@
-#include "common/forms/cxMaDBComboBox.h"
+#include "common/cxMaDBComboBox.h"
 
 #include "common/FncQuorvi.h"
 

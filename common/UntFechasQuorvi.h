@@ -11,7 +11,7 @@
 //   TQvFecha          the compact date edit with a spin button and the drop-down
 // Inputs outside the range or invalid parts are ignored: the date does not
 // change and no message is shown.
-#include "common/forms/QvLabel.h"
+#include "common/QvLabel.h"
 
 #include <QAbstractButton>
 #include <QColor>

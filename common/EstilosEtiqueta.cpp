@@ -1,4 +1,4 @@
-#include "common/forms/EstilosEtiqueta.h"
+#include "common/EstilosEtiqueta.h"
 
 #include <QEvent>
 #include <QLabel>

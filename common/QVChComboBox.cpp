@@ -1,4 +1,4 @@
-#include "common/forms/QVChComboBox.h"
+#include "common/QVChComboBox.h"
 
 #include <QAbstractItemView>
 #include <QKeyEvent>

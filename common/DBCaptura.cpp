@@ -1,7 +1,7 @@
-#include "common/forms/DBCaptura.h"
+#include "common/DBCaptura.h"
 
 #include "common/FncQuorvi.h"
-#include "common/forms/DBLista.h"
+#include "common/DBLista.h"
 
 #include <QApplication>
 #include <QHeaderView>

@@ -1,4 +1,4 @@
-#include "common/forms/UntQvcxDBTreeList.h"
+#include "common/UntQvcxDBTreeList.h"
 
 #include "common/FncQuorvi.h"
 
