@@ -23,7 +23,7 @@
 #include "bench/CajaBench.h"
 #include "bench/TiendaBench.h"
 #include "common/DBCaptura.h"
-#include "tests/till/CajaPrueba.h"
+#include "tests/till/core/CajaPrueba.h"
 
 #include <QApplication>
 #include <QLineEdit>

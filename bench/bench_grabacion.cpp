@@ -14,7 +14,7 @@
 #include "platform/Mensajes.h"
 #include "platform/Registro.h"
 #include "tests/support/BasesCompartidas.h"
-#include "tests/till/VentasGeneradas.h"
+#include "tests/till/core/VentasGeneradas.h"
 #include "till/transfer/ColumnasTransferencia.h"
 #include "till/tender/GrabacionDocumento.h"
 #include "till/login/IngresoCaja.h"
