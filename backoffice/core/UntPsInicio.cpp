@@ -16,7 +16,7 @@
 #include "printing/ImpresoraSistema.h"
 #include "printing/UntPrintPreview.h"
 #include "printing/UntSeleccionarImpresora.h"
-#include "setup/FrmPsActualizacion.h"
+#include "setup/ActualizacionInicio.h"
 
 #include "ui_UntPsInicio.h"
 

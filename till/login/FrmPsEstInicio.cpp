@@ -4,7 +4,7 @@
 #include "common/Formatos.h"
 #include "platform/Procesos.h"
 #include "platform/TeclasVirtuales.h"
-#include "setup/FrmPsActualizacion.h"
+#include "setup/ActualizacionInicio.h"
 #include "till/transfer/ActualizacionCatalogos.h"
 #include "till/login/FrmPsEstAcercaDe.h"
 #include "till/capture/FrmPsEstCaptura.h"

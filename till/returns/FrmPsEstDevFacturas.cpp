@@ -5,7 +5,7 @@
 #include "common/UntFechasQuorvi.h"
 #include "platform/Error.h"
 #include "platform/Reloj.h"
-#include "setup/FrmPsActualizacion.h"
+#include "setup/ActualizacionInicio.h"
 #include "till/documents/FechaDiaForma.h"
 #include "till/core/FrmPsEstAutorizacionAdmin.h"
 #include "till/capture/FrmPsEstCaptura.h"

@@ -9,7 +9,7 @@
 #include "common/UntFechasQuorvi.h"
 #include "platform/Error.h"
 #include "platform/Reloj.h"
-#include "setup/FrmPsActualizacion.h"
+#include "setup/ActualizacionInicio.h"
 #include "till/core/CapturaVenta.h"
 #include "till/einvoice/LectoresTimbreFE.h"
 #include "till/core/UntPsEstDMPrincipal.h"

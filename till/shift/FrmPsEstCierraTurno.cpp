@@ -3,7 +3,7 @@
 #include "common/FncQuorvi.h"
 #include "platform/Reloj.h"
 #include "till/core/ControlesCaja.h"
-#include "setup/FrmPsActualizacion.h"
+#include "setup/ActualizacionInicio.h"
 #include "till/core/ClientesCaja.h"
 #include "till/login/IngresoCaja.h"
 #include "till/core/UntPsEstDMPrincipal.h"
