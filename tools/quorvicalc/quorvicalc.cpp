@@ -1,6 +1,6 @@
 // The calculator the till and the back office start beside them
 // ("quorvicalc -estandar"); other arguments are ignored.
-#include "platform/quorvicalc/FrmCalculadora.h"
+#include "tools/quorvicalc/FrmCalculadora.h"
 
 #include <QApplication>
 

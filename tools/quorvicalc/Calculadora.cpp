@@ -1,4 +1,4 @@
-#include "platform/quorvicalc/Calculadora.h"
+#include "tools/quorvicalc/Calculadora.h"
 
 #include "common/Formatos.h"
 

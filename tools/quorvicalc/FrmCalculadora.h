@@ -1,7 +1,7 @@
 #pragma once
 // The calculator's window: the display, the operation under way and the
 // keys; the keyboard works as the buttons do.
-#include "platform/quorvicalc/Calculadora.h"
+#include "tools/quorvicalc/Calculadora.h"
 
 #include <QWidget>
 

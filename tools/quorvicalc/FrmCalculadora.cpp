@@ -1,4 +1,4 @@
-#include "platform/quorvicalc/FrmCalculadora.h"
+#include "tools/quorvicalc/FrmCalculadora.h"
 
 #include "ui_FrmCalculadora.h"
 

@@ -1,5 +1,5 @@
-#include "platform/quorvicalc/Calculadora.h"
-#include "platform/quorvicalc/FrmCalculadora.h"
+#include "tools/quorvicalc/Calculadora.h"
+#include "tools/quorvicalc/FrmCalculadora.h"
 
 #include "tests/support/EntornoQt.h"
 #include "tests/support/TestSupport.h"
