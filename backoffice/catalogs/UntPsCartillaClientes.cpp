@@ -6,7 +6,7 @@
 #include "common/RutasRegistro.h"
 #include "common/FrmPsCodeResponsibility.h"
 #include "platform/Rutas.h"
-#include "till/lists/LstClientes.h"
+#include "common/caja/ReglasClientes.h"
 #include "ui_UntPsDetalleCartillaClientes.h"
 
 #include <QApplication>

@@ -4,7 +4,7 @@
 #include "common/FncQuorvi.h"
 #include "printing/DisenadorFormatos.h"
 #include "printing/UntPsDMImpresion.h"
-#include "till/lists/LstClientes.h"
+#include "common/caja/ReglasClientes.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>

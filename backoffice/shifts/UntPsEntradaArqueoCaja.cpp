@@ -4,7 +4,7 @@
 #include "backoffice/core/UntPsDmglobal.h"
 #include "common/FncQuorvi.h"
 #include "common/ModeloDataSet.h"
-#include "till/shift/UntPsEstArqueoCaja.h"
+#include "common/caja/UntPsEstArqueoCaja.h"
 #include "ui_UntPsEntradaArqueoCaja.h"
 
 #include <QApplication>

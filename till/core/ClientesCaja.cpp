@@ -1,6 +1,7 @@
 #include "till/core/ClientesCaja.h"
 
 #include "common/FncQuorvi.h"
+#include "common/caja/ArqueoCaja.h"
 #include "platform/FirebirdComprobaciones.h"
 #include "till/core/CapturaVenta.h"
 #include "till/capture/Promociones.h"
@@ -179,20 +180,6 @@ Moneda TotalArqueoModalidad(qint32 almacen, qint32 turno, qint32 caja, qint32 ca
     TParTransaccion estacion(DMPrincipal->IBTranEstacion);
     return TotalArqueoModalidad(DMPrincipal->IBDtbEstacion, DMPrincipal->IBTranEstacion, almacen, turno, caja, cajero,
                                 modalidad, fecha);
-}
-
-Moneda TotalArqueoModalidad(fb::Database& db, fb::Transaction& tr, qint32 almacen, qint32 turno, qint32 caja,
-                            qint32 cajero, qint32 modalidad, const QDate& fecha) {
-    fb::Query q(db, tr,
-                QStringLiteral("Select Total From Arqueo_Caja_Esp(:Almacen,:Fecha,:Turno,:Caja,:Cajero,:Codigo_Mod) "));
-    q.ParamByName(QStringLiteral("Almacen")).SetInteger(almacen);
-    q.ParamByName(QStringLiteral("Fecha")).SetDate(fecha);
-    q.ParamByName(QStringLiteral("Turno")).SetInteger(turno);
-    q.ParamByName(QStringLiteral("Caja")).SetInteger(caja);
-    q.ParamByName(QStringLiteral("Cajero")).SetInteger(cajero);
-    q.ParamByName(QStringLiteral("Codigo_Mod")).SetInteger(modalidad);
-    q.ExecQuery();
-    return q.Eof() ? Moneda() : q.FieldAt(0).AsMoneda();
 }
 
 bool HayFacturasEnEsperaCaja(QChar tipo, const QString& caja) {

@@ -56,10 +56,7 @@ QString NombreCiudadDane(const QString& codigo);
 // station file); 0 without a row.
 Moneda TotalArqueoModalidad(qint32 almacen, qint32 turno, qint32 caja, qint32 cajero, qint32 modalidad,
                             const QDate& fecha);
-// The same on any database and transaction (the cash audit's); tr must be
-// active.
-Moneda TotalArqueoModalidad(fb::Database& db, fb::Transaction& tr, qint32 almacen, qint32 turno, qint32 caja,
-                            qint32 cajero, qint32 modalidad, const QDate& fecha);
+// The same on any database and transaction: common/caja/ArqueoCaja.h.
 
 // Invoices on hold of the till caja (its code as text; 0 when not a number):
 // in the store database for tipo 'C', in the station file otherwise.

@@ -12,21 +12,6 @@ using namespace datos;
 
 namespace {
 
-constexpr std::array<TClaseDocumento, 12> kClases = {{
-    {u'R', "Registro civil"},
-    {u'T', "Tarjeta de identidad"},
-    {u'C', "Cédula de ciudadanía"},
-    {u'E', "Tarjeta de extranjería"},
-    {u'X', "Cédula de extranjería"},
-    {u'N', "NIT"},
-    {u'P', "Pasaporte"},
-    {u'F', "Documento de identificación extranjero"},
-    {u'V', "PEP"},
-    {u'S', "NIT de otro país"},
-    {u'U', "NUIP"},
-    {u'W', "PPT (Permiso Protección Temporal)"},
-}};
-
 struct CampoCliente {
     const char* nombre;
     TFieldType tipo;
@@ -62,36 +47,6 @@ QString CambiarCaso(QString texto, char16_t desde, char16_t hasta, int diferenci
 }
 
 }  // namespace
-
-const std::array<TClaseDocumento, 12>& ClasesDocumento() { return kClases; }
-
-int PosicionClaseDocumento(QChar letra) {
-    for (size_t i = 0; i < kClases.size(); ++i)
-        if (kClases[i].Letra == letra)
-            return int(i);
-    return -1;
-}
-
-bool ClaseAlfanumerica(QChar clase) { return clase == u'P' || clase == u'F' || clase == u'S'; }
-
-bool CaracterIdentificacionPermitido(QChar clase, QChar caracter) {
-    if (caracter >= u'0' && caracter <= u'9')
-        return true;
-    const bool letra = (caracter >= u'A' && caracter <= u'Z') || (caracter >= u'a' && caracter <= u'z');
-    return letra && ClaseAlfanumerica(clase);
-}
-
-QString NormalizarIdentificacion(const QString& identificacion, QChar clase) {
-    if (clase.isNull() || ClaseAlfanumerica(clase))
-        return identificacion;
-    QString digitos;
-    for (QChar c : identificacion)
-        if (c >= u'0' && c <= u'9')
-            digitos += c;
-    return digitos;
-}
-
-bool ClaseConsultaDian(QChar clase) { return clase == u'C' || clase == u'N'; }
 
 QString IdentificacionCompleta(const QString& id, const QString& verificacion) {
     return verificacion.trimmed().isEmpty() ? id : id + u'-' + verificacion;
@@ -195,8 +150,4 @@ QString CarpetaArchivosCompartidos(const QString& servidor, const QString& baseD
     if (servidor.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
         return plataforma::Ruta({baseDatosServidor, u"Archivos"});
     return plataforma::RutaLocal(QStringLiteral("\\\\") + servidor + QStringLiteral("\\Archivos"));
-}
-
-QString NombreFotoCliente(const QString& identificacion) {
-    return QStringLiteral("FC") + identificacion + QStringLiteral(".jpg");
 }

@@ -2,48 +2,22 @@
 // The customer dialog's rules without widgets (TFrmPsEstLstClientes): the
 // customer record CdsClientes and its loading from CLIENTE of the station
 // file, the search by name (three LIKE patterns, bound as parameters), the
-// existence check, the twelve document classes with their key filter and
-// the normalisation of an identification, the completion of a new
-// customer, the document kind the till restarts with, and where a
-// customer's photo goes. Statements run on the database and transaction
+// existence check, the completion of a new customer, the document kind the
+// till restarts with, and where a customer's photo goes. The document
+// classes and the identification rules the back office shares are
+// common/caja/ReglasClientes.h. Statements run on the database and transaction
 // given (the till's station file); database errors reach the caller.
 #include "common/ClientDataSet.h"
+#include "common/caja/ReglasClientes.h"
 
 #include <QChar>
 #include <QString>
-
-#include <array>
 
 namespace fb {
 class Database;
 class Transaction;
 }  // namespace fb
 struct TCaja;
-
-// ---- Document classes (CLASE and TYPE_IDENTIFICATION) -----------------------------
-
-struct TClaseDocumento {
-    QChar Letra;
-    const char* Texto;  // UTF-8
-};
-// In list order; the position matters to the key filter.
-const std::array<TClaseDocumento, 12>& ClasesDocumento();
-// Position of a class letter in the list; -1 when it is none.
-int PosicionClaseDocumento(QChar letra);
-// Passports, foreign identity documents and NITs of another country (P, F,
-// S) hold letters; every other class holds digits only.
-bool ClaseAlfanumerica(QChar clase);
-// The key filter of the identification edit for a typed character (the
-// edit lets backspace through itself): digits always; letters A to Z and
-// a to z only under an alphanumeric class; nothing else. A null class is
-// "none chosen".
-bool CaracterIdentificacionPermitido(QChar clase, QChar caracter);
-// The identification as a class keeps it: under a class that holds digits
-// only, its digits in order; unchanged under an alphanumeric class or no
-// class.
-QString NormalizarIdentificacion(const QString& identificacion, QChar clase);
-// The DIAN button shows for citizens' cards and NITs.
-bool ClaseConsultaDian(QChar clase);
 
 // ---- The customer record -----------------------------------------------------------
 
@@ -82,8 +56,6 @@ enum class TResultadoCreacion { Creado, FaltaVerificacion, IdentificacionNoValid
 inline const QString kMensajeFaltaVerificacion = QStringLiteral(
     "La clase del documento del cliente es NIT por lo tanto el digito de verificación es obligatorio. Por favor "
     "revise");
-inline const QString kMensajeIdentificacionNoValida = QStringLiteral(
-    "La identificación del cliente no puede contener \"/\", \"\\\" ni \"..\". Por favor revise");
 // Completes the record being created in cds ("Crear"): a NIT needs its check
 // digit, and an identification that would name a path is refused (both:
 // the record stays in edit); otherwise CITY, STATE_CODE and STATE from the
@@ -103,5 +75,3 @@ bool ReiniciaComoFacturaVenta(const TCaja& caja);
 // database folder's Archivos when the server is "localhost" in any case,
 // else the server's share \\<server>\Archivos through its mount folder.
 QString CarpetaArchivosCompartidos(const QString& servidor, const QString& baseDatosServidor);
-// The photo's file name, FOTO of the customer: "FC" + identification + ".jpg".
-QString NombreFotoCliente(const QString& identificacion);

@@ -1,6 +1,7 @@
 #include "till/shift/CierreTurno.h"
 
 #include "common/FncQuorvi.h"
+#include "common/caja/ArqueoCaja.h"
 #include "common/Formatos.h"
 #include "platform/Firebird.h"
 #include "platform/ParTransaccion.h"
@@ -9,6 +10,7 @@
 #include "till/login/IngresoCaja.h"
 #include "till/transfer/TablasTransferencia.h"
 #include "till/transfer/TransferirTabla.h"
+#include "till/core/TeclasFuncion.h"
 #include "till/core/UntPsEstDMPrincipal.h"
 #include "till/core/UntPsEstFunciones.h"
 
@@ -358,4 +360,14 @@ bool EnviarDetalleVentas(const QDate& cierre, const QString& carpeta) {
                                       {QStringLiteral("Archivo de ventas de ") + TextoPeriodo(periodo->first, periodo->second)});
     tr.Commit();
     return enviado;
+}
+
+void EntradasArqueoCaja(TArqueoCaja& arqueo, qint32 almacen, qint32 cajero, qint32 caja, qint32 turno,
+                        const QDateTime& fecha, const QString& formato) {
+    EntradasArqueo(arqueo, almacen, cajero, caja, turno, fecha, formato);
+    arqueo.UsarFecha = false;
+    arqueo.TransaccionPropia = false;
+    BuscarTeclaFuncion(12, arqueo.TeclaAvanzar.combinacion, arqueo.TeclaAvanzar.tecla);
+    BuscarTeclaFuncion(14, arqueo.TeclaCerrar.combinacion, arqueo.TeclaCerrar.tecla);
+    BuscarTeclaFuncion(15, arqueo.TeclaCopiar.combinacion, arqueo.TeclaCopiar.tecla);
 }

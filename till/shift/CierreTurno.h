@@ -22,6 +22,8 @@
 #include <optional>
 #include <utility>
 
+class TArqueoCaja;
+
 // What the closing needs of the login and of its caller.
 struct TDatosCierre {
     qint32 Usuario = 0;        // the logged-in user's code
@@ -88,3 +90,9 @@ bool EnviarResumenVentas(const QDate& cierre);
 bool EnviarDetalleVentas(const QDate& cierre, const QString& carpeta);
 // The file's lines (header first) for the store query's rows.
 QStringList LineasDetalleVentas(const QDate& cierre, const QList<QStringList>& filas);
+
+// The cash audit's inputs at the shift closing, on the station database:
+// today's shift (UsarFecha false), the keys bound to functions 12, 14 and 15
+// (BuscarTeclaFuncion) and the store's layout.
+void EntradasArqueoCaja(TArqueoCaja& arqueo, qint32 almacen, qint32 cajero, qint32 caja, qint32 turno,
+                        const QDateTime& fecha, const QString& formato);

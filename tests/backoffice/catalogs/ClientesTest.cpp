@@ -17,7 +17,7 @@
 #include "tests/backoffice/core/MarcoPrueba.h"
 #include "tests/relay/ProveedorFalso.h"
 #include "tests/support/EntornoQt.h"
-#include "till/lists/LstClientes.h"
+#include "common/caja/ReglasClientes.h"
 
 #include <gtest/gtest.h>
 

@@ -11,7 +11,7 @@
 #include "tests/support/BasesCompartidas.h"
 #include "tests/support/EntornoQt.h"
 #include "tests/support/TestSupport.h"
-#include "till/shift/UntPsEstArqueoCaja.h"
+#include "common/caja/UntPsEstArqueoCaja.h"
 
 #include <QApplication>
 #include <QLineEdit>

@@ -5,7 +5,7 @@
 // and leaves each unconfirmed (also a mandatory one), so the screen carries
 // on.
 #include "till/shift/FrmPsEstCierraTurno.h"
-#include "till/shift/UntPsEstArqueoCaja.h"
+#include "common/caja/UntPsEstArqueoCaja.h"
 
 #include <QApplication>
 #include <QPointer>

@@ -2,8 +2,8 @@
 // fixture shift: counting, the grid's rules, saving and reloading, an
 // interrupted save, the voucher's print sets and its PDF, and the back
 // office's inputs (a past shift, the store's other tills and days).
-#include "till/shift/ArqueoCaja.h"
-#include "till/shift/UntPsEstArqueoCaja.h"
+#include "common/caja/ArqueoCaja.h"
+#include "common/caja/UntPsEstArqueoCaja.h"
 
 #include "common/DBCaptura.h"
 
@@ -15,6 +15,7 @@
 #include "tests/printing/FormatosPrueba.h"
 #include "tests/printing/ImpresoraFalsa.h"
 #include "tests/support/BasesCompartidas.h"
+#include "till/shift/CierreTurno.h"
 #include "tests/support/EntornoQt.h"
 #include "tests/support/TestSupport.h"
 #include "tests/till/core/CajaPrueba.h"

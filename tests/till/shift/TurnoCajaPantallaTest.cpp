@@ -16,7 +16,7 @@
 #include "till/lists/FrmPsEstVendedores.h"
 #include "till/login/IngresoCaja.h"
 #include "till/capture/TeclasCaptura.h"
-#include "till/shift/UntPsEstArqueoCaja.h"
+#include "common/caja/UntPsEstArqueoCaja.h"
 #include "till/core/UntPsEstFunciones.h"
 
 #include "common/FncQuorvi.h"

@@ -1,4 +1,4 @@
-#include "till/shift/UntPsEstArqueoCaja.h"
+#include "common/caja/UntPsEstArqueoCaja.h"
 
 #include "ui_UntPsEstArqueoCaja.h"
 

@@ -1,13 +1,13 @@
 #pragma once
 // TFrmPsEstArqueoCaja, "  Arqueo de caja": the cash audit's screen over
-// TArqueoCaja (till/ArqueoCaja.h), driven from the keyboard. The opener
+// TArqueoCaja (common/caja/ArqueoCaja.h), driven from the keyboard. The opener
 // sets the inputs on Arqueo() and shows it modally; Tag is 1 after a saved
 // audit, 0 otherwise. The till opens it at the shift closing (station
 // database, today's shift, UsarFecha false); the back office's shift picker
 // (store database, the shift's own date, UsarFecha true, its own
 // transaction, keys Enter, Ctrl+Enter and Esc) then prints with
 // ImprimirArqueo on the user's "Yes".
-#include "till/shift/ArqueoCaja.h"
+#include "common/caja/ArqueoCaja.h"
 
 #include <QDialog>
 

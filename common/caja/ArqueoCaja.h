@@ -5,7 +5,7 @@
 // BITACORA_TURNOSD and printed as a voucher through a stored layout.
 //
 // This is the audit's logic, without widgets: the form
-// (till/UntPsEstArqueoCaja.h) holds one and calls it; tests drive it
+// (common/caja/UntPsEstArqueoCaja.h) holds one and calls it; tests drive it
 // directly. The till opens it on the station database for today's shift,
 // the back office on the store database for a past shift, with its own
 // transaction kept open (TransaccionPropia).
@@ -162,6 +162,14 @@ private:
     bool preparada_ = false;
 };
 
+// What the shift should hold of one payment means (ARQUEO_CAJA_ESP) on the
+// database and transaction given; tr must be active. 0 without a row.
+Moneda TotalArqueoModalidad(fb::Database& db, fb::Transaction& tr, qint32 almacen, qint32 turno, qint32 caja,
+                            qint32 cajero, qint32 modalidad, const QDate& fecha);
+
+// The inputs every opener sets: the shift and the voucher layout.
+void EntradasArqueo(TArqueoCaja& arqueo, qint32 almacen, qint32 cajero, qint32 caja, qint32 turno,
+                    const QDateTime& fecha, const QString& formato);
 // The openers' inputs. The back office's shift picker, for a past shift
 // on the store database: the shift's own date (UsarFecha), the picker's
 // transaction kept open, the keys Enter (advance), Ctrl+Enter (copy the
@@ -170,8 +178,4 @@ void EntradasArqueoBackoffice(TArqueoCaja& arqueo, qint32 almacen, qint32 cajero
                               const QDateTime& fecha, const QString& formato);
 // ALMACEN.FORMATO_ARQUEO of the store as text, "1001" when 0 or unset.
 QString FormatoArqueoAlmacen(fb::Database& db, fb::Transaction& tr, qint32 almacen);
-// The till's, at the shift closing on the station database: today's shift
-// (UsarFecha false), the keys bound to functions 12, 14 and 15
-// (BuscarTeclaFuncion) and the store's layout.
-void EntradasArqueoCaja(TArqueoCaja& arqueo, qint32 almacen, qint32 cajero, qint32 caja, qint32 turno,
-                        const QDateTime& fecha, const QString& formato);
+// The till's opener is EntradasArqueoCaja (till/shift/CierreTurno.h).

@@ -1,4 +1,4 @@
-#include "till/shift/ArqueoCaja.h"
+#include "common/caja/ArqueoCaja.h"
 
 #include "common/FncQuorvi.h"
 #include "common/Formatos.h"
@@ -7,8 +7,6 @@
 #include "platform/TeclasVirtuales.h"
 #include "printing/UntImpresorFormas.h"
 #include "printing/UntPsDMImpresion.h"
-#include "till/core/ClientesCaja.h"
-#include "till/core/TeclasFuncion.h"
 
 #include <QScopeGuard>
 
@@ -470,10 +468,8 @@ int TArqueoCaja::ImprimirArqueo(qint16 destino) {
     return impreso ? 1 : 0;
 }
 
-namespace {
-
-void Entradas(TArqueoCaja& a, qint32 almacen, qint32 cajero, qint32 caja, qint32 turno, const QDateTime& fecha,
-              const QString& formato) {
+void EntradasArqueo(TArqueoCaja& a, qint32 almacen, qint32 cajero, qint32 caja, qint32 turno,
+                    const QDateTime& fecha, const QString& formato) {
     a.Almacen = almacen;
     a.Cajero = cajero;
     a.Caja = caja;
@@ -482,11 +478,9 @@ void Entradas(TArqueoCaja& a, qint32 almacen, qint32 cajero, qint32 caja, qint32
     a.FormatoArqueo = formato;
 }
 
-}  // namespace
-
 void EntradasArqueoBackoffice(TArqueoCaja& arqueo, qint32 almacen, qint32 cajero, qint32 caja, qint32 turno,
                               const QDateTime& fecha, const QString& formato) {
-    Entradas(arqueo, almacen, cajero, caja, turno, fecha, formato);
+    EntradasArqueo(arqueo, almacen, cajero, caja, turno, fecha, formato);
     arqueo.UsarFecha = true;
     arqueo.TransaccionPropia = true;
     arqueo.TeclaAvanzar = {0, plataforma::kVkEnter};
@@ -503,12 +497,16 @@ QString FormatoArqueoAlmacen(fb::Database& db, fb::Transaction& tr, qint32 almac
     return QString::number(formato == 0 ? kFormatoArqueoPredeterminado : formato);
 }
 
-void EntradasArqueoCaja(TArqueoCaja& arqueo, qint32 almacen, qint32 cajero, qint32 caja, qint32 turno,
-                        const QDateTime& fecha, const QString& formato) {
-    Entradas(arqueo, almacen, cajero, caja, turno, fecha, formato);
-    arqueo.UsarFecha = false;
-    arqueo.TransaccionPropia = false;
-    BuscarTeclaFuncion(12, arqueo.TeclaAvanzar.combinacion, arqueo.TeclaAvanzar.tecla);
-    BuscarTeclaFuncion(14, arqueo.TeclaCerrar.combinacion, arqueo.TeclaCerrar.tecla);
-    BuscarTeclaFuncion(15, arqueo.TeclaCopiar.combinacion, arqueo.TeclaCopiar.tecla);
+Moneda TotalArqueoModalidad(fb::Database& db, fb::Transaction& tr, qint32 almacen, qint32 turno, qint32 caja,
+                            qint32 cajero, qint32 modalidad, const QDate& fecha) {
+    fb::Query q(db, tr,
+                QStringLiteral("Select Total From Arqueo_Caja_Esp(:Almacen,:Fecha,:Turno,:Caja,:Cajero,:Codigo_Mod) "));
+    q.ParamByName(QStringLiteral("Almacen")).SetInteger(almacen);
+    q.ParamByName(QStringLiteral("Fecha")).SetDate(fecha);
+    q.ParamByName(QStringLiteral("Turno")).SetInteger(turno);
+    q.ParamByName(QStringLiteral("Caja")).SetInteger(caja);
+    q.ParamByName(QStringLiteral("Cajero")).SetInteger(cajero);
+    q.ParamByName(QStringLiteral("Codigo_Mod")).SetInteger(modalidad);
+    q.ExecQuery();
+    return q.Eof() ? Moneda() : q.FieldAt(0).AsMoneda();
 }
