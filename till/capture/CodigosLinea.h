@@ -3,7 +3,7 @@
 // open document, without widgets: which refusal each code meets on the
 // current line (an empty text when it may go on), the comment line, the
 // deletion of a line with its gifts and dependent rows, and the capture
-// style. The screen (FrmPsEstCapturaCodigos.cpp) shows the refusals with
+// style. The screen (CapturaCodigosLinea.cpp) shows the refusals with
 // MensajeOpciones and opens the lists and dialogs.
 #include "till/capture/RecalculoLinea.h"
 

@@ -179,7 +179,7 @@ void TFrmPsEstCaptura::FormCreate() {
 
     // The grid, laid out from the cashier's CONFIGURACION rows, with its
     // keys, the option groups and the function codes
-    // (FrmPsEstCapturaFunciones.cpp).
+    // (CapturaTecladoFunciones.cpp).
     modelo_ = new TModeloDataSet(this);
     modelo_->SetDataSet(&c.CdsDetalle);
     ConfigurarGrillaCaptura();

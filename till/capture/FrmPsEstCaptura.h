@@ -94,7 +94,7 @@ public:
     // "BIENVENIDO", "HASTA PRONTO"... on the pole display as ComandoPole asks.
     void EscribirVisor(const QString& texto);
 
-    // ---- Shift, cash and cashier function codes (FrmPsEstCapturaTurno.cpp) ---
+    // ---- Shift, cash and cashier function codes (CapturaTurnoCaja.cpp) ---
     // 14 leaves a sub-mode or ends the shift (suspend or close); 1 the
     // collection of a customer's instalments; 2 a cash withdrawal and its
     // slip; 23 a cash income; 20 the seller; 21 the frequent customer; 24 a
@@ -133,7 +133,7 @@ public:
     bool GrabarDocumento(QChar clase);
     TGrabacionDocumento& Grabacion() { return grabacion_; }
 
-    // ---- Printing (FrmPsEstCapturaImpresion.cpp) ------------------------------
+    // ---- Printing (CapturaImpresion.cpp) ------------------------------
     // Prints a document of the till through the store's layout for its class
     // ('S' sale, 'D' return or adjustment note, 'B' voucher, 'R' withdrawal,
     // 'Z' quote, 'E' delivery control, 'P' layaway, 'N' debit note);
@@ -141,7 +141,7 @@ public:
     // soloPdf skips the paper. True when printed or nothing to print.
     bool ImprimirDocumento(QChar clase, int electronico, bool soloPdf);
     // The PDF of an electronic document rendered into the till's tmp folder
-    // and filed with the provider (FrmPsEstCapturaElectronica.cpp): the
+    // and filed with the provider (CapturaFacturaElectronica.cpp): the
     // identifier as filed, the date as a day number, the DIAN standard, PDF
     // only, page width and height, the class (1 POS invoice or debit note,
     // 2 sales invoice, 3 return or adjustment note), the layout code, 0.
@@ -149,7 +149,7 @@ public:
                            qint16 soloPdf, int ancho, int alto, qint16 claseDocumento, int formato,
                            int reservado);
 
-    // ---- Electronic documents and the layaway start (FrmPsEstCapturaElectronica.cpp) ----
+    // ---- Electronic documents and the layaway start (CapturaFacturaElectronica.cpp) ----
     // The stored invoice, credit note or debit note of the header handed to
     // the stamping engine through CdsFAMA, CdsFATR, CdsDiscount and CdsFees
     // (TDocumentoElectronico, DocumentoElectronicoCaptura.h): false when the
@@ -163,7 +163,7 @@ public:
     // store's layaway counter on a networked till.
     void IniciarSeparacion();
     // ---- Print details, quotes and layaways, pole display amount -------------
-    // (FrmPsEstCapturaImpresion.cpp, FrmPsEstCapturaReservados.cpp)
+    // (CapturaImpresion.cpp, CapturaCotizacionSeparacion.cpp)
     // Set by the save's print (Grabacion().Imprimir) just before it prints:
     // the sale's print lines and VAT bases are made again from the capture
     // lines; ImprimirDocumento clears it.
@@ -198,7 +198,7 @@ public:
     std::function<void()> MostrarActualizaDatos;
 
     // ---- Capture keys, option groups, function codes and document kinds ----
-    // (FrmPsEstCapturaFunciones.cpp)
+    // (CapturaTecladoFunciones.cpp)
     //
     // EjecutarFuncion(code) is the one way a function code (1 to 42) runs:
     // the cursor guard (any code but 12 and 19 is refused while the grid
@@ -258,7 +258,7 @@ public:
     // tests replace it.
     std::function<void()> TerminarPrograma;
 
-    // ---- Line entry (FrmPsEstCapturaLineas.cpp) -----------------------------
+    // ---- Line entry (CapturaEntradaLineas.cpp) -----------------------------
     // The grid's cell exit: the description cell resolves the typed code
     // into a priced line (TEntradaLinea, EntradaLinea.h), refused when the
     // code is unknown, abandoned when a check fails.
@@ -274,7 +274,7 @@ public:
     // (RecalculoLinea.h): line entry's, with their arguments.
     void RecalcularLinea(const TRecalculoLinea& argumentos);
 
-    // ---- Line and search function codes (FrmPsEstCapturaCodigos.cpp) ---------
+    // ---- Line and search function codes (CapturaCodigosLinea.cpp) ---------
     // 3, 4, 5 the product list by REFERENCIA, NOMBRE, CODIGO_BARRAS; 8 the
     // deletion of the current line; 11 the service list; 13 quantity; 17 a
     // comment line; 22 the search among the lines; 28 unit price; 29 the
@@ -303,7 +303,7 @@ public:
     // 8 on a line the store does not delete: its return inside the document.
     void DevolverLinea();
 
-    // ---- Customer entry (FrmPsEstCapturaClientes.cpp) ------------------------
+    // ---- Customer entry (CapturaClientes.cpp) ------------------------
     // The customer box EdtCliente: a typed character (false: dropped), a key
     // (true: used up; Enter takes the customer, Esc runs code 14, an
     // administrator is refused at every key), the box left for the grid
@@ -322,7 +322,7 @@ public:
     void CopiarClienteSeleccionado();
     void LimpiarDatosCliente();
 
-    // ---- Documents of a chosen day (FrmPsEstCapturaDocumentos.cpp) ----------------
+    // ---- Documents of a chosen day (CapturaDocumentosGuardados.cpp) ----------------
     // 27 the reprint of a date (TFrmPsEstImpresion), 40 the PDF filing
     // (TFrmPsEstRadicarPdf): the screen loads the chosen document into the
     // capture sets, this code prints or files it and restarts the capture.
@@ -341,14 +341,14 @@ public:
     bool ImprimirDocumentoRecargado(QChar clase, int electronico, bool soloPdf);
     std::function<bool(QChar clase, int electronico, bool soloPdf)> ImprimirRecargado;
 
-    // ---- Invoices on hold (FrmPsEstCapturaEspera.cpp) ------------------------
+    // ---- Invoices on hold (CapturaEsperaCancelacion.cpp) ------------------------
     // 6 parks the sale in TFrmPsEstDocEnEspera ("Enviar"; the number on
     // screen kept for the next document, which starts after a park); 7
     // recalls one into the empty document ("Traer"), "No existen documentos
     // en espera" when none is held, then shows its seller.
     void CodigoEnviarEspera();
     void CodigoTraerEspera();
-    // ---- Quotes and the delivery control (FrmPsEstCapturaDocumentos.cpp) -----------
+    // ---- Quotes and the delivery control (CapturaDocumentosGuardados.cpp) -----------
     // 10 the quote filter (TFrmFiltroConsulta, then the once-created
     // TFrmPsEstCotizaciones bringing the chosen lines into the sale),
     // refused on a till connected by file and in a quote or layaway; 38 the
@@ -368,7 +368,7 @@ public:
     bool EntregaDespuesDeVenta();
     // The header's customer shown in place of the customer box (DBText6).
     void MostrarClienteDocumento();
-    // ---- Layaways and debit notes (FrmPsEstCapturaSeparacion.cpp) -------------
+    // ---- Layaways and debit notes (CapturaSeparacionesNotaDebito.cpp) -------------
     // 37: the customer's layaways (TFrmPsEstLstSeparacion), refused on a till
     // connected by file. 39: a debit note to an e-invoice
     // (TFrmPsEstNotaDebitoFactura), refused without a debit-note definition;
@@ -382,7 +382,7 @@ public:
     void CodigoSeparaciones();
     void CodigoNotaDebito();
     std::function<int(QDialog&)> MostrarDialogoCodigo;
-    // ---- Returns and adjustment notes (FrmPsEstCapturaDevoluciones.cpp) -------
+    // ---- Returns and adjustment notes (CapturaDevoluciones.cpp) -------
     // 32 the return of an invoice (TFrmPsEstDevFacturas), 42 the adjustment
     // note to an equivalent document (TFrmPsEstNotaEquivalente): a loaded
     // document becomes a note being completed (ModoCaptura 9, TIPO_NOTA 1 or
@@ -397,7 +397,7 @@ public:
     TFrmPsEstDevolucion* Devolucion() const { return FrmPsEstDevolucion; }
     bool MostrarDevolucion();
 
-    // ---- Cancelling a document, the held-documents notice (FrmPsEstCapturaEspera.cpp) ----
+    // ---- Cancelling a document, the held-documents notice (CapturaEsperaCancelacion.cpp) ----
     // 9 drops the open document once the cashier confirms it.
     void CodigoCancelarDocumento();
     // The capture after a dialog declined its document (codes 9, 32, 39,
@@ -411,7 +411,7 @@ public:
     // "Hay facturas en espera..." (LbMensaje4) shown while the till has
     // documents on hold; the answer kept in FacturasEnEspera for its blinking.
     void MostrarAvisoEspera();
-    // ---- Total and tender, function code 12 (FrmPsEstCapturaTotal.cpp) ----------
+    // ---- Total and tender, function code 12 (CapturaTotalPagos.cpp) ----------
     // Ends the capture of the document: a sale is totalled and handed to the
     // tender (FrmPsEstResumenFinal), a quote or a layaway is saved on the
     // cashier's word, a document with a negative net total or quantity goes
@@ -448,7 +448,7 @@ private:
     void SaltarCelda(int columnas);
     std::unique_ptr<TEntradaLinea> entrada_;
 
-    // Capture keys (FrmPsEstCapturaFunciones.cpp).
+    // Capture keys (CapturaTecladoFunciones.cpp).
     void InstalarFuncionesCaptura();
     void PrepararTeclasCaptura();
     void DecidirCapturaConValores();
@@ -503,12 +503,12 @@ private:
     bool salidaClienteActiva_ = false;
     bool tomandoCliente_ = false;
 
-    // Electronic documents (FrmPsEstCapturaElectronica.cpp).
+    // Electronic documents (CapturaFacturaElectronica.cpp).
     TDocumentoElectronico documentoFE_{captura_};
     // A shift closing is under way: the clearing it runs starts no other.
     bool cerrandoTurno_ = false;
 
-    // Total and tender (FrmPsEstCapturaTotal.cpp).
+    // Total and tender (CapturaTotalPagos.cpp).
     void TotalizarVenta();
     void TotalizarCotizacion();
     void TotalizarSeparacion();

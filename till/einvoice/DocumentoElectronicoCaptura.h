@@ -5,7 +5,7 @@
 // from the rows the save has just written (MOVIMIENTOM, MOVIMIENTOD and
 // MOVIMIENTO_MODPAGOS of the station file, CARTERAD of the store), then
 // stamped; and the PDF filing's identifier and log line. No widgets: the
-// capture screen (FrmPsEstCapturaElectronica.cpp) owns one
+// capture screen (CapturaFacturaElectronica.cpp) owns one
 // TDocumentoElectronico over its document and shows the progress texts on
 // the tender screen.
 //

@@ -3,7 +3,7 @@
 // without widgets: the lines that may not be sold at price zero, the
 // document's withholding groups and the lines they apply to, and the
 // payment columns of an accepted refund. The screen's part is
-// TFrmPsEstCaptura::CodigoTotalizar (FrmPsEstCapturaTotal.cpp).
+// TFrmPsEstCaptura::CodigoTotalizar (CapturaTotalPagos.cpp).
 #include "common/ClientDataSet.h"
 
 class TCapturaVenta;

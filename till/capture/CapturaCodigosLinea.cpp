@@ -3,7 +3,7 @@
 // lines, the search among the lines, the capture style and the line's
 // transaction discount (TFrmPsEstCaptura, declared in FrmPsEstCaptura.h).
 // Their rules on the document are CodigosLinea.h; the line itself is built
-// by the grid's cell exit (FrmPsEstCapturaLineas.cpp).
+// by the grid's cell exit (CapturaEntradaLineas.cpp).
 #include "till/capture/FrmPsEstCaptura.h"
 
 #include "ui_FrmPsEstCaptura.h"

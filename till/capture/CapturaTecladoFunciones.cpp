@@ -360,9 +360,9 @@ void TFrmPsEstCaptura::InstalarFuncionesCaptura() {
         funciones_[size_t(codigo)] = nullptr;  // FuncionNoDisponible
     // Codes with an action here. A unit that builds a code adds its line:
     //   InstalarFuncion(13, [this] { CodigoFuncion13(); });
-    // The total and tender (FrmPsEstCapturaTotal.cpp).
+    // The total and tender (CapturaTotalPagos.cpp).
     InstalarFuncion(12, [this] { CodigoTotalizar(); });
-    // The shift, cash and cashier codes (FrmPsEstCapturaTurno.cpp).
+    // The shift, cash and cashier codes (CapturaTurnoCaja.cpp).
     InstalarFuncion(14, [this] { CodigoSalirTurno(); });
     InstalarFuncion(1, [this] { CodigoRecaudoCartera(); });
     InstalarFuncion(2, [this] { CodigoRetiroParcial(); });
@@ -374,7 +374,7 @@ void TFrmPsEstCaptura::InstalarFuncionesCaptura() {
     InstalarFuncion(26, [this] { CodigoCalculadora(); });
     // Nothing beyond its active check.
     InstalarFuncion(16, [] {});
-    // The line and search codes (FrmPsEstCapturaCodigos.cpp).
+    // The line and search codes (CapturaCodigosLinea.cpp).
     for (int codigo : {3, 4, 5})
         InstalarFuncion(codigo, [this, codigo] { CodigoBuscarProducto(codigo); });
     InstalarFuncion(8, [this] { CodigoEliminarLinea(); });
@@ -385,15 +385,15 @@ void TFrmPsEstCaptura::InstalarFuncionesCaptura() {
     InstalarFuncion(28, [this] { CodigoPrecio(); });
     InstalarFuncion(29, [this] { CodigoEstiloCaptura(); });
     InstalarFuncion(35, [this] { CodigoDescuentoLinea(); });
-    // The documents of a chosen day (FrmPsEstCapturaDocumentos.cpp).
+    // The documents of a chosen day (CapturaDocumentosGuardados.cpp).
     InstalarFuncion(27, [this] { CodigoReimpresionDia(); });
     InstalarFuncion(40, [this] { CodigoRadicarPdf(); });
     InstalarFuncion(41, [this] { CodigoDocumentosSinEnviar(); });
     InstalarFuncion(34, [this] { CodigoPeso(); });
-    // The hold codes (FrmPsEstCapturaEspera.cpp).
+    // The hold codes (CapturaEsperaCancelacion.cpp).
     InstalarFuncion(6, [this] { CodigoEnviarEspera(); });
     InstalarFuncion(7, [this] { CodigoTraerEspera(); });
-    // Quotes to invoice and the reprint of quotes (FrmPsEstCapturaDocumentos.cpp).
+    // Quotes to invoice and the reprint of quotes (CapturaDocumentosGuardados.cpp).
     InstalarFuncion(10, [this] { CodigoCotizaciones(); });
     InstalarFuncion(38, [this] { CodigoReimpresionCotizaciones(); });
     // Later deliveries (options item 8, ConsultarControlEntregas).
@@ -402,10 +402,10 @@ void TFrmPsEstCaptura::InstalarFuncionesCaptura() {
             if (FrmPsEstControlEntregas)
                 FrmPsEstControlEntregas->MostrarEntregasPosteriores();
         };
-    // Layaways and debit notes (FrmPsEstCapturaSeparacion.cpp).
+    // Layaways and debit notes (CapturaSeparacionesNotaDebito.cpp).
     InstalarFuncion(37, [this] { CodigoSeparaciones(); });
     InstalarFuncion(39, [this] { CodigoNotaDebito(); });
-    // Returns and adjustment notes (FrmPsEstCapturaDevoluciones.cpp).
+    // Returns and adjustment notes (CapturaDevoluciones.cpp).
     InstalarFuncion(32, [this] { CodigoDevolucionFactura(); });
     InstalarFuncion(42, [this] { CodigoNotaAjuste(); });
     InstalarFuncion(9, [this] { CodigoCancelarDocumento(); });
