@@ -14,8 +14,8 @@
 #include "till/core/UntPsEstDMPrincipal.h"
 #include "till/core/UntPsEstFunciones.h"
 
-#include "common/FncQuorvi.h"
 #include "bench/CajaBench.h"
+#include "common/FncQuorvi.h"
 
 #include <QCoreApplication>
 

@@ -10,8 +10,8 @@
 // The till is a copy of the test run's shared install (tests/support), made
 // in a temporary folder and removed at the end.
 #include "till/core/CapturaVenta.h"
-#include "till/lists/ListasBusqueda.h"
 #include "till/core/UntPsEstDMPrincipal.h"
+#include "till/lists/ListasBusqueda.h"
 
 #include "bench/CajaBench.h"
 #include "bench/TiendaBench.h"

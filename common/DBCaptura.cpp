@@ -1,7 +1,7 @@
 #include "common/DBCaptura.h"
 
-#include "common/FncQuorvi.h"
 #include "common/DBLista.h"
+#include "common/FncQuorvi.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -129,29 +129,27 @@ void TDBCaptura::SetModelo(TModeloDataSet* modelo) {
     connect(modelo_, &QAbstractItemModel::rowsRemoved, this, [this] { Sincronizar(); });
     connect(modelo_, &QAbstractItemModel::rowsMoved, this, [this] { Sincronizar(); });
     connect(modelo_, &TModeloDataSet::columnasCambiadas, this, [this] { AplicarColumnas(); });
-    connect(modelo_, &TModeloDataSet::actualizarDatos, this, [this] { ActualizarDesdeEditor(); },
-            Qt::DirectConnection);
-    connect(modelo_, &QAbstractItemModel::dataChanged, this,
-            [this](const QModelIndex& a, const QModelIndex& b) {
-                if (escribiendo_ || !editor_->isVisible() || !currentIndex().isValid())
-                    return;
-                const int fila = currentIndex().row();
-                if (fila < a.row() || fila > b.row() || columna_ < a.column() || columna_ > b.column())
-                    return;
-                // A change of the field made by the program shows in the
-                // editor; a change of other fields leaves what is typed alone.
-                // A row's change that leaves the editor's text, alignment
-                // and font as they are loads nothing (the filling of a line
-                // changes the row some fifty times).
-                const TField* f = SelectedField();
-                if (editorModificado_ && !(f && f->Text() != textoCargado_))
-                    return;
-                if (!editorModificado_ && f && f->DataSet().Active() && f->Text() == textoCargado_ &&
-                    editor_->text() == textoCargado_ && editor_->alignment() == AlineacionEditor() &&
-                    !fuenteCambiada_)
-                    return;
-                CargarEditor();
-            });
+    connect(
+        modelo_, &TModeloDataSet::actualizarDatos, this, [this] { ActualizarDesdeEditor(); }, Qt::DirectConnection);
+    connect(modelo_, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex& a, const QModelIndex& b) {
+        if (escribiendo_ || !editor_->isVisible() || !currentIndex().isValid())
+            return;
+        const int fila = currentIndex().row();
+        if (fila < a.row() || fila > b.row() || columna_ < a.column() || columna_ > b.column())
+            return;
+        // A change of the field made by the program shows in the
+        // editor; a change of other fields leaves what is typed alone.
+        // A row's change that leaves the editor's text, alignment
+        // and font as they are loads nothing (the filling of a line
+        // changes the row some fifty times).
+        const TField* f = SelectedField();
+        if (editorModificado_ && !(f && f->Text() != textoCargado_))
+            return;
+        if (!editorModificado_ && f && f->DataSet().Active() && f->Text() == textoCargado_ &&
+            editor_->text() == textoCargado_ && editor_->alignment() == AlineacionEditor() && !fuenteCambiada_)
+            return;
+        CargarEditor();
+    });
     AplicarColumnas();
     Sincronizar();
 }
@@ -322,7 +320,8 @@ Qt::Alignment TDBCaptura::AlineacionEditor() const {
     if (!SelectedField())
         return Qt::AlignLeft | Qt::AlignVCenter;
     return Qt::Alignment(
-               modelo_->data(modelo_->index(std::max(0, currentIndex().row()), columna_), Qt::TextAlignmentRole).toInt()) |
+               modelo_->data(modelo_->index(std::max(0, currentIndex().row()), columna_), Qt::TextAlignmentRole)
+                   .toInt()) |
            Qt::AlignVCenter;
 }
 
@@ -594,8 +593,8 @@ bool TDBCaptura::eventFilter(QObject* objeto, QEvent* evento) {
                 e->accept();
                 return true;
             }
-            if (ModoCaptura() && (e->key() == Qt::Key_Up || e->key() == Qt::Key_Down ||
-                                  e->key() == Qt::Key_PageUp || e->key() == Qt::Key_PageDown)) {
+            if (ModoCaptura() && (e->key() == Qt::Key_Up || e->key() == Qt::Key_Down || e->key() == Qt::Key_PageUp ||
+                                  e->key() == Qt::Key_PageDown)) {
                 editor_->event(evento);
                 e->accept();
                 return true;

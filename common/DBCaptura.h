@@ -163,12 +163,12 @@ private:
     QColor colorFoco_ = QColor(255, 255, 225);
     QString textoVacio_;
     QFont fuenteFoco_;
-    bool fuenteCambiada_ = true;   // the editor has not had fuenteFoco_ since it changed
+    bool fuenteCambiada_ = true;  // the editor has not had fuenteFoco_ since it changed
     int columna_ = 0;
     int columnaGuardada_ = -1;
     QString valorEntrada_;
     QString valorSalida_;
-    QString textoCargado_;   // the field's text as the editor last took or wrote it
+    QString textoCargado_;  // the field's text as the editor last took or wrote it
     bool cambiado_ = false;
     bool modificado_ = false;
     bool permitirAgregar_ = true;

@@ -59,7 +59,7 @@ private:
     struct Editor {
         QPointer<QWidget> widget;
         QString campo;
-        QString si, no;  // check boxes
+        QString si, no;      // check boxes
         bool vacio = false;  // time edits: the minimum is an empty field
     };
     bool Editando() const;

@@ -1,7 +1,7 @@
 #include "common/FrmPsCodeResponsibility.h"
 
-#include "common/ResponsabilidadFiscal.h"
 #include "common/EstilosEtiqueta.h"
+#include "common/ResponsabilidadFiscal.h"
 #include "ui_FrmPsCodeResponsibility.h"
 
 #include <QHeaderView>
@@ -65,8 +65,7 @@ void TFrmPsCodeResponsibility::BtnAceptarClick() {
 }
 
 bool TFrmPsCodeResponsibility::eventFilter(QObject* objeto, QEvent* evento) {
-    if (evento->type() == QEvent::MouseButtonRelease &&
-        static_cast<QMouseEvent*>(evento)->button() == Qt::LeftButton) {
+    if (evento->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(evento)->button() == Qt::LeftButton) {
         if (objeto == ui_->LblAceptar) {
             BtnAceptarClick();
             return true;

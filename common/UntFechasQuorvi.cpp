@@ -22,7 +22,9 @@ const char* const kDiasCortos[] = {"Dom", "Lun", "Mar", "Mié", "Jue", "Vie", "S
 const char* const kDiasLargos[] = {"Domingo", "Lunes", "Martes", "Miércoles", "Jueves", "Viernes", "Sábado"};
 const QString kSinMarcas(31, u' ');
 
-qint32 Dia(int ano, int periodo, int dia) { return CodificarFechaPeriodo(quint16(ano), quint16(periodo), quint16(dia)); }
+qint32 Dia(int ano, int periodo, int dia) {
+    return CodificarFechaPeriodo(quint16(ano), quint16(periodo), quint16(dia));
+}
 
 qint32 HoyPeriodo() { return FechaAPeriodo(plataforma::Hoy()); }
 
@@ -64,7 +66,10 @@ qint32 FechaMaximaQuorvi() { return Dia(2999, 14, 31); }
 // ---- TMesGrid -----------------------------------------------------------------------
 
 TMesGrid::TMesGrid(QWidget* padre)
-    : QWidget(padre), minimo_(FechaMinimaQuorvi()), maximo_(FechaMaximaQuorvi()), marcas_(kSinMarcas) {
+    : QWidget(padre),
+      minimo_(FechaMinimaQuorvi()),
+      maximo_(FechaMaximaQuorvi()),
+      marcas_(kSinMarcas) {
     setFocusPolicy(Qt::StrongFocus);
     fuenteSeleccion_ = font();
     fuenteTitulo_ = font();
@@ -600,7 +605,10 @@ void TSpedBotonPaint::paintEvent(QPaintEvent*) {
 // ---- TQvFecha -------------------------------------------------------------------------------------------
 
 TQvFecha::TQvFecha(QWidget* padre)
-    : QFrame(padre), fecha_(HoyPeriodo()), minimo_(FechaMinimaQuorvi()), maximo_(FechaMaximaQuorvi()) {
+    : QFrame(padre),
+      fecha_(HoyPeriodo()),
+      minimo_(FechaMinimaQuorvi()),
+      maximo_(FechaMaximaQuorvi()) {
     setFrameStyle(QFrame::Box | QFrame::Plain);
     setLineWidth(1);
     QFont f(QStringLiteral("Monospace"), 10);
@@ -857,8 +865,8 @@ void TQvFecha::TeclaAbajo(QKeyEvent* e) {
         }
         if (elemento_ == 2 && !(mods & (Qt::AltModifier | Qt::ControlModifier))) {
             static const std::pair<int, int> letras[] = {
-                {Qt::Key_E, 1}, {Qt::Key_F, 2},  {Qt::Key_M, 3},  {Qt::Key_A, 4},  {Qt::Key_Y, 5},
-                {Qt::Key_J, 6}, {Qt::Key_L, 7},  {Qt::Key_G, 8},  {Qt::Key_S, 9},  {Qt::Key_O, 10},
+                {Qt::Key_E, 1},  {Qt::Key_F, 2},  {Qt::Key_M, 3},  {Qt::Key_A, 4},  {Qt::Key_Y, 5},
+                {Qt::Key_J, 6},  {Qt::Key_L, 7},  {Qt::Key_G, 8},  {Qt::Key_S, 9},  {Qt::Key_O, 10},
                 {Qt::Key_N, 11}, {Qt::Key_D, 12}, {Qt::Key_U, 13}, {Qt::Key_C, 14},
             };
             for (const auto& [letra, periodo] : letras)

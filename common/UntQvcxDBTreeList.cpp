@@ -209,9 +209,7 @@ void TQvcxDBTreeList::CalcularMarcaPadre(QTreeWidgetItem* nodo, QTreeWidgetItem*
             marcados += m == kMarcado;
             parciales += m == kParcial;
         }
-        const int m = marcados == n->childCount() ? kMarcado
-                      : marcados == 0 && parciales == 0 ? kSinMarca
-                                                        : kParcial;
+        const int m = marcados == n->childCount() ? kMarcado : marcados == 0 && parciales == 0 ? kSinMarca : kParcial;
         FijarMarca(n, m);
     }
 }
@@ -239,8 +237,8 @@ void TQvcxDBTreeList::InvertirMarca() {
     setUpdatesEnabled(false);
     const bool antes = escribiendo_;
     escribiendo_ = true;
-    const QVariant posicion = ds && ds->Active() && ds->RecordCount() > 0 ? ds->FieldByName(KeyField).Value()
-                                                                          : QVariant();
+    const QVariant posicion =
+        ds && ds->Active() && ds->RecordCount() > 0 ? ds->FieldByName(KeyField).Value() : QVariant();
     if (ds)
         ds->DisableControls();
     const auto fin = qScopeGuard([&] {

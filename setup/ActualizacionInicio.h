@@ -20,12 +20,12 @@ namespace actualizacion {
 // back office's for 'A', read by LeerRutasPos; the till's otherwise, read by
 // LeerRegRutas); all empty when the key is missing.
 struct TRutas {
-    QString BaseDatos;           // "Base de datos"
+    QString BaseDatos;  // "Base de datos"
     QString Programa;
-    QString Servidor;            // the server the update database is opened through; empty: embedded
+    QString Servidor;  // the server the update database is opened through; empty: embedded
     QString Tipo;
-    QString BaseDatosServidor;   // kinds 'C' and 'S' only
-    bool ConServidor = false;    // the till key names a server: its copy of the changes is used
+    QString BaseDatosServidor;  // kinds 'C' and 'S' only
+    bool ConServidor = false;   // the till key names a server: its copy of the changes is used
 };
 
 TRutas LeerRutas(QChar tipo);

@@ -15,8 +15,8 @@
 #include "printing/UntPsDMImpresion.h"
 #include "printing/UntSeleccionarImpresora.h"
 #include "till/core/ClientesCaja.h"
-#include "till/login/FrmPsEstInicio.h"
 #include "till/core/UntPsEstDMPrincipal.h"
+#include "till/login/FrmPsEstInicio.h"
 
 #include <QApplication>
 #include <QPointer>

@@ -157,8 +157,7 @@ int AgregarCuentasPropias(fb::Transaction& tr, const QString& clasificacion) {
 int PropagarCuenta(fb::Transaction& tr, const QString& clasificacion, const QString& tipo, TColumnaCuenta columna,
                    const QString& cuenta) {
     const QString nombre = NombreColumnaCuenta(columna);
-    fb::Query codigos(tr.DB(), tr,
-                      QStringLiteral("SELECT CODIGO FROM CLASIFICACION WHERE CODIGO STARTING :CODIGO"));
+    fb::Query codigos(tr.DB(), tr, QStringLiteral("SELECT CODIGO FROM CLASIFICACION WHERE CODIGO STARTING :CODIGO"));
     codigos.ParamByName(QStringLiteral("CODIGO")) = clasificacion;
     codigos.ExecQuery();
     QStringList debajo;

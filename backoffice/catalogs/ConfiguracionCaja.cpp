@@ -81,7 +81,7 @@ const std::vector<TCampoCaptura>& CamposCaptura() {
 }
 
 const std::vector<int>& OrdenEditorCaptura() {
-    static const std::vector<int> orden = {0, 1, 2, 3, 4, 6, 8, 5, 7, 9, 11, 10, 12,
+    static const std::vector<int> orden = {0,  1,  2,  3,  4,  6,  8,  5,  7,  9,  11, 10, 12,
                                            13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24};
     return orden;
 }
@@ -150,15 +150,14 @@ const QStringList& PatronesNumericos() {
 }
 
 const QStringList& PatronesFecha() {
-    static const QStringList p = {QStringLiteral("dd/mm/aa"), QStringLiteral("dd/mm/aaaa"),
-                                  QStringLiteral("mm/dd/aa"), QStringLiteral("mm/dd/aaaa"),
+    static const QStringList p = {QStringLiteral("dd/mm/aa"),  QStringLiteral("dd/mm/aaaa"),
+                                  QStringLiteral("mm/dd/aa"),  QStringLiteral("mm/dd/aaaa"),
                                   QStringLiteral("aay/mm/dd"), QStringLiteral("aaaa/mm/dd")};
     return p;
 }
 
 const QStringList& FormatosTexto() {
-    static const QStringList p = {QStringLiteral("Normal"), QStringLiteral("Mayusculas"),
-                                  QStringLiteral("Minusculas")};
+    static const QStringList p = {QStringLiteral("Normal"), QStringLiteral("Mayusculas"), QStringLiteral("Minusculas")};
     return p;
 }
 
@@ -171,7 +170,8 @@ QString TextoFormato(const QString& tipo, const QString& formato, const QString&
     switch (ClaseVariable(tipo)) {
     case TClaseVariable::Numero: return de(PatronesNumericos(), formato);
     case TClaseVariable::Fecha: return de(PatronesFecha(), formato);
-    case TClaseVariable::Texto: return de(FormatosTexto(), formatoTexto.trimmed().isEmpty() ? QStringLiteral("0") : formatoTexto);
+    case TClaseVariable::Texto:
+        return de(FormatosTexto(), formatoTexto.trimmed().isEmpty() ? QStringLiteral("0") : formatoTexto);
     case TClaseVariable::Otra: break;
     }
     return formato;

@@ -87,7 +87,8 @@ int GrupoConPrefijo(fb::Transaction& tr, int grupo, const QString& prefijo, int 
         const TGrupoConsecutivo& g = ColumnasGrupo(probado);
         // Names come from the fixed table above; only the prefix is the user's.
         // A prefix longer than the column is held by no row, not an error.
-        QString sql = QStringLiteral("SELECT FIRST 1 1 FROM %1 WHERE %2 = CAST(:PREFIJO AS VARCHAR(255))").arg(g.Tabla, g.Prefijo);
+        QString sql = QStringLiteral("SELECT FIRST 1 1 FROM %1 WHERE %2 = CAST(:PREFIJO AS VARCHAR(255))")
+                          .arg(g.Tabla, g.Prefijo);
         QVariantMap parametros = {{QStringLiteral("PREFIJO"), prefijo}};
         if (g.Tabla == QLatin1String("CAJA") && caja > 0) {
             sql += QStringLiteral(" AND CODIGO <> :CAJA");
@@ -126,8 +127,7 @@ bool CotizacionExiste(fb::Transaction& tr, const QString& numero) {
 }
 
 bool SeparacionExiste(fb::Transaction& tr, const QString& numero) {
-    return Contar(tr,
-                  QStringLiteral("SELECT COUNT(*) EXISTE FROM SEPARACIONM WHERE SEM_NUMERO_SEPARACION =:NUMERO"),
+    return Contar(tr, QStringLiteral("SELECT COUNT(*) EXISTE FROM SEPARACIONM WHERE SEM_NUMERO_SEPARACION =:NUMERO"),
                   {{QStringLiteral("NUMERO"), numero}}) > 0;
 }
 

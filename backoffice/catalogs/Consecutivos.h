@@ -48,8 +48,8 @@ inline const QString kConsecutivoCotizacionExiste = QStringLiteral(
     "El consecutivo que esta asignando a las cotizaciones ya existe en la base de datos. \r Por favor verifique.");
 inline const QString kConsecutivoSeparacionExiste = QStringLiteral(
     "El consecutivo que esta asignando a las separaciones ya existe en la base de datos. \r Por favor verifique.");
-inline const QString kPrefijoFacturaExiste = QStringLiteral(
-    "El prefijo que esta asignando a la factura ya existe en la base de datos. \r Por favor verifique.");
+inline const QString kPrefijoFacturaExiste =
+    QStringLiteral("El prefijo que esta asignando a la factura ya existe en la base de datos. \r Por favor verifique.");
 inline const QString kPreguntaCambiarConsecutivos = QStringLiteral("¿Desea cambiar los consecutivos de factura?");
 inline const QString kConfirmarCambioConsecutivos = QStringLiteral("¿Esta seguro de cambiar los consecutivos?");
 inline const QString kDefinicionActivaEnBlanco = QStringLiteral(

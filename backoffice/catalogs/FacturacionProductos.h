@@ -20,20 +20,20 @@ namespace facturacion {
 enum class TCambioFel { Unidad, Adopcion, Unspsc, Gtin, PartidaArancelaria };
 
 struct TDefinicionCambioFel {
-    QString item;           // the popup item
-    QString titulo;         // the form's title
-    QString etiqueta;       // the text beside the code list (empty: no list)
-    QString mensajeVacio;   // an empty code list (empty: no check)
-    QString sql;            // the statement per product
-    QString tipo;           // PRODUCT_TYPE written (empty: none)
-    QString parametro;      // the code's parameter (empty: none)
+    QString item;          // the popup item
+    QString titulo;        // the form's title
+    QString etiqueta;      // the text beside the code list (empty: no list)
+    QString mensajeVacio;  // an empty code list (empty: no check)
+    QString sql;           // the statement per product
+    QString tipo;          // PRODUCT_TYPE written (empty: none)
+    QString parametro;     // the code's parameter (empty: none)
 };
 
 const TDefinicionCambioFel& DefinicionCambioFel(TCambioFel cambio);
 
 inline const QString kTituloFel = QStringLiteral("Modificar datos de facturación electrónica");
 inline const QString kCodigoRequeridoFel =
-        QStringLiteral("Se deben diligenciar los campos para continuar con el proceso.");
+    QStringLiteral("Se deben diligenciar los campos para continuar con el proceso.");
 inline const QString kExitoFel = QStringLiteral("El proceso finalizo con éxito");
 
 // The tree's rows, ordered by key: "Todos los articulos" (CLAVE "-1"), one

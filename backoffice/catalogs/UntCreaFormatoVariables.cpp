@@ -15,7 +15,9 @@
 using configuracioncaja::TClaseVariable;
 
 TFrmCreaFormatoVariables::TFrmCreaFormatoVariables(QWidget* padre)
-    : QWidget(padre), ui_(std::make_unique<Ui::TFrmCreaFormatoVariables>()), datos_(DMGlobal()) {
+    : QWidget(padre),
+      ui_(std::make_unique<Ui::TFrmCreaFormatoVariables>()),
+      datos_(DMGlobal()) {
     ui_->setupUi(this);
     setAttribute(Qt::WA_DeleteOnClose);
     auto& u = *ui_;
@@ -65,7 +67,7 @@ TFrmCreaFormatoVariables::TFrmCreaFormatoVariables(QWidget* padre)
                                             variables ? variables->TableName() : QStringLiteral("VARIABLES"));
         // The pattern's text in place of its digit.
         tabla_->FieldByName(QStringLiteral("FORMATO")).OnGetText = [this](datos::TField& campo, QString& texto,
-                                                                        bool mostrar) {
+                                                                          bool mostrar) {
             texto = campo.AsString();
             if (mostrar)
                 texto = configuracioncaja::TextoFormato(tabla_->FieldByName(QStringLiteral("TIPO")).AsString(),
@@ -117,9 +119,9 @@ QTableView* TFrmCreaFormatoVariables::Grilla() const { return ui_->GrdVariables;
 
 void TFrmCreaFormatoVariables::Habilitar() {
     const bool hay = tabla_ && tabla_->Active() && !tabla_->IsEmpty();
-    mnuModificar_->setEnabled(hay && configuracioncaja::ClaseVariable(
-                                         tabla_->FieldByName(QStringLiteral("TIPO")).AsString()) !=
-                                         TClaseVariable::Otra);
+    mnuModificar_->setEnabled(
+        hay && configuracioncaja::ClaseVariable(tabla_->FieldByName(QStringLiteral("TIPO")).AsString()) !=
+                   TClaseVariable::Otra);
 }
 
 void TFrmCreaFormatoVariables::LimpiarGrupos() {
@@ -156,8 +158,8 @@ void TFrmCreaFormatoVariables::MnuModificarClick() {
     u.RgNumerico->setVisible(clase == TClaseVariable::Numero);
     u.RgFechas->setVisible(clase == TClaseVariable::Fecha);
     u.RgTexto->setVisible(clase == TClaseVariable::Texto);
-    const bool contenido =
-        clase == TClaseVariable::Texto && configuracioncaja::ConTextoFinal(t.FieldByName(QStringLiteral("CODIGO")).AsInteger());
+    const bool contenido = clase == TClaseVariable::Texto &&
+                           configuracioncaja::ConTextoFinal(t.FieldByName(QStringLiteral("CODIGO")).AsInteger());
     u.LblContenido->setVisible(contenido);
     u.EdtContenido->setVisible(contenido);
     u.EdtContenido->setText(t.FieldByName(QStringLiteral("CONTENIDO")).AsString());

@@ -31,8 +31,8 @@
 //   3. one RegistrarPantalla line in PantallasBackroom.cpp.
 #include "backoffice/core/RutinasCartilla.h"
 #include "backoffice/core/TransaccionPantalla.h"
-#include "common/ModeloDataSet.h"
 #include "common/EnlaceEditores.h"
+#include "common/ModeloDataSet.h"
 
 #include <QElapsedTimer>
 #include <QPointer>
@@ -224,9 +224,9 @@ protected:
     bool AplicarRegla(QLineEdit* editor, const TReglaNumerica& regla);
     // A percentage: 0 to 100; empty gives vacio and 0, above 100 mensajeMayor
     // and 100, below 0 mensajeNegativo and 0.
-    static TReglaNumerica ReglaPorcentaje(const QString& mensajeMayor, const QString& mensajeNegativo,
-                                          const QString& vacio = QStringLiteral(
-                                                  "En campo solo permite valores numericos"));
+    static TReglaNumerica ReglaPorcentaje(
+        const QString& mensajeMayor, const QString& mensajeNegativo,
+        const QString& vacio = QStringLiteral("En campo solo permite valores numericos"));
     // Rule 4: the key typed belongs to a stored row: the pending row is
     // cancelled, the table moves to that row and puts it into edit, and the
     // form goes on in mode 2. False when no such row exists.

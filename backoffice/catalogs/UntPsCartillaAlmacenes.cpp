@@ -2,9 +2,9 @@
 
 #include "backoffice/catalogs/Almacenes.h"
 #include "backoffice/catalogs/Consecutivos.h"
+#include "backoffice/catalogs/UntPsMantenimientoConsecutivos.h"
 #include "backoffice/core/IngresoUsuario.h"
 #include "backoffice/core/UntComponentesQuorvi.h"
-#include "backoffice/catalogs/UntPsMantenimientoConsecutivos.h"
 #include "common/FncQuorvi.h"
 #include "platform/Reloj.h"
 #include "printing/DisenadorFormatos.h"
@@ -43,8 +43,8 @@ const char* const kEdiciones[] = {
     "CONSECUTIVO_COTIZACION", "CONSECUTIVO_SEPARACION", "PORCENTAJE_CREE", "RUTA_BACKUP",
     // "Consecutivos"
     "CONSECUTIVO_FACTURA", "RESOLUCION_FACTURA", "PREFIJO_FACTURA", "CONSECUTIVO_FACTURAF", "FECHA_VENCE_FACTURA",
-    "CONSECUTIVO_FACTURAD", "RESOLUCION_FACTURAD", "PREFIJO_FACTURAD", "CONSECUTIVO_FACTURADF",
-    "FECHA_VENCE_FACTURAD", "AVISO_FIN_CONSECUTIVO",
+    "CONSECUTIVO_FACTURAD", "RESOLUCION_FACTURAD", "PREFIJO_FACTURAD", "CONSECUTIVO_FACTURADF", "FECHA_VENCE_FACTURAD",
+    "AVISO_FIN_CONSECUTIVO",
     // "Consecutivos Contingencia"
     "CONSECUTIVO_FACTURA_FE", "RESOLUCION_FACTURA_FE", "PREFIJO_FACTURA_FE", "CONSECUTIVO_FACTURAF_FE",
     "FECHA_VENCE_FACTURA_FE", "CONSECUTIVO_FACTURAD_FE", "RESOLUCION_FACTURAD_FE", "PREFIJO_FACTURAD_FE",
@@ -55,38 +55,56 @@ const char* const kEdiciones[] = {
     // "Redondeo de valores / Decimales"
     "NUMERO_DEC_CANTIDAD", "NUMERO_DEC_VALORES", "NUM_DEC_CANTIDAD_INV", "NUM_DEC_VALORES_INV",
     // "Medios de pago"
-    "NOMBRE_FORMA_PAGO_1", "NOMBRE_FORMA_PAGO_2", "NOMBRE_FORMA_PAGO_3", "NOMBRE_FORMA_PAGO_4",
-    "NOMBRE_FORMA_PAGO_5", "NOMBRE_FORMA_PAGO_6", "NOMBRE_FORMA_PAGO_7", "NOMBRE_FORMA_PAGO_8"};
+    "NOMBRE_FORMA_PAGO_1", "NOMBRE_FORMA_PAGO_2", "NOMBRE_FORMA_PAGO_3", "NOMBRE_FORMA_PAGO_4", "NOMBRE_FORMA_PAGO_5",
+    "NOMBRE_FORMA_PAGO_6", "NOMBRE_FORMA_PAGO_7", "NOMBRE_FORMA_PAGO_8"};
 
-const char* const kSoloDigitos[] = {"IDENTIFICACION", "VERIFICACION", "TELEFONOS", "CELULAR",
-                                    "AVISO_FIN_CONSECUTIVO", "CUENTA_INTCTE", "CUENTA_CAR_INTCTE", "CUENTA_INTMORA",
-                                    "CUENTA_ANTICIPOS", "CUENTA_INTCTE_NIIF", "CUENTA_CAR_INTCTE_NIIF",
-                                    "CUENTA_INTMORA_NIIF", "CUENTA_ANTICIPOS_NIIF"};
+const char* const kSoloDigitos[] = {"IDENTIFICACION",
+                                    "VERIFICACION",
+                                    "TELEFONOS",
+                                    "CELULAR",
+                                    "AVISO_FIN_CONSECUTIVO",
+                                    "CUENTA_INTCTE",
+                                    "CUENTA_CAR_INTCTE",
+                                    "CUENTA_INTMORA",
+                                    "CUENTA_ANTICIPOS",
+                                    "CUENTA_INTCTE_NIIF",
+                                    "CUENTA_CAR_INTCTE_NIIF",
+                                    "CUENTA_INTMORA_NIIF",
+                                    "CUENTA_ANTICIPOS_NIIF"};
 
-const char* const kSiNoColumnas[] = {
-    "OBSERVACIONES_FACTURA", "BUSCAR_PARTE", "INFO_DOMICILIO", "SINCRONIZAMD", "CLIENTE_OBLIGATORIO",
-    "CONTROL_ENTREGAS", "ELIMINAR_REGISTRO", "IMPRESION_LINEA", "IMPRIME_TICKET", "APLICA_NIIF",
-    "CONTROL_EXISTENCIA", "MANEJA_COMPUESTO", "ELEGIR_PRECIO", "CALCULAR_RETENCIONES", "CALCULAR_AUTORRETENCION",
-    "DATOS_MODALIDAD_PAGO", "CONSECUTIVOXPARTES", "CONSECUTIVOXPARTESD", "CONTINGENCIA_FEP", "CONTINGENCIA_FEV",
-    "FORMATO_PDF_DISTRIBUIDOR"};
+const char* const kSiNoColumnas[] = {"OBSERVACIONES_FACTURA", "BUSCAR_PARTE",         "INFO_DOMICILIO",
+                                     "SINCRONIZAMD",          "CLIENTE_OBLIGATORIO",  "CONTROL_ENTREGAS",
+                                     "ELIMINAR_REGISTRO",     "IMPRESION_LINEA",      "IMPRIME_TICKET",
+                                     "APLICA_NIIF",           "CONTROL_EXISTENCIA",   "MANEJA_COMPUESTO",
+                                     "ELEGIR_PRECIO",         "CALCULAR_RETENCIONES", "CALCULAR_AUTORRETENCION",
+                                     "DATOS_MODALIDAD_PAGO",  "CONSECUTIVOXPARTES",   "CONSECUTIVOXPARTESD",
+                                     "CONTINGENCIA_FEP",      "CONTINGENCIA_FEV",     "FORMATO_PDF_DISTRIBUIDOR"};
 
-const char* const kRedondeos[] = {"REDONDEO_VENTA",   "REDONDEO_DESCUENTO",  "REDONDEO_IVA",
-                                  "REDONDEO_CONSUMO", "REDONDEO_RETEICA",    "REDONDEO_RETEIVA",
-                                  "REDONDEO_RETEFUENTE", "REDONDEO_DTOS", "REDONDEO_CREE"};
+const char* const kRedondeos[] = {"REDONDEO_VENTA",      "REDONDEO_DESCUENTO", "REDONDEO_IVA",
+                                  "REDONDEO_CONSUMO",    "REDONDEO_RETEICA",   "REDONDEO_RETEIVA",
+                                  "REDONDEO_RETEFUENTE", "REDONDEO_DTOS",      "REDONDEO_CREE"};
 
-const char* const kFormatos[] = {"FORMATO_IMPRESION",      "FORMATO_ARQUEO",
-                                 "FORMATO_BONO",           "FORMATO_DEVOLUCION",
-                                 "FORMATO_ABONO",          "FORMATO_RETIRO_PARCIAL",
-                                 "FORMATO_IMPRESIOND",     "FORMATO_CONTROL",
-                                 "FORMATO_COTIZACION",     "FORMATO_RECIBO_CARTERA",
-                                 "FORMATO_SEPARACION_ARTICULOS", "FORMATO_ANTICIPO_SEPARACION",
-                                 "FORMATO_TICKET",         "FORMATO_NOTA_CREDITO"};
+const char* const kFormatos[] = {"FORMATO_IMPRESION",
+                                 "FORMATO_ARQUEO",
+                                 "FORMATO_BONO",
+                                 "FORMATO_DEVOLUCION",
+                                 "FORMATO_ABONO",
+                                 "FORMATO_RETIRO_PARCIAL",
+                                 "FORMATO_IMPRESIOND",
+                                 "FORMATO_CONTROL",
+                                 "FORMATO_COTIZACION",
+                                 "FORMATO_RECIBO_CARTERA",
+                                 "FORMATO_SEPARACION_ARTICULOS",
+                                 "FORMATO_ANTICIPO_SEPARACION",
+                                 "FORMATO_TICKET",
+                                 "FORMATO_NOTA_CREDITO"};
 
 // The account cells take digits only.
 class DelegadoCuentas : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
-    QWidget* createEditor(QWidget* padre, const QStyleOptionViewItem& opcion, const QModelIndex& indice) const override {
+    QWidget* createEditor(QWidget* padre, const QStyleOptionViewItem& opcion,
+                          const QModelIndex& indice) const override {
         QWidget* w = QStyledItemDelegate::createEditor(padre, opcion, indice);
         if (auto* e = qobject_cast<QLineEdit*>(w))
             e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), e));
@@ -506,7 +524,8 @@ namespace {
 // gives 0.
 QString ConsecutivoEntero(const QString& texto) {
     const QString t = texto.trimmed();
-    const bool digitos = !t.isEmpty() && std::all_of(t.begin(), t.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+    const bool digitos =
+        !t.isEmpty() && std::all_of(t.begin(), t.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
     return digitos ? NumeroEntero(t) : QString::number(CadenaAEntero(t));
 }
 
@@ -545,9 +564,12 @@ void TFrmPsDetalleCartillaAlmacenes::ElegirActividad() {
     TTablaBD& t = Tabla();
     if (t.State() != datos::dsEdit && t.State() != datos::dsInsert)
         return;
-    const QVariant tarifa = Lista().Datos().Tabla(TTablaGlobal::ReteCree).Lookup(
-        QStringLiteral("CODIGO_ACT_ECONOMICA"), {t.FieldByName(QStringLiteral("ACTIVIDAD_CREE")).Value()},
-        QStringLiteral("TARIFA_CREE"));
+    const QVariant tarifa =
+        Lista()
+            .Datos()
+            .Tabla(TTablaGlobal::ReteCree)
+            .Lookup(QStringLiteral("CODIGO_ACT_ECONOMICA"), {t.FieldByName(QStringLiteral("ACTIVIDAD_CREE")).Value()},
+                    QStringLiteral("TARIFA_CREE"));
     t.FieldByName(QStringLiteral("PORCENTAJE_CREE")).SetValue(tarifa);
     Enlace().Mostrar();
 }
@@ -564,11 +586,11 @@ void TFrmPsDetalleCartillaAlmacenes::BtnRutaBackupClick() {
 
 bool TFrmPsDetalleCartillaAlmacenes::eventFilter(QObject* objeto, QEvent* evento) {
     auto& u = *ui_;
-    const bool abre = evento->type() == QEvent::MouseButtonPress ||
-                      (evento->type() == QEvent::KeyPress &&
-                       (static_cast<QKeyEvent*>(evento)->key() == Qt::Key_F4 ||
-                        ((static_cast<QKeyEvent*>(evento)->modifiers() & Qt::AltModifier) &&
-                         static_cast<QKeyEvent*>(evento)->key() == Qt::Key_Down)));
+    const bool abre =
+        evento->type() == QEvent::MouseButtonPress ||
+        (evento->type() == QEvent::KeyPress && (static_cast<QKeyEvent*>(evento)->key() == Qt::Key_F4 ||
+                                                ((static_cast<QKeyEvent*>(evento)->modifiers() & Qt::AltModifier) &&
+                                                 static_cast<QKeyEvent*>(evento)->key() == Qt::Key_Down)));
     if (abre && Editando()) {
         if (objeto == u.CmbActividadCree) {
             // The activity needs the store's name and NIT first.

@@ -18,7 +18,8 @@ namespace {
 class TDelegadoCuenta : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
-    QWidget* createEditor(QWidget* padre, const QStyleOptionViewItem& opcion, const QModelIndex& indice) const override {
+    QWidget* createEditor(QWidget* padre, const QStyleOptionViewItem& opcion,
+                          const QModelIndex& indice) const override {
         QWidget* w = QStyledItemDelegate::createEditor(padre, opcion, indice);
         if (auto* e = qobject_cast<QLineEdit*>(w)) {
             e->setMaxLength(16);

@@ -3,10 +3,10 @@
 #include "backoffice/catalogs/Clientes.h"
 #include "backoffice/core/UntComponentesQuorvi.h"
 #include "common/FncQuorvi.h"
-#include "common/RutasRegistro.h"
 #include "common/FrmPsCodeResponsibility.h"
-#include "platform/Rutas.h"
+#include "common/RutasRegistro.h"
 #include "common/caja/ReglasClientes.h"
+#include "platform/Rutas.h"
 #include "ui_UntPsDetalleCartillaClientes.h"
 
 #include <QApplication>

@@ -1,13 +1,13 @@
 #include "backoffice/catalogs/UntPsCartillaProductos.h"
 
 #include "backoffice/catalogs/Clasificaciones.h"
-#include "backoffice/core/EstilosGridQt.h"
-#include "backoffice/core/UntComponentesQuorvi.h"
 #include "backoffice/catalogs/UntPsCartillaServicios.h"
 #include "backoffice/catalogs/UntPsEInvoicingProductModifyData.h"
+#include "backoffice/core/EstilosGridQt.h"
+#include "backoffice/core/UntComponentesQuorvi.h"
+#include "common/DBLista.h"
 #include "common/FncQuorvi.h"
 #include "common/Formatos.h"
-#include "common/DBLista.h"
 #include "ui_UntPsDetalleCartillaProductos.h"
 #include "ui_UntPsLstProductosKit.h"
 
@@ -203,7 +203,8 @@ void TFrmPsCartillaProductos::AgregarOpciones(QMenu& menu) {
     };
     opcion(menu, TCambioFel::Unidad);
     QMenu* estandar = menu.addMenu(QStringLiteral("Modificar Estándar para Facturación"));
-    for (TCambioFel cambio : {TCambioFel::Adopcion, TCambioFel::Unspsc, TCambioFel::Gtin, TCambioFel::PartidaArancelaria})
+    for (TCambioFel cambio :
+         {TCambioFel::Adopcion, TCambioFel::Unspsc, TCambioFel::Gtin, TCambioFel::PartidaArancelaria})
         opcion(*estandar, cambio);
 }
 

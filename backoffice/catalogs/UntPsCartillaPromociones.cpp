@@ -1,8 +1,8 @@
 #include "backoffice/catalogs/UntPsCartillaPromociones.h"
 
 #include "backoffice/core/UntComponentesQuorvi.h"
-#include "common/FncQuorvi.h"
 #include "common/DBLista.h"
+#include "common/FncQuorvi.h"
 #include "ui_UntPsAplicarPromocion.h"
 #include "ui_UntPsDetalleCartillaPromociones.h"
 

@@ -105,4 +105,3 @@ TFrmPsDetalleCartillaServicios::TFrmPsDetalleCartillaServicios(TFrmPsCartilla& l
 TFrmPsDetalleCartillaServicios::~TFrmPsDetalleCartillaServicios() = default;
 
 QWidget* TFrmPsDetalleCartillaServicios::PrimerCampo() { return ui_->EdtNombre; }
-

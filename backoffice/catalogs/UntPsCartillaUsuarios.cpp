@@ -88,8 +88,8 @@ bool TFrmPsCartillaUsuarios::PuedeBorrar() {
     const int ventas =
         columna.isEmpty()
             ? 0
-            : t.ValorConsulta(QStringLiteral("SELECT COUNT(*) REGISTROS FROM RESUMEND WHERE %1 = :USUARIO").arg(columna),
-                              usuario)
+            : t.ValorConsulta(
+                   QStringLiteral("SELECT COUNT(*) REGISTROS FROM RESUMEND WHERE %1 = :USUARIO").arg(columna), usuario)
                   .toInt();
     QString mensaje;
     if (turnos > 0 && ventas > 0)
@@ -273,14 +273,14 @@ TFrmPsDetalleCartillaUsuarios::TFrmPsDetalleCartillaUsuarios(TFrmPsCartilla& lis
     const std::vector<QWidget*> cadena = {u.EdtCodigo, u.EdtIdentificacion, u.CmbClase, u.EdtUsuario};
     for (size_t i = 1; i < cadena.size(); ++i)
         CadenaEntrada(cadena[i], std::vector<QWidget*>(cadena.begin(), cadena.begin() + long(i)));
-    despuesDeClave_ = {u.EdtNombres,   u.EdtApellidos, u.EdtDireccion,   u.CmbCiudad, u.EdtTelefonos, u.EdtEmail,
-                       u.CmbSexo,      u.CmbEstadoCivil, u.CmbCargo, u.EdtCodigoBarras};
+    despuesDeClave_ = {u.EdtNombres, u.EdtApellidos, u.EdtDireccion,   u.CmbCiudad, u.EdtTelefonos,
+                       u.EdtEmail,   u.CmbSexo,      u.CmbEstadoCivil, u.CmbCargo,  u.EdtCodigoBarras};
     CadenaEntrada(u.EdtClave, cadena);
     CadenaEntrada(u.EdtNombres, cadena);
     CadenaEntrada(u.EdtApellidos, cadena);
     for (size_t i = 2; i < despuesDeClave_.size(); ++i)
-        CadenaEntrada(despuesDeClave_[i], {u.EdtCodigo, u.EdtIdentificacion, u.CmbClase, u.EdtUsuario, u.EdtNombres,
-                                           u.EdtApellidos});
+        CadenaEntrada(despuesDeClave_[i],
+                      {u.EdtCodigo, u.EdtIdentificacion, u.CmbClase, u.EdtUsuario, u.EdtNombres, u.EdtApellidos});
     ProtegerPestanas(u.PgUsuarios, {u.EdtCodigo, u.EdtIdentificacion, u.EdtUsuario, u.EdtApellidos, u.CmbCargo});
     connect(u.PgUsuarios, &QTabWidget::currentChanged, this, &TFrmPsDetalleCartillaUsuarios::PgUsuariosChange);
     for (QLineEdit* e : {u.EdtCodigo, u.EdtIdentificacion, u.EdtTopeDevolucion, u.EdtMontoInicialTurno,
@@ -299,17 +299,16 @@ TFrmPsDetalleCartillaUsuarios::TFrmPsDetalleCartillaUsuarios(TFrmPsCartilla& lis
     });
     ValidarNumerico(u.EdtDisminuirPrecio, ReglaPorcentaje(QStringLiteral("No se puede superar el 100% de disminución."),
                                                           QStringLiteral("La disminución no puede ser negativa")));
-    ValidarNumerico(u.EdtIncrementarPrecio, ReglaPorcentaje(QStringLiteral("No se puede superar el 100% de incremento."),
-                                                            QStringLiteral("El incremento no puede ser negativo")));
+    ValidarNumerico(u.EdtIncrementarPrecio,
+                    ReglaPorcentaje(QStringLiteral("No se puede superar el 100% de incremento."),
+                                    QStringLiteral("El incremento no puede ser negativo")));
     for (QLineEdit* e : {u.EdtTopemaxDtotran, u.EdtTopemaxDtototal})
         ValidarNumerico(e, ReglaPorcentaje(QStringLiteral("No se puede superar el 100% de descuento."),
                                            QStringLiteral("El descuento no puede ser negativo")));
     u.CmbCargo->installEventFilter(this);
 }
 
-TFrmPsDetalleCartillaUsuarios::~TFrmPsDetalleCartillaUsuarios() {
-    ui_->GrdTopes->setModel(nullptr);
-}
+TFrmPsDetalleCartillaUsuarios::~TFrmPsDetalleCartillaUsuarios() { ui_->GrdTopes->setModel(nullptr); }
 
 int TFrmPsDetalleCartillaUsuarios::Codigo() { return CodigoDe(Tabla()).toInt(); }
 
@@ -357,7 +356,8 @@ void TFrmPsDetalleCartillaUsuarios::ComprobarClave() {
 
 void TFrmPsDetalleCartillaUsuarios::MostrarAfectar() {
     auto& u = *ui_;
-    const QString afectar = Tabla().Active() ? Tabla().FieldByName(QStringLiteral("AFECTAR_PUEDE")).AsString() : QString();
+    const QString afectar =
+        Tabla().Active() ? Tabla().FieldByName(QStringLiteral("AFECTAR_PUEDE")).AsString() : QString();
     const QStringList marcados = afectar.split(u';', Qt::SkipEmptyParts);
     llenando_ = true;
     QCheckBox* casillas[] = {u.ChkAfectar0, u.ChkAfectar1, u.ChkAfectar2};
@@ -468,11 +468,12 @@ void TFrmPsDetalleCartillaUsuarios::GrabarLaterales() {
         topes_.Post();
     const QVariant usuario = CodigoDe(Tabla());
     for (int f = 0; f < topes_.RecordCount(); ++f)
-        Ejecutar(QStringLiteral("UPDATE USUARIOXMODALIDAD_PAGO SET MONTO_DEVOLUCION = :MONTO "
-                                "WHERE USUARIO = :USUARIO AND MODALIDAD_PAGO = :MODALIDAD"),
-                 {{QStringLiteral("MONTO"), topes_.ValorRegistro(f, 2).isNull() ? QVariant(0) : topes_.ValorRegistro(f, 2)},
-                  {QStringLiteral("USUARIO"), usuario},
-                  {QStringLiteral("MODALIDAD"), topes_.ValorRegistro(f, 0)}});
+        Ejecutar(
+            QStringLiteral("UPDATE USUARIOXMODALIDAD_PAGO SET MONTO_DEVOLUCION = :MONTO "
+                           "WHERE USUARIO = :USUARIO AND MODALIDAD_PAGO = :MODALIDAD"),
+            {{QStringLiteral("MONTO"), topes_.ValorRegistro(f, 2).isNull() ? QVariant(0) : topes_.ValorRegistro(f, 2)},
+             {QStringLiteral("USUARIO"), usuario},
+             {QStringLiteral("MODALIDAD"), topes_.ValorRegistro(f, 0)}});
     Ejecutar(QStringLiteral("DELETE FROM USUARIOXMODALIDAD_PAGO WHERE USUARIO=:USUARIO AND MONTO_DEVOLUCION = 0"),
              {{QStringLiteral("USUARIO"), usuario}});
 }

@@ -22,11 +22,12 @@ class TFrmPsDetalleCartillaUsuarios;
 
 inline const QString kUsuarioTurnoYMovimiento =
     QStringLiteral("El usuario no se puede borrar ya que esta asociado a un turno/caja y al movimiento actual");
-inline const QString kUsuarioTurno = QStringLiteral("El usuario no se puede borrar por que esta asociado a un turno/caja");
+inline const QString kUsuarioTurno =
+    QStringLiteral("El usuario no se puede borrar por que esta asociado a un turno/caja");
 inline const QString kUsuarioMovimiento =
     QStringLiteral("El usuario no se puede borrar por que esta asociado al movimiento actual");
-inline const QString kUsuarioConfiguracion = QStringLiteral(
-    "El usuario no se puede borrar por que esta asociado a la configuración de pantalla de captura");
+inline const QString kUsuarioConfiguracion =
+    QStringLiteral("El usuario no se puede borrar por que esta asociado a la configuración de pantalla de captura");
 inline const QString kSoloNumericos = QStringLiteral("En campo solo permite valores numericos");
 inline const QString kCodigoUsuarioMayor = QStringLiteral("El código del usuario no puede ser mayor a 9999");
 inline const QString kCodigoNegativo = QStringLiteral("El código no puede ser negativo");

@@ -81,7 +81,9 @@ private:
 }  // namespace
 
 TFrmPsConfiguraTeclas::TFrmPsConfiguraTeclas(QWidget* padre)
-    : QWidget(padre), ui_(std::make_unique<Ui::TFrmPsConfiguraTeclas>()), datos_(DMGlobal()) {
+    : QWidget(padre),
+      ui_(std::make_unique<Ui::TFrmPsConfiguraTeclas>()),
+      datos_(DMGlobal()) {
     ui_->setupUi(this);
     setAttribute(Qt::WA_DeleteOnClose);
     QTableView* g = ui_->GrdTeclas;
@@ -91,11 +93,11 @@ TFrmPsConfiguraTeclas::TFrmPsConfiguraTeclas(QWidget* padre)
         tabla_ = std::make_unique<TTablaBD>(datos_.Transaccion(), QStringLiteral("FUNCIONXTECLA"));
         // The key's name from its two codes.
         tabla_->FieldByName(QStringLiteral("TECLA_PRINCIPAL")).OnGetText = [this](datos::TField& campo, QString& texto,
-                                                                               bool) {
-            texto = campo.IsNull() ? QString()
-                                   : plataforma::NombreTecla(
-                                         tabla_->FieldByName(QStringLiteral("TECLA_COMBINACION")).AsInteger(),
-                                         campo.AsInteger());
+                                                                                  bool) {
+            texto = campo.IsNull()
+                        ? QString()
+                        : plataforma::NombreTecla(tabla_->FieldByName(QStringLiteral("TECLA_COMBINACION")).AsInteger(),
+                                                  campo.AsInteger());
         };
         tabla_->SetIndexFieldNames(QStringLiteral("DESCRIPCION_FUNCION"));
         tabla_->Open();
@@ -130,8 +132,8 @@ TFrmPsConfiguraTeclas::TFrmPsConfiguraTeclas(QWidget* padre)
 
     popup_ = new QMenu(this);
     const std::pair<const char*, QKeySequence> entradas[] = {{"Vista preliminar", QKeySequence(Qt::CTRL | Qt::Key_P)},
-                                                            {"Guardar como", QKeySequence(Qt::CTRL | Qt::Key_G)},
-                                                            {"Imprimir", QKeySequence(Qt::CTRL | Qt::Key_I)}};
+                                                             {"Guardar como", QKeySequence(Qt::CTRL | Qt::Key_G)},
+                                                             {"Imprimir", QKeySequence(Qt::CTRL | Qt::Key_I)}};
     for (const auto& [texto, atajo] : entradas) {
         QAction* a = popup_->addAction(QString::fromUtf8(texto));
         a->setShortcut(atajo);

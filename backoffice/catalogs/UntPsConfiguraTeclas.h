@@ -24,8 +24,7 @@ namespace Ui {
 class TFrmPsConfiguraTeclas;
 }
 
-inline const QString kTeclaOcupada =
-    QStringLiteral("La función (%1) ya posee esta tecla. Seleccione otra tecla.");
+inline const QString kTeclaOcupada = QStringLiteral("La función (%1) ya posee esta tecla. Seleccione otra tecla.");
 
 class TFrmPsConfiguraTeclas : public QWidget {
     Q_OBJECT

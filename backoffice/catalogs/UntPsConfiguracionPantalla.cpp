@@ -48,7 +48,9 @@ QString ValorMuestra(const QString& campo) {
 // ---- The editor -------------------------------------------------------------------------------
 
 TFrmPsConfiguracionPantalla::TFrmPsConfiguracionPantalla(int usuario, const QString& login, QWidget* padre)
-    : QDialog(padre), ui_(std::make_unique<Ui::TFrmPsConfiguracionPantalla>()), usuario_(usuario) {
+    : QDialog(padre),
+      ui_(std::make_unique<Ui::TFrmPsConfiguracionPantalla>()),
+      usuario_(usuario) {
     ui_->setupUi(this);
     setWindowTitle(windowTitle() + login.trimmed());
     ui_->LblCajero->setText(QStringLiteral("CAJERO : ") + login.trimmed().toUpper());
@@ -262,7 +264,9 @@ void TFrmPsConfiguracionPantalla::keyPressEvent(QKeyEvent* evento) {
 // ---- The users' list ----------------------------------------------------------------------------
 
 TFrmPsEntradaConfiguracionPantalla::TFrmPsEntradaConfiguracionPantalla(QWidget* padre)
-    : QWidget(padre), ui_(std::make_unique<Ui::TFrmPsEntradaConfiguracionPantalla>()), datos_(DMGlobal()) {
+    : QWidget(padre),
+      ui_(std::make_unique<Ui::TFrmPsEntradaConfiguracionPantalla>()),
+      datos_(DMGlobal()) {
     ui_->setupUi(this);
     setAttribute(Qt::WA_DeleteOnClose);
     QTableView* g = ui_->GrdUsuarios;

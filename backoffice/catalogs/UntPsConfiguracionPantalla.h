@@ -27,7 +27,7 @@ class QTableWidget;
 namespace Ui {
 class TFrmPsConfiguracionPantalla;
 class TFrmPsEntradaConfiguracionPantalla;
-}
+}  // namespace Ui
 
 inline const QString kPreguntaGuardarConfiguracion = QStringLiteral("¿Desea guardar la nueva configuracion?");
 

@@ -1,8 +1,8 @@
 #include "backoffice/catalogs/UntPsEInvoicingProductModifyData.h"
 
 #include "backoffice/core/UntPsDmglobal.h"
-#include "common/FncQuorvi.h"
 #include "common/EstilosEtiqueta.h"
+#include "common/FncQuorvi.h"
 #include "common/UntQvcxDBTreeList.h"
 #include "ui_UntPsEInvoicingProductModifyData.h"
 
@@ -15,7 +15,9 @@ using facturacion::TCambioFel;
 
 TFrmPsEInvoicingProductModifyData::TFrmPsEInvoicingProductModifyData(TCambioFel cambio, datos::TDataSet* codigos,
                                                                      QWidget* padre)
-    : QDialog(padre), ui_(std::make_unique<Ui::TFrmPsEInvoicingProductModifyData>()), cambio_(cambio) {
+    : QDialog(padre),
+      ui_(std::make_unique<Ui::TFrmPsEInvoicingProductModifyData>()),
+      cambio_(cambio) {
     auto& u = *ui_;
     u.setupUi(this);
     const auto& d = DefinicionCambioFel(cambio);

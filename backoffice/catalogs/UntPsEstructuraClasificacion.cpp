@@ -1,9 +1,9 @@
 #include "backoffice/catalogs/UntPsEstructuraClasificacion.h"
 
-#include "backoffice/core/MenuPrincipal.h"
 #include "backoffice/core/EstilosGridQt.h"
-#include "common/FncQuorvi.h"
+#include "backoffice/core/MenuPrincipal.h"
 #include "common/DBCaptura.h"
+#include "common/FncQuorvi.h"
 #include "ui_UntPsEstructuraClasificacion.h"
 
 #include <QMdiSubWindow>

@@ -30,7 +30,9 @@ void TListaEscalonado::dropEvent(QDropEvent* evento) {
 }
 
 TFrmPsReglasDescuento::TFrmPsReglasDescuento(QWidget* padre)
-    : QWidget(padre), ui_(std::make_unique<Ui::TFrmPsReglasDescuento>()), datos_(DMGlobal()) {
+    : QWidget(padre),
+      ui_(std::make_unique<Ui::TFrmPsReglasDescuento>()),
+      datos_(DMGlobal()) {
     ui_->setupUi(this);
     setAttribute(Qt::WA_DeleteOnClose);
     auto& u = *ui_;

@@ -19,13 +19,14 @@ void RegistrarPantalla(const QString& clase, TFabricaPantalla fabrica) { Fabrica
 TFabricaPantalla FabricaPantalla(const QString& clase) { return Fabricas().value(clase); }
 
 TFrmPantallaPendiente::TFrmPantallaPendiente(const QString& clase, int opcion, const QString& titulo)
-    : ui_(std::make_unique<Ui::TFrmPantallaPendiente>()), clase_(clase), opcion_(opcion) {
+    : ui_(std::make_unique<Ui::TFrmPantallaPendiente>()),
+      clase_(clase),
+      opcion_(opcion) {
     ui_->setupUi(this);
     setObjectName(clase);
     setWindowTitle(titulo.isEmpty() ? clase : titulo);
-    ui_->LblPantalla->setText(QStringLiteral("La pantalla %1 (opción %2) aún no está disponible en esta versión.")
-                                  .arg(clase)
-                                  .arg(opcion));
+    ui_->LblPantalla->setText(
+        QStringLiteral("La pantalla %1 (opción %2) aún no está disponible en esta versión.").arg(clase).arg(opcion));
     connect(ui_->BtnCerrar, &QPushButton::clicked, this, &TFrmPantallaPendiente::Cerrar);
 }
 

@@ -1,31 +1,31 @@
 // The back office's screens the dispatcher can make. Each screen's own issue
 // adds its line here, e.g.
 //     RegistrarPantalla(QStringLiteral("TFrmPsCartillaProductos"), [] { return new TFrmPsCartillaProductos; });
-#include "backoffice/core/DespachoPantallas.h"
-#include "backoffice/core/UntPsInicio.h"
-#include "printing/UntEditorFormas.h"
-#include "backoffice/catalogs/UntPsCartillaServicios.h"
-#include "backoffice/catalogs/UntPsCartillaUnidades.h"
-#include "backoffice/catalogs/UntPsCartillaClasificacion.h"
-#include "backoffice/catalogs/UntPsEstructuraClasificacion.h"
-#include "backoffice/shifts/UntPsCartillaTurnos.h"
-#include "backoffice/shifts/UntPsProgramacionTurnos.h"
-#include "backoffice/shifts/UntPsEntradaArqueoCaja.h"
-#include "backoffice/catalogs/UntPsCartillaUsuarios.h"
+#include "backoffice/catalogs/UntCreaFormatoVariables.h"
 #include "backoffice/catalogs/UntPsCartillaAlmacenes.h"
+#include "backoffice/catalogs/UntPsCartillaCajas.h"
+#include "backoffice/catalogs/UntPsCartillaClasificacion.h"
 #include "backoffice/catalogs/UntPsCartillaClientes.h"
-#include "backoffice/catalogs/UntPsCartillaProveedores.h"
+#include "backoffice/catalogs/UntPsCartillaDirectorio.h"
+#include "backoffice/catalogs/UntPsCartillaDocumentos.h"
 #include "backoffice/catalogs/UntPsCartillaEntidades.h"
 #include "backoffice/catalogs/UntPsCartillaProductos.h"
-#include "backoffice/catalogs/UntPsConfiguraTeclas.h"
-#include "backoffice/catalogs/UntPsReglasDescuento.h"
-#include "backoffice/catalogs/UntCreaFormatoVariables.h"
-#include "backoffice/catalogs/UntPsConfiguracionPantalla.h"
-#include "backoffice/catalogs/UntPsCartillaCajas.h"
-#include "backoffice/catalogs/UntPsCartillaDocumentos.h"
-#include "backoffice/catalogs/UntPsCartillaDirectorio.h"
-#include "backoffice/prices/UntPsMantenimientoPrecios.h"
 #include "backoffice/catalogs/UntPsCartillaPromociones.h"
+#include "backoffice/catalogs/UntPsCartillaProveedores.h"
+#include "backoffice/catalogs/UntPsCartillaServicios.h"
+#include "backoffice/catalogs/UntPsCartillaUnidades.h"
+#include "backoffice/catalogs/UntPsCartillaUsuarios.h"
+#include "backoffice/catalogs/UntPsConfiguraTeclas.h"
+#include "backoffice/catalogs/UntPsConfiguracionPantalla.h"
+#include "backoffice/catalogs/UntPsEstructuraClasificacion.h"
+#include "backoffice/catalogs/UntPsReglasDescuento.h"
+#include "backoffice/core/DespachoPantallas.h"
+#include "backoffice/core/UntPsInicio.h"
+#include "backoffice/prices/UntPsMantenimientoPrecios.h"
+#include "backoffice/shifts/UntPsCartillaTurnos.h"
+#include "backoffice/shifts/UntPsEntradaArqueoCaja.h"
+#include "backoffice/shifts/UntPsProgramacionTurnos.h"
+#include "printing/UntEditorFormas.h"
 
 void RegistrarPantallasBackroom() {
     static bool registradas = false;
@@ -45,7 +45,8 @@ void RegistrarPantallasBackroom() {
     RegistrarPantalla(QStringLiteral("TFrmPsCartillaServicios"), [] { return new TFrmPsCartillaServicios; });
     RegistrarPantalla(QStringLiteral("TFrmPsCartillaUnidades"), [] { return new TFrmPsCartillaUnidades; });
     RegistrarPantalla(QStringLiteral("TFrmPsCartillaClasificacion"), [] { return new TFrmPsCartillaClasificacion; });
-    RegistrarPantalla(QStringLiteral("TFrmPsEstructuraClasificacion"), [] { return new TFrmPsEstructuraClasificacion; });
+    RegistrarPantalla(QStringLiteral("TFrmPsEstructuraClasificacion"),
+                      [] { return new TFrmPsEstructuraClasificacion; });
     RegistrarPantalla(QStringLiteral("TFrmPsCartillaTurnos"), [] { return new TFrmPsCartillaTurnos; });
     RegistrarPantalla(QStringLiteral("TFrmPsProgramacionTurnos"), [] { return new TFrmPsProgramacionTurnos; });
     RegistrarPantalla(QStringLiteral("TFrmPsEntradaArqueoCaja"), [] { return new TFrmPsEntradaArqueoCaja; });

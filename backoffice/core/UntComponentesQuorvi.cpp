@@ -2,9 +2,9 @@
 
 #include "common/ClientDataSet.h"
 #include "common/FncQuorvi.h"
+#include "common/caja/ReglasClientes.h"
 #include "printing/DisenadorFormatos.h"
 #include "printing/UntPsDMImpresion.h"
-#include "common/caja/ReglasClientes.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>

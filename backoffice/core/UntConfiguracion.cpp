@@ -40,11 +40,11 @@ const QList<QPair<QString, QString>> kFilterBox = {{QStringLiteral("CustomizeDia
                                                    {QStringLiteral("Position"), QStringLiteral("fpBottom")},
                                                    {QStringLiteral("Visible"), QStringLiteral("fvNonEmpty")}};
 // A column's stored properties that are not the header's, with their defaults.
-const QList<QPair<QString, QVariant>> kExtrasColumna = {{QStringLiteral("Hidden"), QStringLiteral("False")},
-                                                        {QStringLiteral("GroupIndex"), -1},
-                                                        {QStringLiteral("Summary.FooterKind"), QStringLiteral("skNone")},
-                                                        {QStringLiteral("Summary.GroupFooterKind"),
-                                                         QStringLiteral("skNone")}};
+const QList<QPair<QString, QVariant>> kExtrasColumna = {
+    {QStringLiteral("Hidden"), QStringLiteral("False")},
+    {QStringLiteral("GroupIndex"), -1},
+    {QStringLiteral("Summary.FooterKind"), QStringLiteral("skNone")},
+    {QStringLiteral("Summary.GroupFooterKind"), QStringLiteral("skNone")}};
 
 QString Seccion(const QString& ruta, const QString& clase) { return ruta + QStringLiteral(": ") + clase; }
 
@@ -69,15 +69,11 @@ QString NombreColumna(const QTableView* vista, const QString& campo) { return vi
 // Writes a value read back as the stored text form.
 QString ComoValor(const QVariant& v) {
     switch (v.typeId()) {
-    case QMetaType::Bool:
-        return vistas::ValorBooleano(v.toBool());
+    case QMetaType::Bool: return vistas::ValorBooleano(v.toBool());
     case QMetaType::Int:
-    case QMetaType::LongLong:
-        return vistas::ValorEntero(v.toLongLong());
-    case QMetaType::Double:
-        return vistas::ValorReal(v.toDouble());
-    default:
-        return vistas::ValorTexto(v.toString());
+    case QMetaType::LongLong: return vistas::ValorEntero(v.toLongLong());
+    case QMetaType::Double: return vistas::ValorReal(v.toDouble());
+    default: return vistas::ValorTexto(v.toString());
     }
 }
 
@@ -95,9 +91,8 @@ public:
             s.Agregar(ruta, vistas::ValorBooleano(v.isValid() ? v.toBool() : defecto));
         }
         secciones.push_back(s);
-        TSeccionVista filtro{Seccion(vista_->objectName() + QStringLiteral("/FilterBox"),
-                                     QStringLiteral("TcxGridFilterBox")),
-                             {}};
+        TSeccionVista filtro{
+            Seccion(vista_->objectName() + QStringLiteral("/FilterBox"), QStringLiteral("TcxGridFilterBox")), {}};
         for (const auto& [propiedad, defecto] : kFilterBox) {
             const QVariant v = vista_->property(("FilterBox." + propiedad.toLatin1()).constData());
             filtro.Agregar(propiedad, ComoValor(v.isValid() ? v : vistas::LeerValor(defecto)));
@@ -392,8 +387,8 @@ void TFrmConfiguracion::BtnCargarClick() {
     {
         TCursorEspera cursor;
         try {
-            propStore_.Cargar(vistas::ArchivoConfiguracion(
-                Carpeta(), vistas::PrefijoConfiguracion(gUsuario, gOpcion), item->text()));
+            propStore_.Cargar(
+                vistas::ArchivoConfiguracion(Carpeta(), vistas::PrefijoConfiguracion(gUsuario, gOpcion), item->text()));
         } catch (const plataforma::Error& e) {
             MostrarError(e);
         }

@@ -1,7 +1,7 @@
 #include "backoffice/core/UntGuardar.h"
 
-#include "backoffice/core/VistasGuardadas.h"
 #include "backoffice/core/UntConfiguracion.h"
+#include "backoffice/core/VistasGuardadas.h"
 #include "common/FncQuorvi.h"
 
 #include <QEvent>

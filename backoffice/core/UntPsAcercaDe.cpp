@@ -20,9 +20,9 @@ TFrmPsAcercaDe::TFrmPsAcercaDe(QWidget* propietario)
     SqlVersion.ExecQuery();
     const TDatosVersion& v = dm.DatosVersion();
     ui_->LbVersionExe->setText(TextoVersionPrograma(v.VersionPrograma));
-    ui_->LbCambio->setText(QStringLiteral("Cambio: ") +
-                           (SqlVersion.Eof() ? QString()
-                                             : QString::number(SqlVersion.FieldByName(QStringLiteral("CAMBIO")).AsInt64())));
+    ui_->LbCambio->setText(
+        QStringLiteral("Cambio: ") +
+        (SqlVersion.Eof() ? QString() : QString::number(SqlVersion.FieldByName(QStringLiteral("CAMBIO")).AsInt64())));
     ui_->LbAlmacen->setText(v.Empresa + u'\n' + QStringLiteral("Identificación: ") + v.Nit);
     setFixedSize(sizeHint());
 }

@@ -1,9 +1,9 @@
 #include "backoffice/core/UntPsInicio.h"
 
-#include "backoffice/core/UntPsDmglobal.h"
-#include "backoffice/core/UntPsTraduccion.h"
 #include "backoffice/core/UntPsAcercaDe.h"
+#include "backoffice/core/UntPsDmglobal.h"
 #include "backoffice/core/UntPsPrincipal.h"
+#include "backoffice/core/UntPsTraduccion.h"
 #include "common/ClavesRegistro.h"
 #include "common/FncQuorvi.h"
 #include "common/Formatos.h"

@@ -1,9 +1,9 @@
 #include "backoffice/core/UntPsPrincipal.h"
 
 #include "backoffice/core/CopiaDiaria.h"
+#include "backoffice/core/DespachoPantallas.h"
 #include "backoffice/core/IngresoUsuario.h"
 #include "backoffice/core/UntPsDmglobal.h"
-#include "backoffice/core/DespachoPantallas.h"
 #include "backoffice/core/UntPsInicio.h"
 #include "common/FncQuorvi.h"
 #include "common/RutasRegistro.h"
@@ -18,8 +18,8 @@
 #include <QLabel>
 #include <QMdiSubWindow>
 #include <QPointer>
-#include <QStandardItemModel>
 #include <QScopeGuard>
+#include <QStandardItemModel>
 #include <QStyle>
 
 #include <algorithm>
@@ -157,8 +157,9 @@ void TFrmPsPrincipal::FormShow() {
     if (!CargarMenu())
         return;
     if (menu_.Vacio()) {
-        MensajeDlg(QStringLiteral("El usuario ") + UsuarioSystema.Usuario + QStringLiteral(" no posee opciones asignadas.") +
-                       QChar(u'\r') + QStringLiteral(" Hable con su administrador para que las habilite."),
+        MensajeDlg(QStringLiteral("El usuario ") + UsuarioSystema.Usuario +
+                       QStringLiteral(" no posee opciones asignadas.") + QChar(u'\r') +
+                       QStringLiteral(" Hable con su administrador para que las habilite."),
                    {}, mtCustom, mbOK);
         return;
     }

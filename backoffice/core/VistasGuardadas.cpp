@@ -47,9 +47,8 @@ QString ArchivoConfiguracion(const QString& carpeta, const QString& prefijo, con
 QStringList ListarConfiguraciones(const QString& carpeta, const QString& prefijo) {
     QStringList nombres;
     const QString defecto = (prefijo + QStringLiteral(".INI")).toUpper();
-    const QFileInfoList entradas =
-        QDir(carpeta).entryInfoList({prefijo + QStringLiteral("*.ini")}, QDir::Files | QDir::Hidden | QDir::System,
-                                    QDir::Name | QDir::IgnoreCase);
+    const QFileInfoList entradas = QDir(carpeta).entryInfoList(
+        {prefijo + QStringLiteral("*.ini")}, QDir::Files | QDir::Hidden | QDir::System, QDir::Name | QDir::IgnoreCase);
     for (const QFileInfo& e : entradas) {
         // Only plain files (the archive attribute alone): no link, no hidden
         // file, nothing the user cannot change.
@@ -57,8 +56,7 @@ QStringList ListarConfiguraciones(const QString& carpeta, const QString& prefijo
             !(e.permissions() & QFileDevice::WriteOwner))
             continue;
         const QString nombre = e.fileName().toUpper();
-        if (nombre == defecto || !nombre.endsWith(QStringLiteral(".INI")) ||
-            !nombre.startsWith(prefijo.toUpper()))
+        if (nombre == defecto || !nombre.endsWith(QStringLiteral(".INI")) || !nombre.startsWith(prefijo.toUpper()))
             continue;
         nombres << nombre.mid(8, nombre.size() - 8 - 4);
     }

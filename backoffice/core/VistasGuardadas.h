@@ -54,8 +54,8 @@ bool NombreConfiguracionValido(const QString& nombre);
 
 // ---- Values ------------------------------------------------------------------------------------
 
-QString ValorTexto(const QString& texto);   // also identifiers and sets: quoted
-QString ValorBooleano(bool valor);          // "\"True\"" / "\"False\""
+QString ValorTexto(const QString& texto);  // also identifiers and sets: quoted
+QString ValorBooleano(bool valor);         // "\"True\"" / "\"False\""
 QString ValorEntero(qint64 valor);
 QString ValorReal(double valor);
 // A stored value back: a quoted one as its text; an unquoted one as an
@@ -67,8 +67,8 @@ bool EsVerdadero(const QVariant& valor);
 // ---- The file ----------------------------------------------------------------------------------
 
 struct TSeccionVista {
-    QString nombre;                           // "<component>[/<property>...]: <class>"
-    QList<QPair<QString, QString>> lineas;    // key, written value (after the leading "=")
+    QString nombre;                         // "<component>[/<property>...]: <class>"
+    QList<QPair<QString, QString>> lineas;  // key, written value (after the leading "=")
     void Agregar(const QString& clave, const QString& valor) { lineas.append({clave, valor}); }
     // The value of the key (compared without regard to case), null when missing.
     QVariant Valor(const QString& clave) const;

@@ -7,8 +7,8 @@ namespace precios {
 namespace {
 
 const QString kSqlProductos = QStringLiteral(
-        "SELECT CODIGO, SUBCODIGO, NOMBRE, REFERENCIA, CODIGO_BARRAS,  PRECIO_UNITARIO, TARIFA_IVA, VALOR_CONSUMO, "
-        "PRECIO_UNITARIO1, PRECIO_UNITARIO2 FROM PRODUCTO WHERE TIPO = 'N'");
+    "SELECT CODIGO, SUBCODIGO, NOMBRE, REFERENCIA, CODIGO_BARRAS,  PRECIO_UNITARIO, TARIFA_IVA, VALOR_CONSUMO, "
+    "PRECIO_UNITARIO1, PRECIO_UNITARIO2 FROM PRODUCTO WHERE TIPO = 'N'");
 const QString kSqlServicios = QStringLiteral("SELECT CODIGO, NOMBRE, PRECIO_UNITARIO, TARIFA_IVA FROM SERVICIO");
 
 void Ligar(fb::Query& q, const TSentencia& s) {
@@ -104,9 +104,7 @@ TPreciosGrilla::TPreciosGrilla(fb::Transaction& tr, bool productos) : tr_(tr), p
     cds_.AfterPost = [this](datos::TDataSet&) { DespuesDePostar(); };
 }
 
-QString TPreciosGrilla::Tabla() const {
-    return productos_ ? QStringLiteral("PRODUCTO") : QStringLiteral("SERVICIO");
-}
+QString TPreciosGrilla::Tabla() const { return productos_ ? QStringLiteral("PRODUCTO") : QStringLiteral("SERVICIO"); }
 
 QString TPreciosGrilla::Clave() const {
     QString clave = cds_.FieldByName(QStringLiteral("CODIGO")).AsString();

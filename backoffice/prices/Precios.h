@@ -65,11 +65,13 @@ void Ejecutar(fb::Transaction& tr, const TSentencia& sentencia);
 // or SERVICIO; kits included, rows without a rate never match).
 TSentencia SentenciaTarifaIva(const QString& tabla, double actual, double nueva);
 
-inline const QString kErrorPreciosProductos = QStringLiteral("Error al intentar actualizar los precios de los productos.");
-inline const QString kErrorPreciosServicios = QStringLiteral("Error al intentar actualizar los precios de los servicios.");
+inline const QString kErrorPreciosProductos =
+    QStringLiteral("Error al intentar actualizar los precios de los productos.");
+inline const QString kErrorPreciosServicios =
+    QStringLiteral("Error al intentar actualizar los precios de los servicios.");
 inline const QString kErrorTarifasIva = QStringLiteral("Error al intentar actualizar las tarifas de IVA.");
 inline const QString kSinClasificaciones = QStringLiteral(
-        "Debe seleccionar las clasificaciones o todos los productos para realizar el ajuste del precio de venta.");
+    "Debe seleccionar las clasificaciones o todos los productos para realizar el ajuste del precio de venta.");
 
 // The rows of a price grid in a client data set, read in the screen's
 // transaction. After a post a price not above 0 (PRECIO_UNITARIO,

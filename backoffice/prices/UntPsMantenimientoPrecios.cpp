@@ -35,8 +35,8 @@ struct TCursorEspera {
 
 // Digits, the decimal separator and two decimals.
 void SoloDecimal(QLineEdit* editor) {
-    editor->setValidator(new QRegularExpressionValidator(
-            QRegularExpression(QStringLiteral("[0-9]*([.,][0-9]{0,2})?")), editor));
+    editor->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*([.,][0-9]{0,2})?")), editor));
 }
 
 double Numero(const QLineEdit* editor) { return CadenaANumero(editor->text()); }
@@ -53,7 +53,9 @@ bool VaciadoACero(QLineEdit* editor) {
 // Enter moves on as Tab does (not on a button, which it presses).
 class TEnterComoTab : public QObject {
 public:
-    explicit TEnterComoTab(QDialog* dialogo) : QObject(dialogo), dialogo_(dialogo) { dialogo->installEventFilter(this); }
+    explicit TEnterComoTab(QDialog* dialogo) : QObject(dialogo), dialogo_(dialogo) {
+        dialogo->installEventFilter(this);
+    }
 
 protected:
     bool eventFilter(QObject* objeto, QEvent* evento) override {
@@ -109,7 +111,10 @@ protected:
 // ---- TGrupoAjustePrecio --------------------------------------------------------------------------
 
 TGrupoAjustePrecio::TGrupoAjustePrecio(QComboBox* ajustarPor, QComboBox* tipoAjuste, QLineEdit* valor, QObject* padre)
-    : QObject(padre), ajustarPor_(ajustarPor), tipoAjuste_(tipoAjuste), valor_(valor) {
+    : QObject(padre),
+      ajustarPor_(ajustarPor),
+      tipoAjuste_(tipoAjuste),
+      valor_(valor) {
     ajustarPor_->addItems({QStringLiteral("Valor"), QStringLiteral("Porcentaje")});
     tipoAjuste_->addItems({QStringLiteral("Incremento"), QStringLiteral("Decremento"), QStringLiteral("Nuevo valor")});
     for (QComboBox* c : {ajustarPor_, tipoAjuste_}) {
@@ -149,7 +154,8 @@ bool TGrupoAjustePrecio::eventFilter(QObject* objeto, QEvent* evento) {
 
 TFrmPsMantenimientoPrecios::TFrmPsMantenimientoPrecios(bool productos, const QString& titulo,
                                                        const QString& textoPrecios)
-    : ui_(std::make_unique<Ui::TFrmPsMantenimientoPrecios>()), datos_(DMGlobal()) {
+    : ui_(std::make_unique<Ui::TFrmPsMantenimientoPrecios>()),
+      datos_(DMGlobal()) {
     ui_->setupUi(this);
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(titulo);
@@ -194,7 +200,8 @@ void TFrmPsMantenimientoPrecios::Columnas() {
     datos::TClientDataSet& cds = precios_->Cds();
     if (!cds.Active())
         return;
-    for (const char* campo : {"PRECIO_UNITARIO", "PRECIO_UNITARIO1", "PRECIO_UNITARIO2", "VALOR_CONSUMO", "TARIFA_IVA"}) {
+    for (const char* campo :
+         {"PRECIO_UNITARIO", "PRECIO_UNITARIO1", "PRECIO_UNITARIO2", "VALOR_CONSUMO", "TARIFA_IVA"}) {
         datos::TField* f = cds.FindField(QLatin1String(campo));
         if (!f)
             continue;
@@ -216,7 +223,8 @@ void TFrmPsMantenimientoPrecios::Columnas() {
             else
                 texto = campo.IsNull() ? QString() : campo.TextoDe(campo.Value());
         };
-    std::vector<datos::TColumna> columnas = {datos::ColumnaDe(QStringLiteral("NOMBRE"), QStringLiteral("NOMBRE"), 260, true)};
+    std::vector<datos::TColumna> columnas = {
+        datos::ColumnaDe(QStringLiteral("NOMBRE"), QStringLiteral("NOMBRE"), 260, true)};
     if (precios_->Productos()) {
         columnas.push_back(datos::ColumnaDe(QStringLiteral("REFERENCIA"), QStringLiteral("REFERENCIA"), 100, true));
         auto barras = datos::ColumnaDe(QStringLiteral("CODIGO_BARRAS"), QStringLiteral("CODIGO DE BARRAS"), 110, true);
@@ -294,7 +302,9 @@ TFrmPsMantenimientoPrecioServicios::TFrmPsMantenimientoPrecioServicios()
 // ---- Products mass change ----------------------------------------------------------------------
 
 TFrmPsManPreciosArticulos::TFrmPsManPreciosArticulos(precios::TPreciosGrilla& grilla, QWidget* padre)
-    : QDialog(padre), ui_(std::make_unique<Ui::TFrmPsManPreciosArticulos>()), grilla_(grilla) {
+    : QDialog(padre),
+      ui_(std::make_unique<Ui::TFrmPsManPreciosArticulos>()),
+      grilla_(grilla) {
     auto& u = *ui_;
     u.setupUi(this);
     grupos_ = {new TGrupoAjustePrecio(u.CbAjustarPor0, u.CbTipoAjuste0, u.EdtValor0, this),
@@ -303,19 +313,20 @@ TFrmPsManPreciosArticulos::TFrmPsManPreciosArticulos(precios::TPreciosGrilla& gr
     for (TGrupoAjustePrecio* g : grupos_)
         connect(g, &TGrupoAjustePrecio::cambiado, this, [this] {
             ui_->cxBtnAceptar->setEnabled(
-                    std::any_of(grupos_.begin(), grupos_.end(), [](const TGrupoAjustePrecio* x) { return x->Completo(); }));
+                std::any_of(grupos_.begin(), grupos_.end(), [](const TGrupoAjustePrecio* x) { return x->Completo(); }));
         });
     connect(u.cxBtnAceptar, &QPushButton::clicked, this, &TFrmPsManPreciosArticulos::cxBtnAceptarClick);
     connect(u.cxBtnCancelar, &QPushButton::clicked, this, &QDialog::reject);
     new TEnterComoTab(this);
     try {
         fb::Transaction& tr = grilla_.Transaccion();
-        fb::Query q(tr.DB(), tr,
-                    QStringLiteral("SELECT CAST(-1 AS INTEGER) CODIGO, CAST('Todos los articulos' AS VARCHAR(80)) "
-                                   "DESCRIPCION, CAST(0 AS INTEGER) PADRE FROM RDB$DATABASE UNION ALL "
-                                   "SELECT DISTINCT(PR.CLASIFICACION) CLASIFICACION, CL.DESCRIPCION, CAST(-1 AS INTEGER) "
-                                   "FROM PRODUCTO PR INNER JOIN CLASIFICACION CL ON(PR.CLASIFICACION = CL.CODIGO) "
-                                   "ORDER BY 1"));
+        fb::Query q(
+            tr.DB(), tr,
+            QStringLiteral("SELECT CAST(-1 AS INTEGER) CODIGO, CAST('Todos los articulos' AS VARCHAR(80)) "
+                           "DESCRIPCION, CAST(0 AS INTEGER) PADRE FROM RDB$DATABASE UNION ALL "
+                           "SELECT DISTINCT(PR.CLASIFICACION) CLASIFICACION, CL.DESCRIPCION, CAST(-1 AS INTEGER) "
+                           "FROM PRODUCTO PR INNER JOIN CLASIFICACION CL ON(PR.CLASIFICACION = CL.CODIGO) "
+                           "ORDER BY 1"));
         q.ExecQuery();
         arbol_.CargarConsulta(q);
     } catch (const plataforma::Error& e) {
@@ -354,15 +365,18 @@ void TFrmPsManPreciosArticulos::cxBtnAceptarClick() {
     for (size_t i = 0; i < 3; ++i)
         niveles[i] = grupos_[i]->Ajuste();
     const precios::TSentencia s = precios::SentenciaPreciosProductos(niveles, todosMarcados);
-    if (CambioMasivo(grilla_, [&](fb::Transaction& tr) { precios::EjecutarPreciosProductos(tr, s, clasificaciones); },
-                     precios::kErrorPreciosProductos))
+    if (CambioMasivo(
+            grilla_, [&](fb::Transaction& tr) { precios::EjecutarPreciosProductos(tr, s, clasificaciones); },
+            precios::kErrorPreciosProductos))
         accept();
 }
 
 // ---- Services mass change ----------------------------------------------------------------------
 
 TFrmPsManPreciosServicios::TFrmPsManPreciosServicios(precios::TPreciosGrilla& grilla, QWidget* padre)
-    : QDialog(padre), ui_(std::make_unique<Ui::TFrmPsManPreciosServicios>()), grilla_(grilla) {
+    : QDialog(padre),
+      ui_(std::make_unique<Ui::TFrmPsManPreciosServicios>()),
+      grilla_(grilla) {
     auto& u = *ui_;
     u.setupUi(this);
     grupo_ = new TGrupoAjustePrecio(u.CbAjustarPor0, u.CbTipoAjuste0, u.EdtValor0, this);
@@ -384,16 +398,19 @@ QPushButton* TFrmPsManPreciosServicios::CxBtnAceptar() const { return ui_->cxBtn
 void TFrmPsManPreciosServicios::cxBtnAceptarClick() {
     auto& u = *ui_;
     const precios::TSentencia s =
-            precios::SentenciaPreciosServicios(grupo_->Ajuste(), Numero(u.EdtTarifaIva), u.EdtCuentaIva->text(),
-                                               u.EdtCuentaDescuento->text(), u.EdtCuentaVentas->text());
-    if (CambioMasivo(grilla_, [&](fb::Transaction& tr) { precios::Ejecutar(tr, s); }, precios::kErrorPreciosServicios))
+        precios::SentenciaPreciosServicios(grupo_->Ajuste(), Numero(u.EdtTarifaIva), u.EdtCuentaIva->text(),
+                                           u.EdtCuentaDescuento->text(), u.EdtCuentaVentas->text());
+    if (CambioMasivo(
+            grilla_, [&](fb::Transaction& tr) { precios::Ejecutar(tr, s); }, precios::kErrorPreciosServicios))
         accept();
 }
 
 // ---- VAT-rate change ---------------------------------------------------------------------------
 
 TFrmPsCambiarTarifaIva::TFrmPsCambiarTarifaIva(precios::TPreciosGrilla& grilla, QWidget* padre)
-    : QDialog(padre), ui_(std::make_unique<Ui::TFrmPsCambiarTarifaIva>()), grilla_(grilla) {
+    : QDialog(padre),
+      ui_(std::make_unique<Ui::TFrmPsCambiarTarifaIva>()),
+      grilla_(grilla) {
     auto& u = *ui_;
     u.setupUi(this);
     for (QLineEdit* e : {u.EdtTarifaActual, u.EdtTarifaNueva}) {
@@ -430,9 +447,10 @@ bool TFrmPsCambiarTarifaIva::eventFilter(QObject* objeto, QEvent* evento) {
 }
 
 void TFrmPsCambiarTarifaIva::cxBtnAceptarClick() {
-    const precios::TSentencia s = precios::SentenciaTarifaIva(grilla_.Tabla(), Numero(ui_->EdtTarifaActual),
-                                                              Numero(ui_->EdtTarifaNueva));
+    const precios::TSentencia s =
+        precios::SentenciaTarifaIva(grilla_.Tabla(), Numero(ui_->EdtTarifaActual), Numero(ui_->EdtTarifaNueva));
     // The dialog closes whatever the outcome.
-    CambioMasivo(grilla_, [&](fb::Transaction& tr) { precios::Ejecutar(tr, s); }, precios::kErrorTarifasIva);
+    CambioMasivo(
+        grilla_, [&](fb::Transaction& tr) { precios::Ejecutar(tr, s); }, precios::kErrorTarifasIva);
     accept();
 }

@@ -56,8 +56,8 @@ void CargarTurnosArqueo(fb::Database& db, fb::Transaction& tr, datos::TClientDat
     turnos.First();
 }
 
-void CerrarTurnoArqueado(fb::Database& db, fb::Transaction& tr, qint32 almacen, const QDateTime& fecha,
-                         qint32 usuario, qint32 caja, qint32 turno) {
+void CerrarTurnoArqueado(fb::Database& db, fb::Transaction& tr, qint32 almacen, const QDateTime& fecha, qint32 usuario,
+                         qint32 caja, qint32 turno) {
     fb::Query q(db, tr,
                 QStringLiteral(" UPDATE BITACORA_TURNOS SET ESTADO = :CLASE          WHERE ALMACEN = :ALMACEN AND "
                                "FECHA = :FECHA AND USUARIO = :USUARIO AND  CAJA = :CAJA AND TURNO = :TURNO "));

@@ -35,7 +35,7 @@ void CargarTurnosArqueo(fb::Database& db, fb::Transaction& tr, datos::TClientDat
 QString TextoEstadoTurno(const QString& estado);
 
 // The audited shift's row closed (ESTADO 'C'); the caller commits.
-void CerrarTurnoArqueado(fb::Database& db, fb::Transaction& tr, qint32 almacen, const QDateTime& fecha,
-                         qint32 usuario, qint32 caja, qint32 turno);
+void CerrarTurnoArqueado(fb::Database& db, fb::Transaction& tr, qint32 almacen, const QDateTime& fecha, qint32 usuario,
+                         qint32 caja, qint32 turno);
 // ALMACEN.CODIGO of the store database's (first) row; 0 when none.
 qint32 CodigoAlmacenTienda(fb::Database& db, fb::Transaction& tr);

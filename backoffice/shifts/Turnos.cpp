@@ -111,10 +111,8 @@ QString TextoNodoTurnos(const TNodoTurnos& nodo) {
         return QStringLiteral("Turno\n%1\nDesde %2\nHasta %3")
             .arg(nodo.Descripcion, FormatDateTime(formato, nodo.HoraInicial.time()),
                  FormatDateTime(formato, nodo.HoraFinal.time()));
-    case kTipoNodoCajero:
-        return QStringLiteral("Cajero\n") + nodo.Descripcion;
-    default:
-        return nodo.Descripcion;
+    case kTipoNodoCajero: return QStringLiteral("Cajero\n") + nodo.Descripcion;
+    default: return nodo.Descripcion;
     }
 }
 
@@ -122,8 +120,8 @@ TInsercionNodo InsertarNodoCaja(fb::Transaction& tr, qint64 caja, const QString&
     return {Insertar(tr, Hijo(TNodoTurnos{}, kTipoNodoCaja, caja, descripcion)), {}};
 }
 
-TInsercionNodo InsertarNodoTurno(fb::Transaction& tr, const TNodoTurnos* destino, qint64 turno,
-                                 const QString& nombre, const QDateTime& inicial, const QDateTime& final) {
+TInsercionNodo InsertarNodoTurno(fb::Transaction& tr, const TNodoTurnos* destino, qint64 turno, const QString& nombre,
+                                 const QDateTime& inicial, const QDateTime& final) {
     if (!destino || destino->Tipo != kTipoNodoCaja)
         return {std::nullopt, kSeleccioneCaja};
     TNodoTurnos n = Hijo(*destino, kTipoNodoTurno, turno, nombre);
@@ -164,12 +162,12 @@ static void BorrarFilasNodo(fb::Transaction& tr, const TNodoTurnos& nodo) {
         Ejecutar(tr,
                  QStringLiteral("DELETE FROM CAJAXUSUARIOXTURNO WHERE CAJA =:CAJA AND TURNO =:TURNO AND "
                                 "USUARIO =:USUARIO"),
-                 {{QStringLiteral("CAJA"), p.Caja}, {QStringLiteral("TURNO"), p.Turno},
+                 {{QStringLiteral("CAJA"), p.Caja},
+                  {QStringLiteral("TURNO"), p.Turno},
                   {QStringLiteral("USUARIO"), p.Usuario}});
         rango = kTipoNodoCajero;
         break;
-    default:
-        return;
+    default: return;
     }
     // The codes below the node's in the chart lie in its range.
     Ejecutar(tr, QStringLiteral("DELETE FROM CAJAS_TURNOS WHERE CODIGO >= :DESDE AND CODIGO <= :HASTA"),

@@ -21,8 +21,8 @@
 
 inline const QString kHoraFinalMenor =
     QStringLiteral("La hora final es menor que la hora inicial. Por favor verifique");
-inline const QString kTurnoConUsuarioYMovimiento = QStringLiteral(
-    "El turno no se puede borrar ya que esta asociado a un usuario/caja y al movimiento actual");
+inline const QString kTurnoConUsuarioYMovimiento =
+    QStringLiteral("El turno no se puede borrar ya que esta asociado a un usuario/caja y al movimiento actual");
 inline const QString kTurnoConUsuario =
     QStringLiteral("El turno no se puede borrar por que esta asociado a un usuario/caja");
 inline const QString kTurnoConMovimiento =
@@ -86,8 +86,8 @@ struct TInsercionNodo {
 // Till node under the root (whatever is selected).
 TInsercionNodo InsertarNodoCaja(fb::Transaction& tr, qint64 caja, const QString& descripcion);
 // Shift node under destino, which must be a till node.
-TInsercionNodo InsertarNodoTurno(fb::Transaction& tr, const TNodoTurnos* destino, qint64 turno,
-                                 const QString& nombre, const QDateTime& inicial, const QDateTime& final);
+TInsercionNodo InsertarNodoTurno(fb::Transaction& tr, const TNodoTurnos* destino, qint64 turno, const QString& nombre,
+                                 const QDateTime& inicial, const QDateTime& final);
 // Cashier node under destino, which must be a shift node; the trigger adds
 // the programming row. A user code of 100 or more would run into the shift's
 // digits and program the wrong shift and cashier: refused.

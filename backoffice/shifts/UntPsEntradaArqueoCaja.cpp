@@ -1,7 +1,7 @@
 #include "backoffice/shifts/UntPsEntradaArqueoCaja.h"
 
-#include "backoffice/shifts/ArqueoTurnos.h"
 #include "backoffice/core/UntPsDmglobal.h"
+#include "backoffice/shifts/ArqueoTurnos.h"
 #include "common/FncQuorvi.h"
 #include "common/ModeloDataSet.h"
 #include "common/caja/UntPsEstArqueoCaja.h"
@@ -79,11 +79,17 @@ void TFrmPsEntradaArqueoCaja::Refrescar() {
         {.FieldName = QStringLiteral("CAJERO"), .Titulo = QStringLiteral("CAJERO"), .Ancho = 170, .ReadOnly = true},
         {.FieldName = QStringLiteral("CAJA"), .Titulo = QStringLiteral("CAJA"), .Ancho = 120, .ReadOnly = true},
         {.FieldName = QStringLiteral("TURNO"), .Titulo = QStringLiteral("TURNO"), .Ancho = 100, .ReadOnly = true},
-        {.FieldName = QStringLiteral("HORA_INICIO"), .Titulo = QStringLiteral("HORA INICIO"), .Ancho = 95,
+        {.FieldName = QStringLiteral("HORA_INICIO"),
+         .Titulo = QStringLiteral("HORA INICIO"),
+         .Ancho = 95,
          .ReadOnly = true},
-        {.FieldName = QStringLiteral("HORA_FINAL"), .Titulo = QStringLiteral("HORA FINAL"), .Ancho = 95,
+        {.FieldName = QStringLiteral("HORA_FINAL"),
+         .Titulo = QStringLiteral("HORA FINAL"),
+         .Ancho = 95,
          .ReadOnly = true},
-        {.FieldName = QStringLiteral("ESTADO_TEXTO"), .Titulo = QStringLiteral("ESTADO"), .Ancho = 90,
+        {.FieldName = QStringLiteral("ESTADO_TEXTO"),
+         .Titulo = QStringLiteral("ESTADO"),
+         .Ancho = 90,
          .ReadOnly = true},
     });
     ui_->GrdTurnos->setModel(modelo_.get());

@@ -1,7 +1,7 @@
 #include "backoffice/shifts/UntPsProgramacionTurnos.h"
 
-#include "backoffice/core/EstilosGridQt.h"
 #include "backoffice/catalogs/UntPsCartilla.h"
+#include "backoffice/core/EstilosGridQt.h"
 #include "common/FncQuorvi.h"
 #include "ui_UntPsProgramacionTurnos.h"
 
@@ -43,8 +43,8 @@ TFrmPsProgramacionTurnos::TFrmPsProgramacionTurnos(QWidget* padre)
     QTreeWidget* arbol = ui_->dxDbOrgChart1;
 
     pumOrgChart_ = new QMenu(this);
-    mnuBorrarNodo_ = pumOrgChart_->addAction(QStringLiteral("Borrar nodo"), this,
-                                             &TFrmPsProgramacionTurnos::MnuBorrarNodoClick);
+    mnuBorrarNodo_ =
+        pumOrgChart_->addAction(QStringLiteral("Borrar nodo"), this, &TFrmPsProgramacionTurnos::MnuBorrarNodoClick);
     mnu3D_ = pumOrgChart_->addAction(QStringLiteral("3D"));
     mnu3D_->setCheckable(true);
     mnuExpandir_ = pumOrgChart_->addAction(QStringLiteral("Expandir"), arbol, &QTreeWidget::expandAll);
@@ -54,10 +54,10 @@ TFrmPsProgramacionTurnos::TFrmPsProgramacionTurnos(QWidget* padre)
         pumOrgChart_->addAction(QLatin1String(texto))->setVisible(false);
     // Each node in a frame of its own, raised while "3D" is ticked.
     connect(mnu3D_, &QAction::toggled, this, [arbol](bool relieve) {
-        arbol->setStyleSheet(QStringLiteral("QTreeView::item { margin: 2px; padding: 3px 8px; border: %1; } "
-                                            "QTreeView::item:selected { background: #3080c8; color: white; }")
-                                 .arg(relieve ? QStringLiteral("2px outset #a0a8b0")
-                                              : QStringLiteral("1px solid #a0a8b0")));
+        arbol->setStyleSheet(
+            QStringLiteral("QTreeView::item { margin: 2px; padding: 3px 8px; border: %1; } "
+                           "QTreeView::item:selected { background: #3080c8; color: white; }")
+                .arg(relieve ? QStringLiteral("2px outset #a0a8b0") : QStringLiteral("1px solid #a0a8b0")));
     });
     connect(pumOrgChart_, &QMenu::aboutToShow, this, &TFrmPsProgramacionTurnos::PumOrgChartPopup);
     connect(arbol, &QWidget::customContextMenuRequested, this,
@@ -279,7 +279,9 @@ void TFrmPsProgramacionTurnos::InsertarDesdePagina(int pagina, QTreeWidgetItem* 
         return;
     const auto encontrado = nodos_.find(CodigoDe(destino));
     const TNodoTurnos* nodo = encontrado == nodos_.end() ? nullptr : &encontrado->second;
-    const auto campo = [&t](const char* nombre) -> const datos::TField& { return t.FieldByName(QLatin1String(nombre)); };
+    const auto campo = [&t](const char* nombre) -> const datos::TField& {
+        return t.FieldByName(QLatin1String(nombre));
+    };
     TInsercionNodo r;
     try {
         fb::Transaction& tr = datos_->Transaccion();
@@ -402,12 +404,12 @@ bool TFrmPsProgramacionTurnos::eventFilter(QObject* objeto, QEvent* evento) {
         else
             destino = arbol->currentItem();
         // After the drag's own loop has ended (the drop's data goes with it).
-        QTimer::singleShot(0, this, [this, datos = soltar->mimeData()->data(kFormatoArrastre),
-                                     codigo = CodigoDe(destino)] {
-            QMimeData m;
-            m.setData(kFormatoArrastre, datos);
-            Soltar(m, Nodo(codigo));
-        });
+        QTimer::singleShot(0, this,
+                           [this, datos = soltar->mimeData()->data(kFormatoArrastre), codigo = CodigoDe(destino)] {
+                               QMimeData m;
+                               m.setData(kFormatoArrastre, datos);
+                               Soltar(m, Nodo(codigo));
+                           });
         return true;
     }
     return QWidget::eventFilter(objeto, evento);

@@ -9,8 +9,8 @@
 // programs that cashier); a node dragged onto another goes under it.
 // "Borrar nodo" (Delete) removes the node's programming and commits; Esc
 // closes, and closing commits.
-#include "backoffice/shifts/Turnos.h"
 #include "backoffice/core/TransaccionPantalla.h"
+#include "backoffice/shifts/Turnos.h"
 #include "common/ModeloDataSet.h"
 
 #include <QPoint>

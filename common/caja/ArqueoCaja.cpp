@@ -468,8 +468,8 @@ int TArqueoCaja::ImprimirArqueo(qint16 destino) {
     return impreso ? 1 : 0;
 }
 
-void EntradasArqueo(TArqueoCaja& a, qint32 almacen, qint32 cajero, qint32 caja, qint32 turno,
-                    const QDateTime& fecha, const QString& formato) {
+void EntradasArqueo(TArqueoCaja& a, qint32 almacen, qint32 cajero, qint32 caja, qint32 turno, const QDateTime& fecha,
+                    const QString& formato) {
     a.Almacen = almacen;
     a.Cajero = cajero;
     a.Caja = caja;

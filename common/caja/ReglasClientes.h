@@ -32,8 +32,8 @@ QString NormalizarIdentificacion(const QString& identificacion, QChar clase);
 // The DIAN button shows for citizens' cards and NITs.
 bool ClaseConsultaDian(QChar clase);
 
-inline const QString kMensajeIdentificacionNoValida = QStringLiteral(
-    "La identificación del cliente no puede contener \"/\", \"\\\" ni \"..\". Por favor revise");
+inline const QString kMensajeIdentificacionNoValida =
+    QStringLiteral("La identificación del cliente no puede contener \"/\", \"\\\" ni \"..\". Por favor revise");
 
 // The photo's file name, FOTO of the customer: "FC" + identification + ".jpg".
 QString NombreFotoCliente(const QString& identificacion);

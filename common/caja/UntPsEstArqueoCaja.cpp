@@ -2,9 +2,9 @@
 
 #include "ui_UntPsEstArqueoCaja.h"
 
+#include "common/DBCaptura.h"
 #include "common/FncQuorvi.h"
 #include "common/ModeloDataSet.h"
-#include "common/DBCaptura.h"
 #include "platform/Error.h"
 #include "platform/TeclasVirtuales.h"
 

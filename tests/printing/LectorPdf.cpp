@@ -2,8 +2,8 @@
 
 #include <QProcess>
 
-#include <cstdlib>
 #include <QRegularExpression>
+#include <cstdlib>
 
 namespace prueba {
 

@@ -13,8 +13,8 @@ namespace prueba {
 CalculadoraPrueba::CalculadoraPrueba(const QString& carpetaPrograma, const QString& carpetaPrueba)
     : llamada_(carpetaPrueba + QStringLiteral("/calculadora.txt")) {
     const QString calculadora = carpetaPrograma + QStringLiteral("/quorvicalc");
-    EXPECT_TRUE(Escribir(calculadora,
-                         QStringLiteral("#!/bin/sh\necho \"$@\" > '%1'\nsleep 5\n").arg(llamada_).toUtf8()))
+    EXPECT_TRUE(
+        Escribir(calculadora, QStringLiteral("#!/bin/sh\necho \"$@\" > '%1'\nsleep 5\n").arg(llamada_).toUtf8()))
         << calculadora.toStdString();
     QFile(calculadora).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }

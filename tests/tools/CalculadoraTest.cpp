@@ -21,11 +21,16 @@ using plataforma::Calculadora;
 Calculadora Teclear(const QString& teclas) {
     Calculadora c;
     for (const QChar t : teclas) {
-        if (t == u'B') c.Retroceso();
-        else if (t == u'E') c.BorrarEntrada();
-        else if (t == u'C') c.BorrarTodo();
-        else if (t == u'S') c.CambiarSigno();
-        else EXPECT_TRUE(c.Tecla(t)) << int(t.unicode());
+        if (t == u'B')
+            c.Retroceso();
+        else if (t == u'E')
+            c.BorrarEntrada();
+        else if (t == u'C')
+            c.BorrarTodo();
+        else if (t == u'S')
+            c.CambiarSigno();
+        else
+            EXPECT_TRUE(c.Tecla(t)) << int(t.unicode());
     }
     return c;
 }

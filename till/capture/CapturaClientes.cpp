@@ -7,15 +7,15 @@
 
 #include "ui_FrmPsEstCaptura.h"
 
-#include "common/FncQuorvi.h"
 #include "common/DBCaptura.h"
+#include "common/FncQuorvi.h"
+#include "till/capture/VisorBascula.h"
 #include "till/core/ClientesCaja.h"
 #include "till/core/ControlesCaja.h"
+#include "till/core/UntPsEstFunciones.h"
 #include "till/einvoice/FrmPsEstDocReferencia.h"
 #include "till/lists/FrmPsEstLstClientes.h"
 #include "till/login/IngresoCaja.h"
-#include "till/core/UntPsEstFunciones.h"
-#include "till/capture/VisorBascula.h"
 
 #include <QApplication>
 #include <QScopeGuard>

@@ -8,26 +8,26 @@
 
 #include "ui_FrmPsEstCaptura.h"
 
+#include "common/DBCaptura.h"
 #include "common/FncQuorvi.h"
 #include "common/ModeloDataSet.h"
-#include "common/DBCaptura.h"
 #include "till/capture/CalculoLinea.h"
 #include "till/capture/CodigosLinea.h"
-#include "till/core/ControlesCaja.h"
 #include "till/capture/Descuentos.h"
 #include "till/capture/EntradaLinea.h"
-#include "till/lists/FrmPsEstArticulos.h"
-#include "till/core/FrmPsEstAutorizacionAdmin.h"
-#include "till/lists/FrmPsEstBusqueda.h"
 #include "till/capture/FrmPsEstCalculoEmpaque.h"
 #include "till/capture/FrmPsEstDtoTransaccion.h"
-#include "till/lists/FrmPsEstServicios.h"
-#include "till/login/IngresoCaja.h"
-#include "till/lists/ListasBusqueda.h"
+#include "till/capture/VisorBascula.h"
+#include "till/core/ControlesCaja.h"
+#include "till/core/FrmPsEstAutorizacionAdmin.h"
 #include "till/core/RegistroCaja.h"
 #include "till/core/UntPsEstDMPrincipal.h"
 #include "till/core/UntPsEstFunciones.h"
-#include "till/capture/VisorBascula.h"
+#include "till/lists/FrmPsEstArticulos.h"
+#include "till/lists/FrmPsEstBusqueda.h"
+#include "till/lists/FrmPsEstServicios.h"
+#include "till/lists/ListasBusqueda.h"
+#include "till/login/IngresoCaja.h"
 
 using namespace datos;
 
@@ -240,7 +240,8 @@ void TFrmPsEstCaptura::DevolverLinea() {
         entrada_->ServicioElegido = hallado;
     } else {
         TListaArticulos& articulos = FrmPsEstArticulos->Lista();
-        hallado = articulos.CdsArticulos.Locate(QStringLiteral("CODIGO;SUBCODIGO"), {devuelta.Codigo, devuelta.Subcodigo});
+        hallado =
+            articulos.CdsArticulos.Locate(QStringLiteral("CODIGO;SUBCODIGO"), {devuelta.Codigo, devuelta.Subcodigo});
         if (hallado) {
             const TDataSet& p = articulos.CdsArticulos;
             QString columna = QStringLiteral("CODIGO_BARRAS");

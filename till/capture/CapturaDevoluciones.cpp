@@ -5,21 +5,19 @@
 
 #include "common/FncQuorvi.h"
 #include "platform/Error.h"
-#include "till/core/ControlesCaja.h"
 #include "till/capture/EntradaLinea.h"
+#include "till/core/ControlesCaja.h"
+#include "till/core/UntPsEstFunciones.h"
+#include "till/login/IngresoCaja.h"
 #include "till/returns/FrmPsEstDevFacturas.h"
 #include "till/returns/FrmPsEstDevolucion.h"
-#include "till/login/IngresoCaja.h"
 #include "till/tender/TotalDocumento.h"
-#include "till/core/UntPsEstFunciones.h"
 #include "ui_FrmPsEstCaptura.h"
 
 void TFrmPsEstCaptura::CrearDialogoDevolucion() {
     FrmPsEstDevolucion = new TFrmPsEstDevolucion(captura_, this);
     FrmPsEstDevolucion->PonerTitulos(DatosAlmacen.NombreFormaPago);
-    FrmPsEstDevolucion->HabilitarControles = [this] {
-        HabilitarControles(this, true, true, &captura_.CdsMaestro);
-    };
+    FrmPsEstDevolucion->HabilitarControles = [this] { HabilitarControles(this, true, true, &captura_.CdsMaestro); };
 }
 
 bool TFrmPsEstCaptura::MostrarDevolucion() {

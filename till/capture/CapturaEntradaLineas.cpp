@@ -8,19 +8,19 @@
 
 #include "ui_FrmPsEstCaptura.h"
 
-#include "till/printing/DatosImpresionCaja.h"
 #include "till/capture/EntradaLinea.h"
-#include "till/lists/FrmPsEstArticulos.h"
-#include "till/core/FrmPsEstAutorizacionAdmin.h"
 #include "till/capture/FrmPsEstPrecioLinea.h"
 #include "till/capture/FrmPsEstSerialArticulo.h"
-#include "till/lists/FrmPsEstServicios.h"
-#include "till/login/IngresoCaja.h"
-#include "till/lists/ListasBusqueda.h"
+#include "till/core/FrmPsEstAutorizacionAdmin.h"
 #include "till/core/UntPsEstDMPrincipal.h"
+#include "till/lists/FrmPsEstArticulos.h"
+#include "till/lists/FrmPsEstServicios.h"
+#include "till/lists/ListasBusqueda.h"
+#include "till/login/IngresoCaja.h"
+#include "till/printing/DatosImpresionCaja.h"
 
-#include "common/FncQuorvi.h"
 #include "common/DBCaptura.h"
+#include "common/FncQuorvi.h"
 #include "platform/ParTransaccion.h"
 
 #include <QApplication>

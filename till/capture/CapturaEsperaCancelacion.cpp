@@ -7,16 +7,16 @@
 
 #include "ui_FrmPsEstCaptura.h"
 
-#include "common/FncQuorvi.h"
 #include "common/DBCaptura.h"
+#include "common/FncQuorvi.h"
 #include "platform/Error.h"
-#include "till/core/ClientesCaja.h"
 #include "till/capture/EntradaLinea.h"
+#include "till/core/ClientesCaja.h"
+#include "till/core/UntPsEstDMPrincipal.h"
+#include "till/core/UntPsEstFunciones.h"
 #include "till/documents/FrmPsEstDocEnEspera.h"
 #include "till/lists/FrmPsEstLstClientes.h"
 #include "till/login/IngresoCaja.h"
-#include "till/core/UntPsEstDMPrincipal.h"
-#include "till/core/UntPsEstFunciones.h"
 
 using namespace datos;
 

@@ -50,10 +50,9 @@ bool TFrmPsEstCaptura::ProcesarNotaDebitoElectronica() {
     return documentoFE_.ProcesarNotaDebito();
 }
 
-void TFrmPsEstCaptura::GenerarRadicarPdf(const QString& documento, int fechaPeriodo,
-                                         const QString& estandarDian, qint16 soloPdf, int ancho,
-                                         int alto, qint16 claseDocumento, int formato, int reservado)
-{
+void TFrmPsEstCaptura::GenerarRadicarPdf(const QString& documento, int fechaPeriodo, const QString& estandarDian,
+                                         qint16 soloPdf, int ancho, int alto, qint16 claseDocumento, int formato,
+                                         int reservado) {
     // The PDF is always rendered at 979 x 1266, whatever the printing passes.
     Q_UNUSED(ancho);
     Q_UNUSED(alto);

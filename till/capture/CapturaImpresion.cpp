@@ -8,14 +8,14 @@
 #include "printing/PaginasImpresas.h"
 #include "printing/UntImpresorFormas.h"
 #include "till/capture/CalculoLinea.h"
-#include "till/core/ControlesCaja.h"
-#include "till/printing/DatosImpresionCaja.h"
 #include "till/capture/EntradaLinea.h"
-#include "till/printing/ImpresionDocumento.h"
-#include "till/login/IngresoCaja.h"
+#include "till/core/ControlesCaja.h"
 #include "till/core/RegistroCaja.h"
 #include "till/core/UntPsEstDMPrincipal.h"
 #include "till/core/UntPsEstFunciones.h"
+#include "till/login/IngresoCaja.h"
+#include "till/printing/DatosImpresionCaja.h"
+#include "till/printing/ImpresionDocumento.h"
 
 #include <QScopeGuard>
 
@@ -65,11 +65,10 @@ bool ImprimirCon(const QString& formato, TDataSet* lineas, TDataSet* impuestos, 
         poner("FECHA_EXPEDICION_RES", renderer.Fecha132);
         poner("FECHA_VENCIMIENTO_RES", renderer.Fecha133);
     }
-    return renderer.ImprimirFormato(formato.trimmed().toInt(), lineas, maestro, impuestos, salida.destino,
-                                    salida.formaContinua, salida.horizontal,
-                                    conDatos ? Texto(encabezado, "CLIENTE") : QString(),
-                                    conDatos ? DatosAlmacen.Codigo : 0, conDatos ? fecha : QDateTime(), false, {}, {},
-                                    impresion::kAltoImagenPdf, impresion::kAnchoImagenPdf);
+    return renderer.ImprimirFormato(
+        formato.trimmed().toInt(), lineas, maestro, impuestos, salida.destino, salida.formaContinua, salida.horizontal,
+        conDatos ? Texto(encabezado, "CLIENTE") : QString(), conDatos ? DatosAlmacen.Codigo : 0,
+        conDatos ? fecha : QDateTime(), false, {}, {}, impresion::kAltoImagenPdf, impresion::kAnchoImagenPdf);
 }
 
 }  // namespace
@@ -108,7 +107,8 @@ bool TFrmPsEstCaptura::ImprimirDocumento(QChar clase, int electronico, bool solo
     TClientDataSet& d = c.CdsDetalle;
     bool resultado = true;
     // Straight to the printer when the store prints online, else the preview.
-    const TSalidaImpresion directa{true, false, DatosAlmacen.Si(QStringLiteral("IMPRESION_LINEA")) ? qint16(0) : qint16(2)};
+    const TSalidaImpresion directa{true, false,
+                                   DatosAlmacen.Si(QStringLiteral("IMPRESION_LINEA")) ? qint16(0) : qint16(2)};
     auto fijarImpresora = [&c] { impresion::Impresora().SeleccionarIndice(c.IndiceImpresora); };
     const QString numero = Texto(m, "NUMERO_FACTURA");
     // Filed under the header's standard: the stamping writes it there, and a
@@ -125,7 +125,9 @@ bool TFrmPsEstCaptura::ImprimirDocumento(QChar clase, int electronico, bool solo
     case u'S': {
         if (!FormatosPreparados.Venta)
             break;
-        auto vaciarVenta = qScopeGuard([&dm] { datos::VaciarActivos({&dm.CdsImpMayor, &dm.CdsImpDetalle, &dm.CdsImpImpuestos}); });
+        auto vaciarVenta = qScopeGuard([&dm] {
+            datos::VaciarActivos({&dm.CdsImpMayor, &dm.CdsImpDetalle, &dm.CdsImpImpuestos});
+        });
         if (tipoFactura == 1 || tipoFactura == 4) {
             LlenarImpMayor(m, kVenta);
             if (RellenarImpresion)
@@ -164,8 +166,8 @@ bool TFrmPsEstCaptura::ImprimirDocumento(QChar clase, int electronico, bool solo
             LlenarImpImpuestosDist(c.CdsBases);
             const TSalidaImpresion salida = PreguntarSalida();
             if (!soloPdf)
-                resultado = ImprimirCon(DatosAlmacen.FormatoImpresionD, &dm.CdsImpDetalleDist,
-                                        &dm.CdsImpImpuestosDist, &dm.CdsImpMayorDist, salida, m, true, true);
+                resultado = ImprimirCon(DatosAlmacen.FormatoImpresionD, &dm.CdsImpDetalleDist, &dm.CdsImpImpuestosDist,
+                                        &dm.CdsImpMayorDist, salida, m, true, true);
             if (electronico == 1)
                 radicar(numero, impresion::kAnchoImagenPdf, 2, DatosAlmacen.FormatoImpresionD);
             datos::VaciarActivos({&dm.CdsImpMayorDist, &dm.CdsImpDetalleDist, &dm.CdsImpImpuestosDist});
@@ -207,7 +209,8 @@ bool TFrmPsEstCaptura::ImprimirDocumento(QChar clase, int electronico, bool solo
             resultado = ImprimirCon(formato, &lineas, &impuestos, &mayor, directa, m, true, false);
         }
         if (electronico == 1) {
-            const bool pruebas = DatosCaja.PruebasFE == QLatin1String("S") || DatosCaja.PruebasFEE == QLatin1String("S");
+            const bool pruebas =
+                DatosCaja.PruebasFE == QLatin1String("S") || DatosCaja.PruebasFEE == QLatin1String("S");
             // A note reloaded to be filed again is named after its own
             // document type; one just saved after the till's.
             const bool recargada = !c.PrefijoDocumentoFE.isEmpty();
@@ -246,8 +249,8 @@ bool TFrmPsEstCaptura::ImprimirDocumento(QChar clase, int electronico, bool solo
             MensajeDlg(kSinFormatoRetiro, kTituloCaja, mtWarning, mbOK);
             resultado = false;
         } else {
-            resultado = ImprimirCon(DatosAlmacen.FormatoRetiroParcial, &dm.CdsImpRetiroMaestro,
-                                    &dm.CdsImpRetiroMaestro, &dm.CdsImpRetiroMaestro, directa, m, false, false);
+            resultado = ImprimirCon(DatosAlmacen.FormatoRetiroParcial, &dm.CdsImpRetiroMaestro, &dm.CdsImpRetiroMaestro,
+                                    &dm.CdsImpRetiroMaestro, directa, m, false, false);
         }
         break;
     }
@@ -261,14 +264,17 @@ bool TFrmPsEstCaptura::ImprimirDocumento(QChar clase, int electronico, bool solo
                                  : control  ? DatosAlmacen.FormatoControl
                                             : DatosAlmacen.FormatoSeparacion;
         if (SinFormato(formato)) {
-            MensajeDlg(cotizacion ? kSinFormatoCotizacion : control ? kSinFormatoControl : kSinFormatoSeparacion, {},
-                       mtInformation, mbOK);
+            MensajeDlg(cotizacion ? kSinFormatoCotizacion
+                       : control  ? kSinFormatoControl
+                                  : kSinFormatoSeparacion,
+                       {}, mtInformation, mbOK);
             break;
         }
         TClientDataSet& mayor = cotizacion ? dm.CdsImpMayorCot : control ? dm.CdsImpMayorCen : dm.CdsImpMayorSep;
         TClientDataSet& lineas = cotizacion ? dm.CdsImpDetalleCot : control ? dm.CdsImpDetalleCen : dm.CdsImpDetalleSep;
-        TClientDataSet& impuestos =
-            cotizacion ? dm.CdsImpImpuestosCot : control ? dm.CdsImpImpuestosCen : dm.CdsImpImpuestosSep;
+        TClientDataSet& impuestos = cotizacion ? dm.CdsImpImpuestosCot
+                                    : control  ? dm.CdsImpImpuestosCen
+                                               : dm.CdsImpImpuestosSep;
         auto vaciar = qScopeGuard([&] { datos::VaciarActivos({&mayor, &lineas, &impuestos}); });
         // A delivery receipt is the delivered invoice's, whatever document
         // the screen holds by now (a later delivery runs over a new one).
@@ -287,7 +293,9 @@ bool TFrmPsEstCaptura::ImprimirDocumento(QChar clase, int electronico, bool solo
             MensajeDlg(kSinFormatoNotaDebito, {}, mtInformation, mbOK);
             break;
         }
-        auto vaciarVenta = qScopeGuard([&dm] { datos::VaciarActivos({&dm.CdsImpMayor, &dm.CdsImpDetalle, &dm.CdsImpImpuestos}); });
+        auto vaciarVenta = qScopeGuard([&dm] {
+            datos::VaciarActivos({&dm.CdsImpMayor, &dm.CdsImpDetalle, &dm.CdsImpImpuestos});
+        });
         LlenarImpMayor(m, kVenta);
         if (RellenarImpresion) {
             RellenarLineasImpresion(&LlenarImpDetalle, true);
@@ -298,8 +306,8 @@ bool TFrmPsEstCaptura::ImprimirDocumento(QChar clase, int electronico, bool solo
         LlenarImpImpuestos(c.CdsBases);
         if (!soloPdf) {
             fijarImpresora();
-            resultado = ImprimirCon(formato, &dm.CdsImpDetalle, &dm.CdsImpImpuestos, &dm.CdsImpMayor, directa, m, true,
-                                    true);
+            resultado =
+                ImprimirCon(formato, &dm.CdsImpDetalle, &dm.CdsImpImpuestos, &dm.CdsImpMayor, directa, m, true, true);
         }
         if (electronico == 1) {
             PreguntarSalida();

@@ -6,11 +6,11 @@
 #include "platform/Error.h"
 #include "platform/ParTransaccion.h"
 #include "till/core/ControlesCaja.h"
-#include "till/documents/FrmPsEstLstSeparacion.h"
-#include "till/returns/FrmPsEstNotaDebitoFactura.h"
-#include "till/login/IngresoCaja.h"
 #include "till/core/UntPsEstDMPrincipal.h"
 #include "till/core/UntPsEstFunciones.h"
+#include "till/documents/FrmPsEstLstSeparacion.h"
+#include "till/login/IngresoCaja.h"
+#include "till/returns/FrmPsEstNotaDebitoFactura.h"
 #include "ui_FrmPsEstCaptura.h"
 
 #include <QApplication>

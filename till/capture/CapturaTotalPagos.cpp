@@ -6,24 +6,24 @@
 
 #include "ui_FrmPsEstCaptura.h"
 
-#include "common/FncQuorvi.h"
 #include "common/DBCaptura.h"
+#include "common/FncQuorvi.h"
 #include "platform/Error.h"
-#include "till/core/ControlesCaja.h"
-#include "till/printing/DatosImpresionCaja.h"
 #include "till/capture/DocumentoCaptura.h"
 #include "till/capture/EntradaLinea.h"
 #include "till/capture/FrmPsEstDtoTotal.h"
+#include "till/capture/VisorBascula.h"
+#include "till/core/ControlesCaja.h"
+#include "till/core/RegistroCaja.h"
+#include "till/core/UntPsEstDMPrincipal.h"
+#include "till/core/UntPsEstFunciones.h"
+#include "till/login/IngresoCaja.h"
+#include "till/printing/DatosImpresionCaja.h"
 #include "till/tender/FrmPsEstInfoDomicilio.h"
 #include "till/tender/FrmPsEstObservaciones.h"
 #include "till/tender/FrmPsEstResumenFinal.h"
-#include "till/login/IngresoCaja.h"
 #include "till/tender/NumeracionCaja.h"
-#include "till/core/RegistroCaja.h"
 #include "till/tender/TotalDocumento.h"
-#include "till/core/UntPsEstDMPrincipal.h"
-#include "till/core/UntPsEstFunciones.h"
-#include "till/capture/VisorBascula.h"
 
 #include <QLineEdit>
 
@@ -34,9 +34,9 @@ namespace {
 
 const QString kSinLineas = QStringLiteral("No se puede terminar la factura sin tener artículos o servicios");
 const QString kPrecioCero = QStringLiteral("No es posible facturar artículos con precio cero. Revise.");
-const QString kSinParametroDescuento =
-    QStringLiteral("No se definió el parámetro para el cálculo de descuentos.\rPor favor verifique en la cartilla de "
-                   "almacén en la pestaña Impuestos/Descuentos.");
+const QString kSinParametroDescuento = QStringLiteral(
+    "No se definió el parámetro para el cálculo de descuentos.\rPor favor verifique en la cartilla de "
+    "almacén en la pestaña Impuestos/Descuentos.");
 const QString kPreguntaCotizacion = QStringLiteral("¿Desea guardar la cotización?");
 const QString kPreguntaSeparacion = QStringLiteral("¿Desea guardar la separación de articulos?");
 const QString kSinSerieNotas = QStringLiteral(
@@ -53,12 +53,14 @@ double Agregado(const TClientDataSet& d, const char* nombre, bool* nulo = nullpt
 
 void VaciarImpresionCotizacion() {
     if (DMPrincipal)
-        datos::VaciarActivos({&DMPrincipal->CdsImpMayorCot, &DMPrincipal->CdsImpDetalleCot, &DMPrincipal->CdsImpImpuestosCot});
+        datos::VaciarActivos(
+            {&DMPrincipal->CdsImpMayorCot, &DMPrincipal->CdsImpDetalleCot, &DMPrincipal->CdsImpImpuestosCot});
 }
 
 void VaciarImpresionSeparacion() {
     if (DMPrincipal)
-        datos::VaciarActivos({&DMPrincipal->CdsImpMayorSep, &DMPrincipal->CdsImpDetalleSep, &DMPrincipal->CdsImpImpuestosSep});
+        datos::VaciarActivos(
+            {&DMPrincipal->CdsImpMayorSep, &DMPrincipal->CdsImpDetalleSep, &DMPrincipal->CdsImpImpuestosSep});
 }
 
 }  // namespace
@@ -160,7 +162,8 @@ void TFrmPsEstCaptura::TotalizarVenta() {
     ReiniciarDocumento();
     if (DMPrincipal)
         datos::VaciarActivos({&DMPrincipal->CdsImpMayor, &DMPrincipal->CdsImpDetalle, &DMPrincipal->CdsImpImpuestos,
-                &DMPrincipal->CdsImpMayorDist, &DMPrincipal->CdsImpDetalleDist, &DMPrincipal->CdsImpImpuestosDist});
+                              &DMPrincipal->CdsImpMayorDist, &DMPrincipal->CdsImpDetalleDist,
+                              &DMPrincipal->CdsImpImpuestosDist});
     ui_->GrdCaptura->setEnabled(true);
     SaltarCelda(0);
 }

@@ -8,32 +8,32 @@
 
 #include "ui_FrmPsEstCaptura.h"
 
-#include "common/FncQuorvi.h"
 #include "common/DBCaptura.h"
+#include "common/FncQuorvi.h"
+#include "common/caja/ArqueoCaja.h"
+#include "common/caja/UntPsEstArqueoCaja.h"
 #include "platform/Error.h"
 #include "platform/ParTransaccion.h"
 #include "platform/Procesos.h"
-#include "common/caja/ArqueoCaja.h"
-#include "till/core/ClientesCaja.h"
-#include "till/printing/DatosImpresionCaja.h"
-#include "till/shift/FrmPsEstAbonoParcial.h"
-#include "till/login/FrmPsEstCambiaUsuario.h"
-#include "till/shift/CierreTurno.h"
-#include "till/shift/FrmPsEstCierraTurno.h"
 #include "till/capture/FrmPsEstConfiguracionTeclas.h"
-#include "till/login/FrmPsEstInicio.h"
-#include "till/lists/FrmPsEstLstClientes.h"
-#include "till/login/FrmPsEstReabreTurno.h"
-#include "till/receivables/FrmPsEstRecaudoCartera.h"
-#include "till/shift/FrmPsEstRetiroParcial.h"
-#include "till/lists/FrmPsEstVendedores.h"
-#include "till/login/IngresoCaja.h"
-#include "till/receivables/RecaudoCartera.h"
-#include "till/core/RegistroCaja.h"
 #include "till/capture/TeclasCaptura.h"
-#include "common/caja/UntPsEstArqueoCaja.h"
+#include "till/core/ClientesCaja.h"
+#include "till/core/RegistroCaja.h"
 #include "till/core/UntPsEstDMPrincipal.h"
 #include "till/core/UntPsEstFunciones.h"
+#include "till/lists/FrmPsEstLstClientes.h"
+#include "till/lists/FrmPsEstVendedores.h"
+#include "till/login/FrmPsEstCambiaUsuario.h"
+#include "till/login/FrmPsEstInicio.h"
+#include "till/login/FrmPsEstReabreTurno.h"
+#include "till/login/IngresoCaja.h"
+#include "till/printing/DatosImpresionCaja.h"
+#include "till/receivables/FrmPsEstRecaudoCartera.h"
+#include "till/receivables/RecaudoCartera.h"
+#include "till/shift/CierreTurno.h"
+#include "till/shift/FrmPsEstAbonoParcial.h"
+#include "till/shift/FrmPsEstCierraTurno.h"
+#include "till/shift/FrmPsEstRetiroParcial.h"
 
 #include <QApplication>
 #include <QScopeGuard>
@@ -99,9 +99,7 @@ void TFrmPsEstCaptura::CodigoSalirTurno() {
         return;
     }
     switch (MensajeOpciones(kPreguntaSuspenderCerrar, kTituloCaja, mtConfirmation, mbYes | mbNo | mbCancel, 0, u'C')) {
-    case mrYes:
-        try {
-            SuspenderTurno(UsuarioActual(), CargoActual(), DatosTurno.Codigo);
+    case mrYes: try { SuspenderTurno(UsuarioActual(), CargoActual(), DatosTurno.Codigo);
         } catch (const plataforma::Error& e) {
             // The shift stays open in the log: the screen stays too.
             MostrarError(e.Mensaje());
@@ -135,12 +133,11 @@ bool TFrmPsEstCaptura::CerrarTurnoCaptura(int marca) {
     const TClientDataSet& m = captura_.CdsMaestro;
     TFrmPsEstArqueoCaja arqueo(DMPrincipal->IBDtbEstacion, DMPrincipal->IBTranEstacion, this);
     try {
-        EntradasArqueoCaja(arqueo.Arqueo(), CadenaAEntero(RegRutas.Almacen),
-                           m.FieldByName(QStringLiteral("USUARIO")).AsInteger(),
-                           m.FieldByName(QStringLiteral("CAJA")).AsInteger(),
-                           m.FieldByName(QStringLiteral("TURNO")).AsInteger(),
-                           m.FieldByName(QStringLiteral("FECHA")).AsDateTime(),
-                           DatosAlmacen.Texto(QStringLiteral("FORMATO_ARQUEO")).trimmed());
+        EntradasArqueoCaja(
+            arqueo.Arqueo(), CadenaAEntero(RegRutas.Almacen), m.FieldByName(QStringLiteral("USUARIO")).AsInteger(),
+            m.FieldByName(QStringLiteral("CAJA")).AsInteger(), m.FieldByName(QStringLiteral("TURNO")).AsInteger(),
+            m.FieldByName(QStringLiteral("FECHA")).AsDateTime(),
+            DatosAlmacen.Texto(QStringLiteral("FORMATO_ARQUEO")).trimmed());
     } catch (const plataforma::Error& e) {
         MostrarError(e.Mensaje());
         ReiniciarDocumento();
@@ -320,7 +317,8 @@ void TFrmPsEstCaptura::CodigoClienteFrecuente() {
             TParTransaccion par(dm.IBTranEstacion);
             fb::Query v(dm.IBDtbEstacion, dm.IBTranEstacion,
                         QStringLiteral("SELECT VENDEDOR FROM CLIENTE WHERE IDENTIFICACION = :ID"));
-            v.ParamByName(QStringLiteral("ID")).SetString(lista->CdsClientes.FieldByName(QStringLiteral("ID")).AsString());
+            v.ParamByName(QStringLiteral("ID"))
+                .SetString(lista->CdsClientes.FieldByName(QStringLiteral("ID")).AsString());
             v.ExecQuery();
             const qint32 vendedor = v.Eof() ? 0 : v.FieldAt(0).AsInteger();
             v.Close();
@@ -328,8 +326,7 @@ void TFrmPsEstCaptura::CodigoClienteFrecuente() {
                         QStringLiteral("SELECT NOMBRES, APELLIDOS FROM USUARIO WHERE CODIGO = :ID"));
             n.ParamByName(QStringLiteral("ID")).SetInteger(vendedor);
             n.ExecQuery();
-            const QString nombre =
-                n.Eof() ? QString() : n.FieldAt(0).AsString() + u' ' + n.FieldAt(1).AsString();
+            const QString nombre = n.Eof() ? QString() : n.FieldAt(0).AsString() + u' ' + n.FieldAt(1).AsString();
             m.Edit();
             m.FieldByName(QStringLiteral("VENDEDOR")).SetAsInteger(vendedor);
             m.FieldByName(QStringLiteral("NOMBRE_VENDEDOR")).SetAsString(nombre.left(60));

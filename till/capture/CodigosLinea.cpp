@@ -82,8 +82,9 @@ QString RechazoCantidad(const TCapturaVenta& c) {
     if (Nulo(l, "CODIGO_CONCEPTO") || Texto(l, "TEXTO").isEmpty())
         return QStringLiteral("Debe seleccionar un artículo antes de cambiar la cantidad.");
     if (Texto(c.CdsMaestro, "OPERATION_TYPE") == QLatin1String("10") && Real(l, "VR_UNITARIO") == 0)
-        return QStringLiteral("En facturación electrónica No puede cambiar la cantidad del artículo cuando el precio "
-                              "de venta es cero.");
+        return QStringLiteral(
+            "En facturación electrónica No puede cambiar la cantidad del artículo cuando el precio "
+            "de venta es cero.");
     if (Devuelta(l) || Real(l, "CANTIDAD") < 0)
         return QStringLiteral("No puede cambiar la cantidad de un artículo que ya se devolvio.");
     return {};
@@ -101,11 +102,13 @@ QString RechazoPrecio(const TCapturaVenta& c) {
 QString RechazoComentario(const TCapturaVenta& c, bool& vacio) {
     vacio = false;
     if (c.EnCotizacion)
-        return QStringLiteral("No se pueden realizar comentarios en la cotización. Por favor utilice las "
-                              "observaciones.");
+        return QStringLiteral(
+            "No se pueden realizar comentarios en la cotización. Por favor utilice las "
+            "observaciones.");
     if (c.EnSeparacion)
-        return QStringLiteral("No se pueden realizar comentarios en la separación de articulos. Por favor utilice "
-                              "las observaciones.");
+        return QStringLiteral(
+            "No se pueden realizar comentarios en la separación de articulos. Por favor utilice "
+            "las observaciones.");
     const int filas = c.CdsDetalle.RecordCount();
     if (filas == 1)
         return QStringLiteral("No puede incluir comentarios antes de seleccionar un artículo y/o servicio.");

@@ -71,7 +71,8 @@ void EliminarLineaCaptura(TCapturaVenta& captura, const TRecalcularLinea& recalc
 
 inline const QString kMensajeYaDevuelto = QStringLiteral("Este producto ya fue devuelto.");
 inline const QString kMensajeRegistroDevolucion = QStringLiteral("Este registro es una devolución.");
-inline const QString kMensajeDevolucionComentarios = QStringLiteral("No se pueden realizar devoluciones de comentarios");
+inline const QString kMensajeDevolucionComentarios =
+    QStringLiteral("No se pueden realizar devoluciones de comentarios");
 
 // What the returned copy takes of the line returned.
 struct TLineaDevuelta {

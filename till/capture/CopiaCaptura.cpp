@@ -38,8 +38,9 @@ const std::array<Parte, 4> kPartes = {{
 }};
 
 ErrorDatos ErrorArchivo(const QString& ruta, const QString& motivo) {
-    return ErrorDatos(ErrorDatos::Tipo::ArchivoNoValido,
-                      QStringLiteral("No se pudo grabar el archivo %1: %2").arg(QDir::toNativeSeparators(ruta), motivo));
+    return ErrorDatos(
+        ErrorDatos::Tipo::ArchivoNoValido,
+        QStringLiteral("No se pudo grabar el archivo %1: %2").arg(QDir::toNativeSeparators(ruta), motivo));
 }
 
 // A part being written: the data set into a file of its own beside its

@@ -248,8 +248,8 @@ void AplicarDescuentoTotal(TCapturaVenta& c, Moneda valor, double porcentaje, co
     try {
         for (l.First(); !l.Eof(); l.Next()) {
             const datos::TBookmark fila = l.GetBookmark();
-            const auto parte = std::find_if(partes.begin(), partes.end(),
-                                            [fila](const TParteDescuento& p) { return p.Fila == fila; });
+            const auto parte =
+                std::find_if(partes.begin(), partes.end(), [fila](const TParteDescuento& p) { return p.Fila == fila; });
             if (parte != partes.end()) {
                 l.Edit();
                 Fijar(l, "DTO_TOTAL_TRAN", parte->Valor.ADouble());
@@ -275,7 +275,8 @@ void QuitarDescuentoTotal(TCapturaVenta& c, const TRecalcularLinea& recalcular) 
         if (!ConCodigo(l))
             continue;
         l.Edit();
-        for (const char* campo : {"DTO_TOTAL_TRAN", "TF_DTO_TOTAL_TRAN", "VR_RETEFUENTE", "VR_DESCUENTO", "TF_DESCUENTO"})
+        for (const char* campo :
+             {"DTO_TOTAL_TRAN", "TF_DTO_TOTAL_TRAN", "VR_RETEFUENTE", "VR_DESCUENTO", "TF_DESCUENTO"})
             Fijar(l, campo, 0);
         if (recalcular)
             recalcular(ArgumentosRecalculo(c, false));

@@ -30,10 +30,8 @@
 
 class TCapturaVenta;
 
-inline const QString kColaTopeUsuario =
-    QStringLiteral("% de decuento que es el maximo permitido para esté usuario.");
-inline const QString kColaTopeArticulo =
-    QStringLiteral("% de decuento que es el maximo permitido para esté artículo.");
+inline const QString kColaTopeUsuario = QStringLiteral("% de decuento que es el maximo permitido para esté usuario.");
+inline const QString kColaTopeArticulo = QStringLiteral("% de decuento que es el maximo permitido para esté artículo.");
 inline const QString kMensajeTopeValorDescuento =
     QStringLiteral("El valor del descuento no puede superar el porcentaje permitido para esté usuario que es: ");
 
@@ -116,8 +114,7 @@ struct TParteDescuento {
 // when the store rounds discounts. The last line absorbs what the rounding
 // of the others left, so the shares add up to valor exactly; with a total
 // of 0 no line takes a share. The lines' cursor is left where it was.
-std::vector<TParteDescuento> RepartirDescuentoTotal(datos::TClientDataSet& lineas, Moneda valor,
-                                                    const QString& base);
+std::vector<TParteDescuento> RepartirDescuentoTotal(datos::TClientDataSet& lineas, Moneda valor, const QString& base);
 // "Aceptar": every VAT bases row to 0; each line with a share gets it in
 // DTO_TOTAL_TRAN and porcentaje in TF_DTO_TOTAL_TRAN and is recomputed
 // without bases; every line (with a share or not) whose IVA_EXCLUIDO is "N"

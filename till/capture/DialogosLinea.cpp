@@ -43,8 +43,7 @@ QStringList LineasAutorizacion(QChar modo) {
                 QStringLiteral("para autorizar la devolución.")};
     case u'M': return {QString(), digite, QStringLiteral("para modificar valores y cantidades.")};
     case u'R': return {digite, QStringLiteral("para autorizar valores de vueltas superior al tope permitido.")};
-    case u'U':
-        return {QString(), digite, QStringLiteral("para acceder a los Utilitarios de facturación electrónica.")};
+    case u'U': return {QString(), digite, QStringLiteral("para acceder a los Utilitarios de facturación electrónica.")};
     default: return {};
     }
 }
@@ -86,8 +85,9 @@ TCalculoEmpaque CalcularEmpaque(std::optional<double> unidades, double porEmpaqu
     r.Tipo = mtInformation;
     if (u < p) {
         r.Estado = TEstadoEmpaque::Inferior;
-        r.Mensaje = QStringLiteral("La cantidad digitada es inferior a la de la unidad de empaque. La cantidad debe ser: ") +
-                    FloatToStr(p);
+        r.Mensaje =
+            QStringLiteral("La cantidad digitada es inferior a la de la unidad de empaque. La cantidad debe ser: ") +
+            FloatToStr(p);
         return r;
     }
     const double n = std::trunc(RedondearA(-6, u / p));
@@ -96,10 +96,10 @@ TCalculoEmpaque CalcularEmpaque(std::optional<double> unidades, double porEmpaqu
     const double resto = RedondearA(-6, u - p * n);
     if (resto > 0) {
         r.Estado = TEstadoEmpaque::NoCorresponde;
-        r.Mensaje = QStringLiteral(
-                        "La cantidad digitada no corresponde a la de las unidades de empaque. La cantidad puede ser: ") +
-                    FloatToStr(RedondearA(-6, p * n)) + QStringLiteral(" ó : ") +
-                    FloatToStr(RedondearA(-6, p * (n + 1)));
+        r.Mensaje =
+            QStringLiteral(
+                "La cantidad digitada no corresponde a la de las unidades de empaque. La cantidad puede ser: ") +
+            FloatToStr(RedondearA(-6, p * n)) + QStringLiteral(" ó : ") + FloatToStr(RedondearA(-6, p * (n + 1)));
         return r;
     }
     r.Estado = TEstadoEmpaque::Aceptada;
@@ -136,7 +136,8 @@ void AplicarEmpaque(TCapturaVenta& c, const TCalculoEmpaque& calculo, const TRec
     const double cantidad = l.FieldByName(QStringLiteral("CANTIDAD")).AsFloat();
     const double total = RedondearA(-2, l.FieldByName(QStringLiteral("VR_UNITARIO")).AsFloat() * cantidad);
     l.FieldByName(QStringLiteral("VR_TOTAL")).SetAsFloat(RedondearValor(u'V', total));
-    l.FieldByName(QStringLiteral("PESO_PRODUCTO")).SetAsFloat(cantidad * l.FieldByName(QStringLiteral("PESO")).AsFloat());
+    l.FieldByName(QStringLiteral("PESO_PRODUCTO"))
+        .SetAsFloat(cantidad * l.FieldByName(QStringLiteral("PESO")).AsFloat());
     if (recalcular)
         recalcular(ArgumentosEmpaque(c));
 }
@@ -177,8 +178,7 @@ void AgregarSerial(datos::TClientDataSet& seriales, TDataSet& linea, const QStri
 
 // ---- Reference document -------------------------------------------------------
 
-bool AsignarDocumentoReferencia(TDataSet& maestro, const QString& prefijo, const QString& numero,
-                                const QDate& fecha) {
+bool AsignarDocumentoReferencia(TDataSet& maestro, const QString& prefijo, const QString& numero, const QDate& fecha) {
     const QString p = prefijo.trimmed();
     const QString n = numero.trimmed();
     if (p.isEmpty() || n.isEmpty())

@@ -70,8 +70,8 @@ TRecalculoLinea ArgumentosEmpaque(TCapturaVenta& captura);
 inline const QString kSerialAsignado = QStringLiteral("Esté número de serie ya fue asignado a otro producto.");
 inline const QString kSerialEnFactura =
     QStringLiteral("Esté número de serie ya fue asignado a otro producto en la factura.");
-inline const QString kConfirmarSerial = QStringLiteral(
-    "¿Esta seguro que el serial es el correcto?\rRecuerde que no podra modificarlo posteriormente!.");
+inline const QString kConfirmarSerial =
+    QStringLiteral("¿Esta seguro que el serial es el correcto?\rRecuerde que no podra modificarlo posteriormente!.");
 
 // Why serial cannot be sold: kSerialAsignado when SERIALES of the store
 // database holds it (any till's sale; asked inside DMPrincipal's store

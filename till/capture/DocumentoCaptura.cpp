@@ -1,10 +1,10 @@
 #include "till/capture/DocumentoCaptura.h"
 
 #include "common/FncQuorvi.h"
-#include "till/einvoice/ConfiguracionFE.h"
 #include "till/core/TransaccionesCaja.h"
 #include "till/core/UntPsEstDMPrincipal.h"
 #include "till/core/UntPsEstFunciones.h"
+#include "till/einvoice/ConfiguracionFE.h"
 
 #include <QScopeGuard>
 

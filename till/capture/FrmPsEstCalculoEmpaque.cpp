@@ -1,10 +1,10 @@
 #include "till/capture/FrmPsEstCalculoEmpaque.h"
 
-#include "common/FncQuorvi.h"
 #include "common/DBCaptura.h"
+#include "common/FncQuorvi.h"
+#include "till/capture/DialogosLinea.h"
 #include "till/core/CapturaVenta.h"
 #include "till/core/ControlesCaja.h"
-#include "till/capture/DialogosLinea.h"
 #include "ui_FrmPsEstCalculoEmpaque.h"
 
 #include <QKeyEvent>

@@ -2,46 +2,46 @@
 #include "till/einvoice/FrmPsEstUtilitariosFE.h"
 
 #include "till/capture/EntradaLinea.h"
-#include "till/core/FrmPsEstAutorizacionAdmin.h"
-#include "till/einvoice/FrmPsEstDocReferencia.h"
-#include "till/shift/FrmPsEstCierraTurno.h"
-#include "till/documents/FrmPsEstDocEnEspera.h"
 #include "till/capture/FrmPsEstDtoTotal.h"
 #include "till/capture/FrmPsEstDtoTransaccion.h"
+#include "till/capture/FrmPsEstSerialArticulo.h"
+#include "till/core/FrmPsEstAutorizacionAdmin.h"
+#include "till/documents/FrmPsEstControlEntregas.h"
+#include "till/documents/FrmPsEstCotizaciones.h"
+#include "till/documents/FrmPsEstDocEnEspera.h"
+#include "till/einvoice/FrmPsEstDocReferencia.h"
+#include "till/lists/FrmPsEstLstClientes.h"
+#include "till/shift/FrmPsEstCierraTurno.h"
 #include "till/tender/FrmPsEstInfoDomicilio.h"
 #include "till/tender/FrmPsEstObservaciones.h"
 #include "till/tender/FrmPsEstResumenFinal.h"
-#include "till/lists/FrmPsEstLstClientes.h"
-#include "till/capture/FrmPsEstSerialArticulo.h"
 #include "till/tender/FrmPsEstSinExistencia.h"
-#include "till/documents/FrmPsEstControlEntregas.h"
-#include "till/documents/FrmPsEstCotizaciones.h"
 
-#include "common/Formatos.h"
 #include "common/FncQuorvi.h"
+#include "common/Formatos.h"
 #include "common/ModeloDataSet.h"
 #include "platform/Error.h"
 #include "platform/Reloj.h"
 #include "platform/TeclasVirtuales.h"
 #include "printing/Impresora.h"
-#include "till/core/ClientesCaja.h"
 #include "till/capture/CopiaCaptura.h"
-#include "till/printing/DatosImpresionCaja.h"
 #include "till/capture/FrmMensajeInicial.h"
-#include "till/transfer/FrmPsEstActualizaDatos.h"
-#include "till/lists/FrmPsEstArticulos.h"
-#include "till/tender/FrmPsEstDatosAdicionales.h"
-#include "till/tender/FrmPsEstDatosAdicionalesPrincipal.h"
-#include "till/login/FrmPsEstInicio.h"
 #include "till/capture/FrmPsEstMensajes.h"
-#include "till/lists/FrmPsEstServicios.h"
-#include "till/login/IngresoCaja.h"
-#include "till/tender/NumeracionCaja.h"
+#include "till/capture/VisorBascula.h"
+#include "till/core/ClientesCaja.h"
 #include "till/core/RegistroCaja.h"
 #include "till/core/TeclasFuncion.h"
 #include "till/core/UntPsEstDMPrincipal.h"
 #include "till/core/UntPsEstFunciones.h"
-#include "till/capture/VisorBascula.h"
+#include "till/lists/FrmPsEstArticulos.h"
+#include "till/lists/FrmPsEstServicios.h"
+#include "till/login/FrmPsEstInicio.h"
+#include "till/login/IngresoCaja.h"
+#include "till/printing/DatosImpresionCaja.h"
+#include "till/tender/FrmPsEstDatosAdicionales.h"
+#include "till/tender/FrmPsEstDatosAdicionalesPrincipal.h"
+#include "till/tender/NumeracionCaja.h"
+#include "till/transfer/FrmPsEstActualizaDatos.h"
 #include "ui_FrmPsEstCaptura.h"
 
 #include <QApplication>
@@ -167,9 +167,7 @@ void TFrmPsEstCaptura::FormCreate() {
         recuperada_ = true;
         LlenarImpDetalleRecuperado(c.CdsDetalle);
         break;
-    case TRecuperacion::Danada:
-        MensajeDlg(kMensajeCopiaDanada, kTituloCaja, mtWarning, mbOK);
-        break;
+    case TRecuperacion::Danada: MensajeDlg(kMensajeCopiaDanada, kTituloCaja, mtWarning, mbOK); break;
     case TRecuperacion::SinCopia: break;
     }
     EscribirVisor(QStringLiteral("BIENVENIDO"));
@@ -367,8 +365,8 @@ void TFrmPsEstCaptura::FormShow() {
                    kTituloCaja, mtWarning, mbOK);
     c.UsuarioAdministrador = inicio_ && inicio_->EsAdministrador();
     c.CdsAdditionalData.EmptyDataSet();
-    c.CdsAdditionalData.AppendRecord({QString(), QString(), DatosCaja.Descripcion.left(60), QString(),
-                                      DatosCajero.Nombre.left(61)});
+    c.CdsAdditionalData.AppendRecord(
+        {QString(), QString(), DatosCaja.Descripcion.left(60), QString(), DatosCajero.Nombre.left(61)});
     if (c.DiaExencionIva && c.ValorUvt == 0)
         MensajeDlg(QStringLiteral("Se habilito para el día de hoy la \"Exención de IVA\", pero no se definio el valor "
                                   "de la UVT. Por favor verifique"),
@@ -383,7 +381,9 @@ void TFrmPsEstCaptura::PrimeraActivacion() {
     salidaClienteActiva_ = true;
     DatosVenta.PruebasFE = DatosCaja.PruebasFE == QLatin1String("S") ? QStringLiteral("S") : QStringLiteral("N");
     DatosVenta.PruebasFEE = DatosCaja.PruebasFEE == QLatin1String("S") ? QStringLiteral("S") : QStringLiteral("N");
-    DatosVenta.ModoPruebas = DatosVenta.PruebasFE == QLatin1String("S") ? 1 : DatosVenta.PruebasFEE == QLatin1String("S") ? 2 : 0;
+    DatosVenta.ModoPruebas = DatosVenta.PruebasFE == QLatin1String("S")    ? 1
+                             : DatosVenta.PruebasFEE == QLatin1String("S") ? 2
+                                                                           : 0;
     if (DefinicionesSinEstandarDian() > 0) {
         FrmPsEstMensajes->FijarTexto(kMensajeSinEstandarDian);
         FrmPsEstMensajes->open();
@@ -500,8 +500,9 @@ void TFrmPsEstCaptura::ActualizarTotales() {
 void TFrmPsEstCaptura::MostrarPosicionLinea() {
     const TClientDataSet& d = captura_.CdsDetalle;
     const int fila = d.RecNo();
-    ui_->LbMensaje1->setText(fila > 0 ? QStringLiteral("Transacción %1 de %2").arg(fila).arg(qMax(fila, d.RecordCount()))
-                                      : QStringLiteral("Transacción 1 de 1"));
+    ui_->LbMensaje1->setText(fila > 0
+                                 ? QStringLiteral("Transacción %1 de %2").arg(fila).arg(qMax(fila, d.RecordCount()))
+                                 : QStringLiteral("Transacción 1 de 1"));
 }
 
 void TFrmPsEstCaptura::MostrarAvisoUvt() {
@@ -548,8 +549,8 @@ void TFrmPsEstCaptura::VerificarFinTurno() {
         const QTime aviso = fin.addSecs(-5 * 60);
         if (aviso.hour() == ahora.hour() && aviso.minute() == ahora.minute()) {
             c.AvisoFinTurnoDado = true;
-            MensajeOpciones(QStringLiteral("¡Faltan cinco minutos para terminar el turno!"), kTituloCaja,
-                            mtInformation, mbOK);
+            MensajeOpciones(QStringLiteral("¡Faltan cinco minutos para terminar el turno!"), kTituloCaja, mtInformation,
+                            mbOK);
         }
     }
 }

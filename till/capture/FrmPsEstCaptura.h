@@ -14,11 +14,11 @@
 //   unless TurnoTerminado, and stays open when it is cancelled.
 // - LimpiarCaptura() clears for the next document; GuardarTemporal() writes
 //   the crash-safe copy (the grid calls it after every accepted cell).
+#include "till/capture/RecalculoLinea.h"
+#include "till/capture/TeclasCaptura.h"
 #include "till/core/CapturaVenta.h"
 #include "till/einvoice/DocumentoElectronicoCaptura.h"
-#include "till/capture/RecalculoLinea.h"
 #include "till/tender/GrabacionDocumento.h"
-#include "till/capture/TeclasCaptura.h"
 
 #include "platform/Moneda.h"
 
@@ -34,7 +34,7 @@ class TFrmPsEstCaptura;
 namespace datos {
 class TModeloDataSet;
 class TField;
-}
+}  // namespace datos
 
 class QTimer;
 class TFrmPsEstActualizaDatos;
@@ -145,9 +145,8 @@ public:
     // identifier as filed, the date as a day number, the DIAN standard, PDF
     // only, page width and height, the class (1 POS invoice or debit note,
     // 2 sales invoice, 3 return or adjustment note), the layout code, 0.
-    void GenerarRadicarPdf(const QString& documento, int fechaPeriodo, const QString& estandarDian,
-                           qint16 soloPdf, int ancho, int alto, qint16 claseDocumento, int formato,
-                           int reservado);
+    void GenerarRadicarPdf(const QString& documento, int fechaPeriodo, const QString& estandarDian, qint16 soloPdf,
+                           int ancho, int alto, qint16 claseDocumento, int formato, int reservado);
 
     // ---- Electronic documents and the layaway start (CapturaFacturaElectronica.cpp) ----
     // The stored invoice, credit note or debit note of the header handed to
@@ -518,4 +517,3 @@ private:
 };
 
 extern TFrmPsEstCaptura* FrmPsEstCaptura;
-

@@ -1,7 +1,7 @@
 #include "till/capture/FrmPsEstConfiguracionTeclas.h"
 
-#include "common/FncQuorvi.h"
 #include "common/DBLista.h"
+#include "common/FncQuorvi.h"
 #include "platform/Error.h"
 #include "till/core/ControlesCaja.h"
 #include "till/core/TeclasFuncion.h"

@@ -1,11 +1,11 @@
 #include "till/capture/FrmPsEstDtoTotal.h"
 
+#include "common/EdicionNumerica.h"
 #include "common/FncQuorvi.h"
 #include "common/Formatos.h"
-#include "common/EdicionNumerica.h"
 #include "platform/Error.h"
-#include "till/core/CapturaVenta.h"
 #include "till/capture/Descuentos.h"
+#include "till/core/CapturaVenta.h"
 #include "till/core/UntPsEstDMPrincipal.h"
 #include "till/core/UntPsEstFunciones.h"
 #include "ui_FrmPsEstDtoTotal.h"
@@ -37,8 +37,8 @@ void TFrmPsEstDtoTotal::showEvent(QShowEvent* evento) {
 }
 
 void TFrmPsEstDtoTotal::Habilitar(bool habilitar) {
-    for (QWidget* w : {static_cast<QWidget*>(porcentaje_), static_cast<QWidget*>(valor_),
-                       static_cast<QWidget*>(ui_->BtnCancelar)})
+    for (QWidget* w :
+         {static_cast<QWidget*>(porcentaje_), static_cast<QWidget*>(valor_), static_cast<QWidget*>(ui_->BtnCancelar)})
         w->setEnabled(habilitar);
 }
 
@@ -93,8 +93,7 @@ bool TFrmPsEstDtoTotal::ConfirmarValor() {
         Avisar(error);
         v = 0;
     }
-    const double adicional =
-        captura_.CdsDetalle.AggregateByName(QStringLiteral("TOTAL_DTO_ADICIONAL")).AsFloat();
+    const double adicional = captura_.CdsDetalle.AggregateByName(QStringLiteral("TOTAL_DTO_ADICIONAL")).AsFloat();
     valor_->SetValor(Moneda::DesdeDouble(LimitarValorTotal(v, base_, adicional)));
     return !vacio && error.isEmpty();
 }

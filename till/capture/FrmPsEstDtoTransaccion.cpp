@@ -1,13 +1,13 @@
 #include "till/capture/FrmPsEstDtoTransaccion.h"
 
-#include "common/FncQuorvi.h"
 #include "common/EdicionNumerica.h"
+#include "common/FncQuorvi.h"
 #include "platform/Error.h"
-#include "till/core/CapturaVenta.h"
-#include "till/returns/CargaDevolucion.h"
-#include "till/core/ControlesCaja.h"
 #include "till/capture/Descuentos.h"
+#include "till/core/CapturaVenta.h"
+#include "till/core/ControlesCaja.h"
 #include "till/core/UntPsEstFunciones.h"
+#include "till/returns/CargaDevolucion.h"
 #include "ui_FrmPsEstDtoTransaccion.h"
 
 #include <QKeyEvent>

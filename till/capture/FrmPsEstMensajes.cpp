@@ -2,8 +2,7 @@
 
 #include "ui_FrmPsEstMensajes.h"
 
-TFrmPsEstMensajes::TFrmPsEstMensajes(QWidget* padre)
-    : QDialog(padre), ui_(std::make_unique<Ui::TFrmPsEstMensajes>()) {
+TFrmPsEstMensajes::TFrmPsEstMensajes(QWidget* padre) : QDialog(padre), ui_(std::make_unique<Ui::TFrmPsEstMensajes>()) {
     ui_->setupUi(this);
     connect(ui_->BtnAceptar, &QPushButton::clicked, this, &QDialog::accept);
 }

@@ -1,8 +1,8 @@
 #include "till/capture/FrmPsEstPrecioLinea.h"
 
 #include "common/FncQuorvi.h"
-#include "till/core/ControlesCaja.h"
 #include "till/capture/DialogosLinea.h"
+#include "till/core/ControlesCaja.h"
 #include "ui_FrmPsEstPrecioLinea.h"
 
 #include <QKeyEvent>

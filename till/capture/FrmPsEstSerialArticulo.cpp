@@ -1,9 +1,9 @@
 #include "till/capture/FrmPsEstSerialArticulo.h"
 
 #include "common/FncQuorvi.h"
+#include "till/capture/DialogosLinea.h"
 #include "till/core/CapturaVenta.h"
 #include "till/core/ControlesCaja.h"
-#include "till/capture/DialogosLinea.h"
 #include "ui_FrmPsEstSerialArticulo.h"
 
 #include <QApplication>

@@ -21,8 +21,7 @@ const char* const kConfigurado = "Tag";
 QSerialPort& PuertoDe(bool display) { return display ? DMPrincipal->CmPrtDisplay : DMPrincipal->PuertoBascula; }
 
 void Escribir(QSerialPort& puerto, const QByteArray& datos) {
-    if (puerto.write(datos) != datos.size() ||
-        !puerto.waitForBytesWritten(TDMPrincipal::EsperaEscritura(datos.size())))
+    if (puerto.write(datos) != datos.size() || !puerto.waitForBytesWritten(TDMPrincipal::EsperaEscritura(datos.size())))
         throw plataforma::ErrorPuertoSerie(puerto.errorString());
 }
 
@@ -60,8 +59,8 @@ void ConfigurarPuerto(bool display, QString& comando, const QString& parametros)
         if (!q.Eof())
             texto = q.FieldAt(0).AsString();
     }
-    const plataforma::ParametrosSerie p = plataforma::LeerParametrosSerie(
-        texto, display ? plataforma::kParametrosVisor : plataforma::kParametrosBascula);
+    const plataforma::ParametrosSerie p =
+        plataforma::LeerParametrosSerie(texto, display ? plataforma::kParametrosVisor : plataforma::kParametrosBascula);
     SeparadorBascula = p.separadorDecimal;
     FactorBascula = p.factor;
     comando = p.comando;

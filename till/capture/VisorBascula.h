@@ -53,8 +53,8 @@ bool EnviarDisplayAlineado(bool& habilitado, const QString& texto1, QChar alinea
 // The command set: clear, then texto1 on the upper line and texto2 on the
 // lower (sent also when empty), or with unaLinea texto1 scrolled on the
 // upper line alone. The alignments and the width play no part.
-bool EnviarDisplay(bool& habilitado, const QString& texto1, QChar alineacion1, const QString& texto2,
-                   QChar alineacion2, const QString& parametros, qint16 ancho, bool unaLinea);
+bool EnviarDisplay(bool& habilitado, const QString& texto1, QChar alineacion1, const QString& texto2, QChar alineacion2,
+                   const QString& parametros, qint16 ancho, bool unaLinea);
 
 // The amount the display shows while paying: "$0,.00" (thousands
 // separators, two decimals), and "0" for exactly 0.

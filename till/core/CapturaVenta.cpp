@@ -6,10 +6,10 @@
 #include "platform/ParTransaccion.h"
 #include "platform/Reloj.h"
 #include "till/core/ConjuntosVenta.h"
-#include "till/login/IngresoCaja.h"
-#include "till/tender/NumeracionCaja.h"
 #include "till/core/UntPsEstDMPrincipal.h"
 #include "till/core/UntPsEstFunciones.h"
+#include "till/login/IngresoCaja.h"
+#include "till/tender/NumeracionCaja.h"
 
 #include <QScopeGuard>
 
@@ -52,8 +52,9 @@ void CargarAlmacen(qint32 codigo, const QString& tipoInstalacion, TAlmacen& a) {
         TParTransaccion par(DMPrincipal->IBTranEstacion);
         fb::Query& q = DMPrincipal->IBSql;
         auto cerrar = qScopeGuard([&q] { q.Close(); });
-        q.SetSQL(QStringLiteral("SELECT ALMACEN.*, CIUDAD.CIU_NOMBRE AS NOMBRE_CIUDAD_ALMACEN\nFROM ALMACEN\n"
-                                "LEFT JOIN CIUDAD ON (ALMACEN.CIUDAD = CIUDAD.CIU_CODIGO)\nWHERE ALMACEN.CODIGO = :CODIGO"));
+        q.SetSQL(
+            QStringLiteral("SELECT ALMACEN.*, CIUDAD.CIU_NOMBRE AS NOMBRE_CIUDAD_ALMACEN\nFROM ALMACEN\n"
+                           "LEFT JOIN CIUDAD ON (ALMACEN.CIUDAD = CIUDAD.CIU_CODIGO)\nWHERE ALMACEN.CODIGO = :CODIGO"));
         q.ParamByName(QStringLiteral("CODIGO")).SetInteger(codigo);
         q.ExecQuery();
         if (!q.Eof()) {
@@ -131,7 +132,8 @@ void TCapturaVenta::Crear() {
 
     DefinirCdsKit(CdsKit);
     CdsKit.OnNewRecord = [this](TDataSet& ds) {
-        ds.FieldByName(QStringLiteral("TIPO_FACTURA")).SetValue(CdsMaestro.FieldByName(QStringLiteral("TIPO_FACTURA")).Value());
+        ds.FieldByName(QStringLiteral("TIPO_FACTURA"))
+            .SetValue(CdsMaestro.FieldByName(QStringLiteral("TIPO_FACTURA")).Value());
     };
     DefinirCdsBases(CdsBases);
     DefinirCdsModalidadPago(CdsModalidadPago);
@@ -272,9 +274,10 @@ void TCapturaVenta::NuevaLinea(TDataSet& ds) {
     f("ART_SEPARADO").SetAsCurrency(Moneda());
     f("CANTIDAD").SetAsFloat(1);
     f("PORCINCREMENTO").SetAsFloat(1);
-    f("TIPO_FACTURA").SetValue(CdsMaestro.Active() && CdsMaestro.RecordCount() > 0
-                                   ? CdsMaestro.FieldByName(QStringLiteral("TIPO_FACTURA")).Value()
-                                   : QVariant());
+    f("TIPO_FACTURA")
+        .SetValue(CdsMaestro.Active() && CdsMaestro.RecordCount() > 0
+                      ? CdsMaestro.FieldByName(QStringLiteral("TIPO_FACTURA")).Value()
+                      : QVariant());
     f("PORCREE").SetAsFloat(DatosAlmacen.PorcentajeCree);
     if (!ConservarConsecutivo) {
         // The largest number in use, not the row count: after a deletion
@@ -311,7 +314,8 @@ void TCapturaVenta::TotalizarDocumento() {
     // The header's calculated fields and its views follow the totals once.
     datos::TActualizacion lote(m);
     m.Edit();
-    for (const char* n : {"TOTAL_BRUTO", "TOTAL_DESCUENTO", "TOTAL_IVA", "TOTAL_CONSUMO", "TOTAL_NETO", "TOTAL_BRUTO_OFE"})
+    for (const char* n :
+         {"TOTAL_BRUTO", "TOTAL_DESCUENTO", "TOTAL_IVA", "TOTAL_CONSUMO", "TOTAL_NETO", "TOTAL_BRUTO_OFE"})
         f(n).SetAsFloat(Agregado(d, n));
     for (const char* n : {"TOTAL_VOVIRI", "TOTAL_VOVIRI_RED", "NUM_ITEMS_FAC", "NUM_ITEMS_DEV", "NUM_ART_FAC"})
         f(n).SetAsInteger(qint64(std::llround(Agregado(d, n))));
@@ -322,10 +326,14 @@ void TCapturaVenta::TotalizarDocumento() {
         base -= Agregado(d, "TOTAL_DTO_TRANS");
     f("TOTALAIMPUESTOS").SetAsFloat(base);
     static const char* const kOpcionales[][2] = {
-        {"TOTAL_RETEICA", "TOTAL_RETEICA"},         {"TOTAL_RETEIVA", "TOTAL_RETEIVA"},
-        {"TOTAL_RETEFUENTE", "TOTAL_RETEFUENTE"},   {"DTO_TOTAL_ADICIONAL", "TOTAL_DTO_ADICIONAL"},
-        {"DTO_TOTAL", "TOTAL_DTO_TRANS"},           {"TOTAL_CREE", "TOTAL_CREE"},
-        {"TOTAL_PESO", "TOTAL_PESO"},               {"EXENCION_IVA", "TOTAL_EXENCION_IVA"},
+        {"TOTAL_RETEICA", "TOTAL_RETEICA"},
+        {"TOTAL_RETEIVA", "TOTAL_RETEIVA"},
+        {"TOTAL_RETEFUENTE", "TOTAL_RETEFUENTE"},
+        {"DTO_TOTAL_ADICIONAL", "TOTAL_DTO_ADICIONAL"},
+        {"DTO_TOTAL", "TOTAL_DTO_TRANS"},
+        {"TOTAL_CREE", "TOTAL_CREE"},
+        {"TOTAL_PESO", "TOTAL_PESO"},
+        {"EXENCION_IVA", "TOTAL_EXENCION_IVA"},
         {"TOTAL_IVA_EXENCION", "TOTAL_IVA_EXENCION"},
     };
     for (const auto& o : kOpcionales)
@@ -382,7 +390,8 @@ void TCapturaVenta::FijarModoCaptura(int modo) {
 QString TCapturaVenta::TextoModoCaptura() const {
     switch (ModoCaptura) {
     case 0:
-        return CapturaConValores ? QStringLiteral("(Captura Productos y valores)") : QStringLiteral("(Captura Productos)");
+        return CapturaConValores ? QStringLiteral("(Captura Productos y valores)")
+                                 : QStringLiteral("(Captura Productos)");
     case 1: return QStringLiteral("(Devolución Productos)");
     case 2: return QStringLiteral("(Búsqueda de Registros)");
     case 3: return QStringLiteral("Clientes Frecuentes - Digite la cédula del cliente:");
@@ -426,7 +435,8 @@ void TCapturaVenta::CalcularMaestro(TDataSet& ds) {
     f("FaltaPorCancelar").SetAsFloat(falta);
     f("SUBTOTAL").SetAsFloat(neto + f("TOTAL_ABONOS").AsFloat() + f("TOTAL_DONACION").AsFloat());
     double devuelto = 0;
-    for (const char* n : {"DEV_BONO", "DEV_CREDITO", "DEV_EFECTIVO", "DEV_TDEBITO", "DEV_TCREDITO", "DEV_CHEQUE", "DEV_VALE"})
+    for (const char* n :
+         {"DEV_BONO", "DEV_CREDITO", "DEV_EFECTIVO", "DEV_TDEBITO", "DEV_TCREDITO", "DEV_CHEQUE", "DEV_VALE"})
         devuelto += f(n).AsFloat();
     f("TOTAL_DEVUELTO").SetAsFloat(devuelto);
     if (PagoEnPantalla) {
@@ -508,8 +518,9 @@ int DefinicionesSinEstandarDian() {
         return 0;
     fb::Query& q = DMPrincipal->IBSql;
     auto cerrar = qScopeGuard([&q] { q.Close(); });
-    q.SetSQL(QStringLiteral("SELECT COUNT(*) SINESTANDAR FROM FEL_DOCUMENTOS WHERE FDO_ACTIVO = 1 AND FDO_CLASE NOT "
-                            "IN(2,3) AND FDO_ESTANDAR_DIAN =:ESTANDAR_DIAN"));
+    q.SetSQL(
+        QStringLiteral("SELECT COUNT(*) SINESTANDAR FROM FEL_DOCUMENTOS WHERE FDO_ACTIVO = 1 AND FDO_CLASE NOT "
+                       "IN(2,3) AND FDO_ESTANDAR_DIAN =:ESTANDAR_DIAN"));
     q.ParamByName(QStringLiteral("ESTANDAR_DIAN")).SetString(QString());
     q.ExecQuery();
     return q.FieldAt(0).AsInteger();
@@ -521,7 +532,8 @@ void ActualizarConsecutivosNotas(qint32 caja) {
         TParTransaccion par(DMPrincipal->IBTranEstacion);
         fb::Query& q = DMPrincipal->IBSql;
         auto cerrar = qScopeGuard([&q] { q.Close(); });
-        q.SetSQL(QStringLiteral("SELECT CONSECUTIVO_DEVOLUCION, CONSECUTIVO_NOTA_AJUSTE FROM CAJA WHERE CODIGO = :CAJA"));
+        q.SetSQL(
+            QStringLiteral("SELECT CONSECUTIVO_DEVOLUCION, CONSECUTIVO_NOTA_AJUSTE FROM CAJA WHERE CODIGO = :CAJA"));
         q.ParamByName(QStringLiteral("CAJA")).SetInteger(caja);
         q.ExecQuery();
         if (q.Eof())
@@ -532,8 +544,9 @@ void ActualizarConsecutivosNotas(qint32 caja) {
     TParTransaccion par(DMPrincipal->IBTranAdmin);
     fb::Query& q = DMPrincipal->IBSqlAdm;
     auto cerrar = qScopeGuard([&q] { q.Close(); });
-    q.SetSQL(QStringLiteral(
-        "UPDATE CAJA SET CONSECUTIVO_DEVOLUCION =:DEVOLUCION, CONSECUTIVO_NOTA_AJUSTE=:NOTAAJUSTE WHERE CODIGO =:CAJA"));
+    q.SetSQL(
+        QStringLiteral("UPDATE CAJA SET CONSECUTIVO_DEVOLUCION =:DEVOLUCION, CONSECUTIVO_NOTA_AJUSTE=:NOTAAJUSTE WHERE "
+                       "CODIGO =:CAJA"));
     q.ParamByName(QStringLiteral("DEVOLUCION")) = devolucion;
     q.ParamByName(QStringLiteral("NOTAAJUSTE")) = notaAjuste;
     q.ParamByName(QStringLiteral("CAJA")).SetInteger(caja);

@@ -3,8 +3,8 @@
 #include "common/FncQuorvi.h"
 #include "common/caja/ArqueoCaja.h"
 #include "platform/FirebirdComprobaciones.h"
-#include "till/core/CapturaVenta.h"
 #include "till/capture/Promociones.h"
+#include "till/core/CapturaVenta.h"
 #include "till/core/TransaccionesCaja.h"
 #include "till/core/UntPsEstDMPrincipal.h"
 #include "till/core/UntPsEstFunciones.h"
@@ -14,14 +14,55 @@
 namespace {
 
 // The columns of a customer created at the till, in their order.
-const char* const kColumnasCliente[] = {
-    "IDENTIFICACION", "VERIFICACION", "CLASE", "NOMBRES", "APELLIDOS", "DIRECCION", "CIUDAD", "TELEFONOS",
-    "TIPO_CLIENTE", "EMAIL", "CAMPOLIBRE1", "CAMPOLIBRE2", "CLASE_DESCUENTO", "VALOR_DESCUENTO", "CODIGO_BARRAS",
-    "FOTO", "SEXO", "CELULAR", "OBSERVACIONES", "OTRA_PROFESION", "HIJOS_MAYORES", "HIJOS_MENORES", "MASCOTA",
-    "PROFESION", "FECHA_NACIMIENTO", "RETEICA", "RETEIVA", "RETEFUENTE", "NOMBRE_CONTACTO", "TELEFONOS_CONTACTO",
-    "CORREO_CONTACTO", "NATURALEZA", "REGIMEN", "CODE_RESPONSIBILITY", "BUSINESS_NAME", "TAX_REGIME", "ZIP_CODE",
-    "SUBMIT_PDF", "NUMBER_IDENTIFICATION", "CHECK_DIGIT", "TYPE_IDENTIFICATION", "TAX_REGIME_CONTACT", "DISTRICT",
-    "LOCALITY", "CITY_CODE", "CITY", "STATE_CODE", "STATE", "ECONOMIC_ACTIVITY"};
+const char* const kColumnasCliente[] = {"IDENTIFICACION",
+                                        "VERIFICACION",
+                                        "CLASE",
+                                        "NOMBRES",
+                                        "APELLIDOS",
+                                        "DIRECCION",
+                                        "CIUDAD",
+                                        "TELEFONOS",
+                                        "TIPO_CLIENTE",
+                                        "EMAIL",
+                                        "CAMPOLIBRE1",
+                                        "CAMPOLIBRE2",
+                                        "CLASE_DESCUENTO",
+                                        "VALOR_DESCUENTO",
+                                        "CODIGO_BARRAS",
+                                        "FOTO",
+                                        "SEXO",
+                                        "CELULAR",
+                                        "OBSERVACIONES",
+                                        "OTRA_PROFESION",
+                                        "HIJOS_MAYORES",
+                                        "HIJOS_MENORES",
+                                        "MASCOTA",
+                                        "PROFESION",
+                                        "FECHA_NACIMIENTO",
+                                        "RETEICA",
+                                        "RETEIVA",
+                                        "RETEFUENTE",
+                                        "NOMBRE_CONTACTO",
+                                        "TELEFONOS_CONTACTO",
+                                        "CORREO_CONTACTO",
+                                        "NATURALEZA",
+                                        "REGIMEN",
+                                        "CODE_RESPONSIBILITY",
+                                        "BUSINESS_NAME",
+                                        "TAX_REGIME",
+                                        "ZIP_CODE",
+                                        "SUBMIT_PDF",
+                                        "NUMBER_IDENTIFICATION",
+                                        "CHECK_DIGIT",
+                                        "TYPE_IDENTIFICATION",
+                                        "TAX_REGIME_CONTACT",
+                                        "DISTRICT",
+                                        "LOCALITY",
+                                        "CITY_CODE",
+                                        "CITY",
+                                        "STATE_CODE",
+                                        "STATE",
+                                        "ECONOMIC_ACTIVITY"};
 
 QString InsercionCliente() {
     QStringList columnas, parametros;
@@ -121,10 +162,9 @@ TSaldoCuaderno SaldoClienteEstacion(const QString& cliente) {
 }
 
 TSaldoCuaderno SaldoCliente(qint32 almacen, const QString& cliente, const QDate& fecha) {
-    const TSaldoCuaderno primera = RegRutas.Tipo == u'C'
-                                       ? SaldoCuaderno(almacen, u'C', cliente, fecha, fecha, fecha, u'T',
-                                                       DMPrincipal->IBTranAdmin)
-                                       : SaldoClienteEstacion(cliente);
+    const TSaldoCuaderno primera = RegRutas.Tipo == u'C' ? SaldoCuaderno(almacen, u'C', cliente, fecha, fecha, fecha,
+                                                                         u'T', DMPrincipal->IBTranAdmin)
+                                                         : SaldoClienteEstacion(cliente);
     // The day's notebook movements the store has not received yet.
     const TSaldoCuaderno estacion =
         SaldoCuaderno(almacen, u'C', cliente, fecha, fecha, fecha, u'T', DMPrincipal->IBTranEstacion);
@@ -151,10 +191,12 @@ Moneda TotalAbonadoSeparado(fb::Transaction& tr, const QString& cliente, qint32 
     // The paid total of the layaway row exists only in some stores' layout.
     if (conArticulo &&
         fb::ExisteColumna(tr.DB(), tr, QStringLiteral("ARTICULOS_SEPARADOS"), QStringLiteral("TOTAL_ABONADO")))
-        total += suma(QStringLiteral("SELECT SUM(TOTAL_ABONADO) FROM ARTICULOS_SEPARADOS WHERE CLIENTE = :CLIENTE AND "
-                                     "CODIGO = :CODIGO AND SUBCODIGO = :SUBCODIGO AND FECHA = :FECHA"));
-    total += suma(QStringLiteral("SELECT SUM(CREDITO) FROM CUADERNO_CLIENTES WHERE CLIENTE = :CLIENTE AND "
-                                 "CODIGO = :CODIGO AND SUBCODIGO = :SUBCODIGO AND FECHA_SEPARACION = :FECHA"));
+        total +=
+            suma(QStringLiteral("SELECT SUM(TOTAL_ABONADO) FROM ARTICULOS_SEPARADOS WHERE CLIENTE = :CLIENTE AND "
+                                "CODIGO = :CODIGO AND SUBCODIGO = :SUBCODIGO AND FECHA = :FECHA"));
+    total +=
+        suma(QStringLiteral("SELECT SUM(CREDITO) FROM CUADERNO_CLIENTES WHERE CLIENTE = :CLIENTE AND "
+                            "CODIGO = :CODIGO AND SUBCODIGO = :SUBCODIGO AND FECHA_SEPARACION = :FECHA"));
     return total;
 }
 
@@ -186,8 +228,9 @@ bool HayFacturasEnEsperaCaja(QChar tipo, const QString& caja) {
     fb::Query& q = tipo == u'C' ? DMPrincipal->IBSqlAdm : DMPrincipal->IBSql;
     TParTransaccion par(q.TR());
     auto cerrar = qScopeGuard([&q] { q.Close(); });
-    q.SetSQL(QStringLiteral(" SELECT COUNT(NUMERO_FACTURA) FROM MOVIMIENTOM WHERE (NUMERO_ESPERA <> '') AND (CAJA = "
-                            ":CAJA) "));
+    q.SetSQL(
+        QStringLiteral(" SELECT COUNT(NUMERO_FACTURA) FROM MOVIMIENTOM WHERE (NUMERO_ESPERA <> '') AND (CAJA = "
+                       ":CAJA) "));
     q.ParamByName(QStringLiteral("CAJA")).SetInteger(CadenaAEntero(caja));
     q.ExecQuery();
     return q.FieldAt(0).AsInteger() > 0;
@@ -278,22 +321,87 @@ void EditarSiHaceFalta(TDataSet& ds) {
 }
 
 // Header fields of the customer that an emptied customer leaves empty.
-const char* const kCamposClienteVaciados[] = {
-    "CLIENTE", "VERIFICACION", "TIPO_DOC", "NOMBRECOMPLETO", "NOMBRES", "APELLIDOS", "DIRECCION_CLIENTE",
-    "TELEFONOS_CLIENTE", "DIRECCION", "TELEFONOS", "TIPO_CLIENTE", "CODIGO_BARRAS", "SEXO", "EMAIL", "VOVIRI_ACTUAL",
-    "CLASE_DESC_CLIENTE", "CUPO_CREDITO", "TOLERANCIA_MORA", "CAMPOLIBRE1", "CAMPOLIBRE2", "CLASE_DESCUENTO",
-    "VALOR_DESCUENTO", "DESCUENTO_BONO", "DESCUENTO_BONO_APARTIR", "DESCUENTO_BONO_DIVA", "SALDO_BONO", "CIUDAD",
-    "CIUDAD_CLIENTE", "FOTO", "CAL_RETEICA", "CAL_RETEIVA", "CAL_RETEFUENTE", "CELULAR", "OBSERVACIONES",
-    "OTRA_PROFESION", "HIJOS_MAYORES", "HIJOS_MENORES", "MASCOTA", "PROFESION"};
+const char* const kCamposClienteVaciados[] = {"CLIENTE",
+                                              "VERIFICACION",
+                                              "TIPO_DOC",
+                                              "NOMBRECOMPLETO",
+                                              "NOMBRES",
+                                              "APELLIDOS",
+                                              "DIRECCION_CLIENTE",
+                                              "TELEFONOS_CLIENTE",
+                                              "DIRECCION",
+                                              "TELEFONOS",
+                                              "TIPO_CLIENTE",
+                                              "CODIGO_BARRAS",
+                                              "SEXO",
+                                              "EMAIL",
+                                              "VOVIRI_ACTUAL",
+                                              "CLASE_DESC_CLIENTE",
+                                              "CUPO_CREDITO",
+                                              "TOLERANCIA_MORA",
+                                              "CAMPOLIBRE1",
+                                              "CAMPOLIBRE2",
+                                              "CLASE_DESCUENTO",
+                                              "VALOR_DESCUENTO",
+                                              "DESCUENTO_BONO",
+                                              "DESCUENTO_BONO_APARTIR",
+                                              "DESCUENTO_BONO_DIVA",
+                                              "SALDO_BONO",
+                                              "CIUDAD",
+                                              "CIUDAD_CLIENTE",
+                                              "FOTO",
+                                              "CAL_RETEICA",
+                                              "CAL_RETEIVA",
+                                              "CAL_RETEFUENTE",
+                                              "CELULAR",
+                                              "OBSERVACIONES",
+                                              "OTRA_PROFESION",
+                                              "HIJOS_MAYORES",
+                                              "HIJOS_MENORES",
+                                              "MASCOTA",
+                                              "PROFESION"};
 
 // Fields the list and the header name alike, copied as they are.
-const char* const kCamposClienteIguales[] = {
-    "VERIFICACION", "NOMBRES", "APELLIDOS", "TIPO_CLIENTE", "CODIGO_BARRAS", "SEXO", "EMAIL", "CUPO_CREDITO",
-    "CAMPOLIBRE1", "CAMPOLIBRE2", "CLASE_DESCUENTO", "FOTO", "CELULAR", "OBSERVACIONES", "OTRA_PROFESION",
-    "HIJOS_MAYORES", "HIJOS_MENORES", "MASCOTA", "PROFESION", "FECHA_NACIMIENTO", "NOMBRE_CONTACTO",
-    "TELEFONOS_CONTACTO", "CORREO_CONTACTO", "REGIMEN", "CODE_RESPONSIBILITY", "BUSINESS_NAME", "TAX_REGIME",
-    "ZIP_CODE", "SUBMIT_PDF", "NUMBER_IDENTIFICATION", "CHECK_DIGIT", "TYPE_IDENTIFICATION", "TAX_REGIME_CONTACT",
-    "DISTRICT", "LOCALITY", "CITY_CODE", "CITY", "STATE_CODE", "STATE", "ECONOMIC_ACTIVITY"};
+const char* const kCamposClienteIguales[] = {"VERIFICACION",
+                                             "NOMBRES",
+                                             "APELLIDOS",
+                                             "TIPO_CLIENTE",
+                                             "CODIGO_BARRAS",
+                                             "SEXO",
+                                             "EMAIL",
+                                             "CUPO_CREDITO",
+                                             "CAMPOLIBRE1",
+                                             "CAMPOLIBRE2",
+                                             "CLASE_DESCUENTO",
+                                             "FOTO",
+                                             "CELULAR",
+                                             "OBSERVACIONES",
+                                             "OTRA_PROFESION",
+                                             "HIJOS_MAYORES",
+                                             "HIJOS_MENORES",
+                                             "MASCOTA",
+                                             "PROFESION",
+                                             "FECHA_NACIMIENTO",
+                                             "NOMBRE_CONTACTO",
+                                             "TELEFONOS_CONTACTO",
+                                             "CORREO_CONTACTO",
+                                             "REGIMEN",
+                                             "CODE_RESPONSIBILITY",
+                                             "BUSINESS_NAME",
+                                             "TAX_REGIME",
+                                             "ZIP_CODE",
+                                             "SUBMIT_PDF",
+                                             "NUMBER_IDENTIFICATION",
+                                             "CHECK_DIGIT",
+                                             "TYPE_IDENTIFICATION",
+                                             "TAX_REGIME_CONTACT",
+                                             "DISTRICT",
+                                             "LOCALITY",
+                                             "CITY_CODE",
+                                             "CITY",
+                                             "STATE_CODE",
+                                             "STATE",
+                                             "ECONOMIC_ACTIVITY"};
 
 }  // namespace
 

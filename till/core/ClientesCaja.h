@@ -87,9 +87,10 @@ class TCapturaVenta;
 inline const QString kMensajeAdministradorCaja = QStringLiteral(
     "El usuario con el que ingreso a la caja es un usuario con perfil ADMINISTRADOR, por lo tanto no puede realizar "
     "ningun tipo de documento");
-inline const QString kMensajeClienteAbono = QStringLiteral("Debe digitar la identidad del cliente para realizar el abono.");
-inline const QString kMensajeClienteDocumento = QStringLiteral(
-    "Debe digitar la identidad o el nombre del cliente, es obligatorio para elaborar el documento.");
+inline const QString kMensajeClienteAbono =
+    QStringLiteral("Debe digitar la identidad del cliente para realizar el abono.");
+inline const QString kMensajeClienteDocumento =
+    QStringLiteral("Debe digitar la identidad o el nombre del cliente, es obligatorio para elaborar el documento.");
 inline const QString kMensajeClienteFacturaElectronica = QStringLiteral(
     "Debe digitar la identidad o el nombre del cliente, es obligatorio para elaborar una factura electrónica.");
 // The hints the box shows while empty, by search kind.

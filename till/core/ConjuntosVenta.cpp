@@ -162,11 +162,11 @@ void DefinirCdsMaestro(TClientDataSet& ds) {
     Campos(ds, ftDate, {"FECHA_ORIGEN"});
     Campos(ds, ftSmallint, {"DEV_CARTERA", "TIPO_DEV", "TIPO_NOTA"});
     // Totals.
-    Campos(ds, ftFloat,
-           {"TOTAL_BRUTO", "TOTAL_BRUTO_OFE", "TOTAL_DESCUENTO", "TOTAL_IVA", "TOTAL_CONSUMO", "TOTAL_NETO",
-            "TOTAL_PAGO", "TOTAL_DONACION", "TOTALAIMPUESTOS", "TOTAL_RETEICA", "TOTAL_RETEIVA", "TOTAL_RETEFUENTE",
-            "TOTAL_CREE", "PORCREE", "TOTAL_PESO", "TOTAL_CANTIDAD", "DTO_TOTAL", "TF_DTO_TOTAL",
-            "DTO_TOTAL_ADICIONAL", "TOTAL_IVA_EXENCION"});
+    Campos(ds, ftFloat, {"TOTAL_BRUTO",     "TOTAL_BRUTO_OFE", "TOTAL_DESCUENTO",     "TOTAL_IVA",
+                         "TOTAL_CONSUMO",   "TOTAL_NETO",      "TOTAL_PAGO",          "TOTAL_DONACION",
+                         "TOTALAIMPUESTOS", "TOTAL_RETEICA",   "TOTAL_RETEIVA",       "TOTAL_RETEFUENTE",
+                         "TOTAL_CREE",      "PORCREE",         "TOTAL_PESO",          "TOTAL_CANTIDAD",
+                         "DTO_TOTAL",       "TF_DTO_TOTAL",    "DTO_TOTAL_ADICIONAL", "TOTAL_IVA_EXENCION"});
     Campos(ds, ftSmallint, {"NUM_ITEMS_FAC", "NUM_ITEMS_DEV", "NUM_ART_FAC", "EXENCION_IVA"});
     Campos(ds, ftInteger, {"VALOR_UVT", "TOTAL_VOVIRI", "TOTAL_VOVIRI_RED", "VOVIRI_ACTUAL", "TIEMPO_VOVIRI"});
     // Payments.

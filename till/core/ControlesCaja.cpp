@@ -1,27 +1,27 @@
 #include "till/core/ControlesCaja.h"
 
-#include "common/FncQuorvi.h"
-#include "common/ModeloDataSet.h"
 #include "common/DBCaptura.h"
 #include "common/EdicionNumerica.h"
+#include "common/FncQuorvi.h"
+#include "common/ModeloDataSet.h"
 #include "platform/TeclasVirtuales.h"
 #include "till/capture/DialogosLinea.h"
-#include "till/login/IngresoCaja.h"
 #include "till/core/TeclasFuncion.h"
 #include "till/core/UntPsEstDMPrincipal.h"
 #include "till/core/UntPsEstFunciones.h"
+#include "till/login/IngresoCaja.h"
 
 #include <QAbstractItemView>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QKeyEvent>
-#include <QShowEvent>
 #include <QLineEdit>
-#include <QTimer>
 #include <QPlainTextEdit>
-#include <QTextDocument>
 #include <QPushButton>
+#include <QShowEvent>
+#include <QTextDocument>
 #include <QTextEdit>
+#include <QTimer>
 
 void HabilitarControles(QWidget* contenedor, bool habilitar, bool enfocarGrilla, datos::TDataSet* maestro) {
     datos::TDBCaptura* grilla = nullptr;
@@ -157,10 +157,9 @@ void FiltrarTeclaImporte(datos::TDBCaptura& grilla, QChar& c) {
         return;
     }
     if (QLineEdit* editor = grilla.InplaceEditor(); editor && c != u'\b' && c != u'\r')
-        ValidarTeclaNumerica(
-            editor->text(), c,
-            qint16(editor->selectionStart() < 0 ? editor->cursorPosition() : editor->selectionStart()),
-            qint16(editor->selectedText().size()), 14, 2);
+        ValidarTeclaNumerica(editor->text(), c,
+                             qint16(editor->selectionStart() < 0 ? editor->cursorPosition() : editor->selectionStart()),
+                             qint16(editor->selectedText().size()), 14, 2);
 }
 
 void PrepararGrillaValores(datos::TDBCaptura& grilla, datos::TModeloDataSet& modelo, datos::TClientDataSet& ds,
@@ -178,7 +177,7 @@ void PrepararGrillaValores(datos::TDBCaptura& grilla, datos::TModeloDataSet& mod
     grilla.OnReSize = [](TDBCaptura& g) { g.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff); };
     grilla.OnKeyPress = FiltrarTeclaImporte;
     grilla.OnKeyDown = [dialogo, &ds, confirmar = std::move(confirmar)](TDBCaptura& g, int& tecla,
-                                                                       Qt::KeyboardModifiers mods) {
+                                                                        Qt::KeyboardModifiers mods) {
         QKeyEvent evento(QEvent::KeyPress, tecla, mods);
         const qint16 funcion = FuncionTeclaCaja(&evento);
         if (funcion == kFuncionCerrar) {
@@ -268,8 +267,8 @@ bool TDelegadoSalidaEnter::eventFilter(QObject* objeto, QEvent* evento) {
         return true;
     }
     if (tecla == Qt::Key_Up || tecla == Qt::Key_Down || tecla == Qt::Key_Tab || tecla == Qt::Key_Backtab) {
-        MensajeDlg(QStringLiteral("Presione la tecla ENTER para salir del modo edición."), kTituloCaja,
-                   mtInformation, mbOK);
+        MensajeDlg(QStringLiteral("Presione la tecla ENTER para salir del modo edición."), kTituloCaja, mtInformation,
+                   mbOK);
         return true;
     }
     if (!enter)

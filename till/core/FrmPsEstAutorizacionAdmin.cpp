@@ -1,7 +1,7 @@
 #include "till/core/FrmPsEstAutorizacionAdmin.h"
 
-#include "till/core/ControlesCaja.h"
 #include "till/capture/DialogosLinea.h"
+#include "till/core/ControlesCaja.h"
 #include "ui_FrmPsEstAutorizacionAdmin.h"
 
 #include <QKeyEvent>

@@ -13,8 +13,9 @@ bool BuscarFuncionTecla(Qt::KeyboardModifiers modificadores, quint16 tecla, qint
     fb::Query& q = fuente == u'L' ? DMPrincipal->IBSqlFunXTecE : DMPrincipal->IBSqlFunXTecA;
     TParTransaccion par(q.TR());
     auto cerrar = qScopeGuard([&q] { q.Close(); });
-    q.SetSQL(QStringLiteral("Select Codigo From FuncionxTecla Where Tecla_Combinacion = :Combinacion And "
-                            "Tecla_Principal = :Principal"));
+    q.SetSQL(
+        QStringLiteral("Select Codigo From FuncionxTecla Where Tecla_Combinacion = :Combinacion And "
+                       "Tecla_Principal = :Principal"));
     q.ParamByName(QStringLiteral("Combinacion")).SetInteger(plataforma::CombinacionTecla(modificadores));
     q.ParamByName(QStringLiteral("Principal")).SetInteger(tecla);
     q.ExecQuery();
@@ -70,7 +71,8 @@ void LeerListaFunciones(datos::TClientDataSet& lista, qint16 clase) {
         lista.FieldByName(QStringLiteral("DESCRIPCION_FUNCION")).SetAsString(q.FieldAt(1).AsString());
         lista.FieldByName(QStringLiteral("TECLA_COMBINACION")).SetAsInteger(combinacion);
         lista.FieldByName(QStringLiteral("TECLA_PRINCIPAL")).SetAsInteger(tecla);
-        lista.FieldByName(QStringLiteral("DescripcionCompleta")).SetAsString(plataforma::NombreTecla(combinacion, tecla));
+        lista.FieldByName(QStringLiteral("DescripcionCompleta"))
+            .SetAsString(plataforma::NombreTecla(combinacion, tecla));
         lista.Post();
     }
     lista.First();

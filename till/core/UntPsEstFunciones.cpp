@@ -6,9 +6,9 @@
 #include "platform/Reloj.h"
 #include "platform/Rutas.h"
 #include "till/capture/Promociones.h"
-#include "till/transfer/TablasTransferencia.h"
 #include "till/core/TransaccionesCaja.h"
 #include "till/core/UntPsEstDMPrincipal.h"
+#include "till/transfer/TablasTransferencia.h"
 
 #include <QFileInfo>
 #include <QScopeGuard>
@@ -48,7 +48,8 @@ QDateTime FechaHora(const fb::Query& q, const char* columna) {
 // The shift-log key of today's shift of the cashier at this till.
 
 const QString kBuscarTurno = QStringLiteral(
-    "SELECT ESTADO FROM BITACORA_TURNOS WHERE  ALMACEN = :ALMACEN AND FECHA = :FECHA AND USUARIO = :USUARIO AND  CAJA = "
+    "SELECT ESTADO FROM BITACORA_TURNOS WHERE  ALMACEN = :ALMACEN AND FECHA = :FECHA AND USUARIO = :USUARIO AND  CAJA "
+    "= "
     ":CAJA AND TURNO = :TURNO ");
 const QString kSuspenderTurno = QStringLiteral(
     " UPDATE BITACORA_TURNOS SET ESTADO = 'S',HORA_FINAL = :HORA_FINAL, NUMSUSPENSIONES = NUMSUSPENSIONES + 1  WHERE "
@@ -66,8 +67,8 @@ struct JuegoBotones {
 };
 
 constexpr JuegoBotones kJuegos[] = {
-    {u'A', u"&Ahora", u"Al &Final", u"A&bortar"},   {u'B', u"&Adicionar", u"A&bonos", u"&Llevar"},
-    {u'C', u"&Suspender", u"&Cerrar", u"A&bortar"}, {u'E', u"&Eliminar", u"&Otra Caja", u"&Misma Caja"},
+    {u'A', u"&Ahora", u"Al &Final", u"A&bortar"},      {u'B', u"&Adicionar", u"A&bonos", u"&Llevar"},
+    {u'C', u"&Suspender", u"&Cerrar", u"A&bortar"},    {u'E', u"&Eliminar", u"&Otra Caja", u"&Misma Caja"},
     {u'F', u"&Ocasional", u"&Frecuente", u"A&bortar"}, {u'R', u"&Reabrir", u"Al &Final", u"A&bortar"},
 };
 constexpr JuegoBotones kJuegoComun = {0, u"&Si", u"&No", u"A&bortar"};
@@ -147,10 +148,12 @@ void CargarCajero(qint32 usuario, TCajero& d) {
         fb::Query& q = DMPrincipal->IBSql;
         auto cerrar = qScopeGuard([&q] { q.Close(); });
         q.SetSQL(QStringLiteral(
-            "SELECT CODIGO, NOMBRES, APELLIDOS, TOPE_DEVOLUCION, ANULACION, ELIMINAR_FAC_ESP, CAJAS_SIMULTANEAS, CLAVE, "
+            "SELECT CODIGO, NOMBRES, APELLIDOS, TOPE_DEVOLUCION, ANULACION, ELIMINAR_FAC_ESP, CAJAS_SIMULTANEAS, "
+            "CLAVE, "
             "MODALIDAD_ARQUEO, AFECTAR_PUEDE, INCREMENTAR_PRECIO, DISMINUIR_PRECIO, EXTRA_TURNO, DESCUENTO_TRAN, "
             "TOPEMAX_DTOTRAN, DESCUENTO_TOTAL, TOPEMAX_DTOTOTAL, MODIFICAR_INTCTE, MODIFICAR_INTMORA, CREAR_CLIENTES, "
-            "HACER_RECAUDO, DEVOLVER_FACTURA, DESCUENTO_TABLA, ELABORAR_CONTINGENCIA, CARGO\nFROM USUARIO\nWHERE CODIGO "
+            "HACER_RECAUDO, DEVOLVER_FACTURA, DESCUENTO_TABLA, ELABORAR_CONTINGENCIA, CARGO\nFROM USUARIO\nWHERE "
+            "CODIGO "
             "=:CODIGO"));
         q.ParamByName(QStringLiteral("CODIGO")).SetInteger(usuario);
         q.ExecQuery();
@@ -186,8 +189,9 @@ void CargarCajero(qint32 usuario, TCajero& d) {
     }
     fb::Query& q = DMPrincipal->IBQySql;
     auto cerrar = qScopeGuard([&q] { q.Close(); });
-    q.SetSQL(QStringLiteral("SELECT MODALIDAD_PAGO,MONTO_DEVOLUCION\nFROM USUARIOXMODALIDAD_PAGO\nWHERE USUARIO "
-                            "=:CODIGO\nORDER BY MODALIDAD_PAGO"));
+    q.SetSQL(
+        QStringLiteral("SELECT MODALIDAD_PAGO,MONTO_DEVOLUCION\nFROM USUARIOXMODALIDAD_PAGO\nWHERE USUARIO "
+                       "=:CODIGO\nORDER BY MODALIDAD_PAGO"));
     q.ParamByName(QStringLiteral("CODIGO")).SetInteger(usuario);
     double* montos[] = {&d.MontoDevolucion1, &d.MontoDevolucion2, &d.MontoDevolucion3, &d.MontoDevolucion4};
     for (q.ExecQuery(); !q.Eof(); q.Next()) {
@@ -202,9 +206,10 @@ void CargarRedondeo(TRedondeo& d) {
     TParTransaccion par(DMPrincipal->IBTranEstacion);
     fb::Query& q = DMPrincipal->IBSql;
     auto cerrar = qScopeGuard([&q] { q.Close(); });
-    q.SetSQL(QStringLiteral(" Select Redondeo_Venta,Redondeo_Iva,Redondeo_Descuento,Redondeo_Consumo,Regla_descuento,"
-                            "Escalonado,Redondeo_Reteica,Redondeo_Reteiva,Redondeo_Retefuente,Redondeo_Dtos,Redondeo_Cree"
-                            "  From Parametros_Generales "));
+    q.SetSQL(
+        QStringLiteral(" Select Redondeo_Venta,Redondeo_Iva,Redondeo_Descuento,Redondeo_Consumo,Regla_descuento,"
+                       "Escalonado,Redondeo_Reteica,Redondeo_Reteiva,Redondeo_Retefuente,Redondeo_Dtos,Redondeo_Cree"
+                       "  From Parametros_Generales "));
     q.ExecQuery();
     if (q.Eof())
         return;
@@ -241,8 +246,7 @@ void CargarFundacion(TFundacion& d, double monto) {
 
 // ---- The till's message box ---------------------------------------------------
 
-qint16 MensajeOpciones(const QString& mensaje, const QString& titulo, int tipo, quint16 botones, int,
-                       QChar juego) {
+qint16 MensajeOpciones(const QString& mensaje, const QString& titulo, int tipo, quint16 botones, int, QChar juego) {
     JuegoBotones elegido = kJuegoComun;
     for (const JuegoBotones& j : kJuegos)
         if (juego == QChar(j.letra))

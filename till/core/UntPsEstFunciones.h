@@ -34,7 +34,7 @@ struct TCaja {
     QChar Visor;                // first character; a blank when empty
     QString ParametrosVisor;    // the pole display's parameter string
     QString ResolucionFactura;
-    QString FormatoImpresion;   // "0" is read as empty
+    QString FormatoImpresion;  // "0" is read as empty
     bool VerImagen = false;
     bool ImprimeFiscal = false;
     bool OtrasMonedas = false;
@@ -109,11 +109,11 @@ struct TCajero {
 // The store's rounding code of each class of amount (Redondeo.h): 1 is no
 // rounding, which is also what each holds before PARAMETROS_GENERALES is read.
 struct TRedondeo {
-    qint16 RedondeoVenta = 1;       // V, the line base
-    qint16 RedondeoDescuento = 1;   // D, the line discount
-    qint16 RedondeoIva = 1;         // I, VAT
-    qint16 RedondeoConsumo = 1;     // C, consumption tax
-    qint16 ReglaDescuento = 0;      // discount precedence rule
+    qint16 RedondeoVenta = 1;      // V, the line base
+    qint16 RedondeoDescuento = 1;  // D, the line discount
+    qint16 RedondeoIva = 1;        // I, VAT
+    qint16 RedondeoConsumo = 1;    // C, consumption tax
+    qint16 ReglaDescuento = 0;     // discount precedence rule
     QString Escalonado;
     qint16 RedondeoReteica = 1;     // R, ICA withholding
     qint16 RedondeoReteiva = 1;     // A, VAT withholding
@@ -155,8 +155,8 @@ void CargarFundacion(TFundacion& datos, double monto);
 // "E" &Eliminar / &Otra Caja / &Misma Caja, "F" &Ocasional / &Frecuente,
 // "R" &Reabrir / Al &Final, any other &Si / &No / A&bortar). A relabelled
 // button keeps its result (mrYes, mrNo, mrAbort...).
-qint16 MensajeOpciones(const QString& mensaje, const QString& titulo, int tipo, quint16 botones,
-                       int contextoAyuda = 0, QChar juego = u'N');
+qint16 MensajeOpciones(const QString& mensaje, const QString& titulo, int tipo, quint16 botones, int contextoAyuda = 0,
+                       QChar juego = u'N');
 
 // ---- Shift log ----------------------------------------------------------------
 

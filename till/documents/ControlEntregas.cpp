@@ -3,10 +3,10 @@
 #include "common/FncQuorvi.h"
 #include "platform/ParTransaccion.h"
 #include "till/core/CapturaVenta.h"
-#include "till/printing/DatosImpresionCaja.h"
-#include "till/login/IngresoCaja.h"
 #include "till/core/RegistroCaja.h"
 #include "till/core/UntPsEstDMPrincipal.h"
+#include "till/login/IngresoCaja.h"
+#include "till/printing/DatosImpresionCaja.h"
 
 #include <QScopeGuard>
 
@@ -117,8 +117,9 @@ bool TControlEntregas::BuscarEntregas(const QString& cliente, int buscarPor) {
         identificacion = q.FieldAt(0).AsString();
         q.Close();
     }
-    q.SetSQL(QStringLiteral("SELECT ALMACEN, NUMERO_FACTURA, TIPO_FACTURA, FECHA FROM ENTREGASM "
-                            "WHERE CLIENTE = :CLIENTE ORDER BY FECHA, NUMERO_FACTURA"));
+    q.SetSQL(
+        QStringLiteral("SELECT ALMACEN, NUMERO_FACTURA, TIPO_FACTURA, FECHA FROM ENTREGASM "
+                       "WHERE CLIENTE = :CLIENTE ORDER BY FECHA, NUMERO_FACTURA"));
     q.ParamByName(QStringLiteral("CLIENTE")).SetString(identificacion);
     q.ExecQuery();
     CdsFacturas.ClearFields();
@@ -137,10 +138,11 @@ bool TControlEntregas::CargarFactura(const QString& numero, int tipoFactura, con
     ModoEntrega = 1;
     TParTransaccion par(DMPrincipal->IBTranAdmin);
     fb::Query q(DMPrincipal->IBDtbAdmin, DMPrincipal->IBTranAdmin);
-    q.SetSQL(QStringLiteral("SELECT E.ALMACEN, E.NUMERO_FACTURA, E.TIPO_FACTURA, E.FECHA, E.CLIENTE, "
-                            "C.NOMBRES || COALESCE(' ' || C.APELLIDOS, '') NOMBRECOMPLETO FROM ENTREGASM E "
-                            "LEFT JOIN CLIENTE C ON E.CLIENTE = C.IDENTIFICACION "
-                            "WHERE E.ALMACEN = :ALMACEN AND E.NUMERO_FACTURA = :NUMERO AND E.TIPO_FACTURA = :TIPO"));
+    q.SetSQL(
+        QStringLiteral("SELECT E.ALMACEN, E.NUMERO_FACTURA, E.TIPO_FACTURA, E.FECHA, E.CLIENTE, "
+                       "C.NOMBRES || COALESCE(' ' || C.APELLIDOS, '') NOMBRECOMPLETO FROM ENTREGASM E "
+                       "LEFT JOIN CLIENTE C ON E.CLIENTE = C.IDENTIFICACION "
+                       "WHERE E.ALMACEN = :ALMACEN AND E.NUMERO_FACTURA = :NUMERO AND E.TIPO_FACTURA = :TIPO"));
     q.ParamByName(QStringLiteral("ALMACEN")).SetInteger(DatosAlmacen.Codigo);
     q.ParamByName(QStringLiteral("NUMERO")).SetString(numero);
     q.ParamByName(QStringLiteral("TIPO")).SetInteger(tipoFactura);
@@ -160,9 +162,10 @@ bool TControlEntregas::CargarFactura(const QString& numero, int tipoFactura, con
     CdsControlMaestro.Post();
     q.Close();
 
-    q.SetSQL(QStringLiteral("SELECT CONSECUTIVO, CODIGO_CONCEPTO, SUBCODIGO, CLASE_CONCEPTO, TEXTO, CLASIFICACION, "
-                            "CANTIDAD, CANTIDAD_ENTREGADA FROM ENTREGASD WHERE ALMACEN = :ALMACEN AND "
-                            "NUMERO_FACTURA = :NUMERO AND TIPO_FACTURA = :TIPO ORDER BY CONSECUTIVO"));
+    q.SetSQL(
+        QStringLiteral("SELECT CONSECUTIVO, CODIGO_CONCEPTO, SUBCODIGO, CLASE_CONCEPTO, TEXTO, CLASIFICACION, "
+                       "CANTIDAD, CANTIDAD_ENTREGADA FROM ENTREGASD WHERE ALMACEN = :ALMACEN AND "
+                       "NUMERO_FACTURA = :NUMERO AND TIPO_FACTURA = :TIPO ORDER BY CONSECUTIVO"));
     q.ParamByName(QStringLiteral("ALMACEN")).SetInteger(DatosAlmacen.Codigo);
     q.ParamByName(QStringLiteral("NUMERO")).SetString(numero);
     q.ParamByName(QStringLiteral("TIPO")).SetInteger(tipoFactura);
@@ -178,8 +181,9 @@ bool TControlEntregas::CargarFactura(const QString& numero, int tipoFactura, con
     CdsControlDetalle.CreateDataSet();
     TParTransaccion estacion(DMPrincipal->IBTranEstacion);
     fb::Query p(DMPrincipal->IBDtbEstacion, DMPrincipal->IBTranEstacion);
-    p.SetSQL(QStringLiteral("SELECT CODIGO_BARRAS, REFERENCIA FROM PRODUCTO WHERE CODIGO = :CODIGO AND "
-                            "SUBCODIGO = :SUBCODIGO"));
+    p.SetSQL(
+        QStringLiteral("SELECT CODIGO_BARRAS, REFERENCIA FROM PRODUCTO WHERE CODIGO = :CODIGO AND "
+                       "SUBCODIGO = :SUBCODIGO"));
     int linea = 0;
     for (const TSaldoEntrega& s : SaldosEntrega(filas)) {
         CdsControlDetalle.Append();
@@ -223,9 +227,10 @@ void TControlEntregas::Grabar(const QDate& hoy) {
     const TDataSet& m = CdsControlMaestro;
     const QString numero = T(m, "NUMERO_FACTURA");
     if (ModoEntrega == 0) {
-        q.SetSQL(QStringLiteral("INSERT INTO ENTREGASM (ALMACEN, NUMERO_FACTURA, TIPO_FACTURA, FECHA, CLIENTE, CAJA, "
-                                "TURNO, USUARIO) VALUES (:ALMACEN, :NUMERO, :TIPO, :FECHA, :CLIENTE, :CAJA, :TURNO, "
-                                ":USUARIO)"));
+        q.SetSQL(
+            QStringLiteral("INSERT INTO ENTREGASM (ALMACEN, NUMERO_FACTURA, TIPO_FACTURA, FECHA, CLIENTE, CAJA, "
+                           "TURNO, USUARIO) VALUES (:ALMACEN, :NUMERO, :TIPO, :FECHA, :CLIENTE, :CAJA, :TURNO, "
+                           ":USUARIO)"));
         q.ParamByName(QStringLiteral("ALMACEN")).SetInteger(DatosAlmacen.Codigo);
         q.ParamByName(QStringLiteral("NUMERO")).SetString(numero);
         q.ParamByName(QStringLiteral("TIPO")).SetInteger(m.FieldByName(QStringLiteral("TIPO_FACTURA")).AsInteger());
@@ -236,8 +241,9 @@ void TControlEntregas::Grabar(const QDate& hoy) {
         q.ExecQuery();
     }
     fb::Query mayor(DMPrincipal->IBDtbAdmin, tr);
-    mayor.SetSQL(QStringLiteral("SELECT MAX(CONSECUTIVO) FROM ENTREGASD WHERE ALMACEN = :ALMACEN AND "
-                                "NUMERO_FACTURA = :NUMERO AND TIPO_FACTURA = :TIPO"));
+    mayor.SetSQL(
+        QStringLiteral("SELECT MAX(CONSECUTIVO) FROM ENTREGASD WHERE ALMACEN = :ALMACEN AND "
+                       "NUMERO_FACTURA = :NUMERO AND TIPO_FACTURA = :TIPO"));
     q.SetSQL(QStringLiteral(
         "INSERT INTO ENTREGASD (ALMACEN, NUMERO_FACTURA, TIPO_FACTURA, CONSECUTIVO, FECHA_ENTREGA, CODIGO_CONCEPTO, "
         "SUBCODIGO, CLASE_CONCEPTO, TEXTO, CLASIFICACION, CANTIDAD, CANTIDAD_ENTREGADA, SALDO) VALUES (:ALMACEN, "

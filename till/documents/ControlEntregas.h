@@ -21,8 +21,7 @@ inline const QString kEntregadaNegativa = QStringLiteral("La cantidad entregada 
 inline const QString kSinEntregasPendientes =
     QStringLiteral("El número de identificación no tiene entregas de mercancia pendientes.");
 inline const QString kFacturaSinPendientes = QStringLiteral("La factura no tiene entregas pendientes.");
-inline const QString kPreguntaEntregaParcial =
-    QStringLiteral("La entrega de mercancias se realiza de manera parcial.");
+inline const QString kPreguntaEntregaParcial = QStringLiteral("La entrega de mercancias se realiza de manera parcial.");
 
 // A delivered quantity as typed: the value kept and the refusal's message
 // (empty when accepted). Empty text, above the quantity or negative: 0.

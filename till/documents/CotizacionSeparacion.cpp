@@ -2,10 +2,10 @@
 
 #include "common/FncQuorvi.h"
 #include "platform/FirebirdComprobaciones.h"
+#include "platform/Moneda.h"
+#include "till/core/UntPsEstDMPrincipal.h"
 #include "till/tender/GrabacionDocumento.h"
 #include "till/tender/NumeracionCaja.h"
-#include "till/core/UntPsEstDMPrincipal.h"
-#include "platform/Moneda.h"
 
 #include <QScopeGuard>
 
@@ -88,11 +88,10 @@ void GrabarEncabezado(fb::Database& tienda, fb::Transaction& tr, const TDataSet&
 
 // The columns both kinds of line share, by their quote names; a layaway's
 // carry the SED_ prefix.
-const char* const kColumnasLinea[] = {"CODIGO_CONCEPTO", "SUBCODIGO",      "CLASE_CONCEPTO", "TEXTO",
-                                      "VALOR_UNITARIO",  "CANTIDAD",       "CANTIDAD_FACTURADA",
-                                      "VALOR_TOTAL",     "TARIFA_IVA",     "TARIFA_CONSUMO", "TARIFA_DESCUENTO",
-                                      "VALOR_IVA",       "VALOR_CONSUMO",  "VALOR_DESCUENTO", "VALOR_BASE",
-                                      "CLASIFICACION",   "VALOR_TOTAL_CAPTURA"};
+const char* const kColumnasLinea[] = {
+    "CODIGO_CONCEPTO",    "SUBCODIGO",       "CLASE_CONCEPTO", "TEXTO",          "VALOR_UNITARIO",     "CANTIDAD",
+    "CANTIDAD_FACTURADA", "VALOR_TOTAL",     "TARIFA_IVA",     "TARIFA_CONSUMO", "TARIFA_DESCUENTO",   "VALOR_IVA",
+    "VALOR_CONSUMO",      "VALOR_DESCUENTO", "VALOR_BASE",     "CLASIFICACION",  "VALOR_TOTAL_CAPTURA"};
 
 QString SentenciaLinea(bool separacion) {
     QStringList columnas, valores;

@@ -4,10 +4,10 @@
 #include "platform/ParTransaccion.h"
 #include "platform/Reloj.h"
 #include "till/core/CapturaVenta.h"
-#include "till/printing/DatosImpresionCaja.h"
-#include "till/login/IngresoCaja.h"
 #include "till/core/RegistroCaja.h"
 #include "till/core/UntPsEstDMPrincipal.h"
+#include "till/login/IngresoCaja.h"
+#include "till/printing/DatosImpresionCaja.h"
 
 #include <QScopeGuard>
 
@@ -29,8 +29,7 @@ const QString kColumnasDetalle = QStringLiteral(
     "D.VALOR_UNITARIO, D.CANTIDAD, D.CANTIDAD_FACTURADA, D.VALOR_TOTAL, D.TARIFA_IVA, D.TARIFA_CONSUMO, "
     "D.TARIFA_DESCUENTO, D.VALOR_IVA, D.VALOR_CONSUMO, D.VALOR_DESCUENTO, D.VALOR_BASE, D.CLASIFICACION, "
     "D.VALOR_TOTAL_CAPTURA, D.CLASE_MOVIMIENTO, D.CODIGO_EMPAQUE, D.CANTIDAD_EMPAQUE, D.UTILIZA_EMPAQUE");
-const QString kNombreCompleto =
-    QStringLiteral("C.NOMBRES || COALESCE(' ' || C.APELLIDOS, '') NOMBRECOMPLETO");
+const QString kNombreCompleto = QStringLiteral("C.NOMBRES || COALESCE(' ' || C.APELLIDOS, '') NOMBRECOMPLETO");
 const QString kColumnasMaestro = QStringLiteral(
     "M.ALMACEN, M.NUMERO_COTIZACION, M.FECHA, M.CAJA, M.TURNO, M.USUARIO, M.CLIENTE, M.VENDEDOR, M.TOTAL_BRUTO, "
     "M.TOTAL_DESCUENTO, M.TOTAL_IVA, M.TOTAL_CONSUMO, M.TOTAL_NETO, M.OBSERVACIONES_COTIZACION, ");
@@ -41,8 +40,9 @@ struct TDatosProducto {
     QString CodigoBarras, Referencia, Tipo;
 };
 TDatosProducto LeerProducto(fb::Query& q, int codigo, int subcodigo) {
-    q.SetSQL(QStringLiteral("SELECT CODIGO_BARRAS, REFERENCIA, TIPO FROM PRODUCTO "
-                            "WHERE CODIGO = :CODIGO AND SUBCODIGO = :SUBCODIGO"));
+    q.SetSQL(
+        QStringLiteral("SELECT CODIGO_BARRAS, REFERENCIA, TIPO FROM PRODUCTO "
+                       "WHERE CODIGO = :CODIGO AND SUBCODIGO = :SUBCODIGO"));
     q.ParamByName(QStringLiteral("CODIGO")).SetInteger(codigo);
     q.ParamByName(QStringLiteral("SUBCODIGO")).SetInteger(subcodigo);
     q.ExecQuery();
@@ -152,21 +152,21 @@ QDate LimitarFechaFiltro(const QDate& fecha, const QDate& hoy, bool inicio) {
     return inicio ? menor : hoy;
 }
 
-QString MensajeSinCotizaciones(int tipoFiltro) {
-    return tipoFiltro == 0 ? kSinCotizacionesRango : kCotizacionNoExiste;
-}
+QString MensajeSinCotizaciones(int tipoFiltro) { return tipoFiltro == 0 ? kSinCotizacionesRango : kCotizacionNoExiste; }
 
 int ContarCotizaciones(const QString& cliente, const TFiltroCotizaciones& filtro) {
     TParTransaccion par(DMPrincipal->IBTranAdmin);
     fb::Query q(DMPrincipal->IBDtbAdmin, DMPrincipal->IBTranAdmin);
     if (filtro.Tipo == 0) {
-        q.SetSQL(QStringLiteral("SELECT COUNT(*) NREGISTROS FROM COTIZACIONM WHERE CLIENTE = :CLIENTE "
-                                "AND FECHA BETWEEN :INICIAL AND :FINAL"));
+        q.SetSQL(
+            QStringLiteral("SELECT COUNT(*) NREGISTROS FROM COTIZACIONM WHERE CLIENTE = :CLIENTE "
+                           "AND FECHA BETWEEN :INICIAL AND :FINAL"));
         q.ParamByName(QStringLiteral("INICIAL")).SetDate(filtro.Inicial);
         q.ParamByName(QStringLiteral("FINAL")).SetDate(filtro.Final);
     } else {
-        q.SetSQL(QStringLiteral("SELECT COUNT(*) NREGISTROS FROM COTIZACIONM WHERE CLIENTE = :CLIENTE "
-                                "AND NUMERO_COTIZACION = :NUMERO"));
+        q.SetSQL(
+            QStringLiteral("SELECT COUNT(*) NREGISTROS FROM COTIZACIONM WHERE CLIENTE = :CLIENTE "
+                           "AND NUMERO_COTIZACION = :NUMERO"));
         q.ParamByName(QStringLiteral("NUMERO")).SetString(filtro.Numero.trimmed());
     }
     q.ParamByName(QStringLiteral("CLIENTE")).SetString(cliente);
@@ -209,8 +209,9 @@ bool TCotizacionesFacturar::CargarCotizaciones(const QString& cliente, int busca
     q.Close();
 
     QString sql = QStringLiteral("SELECT ") + kColumnasMaestro + kNombreCompleto +
-                  QStringLiteral(" FROM COTIZACIONM M JOIN CLIENTE C ON M.CLIENTE = C.IDENTIFICACION "
-                                 "WHERE M.CLIENTE = :CLIENTE");
+                  QStringLiteral(
+                      " FROM COTIZACIONM M JOIN CLIENTE C ON M.CLIENTE = C.IDENTIFICACION "
+                      "WHERE M.CLIENTE = :CLIENTE");
     sql += filtro.Tipo == 0 ? QStringLiteral(" AND M.FECHA BETWEEN :INICIAL AND :FINAL")
                             : QStringLiteral(" AND M.NUMERO_COTIZACION = :NUMERO");
     q.SetSQL(sql + QStringLiteral(" ORDER BY M.FECHA, M.NUMERO_COTIZACION"));
@@ -283,7 +284,8 @@ void TCotizacionesFacturar::FiltrarCotizacionActual() {
     if (!CdsFacturarMaestro.Active() || !CdsFacturarDetalle.Active())
         return;
     QString numero = T(CdsFacturarMaestro, "NUMERO_COTIZACION");
-    CdsFacturarDetalle.SetFilter(QStringLiteral("NUMERO_COTIZACION = '%1'").arg(numero.replace(u'\'', QLatin1String("''"))));
+    CdsFacturarDetalle.SetFilter(
+        QStringLiteral("NUMERO_COTIZACION = '%1'").arg(numero.replace(u'\'', QLatin1String("''"))));
     CdsFacturarDetalle.SetFiltered(true);
 }
 
@@ -292,16 +294,16 @@ void TCotizacionesFacturar::QuitarFiltro() {
         CdsFacturarDetalle.SetFiltered(false);
 }
 
-bool TCotizacionesFacturar::Importar(TCapturaVenta& c, const TRecalcularLinea& recalcular,
-                                     bool documentoElectronico) {
+bool TCotizacionesFacturar::Importar(TCapturaVenta& c, const TRecalcularLinea& recalcular, bool documentoElectronico) {
     if (!CdsFacturarMaestro.Active() || CdsFacturarMaestro.RecordCount() == 0) {
         Informar(QStringLiteral("No hay Cotizacione(s) para elaborar la factura electrónica. "));
         return false;
     }
     TClientDataSet& m = c.CdsMaestro;
     if (documentoElectronico && T(m, "CLIENTE") != T(CdsFacturarMaestro, "CLIENTE")) {
-        Informar(QStringLiteral("El cliente de la cotización no corresponde al seleccionado para la factura "
-                                "electrónica. "));
+        Informar(
+            QStringLiteral("El cliente de la cotización no corresponde al seleccionado para la factura "
+                           "electrónica. "));
         return false;
     }
     // The sale in progress starts again.

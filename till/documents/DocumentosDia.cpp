@@ -1,7 +1,7 @@
 #include "till/documents/DocumentosDia.h"
 
-#include "common/Formatos.h"
 #include "common/FncQuorvi.h"
+#include "common/Formatos.h"
 #include "database/CambiosNumerados.h"
 #include "database/UntQuorvi_FB_Utilidades.h"
 #include "platform/Error.h"
@@ -9,14 +9,14 @@
 #include "platform/FirebirdScript.h"
 #include "platform/ParTransaccion.h"
 #include "platform/Rutas.h"
-#include "till/core/ClientesCaja.h"
-#include "till/einvoice/ConfiguracionFE.h"
-#include "till/printing/DatosImpresionCaja.h"
 #include "till/capture/DocumentoCaptura.h"
-#include "till/tender/GrabacionDocumento.h"
-#include "till/printing/ImpresionDocumento.h"
-#include "till/einvoice/LectoresTimbreFE.h"
+#include "till/core/ClientesCaja.h"
 #include "till/core/UntPsEstDMPrincipal.h"
+#include "till/einvoice/ConfiguracionFE.h"
+#include "till/einvoice/LectoresTimbreFE.h"
+#include "till/printing/DatosImpresionCaja.h"
+#include "till/printing/ImpresionDocumento.h"
+#include "till/tender/GrabacionDocumento.h"
 
 #include <QFileInfo>
 
@@ -75,15 +75,9 @@ void LeerDeDocumento(fb::Database& db, fb::Transaction& tr, const QString& sql, 
 
 // The line columns copied as they are, in the order given.
 const char* const kCopiasLinea[][2] = {
-    {"VR_TOTAL", "VALOR_TOTAL_CAPTURA"},
-    {"TF_IVA", "TARIFA_IVA"},
-    {"TF_CONSUMO", "TARIFA_CONSUMO"},
-    {"TF_DESCUENTO", "TARIFA_DESCUENTO"},
-    {"VR_IVA", "VALOR_IVA"},
-    {"VR_CONSUMO", "VALOR_CONSUMO"},
-    {"VR_DESCUENTO", "VALOR_DESCUENTO"},
-    {"VR_BASE", "VALOR_BASE"},
-    {"VR_BRUTO", "VALOR_TOTAL"},
+    {"VR_TOTAL", "VALOR_TOTAL_CAPTURA"},  {"TF_IVA", "TARIFA_IVA"},  {"TF_CONSUMO", "TARIFA_CONSUMO"},
+    {"TF_DESCUENTO", "TARIFA_DESCUENTO"}, {"VR_IVA", "VALOR_IVA"},   {"VR_CONSUMO", "VALOR_CONSUMO"},
+    {"VR_DESCUENTO", "VALOR_DESCUENTO"},  {"VR_BASE", "VALOR_BASE"}, {"VR_BRUTO", "VALOR_TOTAL"},
 };
 const char* const kCopiasRetenciones[][2] = {
     {"TF_RETEICA", "TARIFA_RETEICA"},
@@ -103,9 +97,9 @@ const char* const kCopiasRetenciones[][2] = {
 // The header's totals, copied as floating-point values.
 const char* const kTotalesMaestro[] = {"TOTAL_BRUTO", "TOTAL_DESCUENTO", "TOTAL_IVA", "TOTAL_CONSUMO",
                                        "TOTAL_NETO",  "TOTAL_DONACION",  "TOTAL_PAGO"};
-const char* const kTotalesRetencion[] = {"TOTAL_RETEICA", "TOTAL_RETEIVA",         "TOTAL_RETEFUENTE",
-                                         "DTO_TOTAL",     "TF_DTO_TOTAL",          "DTO_TOTAL_ADICIONAL",
-                                         "VR_FINANCIACION_TOTAL", "VR_PAGO_TOTAL"};
+const char* const kTotalesRetencion[] = {
+    "TOTAL_RETEICA", "TOTAL_RETEIVA",       "TOTAL_RETEFUENTE",      "DTO_TOTAL",
+    "TF_DTO_TOTAL",  "DTO_TOTAL_ADICIONAL", "VR_FINANCIACION_TOTAL", "VR_PAGO_TOTAL"};
 
 }  // namespace
 
@@ -251,9 +245,10 @@ QString ConsultaDocumentosDia(bool soloElectronicos, bool clienteConSaldoBono, T
     if (sinEnviar)
         // Sent and not approved. A test of existence, not a join: a document
         // with two such control rows is listed (and sent) once.
-        condiciones << QStringLiteral("COALESCE(M.PREFIJO_FE, '') <> '' AND EXISTS (SELECT 1 FROM FEL_CONTROL_DOCS F "
-                                      "WHERE F.NUMERO_FACTURA = M.NUMERO_FACTURA AND F.FECHA_DOCUMENTO = M.FECHA AND "
-                                      "F.FCD_CLASE = 2 AND F.FCD_APROBADO = 0)");
+        condiciones << QStringLiteral(
+            "COALESCE(M.PREFIJO_FE, '') <> '' AND EXISTS (SELECT 1 FROM FEL_CONTROL_DOCS F "
+            "WHERE F.NUMERO_FACTURA = M.NUMERO_FACTURA AND F.FECHA_DOCUMENTO = M.FECHA AND "
+            "F.FCD_CLASE = 2 AND F.FCD_APROBADO = 0)");
     else if (lista != TOpcionesBaseFecha::Lista::Documentos)
         condiciones << CondicionDevolucion(lista);
     else if (soloElectronicos)
@@ -283,9 +278,9 @@ QString ConsultaDocumentosDia(bool soloElectronicos, bool clienteConSaldoBono, T
                "LEFT JOIN CAJA C ON C.CODIGO = M.CAJA %2"
                "ORDER BY M.HORA %4")
         .arg(clienteConSaldoBono ? QStringLiteral("CL.SALDO_BONO") : QStringLiteral("CAST(0 AS NUMERIC(15,2))"),
-             condiciones.isEmpty() ? QString()
-                                   : QStringLiteral("WHERE ") + condiciones.join(QStringLiteral(" AND ")) +
-                                         QLatin1Char(' '),
+             condiciones.isEmpty()
+                 ? QString()
+                 : QStringLiteral("WHERE ") + condiciones.join(QStringLiteral(" AND ")) + QLatin1Char(' '),
              sinEnviar ? QStringLiteral("M.ESTADO, M.TOTAL_VOVIRI, M.NUM_ITEMS_FAC, M.REASON_DN, CL.VERIFICACION, "
                                         "CL.BUSINESS_NAME, ")
                        : QString(),
@@ -393,7 +388,8 @@ void TBaseFecha::AsegurarPermisos(const QString& ruta) {
         return;
     QString fallo;
     try {
-        if (basedatos::OtorgarPermisosUsuario(Servidor, ruta, basedatos::NombreCuenta(basedatos::CuentaBaseDatos::Motor),
+        if (basedatos::OtorgarPermisosUsuario(Servidor, ruta,
+                                              basedatos::NombreCuenta(basedatos::CuentaBaseDatos::Motor),
                                               kCuentaAdministrador, basedatos::ClaveMotor()))
             apertura_.PermisosOtorgados = true;
         else
@@ -436,9 +432,10 @@ void TBaseFecha::CompletarEstandaresDian() {
         return;
     TClientDataSet definiciones;
     {
-        fb::Query q(IBDatabase, IBTransaction,
-                    QStringLiteral("SELECT FDO_TIPO_DOC, FDO_PREFIJO, FDO_MODULO FROM FEL_DOCUMENTOS WHERE FDO_CLASE = "
-                                   "1 AND FDO_ACTIVO = 1 AND ((FDO_ESTANDAR_DIAN IS NULL) OR (FDO_ESTANDAR_DIAN = ''))"));
+        fb::Query q(
+            IBDatabase, IBTransaction,
+            QStringLiteral("SELECT FDO_TIPO_DOC, FDO_PREFIJO, FDO_MODULO FROM FEL_DOCUMENTOS WHERE FDO_CLASE = "
+                           "1 AND FDO_ACTIVO = 1 AND ((FDO_ESTANDAR_DIAN IS NULL) OR (FDO_ESTANDAR_DIAN = ''))"));
         q.ExecQuery();
         definiciones.CargarConsulta(q);
     }
@@ -453,9 +450,9 @@ void TBaseFecha::CompletarEstandaresDian() {
         primera.ExecQuery();
         if (primera.Eof() || primera.FieldByName(QStringLiteral("TIPO_FACTURA")).AsInteger() < 1)
             continue;
-        const QString estandar =
-            LeerTipoComprobante(primera.FieldByName(QStringLiteral("NUMERO_FACTURA")).AsString(),
-                                primera.FieldByName(QStringLiteral("TIPO_FACTURA")).AsInteger(), XMLSend, IBTransaction);
+        const QString estandar = LeerTipoComprobante(primera.FieldByName(QStringLiteral("NUMERO_FACTURA")).AsString(),
+                                                     primera.FieldByName(QStringLiteral("TIPO_FACTURA")).AsInteger(),
+                                                     XMLSend, IBTransaction);
         if (estandar.isEmpty())
             continue;
         fb::Query u(IBDatabase, IBTransaction,
@@ -473,8 +470,8 @@ void TBaseFecha::CompletarEstandaresDian() {
 }
 
 void TBaseFecha::AbrirLista() {
-    const bool saldoBono = fb::ExisteColumna(IBDatabase, IBTransaction, QStringLiteral("CLIENTE"),
-                                             QStringLiteral("SALDO_BONO"));
+    const bool saldoBono =
+        fb::ExisteColumna(IBDatabase, IBTransaction, QStringLiteral("CLIENTE"), QStringLiteral("SALDO_BONO"));
     fb::Query q(IBDatabase, IBTransaction,
                 ConsultaDocumentosDia(SoloElectronicos, saldoBono, opciones_.Listado, CondicionLista));
     q.ExecQuery();
@@ -536,16 +533,17 @@ void TBaseFecha::CargarDetalle(TCapturaVenta& captura) {
     if (!IBTransaction.InTransaction())
         IBTransaction.StartTransaction();
     TClientDataSet lineas;
-    LeerDeDocumento(IBDatabase, IBTransaction,
-                    QStringLiteral("SELECT CONSECUTIVO, CODIGO_CONCEPTO, SUBCODIGO, CLASE_CONCEPTO, TEXTO, VALOR_UNITARIO, "
-                                   "CANTIDAD, VALOR_TOTAL, TARIFA_IVA, TARIFA_CONSUMO, TARIFA_DESCUENTO, VALOR_IVA, "
-                                   "VALOR_CONSUMO, VALOR_DESCUENTO, VALOR_BASE, CLASIFICACION, VALOR_TOTAL_CAPTURA, "
-                                   "TARIFA_RETEICA, TARIFA_RETEIVA, TARIFA_RETEFUENTE, VALOR_RETEICA, VALOR_RETEIVA, "
-                                   "VALOR_RETEFUENTE, DTO_TOTAL_TRAN, DTO_TRAN_ADICIONAL, TF_DTO_TRAN_ADICIONAL, SERIAL, "
-                                   "CANTIDAD_EMPAQUE, PESO_PRODUCTO, VR_UNIDAD_EMPAQUE, IVA_EXCLUIDO FROM MOVIMIENTOD "
-                                   "WHERE NUMERO_FACTURA = :FACTURA AND TIPO_FACTURA = :TIPO") +
-                        (reimpresion ? QStringLiteral(" ORDER BY CONSECUTIVO") : QString()),
-                    numero, tipo, lineas);
+    LeerDeDocumento(
+        IBDatabase, IBTransaction,
+        QStringLiteral("SELECT CONSECUTIVO, CODIGO_CONCEPTO, SUBCODIGO, CLASE_CONCEPTO, TEXTO, VALOR_UNITARIO, "
+                       "CANTIDAD, VALOR_TOTAL, TARIFA_IVA, TARIFA_CONSUMO, TARIFA_DESCUENTO, VALOR_IVA, "
+                       "VALOR_CONSUMO, VALOR_DESCUENTO, VALOR_BASE, CLASIFICACION, VALOR_TOTAL_CAPTURA, "
+                       "TARIFA_RETEICA, TARIFA_RETEIVA, TARIFA_RETEFUENTE, VALOR_RETEICA, VALOR_RETEIVA, "
+                       "VALOR_RETEFUENTE, DTO_TOTAL_TRAN, DTO_TRAN_ADICIONAL, TF_DTO_TRAN_ADICIONAL, SERIAL, "
+                       "CANTIDAD_EMPAQUE, PESO_PRODUCTO, VR_UNIDAD_EMPAQUE, IVA_EXCLUIDO FROM MOVIMIENTOD "
+                       "WHERE NUMERO_FACTURA = :FACTURA AND TIPO_FACTURA = :TIPO") +
+            (reimpresion ? QStringLiteral(" ORDER BY CONSECUTIVO") : QString()),
+        numero, tipo, lineas);
     fb::Query producto(IBDatabase, IBTransaction,
                        QStringLiteral("SELECT REFERENCIA, CODIGO_BARRAS FROM PRODUCTO WHERE CODIGO = :CODIGO AND "
                                       "SUBCODIGO = :SUBCODIGO"));
@@ -577,7 +575,8 @@ void TBaseFecha::CargarDetalle(TCapturaVenta& captura) {
                     lineas.FieldByName(QStringLiteral("SUBCODIGO")).Value();
                 producto.ExecQuery();
                 if (!producto.Eof()) {
-                    d.FieldByName(QStringLiteral("REFERENCIA")).SetAsString(producto.FieldByName(QStringLiteral("REFERENCIA")).AsString());
+                    d.FieldByName(QStringLiteral("REFERENCIA"))
+                        .SetAsString(producto.FieldByName(QStringLiteral("REFERENCIA")).AsString());
                     d.FieldByName(QStringLiteral("CODIGO_BARRAS"))
                         .SetAsString(producto.FieldByName(QStringLiteral("CODIGO_BARRAS")).AsString());
                 }
@@ -623,7 +622,8 @@ void TBaseFecha::CargarDetalle(TCapturaVenta& captura) {
     d.Last();
     TClientDataSet& m = captura.CdsMaestro;
     m.Edit();
-    m.FieldByName(QStringLiteral("TOTAL_CANTIDAD")).SetValue(d.AggregateByName(QStringLiteral("TOTAL_CANTIDAD")).Value());
+    m.FieldByName(QStringLiteral("TOTAL_CANTIDAD"))
+        .SetValue(d.AggregateByName(QStringLiteral("TOTAL_CANTIDAD")).Value());
     m.Post();
     // The capture grid always ends in an empty entry row.
     d.Append();
@@ -732,17 +732,19 @@ void TBaseFecha::CargarMaestro(TCapturaVenta& captura) {
         campo("MODALIDAD1").SetAsFloat(medio(1) + vueltas);
 
     // 6, 7.
-    campo("NUM_ART_FAC").SetAsInteger(qint32(captura.CdsDetalle.AggregateByName(QStringLiteral("NUM_ART_FAC")).Value().toDouble()));
+    campo("NUM_ART_FAC")
+        .SetAsInteger(qint32(captura.CdsDetalle.AggregateByName(QStringLiteral("NUM_ART_FAC")).Value().toDouble()));
     campo("CADENA_MODALIDAD").SetAsString(CadenaModalidad(m, DatosAlmacen, ultimoMedio));
 
     // 8, 9. The payment rows with their entity.
     {
         TClientDataSet filas;
-        LeerDeDocumento(IBDatabase, IBTransaction,
-                        QStringLiteral("SELECT MP.MODALIDAD_PAGO, MP.VALOR, E.DESCRIPCION FROM MOVIMIENTO_MODPAGOS MP "
-                                       "INNER JOIN ENTIDAD E ON MP.ENTIDAD = E.CODIGO WHERE MP.NUMERO_FACTURA = :FACTURA "
-                                       "AND MP.TIPO_FACTURA = :TIPO"),
-                        numero, tipo, filas);
+        LeerDeDocumento(
+            IBDatabase, IBTransaction,
+            QStringLiteral("SELECT MP.MODALIDAD_PAGO, MP.VALOR, E.DESCRIPCION FROM MOVIMIENTO_MODPAGOS MP "
+                           "INNER JOIN ENTIDAD E ON MP.ENTIDAD = E.CODIGO WHERE MP.NUMERO_FACTURA = :FACTURA "
+                           "AND MP.TIPO_FACTURA = :TIPO"),
+            numero, tipo, filas);
         TClientDataSet& p = captura.CdsModalidadPago;
         p.EmptyDataSet();
         for (filas.First(); !filas.Eof(); filas.Next()) {
@@ -809,8 +811,8 @@ void TBaseFecha::CargarMaestro(TCapturaVenta& captura) {
                 // A paper-only invoice (no prefix) has no stamp to look for.
                 TParTransaccion par(DMPrincipal->IBTranAdmin);
                 campo("VALOR_CUFE").SetAsString(LeerCufe(numero, dia, XMLSend, DMPrincipal->IBTranAdmin));
-                const QString qr =
-                    TextoQrFactura(numero, dia, XMLSend, prefijo, clase, pruebas, modulo, Emisor, DMPrincipal->IBTranAdmin);
+                const QString qr = TextoQrFactura(numero, dia, XMLSend, prefijo, clase, pruebas, modulo, Emisor,
+                                                  DMPrincipal->IBTranAdmin);
                 campo("VALOR_QR").SetAsString(qr);
                 campo("CODIGO_QR").SetAsString(qr);
             }
@@ -833,8 +835,8 @@ void TBaseFecha::CargarMaestro(TCapturaVenta& captura) {
                 }
                 TParTransaccion par(DMPrincipal->IBTranAdmin);
                 campo("CUDE").SetAsString(LeerCude(documento, dia, XMLSend, DMPrincipal->IBTranAdmin));
-                const QString qr =
-                    TextoQrNota(documento, dia, XMLSend, prefijo, clase, pruebas, modulo, Emisor, DMPrincipal->IBTranAdmin);
+                const QString qr = TextoQrNota(documento, dia, XMLSend, prefijo, clase, pruebas, modulo, Emisor,
+                                               DMPrincipal->IBTranAdmin);
                 campo("VALOR_QR").SetAsString(qr);
                 campo("CODIGO_QR").SetAsString(qr);
             }

@@ -70,11 +70,11 @@ QString TextoTipoFactura(const QString& tipo);
 
 // What differs between the screens that open a day file.
 struct TOpcionesBaseFecha {
-    bool ArchivoPruebas = true;     // in test mode the test file, whatever the date
-    bool ActualizarCambios = true;  // a file behind today's change level is updated first
-    bool MarcarDiaAnterior = true;  // a past day's file name goes to ArchivoDiaAnterior
-    bool Preparar = true;           // grants, e-invoicing tables, the list and the missing-file text
-    bool ConfirmarAlCerrar = false; // the file's transaction committed, not rolled back, on closing
+    bool ArchivoPruebas = true;      // in test mode the test file, whatever the date
+    bool ActualizarCambios = true;   // a file behind today's change level is updated first
+    bool MarcarDiaAnterior = true;   // a past day's file name goes to ArchivoDiaAnterior
+    bool Preparar = true;            // grants, e-invoicing tables, the list and the missing-file text
+    bool ConfirmarAlCerrar = false;  // the file's transaction committed, not rolled back, on closing
     // The loaders' variant.
     enum class Carga { Radicacion, Reimpresion, SinEnviar } Variante = Carga::Radicacion;
     // Which documents the list holds: all of the day, or those a return
@@ -91,23 +91,23 @@ struct TOpcionesBaseFecha {
     bool MarcarDiaOrigen = false;
     bool CompletarEstandares = false;
 
-    static TOpcionesBaseFecha Radicacion();   // PDF filing
-    static TOpcionesBaseFecha SinEnviar();    // unsent e-documents
-    static TOpcionesBaseFecha Reimpresion();  // reprint of a date
-    static TOpcionesBaseFecha Utilitarios();  // e-invoicing repair utilities
-    static TOpcionesBaseFecha NotaDebito();   // debit notes to e-invoices
+    static TOpcionesBaseFecha Radicacion();             // PDF filing
+    static TOpcionesBaseFecha SinEnviar();              // unsent e-documents
+    static TOpcionesBaseFecha Reimpresion();            // reprint of a date
+    static TOpcionesBaseFecha Utilitarios();            // e-invoicing repair utilities
+    static TOpcionesBaseFecha NotaDebito();             // debit notes to e-invoices
     static TOpcionesBaseFecha Devolucion(Lista lista);  // return or adjustment note
 };
 
 // What the last opening did (tests and the unsent screen read it).
 struct TAperturaFecha {
-    bool Existe = false;          // the file was there (or the test file was used)
-    bool Actualizado = false;     // the change update ran
+    bool Existe = false;       // the file was there (or the test file was used)
+    bool Actualizado = false;  // the change update ran
     bool PermisosOtorgados = false;
     bool TablasCreadas = false;
-    bool DiaAnterior = false;     // a past day's file: ArchivoDiaAnterior (or ArchivoDiaOrigen) names it
+    bool DiaAnterior = false;       // a past day's file: ArchivoDiaAnterior (or ArchivoDiaOrigen) names it
     int EstandaresCompletados = 0;  // definitions given their DIAN standard
-    QString Archivo;              // the file's name, without folder
+    QString Archivo;                // the file's name, without folder
 };
 
 // The columns of the documents list over MOVIMIENTOM of a day file, with the

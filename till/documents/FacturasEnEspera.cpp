@@ -5,10 +5,10 @@
 #include "till/capture/CalculoLinea.h"
 #include "till/core/CapturaVenta.h"
 #include "till/core/ClientesCaja.h"
-#include "till/printing/DatosImpresionCaja.h"
-#include "till/tender/EscritorDocumento.h"
 #include "till/core/UntPsEstDMPrincipal.h"
 #include "till/core/UntPsEstFunciones.h"
+#include "till/printing/DatosImpresionCaja.h"
+#include "till/tender/EscritorDocumento.h"
 
 #include <QScopeGuard>
 
@@ -149,7 +149,7 @@ bool TFacturasEnEspera::ExisteEnLista(const QString& numeroEspera) const {
 // ---- Park ------------------------------------------------------------------------------
 
 bool TFacturasEnEspera::GuardarEnEspera(TCapturaVenta& captura, qint32 almacen, const QString& numeroEspera,
-                                   QString& error) {
+                                        QString& error) {
     error.clear();
     TClientDataSet& m = captura.CdsMaestro;
     TClientDataSet& d = captura.CdsDetalle;
@@ -246,8 +246,9 @@ TResultadoEspera TFacturasEnEspera::RecuperarEnEspera(TCapturaVenta& captura, co
     qint64 vendedor = 0;
     QString numeroFactura;
     try {
-        q.SetSQL(QStringLiteral("SELECT * FROM MOVIMIENTOM WHERE NUMERO_ESPERA = :NUMERO AND ALMACEN = :ALMACEN "
-                                "WITH LOCK"));
+        q.SetSQL(
+            QStringLiteral("SELECT * FROM MOVIMIENTOM WHERE NUMERO_ESPERA = :NUMERO AND ALMACEN = :ALMACEN "
+                           "WITH LOCK"));
         q.ParamByName(QStringLiteral("NUMERO")).SetString(numero);
         q.ParamByName(QStringLiteral("ALMACEN")).SetInteger(almacen);
         q.ExecQuery();
@@ -303,17 +304,20 @@ TResultadoEspera TFacturasEnEspera::RecuperarEnEspera(TCapturaVenta& captura, co
             Poner(k, "VR_UNITARIO", Unitario(total, Cuatro(q, "CANTIDAD")));
             Poner(k, "VR_TOTAL", total);
             const char* const valores[][2] = {
-                {"TF_IVA", "TARIFA_IVA"},         {"TF_CONSUMO", "TARIFA_CONSUMO"}, {"TF_DESCUENTO", "TARIFA_DESCUENTO"},
-                {"VR_IVA", "VALOR_IVA"},          {"VR_CONSUMO", "VALOR_CONSUMO"},  {"VR_DESCUENTO", "VALOR_DESCUENTO"},
-                {"VR_BASE", "VALOR_BASE"},        {"VR_BRUTO", "VALOR_TOTAL"}};
+                {"TF_IVA", "TARIFA_IVA"},  {"TF_CONSUMO", "TARIFA_CONSUMO"}, {"TF_DESCUENTO", "TARIFA_DESCUENTO"},
+                {"VR_IVA", "VALOR_IVA"},   {"VR_CONSUMO", "VALOR_CONSUMO"},  {"VR_DESCUENTO", "VALOR_DESCUENTO"},
+                {"VR_BASE", "VALOR_BASE"}, {"VR_BRUTO", "VALOR_TOTAL"}};
             for (const auto& v : valores)
                 Poner(k, v[0], Cuatro(q, v[1]));
             if (retenciones) {
-                const char* const rete[][2] = {
-                    {"TF_RETEICA", "TARIFA_RETEICA"}, {"TF_RETEIVA", "TARIFA_RETEIVA"},
-                    {"TF_RETEFUENTE", "TARIFA_RETEFUENTE"}, {"VR_RETEICA", "VALOR_RETEICA"},
-                    {"VR_RETEIVA", "VALOR_RETEIVA"}, {"VR_RETEFUENTE", "VALOR_RETEFUENTE"},
-                    {"DTO_TRAN_ADICIONAL", "DTO_TRAN_ADICIONAL"}, {"DTO_TOTAL_TRAN", "DTO_TOTAL_TRAN"}};
+                const char* const rete[][2] = {{"TF_RETEICA", "TARIFA_RETEICA"},
+                                               {"TF_RETEIVA", "TARIFA_RETEIVA"},
+                                               {"TF_RETEFUENTE", "TARIFA_RETEFUENTE"},
+                                               {"VR_RETEICA", "VALOR_RETEICA"},
+                                               {"VR_RETEIVA", "VALOR_RETEIVA"},
+                                               {"VR_RETEFUENTE", "VALOR_RETEFUENTE"},
+                                               {"DTO_TRAN_ADICIONAL", "DTO_TRAN_ADICIONAL"},
+                                               {"DTO_TOTAL_TRAN", "DTO_TOTAL_TRAN"}};
                 for (const auto& v : rete)
                     Poner(k, v[0], Cuatro(q, v[1]));
             }
@@ -331,7 +335,8 @@ TResultadoEspera TFacturasEnEspera::RecuperarEnEspera(TCapturaVenta& captura, co
             "CASE D.CLASE_CONCEPTO WHEN 1 THEN P.CONSUMO_INCLUIDO ELSE '' END AS CONSUMO_INCLUIDO_CATALOGO, "
             "CASE D.CLASE_CONCEPTO WHEN 1 THEN P.REFERENCIA ELSE '' END AS REFERENCIA_CATALOGO "
             "FROM MOVIMIENTOD D "
-            "LEFT JOIN PRODUCTO P ON D.CLASE_CONCEPTO = 1 AND P.CODIGO = D.CODIGO_CONCEPTO AND P.SUBCODIGO = D.SUBCODIGO "
+            "LEFT JOIN PRODUCTO P ON D.CLASE_CONCEPTO = 1 AND P.CODIGO = D.CODIGO_CONCEPTO AND P.SUBCODIGO = "
+            "D.SUBCODIGO "
             "LEFT JOIN SERVICIO S ON D.CLASE_CONCEPTO = 2 AND S.CODIGO = D.CODIGO_CONCEPTO "
             "WHERE D.NUMERO_FACTURA = :NUMERO AND D.ALMACEN = :ALMACEN ORDER BY D.CONSECUTIVO"));
         q.ParamByName(QStringLiteral("NUMERO")).SetString(numeroFactura);
@@ -397,7 +402,8 @@ void TFacturasEnEspera::CargarLineas(fb::Query& q, TCapturaVenta& captura, const
         // A product line with kit rows is a kit, recomputed and counted by
         // its components.
         const bool esKit =
-            clase == 1 && k.Lookup(QStringLiteral("CONSECUTIVO_M"), {consecutivo}, QStringLiteral("CONSECUTIVO_M")).isValid();
+            clase == 1 &&
+            k.Lookup(QStringLiteral("CONSECUTIVO_M"), {consecutivo}, QStringLiteral("CONSECUTIVO_M")).isValid();
         if (item) {
             const double cantidad = Cuatro(q, "CANTIDAD");
             const double total = Cuatro(q, "VALOR_TOTAL_CAPTURA");
@@ -407,9 +413,9 @@ void TFacturasEnEspera::CargarLineas(fb::Query& q, TCapturaVenta& captura, const
             Poner(d, "CANTIDAD", cantidad);
             Poner(d, "VR_UNITARIO", Unitario(total, cantidad));
             Poner(d, "VR_TOTAL", total);
-            const char* const valores[][2] = {{"TF_IVA", "TARIFA_IVA"},       {"TF_DESCUENTO", "TARIFA_DESCUENTO"},
-                                              {"VR_IVA", "VALOR_IVA"},        {"VR_DESCUENTO", "VALOR_DESCUENTO"},
-                                              {"VR_BASE", "VALOR_BASE"},      {"VR_BRUTO", "VALOR_TOTAL"}};
+            const char* const valores[][2] = {{"TF_IVA", "TARIFA_IVA"},  {"TF_DESCUENTO", "TARIFA_DESCUENTO"},
+                                              {"VR_IVA", "VALOR_IVA"},   {"VR_DESCUENTO", "VALOR_DESCUENTO"},
+                                              {"VR_BASE", "VALOR_BASE"}, {"VR_BRUTO", "VALOR_TOTAL"}};
             for (const auto& v : valores)
                 Poner(d, v[0], Cuatro(q, v[1]));
             Poner(d, "IVA_INCLUIDO", TextoCol(q, "IVA_INCLUIDO_CATALOGO"));

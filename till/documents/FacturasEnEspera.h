@@ -31,8 +31,8 @@ inline const QString kMensajeYaLlamada = QStringLiteral("La factura en espera ya
 inline const QString kPreguntaEliminarEspera = QStringLiteral("¿Desea eliminar este documento en espera?");
 inline const QString kMensajeCajaNoExiste = QStringLiteral("El código de caja no existe.");
 inline const QString kMensajeReasignadas = QStringLiteral("Facturas en espera reasignadas a la caja de número (");
-inline const QString kPreguntaSalirEliminar = QStringLiteral(
-    "Todavia hay facturas en espera.¿Desea realmente salir de la opción de eliminar facturas?");
+inline const QString kPreguntaSalirEliminar =
+    QStringLiteral("Todavia hay facturas en espera.¿Desea realmente salir de la opción de eliminar facturas?");
 inline const QString kPreguntaClienteEspera = QStringLiteral(
     "El cliente actual es diferente al cliente asignado a la factura en espera.\n¿Desea mantener el cliente actual "
     "para la factura?");

@@ -1,7 +1,7 @@
 #include "till/documents/FechaDiaForma.h"
 
-#include "common/FncQuorvi.h"
 #include "common/DBLista.h"
+#include "common/FncQuorvi.h"
 #include "common/UntFechasQuorvi.h"
 #include "platform/Reloj.h"
 #include "till/documents/DocumentosDia.h"

@@ -13,7 +13,7 @@ namespace datos {
 class TQvFecha;
 class TDBLista;
 class TClientDataSet;
-}
+}  // namespace datos
 class QSpinBox;
 class QWidget;
 

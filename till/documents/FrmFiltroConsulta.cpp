@@ -3,8 +3,8 @@
 #include "common/FncQuorvi.h"
 #include "platform/Error.h"
 #include "platform/Reloj.h"
-#include "till/documents/Cotizaciones.h"
 #include "till/capture/FrmPsEstCaptura.h"
+#include "till/documents/Cotizaciones.h"
 #include "till/documents/FrmPsEstCotizaciones.h"
 #include "till/login/IngresoCaja.h"
 #include "ui_FrmFiltroConsulta.h"
@@ -54,8 +54,7 @@ void TFrmFiltroConsulta::Aceptar() {
     filtro.Numero = ui_->cxEdtConsecutivo->text().trimmed();
     filtro.Inicial = LimitarFechaFiltro(ui_->cxDateIni->date(), hoy, true);
     filtro.Final = LimitarFechaFiltro(ui_->cxDateFin->date(), hoy, false);
-    const QString cliente =
-        captura_.Captura().CdsMaestro.FieldByName(QStringLiteral("CLIENTE")).AsString();
+    const QString cliente = captura_.Captura().CdsMaestro.FieldByName(QStringLiteral("CLIENTE")).AsString();
     int cotizaciones = 0;
     try {
         QApplication::setOverrideCursor(Qt::WaitCursor);

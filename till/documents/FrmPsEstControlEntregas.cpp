@@ -1,18 +1,18 @@
 #include "till/documents/FrmPsEstControlEntregas.h"
 
+#include "common/DBLista.h"
 #include "common/FncQuorvi.h"
 #include "common/ModeloDataSet.h"
-#include "common/DBLista.h"
 #include "platform/Error.h"
 #include "platform/Reloj.h"
+#include "till/capture/FrmPsEstCaptura.h"
 #include "till/core/CapturaVenta.h"
 #include "till/core/ControlesCaja.h"
-#include "till/lists/FrmListaCaja.h"
-#include "till/documents/DocumentosDia.h"
-#include "till/capture/FrmPsEstCaptura.h"
-#include "till/login/IngresoCaja.h"
 #include "till/core/RegistroCaja.h"
 #include "till/core/UntPsEstDMPrincipal.h"
+#include "till/documents/DocumentosDia.h"
+#include "till/lists/FrmListaCaja.h"
+#include "till/login/IngresoCaja.h"
 #include "ui_FrmPsEstControlEntregas.h"
 
 #include <QApplication>
@@ -31,8 +31,7 @@ TFrmPsEstControlEntregas::TFrmPsEstControlEntregas(TFrmPsEstCaptura& captura, QW
     ui_->setupUi(this);
     connect(ui_->BtnAceptar, &QPushButton::clicked, this, &TFrmPsEstControlEntregas::Aceptar);
     connect(ui_->BtnCancelar, &QPushButton::clicked, this, &QDialog::reject);
-    connect(ui_->VstFacturas, &QAbstractItemView::doubleClicked, this,
-            &TFrmPsEstControlEntregas::VstFacturasDblClick);
+    connect(ui_->VstFacturas, &QAbstractItemView::doubleClicked, this, &TFrmPsEstControlEntregas::VstFacturasDblClick);
     for (QWidget* w : {static_cast<QWidget*>(ui_->EdtBuscar), static_cast<QWidget*>(ui_->VstFacturas)})
         w->installEventFilter(this);
     // While a cell is being edited the cursor keys do not leave it.
@@ -117,8 +116,9 @@ void TFrmPsEstControlEntregas::BuscarEntregas() {
                                        ColumnaLista("FECHA", "FECHA FACTURA", 110)});
     }
     if (datos_.CdsFacturas.Active())
-        datos_.CdsFacturas.FieldByName(QStringLiteral("TIPO_FACTURA")).OnGetText =
-            [](TField& f, QString& texto, bool) { texto = TextoTipoFactura(f.AsString()); };
+        datos_.CdsFacturas.FieldByName(QStringLiteral("TIPO_FACTURA")).OnGetText = [](TField& f, QString& texto, bool) {
+            texto = TextoTipoFactura(f.AsString());
+        };
     if (hay)
         ui_->VstFacturas->setFocus();
     else
@@ -128,8 +128,8 @@ void TFrmPsEstControlEntregas::BuscarEntregas() {
 void TFrmPsEstControlEntregas::VstFacturasDblClick() {
     TClientDataSet& f = datos_.CdsFacturas;
     if (!f.Active() || f.RecordCount() == 0) {
-        MensajeDlg(QStringLiteral("No existen facturas sobre las cuales hacer entregas."), kTituloCaja,
-                   mtInformation, mbOK);
+        MensajeDlg(QStringLiteral("No existen facturas sobre las cuales hacer entregas."), kTituloCaja, mtInformation,
+                   mbOK);
         ui_->EdtBuscar->setFocus();
         return;
     }
@@ -139,9 +139,9 @@ void TFrmPsEstControlEntregas::VstFacturasDblClick() {
     try {
         QApplication::setOverrideCursor(Qt::WaitCursor);
         auto cursor = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
-        pendientes = datos_.CargarFactura(f.FieldByName(QStringLiteral("NUMERO_FACTURA")).AsString(),
-                                          f.FieldByName(QStringLiteral("TIPO_FACTURA")).AsInteger(),
-                                          captura_.Captura());
+        pendientes =
+            datos_.CargarFactura(f.FieldByName(QStringLiteral("NUMERO_FACTURA")).AsString(),
+                                 f.FieldByName(QStringLiteral("TIPO_FACTURA")).AsInteger(), captura_.Captura());
     } catch (const plataforma::Error& e) {
         MensajeDlg(e.Mensaje(), kTituloCaja, mtError, mbOK);
         return;

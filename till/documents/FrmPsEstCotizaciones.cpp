@@ -3,10 +3,10 @@
 #include "common/FncQuorvi.h"
 #include "common/ModeloDataSet.h"
 #include "platform/Error.h"
+#include "till/capture/FrmPsEstCaptura.h"
 #include "till/core/CapturaVenta.h"
 #include "till/core/ControlesCaja.h"
 #include "till/lists/FrmListaCaja.h"
-#include "till/capture/FrmPsEstCaptura.h"
 #include "till/login/IngresoCaja.h"
 #include "ui_FrmPsEstCotizaciones.h"
 
@@ -83,11 +83,12 @@ void TFrmPsEstCotizaciones::EnlazarGrillas() {
             QTimer::singleShot(0, this, [] { MostrarError(kSoloNumeros); });
             return;
         }
-        f.SetAsFloat(AjustarCantidadFacturar(
-            valor, f.DataSet().FieldByName(QStringLiteral("CANTIDAD_SALDO")).AsFloat()));
+        f.SetAsFloat(
+            AjustarCantidadFacturar(valor, f.DataSet().FieldByName(QStringLiteral("CANTIDAD_SALDO")).AsFloat()));
     };
     modeloMaestro_->SetDataSet(&datos_.CdsFacturarMaestro);
-    modeloMaestro_->SetColumnas({ColumnaLista("NUMERO_COTIZACION", "COTIZACIÓN", 110), ColumnaLista("FECHA", "FECHA", 90)});
+    modeloMaestro_->SetColumnas(
+        {ColumnaLista("NUMERO_COTIZACION", "COTIZACIÓN", 110), ColumnaLista("FECHA", "FECHA", 90)});
     ui_->VstCotizaciones->setModel(modeloMaestro_);
     modeloDetalle_->SetDataSet(&datos_.CdsFacturarDetalle);
     modeloDetalle_->SetColumnas({ColumnaLista("TEXTO", "TEXTO", 250), ColumnaLista("CANTIDAD_SALDO", "DISPONIBLE", 110),

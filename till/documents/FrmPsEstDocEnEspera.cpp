@@ -1,12 +1,12 @@
 #include "till/documents/FrmPsEstDocEnEspera.h"
 
-#include "common/FncQuorvi.h"
 #include "common/DBLista.h"
+#include "common/FncQuorvi.h"
 #include "platform/Error.h"
 #include "till/core/CapturaVenta.h"
-#include "till/login/IngresoCaja.h"
 #include "till/core/TeclasFuncion.h"
 #include "till/core/UntPsEstDMPrincipal.h"
+#include "till/login/IngresoCaja.h"
 #include "ui_FrmPsEstDocEnEspera.h"
 
 #include <QKeyEvent>
@@ -63,7 +63,8 @@ void TFrmPsEstDocEnEspera::showEvent(QShowEvent* evento) {
     if (Modo == QLatin1String("Enviar"))
         HayFacturasEnEspera();
     if (Modo == QLatin1String("Eliminar"))
-        setWindowTitle(QStringLiteral("Clic ") + NombreTeclaFuncion(19) + QStringLiteral(" para eliminar las facturas"));
+        setWindowTitle(QStringLiteral("Clic ") + NombreTeclaFuncion(19) +
+                       QStringLiteral(" para eliminar las facturas"));
     if (Modo == QLatin1String("Reasignar")) {
         codigoCaja_ = true;
         setWindowTitle(QStringLiteral("Indique el código de la caja a transferir"));

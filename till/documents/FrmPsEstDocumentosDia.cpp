@@ -1,13 +1,13 @@
 #include "till/documents/FrmPsEstDocumentosDia.h"
 
-#include "common/FncQuorvi.h"
 #include "common/DBLista.h"
+#include "common/FncQuorvi.h"
 #include "common/UntFechasQuorvi.h"
 #include "platform/Error.h"
 #include "platform/Reloj.h"
 #include "setup/ActualizacionInicio.h"
-#include "till/documents/FechaDiaForma.h"
 #include "till/capture/FrmPsEstCaptura.h"
+#include "till/documents/FechaDiaForma.h"
 #include "till/login/FrmPsEstInicio.h"
 #include "ui_FrmPsEstDocumentosDia.h"
 
@@ -24,7 +24,10 @@ using namespace datos;
 
 TFrmPsEstDocumentosDia::TFrmPsEstDocumentosDia(TFrmPsEstCaptura& captura, const TOpcionesBaseFecha& opciones,
                                                QWidget* padre)
-    : TFrmListaCaja(padre), captura_(captura), ui_(std::make_unique<Ui::TFrmPsEstDocumentosDia>()), base_(opciones) {
+    : TFrmListaCaja(padre),
+      captura_(captura),
+      ui_(std::make_unique<Ui::TFrmPsEstDocumentosDia>()),
+      base_(opciones) {
     ui_->setupUi(this);
     base_.Actualizar = [this](fb::Database& base) { ActualizarBaseDatos(this, base, u'C', {}); };
     if (FrmPsEstInicio)
@@ -35,8 +38,9 @@ TFrmPsEstDocumentosDia::TFrmPsEstDocumentosDia(TFrmPsEstCaptura& captura, const 
     f.SetMesesQuorvi(false);
     f.SetElementoActivo(1);
     f.OnChange = [this](TQvFecha&) { FechaCambiada(); };
-    EnlazarFechaDia(f, *ui_->cxSpinButton1, *ui_->cxGrdDocumentos, [this] { done(Rejected); },
-                    [this](int dias) { CambiarFecha(dias); });
+    EnlazarFechaDia(
+        f, *ui_->cxSpinButton1, *ui_->cxGrdDocumentos, [this] { done(Rejected); },
+        [this](int dias) { CambiarFecha(dias); });
 
     TDBLista* g = ui_->cxGrdDocumentos;
     g->SetSinBusqueda(QStringLiteral("MARCA"));
@@ -160,8 +164,8 @@ void TFrmPsEstDocumentosDia::MostrarColumnas() {
         TColumna marca = ColumnaLista("MARCA", "", 70);
         marca.Titulo = marca_;
         marca.Alineacion = int(Qt::AlignCenter);
-        g->SetColumnas({ColumnaLista("NUMERO_FACTURA", "NÚMERO FACTURA", 130),
-                        tipo, ColumnaLista("TOTAL_NETO", "VALOR NETO", 100),
+        g->SetColumnas({ColumnaLista("NUMERO_FACTURA", "NÚMERO FACTURA", 130), tipo,
+                        ColumnaLista("TOTAL_NETO", "VALOR NETO", 100),
                         ColumnaLista("nombrecompleto", "NOMBRE DEL CLIENTE", 200), ColumnaLista("HORA", "HORA", 80),
                         ColumnaLista("USUARIO", "CAJERO", 90), ColumnaLista("TURNO", "TURNO", 90), marca});
     }
@@ -238,9 +242,7 @@ void TFrmPsEstDocumentosDia::RecorrerMarcados(const std::function<void()>& accio
 
 bool TFrmPsEstDocumentosDia::EjecutarFuncion(qint16 funcion) {
     switch (funcion) {
-    case 12:
-        try {
-            ElegirDocumento();
+    case 12: try { ElegirDocumento();
         } catch (const plataforma::Error& e) {
             MensajeDlg(e.Mensaje(), {}, mtError, mbOK);
         }

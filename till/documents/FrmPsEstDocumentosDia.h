@@ -19,7 +19,7 @@ class TFrmPsEstDocumentosDia;
 namespace datos {
 class TDBLista;
 class TQvFecha;
-}
+}  // namespace datos
 class QMenu;
 class QStatusBar;
 class TFrmPsEstCaptura;

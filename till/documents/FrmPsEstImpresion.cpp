@@ -1,13 +1,14 @@
 #include "till/documents/FrmPsEstImpresion.h"
 
-#include "common/FncQuorvi.h"
 #include "common/DBLista.h"
+#include "common/FncQuorvi.h"
 #include "till/capture/FrmPsEstCaptura.h"
 
 using datos::TClientDataSet;
 
 TFrmPsEstImpresion::TFrmPsEstImpresion(TFrmPsEstCaptura& captura, const TAlmacen& almacen, QWidget* padre)
-    : TFrmPsEstDocumentosDia(captura, TOpcionesBaseFecha::Reimpresion(), padre), Almacen(almacen) {
+    : TFrmPsEstDocumentosDia(captura, TOpcionesBaseFecha::Reimpresion(), padre),
+      Almacen(almacen) {
     setObjectName(QStringLiteral("TFrmPsEstImpresion"));
     Grilla().setObjectName(QStringLiteral("cxGrdClientes"));
     Rotular(QStringLiteral(" Re-imprimir factura/devolución/nota ajuste"), "IMPRIMIR",

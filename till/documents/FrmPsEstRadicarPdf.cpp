@@ -1,7 +1,7 @@
 #include "till/documents/FrmPsEstRadicarPdf.h"
 
-#include "common/FncQuorvi.h"
 #include "common/DBLista.h"
+#include "common/FncQuorvi.h"
 #include "common/UntFechasQuorvi.h"
 #include "till/capture/FrmPsEstCaptura.h"
 
@@ -9,7 +9,8 @@ using datos::TClientDataSet;
 #include "till/core/UntPsEstFunciones.h"
 
 TFrmPsEstRadicarPdf::TFrmPsEstRadicarPdf(TFrmPsEstCaptura& captura, qint32 almacen, QWidget* padre)
-    : TFrmPsEstDocumentosDia(captura, TOpcionesBaseFecha::Radicacion(), padre), Almacen(almacen) {
+    : TFrmPsEstDocumentosDia(captura, TOpcionesBaseFecha::Radicacion(), padre),
+      Almacen(almacen) {
     setObjectName(QStringLiteral("TFrmPsEstRadicarPdf"));
     Grilla().setObjectName(QStringLiteral("cxGrdRadicar"));
     Base().SoloElectronicos = true;

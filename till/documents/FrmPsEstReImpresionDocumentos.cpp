@@ -1,15 +1,15 @@
 #include "till/documents/FrmPsEstReImpresionDocumentos.h"
 
-#include "common/FncQuorvi.h"
 #include "common/DBLista.h"
+#include "common/FncQuorvi.h"
 #include "platform/Error.h"
 #include "platform/Reloj.h"
-#include "till/core/CapturaVenta.h"
-#include "till/documents/Cotizaciones.h"
 #include "till/capture/FrmPsEstCaptura.h"
-#include "till/login/IngresoCaja.h"
+#include "till/core/CapturaVenta.h"
 #include "till/core/RegistroCaja.h"
 #include "till/core/UntPsEstDMPrincipal.h"
+#include "till/documents/Cotizaciones.h"
+#include "till/login/IngresoCaja.h"
 #include "ui_FrmPsEstReImpresionDocumentos.h"
 
 #include <QApplication>
@@ -100,12 +100,10 @@ void TFrmPsEstReImpresionDocumentos::BuscarDocumentos() {
     if (QryDocumento.RecordCount() > 0) {
         ui_->VstReImprimir->setFocus();
     } else if (!cliente.isEmpty()) {
-        MensajeDlg(QStringLiteral("El número de identificación no tiene cotizaciones."), kTituloCaja, mtWarning,
-                   mbOK);
+        MensajeDlg(QStringLiteral("El número de identificación no tiene cotizaciones."), kTituloCaja, mtWarning, mbOK);
         ui_->EdtBuscar->setFocus();
     } else {
-        MensajeDlg(QStringLiteral("En la fecha seleccionada no existen cotizaciones."), kTituloCaja, mtWarning,
-                   mbOK);
+        MensajeDlg(QStringLiteral("En la fecha seleccionada no existen cotizaciones."), kTituloCaja, mtWarning, mbOK);
         ui_->QvFecha->setFocus();
     }
 }

@@ -3,9 +3,9 @@
 
 #include "ui_FrmPsEstSeparacion.h"
 
+#include "common/EdicionNumerica.h"
 #include "common/FncQuorvi.h"
 #include "common/ModeloDataSet.h"
-#include "common/EdicionNumerica.h"
 #include "platform/Error.h"
 #include "printing/ImpresionDocumentos.h"
 #include "till/receivables/RecaudoCartera.h"

@@ -5,8 +5,8 @@
 #include "common/FncQuorvi.h"
 #include "common/Formatos.h"
 #include "platform/Reloj.h"
-#include "till/einvoice/ConfiguracionFE.h"
 #include "till/core/TransaccionesCaja.h"
+#include "till/einvoice/ConfiguracionFE.h"
 
 #include <cmath>
 #include <limits>

@@ -4,11 +4,11 @@
 #include "platform/Error.h"
 #include "platform/Reloj.h"
 #include "platform/Rutas.h"
+#include "till/core/UntPsEstDMPrincipal.h"
+#include "till/core/UntPsEstFunciones.h"
 #include "till/einvoice/ConfiguracionFE.h"
 #include "till/einvoice/GeneradorXmlFE.h"
 #include "till/einvoice/TimbradoFE.h"
-#include "till/core/UntPsEstDMPrincipal.h"
-#include "till/core/UntPsEstFunciones.h"
 
 #include <QFile>
 #include <QSaveFile>
@@ -38,7 +38,9 @@ Moneda Importe(const fb::Query& q, const char* columna, bool absoluto) {
     return absoluto ? Abs(m) : m;
 }
 
-void Fijar(TDataSet& ds, const char* campo, const QVariant& valor) { ds.FieldByName(QLatin1String(campo)).SetValue(valor); }
+void Fijar(TDataSet& ds, const char* campo, const QVariant& valor) {
+    ds.FieldByName(QLatin1String(campo)).SetValue(valor);
+}
 void FijarMoneda(TDataSet& ds, const char* campo, Moneda valor) {
     ds.FieldByName(QLatin1String(campo)).SetAsCurrency(valor);
 }
@@ -292,7 +294,9 @@ void TDocumentoElectronico::LlenarFactura(fb::Transaction& estacion, fb::Transac
 void TDocumentoElectronico::LlenarNotaCredito(fb::Transaction& estacion, fb::Transaction& tienda) {
     Llenar(Clase::NotaCredito, estacion, &tienda);
 }
-void TDocumentoElectronico::LlenarNotaDebito(fb::Transaction& estacion) { Llenar(Clase::NotaDebito, estacion, nullptr); }
+void TDocumentoElectronico::LlenarNotaDebito(fb::Transaction& estacion) {
+    Llenar(Clase::NotaDebito, estacion, nullptr);
+}
 
 void TDocumentoElectronico::Llenar(Clase clase, fb::Transaction& estacion, fb::Transaction* tienda,
                                    const TOrigenReenvio* origen) {
@@ -332,8 +336,9 @@ void TDocumentoElectronico::Llenar(Clase clase, fb::Transaction& estacion, fb::T
     qint64 excluido = 0;
     Moneda consumo;
     {
-        fb::Query q(db, estacion,
-                    QStringLiteral("SELECT IVA_EXCLUIDO, VALOR_CONSUMO FROM MOVIMIENTOD WHERE NUMERO_FACTURA =:FACTURA"));
+        fb::Query q(
+            db, estacion,
+            QStringLiteral("SELECT IVA_EXCLUIDO, VALOR_CONSUMO FROM MOVIMIENTOD WHERE NUMERO_FACTURA =:FACTURA"));
         consulta(q);
         for (; !q.Eof(); q.Next()) {
             excluido += q.FieldAt(0).AsString() == u"N";
@@ -356,8 +361,7 @@ void TDocumentoElectronico::Llenar(Clase clase, fb::Transaction& estacion, fb::T
         m.Post();
     }
     // The note's identifier.
-    const QString documento =
-        !nota ? numero : origen ? origen->NombreNota : DocumentoNotaCredito(numero, estacion);
+    const QString documento = !nota ? numero : origen ? origen->NombreNota : DocumentoNotaCredito(numero, estacion);
 
     // 4. The header row.
     DefinirCdsFAMA(CdsFAMA, m);
@@ -376,7 +380,8 @@ void TDocumentoElectronico::Llenar(Clase clase, fb::Transaction& estacion, fb::T
             throw plataforma::Error(QStringLiteral("El documento %1 no está grabado en la base de datos.").arg(numero));
         qint64 items = q.FieldByName(QStringLiteral("NUM_ITEMS_FAC")).AsInt64();
         if (nota) {
-            fb::Query n(db, estacion, QStringLiteral("SELECT COUNT(*) FROM MOVIMIENTOD WHERE NUMERO_FACTURA =:FACTURA"));
+            fb::Query n(db, estacion,
+                        QStringLiteral("SELECT COUNT(*) FROM MOVIMIENTOD WHERE NUMERO_FACTURA =:FACTURA"));
             consulta(n);
             items = n.FieldAt(0).AsInt64();
         }
@@ -489,7 +494,7 @@ void TDocumentoElectronico::Llenar(Clase clase, fb::Transaction& estacion, fb::T
             FijarMoneda(CdsFATR, "VALOR_IVA", importe("VALOR_IVA"));
             Fijar(CdsFATR, "TARIFA_IVA",
                   clase != Clase::NotaDebito && col("IVA_EXCLUIDO").AsString() == u"S" ? -1.0
-                                                                                      : col("TARIFA_IVA").AsDouble());
+                                                                                       : col("TARIFA_IVA").AsDouble());
             const Moneda valorConsumo = importe("VALOR_CONSUMO");
             FijarMoneda(CdsFATR, "VALOR_CONSUMO", valorConsumo);
             if (valorConsumo > Moneda()) {
@@ -766,8 +771,8 @@ bool TDocumentoElectronico::Reenviar(bool nota, const TOrigenReenvio& origen, fb
             TECreditNoteInfo info;
             info.Codigo = 2;
             info.Descripcion = QStringLiteral("Anulación de factura electrónica");
-            GenerarXmlNota(proveedor, XMLSend, CdsFAMA, CdsFATR, &CdsFees, &CdsDiscount, origen.Contingencia, info,
-                           dia, comun);
+            GenerarXmlNota(proveedor, XMLSend, CdsFAMA, CdsFATR, &CdsFees, &CdsDiscount, origen.Contingencia, info, dia,
+                           comun);
             FinalizarNota(XMLSend, CdsFAMA);
         } else {
             GenerarXmlFactura(proveedor, XMLSend, CdsFAMA, CdsFATR, &CdsFees, &CdsDiscount, origen.Contingencia,

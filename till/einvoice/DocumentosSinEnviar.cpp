@@ -5,23 +5,23 @@
 #include "platform/Error.h"
 #include "platform/Reloj.h"
 #include "platform/Rutas.h"
-#include "till/einvoice/ConfiguracionFE.h"
 #include "till/core/ConjuntosVenta.h"
-#include "till/einvoice/LectoresTimbreFE.h"
 #include "till/core/UntPsEstDMPrincipal.h"
 #include "till/core/UntPsEstFunciones.h"
+#include "till/einvoice/ConfiguracionFE.h"
+#include "till/einvoice/LectoresTimbreFE.h"
 
 #include <QFileInfo>
 
 using datos::TClientDataSet;
 using datos::TField;
 
-QDate FechaRazonNota(const QString& texto) {
-    return QDate::fromString(texto.trimmed(), QStringLiteral("dd/MM/yyyy"));
-}
+QDate FechaRazonNota(const QString& texto) { return QDate::fromString(texto.trimmed(), QStringLiteral("dd/MM/yyyy")); }
 
 TReenvioDocumentos::TReenvioDocumentos(TBaseFecha& base, TCapturaVenta& captura)
-    : Documento(captura), base_(base), captura_(captura) {
+    : Documento(captura),
+      base_(base),
+      captura_(captura) {
     base_.PrepararReenvio = [this](TCapturaVenta& c) { return PrepararTimbre(c); };
     base_.CompletarReenvio = [this](TCapturaVenta& c) { CompletarReferencia(c); };
     fb::Transaction tr(DMPrincipal->IBDtbEstacion);
@@ -106,7 +106,8 @@ bool TReenvioDocumentos::PrepararTimbre(TCapturaVenta& c) {
                     QStringLiteral("SELECT FCD_DOCUMENTO FROM FEL_CONTROL_DOCS WHERE NUMERO_FACTURA = :FACTURA AND "
                                    "TIPO_FACTURA = :TIPO"));
         q.ParamByName(QStringLiteral("FACTURA")).SetString(numero);
-        q.ParamByName(QStringLiteral("TIPO")).SetInteger(base_.CdsFacturas.FieldByName(QStringLiteral("TIPO_FACTURA")).AsInteger());
+        q.ParamByName(QStringLiteral("TIPO"))
+            .SetInteger(base_.CdsFacturas.FieldByName(QStringLiteral("TIPO_FACTURA")).AsInteger());
         q.ExecQuery();
         if (!q.Eof())
             documento = q.FieldAt(0).AsString();
@@ -162,7 +163,8 @@ bool TReenvioDocumentos::BuscarFacturaRelacionada() {
                 QStringLiteral("SELECT FECHA, CUFE_ORIGEN, FECHA_TIMBRADO FROM MOVIMIENTOM WHERE NUMERO_FACTURA = "
                                ":FACTURA AND TIPO_FACTURA = :TIPO"));
     q.ParamByName(QStringLiteral("FACTURA")).SetString(factura);
-    q.ParamByName(QStringLiteral("TIPO")).SetInteger(base_.CdsFacturas.FieldByName(QStringLiteral("TIPO_FACTURA")).AsInteger());
+    q.ParamByName(QStringLiteral("TIPO"))
+        .SetInteger(base_.CdsFacturas.FieldByName(QStringLiteral("TIPO_FACTURA")).AsInteger());
     q.ExecQuery();
     if (q.Eof()) {
         MensajeDlg(kMensajeFacturaNoEncontrada, {}, mtWarning, mbOK);
@@ -263,8 +265,8 @@ bool TReenvioDocumentos::ReenviarNota() {
     TOrigenReenvio o = Origen();
     if (!base_.IBTransaction.InTransaction())
         base_.IBTransaction.StartTransaction();
-    NombreNota = NombreDocumentoNota(Fila("NUMERO_FACTURA"), o.TipoDocumento, o.Modulo, base_.ModoPruebas,
-                                     base_.IBTransaction);
+    NombreNota =
+        NombreDocumentoNota(Fila("NUMERO_FACTURA"), o.TipoDocumento, o.Modulo, base_.ModoPruebas, base_.IBTransaction);
     o.NombreNota = NombreNota;
     fb::Transaction tienda(DMPrincipal->IBDtbAdmin, fb::Transaction::Modo::SoloLectura);
     return Documento.Reenviar(true, o, base_.IBTransaction, tienda);

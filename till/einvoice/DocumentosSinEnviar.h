@@ -14,8 +14,8 @@
 // cleared for every document, so an invoice resent after a note carries
 // none. ReenviarDocumento sends it once (TDocumentoElectronico::Reenviar);
 // GuardarTimbre stores an approved document's codes in its day-file row.
-#include "till/einvoice/DocumentoElectronicoCaptura.h"
 #include "till/documents/DocumentosDia.h"
+#include "till/einvoice/DocumentoElectronicoCaptura.h"
 
 #include <QDateTime>
 #include <QString>

@@ -1,7 +1,7 @@
 #include "till/einvoice/FrmPsEstCufeFactura.h"
 
-#include "common/FncQuorvi.h"
 #include "common/EstilosEtiqueta.h"
+#include "common/FncQuorvi.h"
 #include "till/core/UntPsEstFunciones.h"
 #include "ui_FrmPsEstCufeFactura.h"
 
@@ -9,15 +9,16 @@ void EnlazarEtiquetasDialogo(QDialog& dialogo, datos::TQvLabel* aceptar, datos::
                              std::function<void()> alAceptar) {
     datos::EstiloEtiquetaAceptar(&dialogo, aceptar);
     datos::EstiloEtiqueta(&dialogo, cancelar);
-    aceptar->OnMouseDown = [alAceptar = std::move(alAceptar)](datos::TQvLabel&, Qt::MouseButton,
-                                                               Qt::KeyboardModifiers, QPoint) { alAceptar(); };
+    aceptar->OnMouseDown = [alAceptar = std::move(alAceptar)](datos::TQvLabel&, Qt::MouseButton, Qt::KeyboardModifiers,
+                                                              QPoint) { alAceptar(); };
     cancelar->OnMouseDown = [&dialogo](datos::TQvLabel&, Qt::MouseButton, Qt::KeyboardModifiers, QPoint) {
         dialogo.reject();
     };
 }
 
 TFrmPsEstCufeFactura::TFrmPsEstCufeFactura(QWidget* propietario)
-    : QDialog(propietario), ui_(std::make_unique<Ui::TFrmPsEstCufeFactura>()) {
+    : QDialog(propietario),
+      ui_(std::make_unique<Ui::TFrmPsEstCufeFactura>()) {
     ui_->setupUi(this);
     EnlazarEtiquetasDialogo(*this, ui_->LblAceptar, ui_->LblCancelar, [this] { LblAceptarClick(); });
 }

@@ -9,7 +9,9 @@
 #include <QScopeGuard>
 
 TFrmPsEstDatosConexion::TFrmPsEstDatosConexion(TUtilitariosFE& utilitarios, QWidget* padre)
-    : QDialog(padre), ui_(std::make_unique<Ui::TFrmPsEstDatosConexion>()), utilitarios_(utilitarios) {
+    : QDialog(padre),
+      ui_(std::make_unique<Ui::TFrmPsEstDatosConexion>()),
+      utilitarios_(utilitarios) {
     ui_->setupUi(this);
     for (QLineEdit* e : {ui_->EdtEmpresa, ui_->EdtUsuario, ui_->EdtPassword})
         e->installEventFilter(this);
@@ -32,8 +34,7 @@ bool TFrmPsEstDatosConexion::eventFilter(QObject* objeto, QEvent* evento) {
 
 void TFrmPsEstDatosConexion::Aceptar() {
     // Untrimmed: a password of blanks passes and is stored empty.
-    if (ui_->EdtEmpresa->text().isEmpty() || ui_->EdtUsuario->text().isEmpty() ||
-        ui_->EdtPassword->text().isEmpty()) {
+    if (ui_->EdtEmpresa->text().isEmpty() || ui_->EdtUsuario->text().isEmpty() || ui_->EdtPassword->text().isEmpty()) {
         ui_->EdtEmpresa->setFocus();
         MensajeDlg(QStringLiteral("Debe digitar la informacion correspondiente a los datos de conexión."),
                    kTituloUtilitariosFE, mtInformation, mbOK);
@@ -42,8 +43,7 @@ void TFrmPsEstDatosConexion::Aceptar() {
     {
         QApplication::setOverrideCursor(Qt::WaitCursor);
         auto cursor = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
-        utilitarios_.GrabarDatosConexion(ui_->EdtEmpresa->text(), ui_->EdtUsuario->text(),
-                                         ui_->EdtPassword->text());
+        utilitarios_.GrabarDatosConexion(ui_->EdtEmpresa->text(), ui_->EdtUsuario->text(), ui_->EdtPassword->text());
     }
     accept();
 }

@@ -2,9 +2,9 @@
 
 #include "common/FncQuorvi.h"
 #include "platform/Reloj.h"
+#include "till/capture/DialogosLinea.h"
 #include "till/core/CapturaVenta.h"
 #include "till/core/ControlesCaja.h"
-#include "till/capture/DialogosLinea.h"
 #include "till/core/UntPsEstFunciones.h"
 #include "ui_FrmPsEstDocReferencia.h"
 

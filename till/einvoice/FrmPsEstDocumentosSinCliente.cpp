@@ -1,7 +1,7 @@
 #include "till/einvoice/FrmPsEstDocumentosSinCliente.h"
 
-#include "common/FncQuorvi.h"
 #include "common/DBLista.h"
+#include "common/FncQuorvi.h"
 #include "till/einvoice/UtilitariosFE.h"
 #include "ui_FrmPsEstDocumentosSinCliente.h"
 
@@ -10,14 +10,16 @@
 #include <QRegularExpressionValidator>
 
 TFrmPsEstDocumentosSinCliente::TFrmPsEstDocumentosSinCliente(TUtilitariosFE& utilitarios, QWidget* padre)
-    : QDialog(padre), ui_(std::make_unique<Ui::TFrmPsEstDocumentosSinCliente>()), utilitarios_(utilitarios) {
+    : QDialog(padre),
+      ui_(std::make_unique<Ui::TFrmPsEstDocumentosSinCliente>()),
+      utilitarios_(utilitarios) {
     ui_->setupUi(this);
     datos::TDBLista* g = ui_->GrdDocumentos;
     g->SetDataSet(&utilitarios_.CdsDocumentosSc);
-    g->SetColumnas({{QStringLiteral("NUMERO_FACTURA"), QStringLiteral("NUMERO FACTURA"), int(Qt::AlignCenter), 0, 160,
-                     true},
-                    {QStringLiteral("TIPO_FACTURA"), QStringLiteral("TIPO FACTURA"), int(Qt::AlignCenter), 0, 110, true},
-                    {QStringLiteral("TOTAL_NETO"), QStringLiteral("VALOR TOTAL"), int(Qt::AlignCenter), 0, 140, true}});
+    g->SetColumnas(
+        {{QStringLiteral("NUMERO_FACTURA"), QStringLiteral("NUMERO FACTURA"), int(Qt::AlignCenter), 0, 160, true},
+         {QStringLiteral("TIPO_FACTURA"), QStringLiteral("TIPO FACTURA"), int(Qt::AlignCenter), 0, 110, true},
+         {QStringLiteral("TOTAL_NETO"), QStringLiteral("VALOR TOTAL"), int(Qt::AlignCenter), 0, 140, true}});
     g->SetTextoVacio(QStringLiteral("No hay información disponible"));
     g->setEditTriggers(QAbstractItemView::NoEditTriggers);
     g->horizontalHeader()->setSectionsMovable(false);
@@ -33,8 +35,8 @@ TFrmPsEstDocumentosSinCliente::~TFrmPsEstDocumentosSinCliente() = default;
 
 void TFrmPsEstDocumentosSinCliente::ElegirDocumento() {
     if (utilitarios_.CdsDocumentosSc.RecordCount() == 0) {
-        MensajeDlg(QStringLiteral("No existendocumentos electónicos sin cliente."), kTituloUtilitariosFE,
-                   mtInformation, mbOK);
+        MensajeDlg(QStringLiteral("No existendocumentos electónicos sin cliente."), kTituloUtilitariosFE, mtInformation,
+                   mbOK);
         return;
     }
     ui_->PnlIdCliente->show();
@@ -43,8 +45,7 @@ void TFrmPsEstDocumentosSinCliente::ElegirDocumento() {
 
 void TFrmPsEstDocumentosSinCliente::IdentificacionDigitada() {
     if (ui_->EdtIdCliente->text().isEmpty()) {
-        MensajeDlg(QStringLiteral("Debe digitar la identidad del cliente."), kTituloUtilitariosFE, mtInformation,
-                   mbOK);
+        MensajeDlg(QStringLiteral("Debe digitar la identidad del cliente."), kTituloUtilitariosFE, mtInformation, mbOK);
         return;
     }
     AsignarCliente(ui_->EdtIdCliente->text().trimmed());

@@ -1,14 +1,14 @@
 #include "till/einvoice/FrmPsEstDocumentosSinEnviar.h"
 
-#include "common/FncQuorvi.h"
 #include "common/DBLista.h"
+#include "common/FncQuorvi.h"
 #include "common/UntFechasQuorvi.h"
 #include "platform/Error.h"
 #include "till/capture/DocumentoCaptura.h"
 #include "till/capture/FrmPsEstCaptura.h"
-#include "till/returns/FrmPsEstFechaFacturaDevolucion.h"
 #include "till/core/UntPsEstDMPrincipal.h"
 #include "till/core/UntPsEstFunciones.h"
+#include "till/returns/FrmPsEstFechaFacturaDevolucion.h"
 
 #include <QApplication>
 #include <QScopeGuard>

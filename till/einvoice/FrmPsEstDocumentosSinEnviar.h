@@ -7,8 +7,8 @@
 // files its PDF on a networked till; "Enviar Documentos Seleccionados" does
 // the same for every ticked one, filing each PDF here, and closes with Tag 0.
 // In e-invoicing test mode the date box is disabled.
-#include "till/einvoice/DocumentosSinEnviar.h"
 #include "till/documents/FrmPsEstDocumentosDia.h"
+#include "till/einvoice/DocumentosSinEnviar.h"
 
 class TFrmPsEstDocumentosSinEnviar : public TFrmPsEstDocumentosDia {
     Q_OBJECT

@@ -1,13 +1,13 @@
 #include "till/einvoice/FrmPsEstUtilitariosFE.h"
 
-#include "common/FncQuorvi.h"
 #include "common/EstilosEtiqueta.h"
+#include "common/FncQuorvi.h"
 #include "common/UntFechasQuorvi.h"
 #include "platform/Error.h"
 #include "platform/Reloj.h"
-#include "till/einvoice/FrmPsEstDatosConexion.h"
 #include "till/documents/FechaDiaForma.h"
 #include "till/documents/FrmPsEstDocumentosDia.h"
+#include "till/einvoice/FrmPsEstDatosConexion.h"
 #include "till/einvoice/FrmPsEstDocumentosSinCliente.h"
 #include "ui_FrmPsEstUtilitariosFE.h"
 
@@ -19,7 +19,8 @@
 using datos::TQvFecha;
 
 TFrmPsEstUtilitariosFE::TFrmPsEstUtilitariosFE(QWidget* padre)
-    : QDialog(padre), ui_(std::make_unique<Ui::TFrmPsEstUtilitariosFE>()) {
+    : QDialog(padre),
+      ui_(std::make_unique<Ui::TFrmPsEstUtilitariosFE>()) {
     ui_->setupUi(this);
     datos::EstiloEtiquetaAceptar(this, ui_->cxLblOk);
     datos::EstiloEtiqueta(this, ui_->cxLblCancel);
@@ -46,29 +47,34 @@ QString TFrmPsEstUtilitariosFE::Descripcion(int item) {
         " Una vez terminado el proceso los documentos estarán disponibles para reenvió en la opción 'Documentos "
         "electrónicos sin enviar'.");
     auto cartilla = [](const char* nombre) {
-        return QStringLiteral("Esta utilidad permite actualizar los datos de los %1 trayendo la información de la "
-                              "cartilla de %1 del administrador.")
+        return QStringLiteral(
+                   "Esta utilidad permite actualizar los datos de los %1 trayendo la información de la "
+                   "cartilla de %1 del administrador.")
             .arg(QLatin1String(nombre));
     };
     switch (item) {
     case 0:
-        return QStringLiteral("Esta utilidad permite cambiar y/o modificar los datos de conexión para facturación "
-                              "electrónica. Tenga en cuenta que si NO ingresa la información correcta los documentos "
-                              "electrónicos no podrán ser enviados.");
+        return QStringLiteral(
+            "Esta utilidad permite cambiar y/o modificar los datos de conexión para facturación "
+            "electrónica. Tenga en cuenta que si NO ingresa la información correcta los documentos "
+            "electrónicos no podrán ser enviados.");
     case 1: return cartilla("Clientes");
     case 2: return cartilla("Productos");
     case 3: return cartilla("Servicios");
     case 4:
-        return QStringLiteral("Esta utilidad permite reconocer documentos electrónicos que no fueron enviados y que no "
-                              "aparecen disponibles para reenvió.") +
+        return QStringLiteral(
+                   "Esta utilidad permite reconocer documentos electrónicos que no fueron enviados y que no "
+                   "aparecen disponibles para reenvió.") +
                kReenvio;
     case 5:
-        return QStringLiteral("Esta utilidad permite identificar los documentos electrónicos que se registraron sin "
-                              "cliente para asignarlo según corresponda.") +
+        return QStringLiteral(
+                   "Esta utilidad permite identificar los documentos electrónicos que se registraron sin "
+                   "cliente para asignarlo según corresponda.") +
                kReenvio;
     case 6:
-        return QStringLiteral("Esta utilidad permite revisar y solucionar posibles inconvenientes con obsequios en los "
-                              "documentos electrónicos.") +
+        return QStringLiteral(
+                   "Esta utilidad permite revisar y solucionar posibles inconvenientes con obsequios en los "
+                   "documentos electrónicos.") +
                kReenvio;
     default: return {};
     }

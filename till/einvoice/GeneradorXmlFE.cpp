@@ -4,9 +4,9 @@
 #include "common/DataSet.h"
 #include "common/FncQuorvi.h"
 #include "common/Formatos.h"
+#include "till/core/TransaccionesCaja.h"
 #include "till/einvoice/AtributosFE.h"
 #include "till/einvoice/ConfiguracionFE.h"
-#include "till/core/TransaccionesCaja.h"
 
 #include <memory>
 
@@ -15,16 +15,10 @@ using plataforma::NodoXml;
 
 namespace {
 
-QString Texto(const datos::TDataSet& ds, const char* campo) {
-    return ds.FieldByName(QLatin1String(campo)).AsString();
-}
-Moneda Valor(const datos::TDataSet& ds, const char* campo) {
-    return ds.FieldByName(QLatin1String(campo)).AsCurrency();
-}
+QString Texto(const datos::TDataSet& ds, const char* campo) { return ds.FieldByName(QLatin1String(campo)).AsString(); }
+Moneda Valor(const datos::TDataSet& ds, const char* campo) { return ds.FieldByName(QLatin1String(campo)).AsCurrency(); }
 double Tasa(const datos::TDataSet& ds, const char* campo) { return ds.FieldByName(QLatin1String(campo)).AsFloat(); }
-qint32 Entero(const datos::TDataSet& ds, const char* campo) {
-    return ds.FieldByName(QLatin1String(campo)).AsInteger();
-}
+qint32 Entero(const datos::TDataSet& ds, const char* campo) { return ds.FieldByName(QLatin1String(campo)).AsInteger(); }
 
 bool EsProductoOServicio(qint32 clase) { return clase == kLineaProducto || clase == kLineaServicio; }
 
@@ -227,8 +221,7 @@ void AgregarCamposLineasFE(datos::TClientDataSet& lineas) {
     for (const char* c : {"TARIFA_IVA", "TARIFA_CONSUMO", "TARIFA_RETEIVA", "TARIFA_RETEICA", "TARIFA_RETEFUENTE"})
         lineas.AddField(QLatin1String(c), datos::ftFloat);
     for (const char* c : {"CANTIDAD", "VALOR_TOTAL", "VALOR_IVA", "VALOR_CONSUMO", "VALOR_DESCUENTO",
-                          "DTO_TRAN_ADICIONAL", "DTO_TOTAL_TRAN", "VALOR_RETEIVA", "VALOR_RETEICA",
-                          "VALOR_RETEFUENTE"})
+                          "DTO_TRAN_ADICIONAL", "DTO_TOTAL_TRAN", "VALOR_RETEIVA", "VALOR_RETEICA", "VALOR_RETEFUENTE"})
         lineas.AddField(QLatin1String(c), datos::ftCurrency);
 }
 
@@ -250,11 +243,11 @@ QString TipoEtiqueta(const NodoXml& hijo) {
 TTaxes ImpuestosDeLinea(const datos::TDataSet& lineas, bool paraDocumento) {
     TTaxes impuestos;
     const Moneda cero;
-    const Moneda base = Valor(lineas, "VALOR_TOTAL") -
-                        (Valor(lineas, "DTO_TRAN_ADICIONAL") + Valor(lineas, "VALOR_DESCUENTO") +
-                         Valor(lineas, "DTO_TOTAL_TRAN"));
-    auto registro = [&](const char* tipo, const char* identidad, const char* nombre, Moneda baseImpuesto,
-                        Moneda valor, double tasa) {
+    const Moneda base =
+        Valor(lineas, "VALOR_TOTAL") -
+        (Valor(lineas, "DTO_TRAN_ADICIONAL") + Valor(lineas, "VALOR_DESCUENTO") + Valor(lineas, "DTO_TOTAL_TRAN"));
+    auto registro = [&](const char* tipo, const char* identidad, const char* nombre, Moneda baseImpuesto, Moneda valor,
+                        double tasa) {
         TTaxRecord r;
         r.iType = QLatin1String(tipo);
         r.iIdentity = QLatin1String(identidad);
@@ -296,8 +289,7 @@ TTaxes ImpuestosDeLinea(const datos::TDataSet& lineas, bool paraDocumento) {
         impuestos.push_back(registro("07", "RET", "ReteICA", base, reteIca, Tasa(lineas, "TARIFA_RETEICA")));
     const Moneda reteFuente = Valor(lineas, "VALOR_RETEFUENTE");
     if (presente(reteFuente))
-        impuestos.push_back(
-            registro("06", "RET", "ReteRenta", base, reteFuente, Tasa(lineas, "TARIFA_RETEFUENTE")));
+        impuestos.push_back(registro("06", "RET", "ReteRenta", base, reteFuente, Tasa(lineas, "TARIFA_RETEFUENTE")));
     return impuestos;
 }
 
@@ -359,12 +351,10 @@ void CalcularImpuestosDocumento(datos::TDataSet& lineas, TEstadoFE& estado) {
                 AcumularImpuestoDocumento(estado, r);
 }
 
-int BuscarImpuestoDocumento(const TEstadoFE& estado, const QString& tipo, double porcentaje,
-                            const QString& identidad) {
+int BuscarImpuestoDocumento(const TEstadoFE& estado, const QString& tipo, double porcentaje, const QString& identidad) {
     const TTaxes& impuestos = estado.ImpuestosDocumento.Impuestos;
     for (size_t i = 0; i < impuestos.size(); ++i)
-        if (impuestos[i].iType == tipo && impuestos[i].iPercentage == porcentaje &&
-            impuestos[i].iIdentity == identidad)
+        if (impuestos[i].iType == tipo && impuestos[i].iPercentage == porcentaje && impuestos[i].iIdentity == identidad)
             return int(i);
     return -1;
 }
@@ -415,8 +405,8 @@ void GenerarXmlFactura(qint32 proveedor, DocumentoXml& xml, datos::TDataSet& mae
                        datos::TDataSet* cuotas, datos::TDataSet* descuentos, qint16 contingencia,
                        const TExportInvoiceData& exportacion, fb::Transaction& estacion, fb::Transaction& comun) {
     TEstadoFE estado;
-    TDocumentoFE d{maestro,  lineas,  cuotas, descuentos, exportacion, TECreditNoteInfo{}, contingencia, proveedor,
-                   estacion, comun, estado};
+    TDocumentoFE d{maestro,      lineas,    cuotas,   descuentos, exportacion, TECreditNoteInfo{},
+                   contingencia, proveedor, estacion, comun,      estado};
     Construccion c{d, false, MetodoPlantillaFactura(Texto(maestro, "TIPO_FACT_ELECT"))};
     Construir(c, xml);
 }
@@ -425,8 +415,8 @@ void GenerarXmlNota(qint32 proveedor, DocumentoXml& xml, datos::TDataSet& maestr
                     datos::TDataSet* cuotas, datos::TDataSet* descuentos, qint16 contingencia,
                     const TECreditNoteInfo& notaCredito, fb::Transaction& estacion, fb::Transaction& comun) {
     TEstadoFE estado;
-    TDocumentoFE d{maestro,  lineas,  cuotas, descuentos, TExportInvoiceData{}, notaCredito, contingencia, proveedor,
-                   estacion, comun, estado};
+    TDocumentoFE d{maestro,   lineas,   cuotas, descuentos, TExportInvoiceData{}, notaCredito, contingencia,
+                   proveedor, estacion, comun,  estado};
     // The additional data of every note is read with the notes' mapping.
     Construccion c{d, true, MetodoPlantillaNota(Texto(maestro, "TIPO_FACT_ELECT"))};
     Construir(c, xml);

@@ -27,7 +27,7 @@
 namespace datos {
 class TClientDataSet;
 class TDataSet;
-}
+}  // namespace datos
 
 // Adds to an e-document lines set (CdsFATR) the fields the builder reads, in
 // this order: CLASE, CODIGO_CONCEPTO, SUBCODIGO, CONSECUTIVO, EXENCION_IVA
@@ -50,10 +50,9 @@ void GenerarXmlFactura(qint32 proveedor, plataforma::DocumentoXml& xml, datos::T
                        fb::Transaction& comun);
 // Builds a credit or debit note: template method 3 for standard "00",
 // method 4 for the others; no export data.
-void GenerarXmlNota(qint32 proveedor, plataforma::DocumentoXml& xml, datos::TDataSet& maestro,
-                    datos::TDataSet& lineas, datos::TDataSet* cuotas, datos::TDataSet* descuentos,
-                    qint16 contingencia, const TECreditNoteInfo& notaCredito, fb::Transaction& estacion,
-                    fb::Transaction& comun);
+void GenerarXmlNota(qint32 proveedor, plataforma::DocumentoXml& xml, datos::TDataSet& maestro, datos::TDataSet& lineas,
+                    datos::TDataSet* cuotas, datos::TDataSet* descuentos, qint16 contingencia,
+                    const TECreditNoteInfo& notaCredito, fb::Transaction& estacion, fb::Transaction& comun);
 
 // The template method of a build by the master's DIAN standard.
 qint16 MetodoPlantillaFactura(const QString& estandar);
@@ -83,8 +82,7 @@ void CalcularImpuestosDocumento(datos::TDataSet& lineas, TEstadoFE& estado);
 // iIdentity, or appends it.
 void AcumularImpuestoDocumento(TEstadoFE& estado, const TTaxRecord& impuesto);
 // The position of that document tax; -1 when none.
-int BuscarImpuestoDocumento(const TEstadoFE& estado, const QString& tipo, double porcentaje,
-                            const QString& identidad);
+int BuscarImpuestoDocumento(const TEstadoFE& estado, const QString& tipo, double porcentaje, const QString& identidad);
 // The line's taxes in element order (IVA, consumption, IVA, ICA and income
 // withholdings); paraDocumento takes the document's rules (amounts above 0).
 TTaxes ImpuestosDeLinea(const datos::TDataSet& lineas, bool paraDocumento);
@@ -103,8 +101,7 @@ int ExpandirDescuentos(plataforma::NodoXml& padre, int indice, datos::TDataSet& 
 // elements IBC, ICV (from the POS data set: PLACACAJA, UBICACIONCAJA, CAJERO,
 // TIPOCAJA, CODIGOVENTA) and IFS; for "06" and "07" ED2 (the referenced
 // document); then FinalizarNota. Each step re-indents the document.
-void FinalizarFactura(plataforma::DocumentoXml& xml, const datos::TDataSet& maestro,
-                      const datos::TDataSet& datosCaja);
+void FinalizarFactura(plataforma::DocumentoXml& xml, const datos::TDataSet& maestro, const datos::TDataSet& datosCaja);
 // Without withholdings nor taxed value (TOTAL_RETEFUENTE, TOTAL_RETEICA,
 // TOTAL_RETEIVA and VR_GRABADO all 0) the first E04 of the document element
 // and of each of its children go, and the document is re-indented.

@@ -28,8 +28,9 @@ bool CargarColumna(fb::Query& q, DocumentoXml& xml) {
 
 bool CargarControl(const char* columna, bool aprobado, const QString& documento, qint32 dia, DocumentoXml& xml,
                    fb::Transaction& tr) {
-    QString sql = QStringLiteral("SELECT %1 FROM FEL_CONTROL_DOCS WHERE FCD_DOCUMENTO = :DOCUMENTO "
-                                 "AND FCD_FECHA = :FECHA")
+    QString sql = QStringLiteral(
+                      "SELECT %1 FROM FEL_CONTROL_DOCS WHERE FCD_DOCUMENTO = :DOCUMENTO "
+                      "AND FCD_FECHA = :FECHA")
                       .arg(QLatin1String(columna));
     if (aprobado)
         sql += QStringLiteral(" AND FCD_APROBADO = 1");
@@ -120,8 +121,7 @@ QString LeerFechaTimbrado(const QString& documento, qint32 dia, DocumentoXml& xm
     return AtributoTimbre("FechaTimbrado", documento, dia, xml, tr).replace(u'T', u' ');
 }
 
-QString LeerTipoComprobante(const QString& numeroFactura, qint32 tipoFactura, DocumentoXml& xml,
-                            fb::Transaction& tr) {
+QString LeerTipoComprobante(const QString& numeroFactura, qint32 tipoFactura, DocumentoXml& xml, fb::Transaction& tr) {
     fb::Query q(tr.DB(), tr,
                 QStringLiteral("SELECT FIRST 1 FCD_ENVIO FROM FEL_CONTROL_DOCS WHERE NUMERO_FACTURA = :NUMERO "
                                "AND TIPO_FACTURA = :TIPO ORDER BY FCD_FECHA, FCD_DOCUMENTO"));

@@ -22,8 +22,7 @@ QString LeerCufe(const QString& documento, qint32 dia, plataforma::DocumentoXml&
 QString LeerCude(const QString& documento, qint32 dia, plataforma::DocumentoXml& xml, fb::Transaction& tr);
 // FechaTimbrado of CFDTimbre in the approved answer, every "T" a blank
 // ("2024-01-31 10:20:30").
-QString LeerFechaTimbrado(const QString& documento, qint32 dia, plataforma::DocumentoXml& xml,
-                          fb::Transaction& tr);
+QString LeerFechaTimbrado(const QString& documento, qint32 dia, plataforma::DocumentoXml& xml, fb::Transaction& tr);
 // TipoDeComprobante of E01 in the XML sent of the first row of that invoice
 // number and kind (TIPO_FACTURA), approved or not.
 QString LeerTipoComprobante(const QString& numeroFactura, qint32 tipoFactura, plataforma::DocumentoXml& xml,
@@ -38,9 +37,8 @@ QString LeerTipoComprobante(const QString& numeroFactura, qint32 tipoFactura, pl
 QString TextoQrFactura(const QString& documento, qint32 dia, plataforma::DocumentoXml& xml,
                        const QString& tipoDocumento, qint16 claseFactura, qint16 tipoPruebas, qint16 modulo,
                        const QString& emisor, fb::Transaction& tr);
-QString TextoQrNota(const QString& documento, qint32 dia, plataforma::DocumentoXml& xml,
-                    const QString& tipoDocumento, qint16 claseFactura, qint16 tipoPruebas, qint16 modulo,
-                    const QString& emisor, fb::Transaction& tr);
+QString TextoQrNota(const QString& documento, qint32 dia, plataforma::DocumentoXml& xml, const QString& tipoDocumento,
+                    qint16 claseFactura, qint16 tipoPruebas, qint16 modulo, const QString& emisor, fb::Transaction& tr);
 
 // The tax authority's document-search host: values HostConsultaDian and
 // HostConsultaDianPruebas of the till's registry key, read at every call,

@@ -34,8 +34,8 @@ bool LeerRespuestaTimbrado(const QByteArray& respuestaCompleta, DocumentoXml& xm
                 return n ? n->Texto() : QString();
             };
             if (valor("Tipo") == u"error")
-                error += QStringLiteral("\rCódigo: ") + valor("Codigo") + QStringLiteral("\rMensaje: ")
-                    + valor("Mensaje");
+                error +=
+                    QStringLiteral("\rCódigo: ") + valor("Codigo") + QStringLiteral("\rMensaje: ") + valor("Mensaje");
         }
     }
     // A rejection always says something, even when the provider gives no text.
@@ -124,4 +124,3 @@ QString CodificarBase64Lineas(const QByteArray& bytes) {
     }
     return r;
 }
-

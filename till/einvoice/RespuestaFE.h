@@ -29,4 +29,3 @@ QByteArray LineasCrLf(const QByteArray& bytes);
 bool DecodificarBase64(const QString& texto, QByteArray& bytes);
 // Standard Base64 with CR LF between lines of 76 characters.
 QString CodificarBase64Lineas(const QByteArray& bytes);
-

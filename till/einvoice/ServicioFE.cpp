@@ -51,7 +51,8 @@ AjustesServicioFE LeerAjustesServicioFE() {
 }
 
 ClienteServicioFE::ClienteServicioFE(const QString& direccion, const AjustesServicioFE& ajustes)
-    : direccion_(direccion.trimmed().isEmpty() ? ajustes.direccion : direccion.trimmed()), ajustes_(ajustes) {}
+    : direccion_(direccion.trimmed().isEmpty() ? ajustes.direccion : direccion.trimmed()),
+      ajustes_(ajustes) {}
 
 QString ClienteServicioFE::GeneraCFD(const QString& empresa, const QString& usuario, const QString& clave,
                                      const QString& archivo, const QString& tipo, const QString& referencia) {
@@ -101,19 +102,19 @@ QString ClienteServicioFE::LeerResultado(const QByteArray& respuesta, const QStr
         throw ErrorServicioFE(QStringLiteral("La respuesta del proveedor no es XML."));
     }
     const NodoXml* raiz = xml.Raiz();
-    const NodoXml* cuerpo = raiz && Local(raiz->Nombre()) == u"Envelope" ? HijoLocal(raiz, QStringLiteral("Body"))
-                                                                          : nullptr;
+    const NodoXml* cuerpo =
+        raiz && Local(raiz->Nombre()) == u"Envelope" ? HijoLocal(raiz, QStringLiteral("Body")) : nullptr;
     const NodoXml* contenido = PrimerElemento(cuerpo);
     if (!contenido)
         throw ErrorServicioFE(QStringLiteral("La respuesta del proveedor no es un mensaje SOAP."));
     if (Local(contenido->Nombre()) == u"Fault") {
         const NodoXml* texto = HijoLocal(contenido, QStringLiteral("faultstring"));
-        throw ErrorServicioFE(QStringLiteral("El proveedor respondió con una falla: ")
-                              + (texto ? texto->Texto() : QString()));
+        throw ErrorServicioFE(QStringLiteral("El proveedor respondió con una falla: ") +
+                              (texto ? texto->Texto() : QString()));
     }
     if (Local(contenido->Nombre()) != operacion + QStringLiteral("Response"))
-        throw ErrorServicioFE(QStringLiteral("La respuesta del proveedor no corresponde a la operación %1.")
-                                  .arg(operacion));
+        throw ErrorServicioFE(
+            QStringLiteral("La respuesta del proveedor no corresponde a la operación %1.").arg(operacion));
     const NodoXml* resultado = HijoLocal(contenido, operacion + QStringLiteral("Result"));
     return resultado ? resultado->Texto() : QString();
 }
@@ -132,9 +133,10 @@ QString ClienteServicioFE::Llamar(const QString& operacion, const QList<std::pai
                            "SOAPAction: \"" + (ajustes_.espacioNombres + operacion).toUtf8() + '"', "Expect:"});
     const CURLcode codigo = curl_easy_perform(h);
     if (codigo != CURLE_OK)
-        throw ErrorServicioFE(QStringLiteral("No fue posible comunicarse con el proveedor en %1: %2")
-                                  .arg(direccion_, QString::fromLocal8Bit(*conexion.Detalle() ? conexion.Detalle()
-                                                                                     : curl_easy_strerror(codigo))));
+        throw ErrorServicioFE(
+            QStringLiteral("No fue posible comunicarse con el proveedor en %1: %2")
+                .arg(direccion_,
+                     QString::fromLocal8Bit(*conexion.Detalle() ? conexion.Detalle() : curl_easy_strerror(codigo))));
     long estado = 0;
     curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &estado);
     if (estado != 200) {

@@ -18,8 +18,8 @@
 #include "platform/Error.h"
 
 #include <QByteArray>
-#include <QString>
 #include <QList>
+#include <QString>
 #include <QtGlobal>
 
 #include <utility>
@@ -61,9 +61,8 @@ public:
 
     QString GeneraCFD(const QString& empresa, const QString& usuario, const QString& clave, const QString& archivo,
                       const QString& tipo, const QString& referencia);
-    QString RadicaPDF(const QString& empresa, const QString& usuario, const QString& clave,
-                      const QString& noDocumento, const QString& tipoDocumento, qint32 periodo,
-                      const QString& archivoBase64);
+    QString RadicaPDF(const QString& empresa, const QString& usuario, const QString& clave, const QString& noDocumento,
+                      const QString& tipoDocumento, qint32 periodo, const QString& archivoBase64);
 
     const QString& Direccion() const { return direccion_; }
 

@@ -50,8 +50,8 @@ struct Envio {
 
 // The attempts of a send, up to kIntentosTimbrado until the provider
 // approves or rejects the document.
-Envio Enviar(qint32 proveedor, const QString& documento, DocumentoXml& xml, const QString& estandar,
-             qint32 caja, bool nota, fb::Transaction& estacion, fb::Transaction& comun, QString& mensaje) {
+Envio Enviar(qint32 proveedor, const QString& documento, DocumentoXml& xml, const QString& estandar, qint32 caja,
+             bool nota, fb::Transaction& estacion, fb::Transaction& comun, QString& mensaje) {
     Envio r;
     const QByteArray enviado = TextoXml(xml);
     for (int intento = 0; intento < kIntentosTimbrado && !r.aprobado; ++intento) {
@@ -131,8 +131,8 @@ void Timbrar(datos::TDataSet& maestro, DocumentoXml& xml, const Documento& d, qi
         EscribirFila(maestro, d, contingencia, envio, {}, false, estacion);
         return;
     }
-    const Envio r = Enviar(proveedor, d.nombre, xml, d.estandar, CampoEntero(maestro, "CAJA"), d.nota, estacion,
-                           comun, mensaje);
+    const Envio r =
+        Enviar(proveedor, d.nombre, xml, d.estandar, CampoEntero(maestro, "CAJA"), d.nota, estacion, comun, mensaje);
     qint16 clase = contingencia;
     if (!r.aprobado) {
         if (!r.rechazado)
@@ -163,11 +163,12 @@ QString MensajeTimbradoRechazado(bool nota, const QString& error) {
 }
 
 QString MensajeTimbradoSinTerminar(bool nota) {
-    return QStringLiteral("\rNo pudo ser finalizado el proceso de timbrado de la ") + Clase(nota)
-        + QStringLiteral(".\r\rDebe ingresar a la opción \"Documentos electrónicos sin enviar\" e intentar "
-                         "nuevamente el envío.\r\rEste inconveniente pudo ser causado por errores en la "
-                         "comunicación con el proveedor tecnológico, por lo tanto es recomendado revisar la "
-                         "conexión a internet y/o los parámetros de factura electrónica.");
+    return QStringLiteral("\rNo pudo ser finalizado el proceso de timbrado de la ") + Clase(nota) +
+           QStringLiteral(
+               ".\r\rDebe ingresar a la opción \"Documentos electrónicos sin enviar\" e intentar "
+               "nuevamente el envío.\r\rEste inconveniente pudo ser causado por errores en la "
+               "comunicación con el proveedor tecnológico, por lo tanto es recomendado revisar la "
+               "conexión a internet y/o los parámetros de factura electrónica.");
 }
 
 void TimbrarFactura(datos::TDataSet& maestro, datos::TDataSet& lineas, const datos::TDataSet& datosCaja,
@@ -187,13 +188,14 @@ void TimbrarFactura(datos::TDataSet& maestro, datos::TDataSet& lineas, const dat
     d.estandar = CampoTexto(maestro, "TIPO_FACT_ELECT");
     d.nombre = CampoTexto(maestro, "DOCUMENTO");
     const bool enviar = ModoTransmision(prefijo, estacion, modulo) == 1;
-    Timbrar(maestro, xml, d, proveedor, enviar, contingencia,
-            [&] {
-                GenerarXmlFactura(proveedor, xml, maestro, lineas, cuotas, descuentos, contingencia, exportacion,
-                                  estacion, comun);
-                FinalizarFactura(xml, maestro, datosCaja);
-            },
-            estacion, comun, error, mensaje);
+    Timbrar(
+        maestro, xml, d, proveedor, enviar, contingencia,
+        [&] {
+            GenerarXmlFactura(proveedor, xml, maestro, lineas, cuotas, descuentos, contingencia, exportacion, estacion,
+                              comun);
+            FinalizarFactura(xml, maestro, datosCaja);
+        },
+        estacion, comun, error, mensaje);
 }
 
 void TimbrarNotaCredito(datos::TDataSet& maestro, datos::TDataSet& lineas, const QString& tipoDocumento,
@@ -207,8 +209,8 @@ void TimbrarNotaCredito(datos::TDataSet& maestro, datos::TDataSet& lineas, const
     const qint16 modulo = qint16(CampoEntero(maestro, "MODULO"));
     bool electronica = false;
     if (d.estandar == u"02" || d.estandar == u"94")
-        electronica = EsNotaCreditoElectronica(tipoDocumento, estacion, modulo,
-                                               qint16(CampoEntero(maestro, "CONSREFER")));
+        electronica =
+            EsNotaCreditoElectronica(tipoDocumento, estacion, modulo, qint16(CampoEntero(maestro, "CONSREFER")));
     else if (d.estandar == u"00")
         electronica = EsNotaDebitoElectronica(tipoDocumento, estacion, modulo);
     if (!electronica)
@@ -219,13 +221,14 @@ void TimbrarNotaCredito(datos::TDataSet& maestro, datos::TDataSet& lineas, const
         return;
     d.nombre = CampoTexto(maestro, "DOCUMENTO");
     const bool enviar = contingencia == 0 && ModoTransmision(tipoDocumento, estacion, modulo) == 1;
-    Timbrar(maestro, xml, d, proveedor, enviar, contingencia,
-            [&] {
-                GenerarXmlNota(proveedor, xml, maestro, lineas, cuotas, descuentos, contingencia, notaCredito,
-                               estacion, comun);
-                FinalizarNota(xml, maestro);
-            },
-            estacion, comun, error, mensaje);
+    Timbrar(
+        maestro, xml, d, proveedor, enviar, contingencia,
+        [&] {
+            GenerarXmlNota(proveedor, xml, maestro, lineas, cuotas, descuentos, contingencia, notaCredito, estacion,
+                           comun);
+            FinalizarNota(xml, maestro);
+        },
+        estacion, comun, error, mensaje);
 }
 
 void EnviarDocumento(qint32 proveedor, const QString& documento, const DocumentoXml& xml, QString& respuesta,
@@ -363,8 +366,8 @@ bool CopiarArchivo(const QString& archivo, const QString& carpeta) {
     return QFile::copy(archivo, destino);
 }
 
-void RadicarPdf(const QString& documento, qint32 dia, fb::Transaction& comun, QString& log,
-                const QString& archivoPdf, const QString& tipoDocumento, fb::Transaction& estacion, qint32 caja) {
+void RadicarPdf(const QString& documento, qint32 dia, fb::Transaction& comun, QString& log, const QString& archivoPdf,
+                const QString& tipoDocumento, fb::Transaction& estacion, qint32 caja) {
     const qint32 proveedor = ProveedorActivo(dia, estacion);
     log = QStringLiteral("Supplier: ") + QString::number(proveedor);
     if (proveedor == -1)

@@ -118,6 +118,5 @@ bool CopiarArchivo(const QString& archivo, const QString& carpeta);
 // + provider, "Path: " + FEM_RUTA, "URL: " + address, then the provider's
 // answer or kMensajePdfNoEnviado. The PDF is only read. Database errors
 // reach the caller. caja picks the till's test address.
-void RadicarPdf(const QString& documento, qint32 dia, fb::Transaction& comun, QString& log,
-                const QString& archivoPdf, const QString& tipoDocumento, fb::Transaction& estacion,
-                qint32 caja = 0);
+void RadicarPdf(const QString& documento, qint32 dia, fb::Transaction& comun, QString& log, const QString& archivoPdf,
+                const QString& tipoDocumento, fb::Transaction& estacion, qint32 caja = 0);

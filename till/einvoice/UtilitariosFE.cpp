@@ -3,8 +3,8 @@
 #include "common/FncQuorvi.h"
 #include "common/UtilidadesBaseDatos.h"
 #include "platform/Error.h"
-#include "till/transfer/TransferirTabla.h"
 #include "till/core/UntPsEstDMPrincipal.h"
+#include "till/transfer/TransferirTabla.h"
 
 #include <vector>
 
@@ -174,16 +174,18 @@ void TUtilitariosFE::RegistrarControlDocumento(qint32 caja, qint16 tipoFactura, 
     if (existentes == 0) {
         // A row of that name and day already there is marked pending: a
         // second insert would fail on the key.
-        q.SetSQL(QStringLiteral("SELECT COUNT(*) AS N FROM FEL_CONTROL_DOCS WHERE FCD_DOCUMENTO = :D AND "
-                                "FCD_FECHA = :F"));
+        q.SetSQL(
+            QStringLiteral("SELECT COUNT(*) AS N FROM FEL_CONTROL_DOCS WHERE FCD_DOCUMENTO = :D AND "
+                           "FCD_FECHA = :F"));
         q.ParamByName(QStringLiteral("D")).SetString(DocumentoControl);
         q.ParamByName(QStringLiteral("F")).SetInteger(FechaAPeriodo(fecha));
         q.ExecQuery();
         const bool existe = q.FieldByName(QStringLiteral("N")).AsInteger() > 0;
         q.Close();
         if (existe) {
-            q.SetSQL(QStringLiteral("UPDATE FEL_CONTROL_DOCS SET FCD_CLASE = 2, FCD_APROBADO = 0 WHERE "
-                                    "FCD_DOCUMENTO = :D AND FCD_FECHA = :F"));
+            q.SetSQL(
+                QStringLiteral("UPDATE FEL_CONTROL_DOCS SET FCD_CLASE = 2, FCD_APROBADO = 0 WHERE "
+                               "FCD_DOCUMENTO = :D AND FCD_FECHA = :F"));
         } else {
             q.SetSQL(QStringLiteral(
                 "INSERT INTO FEL_CONTROL_DOCS (FCD_DOCUMENTO, FCD_FECHA, FCD_CLASE, FCD_APROBADO, FCD_TIPO_DOC, CAJA, "
@@ -197,8 +199,9 @@ void TUtilitariosFE::RegistrarControlDocumento(qint32 caja, qint16 tipoFactura, 
         q.ParamByName(QStringLiteral("D")).SetString(DocumentoControl);
         q.ParamByName(QStringLiteral("F")).SetInteger(FechaAPeriodo(fecha));
     } else {
-        q.SetSQL(QStringLiteral("UPDATE FEL_CONTROL_DOCS SET FCD_CLASE = 2, FCD_APROBADO = 0 WHERE NUMERO_FACTURA = "
-                                ":N AND TIPO_FACTURA = :T"));
+        q.SetSQL(
+            QStringLiteral("UPDATE FEL_CONTROL_DOCS SET FCD_CLASE = 2, FCD_APROBADO = 0 WHERE NUMERO_FACTURA = "
+                           ":N AND TIPO_FACTURA = :T"));
         q.ParamByName(QStringLiteral("N")).SetString(numero);
         q.ParamByName(QStringLiteral("T")).SetInteger(tipoFactura);
     }
@@ -209,9 +212,9 @@ bool TUtilitariosFE::ReconocerDocumentos() {
     Iniciar();
     fb::Database& db = IBDatabase();
     fb::Transaction& tr = IBTransaction();
-    const QString columnas =
-        QStringLiteral("SELECT NUMERO_FACTURA, TIPO_FACTURA, CAJA, TOTAL_NETO, FECHA FROM MOVIMIENTOM WHERE "
-                       "COALESCE(TRIM(OPERATION_TYPE), '') <> '' ");
+    const QString columnas = QStringLiteral(
+        "SELECT NUMERO_FACTURA, TIPO_FACTURA, CAJA, TOTAL_NETO, FECHA FROM MOVIMIENTOM WHERE "
+        "COALESCE(TRIM(OPERATION_TYPE), '') <> '' ");
     QString numero;
     try {
         // Never marked electronic.
@@ -261,8 +264,9 @@ bool TUtilitariosFE::ReconocerDocumentos() {
                 QStringLiteral(" como electrónico. No fue posible hacer el ajuste."));
         return false;
     }
-    Mensaje(QStringLiteral("Se reconocieron los documentos como electrónicos. Ya se puede hacer el reenvió de los "
-                           "documentos."));
+    Mensaje(
+        QStringLiteral("Se reconocieron los documentos como electrónicos. Ya se puede hacer el reenvió de los "
+                       "documentos."));
     return true;
 }
 
@@ -319,8 +323,8 @@ bool TUtilitariosFE::AsignarCliente(const QString& identificacion) {
         c.ParamByName(QStringLiteral("ID")).SetString(id);
         c.ExecQuery();
         if (c.FieldByName(QStringLiteral("N")).AsInteger() == 0) {
-            Mensaje(QStringLiteral(
-                "La identidad del cliente no existe en la base de datos de la caja. Por favor revisé."));
+            Mensaje(
+                QStringLiteral("La identidad del cliente no existe en la base de datos de la caja. Por favor revisé."));
             return false;
         }
         c.Close();
@@ -328,9 +332,10 @@ bool TUtilitariosFE::AsignarCliente(const QString& identificacion) {
                     QStringLiteral("UPDATE MOVIMIENTOM SET CLIENTE = :ID WHERE NUMERO_FACTURA = :N AND TIPO_FACTURA "
                                    "= :T"));
         u.ParamByName(QStringLiteral("ID")).SetString(id);
-        u.ParamByName(QStringLiteral("N")).SetString(
-            CdsDocumentosSc.FieldByName(QStringLiteral("NUMERO_FACTURA")).AsString());
-        u.ParamByName(QStringLiteral("T")).SetInteger(CdsDocumentosSc.FieldByName(QStringLiteral("TIPO_FACTURA")).AsInteger());
+        u.ParamByName(QStringLiteral("N"))
+            .SetString(CdsDocumentosSc.FieldByName(QStringLiteral("NUMERO_FACTURA")).AsString());
+        u.ParamByName(QStringLiteral("T"))
+            .SetInteger(CdsDocumentosSc.FieldByName(QStringLiteral("TIPO_FACTURA")).AsInteger());
         u.ExecQuery();
         tr.CommitRetaining();
     } catch (const plataforma::Error&) {
@@ -356,8 +361,9 @@ bool TUtilitariosFE::GrabarDatosConexion(const QString& empresa, const QString& 
     } catch (const plataforma::Error&) {
         if (tr.InTransaction())
             tr.RollbackRetaining();
-        Mensaje(QStringLiteral("Se presento un error al intentar cambiar los datos de conexión para facturación "
-                               "electónica."));
+        Mensaje(
+            QStringLiteral("Se presento un error al intentar cambiar los datos de conexión para facturación "
+                           "electónica."));
         return false;
     }
     Mensaje(QStringLiteral("Se han cambiado los datos de conexión para FE"));

@@ -1,7 +1,7 @@
 #include "till/lists/FrmPsEstBusqueda.h"
 
-#include "common/FncQuorvi.h"
 #include "common/DBLista.h"
+#include "common/FncQuorvi.h"
 #include "till/login/IngresoCaja.h"
 #include "ui_FrmPsEstBusqueda.h"
 

@@ -4,8 +4,8 @@
 #include "common/ClavesRegistro.h"
 #include "common/FncQuorvi.h"
 #include "platform/Registro.h"
-#include "till/login/IngresoCaja.h"
 #include "till/lists/LstClientes.h"
+#include "till/login/IngresoCaja.h"
 #include "ui_FrmPsEstCapturarFoto.h"
 
 #include <QCamera>
@@ -44,8 +44,10 @@ public:
             return {};
         QImage imagen;
         QEventLoop espera;
-        QObject::connect(captura_.get(), &QImageCapture::imageCaptured, &espera,
-                         [&](int, const QImage& i) { imagen = i; espera.quit(); });
+        QObject::connect(captura_.get(), &QImageCapture::imageCaptured, &espera, [&](int, const QImage& i) {
+            imagen = i;
+            espera.quit();
+        });
         QObject::connect(captura_.get(), &QImageCapture::errorOccurred, &espera, &QEventLoop::quit);
         // A camera that never delivers must not hold the till.
         QTimer::singleShot(5000, &espera, &QEventLoop::quit);
@@ -118,9 +120,10 @@ void TFrmPsEstCapturarFoto::BtnCapturarClick() {
     const QString carpeta = CarpetaArchivosCompartidos(servidor_, baseDatosServidor_);
     const QString id = cliente_.FieldByName(QStringLiteral("ID")).AsString();
     if (!QDir(carpeta).exists()) {
-        MensajeDlg(QStringLiteral("El directorio ") + carpeta + QStringLiteral(", no existe.\n\nNo es posible almacenar la "
-                                                                               "imagen. Por favor verifique y vuelva a "
-                                                                               "intentarlo."),
+        MensajeDlg(QStringLiteral("El directorio ") + carpeta +
+                       QStringLiteral(", no existe.\n\nNo es posible almacenar la "
+                                      "imagen. Por favor verifique y vuelva a "
+                                      "intentarlo."),
                    {}, mtError, mbOK);
     } else if (!IdentificacionParaArchivo(id)) {
         // The file is named after the identification: it must stay in the folder.

@@ -1,19 +1,19 @@
 #include "till/lists/FrmPsEstLstClientes.h"
 
 #include "common/AdquirienteDian.h"
-#include "common/FncQuorvi.h"
-#include "common/ModeloDataSet.h"
 #include "common/EnlaceEditores.h"
+#include "common/FncQuorvi.h"
 #include "common/FrmPsCodeResponsibility.h"
+#include "common/ModeloDataSet.h"
 #include "platform/ParTransaccion.h"
+#include "till/capture/FrmPsEstCaptura.h"
 #include "till/core/CapturaVenta.h"
 #include "till/core/ControlesCaja.h"
-#include "till/capture/FrmPsEstCaptura.h"
-#include "till/lists/FrmPsEstCapturarFoto.h"
-#include "till/login/IngresoCaja.h"
-#include "till/lists/LstClientes.h"
 #include "till/core/UntPsEstDMPrincipal.h"
 #include "till/core/UntPsEstFunciones.h"
+#include "till/lists/FrmPsEstCapturarFoto.h"
+#include "till/lists/LstClientes.h"
+#include "till/login/IngresoCaja.h"
 #include "ui_FrmPsEstCaptura.h"
 #include "ui_FrmPsEstLstClientes.h"
 #include "ui_FrmPsEstLstClientesNombres.h"
@@ -68,14 +68,26 @@ TFrmPsEstLstClientes::TFrmPsEstLstClientes(TCapturaVenta& captura, QWidget* prop
         QLineEdit* edit;
         const char* campo;
     } edits[] = {
-        {ui_->EdtId, "ID"}, {ui_->EdtVerificacion, "VERIFICACION"}, {ui_->EdtNombres, "NOMBRES"},
-        {ui_->EdtApellidos, "APELLIDOS"}, {ui_->EdtDireccion, "DIRECCION"}, {ui_->EdtTelefonos, "TELEFONOS"},
-        {ui_->EdtCelular, "CELULAR"}, {ui_->EdtEmail, "EMAIL"}, {ui_->EdtDescuento, "VALOR_DESCUENTO"},
-        {ui_->EdtCampoLibre1, "CAMPOLIBRE1"}, {ui_->EdtCampoLibre2, "CAMPOLIBRE2"},
-        {ui_->EdtNombreContacto, "NOMBRE_CONTACTO"}, {ui_->EdtTelefonosContacto, "TELEFONOS_CONTACTO"},
-        {ui_->EdtCorreoContacto, "CORREO_CONTACTO"}, {ui_->EdtIdentificacionContacto, "NUMBER_IDENTIFICATION"},
-        {ui_->EdtDigitoContacto, "CHECK_DIGIT"}, {ui_->EdtBarrio, "DISTRICT"}, {ui_->EdtLocalidad, "LOCALITY"},
-        {ui_->EdtRazonSocial, "BUSINESS_NAME"}, {ui_->EdtCodigoPostal, "ZIP_CODE"},
+        {ui_->EdtId, "ID"},
+        {ui_->EdtVerificacion, "VERIFICACION"},
+        {ui_->EdtNombres, "NOMBRES"},
+        {ui_->EdtApellidos, "APELLIDOS"},
+        {ui_->EdtDireccion, "DIRECCION"},
+        {ui_->EdtTelefonos, "TELEFONOS"},
+        {ui_->EdtCelular, "CELULAR"},
+        {ui_->EdtEmail, "EMAIL"},
+        {ui_->EdtDescuento, "VALOR_DESCUENTO"},
+        {ui_->EdtCampoLibre1, "CAMPOLIBRE1"},
+        {ui_->EdtCampoLibre2, "CAMPOLIBRE2"},
+        {ui_->EdtNombreContacto, "NOMBRE_CONTACTO"},
+        {ui_->EdtTelefonosContacto, "TELEFONOS_CONTACTO"},
+        {ui_->EdtCorreoContacto, "CORREO_CONTACTO"},
+        {ui_->EdtIdentificacionContacto, "NUMBER_IDENTIFICATION"},
+        {ui_->EdtDigitoContacto, "CHECK_DIGIT"},
+        {ui_->EdtBarrio, "DISTRICT"},
+        {ui_->EdtLocalidad, "LOCALITY"},
+        {ui_->EdtRazonSocial, "BUSINESS_NAME"},
+        {ui_->EdtCodigoPostal, "ZIP_CODE"},
         {ui_->EdtResponsabilidad, "CODE_RESPONSIBILITY"},
     };
     for (const auto& e : edits)
@@ -101,9 +113,9 @@ TFrmPsEstLstClientes::TFrmPsEstLstClientes(TCapturaVenta& captura, QWidget* prop
     Lista(ui_->CbxRegimen, &CdsClientes, QStringLiteral("REGIMEN"),
           {QStringLiteral("G"), QStringLiteral("C"), QStringLiteral("S"), QStringLiteral("O"), QStringLiteral("E"),
            QStringLiteral("P"), QStringLiteral("I")},
-          {QStringLiteral("Gran Contribuyente"), QStringLiteral("Régimen Común"), QStringLiteral("Régimen Simplificado"),
-           QStringLiteral("Entidad Oficial"), QStringLiteral("Especial"), QStringLiteral("Persona Natural"),
-           QStringLiteral("Profesional Independiente")});
+          {QStringLiteral("Gran Contribuyente"), QStringLiteral("Régimen Común"),
+           QStringLiteral("Régimen Simplificado"), QStringLiteral("Entidad Oficial"), QStringLiteral("Especial"),
+           QStringLiteral("Persona Natural"), QStringLiteral("Profesional Independiente")});
     const QStringList regimenes = {QStringLiteral("48"), QStringLiteral("49")};
     const QStringList textosRegimen = {QStringLiteral("Responsable de Impuesto sobre las ventas - IVA      (48)"),
                                        QStringLiteral("No responsable de IVA (49)")};
@@ -182,8 +194,9 @@ void TFrmPsEstLstClientes::showEvent(QShowEvent* evento) {
 }
 
 void TFrmPsEstLstClientes::FormShow() {
-    ListaConsulta(ui_->CbxCiudad, QStringLiteral("SELECT CIU_CODIGO_DANE, CIU_NOMBRE || ' - ' || CIU_NOMBRE_DEPARTAMENTO "
-                                                 "FROM CIUDAD ORDER BY CIU_NOMBRE"));
+    ListaConsulta(ui_->CbxCiudad,
+                  QStringLiteral("SELECT CIU_CODIGO_DANE, CIU_NOMBRE || ' - ' || CIU_NOMBRE_DEPARTAMENTO "
+                                 "FROM CIUDAD ORDER BY CIU_NOMBRE"));
     ui_->CbxCiudadContacto->Properties().SetItems(ui_->CbxCiudad->Properties().Items());
     ui_->CbxCiudadContacto->Properties().SetItemsLista(ui_->CbxCiudad->Properties().ItemsLista());
     ListaConsulta(ui_->CbxActividad, QStringLiteral("SELECT CODIGO_ACT_ECONOMICA, NOMBRE_ACT_ECONOMICA FROM RETE_CREE "
@@ -313,8 +326,9 @@ void TFrmPsEstLstClientes::PasoBusqueda() {
     }
     const QString entidad = NombreEntidad;
     if (SoloVerificar) {
-        MensajeDlg(QStringLiteral("No existe ningun ") + entidad + QStringLiteral(" con este número de identificación.") +
-                       kDobleSalto + QStringLiteral("Por favor digitelo nuevamente."),
+        MensajeDlg(QStringLiteral("No existe ningun ") + entidad +
+                       QStringLiteral(" con este número de identificación.") + kDobleSalto +
+                       QStringLiteral("Por favor digitelo nuevamente."),
                    {}, mtInformation, mbOK);
         NoEncontrado = true;
         cerrando_ = true;
@@ -447,9 +461,9 @@ void TFrmPsEstLstClientes::BtnAceptarClick() {
         r = CompletarCliente(DMPrincipal->IBDtbEstacion, DMPrincipal->IBTranEstacion, CdsClientes);
     }
     if (r != TResultadoCreacion::Creado) {
-        MensajeDlg(r == TResultadoCreacion::FaltaVerificacion ? kMensajeFaltaVerificacion
-                                                               : kMensajeIdentificacionNoValida,
-                   {}, mtWarning, mbOK);
+        MensajeDlg(
+            r == TResultadoCreacion::FaltaVerificacion ? kMensajeFaltaVerificacion : kMensajeIdentificacionNoValida, {},
+            mtWarning, mbOK);
         return;
     }
     ClienteSeleccionado = true;
@@ -486,7 +500,8 @@ void TFrmPsEstLstClientes::BtnAdquirienteClick() {
         ui_->EdtNombres->setFocus(Qt::OtherFocusReason);
         return;
     }
-    const QString pregunta = QString(12, u' ') + QStringLiteral("¿Desea guardar la información recuperada de la DIAN?") +
+    const QString pregunta = QString(12, u' ') +
+                             QStringLiteral("¿Desea guardar la información recuperada de la DIAN?") +
                              QStringLiteral("\r\nNOMBRE O RAZÓN SOCIAL: ") + r.Nombre +
                              QStringLiteral("\r\n   CORREO ELECTRÓNICO: ") + r.Correo;
     if (MensajeDlg(pregunta, {}, mtConfirmation, mbOK | mbCancel) == mrOk) {
@@ -536,7 +551,7 @@ TFrmPsEstLstClientesNombres::TFrmPsEstLstClientesNombres(TClientDataSet& nombres
         int ancho;
     } columnas[] = {{"IDENTIFICACION", "IDENTIFICACIÓN", 100}, {"NOMBRES", "NOMBRES", 140},
                     {"APELLIDOS", "APELLIDOS", 140},           {"DIRECCION", "DIRECCIÓN", 140},
-                    {"TELEFONOS", "TELEFONO(S)", 90},         {"CELULAR", "CELULAR", 90}};
+                    {"TELEFONOS", "TELEFONO(S)", 90},          {"CELULAR", "CELULAR", 90}};
     std::vector<TColumna> lista;
     for (const auto& c : columnas) {
         TColumna col;

@@ -1,7 +1,7 @@
 #include "till/lists/FrmPsEstServicios.h"
 
-#include "common/FncQuorvi.h"
 #include "common/DBLista.h"
+#include "common/FncQuorvi.h"
 #include "platform/Error.h"
 #include "till/core/CapturaVenta.h"
 #include "till/login/IngresoCaja.h"

@@ -19,22 +19,60 @@ struct CampoCliente {
 };
 // The CLIENTE columns of the record, in the order QryClientes reads them.
 constexpr CampoCliente kCamposCliente[] = {
-    {"ID", ftString, 20}, {"VERIFICACION", ftString, 1}, {"CLASE", ftString, 1}, {"NOMBRES", ftString, 30},
-    {"APELLIDOS", ftString, 30}, {"DIRECCION", ftString, 60}, {"CIUDAD", ftString, 5}, {"TELEFONOS", ftString, 20},
-    {"CELULAR", ftString, 20}, {"SEXO", ftString, 1}, {"EMAIL", ftString, 60}, {"CLASE_DESCUENTO", ftString, 1},
-    {"VALOR_DESCUENTO", ftFloat, 0}, {"FECHA_NACIMIENTO", ftDateTime, 0}, {"CAMPOLIBRE1", ftString, 60},
-    {"CAMPOLIBRE2", ftString, 60}, {"OBSERVACIONES", ftString, 256}, {"RETEICA", ftString, 1},
-    {"RETEIVA", ftString, 1}, {"RETEFUENTE", ftString, 1}, {"NATURALEZA", ftSmallint, 0}, {"REGIMEN", ftString, 1},
-    {"ECONOMIC_ACTIVITY", ftInteger, 0}, {"NOMBRE_CONTACTO", ftString, 60}, {"TELEFONOS_CONTACTO", ftString, 20},
-    {"CORREO_CONTACTO", ftString, 60}, {"NUMBER_IDENTIFICATION", ftString, 20}, {"CHECK_DIGIT", ftString, 1},
-    {"TYPE_IDENTIFICATION", ftString, 1}, {"TAX_REGIME_CONTACT", ftString, 2}, {"DISTRICT", ftString, 50},
-    {"LOCALITY", ftString, 50}, {"CITY_CODE", ftString, 6}, {"CITY", ftString, 50}, {"STATE_CODE", ftString, 2},
-    {"STATE", ftString, 50}, {"BUSINESS_NAME", ftString, 256}, {"TAX_REGIME", ftString, 2}, {"ZIP_CODE", ftString, 6},
-    {"CODE_RESPONSIBILITY", ftString, 30}, {"SUBMIT_PDF", ftString, 1}, {"TIPO_CLIENTE", ftString, 1},
-    {"CODIGO_BARRAS", ftString, 128}, {"FOTO", ftString, 30}, {"CUPO_CREDITO", ftFloat, 0},
-    {"TOLERANCIA_MORA", ftSmallint, 0}, {"DESCUENTO_BONO", ftFloat, 0}, {"DESCUENTO_BONO_APARTIR", ftFloat, 0},
-    {"SALDO_BONO", ftFloat, 0}, {"OTRA_PROFESION", ftString, 256}, {"HIJOS_MAYORES", ftInteger, 0},
-    {"HIJOS_MENORES", ftInteger, 0}, {"MASCOTA", ftString, 1}, {"PROFESION", ftSmallint, 0},
+    {"ID", ftString, 20},
+    {"VERIFICACION", ftString, 1},
+    {"CLASE", ftString, 1},
+    {"NOMBRES", ftString, 30},
+    {"APELLIDOS", ftString, 30},
+    {"DIRECCION", ftString, 60},
+    {"CIUDAD", ftString, 5},
+    {"TELEFONOS", ftString, 20},
+    {"CELULAR", ftString, 20},
+    {"SEXO", ftString, 1},
+    {"EMAIL", ftString, 60},
+    {"CLASE_DESCUENTO", ftString, 1},
+    {"VALOR_DESCUENTO", ftFloat, 0},
+    {"FECHA_NACIMIENTO", ftDateTime, 0},
+    {"CAMPOLIBRE1", ftString, 60},
+    {"CAMPOLIBRE2", ftString, 60},
+    {"OBSERVACIONES", ftString, 256},
+    {"RETEICA", ftString, 1},
+    {"RETEIVA", ftString, 1},
+    {"RETEFUENTE", ftString, 1},
+    {"NATURALEZA", ftSmallint, 0},
+    {"REGIMEN", ftString, 1},
+    {"ECONOMIC_ACTIVITY", ftInteger, 0},
+    {"NOMBRE_CONTACTO", ftString, 60},
+    {"TELEFONOS_CONTACTO", ftString, 20},
+    {"CORREO_CONTACTO", ftString, 60},
+    {"NUMBER_IDENTIFICATION", ftString, 20},
+    {"CHECK_DIGIT", ftString, 1},
+    {"TYPE_IDENTIFICATION", ftString, 1},
+    {"TAX_REGIME_CONTACT", ftString, 2},
+    {"DISTRICT", ftString, 50},
+    {"LOCALITY", ftString, 50},
+    {"CITY_CODE", ftString, 6},
+    {"CITY", ftString, 50},
+    {"STATE_CODE", ftString, 2},
+    {"STATE", ftString, 50},
+    {"BUSINESS_NAME", ftString, 256},
+    {"TAX_REGIME", ftString, 2},
+    {"ZIP_CODE", ftString, 6},
+    {"CODE_RESPONSIBILITY", ftString, 30},
+    {"SUBMIT_PDF", ftString, 1},
+    {"TIPO_CLIENTE", ftString, 1},
+    {"CODIGO_BARRAS", ftString, 128},
+    {"FOTO", ftString, 30},
+    {"CUPO_CREDITO", ftFloat, 0},
+    {"TOLERANCIA_MORA", ftSmallint, 0},
+    {"DESCUENTO_BONO", ftFloat, 0},
+    {"DESCUENTO_BONO_APARTIR", ftFloat, 0},
+    {"SALDO_BONO", ftFloat, 0},
+    {"OTRA_PROFESION", ftString, 256},
+    {"HIJOS_MAYORES", ftInteger, 0},
+    {"HIJOS_MENORES", ftInteger, 0},
+    {"MASCOTA", ftString, 1},
+    {"PROFESION", ftSmallint, 0},
 };
 
 QChar PrimeraLetra(const QString& texto) { return texto.isEmpty() ? QChar() : texto.at(0); }
@@ -71,7 +109,7 @@ QString ConsultaClientes(bool conSaldoBono) {
     QStringList columnas;
     for (const CampoCliente& c : kCamposCliente) {
         const std::string_view nombre(c.nombre);
-        columnas << (nombre == "ID"                          ? QStringLiteral("IDENTIFICACION ID")
+        columnas << (nombre == "ID"                            ? QStringLiteral("IDENTIFICACION ID")
                      : nombre == "SALDO_BONO" && !conSaldoBono ? QStringLiteral("0 SALDO_BONO")
                                                                : QString::fromLatin1(c.nombre));
     }
@@ -81,7 +119,8 @@ QString ConsultaClientes(bool conSaldoBono) {
 
 void CargarCliente(fb::Database& db, fb::Transaction& tr, const QString& identificacion, TClientDataSet& cds) {
     // The till's template keeps no bonus balance of its own: 0 then.
-    fb::Query q(db, tr, ConsultaClientes(fb::ExisteColumna(db, tr, QStringLiteral("CLIENTE"), QStringLiteral("SALDO_BONO"))));
+    fb::Query q(db, tr,
+                ConsultaClientes(fb::ExisteColumna(db, tr, QStringLiteral("CLIENTE"), QStringLiteral("SALDO_BONO"))));
     q.ParamByName(QStringLiteral("IDCLIENTE")).SetString(identificacion);
     q.ExecQuery();
     cds.CreateDataSet();

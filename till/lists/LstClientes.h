@@ -47,8 +47,7 @@ QString MayusculasAscii(const QString& texto);
 // NOMBRES hold the text in lower case, in upper case or as typed, ordered
 // by NOMBRES. The three patterns go in as parameters CLIENTEMIN,
 // CLIENTEMAY and CLIENTECAP, never into the statement. Returns the rows.
-int BuscarClientesPorNombre(fb::Database& db, fb::Transaction& tr, const QString& texto,
-                            datos::TClientDataSet& lista);
+int BuscarClientesPorNombre(fb::Database& db, fb::Transaction& tr, const QString& texto, datos::TClientDataSet& lista);
 
 // ---- A new customer -------------------------------------------------------------------
 

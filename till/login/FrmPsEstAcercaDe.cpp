@@ -3,8 +3,8 @@
 #include "common/FncQuorvi.h"
 #include "database/CambiosNumerados.h"
 #include "platform/ParTransaccion.h"
-#include "till/login/IngresoCaja.h"
 #include "till/core/UntPsEstDMPrincipal.h"
+#include "till/login/IngresoCaja.h"
 #include "ui_FrmPsEstAcercaDe.h"
 
 #include <QKeyEvent>

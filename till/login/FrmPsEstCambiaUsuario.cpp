@@ -1,7 +1,7 @@
 #include "till/login/FrmPsEstCambiaUsuario.h"
 
-#include "common/FncQuorvi.h"
 #include "common/DBLista.h"
+#include "common/FncQuorvi.h"
 #include "platform/Error.h"
 #include "till/login/FrmPsEstInicio.h"
 #include "ui_FrmPsEstCambiaUsuario.h"

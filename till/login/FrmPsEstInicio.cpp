@@ -5,13 +5,13 @@
 #include "platform/Procesos.h"
 #include "platform/TeclasVirtuales.h"
 #include "setup/ActualizacionInicio.h"
-#include "till/transfer/ActualizacionCatalogos.h"
-#include "till/login/FrmPsEstAcercaDe.h"
 #include "till/capture/FrmPsEstCaptura.h"
-#include "till/login/FrmPsEstReabreTurno.h"
-#include "till/login/IngresoCaja.h"
 #include "till/core/TeclasFuncion.h"
 #include "till/core/UntPsEstDMPrincipal.h"
+#include "till/login/FrmPsEstAcercaDe.h"
+#include "till/login/FrmPsEstReabreTurno.h"
+#include "till/login/IngresoCaja.h"
+#include "till/transfer/ActualizacionCatalogos.h"
 #include "ui_FrmPsEstInicio.h"
 
 #include <QApplication>
@@ -99,8 +99,8 @@ void TFrmPsEstInicio::FormCreate() {
         ui_->LblConsecutivo1->setText(r.Consecutivo1);
         ui_->LblConsecutivo2->setText(r.Consecutivo2);
         ui_->LblConsecutivo3->setText(r.Consecutivo3);
-        for (QLabel* l : {ui_->LblConsecutivo1, ui_->LblConsecutivo2, ui_->LblConsecutivo3, ui_->LblQuedan,
-                          ui_->LblDisponibles})
+        for (QLabel* l :
+             {ui_->LblConsecutivo1, ui_->LblConsecutivo2, ui_->LblConsecutivo3, ui_->LblQuedan, ui_->LblDisponibles})
             Rojo(l, r.ConsecutivosEnRojo);
         ui_->LblDia->setText(r.Dia);
         ui_->LblMes->setText(r.Mes);
@@ -185,7 +185,8 @@ bool TFrmPsEstInicio::eventFilter(QObject* objeto, QEvent* evento) {
 
 bool TFrmPsEstInicio::EdtNombreKeyDown(QKeyEvent* evento) {
     ui_->ImgErrorUsr->hide();
-    if (ui_->EdtNombre->text() == kMarcadorNombre && !plataforma::EsTeclaModificadora(plataforma::TeclaVirtualDe(*evento)))
+    if (ui_->EdtNombre->text() == kMarcadorNombre &&
+        !plataforma::EsTeclaModificadora(plataforma::TeclaVirtualDe(*evento)))
         ui_->EdtNombre->clear();
     if (evento->modifiers() == Qt::ControlModifier && evento->key() == Qt::Key_A) {
         ui_->EdtNombre->setText(QStringLiteral("ADMINISTRADOR"));
@@ -351,7 +352,8 @@ bool TFrmPsEstInicio::IngresarCaja() {
         MensajeDlg(e.Mensaje(), kTituloCaja, mtError, mbOK);
         return false;
     }
-    if (EsAdministrador() && MensajeOpciones(kAvisoAdministrador, kTituloCaja, mtWarning, mbOK | mbCancel) == mrCancel) {
+    if (EsAdministrador() &&
+        MensajeOpciones(kAvisoAdministrador, kTituloCaja, mtWarning, mbOK | mbCancel) == mrCancel) {
         ui_->EdtNombre->clear();
         ui_->EdtClave->clear();
         ui_->EdtNombre->setFocus(Qt::OtherFocusReason);
@@ -398,10 +400,9 @@ bool TFrmPsEstInicio::TransferirCatalogos() {
     };
     avance.avance = [this](int n) { ui_->PrbTrasfiere->setValue(ui_->PrbTrasfiere->value() + n); };
     QString error;
-    const bool bien =
-        TransferirCatalogosIngreso(DMPrincipal->IBDtbAdmin, DMPrincipal->IBDtbEstacion, ExisteBaseDiaria(),
-                                   DMPrincipal->EnModoPruebas(), RegRutas.Almacen.toInt(), RegRutas.Caja.toInt(),
-                                   error, avance);
+    const bool bien = TransferirCatalogosIngreso(DMPrincipal->IBDtbAdmin, DMPrincipal->IBDtbEstacion,
+                                                 ExisteBaseDiaria(), DMPrincipal->EnModoPruebas(),
+                                                 RegRutas.Almacen.toInt(), RegRutas.Caja.toInt(), error, avance);
     if (!bien) {
         QApplication::restoreOverrideCursor();
         QApplication::setOverrideCursor(Qt::ArrowCursor);

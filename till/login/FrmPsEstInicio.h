@@ -13,8 +13,8 @@
 #include <functional>
 #include <memory>
 
-#include "till/login/IngresoCaja.h"
 #include "till/core/UntPsEstFunciones.h"
+#include "till/login/IngresoCaja.h"
 
 class QKeyEvent;
 class QUrl;

@@ -45,9 +45,7 @@ bool TFrmPsEstReabreTurno::eventFilter(QObject* objeto, QEvent* evento) {
     return QDialog::eventFilter(objeto, evento);
 }
 
-bool TFrmPsEstReabreTurno::FormKeyDown(QKeyEvent* evento) {
-    return CerrarConFuncion(this, evento);
-}
+bool TFrmPsEstReabreTurno::FormKeyDown(QKeyEvent* evento) { return CerrarConFuncion(this, evento); }
 
 bool TFrmPsEstReabreTurno::EdtNombreExit() { return SalidaNombreAdministrador(ui_->EdtNombre); }
 

@@ -56,8 +56,9 @@ TUsuarioIngreso BuscarUsuarioIngreso(const QString& usuario) {
     TParTransaccion par(DMPrincipal->IBTranAdmin);
     fb::Query& q = DMPrincipal->IBSqlAdm;
     auto cerrar = qScopeGuard([&q] { q.Close(); });
-    q.SetSQL(QStringLiteral("Select Codigo,Usuario,Cargo,Extra_Turno,Monto_Inicial_Turno, Cambiar_Monto From Usuario "
-                            "Where Usuario = :Usuario"));
+    q.SetSQL(
+        QStringLiteral("Select Codigo,Usuario,Cargo,Extra_Turno,Monto_Inicial_Turno, Cambiar_Monto From Usuario "
+                       "Where Usuario = :Usuario"));
     q.ParamByName(QStringLiteral("Usuario")).SetString(usuario);
     q.ExecQuery();
     if (q.Eof())
@@ -114,9 +115,9 @@ TResolucion CalcularResolucion(const TValoresResolucion& caja, const TValoresRes
     }
     const QDateTime vence = v->FechaVenceFactura;
     if (vence.isValid() && vence.date().year() != 1899) {
-        static const char16_t* const kMeses[] = {u"Enero",   u"Febrero",   u"Marzo",   u"Abril",
-                                                  u"Mayo",    u"Junio",     u"Julio",   u"Agosto",
-                                                  u"Septiembre", u"Octubre", u"Noviembre", u"Diciembre"};
+        static const char16_t* const kMeses[] = {u"Enero",      u"Febrero", u"Marzo",     u"Abril",
+                                                 u"Mayo",       u"Junio",   u"Julio",     u"Agosto",
+                                                 u"Septiembre", u"Octubre", u"Noviembre", u"Diciembre"};
         const QDate d = vence.date();
         r.Dia = QString::number(d.day());
         r.Mes = QString::fromUtf16(kMeses[d.month() - 1]);
@@ -346,9 +347,8 @@ bool RegistrarTurno(qint32 usuario, bool administrador, double montoInicial, con
             return false;
         ambos(actualizar + QStringLiteral("ESTADO = 'A', HORA_FINAL = NULL, MONTO_INICIAL = :MONTO_INICIAL") +
                   kClaveBitacora,
-              true, [montoInicial](fb::Query& q) {
-                  q.ParamByName(QStringLiteral("MONTO_INICIAL")).SetDouble(montoInicial);
-              });
+              true,
+              [montoInicial](fb::Query& q) { q.ParamByName(QStringLiteral("MONTO_INICIAL")).SetDouble(montoInicial); });
         DatosTurno.Reanudado = true;
     }
     estacion.Confirmar();

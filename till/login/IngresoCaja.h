@@ -72,9 +72,9 @@ struct TValoresResolucion {
 struct TResolucion {
     bool Visible = false;  // a resolution number is known
     QString Resolucion;
-    QString Consecutivo1;  // the current number
-    QString Consecutivo2;  // the final number
-    QString Consecutivo3;  // numbers left: final minus current
+    QString Consecutivo1;             // the current number
+    QString Consecutivo2;             // the final number
+    QString Consecutivo3;             // numbers left: final minus current
     bool ConsecutivosEnRojo = false;  // 95 % of the range used
     QString Dia, Mes, Ano;            // of the expiry
     QString Dias;                     // whole days from today to the expiry

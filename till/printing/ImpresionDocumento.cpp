@@ -1,8 +1,8 @@
 #include "till/printing/ImpresionDocumento.h"
 
 #include "platform/ParTransaccion.h"
-#include "till/einvoice/ConfiguracionFE.h"
 #include "till/core/UntPsEstDMPrincipal.h"
+#include "till/einvoice/ConfiguracionFE.h"
 
 QString NumeroRadicacionNota(const QString& prefijo, const QString& numero, bool pruebas) {
     if (pruebas)

@@ -22,8 +22,8 @@ inline const QString kSinFormatoNotaDebito = QStringLiteral(
     "No es posible imprimir la nota débito.\rLige un formato en la cartilla de almacenes del Administrador POS.");
 // Warnings titled "Caja Punto de Venta": the print fails.
 inline const QString kSinFormatoDevolucion = QStringLiteral("No se ha asignado el formato para la devolución");
-inline const QString kSinFormatoNotaAjuste = QStringLiteral(
-    "No se ha asignado el formato para la nota de ajuste tipo crédito al documento equivalente");
+inline const QString kSinFormatoNotaAjuste =
+    QStringLiteral("No se ha asignado el formato para la nota de ajuste tipo crédito al documento equivalente");
 inline const QString kSinFormatoBono = QStringLiteral("No se ha asignado el formato para el bono");
 inline const QString kSinFormatoRetiro = QStringLiteral("No se ha asignado el formato para el retiro parcial");
 

@@ -22,7 +22,7 @@ public:
     QString NombreCliente;
     QString Cliente;
     qint32 Caja = 0;
-    QDate FechaCorte;  // the sale's FECHA + 1 day
+    QDate FechaCorte;                    // the sale's FECHA + 1 day
     datos::TDataSet* Maestro = nullptr;  // the sale header (CdsMaestro)
 
     // NOMBRECOMPLETO, CLIENTE, CAJA and FECHA + 1 of the header's row.

@@ -2,15 +2,15 @@
 
 #include "ui_FrmPsEstCuadernoAbono.h"
 
+#include "common/EdicionNumerica.h"
 #include "common/FncQuorvi.h"
 #include "common/Formatos.h"
-#include "common/EdicionNumerica.h"
 #include "platform/Error.h"
 #include "platform/ParTransaccion.h"
 #include "platform/TeclasVirtuales.h"
 #include "printing/ImpresionDocumentos.h"
-#include "till/tender/FrmPsEstDatosAdicionalesPrincipal.h"
 #include "till/receivables/RecaudoCartera.h"
+#include "till/tender/FrmPsEstDatosAdicionalesPrincipal.h"
 
 #include <QKeyEvent>
 #include <QPainterPath>

@@ -13,7 +13,8 @@
 #include <QTimer>
 
 TFrmPsEstCuadernoAbonoF::TFrmPsEstCuadernoAbonoF(QWidget* propietario)
-    : QDialog(propietario, Qt::Dialog | Qt::FramelessWindowHint), ui_(std::make_unique<Ui::TFrmPsEstCuadernoAbonoF>()) {
+    : QDialog(propietario, Qt::Dialog | Qt::FramelessWindowHint),
+      ui_(std::make_unique<Ui::TFrmPsEstCuadernoAbonoF>()) {
     ui_->setupUi(this);
     setFixedSize(521, 255);
     // The window's rounded region: x 80 to 521, y 0 to 255, corners 15 x 15.

@@ -3,10 +3,10 @@
 
 #include "ui_FrmPsEstRecaudoCartera.h"
 
+#include "common/EdicionNumerica.h"
 #include "common/FncQuorvi.h"
 #include "common/Formatos.h"
 #include "common/ModeloDataSet.h"
-#include "common/EdicionNumerica.h"
 #include "platform/Error.h"
 #include "printing/ImpresionDocumentos.h"
 

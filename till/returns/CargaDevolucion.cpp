@@ -11,8 +11,8 @@ using namespace datos;
 
 namespace {
 
-const char* const kFormasPagoDefecto[8] = {"- Efectivo", "- Tarjeta débito", "- Tarjeta crédito", "- Cheque",
-                                          "- Bonos",    "- Crédito",        "- Abonos Separación", "- Vales"};
+const char* const kFormasPagoDefecto[8] = {"- Efectivo", "- Tarjeta débito", "- Tarjeta crédito",   "- Cheque",
+                                           "- Bonos",    "- Crédito",        "- Abonos Separación", "- Vales"};
 
 // The invoice columns a capture line takes as the invoice's value (complete
 // return) or as A times its value per unit (partial).
@@ -29,9 +29,7 @@ const char* const kValoresLinea[][2] = {
     {"VALOR_CREE", "VALOR_AUTORETECREE"},
 };
 
-Moneda Valor(const TDataSet& ds, const char* campo) {
-    return ds.FieldByName(QString::fromLatin1(campo)).AsCurrency();
-}
+Moneda Valor(const TDataSet& ds, const char* campo) { return ds.FieldByName(QString::fromLatin1(campo)).AsCurrency(); }
 
 void Fijar(TDataSet& ds, const char* campo, Moneda valor) {
     ds.FieldByName(QString::fromLatin1(campo)).SetAsFloat(valor.ADouble());
@@ -92,11 +90,10 @@ void DefinirCdsDevolucion(TClientDataSet& ds) {
     ds.AddField(QStringLiteral("NOMBRE_UNIDAD"), ftString, 20);
     ds.AddField(QStringLiteral("SERIAL"), ftString, 50);
     ds.AddField(QStringLiteral("IVA_EXCLUIDO"), ftString, 1);
-    for (const char* n :
-         {"VALOR_UNITARIO", "VALOR_TOTAL", "VALOR_IVA", "VALOR_CONSUMO", "VALOR_DESCUENTO", "VALOR_BASE",
-          "VALOR_TOTAL_CAPTURA", "VALOR_RETEICA", "VALOR_RETEIVA", "VALOR_RETEFUENTE", "DTO_TOTAL_TRAN",
-          "DTO_TRAN_ADICIONAL", "VALOR_AUTORETECREE", "VALOR_UNITARIO_OFE", "VALOR_TOTAL_OFE", "VALOR_BASE_OFE",
-          "VALOR_TOTAL_CAPTURA_OFE", "ADEVOLVER"})
+    for (const char* n : {"VALOR_UNITARIO", "VALOR_TOTAL", "VALOR_IVA", "VALOR_CONSUMO", "VALOR_DESCUENTO",
+                          "VALOR_BASE", "VALOR_TOTAL_CAPTURA", "VALOR_RETEICA", "VALOR_RETEIVA", "VALOR_RETEFUENTE",
+                          "DTO_TOTAL_TRAN", "DTO_TRAN_ADICIONAL", "VALOR_AUTORETECREE", "VALOR_UNITARIO_OFE",
+                          "VALOR_TOTAL_OFE", "VALOR_BASE_OFE", "VALOR_TOTAL_CAPTURA_OFE", "ADEVOLVER"})
         ds.AddField(QString::fromLatin1(n), ftCurrency);
     for (const char* n : {"CANTIDAD", "SALDO", "TARIFA_IVA", "TARIFA_CONSUMO", "TARIFA_DESCUENTO", "TARIFA_RETEICA",
                           "TARIFA_RETEIVA", "TARIFA_RETEFUENTE", "TF_DTO_TRAN_ADICIONAL", "TF_DTO_TOTAL_TRAN"})
@@ -218,11 +215,16 @@ void AgregarComponentesKit(TCapturaVenta& captura, const TDataSet& kits, const Q
         k.FieldByName(QStringLiteral("VR_BRUTO"))
             .SetAsCurrency(-(Valor(origen, "VALOR_BASE") + Valor(origen, "VALOR_DESCUENTO")));
         static const char* const kNegados[][2] = {
-            {"VR_BASE", "VALOR_BASE"},         {"VR_TOTAL", "VALOR_TOTAL"},
-            {"VR_DESCUENTO", "VALOR_DESCUENTO"}, {"VR_IVA", "VALOR_IVA"},
-            {"VR_CONSUMO", "VALOR_CONSUMO"},   {"VR_RETEICA", "VALOR_RETEICA"},
-            {"VR_RETEIVA", "VALOR_RETEIVA"},   {"VR_RETEFUENTE", "VALOR_RETEFUENTE"},
-            {"DTO_TOTAL_TRAN", "DTO_TOTAL_TRAN"}, {"DTO_TRAN_ADICIONAL", "DTO_TRAN_ADICIONAL"},
+            {"VR_BASE", "VALOR_BASE"},
+            {"VR_TOTAL", "VALOR_TOTAL"},
+            {"VR_DESCUENTO", "VALOR_DESCUENTO"},
+            {"VR_IVA", "VALOR_IVA"},
+            {"VR_CONSUMO", "VALOR_CONSUMO"},
+            {"VR_RETEICA", "VALOR_RETEICA"},
+            {"VR_RETEIVA", "VALOR_RETEIVA"},
+            {"VR_RETEFUENTE", "VALOR_RETEFUENTE"},
+            {"DTO_TOTAL_TRAN", "DTO_TOTAL_TRAN"},
+            {"DTO_TRAN_ADICIONAL", "DTO_TRAN_ADICIONAL"},
         };
         for (const auto& n : kNegados)
             if (origen.FindField(QString::fromLatin1(n[1])))  // the kit table may lack the discounts
@@ -239,24 +241,24 @@ TCargaFactura::TCargaFactura(fb::Database& dia, TCapturaVenta& captura) : dia_(d
 
 QString ConsultaLineasFactura() {
     return QStringLiteral(
-           "SELECT D.CONSECUTIVO, D.CODIGO_CONCEPTO, D.SUBCODIGO, D.CLASE_CONCEPTO, D.TEXTO, D.CLASIFICACION, "
-           "D.CANTIDAD, D.VALOR_UNITARIO, D.VALOR_TOTAL, D.VALOR_IVA, D.VALOR_CONSUMO, D.VALOR_DESCUENTO, "
-           "D.VALOR_BASE, D.VALOR_TOTAL_CAPTURA, D.VALOR_RETEICA, D.VALOR_RETEIVA, D.VALOR_RETEFUENTE, "
-           "D.DTO_TOTAL_TRAN, D.DTO_TRAN_ADICIONAL, D.VALOR_AUTORETECREE, D.TF_DTO_TRAN_ADICIONAL, "
-           "D.TF_DTO_TOTAL_TRAN, D.TARIFA_IVA, D.TARIFA_CONSUMO, D.TARIFA_DESCUENTO, D.TARIFA_RETEICA, "
-           "D.TARIFA_RETEIVA, D.TARIFA_RETEFUENTE, D.SERIAL, D.IVA_EXCLUIDO, D.VALOR_UNITARIO_OFE, "
-           "D.VALOR_TOTAL_OFE, D.VALOR_BASE_OFE, D.VALOR_TOTAL_CAPTURA_OFE, "
-           "P.REFERENCIA, P.CODIGO_BARRAS, P.TIPO, U.NOMBRE AS NOMBRE_UNIDAD, "
-           "D.CANTIDAD - COALESCE((SELECT SUM(V.DEP_CANTIDAD) FROM DEV_PARCIAL V "
-           "WHERE V.DEP_NUMERO_FACTURA = D.NUMERO_FACTURA AND V.DEP_TIPO_FACTURA = D.TIPO_FACTURA "
-           "AND V.DEP_CONSECUTIVO = D.CONSECUTIVO AND V.DEP_CODIGO = D.CODIGO_CONCEPTO "
-           "AND V.DEP_SUBCODIGO = D.SUBCODIGO), 0) AS SALDO "
-           "FROM MOVIMIENTOD D "
-           "LEFT JOIN PRODUCTO P ON D.CLASE_CONCEPTO = 1 AND P.CODIGO = D.CODIGO_CONCEPTO "
-           "AND P.SUBCODIGO = D.SUBCODIGO "
-           "LEFT JOIN UNIDAD U ON D.CLASE_CONCEPTO = 1 AND U.CODIGO = D.SUBCODIGO "
-           "WHERE D.NUMERO_FACTURA = :FACTURA  AND D.TIPO_FACTURA = :TIPO "
-           "AND ((D.DEV_PARCIAL <> 'S') OR (D.DEV_PARCIAL IS NULL)) ORDER BY D.CONSECUTIVO");
+        "SELECT D.CONSECUTIVO, D.CODIGO_CONCEPTO, D.SUBCODIGO, D.CLASE_CONCEPTO, D.TEXTO, D.CLASIFICACION, "
+        "D.CANTIDAD, D.VALOR_UNITARIO, D.VALOR_TOTAL, D.VALOR_IVA, D.VALOR_CONSUMO, D.VALOR_DESCUENTO, "
+        "D.VALOR_BASE, D.VALOR_TOTAL_CAPTURA, D.VALOR_RETEICA, D.VALOR_RETEIVA, D.VALOR_RETEFUENTE, "
+        "D.DTO_TOTAL_TRAN, D.DTO_TRAN_ADICIONAL, D.VALOR_AUTORETECREE, D.TF_DTO_TRAN_ADICIONAL, "
+        "D.TF_DTO_TOTAL_TRAN, D.TARIFA_IVA, D.TARIFA_CONSUMO, D.TARIFA_DESCUENTO, D.TARIFA_RETEICA, "
+        "D.TARIFA_RETEIVA, D.TARIFA_RETEFUENTE, D.SERIAL, D.IVA_EXCLUIDO, D.VALOR_UNITARIO_OFE, "
+        "D.VALOR_TOTAL_OFE, D.VALOR_BASE_OFE, D.VALOR_TOTAL_CAPTURA_OFE, "
+        "P.REFERENCIA, P.CODIGO_BARRAS, P.TIPO, U.NOMBRE AS NOMBRE_UNIDAD, "
+        "D.CANTIDAD - COALESCE((SELECT SUM(V.DEP_CANTIDAD) FROM DEV_PARCIAL V "
+        "WHERE V.DEP_NUMERO_FACTURA = D.NUMERO_FACTURA AND V.DEP_TIPO_FACTURA = D.TIPO_FACTURA "
+        "AND V.DEP_CONSECUTIVO = D.CONSECUTIVO AND V.DEP_CODIGO = D.CODIGO_CONCEPTO "
+        "AND V.DEP_SUBCODIGO = D.SUBCODIGO), 0) AS SALDO "
+        "FROM MOVIMIENTOD D "
+        "LEFT JOIN PRODUCTO P ON D.CLASE_CONCEPTO = 1 AND P.CODIGO = D.CODIGO_CONCEPTO "
+        "AND P.SUBCODIGO = D.SUBCODIGO "
+        "LEFT JOIN UNIDAD U ON D.CLASE_CONCEPTO = 1 AND U.CODIGO = D.SUBCODIGO "
+        "WHERE D.NUMERO_FACTURA = :FACTURA  AND D.TIPO_FACTURA = :TIPO "
+        "AND ((D.DEV_PARCIAL <> 'S') OR (D.DEV_PARCIAL IS NULL)) ORDER BY D.CONSECUTIVO");
 }
 
 QString TCargaFactura::LeerCampoPorCodigo(const QVariant& codigo, const QString& columna, const QString& tabla) {
@@ -267,23 +269,27 @@ void TCargaFactura::CargarEncabezado() {
     TClientDataSet& m = captura_.CdsMaestro;
     fb::Transaction tr(dia_);
     fb::Query q(dia_, tr);
-    AbrirDeFactura(q, QStringLiteral("SELECT VENDEDOR, CLIENTE, PORC_AUTORETECREE FROM MOVIMIENTOM "
-                            "WHERE NUMERO_FACTURA = :FACTURA AND TIPO_FACTURA = :TIPO"), Factura);
+    AbrirDeFactura(q,
+                   QStringLiteral("SELECT VENDEDOR, CLIENTE, PORC_AUTORETECREE FROM MOVIMIENTOM "
+                                  "WHERE NUMERO_FACTURA = :FACTURA AND TIPO_FACTURA = :TIPO"),
+                   Factura);
     const qint32 vendedor = q.Eof() ? 0 : q.FieldByName(QStringLiteral("VENDEDOR")).AsInteger();
     const QString cliente = q.Eof() ? QString() : q.FieldByName(QStringLiteral("CLIENTE")).AsString().trimmed();
     m.Edit();
     m.FieldByName(QStringLiteral("VENDEDOR")).SetAsInteger(vendedor);
     m.FieldByName(QStringLiteral("CLIENTE")).SetAsString(cliente);
     if (!q.Eof())
-        m.FieldByName(QStringLiteral("PORCREE")).SetAsFloat(q.FieldByName(QStringLiteral("PORC_AUTORETECREE")).AsDouble());
+        m.FieldByName(QStringLiteral("PORCREE"))
+            .SetAsFloat(q.FieldByName(QStringLiteral("PORC_AUTORETECREE")).AsDouble());
     q.Close();
     Etiquetas = {};
     Etiquetas.Documento = kEtiquetaDevolucion;
     captura_.EtiquetaDocumento = kEtiquetaDevolucion;
     QString razonSocial;
     if (!cliente.isEmpty()) {
-        q.SetSQL(QStringLiteral("SELECT NOMBRES, APELLIDOS, CIUDAD, BUSINESS_NAME FROM CLIENTE "
-                                "WHERE IDENTIFICACION = :CODIGO"));
+        q.SetSQL(
+            QStringLiteral("SELECT NOMBRES, APELLIDOS, CIUDAD, BUSINESS_NAME FROM CLIENTE "
+                           "WHERE IDENTIFICACION = :CODIGO"));
         if (const QString nombre = NombreDe(q, cliente); !q.Eof()) {
             m.FieldByName(QStringLiteral("NOMBRECOMPLETO")).SetAsString(nombre);
             m.FieldByName(QStringLiteral("CIUDAD_CLIENTE"))
@@ -323,8 +329,10 @@ void TCargaFactura::CargarEncabezado() {
 void TCargaFactura::CargarFormasPago() {
     fb::Transaction tr(dia_);
     fb::Query q(dia_, tr);
-    AbrirDeFactura(q, QStringLiteral("SELECT MODALIDAD_PAGO FROM MOVIMIENTO_MODPAGOS "
-                            "WHERE NUMERO_FACTURA = :FACTURA AND TIPO_FACTURA = :TIPO"), Factura);
+    AbrirDeFactura(q,
+                   QStringLiteral("SELECT MODALIDAD_PAGO FROM MOVIMIENTO_MODPAGOS "
+                                  "WHERE NUMERO_FACTURA = :FACTURA AND TIPO_FACTURA = :TIPO"),
+                   Factura);
     QList<int> modalidades;
     for (; !q.Eof(); q.Next())
         modalidades << q.FieldByName(QStringLiteral("MODALIDAD_PAGO")).AsInteger();
@@ -340,10 +348,13 @@ void TCargaFactura::CargarFormasPago() {
 void TCargaFactura::CargarKits(const QSet<int>& consecutivosKit) {
     fb::Transaction tr(dia_);
     fb::Query q(dia_, tr);
-    AbrirDeFactura(q, QStringLiteral(
-        "SELECT K.*, P.CLASE_CONSUMO FROM MOVIMIENTO_KIT K "
-        "LEFT JOIN PRODUCTO P ON P.CODIGO = K.CODIGO_CONCEPTO AND P.SUBCODIGO = K.SUBCODIGO "
-        "WHERE K.NUMERO_FACTURA = :FACTURA AND K.TIPO_FACTURA = :TIPO ORDER BY K.CONSECUTIVO_M, K.CONSECUTIVO_KIT"), Factura);
+    AbrirDeFactura(
+        q,
+        QStringLiteral(
+            "SELECT K.*, P.CLASE_CONSUMO FROM MOVIMIENTO_KIT K "
+            "LEFT JOIN PRODUCTO P ON P.CODIGO = K.CODIGO_CONCEPTO AND P.SUBCODIGO = K.SUBCODIGO "
+            "WHERE K.NUMERO_FACTURA = :FACTURA AND K.TIPO_FACTURA = :TIPO ORDER BY K.CONSECUTIVO_M, K.CONSECUTIVO_KIT"),
+        Factura);
     TClientDataSet kits;
     kits.CargarConsulta(q);
     tr.Commit();

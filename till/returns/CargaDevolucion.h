@@ -30,7 +30,8 @@ void DefinirCdsDevolucion(datos::TClientDataSet& ds);
 // kMensajeKitParcial, else empty). The row is posted. An empty value is
 // refused by the dialog with kMensajeSoloNumeros and taken as 0.
 QString AjustarADevolver(datos::TDataSet& ds);
-inline const QString kMensajeKitParcial = QStringLiteral("Los productos de tipo Kit no se pueden devolver parcialmete.");
+inline const QString kMensajeKitParcial =
+    QStringLiteral("Los productos de tipo Kit no se pueden devolver parcialmete.");
 inline const QString kMensajeSoloNumeros = QStringLiteral("En campo solo permite valores numericos");
 inline const QString kMensajeSalirEdicion = QStringLiteral("Presione la tecla ENTER para salir del modo edición.");
 
@@ -61,9 +62,9 @@ struct TFacturaElegida {
 
 // What the capture screen shows after a load.
 struct TEtiquetasDevolucion {
-    QString Documento;          // the document title ("Devolución")
-    QString Vendedor;           // "Vendedor: " + name, empty without a seller
-    QString Cliente;            // the customer's name, empty without one
+    QString Documento;  // the document title ("Devolución")
+    QString Vendedor;   // "Vendedor: " + name, empty without a seller
+    QString Cliente;    // the customer's name, empty without one
 };
 
 class TCargaFactura {
@@ -72,12 +73,12 @@ public:
     TCargaFactura(fb::Database& dia, TCapturaVenta& captura);
 
     // The return screen's state.
-    int ModoDevolucion = 1;     // 1 complete, 2 partial
+    int ModoDevolucion = 1;  // 1 complete, 2 partial
     bool TieneDevParcial = false;
     QString CufeDigitado;
     int PosicionMotivo = 0;
     QString TextoMotivo;
-    QDate FechaElegida;          // the day whose file holds the invoice
+    QDate FechaElegida;  // the day whose file holds the invoice
     TFacturaElegida Factura;
     std::array<QString, 8> NombresFormaPago;  // the store's captions, 1 to 8
 

@@ -3,9 +3,9 @@
 #include "common/FncQuorvi.h"
 #include "common/RutasRegistro.h"
 #include "platform/Moneda.h"
-#include "till/einvoice/LectoresTimbreFE.h"
 #include "till/core/UntPsEstDMPrincipal.h"
 #include "till/core/UntPsEstFunciones.h"
+#include "till/einvoice/LectoresTimbreFE.h"
 
 #include <cmath>
 
@@ -61,7 +61,9 @@ const TDiferenciasDevolucion& TDiferenciasDevolucion::NotaAjuste() {
 }
 
 TDevolucionFactura::TDevolucionFactura(const TDiferenciasDevolucion& diferencias, TCapturaVenta& captura)
-    : Diferencias(diferencias), Dia(TOpcionesBaseFecha::Devolucion(diferencias.Listado)), captura_(captura) {
+    : Diferencias(diferencias),
+      Dia(TOpcionesBaseFecha::Devolucion(diferencias.Listado)),
+      captura_(captura) {
     TipoConexion = RegRutas.Tipo;
     DevolverFactura = DatosVenta.DevolverFactura;
     if (DMPrincipal)
@@ -150,12 +152,12 @@ bool TDevolucionFactura::DecidirModo(const TFacturaElegida& f, const QDate& fech
         creditos.ParamByName(QStringLiteral("FACTURA")).SetString(f.Numero);
         creditos.ExecQuery();
         if (creditos.FieldAt(0).AsInteger() > 0) {
-            const Moneda cuotas = leer(QStringLiteral(
-                "SELECT VALOR(SUM(CAD_VR_TOTAL_CUOTA)) FROM CARTERAD WHERE CAD_TIPO_FACTURA =:TIPO AND "
-                "CAD_NUMERO_FACTURA =:FACTURA AND CAD_ESTADO = 'P'"));
-            const Moneda pagos = leer(QStringLiteral(
-                "SELECT VALOR(SUM(CAP_VR_TOTAL_PAGADO) - SUM(CAP_VR_PAGADO_MORA)) FROM CARTERAP WHERE "
-                "CAP_TIPO_FACTURA =:TIPO AND CAP_NUMERO_FACTURA =:FACTURA AND CAP_ESTADO = 'P'"));
+            const Moneda cuotas = leer(
+                QStringLiteral("SELECT VALOR(SUM(CAD_VR_TOTAL_CUOTA)) FROM CARTERAD WHERE CAD_TIPO_FACTURA =:TIPO AND "
+                               "CAD_NUMERO_FACTURA =:FACTURA AND CAD_ESTADO = 'P'"));
+            const Moneda pagos = leer(
+                QStringLiteral("SELECT VALOR(SUM(CAP_VR_TOTAL_PAGADO) - SUM(CAP_VR_PAGADO_MORA)) FROM CARTERAP WHERE "
+                               "CAP_TIPO_FACTURA =:TIPO AND CAP_NUMERO_FACTURA =:FACTURA AND CAP_ESTADO = 'P'"));
             const Moneda saldo = cuotas - pagos;
             if (saldo < Moneda()) {
                 // Loading it would give a return of nothing with no credit to

@@ -7,8 +7,8 @@
 // implementation; TDiferenciasDevolucion holds what differs between them.
 // The refund split of the Total in return mode (TRepartoDevolucion) closes
 // the file.
-#include "till/returns/CargaDevolucion.h"
 #include "till/documents/DocumentosDia.h"
+#include "till/returns/CargaDevolucion.h"
 
 #include "platform/Moneda.h"
 
@@ -20,18 +20,18 @@
 
 // What the return screen and the adjustment-note screen do differently.
 struct TDiferenciasDevolucion {
-    QString Titulo;             // the screen's caption
-    QStringList Motivos;        // the five reasons (positions 1 to 5)
-    QString Etiqueta;           // the capture screen's title after the load
-    QString SinDocumentos;      // the list is empty
-    QString CufeRequerido;      // the CUFE was not typed
-    QString SinPermiso;         // no right and no authorisation
-    QString PreguntaCompleta;   // complete or partial
-    QString PreguntaCredito;    // a credit invoice with an open balance
-    QString SaldoNegativo;      // a credit whose open balance is below 0
+    QString Titulo;            // the screen's caption
+    QStringList Motivos;       // the five reasons (positions 1 to 5)
+    QString Etiqueta;          // the capture screen's title after the load
+    QString SinDocumentos;     // the list is empty
+    QString CufeRequerido;     // the CUFE was not typed
+    QString SinPermiso;        // no right and no authorisation
+    QString PreguntaCompleta;  // complete or partial
+    QString PreguntaCredito;   // a credit invoice with an open balance
+    QString SaldoNegativo;     // a credit whose open balance is below 0
     TOpcionesBaseFecha::Lista Listado;
-    int TipoNota;               // CdsMaestro.TIPO_NOTA after a load
-    bool NotaParcial;           // partial quantities through TFrmPsEstNotaParcial
+    int TipoNota;      // CdsMaestro.TIPO_NOTA after a load
+    bool NotaParcial;  // partial quantities through TFrmPsEstNotaParcial
 
     static const TDiferenciasDevolucion& Devolucion();
     static const TDiferenciasDevolucion& NotaAjuste();
@@ -85,10 +85,10 @@ private:
 // The six refund fields the cashier edits, in the order of the edits (means
 // 1, 2, 3, 4, 5 and 8); DEV_CREDITO is the rules' own.
 inline const std::array<const char*, 6> kCamposDevolucion = {"DEV_EFECTIVO", "DEV_TDEBITO", "DEV_TCREDITO",
-                                                            "DEV_CHEQUE",   "DEV_BONO",    "DEV_VALE"};
+                                                             "DEV_CHEQUE",   "DEV_BONO",    "DEV_VALE"};
 // Their captions when the store names none.
-inline const std::array<const char*, 6> kTitulosDevolucion = {"Efectivo:", "Tarjeta Débito:", "Tarjeta de Crédito:",
-                                                             "Cheque:",   "Bonos:",          "Vales:"};
+inline const std::array<const char*, 6> kTitulosDevolucion = {
+    "Efectivo:", "Tarjeta Débito:", "Tarjeta de Crédito:", "Cheque:", "Bonos:", "Vales:"};
 // The payment means (1 to 8) of each edit.
 inline constexpr std::array<int, 6> kMediosDevolucion = {1, 2, 3, 4, 5, 8};
 

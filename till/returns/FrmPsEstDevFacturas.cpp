@@ -1,14 +1,14 @@
 #include "till/returns/FrmPsEstDevFacturas.h"
 
-#include "common/FncQuorvi.h"
 #include "common/DBLista.h"
+#include "common/FncQuorvi.h"
 #include "common/UntFechasQuorvi.h"
 #include "platform/Error.h"
 #include "platform/Reloj.h"
 #include "setup/ActualizacionInicio.h"
-#include "till/documents/FechaDiaForma.h"
-#include "till/core/FrmPsEstAutorizacionAdmin.h"
 #include "till/capture/FrmPsEstCaptura.h"
+#include "till/core/FrmPsEstAutorizacionAdmin.h"
+#include "till/documents/FechaDiaForma.h"
 #include "till/einvoice/FrmPsEstCufeFactura.h"
 #include "till/returns/FrmPsEstDevolucionParcial.h"
 #include "ui_FrmPsEstCaptura.h"
@@ -44,7 +44,9 @@ TFrmPsEstDevFacturas::TFrmPsEstDevFacturas(TFrmPsEstCaptura& captura, QWidget* p
     ui_->cxCmbBxDiscrepancy->setCurrentIndex(0);
     carga_.DialogoParcial = [this](datos::TClientDataSet& cds) { return PedirCantidades(cds); };
 
-    Devolucion.Dia.Actualizar = [this](fb::Database& base) { ActualizarBaseDatos(this, base, u'C', QStringLiteral("R")); };
+    Devolucion.Dia.Actualizar = [this](fb::Database& base) {
+        ActualizarBaseDatos(this, base, u'C', QStringLiteral("R"));
+    };
     Devolucion.PedirCufe = [this](QString& cufe) {
         TFrmPsEstCufeFactura dialogo(this);
         if (dialogo.exec() != QDialog::Accepted)
@@ -56,8 +58,9 @@ TFrmPsEstDevFacturas::TFrmPsEstDevFacturas(TFrmPsEstCaptura& captura, QWidget* p
 
     TQvFecha& f = *ui_->QvFecha;
     f.OnChange = [this](TQvFecha&) { FechaCambiada(); };
-    EnlazarFechaDia(f, *ui_->cxSpinButton1, *ui_->cxCmbBxDiscrepancy, [this] { done(Rejected); },
-                    [this](int dias) { CambiarFecha(dias); });
+    EnlazarFechaDia(
+        f, *ui_->cxSpinButton1, *ui_->cxCmbBxDiscrepancy, [this] { done(Rejected); },
+        [this](int dias) { CambiarFecha(dias); });
     TDBLista* g = ui_->GrdFacturas;
     connect(g, &QAbstractItemView::doubleClicked, this, [this] { EjecutarFuncion(12); });
     PrevisualizarTeclas(g);
@@ -90,15 +93,14 @@ QLabel& TFrmPsEstDevFacturas::Estado() const { return *ui_->LblEstado; }
 QDate TFrmPsEstDevFacturas::FechaElegida() const { return PeriodoAFecha(ui_->QvFecha->Fecha()); }
 datos::TClientDataSet& TFrmPsEstDevFacturas::CdsDevolucion() { return carga_.CdsDevolucion; }
 
-QString TFrmPsEstDevFacturas::LeerCampoPorCodigo(const QVariant& codigo, const QString& columna,
-                                                 const QString& tabla) {
+QString TFrmPsEstDevFacturas::LeerCampoPorCodigo(const QVariant& codigo, const QString& columna, const QString& tabla) {
     return carga_.LeerCampoPorCodigo(codigo, columna, tabla);
 }
 
 bool TFrmPsEstDevFacturas::PedirCantidades(datos::TClientDataSet& cds) {
-    std::unique_ptr<TFrmPsEstDevolucionParcial> dialogo =
-        Diferencias().NotaParcial ? std::make_unique<TFrmPsEstNotaParcial>(cds, this)
-                                  : std::make_unique<TFrmPsEstDevolucionParcial>(cds, this);
+    std::unique_ptr<TFrmPsEstDevolucionParcial> dialogo = Diferencias().NotaParcial
+                                                              ? std::make_unique<TFrmPsEstNotaParcial>(cds, this)
+                                                              : std::make_unique<TFrmPsEstDevolucionParcial>(cds, this);
     return dialogo->exec() == QDialog::Accepted;
 }
 

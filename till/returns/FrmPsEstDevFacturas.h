@@ -10,9 +10,9 @@
 // screen, shown modally, read through Tag (0 nothing done, 1 loaded, 2
 // cancelled) and freed by it.
 #include "platform/Firebird.h"
+#include "till/lists/FrmListaCaja.h"
 #include "till/returns/CargaDevolucion.h"
 #include "till/returns/DevolucionFacturas.h"
-#include "till/lists/FrmListaCaja.h"
 
 #include <QDate>
 
@@ -24,7 +24,7 @@ class TFrmPsEstDevFacturas;
 namespace datos {
 class TQvFecha;
 class TDBLista;
-}
+}  // namespace datos
 class QComboBox;
 class QLabel;
 class TFrmPsEstCaptura;

@@ -13,7 +13,10 @@ QString TextoValor(double valor) { return Moneda::DesdeDouble(valor).ATexto(2); 
 }  // namespace
 
 TFrmPsEstDevolucion::TFrmPsEstDevolucion(TCapturaVenta& captura, QWidget* padre)
-    : QDialog(padre), ui_(std::make_unique<Ui::TFrmPsEstDevolucion>()), captura_(captura), reparto_(captura) {
+    : QDialog(padre),
+      ui_(std::make_unique<Ui::TFrmPsEstDevolucion>()),
+      captura_(captura),
+      reparto_(captura) {
     ui_->setupUi(this);
     for (int p = 1; p <= 6; ++p) {
         QLineEdit* e = Edicion(p);

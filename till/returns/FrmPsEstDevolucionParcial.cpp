@@ -1,10 +1,10 @@
 #include "till/returns/FrmPsEstDevolucionParcial.h"
 
 #include "common/ClientDataSet.h"
-#include "common/FncQuorvi.h"
-#include "common/ModeloDataSet.h"
 #include "common/DBCaptura.h"
 #include "common/DBLista.h"
+#include "common/FncQuorvi.h"
+#include "common/ModeloDataSet.h"
 #include "platform/Error.h"
 #include "till/returns/CargaDevolucion.h"
 #include "ui_FrmPsEstDevolucionParcial.h"

@@ -1,8 +1,8 @@
 #include "till/returns/FrmPsEstFechaFacturaDevolucion.h"
 
 #include "common/FncQuorvi.h"
-#include "till/einvoice/FrmPsEstCufeFactura.h"
 #include "platform/Reloj.h"
+#include "till/einvoice/FrmPsEstCufeFactura.h"
 #include "ui_FrmPsEstFechaFacturaDevolucion.h"
 
 namespace {
@@ -11,7 +11,8 @@ constexpr qint32 kDiasAtras = 1460;
 }  // namespace
 
 TFrmPsEstFechaFacturaDevolucion::TFrmPsEstFechaFacturaDevolucion(const QString& factura, QWidget* propietario)
-    : QDialog(propietario), ui_(std::make_unique<Ui::TFrmPsEstFechaFacturaDevolucion>()) {
+    : QDialog(propietario),
+      ui_(std::make_unique<Ui::TFrmPsEstFechaFacturaDevolucion>()) {
     ui_->setupUi(this);
     ui_->cxLblMode->setText(ui_->cxLblMode->text() + factura);
     ui_->QvFecha->SetEstilo(datos::fqvDiaMesAno);

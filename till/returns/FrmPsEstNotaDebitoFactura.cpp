@@ -4,15 +4,15 @@
 
 #include "ui_FrmPsEstNotaDebitoFactura.h"
 
-#include "common/FncQuorvi.h"
 #include "common/DBLista.h"
+#include "common/FncQuorvi.h"
 #include "common/UntFechasQuorvi.h"
 #include "platform/Error.h"
 #include "platform/Reloj.h"
 #include "setup/ActualizacionInicio.h"
 #include "till/core/CapturaVenta.h"
-#include "till/einvoice/LectoresTimbreFE.h"
 #include "till/core/UntPsEstDMPrincipal.h"
+#include "till/einvoice/LectoresTimbreFE.h"
 
 #include <QComboBox>
 #include <QKeyEvent>

@@ -4,8 +4,8 @@
 #include "common/Formatos.h"
 #include "platform/ParTransaccion.h"
 #include "platform/Reloj.h"
-#include "till/shift/RetiroParcial.h"
 #include "till/core/UntPsEstDMPrincipal.h"
+#include "till/shift/RetiroParcial.h"
 
 using namespace datos;
 

@@ -1,18 +1,18 @@
 #include "till/shift/CierreTurno.h"
 
 #include "common/FncQuorvi.h"
-#include "common/caja/ArqueoCaja.h"
 #include "common/Formatos.h"
+#include "common/caja/ArqueoCaja.h"
 #include "platform/Firebird.h"
 #include "platform/ParTransaccion.h"
 #include "platform/Reloj.h"
 #include "printing/UntSendMail.h"
-#include "till/login/IngresoCaja.h"
-#include "till/transfer/TablasTransferencia.h"
-#include "till/transfer/TransferirTabla.h"
 #include "till/core/TeclasFuncion.h"
 #include "till/core/UntPsEstDMPrincipal.h"
 #include "till/core/UntPsEstFunciones.h"
+#include "till/login/IngresoCaja.h"
+#include "till/transfer/TablasTransferencia.h"
+#include "till/transfer/TransferirTabla.h"
 
 #include <QFile>
 #include <QScopeGuard>
@@ -34,23 +34,26 @@ const QString kCerrarTurno = QStringLiteral(
     ":ALMACEN AND FECHA = :FECHA AND USUARIO = :USUARIO AND  CAJA = :CAJA AND TURNO = :TURNO ");
 const QString kContadores =
     QStringLiteral("SELECT CODIGO, TIPO_DOCUMENTO, NUMERO_DOCUMENTO, CONSECUTIVO_DEVOLUCION FROM CAJA");
-const QString kCopiarContadores =
-    QStringLiteral("UPDATE CAJA SET TIPO_DOCUMENTO =:VTIPO, NUMERO_DOCUMENTO =:VNUMERO, CONSECUTIVO_DEVOLUCION "
-                   "=:VDEVOLUCION WHERE CODIGO =:VCAJA");
+const QString kCopiarContadores = QStringLiteral(
+    "UPDATE CAJA SET TIPO_DOCUMENTO =:VTIPO, NUMERO_DOCUMENTO =:VNUMERO, CONSECUTIVO_DEVOLUCION "
+    "=:VDEVOLUCION WHERE CODIGO =:VCAJA");
 const QString kFromResumen = QStringLiteral(
     "FROM resumend r inner join caja c on (r.caja = c.codigo) inner join producto p on (p.codigo = "
     "r.codigo_concepto and p.subcodigo = r.subcodigo and p.es_propio = 'S') where fecha >= :fini and fecha <= "
     ":ffin ");
 const QString kResumen =
-    QStringLiteral("SELECT sum(cantidad) unidades_vendidas, sum(vr_total) vr_bruto, sum(vr_iva) vr_iva, "
-                   "sum(vr_descuento) vr_descuento, sum(vr_consumo) vr_consumo, ") +
-    QStringLiteral("sum(vr_total) + sum(vr_iva) - sum(vr_descuento) + sum(vr_consumo) vr_venta, max(c.mail_reporte) "
-                   "mail ") +
+    QStringLiteral(
+        "SELECT sum(cantidad) unidades_vendidas, sum(vr_total) vr_bruto, sum(vr_iva) vr_iva, "
+        "sum(vr_descuento) vr_descuento, sum(vr_consumo) vr_consumo, ") +
+    QStringLiteral(
+        "sum(vr_total) + sum(vr_iva) - sum(vr_descuento) + sum(vr_consumo) vr_venta, max(c.mail_reporte) "
+        "mail ") +
     kFromResumen + QStringLiteral("and r.caja = :caja");
 const QString kDetalle =
-    QStringLiteral("SELECT sum(r.cantidad) cantidad, (r.vr_unitario+r.vr_iva) vr_unitario, max(r.clase_concepto) "
-                   "tipo_concepto, max(c.cod_bodega) codigo_bodega,max(p.codigo_barras) codigo_barras, "
-                   "max(c.mail_reporte_det) mail ") +
+    QStringLiteral(
+        "SELECT sum(r.cantidad) cantidad, (r.vr_unitario+r.vr_iva) vr_unitario, max(r.clase_concepto) "
+        "tipo_concepto, max(c.cod_bodega) codigo_bodega,max(p.codigo_barras) codigo_barras, "
+        "max(c.mail_reporte_det) mail ") +
     kFromResumen + QStringLiteral("and r.caja = :caja ") +
     QStringLiteral("group by r.codigo_concepto,r.subcodigo,r.vr_unitario,r.vr_iva");
 
@@ -161,15 +164,19 @@ std::pair<QString, qint32> PrimeraFacturaEnEspera() {
 
 QString MensajeFacturasEnEspera(qint32 n, bool enRed) {
     if (enRed)
-        return n == 1 ? QStringLiteral("Hay 1 factura en espera. ¿Le gustaria asignarla a OTRA CAJA o dejarla en la "
-                                       "MISMA CAJA para el proximo turno?")
-                      : QStringLiteral("Hay %1 facturas en espera. ¿Le gustaria asignarlas a OTRA CAJA o dejarlas en "
-                                       "la MISMA CAJA para el proximo turno?")
+        return n == 1 ? QStringLiteral(
+                            "Hay 1 factura en espera. ¿Le gustaria asignarla a OTRA CAJA o dejarla en la "
+                            "MISMA CAJA para el proximo turno?")
+                      : QStringLiteral(
+                            "Hay %1 facturas en espera. ¿Le gustaria asignarlas a OTRA CAJA o dejarlas en "
+                            "la MISMA CAJA para el proximo turno?")
                             .arg(n);
-    return n == 1 ? QStringLiteral("Hay 1 factura en espera. ¿Le gustaria ELIMINARLA o dejarla en la MISMA CAJA para "
-                                   "el proximo turno?")
-                  : QStringLiteral("Hay %1 facturas en espera. ¿Le gustaria ELIMINARLAS o dejarlas en la MISMA CAJA "
-                                   "para el proximo turno?")
+    return n == 1 ? QStringLiteral(
+                        "Hay 1 factura en espera. ¿Le gustaria ELIMINARLA o dejarla en la MISMA CAJA para "
+                        "el proximo turno?")
+                  : QStringLiteral(
+                        "Hay %1 facturas en espera. ¿Le gustaria ELIMINARLAS o dejarlas en la MISMA CAJA "
+                        "para el proximo turno?")
                         .arg(n);
 }
 
@@ -220,7 +227,8 @@ bool TransferirYCerrarTurno(const TDatosCierre& d, const TAvanceCierre& avance, 
             if (!c.Eof()) {
                 fb::Query u(tienda, tr, kCopiarContadores);
                 u.ParamByName(QStringLiteral("VTIPO")) = c.FieldByName(QStringLiteral("TIPO_DOCUMENTO")).AsVariant();
-                u.ParamByName(QStringLiteral("VNUMERO")) = c.FieldByName(QStringLiteral("NUMERO_DOCUMENTO")).AsVariant();
+                u.ParamByName(QStringLiteral("VNUMERO")) =
+                    c.FieldByName(QStringLiteral("NUMERO_DOCUMENTO")).AsVariant();
                 u.ParamByName(QStringLiteral("VDEVOLUCION")) =
                     c.FieldByName(QStringLiteral("CONSECUTIVO_DEVOLUCION")).AsVariant();
                 u.ParamByName(QStringLiteral("VCAJA")).SetInteger(RegRutas.Caja.toInt());
@@ -286,7 +294,10 @@ std::optional<std::pair<QDate, QDate>> PeriodoDetalle(const QDate& cierre) {
 
 QString TextoPeriodo(const QDate& inicio, const QDate& fin) {
     const auto dia = [](const QDate& f) {
-        return QStringLiteral("%1 de %2 de %3").arg(f.day()).arg(NombrePeriodo(f.month(), 0).trimmed().toUpper()).arg(f.year());
+        return QStringLiteral("%1 de %2 de %3")
+            .arg(f.day())
+            .arg(NombrePeriodo(f.month(), 0).trimmed().toUpper())
+            .arg(f.year());
     };
     return dia(inicio) + QStringLiteral(" a ") + dia(fin);
 }
@@ -355,9 +366,9 @@ bool EnviarDetalleVentas(const QDate& cierre, const QString& carpeta) {
     }
     auto borrar = qScopeGuard([&archivo] { BorrarArchivo(archivo); });
     TFrmSendMail correo;
-    const bool enviado =
-        correo.EnviarCorreoAutomatico(tr, {mail}, archivo, QStringLiteral("Archivo de ventas"),
-                                      {QStringLiteral("Archivo de ventas de ") + TextoPeriodo(periodo->first, periodo->second)});
+    const bool enviado = correo.EnviarCorreoAutomatico(
+        tr, {mail}, archivo, QStringLiteral("Archivo de ventas"),
+        {QStringLiteral("Archivo de ventas de ") + TextoPeriodo(periodo->first, periodo->second)});
     tr.Commit();
     return enviado;
 }

@@ -26,11 +26,11 @@ class TArqueoCaja;
 
 // What the closing needs of the login and of its caller.
 struct TDatosCierre {
-    qint32 Usuario = 0;        // the logged-in user's code
-    QString Cargo;             // its USUARIO.CARGO; "Administrador" keeps no shift log
-    qint32 Turno = 0;          // the current shift (DatosTurno.Codigo)
-    QChar EstadoFinal = u'C';  // BITACORA_TURNOS.ESTADO written: 'C' closed, 'P' cash audit pending
-    QString ControlExistencia; // ALMACEN.CONTROL_EXISTENCIA of the store: "S" the sales went one by one
+    qint32 Usuario = 0;         // the logged-in user's code
+    QString Cargo;              // its USUARIO.CARGO; "Administrador" keeps no shift log
+    qint32 Turno = 0;           // the current shift (DatosTurno.Codigo)
+    QChar EstadoFinal = u'C';   // BITACORA_TURNOS.ESTADO written: 'C' closed, 'P' cash audit pending
+    QString ControlExistencia;  // ALMACEN.CONTROL_EXISTENCIA of the store: "S" the sales went one by one
 };
 
 // Told after each step of the copy: the gauge's position (0 to 100) and the

@@ -1,14 +1,14 @@
 #include "till/shift/FrmPsEstAbonoParcial.h"
 
+#include "common/DBCaptura.h"
 #include "common/FncQuorvi.h"
 #include "common/Formatos.h"
 #include "common/ModeloDataSet.h"
-#include "common/DBCaptura.h"
 #include "platform/Error.h"
 #include "till/core/ControlesCaja.h"
+#include "till/core/RegistroCaja.h"
 #include "till/login/FrmPsEstInicio.h"
 #include "till/login/IngresoCaja.h"
-#include "till/core/RegistroCaja.h"
 #include "ui_FrmPsEstAbonoParcial.h"
 
 #include <QKeyEvent>
@@ -106,8 +106,7 @@ void TFrmPsEstAbonoParcial::AutorizarIngreso() {
 }
 
 bool TFrmPsEstAbonoParcial::eventFilter(QObject* objeto, QEvent* evento) {
-    if (evento->type() == QEvent::KeyPress &&
-        FuncionTeclaCaja(static_cast<QKeyEvent*>(evento)) == kFuncionCerrar) {
+    if (evento->type() == QEvent::KeyPress && FuncionTeclaCaja(static_cast<QKeyEvent*>(evento)) == kFuncionCerrar) {
         reject();
         return true;
     }

@@ -11,8 +11,8 @@
 // closes the form without income. Keys through the station's bindings:
 // function 12 moves on and, on the grid's last row, confirms; function 14
 // closes without saving.
-#include "till/shift/AbonoParcial.h"
 #include "till/core/UntPsEstFunciones.h"
+#include "till/shift/AbonoParcial.h"
 
 #include <QDialog>
 

@@ -2,13 +2,13 @@
 
 #include "common/FncQuorvi.h"
 #include "platform/Reloj.h"
-#include "till/core/ControlesCaja.h"
+#include "printing/UntImpresorFormas.h"
 #include "setup/ActualizacionInicio.h"
 #include "till/core/ClientesCaja.h"
-#include "till/login/IngresoCaja.h"
+#include "till/core/ControlesCaja.h"
 #include "till/core/UntPsEstDMPrincipal.h"
+#include "till/login/IngresoCaja.h"
 #include "till/shift/UntPsInfoFiscalDeVentas_Caja.h"
-#include "printing/UntImpresorFormas.h"
 #include "ui_FrmPsEstCierraTurno.h"
 
 #include <QApplication>

@@ -6,8 +6,8 @@
 // it, sets Obligatorio, EstadoFinal and the login's data (AsignarDatos),
 // shows it modally and reads Tag(): 1 the shift is closed. An administrator
 // logged in closes at once (timer) without authorisation.
-#include "till/shift/CierreTurno.h"
 #include "till/core/UntPsEstFunciones.h"
+#include "till/shift/CierreTurno.h"
 
 #include <QDialog>
 

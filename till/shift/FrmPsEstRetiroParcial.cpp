@@ -1,9 +1,9 @@
 #include "till/shift/FrmPsEstRetiroParcial.h"
 
+#include "common/DBCaptura.h"
 #include "common/FncQuorvi.h"
 #include "common/Formatos.h"
 #include "common/ModeloDataSet.h"
-#include "common/DBCaptura.h"
 #include "platform/Error.h"
 #include "till/core/ControlesCaja.h"
 #include "till/login/IngresoCaja.h"

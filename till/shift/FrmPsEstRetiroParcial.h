@@ -12,8 +12,8 @@
 // checked by ComprobarClaveUsuario and the fifth wrong one closes the
 // dialog. Keys through the station's bindings: function 12 moves on (and on
 // the grid's last row confirms), function 14 closes.
-#include "till/shift/RetiroParcial.h"
 #include "till/core/UntPsEstFunciones.h"
+#include "till/shift/RetiroParcial.h"
 
 #include <QDialog>
 

@@ -123,8 +123,7 @@ Moneda TRetiroParcial::EfectivoRecibos() const {
 
 void TRetiroParcial::Crear() {
     const Moneda recibos = TipoInstalacion == u'C' ? EfectivoRecibos() : Moneda();
-    UltimaModalidadRetiro =
-        LlenarValoresCaja(CdsRetiroParcial, {1}, Almacen, Turno, Caja, Cajero, FechaVenta, recibos);
+    UltimaModalidadRetiro = LlenarValoresCaja(CdsRetiroParcial, {1}, Almacen, Turno, Caja, Cajero, FechaVenta, recibos);
     TDMPrincipal& dm = *DMPrincipal;
     TParTransaccion par(dm.IBTranEstacion);
     Conceptos.clear();

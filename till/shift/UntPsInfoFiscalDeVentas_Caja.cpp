@@ -74,16 +74,20 @@ QString TFrmPsInfoFiscalDeVentas_Caja::Monto(Moneda valor) {
     return FormatFloat(QStringLiteral("0,.00"), valor.ADouble());
 }
 
-TFrmPsInfoFiscalDeVentas_Caja::TFrmPsInfoFiscalDeVentas_Caja(fb::Database& tienda, fb::Transaction& tr,
-                                                             qint32 almacen, qint32 caja, const QDate& dia)
-    : db_(tienda), tr_(tr), almacen_(almacen), caja_(caja), dia_(dia) {
+TFrmPsInfoFiscalDeVentas_Caja::TFrmPsInfoFiscalDeVentas_Caja(fb::Database& tienda, fb::Transaction& tr, qint32 almacen,
+                                                             qint32 caja, const QDate& dia)
+    : db_(tienda),
+      tr_(tr),
+      almacen_(almacen),
+      caja_(caja),
+      dia_(dia) {
     ClnPantallas.AddField(QStringLiteral("Indicativo"), ftInteger);
     ClnPantallas.AddField(QStringLiteral("CAJA"), ftInteger);
     ClnPantallas.AddField(QStringLiteral("Primer_Documento"), ftString, 40);
     ClnPantallas.AddField(QStringLiteral("Ultimo_Documento"), ftString, 40);
     ClnPantallas.AddField(QStringLiteral("OPERACIONES"), ftInteger);
-    for (const char* campo : {"BRUTO", "DESCUENTO", "IVA", "CONSUMO", "RETEICA", "RETEIVA", "RETEFUENTE", "NETO",
-                              "ABONOS", "DONACION"})
+    for (const char* campo :
+         {"BRUTO", "DESCUENTO", "IVA", "CONSUMO", "RETEICA", "RETEIVA", "RETEFUENTE", "NETO", "ABONOS", "DONACION"})
         ClnPantallas.AddField(QString::fromLatin1(campo), ftCurrency);
     ClnPantallas.SetIndexFieldNames(QStringLiteral("Indicativo;CAJA"));
     ClnConceptos.AddField(QStringLiteral("Caja"), ftInteger);
@@ -152,15 +156,16 @@ void TFrmPsInfoFiscalDeVentas_Caja::Leer() {
         for (; !q->Eof(); q->Next()) {
             ClnPantallas.Append();
             ClnPantallas.FieldByName(QStringLiteral("Indicativo")).SetAsInteger(1);
-            ClnPantallas.FieldByName(QStringLiteral("CAJA")).SetAsInteger(q->FieldByName(QStringLiteral("CAJA")).AsInteger());
+            ClnPantallas.FieldByName(QStringLiteral("CAJA"))
+                .SetAsInteger(q->FieldByName(QStringLiteral("CAJA")).AsInteger());
             ClnPantallas.FieldByName(QStringLiteral("OPERACIONES"))
                 .SetAsInteger(q->FieldByName(QStringLiteral("OPERACIONES")).AsInteger());
             for (const char* campo : {"Primer_Documento", "Ultimo_Documento"})
                 ClnPantallas.FieldByName(QString::fromLatin1(campo))
                     .SetAsString(q->FieldByName(QString::fromLatin1(campo).toUpper()).AsString());
             Moneda neto;
-            for (const char* campo : {"BRUTO", "DESCUENTO", "IVA", "CONSUMO", "RETEICA", "RETEIVA", "RETEFUENTE",
-                                      "DONACION"}) {
+            for (const char* campo :
+                 {"BRUTO", "DESCUENTO", "IVA", "CONSUMO", "RETEICA", "RETEIVA", "RETEFUENTE", "DONACION"}) {
                 const QString nombre = QString::fromLatin1(campo);
                 const Moneda v = q->FieldByName(nombre).AsMoneda();
                 ClnPantallas.FieldByName(nombre).SetAsCurrency(v);
@@ -203,10 +208,12 @@ void TFrmPsInfoFiscalDeVentas_Caja::Leer() {
         q->ExecQuery();
         for (; !q->Eof(); q->Next()) {
             ClnMediosPago.Append();
-            ClnMediosPago.FieldByName(QStringLiteral("CAJA")).SetAsInteger(q->FieldByName(QStringLiteral("CAJA")).AsInteger());
+            ClnMediosPago.FieldByName(QStringLiteral("CAJA"))
+                .SetAsInteger(q->FieldByName(QStringLiteral("CAJA")).AsInteger());
             ClnMediosPago.FieldByName(QStringLiteral("MODALIDAD_PAGO"))
                 .SetAsString(q->FieldByName(QStringLiteral("MODALIDAD_PAGO")).AsString());
-            ClnMediosPago.FieldByName(QStringLiteral("TOTAL")).SetAsCurrency(q->FieldByName(QStringLiteral("TOTAL")).AsMoneda());
+            ClnMediosPago.FieldByName(QStringLiteral("TOTAL"))
+                .SetAsCurrency(q->FieldByName(QStringLiteral("TOTAL")).AsMoneda());
             ClnMediosPago.Post();
         }
     }
@@ -236,7 +243,8 @@ void TFrmPsInfoFiscalDeVentas_Caja::Leer() {
         q->ExecQuery();
         for (; !q->Eof(); q->Next()) {
             ClnTarifas.Append();
-            ClnTarifas.FieldByName(QStringLiteral("CAJA")).SetAsInteger(q->FieldByName(QStringLiteral("CAJA")).AsInteger());
+            ClnTarifas.FieldByName(QStringLiteral("CAJA"))
+                .SetAsInteger(q->FieldByName(QStringLiteral("CAJA")).AsInteger());
             for (const char* campo : {"TARIFA", "BASE", "VALOR"})
                 ClnTarifas.FieldByName(QString::fromLatin1(campo))
                     .SetAsCurrency(q->FieldByName(QString::fromLatin1(campo)).AsMoneda());
@@ -253,7 +261,8 @@ void TFrmPsInfoFiscalDeVentas_Caja::Leer() {
         q.ExecQuery();
         for (; !q.Eof(); q.Next()) {
             ClnConceptos.Append();
-            ClnConceptos.FieldByName(QStringLiteral("Caja")).SetAsInteger(q.FieldByName(QStringLiteral("CAJA")).AsInteger());
+            ClnConceptos.FieldByName(QStringLiteral("Caja"))
+                .SetAsInteger(q.FieldByName(QStringLiteral("CAJA")).AsInteger());
             ClnConceptos.FieldByName(QStringLiteral("Concepto"))
                 .SetAsString(q.FieldByName(QStringLiteral("CONCEPTO")).AsString());
             for (const char* campo : {"Exento", "Gravado", "Bruto", "Descuento", "Iva", "Consumo"})
@@ -273,8 +282,8 @@ QString TFrmPsInfoFiscalDeVentas_Caja::NombreCaja(qint32 codigo) {
 }
 
 void TFrmPsInfoFiscalDeVentas_Caja::Filtrar(qint32 caja) {
-    for (auto [ds, campo] : {std::pair{&ClnConceptos, "Caja"}, std::pair{&ClnMediosPago, "CAJA"},
-                             std::pair{&ClnTarifas, "CAJA"}}) {
+    for (auto [ds, campo] :
+         {std::pair{&ClnConceptos, "Caja"}, std::pair{&ClnMediosPago, "CAJA"}, std::pair{&ClnTarifas, "CAJA"}}) {
         ds->SetFiltered(false);
         ds->SetFilter(QStringLiteral("%1 = %2").arg(QLatin1String(campo)).arg(caja));
         ds->SetFiltered(true);
@@ -308,7 +317,8 @@ void TFrmPsInfoFiscalDeVentas_Caja::Construir() {
     const QStringList nombre = NombreInforme.split(u'\r');
     t.Texto(QRectF(0, 40, kAncho, 18), nombre.value(0), centro, true, 10);
     t.Texto(QRectF(0, 58, kAncho, 18), nombre.value(1), centro, true, 10);
-    t.Valor(QRectF(kAncho - 200, 78, 200, 16), [this] { return informe_.EtiquetaPagina(); }, derecha, false, 8);
+    t.Valor(
+        QRectF(kAncho - 200, 78, 200, 16), [this] { return informe_.EtiquetaPagina(); }, derecha, false, 8);
     // The following pages repeat the title (and so the page label).
     informe_.EncabezadoPagina = t;
 
@@ -326,14 +336,18 @@ void TFrmPsInfoFiscalDeVentas_Caja::Construir() {
     const char* etiquetas[] = {"Usuario (Pantalla):", "Primera factura:", "Última factura:", "No de Operaciones:"};
     for (int i = 0; i < 4; ++i)
         d.Texto(QRectF(0, i * kRenglon, 180, kRenglon), QString::fromUtf8(etiquetas[i]), izquierda, true);
-    d.Valor(QRectF(190, 0, 400, kRenglon), [this] { return nombreCaja_; }, izquierda);
-    d.Valor(QRectF(190, kRenglon, 400, kRenglon),
-            [this] { return ClnPantallas.FieldByName(QStringLiteral("Primer_Documento")).AsString(); }, izquierda);
-    d.Valor(QRectF(190, 2 * kRenglon, 400, kRenglon),
-            [this] { return ClnPantallas.FieldByName(QStringLiteral("Ultimo_Documento")).AsString(); }, izquierda);
-    d.Valor(QRectF(190, 3 * kRenglon, 400, kRenglon),
-            [this] { return QString::number(ClnPantallas.FieldByName(QStringLiteral("OPERACIONES")).AsInteger()); },
-            izquierda);
+    d.Valor(
+        QRectF(190, 0, 400, kRenglon), [this] { return nombreCaja_; }, izquierda);
+    d.Valor(
+        QRectF(190, kRenglon, 400, kRenglon),
+        [this] { return ClnPantallas.FieldByName(QStringLiteral("Primer_Documento")).AsString(); }, izquierda);
+    d.Valor(
+        QRectF(190, 2 * kRenglon, 400, kRenglon),
+        [this] { return ClnPantallas.FieldByName(QStringLiteral("Ultimo_Documento")).AsString(); }, izquierda);
+    d.Valor(
+        QRectF(190, 3 * kRenglon, 400, kRenglon),
+        [this] { return QString::number(ClnPantallas.FieldByName(QStringLiteral("OPERACIONES")).AsInteger()); },
+        izquierda);
 
     // Classification lines, their totals and the general values.
     const double x0 = 0, wConcepto = 210, wCol = (kAncho - wConcepto) / 6;
@@ -355,18 +369,18 @@ void TFrmPsInfoFiscalDeVentas_Caja::Construir() {
     }
     const char* columnas[] = {"Exento", "Gravado", "Bruto", "Descuento", "Iva", "Consumo"};
     conceptos.Detalle.Alto = kRenglon;
-    conceptos.Detalle.Valor(QRectF(0, 0, wConcepto - 4, kRenglon),
-                            [this] { return ClnConceptos.FieldByName(QStringLiteral("Concepto")).AsString(); },
-                            izquierda);
+    conceptos.Detalle.Valor(
+        QRectF(0, 0, wConcepto - 4, kRenglon),
+        [this] { return ClnConceptos.FieldByName(QStringLiteral("Concepto")).AsString(); }, izquierda);
     for (int i = 0; i < 6; ++i)
         conceptos.Detalle.Valor(columna(i), campo(ClnConceptos, columnas[i]), derecha);
     conceptos.Pie.Alto = kRenglon + 6;
     conceptos.Pie.Linea(wConcepto, 2, kAncho - wConcepto);
     conceptos.Pie.Texto(QRectF(0, 4, wConcepto, kRenglon), QStringLiteral("RESUMEN DE TOTALES"), izquierda, true);
     for (int i = 0; i < 6; ++i)
-        conceptos.Pie.Valor(columna(i).translated(0, 4),
-                            [this, c = columnas[i]] { return Monto(Suma(ClnConceptos, QString::fromLatin1(c))); },
-                            derecha, true);
+        conceptos.Pie.Valor(
+            columna(i).translated(0, 4),
+            [this, c = columnas[i]] { return Monto(Suma(ClnConceptos, QString::fromLatin1(c))); }, derecha, true);
     {
         TBandaInforme generales;
         const struct {
@@ -374,11 +388,11 @@ void TFrmPsInfoFiscalDeVentas_Caja::Construir() {
             const char* campo;
             bool regla;
         } lineas[] = {
-            {"Valor bruto", "BRUTO", false},        {"Descuento", "DESCUENTO", false},
-            {"Total IVA", "IVA", false},            {"Impoconsumo", "CONSUMO", false},
-            {"Valor neto", "NETO", true},           {"Retención ICA", "RETEICA", false},
-            {"Retención IVA", "RETEIVA", false},    {"Retención Fuente", "RETEFUENTE", false},
-            {"Abonos a credito", "ABONOS", false},  {"Donaciones", "DONACION", false},
+            {"Valor bruto", "BRUTO", false},       {"Descuento", "DESCUENTO", false},
+            {"Total IVA", "IVA", false},           {"Impoconsumo", "CONSUMO", false},
+            {"Valor neto", "NETO", true},          {"Retención ICA", "RETEICA", false},
+            {"Retención IVA", "RETEIVA", false},   {"Retención Fuente", "RETEFUENTE", false},
+            {"Abonos a credito", "ABONOS", false}, {"Donaciones", "DONACION", false},
             {"Neto+Abono+Donac.", nullptr, true},
         };
         double y = 8;
@@ -411,12 +425,13 @@ void TFrmPsInfoFiscalDeVentas_Caja::Construir() {
     impresion::TSubDetalle medios;
     medios.Datos = &ClnMediosPago;
     medios.Encabezado.Alto = kRenglon + 8;
-    medios.Encabezado.Texto(QRectF(0, 4, kAncho, kRenglon), QStringLiteral("RESUMEN DE MEDIOS DE PAGO"), centro, true, 9);
+    medios.Encabezado.Texto(QRectF(0, 4, kAncho, kRenglon), QStringLiteral("RESUMEN DE MEDIOS DE PAGO"), centro, true,
+                            9);
     medios.Encabezado.Texto(QRectF(470, 4, 90, kRenglon), QStringLiteral("%"), derecha, true);
     medios.Detalle.Alto = kRenglon;
-    medios.Detalle.Valor(QRectF(60, 0, 200, kRenglon),
-                         [this] { return ClnMediosPago.FieldByName(QStringLiteral("MODALIDAD_PAGO")).AsString(); },
-                         izquierda);
+    medios.Detalle.Valor(
+        QRectF(60, 0, 200, kRenglon),
+        [this] { return ClnMediosPago.FieldByName(QStringLiteral("MODALIDAD_PAGO")).AsString(); }, izquierda);
     medios.Detalle.Valor(QRectF(260, 0, 200, kRenglon), campo(ClnMediosPago, "TOTAL"), derecha);
     medios.Detalle.Valor(QRectF(470, 0, 90, kRenglon), [this] {
         const Moneda total = ClnMediosPago.FieldByName(QStringLiteral("TOTAL")).AsCurrency();
@@ -427,8 +442,9 @@ void TFrmPsInfoFiscalDeVentas_Caja::Construir() {
     medios.Pie.Alto = kRenglon + 6;
     medios.Pie.Linea(260, 2, 300);
     medios.Pie.Texto(QRectF(60, 4, 200, kRenglon), QStringLiteral("Total recibido"), izquierda, true);
-    medios.Pie.Valor(QRectF(260, 4, 200, kRenglon), [this] { return Monto(Suma(ClnMediosPago, QStringLiteral("TOTAL"))); },
-                     derecha, true);
+    medios.Pie.Valor(
+        QRectF(260, 4, 200, kRenglon), [this] { return Monto(Suma(ClnMediosPago, QStringLiteral("TOTAL"))); }, derecha,
+        true);
     medios.Pie.Texto(QRectF(470, 4, 90, kRenglon), QStringLiteral("100"), derecha, true);
     informe_.SubDetalles.push_back(std::move(medios));
 
@@ -436,8 +452,8 @@ void TFrmPsInfoFiscalDeVentas_Caja::Construir() {
     impresion::TSubDetalle tarifas;
     tarifas.Datos = &ClnTarifas;
     tarifas.Encabezado.Alto = 2 * kRenglon + 8;
-    tarifas.Encabezado.Texto(QRectF(0, 4, kAncho, kRenglon), QStringLiteral("RESUMEN DE IVA POR TARIFAS"), centro,
-                             true, 9);
+    tarifas.Encabezado.Texto(QRectF(0, 4, kAncho, kRenglon), QStringLiteral("RESUMEN DE IVA POR TARIFAS"), centro, true,
+                             9);
     tarifas.Encabezado.Texto(QRectF(60, 4 + kRenglon, 150, kRenglon), QStringLiteral("Tarifa"), izquierda, true);
     tarifas.Encabezado.Texto(QRectF(210, 4 + kRenglon, 150, kRenglon), QStringLiteral("Valor base"), derecha, true);
     tarifas.Encabezado.Texto(QRectF(370, 4 + kRenglon, 150, kRenglon), QStringLiteral("Vr. IVA"), derecha, true);
@@ -448,8 +464,9 @@ void TFrmPsInfoFiscalDeVentas_Caja::Construir() {
     tarifas.Pie.Alto = kRenglon + 6;
     tarifas.Pie.Linea(370, 2, 150);
     tarifas.Pie.Texto(QRectF(60, 4, 150, kRenglon), QStringLiteral("TOTAL"), izquierda, true);
-    tarifas.Pie.Valor(QRectF(370, 4, 150, kRenglon), [this] { return Monto(Suma(ClnTarifas, QStringLiteral("VALOR"))); },
-                      derecha, true);
+    tarifas.Pie.Valor(
+        QRectF(370, 4, 150, kRenglon), [this] { return Monto(Suma(ClnTarifas, QStringLiteral("VALOR"))); }, derecha,
+        true);
     informe_.SubDetalles.push_back(std::move(tarifas));
 }
 

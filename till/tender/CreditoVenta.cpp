@@ -5,10 +5,10 @@
 #include "platform/Reloj.h"
 #include "till/core/CapturaVenta.h"
 #include "till/core/ClientesCaja.h"
-#include "till/login/IngresoCaja.h"
 #include "till/core/TransaccionesCaja.h"
 #include "till/core/UntPsEstDMPrincipal.h"
 #include "till/core/UntPsEstFunciones.h"
+#include "till/login/IngresoCaja.h"
 
 #include <QScopeGuard>
 

@@ -226,7 +226,8 @@ QString TDetallePago::Titulo(bool bonoInterno) const {
     case kTarjetaDebito: return QStringLiteral("  Tarjeta Débito Número: ") + item;
     case kTarjetaCredito: return QStringLiteral("  Tarjeta Crédito Número: ") + item;
     default:
-        return QStringLiteral("  Bono Número: ") + item + (bonoInterno ? QStringLiteral(" (BONO INTERNO) ") : QString());
+        return QStringLiteral("  Bono Número: ") + item +
+               (bonoInterno ? QStringLiteral(" (BONO INTERNO) ") : QString());
     }
 }
 
@@ -248,7 +249,8 @@ QString TDetallePago::Etiqueta(int fila) const {
         return cheque ? QStringLiteral("&Número Cheque:")
                       : (tarjeta ? QStringLiteral("&Número Tarjeta:") : QStringLiteral("&Número Bono:"));
     case 3:
-        return cheque ? QStringLiteral("&Girado por:") : (tarjeta ? QStringLiteral("&Titular:") : QStringLiteral("&Cliente:"));
+        return cheque ? QStringLiteral("&Girado por:")
+                      : (tarjeta ? QStringLiteral("&Titular:") : QStringLiteral("&Cliente:"));
     case 4: return QStringLiteral("Te&léfono:");
     case 5: return QStringLiteral("Nú&mero Autorización:");
     case 6: return QStringLiteral("&Fecha Consignación:");
@@ -394,8 +396,8 @@ void TDetallePago::Cerrar(bool aceptado) {
             NombreEntidadElegida = nombre;
             NumeroElegido = f("NUMERO").AsString();
             f("NOMBRE_ENTIDAD").SetAsString(nombre);
-            f("BONO_INTERNO").SetAsString(Modalidad == kBono && EsBonoInterno(nombre) ? QStringLiteral("S")
-                                                                                       : QStringLiteral("N"));
+            f("BONO_INTERNO")
+                .SetAsString(Modalidad == kBono && EsBonoInterno(nombre) ? QStringLiteral("S") : QStringLiteral("N"));
         } else {
             for (const char* n :
                  {"ENTIDAD", "NUMERO", "AUTORIZADOPOR", "TELEFONO", "TITULAR", "NUMERO_AUTORIZACION", "NOMBRE_ENTIDAD"})

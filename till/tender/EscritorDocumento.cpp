@@ -19,8 +19,7 @@ using datos::TDataSet;
 // One prepared INSERT of fixed columns, executed once a row.
 class TInsercion {
 public:
-    TInsercion(fb::Database& db, fb::Transaction& tr, const QString& tabla, const QStringList& columnas)
-        : q_(db, tr) {
+    TInsercion(fb::Database& db, fb::Transaction& tr, const QString& tabla, const QStringList& columnas) : q_(db, tr) {
         QStringList valores;
         for (const QString& c : columnas)
             valores << u':' + c;
@@ -85,24 +84,60 @@ QVariant Unitario(Moneda bruto, double cantidad) {
 
 void EscribirMaestro(TDataSet& m, qint32 almacen, const QString& numero, fb::Database& db, fb::Transaction& tr,
                      const TDestinoMovimiento& destino) {
-    static const QStringList columnas = {
-        QStringLiteral("ALMACEN"), QStringLiteral("NUMERO_FACTURA"), QStringLiteral("FECHA"), QStringLiteral("CAJA"),
-        QStringLiteral("TURNO"), QStringLiteral("USUARIO"), QStringLiteral("CLIENTE"), QStringLiteral("VENDEDOR"),
-        QStringLiteral("HORA"), QStringLiteral("ESTADO"), QStringLiteral("NUMERO_ESPERA"), QStringLiteral("FUNDACION"),
-        QStringLiteral("TOTAL_BRUTO"), QStringLiteral("TOTAL_DESCUENTO"), QStringLiteral("TOTAL_IVA"),
-        QStringLiteral("TOTAL_CONSUMO"), QStringLiteral("TOTAL_NETO"), QStringLiteral("TOTAL_PAGO"),
-        QStringLiteral("TOTAL_DONACION"), QStringLiteral("TOTAL_VUELTAS"), QStringLiteral("NUM_ITEMS_FAC"),
-        QStringLiteral("NUM_ITEMS_DEV"), QStringLiteral("TOTAL_ABONOS"), QStringLiteral("TIEMPO_REGISTRO"),
-        QStringLiteral("TOTAL_VOVIRI"), QStringLiteral("TOTAL_VOVIRI_RED"), QStringLiteral("DOC_RELACION"),
-        QStringLiteral("OBSERVACIONES_FACTURA"), QStringLiteral("MENSAJERO"), QStringLiteral("DIR_ENTREGA"),
-        QStringLiteral("TIPO_FACTURA"), QStringLiteral("TOTAL_RETEICA"), QStringLiteral("TOTAL_RETEIVA"),
-        QStringLiteral("TOTAL_RETEFUENTE"), QStringLiteral("DTO_TOTAL"), QStringLiteral("TF_DTO_TOTAL"),
-        QStringLiteral("DTO_TOTAL_ADICIONAL"), QStringLiteral("VR_FINANCIACION_TOTAL"), QStringLiteral("VR_PAGO_TOTAL"),
-        QStringLiteral("TOTAL_AUTORETECREE"), QStringLiteral("PORC_AUTORETECREE"), QStringLiteral("PESO_TOTAL"),
-        QStringLiteral("OPERATION_TYPE"), QStringLiteral("EXENCION_IVA"), QStringLiteral("VALOR_UVT"),
-        QStringLiteral("TOTAL_IVA_EXENCION"), QStringLiteral("FECHA_VENCIMIENTO"), QStringLiteral("FORMA_MEDIO_PAGO"),
-        QStringLiteral("TOTAL_BRUTO_OFE"), QStringLiteral("REFERENCE_DOCUMENT"), QStringLiteral("REFERENCE_DATE"),
-        QStringLiteral("PREFIJO_FE"), QStringLiteral("MODULO_FE"), QStringLiteral("CLASE_FE")};
+    static const QStringList columnas = {QStringLiteral("ALMACEN"),
+                                         QStringLiteral("NUMERO_FACTURA"),
+                                         QStringLiteral("FECHA"),
+                                         QStringLiteral("CAJA"),
+                                         QStringLiteral("TURNO"),
+                                         QStringLiteral("USUARIO"),
+                                         QStringLiteral("CLIENTE"),
+                                         QStringLiteral("VENDEDOR"),
+                                         QStringLiteral("HORA"),
+                                         QStringLiteral("ESTADO"),
+                                         QStringLiteral("NUMERO_ESPERA"),
+                                         QStringLiteral("FUNDACION"),
+                                         QStringLiteral("TOTAL_BRUTO"),
+                                         QStringLiteral("TOTAL_DESCUENTO"),
+                                         QStringLiteral("TOTAL_IVA"),
+                                         QStringLiteral("TOTAL_CONSUMO"),
+                                         QStringLiteral("TOTAL_NETO"),
+                                         QStringLiteral("TOTAL_PAGO"),
+                                         QStringLiteral("TOTAL_DONACION"),
+                                         QStringLiteral("TOTAL_VUELTAS"),
+                                         QStringLiteral("NUM_ITEMS_FAC"),
+                                         QStringLiteral("NUM_ITEMS_DEV"),
+                                         QStringLiteral("TOTAL_ABONOS"),
+                                         QStringLiteral("TIEMPO_REGISTRO"),
+                                         QStringLiteral("TOTAL_VOVIRI"),
+                                         QStringLiteral("TOTAL_VOVIRI_RED"),
+                                         QStringLiteral("DOC_RELACION"),
+                                         QStringLiteral("OBSERVACIONES_FACTURA"),
+                                         QStringLiteral("MENSAJERO"),
+                                         QStringLiteral("DIR_ENTREGA"),
+                                         QStringLiteral("TIPO_FACTURA"),
+                                         QStringLiteral("TOTAL_RETEICA"),
+                                         QStringLiteral("TOTAL_RETEIVA"),
+                                         QStringLiteral("TOTAL_RETEFUENTE"),
+                                         QStringLiteral("DTO_TOTAL"),
+                                         QStringLiteral("TF_DTO_TOTAL"),
+                                         QStringLiteral("DTO_TOTAL_ADICIONAL"),
+                                         QStringLiteral("VR_FINANCIACION_TOTAL"),
+                                         QStringLiteral("VR_PAGO_TOTAL"),
+                                         QStringLiteral("TOTAL_AUTORETECREE"),
+                                         QStringLiteral("PORC_AUTORETECREE"),
+                                         QStringLiteral("PESO_TOTAL"),
+                                         QStringLiteral("OPERATION_TYPE"),
+                                         QStringLiteral("EXENCION_IVA"),
+                                         QStringLiteral("VALOR_UVT"),
+                                         QStringLiteral("TOTAL_IVA_EXENCION"),
+                                         QStringLiteral("FECHA_VENCIMIENTO"),
+                                         QStringLiteral("FORMA_MEDIO_PAGO"),
+                                         QStringLiteral("TOTAL_BRUTO_OFE"),
+                                         QStringLiteral("REFERENCE_DOCUMENT"),
+                                         QStringLiteral("REFERENCE_DATE"),
+                                         QStringLiteral("PREFIJO_FE"),
+                                         QStringLiteral("MODULO_FE"),
+                                         QStringLiteral("CLASE_FE")};
     TInsercion ins(db, tr, QStringLiteral("MOVIMIENTOM"), columnas);
     const QDateTime ahora = plataforma::Ahora();
     for (m.First(); !m.Eof(); m.Next()) {
@@ -110,8 +145,7 @@ void EscribirMaestro(TDataSet& m, qint32 almacen, const QString& numero, fb::Dat
         ins[QStringLiteral("NUMERO_FACTURA")].SetString(numero);
         ins[QStringLiteral("FECHA")].SetDateTime(QDateTime(plataforma::Hoy(), QTime(0, 0)));
         for (const char* c : {"CAJA", "TURNO", "USUARIO", "ESTADO", "NUM_ITEMS_FAC", "NUM_ITEMS_DEV", "TOTAL_VOVIRI",
-                              "TOTAL_VOVIRI_RED", "TIPO_FACTURA", "EXENCION_IVA", "VALOR_UVT", "MODULO_FE",
-                              "CLASE_FE"})
+                              "TOTAL_VOVIRI_RED", "TIPO_FACTURA", "EXENCION_IVA", "VALOR_UVT", "MODULO_FE", "CLASE_FE"})
             ins[QString::fromLatin1(c)] = Valor(m, QString::fromLatin1(c));
         ins[QStringLiteral("CLIENTE")].SetString(ClienteSinDigito(Texto(m, QStringLiteral("CLIENTE"))));
         const QString vendedor = Texto(m, QStringLiteral("VENDEDOR")).trimmed();
@@ -120,10 +154,10 @@ void EscribirMaestro(TDataSet& m, qint32 almacen, const QString& numero, fb::Dat
         ins[QStringLiteral("NUMERO_ESPERA")] = Valor(m, QStringLiteral("NUMERO_ESPERA"));
         const QString fundacion = Texto(m, QStringLiteral("FUNDACION")).trimmed();
         ins[QStringLiteral("FUNDACION")] = fundacion.isEmpty() ? QVariant() : QVariant(fundacion.toLongLong());
-        for (const char* c : {"TOTAL_BRUTO", "TOTAL_DESCUENTO", "TOTAL_IVA", "TOTAL_CONSUMO", "TOTAL_NETO",
-                              "TOTAL_DONACION", "TOTAL_ABONOS", "TOTAL_RETEICA", "TOTAL_RETEIVA", "TOTAL_RETEFUENTE",
-                              "DTO_TOTAL", "TF_DTO_TOTAL", "DTO_TOTAL_ADICIONAL", "VR_FINANCIACION_TOTAL",
-                              "VR_PAGO_TOTAL", "TOTAL_IVA_EXENCION", "TOTAL_BRUTO_OFE"})
+        for (const char* c :
+             {"TOTAL_BRUTO", "TOTAL_DESCUENTO", "TOTAL_IVA", "TOTAL_CONSUMO", "TOTAL_NETO", "TOTAL_DONACION",
+              "TOTAL_ABONOS", "TOTAL_RETEICA", "TOTAL_RETEIVA", "TOTAL_RETEFUENTE", "DTO_TOTAL", "TF_DTO_TOTAL",
+              "DTO_TOTAL_ADICIONAL", "VR_FINANCIACION_TOTAL", "VR_PAGO_TOTAL", "TOTAL_IVA_EXENCION", "TOTAL_BRUTO_OFE"})
             ins[QString::fromLatin1(c)] = DineroV(m, QString::fromLatin1(c));
         ins[QStringLiteral("TOTAL_PAGO")] = DineroV(m, QStringLiteral("TotalCancelado"));
         const Moneda falta = Dinero(m, QStringLiteral("FaltaPorCancelar"));
@@ -151,7 +185,8 @@ void EscribirMaestro(TDataSet& m, qint32 almacen, const QString& numero, fb::Dat
     const bool otroDia = destino.OtroDia && destino.OtroDia->Activa;
     // The return's link to its invoice, in the same day's file.
     if (!origen.isEmpty() && !otroDia && Entero(m, QStringLiteral("TIPO_FACTURA")) != 3) {
-        fb::Query q(db, tr, QStringLiteral("UPDATE MOVIMIENTOM SET DOC_RELACION = :NUM_DEV WHERE NUMERO_FACTURA = :NUM_FAC"));
+        fb::Query q(db, tr,
+                    QStringLiteral("UPDATE MOVIMIENTOM SET DOC_RELACION = :NUM_DEV WHERE NUMERO_FACTURA = :NUM_FAC"));
         q.ParamByName(QStringLiteral("NUM_DEV")).SetString(numero);
         q.ParamByName(QStringLiteral("NUM_FAC")).SetString(origen);
         q.ExecQuery();
@@ -159,10 +194,10 @@ void EscribirMaestro(TDataSet& m, qint32 almacen, const QString& numero, fb::Dat
     // A credit sale's debit in the customer's notebook.
     if (Dinero(m, QStringLiteral("VALOR_CREDITO")) > Moneda() && devCartera == 0) {
         TInsercion d(db, tr, QStringLiteral("CUADERNO_CLIENTES"),
-                     {QStringLiteral("ALMACEN"), QStringLiteral("CLIENTE"), QStringLiteral("FECHA"), QStringLiteral("CAJA"),
-                      QStringLiteral("TURNO"), QStringLiteral("USUARIO"), QStringLiteral("DOCUMENTO"),
-                      QStringLiteral("FECHA_VENCE"), QStringLiteral("DEBITO"), QStringLiteral("CREDITO"),
-                      QStringLiteral("CONCEPTO"), QStringLiteral("FECHA_MOVIMIENTO")});
+                     {QStringLiteral("ALMACEN"), QStringLiteral("CLIENTE"), QStringLiteral("FECHA"),
+                      QStringLiteral("CAJA"), QStringLiteral("TURNO"), QStringLiteral("USUARIO"),
+                      QStringLiteral("DOCUMENTO"), QStringLiteral("FECHA_VENCE"), QStringLiteral("DEBITO"),
+                      QStringLiteral("CREDITO"), QStringLiteral("CONCEPTO"), QStringLiteral("FECHA_MOVIMIENTO")});
         d[QStringLiteral("ALMACEN")].SetInteger(almacen);
         d[QStringLiteral("CLIENTE")].SetString(ClienteSinDigito(cliente));
         d[QStringLiteral("FECHA")].SetDateTime(ahora);
@@ -203,23 +238,54 @@ void EscribirMaestro(TDataSet& m, qint32 almacen, const QString& numero, fb::Dat
 
 void EscribirLineas(TDataSet& t, qint32 almacen, const QString& numero, fb::Database& db, fb::Transaction& tr,
                     const TDestinoMovimiento& destino) {
-    static const QStringList columnas = {
-        QStringLiteral("ALMACEN"), QStringLiteral("NUMERO_FACTURA"), QStringLiteral("CONSECUTIVO"),
-        QStringLiteral("CODIGO_CONCEPTO"), QStringLiteral("SUBCODIGO"), QStringLiteral("CLASE_CONCEPTO"),
-        QStringLiteral("TEXTO"), QStringLiteral("VALOR_UNITARIO"), QStringLiteral("CANTIDAD"),
-        QStringLiteral("VALOR_TOTAL"), QStringLiteral("TARIFA_IVA"), QStringLiteral("TARIFA_CONSUMO"),
-        QStringLiteral("TARIFA_DESCUENTO"), QStringLiteral("VALOR_IVA"), QStringLiteral("VALOR_CONSUMO"),
-        QStringLiteral("VALOR_DESCUENTO"), QStringLiteral("VALOR_BASE"), QStringLiteral("CLASIFICACION"),
-        QStringLiteral("VALOR_TOTAL_CAPTURA"), QStringLiteral("CLASE_MOVIMIENTO"), QStringLiteral("VOVIRI_COMPRA"),
-        QStringLiteral("TIPO_FACTURA"), QStringLiteral("TARIFA_RETEICA"), QStringLiteral("TARIFA_RETEIVA"),
-        QStringLiteral("TARIFA_RETEFUENTE"), QStringLiteral("VALOR_RETEICA"), QStringLiteral("VALOR_RETEIVA"),
-        QStringLiteral("VALOR_RETEFUENTE"), QStringLiteral("DTO_TOTAL_TRAN"), QStringLiteral("DTO_TRAN_ADICIONAL"),
-        QStringLiteral("TF_DTO_TRAN_ADICIONAL"), QStringLiteral("SERIAL"), QStringLiteral("VALOR_AUTORETECREE"),
-        QStringLiteral("CODIGO_EMPAQUE"), QStringLiteral("CANTIDAD_EMPAQUE"), QStringLiteral("UTILIZA_EMPAQUE"),
-        QStringLiteral("PESO_PRODUCTO"), QStringLiteral("VR_UNIDAD_EMPAQUE"), QStringLiteral("EXENCION_IVA"),
-        QStringLiteral("TOPE_UVT"), QStringLiteral("VALOR_IVA_EXENCION"), QStringLiteral("TARIFA_IVA_EXENCION"),
-        QStringLiteral("VALOR_UNITARIO_OFE"), QStringLiteral("VALOR_TOTAL_OFE"), QStringLiteral("VALOR_BASE_OFE"),
-        QStringLiteral("VALOR_TOTAL_CAPTURA_OFE"), QStringLiteral("TF_DTO_TOTAL_TRAN"), QStringLiteral("IVA_EXCLUIDO")};
+    static const QStringList columnas = {QStringLiteral("ALMACEN"),
+                                         QStringLiteral("NUMERO_FACTURA"),
+                                         QStringLiteral("CONSECUTIVO"),
+                                         QStringLiteral("CODIGO_CONCEPTO"),
+                                         QStringLiteral("SUBCODIGO"),
+                                         QStringLiteral("CLASE_CONCEPTO"),
+                                         QStringLiteral("TEXTO"),
+                                         QStringLiteral("VALOR_UNITARIO"),
+                                         QStringLiteral("CANTIDAD"),
+                                         QStringLiteral("VALOR_TOTAL"),
+                                         QStringLiteral("TARIFA_IVA"),
+                                         QStringLiteral("TARIFA_CONSUMO"),
+                                         QStringLiteral("TARIFA_DESCUENTO"),
+                                         QStringLiteral("VALOR_IVA"),
+                                         QStringLiteral("VALOR_CONSUMO"),
+                                         QStringLiteral("VALOR_DESCUENTO"),
+                                         QStringLiteral("VALOR_BASE"),
+                                         QStringLiteral("CLASIFICACION"),
+                                         QStringLiteral("VALOR_TOTAL_CAPTURA"),
+                                         QStringLiteral("CLASE_MOVIMIENTO"),
+                                         QStringLiteral("VOVIRI_COMPRA"),
+                                         QStringLiteral("TIPO_FACTURA"),
+                                         QStringLiteral("TARIFA_RETEICA"),
+                                         QStringLiteral("TARIFA_RETEIVA"),
+                                         QStringLiteral("TARIFA_RETEFUENTE"),
+                                         QStringLiteral("VALOR_RETEICA"),
+                                         QStringLiteral("VALOR_RETEIVA"),
+                                         QStringLiteral("VALOR_RETEFUENTE"),
+                                         QStringLiteral("DTO_TOTAL_TRAN"),
+                                         QStringLiteral("DTO_TRAN_ADICIONAL"),
+                                         QStringLiteral("TF_DTO_TRAN_ADICIONAL"),
+                                         QStringLiteral("SERIAL"),
+                                         QStringLiteral("VALOR_AUTORETECREE"),
+                                         QStringLiteral("CODIGO_EMPAQUE"),
+                                         QStringLiteral("CANTIDAD_EMPAQUE"),
+                                         QStringLiteral("UTILIZA_EMPAQUE"),
+                                         QStringLiteral("PESO_PRODUCTO"),
+                                         QStringLiteral("VR_UNIDAD_EMPAQUE"),
+                                         QStringLiteral("EXENCION_IVA"),
+                                         QStringLiteral("TOPE_UVT"),
+                                         QStringLiteral("VALOR_IVA_EXENCION"),
+                                         QStringLiteral("TARIFA_IVA_EXENCION"),
+                                         QStringLiteral("VALOR_UNITARIO_OFE"),
+                                         QStringLiteral("VALOR_TOTAL_OFE"),
+                                         QStringLiteral("VALOR_BASE_OFE"),
+                                         QStringLiteral("VALOR_TOTAL_CAPTURA_OFE"),
+                                         QStringLiteral("TF_DTO_TOTAL_TRAN"),
+                                         QStringLiteral("IVA_EXCLUIDO")};
     TInsercion ins(db, tr, QStringLiteral("MOVIMIENTOD"), columnas);
     const bool otroDia = destino.OtroDia && destino.OtroDia->Activa && destino.DiaOrigen;
     std::unique_ptr<fb::Query> marca, parcial;
@@ -266,17 +332,26 @@ void EscribirLineas(TDataSet& t, qint32 almacen, const QString& numero, fb::Data
         ins[QStringLiteral("TARIFA_IVA")] = fExencion && !fExencion->IsNull() && exencion == 1 ? Moneda().AVariant()
                                             : exencion == 0 ? DineroV(t, QStringLiteral("TF_IVA"))
                                                             : QVariant();
-        for (auto [col, campo] : {std::pair{"TARIFA_CONSUMO", "TF_CONSUMO"}, {"TARIFA_DESCUENTO", "TF_DESCUENTO"},
-                                  {"VALOR_IVA", "VR_IVA"}, {"VALOR_CONSUMO", "VR_CONSUMO"},
-                                  {"VALOR_DESCUENTO", "VR_DESCUENTO"}, {"VALOR_BASE", "VR_BASE"},
-                                  {"VALOR_TOTAL_CAPTURA", "VR_TOTAL"}, {"TARIFA_RETEICA", "TF_RETEICA"},
-                                  {"TARIFA_RETEIVA", "TF_RETEIVA"}, {"TARIFA_RETEFUENTE", "TF_RETEFUENTE"},
-                                  {"VALOR_RETEICA", "VR_RETEICA"}, {"VALOR_RETEIVA", "VR_RETEIVA"},
-                                  {"VALOR_RETEFUENTE", "VR_RETEFUENTE"}, {"DTO_TOTAL_TRAN", "DTO_TOTAL_TRAN"},
+        for (auto [col, campo] : {std::pair{"TARIFA_CONSUMO", "TF_CONSUMO"},
+                                  {"TARIFA_DESCUENTO", "TF_DESCUENTO"},
+                                  {"VALOR_IVA", "VR_IVA"},
+                                  {"VALOR_CONSUMO", "VR_CONSUMO"},
+                                  {"VALOR_DESCUENTO", "VR_DESCUENTO"},
+                                  {"VALOR_BASE", "VR_BASE"},
+                                  {"VALOR_TOTAL_CAPTURA", "VR_TOTAL"},
+                                  {"TARIFA_RETEICA", "TF_RETEICA"},
+                                  {"TARIFA_RETEIVA", "TF_RETEIVA"},
+                                  {"TARIFA_RETEFUENTE", "TF_RETEFUENTE"},
+                                  {"VALOR_RETEICA", "VR_RETEICA"},
+                                  {"VALOR_RETEIVA", "VR_RETEIVA"},
+                                  {"VALOR_RETEFUENTE", "VR_RETEFUENTE"},
+                                  {"DTO_TOTAL_TRAN", "DTO_TOTAL_TRAN"},
                                   {"DTO_TRAN_ADICIONAL", "DTO_TRAN_ADICIONAL"},
                                   {"TF_DTO_TRAN_ADICIONAL", "TF_DTO_TRAN_ADICIONAL"},
-                                  {"VALOR_AUTORETECREE", "VALOR_CREE"}, {"CANTIDAD_EMPAQUE", "CANTIDADVEN_EMPAQUE"},
-                                  {"PESO_PRODUCTO", "PESO_PRODUCTO"}, {"VR_UNIDAD_EMPAQUE", "VR_UNIDAD_EMPAQUE"},
+                                  {"VALOR_AUTORETECREE", "VALOR_CREE"},
+                                  {"CANTIDAD_EMPAQUE", "CANTIDADVEN_EMPAQUE"},
+                                  {"PESO_PRODUCTO", "PESO_PRODUCTO"},
+                                  {"VR_UNIDAD_EMPAQUE", "VR_UNIDAD_EMPAQUE"},
                                   {"VALOR_IVA_EXENCION", "VALOR_IVA_EXENCION"},
                                   {"TARIFA_IVA_EXENCION", "TARIFA_IVA_EXENCION"},
                                   {"TF_DTO_TOTAL_TRAN", "TF_DTO_TOTAL_TRAN"}})
@@ -285,7 +360,8 @@ void EscribirLineas(TDataSet& t, qint32 almacen, const QString& numero, fb::Data
                               "EXENCION_IVA", "TOPE_UVT", "IVA_EXCLUIDO"})
             ins[QString::fromLatin1(c)] = Valor(t, QString::fromLatin1(c));
         ins[QStringLiteral("CLASE_MOVIMIENTO")].SetString(cantidad >= 0 ? QStringLiteral("S") : QStringLiteral("E"));
-        ins[QStringLiteral("VOVIRI_COMPRA")].SetInteger(qint64(std::trunc(Real(t, QStringLiteral("VOVIRI_COMPRA")) * cantidad)));
+        ins[QStringLiteral("VOVIRI_COMPRA")].SetInteger(
+            qint64(std::trunc(Real(t, QStringLiteral("VOVIRI_COMPRA")) * cantidad)));
         ins[QStringLiteral("VALOR_UNITARIO_OFE")] =
             obsequio ? Unitario(Dinero(t, QStringLiteral("VR_BRUTO_OFE")), cantidad) : QVariant();
         ins[QStringLiteral("VALOR_TOTAL_OFE")] = obsequio ? DineroONulo(t, QStringLiteral("VR_BRUTO_OFE")) : QVariant();
@@ -318,17 +394,33 @@ void EscribirLineas(TDataSet& t, qint32 almacen, const QString& numero, fb::Data
 }
 
 void EscribirKit(TDataSet& k, qint32 almacen, const QString& numero, fb::Database& db, fb::Transaction& tr) {
-    TInsercion ins(
-        db, tr, QStringLiteral("MOVIMIENTO_KIT"),
-        {QStringLiteral("ALMACEN"), QStringLiteral("NUMERO_FACTURA"), QStringLiteral("CONSECUTIVO_M"),
-         QStringLiteral("CONSECUTIVO_KIT"), QStringLiteral("CODIGO_CONCEPTO"), QStringLiteral("SUBCODIGO"),
-         QStringLiteral("CLASE_CONCEPTO"), QStringLiteral("CLASE_MOVIMIENTO"), QStringLiteral("VALOR_UNITARIO"),
-         QStringLiteral("CANTIDAD"), QStringLiteral("VALOR_TOTAL"), QStringLiteral("TARIFA_IVA"),
-         QStringLiteral("TARIFA_CONSUMO"), QStringLiteral("TARIFA_DESCUENTO"), QStringLiteral("VALOR_IVA"),
-         QStringLiteral("VALOR_CONSUMO"), QStringLiteral("VALOR_DESCUENTO"), QStringLiteral("VALOR_BASE"),
-         QStringLiteral("VALOR_TOTAL_CAPTURA"), QStringLiteral("TIPO_FACTURA"), QStringLiteral("TARIFA_RETEICA"),
-         QStringLiteral("TARIFA_RETEIVA"), QStringLiteral("TARIFA_RETEFUENTE"), QStringLiteral("VALOR_RETEICA"),
-         QStringLiteral("VALOR_RETEIVA"), QStringLiteral("VALOR_RETEFUENTE")});
+    TInsercion ins(db, tr, QStringLiteral("MOVIMIENTO_KIT"),
+                   {QStringLiteral("ALMACEN"),
+                    QStringLiteral("NUMERO_FACTURA"),
+                    QStringLiteral("CONSECUTIVO_M"),
+                    QStringLiteral("CONSECUTIVO_KIT"),
+                    QStringLiteral("CODIGO_CONCEPTO"),
+                    QStringLiteral("SUBCODIGO"),
+                    QStringLiteral("CLASE_CONCEPTO"),
+                    QStringLiteral("CLASE_MOVIMIENTO"),
+                    QStringLiteral("VALOR_UNITARIO"),
+                    QStringLiteral("CANTIDAD"),
+                    QStringLiteral("VALOR_TOTAL"),
+                    QStringLiteral("TARIFA_IVA"),
+                    QStringLiteral("TARIFA_CONSUMO"),
+                    QStringLiteral("TARIFA_DESCUENTO"),
+                    QStringLiteral("VALOR_IVA"),
+                    QStringLiteral("VALOR_CONSUMO"),
+                    QStringLiteral("VALOR_DESCUENTO"),
+                    QStringLiteral("VALOR_BASE"),
+                    QStringLiteral("VALOR_TOTAL_CAPTURA"),
+                    QStringLiteral("TIPO_FACTURA"),
+                    QStringLiteral("TARIFA_RETEICA"),
+                    QStringLiteral("TARIFA_RETEIVA"),
+                    QStringLiteral("TARIFA_RETEFUENTE"),
+                    QStringLiteral("VALOR_RETEICA"),
+                    QStringLiteral("VALOR_RETEIVA"),
+                    QStringLiteral("VALOR_RETEFUENTE")});
     for (k.First(); !k.Eof(); k.Next()) {
         const double cantidad = Real(k, QStringLiteral("CANTIDAD"));
         const Moneda bruto = Dinero(k, QStringLiteral("VR_BRUTO"));
@@ -341,12 +433,18 @@ void EscribirKit(TDataSet& k, qint32 almacen, const QString& numero, fb::Databas
         ins[QStringLiteral("VALOR_UNITARIO")] = Unitario(bruto, cantidad);
         ins[QStringLiteral("CANTIDAD")] = DineroV(k, QStringLiteral("CANTIDAD"));
         ins[QStringLiteral("VALOR_TOTAL")] = bruto.AVariant();
-        for (auto [col, campo] : {std::pair{"TARIFA_IVA", "TF_IVA"}, {"TARIFA_CONSUMO", "TF_CONSUMO"},
-                                  {"TARIFA_DESCUENTO", "TF_DESCUENTO"}, {"VALOR_IVA", "VR_IVA"},
-                                  {"VALOR_CONSUMO", "VR_CONSUMO"}, {"VALOR_DESCUENTO", "VR_DESCUENTO"},
-                                  {"VALOR_BASE", "VR_BASE"}, {"TARIFA_RETEICA", "TF_RETEICA"},
-                                  {"TARIFA_RETEIVA", "TF_RETEIVA"}, {"TARIFA_RETEFUENTE", "TF_RETEFUENTE"},
-                                  {"VALOR_RETEICA", "VR_RETEICA"}, {"VALOR_RETEIVA", "VR_RETEIVA"},
+        for (auto [col, campo] : {std::pair{"TARIFA_IVA", "TF_IVA"},
+                                  {"TARIFA_CONSUMO", "TF_CONSUMO"},
+                                  {"TARIFA_DESCUENTO", "TF_DESCUENTO"},
+                                  {"VALOR_IVA", "VR_IVA"},
+                                  {"VALOR_CONSUMO", "VR_CONSUMO"},
+                                  {"VALOR_DESCUENTO", "VR_DESCUENTO"},
+                                  {"VALOR_BASE", "VR_BASE"},
+                                  {"TARIFA_RETEICA", "TF_RETEICA"},
+                                  {"TARIFA_RETEIVA", "TF_RETEIVA"},
+                                  {"TARIFA_RETEFUENTE", "TF_RETEFUENTE"},
+                                  {"VALOR_RETEICA", "VR_RETEICA"},
+                                  {"VALOR_RETEIVA", "VR_RETEIVA"},
                                   {"VALOR_RETEFUENTE", "VR_RETEFUENTE"}})
             ins[QString::fromLatin1(col)] = DineroV(k, QString::fromLatin1(campo));
         ins[QStringLiteral("VALOR_TOTAL_CAPTURA")] =
@@ -400,14 +498,13 @@ void EscribirPagos(TDataSet& m, TDataSet* pagos, qint32 almacen, const QString& 
         }
         const QVariant tipo = Valor(m, QStringLiteral("TIPO_FACTURA"));
         if (conDetalle) {
-            TInsercion ins(db, tr, QStringLiteral("MOVIMIENTO_MODPAGOS"),
-                           {QStringLiteral("ALMACEN"), QStringLiteral("NUMERO_FACTURA"),
-                            QStringLiteral("MODALIDAD_PAGO"), QStringLiteral("ITEM"), QStringLiteral("VALOR"),
-                            QStringLiteral("ENTIDAD"), QStringLiteral("NUMERO"), QStringLiteral("TITULAR"),
-                            QStringLiteral("TELEFONO"), QStringLiteral("AUTORIZADOPOR"),
-                            QStringLiteral("FECHA_CONSIGNACION"), QStringLiteral("NUMERO_AUTORIZACION"),
-                            QStringLiteral("TIPO_TARJETA"), QStringLiteral("BONO_INTERNO"),
-                            QStringLiteral("TIPO_FACTURA")});
+            TInsercion ins(
+                db, tr, QStringLiteral("MOVIMIENTO_MODPAGOS"),
+                {QStringLiteral("ALMACEN"), QStringLiteral("NUMERO_FACTURA"), QStringLiteral("MODALIDAD_PAGO"),
+                 QStringLiteral("ITEM"), QStringLiteral("VALOR"), QStringLiteral("ENTIDAD"), QStringLiteral("NUMERO"),
+                 QStringLiteral("TITULAR"), QStringLiteral("TELEFONO"), QStringLiteral("AUTORIZADOPOR"),
+                 QStringLiteral("FECHA_CONSIGNACION"), QStringLiteral("NUMERO_AUTORIZACION"),
+                 QStringLiteral("TIPO_TARJETA"), QStringLiteral("BONO_INTERNO"), QStringLiteral("TIPO_FACTURA")});
             for (pagos->First(); !pagos->Eof(); pagos->Next()) {
                 const bool interno = Texto(*pagos, QStringLiteral("BONO_INTERNO")) == QLatin1String("S");
                 const Moneda valor = Dinero(*pagos, QStringLiteral("VALOR"));
@@ -430,10 +527,10 @@ void EscribirPagos(TDataSet& m, TDataSet* pagos, qint32 almacen, const QString& 
                 ins.Ejecutar();
             }
         } else {
-            TInsercion ins(db, tr, QStringLiteral("MOVIMIENTO_MODPAGOS"),
-                           {QStringLiteral("ALMACEN"), QStringLiteral("NUMERO_FACTURA"),
-                            QStringLiteral("MODALIDAD_PAGO"), QStringLiteral("ITEM"), QStringLiteral("VALOR"),
-                            QStringLiteral("TIPO_FACTURA")});
+            TInsercion ins(
+                db, tr, QStringLiteral("MOVIMIENTO_MODPAGOS"),
+                {QStringLiteral("ALMACEN"), QStringLiteral("NUMERO_FACTURA"), QStringLiteral("MODALIDAD_PAGO"),
+                 QStringLiteral("ITEM"), QStringLiteral("VALOR"), QStringLiteral("TIPO_FACTURA")});
             for (int n = 1; n <= 8; ++n) {
                 const Moneda valor = Dinero(m, QStringLiteral("MODALIDAD%1").arg(n));
                 if (valor == Moneda())
@@ -532,23 +629,12 @@ void GrabarMovimiento(QChar clase, datos::TDataSet& conjunto, datos::TDataSet* p
         if (d.OtroDia && d.OtroDia->Activa && (clase == u'M' || clase == u'T'))
             d.DiaOrigen->Abrir(d.OtroDia->Dia);
         switch (clase.unicode()) {
-        case u'M':
-            EscribirMaestro(conjunto, almacen, numero, db, tr, d);
-            break;
-        case u'T':
-            EscribirLineas(conjunto, almacen, numero, db, tr, d);
-            break;
-        case u'K':
-            EscribirKit(conjunto, almacen, numero, db, tr);
-            break;
-        case u'R':
-            EscribirPagos(conjunto, pagos, almacen, numero, detallado, db, tr);
-            break;
-        case u'B':
-            EscribirBases(conjunto, almacen, numero, tipoDocumento, db, tr);
-            break;
-        default:
-            break;
+        case u'M': EscribirMaestro(conjunto, almacen, numero, db, tr, d); break;
+        case u'T': EscribirLineas(conjunto, almacen, numero, db, tr, d); break;
+        case u'K': EscribirKit(conjunto, almacen, numero, db, tr); break;
+        case u'R': EscribirPagos(conjunto, pagos, almacen, numero, detallado, db, tr); break;
+        case u'B': EscribirBases(conjunto, almacen, numero, tipoDocumento, db, tr); break;
+        default: break;
         }
         // Called without the caller's file (the held documents): the marks go with this call.
         if (d.DiaOrigen == &propio)

@@ -1,9 +1,9 @@
 #include "till/tender/FrmPsEstCredito.h"
 
+#include "common/DBCaptura.h"
 #include "common/FncQuorvi.h"
 #include "common/Formatos.h"
 #include "common/ModeloDataSet.h"
-#include "common/DBCaptura.h"
 #include "platform/Error.h"
 #include "platform/Reloj.h"
 #include "till/core/CapturaVenta.h"

@@ -13,7 +13,8 @@
 #include <QTimer>
 
 TFrmPsEstDatosAdicionales::TFrmPsEstDatosAdicionales(QWidget* propietario)
-    : QDialog(propietario), ui_(std::make_unique<Ui::TFrmPsEstDatosAdicionales>()) {
+    : QDialog(propietario),
+      ui_(std::make_unique<Ui::TFrmPsEstDatosAdicionales>()) {
     ui_->setupUi(this);
     for (int fila = 1; fila <= 7; ++fila)
         ControlFila(fila)->installEventFilter(this);
@@ -180,8 +181,7 @@ void TFrmPsEstDatosAdicionales::CargarControles() {
     ui_->EdtTelefono->setMaxLength(campo("TELEFONO").Size());
     ui_->EdtTelefono->setText(campo("TELEFONO").AsString());
     datos::TField& autorizacion = campo("NUMERO_AUTORIZACION");
-    ui_->EdtAutorizacion->setText(autorizacion.IsNull() ? QString()
-                                                        : QString::number(autorizacion.AsFloat(), 'f', 0));
+    ui_->EdtAutorizacion->setText(autorizacion.IsNull() ? QString() : QString::number(autorizacion.AsFloat(), 'f', 0));
     const QDate fecha = campo("FECHA_CONSIGNACION").AsDate();
     ui_->DtpConsignacion->setDate(fecha.isValid() ? fecha : plataforma::Hoy());
     cargando_ = false;

@@ -2,10 +2,10 @@
 
 #include "ui_FrmPsEstDatosAdicionalesPrincipal.h"
 
+#include "common/DBCaptura.h"
 #include "common/FncQuorvi.h"
 #include "common/Formatos.h"
 #include "common/ModeloDataSet.h"
-#include "common/DBCaptura.h"
 #include "platform/Error.h"
 #include "platform/TeclasVirtuales.h"
 #include "till/core/ControlesCaja.h"
@@ -152,8 +152,7 @@ void TFrmPsEstDatosAdicionalesPrincipal::SalirCelda(datos::TDBCaptura& grid, boo
     }
 }
 
-void TFrmPsEstDatosAdicionalesPrincipal::TeclaAbajo(datos::TDBCaptura& grid, int& tecla,
-                                                     Qt::KeyboardModifiers mods) {
+void TFrmPsEstDatosAdicionalesPrincipal::TeclaAbajo(datos::TDBCaptura& grid, int& tecla, Qt::KeyboardModifiers mods) {
     if (tecla == Qt::Key_Delete) {
         tecla = 0;
         if (distribucion_.CdsPrincipal.IsEmpty())
@@ -192,8 +191,7 @@ void TFrmPsEstDatosAdicionalesPrincipal::TeclaAbajo(datos::TDBCaptura& grid, int
     }
 }
 
-void TFrmPsEstDatosAdicionalesPrincipal::TeclaArriba(datos::TDBCaptura& grid, int& tecla,
-                                                      Qt::KeyboardModifiers mods) {
+void TFrmPsEstDatosAdicionalesPrincipal::TeclaArriba(datos::TDBCaptura& grid, int& tecla, Qt::KeyboardModifiers mods) {
     qint16 codigo = 0;
     if (!TeclaFuncion(mods, plataforma::TeclaVirtual(tecla, mods), codigo) || codigo != 14)
         return;

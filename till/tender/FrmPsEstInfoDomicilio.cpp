@@ -1,7 +1,7 @@
 #include "till/tender/FrmPsEstInfoDomicilio.h"
 
-#include "common/FncQuorvi.h"
 #include "common/EnlaceEditores.h"
+#include "common/FncQuorvi.h"
 #include "platform/Error.h"
 #include "till/core/ControlesCaja.h"
 #include "till/tender/FrmPsEstObservaciones.h"

@@ -6,21 +6,21 @@
 #include "common/Formatos.h"
 #include "platform/Error.h"
 #include "platform/Procesos.h"
-#include "till/receivables/AbonoCuaderno.h"
-#include "till/core/ControlesCaja.h"
 #include "till/capture/EntradaLinea.h"
-#include "till/shift/FrmPsEstAbonoParcial.h"
-#include "till/core/FrmPsEstAutorizacionAdmin.h"
 #include "till/capture/FrmPsEstCaptura.h"
 #include "till/capture/FrmPsEstConfiguracionTeclas.h"
-#include "till/tender/FrmPsEstCredito.h"
-#include "till/receivables/FrmPsEstCuadernoAbonoF.h"
-#include "till/tender/FrmPsEstDatosAdicionalesPrincipal.h"
-#include "till/login/FrmPsEstInicio.h"
-#include "till/shift/FrmPsEstRetiroParcial.h"
-#include "till/tender/FrmPsEstSinExistencia.h"
-#include "till/login/IngresoCaja.h"
+#include "till/core/ControlesCaja.h"
+#include "till/core/FrmPsEstAutorizacionAdmin.h"
 #include "till/core/UntPsEstDMPrincipal.h"
+#include "till/login/FrmPsEstInicio.h"
+#include "till/login/IngresoCaja.h"
+#include "till/receivables/AbonoCuaderno.h"
+#include "till/receivables/FrmPsEstCuadernoAbonoF.h"
+#include "till/shift/FrmPsEstAbonoParcial.h"
+#include "till/shift/FrmPsEstRetiroParcial.h"
+#include "till/tender/FrmPsEstCredito.h"
+#include "till/tender/FrmPsEstDatosAdicionalesPrincipal.h"
+#include "till/tender/FrmPsEstSinExistencia.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -75,10 +75,9 @@ TFrmPsEstResumenFinal::TFrmPsEstResumenFinal(TFrmPsEstCaptura& captura)
     // Tab order: cash, debit, credit card, cheque, bonus, vouchers, credit,
     // layaway payments, donation.
     QWidget* anterior = ui_->DbEdtMedioDePago1;
-    for (QWidget* w : std::initializer_list<QWidget*>{ui_->DbEdtMedioDePago2, ui_->DbEdtMedioDePago3,
-                                                      ui_->DbEdtMedioDePago4, ui_->DbEdtMedioDePago5,
-                                                      ui_->DbEdtMedioDePago8, ui_->DbEdtMedioDePago6,
-                                                      ui_->DbEdtMedioDePago7, ui_->DBEdtDonacion}) {
+    for (QWidget* w : std::initializer_list<QWidget*>{
+             ui_->DbEdtMedioDePago2, ui_->DbEdtMedioDePago3, ui_->DbEdtMedioDePago4, ui_->DbEdtMedioDePago5,
+             ui_->DbEdtMedioDePago8, ui_->DbEdtMedioDePago6, ui_->DbEdtMedioDePago7, ui_->DBEdtDonacion}) {
         setTabOrder(anterior, w);
         anterior = w;
     }
@@ -312,7 +311,8 @@ bool TFrmPsEstResumenFinal::eventFilter(QObject* objeto, QEvent* evento) {
         }
     } else if (evento->type() == QEvent::FocusIn) {
         if (edicion == ui_->DBEdtDonacion)
-            resumen_.DonacionAnterior = captura_.Captura().CdsMaestro.FieldByName(QStringLiteral("TOTAL_DONACION")).AsCurrency();
+            resumen_.DonacionAnterior =
+                captura_.Captura().CdsMaestro.FieldByName(QStringLiteral("TOTAL_DONACION")).AsCurrency();
     } else if (evento->type() == QEvent::FocusOut) {
         // Leaving an edit for another control; a dialog opening over the
         // screen is no exit.
@@ -560,11 +560,10 @@ void TFrmPsEstResumenFinal::AvanzarPago(TEdicionNumerica* edicion) {
         // The credit's authorisations ask in mode 'M' (the change caps in 'R').
         if (FrmPsEstAutorizacionAdmin)
             FrmPsEstAutorizacionAdmin->Modo = u'M';
-        credito = ProcedimientoCredito(m, resumen_.CapturaDetalles ? &c.CdsModalidadPago : nullptr,
-                                       resumen_.SaldosCliente, DatosVenta.TipoInstalacion.isEmpty()
-                                                                   ? QChar(u'C')
-                                                                   : DatosVenta.TipoInstalacion.at(0),
-                                       DatosVenta.ManejaCodeudor == u"S", resumen_.CreditoConfirmado, PasosCredito);
+        credito =
+            ProcedimientoCredito(m, resumen_.CapturaDetalles ? &c.CdsModalidadPago : nullptr, resumen_.SaldosCliente,
+                                 DatosVenta.TipoInstalacion.isEmpty() ? QChar(u'C') : DatosVenta.TipoInstalacion.at(0),
+                                 DatosVenta.ManejaCodeudor == u"S", resumen_.CreditoConfirmado, PasosCredito);
         if (credito == TResultadoCredito::Detenido)
             return;
     }

@@ -5,27 +5,27 @@
 #include "platform/FirebirdComprobaciones.h"
 #include "platform/Reloj.h"
 #include "till/capture/DocumentoCaptura.h"
-#include "till/tender/EscritorDocumento.h"
+#include "till/core/RegistroCaja.h"
 #include "till/login/IngresoCaja.h"
 #include "till/returns/NotaDebito.h"
-#include "till/core/RegistroCaja.h"
+#include "till/tender/EscritorDocumento.h"
 #include "till/transfer/TransferenciaVenta.h"
 
-#include <algorithm>
 #include "till/core/UntPsEstDMPrincipal.h"
 #include "till/core/UntPsEstFunciones.h"
+#include <algorithm>
 
 #include <QScopeGuard>
 
 #include <algorithm>
 #include <array>
-#include <optional>
 #include <cmath>
+#include <optional>
 
 namespace {
 
 const std::array<const char*, 8> kEtiquetasFormaPago = {
-    "       Efectivo: ", " Tarjeta débito: ", "Tarjeta crédito: ", "         Cheque: ",
+    "       Efectivo: ", " Tarjeta débito: ", "Tarjeta crédito: ",   "         Cheque: ",
     "          Bonos: ", "        Crédito: ", "Abonos Separación: ", "          Vales: "};
 
 QString Texto(const datos::TDataSet& ds, const QString& campo) {
@@ -60,7 +60,7 @@ void Ejecutar(fb::Database& db, fb::Transaction& tr, const QString& sql, const Q
 QString ColumnaContador(qint64 tipoFactura, bool contingencia, const QString& tipoContingencia) {
     if (contingencia)
         return tipoContingencia == QLatin1String("V") ? QStringLiteral("CONSECUTIVO_FACTURAD_FE")
-                                                     : QStringLiteral("CONSECUTIVO_FACTURA_FE");
+                                                      : QStringLiteral("CONSECUTIVO_FACTURA_FE");
     return tipoFactura == 2 ? QStringLiteral("CONSECUTIVO_FACTURAD") : QStringLiteral("CONSECUTIVO_FACTURA");
 }
 
@@ -88,9 +88,8 @@ void ReponerPagos(datos::TDataSet& pagos, const std::vector<QVariantList>& antes
     while (!pagos.Eof()) {
         const QVariant medio = pagos.FieldByName(QStringLiteral("MODALIDAD_PAGO")).Value();
         const QVariant item = pagos.FieldByName(QStringLiteral("ITEM")).Value();
-        const auto previa = std::find_if(antes.begin(), antes.end(), [&](const QVariantList& f) {
-            return f[0] == medio && f[1] == item;
-        });
+        const auto previa = std::find_if(antes.begin(), antes.end(),
+                                         [&](const QVariantList& f) { return f[0] == medio && f[1] == item; });
         if (previa == antes.end()) {
             pagos.Delete();  // the cash row the change made
             continue;
@@ -186,7 +185,9 @@ void GrabarComisionTarjeta(const datos::TDataSet& maestro, const datos::TDataSet
             entidad.Close();
             continue;
         }
-        const auto porcentaje = [&entidad](int n) { return Moneda::DesdeVariant(entidad.FieldAt(n).AsVariant()).ADouble(); };
+        const auto porcentaje = [&entidad](int n) {
+            return Moneda::DesdeVariant(entidad.FieldAt(n).AsVariant()).ADouble();
+        };
         const double comision = redondear(valor * porcentaje(1) / 100);
         const double retefuente = redondear(valor * porcentaje(2) / 100);
         const double reteiva = redondear(i * porcentaje(3) / 100);
@@ -195,7 +196,8 @@ void GrabarComisionTarjeta(const datos::TDataSet& maestro, const datos::TDataSet
         ins.ParamByName(QStringLiteral("NUMERO_FACTURA")).SetString(Texto(maestro, QStringLiteral("NUMERO_FACTURA")));
         ins.ParamByName(QStringLiteral("TIPO_FACTURA")).SetInteger(Entero(maestro, QStringLiteral("TIPO_FACTURA")));
         const datos::TField* fecha = maestro.FindField(QStringLiteral("FECHA"));
-        ins.ParamByName(QStringLiteral("FECHA")).SetDate(fecha && !fecha->IsNull() ? fecha->AsDate() : plataforma::Hoy());
+        ins.ParamByName(QStringLiteral("FECHA"))
+            .SetDate(fecha && !fecha->IsNull() ? fecha->AsDate() : plataforma::Hoy());
         ins.ParamByName(QStringLiteral("CAJA")).SetInteger(Entero(maestro, QStringLiteral("CAJA")));
         ins.ParamByName(QStringLiteral("MODALIDAD_PAGO")).SetInteger(medio);
         ins.ParamByName(QStringLiteral("ENTIDAD")) = ds.FieldByName(QStringLiteral("ENTIDAD")).Value();
@@ -326,7 +328,9 @@ TGrabacionDocumento::Resultado TGrabacionDocumento::Intento(QChar clase, bool& e
                 if (!porPartes) {
                     numero = NumeroFacturaLibre(bases, numeroMostrado_);
                 } else if (TipoNumeracion == u'C') {
-                    contadorCaja_ = Leer(estacion, tr, QStringLiteral("SELECT CONSECUTIVO_FACTURA CONSECUTIVO FROM CAJA")).toString();
+                    contadorCaja_ =
+                        Leer(estacion, tr, QStringLiteral("SELECT CONSECUTIVO_FACTURA CONSECUTIVO FROM CAJA"))
+                            .toString();
                     numero = DatosCaja.PrefijoFactura + contadorCaja_;
                     const qint64 existe =
                         Leer(estacion, tr,
@@ -342,10 +346,11 @@ TGrabacionDocumento::Resultado TGrabacionDocumento::Intento(QChar clase, bool& e
                     }
                 }
             } else if (captura_.TipoContingencia == QLatin1String("C")) {
-                contadorCaja_ = Leer(estacion, tr,
-                                     QStringLiteral("SELECT CONSECUTIVO_FACTURA_FE CONSECUTIVO FROM CAJA WHERE CODIGO =:CODIGO"),
-                                     {{QStringLiteral("CODIGO"), RegRutas.Caja.toInt()}})
-                                    .toString();
+                contadorCaja_ =
+                    Leer(estacion, tr,
+                         QStringLiteral("SELECT CONSECUTIVO_FACTURA_FE CONSECUTIVO FROM CAJA WHERE CODIGO =:CODIGO"),
+                         {{QStringLiteral("CODIGO"), RegRutas.Caja.toInt()}})
+                        .toString();
                 numero = DatosCaja.PrefijoFacturaFE + contadorCaja_;
             }
         }
@@ -358,7 +363,8 @@ TGrabacionDocumento::Resultado TGrabacionDocumento::Intento(QChar clase, bool& e
             captura_.CdsCredito.First();
             m.FieldByName(QStringLiteral("VR_FINANCIACION_TOTAL"))
                 .SetAsFloat(Real(captura_.CdsCredito, QStringLiteral("VRT_INTCTE")));
-            m.FieldByName(QStringLiteral("VR_PAGO_TOTAL")).SetAsFloat(Real(captura_.CdsCredito, QStringLiteral("VRT_TOTAL")));
+            m.FieldByName(QStringLiteral("VR_PAGO_TOTAL"))
+                .SetAsFloat(Real(captura_.CdsCredito, QStringLiteral("VRT_TOTAL")));
             double inicial = 0;
             for (int n = 1; n <= 5; ++n)
                 inicial += Real(m, QStringLiteral("MODALIDAD%1").arg(n));
@@ -368,11 +374,13 @@ TGrabacionDocumento::Resultado TGrabacionDocumento::Intento(QChar clase, bool& e
         // 5. The store-wide number and its reservation.
         if (clase == u'S' && !pruebas && NumeradoPorAlmacen()) {
             if (enRed) {
-                const QString columna = ColumnaContador(tipoFactura, captura_.EsContingencia, captura_.TipoContingencia);
-                contadorLeido_ = Leer(tienda, tr,
-                                      QStringLiteral("SELECT %1 CONSECUTIVO FROM ALMACEN WHERE CODIGO = :ALMACEN").arg(columna),
-                                      {{QStringLiteral("ALMACEN"), almacen}})
-                                     .toString();
+                const QString columna =
+                    ColumnaContador(tipoFactura, captura_.EsContingencia, captura_.TipoContingencia);
+                contadorLeido_ =
+                    Leer(tienda, tr,
+                         QStringLiteral("SELECT %1 CONSECUTIVO FROM ALMACEN WHERE CODIGO = :ALMACEN").arg(columna),
+                         {{QStringLiteral("ALMACEN"), almacen}})
+                        .toString();
                 QString prefijo;
                 if (captura_.EsContingencia)
                     prefijo = DatosAlmacen.Texto(captura_.TipoContingencia == QLatin1String("V")
@@ -442,7 +450,8 @@ TGrabacionDocumento::Resultado TGrabacionDocumento::Intento(QChar clase, bool& e
         if (DespuesDeEscribir)
             DespuesDeEscribir(bases);
         // 10. The copy to the store, with the document or not at all.
-        if (CopiarVentaAlGuardar(DatosVenta.ControlExistencia, RegRutas.Tipo, DatosCaja.PruebasFE, DatosCaja.PruebasFEE) &&
+        if (CopiarVentaAlGuardar(DatosVenta.ControlExistencia, RegRutas.Tipo, DatosCaja.PruebasFE,
+                                 DatosCaja.PruebasFEE) &&
             !TransferirVentaDesdeCaja(estacion, tienda, numero, tr)) {
             // The copy told its own failure; a store no longer reachable is
             // the lost network's.
@@ -464,11 +473,13 @@ TGrabacionDocumento::Resultado TGrabacionDocumento::Intento(QChar clase, bool& e
         const QString usuario = Texto(m, QStringLiteral("USUARIO"));
         if (clase == u'S' && !pruebas) {
             const auto almacenA = [&](const QString& columna, const QString& valor) {
-                Ejecutar(tienda, tr, QStringLiteral("UPDATE ALMACEN SET %1 =:CONSECUTIVO WHERE CODIGO = :ALMACEN").arg(columna),
+                Ejecutar(tienda, tr,
+                         QStringLiteral("UPDATE ALMACEN SET %1 =:CONSECUTIVO WHERE CODIGO = :ALMACEN").arg(columna),
                          {{QStringLiteral("CONSECUTIVO"), valor}, {QStringLiteral("ALMACEN"), almacen}});
             };
             const auto cajaAmbas = [&](const QString& columna, const QString& valor) {
-                Ejecutar(tienda, tr, QStringLiteral("UPDATE CAJA SET %1 =:CONSECUTIVO WHERE CODIGO =:CAJA").arg(columna),
+                Ejecutar(tienda, tr,
+                         QStringLiteral("UPDATE CAJA SET %1 =:CONSECUTIVO WHERE CODIGO =:CAJA").arg(columna),
                          {{QStringLiteral("CONSECUTIVO"), valor}, {QStringLiteral("CAJA"), RegRutas.Caja.toInt()}});
                 Ejecutar(estacion, tr, QStringLiteral("UPDATE CAJA SET %1 =:CONSECUTIVO").arg(columna),
                          {{QStringLiteral("CONSECUTIVO"), valor}});
@@ -496,11 +507,12 @@ TGrabacionDocumento::Resultado TGrabacionDocumento::Intento(QChar clase, bool& e
             }
         } else if ((clase == u'S' || clase == u'D') && pruebas) {
             const bool fe = DatosCaja.PruebasFE == QLatin1String("S");
-            const QString columna = clase == u'S' ? (fe ? QStringLiteral("PRUEBAS_CONS_INI_FACT_FE")
-                                                        : QStringLiteral("PRUEBAS_CONS_INI_FACT_FEE"))
-                                                  : (fe ? QStringLiteral("PRUEBAS_CONS_INI_NC_FE")
-                                                        : QStringLiteral("PRUEBAS_CONS_INI_NC_FEE"));
-            const QString valor = Leer(estacion, tr, QStringLiteral("SELECT %1 CONSECUTIVO FROM CAJA").arg(columna)).toString();
+            const QString columna =
+                clase == u'S'
+                    ? (fe ? QStringLiteral("PRUEBAS_CONS_INI_FACT_FE") : QStringLiteral("PRUEBAS_CONS_INI_FACT_FEE"))
+                    : (fe ? QStringLiteral("PRUEBAS_CONS_INI_NC_FE") : QStringLiteral("PRUEBAS_CONS_INI_NC_FEE"));
+            const QString valor =
+                Leer(estacion, tr, QStringLiteral("SELECT %1 CONSECUTIVO FROM CAJA").arg(columna)).toString();
             Ejecutar(estacion, tr, QStringLiteral("UPDATE CAJA SET %1 =:CONSECUTIVO").arg(columna),
                      {{QStringLiteral("CONSECUTIVO"), SiguienteNumero(valor.isEmpty() ? QStringLiteral("0") : valor)}});
         } else if (clase == u'N' && !pruebas) {
@@ -510,7 +522,9 @@ TGrabacionDocumento::Resultado TGrabacionDocumento::Intento(QChar clase, bool& e
                 enRed ? contadorNota : LeerConsecutivoNotaDebito(tienda, tr, almacen, false).Consecutivo;
             const QString siguiente = SiguienteNumero(actual.isEmpty() ? QStringLiteral("0") : actual);
             for (fb::Database* db : {&tienda, &estacion})
-                Ejecutar(*db, tr, QStringLiteral("UPDATE ALMACEN SET CONSECUTIVO_NOTADEBITO_FE = :CONSECUTIVO WHERE CODIGO = :ALMACEN"),
+                Ejecutar(*db, tr,
+                         QStringLiteral(
+                             "UPDATE ALMACEN SET CONSECUTIVO_NOTADEBITO_FE = :CONSECUTIVO WHERE CODIGO = :ALMACEN"),
                          {{QStringLiteral("CONSECUTIVO"), siguiente}, {QStringLiteral("ALMACEN"), almacen}});
         }
         // 19. A return's number in the store's registry of numbers.
@@ -538,18 +552,19 @@ TGrabacionDocumento::Resultado TGrabacionDocumento::Intento(QChar clase, bool& e
         }
         if (!reservaRechazada.isEmpty()) {
             // Past the number another till holds, for this save's next run.
-            const bool sinPartes = !captura_.EsContingencia &&
-                                   !DatosAlmacen.Si(tipoFactura == 2 ? QStringLiteral("CONSECUTIVOXPARTESD")
-                                                                     : QStringLiteral("CONSECUTIVOXPARTES"));
+            const bool sinPartes =
+                !captura_.EsContingencia && !DatosAlmacen.Si(tipoFactura == 2 ? QStringLiteral("CONSECUTIVOXPARTESD")
+                                                                              : QStringLiteral("CONSECUTIVOXPARTES"));
             try {
                 fb::Transaction propia(tienda, fb::Transaction::Modo::LecturaConfirmada,
                                        fb::Transaction::kEsperaPredeterminada);
                 propia.StartTransaction();
-                Ejecutar(tienda, propia,
-                         QStringLiteral("UPDATE ALMACEN SET %1 =:CONSECUTIVO WHERE CODIGO = :ALMACEN").arg(reservaRechazada),
-                         {{QStringLiteral("CONSECUTIVO"),
-                           sinPartes ? IncrementarCodigo(NumeroReservado) : SiguienteNumero(contadorLeido_)},
-                          {QStringLiteral("ALMACEN"), almacen}});
+                Ejecutar(
+                    tienda, propia,
+                    QStringLiteral("UPDATE ALMACEN SET %1 =:CONSECUTIVO WHERE CODIGO = :ALMACEN").arg(reservaRechazada),
+                    {{QStringLiteral("CONSECUTIVO"),
+                      sinPartes ? IncrementarCodigo(NumeroReservado) : SiguienteNumero(contadorLeido_)},
+                     {QStringLiteral("ALMACEN"), almacen}});
                 propia.Commit();
             } catch (const fb::Error& f) {
                 // The other till moved the counter itself meanwhile.

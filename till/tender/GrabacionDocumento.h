@@ -43,10 +43,12 @@
 
 inline constexpr int kIntentosGrabacion = 5;
 
-inline const QString kMensajeConsecutivoUsado = QStringLiteral(" Consecutivo %1 ya fue utilizado. Este documento fue guardado con el n° %2");
-inline const QString kMensajeErrorImpresion = QStringLiteral("Error al intentar imprimir la factura. Por favor verifique.");
-inline const QString kMensajeSinConsecutivo = QStringLiteral(
-    "No fue posible reservar un consecutivo para el documento. Por favor intente de nuevo.");
+inline const QString kMensajeConsecutivoUsado =
+    QStringLiteral(" Consecutivo %1 ya fue utilizado. Este documento fue guardado con el n° %2");
+inline const QString kMensajeErrorImpresion =
+    QStringLiteral("Error al intentar imprimir la factura. Por favor verifique.");
+inline const QString kMensajeSinConsecutivo =
+    QStringLiteral("No fue posible reservar un consecutivo para el documento. Por favor intente de nuevo.");
 inline const QString kTextoConexionPerdida = QStringLiteral("Unable to complete network request");
 inline const QString kMensajeConexionPerdida = QStringLiteral(
     "Problemas con la conexión de red.\r\rNo es posible establecer conexión con el equipo servidor.\r\rEl programa se "
@@ -98,8 +100,7 @@ inline constexpr int kIntentosSerial = 50;
 void GrabarSeriales(const datos::TDataSet& seriales, fb::Database& tienda, fb::Transaction& tr);
 // Networked till: the quantities invoiced of the quote lines and the invoice
 // of the layaway lines the document took (COTIZACIOND, SEPARACIOND).
-void MarcarCotizacionesSeparaciones(const TCapturaVenta& captura, const TBasesDocumento& bases,
-                                    const QString& numero);
+void MarcarCotizacionesSeparaciones(const TCapturaVenta& captura, const TBasesDocumento& bases, const QString& numero);
 // Networked till, a return of a credit invoice (DEV_CARTERA 1 or 2): its
 // CARTERAP rows (the second, instalment -1, for what was paid), the plan
 // cancelled ("A") and for DEV_CARTERA 2 the invoice's receipts other than
@@ -214,8 +215,8 @@ private:
 
     TCapturaVenta& captura_;
     QString numeroMostrado_, numeroFinal_;
-    QString contadorLeido_;   // the store counter of the reservation
-    QString contadorCaja_;    // the till counter of a by-parts or contingency number
+    QString contadorLeido_;  // the store counter of the reservation
+    QString contadorCaja_;   // the till counter of a by-parts or contingency number
     int intentos_ = 0;
     bool guardado_ = false;
     QString error_;

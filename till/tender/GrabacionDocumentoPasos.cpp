@@ -8,14 +8,14 @@
 #include "common/RutasRegistro.h"
 #include "platform/FirebirdComprobaciones.h"
 #include "platform/Reloj.h"
-#include "till/einvoice/ConfiguracionFE.h"
-#include "till/einvoice/DocumentoElectronicoCaptura.h"
-#include "till/tender/EscritorDocumento.h"
-#include "till/login/IngresoCaja.h"
-#include "till/einvoice/LectoresTimbreFE.h"
-#include "till/einvoice/TimbradoFE.h"
 #include "till/core/UntPsEstDMPrincipal.h"
 #include "till/core/UntPsEstFunciones.h"
+#include "till/einvoice/ConfiguracionFE.h"
+#include "till/einvoice/DocumentoElectronicoCaptura.h"
+#include "till/einvoice/LectoresTimbreFE.h"
+#include "till/einvoice/TimbradoFE.h"
+#include "till/login/IngresoCaja.h"
+#include "till/tender/EscritorDocumento.h"
 
 #include <QScopeGuard>
 
@@ -64,7 +64,8 @@ void Ejecutar(fb::Database& db, fb::Transaction& tr, const QString& sql, const Q
 // The earlier day's file of a return: the one ArchivoDiaOrigen names when
 // it is not today's.
 bool EsOtroDia(const TCapturaVenta& c) {
-    return !c.ArchivoDiaOrigen.isEmpty() && c.ArchivoDiaOrigen.compare(RegRutas.ArchivoDiario, Qt::CaseInsensitive) != 0;
+    return !c.ArchivoDiaOrigen.isEmpty() &&
+           c.ArchivoDiaOrigen.compare(RegRutas.ArchivoDiario, Qt::CaseInsensitive) != 0;
 }
 
 // What the steps in the transaction leave for the steps after the commit.
@@ -227,16 +228,17 @@ void MarcarCotizacionesSeparaciones(const TCapturaVenta& captura, const TBasesDo
     for (d.First(); !d.Eof(); d.Next()) {
         if (Texto(d, QStringLiteral("COTIZACION_ORIGEN")).isEmpty())
             continue;
-        Ejecutar(bases.Tienda, bases.TrTienda,
-                 QStringLiteral("UPDATE COTIZACIOND SET CANTIDAD_FACTURADA = CANTIDAD_FACTURADA + :CANTIDAD_FACTURADA "
-                                "WHERE ALMACEN=:ALMACEN AND NUMERO_COTIZACION=:NUMERO_COTIZACION AND "
-                                "CONSECUTIVO=:CONSECUTIVO AND CODIGO_CONCEPTO=:CODIGO_CONCEPTO AND SUBCODIGO=:SUBCODIGO"),
-                 {{QStringLiteral("CANTIDAD_FACTURADA"), Valor(d, QStringLiteral("CANTIDAD_COTIZADA"))},
-                  {QStringLiteral("ALMACEN"), DatosAlmacen.Codigo},
-                  {QStringLiteral("NUMERO_COTIZACION"), Texto(d, QStringLiteral("COTIZACION_ORIGEN"))},
-                  {QStringLiteral("CONSECUTIVO"), Valor(d, QStringLiteral("COTIZACION_CONSEC"))},
-                  {QStringLiteral("CODIGO_CONCEPTO"), Valor(d, QStringLiteral("CODIGO_CONCEPTO"))},
-                  {QStringLiteral("SUBCODIGO"), Valor(d, QStringLiteral("SUBCODIGO"))}});
+        Ejecutar(
+            bases.Tienda, bases.TrTienda,
+            QStringLiteral("UPDATE COTIZACIOND SET CANTIDAD_FACTURADA = CANTIDAD_FACTURADA + :CANTIDAD_FACTURADA "
+                           "WHERE ALMACEN=:ALMACEN AND NUMERO_COTIZACION=:NUMERO_COTIZACION AND "
+                           "CONSECUTIVO=:CONSECUTIVO AND CODIGO_CONCEPTO=:CODIGO_CONCEPTO AND SUBCODIGO=:SUBCODIGO"),
+            {{QStringLiteral("CANTIDAD_FACTURADA"), Valor(d, QStringLiteral("CANTIDAD_COTIZADA"))},
+             {QStringLiteral("ALMACEN"), DatosAlmacen.Codigo},
+             {QStringLiteral("NUMERO_COTIZACION"), Texto(d, QStringLiteral("COTIZACION_ORIGEN"))},
+             {QStringLiteral("CONSECUTIVO"), Valor(d, QStringLiteral("COTIZACION_CONSEC"))},
+             {QStringLiteral("CODIGO_CONCEPTO"), Valor(d, QStringLiteral("CODIGO_CONCEPTO"))},
+             {QStringLiteral("SUBCODIGO"), Valor(d, QStringLiteral("SUBCODIGO"))}});
     }
     for (d.First(); !d.Eof(); d.Next()) {
         if (Texto(d, QStringLiteral("SEPARACION_ORIGEN")).isEmpty())
@@ -322,7 +324,8 @@ void RevertirCarteraDevolucion(const TCapturaVenta& captura, const TBasesDocumen
     Ejecutar(db, tr,
              QStringLiteral("UPDATE CARTERAD SET CAD_ESTADO =:ESTADO WHERE CAD_NUMERO_FACTURA =:FACTURA AND "
                             "CAD_TIPO_FACTURA =:TIPO"),
-             {{QStringLiteral("ESTADO"), QStringLiteral("A")}, {QStringLiteral("FACTURA"), factura},
+             {{QStringLiteral("ESTADO"), QStringLiteral("A")},
+              {QStringLiteral("FACTURA"), factura},
               {QStringLiteral("TIPO"), tipo}});
     // 6. The invoice's receipts, but those of returns and adjustment notes.
     if (devCartera == 2) {
@@ -342,8 +345,10 @@ void RevertirCarteraDevolucion(const TCapturaVenta& captura, const TBasesDocumen
             Ejecutar(db, tr,
                      QStringLiteral("UPDATE CARTERAP SET CAP_ESTADO =:ESTADO WHERE CAP_NUMERO_RECIBO =:RECIBO AND "
                                     "CAP_NUMERO_FACTURA =:FACTURA AND CAP_TIPO_FACTURA =:TIPO"),
-                     {{QStringLiteral("ESTADO"), QStringLiteral("A")}, {QStringLiteral("RECIBO"), recibo},
-                      {QStringLiteral("FACTURA"), factura}, {QStringLiteral("TIPO"), tipo}});
+                     {{QStringLiteral("ESTADO"), QStringLiteral("A")},
+                      {QStringLiteral("RECIBO"), recibo},
+                      {QStringLiteral("FACTURA"), factura},
+                      {QStringLiteral("TIPO"), tipo}});
     }
 }
 
@@ -381,7 +386,8 @@ void EscribirTimbre(TEstadoPasos::Timbrado clase, TCapturaVenta& c, TDocumentoEl
     const QString numero = Texto(m, QStringLiteral("NUMERO_FACTURA"));
     const qint32 dia = DiaDe(m, QStringLiteral("FECHA"));
     const QString emisor = IdentificacionEmisor(DatosAlmacen);
-    DatosVenta.GrupoDocumentoDian = GrupoDocumentoDian(Texto(m, QStringLiteral("ESTANDARDIAN")), DatosVenta.GrupoDocumentoDian);
+    DatosVenta.GrupoDocumentoDian =
+        GrupoDocumentoDian(Texto(m, QStringLiteral("ESTANDARDIAN")), DatosVenta.GrupoDocumentoDian);
     QString codigo, qr, fecha;
     if (clase == TEstadoPasos::Timbrado::Factura) {
         codigo = LeerCufe(numero, dia, doc.XMLSend, tr);
@@ -437,28 +443,30 @@ void EscribirTimbre(TEstadoPasos::Timbrado clase, TCapturaVenta& c, TDocumentoEl
                         {QStringLiteral("TIPO"), Entero(m, QStringLiteral("TIPO_FACTURA"))}};
     if (debito) {
         valores.insert(QStringLiteral("OPERATION_TYPE"), QStringLiteral("30"));
-        Ejecutar(DMPrincipal->IBDtbEstacion, tr,
-                 QStringLiteral("UPDATE MOVIMIENTOM SET CUDE =:CUDE, PREFIJO_FE =:PREFIJO, MODULO_FE =:MODULO, "
-                                "OPERATION_TYPE =:OPERATION_TYPE, CODE_REASON_DN =:CODE_REASON, REASON_DN =:REASON, "
-                                "FECHA_TIMBRADO =:FECHA_TIMBRADO, DOCUMENTO_REFERENCIA =:REFERENCIA, CUFE_ORIGEN =:CUFE, "
-                                "CLASE_FE =:CLASE WHERE NUMERO_FACTURA =:FACTURA AND TIPO_FACTURA =:TIPO"),
-                 valores);
+        Ejecutar(
+            DMPrincipal->IBDtbEstacion, tr,
+            QStringLiteral("UPDATE MOVIMIENTOM SET CUDE =:CUDE, PREFIJO_FE =:PREFIJO, MODULO_FE =:MODULO, "
+                           "OPERATION_TYPE =:OPERATION_TYPE, CODE_REASON_DN =:CODE_REASON, REASON_DN =:REASON, "
+                           "FECHA_TIMBRADO =:FECHA_TIMBRADO, DOCUMENTO_REFERENCIA =:REFERENCIA, CUFE_ORIGEN =:CUFE, "
+                           "CLASE_FE =:CLASE WHERE NUMERO_FACTURA =:FACTURA AND TIPO_FACTURA =:TIPO"),
+            valores);
     } else {
         // The invoice's day in one fixed format, whatever the machine's.
         const datos::TField* origen = m.FindField(QStringLiteral("FECHA_ORIGEN"));
-        valores.insert(QStringLiteral("DATEO"), origen && !origen->IsNull()
-                                                    ? FormatDateTime(QStringLiteral("dd/mm/yyyy"),
-                                                                     QDateTime(origen->AsDate(), QTime(0, 0)))
-                                                    : QString());
+        valores.insert(QStringLiteral("DATEO"),
+                       origen && !origen->IsNull()
+                           ? FormatDateTime(QStringLiteral("dd/mm/yyyy"), QDateTime(origen->AsDate(), QTime(0, 0)))
+                           : QString());
         valores.insert(QStringLiteral("OPERATION_TYPE"), QStringLiteral("20"));
         valores.insert(QStringLiteral("QR"), qr);
-        Ejecutar(DMPrincipal->IBDtbEstacion, tr,
-                 QStringLiteral("UPDATE MOVIMIENTOM SET CUDE =:CUDE, PREFIJO_FE =:PREFIJO, MODULO_FE =:MODULO, "
-                                "OPERATION_TYPE =:OPERATION_TYPE, CODE_REASON_CN =:CODE_REASON, REASON_CN =:REASON, "
-                                "REASON_DN =:DATEO, FECHA_TIMBRADO =:FECHA_TIMBRADO, DOCUMENTO_REFERENCIA =:REFERENCIA, "
-                                "CUFE_ORIGEN =:CUFE, QR_ORIGEN =:QR, CLASE_FE =:CLASE WHERE NUMERO_FACTURA =:FACTURA "
-                                "AND TIPO_FACTURA =:TIPO"),
-                 valores);
+        Ejecutar(
+            DMPrincipal->IBDtbEstacion, tr,
+            QStringLiteral("UPDATE MOVIMIENTOM SET CUDE =:CUDE, PREFIJO_FE =:PREFIJO, MODULO_FE =:MODULO, "
+                           "OPERATION_TYPE =:OPERATION_TYPE, CODE_REASON_CN =:CODE_REASON, REASON_CN =:REASON, "
+                           "REASON_DN =:DATEO, FECHA_TIMBRADO =:FECHA_TIMBRADO, DOCUMENTO_REFERENCIA =:REFERENCIA, "
+                           "CUFE_ORIGEN =:CUFE, QR_ORIGEN =:QR, CLASE_FE =:CLASE WHERE NUMERO_FACTURA =:FACTURA "
+                           "AND TIPO_FACTURA =:TIPO"),
+            valores);
     }
     m.Edit();
     m.FieldByName(QStringLiteral("CUDE")).SetAsString(codigo);
@@ -478,7 +486,8 @@ void EnlazarDiaOrigen(const TCapturaVenta& c, const QString& numero) {
     fb::Transaction tr(dia);
     tr.StartTransaction();
     Ejecutar(dia, tr, QStringLiteral("UPDATE MOVIMIENTOM SET DOC_RELACION = :NUM_DEV WHERE NUMERO_FACTURA = :NUM_FAC"),
-             {{QStringLiteral("NUM_DEV"), numero}, {QStringLiteral("NUM_FAC"), Texto(c.CdsMaestro, QStringLiteral("DOC_ORIGEN"))}});
+             {{QStringLiteral("NUM_DEV"), numero},
+              {QStringLiteral("NUM_FAC"), Texto(c.CdsMaestro, QStringLiteral("DOC_ORIGEN"))}});
     tr.Commit();
 }
 

@@ -111,9 +111,7 @@ QString LeerConsecutivoFactura(qint32 almacen) {
     return numero;
 }
 
-bool ExisteFacturaEstacion(const QString& numero) {
-    return Existe(DMPrincipal->IBSql, kFacturaEnMovimientos, numero);
-}
+bool ExisteFacturaEstacion(const QString& numero) { return Existe(DMPrincipal->IBSql, kFacturaEnMovimientos, numero); }
 
 bool ExisteFacturaAlmacen(const QString& numero) {
     return Existe(DMPrincipal->IBSqlAdm, kFacturaEnMovimientos, numero) ||
@@ -186,7 +184,8 @@ void AvanzarConsecutivoFactura(const TBasesDocumento& b, const QString& numero, 
     const QString siguiente = IncrementarCodigo(numero);
     if (TipoNumeracion == u'C') {
         {
-            fb::Query q(b.Estacion, b.TrEstacion, QStringLiteral(" Update Caja Set Consecutivo_Factura = :Consecutivo"));
+            fb::Query q(b.Estacion, b.TrEstacion,
+                        QStringLiteral(" Update Caja Set Consecutivo_Factura = :Consecutivo"));
             q.ParamByName(QStringLiteral("Consecutivo")).SetString(siguiente);
             q.ExecQuery();
         }
@@ -230,8 +229,8 @@ QString ActualizarConsecutivoFactura(const QString& numero, qint32 turno, qint32
             DMPrincipal->IBTranAdmin.Commit();
         return {};
     } catch (const plataforma::Error&) {
-        for (auto [iniciada, tr] : {std::pair{estacion, &DMPrincipal->IBTranEstacion},
-                                    std::pair{tienda, &DMPrincipal->IBTranAdmin}}) {
+        for (auto [iniciada, tr] :
+             {std::pair{estacion, &DMPrincipal->IBTranEstacion}, std::pair{tienda, &DMPrincipal->IBTranAdmin}}) {
             try {
                 if (iniciada && tr->InTransaction())
                     tr->Rollback();
@@ -249,19 +248,19 @@ QString NumeroNotaCaja(const QString& prefijo, qint32 caja, qint64 n) {
 }
 
 QString SiguienteNumeroDevolucion(qint32 caja) {
-    return SiguienteNumeroNota({QStringLiteral("DEV-"), QStringLiteral(" Select Consecutivo_Devolucion from caja "),
-                                QStringLiteral(" Update Caja Set Consecutivo_Devolucion = :Consecutivo "),
-                                QStringLiteral(" Update Caja Set Consecutivo_Devolucion = :Consecutivo  Where Codigo = :Caja "),
-                                true},
-                               caja);
+    return SiguienteNumeroNota(
+        {QStringLiteral("DEV-"), QStringLiteral(" Select Consecutivo_Devolucion from caja "),
+         QStringLiteral(" Update Caja Set Consecutivo_Devolucion = :Consecutivo "),
+         QStringLiteral(" Update Caja Set Consecutivo_Devolucion = :Consecutivo  Where Codigo = :Caja "), true},
+        caja);
 }
 
 QString SiguienteNumeroNotaAjuste(qint32 caja) {
-    return SiguienteNumeroNota({QStringLiteral("NAE-"), QStringLiteral("SELECT CONSECUTIVO_NOTA_AJUSTE\nFROM CAJA"),
-                                QStringLiteral("UPDATE CAJA SET CONSECUTIVO_NOTA_AJUSTE = :CONSECUTIVO"),
-                                QStringLiteral("UPDATE CAJA SET CONSECUTIVO_NOTA_AJUSTE = :CONSECUTIVO\nWHERE CODIGO =:CAJA"),
-                                false},
-                               caja);
+    return SiguienteNumeroNota(
+        {QStringLiteral("NAE-"), QStringLiteral("SELECT CONSECUTIVO_NOTA_AJUSTE\nFROM CAJA"),
+         QStringLiteral("UPDATE CAJA SET CONSECUTIVO_NOTA_AJUSTE = :CONSECUTIVO"),
+         QStringLiteral("UPDATE CAJA SET CONSECUTIVO_NOTA_AJUSTE = :CONSECUTIVO\nWHERE CODIGO =:CAJA"), false},
+        caja);
 }
 
 void ReconciliarConsecutivos() {

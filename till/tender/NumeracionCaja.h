@@ -52,8 +52,7 @@ void RegistrarConsecutivo(const QString& numero, qint32 cajero, qint32 turno);
 bool ReservarConsecutivo(const QString& numero, qint32 cajero, qint32 turno);
 // The insert alone, in tr (not committed): a reservation held by another
 // transaction refuses it at once or, when tr waits, once that one commits.
-bool ReservarConsecutivo(fb::Database& tienda, fb::Transaction& tr, const QString& numero, qint32 cajero,
-                         qint32 turno);
+bool ReservarConsecutivo(fb::Database& tienda, fb::Transaction& tr, const QString& numero, qint32 cajero, qint32 turno);
 
 // After a POS invoice numbered without parts was saved as numero: the
 // counter of its numbering advanced past it (the till's in both databases,

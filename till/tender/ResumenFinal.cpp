@@ -3,9 +3,9 @@
 #include "common/FncQuorvi.h"
 #include "common/Formatos.h"
 #include "platform/Reloj.h"
+#include "till/capture/Descuentos.h"
 #include "till/core/CapturaVenta.h"
 #include "till/core/ClientesCaja.h"
-#include "till/capture/Descuentos.h"
 #include "till/lists/ListasBusqueda.h"
 
 #include <QScopeGuard>
@@ -119,8 +119,7 @@ void TResumenFinal::Abrir() {
         Campo(m, "TOTAL_DONACION").SetAsCurrency(Moneda::DesdeDouble(Fundacion.Donacion));
         Campo(m, "FUNDACION").SetAsInteger(Fundacion.Codigo);
     }
-    const double separado =
-        c_.CdsDetalle.AggregateByName(QStringLiteral("TOTAL_SEPARADO")).AsFloat();
+    const double separado = c_.CdsDetalle.AggregateByName(QStringLiteral("TOTAL_SEPARADO")).AsFloat();
     CreditoSeparado = separado > 0;
     if (CreditoSeparado) {
         Campo(m, "MODALIDAD6").SetAsFloat(separado);
@@ -301,10 +300,10 @@ int TResumenFinal::VerificarExistencias(const TValidarExistencias& validar) {
         } else if (tipo == u"K") {
             for (const TComponenteKit& k : ComponentesKit(codigo, subcodigo)) {
                 // The component's own lines take from the same stock.
-                const double contada = existencias.Locate(QStringLiteral("CODIGO_CONCEPTO;SUBCODIGO"),
-                                                          {k.codigo, k.subcodigo})
-                                           ? Campo(existencias, "CANTIDAD").AsFloat()
-                                           : 0;
+                const double contada =
+                    existencias.Locate(QStringLiteral("CODIGO_CONCEPTO;SUBCODIGO"), {k.codigo, k.subcodigo})
+                        ? Campo(existencias, "CANTIDAD").AsFloat()
+                        : 0;
                 if (!validar(k.codigo, k.subcodigo, contada, k.cantidad, u'K', cantidad)) {
                     pasa = false;
                     break;
@@ -338,8 +337,7 @@ void TResumenFinal::LimpiarLineas() {
     }
     TClientDataSet& m = c_.CdsMaestro;
     Editar(m);
-    Campo(m, "TOTAL_CANTIDAD")
-        .SetAsFloat(l.AggregateByName(QStringLiteral("TOTAL_CANTIDAD")).AsFloat());
+    Campo(m, "TOTAL_CANTIDAD").SetAsFloat(l.AggregateByName(QStringLiteral("TOTAL_CANTIDAD")).AsFloat());
     m.Post();
     int n = 0;
     // The lines keep their order while their numbers change (the set is

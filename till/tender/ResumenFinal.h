@@ -56,8 +56,8 @@ QString FormaMedioPago(const datos::TDataSet& maestro, datos::TDataSet& credito)
 // The stock of a line as the capture screen checks it (TEntradaLinea::
 // ValidarExistencias with messages off): code, subcode, quantity already
 // counted, quantity per kit, kind 'N' or 'K', quantity.
-using TValidarExistencias =
-    std::function<bool(qint32 codigo, qint32 subcodigo, double comprometida, double porKit, QChar tipo, double cantidad)>;
+using TValidarExistencias = std::function<bool(qint32 codigo, qint32 subcodigo, double comprometida, double porKit,
+                                               QChar tipo, double cantidad)>;
 
 class TResumenFinal {
 public:
@@ -73,8 +73,8 @@ public:
     bool DatosModalidadPago = false;  // ALMACEN.DATOS_MODALIDAD_PAGO "S"
 
     // ---- Set by the opening -----------------------------------------------------
-    qint16 UltimaModalidad = 5;   // 6 with credit: Enter on that edit accepts
-    qint16 NumeroModalidades = 6; // 8 with credit: detail rows made at opening
+    qint16 UltimaModalidad = 5;    // 6 with credit: Enter on that edit accepts
+    qint16 NumeroModalidades = 6;  // 8 with credit: detail rows made at opening
     QString ListaModalidades = kListaModalidades;
     TFundacion Fundacion;
     bool CreditoConfirmado = false;

@@ -94,7 +94,7 @@ void AplicarRetencionesDocumento(TCapturaVenta& c, TRetencionDocumento clase) {
 
 void PagosReembolso(TClientDataSet& maestro) {
     static const char* const kPagos[][2] = {
-        {"MODALIDAD1", "DEV_EFECTIVO"}, {"MODALIDAD6", "DEV_CREDITO"}, {"MODALIDAD5", "DEV_BONO"},
+        {"MODALIDAD1", "DEV_EFECTIVO"}, {"MODALIDAD6", "DEV_CREDITO"},  {"MODALIDAD5", "DEV_BONO"},
         {"MODALIDAD2", "DEV_TDEBITO"},  {"MODALIDAD3", "DEV_TCREDITO"}, {"MODALIDAD4", "DEV_CHEQUE"},
         {"MODALIDAD8", "DEV_VALE"},
     };

@@ -33,4 +33,3 @@ void AplicarRetencionesDocumento(TCapturaVenta& captura, TRetencionDocumento cla
 // DEV_CREDITO above 0, TOTAL_ABONOS DEV_CREDITO; posted.
 inline const QString kListaModalidadesReembolso = QStringLiteral("1,2,3,4,5,6,");
 void PagosReembolso(datos::TClientDataSet& maestro);
-

@@ -1,9 +1,9 @@
 #include "till/transfer/ActualizacionCatalogos.h"
 
 #include "common/UtilidadesBaseDatos.h"
+#include "till/core/UntPsEstFunciones.h"
 #include "till/transfer/TablasTransferencia.h"
 #include "till/transfer/TransferirTabla.h"
-#include "till/core/UntPsEstFunciones.h"
 
 namespace {
 
@@ -46,8 +46,8 @@ bool Recorrer(fb::Database& almacen, fb::Database& estacion, const TRecorrido& r
             etiqueta(r.prefijo + titulo);
             const bool esCaja = tabla == QLatin1String("CAJA");
             const bool esProducto = tabla == QLatin1String("PRODUCTO");
-            const bool copiar = r.opcion == 1 || (r.opcion == 2 && esProducto) ||
-                                (r.opcion == 3 && tabla == QLatin1String("CLIENTE"));
+            const bool copiar =
+                r.opcion == 1 || (r.opcion == 2 && esProducto) || (r.opcion == 3 && tabla == QLatin1String("CLIENTE"));
             if (copiar) {
                 if (esCaja && (!r.cajaEnSitioSoloPruebas || r.modoPruebas) &&
                     ValorEstacion(estacion, tr, QStringLiteral("SELECT COUNT(*) REGISTROS\nFROM CAJA")) != u'0') {

@@ -97,9 +97,9 @@ const QStringList& TablasMovimiento() {
 }
 
 const QStringList& TablasVenta() {
-    static const QStringList tablas = {QStringLiteral("MOVIMIENTOM"),  QStringLiteral("MOVIMIENTO_MODPAGOS"),
+    static const QStringList tablas = {QStringLiteral("MOVIMIENTOM"),      QStringLiteral("MOVIMIENTO_MODPAGOS"),
                                        QStringLiteral("MOVIMIENTO_BASES"), QStringLiteral("RESUMEND"),
-                                       QStringLiteral("RESUMEND_KIT"), QStringLiteral("MOVIMIENTOD")};
+                                       QStringLiteral("RESUMEND_KIT"),     QStringLiteral("MOVIMIENTOD")};
     return tablas;
 }
 

@@ -1,10 +1,10 @@
 #include "till/transfer/TransferenciaVenta.h"
 
 #include "common/FncQuorvi.h"
+#include "till/core/UntPsEstFunciones.h"
 #include "till/transfer/ColumnasTransferencia.h"
 #include "till/transfer/TablasTransferencia.h"
 #include "till/transfer/TransferirTabla.h"
-#include "till/core/UntPsEstFunciones.h"
 
 #include <QDateTime>
 

@@ -62,21 +62,11 @@ void TFrmCalculadora::keyPressEvent(QKeyEvent* e) {
     }
     switch (e->key()) {
     case Qt::Key_Return:
-    case Qt::Key_Enter:
-        calculadora_.Igual();
-        break;
-    case Qt::Key_Backspace:
-        calculadora_.Retroceso();
-        break;
-    case Qt::Key_Escape:
-        calculadora_.BorrarTodo();
-        break;
-    case Qt::Key_Delete:
-        calculadora_.BorrarEntrada();
-        break;
-    case Qt::Key_F9:
-        calculadora_.CambiarSigno();
-        break;
+    case Qt::Key_Enter: calculadora_.Igual(); break;
+    case Qt::Key_Backspace: calculadora_.Retroceso(); break;
+    case Qt::Key_Escape: calculadora_.BorrarTodo(); break;
+    case Qt::Key_Delete: calculadora_.BorrarEntrada(); break;
+    case Qt::Key_F9: calculadora_.CambiarSigno(); break;
     default:
         if (e->text().size() != 1 || !calculadora_.Tecla(e->text().at(0))) {
             QWidget::keyPressEvent(e);

@@ -3,9 +3,9 @@
 // and the screens offscreen through the menu (option 4231).
 #include "backoffice/catalogs/Almacenes.h"
 #include "backoffice/catalogs/Consecutivos.h"
-#include "backoffice/core/UntPsDmglobal.h"
 #include "backoffice/catalogs/UntPsCartillaAlmacenes.h"
 #include "backoffice/catalogs/UntPsMantenimientoConsecutivos.h"
+#include "backoffice/core/UntPsDmglobal.h"
 #include "backoffice/core/UntPsPrincipal.h"
 #include "common/FncQuorvi.h"
 #include "platform/Mensajes.h"
@@ -81,8 +81,8 @@ TEST(GruposConsecutivo, EntradasDelDialogo) {
 
 TEST(GruposConsecutivo, NumerosEnteros) {
     const std::pair<const char*, const char*> casos[] = {
-        {"", ""}, {"0", "0"}, {"000", "0"}, {"007", "7"}, {" 120 ", "120"},
-        {"000123456789012345678901234567890123", "123456789012345678901234567890123"}};
+        {"", ""},     {"0", "0"},       {"000", "0"},
+        {"007", "7"}, {" 120 ", "120"}, {"000123456789012345678901234567890123", "123456789012345678901234567890123"}};
     for (const auto& [texto, entero] : casos)
         EXPECT_EQ(NumeroEntero(QLatin1String(texto)), QLatin1String(entero)) << texto;
     EXPECT_EQ(NumeroFacturaConsecutivo(QStringLiteral("SETP "), QStringLiteral("15"), false), u"SETP15");
@@ -92,8 +92,9 @@ TEST(GruposConsecutivo, NumerosEnteros) {
 TEST_F(Consecutivos, MatrizDePrefijos) {
     // Each group's prefix column holds its own prefix: P1 .. P6 (till 1 holds
     // 3 and 6, till 2 holds "P3B" in its normal column).
-    Ejecutar(QStringLiteral("UPDATE ALMACEN SET PREFIJO_FACTURA = 'P1', PREFIJO_FACTURAD = 'P2', "
-                            "PREFIJO_FACTURA_FE = 'P4', PREFIJO_FACTURAD_FE = 'P5'"));
+    Ejecutar(
+        QStringLiteral("UPDATE ALMACEN SET PREFIJO_FACTURA = 'P1', PREFIJO_FACTURAD = 'P2', "
+                       "PREFIJO_FACTURA_FE = 'P4', PREFIJO_FACTURAD_FE = 'P5'"));
     Ejecutar(QStringLiteral("UPDATE CAJA SET PREFIJO_FACTURA = 'P3', PREFIJO_FACTURA_FE = 'P6' WHERE CODIGO = 1"));
     Ejecutar(QStringLiteral("UPDATE CAJA SET PREFIJO_FACTURA = 'P3B' WHERE CODIGO = 2"));
     const struct {
@@ -140,10 +141,12 @@ TEST_F(Consecutivos, MatrizDePrefijos) {
 }
 
 TEST_F(Consecutivos, SalidaDelContador) {
-    Ejecutar(QStringLiteral("INSERT INTO MOVIMIENTOM (ALMACEN, NUMERO_FACTURA, FECHA, CAJA, USUARIO, TURNO, "
-                            "TIPO_FACTURA) VALUES (1, 'SETP100', '2025-03-05', 1, 1, 1, 1)"));
-    Ejecutar(QStringLiteral("INSERT INTO MOVIMIENTOM (ALMACEN, NUMERO_FACTURA, FECHA, CAJA, USUARIO, TURNO, "
-                            "TIPO_FACTURA) VALUES (1, '200', '2025-03-05', 1, 1, 1, 2)"));
+    Ejecutar(
+        QStringLiteral("INSERT INTO MOVIMIENTOM (ALMACEN, NUMERO_FACTURA, FECHA, CAJA, USUARIO, TURNO, "
+                       "TIPO_FACTURA) VALUES (1, 'SETP100', '2025-03-05', 1, 1, 1, 1)"));
+    Ejecutar(
+        QStringLiteral("INSERT INTO MOVIMIENTOM (ALMACEN, NUMERO_FACTURA, FECHA, CAJA, USUARIO, TURNO, "
+                       "TIPO_FACTURA) VALUES (1, '200', '2025-03-05', 1, 1, 1, 2)"));
     using R = TRechazoConsecutivo;
     const struct {
         const char* caso;
@@ -166,8 +169,9 @@ TEST_F(Consecutivos, SalidaDelContador) {
         SCOPED_TRACE(c.caso);
         Ejecutar(QStringLiteral("DELETE FROM BITACORA_TURNOS"));
         if (c.turnoAbierto)
-            Ejecutar(QStringLiteral("INSERT INTO BITACORA_TURNOS (ALMACEN, FECHA, USUARIO, CAJA, TURNO, ESTADO) "
-                                    "VALUES (1, '2025-03-05', 1, 1, 1, 'S')"));
+            Ejecutar(
+                QStringLiteral("INSERT INTO BITACORA_TURNOS (ALMACEN, FECHA, USUARIO, CAJA, TURNO, ESTADO) "
+                               "VALUES (1, '2025-03-05', 1, 1, 1, 'S')"));
         EXPECT_EQ(Salida(QLatin1String(c.antes), QLatin1String(c.ahora), QStringLiteral("SETP"), c.porPartes, c.tipo),
                   c.rechazo);
     }
@@ -189,8 +193,9 @@ protected:
         LiberarDMGlobal();
     }
     void TurnoAbierto() {
-        Ejecutar(QStringLiteral("INSERT INTO BITACORA_TURNOS (ALMACEN, FECHA, USUARIO, CAJA, TURNO, ESTADO) "
-                                "VALUES (1, '2025-03-05', 1, 1, 1, 'A')"));
+        Ejecutar(
+            QStringLiteral("INSERT INTO BITACORA_TURNOS (ALMACEN, FECHA, USUARIO, CAJA, TURNO, ESTADO) "
+                           "VALUES (1, '2025-03-05', 1, 1, 1, 'A')"));
     }
     TFrmPsCartillaAlmacenes* Lista() {
         auto* l = AbrirPantalla<TFrmPsCartillaAlmacenes>(4231);
@@ -260,11 +265,11 @@ TEST_F(Almacenes, ListaSinCrearNiBorrarYDetalleEnEdicion) {
     QStringList pestanas;
     for (int i = 0; i < u.PgAlmacenes->count(); ++i)
         pestanas << u.PgAlmacenes->tabText(i);
-    EXPECT_EQ(pestanas, (QStringList{QStringLiteral("Generalidades"), QStringLiteral("Parámetros"),
-                                     QStringLiteral("Consecutivos"), QStringLiteral("Consecutivos Contingencia"),
-                                     QStringLiteral("Cuentas contables"),
-                                     QStringLiteral("Redondeo de valores / Decimales"),
-                                     QStringLiteral("Formatos impresión"), QStringLiteral("Medios de pago")}));
+    EXPECT_EQ(pestanas,
+              (QStringList{QStringLiteral("Generalidades"), QStringLiteral("Parámetros"),
+                           QStringLiteral("Consecutivos"), QStringLiteral("Consecutivos Contingencia"),
+                           QStringLiteral("Cuentas contables"), QStringLiteral("Redondeo de valores / Decimales"),
+                           QStringLiteral("Formatos impresión"), QStringLiteral("Medios de pago")}));
     EXPECT_EQ(u.PgAlmacenes->currentWidget(), u.TabGeneralidades);
     EXPECT_EQ(d->Tabla().State(), datos::dsEdit);
     EXPECT_EQ(d->Parametros().State(), datos::dsEdit);
@@ -293,11 +298,13 @@ TEST_F(Almacenes, ListaSinCrearNiBorrarYDetalleEnEdicion) {
 }
 
 TEST_F(Almacenes, SalidasDeLosContadores) {
-    Ejecutar(QStringLiteral("UPDATE ALMACEN SET CONSECUTIVO_FACTURA = '50', CONSECUTIVO_FACTURAD = '', "
-                            "PREFIJO_FACTURA = 'SETP', CONSECUTIVOXPARTES = 'N', CONSECUTIVOXPARTESD = 'N', "
-                            "CONSECUTIVO_COTIZACION = '7', CONSECUTIVO_SEPARACION = '3'"));
-    Ejecutar(QStringLiteral("INSERT INTO MOVIMIENTOM (ALMACEN, NUMERO_FACTURA, FECHA, CAJA, USUARIO, TURNO, "
-                            "TIPO_FACTURA) VALUES (1, 'SETP60', '2025-03-05', 1, 1, 1, 1)"));
+    Ejecutar(
+        QStringLiteral("UPDATE ALMACEN SET CONSECUTIVO_FACTURA = '50', CONSECUTIVO_FACTURAD = '', "
+                       "PREFIJO_FACTURA = 'SETP', CONSECUTIVOXPARTES = 'N', CONSECUTIVOXPARTESD = 'N', "
+                       "CONSECUTIVO_COTIZACION = '7', CONSECUTIVO_SEPARACION = '3'"));
+    Ejecutar(
+        QStringLiteral("INSERT INTO MOVIMIENTOM (ALMACEN, NUMERO_FACTURA, FECHA, CAJA, USUARIO, TURNO, "
+                       "TIPO_FACTURA) VALUES (1, 'SETP60', '2025-03-05', 1, 1, 1, 1)"));
     Ejecutar(QStringLiteral("INSERT INTO COTIZACIONM (ALMACEN, NUMERO_COTIZACION) VALUES (1, '9')"));
     Ejecutar(QStringLiteral("INSERT INTO SEPARACIONM (SEM_ALMACEN, SEM_NUMERO_SEPARACION) VALUES (1, '4')"));
     const QString turnos = QStringLiteral("Información | ") + kTurnosAbiertosConsecutivo;
@@ -365,8 +372,9 @@ TEST_F(Almacenes, PorPartesSoloCambiar) {
 // Contingency counters had no exit rule: with a shift open they changed and
 // the tills numbered from a range already in use.
 TEST_F(Almacenes, AceptarRechazaContadoresCambiadosConTurnoAbierto) {
-    Ejecutar(QStringLiteral("UPDATE ALMACEN SET CONSECUTIVO_FACTURA_FE = '500', CONSECUTIVOXPARTES = 'N', "
-                            "CONSECUTIVOXPARTESD = 'N', CONSECUTIVO_FACTURAD_FE = ''"));
+    Ejecutar(
+        QStringLiteral("UPDATE ALMACEN SET CONSECUTIVO_FACTURA_FE = '500', CONSECUTIVOXPARTES = 'N', "
+                       "CONSECUTIVOXPARTESD = 'N', CONSECUTIVO_FACTURAD_FE = ''"));
     TurnoAbierto();
     auto* d = AbrirDetalle();
     ASSERT_NE(d, nullptr);
@@ -400,11 +408,14 @@ TEST_F(Almacenes, DecimalesYPorcentaje) {
         const char* queda;
         QString mensaje;
     } casos[] = {
-        {"EdtNumeroDecCantidad", "7", "6", cantidad},  {"EdtNumDecCantidadInv", "9", "6", cantidad},
-        {"EdtNumeroDecValores", "5", "4", valores},    {"EdtNumDecValoresInv", "8", "4", valores},
-        {"EdtNumeroDecCantidad", "", "0", vacio},      {"EdtNumeroDecValores", "", "0", vacio},
-        {"EdtNumDecValoresInv", "3", "3", {}},         {"EdtPorcentajeCree", "", "0",
-                                                        QStringLiteral("Error | El campo solo acepta valores numericos")},
+        {"EdtNumeroDecCantidad", "7", "6", cantidad},
+        {"EdtNumDecCantidadInv", "9", "6", cantidad},
+        {"EdtNumeroDecValores", "5", "4", valores},
+        {"EdtNumDecValoresInv", "8", "4", valores},
+        {"EdtNumeroDecCantidad", "", "0", vacio},
+        {"EdtNumeroDecValores", "", "0", vacio},
+        {"EdtNumDecValoresInv", "3", "3", {}},
+        {"EdtPorcentajeCree", "", "0", QStringLiteral("Error | El campo solo acepta valores numericos")},
     };
     auto* d = AbrirDetalle();
     ASSERT_NE(d, nullptr);
@@ -488,21 +499,24 @@ TEST_F(Almacenes, ControlDeExistencias) {
 
 TEST_F(Almacenes, CuentasDeLosMediosDePago) {
     Ejecutar(QStringLiteral("DELETE FROM ALMACENXMODALIDAD_PAGO"));
-    Ejecutar(QStringLiteral("INSERT INTO ALMACENXMODALIDAD_PAGO (ALMACEN, MODALIDAD_PAGO, CUENTA_CONTABLE, "
-                            "CUENTA_CONTABLE_NIIF) SELECT 1, CODIGO, '1105', '' FROM MODALIDAD_PAGO"));
+    Ejecutar(
+        QStringLiteral("INSERT INTO ALMACENXMODALIDAD_PAGO (ALMACEN, MODALIDAD_PAGO, CUENTA_CONTABLE, "
+                       "CUENTA_CONTABLE_NIIF) SELECT 1, CODIGO, '1105', '' FROM MODALIDAD_PAGO"));
     const QStringList antes = Filas(QStringLiteral(
         "SELECT MODALIDAD_PAGO, CUENTA_CONTABLE, CUENTA_CONTABLE_NIIF FROM ALMACENXMODALIDAD_PAGO ORDER BY 1"));
     Ejecutar(QStringLiteral("INSERT INTO MODALIDAD_PAGO (CODIGO, DESCRIPCION) VALUES (90, 'CRIPTO')"));
-    const QString nueva =
-        QStringLiteral("SELECT CUENTA_CONTABLE || '|' || CUENTA_CONTABLE_NIIF FROM ALMACENXMODALIDAD_PAGO "
-                       "WHERE MODALIDAD_PAGO = 90");
+    const QString nueva = QStringLiteral(
+        "SELECT CUENTA_CONTABLE || '|' || CUENTA_CONTABLE_NIIF FROM ALMACENXMODALIDAD_PAGO "
+        "WHERE MODALIDAD_PAGO = 90");
     // "Cancelar" after tab changes leaves the table as it was.
     {
         auto* d = AbrirDetalle();
         ASSERT_NE(d, nullptr);
         Pestana(d, d->Controles().TabCuentas);
         EXPECT_EQ(d->CdsCuentas().RecordCount(), antes.size() + 1);
-        EXPECT_EQ(d->CdsCuentas().Lookup(QStringLiteral("MODALIDAD_PAGO"), {90}, QStringLiteral("CUENTA_CONTABLE")).toString(),
+        EXPECT_EQ(d->CdsCuentas()
+                      .Lookup(QStringLiteral("MODALIDAD_PAGO"), {90}, QStringLiteral("CUENTA_CONTABLE"))
+                      .toString(),
                   u"0");
         d->cxBtnCancelarClick();
         Esperar();
@@ -533,17 +547,22 @@ TEST_F(Almacenes, CuentasDeLosMediosDePago) {
 }
 
 TEST_F(Almacenes, AutorretencionEnImpuestos) {
-    Ejecutar(QStringLiteral("INSERT INTO RETE_CREE (CODIGO_ACT_ECONOMICA, NOMBRE_ACT_ECONOMICA, TARIFA_CREE) "
-                            "VALUES (4711, 'COMERCIO AL POR MENOR', 0.8)"));
-    Ejecutar(QStringLiteral("INSERT INTO RETE_CREE (CODIGO_ACT_ECONOMICA, NOMBRE_ACT_ECONOMICA, TARIFA_CREE) "
-                            "VALUES (4712, 'COMERCIO DE ALIMENTOS', 0.4)"));
+    Ejecutar(
+        QStringLiteral("INSERT INTO RETE_CREE (CODIGO_ACT_ECONOMICA, NOMBRE_ACT_ECONOMICA, TARIFA_CREE) "
+                       "VALUES (4711, 'COMERCIO AL POR MENOR', 0.8)"));
+    Ejecutar(
+        QStringLiteral("INSERT INTO RETE_CREE (CODIGO_ACT_ECONOMICA, NOMBRE_ACT_ECONOMICA, TARIFA_CREE) "
+                       "VALUES (4712, 'COMERCIO DE ALIMENTOS', 0.4)"));
     Ejecutar(QStringLiteral("UPDATE ALMACEN SET ACTIVIDAD_CREE = 4711, PORCENTAJE_CREE = 0.8"));
-    Ejecutar(QStringLiteral("INSERT INTO CIUDAD (CODIGO, CIU_CODIGO, CIU_NOMBRE) VALUES ('05001', '05001', "
-                            "'MEDELLIN')"));
-    Ejecutar(QStringLiteral("INSERT INTO IMPUESTOS (IMP_CODIGO, IMP_DESCRIPCION, IMP_TIPOIMP, IMP_TARIFA) VALUES "
-                            "(900, 'AUTORRETENCION', 4, 0.8)"));
-    Ejecutar(QStringLiteral("INSERT INTO IMPUESTOS (IMP_CODIGO, IMP_DESCRIPCION, IMP_TIPOIMP, IMP_TARIFA) VALUES "
-                            "(901, 'OTRO', 1, 0.8)"));
+    Ejecutar(
+        QStringLiteral("INSERT INTO CIUDAD (CODIGO, CIU_CODIGO, CIU_NOMBRE) VALUES ('05001', '05001', "
+                       "'MEDELLIN')"));
+    Ejecutar(
+        QStringLiteral("INSERT INTO IMPUESTOS (IMP_CODIGO, IMP_DESCRIPCION, IMP_TIPOIMP, IMP_TARIFA) VALUES "
+                       "(900, 'AUTORRETENCION', 4, 0.8)"));
+    Ejecutar(
+        QStringLiteral("INSERT INTO IMPUESTOS (IMP_CODIGO, IMP_DESCRIPCION, IMP_TIPOIMP, IMP_TARIFA) VALUES "
+                       "(901, 'OTRO', 1, 0.8)"));
     {
         auto* d = AbrirDetalle();
         ASSERT_NE(d, nullptr);
@@ -631,10 +650,12 @@ TEST_F(Almacenes, DetalleSoloLectura) {
 // ---- The consecutive dialog through the store's "Cambiar" ------------------------------------------
 
 TEST_F(Almacenes, DialogoDeConsecutivos) {
-    Ejecutar(QStringLiteral("UPDATE ALMACEN SET CONSECUTIVOXPARTES = 'S', PREFIJO_FACTURA = 'SETP', "
-                            "CONSECUTIVO_FACTURA = '1', CONSECUTIVO_FACTURAF = '1000'"));
-    Ejecutar(QStringLiteral("INSERT INTO FEL_DOCUMENTOS (FDO_TIPO_DOC, FDO_ITEM, FDO_ACTIVO, FDO_CLASE, FDO_MODULO) "
-                            "VALUES ('SETP', 1, 1, 1, 1)"));
+    Ejecutar(
+        QStringLiteral("UPDATE ALMACEN SET CONSECUTIVOXPARTES = 'S', PREFIJO_FACTURA = 'SETP', "
+                       "CONSECUTIVO_FACTURA = '1', CONSECUTIVO_FACTURAF = '1000'"));
+    Ejecutar(
+        QStringLiteral("INSERT INTO FEL_DOCUMENTOS (FDO_TIPO_DOC, FDO_ITEM, FDO_ACTIVO, FDO_CLASE, FDO_MODULO) "
+                       "VALUES ('SETP', 1, 1, 1, 1)"));
     auto* d = AbrirDetalle();
     ASSERT_NE(d, nullptr);
     auto& u = d->Controles();
@@ -684,8 +705,9 @@ TEST_F(Almacenes, DialogoDeConsecutivos) {
     EXPECT_EQ(u.EdtPrefijoFactura->text(), u"SETP");
 
     // A first number an invoice of the class already has keeps it open.
-    Ejecutar(QStringLiteral("INSERT INTO MOVIMIENTOM (ALMACEN, NUMERO_FACTURA, FECHA, CAJA, USUARIO, TURNO, "
-                            "TIPO_FACTURA) VALUES (1, 'NUEV7', '2025-03-05', 1, 1, 1, 1)"));
+    Ejecutar(
+        QStringLiteral("INSERT INTO MOVIMIENTOM (ALMACEN, NUMERO_FACTURA, FECHA, CAJA, USUARIO, TURNO, "
+                       "TIPO_FACTURA) VALUES (1, 'NUEV7', '2025-03-05', 1, 1, 1, 1)"));
     mensajes_.clear();
     ConDialogo([&](TFrmPsMantenimientoConsecutivos* c) {
         // Enter goes on to the next editor.

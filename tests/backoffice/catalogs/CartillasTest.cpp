@@ -2,17 +2,17 @@
 // shared install: the list form and its popup, the docked detail in its
 // three modes, delete, export and print, and the services and units
 // catalogs with their rules.
-#include "backoffice/core/IngresoUsuario.h"
-#include "backoffice/core/MenuPrincipal.h"
-#include "backoffice/core/UntPsDmglobal.h"
-#include "backoffice/core/DespachoPantallas.h"
 #include "backoffice/catalogs/UntPsCartillaServicios.h"
 #include "backoffice/catalogs/UntPsCartillaUnidades.h"
 #include "backoffice/catalogs/UntPsCartillaUsuarios.h"
+#include "backoffice/core/DespachoPantallas.h"
+#include "backoffice/core/IngresoUsuario.h"
+#include "backoffice/core/MenuPrincipal.h"
+#include "backoffice/core/UntPsDmglobal.h"
 #include "backoffice/core/UntPsInicio.h"
 #include "backoffice/core/UntPsPrincipal.h"
-#include "common/UntQvcxDBTreeList.h"
 #include "common/FncQuorvi.h"
+#include "common/UntQvcxDBTreeList.h"
 #include "database/UntQuorvi_FB_Utilidades.h"
 #include "platform/Mensajes.h"
 #include "printing/UntExportarGrilla.h"
@@ -39,9 +39,9 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
-#include <QTreeWidget>
 #include <QTest>
 #include <QTimer>
+#include <QTreeWidget>
 
 namespace {
 
@@ -134,7 +134,6 @@ protected:
         return {l->MnuInsertar()->isEnabled(), l->MnuModificar()->isEnabled(), l->MnuBorrar()->isEnabled(),
                 l->MnuDetalle()->isEnabled(),  l->MnuExportar()->isEnabled(),  l->MnuImprimir()->isEnabled()};
     }
-
 };
 
 // ---- The framework on the services catalog ----------------------------------------------------
@@ -582,9 +581,10 @@ TEST_F(Usuarios, ElAdministradorNoSeBorraNiCambiaSuCargoNiMuestraDerechos) {
     QStringList pestanas;
     for (int i = 0; i < pg->count(); ++i)
         pestanas << pg->tabText(i);
-    EXPECT_EQ(pestanas, (QStringList{QStringLiteral("Generalidades"), QStringLiteral("Opciones para caja"),
-                                     QStringLiteral("Tope máximo para vueltas por modalidad de pago"),
-                                     QStringLiteral("Opciones para inventario"), QStringLiteral("Opciones por usuario")}));
+    EXPECT_EQ(pestanas,
+              (QStringList{QStringLiteral("Generalidades"), QStringLiteral("Opciones para caja"),
+                           QStringLiteral("Tope máximo para vueltas por modalidad de pago"),
+                           QStringLiteral("Opciones para inventario"), QStringLiteral("Opciones por usuario")}));
     EXPECT_FALSE(H<QComboBox>(d, "CmbCargo")->isEnabled());
     EXPECT_FALSE(H<QComboBox>(d, "CmbModalidadArqueo")->isEnabled());
     EXPECT_FALSE(pg->isTabVisible(4));
@@ -660,10 +660,12 @@ TEST_F(Usuarios, ElCodigoSeLimitaYUnCodigoOLoginExistenteAbreEseUsuario) {
 }
 
 TEST_F(Usuarios, BorrarRespetaTurnosYPantallaYSeLlevaLosDerechos) {
-    Ejecutar(QStringLiteral("INSERT INTO MENUUSR (NUMERO_OPCION, OPCION_PADRE, USUARIO) "
-                            "SELECT NUMERO_OPCION, OPCION_PADRE, 2 FROM MENUUSR WHERE USUARIO = 1"));
-    Ejecutar(QStringLiteral("INSERT INTO USUARIOXMODALIDAD_PAGO (USUARIO, MODALIDAD_PAGO, MONTO_DEVOLUCION) "
-                            "VALUES (2, 1, 5000)"));
+    Ejecutar(
+        QStringLiteral("INSERT INTO MENUUSR (NUMERO_OPCION, OPCION_PADRE, USUARIO) "
+                       "SELECT NUMERO_OPCION, OPCION_PADRE, 2 FROM MENUUSR WHERE USUARIO = 1"));
+    Ejecutar(
+        QStringLiteral("INSERT INTO USUARIOXMODALIDAD_PAGO (USUARIO, MODALIDAD_PAGO, MONTO_DEVOLUCION) "
+                       "VALUES (2, 1, 5000)"));
     auto* l = Lista();
     ASSERT_NE(l, nullptr);
     const QString confirmacion = QStringLiteral("Confirmación | Esta seguro que desea borrar el registro");
@@ -844,8 +846,9 @@ TEST_F(Usuarios, SinLaVistaDePermisosLaListaLaCrea) {
     auto* l = Lista();
     ASSERT_NE(l, nullptr);
     EXPECT_TRUE(mensajes_.isEmpty()) << mensajes_.join(u'\n').toStdString();
-    EXPECT_EQ(Valor(QStringLiteral("SELECT COUNT(*) FROM RDB$TRIGGERS WHERE RDB$TRIGGER_NAME = 'PERMISOS_USUARIO_AU0'")),
-              u"1");
+    EXPECT_EQ(
+        Valor(QStringLiteral("SELECT COUNT(*) FROM RDB$TRIGGERS WHERE RDB$TRIGGER_NAME = 'PERMISOS_USUARIO_AU0'")),
+        u"1");
     auto* d = Modificar(l, QStringLiteral("CAJERO"));
     ASSERT_NE(d, nullptr);
     H<QTabWidget>(d, "PgUsuarios")->setCurrentIndex(4);

@@ -3,12 +3,12 @@
 // store, and the code-structure and classifications screens offscreen on
 // copies of the shared install.
 #include "backoffice/catalogs/Clasificaciones.h"
-#include "backoffice/core/UntPsDmglobal.h"
-#include "backoffice/core/DespachoPantallas.h"
 #include "backoffice/catalogs/UntPsCartillaClasificacion.h"
 #include "backoffice/catalogs/UntPsEstructuraClasificacion.h"
-#include "common/FncQuorvi.h"
+#include "backoffice/core/DespachoPantallas.h"
+#include "backoffice/core/UntPsDmglobal.h"
 #include "common/DBCaptura.h"
+#include "common/FncQuorvi.h"
 #include "platform/Mensajes.h"
 #include "tests/backoffice/core/MarcoPrueba.h"
 #include "tests/support/BasesCompartidas.h"
@@ -90,8 +90,9 @@ protected:
             Ejecutar(QStringLiteral("INSERT INTO ESTRUCTURA_CLASIFICACION (NIVEL, NUMERO_DIGITOS) VALUES (%1, %2)")
                          .arg(nivel)
                          .arg(digitos));
-        Ejecutar(QStringLiteral("INSERT INTO CLASIFICACION (CODIGO, DESCRIPCION, NOM_CAR1, NOM_CAR2) "
-                                "VALUES ('01', 'ROPA', 'COLOR', 'TALLA')"));
+        Ejecutar(
+            QStringLiteral("INSERT INTO CLASIFICACION (CODIGO, DESCRIPCION, NOM_CAR1, NOM_CAR2) "
+                           "VALUES ('01', 'ROPA', 'COLOR', 'TALLA')"));
         for (const char* codigo : {"0105", "0105001", "02"})
             Ejecutar(QStringLiteral("INSERT INTO CLASIFICACION (CODIGO, DESCRIPCION) VALUES ('%1', 'C%1')")
                          .arg(QLatin1String(codigo)));
@@ -110,7 +111,11 @@ protected:
         }
         return *tr_;
     }
-    void Confirmar() { tr_->Commit(); tr_.reset(); db_.Close(); }
+    void Confirmar() {
+        tr_->Commit();
+        tr_.reset();
+        db_.Close();
+    }
     QString Cuentas(const QString& tipo) {
         return Filas(QStringLiteral("SELECT CLASIFICACION, DEBITO FROM CUENTA_DOCUMENTO WHERE TIPO = '%1' "
                                     "ORDER BY CLASIFICACION")
@@ -126,8 +131,8 @@ protected:
 TEST_F(Clasificaciones, LaCuentaBajaALasClasificacionesSinCuenta) {
     Arbol();
     Ejecutar(QStringLiteral("INSERT INTO CLASIFICACION (CODIGO, DESCRIPCION) VALUES ('0106', 'SIN FILA')"));
-    for (const auto& [codigo, debito] : {std::pair{"01", "0"}, std::pair{"0105", "0"}, std::pair{"0105001", "1405"},
-                                         std::pair{"02", ""}})
+    for (const auto& [codigo, debito] :
+         {std::pair{"01", "0"}, std::pair{"0105", "0"}, std::pair{"0105001", "1405"}, std::pair{"02", ""}})
         Ejecutar(QStringLiteral("INSERT INTO CUENTA_DOCUMENTO (CLASIFICACION, TIPO, DEBITO, CREDITO) VALUES "
                                 "('%1', 'EB', '%2', '0')")
                      .arg(QLatin1String(codigo), QLatin1String(debito)));
@@ -183,10 +188,10 @@ TEST_F(Clasificaciones, LaGrillaDeCuentasEscribeYPropagaCadaEdicion) {
     EXPECT_THROW(ds.Append(), datos::Abortado);
     EXPECT_EQ(ds.State(), datos::dsBrowse);
     Confirmar();
-    EXPECT_EQ(Filas(QStringLiteral("SELECT CLASIFICACION, DEBITO, CREDITO_NIIF FROM CUENTA_DOCUMENTO WHERE TIPO = "
-                                   "'SB' ORDER BY CLASIFICACION")),
-              (QStringList{QStringLiteral("01|0|2205"), QStringLiteral("0105|0|2205"),
-                           QStringLiteral("0105001||2205")}));
+    EXPECT_EQ(
+        Filas(QStringLiteral("SELECT CLASIFICACION, DEBITO, CREDITO_NIIF FROM CUENTA_DOCUMENTO WHERE TIPO = "
+                             "'SB' ORDER BY CLASIFICACION")),
+        (QStringList{QStringLiteral("01|0|2205"), QStringLiteral("0105|0|2205"), QStringLiteral("0105001||2205")}));
 }
 
 // ---- The screens -----------------------------------------------------------------------------------
@@ -311,7 +316,8 @@ TEST_F(PantallasClasificacion, LaEstructuraSeCapturaEnLaGrillaYLaBaseLaVigila) {
               (QStringList{QStringLiteral("2"), QStringLiteral("2"), QStringLiteral("3")}));
 
     // After the first product it opens read-only.
-    Ejecutar(QStringLiteral("INSERT INTO PRODUCTO (CODIGO, SUBCODIGO, NOMBRE, CLASIFICACION) VALUES (1, 1, 'A', '01')"));
+    Ejecutar(
+        QStringLiteral("INSERT INTO PRODUCTO (CODIGO, SUBCODIGO, NOMBRE, CLASIFICACION) VALUES (1, 1, 'A', '01')"));
     f = Estructura();
     EXPECT_FALSE(f->Grilla()->isEnabled());
     EXPECT_FALSE(f->CxBtnAceptar()->isEnabled());
@@ -443,10 +449,11 @@ TEST_F(PantallasClasificacion, LaBaseRechazaCodigosFueraDeLaEstructura) {
 
 TEST_F(PantallasClasificacion, ElDebitoDelPadreBajaYLosUsadosGuardanSuCodigo) {
     Arbol();
+    Ejecutar(QStringLiteral(
+        "INSERT INTO PRODUCTO (CODIGO, SUBCODIGO, NOMBRE, CLASIFICACION) VALUES (1, 1, 'A', '0105001')"));
     Ejecutar(
-        QStringLiteral("INSERT INTO PRODUCTO (CODIGO, SUBCODIGO, NOMBRE, CLASIFICACION) VALUES (1, 1, 'A', '0105001')"));
-    Ejecutar(QStringLiteral("INSERT INTO CUENTA_DOCUMENTO (CLASIFICACION, TIPO, DEBITO, CREDITO, DEBITO_NIIF, "
-                            "CREDITO_NIIF) VALUES ('0105001', 'EB', '1405', '0', '0', '0')"));
+        QStringLiteral("INSERT INTO CUENTA_DOCUMENTO (CLASIFICACION, TIPO, DEBITO, CREDITO, DEBITO_NIIF, "
+                       "CREDITO_NIIF) VALUES ('0105001', 'EB', '1405', '0', '0', '0')"));
     // Rows left with four empty accounts go on "Aceptar" (only the saved
     // classification's); "0" stays.
     for (const char* fila : {"'02', 'EB'", "'01', 'RC'"})

@@ -4,20 +4,20 @@
 // photo, and the buyer lookup through the built DocRelay against the
 // loopback fake provider.
 #include "backoffice/catalogs/Clientes.h"
-#include "backoffice/core/UntPsDmglobal.h"
 #include "backoffice/catalogs/UntPsCartillaClientes.h"
 #include "backoffice/catalogs/UntPsCartillaEntidades.h"
 #include "backoffice/catalogs/UntPsCartillaProveedores.h"
+#include "backoffice/core/UntPsDmglobal.h"
 #include "backoffice/core/UntPsPrincipal.h"
+#include "common/FrmPsCodeResponsibility.h"
 #include "common/RutasRegistro.h"
 #include "common/UtilidadesBaseDatos.h"
-#include "common/FrmPsCodeResponsibility.h"
+#include "common/caja/ReglasClientes.h"
 #include "platform/Mensajes.h"
 #include "platform/Rutas.h"
 #include "tests/backoffice/core/MarcoPrueba.h"
 #include "tests/relay/ProveedorFalso.h"
 #include "tests/support/EntornoQt.h"
-#include "common/caja/ReglasClientes.h"
 
 #include <gtest/gtest.h>
 

@@ -5,14 +5,14 @@
 // with pdftotext.
 #include "backoffice/catalogs/ConfiguracionCaja.h"
 #include "backoffice/catalogs/UntCreaFormatoVariables.h"
-#include "backoffice/catalogs/UntPsConfiguracionPantalla.h"
 #include "backoffice/catalogs/UntPsConfiguraTeclas.h"
+#include "backoffice/catalogs/UntPsConfiguracionPantalla.h"
 #include "backoffice/catalogs/UntPsReglasDescuento.h"
 #include "printing/Colores.h"
 #include "printing/PaginasImpresas.h"
-#include "printing/UntPsPreviewInformes.h"
 #include "printing/UntImpresorFormas.h"
 #include "printing/UntPsDMImpresion.h"
+#include "printing/UntPsPreviewInformes.h"
 #include "tests/backoffice/core/MarcoPrueba.h"
 #include "tests/printing/ImpresoraFalsa.h"
 #include "tests/printing/LectorPdf.h"
@@ -21,19 +21,19 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QButtonGroup>
 #include <QComboBox>
+#include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QApplication>
-#include <QHeaderView>
-#include <QSpinBox>
-#include <QTableWidget>
-#include <QTimer>
-#include <QGroupBox>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QTableView>
+#include <QTableWidget>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -79,8 +79,11 @@ TEST_F(ConfiguracionCaja, LasTeclasSeNombranYUnaTeclaOcupadaSeRechaza) {
     const struct {
         const char* funcion;
         const char* tecla;
-    } nombres[] = {{"Abonar a Crédito", "Ctrl + C"}, {"Totalizar/Avanzar", "Enter"}, {"Limpiar Captura", "Alt + H"},
-                   {"Asignar Valor Completo para Pago", "T"}, {"Eliminar Factura en Espera", "Supr"}};
+    } nombres[] = {{"Abonar a Crédito", "Ctrl + C"},
+                   {"Totalizar/Avanzar", "Enter"},
+                   {"Limpiar Captura", "Alt + H"},
+                   {"Asignar Valor Completo para Pago", "T"},
+                   {"Eliminar Factura en Espera", "Supr"}};
     for (const auto& n : nombres)
         EXPECT_EQ(t->Modelo().index(Fila(t, QString::fromUtf8(n.funcion)), 1).data().toString(),
                   QString::fromUtf8(n.tecla))
@@ -89,8 +92,8 @@ TEST_F(ConfiguracionCaja, LasTeclasSeNombranYUnaTeclaOcupadaSeRechaza) {
     // Another function's key: refused with its name, the old key stays.
     IrA(t, QStringLiteral("Buscar por Nombre"));
     EXPECT_FALSE(t->AsignarTecla(QStringLiteral("Ctrl + C")));
-    EXPECT_EQ(mensajes_, QStringList{QStringLiteral("Información | ") +
-                                     kTeclaOcupada.arg(QStringLiteral("Abonar a Crédito"))});
+    EXPECT_EQ(mensajes_,
+              QStringList{QStringLiteral("Información | ") + kTeclaOcupada.arg(QStringLiteral("Abonar a Crédito"))});
     EXPECT_EQ(Tecla(4), u"1,78,A");
     // Its own key again is accepted.
     mensajes_.clear();
@@ -206,10 +209,14 @@ TEST(FormatosVariables, ClasesYTextosDeLosFormatos) {
         TClaseVariable clase;
         const char *formato, *formatoTexto, *texto;
     } casos[] = {
-        {"1", TClaseVariable::Numero, "5", "0", "###,###,##0.00"}, {"V", TClaseVariable::Numero, "0", "", "###,###,###"},
-        {"5", TClaseVariable::Fecha, "5", "", "aaaa/mm/dd"},        {"F", TClaseVariable::Fecha, "4", "", "aay/mm/dd"},
-        {"0", TClaseVariable::Texto, "0", "1", "Mayusculas"},       {"T", TClaseVariable::Texto, "0", "", "Normal"},
-        {"2", TClaseVariable::Otra, "0", "", "0"},                  {"V", TClaseVariable::Numero, "6", "", "6"},
+        {"1", TClaseVariable::Numero, "5", "0", "###,###,##0.00"},
+        {"V", TClaseVariable::Numero, "0", "", "###,###,###"},
+        {"5", TClaseVariable::Fecha, "5", "", "aaaa/mm/dd"},
+        {"F", TClaseVariable::Fecha, "4", "", "aay/mm/dd"},
+        {"0", TClaseVariable::Texto, "0", "1", "Mayusculas"},
+        {"T", TClaseVariable::Texto, "0", "", "Normal"},
+        {"2", TClaseVariable::Otra, "0", "", "0"},
+        {"V", TClaseVariable::Numero, "6", "", "6"},
     };
     for (const auto& c : casos) {
         EXPECT_EQ(configuracioncaja::ClaseVariable(QLatin1String(c.tipo)), c.clase) << c.tipo;
@@ -221,8 +228,9 @@ TEST(FormatosVariables, ClasesYTextosDeLosFormatos) {
 }
 
 TEST_F(ConfiguracionCaja, LosFormatosSeGuardanAlElegirlosYSeImprimen) {
-    Ejecutar(QStringLiteral("INSERT INTO VARIABLES (CLASIFICACION, CODIGO, NOMBRE, TIPO, FORMATO) "
-                            "VALUES (0, 950, 'Año de prueba', '2', '0')"));
+    Ejecutar(
+        QStringLiteral("INSERT INTO VARIABLES (CLASIFICACION, CODIGO, NOMBRE, TIPO, FORMATO) "
+                       "VALUES (0, 950, 'Año de prueba', '2', '0')"));
     auto* f = AbrirPantalla<TFrmCreaFormatoVariables>(5242);
     ASSERT_NE(f, nullptr);
     using prueba::H;
@@ -337,8 +345,7 @@ TEST_F(ConfiguracionCaja, LosFormatosSeGuardanAlElegirlosYSeImprimen) {
     EXPECT_TRUE(texto.contains(QStringLiteral("1,234.500"))) << texto.toStdString();
     EXPECT_TRUE(texto.contains(QStringLiteral("2024/03/07"))) << texto.toStdString();
     EXPECT_TRUE(texto.contains(QStringLiteral("TIENDA CENTRO"))) << texto.toStdString();
-    EXPECT_TRUE(texto.contains(QStringLiteral("DOS MIL PESOS M/CTE")))
-        << texto.toStdString();
+    EXPECT_TRUE(texto.contains(QStringLiteral("DOS MIL PESOS M/CTE"))) << texto.toStdString();
     EXPECT_TRUE(mensajes_.isEmpty()) << mensajes_.join(u'\n').toStdString();
 }
 
@@ -348,8 +355,9 @@ class ConfiguracionPantalla : public ConfiguracionCaja {
 protected:
     // The cashier's rows as "POSICION:CAMPO:TAMANO:VISIBLE", in position order.
     QStringList Filas2() {
-        return Filas(QStringLiteral("SELECT POSICION || ':' || TRIM(NOMBRE_CAMPO) || ':' || TAMANO || ':' || VISIBLE "
-                                    "FROM CONFIGURACION WHERE USUARIO = 2 ORDER BY POSICION"));
+        return Filas(
+            QStringLiteral("SELECT POSICION || ':' || TRIM(NOMBRE_CAMPO) || ':' || TAMANO || ':' || VISIBLE "
+                           "FROM CONFIGURACION WHERE USUARIO = 2 ORDER BY POSICION"));
     }
     // The columns the till lays out: its query, the visible rows in order.
     QStringList DeLaCaja() {
@@ -448,9 +456,9 @@ TEST_F(ConfiguracionPantalla, LasFijasVuelvenElAnchoSeAjustaYLoGuardadoLeeLaCaja
     Responder(QStringLiteral("&No"));
     {
         TFrmPsConfiguracionPantalla e(2, QStringLiteral("CAJERO"));
-        EXPECT_EQ(Visibles(e), (QStringList{QStringLiteral("TEXTO"), QStringLiteral("CANTIDAD"),
-                                            QStringLiteral("VR_TOTAL"), QStringLiteral("VR_UNITARIO"),
-                                            QStringLiteral("VR_IVA")}));
+        EXPECT_EQ(Visibles(e),
+                  (QStringList{QStringLiteral("TEXTO"), QStringLiteral("CANTIDAD"), QStringLiteral("VR_TOTAL"),
+                               QStringLiteral("VR_UNITARIO"), QStringLiteral("VR_IVA")}));
         e.MostrarColumna(QStringLiteral("SERIAL"), true);
         e.show();
         QTest::keyClick(&e, Qt::Key_Escape);

@@ -30,18 +30,21 @@ protected:
         Ejecutar(QStringLiteral("INSERT INTO UNIDAD (CODIGO, NOMBRE) VALUES (901, 'UND')"));
         Ejecutar(QStringLiteral("INSERT INTO UNIDAD (CODIGO, NOMBRE) VALUES (902, 'CAJA')"));
         for (const char* c : {"'01', 'ASEO'", "'02', 'GRANOS'", "'03', 'VACIA'"})
-            Ejecutar(QStringLiteral("INSERT INTO CLASIFICACION (CODIGO, DESCRIPCION) VALUES (%1)").arg(QLatin1String(c)));
-        for (const char* p : {"1, 901, 'JABON', '01'", "1, 902, 'JABON', '01'", "2, 901, 'DETERGENTE', '01'",
-                              "3, 901, 'ARROZ', '02'"})
+            Ejecutar(
+                QStringLiteral("INSERT INTO CLASIFICACION (CODIGO, DESCRIPCION) VALUES (%1)").arg(QLatin1String(c)));
+        for (const char* p :
+             {"1, 901, 'JABON', '01'", "1, 902, 'JABON', '01'", "2, 901, 'DETERGENTE', '01'", "3, 901, 'ARROZ', '02'"})
             Ejecutar(QStringLiteral("INSERT INTO PRODUCTO (CODIGO, SUBCODIGO, NOMBRE, CLASIFICACION, PRODUCT_TYPE, "
                                     "CODE_UNSPSC, CODE_GTIN, CODE_TARIFF_HEADING) VALUES (%1, '001', 'U1', 'G1', 'T1')")
-                             .arg(QLatin1String(p)));
+                         .arg(QLatin1String(p)));
         Ejecutar(QStringLiteral("DELETE FROM FEL_STANDARD_UNSPSC"));
         Ejecutar(QStringLiteral("DELETE FROM FEL_STANDARD_GTIN"));
-        Ejecutar(QStringLiteral("INSERT INTO FEL_STANDARD_GTIN (FSG_CODE, FSG_CODE_GTIN, FSG_DESCRIPCION, FSG_ACTIVE) "
-                                "VALUES (1, '7701234', 'Caja', 'S')"));
-        Ejecutar(QStringLiteral("INSERT INTO FEL_STANDARD_GTIN (FSG_CODE, FSG_CODE_GTIN, FSG_DESCRIPCION, FSG_ACTIVE) "
-                                "VALUES (2, '7709999', 'Inactivo', 'N')"));
+        Ejecutar(
+            QStringLiteral("INSERT INTO FEL_STANDARD_GTIN (FSG_CODE, FSG_CODE_GTIN, FSG_DESCRIPCION, FSG_ACTIVE) "
+                           "VALUES (1, '7701234', 'Caja', 'S')"));
+        Ejecutar(
+            QStringLiteral("INSERT INTO FEL_STANDARD_GTIN (FSG_CODE, FSG_CODE_GTIN, FSG_DESCRIPCION, FSG_ACTIVE) "
+                           "VALUES (2, '7709999', 'Inactivo', 'N')"));
     }
 
     TFrmPsCartillaProductos* Lista() {
@@ -79,8 +82,9 @@ protected:
     }
 
     QStringList Datos() {
-        return Filas(QStringLiteral("SELECT CODIGO, SUBCODIGO, PRODUCT_TYPE, CODE_UNSPSC, CODE_GTIN, "
-                                    "CODE_TARIFF_HEADING, COALESCE(CODE_UNIT, '') FROM PRODUCTO ORDER BY 1, 2"));
+        return Filas(
+            QStringLiteral("SELECT CODIGO, SUBCODIGO, PRODUCT_TYPE, CODE_UNSPSC, CODE_GTIN, "
+                           "CODE_TARIFF_HEADING, COALESCE(CODE_UNIT, '') FROM PRODUCTO ORDER BY 1, 2"));
     }
 
     bool formaAbierta_ = false;
@@ -137,8 +141,9 @@ TEST_F(FacturacionProductos, AdopcionNadaMarcadoYFallo) {
     // Regression: an error ended the loop silently, kept the products already
     // written and still said the process ended well.
     Ejecutar(QStringLiteral("CREATE EXCEPTION EX_PRUEBA_FEL 'producto bloqueado'"));
-    Ejecutar(QStringLiteral("CREATE TRIGGER TR_PRUEBA_FEL FOR PRODUCTO BEFORE UPDATE AS BEGIN "
-                            "IF (NEW.CODIGO = 2) THEN EXCEPTION EX_PRUEBA_FEL; END"));
+    Ejecutar(
+        QStringLiteral("CREATE TRIGGER TR_PRUEBA_FEL FOR PRODUCTO BEFORE UPDATE AS BEGIN "
+                       "IF (NEW.CODIGO = 2) THEN EXCEPTION EX_PRUEBA_FEL; END"));
     mensajes_.clear();
     ConForma(l, TCambioFel::Adopcion, [](TFrmPsEInvoicingProductModifyData* f) {
         Marcar(f, QStringLiteral("-1"));

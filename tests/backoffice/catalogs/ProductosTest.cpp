@@ -3,13 +3,13 @@
 // through the menu on copies of the shared install; two creations at once
 // through the loopback server.
 #include "backoffice/catalogs/Productos.h"
-#include "backoffice/core/UntPsDmglobal.h"
-#include "backoffice/core/DespachoPantallas.h"
 #include "backoffice/catalogs/UntPsCartillaProductos.h"
 #include "backoffice/catalogs/UntPsCartillaServicios.h"
+#include "backoffice/core/DespachoPantallas.h"
+#include "backoffice/core/UntPsDmglobal.h"
 #include "backoffice/core/UntPsPrincipal.h"
-#include "common/FncQuorvi.h"
 #include "common/DBLista.h"
+#include "common/FncQuorvi.h"
 #include "common/cxMaDBComboBox.h"
 #include "database/UntQuorvi_FB_Utilidades.h"
 #include "platform/Mensajes.h"

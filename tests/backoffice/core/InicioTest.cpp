@@ -599,4 +599,3 @@ TEST(PreparacionBackroom, LosImportesUsanPuntoYComaAunqueElEquipoDigaOtraCosa) {
 }
 
 }  // namespace
-

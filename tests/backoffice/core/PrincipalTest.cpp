@@ -2,12 +2,12 @@
 // the user's menu tree under the module buttons, the dispatcher's table of
 // screens, the repairs before a screen opens, the layouts' generator, the
 // daily copy made at login, and the logout.
+#include "backoffice/catalogs/Promociones.h"
 #include "backoffice/core/CopiaDiaria.h"
+#include "backoffice/core/DespachoPantallas.h"
 #include "backoffice/core/IngresoUsuario.h"
 #include "backoffice/core/MenuPrincipal.h"
-#include "backoffice/catalogs/Promociones.h"
 #include "backoffice/core/UntPsDmglobal.h"
-#include "backoffice/core/DespachoPantallas.h"
 #include "backoffice/core/UntPsInicio.h"
 #include "backoffice/core/UntPsPrincipal.h"
 #include "common/FncQuorvi.h"
@@ -56,8 +56,9 @@ protected:
     // A SALDOS_INVENTARIO row of that product without opening balance and cost.
     void SaldoSinValores() {
         UnProducto();
-        Ejecutar(QStringLiteral("INSERT INTO SALDOS_INVENTARIO (CODIGO, SUBCODIGO, PERIODO, SALDO_INICIAL, "
-                                "COSTO_INICIAL) VALUES (10, 1, 1999, NULL, NULL)"));
+        Ejecutar(
+            QStringLiteral("INSERT INTO SALDOS_INVENTARIO (CODIGO, SUBCODIGO, PERIODO, SALDO_INICIAL, "
+                           "COSTO_INICIAL) VALUES (10, 1, 1999, NULL, NULL)"));
     }
     // The back office's own menu (the login's seed) in place of the
     // installer's.
@@ -342,9 +343,9 @@ TEST_F(Principal, LasOpcionesDeVariasVentanasYLasQueNoAbrenNada) {
     // 1266 and 1267: one class, told apart by the option chosen on the tree.
     for (const int opcion : {1266, 1267}) {
         Modulo(p, p->BtnProductos());
-        const QModelIndexList i = p->MenuModulo()->model()->match(p->MenuModulo()->model()->index(0, 0),
-                                                                  Qt::DisplayRole, opcion == 1266 ? "Entradas" : "Salidas",
-                                                                  1, Qt::MatchExactly | Qt::MatchRecursive);
+        const QModelIndexList i = p->MenuModulo()->model()->match(
+            p->MenuModulo()->model()->index(0, 0), Qt::DisplayRole, opcion == 1266 ? "Entradas" : "Salidas", 1,
+            Qt::MatchExactly | Qt::MatchRecursive);
         ASSERT_FALSE(i.isEmpty());
         p->MenuModulo()->setCurrentIndex(i.first());
         p->MenuModuloDblClick();
@@ -426,9 +427,10 @@ TEST_F(Principal, LasReparacionesAntesDeCadaOpcion) {
                      .arg(c.cantidad)
                      .arg(c.valor));
     // A line of another class keeps its signs.
-    Ejecutar(QStringLiteral("INSERT INTO RESUMEND (ALMACEN, FECHA, CAJA, USUARIO, TURNO, CODIGO_CONCEPTO, SUBCODIGO, "
-                            "CLASE_MOVIMIENTO, CANTIDAD, VR_TOTAL) VALUES (1, '2025-03-05', 1, 1, 1, 999, 0, 'V', 2, "
-                            "5000)"));
+    Ejecutar(
+        QStringLiteral("INSERT INTO RESUMEND (ALMACEN, FECHA, CAJA, USUARIO, TURNO, CODIGO_CONCEPTO, SUBCODIGO, "
+                       "CLASE_MOVIMIENTO, CANTIDAD, VR_TOTAL) VALUES (1, '2025-03-05', 1, 1, 1, 999, 0, 'V', 2, "
+                       "5000)"));
     SaldoSinValores();
     fb::Database db;
     db.Open(prueba::ConexionLocal(inst_.BaseTienda()));
@@ -443,9 +445,10 @@ TEST_F(Principal, LasReparacionesAntesDeCadaOpcion) {
                                                              "INTEGER) FROM RESUMEND WHERE CODIGO_CONCEPTO >= 900 "
                                                              "ORDER BY CODIGO_CONCEPTO"));
         EXPECT_EQ(filas, esperadas);
-        EXPECT_EQ(prueba::Filas(db, QStringLiteral("SELECT CAST(SALDO_INICIAL AS INTEGER), CAST(COSTO_INICIAL AS "
-                                                   "INTEGER) FROM SALDOS_INVENTARIO WHERE CODIGO = 10 AND PERIODO = 1999")),
-                  QStringList{QStringLiteral("0|0")});
+        EXPECT_EQ(
+            prueba::Filas(db, QStringLiteral("SELECT CAST(SALDO_INICIAL AS INTEGER), CAST(COSTO_INICIAL AS "
+                                             "INTEGER) FROM SALDOS_INVENTARIO WHERE CODIGO = 10 AND PERIODO = 1999")),
+            QStringList{QStringLiteral("0|0")});
     }
 }
 
@@ -453,16 +456,19 @@ TEST_F(Principal, UnaReparacionQueFallaDetieneLasDemasYLaPantallaAbre) {
     SaldoSinValores();
     // The first repair is refused by the database: it is undone and the
     // others wait for the next opening.
-    Ejecutar(QStringLiteral("INSERT INTO RESUMEND (ALMACEN, FECHA, CAJA, USUARIO, TURNO, CODIGO_CONCEPTO, SUBCODIGO, "
-                            "CLASE_MOVIMIENTO, CANTIDAD, VR_TOTAL) VALUES (1, '2025-03-05', 1, 1, 1, 900, 0, 'E', 2, "
-                            "5000)"));
+    Ejecutar(
+        QStringLiteral("INSERT INTO RESUMEND (ALMACEN, FECHA, CAJA, USUARIO, TURNO, CODIGO_CONCEPTO, SUBCODIGO, "
+                       "CLASE_MOVIMIENTO, CANTIDAD, VR_TOTAL) VALUES (1, '2025-03-05', 1, 1, 1, 900, 0, 'E', 2, "
+                       "5000)"));
     Ejecutar(QStringLiteral("CREATE EXCEPTION PRUEBA_RECHAZO 'rechazado'"));
-    Ejecutar(QStringLiteral("CREATE TRIGGER PRUEBA_RESUMEND FOR RESUMEND BEFORE UPDATE AS BEGIN EXCEPTION "
-                            "PRUEBA_RECHAZO; END"));
+    Ejecutar(
+        QStringLiteral("CREATE TRIGGER PRUEBA_RESUMEND FOR RESUMEND BEFORE UPDATE AS BEGIN EXCEPTION "
+                       "PRUEBA_RECHAZO; END"));
     TFrmPsPrincipal* p = Ingresar();
     ASSERT_NE(p, nullptr);
     EXPECT_NE(p->AbrirOpcion(231), nullptr);
-    EXPECT_EQ(Valor(QStringLiteral("SELECT COALESCE(SALDO_INICIAL, -1) FROM SALDOS_INVENTARIO WHERE CODIGO = 10 AND PERIODO = 1999")),
+    EXPECT_EQ(Valor(QStringLiteral(
+                  "SELECT COALESCE(SALDO_INICIAL, -1) FROM SALDOS_INVENTARIO WHERE CODIGO = 10 AND PERIODO = 1999")),
               u"-1");
     EXPECT_EQ(Valor(QStringLiteral("SELECT CAST(VR_TOTAL AS INTEGER) FROM RESUMEND WHERE CODIGO_CONCEPTO = 900")),
               u"5000");

@@ -3,8 +3,8 @@
 // shared store, the start of an edit, a form's method by name, the combo's
 // drawing and the label's entry events.
 #include "backoffice/core/RutinasCartilla.h"
-#include "backoffice/core/UntPsDmglobal.h"
 #include "backoffice/core/UntComponentesQuorvi.h"
+#include "backoffice/core/UntPsDmglobal.h"
 #include "common/ClientDataSet.h"
 #include "common/FncQuorvi.h"
 #include "common/QvLabel.h"

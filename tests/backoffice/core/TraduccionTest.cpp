@@ -101,7 +101,8 @@ TEST_F(Traduccion, FiltrosBooleanosResumenesYPieDeLaVistaPrevia) {
 }
 
 TEST_F(Traduccion, UnTextoSinFilaOQueDevuelveElDeLaBibliotecaSeVeComoLaBiblioteca) {
-    EXPECT_EQ(cxGetResourceString(u"grid.Unknown text", QStringLiteral("Unknown text")), QStringLiteral("Unknown text"));
+    EXPECT_EQ(cxGetResourceString(u"grid.Unknown text", QStringLiteral("Unknown text")),
+              QStringLiteral("Unknown text"));
     EXPECT_EQ(Texto("filtro.Use"), QStringLiteral("Use"));
     // A later registration changes only the replacement.
     cxSetResourceString(u"grid.Sum", QStringLiteral("Suma"));

@@ -1,9 +1,9 @@
 // Saved grid views offscreen, with the files folder in the test's own
 // folder: the file names and the listing, the dialog's buttons and its name
 // prompt, the saved file against its golden copy, the default layout.
-#include "backoffice/core/VistasGuardadas.h"
 #include "backoffice/core/UntConfiguracion.h"
 #include "backoffice/core/UntGuardar.h"
+#include "backoffice/core/VistasGuardadas.h"
 
 #include "common/ClavesRegistro.h"
 #include "common/ClientDataSet.h"
@@ -192,8 +192,8 @@ TEST(NombresVistas, ElPrefijoTomaLasUltimasCifrasDelUsuarioYLaOpcion) {
 TEST(NombresVistas, SoloSeAceptanNombresQuePuedenSerUnArchivoDeLaCarpeta) {
     for (const char* bueno : {"Ventas Mes", "a", "Informe 2024 (1)", "año.ini", "x-y_z"})
         EXPECT_TRUE(NombreConfiguracionValido(QString::fromUtf8(bueno))) << bueno;
-    for (const char* malo : {"", " ", "..\\otro", "a/b", "..", "../x", "a\\b", "a:b", "a*", "a?", "a|b", "<a>",
-                             "\"a\"", "fin.", "tab\t", "€uro"})
+    for (const char* malo : {"", " ", "..\\otro", "a/b", "..", "../x", "a\\b", "a:b", "a*", "a?", "a|b", "<a>", "\"a\"",
+                             "fin.", "tab\t", "€uro"})
         EXPECT_FALSE(NombreConfiguracionValido(QString::fromUtf8(malo))) << malo;
 }
 
@@ -257,9 +257,9 @@ TEST(AlmacenPropiedades, UnElementoCuyoComponenteSeDestruyoSeDescarta) {
 
 TEST_F(Vistas, ElListadoTomaSoloArchivosSimplesDelPrefijoSinElDeDefecto) {
     ASSERT_TRUE(QDir().mkpath(carpetaVistas_));
-    for (const char* nombre : {"00100231.ini", "00100231Ventas Mes.ini", "00100231zeta.INI", "00100231a.ini.ini",
-                               "00200231Otro usuario.ini", "00100232Otra opcion.ini", "00100231.punto.ini",
-                               "00100231Solo lectura.ini", "00100231sin extension"})
+    for (const char* nombre :
+         {"00100231.ini", "00100231Ventas Mes.ini", "00100231zeta.INI", "00100231a.ini.ini", "00200231Otro usuario.ini",
+          "00100232Otra opcion.ini", "00100231.punto.ini", "00100231Solo lectura.ini", "00100231sin extension"})
         ASSERT_TRUE(prueba::Escribir(Archivo(QString::fromLatin1(nombre)), QByteArray("=\n")));
     QFile::setPermissions(Archivo(QStringLiteral("00100231Solo lectura.ini")), QFileDevice::ReadOwner);
     ASSERT_TRUE(QDir().mkpath(Archivo(QStringLiteral("00100231Carpeta.ini"))));

@@ -10,11 +10,11 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
-#include <algorithm>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTableView>
+#include <algorithm>
 
 namespace {
 
@@ -51,7 +51,9 @@ const CasoSentencia kSentencias[] = {
      "redondear(((precio_unitario2 * :V2)/100),-2) WHERE CLASIFICACION =:CLASIFICACION AND TIPO =:TIPO"},
     {{{}, {V, Nuevo, 5000}, {}}, true, "UPDATE PRODUCTO SET  PRECIO_UNITARIO1 = :V1 WHERE TIPO =:TIPO"},
     // A value of 0 leaves its group out; "Nuevo valor" by "Porcentaje" has no expression.
-    {{{V, Inc, 0}, {P, Nuevo, 8}, {V, Inc, 7}}, true, "UPDATE PRODUCTO SET  PRECIO_UNITARIO2 = precio_unitario2 + :V2 WHERE TIPO =:TIPO"},
+    {{{V, Inc, 0}, {P, Nuevo, 8}, {V, Inc, 7}},
+     true,
+     "UPDATE PRODUCTO SET  PRECIO_UNITARIO2 = precio_unitario2 + :V2 WHERE TIPO =:TIPO"},
     {{{P, Nuevo, 8}, {}, {}}, true, "UPDATE PRODUCTO SET  WHERE TIPO =:TIPO"},
 };
 
@@ -60,7 +62,7 @@ class Sentencias : public ::testing::TestWithParam<CasoSentencia> {};
 TEST_P(Sentencias, TextoConParametros) {
     const CasoSentencia& c = GetParam();
     const precios::TSentencia s =
-            precios::SentenciaPreciosProductos({c.niveles[0], c.niveles[1], c.niveles[2]}, c.todos);
+        precios::SentenciaPreciosProductos({c.niveles[0], c.niveles[1], c.niveles[2]}, c.todos);
     EXPECT_EQ(s.sql, QLatin1String(c.sql));
     // The typed values never reach the text: past the column and parameter
     // names and the fixed "/100),-2", no digit is left.
@@ -69,9 +71,9 @@ TEST_P(Sentencias, TextoConParametros) {
     EXPECT_FALSE(resto.contains(QRegularExpression(QStringLiteral("[0-9]")))) << resto.toStdString();
     for (const TAjustePrecio& a : c.niveles)
         if (a.Completo() && !(a.por == P && a.tipo == Nuevo)) {
-            EXPECT_TRUE(std::any_of(s.parametros.begin(), s.parametros.end(),
-                                    [&](const auto& p) { return p.second.toDouble() == a.valor; }))
-                    << a.valor;
+            EXPECT_TRUE(std::any_of(s.parametros.begin(), s.parametros.end(), [&](const auto& p) {
+                return p.second.toDouble() == a.valor;
+            })) << a.valor;
         }
 }
 
@@ -104,18 +106,21 @@ protected:
                                  "14, 1, '02', 'N', 100, 100, 100, NULL"})
             Ejecutar(QStringLiteral("INSERT INTO PRODUCTO (CODIGO, SUBCODIGO, CLASIFICACION, TIPO, PRECIO_UNITARIO, "
                                     "PRECIO_UNITARIO1, PRECIO_UNITARIO2, TARIFA_IVA, NOMBRE) VALUES (%1, 'P' || %2)")
-                             .arg(QLatin1String(fila))
-                             .arg(QString::fromLatin1(fila).section(QLatin1Char(','), 0, 0)));
-        Ejecutar(QStringLiteral("INSERT INTO SERVICIO (CODIGO, NOMBRE, PRECIO_UNITARIO, TARIFA_IVA) VALUES "
-                                "(1, 'DOMICILIO', 3000, 16)"));
-        Ejecutar(QStringLiteral("INSERT INTO SERVICIO (CODIGO, NOMBRE, PRECIO_UNITARIO, TARIFA_IVA) VALUES "
-                                "(2, 'EMPAQUE', 1000, 19)"));
+                         .arg(QLatin1String(fila))
+                         .arg(QString::fromLatin1(fila).section(QLatin1Char(','), 0, 0)));
+        Ejecutar(
+            QStringLiteral("INSERT INTO SERVICIO (CODIGO, NOMBRE, PRECIO_UNITARIO, TARIFA_IVA) VALUES "
+                           "(1, 'DOMICILIO', 3000, 16)"));
+        Ejecutar(
+            QStringLiteral("INSERT INTO SERVICIO (CODIGO, NOMBRE, PRECIO_UNITARIO, TARIFA_IVA) VALUES "
+                           "(2, 'EMPAQUE', 1000, 19)"));
     }
 
     QString Precios(int codigo) {
-        return Valor(QStringLiteral("SELECT CAST(PRECIO_UNITARIO AS INTEGER) || '/' || CAST(PRECIO_UNITARIO1 AS "
-                                    "INTEGER) || '/' || CAST(PRECIO_UNITARIO2 AS INTEGER) FROM PRODUCTO WHERE CODIGO = %1")
-                             .arg(codigo));
+        return Valor(
+            QStringLiteral("SELECT CAST(PRECIO_UNITARIO AS INTEGER) || '/' || CAST(PRECIO_UNITARIO1 AS "
+                           "INTEGER) || '/' || CAST(PRECIO_UNITARIO2 AS INTEGER) FROM PRODUCTO WHERE CODIGO = %1")
+                .arg(codigo));
     }
 
     // Each group as "por, tipo, value" (por/tipo -1: left empty).
@@ -141,7 +146,7 @@ TEST_F(PantallasPrecios, PorcentajeATodosRedondeaYDejaLosKits) {
     auto* p = AbrirPantalla<TFrmPsMantenimientoPrecioArticulos>(1241);
     ASSERT_NE(p, nullptr);
     const QString esperado =
-            Valor(QStringLiteral("SELECT CAST(12345 + REDONDEAR(1234.5, -2) AS NUMERIC(15,2)) FROM RDB$DATABASE"));
+        Valor(QStringLiteral("SELECT CAST(12345 + REDONDEAR(1234.5, -2) AS NUMERIC(15,2)) FROM RDB$DATABASE"));
     TFrmPsManPreciosArticulos d(p->Precios(), p);
     EXPECT_FALSE(d.CxBtnAceptar()->isEnabled());
     Elegir(d, 0, 1, 0, QStringLiteral("10"));
@@ -185,9 +190,10 @@ TEST_F(PantallasPrecios, SinMarcasNiValorNoCambiaNada) {
 // in the second left the first changed and a retry applied it twice.
 TEST_F(PantallasPrecios, FalloEnLaSegundaClasificacionNoDejaNada) {
     Ejecutar(QStringLiteral("CREATE EXCEPTION EX_PRUEBA_PRECIO 'precio bloqueado'"));
-    Ejecutar(QStringLiteral("CREATE TRIGGER TR_PRUEBA_PRECIO FOR PRODUCTO BEFORE UPDATE AS BEGIN "
-                            "IF (NEW.CLASIFICACION = '02' AND NEW.PRECIO_UNITARIO <> OLD.PRECIO_UNITARIO) THEN "
-                            "EXCEPTION EX_PRUEBA_PRECIO; END"));
+    Ejecutar(
+        QStringLiteral("CREATE TRIGGER TR_PRUEBA_PRECIO FOR PRODUCTO BEFORE UPDATE AS BEGIN "
+                       "IF (NEW.CLASIFICACION = '02' AND NEW.PRECIO_UNITARIO <> OLD.PRECIO_UNITARIO) THEN "
+                       "EXCEPTION EX_PRUEBA_PRECIO; END"));
     auto* p = AbrirPantalla<TFrmPsMantenimientoPrecioArticulos>(1241);
     ASSERT_NE(p, nullptr);
     {
@@ -221,8 +227,9 @@ TEST_F(PantallasPrecios, EdicionesPendientesAntesDelCambioDeTarifa) {
     d.cxBtnAceptarClick();
     EXPECT_TRUE(mensajes_.isEmpty()) << mensajes_.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(Precios(10), QStringLiteral("0/-7/2000"));
-    EXPECT_EQ(Filas(QStringLiteral("SELECT CODIGO, COALESCE(CAST(TARIFA_IVA AS INTEGER), -1) FROM PRODUCTO ORDER BY 1")),
-              (QStringList{"10|19", "11|19", "12|19", "13|19", "14|-1"}));
+    EXPECT_EQ(
+        Filas(QStringLiteral("SELECT CODIGO, COALESCE(CAST(TARIFA_IVA AS INTEGER), -1) FROM PRODUCTO ORDER BY 1")),
+        (QStringList{"10|19", "11|19", "12|19", "13|19", "14|-1"}));
     EXPECT_EQ(Filas(QStringLiteral("SELECT CAST(TARIFA_IVA AS INTEGER) FROM SERVICIO ORDER BY CODIGO")),
               (QStringList{"16", "19"}));
 }
@@ -246,8 +253,9 @@ TEST_F(PantallasPrecios, ServiciosTarifaYPrecios) {
         d.cxBtnAceptarClick();
         EXPECT_EQ(d.result(), QDialog::Accepted);
     }
-    EXPECT_EQ(Filas(QStringLiteral("SELECT CAST(PRECIO_UNITARIO AS INTEGER), CUENTA_VENTA FROM SERVICIO ORDER BY CODIGO")),
-              (QStringList{"2500|4135", "500|4135"}));
+    EXPECT_EQ(
+        Filas(QStringLiteral("SELECT CAST(PRECIO_UNITARIO AS INTEGER), CUENTA_VENTA FROM SERVICIO ORDER BY CODIGO")),
+        (QStringList{"2500|4135", "500|4135"}));
     {
         // "Nuevo valor" by "Porcentaje" has no expression: the statement fails.
         TFrmPsManPreciosServicios d(p->Precios(), p);

@@ -2,16 +2,16 @@
 // 5237) on a copy of the shared install (embedded engine): the old open
 // shifts made pending, the list, a saved audit closing its shift, a
 // suspended shift's question.
-#include "backoffice/shifts/ArqueoTurnos.h"
 #include "backoffice/core/UntPsDmglobal.h"
+#include "backoffice/shifts/ArqueoTurnos.h"
 #include "backoffice/shifts/UntPsEntradaArqueoCaja.h"
 #include "common/FncQuorvi.h"
+#include "common/caja/UntPsEstArqueoCaja.h"
 #include "platform/Mensajes.h"
 #include "platform/Reloj.h"
 #include "tests/support/BasesCompartidas.h"
 #include "tests/support/EntornoQt.h"
 #include "tests/support/TestSupport.h"
-#include "common/caja/UntPsEstArqueoCaja.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -36,8 +36,9 @@ protected:
                  Turno(QStringLiteral("2026-03-05"), 1, QStringLiteral("C")),
                  QStringLiteral("INSERT INTO MOVIMIENTOM (ALMACEN, NUMERO_FACTURA, FECHA, TURNO, CAJA, USUARIO) VALUES "
                                 "(1, 'F-1', '2026-03-09 10:00:00', 1, 1, 2)"),
-                 QStringLiteral("INSERT INTO MOVIMIENTO_MODPAGOS (ALMACEN, NUMERO_FACTURA, MODALIDAD_PAGO, ITEM, VALOR) "
-                                "VALUES (1, 'F-1', 1, 1, 50000)"),
+                 QStringLiteral(
+                     "INSERT INTO MOVIMIENTO_MODPAGOS (ALMACEN, NUMERO_FACTURA, MODALIDAD_PAGO, ITEM, VALOR) "
+                     "VALUES (1, 'F-1', 1, 1, 50000)"),
              })
             prueba::Ejecutar(inst_.BaseTienda(), sql);
         plataforma::InstalarRespondedor([this](const plataforma::Mensaje& m) {
@@ -52,16 +53,17 @@ protected:
         PruebaConMensajes::TearDown();
     }
     static QString Turno(const QString& dia, int turno, const QString& estado) {
-        return QStringLiteral("INSERT INTO BITACORA_TURNOS (ALMACEN, FECHA, USUARIO, CAJA, TURNO, HORA_INICIO, "
-                              "HORA_FINAL, ESTADO, MONTO_INICIAL) VALUES (1, '%1', 2, 1, %2, '%1 08:00:00', "
-                              "'%1 16:00:00', '%3', 10000)")
+        return QStringLiteral(
+                   "INSERT INTO BITACORA_TURNOS (ALMACEN, FECHA, USUARIO, CAJA, TURNO, HORA_INICIO, "
+                   "HORA_FINAL, ESTADO, MONTO_INICIAL) VALUES (1, '%1', 2, 1, %2, '%1 08:00:00', "
+                   "'%1 16:00:00', '%3', 10000)")
             .arg(dia)
             .arg(turno)
             .arg(estado);
     }
     QString Estados() {
         return prueba::Filas(inst_.BaseTienda(), QStringLiteral("SELECT CAST(FECHA AS DATE), ESTADO FROM "
-                                                               "BITACORA_TURNOS ORDER BY FECHA"))
+                                                                "BITACORA_TURNOS ORDER BY FECHA"))
             .join(u',')
             .remove(QStringLiteral(" 00:00:00"));
     }
@@ -150,7 +152,7 @@ TEST_F(EntradaArqueo, UnArqueoGrabadoCierraElTurnoYLaPantalla) {
     pantalla_.reset();
     EXPECT_EQ(Estados(), QStringLiteral("2026-03-01|A,2026-03-05|C,2026-03-09|C"));
     EXPECT_EQ(prueba::Filas(inst_.BaseTienda(), QStringLiteral("SELECT CLASE, DENOMINACION, CAST(FECHA AS DATE) FROM "
-                                                              "BITACORA_TURNOSD WHERE CLASE <> 'P' ORDER BY 1, 2")),
+                                                               "BITACORA_TURNOSD WHERE CLASE <> 'P' ORDER BY 1, 2")),
               (QStringList{QStringLiteral("B|1|2026-03-09 00:00:00"), QStringLiteral("M|11|2026-03-09 00:00:00")}));
 }
 

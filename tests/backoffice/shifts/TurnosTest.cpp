@@ -2,12 +2,12 @@
 // main menu on copies of the shared install (embedded engine): the hour
 // check, the delete guard, the 12-hour lists, the drops onto the chart and
 // what they program, and "Borrar nodo" by the node's level.
-#include "backoffice/core/MenuPrincipal.h"
-#include "backoffice/shifts/Turnos.h"
-#include "backoffice/core/UntPsDmglobal.h"
 #include "backoffice/core/IngresoUsuario.h"
-#include "backoffice/shifts/UntPsCartillaTurnos.h"
+#include "backoffice/core/MenuPrincipal.h"
+#include "backoffice/core/UntPsDmglobal.h"
 #include "backoffice/core/UntPsPrincipal.h"
+#include "backoffice/shifts/Turnos.h"
+#include "backoffice/shifts/UntPsCartillaTurnos.h"
 #include "backoffice/shifts/UntPsProgramacionTurnos.h"
 #include "platform/Mensajes.h"
 #include "tests/backoffice/core/MarcoPrueba.h"
@@ -102,8 +102,8 @@ TEST_F(Turnos, LaListaMuestraLasHorasEnDoceHoras) {
         titulos << l->Modelo().headerData(c, Qt::Horizontal).toString();
         fila << l->Modelo().index(1, c).data().toString();
     }
-    EXPECT_EQ(titulos, (QStringList{QStringLiteral("CÓDIGO"), QStringLiteral("NOMBRE"),
-                                    QStringLiteral("HORA INICIAL"), QStringLiteral("HORA FINAL")}));
+    EXPECT_EQ(titulos, (QStringList{QStringLiteral("CÓDIGO"), QStringLiteral("NOMBRE"), QStringLiteral("HORA INICIAL"),
+                                    QStringLiteral("HORA FINAL")}));
     EXPECT_EQ(fila, (QStringList{QStringLiteral("2"), QStringLiteral("TARDE"), QStringLiteral("02:30 p. m."),
                                  QStringLiteral("10:00 p. m.")}));
     EXPECT_EQ(l->Modelo().index(0, 2).data().toString(), u"07:00 a. m.");
@@ -246,8 +246,7 @@ TEST_F(Turnos, UnTurnoProgramadoOVendidoNoSeBorra) {
         Esperar();
         l->MnuBorrar()->trigger();
         Esperar();
-        const QString queda =
-            Valor(QStringLiteral("SELECT COUNT(*) FROM TURNO WHERE CODIGO = %1").arg(c.turno));
+        const QString queda = Valor(QStringLiteral("SELECT COUNT(*) FROM TURNO WHERE CODIGO = %1").arg(c.turno));
         if (c.error.isEmpty()) {
             EXPECT_EQ(mensajes_, QStringList{confirmacion});
             EXPECT_EQ(queda, u"0");
@@ -336,8 +335,8 @@ TEST_F(Programacion, SoltarCajaTurnoYCajeroProgramaYSeVeAlReabrir) {
     QStringList usuarios;
     for (int f = 0; f < H<QTableView>(p, "GrdUsuarios")->model()->rowCount(); ++f)
         usuarios << H<QTableView>(p, "GrdUsuarios")->model()->index(f, 0).data().toString();
-    EXPECT_EQ(usuarios, (QStringList{QStringLiteral("2"), QStringLiteral("7"), QStringLiteral("8"),
-                                     QStringLiteral("150")}));
+    EXPECT_EQ(usuarios,
+              (QStringList{QStringLiteral("2"), QStringLiteral("7"), QStringLiteral("8"), QStringLiteral("150")}));
     EXPECT_EQ(Codigos(p), QStringList{QStringLiteral("0")});
     EXPECT_EQ(Arbol(p)->topLevelItem(0)->text(0), u"Almacen");
 
@@ -408,11 +407,10 @@ TEST_F(Programacion, BorrarNodoQuitaLaProgramacionDeSuNivel) {
     ASSERT_NE(p, nullptr);
     // User 1 is never shown; a till of several rows is one node.
     EXPECT_EQ(Codigos(p), (QStringList{QStringLiteral("0"), QStringLiteral("1000000"), QStringLiteral("1010000"),
-                                       QStringLiteral("1010200"), QStringLiteral("1020000"),
-                                       QStringLiteral("1020700"), QStringLiteral("3000000"),
-                                       QStringLiteral("3010000"), QStringLiteral("3010700"),
-                                       QStringLiteral("3010800"), QStringLiteral("3020000"),
-                                       QStringLiteral("3020700"), QStringLiteral("3020800")}));
+                                       QStringLiteral("1010200"), QStringLiteral("1020000"), QStringLiteral("1020700"),
+                                       QStringLiteral("3000000"), QStringLiteral("3010000"), QStringLiteral("3010700"),
+                                       QStringLiteral("3010800"), QStringLiteral("3020000"), QStringLiteral("3020700"),
+                                       QStringLiteral("3020800")}));
     // The root cannot be deleted.
     Arbol(p)->setCurrentItem(p->Nodo(0));
     emit p->PumOrgChart()->aboutToShow();
@@ -430,20 +428,19 @@ TEST_F(Programacion, BorrarNodoQuitaLaProgramacionDeSuNivel) {
     // A cashier node: its row only, committed at once.
     Borrar(p, 3020700);
     EXPECT_EQ(Programadas(), (QStringList{QStringLiteral("1|1|1"), QStringLiteral("1|2|1"), QStringLiteral("1|7|2"),
-                                           QStringLiteral("3|7|1"), QStringLiteral("3|8|1"),
-                                           QStringLiteral("3|8|2")}));
+                                          QStringLiteral("3|7|1"), QStringLiteral("3|8|1"), QStringLiteral("3|8|2")}));
     EXPECT_EQ(p->Nodo(3020700), nullptr);
     // A shift node: that shift's cashiers of that till.
     Borrar(p, 3010000);
     EXPECT_EQ(Programadas(), (QStringList{QStringLiteral("1|1|1"), QStringLiteral("1|2|1"), QStringLiteral("1|7|2"),
-                                           QStringLiteral("3|8|2")}));
+                                          QStringLiteral("3|8|2")}));
     EXPECT_EQ(p->Nodo(3010800), nullptr);
     // A till node: every row of that till.
     Borrar(p, 3000000);
     EXPECT_EQ(Programadas(), (QStringList{QStringLiteral("1|1|1"), QStringLiteral("1|2|1"), QStringLiteral("1|7|2")}));
-    EXPECT_EQ(Codigos(p), (QStringList{QStringLiteral("0"), QStringLiteral("1000000"), QStringLiteral("1010000"),
-                                       QStringLiteral("1010200"), QStringLiteral("1020000"),
-                                       QStringLiteral("1020700")}));
+    EXPECT_EQ(Codigos(p),
+              (QStringList{QStringLiteral("0"), QStringLiteral("1000000"), QStringLiteral("1010000"),
+                           QStringLiteral("1010200"), QStringLiteral("1020000"), QStringLiteral("1020700")}));
     EXPECT_TRUE(mensajes_.isEmpty()) << mensajes_.join(u'\n').toStdString();
 }
 

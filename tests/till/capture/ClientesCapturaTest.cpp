@@ -5,16 +5,16 @@
 // greeted on the pole display (a pseudo-terminal pair), the emptying of the
 // customer, the discount caps of an electronic sale, the reference document
 // of a contingency sale and the box left for the grid.
-#include "till/core/ClientesCaja.h"
 #include "till/capture/FrmPsEstCaptura.h"
+#include "till/capture/VisorBascula.h"
+#include "till/core/ClientesCaja.h"
+#include "till/core/UntPsEstFunciones.h"
 #include "till/einvoice/FrmPsEstDocReferencia.h"
 #include "till/lists/FrmPsEstLstClientes.h"
 #include "till/login/IngresoCaja.h"
-#include "till/core/UntPsEstFunciones.h"
-#include "till/capture/VisorBascula.h"
 
-#include "common/FncQuorvi.h"
 #include "common/DBCaptura.h"
+#include "common/FncQuorvi.h"
 #include "platform/Registro.h"
 #include "platform/Reloj.h"
 #include "tests/support/EntornoQt.h"
@@ -53,14 +53,17 @@ protected:
         if (HasFatalFailure())
             return;
         PrepararCaptura();
-        Estacion(QStringLiteral("INSERT INTO CIUDAD (CODIGO, CIU_CODIGO, CIU_NOMBRE, CIU_CODIGO_DANE) VALUES ('X1', "
-                                "'X1', 'MEDELLIN', '05001')"));
-        Estacion(QStringLiteral("INSERT INTO CLIENTE (IDENTIFICACION, VERIFICACION, CLASE, NOMBRES, APELLIDOS, "
-                                "DIRECCION, TELEFONOS, CIUDAD, CLASE_DESCUENTO, VALOR_DESCUENTO, EMAIL, "
-                                "FECHA_NACIMIENTO, NATURALEZA) VALUES ('900123', '7', 'N', 'ANA', 'PEREZ', 'CALLE 1', "
-                                "'555', '05001', 'P', 5.25, 'ana@correo.co', '1990-05-04', NULL)"));
-        Estacion(QStringLiteral("INSERT INTO CLIENTE (IDENTIFICACION, NOMBRES, APELLIDOS) VALUES ('77', 'LUIS', "
-                                "'ROJAS')"));
+        Estacion(
+            QStringLiteral("INSERT INTO CIUDAD (CODIGO, CIU_CODIGO, CIU_NOMBRE, CIU_CODIGO_DANE) VALUES ('X1', "
+                           "'X1', 'MEDELLIN', '05001')"));
+        Estacion(
+            QStringLiteral("INSERT INTO CLIENTE (IDENTIFICACION, VERIFICACION, CLASE, NOMBRES, APELLIDOS, "
+                           "DIRECCION, TELEFONOS, CIUDAD, CLASE_DESCUENTO, VALOR_DESCUENTO, EMAIL, "
+                           "FECHA_NACIMIENTO, NATURALEZA) VALUES ('900123', '7', 'N', 'ANA', 'PEREZ', 'CALLE 1', "
+                           "'555', '05001', 'P', 5.25, 'ana@correo.co', '1990-05-04', NULL)"));
+        Estacion(
+            QStringLiteral("INSERT INTO CLIENTE (IDENTIFICACION, NOMBRES, APELLIDOS) VALUES ('77', 'LUIS', "
+                           "'ROJAS')"));
         Tienda(QStringLiteral("INSERT INTO MOVIMIENTO_VOVIRI VALUES (1, '900123', '%1-12-31', 30, 5)")
                    .arg(QDate::currentDate().year() + 1));
         AntesDeAbrir();
@@ -114,8 +117,9 @@ protected:
     static QString Informacion(const QString& texto) { return QStringLiteral("Información | ") + texto; }
     // An electronic sales invoice: its definition in the station file.
     void VentaElectronica() {
-        Estacion(QStringLiteral("INSERT INTO FEL_DOCUMENTOS (FDO_TIPO_DOC, FDO_ITEM, FDO_ACTIVO, FDO_CLASE, "
-                                "FDO_MODULO, FDO_CLASE_FACTURA) VALUES ('FV', 1, 1, 1, 1, 0)"));
+        Estacion(
+            QStringLiteral("INSERT INTO FEL_DOCUMENTOS (FDO_TIPO_DOC, FDO_ITEM, FDO_ACTIVO, FDO_CLASE, "
+                           "FDO_MODULO, FDO_CLASE_FACTURA) VALUES ('FV', 1, 1, 1, 1, 0)"));
         DatosAlmacen.Columnas[QStringLiteral("PREFIJO_FACTURAD")] = QStringLiteral("FV");
         M().Edit();
         M().FieldByName(QStringLiteral("TIPO_FACTURA")).SetAsInteger(2);
@@ -160,9 +164,12 @@ TEST_F(ClientesCaptura, LoQueAdmiteLaCajaPorIdentidadYPorNombre) {
         const char* texto;
         bool identidad;
         const char* busca;
-    } casos[] = {{"900-123 45", true, "90012345"},     {"Identidad del cliente", true, ""},
-                 {"Nombre del cliente", false, ""},     {"123456789012345678901234", true, "12345678901234567890"},
-                 {"ana maria-lopez", false, "ana maria-lopez"}, {"x", false, "x"}};
+    } casos[] = {{"900-123 45", true, "90012345"},
+                 {"Identidad del cliente", true, ""},
+                 {"Nombre del cliente", false, ""},
+                 {"123456789012345678901234", true, "12345678901234567890"},
+                 {"ana maria-lopez", false, "ana maria-lopez"},
+                 {"x", false, "x"}};
     for (const auto& k : casos)
         EXPECT_EQ(TextoBusquedaCliente(QString::fromUtf8(k.texto), k.identidad), QString::fromUtf8(k.busca)) << k.texto;
     EXPECT_EQ(TextoBusquedaCliente(QString(40, u'n'), false).size(), 28);
@@ -313,8 +320,9 @@ TEST_F(ClientesCaptura, LosTopesDeDescuento) {
 TEST_F(ClientesCaptura, LaContingenciaPideElDocumentoDeReferencia) {
     Mostrar();
     Estacion(QStringLiteral("UPDATE CAJA SET CONSECUTIVO_FACTURA_FE = '55'"));
-    Estacion(QStringLiteral("INSERT INTO FEL_DOCUMENTOS (FDO_TIPO_DOC, FDO_ITEM, FDO_ACTIVO, FDO_CLASE, FDO_MODULO, "
-                            "FDO_CLASE_FACTURA) VALUES ('CT', 1, 1, 1, 2, 1)"));
+    Estacion(
+        QStringLiteral("INSERT INTO FEL_DOCUMENTOS (FDO_TIPO_DOC, FDO_ITEM, FDO_ACTIVO, FDO_CLASE, FDO_MODULO, "
+                       "FDO_CLASE_FACTURA) VALUES ('CT', 1, 1, 1, 2, 1)"));
     DatosCaja.ContingenciaFEP = QStringLiteral("S");
     DatosCaja.PrefijoFacturaFE = QStringLiteral("CT");
     pantalla_->ModoContingenciaPos();
@@ -405,7 +413,8 @@ TEST_F(ClientesConVisor, ElVisorSaludaAlCliente) {
     ASSERT_TRUE(C().VisorActivo);
     EXPECT_EQ(Teclear(kAna), QStringList{});
     // Each text left-aligned in its half of the line.
-    const QByteArray saludo = (QStringLiteral("BIENVENIDO").leftJustified(20) + QStringLiteral("ANA PEREZ").leftJustified(20)).toLatin1();
+    const QByteArray saludo =
+        (QStringLiteral("BIENVENIDO").leftJustified(20) + QStringLiteral("ANA PEREZ").leftJustified(20)).toLatin1();
     EXPECT_TRUE(Recibido(saludo).contains(saludo));
 }
 

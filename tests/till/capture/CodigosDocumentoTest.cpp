@@ -2,15 +2,15 @@
 // capture screen on a started networked till (embedded engine): each code in
 // each state either refuses with its one box, opening nothing and leaving the
 // document as it was, or opens its screen.
-#include "till/documents/FrmFiltroConsulta.h"
 #include "till/capture/FrmPsEstCaptura.h"
-#include "till/returns/FrmPsEstDevFacturas.h"
+#include "till/documents/FrmFiltroConsulta.h"
 #include "till/documents/FrmPsEstLstSeparacion.h"
-#include "till/returns/FrmPsEstNotaDebitoFactura.h"
 #include "till/documents/FrmPsEstReImpresionDocumentos.h"
-#include "till/login/IngresoCaja.h"
-#include "till/returns/NotaDebito.h"
 #include "till/documents/Separacion.h"
+#include "till/login/IngresoCaja.h"
+#include "till/returns/FrmPsEstDevFacturas.h"
+#include "till/returns/FrmPsEstNotaDebitoFactura.h"
+#include "till/returns/NotaDebito.h"
 
 #include "tests/support/EntornoQt.h"
 #include "tests/till/core/CajaPrueba.h"

@@ -8,20 +8,20 @@
 // pseudo-terminal pair.
 #include "till/capture/CodigosLinea.h"
 #include "till/capture/EntradaLinea.h"
-#include "till/lists/FrmPsEstArticulos.h"
-#include "till/core/FrmPsEstAutorizacionAdmin.h"
-#include "till/lists/FrmPsEstBusqueda.h"
 #include "till/capture/FrmPsEstCaptura.h"
 #include "till/capture/FrmPsEstDtoTransaccion.h"
-#include "till/login/IngresoCaja.h"
-#include "till/lists/ListasBusqueda.h"
+#include "till/capture/VisorBascula.h"
+#include "till/core/FrmPsEstAutorizacionAdmin.h"
 #include "till/core/RegistroCaja.h"
 #include "till/core/UntPsEstFunciones.h"
-#include "till/capture/VisorBascula.h"
+#include "till/lists/FrmPsEstArticulos.h"
+#include "till/lists/FrmPsEstBusqueda.h"
+#include "till/lists/ListasBusqueda.h"
+#include "till/login/IngresoCaja.h"
 
-#include "common/FncQuorvi.h"
 #include "common/DBCaptura.h"
 #include "common/DBLista.h"
+#include "common/FncQuorvi.h"
 #include "tests/support/EntornoQt.h"
 #include "tests/support/ServiciosPrueba.h"
 #include "tests/till/core/ArticulosPrueba.h"
@@ -45,8 +45,9 @@ protected:
         // Every code active.
         Estacion(QStringLiteral("UPDATE FUNCIONXTECLA SET ESTADO = 'A'"));
         if (FilasEstacion(QStringLiteral("SELECT CODIGO FROM FUNCIONXTECLA WHERE CODIGO = 35")).isEmpty())
-            Estacion(QStringLiteral("INSERT INTO FUNCIONXTECLA (CODIGO, TECLA_COMBINACION, TECLA_PRINCIPAL, "
-                                    "DESCRIPCION_FUNCION, CLASE, ESTADO) VALUES (35, 1, 68, 'Descuento', 1, 'A')"));
+            Estacion(
+                QStringLiteral("INSERT INTO FUNCIONXTECLA (CODIGO, TECLA_COMBINACION, TECLA_PRINCIPAL, "
+                               "DESCRIPCION_FUNCION, CLASE, ESTADO) VALUES (35, 1, 68, 'Descuento', 1, 'A')"));
         DatosCajero.Codigo = 12;
         pantalla_ = std::make_unique<TFrmPsEstCaptura>(nullptr);
         // The screen read the cashier: the permissions of these cases.
@@ -132,10 +133,13 @@ TEST_F(CodigosLinea, RechazosPorLinea) {
     const int arroz = Linea("7701");
     // On the empty entry line.
     D().Last();
-    EXPECT_EQ(Codigo(35), QStringList{Caja(QStringLiteral(
-                              "Debe seleccionar un artículo o servicio antes de aplicar un descuento por transacción."))});
-    EXPECT_EQ(Codigo(13), QStringList{Caja(QStringLiteral("Debe seleccionar un artículo antes de cambiar la cantidad."))});
-    EXPECT_EQ(Codigo(28), QStringList{Caja(QStringLiteral("Debe seleccionar un artículo antes de cambiar el precio."))});
+    EXPECT_EQ(Codigo(35),
+              QStringList{Caja(QStringLiteral(
+                  "Debe seleccionar un artículo o servicio antes de aplicar un descuento por transacción."))});
+    EXPECT_EQ(Codigo(13),
+              QStringList{Caja(QStringLiteral("Debe seleccionar un artículo antes de cambiar la cantidad."))});
+    EXPECT_EQ(Codigo(28),
+              QStringList{Caja(QStringLiteral("Debe seleccionar un artículo antes de cambiar el precio."))});
     struct Caso {
         const char* campo;
         QVariant valor;
@@ -164,7 +168,8 @@ TEST_F(CodigosLinea, RechazosPorLinea) {
     }
     Ir(arroz);
     DatosCajero.DescuentoTran = QStringLiteral("N");
-    EXPECT_EQ(Codigo(35), QStringList{Caja(QStringLiteral("No tiene permiso para realizar descuentos por transacción."))});
+    EXPECT_EQ(Codigo(35),
+              QStringList{Caja(QStringLiteral("No tiene permiso para realizar descuentos por transacción."))});
     // Comments: not before a first article.
     D().First();
     D().Delete();
@@ -218,7 +223,8 @@ TEST_F(CodigosLinea, EliminarConSuObsequio) {
     D().First();
     EXPECT_EQ(D().FieldByName(QStringLiteral("CONSECUTIVO")).AsInteger(), dulce);
     EXPECT_GT(Valor("VR_TOTAL"), 0);
-    EXPECT_DOUBLE_EQ(C().CdsDetalle.AggregateByName(QStringLiteral("TOTAL_NETO")).Value().toDouble(), Valor("VR_TOTAL"));
+    EXPECT_DOUBLE_EQ(C().CdsDetalle.AggregateByName(QStringLiteral("TOTAL_NETO")).Value().toDouble(),
+                     Valor("VR_TOTAL"));
 }
 
 TEST_F(CodigosLinea, BusquedaDeRegistrosConDiezFilas) {
@@ -274,7 +280,8 @@ TEST_F(CodigosLinea, PrecioConPermisoDeUnaSalida) {
     EXPECT_FALSE(pantalla_->PermisoTemporal());
     EXPECT_FALSE(C().PrecioEditable);
     EXPECT_FALSE(DatosCajero.AfectarPuede0);
-    const datos::TModeloDataSet* modelo = pantalla_->findChild<datos::TDBCaptura*>(QStringLiteral("GrdCaptura"))->Modelo();
+    const datos::TModeloDataSet* modelo =
+        pantalla_->findChild<datos::TDBCaptura*>(QStringLiteral("GrdCaptura"))->Modelo();
     const datos::TColumna& precio = modelo->Columna(pantalla_->ColumnaPrecio());
     EXPECT_EQ(precio.FieldName, QStringLiteral("VR_UNITARIO"));
     EXPECT_FALSE(precio.ReadOnly);
@@ -405,8 +412,9 @@ TEST_F(CodigosLinea, DevolucionRechazadaDejaLaLineaComoEstaba) {
 
 TEST_F(CodigosLinea, PesoDeLaBasculaEnLaCantidad) {
     if (FilasEstacion(QStringLiteral("SELECT CODIGO FROM FUNCIONXTECLA WHERE CODIGO = 34")).isEmpty())
-        Estacion(QStringLiteral("INSERT INTO FUNCIONXTECLA (CODIGO, TECLA_COMBINACION, TECLA_PRINCIPAL, "
-                                "DESCRIPCION_FUNCION, CLASE, ESTADO) VALUES (34, 1, 80, 'Peso', 1, 'A')"));
+        Estacion(
+            QStringLiteral("INSERT INTO FUNCIONXTECLA (CODIGO, TECLA_COMBINACION, TECLA_PRINCIPAL, "
+                           "DESCRIPCION_FUNCION, CLASE, ESTADO) VALUES (34, 1, 80, 'Peso', 1, 'A')"));
     pantalla_->show();
     prueba::ParSerie par(carpeta_);
     ASSERT_TRUE(par.Listo()) << "socat no creó el par";

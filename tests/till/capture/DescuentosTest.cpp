@@ -12,8 +12,8 @@
 #include "till/core/UntPsEstDMPrincipal.h"
 #include "till/core/UntPsEstFunciones.h"
 
-#include "common/FncQuorvi.h"
 #include "common/EdicionNumerica.h"
+#include "common/FncQuorvi.h"
 #include "tests/support/EntornoQt.h"
 #include "tests/till/core/ArticulosPrueba.h"
 
@@ -22,8 +22,8 @@
 #include <QPushButton>
 #include <QTest>
 
-#include <deque>
 #include <cmath>
+#include <deque>
 #include <map>
 
 namespace {
@@ -50,8 +50,9 @@ TEST(TopeDescuento, PorArticuloYCajero) {
         EXPECT_DOUBLE_EQ(t.Porcentaje, c.tope) << c.sugerido << c.superar;
         EXPECT_EQ(t.Cola, c.cola) << c.sugerido << c.superar;
     }
-    EXPECT_EQ(ValidarPorcentajeDescuento(12.5, TopeDescuentoLinea(0, 12.25, {})),
-              QStringLiteral("No se puede superar el 12.25% de decuento que es el maximo permitido para esté usuario."));
+    EXPECT_EQ(
+        ValidarPorcentajeDescuento(12.5, TopeDescuentoLinea(0, 12.25, {})),
+        QStringLiteral("No se puede superar el 12.25% de decuento que es el maximo permitido para esté usuario."));
     EXPECT_TRUE(ValidarPorcentajeDescuento(99, TopeDescuentoLinea(5, 10, {})).isEmpty());
     EXPECT_DOUBLE_EQ(LimitarPorcentaje(150), 100);
     EXPECT_DOUBLE_EQ(LimitarPorcentaje(-3), 0);
@@ -69,8 +70,9 @@ protected:
         if (HasFatalFailure())
             return;
         PrepararCaptura();
-        Estacion(QStringLiteral("UPDATE PRODUCTO SET PRECIO_UNITARIO = 10000, IVA_INCLUIDO = 'N', CONSUMO_INCLUIDO = 'N' "
-                                "WHERE CODIGO = 10"));
+        Estacion(
+            QStringLiteral("UPDATE PRODUCTO SET PRECIO_UNITARIO = 10000, IVA_INCLUIDO = 'N', CONSUMO_INCLUIDO = 'N' "
+                           "WHERE CODIGO = 10"));
         Estacion(QStringLiteral("UPDATE PRODUCTO SET PRECIO_UNITARIO = 150000, TARIFA_IVA = 0 WHERE CODIGO = 13"));
         Estacion(QStringLiteral("UPDATE PRODUCTO SET PRECIO_UNITARIO = 50000, TARIFA_IVA = 0 WHERE CODIGO = 14"));
         // Created, not shown: its dialogs are, each the active window.
@@ -113,7 +115,7 @@ protected:
         datos::TClientDataSet& b = C().CdsBases;
         for (b.First(); !b.Eof(); b.Next())
             r[b.FieldByName(QStringLiteral("TARIFA")).AsFloat()] = {b.FieldByName(QStringLiteral("BASE")).AsFloat(),
-                                                                   b.FieldByName(QStringLiteral("VALOR")).AsFloat()};
+                                                                    b.FieldByName(QStringLiteral("VALOR")).AsFloat()};
         return r;
     }
     static void Mostrar(QDialog& d) {
@@ -423,8 +425,8 @@ TEST_F(Descuentos, TotalPorcentajesTopesYLineasSinParte) {
     mensajes_.clear();
     Mostrar(d);
     Teclear(valor, QStringLiteral("15001"));
-    EXPECT_EQ(mensajes_, QStringList{QStringLiteral("Error | ") + kMensajeTopeValorDescuento +
-                                     QStringLiteral("15000")});
+    EXPECT_EQ(mensajes_,
+              QStringList{QStringLiteral("Error | ") + kMensajeTopeValorDescuento + QStringLiteral("15000")});
     EXPECT_EQ(valor->Valor(), Moneda());
     Teclear(valor, QStringLiteral("15000"));
     Control<QPushButton>(d, "BtnAceptar")->click();

@@ -4,19 +4,19 @@
 // engine), whose station file holds the store's administrator and key
 // bindings, and whose store database holds the serials sold.
 #include "till/capture/CalculoLinea.h"
-#include "till/core/CapturaVenta.h"
 #include "till/capture/DialogosLinea.h"
-#include "till/core/FrmPsEstAutorizacionAdmin.h"
 #include "till/capture/FrmPsEstCalculoEmpaque.h"
-#include "till/einvoice/FrmPsEstDocReferencia.h"
 #include "till/capture/FrmPsEstPrecioLinea.h"
 #include "till/capture/FrmPsEstSerialArticulo.h"
-#include "till/tender/FrmPsEstSinExistencia.h"
+#include "till/core/CapturaVenta.h"
+#include "till/core/FrmPsEstAutorizacionAdmin.h"
 #include "till/core/UntPsEstFunciones.h"
+#include "till/einvoice/FrmPsEstDocReferencia.h"
+#include "till/tender/FrmPsEstSinExistencia.h"
 
-#include "common/FncQuorvi.h"
 #include "common/DBCaptura.h"
 #include "common/EdicionNumerica.h"
+#include "common/FncQuorvi.h"
 #include "common/UntFechasQuorvi.h"
 #include "platform/Mensajes.h"
 #include "platform/Reloj.h"
@@ -61,8 +61,8 @@ TEST(Autorizacion, LineasPorModo) {
 }
 
 TEST(Empaque, UnidadesPorEmpaque) {
-    const QString noCorresponde = QStringLiteral(
-        "La cantidad digitada no corresponde a la de las unidades de empaque. La cantidad puede ser: ");
+    const QString noCorresponde =
+        QStringLiteral("La cantidad digitada no corresponde a la de las unidades de empaque. La cantidad puede ser: ");
     const QString inferior =
         QStringLiteral("La cantidad digitada es inferior a la de la unidad de empaque. La cantidad debe ser: ");
     const struct {
@@ -103,7 +103,8 @@ TEST(CampoPrompt, VacioYNegativo) {
     const QString vacio = QStringLiteral("En campo solo permite valores numericos");
     EXPECT_EQ(ValidarCampoPrompt(true, 0, TCampoPrompt::Cantidad), vacio);
     EXPECT_EQ(ValidarCampoPrompt(true, 0, TCampoPrompt::Valor), vacio);
-    EXPECT_EQ(ValidarCampoPrompt(false, -1, TCampoPrompt::Cantidad), QStringLiteral("La cantidad no puede ser negativa"));
+    EXPECT_EQ(ValidarCampoPrompt(false, -1, TCampoPrompt::Cantidad),
+              QStringLiteral("La cantidad no puede ser negativa"));
     EXPECT_EQ(ValidarCampoPrompt(false, -0.01, TCampoPrompt::Valor), QStringLiteral("La valor no puede ser negativo"));
     EXPECT_EQ(ValidarCampoPrompt(false, 0, TCampoPrompt::Valor), QString());
     EXPECT_EQ(ValidarCampoPrompt(false, 3, TCampoPrompt::Cantidad), QString());
@@ -209,8 +210,8 @@ TEST_F(Dialogos, LaAutorizacionPideUnAdministrador) {
     mensajes_.clear();
     // A name of no administrator and an empty password; then a
     // password differing only in letter case; then an empty one.
-    for (const auto& [usuario, texto] : {std::pair{"NADIE", ""}, std::pair{"ADMINISTRADOR", "ADMINISTRADOR-1"},
-                                         std::pair{"ADMINISTRADOR", ""}}) {
+    for (const auto& [usuario, texto] :
+         {std::pair{"NADIE", ""}, std::pair{"ADMINISTRADOR", "ADMINISTRADOR-1"}, std::pair{"ADMINISTRADOR", ""}}) {
         nombre->setText(QString::fromLatin1(usuario));
         clave->setText(QString::fromLatin1(texto));
         QTest::keyClick(clave, Qt::Key_Return);
@@ -228,7 +229,8 @@ TEST_F(Dialogos, LaAutorizacionPideUnAdministrador) {
     QTest::keyClick(clave, Qt::Key_Return);
     EXPECT_EQ(a.Tag(), 1);
     EXPECT_EQ(a.result(), QDialog::Accepted);
-    EXPECT_TRUE(a.NombreAdministrador().startsWith(QStringLiteral("(ADMINISTRADOR) "))) << a.NombreAdministrador().toStdString();
+    EXPECT_TRUE(a.NombreAdministrador().startsWith(QStringLiteral("(ADMINISTRADOR) ")))
+        << a.NombreAdministrador().toStdString();
     EXPECT_NE(a.CodigoAdministrador(), 0);
     EXPECT_TRUE(mensajes_.isEmpty()) << mensajes_.join(u'\n').toStdString();
 
@@ -380,8 +382,9 @@ TEST_F(Dialogos, ElEmpaqueVendePaquetesEnterosYRecalculaLaLinea) {
 
 TEST_F(Dialogos, ElSerialNoSeRepiteEnLaTiendaNiEnLaFactura) {
     // Sold at till 2 of the store.
-    Tienda(QStringLiteral("INSERT INTO SERIALES (SER_CONSECUTIVO, SER_CODIGO, SER_SUBCODIGO, SER_SERIAL, SER_ESTADO) "
-                          "VALUES (1, 7, 0, 'SN-100', 'V')"));
+    Tienda(
+        QStringLiteral("INSERT INTO SERIALES (SER_CONSECUTIVO, SER_CODIGO, SER_SUBCODIGO, SER_SERIAL, SER_ESTADO) "
+                       "VALUES (1, 7, 0, 'SN-100', 'V')"));
     Linea({{QStringLiteral("CONSECUTIVO"), 1}, {QStringLiteral("SUBCODIGO"), 3}});
     TFrmPsEstSerialArticulo s(c_);
     Mostrar(s);
@@ -420,7 +423,8 @@ TEST_F(Dialogos, ElSerialNoSeRepiteEnLaTiendaNiEnLaFactura) {
     QStringList fila;
     for (const char* f : {"CODIGO", "SUBCODIGO", "CONSECUTIVO", "SERIAL"})
         fila << c_.CdsSeriales.FieldByName(QString::fromLatin1(f)).AsString();
-    EXPECT_EQ(fila, (QStringList{QStringLiteral("7"), QStringLiteral("3"), QStringLiteral("1"), QStringLiteral("SN-200")}));
+    EXPECT_EQ(fila,
+              (QStringList{QStringLiteral("7"), QStringLiteral("3"), QStringLiteral("1"), QStringLiteral("SN-200")}));
     EXPECT_EQ(c_.CdsDetalle.FieldByName(QStringLiteral("SERIAL")).AsString(), QStringLiteral("SN-200"));
     EXPECT_FALSE(DMPrincipal->IBTranAdmin.InTransaction());
 
@@ -501,7 +505,8 @@ TEST_F(Dialogos, ElDocumentoReferenciaPideElPrefijoYElNumero) {
     EXPECT_EQ(numero->text(), QStringLiteral("123"));
     Control<QPushButton>(r, "BtnAceptar")->click();
     ASSERT_EQ(mensajes_.size(), 1);
-    EXPECT_TRUE(mensajes_.front().endsWith(QStringLiteral(" | ") + kReferenciaRequerida)) << mensajes_.front().toStdString();
+    EXPECT_TRUE(mensajes_.front().endsWith(QStringLiteral(" | ") + kReferenciaRequerida))
+        << mensajes_.front().toStdString();
     EXPECT_TRUE(r.isVisible());
     EXPECT_TRUE(prefijo->hasFocus());
     // No way to cancel.

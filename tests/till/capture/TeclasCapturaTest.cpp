@@ -2,8 +2,8 @@
 // grid's keys, the codes that pass the cursor guard or are checked for
 // being active, the numbers typed into quantities and prices, the column
 // titles and the grid layout from the cashier's CONFIGURACION rows.
-#include "till/core/CapturaVenta.h"
 #include "till/capture/TeclasCaptura.h"
+#include "till/core/CapturaVenta.h"
 
 #include <gtest/gtest.h>
 

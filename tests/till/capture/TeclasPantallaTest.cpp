@@ -5,9 +5,9 @@
 // document.
 #include "till/capture/DocumentoCaptura.h"
 #include "till/capture/FrmPsEstCaptura.h"
-#include "till/login/IngresoCaja.h"
 #include "till/core/RegistroCaja.h"
 #include "till/core/UntPsEstFunciones.h"
+#include "till/login/IngresoCaja.h"
 
 #include "common/DBCaptura.h"
 #include "platform/Reloj.h"

@@ -4,8 +4,8 @@
 // weighable, 13 with stock 0, 14 without e-invoicing unit, 20 a kit of 10
 // (x2) and 13 (x1), 30 not sellable; services 1 (barcode 9901) and 2
 // (9902); the clock at mid-March; an open sale header in captura_.
-#include "till/core/CapturaVenta.h"
 #include "till/capture/EntradaLinea.h"
+#include "till/core/CapturaVenta.h"
 
 #include "platform/Reloj.h"
 #include "tests/till/core/CajaPrueba.h"

@@ -2,8 +2,8 @@
 // codes, pending numbers, sub-modes, line numbering, the 5-UVT warning, the
 // header's calculated fields while paying, and the crash-safe copy in a
 // temporary folder (whole, partial, damaged, per cashier).
-#include "till/core/CapturaVenta.h"
 #include "till/capture/CopiaCaptura.h"
+#include "till/core/CapturaVenta.h"
 #include "till/core/UntPsEstDMPrincipal.h"
 #include "till/core/UntPsEstFunciones.h"
 
@@ -200,7 +200,8 @@ TEST_F(Captura, PantallaDePago) {
         double pagado;
         TEstadoPago estado;
         double vueltas;
-    } casos[] = {{400, TEstadoPago::FaltaPorPagar, 600}, {1000, TEstadoPago::Exacto, 0}, {1500, TEstadoPago::Devolver, 500}};
+    } casos[] = {
+        {400, TEstadoPago::FaltaPorPagar, 600}, {1000, TEstadoPago::Exacto, 0}, {1500, TEstadoPago::Devolver, 500}};
     for (const auto& caso : casos) {
         m.Edit();
         m.FieldByName(QStringLiteral("MODALIDAD1")).SetAsFloat(caso.pagado);
@@ -317,13 +318,15 @@ TEST_F(Copia, UnaCopiaDanadaOMezcladaSeApartaYNoCarga) {
         const char* nombre;
         std::function<void(Copia&)> danar;
     } casos[] = {
-        {"Cortada", [](Copia& t) {
+        {"Cortada",
+         [](Copia& t) {
              QFile f(t.Archivo("PsD"));
              ASSERT_TRUE(f.open(QIODevice::ReadWrite));
              f.resize(f.size() / 2);
          }},
         {"Faltante", [](Copia& t) { QFile::remove(t.Archivo("PsB")); }},
-        {"Mezclada", [](Copia& t) {
+        {"Mezclada",
+         [](Copia& t) {
              // The lines of a later writing beside the older header.
              QFile::rename(t.Archivo("PsM"), t.Archivo("PsM") + QStringLiteral(".viejo"));
              t.Linea(1, 999);

@@ -2,8 +2,8 @@
 // per machine (seen on an X server of the test's own), the start-up
 // failures, and the date watchdog at midnight. Boxes are answered
 // unattended (QUORVI_MENSAJES).
-#include "till/login/IngresoCaja.h"
 #include "till/core/UntPsEstDMPrincipal.h"
+#include "till/login/IngresoCaja.h"
 
 #include "common/ClavesRegistro.h"
 #include "common/FncQuorvi.h"
@@ -175,8 +175,10 @@ TEST_F(CashDesk, RegistroIlegibleOCodigosQueNoSonDigitosSoloMuestranElAviso) {
         QString mensaje;
     } casos[] = {
         {"registro que es una carpeta",
-         [&] { entorno_.insert(QStringLiteral("QUORVI_REGISTRY"), carpeta_ + QStringLiteral("/carpeta.ini"));
-               QDir().mkpath(carpeta_ + QStringLiteral("/carpeta.ini")); },
+         [&] {
+             entorno_.insert(QStringLiteral("QUORVI_REGISTRY"), carpeta_ + QStringLiteral("/carpeta.ini"));
+             QDir().mkpath(carpeta_ + QStringLiteral("/carpeta.ini"));
+         },
          QStringLiteral("No se pudo leer el registro %1/carpeta.ini: es una carpeta, no un archivo.").arg(carpeta_)},
         {"caja con ruta", [&] { escribir(QStringLiteral("Caja"), QStringLiteral("a/")); },
          QStringLiteral("El código de la caja del registro no es válido (\"a/\"): solo admite dígitos.")},
@@ -194,7 +196,8 @@ TEST_F(CashDesk, RegistroIlegibleOCodigosQueNoSonDigitosSoloMuestranElAviso) {
         ASSERT_TRUE(p.waitForFinished(30000));
         EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(p.exitCode(), 1);
-        EXPECT_EQ(LineasMensajes(), QStringList{QStringLiteral("Error | ") + c.mensaje + QStringLiteral(" | &Aceptar")});
+        EXPECT_EQ(LineasMensajes(),
+                  QStringList{QStringLiteral("Error | ") + c.mensaje + QStringLiteral(" | &Aceptar")});
     }
 }
 
@@ -214,8 +217,8 @@ TEST_F(CashDesk, UnaFechaAnteriorAlUltimoMovimientoDeSalidaTermina) {
     ASSERT_TRUE(p.waitForFinished(30000));
     EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(p.exitCode(), 0);
-    EXPECT_EQ(LineasMensajes(), QStringList{QStringLiteral("Error | ") + kFechaInferiorInventario +
-                                            QStringLiteral(" | &Aceptar")});
+    EXPECT_EQ(LineasMensajes(),
+              QStringList{QStringLiteral("Error | ") + kFechaInferiorInventario + QStringLiteral(" | &Aceptar")});
 }
 
 TEST_F(CashDesk, ALaMedianocheAvisaYTerminaSinBorrarLaCopiaDeLaVenta) {

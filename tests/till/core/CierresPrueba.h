@@ -4,8 +4,8 @@
 // counts the shift closings (the cash audit or the closing dialog showing)
 // and leaves each unconfirmed (also a mandatory one), so the screen carries
 // on.
-#include "till/shift/FrmPsEstCierraTurno.h"
 #include "common/caja/UntPsEstArqueoCaja.h"
+#include "till/shift/FrmPsEstCierraTurno.h"
 
 #include <QApplication>
 #include <QPointer>

@@ -3,8 +3,8 @@
 #include "till/core/ControlesCaja.h"
 
 #include "common/ClientDataSet.h"
-#include "common/ModeloDataSet.h"
 #include "common/DBCaptura.h"
+#include "common/ModeloDataSet.h"
 #include "tests/support/EntornoQt.h"
 
 #include <gtest/gtest.h>

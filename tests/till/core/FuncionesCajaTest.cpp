@@ -2,10 +2,10 @@
 // the transfer lists and their captions, the till's message box, the
 // negotiation margin with a scripted administrator, the bound on wrong
 // passwords and the centring of display texts.
-#include "till/core/Redondeo.h"
-#include "till/transfer/TablasTransferencia.h"
-#include "till/core/UntPsEstFunciones.h"
 #include "till/capture/VisorBascula.h"
+#include "till/core/Redondeo.h"
+#include "till/core/UntPsEstFunciones.h"
+#include "till/transfer/TablasTransferencia.h"
 
 #include "common/FncQuorvi.h"
 #include "platform/Mensajes.h"

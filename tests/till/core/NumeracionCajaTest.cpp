@@ -2,9 +2,9 @@
 // counters and their advance after a sale, the free number, the store's
 // reservations, the return and adjustment-note numbers, and the offline
 // till's reconciliation with its registry.
-#include "till/tender/NumeracionCaja.h"
 #include "till/core/RegistroCaja.h"
 #include "till/core/TransaccionesCaja.h"
+#include "till/tender/NumeracionCaja.h"
 
 #include "common/ClavesRegistro.h"
 #include "platform/Registro.h"

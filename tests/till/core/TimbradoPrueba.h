@@ -25,30 +25,35 @@ inline const QByteArray kPlantillaTimbrado = QByteArrayLiteral(
 // FDO_ESTANDAR_DIAN, FDO_CLASE_FACTURA)". Also sets QUORVI_CA_FILE.
 inline void PrepararTimbrado(const fb::Conexion& estacion, const fb::Conexion& comun, const QStringList& definiciones) {
     for (const QString& d : definiciones)
-        EjecutarEn(estacion, QStringLiteral("INSERT INTO FEL_DOCUMENTOS (FDO_TIPO_DOC, FDO_ITEM, FDO_ACTIVO, FDO_CLASE, "
-                                            "FDO_MODO_TRANSMISION, FDO_PREFIJO, FDO_MODULO, FDO_ESTANDAR_DIAN, "
-                                            "FDO_CLASE_FACTURA) VALUES ") +
-                                 d);
+        EjecutarEn(estacion,
+                   QStringLiteral("INSERT INTO FEL_DOCUMENTOS (FDO_TIPO_DOC, FDO_ITEM, FDO_ACTIVO, FDO_CLASE, "
+                                  "FDO_MODO_TRANSMISION, FDO_PREFIJO, FDO_MODULO, FDO_ESTANDAR_DIAN, "
+                                  "FDO_CLASE_FACTURA) VALUES ") +
+                       d);
     EjecutarEn(estacion, QStringLiteral("INSERT INTO FEL_PARAMETROS (FPA_COD_PROVEEDOR, FPA_ESTADO, FPA_FECHA_INICIO, "
                                         "FPA_CONTINGENCIA, FPA_MODO, FPA_MODO_EQUIVALENTE, FPA_COPIAR_XML, "
                                         "FPA_COPIAR_PDF) VALUES (1, 1, %1, 0, 1, 1, 0, 0)")
                              .arg(FechaAPeriodo(QDate(2020, 1, 1))));
     for (int metodo : {kMetodoFactura, kMetodoNotaCredito}) {
-        EjecutarEn(comun, QStringLiteral("DELETE FROM FEL_ORG_DATOS WHERE FOD_COD_PROVEEDOR = 1 AND FOD_COD_METODO = %1")
-                              .arg(metodo));
+        EjecutarEn(comun,
+                   QStringLiteral("DELETE FROM FEL_ORG_DATOS WHERE FOD_COD_PROVEEDOR = 1 AND FOD_COD_METODO = %1")
+                       .arg(metodo));
         EjecutarEn(comun, QStringLiteral("UPDATE OR INSERT INTO FEL_METODOS (FEM_COD_PROVEEDOR, FEM_CODIGO, FEM_RUTA, "
                                          "FEM_PARAMETROS) VALUES (1, %1, '/cofidi4_ws_co', "
                                          "'<#Prm:1#>;<#Prm:2#>;<#Prm:3#>;<#Con:X#>;<#Con:FACTURA#>;<#Docu#>') "
                                          "MATCHING (FEM_COD_PROVEEDOR, FEM_CODIGO)")
                               .arg(metodo));
-        for (const char* m : {"'E01', 'Serie', 'CdsFAMA', 'PREFIJO', '', 0", "'E01', 'Folio', 'CdsFAMA', 'DOCUMENTO', '001|', 0",
-                              "'E01', 'Fecha', 'CdsFAMA', 'FECHA', '002|YYYY-MM-DD', 0",
-                              "'E01', 'TipoDeComprobante', 'CdsFAMA', 'TIPO_FACT_ELECT', '', 0",
-                              "'E01', 'Subtotal', 'CdsFAMA', 'TOTAL_BRUTO', '003|##0.00', 1",
-                              "'E01', 'Descuento', 'CdsFAMA', 'TOTAL_DESCUENTO', '003|##0.00', 1",
-                              "'E02', 'NIT', 'CdsFAMA', 'CODIGO_TERCERO', '001|', 0",
-                              "'E02', 'Nombre', 'CdsFAMA', 'BENEFICIARIO', '001|', 0"})
-            EjecutarEn(comun, QStringLiteral("INSERT INTO FEL_ORG_DATOS VALUES (1, %1, %2)").arg(metodo).arg(QLatin1String(m)));
+        for (const char* m :
+             {"'E01', 'Serie', 'CdsFAMA', 'PREFIJO', '', 0", "'E01', 'Folio', 'CdsFAMA', 'DOCUMENTO', '001|', 0",
+              "'E01', 'Fecha', 'CdsFAMA', 'FECHA', '002|YYYY-MM-DD', 0",
+              "'E01', 'TipoDeComprobante', 'CdsFAMA', 'TIPO_FACT_ELECT', '', 0",
+              "'E01', 'Subtotal', 'CdsFAMA', 'TOTAL_BRUTO', '003|##0.00', 1",
+              "'E01', 'Descuento', 'CdsFAMA', 'TOTAL_DESCUENTO', '003|##0.00', 1",
+              "'E02', 'NIT', 'CdsFAMA', 'CODIGO_TERCERO', '001|', 0",
+              "'E02', 'Nombre', 'CdsFAMA', 'BENEFICIARIO', '001|', 0"})
+            EjecutarEn(
+                comun,
+                QStringLiteral("INSERT INTO FEL_ORG_DATOS VALUES (1, %1, %2)").arg(metodo).arg(QLatin1String(m)));
         EjecutarEn(comun,
                    QStringLiteral("UPDATE OR INSERT INTO FEL_ARCHIVO (FEA_COD_PROVEEDOR, FEA_COD_METODO, FEA_TIPO, "
                                   "FEA_ESTRUCTURA) VALUES (1, :METODO, 2, :TEXTO) MATCHING (FEA_COD_PROVEEDOR, "

@@ -6,10 +6,10 @@
 // leaves them for the tender.
 #include "platform/Reloj.h"
 #include "till/core/CapturaVenta.h"
-#include "till/tender/GrabacionDocumento.h"
-#include "till/login/IngresoCaja.h"
 #include "till/core/UntPsEstDMPrincipal.h"
 #include "till/core/UntPsEstFunciones.h"
+#include "till/login/IngresoCaja.h"
+#include "till/tender/GrabacionDocumento.h"
 
 #include <QRandomGenerator>
 

@@ -4,15 +4,15 @@
 // reprint's search and load, what an invoice still owes and the stored
 // deliveries, then function codes 10 and 38, options item 8 and the first
 // delivery after a sale from a real capture screen (its print recorded).
+#include "till/capture/FrmPsEstCaptura.h"
+#include "till/core/UntPsEstDMPrincipal.h"
+#include "till/core/UntPsEstFunciones.h"
 #include "till/documents/ControlEntregas.h"
 #include "till/documents/Cotizaciones.h"
 #include "till/documents/FrmFiltroConsulta.h"
-#include "till/capture/FrmPsEstCaptura.h"
 #include "till/documents/FrmPsEstControlEntregas.h"
 #include "till/documents/FrmPsEstCotizaciones.h"
 #include "till/documents/FrmPsEstReImpresionDocumentos.h"
-#include "till/core/UntPsEstDMPrincipal.h"
-#include "till/core/UntPsEstFunciones.h"
 
 #include "common/FncQuorvi.h"
 #include "platform/Error.h"
@@ -119,14 +119,16 @@ protected:
             return;
         // The delivery receipt through the shipped sale layout.
         Estacion(QStringLiteral("UPDATE ALMACEN SET CONTROL_ENTREGAS = 'S', FORMATO_CONTROL = FORMATO_IMPRESION"));
-        Estacion(QStringLiteral("INSERT INTO PRODUCTO (CODIGO, SUBCODIGO, NOMBRE, CLASIFICACION, CODIGO_BARRAS, "
-                                "REFERENCIA, TIPO, PESABLE, PRECIO_UNITARIO, TARIFA_IVA, FACTURABLE, CODE_UNIT, "
-                                "PRODUCT_TYPE, CODE_UNSPSC) VALUES (900, 1, 'TORNILLO', '01', '7790', 'REF-900', "
-                                "'N', 'N', 100, 19, 'S', '94', '001', '5090')"));
-        Estacion(QStringLiteral("INSERT INTO PRODUCTO (CODIGO, SUBCODIGO, NOMBRE, CLASIFICACION, CODIGO_BARRAS, "
-                                "REFERENCIA, TIPO, PESABLE, PRECIO_UNITARIO, TARIFA_IVA, FACTURABLE, CODE_UNIT, "
-                                "PRODUCT_TYPE, CODE_UNSPSC) VALUES (901, 1, 'TUERCA', '01', '7791', 'REF-901', "
-                                "'N', 'N', 100, 19, 'S', NULL, '001', '5091')"));
+        Estacion(
+            QStringLiteral("INSERT INTO PRODUCTO (CODIGO, SUBCODIGO, NOMBRE, CLASIFICACION, CODIGO_BARRAS, "
+                           "REFERENCIA, TIPO, PESABLE, PRECIO_UNITARIO, TARIFA_IVA, FACTURABLE, CODE_UNIT, "
+                           "PRODUCT_TYPE, CODE_UNSPSC) VALUES (900, 1, 'TORNILLO', '01', '7790', 'REF-900', "
+                           "'N', 'N', 100, 19, 'S', '94', '001', '5090')"));
+        Estacion(
+            QStringLiteral("INSERT INTO PRODUCTO (CODIGO, SUBCODIGO, NOMBRE, CLASIFICACION, CODIGO_BARRAS, "
+                           "REFERENCIA, TIPO, PESABLE, PRECIO_UNITARIO, TARIFA_IVA, FACTURABLE, CODE_UNIT, "
+                           "PRODUCT_TYPE, CODE_UNSPSC) VALUES (901, 1, 'TUERCA', '01', '7791', 'REF-901', "
+                           "'N', 'N', 100, 19, 'S', NULL, '001', '5091')"));
         pantalla_ = std::make_unique<TFrmPsEstCaptura>(nullptr);
         pantalla_->TerminarPrograma = [] {};
         // A new POS invoice, as the screen starts one when shown.
@@ -165,7 +167,8 @@ protected:
         int codigo;
         double cantidad, facturada, unitario = 100, iva = 19, total = 119, captura = 119;
     };
-    void Cotizacion(const QString& numero, const QString& cliente, const QDate& fecha, const std::vector<Linea>& lineas) {
+    void Cotizacion(const QString& numero, const QString& cliente, const QDate& fecha,
+                    const std::vector<Linea>& lineas) {
         QString c = cliente;
         Tienda(QStringLiteral("INSERT INTO COTIZACIONM (ALMACEN, NUMERO_COTIZACION, FECHA, CAJA, TURNO, USUARIO, "
                               "CLIENTE, VENDEDOR, TOTAL_BRUTO, TOTAL_NETO, OBSERVACIONES_COTIZACION) VALUES (1, '%1', "
@@ -263,7 +266,8 @@ TEST_F(CotizacionesEntregas, CotizacionesPorFacturar) {
     TCotizacionesFacturar q;
     ASSERT_TRUE(q.CargarCotizaciones(QStringLiteral("C100"), 0, Rango()));
     EXPECT_EQ(q.CdsFacturarMaestro.RecordCount(), 1);
-    EXPECT_EQ(q.CdsFacturarMaestro.FieldByName(QStringLiteral("NOMBRECOMPLETO")).AsString(), QStringLiteral("ANA PEREZ"));
+    EXPECT_EQ(q.CdsFacturarMaestro.FieldByName(QStringLiteral("NOMBRECOMPLETO")).AsString(),
+              QStringLiteral("ANA PEREZ"));
     // 9.5 of 10 invoiced offers 0.5; the fully invoiced line is left out.
     QStringList disponibles;
     for (q.CdsFacturarDetalle.First(); !q.CdsFacturarDetalle.Eof(); q.CdsFacturarDetalle.Next())
@@ -281,18 +285,21 @@ TEST_F(CotizacionesEntregas, CotizacionesPorFacturar) {
         q.CdsFacturarDetalle.FieldByName(QStringLiteral("FACTURAR")).SetAsFloat(facturar);
         q.CdsFacturarDetalle.Post();
         QStringList llenadas;
-        ASSERT_TRUE(q.Importar(C(), [&llenadas](const TRecalculoLinea& a) {
-            const datos::TDataSet& l = *a.Lineas;
-            llenadas << QStringLiteral("%1|%2|%3|%4|%5|%6")
-                            .arg(l.FieldByName(QStringLiteral("VR_UNITARIO")).AsFloat())
-                            .arg(l.FieldByName(QStringLiteral("VR_TOTAL")).AsFloat())
-                            .arg(l.FieldByName(QStringLiteral("IVA_INCLUIDO")).AsString(),
-                                 l.FieldByName(QStringLiteral("COTIZACION_ORIGEN")).AsString())
-                            .arg(l.FieldByName(QStringLiteral("COTIZACION_CONSEC")).AsInteger())
-                            .arg(a.ClienteFrecuente ? 1 : 0);
-        }, false));
+        ASSERT_TRUE(q.Importar(
+            C(),
+            [&llenadas](const TRecalculoLinea& a) {
+                const datos::TDataSet& l = *a.Lineas;
+                llenadas << QStringLiteral("%1|%2|%3|%4|%5|%6")
+                                .arg(l.FieldByName(QStringLiteral("VR_UNITARIO")).AsFloat())
+                                .arg(l.FieldByName(QStringLiteral("VR_TOTAL")).AsFloat())
+                                .arg(l.FieldByName(QStringLiteral("IVA_INCLUIDO")).AsString(),
+                                     l.FieldByName(QStringLiteral("COTIZACION_ORIGEN")).AsString())
+                                .arg(l.FieldByName(QStringLiteral("COTIZACION_CONSEC")).AsInteger())
+                                .arg(a.ClienteFrecuente ? 1 : 0);
+            },
+            false));
         EXPECT_EQ(llenadas, QStringList{facturar == 1 ? QStringLiteral("119|119|S|501|3|1")
-                                                     : QStringLiteral("119|238|N|501|3|1")});
+                                                      : QStringLiteral("119|238|N|501|3|1")});
         // The line, then the empty entry row in edit state; the quote's customer.
         EXPECT_EQ(C().CdsDetalle.RecordCount(), 2);
         EXPECT_EQ(C().CdsDetalle.State(), datos::dsEdit);
@@ -330,7 +337,8 @@ TEST_F(CotizacionesEntregas, CotizacionesPorFacturar) {
 
 TEST_F(CotizacionesEntregas, ReimpresionDeCotizaciones) {
     Cotizacion(QStringLiteral("601"), QStringLiteral("C100"), kHoy, {{900, 10, 10}, {900, 4, 3.996}});
-    Cotizacion(QStringLiteral("602"), QStringLiteral("C100"), kHoy, {{900, 2, 1}, {901, 0, 0, 0, 0, 0, 0}, {900, 3, 0}});
+    Cotizacion(QStringLiteral("602"), QStringLiteral("C100"), kHoy,
+               {{900, 2, 1}, {901, 0, 0, 0, 0, 0, 0}, {900, 3, 0}});
     Cotizacion(QStringLiteral("603"), QStringLiteral("C200"), kHoy, {{900, 1, 0}});
     Cotizacion(QStringLiteral("604"), QStringLiteral("O'NEIL"), kHoy, {{900, 1, 0}});
     auto documentos = [](const std::vector<TCotizacionAbierta>& v) {
@@ -396,11 +404,11 @@ TEST_F(CotizacionesEntregas, EntregasDeUnaFactura) {
     C().CdsMaestro.FieldByName(QStringLiteral("FECHA")).SetValue(kHoy);
     C().CdsMaestro.Post();
     LineaVenta(900, 10, QStringLiteral("01"));
-    LineaVenta(5, 3, QString());        // a service without classification
+    LineaVenta(5, 3, QString());  // a service without classification
     LineaVenta(900, -1, QStringLiteral("01"));
     LineaVenta(901, 2, QStringLiteral("01"), QStringLiteral("S"));
     LineaVenta(900, 0, QStringLiteral("01"));
-    LineaVenta(0, 1, QString());        // a comment line
+    LineaVenta(0, 1, QString());  // a comment line
 
     // Mode 0: only the product and the service take part.
     TControlEntregas e;
@@ -408,8 +416,9 @@ TEST_F(CotizacionesEntregas, EntregasDeUnaFactura) {
     EXPECT_EQ(Pendientes(e), (QStringList{QStringLiteral("900|10"), QStringLiteral("5|3")}));
     Entregar(e, {4, 1});
     e.Grabar(kHoy);
-    EXPECT_EQ(FilasTienda(QStringLiteral("SELECT NUMERO_FACTURA || '|' || TIPO_FACTURA || '|' || CLIENTE FROM ENTREGASM")),
-              QStringList{QStringLiteral("F-77|1|C100")});
+    EXPECT_EQ(
+        FilasTienda(QStringLiteral("SELECT NUMERO_FACTURA || '|' || TIPO_FACTURA || '|' || CLIENTE FROM ENTREGASM")),
+        QStringList{QStringLiteral("F-77|1|C100")});
     EXPECT_EQ(Entregas(QStringLiteral("F-77")),
               (QStringList{QStringLiteral("1|900|10.00|4.00|6.00|01"), QStringLiteral("2|5|3.00|1.00|2.00|")}));
 
@@ -422,7 +431,8 @@ TEST_F(CotizacionesEntregas, EntregasDeUnaFactura) {
     ASSERT_TRUE(m.BuscarEntregas(QStringLiteral("C100"), 0));
     EXPECT_EQ(m.CdsFacturas.RecordCount(), 1);
     ASSERT_TRUE(m.CargarFactura(QStringLiteral("F-77"), 1, C()));
-    EXPECT_EQ(m.CdsControlMaestro.FieldByName(QStringLiteral("NOMBRECOMPLETO")).AsString(), QStringLiteral("ANA PEREZ"));
+    EXPECT_EQ(m.CdsControlMaestro.FieldByName(QStringLiteral("NOMBRECOMPLETO")).AsString(),
+              QStringLiteral("ANA PEREZ"));
     EXPECT_EQ(Pendientes(m), (QStringList{QStringLiteral("900|6"), QStringLiteral("5|2")}));
     Entregar(m, {2, 0});
     m.Grabar(kHoy.addDays(2));
@@ -443,8 +453,9 @@ TEST_F(CotizacionesEntregas, EntregaFallidaNoGuardaNada) {
     // Regression: a delivery was committed row by row, so a failure left the
     // header and its first rows.
     Tienda(QStringLiteral("CREATE EXCEPTION E_PRUEBA_ENTREGA 'fila rechazada'"));
-    Tienda(QStringLiteral("CREATE TRIGGER T_PRUEBA_ENTREGA FOR ENTREGASD BEFORE INSERT AS BEGIN "
-                          "IF (NEW.CONSECUTIVO = 2) THEN EXCEPTION E_PRUEBA_ENTREGA; END"));
+    Tienda(
+        QStringLiteral("CREATE TRIGGER T_PRUEBA_ENTREGA FOR ENTREGASD BEFORE INSERT AS BEGIN "
+                       "IF (NEW.CONSECUTIVO = 2) THEN EXCEPTION E_PRUEBA_ENTREGA; END"));
     ConCliente(QStringLiteral("C100"));
     C().CdsMaestro.Edit();
     C().CdsMaestro.FieldByName(QStringLiteral("NUMERO_FACTURA")).SetAsString(QStringLiteral("F-78"));
@@ -557,9 +568,10 @@ TEST_F(CotizacionesEntregas, DesdeLaCaptura) {
     pantalla_->ElegirOpcion(8);
     pantalla_->ControlEntregas()->removeEventFilter(&sinControl);
     DatosAlmacen.Columnas.insert(QStringLiteral("CONTROL_ENTREGAS"), QStringLiteral("S"));
-    EXPECT_EQ(mensajes_, QStringList{QStringLiteral("Error | No se puede realizar el control de entregas.\rVerifique el "
-                                                    "parámetro y lige un formato en la cartilla de almacenes del "
-                                                    "Administrador POS.")});
+    EXPECT_EQ(mensajes_,
+              QStringList{QStringLiteral("Error | No se puede realizar el control de entregas.\rVerifique el "
+                                         "parámetro y lige un formato en la cartilla de almacenes del "
+                                         "Administrador POS.")});
     EXPECT_FALSE(sinControl.Mostrado);
 
     // After a sale with a customer: the question, then mode 0 with the

@@ -6,26 +6,26 @@
 // and function codes 27 and 40 from the capture screen; the unsent
 // e-documents resent to the loopback fake provider and code 41; last, the grants
 // through the loopback server.
-#include "till/documents/DocumentosDia.h"
-#include "till/printing/DatosImpresionCaja.h"
 #include "till/capture/FrmPsEstCaptura.h"
-#include "till/einvoice/FrmPsEstDocumentosSinEnviar.h"
-#include "till/returns/FrmPsEstFechaFacturaDevolucion.h"
-#include "till/documents/FrmPsEstImpresion.h"
-#include "till/documents/FrmPsEstRadicarPdf.h"
-#include "till/einvoice/ServicioFE.h"
-#include "till/einvoice/TimbradoFE.h"
 #include "till/core/UntPsEstDMPrincipal.h"
 #include "till/core/UntPsEstFunciones.h"
+#include "till/documents/DocumentosDia.h"
+#include "till/documents/FrmPsEstImpresion.h"
+#include "till/documents/FrmPsEstRadicarPdf.h"
+#include "till/einvoice/FrmPsEstDocumentosSinEnviar.h"
+#include "till/einvoice/ServicioFE.h"
+#include "till/einvoice/TimbradoFE.h"
+#include "till/printing/DatosImpresionCaja.h"
+#include "till/returns/FrmPsEstFechaFacturaDevolucion.h"
 
-#include "common/FncQuorvi.h"
+#include "common/ClavesRegistro.h"
 #include "common/DBLista.h"
+#include "common/FncQuorvi.h"
 #include "common/UntFechasQuorvi.h"
 #include "database/UntQuorvi_FB_Utilidades.h"
-#include "platform/Reloj.h"
 #include "platform/Registro.h"
+#include "platform/Reloj.h"
 #include "platform/Rutas.h"
-#include "common/ClavesRegistro.h"
 #include "printing/ImpresionDocumentos.h"
 #include "tests/printing/FormatosPrueba.h"
 #include "tests/printing/ImpresoraFalsa.h"
@@ -37,15 +37,15 @@
 #include "till/tender/GrabacionDocumento.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QMenu>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QApplication>
-#include <QLabel>
-#include <QTimer>
-#include <QFile>
-#include <QMenu>
 #include <QStatusBar>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -81,8 +81,8 @@ TEST(DocumentosDiaTextos, NombresFechasYClases) {
         const char* numero;
         int tag, nota;
         const char* estandar;
-    } clases[] = {{"DEV-01-00000005", 2, 1, "02"}, {"NAE-01-00000002", 2, 2, "94"}, {"FE1234", 1, 0, "01"},
-                  {"41", 1, 0, "01"}};
+    } clases[] = {
+        {"DEV-01-00000005", 2, 1, "02"}, {"NAE-01-00000002", 2, 2, "94"}, {"FE1234", 1, 0, "01"}, {"41", 1, 0, "01"}};
     for (const auto& c : clases) {
         const QString n = QLatin1String(c.numero);
         EXPECT_EQ(TagDocumento(n), c.tag) << c.numero;
@@ -125,8 +125,8 @@ protected:
                              .arg(clase)
                              .arg(electronico)
                              .arg(soloPdf ? 1 : 0)
-                             .arg(t("NUMERO_FACTURA"), t("ESTANDARDIAN"), clase == u'D' ? t("TIPO_NOTA") : QStringLiteral("-"),
-                                  C().PrefijoDocumentoFE,
+                             .arg(t("NUMERO_FACTURA"), t("ESTANDARDIAN"),
+                                  clase == u'D' ? t("TIPO_NOTA") : QStringLiteral("-"), C().PrefijoDocumentoFE,
                                   C().ArchivoDiaAnterior);
             return true;
         };
@@ -164,17 +164,18 @@ protected:
     void Documento(const QString& numero, int tipo, double neto, const std::vector<Pago>& pagos = {},
                    double vueltas = 0, const QString& prefijo = {}, const QString& hora = QStringLiteral("10:00:00"),
                    const QString& cufe = {}, int modulo = 0) {
-        Estacion(QStringLiteral("INSERT INTO MOVIMIENTOM (ALMACEN, NUMERO_FACTURA, FECHA, HORA, CAJA, TURNO, USUARIO, "
-                                "TIPO_FACTURA, TOTAL_BRUTO, TOTAL_NETO, TOTAL_VUELTAS, PREFIJO_FE, MODULO_FE, CLASE_FE, "
-                                "CUFE_ORIGEN, QR_ORIGEN) VALUES (1, '%1', '2024-03-07', '2024-03-07 %2', 1, 1, 2, %3, "
-                                "%4, %4, %5, '%6', %7, 0, '%8', '%9')")
-                     .arg(numero, hora)
-                     .arg(tipo)
-                     .arg(neto)
-                     .arg(vueltas)
-                     .arg(prefijo)
-                     .arg(modulo)
-                     .arg(cufe, cufe.isEmpty() ? QString() : QStringLiteral("QR-") + cufe));
+        Estacion(
+            QStringLiteral("INSERT INTO MOVIMIENTOM (ALMACEN, NUMERO_FACTURA, FECHA, HORA, CAJA, TURNO, USUARIO, "
+                           "TIPO_FACTURA, TOTAL_BRUTO, TOTAL_NETO, TOTAL_VUELTAS, PREFIJO_FE, MODULO_FE, CLASE_FE, "
+                           "CUFE_ORIGEN, QR_ORIGEN) VALUES (1, '%1', '2024-03-07', '2024-03-07 %2', 1, 1, 2, %3, "
+                           "%4, %4, %5, '%6', %7, 0, '%8', '%9')")
+                .arg(numero, hora)
+                .arg(tipo)
+                .arg(neto)
+                .arg(vueltas)
+                .arg(prefijo)
+                .arg(modulo)
+                .arg(cufe, cufe.isEmpty() ? QString() : QStringLiteral("QR-") + cufe));
         int item = 1;
         for (const Pago& p : pagos)
             Estacion(QStringLiteral("INSERT INTO MOVIMIENTO_MODPAGOS (ALMACEN, NUMERO_FACTURA, MODALIDAD_PAGO, ITEM, "
@@ -209,8 +210,9 @@ protected:
     void ActivarFunciones() {
         Estacion(QStringLiteral("UPDATE FUNCIONXTECLA SET ESTADO = 'A'"));
         if (FilasEstacion(QStringLiteral("SELECT CODIGO FROM FUNCIONXTECLA WHERE CODIGO = 27")).isEmpty())
-            Estacion(QStringLiteral("INSERT INTO FUNCIONXTECLA (CODIGO, TECLA_COMBINACION, TECLA_PRINCIPAL, "
-                                    "DESCRIPCION_FUNCION, CLASE, ESTADO) VALUES (27, 1, 82, 'Reimprimir', 1, 'A')"));
+            Estacion(
+                QStringLiteral("INSERT INTO FUNCIONXTECLA (CODIGO, TECLA_COMBINACION, TECLA_PRINCIPAL, "
+                               "DESCRIPCION_FUNCION, CLASE, ESTADO) VALUES (27, 1, 82, 'Reimprimir', 1, 'A')"));
     }
     QStringList Numeros(TBaseFecha& base) {
         QStringList r;
@@ -301,7 +303,8 @@ TEST_F(DocumentosDia, ArchivoSinTablasFE) {
     En(anterior, QStringLiteral("REVOKE RDB$ADMIN FROM QUORVIADMON"));
     base.IBDatabase.Close();
     EXPECT_THROW(base.AbrirBaseFecha(QDate(2024, 3, 4), &C()), plataforma::Error);
-    EXPECT_EQ(mensajes_.filter(QStringLiteral("No fue posible otorgar los permisos del archivo 01040324.PJQ")).size(), 1)
+    EXPECT_EQ(mensajes_.filter(QStringLiteral("No fue posible otorgar los permisos del archivo 01040324.PJQ")).size(),
+              1)
         << mensajes_.join(u'\n').toStdString();
 }
 
@@ -348,7 +351,8 @@ TEST_F(DocumentosDia, ModoPruebas) {
 }
 
 TEST_F(DocumentosDia, RecargaDePagos) {
-    Documento(QStringLiteral("DEV-01-00000005"), 1, -30000, {{1, 10000}, {3, 20000, 901}}, 0, {}, QStringLiteral("09:00:00"));
+    Documento(QStringLiteral("DEV-01-00000005"), 1, -30000, {{1, 10000}, {3, 20000, 901}}, 0, {},
+              QStringLiteral("09:00:00"));
     Documento(QStringLiteral("F45"), 1, 40000, {{1, 45000}}, 5000, {}, QStringLiteral("09:10:00"));
     // Regression: two rows of one means kept only the last one's amount.
     Documento(QStringLiteral("F50"), 1, 50000, {{1, 20000}, {1, 30000}}, 0, {}, QStringLiteral("09:20:00"));
@@ -398,9 +402,10 @@ TEST_F(DocumentosDia, VariantesDeCarga) {
     // which reads the payments by number alone, takes it.
     Estacion(QStringLiteral("UPDATE MOVIMIENTO_MODPAGOS SET TIPO_FACTURA = NULL WHERE MODALIDAD_PAGO = 8"));
     Estacion(QStringLiteral("INSERT INTO SERVICIO (CODIGO, NOMBRE, CODIGO_BARRAS) VALUES (77, 'MONTAJE', '9977')"));
-    Estacion(QStringLiteral("INSERT INTO MOVIMIENTOD (ALMACEN, NUMERO_FACTURA, CONSECUTIVO, CODIGO_CONCEPTO, SUBCODIGO, "
-                            "CLASE_CONCEPTO, TEXTO, CANTIDAD, VALOR_TOTAL, VALOR_TOTAL_CAPTURA, TIPO_FACTURA) VALUES "
-                            "(1, 'DEV-01-00000009', 7, 77, 0, 2, 'MONTAJE', 0, 500, 500, 1)"));
+    Estacion(
+        QStringLiteral("INSERT INTO MOVIMIENTOD (ALMACEN, NUMERO_FACTURA, CONSECUTIVO, CODIGO_CONCEPTO, SUBCODIGO, "
+                       "CLASE_CONCEPTO, TEXTO, CANTIDAD, VALOR_TOTAL, VALOR_TOTAL_CAPTURA, TIPO_FACTURA) VALUES "
+                       "(1, 'DEV-01-00000009', 7, 77, 0, 2, 'MONTAJE', 0, 500, 500, 1)"));
     auto lineas = [this] {
         QStringList r;
         datos::TClientDataSet& d = C().CdsDetalle;
@@ -461,12 +466,13 @@ TEST_F(DocumentosDia, ReimpresionDeUnaFecha) {
     Documento(QStringLiteral("FP1"), 1, 2000, {{1, 2000}}, 0, {}, QStringLiteral("09:10:00"));
     // The CUFE only in the store's control log: read for a prefixed invoice.
     Documento(QStringLiteral("FE7"), 2, 3000, {{1, 3000}}, 0, QStringLiteral("FE"), QStringLiteral("09:20:00"), {}, 1);
-    Tienda(QStringLiteral("INSERT INTO FEL_CONTROL_DOCS (FCD_DOCUMENTO, FCD_FECHA, FCD_CLASE, FCD_RESPUESTA, "
-                          "FCD_ENVIO, FCD_APROBADO, FCD_TIPO_DOC, NUMERO_FACTURA, TIPO_FACTURA) VALUES ('FE7', %1, 0, "
-                          "'<RESPUESTA><CFDTimbre UUID=\"cufe-7\" FechaTimbrado=\"2024-03-07T09:20:00\"/></RESPUESTA>', "
-                          "'<FACTURA><E01 Subtotal=\"3000\" Descuento=\"0\" Fecha=\"2024-03-07 09:20:00\" "
-                          "TipoDeComprobante=\"01\"/><E02 NIT=\"222\" Nombre=\"X\"/></FACTURA>', 1, 1, 'FE7', 2)")
-               .arg(FechaAPeriodo(kHoy)));
+    Tienda(
+        QStringLiteral("INSERT INTO FEL_CONTROL_DOCS (FCD_DOCUMENTO, FCD_FECHA, FCD_CLASE, FCD_RESPUESTA, "
+                       "FCD_ENVIO, FCD_APROBADO, FCD_TIPO_DOC, NUMERO_FACTURA, TIPO_FACTURA) VALUES ('FE7', %1, 0, "
+                       "'<RESPUESTA><CFDTimbre UUID=\"cufe-7\" FechaTimbrado=\"2024-03-07T09:20:00\"/></RESPUESTA>', "
+                       "'<FACTURA><E01 Subtotal=\"3000\" Descuento=\"0\" Fecha=\"2024-03-07 09:20:00\" "
+                       "TipoDeComprobante=\"01\"/><E02 NIT=\"222\" Nombre=\"X\"/></FACTURA>', 1, 1, 'FE7', 2)")
+            .arg(FechaAPeriodo(kHoy)));
     TFrmPsEstImpresion dlg(*pantalla_, DatosAlmacen);
     dlg.show();
     EXPECT_EQ(dlg.windowTitle(), QStringLiteral(" Re-imprimir factura/devolución/nota ajuste"));
@@ -494,8 +500,9 @@ TEST_F(DocumentosDia, ReimpresionDeUnaFecha) {
 }
 
 TEST_F(DocumentosDia, RadicacionDePdf) {
-    Estacion(QStringLiteral("INSERT INTO FEL_DOCUMENTOS (FDO_TIPO_DOC, FDO_ITEM, FDO_ACTIVO, FDO_CLASE, FDO_MODULO, "
-                            "FDO_CLASE_FACTURA, FDO_ESTANDAR_DIAN, FDO_PREFIJO) VALUES ('NC', 1, 1, 2, 2, 0, '', 'NCR')"));
+    Estacion(
+        QStringLiteral("INSERT INTO FEL_DOCUMENTOS (FDO_TIPO_DOC, FDO_ITEM, FDO_ACTIVO, FDO_CLASE, FDO_MODULO, "
+                       "FDO_CLASE_FACTURA, FDO_ESTANDAR_DIAN, FDO_PREFIJO) VALUES ('NC', 1, 1, 2, 2, 0, '', 'NCR')"));
     TFrmPsEstRadicarPdf vacia(*pantalla_, 1);
     vacia.show();
     emit vacia.Grilla().doubleClicked(QModelIndex());
@@ -505,8 +512,8 @@ TEST_F(DocumentosDia, RadicacionDePdf) {
     Documento(QStringLiteral("FP1"), 1, 2000, {{1, 2000}}, 0, {}, QStringLiteral("09:00:00"));
     Documento(QStringLiteral("DEV-01-00000005"), 1, -1000, {{1, 1000}}, 0, QStringLiteral("NC"),
               QStringLiteral("09:10:00"), {}, 2);
-    Documento(QStringLiteral("NAE-01-00000002"), 1, -500, {{1, 500}}, 0, QStringLiteral("NA"), QStringLiteral("09:20:00"),
-              {}, 2);
+    Documento(QStringLiteral("NAE-01-00000002"), 1, -500, {{1, 500}}, 0, QStringLiteral("NA"),
+              QStringLiteral("09:20:00"), {}, 2);
     Documento(QStringLiteral("FE7"), 2, 3000, {{1, 3000}}, 0, QStringLiteral("FE"), QStringLiteral("09:30:00"),
               QStringLiteral("cufe-7"), 1);
     TFrmPsEstRadicarPdf dlg(*pantalla_, 1);
@@ -518,8 +525,9 @@ TEST_F(DocumentosDia, RadicacionDePdf) {
                                                 QStringLiteral("DEV-01-00000005")}));
     dlg.MarcarTodos(true);
     dlg.PumImpresion().actions().at(2)->trigger();
-    EXPECT_EQ(impresos_, (QStringList{QStringLiteral("S|1|1|FE7|01|-||"), QStringLiteral("D|1|1|NAE-01-00000002|94|2|NA|"),
-                                      QStringLiteral("D|1|1|DEV-01-00000005|02|1|NC|")}));
+    EXPECT_EQ(impresos_,
+              (QStringList{QStringLiteral("S|1|1|FE7|01|-||"), QStringLiteral("D|1|1|NAE-01-00000002|94|2|NA|"),
+                           QStringLiteral("D|1|1|DEV-01-00000005|02|1|NC|")}));
     // The screen stays open; the capture is empty.
     EXPECT_TRUE(dlg.isVisible());
     EXPECT_TRUE(C().PrefijoDocumentoFE.isEmpty());
@@ -667,9 +675,10 @@ protected:
         // their variables as wide as the codes (a store that prints them
         // has their rows; without one a variable is 40 characters wide).
         for (const char* v : {"118, 'Cufe'", "121, 'Cude'"})
-            Estacion(QStringLiteral("INSERT INTO VARIABLES (CLASIFICACION, CODIGO, NOMBRE, TIPO, FORMATO, CODIGO_USUARIO, "
-                                    "TAM) VALUES (0, %1, 'T', '0', 1, 96)")
-                         .arg(QLatin1String(v)));
+            Estacion(
+                QStringLiteral("INSERT INTO VARIABLES (CLASIFICACION, CODIGO, NOMBRE, TIPO, FORMATO, CODIGO_USUARIO, "
+                               "TAM) VALUES (0, %1, 'T', '0', 1, 96)")
+                    .arg(QLatin1String(v)));
         Formato(9510, 118);
         Formato(9511, 121);
         DatosAlmacen.FormatoImpresion = DatosAlmacen.FormatoImpresionD = QStringLiteral("9510");
@@ -696,10 +705,11 @@ protected:
                   QStringLiteral("09:10:00"), {}, 2);
         Documento(QStringLiteral("NAE-01-00000002"), 1, -500, {{1, 500}}, 0, QStringLiteral("NA"),
                   QStringLiteral("09:20:00"), {}, 2);
-        Documento(QStringLiteral("FE7"), 2, 3000, {{1, 3000}}, 0, QStringLiteral("FE"), QStringLiteral("09:30:00"), kCufe,
-                  1);
-        Estacion(QStringLiteral("UPDATE MOVIMIENTOM SET CUDE = 'cude-' || NUMERO_FACTURA WHERE NUMERO_FACTURA "
-                                "CONTAINING '-'"));
+        Documento(QStringLiteral("FE7"), 2, 3000, {{1, 3000}}, 0, QStringLiteral("FE"), QStringLiteral("09:30:00"),
+                  kCufe, 1);
+        Estacion(
+            QStringLiteral("UPDATE MOVIMIENTOM SET CUDE = 'cude-' || NUMERO_FACTURA WHERE NUMERO_FACTURA "
+                           "CONTAINING '-'"));
         // All of it in the file of the day before; today's holds none.
         anterior_ = DiaAnterior(kAyer);
         En(anterior_, QStringLiteral("UPDATE MOVIMIENTOM SET FECHA = FECHA - 1, HORA = HORA - 1"));
@@ -791,7 +801,8 @@ TEST_F(DocumentosImpresos, ReimpresionDeUnDiaAnteriorEnPapel) {
     for (const auto& [pdf, nota] : {std::pair{1, "NAE-01-00000002"}, std::pair{2, "DEV-01-00000005"}}) {
         texto = prueba::TextoPaginaPdf(impresora_->archivosPdf[pdf], 1);
         EXPECT_TRUE(texto.contains(QLatin1String(nota))) << nota << "\n" << texto.toStdString();
-        EXPECT_TRUE(texto.contains(QStringLiteral("cude-") + QLatin1String(nota))) << nota << "\n" << texto.toStdString();
+        EXPECT_TRUE(texto.contains(QStringLiteral("cude-") + QLatin1String(nota))) << nota << "\n"
+                                                                                   << texto.toStdString();
     }
     EXPECT_TRUE(mensajes_.isEmpty()) << mensajes_.join(u'\n').toStdString();
 }
@@ -884,9 +895,10 @@ protected:
         DocumentosDia::TearDown();
     }
     void Falso(const std::vector<prueba::RespuestaSoap>& genera) {
-        falso_ = std::make_unique<prueba::ProveedorFalso>(
-            carpeta_ + QStringLiteral("/falso%1").arg(++falsos_),
-            QMap<QString, std::vector<prueba::RespuestaSoap>>{{kEspacioNombresFE + QStringLiteral("GeneraCFD"), genera}});
+        falso_ =
+            std::make_unique<prueba::ProveedorFalso>(carpeta_ + QStringLiteral("/falso%1").arg(++falsos_),
+                                                     QMap<QString, std::vector<prueba::RespuestaSoap>>{
+                                                         {kEspacioNombresFE + QStringLiteral("GeneraCFD"), genera}});
         prueba::ApuntarProveedor(dm_->ConexionEstacion(), falso_->Base(QStringLiteral("cofidi4_ws_co.asmx")));
     }
     // A control row of numero sent and not approved (or approved), in the
@@ -1042,7 +1054,8 @@ TEST_F(DocumentosSinEnviar, DevolucionConSuFacturaYFacturaDespues) {
     Falso({prueba::AprobacionSoap(), prueba::AprobacionSoap()});
     Documento(QStringLiteral("FE7"), 1, 1190, {{1, 1190}}, 0, QStringLiteral("FE"), QStringLiteral("09:00:00"),
               QStringLiteral("cufe-7"), 1);
-    Estacion(QStringLiteral("UPDATE MOVIMIENTOM SET FECHA_TIMBRADO = '2024-03-07 09:00:05' WHERE NUMERO_FACTURA = 'FE7'"));
+    Estacion(
+        QStringLiteral("UPDATE MOVIMIENTOM SET FECHA_TIMBRADO = '2024-03-07 09:00:05' WHERE NUMERO_FACTURA = 'FE7'"));
     NotaPendiente(QStringLiteral("DEV-01-00000005"), QStringLiteral("07/03/2024"));
     // An invoice sent after the note, in the same run.
     Pendiente(QStringLiteral("FE8"), QStringLiteral("12:00:00"));
@@ -1061,8 +1074,8 @@ TEST_F(DocumentosSinEnviar, DevolucionConSuFacturaYFacturaDespues) {
     // Regression: the invoice after the note carried the note's related invoice.
     EXPECT_EQ(Fila(QStringLiteral("FE8"), "CHAR_LENGTH(CUFE_ORIGEN)"), QStringLiteral("96"));
     EXPECT_TRUE(M("DOC_ORIGEN").isEmpty());
-    EXPECT_EQ(impresos_, (QStringList{QStringLiteral("D|1|1|DEV-01-00000005|02|1|NC|"),
-                                      QStringLiteral("S|1|1|FE8|01|-||")}));
+    EXPECT_EQ(impresos_,
+              (QStringList{QStringLiteral("D|1|1|DEV-01-00000005|02|1|NC|"), QStringLiteral("S|1|1|FE8|01|-||")}));
 }
 
 // The provider approved two invoices of 6 March, but only today's station
@@ -1174,7 +1187,8 @@ TEST_F(DocumentosSinEnviar, RechazoYSilencioNoDetienenLaCorrida) {
     Pendiente(QStringLiteral("FE9"), QStringLiteral("10:02:00"));
     TFrmPsEstDocumentosSinEnviar dlg(*pantalla_, 1, {});
     EnviarTodos(dlg);
-    EXPECT_EQ(mensajes_.filter(QStringLiteral("Error en el timbrado del documento electrónico FE7. NIT invalido.")).size(), 1)
+    EXPECT_EQ(
+        mensajes_.filter(QStringLiteral("Error en el timbrado del documento electrónico FE7. NIT invalido.")).size(), 1)
         << mensajes_.join(u'\n').toStdString();
     EXPECT_EQ(mensajes_.filter(QStringLiteral("Error en la comunicación con el proveedor tecnológico.")).size(), 1);
     EXPECT_EQ(Aprobado(QStringLiteral("FE7")) + Aprobado(QStringLiteral("FE8")) + Aprobado(QStringLiteral("FE9")),
@@ -1190,20 +1204,23 @@ TEST_F(DocumentosSinEnviar, RechazoYSilencioNoDetienenLaCorrida) {
 }
 
 TEST_F(DocumentosSinEnviar, ReconstruccionDeLosConjuntos) {
-    Estacion(QStringLiteral("INSERT INTO FEL_DOCUMENTOS (FDO_TIPO_DOC, FDO_ITEM, FDO_ACTIVO, FDO_CLASE, "
-                            "FDO_MODO_TRANSMISION, FDO_PREFIJO, FDO_MODULO, FDO_ESTANDAR_DIAN, FDO_CLASE_FACTURA) "
-                            "VALUES ('F3', 1, 1, 1, 1, 'SETT', 1, '03', 0)"));
+    Estacion(
+        QStringLiteral("INSERT INTO FEL_DOCUMENTOS (FDO_TIPO_DOC, FDO_ITEM, FDO_ACTIVO, FDO_CLASE, "
+                       "FDO_MODO_TRANSMISION, FDO_PREFIJO, FDO_MODULO, FDO_ESTANDAR_DIAN, FDO_CLASE_FACTURA) "
+                       "VALUES ('F3', 1, 1, 1, 1, 'SETT', 1, '03', 0)"));
     // An invoice on a definition "03": a paid line with a 5 % line discount
     // and an additional one at rate 0, a free line, instalments and no
     // instalment count in TOTAL_VOVIRI.
     Documento(QStringLiteral("FE7"), 1, 1190, {{1, 1190}}, 0, QStringLiteral("F3"), QStringLiteral("10:00:00"), {}, 1);
     Control(QStringLiteral("FE7"), QStringLiteral("FE7"), 1, FechaAPeriodo(kHoy));
-    Estacion(QStringLiteral("UPDATE MOVIMIENTOD SET VALOR_DESCUENTO = 50, TARIFA_DESCUENTO = 5, DTO_TRAN_ADICIONAL = 10, "
-                            "TF_DTO_TRAN_ADICIONAL = 0, VALOR_UNITARIO = 595 WHERE NUMERO_FACTURA = 'FE7'"));
-    Estacion(QStringLiteral("INSERT INTO MOVIMIENTOD (ALMACEN, NUMERO_FACTURA, CONSECUTIVO, CODIGO_CONCEPTO, SUBCODIGO, "
-                            "CLASE_CONCEPTO, TEXTO, CANTIDAD, VALOR_TOTAL, VALOR_TOTAL_CAPTURA, VALOR_UNITARIO_OFE, "
-                            "TARIFA_IVA, IVA_EXCLUIDO, DTO_TOTAL_TRAN, TF_DTO_TOTAL_TRAN, TIPO_FACTURA) VALUES (1, "
-                            "'FE7', 2, 900, 1, 1, 'OBSEQUIO', 2, 0, 0, 500, 19, 'N', 7, 3, 1)"));
+    Estacion(
+        QStringLiteral("UPDATE MOVIMIENTOD SET VALOR_DESCUENTO = 50, TARIFA_DESCUENTO = 5, DTO_TRAN_ADICIONAL = 10, "
+                       "TF_DTO_TRAN_ADICIONAL = 0, VALOR_UNITARIO = 595 WHERE NUMERO_FACTURA = 'FE7'"));
+    Estacion(
+        QStringLiteral("INSERT INTO MOVIMIENTOD (ALMACEN, NUMERO_FACTURA, CONSECUTIVO, CODIGO_CONCEPTO, SUBCODIGO, "
+                       "CLASE_CONCEPTO, TEXTO, CANTIDAD, VALOR_TOTAL, VALOR_TOTAL_CAPTURA, VALOR_UNITARIO_OFE, "
+                       "TARIFA_IVA, IVA_EXCLUIDO, DTO_TOTAL_TRAN, TF_DTO_TOTAL_TRAN, TIPO_FACTURA) VALUES (1, "
+                       "'FE7', 2, 900, 1, 1, 'OBSEQUIO', 2, 0, 0, 500, 19, 'N', 7, 3, 1)"));
     Estacion(QStringLiteral("UPDATE MOVIMIENTOM SET TOTAL_VOVIRI = 0 WHERE NUMERO_FACTURA = 'FE7'"));
     for (int c = 1; c <= 2; ++c)
         Tienda(QStringLiteral("INSERT INTO CARTERAD (CAD_TIPO_FACTURA, CAD_NUMERO_FACTURA, CAD_IDENTIDAD, CAD_CUOTA, "
@@ -1216,10 +1233,12 @@ TEST_F(DocumentosSinEnviar, ReconstruccionDeLosConjuntos) {
     // one numbered all zeros.
     NotaPendiente(QStringLiteral("DEV-01-00000005"), QStringLiteral("07/03/2024"));
     Estacion(QStringLiteral("UPDATE MOVIMIENTOM SET PREFIJO_FE = 'XX' WHERE NUMERO_FACTURA = 'DEV-01-00000005'"));
-    Estacion(QStringLiteral("UPDATE MOVIMIENTO_MODPAGOS SET MODALIDAD_PAGO = 9 WHERE NUMERO_FACTURA = 'DEV-01-00000005'"));
+    Estacion(
+        QStringLiteral("UPDATE MOVIMIENTO_MODPAGOS SET MODALIDAD_PAGO = 9 WHERE NUMERO_FACTURA = 'DEV-01-00000005'"));
     // The note's line discount stored negative, as returns are.
-    Estacion(QStringLiteral("UPDATE MOVIMIENTOD SET VALOR_DESCUENTO = -60, TARIFA_DESCUENTO = -5 WHERE NUMERO_FACTURA "
-                            "= 'DEV-01-00000005'"));
+    Estacion(
+        QStringLiteral("UPDATE MOVIMIENTOD SET VALOR_DESCUENTO = -60, TARIFA_DESCUENTO = -5 WHERE NUMERO_FACTURA "
+                       "= 'DEV-01-00000005'"));
     NotaPendiente(QStringLiteral("DEV-01-00000000"), QStringLiteral("07/03/2024"));
     Documento(QStringLiteral("FE6"), 1, 1190, {{1, 1190}}, 0, QStringLiteral("ZZ"), QStringLiteral("08:00:00"), {}, 1);
     Control(QStringLiteral("FE6"), QStringLiteral("FE6"), 1, FechaAPeriodo(kHoy));
@@ -1285,17 +1304,18 @@ TEST_F(DocumentosSinEnviar, ReconstruccionDeLosConjuntos) {
 // it, not its own.
 TEST_F(DocumentosSinEnviar, DocumentoPosLlevaSuPropiaCajaYCajero) {
     Falso({prueba::AprobacionSoap()});
-    Estacion(QStringLiteral("INSERT INTO FEL_DOCUMENTOS (FDO_TIPO_DOC, FDO_ITEM, FDO_ACTIVO, FDO_CLASE, "
-                            "FDO_MODO_TRANSMISION, FDO_PREFIJO, FDO_MODULO, FDO_ESTANDAR_DIAN, FDO_CLASE_FACTURA) "
-                            "VALUES ('FP', 1, 1, 1, 1, 'SETP', 1, '20', 0)"));
+    Estacion(
+        QStringLiteral("INSERT INTO FEL_DOCUMENTOS (FDO_TIPO_DOC, FDO_ITEM, FDO_ACTIVO, FDO_CLASE, "
+                       "FDO_MODO_TRANSMISION, FDO_PREFIJO, FDO_MODULO, FDO_ESTANDAR_DIAN, FDO_CLASE_FACTURA) "
+                       "VALUES ('FP', 1, 1, 1, 1, 'SETP', 1, '20', 0)"));
     Estacion(QStringLiteral("UPDATE USUARIO SET NOMBRES = 'ANA', APELLIDOS = 'PEREZ' WHERE CODIGO = 2"));
     Estacion(QStringLiteral("UPDATE CAJA SET DESCRIPCION = 'CAJA UNO' WHERE CODIGO = 1"));
     Documento(QStringLiteral("FP3"), 1, 1190, {{1, 1190}}, 0, QStringLiteral("FP"), QStringLiteral("10:00:00"), {}, 1);
     Control(QStringLiteral("FP3"), QStringLiteral("FP3"), 1, FechaAPeriodo(kHoy));
     datos::TClientDataSet& adicional = C().CdsAdditionalData;
     adicional.EmptyDataSet();
-    adicional.AppendRecord({QString(), QString(), QStringLiteral("CAJA QUE REENVIA"), QString(),
-                            QStringLiteral("CAJERO QUE REENVIA")});
+    adicional.AppendRecord(
+        {QString(), QString(), QStringLiteral("CAJA QUE REENVIA"), QString(), QStringLiteral("CAJERO QUE REENVIA")});
     TFrmPsEstDocumentosSinEnviar dlg(*pantalla_, 1, {});
     EnviarTodos(dlg);
     QString enviado;
@@ -1375,12 +1395,14 @@ TEST_F(DocumentosSinEnviarConfiabilidad, DoscientasVentasAprobadasUnaVez) {
     // sales' products.
     if (FilasTienda(QStringLiteral("SELECT COUNT(*) FROM ESTRUCTURA_CLASIFICACION")).value(0) == u"0")
         Tienda(QStringLiteral("INSERT INTO ESTRUCTURA_CLASIFICACION (NIVEL, NUMERO_DIGITOS) VALUES (1, 2)"));
-    Tienda(QStringLiteral("UPDATE OR INSERT INTO CLASIFICACION (CODIGO, DESCRIPCION, NIVEL) VALUES ('01', 'VARIOS', 1) "
-                          "MATCHING (CODIGO)"));
+    Tienda(
+        QStringLiteral("UPDATE OR INSERT INTO CLASIFICACION (CODIGO, DESCRIPCION, NIVEL) VALUES ('01', 'VARIOS', 1) "
+                       "MATCHING (CODIGO)"));
     for (const char* p : {"(10, 1, 'ARROZ', '01', 'N', 2500, 19)", "(13, 1, 'DULCE', '01', 'N', 500, 19)"}) {
-        const QString producto = QStringLiteral("UPDATE OR INSERT INTO PRODUCTO (CODIGO, SUBCODIGO, NOMBRE, "
-                                                "CLASIFICACION, TIPO, PRECIO_UNITARIO, TARIFA_IVA) VALUES %1 "
-                                                "MATCHING (CODIGO, SUBCODIGO)")
+        const QString producto = QStringLiteral(
+                                     "UPDATE OR INSERT INTO PRODUCTO (CODIGO, SUBCODIGO, NOMBRE, "
+                                     "CLASIFICACION, TIPO, PRECIO_UNITARIO, TARIFA_IVA) VALUES %1 "
+                                     "MATCHING (CODIGO, SUBCODIGO)")
                                      .arg(QLatin1String(p));
         Tienda(producto);
         Estacion(producto);
@@ -1390,9 +1412,10 @@ TEST_F(DocumentosSinEnviarConfiabilidad, DoscientasVentasAprobadasUnaVez) {
     Tienda(almacen);
     Estacion(almacen);
     // The till's credit notes are electronic too.
-    Estacion(QStringLiteral("INSERT INTO FEL_DOCUMENTOS (FDO_TIPO_DOC, FDO_ITEM, FDO_ACTIVO, FDO_CLASE, "
-                            "FDO_MODO_TRANSMISION, FDO_PREFIJO, FDO_MODULO, FDO_ESTANDAR_DIAN, FDO_CLASE_FACTURA) "
-                            "VALUES ('DEV1', 1, 1, 4, 1, 'NCP', 2, '02', 0)"));
+    Estacion(
+        QStringLiteral("INSERT INTO FEL_DOCUMENTOS (FDO_TIPO_DOC, FDO_ITEM, FDO_ACTIVO, FDO_CLASE, "
+                       "FDO_MODO_TRANSMISION, FDO_PREFIJO, FDO_MODULO, FDO_ESTANDAR_DIAN, FDO_CLASE_FACTURA) "
+                       "VALUES ('DEV1', 1, 1, 4, 1, 'NCP', 2, '02', 0)"));
     prueba::PrepararCajaVentas(u'A');
     DatosCaja.PruebasFE = QStringLiteral("N");
     DatosCaja.PruebasFEE = QStringLiteral("N");
@@ -1548,7 +1571,8 @@ TEST_F(DocumentosDiaServidor, PermisosSoloCuandoFaltanYSuFalloSeMuestra) {
         // Without its rights the account cannot read the file afterwards.
     }
     EXPECT_FALSE(base.UltimaApertura().PermisosOtorgados);
-    EXPECT_EQ(mensajes_.filter(QStringLiteral("No fue posible otorgar los permisos del archivo 01060324.PJQ")).size(), 1)
+    EXPECT_EQ(mensajes_.filter(QStringLiteral("No fue posible otorgar los permisos del archivo 01060324.PJQ")).size(),
+              1)
         << mensajes_.join(u'\n').toStdString();
 }
 

@@ -3,9 +3,9 @@
 // after round: each time exactly one of them holds the sale, the other is
 // told at once that it is gone, and no held row is left behind.
 #include "till/core/CapturaVenta.h"
-#include "till/documents/FacturasEnEspera.h"
 #include "till/core/UntPsEstDMPrincipal.h"
 #include "till/core/UntPsEstFunciones.h"
+#include "till/documents/FacturasEnEspera.h"
 
 #include "common/FncQuorvi.h"
 #include "tests/support/BasesCompartidas.h"
@@ -50,8 +50,7 @@ TEST(EsperaCarreraHijo, Recupera) {
         QElapsedTimer reloj;
         reloj.start();
         TResultadoEspera r = TResultadoEspera::YaLlamada;
-        if (espera.HayFacturasEnEspera() &&
-            espera.CdsLista.Locate(QStringLiteral("NUMERO_ESPERA"), {Numero(ronda)}))
+        if (espera.HayFacturasEnEspera() && espera.CdsLista.Locate(QStringLiteral("NUMERO_ESPERA"), {Numero(ronda)}))
             r = espera.RecuperarEnEspera(captura, {});
         const qint64 ms = reloj.elapsed();
         if (r == TResultadoEspera::Recuperada)
@@ -132,7 +131,7 @@ TEST(EsperaCarrera, DosCajasNuncaLlamanLaMismaFactura) {
         EXPECT_EQ(prueba::Valor(tienda, QStringLiteral("SELECT (SELECT COUNT(*) FROM MOVIMIENTOM WHERE NUMERO_FACTURA "
                                                        "= '%1') + (SELECT COUNT(*) FROM MOVIMIENTOD WHERE "
                                                        "NUMERO_FACTURA = '%1') FROM RDB$DATABASE")
-                                               .arg(n)),
+                                            .arg(n)),
                   QStringLiteral("0"))
             << "ronda " << ronda;
     }

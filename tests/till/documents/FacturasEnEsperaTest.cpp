@@ -4,17 +4,17 @@
 // entry row, a claim another till holds, a load that fails), deleting,
 // reassigning, the offline till's station file, and codes 6 and 7 from the
 // capture screen.
-#include "till/documents/FacturasEnEspera.h"
-#include "till/lists/FrmPsEstArticulos.h"
 #include "till/capture/FrmPsEstCaptura.h"
-#include "till/lists/ListasBusqueda.h"
-#include "till/documents/FrmPsEstDocEnEspera.h"
-#include "till/login/IngresoCaja.h"
 #include "till/core/UntPsEstFunciones.h"
+#include "till/documents/FacturasEnEspera.h"
+#include "till/documents/FrmPsEstDocEnEspera.h"
+#include "till/lists/FrmPsEstArticulos.h"
+#include "till/lists/ListasBusqueda.h"
+#include "till/login/IngresoCaja.h"
 
-#include "common/FncQuorvi.h"
 #include "common/DBCaptura.h"
 #include "common/DBLista.h"
+#include "common/FncQuorvi.h"
 #include "platform/Error.h"
 #include "tests/support/EntornoQt.h"
 #include "tests/till/core/ArticulosPrueba.h"
@@ -45,8 +45,9 @@ protected:
             if (Leer(base, QStringLiteral("SELECT CODIGO FROM TURNO WHERE CODIGO = 1")).isEmpty())
                 Ejecutar(base, QStringLiteral("INSERT INTO TURNO (CODIGO, NOMBRE) VALUES (1, 'DIA')"));
         Estacion(QStringLiteral("UPDATE FUNCIONXTECLA SET ESTADO = 'A'"));
-        Estacion(QStringLiteral("INSERT INTO USUARIO (CODIGO, USUARIO, NOMBRES, APELLIDOS) VALUES (7, 'VEND', "
-                                "'ANA', 'PEREZ')"));
+        Estacion(
+            QStringLiteral("INSERT INTO USUARIO (CODIGO, USUARIO, NOMBRES, APELLIDOS) VALUES (7, 'VEND', "
+                           "'ANA', 'PEREZ')"));
         DatosCajero.Codigo = 12;
         pantalla_ = std::make_unique<TFrmPsEstCaptura>(nullptr);
         DatosTurno.Codigo = 1;
@@ -134,8 +135,7 @@ protected:
     // The sale parked under nombre by the logic; the capture then starts a new document.
     void Aparcar(const QString& nombre) {
         QString error;
-        ASSERT_TRUE(E().GuardarEnEspera(C(), 1, TFacturasEnEspera::NumeroEspera(nombre), error))
-            << error.toStdString();
+        ASSERT_TRUE(E().GuardarEnEspera(C(), 1, TFacturasEnEspera::NumeroEspera(nombre), error)) << error.toStdString();
         pantalla_->ReiniciarDocumento();
     }
     // Selects the held invoice numero in the list.
@@ -162,7 +162,9 @@ protected:
         return r;
     }
     static QLineEdit* Nombre(QWidget* w) { return w->findChild<QLineEdit*>(QStringLiteral("EdtNombre")); }
-    static datos::TDBLista* Lista(QWidget* w) { return w->findChild<datos::TDBLista*>(QStringLiteral("DbtFacturaEnEspera")); }
+    static datos::TDBLista* Lista(QWidget* w) {
+        return w->findChild<datos::TDBLista*>(QStringLiteral("DbtFacturaEnEspera"));
+    }
     // Types texto into the name and presses Enter (function 12); Esc
     // (function 14) when the screen is still open afterwards.
     static std::function<void(QWidget*)> Teclear(const QString& texto) {
@@ -196,19 +198,21 @@ TEST_F(FacturasEnEspera, AparcarNumeraLineasYKits) {
     ASSERT_EQ(KitCaptura(), (QStringList{QStringLiteral("%1/10").arg(kit), QStringLiteral("%1/13").arg(kit)}));
     EXPECT_TRUE(Pantalla(QStringLiteral("Enviar"), Teclear(QStringLiteral("MESA 4"))).isEmpty());
     EXPECT_EQ(FrmPsEstDocEnEspera->Tag, 1);
-    EXPECT_EQ(FilasTienda(QStringLiteral("SELECT NUMERO_FACTURA, ESTADO, CAJA FROM MOVIMIENTOM WHERE NUMERO_ESPERA = '") +
-                          kMesa + u'\''),
-              QStringList{kMesa + QStringLiteral("|2|1")});
-    EXPECT_EQ(FilasTienda(QStringLiteral("SELECT CONSECUTIVO, TEXTO FROM MOVIMIENTOD WHERE NUMERO_FACTURA = '") + kMesa +
-                          QStringLiteral("' ORDER BY CONSECUTIVO")),
+    EXPECT_EQ(
+        FilasTienda(QStringLiteral("SELECT NUMERO_FACTURA, ESTADO, CAJA FROM MOVIMIENTOM WHERE NUMERO_ESPERA = '") +
+                    kMesa + u'\''),
+        QStringList{kMesa + QStringLiteral("|2|1")});
+    EXPECT_EQ(FilasTienda(QStringLiteral("SELECT CONSECUTIVO, TEXTO FROM MOVIMIENTOD WHERE NUMERO_FACTURA = '") +
+                          kMesa + QStringLiteral("' ORDER BY CONSECUTIVO")),
               (QStringList{QStringLiteral("1|ARROZ"), QStringLiteral("2|DULCE"), QStringLiteral("3|ARROZ")}));
     EXPECT_EQ(FilasTienda(QStringLiteral("SELECT CONSECUTIVO_M, CODIGO_CONCEPTO FROM MOVIMIENTO_KIT WHERE "
                                          "NUMERO_FACTURA = '") +
                           kMesa + QStringLiteral("' ORDER BY CODIGO_CONCEPTO")),
               (QStringList{QStringLiteral("3|10"), QStringLiteral("3|13")}));
     // Nothing of the payments or bases goes with it.
-    EXPECT_EQ(FilasTienda(QStringLiteral("SELECT COUNT(*) FROM MOVIMIENTO_BASES WHERE NUMERO_FACTURA = '") + kMesa + u'\''),
-              QStringList{QStringLiteral("0")});
+    EXPECT_EQ(
+        FilasTienda(QStringLiteral("SELECT COUNT(*) FROM MOVIMIENTO_BASES WHERE NUMERO_FACTURA = '") + kMesa + u'\''),
+        QStringList{QStringLiteral("0")});
 }
 
 TEST_F(FacturasEnEspera, NombresRechazados) {
@@ -243,8 +247,9 @@ TEST_F(FacturasEnEspera, ErrorAlAparcarDejaLaVenta) {
     ASSERT_TRUE(D().Locate(QStringLiteral("CONSECUTIVO"), {borrada}));
     D().Delete();
     Tienda(QStringLiteral("CREATE EXCEPTION E_KIT_ESPERA 'kit rechazado'"));
-    Tienda(QStringLiteral("CREATE TRIGGER T_KIT_ESPERA FOR MOVIMIENTO_KIT BEFORE INSERT AS BEGIN EXCEPTION "
-                          "E_KIT_ESPERA; END"));
+    Tienda(
+        QStringLiteral("CREATE TRIGGER T_KIT_ESPERA FOR MOVIMIENTO_KIT BEFORE INSERT AS BEGIN EXCEPTION "
+                       "E_KIT_ESPERA; END"));
     const QString numero = Maestro("NUMERO_FACTURA");
     const QStringList lineas = LineasCaptura(), kit = KitCaptura();
     const QStringList boxes = Pantalla(QStringLiteral("Enviar"), Teclear(QStringLiteral("MESA 4")));
@@ -285,20 +290,22 @@ TEST_F(FacturasEnEspera, ClienteDeLaFacturaOElActual) {
 
 TEST_F(FacturasEnEspera, LineasDesdeElCatalogo) {
     // Consumption tax: ARROZ by value, DULCE by percentage (8).
-    Estacion(QStringLiteral("UPDATE PRODUCTO SET CLASE_CONSUMO = 'V', VALOR_CONSUMO = 150, IVA_INCLUIDO = 'N', "
-                            "REFERENCIA = 'NUEVA' WHERE CODIGO = 10"));
+    Estacion(
+        QStringLiteral("UPDATE PRODUCTO SET CLASE_CONSUMO = 'V', VALOR_CONSUMO = 150, IVA_INCLUIDO = 'N', "
+                       "REFERENCIA = 'NUEVA' WHERE CODIGO = 10"));
     Estacion(QStringLiteral("UPDATE PRODUCTO SET CLASE_CONSUMO = 'P', VALOR_CONSUMO = 8 WHERE CODIGO = 13"));
     Tienda(QStringLiteral("UPDATE PRODUCTO SET IVA_INCLUIDO = 'N', REFERENCIA = 'NUEVA' WHERE CODIGO = 10"));
     const QString n = QStringLiteral("FAC_ESP LIBRE");
     Tienda(QStringLiteral("INSERT INTO MOVIMIENTOM (ALMACEN, NUMERO_FACTURA, FECHA, CAJA, TURNO, USUARIO, ESTADO, "
                           "NUMERO_ESPERA, VENDEDOR, CLIENTE) VALUES (1, '%1', 'TODAY', 1, 1, 1, 2, '%1', 7, '')")
                .arg(n));
-    const char* linea = "INSERT INTO MOVIMIENTOD (ALMACEN, NUMERO_FACTURA, CONSECUTIVO, CODIGO_CONCEPTO, SUBCODIGO, "
-                        "CLASE_CONCEPTO, TEXTO, CANTIDAD, VALOR_TOTAL_CAPTURA, VALOR_CONSUMO, TARIFA_CONSUMO, "
-                        "VALOR_BASE, TARIFA_IVA, VALOR_IVA, IVA_EXCLUIDO) VALUES (1, '%1', %2)";
-    for (const char* valores : {"1, 10, 1, 1, 'ARROZ', 2, 5000, 300, 99, 4000, 19, 760, 'N'",
-                                "2, 0, 0, 3, 'UNA NOTA', 1, 0, 0, 0, 0, 0, 0, 'N'",
-                                "4, 13, 1, 1, 'DULCE', 0, 0, 40, 0, 0, 19, 0, 'N'"})
+    const char* linea =
+        "INSERT INTO MOVIMIENTOD (ALMACEN, NUMERO_FACTURA, CONSECUTIVO, CODIGO_CONCEPTO, SUBCODIGO, "
+        "CLASE_CONCEPTO, TEXTO, CANTIDAD, VALOR_TOTAL_CAPTURA, VALOR_CONSUMO, TARIFA_CONSUMO, "
+        "VALOR_BASE, TARIFA_IVA, VALOR_IVA, IVA_EXCLUIDO) VALUES (1, '%1', %2)";
+    for (const char* valores :
+         {"1, 10, 1, 1, 'ARROZ', 2, 5000, 300, 99, 4000, 19, 760, 'N'",
+          "2, 0, 0, 3, 'UNA NOTA', 1, 0, 0, 0, 0, 0, 0, 'N'", "4, 13, 1, 1, 'DULCE', 0, 0, 40, 0, 0, 19, 0, 'N'"})
         Tienda(QString::fromLatin1(linea).arg(n, QString::fromLatin1(valores)));
     Elegir(n);
     ASSERT_EQ(Recuperar(), TResultadoEspera::Recuperada);
@@ -448,7 +455,8 @@ TEST_F(FacturasEnEspera, SalirDeEliminarConFacturas) {
         EXPECT_TRUE(w->isVisible());
         QTest::keyClick(Lista(w), Qt::Key_Return);
     });
-    EXPECT_EQ(boxes, (QStringList{Dlg("Confirmación", kPreguntaSalirEliminar), Dlg("Confirmación", kPreguntaSalirEliminar)}));
+    EXPECT_EQ(boxes,
+              (QStringList{Dlg("Confirmación", kPreguntaSalirEliminar), Dlg("Confirmación", kPreguntaSalirEliminar)}));
     EXPECT_EQ(tagAlNo, 0);
     EXPECT_EQ(FrmPsEstDocEnEspera->Tag, 1);
     EXPECT_TRUE(FrmPsEstDocEnEspera->windowTitle().startsWith(QStringLiteral("Clic Supr")))
@@ -474,8 +482,9 @@ TEST_F(FacturasEnEspera, ReasignarAOtraCaja) {
     EXPECT_EQ(Pantalla(QStringLiteral("Reasignar"), Teclear(QStringLiteral("2"))),
               QStringList{Dlg("Información", kMensajeReasignadas + QStringLiteral("2)"))});
     EXPECT_EQ(FrmPsEstDocEnEspera->Tag, 1);
-    EXPECT_EQ(FilasTienda(QStringLiteral("SELECT CAJA, COUNT(*) FROM MOVIMIENTOM WHERE NUMERO_ESPERA <> '' GROUP BY CAJA")),
-              QStringList{QStringLiteral("2|2")});
+    EXPECT_EQ(
+        FilasTienda(QStringLiteral("SELECT CAJA, COUNT(*) FROM MOVIMIENTOM WHERE NUMERO_ESPERA <> '' GROUP BY CAJA")),
+        QStringList{QStringLiteral("2|2")});
 }
 
 TEST_F(FacturasEnEspera, CajaSinRedEnSuArchivoDelDia) {
@@ -526,7 +535,8 @@ TEST_F(FacturasEnEspera, F7AparcaYF8LaTrae) {
     EXPECT_EQ(LineasCaptura(), lineas);
     EXPECT_EQ(KitCaptura(), kit);
     EXPECT_EQ(Maestro("VENDEDOR"), QStringLiteral("7"));
-    EXPECT_EQ(pantalla_->findChild<QLabel*>(QStringLiteral("LbVendedor"))->text(), QStringLiteral("Vendedor: ANA PEREZ"));
+    EXPECT_EQ(pantalla_->findChild<QLabel*>(QStringLiteral("LbVendedor"))->text(),
+              QStringLiteral("Vendedor: ANA PEREZ"));
     EXPECT_GT(C().CdsMaestro.FieldByName(QStringLiteral("TOTAL_NETO")).AsFloat(), 0);
     EXPECT_EQ(Retenidas(QStringLiteral("FAC_ESP F7")),
               (QStringList{QStringLiteral("M|0"), QStringLiteral("D|0"), QStringLiteral("K|0")}));
@@ -554,11 +564,13 @@ TEST_F(FacturasEnEspera, F7YF8RechazadosSinAbrirLaPantalla) {
     };
     const std::vector<Caso> casos = {
         {6, true, false, false, QStringLiteral("No se pueden enviar documentos a espera en la cotización")},
-        {6, false, true, false, QStringLiteral("No se pueden enviar documentos a espera en la separación de articulos")},
+        {6, false, true, false,
+         QStringLiteral("No se pueden enviar documentos a espera en la separación de articulos")},
         {6, false, false, true,
          QStringLiteral("No se puede enviar la factura a espera ya que esta contiene productos devueltos.")},
         {7, true, false, false, QStringLiteral("No se pueden llamar documentos en espera en la cotización")},
-        {7, false, true, false, QStringLiteral("No se pueden llamar documentos en espera en la separación de articulos")},
+        {7, false, true, false,
+         QStringLiteral("No se pueden llamar documentos en espera en la separación de articulos")},
         {7, false, false, false,
          QStringLiteral("Debe terminar la factura que esta realizando o enviarla a espera antes de llamar una factura "
                         "en espera.")},

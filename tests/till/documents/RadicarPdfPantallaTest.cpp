@@ -3,8 +3,8 @@
 // folder, filed with the loopback fake provider under the identifier without
 // blanks, read back with pdfinfo and pdfimages from what the provider got,
 // then deleted, and the log line appended.
-#include "till/printing/DatosImpresionCaja.h"
 #include "till/capture/FrmPsEstCaptura.h"
+#include "till/printing/DatosImpresionCaja.h"
 
 #include "tests/support/EntornoQt.h"
 #include "tests/till/core/TimbradoPrueba.h"
@@ -38,8 +38,9 @@ protected:
         prueba::PrepararTimbrado(dm_->ConexionEstacion(), dm_->ConexionXX(), {});
         prueba::PrepararRadicacion(dm_->ConexionXX());
         // A layout of a title and the customer (variable 14).
-        Estacion(QStringLiteral("INSERT INTO FORMATOS (CODIGO, NOMBRE, ANCHO, ALTO, CODIGO_USUARIO) VALUES (990, "
-                                "'PDF', 400, 600, 1)"));
+        Estacion(
+            QStringLiteral("INSERT INTO FORMATOS (CODIGO, NOMBRE, ANCHO, ALTO, CODIGO_USUARIO) VALUES (990, "
+                           "'PDF', 400, 600, 1)"));
         const QString forma = QStringLiteral(
             "INSERT INTO FORMAS (INDICE_PRIMARIO, CODIGO, CLASE, CADENA01, VALOR01, VALOR02, VALOR03, VALOR04, "
             "VALOR11, TEXTO, CODIGO_USUARIO) VALUES ");
@@ -102,7 +103,8 @@ TEST_F(RadicacionPantalla, PdfDelDocumentoRadicadoYRegistrado) {
     }
     // One page, the layout drawn as an image of 979 x 1266 whatever width
     // the printing passed.
-    EXPECT_TRUE(Salida(QStringLiteral("pdfinfo"), {pdf}).contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\n"))));
+    EXPECT_TRUE(
+        Salida(QStringLiteral("pdfinfo"), {pdf}).contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\n"))));
     EXPECT_TRUE(Salida(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf})
                     .contains(QRegularExpression(QStringLiteral("image\\s+979\\s+1266"))));
     // The PDF went; the log holds the filing.

@@ -3,9 +3,9 @@
 // the search's messages, the popup's refusals and the advance screen it
 // opens with the layaway's lines.
 #include "till/capture/FrmPsEstCaptura.h"
+#include "till/core/RegistroCaja.h"
 #include "till/documents/FrmPsEstLstSeparacion.h"
 #include "till/documents/FrmPsEstSeparacion.h"
-#include "till/core/RegistroCaja.h"
 
 #include "tests/support/EntornoQt.h"
 #include "tests/till/core/CajaPrueba.h"

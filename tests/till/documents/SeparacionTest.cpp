@@ -4,9 +4,9 @@
 // fully paid lines into a sale; then, on the loopback server, an advance
 // whose station rows fail after the store's.
 #include "till/core/CapturaVenta.h"
+#include "till/documents/Separacion.h"
 #include "till/receivables/RecaudoCartera.h"
 #include "till/tender/ReciboCaja.h"
-#include "till/documents/Separacion.h"
 
 #include "platform/Reloj.h"
 #include "tests/printing/FormatosPrueba.h"

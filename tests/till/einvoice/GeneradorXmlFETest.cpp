@@ -4,9 +4,9 @@
 // QUORVI_REGENERAR_ESPERADOS=1 to write the expected files from the output.
 // Also the line tax records, the grouping of document taxes and the
 // templates that build nothing.
+#include "tests/support/ArchivosPrueba.h"
 #include "tests/till/einvoice/PruebaFE.h"
 #include "till/einvoice/GeneradorXmlFE.h"
-#include "tests/support/ArchivosPrueba.h"
 
 #include <QDir>
 
@@ -57,8 +57,8 @@ protected:
         qsizetype i = 0;
         while (i < r.size() && i < e.size() && r[i] == e[i])
             ++i;
-        ADD_FAILURE() << caso.toStdString() << ": distinto desde la línea " << i + 1 << ":\n  real:     "
-                      << (i < r.size() ? r[i].toStdString() : "(fin)")
+        ADD_FAILURE() << caso.toStdString() << ": distinto desde la línea " << i + 1
+                      << ":\n  real:     " << (i < r.size() ? r[i].toStdString() : "(fin)")
                       << "\n  esperado: " << (i < e.size() ? e[i].toStdString() : "(fin)");
     }
 
@@ -75,7 +75,9 @@ protected:
     }
     QByteArray FacturaMixta(const char* moneda = "") {
         auto maestro = MaestroFE(QStringLiteral("01"), QString::fromUtf8("Peña José"), QLatin1String(moneda));
-        Totales(*maestro, {{"TOTAL_BRUTO", "130000"}, {"TOTAL_DESCUENTO", "1000"}, {"TOTAL_NETO", "156100"},
+        Totales(*maestro, {{"TOTAL_BRUTO", "130000"},
+                           {"TOTAL_DESCUENTO", "1000"},
+                           {"TOTAL_NETO", "156100"},
                            {"VR_GRABADO", "129000"}});
         auto lineas = LineasMixtas();
         auto cuotas = CuotasFE({"52000", "52000", "52100"});
@@ -97,7 +99,10 @@ TEST_F(GeneradorXml, ProductoTextoYConsumoConCuotas) {
     CompararConEsperado(QStringLiteral("lineas"), xml);
     // The template's ISO-8859-1 declaration: the customer's name in Latin-1 bytes.
     EXPECT_TRUE(xml.startsWith("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n"));
-    EXPECT_TRUE(xml.contains("Nombre=\"Pe\xF1" "a Jos\xE9\"")) << xml.toStdString();
+    EXPECT_TRUE(
+        xml.contains("Nombre=\"Pe\xF1"
+                     "a Jos\xE9\""))
+        << xml.toStdString();
 }
 
 // A fault: the state of one build (the document's currency, its taxes) was
@@ -130,8 +135,8 @@ TEST_F(GeneradorXml, DocumentosPos) {
     plataforma::RelojFijo reloj(kAhora);
     // "20" without withholdings nor taxed value: no E04, at the top or inside E06.
     auto maestro = MaestroFE(QStringLiteral("20"), QStringLiteral("CONSUMIDOR FINAL"));
-    Totales(*maestro, {{"TOTAL_BRUTO", "11900"}, {"TOTAL_DESCUENTO", "100"}, {"DTO_TOTAL", "50.5"},
-                       {"TOTAL_NETO", "11749.5"}});
+    Totales(*maestro,
+            {{"TOTAL_BRUTO", "11900"}, {"TOTAL_DESCUENTO", "100"}, {"DTO_TOTAL", "50.5"}, {"TOTAL_NETO", "11749.5"}});
     auto lineas = LineasFE({{1, 1001, 2, "CAMISA", "1", "11900", 0, "0", "0", 0, "", "0", "0", "0", "0", 1}});
     const QByteArray pos = Factura(QStringLiteral("pos_20"), *maestro, *lineas);
     CompararConEsperado(QStringLiteral("pos_20"), pos);
@@ -140,14 +145,17 @@ TEST_F(GeneradorXml, DocumentosPos) {
 
     // "07" refers to a document: ED2 with its date; its withholdings keep E04.
     auto referida = MaestroFE(QStringLiteral("07"), QStringLiteral("CONSUMIDOR FINAL"));
-    Totales(*referida, {{"TOTAL_BRUTO", "50000"}, {"TOTAL_NETO", "59500"}, {"TOTAL_RETEFUENTE", "1250"},
-                        {"TOTAL_RETEICA", "483"}, {"VR_GRABADO", "50000"}});
+    Totales(*referida, {{"TOTAL_BRUTO", "50000"},
+                        {"TOTAL_NETO", "59500"},
+                        {"TOTAL_RETEFUENTE", "1250"},
+                        {"TOTAL_RETEICA", "483"},
+                        {"VR_GRABADO", "50000"}});
     referida->Edit();
     referida->FieldByName(QStringLiteral("DOCREFER")).SetAsString(QStringLiteral("FE00001200"));
     referida->FieldByName(QStringLiteral("REFERENCE_DATE")).SetAsInteger(Dia(2024, 1, 31));
     referida->Post();
-    auto conRetenciones = LineasFE(
-        {{1, 1001, 2, "CAMISA", "1", "50000", 19, "9500", "0", 0, "", "0", "483", "1250", "0"}});
+    auto conRetenciones =
+        LineasFE({{1, 1001, 2, "CAMISA", "1", "50000", 19, "9500", "0", 0, "", "0", "483", "1250", "0"}});
     const QByteArray ref = Factura(QStringLiteral("pos_07"), *referida, *conRetenciones);
     CompararConEsperado(QStringLiteral("pos_07"), ref);
     EXPECT_TRUE(ref.contains("fechaDocumentoRef=\"2024-01-31\""));
@@ -166,7 +174,9 @@ TEST_F(GeneradorXml, NotaDebitoConLaPlantillaTres) {
     FinalizarNota(xml, *maestro);
     const QByteArray texto = TextoXml(xml);
     CompararConEsperado(QStringLiteral("nota_debito"), texto);
-    EXPECT_TRUE(texto.contains("Nota=\"Nota d\xE9" "bito\""));
+    EXPECT_TRUE(
+        texto.contains("Nota=\"Nota d\xE9"
+                       "bito\""));
 }
 
 TEST_F(GeneradorXml, PlantillaSinDatosDeLinea) {
@@ -184,8 +194,7 @@ TEST_F(GeneradorXml, HijoSinAtributos) {
     plataforma::RelojFijo reloj(kAhora);
     auto maestro = MaestroFE(QStringLiteral("01"), QStringLiteral("CLIENTE"));
     auto lineas = LineasFE({{1, 1001, 2, "CAMISA", "1", "10000", 19, "1900"}});
-    CompararConEsperado(QStringLiteral("sin_atributos"),
-                        Factura(QStringLiteral("sin_atributos"), *maestro, *lineas));
+    CompararConEsperado(QStringLiteral("sin_atributos"), Factura(QStringLiteral("sin_atributos"), *maestro, *lineas));
 }
 
 TEST_F(GeneradorXml, PlantillasQueNoConstruyen) {
@@ -203,8 +212,9 @@ TEST_F(GeneradorXml, PlantillasQueNoConstruyen) {
     Plantilla(kMetodoFactura, "<FACTURA><E01></FACTURA>");
     EXPECT_THROW(GenerarXmlFactura(1, xml, *maestro, *lineas, nullptr, nullptr, 0, {}, *trEstacion_, *trComun_),
                  plataforma::ErrorXml);
-    fb::Query q(comun_, *trComun_,
-                QStringLiteral("INSERT INTO FEL_ORG_DATOS VALUES (1, 1, 'D01', 'Falta', 'CdsFATR', 'NO_EXISTE', '', 0)"));
+    fb::Query q(
+        comun_, *trComun_,
+        QStringLiteral("INSERT INTO FEL_ORG_DATOS VALUES (1, 1, 'D01', 'Falta', 'CdsFATR', 'NO_EXISTE', '', 0)"));
     q.ExecQuery();
     Plantilla(kMetodoFactura, "<FACTURA><D01 QuorviTagType=\"Detail_Items\" Falta=\"\"/></FACTURA>");
     EXPECT_THROW(GenerarXmlFactura(1, xml, *maestro, *lineas, nullptr, nullptr, 0, {}, *trEstacion_, *trComun_),
@@ -229,8 +239,13 @@ TEST_F(GeneradorXml, ImpuestosDeUnaLinea) {
         auto lineas = LineasFE({c.linea});
         QStringList textos;
         for (const TTaxRecord& r : ImpuestosDeLinea(*lineas, false))
-            textos << QStringList{r.iType,           r.iNameTax,       r.iVatType, r.iBaseValue.ATexto(),
-                                  r.iValue.ATexto(), r.iVatRate,       r.iBaseQuantity.ATexto()}
+            textos << QStringList{r.iType,
+                                  r.iNameTax,
+                                  r.iVatType,
+                                  r.iBaseValue.ATexto(),
+                                  r.iValue.ATexto(),
+                                  r.iVatRate,
+                                  r.iBaseQuantity.ATexto()}
                           .join(u'/');
         EXPECT_EQ(textos.join(u' '), QLatin1String(c.esperado));
         // The document counts only consumption and withholdings above 0.

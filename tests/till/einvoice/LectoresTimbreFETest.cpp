@@ -20,7 +20,8 @@ const QByteArray kRespuesta =
 const QByteArray kEnviado =
     "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<FACTURA>\n"
     "  <E01 Subtotal=\"1234,50\" Descuento=\"0\" Fecha=\"2024-01-31 10:20:30\" TipoDeComprobante=\"%1\"/>\n"
-    "  <E02 NIT=\"71000111\" Nombre=\"Pe\xF1" "a\"/>\n"
+    "  <E02 NIT=\"71000111\" Nombre=\"Pe\xF1"
+    "a\"/>\n"
     "  <E05 IdentificacionImpuesto=\"01\" Impuesto=\"TRA\" MontoImpuesto=\"200,06\"/>\n"
     "  <E05 IdentificacionImpuesto=\"01\" Impuesto=\"TRA\" MontoImpuesto=\"34.50\"/>\n"
     "  <E05 IdentificacionImpuesto=\"04\" Impuesto=\"TRA\" MontoImpuesto=\"98,76\"/>\n"
@@ -48,14 +49,18 @@ protected:
     QString Qr(const QString& documento, qint16 tipoPruebas, bool nota = false) {
         DocumentoXml xml;
         return (nota ? TextoQrNota : TextoQrFactura)(documento, dia_, xml, QStringLiteral("FE"), 0, tipoPruebas, 1,
-                                                    QStringLiteral("900123456 - 7"), *trEstacion_);
+                                                     QStringLiteral("900123456 - 7"), *trEstacion_);
     }
 
     static QString Esperado(const char* etiqueta, const char* codigo, const char* host) {
-        return QStringList{QStringLiteral("NumFac: SETP00001234"), QStringLiteral("FecFac: 20240131102030"),
-                           QStringLiteral("NitFac: 900123456 - 7"), QStringLiteral("DocAdq: 71000111"),
-                           QStringLiteral("ValFac: 1234.50"), QStringLiteral("ValIva: 234.56"),
-                           QStringLiteral("ValOtroIm: 98.76"), QStringLiteral("ValFacIm: 1567.82"),
+        return QStringList{QStringLiteral("NumFac: SETP00001234"),
+                           QStringLiteral("FecFac: 20240131102030"),
+                           QStringLiteral("NitFac: 900123456 - 7"),
+                           QStringLiteral("DocAdq: 71000111"),
+                           QStringLiteral("ValFac: 1234.50"),
+                           QStringLiteral("ValIva: 234.56"),
+                           QStringLiteral("ValOtroIm: 98.76"),
+                           QStringLiteral("ValFacIm: 1567.82"),
                            QLatin1String(etiqueta) + QLatin1String(codigo),
                            QStringLiteral("https://%1/document/searchqr?documentkey=%2")
                                .arg(QLatin1String(host), QLatin1String(codigo))}
@@ -69,7 +74,8 @@ TEST_F(LectoresTimbre, FacturaAprobada) {
     // The provider in force is in its test environment for PRUEBAS_FEE
     // (FPA_MODO_EQUIVALENTE 0) and also FPA_MODO 0.
     Proveedor(1, 1, Dia(2024, 1, 1), 0, 0, 0);
-    Control(QStringLiteral("FE00001234"), dia_, 1, QString::fromLatin1(kRespuesta).arg(QStringLiteral("cufe-1")).toLatin1(),
+    Control(QStringLiteral("FE00001234"), dia_, 1,
+            QString::fromLatin1(kRespuesta).arg(QStringLiteral("cufe-1")).toLatin1(),
             QString::fromLatin1(kEnviado).arg(QStringLiteral("01")).toLatin1(), QStringLiteral("FE00001234"), 1);
     DocumentoXml xml;
     EXPECT_EQ(LeerCufe(QStringLiteral("FE00001234"), dia_, xml, *trEstacion_), QStringLiteral("cufe-1"));
@@ -99,7 +105,8 @@ TEST_F(LectoresTimbre, FacturaAprobada) {
 TEST_F(LectoresTimbre, PruebasDelProveedorPorTipoDeCaja) {
     // FPA_MODO 1 (production for PRUEBAS_FE), FPA_MODO_EQUIVALENTE 0 (test for PRUEBAS_FEE).
     Proveedor(1, 1, Dia(2024, 1, 1), 0, 1, 0);
-    Control(QStringLiteral("FE00001234"), dia_, 1, QString::fromLatin1(kRespuesta).arg(QStringLiteral("cude-9")).toLatin1(),
+    Control(QStringLiteral("FE00001234"), dia_, 1,
+            QString::fromLatin1(kRespuesta).arg(QStringLiteral("cude-9")).toLatin1(),
             QString::fromLatin1(kEnviado).arg(QStringLiteral("94")).toLatin1(), QStringLiteral("FE00001234"), 1);
     EXPECT_EQ(Qr(QStringLiteral("FE00001234"), kPruebasFE, true),
               Esperado("CUDE: ", "cude-9", "catalogo-vpfe.dian.gov.co"));
@@ -112,10 +119,11 @@ TEST_F(LectoresTimbre, PruebasDelProveedorPorTipoDeCaja) {
 TEST_F(LectoresTimbre, DocumentoNuncaAprobado) {
     Proveedor(1, 1, Dia(2024, 1, 1));
     // Sent and rejected: an answer without approval, then one without any answer.
-    Control(QStringLiteral("FE00001234"), dia_, 0, QString::fromLatin1(kRespuesta).arg(QStringLiteral("no-vale")).toLatin1(),
+    Control(QStringLiteral("FE00001234"), dia_, 0,
+            QString::fromLatin1(kRespuesta).arg(QStringLiteral("no-vale")).toLatin1(),
             QString::fromLatin1(kEnviado).arg(QStringLiteral("20")).toLatin1(), QStringLiteral("FE00001234"), 3);
-    Control(QStringLiteral("FE00001235"), dia_, 1, QByteArray(), QString::fromLatin1(kEnviado).arg(QStringLiteral("01")).toLatin1(),
-            QStringLiteral("FE00001235"), 3);
+    Control(QStringLiteral("FE00001235"), dia_, 1, QByteArray(),
+            QString::fromLatin1(kEnviado).arg(QStringLiteral("01")).toLatin1(), QStringLiteral("FE00001235"), 3);
     DocumentoXml xml;
     for (const char* documento : {"FE00001234", "FE00001235", "FE00009999"}) {
         const QString d = QLatin1String(documento);

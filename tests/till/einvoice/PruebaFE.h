@@ -224,7 +224,9 @@ protected:
         int consecutivo = 0;
         for (const Linea& l : lineas) {
             ds->Append();
-            auto fijar = [&ds](const char* campo, const QVariant& v) { ds->FieldByName(QLatin1String(campo)).SetValue(v); };
+            auto fijar = [&ds](const char* campo, const QVariant& v) {
+                ds->FieldByName(QLatin1String(campo)).SetValue(v);
+            };
             fijar("CLASE", l.clase);
             fijar("CODIGO_CONCEPTO", l.codigo);
             fijar("SUBCODIGO", l.subcodigo);

@@ -1,8 +1,8 @@
 // Stamping against the loopback fake of the provider's SOAP service: the
 // control rows, the returned files, the failure table, never stamping twice,
 // the PDF filing and the Base64 decoder.
-#include "tests/till/einvoice/PruebaFE.h"
 #include "tests/relay/ProveedorFalso.h"
+#include "tests/till/einvoice/PruebaFE.h"
 #include "till/einvoice/GeneradorXmlFE.h"
 #include "till/einvoice/LectoresTimbreFE.h"
 #include "till/einvoice/ServicioFE.h"
@@ -59,7 +59,8 @@ protected:
         GrabarParametroConexion(1, 1, QStringLiteral("EMPRESA01"), *trEstacion_);
         GrabarParametroConexion(1, 2, QStringLiteral("usuario-tienda"), *trEstacion_);
         GrabarParametroConexion(1, kParametroClave, QStringLiteral("s3cr3t0"), *trEstacion_);
-        Ejecutar(QStringLiteral("UPDATE FEL_DOCUMENTOS SET FDO_MODO_TRANSMISION = 1 WHERE FDO_TIPO_DOC IN ('NC', 'ND')"));
+        Ejecutar(
+            QStringLiteral("UPDATE FEL_DOCUMENTOS SET FDO_MODO_TRANSMISION = 1 WHERE FDO_TIPO_DOC IN ('NC', 'ND')"));
         trComun_->CommitRetaining();
 
         plataforma::Registro r;
@@ -177,7 +178,10 @@ TEST_F(Timbrado, FacturaAprobada) {
     EXPECT_EQ(f.clase, 0);
     EXPECT_EQ(f.tipo, 1);
     EXPECT_TRUE(f.respuesta.startsWith(kDeclaracionRespuesta + "<CFD>")) << f.respuesta.constData();
-    EXPECT_TRUE(f.envio.contains("Se\xf1or N\xfa\xf1""ez")) << f.envio.constData();
+    EXPECT_TRUE(
+        f.envio.contains("Se\xf1or N\xfa\xf1"
+                         "ez"))
+        << f.envio.constData();
     EXPECT_EQ(prueba::LeerBytes(carpetaXml_ + QStringLiteral("/Archivo_FE00001234.xml")),
               QByteArray("<Factura>\r\n  <Nota>" + QByteArray(200, 'x') + "</Nota>\r\n</Factura>\r\n"));
     EXPECT_FALSE(QFile::exists(CopiaTmp()));
@@ -186,7 +190,8 @@ TEST_F(Timbrado, FacturaAprobada) {
     ASSERT_EQ(peticiones.size(), 1u);
     const auto& p = peticiones[0];
     EXPECT_EQ(p.operacion, QStringLiteral("GeneraCFD"));
-    EXPECT_TRUE(p.cabeceras.contains(QStringLiteral("SOAPAction: \"") + kAccion + u'"')) << p.cabeceras.join(u'|').toStdString();
+    EXPECT_TRUE(p.cabeceras.contains(QStringLiteral("SOAPAction: \"") + kAccion + u'"'))
+        << p.cabeceras.join(u'|').toStdString();
     EXPECT_EQ(p.parametros.value(QStringLiteral("Empresa")), QStringLiteral("EMPRESA01"));
     EXPECT_EQ(p.parametros.value(QStringLiteral("Usuario")), QStringLiteral("usuario-tienda"));
     EXPECT_EQ(p.parametros.value(QStringLiteral("Pwd")), QStringLiteral("s3cr3t0"));
@@ -211,7 +216,8 @@ TEST_F(Timbrado, RespuestasDelProveedor) {
     const std::vector<Caso> casos{
         {"status00ConErrores",
          "<CFD><INVOICE status=\"00\" error_message=\"\"/><RegistroDeSucesos><Log><Tipo>error</Tipo><Codigo>A</Codigo>"
-         "<Mensaje>B</Mensaje></Log></RegistroDeSucesos><CFDTimbre UUID=\"AB\" FechaTimbrado=\"2024-03-15T10:00:00\"/></CFD>",
+         "<Mensaje>B</Mensaje></Log></RegistroDeSucesos><CFDTimbre UUID=\"AB\" "
+         "FechaTimbrado=\"2024-03-15T10:00:00\"/></CFD>",
          1, 0, 1, QString(), false},
         {"rechazo", Rechazo(), 0, 2, 1,
          QString::fromUtf8("\rError en el timbrado de la factura electrónica. Documento inválido\rCódigo: FAK24\r"
@@ -335,7 +341,15 @@ TEST_F(Timbrado, NotasYModos) {
         QString mensaje;
     };
     const std::vector<Caso> casos{
-        {"notaRechazada", "NC", "94", 0, {prueba::ResultadoSoap(Rechazo())}, 1, 2, 0, 4,
+        {"notaRechazada",
+         "NC",
+         "94",
+         0,
+         {prueba::ResultadoSoap(Rechazo())},
+         1,
+         2,
+         0,
+         4,
          QString::fromUtf8("\rError en el timbrado de la nota crédito electrónica. Documento inválido\rCódigo: FAK24\r"
                            "Mensaje: NIT del adquiriente\rCódigo: FAD06\rMensaje: Fecha fuera de rango.")},
         {"notaContingencia", "NC", "94", 1, {prueba::AprobacionSoap()}, 0, 1, 0, 4, QString()},
@@ -427,10 +441,9 @@ TEST(Base64, Decodificar) {
         bool valido;
     };
     const std::vector<Caso> casos{
-        {"QUJD", "ABC", true},          {"QUI=", "AB", true},         {"QQ==", "A", true},
-        {"QUJ", "", false},             {"QU D", "", false},          {"QQ==QUJD", "", false},
-        {"Q===", "", false},            {"QUJD\r\nQUJD", "ABCABC", true}, {"", "", true},
-        {"QU=D", "", false},
+        {"QUJD", "ABC", true}, {"QUI=", "AB", true},    {"QQ==", "A", true}, {"QUJ", "", false},
+        {"QU D", "", false},   {"QQ==QUJD", "", false}, {"Q===", "", false}, {"QUJD\r\nQUJD", "ABCABC", true},
+        {"", "", true},        {"QU=D", "", false},
     };
     for (const Caso& c : casos) {
         QByteArray b = "sucio";

@@ -21,12 +21,12 @@
 #include "tests/till/core/CierresPrueba.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QTextEdit>
-#include <QFile>
 #include <QTest>
+#include <QTextEdit>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -76,20 +76,24 @@ protected:
                      .arg(prefijo, modulo, cliente));
     }
     QStringList Controles() {
-        return FilasEstacion(QStringLiteral("SELECT FCD_DOCUMENTO, FCD_FECHA, FCD_CLASE, FCD_APROBADO, FCD_TIPO_DOC, "
-                                            "CAJA, NUMERO_FACTURA, TIPO_FACTURA FROM FEL_CONTROL_DOCS ORDER BY 1"));
+        return FilasEstacion(
+            QStringLiteral("SELECT FCD_DOCUMENTO, FCD_FECHA, FCD_CLASE, FCD_APROBADO, FCD_TIPO_DOC, "
+                           "CAJA, NUMERO_FACTURA, TIPO_FACTURA FROM FEL_CONTROL_DOCS ORDER BY 1"));
     }
     QStringList Marcas() {
-        return FilasEstacion(QStringLiteral("SELECT NUMERO_FACTURA, TIPO_FACTURA, PREFIJO_FE, MODULO_FE FROM "
-                                            "MOVIMIENTOM ORDER BY 1, 2"));
+        return FilasEstacion(
+            QStringLiteral("SELECT NUMERO_FACTURA, TIPO_FACTURA, PREFIJO_FE, MODULO_FE FROM "
+                           "MOVIMIENTOM ORDER BY 1, 2"));
     }
     // The return definition DEV1 of module 2 with prefix NC; till 3
     // numbering its invoices with " FE3 ".
     void Definiciones() {
-        Estacion(QStringLiteral("INSERT INTO FEL_DOCUMENTOS (FDO_TIPO_DOC, FDO_ITEM, FDO_ACTIVO, FDO_CLASE, "
-                                "FDO_PREFIJO, FDO_MODULO, FDO_CLASE_FACTURA) VALUES ('DEV1', 1, 1, 0, 'NC', 2, 0)"));
-        Estacion(QStringLiteral("INSERT INTO CAJA (CODIGO, DESCRIPCION, PREFIJO_FACTURA, CONSECUTIVO_FACTURA, "
-                                "PRUEBAS_FE, PRUEBAS_FEE) VALUES (3, 'CAJA TRES', ' FE3 ', '100', 'N', 'N')"));
+        Estacion(
+            QStringLiteral("INSERT INTO FEL_DOCUMENTOS (FDO_TIPO_DOC, FDO_ITEM, FDO_ACTIVO, FDO_CLASE, "
+                           "FDO_PREFIJO, FDO_MODULO, FDO_CLASE_FACTURA) VALUES ('DEV1', 1, 1, 0, 'NC', 2, 0)"));
+        Estacion(
+            QStringLiteral("INSERT INTO CAJA (CODIGO, DESCRIPCION, PREFIJO_FACTURA, CONSECUTIVO_FACTURA, "
+                           "PRUEBAS_FE, PRUEBAS_FEE) VALUES (3, 'CAJA TRES', ' FE3 ', '100', 'N', 'N')"));
         Estacion(QStringLiteral("UPDATE CAJA SET PRUEBAS_FE = 'N', PRUEBAS_FEE = 'N' WHERE CODIGO = 1"));
     }
     QString Periodo() const { return QString::number(FechaAPeriodo(kHoy)); }
@@ -120,11 +124,10 @@ TEST_F(Utilitarios, ReconoceDocumentosYUnaSegundaVueltaDejaLoMismo) {
                              QStringLiteral("FE90|1|FE|2")};
     EXPECT_EQ(Marcas(), marcas);
     const QString p = Periodo();
-    const QStringList controles{QStringLiteral("C300|%1|2|0|1|1|C300|3").arg(p),
-                                QStringLiteral("C400|%1|2|0|1|1|C400|4").arg(p),
-                                QStringLiteral("FE3100|%1|2|0|1|3|FE3100|1").arg(p),
-                                QStringLiteral("FE90|%1|2|0|1|1|FE90|1").arg(p),
-                                QStringLiteral("NC42|%1|2|0|4|1|DEV-01-00000042|1").arg(p)};
+    const QStringList controles{
+        QStringLiteral("C300|%1|2|0|1|1|C300|3").arg(p), QStringLiteral("C400|%1|2|0|1|1|C400|4").arg(p),
+        QStringLiteral("FE3100|%1|2|0|1|3|FE3100|1").arg(p), QStringLiteral("FE90|%1|2|0|1|1|FE90|1").arg(p),
+        QStringLiteral("NC42|%1|2|0|4|1|DEV-01-00000042|1").arg(p)};
     EXPECT_EQ(Controles(), controles);
 
     // A second run inserts nothing again and fails on no key.
@@ -155,8 +158,9 @@ TEST_F(Utilitarios, NombreDeLaDevolucionSegunModoPruebas) {
     // A sale numbered by the store: its prefix, module 1; invoice kind 2
     // the store's sales prefix.
     Estacion(QStringLiteral("UPDATE CAJA SET CONSECUTIVO_FACTURA = '' WHERE CODIGO = 1"));
-    Estacion(QStringLiteral("UPDATE ALMACEN SET PREFIJO_FACTURA = ' TDA ', CONSECUTIVO_FACTURA = '7', "
-                            "PREFIJO_FACTURAD = ' FV '"));
+    Estacion(
+        QStringLiteral("UPDATE ALMACEN SET PREFIJO_FACTURA = ' TDA ', CONSECUTIVO_FACTURA = '7', "
+                       "PREFIJO_FACTURAD = ' FV '"));
     u_->Abrir(kHoy);
     u_->CalcularDatosFE(1, 1, 10, QStringLiteral("TDA7"));
     EXPECT_EQ(u_->PrefijoFE + QString::number(u_->ModuloFE), QStringLiteral("TDA1"));
@@ -175,8 +179,9 @@ TEST_F(Utilitarios, UnErrorDejaElArchivoComoEstaba) {
     // Marked but without a control row: reached by the second pass.
     Documento(QStringLiteral("Z7"), 1, 1, 70, QStringLiteral("FE"), QStringLiteral("2"));
     Estacion(QStringLiteral("CREATE EXCEPTION QV_PRUEBA 'control rechazado'"));
-    Estacion(QStringLiteral("CREATE TRIGGER QV_PRUEBA_CONTROL FOR FEL_CONTROL_DOCS BEFORE INSERT AS BEGIN "
-                            "IF (NEW.NUMERO_FACTURA = 'Z7') THEN EXCEPTION QV_PRUEBA; END"));
+    Estacion(
+        QStringLiteral("CREATE TRIGGER QV_PRUEBA_CONTROL FOR FEL_CONTROL_DOCS BEFORE INSERT AS BEGIN "
+                       "IF (NEW.NUMERO_FACTURA = 'Z7') THEN EXCEPTION QV_PRUEBA; END"));
     const QStringList antes = Marcas();
     u_->Abrir(kHoy);
     EXPECT_FALSE(u_->ReconocerDocumentos());
@@ -190,11 +195,13 @@ TEST_F(Utilitarios, UnErrorDejaElArchivoComoEstaba) {
 TEST_F(Utilitarios, ObsequiosSoloCambiaNulosYUnidades) {
     Documento(QStringLiteral("A1"), 1, 1, 100);
     Estacion(QStringLiteral("UPDATE MOVIMIENTOM SET TOTAL_BRUTO_OFE = NULL"));
-    Estacion(QStringLiteral("INSERT INTO MOVIMIENTOD (ALMACEN, NUMERO_FACTURA, CONSECUTIVO, CODIGO_CONCEPTO, "
-                            "SUBCODIGO, CLASE_CONCEPTO, TEXTO, CANTIDAD, VALOR_TOTAL, TIPO_FACTURA) VALUES (1, 'A1', "
-                            "1, 900, 1, 1, 'ARTICULO', 1, 100, 1)"));
-    Estacion(QStringLiteral("UPDATE MOVIMIENTOD SET VALOR_UNITARIO_OFE = NULL, VALOR_TOTAL_OFE = NULL, VALOR_BASE_OFE "
-                            "= NULL, VALOR_TOTAL_CAPTURA_OFE = NULL"));
+    Estacion(
+        QStringLiteral("INSERT INTO MOVIMIENTOD (ALMACEN, NUMERO_FACTURA, CONSECUTIVO, CODIGO_CONCEPTO, "
+                       "SUBCODIGO, CLASE_CONCEPTO, TEXTO, CANTIDAD, VALOR_TOTAL, TIPO_FACTURA) VALUES (1, 'A1', "
+                       "1, 900, 1, 1, 'ARTICULO', 1, 100, 1)"));
+    Estacion(
+        QStringLiteral("UPDATE MOVIMIENTOD SET VALOR_UNITARIO_OFE = NULL, VALOR_TOTAL_OFE = NULL, VALOR_BASE_OFE "
+                       "= NULL, VALOR_TOTAL_CAPTURA_OFE = NULL"));
     Estacion(QStringLiteral("UPDATE PRODUCTO SET CODE_UNIT = CASE WHEN MOD(CODIGO, 2) = 0 THEN '' ELSE 'KGM' END"));
     Estacion(QStringLiteral("UPDATE SERVICIO SET CODE_UNIT = NULL"));
     const QStringList productos = FilasEstacion(
@@ -219,9 +226,10 @@ TEST_F(Utilitarios, ObsequiosSoloCambiaNulosYUnidades) {
     // lines do stays.
     Documento(QStringLiteral("A2"), 1, 1, 100);
     Estacion(QStringLiteral("UPDATE MOVIMIENTOM SET TOTAL_BRUTO_OFE = 50"));
-    Estacion(QStringLiteral("INSERT INTO MOVIMIENTOD (ALMACEN, NUMERO_FACTURA, CONSECUTIVO, CODIGO_CONCEPTO, "
-                            "SUBCODIGO, CLASE_CONCEPTO, TEXTO, CANTIDAD, VALOR_TOTAL, TIPO_FACTURA, VALOR_TOTAL_OFE) "
-                            "VALUES (1, 'A2', 1, 900, 1, 1, 'OBSEQUIO', 1, 0, 1, 50)"));
+    Estacion(
+        QStringLiteral("INSERT INTO MOVIMIENTOD (ALMACEN, NUMERO_FACTURA, CONSECUTIVO, CODIGO_CONCEPTO, "
+                       "SUBCODIGO, CLASE_CONCEPTO, TEXTO, CANTIDAD, VALOR_TOTAL, TIPO_FACTURA, VALOR_TOTAL_OFE) "
+                       "VALUES (1, 'A2', 1, 900, 1, 1, 'OBSEQUIO', 1, 0, 1, 50)"));
     u_->Abrir(kHoy);
     ASSERT_TRUE(u_->RevisarObsequios());
     u_->CerrarConexion();
@@ -312,7 +320,8 @@ TEST_F(Utilitarios, PantallaDescribeCadaUtilidad) {
     TFrmPsEstUtilitariosFE f;
     EXPECT_EQ(f.windowTitle(), QStringLiteral("Utilitarios facturación electrónica"));
     ASSERT_EQ(Hijo<QListWidget>(f, "RgUtilidades")->count(), 7);
-    EXPECT_EQ(Hijo<QListWidget>(f, "RgUtilidades")->item(4)->text(), QStringLiteral(" Reconocer Documentos Electrónicos "));
+    EXPECT_EQ(Hijo<QListWidget>(f, "RgUtilidades")->item(4)->text(),
+              QStringLiteral(" Reconocer Documentos Electrónicos "));
     EXPECT_EQ(Hijo<QLabel>(f, "cxLblOk")->text(), QStringLiteral("  Aceptar  "));
     EXPECT_EQ(Hijo<QLabel>(f, "cxLblCancel")->text(), QStringLiteral("  Cancelar  "));
     EXPECT_TRUE(Hijo<QTextEdit>(f, "RichDescripcion")->toPlainText().isEmpty());
@@ -399,11 +408,14 @@ protected:
             QStringLiteral("INSERT INTO CLIENTE (IDENTIFICACION, NOMBRES) VALUES ('100', 'CLIENTE TIENDA')"));
         tienda_.ExecuteImmediate(
             QStringLiteral("INSERT INTO CLIENTE (IDENTIFICACION, NOMBRES) VALUES ('200', 'OTRO CLIENTE')"));
-        tienda_.ExecuteImmediate(QStringLiteral("INSERT INTO ESTRUCTURA_CLASIFICACION (NIVEL, NUMERO_DIGITOS) "
-                                                "VALUES (1, 1)"));
-        tienda_.ExecuteImmediate(QStringLiteral("INSERT INTO CLASIFICACION (CODIGO, DESCRIPCION) VALUES ('5', 'PANES')"));
-        tienda_.ExecuteImmediate(QStringLiteral("INSERT INTO PRODUCTO (CODIGO, SUBCODIGO, NOMBRE, TIPO, CLASIFICACION) "
-                                                "VALUES (10, 1, 'PAN', 'N', '5')"));
+        tienda_.ExecuteImmediate(
+            QStringLiteral("INSERT INTO ESTRUCTURA_CLASIFICACION (NIVEL, NUMERO_DIGITOS) "
+                           "VALUES (1, 1)"));
+        tienda_.ExecuteImmediate(
+            QStringLiteral("INSERT INTO CLASIFICACION (CODIGO, DESCRIPCION) VALUES ('5', 'PANES')"));
+        tienda_.ExecuteImmediate(
+            QStringLiteral("INSERT INTO PRODUCTO (CODIGO, SUBCODIGO, NOMBRE, TIPO, CLASIFICACION) "
+                           "VALUES (10, 1, 'PAN', 'N', '5')"));
         tienda_.ExecuteImmediate(QStringLiteral("INSERT INTO SERVICIO (CODIGO, NOMBRE) VALUES (7, 'DOMICILIO')"));
         estacion_ = instalacion_.ArchivoDiario();
         u_ = std::make_unique<TUtilitariosFE>();
@@ -448,7 +460,8 @@ TEST_F(Cartillas, RellenanDesdeLaTienda) {
         const char* consulta;
         QStringList filas;
     } casos[] = {
-        {1, "SELECT IDENTIFICACION, NOMBRES FROM CLIENTE ORDER BY 1",
+        {1,
+         "SELECT IDENTIFICACION, NOMBRES FROM CLIENTE ORDER BY 1",
          {QStringLiteral("100|CLIENTE TIENDA"), QStringLiteral("200|OTRO CLIENTE")}},
         {2, "SELECT CODIGO, NOMBRE FROM PRODUCTO ORDER BY 1", {QStringLiteral("10|PAN")}},
         {3, "SELECT CODIGO, NOMBRE FROM SERVICIO ORDER BY 1", {QStringLiteral("7|DOMICILIO")}},
@@ -469,7 +482,8 @@ TEST_F(Cartillas, RellenanDesdeLaTienda) {
 TEST_F(Cartillas, UnaCopiaFallidaDejaLosClientesDelDia) {
     QUORVI_REQUIERE_SERVIDOR();
     Dia(QStringLiteral("CREATE EXCEPTION QV_PRUEBA 'cliente rechazado'"));
-    Dia(QStringLiteral("CREATE TRIGGER QV_PRUEBA_CLIENTE FOR CLIENTE BEFORE INSERT AS BEGIN "
+    Dia(
+        QStringLiteral("CREATE TRIGGER QV_PRUEBA_CLIENTE FOR CLIENTE BEFORE INSERT AS BEGIN "
                        "IF (NEW.IDENTIFICACION = '200') THEN EXCEPTION QV_PRUEBA; END"));
     const QStringList antes = FilasDia(QStringLiteral("SELECT IDENTIFICACION, NOMBRES FROM CLIENTE ORDER BY 1"));
     ASSERT_FALSE(antes.isEmpty());

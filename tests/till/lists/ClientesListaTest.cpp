@@ -8,9 +8,9 @@
 #include "common/AdquirienteDian.h"
 #include "common/ClavesRegistro.h"
 #include "common/FncQuorvi.h"
+#include "common/FrmPsCodeResponsibility.h"
 #include "common/ResponsabilidadFiscal.h"
 #include "common/UtilidadesBaseDatos.h"
-#include "common/FrmPsCodeResponsibility.h"
 #include "common/cxMaDBComboBox.h"
 #include "platform/ClaveEntorno.h"
 #include "platform/Mensajes.h"
@@ -18,10 +18,10 @@
 #include "platform/Registro.h"
 #include "platform/Rutas.h"
 #include "till/core/CapturaVenta.h"
+#include "till/core/UntPsEstFunciones.h"
 #include "till/lists/FrmPsEstCapturarFoto.h"
 #include "till/lists/FrmPsEstLstClientes.h"
 #include "till/lists/LstClientes.h"
-#include "till/core/UntPsEstFunciones.h"
 
 #include "tests/relay/ProveedorFalso.h"
 #include "tests/support/EntornoQt.h"
@@ -53,7 +53,7 @@ TEST(ClientesReglas, IdentificacionPorClase) {
         const char* id;
         const char* normal;
     } casos[] = {{'C', "12.345-6 a", "123456"}, {'N', "900 123", "900123"}, {'P', "AB12345", "AB12345"},
-                 {'F', "x-9", "x-9"},        {'S', "Z1", "Z1"},         {0, "1.2", "1.2"},
+                 {'F', "x-9", "x-9"},           {'S', "Z1", "Z1"},          {0, "1.2", "1.2"},
                  {'C', "AB12345", "12345"}};
     for (const auto& c : casos)
         EXPECT_EQ(NormalizarIdentificacion(QString::fromLatin1(c.id), QChar::fromLatin1(c.clase)),
@@ -109,12 +109,13 @@ TEST(ClientesReglas, NombreDeLaDian) {
 // Regression: the relay was started from one command string holding the
 // provider password, visible on its command line.
 TEST(ClientesReglas, ArgumentosDelRelay) {
-    const TLlamadaRelay l = LlamadaAdquiriente(QStringLiteral("/opt/caja//"), QStringLiteral("us\"er"),
-                                               QStringLiteral("s3cr3t0"), QStringLiteral("31"), QStringLiteral("900 1"));
+    const TLlamadaRelay l =
+        LlamadaAdquiriente(QStringLiteral("/opt/caja//"), QStringLiteral("us\"er"), QStringLiteral("s3cr3t0"),
+                           QStringLiteral("31"), QStringLiteral("900 1"));
     EXPECT_EQ(l.Programa, QStringLiteral("/opt/caja/DocRelay"));
-    EXPECT_EQ(l.Argumentos, (QStringList{QStringLiteral("-adquiriente"), QStringLiteral("/opt/caja/"),
-                                         QStringLiteral("us\"er"), plataforma::kMarcadorClave, QStringLiteral("31"),
-                                         QStringLiteral("900 1")}));
+    EXPECT_EQ(l.Argumentos,
+              (QStringList{QStringLiteral("-adquiriente"), QStringLiteral("/opt/caja/"), QStringLiteral("us\"er"),
+                           plataforma::kMarcadorClave, QStringLiteral("31"), QStringLiteral("900 1")}));
     EXPECT_FALSE(l.Argumentos.join(u' ').contains(QStringLiteral("s3cr3t0")));
     EXPECT_EQ(l.Entorno.value(plataforma::kVariableClaveRelay), QStringLiteral("s3cr3t0"));
 }
@@ -148,7 +149,8 @@ TEST(ClientesReglas, ResponsabilidadesFiscales) {
     selector.BtnAceptarClick();
     EXPECT_EQ(selector.CodigosSeleccionados(), QStringLiteral("R-99-PN"));
     selector.MarcarFila(1, true);
-    EXPECT_EQ(selector.CdsCodeResponsibility.FieldByName(QStringLiteral("CODIGO")).AsString(), QStringLiteral("R-99-PN"));
+    EXPECT_EQ(selector.CdsCodeResponsibility.FieldByName(QStringLiteral("CODIGO")).AsString(),
+              QStringLiteral("R-99-PN"));
     selector.BtnAceptarClick();
     EXPECT_EQ(selector.CodigosSeleccionados(), QStringLiteral("O-15"));
     // Unticking R-99-PN changes nothing else; nothing ticked gives nothing.
@@ -273,9 +275,10 @@ TEST_F(Clientes, BusquedaPorIdentificacion) {
         d_->PrepararBusqueda(QString::fromLatin1(texto), 0);
         d_->EdtBuscarIdentidadKeyDown(Qt::Key_Return);
         EXPECT_FALSE(d_->ClienteSeleccionado) << texto;
-        EXPECT_EQ(mensajes_, QStringList{QStringLiteral(
-                                 "Información | El Cliente no existe en la base de datos.\n\nNo tiene permiso para crear "
-                                 "nuevos Clientes. Por favor contacte al administrador")})
+        EXPECT_EQ(mensajes_,
+                  QStringList{QStringLiteral(
+                      "Información | El Cliente no existe en la base de datos.\n\nNo tiene permiso para crear "
+                      "nuevos Clientes. Por favor contacte al administrador")})
             << texto;
         EXPECT_EQ(modos_, QStringList{QStringLiteral("POS")});
     }
@@ -389,7 +392,8 @@ protected:
         tr.Confirmar();
     }
     void TearDown() override {
-        for (const char* v : {"DOCRELAY_URL_PRODUCCION", "DOCRELAY_CA_FILE", "DOCRELAY_TIMEOUT_LECTURA", "QUORVI_MENSAJES"})
+        for (const char* v :
+             {"DOCRELAY_URL_PRODUCCION", "DOCRELAY_CA_FILE", "DOCRELAY_TIMEOUT_LECTURA", "QUORVI_MENSAJES"})
             qunsetenv(v);
         Clientes::TearDown();
     }
@@ -402,15 +406,20 @@ protected:
         qputenv("QUORVI_MENSAJES", (carpeta_ + QStringLiteral("/relay-mensajes.txt")).toUtf8());
     }
     static prueba::RespuestaFalsa Respuesta(const QString& nombre) {
-        return {200, "{\"ReceiverName\":\"" + nombre.toLatin1() + "\",\"ReceiverEmail\":\"juan@correo.co\",\"ErrorMessage\":null}", 0};
+        return {200,
+                "{\"ReceiverName\":\"" + nombre.toLatin1() +
+                    "\",\"ReceiverEmail\":\"juan@correo.co\",\"ErrorMessage\":null}",
+                0};
     }
     QStringList MensajesRelay() {
         QFile f(carpeta_ + QStringLiteral("/relay-mensajes.txt"));
-        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()).split(u'\n', Qt::SkipEmptyParts) : QStringList();
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()).split(u'\n', Qt::SkipEmptyParts)
+                                           : QStringList();
     }
     void Estado(int estado) {
         Estacion(QStringLiteral("UPDATE OR INSERT INTO FEL_PARAMETROS (FPA_COD_PROVEEDOR, FPA_ESTADO) VALUES (1, %1) "
-                                "MATCHING (FPA_COD_PROVEEDOR)").arg(estado));
+                                "MATCHING (FPA_COD_PROVEEDOR)")
+                     .arg(estado));
     }
     const QString kLogin = QStringLiteral("/produccion/api/login/authenticate");
     const QString kConsulta = QStringLiteral("/produccion/api/ConsultaAdquirente");
@@ -421,9 +430,12 @@ protected:
 
 TEST_F(ClientesDian, ConsultaDesdeElDialogo) {
     const QString setenta = QStringLiteral("MARIA JOSE ") + QString(59, u'Z');
-    Proveedor({{kLogin, {kToken, kToken, kToken}},
-               {kConsulta, {Respuesta(QStringLiteral("JUAN CARLOS PEREZ GOMEZ")), Respuesta(setenta),
-                            {200, "{\"ReceiverName\":null,\"ReceiverEmail\":null,\"ErrorMessage\":\"Acceso no autorizado\"}", 0}}}});
+    Proveedor(
+        {{kLogin, {kToken, kToken, kToken}},
+         {kConsulta,
+          {Respuesta(QStringLiteral("JUAN CARLOS PEREZ GOMEZ")),
+           Respuesta(setenta),
+           {200, "{\"ReceiverName\":null,\"ReceiverEmail\":null,\"ErrorMessage\":\"Acceso no autorizado\"}", 0}}}});
     auto* boton = Control<QPushButton>("BtnAdquiriente");
     Estado(0);
     d_->show();
@@ -454,7 +466,8 @@ TEST_F(ClientesDian, ConsultaDesdeElDialogo) {
     boton->click();
     const QStringList m = MensajesRelay();
     ASSERT_EQ(m.size(), 1) << m.join(u'\n').toStdString();
-    EXPECT_TRUE(m[0].startsWith(QStringLiteral("Caja Punto de Venta | El adquiriente no fue encontrado |"))) << m[0].toStdString();
+    EXPECT_TRUE(m[0].startsWith(QStringLiteral("Caja Punto de Venta | El adquiriente no fue encontrado |")))
+        << m[0].toStdString();
     // The identity codes C and N; the user with its quote as one argument;
     // the password only in the login.
     const auto p = proveedor_->Peticiones();

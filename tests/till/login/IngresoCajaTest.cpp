@@ -2,8 +2,8 @@
 // holds the store's catalog: the resolution panel, the shift log, the
 // password and shift checks of the login form, its catalog copy and
 // numbering check, the reopening dialog, the about box and the tools.
-#include "till/login/FrmPsEstAcercaDe.h"
 #include "till/capture/FrmPsEstCaptura.h"
+#include "till/login/FrmPsEstAcercaDe.h"
 #include "till/login/FrmPsEstInicio.h"
 #include "till/login/FrmPsEstReabreTurno.h"
 #include "till/login/IngresoCaja.h"
@@ -47,8 +47,8 @@ TEST(Resolucion, RojoAlNoventaYCincoPorCientoYACincoDias) {
         const char* quedan;
         bool rojoDias;
     } casos[] = {
-        {"950", "1000", 5, true, "50", true},  {"949", "1000", 6, false, "51", false},
-        {"1", "1000", 0, false, "999", true},   {"A12", "1000", 30, false, "", false},
+        {"950", "1000", 5, true, "50", true}, {"949", "1000", 6, false, "51", false},
+        {"1", "1000", 0, false, "999", true}, {"A12", "1000", 30, false, "", false},
         {"5", "0", 30, false, "", false},
     };
     for (const auto& c : casos) {
@@ -134,8 +134,9 @@ protected:
         return tienda ? FilasTienda(sql) : FilasEstacion(sql);
     }
     QString Fila(const QString& estado, const QString& hora = QStringLiteral("NULL"), const QString& fecha = {}) {
-        return QStringLiteral("INSERT INTO BITACORA_TURNOS (ALMACEN, FECHA, USUARIO, CAJA, TURNO, ESTADO, HORA_FINAL, "
-                              "MONTO_INICIAL) VALUES (1, '%1', 2, 1, 1, '%2', %3, 100)")
+        return QStringLiteral(
+                   "INSERT INTO BITACORA_TURNOS (ALMACEN, FECHA, USUARIO, CAJA, TURNO, ESTADO, HORA_FINAL, "
+                   "MONTO_INICIAL) VALUES (1, '%1', 2, 1, 1, '%2', %3, 100)")
             .arg(fecha.isEmpty() ? hoy_ : fecha, estado, hora);
     }
 
@@ -170,20 +171,69 @@ TEST_F(Ingreso, BitacoraDeTurnos) {
         QStringList enTienda;
     } casos[] = {
         {"sin fila se abre en ambas", {}, {}, QTime(10, 0), 0, false, true, {"A|0|0|nula|250"}, {"A|0|0|nula|250"}},
-        {"abierta cuenta una suspension", Fila("A"), Fila("A"), QTime(10, 0), 0, false, true, {"A|1|0|nula|100"},
+        {"abierta cuenta una suspension",
+         Fila("A"),
+         Fila("A"),
+         QTime(10, 0),
+         0,
+         false,
+         true,
+         {"A|1|0|nula|100"},
          {"A|1|0|nula|100"}},
-        {"suspendida suma los segundos", Fila("S", "'1899-12-30 10:00:00'"), Fila("S", "'1899-12-30 10:00:00'"),
-         QTime(10, 5, 30), 0, false, true, {"A|0|330|nula|100"}, {"A|0|330|nula|100"}},
-        {"la tienda ya tiene la fila", {}, Fila("A"), QTime(10, 0), 0, false, true, {"A|0|0|nula|250"},
+        {"suspendida suma los segundos",
+         Fila("S", "'1899-12-30 10:00:00'"),
+         Fila("S", "'1899-12-30 10:00:00'"),
+         QTime(10, 5, 30),
+         0,
+         false,
+         true,
+         {"A|0|330|nula|100"},
+         {"A|0|330|nula|100"}},
+        {"la tienda ya tiene la fila",
+         {},
+         Fila("A"),
+         QTime(10, 0),
+         0,
+         false,
+         true,
+         {"A|0|0|nula|250"},
          {"A|0|0|nula|100"}},
-        {"suspendida antes de medianoche abre otra", Fila("S", "'1899-12-30 23:50:00'", ayer), {}, QTime(0, 10), 0,
-         false, true, {"A|0|0|nula|250"}, {"A|0|0|nula|250"}},
-        {"cerrada sin reabrir", Fila("C", "'1899-12-30 09:00:00'"), Fila("C", "'1899-12-30 09:00:00'"), QTime(10, 0),
-         mrNo, false, false, {"C|0|0|fija|100"}, {"C|0|0|fija|100"}},
-        {"cerrada sin autorizacion", Fila("P", "'1899-12-30 09:00:00'"), {}, QTime(10, 0), mrYes, false, false,
-         {"P|0|0|fija|100"}, {}},
-        {"pendiente reabierta", Fila("P", "'1899-12-30 09:00:00'"), Fila("P", "'1899-12-30 09:00:00'"), QTime(10, 0),
-         mrYes, true, true, {"A|0|0|nula|250"}, {"A|0|0|nula|250"}},
+        {"suspendida antes de medianoche abre otra",
+         Fila("S", "'1899-12-30 23:50:00'", ayer),
+         {},
+         QTime(0, 10),
+         0,
+         false,
+         true,
+         {"A|0|0|nula|250"},
+         {"A|0|0|nula|250"}},
+        {"cerrada sin reabrir",
+         Fila("C", "'1899-12-30 09:00:00'"),
+         Fila("C", "'1899-12-30 09:00:00'"),
+         QTime(10, 0),
+         mrNo,
+         false,
+         false,
+         {"C|0|0|fija|100"},
+         {"C|0|0|fija|100"}},
+        {"cerrada sin autorizacion",
+         Fila("P", "'1899-12-30 09:00:00'"),
+         {},
+         QTime(10, 0),
+         mrYes,
+         false,
+         false,
+         {"P|0|0|fija|100"},
+         {}},
+        {"pendiente reabierta",
+         Fila("P", "'1899-12-30 09:00:00'"),
+         Fila("P", "'1899-12-30 09:00:00'"),
+         QTime(10, 0),
+         mrYes,
+         true,
+         true,
+         {"A|0|0|nula|250"},
+         {"A|0|0|nula|250"}},
         {"otra letra no cambia", Fila("X"), {}, QTime(10, 0), 0, false, true, {"X|0|0|nula|100"}, {}},
     };
     for (const auto& c : casos) {
@@ -238,7 +288,9 @@ TEST_F(Ingreso, ElCajeroIngresaYLlegaALaCaptura) {
     const struct {
         const char* nombre;
         QString clave;
-    } rechazos[] = {{"CAJERO", QString()}, {"CAJERO", prueba::kClaveCajero.toUpper()}, {"NADIE", QString()},
+    } rechazos[] = {{"CAJERO", QString()},
+                    {"CAJERO", prueba::kClaveCajero.toUpper()},
+                    {"NADIE", QString()},
                     {"NADIE", prueba::kClaveCajero}};
     for (const auto& r : rechazos) {
         SCOPED_TRACE(r.nombre + (u' ' + r.clave).toStdString());
@@ -318,8 +370,9 @@ TEST_F(Ingreso, SinTurnoSeQuedaEnLaClaveYElAdministradorEsAdvertido) {
     EXPECT_EQ(capturas_, 1) << mensajes_.join(u'\n').toStdString();
     EXPECT_EQ(DatosTurno.Codigo, 1);
     ASSERT_EQ(mensajes_.size(), 1);
-    EXPECT_TRUE(mensajes_[0].startsWith(QStringLiteral("Caja Punto de Venta | Esta ingresando a la caja con un "
-                                                       "usuario ADMINISTRADOR.")));
+    EXPECT_TRUE(
+        mensajes_[0].startsWith(QStringLiteral("Caja Punto de Venta | Esta ingresando a la caja con un "
+                                               "usuario ADMINISTRADOR.")));
     EXPECT_TRUE(inicio.EsAdministrador());
     EXPECT_EQ(FilasEstacion(QStringLiteral("SELECT COUNT(*) FROM BITACORA_TURNOS")), QStringList{QStringLiteral("0")});
     EXPECT_EQ(FilasTienda(QStringLiteral("SELECT COUNT(*) FROM BITACORA_TURNOS")), QStringList{QStringLiteral("0")});
@@ -339,8 +392,8 @@ TEST_F(Ingreso, SinTurnoSeQuedaEnLaClaveYElAdministradorEsAdvertido) {
 // Regression: a failed catalog copy was only shown and the login went on.
 TEST_F(Ingreso, UnaCopiaFallidaDetieneElIngresoYSePuedeReintentar) {
     Estacion(QStringLiteral("CREATE EXCEPTION QV_PRUEBA 'turno rechazado'"));
-    Estacion(QStringLiteral(
-        "CREATE TRIGGER QV_PRUEBA_TURNO FOR TURNO BEFORE INSERT AS BEGIN EXCEPTION QV_PRUEBA; END"));
+    Estacion(
+        QStringLiteral("CREATE TRIGGER QV_PRUEBA_TURNO FOR TURNO BEFORE INSERT AS BEGIN EXCEPTION QV_PRUEBA; END"));
     Tienda(QStringLiteral("INSERT INTO CLIENTE (IDENTIFICACION, NOMBRES) VALUES ('100', 'NUEVO')"));
     const QStringList clientes = FilasEstacion(QStringLiteral("SELECT COUNT(*) FROM CLIENTE"));
     TFrmPsEstInicio& inicio = Inicio();

@@ -3,14 +3,14 @@
 // (embedded engine) with the seeded store's layouts; prints go to a fake
 // printer that writes each job as a PDF, whose page is compared with a
 // golden image.
-#include "till/documents/CotizacionSeparacion.h"
-#include "till/printing/DatosImpresionCaja.h"
-#include "till/transfer/FrmPsEstActualizaDatos.h"
-#include "till/lists/FrmPsEstArticulos.h"
 #include "till/capture/FrmPsEstCaptura.h"
-#include "till/printing/ImpresionDocumento.h"
-#include "till/lists/ListasBusqueda.h"
 #include "till/capture/VisorBascula.h"
+#include "till/documents/CotizacionSeparacion.h"
+#include "till/lists/FrmPsEstArticulos.h"
+#include "till/lists/ListasBusqueda.h"
+#include "till/printing/DatosImpresionCaja.h"
+#include "till/printing/ImpresionDocumento.h"
+#include "till/transfer/FrmPsEstActualizaDatos.h"
 
 #include "platform/Error.h"
 #include "platform/Reloj.h"
@@ -83,7 +83,9 @@ protected:
         d.Edit();
         const double bruto = cantidad * precio;
         const double base = bruto / (1 + tarifa / 100);
-        auto poner = [&d](const char* campo, const QVariant& v) { d.FieldByName(QString::fromLatin1(campo)).SetValue(v); };
+        auto poner = [&d](const char* campo, const QVariant& v) {
+            d.FieldByName(QString::fromLatin1(campo)).SetValue(v);
+        };
         poner("CODIGO_CONCEPTO", codigo);
         poner("SUBCODIGO", subcodigo);
         poner("CLASE", codigo > 0 ? 1 : 3);
@@ -96,8 +98,8 @@ protected:
         poner("TF_IVA", tarifa);
         poner("VR_TOTAL", bruto);
         poner("IVA_EXCLUIDO", QStringLiteral("N"));
-        for (const char* n : {"VR_CONSUMO", "VR_DESCUENTO", "VR_RETEICA", "VR_RETEIVA", "VR_RETEFUENTE", "TF_CONSUMO",
-                              "TF_DESCUENTO"})
+        for (const char* n :
+             {"VR_CONSUMO", "VR_DESCUENTO", "VR_RETEICA", "VR_RETEIVA", "VR_RETEFUENTE", "TF_CONSUMO", "TF_DESCUENTO"})
             poner(n, 0.0);
         d.Post();
         c.AgregarLineaVacia();
@@ -243,9 +245,8 @@ INSTANTIATE_TEST_SUITE_P(
     Impresion, Clases,
     ::testing::Values(
         // The adjustment note's layout decides the return flag.
-        CasoClase{"DevolucionSinFormato",
-                  "UPDATE ALMACEN SET FORMATO_DEVOLUCION = NULL, FORMATO_NOTA_CREDITO = 1008", 'D', 1, 1, false,
-                  "Advertencia | No se ha asignado el formato para la devolución", 0},
+        CasoClase{"DevolucionSinFormato", "UPDATE ALMACEN SET FORMATO_DEVOLUCION = NULL, FORMATO_NOTA_CREDITO = 1008",
+                  'D', 1, 1, false, "Advertencia | No se ha asignado el formato para la devolución", 0},
         CasoClase{"Devolucion", "UPDATE ALMACEN SET FORMATO_NOTA_CREDITO = 1008", 'D', 1, 1, true, "", 1},
         CasoClase{"NotaAjuste", "UPDATE ALMACEN SET FORMATO_NOTA_CREDITO = 1008", 'D', 1, 2, true, "", 1},
         CasoClase{"NotaAjusteSinFormato", "UPDATE ALMACEN SET FORMATO_NOTA_CREDITO = NULL", 'D', 1, 2, true, "", 0},
@@ -254,21 +255,19 @@ INSTANTIATE_TEST_SUITE_P(
         CasoClase{"NotaDebitoSinFormato", "UPDATE ALMACEN SET FORMATO_NOTA = NULL", 'N', 3, 0, true,
                   "No es posible imprimir la nota débito.", 0},
         CasoClase{"VentaSinFormato", "UPDATE ALMACEN SET FORMATO_IMPRESION = NULL", 'S', 1, 0, true, "", 0},
-        CasoClase{"CotizacionSinFormatoDeVenta", "UPDATE ALMACEN SET FORMATO_IMPRESION = NULL", 'Z', 1, 0, true, "",
-                  0},
+        CasoClase{"CotizacionSinFormatoDeVenta", "UPDATE ALMACEN SET FORMATO_IMPRESION = NULL", 'Z', 1, 0, true, "", 0},
         CasoClase{"CotizacionSinFormato", "UPDATE ALMACEN SET FORMATO_COTIZACION = NULL", 'Z', 1, 0, true,
                   "Información | No es posible imprimir la cotización.\rLige un formato en la cartilla de almacenes "
                   "del Administrador POS.",
                   0},
-        CasoClase{"Cotizacion", "", 'Z', 1, 0, true, "", 1},
-        CasoClase{"BonoSinPreparar", "", 'B', 1, 0, true, "", 0},
+        CasoClase{"Cotizacion", "", 'Z', 1, 0, true, "", 1}, CasoClase{"BonoSinPreparar", "", 'B', 1, 0, true, "", 0},
         CasoClase{"FacturaVentaSinFormato", "UPDATE ALMACEN SET FORMATO_IMPRESIOND = NULL", 'S', 2, 0, true,
                   "No es posible imprimir la factura electrónica de venta.", 0},
         CasoClase{"FacturaVenta", "", 'S', 2, 0, true, "", 1},
         CasoClase{"ConTiquete", "UPDATE ALMACEN SET IMPRIME_TICKET = 'S', FORMATO_TICKET = 1000", 'S', 1, 0, true, "",
                   2},
-        CasoClase{"ConTiqueteCero", "UPDATE ALMACEN SET IMPRIME_TICKET = 'S', FORMATO_TICKET = 0", 'S', 1, 0, true,
-                  "", 1}),
+        CasoClase{"ConTiqueteCero", "UPDATE ALMACEN SET IMPRIME_TICKET = 'S', FORMATO_TICKET = 0", 'S', 1, 0, true, "",
+                  1}),
     [](const auto& info) { return std::string(info.param.nombre); });
 
 // A preview that counts its showings.
@@ -347,11 +346,13 @@ TEST(NumeroRadicacion, PrefijoYNumeroSinCerosOElNumeroEnPruebas) {
 }
 
 TEST_F(Captura, ElPrefijoEsElDeLaDefinicionActivaDelDocumento) {
-    Estacion(QStringLiteral("INSERT INTO FEL_DOCUMENTOS (FDO_TIPO_DOC, FDO_ITEM, FDO_ACTIVO, FDO_CLASE, FDO_MODULO, "
-                            "FDO_CLASE_FACTURA, FDO_PREFIJO) VALUES ('NC', 1, 0, 1, 1, 0, 'VIEJ')"));
+    Estacion(
+        QStringLiteral("INSERT INTO FEL_DOCUMENTOS (FDO_TIPO_DOC, FDO_ITEM, FDO_ACTIVO, FDO_CLASE, FDO_MODULO, "
+                       "FDO_CLASE_FACTURA, FDO_PREFIJO) VALUES ('NC', 1, 0, 1, 1, 0, 'VIEJ')"));
     EXPECT_EQ(PrefijoDocumentoElectronico(QStringLiteral("NC"), 1), QString());
-    Estacion(QStringLiteral("INSERT INTO FEL_DOCUMENTOS (FDO_TIPO_DOC, FDO_ITEM, FDO_ACTIVO, FDO_CLASE, FDO_MODULO, "
-                            "FDO_CLASE_FACTURA, FDO_PREFIJO) VALUES ('NC', 2, 1, 1, 1, 0, 'NCE ')"));
+    Estacion(
+        QStringLiteral("INSERT INTO FEL_DOCUMENTOS (FDO_TIPO_DOC, FDO_ITEM, FDO_ACTIVO, FDO_CLASE, FDO_MODULO, "
+                       "FDO_CLASE_FACTURA, FDO_PREFIJO) VALUES ('NC', 2, 1, 1, 1, 0, 'NCE ')"));
     EXPECT_EQ(PrefijoDocumentoElectronico(QStringLiteral("NC"), 1), QStringLiteral("NCE"));
     EXPECT_EQ(PrefijoDocumentoElectronico(QStringLiteral("NC"), 2), QString());
 }
@@ -401,10 +402,10 @@ TEST_F(Reservados, LaCotizacionTomaElContadorYGuardaSusLineasConPrecio) {
               QStringList{QStringLiteral("1|7|3400.5")});
     // The comment is left out, the lines are numbered without gaps, a
     // quantity of 0 has a unit value of 0; the subcode plays no part.
-    EXPECT_EQ(FilasTienda(QStringLiteral("SELECT CONSECUTIVO, CODIGO_CONCEPTO, CAST(VALOR_UNITARIO AS NUMERIC(15,2)), "
-                                         "CLASE_MOVIMIENTO FROM COTIZACIOND ORDER BY CONSECUTIVO")),
-              (QStringList{QStringLiteral("1|101|500.25|S"), QStringLiteral("2|102|0|S"),
-                           QStringLiteral("3|103|800|S")}));
+    EXPECT_EQ(
+        FilasTienda(QStringLiteral("SELECT CONSECUTIVO, CODIGO_CONCEPTO, CAST(VALOR_UNITARIO AS NUMERIC(15,2)), "
+                                   "CLASE_MOVIMIENTO FROM COTIZACIOND ORDER BY CONSECUTIVO")),
+        (QStringList{QStringLiteral("1|101|500.25|S"), QStringLiteral("2|102|0|S"), QStringLiteral("3|103|800|S")}));
 }
 
 TEST_F(Reservados, LaSeparacionDejaFueraLasLineasSinSubcodigo) {
@@ -553,9 +554,10 @@ TEST_F(Captura, LaActualizacionDeDatosReabreLasListasAunQueFalle) {
     TFrmPsEstCaptura& p = Abrir();
     TClientDataSet& articulos = p.ListaArticulos()->Lista().CdsArticulos;
     const int antes = articulos.RecordCount();
-    Estacion(QStringLiteral("INSERT INTO PRODUCTO (CODIGO, SUBCODIGO, NOMBRE, CLASIFICACION, CODIGO_BARRAS, TIPO, "
-                            "PESABLE, PRECIO_UNITARIO, TARIFA_IVA, FACTURABLE) VALUES (10, 1, 'ARROZ', '01', '7701', "
-                            "'N', 'N', 2500, 19, 'S')"));
+    Estacion(
+        QStringLiteral("INSERT INTO PRODUCTO (CODIGO, SUBCODIGO, NOMBRE, CLASIFICACION, CODIGO_BARRAS, TIPO, "
+                       "PESABLE, PRECIO_UNITARIO, TARIFA_IVA, FACTURABLE) VALUES (10, 1, 'ARROZ', '01', '7701', "
+                       "'N', 'N', 2500, 19, 'S')"));
     int mostrada = 0;
     p.MostrarActualizaDatos = [&mostrada] {
         ++mostrada;

@@ -62,17 +62,22 @@ protected:
         captura_.LeerConsecutivo = [] { return QStringLiteral("1"); };
         captura_.Crear();
         captura_.NuevoDocumento();
-        Estacion(QStringLiteral("INSERT INTO PRODUCTO (CODIGO, SUBCODIGO, CLASIFICACION, NOMBRE, TIPO, REFERENCIA) "
-                                "VALUES (9001, 1, 1, 'JABON', 'N', 'REF-J')"));
-        Estacion(QStringLiteral("INSERT INTO PRODUCTO (CODIGO, SUBCODIGO, CLASIFICACION, NOMBRE, TIPO) "
-                                "VALUES (9002, 1, 1, 'KIT A', 'K')"));
-        Estacion(QStringLiteral("INSERT INTO PRODUCTO (CODIGO, SUBCODIGO, CLASIFICACION, NOMBRE, TIPO) "
-                                "VALUES (9003, 1, 1, 'KIT B', 'K')"));
+        Estacion(
+            QStringLiteral("INSERT INTO PRODUCTO (CODIGO, SUBCODIGO, CLASIFICACION, NOMBRE, TIPO, REFERENCIA) "
+                           "VALUES (9001, 1, 1, 'JABON', 'N', 'REF-J')"));
+        Estacion(
+            QStringLiteral("INSERT INTO PRODUCTO (CODIGO, SUBCODIGO, CLASIFICACION, NOMBRE, TIPO) "
+                           "VALUES (9002, 1, 1, 'KIT A', 'K')"));
+        Estacion(
+            QStringLiteral("INSERT INTO PRODUCTO (CODIGO, SUBCODIGO, CLASIFICACION, NOMBRE, TIPO) "
+                           "VALUES (9003, 1, 1, 'KIT B', 'K')"));
         Estacion(QStringLiteral("INSERT INTO USUARIO (CODIGO, NOMBRES, APELLIDOS) VALUES (901, 'LUIS', 'PAZ')"));
-        Estacion(QStringLiteral("INSERT INTO CLIENTE (IDENTIFICACION, NOMBRES, APELLIDOS, BUSINESS_NAME) "
-                                "VALUES ('7001', 'ANA', 'RIOS', 'RIOS SAS')"));
-        Estacion(QStringLiteral("INSERT INTO MOVIMIENTOM (ALMACEN, NUMERO_FACTURA, CAJA, TURNO, USUARIO, VENDEDOR, "
-                                "CLIENTE, TIPO_FACTURA, PORC_AUTORETECREE) VALUES (1, 'F-7', 1, 1, 1, 901, '7001', 1, 0.4)"));
+        Estacion(
+            QStringLiteral("INSERT INTO CLIENTE (IDENTIFICACION, NOMBRES, APELLIDOS, BUSINESS_NAME) "
+                           "VALUES ('7001', 'ANA', 'RIOS', 'RIOS SAS')"));
+        Estacion(QStringLiteral(
+            "INSERT INTO MOVIMIENTOM (ALMACEN, NUMERO_FACTURA, CAJA, TURNO, USUARIO, VENDEDOR, "
+            "CLIENTE, TIPO_FACTURA, PORC_AUTORETECREE) VALUES (1, 'F-7', 1, 1, 1, 901, '7001', 1, 0.4)"));
         // 1: 3 soaps worth 300; 2 and 3: two kits; 4: a line of class 3; 5: a
         // line of quantity 0; 6: soap already returned in part (1 of 2).
         Linea(1, 9001, 1, 3, 300, "VALOR_IVA, VALOR_DESCUENTO, VALOR_BASE, VALOR_RETEICA", "57, 30, 243, 3");
@@ -81,19 +86,23 @@ protected:
         Linea(4, 5, 0, 1, 0, "CLASE_CONCEPTO", "3");
         Linea(5, 9001, 1, 0, 10);
         Linea(6, 9001, 1, 2, 40);
-        Estacion(QStringLiteral("INSERT INTO DEV_PARCIAL (DEP_NUMERO_FACTURA, DEP_TIPO_FACTURA, DEP_CONSECUTIVO, "
-                                "DEP_CODIGO, DEP_SUBCODIGO, DEP_CANTIDAD) VALUES ('F-7', 1, 6, 9001, 1, 1)"));
+        Estacion(
+            QStringLiteral("INSERT INTO DEV_PARCIAL (DEP_NUMERO_FACTURA, DEP_TIPO_FACTURA, DEP_CONSECUTIVO, "
+                           "DEP_CODIGO, DEP_SUBCODIGO, DEP_CANTIDAD) VALUES ('F-7', 1, 6, 9001, 1, 1)"));
         for (int m : {1, 2})
             for (int c : {1, 2})
-                Estacion(QStringLiteral("INSERT INTO MOVIMIENTO_KIT (ALMACEN, NUMERO_FACTURA, TIPO_FACTURA, "
-                                        "CONSECUTIVO_M, CONSECUTIVO_KIT, CODIGO_CONCEPTO, CANTIDAD, VALOR_BASE, "
-                                        "VALOR_DESCUENTO, TARIFA_IVA) VALUES (1, 'F-7', 1, %1, %2, 9001, 2, 20, 5, 19.6)")
-                             .arg(m + 1)
-                             .arg(c));
-        Estacion(QStringLiteral("INSERT INTO MOVIMIENTO_MODPAGOS (ALMACEN, NUMERO_FACTURA, TIPO_FACTURA, ITEM, "
-                                "MODALIDAD_PAGO) VALUES (1, 'F-7', 1, 1, 1)"));
-        Estacion(QStringLiteral("INSERT INTO MOVIMIENTO_MODPAGOS (ALMACEN, NUMERO_FACTURA, TIPO_FACTURA, ITEM, "
-                                "MODALIDAD_PAGO) VALUES (1, 'F-7', 1, 2, 2)"));
+                Estacion(
+                    QStringLiteral("INSERT INTO MOVIMIENTO_KIT (ALMACEN, NUMERO_FACTURA, TIPO_FACTURA, "
+                                   "CONSECUTIVO_M, CONSECUTIVO_KIT, CODIGO_CONCEPTO, CANTIDAD, VALOR_BASE, "
+                                   "VALOR_DESCUENTO, TARIFA_IVA) VALUES (1, 'F-7', 1, %1, %2, 9001, 2, 20, 5, 19.6)")
+                        .arg(m + 1)
+                        .arg(c));
+        Estacion(
+            QStringLiteral("INSERT INTO MOVIMIENTO_MODPAGOS (ALMACEN, NUMERO_FACTURA, TIPO_FACTURA, ITEM, "
+                           "MODALIDAD_PAGO) VALUES (1, 'F-7', 1, 1, 1)"));
+        Estacion(
+            QStringLiteral("INSERT INTO MOVIMIENTO_MODPAGOS (ALMACEN, NUMERO_FACTURA, TIPO_FACTURA, ITEM, "
+                           "MODALIDAD_PAGO) VALUES (1, 'F-7', 1, 2, 2)"));
         carga_ = std::make_unique<TCargaFactura>(dm_->IBDtbEstacion, captura_);
         carga_->Factura.Numero = QStringLiteral("F-7");
         carga_->Factura.Tipo = 1;

@@ -2,17 +2,17 @@
 // started till (embedded engine): the labels it copies and the disabled
 // customer box; the partial dialog it opens (the note's twin for
 // adjustment notes), its quantities and its cancelling.
-#include "till/capture/FrmPsEstCaptura.h"
-#include "till/returns/FrmPsEstDevFacturas.h"
-#include "till/returns/FrmPsEstDevolucionParcial.h"
-#include "till/returns/FrmPsEstDevolucion.h"
-#include "till/returns/DevolucionFacturas.h"
-#include "till/core/UntPsEstFunciones.h"
 #include "common/RutasRegistro.h"
+#include "till/capture/FrmPsEstCaptura.h"
+#include "till/core/UntPsEstFunciones.h"
+#include "till/returns/DevolucionFacturas.h"
+#include "till/returns/FrmPsEstDevFacturas.h"
+#include "till/returns/FrmPsEstDevolucion.h"
+#include "till/returns/FrmPsEstDevolucionParcial.h"
 
-#include "common/FncQuorvi.h"
 #include "common/DBCaptura.h"
 #include "common/DBLista.h"
+#include "common/FncQuorvi.h"
 #include "common/UntFechasQuorvi.h"
 #include "platform/Reloj.h"
 #include "tests/support/EntornoQt.h"
@@ -37,22 +37,22 @@ protected:
         if (HasFatalFailure())
             return;
         PrepararCaptura();
-        for (const char* sql : {
-                 "INSERT INTO PRODUCTO (CODIGO, SUBCODIGO, CLASIFICACION, NOMBRE, TIPO, REFERENCIA) "
-                 "VALUES (9001, 1, 1, 'JABON', 'N', 'REF-J')",
-                 "INSERT INTO USUARIO (CODIGO, NOMBRES, APELLIDOS) VALUES (901, 'LUIS', 'PAZ')",
-                 "INSERT INTO CLIENTE (IDENTIFICACION, NOMBRES, APELLIDOS) VALUES ('7001', 'ANA', 'RIOS')",
-                 "INSERT INTO MOVIMIENTOM (ALMACEN, NUMERO_FACTURA, CAJA, TURNO, USUARIO, VENDEDOR, CLIENTE, "
-                 "TIPO_FACTURA) VALUES (1, 'F-8', 1, 1, 1, 901, '7001', 1)",
-                 // 3 soaps worth 300, and 2 more worth 40.
-                 "INSERT INTO MOVIMIENTOD (ALMACEN, NUMERO_FACTURA, TIPO_FACTURA, CONSECUTIVO, CODIGO_CONCEPTO, "
-                 "SUBCODIGO, CLASE_CONCEPTO, TEXTO, CANTIDAD, VALOR_TOTAL, VALOR_TOTAL_CAPTURA, VALOR_IVA) "
-                 "VALUES (1, 'F-8', 1, 1, 9001, 1, 1, 'JABON', 3, 300, 300, 57)",
-                 "INSERT INTO MOVIMIENTOD (ALMACEN, NUMERO_FACTURA, TIPO_FACTURA, CONSECUTIVO, CODIGO_CONCEPTO, "
-                 "SUBCODIGO, CLASE_CONCEPTO, TEXTO, CANTIDAD, VALOR_TOTAL, VALOR_TOTAL_CAPTURA) "
-                 "VALUES (1, 'F-8', 1, 2, 9001, 1, 1, 'JABON', 2, 40, 40)",
-                 "INSERT INTO MOVIMIENTO_MODPAGOS (ALMACEN, NUMERO_FACTURA, TIPO_FACTURA, ITEM, MODALIDAD_PAGO) "
-                 "VALUES (1, 'F-8', 1, 1, 1)"})
+        for (const char* sql :
+             {"INSERT INTO PRODUCTO (CODIGO, SUBCODIGO, CLASIFICACION, NOMBRE, TIPO, REFERENCIA) "
+              "VALUES (9001, 1, 1, 'JABON', 'N', 'REF-J')",
+              "INSERT INTO USUARIO (CODIGO, NOMBRES, APELLIDOS) VALUES (901, 'LUIS', 'PAZ')",
+              "INSERT INTO CLIENTE (IDENTIFICACION, NOMBRES, APELLIDOS) VALUES ('7001', 'ANA', 'RIOS')",
+              "INSERT INTO MOVIMIENTOM (ALMACEN, NUMERO_FACTURA, CAJA, TURNO, USUARIO, VENDEDOR, CLIENTE, "
+              "TIPO_FACTURA) VALUES (1, 'F-8', 1, 1, 1, 901, '7001', 1)",
+              // 3 soaps worth 300, and 2 more worth 40.
+              "INSERT INTO MOVIMIENTOD (ALMACEN, NUMERO_FACTURA, TIPO_FACTURA, CONSECUTIVO, CODIGO_CONCEPTO, "
+              "SUBCODIGO, CLASE_CONCEPTO, TEXTO, CANTIDAD, VALOR_TOTAL, VALOR_TOTAL_CAPTURA, VALOR_IVA) "
+              "VALUES (1, 'F-8', 1, 1, 9001, 1, 1, 'JABON', 3, 300, 300, 57)",
+              "INSERT INTO MOVIMIENTOD (ALMACEN, NUMERO_FACTURA, TIPO_FACTURA, CONSECUTIVO, CODIGO_CONCEPTO, "
+              "SUBCODIGO, CLASE_CONCEPTO, TEXTO, CANTIDAD, VALOR_TOTAL, VALOR_TOTAL_CAPTURA) "
+              "VALUES (1, 'F-8', 1, 2, 9001, 1, 1, 'JABON', 2, 40, 40)",
+              "INSERT INTO MOVIMIENTO_MODPAGOS (ALMACEN, NUMERO_FACTURA, TIPO_FACTURA, ITEM, MODALIDAD_PAGO) "
+              "VALUES (1, 'F-8', 1, 1, 1)"})
             Estacion(QString::fromLatin1(sql));
         pantalla_ = std::make_unique<TFrmPsEstCaptura>(nullptr);
         prueba::ResponderConGuion(mensajes_, respuestas_);
@@ -226,12 +226,13 @@ protected:
                      .arg(d.reteica));
         int consecutivo = 0;
         for (const char* dev : d.devParcial)
-            Estacion(QStringLiteral("INSERT INTO MOVIMIENTOD (ALMACEN, NUMERO_FACTURA, TIPO_FACTURA, CONSECUTIVO, "
-                                    "CODIGO_CONCEPTO, SUBCODIGO, CLASE_CONCEPTO, TEXTO, CANTIDAD, VALOR_TOTAL, "
-                                    "DEV_PARCIAL) VALUES (1, '%1', 1, %2, 9001, 1, 1, 'JABON', 1, 100, NULLIF('%3', ''))")
-                         .arg(QLatin1String(d.numero))
-                         .arg(++consecutivo)
-                         .arg(QLatin1String(dev)));
+            Estacion(
+                QStringLiteral("INSERT INTO MOVIMIENTOD (ALMACEN, NUMERO_FACTURA, TIPO_FACTURA, CONSECUTIVO, "
+                               "CODIGO_CONCEPTO, SUBCODIGO, CLASE_CONCEPTO, TEXTO, CANTIDAD, VALOR_TOTAL, "
+                               "DEV_PARCIAL) VALUES (1, '%1', 1, %2, 9001, 1, 1, 'JABON', 1, 100, NULLIF('%3', ''))")
+                    .arg(QLatin1String(d.numero))
+                    .arg(++consecutivo)
+                    .arg(QLatin1String(dev)));
     }
     std::unique_ptr<TDevolucionFactura> Abrir(bool nota) {
         auto d = std::make_unique<TDevolucionFactura>(
@@ -258,12 +259,12 @@ protected:
 
 TEST_F(EleccionDevolucion, CadaPantallaListaLoQueAunPuedeDevolver) {
     Documento({"DEV-01-00000001"});
-    Documento({"F-9", "", 0, "", "DEV-01-00000001"});                 // returned whole
-    Documento({"F-10", "", 0, "", "DEV-PARCIAL", 0, {"S", ""}});      // a line still returnable
-    Documento({"F-11", "", 0, "", "DEV-PARCIAL", 0, {"S", "S"}});     // every line returned
-    Documento({"ZQ-1", "ZQ", 1, "10"});                               // electronic sales invoice
-    Documento({"ZP-1", "ZP", 3, "10"});                               // equivalent document
-    Documento({"ZX-1", "ZX", 1, "10"});                               // no definition
+    Documento({"F-9", "", 0, "", "DEV-01-00000001"});              // returned whole
+    Documento({"F-10", "", 0, "", "DEV-PARCIAL", 0, {"S", ""}});   // a line still returnable
+    Documento({"F-11", "", 0, "", "DEV-PARCIAL", 0, {"S", "S"}});  // every line returned
+    Documento({"ZQ-1", "ZQ", 1, "10"});                            // electronic sales invoice
+    Documento({"ZP-1", "ZP", 3, "10"});                            // equivalent document
+    Documento({"ZX-1", "ZX", 1, "10"});                            // no definition
     auto devolucion = Abrir(false);
     EXPECT_EQ(Numeros(*devolucion), (QStringList{"F-10", "F-8", "ZQ-1"}));
     auto nota = Abrir(true);
@@ -289,8 +290,8 @@ TEST_F(EleccionDevolucion, ListaVaciaYArchivoFaltante) {
 }
 
 TEST_F(EleccionDevolucion, PasosDeLaEleccion) {
-    Documento({"ZQ-1", "ZQ", 1, "10"});                            // no CUFE stored nor logged
-    Documento({"F-12", "", 0, "", "", 500});                        // a withholding
+    Documento({"ZQ-1", "ZQ", 1, "10"});       // no CUFE stored nor logged
+    Documento({"F-12", "", 0, "", "", 500});  // a withholding
     Documento({"F-10", "", 0, "", "DEV-PARCIAL", 0, {"S", ""}});
     const struct {
         const char* caso;
@@ -299,23 +300,72 @@ TEST_F(EleccionDevolucion, PasosDeLaEleccion) {
         bool cufe, autoriza;
         std::deque<int> respuestas;
         bool carga;
-        QString mensaje;          // the last box's text ("" none)
+        QString mensaje;  // the last box's text ("" none)
         int modo;
         const char* tipoDev;  // "" not written
         bool completa, parcial;
     } casos[] = {
-        {"sin cufe", "ZQ-1", "S", false, false, {}, false,
-         "el valor del CUFE es requerido para realizar la devolución de la factura.", 1, "", false, false},
-        {"cufe digitado", "ZQ-1", "S", true, false, {mrYes}, true,
-         "¿Va a realizar la devolución completa de la factura?", 1, "1", true, false},
-        {"sin permiso", "F-8", "N", false, false, {}, false,
-         "No tiene permiso para realizar devolución de factura. Por favor contacte al administrador.", 1, "", false,
+        {"sin cufe",
+         "ZQ-1",
+         "S",
+         false,
+         false,
+         {},
+         false,
+         "el valor del CUFE es requerido para realizar la devolución de la factura.",
+         1,
+         "",
+         false,
          false},
-        {"autorizado", "F-8", "N", false, true, {mrNo}, true, "¿Va a realizar la devolución completa de la factura?",
-         2, "2", false, false},
+        {"cufe digitado",
+         "ZQ-1",
+         "S",
+         true,
+         false,
+         {mrYes},
+         true,
+         "¿Va a realizar la devolución completa de la factura?",
+         1,
+         "1",
+         true,
+         false},
+        {"sin permiso",
+         "F-8",
+         "N",
+         false,
+         false,
+         {},
+         false,
+         "No tiene permiso para realizar devolución de factura. Por favor contacte al administrador.",
+         1,
+         "",
+         false,
+         false},
+        {"autorizado",
+         "F-8",
+         "N",
+         false,
+         true,
+         {mrNo},
+         true,
+         "¿Va a realizar la devolución completa de la factura?",
+         2,
+         "2",
+         false,
+         false},
         {"con retención", "F-12", "S", false, false, {}, true, "", 1, "", true, false},
-        {"completa con parciales", "F-10", "S", false, false, {mrYes}, true,
-         "¿Va a realizar la devolución completa de la factura?", 2, "1", false, true},
+        {"completa con parciales",
+         "F-10",
+         "S",
+         false,
+         false,
+         {mrYes},
+         true,
+         "¿Va a realizar la devolución completa de la factura?",
+         2,
+         "1",
+         false,
+         true},
     };
     for (const auto& k : casos) {
         SCOPED_TRACE(k.caso);
@@ -333,7 +383,8 @@ TEST_F(EleccionDevolucion, PasosDeLaEleccion) {
         if (k.mensaje.isEmpty())
             EXPECT_TRUE(mensajes_.isEmpty()) << mensajes_.join(u'\n').toStdString();
         else
-            EXPECT_TRUE(!mensajes_.isEmpty() && mensajes_.last().endsWith(k.mensaje)) << mensajes_.join(u'\n').toStdString();
+            EXPECT_TRUE(!mensajes_.isEmpty() && mensajes_.last().endsWith(k.mensaje))
+                << mensajes_.join(u'\n').toStdString();
         if (!k.carga)
             continue;
         EXPECT_EQ(d->ModoDevolucion, k.modo);
@@ -348,8 +399,9 @@ TEST_F(EleccionDevolucion, PasosDeLaEleccion) {
 
 TEST_F(EleccionDevolucion, FacturaACredito) {
     // F-8 sold on credit: two instalments of 150,000.
-    Tienda(QStringLiteral("INSERT INTO CARTERAM (CAM_TIPO_FACTURA, CAM_NUMERO_FACTURA, CAM_IDENTIDAD, "
-                          "CAM_VR_CUOTA_INICIAL) VALUES (1, 'F-8', '7001', 0)"));
+    Tienda(
+        QStringLiteral("INSERT INTO CARTERAM (CAM_TIPO_FACTURA, CAM_NUMERO_FACTURA, CAM_IDENTIDAD, "
+                       "CAM_VR_CUOTA_INICIAL) VALUES (1, 'F-8', '7001', 0)"));
     for (int cuota : {1, 2})
         Tienda(QStringLiteral("INSERT INTO CARTERAD (CAD_TIPO_FACTURA, CAD_NUMERO_FACTURA, CAD_IDENTIDAD, CAD_CUOTA, "
                               "CAD_VR_TOTAL_CUOTA, CAD_ESTADO) VALUES (1, 'F-8', '7001', %1, 150000, 'P')")
@@ -543,9 +595,9 @@ TEST_F(EleccionDevolucion, Codigos32y42DesdeLaCaptura) {
         int tipoNota;
         QString etiqueta, titulo;
         int lineas;  // of the document
-    } casos[] = {{32, "F-8", 1, QStringLiteral("Devolución"), QStringLiteral(" Devolución de factura Nota Crédito"), 2},
-                 {42, "ZP-1", 2, QStringLiteral("Nota Ajuste"), QStringLiteral(" Nota de Ajuste de tipo crédito al D. E."),
-                  1}};
+    } casos[] = {
+        {32, "F-8", 1, QStringLiteral("Devolución"), QStringLiteral(" Devolución de factura Nota Crédito"), 2},
+        {42, "ZP-1", 2, QStringLiteral("Nota Ajuste"), QStringLiteral(" Nota de Ajuste de tipo crédito al D. E."), 1}};
     for (const auto& k : casos) {
         SCOPED_TRACE(k.codigo);
         pantalla_->ReiniciarDocumento();

@@ -1,13 +1,13 @@
 // The return dialogs offscreen with the clock set: the CUFE box refuses an
 // empty text and takes any other as typed; the invoice date goes back at
 // most 1460 days and never past today.
-#include "till/returns/CargaDevolucion.h"
 #include "till/einvoice/FrmPsEstCufeFactura.h"
+#include "till/returns/CargaDevolucion.h"
 #include "till/returns/FrmPsEstDevolucionParcial.h"
 #include "till/returns/FrmPsEstFechaFacturaDevolucion.h"
 
-#include "common/FncQuorvi.h"
 #include "common/DBCaptura.h"
+#include "common/FncQuorvi.h"
 #include "common/QvLabel.h"
 #include "common/UntFechasQuorvi.h"
 #include "platform/Reloj.h"
@@ -97,16 +97,16 @@ TEST_F(DialogosDevolucion, ParcialTopesKitYTeclaEnter) {
     f.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
     ASSERT_TRUE(f.focusWidget() == grid || f.focusWidget() == grid->InplaceEditor());
-    auto valor = [&ds](int fila) {
-        return ds.ValorRegistro(fila, ds.IndiceCampo(QStringLiteral("ADEVOLVER")));
-    };
+    auto valor = [&ds](int fila) { return ds.ValorRegistro(fila, ds.IndiceCampo(QStringLiteral("ADEVOLVER"))); };
     auto teclear = [&](const char* texto) {
         QLineEdit* e = grid->InplaceEditor();
         ASSERT_NE(e, nullptr);
         e->selectAll();
         QTest::keyClicks(e, QString::fromLatin1(texto));
     };
-    auto tecla = [&](Qt::Key k) { QTest::keyClick(grid->InplaceEditor() ? static_cast<QWidget*>(grid->InplaceEditor()) : grid, k); };
+    auto tecla = [&](Qt::Key k) {
+        QTest::keyClick(grid->InplaceEditor() ? static_cast<QWidget*>(grid->InplaceEditor()) : grid, k);
+    };
     // 5 on SALDO 3 leaves 3, and Enter moves to the next row.
     teclear("5");
     tecla(Qt::Key_Return);

@@ -5,10 +5,10 @@
 // counter row another till holds past the wait ends the bounded tries in
 // the message with nothing stored.
 #include "till/core/CapturaVenta.h"
-#include "till/tender/GrabacionDocumento.h"
-#include "till/returns/NotaDebito.h"
 #include "till/core/UntPsEstDMPrincipal.h"
 #include "till/core/UntPsEstFunciones.h"
+#include "till/returns/NotaDebito.h"
+#include "till/tender/GrabacionDocumento.h"
 
 #include "platform/Mensajes.h"
 #include "tests/support/BasesCompartidas.h"

@@ -3,9 +3,9 @@
 // 2024): the invoices a note can go to, the missing day file, the CUFE
 // steps, the header and lines loaded, and how the screen ends (its Tag).
 #include "till/capture/FrmPsEstCaptura.h"
+#include "till/core/UntPsEstFunciones.h"
 #include "till/returns/FrmPsEstNotaDebitoFactura.h"
 #include "till/returns/NotaDebito.h"
-#include "till/core/UntPsEstFunciones.h"
 
 #include "common/DBLista.h"
 #include "common/UntFechasQuorvi.h"

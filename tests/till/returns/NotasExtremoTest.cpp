@@ -6,16 +6,16 @@
 // save left in the station file, yesterday's file and the store.
 #include "till/capture/FrmPsEstCaptura.h"
 
+#include "till/capture/VisorBascula.h"
+#include "till/core/UntPsEstFunciones.h"
+#include "till/einvoice/TimbradoFE.h"
 #include "till/returns/FrmPsEstDevFacturas.h"
 #include "till/returns/FrmPsEstDevolucion.h"
 #include "till/returns/FrmPsEstDevolucionParcial.h"
-#include "till/einvoice/TimbradoFE.h"
-#include "till/core/UntPsEstFunciones.h"
-#include "till/capture/VisorBascula.h"
 
+#include "common/DBCaptura.h"
 #include "common/FncQuorvi.h"
 #include "common/RutasRegistro.h"
-#include "common/DBCaptura.h"
 #include "platform/Reloj.h"
 #include "platform/Rutas.h"
 #include "printing/ImpresionDocumentos.h"

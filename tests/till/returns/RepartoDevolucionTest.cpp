@@ -59,10 +59,22 @@ TEST_F(Reparto, AceptaSoloLoQueCuadraConSuClase) {
         {"crédito con abonos, en efectivo", 300000, 2, 3, 100000, {{"DEV_EFECTIVO", 100000}}, true, 200000},
         // The card part was left out of what stays against the credit, so the
         // note's payments came to more than its total.
-        {"crédito con abonos, efectivo y tarjeta", 300000, 2, 3, 100000,
-         {{"DEV_EFECTIVO", 50000}, {"DEV_TCREDITO", 50000}}, true, 200000},
-        {"crédito con abonos, cheque y vale", 300000, 2, 3, 100000,
-         {{"DEV_CHEQUE", 70000}, {"DEV_VALE", 30000}}, true, 200000},
+        {"crédito con abonos, efectivo y tarjeta",
+         300000,
+         2,
+         3,
+         100000,
+         {{"DEV_EFECTIVO", 50000}, {"DEV_TCREDITO", 50000}},
+         true,
+         200000},
+        {"crédito con abonos, cheque y vale",
+         300000,
+         2,
+         3,
+         100000,
+         {{"DEV_CHEQUE", 70000}, {"DEV_VALE", 30000}},
+         true,
+         200000},
         {"crédito con abonos, menos de lo abonado", 300000, 2, 3, 100000, {{"DEV_EFECTIVO", 60000}}, false, 0},
     };
     for (const auto& k : casos) {

@@ -15,10 +15,10 @@
 #include "tests/printing/FormatosPrueba.h"
 #include "tests/printing/ImpresoraFalsa.h"
 #include "tests/support/BasesCompartidas.h"
-#include "till/shift/CierreTurno.h"
 #include "tests/support/EntornoQt.h"
 #include "tests/support/TestSupport.h"
 #include "tests/till/core/CajaPrueba.h"
+#include "till/shift/CierreTurno.h"
 
 #include <gtest/gtest.h>
 
@@ -502,8 +502,9 @@ TEST_F(ArqueoEstacion, LaCajaAbreYGrabaElArqueoDeHoy) {
     Estacion(QStringLiteral("INSERT INTO MOVIMIENTOM (ALMACEN, NUMERO_FACTURA, FECHA, TURNO, CAJA, USUARIO) VALUES "
                             "(1, 'F-1', '%1 10:00:00', 1, 1, 2)")
                  .arg(hoy));
-    Estacion(QStringLiteral("INSERT INTO MOVIMIENTO_MODPAGOS (ALMACEN, NUMERO_FACTURA, MODALIDAD_PAGO, ITEM, VALOR) "
-                            "VALUES (1, 'F-1', 1, 1, 50000)"));
+    Estacion(
+        QStringLiteral("INSERT INTO MOVIMIENTO_MODPAGOS (ALMACEN, NUMERO_FACTURA, MODALIDAD_PAGO, ITEM, VALOR) "
+                       "VALUES (1, 'F-1', 1, 1, 50000)"));
     TFrmPsEstArqueoCaja f(dm_->IBDtbEstacion, dm_->IBTranEstacion);
     EntradasArqueoCaja(f.Arqueo(), 1, 2, 1, 1, QDateTime(plataforma::Hoy(), QTime(0, 0)), QString());
     if (dm_->IBTranEstacion.InTransaction())
@@ -520,9 +521,10 @@ TEST_F(ArqueoEstacion, LaCajaAbreYGrabaElArqueoDeHoy) {
     EXPECT_TRUE(a.Confirmar()) << mensajes_.join(u'\n').toStdString();
     f.accept();
     EXPECT_FALSE(dm_->IBTranEstacion.InTransaction());
-    EXPECT_EQ(FilasEstacion(QStringLiteral("SELECT CLASE, DENOMINACION, CAST(CANTIDAD AS NUMERIC(15,2)), "
-                                           "CAST(ARQUEO AS NUMERIC(15,2)) FROM BITACORA_TURNOSD ORDER BY 1, 2")),
-              (QStringList{QStringLiteral("B|1|1|0"), QStringLiteral("M|11|10000|0"), QStringLiteral("P|1|60000|60000")}));
+    EXPECT_EQ(
+        FilasEstacion(QStringLiteral("SELECT CLASE, DENOMINACION, CAST(CANTIDAD AS NUMERIC(15,2)), "
+                                     "CAST(ARQUEO AS NUMERIC(15,2)) FROM BITACORA_TURNOSD ORDER BY 1, 2")),
+        (QStringList{QStringLiteral("B|1|1|0"), QStringLiteral("M|11|10000|0"), QStringLiteral("P|1|60000|60000")}));
 }
 
 }  // namespace

@@ -7,8 +7,8 @@
 // data module did not start.
 #include "platform/Mensajes.h"
 #include "platform/Senales.h"
-#include "till/shift/CierreTurno.h"
 #include "till/core/UntPsEstDMPrincipal.h"
+#include "till/shift/CierreTurno.h"
 
 #include <QApplication>
 

@@ -3,34 +3,34 @@
 // the station file as an external data source) and of an offline till.
 #include "common/ClavesRegistro.h"
 #include "database/UntQuorvi_FB_Utilidades.h"
+#include "platform/Mensajes.h"
 #include "platform/Registro.h"
 #include "platform/Reloj.h"
+#include "printing/UntSendMail.h"
 #include "tests/support/BasesCompartidas.h"
 #include "tests/support/EntornoQt.h"
 #include "tests/support/ServiciosPrueba.h"
 #include "tests/support/TestSupport.h"
 #include "tests/till/core/CajaPrueba.h"
+#include "till/core/UntPsEstDMPrincipal.h"
 #include "till/shift/CierreTurno.h"
 #include "till/shift/FrmPsEstCierraTurno.h"
-#include "platform/Mensajes.h"
-#include "printing/UntSendMail.h"
 #include "till/transfer/TablasTransferencia.h"
-#include "till/core/UntPsEstDMPrincipal.h"
 
 #include <QDir>
 #include <QElapsedTimer>
-#include <QProcess>
-#include <QRandomGenerator>
-#include <QThread>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QProgressBar>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTest>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -78,7 +78,7 @@ TEST(CierreTurno, DiasDeCorreo) {
         int desdeResumen;  // 0: no summary
         int desdeDetalle;  // 0: no file
     } casos[] = {
-        {QDate(2024, 3, 7), 1, 0},    {QDate(2024, 3, 15), 8, 1},  {QDate(2024, 3, 23), 16, 0},
+        {QDate(2024, 3, 7), 1, 0},    {QDate(2024, 3, 15), 8, 1},   {QDate(2024, 3, 23), 16, 0},
         {QDate(2024, 3, 31), 24, 16}, {QDate(2023, 2, 28), 24, 16}, {QDate(2024, 2, 29), 24, 16},
         {QDate(2024, 2, 28), 0, 0},   {QDate(2024, 4, 30), 24, 16}, {QDate(2024, 3, 30), 0, 0},
         {QDate(2024, 3, 16), 0, 0},   {QDate(2024, 3, 1), 0, 0},
@@ -100,10 +100,12 @@ TEST(CierreTurno, DiasDeCorreo) {
     EXPECT_EQ(TextoPeriodo(QDate(2024, 3, 8), QDate(2024, 3, 15)),
               QStringLiteral("8 de MARZO de 2024 a 15 de MARZO de 2024"));
     EXPECT_EQ(NombreArchivoDetalle(QDate(2024, 3, 5)), QStringLiteral("DetVta5_3_2024.txt"));
-    EXPECT_EQ(LineasDetalleVentas(QDate(2024, 3, 15), {{QStringLiteral("2"), QStringLiteral("1190.5"),
-                                                        QStringLiteral("2"), QStringLiteral("7"), QStringLiteral("77")}}),
-              (QStringList{QStringLiteral("FECHA;CANTIDAD;VR_UNITARIO;TIPO_CONCEPTO;CODIGO_BODEGA;CODIGO_BARRAS;LISTA_PRECIO"),
-                           QStringLiteral("15/3/2024;2;1190.5;2;7;77;1")}));
+    EXPECT_EQ(
+        LineasDetalleVentas(QDate(2024, 3, 15), {{QStringLiteral("2"), QStringLiteral("1190.5"), QStringLiteral("2"),
+                                                  QStringLiteral("7"), QStringLiteral("77")}}),
+        (QStringList{
+            QStringLiteral("FECHA;CANTIDAD;VR_UNITARIO;TIPO_CONCEPTO;CODIGO_BODEGA;CODIGO_BARRAS;LISTA_PRECIO"),
+            QStringLiteral("15/3/2024;2;1190.5;2;7;77;1")}));
     EXPECT_EQ(MensajeFacturasEnEspera(1, false),
               QStringLiteral("Hay 1 factura en espera. ¿Le gustaria ELIMINARLA o dejarla en la MISMA CAJA para el "
                              "proximo turno?"));
@@ -147,14 +149,16 @@ protected:
         PruebaConMensajes::TearDown();
     }
     QString Venta(const QString& f) const {
-        return QStringLiteral("INSERT INTO MOVIMIENTOM (ALMACEN, NUMERO_FACTURA, CAJA, TURNO, USUARIO, FECHA, "
-                              "TOTAL_NETO) VALUES (1, '%1', 1, 1, 2, '%2', 3000)")
+        return QStringLiteral(
+                   "INSERT INTO MOVIMIENTOM (ALMACEN, NUMERO_FACTURA, CAJA, TURNO, USUARIO, FECHA, "
+                   "TOTAL_NETO) VALUES (1, '%1', 1, 1, 2, '%2', 3000)")
             .arg(f, hoy_);
     }
     QString Resumen(const QString& f) const {
-        return QStringLiteral("INSERT INTO RESUMEND (ALMACEN, FECHA, CAJA, USUARIO, TURNO, CLIENTE, VENDEDOR, "
-                              "CODIGO_CONCEPTO, SUBCODIGO, CLASE_CONCEPTO, CLASE_MOVIMIENTO, CANTIDAD, VR_UNITARIO, "
-                              "NUMERO_FACTURA) VALUES (1, '%2', 1, 2, 1, '222', 0, 1, 0, 2, 'S', 2, 1000, '%1')")
+        return QStringLiteral(
+                   "INSERT INTO RESUMEND (ALMACEN, FECHA, CAJA, USUARIO, TURNO, CLIENTE, VENDEDOR, "
+                   "CODIGO_CONCEPTO, SUBCODIGO, CLASE_CONCEPTO, CLASE_MOVIMIENTO, CANTIDAD, VR_UNITARIO, "
+                   "NUMERO_FACTURA) VALUES (1, '%2', 1, 2, 1, '222', 0, 1, 0, 2, 'S', 2, 1000, '%1')")
             .arg(f, hoy_);
     }
     void Estacion(const QString& sql) { Ejecutar(dm_->ConexionEstacion(), sql); }
@@ -164,8 +168,9 @@ protected:
     static void Ejecutar(const fb::Conexion& c, const QString& sql) { prueba::EjecutarEn(c, sql); }
     static QStringList Leer(const fb::Conexion& c, const QString& sql) { return prueba::FilasDe(c, sql); }
     QString Turno(bool tienda) {
-        const QString sql = QStringLiteral("SELECT ESTADO, TIEMPO_TRABAJO, HORA_FINAL IS NOT NULL FROM BITACORA_TURNOS "
-                                           "WHERE USUARIO = 2 AND TURNO = 1");
+        const QString sql = QStringLiteral(
+            "SELECT ESTADO, TIEMPO_TRABAJO, HORA_FINAL IS NOT NULL FROM BITACORA_TURNOS "
+            "WHERE USUARIO = 2 AND TURNO = 1");
         return tienda ? ValorTienda(sql) : ValorEstacion(sql);
     }
 
@@ -195,7 +200,8 @@ TEST_F(CierreCaja, LaCajaEnRedEnviaElDiaYCierraElTurnoEnAmbas) {
         << error.toStdString();
     EXPECT_EQ(posiciones.size(), 18u);
     EXPECT_EQ(posiciones[13], 100);
-    EXPECT_EQ(etiquetas.front(), QStringLiteral("Transfiriendo datos de caja hacia administrador: Movimiento Maestro Ventas"));
+    EXPECT_EQ(etiquetas.front(),
+              QStringLiteral("Transfiriendo datos de caja hacia administrador: Movimiento Maestro Ventas"));
     EXPECT_EQ(ValorTienda(QStringLiteral("SELECT COUNT(*) FROM MOVIMIENTOM WHERE NUMERO_FACTURA = 'F1'")),
               QStringLiteral("1"));
     EXPECT_EQ(ValorTienda(QStringLiteral("SELECT COUNT(*) FROM RESUMEND WHERE CAJA = 1 AND FECHA = '%1'").arg(hoy_)),
@@ -222,11 +228,12 @@ TEST_F(CierreCaja, UnaTablaQueFallaDejaAmbasBasesComoEstaban) {
         datos_.ControlExistencia = control ? QStringLiteral("S") : QStringLiteral("N");
         QString error;
         int ultima = -1;
-        EXPECT_FALSE(TransferirYCerrarTurno(datos_, [&](int p, const QString&) { ultima = p; }, error,
-                                            QStringLiteral("CUADERNO_CLIENTES")));
-        EXPECT_TRUE(error.startsWith(QStringLiteral(
-            "Error inesperado transfiriendo datos al Administrador. Descripción del error: (Error transfiriendo datos a "
-            "la caja:")))
+        EXPECT_FALSE(TransferirYCerrarTurno(
+            datos_, [&](int p, const QString&) { ultima = p; }, error, QStringLiteral("CUADERNO_CLIENTES")));
+        EXPECT_TRUE(
+            error.startsWith(QStringLiteral("Error inesperado transfiriendo datos al Administrador. Descripción del "
+                                            "error: (Error transfiriendo datos a "
+                                            "la caja:")))
             << error.toStdString();
         EXPECT_EQ(ultima, 0);
         EXPECT_EQ(ValorTienda(QStringLiteral("SELECT NUMERO_FACTURA FROM MOVIMIENTOM ORDER BY 1")),
@@ -245,7 +252,8 @@ TEST_F(CierreCaja, LaCajaFueraDeLineaSoloCierraSuTurno) {
     Iniciar(false);
     std::vector<int> posiciones;
     QString error;
-    ASSERT_TRUE(TransferirYCerrarTurno(datos_, [&](int p, const QString&) { posiciones.push_back(p); }, error))
+    ASSERT_TRUE(TransferirYCerrarTurno(
+        datos_, [&](int p, const QString&) { posiciones.push_back(p); }, error))
         << error.toStdString();
     EXPECT_EQ(posiciones, std::vector<int>{100});
     EXPECT_EQ(Turno(false), QStringLiteral("C|0|True"));
@@ -275,7 +283,8 @@ TEST_F(CierreCaja, LaFormaPideUnAdministradorYCierra) {
     auto* nombre = cierre.findChild<QLineEdit*>(QStringLiteral("EdtNombre"));
     auto* clave = cierre.findChild<QLineEdit*>(QStringLiteral("EdtClave"));
     EXPECT_EQ(clave->echoMode(), QLineEdit::Password);
-    EXPECT_EQ(cierre.findChild<QLabel*>(QStringLiteral("LbProgreso1"))->text(), QStringLiteral("Trasfiriendo datos...."));
+    EXPECT_EQ(cierre.findChild<QLabel*>(QStringLiteral("LbProgreso1"))->text(),
+              QStringLiteral("Trasfiriendo datos...."));
     cierre.grab().save(carpeta_ + QStringLiteral("/CierraTurno.png"));
 
     nombre->setText(QStringLiteral("CAJERO"));
@@ -338,12 +347,14 @@ TEST_F(CierreCaja, El15DeMarzoEnviaElResumenYElArchivoDeVentas) {
     // Today's own product (from F1) and a product of another maker, and an
     // earlier own sale of the period already in the store.
     Estacion(QStringLiteral("UPDATE RESUMEND SET VR_TOTAL = 2000, VR_IVA = 100"));
-    Estacion(QStringLiteral("INSERT INTO RESUMEND (ALMACEN, FECHA, CAJA, USUARIO, TURNO, CODIGO_CONCEPTO, SUBCODIGO, "
-                            "CLASE_CONCEPTO, CLASE_MOVIMIENTO, CANTIDAD, VR_UNITARIO, VR_TOTAL, NUMERO_FACTURA) VALUES "
-                            "(1, '2024-03-15', 1, 2, 1, 2, 0, 1, 'S', 5, 10, 50, 'F1')"));
-    Tienda(QStringLiteral("INSERT INTO RESUMEND (ALMACEN, FECHA, CAJA, USUARIO, TURNO, CODIGO_CONCEPTO, SUBCODIGO, "
-                          "CLASE_CONCEPTO, CLASE_MOVIMIENTO, CANTIDAD, VR_UNITARIO, VR_TOTAL, VR_IVA, NUMERO_FACTURA) "
-                          "VALUES (1, '2024-03-08', 1, 2, 1, 1, 0, 1, 'S', 1, 1000, 1000, 0, 'F0')"));
+    Estacion(
+        QStringLiteral("INSERT INTO RESUMEND (ALMACEN, FECHA, CAJA, USUARIO, TURNO, CODIGO_CONCEPTO, SUBCODIGO, "
+                       "CLASE_CONCEPTO, CLASE_MOVIMIENTO, CANTIDAD, VR_UNITARIO, VR_TOTAL, NUMERO_FACTURA) VALUES "
+                       "(1, '2024-03-15', 1, 2, 1, 2, 0, 1, 'S', 5, 10, 50, 'F1')"));
+    Tienda(
+        QStringLiteral("INSERT INTO RESUMEND (ALMACEN, FECHA, CAJA, USUARIO, TURNO, CODIGO_CONCEPTO, SUBCODIGO, "
+                       "CLASE_CONCEPTO, CLASE_MOVIMIENTO, CANTIDAD, VR_UNITARIO, VR_TOTAL, VR_IVA, NUMERO_FACTURA) "
+                       "VALUES (1, '2024-03-08', 1, 2, 1, 1, 0, 1, 'S', 1, 1000, 1000, 0, 'F0')"));
     QString error;
     ASSERT_TRUE(TransferirYCerrarTurno(datos_, {}, error)) << error.toStdString();
 
@@ -362,7 +373,8 @@ TEST_F(CierreCaja, El15DeMarzoEnviaElResumenYElArchivoDeVentas) {
         (c[QStringLiteral("subject")].toString() == QStringLiteral("Resumen de ventas") ? resumen : detalle) = c;
     }
     EXPECT_EQ(resumen[QStringLiteral("rcptto")].toString(), QStringLiteral("resumen@tienda.example"));
-    const QStringList cuerpo = resumen[QStringLiteral("body")].toString().split(QRegularExpression(QStringLiteral("\r?\n")));
+    const QStringList cuerpo =
+        resumen[QStringLiteral("body")].toString().split(QRegularExpression(QStringLiteral("\r?\n")));
     EXPECT_EQ(cuerpo.value(0), QStringLiteral("Resumen de ventas de 8 de MARZO de 2024 a 15 de MARZO de 2024"));
     EXPECT_EQ(cuerpo.value(1), QString());
     // Own products only: 2 + 1 units, 2000 + 1000 gross.
@@ -478,7 +490,8 @@ TEST_F(CierreCaja, UnCierreMatadoDejaElDiaEnteroONada) {
             if (cerrar(control, espera, &duracion) == -1)
                 ++muertos;
             const QString despues = estado();
-            EXPECT_TRUE(despues == antes || despues == completo) << i << " a los " << espera << " ms: " << despues.toStdString();
+            EXPECT_TRUE(despues == antes || despues == completo)
+                << i << " a los " << espera << " ms: " << despues.toStdString();
             enteros += despues == completo;
             intactos += despues == antes;
         }
@@ -486,8 +499,8 @@ TEST_F(CierreCaja, UnCierreMatadoDejaElDiaEnteroONada) {
         EXPECT_EQ(muertos, 50);
         EXPECT_GT(intactos, 0);
         EXPECT_GT(enteros, 0);
-        std::printf("control %s: %d muertos, %d intactos, %d enteros, cierre de %lld ms\n", qPrintable(control), muertos,
-                    intactos, enteros, duracion);
+        std::printf("control %s: %d muertos, %d intactos, %d enteros, cierre de %lld ms\n", qPrintable(control),
+                    muertos, intactos, enteros, duracion);
         // A closing run again completes, with the day there once.
         ASSERT_EQ(cerrar(control, -1), 0);
         EXPECT_EQ(estado(), completo);

@@ -37,33 +37,38 @@ protected:
                   QStringLiteral("UPDATE CAJA SET DESCRIPCION = 'CAJA PRINCIPAL' WHERE CODIGO = 1")});
     }
     void Ejecutar(const QStringList& sentencias) { prueba::Ejecutar(db_, sentencias); }
-    static QString Venta(const QString& numero, const QString& totales, const QString& dia = QStringLiteral("2024-03-15")) {
-        return QStringLiteral("INSERT INTO MOVIMIENTOM (ALMACEN, NUMERO_FACTURA, CAJA, TURNO, USUARIO, FECHA, "
-                              "TIPO_FACTURA, TOTAL_BRUTO, TOTAL_DESCUENTO, DTO_TOTAL, DTO_TOTAL_ADICIONAL, TOTAL_IVA, "
-                              "TOTAL_CONSUMO, TOTAL_RETEICA, TOTAL_RETEIVA, TOTAL_RETEFUENTE, TOTAL_DONACION) VALUES "
-                              "(1, '%1', 1, 1, 2, '%3', 0, %2)")
+    static QString Venta(const QString& numero, const QString& totales,
+                         const QString& dia = QStringLiteral("2024-03-15")) {
+        return QStringLiteral(
+                   "INSERT INTO MOVIMIENTOM (ALMACEN, NUMERO_FACTURA, CAJA, TURNO, USUARIO, FECHA, "
+                   "TIPO_FACTURA, TOTAL_BRUTO, TOTAL_DESCUENTO, DTO_TOTAL, DTO_TOTAL_ADICIONAL, TOTAL_IVA, "
+                   "TOTAL_CONSUMO, TOTAL_RETEICA, TOTAL_RETEIVA, TOTAL_RETEFUENTE, TOTAL_DONACION) VALUES "
+                   "(1, '%1', 1, 1, 2, '%3', 0, %2)")
             .arg(numero, totales, dia);
     }
     static QString Pago(const QString& numero, int modalidad, double valor, int item = 1) {
-        return QStringLiteral("INSERT INTO MOVIMIENTO_MODPAGOS (ALMACEN, NUMERO_FACTURA, MODALIDAD_PAGO, ITEM, VALOR, "
-                              "TIPO_FACTURA, AUTORIZADOPOR) VALUES (1, '%1', %2, %3, %4, 0, 1)")
+        return QStringLiteral(
+                   "INSERT INTO MOVIMIENTO_MODPAGOS (ALMACEN, NUMERO_FACTURA, MODALIDAD_PAGO, ITEM, VALOR, "
+                   "TIPO_FACTURA, AUTORIZADOPOR) VALUES (1, '%1', %2, %3, %4, 0, 1)")
             .arg(numero)
             .arg(modalidad)
             .arg(item)
             .arg(valor);
     }
     static QString Cuaderno(const QString& documento, const QString& concepto, double credito, int segundo) {
-        return QStringLiteral("INSERT INTO CUADERNO_CLIENTES (ALMACEN, CLIENTE, FECHA, FECHA_MOVIMIENTO, CAJA, TURNO, "
-                              "USUARIO, DOCUMENTO, DEBITO, CREDITO, CONCEPTO) VALUES (1, '222', '2024-03-15 09:00:%4', "
-                              "'2024-03-15', 1, 1, 2, '%1', 0, %3, '%2')")
+        return QStringLiteral(
+                   "INSERT INTO CUADERNO_CLIENTES (ALMACEN, CLIENTE, FECHA, FECHA_MOVIMIENTO, CAJA, TURNO, "
+                   "USUARIO, DOCUMENTO, DEBITO, CREDITO, CONCEPTO) VALUES (1, '222', '2024-03-15 09:00:%4', "
+                   "'2024-03-15', 1, 1, 2, '%1', 0, %3, '%2')")
             .arg(documento, concepto)
             .arg(credito)
             .arg(segundo, 2, 10, QChar(u'0'));
     }
     static QString Recibo(const QString& numero, double pagado) {
-        return QStringLiteral("INSERT INTO CARTERAP (CAP_NUMERO_RECIBO, CAP_FECHA, CAP_TIPO_FACTURA, "
-                              "CAP_NUMERO_FACTURA, CAP_CUOTA, CAP_VR_PAGADO_CUOTA, CAP_ALMACEN, CAP_CAJA, CAP_TURNO) "
-                              "VALUES ('%1', '2024-03-15', 0, 'F-0', 1, %2, 1, 1, 1)")
+        return QStringLiteral(
+                   "INSERT INTO CARTERAP (CAP_NUMERO_RECIBO, CAP_FECHA, CAP_TIPO_FACTURA, "
+                   "CAP_NUMERO_FACTURA, CAP_CUOTA, CAP_VR_PAGADO_CUOTA, CAP_ALMACEN, CAP_CAJA, CAP_TURNO) "
+                   "VALUES ('%1', '2024-03-15', 0, 'F-0', 1, %2, 1, 1, 1)")
             .arg(numero)
             .arg(pagado);
     }
@@ -75,10 +80,12 @@ protected:
         Ejecutar({
             Venta(QStringLiteral("F-1"), QStringLiteral("10000, 500, 100, 50, 1900, 80, 10, 20, 30, 40")),
             Venta(QStringLiteral("F-2"), QStringLiteral("2000, 0, 0, 0, 0, 0, 0, 0, 0, 0")),
-            Venta(QStringLiteral("F-0"), QStringLiteral("7000, 0, 0, 0, 0, 0, 0, 0, 0, 0"), QStringLiteral("2024-03-14")),
-            QStringLiteral("INSERT INTO MOVIMIENTOM (ALMACEN, NUMERO_FACTURA, CAJA, TURNO, USUARIO, FECHA, TIPO_FACTURA, "
-                           "TOTAL_BRUTO) SELECT 1, 'G-1', 2, 1, 2, '2024-03-15', 0, 900 FROM RDB$DATABASE WHERE "
-                           "EXISTS (SELECT 1 FROM CAJA WHERE CODIGO = 2)"),
+            Venta(QStringLiteral("F-0"), QStringLiteral("7000, 0, 0, 0, 0, 0, 0, 0, 0, 0"),
+                  QStringLiteral("2024-03-14")),
+            QStringLiteral(
+                "INSERT INTO MOVIMIENTOM (ALMACEN, NUMERO_FACTURA, CAJA, TURNO, USUARIO, FECHA, TIPO_FACTURA, "
+                "TOTAL_BRUTO) SELECT 1, 'G-1', 2, 1, 2, '2024-03-15', 0, 900 FROM RDB$DATABASE WHERE "
+                "EXISTS (SELECT 1 FROM CAJA WHERE CODIGO = 2)"),
             Pago(QStringLiteral("F-1"), 1, 8000),
             Pago(QStringLiteral("F-1"), 2, 3300),
             Pago(QStringLiteral("F-2"), 1, 2000),
@@ -100,10 +107,11 @@ protected:
                            "CLASE_CONCEPTO, CLASE_MOVIMIENTO, CLASIFICACION, CANTIDAD, VR_UNITARIO, VR_TOTAL, VR_IVA, "
                            "VR_BASE, VR_DESCUENTO, VR_CONSUMO) VALUES (1, '2024-03-15', 1, 2, 1, 5, 0, 1, 'S', 'ASEO', "
                            "1, 10000, 10000, 1900, 10000, 650, 80)"),
-            QStringLiteral("INSERT INTO RESUMEND (ALMACEN, FECHA, CAJA, USUARIO, TURNO, CODIGO_CONCEPTO, SUBCODIGO, "
-                           "CLASE_CONCEPTO, CLASE_MOVIMIENTO, CLASIFICACION, CANTIDAD, VR_UNITARIO, VR_TOTAL, VR_IVA, "
-                           "VR_BASE, VR_DESCUENTO, VR_CONSUMO) VALUES (1, '2024-03-15', 1, 2, 1, 6, 0, 1, 'S', 'FRUTAS', "
-                           "1, 2000, 2000, 0, 2000, 0, 0)"),
+            QStringLiteral(
+                "INSERT INTO RESUMEND (ALMACEN, FECHA, CAJA, USUARIO, TURNO, CODIGO_CONCEPTO, SUBCODIGO, "
+                "CLASE_CONCEPTO, CLASE_MOVIMIENTO, CLASIFICACION, CANTIDAD, VR_UNITARIO, VR_TOTAL, VR_IVA, "
+                "VR_BASE, VR_DESCUENTO, VR_CONSUMO) VALUES (1, '2024-03-15', 1, 2, 1, 6, 0, 1, 'S', 'FRUTAS', "
+                "1, 2000, 2000, 0, 2000, 0, 0)"),
         });
     }
     std::unique_ptr<TFrmPsInfoFiscalDeVentas_Caja> Informe() {
@@ -163,11 +171,27 @@ TEST_F(InformeFiscal, TotalesAbonosYMediosDePago) {
 
     EXPECT_EQ(r->QuickRep().Preparar(QSizeF(740, 980)), 1);
     const QStringList t = Todos(*r);
-    for (const char* esperado :
-         {"Página Única", "Usuario (Pantalla):", "CAJA PRINCIPAL", "Primera factura:", "Última factura:",
-          "No de Operaciones:", "CLASIFICACIÓN / SERVICIOS", "RESUMEN DE TOTALES", "RESUMEN GENERAL DE VALORES",
-          "Abonos a credito", "1,350.00", "Neto+Abono+Donac.", "14,660.00", "RESUMEN DE MEDIOS DE PAGO",
-          "Total recibido", "14,250.00", "76.84", "23.16", "RESUMEN DE IVA POR TARIFAS", "TOTAL", "1,900.00"})
+    for (const char* esperado : {"Página Única",
+                                 "Usuario (Pantalla):",
+                                 "CAJA PRINCIPAL",
+                                 "Primera factura:",
+                                 "Última factura:",
+                                 "No de Operaciones:",
+                                 "CLASIFICACIÓN / SERVICIOS",
+                                 "RESUMEN DE TOTALES",
+                                 "RESUMEN GENERAL DE VALORES",
+                                 "Abonos a credito",
+                                 "1,350.00",
+                                 "Neto+Abono+Donac.",
+                                 "14,660.00",
+                                 "RESUMEN DE MEDIOS DE PAGO",
+                                 "Total recibido",
+                                 "14,250.00",
+                                 "76.84",
+                                 "23.16",
+                                 "RESUMEN DE IVA POR TARIFAS",
+                                 "TOTAL",
+                                 "1,900.00"})
         EXPECT_TRUE(t.contains(QString::fromUtf8(esperado))) << esperado;
     // Neto 13,270 + abonos 1,350 + donations 40.
     EXPECT_TRUE(t.contains(QStringLiteral("13,270.00")));
@@ -189,8 +213,9 @@ TEST_F(InformeFiscal, DoceMediosYDoceTarifasImprimenCadaLinea) {
     sql << Venta(QStringLiteral("F-1"), QStringLiteral("12000, 0, 0, 0, 1200, 0, 0, 0, 0, 0"));
     for (int i = 1; i <= 12; ++i) {
         sql << Pago(QStringLiteral("F-1"), i, 1000 * i)
-            << QStringLiteral("INSERT INTO MOVIMIENTO_BASES (ALMACEN, NUMERO_FACTURA, TARIFA, BASE, VALOR) VALUES "
-                              "(1, 'F-1', %1, 1000, %2)")
+            << QStringLiteral(
+                   "INSERT INTO MOVIMIENTO_BASES (ALMACEN, NUMERO_FACTURA, TARIFA, BASE, VALOR) VALUES "
+                   "(1, 'F-1', %1, 1000, %2)")
                    .arg(i)
                    .arg(10 * i);
     }

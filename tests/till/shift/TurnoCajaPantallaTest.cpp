@@ -5,23 +5,23 @@
 // the change of cashier, the key list, the seller, the calculator; and the
 // cash income with its save. The dialogs they open are answered from
 // outside, their boxes by script.
+#include "common/caja/UntPsEstArqueoCaja.h"
+#include "till/capture/FrmPsEstCaptura.h"
+#include "till/capture/FrmPsEstConfiguracionTeclas.h"
+#include "till/capture/TeclasCaptura.h"
+#include "till/core/UntPsEstFunciones.h"
+#include "till/lists/FrmPsEstLstClientes.h"
+#include "till/lists/FrmPsEstVendedores.h"
+#include "till/login/FrmPsEstCambiaUsuario.h"
+#include "till/login/IngresoCaja.h"
+#include "till/receivables/FrmPsEstRecaudoCartera.h"
 #include "till/shift/AbonoParcial.h"
 #include "till/shift/FrmPsEstAbonoParcial.h"
-#include "till/login/FrmPsEstCambiaUsuario.h"
-#include "till/capture/FrmPsEstCaptura.h"
 #include "till/shift/FrmPsEstCierraTurno.h"
-#include "till/capture/FrmPsEstConfiguracionTeclas.h"
-#include "till/lists/FrmPsEstLstClientes.h"
-#include "till/receivables/FrmPsEstRecaudoCartera.h"
-#include "till/lists/FrmPsEstVendedores.h"
-#include "till/login/IngresoCaja.h"
-#include "till/capture/TeclasCaptura.h"
-#include "common/caja/UntPsEstArqueoCaja.h"
-#include "till/core/UntPsEstFunciones.h"
 
-#include "common/FncQuorvi.h"
 #include "common/DBCaptura.h"
 #include "common/DBLista.h"
+#include "common/FncQuorvi.h"
 #include "platform/Reloj.h"
 #include "tests/support/EntornoQt.h"
 #include "tests/till/core/CajaPrueba.h"
@@ -324,12 +324,15 @@ TEST_F(TurnoCaja, LaMoraCorreDespuesDeLaTolerancia) {
 }
 
 TEST_F(TurnoCaja, ElCambioDeCajeroEsDelAdministradorYSoloListaCajeros) {
-    Estacion(QStringLiteral("INSERT INTO USUARIO (CODIGO, USUARIO, NOMBRES, APELLIDOS, CARGO, EXTRA_TURNO) VALUES "
-                            "(3, 'BETA', 'BEATRIZ', 'LOPEZ', 'Cajero', 'S')"));
-    Estacion(QStringLiteral("INSERT INTO USUARIO (CODIGO, USUARIO, NOMBRES, APELLIDOS, CARGO) VALUES "
-                            "(4, 'AAVENDE', 'VICTOR', 'PAZ', 'Vendedor')"));
-    Estacion(QStringLiteral("INSERT INTO USUARIO (CODIGO, USUARIO, NOMBRES, APELLIDOS, CARGO) VALUES "
-                            "(5, 'CAJEROS', 'OTRO', 'MAS', 'Cajeros')"));
+    Estacion(
+        QStringLiteral("INSERT INTO USUARIO (CODIGO, USUARIO, NOMBRES, APELLIDOS, CARGO, EXTRA_TURNO) VALUES "
+                       "(3, 'BETA', 'BEATRIZ', 'LOPEZ', 'Cajero', 'S')"));
+    Estacion(
+        QStringLiteral("INSERT INTO USUARIO (CODIGO, USUARIO, NOMBRES, APELLIDOS, CARGO) VALUES "
+                       "(4, 'AAVENDE', 'VICTOR', 'PAZ', 'Vendedor')"));
+    Estacion(
+        QStringLiteral("INSERT INTO USUARIO (CODIGO, USUARIO, NOMBRES, APELLIDOS, CARGO) VALUES "
+                       "(5, 'CAJEROS', 'OTRO', 'MAS', 'Cajeros')"));
     // A cashier: nothing at all.
     {
         TFrmPsEstCaptura& p = Abrir();
@@ -405,8 +408,9 @@ TEST_F(TurnoCaja, LaListaDeTeclasCorreLaElegidaYVuelveASiMisma) {
 }
 
 TEST_F(TurnoCaja, ElVendedorSeTomaDeLaLista) {
-    Estacion(QStringLiteral("INSERT INTO USUARIO (CODIGO, USUARIO, NOMBRES, APELLIDOS, CARGO) VALUES "
-                            "(7, 'PEDRO', 'PEDRO', 'PEREZ', 'Vendedor')"));
+    Estacion(
+        QStringLiteral("INSERT INTO USUARIO (CODIGO, USUARIO, NOMBRES, APELLIDOS, CARGO) VALUES "
+                       "(7, 'PEDRO', 'PEDRO', 'PEREZ', 'Vendedor')"));
     TFrmPsEstCaptura& p = Abrir();
     prueba::EnModal([](QWidget* w) {
         auto* lista = qobject_cast<TFrmPsEstVendedores*>(w);
@@ -426,10 +430,11 @@ TEST_F(TurnoCaja, LaCalculadoraArrancaSinEsperarla) {
     QFile guion(programa.filePath(QStringLiteral("quorvicalc")));
     ASSERT_TRUE(guion.open(QIODevice::WriteOnly));
     // It writes its arguments, then waits for the test's "fin" (at most 20 s).
-    guion.write(QStringLiteral("#!/bin/sh\necho \"$@\" > '%1.tmp'\nmv '%1.tmp' '%1'\nfor i in $(seq 200); do [ -e '%2' ] "
-                               "&& exit 0; sleep 0.1; done\n")
-                    .arg(salida, fin)
-                    .toUtf8());
+    guion.write(
+        QStringLiteral("#!/bin/sh\necho \"$@\" > '%1.tmp'\nmv '%1.tmp' '%1'\nfor i in $(seq 200); do [ -e '%2' ] "
+                       "&& exit 0; sleep 0.1; done\n")
+            .arg(salida, fin)
+            .toUtf8());
     guion.close();
     guion.setPermissions(guion.permissions() | QFileDevice::ExeOwner);
     TFrmPsEstCaptura& p = Abrir();
@@ -569,8 +574,9 @@ TEST_F(Ingreso, ElCajeroNecesitaLaClaveYLaQuintaErradaCierra) {
 // Fault: the header was committed before its rows, so a failing row left an income without its means.
 TEST_F(Ingreso, UnaFallaEnLasFilasNoDejaNada) {
     Estacion(QStringLiteral("CREATE EXCEPTION EXC_INGRESO 'fila rechazada'"));
-    Estacion(QStringLiteral("CREATE TRIGGER TRG_INGRESO FOR ABONO_PARCIALD BEFORE INSERT AS BEGIN EXCEPTION "
-                            "EXC_INGRESO; END"));
+    Estacion(
+        QStringLiteral("CREATE TRIGGER TRG_INGRESO FOR ABONO_PARCIALD BEFORE INSERT AS BEGIN EXCEPTION "
+                       "EXC_INGRESO; END"));
     TAbonoParcial a;
     a.PrepararDesdeVenta(maestro_.CdsMaestro);
     a.UsuarioAbono = 1;

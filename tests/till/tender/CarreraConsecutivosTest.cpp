@@ -3,9 +3,9 @@
 // number ends up held by exactly one till, and a number both register is
 // stored once without an error. The same for quotes and layaways saved by
 // both tills at once.
+#include "till/core/UntPsEstDMPrincipal.h"
 #include "till/documents/CotizacionSeparacion.h"
 #include "till/tender/NumeracionCaja.h"
-#include "till/core/UntPsEstDMPrincipal.h"
 
 #include "common/FncQuorvi.h"
 #include "tests/support/BasesCompartidas.h"

@@ -2,25 +2,25 @@
 // amount, the details of one item and the payment on account, on a started
 // till whose station file holds the store's catalog plus fixture entities
 // (embedded engine), driven from the keyboard offscreen.
-#include "till/receivables/AbonoCuaderno.h"
 #include "till/core/CapturaVenta.h"
 #include "till/core/ConjuntosVenta.h"
-#include "till/tender/DatosAdicionalesPago.h"
+#include "till/core/TeclasFuncion.h"
+#include "till/receivables/AbonoCuaderno.h"
 #include "till/receivables/FrmPsEstCuadernoAbonoF.h"
+#include "till/tender/DatosAdicionalesPago.h"
 #include "till/tender/FrmPsEstDatosAdicionales.h"
 #include "till/tender/FrmPsEstDatosAdicionalesPrincipal.h"
-#include "till/core/TeclasFuncion.h"
 
-#include "common/FncQuorvi.h"
-#include "common/Formatos.h"
-#include "till/core/ClientesCaja.h"
 #include "common/DBCaptura.h"
 #include "common/EdicionNumerica.h"
+#include "common/FncQuorvi.h"
+#include "common/Formatos.h"
 #include "platform/Mensajes.h"
 #include "platform/Reloj.h"
 #include "platform/TeclasVirtuales.h"
 #include "tests/support/EntornoQt.h"
 #include "tests/till/core/CajaPrueba.h"
+#include "till/core/ClientesCaja.h"
 
 #include <gtest/gtest.h>
 
@@ -93,7 +93,7 @@ struct CasoTecla {
 TEST(TeclaFuncion, TablaDeCasos) {
     TTeclasDialogo t;
     t.Aceptar = {0, plataforma::kVkEnter};
-    t.Cancelar = {1, plataforma::kVkA + 2};       // Ctrl+C
+    t.Cancelar = {1, plataforma::kVkA + 2};        // Ctrl+C
     t.ValorCompleto = {3, plataforma::kVkF1 + 4};  // Alt+F5
     const CasoTecla casos[] = {
         {"ShiftSolo", Qt::ShiftModifier, plataforma::kVkShift, false, -1},
@@ -222,13 +222,13 @@ protected:
             return;
         almacen_ = FilasEstacion(QStringLiteral("SELECT DESCRIPCION FROM ALMACEN WHERE CODIGO = 1")).value(0);
         Estacion(QStringLiteral("DELETE FROM ENTIDAD"));
-        for (const char* fila :
-             {"1, 'BANCO SUR', 'B', NULL", "2, 'BANCO ANDINO', 'B', NULL", "3, 'VISA', 'T', 'C'",
-              "4, 'AMEX', 'T', 'C'", "5, 'MAESTRO', 'T', 'D'", "6, 'BONOS ZETA', 'E', NULL"})
+        for (const char* fila : {"1, 'BANCO SUR', 'B', NULL", "2, 'BANCO ANDINO', 'B', NULL", "3, 'VISA', 'T', 'C'",
+                                 "4, 'AMEX', 'T', 'C'", "5, 'MAESTRO', 'T', 'D'", "6, 'BONOS ZETA', 'E', NULL"})
             Estacion(QStringLiteral("INSERT INTO ENTIDAD (CODIGO, DESCRIPCION, TIPO, CLASE_TARJETA) VALUES (%1)")
                          .arg(QString::fromLatin1(fila)));
-        Estacion(QStringLiteral("INSERT INTO ENTIDAD (CODIGO, DESCRIPCION, TIPO) "
-                                "SELECT 7, DESCRIPCION, 'E' FROM ALMACEN WHERE CODIGO = 1"));
+        Estacion(
+            QStringLiteral("INSERT INTO ENTIDAD (CODIGO, DESCRIPCION, TIPO) "
+                           "SELECT 7, DESCRIPCION, 'E' FROM ALMACEN WHERE CODIGO = 1"));
         DefinirCdsModalidadPago(detalles_);
         detalles_.OnNewRecord = [](datos::TDataSet& ds) {
             ds.FieldByName(QStringLiteral("FECHA_CONSIGNACION")).SetAsDate(plataforma::Hoy());
@@ -553,9 +553,10 @@ protected:
         // Notebook rows of the store and the station: the day after the sale
         // counts, two days after does not.
         auto fila = [](const QDate& fecha, int debito, int diasVence = -20) {
-            return QStringLiteral("INSERT INTO CUADERNO_CLIENTES (ALMACEN, CLIENTE, FECHA, FECHA_MOVIMIENTO, "
-                                  "FECHA_VENCE, DEBITO, CREDITO, DOCUMENTO) VALUES (1, '800', '%1', '%1', '%2', %3, "
-                                  "0, 'F-%3')")
+            return QStringLiteral(
+                       "INSERT INTO CUADERNO_CLIENTES (ALMACEN, CLIENTE, FECHA, FECHA_MOVIMIENTO, "
+                       "FECHA_VENCE, DEBITO, CREDITO, DOCUMENTO) VALUES (1, '800', '%1', '%1', '%2', %3, "
+                       "0, 'F-%3')")
                 .arg(fecha.toString(Qt::ISODate), fecha.addDays(diasVence).toString(Qt::ISODate))
                 .arg(debito);
         };

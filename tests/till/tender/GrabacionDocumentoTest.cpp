@@ -12,19 +12,21 @@ namespace {
 TEST_F(Grabacion, VentaEnEfectivoGuardaSusFilasEnLasDosBases) {
     Linea(10, 2.5, 6250, QStringLiteral("ARROZ"), 1, 5);
     Linea(0, 1, 0, QStringLiteral("ENTREGAR EN LA TARDE"), 3);
-    Linea(0, 1, 0, QString(), 1);                       // an empty line: skipped
-    Linea(13, -2, -1000, QStringLiteral("DULCE"));      // returned: "E"
-    Linea(12, 0, 0, QStringLiteral("CARNE"), 1, 5);     // no quantity: "S"
+    Linea(0, 1, 0, QString(), 1);                    // an empty line: skipped
+    Linea(13, -2, -1000, QStringLiteral("DULCE"));   // returned: "E"
+    Linea(12, 0, 0, QStringLiteral("CARNE"), 1, 5);  // no quantity: "S"
     Linea(11, 1, 37950, QStringLiteral("BOLSA"), 1, 0, 0);
     Base(19, 3361.34, 638.66);
     Base(0, 39200, 0);
     Pago(43200, 50000);
     ASSERT_TRUE(grabacion_->Grabar(u'S')) << grabacion_->Error().toStdString() << mensajes_.join(u'\n').toStdString();
     EXPECT_EQ(grabacion_->NumeroFinal(), QStringLiteral("41"));
-    EXPECT_EQ(Uno(QStringLiteral("SELECT CLIENTE, TOTAL_VUELTAS, TOTAL_PAGO FROM MOVIMIENTOM WHERE NUMERO_FACTURA = '41'")),
-              QStringLiteral("123|6800|50000"));
-    EXPECT_EQ(Uno(QStringLiteral("SELECT MODALIDAD_PAGO, ITEM, VALOR FROM MOVIMIENTO_MODPAGOS WHERE NUMERO_FACTURA = '41'")),
-              QStringLiteral("1|1|43200"));
+    EXPECT_EQ(
+        Uno(QStringLiteral("SELECT CLIENTE, TOTAL_VUELTAS, TOTAL_PAGO FROM MOVIMIENTOM WHERE NUMERO_FACTURA = '41'")),
+        QStringLiteral("123|6800|50000"));
+    EXPECT_EQ(
+        Uno(QStringLiteral("SELECT MODALIDAD_PAGO, ITEM, VALOR FROM MOVIMIENTO_MODPAGOS WHERE NUMERO_FACTURA = '41'")),
+        QStringLiteral("1|1|43200"));
     EXPECT_EQ(captura_.CdsMaestro.FieldByName(QStringLiteral("MODALIDAD1")).AsFloat(), 50000);
     EXPECT_EQ(Uno(QStringLiteral("SELECT CODIGO_CONCEPTO, CLASE_MOVIMIENTO, VOVIRI_COMPRA, TEXTO FROM MOVIMIENTOD "
                                  "WHERE NUMERO_FACTURA = '41' ORDER BY CONSECUTIVO")),
@@ -51,8 +53,9 @@ TEST_F(Grabacion, PuntosDeCompraSonLaParteEnteraDelProducto) {
     Linea(13, 2.5, 1250, QStringLiteral("DULCE"), 1, 5);
     Pago(8750, 8750);
     ASSERT_TRUE(grabacion_->Grabar(u'S')) << grabacion_->Error().toStdString();
-    EXPECT_EQ(Uno(QStringLiteral("SELECT VOVIRI_COMPRA FROM MOVIMIENTOD WHERE NUMERO_FACTURA = '41' ORDER BY CONSECUTIVO")),
-              QStringLiteral("15\n12"));
+    EXPECT_EQ(
+        Uno(QStringLiteral("SELECT VOVIRI_COMPRA FROM MOVIMIENTOD WHERE NUMERO_FACTURA = '41' ORDER BY CONSECUTIVO")),
+        QStringLiteral("15\n12"));
 }
 
 TEST_F(Grabacion, PagosDetalladosRebajanLasVueltasDelEfectivo) {
@@ -130,10 +133,12 @@ TEST_F(Grabacion, DevolucionParcialDeOtroDiaMarcaSuArchivo) {
     const QString archivo = QDir(RegRutas.BaseDatos).filePath(RegRutas.Caja + dia + QStringLiteral(".PJQ"));
     {
         // Yesterday's file: today's as it stood, with yesterday's invoice.
-        Estacion(QStringLiteral("INSERT INTO MOVIMIENTOM (ALMACEN, NUMERO_FACTURA, FECHA, CAJA, TURNO, USUARIO, CLIENTE, "
-                                "TIPO_FACTURA) VALUES (1, 'F9', 'YESTERDAY', 1, 1, 2, '', 1)"));
-        Estacion(QStringLiteral("INSERT INTO MOVIMIENTOD (ALMACEN, NUMERO_FACTURA, CONSECUTIVO, CODIGO_CONCEPTO, "
-                                "SUBCODIGO, CLASE_CONCEPTO, CANTIDAD, TIPO_FACTURA) VALUES (1, 'F9', 4, 10, 1, 1, 3, 1)"));
+        Estacion(
+            QStringLiteral("INSERT INTO MOVIMIENTOM (ALMACEN, NUMERO_FACTURA, FECHA, CAJA, TURNO, USUARIO, CLIENTE, "
+                           "TIPO_FACTURA) VALUES (1, 'F9', 'YESTERDAY', 1, 1, 2, '', 1)"));
+        Estacion(
+            QStringLiteral("INSERT INTO MOVIMIENTOD (ALMACEN, NUMERO_FACTURA, CONSECUTIVO, CODIGO_CONCEPTO, "
+                           "SUBCODIGO, CLASE_CONCEPTO, CANTIDAD, TIPO_FACTURA) VALUES (1, 'F9', 4, 10, 1, 1, 3, 1)"));
     }
     dm_->IBDtbEstacion.Close();
     ASSERT_TRUE(QFile::copy(dm_->ConexionEstacion().ruta, archivo));
@@ -141,7 +146,8 @@ TEST_F(Grabacion, DevolucionParcialDeOtroDiaMarcaSuArchivo) {
     Estacion(QStringLiteral("DELETE FROM MOVIMIENTOD"));
     Estacion(QStringLiteral("DELETE FROM MOVIMIENTOM"));
     const fb::Conexion deAyer = dm_->ConexionArchivoLocal(RegRutas.Caja + dia + QStringLiteral(".PJQ"));
-    ASSERT_EQ(FilasDe(deAyer, QStringLiteral("SELECT NUMERO_FACTURA FROM MOVIMIENTOM")).join(u';'), QStringLiteral("F9"));
+    ASSERT_EQ(FilasDe(deAyer, QStringLiteral("SELECT NUMERO_FACTURA FROM MOVIMIENTOM")).join(u';'),
+              QStringLiteral("F9"));
 
     captura_.MarcaDevolucionParcial = true;
     captura_.DiaOrigen = dia;
@@ -228,9 +234,10 @@ TEST(CadenaModalidad, TarjetasDeCredito) {
 // ---- Card commissions --------------------------------------------------------------
 
 TEST_F(Grabacion, ComisionesDeTarjeta) {
-    Estacion(QStringLiteral("INSERT INTO ENTIDAD (CODIGO, DESCRIPCION, MANEJA_COMISION, PORCENTAJE_COMISION, "
-                            "PORCENTAJE_RETEFUENTE, PORCENTAJE_RETEIVA, PORCENTAJE_RETEICA) VALUES (7, 'VISA', 'S', "
-                            "3, 1.5, 15, 0.5)"));
+    Estacion(
+        QStringLiteral("INSERT INTO ENTIDAD (CODIGO, DESCRIPCION, MANEJA_COMISION, PORCENTAJE_COMISION, "
+                       "PORCENTAJE_RETEFUENTE, PORCENTAJE_RETEIVA, PORCENTAJE_RETEICA) VALUES (7, 'VISA', 'S', "
+                       "3, 1.5, 15, 0.5)"));
     Estacion(QStringLiteral("INSERT INTO ENTIDAD (CODIGO, DESCRIPCION, MANEJA_COMISION) VALUES (8, 'SIN', 'N')"));
     datos::TClientDataSet& m = captura_.CdsMaestro;
     m.Edit();
@@ -239,8 +246,8 @@ TEST_F(Grabacion, ComisionesDeTarjeta) {
     m.Post();
     datos::TClientDataSet& p = captura_.CdsModalidadPago;
     int item = 0;
-    for (auto [medio, valor, entidad] : {std::tuple{3, 40000.0, 7}, {1, 20000.0, 7}, {4, 10000.0, 7},
-                                         {2, 20000.0, 7}, {3, 10000.0, 8}}) {
+    for (auto [medio, valor, entidad] :
+         {std::tuple{3, 40000.0, 7}, {1, 20000.0, 7}, {4, 10000.0, 7}, {2, 20000.0, 7}, {3, 10000.0, 8}}) {
         p.Append();
         p.FieldByName(QStringLiteral("MODALIDAD_PAGO")).SetAsInteger(medio);
         p.FieldByName(QStringLiteral("ITEM")).SetAsInteger(++item);
@@ -278,12 +285,14 @@ TEST_F(Grabacion, FacturaNumeradaPorElAlmacenSeReservaConSuTipo) {
 TEST_F(Grabacion, NumeroReservadoPorOtraCajaTomaElSiguiente) {
     TipoNumeracion = u'A';
     Encabezado(QStringLiteral("12345"), 1);
-    Tienda(QStringLiteral("INSERT INTO CONSECUTIVO (NUMERO_FACTURA, CAJA, USUARIO, TURNO) VALUES ('12345-1', 2, 2, 1)"));
+    Tienda(
+        QStringLiteral("INSERT INTO CONSECUTIVO (NUMERO_FACTURA, CAJA, USUARIO, TURNO) VALUES ('12345-1', 2, 2, 1)"));
     VentaSencilla();
     ASSERT_TRUE(grabacion_->Grabar(u'S')) << grabacion_->Error().toStdString();
     EXPECT_EQ(grabacion_->NumeroFinal(), QStringLiteral("12346"));
     EXPECT_EQ(grabacion_->Intentos(), 2);
-    EXPECT_EQ(aviso_, QStringLiteral(" Consecutivo 12345 ya fue utilizado. Este documento fue guardado con el n° 12346"));
+    EXPECT_EQ(aviso_,
+              QStringLiteral(" Consecutivo 12345 ya fue utilizado. Este documento fue guardado con el n° 12346"));
     EXPECT_EQ(Uno(QStringLiteral("SELECT CONSECUTIVO_FACTURA FROM ALMACEN WHERE CODIGO = 1"), true),
               QStringLiteral("12347"));
     EXPECT_EQ(FilasDocumento(QStringLiteral("12345"), false), 0);
@@ -309,8 +318,9 @@ TEST_F(Grabacion, CajaPorPartesSaltaUnNumeroUsadoUnaVez) {
     DatosCaja.ConsecutivoXPartes = QStringLiteral("S");
     DatosCaja.PrefijoFactura = QStringLiteral("PF");
     Estacion(QStringLiteral("UPDATE CAJA SET CONSECUTIVO_FACTURA = '7'"));
-    Estacion(QStringLiteral("INSERT INTO MOVIMIENTOM (ALMACEN, NUMERO_FACTURA, FECHA, CAJA, TURNO, USUARIO, CLIENTE, "
-                            "TIPO_FACTURA) VALUES (1, 'PF7', 'TODAY', 1, 1, 2, '', 1)"));
+    Estacion(
+        QStringLiteral("INSERT INTO MOVIMIENTOM (ALMACEN, NUMERO_FACTURA, FECHA, CAJA, TURNO, USUARIO, CLIENTE, "
+                       "TIPO_FACTURA) VALUES (1, 'PF7', 'TODAY', 1, 1, 2, '', 1)"));
     VentaSencilla();
     ASSERT_TRUE(grabacion_->Grabar(u'S')) << grabacion_->Error().toStdString();
     EXPECT_EQ(grabacion_->NumeroFinal(), QStringLiteral("PF8"));
@@ -319,8 +329,9 @@ TEST_F(Grabacion, CajaPorPartesSaltaUnNumeroUsadoUnaVez) {
 }
 
 TEST_F(Grabacion, CajaSinPartesTomaElPrimerNumeroLibre) {
-    Estacion(QStringLiteral("INSERT INTO MOVIMIENTOM (ALMACEN, NUMERO_FACTURA, FECHA, CAJA, TURNO, USUARIO, CLIENTE, "
-                            "TIPO_FACTURA) VALUES (1, '41', 'TODAY', 1, 1, 2, '', 1)"));
+    Estacion(
+        QStringLiteral("INSERT INTO MOVIMIENTOM (ALMACEN, NUMERO_FACTURA, FECHA, CAJA, TURNO, USUARIO, CLIENTE, "
+                       "TIPO_FACTURA) VALUES (1, '41', 'TODAY', 1, 1, 2, '', 1)"));
     VentaSencilla();
     ASSERT_TRUE(grabacion_->Grabar(u'S')) << grabacion_->Error().toStdString();
     EXPECT_EQ(grabacion_->NumeroFinal(), QStringLiteral("42"));
@@ -413,14 +424,16 @@ TEST_F(Grabacion, LineaRechazadaNoDejaNadaEnNingunaBase) {
 // station file from storing the sale either.
 TEST_F(Grabacion, CopiaRechazadaPorLaTiendaNoGuardaEnLaEstacion) {
     Tienda(QStringLiteral("CREATE EXCEPTION EX_PRUEBA 'copia rechazada'"));
-    Tienda(QStringLiteral("CREATE TRIGGER PRUEBA_MODPAGOS FOR MOVIMIENTO_MODPAGOS BEFORE INSERT AS BEGIN "
-                          "EXCEPTION EX_PRUEBA; END"));
+    Tienda(
+        QStringLiteral("CREATE TRIGGER PRUEBA_MODPAGOS FOR MOVIMIENTO_MODPAGOS BEFORE INSERT AS BEGIN "
+                       "EXCEPTION EX_PRUEBA; END"));
     VentaSencilla();
     EXPECT_FALSE(grabacion_->Grabar(u'S'));
     EXPECT_EQ(FilasDocumento(QStringLiteral("41"), false), 0);
     EXPECT_EQ(Uno(QStringLiteral("SELECT COUNT(*) FROM MOVIMIENTOD"), true), QStringLiteral("0"));
     EXPECT_TRUE(impresos_.isEmpty());
-    EXPECT_TRUE(mensajes_.join(u'\n').contains(QStringLiteral("copia rechazada"))) << mensajes_.join(u'\n').toStdString();
+    EXPECT_TRUE(mensajes_.join(u'\n').contains(QStringLiteral("copia rechazada")))
+        << mensajes_.join(u'\n').toStdString();
 }
 
 TEST_F(Grabacion, ImpresionFallidaAvisaYLaVentaQuedaGuardada) {

@@ -22,12 +22,12 @@
 #include "platform/Senales.h"
 #include "till/capture/CopiaCaptura.h"
 #include "till/capture/DocumentoCaptura.h"
-#include "till/einvoice/DocumentoElectronicoCaptura.h"
-#include "till/tender/GrabacionDocumento.h"
-#include "till/login/IngresoCaja.h"
-#include "till/transfer/TablasTransferencia.h"
 #include "till/core/UntPsEstDMPrincipal.h"
 #include "till/core/UntPsEstFunciones.h"
+#include "till/einvoice/DocumentoElectronicoCaptura.h"
+#include "till/login/IngresoCaja.h"
+#include "till/tender/GrabacionDocumento.h"
+#include "till/transfer/TablasTransferencia.h"
 
 #include "tests/till/core/VentasGeneradas.h"
 
@@ -72,8 +72,9 @@ int main(int argc, char** argv) {
         for (const QString& tabla : TablasCatalogo())
             CopiarTablaRaw(dm.IBDtbAdmin, dm.IBDtbEstacion, tabla,
                            tabla == QLatin1String("ALMACEN") ? QStringLiteral("CODIGO = 1")
-                           : tabla == QLatin1String("CAJA")  ? QStringLiteral("CODIGO = ") + QString::number(RegRutas.Caja.toInt())
-                                                             : QString());
+                           : tabla == QLatin1String("CAJA")
+                               ? QStringLiteral("CODIGO = ") + QString::number(RegRutas.Caja.toInt())
+                               : QString());
     prueba::PrepararCajaVentas(u'A');
     constexpr qint32 kCajero = 2;
 

@@ -14,16 +14,16 @@
 #include "database/UntQuorvi_FB_Utilidades.h"
 #include "platform/Registro.h"
 #include "tests/support/BasesCompartidas.h"
+#include "tests/support/ServiciosPrueba.h"
 #include "tests/support/TestSupport.h"
 #include "tests/till/core/CajaPrueba.h"
-#include "tests/support/ServiciosPrueba.h"
 #include "tests/till/core/TimbradoPrueba.h"
 #include "tests/till/core/VentasGeneradas.h"
 #include "till/capture/CopiaCaptura.h"
-#include "till/tender/GrabacionDocumento.h"
-#include "till/login/IngresoCaja.h"
 #include "till/core/UntPsEstDMPrincipal.h"
 #include "till/core/UntPsEstFunciones.h"
+#include "till/login/IngresoCaja.h"
+#include "till/tender/GrabacionDocumento.h"
 
 #include <gtest/gtest.h>
 
@@ -61,7 +61,8 @@ protected:
                 Tienda(QStringLiteral("INSERT INTO ESTRUCTURA_CLASIFICACION (NIVEL, NUMERO_DIGITOS) VALUES (1, 2)"));
             if (Leer(tienda_, QStringLiteral("SELECT COUNT(*) FROM CLASIFICACION WHERE CODIGO = '01'")) ==
                 QLatin1String("0"))
-                Tienda(QStringLiteral("INSERT INTO CLASIFICACION (CODIGO, DESCRIPCION, NIVEL) VALUES ('01', 'VARIOS', 1)"));
+                Tienda(QStringLiteral(
+                    "INSERT INTO CLASIFICACION (CODIGO, DESCRIPCION, NIVEL) VALUES ('01', 'VARIOS', 1)"));
             for (const char* p : {"(10, 1, 'ARROZ', '01', 'N', 2500, 19)", "(13, 1, 'DULCE', '01', 'N', 500, 19)"})
                 Tienda(QStringLiteral("INSERT INTO PRODUCTO (CODIGO, SUBCODIGO, NOMBRE, CLASIFICACION, TIPO, "
                                       "PRECIO_UNITARIO, TARIFA_IVA) VALUES ") +
@@ -124,8 +125,9 @@ protected:
                 << cuando.toStdString() << ": un número usado dos veces";
         }
         for (const char* t : {"MOVIMIENTOM", "MOVIMIENTOD", "MOVIMIENTO_MODPAGOS", "MOVIMIENTO_BASES", "RESUMEND"}) {
-            const QString sql = QStringLiteral("SELECT NUMERO_FACTURA, COUNT(*) FROM %1 GROUP BY NUMERO_FACTURA ORDER BY 1")
-                                    .arg(QString::fromLatin1(t));
+            const QString sql =
+                QStringLiteral("SELECT NUMERO_FACTURA, COUNT(*) FROM %1 GROUP BY NUMERO_FACTURA ORDER BY 1")
+                    .arg(QString::fromLatin1(t));
             EXPECT_EQ(Leer(estacion_, sql), Leer(tienda_, sql)) << cuando.toStdString() << ": " << t;
         }
         // The receivables go with their sales.
@@ -195,7 +197,8 @@ TEST_F(GrabacionMatada, CadaVentaQuedaEnteraONadaEnLasDosBases) {
         const QString copia = NumeroCopia(carpeta_);
         if (!copia.isEmpty()) {
             const bool guardada = ahora.contains(copia);
-            const QStringList siguiente = Caja(0, 3, -1, muerto).filter(QRegularExpression(QStringLiteral("^(DESCARTADA|RECUPERADA) ")));
+            const QStringList siguiente =
+                Caja(0, 3, -1, muerto).filter(QRegularExpression(QStringLiteral("^(DESCARTADA|RECUPERADA) ")));
             ASSERT_FALSE(siguiente.isEmpty()) << cuando.toStdString();
             EXPECT_EQ(siguiente.first(),
                       (guardada ? QStringLiteral("DESCARTADA ") : QStringLiteral("RECUPERADA ")) + copia)
@@ -224,8 +227,8 @@ TEST_F(GrabacionMatada, TimbradaMatadaQuedaEnteraYSeTimbraUnaVez) {
         prueba::EjecutarEn(*c, QStringLiteral("UPDATE ALMACEN SET CONSECUTIVOXPARTES = 'S', PREFIJO_FACTURA = 'PF'"));
     prueba::PrepararTimbrado(estacion_, comun_, {QStringLiteral("('PF', 1, 1, 1, 1, 'SETP', 1, '01', 0)")});
     const QString accion = kEspacioNombresFE + QStringLiteral("GeneraCFD");
-    prueba::ProveedorFalso falso(carpeta_ + QStringLiteral("/falso"),
-                                 QMap<QString, std::vector<prueba::RespuestaSoap>>{{accion, {prueba::AprobacionSoap()}}});
+    prueba::ProveedorFalso falso(carpeta_ + QStringLiteral("/falso"), QMap<QString, std::vector<prueba::RespuestaSoap>>{
+                                                                          {accion, {prueba::AprobacionSoap()}}});
     prueba::ApuntarProveedor(estacion_, falso.Base(QStringLiteral("cofidi4_ws_co.asmx")));
     modo_ = QStringLiteral("TIMBRADO");
     // GeneraCFD requests per document.
@@ -237,7 +240,8 @@ TEST_F(GrabacionMatada, TimbradaMatadaQuedaEnteraYSeTimbraUnaVez) {
         return n;
     };
     const auto aprobadas = [this] {
-        return prueba::FilasDe(estacion_, QStringLiteral("SELECT FCD_DOCUMENTO FROM FEL_CONTROL_DOCS WHERE FCD_APROBADO = 1"));
+        return prueba::FilasDe(estacion_,
+                               QStringLiteral("SELECT FCD_DOCUMENTO FROM FEL_CONTROL_DOCS WHERE FCD_APROBADO = 1"));
     };
     bool muerto = false;
     QElapsedTimer reloj;
@@ -301,8 +305,8 @@ TEST_F(GrabacionMatada, DosCajasAlMismoTiempoNoRepitenNumero) {
         ASSERT_TRUE(r.AbrirClave(kClaveRegistroCajas, true));
         r.EscribirCadena(QStringLiteral("Servidor"), servidor);
         r.EscribirCadena(QStringLiteral("BaseDatosServidor"), instalacion_.administrador);
-        r.EscribirCadena(QStringLiteral("Caja"), Encriptar(registro == registroB ? QStringLiteral("02")
-                                                                                : QStringLiteral("01")));
+        r.EscribirCadena(QStringLiteral("Caja"),
+                         Encriptar(registro == registroB ? QStringLiteral("02") : QStringLiteral("01")));
         basedatos::GuardarClaveCuenta(basedatos::CuentaBaseDatos::Administrador, kClave);
     }
     qunsetenv("QUORVI_SERVIDOR_LOCAL");
@@ -320,9 +324,9 @@ TEST_F(GrabacionMatada, DosCajasAlMismoTiempoNoRepitenNumero) {
         entorno.insert(QStringLiteral("FIREBIRD_LOCK"), bloqueo);
         cajas[i].setProcessEnvironment(entorno);
         cajas[i].setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        cajas[i].start(QStringLiteral(GRABACION_HIJO), {carpeta_ + QStringLiteral("/copia%1").arg(i), QString::number(kVentas),
-                                                       QStringLiteral("4"), QString::number(i + 1),
-                                                       QStringLiteral("CATALOGO")});
+        cajas[i].start(QStringLiteral(GRABACION_HIJO),
+                       {carpeta_ + QStringLiteral("/copia%1").arg(i), QString::number(kVentas), QStringLiteral("4"),
+                        QString::number(i + 1), QStringLiteral("CATALOGO")});
     }
     QSet<QString> numeros;
     int avisos = 0;
@@ -335,7 +339,8 @@ TEST_F(GrabacionMatada, DosCajasAlMismoTiempoNoRepitenNumero) {
                 numeros.insert(l.mid(9));
             } else if (l.startsWith(QLatin1String("AVISO "))) {
                 ++avisos;
-                EXPECT_TRUE(l.contains(QStringLiteral(" ya fue utilizado. Este documento fue guardado con el n° "))) << l.toStdString();
+                EXPECT_TRUE(l.contains(QStringLiteral(" ya fue utilizado. Este documento fue guardado con el n° ")))
+                    << l.toStdString();
             }
         }
     }
@@ -359,9 +364,10 @@ TEST_F(GrabacionMatada, RedPerdidaCierraLasBasesSinGuardarNiImprimir) {
     const int puerto = prueba::PuertoLibre();
     QProcess relevo;
     // Its own process group, so the relays of the open connections stop with it.
-    relevo.start(QStringLiteral("setsid"),
-                 {QStringLiteral("socat"), QStringLiteral("TCP-LISTEN:%1,bind=127.0.0.1,reuseaddr,fork").arg(puerto),
-                  QStringLiteral("TCP:%1:%2").arg(host, puertoServidor.isEmpty() ? QStringLiteral("3050") : puertoServidor)});
+    relevo.start(
+        QStringLiteral("setsid"),
+        {QStringLiteral("socat"), QStringLiteral("TCP-LISTEN:%1,bind=127.0.0.1,reuseaddr,fork").arg(puerto),
+         QStringLiteral("TCP:%1:%2").arg(host, puertoServidor.isEmpty() ? QStringLiteral("3050") : puertoServidor)});
     ASSERT_TRUE(relevo.waitForStarted(5000));
     for (int i = 0; i < 100 && !prueba::AceptaConexiones("127.0.0.1", puerto); ++i)
         QThread::msleep(50);

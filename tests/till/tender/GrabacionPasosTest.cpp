@@ -31,11 +31,11 @@ struct CasoCondicion {
 
 TEST(ConjuntosFE, CondicionDePago) {
     const CasoCondicion casos[] = {
-        {"2", 1, "", "ZZZ"},      // half cash, half credit: the credit's default
-        {"2", 1, "CR", "CR"},     // the store's code of credit
-        {"1", 3, "", "48"},       // the first payment row on means 3
-        {"1", 0, "", "10"},       // no payment rows: the code of means 1
-        {"1", 6, "", "10"},       // means 6 on a cash sale: means 1
+        {"2", 1, "", "ZZZ"},   // half cash, half credit: the credit's default
+        {"2", 1, "CR", "CR"},  // the store's code of credit
+        {"1", 3, "", "48"},    // the first payment row on means 3
+        {"1", 0, "", "10"},    // no payment rows: the code of means 1
+        {"1", 6, "", "10"},    // means 6 on a cash sale: means 1
         {"1", 8, "", "72"},
     };
     for (const CasoCondicion& c : casos) {
@@ -56,7 +56,8 @@ TEST(ConjuntosFE, EstandaresYGrupos) {
 TEST(ConjuntosFE, IdentificadoresDeNotaYDeRadicacion) {
     EXPECT_EQ(IdentificadorNota(QStringLiteral("DEV-03-00000015"), QStringLiteral("NCP"), true),
               QStringLiteral("DEV-03-00000015"));
-    EXPECT_EQ(IdentificadorNota(QStringLiteral("DEV-03-00000015"), QStringLiteral("NCP"), false), QStringLiteral("NCP15"));
+    EXPECT_EQ(IdentificadorNota(QStringLiteral("DEV-03-00000015"), QStringLiteral("NCP"), false),
+              QStringLiteral("NCP15"));
     EXPECT_EQ(IdentificadorRadicacion(QStringLiteral("AB  1234567")), QStringLiteral("AB1234567"));
     EXPECT_EQ(IdentificadorRadicacion(QStringLiteral("SETP990001")), QStringLiteral("SETP990001"));
     EXPECT_EQ(LineaRegistroRadicacion(QStringLiteral("AB  12"), QDateTime(QDate(2024, 3, 5), QTime(7, 8, 9)),
@@ -137,11 +138,12 @@ protected:
                               "(1, 'F1', 'YESTERDAY', '123-4', 50000, %1, 40000, 3000, 43000, 1, 1, 1, 2)")
                    .arg(inicial));
         for (int c = 1; c <= 3; ++c)
-            Tienda(QStringLiteral("INSERT INTO CARTERAD (CAD_TIPO_FACTURA, CAD_NUMERO_FACTURA, CAD_IDENTIDAD, CAD_CUOTA, "
-                                  "CAD_FECHA_VENCIMIENTO, CAD_VR_SINT, CAD_POR_INTCTE, CAD_VR_INTCTE, "
-                                  "CAD_VR_TOTAL_CUOTA, CAD_ESTADO, CAD_ALMACEN, CAD_CAJA, CAD_TURNO, CAD_USUARIO) "
-                                  "VALUES (1, 'F1', '123-4', %1, 'TOMORROW', 13333, 2, 1000, 14333, 'P', 1, 1, 1, 2)")
-                       .arg(c));
+            Tienda(
+                QStringLiteral("INSERT INTO CARTERAD (CAD_TIPO_FACTURA, CAD_NUMERO_FACTURA, CAD_IDENTIDAD, CAD_CUOTA, "
+                               "CAD_FECHA_VENCIMIENTO, CAD_VR_SINT, CAD_POR_INTCTE, CAD_VR_INTCTE, "
+                               "CAD_VR_TOTAL_CUOTA, CAD_ESTADO, CAD_ALMACEN, CAD_CAJA, CAD_TURNO, CAD_USUARIO) "
+                               "VALUES (1, 'F1', '123-4', %1, 'TOMORROW', 13333, 2, 1000, 14333, 'P', 1, 1, 1, 2)")
+                    .arg(c));
         for (const auto& [recibo, cuota, capital] : recibos)
             Tienda(QStringLiteral("INSERT INTO CARTERAP (CAP_NUMERO_RECIBO, CAP_FECHA, CAP_TIPO_FACTURA, "
                                   "CAP_NUMERO_FACTURA, CAP_IDENTIDAD, CAP_CUOTA, CAP_VR_PAGADO_CUOTA, "
@@ -225,7 +227,8 @@ TEST_F(Pasos, DevolucionDeFacturaACreditoDeshaceSuCartera) {
         DevolucionCredito(1, numero);
         ASSERT_TRUE(grabacion_->Grabar(u'D')) << grabacion_->Error().toStdString();
         EXPECT_EQ(Uno(QStringLiteral("SELECT CAP_CUOTA, CAP_VR_PAGADO_CUOTA, CAP_VR_PAGADO_INTCTE, CAP_VR_TOTAL_PAGADO "
-                                     "FROM CARTERAP WHERE CAP_NUMERO_RECIBO = '%1' ORDER BY CAP_CUOTA").arg(numero),
+                                     "FROM CARTERAP WHERE CAP_NUMERO_RECIBO = '%1' ORDER BY CAP_CUOTA")
+                          .arg(numero),
                       true),
                   QLatin1String(c.filas));
         EXPECT_EQ(Uno(QStringLiteral("SELECT DISTINCT CAD_ESTADO FROM CARTERAD"), true), QStringLiteral("A"));
@@ -233,7 +236,8 @@ TEST_F(Pasos, DevolucionDeFacturaACreditoDeshaceSuCartera) {
 }
 
 TEST_F(Pasos, DevCarteraDosAnulaLosRecibosMenosLosDeDevolucionesYNotas) {
-    CarteraFactura(0, {{"RC00000001", 1, 10000}, {"RC00000002", 2, 5000}, {"DEV-01-00000001", 0, 1}, {"NAE-01-00000001", 0, 1}});
+    CarteraFactura(
+        0, {{"RC00000001", 1, 10000}, {"RC00000002", 2, 5000}, {"DEV-01-00000001", 0, 1}, {"NAE-01-00000001", 0, 1}});
     DevolucionCredito(2);
     ASSERT_TRUE(grabacion_->Grabar(u'D')) << grabacion_->Error().toStdString();
     EXPECT_EQ(Uno(QStringLiteral("SELECT CAP_NUMERO_RECIBO, CAP_ESTADO FROM CARTERAP WHERE CAP_NUMERO_RECIBO <> "
@@ -256,13 +260,15 @@ TEST_F(Pasos, SinControlDeExistenciasElReembolsoDeAbonosVaALaTienda) {
 }
 
 TEST_F(Pasos, DosSerialesDelMismoProductoTomanNumerosSeguidos) {
-    Tienda(QStringLiteral("INSERT INTO SERIALES (SER_CONSECUTIVO, SER_CODIGO, SER_SUBCODIGO, SER_SERIAL, SER_ESTADO) "
-                          "VALUES (7, 10, 1, 'VIEJO', 'F')"));
+    Tienda(
+        QStringLiteral("INSERT INTO SERIALES (SER_CONSECUTIVO, SER_CODIGO, SER_SUBCODIGO, SER_SERIAL, SER_ESTADO) "
+                       "VALUES (7, 10, 1, 'VIEJO', 'F')"));
     VentaSencilla();
     for (const char* serial : {"SN-1", "SN-2"})
         captura_.CdsSeriales.AppendRecord({10, 1, 1, QLatin1String(serial)});
     ASSERT_TRUE(grabacion_->Grabar(u'S')) << grabacion_->Error().toStdString();
-    EXPECT_EQ(Uno(QStringLiteral("SELECT SER_CONSECUTIVO, SER_CODIGO, SER_SERIAL, SER_ESTADO FROM SERIALES ORDER BY 1"), true),
+    EXPECT_EQ(Uno(QStringLiteral("SELECT SER_CONSECUTIVO, SER_CODIGO, SER_SERIAL, SER_ESTADO FROM SERIALES ORDER BY 1"),
+                  true),
               QStringLiteral("7|10|VIEJO|F\n8|10|SN-1|F\n9|10|SN-2|F"));
 }
 
@@ -292,10 +298,12 @@ TEST_F(Pasos, SerialQueOtraCajaGuardoPrimeroTomaElSiguiente) {
 }
 
 TEST_F(Pasos, CotizacionYSeparacionQuedanFacturadas) {
-    Tienda(QStringLiteral("INSERT INTO COTIZACIOND (ALMACEN, NUMERO_COTIZACION, CONSECUTIVO, CODIGO_CONCEPTO, SUBCODIGO, "
-                          "CANTIDAD, CANTIDAD_FACTURADA) VALUES (1, 'C1', 3, 10, 1, 5, 1)"));
-    Tienda(QStringLiteral("INSERT INTO SEPARACIOND (SED_ALMACEN, SED_NUMERO_SEPARACION, SED_CONSECUTIVO, "
-                          "SED_CODIGO_CONCEPTO, SED_SUBCODIGO) VALUES (1, 'S1', 2, 13, 1)"));
+    Tienda(
+        QStringLiteral("INSERT INTO COTIZACIOND (ALMACEN, NUMERO_COTIZACION, CONSECUTIVO, CODIGO_CONCEPTO, SUBCODIGO, "
+                       "CANTIDAD, CANTIDAD_FACTURADA) VALUES (1, 'C1', 3, 10, 1, 5, 1)"));
+    Tienda(
+        QStringLiteral("INSERT INTO SEPARACIOND (SED_ALMACEN, SED_NUMERO_SEPARACION, SED_CONSECUTIVO, "
+                       "SED_CODIGO_CONCEPTO, SED_SUBCODIGO) VALUES (1, 'S1', 2, 13, 1)"));
     Linea(10, 2, 5000, QStringLiteral("ARROZ"));
     Linea(13, 1, 500, QStringLiteral("DULCE"));
     datos::TClientDataSet& d = captura_.CdsDetalle;
@@ -389,13 +397,16 @@ TEST_F(Pasos, DescuentosReferenciaYCuotasDeLaFacturaGuardada) {
     Credito(2);
     ASSERT_TRUE(grabacion_->Grabar(u'S')) << grabacion_->Error().toStdString();
     // The first line with its three discounts, the second with one.
-    Estacion(QStringLiteral("UPDATE MOVIMIENTOD SET VALOR_DESCUENTO = 100, TARIFA_DESCUENTO = 2, DTO_TRAN_ADICIONAL = "
-                            "50.555, TF_DTO_TRAN_ADICIONAL = 0, DTO_TOTAL_TRAN = 25, TF_DTO_TOTAL_TRAN = 0.5, "
-                            "VALOR_TOTAL_CAPTURA = 5000 WHERE NUMERO_FACTURA = '41' AND CODIGO_CONCEPTO = 10"));
-    Estacion(QStringLiteral("UPDATE MOVIMIENTOD SET VALOR_DESCUENTO = 10, TARIFA_DESCUENTO = 0, VALOR_TOTAL_CAPTURA = "
-                            "38200 WHERE NUMERO_FACTURA = '41' AND CODIGO_CONCEPTO = 11"));
-    Estacion(QStringLiteral("UPDATE MOVIMIENTOM SET REFERENCE_DOCUMENT = 'OC-9', REFERENCE_DATE = '2024-03-01' WHERE "
-                            "NUMERO_FACTURA = '41'"));
+    Estacion(
+        QStringLiteral("UPDATE MOVIMIENTOD SET VALOR_DESCUENTO = 100, TARIFA_DESCUENTO = 2, DTO_TRAN_ADICIONAL = "
+                       "50.555, TF_DTO_TRAN_ADICIONAL = 0, DTO_TOTAL_TRAN = 25, TF_DTO_TOTAL_TRAN = 0.5, "
+                       "VALOR_TOTAL_CAPTURA = 5000 WHERE NUMERO_FACTURA = '41' AND CODIGO_CONCEPTO = 10"));
+    Estacion(
+        QStringLiteral("UPDATE MOVIMIENTOD SET VALOR_DESCUENTO = 10, TARIFA_DESCUENTO = 0, VALOR_TOTAL_CAPTURA = "
+                       "38200 WHERE NUMERO_FACTURA = '41' AND CODIGO_CONCEPTO = 11"));
+    Estacion(
+        QStringLiteral("UPDATE MOVIMIENTOM SET REFERENCE_DOCUMENT = 'OC-9', REFERENCE_DATE = '2024-03-01' WHERE "
+                       "NUMERO_FACTURA = '41'"));
     for (int dias : {0, 30}) {
         SCOPED_TRACE(dias);
         captura_.DiasEntreCuotas = dias;
@@ -415,7 +426,8 @@ TEST_F(Pasos, DescuentosReferenciaYCuotasDeLaFacturaGuardada) {
                               .arg(d.FieldByName(QStringLiteral("IMPORTECD")).AsFloat())
                               .arg(d.FieldByName(QStringLiteral("TIPOFACTOR")).AsString())
                               .arg(d.FieldByName(QStringLiteral("MONTOBASE")).AsFloat());
-        EXPECT_EQ(descuentos.join(u' '), QStringLiteral("1|2|100|T|5000 2|0|50.56|C|5000 3|0.5|25|T|5000 4|0|10|C|38200"));
+        EXPECT_EQ(descuentos.join(u' '),
+                  QStringLiteral("1|2|100|T|5000 2|0|50.56|C|5000 3|0.5|25|T|5000 4|0|10|C|38200"));
         datos::TClientDataSet& f = documento_->CdsFAMA;
         EXPECT_EQ(f.FieldByName(QStringLiteral("CONSREFER")).AsInteger(), 1);
         EXPECT_EQ(f.FieldByName(QStringLiteral("IDREFER")).AsString(), QStringLiteral("AdditionalDocumentReference"));
@@ -468,7 +480,8 @@ protected:
     // An invoice PF7 stamped by the fake.
     void FacturaTimbrada() {
         VentaSencilla();
-        ASSERT_TRUE(grabacion_->Grabar(u'S')) << grabacion_->Error().toStdString() << mensajes_.join(u'\n').toStdString();
+        ASSERT_TRUE(grabacion_->Grabar(u'S'))
+            << grabacion_->Error().toStdString() << mensajes_.join(u'\n').toStdString();
         ASSERT_EQ(grabacion_->NumeroFinal(), QStringLiteral("PF7"));
     }
 
@@ -480,9 +493,10 @@ TEST_F(Timbrado, VentaTimbradaGuardaCufeQrYFechaUnaVez) {
     Falso({AprobacionSoap()});
     FacturaTimbrada();
     EXPECT_EQ(electronico_, 1) << mensajes_.join(u'\n').toStdString();
-    const QStringList fila = Uno(QStringLiteral("SELECT CUFE_ORIGEN, FECHA_TIMBRADO, PREFIJO_FE, MODULO_FE, "
-                                                "OPERATION_TYPE, QR_ORIGEN FROM MOVIMIENTOM WHERE NUMERO_FACTURA = 'PF7'"))
-                                 .split(u'|');
+    const QStringList fila =
+        Uno(QStringLiteral("SELECT CUFE_ORIGEN, FECHA_TIMBRADO, PREFIJO_FE, MODULO_FE, "
+                           "OPERATION_TYPE, QR_ORIGEN FROM MOVIMIENTOM WHERE NUMERO_FACTURA = 'PF7'"))
+            .split(u'|');
     ASSERT_GE(fila.size(), 6);
     EXPECT_EQ(fila[0].size(), 96) << fila[0].toStdString();
     EXPECT_EQ(fila[1], QStringLiteral("2024-03-15 10:31:02"));
@@ -578,8 +592,9 @@ TEST_F(Timbrado, NotaDeOtroDiaIlegibleSeAvisaYQuedaPendiente) {
     Linea(10, -1, -2500, QStringLiteral("ARROZ"));
     Pago(-2500, -2500);
     ASSERT_TRUE(grabacion_->Grabar(u'D')) << grabacion_->Error().toStdString();
-    EXPECT_EQ(mensajes_.filter(QStringLiteral("No fue posible consultar el archivo del día de la factura devuelta "
-                                              "(01311299.PJQ)"))
+    EXPECT_EQ(mensajes_
+                  .filter(QStringLiteral("No fue posible consultar el archivo del día de la factura devuelta "
+                                         "(01311299.PJQ)"))
                   .size(),
               2)
         << mensajes_.join(u'\n').toStdString();
@@ -591,8 +606,8 @@ TEST_F(Timbrado, NotaDeOtroDiaIlegibleSeAvisaYQuedaPendiente) {
 // A return of an earlier day's invoice links it in that day's file.
 TEST_F(Timbrado, DevolucionDeOtroDiaQuedaEnlazadaEnSuArchivo) {
     Falso({AprobacionSoap()});
-    const QString archivo = RegRutas.Caja + plataforma::Hoy().addDays(-1).toString(QStringLiteral("ddMMyy")) +
-                            QStringLiteral(".PJQ");
+    const QString archivo =
+        RegRutas.Caja + plataforma::Hoy().addDays(-1).toString(QStringLiteral("ddMMyy")) + QStringLiteral(".PJQ");
     // Yesterday's file made from the till's template, with its invoice.
     ASSERT_TRUE(QFile::copy(dm_->ConexionPlantilla().ruta, QDir(RegRutas.BaseDatos).filePath(archivo)));
     EjecutarEn(dm_->ConexionArchivoLocal(archivo),
@@ -617,10 +632,11 @@ TEST_F(Timbrado, DevolucionDeOtroDiaQuedaEnlazadaEnSuArchivo) {
 // characters; the PDF goes, the answer is logged.
 TEST_F(Timbrado, PdfRadicadoSinBlancosYRegistrado) {
     Falso({AprobacionSoap()}, {ResultadoSoap("Radicado")});
-    EjecutarEn(dm_->ConexionXX(),
-               QStringLiteral("UPDATE OR INSERT INTO FEL_METODOS (FEM_COD_PROVEEDOR, FEM_CODIGO, FEM_RUTA, FEM_PARAMETROS) "
-                              "VALUES (1, 6, '/cofidi4_ws_co', '<#Prm:1#>;<#Prm:2#>;<#Prm:3#>;<#Docu#>;<#Type#>;"
-                              "<#Year#>;<#PDF#>') MATCHING (FEM_COD_PROVEEDOR, FEM_CODIGO)"));
+    EjecutarEn(
+        dm_->ConexionXX(),
+        QStringLiteral("UPDATE OR INSERT INTO FEL_METODOS (FEM_COD_PROVEEDOR, FEM_CODIGO, FEM_RUTA, FEM_PARAMETROS) "
+                       "VALUES (1, 6, '/cofidi4_ws_co', '<#Prm:1#>;<#Prm:2#>;<#Prm:3#>;<#Docu#>;<#Type#>;"
+                       "<#Year#>;<#PDF#>') MATCHING (FEM_COD_PROVEEDOR, FEM_CODIGO)"));
     const QString pdf = carpeta_ + QStringLiteral("/AB  1234.pdf");
     EscribirBytes(pdf, QByteArrayLiteral("%PDF-1.4 prueba"));
     fb::Transaction tr(dm_->IBDtbEstacion);

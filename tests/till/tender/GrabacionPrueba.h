@@ -5,9 +5,9 @@
 // save whose print is recorded, and helpers for lines, payments and the rows
 // of a document in either database.
 #include "till/core/ConjuntosVenta.h"
+#include "till/login/IngresoCaja.h"
 #include "till/tender/EscritorDocumento.h"
 #include "till/tender/GrabacionDocumento.h"
-#include "till/login/IngresoCaja.h"
 
 #include "tests/till/core/ArticulosPrueba.h"
 
@@ -23,8 +23,9 @@ protected:
             return;
         Estacion(QStringLiteral("UPDATE CAJA SET CONSECUTIVO_FACTURA = '41', PRUEBAS_FE = 'N', PRUEBAS_FEE = 'N'"));
         Tienda(QStringLiteral("UPDATE CAJA SET CONSECUTIVO_FACTURA = '41' WHERE CODIGO = 1"));
-        Tienda(QStringLiteral("UPDATE ALMACEN SET CONSECUTIVO_FACTURA = '12345', CONTROL_EXISTENCIA = 'S', "
-                              "PREFIJO_NOTADEBITO_FE = 'ND', CONSECUTIVO_NOTADEBITO_FE = 7 WHERE CODIGO = 1"));
+        Tienda(
+            QStringLiteral("UPDATE ALMACEN SET CONSECUTIVO_FACTURA = '12345', CONTROL_EXISTENCIA = 'S', "
+                           "PREFIJO_NOTADEBITO_FE = 'ND', CONSECUTIVO_NOTADEBITO_FE = 7 WHERE CODIGO = 1"));
         Estacion(QStringLiteral("UPDATE ALMACEN SET CONSECUTIVO_FACTURA = '12345', CONSECUTIVO_NOTADEBITO_FE = 7"));
         TipoNumeracion = u'C';
         CargarAlmacen(1, QStringLiteral("C"), DatosAlmacen);
@@ -81,9 +82,7 @@ protected:
         d.FieldByName(QStringLiteral("CLASIFICACION")).SetAsString(QStringLiteral("01"));
         d.Post();
     }
-    void Base(double tarifa, double base, double valor) {
-        captura_.CdsBases.AppendRecord({tarifa, base, valor});
-    }
+    void Base(double tarifa, double base, double valor) { captura_.CdsBases.AppendRecord({tarifa, base, valor}); }
     // The sale of 43200 paid with 50000 in cash.
     void VentaSencilla() {
         Linea(10, 2, 5000, QStringLiteral("ARROZ"));
@@ -104,7 +103,8 @@ protected:
         return f.isEmpty() ? QStringLiteral("<ninguna>") : f.join(u'\n');
     }
     int Cuenta(const QString& tabla, const QString& numero, bool tienda) {
-        return Uno(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE NUMERO_FACTURA = '%2'").arg(tabla, numero), tienda).toInt();
+        return Uno(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE NUMERO_FACTURA = '%2'").arg(tabla, numero), tienda)
+            .toInt();
     }
     // Rows of the document in the sale tables of one database.
     int FilasDocumento(const QString& numero, bool tienda) {

@@ -8,21 +8,21 @@
 
 #include "till/capture/Descuentos.h"
 #include "till/capture/EntradaLinea.h"
-#include "till/shift/FrmPsEstAbonoParcial.h"
-#include "till/core/FrmPsEstAutorizacionAdmin.h"
 #include "till/capture/FrmPsEstCaptura.h"
 #include "till/capture/FrmPsEstConfiguracionTeclas.h"
-#include "till/tender/FrmPsEstDatosAdicionalesPrincipal.h"
-#include "till/shift/FrmPsEstRetiroParcial.h"
-#include "till/tender/FrmPsEstSinExistencia.h"
-#include "till/login/IngresoCaja.h"
-#include "till/tender/ResumenFinal.h"
+#include "till/core/FrmPsEstAutorizacionAdmin.h"
 #include "till/core/UntPsEstFunciones.h"
+#include "till/login/IngresoCaja.h"
+#include "till/shift/FrmPsEstAbonoParcial.h"
+#include "till/shift/FrmPsEstRetiroParcial.h"
+#include "till/tender/FrmPsEstDatosAdicionalesPrincipal.h"
+#include "till/tender/FrmPsEstSinExistencia.h"
+#include "till/tender/ResumenFinal.h"
 
-#include "common/FncQuorvi.h"
 #include "common/EdicionNumerica.h"
-#include "tests/support/EntornoQt.h"
+#include "common/FncQuorvi.h"
 #include "tests/printing/ImpresoraFalsa.h"
+#include "tests/support/EntornoQt.h"
 #include "tests/support/ProgramasPrueba.h"
 #include "tests/till/core/ArticulosPrueba.h"
 
@@ -47,9 +47,10 @@ protected:
         PrepararCaptura();
         DatosTurno.Codigo = 1;
         // Products of 90 and of 38,000 without VAT, and one customer of each kind.
-        for (const char* valores : {"(40, 1, 'LAPIZ', '01', '7740', 'REF-40', 'N', 'N', 90, 0, 'S', '94', '001', '5040')",
-                                    "(41, 1, 'MALETA', '01', '7741', 'REF-41', 'N', 'N', 38000, 0, 'S', '94', '001', "
-                                    "'5041')"}) {
+        for (const char* valores :
+             {"(40, 1, 'LAPIZ', '01', '7740', 'REF-40', 'N', 'N', 90, 0, 'S', '94', '001', '5040')",
+              "(41, 1, 'MALETA', '01', '7741', 'REF-41', 'N', 'N', 38000, 0, 'S', '94', '001', "
+              "'5041')"}) {
             const QString sql = QStringLiteral(
                                     "INSERT INTO PRODUCTO (CODIGO, SUBCODIGO, NOMBRE, CLASIFICACION, CODIGO_BARRAS, "
                                     "REFERENCIA, TIPO, PESABLE, PRECIO_UNITARIO, TARIFA_IVA, FACTURABLE, CODE_UNIT, "
@@ -77,7 +78,8 @@ protected:
     // The capture screen on the till as it stands (detalles: the store
     // captures payment details), without stock control unless asked.
     void Abrir(bool detalles = false) {
-        Estacion(QStringLiteral("UPDATE ALMACEN SET DATOS_MODALIDAD_PAGO = '%1'").arg(detalles ? QStringLiteral("S") : QStringLiteral("N")));
+        Estacion(QStringLiteral("UPDATE ALMACEN SET DATOS_MODALIDAD_PAGO = '%1'")
+                     .arg(detalles ? QStringLiteral("S") : QStringLiteral("N")));
         pantalla_ = std::make_unique<TFrmPsEstCaptura>(nullptr);
         DatosVenta.ControlExistencia = QStringLiteral("N");
         C().ColumnaBusquedaDefecto = QStringLiteral("CODIGO_BARRAS");
@@ -358,7 +360,8 @@ TEST_F(ResumenFinal, DonacionAbonoSinClienteYCalculadora) {
     EXPECT_TRUE(M().FieldByName(QStringLiteral("FUNDACION")).IsNull());
     // Function 1 needs a customer.
     Tecla(1, Qt::Key_C, Qt::ControlModifier);
-    EXPECT_EQ(mensajes_, QStringList{Info(QStringLiteral("Para abonar valores a crédito hay que seleccionar un cliente."))});
+    EXPECT_EQ(mensajes_,
+              QStringList{Info(QStringLiteral("Para abonar valores a crédito hay que seleccionar un cliente."))});
     mensajes_.clear();
     // Function 26 starts the calculator and does not wait for it.
     const prueba::CalculadoraPrueba calculadora(RegRutas.CarpetaPrograma, carpeta_);
@@ -525,7 +528,8 @@ TEST_F(ResumenFinal, FaltaPorPagarNoAcepta) {
     EXPECT_TRUE(E(2)->hasFocus());
     E(5)->setFocus(Qt::TabFocusReason);
     Tecla(5, Qt::Key_Return);
-    EXPECT_EQ(mensajes_, QStringList{Error(QStringLiteral("El total de la factura no concuerda con los valores aplicados."))});
+    EXPECT_EQ(mensajes_,
+              QStringList{Error(QStringLiteral("El total de la factura no concuerda con los valores aplicados."))});
     EXPECT_TRUE(E(1)->hasFocus());
     EXPECT_TRUE(T().isVisible());
     EXPECT_EQ(Guardadas(), 0);
@@ -704,7 +708,8 @@ TEST_F(ResumenFinal, CodigosQueAbrenDialogos) {
 }
 
 TEST_F(ResumenFinal, NombresDeLasModalidadesDelAlmacen) {
-    Estacion(QStringLiteral("UPDATE ALMACEN SET NOMBRE_FORMA_PAGO_2 = 'Débito Bancario', NOMBRE_FORMA_PAGO_8 = 'Bonos papel'"));
+    Estacion(QStringLiteral(
+        "UPDATE ALMACEN SET NOMBRE_FORMA_PAGO_2 = 'Débito Bancario', NOMBRE_FORMA_PAGO_8 = 'Bonos papel'"));
     Abrir();
     EXPECT_EQ(Etiqueta("LbMedioDePago2"), QStringLiteral("Débito Bancario"));
     EXPECT_EQ(Etiqueta("LbMedioDePago8"), QStringLiteral("Bonos papel"));
@@ -716,8 +721,9 @@ TEST_F(ResumenFinal, NombresDeLasModalidadesDelAlmacen) {
 namespace {
 
 TEST_F(ResumenFinal, DonacionSugeridaAlAbrirYSuEsc) {
-    Estacion(QStringLiteral("CREATE TABLE FUNDACION (CODIGO INTEGER NOT NULL PRIMARY KEY, DESCRIPCION VARCHAR(60), "
-                            "ESTADO CHAR(1) DEFAULT 'S', METODO_DONACION VARCHAR(15) DEFAULT 'Ninguno')"));
+    Estacion(
+        QStringLiteral("CREATE TABLE FUNDACION (CODIGO INTEGER NOT NULL PRIMARY KEY, DESCRIPCION VARCHAR(60), "
+                       "ESTADO CHAR(1) DEFAULT 'S', METODO_DONACION VARCHAR(15) DEFAULT 'Ninguno')"));
     Estacion(QStringLiteral("INSERT INTO FUNDACION VALUES (4, 'FUNDACION NIÑOS', 'A', 'Centena')"));
     Abrir();
     Linea("7740");

@@ -8,23 +8,23 @@
 #include "till/capture/FrmPsEstCaptura.h"
 
 #include "till/capture/EntradaLinea.h"
-#include "till/documents/FrmPsEstControlEntregas.h"
-#include "till/returns/FrmPsEstDevolucion.h"
 #include "till/capture/FrmPsEstDtoTotal.h"
-#include "till/tender/FrmPsEstInfoDomicilio.h"
+#include "till/capture/VisorBascula.h"
+#include "till/core/RegistroCaja.h"
+#include "till/core/UntPsEstFunciones.h"
+#include "till/documents/FrmPsEstControlEntregas.h"
 #include "till/login/FrmPsEstInicio.h"
+#include "till/login/IngresoCaja.h"
+#include "till/returns/FrmPsEstDevolucion.h"
+#include "till/tender/FrmPsEstInfoDomicilio.h"
 #include "till/tender/FrmPsEstObservaciones.h"
 #include "till/tender/FrmPsEstResumenFinal.h"
 #include "till/tender/GrabacionDocumento.h"
-#include "till/login/IngresoCaja.h"
-#include "till/core/RegistroCaja.h"
 #include "till/tender/TotalDocumento.h"
-#include "till/core/UntPsEstFunciones.h"
-#include "till/capture/VisorBascula.h"
 
-#include "common/FncQuorvi.h"
 #include "common/DBCaptura.h"
 #include "common/EdicionNumerica.h"
+#include "common/FncQuorvi.h"
 #include "platform/Error.h"
 #include "platform/Reloj.h"
 #include "printing/ImpresionDocumentos.h"
@@ -659,7 +659,7 @@ TEST_F(Totalizar, CotizacionSegunRespuestaYGuardado) {
     const struct {
         const char* nombre;
         int respuesta;
-        bool formato;  // the store's layout, or none
+        bool formato;   // the store's layout, or none
         int guardadas;  // quotes in the store afterwards
         int impresas;
         bool sigue;  // the quote stays on screen
@@ -707,8 +707,10 @@ TEST_F(Totalizar, SeparacionSegunRespuesta) {
         int guardadas;
         QStringList mensajes;
     } casos[] = {
-        {mrOk, 1, {Dlg("Información", QStringLiteral("No es posible imprimir la separación de articulos.\rLige un "
-                                                     "formato en la cartilla de almacenes del Administrador POS."))}},
+        {mrOk,
+         1,
+         {Dlg("Información", QStringLiteral("No es posible imprimir la separación de articulos.\rLige un "
+                                            "formato en la cartilla de almacenes del Administrador POS."))}},
         {mrCancel, 1, {}},
     };
     Tienda(QStringLiteral("UPDATE ALMACEN SET CONSECUTIVO_SEPARACION = '7'"));
@@ -810,9 +812,9 @@ TEST_F(Reembolso, NetoOCantidadNegativosVanAlReembolso) {
 TEST_F(Reembolso, PagosDeLasColumnasDeDevolucion) {
     TClientDataSet& m = captura_.CdsMaestro;
     m.Edit();
-    const std::pair<const char*, double> devuelto[] = {{"DEV_EFECTIVO", 10}, {"DEV_CREDITO", 20}, {"DEV_BONO", 30},
-                                                        {"DEV_TDEBITO", 40},  {"DEV_TCREDITO", 50}, {"DEV_CHEQUE", 60},
-                                                        {"DEV_VALE", 70}};
+    const std::pair<const char*, double> devuelto[] = {{"DEV_EFECTIVO", 10}, {"DEV_CREDITO", 20},  {"DEV_BONO", 30},
+                                                       {"DEV_TDEBITO", 40},  {"DEV_TCREDITO", 50}, {"DEV_CHEQUE", 60},
+                                                       {"DEV_VALE", 70}};
     for (const auto& [campo, valor] : devuelto)
         m.FieldByName(QString::fromLatin1(campo)).SetAsFloat(valor);
     m.Post();
@@ -1029,16 +1031,18 @@ TEST_F(TotalizarTeclado, DeLosCodigosALaFacturaImpresa) {
     plataforma::FijarReloj(QDateTime(QDate(2026, 3, 7), QTime(10, 30)));
     // What the fixture put into the station file, the store holds: the
     // login copies it over.
-    Tienda(QStringLiteral("UPDATE ALMACEN SET CLIENTE_OBLIGATORIO = 'N', DATOS_MODALIDAD_PAGO = 'N', "
-                          "IMPRESION_LINEA = 'S'"));
+    Tienda(
+        QStringLiteral("UPDATE ALMACEN SET CLIENTE_OBLIGATORIO = 'N', DATOS_MODALIDAD_PAGO = 'N', "
+                       "IMPRESION_LINEA = 'S'"));
     Tienda(QStringLiteral("UPDATE CAJA SET FORMATO_IMPRESION = NULL, CONSECUTIVO_FACTURA = '41'"));
     Tienda(QStringLiteral("INSERT INTO CAJAXUSUARIOXTURNO (CAJA, USUARIO, TURNO) VALUES (1, 2, 1)"));
     for (const char* valores : {"(40, 1, 'CAFE MOLIDO 250G', '7740', 500)", "(41, 1, 'AZUCAR 1KG', '7741', 434)",
                                 "(42, 1, 'SAL 500G', '7742', 300)"})
-        Tienda(QStringLiteral("INSERT INTO PRODUCTO (CODIGO, SUBCODIGO, NOMBRE, CODIGO_BARRAS, PRECIO_UNITARIO, "
-                              "CLASIFICACION, TIPO, PESABLE, TARIFA_IVA, FACTURABLE, CODE_UNIT, PRODUCT_TYPE) VALUES ") +
-               QString::fromLatin1(valores).replace(QStringLiteral(")"),
-                                                    QStringLiteral(", '01', 'N', 'N', 19, 'S', '94', '001')")));
+        Tienda(
+            QStringLiteral("INSERT INTO PRODUCTO (CODIGO, SUBCODIGO, NOMBRE, CODIGO_BARRAS, PRECIO_UNITARIO, "
+                           "CLASIFICACION, TIPO, PESABLE, TARIFA_IVA, FACTURABLE, CODE_UNIT, PRODUCT_TYPE) VALUES ") +
+            QString::fromLatin1(valores).replace(QStringLiteral(")"),
+                                                 QStringLiteral(", '01', 'N', 'N', 19, 'S', '94', '001')")));
     // The station file as this start made it from the template: the
     // fixture's catalog copy stood for a login, the real one runs now.
     BorrarTablasTransferencia(dm_->IBDtbEstacion, 1);
@@ -1119,7 +1123,8 @@ TEST_F(Reembolso, PruebasFENumeraConLaSerieDeLaCaja) {
     for (const auto& k : casos) {
         SCOPED_TRACE(k.serie);
         terminado_ = 0;
-        Estacion(QStringLiteral("UPDATE CAJA SET PRUEBAS_PREF_NC_FE = 'NCP', PRUEBAS_CONS_INI_NC_FE = %1").arg(k.serie));
+        Estacion(
+            QStringLiteral("UPDATE CAJA SET PRUEBAS_PREF_NC_FE = 'NCP', PRUEBAS_CONS_INI_NC_FE = %1").arg(k.serie));
         QString visto;
         // The save sees the note's number and fails, so nothing is stamped.
         pantalla_->Grabacion().DespuesDeEscribir = [this, &visto](const TBasesDocumento&) {
