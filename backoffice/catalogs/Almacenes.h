@@ -1,9 +1,9 @@
 #pragma once
 // The store's settings screen without its widgets (TFrmPsDetalleCartillaAlmacenes,
-// backoffice/forms/UntPsCartillaAlmacenes.h): the accounts of each payment
+// backoffice/catalogs/UntPsCartillaAlmacenes.h): the accounts of each payment
 // means (ALMACENXMODALIDAD_PAGO), the negative-stock test behind the stock
 // control, its log row, and the self-withholding rate kept in IMPUESTOS.
-// The invoice counters' rules are backoffice/Consecutivos.h.
+// The invoice counters' rules are backoffice/catalogs/Consecutivos.h.
 //
 // Everything runs in the caller's transaction (the screen's), so "Cancelar"
 // rolls it back with the row; errors are raised as fb::Error.

@@ -1,10 +1,10 @@
 #pragma once
 // The tills (CAJA) without their widgets (TFrmPsCartillaCajas,
-// backoffice/forms): the list's prerequisites and delete guards, the
+// backoffice/catalogs/UntPsCartillaCajas.h): the list's prerequisites and delete guards, the
 // e-invoicing modes that lock a till's test settings, the default address
 // of the provider's test service, the discount ranges over the invoice
 // total (DESCUENTO_TOTAL_FACTURA) and the code rule. The invoice counters'
-// rules are backoffice/Consecutivos.h; the device strings
+// rules are backoffice/catalogs/Consecutivos.h; the device strings
 // common/ParametrosDispositivo.h.
 //
 // Everything runs in the caller's transaction and raises fb::Error; values

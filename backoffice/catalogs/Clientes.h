@@ -5,7 +5,7 @@
 // provider the buyer lookup needs, how a name found at the DIAN fills a
 // customer, the city data a contact city brings, and the commission check
 // of a card administrator. The document classes and the identification's
-// key filter are the till's (till/LstClientes.h): both programs keep one
+// key filter are the ones both programs share (common/caja/ReglasClientes.h): both keep one
 // list. Statements run in the table's own transaction and raise fb::Error.
 #include "backoffice/core/TablaBD.h"
 #include "common/AdquirienteDian.h"

@@ -1,7 +1,7 @@
 #pragma once
 // The invoice numbering groups of the store (ALMACEN) and of the tills
 // (CAJA), without widgets: what the consecutive dialog
-// (TFrmPsMantenimientoConsecutivos, backoffice/forms) and the counter editors
+// (TFrmPsMantenimientoConsecutivos, backoffice/catalogs) and the counter editors
 // of the store and till details check before a counter, a range or a prefix
 // changes.
 //
@@ -13,7 +13,7 @@
 //   5 store sale contingency ALMACEN.PREFIJO_FACTURAD_FE CONSECUTIVO_FACTURAD_FE CONSECUTIVO_FACTURADF_FE
 //   6 till POS contingency   CAJA.PREFIJO_FACTURA_FE     CONSECUTIVO_FACTURA_FE  CONSECUTIVO_FACTURAF_FE
 // No counter may change while a shift is open or suspended (HayTurnosAbiertos,
-// backoffice/RutinasCartilla.h): two tills would hand out the same numbers.
+// backoffice/core/RutinasCartilla.h): two tills would hand out the same numbers.
 //
 // For the till detail:
 //   - "Cambiar": ask kPreguntaCambiarConsecutivos, then open the dialog with

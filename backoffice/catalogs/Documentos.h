@@ -1,6 +1,6 @@
 #pragma once
 // The document types (LISTA_DOCUMENTOS) without their widgets
-// (TFrmPsCartillaDocumentos, backoffice/forms): the movements that keep a
+// (TFrmPsCartillaDocumentos, backoffice/catalogs): the movements that keep a
 // type, the accounts a type brings and takes, the one-type classes.
 // Everything runs in the caller's transaction (the screen's) and raises
 // fb::Error; values are bound.

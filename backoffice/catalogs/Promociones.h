@@ -3,7 +3,7 @@
 // applies to, APLICAR_PROMOCION): the weekdays' text, the rows of the item
 // picker (only what a promotion does not have yet), the items a drag
 // carries, and the item kinds a promotion holds. The screens are in
-// backoffice/forms/UntPsCartillaPromociones.h.
+// backoffice/catalogs/UntPsCartillaPromociones.h.
 #include "common/ClientDataSet.h"
 #include "platform/Firebird.h"
 

@@ -13,7 +13,7 @@
 // deactivation the consecutive dialog may make. "Cancelar" rolls all of it
 // back.
 //
-// Invoice counters (backoffice/Consecutivos.h): the POS and sale counters are
+// Invoice counters (backoffice/catalogs/Consecutivos.h): the POS and sale counters are
 // checked as they are left, the quote and layaway counters too; the four
 // "Cambiar" buttons open TFrmPsMantenimientoConsecutivos; and "Aceptar"
 // refuses, while a shift is open or suspended, any change of a counter, range

@@ -11,7 +11,7 @@
 // grid, the deactivation the consecutive dialog may make); "Cancelar" rolls
 // all of it back.
 //
-// Counters (backoffice/Consecutivos.h): each counter is checked as it is left
+// Counters (backoffice/catalogs/Consecutivos.h): each counter is checked as it is left
 // against its own group (the POS counter with the POS prefix, the
 // contingency counter with the contingency prefix); the two "Cambiar"
 // buttons open TFrmPsMantenimientoConsecutivos; "Aceptar" refuses any change

@@ -1,6 +1,6 @@
 #pragma once
 // TFrmPsMantenimientoConsecutivos ("Mantenimiento de consecutivos"): the
-// prefix and the range of one invoice numbering group (backoffice/Consecutivos.h)
+// prefix and the range of one invoice numbering group (backoffice/catalogs/Consecutivos.h)
 // of a group that numbers by parts. The store detail opens it for groups 1,
 // 2, 4 and 5, the till detail for 3 and 6:
 //

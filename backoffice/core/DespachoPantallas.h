@@ -1,6 +1,6 @@
 #pragma once
 // The screens the main window's dispatcher (TFrmPsPrincipal::AbrirOpcion)
-// makes, by form class name as the option table (backoffice/MenuPrincipal.h,
+// makes, by form class name as the option table (backoffice/core/MenuPrincipal.h,
 // TablaOpciones) names them.
 //
 // A screen joins by one line in RegistrarPantallasBackroom

@@ -1,5 +1,5 @@
 #pragma once
-// Puts one of the module's style sheets (backoffice/EstilosGrid.h) on a Qt
+// Puts one of the module's style sheets (backoffice/core/EstilosGrid.h) on a Qt
 // grid or tree: the rows' ground, text and font, the selected row, and the
 // column titles. The sheet's name stays on the view as the property
 // "hojaEstilos", for the parts a view draws itself (footers, found text).

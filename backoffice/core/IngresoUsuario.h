@@ -2,7 +2,7 @@
 // The back office's login, without its window: the logged-in user
 // UsuarioSystema, the checks of the typed name and password with their
 // counts of failures in a row, and the seed of the menu table MENUPRINCIPAL.
-// The frame TFrmPsInicio (backoffice/forms/UntPsInicio.h) calls them.
+// The frame TFrmPsInicio (backoffice/core/UntPsInicio.h) calls them.
 #include "platform/Firebird.h"
 
 #include <QString>

@@ -3,7 +3,7 @@
 // options (MENUUSR, the rights of the back office, with their captions from
 // MENUPRINCIPAL) filtered by module, the table of the screen each option
 // opens, and the steps the main window runs before a screen opens and as it
-// is created. The window TFrmPsPrincipal (backoffice/forms/UntPsPrincipal.h)
+// is created. The window TFrmPsPrincipal (backoffice/core/UntPsPrincipal.h)
 // calls them.
 #include "platform/Firebird.h"
 

@@ -5,7 +5,7 @@
 // open-shift test and the negative-stock test of an inventory exit. None
 // keeps state between calls. The widget side of the catalogs (the docked
 // detail, calling a form's method by name) is in
-// backoffice/forms/UntComponentesQuorvi.h.
+// backoffice/core/UntComponentesQuorvi.h.
 #include "common/DataSet.h"
 #include "common/Moneda.h"
 #include "platform/Firebird.h"

@@ -1,7 +1,7 @@
 #pragma once
 // The back office's own controls and the widget side of the catalog
-// routines (the plain ones are in backoffice/RutinasCartilla.h; TQvLabel is
-// common/forms/QvLabel.h, shared with the till and the installer).
+// routines (the plain ones are in backoffice/core/RutinasCartilla.h; TQvLabel is
+// common/QvLabel.h, shared with the till and the installer).
 //   - TQvComboBox: Items keep the entries' values; ItemsLista, at the same
 //     positions, the texts drawn. With OnDrawItem set each entry is drawn by
 //     it alone; otherwise the background and ItemsLista[index] at the left
@@ -65,7 +65,7 @@ void LlenarLista(datos::TcxMaDBComboBox* combo, const QStringList& valores, cons
                  datos::TDataSet& tabla, const QString& campo);
 
 // The twelve document classes of customers and suppliers, in the till's
-// order (till/LstClientes.h): the letter stored, the name shown.
+// order (till/lists/LstClientes.h): the letter stored, the name shown.
 void LlenarClasesDocumento(datos::TcxMaDBComboBox* combo, datos::TDataSet& tabla, const QString& campo);
 
 // A print-layout look-up: the layouts of FORMATOS (the print data module),

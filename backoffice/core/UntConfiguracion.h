@@ -1,7 +1,7 @@
 #pragma once
 // TFrmConfiguracion ("Configuracion de consultas"): the saved grid views of
 // the back office's screens, per user and menu option (the files of
-// backoffice/VistasGuardadas.h). Defectos is the one entry point: it
+// backoffice/core/VistasGuardadas.h). Defectos is the one entry point: it
 // registers the caller's grids in the dialog's properties store and loads
 // ("E") or saves ("S") the screen's default layout, or opens the dialog
 // ("C") to save, load and delete named layouts.

@@ -12,7 +12,7 @@
 //     defaults and next code of a new row, the checks before a post and the
 //     Spanish messages of known database errors. CrearTabla hands out an
 //     instance bound to a caller's transaction: every screen owns its
-//     transaction (TTransaccionPantalla, backoffice/TransaccionPantalla.h),
+//     transaction (TTransaccionPantalla, backoffice/core/TransaccionPantalla.h),
 //     so its commit and rollback touch only its own work;
 //   - the version record TDatosVersion, filled at creation.
 //

@@ -4,7 +4,7 @@
 // frame, one per login. Its creation moves GEN_FORMATOS at change 69 and
 // makes the print data module (owned by the window, bound to the store, with
 // the user's code); as it first shows it makes the daily copy of the store
-// database (backoffice/CopiaDiaria.h) under its progress panel. It shows the user's
+// database (backoffice/core/CopiaDiaria.h) under its progress panel. It shows the user's
 // options (MENUUSR) as a tree, one module at a time under four buttons, and
 // opens the screen of the option chosen (AbrirOpcion). Showing it hides the
 // frame's login; closing it frees the print module and gives the login its
@@ -42,7 +42,7 @@ public:
     // again; the tree opens every level and takes the focus.
     void FiltrarMenuModulo(int modulo);
     // The dispatcher: the repairs, then the screen of the option (see
-    // TablaOpciones and backoffice/forms/DespachoPantallas.h). Returns the
+    // TablaOpciones and backoffice/core/DespachoPantallas.h). Returns the
     // screen made, null when the option opens nothing (a group, the older
     // numbering, no product for an option that needs them) or when a modal
     // screen has closed already.

@@ -9,7 +9,7 @@
 //     once;
 //   - TFrmPsManPreciosArticulos, TFrmPsManPreciosServicios: the mass change
 //     of the sale prices; TFrmPsCambiarTarifaIva: one VAT rate for another.
-// Every change runs in the grid screen's transaction (backoffice/Precios.h).
+// Every change runs in the grid screen's transaction (backoffice/prices/Precios.h).
 #include "backoffice/core/TransaccionPantalla.h"
 #include "backoffice/prices/Precios.h"
 #include "common/ModeloDataSet.h"

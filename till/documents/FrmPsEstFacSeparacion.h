@@ -1,7 +1,7 @@
 #pragma once
 // TFrmPsEstFacSeparacion, "Facturar articulos separados": the customer's
 // fully paid layaway lines with their "FACTURAR" ticks (TFacturaSeparacion,
-// till/Separacion.h); "Aceptar" loads the ticked ones into the sale under
+// till/documents/Separacion.h); "Aceptar" loads the ticked ones into the sale under
 // capture and closes, "Cancelar" closes without loading.
 #include "till/documents/Separacion.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 // TFrmPsEstSeparacion, "Abono a separación de articulos": an advance on the
-// lines of one layaway (TAbonoSeparacion, till/Separacion.h). The list fills
+// lines of one layaway (TAbonoSeparacion, till/documents/Separacion.h). The list fills
 // Abono() (inputs and CargarLineas) and the databases and shows it modally;
 // "Aceptar" saves, offers the receipt and closes, "Cancelar" closes.
 #include "till/documents/Separacion.h"

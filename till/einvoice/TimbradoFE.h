@@ -1,6 +1,6 @@
 #pragma once
 // Stamping of electronic documents with the provider's SOAP service
-// (till/ServicioFE.h), the control log FEL_CONTROL_DOCS of the station file,
+// (till/einvoice/ServicioFE.h), the control log FEL_CONTROL_DOCS of the station file,
 // the provider's returned files and the filing of a document's PDF.
 //
 // TimbrarFactura / TimbrarNotaCredito build the document (GeneradorXmlFE.h),

@@ -2,7 +2,7 @@
 // TFrmPsEstCapturarFoto, "Capturar imagen": the customer's photo taken with
 // the till's first camera and stored as FC<identification>.jpg (JPEG,
 // quality 50) in the store's shared files folder (CarpetaArchivosCompartidos
-// of till/LstClientes.h, from the till key's Servidor and BaseDatosServidor,
+// of till/lists/LstClientes.h, from the till key's Servidor and BaseDatosServidor,
 // read on every showing); the customer's FOTO takes the file's name. The
 // customer dialog creates one per click and shows it with Mostrar().
 //

@@ -5,7 +5,7 @@
 // creation form it shows when nothing is found and the cashier may create
 // customers. Created once by the capture screen (owned by it) and only
 // hidden when closed. The customer found or created stands in CdsClientes
-// (till/LstClientes.h); ClienteSeleccionado and ClienteCreado keep their
+// (till/lists/LstClientes.h); ClienteSeleccionado and ClienteCreado keep their
 // value until the next show. The credit sale sets NombreEntidad to
 // "Codeudor" and shows the dialog modally for the co-signer; closing puts
 // "Cliente" back.

@@ -6,7 +6,7 @@
 // They work on DMPrincipal's connections and shared statements inside the
 // transaction pairs (TransaccionesCaja.h); database errors reach the caller
 // unless a routine says otherwise. The login form TFrmPsEstInicio
-// (till/FrmPsEstInicio.h) calls them and shows what they answer.
+// (till/login/FrmPsEstInicio.h) calls them and shows what they answer.
 //
 // The catalog copy of the login is TransferirCatalogosIngreso
 // (ActualizacionCatalogos.h).

@@ -1,6 +1,6 @@
 #pragma once
 // TFrmPsEstCuadernoAbono: a payment on a customer's or a supplier's notebook
-// (TCuadernoAbono, till/CuadernoAbono.h), in both programs. The opener sets
+// (TCuadernoAbono, till/receivables/CuadernoAbono.h), in both programs. The opener sets
 // the inputs on Abono(), the databases and the key bindings, shows it
 // modally and frees it: Accepted after a save (also when the total was 0),
 // Rejected when closed with function 14. Card, cheque and voucher amounts

@@ -1,6 +1,6 @@
 #pragma once
 // TFrmPsEstCuadernoAbonoF, the payment on account of the tender (function 1,
-// "Abonar a Crédito"; TAbonoCuaderno, till/AbonoCuaderno.h): the customer's
+// "Abonar a Crédito"; TAbonoCuaderno, till/receivables/AbonoCuaderno.h): the customer's
 // pending and overdue balances and the amount paid towards the notebook,
 // put in the sale header's TOTAL_ABONOS. The tender creates it on each use
 // (only with a customer on the sale; kMensajeAbonoSinCliente otherwise),

@@ -1,6 +1,6 @@
 #pragma once
 // TFrmPsEstRecaudoCartera, "Recaudo de cartera": the collection of a
-// customer's credit instalments (TRecaudoCartera, till/RecaudoCartera.h) in
+// customer's credit instalments (TRecaudoCartera, till/receivables/RecaudoCartera.h) in
 // both programs. The opener fills Recaudo() (inputs and CargarCuotas), sets
 // the databases and shows it modally; "Aceptar" saves and closes, "Cancelar"
 // closes without writing. Cartera is the store database, Pagos the database

@@ -2,7 +2,7 @@
 // TFrmPsEstAbonoParcial (unit UntPsEstAbonoParcial), "  Ingreso de
 // Valores": money put into the till during a shift, split into cash and
 // vouchers, authorised by an administrator (TAbonoParcial,
-// till/AbonoParcial.h). The capture screen (function 23) and the tender
+// till/shift/AbonoParcial.h). The capture screen (function 23) and the tender
 // open it through MostrarIngresoValores, with themselves as owner.
 //
 // An administrator logged in puts money in without a name or password

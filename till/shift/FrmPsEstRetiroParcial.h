@@ -1,7 +1,7 @@
 #pragma once
 // TFrmPsEstRetiroParcial ("Retiro Parcial de Valores"): a partial cash
 // withdrawal authorised by an administrator (TRetiroParcial,
-// till/RetiroParcial.h). The capture screen (function 2, which then prints
+// till/shift/RetiroParcial.h). The capture screen (function 2, which then prints
 // the voucher) and the tender (without voucher) create it, set the inputs
 // on Retiro() and the logged-in user, show it modally and free it; the
 // result is Accepted once the withdrawal is saved, and Retiro() then holds

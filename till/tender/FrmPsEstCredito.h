@@ -1,6 +1,6 @@
 #pragma once
 // TFrmPsEstCredito ("Venta a Crédito"): the financing plan of a credit sale
-// (TPlanFinanciacion, till/CreditoVenta.h), built into the capture's
+// (TPlanFinanciacion, till/tender/CreditoVenta.h), built into the capture's
 // CdsCredito. The tender creates it for each credit confirmation, sets the
 // inputs (Plan().Entrada), shows it modally and frees it; Tag is 1 when a
 // plan was accepted, which also sets the capture's financing-plan mark and

@@ -1,6 +1,6 @@
 #pragma once
 // TFrmPsEstDatosAdicionales, the details of one card, cheque or voucher item
-// (TDetallePago, till/DatosAdicionalesPago.h): entity, number, holder,
+// (TDetallePago, till/tender/DatosAdicionalesPago.h): entity, number, holder,
 // phone, authorisation number and, for cheques, the consignment date and
 // who authorised it, written into the caller's payment-detail row as they
 // are typed. Created once by its owner and shown modally as often as

@@ -1,7 +1,7 @@
 #pragma once
 // TFrmPsEstDatosAdicionalesPrincipal, the split of one card, cheque or
 // voucher amount over several items (TDistribucionPago,
-// till/DatosAdicionalesPago.h), each item's details taken by the details
+// till/tender/DatosAdicionalesPago.h), each item's details taken by the details
 // dialog. Created once by its owner and shown modally as often as needed:
 // the caller sets the inputs, shows it, reads Tag (1 accepted) and then
 // checks that the detail rows add up to the amount. Closing writes the
