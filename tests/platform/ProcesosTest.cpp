@@ -98,11 +98,13 @@ TEST(EjecutarYEsperar, ProgramaQueNoArrancaLevantaErrorProceso) {
         QString linea;
         QString mensaje;
     } casos[] = {
-        {QStringLiteral("/no/existe/Actualiza A"), QStringLiteral("No se pudo ejecutar /no/existe/Actualiza: no se encontró el programa")},
+        {QStringLiteral("/no/existe/Actualiza A"),
+         QStringLiteral("No se pudo ejecutar /no/existe/Actualiza: no se encontró el programa")},
         {QStringLiteral("programa_que_no_existe_qv"),
          QStringLiteral("No se pudo ejecutar programa_que_no_existe_qv: no se encontró el programa")},
         {QStringLiteral("\"%1\"").arg(noEjecutable.fileName()),
-         QStringLiteral("No se pudo ejecutar %1: el archivo no es un programa ejecutable").arg(noEjecutable.fileName())},
+         QStringLiteral("No se pudo ejecutar %1: el archivo no es un programa ejecutable")
+             .arg(noEjecutable.fileName())},
         {QStringLiteral("\"%1\"").arg(carpeta),
          QStringLiteral("No se pudo ejecutar %1: el archivo no es un programa ejecutable").arg(carpeta)},
         {QStringLiteral("   "), QStringLiteral("No se pudo ejecutar el programa: la línea de comando está vacía")},
@@ -136,11 +138,14 @@ const QString kClave = QStringLiteral("Cl4ve-Secreta-ñ");
 
 TEST(EjecutarYEsperar, LaClavePasaPorElEntornoYNoPorLaLineaDeComando) {
     const QString carpeta = prueba::CarpetaPrueba();
-    const QString guion = QStringLiteral(
-        "printf '%s' \"$ISC_PASSWORD\" > '%1/clave'; tr '\\0' ' ' < /proc/$$/cmdline > '%1/cmdline'; "
-        "printf '%s' \"$ISC_USER\" > '%1/usuario'").arg(carpeta);
-    const int codigo = EjecutarYEsperar(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), guion, QStringLiteral("Peña y Núñez")},
-                                        {{QStringLiteral("ISC_PASSWORD"), kClave}, {QStringLiteral("ISC_USER"), QStringLiteral("SYSDBA")}});
+    const QString guion =
+        QStringLiteral(
+            "printf '%s' \"$ISC_PASSWORD\" > '%1/clave'; tr '\\0' ' ' < /proc/$$/cmdline > '%1/cmdline'; "
+            "printf '%s' \"$ISC_USER\" > '%1/usuario'")
+            .arg(carpeta);
+    const int codigo = EjecutarYEsperar(
+        QStringLiteral("/bin/sh"), {QStringLiteral("-c"), guion, QStringLiteral("Peña y Núñez")},
+        {{QStringLiteral("ISC_PASSWORD"), kClave}, {QStringLiteral("ISC_USER"), QStringLiteral("SYSDBA")}});
     EXPECT_EQ(codigo, 0);
     EXPECT_EQ(QString::fromUtf8(LeerBytes(carpeta + QStringLiteral("/clave"))), kClave);
     EXPECT_EQ(LeerBytes(carpeta + QStringLiteral("/usuario")), QByteArray("SYSDBA"));
@@ -171,12 +176,15 @@ TEST(IniciarPrograma, VuelveAntesDeQueTermineElHijo) {
 }
 
 TEST(IniciarPrograma, LaClaveNoQuedaEnLaLineaDeComandoDelHijo) {
-    const qint64 pid = IniciarPrograma(QStringLiteral("/bin/sleep"), {QStringLiteral("30")}, {{QStringLiteral("ISC_PASSWORD"), kClave}});
+    const qint64 pid = IniciarPrograma(QStringLiteral("/bin/sleep"), {QStringLiteral("30")},
+                                       {{QStringLiteral("ISC_PASSWORD"), kClave}});
     ASSERT_GT(pid, 0);
     const QByteArray cmdline = LeerBytes(QStringLiteral("/proc/%1/cmdline").arg(pid));
     const QByteArray entorno = LeerBytes(QStringLiteral("/proc/%1/environ").arg(pid));
     ::kill(pid_t(pid), SIGTERM);
-    EXPECT_EQ(cmdline, QByteArray("/bin/sleep\0" "30\0", 14));
+    EXPECT_EQ(cmdline, QByteArray("/bin/sleep\0"
+                                  "30\0",
+                                  14));
     EXPECT_FALSE(cmdline.contains(kClave.toUtf8()));
     EXPECT_TRUE(entorno.contains("ISC_PASSWORD=" + kClave.toUtf8() + '\0'));
 }
@@ -206,7 +214,8 @@ TEST(IniciarPrograma, LineaDeComandoYCalculadora) {
 }
 
 TEST(EjecutarConSalida, ConVariablesDeEntorno) {
-    EXPECT_EQ(EjecutarConSalida(QStringLiteral("printf '%s' \"$ISC_USER\""), {}, {{QStringLiteral("ISC_USER"), QStringLiteral("QUORVIADMON")}}),
+    EXPECT_EQ(EjecutarConSalida(QStringLiteral("printf '%s' \"$ISC_USER\""), {},
+                                {{QStringLiteral("ISC_USER"), QStringLiteral("QUORVIADMON")}}),
               QStringLiteral("emptyQUORVIADMON"));
 }
 

@@ -67,7 +67,8 @@ TEST(ParametrosSerie, CadenasDelVisorYLaBascula) {
         EXPECT_EQ(p.comando, QString::fromLatin1(c.comando)) << c.cadena;
     }
     EXPECT_EQ(LeerParametrosSerie(QString(), kParametrosBascula).separadorDecimal, QStringLiteral("."));
-    EXPECT_EQ(LeerParametrosSerie(QStringLiteral("2;6;3;2;0;3;"), kParametrosVisor).NombrePuerto(), QStringLiteral("COM3"));
+    EXPECT_EQ(LeerParametrosSerie(QStringLiteral("2;6;3;2;0;3;"), kParametrosVisor).NombrePuerto(),
+              QStringLiteral("COM3"));
 }
 
 TEST(ParametrosSerie, UnItemQueNoEsEnteroFalla) {
@@ -179,7 +180,8 @@ TEST_F(PuertoSerieSocat, TramaYControlDeFlujoDeLaCadena) {
         tcflag_t iflagCon;
     } casos[] = {
         {"1;4;0;0;2;1;", B2400, QSerialPort::Data5, QSerialPort::EvenParity, CSTOPB | CRTSCTS, CMSPAR, 0},
-        {"1;11;2;1;0;0;", B115200, QSerialPort::Data7, QSerialPort::OddParity, 0, CSTOPB | CRTSCTS | CMSPAR, IXON | IXOFF},
+        {"1;11;2;1;0;0;", B115200, QSerialPort::Data7, QSerialPort::OddParity, 0, CSTOPB | CRTSCTS | CMSPAR,
+         IXON | IXOFF},
         {"1;6;3;4;0;3;", B9600, QSerialPort::Data8, QSerialPort::SpaceParity, CMSPAR, CSTOPB | CRTSCTS, 0},
         {"1;6;1;3;1;2;", B9600, QSerialPort::Data6, QSerialPort::MarkParity, CMSPAR | CSTOPB, CRTSCTS, 0},
     };

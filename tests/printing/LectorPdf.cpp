@@ -4,8 +4,8 @@
 
 #include <QProcess>
 
-#include <cstdlib>
 #include <QRegularExpression>
+#include <cstdlib>
 
 namespace prueba {
 

@@ -50,7 +50,8 @@ const CambioFallo kCambios[] = {
     {9103, "Índice de F_DATOS", "CREATE DESCENDING INDEX IX_F_DATOS_TEXTO ON F_DATOS (TEXTO)"},
     {9104, "Tabla F_HIJA y llave única de F_DATOS",
      "EXECUTE BLOCK AS BEGIN "
-     "EXECUTE STATEMENT 'CREATE TABLE F_HIJA (ID INTEGER NOT NULL, DATO INTEGER, CONSTRAINT PK_F_HIJA PRIMARY KEY (ID))'; "
+     "EXECUTE STATEMENT 'CREATE TABLE F_HIJA (ID INTEGER NOT NULL, DATO INTEGER, CONSTRAINT PK_F_HIJA PRIMARY KEY "
+     "(ID))'; "
      "EXECUTE STATEMENT 'ALTER TABLE F_DATOS ADD CONSTRAINT UQ_F_DATOS UNIQUE (TEXTO)'; END"},
     {9105, "Columna CUENTA", "ALTER TABLE F_DATOS ADD CUENTA INTEGER DEFAULT 0"},
     {9106, "Valores de CUENTA", "UPDATE F_DATOS SET CUENTA = ID * 2"},
@@ -72,13 +73,15 @@ QStringList Esquema(const fb::Conexion& conexion) {
     };
     const QStringList consultas = {
         QStringLiteral("SELECT 'tabla ' || TRIM(RDB$RELATION_NAME) FROM RDB$RELATIONS WHERE RDB$SYSTEM_FLAG = 0"),
-        QStringLiteral("SELECT 'columna ' || TRIM(R.RDB$RELATION_NAME) || '.' || TRIM(R.RDB$FIELD_NAME) || ' ' || "
-                       "F.RDB$FIELD_TYPE || ' ' || COALESCE(F.RDB$FIELD_LENGTH, 0) || ' ' || "
-                       "COALESCE(F.RDB$FIELD_SCALE, 0) || ' ' || COALESCE(R.RDB$NULL_FLAG, 0) FROM RDB$RELATION_FIELDS R "
-                       "JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = R.RDB$FIELD_SOURCE WHERE R.RDB$SYSTEM_FLAG = 0"),
-        QStringLiteral("SELECT 'restriccion ' || %1 || ' ' || TRIM(C.RDB$CONSTRAINT_TYPE) || ' ' || "
-                       "TRIM(C.RDB$RELATION_NAME) || ' ' || %2 FROM RDB$RELATION_CONSTRAINTS C "
-                       "WHERE C.RDB$RELATION_NAME NOT STARTING WITH 'RDB$' AND C.RDB$RELATION_NAME NOT STARTING WITH 'MON$'")
+        QStringLiteral(
+            "SELECT 'columna ' || TRIM(R.RDB$RELATION_NAME) || '.' || TRIM(R.RDB$FIELD_NAME) || ' ' || "
+            "F.RDB$FIELD_TYPE || ' ' || COALESCE(F.RDB$FIELD_LENGTH, 0) || ' ' || "
+            "COALESCE(F.RDB$FIELD_SCALE, 0) || ' ' || COALESCE(R.RDB$NULL_FLAG, 0) FROM RDB$RELATION_FIELDS R "
+            "JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = R.RDB$FIELD_SOURCE WHERE R.RDB$SYSTEM_FLAG = 0"),
+        QStringLiteral(
+            "SELECT 'restriccion ' || %1 || ' ' || TRIM(C.RDB$CONSTRAINT_TYPE) || ' ' || "
+            "TRIM(C.RDB$RELATION_NAME) || ' ' || %2 FROM RDB$RELATION_CONSTRAINTS C "
+            "WHERE C.RDB$RELATION_NAME NOT STARTING WITH 'RDB$' AND C.RDB$RELATION_NAME NOT STARTING WITH 'MON$'")
             .arg(nombre("C.RDB$CONSTRAINT_NAME"), nombre("COALESCE(C.RDB$INDEX_NAME, '')")),
         QStringLiteral("SELECT 'procedimiento ' || TRIM(RDB$PROCEDURE_NAME) FROM RDB$PROCEDURES WHERE "
                        "COALESCE(RDB$SYSTEM_FLAG, 0) = 0"),
@@ -95,14 +98,15 @@ QStringList Esquema(const fb::Conexion& conexion) {
     }
     {
         // An index's columns in their order (LIST keeps none).
-        fb::Query q(db, tr,
-                    QStringLiteral("SELECT 'indice ' || %1 || ' ' || TRIM(I.RDB$RELATION_NAME) || ' ' || "
-                                   "COALESCE(I.RDB$UNIQUE_FLAG, 0) || ' ' || COALESCE(I.RDB$INDEX_INACTIVE, 0) || ' ' || "
-                                   "COALESCE(I.RDB$INDEX_TYPE, 0), TRIM(S.RDB$FIELD_NAME), I.RDB$INDEX_NAME FROM RDB$INDICES I "
-                                   "LEFT JOIN RDB$INDEX_SEGMENTS S ON S.RDB$INDEX_NAME = I.RDB$INDEX_NAME "
-                                   "WHERE COALESCE(I.RDB$SYSTEM_FLAG, 0) = 0 "
-                                   "ORDER BY I.RDB$INDEX_NAME, S.RDB$FIELD_POSITION")
-                        .arg(nombre("I.RDB$INDEX_NAME")));
+        fb::Query q(
+            db, tr,
+            QStringLiteral("SELECT 'indice ' || %1 || ' ' || TRIM(I.RDB$RELATION_NAME) || ' ' || "
+                           "COALESCE(I.RDB$UNIQUE_FLAG, 0) || ' ' || COALESCE(I.RDB$INDEX_INACTIVE, 0) || ' ' || "
+                           "COALESCE(I.RDB$INDEX_TYPE, 0), TRIM(S.RDB$FIELD_NAME), I.RDB$INDEX_NAME FROM RDB$INDICES I "
+                           "LEFT JOIN RDB$INDEX_SEGMENTS S ON S.RDB$INDEX_NAME = I.RDB$INDEX_NAME "
+                           "WHERE COALESCE(I.RDB$SYSTEM_FLAG, 0) = 0 "
+                           "ORDER BY I.RDB$INDEX_NAME, S.RDB$FIELD_POSITION")
+                .arg(nombre("I.RDB$INDEX_NAME")));
         QString indice, linea;
         for (q.ExecQuery(); !q.Eof(); q.Next()) {
             if (q.FieldAt(2).AsString() != indice) {
@@ -119,8 +123,9 @@ QStringList Esquema(const fb::Conexion& conexion) {
     }
     QStringList tablas;
     {
-        fb::Query q(db, tr, QStringLiteral("SELECT TRIM(RDB$RELATION_NAME) FROM RDB$RELATIONS "
-                                           "WHERE RDB$SYSTEM_FLAG = 0 AND RDB$VIEW_BLR IS NULL"));
+        fb::Query q(db, tr,
+                    QStringLiteral("SELECT TRIM(RDB$RELATION_NAME) FROM RDB$RELATIONS "
+                                   "WHERE RDB$SYSTEM_FLAG = 0 AND RDB$VIEW_BLR IS NULL"));
         for (q.ExecQuery(); !q.Eof(); q.Next())
             tablas << q.FieldAt(0).AsString();
     }
@@ -129,10 +134,10 @@ QStringList Esquema(const fb::Conexion& conexion) {
         q.ExecQuery();
         lineas << QStringLiteral("filas %1 %2").arg(tabla, q.FieldAt(0).AsString());
     }
-    if (tablas.contains(QStringLiteral("F_DATOS")) &&
-        fb::ExisteTabla(db, tr, QStringLiteral("F_DATOS"))) {
-        fb::Query q(db, tr, QStringLiteral("SELECT COUNT(*) FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = "
-                                           "'F_DATOS' AND RDB$FIELD_NAME = 'CUENTA'"));
+    if (tablas.contains(QStringLiteral("F_DATOS")) && fb::ExisteTabla(db, tr, QStringLiteral("F_DATOS"))) {
+        fb::Query q(db, tr,
+                    QStringLiteral("SELECT COUNT(*) FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = "
+                                   "'F_DATOS' AND RDB$FIELD_NAME = 'CUENTA'"));
         q.ExecQuery();
         if (q.FieldAt(0).AsInteger() > 0) {
             fb::Query suma(db, tr, QStringLiteral("SELECT SUM(CUENTA) FROM F_DATOS"));
@@ -448,8 +453,10 @@ void VersionCoherente(const QString& ruta) {
               QStringLiteral("0"));
     double ultimo = 35;
     for (const prueba::CambioProyecto& c : prueba::CambiosProyecto(QStringLiteral("tienda"))) {
-        if (prueba::Valor(db, QStringLiteral("SELECT COUNT(*) FROM CAMBIOS WHERE CAMBIO = %1 AND ESTADO = 'Hecho'")
-                                  .arg(c.numero)) == QLatin1String("0"))
+        if (prueba::Valor(
+                db,
+                QStringLiteral("SELECT COUNT(*) FROM CAMBIOS WHERE CAMBIO = %1 AND ESTADO = 'Hecho'").arg(c.numero)) ==
+            QLatin1String("0"))
             break;
         ultimo = c.numero;
     }
@@ -475,7 +482,10 @@ void TerminarDuranteActualizaA(const QString& carpeta, quint32 semilla) {
     for (int n = 0; n < kCorridas; ++n) {
         const int lineas = azar.bounded(cambios + 2);
         const int espera = azar.bounded(200);
-        SCOPED_TRACE(QStringLiteral("corrida %1: SIGTERM %2 ms después de %3 cambios").arg(n).arg(espera).arg(lineas)
+        SCOPED_TRACE(QStringLiteral("corrida %1: SIGTERM %2 ms después de %3 cambios")
+                         .arg(n)
+                         .arg(espera)
+                         .arg(lineas)
                          .toStdString());
         const Instalacion i = prueba::Instalar(carpeta + QStringLiteral("/%1").arg(n), true, {});
         prueba::CopiarBase(Base::TiendaNueva, i.BaseTienda());
@@ -589,8 +599,8 @@ TEST_F(Interrupcion, UnNumeroDeTablaPerdidoEnUnChoqueSeGastaYElCambioSeAplica) {
     fb::Database db;
     db.Open(prueba::ConexionLocal(ruta));
     basedatos::AsegurarVersion(db);
-    const basedatos::Cambio cambio =
-        CambioDe(9201, QStringLiteral("CREATE TABLE F_OTRA (A INTEGER NOT NULL, CONSTRAINT PK_F_OTRA PRIMARY KEY (A))"));
+    const basedatos::Cambio cambio = CambioDe(
+        9201, QStringLiteral("CREATE TABLE F_OTRA (A INTEGER NOT NULL, CONSTRAINT PK_F_OTRA PRIMARY KEY (A))"));
     EXPECT_GE(basedatos::AplicarCambio(db, cambio, true), 1);
     fb::Transaction tr(db, fb::Transaction::Modo::SoloLectura);
     EXPECT_TRUE(fb::ExisteTabla(db, tr, QStringLiteral("F_OTRA")));
@@ -625,14 +635,16 @@ TEST_F(Interrupcion, UnObjetoAMediasSeNombraConLoQueLeFalta) {
     const QStringList antes = prueba::Contenido(ruta);
     for (const auto& c : casos) {
         SCOPED_TRACE(c.sentencia);
-        EXPECT_EQ(prueba::MensajeDeError([&] { basedatos::AplicarCambio(db, CambioDe(9301, QString::fromUtf8(c.sentencia)), true); }),
+        EXPECT_EQ(prueba::MensajeDeError(
+                      [&] { basedatos::AplicarCambio(db, CambioDe(9301, QString::fromUtf8(c.sentencia)), true); }),
                   QString::fromUtf8(c.error));
     }
     EXPECT_EQ(prueba::Contenido(ruta), antes);
     // A whole object is no leftover: the engine's own refusal stands.
     EXPECT_TRUE(prueba::MensajeDeError([&] {
-        basedatos::AplicarCambio(db, CambioDe(9302, QStringLiteral("CREATE TABLE F_MEDIA (ID INTEGER NOT NULL)")), true);
-    }).contains(QStringLiteral("F_MEDIA")));
+                    basedatos::AplicarCambio(
+                        db, CambioDe(9302, QStringLiteral("CREATE TABLE F_MEDIA (ID INTEGER NOT NULL)")), true);
+                }).contains(QStringLiteral("F_MEDIA")));
 }
 
 }  // namespace

@@ -80,12 +80,13 @@ QString CertificadoPrueba() {
         const QString dir = CarpetaCertificado().path();
         QProcess openssl;
         openssl.setProcessChannelMode(QProcess::MergedChannels);
-        openssl.start(QStringLiteral("openssl"),
-                      {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("rsa:2048"),
-                       QStringLiteral("-nodes"), QStringLiteral("-keyout"), dir + QStringLiteral("/key.pem"),
-                       QStringLiteral("-out"), dir + QStringLiteral("/cert.pem"), QStringLiteral("-days"), QStringLiteral("2"),
-                       QStringLiteral("-subj"), QStringLiteral("/CN=localhost"), QStringLiteral("-addext"),
-                       QStringLiteral("subjectAltName=DNS:localhost,IP:127.0.0.1")});
+        openssl.start(
+            QStringLiteral("openssl"),
+            {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("rsa:2048"),
+             QStringLiteral("-nodes"), QStringLiteral("-keyout"), dir + QStringLiteral("/key.pem"),
+             QStringLiteral("-out"), dir + QStringLiteral("/cert.pem"), QStringLiteral("-days"), QStringLiteral("2"),
+             QStringLiteral("-subj"), QStringLiteral("/CN=localhost"), QStringLiteral("-addext"),
+             QStringLiteral("subjectAltName=DNS:localhost,IP:127.0.0.1")});
         if (!openssl.waitForFinished(60000) || openssl.exitCode() != 0)
             ADD_FAILURE() << "openssl req: " << openssl.readAll().toStdString();
         return dir + QStringLiteral("/cert.pem");
@@ -121,7 +122,8 @@ bool AceptaConexiones(const char* ip, int puerto) {
 }
 
 ParSerie::ParSerie(const QString& carpeta)
-    : a_(carpeta + QStringLiteral("/ttyA")), b_(carpeta + QStringLiteral("/ttyB")) {
+    : a_(carpeta + QStringLiteral("/ttyA")),
+      b_(carpeta + QStringLiteral("/ttyB")) {
     socat_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     socat_.start(QStringLiteral("socat"),
                  {QStringLiteral("pty,raw,echo=0,link=") + a_, QStringLiteral("pty,raw,echo=0,link=") + b_});
@@ -198,18 +200,21 @@ bool ServicioPrueba::EsperarConexiones(const char* ip, int puerto, int espera) {
 }
 
 SumideroSmtp::SumideroSmtp(const QString& carpeta, const char* ip, int puerto)
-    : ip_(ip), puerto_(puerto ? puerto : PuertoLibre(ip)), buzon_(carpeta + QStringLiteral("/buzon")) {
+    : ip_(ip),
+      puerto_(puerto ? puerto : PuertoLibre(ip)),
+      buzon_(carpeta + QStringLiteral("/buzon")) {
     QDir().mkpath(carpeta);  // the handler makes the maildir itself
 }
 
 SumideroSmtp::SumideroSmtp(const QString& carpeta, Tls tls, const char* ip, int puerto)
     : SumideroSmtp(carpeta, ip, puerto) {
-    QStringList argumentos = {QStringLiteral("-m"), QStringLiteral("aiosmtpd"), QStringLiteral("-n"), QStringLiteral("-l"),
-                              QStringLiteral("%1:%2").arg(QLatin1String(ip_)).arg(puerto_)};
+    QStringList argumentos = {QStringLiteral("-m"), QStringLiteral("aiosmtpd"), QStringLiteral("-n"),
+                              QStringLiteral("-l"), QStringLiteral("%1:%2").arg(QLatin1String(ip_)).arg(puerto_)};
     if (tls == Tls::StartTls)
         argumentos << QStringLiteral("--tlscert") << CertificadoPrueba() << QStringLiteral("--tlskey") << LlavePrueba();
     else if (tls == Tls::Implicito)
-        argumentos << QStringLiteral("--smtpscert") << CertificadoPrueba() << QStringLiteral("--smtpskey") << LlavePrueba();
+        argumentos << QStringLiteral("--smtpscert") << CertificadoPrueba() << QStringLiteral("--smtpskey")
+                   << LlavePrueba();
     argumentos << QStringLiteral("-c") << QStringLiteral("aiosmtpd.handlers.Mailbox") << buzon_;
     Iniciar(argumentos);
 }
