@@ -8,7 +8,7 @@
 // waiting: every other window of the program is disabled until it goes.
 //
 // GuardarImportacion is the writing step every import shares.
-#include "backoffice/TransaccionPantalla.h"
+#include "backoffice/core/TransaccionPantalla.h"
 #include "common/ClientDataSet.h"
 
 #include <QDialog>

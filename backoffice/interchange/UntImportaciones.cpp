@@ -1,11 +1,11 @@
 #include "backoffice/interchange/UntImportaciones.h"
 
-#include "backoffice/forms/EstilosGridQt.h"
-#include "backoffice/forms/PreviewBackroom.h"
+#include "backoffice/core/EstilosGridQt.h"
+#include "backoffice/core/PreviewBackroom.h"
 #include "backoffice/interchange/UntGuardarProgreso.h"
+#include "common/DBLista.h"
 #include "common/FncQuorvi.h"
 #include "common/RutasRegistro.h"
-#include "common/forms/DBLista.h"
 #include "printing/PaginasImpresas.h"
 #include "ui_UntImportaciones.h"
 

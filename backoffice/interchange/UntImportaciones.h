@@ -16,7 +16,7 @@
 //
 // The formats of the tab go to the readers as an argument: nothing outside
 // the import changes with them.
-#include "backoffice/TransaccionPantalla.h"
+#include "backoffice/core/TransaccionPantalla.h"
 #include "backoffice/interchange/Importacion.h"
 #include "common/ClientDataSet.h"
 

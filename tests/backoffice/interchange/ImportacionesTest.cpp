@@ -4,9 +4,9 @@
 // error list's printing, and what closing without saving leaves.
 #include "backoffice/interchange/UntGuardarProgreso.h"
 #include "backoffice/interchange/UntImportaciones.h"
-#include "common/forms/DBLista.h"
+#include "common/DBLista.h"
 #include "printing/UntPsPreviewInformes.h"
-#include "tests/backoffice/MarcoPrueba.h"
+#include "tests/backoffice/core/MarcoPrueba.h"
 #include "tests/support/EntornoQt.h"
 
 #include <QCheckBox>
