@@ -86,7 +86,8 @@ bool PresentaExistenciasNegativas(fb::Transaction& tr, qint64 codigo, qint64 sub
     fb::Query q(
         db, tr,
         QStringLiteral("SELECT DOCUMENTO, FECHA, CANTIDAD FROM TRANSACCIONES_INVENTARIO "
-                       "WHERE (CODIGO = :CODIGO AND SUBCODIGO = :SUBCODIGO) AND FECHA BETWEEN :FECHAI AND :FECHAF"));
+                       "WHERE (CODIGO = :CODIGO AND SUBCODIGO = :SUBCODIGO) AND FECHA BETWEEN :FECHAI AND :FECHAF "
+                       "ORDER BY FECHA"));
     q.ParamByName(QStringLiteral("CODIGO")).SetInteger(codigo);
     q.ParamByName(QStringLiteral("SUBCODIGO")).SetInteger(subcodigo);
     q.ParamByName(QStringLiteral("FECHAI")).SetDate(fechaSalida.addDays(1));

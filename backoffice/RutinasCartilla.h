@@ -49,7 +49,7 @@ int ContarFilas(fb::Transaction& tr, const QString& sql, const QVariantMap& para
 // Whether an exit of cantidad on fechaSalida would leave the product's stock
 // below zero on that day or on any later movement day up to
 // ultimoMovimiento (the highest FECHA of TRANSACCIONES_INVENTARIO), the
-// later movements added as stored, in the order the engine gives them. Reads
+// later movements added day by day in date order. Reads
 // in tr (the overload: DMGlobal's transaction), with four decimals.
 bool PresentaExistenciasNegativas(fb::Transaction& tr, qint64 codigo, qint64 subcodigo, Moneda cantidad,
                                   const QDate& fechaSalida, const QDate& ultimoMovimiento);

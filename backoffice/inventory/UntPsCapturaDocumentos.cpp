@@ -431,6 +431,12 @@ void TFrmPsCapturaDocumentos::BuscarProducto(const QString& campo, const QString
 void TFrmPsCapturaDocumentos::CopiarDatos() {
     if (!FrmPsListaProductos || !lineas_)
         return;
+    TDBCaptura* g = ui_->ViewCaptura;
+    // The search text typed into the name cell leaves with the editor (which
+    // writes what it holds as it goes): the cells then load the product.
+    if (QLineEdit* e = g->InplaceEditor(); e && CampoActual() == QLatin1String("NOMBRE"))
+        e->setText(FrmPsListaProductos->Productos().FieldByName(QStringLiteral("NOMBRE")).AsString());
+    g->OcultarEditor();
     try {
         TActualizacion lote(doc_.CdsCaptura);
         doc_.CopiarProducto(datos_.Transaccion(), FrmPsListaProductos->Productos());
@@ -441,7 +447,6 @@ void TFrmPsCapturaDocumentos::CopiarDatos() {
         return;
     }
     busqueda_.clear();
-    TDBCaptura* g = ui_->ViewCaptura;
     g->setFocus();
     g->SetSelectedIndex(kColCantidad);
     g->EntrarCelda();
@@ -710,8 +715,12 @@ void TFrmPsCapturaDocumentos::SalirCaptura() {
 }
 
 void TFrmPsCapturaDocumentos::Pendiente(const QString& clase, const QString& titulo) {
-    TFrmPantallaPendiente pendiente(clase, OpcionSeleccionada, titulo);
-    pendiente.exec();
+    // What is built later (the sale-price dialog, the drafts library, the
+    // supplier notebook) says so in a window of its own, owned by the screen.
+    auto* pendiente = new TFrmPantallaPendiente(clase, OpcionSeleccionada, titulo);
+    pendiente->setParent(this, Qt::Dialog);
+    pendiente->setAttribute(Qt::WA_DeleteOnClose);
+    pendiente->show();
 }
 
 void TFrmPsCapturaDocumentos::Cerrar() {

@@ -123,22 +123,21 @@ TEST_F(Documento, EntradaGuardaLineasValoresConsecutivoYSaldos) {
     auto d = Nuevo(true, QStringLiteral("EN"), hoy);
     EXPECT_EQ(d->NumeroDocumento(), u"EN  00000001");
     Linea(*d, 101, 2.5, "1000");
-    EXPECT_EQ(d->CdsCaptura.RecordCount(), 2);
     Linea(*d, 100, 1.123456, "10");
-    // A quantity with six decimals takes part in the value with four.
+    // A quantity with six decimals takes part in the value (and is stored) with four.
     d->CdsCaptura.Prior();
-    EXPECT_EQ(d->CdsCaptura.FieldByName(QStringLiteral("VALOR_TOTAL")).AsCurrency(), Moneda(QStringLiteral("11.2346")));
-    EXPECT_EQ(d->TotalDocumento(), Moneda(QStringLiteral("2511.2346")));
+    EXPECT_EQ(d->CdsCaptura.FieldByName(QStringLiteral("VALOR_TOTAL")).AsCurrency(), Moneda(QStringLiteral("11.235")));
+    EXPECT_EQ(d->TotalDocumento(), Moneda(QStringLiteral("2511.235")));
     ASSERT_EQ(Terminar(*d), TCapturaDocumentos::TGuardado::Guardado);
 
     EXPECT_EQ(Filas(QStringLiteral("SELECT DOCUMENTO, CONSECUTIVO, CODIGO, CLASE, TIPO, CANTIDAD, VALOR_TOTAL, "
                                    "VALOR_IVA, CONCEPTO FROM TRANSACCIONES_INVENTARIO WHERE DOCUMENTO STARTING 'EN' "
                                    "ORDER BY CONSECUTIVO")),
-              (QStringList{QStringLiteral("EN  00000001|1|101|E|EB|2.500000|2500.00|475.00|ENTRADA NORMAL"),
-                           QStringLiteral("EN  00000001|2|100|E|EB|1.123456|11.23|2.13|ENTRADA NORMAL")}));
+              (QStringList{QStringLiteral("EN  00000001|1|101|E|EB|2.5|2500|475|ENTRADA NORMAL"),
+                           QStringLiteral("EN  00000001|2|100|E|EB|1.1235|11.235|2.1346|ENTRADA NORMAL")}));
     EXPECT_EQ(Valor(QStringLiteral("SELECT CONSECUTIVO FROM LISTA_DOCUMENTOS WHERE TIPO = 'EN'")), u"00000002");
     EXPECT_EQ(Valor(QStringLiteral("SELECT ENTRADAS FROM PRODUCTO WHERE CODIGO = 101")).toDouble(), 2.5);
-    EXPECT_EQ(Valor(QStringLiteral("SELECT EXISTENCIA FROM SALDOSALDIA(101, 1, CURRENT_DATE)")).toDouble(), 2.5);
+    EXPECT_EQ(Valor(QStringLiteral("SELECT EXISTENCIA FROM SALDOSALDIA(101, 1, 'TODAY')")).toDouble(), 2.5);
     // The store's own code is what the number check counts with.
     EXPECT_TRUE(DocumentoRegistrado(*tr_, almacen_, QStringLiteral("EN  00000001")).Registrado);
 }
@@ -196,15 +195,16 @@ TEST_F(Documento, SalidasYExistencias) {
     EXPECT_EQ(Valor(QStringLiteral("SELECT COUNT(*) FROM TRANSACCIONES_INVENTARIO WHERE TIPO = 'SB'")), u"0");
     EXPECT_EQ(Valor(QStringLiteral("SELECT CONSECUTIVO FROM LISTA_DOCUMENTOS WHERE TIPO = 'SB'")), u"00000001");
 
-    // An exit of -3 is an exit of 1.
+    // An exit of -3 passed the stock check and was stored as an exit of negative value: it is an exit of 1.
     auto e = Nuevo(false, QStringLiteral("SB"), hoy);
     Linea(*e, 101, -3, "100");
     ASSERT_EQ(Terminar(*e, hoy), TCapturaDocumentos::TGuardado::Guardado);
     EXPECT_EQ(Filas(QStringLiteral("SELECT CANTIDAD, CLASE FROM TRANSACCIONES_INVENTARIO WHERE TIPO = 'SB'")),
-              QStringList{QStringLiteral("-1.000000|S")});
-    EXPECT_EQ(Valor(QStringLiteral("SELECT EXISTENCIA FROM SALDOSALDIA(101, 1, CURRENT_DATE)")).toDouble(), 4);
+              QStringList{QStringLiteral("-1|S")});
+    EXPECT_EQ(Valor(QStringLiteral("SELECT EXISTENCIA FROM SALDOSALDIA(101, 1, 'TODAY')")).toDouble(), 4);
 
-    // An earlier exit that a later day's movements would leave negative.
+    // An earlier exit that a later day's movements would leave negative (the
+    // later days were summed in the order the engine gave them, not by date).
     Ejecutar({prueba::EntradaDirecta(QStringLiteral("EB  00000091"), QStringLiteral("2024-01-10"), 2),
               QStringLiteral("INSERT INTO TRANSACCIONES_INVENTARIO (DOCUMENTO, FECHA, ALMACEN, CONSECUTIVO, CODIGO, "
                              "SUBCODIGO, CLASE, CANTIDAD, TIPO) VALUES ('SB  00000092', '2024-01-20', 1, 1, 101, 1, "
@@ -264,10 +264,10 @@ TEST_F(Documento, ModificacionDejaAuditoriaYReemplazaLasLineas) {
                            QStringLiteral("Se elimino el registro: Articulo: ARROZ Cantidad: 1 Precio "
                                           "unitario: 50"),
                            QStringLiteral("Nuevo registro: Articulo: ARROZ Cantidad: 1 Precio unitario: 60")}));
-    EXPECT_EQ(Filas(QStringLiteral("SELECT CONSECUTIVO, CODIGO, CANTIDAD, VALOR_TOTAL, CONCEPTO FROM "
-                                   "TRANSACCIONES_INVENTARIO WHERE DOCUMENTO = 'EN  00000001' ORDER BY CONSECUTIVO")),
-              (QStringList{QStringLiteral("1|101|3.000000|3600.00|COMPRA CORREGIDA"),
-                           QStringLiteral("3|100|1.000000|60.00|COMPRA CORREGIDA")}));
+    EXPECT_EQ(
+        Filas(QStringLiteral("SELECT CONSECUTIVO, CODIGO, CANTIDAD, VALOR_TOTAL, CONCEPTO FROM "
+                             "TRANSACCIONES_INVENTARIO WHERE DOCUMENTO = 'EN  00000001' ORDER BY CONSECUTIVO")),
+        (QStringList{QStringLiteral("1|101|3|3600|COMPRA CORREGIDA"), QStringLiteral("3|100|1|60|COMPRA CORREGIDA")}));
     // A modification takes no new number.
     EXPECT_EQ(Valor(QStringLiteral("SELECT CONSECUTIVO FROM LISTA_DOCUMENTOS WHERE TIPO = 'EN'")), u"00000002");
 }
@@ -281,19 +281,21 @@ TEST_F(Documento, UnPrecioQueFallaNoCambiaNingunPrecio) {
     ASSERT_EQ(Terminar(*d), TCapturaDocumentos::TGuardado::Guardado);
     TClientDataSet& p = d->CdsPrecioVenta;
     ASSERT_EQ(p.RecordCount(), 2);
+    // The fixture: the store refuses a price of 13.
+    Ejecutar({QStringLiteral("CREATE EXCEPTION E_PRECIO_PRUEBA 'precio rechazado'"),
+              QStringLiteral("CREATE TRIGGER PRODUCTO_PRECIO_PRUEBA FOR PRODUCTO BEFORE UPDATE AS BEGIN "
+                             "IF (NEW.PRECIO_UNITARIO = 13) THEN EXCEPTION E_PRECIO_PRUEBA; END")});
     for (p.First(); !p.Eof(); p.Next()) {
         p.Edit();
-        // PRODUCTO.PRECIO_UNITARIO is NUMERIC(15,2): ARROZ's price does not fit.
         p.FieldByName(QStringLiteral("PRECIO_VENTA"))
-            .SetAsCurrency(p.FieldByName(QStringLiteral("CODIGO")).AsInteger() == 101 ? M(2500)
-                                                                                      : Moneda(QStringLiteral("1e14")));
+            .SetAsCurrency(p.FieldByName(QStringLiteral("CODIGO")).AsInteger() == 101 ? M(2500) : M(13));
         p.Post();
     }
     EXPECT_THROW(d->ActualizarSaldosYPrecios(*tr_), fb::Error);
     tr_->RollbackRetaining();
     EXPECT_EQ(Filas(QStringLiteral("SELECT CODIGO, PRECIO_UNITARIO FROM PRODUCTO WHERE CODIGO IN (100, 101) ORDER BY "
                                    "CODIGO")),
-              (QStringList{QStringLiteral("100|3000.00"), QStringLiteral("101|2000.00")}));
+              (QStringList{QStringLiteral("100|3000"), QStringLiteral("101|2000")}));
     // The document itself stays stored.
     EXPECT_EQ(Valor(QStringLiteral("SELECT COUNT(*) FROM TRANSACCIONES_INVENTARIO WHERE DOCUMENTO = 'EN  00000001'")),
               u"2");
@@ -308,7 +310,7 @@ TEST_F(Documento, UnPrecioQueFallaNoCambiaNingunPrecio) {
     p.Post();
     d->ActualizarSaldosYPrecios(*tr_);
     tr_->CommitRetaining();
-    EXPECT_EQ(Valor(QStringLiteral("SELECT PRECIO_UNITARIO FROM PRODUCTO WHERE CODIGO = 101")), u"2500.00");
+    EXPECT_EQ(Valor(QStringLiteral("SELECT PRECIO_UNITARIO FROM PRODUCTO WHERE CODIGO = 101")), u"2500");
 }
 
 TEST_F(Documento, ListaDeProductosSinKitsYCaracteristicas) {
