@@ -225,8 +225,11 @@ void TFrmPsCapturaDocumentos::CargarTipos(const QString& tipo) {
     q.ParamByName(QStringLiteral("TIPO")).SetString(tipo);
     for (q.ExecQuery(); !q.Eof(); q.Next()) {
         QList<QStandardItem*> fila;
-        for (const char* c : {"TIPO", "CONSECUTIVO", "NOMBRE", "CLASE", "AUTOMATICO"})
+        for (const char* c : {"TIPO", "CONSECUTIVO", "NOMBRE"})
             fila << new QStandardItem(q.FieldByName(QLatin1String(c)).AsString().trimmed());
+        // The class's name is the alias CLASE, which LD.* may repeat: taken by its place.
+        fila << new QStandardItem(q.FieldAt(modificacion_ ? 0 : q.FieldCount() - 1).AsString().trimmed());
+        fila << new QStandardItem(q.FieldByName(QStringLiteral("AUTOMATICO")).AsString().trimmed());
         fila[3]->setData(q.FieldByName(QStringLiteral("TIPO_DOCUMENTO")).AsString().trimmed(), Qt::UserRole);
         tipos_.appendRow(fila);
     }

@@ -59,6 +59,8 @@ TFrmPsListaProductos::TFrmPsListaProductos(QWidget* padre)
     : QDialog(padre),
       ui_(std::make_unique<Ui::TFrmPsListaProductos>()) {
     ui_->setupUi(this);
+    ui_->SplCaracteristicas->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    ui_->LblAyuda->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     TDMGlobal& modulo = DMGlobal();
     modulo.IBDtbGlobal();
     CargarProductosInventario(modulo.IBTraGlobal(), productos_);

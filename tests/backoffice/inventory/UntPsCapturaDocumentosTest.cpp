@@ -152,6 +152,7 @@ TEST_F(Captura, UnaEntradaSeCapturaGuardaEImprime) {
     EXPECT_EQ(f->EdtConsecutivo()->text(), u"00000001");
     EXPECT_FALSE(f->EdtConsecutivo()->isEnabled());
     EXPECT_EQ(f->LblNombreTipo()->text(), u"ENTRADA NORMAL");
+    EXPECT_EQ(f->LblClase()->text(), u"ENTRADA DE BODEGA");
     TDBCaptura* g = f->ViewCaptura();
     ASSERT_TRUE(g->isEnabled());
     // Enter on the only empty row opens the picker.
