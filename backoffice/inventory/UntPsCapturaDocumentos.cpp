@@ -69,7 +69,15 @@ TFrmPsCapturaDocumentos::TFrmPsCapturaDocumentos(bool entrada, bool modificacion
     ui_->setupUi(this);
     FrmPsCapturaDocumentos = this;
     setAttribute(Qt::WA_DeleteOnClose);
-    Iniciar();
+    try {
+        Iniciar();
+    } catch (const plataforma::Error& e) {
+        // The menu's dispatcher gets a screen either way: this one says why
+        // it cannot capture and stays closed to input.
+        MensajeDlg(e.Mensaje(), {}, mtError, mbOK);
+        ui_->PnlEncabezado->setEnabled(false);
+        ui_->ViewCaptura->setEnabled(false);
+    }
 }
 
 TFrmPsCapturaDocumentos::~TFrmPsCapturaDocumentos() {

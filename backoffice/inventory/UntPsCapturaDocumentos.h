@@ -35,7 +35,8 @@ class TFrmPsCapturaDocumentos : public QWidget {
     Q_OBJECT
 public:
     // A new document in the direction of OpcionSeleccionada (1267 an exit,
-    // any other an entry). Raises fb::Error when the store cannot be read.
+    // any other an entry). A store that cannot be read shows its error and
+    // leaves the screen closed to input.
     TFrmPsCapturaDocumentos();
     ~TFrmPsCapturaDocumentos() override;
 

@@ -9,7 +9,7 @@
 #include "backoffice/inventory/CapturaDocumentos.h"
 #include "backoffice/inventory/ListaProductosInventario.h"
 #include "backoffice/inventory/NumeracionInventario.h"
-#include "database/UntQuorvi_FB_Utilidades.h"
+#include "tests/backoffice/DosClientes.h"
 #include "tests/backoffice/inventory/TiendaInventario.h"
 #include "tests/support/BasesCompartidas.h"
 #include "tests/support/TestSupport.h"
@@ -337,34 +337,11 @@ TEST_F(Documento, ListaDeProductosSinKitsYCaracteristicas) {
 
 // Two back-office clients on one store through the loopback server finish
 // an entry of the same automatic type at once.
-class DosClientes : public prueba::PruebaConMensajes {
+class DosClientes : public prueba::DosClientesBackroom {
 protected:
-    void SetUp() override {
-        PruebaConMensajes::SetUp();
-        if (!prueba::HayServidor())
-            return;
-        inst_ = prueba::CopiarInstalacion(carpeta_ + QStringLiteral("/maquina"));
+    void Preparar() override {
         for (const QString& s : prueba::SentenciasTiendaInventario())
             prueba::Ejecutar(inst_.BaseTienda(), s);
-        qputenv("QUORVI_SERVIDOR_LOCAL", qgetenv("QUORVI_TEST_SERVIDOR"));
-        const QString servidor = qEnvironmentVariable("QUORVI_TEST_SERVIDOR");
-        basedatos::GenerarClavesFaltantes();
-        basedatos::CrearUsuariosBaseDatos(servidor, inst_.BaseTienda(), QStringLiteral("SYSDBA"),
-                                          basedatos::ClaveMotor());
-        for (auto* m : {&a_, &b_}) {
-            *m = std::make_unique<TDMGlobal>();
-            ASSERT_TRUE(mensajes_.isEmpty()) << mensajes_.join(u'\n').toStdString();
-        }
-        pa_ = std::make_unique<TTransaccionPantalla>(*a_);
-        pb_ = std::make_unique<TTransaccionPantalla>(*b_);
-    }
-    void TearDown() override {
-        pa_.reset();
-        pb_.reset();
-        a_.reset();
-        b_.reset();
-        qputenv("QUORVI_SERVIDOR_LOCAL", QByteArray());
-        PruebaConMensajes::TearDown();
     }
     std::unique_ptr<TCapturaDocumentos> Entrada(TTransaccionPantalla& p) {
         auto d = std::make_unique<TCapturaDocumentos>(true);
@@ -382,10 +359,6 @@ protected:
         d->CdsCaptura.Post();
         return d;
     }
-
-    prueba::Instalacion inst_;
-    std::unique_ptr<TDMGlobal> a_, b_;
-    std::unique_ptr<TTransaccionPantalla> pa_, pb_;
 };
 
 // Nothing locked between the number check and the insert: both clients
