@@ -23,8 +23,8 @@ QFont FuenteElemento(const TElementoBanda& e) {
 
 }  // namespace
 
-TElementoBanda& TBandaInforme::Texto(const QRectF& marco, const QString& texto, Qt::Alignment alineacion,
-                                     bool negrita, double puntos) {
+TElementoBanda& TBandaInforme::Texto(const QRectF& marco, const QString& texto, Qt::Alignment alineacion, bool negrita,
+                                     double puntos) {
     TElementoBanda e;
     e.marco = marco;
     e.texto = texto;
@@ -187,8 +187,7 @@ bool TInformeBandas::Imprimir(TImpresora& impresora) {
     impresora.SetTitulo(Titulo);
     try {
         impresora.IniciarTrabajo();
-        Lienzo lienzo{[&impresora] { return impresora.Lienzo(); }, [&impresora] { impresora.NuevaPagina(); },
-                      escala};
+        Lienzo lienzo{[&impresora] { return impresora.Lienzo(); }, [&impresora] { impresora.NuevaPagina(); }, escala};
         Recorrer(tamano, &lienzo);
         impresora.TerminarTrabajo();
         return true;

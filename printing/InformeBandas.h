@@ -73,9 +73,9 @@ public:
 // Rows of another data set printed after each master row.
 struct TSubDetalle {
     datos::TDataSet* Datos = nullptr;
-    TBandaInforme Encabezado;  // group header
-    TBandaInforme Detalle;     // once per row
-    TBandaInforme Pie;         // group footer
+    TBandaInforme Encabezado;      // group header
+    TBandaInforme Detalle;         // once per row
+    TBandaInforme Pie;             // group footer
     bool ImprimirSinFilas = true;  // header and footer print over an empty set
 };
 
@@ -83,8 +83,8 @@ class TInformeBandas {
 public:
     QString Titulo;  // the print job's title
     TBandaInforme BandaTitulo;
-    TBandaInforme EncabezadoPagina;  // pages 2 on
-    TBandaInforme PiePagina;         // bottom of every page
+    TBandaInforme EncabezadoPagina;    // pages 2 on
+    TBandaInforme PiePagina;           // bottom of every page
     datos::TDataSet* Datos = nullptr;  // master rows; null: the detail prints once
     TBandaInforme Detalle;
     std::vector<TSubDetalle> SubDetalles;

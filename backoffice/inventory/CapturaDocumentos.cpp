@@ -1,6 +1,6 @@
 #include "backoffice/inventory/CapturaDocumentos.h"
 
-#include "backoffice/RutinasCartilla.h"
+#include "backoffice/core/RutinasCartilla.h"
 #include "backoffice/inventory/NumeracionInventario.h"
 #include "common/Formatos.h"
 

@@ -1,6 +1,6 @@
 #include "backoffice/inventory/NumeracionInventario.h"
 
-#include "backoffice/Documentos.h"
+#include "backoffice/catalogs/Documentos.h"
 #include "common/FncQuorvi.h"
 #include "platform/FirebirdComprobaciones.h"
 

@@ -7,7 +7,7 @@
 // stored, priced and printed. The document itself is TCapturaDocumentos
 // (backoffice/inventory/CapturaDocumentos.h); the screen works in a
 // transaction of its own, which it commits only as the document is stored.
-#include "backoffice/TransaccionPantalla.h"
+#include "backoffice/core/TransaccionPantalla.h"
 #include "backoffice/inventory/CapturaDocumentos.h"
 #include "common/ModeloDataSet.h"
 

@@ -1,10 +1,10 @@
 #include "backoffice/inventory/UntPsListaProductos.h"
 
-#include "backoffice/UntPsDmglobal.h"
-#include "backoffice/forms/UntComponentesQuorvi.h"
+#include "backoffice/core/UntComponentesQuorvi.h"
+#include "backoffice/core/UntPsDmglobal.h"
 #include "backoffice/inventory/ListaProductosInventario.h"
 #include "backoffice/inventory/UntPsCapturaDocumentos.h"
-#include "common/forms/DBLista.h"
+#include "common/DBLista.h"
 #include "ui_UntPsListaProductos.h"
 #include "ui_UntPsSinExistencia.h"
 

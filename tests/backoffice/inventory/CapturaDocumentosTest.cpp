@@ -3,13 +3,13 @@
 // the stock checks of an exit, the audit of a modified entry, the sale
 // prices after finishing, and two clients finishing documents of one type
 // through the loopback server.
-#include "backoffice/RutinasCartilla.h"
-#include "backoffice/TransaccionPantalla.h"
-#include "backoffice/UntPsDmglobal.h"
+#include "backoffice/core/RutinasCartilla.h"
+#include "backoffice/core/TransaccionPantalla.h"
+#include "backoffice/core/UntPsDmglobal.h"
 #include "backoffice/inventory/CapturaDocumentos.h"
 #include "backoffice/inventory/ListaProductosInventario.h"
 #include "backoffice/inventory/NumeracionInventario.h"
-#include "tests/backoffice/DosClientes.h"
+#include "tests/backoffice/core/DosClientes.h"
 #include "tests/backoffice/inventory/TiendaInventario.h"
 #include "tests/support/BasesCompartidas.h"
 #include "tests/support/TestSupport.h"

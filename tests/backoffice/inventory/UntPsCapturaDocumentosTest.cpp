@@ -3,17 +3,17 @@
 // printed to a PDF, the header's and the cells' checks, the cost columns of a
 // user who may not see them, an exit above stock, two screens and the
 // picker, leaving without storing, and the modification of a stored entry.
-#include "backoffice/IngresoUsuario.h"
-#include "backoffice/TransaccionPantalla.h"
+#include "backoffice/core/IngresoUsuario.h"
+#include "backoffice/core/TransaccionPantalla.h"
 #include "backoffice/inventory/UntPsCapturaDocumentos.h"
 #include "backoffice/inventory/UntPsListaProductos.h"
+#include "common/DBCaptura.h"
+#include "common/DBLista.h"
 #include "common/FncQuorvi.h"
-#include "common/forms/DBCaptura.h"
-#include "common/forms/DBLista.h"
 #include "platform/Mensajes.h"
 #include "printing/ImpresionDocumentos.h"
 #include "printing/UntImpresorFormas.h"
-#include "tests/backoffice/MarcoPrueba.h"
+#include "tests/backoffice/core/MarcoPrueba.h"
 #include "tests/backoffice/inventory/TiendaInventario.h"
 #include "tests/printing/ImpresoraFalsa.h"
 #include "tests/printing/LectorPdf.h"
