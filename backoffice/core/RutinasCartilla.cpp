@@ -86,7 +86,8 @@ bool PresentaExistenciasNegativas(fb::Transaction& tr, qint64 codigo, qint64 sub
     fb::Query q(
         db, tr,
         QStringLiteral("SELECT DOCUMENTO, FECHA, CANTIDAD FROM TRANSACCIONES_INVENTARIO "
-                       "WHERE (CODIGO = :CODIGO AND SUBCODIGO = :SUBCODIGO) AND FECHA BETWEEN :FECHAI AND :FECHAF"));
+                       "WHERE (CODIGO = :CODIGO AND SUBCODIGO = :SUBCODIGO) AND FECHA BETWEEN :FECHAI AND :FECHAF "
+                       "ORDER BY FECHA"));
     q.ParamByName(QStringLiteral("CODIGO")).SetInteger(codigo);
     q.ParamByName(QStringLiteral("SUBCODIGO")).SetInteger(subcodigo);
     q.ParamByName(QStringLiteral("FECHAI")).SetDate(fechaSalida.addDays(1));
@@ -105,4 +106,23 @@ bool PresentaExistenciasNegativas(qint64 codigo, qint64 subcodigo, Moneda cantid
     modulo.IBDtbGlobal();
     return PresentaExistenciasNegativas(modulo.IBTraGlobal(), codigo, subcodigo, cantidad, fechaSalida,
                                         ultimoMovimiento);
+}
+
+QString FormatoDecimales(int decimales) {
+    if (decimales < 0 || decimales > 6)
+        return {};
+    const QString parte = decimales == 0 ? QStringLiteral(",0") : QStringLiteral(",0.") + QString(decimales, u'0');
+    return parte + u';' + u'(' + parte + u')';
+}
+
+bool MostrarCostosInventario(fb::Transaction& tr, int usuario) {
+    if (usuario == 1)
+        return true;
+    fb::Query q(tr.DB(), tr,
+                QStringLiteral("SELECT MOSTRAR_COSTOS_INVENTARIO MOSTRAR FROM USUARIO WHERE CODIGO=:CODIGO"));
+    q.ParamByName(QStringLiteral("CODIGO")).SetInteger(usuario);
+    q.ExecQuery();
+    const bool mostrar = q.Eof() || q.FieldByName(QStringLiteral("MOSTRAR")).AsString().trimmed() != QLatin1String("N");
+    q.Close();
+    return mostrar;
 }

@@ -2,7 +2,8 @@
 // The plain routines of the catalog screens (and of the inventory, query and
 // report screens): the start of a row's edit, the store's code, a date
 // written into SQL text, the initial period, the next code of a table, the
-// open-shift test and the negative-stock test of an inventory exit. None
+// open-shift test, the negative-stock test of an inventory exit, the
+// inventory columns' number masks and whether a user sees costs. None
 // keeps state between calls. The widget side of the catalogs (the docked
 // detail, calling a form's method by name) is in
 // backoffice/core/UntComponentesQuorvi.h.
@@ -48,9 +49,19 @@ int ContarFilas(fb::Transaction& tr, const QString& sql, const QVariantMap& para
 // Whether an exit of cantidad on fechaSalida would leave the product's stock
 // below zero on that day or on any later movement day up to
 // ultimoMovimiento (the highest FECHA of TRANSACCIONES_INVENTARIO), the
-// later movements added as stored, in the order the engine gives them. Reads
+// later movements added day by day in date order. Reads
 // in tr (the overload: DMGlobal's transaction), with four decimals.
 bool PresentaExistenciasNegativas(fb::Transaction& tr, qint64 codigo, qint64 subcodigo, Moneda cantidad,
                                   const QDate& fechaSalida, const QDate& ultimoMovimiento);
 bool PresentaExistenciasNegativas(qint64 codigo, qint64 subcodigo, Moneda cantidad, const QDate& fechaSalida,
                                   const QDate& ultimoMovimiento);
+
+// The display mask of an inventory column with n decimals (0 to 6):
+// thousands separators and negatives in parentheses, ",0.00;(,0.00)" for 2,
+// ",0;(,0)" for 0. Empty for any other n (the column keeps its own).
+QString FormatoDecimales(int decimales);
+
+// Whether the user sees the cost and price columns of the inventory screens:
+// always user 1, otherwise unless USUARIO.MOSTRAR_COSTOS_INVENTARIO is 'N'
+// (read in tr). Raises fb::Error.
+bool MostrarCostosInventario(fb::Transaction& tr, int usuario);

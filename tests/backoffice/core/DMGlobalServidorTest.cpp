@@ -6,6 +6,7 @@
 
 #include "database/UntQuorvi_FB_Utilidades.h"
 #include "platform/FirebirdComprobaciones.h"
+#include "tests/backoffice/core/DosClientes.h"
 #include "tests/support/BasesCompartidas.h"
 #include "tests/support/TestSupport.h"
 
@@ -17,36 +18,8 @@ using namespace datos;
 
 namespace {
 
-class DosClientes : public prueba::PruebaConMensajes {
+class DosClientes : public prueba::DosClientesBackroom {
 protected:
-    void SetUp() override {
-        PruebaConMensajes::SetUp();
-        if (!prueba::HayServidor())
-            return;
-        inst_ = prueba::CopiarInstalacion(carpeta_ + QStringLiteral("/maquina"));
-        // The install's "127.0.0.1" is this machine's server: the test's.
-        qputenv("QUORVI_SERVIDOR_LOCAL", qgetenv("QUORVI_TEST_SERVIDOR"));
-        const QString servidor = qEnvironmentVariable("QUORVI_TEST_SERVIDOR");
-        basedatos::GenerarClavesFaltantes();
-        basedatos::CrearUsuariosBaseDatos(servidor, inst_.BaseTienda(), QStringLiteral("SYSDBA"),
-                                          basedatos::ClaveMotor());
-        for (auto* m : {&a_, &b_}) {
-            *m = std::make_unique<TDMGlobal>();
-            ASSERT_TRUE(mensajes_.isEmpty()) << mensajes_.join(u'\n').toStdString();
-        }
-        pa_ = std::make_unique<TTransaccionPantalla>(*a_);
-        pb_ = std::make_unique<TTransaccionPantalla>(*b_);
-        ASSERT_TRUE(pa_->Base().DatosConexion().ruta.startsWith(servidor + u':'))
-            << pa_->Base().DatosConexion().ruta.toStdString();
-    }
-    void TearDown() override {
-        pa_.reset();
-        pb_.reset();
-        a_.reset();
-        b_.reset();
-        qputenv("QUORVI_SERVIDOR_LOCAL", QByteArray());
-        PruebaConMensajes::TearDown();
-    }
     // Both clients make a new row of the table in memory.
     std::pair<TTablaBD*, TTablaBD*> Nuevas(TTablaGlobal tabla) {
         TTablaBD* x = &pa_->Tabla(tabla);
@@ -57,10 +30,6 @@ protected:
         }
         return {x, y};
     }
-
-    prueba::Instalacion inst_;
-    std::unique_ptr<TDMGlobal> a_, b_;
-    std::unique_ptr<TTransaccionPantalla> pa_, pb_;
 };
 
 // The product's code is checked again before it is posted.

@@ -10,6 +10,7 @@
 #include "backoffice/core/UntPsDmglobal.h"
 #include "backoffice/core/UntPsInicio.h"
 #include "backoffice/core/UntPsPrincipal.h"
+#include "backoffice/inventory/UntPsCapturaDocumentos.h"
 #include "common/FncQuorvi.h"
 #include "platform/Mensajes.h"
 #include "platform/Reloj.h"
@@ -350,10 +351,9 @@ TEST_F(Principal, LasOpcionesDeVariasVentanasYLasQueNoAbrenNada) {
         p->MenuModulo()->setCurrentIndex(i.first());
         p->MenuModuloDblClick();
         Esperar();
-        auto* pend = qobject_cast<TFrmPantallaPendiente*>(area->activeSubWindow()->widget());
-        ASSERT_NE(pend, nullptr);
-        EXPECT_EQ(pend->Clase(), u"TFrmPsCapturaDocumentos");
-        EXPECT_EQ(pend->Opcion(), opcion);
+        auto* captura = qobject_cast<TFrmPsCapturaDocumentos*>(area->activeSubWindow()->widget());
+        ASSERT_NE(captura, nullptr);
+        EXPECT_EQ(captura->windowTitle(), opcion == 1266 ? u"Entradas" : u"Salidas");
         EXPECT_EQ(OpcionSeleccionada, opcion);
     }
     EXPECT_TRUE(mensajes_.isEmpty()) << mensajes_.join(u'\n').toStdString();
