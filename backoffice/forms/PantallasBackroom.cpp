@@ -26,6 +26,7 @@
 #include "backoffice/forms/UntPsCartillaDirectorio.h"
 #include "backoffice/forms/UntPsMantenimientoPrecios.h"
 #include "backoffice/forms/UntPsCartillaPromociones.h"
+#include "backoffice/reports/UntPsReportes.h"
 
 void RegistrarPantallasBackroom() {
     static bool registradas = false;
@@ -68,4 +69,5 @@ void RegistrarPantallasBackroom() {
     RegistrarPantalla(QStringLiteral("TFrmPsMantenimientoPrecioServicios"),
                       [] { return new TFrmPsMantenimientoPrecioServicios; });
     RegistrarPantalla(QStringLiteral("TFrmPsCartillaPromociones"), [] { return new TFrmPsCartillaPromociones; });
+    RegistrarPantalla(QStringLiteral("TFrmPsReportes"), [] { return new TFrmPsReportes; });
 }
