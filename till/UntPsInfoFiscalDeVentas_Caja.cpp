@@ -618,9 +618,9 @@ void TFrmPsInfoFiscalDeVentas_Caja::Construir() {
         TBandaInforme medios;
         medios.AntesDeImprimir = [this](TBandaInforme& banda) {
             banda.Elementos.clear();
-            const informefiscal::TBloque bloque{QStringLiteral("RESUMEN DE MEDIOS DE PAGO"),
-                                                {QString(), QString(), QStringLiteral("%")},
-                                                {200, 200, 100}};
+            const informefiscal::TBloque bloque{QStringLiteral("RESUMEN DE MEDIOS DE PAGO"), {}, {200, 200, 100}};
+            // The share's title sits on the block's title line.
+            banda.Texto(QRectF(470, 4, 90, kRenglon), QStringLiteral("%"), Qt::AlignRight | Qt::AlignVCenter, true);
             banda.Alto = informefiscal::PonerBloque(
                              banda, 60, 4, bloque,
                              informefiscal::LineasMediosPago(ClnMediosPago, QStringLiteral("Total recibido"), false)) +

@@ -66,6 +66,18 @@ const TReporteOpcion* ReporteDeOpcion(int opcion) {
     return nullptr;
 }
 
+QString TextoOpcion(fb::Transaction& tr, int opcion) {
+    return EnTransaccion(tr, [&] {
+        fb::Query q(tr.DB(), tr,
+                    QStringLiteral("SELECT NOMBRE_OPCION FROM MENUPRINCIPAL WHERE NUMERO_OPCION = :OPCION"));
+        q.ParamByName(QStringLiteral("OPCION")).SetInteger(opcion);
+        q.ExecQuery();
+        const QString texto = q.Eof() ? QString() : q.FieldByName(QStringLiteral("NOMBRE_OPCION")).AsString().trimmed();
+        q.Close();
+        return texto;
+    });
+}
+
 TDisposicionReporte DisposicionOpcion(int opcion) {
     const QStringList mostrar{QStringLiteral("Mostrar"), QStringLiteral("No mostrar")};
     TDisposicionReporte d;

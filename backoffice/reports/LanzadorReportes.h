@@ -44,6 +44,9 @@ struct TReporteOpcion {
 const std::vector<TReporteOpcion>& OpcionesReportes();
 const TReporteOpcion* ReporteDeOpcion(int opcion);
 
+// MENUPRINCIPAL.NOMBRE_OPCION of an option; empty when none. Raises fb::Error.
+QString TextoOpcion(fb::Transaction& tr, int opcion);
+
 // The parameter panel of an option: the ';'-separated layout codes of the
 // labels and of the inputs (the n-th code goes to row n), the tabs it shows
 // besides the output, the label captions (LbUno .. LbSeis) and each fixed

@@ -113,6 +113,14 @@ void TFrmPsReportes::FormCreate() {
     correo_->show();
     cxCbImpresorasChange();
 
+    if (textoMenu_.isEmpty()) {
+        // Opened from a shortcut: the entry's text as the menu keeps it.
+        try {
+            textoMenu_ = reportes::TextoOpcion(datos_.Transaccion(), opcion_);
+        } catch (const plataforma::Error&) {
+            textoMenu_.clear();
+        }
+    }
     if (!textoMenu_.isEmpty())
         setWindowTitle(textoMenu_);
     ui_->cxComboCheckUno->TextoSinMarcas = QStringLiteral("Nada Seleccionado");
