@@ -1,10 +1,9 @@
 #include "till/UntPsInfoFiscalDeVentas_Caja.h"
 
 #include "common/Formatos.h"
+#include "platform/LecturaTransaccion.h"
 #include "printing/Impresora.h"
 #include "till/UntPsEstDMPrincipal.h"
-
-#include <QScopeGuard>
 
 #include <array>
 #include <memory>
@@ -345,13 +344,7 @@ void TConjuntosFiscales::Filtrar(qint32 caja) {
 
 void LeerConjuntos(fb::Database& db, fb::Transaction& tr, const TPeriodo& periodo, const TOpcionesLectura& opciones,
                    TConjuntosFiscales& conjuntos) {
-    const bool iniciada = !tr.InTransaction();
-    if (iniciada)
-        tr.StartTransaction();
-    auto terminar = qScopeGuard([&] {
-        if (iniciada && tr.InTransaction())
-            tr.Commit();
-    });
+    const fb::LecturaEnTransaccion lectura(tr);
     Lectura(db, tr, periodo, opciones, conjuntos).Leer();
 }
 
@@ -470,13 +463,7 @@ void TFrmPsInfoFiscalDeVentas_Caja::Leer() {
     opciones.carteraPorMedio = true;
     informefiscal::LeerConjuntos(db_, tr_, {almacen_, dia_, dia_}, opciones, *this);
 
-    const bool iniciada = !tr_.InTransaction();
-    if (iniciada)
-        tr_.StartTransaction();
-    auto terminar = qScopeGuard([&] {
-        if (iniciada && tr_.InTransaction())
-            tr_.Commit();
-    });
+    const fb::LecturaEnTransaccion lectura(tr_);
     fb::Query q(db_, tr_, QStringLiteral("SELECT * FROM ALMACEN WHERE CODIGO = :COD"));
     q.ParamByName(QStringLiteral("COD")).SetInteger(almacen_);
     q.ExecQuery();

@@ -2,10 +2,9 @@
 
 #include "backoffice/UntPsDmglobal.h"
 #include "common/FncQuorvi.h"
+#include "platform/LecturaTransaccion.h"
 #include "printing/Impresora.h"
 #include "printing/UntSendMail.h"
-
-#include <QScopeGuard>
 
 #include <algorithm>
 
@@ -20,13 +19,7 @@ using datos::ftString;
 // A statement that reads in tr, started and committed here when not active.
 template <class F>
 auto EnTransaccion(fb::Transaction& tr, F&& leer) {
-    const bool iniciada = !tr.InTransaction();
-    if (iniciada)
-        tr.StartTransaction();
-    auto terminar = qScopeGuard([&] {
-        if (iniciada && tr.InTransaction())
-            tr.Commit();
-    });
+    const fb::LecturaEnTransaccion lectura(tr);
     return leer();
 }
 

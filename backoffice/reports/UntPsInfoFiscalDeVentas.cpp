@@ -2,8 +2,7 @@
 
 #include "backoffice/UntPsDmglobal.h"
 #include "common/Formatos.h"
-
-#include <QScopeGuard>
+#include "platform/LecturaTransaccion.h"
 
 namespace {
 
@@ -95,13 +94,7 @@ void TFrmPsInfoFiscalDeVentas::Leer() {
     const informefiscal::TPeriodo periodo{parametros_.almacen, parametros_.primera, parametros_.ultima};
     informefiscal::LeerConjuntos(db_, tr_, periodo, opciones, *this);
 
-    const bool iniciada = !tr_.InTransaction();
-    if (iniciada)
-        tr_.StartTransaction();
-    auto terminar = qScopeGuard([&] {
-        if (iniciada && tr_.InTransaction())
-            tr_.Commit();
-    });
+    const fb::LecturaEnTransaccion lectura(tr_);
     {
         fb::Query q(
             db_, tr_,

@@ -10,6 +10,7 @@
 #include "backoffice/reports/UntPsInfoFiscalDeVentas.h"
 #include "common/FncQuorvi.h"
 #include "common/ModeloDataSet.h"
+#include "platform/LecturaTransaccion.h"
 #include "platform/Reloj.h"
 #include "printing/Impresora.h"
 #include "printing/UntPsCorreo.h"
@@ -258,19 +259,16 @@ void TFrmPsReportes::PosicionarControl(QWidget* control, int fila) {
 }
 
 void TFrmPsReportes::LlenarAlmacenes() {
-    fb::Transaction& tr = datos_.Transaccion();
-    const bool iniciada = !tr.InTransaction();
-    if (iniciada)
-        tr.StartTransaction();
-    fb::Query q(datos_.Base(), tr, QStringLiteral("SELECT CODIGO, DESCRIPCION FROM ALMACEN ORDER BY CODIGO"));
     QStringList codigos, nombres;
-    for (q.ExecQuery(); !q.Eof(); q.Next()) {
-        codigos << q.FieldByName(QStringLiteral("CODIGO")).AsString().trimmed();
-        nombres << q.FieldByName(QStringLiteral("DESCRIPCION")).AsString().trimmed();
+    {
+        const fb::LecturaEnTransaccion lectura(datos_.Transaccion());
+        fb::Query q(datos_.Base(), datos_.Transaccion(),
+                    QStringLiteral("SELECT CODIGO, DESCRIPCION FROM ALMACEN ORDER BY CODIGO"));
+        for (q.ExecQuery(); !q.Eof(); q.Next()) {
+            codigos << q.FieldByName(QStringLiteral("CODIGO")).AsString().trimmed();
+            nombres << q.FieldByName(QStringLiteral("DESCRIPCION")).AsString().trimmed();
+        }
     }
-    q.Close();
-    if (iniciada)
-        tr.Commit();
     ui_->CbAlmacen->SetItems(codigos);
     ui_->CbAlmacen->SetItemsLista(nombres);
     ui_->CbAlmacen->setCurrentIndex(codigos.isEmpty() ? -1 : 0);

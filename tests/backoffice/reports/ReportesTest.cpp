@@ -31,7 +31,6 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTableView>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -41,19 +40,6 @@ namespace {
 
 using reportes::Destino;
 using reportes::Resultado;
-
-// Answers the next modal dialog: accion runs on it once it shows.
-void AlAparecer(std::function<void(QWidget*)> accion) {
-    auto intento = std::make_shared<std::function<void()>>();
-    *intento = [accion, intento] {
-        if (QWidget* modal = QApplication::activeModalWidget()) {
-            accion(modal);
-            return;
-        }
-        QTimer::singleShot(20, *intento);
-    };
-    QTimer::singleShot(20, *intento);
-}
 
 // A report of n pages: a title band, a page header, one detail row per page
 // ("Fila <i>") and a summary.
@@ -314,7 +300,7 @@ TEST_F(Reportes, ComprobacionesDeAceptar) {
     TFrmPsReportes* c = Abrir(352);
     ASSERT_NE(c, nullptr);
     QString pendiente;
-    AlAparecer([&pendiente](QWidget* w) {
+    prueba::EnModal([&pendiente](QWidget* w) {
         if (auto* p = qobject_cast<TFrmPantallaPendiente*>(w)) {
             pendiente = p->Clase();
             p->Cerrar();
@@ -453,7 +439,7 @@ TEST_F(Reportes, SinImpresorasQuedanLasOtrasSalidas) {
     Destino(f, 0);
     int paginas = 0;
     QString titulo;
-    AlAparecer([&](QWidget* w) {
+    prueba::EnModal([&](QWidget* w) {
         if (auto* v = qobject_cast<TFrmPreviewQuorvi*>(w)) {
             paginas = v->Informe().NumeroPaginas();
             titulo = v->Informe().Titulo;
