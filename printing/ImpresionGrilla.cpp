@@ -66,7 +66,7 @@ void ImprimirModelo(TImpresora& impresora, const OrigenExportacion& origen, cons
         int x = margen;
         for (size_t i = 0; i < anchos.size() && x < margen + ancho; ++i) {
             p->drawText(QRect(x, y, anchos[i], altoFila), Qt::AlignLeft | Qt::AlignVCenter,
-                       m.headerData(columnas[int(i)], Qt::Horizontal).toString());
+                        m.headerData(columnas[int(i)], Qt::Horizontal).toString());
             x += anchos[i];
         }
         y += altoFila;
@@ -97,7 +97,7 @@ void ImprimirModelo(TImpresora& impresora, const OrigenExportacion& origen, cons
                                        ? indice.data(Qt::TextAlignmentRole).toInt() & Qt::AlignHorizontal_Mask
                                        : int(Qt::AlignLeft);
             p->drawText(QRect(x, y, anchos[i] - separacion, altoFila), alineacion | Qt::AlignVCenter,
-                       indice.data().toString());
+                        indice.data().toString());
             x += anchos[i];
         }
         y += altoFila;

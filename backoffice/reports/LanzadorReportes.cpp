@@ -1,6 +1,6 @@
 #include "backoffice/reports/LanzadorReportes.h"
 
-#include "backoffice/UntPsDmglobal.h"
+#include "backoffice/core/UntPsDmglobal.h"
 #include "common/FncQuorvi.h"
 #include "platform/LecturaTransaccion.h"
 #include "printing/Impresora.h"

@@ -1,6 +1,6 @@
 #include "backoffice/reports/UntPsInfoFiscalDeVentas.h"
 
-#include "backoffice/UntPsDmglobal.h"
+#include "backoffice/core/UntPsDmglobal.h"
 #include "common/Formatos.h"
 #include "platform/LecturaTransaccion.h"
 

@@ -7,9 +7,9 @@
 // account, the payment means with their share, the VAT by rate); on request
 // the till's documents, and a last section "Resumen Final" over the whole
 // store. It reads the sets through the till's own reading
-// (till/UntPsInfoFiscalDeVentas_Caja.h) and hands the launcher one banded
+// (till/shift/UntPsInfoFiscalDeVentas_Caja.h) and hands the launcher one banded
 // report.
-#include "till/UntPsInfoFiscalDeVentas_Caja.h"
+#include "till/shift/UntPsInfoFiscalDeVentas_Caja.h"
 
 #include <QDate>
 #include <QString>

@@ -2,11 +2,11 @@
 
 #include "ui_UntPsReportes.h"
 
-#include "backoffice/MenuPrincipal.h"
-#include "backoffice/UntPsDmglobal.h"
-#include "backoffice/forms/DespachoPantallas.h"
-#include "backoffice/forms/PreviewBackroom.h"
-#include "backoffice/forms/UntPsPrincipal.h"
+#include "backoffice/core/DespachoPantallas.h"
+#include "backoffice/core/MenuPrincipal.h"
+#include "backoffice/core/PreviewBackroom.h"
+#include "backoffice/core/UntPsDmglobal.h"
+#include "backoffice/core/UntPsPrincipal.h"
 #include "backoffice/reports/UntPsInfoFiscalDeVentas.h"
 #include "common/FncQuorvi.h"
 #include "common/ModeloDataSet.h"

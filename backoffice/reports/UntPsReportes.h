@@ -7,7 +7,7 @@
 // the output page's settings (reportes::ConfigurarInforme) and shows it on
 // screen, writes it to a file, mails it or prints it
 // (reportes::EnviarSalida). Report forms read its controls by name.
-#include "backoffice/TransaccionPantalla.h"
+#include "backoffice/core/TransaccionPantalla.h"
 #include "backoffice/reports/LanzadorReportes.h"
 #include "common/ClientDataSet.h"
 #include "printing/UntSendMail.h"
