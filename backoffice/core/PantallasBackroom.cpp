@@ -23,6 +23,7 @@
 #include "backoffice/core/UntPsInicio.h"
 #include "backoffice/inventory/UntPsCapturaDocumentos.h"
 #include "backoffice/prices/UntPsMantenimientoPrecios.h"
+#include "backoffice/reports/UntPsReportes.h"
 #include "backoffice/shifts/UntPsCartillaTurnos.h"
 #include "backoffice/shifts/UntPsEntradaArqueoCaja.h"
 #include "backoffice/shifts/UntPsProgramacionTurnos.h"
@@ -71,4 +72,5 @@ void RegistrarPantallasBackroom() {
                       [] { return new TFrmPsMantenimientoPrecioServicios; });
     RegistrarPantalla(QStringLiteral("TFrmPsCartillaPromociones"), [] { return new TFrmPsCartillaPromociones; });
     RegistrarPantalla(QStringLiteral("TFrmPsCapturaDocumentos"), [] { return new TFrmPsCapturaDocumentos; });
+    RegistrarPantalla(QStringLiteral("TFrmPsReportes"), [] { return new TFrmPsReportes; });
 }

@@ -12,6 +12,8 @@
 #include <QLayout>
 #include <QMetaMethod>
 #include <QPainter>
+#include <QStyleOptionComboBox>
+#include <QStylePainter>
 #include <QStyledItemDelegate>
 
 namespace {
@@ -58,6 +60,20 @@ void TQvComboBox::DibujarItem(QPainter& pintor, int indice, const QRect& rect, Q
     pintor.setPen(palette().color(elegido ? QPalette::HighlightedText : QPalette::Text));
     const QString texto = indice >= 0 && indice < itemsLista_.size() ? itemsLista_[indice] : QString();
     pintor.drawText(rect.adjusted(2, 0, 0, 0), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, texto);
+}
+
+void TQvComboBox::paintEvent(QPaintEvent* evento) {
+    if (itemsLista_.isEmpty() || OnDrawItem) {
+        QComboBox::paintEvent(evento);
+        return;
+    }
+    QStylePainter pintor(this);
+    QStyleOptionComboBox opcion;
+    initStyleOption(&opcion);
+    const int i = currentIndex();
+    opcion.currentText = i >= 0 && i < itemsLista_.size() ? itemsLista_[i] : QString();
+    pintor.drawComplexControl(QStyle::CC_ComboBox, opcion);
+    pintor.drawControl(QStyle::CE_ComboBoxLabel, opcion);
 }
 
 QWidget* AbrirDetalleCartilla(const std::function<QWidget*()>& crear, QWidget* padre, QWidget* grilla, int modo) {

@@ -38,6 +38,11 @@ public:
     // Draws one entry as the drop-down list does.
     void DibujarItem(QPainter& pintor, int indice, const QRect& rect, QStyle::State estado);
 
+protected:
+    // The closed control shows the chosen entry's ItemsLista text, as the
+    // list draws it (its value while ItemsLista is empty).
+    void paintEvent(QPaintEvent* evento) override;
+
 private:
     QStringList itemsLista_;
 };

@@ -1,13 +1,14 @@
 #include "till/shift/UntPsInfoFiscalDeVentas_Caja.h"
 
 #include "common/Formatos.h"
+#include "platform/LecturaTransaccion.h"
 #include "printing/Impresora.h"
 #include "till/core/UntPsEstDMPrincipal.h"
 
-#include <QScopeGuard>
-
 #include <array>
 #include <memory>
+
+namespace informefiscal {
 
 namespace {
 
@@ -15,72 +16,295 @@ using datos::ftCurrency;
 using datos::ftInteger;
 using datos::ftString;
 
-// Dates are bound as [DESDE, HASTA): the day from its first moment to the
-// next day's, whether the column holds a time or not.
+// Every statement binds the period as [DESDE, HASTA) (TPeriodo) and the store
+// as ALMACEN; %1 is where a till's condition goes, empty for every till.
 const QString kPantallas = QStringLiteral(
-    "SELECT M.CAJA, COUNT(*) OPERACIONES, MIN(M.NUMERO_FACTURA) PRIMER_DOCUMENTO, MAX(M.NUMERO_FACTURA) "
-    "ULTIMO_DOCUMENTO, COALESCE(SUM(M.TOTAL_BRUTO), 0) BRUTO, COALESCE(SUM(M.TOTAL_DESCUENTO), 0) + "
-    "COALESCE(SUM(M.DTO_TOTAL), 0) + COALESCE(SUM(M.DTO_TOTAL_ADICIONAL), 0) DESCUENTO, COALESCE(SUM(M.TOTAL_IVA), "
-    "0) IVA, COALESCE(SUM(M.TOTAL_CONSUMO), 0) CONSUMO, COALESCE(SUM(M.TOTAL_RETEICA), 0) RETEICA, "
-    "COALESCE(SUM(M.TOTAL_RETEIVA), 0) RETEIVA, COALESCE(SUM(M.TOTAL_RETEFUENTE), 0) RETEFUENTE, "
-    "COALESCE(SUM(M.TOTAL_DONACION), 0) DONACION "
-    "FROM MOVIMIENTOM M INNER JOIN CAJA C ON (C.CODIGO = M.CAJA) "
-    "WHERE M.CAJA = :CAJA AND M.FECHA >= :DESDE AND M.FECHA < :HASTA "
-    "GROUP BY M.CAJA");
-// Notebook payments of the till (not the payments made inside a sale).
+    "SELECT %2 CAJA, COUNT(*) OPERACIONES, %3, COALESCE(SUM(M.TOTAL_BRUTO), 0) BRUTO, "
+    "COALESCE(SUM(M.TOTAL_DESCUENTO), 0) + COALESCE(SUM(M.DTO_TOTAL), 0) + COALESCE(SUM(M.DTO_TOTAL_ADICIONAL), 0) "
+    "DESCUENTO, COALESCE(SUM(M.TOTAL_IVA), 0) IVA, COALESCE(SUM(M.TOTAL_CONSUMO), 0) CONSUMO, "
+    "COALESCE(SUM(M.TOTAL_RETEICA), 0) RETEICA, COALESCE(SUM(M.TOTAL_RETEIVA), 0) RETEIVA, "
+    "COALESCE(SUM(M.TOTAL_RETEFUENTE), 0) RETEFUENTE, COALESCE(SUM(M.TOTAL_DONACION), 0) DONACION "
+    "FROM MOVIMIENTOM M %4 "
+    "WHERE M.ALMACEN = :ALMACEN AND M.FECHA >= :DESDE AND M.FECHA < :HASTA %1 %5");
+const QString kExtremosPorNumero =
+    QStringLiteral("MIN(M.NUMERO_FACTURA) PRIMER_DOCUMENTO, MAX(M.NUMERO_FACTURA) ULTIMO_DOCUMENTO");
+// The documents with the lowest and the highest HORA of the till (%1: the
+// till's condition on X, empty for the store).
+const QString kExtremosPorHora = QStringLiteral(
+    "(SELECT FIRST 1 X.NUMERO_FACTURA FROM MOVIMIENTOM X WHERE X.ALMACEN = :ALMACEN AND X.FECHA >= :DESDE AND "
+    "X.FECHA < :HASTA %1 ORDER BY X.HORA, X.NUMERO_FACTURA) PRIMER_DOCUMENTO, "
+    "(SELECT FIRST 1 X.NUMERO_FACTURA FROM MOVIMIENTOM X WHERE X.ALMACEN = :ALMACEN AND X.FECHA >= :DESDE AND "
+    "X.FECHA < :HASTA %1 ORDER BY X.HORA DESC, X.NUMERO_FACTURA DESC) ULTIMO_DOCUMENTO");
+// Notebook payments (not the payments made inside a sale), by till and means.
 const QString kAbonosCuaderno = QStringLiteral(
-    "SELECT MP.DESCRIPCION, COALESCE(SUM(P.VALOR), 0) VALOR "
+    "SELECT C.CAJA, MP.DESCRIPCION, COALESCE(SUM(P.VALOR), 0) VALOR "
     "FROM CUADERNO_CLIENTES C INNER JOIN MOVIMIENTO_MODPAGOS P ON (P.ALMACEN = C.ALMACEN AND P.NUMERO_FACTURA = "
     "C.DOCUMENTO) LEFT JOIN MODALIDAD_PAGO MP ON (MP.CODIGO = P.MODALIDAD_PAGO) "
-    "WHERE C.CAJA = :CAJA AND C.FECHA_MOVIMIENTO >= :DESDE AND C.FECHA_MOVIMIENTO < :HASTA AND C.DEBITO = 0 "
-    "AND C.CONCEPTO NOT LIKE 'Abono en factura de venta%' "
-    "GROUP BY MP.DESCRIPCION");
+    "WHERE C.ALMACEN = :ALMACEN AND C.FECHA_MOVIMIENTO >= :DESDE AND C.FECHA_MOVIMIENTO < :HASTA AND C.DEBITO = 0 "
+    "AND C.CONCEPTO NOT LIKE 'Abono en factura de venta%' %1 "
+    "GROUP BY C.CAJA, MP.DESCRIPCION");
 const QString kAbonosCartera = QStringLiteral(
     "SELECT CP.CAP_CAJA CAJA, VALOR(SUM(CP.CAP_VR_PAGADO_CUOTA)) PAGADO FROM CARTERAP CP "
-    "WHERE CP.CAP_CAJA=:CAJA AND (CP.CAP_FECHA >= :DESDE AND CP.CAP_FECHA < :HASTA) AND (CP.CAP_NUMERO_RECIBO NOT "
-    "STARTING 'DEV') GROUP BY CP.CAP_CAJA");
+    "WHERE CP.CAP_ALMACEN = :ALMACEN AND (CP.CAP_FECHA >= :DESDE AND CP.CAP_FECHA < :HASTA) AND "
+    "(CP.CAP_NUMERO_RECIBO NOT STARTING 'DEV') %1 GROUP BY CP.CAP_CAJA");
 const QString kMediosPago = QStringLiteral(
-    "SELECT M.CAJA, D.MODALIDAD_PAGO CODIGO, MP.DESCRIPCION MODALIDAD_PAGO, COALESCE(SUM(D.VALOR), 0) TOTAL "
+    "SELECT %2 CAJA, MP.DESCRIPCION MODALIDAD_PAGO, COALESCE(SUM(D.VALOR), 0) TOTAL "
     "FROM MOVIMIENTOM M INNER JOIN MOVIMIENTO_MODPAGOS D ON (D.ALMACEN = M.ALMACEN AND D.NUMERO_FACTURA = "
     "M.NUMERO_FACTURA AND D.TIPO_FACTURA = M.TIPO_FACTURA) INNER JOIN MODALIDAD_PAGO MP ON (MP.CODIGO = "
-    "D.MODALIDAD_PAGO) WHERE M.CAJA = :CAJA AND M.FECHA >= :DESDE AND M.FECHA < :HASTA "
-    "GROUP BY M.CAJA, D.MODALIDAD_PAGO, MP.DESCRIPCION");
+    "D.MODALIDAD_PAGO) WHERE M.ALMACEN = :ALMACEN AND M.FECHA >= :DESDE AND M.FECHA < :HASTA %1 "
+    "GROUP BY %3 MP.DESCRIPCION");
 const QString kCarteraPorMedio = QStringLiteral(
     "SELECT  SUM(D.VALOR) VALOR FROM MOVIMIENTO_MODPAGOS D WHERE D.NUMERO_FACTURA IN (SELECT "
     "DISTINCT(C.CAP_NUMERO_RECIBO) FROM CARTERAP C WHERE C.CAP_CAJA = :CAJA AND C.CAP_FECHA >= :DESDE AND "
     "C.CAP_FECHA < :HASTA AND C.CAP_TURNO = D.AUTORIZADOPOR AND C.CAP_NUMERO_RECIBO NOT STARTING 'DEV')"
     "      AND (D.TIPO_FACTURA = 0)  AND (D.MODALIDAD_PAGO = :CODIGO)");
-const QString kTarifas = QStringLiteral(
-    "SELECT M.CAJA, B.TARIFA, COALESCE(SUM(B.BASE), 0) BASE, COALESCE(SUM(B.VALOR), 0) VALOR "
+const QString kTarifasBases = QStringLiteral(
+    "SELECT %2 CAJA, B.TARIFA, COALESCE(SUM(B.BASE), 0) BASE, COALESCE(SUM(B.VALOR), 0) VALOR "
     "FROM MOVIMIENTOM M INNER JOIN MOVIMIENTO_BASES B ON (B.ALMACEN = M.ALMACEN AND B.NUMERO_FACTURA = "
-    "M.NUMERO_FACTURA) WHERE M.CAJA = :CAJA AND M.FECHA >= :DESDE AND M.FECHA < :HASTA "
-    "GROUP BY M.CAJA, B.TARIFA");
+    "M.NUMERO_FACTURA) WHERE M.ALMACEN = :ALMACEN AND M.FECHA >= :DESDE AND M.FECHA < :HASTA %1 "
+    "GROUP BY %3 B.TARIFA");
+const QString kTarifasLineas = QStringLiteral(
+    "SELECT %2 CAJA, D.TARIFA_IVA TARIFA, COALESCE(SUM(D.VALOR_BASE), 0) BASE, COALESCE(SUM(D.VALOR_IVA), 0) VALOR "
+    "FROM MOVIMIENTOM M INNER JOIN MOVIMIENTOD D ON (D.ALMACEN = M.ALMACEN AND D.NUMERO_FACTURA = "
+    "M.NUMERO_FACTURA AND D.TIPO_FACTURA = M.TIPO_FACTURA) WHERE M.ALMACEN = :ALMACEN AND M.FECHA >= :DESDE AND "
+    "M.FECHA < :HASTA AND D.IVA_EXCLUIDO = 'N' %1 GROUP BY %3 D.TARIFA_IVA");
 const QString kConceptos = QStringLiteral(
-    "Select i.caja,i.concepto, i.exento,i.gravado,i.bruto,i.descuento,i.iva,i.consumo from "
-    "informe_fiscal(:almacen,:fechaInicial,:fechafinal,1) i where i.caja = :caja");
+    "Select i.caja,i.concepto, i.exento,i.gravado,i.bruto,i.descuento,i.iva,i.consumo,i.excluido from "
+    "informe_fiscal(:almacen,:fechaInicial,:fechafinal,:porcaja) i %1");
 
 // The fixed names of payment means 1 to 5 for the receivables payments.
 const std::array<QString, 5> kMediosCartera = {QStringLiteral("Efectivo"), QStringLiteral("Tarjeta Débito"),
                                                QStringLiteral("Tarjeta Crédito"), QStringLiteral("Cheque"),
                                                QStringLiteral("Bonos")};
 
-// Page layout, 1/96 inch; a letter page's printable width is about 740.
-constexpr double kAncho = 720;
-constexpr double kRenglon = 16;
+class Lectura {
+public:
+    Lectura(fb::Database& db, fb::Transaction& tr, const TPeriodo& periodo, const TOpcionesLectura& opciones,
+            TConjuntosFiscales& c)
+        : db_(db),
+          tr_(tr),
+          periodo_(periodo),
+          op_(opciones),
+          c_(c) {}
+
+    void Leer() {
+        for (datos::TClientDataSet* ds : {&c_.ClnPantallas, &c_.ClnConceptos, &c_.ClnMediosPago, &c_.ClnTarifas}) {
+            ds->SetFiltered(false);
+            ds->EmptyDataSet();
+        }
+        Pantallas(false);
+        if (op_.resumenTienda)
+            Pantallas(true);
+        Abonos();
+        Medios(false);
+        if (op_.resumenTienda)
+            Medios(true);
+        if (op_.carteraPorMedio)
+            CarteraPorMedio();
+        Tarifas(false);
+        if (op_.resumenTienda)
+            Tarifas(true);
+        Conceptos(false);
+        if (op_.resumenTienda)
+            Conceptos(true);
+    }
+
+private:
+    // The till's condition on alias, or nothing for every till.
+    QString CondicionCaja(const QString& campo) const {
+        return op_.caja > 0 ? QStringLiteral("AND %1 = :CAJA").arg(campo) : QString();
+    }
+    std::unique_ptr<fb::Query> Preparar(const QString& sql) {
+        auto q = std::make_unique<fb::Query>(db_, tr_, sql);
+        for (const QString& p : q->ParamNames()) {
+            if (p == u"CAJA")
+                q->ParamByName(p).SetInteger(op_.caja);
+            else if (p == u"ALMACEN")
+                q->ParamByName(p).SetInteger(periodo_.almacen);
+            else if (p == u"DESDE")
+                q->ParamByName(p).SetDateTime(periodo_.Desde());
+            else if (p == u"HASTA")
+                q->ParamByName(p).SetDateTime(periodo_.Hasta());
+        }
+        return q;
+    }
+
+    // Step 2 (a row per till) or the store's row (Indicativo 2, CAJA 0).
+    void Pantallas(bool tienda) {
+        const QString extremos = op_.extremos == ExtremosDocumentos::PorNumero
+                                     ? kExtremosPorNumero
+                                     : kExtremosPorHora.arg(tienda ? QString() : QStringLiteral("AND X.CAJA = M.CAJA"));
+        const QString sql = tienda
+                                ? kPantallas.arg(QString(), QStringLiteral("0"), extremos, QString(), QString())
+                                : kPantallas.arg(CondicionCaja(QStringLiteral("M.CAJA")), QStringLiteral("M.CAJA"),
+                                                 extremos, QStringLiteral("INNER JOIN CAJA C ON (C.CODIGO = M.CAJA)"),
+                                                 QStringLiteral("GROUP BY M.CAJA"));
+        auto q = Preparar(sql);
+        q->ExecQuery();
+        datos::TClientDataSet& p = c_.ClnPantallas;
+        for (; !q->Eof(); q->Next()) {
+            const int operaciones = q->FieldByName(QStringLiteral("OPERACIONES")).AsInteger();
+            if (operaciones == 0)
+                continue;  // the store's row of a period without sales
+            p.Append();
+            p.FieldByName(QStringLiteral("Indicativo")).SetAsInteger(tienda ? 2 : 1);
+            p.FieldByName(QStringLiteral("CAJA")).SetAsInteger(q->FieldByName(QStringLiteral("CAJA")).AsInteger());
+            p.FieldByName(QStringLiteral("OPERACIONES")).SetAsInteger(operaciones);
+            for (const char* campo : {"Primer_Documento", "Ultimo_Documento"})
+                p.FieldByName(QString::fromLatin1(campo))
+                    .SetAsString(q->FieldByName(QString::fromLatin1(campo).toUpper()).AsString());
+            Moneda neto;
+            for (const char* campo :
+                 {"BRUTO", "DESCUENTO", "IVA", "CONSUMO", "RETEICA", "RETEIVA", "RETEFUENTE", "DONACION"}) {
+                const QString nombre = QString::fromLatin1(campo);
+                const Moneda v = q->FieldByName(nombre).AsMoneda();
+                p.FieldByName(nombre).SetAsCurrency(v);
+                if (nombre == u"BRUTO" || nombre == u"IVA" || nombre == u"CONSUMO")
+                    neto = neto + v;
+                else if (nombre != u"DONACION")
+                    neto = neto - v;
+            }
+            p.FieldByName(QStringLiteral("NETO")).SetAsCurrency(neto);
+            p.FieldByName(QStringLiteral("ABONOS")).SetAsCurrency(Moneda());
+            p.Post();
+        }
+    }
+
+    void SumarAbono(int indicativo, qint32 caja, Moneda valor) {
+        datos::TClientDataSet& p = c_.ClnPantallas;
+        if (valor == Moneda() || !p.Locate(QStringLiteral("Indicativo;CAJA"), {indicativo, caja}))
+            return;
+        p.Edit();
+        p.FieldByName(QStringLiteral("ABONOS"))
+            .SetAsCurrency(p.FieldByName(QStringLiteral("ABONOS")).AsCurrency() + valor);
+        p.Post();
+    }
+
+    // Step 3, and the store's ABONOS: its notebook payments and the
+    // receivables payments of its tills (CAP_CAJA > 0).
+    void Abonos() {
+        {
+            auto q = Preparar(kAbonosCuaderno.arg(CondicionCaja(QStringLiteral("C.CAJA"))));
+            q->ExecQuery();
+            for (; !q->Eof(); q->Next())
+                cuaderno_.push_back({q->FieldByName(QStringLiteral("CAJA")).AsInteger(),
+                                     q->FieldByName(QStringLiteral("DESCRIPCION")).AsString(),
+                                     q->FieldByName(QStringLiteral("VALOR")).AsMoneda()});
+        }
+        for (const Pago& pago : cuaderno_) {
+            SumarAbono(1, pago.caja, pago.valor);
+            SumarAbono(2, 0, pago.valor);
+        }
+        auto q = Preparar(kAbonosCartera.arg(CondicionCaja(QStringLiteral("CP.CAP_CAJA"))));
+        q->ExecQuery();
+        for (; !q->Eof(); q->Next()) {
+            const qint32 caja = q->FieldByName(QStringLiteral("CAJA")).AsInteger();
+            const Moneda pagado = Moneda::DesdeVariant(q->FieldByName(QStringLiteral("PAGADO")).AsVariant());
+            SumarAbono(1, caja, pagado);
+            if (caja > 0)
+                SumarAbono(2, 0, pagado);
+        }
+    }
+
+    // Adds to the row of the till and means when the means sold there.
+    void SumarMedio(qint32 caja, const QString& medio, Moneda valor) {
+        datos::TClientDataSet& m = c_.ClnMediosPago;
+        if (valor == Moneda() || !m.Locate(QStringLiteral("CAJA;MODALIDAD_PAGO"), {caja, medio}))
+            return;
+        m.Edit();
+        m.FieldByName(QStringLiteral("TOTAL"))
+            .SetAsCurrency(m.FieldByName(QStringLiteral("TOTAL")).AsCurrency() + valor);
+        m.Post();
+    }
+
+    // Step 5: sales by payment means, then the notebook payments.
+    void Medios(bool tienda) {
+        auto q = Preparar(tienda ? kMediosPago.arg(QString(), QStringLiteral("0"), QString())
+                                 : kMediosPago.arg(CondicionCaja(QStringLiteral("M.CAJA")), QStringLiteral("M.CAJA"),
+                                                   QStringLiteral("M.CAJA,")));
+        q->ExecQuery();
+        datos::TClientDataSet& m = c_.ClnMediosPago;
+        for (; !q->Eof(); q->Next()) {
+            m.Append();
+            m.FieldByName(QStringLiteral("CAJA")).SetAsInteger(q->FieldByName(QStringLiteral("CAJA")).AsInteger());
+            m.FieldByName(QStringLiteral("MODALIDAD_PAGO"))
+                .SetAsString(q->FieldByName(QStringLiteral("MODALIDAD_PAGO")).AsString());
+            m.FieldByName(QStringLiteral("TOTAL")).SetAsCurrency(q->FieldByName(QStringLiteral("TOTAL")).AsMoneda());
+            m.Post();
+        }
+        for (const Pago& pago : cuaderno_)
+            SumarMedio(tienda ? 0 : pago.caja, pago.medio, pago.valor);
+    }
+
+    // The receivables payments of the till by means 1 to 5.
+    void CarteraPorMedio() {
+        auto q = Preparar(kCarteraPorMedio);
+        for (int codigo = 1; codigo <= int(kMediosCartera.size()); ++codigo) {
+            q->ParamByName(QStringLiteral("CODIGO")).SetInteger(codigo);
+            q->ExecQuery();
+            const Moneda valor = q->Eof() ? Moneda() : q->FieldByName(QStringLiteral("VALOR")).AsMoneda();
+            q->Close();
+            SumarMedio(op_.caja, kMediosCartera[size_t(codigo - 1)], valor);
+        }
+    }
+
+    void Tarifas(bool tienda) {
+        const QString& sql = op_.tarifas == FuenteTarifas::BasesFactura ? kTarifasBases : kTarifasLineas;
+        auto q = Preparar(tienda ? sql.arg(QString(), QStringLiteral("0"), QString())
+                                 : sql.arg(CondicionCaja(QStringLiteral("M.CAJA")), QStringLiteral("M.CAJA"),
+                                           QStringLiteral("M.CAJA,")));
+        q->ExecQuery();
+        datos::TClientDataSet& t = c_.ClnTarifas;
+        for (; !q->Eof(); q->Next()) {
+            t.Append();
+            t.FieldByName(QStringLiteral("CAJA")).SetAsInteger(q->FieldByName(QStringLiteral("CAJA")).AsInteger());
+            for (const char* campo : {"TARIFA", "BASE", "VALOR"})
+                t.FieldByName(QString::fromLatin1(campo))
+                    .SetAsCurrency(q->FieldByName(QString::fromLatin1(campo)).AsMoneda());
+            t.Post();
+        }
+    }
+
+    // Step 7: INFORME_FISCAL by till, or for the store with Caja 0.
+    void Conceptos(bool tienda) {
+        fb::Query q(db_, tr_,
+                    kConceptos.arg(!tienda && op_.caja > 0 ? QStringLiteral("where i.caja = :caja") : QString()));
+        q.ParamByName(QStringLiteral("almacen")).SetInteger(periodo_.almacen);
+        q.ParamByName(QStringLiteral("fechaInicial")).SetDate(periodo_.primero);
+        q.ParamByName(QStringLiteral("fechafinal")).SetDate(periodo_.ultimo);
+        q.ParamByName(QStringLiteral("porcaja")).SetInteger(tienda ? 0 : 1);
+        if (q.HasParam(QStringLiteral("caja")))
+            q.ParamByName(QStringLiteral("caja")).SetInteger(op_.caja);
+        q.ExecQuery();
+        datos::TClientDataSet& c = c_.ClnConceptos;
+        for (; !q.Eof(); q.Next()) {
+            c.Append();
+            c.FieldByName(QStringLiteral("Caja"))
+                .SetAsInteger(tienda ? 0 : q.FieldByName(QStringLiteral("CAJA")).AsInteger());
+            c.FieldByName(QStringLiteral("Concepto")).SetAsString(q.FieldByName(QStringLiteral("CONCEPTO")).AsString());
+            for (const char* campo : {"Exento", "Gravado", "Bruto", "Descuento", "Iva", "Consumo", "Excluido"})
+                c.FieldByName(QString::fromLatin1(campo))
+                    .SetAsCurrency(q.FieldByName(QString::fromLatin1(campo).toUpper()).AsMoneda());
+            c.Post();
+        }
+    }
+
+    struct Pago {
+        qint32 caja;
+        QString medio;
+        Moneda valor;
+    };
+    fb::Database& db_;
+    fb::Transaction& tr_;
+    const TPeriodo& periodo_;
+    const TOpcionesLectura& op_;
+    TConjuntosFiscales& c_;
+    std::vector<Pago> cuaderno_;
+};
 
 }  // namespace
 
-QString TFrmPsInfoFiscalDeVentas_Caja::Monto(Moneda valor) {
-    return FormatFloat(QStringLiteral("0,.00"), valor.ADouble());
-}
-
-TFrmPsInfoFiscalDeVentas_Caja::TFrmPsInfoFiscalDeVentas_Caja(fb::Database& tienda, fb::Transaction& tr, qint32 almacen,
-                                                             qint32 caja, const QDate& dia)
-    : db_(tienda),
-      tr_(tr),
-      almacen_(almacen),
-      caja_(caja),
-      dia_(dia) {
+TConjuntosFiscales::TConjuntosFiscales() {
     ClnPantallas.AddField(QStringLiteral("Indicativo"), ftInteger);
     ClnPantallas.AddField(QStringLiteral("CAJA"), ftInteger);
     ClnPantallas.AddField(QStringLiteral("Primer_Documento"), ftString, 40);
@@ -91,8 +315,9 @@ TFrmPsInfoFiscalDeVentas_Caja::TFrmPsInfoFiscalDeVentas_Caja(fb::Database& tiend
         ClnPantallas.AddField(QString::fromLatin1(campo), ftCurrency);
     ClnPantallas.SetIndexFieldNames(QStringLiteral("Indicativo;CAJA"));
     ClnConceptos.AddField(QStringLiteral("Caja"), ftInteger);
+    // INFORME_FISCAL's CONCEPTO is 80 long.
     ClnConceptos.AddField(QStringLiteral("Concepto"), ftString, 80);
-    for (const char* campo : {"Exento", "Gravado", "Bruto", "Descuento", "Iva", "Consumo"})
+    for (const char* campo : {"Exento", "Gravado", "Bruto", "Descuento", "Iva", "Consumo", "Excluido"})
         ClnConceptos.AddField(QString::fromLatin1(campo), ftCurrency);
     ClnConceptos.SetIndexFieldNames(QStringLiteral("Concepto"));
     ClnMediosPago.AddField(QStringLiteral("CAJA"), ftInteger);
@@ -106,182 +331,9 @@ TFrmPsInfoFiscalDeVentas_Caja::TFrmPsInfoFiscalDeVentas_Caja(fb::Database& tiend
     ClnTarifas.SetIndexFieldNames(QStringLiteral("TARIFA"));
     for (datos::TClientDataSet* ds : {&ClnPantallas, &ClnConceptos, &ClnMediosPago, &ClnTarifas})
         ds->CreateDataSet();
-    Leer();
-    Construir();
 }
 
-void TFrmPsInfoFiscalDeVentas_Caja::Leer() {
-    const bool iniciada = !tr_.InTransaction();
-    if (iniciada)
-        tr_.StartTransaction();
-    auto terminar = qScopeGuard([&] {
-        if (iniciada && tr_.InTransaction())
-            tr_.Commit();
-    });
-    const QDateTime desde(dia_, QTime(0, 0));
-    const QDateTime hasta(dia_.addDays(1), QTime(0, 0));
-    auto preparar = [&](const QString& sql) {
-        auto q = std::make_unique<fb::Query>(db_, tr_, sql);
-        for (const fb::DescripcionCampo& d : q->Parametros()) {
-            QString p = d.nombre.toUpper();
-            if (p.startsWith(u':'))
-                p.remove(0, 1);
-            if (p == u"CAJA")
-                q->ParamByName(p).SetInteger(caja_);
-            else if (p == u"DESDE")
-                q->ParamByName(p).SetDateTime(desde);
-            else if (p == u"HASTA")
-                q->ParamByName(p).SetDateTime(hasta);
-        }
-        return q;
-    };
-
-    // 1. The title.
-    {
-        fb::Query q(db_, tr_, QStringLiteral("SELECT * FROM ALMACEN WHERE CODIGO = :COD"));
-        q.ParamByName(QStringLiteral("COD")).SetInteger(almacen_);
-        q.ExecQuery();
-        if (!q.Eof()) {
-            Empresa = q.FieldByName(QStringLiteral("DESCRIPCION")).AsString();
-            Nit = QStringLiteral("Nit: ") + q.FieldByName(QStringLiteral("IDENTIFICACION")).AsString().trimmed() +
-                  u'-' + q.FieldByName(QStringLiteral("VERIFICACION")).AsString().trimmed();
-        }
-        NombreInforme = QStringLiteral("Comprobante de Informe Diario\rDía: ") +
-                        FormatDateTime(QStringLiteral("dd-mmm-yyyy"), dia_);
-    }
-    // 2. The till's totals.
-    {
-        auto q = preparar(kPantallas);
-        q->ExecQuery();
-        for (; !q->Eof(); q->Next()) {
-            ClnPantallas.Append();
-            ClnPantallas.FieldByName(QStringLiteral("Indicativo")).SetAsInteger(1);
-            ClnPantallas.FieldByName(QStringLiteral("CAJA"))
-                .SetAsInteger(q->FieldByName(QStringLiteral("CAJA")).AsInteger());
-            ClnPantallas.FieldByName(QStringLiteral("OPERACIONES"))
-                .SetAsInteger(q->FieldByName(QStringLiteral("OPERACIONES")).AsInteger());
-            for (const char* campo : {"Primer_Documento", "Ultimo_Documento"})
-                ClnPantallas.FieldByName(QString::fromLatin1(campo))
-                    .SetAsString(q->FieldByName(QString::fromLatin1(campo).toUpper()).AsString());
-            Moneda neto;
-            for (const char* campo :
-                 {"BRUTO", "DESCUENTO", "IVA", "CONSUMO", "RETEICA", "RETEIVA", "RETEFUENTE", "DONACION"}) {
-                const QString nombre = QString::fromLatin1(campo);
-                const Moneda v = q->FieldByName(nombre).AsMoneda();
-                ClnPantallas.FieldByName(nombre).SetAsCurrency(v);
-                if (nombre == u"BRUTO" || nombre == u"IVA" || nombre == u"CONSUMO")
-                    neto = neto + v;
-                else if (nombre != u"DONACION")
-                    neto = neto - v;
-            }
-            ClnPantallas.FieldByName(QStringLiteral("NETO")).SetAsCurrency(neto);
-            ClnPantallas.FieldByName(QStringLiteral("ABONOS")).SetAsCurrency(Moneda());
-            ClnPantallas.Post();
-        }
-    }
-    // 3. Payments on account: notebook payments by means, receivables payments.
-    QList<std::pair<QString, Moneda>> cuaderno;
-    {
-        auto q = preparar(kAbonosCuaderno);
-        q->ExecQuery();
-        for (; !q->Eof(); q->Next())
-            cuaderno.append({q->FieldByName(QStringLiteral("DESCRIPCION")).AsString(),
-                             q->FieldByName(QStringLiteral("VALOR")).AsMoneda()});
-    }
-    Moneda abonos;
-    for (const auto& [medio, valor] : cuaderno)
-        abonos = abonos + valor;
-    {
-        auto q = preparar(kAbonosCartera);
-        q->ExecQuery();
-        if (!q->Eof())
-            abonos = abonos + Moneda::DesdeVariant(q->FieldByName(QStringLiteral("PAGADO")).AsVariant());
-    }
-    if (ClnPantallas.Locate(QStringLiteral("Indicativo;CAJA"), {1, caja_})) {
-        ClnPantallas.Edit();
-        ClnPantallas.FieldByName(QStringLiteral("ABONOS")).SetAsCurrency(abonos);
-        ClnPantallas.Post();
-    }
-    // 4. Sales by payment means; 5 and 6: payments added to the means that sold.
-    {
-        auto q = preparar(kMediosPago);
-        q->ExecQuery();
-        for (; !q->Eof(); q->Next()) {
-            ClnMediosPago.Append();
-            ClnMediosPago.FieldByName(QStringLiteral("CAJA"))
-                .SetAsInteger(q->FieldByName(QStringLiteral("CAJA")).AsInteger());
-            ClnMediosPago.FieldByName(QStringLiteral("MODALIDAD_PAGO"))
-                .SetAsString(q->FieldByName(QStringLiteral("MODALIDAD_PAGO")).AsString());
-            ClnMediosPago.FieldByName(QStringLiteral("TOTAL"))
-                .SetAsCurrency(q->FieldByName(QStringLiteral("TOTAL")).AsMoneda());
-            ClnMediosPago.Post();
-        }
-    }
-    auto sumarMedio = [this](const QString& medio, Moneda valor) {
-        if (valor == Moneda() || !ClnMediosPago.Locate(QStringLiteral("CAJA;MODALIDAD_PAGO"), {caja_, medio}))
-            return;
-        ClnMediosPago.Edit();
-        ClnMediosPago.FieldByName(QStringLiteral("TOTAL"))
-            .SetAsCurrency(ClnMediosPago.FieldByName(QStringLiteral("TOTAL")).AsCurrency() + valor);
-        ClnMediosPago.Post();
-    };
-    for (const auto& [medio, valor] : cuaderno)
-        sumarMedio(medio, valor);
-    {
-        auto q = preparar(kCarteraPorMedio);
-        for (int codigo = 1; codigo <= int(kMediosCartera.size()); ++codigo) {
-            q->ParamByName(QStringLiteral("CODIGO")).SetInteger(codigo);
-            q->ExecQuery();
-            const Moneda valor = q->Eof() ? Moneda() : q->FieldByName(QStringLiteral("VALOR")).AsMoneda();
-            q->Close();
-            sumarMedio(kMediosCartera[codigo - 1], valor);
-        }
-    }
-    // 7. VAT by rate.
-    {
-        auto q = preparar(kTarifas);
-        q->ExecQuery();
-        for (; !q->Eof(); q->Next()) {
-            ClnTarifas.Append();
-            ClnTarifas.FieldByName(QStringLiteral("CAJA"))
-                .SetAsInteger(q->FieldByName(QStringLiteral("CAJA")).AsInteger());
-            for (const char* campo : {"TARIFA", "BASE", "VALOR"})
-                ClnTarifas.FieldByName(QString::fromLatin1(campo))
-                    .SetAsCurrency(q->FieldByName(QString::fromLatin1(campo)).AsMoneda());
-            ClnTarifas.Post();
-        }
-    }
-    // 8. The classification lines.
-    {
-        fb::Query q(db_, tr_, kConceptos);
-        q.ParamByName(QStringLiteral("almacen")).SetInteger(almacen_);
-        q.ParamByName(QStringLiteral("fechaInicial")).SetDate(dia_);
-        q.ParamByName(QStringLiteral("fechafinal")).SetDate(dia_);
-        q.ParamByName(QStringLiteral("caja")).SetInteger(caja_);
-        q.ExecQuery();
-        for (; !q.Eof(); q.Next()) {
-            ClnConceptos.Append();
-            ClnConceptos.FieldByName(QStringLiteral("Caja"))
-                .SetAsInteger(q.FieldByName(QStringLiteral("CAJA")).AsInteger());
-            ClnConceptos.FieldByName(QStringLiteral("Concepto"))
-                .SetAsString(q.FieldByName(QStringLiteral("CONCEPTO")).AsString());
-            for (const char* campo : {"Exento", "Gravado", "Bruto", "Descuento", "Iva", "Consumo"})
-                ClnConceptos.FieldByName(QString::fromLatin1(campo))
-                    .SetAsCurrency(q.FieldByName(QString::fromLatin1(campo).toUpper()).AsMoneda());
-            ClnConceptos.Post();
-        }
-    }
-    nombreCaja_ = NombreCaja(caja_);
-}
-
-QString TFrmPsInfoFiscalDeVentas_Caja::NombreCaja(qint32 codigo) {
-    fb::Query q(db_, tr_, QStringLiteral(" Select descripcion from caja where codigo=:codigo"));
-    q.ParamByName(QStringLiteral("codigo")).SetInteger(codigo);
-    q.ExecQuery();
-    return q.Eof() ? QString() : q.FieldByName(QStringLiteral("DESCRIPCION")).AsString();
-}
-
-void TFrmPsInfoFiscalDeVentas_Caja::Filtrar(qint32 caja) {
+void TConjuntosFiscales::Filtrar(qint32 caja) {
     for (auto [ds, campo] :
          {std::pair{&ClnConceptos, "Caja"}, std::pair{&ClnMediosPago, "CAJA"}, std::pair{&ClnTarifas, "CAJA"}}) {
         ds->SetFiltered(false);
@@ -290,12 +342,140 @@ void TFrmPsInfoFiscalDeVentas_Caja::Filtrar(qint32 caja) {
     }
 }
 
-Moneda TFrmPsInfoFiscalDeVentas_Caja::Suma(datos::TClientDataSet& ds, const QString& campo) {
+void LeerConjuntos(fb::Database& db, fb::Transaction& tr, const TPeriodo& periodo, const TOpcionesLectura& opciones,
+                   TConjuntosFiscales& conjuntos) {
+    const fb::LecturaEnTransaccion lectura(tr);
+    Lectura(db, tr, periodo, opciones, conjuntos).Leer();
+}
+
+QString Monto(Moneda valor) { return FormatFloat(QStringLiteral("0,.00"), valor.ADouble()); }
+
+Moneda Suma(const datos::TClientDataSet& ds, const QString& campo) {
     Moneda total;
     const int indice = ds.IndiceCampo(campo);
     for (int i = 0; i < ds.FilasVisibles(); ++i)
         total = total + Moneda::DesdeVariant(ds.ValorVisible(i, indice));
     return total;
+}
+
+QString NombreCaja(fb::Database& db, fb::Transaction& tr, qint32 codigo) {
+    fb::Query q(db, tr, QStringLiteral(" Select descripcion from caja where codigo=:codigo"));
+    q.ParamByName(QStringLiteral("codigo")).SetInteger(codigo);
+    q.ExecQuery();
+    return q.Eof() ? QString() : q.FieldByName(QStringLiteral("DESCRIPCION")).AsString();
+}
+
+double PonerBloque(impresion::TBandaInforme& banda, double x, double y, const TBloque& bloque,
+                   const std::vector<TLineaBloque>& lineas) {
+    const auto izquierda = Qt::AlignLeft | Qt::AlignVCenter;
+    const auto derecha = Qt::AlignRight | Qt::AlignVCenter;
+    double ancho = 0;
+    for (double a : bloque.anchos)
+        ancho += a;
+    auto columnas = [&](double yy, const QStringList& textos, bool negrita) {
+        double xx = x;
+        for (size_t i = 0; i < bloque.anchos.size(); ++i) {
+            const QString texto = textos.value(qsizetype(i));
+            if (!texto.isEmpty())
+                banda.Texto(QRectF(xx, yy, bloque.anchos[i] - 4, kRenglonBloque), texto, i == 0 ? izquierda : derecha,
+                            negrita);
+            xx += bloque.anchos[i];
+        }
+    };
+    if (!bloque.titulo.isEmpty()) {
+        banda.Texto(QRectF(x, y, ancho, kRenglonBloque), bloque.titulo, Qt::AlignHCenter | Qt::AlignVCenter, true, 9);
+        y += kRenglonBloque + 2;
+    }
+    if (!bloque.encabezados.isEmpty()) {
+        columnas(y, bloque.encabezados, true);
+        y += kRenglonBloque;
+    }
+    for (const TLineaBloque& l : lineas) {
+        if (l.regla && !bloque.anchos.empty())
+            banda.Linea(x + bloque.anchos[0], y + 1, ancho - bloque.anchos[0]);
+        columnas(y + (l.regla ? 2 : 0), l.columnas, l.negrita);
+        y += kRenglonBloque + (l.regla ? 2 : 0);
+    }
+    return y;
+}
+
+std::vector<TLineaBloque> LineasMediosPago(const datos::TClientDataSet& medios, const QString& textoTotal,
+                                           bool ceroSinTotal) {
+    const Moneda recibido = Suma(medios, QStringLiteral("TOTAL"));
+    const int descripcion = medios.IndiceCampo(QStringLiteral("MODALIDAD_PAGO"));
+    const int total = medios.IndiceCampo(QStringLiteral("TOTAL"));
+    std::vector<TLineaBloque> lineas;
+    for (int i = 0; i < medios.FilasVisibles(); ++i) {
+        const Moneda valor = Moneda::DesdeVariant(medios.ValorVisible(i, total));
+        QString parte;
+        if (recibido == Moneda())
+            parte = ceroSinTotal ? QStringLiteral("0.00") : FormatFloat(QStringLiteral("0,.00"), valor.ADouble() * 100);
+        else
+            parte = FormatFloat(QStringLiteral("0,.00"), valor.ADouble() * 100 / recibido.ADouble());
+        lineas.push_back({{medios.ValorVisible(i, descripcion).toString(), Monto(valor), parte}});
+    }
+    lineas.push_back({{textoTotal, Monto(recibido), QStringLiteral("100")}, true, true});
+    return lineas;
+}
+
+std::vector<TLineaBloque> LineasTarifas(const datos::TClientDataSet& tarifas, const QString& textoTotal,
+                                        QString (*rotuloTarifa)(Moneda)) {
+    const int tarifa = tarifas.IndiceCampo(QStringLiteral("TARIFA"));
+    const int base = tarifas.IndiceCampo(QStringLiteral("BASE"));
+    const int valor = tarifas.IndiceCampo(QStringLiteral("VALOR"));
+    std::vector<TLineaBloque> lineas;
+    for (int i = 0; i < tarifas.FilasVisibles(); ++i)
+        lineas.push_back({{rotuloTarifa(Moneda::DesdeVariant(tarifas.ValorVisible(i, tarifa))),
+                           Monto(Moneda::DesdeVariant(tarifas.ValorVisible(i, base))),
+                           Monto(Moneda::DesdeVariant(tarifas.ValorVisible(i, valor)))}});
+    lineas.push_back({{textoTotal, QString(), Monto(Suma(tarifas, QStringLiteral("VALOR")))}, true, true});
+    return lineas;
+}
+
+}  // namespace informefiscal
+
+namespace {
+
+// Page layout, 1/96 inch; a letter page's printable width is about 740.
+constexpr double kAncho = 720;
+constexpr double kRenglon = 16;
+
+QString TarifaComoMonto(Moneda tarifa) { return informefiscal::Monto(tarifa); }
+
+using informefiscal::Suma;
+
+}  // namespace
+
+TFrmPsInfoFiscalDeVentas_Caja::TFrmPsInfoFiscalDeVentas_Caja(fb::Database& tienda, fb::Transaction& tr, qint32 almacen,
+                                                             qint32 caja, const QDate& dia)
+    : db_(tienda),
+      tr_(tr),
+      almacen_(almacen),
+      caja_(caja),
+      dia_(dia) {
+    Leer();
+    Construir();
+}
+
+void TFrmPsInfoFiscalDeVentas_Caja::Leer() {
+    informefiscal::TOpcionesLectura opciones;
+    opciones.caja = caja_;
+    opciones.carteraPorMedio = true;
+    informefiscal::LeerConjuntos(db_, tr_, {almacen_, dia_, dia_}, opciones, *this);
+
+    const fb::LecturaEnTransaccion lectura(tr_);
+    fb::Query q(db_, tr_, QStringLiteral("SELECT * FROM ALMACEN WHERE CODIGO = :COD"));
+    q.ParamByName(QStringLiteral("COD")).SetInteger(almacen_);
+    q.ExecQuery();
+    if (!q.Eof()) {
+        Empresa = q.FieldByName(QStringLiteral("DESCRIPCION")).AsString();
+        Nit = QStringLiteral("Nit: ") + q.FieldByName(QStringLiteral("IDENTIFICACION")).AsString().trimmed() + u'-' +
+              q.FieldByName(QStringLiteral("VERIFICACION")).AsString().trimmed();
+    }
+    q.Close();
+    NombreInforme =
+        QStringLiteral("Comprobante de Informe Diario\rDía: ") + FormatDateTime(QStringLiteral("dd-mmm-yyyy"), dia_);
+    nombreCaja_ = informefiscal::NombreCaja(db_, tr_, caja_);
 }
 
 void TFrmPsInfoFiscalDeVentas_Caja::Construir() {
@@ -330,7 +510,7 @@ void TFrmPsInfoFiscalDeVentas_Caja::Construir() {
         const qint32 caja = ClnPantallas.FieldByName(QStringLiteral("CAJA")).AsInteger();
         nombreCaja_ = ClnPantallas.FieldByName(QStringLiteral("Indicativo")).AsInteger() == 2
                           ? QStringLiteral("Resumen Final")
-                          : NombreCaja(caja);
+                          : informefiscal::NombreCaja(db_, tr_, caja);
         Filtrar(caja);
     };
     const char* etiquetas[] = {"Usuario (Pantalla):", "Primera factura:", "Última factura:", "No de Operaciones:"};
@@ -419,55 +599,36 @@ void TFrmPsInfoFiscalDeVentas_Caja::Construir() {
         generales.Alto = y + 8;
         conceptos.Pie.Hijas.push_back(std::move(generales));
     }
+    // Payment means with their share and the total received; VAT by rate and
+    // its total: one line each, laid out as the section's rows are printed.
+    {
+        TBandaInforme medios;
+        medios.AntesDeImprimir = [this](TBandaInforme& banda) {
+            banda.Elementos.clear();
+            const informefiscal::TBloque bloque{QStringLiteral("RESUMEN DE MEDIOS DE PAGO"), {}, {200, 200, 100}};
+            // The share's title sits on the block's title line.
+            banda.Texto(QRectF(470, 4, 90, kRenglon), QStringLiteral("%"), Qt::AlignRight | Qt::AlignVCenter, true);
+            banda.Alto = informefiscal::PonerBloque(
+                             banda, 60, 4, bloque,
+                             informefiscal::LineasMediosPago(ClnMediosPago, QStringLiteral("Total recibido"), false)) +
+                         6;
+        };
+        conceptos.Pie.Hijas.push_back(std::move(medios));
+        TBandaInforme tarifas;
+        tarifas.AntesDeImprimir = [this](TBandaInforme& banda) {
+            banda.Elementos.clear();
+            const informefiscal::TBloque bloque{
+                QStringLiteral("RESUMEN DE IVA POR TARIFAS"),
+                {QStringLiteral("Tarifa"), QStringLiteral("Valor base"), QStringLiteral("Vr. IVA")},
+                {150, 160, 160}};
+            banda.Alto = informefiscal::PonerBloque(
+                             banda, 60, 4, bloque,
+                             informefiscal::LineasTarifas(ClnTarifas, QStringLiteral("TOTAL"), TarifaComoMonto)) +
+                         6;
+        };
+        conceptos.Pie.Hijas.push_back(std::move(tarifas));
+    }
     informe_.SubDetalles.push_back(std::move(conceptos));
-
-    // Payment means: one line each with its share, then the total received.
-    impresion::TSubDetalle medios;
-    medios.Datos = &ClnMediosPago;
-    medios.Encabezado.Alto = kRenglon + 8;
-    medios.Encabezado.Texto(QRectF(0, 4, kAncho, kRenglon), QStringLiteral("RESUMEN DE MEDIOS DE PAGO"), centro, true,
-                            9);
-    medios.Encabezado.Texto(QRectF(470, 4, 90, kRenglon), QStringLiteral("%"), derecha, true);
-    medios.Detalle.Alto = kRenglon;
-    medios.Detalle.Valor(
-        QRectF(60, 0, 200, kRenglon),
-        [this] { return ClnMediosPago.FieldByName(QStringLiteral("MODALIDAD_PAGO")).AsString(); }, izquierda);
-    medios.Detalle.Valor(QRectF(260, 0, 200, kRenglon), campo(ClnMediosPago, "TOTAL"), derecha);
-    medios.Detalle.Valor(QRectF(470, 0, 90, kRenglon), [this] {
-        const Moneda total = ClnMediosPago.FieldByName(QStringLiteral("TOTAL")).AsCurrency();
-        const Moneda recibido = Suma(ClnMediosPago, QStringLiteral("TOTAL"));
-        const double parte = recibido == Moneda() ? total.ADouble() * 100 : total.ADouble() * 100 / recibido.ADouble();
-        return FormatFloat(QStringLiteral("0,.00"), parte);
-    });
-    medios.Pie.Alto = kRenglon + 6;
-    medios.Pie.Linea(260, 2, 300);
-    medios.Pie.Texto(QRectF(60, 4, 200, kRenglon), QStringLiteral("Total recibido"), izquierda, true);
-    medios.Pie.Valor(
-        QRectF(260, 4, 200, kRenglon), [this] { return Monto(Suma(ClnMediosPago, QStringLiteral("TOTAL"))); }, derecha,
-        true);
-    medios.Pie.Texto(QRectF(470, 4, 90, kRenglon), QStringLiteral("100"), derecha, true);
-    informe_.SubDetalles.push_back(std::move(medios));
-
-    // VAT by rate, then the VAT total.
-    impresion::TSubDetalle tarifas;
-    tarifas.Datos = &ClnTarifas;
-    tarifas.Encabezado.Alto = 2 * kRenglon + 8;
-    tarifas.Encabezado.Texto(QRectF(0, 4, kAncho, kRenglon), QStringLiteral("RESUMEN DE IVA POR TARIFAS"), centro, true,
-                             9);
-    tarifas.Encabezado.Texto(QRectF(60, 4 + kRenglon, 150, kRenglon), QStringLiteral("Tarifa"), izquierda, true);
-    tarifas.Encabezado.Texto(QRectF(210, 4 + kRenglon, 150, kRenglon), QStringLiteral("Valor base"), derecha, true);
-    tarifas.Encabezado.Texto(QRectF(370, 4 + kRenglon, 150, kRenglon), QStringLiteral("Vr. IVA"), derecha, true);
-    tarifas.Detalle.Alto = kRenglon;
-    tarifas.Detalle.Valor(QRectF(60, 0, 150, kRenglon), campo(ClnTarifas, "TARIFA"), izquierda);
-    tarifas.Detalle.Valor(QRectF(210, 0, 150, kRenglon), campo(ClnTarifas, "BASE"), derecha);
-    tarifas.Detalle.Valor(QRectF(370, 0, 150, kRenglon), campo(ClnTarifas, "VALOR"), derecha);
-    tarifas.Pie.Alto = kRenglon + 6;
-    tarifas.Pie.Linea(370, 2, 150);
-    tarifas.Pie.Texto(QRectF(60, 4, 150, kRenglon), QStringLiteral("TOTAL"), izquierda, true);
-    tarifas.Pie.Valor(
-        QRectF(370, 4, 150, kRenglon), [this] { return Monto(Suma(ClnTarifas, QStringLiteral("VALOR"))); }, derecha,
-        true);
-    informe_.SubDetalles.push_back(std::move(tarifas));
 }
 
 bool TFrmPsInfoFiscalDeVentas_Caja::Imprimir() { return informe_.Imprimir(impresion::Impresora()); }
