@@ -12,8 +12,8 @@
 // passwords come from environment variables or standard input for the same
 // reason.
 #include "common/ClavesRegistro.h"
-#include "common/RutasRegistro.h"
 #include "common/FncQuorvi.h"
+#include "common/RutasRegistro.h"
 #include "database/BasesDatos.h"
 #include "database/UntQuorvi_FB_Utilidades.h"
 #include "platform/Registro.h"
@@ -29,26 +29,27 @@
 namespace {
 
 int Uso() {
-    std::fputs("Uso: qvdb store [OPCIONES] RUTA ALMACEN [NOMBRE [NIT [DV]]]\n"
-               "     qvdb template RUTA\n"
-               "     qvdb common RUTA\n"
-               "     qvdb update RUTA\n"
-               "     qvdb register CARPETA ALMACEN\n"
-               "     qvdb till PROGRAMA CARPETA_SERVIDOR ALMACEN CAJA [SERVIDOR]\n"
-               "RUTA sin servidor usa el motor embebido; servidor:ruta usa ese servidor con\n"
-               "ISC_USER e ISC_PASSWORD.\n"
-               "Opciones de store:\n"
-               "  --comun RUTA          base común QUORVIXX.ZVQ (por defecto, junto a la base)\n"
-               "  --periodo AAAA-MM-DD  periodo inicial (por defecto, hoy)\n"
-               "  --clave-admin ORIGEN  clave del usuario ADMINISTRADOR (env:QUORVI_CLAVE_ADMIN)\n"
-               "  --clave-cajero ORIGEN clave inicial del usuario CAJERO (env:QUORVI_CLAVE_CAJERO)\n"
-               "ORIGEN es env:VARIABLE o - (una línea de la entrada estándar, primero la del\n"
-               "administrador).\n"
-               "register escribe en el registro (QUORVI_REGISTRY) la clave del administrador\n"
-               "como la deja el instalador: CARPETA del programa (con BaseDeDatos/) y ALMACEN.\n"
-               "till escribe la clave del registro de una caja en red como la deja el instalador\n"
-               "(SERVIDOR por defecto 127.0.0.1, este equipo).\n",
-               stderr);
+    std::fputs(
+        "Uso: qvdb store [OPCIONES] RUTA ALMACEN [NOMBRE [NIT [DV]]]\n"
+        "     qvdb template RUTA\n"
+        "     qvdb common RUTA\n"
+        "     qvdb update RUTA\n"
+        "     qvdb register CARPETA ALMACEN\n"
+        "     qvdb till PROGRAMA CARPETA_SERVIDOR ALMACEN CAJA [SERVIDOR]\n"
+        "RUTA sin servidor usa el motor embebido; servidor:ruta usa ese servidor con\n"
+        "ISC_USER e ISC_PASSWORD.\n"
+        "Opciones de store:\n"
+        "  --comun RUTA          base común QUORVIXX.ZVQ (por defecto, junto a la base)\n"
+        "  --periodo AAAA-MM-DD  periodo inicial (por defecto, hoy)\n"
+        "  --clave-admin ORIGEN  clave del usuario ADMINISTRADOR (env:QUORVI_CLAVE_ADMIN)\n"
+        "  --clave-cajero ORIGEN clave inicial del usuario CAJERO (env:QUORVI_CLAVE_CAJERO)\n"
+        "ORIGEN es env:VARIABLE o - (una línea de la entrada estándar, primero la del\n"
+        "administrador).\n"
+        "register escribe en el registro (QUORVI_REGISTRY) la clave del administrador\n"
+        "como la deja el instalador: CARPETA del programa (con BaseDeDatos/) y ALMACEN.\n"
+        "till escribe la clave del registro de una caja en red como la deja el instalador\n"
+        "(SERVIDOR por defecto 127.0.0.1, este equipo).\n",
+        stderr);
     return 2;
 }
 
@@ -124,8 +125,7 @@ int CrearTienda(QStringList args) {
     const int dosPuntos = args[0].indexOf(u':');
     const QString servidor = dosPuntos > 0 ? args[0].left(dosPuntos) : QString();
     const QString ruta = dosPuntos > 0 ? args[0].mid(dosPuntos + 1) : args[0];
-    datos.rutaComun =
-        comun.isEmpty() ? QFileInfo(ruta).absoluteDir().filePath(QStringLiteral("QUORVIXX.ZVQ")) : comun;
+    datos.rutaComun = comun.isEmpty() ? QFileInfo(ruta).absoluteDir().filePath(QStringLiteral("QUORVIXX.ZVQ")) : comun;
     try {
         // The installation's step: the accounts' passwords exist before the
         // accounts are made on the server.

@@ -100,7 +100,7 @@ void ImprimirModelo(TImpresora& impresora, const OrigenExportacion& origen, cons
         int x = margen;
         for (size_t i = 0; i < anchos.size() && x < margen + ancho; ++i) {
             p->drawText(QRect(x, y, anchos[i], altoFila), Qt::AlignLeft | Qt::AlignVCenter,
-                       m.headerData(columnas[int(i)], Qt::Horizontal).toString());
+                        m.headerData(columnas[int(i)], Qt::Horizontal).toString());
             x += anchos[i];
         }
         y += altoFila;
@@ -141,7 +141,7 @@ void ImprimirModelo(TImpresora& impresora, const OrigenExportacion& origen, cons
                                        ? indice.data(Qt::TextAlignmentRole).toInt() & Qt::AlignHorizontal_Mask
                                        : int(Qt::AlignLeft);
             p->drawText(QRect(x, y, anchos[i] - separacion, altoFila), alineacion | Qt::AlignVCenter,
-                       indice.data().toString());
+                        indice.data().toString());
             x += anchos[i];
         }
         y += altoFila;
@@ -173,10 +173,10 @@ void ImprimirModelo(TImpresora& impresora, const OrigenExportacion& origen, cons
             for (int i = 0; i < acols.size(); ++i) {
                 const QModelIndex indice = am.index(f, acols[i], anexo.origen.raiz);
                 const QVariant a = indice.data(Qt::TextAlignmentRole);
-                p->drawText(QRect(margen + i * anchoColumna, y, anchoColumna - separacion, altoFila),
-                            (a.isValid() ? a.toInt() & Qt::AlignHorizontal_Mask : int(Qt::AlignLeft)) |
-                                    Qt::AlignVCenter,
-                            indice.data().toString());
+                p->drawText(
+                    QRect(margen + i * anchoColumna, y, anchoColumna - separacion, altoFila),
+                    (a.isValid() ? a.toInt() & Qt::AlignHorizontal_Mask : int(Qt::AlignLeft)) | Qt::AlignVCenter,
+                    indice.data().toString());
             }
             y += altoFila;
         }

@@ -1,6 +1,6 @@
 #include "backoffice/reports/ConsultaModalidadPago.h"
 
-#include "backoffice/ArqueoTurnos.h"
+#include "backoffice/shifts/ArqueoTurnos.h"
 #include "common/FncQuorvi.h"
 
 #include <QRegularExpression>

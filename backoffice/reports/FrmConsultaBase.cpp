@@ -1,9 +1,9 @@
 #include "backoffice/reports/FrmConsultaBase.h"
 
-#include "backoffice/IngresoUsuario.h"
-#include "backoffice/MenuPrincipal.h"
-#include "backoffice/forms/PreviewBackroom.h"
-#include "backoffice/forms/UntConfiguracion.h"
+#include "backoffice/core/IngresoUsuario.h"
+#include "backoffice/core/MenuPrincipal.h"
+#include "backoffice/core/PreviewBackroom.h"
+#include "backoffice/core/UntConfiguracion.h"
 #include "common/FncQuorvi.h"
 #include "printing/ImpresionGrilla.h"
 #include "printing/UntExportarGrilla.h"

@@ -16,7 +16,7 @@
 //   - The user's default layout of the views (saved through the dialog or
 //     Defectos "S") is applied as the screen opens (Defectos "E").
 //   - Escape closes the screen (with its MDI window).
-#include "backoffice/TransaccionPantalla.h"
+#include "backoffice/core/TransaccionPantalla.h"
 #include "backoffice/reports/ConsultaBase.h"
 #include "backoffice/reports/GrillaConsulta.h"
 #include "printing/ImpresionGrilla.h"

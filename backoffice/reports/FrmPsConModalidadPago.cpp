@@ -3,9 +3,9 @@
 #include "backoffice/reports/FrmPropiedades.h"
 #include "common/FncQuorvi.h"
 #include "common/Formatos.h"
-#include "common/forms/QVChComboBox.h"
+#include "common/QVChComboBox.h"
 #include "printing/UntExportarGrilla.h"
-#include "till/DocumentosDia.h"
+#include "till/documents/DocumentosDia.h"
 
 #include <QAction>
 #include <QApplication>

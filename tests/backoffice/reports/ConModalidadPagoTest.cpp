@@ -3,13 +3,13 @@
 // query-screen base (date panel, messages, Escape, saved layouts, preview
 // and printing), the predefined views, the analyses with their charts, and
 // the chart-properties dialog.
-#include "backoffice/forms/DespachoPantallas.h"
-#include "backoffice/forms/UntConfiguracion.h"
+#include "backoffice/core/DespachoPantallas.h"
+#include "backoffice/core/UntConfiguracion.h"
 #include "backoffice/reports/FrmPropiedades.h"
 #include "backoffice/reports/FrmPsConModalidadPago.h"
-#include "common/forms/QVChComboBox.h"
+#include "common/QVChComboBox.h"
 #include "printing/UntExportarGrilla.h"
-#include "tests/backoffice/MarcoPrueba.h"
+#include "tests/backoffice/core/MarcoPrueba.h"
 #include "tests/backoffice/reports/VentasModalidad.h"
 #include "tests/printing/ImpresoraFalsa.h"
 #include "tests/printing/LectorPdf.h"
