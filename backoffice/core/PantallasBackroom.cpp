@@ -21,6 +21,7 @@
 #include "backoffice/catalogs/UntPsReglasDescuento.h"
 #include "backoffice/core/DespachoPantallas.h"
 #include "backoffice/core/UntPsInicio.h"
+#include "backoffice/einvoicing/UntEInvoicingConfig.h"
 #include "backoffice/prices/UntPsMantenimientoPrecios.h"
 #include "backoffice/shifts/UntPsCartillaTurnos.h"
 #include "backoffice/shifts/UntPsEntradaArqueoCaja.h"
@@ -69,4 +70,5 @@ void RegistrarPantallasBackroom() {
     RegistrarPantalla(QStringLiteral("TFrmPsMantenimientoPrecioServicios"),
                       [] { return new TFrmPsMantenimientoPrecioServicios; });
     RegistrarPantalla(QStringLiteral("TFrmPsCartillaPromociones"), [] { return new TFrmPsCartillaPromociones; });
+    RegistrarPantalla(QStringLiteral("TFrmEInvoicingConfig"), [] { return new TFrmEInvoicingConfig; });
 }

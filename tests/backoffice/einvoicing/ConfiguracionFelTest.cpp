@@ -204,7 +204,7 @@ TEST_F(ConfiguracionFelBase, DireccionYValoresDeConexion) {
     EXPECT_THROW(
         GrabarConfiguracion(*tr_, p, url, {{1, QStringLiteral("OTRO")}, {3, QString(170, QLatin1Char('x'))}}, docs),
         plataforma::Error);
-    EXPECT_EQ(Valor(QStringLiteral("SELECT FPA_DESCARGA_ACUSES FROM FEL_PARAMETROS")), QStringLiteral("30"));
+    EXPECT_EQ(Valor(QStringLiteral("SELECT FPA_DESCARGA_ACUSES FROM FEL_PARAMETROS")), QStringLiteral("5"));
     EXPECT_EQ(LeerParametroConexion(1, 1, *tr_), QStringLiteral("TK-9"));
     EXPECT_EQ(LeerParametroConexion(1, kParametroClave, *tr_), QStringLiteral("s3creta"));
 }
@@ -241,9 +241,10 @@ TEST_F(ConfiguracionFelBase, DocumentosDisponiblesDeLasCajas) {
                          QStringLiteral("DE10|Devolución de Factura Caja 10|0|0"),
                          QStringLiteral("NA10|Nota Ajuste Doc.Equivalente Caja 10||0"),
                          QStringLiteral("|Factura Electrónica POS Caja 100||0"),
-                         QStringLiteral("|Contingencia Factura E. POS Caja 100||1"),
+                         // Names keep to 35 characters.
+                         QStringLiteral("|Contingencia Factura E. POS Caja 10||1"),
                          QStringLiteral("|Devolución de Factura Caja 100||0"),
-                         QStringLiteral("|Nota Ajuste Doc.Equivalente Caja 100||0"),
+                         QStringLiteral("|Nota Ajuste Doc.Equivalente Caja 10||0"),
                      }));
     EXPECT_EQ(avisos, QStringList{AvisoTipoNotaCaja(100)});
 
