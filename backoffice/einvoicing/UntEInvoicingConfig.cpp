@@ -57,6 +57,22 @@ QString TextoEstandar(const QString& codigo) {
     return codigo;
 }
 
+// The grid's columns as wide as the model's columns say, one text line a
+// row.
+// A read-only column whose numbers show as words, at the left.
+datos::TColumna ColumnaTexto(const QString& campo, const QString& titulo, int ancho) {
+    datos::TColumna c = datos::ColumnaDe(campo, titulo, ancho, true);
+    c.Alineacion = int(Qt::AlignLeft | Qt::AlignVCenter);
+    return c;
+}
+
+void AnchosDeColumnas(QTableView* grilla, const datos::TModeloDataSet& modelo) {
+    grilla->setWordWrap(false);
+    grilla->verticalHeader()->setDefaultSectionSize(grilla->fontMetrics().height() + 6);
+    for (int i = 0; i < int(modelo.Columnas().size()); ++i)
+        grilla->setColumnWidth(i, modelo.Columna(i).Ancho);
+}
+
 // The text of a list's empty state over its grid.
 QLabel* TextoVacio(QTableView* grilla, const QString& texto) {
     auto* l = new QLabel(texto, grilla->viewport());
@@ -218,6 +234,7 @@ void TFrmEInvoicingConfig::Abrir() {
     docs_.Name = QStringLiteral("CdsDocs");
     modeloDocs_.SetDataSet(&docs_);
     u.GrdDocumentos->setModel(&modeloDocs_);
+    AnchosDeColumnas(u.GrdDocumentos, modeloDocs_);
     u.GrdDocumentos->setSelectionBehavior(QAbstractItemView::SelectRows);
     u.GrdDocumentos->setSelectionMode(QAbstractItemView::SingleSelection);
     u.GrdDocumentos->verticalHeader()->hide();
@@ -228,19 +245,20 @@ void TFrmEInvoicingConfig::Abrir() {
             });
     modeloDefs_.SetDataSet(defs_.get());
     modeloDefs_.SetColumnas(
-        {datos::ColumnaDe(QStringLiteral("FDO_ACTIVO"), QStringLiteral("Activa"), 45, true),
-         datos::ColumnaDe(QStringLiteral("FDO_CLASE"), QStringLiteral("Clase"), 140, true),
-         datos::ColumnaDe(QStringLiteral("FDO_ESTANDAR_DIAN"), QStringLiteral("Estándar DIAN "), 130, true),
+        {ColumnaTexto(QStringLiteral("FDO_ACTIVO"), QStringLiteral("Activa"), 50),
+         ColumnaTexto(QStringLiteral("FDO_CLASE"), QStringLiteral("Clase"), 150),
+         datos::ColumnaDe(QStringLiteral("FDO_ESTANDAR_DIAN"), QStringLiteral("Estándar DIAN "), 150, true),
          datos::ColumnaDe(QStringLiteral("FDO_PREFIJO"), QStringLiteral("Prefijo"), 60, true),
          datos::ColumnaDe(QStringLiteral("FDO_RESOLUCION"), QStringLiteral("No. de formulario"), 120, true),
-         datos::ColumnaDe(QStringLiteral("FDO_FECHA_INI"), QStringLiteral("Fecha de expedición"), 110, true),
-         datos::ColumnaDe(QStringLiteral("FDO_INI_CONSECUTIVO"), QStringLiteral("Consecutivo inicial"), 110, true),
-         datos::ColumnaDe(QStringLiteral("FDO_FIN_CONSECUTIVO"), QStringLiteral("Consecutivo final"), 110, true)});
+         datos::ColumnaDe(QStringLiteral("FDO_FECHA_INI"), QStringLiteral("Fecha de expedición"), 130, true),
+         datos::ColumnaDe(QStringLiteral("FDO_INI_CONSECUTIVO"), QStringLiteral("Consecutivo inicial"), 130, true),
+         datos::ColumnaDe(QStringLiteral("FDO_FIN_CONSECUTIVO"), QStringLiteral("Consecutivo final"), 130, true)});
     u.GrdDefiniciones->setModel(&modeloDefs_);
     u.GrdDefiniciones->setSelectionBehavior(QAbstractItemView::SelectRows);
     u.GrdDefiniciones->setSelectionMode(QAbstractItemView::SingleSelection);
     u.GrdDefiniciones->setEditTriggers(QAbstractItemView::NoEditTriggers);
     u.GrdDefiniciones->verticalHeader()->hide();
+    AnchosDeColumnas(u.GrdDefiniciones, modeloDefs_);
     connect(u.GrdDefiniciones->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& i) {
                 if (i.isValid() && defs_ && defs_->Active())
@@ -322,12 +340,13 @@ void TFrmEInvoicingConfig::LeerListas() {
             t = f.AsInteger() == kModuloAdministrador ? QStringLiteral("Administrador") : QStringLiteral("Caja");
         };
         modeloDocs_.SetColumnas(
-            {datos::ColumnaDe(QStringLiteral("FDO_MODO_TRANSMISION"), QStringLiteral("Transmisión"), 80),
+            {datos::ColumnaDe(QStringLiteral("FDO_MODO_TRANSMISION"), QStringLiteral("Transmisión"), 90),
              datos::ColumnaDe(QStringLiteral("TIPO"), QStringLiteral("Tipo"), 50, true),
-             datos::ColumnaDe(QStringLiteral("NOMBRE"), QStringLiteral("Nombre"), 220, true),
-             datos::ColumnaDe(QStringLiteral("CLASE"), QStringLiteral("Clase"), 120, true),
-             datos::ColumnaDe(QStringLiteral("MODULO"), QStringLiteral("Origen"), 90, true),
+             datos::ColumnaDe(QStringLiteral("NOMBRE"), QStringLiteral("Nombre"), 260, true),
+             ColumnaTexto(QStringLiteral("CLASE"), QStringLiteral("Clase"), 140),
+             ColumnaTexto(QStringLiteral("MODULO"), QStringLiteral("Origen"), 90),
              datos::ColumnaDe(QStringLiteral("CONSECUTIVO"), QStringLiteral("Consecutivo"), 90, true)});
+        AnchosDeColumnas(ui_->GrdDocumentos, modeloDocs_);
         for (const QString& aviso : avisos)
             MensajeDlg(aviso, {}, mtWarning, mbOK);
         DocumentoElegido();
