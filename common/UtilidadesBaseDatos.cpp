@@ -513,3 +513,12 @@ void GrabarParametroConexion(qint32 proveedor, qint16 parametro, const QString& 
     q.ParamByName(QStringLiteral("VALOR")).SetString(guardado);
     q.ExecQuery();
 }
+
+QString TipoNotaCaja(int caja, int tipoNota) {
+    if (caja < 1 || caja > 99 || (tipoNota != kNotaDevolucion && tipoNota != kNotaAjuste))
+        return {};
+    const bool devolucion = tipoNota == kNotaDevolucion;
+    if (caja < 10)
+        return (devolucion ? QStringLiteral("DEV") : QStringLiteral("NAE")) + QString::number(caja);
+    return (devolucion ? QStringLiteral("DE") : QStringLiteral("NA")) + QString::number(caja);
+}

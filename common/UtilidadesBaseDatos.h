@@ -104,3 +104,13 @@ QString LeerParametroConexion(qint32 proveedor, qint16 parametro, fb::Transactio
 // nothing is written). Every screen that keeps connection data writes
 // through it.
 void GrabarParametroConexion(qint32 proveedor, qint16 parametro, const QString& valor, fb::Transaction& tr);
+
+// ---- Document type of a till's notes (FEL_DOCUMENTOS.FDO_TIPO_DOC) -------------
+// tipoNota 1 is a return, 2 an adjustment note. Tills 1 to 9 give "DEV" n and
+// "NAE" n, tills 10 to 99 "DE" n and "NA" n, so that the type keeps to its 4
+// characters; both programs name the notes through it. Empty for another
+// tipoNota and for a till whose type cannot stay distinct in 4 characters
+// (from till 100 on, and below 1): such a till has no electronic notes.
+inline constexpr int kNotaDevolucion = 1;
+inline constexpr int kNotaAjuste = 2;
+QString TipoNotaCaja(int caja, int tipoNota);

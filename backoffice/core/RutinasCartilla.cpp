@@ -71,6 +71,14 @@ int ContarFilas(fb::Transaction& tr, const QString& sql, const QVariantMap& para
     return n;
 }
 
+int EjecutarSentencia(fb::Transaction& tr, const QString& sql, const QVariantMap& parametros) {
+    fb::Query q(tr.DB(), tr, sql);
+    for (auto i = parametros.begin(); i != parametros.end(); ++i)
+        q.ParamByName(i.key()) = i.value();
+    q.ExecQuery();
+    return q.RowsAffected();
+}
+
 bool PresentaExistenciasNegativas(fb::Transaction& tr, qint64 codigo, qint64 subcodigo, Moneda cantidad,
                                   const QDate& fechaSalida, const QDate& ultimoMovimiento) {
     fb::Database& db = tr.DB();

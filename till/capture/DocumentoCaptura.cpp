@@ -1,6 +1,7 @@
 #include "till/capture/DocumentoCaptura.h"
 
 #include "common/FncQuorvi.h"
+#include "common/UtilidadesBaseDatos.h"
 #include "till/core/TransaccionesCaja.h"
 #include "till/core/UntPsEstDMPrincipal.h"
 #include "till/core/UntPsEstFunciones.h"
@@ -32,12 +33,9 @@ void ConfigurarDocumentoElectronico(TCapturaVenta& c, QChar clase) {
     }
     datos::TClientDataSet& m = c.CdsMaestro;
     if (clase == u'D') {
-        const QString caja = QString::number(CadenaAEntero(RegRutas.Caja));
         const int tipoNota = m.FieldByName(QStringLiteral("TIPO_NOTA")).AsInteger();
-        if (tipoNota == 1)
-            v.PrefijoDocumento = QStringLiteral("DEV") + caja;
-        else if (tipoNota == 2)
-            v.PrefijoDocumento = QStringLiteral("NAE") + caja;
+        if (tipoNota == kNotaDevolucion || tipoNota == kNotaAjuste)
+            v.PrefijoDocumento = TipoNotaCaja(CadenaAEntero(RegRutas.Caja), tipoNota);
         v.ModuloDocumento = 2;
         v.ClaseDocumento = 0;
         c.EsDocumentoElectronico = EsNotaCreditoElectronica(v.PrefijoDocumento, tr, 2, 0);

@@ -147,7 +147,7 @@ void TUtilitariosFE::CalcularDatosFE(qint32 caja, qint16 tipoFactura, double net
         }
     } else if (neto < 0) {
         TipoDocumentoControl = 4;
-        PrefijoFE = QStringLiteral("DEV") + QString::number(caja);
+        PrefijoFE = TipoNotaCaja(caja, kNotaDevolucion);
         ModuloFE = 2;
     }
     if (TipoDocumentoControl == 1)
