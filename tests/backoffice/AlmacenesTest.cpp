@@ -230,7 +230,10 @@ protected:
 };
 
 TEST_F(Almacenes, ListaSinCrearNiBorrarYDetalleEnEdicion) {
-    Ejecutar(QStringLiteral("INSERT INTO FEL_PAYMENTMEANS (FPM_CODE, FPM_DESCRIPCION) VALUES ('10', 'Efectivo')"));
+    // The store has the published payment means, 10 "Efectivo" among them.
+    Ejecutar(
+        QStringLiteral("UPDATE OR INSERT INTO FEL_PAYMENTMEANS (FPM_CODE, FPM_DESCRIPCION) VALUES ('10', "
+                       "'Efectivo') MATCHING (FPM_CODE)"));
     auto* l = Lista();
     ASSERT_NE(l, nullptr);
     EXPECT_EQ(l->windowTitle(), u"Cartilla de almacenes");

@@ -12,6 +12,8 @@
 #include "common/RutasRegistro.h"
 #include "common/UtilidadesBaseDatos.h"
 #include "common/forms/FrmPsCodeResponsibility.h"
+#include "common/forms/cxMaDBComboBox.h"
+#include "database/BasesDatos.h"
 #include "platform/Mensajes.h"
 #include "platform/Rutas.h"
 #include "tests/backoffice/MarcoPrueba.h"
@@ -242,6 +244,39 @@ TEST_F(Clientes, LaIdentificacionSigueSuClase) {
               u"987654|C|F");
     EXPECT_EQ(Detalle<TFrmPsDetalleCartillaClientes>(l), nullptr);
     EXPECT_TRUE(mensajes_.isEmpty()) << mensajes_.join(u'\n').toStdString();
+}
+
+// The store as the updater leaves it (the fixture's two cities become the
+// published rows): the detail lists every municipality with its department,
+// accents and all, and keeps the DIVIPOLA code of the one picked.
+TEST_F(Clientes, LasCiudadesSonLosMunicipiosYSeGuardaSuCodigoDane) {
+    {
+        fb::Database db;
+        db.Open(prueba::ConexionLocal(inst_.BaseTienda()));
+        basedatos::CrearDivisionTerritorial(db);
+    }
+    auto* l = Lista();
+    ASSERT_NE(l, nullptr);
+    auto* d = Abrir<TFrmPsDetalleCartillaClientes>(l, l->MnuInsertar());
+    ASSERT_NE(d, nullptr);
+    auto* ciudad = H<datos::TcxMaDBComboBox>(d, "CmbCiudad");
+    const QStringList codigos = ciudad->Properties().Items();
+    const QStringList nombres = ciudad->Properties().ItemsLista();
+    EXPECT_EQ(codigos.size(), 1122);
+    ASSERT_EQ(nombres.size(), codigos.size());
+    EXPECT_EQ(nombres.value(int(codigos.indexOf(QStringLiteral("05001")))), u"MEDELLÍN - ANTIOQUIA");
+    EXPECT_EQ(nombres.value(int(codigos.indexOf(QStringLiteral("76001")))), u"CALI - VALLE DEL CAUCA");
+    Elegir(H<QComboBox>(d, "CmbClase"), QStringLiteral("C"));
+    Escribir(Id(d), QStringLiteral("555"));
+    Escribir(H<QLineEdit>(d, "EdtNombres"), QStringLiteral("ANA"));
+    Elegir(ciudad, QStringLiteral("05001"));
+    d->grab().save(prueba::CarpetaTemporal() + QStringLiteral("/CartillaClientesCiudad.png"));
+    d->cxBtnAceptarClick();
+    Esperar();
+    EXPECT_TRUE(mensajes_.isEmpty()) << mensajes_.join(u'\n').toStdString();
+    EXPECT_EQ(Valor(QStringLiteral("SELECT C.CIUDAD || '|' || M.CIU_NOMBRE FROM CLIENTE C JOIN CIUDAD M ON "
+                                   "M.CIU_CODIGO_DANE = C.CIUDAD WHERE C.IDENTIFICACION = '555'")),
+              u"05001|MEDELLÍN");
 }
 
 TEST_F(Clientes, UnNitSinDigitoDeVerificacionNoSeGuarda) {

@@ -12,12 +12,14 @@
 #include "common/UtilidadesBaseDatos.h"
 #include "common/forms/FrmPsCodeResponsibility.h"
 #include "common/forms/cxMaDBComboBox.h"
+#include "database/BasesDatos.h"
 #include "platform/ClaveEntorno.h"
 #include "platform/Mensajes.h"
 #include "platform/ParTransaccion.h"
 #include "platform/Registro.h"
 #include "platform/Rutas.h"
 #include "till/CapturaVenta.h"
+#include "till/ClientesCaja.h"
 #include "till/FrmPsEstCapturarFoto.h"
 #include "till/FrmPsEstLstClientes.h"
 #include "till/LstClientes.h"
@@ -372,6 +374,34 @@ TEST_F(Clientes, Creacion) {
     }
     Control<QPushButton>("BtnCancelar")->click();
     EXPECT_FALSE(d_->isVisible());
+}
+
+// The cities of the station file, as the shipped template brings them: the
+// list shows every municipality with its department, accents and all, and a
+// new customer keeps the DIVIPOLA code of the one picked.
+TEST_F(Clientes, LasCiudadesSonLosMunicipiosYSeGuardaSuCodigoDane) {
+    basedatos::CrearDivisionTerritorial(dm_->IBDtbEstacion);
+    d_->PuedeCrear = true;
+    d_->show();
+    auto* ciudad = Control<datos::TcxMaDBComboBox>("CbxCiudad");
+    const QStringList codigos = ciudad->Properties().Items();
+    const QStringList nombres = ciudad->Properties().ItemsLista();
+    EXPECT_EQ(codigos.size(), 1122);
+    ASSERT_EQ(nombres.size(), codigos.size());
+    EXPECT_EQ(nombres.value(int(codigos.indexOf(QStringLiteral("05001")))), u"MEDELLÍN - ANTIOQUIA");
+    EXPECT_EQ(nombres.value(int(codigos.indexOf(QStringLiteral("23682")))), u"SAN JOSÉ DE URÉ - CÓRDOBA");
+    Escribir("EdtId", QStringLiteral("321"));
+    Elegir("CbxClase", "C");
+    Escribir("EdtNombres", QStringLiteral("ANA"));
+    Elegir("CbxCiudad", "05001");
+    EXPECT_EQ(ciudad->Valor(), u"05001");
+    d_->grab().save(prueba::CarpetaTemporal() + QStringLiteral("/ClientesCiudad.png"));
+    Control<QPushButton>("BtnAceptar")->click();
+    EXPECT_TRUE(d_->ClienteCreado) << mensajes_.join(u'\n').toStdString();
+    EXPECT_EQ(FilasEstacion(QStringLiteral("SELECT CIUDAD FROM CLIENTE WHERE IDENTIFICACION = '321'")),
+              QStringList{QStringLiteral("05001")});
+    // The sale's header takes the customer's city name from that code.
+    EXPECT_EQ(NombreCiudadDane(QStringLiteral("05001")), u"MEDELLÍN");
 }
 
 // The DIAN lookup through the built relay against the fake provider.
