@@ -269,8 +269,14 @@ TEST_F(Clientes, LasCiudadesSonLosMunicipiosYSeGuardaSuCodigoDane) {
     Elegir(H<QComboBox>(d, "CmbClase"), QStringLiteral("C"));
     Escribir(Id(d), QStringLiteral("555"));
     Escribir(H<QLineEdit>(d, "EdtNombres"), QStringLiteral("ANA"));
-    Elegir(ciudad, QStringLiteral("05001"));
+    Elegir(ciudad, QStringLiteral("MEDELLÍN - ANTIOQUIA"));
+    EXPECT_EQ(ciudad->Valor(), u"05001");
     d->grab().save(prueba::CarpetaTemporal() + QStringLiteral("/CartillaClientesCiudad.png"));
+    ciudad->showPopup();
+    Esperar();
+    ciudad->view()->window()->grab().save(prueba::CarpetaTemporal() +
+                                          QStringLiteral("/CartillaClientesCiudadLista.png"));
+    ciudad->hidePopup();
     d->cxBtnAceptarClick();
     Esperar();
     EXPECT_TRUE(mensajes_.isEmpty()) << mensajes_.join(u'\n').toStdString();
@@ -377,7 +383,7 @@ TEST_F(Clientes, DatosDeFacturacionElectronicaYFoto) {
     pestanas->setCurrentIndex(3);
     H<QTabWidget>(d, "PagFacturacion")->setCurrentIndex(1);
     Esperar();
-    Elegir(H<QComboBox>(d, "CmbCityCode"), QStringLiteral("05001"));
+    Elegir(H<QComboBox>(d, "CmbCityCode"), QStringLiteral("MEDELLIN - ANTIOQUIA"));
     // The picker's choice lands in the responsibility editor, and in the row on "Aceptar".
     QTimer::singleShot(0, [] {
         auto* selector = qobject_cast<TFrmPsCodeResponsibility*>(QApplication::activeModalWidget());

@@ -145,10 +145,11 @@ TEST_F(Inicio, CadaClaseTomaSuListaYSoloLaCajaRecibeLasTablasTerritoriales) {
                   c.territorial ? QStringLiteral("1") : QStringLiteral("0"));
         EXPECT_EQ(prueba::Valor(ruta, QStringLiteral("SELECT COUNT(*) FROM CIUDAD")),
                   c.territorial ? QStringLiteral("1122") : QStringLiteral("0"));
-        if (c.territorial)
+        if (c.territorial) {
             EXPECT_EQ(
                 prueba::Valor(ruta, QStringLiteral("SELECT CIU_NOMBRE FROM CIUDAD WHERE CIU_CODIGO_DANE = '05001'")),
                 QStringLiteral("MEDELLÍN"));
+        }
     }
 }
 

@@ -29,6 +29,7 @@
 #include "tests/support/EntornoQt.h"
 #include "tests/till/CajaPrueba.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -396,10 +397,13 @@ TEST_F(Clientes, LasCiudadesSonLosMunicipiosYSeGuardaSuCodigoDane) {
     Elegir("CbxCiudad", "05001");
     EXPECT_EQ(ciudad->Valor(), u"05001");
     d_->grab().save(prueba::CarpetaTemporal() + QStringLiteral("/ClientesCiudad.png"));
+    ciudad->showPopup();
+    ciudad->view()->window()->grab().save(prueba::CarpetaTemporal() + QStringLiteral("/ClientesCiudadLista.png"));
+    ciudad->hidePopup();
     Control<QPushButton>("BtnAceptar")->click();
-    EXPECT_TRUE(d_->ClienteCreado) << mensajes_.join(u'\n').toStdString();
-    EXPECT_EQ(FilasEstacion(QStringLiteral("SELECT CIUDAD FROM CLIENTE WHERE IDENTIFICACION = '321'")),
-              QStringList{QStringLiteral("05001")});
+    ASSERT_TRUE(d_->ClienteCreado) << mensajes_.join(u'\n').toStdString();
+    // The record the capture screen saves keeps the code.
+    EXPECT_EQ(Campo("CIUDAD"), u"05001");
     // The sale's header takes the customer's city name from that code.
     EXPECT_EQ(NombreCiudadDane(QStringLiteral("05001")), u"MEDELLÍN");
 }
