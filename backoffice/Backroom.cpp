@@ -6,8 +6,8 @@
 // SIGTERM or SIGINT ends it with exit code 1, the database work under way
 // rolled back; a settings store that cannot be read shows its message and
 // ends it with exit code 1.
-#include "backoffice/UntPsDmglobal.h"
-#include "backoffice/forms/UntPsInicio.h"
+#include "backoffice/core/UntPsDmglobal.h"
+#include "backoffice/core/UntPsInicio.h"
 #include "common/FncQuorvi.h"
 #include "platform/AvisoInstancia.h"
 #include "platform/InstanciaUnica.h"

@@ -2,7 +2,7 @@
 // A started till for the timed programs: a copy of the test run's shared
 // install (tests/support) in a temporary folder, removed at the end, and its
 // data module; message boxes are printed to stderr and answered by default.
-#include "till/UntPsEstDMPrincipal.h"
+#include "till/core/UntPsEstDMPrincipal.h"
 
 #include "platform/Mensajes.h"
 #include "tests/support/BasesCompartidas.h"

@@ -8,14 +8,14 @@
 // The till is a copy of the test run's shared install (tests/support), made
 // in a temporary folder and removed at the end; the kit lines read their
 // template, products and withholdings from its station file.
-#include "till/CalculoLinea.h"
-#include "till/ConjuntosVenta.h"
-#include "till/Redondeo.h"
-#include "till/UntPsEstDMPrincipal.h"
-#include "till/UntPsEstFunciones.h"
+#include "till/capture/CalculoLinea.h"
+#include "till/core/ConjuntosVenta.h"
+#include "till/core/Redondeo.h"
+#include "till/core/UntPsEstDMPrincipal.h"
+#include "till/core/UntPsEstFunciones.h"
 
-#include "common/FncQuorvi.h"
 #include "bench/CajaBench.h"
+#include "common/FncQuorvi.h"
 
 #include <QCoreApplication>
 

@@ -14,16 +14,16 @@
 //   bench_codigolinea [PRODUCTS [SCANS]]
 // Needs the test run's shared databases and the private Firebird root (as
 // the tests); the till is a copy in a temporary folder, removed at the end.
-#include "till/FrmPsEstCaptura.h"
-#include "till/IngresoCaja.h"
-#include "till/NumeracionCaja.h"
-#include "till/RegistroCaja.h"
-#include "till/UntPsEstDMPrincipal.h"
+#include "till/capture/FrmPsEstCaptura.h"
+#include "till/core/RegistroCaja.h"
+#include "till/core/UntPsEstDMPrincipal.h"
+#include "till/login/IngresoCaja.h"
+#include "till/tender/NumeracionCaja.h"
 
 #include "bench/CajaBench.h"
 #include "bench/TiendaBench.h"
-#include "common/forms/DBCaptura.h"
-#include "tests/till/CajaPrueba.h"
+#include "common/DBCaptura.h"
+#include "tests/till/core/CajaPrueba.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -84,10 +84,12 @@ int main(int argc, char** argv) {
         db.ExecuteImmediate(tr, QStringLiteral("UPDATE CAJA SET CONSECUTIVO_FACTURA = '41'"));
         if (!bench::Hay(db, QStringLiteral("SELECT 1 FROM CLASIFICACION WHERE CODIGO = '01'")))
             db.ExecuteImmediate(
-                tr, QStringLiteral("INSERT INTO CLASIFICACION (CODIGO, DESCRIPCION, NIVEL) VALUES ('01', 'VARIOS', 1)"));
+                tr,
+                QStringLiteral("INSERT INTO CLASIFICACION (CODIGO, DESCRIPCION, NIVEL) VALUES ('01', 'VARIOS', 1)"));
         if (!bench::Hay(db, QStringLiteral("SELECT 1 FROM UNIDAD WHERE CODIGO = 1")))
             db.ExecuteImmediate(
-                tr, QStringLiteral("INSERT INTO UNIDAD (CODIGO, NOMBRE, SIGLA, TIPO) VALUES (1, 'UNIDAD', 'UND', 'Unidad')"));
+                tr, QStringLiteral(
+                        "INSERT INTO UNIDAD (CODIGO, NOMBRE, SIGLA, TIPO) VALUES (1, 'UNIDAD', 'UND', 'Unidad')"));
         db.ExecuteImmediate(
             tr, QStringLiteral("EXECUTE BLOCK AS DECLARE N INTEGER = 1; BEGIN WHILE (N <= %1) DO BEGIN "
                                "INSERT INTO PRODUCTO (CODIGO, SUBCODIGO, NOMBRE, CLASIFICACION, CODIGO_BARRAS, "
@@ -95,7 +97,7 @@ int main(int argc, char** argv) {
                                "VALUES (:N, 1, 'PRODUCTO DE PRUEBA NUMERO ' || :N, '01', '77' || "
                                "LPAD(:N, 11, '0'), 'REF-' || :N, 'N', 'N', "
                                "100 + MOD(:N, 5000), 19, 'S', 'PASILLO 4'); N = N + 1; END END")
-                               .arg(productos));
+                    .arg(productos));
         tr.Commit();
         fb::Transaction ddl(db);
         db.ExecuteImmediate(ddl, QStringLiteral("CREATE INDEX IDX_BENCH_BARRAS ON PRODUCTO (CODIGO_BARRAS)"));
@@ -202,8 +204,7 @@ int main(int argc, char** argv) {
     }
     pantalla.hide();
 
-    const Medida l = Medir(linea), d = Medir(desnudo), p = Medir(primeras), s = Medir(salidas),
-                 e = Medir(entradas);
+    const Medida l = Medir(linea), d = Medir(desnudo), p = Medir(primeras), s = Medir(salidas), e = Medir(entradas);
     std::printf("%d productos (catálogo %.1f s, pantalla abierta en %.1f s), %d lecturas\n", productos, tCatalogo,
                 tPantalla, lecturas);
     std::printf("búsqueda indexada: media %.3f ms, p95 %.3f ms\n", d.media, d.p95);

@@ -42,9 +42,10 @@ struct Tamano {
 
 QStringList Disparadores(fb::Database& db) {
     fb::Transaction tr(db);
-    fb::Query q(db, tr, QStringLiteral("SELECT TRIM(RDB$TRIGGER_NAME) FROM RDB$TRIGGERS WHERE RDB$SYSTEM_FLAG = 0 "
-                                       "AND RDB$RELATION_NAME IN ('TRANSACCIONES_INVENTARIO', 'RESUMEND', "
-                                       "'MOVIMIENTOM')"));
+    fb::Query q(db, tr,
+                QStringLiteral("SELECT TRIM(RDB$TRIGGER_NAME) FROM RDB$TRIGGERS WHERE RDB$SYSTEM_FLAG = 0 "
+                               "AND RDB$RELATION_NAME IN ('TRANSACCIONES_INVENTARIO', 'RESUMEND', "
+                               "'MOVIMIENTOM')"));
     QStringList nombres;
     for (q.ExecQuery(); !q.Eof(); q.Next())
         nombres << q.FieldAt(0).AsString();
@@ -238,8 +239,9 @@ QString SaldosDelAno() {
                 << QStringLiteral("SUM(IIF(%1 AND CANTIDAD > 0, CANTIDAD * PRECIO_UNITARIO, 0))").arg(mes)
                 << QStringLiteral("SUM(IIF(%1 AND CANTIDAD < 0, -CANTIDAD * COSTO_UNITARIO, 0))").arg(mes);
     }
-    return QStringLiteral("INSERT INTO SALDOS_INVENTARIO (%1) SELECT %2 FROM TRANSACCIONES_INVENTARIO "
-                          "GROUP BY CODIGO, SUBCODIGO;")
+    return QStringLiteral(
+               "INSERT INTO SALDOS_INVENTARIO (%1) SELECT %2 FROM TRANSACCIONES_INVENTARIO "
+               "GROUP BY CODIGO, SUBCODIGO;")
         .arg(columnas.join(QStringLiteral(", ")), valores.join(QStringLiteral(", ")));
 }
 
@@ -436,7 +438,7 @@ LEFT JOIN (SELECT 1 FROM RDB$DATABASE UNION ALL SELECT 2 FROM RDB$DATABASE) N (I
 struct Medida {
     const char* nombre;
     QString procedimiento;
-    QString plano;   // the plain GROUP BY of the first figures; empty when there was none
+    QString plano;  // the plain GROUP BY of the first figures; empty when there was none
     QString cota;
 };
 
@@ -467,8 +469,10 @@ QString Huella() {
 class Lineas {
 public:
     Lineas(fb::Database& db, const Tamano& t)
-        : t_(t), tr_(db),
-          q_(db, tr_, QStringLiteral(
+        : t_(t),
+          tr_(db),
+          q_(db, tr_,
+             QStringLiteral(
                  "INSERT INTO RESUMEND (ALMACEN, FECHA, CAJA, USUARIO, TURNO, CLIENTE, VENDEDOR, CODIGO_CONCEPTO, "
                  "SUBCODIGO, CLASE_CONCEPTO, CLASE_MOVIMIENTO, CANTIDAD, VR_UNITARIO, VR_TOTAL, VR_IVA, VR_CONSUMO, "
                  "VR_DESCUENTO, VR_BASE, DOCUMENTO, NUMERO_FACTURA) VALUES (1, :FECHA, 1, 2, 1, '', 2, :CODIGO, 1, 1, "
@@ -586,10 +590,11 @@ int main(int argc, char** argv) {
         db.Open(Conexion(ruta));
         const Medida medidas[] = {
             {"CONSULTA_INVENTARIO", QStringLiteral("SELECT * FROM CONSULTA_INVENTARIO('2024-03-15', '2024-12-31')"),
-             QStringLiteral("SELECT CODIGO, SUBCODIGO, SUM(IIF(CANTIDAD > 0, CANTIDAD, 0)), "
-                            "SUM(IIF(CANTIDAD < 0, -CANTIDAD, 0)), SUM(IIF(CANTIDAD > 0, CANTIDAD * PRECIO_UNITARIO, 0)), "
-                            "SUM(IIF(CANTIDAD < 0, -CANTIDAD * COSTO_UNITARIO, 0)) FROM TRANSACCIONES_INVENTARIO "
-                            "WHERE FECHA >= '2024-03-15' AND FECHA < '2025-01-01' GROUP BY CODIGO, SUBCODIGO"),
+             QStringLiteral(
+                 "SELECT CODIGO, SUBCODIGO, SUM(IIF(CANTIDAD > 0, CANTIDAD, 0)), "
+                 "SUM(IIF(CANTIDAD < 0, -CANTIDAD, 0)), SUM(IIF(CANTIDAD > 0, CANTIDAD * PRECIO_UNITARIO, 0)), "
+                 "SUM(IIF(CANTIDAD < 0, -CANTIDAD * COSTO_UNITARIO, 0)) FROM TRANSACCIONES_INVENTARIO "
+                 "WHERE FECHA >= '2024-03-15' AND FECHA < '2025-01-01' GROUP BY CODIGO, SUBCODIGO"),
              CotaInventario()},
             {"VENTAS_POR_CLASIF", QStringLiteral("SELECT * FROM VENTAS_POR_CLASIF('1', '2024-01-01', '2024-12-31')"),
              QStringLiteral("SELECT R.CLASIFICACION, SUM(R.VR_TOTAL), SUM(R.VR_DESCUENTO), SUM(R.VR_BASE), "
@@ -634,9 +639,10 @@ int main(int argc, char** argv) {
         db.Close();
         constexpr int kLineasDia = 20000;
         const TiempoLineas l = LineasDelDia(ruta, t, kLineasDia);
-        std::printf("Líneas de venta de un día de %d, ms por línea: las 100 primeras %.3f (al empezar el día), "
-                    "las 100 últimas %.3f contra las 100 primeras del día siguiente %.3f, a la vez: razón %.2f\n",
-                    kLineasDia, l.primerasDelDia, l.ultimas, l.primeras, l.primeras > 0 ? l.ultimas / l.primeras : 0.0);
+        std::printf(
+            "Líneas de venta de un día de %d, ms por línea: las 100 primeras %.3f (al empezar el día), "
+            "las 100 últimas %.3f contra las 100 primeras del día siguiente %.3f, a la vez: razón %.2f\n",
+            kLineasDia, l.primerasDelDia, l.ultimas, l.primeras, l.primeras > 0 ? l.ultimas / l.primeras : 0.0);
     } catch (const fb::Error& e) {
         std::fprintf(stderr, "%s\n", e.Mensaje().toLocal8Bit().constData());
         return 1;

@@ -56,8 +56,17 @@ double InsertarCapa(fb::Database& db) {
 
 // The layer's default transaction (read committed, record versions, wait
 // with a lock time-out), so both sides pay for the same transaction kind.
-const unsigned char kTpb[] = {isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed, isc_tpb_rec_version,
-                              isc_tpb_wait, isc_tpb_lock_timeout, 4, 30, 0, 0, 0};
+const unsigned char kTpb[] = {isc_tpb_version3,
+                              isc_tpb_write,
+                              isc_tpb_read_committed,
+                              isc_tpb_rec_version,
+                              isc_tpb_wait,
+                              isc_tpb_lock_timeout,
+                              4,
+                              30,
+                              0,
+                              0,
+                              0};
 
 struct Api {
     IMaster* m = fb_get_master_interface();
@@ -169,8 +178,7 @@ int main(int argc, char* argv[]) {
         std::printf("%-38s %10s %10s %8s\n", "prueba", "API (s)", "capa (s)", "razón");
         std::printf("%-38s %10.3f %10.3f %8.3f\n", "10.000 inserciones, commit por fila", insApi, insCapa,
                     insCapa / insApi);
-        std::printf("%-38s %10.3f %10.3f %8.3f\n", "200.000 búsquedas por índice", busApi, busCapa,
-                    busCapa / busApi);
+        std::printf("%-38s %10.3f %10.3f %8.3f\n", "200.000 búsquedas por índice", busApi, busCapa, busCapa / busApi);
         db.Drop();
     } catch (const fb::Error& e) {
         std::fprintf(stderr, "%s\n", e.what());

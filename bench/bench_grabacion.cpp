@@ -14,13 +14,13 @@
 #include "platform/Mensajes.h"
 #include "platform/Registro.h"
 #include "tests/support/BasesCompartidas.h"
-#include "tests/till/VentasGeneradas.h"
-#include "till/ColumnasTransferencia.h"
-#include "till/GrabacionDocumento.h"
-#include "till/IngresoCaja.h"
-#include "till/TablasTransferencia.h"
-#include "till/UntPsEstDMPrincipal.h"
-#include "till/UntPsEstFunciones.h"
+#include "tests/till/core/VentasGeneradas.h"
+#include "till/core/UntPsEstDMPrincipal.h"
+#include "till/core/UntPsEstFunciones.h"
+#include "till/login/IngresoCaja.h"
+#include "till/tender/GrabacionDocumento.h"
+#include "till/transfer/ColumnasTransferencia.h"
+#include "till/transfer/TablasTransferencia.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -80,8 +80,9 @@ int main(int argc, char** argv) {
         dm.IBTranAdmin.Commit();
     for (const QString& tabla : TablasCatalogo())
         CopiarTablaRaw(dm.IBDtbAdmin, dm.IBDtbEstacion, tabla,
-                       tabla == QLatin1String("ALMACEN") || tabla == QLatin1String("CAJA") ? QStringLiteral("CODIGO = 1")
-                                                                                           : QString());
+                       tabla == QLatin1String("ALMACEN") || tabla == QLatin1String("CAJA")
+                           ? QStringLiteral("CODIGO = 1")
+                           : QString());
     {
         fb::Transaction tr(dm.IBDtbAdmin);
         tr.StartTransaction();
@@ -125,10 +126,10 @@ int main(int argc, char** argv) {
         QStringList valores;
         for (const QString& c : t.columnas)
             valores << u':' + c;
-        t.insercion = std::make_unique<fb::Query>(t.tienda ? dm.IBDtbAdmin : dm.IBDtbEstacion, tr,
-                                                  QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                                      .arg(t.nombre, t.columnas.join(QStringLiteral(", ")),
-                                                           valores.join(QStringLiteral(", "))));
+        t.insercion = std::make_unique<fb::Query>(
+            t.tienda ? dm.IBDtbAdmin : dm.IBDtbEstacion, tr,
+            QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                .arg(t.nombre, t.columnas.join(QStringLiteral(", ")), valores.join(QStringLiteral(", "))));
     }
     // The two in turn, so that both meet tables of the same size.
     qint64 msGuardar = 0, msDesnudo = 0;

@@ -9,9 +9,9 @@
 //   bench_listas [PRODUCTS [LOOKUPS]]
 // The till is a copy of the test run's shared install (tests/support), made
 // in a temporary folder and removed at the end.
-#include "till/CapturaVenta.h"
-#include "till/ListasBusqueda.h"
-#include "till/UntPsEstDMPrincipal.h"
+#include "till/core/CapturaVenta.h"
+#include "till/core/UntPsEstDMPrincipal.h"
+#include "till/lists/ListasBusqueda.h"
 
 #include "bench/CajaBench.h"
 #include "bench/TiendaBench.h"

@@ -8,8 +8,8 @@
 //   bench_productos [PRODUCTS [SEARCHES]]
 // The store is a copy of the test run's shared install (tests/support), made
 // in a temporary folder and removed at the end; offscreen.
-#include "backoffice/UntPsDmglobal.h"
-#include "backoffice/forms/UntPsCartillaProductos.h"
+#include "backoffice/catalogs/UntPsCartillaProductos.h"
+#include "backoffice/core/UntPsDmglobal.h"
 #include "platform/Firebird.h"
 #include "platform/Mensajes.h"
 #include "tests/support/BasesCompartidas.h"

@@ -9,9 +9,9 @@
 // reads the station file as an external data source, which the embedded
 // engine cannot share with a server.
 #include "bench/TiendaBench.h"
-#include "till/ColumnasTransferencia.h"
-#include "till/TablasTransferencia.h"
-#include "till/TransferirTabla.h"
+#include "till/transfer/ColumnasTransferencia.h"
+#include "till/transfer/TablasTransferencia.h"
+#include "till/transfer/TransferirTabla.h"
 
 #include <QDir>
 #include <QFile>

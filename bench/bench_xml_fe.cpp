@@ -9,15 +9,15 @@
 #include "database/BasesDatos.h"
 #include "platform/DocumentoXml.h"
 #include "platform/Firebird.h"
-#include "till/GeneradorXmlFE.h"
+#include "till/einvoice/GeneradorXmlFE.h"
 
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QXmlStreamWriter>
 
-#include <chrono>
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 
@@ -113,15 +113,14 @@ std::unique_ptr<datos::TClientDataSet> Maestro() {
     for (const char* c : {"CLASE", "MODULO", "FECHA"})
         ds->AddField(QLatin1String(c), datos::ftInteger);
     ds->AddField(QStringLiteral("TASA_CAMBIO"), datos::ftFloat);
-    for (const char* c : {"PREFIJO", "TIPO_FACT_ELECT", "CODIGO_TERCERO", "BENEFICIARIO", "DOCUMENTO",
-                          "CODIGO_MONEDA"})
+    for (const char* c : {"PREFIJO", "TIPO_FACT_ELECT", "CODIGO_TERCERO", "BENEFICIARIO", "DOCUMENTO", "CODIGO_MONEDA"})
         ds->AddField(QLatin1String(c), datos::ftString, 60);
     for (const char* c : {"TOTAL_BRUTO", "TOTAL_DESCUENTO"})
         ds->AddField(QLatin1String(c), datos::ftCurrency);
     ds->CreateDataSet();
     ds->AppendRecord({0, 1, FechaAPeriodo(QDate(2024, 3, 15)), 1.0, QStringLiteral("FE"), QStringLiteral("01"),
-                      QStringLiteral("71000111"), QStringLiteral("CLIENTE"), QStringLiteral("FE00001234"),
-                      QString(), Moneda(QStringLiteral("3000000")).AVariant(), Moneda().AVariant()});
+                      QStringLiteral("71000111"), QStringLiteral("CLIENTE"), QStringLiteral("FE00001234"), QString(),
+                      Moneda(QStringLiteral("3000000")).AVariant(), Moneda().AVariant()});
     return ds;
 }
 
@@ -133,9 +132,28 @@ std::unique_ptr<datos::TClientDataSet> Lineas() {
     for (int i = 1; i <= kLineas; ++i) {
         const double tarifa = i % 3 == 0 ? 5.0 : 19.0;
         const Moneda total(QString::number(1000 * i));
-        ds->AppendRecord({1, 1000 + i, 0, i, 2, QStringLiteral("PRODUCTO %1").arg(i), QString(), tarifa, 0.0, 0.0,
-                          0.0, 0.0, Moneda(QStringLiteral("1")).AVariant(), total.AVariant(),
-                          (total * (tarifa / 100)).AVariant(), cero, cero, cero, cero, cero, cero, cero});
+        ds->AppendRecord({1,
+                          1000 + i,
+                          0,
+                          i,
+                          2,
+                          QStringLiteral("PRODUCTO %1").arg(i),
+                          QString(),
+                          tarifa,
+                          0.0,
+                          0.0,
+                          0.0,
+                          0.0,
+                          Moneda(QStringLiteral("1")).AVariant(),
+                          total.AVariant(),
+                          (total * (tarifa / 100)).AVariant(),
+                          cero,
+                          cero,
+                          cero,
+                          cero,
+                          cero,
+                          cero,
+                          cero});
     }
     return ds;
 }
@@ -209,7 +227,7 @@ int main(int argc, char** argv) {
     const double directo = Segundos(t0);
 
     std::printf("%d builds of %d lines (%lld bytes): mapping %.3f s, bare writer %.3f s (%lld bytes), ratio %.1f\n",
-                kVeces, kLineas, static_cast<long long>(bytes), mapeo, directo,
-                static_cast<long long>(bytesDirectos), mapeo / directo);
+                kVeces, kLineas, static_cast<long long>(bytes), mapeo, directo, static_cast<long long>(bytesDirectos),
+                mapeo / directo);
     return 0;
 }

@@ -38,7 +38,7 @@ struct Unico {
 struct Almacen {
     static constexpr qint64 kPaso = qint64(1) << 20;
 
-    std::vector<std::unique_ptr<RegistroCds>> filas;   // in insertion order (by orden)
+    std::vector<std::unique_ptr<RegistroCds>> filas;  // in insertion order (by orden)
     QHash<quint64, RegistroCds*> porId;
     quint64 siguienteId = 1;
     std::vector<TClientDataSet*> cursores;
@@ -105,7 +105,8 @@ QByteArray Resumen(QByteArrayView datos) {
     if (EVP_Digest(datos.data(), size_t(datos.size()), reinterpret_cast<unsigned char*>(resumen.data()), &largo,
                    EVP_sha256(), nullptr) != 1 ||
         largo != unsigned(kLargoHash))
-        throw ErrorDatos(ErrorDatos::Tipo::ArchivoEscritura, QStringLiteral("No se pudo calcular el resumen de los datos."));
+        throw ErrorDatos(ErrorDatos::Tipo::ArchivoEscritura,
+                         QStringLiteral("No se pudo calcular el resumen de los datos."));
     return resumen;
 }
 
@@ -139,9 +140,9 @@ int CompararValores(const QVariant& a, const QVariant& b, TFieldType tipo, bool 
 }
 
 ErrorDatos ArchivoNoValido(const QString& nombre, const QString& motivo) {
-    return ErrorDatos(ErrorDatos::Tipo::ArchivoNoValido,
-                      nombre.isEmpty() ? QStringLiteral("Los datos %1.").arg(motivo)
-                                       : QStringLiteral("El archivo %1 %2.").arg(nombre, motivo));
+    return ErrorDatos(ErrorDatos::Tipo::ArchivoNoValido, nombre.isEmpty()
+                                                             ? QStringLiteral("Los datos %1.").arg(motivo)
+                                                             : QStringLiteral("El archivo %1 %2.").arg(nombre, motivo));
 }
 
 // ---- Writing and reading the file's pieces ---------------------------------------------
@@ -193,7 +194,9 @@ private:
 class LectorArchivo {
 public:
     LectorArchivo(const QByteArray& datos, qsizetype fin, const QString& nombre)
-        : datos_(datos), fin_(fin), nombre_(nombre) {}
+        : datos_(datos),
+          fin_(fin),
+          nombre_(nombre) {}
     void Exigir(qsizetype n) const {
         if (n < 0 || pos_ + n > fin_)
             throw ArchivoNoValido(nombre_, QStringLiteral("está incompleto o dañado"));
@@ -313,7 +316,10 @@ struct CampoArchivo {
 // ---- TAggregate -----------------------------------------------------------------------------
 
 TAggregate::TAggregate(TClientDataSet* ds, const QString& nombre, const QString& expresion, bool activo)
-    : ds_(ds), nombre_(nombre), expresion_(expresion), activo_(activo) {}
+    : ds_(ds),
+      nombre_(nombre),
+      expresion_(expresion),
+      activo_(activo) {}
 
 TAggregate::~TAggregate() = default;
 
@@ -325,9 +331,9 @@ void TAggregate::Compilar() {
         if (!f)
             return std::nullopt;
         if (f->Calculated())
-            throw ErrorDatos(ErrorDatos::Tipo::ExpresionNoValida,
-                             QStringLiteral("El agregado %1 no puede usar el campo calculado %2.")
-                                 .arg(nombre_, f->FieldName()));
+            throw ErrorDatos(
+                ErrorDatos::Tipo::ExpresionNoValida,
+                QStringLiteral("El agregado %1 no puede usar el campo calculado %2.").arg(nombre_, f->FieldName()));
         return detalle::InfoCampo{f->Index(), f->DataType()};
     };
     auto e = std::make_unique<detalle::Expresion>(detalle::Expresion::Compilar(expresion_, resolver, true, false));
@@ -537,9 +543,8 @@ void TClientDataSet::CompilarOrden() {
             return;
         }
     throw ErrorDatos(ErrorDatos::Tipo::EstructuraNoValida,
-                     QStringLiteral("No existe el índice %1%2.").arg(indiceActivo_, Nombre().isEmpty()
-                                                                                         ? QString()
-                                                                                         : QStringLiteral(" en") + Nombre()));
+                     QStringLiteral("No existe el índice %1%2.")
+                         .arg(indiceActivo_, Nombre().isEmpty() ? QString() : QStringLiteral(" en") + Nombre()));
 }
 
 void TClientDataSet::CompilarFiltro() {
@@ -639,16 +644,15 @@ void TClientDataSet::AddIndex(const QString& nombre, const QString& campos, TInd
         for (const auto& r : almacen_->filas) {
             const QString k = detalle::ClaveUnica(u, r->valores);
             if (u.claves.contains(k))
-                throw ErrorDatos(ErrorDatos::Tipo::ClaveRepetida,
-                                 QStringLiteral("El índice %1 no puede ser único: hay registros con la misma clave.")
-                                     .arg(def.Name));
+                throw ErrorDatos(
+                    ErrorDatos::Tipo::ClaveRepetida,
+                    QStringLiteral("El índice %1 no puede ser único: hay registros con la misma clave.").arg(def.Name));
             u.claves.insert(k, r->id);
         }
         auto& unicos = almacen_->unicos;
-        unicos.erase(std::remove_if(unicos.begin(), unicos.end(),
-                                    [&](const detalle::Unico& x) {
-                                        return x.nombre.compare(def.Name, Qt::CaseInsensitive) == 0;
-                                    }),
+        unicos.erase(std::remove_if(
+                         unicos.begin(), unicos.end(),
+                         [&](const detalle::Unico& x) { return x.nombre.compare(def.Name, Qt::CaseInsensitive) == 0; }),
                      unicos.end());
         unicos.push_back(std::move(u));
     }
@@ -668,11 +672,10 @@ void TClientDataSet::DeleteIndex(const QString& nombre) {
                    indices_.end());
     if (almacen_) {
         auto& unicos = almacen_->unicos;
-        unicos.erase(std::remove_if(unicos.begin(), unicos.end(),
-                                    [&](const detalle::Unico& u) {
-                                        return u.nombre.compare(nombre, Qt::CaseInsensitive) == 0;
-                                    }),
-                     unicos.end());
+        unicos.erase(
+            std::remove_if(unicos.begin(), unicos.end(),
+                           [&](const detalle::Unico& u) { return u.nombre.compare(nombre, Qt::CaseInsensitive) == 0; }),
+            unicos.end());
     }
     if (indiceActivo_.compare(nombre, Qt::CaseInsensitive) == 0)
         SetIndexName({});
@@ -822,8 +825,9 @@ ErrorDatos TClientDataSet::ClaveRepetida(const detalle::Unico& u, const std::vec
     QStringList partes;
     for (int c : u.campos)
         partes << Fields(c).FieldName() + u'=' + Fields(c).TextoDe(valores[size_t(c)]);
-    return ErrorDatos(ErrorDatos::Tipo::ClaveRepetida, QStringLiteral("Clave repetida en el índice %1 (%2).")
-                                                           .arg(u.nombre, partes.join(QStringLiteral(", "))));
+    return ErrorDatos(
+        ErrorDatos::Tipo::ClaveRepetida,
+        QStringLiteral("Clave repetida en el índice %1 (%2).").arg(u.nombre, partes.join(QStringLiteral(", "))));
 }
 
 void TClientDataSet::ComprobarUnicos(const std::vector<QVariant>& valores, quint64 excepto) const {
@@ -1030,7 +1034,7 @@ void TClientDataSet::CopiarRegistros(const TDataSet& origen) {
         throw ErrorDatos(ErrorDatos::Tipo::EstadoNoValido,
                          QStringLiteral("No se pueden copiar los registros de un conjunto de datos cerrado."));
     CheckBrowseMode();
-    std::vector<std::pair<int, int>> mapa;   // this field, source field
+    std::vector<std::pair<int, int>> mapa;  // this field, source field
     for (int i = 0; i < FieldCount(); ++i)
         if (!Fields(i).Calculated())
             if (const TField* o = origen.FindField(Fields(i).FieldName()))
@@ -1054,10 +1058,8 @@ TFieldType TipoDeColumna(const fb::DescripcionCampo& c, int& tamano) {
     case fb::TipoCampo::Varchar: tamano = std::max(1, int(c.longitud)); return ftString;
     case fb::TipoCampo::Smallint:
         return escalado ? (c.escala >= -Moneda::Decimales ? ftCurrency : ftFloat) : ftSmallint;
-    case fb::TipoCampo::Integer:
-        return escalado ? (c.escala >= -Moneda::Decimales ? ftCurrency : ftFloat) : ftInteger;
-    case fb::TipoCampo::Bigint:
-        return escalado ? (c.escala >= -Moneda::Decimales ? ftCurrency : ftFloat) : ftLargeint;
+    case fb::TipoCampo::Integer: return escalado ? (c.escala >= -Moneda::Decimales ? ftCurrency : ftFloat) : ftInteger;
+    case fb::TipoCampo::Bigint: return escalado ? (c.escala >= -Moneda::Decimales ? ftCurrency : ftFloat) : ftLargeint;
     case fb::TipoCampo::Float:
     case fb::TipoCampo::Double: return ftFloat;
     case fb::TipoCampo::Fecha: return ftDate;
@@ -1071,7 +1073,7 @@ TFieldType TipoDeColumna(const fb::DescripcionCampo& c, int& tamano) {
 
 void TClientDataSet::CargarConsulta(fb::Query& consulta) {
     const std::vector<fb::DescripcionCampo> columnas = consulta.Columnas();
-    std::vector<std::pair<int, int>> mapa;   // field, column
+    std::vector<std::pair<int, int>> mapa;  // field, column
     if (!Active() && FieldCount() == 0) {
         for (size_t c = 0; c < columnas.size(); ++c) {
             const QString base = (columnas[c].alias.isEmpty() ? columnas[c].nombre : columnas[c].alias).trimmed();
@@ -1130,8 +1132,9 @@ void TClientDataSet::SaveToStream(QIODevice& destino) {
     const QByteArray resumen = Resumen(e.Datos());
     e.Crudo(resumen.constData(), size_t(resumen.size()));
     if (destino.write(e.Datos().data(), e.Datos().size()) != e.Datos().size())
-        throw ErrorDatos(ErrorDatos::Tipo::ArchivoEscritura,
-                         QStringLiteral("No se pudieron escribir los datos de%1: %2").arg(Nombre(), destino.errorString()));
+        throw ErrorDatos(
+            ErrorDatos::Tipo::ArchivoEscritura,
+            QStringLiteral("No se pudieron escribir los datos de%1: %2").arg(Nombre(), destino.errorString()));
 }
 
 void TClientDataSet::SaveToFile(const QString& ruta) {
@@ -1159,8 +1162,8 @@ void TClientDataSet::LoadFromStream(QIODevice& origen, const QString& nombre) {
         throw ArchivoNoValido(nombre, QStringLiteral("no es un conjunto de datos guardado por el programa"));
     const quint16 version = qFromBigEndian<quint16>(datos.constData() + kLargoMagia);
     if (version != VersionFormato)
-        throw ArchivoNoValido(nombre, QStringLiteral("tiene la versión %1 del formato, que este programa no lee")
-                                          .arg(version));
+        throw ArchivoNoValido(nombre,
+                              QStringLiteral("tiene la versión %1 del formato, que este programa no lee").arg(version));
     if (datos.size() < kLargoMagia + 2 + kLargoHash)
         throw ArchivoNoValido(nombre, QStringLiteral("está incompleto o dañado"));
     const qsizetype fin = datos.size() - kLargoHash;
@@ -1196,8 +1199,9 @@ void TClientDataSet::LoadFromStream(QIODevice& origen, const QString& nombre) {
             iguales = propios[i]->FieldName().compare(campos[i].nombre, Qt::CaseInsensitive) == 0 &&
                       propios[i]->DataType() == campos[i].tipo && propios[i]->Size() == campos[i].tamano;
         if (!iguales)
-            throw ArchivoNoValido(nombre, QStringLiteral("tiene otros campos que%1").arg(
-                                              Name.isEmpty() ? QStringLiteral(" el conjunto de datos") : Nombre()));
+            throw ArchivoNoValido(nombre,
+                                  QStringLiteral("tiene otros campos que%1")
+                                      .arg(Name.isEmpty() ? QStringLiteral(" el conjunto de datos") : Nombre()));
     }
 
     const quint64 nFilas = l.Entero<quint64>();

@@ -76,7 +76,7 @@
 namespace fb {
 class Query;
 struct DescripcionCampo;
-}
+}  // namespace fb
 
 namespace datos {
 
@@ -94,9 +94,9 @@ using TIndexOptions = quint8;
 
 struct TIndexDef {
     QString Name;
-    QString Fields;        // "A;B"
+    QString Fields;  // "A;B"
     TIndexOptions Options = 0;
-    QString DescFields;    // the fields sorted descending, when not all are
+    QString DescFields;  // the fields sorted descending, when not all are
 };
 
 class TClientDataSet;
@@ -118,10 +118,10 @@ public:
     // qlonglong for integer results, Moneda for amounts, double for floats;
     // invalid when null.
     QVariant Value() const;
-    double AsFloat() const;      // null gives 0
-    Moneda AsCurrency() const;   // null gives 0
-    qint64 AsLargeInt() const;   // null gives 0
-    QString AsString() const;    // null gives ""
+    double AsFloat() const;     // null gives 0
+    Moneda AsCurrency() const;  // null gives 0
+    qint64 AsLargeInt() const;  // null gives 0
+    QString AsString() const;   // null gives ""
 
 private:
     friend class TClientDataSet;
@@ -184,7 +184,7 @@ public:
     int AggregateCount() const { return int(agregados_.size()); }
     TAggregate& Aggregates(int i) const { return *agregados_.at(size_t(i)); }
     TAggregate* FindAggregate(const QString& nombre) const;
-    TAggregate& AggregateByName(const QString& nombre) const;   // raises CampoNoExiste
+    TAggregate& AggregateByName(const QString& nombre) const;  // raises CampoNoExiste
     bool AggregatesActive() const { return agregadosActivos_; }
     void SetAggregatesActive(bool v);
 

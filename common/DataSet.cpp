@@ -2,7 +2,6 @@
 
 #include "common/Formatos.h"
 
-
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -22,7 +21,11 @@ QString Sufijo(const QString& nombre) { return nombre.isEmpty() ? QString() : u'
 struct LecturaTemporal {
     LecturaTemporal(const std::vector<QVariant>*& lectura, std::vector<QVariant>*& escritura, TDataSetState& estado,
                     const std::vector<QVariant>* fila, std::vector<QVariant>* destino, TDataSetState nuevo)
-        : lectura_(lectura), escritura_(escritura), estado_(estado), lecturaPrevia_(lectura), escrituraPrevia_(escritura),
+        : lectura_(lectura),
+          escritura_(escritura),
+          estado_(estado),
+          lecturaPrevia_(lectura),
+          escrituraPrevia_(escritura),
           estadoPrevio_(estado) {
         lectura_ = fila;
         escritura_ = destino;
@@ -72,9 +75,9 @@ QDate LeerFecha(const QString& texto) {
 
 QDateTime LeerFechaHora(const QString& texto) {
     const QString t = texto.trimmed();
-    for (const char* f : {"yyyy-MM-dd HH:mm:ss.zzz", "yyyy-MM-dd HH:mm:ss", "yyyy-MM-ddTHH:mm:ss.zzz",
-                          "yyyy-MM-ddTHH:mm:ss", "yyyy-MM-dd HH:mm", "dd/MM/yyyy HH:mm:ss", "dd/MM/yyyy HH:mm",
-                          "d/M/yyyy H:mm:ss", "d/M/yyyy H:mm"}) {
+    for (const char* f :
+         {"yyyy-MM-dd HH:mm:ss.zzz", "yyyy-MM-dd HH:mm:ss", "yyyy-MM-ddTHH:mm:ss.zzz", "yyyy-MM-ddTHH:mm:ss",
+          "yyyy-MM-dd HH:mm", "dd/MM/yyyy HH:mm:ss", "dd/MM/yyyy HH:mm", "d/M/yyyy H:mm:ss", "d/M/yyyy H:mm"}) {
         const QDateTime d = QDateTime::fromString(t, QString::fromLatin1(f));
         if (d.isValid())
             return d;
@@ -118,20 +121,19 @@ QString TextoValor(TFieldType tipo_, const QVariant& v) {
     }
 }
 
-
 QVariant ConvertirValor(TFieldType tipo_, int tamano_, const QString& nombre_, const QVariant& valor) {
     if (!valor.isValid() || valor.isNull())
         return {};
     auto invalido = [&](const QString& texto) {
-        return ErrorDatos(ErrorDatos::Tipo::ValorNoValido,
-                          QStringLiteral("'%1' no es un valor válido para el campo %2 (%3).")
-                              .arg(texto, nombre_, NombreTipo(tipo_)));
+        return ErrorDatos(
+            ErrorDatos::Tipo::ValorNoValido,
+            QStringLiteral("'%1' no es un valor válido para el campo %2 (%3).").arg(texto, nombre_, NombreTipo(tipo_)));
     };
     // An amount goes to numbers as its double, to other types as its text.
     if (EsMoneda(valor) && tipo_ != ftCurrency) {
         const Moneda m = valor.value<Moneda>();
-        const bool numero = tipo_ == ftFloat || tipo_ == ftSmallint || tipo_ == ftInteger ||
-                            tipo_ == ftLargeint || tipo_ == ftBoolean;
+        const bool numero =
+            tipo_ == ftFloat || tipo_ == ftSmallint || tipo_ == ftInteger || tipo_ == ftLargeint || tipo_ == ftBoolean;
         return ConvertirValor(tipo_, tamano_, nombre_, numero ? QVariant(m.ADouble()) : QVariant(m.ATexto()));
     }
     const bool esTexto = valor.typeId() == QMetaType::QString;
@@ -278,7 +280,12 @@ QStringList SepararCampos(const QString& lista) {
 // ---- TField --------------------------------------------------------------------
 
 TField::TField(TDataSet* ds, int indice, const QString& nombre, TFieldType tipo, int tamano, TFieldKind clase)
-    : ds_(ds), indice_(indice), nombre_(nombre), tipo_(tipo), tamano_(tamano), clase_(clase) {}
+    : ds_(ds),
+      indice_(indice),
+      nombre_(nombre),
+      tipo_(tipo),
+      tamano_(tamano),
+      clase_(clase) {}
 
 bool TField::EsNumerico() const {
     return tipo_ == ftSmallint || tipo_ == ftInteger || tipo_ == ftLargeint || tipo_ == ftFloat || tipo_ == ftCurrency;
@@ -350,7 +357,6 @@ void TField::SetAsCurrency(Moneda v) { SetValue(v.AVariant()); }
 QVariant TField::Convertir(const QVariant& valor) const { return ConvertirValor(tipo_, tamano_, nombre_, valor); }
 
 QString TField::TextoDe(const QVariant& v) const { return TextoValor(tipo_, v); }
-
 
 QString TField::Formatear(const QString& mascara) const {
     switch (tipo_) {
@@ -512,9 +518,9 @@ void TDataSet::ExigirActivo() const {
 
 void TDataSet::ExigirInactivo() const {
     if (estado_ != dsInactive)
-        throw ErrorDatos(ErrorDatos::Tipo::EstadoNoValido,
-                         QStringLiteral("Cierre el conjunto de datos%1 antes de cambiar su estructura.")
-                             .arg(Sufijo(Name)));
+        throw ErrorDatos(
+            ErrorDatos::Tipo::EstadoNoValido,
+            QStringLiteral("Cierre el conjunto de datos%1 antes de cambiar su estructura.").arg(Sufijo(Name)));
 }
 
 void TDataSet::Disparar(const Evento& evento) {
@@ -1038,8 +1044,10 @@ bool TDataSet::Coincide(const std::vector<int>& campos, const QVariantList& valo
             QString a = v.toString();
             QString b = buscado.toString();
             if (f.DataType() == ftFixedChar) {
-                while (a.endsWith(u' ')) a.chop(1);
-                while (b.endsWith(u' ')) b.chop(1);
+                while (a.endsWith(u' '))
+                    a.chop(1);
+                while (b.endsWith(u' '))
+                    b.chop(1);
             }
             const Qt::CaseSensitivity cs = (opciones & loCaseInsensitive) ? Qt::CaseInsensitive : Qt::CaseSensitive;
             if ((opciones & loPartialKey) ? !a.startsWith(b, cs) : a.compare(b, cs) != 0)

@@ -121,19 +121,19 @@ using TFilterOptions = quint8;
 class ErrorDatos : public plataforma::Error {
 public:
     enum class Tipo {
-        CampoNoExiste,       // no field of that name
-        ValorNoValido,       // a value that is not of the field's type or does not fit it
-        CampoRequerido,      // a required field left null at post
-        ClaveRepetida,       // a key repeated in a unique index
-        EstadoNoValido,      // the operation does not fit the data set's state
-        ConjuntoVacio,       // the operation needs a row and there is none
-        RegistroNoEncontrado,// a bookmark of a row that is gone or filtered out
-        ExpresionNoValida,   // a filter or aggregate text that does not parse
-        EstructuraNoValida,  // field or index definitions that cannot be
-        ArchivoNoValido,     // a file of another format or field list, or cut short
-        ArchivoLectura,      // the file could not be opened
-        ArchivoEscritura,    // the file could not be written
-        SoloLectura,         // a write to a read-only field
+        CampoNoExiste,         // no field of that name
+        ValorNoValido,         // a value that is not of the field's type or does not fit it
+        CampoRequerido,        // a required field left null at post
+        ClaveRepetida,         // a key repeated in a unique index
+        EstadoNoValido,        // the operation does not fit the data set's state
+        ConjuntoVacio,         // the operation needs a row and there is none
+        RegistroNoEncontrado,  // a bookmark of a row that is gone or filtered out
+        ExpresionNoValida,     // a filter or aggregate text that does not parse
+        EstructuraNoValida,    // field or index definitions that cannot be
+        ArchivoNoValido,       // a file of another format or field list, or cut short
+        ArchivoLectura,        // the file could not be opened
+        ArchivoEscritura,      // the file could not be written
+        SoloLectura,           // a write to a read-only field
     };
     ErrorDatos(Tipo tipo, const QString& mensaje);
     Tipo TipoError() const { return tipo_; }
@@ -189,12 +189,12 @@ public:
     // The stored value: int for the 16- and 32-bit types, qlonglong, double,
     // Moneda, QString, QByteArray, QDate, QDateTime, bool; invalid when null.
     QVariant Value() const;
-    QString AsString() const;     // null gives ""
-    qint32 AsInteger() const;     // null gives 0; raises ValorNoValido when it does not fit
+    QString AsString() const;  // null gives ""
+    qint32 AsInteger() const;  // null gives 0; raises ValorNoValido when it does not fit
     qint64 AsLargeInt() const;
-    double AsFloat() const;       // null gives 0
-    Moneda AsCurrency() const;    // null gives 0
-    QDate AsDate() const;         // null gives an invalid date
+    double AsFloat() const;     // null gives 0
+    Moneda AsCurrency() const;  // null gives 0
+    QDate AsDate() const;       // null gives an invalid date
     QDateTime AsDateTime() const;
     bool AsBoolean() const;
     QByteArray AsBytes() const;
@@ -202,7 +202,7 @@ public:
     // in browse state; null for a new row).
     QVariant OldValue() const;
 
-    void SetValue(const QVariant& valor);   // null or invalid clears
+    void SetValue(const QVariant& valor);  // null or invalid clears
     void SetAsString(const QString& v);
     void SetAsInteger(qint64 v);
     void SetAsFloat(double v);
@@ -271,11 +271,11 @@ public:
 protected:
     friend class TDataSet;
     virtual void ActiveChanged() {}
-    virtual void LayoutChanged() {}                       // the field list changed
-    virtual void DataSetChanged() {}                      // anything may have changed
+    virtual void LayoutChanged() {}   // the field list changed
+    virtual void DataSetChanged() {}  // anything may have changed
     virtual void RecordInserted(int /*fila*/) {}
     virtual void RecordRemoved(int /*fila*/) {}
-    virtual void RecordMoved(int /*de*/, int /*a*/) {}    // a now stands where the row ended up
+    virtual void RecordMoved(int /*de*/, int /*a*/) {}                    // a now stands where the row ended up
     virtual void RecordChanged(int /*fila*/, const TField* /*campo*/) {}  // campo null: the whole row
     virtual void DataSetScrolled(int /*anterior*/, int /*actual*/) {}
     virtual void EditingChanged() {}
@@ -305,7 +305,7 @@ public:
     TField& Fields(int indice) const { return *campos_.at(size_t(indice)); }
     TField& FieldByName(const QString& nombre) const;
     TField* FindField(const QString& nombre) const;
-    int IndiceCampo(const QString& nombre) const;   // -1 when missing
+    int IndiceCampo(const QString& nombre) const;  // -1 when missing
     bool HayCalculados() const { return hayCalculados_; }
 
     // ---- Life ----------------------------------------------------------------
@@ -322,7 +322,7 @@ public:
     void Last();
     void Next();
     void Prior();
-    int MoveBy(int distancia);   // the distance moved
+    int MoveBy(int distancia);  // the distance moved
     bool Bof() const { return bof_; }
     bool Eof() const { return eof_; }
     bool IsEmpty() const { return Active() && NumeroRegistros() == 0 && estado_ != dsInsert; }
@@ -355,7 +355,7 @@ public:
     // first matching row, without moving; invalid when none matches.
     QVariant Lookup(const QString& campos, const QVariantList& valores, const QString& resultado) const;
     TBookmark GetBookmark() const;
-    void GotoBookmark(TBookmark marca);   // raises RegistroNoEncontrado
+    void GotoBookmark(TBookmark marca);  // raises RegistroNoEncontrado
     bool BookmarkValid(TBookmark marca) const;
 
     // ---- Filter ----------------------------------------------------------------
@@ -379,8 +379,8 @@ public:
     // ---- Calculated fields -------------------------------------------------------
     bool AutoCalcFields() const { return autoCalc_; }
     void SetAutoCalcFields(bool v) { autoCalc_ = v; }
-    void Recalcular();          // the current record
-    void RecalcularTodas();     // every row
+    void Recalcular();       // the current record
+    void RecalcularTodas();  // every row
 
     // ---- Views -----------------------------------------------------------------
     void DisableControls();
@@ -443,7 +443,7 @@ protected:
     // Stores freshly calculated values of a row's calculated fields.
     virtual void GuardarCalculados(int fila, const std::vector<QVariant>& buffer) = 0;
     virtual TBookmark MarcaDe(int fila) const = 0;
-    virtual int FilaDeMarca(TBookmark marca) const = 0;   // -1 when not in the order
+    virtual int FilaDeMarca(TBookmark marca) const = 0;  // -1 when not in the order
     // The filter text, options or OnFilterRecord changed: apply them again.
     virtual void FiltroCambiado() = 0;
 
@@ -478,7 +478,18 @@ protected:
 private:
     friend class TField;
     friend class TDataLink;
-    enum class Aviso { Activo, Estructura, Datos, Insertada, Quitada, Movida, Cambiada, Desplazado, Edicion, Agregados };
+    enum class Aviso {
+        Activo,
+        Estructura,
+        Datos,
+        Insertada,
+        Quitada,
+        Movida,
+        Cambiada,
+        Desplazado,
+        Edicion,
+        Agregados
+    };
 
     const QVariant& ValorActivo(int campo) const;
     void FijarValorActivo(TField& campo, const QVariant& valor);
@@ -497,8 +508,7 @@ private:
     void ComprobarRequeridos() const;
     int VisibleDe(int filaRegistro) const;
     int RegistroDe(int filaVisible) const;
-    bool Coincide(const std::vector<int>& campos, const QVariantList& valores, TLocateOptions opciones,
-                  int fila) const;
+    bool Coincide(const std::vector<int>& campos, const QVariantList& valores, TLocateOptions opciones, int fila) const;
     std::vector<int> CamposDe(const QString& lista) const;
     void Disparar(const Evento& evento);
     template <typename T>
@@ -530,7 +540,7 @@ private:
     int controlesSuspendidos_ = 0;
     bool avisoPendiente_ = false;
     int actualizando_ = 0;
-    int filaPendiente_ = -1;   // the row whose change a batch holds back
+    int filaPendiente_ = -1;  // the row whose change a batch holds back
     bool agregadosPendientes_ = false;
     mutable bool calculoPendiente_ = false;
 };

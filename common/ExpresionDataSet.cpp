@@ -12,7 +12,7 @@ namespace datos::detalle {
 namespace {
 
 constexpr long double kEscalaReal = 1e9L;
-constexpr long double kLimiteReal = 1e20L;   // beyond it doubles are summed approximately
+constexpr long double kLimiteReal = 1e20L;  // beyond it doubles are summed approximately
 
 ErrorDatos Invalida(const QString& texto, const QString& motivo) {
     return ErrorDatos(ErrorDatos::Tipo::ExpresionNoValida,
@@ -30,8 +30,8 @@ QDateTime LeerFechaHora(const QString& texto) {
     for (const char* f : {"yyyy-MM-dd HH:mm:ss", "yyyy-MM-ddTHH:mm:ss", "yyyy-MM-dd HH:mm", "yyyy-MM-dd",
                           "dd/MM/yyyy HH:mm:ss", "dd/MM/yyyy HH:mm", "dd/MM/yyyy", "d/M/yyyy", "yyyy/MM/dd"}) {
         const QString formato = QString::fromLatin1(f);
-        const QDateTime d = formato.contains(u'H') ? QDateTime::fromString(t, formato)
-                                                   : QDate::fromString(t, formato).startOfDay();
+        const QDateTime d =
+            formato.contains(u'H') ? QDateTime::fromString(t, formato) : QDate::fromString(t, formato).startOfDay();
         if (d.isValid())
             return d;
     }
@@ -170,7 +170,7 @@ struct Nodo {
     Valor constante;
     InfoCampo campo;
     size_t agregado = 0;
-    bool negado = false;   // NOT LIKE, NOT IN, IS NOT NULL
+    bool negado = false;  // NOT LIKE, NOT IN, IS NOT NULL
     std::vector<std::unique_ptr<Nodo>> hijos;
 };
 
@@ -181,7 +181,7 @@ namespace {
 struct Token {
     enum class Clase { Fin, Nombre, Numero, Texto, Simbolo } clase = Clase::Fin;
     QString texto;
-    bool entre = false;   // a name written in brackets
+    bool entre = false;  // a name written in brackets
 };
 
 class Lector {
@@ -271,9 +271,12 @@ private:
 };
 
 bool EsPalabra(const Token& k, const char* palabra) {
-    return k.clase == Token::Clase::Nombre && !k.entre && k.texto.compare(QLatin1String(palabra), Qt::CaseInsensitive) == 0;
+    return k.clase == Token::Clase::Nombre && !k.entre &&
+           k.texto.compare(QLatin1String(palabra), Qt::CaseInsensitive) == 0;
 }
-bool EsSimbolo(const Token& k, const char* s) { return k.clase == Token::Clase::Simbolo && k.texto == QLatin1String(s); }
+bool EsSimbolo(const Token& k, const char* s) {
+    return k.clase == Token::Clase::Simbolo && k.texto == QLatin1String(s);
+}
 
 Valor::Tipo TipoDeCampo(TFieldType t) {
     switch (t) {
@@ -299,7 +302,11 @@ class Analizador {
 public:
     Analizador(const QString& texto, const ResolverCampo& campos, bool conAgregados,
                std::vector<Expresion::Agregado>& agregados)
-        : texto_(texto), lector_(texto), campos_(campos), conAgregados_(conAgregados), agregados_(agregados) {}
+        : texto_(texto),
+          lector_(texto),
+          campos_(campos),
+          conAgregados_(conAgregados),
+          agregados_(agregados) {}
 
     std::unique_ptr<Nodo> Todo() {
         auto n = O();
@@ -356,8 +363,8 @@ private:
         auto a = Aditiva();
         const Token k = lector_.Actual();
         static const std::pair<const char*, Op> comparaciones[] = {
-            {"=", Op::Igual}, {"<>", Op::Distinto}, {"!=", Op::Distinto}, {"<", Op::Menor},
-            {"<=", Op::MenorIgual}, {">", Op::Mayor}, {">=", Op::MayorIgual},
+            {"=", Op::Igual},       {"<>", Op::Distinto}, {"!=", Op::Distinto},   {"<", Op::Menor},
+            {"<=", Op::MenorIgual}, {">", Op::Mayor},     {">=", Op::MayorIgual},
         };
         for (const auto& [s, op] : comparaciones)
             if (EsSimbolo(k, s)) {
@@ -523,8 +530,8 @@ private:
         if (!info)
             throw Invalida(texto_, QStringLiteral("no existe el campo %1").arg(k.texto));
         if (conAgregados_ && !dentroDeAgregado_)
-            throw Invalida(texto_, QStringLiteral("el campo %1 debe ir dentro de SUM, COUNT, MIN, MAX o AVG")
-                                       .arg(k.texto));
+            throw Invalida(texto_,
+                           QStringLiteral("el campo %1 debe ir dentro de SUM, COUNT, MIN, MAX o AVG").arg(k.texto));
         auto n = Nuevo(Op::Campo, TipoDeCampo(info->tipo));
         n->campo = *info;
         return n;
@@ -533,9 +540,8 @@ private:
         const QString f = nombre.toUpper();
         Esperar("(");
         static const std::pair<const char*, detalle::Funcion> agregadas[] = {
-            {"SUM", detalle::Funcion::Suma},    {"COUNT", detalle::Funcion::Cuenta},
-            {"MIN", detalle::Funcion::Minimo},  {"MAX", detalle::Funcion::Maximo},
-            {"AVG", detalle::Funcion::Promedio},
+            {"SUM", detalle::Funcion::Suma},   {"COUNT", detalle::Funcion::Cuenta}, {"MIN", detalle::Funcion::Minimo},
+            {"MAX", detalle::Funcion::Maximo}, {"AVG", detalle::Funcion::Promedio},
         };
         for (const auto& [n, fun] : agregadas) {
             if (f != QLatin1String(n))
@@ -687,14 +693,14 @@ Valor Aritmetica(Op op, const Valor& a, const Valor& b, bool agregados = false) 
             const Valor& m = a.tipo == T::Moneda ? a : b;
             const Valor& otro = a.tipo == T::Moneda ? b : a;
             return Valor::DeMoneda((otro.tipo == T::Moneda ? Moneda::DesdeEscalado(m.entero) * moneda(otro)
-                                                            : Moneda::DesdeEscalado(m.entero) * otro.AReal())
+                                                           : Moneda::DesdeEscalado(m.entero) * otro.AReal())
                                        .Escalado());
         }
         if (op == Op::Cociente && a.tipo == T::Moneda) {
             if (b.AReal() == 0)
                 return {};
             return Valor::DeMoneda((b.tipo == T::Moneda ? Moneda::DesdeEscalado(a.entero) / moneda(b)
-                                                         : Moneda::DesdeEscalado(a.entero) / b.AReal())
+                                                        : Moneda::DesdeEscalado(a.entero) / b.AReal())
                                        .Escalado());
         }
         if ((op == Op::Suma || op == Op::Resta) && a.tipo != T::Real && b.tipo != T::Real &&
@@ -705,9 +711,9 @@ Valor Aritmetica(Op op, const Valor& a, const Valor& b, bool agregados = false) 
     }
     if (a.tipo == T::Entero && b.tipo == T::Entero && op != Op::Cociente) {
         qint64 r = 0;
-        const bool desborde = op == Op::Suma       ? __builtin_add_overflow(a.entero, b.entero, &r)
-                              : op == Op::Resta    ? __builtin_sub_overflow(a.entero, b.entero, &r)
-                                                   : __builtin_mul_overflow(a.entero, b.entero, &r);
+        const bool desborde = op == Op::Suma    ? __builtin_add_overflow(a.entero, b.entero, &r)
+                              : op == Op::Resta ? __builtin_sub_overflow(a.entero, b.entero, &r)
+                                                : __builtin_mul_overflow(a.entero, b.entero, &r);
         if (!desborde)
             return Valor::DeEntero(r);
     }

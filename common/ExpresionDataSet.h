@@ -65,8 +65,8 @@ public:
     // COUNT(*), ...; its argument is evaluated per row.
     struct Agregado {
         Funcion funcion = Funcion::Suma;
-        Valor::Tipo tipo = Valor::Tipo::Nulo;   // type of the argument
-        const Nodo* argumento = nullptr;        // null for COUNT(*)
+        Valor::Tipo tipo = Valor::Tipo::Nulo;  // type of the argument
+        const Nodo* argumento = nullptr;       // null for COUNT(*)
     };
 
     Expresion();
@@ -120,7 +120,7 @@ private:
     Valor::Tipo tipo_;
     qint64 cuenta_ = 0;
     Entero128 suma_ = 0;
-    long double sumaAproximada_ = 0;   // for doubles beyond the fixed-point range
+    long double sumaAproximada_ = 0;  // for doubles beyond the fixed-point range
     qint64 fueraDeRango_ = 0;
     bool sucio_ = false;
     Valor extremo_;

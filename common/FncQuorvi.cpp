@@ -30,33 +30,31 @@ bool EsDigito(QChar c) { return c >= u'0' && c <= u'9'; }
 
 // ---- Text routines ---------------------------------------------------------
 
-QString Izquierda(const QString& texto, qint16 cantidad) {
-    return cantidad <= 0 ? QString() : texto.left(cantidad);
-}
+QString Izquierda(const QString& texto, qint16 cantidad) { return cantidad <= 0 ? QString() : texto.left(cantidad); }
 
-QString Derecha(const QString& texto, qint16 cantidad) {
-    return cantidad <= 0 ? QString() : texto.right(cantidad);
-}
+QString Derecha(const QString& texto, qint16 cantidad) { return cantidad <= 0 ? QString() : texto.right(cantidad); }
 
-QString CopiarDesde(const QString& texto, qint16 posicion) {
-    return texto.mid(qMax<qint16>(posicion, 1) - 1);
-}
+QString CopiarDesde(const QString& texto, qint16 posicion) { return texto.mid(qMax<qint16>(posicion, 1) - 1); }
 
 qint16 PosicionDesde(const QString& texto, const QString& subTexto, qint16 inicio) {
     inicio = qMax<qint16>(inicio, 1);
-    if (inicio > texto.size()) return 0;
+    if (inicio > texto.size())
+        return 0;
     const qsizetype p = texto.indexOf(subTexto, inicio - 1);
     // A match past what a 16-bit position can name is not reported as a
     // wrapped, negative position.
-    if (p < 0 || p >= std::numeric_limits<qint16>::max()) return 0;
+    if (p < 0 || p >= std::numeric_limits<qint16>::max())
+        return 0;
     return qint16(p + 1);
 }
 
 QString ExtraerCampo(const QString& texto, const QString& separador, qint16& posicion) {
     // Once the list is exhausted it stays so, instead of starting over.
-    if (posicion < 0) return QString();
+    if (posicion < 0)
+        return QString();
     const QString lista = texto.endsWith(separador) ? texto : texto + separador;
-    if (posicion == 0) posicion = 1;
+    if (posicion == 0)
+        posicion = 1;
     const qint16 siguiente = PosicionDesde(lista, separador, posicion);
     if (siguiente == 0) {
         posicion = -1;
@@ -73,20 +71,24 @@ QString ReemplazarDesde(const QString& texto, const QString& nuevo, quint8 posic
 }
 
 QString RellenarCeros(qint32 numero, int ancho) {
-    if (ancho <= 0) return QString();
+    if (ancho <= 0)
+        return QString();
     return QString::number(numero).rightJustified(ancho, u'0').right(ancho);
 }
 
 QString IncrementarCodigo(const QString& codigo) {
     QString digitos;
     for (QChar c : codigo)
-        if (EsDigito(c)) digitos += c;
+        if (EsDigito(c))
+            digitos += c;
     qsizetype ceros = 0;
-    while (ceros < digitos.size() && digitos[ceros] == u'0') ++ceros;
+    while (ceros < digitos.size() && digitos[ceros] == u'0')
+        ++ceros;
     const QString significativos = digitos.mid(ceros);
     bool ok = true;
     const qint64 valor = significativos.isEmpty() ? 0 : significativos.toLongLong(&ok);
-    if (!ok || significativos.size() > 10 || valor > std::numeric_limits<qint32>::max()) NoEsEntero(digitos);
+    if (!ok || significativos.size() > 10 || valor > std::numeric_limits<qint32>::max())
+        NoEsEntero(digitos);
 
     // The increment is taken in 64 bits: 2147483647 goes on to 2147483648
     // instead of wrapping to a negative number whose sign would become a digit.
@@ -94,7 +96,8 @@ QString IncrementarCodigo(const QString& codigo) {
     QString resultado = codigo;
     qsizetype siguiente = relleno.size();
     for (qsizetype i = resultado.size() - 1; i >= 0; --i)
-        if (EsDigito(resultado[i])) resultado[i] = siguiente > 0 ? relleno[--siguiente] : u'0';
+        if (EsDigito(resultado[i]))
+            resultado[i] = siguiente > 0 ? relleno[--siguiente] : u'0';
     return resultado;
 }
 
@@ -104,21 +107,23 @@ double CadenaANumero(const QString& texto) {
     const QString fuente = texto.trimmed().isEmpty() ? QStringLiteral("0") : texto;
     QString conservado;
     for (QChar c : fuente)
-        if (EsDigito(c) || c == u'(' || c == u'-' || c == u'E' || c == u'e' || c == u'.') conservado += c;
-    if (conservado.startsWith(u'(')) conservado[0] = u'-';
+        if (EsDigito(c) || c == u'(' || c == u'-' || c == u'E' || c == u'e' || c == u'.')
+            conservado += c;
+    if (conservado.startsWith(u'('))
+        conservado[0] = u'-';
     bool ok = false;
     const double valor = conservado.toDouble(&ok);
     return ok && std::isfinite(valor) ? valor : 0.0;
 }
 
 Moneda VariantAMoneda(const QVariant& valor) {
-    if (valor.isNull()) return Moneda();
+    if (valor.isNull())
+        return Moneda();
     const int tipo = valor.typeId();
     // Floating values are written with 15 significant digits, so binary
     // noise such as 0.30000000000000004 never reaches the conversion.
-    QString texto = tipo == QMetaType::Double || tipo == QMetaType::Float
-                        ? QString::number(valor.toDouble(), 'g', 15)
-                        : valor.toString();
+    QString texto = tipo == QMetaType::Double || tipo == QMetaType::Float ? QString::number(valor.toDouble(), 'g', 15)
+                                                                          : valor.toString();
     texto.replace(u',', u'.');
     return Moneda(texto);
 }
@@ -130,10 +135,12 @@ double RedondearA(qint8 digito, double valor) {
     long double potencia = 1.0L;
     long double base = 10.0L;
     for (unsigned e = unsigned(digito < 0 ? -digito : digito); e != 0; e >>= 1) {
-        if (e & 1u) potencia *= base;
+        if (e & 1u)
+            potencia *= base;
         base *= base;
     }
-    if (digito < 0) potencia = 1.0L / potencia;
+    if (digito < 0)
+        potencia = 1.0L / potencia;
     const long double cociente = std::nearbyintl(static_cast<long double>(valor) / potencia);
     return static_cast<double>(cociente * potencia);
 }
@@ -142,14 +149,13 @@ qint32 RedondearArriba(double valor) {
     const double entero = std::trunc(valor);
     const double resultado = valor != entero ? entero + 1.0 : entero;
     if (!(resultado >= std::numeric_limits<qint32>::min() && resultado <= std::numeric_limits<qint32>::max()))
-        throw ErrorConversion(QStringLiteral("%1 no cabe en un entero de 32 bits")
-                                  .arg(QString::number(valor, 'g', 17))
-                                  .toStdString());
+        throw ErrorConversion(
+            QStringLiteral("%1 no cabe en un entero de 32 bits").arg(QString::number(valor, 'g', 17)).toStdString());
     return qint32(resultado);
 }
 
-QString ValidarTeclaNumerica(const QString& texto, QChar& tecla, qint16 inicioSeleccion,
-                             qint16 longitudSeleccion, qint16 digitosEnteros, qint16 decimales) {
+QString ValidarTeclaNumerica(const QString& texto, QChar& tecla, qint16 inicioSeleccion, qint16 longitudSeleccion,
+                             qint16 digitosEnteros, qint16 decimales) {
     const qsizetype inicio = qBound<qsizetype>(0, qsizetype(inicioSeleccion), texto.size());
     const QString restante = QString(texto).remove(inicio, qMax<qint16>(longitudSeleccion, 0));
     const qsizetype largo = restante.size();
@@ -196,11 +202,13 @@ int CompararCodigos(const QString& a, const QString& b) {
     const auto cifras = [](const QString& codigo) {
         QString d;
         for (QChar c : codigo)
-            if (EsDigito(c) && !(d.isEmpty() && c == u'0')) d += c;
+            if (EsDigito(c) && !(d.isEmpty() && c == u'0'))
+                d += c;
         return d;
     };
     const QString x = cifras(a), y = cifras(b);
-    if (x.size() != y.size()) return x.size() < y.size() ? -1 : 1;
+    if (x.size() != y.size())
+        return x.size() < y.size() ? -1 : 1;
     return x.compare(y);
 }
 
@@ -209,13 +217,15 @@ QDateTime SoloFecha(const QDateTime& fecha) { return QDateTime(fecha.date(), QTi
 QDateTime HoraActual() { return QDateTime(QDate(1899, 12, 30), plataforma::Ahora().time()); }
 
 qint32 DiferenciaSegundos(const QDateTime& inicio, const QDateTime& fin) {
-    if (inicio > fin) return 0;
+    if (inicio > fin)
+        return 0;
     const auto segundos = [](const QTime& t) { return t.hour() * 3600 + t.minute() * 60 + t.second(); };
     return segundos(fin.time()) - segundos(inicio.time());
 }
 
 void BorrarArchivo(const QString& archivo) {
-    if (QFile::exists(archivo)) QFile::remove(archivo);
+    if (QFile::exists(archivo))
+        QFile::remove(archivo);
 }
 
 // ---- Message box -----------------------------------------------------------
@@ -230,11 +240,16 @@ struct BotonDlg {
 
 // In the order the platform's dialog lays its buttons out.
 constexpr BotonDlg kBotonesDlg[] = {
-    {mbYes, u"&Si", mrYes},           {mbNo, u"&No", mrNo},
-    {mbOK, u"&Aceptar", mrOk},        {mbCancel, u"&Cancelar", mrCancel},
-    {mbAbort, u"A&bortar", mrAbort},  {mbRetry, u"&Reintentar", mrRetry},
-    {mbIgnore, u"&Ignorar", mrIgnore}, {mbAll, u"&Todo", mrAll},
-    {mbNoToAll, u"No a todo", mrNoToAll}, {mbYesToAll, u"Si a todo", mrYesToAll},
+    {mbYes, u"&Si", mrYes},
+    {mbNo, u"&No", mrNo},
+    {mbOK, u"&Aceptar", mrOk},
+    {mbCancel, u"&Cancelar", mrCancel},
+    {mbAbort, u"A&bortar", mrAbort},
+    {mbRetry, u"&Reintentar", mrRetry},
+    {mbIgnore, u"&Ignorar", mrIgnore},
+    {mbAll, u"&Todo", mrAll},
+    {mbNoToAll, u"No a todo", mrNoToAll},
+    {mbYesToAll, u"Si a todo", mrYesToAll},
     {mbHelp, u"A&yuda", 0},
 };
 
@@ -250,12 +265,16 @@ qint16 MensajeConEtiquetas(const QString& mensaje, const QString& titulo, int ti
     m.titulo = titulo;
     // Help does not close the box: without another button it could never
     // be answered.
-    if ((botones & ~quint16(mbHelp)) == 0) botones |= mbOK;
+    if ((botones & ~quint16(mbHelp)) == 0)
+        botones |= mbOK;
     int porOk = -1, porSi = -1;
     for (const BotonDlg& b : kBotonesDlg) {
-        if (!(botones & b.bit)) continue;
-        if (b.bit == mbOK) porOk = int(m.botones.size());
-        if (b.bit == mbYes) porSi = int(m.botones.size());
+        if (!(botones & b.bit))
+            continue;
+        if (b.bit == mbOK)
+            porOk = int(m.botones.size());
+        if (b.bit == mbYes)
+            porSi = int(m.botones.size());
         const QString usual = QString::fromUtf16(b.texto);
         m.botones << (etiqueta ? etiqueta(b.bit, usual) : usual);
         m.resultados << b.resultado;
@@ -278,7 +297,8 @@ class BibliotecaExterna {
 public:
     explicit BibliotecaExterna(const char* nombre) : manejador_(dlopen(nombre, RTLD_NOW)) {}
     ~BibliotecaExterna() {
-        if (manejador_) dlclose(manejador_);
+        if (manejador_)
+            dlclose(manejador_);
     }
     BibliotecaExterna(const BibliotecaExterna&) = delete;
     BibliotecaExterna& operator=(const BibliotecaExterna&) = delete;
@@ -325,7 +345,8 @@ namespace fncquorvi_detalle {
 
 QString LlamarCifrado(const char* biblioteca, const char* exportacion, const QString& texto) {
     BibliotecaExterna lib(biblioteca);
-    if (!lib.Cargada()) return QString();
+    if (!lib.Cargada())
+        return QString();
     auto* funcion = lib.Exportacion<void(unsigned char*, const unsigned char*)>(exportacion);
     const CadenaCorta entrada = ACadenaCorta(texto);
     CadenaCorta resultado{};
@@ -333,19 +354,19 @@ QString LlamarCifrado(const char* biblioteca, const char* exportacion, const QSt
     return DeCadenaCorta(resultado);
 }
 
-bool LlamarEmail(const char* biblioteca, const QString& remitente, const QString& destinatario,
-                 const QString& mensaje, const QString& host, const QString& clave, const QString& usuario,
-                 qint32 puerto, const QString& texto1, const QString& texto2) {
+bool LlamarEmail(const char* biblioteca, const QString& remitente, const QString& destinatario, const QString& mensaje,
+                 const QString& host, const QString& clave, const QString& usuario, qint32 puerto,
+                 const QString& texto1, const QString& texto2) {
     BibliotecaExterna lib(biblioteca);
-    if (!lib.Cargada()) return false;
+    if (!lib.Cargada())
+        return false;
     using EnvioEmail = void(const unsigned char*, const unsigned char*, const unsigned char*, const unsigned char*,
-                            const unsigned char*, const unsigned char*, std::int32_t, const char16_t*,
-                            const char16_t*);
+                            const unsigned char*, const unsigned char*, std::int32_t, const char16_t*, const char16_t*);
     auto* funcion = lib.Exportacion<EnvioEmail>("EnvioEmail");
     const CadenaCorta c[] = {ACadenaCorta(remitente), ACadenaCorta(destinatario), ACadenaCorta(mensaje),
                              ACadenaCorta(host),      ACadenaCorta(clave),        ACadenaCorta(usuario)};
-    funcion(c[0].data(), c[1].data(), c[2].data(), c[3].data(), c[4].data(), c[5].data(), puerto,
-            TextoAncho(texto1), TextoAncho(texto2));
+    funcion(c[0].data(), c[1].data(), c[2].data(), c[3].data(), c[4].data(), c[5].data(), puerto, TextoAncho(texto1),
+            TextoAncho(texto2));
     return true;
 }
 
@@ -385,13 +406,14 @@ QString CifrarClave(const QString& clave, const QString& deQue, int largoMaximo)
     const QString cifrada = Encriptar(clave);
     if (cifrada.isEmpty())
         throw plataforma::Error(
-            QStringLiteral("No se pudo cifrar la clave %1: falta la biblioteca de cifrado libZvqEncripta.so.").arg(deQue));
+            QStringLiteral("No se pudo cifrar la clave %1: falta la biblioteca de cifrado libZvqEncripta.so.")
+                .arg(deQue));
     return cifrada;
 }
 
-bool EnviarEmailDll(const QString& remitente, const QString& destinatario, const QString& mensaje,
-                    const QString& host, const QString& clave, const QString& usuario, qint32 puerto,
-                    const QString& texto1, const QString& texto2) {
+bool EnviarEmailDll(const QString& remitente, const QString& destinatario, const QString& mensaje, const QString& host,
+                    const QString& clave, const QString& usuario, qint32 puerto, const QString& texto1,
+                    const QString& texto2) {
     return fncquorvi_detalle::LlamarEmail(fncquorvi_detalle::kBibliotecaEmail, remitente, destinatario, mensaje, host,
                                           clave, usuario, puerto, texto1, texto2);
 }
@@ -400,9 +422,9 @@ bool EnviarEmailDll(const QString& remitente, const QString& destinatario, const
 
 namespace {
 
-constexpr const char16_t* kUnidades[] = {u"",      u"UN ",   u"DOS ",   u"TRES ", u"CUATRO ",
+constexpr const char16_t* kUnidades[] = {u"",       u"UN ",   u"DOS ",   u"TRES ", u"CUATRO ",
                                          u"CINCO ", u"SEIS ", u"SIETE ", u"OCHO ", u"NUEVE "};
-constexpr const char16_t* kDecenas[] = {u"",          u"DIEZ ",    u"VEINTE ",  u"TREINTA ", u"CUARENTA ",
+constexpr const char16_t* kDecenas[] = {u"",           u"DIEZ ",    u"VEINTE ",  u"TREINTA ", u"CUARENTA ",
                                         u"CINCUENTA ", u"SESENTA ", u"SETENTA ", u"OCHENTA ", u"NOVENTA "};
 constexpr const char16_t* kCentenas[] = {u"",
                                          u"CIENTO ",
@@ -421,9 +443,9 @@ struct Reemplazo {
 };
 
 constexpr Reemplazo kReemplazos[] = {
-    {u"VEINTE Y ", u"VEINTI"},         {u"DIEZ Y UN", u"ONCE"},           {u"DIEZ Y DOS", u"DOCE"},
-    {u"DIEZ Y TRES", u"TRECE"},        {u"DIEZ Y CUATRO", u"CATORCE"},    {u"DIEZ Y CINCO", u"QUINCE"},
-    {u"DIEZ Y SEIS", u"DIECISEIS"},    {u"DIEZ Y SIETE", u"DIECISIETE"},  {u"DIEZ Y OCHO", u"DIECIOCHO"},
+    {u"VEINTE Y ", u"VEINTI"},        {u"DIEZ Y UN", u"ONCE"},          {u"DIEZ Y DOS", u"DOCE"},
+    {u"DIEZ Y TRES", u"TRECE"},       {u"DIEZ Y CUATRO", u"CATORCE"},   {u"DIEZ Y CINCO", u"QUINCE"},
+    {u"DIEZ Y SEIS", u"DIECISEIS"},   {u"DIEZ Y SIETE", u"DIECISIETE"}, {u"DIEZ Y OCHO", u"DIECIOCHO"},
     {u"DIEZ Y NUEVE", u"DIECINUEVE"},
 };
 
@@ -440,29 +462,35 @@ QString NumeroALetras(const QString& digitosEntrada) {
     int i = 0, j = 0, k = 0;  // non-zero digits since the billions, the millions, the group start
     for (qsizetype pos = 0; pos < largo; ++pos) {
         const QChar c = digitos[pos];
-        if (!EsDigito(c)) NoEsEntero(QString(c));
+        if (!EsDigito(c))
+            NoEsEntero(QString(c));
         const int d = c.unicode() - u'0';
         const qsizetype lugar = largo - pos;
-        if (d != 0) ++i, ++j, ++k;
+        if (d != 0)
+            ++i, ++j, ++k;
         switch (lugar % 3) {
-        case 0:
-            resultado += digitos.mid(pos, 3) == u"100" ? u"CIEN " : kCentenas[d];
-            break;
+        case 0: resultado += digitos.mid(pos, 3) == u"100" ? u"CIEN " : kCentenas[d]; break;
         case 2:
             resultado += kDecenas[d];
-            if (d != 0 && digitos[pos + 1] != u'0') resultado += u"Y ";
+            if (d != 0 && digitos[pos + 1] != u'0')
+                resultado += u"Y ";
             break;
         default:
             resultado += kUnidades[d];
-            if (lugar == 13) resultado += i == 1 && d == 1 ? u"BILLON " : u"BILLONES ";
-            if (lugar == 7 && j > 0) resultado += j == 1 && d == 1 ? u"MILLON " : u"MILLONES ";
+            if (lugar == 13)
+                resultado += i == 1 && d == 1 ? u"BILLON " : u"BILLONES ";
+            if (lugar == 7 && j > 0)
+                resultado += j == 1 && d == 1 ? u"MILLON " : u"MILLONES ";
             if ((lugar == 4 || lugar == 10 || lugar == 16) && k > 0) {
                 // 1000 to 1999 read "MIL", a lone thousand further up keeps "UN".
-                if (k == 1 && d == 1 && largo < 5) resultado.chop(3);
+                if (k == 1 && d == 1 && largo < 5)
+                    resultado.chop(3);
                 resultado += u"MIL ";
             }
-            if (lugar == 13) i = 0;
-            if (lugar == 7 || lugar == 13) j = 0;
+            if (lugar == 13)
+                i = 0;
+            if (lugar == 7 || lugar == 13)
+                j = 0;
             k = 0;
         }
     }
@@ -474,20 +502,22 @@ QString NumeroALetras(const QString& digitosEntrada) {
     return resultado;
 }
 
-QString ValorEnLetras(const QString& importe, const QString& moneda, const QString& centavos,
-                      bool centavosEnLetras) {
+QString ValorEnLetras(const QString& importe, const QString& moneda, const QString& centavos, bool centavosEnLetras) {
     QString texto = importe;
-    if (texto.contains(u'.')) texto = Moneda::DesdeDouble(RedondearA(-2, Moneda(texto).ADouble())).ATexto();
+    if (texto.contains(u'.'))
+        texto = Moneda::DesdeDouble(RedondearA(-2, Moneda(texto).ADouble())).ATexto();
     QString entero = texto;
     QString textoCentavos;
     if (const qsizetype punto = texto.indexOf(u'.'); punto >= 0) {
         entero = texto.left(punto);
         const QString cifras = (texto.mid(punto + 1) + QStringLiteral("00")).left(2);
-        textoCentavos = QStringLiteral(" CON ") + (centavosEnLetras ? NumeroALetras(QString::number(cifras.toInt())) + centavos
-                                                     : cifras + u' ' + centavos);
+        textoCentavos =
+            QStringLiteral(" CON ") +
+            (centavosEnLetras ? NumeroALetras(QString::number(cifras.toInt())) + centavos : cifras + u' ' + centavos);
     }
     QString resultado = NumeroALetras(entero);
-    if (resultado.endsWith(u"MILLONES ") || resultado.endsWith(u"MILLON ")) resultado += u"DE ";
+    if (resultado.endsWith(u"MILLONES ") || resultado.endsWith(u"MILLON "))
+        resultado += u"DE ";
     return resultado + moneda + textoCentavos;
 }
 
@@ -500,7 +530,8 @@ constexpr int kDiasCiclo = 400 * 427 + 97;  // any 400 years hold 97 leap years
 
 bool Bisiesto(int ano) { return (ano % 4 == 0 && ano % 100 != 0) || ano % 400 == 0; }
 int Dias(int ano, int periodo) {
-    if (periodo < 1 || periodo > 14) return 0;
+    if (periodo < 1 || periodo > 14)
+        return 0;
     return kDiasPorPeriodo[periodo - 1] + (periodo == 2 && Bisiesto(ano) ? 1 : 0);
 }
 
@@ -511,9 +542,11 @@ qint64 PrimerDia(qint64 ano) {
 }
 
 qint32 Codificar(int ano, int periodo, int dia) {
-    if (ano < 1 || ano > 9999 || periodo < 1 || periodo > 14 || dia < 1 || dia > Dias(ano, periodo)) return 0;
+    if (ano < 1 || ano > 9999 || periodo < 1 || periodo > 14 || dia < 1 || dia > Dias(ano, periodo))
+        return 0;
     qint64 n = PrimerDia(ano) + dia - 1;
-    for (int p = 1; p < periodo; ++p) n += Dias(ano, p);
+    for (int p = 1; p < periodo; ++p)
+        n += Dias(ano, p);
     return qint32(n);
 }
 
@@ -524,11 +557,11 @@ bool EsBisiesto(quint16 ano) { return Bisiesto(ano); }
 quint16 DiasPeriodo(quint16 ano, quint16 periodo) { return quint16(Dias(ano, periodo)); }
 
 QString NombrePeriodo(qint16 periodo, qint16 ancho) {
-    static constexpr const char16_t* kNombres[] = {u"ENERO",   u"FEBRERO",    u"MARZO",     u"ABRIL",     u"MAYO",
-                                                   u"JUNIO",   u"JULIO",      u"AGOSTO",    u"SEPTIEMBRE",
-                                                   u"OCTUBRE", u"NOVIEMBRE",  u"DICIEMBRE", u"AJUSTES",
-                                                   u"CANCELACION"};
-    if (periodo < 1 || periodo > 14 || ancho < 0) return QString();
+    static constexpr const char16_t* kNombres[] = {u"ENERO",     u"FEBRERO",   u"MARZO",   u"ABRIL",      u"MAYO",
+                                                   u"JUNIO",     u"JULIO",     u"AGOSTO",  u"SEPTIEMBRE", u"OCTUBRE",
+                                                   u"NOVIEMBRE", u"DICIEMBRE", u"AJUSTES", u"CANCELACION"};
+    if (periodo < 1 || periodo > 14 || ancho < 0)
+        return QString();
     const QString nombre = QString::fromUtf16(kNombres[periodo - 1]);
     return ancho == 0 ? nombre : nombre.leftJustified(ancho, u' ', true);
 }
@@ -536,26 +569,30 @@ QString NombrePeriodo(qint16 periodo, qint16 ancho) {
 qint32 CodificarFechaPeriodo(quint16 ano, quint16 periodo, quint16 dia) { return Codificar(ano, periodo, dia); }
 
 QString TipoOracion(const QString& texto) {
-    if (texto.trimmed().isEmpty()) return QString();
+    if (texto.trimmed().isEmpty())
+        return QString();
     QString r = texto;
     for (QChar& c : r)
-        if (c >= u'A' && c <= u'Z') c = QChar(c.unicode() + (u'a' - u'A'));
+        if (c >= u'A' && c <= u'Z')
+            c = QChar(c.unicode() + (u'a' - u'A'));
     bool mayuscula = true;
     for (QChar& c : r) {
         if (mayuscula && c >= u'a' && c <= u'z') {
             c = QChar(c.unicode() - (u'a' - u'A'));
             mayuscula = false;
         }
-        if (c == u'.') mayuscula = true;
+        if (c == u'.')
+            mayuscula = true;
     }
     return r;
 }
 
 QString FechaPeriodoTexto(qint32 numero, qint16 ancho) {
     quint16 ano = 1900, periodo = 1, dia = 1;
-    if (numero > 0) DecodificarFechaPeriodo(numero, ano, periodo, dia);
-    const QString medio = ancho == 2 ? QStringLiteral("%1").arg(periodo, 2, 10, QLatin1Char('0'))
-                                     : NombrePeriodo(qint16(periodo), ancho);
+    if (numero > 0)
+        DecodificarFechaPeriodo(numero, ano, periodo, dia);
+    const QString medio =
+        ancho == 2 ? QStringLiteral("%1").arg(periodo, 2, 10, QLatin1Char('0')) : NombrePeriodo(qint16(periodo), ancho);
     return QStringLiteral("%1/%2/%3").arg(dia, 2, 10, QLatin1Char('0')).arg(medio).arg(ano);
 }
 
@@ -568,11 +605,14 @@ void DecodificarFechaPeriodo(qint32 numero, quint16& ano, quint16& periodo, quin
         m = qint64(numero) - 1;
         if (m > 0) {
             a = int(1900 + (m - 1) * 400 / kDiasCiclo);
-            while (a > 1900 && PrimerDia(a) > numero) --a;
-            while (PrimerDia(a + 1) <= numero) ++a;
+            while (a > 1900 && PrimerDia(a) > numero)
+                --a;
+            while (PrimerDia(a + 1) <= numero)
+                ++a;
             m = numero - PrimerDia(a) + 1;
         }
-        while (m > Dias(a, p)) m -= Dias(a, p++);
+        while (m > Dias(a, p))
+            m -= Dias(a, p++);
     }
     ano = quint16(a);
     periodo = quint16(p);
@@ -586,26 +626,30 @@ PartesFecha PartesFechaPeriodo(qint32 numero) {
 }
 
 qint32 FechaAPeriodo(const QDate& fecha) {
-    if (!fecha.isValid()) return 0;
+    if (!fecha.isValid())
+        return 0;
     return Codificar(fecha.year(), fecha.month(), fecha.day());
 }
 
 QDate PeriodoAFecha(qint32 numero) {
     const PartesFecha f = PartesFechaPeriodo(numero);
-    if (f.dia == 0) throw ErrorConversion(QStringLiteral("Argumento no válido para codificar la fecha"));
+    if (f.dia == 0)
+        throw ErrorConversion(QStringLiteral("Argumento no válido para codificar la fecha"));
     return QDate(f.ano, qMin<int>(f.periodo, 12), f.dia);
 }
 
 int DiaSemanaPeriodo(qint32 numero) {
     const PartesFecha f = PartesFechaPeriodo(numero);
     qint64 n = numero;
-    if (f.periodo > 12) n -= 31 * (f.periodo - 12);
+    if (f.periodo > 12)
+        n -= 31 * (f.periodo - 12);
     const qint64 r = (n - 62 * qint64(f.ano) + 117800) % 7;
     return int(r < 0 ? r + 7 : r);
 }
 
 void SumarDiaPeriodo(qint32& numero, int paso, int periodosMostrados) {
-    if (paso != 1 && paso != -1) return;
+    if (paso != 1 && paso != -1)
+        return;
     const PartesFecha f = PartesFechaPeriodo(numero);
     const int ocultos = 434 - 31 * periodosMostrados;  // days of the periods not shown
     if (paso == 1 && f.dia == 31 && f.periodo == periodosMostrados)
@@ -616,7 +660,8 @@ void SumarDiaPeriodo(qint32& numero, int paso, int periodosMostrados) {
 }
 
 void SumarPeriodo(qint32& numero, int paso, int periodosMostrados) {
-    if (paso != 1 && paso != -1) return;
+    if (paso != 1 && paso != -1)
+        return;
     const PartesFecha f = PartesFechaPeriodo(numero);
     int ano = f.ano;
     int periodo = f.periodo + paso;
@@ -631,7 +676,8 @@ void SumarPeriodo(qint32& numero, int paso, int periodosMostrados) {
 }
 
 void SumarAnoPeriodo(qint32& numero, int paso) {
-    if (paso != 1 && paso != -1) return;
+    if (paso != 1 && paso != -1)
+        return;
     const PartesFecha f = PartesFechaPeriodo(numero);
     const int ano = f.ano + paso;
     numero = Codificar(ano, f.periodo, qMin<int>(f.dia, Dias(ano, f.periodo)));

@@ -60,8 +60,8 @@ double RedondearA(qint8 digito, double valor);
 qint32 RedondearArriba(double valor);
 // Key filter of numeric edits: returns the text the edit must hold before
 // the key is applied and sets tecla to the null character when refused.
-QString ValidarTeclaNumerica(const QString& texto, QChar& tecla, qint16 inicioSeleccion,
-                             qint16 longitudSeleccion, qint16 digitosEnteros, qint16 decimales);
+QString ValidarTeclaNumerica(const QString& texto, QChar& tecla, qint16 inicioSeleccion, qint16 longitudSeleccion,
+                             qint16 digitosEnteros, qint16 decimales);
 
 // ---- Small conversions, dates and files ------------------------------------
 
@@ -121,8 +121,7 @@ enum : qint16 {
 // Shows a modal box captioned by its type ("Advertencia", "Error",
 // "Información", "Confirmación"); the title is shown only for mtCustom.
 // Returns the result code of the pressed button.
-qint16 MensajeDlg(const QString& mensaje, const QString& titulo, int tipo, quint16 botones,
-                  int contextoAyuda = 0);
+qint16 MensajeDlg(const QString& mensaje, const QString& titulo, int tipo, quint16 botones, int contextoAyuda = 0);
 // The same box under the caption titulo, each button captioned by etiqueta
 // (called with the button's bit and the caption MensajeDlg gives it; empty:
 // MensajeDlg's captions). A relabelled button keeps its result code.
@@ -150,18 +149,18 @@ QString CifrarClave(const QString& clave, const QString& deQue, int largoMaximo 
 // are cut to 255 characters. True when the library was found and called
 // (whether the mail went out, the library does not tell); false when it is
 // missing.
-bool EnviarEmailDll(const QString& remitente, const QString& destinatario, const QString& mensaje,
-                    const QString& host, const QString& clave, const QString& usuario, qint32 puerto,
-                    const QString& texto1, const QString& texto2);
+bool EnviarEmailDll(const QString& remitente, const QString& destinatario, const QString& mensaje, const QString& host,
+                    const QString& clave, const QString& usuario, qint32 puerto, const QString& texto1,
+                    const QString& texto2);
 
 namespace fncquorvi_detalle {
 // The file name of the outside mail library.
 inline constexpr const char* kBibliotecaEmail = "libDllEmail.so";
 // The same calls through a library and export named by the caller.
 QString LlamarCifrado(const char* biblioteca, const char* exportacion, const QString& texto);
-bool LlamarEmail(const char* biblioteca, const QString& remitente, const QString& destinatario,
-                 const QString& mensaje, const QString& host, const QString& clave, const QString& usuario,
-                 qint32 puerto, const QString& texto1, const QString& texto2);
+bool LlamarEmail(const char* biblioteca, const QString& remitente, const QString& destinatario, const QString& mensaje,
+                 const QString& host, const QString& clave, const QString& usuario, qint32 puerto,
+                 const QString& texto1, const QString& texto2);
 }  // namespace fncquorvi_detalle
 
 // ---- Amounts and numbers in Spanish words ----------------------------------
@@ -171,8 +170,7 @@ bool LlamarEmail(const char* biblioteca, const QString& remitente, const QString
 QString NumeroALetras(const QString& digitos);
 // Amount with '.' decimals in words, then the currency word and the cents.
 // Raises ErrorConversion for an amount that does not convert.
-QString ValorEnLetras(const QString& importe, const QString& moneda, const QString& centavos,
-                      bool centavosEnLetras);
+QString ValorEnLetras(const QString& importe, const QString& moneda, const QString& centavos, bool centavosEnLetras);
 
 // ---- Fourteen-period calendar ----------------------------------------------
 // Day numbers count like the date serial (2 is 1 January 1900) through years

@@ -108,9 +108,7 @@ Seccion LeerSeccion(QStringView m, qsizetype inicio) {
     qsizetype i = inicio;
     while (i < m.size() && m[i] != u';') {
         switch (m[i].unicode()) {
-        case u',':
-            s.miles = true;
-            break;
+        case u',': s.miles = true; break;
         case u'.':
             if (decimal == -1)
                 decimal = s.digitos;
@@ -124,15 +122,12 @@ Seccion LeerSeccion(QStringView m, qsizetype inicio) {
                 continue;
             break;
         }
-        case u'#':
-            ++s.digitos;
-            break;
+        case u'#': ++s.digitos; break;
         case u'0':
             primero = qMin(primero, s.digitos);
             ultimo = ++s.digitos;
             break;
-        default:
-            break;
+        default: break;
         }
         ++i;
     }
@@ -346,16 +341,12 @@ void FormatoMomento::Agregar(const QString& f) {
             ultimo = token;
         }
         switch (token) {
-        case u'Y':
-            contar() <= 2 ? Numero(m_.ano % 100, 2) : Numero(m_.ano, 4);
-            break;
+        case u'Y': contar() <= 2 ? Numero(m_.ano % 100, 2) : Numero(m_.ano, 4); break;
         case u'G':
         case u'E':
             contar();  // no alternative calendar: no era
             break;
-        case u'M':
-            Mes(contar());
-            break;
+        case u'M': Mes(contar()); break;
         case u'D': {
             const qsizetype n = contar();
             if (n <= 2)
@@ -393,18 +384,10 @@ void FormatoMomento::Agregar(const QString& f) {
             Numero(hora, qMin<qsizetype>(n, 2));
             break;
         }
-        case u'N':
-            Numero(m_.minuto, qMin<qsizetype>(contar(), 2));
-            break;
-        case u'S':
-            Numero(m_.segundo, qMin<qsizetype>(contar(), 2));
-            break;
-        case u'Z':
-            Numero(m_.milisegundo, qMin<qsizetype>(contar(), 3));
-            break;
-        case u'T':
-            Agregar(QString::fromUtf16(contar() == 1 ? kFormatoHoraCorta : kFormatoHoraLarga));
-            break;
+        case u'N': Numero(m_.minuto, qMin<qsizetype>(contar(), 2)); break;
+        case u'S': Numero(m_.segundo, qMin<qsizetype>(contar(), 2)); break;
+        case u'Z': Numero(m_.milisegundo, qMin<qsizetype>(contar(), 3)); break;
+        case u'T': Agregar(QString::fromUtf16(contar() == 1 ? kFormatoHoraCorta : kFormatoHoraLarga)); break;
         case u'A': {
             const bool tarde = m_.hora >= 12;
             if (sigue(u"AM/PM")) {
@@ -435,12 +418,8 @@ void FormatoMomento::Agregar(const QString& f) {
                 Agregar(QString::fromUtf16(kFormatoHoraLarga));
             }
             break;
-        case u'/':
-            Texto(QStringView(&kSeparadorFecha, 1));
-            break;
-        case u':':
-            Texto(QStringView(&kSeparadorHora, 1));
-            break;
+        case u'/': Texto(QStringView(&kSeparadorFecha, 1)); break;
+        case u':': Texto(QStringView(&kSeparadorHora, 1)); break;
         case u'\'':
         case u'"': {
             const qsizetype desde = i;
@@ -451,8 +430,7 @@ void FormatoMomento::Agregar(const QString& f) {
                 ++i;
             break;
         }
-        default:
-            Texto(QStringView(&inicial, 1));
+        default: Texto(QStringView(&inicial, 1));
         }
     }
     --nivel_;

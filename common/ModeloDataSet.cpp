@@ -151,15 +151,12 @@ int TModeloDataSet::ColumnaDeCampo(const QString& campo) const {
 
 bool TModeloDataSet::Editable(int columna) const {
     const TField* f = CampoDeColumna(columna);
-    return f && !columnas_[size_t(columna)].ReadOnly && !f->ReadOnly() && !f->Calculated() &&
-           DataSet()->CanModify();
+    return f && !columnas_[size_t(columna)].ReadOnly && !f->ReadOnly() && !f->Calculated() && DataSet()->CanModify();
 }
 
 int TModeloDataSet::rowCount(const QModelIndex& padre) const { return padre.isValid() ? 0 : filas_; }
 
-int TModeloDataSet::columnCount(const QModelIndex& padre) const {
-    return padre.isValid() ? 0 : int(columnas_.size());
-}
+int TModeloDataSet::columnCount(const QModelIndex& padre) const { return padre.isValid() ? 0 : int(columnas_.size()); }
 
 QVariant TModeloDataSet::data(const QModelIndex& indice, int rol) const {
     TField* f = CampoDeColumna(indice.column());
@@ -167,15 +164,11 @@ QVariant TModeloDataSet::data(const QModelIndex& indice, int rol) const {
         return {};
     TDataSet& ds = f->DataSet();
     switch (rol) {
-    case Qt::DisplayRole:
-        try {
-            return ds.TextoVisible(indice.row(), f->Index(), true);
+    case Qt::DisplayRole: try { return ds.TextoVisible(indice.row(), f->Index(), true);
         } catch (const std::exception&) {
             return QStringLiteral("#error");
         }
-    case Qt::EditRole:
-        try {
-            return ds.TextoVisible(indice.row(), f->Index(), false);
+    case Qt::EditRole: try { return ds.TextoVisible(indice.row(), f->Index(), false);
         } catch (const std::exception&) {
             return QString();
         }

@@ -29,13 +29,13 @@ namespace datos {
 
 struct TColumna {
     QString FieldName;
-    QString Titulo;                                            // empty: the field's DisplayLabel
+    QString Titulo;  // empty: the field's DisplayLabel
     int AlineacionTitulo = int(Qt::AlignCenter);
-    int Alineacion = 0;                                        // 0: the field's
-    int Ancho = 64;                                            // pixels
+    int Alineacion = 0;  // 0: the field's
+    int Ancho = 64;      // pixels
     bool ReadOnly = false;
     bool Visible = true;
-    bool Boton = false;                                        // the cell has an edit button
+    bool Boton = false;  // the cell has an edit button
     // Title style for the grids (0 or empty: the grid's own); colours 0xRRGGBB.
     QString FuenteTitulo = {};
     int TamanoTitulo = 0;
@@ -72,7 +72,7 @@ public:
     void CambiarColumna(int i, const TColumna& columna);
     // The column's field; nullptr when the data set lacks it or is closed.
     TField* CampoDeColumna(int columna) const;
-    int ColumnaDeCampo(const QString& campo) const;   // -1 when none
+    int ColumnaDeCampo(const QString& campo) const;  // -1 when none
     // Whether a cell can be edited: column, field and data set allow it.
     bool Editable(int columna) const;
 

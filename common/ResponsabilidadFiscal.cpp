@@ -5,10 +5,8 @@ using namespace datos;
 namespace {
 
 constexpr const char* kResponsabilidades[][2] = {
-    {"O-13", "Gran contribuyente"},
-    {"O-15", "Autorretenedor"},
-    {"O-23", "Agente de retención IVA"},
-    {"O-47", "Régimen simple de tributación"},
+    {"O-13", "Gran contribuyente"},      {"O-15", "Autorretenedor"},
+    {"O-23", "Agente de retención IVA"}, {"O-47", "Régimen simple de tributación"},
     {"R-99-PN", "No aplica - Otros"},
 };
 

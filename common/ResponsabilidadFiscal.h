@@ -1,6 +1,6 @@
 #pragma once
 // The customer's fiscal responsibility codes for e-invoicing, as the picker
-// TFrmPsCodeResponsibility (common/forms) lists them: the five codes
+// TFrmPsCodeResponsibility (common_forms) lists them: the five codes
 // unticked, the rule that "R-99-PN" (No aplica - Otros) never stands with
 // another code, and the joined text the customer record keeps.
 #include "common/ClientDataSet.h"

@@ -145,7 +145,8 @@ int CorregirServidorLocalHost() {
         Registro registro;
         if (!registro.AbrirClave(clave, false))
             continue;
-        if (registro.LeerCadena(QStringLiteral("Servidor")).compare(QLatin1String("LocalHost"), Qt::CaseInsensitive) == 0) {
+        if (registro.LeerCadena(QStringLiteral("Servidor")).compare(QLatin1String("LocalHost"), Qt::CaseInsensitive) ==
+            0) {
             registro.EscribirCadena(QStringLiteral("Servidor"), kLocal);
             ++cambios;
         }

@@ -79,8 +79,8 @@ struct TClaveAdministrador {
     QString Programa;
     QString BaseDatos;  // value "Base de datos"
     QString Servidor;
-    QString Tipo;       // "S" server, "C" client workstation
-    QString Almacen;    // store code, in the clear
+    QString Tipo;     // "S" server, "C" client workstation
+    QString Almacen;  // store code, in the clear
 };
 
 // What the installer writes into the till's key. Tipo "C" (networked) also

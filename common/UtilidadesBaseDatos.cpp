@@ -55,15 +55,51 @@ QVariant LeerValor(QDataStream& s) {
     s >> etiqueta;
     switch (Etiqueta(etiqueta)) {
     case Etiqueta::Nulo: return {};
-    case Etiqueta::Entero: { qint64 x = 0; s >> x; return x; }
-    case Etiqueta::Doble: { double x = 0; s >> x; return x; }
-    case Etiqueta::Texto: { QString x; s >> x; return x; }
-    case Etiqueta::Bytes: { QByteArray x; s >> x; return x; }
-    case Etiqueta::FechaHora: { QDateTime x; s >> x; return x; }
-    case Etiqueta::Fecha: { QDate x; s >> x; return x; }
-    case Etiqueta::Hora: { QTime x; s >> x; return x; }
-    case Etiqueta::Booleano: { bool x = false; s >> x; return x; }
-    case Etiqueta::Moneda: { qint64 x = 0; s >> x; return Moneda::DesdeEscalado(x).AVariant(); }
+    case Etiqueta::Entero: {
+        qint64 x = 0;
+        s >> x;
+        return x;
+    }
+    case Etiqueta::Doble: {
+        double x = 0;
+        s >> x;
+        return x;
+    }
+    case Etiqueta::Texto: {
+        QString x;
+        s >> x;
+        return x;
+    }
+    case Etiqueta::Bytes: {
+        QByteArray x;
+        s >> x;
+        return x;
+    }
+    case Etiqueta::FechaHora: {
+        QDateTime x;
+        s >> x;
+        return x;
+    }
+    case Etiqueta::Fecha: {
+        QDate x;
+        s >> x;
+        return x;
+    }
+    case Etiqueta::Hora: {
+        QTime x;
+        s >> x;
+        return x;
+    }
+    case Etiqueta::Booleano: {
+        bool x = false;
+        s >> x;
+        return x;
+    }
+    case Etiqueta::Moneda: {
+        qint64 x = 0;
+        s >> x;
+        return Moneda::DesdeEscalado(x).AVariant();
+    }
     }
     throw plataforma::Error(QStringLiteral("El archivo de copia tiene un valor que no se reconoce"));
 }
@@ -137,11 +173,10 @@ void CopiarTablaRaw(fb::Database& origen, fb::Database& destino, const QString& 
     if (carpeta.isEmpty()) {
         temporal.emplace(QDir::tempPath() + QStringLiteral("/quorvi-copia-XXXXXX"));
         if (!temporal->isValid())
-            throw plataforma::Error(QStringLiteral("No se pudo crear la carpeta temporal de la copia: %1")
-                                        .arg(temporal->errorString()));
+            throw plataforma::Error(
+                QStringLiteral("No se pudo crear la carpeta temporal de la copia: %1").arg(temporal->errorString()));
     }
-    const QString archivo =
-        QDir(temporal ? temporal->path() : carpeta).filePath(tabla + QStringLiteral(".RAW"));
+    const QString archivo = QDir(temporal ? temporal->path() : carpeta).filePath(tabla + QStringLiteral(".RAW"));
     if (QFile::exists(archivo)) {
         QFile::remove(archivo);
         if (QFile::exists(archivo))
@@ -155,7 +190,8 @@ void CopiarTablaRaw(fb::Database& origen, fb::Database& destino, const QString& 
     {
         QFile f(archivo);
         if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            throw plataforma::Error(QStringLiteral("No se pudo escribir el archivo %1: %2").arg(archivo, f.errorString()));
+            throw plataforma::Error(
+                QStringLiteral("No se pudo escribir el archivo %1: %2").arg(archivo, f.errorString()));
         QDataStream s(&f);
         s << kMarcaRaw << qint32(columnas.size());
         for (consulta.ExecQuery(); !consulta.Eof(); consulta.Next()) {
@@ -166,7 +202,8 @@ void CopiarTablaRaw(fb::Database& origen, fb::Database& destino, const QString& 
         s << quint8(0);
         consulta.Close();
         if (s.status() != QDataStream::Ok || !f.flush())
-            throw plataforma::Error(QStringLiteral("No se pudo escribir el archivo %1: %2").arg(archivo, f.errorString()));
+            throw plataforma::Error(
+                QStringLiteral("No se pudo escribir el archivo %1: %2").arg(archivo, f.errorString()));
     }
 
     QFile f(archivo);
@@ -206,8 +243,8 @@ void CopiarTablaRaw(fb::Database& origen, fb::Database& destino, const QString& 
         propia->Commit();
 }
 
-void CopiarTablaRegistros(fb::Database& origen, fb::Database& destino, const QString& tabla,
-                          const QString& condicion, bool conservarMayores) {
+void CopiarTablaRegistros(fb::Database& origen, fb::Database& destino, const QString& tabla, const QString& condicion,
+                          bool conservarMayores) {
     fb::Transaction trOrigen(origen, fb::Transaction::Modo::SoloLectura);
     fb::Transaction trDestino(destino);
     trOrigen.StartTransaction();
@@ -220,9 +257,9 @@ void CopiarTablaRegistros(fb::Database& origen, fb::Database& destino, const QSt
     bool actualizar = false;
     QVariant devolucion, factura, documento;
     if (tabla == kCaja) {
-        fb::Query contadores(destino, trDestino,
-                             QStringLiteral("SELECT CONSECUTIVO_DEVOLUCION,CONSECUTIVO_FACTURA,NUMERO_DOCUMENTO FROM CAJA ") +
-                                 donde);
+        fb::Query contadores(
+            destino, trDestino,
+            QStringLiteral("SELECT CONSECUTIVO_DEVOLUCION,CONSECUTIVO_FACTURA,NUMERO_DOCUMENTO FROM CAJA ") + donde);
         contadores.ExecQuery();
         if (!contadores.Eof()) {
             actualizar = true;
@@ -254,9 +291,8 @@ void CopiarTablaRegistros(fb::Database& origen, fb::Database& destino, const QSt
                        (c.compare(QLatin1String("CONSECUTIVO_FACTURA"), Qt::CaseInsensitive) == 0 ||
                         c.compare(QLatin1String("NUMERO_DOCUMENTO"), Qt::CaseInsensitive) == 0)) {
                 // By the number, not the text: "10" follows "9".
-                const QVariant& actual = c.compare(QLatin1String("CONSECUTIVO_FACTURA"), Qt::CaseInsensitive) == 0
-                                             ? factura
-                                             : documento;
+                const QVariant& actual =
+                    c.compare(QLatin1String("CONSECUTIVO_FACTURA"), Qt::CaseInsensitive) == 0 ? factura : documento;
                 if (CompararCodigos(v.toString(), actual.toString()) <= 0)
                     v = actual;
             }
@@ -267,8 +303,8 @@ void CopiarTablaRegistros(fb::Database& origen, fb::Database& destino, const QSt
     trDestino.Commit();
 }
 
-TSaldoCuaderno SaldoCuaderno(qint32 almacen, QChar tipo, const QString& tercero, const QDate& desde,
-                             const QDate& hasta, const QDate& corte, QChar modo, fb::Transaction& tr) {
+TSaldoCuaderno SaldoCuaderno(qint32 almacen, QChar tipo, const QString& tercero, const QDate& desde, const QDate& hasta,
+                             const QDate& corte, QChar modo, fb::Transaction& tr) {
     TParTransaccion propia(tr);
     const bool cliente = tipo == u'C';
     fb::Query q(tr.DB(), tr,
@@ -297,8 +333,8 @@ TSaldoCuaderno SaldoCuaderno(qint32 almacen, QChar tipo, const QString& tercero,
 bool GrabarAbonoCuaderno(QChar modo, qint32 almacen, QChar tipo, const QString& tercero,
                          const QDateTime& fechaMovimiento, const QString& concepto, qint32 caja, qint32 turno,
                          qint32 usuario, const QDateTime& fecha, Moneda credito, QString& documento,
-                         datos::TDataSet* pagos, const TArticuloSeparado& articulo, bool separado,
-                         fb::Transaction& tr, bool confirmar) {
+                         datos::TDataSet* pagos, const TArticuloSeparado& articulo, bool separado, fb::Transaction& tr,
+                         bool confirmar) {
     TParTransaccion propia(tr);
     fb::Database& db = tr.DB();
     const bool cliente = tipo == u'C';
@@ -310,8 +346,9 @@ bool GrabarAbonoCuaderno(QChar modo, qint32 almacen, QChar tipo, const QString& 
             existe.SetSQL(QStringLiteral("SELECT DOCUMENTO FROM CUADERNO_CLIENTES WHERE DOCUMENTO = :DOCUMENTO "));
             existe.ParamByName(QStringLiteral("DOCUMENTO")).SetString(documento);
         } else {
-            existe.SetSQL(QStringLiteral("SELECT TIPO_DOCUMENTO,NUMERO_DOCUMENTO FROM CUADERNO_PROVEEDORES  WHERE "
-                                         "TIPO_DOCUMENTO = :TIPO AND NUMERO_DOCUMENTO = :NUMERO"));
+            existe.SetSQL(
+                QStringLiteral("SELECT TIPO_DOCUMENTO,NUMERO_DOCUMENTO FROM CUADERNO_PROVEEDORES  WHERE "
+                               "TIPO_DOCUMENTO = :TIPO AND NUMERO_DOCUMENTO = :NUMERO"));
             existe.ParamByName(QStringLiteral("TIPO")).SetString(documento.left(4));
             existe.ParamByName(QStringLiteral("NUMERO")).SetString(documento.mid(4, 8));
         }
@@ -324,16 +361,18 @@ bool GrabarAbonoCuaderno(QChar modo, qint32 almacen, QChar tipo, const QString& 
     if (!(cliente && modo == u'F') && pagos && pagos->Active() && !pagos->IsEmpty()) {
         fb::Query linea(db, tr);
         linea.SetSQL(
-            cliente ? QStringLiteral("INSERT INTO MOVIMIENTO_MODPAGOS (ALMACEN, NUMERO_FACTURA, MODALIDAD_PAGO, ITEM, VALOR, "
-                                     "ENTIDAD, NUMERO, TITULAR, TELEFONO, AUTORIZADOPOR, FECHA_CONSIGNACION, "
-                                     "NUMERO_AUTORIZACION, TIPO_TARJETA) VALUES (:ALMACEN, :NUMERO_FACTURA, "
-                                     ":MODALIDAD_PAGO, :ITEM, :VALOR, :ENTIDAD, :NUMERO, :TITULAR, :TELEFONO, "
-                                     ":AUTORIZADOPOR, :FECHA_CONSIGNACION, :NUMERO_AUTORIZACION, NULL)")
-                    : QStringLiteral("INSERT INTO CUADERNO_PROVEEDORESD (ALMACEN, PROVEEDOR, FECHA, MODALIDAD_PAGO, ITEM, "
-                                     "VALOR, ENTIDAD, NUMERO, TITULAR, TELEFONO, AUTORIZADOPOR, FECHA_CONSIGNACION, "
-                                     "NUMERO_AUTORIZACION) VALUES (:ALMACEN, :PROVEEDOR, :FECHA, :MODALIDAD_PAGO, :ITEM, "
-                                     ":VALOR, :ENTIDAD, :NUMERO, :TITULAR, :TELEFONO, :AUTORIZADOPOR, "
-                                     ":FECHA_CONSIGNACION, :NUMERO_AUTORIZACION)"));
+            cliente
+                ? QStringLiteral(
+                      "INSERT INTO MOVIMIENTO_MODPAGOS (ALMACEN, NUMERO_FACTURA, MODALIDAD_PAGO, ITEM, VALOR, "
+                      "ENTIDAD, NUMERO, TITULAR, TELEFONO, AUTORIZADOPOR, FECHA_CONSIGNACION, "
+                      "NUMERO_AUTORIZACION, TIPO_TARJETA) VALUES (:ALMACEN, :NUMERO_FACTURA, "
+                      ":MODALIDAD_PAGO, :ITEM, :VALOR, :ENTIDAD, :NUMERO, :TITULAR, :TELEFONO, "
+                      ":AUTORIZADOPOR, :FECHA_CONSIGNACION, :NUMERO_AUTORIZACION, NULL)")
+                : QStringLiteral("INSERT INTO CUADERNO_PROVEEDORESD (ALMACEN, PROVEEDOR, FECHA, MODALIDAD_PAGO, ITEM, "
+                                 "VALOR, ENTIDAD, NUMERO, TITULAR, TELEFONO, AUTORIZADOPOR, FECHA_CONSIGNACION, "
+                                 "NUMERO_AUTORIZACION) VALUES (:ALMACEN, :PROVEEDOR, :FECHA, :MODALIDAD_PAGO, :ITEM, "
+                                 ":VALOR, :ENTIDAD, :NUMERO, :TITULAR, :TELEFONO, :AUTORIZADOPOR, "
+                                 ":FECHA_CONSIGNACION, :NUMERO_AUTORIZACION)"));
         for (pagos->First(); !pagos->Eof(); pagos->Next()) {
             const datos::TField* valor = pagos->FindField(QStringLiteral("VALOR"));
             if (!valor || valor->AsCurrency() == Moneda())
@@ -383,7 +422,8 @@ bool GrabarAbonoCuaderno(QChar modo, qint32 almacen, QChar tipo, const QString& 
         }
     } else {
         cuaderno.SetSQL(QStringLiteral(
-            "INSERT INTO CUADERNO_PROVEEDORES (ALMACEN, PROVEEDOR,FECHA,FECHA_MOVIMIENTO,TIPO_DOCUMENTO,NUMERO_DOCUMENTO,"
+            "INSERT INTO CUADERNO_PROVEEDORES (ALMACEN, "
+            "PROVEEDOR,FECHA,FECHA_MOVIMIENTO,TIPO_DOCUMENTO,NUMERO_DOCUMENTO,"
             "USUARIO,  FECHA_VENCE,DEBITO,CREDITO,CONCEPTO) VALUES (:ALMACEN, :TERCERO,:FECHA,:FECHA_MOVIMIENTO,"
             ":TIPO_DOCUMENTO,:NUMERO_DOCUMENTO,:USUARIO,:FECHA_VENCE,:DEBITO,:CREDITO,:CONCEPTO)"));
         cuaderno.ParamByName(QStringLiteral("TIPO_DOCUMENTO")).SetString(documento.left(4));
@@ -410,18 +450,20 @@ bool GrabarArticuloSeparado(qint32 almacen, const QString& cliente, QDateTime& f
     fecha = plataforma::Ahora();
     // The release mark exists only in some stores' layout; a row without it
     // is not released either.
-    const bool liberado = fb::ExisteColumna(tr.DB(), tr, QStringLiteral("ARTICULOS_SEPARADOS"), QStringLiteral("LIBERADO"));
-    fb::Query q(tr.DB(), tr,
-                QStringLiteral("INSERT INTO ARTICULOS_SEPARADOS (almacen, cliente, codigo, subcodigo, fecha, caja, turno, "
-                               "usuario, valor_unitario, cantidad, valor_total, tarifa_iva, tarifa_consumo, "
-                               "tarifa_descuento, valor_iva, valor_consumo, valor_descuento, valor_base, "
-                               "valor_total_captura") +
-                    (liberado ? QStringLiteral(", Liberado") : QString()) +
-                    QStringLiteral(") VALUES (:almacen, :cliente, :codigo, :subcodigo, :fecha, "
-                                   ":caja, :turno, :usuario, :valor_unitario, :cantidad, :valor_total, :tarifa_iva, "
-                                   ":tarifa_consumo, :tarifa_descuento, :valor_iva, :valor_consumo, :valor_descuento, "
-                                   ":valor_base, :valor_total_captura") +
-                    (liberado ? QStringLiteral(", 'N')") : QStringLiteral(")")));
+    const bool liberado =
+        fb::ExisteColumna(tr.DB(), tr, QStringLiteral("ARTICULOS_SEPARADOS"), QStringLiteral("LIBERADO"));
+    fb::Query q(
+        tr.DB(), tr,
+        QStringLiteral("INSERT INTO ARTICULOS_SEPARADOS (almacen, cliente, codigo, subcodigo, fecha, caja, turno, "
+                       "usuario, valor_unitario, cantidad, valor_total, tarifa_iva, tarifa_consumo, "
+                       "tarifa_descuento, valor_iva, valor_consumo, valor_descuento, valor_base, "
+                       "valor_total_captura") +
+            (liberado ? QStringLiteral(", Liberado") : QString()) +
+            QStringLiteral(") VALUES (:almacen, :cliente, :codigo, :subcodigo, :fecha, "
+                           ":caja, :turno, :usuario, :valor_unitario, :cantidad, :valor_total, :tarifa_iva, "
+                           ":tarifa_consumo, :tarifa_descuento, :valor_iva, :valor_consumo, :valor_descuento, "
+                           ":valor_base, :valor_total_captura") +
+            (liberado ? QStringLiteral(", 'N')") : QStringLiteral(")")));
     const double cantidad = Real(linea, QStringLiteral("Cantidad"));
     const double bruto = Real(linea, QStringLiteral("Vr_Bruto"));
     q.ParamByName(QStringLiteral("almacen")).SetInteger(almacen);
@@ -438,10 +480,9 @@ bool GrabarArticuloSeparado(qint32 almacen, const QString& cliente, QDateTime& f
     const struct {
         const char* columna;
         const char* campo;
-    } valores[] = {{"tarifa_iva", "tf_iva"},           {"tarifa_consumo", "tf_consumo"},
-                   {"tarifa_descuento", "tf_descuento"}, {"valor_iva", "vr_iva"},
-                   {"valor_consumo", "vr_consumo"},     {"valor_descuento", "vr_descuento"},
-                   {"valor_base", "vr_base"},           {"valor_total_captura", "vr_total"}};
+    } valores[] = {{"tarifa_iva", "tf_iva"},  {"tarifa_consumo", "tf_consumo"},   {"tarifa_descuento", "tf_descuento"},
+                   {"valor_iva", "vr_iva"},   {"valor_consumo", "vr_consumo"},    {"valor_descuento", "vr_descuento"},
+                   {"valor_base", "vr_base"}, {"valor_total_captura", "vr_total"}};
     for (const auto& v : valores)
         q.ParamByName(QString::fromLatin1(v.columna)).SetDouble(Real(linea, QString::fromLatin1(v.campo)));
     q.ExecQuery();
@@ -463,9 +504,10 @@ QString LeerParametroConexion(qint32 proveedor, qint16 parametro, fb::Transactio
 
 void GrabarParametroConexion(qint32 proveedor, qint16 parametro, const QString& valor, fb::Transaction& tr) {
     const QString guardado = parametro == kParametroClave ? CifrarClave(valor, QStringLiteral("del proveedor")) : valor;
-    fb::Query q(tr.DB(), tr,
-                QStringLiteral("UPDATE OR INSERT INTO FEL_PAR_CONEXION (FPC_COD_PROVEEDOR, FPC_COD_PARAMETRO, FPC_VALOR) "
-                               "VALUES (:PROVEEDOR, :PARAMETRO, :VALOR) MATCHING (FPC_COD_PROVEEDOR, FPC_COD_PARAMETRO)"));
+    fb::Query q(
+        tr.DB(), tr,
+        QStringLiteral("UPDATE OR INSERT INTO FEL_PAR_CONEXION (FPC_COD_PROVEEDOR, FPC_COD_PARAMETRO, FPC_VALOR) "
+                       "VALUES (:PROVEEDOR, :PARAMETRO, :VALOR) MATCHING (FPC_COD_PROVEEDOR, FPC_COD_PARAMETRO)"));
     q.ParamByName(QStringLiteral("PROVEEDOR")).SetInteger(proveedor);
     q.ParamByName(QStringLiteral("PARAMETRO")).SetInteger(parametro);
     q.ParamByName(QStringLiteral("VALOR")).SetString(guardado);

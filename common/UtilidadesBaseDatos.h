@@ -43,10 +43,9 @@ struct TArticuloSeparado {
 // alone, except that the rows are written in transaccionDestino (a
 // transaction of destino, left uncommitted for its owner to end) when one is
 // given.
-void CopiarTablaRaw(fb::Database& origen, fb::Database& destino, const QString& tabla,
-                    const QString& condicion = {}, const QString& select = {}, const QString& insert = {},
-                    bool conservarMayores = false, const QString& carpeta = {},
-                    fb::Transaction* transaccionDestino = nullptr);
+void CopiarTablaRaw(fb::Database& origen, fb::Database& destino, const QString& tabla, const QString& condicion = {},
+                    const QString& select = {}, const QString& insert = {}, bool conservarMayores = false,
+                    const QString& carpeta = {}, fb::Transaction* transaccionDestino = nullptr);
 
 // Row by row, every column type as it is. "Caja": when destino has the row
 // of condicion it is updated (every column but the till's code), its return
@@ -55,16 +54,16 @@ void CopiarTablaRaw(fb::Database& origen, fb::Database& destino, const QString& 
 // NUMERO_DOCUMENTO (compared by the numbers in them, CompararCodigos, each
 // keeping its own text); otherwise, and always for any other table, the rows
 // are inserted.
-void CopiarTablaRegistros(fb::Database& origen, fb::Database& destino, const QString& tabla,
-                          const QString& condicion, bool conservarMayores);
+void CopiarTablaRegistros(fb::Database& origen, fb::Database& destino, const QString& tabla, const QString& condicion,
+                          bool conservarMayores);
 
 // The notebook's balance through SALDO_CUADERNO_CLIENTE (tipo 'C') or
 // SALDO_CUADERNO_PROVEEDOR (any other letter) of the transaction's database:
 // modo 'R' asks the procedure's mode 0, any other letter mode 1. The
 // transaction is started when it is not active and then ended again. Raises
 // the database's error (a balance that cannot be read is never zero).
-TSaldoCuaderno SaldoCuaderno(qint32 almacen, QChar tipo, const QString& tercero, const QDate& desde,
-                             const QDate& hasta, const QDate& corte, QChar modo, fb::Transaction& tr);
+TSaldoCuaderno SaldoCuaderno(qint32 almacen, QChar tipo, const QString& tercero, const QDate& desde, const QDate& hasta,
+                             const QDate& corte, QChar modo, fb::Transaction& tr);
 
 // Records a payment of credito on the notebook of tercero (tipo 'C' a
 // customer, 'P' a supplier, whose 12-character document holds the type in
@@ -81,8 +80,8 @@ TSaldoCuaderno SaldoCuaderno(qint32 almacen, QChar tipo, const QString& tercero,
 bool GrabarAbonoCuaderno(QChar modo, qint32 almacen, QChar tipo, const QString& tercero,
                          const QDateTime& fechaMovimiento, const QString& concepto, qint32 caja, qint32 turno,
                          qint32 usuario, const QDateTime& fecha, Moneda credito, QString& documento,
-                         datos::TDataSet* pagos, const TArticuloSeparado& articulo, bool separado,
-                         fb::Transaction& tr, bool confirmar = true);
+                         datos::TDataSet* pagos, const TArticuloSeparado& articulo, bool separado, fb::Transaction& tr,
+                         bool confirmar = true);
 
 // Records the current line of linea (Codigo_Concepto, Subcodigo, Cantidad,
 // Vr_Bruto, the rates and values) as a layaway item of cliente in

@@ -76,7 +76,8 @@ QString FiltrarTablas(const QString& texto, const QString& archivo, const QSet<Q
         QStringLiteral("^ALTER\\s+TABLE\\s+(\\w+)\\s+ADD\\s+CONSTRAINT\\s+\\w+\\s+(PRIMARY|FOREIGN)\\s+KEY"),
         QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression indice(
-        QStringLiteral("^CREATE\\s+(?:UNIQUE\\s+)?(?:(?:ASC|ASCENDING|DESC|DESCENDING)\\s+)?INDEX\\s+\\w+\\s+ON\\s+(\\w+)"),
+        QStringLiteral(
+            "^CREATE\\s+(?:UNIQUE\\s+)?(?:(?:ASC|ASCENDING|DESC|DESCENDING)\\s+)?INDEX\\s+\\w+\\s+ON\\s+(\\w+)"),
         QRegularExpression::CaseInsensitiveOption);
     QString resultado;
     int linea = 1;
@@ -142,8 +143,9 @@ void OtorgarTablas(fb::Database& db, const QString& cuenta) {
     fb::Transaction tr(db);
     QStringList tablas;
     {
-        fb::Query q(db, tr, QStringLiteral("SELECT TRIM(RDB$RELATION_NAME) FROM RDB$RELATIONS "
-                                           "WHERE RDB$SYSTEM_FLAG = 0 AND RDB$VIEW_BLR IS NULL"));
+        fb::Query q(db, tr,
+                    QStringLiteral("SELECT TRIM(RDB$RELATION_NAME) FROM RDB$RELATIONS "
+                                   "WHERE RDB$SYSTEM_FLAG = 0 AND RDB$VIEW_BLR IS NULL"));
         for (q.ExecQuery(); !q.Eof(); q.Next())
             tablas << q.FieldAt(0).AsString();
     }
@@ -186,8 +188,7 @@ void Descartar(fb::Database& db, const QString& archivo) {
 
 // Runs the changes of one kind of database in order, each with its record in
 // one transaction, so a failing change leaves the database as it was before it.
-void AplicarCambios(fb::Database& db, const std::vector<CambioNumerado>& cambios, const QString& base,
-                    bool registrar) {
+void AplicarCambios(fb::Database& db, const std::vector<CambioNumerado>& cambios, const QString& base, bool registrar) {
     if (registrar)
         AsegurarVersion(db);
     for (const CambioNumerado& c : cambios) {
@@ -221,8 +222,9 @@ void ValidarAlmacen(const DatosAlmacen& a) {
 
 void InsertarAlmacen(fb::Database& db, const DatosAlmacen& a) {
     fb::Transaction tr(db);
-    fb::Query q(db, tr, QStringLiteral("INSERT INTO ALMACEN (CODIGO, DESCRIPCION, IDENTIFICACION, VERIFICACION) "
-                                       "VALUES (:CODIGO, :DESCRIPCION, :IDENTIFICACION, :VERIFICACION)"));
+    fb::Query q(db, tr,
+                QStringLiteral("INSERT INTO ALMACEN (CODIGO, DESCRIPCION, IDENTIFICACION, VERIFICACION) "
+                               "VALUES (:CODIGO, :DESCRIPCION, :IDENTIFICACION, :VERIFICACION)"));
     q.ParamByName(QStringLiteral("CODIGO")).SetInteger(a.codigo);
     q.ParamByName(QStringLiteral("DESCRIPCION")).SetString(a.descripcion);
     q.ParamByName(QStringLiteral("IDENTIFICACION")).SetString(a.identificacion);
@@ -271,9 +273,9 @@ void CrearPlantillaCaja(const fb::Conexion& conexion, const QString& carpeta, bo
     const QString archivo = base + QStringLiteral("/sql/tablas.sql");
     const QString script =
         FiltrarTablas(LeerTexto(archivo), archivo, LeerListaTablas(base + QStringLiteral("/sql/plantilla.txt")));
-    const QString rutinas = FiltrarRutinas(
-        {base + QStringLiteral("/sql/procedimientos.sql"), base + QStringLiteral("/sql/consultas.sql")},
-        LeerListaTablas(base + QStringLiteral("/sql/plantilla_rutinas.txt")));
+    const QString rutinas =
+        FiltrarRutinas({base + QStringLiteral("/sql/procedimientos.sql"), base + QStringLiteral("/sql/consultas.sql")},
+                       LeerListaTablas(base + QStringLiteral("/sql/plantilla_rutinas.txt")));
     const std::vector<CambioNumerado> cambios = LeerCambios(base);
     CrearBase(conexion, [&](fb::Database& db) {
         fb::Script(db).Ejecutar(script, archivo);

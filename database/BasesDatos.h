@@ -51,10 +51,10 @@ void CrearBaseTienda(const fb::Conexion& conexion, const DatosAlmacen& almacen, 
 // What the installation gives to the creation of a store database.
 struct DatosTienda {
     DatosAlmacen almacen;
-    QDate periodoInicial;           // PARAMETROS_GENERALES.PERIODO_INICIAL; today when not given
-    QString claveAdministrador;     // password of user 1, ADMINISTRADOR
-    QString claveCajero;            // the installation's initial password of user 2, CAJERO
-    QString rutaComun;              // QUORVIXX.ZVQ, on the same server as the store database
+    QDate periodoInicial;              // PARAMETROS_GENERALES.PERIODO_INICIAL; today when not given
+    QString claveAdministrador;        // password of user 1, ADMINISTRADOR
+    QString claveCajero;               // the installation's initial password of user 2, CAJERO
+    QString rutaComun;                 // QUORVIXX.ZVQ, on the same server as the store database
     bool divisionTerritorial = false;  // also PAIS, DEPARTAMENTO and CIUDAD with their rows, as the
                                        // updater's first run leaves them (qvdb, the demo)
 };

@@ -25,8 +25,7 @@ QString LeerTexto(const QString& ruta);
 
 // Runs the changes of one kind of database in order, each with its record
 // (when registrar) in one transaction of its own.
-void AplicarCambios(fb::Database& db, const std::vector<CambioNumerado>& cambios, const QString& base,
-                    bool registrar);
+void AplicarCambios(fb::Database& db, const std::vector<CambioNumerado>& cambios, const QString& base, bool registrar);
 
 // Raises fb::Error with the reason when the store's data do not fit.
 void ValidarAlmacen(const DatosAlmacen& almacen);

@@ -333,10 +333,10 @@ namespace {
 // from the text.
 struct ObjetoCambio {
     enum class Clase { Ninguno, Tabla, Indice, Restriccion } clase = Clase::Ninguno;
-    QString nombre;            // table, index or constraint
-    QString tabla;             // the table an index or constraint belongs to
-    QStringList columnas;      // a table's columns
-    QStringList restricciones; // named constraints
+    QString nombre;             // table, index or constraint
+    QString tabla;              // the table an index or constraint belongs to
+    QStringList columnas;       // a table's columns
+    QStringList restricciones;  // named constraints
     bool llavePrimaria = false;
     QStringList tablasNuevas;  // every table the statement creates, a block's too
 };
@@ -446,8 +446,8 @@ QString FaltaRestriccion(fb::Database& db, fb::Transaction& tr, const QString& n
     if (q.Eof())
         return QStringLiteral("restricción %1").arg(nombre);
     const QString tipo = q.FieldAt(0).AsString();
-    const bool conIndice = tipo == QLatin1String("PRIMARY KEY") || tipo == QLatin1String("UNIQUE") ||
-                           tipo == QLatin1String("FOREIGN KEY");
+    const bool conIndice =
+        tipo == QLatin1String("PRIMARY KEY") || tipo == QLatin1String("UNIQUE") || tipo == QLatin1String("FOREIGN KEY");
     if (conIndice && q.FieldAt(2).IsNull())
         return QStringLiteral("índice %1 de la restricción %2").arg(q.FieldAt(1).AsString(), nombre);
     if (conIndice && q.FieldAt(3).AsInteger() != 0)
@@ -493,8 +493,9 @@ QStringList PartesFaltantes(fb::Database& destino, fb::Transaction& tr, const QS
         break;
     }
     case ObjetoCambio::Clase::Indice: {
-        fb::Query q(destino, tr,
-                    QStringLiteral("SELECT COALESCE(RDB$INDEX_INACTIVE, 0) FROM RDB$INDICES WHERE RDB$INDEX_NAME = :NOMBRE"));
+        fb::Query q(
+            destino, tr,
+            QStringLiteral("SELECT COALESCE(RDB$INDEX_INACTIVE, 0) FROM RDB$INDICES WHERE RDB$INDEX_NAME = :NOMBRE"));
         q.ParamByName(QStringLiteral("NOMBRE")).SetString(o.nombre);
         q.ExecQuery();
         if (!q.Eof() && q.FieldAt(0).AsInteger() != 0)
@@ -502,7 +503,8 @@ QStringList PartesFaltantes(fb::Database& destino, fb::Transaction& tr, const QS
         break;
     }
     case ObjetoCambio::Clase::Restriccion:
-        if (Contar(destino, tr, QStringLiteral("SELECT COUNT(*) FROM RDB$RELATION_CONSTRAINTS WHERE RDB$CONSTRAINT_NAME = :UNO"),
+        if (Contar(destino, tr,
+                   QStringLiteral("SELECT COUNT(*) FROM RDB$RELATION_CONSTRAINTS WHERE RDB$CONSTRAINT_NAME = :UNO"),
                    o.nombre) > 0)
             if (const QString falta = FaltaRestriccion(destino, tr, o.nombre); !falta.isEmpty())
                 faltan << falta;
@@ -519,13 +521,14 @@ int AplicarCambio(fb::Database& destino, const Cambio& c, bool avanzarVersion) {
         if (!faltan.isEmpty()) {
             const bool indice = objeto.clase == ObjetoCambio::Clase::Indice;
             const QString clase = objeto.clase == ObjetoCambio::Clase::Tabla ? QStringLiteral("La tabla")
-                                  : indice                                    ? QStringLiteral("El índice")
-                                                                              : QStringLiteral("La restricción");
-            throw fb::Error(QStringLiteral("%1 %2 existe a medias, como %3 dejó una actualización interrumpida; le "
-                                           "falta: %4. %5 y ejecute el cambio de nuevo.")
-                                .arg(clase, objeto.nombre, indice ? QStringLiteral("lo") : QStringLiteral("la"),
-                                     faltan.join(QStringLiteral(", ")),
-                                     indice ? QStringLiteral("Complételo o bórrelo") : QStringLiteral("Complétela o bórrela")));
+                                  : indice                                   ? QStringLiteral("El índice")
+                                                                             : QStringLiteral("La restricción");
+            throw fb::Error(
+                QStringLiteral("%1 %2 existe a medias, como %3 dejó una actualización interrumpida; le "
+                               "falta: %4. %5 y ejecute el cambio de nuevo.")
+                    .arg(clase, objeto.nombre, indice ? QStringLiteral("lo") : QStringLiteral("la"),
+                         faltan.join(QStringLiteral(", ")),
+                         indice ? QStringLiteral("Complételo o bórrelo") : QStringLiteral("Complétela o bórrela")));
         }
     }
     for (int gastados = 0;; ++gastados) {

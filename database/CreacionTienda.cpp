@@ -20,7 +20,7 @@ namespace {
 
 const QString kAdministrador = QStringLiteral("QUORVIADMON");
 const QString kMotor = QStringLiteral("SYSDBA");
-constexpr int kLargoClaveUsuario = 100;   // USUARIO.CLAVE
+constexpr int kLargoClaveUsuario = 100;  // USUARIO.CLAVE
 
 // Runs the scripts of the folder's sql/ in order. Every one of them is part
 // of the store database: a missing file stops the creation (fb::Error naming
@@ -238,14 +238,15 @@ void CopiarCatalogosEstandar(fb::Database& db, const QString& conexionComun, con
             variables += QStringLiteral("DECLARE VARIABLE C%1 %2; ").arg(destino.size()).arg(tipo);
         }
         // The password and the source travel as the block's parameters.
-        const QString copia = QStringLiteral("FOR EXECUTE STATEMENT 'SELECT %2 FROM %1' ON EXTERNAL DATA SOURCE :FUENTE "
-                                             "AS USER '%3' PASSWORD :CLAVE INTO %4 "
-                                             "DO INSERT INTO %1 (%2) VALUES (%4);")
+        const QString copia = QStringLiteral(
+                                  "FOR EXECUTE STATEMENT 'SELECT %2 FROM %1' ON EXTERNAL DATA SOURCE :FUENTE "
+                                  "AS USER '%3' PASSWORD :CLAVE INTO %4 "
+                                  "DO INSERT INTO %1 (%2) VALUES (%4);")
                                   .arg(tabla, QString::fromLatin1(c.columnas), kAdministrador, destino.join(u','));
         const bool recargar = recargarMediosPago && tabla == QLatin1String("FEL_PAYMENTMEANS");
-        const QString cuerpo = recargar ? QStringLiteral("DELETE FROM %1; %2").arg(tabla, copia)
-                                        : QStringLiteral("IF (NOT EXISTS(SELECT 1 FROM %1)) THEN BEGIN %2 END")
-                                              .arg(tabla, copia);
+        const QString cuerpo =
+            recargar ? QStringLiteral("DELETE FROM %1; %2").arg(tabla, copia)
+                     : QStringLiteral("IF (NOT EXISTS(SELECT 1 FROM %1)) THEN BEGIN %2 END").arg(tabla, copia);
         Ejecutar(db,
                  QStringLiteral("EXECUTE BLOCK (FUENTE VARCHAR(1000) = :FUENTE, CLAVE VARCHAR(100) = :CLAVE) AS %1"
                                 "BEGIN %2 END")

@@ -12,8 +12,8 @@
 // passwords come from environment variables or standard input for the same
 // reason.
 #include "common/ClavesRegistro.h"
-#include "common/RutasRegistro.h"
 #include "common/FncQuorvi.h"
+#include "common/RutasRegistro.h"
 #include "database/BasesDatos.h"
 #include "database/UntQuorvi_FB_Utilidades.h"
 #include "platform/Registro.h"
@@ -129,8 +129,7 @@ int CrearTienda(QStringList args) {
     const int dosPuntos = args[0].indexOf(u':');
     const QString servidor = dosPuntos > 0 ? args[0].left(dosPuntos) : QString();
     const QString ruta = dosPuntos > 0 ? args[0].mid(dosPuntos + 1) : args[0];
-    datos.rutaComun =
-        comun.isEmpty() ? QFileInfo(ruta).absoluteDir().filePath(QStringLiteral("QUORVIXX.ZVQ")) : comun;
+    datos.rutaComun = comun.isEmpty() ? QFileInfo(ruta).absoluteDir().filePath(QStringLiteral("QUORVIXX.ZVQ")) : comun;
     try {
         // The installation's step: the accounts' passwords exist before the
         // accounts are made on the server.

@@ -142,7 +142,8 @@ fb::Conexion ConexionCuenta(const QString& servidor, const QString& rutaBase, co
 }
 
 fb::Conexion ConexionAdministrador(const QString& servidor, const QString& rutaBase) {
-    fb::Conexion c = ConexionCuenta(servidor, rutaBase, NombreValor(CuentaBaseDatos::Administrador), ClaveAdministrador());
+    fb::Conexion c =
+        ConexionCuenta(servidor, rutaBase, NombreValor(CuentaBaseDatos::Administrador), ClaveAdministrador());
     c.rol = QStringLiteral("RDB$ADMIN");
     return c;
 }
@@ -189,8 +190,8 @@ bool OtorgarPermisosUsuario(const QString& servidor, const QString& rutaBase, co
         QStringLiteral("grant drop database to user %1").arg(g),
         QStringLiteral("grant create sequence to user %1").arg(g),
     };
-    for (const char* clase : {"table", "view", "procedure", "function", "generator", "sequence", "domain",
-                              "exception", "character set", "collation"})
+    for (const char* clase : {"table", "view", "procedure", "function", "generator", "sequence", "domain", "exception",
+                              "character set", "collation"})
         sentencias << QStringLiteral("grant all %1 to user  %2  with grant option").arg(QLatin1String(clase), g);
     // The rights above cover creating objects, not the rows of tables that
     // SYSDBA owns: the database's administrator role does, for connections
@@ -225,7 +226,8 @@ bool CrearUsuariosBaseDatos(const QString& servidor, const QString& rutaBase, co
             if (!(bien = Ejecutar(db, s)))
                 break;
         QString error;
-        if (!bien && !Ejecutar(db, QStringLiteral("alter user %1 password %2  grant admin role").arg(nombre, pw), &error))
+        if (!bien &&
+            !Ejecutar(db, QStringLiteral("alter user %1 password %2  grant admin role").arg(nombre, pw), &error))
             mostrar(error);
     }
     {

@@ -81,7 +81,7 @@ bool OtorgarPermisosPublico(const QString& servidor, const QString& rutaBase, co
 // rejects (the rest are not run) and for a grantee that is not an account
 // name.
 [[nodiscard]] bool OtorgarPermisosUsuario(const QString& servidor, const QString& rutaBase, const QString& usuario,
-                            const QString& beneficiario, const QString& clave);
+                                          const QString& beneficiario, const QString& clave);
 
 // Creates the three accounts (or sets their current passwords when they
 // exist; a failure of that is shown) and grants the public rights on the

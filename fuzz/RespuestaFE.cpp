@@ -3,7 +3,7 @@
 // it, read for the verdict, its CFDTimbre UUID and FechaTimbrado, and its
 // returned file decoded and split into lines. Built and run by
 // scripts/fuzz-respuesta-fe.
-#include "till/RespuestaFE.h"
+#include "till/einvoice/RespuestaFE.h"
 
 #include <cstddef>
 #include <cstdint>

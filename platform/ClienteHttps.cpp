@@ -68,7 +68,8 @@ void VerificacionTls::Aplicar(CURL* curl) const {
 }
 
 ConexionHttps::ConexionHttps(const AjustesHttps& ajustes)
-    : ajustes_(ajustes), tls_(ArchivosCAExtra() + ajustes.archivosCA) {
+    : ajustes_(ajustes),
+      tls_(ArchivosCAExtra() + ajustes.archivosCA) {
     static std::once_flag iniciado;
     std::call_once(iniciado, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
     curl_ = curl_easy_init();

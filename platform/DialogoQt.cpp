@@ -16,10 +16,16 @@ namespace {
 // 5 Ignore, 6 Yes, 7 No, 8 All, 9 No to all, 10 Yes to all.
 QMessageBox::ButtonRole Rol(int resultado) {
     switch (resultado) {
-    case 1: case 4: case 5: case 8: return QMessageBox::AcceptRole;
-    case 2: case 3: return QMessageBox::RejectRole;
-    case 6: case 10: return QMessageBox::YesRole;
-    case 7: case 9: return QMessageBox::NoRole;
+    case 1:
+    case 4:
+    case 5:
+    case 8: return QMessageBox::AcceptRole;
+    case 2:
+    case 3: return QMessageBox::RejectRole;
+    case 6:
+    case 10: return QMessageBox::YesRole;
+    case 7:
+    case 9: return QMessageBox::NoRole;
     default: return QMessageBox::ActionRole;
     }
 }

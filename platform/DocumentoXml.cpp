@@ -12,7 +12,9 @@
 namespace plataforma {
 
 NodoXml::NodoXml(Clase clase, QString nombre, QString valor)
-    : clase_(clase), nombre_(std::move(nombre)), valor_(std::move(valor)) {}
+    : clase_(clase),
+      nombre_(std::move(nombre)),
+      valor_(std::move(valor)) {}
 
 bool NodoXml::TieneAtributo(const QString& nombre) const {
     return std::any_of(atributos_.begin(), atributos_.end(), [&](const auto& a) { return a.first == nombre; });
@@ -126,8 +128,7 @@ NodoXml* DocumentoXml::Raiz() const {
     return nullptr;
 }
 
-void DocumentoXml::FijarDeclaracion(const QString& version, const QString& codificacion,
-                                    const QString& independiente) {
+void DocumentoXml::FijarDeclaracion(const QString& version, const QString& codificacion, const QString& independiente) {
     declaracion_ = true;
     version_ = version;
     codificacion_ = codificacion;
@@ -152,7 +153,8 @@ void LeerDeclaracion(const QByteArray& texto, bool& hay, QString& version, QStri
     hay = true;
     const QString decl = QString::fromLatin1(texto.mid(inicio, fin - inicio));
     auto valor = [&decl](const char* nombre) {
-        const QRegularExpression re(QStringLiteral("\\b%1\\s*=\\s*(\"([^\"]*)\"|'([^']*)')").arg(QLatin1String(nombre)));
+        const QRegularExpression re(
+            QStringLiteral("\\b%1\\s*=\\s*(\"([^\"]*)\"|'([^']*)')").arg(QLatin1String(nombre)));
         const QRegularExpressionMatch m = re.match(decl);
         if (!m.hasMatch())
             return QString();

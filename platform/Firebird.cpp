@@ -5,8 +5,8 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QStringList>
 #include <QScopeGuard>
+#include <QStringList>
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -110,9 +110,9 @@ inline void Comprobar(CheckStatusWrapper* st) {
 // A text that is not a value of the type (SQL code -413).
 [[noreturn]] void ErrorDeConversion(const QString& texto, const QString& detalle = {}) {
     const QByteArray t = texto.toLatin1();
-    LanzarEstado({isc_arg_gds, isc_convert_error, isc_arg_string, reinterpret_cast<ISC_STATUS>(t.constData()),
-                  isc_arg_end},
-                 detalle);
+    LanzarEstado(
+        {isc_arg_gds, isc_convert_error, isc_arg_string, reinterpret_cast<ISC_STATUS>(t.constData()), isc_arg_end},
+        detalle);
 }
 
 // The attachments open in the process, for CancelarTodo: taken out under the
@@ -154,8 +154,9 @@ QDateTime LeerFechaHora(const QVariant& v) {
     default: break;
     }
     const QString s = v.toString().trimmed();
-    static const char* const formatos[] = {"yyyy-MM-dd HH:mm:ss.zzz", "yyyy-MM-dd HH:mm:ss", "yyyy-MM-dd HH:mm",
-                                           "yyyy-MM-dd", "dd/MM/yyyy HH:mm:ss", "dd/MM/yyyy", "dd.MM.yyyy"};
+    static const char* const formatos[] = {
+        "yyyy-MM-dd HH:mm:ss.zzz", "yyyy-MM-dd HH:mm:ss", "yyyy-MM-dd HH:mm", "yyyy-MM-dd",
+        "dd/MM/yyyy HH:mm:ss",     "dd/MM/yyyy",          "dd.MM.yyyy"};
     for (const char* f : formatos) {
         QDateTime dt = QDateTime::fromString(s, QString::fromLatin1(f));
         if (dt.isValid())
@@ -301,21 +302,24 @@ QString NombreConfigurado(const Database& db, const QString& nombre) {
         valido = valido && c.unicode() < 128 && (c.isLetterOrNumber() || c == u'_');
     if (!valido)
         throw plataforma::Error(
-            QStringLiteral("El nombre '%1' de la configuración no es un nombre de tabla o columna válido.").arg(nombre));
+            QStringLiteral("El nombre '%1' de la configuración no es un nombre de tabla o columna válido.")
+                .arg(nombre));
     const QString mayusculas = nombre.toUpper();
     return db.Dialect() == 1 ? mayusculas : u'"' + mayusculas + u'"';
 }
 
 // --- Error -------------------------------------------------------------------
 
-Error::Error(const QString& mensaje, int sqlCode, long gdsCode)
-    : plataforma::Error(mensaje), sqlCode_(sqlCode) {
+Error::Error(const QString& mensaje, int sqlCode, long gdsCode) : plataforma::Error(mensaje), sqlCode_(sqlCode) {
     if (gdsCode != 0)
         codigos_.push_back(gdsCode);
 }
 
 Error::Error(const QString& mensaje, int sqlCode, std::vector<long> codigos, int errorSistema)
-    : plataforma::Error(mensaje), sqlCode_(sqlCode), codigos_(std::move(codigos)), errorSistema_(errorSistema) {}
+    : plataforma::Error(mensaje),
+      sqlCode_(sqlCode),
+      codigos_(std::move(codigos)),
+      errorSistema_(errorSistema) {}
 
 Error::Error(const QString& mensaje, const Error& causa)
     : plataforma::Error(mensaje),
@@ -483,9 +487,7 @@ QByteArray ParametrosTransaccion(Transaction::Modo modo, int espera) {
     case Transaction::Modo::LecturaConfirmada:
         tpb.append(char(isc_tpb_write)).append(char(isc_tpb_read_committed)).append(char(isc_tpb_rec_version));
         break;
-    case Transaction::Modo::Instantanea:
-        tpb.append(char(isc_tpb_write)).append(char(isc_tpb_concurrency));
-        break;
+    case Transaction::Modo::Instantanea: tpb.append(char(isc_tpb_write)).append(char(isc_tpb_concurrency)); break;
     case Transaction::Modo::SoloLectura:
         tpb.append(char(isc_tpb_read)).append(char(isc_tpb_read_committed)).append(char(isc_tpb_rec_version));
         break;
@@ -511,12 +513,18 @@ int EsperaValida(int segundos) {
 }  // namespace
 
 Transaction::Transaction(Database& db, Modo modo, int esperaBloqueo)
-    : dbs_{&db, nullptr}, distribuida_(false), modo_(modo), espera_(EsperaValida(esperaBloqueo)) {
+    : dbs_{&db, nullptr},
+      distribuida_(false),
+      modo_(modo),
+      espera_(EsperaValida(esperaBloqueo)) {
     Registrar();
 }
 
 Transaction::Transaction(Database& primera, Database& segunda, Modo modo, int esperaBloqueo)
-    : dbs_{&primera, &segunda}, distribuida_(true), modo_(modo), espera_(EsperaValida(esperaBloqueo)) {
+    : dbs_{&primera, &segunda},
+      distribuida_(true),
+      modo_(modo),
+      espera_(EsperaValida(esperaBloqueo)) {
     if (&primera == &segunda)
         throw Error(QStringLiteral("Una transacción de dos bases de datos necesita dos bases distintas"));
     Registrar();
@@ -715,9 +723,9 @@ QByteArray ReescribirParametros(const QString& sql, QStringList& nombres) {
     nombres.clear();
     const QString inicio = PalabrasIniciales(sql, 2);
     const QString primera = inicio.section(u' ', 0, 0);
-    static const QStringList sinParametros = {QStringLiteral("CREATE"),  QStringLiteral("ALTER"),
+    static const QStringList sinParametros = {QStringLiteral("CREATE"),   QStringLiteral("ALTER"),
                                               QStringLiteral("RECREATE"), QStringLiteral("DECLARE"),
-                                              QStringLiteral("DROP"),    QStringLiteral("SET")};
+                                              QStringLiteral("DROP"),     QStringLiteral("SET")};
     if (sinParametros.contains(primera))
         return sql.toLatin1();
     const bool bloque = inicio == QLatin1String("EXECUTE BLOCK");
@@ -786,15 +794,15 @@ QByteArray ReescribirParametros(const QString& sql, QStringList& nombres) {
 // --- Query -------------------------------------------------------------------
 
 struct Query::Columna {
-    unsigned tipo = 0;            // as bound (a CHAR parameter goes as VARCHAR)
-    unsigned tipoDescrito = 0;    // as the engine described it
+    unsigned tipo = 0;          // as bound (a CHAR parameter goes as VARCHAR)
+    unsigned tipoDescrito = 0;  // as the engine described it
     int subtipo = 0;
     unsigned longitud = 0;
     int escala = 0;
     unsigned offset = 0;
     unsigned nullOffset = 0;
     bool admiteNulo = true;
-    QString nombre;               // alias of a result column, upper case
+    QString nombre;  // alias of a result column, upper case
     QString campo;
     QString relacion;
 };
@@ -953,7 +961,7 @@ void Query::Prepare() {
         throw Error(QStringLiteral("La base de datos no está conectada"));
     CheckStatusWrapper* st = St();
     IStatement* stmt = db_->Attachment()->prepare(st, tr_->Handle(), sqlPreparado_.size(), sqlPreparado_.constData(),
-                                                 db_->Dialect(), IStatement::PREPARE_PREFETCH_METADATA);
+                                                  db_->Dialect(), IStatement::PREPARE_PREFETCH_METADATA);
     Comprobar(st);
     stmt_ = stmt;
     // Half prepared (a cancel or a lost connection between the calls), the
@@ -1133,8 +1141,7 @@ void Query::LlenarEntrada() {
             std::memcpy(dato, &id, sizeof id);
             break;
         }
-        default:
-            throw Error(QStringLiteral("Tipo de parámetro no soportado: %1").arg(c.tipo));
+        default: throw Error(QStringLiteral("Tipo de parámetro no soportado: %1").arg(c.tipo));
         }
     }
 }
@@ -1586,11 +1593,10 @@ public:
         if (!clave.isEmpty())
             spb->insertString(st, isc_spb_password, clave.toLatin1().constData());
         Comprobar(st);
-        const QByteArray nombre = (servidor.isEmpty() ? QStringLiteral("service_mgr")
-                                                      : servidor + QStringLiteral(":service_mgr"))
-                                      .toLocal8Bit();
-        svc_ = Proveedor()->attachServiceManager(st, nombre.constData(), spb->getBufferLength(st),
-                                                 spb->getBuffer(st));
+        const QByteArray nombre =
+            (servidor.isEmpty() ? QStringLiteral("service_mgr") : servidor + QStringLiteral(":service_mgr"))
+                .toLocal8Bit();
+        svc_ = Proveedor()->attachServiceManager(st, nombre.constData(), spb->getBufferLength(st), spb->getBuffer(st));
         Comprobar(st);
     }
     ~Servicio() {
@@ -1874,7 +1880,7 @@ QByteArray Transaction::DescripcionPartes() {
 }
 
 std::vector<TransaccionEnLimbo> ResolverTransaccionesEnLimbo(const Conexion& conexion,
-                                                              const std::vector<Conexion>& otras) {
+                                                             const std::vector<Conexion>& otras) {
     std::vector<std::pair<qint64, QByteArray>> enLimbo;
     {
         Database db;
@@ -1920,8 +1926,8 @@ std::vector<TransaccionEnLimbo> ResolverTransaccionesEnLimbo(const Conexion& con
                     Terminar(estados[k].first, partes[k].id, confirmada);
             // A part out of reach keeps its share pending.
             if (!inalcanzable)
-                t.desenlace = confirmada ? TransaccionEnLimbo::Desenlace::Confirmada
-                                         : TransaccionEnLimbo::Desenlace::Deshecha;
+                t.desenlace =
+                    confirmada ? TransaccionEnLimbo::Desenlace::Confirmada : TransaccionEnLimbo::Desenlace::Deshecha;
         }
         resultado.push_back(t);
     }

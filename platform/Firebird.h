@@ -62,9 +62,9 @@ private:
 };
 
 struct Conexion {
-    QString ruta;               // file path, or host:path for a server
+    QString ruta;  // file path, or host:path for a server
     QString usuario = QStringLiteral("SYSDBA");
-    QString clave;              // ignored by the embedded engine
+    QString clave;  // ignored by the embedded engine
     QString rol;
     // Forced writes of the database file: -1 leaves the setting as it is, 0
     // turns it off (fast bulk creation), 1 on. Changing it needs the owner
@@ -112,8 +112,7 @@ private:
     friend class Query;
     // Frees the statements and rolls back the transactions on this attachment.
     void SoltarDependientes();
-    void Attach(const Conexion& conexion, bool crear, int pageSize, int dialect,
-                const QString& charset);
+    void Attach(const Conexion& conexion, bool crear, int pageSize, int dialect, const QString& charset);
     Firebird::IAttachment* att_ = nullptr;
     Conexion conexion_;
     int dialect_ = 1;
@@ -149,8 +148,7 @@ public:
     static constexpr int kSinEspera = 0;
     static constexpr int kEsperaPredeterminada = 30;
 
-    explicit Transaction(Database& db, Modo modo = Modo::LecturaConfirmada,
-                         int esperaBloqueo = kEsperaPredeterminada);
+    explicit Transaction(Database& db, Modo modo = Modo::LecturaConfirmada, int esperaBloqueo = kEsperaPredeterminada);
     // One transaction over two attached databases. Raises Error when both
     // are the same object.
     Transaction(Database& primera, Database& segunda, Modo modo = Modo::LecturaConfirmada,
@@ -201,19 +199,32 @@ private:
 
 // Type of a column or parameter as the engine describes it.
 enum class TipoCampo {
-    Char, Varchar, Smallint, Integer, Bigint, Float, Double, Fecha, Hora, FechaHora, Blob, Booleano, Nulo, Otro
+    Char,
+    Varchar,
+    Smallint,
+    Integer,
+    Bigint,
+    Float,
+    Double,
+    Fecha,
+    Hora,
+    FechaHora,
+    Blob,
+    Booleano,
+    Nulo,
+    Otro
 };
 
 // One column of a result or one parameter of a statement, as the engine
 // describes it.
 struct DescripcionCampo {
-    QString nombre;           // the column's own name (a parameter: its :NAME)
-    QString alias;            // the result's name for it, which FieldByName takes
-    QString relacion;         // its table or view; empty for an expression
+    QString nombre;    // the column's own name (a parameter: its :NAME)
+    QString alias;     // the result's name for it, which FieldByName takes
+    QString relacion;  // its table or view; empty for an expression
     TipoCampo tipo = TipoCampo::Otro;
-    int subtipo = 0;          // blobs: 1 text, 0 binary
-    unsigned longitud = 0;    // bytes; characters of a Latin-1 text
-    int escala = 0;           // -n: n decimals of a number held in an integer
+    int subtipo = 0;        // blobs: 1 text, 0 binary
+    unsigned longitud = 0;  // bytes; characters of a Latin-1 text
+    int escala = 0;         // -n: n decimals of a number held in an integer
     bool admiteNulo = true;
 };
 
@@ -244,7 +255,7 @@ private:
 class Field {
 public:
     bool IsNull() const;
-    QString AsString() const;       // CHAR keeps its blanks; null gives ""
+    QString AsString() const;  // CHAR keeps its blanks; null gives ""
     // Null gives 0. A scaled or floating value is rounded to the nearest
     // whole number; one that does not fit raises Error (-802).
     qint64 AsInt64() const;
@@ -253,11 +264,11 @@ public:
     // nearest for a double, read for a text; null gives 0. Raises Error
     // (-802) out of range and (-413) for a text that is not a number.
     Moneda AsMoneda() const;
-    double AsDouble() const;        // null gives 0
-    QDateTime AsDateTime() const;   // null gives an invalid value
+    double AsDouble() const;       // null gives 0
+    QDateTime AsDateTime() const;  // null gives an invalid value
     QDate AsDate() const { return AsDateTime().date(); }
-    QByteArray AsBytes() const;     // blobs and raw text
-    QVariant AsVariant() const;     // null gives an invalid QVariant
+    QByteArray AsBytes() const;  // blobs and raw text
+    QVariant AsVariant() const;  // null gives an invalid QVariant
     QString Name() const;
     DescripcionCampo Descripcion() const;
 
@@ -343,9 +354,9 @@ private:
     std::vector<Columna> entradas_;
     std::vector<Columna> salidas_;
     QHash<QString, int> nombresSalida_;
-    QStringList nombresParam_;             // distinct names, in order of first use
-    std::vector<QVariant> valores_;        // one per distinct name
-    std::vector<int> posiciones_;          // ? position -> distinct name index
+    QStringList nombresParam_;       // distinct names, in order of first use
+    std::vector<QVariant> valores_;  // one per distinct name
+    std::vector<int> posiciones_;    // ? position -> distinct name index
     unsigned tipoSentencia_ = 0;
     bool eof_ = true;
     bool filaLeida_ = false;
@@ -363,7 +374,7 @@ public:
     StoredProc(Database& db, Transaction& tr, const QString& nombre);
     Param ParamByName(const QString& nombre);
     void ExecProc();
-    Field FieldByName(const QString& nombre) const;   // an output after ExecProc
+    Field FieldByName(const QString& nombre) const;  // an output after ExecProc
 
 private:
     Query q_;
@@ -377,9 +388,9 @@ struct TransaccionEnLimbo {
         Pendiente,   // a database of it could not be reached (what could be
                      // settled was), or it was not prepared by this layer
     };
-    qint64 id = 0;             // its number in the database examined
+    qint64 id = 0;  // its number in the database examined
     Desenlace desenlace = Desenlace::Pendiente;
-    QStringList bases;         // the address of each of its databases
+    QStringList bases;  // the address of each of its databases
 };
 
 // The start-up recovery of transactions over two databases that stopped
@@ -397,7 +408,7 @@ struct TransaccionEnLimbo {
 // every part prepared they ask a person, and a database on another machine
 // stops their list. Raises Error when the database of conexion refuses.
 std::vector<TransaccionEnLimbo> ResolverTransaccionesEnLimbo(const Conexion& conexion,
-                                                              const std::vector<Conexion>& otras = {});
+                                                             const std::vector<Conexion>& otras = {});
 
 // Attaches to the service manager of servidor ("host", "host/port", empty for
 // the embedded engine) with the given credentials and returns the server's

@@ -16,7 +16,8 @@ bool EsBloqueo(const Error& error) {
 }
 
 bool EsConexionPerdida(const Error& error) {
-    for (long codigo : {isc_network_error, isc_net_read_err, isc_net_write_err, isc_lost_db_connection, isc_att_shutdown})
+    for (long codigo :
+         {isc_network_error, isc_net_read_err, isc_net_write_err, isc_lost_db_connection, isc_att_shutdown})
         if (error.TieneCodigo(codigo))
             return true;
     return false;

@@ -121,12 +121,13 @@ Script::Script(Database& db) : db_(db) {}
 void Script::Ejecutar(const QString& texto, const QString& archivo) {
     // Commands of the isql tool that are not SQL: nothing to do here.
     static const QStringList soloIsql = {
-        QStringLiteral("SQL"),   QStringLiteral("NAMES"), QStringLiteral("ECHO"),   QStringLiteral("LIST"),
-        QStringLiteral("BAIL"),  QStringLiteral("STATS"), QStringLiteral("COUNT"),  QStringLiteral("HEADING"),
-        QStringLiteral("WARNINGS"), QStringLiteral("PLAN"), QStringLiteral("TIME"), QStringLiteral("BLOB"),
-        QStringLiteral("WIDTH"), QStringLiteral("ROWCOUNT"), QStringLiteral("SQLDA_DISPLAY"),
+        QStringLiteral("SQL"),      QStringLiteral("NAMES"),    QStringLiteral("ECHO"),
+        QStringLiteral("LIST"),     QStringLiteral("BAIL"),     QStringLiteral("STATS"),
+        QStringLiteral("COUNT"),    QStringLiteral("HEADING"),  QStringLiteral("WARNINGS"),
+        QStringLiteral("PLAN"),     QStringLiteral("TIME"),     QStringLiteral("BLOB"),
+        QStringLiteral("WIDTH"),    QStringLiteral("ROWCOUNT"), QStringLiteral("SQLDA_DISPLAY"),
         QStringLiteral("PLANONLY"), QStringLiteral("EXPLAIN")};
-    static const QStringList ddl = {QStringLiteral("CREATE"), QStringLiteral("ALTER"), QStringLiteral("RECREATE"),
+    static const QStringList ddl = {QStringLiteral("CREATE"), QStringLiteral("ALTER"),   QStringLiteral("RECREATE"),
                                     QStringLiteral("DROP"),   QStringLiteral("DECLARE"), QStringLiteral("GRANT"),
                                     QStringLiteral("REVOKE"), QStringLiteral("COMMENT")};
     const std::vector<Sentencia> sentencias = DividirScript(texto);

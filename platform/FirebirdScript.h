@@ -26,7 +26,7 @@ private:
 
 struct Sentencia {
     QString texto;
-    int linea = 0;   // line the statement starts on, from 1
+    int linea = 0;  // line the statement starts on, from 1
 };
 
 // Splits a script into its statements; SET TERM lines are consumed here.

@@ -81,7 +81,8 @@ int ResponderDesatendido(const Mensaje& m, const QString& archivoMensajes) {
         return RespuestaPorDefecto(m);
     const int codigo = Interpretar(m, respuesta);
     if (codigo < 0) {
-        std::fprintf(stderr, "La respuesta \"%s\" no corresponde a ningún botón de \"%s\"; se usa el botón por defecto\n",
+        std::fprintf(stderr,
+                     "La respuesta \"%s\" no corresponde a ningún botón de \"%s\"; se usa el botón por defecto\n",
                      respuesta.toUtf8().constData(), m.titulo.toUtf8().constData());
         return RespuestaPorDefecto(m);
     }

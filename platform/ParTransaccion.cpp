@@ -31,7 +31,9 @@ void TParTransaccion::Confirmar() {
 }
 
 TPuntoGuardado::TPuntoGuardado(fb::Database& db, fb::Transaction& transaccion, const char* nombre)
-    : db_(db), transaccion_(transaccion), nombre_(QString::fromLatin1(nombre)) {
+    : db_(db),
+      transaccion_(transaccion),
+      nombre_(QString::fromLatin1(nombre)) {
     db_.ExecuteImmediate(transaccion_, QStringLiteral("SAVEPOINT ") + nombre_);
 }
 

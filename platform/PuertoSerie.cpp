@@ -75,16 +75,10 @@ void ConfigurarPuertoSerie(QSerialPort& puerto, const ParametrosSerie& p) {
     puerto.setParity(p.paridad);
     puerto.setStopBits(p.bitsParada);
     switch (p.flujo) {
-    case ControlFlujo::XonXoff:
-        puerto.setFlowControl(QSerialPort::SoftwareControl);
-        break;
-    case ControlFlujo::RtsCts:
-        puerto.setFlowControl(QSerialPort::HardwareControl);
-        break;
+    case ControlFlujo::XonXoff: puerto.setFlowControl(QSerialPort::SoftwareControl); break;
+    case ControlFlujo::RtsCts: puerto.setFlowControl(QSerialPort::HardwareControl); break;
     case ControlFlujo::DtrDsr:
-    case ControlFlujo::Ninguno:
-        puerto.setFlowControl(QSerialPort::NoFlowControl);
-        break;
+    case ControlFlujo::Ninguno: puerto.setFlowControl(QSerialPort::NoFlowControl); break;
     }
 }
 

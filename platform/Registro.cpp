@@ -37,13 +37,10 @@ using Almacen = std::vector<Clave>;
 bool Iguales(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
 
 // Key paths without leading, trailing or doubled separators.
-QString Normalizar(const QString& ruta) {
-    return ruta.split(kSeparador, Qt::SkipEmptyParts).join(kSeparador);
-}
+QString Normalizar(const QString& ruta) { return ruta.split(kSeparador, Qt::SkipEmptyParts).join(kSeparador); }
 
 bool EstaDebajo(const QString& ruta, const QString& base) {
-    return base.isEmpty() || Iguales(ruta, base) ||
-           ruta.startsWith(base + kSeparador, Qt::CaseInsensitive);
+    return base.isEmpty() || Iguales(ruta, base) || ruta.startsWith(base + kSeparador, Qt::CaseInsensitive);
 }
 
 Clave* BuscarClave(Almacen& almacen, const QString& ruta) {
@@ -164,7 +161,8 @@ Almacen Cargar(const QString& archivo) {
     if (!f.exists())
         return almacen;
     if (QFileInfo(archivo).isDir())
-        throw ErrorRegistro(QStringLiteral("No se pudo leer el registro %1: es una carpeta, no un archivo.").arg(archivo));
+        throw ErrorRegistro(
+            QStringLiteral("No se pudo leer el registro %1: es una carpeta, no un archivo.").arg(archivo));
     if (!f.open(QIODevice::ReadOnly)) {
         const int error = access(QFile::encodeName(archivo).constData(), R_OK) == 0 ? 0 : errno;
         throw ErrorRegistro(
@@ -190,7 +188,8 @@ Almacen Cargar(const QString& archivo) {
         }
         Valor v;
         if (!actual || !LeerLineaValor(linea, v)) {
-            qWarning().noquote() << QStringLiteral("Registro %1, línea %2 ilegible: se ignora").arg(archivo).arg(numero);
+            qWarning().noquote()
+                << QStringLiteral("Registro %1, línea %2 ilegible: se ignora").arg(archivo).arg(numero);
             continue;
         }
         if (Valor* existente = BuscarValor(actual, v.nombre))

@@ -30,8 +30,8 @@ QString Separadores(QString ruta) {
 
 bool EsLocal(const QString& host) {
     const QString h = host.toLower();
-    return h == QLatin1String("localhost") || h == QLatin1String("127.0.0.1") || h == QLatin1String("::1")
-           || h == QLatin1String("[::1]");
+    return h == QLatin1String("localhost") || h == QLatin1String("127.0.0.1") || h == QLatin1String("::1") ||
+           h == QLatin1String("[::1]");
 }
 
 }  // namespace
@@ -45,7 +45,8 @@ QString CarpetaDatos() {
 }
 
 QString MontajeRed() {
-    return Registro::Leer(kClavePlataforma, QStringLiteral("MontajeRed"), PrefijoInstalacion() + QStringLiteral("/red"));
+    return Registro::Leer(kClavePlataforma, QStringLiteral("MontajeRed"),
+                          PrefijoInstalacion() + QStringLiteral("/red"));
 }
 
 QString MontajeUnidad(QChar letra) {
@@ -89,8 +90,8 @@ bool DireccionBase::EnEstaMaquina() const { return servidor.isEmpty() || EsLocal
 QString DireccionBase::Texto() const {
     if (url) {
         const int puerto = Puerto();
-        return QStringLiteral("inet://") + Host() + (puerto ? u':' + QString::number(puerto) : QString()) + u'/'
-               + archivo;
+        return QStringLiteral("inet://") + Host() + (puerto ? u':' + QString::number(puerto) : QString()) + u'/' +
+               archivo;
     }
     return servidor.isEmpty() ? archivo : servidor + u':' + archivo;
 }
@@ -110,8 +111,8 @@ DireccionBase LeerDireccion(const QString& direccion) {
     const qsizetype dosPuntos = direccion.indexOf(u':');
     const QChar primero = direccion.isEmpty() ? QChar() : direccion[0];
     // A drive letter, or a path whose own name holds a ':'.
-    const bool sinServidor = dosPuntos <= 0 || (dosPuntos == 1 && EsLetra(primero)) || primero == u'/'
-                             || primero == u'\\' || primero == u'.';
+    const bool sinServidor = dosPuntos <= 0 || (dosPuntos == 1 && EsLetra(primero)) || primero == u'/' ||
+                             primero == u'\\' || primero == u'.';
     if (sinServidor) {
         d.archivo = RutaLocal(direccion);
         return d;
@@ -130,7 +131,7 @@ QString ArmarDireccion(const QString& servidor, const QString& archivo) {
 
 QString ServidorLocal() {
     return qEnvironmentVariableIsSet("QUORVI_SERVIDOR_LOCAL") ? qEnvironmentVariable("QUORVI_SERVIDOR_LOCAL")
-                                                             : QStringLiteral("127.0.0.1");
+                                                              : QStringLiteral("127.0.0.1");
 }
 
 QString ServidorDeRegistro(const QString& servidor) {

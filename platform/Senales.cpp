@@ -40,7 +40,8 @@ void Vigilar(sigset_t senales) {
         fb::CancelarTodo();
         // Every running event loop ends, the modal ones too, and none starts again.
         if (QCoreApplication* app = QCoreApplication::instance())
-            QMetaObject::invokeMethod(app, [] { QCoreApplication::exit(kSalidaTerminacion); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                app, [] { QCoreApplication::exit(kSalidaTerminacion); }, Qt::QueuedConnection);
     }
 }
 

@@ -74,7 +74,7 @@ constexpr Par kTeclas[] = {
 // The numeric keypad: the same Qt keys with Qt::KeypadModifier. Without
 // Num Lock its keys are the movement keys, which keep their own codes.
 constexpr Par kTeclado[] = {
-    {Qt::Key_Asterisk, kVkTecladoPor}, {Qt::Key_Plus, kVkTecladoMas},     {Qt::Key_Minus, kVkTecladoMenos},
+    {Qt::Key_Asterisk, kVkTecladoPor}, {Qt::Key_Plus, kVkTecladoMas},    {Qt::Key_Minus, kVkTecladoMenos},
     {Qt::Key_Period, kVkTecladoPunto}, {Qt::Key_Comma, kVkTecladoPunto}, {Qt::Key_Slash, kVkTecladoEntre},
 };
 
@@ -145,14 +145,10 @@ bool EsTeclaModificadora(quint16 vk) {
 
 Qt::KeyboardModifiers ModificadoresDeCombinacion(int combinacion) {
     switch (combinacion) {
-    case kConCtrl:
-        return Qt::ControlModifier;
-    case kConShift:
-        return Qt::ShiftModifier;
-    case kConAlt:
-        return Qt::AltModifier;
-    default:
-        return Qt::NoModifier;
+    case kConCtrl: return Qt::ControlModifier;
+    case kConShift: return Qt::ShiftModifier;
+    case kConAlt: return Qt::AltModifier;
+    default: return Qt::NoModifier;
     }
 }
 
@@ -203,7 +199,8 @@ QString NombreTecla(int combinacion, int tecla) {
 
 QStringList ListaNombresTeclas() {
     QStringList r;
-    for (const QString& prefijo : {QString(), QStringLiteral("Alt  + "), QStringLiteral("Ctrl + "), QStringLiteral("Shift+ ")})
+    for (const QString& prefijo :
+         {QString(), QStringLiteral("Alt  + "), QStringLiteral("Ctrl + "), QStringLiteral("Shift+ ")})
         for (char c = 'A'; c <= 'Z'; ++c)
             r << prefijo + QLatin1Char(c);
     for (int f = 1; f <= 12; ++f)
@@ -216,9 +213,9 @@ QStringList ListaNombresTeclas() {
 bool TeclaDeNombre(const QString& nombre, int& combinacion, int& tecla) {
     QString texto = nombre.trimmed();
     int c = kSinModificador;
-    for (const auto& [prefijo, codigo] : {std::pair{QStringLiteral("Ctrl"), kConCtrl},
-                                          std::pair{QStringLiteral("Shift"), kConShift},
-                                          std::pair{QStringLiteral("Alt"), kConAlt}}) {
+    for (const auto& [prefijo, codigo] :
+         {std::pair{QStringLiteral("Ctrl"), kConCtrl}, std::pair{QStringLiteral("Shift"), kConShift},
+          std::pair{QStringLiteral("Alt"), kConAlt}}) {
         if (!texto.startsWith(prefijo, Qt::CaseInsensitive) || !texto.mid(prefijo.size()).trimmed().startsWith(u'+'))
             continue;
         c = codigo;

@@ -31,15 +31,15 @@ enum : quint16 {
     kVkAbajo = 40,
     kVkInsert = 45,
     kVkSupr = 46,
-    kVk0 = 48,       // '0' ... '9' are 48-57
-    kVkA = 65,       // 'A' ... 'Z' are 65-90
+    kVk0 = 48,         // '0' ... '9' are 48-57
+    kVkA = 65,         // 'A' ... 'Z' are 65-90
     kVkTeclado0 = 96,  // numeric keypad '0' ... '9' are 96-105
     kVkTecladoPor = 106,
     kVkTecladoMas = 107,
     kVkTecladoMenos = 109,
     kVkTecladoPunto = 110,
     kVkTecladoEntre = 111,
-    kVkF1 = 112,     // F1 ... F24 are 112-135
+    kVkF1 = 112,  // F1 ... F24 are 112-135
 };
 
 // Modifier codes of TECLA_COMBINACION.

@@ -104,11 +104,11 @@ void ImprimirDocumentoInventario(const QString& documento, qint32 almacen, const
     TDMImpresion& dm = Modulo();
     QString formato;
     {
-        auto q = dm.Preparar(
-            {QStringLiteral(" Select d.formato_impresion from transacciones_inventario t "
-                            " inner join lista_documentos d on (t.tipo=d.tipo_documento) "
-                            " where (t.documento = :documento) and (t.almacen = :almacen) "
-                            " and (t.fecha = :fecha) and d.tipo=substr(t.documento,1,4) ")});
+        auto q =
+            dm.Preparar({QStringLiteral(" Select d.formato_impresion from transacciones_inventario t "
+                                        " inner join lista_documentos d on (t.tipo=d.tipo_documento) "
+                                        " where (t.documento = :documento) and (t.almacen = :almacen) "
+                                        " and (t.fecha = :fecha) and d.tipo=substr(t.documento,1,4) ")});
         q->ParamByName(QStringLiteral("documento")).SetString(documento);
         q->ParamByName(QStringLiteral("almacen")).SetInteger(almacen);
         q->ParamByName(QStringLiteral("fecha")).SetDate(fecha);
@@ -195,8 +195,9 @@ void LlenarImpresionInventario(const QString& documento, qint32 almacen, const Q
     QString idProveedor;
     QString nombreProveedor;
     {
-        auto q = dm.Preparar({QStringLiteral("SELECT DOP_PROVEEDOR\nFROM DOCUMENTO_PROVEEDOR\n"
-                                             "WHERE DOP_DOCUMENTO =:DOCUMENTO AND DOP_FECHA =:FECHA")});
+        auto q =
+            dm.Preparar({QStringLiteral("SELECT DOP_PROVEEDOR\nFROM DOCUMENTO_PROVEEDOR\n"
+                                        "WHERE DOP_DOCUMENTO =:DOCUMENTO AND DOP_FECHA =:FECHA")});
         q->ParamByName(QStringLiteral("DOCUMENTO")).SetString(documento);
         q->ParamByName(QStringLiteral("FECHA")).SetDate(fecha);
         q->ExecQuery();
@@ -261,8 +262,8 @@ void LlenarImpresionInventario(const QString& documento, qint32 almacen, const Q
         if (!fb::EsIdentificador(nombre.trimmed()))
             throw ErrorImpresion(QStringLiteral("Columna de impresión no válida: %1").arg(nombre));
     detalle.Close();
-    dm.IBQyDetalle.SQL = QStringLiteral("Select ") + columnas +
-                         QStringLiteral(" From LLENA_IMP_INVENTARIO(:Documento,:Fecha,:Almacen)");
+    dm.IBQyDetalle.SQL =
+        QStringLiteral("Select ") + columnas + QStringLiteral(" From LLENA_IMP_INVENTARIO(:Documento,:Fecha,:Almacen)");
     auto lineas = dm.Preparar(dm.IBQyDetalle);
     lineas->ParamByName(QStringLiteral("Documento")).SetString(documento);
     lineas->ParamByName(QStringLiteral("Fecha")).SetDate(fecha);
@@ -273,8 +274,7 @@ void LlenarImpresionInventario(const QString& documento, qint32 almacen, const Q
 }
 
 bool EsVariableMaestroInventario(qint32 v) {
-    return Entre(v, 7, 11) || v == 24 || Entre(v, 410, 415) || v == 430 || v == 431 || v == 439 || v == 453 ||
-           v == 454;
+    return Entre(v, 7, 11) || v == 24 || Entre(v, 410, 415) || v == 430 || v == 431 || v == 439 || v == 453 || v == 454;
 }
 
 bool EsVariableDetalleInventario(qint32 v) { return Entre(v, 400, 409) || Entre(v, 416, 429) || v == 455; }

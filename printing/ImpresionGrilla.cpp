@@ -23,9 +23,40 @@ QList<int> ColumnasDe(const OrigenExportacion& origen) {
     return todas;
 }
 
+// One printed row: a row of the model under the root, in the order the
+// export writes them (a group row, then its rows, then the next group).
+struct FilaImpresa {
+    QModelIndex padre;
+    int fila = 0;
+    int nivel = 0;
+    bool grupo = false;
+};
+
+void Aplanar(const QAbstractItemModel& m, const QModelIndex& padre, int nivel, std::vector<FilaImpresa>& filas) {
+    for (int f = 0; f < m.rowCount(padre); ++f) {
+        const QModelIndex primera = m.index(f, 0, padre);
+        const bool grupo = m.hasChildren(primera);
+        filas.push_back({padre, f, nivel, grupo});
+        if (grupo)
+            Aplanar(m, primera, nivel + 1, filas);
+    }
+}
+
+// A group row's caption: its cells' texts joined, as the export writes it.
+QString TituloGrupo(const QAbstractItemModel& m, const FilaImpresa& f, const QList<int>& columnas) {
+    QStringList partes;
+    for (int c : columnas) {
+        const QString t = m.index(f.fila, c, f.padre).data().toString();
+        if (!t.isEmpty())
+            partes << t;
+    }
+    return partes.join(u' ');
+}
+
 }  // namespace
 
-void ImprimirModelo(TImpresora& impresora, const OrigenExportacion& origen, const QString& titulo) {
+void ImprimirModelo(TImpresora& impresora, const OrigenExportacion& origen, const QString& titulo,
+                    const std::vector<TAnexoImpresion>& anexos) {
     const QAbstractItemModel& m = *origen.modelo;
     const QList<int> columnas = ColumnasDe(origen);
     const QStringList lineas = titulo.split(QRegularExpression(QStringLiteral("[\r\n]+")), Qt::SkipEmptyParts);
@@ -51,11 +82,14 @@ void ImprimirModelo(TImpresora& impresora, const OrigenExportacion& origen, cons
     const QFontMetrics fm(normal, p->device());
     const QFontMetrics fmN(negrilla, p->device());
     std::vector<int> anchos;
-    const int filas = m.rowCount(origen.raiz);
+    std::vector<FilaImpresa> todas;
+    Aplanar(m, origen.raiz, 0, todas);
+    const int filas = int(todas.size());
     for (int c : columnas) {
         int w = fmN.horizontalAdvance(m.headerData(c, Qt::Horizontal).toString());
-        for (int f = 0; f < filas; ++f)
-            w = std::max(w, fm.horizontalAdvance(m.index(f, c, origen.raiz).data().toString()));
+        for (const FilaImpresa& f : todas)
+            if (!f.grupo)
+                w = std::max(w, fm.horizontalAdvance(m.index(f.fila, c, f.padre).data().toString()));
         anchos.push_back(w + separacion);
     }
     const int altoFila = fm.height() + int(2 * escala);
@@ -66,7 +100,7 @@ void ImprimirModelo(TImpresora& impresora, const OrigenExportacion& origen, cons
         int x = margen;
         for (size_t i = 0; i < anchos.size() && x < margen + ancho; ++i) {
             p->drawText(QRect(x, y, anchos[i], altoFila), Qt::AlignLeft | Qt::AlignVCenter,
-                       m.headerData(columnas[int(i)], Qt::Horizontal).toString());
+                        m.headerData(columnas[int(i)], Qt::Horizontal).toString());
             x += anchos[i];
         }
         y += altoFila;
@@ -90,17 +124,62 @@ void ImprimirModelo(TImpresora& impresora, const OrigenExportacion& origen, cons
             y = margen;
             titulos();
         }
+        const FilaImpresa& fila = todas[size_t(f)];
+        if (fila.grupo) {
+            const int sangria = int(12 * escala) * fila.nivel;
+            p->setFont(negrilla);
+            p->drawText(QRect(margen + sangria, y, ancho - sangria, altoFila), Qt::AlignLeft | Qt::AlignVCenter,
+                        TituloGrupo(m, fila, columnas));
+            p->setFont(normal);
+            y += altoFila;
+            continue;
+        }
         int x = margen;
         for (size_t i = 0; i < anchos.size() && x < margen + ancho; ++i) {
-            const QModelIndex indice = m.index(f, columnas[int(i)], origen.raiz);
+            const QModelIndex indice = m.index(fila.fila, columnas[int(i)], fila.padre);
             const int alineacion = indice.data(Qt::TextAlignmentRole).isValid()
                                        ? indice.data(Qt::TextAlignmentRole).toInt() & Qt::AlignHorizontal_Mask
                                        : int(Qt::AlignLeft);
             p->drawText(QRect(x, y, anchos[i] - separacion, altoFila), alineacion | Qt::AlignVCenter,
-                       indice.data().toString());
+                        indice.data().toString());
             x += anchos[i];
         }
         y += altoFila;
+    }
+    for (const TAnexoImpresion& anexo : anexos) {
+        impresora.NuevaPagina();
+        p = impresora.Lienzo();
+        y = margen;
+        p->setFont(grande);
+        p->drawText(QRect(margen, y, ancho, fmG.height()), Qt::AlignLeft | Qt::AlignVCenter, anexo.titulo);
+        y += fmG.height() + altoFila;
+        if (!anexo.imagen.isNull()) {
+            const QSize tamano = anexo.imagen.size().scaled(ancho, (alto - y) / 2, Qt::KeepAspectRatio);
+            p->drawImage(QRect(QPoint(margen, y), tamano), anexo.imagen);
+            y += tamano.height() + altoFila;
+        }
+        if (!anexo.origen.modelo)
+            continue;
+        const QAbstractItemModel& am = *anexo.origen.modelo;
+        const QList<int> acols = ColumnasDe(anexo.origen);
+        const int anchoColumna = acols.isEmpty() ? ancho : ancho / int(acols.size());
+        p->setFont(negrilla);
+        for (int i = 0; i < acols.size(); ++i)
+            p->drawText(QRect(margen + i * anchoColumna, y, anchoColumna - separacion, altoFila),
+                        Qt::AlignLeft | Qt::AlignVCenter, am.headerData(acols[i], Qt::Horizontal).toString());
+        y += altoFila;
+        p->setFont(normal);
+        for (int f = 0; f < am.rowCount(anexo.origen.raiz) && y + altoFila <= alto; ++f) {
+            for (int i = 0; i < acols.size(); ++i) {
+                const QModelIndex indice = am.index(f, acols[i], anexo.origen.raiz);
+                const QVariant a = indice.data(Qt::TextAlignmentRole);
+                p->drawText(
+                    QRect(margen + i * anchoColumna, y, anchoColumna - separacion, altoFila),
+                    (a.isValid() ? a.toInt() & Qt::AlignHorizontal_Mask : int(Qt::AlignLeft)) | Qt::AlignVCenter,
+                    indice.data().toString());
+            }
+            y += altoFila;
+        }
     }
     impresora.TerminarTrabajo();
 }
@@ -140,10 +219,11 @@ private:
 
 }  // namespace
 
-std::shared_ptr<TDocumentoPaginas> PaginasDeModelo(const OrigenExportacion& origen, const QString& titulo) {
+std::shared_ptr<TDocumentoPaginas> PaginasDeModelo(const OrigenExportacion& origen, const QString& titulo,
+                                                   const std::vector<TAnexoImpresion>& anexos) {
     auto documento = std::make_shared<TDocumentoPaginas>();
     TImpresoraDocumento impresora(*documento);
-    ImprimirModelo(impresora, origen, titulo);
+    ImprimirModelo(impresora, origen, titulo, anexos);
     return documento;
 }
 

@@ -23,8 +23,8 @@ QFont FuenteElemento(const TElementoBanda& e) {
 
 }  // namespace
 
-TElementoBanda& TBandaInforme::Texto(const QRectF& marco, const QString& texto, Qt::Alignment alineacion,
-                                     bool negrita, double puntos) {
+TElementoBanda& TBandaInforme::Texto(const QRectF& marco, const QString& texto, Qt::Alignment alineacion, bool negrita,
+                                     double puntos) {
     TElementoBanda e;
     e.marco = marco;
     e.texto = texto;
@@ -62,8 +62,49 @@ const TElementoBanda* TBandaInforme::Buscar(const QString& texto) const {
 
 QString TInformeBandas::EtiquetaPagina() const {
     if (paginas_ <= 1)
-        return QStringLiteral("Página Única");
-    return QStringLiteral("Página  %1 de %2").arg(pagina_).arg(paginas_);
+        return TextoPaginaUnica;
+    return TextoPagina + QString::number(pagina_) + TextoDe + QString::number(paginas_);
+}
+
+namespace {
+
+void VisitarConHijas(ClaseBanda clase, TBandaInforme& banda,
+                     const std::function<void(ClaseBanda, TBandaInforme&)>& visitar) {
+    visitar(clase, banda);
+    for (TBandaInforme& hija : banda.Hijas)
+        VisitarConHijas(ClaseBanda::Hija, hija, visitar);
+}
+
+}  // namespace
+
+void TInformeBandas::RecorrerBandas(const std::function<void(ClaseBanda, TBandaInforme&)>& visitar) {
+    VisitarConHijas(ClaseBanda::Titulo, BandaTitulo, visitar);
+    VisitarConHijas(ClaseBanda::EncabezadoPagina, EncabezadoPagina, visitar);
+    VisitarConHijas(ClaseBanda::EncabezadoColumnas, EncabezadoColumnas, visitar);
+    VisitarConHijas(ClaseBanda::Detalle, Detalle, visitar);
+    for (TSubDetalle& s : SubDetalles) {
+        VisitarConHijas(ClaseBanda::EncabezadoGrupo, s.Encabezado, visitar);
+        VisitarConHijas(ClaseBanda::SubDetalle, s.Detalle, visitar);
+        VisitarConHijas(ClaseBanda::PieGrupo, s.Pie, visitar);
+    }
+    VisitarConHijas(ClaseBanda::Resumen, Resumen, visitar);
+    VisitarConHijas(ClaseBanda::PiePagina, PiePagina, visitar);
+}
+
+void TInformeBandas::AsignarFuente(ClaseBanda clase, const TFuenteBanda& fuente) {
+    RecorrerBandas([&](ClaseBanda c, TBandaInforme& banda) {
+        if (c == clase)
+            for (TElementoBanda& e : banda.Elementos)
+                e.AsignarFuente(fuente);
+    });
+}
+
+void TInformeBandas::AsignarNegrita(ClaseBanda clase, bool negrita) {
+    RecorrerBandas([&](ClaseBanda c, TBandaInforme& banda) {
+        if (c == clase)
+            for (TElementoBanda& e : banda.Elementos)
+                e.negrita = negrita;
+    });
 }
 
 int TInformeBandas::Preparar(const QSizeF& tamano) {
@@ -83,6 +124,7 @@ void TInformeBandas::Recorrer(const QSizeF& tamano, Lienzo* lienzo) {
     y_ = MargenSuperior;
     vacia_ = true;
     ColocarBanda(BandaTitulo, true);
+    ColocarBanda(EncabezadoColumnas, true);
     auto subdetalles = [this] {
         for (TSubDetalle& s : SubDetalles) {
             const bool filas = s.Datos && s.Datos->Active() && s.Datos->FilasVisibles() > 0;
@@ -106,7 +148,7 @@ void TInformeBandas::Recorrer(const QSizeF& tamano, Lienzo* lienzo) {
         subdetalles();
     }
     ColocarBanda(Resumen);
-    CerrarPagina();
+    CerrarPagina(true);
     lienzo_ = nullptr;
 }
 
@@ -128,7 +170,9 @@ void TInformeBandas::ColocarBanda(TBandaInforme& banda, bool esTitulo) {
         ColocarBanda(hija);
 }
 
-void TInformeBandas::CerrarPagina() {
+void TInformeBandas::CerrarPagina(bool ultima) {
+    if (ultima && !PieEnUltimaPagina)
+        return;
     if (PiePagina.Habilitada && PiePagina.Alto > 0) {
         if (PiePagina.AntesDeImprimir)
             PiePagina.AntesDeImprimir(PiePagina);
@@ -146,6 +190,7 @@ void TInformeBandas::Saltar() {
     vacia_ = true;
     if (EncabezadoPagina.Habilitada && (EncabezadoPagina.Alto > 0 || !EncabezadoPagina.Hijas.empty()))
         ColocarBanda(EncabezadoPagina, true);
+    ColocarBanda(EncabezadoColumnas, true);
 }
 
 void TInformeBandas::Dibujar(const TBandaInforme& banda, double y) {
@@ -187,8 +232,7 @@ bool TInformeBandas::Imprimir(TImpresora& impresora) {
     impresora.SetTitulo(Titulo);
     try {
         impresora.IniciarTrabajo();
-        Lienzo lienzo{[&impresora] { return impresora.Lienzo(); }, [&impresora] { impresora.NuevaPagina(); },
-                      escala};
+        Lienzo lienzo{[&impresora] { return impresora.Lienzo(); }, [&impresora] { impresora.NuevaPagina(); }, escala};
         Recorrer(tamano, &lienzo);
         impresora.TerminarTrabajo();
         return true;
@@ -199,6 +243,8 @@ bool TInformeBandas::Imprimir(TImpresora& impresora) {
 }
 
 void TInformeBandas::Pintar(QPagedPaintDevice& dispositivo) {
+    if (Horizontal)
+        dispositivo.setPageOrientation(QPageLayout::Landscape);
     const double escala = dispositivo.logicalDpiY() / kUnidadesPorPulgada;
     const QSizeF tamano(dispositivo.width() / escala, dispositivo.height() / escala);
     Preparar(tamano);
@@ -210,7 +256,7 @@ void TInformeBandas::Pintar(QPagedPaintDevice& dispositivo) {
 
 void TInformeBandas::Grabar(TDocumentoPaginas& documento) {
     documento.Titulo = Titulo;
-    documento.NuevoDocumento();
+    documento.NuevoDocumento(Horizontal);
     const TMedidasImpresora m = documento.Medidas();
     const double ppp = m.puntosPorPulgadaY > 0 ? m.puntosPorPulgadaY : kUnidadesPorPulgada;
     const double escala = ppp / kUnidadesPorPulgada;

@@ -1,7 +1,8 @@
 #pragma once
 // A banded report: bands of fixed height stacked down the page, as the
 // suite's printed reports are drawn. The report has a title band (first page
-// only), a page header (the other pages) and a page footer, a detail band
+// only), a page header (the other pages), a column header (every page, below
+// the title or the page header) and a page footer, a detail band
 // printed once per row of its master data set, sub-details over other data
 // sets printed after each master row (group header, one detail band per row,
 // group footer), and a summary band at the end; every band may carry child
@@ -32,6 +33,13 @@ namespace impresion {
 class TImpresora;
 class TDocumentoPaginas;
 
+// The font a report's user chooses for its bands.
+struct TFuenteBanda {
+    QString familia = QStringLiteral("Arial");
+    double puntos = 8;
+    bool negrita = false;
+};
+
 struct TElementoBanda {
     enum class Clase { Texto, Linea };
     Clase clase = Clase::Texto;
@@ -44,6 +52,11 @@ struct TElementoBanda {
     QString familia = QStringLiteral("Arial");
 
     QString Texto() const { return valor ? valor() : texto; }
+    void AsignarFuente(const TFuenteBanda& fuente) {
+        familia = fuente.familia;
+        puntos = fuente.puntos;
+        negrita = fuente.negrita;
+    }
 };
 
 class TBandaInforme {
@@ -73,18 +86,34 @@ public:
 // Rows of another data set printed after each master row.
 struct TSubDetalle {
     datos::TDataSet* Datos = nullptr;
-    TBandaInforme Encabezado;  // group header
-    TBandaInforme Detalle;     // once per row
-    TBandaInforme Pie;         // group footer
+    TBandaInforme Encabezado;      // group header
+    TBandaInforme Detalle;         // once per row
+    TBandaInforme Pie;             // group footer
     bool ImprimirSinFilas = true;  // header and footer print over an empty set
+};
+
+// The kinds of band, as a report's settings reach them.
+enum class ClaseBanda {
+    Titulo,
+    EncabezadoPagina,
+    EncabezadoColumnas,
+    PiePagina,
+    Detalle,
+    EncabezadoGrupo,  // a sub-detail's header
+    SubDetalle,       // a sub-detail's row band
+    PieGrupo,         // a sub-detail's footer
+    Resumen,
+    Hija,  // a child band, whatever its parent
 };
 
 class TInformeBandas {
 public:
     QString Titulo;  // the print job's title
     TBandaInforme BandaTitulo;
-    TBandaInforme EncabezadoPagina;  // pages 2 on
-    TBandaInforme PiePagina;         // bottom of every page
+    TBandaInforme EncabezadoPagina;    // pages 2 on
+    TBandaInforme EncabezadoColumnas;  // every page, below the title or the page header
+    TBandaInforme PiePagina;           // bottom of every page
+    bool PieEnUltimaPagina = true;
     datos::TDataSet* Datos = nullptr;  // master rows; null: the detail prints once
     TBandaInforme Detalle;
     std::vector<TSubDetalle> SubDetalles;
@@ -93,14 +122,29 @@ public:
     double MargenIzquierdo = 38;
     double MargenSuperior = 38;
     double MargenInferior = 38;
+    // Landscape pages: the page's width and height change places where the
+    // report is recorded or painted.
+    bool Horizontal = false;
+    // The page label's texts (EtiquetaPagina).
+    QString TextoPaginaUnica = QStringLiteral("Página Única");
+    QString TextoPagina = QStringLiteral("Página  ");
+    QString TextoDe = QStringLiteral(" de ");
 
     // Lays the report out on pages of tamano (report units, the printable
     // area) without drawing; the page count.
     int Preparar(const QSizeF& tamano);
     int NumeroPaginas() const { return paginas_; }
     int PaginaActual() const { return pagina_; }
-    // "Página Única" for a one-page report, else "Página  " + page + " de " + count.
+    // TextoPaginaUnica for a one-page report, else TextoPagina + page +
+    // TextoDe + count ("Página Única", "Página  2 de 3").
     QString EtiquetaPagina() const;
+
+    // Every band with its kind, children after their parent (Hija).
+    void RecorrerBandas(const std::function<void(ClaseBanda, TBandaInforme&)>& visitar);
+    // The font over every text of every band of that kind (not their children).
+    void AsignarFuente(ClaseBanda clase, const TFuenteBanda& fuente);
+    // Bold on or off over every text of every band of that kind.
+    void AsignarNegrita(ClaseBanda clase, bool negrita);
 
     // Prepares and prints through the printer interface as one job, on its
     // printable area. False (and the job abandoned) when the printer fails.
@@ -126,7 +170,7 @@ private:
     void ColocarBanda(TBandaInforme& banda, bool esTitulo = false);
     void Saltar();
     void Dibujar(const TBandaInforme& banda, double y);
-    void CerrarPagina();
+    void CerrarPagina(bool ultima = false);
 
     QSizeF tamano_;
     Lienzo* lienzo_ = nullptr;

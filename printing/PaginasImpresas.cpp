@@ -336,12 +336,18 @@ bool TDocumentoPaginas::AsignarTamanoPagina(int ancho, int alto) {
     return AsignarTamanoPapel(int(std::trunc(alto * 254.001 / kPixelesPorPulgada)));
 }
 
-void TDocumentoPaginas::NuevoDocumento() {
+void TDocumentoPaginas::NuevoDocumento(bool horizontal) {
     Liberar();
     TImpresora& impresora = Impresora();
     medidas_ = impresora.Medidas();
     if (medidas_.pagina.isEmpty() || medidas_.puntosPorPulgadaX <= 0 || medidas_.puntosPorPulgadaY <= 0)
         medidas_ = MedidasEscritorPdf();
+    if (horizontal && medidas_.pagina.height() > medidas_.pagina.width()) {
+        medidas_.papel.transpose();
+        medidas_.pagina.transpose();
+        medidas_.desplazamiento = QPoint(medidas_.desplazamiento.y(), medidas_.desplazamiento.x());
+        std::swap(medidas_.puntosPorPulgadaX, medidas_.puntosPorPulgadaY);
+    }
     if (impresora.Imprimiendo())
         impresora.AbortarTrabajo();
     NuevaPagina();

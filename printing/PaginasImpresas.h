@@ -127,7 +127,8 @@ public:
 
     // Drops every page, takes the printer's measures (the PDF writer's
     // without a printer), aborts a print job still running and adds page 1.
-    void NuevoDocumento();
+    // horizontal turns the measures for landscape pages.
+    void NuevoDocumento(bool horizontal = false);
     // The canvas of page n while drawing; null outside 1..page count or once
     // drawing has finished. Its units are the printer's dots.
     QPainter* LienzoPagina(int n);

@@ -338,7 +338,7 @@ void ExportarInforme(const TDocumentoPaginas& informe, const QString& titulo, Fo
 // ---- Mail ------------------------------------------------------------------------------------
 
 bool EnviarInformeCorreo(fb::Transaction& tr, TFrmSendMail& envio, const QString& para, const QString& asunto,
-                         const QString& mensaje, const QString& archivo) {
+                         const QString& mensaje, const QString& archivo, const QString& textoFallo) {
     bool enviado = false;
     try {
         const ParametrosCorreo parametros = LeerParametrosCorreo(tr);
@@ -354,7 +354,7 @@ bool EnviarInformeCorreo(fb::Transaction& tr, TFrmSendMail& envio, const QString
     }
     // A sender answering false failed as surely as one that raised.
     if (!enviado)
-        MensajeDlg(QStringLiteral("no se pudo enviar el correo ") + para, QString(), mtError, mbOK);
+        MensajeDlg(textoFallo + para, QString(), mtError, mbOK);
     return enviado;
 }
 

@@ -81,9 +81,11 @@ QStringList ArchivosGrafico(const QString& ruta, int paginas);
 // Mails archivo to para (the only recipient) with asunto and mensaje (the
 // only body line) as MAIL_PARAMETROS says, in tr: nothing when HOST is
 // empty (true), MODO "M" through the manual sender, anything else the
-// automatic one. A sender that fails, answers false or raises gives "no se
-// pudo enviar el correo <para>" (error box) and false.
+// automatic one. A sender that fails, answers false or raises gives
+// textoFallo followed by para (error box) and false; the preview's text is
+// "no se pudo enviar el correo ", the report launcher's is capitalised.
 bool EnviarInformeCorreo(fb::Transaction& tr, TFrmSendMail& envio, const QString& para, const QString& asunto,
-                         const QString& mensaje, const QString& archivo);
+                         const QString& mensaje, const QString& archivo,
+                         const QString& textoFallo = QStringLiteral("no se pudo enviar el correo "));
 
 }  // namespace impresion

@@ -10,8 +10,8 @@ int EnteroDeEntrada(const QString& texto, const QString& lista) {
     bool ok = false;
     const int n = texto.trimmed().toInt(&ok);
     if (!ok)
-        throw ErrorImpresion(QStringLiteral("\"%1\" no es un número de página válido en la lista \"%2\".")
-                                 .arg(texto, lista));
+        throw ErrorImpresion(
+            QStringLiteral("\"%1\" no es un número de página válido en la lista \"%2\".").arg(texto, lista));
     return n;
 }
 

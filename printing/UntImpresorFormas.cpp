@@ -309,8 +309,9 @@ void TFrmImpresorFormas::LeerVariables() {
     DMImpresion->TblVariable.Open();
     variables_.clear();
     fb::Query q(DMImpresion->TblVariable.Database(), DMImpresion->TblVariable.Transaction(),
-                QStringLiteral("SELECT CODIGO, FORMATO, DECIMALES, CONTENIDO, TIPO, ENCADENAMIENTO, FORMATOTEXTO FROM VARIABLES "
-                               "ORDER BY CODIGO, CLASIFICACION"));
+                QStringLiteral(
+                    "SELECT CODIGO, FORMATO, DECIMALES, CONTENIDO, TIPO, ENCADENAMIENTO, FORMATOTEXTO FROM VARIABLES "
+                    "ORDER BY CODIGO, CLASIFICACION"));
     for (q.ExecQuery(); !q.Eof(); q.Next()) {
         const qint32 codigo = q.FieldByName(QStringLiteral("CODIGO")).AsInteger();
         if (variables_.contains(codigo))

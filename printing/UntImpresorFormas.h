@@ -34,7 +34,7 @@ class QPainter;
 namespace impresion {
 
 // The customer's notebook balances as of a day (the till's SaldoCliente,
-// till/ClientesCaja.h), read by print variable 303. The program that prints
+// till/core/ClientesCaja.h), read by print variable 303. The program that prints
 // it installs the routine at start; without one, a layout that uses 303
 // fails to print.
 using TFuncionSaldoCliente = std::function<TSaldoCuaderno(qint32 almacen, const QString& cliente, const QDate& fecha)>;

@@ -43,10 +43,9 @@ namespace {
 using impresion::FormatoInforme;
 
 // The toolbar in its order from the left; the search label and edit follow.
-constexpr const char* kBotones[] = {"SpdBorrarHistorial", "SpdMiniatura",  "ImgAbrir",      "ImgSalvar",
-                                    "ImgImprimir",        "ImgHistorial",  "ImgZoomOut",    "ImgZoomIn",
-                                    "ImgRetroceder",      "ImgAvanzar",    "ImgBuscar",     "ImgMail",
-                                    "ImgCalculadora",     "ImgSalir"};
+constexpr const char* kBotones[] = {
+    "SpdBorrarHistorial", "SpdMiniatura",  "ImgAbrir",   "ImgSalvar", "ImgImprimir", "ImgHistorial",   "ImgZoomOut",
+    "ImgZoomIn",          "ImgRetroceder", "ImgAvanzar", "ImgBuscar", "ImgMail",     "ImgCalculadora", "ImgSalir"};
 constexpr int kSeparacionBotones = 8;
 constexpr int kPixelesPantalla = 96;
 const QString kTituloSalvar = QStringLiteral("Salvar el informe: ");
@@ -358,8 +357,8 @@ void TFrmPreviewQuorvi::ResizeThumb() {
     const QSize papel = TamanoPagina();
     if (w <= 0 || papel.isEmpty())
         return;
-    const double proporcion = datos_.horizontal ? double(papel.width()) / papel.height()
-                                                : double(papel.height()) / papel.width();
+    const double proporcion =
+        datos_.horizontal ? double(papel.width()) / papel.height() : double(papel.height()) / papel.width();
     const int h = int(std::lround(w * proporcion)) - grilla->fontMetrics().height();
     grilla->setColumnWidth(0, columna);
     for (int r = 0; r < grilla->rowCount(); ++r)
@@ -388,8 +387,8 @@ void TFrmPreviewQuorvi::ImgAvanzarClick() { IrAPagina(pagina_ + 1); }
 // ---- Keys and wheel ----------------------------------------------------------------------------
 
 void TFrmPreviewQuorvi::Desplazar(Qt::Orientation orientacion, int decimos) {
-    QScrollBar* barra = orientacion == Qt::Horizontal ? ui_->QRPreview->horizontalScrollBar()
-                                                      : ui_->QRPreview->verticalScrollBar();
+    QScrollBar* barra =
+        orientacion == Qt::Horizontal ? ui_->QRPreview->horizontalScrollBar() : ui_->QRPreview->verticalScrollBar();
     barra->setValue(barra->value() + decimos * (barra->maximum() - barra->minimum()) / 10);
 }
 
@@ -480,7 +479,7 @@ bool TFrmPreviewQuorvi::eventFilter(QObject* objeto, QEvent* evento) {
     // Keys typed into the history combo are not taken.
     if (objeto == ui_->CmbBxHistorial)
         return tecla->key() != Qt::Key_Escape && !(tecla->modifiers() & Qt::ControlModifier) ? true
-                                                                                                : FormKeyDown(tecla);
+                                                                                             : FormKeyDown(tecla);
     if (objeto == ui_->QRPreview || objeto == ui_->QRPreview->viewport() || objeto == ui_->ThumbGrid)
         return FormKeyDown(tecla);
     return QDialog::eventFilter(objeto, evento);
@@ -582,8 +581,9 @@ QString TFrmPreviewQuorvi::EjecutarSalvar() {
         return {};
     const QString archivo = svDlgInforme_->selectedFiles().constFirst();
     if (!QFileInfo(archivo).absoluteDir().exists()) {
-        MensajeDlg(QStringLiteral("La carpeta %1 no existe.").arg(QDir::toNativeSeparators(QFileInfo(archivo).absolutePath())),
-                   QString(), mtWarning, mbOK);
+        MensajeDlg(
+            QStringLiteral("La carpeta %1 no existe.").arg(QDir::toNativeSeparators(QFileInfo(archivo).absolutePath())),
+            QString(), mtWarning, mbOK);
         return {};
     }
     const FormatoInforme formato = impresion::FormatoDeFiltro(svDlgInforme_->selectedNameFilter());

@@ -48,7 +48,7 @@ struct TDatosInforme {
 
 // What the caller supplies (the back office: its global data module).
 struct TContextoInformes {
-    int usuario = 0;                       // the logged-in user's code (the archive)
+    int usuario = 0;                         // the logged-in user's code (the archive)
     fb::Transaction* transaccion = nullptr;  // the global transaction (mail settings)
     // The report texts of the page position ("Página 3 de 7").
     QString textoPagina = QStringLiteral("Página");

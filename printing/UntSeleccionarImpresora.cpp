@@ -127,9 +127,7 @@ void TFrmSeleccionarImpresora::cbPrintersChange() {
     colores.setColor(QPalette::Disabled, QPalette::WindowText, texto);
     ui_->GrpBxPaginas->setPalette(colores);
     ui_->SpdBtnPropiedades->setVisible(impresora);
-    Destino = i == 0   ? impresion::kDestinoPantalla
-              : i == 1 ? impresion::kDestinoArchivo
-                       : impresion::kDestinoImpresora;
+    Destino = i == 0 ? impresion::kDestinoPantalla : i == 1 ? impresion::kDestinoArchivo : impresion::kDestinoImpresora;
     if (impresora)
         ProbarCopias(impresion::Impresora(), i - kEntradasDocumento);
 }
@@ -185,8 +183,8 @@ void TFrmSeleccionarImpresora::SpdBtnPropiedadesClick() {
         return;
     ui_->cbPrinters->setCurrentIndex(impresora.Indice());
     ui_->CopiesSe->setValue(impresora.Copias());
-    if (rango.desde > 0 && (QString::number(rango.desde) != ui_->FromEdt->text() ||
-                            QString::number(rango.hasta) != ui_->ToEdt->text())) {
+    if (rango.desde > 0 &&
+        (QString::number(rango.desde) != ui_->FromEdt->text() || QString::number(rango.hasta) != ui_->ToEdt->text())) {
         ui_->FromEdt->setText(QString::number(rango.desde));
         ui_->ToEdt->setText(QString::number(rango.hasta));
         ui_->RangeRb->setChecked(true);
@@ -234,14 +232,9 @@ void TFrmSeleccionarImpresora::BtnAceptarClick() {
 void TFrmSeleccionarImpresora::keyPressEvent(QKeyEvent* evento) {
     switch (evento->key()) {
     case Qt::Key_Return:
-    case Qt::Key_Enter:
-        focusNextChild();
-        return;
-    case Qt::Key_Escape:
-        reject();
-        return;
-    default:
-        QDialog::keyPressEvent(evento);
+    case Qt::Key_Enter: focusNextChild(); return;
+    case Qt::Key_Escape: reject(); return;
+    default: QDialog::keyPressEvent(evento);
     }
 }
 

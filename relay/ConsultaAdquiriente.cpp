@@ -8,13 +8,12 @@ const char* const kNoEncontrado = "El adquiriente no fue encontrado";
 }  // namespace
 
 QByteArray RespuestaRechazo(const QString& mensaje) {
-    return ATextoAnsi(QStringLiteral("{\"ReceiverEmail\": null, \"ReceiverName\": null, \"ErrorMessage\": ")
-                      + CadenaJson(mensaje) + QLatin1Char('}'));
+    return ATextoAnsi(QStringLiteral("{\"ReceiverEmail\": null, \"ReceiverName\": null, \"ErrorMessage\": ") +
+                      CadenaJson(mensaje) + QLatin1Char('}'));
 }
 
-TConsultaAdquiriente::TConsultaAdquiriente(TFormaProceso& pForma, const QString& pRuta,
-                                           const QString& pUsuario, const QString& pClave,
-                                           const QString& pTipo, const QString& pIdentidad)
+TConsultaAdquiriente::TConsultaAdquiriente(TFormaProceso& pForma, const QString& pRuta, const QString& pUsuario,
+                                           const QString& pClave, const QString& pTipo, const QString& pIdentidad)
     : FForma(pForma),
       FRuta(NormalizarRuta(pRuta)),
       FUsuario(pUsuario),
@@ -61,8 +60,8 @@ void TConsultaAdquiriente::Ejecutar() {
     }
 
     FForma.setEstadoProceso(QStringLiteral(" ...Consultando información... "));
-    const QString cuerpo = QStringLiteral("{\"identificationType\":") + CadenaJson(FTipo)
-        + QStringLiteral(",\"identificationNumber\":") + CadenaJson(FIdentidad) + QLatin1Char('}');
+    const QString cuerpo = QStringLiteral("{\"identificationType\":") + CadenaJson(FTipo) +
+                           QStringLiteral(",\"identificationNumber\":") + CadenaJson(FIdentidad) + QLatin1Char('}');
     RespuestaHTTPs r;
     try {
         r = EnviarPost(ConfiguracionRelay::Leer().urlProduccion + QStringLiteral("/api/ConsultaAdquirente"),

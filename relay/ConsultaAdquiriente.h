@@ -8,8 +8,8 @@ class TFormaProceso;
 
 class TConsultaAdquiriente {
 public:
-    TConsultaAdquiriente(TFormaProceso& pForma, const QString& pRuta, const QString& pUsuario,
-                         const QString& pClave, const QString& pTipo, const QString& pIdentidad);
+    TConsultaAdquiriente(TFormaProceso& pForma, const QString& pRuta, const QString& pUsuario, const QString& pClave,
+                         const QString& pTipo, const QString& pIdentidad);
 
     // The bearer token, or an empty text when the provider refuses the login.
     // Raises ErrorAutenticacion when the provider cannot be reached or fails.

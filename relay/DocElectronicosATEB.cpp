@@ -1,7 +1,7 @@
 #include "relay/DocElectronicosATEB.h"
 
-#include "relay/ServiciosHTTPs.h"
 #include "platform/ArchivoZip.h"
+#include "relay/ServiciosHTTPs.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -66,7 +66,8 @@ bool LeerPrimeraEntrada(const QString& archivo, QByteArray& contenido) {
             zip_fclose(f);
         if (!leido) {
             zip_discard(z);
-            throw ErrorRelay(QStringLiteral("No se pudo leer el documento devuelto por el proveedor (%1): %2").arg(archivo, texto));
+            throw ErrorRelay(
+                QStringLiteral("No se pudo leer el documento devuelto por el proveedor (%1): %2").arg(archivo, texto));
         }
     }
     zip_discard(z);
@@ -80,7 +81,10 @@ QString TextoDe(const Json& valor) {
 }  // namespace
 
 TDocElectronicosATEB::TDocElectronicosATEB(const TSolicitud& pSolicitud, TFormaProceso& pForma, bool pRadicar)
-    : FForma(pForma), FPasos(5), FSolicitud(pSolicitud), FRadicar(pRadicar) {
+    : FForma(pForma),
+      FPasos(5),
+      FSolicitud(pSolicitud),
+      FRadicar(pRadicar) {
     FSolicitud.Ruta = NormalizarRuta(pSolicitud.Ruta);
     // The name goes in unchanged: a '%' in it is no placeholder.
     FMensaje = QStringLiteral("... Enviando el documento ") + FSolicitud.Documento + QString::fromLatin1(kSufijoPaso);
@@ -94,8 +98,8 @@ QString TDocElectronicosATEB::Archivo(const QString& extension) const {
 
 void TDocElectronicosATEB::MostrarPaso(int pPaso) {
     const QString sufijo = QString::fromLatin1(kSufijoPaso);
-    FForma.setEstadoProceso(FMensaje.chopped(sufijo.size())
-                            + QStringLiteral(" (Paso %1 de %2 ) ...").arg(pPaso).arg(FPasos));
+    FForma.setEstadoProceso(FMensaje.chopped(sufijo.size()) +
+                            QStringLiteral(" (Paso %1 de %2 ) ...").arg(pPaso).arg(FPasos));
 }
 
 QString TDocElectronicosATEB::getToken() {
@@ -114,10 +118,9 @@ QString TDocElectronicosATEB::getArchivoZip(const QString& pArchivo) {
 
 QString TDocElectronicosATEB::getJsonEnvio() {
     const QString pdf = FRadicar ? CadenaJson(getArchivoZip(Archivo(QStringLiteral(".json")))) : QStringLiteral("null");
-    return QStringLiteral("{\"empresaId\": ") + CadenaJson(FSolicitud.EmpresaId)
-        + QStringLiteral(",\"archivoZip\": ") + CadenaJson(getArchivoZip(Archivo(QStringLiteral(".xml"))))
-        + QStringLiteral(",\"archivoPdfZip\": ") + pdf
-        + QStringLiteral(",\"generarPdf\": false,\"referencia\": ") + CadenaJson(FReferencia) + QLatin1Char('}');
+    return QStringLiteral("{\"empresaId\": ") + CadenaJson(FSolicitud.EmpresaId) + QStringLiteral(",\"archivoZip\": ") +
+           CadenaJson(getArchivoZip(Archivo(QStringLiteral(".xml")))) + QStringLiteral(",\"archivoPdfZip\": ") + pdf +
+           QStringLiteral(",\"generarPdf\": false,\"referencia\": ") + CadenaJson(FReferencia) + QLatin1Char('}');
 }
 
 bool TDocElectronicosATEB::ProcesarRespuesta(const QString& pRespuesta) {
@@ -202,7 +205,8 @@ void TDocElectronicosATEB::Ejecutar() {
     MostrarPaso(3);
     const QByteArray cuerpo = ATextoAnsi(getJsonEnvio());
     EscribirArchivo(Archivo(QStringLiteral(".envio")), cuerpo);
-    const RespuestaHTTPs r = EnviarPost(ConfiguracionRelay::Leer().urlPruebas + QStringLiteral("/api/GeneraFE"), cuerpo, &token);
+    const RespuestaHTTPs r =
+        EnviarPost(ConfiguracionRelay::Leer().urlPruebas + QStringLiteral("/api/GeneraFE"), cuerpo, &token);
 
     bool timbrado = false;
     if (r.exito) {

@@ -22,7 +22,8 @@ QFont Tahoma(int pixeles) {
 }  // namespace
 
 TFrmServiciosHTTPs::TFrmServiciosHTTPs(const QStringList& argumentos, QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), FArgumentos(argumentos) {
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint),
+      FArgumentos(argumentos) {
     setWindowTitle(QStringLiteral("Transmisión de documentos electrónicos"));
     setFont(Tahoma(11));
     setAutoFillBackground(true);

@@ -27,20 +27,22 @@ QString BaseDesdeEntorno(const char* variable, const char* defecto) {
 // A transfer stops as soon as the program is asked to end.
 int AlAvanzar(void*, curl_off_t, curl_off_t, curl_off_t, curl_off_t) { return plataforma::TerminacionPedida() ? 1 : 0; }
 
-QString TextoFallo(CURL* h, CURLcode codigo, const char* detalle, const QString& url,
-                   const ConfiguracionRelay& conf) {
+QString TextoFallo(CURL* h, CURLcode codigo, const char* detalle, const QString& url, const ConfiguracionRelay& conf) {
     if (codigo == CURLE_ABORTED_BY_CALLBACK)
-        return QStringLiteral("La comunicación con el proveedor (%1) se interrumpió: el programa recibió la orden de "
-                              "terminar.")
+        return QStringLiteral(
+                   "La comunicación con el proveedor (%1) se interrumpió: el programa recibió la orden de "
+                   "terminar.")
             .arg(url);
     if (codigo == CURLE_OPERATION_TIMEDOUT) {
         double conexion = 0;
         curl_easy_getinfo(h, CURLINFO_CONNECT_TIME, &conexion);
         if (conexion <= 0)
             return QStringLiteral("Tiempo de espera agotado: no se pudo conectar con el proveedor (%1) en %2 segundos.")
-                .arg(url).arg(conf.segundosConexion);
+                .arg(url)
+                .arg(conf.segundosConexion);
         return QStringLiteral("Tiempo de espera agotado: el proveedor (%1) no respondió en %2 segundos.")
-            .arg(url).arg(conf.segundosLectura);
+            .arg(url)
+            .arg(conf.segundosLectura);
     }
     const QString texto = *detalle ? QString::fromUtf8(detalle) : QString::fromUtf8(curl_easy_strerror(codigo));
     return QStringLiteral("Error de comunicación con el proveedor (%1): %2").arg(url, texto);
@@ -92,8 +94,8 @@ RespuestaHTTPs EnviarPost(const QString& url, const QByteArray& cuerpo, const QS
 }
 
 QString SolicitarToken(const QString& base, const QString& usuario, const QString& clave) {
-    const QString cuerpo = QStringLiteral("{\"Username\" : ") + CadenaJson(usuario)
-        + QStringLiteral(",\"Password\" : ") + CadenaJson(clave) + QLatin1Char('}');
+    const QString cuerpo = QStringLiteral("{\"Username\" : ") + CadenaJson(usuario) +
+                           QStringLiteral(",\"Password\" : ") + CadenaJson(clave) + QLatin1Char('}');
     RespuestaHTTPs r;
     try {
         r = EnviarPost(base + QStringLiteral("/api/login/authenticate"), ATextoAnsi(cuerpo));
@@ -102,8 +104,8 @@ QString SolicitarToken(const QString& base, const QString& usuario, const QStrin
     }
     if (!r.exito) {
         const QString contenido = DeTextoAnsi(r.contenido);
-        throw ErrorAutenticacion(QStringLiteral("el servidor respondió con el estado %1").arg(r.estado)
-                                     + (contenido.isEmpty() ? QString() : QStringLiteral(": ") + contenido),
+        throw ErrorAutenticacion(QStringLiteral("el servidor respondió con el estado %1").arg(r.estado) +
+                                     (contenido.isEmpty() ? QString() : QStringLiteral(": ") + contenido),
                                  r.estado >= 400 && r.estado < 500);
     }
     const auto respuesta = nlohmann::json::parse(DeTextoAnsi(r.contenido).toStdString(), nullptr, false);

@@ -38,7 +38,9 @@ public:
 // 5xx, an answer that is not JSON).
 class ErrorAutenticacion : public ErrorRelay {
 public:
-    explicit ErrorAutenticacion(const QString& mensaje, bool rechazo = false) : ErrorRelay(mensaje), rechazo_(rechazo) {}
+    explicit ErrorAutenticacion(const QString& mensaje, bool rechazo = false)
+        : ErrorRelay(mensaje),
+          rechazo_(rechazo) {}
     bool Rechazo() const { return rechazo_; }
 
 private:
@@ -65,9 +67,9 @@ struct ConfiguracionRelay {
 };
 
 struct RespuestaHTTPs {
-    bool exito = false;     // status 2xx
-    long estado = 0;        // HTTP status
-    QByteArray contenido;   // the answer body, or the error answer's content
+    bool exito = false;    // status 2xx
+    long estado = 0;       // HTTP status
+    QByteArray contenido;  // the answer body, or the error answer's content
 };
 
 // POSTs a JSON body with the common headers (and "Authorization:Bearer

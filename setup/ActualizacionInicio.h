@@ -20,12 +20,12 @@ namespace actualizacion {
 // back office's for 'A', read by LeerRutasPos; the till's otherwise, read by
 // LeerRegRutas); all empty when the key is missing.
 struct TRutas {
-    QString BaseDatos;           // "Base de datos"
+    QString BaseDatos;  // "Base de datos"
     QString Programa;
-    QString Servidor;            // the server the update database is opened through; empty: embedded
+    QString Servidor;  // the server the update database is opened through; empty: embedded
     QString Tipo;
-    QString BaseDatosServidor;   // kinds 'C' and 'S' only
-    bool ConServidor = false;    // the till key names a server: its copy of the changes is used
+    QString BaseDatosServidor;  // kinds 'C' and 'S' only
+    bool ConServidor = false;   // the till key names a server: its copy of the changes is used
 };
 
 TRutas LeerRutas(QChar tipo);
@@ -60,3 +60,15 @@ private:
 };
 
 }  // namespace actualizacion
+
+class QWidget;
+
+// Applies the pending numbered changes of kind 'A' (store database at the
+// back-office login), 'C' (a till database) or 'S' (the store database at a
+// networked till's shift closing) to the open database, showing the progress
+// window modally over propietario; shows nothing when no change is pending.
+// The window is TFrmPsActualizacion of setup_forms, which defines this entry
+// (its callers link setup_forms). texto is not read. A failure of the run itself is shown in an error box and
+// gives false (a failing change statement does not: it is recorded and the
+// run goes on). Raises fb::Error when the update database cannot be opened.
+bool ActualizarBaseDatos(QWidget* propietario, fb::Database& base, QChar tipo, const QString& texto);

@@ -31,8 +31,8 @@ const QString kMotor = QStringLiteral("SYSDBA");
 // The updater works on this machine's files through the local server
 // (plataforma::ServidorLocal), also on a networked till whose "Servidor"
 // names the back office's machine.
-using plataforma::ServidorLocal;
 using plataforma::Ruta;
+using plataforma::ServidorLocal;
 const QString kNoHayAdministrador = QStringLiteral("No esta instalado el modulo administrador. ");
 const QString kNoHayCaja = QStringLiteral("No esta instalado el modulo cajero. ");
 
@@ -44,10 +44,8 @@ struct FormatoSugerido {
     const char* archivo;
 };
 constexpr FormatoSugerido kFormatosSugeridos[] = {
-    {1000, 1009, "formatos_1000_1009.sql"},
-    {1010, 1011, "formatos_1010_1011.sql"},
-    {1012, 1013, "formatos_1012_1013.sql"},
-    {1014, 1014, "formatos_1014.sql"},
+    {1000, 1009, "formatos_1000_1009.sql"}, {1010, 1011, "formatos_1010_1011.sql"},
+    {1012, 1013, "formatos_1012_1013.sql"}, {1014, 1014, "formatos_1014.sql"},
     {1015, 1015, "formatos_1015.sql"},
 };
 
@@ -81,10 +79,10 @@ fb::Error ErrorDeApertura(const fb::Error& e, const QString& descripcion, const 
     const QString verbo = crear ? QStringLiteral("crear") : QStringLiteral("abrir");
     // The engine's own text goes after ours: it tells what the engine saw.
     if (e.TieneCodigo(isc_network_error) || e.TieneCodigo(isc_net_connect_err))
-        return fb::Error(QStringLiteral("No se pudo conectar con el servidor de bases de datos %1 para %2 %3 %4.\r%5")
-                             .arg(servidor.isEmpty() ? QStringLiteral("local") : servidor, verbo, descripcion, archivo,
-                                  e.Mensaje()),
-                         e);
+        return fb::Error(
+            QStringLiteral("No se pudo conectar con el servidor de bases de datos %1 para %2 %3 %4.\r%5")
+                .arg(servidor.isEmpty() ? QStringLiteral("local") : servidor, verbo, descripcion, archivo, e.Mensaje()),
+            e);
     return fb::Error(QStringLiteral("No se pudo %1 %2 %3.\r%4").arg(verbo, descripcion, archivo, e.Mensaje()), e);
 }
 
@@ -113,7 +111,8 @@ bool Actualizador::Iniciar(const QString& argumento) {
     programas_.clear();
     hayBaseActualizacion_ = QFileInfo::exists(carpetaPrograma_ + QStringLiteral("/dbupdate.aqw"));
     if (!hayBaseActualizacion_) {
-        MostrarError(QStringLiteral("No se encontro base de datos para la actualización. Verifique la ubicación del archivo"));
+        MostrarError(
+            QStringLiteral("No se encontro base de datos para la actualización. Verifique la ubicación del archivo"));
         return false;
     }
     try {
@@ -123,8 +122,9 @@ bool Actualizador::Iniciar(const QString& argumento) {
         if (hayCaja) {
             const QString programa = Registro::Leer(kClaveRegistroCajas, QStringLiteral("Programa"));
             if (!QFileInfo::exists(programa + QStringLiteral("/libZvqEncripta.so"))) {
-                MostrarError(QStringLiteral("Este programa solo corre en el directorio de instalación.\rPor favor "
-                                            "dirijase a este directorio y ejecutese de nuevo"));
+                MostrarError(
+                    QStringLiteral("Este programa solo corre en el directorio de instalación.\rPor favor "
+                                   "dirijase a este directorio y ejecutese de nuevo"));
                 return false;
             }
         }
@@ -202,7 +202,8 @@ void Actualizador::RenombrarCarpeta(const QString& carpeta, const QString& antig
     if (QDir().rename(vieja, nuevaRuta))
         MensajeDlg(QStringLiteral("Cambio exitoso"), {}, mtInformation, mbOK);
     else
-        MostrarError(QStringLiteral("Error al intentar cambiar el directorio\rRenombre: %1\rPor:%2").arg(vieja, nuevaRuta));
+        MostrarError(
+            QStringLiteral("Error al intentar cambiar el directorio\rRenombre: %1\rPor:%2").arg(vieja, nuevaRuta));
 }
 
 void Actualizador::CrearBaseVacia(const QString& ruta) {
@@ -228,7 +229,8 @@ bool Actualizador::Seleccionar(const QString& programa) {
                 return false;
             }
             servidor_ = ServidorLocal();
-            const QString almacen = DesEncriptar(Registro::Leer(kClaveRegistroAdministrador, QStringLiteral("Almacen")));
+            const QString almacen =
+                DesEncriptar(Registro::Leer(kClaveRegistroAdministrador, QStringLiteral("Almacen")));
             RenombrarCarpeta(programa_, QStringLiteral("TransfiereSer"), QStringLiteral("TSer"));
             const QString copias = Ruta({programa_, u"BaseDeDatos", u"QVCOPS.PJQ"});
             if (!QFileInfo::exists(copias))
@@ -249,7 +251,8 @@ bool Actualizador::Seleccionar(const QString& programa) {
             const QString usuarios = Ruta({programa_, u"BaseDeDatos", u"QVUSPS.PJQ"});
             if (!QFileInfo::exists(usuarios)) {
                 CrearBaseVacia(usuarios);
-                if (!basedatos::VerificarUsuarioServidor(servidor_, kCuentaAdministrador, basedatos::ClaveAdministrador()))
+                if (!basedatos::VerificarUsuarioServidor(servidor_, kCuentaAdministrador,
+                                                         basedatos::ClaveAdministrador()))
                     basedatos::CrearUsuariosBaseDatos(servidor_, usuarios, kMotor, basedatos::ClaveMotor());
             }
             rutaPlantilla_ = Ruta({programa_, u"BaseDeDatos", u"QVESTPS.PJQ"});
@@ -273,8 +276,9 @@ bool Actualizador::UsarBaseEnUso(bool enUso) {
     if (!EsCaja() || !actualizacion_)
         return false;
     try {
-        const QString ruta = enUso ? basedatos::ArchivoBaseCaja(Ruta({programa_, u"BaseDeDatos"}), caja_, plataforma::Hoy())
-                                   : rutaPlantilla_;
+        const QString ruta =
+            enUso ? basedatos::ArchivoBaseCaja(Ruta({programa_, u"BaseDeDatos"}), caja_, plataforma::Hoy())
+                  : rutaPlantilla_;
         if (destino_ && destino_->Connected())
             destino_->Close();
         OtorgarPermisos(ruta);
@@ -340,7 +344,8 @@ void Actualizador::AvanzarSobreHechos() {
     {
         fb::Transaction trDestino(*destino_, fb::Transaction::Modo::SoloLectura);
         fb::Transaction tr(*actualizacion_, fb::Transaction::Modo::SoloLectura);
-        pendientes = basedatos::CambiosPendientes(*actualizacion_, tr, lista, basedatos::CambioActual(*destino_, trDestino));
+        pendientes =
+            basedatos::CambiosPendientes(*actualizacion_, tr, lista, basedatos::CambioActual(*destino_, trDestino));
     }
     for (const Cambio& c : pendientes) {
         fb::Transaction tr(*destino_);
@@ -477,8 +482,8 @@ void Actualizador::Procedimiento(const QString& nombre, const QString& archivo) 
                     QStringLiteral("SELECT COUNT(*) AS FILAS FROM RDB$PROCEDURES WHERE RDB$PROCEDURE_NAME = :NOMBRE"));
         q.ParamByName(QStringLiteral("NOMBRE")).SetString(nombre);
         q.ExecQuery();
-        const QString orden = q.FieldByName(QStringLiteral("FILAS")).AsInteger() > 0 ? QStringLiteral("ALTER")
-                                                                                     : QStringLiteral("CREATE");
+        const QString orden =
+            q.FieldByName(QStringLiteral("FILAS")).AsInteger() > 0 ? QStringLiteral("ALTER") : QStringLiteral("CREATE");
         q.Close();
         destino_->ExecuteImmediate(tr, QStringLiteral("%1 PROCEDURE %2 %3").arg(orden, nombre, texto.trimmed()));
         tr.Commit();
@@ -496,7 +501,9 @@ int Actualizador::Contar(const QString& sql) {
 
 void Actualizador::FormatosSugeridos() {
     for (const FormatoSugerido& f : kFormatosSugeridos)
-        if (Contar(QStringLiteral("SELECT COUNT(*) FROM FORMATOS WHERE CODIGO BETWEEN %1 AND %2").arg(f.desde).arg(f.hasta)) == 0)
+        if (Contar(QStringLiteral("SELECT COUNT(*) FROM FORMATOS WHERE CODIGO BETWEEN %1 AND %2")
+                       .arg(f.desde)
+                       .arg(f.hasta)) == 0)
             Script(QString::fromLatin1(f.archivo));
 }
 

@@ -27,7 +27,6 @@ inline const QString kAdministrador = QStringLiteral("Administrador");
 inline const QString kCajaEnRed = QStringLiteral("Caja en red");
 inline const QString kCajaSinRed = QStringLiteral("Caja sin red");
 
-
 // The fixed part's scripts built into the program.
 QString CarpetaScripts();
 
@@ -136,7 +135,7 @@ private:
     bool hayBaseActualizacion_ = false;
     QStringList programas_;
     QString seleccionado_;
-    QString programa_;      // the chosen program's folder
+    QString programa_;  // the chosen program's folder
     QString servidor_;
     QString caja_;
     QString rutaDestino_;

@@ -9,7 +9,8 @@
 #include <QVBoxLayout>
 
 TFrmPsActualizacion::TFrmPsActualizacion(QWidget* propietario, actualizacion::ActualizacionInicio& actualizacion)
-    : QDialog(propietario), actualizacion_(actualizacion) {
+    : QDialog(propietario),
+      actualizacion_(actualizacion) {
     setWindowTitle(QStringLiteral("Actualizando Base de Datos"));
     setModal(true);
     auto* layout = new QVBoxLayout(this);

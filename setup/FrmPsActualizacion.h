@@ -1,7 +1,7 @@
 #pragma once
-// The start-up update's progress window and its entry ActualizarBaseDatos,
-// which the back office and the till call at login (and the screens that
-// reopen a till's day file) on an open database.
+// The start-up update's progress window, which ActualizarBaseDatos
+// (setup/ActualizacionInicio.h) shows over the back office's and the till's
+// windows at login (and over the screens that reopen a till's day file).
 #include <QChar>
 #include <QDialog>
 #include <QString>
@@ -40,12 +40,3 @@ private:
     actualizacion::ActualizacionInicio& actualizacion_;
     bool fallo_ = false;
 };
-
-// Applies the pending numbered changes of kind 'A' (store database at the
-// back-office login), 'C' (a till database) or 'S' (the store database at a
-// networked till's shift closing) to the open database, showing the progress
-// window modally over propietario; shows nothing when no change is pending.
-// texto is not read. A failure of the run itself is shown in an error box and
-// gives false (a failing change statement does not: it is recorded and the
-// run goes on). Raises fb::Error when the update database cannot be opened.
-bool ActualizarBaseDatos(QWidget* propietario, fb::Database& base, QChar tipo, const QString& texto);

@@ -1,9 +1,9 @@
 #include "setup/FrmPsPrincipalAct.h"
 
 #include "common/FncQuorvi.h"
-#include "setup/Actualizador.h"
 #include "database/CambiosNumerados.h"
 #include "platform/Senales.h"
+#include "setup/Actualizador.h"
 
 #include <QAction>
 #include <QApplication>
@@ -43,7 +43,8 @@ public:
 }  // namespace
 
 TFrmPsPrincipalAct::TFrmPsPrincipalAct(const QString& argumento, const QString& carpetaPrograma, QWidget* parent)
-    : QWidget(parent), argumento_(argumento) {
+    : QWidget(parent),
+      argumento_(argumento) {
     setWindowTitle(QStringLiteral("Actualizador Quorvi Voviri de Venta - Para versión 6.14.1.0"));
 
     LstProgramas = new QListWidget(this);
@@ -55,7 +56,8 @@ TFrmPsPrincipalAct::TFrmPsPrincipalAct(const QString& argumento, const QString& 
     ChkBaseEnUso->setVisible(false);
 
     GrdCambios = new QTableWidget(0, 3, this);
-    GrdCambios->setHorizontalHeaderLabels({QStringLiteral("CAMBIO"), QStringLiteral("ESTADO"), QStringLiteral("VERSION")});
+    GrdCambios->setHorizontalHeaderLabels(
+        {QStringLiteral("CAMBIO"), QStringLiteral("ESTADO"), QStringLiteral("VERSION")});
     GrdCambios->setEditTriggers(QAbstractItemView::NoEditTriggers);
     GrdCambios->setSelectionBehavior(QAbstractItemView::SelectRows);
     GrdCambios->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -144,8 +146,8 @@ int TFrmPsPrincipalAct::EjecutarConArgumento() {
     const bool caja = argumento_ == QLatin1String("C");
     const int indice = caja ? 1 : 0;
     const QStringList& programas = actualizador_->Programas();
-    const bool hay = indice < programas.size() &&
-                     (caja ? programas[indice] != actualizacion::kAdministrador : programas[indice] == actualizacion::kAdministrador);
+    const bool hay = indice < programas.size() && (caja ? programas[indice] != actualizacion::kAdministrador
+                                                        : programas[indice] == actualizacion::kAdministrador);
     if (!hay) {
         const QString texto = caja ? QStringLiteral("No esta instalado el modulo cajero. ")
                                    : QStringLiteral("No esta instalado el modulo administrador. ");

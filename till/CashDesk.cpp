@@ -14,9 +14,9 @@
 #include "printing/UntPrintPreview.h"
 #include "printing/UntPsDMImpresion.h"
 #include "printing/UntSeleccionarImpresora.h"
-#include "till/ClientesCaja.h"
-#include "till/FrmPsEstInicio.h"
-#include "till/UntPsEstDMPrincipal.h"
+#include "till/core/ClientesCaja.h"
+#include "till/core/UntPsEstDMPrincipal.h"
+#include "till/login/FrmPsEstInicio.h"
 
 #include <QApplication>
 #include <QPointer>

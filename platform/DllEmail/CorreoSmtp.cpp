@@ -205,8 +205,7 @@ QString Enviar(const Correo& c) {
     std::fill(clave.begin(), clave.end(), '\0');
     if (codigo == CURLE_OK)
         return {};
-    return QStringLiteral("%1 (%2)").arg(QString::fromUtf8(error[0] ? error : curl_easy_strerror(codigo)),
-                                         url);
+    return QStringLiteral("%1 (%2)").arg(QString::fromUtf8(error[0] ? error : curl_easy_strerror(codigo)), url);
 }
 
 }  // namespace correo

@@ -18,9 +18,9 @@ extern "C" {
 // clave when usuario is not empty. Failures are written to standard error
 // (never the password); nothing is returned.
 DLLEMAIL_EXPORTA void EnvioEmail(const unsigned char* remitente, const unsigned char* destinatario,
-                                 const unsigned char* mensaje, const unsigned char* host,
-                                 const unsigned char* clave, const unsigned char* usuario, int32_t puerto,
-                                 const char16_t* texto1, const char16_t* texto2);
+                                 const unsigned char* mensaje, const unsigned char* host, const unsigned char* clave,
+                                 const unsigned char* usuario, int32_t puerto, const char16_t* texto1,
+                                 const char16_t* texto2);
 
 #ifdef __cplusplus
 }

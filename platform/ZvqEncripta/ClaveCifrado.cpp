@@ -82,8 +82,8 @@ QByteArray CrearArchivo(const QString& archivo, const QByteArray& hex) {
     const QString carpeta = QFileInfo(archivo).absolutePath();
     QDir().mkpath(carpeta);
     struct stat datosCarpeta = {};
-    const bool deGrupo = stat(QFile::encodeName(carpeta).constData(), &datosCarpeta) == 0 &&
-                         (datosCarpeta.st_mode & S_ISGID) != 0;
+    const bool deGrupo =
+        stat(QFile::encodeName(carpeta).constData(), &datosCarpeta) == 0 && (datosCarpeta.st_mode & S_ISGID) != 0;
     QByteArray plantilla = QFile::encodeName(archivo) + ".XXXXXX";
     // mkstemp makes the file 0600 whatever the umask says.
     const int fd = mkostemp(plantilla.data(), O_CLOEXEC);
@@ -100,7 +100,8 @@ QByteArray CrearArchivo(const QString& archivo, const QByteArray& hex) {
     const int errorEnlace = errno;
     unlink(plantilla.constData());
     if (!escrito)
-        throw ErrorRegistro(QStringLiteral("No se pudo escribir la clave de cifrado %1: %2.").arg(archivo, Motivo(error)));
+        throw ErrorRegistro(
+            QStringLiteral("No se pudo escribir la clave de cifrado %1: %2.").arg(archivo, Motivo(error)));
     if (!enlazado && errorEnlace != EEXIST)
         throw ErrorRegistro(
             QStringLiteral("No se pudo crear la clave de cifrado %1: %2.").arg(archivo, Motivo(errorEnlace)));

@@ -12,7 +12,8 @@ std::string Corta(const unsigned char* s) { return std::string(reinterpret_cast<
 // Latin-1 code units as bytes; the tests send nothing beyond Latin-1.
 std::string Ancha(const char16_t* s) {
     std::string r;
-    for (; *s; ++s) r += static_cast<char>(*s < 256 ? *s : '?');
+    for (; *s; ++s)
+        r += static_cast<char>(*s < 256 ? *s : '?');
     return r;
 }
 
@@ -24,7 +25,8 @@ extern "C" {
 void EncriptarCadena(unsigned char* resultado, const unsigned char* entrada) {
     const unsigned n = entrada[0];
     resultado[0] = static_cast<unsigned char>(n);
-    for (unsigned i = 0; i < n; ++i) resultado[1 + i] = entrada[n - i];
+    for (unsigned i = 0; i < n; ++i)
+        resultado[1 + i] = entrada[n - i];
 }
 
 void EnvioEmail(const unsigned char* remitente, const unsigned char* destinatario, const unsigned char* mensaje,

@@ -4,7 +4,9 @@
 
 namespace {
 
-qint32 Dia(int ano, int periodo, int dia) { return CodificarFechaPeriodo(quint16(ano), quint16(periodo), quint16(dia)); }
+qint32 Dia(int ano, int periodo, int dia) {
+    return CodificarFechaPeriodo(quint16(ano), quint16(periodo), quint16(dia));
+}
 
 }  // namespace
 
@@ -13,9 +15,9 @@ TEST(Calendario, Codificar) {
         int ano, periodo, dia;
         qint32 numero;
     } casos[] = {
-        {1900, 1, 1, 2},    {1900, 13, 1, 367}, {1900, 14, 31, 428}, {1901, 1, 1, 429}, {1900, 12, 31, 366},
-        {2024, 2, 30, 0},   {2023, 2, 29, 0},   {0, 1, 1, 0},        {10000, 1, 1, 0},  {2000, 15, 1, 0},
-        {2000, 0, 1, 0},    {2000, 1, 0, 0},    {2000, 4, 31, 0},
+        {1900, 1, 1, 2},  {1900, 13, 1, 367}, {1900, 14, 31, 428}, {1901, 1, 1, 429}, {1900, 12, 31, 366},
+        {2024, 2, 30, 0}, {2023, 2, 29, 0},   {0, 1, 1, 0},        {10000, 1, 1, 0},  {2000, 15, 1, 0},
+        {2000, 0, 1, 0},  {2000, 1, 0, 0},    {2000, 4, 31, 0},
     };
     for (const auto& c : casos)
         EXPECT_EQ(Dia(c.ano, c.periodo, c.dia), c.numero) << c.ano << "-" << c.periodo << "-" << c.dia;
@@ -121,7 +123,8 @@ TEST(Calendario, NombrePeriodo) {
         {13, 3, "AJU"}, {5, 6, "MAYO  "}, {1, 0, "ENERO"}, {14, 3, "CAN"}, {14, 0, "CANCELACION"},
         {9, 4, "SEPT"}, {0, 3, ""},       {15, 0, ""},     {1, -1, ""},
     };
-    for (const auto& c : casos) EXPECT_EQ(NombrePeriodo(c.periodo, c.ancho), c.nombre) << c.periodo << "/" << c.ancho;
+    for (const auto& c : casos)
+        EXPECT_EQ(NombrePeriodo(c.periodo, c.ancho), c.nombre) << c.periodo << "/" << c.ancho;
 }
 
 TEST(Calendario, FechaPeriodoACadena) {
@@ -164,5 +167,6 @@ TEST(Calendario, FechaPeriodoACadena) {
     for (const auto& c : casos)
         EXPECT_EQ(FechaPeriodoACadena(c.formato, c.numero), c.texto) << qPrintable(c.formato);
     EXPECT_EQ(FechaPeriodoACadena(QString(300, u'x'), viernes), QString(256, u'x'));
-    EXPECT_EQ(FechaPeriodoACadena(QString(250, u'x') + QStringLiteral("dddddd"), viernes), QString(250, u'x') + QStringLiteral("vierne"));
+    EXPECT_EQ(FechaPeriodoACadena(QString(250, u'x') + QStringLiteral("dddddd"), viernes),
+              QString(250, u'x') + QStringLiteral("vierne"));
 }

@@ -1,12 +1,12 @@
 #include "common/ClientDataSet.h"
+#include "common/EdicionNumerica.h"
+#include "common/EstilosEtiqueta.h"
 #include "common/FncQuorvi.h"
-#include "common/forms/EdicionNumerica.h"
-#include "common/forms/EstilosEtiqueta.h"
-#include "common/forms/QVChComboBox.h"
-#include "common/forms/UntQvcxDBTreeList.h"
-#include "common/forms/UntFechasQuorvi.h"
-#include "common/forms/cxMaDBComboBox.h"
-#include "common/forms/cxQvButton.h"
+#include "common/QVChComboBox.h"
+#include "common/UntFechasQuorvi.h"
+#include "common/UntQvcxDBTreeList.h"
+#include "common/cxMaDBComboBox.h"
+#include "common/cxQvButton.h"
 #include "platform/Reloj.h"
 
 #include "tests/support/EntornoQt.h"
@@ -20,10 +20,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
-#include <QStyleOptionViewItem>
-#include <QToolButton>
 #include <QScreen>
+#include <QStyleOptionViewItem>
 #include <QTest>
+#include <QToolButton>
 
 using namespace datos;
 
@@ -52,7 +52,7 @@ TEST(QvFecha, Textos) {
     f.SetEstilo(fqvMesAno);
     EXPECT_EQ(f.Texto(), QStringLiteral("ENE de 2024"));
     EXPECT_FALSE(f.BotonCalendario()->isVisibleTo(&f));
-    f.SetElementoActivo(1);   // the day becomes the period
+    f.SetElementoActivo(1);  // the day becomes the period
     EXPECT_EQ(f.ElementoActivo(), 2);
     EXPECT_EQ(f.Edicion()->selectedText(), QStringLiteral("ENE"));
     f.SetSwitch(true);
@@ -60,7 +60,7 @@ TEST(QvFecha, Textos) {
     EXPECT_EQ(f.ElementoActivo(), 0);
     EXPECT_EQ(f.Texto(), QStringLiteral(" sin fecha "));
     Tecla(f, Qt::Key_Insert);
-    EXPECT_EQ(f.ElementoActivo(), 2);   // the day, taken as the period in this style
+    EXPECT_EQ(f.ElementoActivo(), 2);  // the day, taken as the period in this style
     f.SetEstilo(fqvDiaMesAno);
     EXPECT_TRUE(f.BotonCalendario()->isVisibleTo(&f));
     f.SetFecha(Dia(2024, 13, 9));
@@ -81,11 +81,9 @@ TEST(QvFecha, DigitosDelDia) {
         const char* teclas;
         int esperado;
     } casos[] = {
-        {2, 14, "35", 5},    // 143 and 35 are past February's end
-        {3, 5, "1", 1},      // 51 is past March's end
-        {3, 1, "2", 12},
-        {3, 3, "0", 30},
-        {4, 5, "0", 5},      // 50 is past the end and a lone 0 is no day
+        {2, 14, "35", 5},                                   // 143 and 35 are past February's end
+        {3, 5, "1", 1},                                     // 51 is past March's end
+        {3, 1, "2", 12},  {3, 3, "0", 30}, {4, 5, "0", 5},  // 50 is past the end and a lone 0 is no day
         {1, 2, "9", 29},
     };
     for (const Caso& c : casos) {
@@ -103,7 +101,7 @@ TEST(QvFecha, TeclasYLetrasDelPeriodo) {
     TQvFecha f;
     f.SetFecha(Dia(2024, 3, 31));
     f.SetElementoActivo(2);
-    Tecla(f, Qt::Key_A);   // April has 30 days
+    Tecla(f, Qt::Key_A);  // April has 30 days
     EXPECT_EQ(f.Fecha(), Dia(2024, 4, 30));
     Tecla(f, Qt::Key_F);
     EXPECT_EQ(f.Fecha(), Dia(2024, 2, 29));
@@ -111,9 +109,9 @@ TEST(QvFecha, TeclasYLetrasDelPeriodo) {
     EXPECT_EQ(f.Fecha(), Dia(2024, 14, 29));
     f.SetMesesQuorvi(false);
     EXPECT_EQ(f.Fecha(), Dia(2024, 12, 29));
-    Tecla(f, Qt::Key_U);   // period 13 is not shown: the last one shown
+    Tecla(f, Qt::Key_U);  // period 13 is not shown: the last one shown
     EXPECT_EQ(f.Fecha(), Dia(2024, 12, 29));
-    EXPECT_EQ(f.Edicion()->text(), QStringLiteral("29/DIC/2024"));   // typing never changes the text itself
+    EXPECT_EQ(f.Edicion()->text(), QStringLiteral("29/DIC/2024"));  // typing never changes the text itself
 
     // Down on 1 January with twelve months shown: 31 December of the year before.
     f.SetFecha(Dia(2024, 1, 1));
@@ -145,9 +143,9 @@ TEST(QvFecha, Rango) {
     EXPECT_FALSE(f.EstablecerRango(Dia(2024, 5, 1), Dia(2024, 4, 30)));
     EXPECT_EQ(f.FechaMinima(), FechaMinimaQuorvi());
     EXPECT_TRUE(f.EstablecerRango(Dia(2024, 1, 1), Dia(2024, 3, 31)));
-    EXPECT_EQ(f.Fecha(), Dia(2024, 3, 31));   // moved to the nearer end
+    EXPECT_EQ(f.Fecha(), Dia(2024, 3, 31));  // moved to the nearer end
     f.SetFecha(Dia(2025, 1, 1));
-    EXPECT_EQ(f.Fecha(), Dia(2024, 3, 31));   // outside: ignored
+    EXPECT_EQ(f.Fecha(), Dia(2024, 3, 31));  // outside: ignored
     f.SetElementoActivo(1);
     f.SpinArribaClick();
     EXPECT_EQ(f.Fecha(), Dia(2024, 3, 31));
@@ -161,7 +159,7 @@ TEST(QvFecha, CalendarioDesplegable) {
     f->move(10, 10);
     f->SetFecha(Dia(2024, 2, 10));
     ventana.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&ventana));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&ventana, prueba::kEsperaMaxima));
     f->Edicion()->setFocus();
     Tecla(*f, Qt::Key_F4);
     ASSERT_TRUE(f->CalendarioAbierto());
@@ -195,7 +193,7 @@ TEST(MesGrid, DistribucionYTitulos) {
     g.resize(210, 140);
     g.IrAFecha(Dia(2024, 1, 10));
     EXPECT_EQ(g.TituloColumna(0), QStringLiteral("Dom"));
-    EXPECT_EQ(g.CeldaDeDia(1), QPoint(1, 1));   // a Monday, weeks from Sunday
+    EXPECT_EQ(g.CeldaDeDia(1), QPoint(1, 1));  // a Monday, weeks from Sunday
     g.SetInicioDeSemana(1);
     EXPECT_EQ(g.CeldaDeDia(1), QPoint(0, 1));
     EXPECT_EQ(g.DiaDeCelda(0, 1), 1);
@@ -209,7 +207,7 @@ TEST(MesGrid, DistribucionYTitulos) {
     EXPECT_EQ(g.CeldaDeDia(1), QPoint(6, 1));
     EXPECT_EQ(g.DiaDeCelda(0, 1), 0);
     EXPECT_EQ(g.DiaDeCelda(0, 2), 2);
-    EXPECT_EQ(g.DiaDeCelda(0, 6), 30);   // June has 30 days: the rest of row 6 is empty
+    EXPECT_EQ(g.DiaDeCelda(0, 6), 30);  // June has 30 days: the rest of row 6 is empty
     EXPECT_EQ(g.DiaDeCelda(1, 6), 0);
     EXPECT_FALSE(g.EstablecerRango(Dia(2024, 5, 1), Dia(2024, 4, 1)));
 }
@@ -221,7 +219,7 @@ TEST(MesGrid, CambiarMesYMarcas) {
     EXPECT_EQ(g.Fecha(), Dia(2024, 13, 31));
     g.SetMesesQuorvi(false);
     g.IrAFecha(Dia(2024, 12, 31));
-    g.CambiarMes(1);   // over periods 13 and 14
+    g.CambiarMes(1);  // over periods 13 and 14
     EXPECT_EQ(g.Fecha(), Dia(2025, 1, 31));
     g.CambiarMes(1);
     EXPECT_EQ(g.Fecha(), Dia(2025, 2, 28));
@@ -245,7 +243,7 @@ TEST(MesGrid, CambiarMesYMarcas) {
     g.SetTipoSeleccion(qtsMultiple);
     g.MarcarPeriodo(TMesGrid::Marca::Marcar);
     EXPECT_EQ(g.Marcas(), QString(31, u'X'));
-    g.IrAFecha(Dia(2024, 11, 2));   // another period clears the marks
+    g.IrAFecha(Dia(2024, 11, 2));  // another period clears the marks
     EXPECT_EQ(g.Marcas(), QString(31, u' '));
     g.MarcarPeriodo(TMesGrid::Marca::Marcar);
     EXPECT_EQ(g.Marcas(), QString(30, u'X') + u' ');
@@ -308,7 +306,7 @@ TEST(cxQvButton, ImagenesYHabilitado) {
     EXPECT_TRUE(b.Encima());
     EXPECT_EQ(b.ImagenActual().cacheKey(), b.ImageOver().cacheKey());
     EXPECT_EQ(b.cursor().shape(), Qt::PointingHandCursor);
-    QApplication::sendEvent(&b, &entrar);   // again without leaving
+    QApplication::sendEvent(&b, &entrar);  // again without leaving
     EXPECT_EQ(b.Seguimientos(), 1);
     QEvent salir(QEvent::Leave);
     QApplication::sendEvent(&b, &salir);
@@ -410,7 +408,7 @@ TEST(EdicionNumerica, TeclasYMascara) {
     auto* e = new TEdicionNumerica(&ventana);
     e->move(0, 30);
     ventana.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&ventana));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&ventana, prueba::kEsperaMaxima));
     EXPECT_EQ(e->text(), QStringLiteral("0.00"));
     e->setFocus();
     QApplication::processEvents();
@@ -447,7 +445,13 @@ struct CasoMarcas {
 
 TEST(QVChComboBox, MarcarItemYClics) {
     const CasoMarcas casos[] = {
-        {"TresUnoDos", 0, {3, 1, 2}, QStringLiteral("D;B;C"), {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}, 1, 3},
+        {"TresUnoDos",
+         0,
+         {3, 1, 2},
+         QStringLiteral("D;B;C"),
+         {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")},
+         1,
+         3},
         {"QuitarElDelMedio", 0, {3, 1, 2, -1}, QStringLiteral("D;C"), {QStringLiteral("2"), QStringLiteral("3")}, 2, 3},
         {"QuitarElPrimero", 0, {3, 1, -3}, QStringLiteral("B"), {QStringLiteral("1")}, 1, 1},
         {"QuitarElUnico", 0, {2, -2}, QString(), {}, -1, -1},
@@ -459,8 +463,8 @@ TEST(QVChComboBox, MarcarItemYClics) {
         TQVChComboBox combo;
         combo.SetItems({QStringLiteral("01"), QStringLiteral("02"), QStringLiteral("03"), QStringLiteral("04"),
                         QStringLiteral("05")});
-        combo.SetItemsLista({QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("D"),
-                             QStringLiteral("E")});
+        combo.SetItemsLista(
+            {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("D"), QStringLiteral("E")});
         combo.MarcasPermitidas = c.permitidas;
         int cambios = 0;
         combo.OnChange = [&](TQVChComboBox&) { ++cambios; };
@@ -623,7 +627,7 @@ TEST_F(ArbolMarcas, ClicEnLaImagenYEspacioMarcanLoDemasNo) {
     a.resize(300, 300);
     Preparar(a, ds, true);
     a.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&a));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&a, prueba::kEsperaMaxima));
     QTreeWidgetItem* dos = a.Nodo(2);
     const QRect imagen = a.RectanguloMarca(dos);
     ASSERT_TRUE(imagen.isValid());

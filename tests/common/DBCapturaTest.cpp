@@ -1,15 +1,16 @@
 #include "common/ClientDataSet.h"
-#include "common/forms/DBCaptura.h"
+#include "common/DBCaptura.h"
 
 #include "tests/support/EntornoQt.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QLineEdit>
 #include <QScrollBar>
-#include <QToolButton>
 #include <QTest>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 using namespace datos;
@@ -54,7 +55,7 @@ protected:
         grilla->OnError = [this](TDBCaptura&, const QString& m) { errores << m; };
         ventana.resize(500, 300);
         ventana.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&ventana));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&ventana, prueba::kEsperaMaxima));
         ventana.activateWindow();
         otro->setFocus();
         QApplication::processEvents();
@@ -78,9 +79,9 @@ protected:
     void DosLineas() {
         Enfocar();
         Escribir("arroz");
-        Tecla(Qt::Key_Return);   // to the unit price
+        Tecla(Qt::Key_Return);  // to the unit price
         Escribir("100");
-        Tecla(Qt::Key_Return);   // adds the second line
+        Tecla(Qt::Key_Return);  // adds the second line
     }
     QString Texto(int fila, const char* campo) const {
         return ds.ValorRegistro(fila, ds.IndiceCampo(QString::fromLatin1(campo))).toString();
@@ -119,15 +120,15 @@ TEST_F(Captura, EnterAgregaFilaYFlechaAbajoNo) {
     EXPECT_EQ(grilla->SelectedIndex(), 2);
     EXPECT_EQ(Texto(0, "TEXTO"), QStringLiteral("arroz"));
     Escribir("100");
-    Tecla(Qt::Key_Down);   // last row: Down adds nothing
+    Tecla(Qt::Key_Down);  // last row: Down adds nothing
     EXPECT_EQ(ds.RecordCount(), 1);
     EXPECT_EQ(grilla->SelectedIndex(), 2);
-    Tecla(Qt::Key_Return);   // last editable cell of the last row
+    Tecla(Qt::Key_Return);  // last editable cell of the last row
     EXPECT_EQ(ds.RecordCount(), 2);
     EXPECT_EQ(ds.RecNo(), 2);
     EXPECT_EQ(grilla->SelectedIndex(), 0);
     EXPECT_EQ(Texto(0, "VR_UNITARIO"), QStringLiteral("100"));
-    EXPECT_EQ(Texto(1, "CANTIDAD"), QStringLiteral("1"));   // the new row got its defaults
+    EXPECT_EQ(Texto(1, "CANTIDAD"), QStringLiteral("1"));  // the new row got its defaults
     EXPECT_EQ(grilla->currentIndex().row(), 1);
     EXPECT_TRUE(errores.isEmpty()) << errores.join(u'\n').toStdString();
 }
@@ -138,7 +139,7 @@ TEST_F(Captura, IzquierdaEnLaPrimeraCeldaSeQueda) {
     EXPECT_EQ(ds.RecNo(), 1);
     EXPECT_EQ(grilla->SelectedIndex(), 0);
     DosLineas();
-    Tecla(Qt::Key_Left);   // wraps to the previous row's last editable column
+    Tecla(Qt::Key_Left);  // wraps to the previous row's last editable column
     EXPECT_EQ(ds.RecNo(), 1);
     EXPECT_EQ(grilla->SelectedIndex(), 2);
     Tecla(Qt::Key_Left);
@@ -153,8 +154,8 @@ TEST_F(Captura, SalidaRechazadaRetieneElCursor) {
     ASSERT_EQ(ds.RecNo(), 1);
     aceptarSalida = false;
     const int columna = grilla->SelectedIndex();
-    for (Qt::Key tecla : {Qt::Key_Return, Qt::Key_Down, Qt::Key_Up, Qt::Key_Left, Qt::Key_Right, Qt::Key_PageDown,
-                          Qt::Key_PageUp}) {
+    for (Qt::Key tecla :
+         {Qt::Key_Return, Qt::Key_Down, Qt::Key_Up, Qt::Key_Left, Qt::Key_Right, Qt::Key_PageDown, Qt::Key_PageUp}) {
         SCOPED_TRACE(tecla);
         const int antes = int(salidas.size());
         Tecla(tecla);

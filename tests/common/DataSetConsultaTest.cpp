@@ -55,10 +55,9 @@ TEST_F(DataSetConsulta, CamposDeLaDescripcion) {
         TFieldType tipo;
         int tamano;
     } casos[] = {
-        {"CODIGO", ftInteger, 0},   {"SUBCODIGO", ftSmallint, 0}, {"NOMBRE", ftString, 40},
-        {"SIGLA", ftFixedChar, 3},  {"PRECIO", ftCurrency, 0},    {"SALDO", ftFloat, 0},
-        {"FECHA", ftDateTime, 0},   {"NOTAS", ftMemo, 0},         {"CODIGO_1", ftInteger, 0},
-        {"CLASE", ftString, 20},
+        {"CODIGO", ftInteger, 0},   {"SUBCODIGO", ftSmallint, 0}, {"NOMBRE", ftString, 40}, {"SIGLA", ftFixedChar, 3},
+        {"PRECIO", ftCurrency, 0},  {"SALDO", ftFloat, 0},        {"FECHA", ftDateTime, 0}, {"NOTAS", ftMemo, 0},
+        {"CODIGO_1", ftInteger, 0}, {"CLASE", ftString, 20},
     };
     ASSERT_EQ(ds.FieldCount(), int(std::size(casos)));
     for (int i = 0; i < ds.FieldCount(); ++i) {

@@ -71,7 +71,8 @@ std::vector<QStringList> Filas(TDataSet& ds) {
     for (int i = 0; i < ds.RecordCount(); ++i) {
         QStringList fila;
         for (int c = 0; c < ds.FieldCount(); ++c)
-            fila << (ds.ValorRegistro(i, c).isNull() ? QStringLiteral("<null>") : ds.Fields(c).TextoDe(ds.ValorRegistro(i, c)));
+            fila << (ds.ValorRegistro(i, c).isNull() ? QStringLiteral("<null>")
+                                                     : ds.Fields(c).TextoDe(ds.ValorRegistro(i, c)));
         r.push_back(fila);
     }
     return r;
@@ -230,7 +231,7 @@ TEST(DataSetFiltros, Gramatica) {
         {"NOMBRE LIKE 'Ar%'", 1},
         {"UPPER(NOMBRE) LIKE 'AR%'", 2},
         {"NOMBRE = 'Café''s'", 1},
-        {"NOT (NOMBRE = 'Arroz')", 2},           // null stays unknown
+        {"NOT (NOMBRE = 'Arroz')", 2},  // null stays unknown
         {"FECHA >= '2024-01-01'", 2},
         {"FECHA < '01/01/2024'", 1},
         {"[47] = 19", 2},
@@ -272,7 +273,7 @@ TEST(DataSetFiltros, RegistroQueDejaDePasar) {
     ds.AddAggregate(QStringLiteral("SUMA"), QStringLiteral("SUM(VR_TOTAL)"));
     ds.CreateDataSet();
     for (int i = 1; i <= 4; ++i)
-        ds.AppendRecord({i % 2 + 1, i * 10.0});   // 2, 1, 2, 1
+        ds.AppendRecord({i % 2 + 1, i * 10.0});  // 2, 1, 2, 1
     ds.SetFilter(QStringLiteral("CONSECUTIVO_M = 2"));
     ds.SetFiltered(true);
     EXPECT_EQ(ds.RecordCount(), 2);
@@ -308,8 +309,9 @@ TEST(DataSetEventos, ValoresPorDefectoYCalculados) {
     };
     ds.OnCalcFields = [&](TDataSet& d) {
         ++calculos;
-        d.FieldByName(QStringLiteral("Vr_Neto")).SetAsFloat(d.FieldByName(QStringLiteral("VR_BASE")).AsFloat() +
-                                                        d.FieldByName(QStringLiteral("VR_IVA")).AsFloat());
+        d.FieldByName(QStringLiteral("Vr_Neto"))
+            .SetAsFloat(d.FieldByName(QStringLiteral("VR_BASE")).AsFloat() +
+                        d.FieldByName(QStringLiteral("VR_IVA")).AsFloat());
     };
     ds.BeforePost = [&](TDataSet&) { eventos << QStringLiteral("BeforePost"); };
     ds.AfterPost = [&](TDataSet&) { eventos << QStringLiteral("AfterPost"); };
@@ -332,7 +334,7 @@ TEST(DataSetEventos, ValoresPorDefectoYCalculados) {
     ds.Append();
     ds.FieldByName(QStringLiteral("VR_BASE")).SetAsFloat(50);
     EXPECT_EQ(ds.FieldByName(QStringLiteral("Vr_Neto")).AsFloat(), 0);
-    ds.Post();   // computed on post
+    ds.Post();  // computed on post
     EXPECT_EQ(ds.FieldByName(QStringLiteral("Vr_Neto")).AsFloat(), 50);
     EXPECT_EQ(ds.FieldByName(QStringLiteral("CONSECUTIVO")).AsInteger(), 2);
 
@@ -405,7 +407,7 @@ TEST(DataSetEventos, EstadosYErrores) {
     struct Caso {
         const char* campo;
         QVariant valor;
-        const char* texto;   // nullptr: refused
+        const char* texto;  // nullptr: refused
     } casos[] = {
         {"CODIGO", 32767, "32767"},
         {"CODIGO", 32768, nullptr},
@@ -580,7 +582,7 @@ TEST(DataSetIndices, InsercionesYFiltroPorEvento) {
     for (int i = 0; i < 60; ++i) {
         ds.Insert();
         ds.FieldByName(QStringLiteral("N")).SetAsInteger(i);
-        ds.Post();   // stays on the new row: the next one goes before it
+        ds.Post();  // stays on the new row: the next one goes before it
     }
     ASSERT_EQ(ds.RecordCount(), 61);
     ds.First();
@@ -595,7 +597,7 @@ TEST(DataSetIndices, InsercionesYFiltroPorEvento) {
         aceptar = d.FieldByName(QStringLiteral("N")).AsInteger() % 10 == 0;
     };
     ds.SetFiltered(true);
-    EXPECT_EQ(ds.RecordCount(), 7);   // 0, 10, ... 50 and 1000
+    EXPECT_EQ(ds.RecordCount(), 7);  // 0, 10, ... 50 and 1000
     EXPECT_EQ(ds.State(), dsBrowse);
 }
 
@@ -663,8 +665,9 @@ TEST(DataSetVistas, UnLoteAvisaCadaFilaUnaVez) {
     int calculos = 0;
     ds.OnCalcFields = [&](TDataSet& d) {
         ++calculos;
-        d.FieldByName(QStringLiteral("Vr_Neto")).SetAsFloat(d.FieldByName(QStringLiteral("VR_BASE")).AsFloat() +
-                                                        d.FieldByName(QStringLiteral("VR_IVA")).AsFloat());
+        d.FieldByName(QStringLiteral("Vr_Neto"))
+            .SetAsFloat(d.FieldByName(QStringLiteral("VR_BASE")).AsFloat() +
+                        d.FieldByName(QStringLiteral("VR_IVA")).AsFloat());
     };
     ds.CreateDataSet();
     Linea(ds, 1, 1, 10, 0);
@@ -793,7 +796,7 @@ protected:
         ds_.FieldByName(QStringLiteral("GRANDE")).SetAsInteger(Q_INT64_C(-9000000000000000000));
         ds_.FieldByName(QStringLiteral("TEXTO")).SetAsString(QStringLiteral("Ñandú «con» tildes ü"));
         ds_.Post();
-        ds_.Append();   // the empty entry line, nulls everywhere but its number
+        ds_.Append();  // the empty entry line, nulls everywhere but its number
         ds_.FieldByName(QStringLiteral("CONSECUTIVO")).SetAsInteger(3);
         ds_.Post();
     }
@@ -965,7 +968,8 @@ TEST(DataSetBusqueda, LocalizarInicioEnCadaOrden) {
     const struct {
         const char* texto;
         const char* esperado;  // nullptr: not found
-    } casos[] = {{"man", nullptr}, {"mang", "mango"}, {"MANZ", "Manzana"}, {"x", nullptr}, {"", nullptr}, {"@", "@sin"}};
+    } casos[] = {{"man", nullptr}, {"mang", "mango"}, {"MANZ", "Manzana"},
+                 {"x", nullptr},   {"", nullptr},     {"@", "@sin"}};
     for (int orden = 0; orden < 4; ++orden) {
         if (orden == 1) {
             ds.AddIndex(QStringLiteral("I"), QStringLiteral("T"), ixCaseInsensitive);

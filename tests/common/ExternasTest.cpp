@@ -33,7 +33,8 @@ TEST_F(ExternasTest, CifradoPasaTextosCortosLatin1) {
     EXPECT_EQ(LlamarCifrado(kPrueba, "EncriptarCadena", QStringLiteral("Añoñú")), u"úñoñA");
     EXPECT_EQ(LlamarCifrado(kPrueba, "EncriptarCadena", QString()), u"");
     // A short text holds 255 characters at most.
-    EXPECT_EQ(LlamarCifrado(kPrueba, "EncriptarCadena", QString(254, u'a') + QStringLiteral("bcd")), u'b' + QString(254, u'a'));
+    EXPECT_EQ(LlamarCifrado(kPrueba, "EncriptarCadena", QString(254, u'a') + QStringLiteral("bcd")),
+              u'b' + QString(254, u'a'));
 }
 
 TEST_F(ExternasTest, EmailPasaLosNueveArgumentosEnOrden) {

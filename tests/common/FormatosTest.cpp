@@ -93,7 +93,7 @@ TEST(FormatFloat, SeccionesYTexto) {
         {"0;(0);'cero'", 0, "cero"},
         {"0;(0);'cero'", -5, "(5)"},
         {"0;(0);'cero'", 5, "5"},
-        {"0.0;;", -3, "-3.0"},    // empty sections take the positive one
+        {"0.0;;", -3, "-3.0"},  // empty sections take the positive one
         {"0.0;;", 0, "0.0"},
         {"'$'#,##0", 5, "$5"},
         {"\"Total: \"0.00", 3, "Total: 3.00"},

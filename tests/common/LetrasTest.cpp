@@ -41,7 +41,8 @@ TEST(Letras, NumeroALetras) {
         {"2000000000000", "DOS BILLONES "},
         {"21000000000000", "VEINTIUN BILLONES "},
     };
-    for (const auto& [digitos, letras] : casos) EXPECT_EQ(NumeroALetras(digitos), letras) << qPrintable(digitos);
+    for (const auto& [digitos, letras] : casos)
+        EXPECT_EQ(NumeroALetras(digitos), letras) << qPrintable(digitos);
     EXPECT_THROW(NumeroALetras(QStringLiteral("12a")), ErrorConversion);
     EXPECT_THROW(NumeroALetras(QStringLiteral("1.5")), ErrorConversion);
 }

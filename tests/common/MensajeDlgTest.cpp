@@ -29,9 +29,9 @@ protected:
 TEST_F(MensajeDlgTest, ConfirmacionSiNoIgnoraElTitulo) {
     for (const char* titulo : {"Caja Punto de Venta", "QUORVI POS", ""}) {
         respuesta = mrNo;
-        EXPECT_EQ(MensajeDlg(QStringLiteral("¿Desea continuar?"), QString::fromUtf8(titulo), mtConfirmation,
-                             mbYes | mbNo),
-                  mrNo);
+        EXPECT_EQ(
+            MensajeDlg(QStringLiteral("¿Desea continuar?"), QString::fromUtf8(titulo), mtConfirmation, mbYes | mbNo),
+            mrNo);
         EXPECT_EQ(visto.titulo, u"Confirmación");
         EXPECT_EQ(visto.texto, u"¿Desea continuar?");
         EXPECT_EQ(visto.tipo, mtConfirmation);
@@ -46,7 +46,7 @@ TEST_F(MensajeDlgTest, ConfirmacionSiNoIgnoraElTitulo) {
 
 TEST_F(MensajeDlgTest, TituloPorTipo) {
     const std::pair<int, QString> casos[] = {
-        {mtWarning, "Advertencia"}, {mtError, "Error"}, {mtInformation, "Información"},
+        {mtWarning, "Advertencia"},       {mtError, "Error"},      {mtInformation, "Información"},
         {mtConfirmation, "Confirmación"}, {mtCustom, "Mi título"},
     };
     for (const auto& [tipo, titulo] : casos) {

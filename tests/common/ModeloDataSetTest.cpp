@@ -34,15 +34,15 @@ TEST(ModeloDataSet, SigueAlConjuntoDeDatos) {
     TModeloDataSet modelo;
     QAbstractItemModelTester tester(&modelo, QAbstractItemModelTester::FailureReportingMode::Fatal);
     modelo.SetDataSet(&l.ds);
-    TModeloDataSet otro;   // a second view of the same data set
+    TModeloDataSet otro;  // a second view of the same data set
     otro.SetDataSet(&l.ds);
-    EXPECT_EQ(modelo.columnCount(), 4);   // OCULTO is not shown
+    EXPECT_EQ(modelo.columnCount(), 4);  // OCULTO is not shown
     EXPECT_EQ(modelo.headerData(1, Qt::Horizontal).toString(), QStringLiteral("TEXTO"));
 
     l.ds.AppendRecord({3, QStringLiteral("tres"), 3.0});
     l.ds.AppendRecord({1, QStringLiteral("uno"), 1.0});
     l.ds.Append();
-    EXPECT_EQ(modelo.rowCount(), 3);   // the row being inserted shows
+    EXPECT_EQ(modelo.rowCount(), 3);  // the row being inserted shows
     l.ds.FieldByName(QStringLiteral("CONSECUTIVO")).SetAsInteger(2);
     l.ds.FieldByName(QStringLiteral("CANTIDAD")).SetAsFloat(2);
     EXPECT_EQ(modelo.data(modelo.index(2, 3)).toString(), QStringLiteral("20"));
@@ -107,7 +107,6 @@ TEST(ModeloDataSet, ColumnasPropias) {
     EXPECT_EQ(modelo.data(modelo.index(0, 1), Qt::TextAlignmentRole).toInt(), int(Qt::AlignRight | Qt::AlignVCenter));
     EXPECT_EQ(modelo.data(modelo.index(0, 1), Qt::UserRole).toDouble(), 1.5);
 }
-
 
 // A model whose data set goes away shows nothing and stays usable.
 TEST(ModeloDataSet, ConjuntoQueDesaparece) {

@@ -76,8 +76,8 @@ TEST(Moneda, ProductosYCocientes) {
         {M("100") * 0.3, "30"},
         {M("19.99") * 0.1, "1.999"},
         {M("2500") * 1.5, "3750"},
-        {M("0.0001") * 0.5, "0"},        // 0.00005, tie to even
-        {M("0.0003") * 0.5, "0.0002"},   // 0.00015, tie to even
+        {M("0.0001") * 0.5, "0"},       // 0.00005, tie to even
+        {M("0.0003") * 0.5, "0.0002"},  // 0.00015, tie to even
         {M("-0.0003") * 0.5, "-0.0002"},
         {M("12.5") * -2.0, "-25"},
         {M("1") * 1e-300, "0"},
@@ -94,7 +94,8 @@ TEST(Moneda, ProductosYCocientes) {
         {M("100") / M("0.3"), "333.3333"},
         {M("1") / M("-3"), "-0.3333"},
     };
-    for (const auto& c : casos) EXPECT_EQ(c.resultado, M(c.esperado)) << qPrintable(c.resultado.ATexto());
+    for (const auto& c : casos)
+        EXPECT_EQ(c.resultado, M(c.esperado)) << qPrintable(c.resultado.ATexto());
 
     Moneda total = M("1000");
     total *= 0.19;
@@ -122,7 +123,7 @@ TEST(Moneda, Comparaciones) {
 TEST(Moneda, DesdeYHaciaEscalado) {
     EXPECT_EQ(Moneda::DesdeEscalado(123456789, 2), M("1234567.89"));
     EXPECT_EQ(Moneda::DesdeEscalado(12345678949, 6), M("12345.6789"));
-    EXPECT_EQ(Moneda::DesdeEscalado(123456785, 6), M("123.4568"));   // tie to even
+    EXPECT_EQ(Moneda::DesdeEscalado(123456785, 6), M("123.4568"));  // tie to even
     EXPECT_EQ(Moneda::DesdeEscalado(123456775, 6), M("123.4568"));
     EXPECT_EQ(Moneda::DesdeEscalado(-5, 0), M("-5"));
     EXPECT_EQ(Moneda::DesdeEscalado(std::numeric_limits<qint64>::max(), 4), kMaxima);
@@ -174,11 +175,20 @@ TEST(Moneda, TextoFijoSinLocale) {
         int decimales;
         const char* texto;
     } casos[] = {
-        {"1234.5", 2, "1234.50"}, {"-0.25", 2, "-0.25"}, {"3", 0, "3"},       {"2.345", 2, "2.34"},
-        {"2.355", 2, "2.36"},     {"-0.001", 2, "0.00"}, {"0.5", 0, "0"},     {"1234567.8949", 4, "1234567.8949"},
-        {"7", 9, "7.0000"},       {"-7.5", -1, "-8"},    {"1000000", 2, "1000000.00"},
+        {"1234.5", 2, "1234.50"},
+        {"-0.25", 2, "-0.25"},
+        {"3", 0, "3"},
+        {"2.345", 2, "2.34"},
+        {"2.355", 2, "2.36"},
+        {"-0.001", 2, "0.00"},
+        {"0.5", 0, "0"},
+        {"1234567.8949", 4, "1234567.8949"},
+        {"7", 9, "7.0000"},
+        {"-7.5", -1, "-8"},
+        {"1000000", 2, "1000000.00"},
     };
-    for (const auto& c : casos) EXPECT_EQ(M(c.valor).ATexto(c.decimales), QString::fromLatin1(c.texto)) << c.valor;
+    for (const auto& c : casos)
+        EXPECT_EQ(M(c.valor).ATexto(c.decimales), QString::fromLatin1(c.texto)) << c.valor;
     EXPECT_EQ(M("1234.5").ATexto(), QStringLiteral("1234.5"));
     QLocale::setDefault(antes);
 }

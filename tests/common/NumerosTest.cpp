@@ -8,11 +8,22 @@
 
 TEST(Numeros, CadenaANumero) {
     const std::pair<QString, double> casos[] = {
-        {"$ 1,234.50", 1234.5}, {"(1,234.50)", -1234.5}, {"12 %", 12}, {"1.5E3", 1500}, {"abc", 0},
-        {"", 0},                {"   ", 0},              {"-", 0},     {"1-2", 0},      {"((5", 0},
-        {"(5)", -5},            {"-0.25", -0.25},        {"1e999", 0},
+        {"$ 1,234.50", 1234.5},
+        {"(1,234.50)", -1234.5},
+        {"12 %", 12},
+        {"1.5E3", 1500},
+        {"abc", 0},
+        {"", 0},
+        {"   ", 0},
+        {"-", 0},
+        {"1-2", 0},
+        {"((5", 0},
+        {"(5)", -5},
+        {"-0.25", -0.25},
+        {"1e999", 0},
     };
-    for (const auto& [texto, esperado] : casos) EXPECT_EQ(CadenaANumero(texto), esperado) << qPrintable(texto);
+    for (const auto& [texto, esperado] : casos)
+        EXPECT_EQ(CadenaANumero(texto), esperado) << qPrintable(texto);
 }
 
 TEST(Numeros, RedondearA) {
@@ -20,11 +31,24 @@ TEST(Numeros, RedondearA) {
         qint8 digito;
         double valor, esperado;
     } casos[] = {
-        {-2, 2.345, 2.35}, {-2, 1.005, 1.00}, {-2, 0.125, 0.12}, {2, 250, 200},   {2, 350, 400},
-        {0, 2.5, 2},       {0, -2.5, -2},     {0, 0.5, 0},       {0, 1.5, 2},     {-2, -2.345, -2.35},
-        {-4, 1.23456, 1.2346}, {-6, 0.0000015, 0.000002}, {0, 0, 0},
+        {-2, 2.345, 2.35},
+        {-2, 1.005, 1.00},
+        {-2, 0.125, 0.12},
+        {2, 250, 200},
+        {2, 350, 400},
+        {0, 2.5, 2},
+        {0, -2.5, -2},
+        {0, 0.5, 0},
+        {0, 1.5, 2},
+        {-2, -2.345, -2.35},
+        {-4, 1.23456, 1.2346},
+        {-6, 0.0000015, 0.000002},
+        {0, 0, 0},
         // A quotient in double precision would round these the other way.
-        {-2, 2.675, 2.67}, {-2, 1.115, 1.11}, {-2, 8.345, 8.35}, {-2, 4.365, 4.37},
+        {-2, 2.675, 2.67},
+        {-2, 1.115, 1.11},
+        {-2, 8.345, 8.35},
+        {-2, 4.365, 4.37},
     };
     for (const auto& c : casos)
         EXPECT_EQ(RedondearA(c.digito, c.valor), c.esperado) << int(c.digito) << ", " << c.valor;
@@ -32,7 +56,8 @@ TEST(Numeros, RedondearA) {
 
 TEST(Numeros, RedondearArriba) {
     const std::pair<double, qint32> casos[] = {{-1.5, 0}, {2.0, 2}, {2.1, 3}, {0.0, 0}, {-2.0, -2}, {0.001, 1}};
-    for (const auto& [valor, esperado] : casos) EXPECT_EQ(RedondearArriba(valor), esperado) << valor;
+    for (const auto& [valor, esperado] : casos)
+        EXPECT_EQ(RedondearArriba(valor), esperado) << valor;
     // A result beyond 32 bits is refused instead of wrapping.
     EXPECT_THROW(RedondearArriba(3e9), ErrorConversion);
     EXPECT_THROW(RedondearArriba(std::numeric_limits<double>::quiet_NaN()), ErrorConversion);
@@ -60,8 +85,9 @@ TEST(Numeros, VariantAMoneda) {
 
 TEST(Numeros, MonedaTextoYOperaciones) {
     const std::pair<qint64, QString> textos[] = {
-        {12345000, "1234.5"}, {15000000, "1500"}, {-2500, "-0.25"}, {0, "0"}, {1, "0.0001"},
-        {std::numeric_limits<qint64>::min(), "-922337203685477.5808"},
+        {12345000, "1234.5"}, {15000000, "1500"},
+        {-2500, "-0.25"},     {0, "0"},
+        {1, "0.0001"},        {std::numeric_limits<qint64>::min(), "-922337203685477.5808"},
     };
     for (const auto& [escalado, texto] : textos) {
         EXPECT_EQ(Moneda::DesdeEscalado(escalado).ATexto(), texto);

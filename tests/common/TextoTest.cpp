@@ -23,8 +23,8 @@ TEST(Texto, CortesYPosiciones) {
         QString sub;
         qint16 inicio, esperado;
     } casos[] = {
-        {";", 1, 2}, {";", 0, 2}, {";", -4, 2}, {";", 3, 4}, {";", 5, 0}, {";", 6, 0},
-        {"x", 1, 0}, {"", 3, 3},  {"", 6, 0},   {"b;c", 2, 3},
+        {";", 1, 2}, {";", 0, 2}, {";", -4, 2}, {";", 3, 4}, {";", 5, 0},
+        {";", 6, 0}, {"x", 1, 0}, {"", 3, 3},   {"", 6, 0},  {"b;c", 2, 3},
     };
     for (const auto& c : casos)
         EXPECT_EQ(PosicionDesde(lista, c.sub, c.inicio), c.esperado) << qPrintable(c.sub) << " desde " << c.inicio;
@@ -45,8 +45,10 @@ TEST(Texto, ExtraerCampoRecorreLaLista) {
         QStringList leidos;
         for (int vuelta = 0; vuelta < 20 && posicion != -1; ++vuelta) {
             const QString campo = ExtraerCampo(c.texto, QStringLiteral(";"), posicion);
-            if (posicion != -1) leidos << campo;
-            else EXPECT_EQ(campo, u"");
+            if (posicion != -1)
+                leidos << campo;
+            else
+                EXPECT_EQ(campo, u"");
         }
         EXPECT_EQ(leidos, c.campos) << qPrintable(c.texto);
         EXPECT_EQ(posicion, -1);
@@ -89,7 +91,8 @@ TEST(Texto, IncrementarCodigo) {
         // The largest 32-bit number goes on instead of wrapping to a negative one.
         {"X2147483647", "X2147483648"},
     };
-    for (const auto& [codigo, esperado] : casos) EXPECT_EQ(IncrementarCodigo(codigo), esperado) << qPrintable(codigo);
+    for (const auto& [codigo, esperado] : casos)
+        EXPECT_EQ(IncrementarCodigo(codigo), esperado) << qPrintable(codigo);
     EXPECT_THROW(IncrementarCodigo(QStringLiteral("X2147483648")), ErrorConversion);
     EXPECT_THROW(IncrementarCodigo(QStringLiteral("99999999999999999999999")), ErrorConversion);
 }
@@ -122,7 +125,7 @@ TEST(Texto, ValidarTeclaNumerica) {
         {"12345", u'.', 3, 0, 5, 2, "12345", true},
         {"123456", u'.', 6, 0, 5, 2, "123456", false},  // more integer digits than allowed
         {"123", u'4', 3, 0, 3, 2, "123", false},
-        {"123", u'4', 0, 3, 3, 2, "123", true},  // the whole selection is typed over
+        {"123", u'4', 0, 3, 3, 2, "123", true},   // the whole selection is typed over
         {"-12", u'3', 3, 0, 3, 2, "-12", false},  // the minus takes an integer place
         {"-12", u'3', 0, 0, 5, 2, "-12", false},  // not before the minus
         {"-12", u'3', 1, 0, 5, 2, "-12", true},
@@ -131,7 +134,8 @@ TEST(Texto, ValidarTeclaNumerica) {
     for (const auto& c : casos) {
         QChar tecla(c.tecla);
         const QString r = ValidarTeclaNumerica(c.texto, tecla, c.inicio, c.longitud, c.enteros, c.decimales);
-        const QString nombre = c.texto + QStringLiteral(" + ") + QChar(c.tecla) + QStringLiteral(" @") + QString::number(c.inicio);
+        const QString nombre =
+            c.texto + QStringLiteral(" + ") + QChar(c.tecla) + QStringLiteral(" @") + QString::number(c.inicio);
         EXPECT_EQ(r, c.resultado) << qPrintable(nombre);
         EXPECT_EQ(tecla, c.aceptada ? QChar(c.tecla) : QChar(0)) << qPrintable(nombre);
     }

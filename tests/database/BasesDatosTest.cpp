@@ -48,8 +48,8 @@ Salida Qvdb(const QStringList& args) {
 }
 
 struct Clase {
-    const char* nombre;       // test name and expected list
-    const char* orden;        // qvdb command
+    const char* nombre;  // test name and expected list
+    const char* orden;   // qvdb command
     const char* archivo;
 };
 
@@ -130,8 +130,9 @@ QString Tipo(const fb::Query& q) {
 // The columns of a PK, FK or index, in key order.
 QMap<QString, QStringList> Segmentos(fb::Database& db, fb::Transaction& tr) {
     QMap<QString, QStringList> seg;
-    fb::Query q(db, tr, QStringLiteral("SELECT TRIM(RDB$INDEX_NAME) AS INDICE, TRIM(RDB$FIELD_NAME) AS CAMPO "
-                                       "FROM RDB$INDEX_SEGMENTS ORDER BY RDB$INDEX_NAME, RDB$FIELD_POSITION"));
+    fb::Query q(db, tr,
+                QStringLiteral("SELECT TRIM(RDB$INDEX_NAME) AS INDICE, TRIM(RDB$FIELD_NAME) AS CAMPO "
+                               "FROM RDB$INDEX_SEGMENTS ORDER BY RDB$INDEX_NAME, RDB$FIELD_POSITION"));
     for (q.ExecQuery(); !q.Eof(); q.Next())
         seg[q.FieldByName(QStringLiteral("INDICE")).AsString()] << q.FieldByName(QStringLiteral("CAMPO")).AsString();
     return seg;
@@ -146,9 +147,10 @@ QStringList DescribirBase(const fb::Conexion& conexion) {
     fb::Transaction tr(db, fb::Transaction::Modo::SoloLectura);
     QStringList lineas;
     {
-        fb::Query q(db, tr, QStringLiteral("SELECT M.MON$SQL_DIALECT AS DIALECTO, M.MON$PAGE_SIZE AS PAGINA, "
-                                           "TRIM(D.RDB$CHARACTER_SET_NAME) AS JUEGO "
-                                           "FROM MON$DATABASE M CROSS JOIN RDB$DATABASE D"));
+        fb::Query q(db, tr,
+                    QStringLiteral("SELECT M.MON$SQL_DIALECT AS DIALECTO, M.MON$PAGE_SIZE AS PAGINA, "
+                                   "TRIM(D.RDB$CHARACTER_SET_NAME) AS JUEGO "
+                                   "FROM MON$DATABASE M CROSS JOIN RDB$DATABASE D"));
         q.ExecQuery();
         lineas << QStringLiteral("BASE DIALECTO %1 PAGINA %2 CARACTERES %3")
                       .arg(q.FieldByName(QStringLiteral("DIALECTO")).AsInteger())
@@ -156,16 +158,18 @@ QStringList DescribirBase(const fb::Conexion& conexion) {
                       .arg(q.FieldByName(QStringLiteral("JUEGO")).AsString());
     }
     {
-        fb::Query q(db, tr, QStringLiteral(
-            "SELECT TRIM(RF.RDB$RELATION_NAME) AS TABLA, TRIM(RF.RDB$FIELD_NAME) AS COLUMNA, "
-            "F.RDB$FIELD_TYPE AS TIPO, F.RDB$FIELD_SUB_TYPE AS SUBTIPO, F.RDB$FIELD_SCALE AS ESCALA, "
-            "F.RDB$FIELD_PRECISION AS PRECISION_, F.RDB$CHARACTER_LENGTH AS CARACTERES, "
-            "F.RDB$SEGMENT_LENGTH AS SEGMENTO, COALESCE(RF.RDB$NULL_FLAG, F.RDB$NULL_FLAG, 0) AS NO_NULO, "
-            "RF.RDB$DEFAULT_SOURCE AS DEFECTO "
-            "FROM RDB$RELATIONS R JOIN RDB$RELATION_FIELDS RF ON RF.RDB$RELATION_NAME = R.RDB$RELATION_NAME "
-            "JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE "
-            "WHERE COALESCE(R.RDB$SYSTEM_FLAG, 0) = 0 AND R.RDB$VIEW_BLR IS NULL "
-            "ORDER BY RF.RDB$RELATION_NAME, RF.RDB$FIELD_POSITION"));
+        fb::Query q(
+            db, tr,
+            QStringLiteral(
+                "SELECT TRIM(RF.RDB$RELATION_NAME) AS TABLA, TRIM(RF.RDB$FIELD_NAME) AS COLUMNA, "
+                "F.RDB$FIELD_TYPE AS TIPO, F.RDB$FIELD_SUB_TYPE AS SUBTIPO, F.RDB$FIELD_SCALE AS ESCALA, "
+                "F.RDB$FIELD_PRECISION AS PRECISION_, F.RDB$CHARACTER_LENGTH AS CARACTERES, "
+                "F.RDB$SEGMENT_LENGTH AS SEGMENTO, COALESCE(RF.RDB$NULL_FLAG, F.RDB$NULL_FLAG, 0) AS NO_NULO, "
+                "RF.RDB$DEFAULT_SOURCE AS DEFECTO "
+                "FROM RDB$RELATIONS R JOIN RDB$RELATION_FIELDS RF ON RF.RDB$RELATION_NAME = R.RDB$RELATION_NAME "
+                "JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE "
+                "WHERE COALESCE(R.RDB$SYSTEM_FLAG, 0) = 0 AND R.RDB$VIEW_BLR IS NULL "
+                "ORDER BY RF.RDB$RELATION_NAME, RF.RDB$FIELD_POSITION"));
         for (q.ExecQuery(); !q.Eof(); q.Next()) {
             QString l = QStringLiteral("%1.%2 %3 %4")
                             .arg(q.FieldByName(QStringLiteral("TABLA")).AsString(),
@@ -181,41 +185,45 @@ QStringList DescribirBase(const fb::Conexion& conexion) {
     const QMap<QString, QStringList> seg = Segmentos(db, tr);
     QStringList pks, fks, indices;
     {
-        fb::Query q(db, tr, QStringLiteral(
-            "SELECT TRIM(C.RDB$RELATION_NAME) AS TABLA, TRIM(C.RDB$CONSTRAINT_NAME) AS NOMBRE, "
-            "TRIM(C.RDB$CONSTRAINT_TYPE) AS CLASE, TRIM(C.RDB$INDEX_NAME) AS INDICE, "
-            "TRIM(U.RDB$RELATION_NAME) AS REFERIDA, TRIM(U.RDB$INDEX_NAME) AS INDICE_REFERIDO, "
-            "TRIM(R.RDB$DELETE_RULE) AS AL_BORRAR "
-            "FROM RDB$RELATION_CONSTRAINTS C "
-            "LEFT JOIN RDB$REF_CONSTRAINTS R ON R.RDB$CONSTRAINT_NAME = C.RDB$CONSTRAINT_NAME "
-            "LEFT JOIN RDB$RELATION_CONSTRAINTS U ON U.RDB$CONSTRAINT_NAME = R.RDB$CONST_NAME_UQ "
-            "JOIN RDB$RELATIONS T ON T.RDB$RELATION_NAME = C.RDB$RELATION_NAME "
-            "WHERE C.RDB$CONSTRAINT_TYPE IN ('PRIMARY KEY', 'FOREIGN KEY', 'UNIQUE') "
-            "AND COALESCE(T.RDB$SYSTEM_FLAG, 0) = 0"));
+        fb::Query q(
+            db, tr,
+            QStringLiteral("SELECT TRIM(C.RDB$RELATION_NAME) AS TABLA, TRIM(C.RDB$CONSTRAINT_NAME) AS NOMBRE, "
+                           "TRIM(C.RDB$CONSTRAINT_TYPE) AS CLASE, TRIM(C.RDB$INDEX_NAME) AS INDICE, "
+                           "TRIM(U.RDB$RELATION_NAME) AS REFERIDA, TRIM(U.RDB$INDEX_NAME) AS INDICE_REFERIDO, "
+                           "TRIM(R.RDB$DELETE_RULE) AS AL_BORRAR "
+                           "FROM RDB$RELATION_CONSTRAINTS C "
+                           "LEFT JOIN RDB$REF_CONSTRAINTS R ON R.RDB$CONSTRAINT_NAME = C.RDB$CONSTRAINT_NAME "
+                           "LEFT JOIN RDB$RELATION_CONSTRAINTS U ON U.RDB$CONSTRAINT_NAME = R.RDB$CONST_NAME_UQ "
+                           "JOIN RDB$RELATIONS T ON T.RDB$RELATION_NAME = C.RDB$RELATION_NAME "
+                           "WHERE C.RDB$CONSTRAINT_TYPE IN ('PRIMARY KEY', 'FOREIGN KEY', 'UNIQUE') "
+                           "AND COALESCE(T.RDB$SYSTEM_FLAG, 0) = 0"));
         for (q.ExecQuery(); !q.Eof(); q.Next()) {
             const QString tabla = q.FieldByName(QStringLiteral("TABLA")).AsString();
             const QString nombre = q.FieldByName(QStringLiteral("NOMBRE")).AsString();
             const QString clase = q.FieldByName(QStringLiteral("CLASE")).AsString();
             const QStringList columnas = seg.value(q.FieldByName(QStringLiteral("INDICE")).AsString());
             if (clase == QLatin1String("FOREIGN KEY")) {
-                QString l = QStringLiteral("FK %1 %2 %3 %4 %5")
-                                .arg(tabla, nombre, Lista(columnas), q.FieldByName(QStringLiteral("REFERIDA")).AsString(),
-                                     Lista(seg.value(q.FieldByName(QStringLiteral("INDICE_REFERIDO")).AsString())));
+                QString l =
+                    QStringLiteral("FK %1 %2 %3 %4 %5")
+                        .arg(tabla, nombre, Lista(columnas), q.FieldByName(QStringLiteral("REFERIDA")).AsString(),
+                             Lista(seg.value(q.FieldByName(QStringLiteral("INDICE_REFERIDO")).AsString())));
                 if (q.FieldByName(QStringLiteral("AL_BORRAR")).AsString() == QLatin1String("CASCADE"))
                     l += QStringLiteral(" ON DELETE CASCADE");
                 fks << l;
             } else {
                 pks << QStringLiteral("%1 %2 %3 %4")
-                           .arg(clase == QLatin1String("UNIQUE") ? QStringLiteral("UNICA") : QStringLiteral("PK"), tabla,
-                                nombre, Lista(columnas));
+                           .arg(clase == QLatin1String("UNIQUE") ? QStringLiteral("UNICA") : QStringLiteral("PK"),
+                                tabla, nombre, Lista(columnas));
             }
         }
     }
     {
-        fb::Query q(db, tr, QStringLiteral(
-            "SELECT TRIM(I.RDB$RELATION_NAME) AS TABLA, TRIM(I.RDB$INDEX_NAME) AS NOMBRE FROM RDB$INDICES I "
-            "WHERE COALESCE(I.RDB$SYSTEM_FLAG, 0) = 0 AND NOT EXISTS (SELECT 1 FROM RDB$RELATION_CONSTRAINTS C "
-            "WHERE C.RDB$INDEX_NAME = I.RDB$INDEX_NAME)"));
+        fb::Query q(
+            db, tr,
+            QStringLiteral(
+                "SELECT TRIM(I.RDB$RELATION_NAME) AS TABLA, TRIM(I.RDB$INDEX_NAME) AS NOMBRE FROM RDB$INDICES I "
+                "WHERE COALESCE(I.RDB$SYSTEM_FLAG, 0) = 0 AND NOT EXISTS (SELECT 1 FROM RDB$RELATION_CONSTRAINTS C "
+                "WHERE C.RDB$INDEX_NAME = I.RDB$INDEX_NAME)"));
         for (q.ExecQuery(); !q.Eof(); q.Next()) {
             const QString nombre = q.FieldByName(QStringLiteral("NOMBRE")).AsString();
             indices << QStringLiteral("INDICE %1 %2 %3")
@@ -372,7 +380,8 @@ INSTANTIATE_TEST_SUITE_P(Listas, CatalogosPublicados, ::testing::ValuesIn(kCatal
 // and makes the same layout.
 TEST(Herramienta, CreaPorServidor) {
     QUORVI_REQUIERE_SERVIDOR();
-    const fb::Conexion conexion = prueba::ConexionServidor(Ruta(prueba::CarpetaPrueba(), QStringLiteral("QVESTPS.PJQ")));
+    const fb::Conexion conexion =
+        prueba::ConexionServidor(Ruta(prueba::CarpetaPrueba(), QStringLiteral("QVESTPS.PJQ")));
     const Salida s = Qvdb({QStringLiteral("template"), conexion.ruta});
     ASSERT_EQ(s.codigo, 0) << s.error.toStdString();
     CompararConEsperado(DescribirBase(conexion), LeerEsperado(QStringLiteral("plantilla")));
@@ -394,7 +403,8 @@ std::vector<CambioNumerado> CambiosDe(const QString& base) {
 // The store and the template record every change they ran, as the updater
 // does, so the updater does not run them again.
 TEST(RegistroCambios, TiendaYPlantillaQuedanEnSuUltimoCambio) {
-    for (const auto& [clase, base] : {std::pair{"tienda", basedatos::kTienda}, std::pair{"plantilla", basedatos::kCaja}}) {
+    for (const auto& [clase, base] :
+         {std::pair{"tienda", basedatos::kTienda}, std::pair{"plantilla", basedatos::kCaja}}) {
         SCOPED_TRACE(clase);
         const std::vector<CambioNumerado> cambios = CambiosDe(base);
         ASSERT_FALSE(cambios.empty());
@@ -429,10 +439,13 @@ TEST(RegistroCambios, BaseDeActualizacionTieneCadaSentencia) {
     fb::Database db;
     db.Open(prueba::ConexionLocal(BaseCreada(ClaseDe("actualizacion"))));
     fb::Transaction tr(db);
-    for (const auto& [tabla, base] : {std::pair{"VERSION", basedatos::kTienda}, std::pair{"CAMBIOS_CAJA", basedatos::kCaja}}) {
+    for (const auto& [tabla, base] :
+         {std::pair{"VERSION", basedatos::kTienda}, std::pair{"CAMBIOS_CAJA", basedatos::kCaja}}) {
         SCOPED_TRACE(tabla);
-        fb::Query q(db, tr, QStringLiteral("SELECT CAMBIO, MAYOR, MENOR, VERSION, CONSTRUCCION, SENTENCIA, DESCRIPCION "
-                                           "FROM %1 ORDER BY CAMBIO").arg(QString::fromLatin1(tabla)));
+        fb::Query q(db, tr,
+                    QStringLiteral("SELECT CAMBIO, MAYOR, MENOR, VERSION, CONSTRUCCION, SENTENCIA, DESCRIPCION "
+                                   "FROM %1 ORDER BY CAMBIO")
+                        .arg(QString::fromLatin1(tabla)));
         q.ExecQuery();
         for (const CambioNumerado& c : CambiosDe(base)) {
             ASSERT_FALSE(q.Eof()) << "falta el cambio " << c.numero;
@@ -457,8 +470,9 @@ TEST(AlmacenPropio, FilaDelAlmacenConLosValoresPorDefecto) {
     fb::Database db;
     db.Open(prueba::ConexionLocal(BaseCreada(ClaseDe("tienda"))));
     fb::Transaction tr(db);
-    fb::Query q(db, tr, QStringLiteral("SELECT CODIGO, DESCRIPCION, IDENTIFICACION, VERIFICACION, CONTABILIZACION, "
-                                       "NUMERO_DEC_CANTIDAD, DESCUENTOS_AD_IVA, CODIGO_FORMA_PAGO_6 FROM ALMACEN"));
+    fb::Query q(db, tr,
+                QStringLiteral("SELECT CODIGO, DESCRIPCION, IDENTIFICACION, VERIFICACION, CONTABILIZACION, "
+                               "NUMERO_DEC_CANTIDAD, DESCUENTOS_AD_IVA, CODIGO_FORMA_PAGO_6 FROM ALMACEN"));
     q.ExecQuery();
     ASSERT_FALSE(q.Eof());
     EXPECT_EQ(q.FieldByName(QStringLiteral("CODIGO")).AsInteger(), 7);
@@ -477,7 +491,7 @@ TEST(AlmacenPropio, FilaDelAlmacenConLosValoresPorDefecto) {
 
 struct Caso {
     const char* nombre;
-    const char* base;                // kind of database
+    const char* base;  // kind of database
     std::vector<const char*> sql;
 };
 
@@ -491,50 +505,63 @@ const QString kId20 = QStringLiteral("12345678901234567890");
 // sale and inventory lines, enciphered passwords in USUARIO.CLAVE and
 // repeated audit rows in BORRADO_ANULADO.
 const std::vector<Caso> kCasos = {
-    {"ClienteYVentaTienda", "tienda",
+    {"ClienteYVentaTienda",
+     "tienda",
      // The new store has its till, shift and users 1 and 2.
      {"INSERT INTO CLIENTE (IDENTIFICACION) VALUES ('$ID')",
-      "INSERT INTO MOVIMIENTOM (ALMACEN, NUMERO_FACTURA, CAJA, TURNO, USUARIO, CLIENTE) VALUES (7, 'F1', 1, 1, 1, '$ID')",
-      "INSERT INTO RESUMEND (ALMACEN, FECHA, CAJA, USUARIO, TURNO, CLIENTE, CODIGO_CONCEPTO, SUBCODIGO, CLASE_MOVIMIENTO) "
+      "INSERT INTO MOVIMIENTOM (ALMACEN, NUMERO_FACTURA, CAJA, TURNO, USUARIO, CLIENTE) VALUES (7, 'F1', 1, 1, 1, "
+      "'$ID')",
+      "INSERT INTO RESUMEND (ALMACEN, FECHA, CAJA, USUARIO, TURNO, CLIENTE, CODIGO_CONCEPTO, SUBCODIGO, "
+      "CLASE_MOVIMIENTO) "
       "VALUES (7, 'NOW', 1, 1, 1, '$ID', 1, 1, 'S')",
       "INSERT INTO RESUMEND_KIT (ALMACEN, FECHA, CAJA, USUARIO, TURNO, CLIENTE, CODIGO_CONCEPTO, SUBCODIGO, "
-      "CODIGO_CONCEPTO_KIT, SUBCODIGO_KIT, CLASE_CONCEPTO_KIT, CLASE_MOVIMIENTO) VALUES (7, 'NOW', 1, 1, 1, '$ID', 1, 1, 2, 1, 1, 'S')",
+      "CODIGO_CONCEPTO_KIT, SUBCODIGO_KIT, CLASE_CONCEPTO_KIT, CLASE_MOVIMIENTO) VALUES (7, 'NOW', 1, 1, 1, '$ID', 1, "
+      "1, 2, 1, 1, 'S')",
       "INSERT INTO MOVIMIENTO_VOVIRI (ALMACEN, CLIENTE) VALUES (7, '$ID')",
       "INSERT INTO ARTICULOS_SEPARADOS (ALMACEN, CLIENTE, CODIGO, SUBCODIGO, FECHA) VALUES (7, '$ID', 1, 1, 'NOW')",
       "INSERT INTO CARTERAM (CAM_TIPO_FACTURA, CAM_NUMERO_FACTURA, CAM_IDENTIDAD) VALUES (2, 'F1', '$ID')",
       "INSERT INTO COTIZACIONM (ALMACEN, NUMERO_COTIZACION, CLIENTE) VALUES (7, 'C1', '$ID')"}},
-    {"CuadernosTienda", "tienda",
+    {"CuadernosTienda",
+     "tienda",
      {"INSERT INTO CUADERNO_CLIENTES (ALMACEN, CLIENTE, FECHA) VALUES (7, '$ID', 'NOW')",
       "INSERT INTO CUADERNO_CLIENTESD (ALMACEN, CLIENTE, FECHA, MODALIDAD_PAGO) VALUES (7, '$ID', 'NOW', 1)",
       "INSERT INTO PROVEEDOR (IDENTIFICACION) VALUES ('$ID')",
       "INSERT INTO CUADERNO_PROVEEDORES (ALMACEN, PROVEEDOR, FECHA) VALUES (7, '$ID', 'NOW')",
-      "INSERT INTO CUADERNO_PROVEEDORESD (ALMACEN, PROVEEDOR, FECHA, MODALIDAD_PAGO, ITEM) VALUES (7, '$ID', 'NOW', 1, 1)"}},
-    {"ContabilidadTienda", "tienda",
+      "INSERT INTO CUADERNO_PROVEEDORESD (ALMACEN, PROVEEDOR, FECHA, MODALIDAD_PAGO, ITEM) VALUES (7, '$ID', 'NOW', 1, "
+      "1)"}},
+    {"ContabilidadTienda",
+     "tienda",
      {"INSERT INTO ASIENTO_CONTABLE (CUENTA, NIT) VALUES ('1105', '$ID')",
       "UPDATE PARAMETROS_GENERALES SET NIT_CLIENTE_OCAS = '$ID'",
       "INSERT INTO PARAMETROS_GENERALES (NIT_CLIENTE_OCAS) VALUES ('$ID')"}},
-    {"NombresLargosTienda", "tienda",
+    {"NombresLargosTienda",
+     "tienda",
      {"INSERT INTO ESTRUCTURA_CLASIFICACION (NIVEL, NUMERO_DIGITOS) VALUES (1, 1)",
       "INSERT INTO CLASIFICACION (CODIGO, NIVEL) VALUES ('1', 1)",
       "INSERT INTO PRODUCTO (CODIGO, SUBCODIGO, CLASIFICACION, NOMBRE) VALUES (1, 1, '1', '$N256')",
       "INSERT INTO SERVICIO (CODIGO, NOMBRE) VALUES (1, '$N256')",
       "UPDATE USUARIO SET CLAVE = '$C100' WHERE CODIGO = 1",
       "INSERT INTO MOVIMIENTOM (ALMACEN, NUMERO_FACTURA, CAJA, TURNO, USUARIO) VALUES (7, 'F1', 1, 1, 1)",
-      "INSERT INTO MOVIMIENTOD (ALMACEN, NUMERO_FACTURA, CONSECUTIVO, CODIGO_CONCEPTO, TEXTO) VALUES (7, 'F1', 1, 1, '$N256')",
+      "INSERT INTO MOVIMIENTOD (ALMACEN, NUMERO_FACTURA, CONSECUTIVO, CODIGO_CONCEPTO, TEXTO) VALUES (7, 'F1', 1, 1, "
+      "'$N256')",
       "INSERT INTO DOCUMENTO_TRANSACCION (DOCUMENTO, FECHA, ALMACEN) VALUES ('EB  00000001', '2025-01-02', 7)",
       "INSERT INTO TRANSACCIONES_INVENTARIO (DOCUMENTO, FECHA, ALMACEN, CONSECUTIVO, CODIGO, SUBCODIGO, NOMBRE) "
       "VALUES ('EB  00000001', '2025-01-02', 7, 1, 1, 1, '$N256')"}},
-    {"AuditoriaRepetidaTienda", "tienda",
+    {"AuditoriaRepetidaTienda",
+     "tienda",
      {"INSERT INTO BORRADO_ANULADO (DOCUMENTO, FECHA, OPERACION) VALUES ('EB  00000001', '2025-01-02', 'M')",
       "INSERT INTO BORRADO_ANULADO (DOCUMENTO, FECHA, OPERACION) VALUES ('EB  00000001', '2025-01-02', 'A')"}},
-    {"VentaPlantilla", "plantilla",
-     {"INSERT INTO CLIENTE (IDENTIFICACION) VALUES ('$ID')",
-      "INSERT INTO USUARIO (CODIGO, CLAVE) VALUES (1, '$C100')",
+    {"VentaPlantilla",
+     "plantilla",
+     {"INSERT INTO CLIENTE (IDENTIFICACION) VALUES ('$ID')", "INSERT INTO USUARIO (CODIGO, CLAVE) VALUES (1, '$C100')",
       // The till holds no foreign keys: a sale row needs no catalog rows.
-      "INSERT INTO MOVIMIENTOM (ALMACEN, NUMERO_FACTURA, CAJA, TURNO, USUARIO, CLIENTE) VALUES (7, 'F1', 1, 1, 1, '$ID')",
-      "INSERT INTO MOVIMIENTOD (ALMACEN, NUMERO_FACTURA, CONSECUTIVO, CODIGO_CONCEPTO, TEXTO) VALUES (7, 'F1', 1, 1, '$N256')",
+      "INSERT INTO MOVIMIENTOM (ALMACEN, NUMERO_FACTURA, CAJA, TURNO, USUARIO, CLIENTE) VALUES (7, 'F1', 1, 1, 1, "
+      "'$ID')",
+      "INSERT INTO MOVIMIENTOD (ALMACEN, NUMERO_FACTURA, CONSECUTIVO, CODIGO_CONCEPTO, TEXTO) VALUES (7, 'F1', 1, 1, "
+      "'$N256')",
       "INSERT INTO CUADERNO_CLIENTES (ALMACEN, CLIENTE, FECHA) VALUES (7, '$ID', 'NOW')",
-      "INSERT INTO CARTERAD (CAD_TIPO_FACTURA, CAD_NUMERO_FACTURA, CAD_CUOTA, CAD_IDENTIDAD) VALUES (2, 'F1', 1, '$ID')"}},
+      "INSERT INTO CARTERAD (CAD_TIPO_FACTURA, CAD_NUMERO_FACTURA, CAD_CUOTA, CAD_IDENTIDAD) VALUES (2, 'F1', 1, "
+      "'$ID')"}},
 };
 
 class Anchos : public ::testing::TestWithParam<Caso> {};
@@ -629,9 +656,9 @@ void Escribir(const QString& ruta, const QByteArray& texto) {
 struct Fallo {
     const char* nombre;
     const char* clase;
-    const char* archivo;     // script file replaced, relative to the scripts folder
+    const char* archivo;  // script file replaced, relative to the scripts folder
     const char* texto;
-    const char* donde;       // the error names this file and line
+    const char* donde;  // the error names this file and line
 };
 
 void PrintTo(const Fallo& c, std::ostream* os) { *os << c.nombre; }
@@ -784,16 +811,13 @@ TEST(Herramienta, ArgumentosMalos) {
     const QString carpeta = prueba::CarpetaPrueba();
     const QString ruta = Ruta(carpeta, QStringLiteral("x.fdb"));
     const QString store = QStringLiteral("store");
-    for (const QStringList& args : {QStringList{}, QStringList{store, ruta},
-                                    QStringList{store, ruta, QStringLiteral("uno")},
-                                    QStringList{store, QStringLiteral("--periodo"), QStringLiteral("2024-13-01"), ruta,
-                                                QStringLiteral("1")},
-                                    QStringList{store, QStringLiteral("--clave-admin"), QStringLiteral("secreta"), ruta,
-                                                QStringLiteral("1")},
-                                    QStringList{store, QStringLiteral("--otra"), QStringLiteral("x"), ruta,
-                                                QStringLiteral("1")},
-                                    QStringList{QStringLiteral("cosa"), ruta},
-                                    QStringList{QStringLiteral("template"), ruta, QStringLiteral("de más")}}) {
+    for (const QStringList& args :
+         {QStringList{}, QStringList{store, ruta}, QStringList{store, ruta, QStringLiteral("uno")},
+          QStringList{store, QStringLiteral("--periodo"), QStringLiteral("2024-13-01"), ruta, QStringLiteral("1")},
+          QStringList{store, QStringLiteral("--clave-admin"), QStringLiteral("secreta"), ruta, QStringLiteral("1")},
+          QStringList{store, QStringLiteral("--otra"), QStringLiteral("x"), ruta, QStringLiteral("1")},
+          QStringList{QStringLiteral("cosa"), ruta},
+          QStringList{QStringLiteral("template"), ruta, QStringLiteral("de más")}}) {
         SCOPED_TRACE(args.join(u' ').toStdString());
         EXPECT_EQ(Qvdb(args).codigo, 2);
         EXPECT_FALSE(QFileInfo::exists(ruta));
@@ -805,9 +829,15 @@ TEST(Herramienta, ArgumentosMalos) {
 TEST(Herramienta, ClavesDeLaTiendaPorEntradaEstandar) {
     const QString comun = BaseCreada(ClaseDe("comun"));
     const QString ruta = Ruta(prueba::CarpetaPrueba(), QStringLiteral("QVADPS02.PJQ"));
-    const QStringList args{QStringLiteral("store"), QStringLiteral("--comun"), comun,
-                           QStringLiteral("--clave-admin"), QStringLiteral("-"),
-                           QStringLiteral("--clave-cajero"), QStringLiteral("-"), ruta, QStringLiteral("2")};
+    const QStringList args{QStringLiteral("store"),
+                           QStringLiteral("--comun"),
+                           comun,
+                           QStringLiteral("--clave-admin"),
+                           QStringLiteral("-"),
+                           QStringLiteral("--clave-cajero"),
+                           QStringLiteral("-"),
+                           ruta,
+                           QStringLiteral("2")};
     QProcess vacia;
     vacia.start(QStringLiteral(QVDB_EXE), args);
     vacia.write("\nsolo-cajero\n");

@@ -15,10 +15,10 @@ TEST(TextoCambio, ElDecimalMasCortoQueDevuelveElNumeroGuardado) {
         {37, "37"},
         {124.25, "124.25"},
         {9001.5, "9001.5"},
-        {double(36.1f), "36.1"},          // read back from a FLOAT column
+        {double(36.1f), "36.1"},              // read back from a FLOAT column
         {double(1234567.125f), "1234567.1"},  // the nearest single to 1234567.1
-        {0.1, "0.1"},                      // a double, not a single
-        {16777217, "16777217"},            // beyond single precision
+        {0.1, "0.1"},                         // a double, not a single
+        {16777217, "16777217"},               // beyond single precision
         {-2.5, "-2.5"},
     };
     for (const auto& c : casos)

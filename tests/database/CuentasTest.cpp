@@ -97,8 +97,9 @@ TEST_F(Cuentas, CreaLasTresCuentasYElPublicoSoloLee) {
 TEST_F(Cuentas, VerificarDistingueClaveMalaDeServidorCaido) {
     EXPECT_TRUE(VerificarUsuarioServidor(servidor_, QStringLiteral("SYSDBA"), ClaveMotor()));
     EXPECT_FALSE(VerificarUsuarioServidor(servidor_, QStringLiteral("SYSDBA"), QStringLiteral("no-es")));
-    EXPECT_THROW((void)VerificarUsuarioServidor(QStringLiteral("127.0.0.1/1"), QStringLiteral("SYSDBA"), QStringLiteral("x")),
-                 fb::Error);
+    EXPECT_THROW(
+        (void)VerificarUsuarioServidor(QStringLiteral("127.0.0.1/1"), QStringLiteral("SYSDBA"), QStringLiteral("x")),
+        fb::Error);
     EXPECT_TRUE(mensajes_.isEmpty());
 }
 
@@ -106,7 +107,8 @@ TEST_F(Cuentas, OtorgarTodoSeDetieneEnLaSentenciaRechazada) {
     const QString sysdba = ClaveMotor();
     GuardarClaveCuenta(CuentaBaseDatos::Administrador, QStringLiteral("admin-2"));
     ASSERT_TRUE(CrearUsuariosBaseDatos(servidor_, ruta_, QStringLiteral("SYSDBA"), sysdba));
-    EXPECT_TRUE(OtorgarPermisosUsuario(servidor_, ruta_, QStringLiteral("SYSDBA"), QStringLiteral("QUORVIADMON"), sysdba));
+    EXPECT_TRUE(
+        OtorgarPermisosUsuario(servidor_, ruta_, QStringLiteral("SYSDBA"), QStringLiteral("QUORVIADMON"), sysdba));
     {
         // The administrator account reaches the rows of SYSDBA's tables.
         fb::Database db;

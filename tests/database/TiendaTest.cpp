@@ -21,7 +21,7 @@ using namespace basedatos;
 
 using basedatos::PasoTienda;
 
-const QString kClaveAdmon = QStringLiteral("admon'Tienda-1");   // a quote must survive every statement
+const QString kClaveAdmon = QStringLiteral("admon'Tienda-1");  // a quote must survive every statement
 const QString kClavePublico = QStringLiteral("pub-7531");
 const QString kClaveUsuario1 = QStringLiteral("Administra-2024");
 const QString kClaveCajero = QStringLiteral("c");
@@ -174,9 +174,9 @@ TEST_F(TiendaServidor, VersionDelScriptAntesDeLosCambiosYElUltimoDespues) {
     EXPECT_EQ(Valor(db_, QStringLiteral("SELECT COUNT(*) FROM VERSION")), QStringLiteral("1"));
     // The changes run before the procedures that use their columns and the
     // seed rows that take their defaults; the report follows that order.
-    EXPECT_EQ(TiendaCreada().pasos,
-              (QList<PasoTienda>{PasoTienda::Cuentas, PasoTienda::Esquema, PasoTienda::Cambios, PasoTienda::Complementos,
-                                 PasoTienda::Datos, PasoTienda::Completar, PasoTienda::Permisos}));
+    EXPECT_EQ(TiendaCreada().pasos, (QList<PasoTienda>{PasoTienda::Cuentas, PasoTienda::Esquema, PasoTienda::Cambios,
+                                                       PasoTienda::Complementos, PasoTienda::Datos,
+                                                       PasoTienda::Completar, PasoTienda::Permisos}));
     EXPECT_EQ(TiendaCreada().porcentajes.value(0), 25);
     EXPECT_EQ(TiendaCreada().porcentajes.value(1), 50);
     EXPECT_EQ(Valor(db_, QStringLiteral("SELECT MON$FORCED_WRITES FROM MON$DATABASE")), QStringLiteral("1"));
@@ -293,9 +293,10 @@ TEST_F(TiendaServidor, FormatosCoherentes) {
 TEST_F(TiendaServidor, FuncionesExternasDeIbUdf) {
     EXPECT_EQ(Filas(db_, QStringLiteral("SELECT RTRIM('a  ') || '|', STRLEN('abc') FROM RDB$DATABASE")),
               QStringList{QStringLiteral("a||3")});
-    EXPECT_EQ(Filas(db_, QStringLiteral("SELECT TRIM(RDB$MODULE_NAME) || ':' || TRIM(RDB$ENTRYPOINT) FROM RDB$FUNCTIONS "
-                                        "WHERE RDB$FUNCTION_NAME IN ('RTRIM', 'STRLEN') ORDER BY RDB$FUNCTION_NAME")),
-              (QStringList{QStringLiteral("ib_udf:IB_UDF_rtrim"), QStringLiteral("ib_udf:IB_UDF_strlen")}));
+    EXPECT_EQ(
+        Filas(db_, QStringLiteral("SELECT TRIM(RDB$MODULE_NAME) || ':' || TRIM(RDB$ENTRYPOINT) FROM RDB$FUNCTIONS "
+                                  "WHERE RDB$FUNCTION_NAME IN ('RTRIM', 'STRLEN') ORDER BY RDB$FUNCTION_NAME")),
+        (QStringList{QStringLiteral("ib_udf:IB_UDF_rtrim"), QStringLiteral("ib_udf:IB_UDF_strlen")}));
 }
 
 // The users' passwords are stored enciphered and read back as given.
@@ -342,7 +343,7 @@ INSTANTIATE_TEST_SUITE_P(Ubicaciones, ArchivoPrevio,
 
 struct DatoMalo {
     const char* nombre;
-    const char* campo;       // the field left wrong
+    const char* campo;  // the field left wrong
     const char* mensaje;
 };
 
@@ -372,8 +373,8 @@ TEST_P(DatosInvalidos, SeRechazanSinArchivo) {
         basedatos::CrearBaseDatosTienda({}, ruta, d);
         ADD_FAILURE() << "se aceptaron los datos";
     } catch (const fb::Error& e) {
-        EXPECT_EQ(e.Mensaje(), QStringLiteral("Error en la creación de la base de datos: ") +
-                                   QString::fromUtf8(GetParam().mensaje));
+        EXPECT_EQ(e.Mensaje(),
+                  QStringLiteral("Error en la creación de la base de datos: ") + QString::fromUtf8(GetParam().mensaje));
     }
     EXPECT_FALSE(QFileInfo::exists(ruta));
 }
@@ -381,7 +382,8 @@ TEST_P(DatosInvalidos, SeRechazanSinArchivo) {
 const DatoMalo kDatosMalos[] = {
     {"ClaveAdministradorVacia", "admin", "La clave del usuario ADMINISTRADOR no puede quedar vacía."},
     {"ClaveCajeroVacia", "cajero", "La clave del usuario CAJERO no puede quedar vacía."},
-    {"ClaveDemasiadoLarga", "larga", "La clave del usuario ADMINISTRADOR es demasiado larga: admite hasta 47 caracteres."},
+    {"ClaveDemasiadoLarga", "larga",
+     "La clave del usuario ADMINISTRADOR es demasiado larga: admite hasta 47 caracteres."},
     // Longer than the cipher's limit it was reported as a missing cipher library.
     {"ClaveMasLargaQueElCifrado", "cifrado",
      "La clave del usuario ADMINISTRADOR es demasiado larga: admite hasta 47 caracteres."},
@@ -397,10 +399,10 @@ INSTANTIATE_TEST_SUITE_P(Casos, DatosInvalidos, ::testing::ValuesIn(kDatosMalos)
 
 struct Fallo {
     const char* nombre;
-    const char* archivo;     // script replaced in the copy of the scripts; empty: none
-    const char* texto;       // its new text; null: the script is taken away
-    bool sinComun;           // the common database is not there
-    const char* donde;       // part of the error's text
+    const char* archivo;  // script replaced in the copy of the scripts; empty: none
+    const char* texto;    // its new text; null: the script is taken away
+    bool sinComun;        // the common database is not there
+    const char* donde;    // part of the error's text
 };
 
 void PrintTo(const Fallo& f, std::ostream* os) { *os << f.nombre; }
@@ -458,8 +460,8 @@ INSTANTIATE_TEST_SUITE_P(Fallos, CreacionFallida, ::testing::ValuesIn(kFallos),
 struct Recarga {
     const char* nombre;
     bool actualizacion;
-    const char* previas;     // statements on the store before the copy
-    const char* esperado;    // UNSPSC codes | payment means
+    const char* previas;   // statements on the store before the copy
+    const char* esperado;  // UNSPSC codes | payment means
 };
 
 void PrintTo(const Recarga& r, std::ostream* os) { *os << r.nombre; }

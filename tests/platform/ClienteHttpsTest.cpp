@@ -8,7 +8,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 
-
 using plataforma::AjustesHttps;
 using plataforma::ConexionHttps;
 
@@ -34,8 +33,9 @@ public:
             QStringLiteral("openssl"),
             QStringList{QStringLiteral("s_server"), QStringLiteral("-accept"),
                         QStringLiteral("%1:%2").arg(QLatin1String(ip)).arg(puerto_), QStringLiteral("-cert"),
-                        prueba::CertificadoPrueba(), QStringLiteral("-key"), prueba::LlavePrueba(), QStringLiteral("-www"),
-                        QStringLiteral("-quiet")} + extra);
+                        prueba::CertificadoPrueba(), QStringLiteral("-key"), prueba::LlavePrueba(),
+                        QStringLiteral("-www"), QStringLiteral("-quiet")} +
+                extra);
         listo_ = servicio_->EsperarConexiones(ip, puerto_);
     }
     bool Listo() const { return listo_; }
@@ -90,21 +90,25 @@ TEST_F(ClienteHttps, ElNombreDebeCoincidirConElCertificado) {
 
 TEST_F(ClienteHttps, NiTlsAntiguoNiHttpPlano) {
     qputenv("QUORVI_CA_FILE", prueba::CertificadoPrueba().toUtf8());
-    ServidorTls antiguo("127.0.0.1", {QStringLiteral("-tls1_1"), QStringLiteral("-cipher"), QStringLiteral("DEFAULT@SECLEVEL=0")});
+    ServidorTls antiguo("127.0.0.1",
+                        {QStringLiteral("-tls1_1"), QStringLiteral("-cipher"), QStringLiteral("DEFAULT@SECLEVEL=0")});
     ASSERT_TRUE(antiguo.Listo());
     EXPECT_EQ(Pedir(antiguo.Url()), CURLE_SSL_CONNECT_ERROR);
-    EXPECT_EQ(Pedir(antiguo.Url().replace(QStringLiteral("https:"), QStringLiteral("http:"))), CURLE_UNSUPPORTED_PROTOCOL);
+    EXPECT_EQ(Pedir(antiguo.Url().replace(QStringLiteral("https:"), QStringLiteral("http:"))),
+              CURLE_UNSUPPORTED_PROTOCOL);
 }
 
 TEST_F(ClienteHttps, UnServidorMudoNoRetieneMasQueElPlazo) {
-    const prueba::ServidorMudo mudo;
+    prueba::ServidorMudo mudo;
     ASSERT_GT(mudo.Puerto(), 0);
     AjustesHttps ajustes;
     ajustes.segundosConexion = 1;
     QElapsedTimer t;
     t.start();
     EXPECT_EQ(Pedir(QStringLiteral("https://127.0.0.1:%1/").arg(mudo.Puerto()), ajustes), CURLE_OPERATION_TIMEDOUT);
-    EXPECT_LT(t.elapsed(), 3000);
+    // It gave up (the server never answers), on its one connection.
+    EXPECT_LT(t.elapsed(), 1000 + prueba::kEsperaMaxima);
+    EXPECT_EQ(mudo.Conexiones(), 1);
 }
 
 }  // namespace

@@ -15,7 +15,6 @@
 
 #include <unistd.h>
 
-
 namespace {
 
 using prueba::SumideroSmtp;
@@ -48,7 +47,8 @@ void Enviar(const Envio& e) {
                      host = Corta(e.host), clave = Corta(e.clave), usuario = Corta(e.usuario);
     const auto u = [](const QByteArray& b) { return reinterpret_cast<const unsigned char*>(b.constData()); };
     EnvioEmail(u(remitente), u(destinatario), u(asunto), u(host), u(clave), u(usuario), e.puerto,
-               reinterpret_cast<const char16_t*>(e.texto1.utf16()), reinterpret_cast<const char16_t*>(e.texto2.utf16()));
+               reinterpret_cast<const char16_t*>(e.texto1.utf16()),
+               reinterpret_cast<const char16_t*>(e.texto2.utf16()));
 }
 
 // Sends and returns what the library wrote to standard error.
@@ -80,20 +80,31 @@ TEST_F(DllEmail, StartTlsEntregaAsuntoCuerpoYAdjunto) {
         QString asunto;
         QString texto1;
         QString texto2;
-        QString cuerpo;     // as a mail program shows it
-        QString adjunto;    // file name, or empty
+        QString cuerpo;   // as a mail program shows it
+        QString adjunto;  // file name, or empty
     };
     const Caso casos[] = {
-        {"texto2 se agrega al cuerpo", QStringLiteral("Factura FAC-0001"), QStringLiteral("Estimado cliente:"),
-         QStringLiteral("Gracias por su compra."), QStringLiteral("Estimado cliente:\nGracias por su compra."), {}},
-        {"asunto y cuerpo no ASCII", QStringLiteral("Factura electrónica Nº 5 de Peña y Núñez, con un asunto que "
-                                                    "pasa de setenta y cinco caracteres ¿sí?"),
-         QStringLiteral("Total: $ 1,234.50 — pagado € ✓\r\nSegunda línea"), {},
-         QStringLiteral("Total: $ 1,234.50 — pagado € ✓\nSegunda línea"), {}},
+        {"texto2 se agrega al cuerpo",
+         QStringLiteral("Factura FAC-0001"),
+         QStringLiteral("Estimado cliente:"),
+         QStringLiteral("Gracias por su compra."),
+         QStringLiteral("Estimado cliente:\nGracias por su compra."),
+         {}},
+        {"asunto y cuerpo no ASCII",
+         QStringLiteral("Factura electrónica Nº 5 de Peña y Núñez, con un asunto que "
+                        "pasa de setenta y cinco caracteres ¿sí?"),
+         QStringLiteral("Total: $ 1,234.50 — pagado € ✓\r\nSegunda línea"),
+         {},
+         QStringLiteral("Total: $ 1,234.50 — pagado € ✓\nSegunda línea"),
+         {}},
         {"texto2 que es un archivo se adjunta", QStringLiteral("Documento"), QStringLiteral("Ver adjunto."), factura,
          QStringLiteral("Ver adjunto."), QStringLiteral("FAC-0001 Peña.pdf")},
-        {"texto2 que es una carpeta se agrega", QStringLiteral("Carpeta"), QStringLiteral("Ruta:"), carpeta,
-         QStringLiteral("Ruta:\n") + carpeta, {}},
+        {"texto2 que es una carpeta se agrega",
+         QStringLiteral("Carpeta"),
+         QStringLiteral("Ruta:"),
+         carpeta,
+         QStringLiteral("Ruta:\n") + carpeta,
+         {}},
     };
     SumideroSmtp sumidero(carpeta, SumideroSmtp::Tls::StartTls);
     ASSERT_TRUE(sumidero.Listo());
@@ -168,7 +179,8 @@ TEST_F(DllEmail, IniciaSesionConUsuarioYClave) {
     e.clave = QStringLiteral("equivocada");
     const std::string errores = EnviarYLeerErrores(e);
     EXPECT_TRUE(sumidero.Correos().isEmpty());
-    EXPECT_NE(errores.find("DllEmail: no se pudo enviar el correo a cliente@example.com"), std::string::npos) << errores;
+    EXPECT_NE(errores.find("DllEmail: no se pudo enviar el correo a cliente@example.com"), std::string::npos)
+        << errores;
     EXPECT_EQ(errores.find("equivocada"), std::string::npos) << errores;
 
     e.clave = clave;
@@ -214,15 +226,17 @@ TEST_F(DllEmail, SinTlsVerificadoNoSeEnvia) {
 }
 
 TEST_F(DllEmail, ServidorQueNoRespondeNoLoDetieneMasDeCincoSegundos) {
-    const prueba::ServidorMudo mudo;
+    prueba::ServidorMudo mudo;
     ASSERT_GT(mudo.Puerto(), 0);
     Envio e;
     e.puerto = mudo.Puerto();
     QElapsedTimer t;
     t.start();
     const std::string errores = EnviarYLeerErrores(e);
+    // It waited for the answer, then gave up (the server never answers).
     EXPECT_GE(t.elapsed(), 4000);
-    EXPECT_LT(t.elapsed(), 9000);
+    EXPECT_LT(t.elapsed(), 5000 + prueba::kEsperaMaxima);
+    EXPECT_EQ(mudo.Conexiones(), 1);
     EXPECT_NE(errores.find("DllEmail: no se pudo enviar"), std::string::npos) << errores;
 }
 

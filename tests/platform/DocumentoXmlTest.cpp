@@ -16,8 +16,9 @@ namespace {
 
 TEST(DocumentoXml, ConservaElOrdenDeAtributosYLaDeclaracion) {
     DocumentoXml xml;
-    xml.Cargar("<?xml version=\"1.0\" encoding=\"ISO-8859-1\" standalone=\"yes\"?>\r\n"
-               "<R>\n  <A z=\"1\" b=\"2\" y=\"3\" a=\"4\" m=\"5\"/>\n  <B>texto</B><!-- nota --></R>");
+    xml.Cargar(
+        "<?xml version=\"1.0\" encoding=\"ISO-8859-1\" standalone=\"yes\"?>\r\n"
+        "<R>\n  <A z=\"1\" b=\"2\" y=\"3\" a=\"4\" m=\"5\"/>\n  <B>texto</B><!-- nota --></R>");
     ASSERT_TRUE(xml.Activo());
     const NodoXml* a = xml.Raiz()->PrimerHijo(QStringLiteral("A"));
     ASSERT_NE(a, nullptr);
@@ -26,9 +27,10 @@ TEST(DocumentoXml, ConservaElOrdenDeAtributosYLaDeclaracion) {
         nombres << a->NombreAtributo(i);
     EXPECT_EQ(nombres.join(u','), QStringLiteral("z,b,y,a,m"));
     EXPECT_EQ(xml.Codificacion(), QStringLiteral("ISO-8859-1"));
-    EXPECT_EQ(xml.Guardar(),
-              QByteArray("<?xml version=\"1.0\" encoding=\"ISO-8859-1\" standalone=\"yes\"?>\n"
-                         "<R>\n  <A z=\"1\" b=\"2\" y=\"3\" a=\"4\" m=\"5\"/>\n  <B>texto</B>\n  <!-- nota -->\n</R>\n"));
+    EXPECT_EQ(
+        xml.Guardar(),
+        QByteArray("<?xml version=\"1.0\" encoding=\"ISO-8859-1\" standalone=\"yes\"?>\n"
+                   "<R>\n  <A z=\"1\" b=\"2\" y=\"3\" a=\"4\" m=\"5\"/>\n  <B>texto</B>\n  <!-- nota -->\n</R>\n"));
     EXPECT_EQ(xml.Guardar(-1), QByteArray("<?xml version=\"1.0\" encoding=\"ISO-8859-1\" standalone=\"yes\"?>\n"
                                           "<R><A z=\"1\" b=\"2\" y=\"3\" a=\"4\" m=\"5\"/><B>texto</B>"
                                           "<!-- nota --></R>\n"));
@@ -36,10 +38,13 @@ TEST(DocumentoXml, ConservaElOrdenDeAtributosYLaDeclaracion) {
 
 TEST(DocumentoXml, EscribeEnLaCodificacionDeclarada) {
     DocumentoXml latin;
-    latin.Cargar("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><R n=\"Pe\xF1" "a\"/>");
+    latin.Cargar(
+        "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><R n=\"Pe\xF1"
+        "a\"/>");
     EXPECT_EQ(latin.Raiz()->Atributo(QStringLiteral("n")), QString::fromUtf8("Peña"));
     latin.Raiz()->FijarAtributo(QStringLiteral("t"), QString::fromUtf8("José <&\"> 10€ \t\n\r 😀"));
-    EXPECT_EQ(latin.Guardar(), QByteArray("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<R n=\"Pe\xF1" "a\" t=\"Jos\xE9"
+    EXPECT_EQ(latin.Guardar(), QByteArray("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<R n=\"Pe\xF1"
+                                          "a\" t=\"Jos\xE9"
                                           " &lt;&amp;&quot;&gt; 10&#8364; &#9;&#10;&#13; &#128512;\"/>\n"));
     // Written and read again it is the same text.
     DocumentoXml otra;

@@ -298,13 +298,13 @@ TEST_F(FirebirdTest, ScriptConErrorDaSuLineaYDeshace) {
 }
 
 TEST(DividirScript, TerminadoresComentariosYLineas) {
-    const auto s = fb::DividirScript(QStringLiteral(
-        "/* head\n comment */ SELECT 1 FROM RDB$DATABASE;\n"
-        "INSERT INTO T VALUES ('a;b', \"c;d\"); -- tail ; comment\n"
-        "SET TERM !! ;\n"
-        "CREATE PROCEDURE P AS BEGIN EXIT; END!!\n"
-        "SET TERM ; !!\n"
-        "COMMIT;"));
+    const auto s =
+        fb::DividirScript(QStringLiteral("/* head\n comment */ SELECT 1 FROM RDB$DATABASE;\n"
+                                         "INSERT INTO T VALUES ('a;b', \"c;d\"); -- tail ; comment\n"
+                                         "SET TERM !! ;\n"
+                                         "CREATE PROCEDURE P AS BEGIN EXIT; END!!\n"
+                                         "SET TERM ; !!\n"
+                                         "COMMIT;"));
     ASSERT_EQ(s.size(), 4u);
     EXPECT_EQ(s[0].linea, 2);
     EXPECT_EQ(s[0].texto, QStringLiteral("SELECT 1 FROM RDB$DATABASE"));
@@ -383,7 +383,8 @@ namespace {
 TEST(FirebirdServidor, VersionServidorDistingueClaveDeConexion) {
     QUORVI_REQUIERE_SERVIDOR();
     const QString servidor = qEnvironmentVariable("QUORVI_TEST_SERVIDOR");
-    EXPECT_FALSE(fb::VersionServidor(servidor, QStringLiteral("SYSDBA"), qEnvironmentVariable("ISC_PASSWORD")).isEmpty());
+    EXPECT_FALSE(
+        fb::VersionServidor(servidor, QStringLiteral("SYSDBA"), qEnvironmentVariable("ISC_PASSWORD")).isEmpty());
     try {
         fb::VersionServidor(servidor, QStringLiteral("SYSDBA"), QStringLiteral("mala"));
         FAIL();

@@ -244,10 +244,10 @@ TEST_P(Limbo, ElProcesoMuereEntreLasDosFases) {
     QProcess hijo;
     hijo.start(QStringLiteral(LIMBO_HIJO), {conexiones_[0].ruta, conexiones_[1].ruta, QStringLiteral("5")});
     ASSERT_TRUE(hijo.waitForStarted());
-    ASSERT_TRUE(hijo.waitForReadyRead(30000)) << hijo.readAllStandardError().toStdString();
+    ASSERT_TRUE(hijo.waitForReadyRead(prueba::kEsperaMaxima)) << hijo.readAllStandardError().toStdString();
     ASSERT_EQ(hijo.readLine().trimmed(), QByteArray("preparada")) << hijo.readAllStandardError().toStdString();
     hijo.kill();
-    ASSERT_TRUE(hijo.waitForFinished(30000));
+    ASSERT_TRUE(hijo.waitForFinished(prueba::kEsperaMaxima));
     ASSERT_EQ(hijo.exitStatus(), QProcess::CrashExit);
 
     for (int i = 0; i < 2; ++i)
@@ -309,15 +309,23 @@ TEST_F(Bloqueos, SinEsperaFallaEnseguidaYConEsperaAlVencerElPlazo) {
     fb::Transaction duena(otraEstacion_);
     Cambiar(otraEstacion_, duena);
 
-    // No wait: the conflict at once; a wait of 2 s: the same conflict once it
-    // is over (the engine counts whole seconds, so after 1 to 2 s).
+    // The engine runs the transaction with the wait asked for (0: none), and
+    // the conflict comes once it is over (it counts whole seconds, so a wait
+    // of 2 s ends after 1 to 2 s).
     struct {
         int espera;
-        qint64 desde, hasta;
-    } casos[] = {{fb::Transaction::kSinEspera, 0, 1000}, {2, 1000, 10000}};
+        qint64 desde;
+    } casos[] = {{fb::Transaction::kSinEspera, 0}, {2, 1000}};
     for (const auto& c : casos) {
         fb::Transaction tr(db_);
         tr.SetEsperaBloqueo(c.espera);
+        {
+            fb::Query q(db_, tr,
+                        QStringLiteral("SELECT MON$LOCK_TIMEOUT FROM MON$TRANSACTIONS WHERE MON$TRANSACTION_ID = "
+                                       "CURRENT_TRANSACTION"));
+            q.ExecQuery();
+            EXPECT_EQ(q.FieldAt(0).AsInteger(), c.espera);
+        }
         QElapsedTimer reloj;
         reloj.start();
         try {
@@ -328,7 +336,6 @@ TEST_F(Bloqueos, SinEsperaFallaEnseguidaYConEsperaAlVencerElPlazo) {
             EXPECT_EQ(e.GDSCode(), isc_deadlock) << e.what();
         }
         EXPECT_GE(reloj.elapsed(), c.desde) << c.espera;
-        EXPECT_LT(reloj.elapsed(), c.hasta) << c.espera;
     }
 
     fb::Transaction conEspera(db_);

@@ -61,7 +61,8 @@ TEST_F(MensajesDesatendidos, CadaCajaEsUnaLineaConSaltosEscapados) {
     EXPECT_EQ(plataforma::MostrarMensaje(error), 1);
     EXPECT_EQ(plataforma::MostrarMensaje(Pregunta()), 7);
     EXPECT_EQ(Lineas(mensajes),
-              (QStringList{QStringLiteral("Error | No fue posible la conexión.\\nRevise el programa\\ny repita.\\nFin | &Aceptar"),
+              (QStringList{QStringLiteral(
+                               "Error | No fue posible la conexión.\\nRevise el programa\\ny repita.\\nFin | &Aceptar"),
                            QStringLiteral("Confirmación | ¿Desea crear el Cliente? | &Si,&No")}));
 }
 
@@ -71,13 +72,13 @@ TEST_F(MensajesDesatendidos, RespuestasSeConsumenEnOrden) {
         int esperado;
     };
     const Caso casos[] = {
-        {"&Si", 6},       // caption as shown
-        {"si", 6},        // without '&', other case
-        {"  NO  ", 7},    // blanks around
-        {"6", 6},         // result code
-        {"", 7},          // empty line: default button
-        {"Quizás", 7},    // no such button: default
-        {"1", 7},         // code of a button the box does not have: default
+        {"&Si", 6},     // caption as shown
+        {"si", 6},      // without '&', other case
+        {"  NO  ", 7},  // blanks around
+        {"6", 6},       // result code
+        {"", 7},        // empty line: default button
+        {"Quizás", 7},  // no such button: default
+        {"1", 7},       // code of a button the box does not have: default
         {"&no", 7},
     };
     QByteArray archivo;

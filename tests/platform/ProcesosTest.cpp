@@ -98,11 +98,13 @@ TEST(EjecutarYEsperar, ProgramaQueNoArrancaLevantaErrorProceso) {
         QString linea;
         QString mensaje;
     } casos[] = {
-        {QStringLiteral("/no/existe/Actualiza A"), QStringLiteral("No se pudo ejecutar /no/existe/Actualiza: no se encontró el programa")},
+        {QStringLiteral("/no/existe/Actualiza A"),
+         QStringLiteral("No se pudo ejecutar /no/existe/Actualiza: no se encontró el programa")},
         {QStringLiteral("programa_que_no_existe_qv"),
          QStringLiteral("No se pudo ejecutar programa_que_no_existe_qv: no se encontró el programa")},
         {QStringLiteral("\"%1\"").arg(noEjecutable.fileName()),
-         QStringLiteral("No se pudo ejecutar %1: el archivo no es un programa ejecutable").arg(noEjecutable.fileName())},
+         QStringLiteral("No se pudo ejecutar %1: el archivo no es un programa ejecutable")
+             .arg(noEjecutable.fileName())},
         {QStringLiteral("\"%1\"").arg(carpeta),
          QStringLiteral("No se pudo ejecutar %1: el archivo no es un programa ejecutable").arg(carpeta)},
         {QStringLiteral("   "), QStringLiteral("No se pudo ejecutar el programa: la línea de comando está vacía")},
@@ -125,7 +127,7 @@ QByteArray LeerBytes(const QString& archivo) {
 bool Vive(qint64 pid) { return ::kill(pid_t(pid), 0) == 0; }
 
 // Waits for a file a child writes; false when it did not come in time.
-bool Esperar(const QString& archivo, int ms = 5000) {
+bool Esperar(const QString& archivo, int ms = prueba::kEsperaMaxima) {
     const QDeadlineTimer plazo(ms);
     while (!QFile::exists(archivo) && !plazo.hasExpired())
         QThread::msleep(20);
@@ -136,11 +138,14 @@ const QString kClave = QStringLiteral("Cl4ve-Secreta-ñ");
 
 TEST(EjecutarYEsperar, LaClavePasaPorElEntornoYNoPorLaLineaDeComando) {
     const QString carpeta = prueba::CarpetaPrueba();
-    const QString guion = QStringLiteral(
-        "printf '%s' \"$ISC_PASSWORD\" > '%1/clave'; tr '\\0' ' ' < /proc/$$/cmdline > '%1/cmdline'; "
-        "printf '%s' \"$ISC_USER\" > '%1/usuario'").arg(carpeta);
-    const int codigo = EjecutarYEsperar(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), guion, QStringLiteral("Peña y Núñez")},
-                                        {{QStringLiteral("ISC_PASSWORD"), kClave}, {QStringLiteral("ISC_USER"), QStringLiteral("SYSDBA")}});
+    const QString guion =
+        QStringLiteral(
+            "printf '%s' \"$ISC_PASSWORD\" > '%1/clave'; tr '\\0' ' ' < /proc/$$/cmdline > '%1/cmdline'; "
+            "printf '%s' \"$ISC_USER\" > '%1/usuario'")
+            .arg(carpeta);
+    const int codigo = EjecutarYEsperar(
+        QStringLiteral("/bin/sh"), {QStringLiteral("-c"), guion, QStringLiteral("Peña y Núñez")},
+        {{QStringLiteral("ISC_PASSWORD"), kClave}, {QStringLiteral("ISC_USER"), QStringLiteral("SYSDBA")}});
     EXPECT_EQ(codigo, 0);
     EXPECT_EQ(QString::fromUtf8(LeerBytes(carpeta + QStringLiteral("/clave"))), kClave);
     EXPECT_EQ(LeerBytes(carpeta + QStringLiteral("/usuario")), QByteArray("SYSDBA"));
@@ -153,24 +158,33 @@ TEST(EjecutarYEsperar, LaClavePasaPorElEntornoYNoPorLaLineaDeComando) {
 }
 
 TEST(IniciarPrograma, VuelveAntesDeQueTermineElHijo) {
-    const QString marca = prueba::CarpetaPrueba() + QStringLiteral("/hecho");
-    QElapsedTimer t;
-    t.start();
-    const qint64 pid = IniciarPrograma(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("sleep 1.5; touch '%1'").arg(marca)});
-    EXPECT_LT(t.elapsed(), 1000);
+    const QString carpeta = prueba::CarpetaPrueba();
+    const QString marca = carpeta + QStringLiteral("/hecho");
+    const QString suelta = carpeta + QStringLiteral("/suelta");
+    // The child runs until the test lets it go (three minutes at most).
+    const qint64 pid =
+        IniciarPrograma(QStringLiteral("/bin/sh"),
+                        {QStringLiteral("-c"),
+                         QStringLiteral("i=0; while [ ! -e '%1' ] && [ $i -lt 1800 ]; do sleep 0.1; i=$((i + 1)); "
+                                        "done; touch '%2'")
+                             .arg(suelta, marca)});
     ASSERT_GT(pid, 0);
     EXPECT_TRUE(Vive(pid));
     EXPECT_FALSE(QFile::exists(marca));
+    QFile(suelta).open(QIODevice::WriteOnly);
     EXPECT_TRUE(Esperar(marca));  // and it did run to its end
 }
 
 TEST(IniciarPrograma, LaClaveNoQuedaEnLaLineaDeComandoDelHijo) {
-    const qint64 pid = IniciarPrograma(QStringLiteral("/bin/sleep"), {QStringLiteral("30")}, {{QStringLiteral("ISC_PASSWORD"), kClave}});
+    const qint64 pid = IniciarPrograma(QStringLiteral("/bin/sleep"), {QStringLiteral("30")},
+                                       {{QStringLiteral("ISC_PASSWORD"), kClave}});
     ASSERT_GT(pid, 0);
     const QByteArray cmdline = LeerBytes(QStringLiteral("/proc/%1/cmdline").arg(pid));
     const QByteArray entorno = LeerBytes(QStringLiteral("/proc/%1/environ").arg(pid));
     ::kill(pid_t(pid), SIGTERM);
-    EXPECT_EQ(cmdline, QByteArray("/bin/sleep\0" "30\0", 14));
+    EXPECT_EQ(cmdline, QByteArray("/bin/sleep\0"
+                                  "30\0",
+                                  14));
     EXPECT_FALSE(cmdline.contains(kClave.toUtf8()));
     EXPECT_TRUE(entorno.contains("ISC_PASSWORD=" + kClave.toUtf8() + '\0'));
 }
@@ -200,7 +214,8 @@ TEST(IniciarPrograma, LineaDeComandoYCalculadora) {
 }
 
 TEST(EjecutarConSalida, ConVariablesDeEntorno) {
-    EXPECT_EQ(EjecutarConSalida(QStringLiteral("printf '%s' \"$ISC_USER\""), {}, {{QStringLiteral("ISC_USER"), QStringLiteral("QUORVIADMON")}}),
+    EXPECT_EQ(EjecutarConSalida(QStringLiteral("printf '%s' \"$ISC_USER\""), {},
+                                {{QStringLiteral("ISC_USER"), QStringLiteral("QUORVIADMON")}}),
               QStringLiteral("emptyQUORVIADMON"));
 }
 

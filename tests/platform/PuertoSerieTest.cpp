@@ -67,7 +67,8 @@ TEST(ParametrosSerie, CadenasDelVisorYLaBascula) {
         EXPECT_EQ(p.comando, QString::fromLatin1(c.comando)) << c.cadena;
     }
     EXPECT_EQ(LeerParametrosSerie(QString(), kParametrosBascula).separadorDecimal, QStringLiteral("."));
-    EXPECT_EQ(LeerParametrosSerie(QStringLiteral("2;6;3;2;0;3;"), kParametrosVisor).NombrePuerto(), QStringLiteral("COM3"));
+    EXPECT_EQ(LeerParametrosSerie(QStringLiteral("2;6;3;2;0;3;"), kParametrosVisor).NombrePuerto(),
+              QStringLiteral("COM3"));
 }
 
 TEST(ParametrosSerie, UnItemQueNoEsEnteroFalla) {
@@ -127,7 +128,7 @@ protected:
     }
     static QByteArray Recibir(QSerialPort& p, qsizetype cuantos) {
         QByteArray r;
-        const QDeadlineTimer plazo(3000);
+        const QDeadlineTimer plazo(prueba::kEsperaMaxima);
         while (r.size() < cuantos && !plazo.hasExpired())
             if (p.waitForReadyRead(100))
                 r += p.readAll();
@@ -158,10 +159,10 @@ TEST_F(PuertoSerieSocat, IntercambiaBytesALaVelocidadDeLaCadena) {
     // The pole display's clear, upper-line command and text.
     const QByteArray linea = QByteArray("\x0c\x1bQAGRACIAS POR SU COMPRA\r", 26);
     ASSERT_EQ(visor.write(linea), linea.size());
-    ASSERT_TRUE(visor.waitForBytesWritten(1000));
+    ASSERT_TRUE(visor.waitForBytesWritten(prueba::kEsperaMaxima));
     EXPECT_EQ(Recibir(otro, linea.size()), linea);
     otro.write("ACK");
-    otro.waitForBytesWritten(1000);
+    otro.waitForBytesWritten(prueba::kEsperaMaxima);
     EXPECT_EQ(Recibir(visor, 3), QByteArray("ACK"));
 }
 
@@ -179,7 +180,8 @@ TEST_F(PuertoSerieSocat, TramaYControlDeFlujoDeLaCadena) {
         tcflag_t iflagCon;
     } casos[] = {
         {"1;4;0;0;2;1;", B2400, QSerialPort::Data5, QSerialPort::EvenParity, CSTOPB | CRTSCTS, CMSPAR, 0},
-        {"1;11;2;1;0;0;", B115200, QSerialPort::Data7, QSerialPort::OddParity, 0, CSTOPB | CRTSCTS | CMSPAR, IXON | IXOFF},
+        {"1;11;2;1;0;0;", B115200, QSerialPort::Data7, QSerialPort::OddParity, 0, CSTOPB | CRTSCTS | CMSPAR,
+         IXON | IXOFF},
         {"1;6;3;4;0;3;", B9600, QSerialPort::Data8, QSerialPort::SpaceParity, CMSPAR, CSTOPB | CRTSCTS, 0},
         {"1;6;1;3;1;2;", B9600, QSerialPort::Data6, QSerialPort::MarkParity, CMSPAR | CSTOPB, CRTSCTS, 0},
     };

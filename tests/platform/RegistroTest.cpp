@@ -193,12 +193,13 @@ TEST(Registro, LineasIlegiblesNoImpidenLeerLasDemas) {
     const QString archivo = Archivo();
     QFile f(archivo);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("; a mano\r\n"
-            "[Software\\Quorvi\\Software Voviri De Venta Cajas]\r\n"
-            "\"Caja\"=\"01\"\r\n"
-            "basura sin comillas\r\n"
-            "\"Recibo\"=entero:xx\r\n"
-            "\"Tipo\"=\"L\"\r\n");
+    f.write(
+        "; a mano\r\n"
+        "[Software\\Quorvi\\Software Voviri De Venta Cajas]\r\n"
+        "\"Caja\"=\"01\"\r\n"
+        "basura sin comillas\r\n"
+        "\"Recibo\"=entero:xx\r\n"
+        "\"Tipo\"=\"L\"\r\n");
     f.close();
     Registro r(archivo);
     ASSERT_TRUE(r.AbrirClave(kCajas, false));

@@ -49,9 +49,11 @@ TEST_F(Rutas, RutaLocal) {
 }
 
 TEST_F(Rutas, RutaUneLasPartesConUnaBarra) {
-    EXPECT_EQ(Ruta({u"/opt/quorvi", u"BaseDeDatos", u"QVESTPS.PJQ"}), QStringLiteral("/opt/quorvi/BaseDeDatos/QVESTPS.PJQ"));
+    EXPECT_EQ(Ruta({u"/opt/quorvi", u"BaseDeDatos", u"QVESTPS.PJQ"}),
+              QStringLiteral("/opt/quorvi/BaseDeDatos/QVESTPS.PJQ"));
     // The parts as the till builds them: a folder, then "\" and a name.
-    EXPECT_EQ(Ruta({u"/opt/quorvi/", u"\\BaseDeDatos", u"\\01070324.PJQ"}), QStringLiteral("/opt/quorvi/BaseDeDatos/01070324.PJQ"));
+    EXPECT_EQ(Ruta({u"/opt/quorvi/", u"\\BaseDeDatos", u"\\01070324.PJQ"}),
+              QStringLiteral("/opt/quorvi/BaseDeDatos/01070324.PJQ"));
     EXPECT_EQ(Ruta({u"C:\\Velmora", u"", u"TCaja"}), QStringLiteral("/srv/c/Velmora/TCaja"));
     EXPECT_EQ(Ruta({u"\\\\SRV1\\Velmora", u"Archivos"}), QStringLiteral("/mnt/red/srv1/Velmora/Archivos"));
 }
@@ -71,27 +73,44 @@ TEST_F(Rutas, DireccionesDeBasesDeDatos) {
         bool local;
         QString texto;
     } casos[] = {
-        {QStringLiteral("/opt/quorvi/BaseDeDatos/QVADPS01.PJQ"), {}, QStringLiteral("/opt/quorvi/BaseDeDatos/QVADPS01.PJQ"),
-         0, true, QStringLiteral("/opt/quorvi/BaseDeDatos/QVADPS01.PJQ")},
+        {QStringLiteral("/opt/quorvi/BaseDeDatos/QVADPS01.PJQ"),
+         {},
+         QStringLiteral("/opt/quorvi/BaseDeDatos/QVADPS01.PJQ"),
+         0,
+         true,
+         QStringLiteral("/opt/quorvi/BaseDeDatos/QVADPS01.PJQ")},
         {QStringLiteral("127.0.0.1:/opt/quorvi/BaseDeDatos/QVADPS01.PJQ"), QStringLiteral("127.0.0.1"),
          QStringLiteral("/opt/quorvi/BaseDeDatos/QVADPS01.PJQ"), 0, true,
          QStringLiteral("127.0.0.1:/opt/quorvi/BaseDeDatos/QVADPS01.PJQ")},
-        {QStringLiteral("localhost/3057:/d/x.fdb"), QStringLiteral("localhost/3057"), QStringLiteral("/d/x.fdb"), 3057, true,
-         QStringLiteral("localhost/3057:/d/x.fdb")},
+        {QStringLiteral("localhost/3057:/d/x.fdb"), QStringLiteral("localhost/3057"), QStringLiteral("/d/x.fdb"), 3057,
+         true, QStringLiteral("localhost/3057:/d/x.fdb")},
         {QStringLiteral("SRV1:C:\\Velmora\\BaseDeDatos\\QVADPS01.PJQ"), QStringLiteral("SRV1"),
          QStringLiteral("/srv/c/Velmora/BaseDeDatos/QVADPS01.PJQ"), 0, false,
          QStringLiteral("SRV1:/srv/c/Velmora/BaseDeDatos/QVADPS01.PJQ")},
         {QStringLiteral("192.168.1.20/3050:/srv/tienda/QVADPS02.PJQ"), QStringLiteral("192.168.1.20/3050"),
-         QStringLiteral("/srv/tienda/QVADPS02.PJQ"), 3050, false, QStringLiteral("192.168.1.20/3050:/srv/tienda/QVADPS02.PJQ")},
-        {QStringLiteral("C:\\Velmora\\BaseDeDatos\\QVESTPS.PJQ"), {}, QStringLiteral("/srv/c/Velmora/BaseDeDatos/QVESTPS.PJQ"),
-         0, true, QStringLiteral("/srv/c/Velmora/BaseDeDatos/QVESTPS.PJQ")},
-        {QStringLiteral("\\\\SRV1\\Datos\\QVADPS01.PJQ"), {}, QStringLiteral("/mnt/red/srv1/Datos/QVADPS01.PJQ"), 0, true,
+         QStringLiteral("/srv/tienda/QVADPS02.PJQ"), 3050, false,
+         QStringLiteral("192.168.1.20/3050:/srv/tienda/QVADPS02.PJQ")},
+        {QStringLiteral("C:\\Velmora\\BaseDeDatos\\QVESTPS.PJQ"),
+         {},
+         QStringLiteral("/srv/c/Velmora/BaseDeDatos/QVESTPS.PJQ"),
+         0,
+         true,
+         QStringLiteral("/srv/c/Velmora/BaseDeDatos/QVESTPS.PJQ")},
+        {QStringLiteral("\\\\SRV1\\Datos\\QVADPS01.PJQ"),
+         {},
+         QStringLiteral("/mnt/red/srv1/Datos/QVADPS01.PJQ"),
+         0,
+         true,
          QStringLiteral("/mnt/red/srv1/Datos/QVADPS01.PJQ")},
         // A ':' in a file's own name does not make a server.
-        {QStringLiteral("/tmp/copia 10:30.fdb"), {}, QStringLiteral("/tmp/copia 10:30.fdb"), 0, true,
+        {QStringLiteral("/tmp/copia 10:30.fdb"),
+         {},
+         QStringLiteral("/tmp/copia 10:30.fdb"),
+         0,
+         true,
          QStringLiteral("/tmp/copia 10:30.fdb")},
-        {QStringLiteral("inet://127.0.0.1:3050//abs/x.fdb"), QStringLiteral("127.0.0.1/3050"), QStringLiteral("/abs/x.fdb"),
-         3050, true, QStringLiteral("inet://127.0.0.1:3050//abs/x.fdb")},
+        {QStringLiteral("inet://127.0.0.1:3050//abs/x.fdb"), QStringLiteral("127.0.0.1/3050"),
+         QStringLiteral("/abs/x.fdb"), 3050, true, QStringLiteral("inet://127.0.0.1:3050//abs/x.fdb")},
         {QStringLiteral("INET://srv2/datos.fdb"), QStringLiteral("srv2"), QStringLiteral("datos.fdb"), 0, false,
          QStringLiteral("inet://srv2/datos.fdb")},
     };

@@ -24,7 +24,8 @@ std::vector<Fila> FilasSembradas() {
     EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << QUORVI_DATOS_SQL;
     const QString texto = QString::fromLatin1(f.readAll());
     static const QRegularExpression fila(
-        QStringLiteral(R"(INSERT INTO FUNCIONXTECLA \(CODIGO, TECLA_COMBINACION, TECLA_PRINCIPAL[^)]*\) VALUES \((\d+), (\d+), (\d+),)"),
+        QStringLiteral(
+            R"(INSERT INTO FUNCIONXTECLA \(CODIGO, TECLA_COMBINACION, TECLA_PRINCIPAL[^)]*\) VALUES \((\d+), (\d+), (\d+),)"),
         QRegularExpression::CaseInsensitiveOption);
     std::vector<Fila> filas;
     for (auto it = fila.globalMatch(texto); it.hasNext();) {
@@ -107,12 +108,17 @@ TEST(TeclasVirtuales, DeTeclaQtACodigoDeWindows) {
 TEST(TeclasVirtuales, IdaYVueltaDeCadaCodigo) {
     // F1-F24, digits, letters and the keypad, with every modifier code.
     std::vector<int> codigos;
-    for (int vk = 112; vk <= 135; ++vk) codigos.push_back(vk);
-    for (int vk = 48; vk <= 57; ++vk) codigos.push_back(vk);
-    for (int vk = 65; vk <= 90; ++vk) codigos.push_back(vk);
+    for (int vk = 112; vk <= 135; ++vk)
+        codigos.push_back(vk);
+    for (int vk = 48; vk <= 57; ++vk)
+        codigos.push_back(vk);
+    for (int vk = 65; vk <= 90; ++vk)
+        codigos.push_back(vk);
     for (int vk = 96; vk <= 111; ++vk)
-        if (vk != 108) codigos.push_back(vk);
-    for (int vk : {8, 9, 13, 27, 32, 33, 34, 35, 36, 37, 38, 39, 40, 45, 46, 186, 187, 188, 189, 190, 191, 192, 219, 220, 221, 222})
+        if (vk != 108)
+            codigos.push_back(vk);
+    for (int vk : {8,  9,  13,  27,  32,  33,  34,  35,  36,  37,  38,  39,  40,
+                   45, 46, 186, 187, 188, 189, 190, 191, 192, 219, 220, 221, 222})
         codigos.push_back(vk);
     for (int combinacion = 0; combinacion <= 3; ++combinacion)
         for (int vk : codigos) {
@@ -135,10 +141,18 @@ TEST(TeclasVirtuales, NombresDeLasTeclasYSusPares) {
         int combinacion, tecla;
         const char* mostrado;
     } casos[] = {
-        {"Alt  + H", 3, 72, "Alt + H"},   {"Ctrl + Enter", 1, 13, "Ctrl + Enter"}, {"Shift+ T", 2, 84, "Shift + T"},
-        {"F5", 0, 116, "F5"},             {"Supr", 0, 46, "Supr"},                 {"A", 0, 65, "A"},
-        {"Ctrl + C", 1, 67, "Ctrl + C"},  {"Enter", 0, 13, "Enter"},               {"Esc", 0, 27, "Esc"},
-        {"Insert", 0, 45, "Insert"},      {"F12", 0, 123, "F12"},                  {"Alt + H", 3, 72, "Alt + H"},
+        {"Alt  + H", 3, 72, "Alt + H"},
+        {"Ctrl + Enter", 1, 13, "Ctrl + Enter"},
+        {"Shift+ T", 2, 84, "Shift + T"},
+        {"F5", 0, 116, "F5"},
+        {"Supr", 0, 46, "Supr"},
+        {"A", 0, 65, "A"},
+        {"Ctrl + C", 1, 67, "Ctrl + C"},
+        {"Enter", 0, 13, "Enter"},
+        {"Esc", 0, 27, "Esc"},
+        {"Insert", 0, 45, "Insert"},
+        {"F12", 0, 123, "F12"},
+        {"Alt + H", 3, 72, "Alt + H"},
         {" Shift + T ", 2, 84, "Shift + T"},
     };
     for (const auto& c : casos) {

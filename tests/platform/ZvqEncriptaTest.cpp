@@ -29,9 +29,7 @@ QByteArray Corta(const QByteArray& texto) {
     return r;
 }
 
-QByteArray DeCorta(const QByteArray& corta) {
-    return corta.mid(1, static_cast<unsigned char>(corta[0]));
-}
+QByteArray DeCorta(const QByteArray& corta) { return corta.mid(1, static_cast<unsigned char>(corta[0])); }
 
 using Exportacion = void (*)(unsigned char*, const unsigned char*);
 
@@ -39,7 +37,8 @@ using Exportacion = void (*)(unsigned char*, const unsigned char*);
 QByteArray Llamar(Exportacion exportacion, const QByteArray& texto) {
     const QByteArray entrada = Corta(texto);
     QByteArray salida(256, '\x55');
-    exportacion(reinterpret_cast<unsigned char*>(salida.data()), reinterpret_cast<const unsigned char*>(entrada.constData()));
+    exportacion(reinterpret_cast<unsigned char*>(salida.data()),
+                reinterpret_cast<const unsigned char*>(entrada.constData()));
     return DeCorta(salida);
 }
 
@@ -86,7 +85,9 @@ TEST_F(ZvqEncripta, IdaYVuelta) {
     const QByteArray casos[] = {
         QByteArray("a"),
         QByteArray("QUORVIADMON"),
-        QByteArray("Pe\xf1" "a N\xfa\xf1" "ez \xd1\xe1\xe9\xed\xf3\xfa \xbf\xa1"),  // Latin-1 ñ, accents, ¿¡
+        QByteArray("Pe\xf1"
+                   "a N\xfa\xf1"
+                   "ez \xd1\xe1\xe9\xed\xf3\xfa \xbf\xa1"),  // Latin-1 ñ, accents, ¿¡
         QByteArray("con blancos  y ; signos \"'\\"),
         QByteArray("\x01\x7f\xff", 3),
         QByteArray(161, 'x'),  // the longest text whose result fits
@@ -100,9 +101,7 @@ TEST_F(ZvqEncripta, IdaYVuelta) {
     }
 }
 
-TEST_F(ZvqEncripta, QuinceCaracteresDanSesenta) {
-    EXPECT_EQ(Encriptar("123456789012345").size(), 60);
-}
+TEST_F(ZvqEncripta, QuinceCaracteresDanSesenta) { EXPECT_EQ(Encriptar("123456789012345").size(), 60); }
 
 TEST_F(ZvqEncripta, TextoVacio) {
     const QByteArray cifrado = Encriptar({});
@@ -136,11 +135,11 @@ TEST_F(ZvqEncripta, TextoAlteradoDaVacio) {
         EXPECT_EQ(DesEncriptar(alterado.toBase64()), QByteArray()) << posicion;
     }
     const QByteArray otros[] = {
-        cifrado.left(cifrado.size() - 4),           // cut short
-        cifrado + "AAAA",                            // longer
-        QByteArray("no es base64 !!"),               // not Base64
-        QByteArray("QUJD"),                          // Base64 but too short
-        QByteArray("SYSDBA-secreto"),                // a plain text
+        cifrado.left(cifrado.size() - 4),  // cut short
+        cifrado + "AAAA",                  // longer
+        QByteArray("no es base64 !!"),     // not Base64
+        QByteArray("QUJD"),                // Base64 but too short
+        QByteArray("SYSDBA-secreto"),      // a plain text
     };
     for (const QByteArray& texto : otros)
         EXPECT_EQ(DesEncriptar(texto), QByteArray()) << texto.toStdString();

@@ -52,24 +52,21 @@ fb::Database* ZvqUdfs::db_ = nullptr;
 TEST_P(ZvqUdfs, DesdeSQL) {
     QUORVI_REQUIERE_RAIZ_FIREBIRD();
     fb::Transaction tr(*db_);
-    fb::Query q(*db_, tr,
-                QStringLiteral("SELECT %1 AS R FROM NOTA").arg(QString::fromLatin1(GetParam().expresion)));
+    fb::Query q(*db_, tr, QStringLiteral("SELECT %1 AS R FROM NOTA").arg(QString::fromLatin1(GetParam().expresion)));
     q.ExecQuery();
     EXPECT_DOUBLE_EQ(q.FieldByName(QStringLiteral("R")).AsDouble(), GetParam().esperado) << GetParam().expresion;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Casos, ZvqUdfs,
-    ::testing::Values(Caso{"VALOR(NULL)", 0}, Caso{"VALOR(MAX(CAST(NULL AS INTEGER))) + 1", 1},
-                      Caso{"VALOR(2.5)", 2.5}, Caso{"DIVISION(10, 4)", 2.5}, Caso{"DIVISION(10, 0)", 0},
-                      Caso{"CONDICION(5, '>', 3) * 100", 100}, Caso{"CONDICION(5, '<', 3)", 0},
-                      Caso{"CONDICION(3, '<=', 3)", 1}, Caso{"CONDICION(3, '<>', 3)", 0},
-                      Caso{"REDONDEAR(2.345, -2)", 2.35}, Caso{"REDONDEAR(0.125, -2)", 0.12},
-                      Caso{"REDONDEAR(1234.5, -2)", 1234.5}, Caso{"REDONDEAR(350, 2)", 400},
-                      Caso{"DIASDELMES(2024, 2)", 29}, Caso{"DIASDELMES(2023, 2)", 28},
+    ::testing::Values(Caso{"VALOR(NULL)", 0}, Caso{"VALOR(MAX(CAST(NULL AS INTEGER))) + 1", 1}, Caso{"VALOR(2.5)", 2.5},
+                      Caso{"DIVISION(10, 4)", 2.5}, Caso{"DIVISION(10, 0)", 0}, Caso{"CONDICION(5, '>', 3) * 100", 100},
+                      Caso{"CONDICION(5, '<', 3)", 0}, Caso{"CONDICION(3, '<=', 3)", 1},
+                      Caso{"CONDICION(3, '<>', 3)", 0}, Caso{"REDONDEAR(2.345, -2)", 2.35},
+                      Caso{"REDONDEAR(0.125, -2)", 0.12}, Caso{"REDONDEAR(1234.5, -2)", 1234.5},
+                      Caso{"REDONDEAR(350, 2)", 400}, Caso{"DIASDELMES(2024, 2)", 29}, Caso{"DIASDELMES(2023, 2)", 28},
                       Caso{"DIASDELMES(2024, 13)", 0}, Caso{"CODIFICARFECHANORMAL(30, 12, 1899)", 0},
-                      Caso{"CODIFICARFECHANORMAL(1, 3, 2024)", 45352},
-                      Caso{"CODIFICARFECHANORMAL(30, 2, 2024)", 0},
+                      Caso{"CODIFICARFECHANORMAL(1, 3, 2024)", 45352}, Caso{"CODIFICARFECHANORMAL(30, 2, 2024)", 0},
                       Caso{"CHAR_LENGTH(BLOBASTRING(TEXTO))", 80}),
     [](const auto& i) { return prueba::NombreDeFila(i.param.expresion); });
 

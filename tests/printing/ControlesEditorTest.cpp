@@ -231,7 +231,7 @@ protected:
         g_.Columns()[2].SetButtonStyle(cbsEllipsis);
         g_.resize(400, 140);
         g_.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&g_));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&g_, prueba::kEsperaMaxima));
     }
 
     TImpGridInplaceEdit& Editar(int columna, int fila) {
@@ -532,7 +532,7 @@ TEST(ControlesDePagina, CadaObjetoTieneSuControlYLoSigue) {
     EXPECT_EQ(panel.size(), QSize(420, 300));
     EXPECT_EQ(panel.Color(), QColor(255, 255, 255));
     panel.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel, prueba::kEsperaMaxima));
 
     auto* texto = qobject_cast<TEditorEdit*>(editores.Control(pagina.FindComponent(QStringLiteral("Texto1"))));
     auto* campo = qobject_cast<TEditorCampo*>(editores.Control(pagina.FindComponent(QStringLiteral("Campo1"))));
@@ -649,7 +649,7 @@ TEST(ControlesDePagina, Captura) {
     inspector.Columns()[1].SetButtonStyle(cbsPicklist);
     inspector.Columns()[1].PickList() = kAlineaciones;
     ventana.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&ventana));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&ventana, prueba::kEsperaMaxima));
     inspector.FocusCell(1, 2);
     inspector.setFocus();
     inspector.ShowEditor();

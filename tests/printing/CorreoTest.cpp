@@ -215,7 +215,7 @@ TEST_F(Correo, EnviarCorreoEligePorModo) {
 
 // Regression: user and password went over a plain socket when ES_SSL was not "S".
 TEST_F(Correo, ManualNoIniciaSesionPorUnaConexionSinCifrar) {
-    const prueba::ServidorMudo mudo;
+    prueba::ServidorMudo mudo;
     ASSERT_GT(mudo.Puerto(), 0);
     Ajustes a;
     a.puerto = mudo.Puerto();
@@ -225,11 +225,9 @@ TEST_F(Correo, ManualNoIniciaSesionPorUnaConexionSinCifrar) {
     a.usuario = QStringLiteral("ventas");
     a.clave = QStringLiteral("NoViajaEnClaro");
     Configurar(a);
-    QElapsedTimer t;
-    t.start();
     EXPECT_FALSE(Manual({QStringLiteral("a@tienda.example")}));
     // Refused before connecting: the server that never answers was not even reached.
-    EXPECT_LT(t.elapsed(), 2000);
+    EXPECT_EQ(mudo.Conexiones(), 0);
     EXPECT_TRUE(envio_.UltimoError().contains(QStringLiteral("sin cifrar"))) << envio_.UltimoError().toStdString();
     EXPECT_FALSE(envio_.UltimoError().contains(a.clave));
 }
@@ -258,7 +256,7 @@ TEST_F(Correo, ManualRechazaUnCertificadoQueElArchivoCANoAvala) {
 
 // Regression: connection errors were ignored and the connection made twice.
 TEST_F(Correo, ServidorQueNoRespondeFallaDentroDeLasEsperas) {
-    const prueba::ServidorMudo mudo;
+    prueba::ServidorMudo mudo;
     ASSERT_GT(mudo.Puerto(), 0);
     Ajustes a;
     a.puerto = mudo.Puerto();
@@ -268,8 +266,8 @@ TEST_F(Correo, ServidorQueNoRespondeFallaDentroDeLasEsperas) {
     t.start();
     EXPECT_FALSE(Manual({QStringLiteral("a@tienda.example")}));
     EXPECT_GE(t.elapsed(), (correo::kEsperaLecturaS - 1) * 1000);
-    // A second connection would wait as long again.
-    EXPECT_LT(t.elapsed(), (correo::kEsperaLecturaS + 3) * 1000);
+    // It gave up after the one connection.
+    EXPECT_EQ(mudo.Conexiones(), 1);
 }
 
 // Regression: MAIL_PARAMETROS.CLAVE kept the mail password in clear.

@@ -11,7 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <QDate>
-#include <QElapsedTimer>
+#include <QDeadlineTimer>
 #include <QThread>
 
 #include <thread>
@@ -259,13 +259,14 @@ TEST(DMImpresionServidor, DosGrabacionesALaVezPorDosConexiones) {
             }
         });
     // Both saves are waiting at their first insert.
-    QElapsedTimer reloj;
-    reloj.start();
-    while (prueba::Valor(control, QStringLiteral("SELECT COUNT(*) FROM MON$STATEMENTS WHERE MON$STATE = 1 AND "
-                                                 "MON$SQL_TEXT STARTING WITH 'INSERT INTO FORMAS'")) != u"2" &&
-           reloj.elapsed() < 20000)
+    const auto esperando = [&] {
+        return prueba::Valor(control, QStringLiteral("SELECT COUNT(*) FROM MON$STATEMENTS WHERE MON$STATE = 1 AND "
+                                                     "MON$SQL_TEXT STARTING WITH 'INSERT INTO FORMAS'"));
+    };
+    const QDeadlineTimer plazo(prueba::kEsperaMaxima);
+    while (esperando() != u"2" && !plazo.hasExpired())
         QThread::msleep(20);
-    EXPECT_LT(reloj.elapsed(), 20000);
+    EXPECT_EQ(esperando(), QStringLiteral("2"));
     bloqueo.Rollback();
     for (std::thread& h : hilos)
         h.join();

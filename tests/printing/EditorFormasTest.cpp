@@ -60,7 +60,7 @@ protected:
         frm_ = std::make_unique<TFrmEditorFormas>();
         frm_->resize(1000, 700);
         frm_->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(frm_.get()));
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(frm_.get(), prueba::kEsperaMaxima));
         return *frm_;
     }
     // The screen on a new page (the question to save answered No).

@@ -35,9 +35,12 @@ protected:
             QStringLiteral("INSERT INTO ESTRUCTURA_CLASIFICACION (NIVEL, NUMERO_DIGITOS) VALUES (2, 2)"),
             QStringLiteral("INSERT INTO CLASIFICACION (CODIGO, DESCRIPCION) VALUES ('5', 'ALIMENTOS')"),
             QStringLiteral("INSERT INTO CLASIFICACION (CODIGO, DESCRIPCION) VALUES ('501', 'GRANOS')"),
-            QStringLiteral("INSERT INTO PRODUCTO (CODIGO, SUBCODIGO, NOMBRE, CLASIFICACION, TIPO) VALUES (100, 1, 'ARROZ', '501', 'N')"),
-            QStringLiteral("INSERT INTO PRODUCTO (CODIGO, SUBCODIGO, NOMBRE, CLASIFICACION, TIPO) VALUES (101, 1, 'PANELA', '501', 'N')"),
-            QStringLiteral("INSERT INTO PRODUCTO (CODIGO, SUBCODIGO, NOMBRE, CLASIFICACION, TIPO) VALUES (102, 1, 'SAL', '501', 'N')"),
+            QStringLiteral("INSERT INTO PRODUCTO (CODIGO, SUBCODIGO, NOMBRE, CLASIFICACION, TIPO) VALUES (100, 1, "
+                           "'ARROZ', '501', 'N')"),
+            QStringLiteral("INSERT INTO PRODUCTO (CODIGO, SUBCODIGO, NOMBRE, CLASIFICACION, TIPO) VALUES (101, 1, "
+                           "'PANELA', '501', 'N')"),
+            QStringLiteral("INSERT INTO PRODUCTO (CODIGO, SUBCODIGO, NOMBRE, CLASIFICACION, TIPO) VALUES (102, 1, "
+                           "'SAL', '501', 'N')"),
             QStringLiteral("UPDATE ALMACEN SET DIRECCION = 'CALLE 1', TELEFONOS = '5551234' WHERE CODIGO = 1")};
         const char* lineas[][3] = {{"1", "101", "12"}, {"2", "100", "5"}, {"3", "102", "30"}};
         for (const auto& l : lineas)
@@ -64,8 +67,9 @@ protected:
                                      "CODIGO_USUARIO) VALUES (%1, 'PRUEBA', 0, 0, 800, 1050, 1)")
                           .arg(codigo)};
         for (int v : variables)
-            s << QStringLiteral("INSERT INTO FORMAS (INDICE_PRIMARIO, CODIGO, CLASE, VALOR11, CODIGO_USUARIO) "
-                                "VALUES (%1, %2, 2, %3, 1)")
+            s << QStringLiteral(
+                     "INSERT INTO FORMAS (INDICE_PRIMARIO, CODIGO, CLASE, VALOR11, CODIGO_USUARIO) "
+                     "VALUES (%1, %2, 2, %3, 1)")
                      .arg(codigo * 100 + int(s.size()))
                      .arg(codigo)
                      .arg(v);

@@ -9,7 +9,6 @@
 #include "common/FncQuorvi.h"
 #include "tests/printing/FormatosPrueba.h"
 #include "tests/printing/ImpresoraFalsa.h"
-#include "tests/printing/TiendaImpresion.h"
 #include "tests/printing/LectorPdf.h"
 #include "tests/printing/TiendaImpresion.h"
 #include "tests/support/EntornoQt.h"
@@ -133,10 +132,11 @@ protected:
 // ---- The variables ---------------------------------------------------------------------
 
 TEST_F(Impresor, ValoresDeLasVariables) {
-    prueba::Ejecutar(db_, {QStringLiteral("UPDATE VARIABLES SET FORMATO = '0' WHERE CODIGO = 27"),
-                           QStringLiteral("UPDATE VARIABLES SET FORMATO = '1', DECIMALES = 0 WHERE CODIGO = 30"),
-                           QStringLiteral("DELETE FROM VARIABLES WHERE CODIGO = 37"),
-                           QStringLiteral("UPDATE VARIABLES SET FORMATOTEXTO = '1', CONTENIDO = 'S.A.' WHERE CODIGO = 7")});
+    prueba::Ejecutar(db_,
+                     {QStringLiteral("UPDATE VARIABLES SET FORMATO = '0' WHERE CODIGO = 27"),
+                      QStringLiteral("UPDATE VARIABLES SET FORMATO = '1', DECIMALES = 0 WHERE CODIGO = 30"),
+                      QStringLiteral("DELETE FROM VARIABLES WHERE CODIGO = 37"),
+                      QStringLiteral("UPDATE VARIABLES SET FORMATOTEXTO = '1', CONTENIDO = 'S.A.' WHERE CODIGO = 7")});
     TFrmImpresorFormas r;
     r.LeerVariables();
     r.FijarCliente(QStringLiteral("900123"), 1, QDateTime(QDate(2024, 3, 7), QTime()));

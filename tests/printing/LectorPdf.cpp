@@ -1,9 +1,11 @@
 #include "tests/printing/LectorPdf.h"
 
+#include "tests/support/TestSupport.h"
+
 #include <QProcess>
 
-#include <cstdlib>
 #include <QRegularExpression>
+#include <cstdlib>
 
 namespace prueba {
 
@@ -12,7 +14,7 @@ namespace {
 QString Salida(const QString& programa, const QStringList& argumentos) {
     QProcess p;
     p.start(programa, argumentos);
-    if (!p.waitForFinished(30000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+    if (!p.waitForFinished(prueba::kEsperaMaxima) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
         return {};
     return QString::fromUtf8(p.readAllStandardOutput());
 }

@@ -509,7 +509,7 @@ TEST_F(Paginas, UnaGrillaDeVariasPaginasSeGrabaParaLaVistaPrevia) {
     EXPECT_FALSE(primera.contains(QStringLiteral("FILA 300")));
     EXPECT_TRUE(ultima.contains(QStringLiteral("FILA 300")));
     EXPECT_TRUE(ultima.contains(QStringLiteral("FUNCIÓN")));  // the captions on every page
-    EXPECT_TRUE(impresora_->trabajos.isEmpty());               // nothing went to the printer
+    EXPECT_TRUE(impresora_->trabajos.isEmpty());              // nothing went to the printer
 }
 
 }  // namespace

@@ -166,7 +166,8 @@ TEST_F(PreviewInformes, TitulosNombresYListaDePaginas) {
               QStringLiteral("QUORVI-b**"));
     EXPECT_TRUE(EsArchivador(QStringLiteral("  Archivador de informes")));
     EXPECT_FALSE(EsArchivador(QStringLiteral("QUORVI-Archivador")));
-    EXPECT_EQ(NombrePropuestoInforme(QStringLiteral("QUORVI- Ventas del mes"), false), QStringLiteral("Ventas del mes"));
+    EXPECT_EQ(NombrePropuestoInforme(QStringLiteral("QUORVI- Ventas del mes"), false),
+              QStringLiteral("Ventas del mes"));
     EXPECT_EQ(NombrePropuestoInforme(QStringLiteral("Ventas"), false), QStringLiteral("Ventas"));
     EXPECT_EQ(NombrePropuestoInforme(QString(32, u'x') + QStringLiteral("Cierre"), true), QStringLiteral("Cierre"));
     EXPECT_EQ(ListaPaginasImpresion(0, 0, 7), QStringLiteral("1-12,"));
@@ -415,9 +416,9 @@ TEST_F(PreviewInformes, ExportaLosTextosEnOrdenDePagina) {
                 desde = std::max(desde, en);
             }
     }
-    for (auto [nombre, formato] : {std::pair{"ventas.rtf", FormatoInforme::TextoEnriquecido},
-                                   std::pair{"ventas.htm", FormatoInforme::Internet},
-                                   std::pair{"ventas.xml", FormatoInforme::Xml}}) {
+    for (auto [nombre, formato] :
+         {std::pair{"ventas.rtf", FormatoInforme::TextoEnriquecido}, std::pair{"ventas.htm", FormatoInforme::Internet},
+          std::pair{"ventas.xml", FormatoInforme::Xml}}) {
         ASSERT_TRUE(ventana.SalvarInforme(ruta(nombre), formato)) << nombre;
         QFile f(ruta(nombre));
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));

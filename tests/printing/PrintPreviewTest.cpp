@@ -12,13 +12,13 @@
 #include "tests/printing/ImpresoraFalsa.h"
 #include "tests/printing/LectorPdf.h"
 #include "tests/support/EntornoQt.h"
+#include "tests/support/ProgramasPrueba.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
 #include <QLabel>
@@ -88,7 +88,7 @@ protected:
     }
     void Mostrar() {
         v_->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(v_.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(v_.get(), prueba::kEsperaMaxima));
         v_->PageWidthBtnClick();
     }
     // Answers the save dialog with a file under the type of that index.
@@ -269,28 +269,16 @@ TEST_F(Vista, SinImpresoraAsignarTamanoPaginaAvisaYNoCambiaNada) {
 }
 
 TEST_F(Vista, LaCalculadoraArrancaSinEsperarConSuArgumento) {
-    // A stand-in calculator that notes its arguments after a while.
     const QString programa = carpeta_ + QStringLiteral("/Programa");
     QDir().mkpath(programa);
-    QFile f(programa + u'/' + plataforma::kProgramaCalculadora);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(QStringLiteral("#!/bin/sh\nsleep 1\nprintf '%s|' \"$@\" > '%1/argumentos'\n").arg(programa).toUtf8());
-    f.close();
-    f.setPermissions(f.permissions() | QFileDevice::ExeOwner);
+    const prueba::CalculadoraPrueba calculadora(programa, carpeta_);
     plataforma::Registro r;
     ASSERT_TRUE(r.AbrirClave(kClaveRegistroAdministrador, true));
     r.EscribirCadena(QStringLiteral("Programa"), programa);
 
-    QElapsedTimer reloj;
-    reloj.start();
     v_->Boton("SpdCalculadora")->click();
-    EXPECT_LT(reloj.elapsed(), 900) << "no espera a la calculadora";
-    EXPECT_FALSE(QFile::exists(programa + QStringLiteral("/argumentos")));
-    QFile argumentos(programa + QStringLiteral("/argumentos"));
-    for (int i = 0; i < 100 && argumentos.size() == 0; ++i)
-        QThread::msleep(50);
-    ASSERT_TRUE(argumentos.open(QIODevice::ReadOnly));
-    EXPECT_EQ(argumentos.readAll(), QByteArray("-estandar|"));
+    EXPECT_FALSE(calculadora.Terminada()) << "no espera a la calculadora";
+    EXPECT_EQ(calculadora.Argumentos(), QByteArray("-estandar"));
     EXPECT_TRUE(mensajes_.isEmpty());
 }
 

@@ -66,9 +66,9 @@ TEST_F(Dialogo, DocumentoListaDestinosYProbarCopias) {
     QStringList lista;
     for (int i = 0; i < d.cbPrinters()->count(); ++i)
         lista << d.cbPrinters()->itemText(i);
-    EXPECT_EQ(lista, (QStringList{QStringLiteral("Pantalla"), QStringLiteral("Archivo"),
-                                  QStringLiteral("Impresora de prueba"), QStringLiteral("Sin copias"),
-                                  QStringLiteral("Tercera")}));
+    EXPECT_EQ(lista,
+              (QStringList{QStringLiteral("Pantalla"), QStringLiteral("Archivo"), QStringLiteral("Impresora de prueba"),
+                           QStringLiteral("Sin copias"), QStringLiteral("Tercera")}));
     EXPECT_TRUE(d.GroupBox1()->isVisible());
     EXPECT_FALSE(d.ChkBxFormasContinuas()->isVisible());
     EXPECT_FALSE(d.BitBtn3()->isVisible());

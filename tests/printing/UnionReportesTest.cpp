@@ -64,10 +64,10 @@ struct CasoExtraccion {
 TEST_F(UnionReportes, ExtraerPaginasTomaLasDeLaListaEnElOrdenDeLaFuenteYCadaUnaUnaVez) {
     const CasoExtraccion casos[] = {
         {"5,1-2,", 5, {1, 2, 5}},
-        {"1-3,5", 5, {1, 2, 3}},           // the last entry has no closing ","
-        {"1-12,", 5, {1, 2, 3, 4, 5}},     // the preview's "all pages"
-        {"2-4,3,1-2,", 5, {1, 2, 3, 4}},   // overlaps: each page once
-        {"4,", 3, {}},                     // no page taken: a report of none
+        {"1-3,5", 5, {1, 2, 3}},          // the last entry has no closing ","
+        {"1-12,", 5, {1, 2, 3, 4, 5}},    // the preview's "all pages"
+        {"2-4,3,1-2,", 5, {1, 2, 3, 4}},  // overlaps: each page once
+        {"4,", 3, {}},                    // no page taken: a report of none
         {"9,", 5, {}},
         {"", 5, {}},
         {" 2 , 4-5,", 5, {2, 4, 5}},

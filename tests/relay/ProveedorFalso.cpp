@@ -48,8 +48,7 @@ QMap<QString, std::vector<RespuestaSoap>> ComoSoap(const QMap<QString, std::vect
 ProveedorFalso::ProveedorFalso(const QString& carpeta, const QMap<QString, std::vector<RespuestaFalsa>>& guion)
     : ProveedorFalso(carpeta, ComoSoap(guion)) {}
 
-ProveedorFalso::ProveedorFalso(const QString& carpeta, const QMap<QString, std::vector<RespuestaSoap>>& guion,
-                               int vida)
+ProveedorFalso::ProveedorFalso(const QString& carpeta, const QMap<QString, std::vector<RespuestaSoap>>& guion, int vida)
     : carpeta_(carpeta) {
     QDir().mkpath(carpeta_);
     QJsonObject rutas;

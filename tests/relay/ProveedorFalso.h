@@ -64,9 +64,10 @@ public:
     // Answers per path (e.g. "/produccion/api/login/authenticate"); the
     // server runs from carpeta until the object goes.
     ProveedorFalso(const QString& carpeta, const QMap<QString, std::vector<RespuestaFalsa>>& guion);
-    // Answers per SOAP action (namespace + operation); the server ends by
-    // itself after vida seconds.
-    ProveedorFalso(const QString& carpeta, const QMap<QString, std::vector<RespuestaSoap>>& guion, int vida = 120);
+    // Answers per SOAP action (namespace + operation); the server runs
+    // until the object goes or the test program ends, or vida seconds when
+    // vida is above 0.
+    ProveedorFalso(const QString& carpeta, const QMap<QString, std::vector<RespuestaSoap>>& guion, int vida = 0);
     ~ProveedorFalso();
 
     QString Base(const QString& prefijo) const;  // https://127.0.0.1:<port>/<prefijo>

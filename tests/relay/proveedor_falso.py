@@ -4,7 +4,8 @@ SOAP service (cofidi4_ws_co), over TLS.
 
 Answers each path from a script and records every request exactly as it came
 (request line, raw header lines, body), so the tests can check the bytes the
-relay sent. It ends by itself after --vida seconds.
+relay sent. It ends with the test program that started it, or after --vida
+seconds when given.
 
 Script (JSON): {"/path": [{"estado": 200, "cuerpo": "<base64>", "espera": 0}, ...]}
 The answers of a path are used in order; the last one repeats. A path without
@@ -217,7 +218,8 @@ def main():
     p.add_argument("--guion", required=True)
     p.add_argument("--registro", required=True)
     p.add_argument("--puerto", required=True, help="file that receives the port once listening")
-    p.add_argument("--vida", type=float, default=120)
+    # 0: until the test program that started it ends (it also kills it).
+    p.add_argument("--vida", type=float, default=0)
     a = p.parse_args()
 
     with open(a.guion, encoding="utf-8") as f:
@@ -234,14 +236,15 @@ def main():
         f.write(str(servidor.getsockname()[1]))
     os.replace(temporal, a.puerto)
 
-    fin = time.monotonic() + a.vida
+    padre = os.getppid()
+    fin = time.monotonic() + a.vida if a.vida > 0 else None
     servidor.settimeout(0.2)
-    while time.monotonic() < fin:
+    while (fin is None or time.monotonic() < fin) and os.getppid() == padre:
         try:
             crudo, _ = servidor.accept()
         except socket.timeout:
             continue
-        crudo.settimeout(a.vida)
+        crudo.settimeout(a.vida if a.vida > 0 else 600)
         threading.Thread(target=proveedor.atender, args=(crudo, contexto), daemon=True).start()
     os._exit(0)
 

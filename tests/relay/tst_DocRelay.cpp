@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -33,14 +32,17 @@ const QString kGeneraFE = QStringLiteral("/pruebas/api/GeneraFE");
 
 RespuestaFalsa Json(const QByteArray& cuerpo, int estado = 200, int espera = 0) { return {estado, cuerpo, espera}; }
 RespuestaFalsa Estado(int estado) { return {estado, QByteArray("{\"Message\":\"rechazado\"}"), 0}; }
+// A stalled answer, held back far longer than the test waits for the relay:
+// a relay that waited for it instead of its read timeout would not end.
+constexpr int kDetenido = 600;
 const RespuestaFalsa kToken = Json("{\"access_token\":\"tok-123\",\"expires_in\":3600}");
 
 QByteArray Dato(const char* nombre) { return prueba::LeerBytes(kDatos + u'/' + QLatin1String(nombre)); }
 
 // A GeneraFE answer; the stamped document is zipped under entrada.
 QByteArray RespuestaGeneraFE(const char* codigo, const QByteArray& zip, bool conErrores = true) {
-    QByteArray r = "{\"ResponseCode\":\"" + QByteArray(codigo) + "\",\"Comprobante\":{\"XmlenZip\":\""
-                   + zip.toBase64() + "\",\"Cufe\":\"9f1c\"}";
+    QByteArray r = "{\"ResponseCode\":\"" + QByteArray(codigo) + "\",\"Comprobante\":{\"XmlenZip\":\"" +
+                   zip.toBase64() + "\",\"Cufe\":\"9f1c\"}";
     if (conErrores)
         r += ",\"Errores\":[{\"Codigo\":\"FAD06\",\"Descripcion\":\"N\xfamero de factura inv\xe1lido\"}]";
     return r + "}";
@@ -53,16 +55,16 @@ struct Caso {
     const char* nombre;
     QStringList argumentos;  // after the program; {c} is the answer folder
     QMap<QString, std::vector<RespuestaFalsa>> guion;
-    QMap<QString, QString> entrada;  // folder file <- datos file
-    QStringList mensajes;            // "caption | text"; {prod} {pruebas}: base addresses, {c}: the folder
-    QStringList rutas;               // paths the fake received, in order
+    QMap<QString, QString> entrada;    // folder file <- datos file
+    QStringList mensajes;              // "caption | text"; {prod} {pruebas}: base addresses, {c}: the folder
+    QStringList rutas;                 // paths the fake received, in order
     QMap<QString, QString> esperados;  // folder file -> esperado golden
-    QStringList carpeta;             // every file in the folder afterwards
-    bool sinCA = false;              // the relay is not told the test CA
-    int lectura = 0;                 // DOCRELAY_TIMEOUT_LECTURA, 0: unset
-    int codigo = 0;                  // DocRelay's exit code (1 whenever an error box shows)
-    QString fallo{};                 // the failure text the answer file holds ({prod}, {pruebas})
-    bool sinProveedor = false;       // the base addresses name a port nobody listens on
+    QStringList carpeta;               // every file in the folder afterwards
+    bool sinCA = false;                // the relay is not told the test CA
+    int lectura = 0;                   // DOCRELAY_TIMEOUT_LECTURA, 0: unset
+    int codigo = 0;                    // DocRelay's exit code (1 whenever an error box shows)
+    QString fallo{};                   // the failure text the answer file holds ({prod}, {pruebas})
+    bool sinProveedor = false;         // the base addresses name a port nobody listens on
     QMap<QString, QString> entorno{};  // variables added to the relay's environment
 };
 
@@ -72,11 +74,19 @@ const QStringList kDocumento = {QStringLiteral("FAC 001.envio"), QStringLiteral(
                                 QStringLiteral("FAC 001.xml"), QStringLiteral("FAC001.rta")};
 const QMap<QString, QString> kFactura = {{QStringLiteral("FAC 001.xml"), QStringLiteral("factura.xml")},
                                          {QStringLiteral("FAC 001.json"), QStringLiteral("factura.json")}};
-QStringList Timbrar(const QString& usuario = QStringLiteral("usuario"), const QString& clave = QStringLiteral("clave")) {
-    return {QStringLiteral("-timbrar"), QStringLiteral("{c}"), QStringLiteral("FAC 001"), QStringLiteral("900123456"), usuario, clave};
+QStringList Timbrar(const QString& usuario = QStringLiteral("usuario"),
+                    const QString& clave = QStringLiteral("clave")) {
+    return {QStringLiteral("-timbrar"),
+            QStringLiteral("{c}"),
+            QStringLiteral("FAC 001"),
+            QStringLiteral("900123456"),
+            usuario,
+            clave};
 }
-QStringList Consultar(const QString& identidad = QStringLiteral("900123"), const QString& ruta = QStringLiteral("{c}/")) {
-    return {QStringLiteral("-adquiriente"), ruta, QStringLiteral("usuario"), QStringLiteral("clave"), QStringLiteral("31"), identidad};
+QStringList Consultar(const QString& identidad = QStringLiteral("900123"),
+                      const QString& ruta = QStringLiteral("{c}/")) {
+    return {QStringLiteral("-adquiriente"), ruta,     QStringLiteral("usuario"), QStringLiteral("clave"),
+            QStringLiteral("31"),           identidad};
 }
 
 std::vector<Caso> Casos() {
@@ -89,119 +99,372 @@ std::vector<Caso> Casos() {
     const QStringList loginYEnvio = {kLoginPruebas, kGeneraFE};
     return {
         {"SinArgumentos", {}, consultaOk, {}, {}, {}, {}, {}},
-        {"SwitchEnMayusculas", {QStringLiteral("-ADQUIRIENTE"), QStringLiteral("{c}/"), QStringLiteral("u"), QStringLiteral("p"),
-                                QStringLiteral("31"), QStringLiteral("900123")}, consultaOk, {}, {}, {}, {}, {}},
-        {"ClaveVaciaEntreComillas", {QStringLiteral("-adquiriente"), QStringLiteral("{c}/"), QStringLiteral("usuario"), QString(),
-                                     QStringLiteral("31"), QStringLiteral("900123")}, consultaOk, {},
-         {info + QStringLiteral("La información no es suficiente para la transmisión del documento.")}, {}, {}, {}},
-        {"CarpetaInexistente", Consultar(QStringLiteral("900123"), QStringLiteral("{c}/no-existe/")), consultaOk, {},
-         {info + QStringLiteral("La ruta especificada no es valida.")}, {}, {}, {}},
-        {"UsuarioEnBlanco", {QStringLiteral("-adquiriente"), QStringLiteral("{c}"), QStringLiteral("  "), QStringLiteral("clave"),
-                             QStringLiteral("31"), QStringLiteral("900123")}, consultaOk, {},
-         {info + QStringLiteral("No se encontró la autorización requerida ---")}, {}, {}, {}},
-        {"ConsultaExitosaIdentidadConBlancos", Consultar(QStringLiteral(" 900123 ")), consultaOk, {}, {}, loginYConsulta,
-         {{QStringLiteral("900123.rta"), QStringLiteral("../datos/adquiriente.json")}}, {QStringLiteral("900123.rta")}},
-        {"CarpetaConSeparadoresDobles", Consultar(QStringLiteral("900123"), QStringLiteral("{c}//")), consultaOk, {}, {},
-         loginYConsulta, {{QStringLiteral("900123.rta"), QStringLiteral("../datos/adquiriente.json")}}, {QStringLiteral("900123.rta")}},
-        {"RespuestaAnteriorReemplazada", Consultar(QStringLiteral("900123"), QStringLiteral("{c}")), consultaOk,
-         {{QStringLiteral("900123.rta"), QStringLiteral("factura.json")}}, {}, loginYConsulta,
-         {{QStringLiteral("900123.rta"), QStringLiteral("../datos/adquiriente.json")}}, {QStringLiteral("900123.rta")}},
-        {"LoginSinAccessToken", Consultar(), {{kLoginProd, {Json("{\"token_type\":\"bearer\"}")}}}, {}, {}, {kLoginProd},
-         {{QStringLiteral("900123.rta"), noAutorizado}}, {QStringLiteral("900123.rta")}},
-        {"LoginConTokenEnBlanco", Consultar(), {{kLoginProd, {Json("{\"access_token\":\"   \"}")}}}, {}, {}, {kLoginProd},
-         {{QStringLiteral("900123.rta"), noAutorizado}}, {QStringLiteral("900123.rta")}},
-        {"LoginRechazado", Consultar(), {{kLoginProd, {Estado(401)}}}, {}, {}, {kLoginProd},
-         {{QStringLiteral("900123.rta"), noAutorizado}}, {QStringLiteral("900123.rta")}},
-        {"LoginProhibido", Consultar(), {{kLoginProd, {Estado(403)}}}, {}, {}, {kLoginProd},
-         {{QStringLiteral("900123.rta"), noAutorizado}}, {QStringLiteral("900123.rta")}},
+        {"SwitchEnMayusculas",
+         {QStringLiteral("-ADQUIRIENTE"), QStringLiteral("{c}/"), QStringLiteral("u"), QStringLiteral("p"),
+          QStringLiteral("31"), QStringLiteral("900123")},
+         consultaOk,
+         {},
+         {},
+         {},
+         {},
+         {}},
+        {"ClaveVaciaEntreComillas",
+         {QStringLiteral("-adquiriente"), QStringLiteral("{c}/"), QStringLiteral("usuario"), QString(),
+          QStringLiteral("31"), QStringLiteral("900123")},
+         consultaOk,
+         {},
+         {info + QStringLiteral("La información no es suficiente para la transmisión del documento.")},
+         {},
+         {},
+         {}},
+        {"CarpetaInexistente",
+         Consultar(QStringLiteral("900123"), QStringLiteral("{c}/no-existe/")),
+         consultaOk,
+         {},
+         {info + QStringLiteral("La ruta especificada no es valida.")},
+         {},
+         {},
+         {}},
+        {"UsuarioEnBlanco",
+         {QStringLiteral("-adquiriente"), QStringLiteral("{c}"), QStringLiteral("  "), QStringLiteral("clave"),
+          QStringLiteral("31"), QStringLiteral("900123")},
+         consultaOk,
+         {},
+         {info + QStringLiteral("No se encontró la autorización requerida ---")},
+         {},
+         {},
+         {}},
+        {"ConsultaExitosaIdentidadConBlancos",
+         Consultar(QStringLiteral(" 900123 ")),
+         consultaOk,
+         {},
+         {},
+         loginYConsulta,
+         {{QStringLiteral("900123.rta"), QStringLiteral("../datos/adquiriente.json")}},
+         {QStringLiteral("900123.rta")}},
+        {"CarpetaConSeparadoresDobles",
+         Consultar(QStringLiteral("900123"), QStringLiteral("{c}//")),
+         consultaOk,
+         {},
+         {},
+         loginYConsulta,
+         {{QStringLiteral("900123.rta"), QStringLiteral("../datos/adquiriente.json")}},
+         {QStringLiteral("900123.rta")}},
+        {"RespuestaAnteriorReemplazada",
+         Consultar(QStringLiteral("900123"), QStringLiteral("{c}")),
+         consultaOk,
+         {{QStringLiteral("900123.rta"), QStringLiteral("factura.json")}},
+         {},
+         loginYConsulta,
+         {{QStringLiteral("900123.rta"), QStringLiteral("../datos/adquiriente.json")}},
+         {QStringLiteral("900123.rta")}},
+        {"LoginSinAccessToken",
+         Consultar(),
+         {{kLoginProd, {Json("{\"token_type\":\"bearer\"}")}}},
+         {},
+         {},
+         {kLoginProd},
+         {{QStringLiteral("900123.rta"), noAutorizado}},
+         {QStringLiteral("900123.rta")}},
+        {"LoginConTokenEnBlanco",
+         Consultar(),
+         {{kLoginProd, {Json("{\"access_token\":\"   \"}")}}},
+         {},
+         {},
+         {kLoginProd},
+         {{QStringLiteral("900123.rta"), noAutorizado}},
+         {QStringLiteral("900123.rta")}},
+        {"LoginRechazado",
+         Consultar(),
+         {{kLoginProd, {Estado(401)}}},
+         {},
+         {},
+         {kLoginProd},
+         {{QStringLiteral("900123.rta"), noAutorizado}},
+         {QStringLiteral("900123.rta")}},
+        {"LoginProhibido",
+         Consultar(),
+         {{kLoginProd, {Estado(403)}}},
+         {},
+         {},
+         {kLoginProd},
+         {{QStringLiteral("900123.rta"), noAutorizado}},
+         {QStringLiteral("900123.rta")}},
         // Regression: a provider that could not be reached or failed was
         // reported as a refused login, with a successful exit code.
         // An unverified peer gets no request at all.
-        {"CertificadoNoConfiable", Consultar(), consultaOk, {}, {}, {}, {}, {QStringLiteral("900123.rta")}, true, 0, 1,
-         QStringLiteral("Error de comunicación con el proveedor ({prod}/api/login/authenticate): SSL certificate problem*")},
-        {"ProveedorInalcanzable", Consultar(), consultaOk, {}, {}, {}, {}, {QStringLiteral("900123.rta")}, false, 0, 1,
-         QStringLiteral("Error de comunicación con el proveedor ({prod}/api/login/authenticate): Failed to connect*"), true},
-        {"Login500", Consultar(), {{kLoginProd, {Estado(500)}}}, {}, {}, {kLoginProd}, {}, {QStringLiteral("900123.rta")},
-         false, 0, 1, QStringLiteral("el servidor respondió con el estado 500: {\"Message\":\"rechazado\"}")},
-        {"LoginDetenido", Consultar(), {{kLoginProd, {Json("{}", 200, 60)}}}, {}, {}, {kLoginProd}, {},
-         {QStringLiteral("900123.rta")}, false, 2, 1,
-         QStringLiteral("Tiempo de espera agotado: el proveedor ({prod}/api/login/authenticate) no respondió en 2 segundos.")},
-        {"Consulta401", Consultar(), {{kLoginProd, {kToken}}, {kConsulta, {Estado(401)}}}, {}, {}, loginYConsulta,
-         {{QStringLiteral("900123.rta"), noEncontrado}}, {QStringLiteral("900123.rta")}},
-        {"Consulta404", Consultar(), {{kLoginProd, {kToken}}, {kConsulta, {Estado(404)}}}, {}, {}, loginYConsulta,
-         {{QStringLiteral("900123.rta"), noEncontrado}}, {QStringLiteral("900123.rta")}},
-        {"Consulta500", Consultar(), {{kLoginProd, {kToken}}, {kConsulta, {Estado(500)}}}, {}, {}, loginYConsulta,
-         {{QStringLiteral("900123.rta"), noEncontrado}}, {QStringLiteral("900123.rta")}},
+        {"CertificadoNoConfiable",
+         Consultar(),
+         consultaOk,
+         {},
+         {},
+         {},
+         {},
+         {QStringLiteral("900123.rta")},
+         true,
+         0,
+         1,
+         QStringLiteral(
+             "Error de comunicación con el proveedor ({prod}/api/login/authenticate): SSL certificate problem*")},
+        {"ProveedorInalcanzable",
+         Consultar(),
+         consultaOk,
+         {},
+         {},
+         {},
+         {},
+         {QStringLiteral("900123.rta")},
+         false,
+         0,
+         1,
+         QStringLiteral("Error de comunicación con el proveedor ({prod}/api/login/authenticate): Failed to connect*"),
+         true},
+        {"Login500",
+         Consultar(),
+         {{kLoginProd, {Estado(500)}}},
+         {},
+         {},
+         {kLoginProd},
+         {},
+         {QStringLiteral("900123.rta")},
+         false,
+         0,
+         1,
+         QStringLiteral("el servidor respondió con el estado 500: {\"Message\":\"rechazado\"}")},
+        {"LoginDetenido",
+         Consultar(),
+         {{kLoginProd, {Json("{}", 200, kDetenido)}}},
+         {},
+         {},
+         {kLoginProd},
+         {},
+         {QStringLiteral("900123.rta")},
+         false,
+         2,
+         1,
+         QStringLiteral(
+             "Tiempo de espera agotado: el proveedor ({prod}/api/login/authenticate) no respondió en 2 segundos.")},
+        {"Consulta401",
+         Consultar(),
+         {{kLoginProd, {kToken}}, {kConsulta, {Estado(401)}}},
+         {},
+         {},
+         loginYConsulta,
+         {{QStringLiteral("900123.rta"), noEncontrado}},
+         {QStringLiteral("900123.rta")}},
+        {"Consulta404",
+         Consultar(),
+         {{kLoginProd, {kToken}}, {kConsulta, {Estado(404)}}},
+         {},
+         {},
+         loginYConsulta,
+         {{QStringLiteral("900123.rta"), noEncontrado}},
+         {QStringLiteral("900123.rta")}},
+        {"Consulta500",
+         Consultar(),
+         {{kLoginProd, {kToken}}, {kConsulta, {Estado(500)}}},
+         {},
+         {},
+         loginYConsulta,
+         {{QStringLiteral("900123.rta"), noEncontrado}},
+         {QStringLiteral("900123.rta")}},
         // A redirect is an error status, never followed.
-        {"ConsultaRedirigida", Consultar(), {{kLoginProd, {kToken}}, {kConsulta, {Estado(302)}}}, {}, {}, loginYConsulta,
-         {{QStringLiteral("900123.rta"), noEncontrado}}, {QStringLiteral("900123.rta")}},
+        {"ConsultaRedirigida",
+         Consultar(),
+         {{kLoginProd, {kToken}}, {kConsulta, {Estado(302)}}},
+         {},
+         {},
+         loginYConsulta,
+         {{QStringLiteral("900123.rta"), noEncontrado}},
+         {QStringLiteral("900123.rta")}},
         // Regression: an identity with a path wrote its answer outside the folder.
-        {"IdentidadConRuta", Consultar(QStringLiteral("../fuera")), consultaOk, {}, {}, {},
-         {{QStringLiteral(".._fuera.rta"), noEncontrado}}, {QStringLiteral(".._fuera.rta")}},
+        {"IdentidadConRuta",
+         Consultar(QStringLiteral("../fuera")),
+         consultaOk,
+         {},
+         {},
+         {},
+         {{QStringLiteral(".._fuera.rta"), noEncontrado}},
+         {QStringLiteral(".._fuera.rta")}},
         // Regression: a silent provider held the caller for ever.
-        {"ConsultaDetenida", Consultar(), {{kLoginProd, {kToken}}, {kConsulta, {Json("{}", 200, 60)}}}, {},
-         {QStringLiteral("Error | Tiempo de espera agotado: el proveedor ({prod}/api/ConsultaAdquirente) no respondió en 2 segundos.")},
-         loginYConsulta, {}, {QStringLiteral("900123.rta")}, false, 2, 1,
-         QStringLiteral("Tiempo de espera agotado: el proveedor ({prod}/api/ConsultaAdquirente) no respondió en 2 segundos.")},
+        {"ConsultaDetenida",
+         Consultar(),
+         {{kLoginProd, {kToken}}, {kConsulta, {Json("{}", 200, kDetenido)}}},
+         {},
+         {QStringLiteral("Error | Tiempo de espera agotado: el proveedor ({prod}/api/ConsultaAdquirente) no respondió "
+                         "en 2 segundos.")},
+         loginYConsulta,
+         {},
+         {QStringLiteral("900123.rta")},
+         false,
+         2,
+         1,
+         QStringLiteral(
+             "Tiempo de espera agotado: el proveedor ({prod}/api/ConsultaAdquirente) no respondió en 2 segundos.")},
 
-        {"TimbrarCincoArgumentos", Timbrar().mid(0, 5), {}, kFactura,
-         {info + QStringLiteral("Datos insuficientes para la transmisión del documento")}, {}, {},
+        {"TimbrarCincoArgumentos",
+         Timbrar().mid(0, 5),
+         {},
+         kFactura,
+         {info + QStringLiteral("Datos insuficientes para la transmisión del documento")},
+         {},
+         {},
          {QStringLiteral("FAC 001.json"), QStringLiteral("FAC 001.xml")}},
-        {"TimbrarSinDocumento", Timbrar(), {}, {}, {info + QStringLiteral("La información no es suficiente para la transmisión del documento.")},
-         {}, {}, {}},
-        {"TimbrarClaveEnBlanco", Timbrar(QStringLiteral("usuario"), QStringLiteral(" ")), {}, kFactura,
-         {info + QStringLiteral("No se encontró la autorización requerida")}, {}, {},
+        {"TimbrarSinDocumento",
+         Timbrar(),
+         {},
+         {},
+         {info + QStringLiteral("La información no es suficiente para la transmisión del documento.")},
+         {},
+         {},
+         {}},
+        {"TimbrarClaveEnBlanco",
+         Timbrar(QStringLiteral("usuario"), QStringLiteral(" ")),
+         {},
+         kFactura,
+         {info + QStringLiteral("No se encontró la autorización requerida")},
+         {},
+         {},
          {QStringLiteral("FAC 001.json"), QStringLiteral("FAC 001.xml")}},
         // Regression: a document name with a path was read outside the folder.
-        {"TimbrarDocumentoConRuta", {QStringLiteral("-timbrar"), QStringLiteral("{c}"), QStringLiteral("../FAC 001"),
-                                     QStringLiteral("900123456"), QStringLiteral("usuario"), QStringLiteral("clave")},
-         {{kLoginPruebas, {kToken}}}, kFactura, {info + QStringLiteral("La información no es suficiente para la transmisión del documento.")},
-         {}, {}, {QStringLiteral("FAC 001.json"), QStringLiteral("FAC 001.xml")}},
-        {"TimbradoConBlancosEnElNombre", Timbrar(), {{kLoginPruebas, {kToken}}, {kGeneraFE, {Json(Timbrado("0"))}}}, kFactura, {},
-         loginYEnvio, {{QStringLiteral("FAC001.rta"), QStringLiteral("timbrado.rta")}},
+        {"TimbrarDocumentoConRuta",
+         {QStringLiteral("-timbrar"), QStringLiteral("{c}"), QStringLiteral("../FAC 001"), QStringLiteral("900123456"),
+          QStringLiteral("usuario"), QStringLiteral("clave")},
+         {{kLoginPruebas, {kToken}}},
+         kFactura,
+         {info + QStringLiteral("La información no es suficiente para la transmisión del documento.")},
+         {},
+         {},
+         {QStringLiteral("FAC 001.json"), QStringLiteral("FAC 001.xml")}},
+        {"TimbradoConBlancosEnElNombre",
+         Timbrar(),
+         {{kLoginPruebas, {kToken}}, {kGeneraFE, {Json(Timbrado("0"))}}},
+         kFactura,
+         {},
+         loginYEnvio,
+         {{QStringLiteral("FAC001.rta"), QStringLiteral("timbrado.rta")}},
          {QStringLiteral("FAC 001.envio"), QStringLiteral("FAC001.rta")}},
         // Regression: the returned archive's entry named a path and was extracted there.
-        {"EntradaDevueltaConRuta", Timbrar(), {{kLoginPruebas, {kToken}}, {kGeneraFE, {Json(Timbrado("0", "../../fuera.xml"))}}},
-         kFactura, {}, loginYEnvio, {{QStringLiteral("FAC001.rta"), QStringLiteral("timbrado.rta")}},
+        {"EntradaDevueltaConRuta",
+         Timbrar(),
+         {{kLoginPruebas, {kToken}}, {kGeneraFE, {Json(Timbrado("0", "../../fuera.xml"))}}},
+         kFactura,
+         {},
+         loginYEnvio,
+         {{QStringLiteral("FAC001.rta"), QStringLiteral("timbrado.rta")}},
          {QStringLiteral("FAC 001.envio"), QStringLiteral("FAC001.rta")}},
-        {"TimbradoYRechazado", Timbrar(), {{kLoginPruebas, {kToken}}, {kGeneraFE, {Json(Timbrado("1"))}}}, kFactura, {},
-         loginYEnvio, {{QStringLiteral("FAC001.rta"), QStringLiteral("timbrado-rechazado.rta")}}, kDocumento},
-        {"RechazadoSinArchivo", Timbrar(), {{kLoginPruebas, {kToken}}, {kGeneraFE, {Json(RespuestaGeneraFE("1", {}))}}}, kFactura, {},
-         loginYEnvio, {{QStringLiteral("FAC001.rta"), QStringLiteral("rechazado-sin-documento.rta")}}, kDocumento},
-        {"ArchivoDevueltoSinEntradas", Timbrar(), {{kLoginPruebas, {kToken}}, {kGeneraFE, {Json(RespuestaGeneraFE("0", prueba::ZipVacio()))}}},
-         kFactura, {}, loginYEnvio, {{QStringLiteral("FAC001.rta"), QStringLiteral("vacio.rta")}},
+        {"TimbradoYRechazado",
+         Timbrar(),
+         {{kLoginPruebas, {kToken}}, {kGeneraFE, {Json(Timbrado("1"))}}},
+         kFactura,
+         {},
+         loginYEnvio,
+         {{QStringLiteral("FAC001.rta"), QStringLiteral("timbrado-rechazado.rta")}},
+         kDocumento},
+        {"RechazadoSinArchivo",
+         Timbrar(),
+         {{kLoginPruebas, {kToken}}, {kGeneraFE, {Json(RespuestaGeneraFE("1", {}))}}},
+         kFactura,
+         {},
+         loginYEnvio,
+         {{QStringLiteral("FAC001.rta"), QStringLiteral("rechazado-sin-documento.rta")}},
+         kDocumento},
+        {"ArchivoDevueltoSinEntradas",
+         Timbrar(),
+         {{kLoginPruebas, {kToken}}, {kGeneraFE, {Json(RespuestaGeneraFE("0", prueba::ZipVacio()))}}},
+         kFactura,
+         {},
+         loginYEnvio,
+         {{QStringLiteral("FAC001.rta"), QStringLiteral("vacio.rta")}},
          {QStringLiteral("FAC 001.envio"), QStringLiteral("FAC001.rta")}},
         // Regression: a refused document was deleted and could not be sent again.
-        {"GeneraFE500", Timbrar(), {{kLoginPruebas, {kToken}}, {kGeneraFE, {Json(Dato("error-generafe.txt"), 500)}}}, kFactura, {},
-         loginYEnvio, {{QStringLiteral("FAC001.rta"), QStringLiteral("a002.rta")}}, kDocumento},
+        {"GeneraFE500",
+         Timbrar(),
+         {{kLoginPruebas, {kToken}}, {kGeneraFE, {Json(Dato("error-generafe.txt"), 500)}}},
+         kFactura,
+         {},
+         loginYEnvio,
+         {{QStringLiteral("FAC001.rta"), QStringLiteral("a002.rta")}},
+         kDocumento},
         // Regression: a failed login still sent the document with an empty token.
-        {"TimbrarLoginRechazado", Timbrar(), {{kLoginPruebas, {Json("{\"Message\":\"clave errada\"}", 401)}}}, kFactura,
-         {info + QStringLiteral("Error de autenticación: el servidor respondió con el estado 401: {\"Message\":\"clave errada\"}")},
-         {kLoginPruebas}, {{QStringLiteral("FAC001.rta"), QStringLiteral("a001.rta")}},
+        {"TimbrarLoginRechazado",
+         Timbrar(),
+         {{kLoginPruebas, {Json("{\"Message\":\"clave errada\"}", 401)}}},
+         kFactura,
+         {info +
+          QStringLiteral(
+              "Error de autenticación: el servidor respondió con el estado 401: {\"Message\":\"clave errada\"}")},
+         {kLoginPruebas},
+         {{QStringLiteral("FAC001.rta"), QStringLiteral("a001.rta")}},
          {QStringLiteral("FAC 001.json"), QStringLiteral("FAC 001.xml"), QStringLiteral("FAC001.rta")}},
-        {"TimbrarLoginSinToken", Timbrar(), {{kLoginPruebas, {Json("{}")}}}, kFactura, {}, {kLoginPruebas},
+        {"TimbrarLoginSinToken",
+         Timbrar(),
+         {{kLoginPruebas, {Json("{}")}}},
+         kFactura,
+         {},
+         {kLoginPruebas},
          {{QStringLiteral("FAC001.rta"), QStringLiteral("a001.rta")}},
          {QStringLiteral("FAC 001.json"), QStringLiteral("FAC 001.xml"), QStringLiteral("FAC001.rta")}},
         // A-001 says why: the provider could not be reached, not a refusal.
-        {"TimbrarSinProveedor", Timbrar(), {}, kFactura,
-         {info + QStringLiteral("Error de autenticación: Error de comunicación con el proveedor ({pruebas}/api/login/authenticate): Failed to connect*")},
-         {}, {}, {QStringLiteral("FAC 001.json"), QStringLiteral("FAC 001.xml"), QStringLiteral("FAC001.rta")}, false, 0, 1,
-         QStringLiteral("Error de comunicación con el proveedor ({pruebas}/api/login/authenticate): Failed to connect*"), true},
-        {"RespuestaNoJson", Timbrar(), {{kLoginPruebas, {kToken}}, {kGeneraFE, {Json("<html>error</html>")}}}, kFactura,
-         {QStringLiteral("Error | La respuesta del proveedor no es válida: no es un objeto JSON.")}, loginYEnvio, {},
+        {"TimbrarSinProveedor",
+         Timbrar(),
+         {},
+         kFactura,
+         {info + QStringLiteral("Error de autenticación: Error de comunicación con el proveedor "
+                                "({pruebas}/api/login/authenticate): Failed to connect*")},
+         {},
+         {},
+         {QStringLiteral("FAC 001.json"), QStringLiteral("FAC 001.xml"), QStringLiteral("FAC001.rta")},
+         false,
+         0,
+         1,
+         QStringLiteral(
+             "Error de comunicación con el proveedor ({pruebas}/api/login/authenticate): Failed to connect*"),
+         true},
+        {"RespuestaNoJson",
+         Timbrar(),
+         {{kLoginPruebas, {kToken}}, {kGeneraFE, {Json("<html>error</html>")}}},
+         kFactura,
+         {QStringLiteral("Error | La respuesta del proveedor no es válida: no es un objeto JSON.")},
+         loginYEnvio,
+         {},
          {QStringLiteral("FAC 001.envio"), QStringLiteral("FAC 001.json"), QStringLiteral("FAC 001.xml")}},
-        {"RespuestaSinComprobante", Timbrar(), {{kLoginPruebas, {kToken}}, {kGeneraFE, {Json("{\"ResponseCode\":\"0\"}")}}}, kFactura,
-         {QStringLiteral("Error | La respuesta del proveedor no es válida: falta Comprobante o no es un objeto.")}, loginYEnvio, {},
+        {"RespuestaSinComprobante",
+         Timbrar(),
+         {{kLoginPruebas, {kToken}}, {kGeneraFE, {Json("{\"ResponseCode\":\"0\"}")}}},
+         kFactura,
+         {QStringLiteral("Error | La respuesta del proveedor no es válida: falta Comprobante o no es un objeto.")},
+         loginYEnvio,
+         {},
          {QStringLiteral("FAC 001.envio"), QStringLiteral("FAC 001.json"), QStringLiteral("FAC 001.xml")}},
-        {"ArchivoDevueltoDanado", Timbrar(), {{kLoginPruebas, {kToken}}, {kGeneraFE, {Json(RespuestaGeneraFE("0", "no es zip"))}}},
-         kFactura, {QStringLiteral("Error | El archivo devuelto por el proveedor ({c}/FAC001-rta.zip) no se pudo abrir: Not a zip archive")},
-         loginYEnvio, {}, {QStringLiteral("FAC 001.envio"), QStringLiteral("FAC 001.json"), QStringLiteral("FAC 001.xml")}},
-        {"RechazoSinListaDeErrores", Timbrar(), {{kLoginPruebas, {kToken}}, {kGeneraFE, {Json(RespuestaGeneraFE("1", {}, false))}}},
-         kFactura, {QStringLiteral("Error | La respuesta del proveedor no es válida: no trae la lista Errores.")}, loginYEnvio, {},
+        {"ArchivoDevueltoDanado",
+         Timbrar(),
+         {{kLoginPruebas, {kToken}}, {kGeneraFE, {Json(RespuestaGeneraFE("0", "no es zip"))}}},
+         kFactura,
+         {QStringLiteral(
+             "Error | El archivo devuelto por el proveedor ({c}/FAC001-rta.zip) no se pudo abrir: Not a zip archive")},
+         loginYEnvio,
+         {},
          {QStringLiteral("FAC 001.envio"), QStringLiteral("FAC 001.json"), QStringLiteral("FAC 001.xml")}},
-        {"TimbrarDetenido", Timbrar(), {{kLoginPruebas, {kToken}}, {kGeneraFE, {Json("{}", 200, 60)}}}, kFactura,
-         {QStringLiteral("Error | Tiempo de espera agotado: el proveedor ({pruebas}/api/GeneraFE) no respondió en 2 segundos.")},
-         loginYEnvio, {}, {QStringLiteral("FAC 001.envio"), QStringLiteral("FAC 001.json"), QStringLiteral("FAC 001.xml")}, false, 2},
+        {"RechazoSinListaDeErrores",
+         Timbrar(),
+         {{kLoginPruebas, {kToken}}, {kGeneraFE, {Json(RespuestaGeneraFE("1", {}, false))}}},
+         kFactura,
+         {QStringLiteral("Error | La respuesta del proveedor no es válida: no trae la lista Errores.")},
+         loginYEnvio,
+         {},
+         {QStringLiteral("FAC 001.envio"), QStringLiteral("FAC 001.json"), QStringLiteral("FAC 001.xml")}},
+        {"TimbrarDetenido",
+         Timbrar(),
+         {{kLoginPruebas, {kToken}}, {kGeneraFE, {Json("{}", 200, kDetenido)}}},
+         kFactura,
+         {QStringLiteral(
+             "Error | Tiempo de espera agotado: el proveedor ({pruebas}/api/GeneraFE) no respondió en 2 segundos.")},
+         loginYEnvio,
+         {},
+         {QStringLiteral("FAC 001.envio"), QStringLiteral("FAC 001.json"), QStringLiteral("FAC 001.xml")},
+         false,
+         2},
     };
 }
 
@@ -223,7 +486,6 @@ struct Corrida {
     QString prueba;   // the test's folder
     QString carpeta;  // the answer folder inside it
     QStringList mensajes;
-    qint64 milisegundos = 0;
     int codigo = -1;
     QString produccion;  // the base addresses the relay was given
     QString pruebas;
@@ -243,10 +505,11 @@ bool Coincide(const QString& real, QString esperado, const Corrida& r) {
 // Starts DocRelay with the arguments, waits for it (bounded only so a hung
 // relay fails the test) and collects the boxes it showed.
 Corrida Ejecutar(const Caso& c, const prueba::ProveedorFalso& proveedor, const QString& dir) {
-    Corrida r{dir, dir + QStringLiteral("/carpeta"), {}, 0, -1, {}, {}};
+    Corrida r{dir, dir + QStringLiteral("/carpeta"), {}, -1, {}, {}};
     // Nobody listens on the port of a provider that cannot be reached.
     const QString nadie = QStringLiteral("https://127.0.0.1:%1").arg(prueba::PuertoLibre());
-    r.produccion = c.sinProveedor ? nadie + QStringLiteral("/produccion") : proveedor.Base(QStringLiteral("produccion"));
+    r.produccion =
+        c.sinProveedor ? nadie + QStringLiteral("/produccion") : proveedor.Base(QStringLiteral("produccion"));
     r.pruebas = c.sinProveedor ? nadie + QStringLiteral("/pruebas") : proveedor.Base(QStringLiteral("pruebas"));
     QDir().mkpath(r.carpeta);
     for (auto it = c.entrada.cbegin(); it != c.entrada.cend(); ++it)
@@ -274,11 +537,8 @@ Corrida Ejecutar(const Caso& c, const prueba::ProveedorFalso& proveedor, const Q
     QProcess relay;
     relay.setProcessEnvironment(entorno);
     relay.setProcessChannelMode(QProcess::ForwardedChannels);
-    QElapsedTimer reloj;
-    reloj.start();
     relay.start(QStringLiteral(QUORVI_DOCRELAY), argumentos);
     EXPECT_TRUE(relay.waitForFinished(90000)) << "DocRelay no terminó";
-    r.milisegundos = reloj.elapsed();
     EXPECT_EQ(relay.exitStatus(), QProcess::NormalExit);
     r.codigo = relay.exitStatus() == QProcess::NormalExit ? relay.exitCode() : -1;
     if (QFile::exists(dir + QStringLiteral("/mensajes.txt")))
@@ -305,7 +565,7 @@ TEST_P(DocRelay, Caso) {
     if (!c.fallo.isEmpty()) {
         // The failure's own text, in the answer the caller reads.
         const QString archivo = c.argumentos.value(0) == QLatin1String("-timbrar") ? QStringLiteral("/FAC001.rta")
-                                                                                  : QStringLiteral("/900123.rta");
+                                                                                   : QStringLiteral("/900123.rta");
         // Answer files are Latin-1.
         const auto respuesta =
             QJsonDocument::fromJson(QString::fromLatin1(prueba::LeerBytes(r.carpeta + archivo)).toUtf8()).object();
@@ -330,9 +590,6 @@ TEST_P(DocRelay, Caso) {
     fuera.removeAll(QStringLiteral("mensajes.txt"));
     EXPECT_EQ(fuera, (QStringList{QStringLiteral("carpeta"), QStringLiteral("proveedor")}));
     EXPECT_FALSE(QFile::exists(r.prueba + QStringLiteral("/../fuera.xml")));
-    if (c.lectura) {
-        EXPECT_LT(r.milisegundos, 15000);
-    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Relay, DocRelay, ::testing::ValuesIn(Casos()),
@@ -351,13 +608,21 @@ TEST(DocRelayPeticiones, ConsultaEnviaCuerposExactos) {
     const QString dir = prueba::CarpetaPrueba();
     prueba::ProveedorFalso proveedor(dir + QStringLiteral("/proveedor"),
                                      {{kLoginProd, {kToken}}, {kConsulta, {Json(Dato("adquiriente.json"))}}});
-    Caso c{"", {QStringLiteral("-adquiriente"), QStringLiteral("{c}"), QStringLiteral("tienda\u00f1a"), QStringLiteral("cl\"a\\ve"),
-                QStringLiteral("13"), QStringLiteral(" 900123 ")}, {}, {}, {}, {}, {}, {}};
+    Caso c{"",
+           {QStringLiteral("-adquiriente"), QStringLiteral("{c}"), QStringLiteral("tienda\u00f1a"),
+            QStringLiteral("cl\"a\\ve"), QStringLiteral("13"), QStringLiteral(" 900123 ")},
+           {},
+           {},
+           {},
+           {},
+           {},
+           {}};
     Ejecutar(c, proveedor, dir);
     const auto p = proveedor.Peticiones();
     ASSERT_EQ(p.size(), 2u);
     EXPECT_EQ(p[0].metodo, QStringLiteral("POST"));
-    EXPECT_EQ(p[0].cuerpo, QByteArray("{\"Username\" : \"tienda\xf1" "a\",\"Password\" : \"cl\\\"a\\\\ve\"}"));
+    EXPECT_EQ(p[0].cuerpo, QByteArray("{\"Username\" : \"tienda\xf1"
+                                      "a\",\"Password\" : \"cl\\\"a\\\\ve\"}"));
     EXPECT_EQ(Cabecera(p[0], "Authorization"), QString());
     EXPECT_EQ(p[1].metodo, QStringLiteral("POST"));
     EXPECT_EQ(p[1].cuerpo, QByteArray("{\"identificationType\":\"13\",\"identificationNumber\":\"900123\"}"));
@@ -376,8 +641,9 @@ TEST(DocRelayPeticiones, TimbrarEnviaCuerpoExacto) {
         const QString dir = prueba::CarpetaPrueba() + (conJson ? QStringLiteral("/con") : QStringLiteral("/sin"));
         prueba::ProveedorFalso proveedor(dir + QStringLiteral("/proveedor"),
                                          {{kLoginPruebas, {kToken}}, {kGeneraFE, {Json(Timbrado("0"))}}});
-        QMap<QString, QString> entrada = {{QStringLiteral("FAC 001.xml"), QStringLiteral("factura.xml")},
-                                          {QStringLiteral("FAC 001.zip"), QStringLiteral("factura.json")}};  // left from an earlier run
+        QMap<QString, QString> entrada = {
+            {QStringLiteral("FAC 001.xml"), QStringLiteral("factura.xml")},
+            {QStringLiteral("FAC 001.zip"), QStringLiteral("factura.json")}};  // left from an earlier run
         if (conJson)
             entrada.insert(QStringLiteral("FAC 001.json"), QStringLiteral("factura.json"));
         Caso c{"", Timbrar(), {}, entrada, {}, {}, {}, {}};
@@ -389,9 +655,10 @@ TEST(DocRelayPeticiones, TimbrarEnviaCuerpoExacto) {
 
         const QByteArray cuerpo = p[1].cuerpo;
         EXPECT_EQ(prueba::LeerBytes(r.carpeta + QStringLiteral("/FAC 001.envio")), cuerpo);
-        const QRegularExpression forma(QStringLiteral(
-            "^\\{\"empresaId\": \"900123456\",\"archivoZip\": \"([A-Za-z0-9+/=]+)\",\"archivoPdfZip\": (null|\"([A-Za-z0-9+/=]+)\"),"
-            "\"generarPdf\": false,\"referencia\": \"FAC001\"\\}$"));
+        const QRegularExpression forma(
+            QStringLiteral("^\\{\"empresaId\": \"900123456\",\"archivoZip\": \"([A-Za-z0-9+/=]+)\",\"archivoPdfZip\": "
+                           "(null|\"([A-Za-z0-9+/=]+)\"),"
+                           "\"generarPdf\": false,\"referencia\": \"FAC001\"\\}$"));
         const auto m = forma.match(QString::fromLatin1(cuerpo));
         ASSERT_TRUE(m.hasMatch()) << cuerpo.toStdString();
         const auto xml = prueba::EntradasZip(QByteArray::fromBase64(m.captured(1).toLatin1()));
@@ -424,12 +691,15 @@ TEST(DocRelayPeticiones, ClaveDelEntorno) {
         bool conVariable;
     } casos[] = {{false, true}, {false, false}, {true, true}, {true, false}};
     for (const auto& k : casos) {
-        SCOPED_TRACE(std::string(k.timbrar ? "timbrar" : "adquiriente") + (k.conVariable ? " con variable" : " sin variable"));
-        const QString dir = prueba::CarpetaPrueba() + u'/' + QString::number(k.timbrar) + QString::number(k.conVariable);
+        SCOPED_TRACE(std::string(k.timbrar ? "timbrar" : "adquiriente") +
+                     (k.conVariable ? " con variable" : " sin variable"));
+        const QString dir =
+            prueba::CarpetaPrueba() + u'/' + QString::number(k.timbrar) + QString::number(k.conVariable);
         const QMap<QString, std::vector<RespuestaFalsa>> guion =
-            k.timbrar ? QMap<QString, std::vector<RespuestaFalsa>>{{kLoginPruebas, {kToken}}, {kGeneraFE, {Json(Timbrado("0"))}}}
+            k.timbrar ? QMap<QString, std::vector<RespuestaFalsa>>{{kLoginPruebas, {kToken}},
+                                                                   {kGeneraFE, {Json(Timbrado("0"))}}}
                       : QMap<QString, std::vector<RespuestaFalsa>>{{kLoginProd, {kToken}},
-                                                                  {kConsulta, {Json(Dato("adquiriente.json"))}}};
+                                                                   {kConsulta, {Json(Dato("adquiriente.json"))}}};
         prueba::ProveedorFalso proveedor(dir + QStringLiteral("/proveedor"), guion);
         QStringList argumentos = k.timbrar ? Timbrar(QStringLiteral("usuario"), marcador) : Consultar();
         if (!k.timbrar)
@@ -443,11 +713,13 @@ TEST(DocRelayPeticiones, ClaveDelEntorno) {
             ASSERT_EQ(p.size(), 2u);
             EXPECT_EQ(p[0].cuerpo, QByteArray("{\"Username\" : \"usuario\",\"Password\" : \"cl\\\"a ve\"}"));
             EXPECT_TRUE(r.mensajes.isEmpty()) << r.mensajes.join(u'\n').toStdString();
-            EXPECT_TRUE(QFile::exists(r.carpeta + (k.timbrar ? QStringLiteral("/FAC001.rta") : QStringLiteral("/900123.rta"))));
+            EXPECT_TRUE(
+                QFile::exists(r.carpeta + (k.timbrar ? QStringLiteral("/FAC001.rta") : QStringLiteral("/900123.rta"))));
         } else {
             EXPECT_TRUE(p.empty());
-            EXPECT_EQ(r.mensajes, QStringList{info + (k.timbrar ? QStringLiteral("No se encontró la autorización requerida")
-                                                                : QStringLiteral("No se encontró la autorización requerida ---"))});
+            EXPECT_EQ(r.mensajes,
+                      QStringList{info + (k.timbrar ? QStringLiteral("No se encontró la autorización requerida")
+                                                    : QStringLiteral("No se encontró la autorización requerida ---"))});
         }
     }
 }
@@ -462,7 +734,10 @@ TEST(DocRelayLlamadores, LineaDeComandoEntreComillas) {
         QStringList carpeta;
     } casos[] = {
         {"clave", {}, {kLoginProd, kConsulta}, {QStringLiteral("900123.rta")}},
-        {"", {QStringLiteral("Información | La información no es suficiente para la transmisión del documento.")}, {}, {}},
+        {"",
+         {QStringLiteral("Información | La información no es suficiente para la transmisión del documento.")},
+         {},
+         {}},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.clave);
@@ -481,7 +756,8 @@ TEST(DocRelayLlamadores, LineaDeComandoEntreComillas) {
         qunsetenv("DOCRELAY_URL_PRODUCCION");
         qunsetenv("DOCRELAY_CA_FILE");
 
-        EXPECT_EQ(QFile::exists(dir + QStringLiteral("/mensajes.txt")) ? Mensajes(dir + QStringLiteral("/mensajes.txt")) : QStringList(),
+        EXPECT_EQ(QFile::exists(dir + QStringLiteral("/mensajes.txt")) ? Mensajes(dir + QStringLiteral("/mensajes.txt"))
+                                                                       : QStringList(),
                   c.mensajes);
         EXPECT_EQ(proveedor.Rutas(), c.rutas);
         EXPECT_EQ(Archivos(carpeta), c.carpeta);

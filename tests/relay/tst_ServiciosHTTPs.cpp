@@ -53,8 +53,8 @@ TEST(ServiciosHTTPs, ReglasDeArgumentosYNombres) {
     const struct {
         const char* nombre;
         bool fuera;
-    } nombres[] = {{"900123", false}, {"FAC 001", false}, {"FAC.001", false}, {"../x", true}, {"a/b", true},
-                   {"..", true}, {"/etc/x", true}};
+    } nombres[] = {{"900123", false}, {"FAC 001", false}, {"FAC.001", false}, {"../x", true},
+                   {"a/b", true},     {"..", true},       {"/etc/x", true}};
     for (const auto& n : nombres)
         EXPECT_EQ(NombreFueraDeCarpeta(QString::fromUtf8(n.nombre)), n.fuera) << n.nombre;
 }
@@ -90,8 +90,9 @@ TEST_F(Estados, Consulta) {
     Preparar({{QStringLiteral("/produccion/api/login/authenticate"), {kToken}},
               {QStringLiteral("/produccion/api/ConsultaAdquirente"), {{200, "{}", 0}}}});
     FormaQueAnota forma;
-    EjecutarSolicitud({QStringLiteral("-adquiriente"), dir_, QStringLiteral("u"), QStringLiteral("p"), QStringLiteral("13"),
-                       QStringLiteral("1")}, forma);
+    EjecutarSolicitud({QStringLiteral("-adquiriente"), dir_, QStringLiteral("u"), QStringLiteral("p"),
+                       QStringLiteral("13"), QStringLiteral("1")},
+                      forma);
     EXPECT_EQ(forma.anotado, (QStringList{QStringLiteral("estado:... Verificado información ..."),
                                           QStringLiteral("estado: ...Solicitando autorización... "),
                                           QStringLiteral("estado: ...Consultando información... ")}));
@@ -100,12 +101,14 @@ TEST_F(Estados, Consulta) {
 // A '%' or a "%d" in the document name is text, not a placeholder.
 TEST_F(Estados, TimbrarCuentaCincoPasosConElNombreSinCambios) {
     Preparar({{QStringLiteral("/pruebas/api/login/authenticate"), {kToken}},
-              {QStringLiteral("/pruebas/api/GeneraFE"), {{200, "{\"ResponseCode\":\"0\",\"Comprobante\":{\"XmlenZip\":\"\"}}", 0}}}});
+              {QStringLiteral("/pruebas/api/GeneraFE"),
+               {{200, "{\"ResponseCode\":\"0\",\"Comprobante\":{\"XmlenZip\":\"\"}}", 0}}}});
     const QString documento = QStringLiteral("100% FAC %d");
     prueba::EscribirBytes(dir_ + u'/' + documento + QStringLiteral(".xml"), "<Invoice/>");
     FormaQueAnota forma;
-    EjecutarSolicitud({QStringLiteral("-timbrar"), dir_, documento, QStringLiteral("900"), QStringLiteral("u"), QStringLiteral("p")},
-                      forma);
+    EjecutarSolicitud(
+        {QStringLiteral("-timbrar"), dir_, documento, QStringLiteral("900"), QStringLiteral("u"), QStringLiteral("p")},
+        forma);
     QStringList esperado{QStringLiteral("estado:... Verificado información ...")};
     for (int paso = 1; paso <= 5; ++paso)
         esperado << QStringLiteral("estado:... Enviando el documento 100% FAC %d (Paso %1 de 5 ) ...").arg(paso);

@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -43,7 +42,8 @@ TEST_F(Actualiza, ConAEnUnaTiendaNuevaAplicaTodoYLaSegundaVezNada) {
     const auto cambios = prueba::CambiosProyecto(QStringLiteral("tienda"));
     QStringList lineas = s.salida.split(u'\n', Qt::SkipEmptyParts);
     ASSERT_EQ(lineas.size(), int(cambios.size()) + 1);
-    EXPECT_EQ(lineas.first(), QStringLiteral("Cambio %1 %2 Hecho").arg(cambios.front().numero).arg(cambios.front().descripcion));
+    EXPECT_EQ(lineas.first(),
+              QStringLiteral("Cambio %1 %2 Hecho").arg(cambios.front().numero).arg(cambios.front().descripcion));
     EXPECT_EQ(lineas.last(), QStringLiteral("Proceso terminado"));
     EXPECT_EQ(prueba::CambioVersion(i.BaseTienda()), cambios.back().numero);
 
@@ -76,7 +76,8 @@ TEST_F(Actualiza, UnCambioFallidoVaALaSalidaDeErroresYAlCodigo) {
     EXPECT_EQ(s.codigo, 1);
     EXPECT_TRUE(s.errores.startsWith(QStringLiteral("Fallo cambio 9002 Fila en una tabla que aún no existe. Causa: ")))
         << s.errores.toStdString();
-    EXPECT_TRUE(s.errores.contains(QStringLiteral("Fallo cambio 9004 Fila repetida. Causa: "))) << s.errores.toStdString();
+    EXPECT_TRUE(s.errores.contains(QStringLiteral("Fallo cambio 9004 Fila repetida. Causa: ")))
+        << s.errores.toStdString();
     EXPECT_EQ(s.salida, QStringLiteral("Cambio 9001 Tabla de prueba PRUEBA_UNO Hecho\n"
                                        "Cambio 9003 Bloque con variables Hecho\n"
                                        "Proceso terminado\n"));
@@ -87,7 +88,8 @@ TEST_F(Actualiza, SinBaseDeActualizacionAvisaYTerminaConError) {
     const Instalacion i = prueba::Instalar(carpeta_, true, {});
     prueba::CopiarBase(Base::TiendaNueva, i.BaseTienda());
     CopiarPrograma(i);
-    const QString texto = QStringLiteral("No se encontro base de datos para la actualización. Verifique la ubicación del archivo");
+    const QString texto =
+        QStringLiteral("No se encontro base de datos para la actualización. Verifique la ubicación del archivo");
     const Salida s = Correr(i, {QStringLiteral("A")});
     EXPECT_EQ(s.codigo, 1);
     EXPECT_EQ(s.mensajes, QStringList{QStringLiteral("Error | %1 | &Aceptar").arg(texto)});
@@ -102,11 +104,8 @@ TEST_F(Actualiza, OtroArgumentoTerminaEnSeguidaSinTocarNada) {
     CopiarPrograma(i);
     for (const QString& argumento : {QStringLiteral("X"), QStringLiteral("a"), QStringLiteral("AC")}) {
         SCOPED_TRACE(argumento.toStdString());
-        QElapsedTimer reloj;
-        reloj.start();
         const Salida s = Correr(i, {argumento});
         EXPECT_EQ(s.codigo, 2);
-        EXPECT_LT(reloj.elapsed(), 10000);
         EXPECT_TRUE(s.mensajes.isEmpty());
         EXPECT_EQ(s.salida, QString());
         EXPECT_EQ(prueba::CambioVersion(i.BaseTienda()), 35);

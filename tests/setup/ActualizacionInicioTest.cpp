@@ -21,9 +21,9 @@
 
 namespace {
 
+using plataforma::Registro;
 using prueba::Base;
 using prueba::Instalacion;
-using plataforma::Registro;
 
 [[maybe_unused]] const auto* const kEntorno = ::testing::AddGlobalTestEnvironment(new prueba::EntornoQt);
 
@@ -68,13 +68,12 @@ TEST_F(Inicio, CadaCambioQuedaRegistradoYLaVersionSeDetieneAntesDelFallido) {
     prueba::CopiarBase(Base::PlantillaCompleta, i.Plantilla());
     prueba::CopiarBase(Base::ActualizacionPrueba, i.caja + QStringLiteral("/dbupdate.aqw"));
 
-    EXPECT_EQ(Correr(i.Plantilla(), u'C'),
-              (QStringList{QStringLiteral("0 Actualizando base de datos..."),
-                           QStringLiteral("25 Ejecutando cambio 9001 (0.0.5.0)"),
-                           QStringLiteral("50 Falló cambio 9002 (0.0.5.0)"),
-                           QStringLiteral("75 Ejecutando cambio 9003 (0.0.5.0)"),
-                           QStringLiteral("100 Falló cambio 9004 (0.0.5.0)"),
-                           QStringLiteral("100 Proceso terminado")}));
+    EXPECT_EQ(
+        Correr(i.Plantilla(), u'C'),
+        (QStringList{
+            QStringLiteral("0 Actualizando base de datos..."), QStringLiteral("25 Ejecutando cambio 9001 (0.0.5.0)"),
+            QStringLiteral("50 Falló cambio 9002 (0.0.5.0)"), QStringLiteral("75 Ejecutando cambio 9003 (0.0.5.0)"),
+            QStringLiteral("100 Falló cambio 9004 (0.0.5.0)"), QStringLiteral("100 Proceso terminado")}));
     EXPECT_TRUE(mensajes_.isEmpty()) << mensajes_.join(u'\n').toStdString();
     const QStringList registros = prueba::Cambios(i.Plantilla());
     EXPECT_EQ(registros.mid(registros.size() - 4),
@@ -87,17 +86,15 @@ TEST_F(Inicio, CadaCambioQuedaRegistradoYLaVersionSeDetieneAntesDelFallido) {
     EXPECT_EQ(Correr(i.Plantilla(), u'C'),
               (QStringList{QStringLiteral("0 Actualizando base de datos..."),
                            QStringLiteral("33 Falló cambio 9002 (0.0.5.0)"),
-                           QStringLiteral("66 Falló cambio 9004 (0.0.5.0)"),
-                           QStringLiteral("100 Proceso terminado")}));
+                           QStringLiteral("66 Falló cambio 9004 (0.0.5.0)"), QStringLiteral("100 Proceso terminado")}));
     EXPECT_EQ(prueba::CambioVersion(i.Plantilla()), 9001);
 
     prueba::Ejecutar(i.Plantilla(), {QStringLiteral("CREATE TABLE PRUEBA_DOS (CODIGO INTEGER)"),
                                      QStringLiteral("UPDATE PRUEBA_UNO SET CODIGO = 2")});
-    EXPECT_EQ(Correr(i.Plantilla(), u'C'),
-              (QStringList{QStringLiteral("0 Actualizando base de datos..."),
-                           QStringLiteral("33 Ejecutando cambio 9002 (0.0.5.0)"),
-                           QStringLiteral("66 Ejecutando cambio 9004 (0.0.5.0)"),
-                           QStringLiteral("100 Proceso terminado")}));
+    EXPECT_EQ(Correr(i.Plantilla(), u'C'), (QStringList{QStringLiteral("0 Actualizando base de datos..."),
+                                                        QStringLiteral("33 Ejecutando cambio 9002 (0.0.5.0)"),
+                                                        QStringLiteral("66 Ejecutando cambio 9004 (0.0.5.0)"),
+                                                        QStringLiteral("100 Proceso terminado")}));
     EXPECT_EQ(prueba::CambioVersion(i.Plantilla()), 9004);
     EXPECT_TRUE(Correr(i.Plantilla(), u'C').isEmpty());
 }
@@ -139,10 +136,12 @@ TEST_F(Inicio, CadaClaseTomaSuListaYSoloLaCajaRecibeLasTablasTerritoriales) {
         else
             prueba::Ejecutar(programa + QStringLiteral("/dbupdate.aqw"), {QStringLiteral("DELETE FROM VERSION")});
         const QStringList avance = Correr(ruta, QChar::fromLatin1(c.tipo));
-        EXPECT_TRUE(avance.contains(QStringLiteral("25 Ejecutando cambio 9001 (0.0.5.0)"))) << avance.join(u'\n').toStdString();
+        EXPECT_TRUE(avance.contains(QStringLiteral("25 Ejecutando cambio 9001 (0.0.5.0)")))
+            << avance.join(u'\n').toStdString();
         EXPECT_EQ(prueba::CambioVersion(ruta), 9001);  // 9002 fails
-        EXPECT_EQ(prueba::Valor(ruta, QStringLiteral("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'PAIS'")),
-                  c.territorial ? QStringLiteral("1") : QStringLiteral("0"));
+        EXPECT_EQ(
+            prueba::Valor(ruta, QStringLiteral("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'PAIS'")),
+            c.territorial ? QStringLiteral("1") : QStringLiteral("0"));
         EXPECT_EQ(prueba::Valor(ruta, QStringLiteral("SELECT COUNT(*) FROM CIUDAD")),
                   c.territorial ? QStringLiteral("1122") : QStringLiteral("0"));
         if (c.territorial) {
@@ -163,17 +162,19 @@ TEST_F(Inicio, SinModuloOSinBaseDeActualizacionAvisaYNoToca) {
         QString mensaje;
     } casos[] = {
         {"sin_caja", 'C', true, "", true, QStringLiteral("Error | No esta instalado el modulo cajero. ")},
-        {"sin_administrador", 'A', false, "C", true, QStringLiteral("Error | No esta instalado el modulo administrador. ")},
+        {"sin_administrador", 'A', false, "C", true,
+         QStringLiteral("Error | No esta instalado el modulo administrador. ")},
         {"sin_base", 'C', false, "C", false,
-         QStringLiteral("Error | No existe la base de datos de actualización (dbupdate.aqw). No se puede hacer los cambios. ")},
+         QStringLiteral(
+             "Error | No existe la base de datos de actualización (dbupdate.aqw). No se puede hacer los cambios. ")},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nombre);
         mensajes_.clear();
         const Instalacion i = prueba::Instalar(carpeta_ + u'/' + QLatin1String(c.nombre), c.administrador,
                                                QString::fromLatin1(c.tipoCaja));
-        const QString ruta = prueba::CopiarBase(Base::PlantillaCompleta, carpeta_ + u'/' + QLatin1String(c.nombre) +
-                                                                             QStringLiteral("/destino.fdb"));
+        const QString ruta = prueba::CopiarBase(
+            Base::PlantillaCompleta, carpeta_ + u'/' + QLatin1String(c.nombre) + QStringLiteral("/destino.fdb"));
         if (c.conBase) {
             prueba::CopiarBase(Base::ActualizacionPrueba, i.caja + QStringLiteral("/dbupdate.aqw"));
             prueba::CopiarBase(Base::ActualizacionPrueba, i.administrador + QStringLiteral("/dbupdate.aqw"));
@@ -225,7 +226,8 @@ TEST_F(Inicio, ConServidorLaCajaLeeLosCambiosDelServidor) {
         r.EscribirCadena(QStringLiteral("BaseDatosServidor"), servidor);
     }
     const QStringList avance = Correr(i.Plantilla(), u'C');
-    EXPECT_TRUE(avance.contains(QStringLiteral("75 Ejecutando cambio 9003 (0.0.5.0)"))) << avance.join(u'\n').toStdString();
+    EXPECT_TRUE(avance.contains(QStringLiteral("75 Ejecutando cambio 9003 (0.0.5.0)")))
+        << avance.join(u'\n').toStdString();
     EXPECT_EQ(prueba::CambioVersion(i.Plantilla()), 9001);  // 9002 fails
 }
 

@@ -77,7 +77,8 @@ CorridaPrograma Recoger(QProcess& p, const Instalacion& i, int segundos) {
     return c;
 }
 
-CorridaPrograma CorrerActualiza(const Instalacion& i, const QStringList& argumentos, const QProcessEnvironment& entorno) {
+CorridaPrograma CorrerActualiza(const Instalacion& i, const QStringList& argumentos,
+                                const QProcessEnvironment& entorno) {
     QProcess p;
     PrepararActualiza(p, i, argumentos, entorno);
     p.start();

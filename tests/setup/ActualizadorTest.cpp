@@ -124,9 +124,9 @@ TEST_F(Actualizador, CambioQueFallaNoMueveLaVersionYElSiguienteCorre) {
     prueba::Ejecutar(i.Plantilla(), {QStringLiteral("CREATE TABLE PRUEBA_DOS (CODIGO INTEGER)"),
                                      QStringLiteral("UPDATE PRUEBA_UNO SET CODIGO = 2")});
     EXPECT_TRUE(Correr(i, actualizacion::kCajaSinRed)) << errores_.join(u'\n').toStdString();
-    EXPECT_EQ(proceso_, (QStringList{QStringLiteral("Cambio 9002 Fila en una tabla que aún no existe Hecho"),
-                                     QStringLiteral("Cambio 9004 Fila repetida Hecho"),
-                                     QStringLiteral("Proceso terminado")}));
+    EXPECT_EQ(proceso_,
+              (QStringList{QStringLiteral("Cambio 9002 Fila en una tabla que aún no existe Hecho"),
+                           QStringLiteral("Cambio 9004 Fila repetida Hecho"), QStringLiteral("Proceso terminado")}));
     EXPECT_EQ(prueba::CambioVersion(i.Plantilla()), 9004);
     EXPECT_EQ(prueba::Valor(i.Plantilla(), QStringLiteral("SELECT COUNT(*) FROM PRUEBA_UNO")), QStringLiteral("2"));
     const QStringList despues = prueba::Cambios(i.Plantilla());
@@ -147,7 +147,8 @@ TEST_F(Actualizador, EjecutarCambioAplicaElFallidoSinRetrocederLaVersion) {
     // Still failing: logged with its cause.
     EXPECT_FALSE(a->EjecutarCambio(9002));
     ASSERT_EQ(errores_.size(), 1);
-    EXPECT_TRUE(errores_[0].startsWith(QStringLiteral("Fallo cambio 9002 Fila en una tabla que aún no existe. Causa: ")))
+    EXPECT_TRUE(
+        errores_[0].startsWith(QStringLiteral("Fallo cambio 9002 Fila en una tabla que aún no existe. Causa: ")))
         << errores_[0].toStdString();
 
     prueba::Ejecutar(i.Plantilla(), {QStringLiteral("CREATE TABLE PRUEBA_DOS (CODIGO INTEGER)")});
@@ -169,7 +170,8 @@ TEST_F(Actualizador, UnaFilaRepetidaSoloCuentaComoHechaSiElCambioYaSeHizo) {
         QString error;
         QString estado;
     } casos[] = {
-        {false, false, QStringLiteral("Fallo cambio 9004 Fila repetida. Causa: "), QStringLiteral("9004 Fallo 0.0.5.0")},
+        {false, false, QStringLiteral("Fallo cambio 9004 Fila repetida. Causa: "),
+         QStringLiteral("9004 Fallo 0.0.5.0")},
         {true, true, QStringLiteral("Cambio 9004 Fila repetida. Actualizado "), QStringLiteral("9004 Hecho 0.0.5.0")},
     };
     for (const auto& c : casos) {
@@ -202,12 +204,14 @@ TEST_F(Actualizador, ElNumeroDeCambioSeComparaConSusDecimales) {
     const Instalacion i = prueba::Instalar(carpeta_, false, QStringLiteral("L"));
     prueba::CopiarBase(Base::PlantillaCompleta, i.Plantilla());
     prueba::CopiarBase(Base::ActualizacionPrueba, i.Actualizacion());
-    prueba::Ejecutar(i.Actualizacion(),
-                     {QStringLiteral("INSERT INTO CAMBIOS_CAJA (CAMBIO, MAYOR, MENOR, VERSION, CONSTRUCCION, SENTENCIA, "
-                                     "DESCRIPCION) VALUES (9001.5, 0, 0, 5, 0, 'CREATE TABLE MEDIO (A INTEGER)', 'Medio')")});
-    prueba::Ejecutar(i.Plantilla(),
-                     {QStringLiteral("CREATE TABLE PRUEBA_UNO (CODIGO INTEGER NOT NULL PRIMARY KEY, NOMBRE VARCHAR(30))"),
-                      QStringLiteral("UPDATE VERSION SET CAMBIO = 9001.5")});
+    prueba::Ejecutar(
+        i.Actualizacion(),
+        {QStringLiteral("INSERT INTO CAMBIOS_CAJA (CAMBIO, MAYOR, MENOR, VERSION, CONSTRUCCION, SENTENCIA, "
+                        "DESCRIPCION) VALUES (9001.5, 0, 0, 5, 0, 'CREATE TABLE MEDIO (A INTEGER)', 'Medio')")});
+    prueba::Ejecutar(
+        i.Plantilla(),
+        {QStringLiteral("CREATE TABLE PRUEBA_UNO (CODIGO INTEGER NOT NULL PRIMARY KEY, NOMBRE VARCHAR(30))"),
+         QStringLiteral("UPDATE VERSION SET CAMBIO = 9001.5")});
 
     EXPECT_FALSE(Correr(i, actualizacion::kCajaSinRed));
     EXPECT_EQ(proceso_, (QStringList{QStringLiteral("Cambio 9003 Bloque con variables Hecho"),
@@ -218,10 +222,12 @@ TEST_F(Actualizador, ElNumeroDeCambioSeComparaConSusDecimales) {
 }
 
 TEST_F(Actualizador, ElInicioRevisaLaBaseDeActualizacionYLaInstalacion) {
-    const QString sinBase = QStringLiteral("Error | No se encontro base de datos para la actualización. Verifique la "
-                                           "ubicación del archivo");
-    const QString fueraDeLugar = QStringLiteral("Error | Este programa solo corre en el directorio de instalación.\r"
-                                                "Por favor dirijase a este directorio y ejecutese de nuevo");
+    const QString sinBase = QStringLiteral(
+        "Error | No se encontro base de datos para la actualización. Verifique la "
+        "ubicación del archivo");
+    const QString fueraDeLugar = QStringLiteral(
+        "Error | Este programa solo corre en el directorio de instalación.\r"
+        "Por favor dirijase a este directorio y ejecutese de nuevo");
     const struct {
         const char* nombre;
         bool administrador;
@@ -237,15 +243,23 @@ TEST_F(Actualizador, ElInicioRevisaLaBaseDeActualizacionYLaInstalacion) {
         {"sin_biblioteca", false, "C", true, false, "", false, {}, {fueraDeLugar}},
         {"administrador", true, "", true, true, "", true, {actualizacion::kAdministrador}, {}},
         {"ambos", true, "C", true, true, "", true, {actualizacion::kAdministrador, actualizacion::kCajaEnRed}, {}},
-        {"caja_con_C", false, "L", true, true, "C", true, {actualizacion::kAdministrador, actualizacion::kCajaSinRed}, {}},
+        {"caja_con_C",
+         false,
+         "L",
+         true,
+         true,
+         "C",
+         true,
+         {actualizacion::kAdministrador, actualizacion::kCajaSinRed},
+         {}},
         {"caja_sin_argumento", false, "L", true, true, "", true, {actualizacion::kCajaSinRed}, {}},
         {"caja_de_otro_tipo", false, "-", true, true, "C", true, {actualizacion::kAdministrador}, {}},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nombre);
         mensajes_.clear();
-        const Instalacion i =
-            prueba::Instalar(carpeta_ + u'/' + QLatin1String(c.nombre), c.administrador, QString::fromLatin1(c.tipoCaja));
+        const Instalacion i = prueba::Instalar(carpeta_ + u'/' + QLatin1String(c.nombre), c.administrador,
+                                               QString::fromLatin1(c.tipoCaja));
         if (c.conBase)
             prueba::CopiarBase(Base::ActualizacionPrueba, i.Actualizacion());
         if (!c.conBiblioteca)
@@ -265,15 +279,24 @@ TEST_F(Actualizador, LaSeleccionDelAdministrador) {
         bool conTransfiere;
         bool conTSer;
         bool abre;
-        QStringList mensajes;   // before any engine error
+        QStringList mensajes;  // before any engine error
     } casos[] = {
-        {"renombra", true, true, false, true,
+        {"renombra",
+         true,
+         true,
+         false,
+         true,
          {QStringLiteral("Información | Se cambiará el directorio de transferencia"),
           QStringLiteral("Información | Cambio exitoso")}},
         {"sin_transfiere", true, false, false, true, {}},
-        {"no_renombra", true, true, true, true,
+        {"no_renombra",
+         true,
+         true,
+         true,
+         true,
          {QStringLiteral("Información | Se cambiará el directorio de transferencia"),
-          QStringLiteral("Error | Error al intentar cambiar el directorio\rRenombre: %1/Admin/TransfiereSer\rPor:%1/Admin/TSer")}},
+          QStringLiteral(
+              "Error | Error al intentar cambiar el directorio\rRenombre: %1/Admin/TransfiereSer\rPor:%1/Admin/TSer")}},
         {"sin_tienda", false, false, false, false, {}},
     };
     for (const auto& c : casos) {
@@ -390,7 +413,8 @@ TEST_F(Actualizador, LaParteFijaReparaUnaVezYNoPierdeFotos) {
         {"SELECT PAI_NOMBRE FROM PAIS WHERE PAI_CODIGO = '169'", "COLOMBIA"},
     };
     for (const auto& e : esperados)
-        EXPECT_EQ(prueba::Valor(i.BaseTienda(), QString::fromLatin1(e.consulta)), QString::fromUtf8(e.valor)) << e.consulta;
+        EXPECT_EQ(prueba::Valor(i.BaseTienda(), QString::fromLatin1(e.consulta)), QString::fromUtf8(e.valor))
+            << e.consulta;
 
     // Regression: the fixed part emptied PRODUCTO.FOTO and rewrote customers'
     // cities on every run; a photo loaded after the first run must stay too.
@@ -404,15 +428,18 @@ TEST_F(Actualizador, MecanicaDeLaParteFija) {
     const Instalacion i = prueba::Instalar(carpeta_, true, {});
     prueba::CopiarBase(Base::TiendaCompleta, i.BaseTienda());
     prueba::CopiarBase(Base::Actualizacion, i.Actualizacion());
-    const QString scripts = prueba::ScriptsConCambios(carpeta_ + QStringLiteral("/scripts"), QStringLiteral("mecanica"));
+    const QString scripts =
+        prueba::ScriptsConCambios(carpeta_ + QStringLiteral("/scripts"), QStringLiteral("mecanica"));
     QStringList datos = {
         QStringLiteral("INSERT INTO FORMATOS (CODIGO, NOMBRE, CODIGO_USUARIO) VALUES (1015, 'PROPIO', 1)"),
         QStringLiteral("UPDATE ALMACEN SET ACTIVIDAD_CREE = 5000, PORCENTAJE_CREE = 0"),
     };
     // Nine options under old parents: the renumbering runs.
     for (int n = 101; n <= 109; ++n)
-        datos << QStringLiteral("INSERT INTO MENUPRINCIPAL (NUMERO_OPCION, OPCION_PADRE, NOMBRE_OPCION) "
-                                "VALUES (%1, 100, 'VIEJA')").arg(n);
+        datos << QStringLiteral(
+                     "INSERT INTO MENUPRINCIPAL (NUMERO_OPCION, OPCION_PADRE, NOMBRE_OPCION) "
+                     "VALUES (%1, 100, 'VIEJA')")
+                     .arg(n);
     prueba::Ejecutar(i.BaseTienda(), datos);
 
     for (int corrida = 1; corrida <= 2; ++corrida) {
@@ -457,7 +484,8 @@ TEST_F(Actualizador, UnaSentenciaSinGuardaQueFallaTerminaLaCorridaConSuError) {
     EXPECT_FALSE(Correr(i, actualizacion::kAdministrador));
     EXPECT_FALSE(proceso_.contains(QStringLiteral("Proceso terminado")));
     ASSERT_EQ(mensajes_.size(), 1);
-    EXPECT_TRUE(mensajes_[0].startsWith(QStringLiteral("Error | No se pudo terminar la actualización de la base de datos.\r")))
+    EXPECT_TRUE(
+        mensajes_[0].startsWith(QStringLiteral("Error | No se pudo terminar la actualización de la base de datos.\r")))
         << mensajes_[0].toStdString();
     EXPECT_TRUE(mensajes_[0].contains(QStringLiteral("COT-1"))) << mensajes_[0].toStdString();
     EXPECT_EQ(errores_.size(), 1);
@@ -476,7 +504,8 @@ TEST_F(Actualizador, SoloLaCajaEnRedRecibeLasTablasTerritoriales) {
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.tipo);
-        const Instalacion i = prueba::Instalar(carpeta_ + u'/' + QLatin1String(c.tipo), false, QString::fromLatin1(c.tipo));
+        const Instalacion i =
+            prueba::Instalar(carpeta_ + u'/' + QLatin1String(c.tipo), false, QString::fromLatin1(c.tipo));
         prueba::CopiarBase(Base::PlantillaCompleta, i.Plantilla());
         prueba::CopiarBase(Base::Actualizacion, i.Actualizacion());
         ASSERT_TRUE(Correr(i, c.programa)) << errores_.join(u'\n').toStdString();
@@ -495,8 +524,9 @@ TEST_F(Actualizador, LasTablasTerritorialesSeCompletanTrasUnaCorridaInterrumpida
     const Instalacion i = prueba::Instalar(carpeta_, false, QStringLiteral("C"));
     prueba::CopiarBase(Base::PlantillaCompleta, i.Plantilla());
     prueba::CopiarBase(Base::Actualizacion, i.Actualizacion());
-    prueba::Ejecutar(i.Plantilla(), {QStringLiteral("CREATE TABLE PAIS (PAI_CODIGO VARCHAR(3) NOT NULL, PAI_NOMBRE "
-                                                    "VARCHAR(60) DEFAULT '', CONSTRAINT PK_PAIS PRIMARY KEY (PAI_CODIGO))")});
+    prueba::Ejecutar(i.Plantilla(),
+                     {QStringLiteral("CREATE TABLE PAIS (PAI_CODIGO VARCHAR(3) NOT NULL, PAI_NOMBRE "
+                                     "VARCHAR(60) DEFAULT '', CONSTRAINT PK_PAIS PRIMARY KEY (PAI_CODIGO))")});
     ASSERT_TRUE(Correr(i, actualizacion::kCajaEnRed)) << errores_.join(u'\n').toStdString();
     EXPECT_EQ(prueba::Valor(i.Plantilla(), QStringLiteral("SELECT COUNT(*) FROM RDB$RELATIONS "
                                                           "WHERE RDB$RELATION_NAME = 'DEPARTAMENTO'")),
@@ -536,7 +566,8 @@ TEST_F(Actualizador, LaBaseEnUsoEsLaDelDia) {
     const Instalacion i = prueba::Instalar(carpeta_, false, QStringLiteral("L"));
     prueba::CopiarBase(Base::PlantillaCompleta, i.Plantilla());
     prueba::CopiarBase(Base::ActualizacionPrueba, i.Actualizacion());
-    const QString delDia = i.caja + QStringLiteral("/BaseDeDatos/%1%2.PJQ").arg(i.codigoCaja, QDate::currentDate().toString(QStringLiteral("ddMMyy")));
+    const QString delDia = i.caja + QStringLiteral("/BaseDeDatos/%1%2.PJQ")
+                                        .arg(i.codigoCaja, QDate::currentDate().toString(QStringLiteral("ddMMyy")));
     prueba::CopiarBase(Base::PlantillaCompleta, delDia);
 
     auto a = Programa(i);

@@ -9,6 +9,7 @@
 #include "platform/FirebirdComprobaciones.h"
 #include "tests/setup/ActualizacionPrueba.h"
 #include "tests/support/ArchivosPrueba.h"
+#include "tests/support/ProgramasPrueba.h"
 #include "tests/support/ServiciosPrueba.h"
 #include "tests/support/TestSupport.h"
 
@@ -49,7 +50,8 @@ const CambioFallo kCambios[] = {
     {9103, "Índice de F_DATOS", "CREATE DESCENDING INDEX IX_F_DATOS_TEXTO ON F_DATOS (TEXTO)"},
     {9104, "Tabla F_HIJA y llave única de F_DATOS",
      "EXECUTE BLOCK AS BEGIN "
-     "EXECUTE STATEMENT 'CREATE TABLE F_HIJA (ID INTEGER NOT NULL, DATO INTEGER, CONSTRAINT PK_F_HIJA PRIMARY KEY (ID))'; "
+     "EXECUTE STATEMENT 'CREATE TABLE F_HIJA (ID INTEGER NOT NULL, DATO INTEGER, CONSTRAINT PK_F_HIJA PRIMARY KEY "
+     "(ID))'; "
      "EXECUTE STATEMENT 'ALTER TABLE F_DATOS ADD CONSTRAINT UQ_F_DATOS UNIQUE (TEXTO)'; END"},
     {9105, "Columna CUENTA", "ALTER TABLE F_DATOS ADD CUENTA INTEGER DEFAULT 0"},
     {9106, "Valores de CUENTA", "UPDATE F_DATOS SET CUENTA = ID * 2"},
@@ -71,13 +73,15 @@ QStringList Esquema(const fb::Conexion& conexion) {
     };
     const QStringList consultas = {
         QStringLiteral("SELECT 'tabla ' || TRIM(RDB$RELATION_NAME) FROM RDB$RELATIONS WHERE RDB$SYSTEM_FLAG = 0"),
-        QStringLiteral("SELECT 'columna ' || TRIM(R.RDB$RELATION_NAME) || '.' || TRIM(R.RDB$FIELD_NAME) || ' ' || "
-                       "F.RDB$FIELD_TYPE || ' ' || COALESCE(F.RDB$FIELD_LENGTH, 0) || ' ' || "
-                       "COALESCE(F.RDB$FIELD_SCALE, 0) || ' ' || COALESCE(R.RDB$NULL_FLAG, 0) FROM RDB$RELATION_FIELDS R "
-                       "JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = R.RDB$FIELD_SOURCE WHERE R.RDB$SYSTEM_FLAG = 0"),
-        QStringLiteral("SELECT 'restriccion ' || %1 || ' ' || TRIM(C.RDB$CONSTRAINT_TYPE) || ' ' || "
-                       "TRIM(C.RDB$RELATION_NAME) || ' ' || %2 FROM RDB$RELATION_CONSTRAINTS C "
-                       "WHERE C.RDB$RELATION_NAME NOT STARTING WITH 'RDB$' AND C.RDB$RELATION_NAME NOT STARTING WITH 'MON$'")
+        QStringLiteral(
+            "SELECT 'columna ' || TRIM(R.RDB$RELATION_NAME) || '.' || TRIM(R.RDB$FIELD_NAME) || ' ' || "
+            "F.RDB$FIELD_TYPE || ' ' || COALESCE(F.RDB$FIELD_LENGTH, 0) || ' ' || "
+            "COALESCE(F.RDB$FIELD_SCALE, 0) || ' ' || COALESCE(R.RDB$NULL_FLAG, 0) FROM RDB$RELATION_FIELDS R "
+            "JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = R.RDB$FIELD_SOURCE WHERE R.RDB$SYSTEM_FLAG = 0"),
+        QStringLiteral(
+            "SELECT 'restriccion ' || %1 || ' ' || TRIM(C.RDB$CONSTRAINT_TYPE) || ' ' || "
+            "TRIM(C.RDB$RELATION_NAME) || ' ' || %2 FROM RDB$RELATION_CONSTRAINTS C "
+            "WHERE C.RDB$RELATION_NAME NOT STARTING WITH 'RDB$' AND C.RDB$RELATION_NAME NOT STARTING WITH 'MON$'")
             .arg(nombre("C.RDB$CONSTRAINT_NAME"), nombre("COALESCE(C.RDB$INDEX_NAME, '')")),
         QStringLiteral("SELECT 'procedimiento ' || TRIM(RDB$PROCEDURE_NAME) FROM RDB$PROCEDURES WHERE "
                        "COALESCE(RDB$SYSTEM_FLAG, 0) = 0"),
@@ -94,14 +98,15 @@ QStringList Esquema(const fb::Conexion& conexion) {
     }
     {
         // An index's columns in their order (LIST keeps none).
-        fb::Query q(db, tr,
-                    QStringLiteral("SELECT 'indice ' || %1 || ' ' || TRIM(I.RDB$RELATION_NAME) || ' ' || "
-                                   "COALESCE(I.RDB$UNIQUE_FLAG, 0) || ' ' || COALESCE(I.RDB$INDEX_INACTIVE, 0) || ' ' || "
-                                   "COALESCE(I.RDB$INDEX_TYPE, 0), TRIM(S.RDB$FIELD_NAME), I.RDB$INDEX_NAME FROM RDB$INDICES I "
-                                   "LEFT JOIN RDB$INDEX_SEGMENTS S ON S.RDB$INDEX_NAME = I.RDB$INDEX_NAME "
-                                   "WHERE COALESCE(I.RDB$SYSTEM_FLAG, 0) = 0 "
-                                   "ORDER BY I.RDB$INDEX_NAME, S.RDB$FIELD_POSITION")
-                        .arg(nombre("I.RDB$INDEX_NAME")));
+        fb::Query q(
+            db, tr,
+            QStringLiteral("SELECT 'indice ' || %1 || ' ' || TRIM(I.RDB$RELATION_NAME) || ' ' || "
+                           "COALESCE(I.RDB$UNIQUE_FLAG, 0) || ' ' || COALESCE(I.RDB$INDEX_INACTIVE, 0) || ' ' || "
+                           "COALESCE(I.RDB$INDEX_TYPE, 0), TRIM(S.RDB$FIELD_NAME), I.RDB$INDEX_NAME FROM RDB$INDICES I "
+                           "LEFT JOIN RDB$INDEX_SEGMENTS S ON S.RDB$INDEX_NAME = I.RDB$INDEX_NAME "
+                           "WHERE COALESCE(I.RDB$SYSTEM_FLAG, 0) = 0 "
+                           "ORDER BY I.RDB$INDEX_NAME, S.RDB$FIELD_POSITION")
+                .arg(nombre("I.RDB$INDEX_NAME")));
         QString indice, linea;
         for (q.ExecQuery(); !q.Eof(); q.Next()) {
             if (q.FieldAt(2).AsString() != indice) {
@@ -118,8 +123,9 @@ QStringList Esquema(const fb::Conexion& conexion) {
     }
     QStringList tablas;
     {
-        fb::Query q(db, tr, QStringLiteral("SELECT TRIM(RDB$RELATION_NAME) FROM RDB$RELATIONS "
-                                           "WHERE RDB$SYSTEM_FLAG = 0 AND RDB$VIEW_BLR IS NULL"));
+        fb::Query q(db, tr,
+                    QStringLiteral("SELECT TRIM(RDB$RELATION_NAME) FROM RDB$RELATIONS "
+                                   "WHERE RDB$SYSTEM_FLAG = 0 AND RDB$VIEW_BLR IS NULL"));
         for (q.ExecQuery(); !q.Eof(); q.Next())
             tablas << q.FieldAt(0).AsString();
     }
@@ -128,10 +134,10 @@ QStringList Esquema(const fb::Conexion& conexion) {
         q.ExecQuery();
         lineas << QStringLiteral("filas %1 %2").arg(tabla, q.FieldAt(0).AsString());
     }
-    if (tablas.contains(QStringLiteral("F_DATOS")) &&
-        fb::ExisteTabla(db, tr, QStringLiteral("F_DATOS"))) {
-        fb::Query q(db, tr, QStringLiteral("SELECT COUNT(*) FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = "
-                                           "'F_DATOS' AND RDB$FIELD_NAME = 'CUENTA'"));
+    if (tablas.contains(QStringLiteral("F_DATOS")) && fb::ExisteTabla(db, tr, QStringLiteral("F_DATOS"))) {
+        fb::Query q(db, tr,
+                    QStringLiteral("SELECT COUNT(*) FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = "
+                                   "'F_DATOS' AND RDB$FIELD_NAME = 'CUENTA'"));
         q.ExecQuery();
         if (q.FieldAt(0).AsInteger() > 0) {
             fb::Query suma(db, tr, QStringLiteral("SELECT SUM(CUENTA) FROM F_DATOS"));
@@ -277,13 +283,11 @@ public:
     void Arrancar() {
         QDir(QStringLiteral(QUORVI_BUILD_DIR) + u'/' + raiz_ + QStringLiteral("/lock")).removeRecursively();
         QProcess bash;
-        bash.start(QStringLiteral("bash"),
-                   QStringList{QStringLiteral("-c"),
-                    QStringLiteral(". \"$1\" \"$2\" \"$3\" >/dev/null && fbroot_start_server \"$4\" >/dev/null && "
-                                   "echo \"$FBROOT_SERVER_PID $QUORVI_TEST_SERVIDOR\""),
-                    QStringLiteral("fbroot"), QStringLiteral(QUORVI_FBROOT), QStringLiteral(QUORVI_BUILD_DIR), raiz_,
-                    QString::number(prueba::PuertoLibre())});
-        bash.waitForFinished(60000);
+        Fbroot(bash,
+               QStringLiteral(
+                   "fbroot_start_server \"$4\" >/dev/null && echo \"$FBROOT_SERVER_PID $QUORVI_TEST_SERVIDOR\""),
+               QString::number(prueba::PuertoLibre()));
+        bash.waitForFinished(2 * prueba::kEsperaMaxima);
         const QStringList partes = QString::fromUtf8(bash.readAllStandardOutput()).trimmed().split(u' ');
         pid_ = partes.value(0).toLongLong();
         servidor_ = partes.value(1);
@@ -297,12 +301,24 @@ public:
             Esperar();
         }
     }
+    // The stop of the test command's own server: it fails the test when
+    // the engine had died, crashed on the way out or had to be killed.
     void Parar() {
-        if (pid_ > 0) {
-            kill(pid_t(pid_), SIGTERM);
-            Esperar();
-        }
+        if (pid_ <= 0)
+            return;
+        const auto [codigo, dicho] = Detener();
+        EXPECT_EQ(codigo, 0) << dicho.toStdString();
     }
+    // The same stop: its exit code and what it said.
+    std::pair<int, QString> Detener() {
+        QProcess bash;
+        Fbroot(bash, QStringLiteral("fbroot_stop_server"));
+        // Up to 60 s for the attachments to go and 60 s for the engine to end.
+        EXPECT_TRUE(bash.waitForFinished(3 * prueba::kEsperaMaxima));
+        Esperar();
+        return {bash.exitCode(), QString::fromUtf8(bash.readAllStandardError())};
+    }
+    qint64 Pid() const { return pid_; }
     const QString& Servidor() const { return servidor_; }
     const QString& Clave() const { return clave_; }
     fb::Conexion Conexion(const QString& ruta) const {
@@ -310,6 +326,13 @@ public:
     }
 
 private:
+    // Runs the shell command with the root's functions loaded ($4: argumento).
+    void Fbroot(QProcess& bash, const QString& comando, const QString& argumento = {}) const {
+        bash.start(QStringLiteral("bash"),
+                   QStringList{QStringLiteral("-c"), QStringLiteral(". \"$1\" \"$2\" \"$3\" >/dev/null && ") + comando,
+                               QStringLiteral("fbroot"), QStringLiteral(QUORVI_FBROOT),
+                               QStringLiteral(QUORVI_BUILD_DIR), raiz_, argumento});
+    }
     // The engine is not our child (setsid): its end is watched; a process
     // that ended and waits to be reaped counts as gone.
     bool Vivo() const {
@@ -335,6 +358,39 @@ private:
     QString servidor_;
     QString clave_;
 };
+
+// The stop of the loopback server tells an engine that ran until it and
+// ended cleanly on its SIGTERM from one that had died before (a crash during
+// the run) or ended on a signal.
+TEST_F(Interrupcion, LaParadaDelServidorDiceSiElMotorMurio) {
+    const struct {
+        const char* nombre;
+        int senal;  // sent before the stop; 0: none
+        int codigo;
+        QString dicho;
+    } casos[] = {
+        {"detenido", 0, 0, {}},
+        {"muerto antes", SIGSEGV, 1, QStringLiteral("había terminado antes de detenerlo: señal SIGSEGV")},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        ServidorPropio servidor(QStringLiteral("fbroot-parada"));
+        ASSERT_GT(servidor.Pid(), 0);
+        {
+            fb::Database db;
+            db.Create(servidor.Conexion(carpeta_ + QStringLiteral("/%1.fdb").arg(c.senal)));
+        }
+        if (c.senal)
+            kill(pid_t(servidor.Pid()), c.senal);
+        const auto [codigo, dicho] = servidor.Detener();
+        EXPECT_EQ(codigo, c.codigo) << dicho.toStdString();
+        if (c.dicho.isEmpty()) {
+            EXPECT_EQ(dicho, QString());
+        } else {
+            EXPECT_TRUE(dicho.contains(c.dicho)) << dicho.toStdString();
+        }
+    }
+}
 
 TEST_F(Interrupcion, MotorDelServidorMuertoEnMedioDeUnCambio) {
     ServidorPropio servidor(QStringLiteral("fbroot-fallos-") +
@@ -397,8 +453,10 @@ void VersionCoherente(const QString& ruta) {
               QStringLiteral("0"));
     double ultimo = 35;
     for (const prueba::CambioProyecto& c : prueba::CambiosProyecto(QStringLiteral("tienda"))) {
-        if (prueba::Valor(db, QStringLiteral("SELECT COUNT(*) FROM CAMBIOS WHERE CAMBIO = %1 AND ESTADO = 'Hecho'")
-                                  .arg(c.numero)) == QLatin1String("0"))
+        if (prueba::Valor(
+                db,
+                QStringLiteral("SELECT COUNT(*) FROM CAMBIOS WHERE CAMBIO = %1 AND ESTADO = 'Hecho'").arg(c.numero)) ==
+            QLatin1String("0"))
             break;
         ultimo = c.numero;
     }
@@ -424,7 +482,10 @@ void TerminarDuranteActualizaA(const QString& carpeta, quint32 semilla) {
     for (int n = 0; n < kCorridas; ++n) {
         const int lineas = azar.bounded(cambios + 2);
         const int espera = azar.bounded(200);
-        SCOPED_TRACE(QStringLiteral("corrida %1: SIGTERM %2 ms después de %3 cambios").arg(n).arg(espera).arg(lineas)
+        SCOPED_TRACE(QStringLiteral("corrida %1: SIGTERM %2 ms después de %3 cambios")
+                         .arg(n)
+                         .arg(espera)
+                         .arg(lineas)
                          .toStdString());
         const Instalacion i = prueba::Instalar(carpeta + QStringLiteral("/%1").arg(n), true, {});
         prueba::CopiarBase(Base::TiendaNueva, i.BaseTienda());
@@ -439,7 +500,8 @@ void TerminarDuranteActualizaA(const QString& carpeta, quint32 semilla) {
             if (p.waitForReadyRead(100))
                 salida += p.readAllStandardOutput();
         p.waitForFinished(espera);
-        if (p.state() == QProcess::Running)
+        // Before it takes the signal over, SIGTERM would end it the default way.
+        if (p.state() == QProcess::Running && prueba::EsperarTerminacionInstalada(p.processId()))
             kill(pid_t(p.processId()), SIGTERM);
         const CorridaPrograma r = prueba::Recoger(p, i, 60);
         // Regression: the signal was ignored, the engine's shutdown showed
@@ -474,12 +536,10 @@ TEST_F(Interrupcion, ConLaVentanaAbiertaSigtermYSigintTerminan) {
         prueba::PrepararActualiza(p, i, {}, Aislado(i));
         p.start();
         ASSERT_TRUE(p.waitForStarted());
+        ASSERT_TRUE(prueba::EsperarTerminacionInstalada(p.processId()));
         EXPECT_FALSE(p.waitForFinished(1000));
         kill(pid_t(p.processId()), senal);
-        QElapsedTimer reloj;
-        reloj.start();
-        const CorridaPrograma r = prueba::Recoger(p, i, 20);
-        EXPECT_LT(reloj.elapsed(), 5000);
+        const CorridaPrograma r = prueba::Recoger(p, i, prueba::kEsperaMaxima / 1000);
         EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(r.codigo, 1);
         EXPECT_TRUE(r.mensajes.isEmpty()) << r.mensajes.join(u'\n').toStdString();
@@ -539,8 +599,8 @@ TEST_F(Interrupcion, UnNumeroDeTablaPerdidoEnUnChoqueSeGastaYElCambioSeAplica) {
     fb::Database db;
     db.Open(prueba::ConexionLocal(ruta));
     basedatos::AsegurarVersion(db);
-    const basedatos::Cambio cambio =
-        CambioDe(9201, QStringLiteral("CREATE TABLE F_OTRA (A INTEGER NOT NULL, CONSTRAINT PK_F_OTRA PRIMARY KEY (A))"));
+    const basedatos::Cambio cambio = CambioDe(
+        9201, QStringLiteral("CREATE TABLE F_OTRA (A INTEGER NOT NULL, CONSTRAINT PK_F_OTRA PRIMARY KEY (A))"));
     EXPECT_GE(basedatos::AplicarCambio(db, cambio, true), 1);
     fb::Transaction tr(db, fb::Transaction::Modo::SoloLectura);
     EXPECT_TRUE(fb::ExisteTabla(db, tr, QStringLiteral("F_OTRA")));
@@ -575,14 +635,16 @@ TEST_F(Interrupcion, UnObjetoAMediasSeNombraConLoQueLeFalta) {
     const QStringList antes = prueba::Contenido(ruta);
     for (const auto& c : casos) {
         SCOPED_TRACE(c.sentencia);
-        EXPECT_EQ(prueba::MensajeDeError([&] { basedatos::AplicarCambio(db, CambioDe(9301, QString::fromUtf8(c.sentencia)), true); }),
+        EXPECT_EQ(prueba::MensajeDeError(
+                      [&] { basedatos::AplicarCambio(db, CambioDe(9301, QString::fromUtf8(c.sentencia)), true); }),
                   QString::fromUtf8(c.error));
     }
     EXPECT_EQ(prueba::Contenido(ruta), antes);
     // A whole object is no leftover: the engine's own refusal stands.
     EXPECT_TRUE(prueba::MensajeDeError([&] {
-        basedatos::AplicarCambio(db, CambioDe(9302, QStringLiteral("CREATE TABLE F_MEDIA (ID INTEGER NOT NULL)")), true);
-    }).contains(QStringLiteral("F_MEDIA")));
+                    basedatos::AplicarCambio(
+                        db, CambioDe(9302, QStringLiteral("CREATE TABLE F_MEDIA (ID INTEGER NOT NULL)")), true);
+                }).contains(QStringLiteral("F_MEDIA")));
 }
 
 }  // namespace

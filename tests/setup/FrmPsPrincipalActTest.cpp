@@ -48,7 +48,8 @@ TEST_F(Ventana, LaSeleccionMuestraLaVersionYLosCambiosDeLaBase) {
     prueba::CopiarBase(Base::TiendaCompleta, i.BaseTienda());
     prueba::CopiarBase(Base::PlantillaCompleta, i.Plantilla());
     prueba::CopiarBase(Base::ActualizacionPrueba, i.Actualizacion());
-    prueba::Ejecutar(i.Plantilla(), {QStringLiteral("UPDATE VERSION SET CAMBIO = 80.5, FECHA_ACTUALIZACION = '2025-03-09'")});
+    prueba::Ejecutar(i.Plantilla(),
+                     {QStringLiteral("UPDATE VERSION SET CAMBIO = 80.5, FECHA_ACTUALIZACION = '2025-03-09'")});
 
     TFrmPsPrincipalAct v({}, i.actualiza);
     EXPECT_EQ(v.windowTitle(), QStringLiteral("Actualizador Quorvi Voviri de Venta - Para versión 6.14.1.0"));
@@ -83,7 +84,7 @@ TEST_F(Ventana, ActualizarLlenaLosRegistrosYEjecutarCambioSoloSirveAlFallido) {
 
     TFrmPsPrincipalAct v({}, i.actualiza);
     v.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&v));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&v, prueba::kEsperaMaxima));
     v.LstProgramas->setCurrentRow(0);
     QTest::mouseClick(v.BtnActualizar, Qt::LeftButton);
     EXPECT_EQ(v.MemProceso->toPlainText(), QStringLiteral("Cambio 9001 Tabla de prueba PRUEBA_UNO Hecho\n"
@@ -121,8 +122,8 @@ TEST_F(Ventana, LaBaseEnUsoCambiaElDestino) {
     const Instalacion i = prueba::Instalar(carpeta_, false, QStringLiteral("L"));
     prueba::CopiarBase(Base::PlantillaCompleta, i.Plantilla());
     prueba::CopiarBase(Base::ActualizacionPrueba, i.Actualizacion());
-    const QString delDia =
-        i.caja + QStringLiteral("/BaseDeDatos/%1%2.PJQ").arg(i.codigoCaja, QDate::currentDate().toString(QStringLiteral("ddMMyy")));
+    const QString delDia = i.caja + QStringLiteral("/BaseDeDatos/%1%2.PJQ")
+                                        .arg(i.codigoCaja, QDate::currentDate().toString(QStringLiteral("ddMMyy")));
     prueba::CopiarBase(Base::PlantillaCompleta, delDia);
     prueba::Ejecutar(delDia, {QStringLiteral("UPDATE VERSION SET CAMBIO = 77")});
 
@@ -158,8 +159,19 @@ TEST_F(Ventana, ConArgumentoCorreSinMostrarseYDiceSiFallo) {
     } casos[] = {
         {"tienda", "A", true, "", Base::Actualizacion, 0, {}},
         {"caja_con_fallos", "C", false, "L", Base::ActualizacionPrueba, 1, {}},
-        {"sin_caja", "C", true, "", Base::Actualizacion, 1, {QStringLiteral("Error | No esta instalado el modulo cajero. ")}},
-        {"sin_administrador", "A", false, "L", Base::Actualizacion, 1,
+        {"sin_caja",
+         "C",
+         true,
+         "",
+         Base::Actualizacion,
+         1,
+         {QStringLiteral("Error | No esta instalado el modulo cajero. ")}},
+        {"sin_administrador",
+         "A",
+         false,
+         "L",
+         Base::Actualizacion,
+         1,
          {QStringLiteral("Error | No esta instalado el modulo administrador. ")}},
     };
     for (const auto& c : casos) {

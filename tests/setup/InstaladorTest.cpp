@@ -404,7 +404,7 @@ QStringList NombresZip(const QString& zip) {
     p.start(QStringLiteral("/usr/bin/python3"),
             {QStringLiteral("-c"),
              QStringLiteral("import sys, zipfile; print('\\n'.join(zipfile.ZipFile(sys.argv[1]).namelist()))"), zip});
-    p.waitForFinished();
+    p.waitForFinished(prueba::kEsperaMaxima);
     return QString::fromUtf8(p.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
 }
 

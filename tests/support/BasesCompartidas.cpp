@@ -59,8 +59,9 @@ QString NombreArchivo(Base base) {
 QByteArray Clave() {
     QCryptographicHash h(QCryptographicHash::Sha256);
     QStringList archivos{QStringLiteral(QUORVI_BIBLIOTECA_DATABASE), QStringLiteral(QUORVI_FUENTE_BASES)};
-    for (const QString& carpeta : {QStringLiteral(QUORVI_SCRIPTS_BASES "/sql"), QStringLiteral(QUORVI_SCRIPTS_BASES "/cambios"),
-                                   QStringLiteral(QUORVI_CAMBIOS_PRUEBA)}) {
+    for (const QString& carpeta :
+         {QStringLiteral(QUORVI_SCRIPTS_BASES "/sql"), QStringLiteral(QUORVI_SCRIPTS_BASES "/cambios"),
+          QStringLiteral(QUORVI_CAMBIOS_PRUEBA)}) {
         QDirIterator it(carpeta, QDir::Files, QDirIterator::Subdirectories);
         QStringList cambios;
         while (it.hasNext())

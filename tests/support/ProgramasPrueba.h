@@ -25,15 +25,22 @@ public slots:
 
 // The calculator (quorvicalc) replaced in a program folder by a script that
 // writes the arguments it got into a file of the test's folder and keeps
-// running for five seconds, so a caller that waited for it would be seen
-// waiting.
+// running until this object goes (three minutes at most), so a caller that
+// waited for it would still be waiting.
 class CalculadoraPrueba {
 public:
     // Fails the test when the script cannot be written.
     CalculadoraPrueba(const QString& carpetaPrograma, const QString& carpetaPrueba);
-    // The arguments of the start, once it wrote them (empty after five
-    // seconds without a start).
+    // Lets the script end.
+    ~CalculadoraPrueba();
+    CalculadoraPrueba(const CalculadoraPrueba&) = delete;
+    CalculadoraPrueba& operator=(const CalculadoraPrueba&) = delete;
+    // The arguments of the start, once it wrote them (empty when no start
+    // came within kEsperaMaxima).
     QByteArray Argumentos() const;
+    // True once the script has ended: a caller back while it is false did
+    // not wait for the calculator.
+    bool Terminada() const;
 
 private:
     QString llamada_;
@@ -48,7 +55,7 @@ public:
     ServidorX& operator=(const ServidorX&) = delete;
 
     // Starts Xvfb on the first free display with one screen of that geometry
-    // ("800x600x24"); false when it cannot.
+    // ("800x600x24"); false when it cannot (within kEsperaMaxima).
     bool Iniciar(const QString& geometria = QStringLiteral("800x600x24"));
     // ":<display>".
     const QString& Pantalla() const { return pantalla_; }
@@ -76,6 +83,11 @@ public:
 private:
     std::vector<std::unique_ptr<QProcess>> procesos_;
 };
+
+// Waits up to kEsperaMaxima until the process has taken SIGTERM and SIGINT
+// over (plataforma::InstalarTerminacion blocks them for its own thread): a
+// signal sent before that ends it the default way. False when it did not.
+bool EsperarTerminacionInstalada(qint64 pid);
 
 // The lines of a UTF-8 text file, empty ones left out; none when it cannot
 // be read.

@@ -16,6 +16,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -79,12 +80,13 @@ QString CertificadoPrueba() {
         const QString dir = CarpetaCertificado().path();
         QProcess openssl;
         openssl.setProcessChannelMode(QProcess::MergedChannels);
-        openssl.start(QStringLiteral("openssl"),
-                      {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("rsa:2048"),
-                       QStringLiteral("-nodes"), QStringLiteral("-keyout"), dir + QStringLiteral("/key.pem"),
-                       QStringLiteral("-out"), dir + QStringLiteral("/cert.pem"), QStringLiteral("-days"), QStringLiteral("2"),
-                       QStringLiteral("-subj"), QStringLiteral("/CN=localhost"), QStringLiteral("-addext"),
-                       QStringLiteral("subjectAltName=DNS:localhost,IP:127.0.0.1")});
+        openssl.start(
+            QStringLiteral("openssl"),
+            {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("rsa:2048"),
+             QStringLiteral("-nodes"), QStringLiteral("-keyout"), dir + QStringLiteral("/key.pem"),
+             QStringLiteral("-out"), dir + QStringLiteral("/cert.pem"), QStringLiteral("-days"), QStringLiteral("2"),
+             QStringLiteral("-subj"), QStringLiteral("/CN=localhost"), QStringLiteral("-addext"),
+             QStringLiteral("subjectAltName=DNS:localhost,IP:127.0.0.1")});
         if (!openssl.waitForFinished(60000) || openssl.exitCode() != 0)
             ADD_FAILURE() << "openssl req: " << openssl.readAll().toStdString();
         return dir + QStringLiteral("/cert.pem");
@@ -120,11 +122,12 @@ bool AceptaConexiones(const char* ip, int puerto) {
 }
 
 ParSerie::ParSerie(const QString& carpeta)
-    : a_(carpeta + QStringLiteral("/ttyA")), b_(carpeta + QStringLiteral("/ttyB")) {
+    : a_(carpeta + QStringLiteral("/ttyA")),
+      b_(carpeta + QStringLiteral("/ttyB")) {
     socat_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     socat_.start(QStringLiteral("socat"),
                  {QStringLiteral("pty,raw,echo=0,link=") + a_, QStringLiteral("pty,raw,echo=0,link=") + b_});
-    const QDeadlineTimer plazo(5000);
+    const QDeadlineTimer plazo(kEsperaMaxima);
     while (!(QFileInfo::exists(a_) && QFileInfo::exists(b_)) && !plazo.hasExpired())
         QThread::msleep(10);
     listo_ = QFileInfo::exists(a_) && QFileInfo::exists(b_);
@@ -154,6 +157,18 @@ ServidorMudo::ServidorMudo() : socket_(::socket(AF_INET, SOCK_STREAM, 0)) {
 }
 
 ServidorMudo::~ServidorMudo() { ::close(socket_); }
+
+int ServidorMudo::Conexiones() {
+    pollfd p{socket_, POLLIN, 0};
+    while (::poll(&p, 1, 0) == 1 && (p.revents & POLLIN)) {
+        const int c = ::accept(socket_, nullptr, nullptr);
+        if (c < 0)
+            break;
+        ::close(c);
+        ++conexiones_;
+    }
+    return conexiones_;
+}
 
 ServicioPrueba::ServicioPrueba(const QString& programa, const QStringList& argumentos) {
     proceso_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -185,18 +200,21 @@ bool ServicioPrueba::EsperarConexiones(const char* ip, int puerto, int espera) {
 }
 
 SumideroSmtp::SumideroSmtp(const QString& carpeta, const char* ip, int puerto)
-    : ip_(ip), puerto_(puerto ? puerto : PuertoLibre(ip)), buzon_(carpeta + QStringLiteral("/buzon")) {
+    : ip_(ip),
+      puerto_(puerto ? puerto : PuertoLibre(ip)),
+      buzon_(carpeta + QStringLiteral("/buzon")) {
     QDir().mkpath(carpeta);  // the handler makes the maildir itself
 }
 
 SumideroSmtp::SumideroSmtp(const QString& carpeta, Tls tls, const char* ip, int puerto)
     : SumideroSmtp(carpeta, ip, puerto) {
-    QStringList argumentos = {QStringLiteral("-m"), QStringLiteral("aiosmtpd"), QStringLiteral("-n"), QStringLiteral("-l"),
-                              QStringLiteral("%1:%2").arg(QLatin1String(ip_)).arg(puerto_)};
+    QStringList argumentos = {QStringLiteral("-m"), QStringLiteral("aiosmtpd"), QStringLiteral("-n"),
+                              QStringLiteral("-l"), QStringLiteral("%1:%2").arg(QLatin1String(ip_)).arg(puerto_)};
     if (tls == Tls::StartTls)
         argumentos << QStringLiteral("--tlscert") << CertificadoPrueba() << QStringLiteral("--tlskey") << LlavePrueba();
     else if (tls == Tls::Implicito)
-        argumentos << QStringLiteral("--smtpscert") << CertificadoPrueba() << QStringLiteral("--smtpskey") << LlavePrueba();
+        argumentos << QStringLiteral("--smtpscert") << CertificadoPrueba() << QStringLiteral("--smtpskey")
+                   << LlavePrueba();
     argumentos << QStringLiteral("-c") << QStringLiteral("aiosmtpd.handlers.Mailbox") << buzon_;
     Iniciar(argumentos);
 }
@@ -236,7 +254,7 @@ QString SumideroSmtp::EsperarCorreo(int espera) const {
 QJsonObject LeerCorreo(const QString& archivo) {
     QProcess p;
     p.start(kPython, {QStringLiteral("-c"), QString::fromUtf8(kAnalizador), archivo});
-    p.waitForFinished();
+    p.waitForFinished(kEsperaMaxima);
     return QJsonDocument::fromJson(p.readAllStandardOutput()).object();
 }
 

@@ -3,6 +3,8 @@
 // that needs one: a certificate made for the test run, helper programs
 // started and awaited, and SMTP sinks (plain, STARTTLS, implicit TLS, with
 // login) that file each mail they receive.
+#include "tests/support/TestSupport.h"
+
 #include <QJsonObject>
 #include <QProcess>
 #include <QString>
@@ -31,10 +33,13 @@ public:
     ServidorMudo(const ServidorMudo&) = delete;
     ServidorMudo& operator=(const ServidorMudo&) = delete;
     int Puerto() const { return puerto_; }  // 0 when the socket could not listen
+    // The connections made to it so far (each one is closed once counted).
+    int Conexiones();
 
 private:
     int socket_ = -1;
     int puerto_ = 0;
+    int conexiones_ = 0;
 };
 
 // The Python that has the test modules (aiosmtpd): the system's, not the one
@@ -53,8 +58,8 @@ public:
 
     // The port written to archivoPuerto; 0 when none came in time or the
     // program ended.
-    int EsperarArchivoPuerto(const QString& archivoPuerto, int espera = 15000);
-    bool EsperarConexiones(const char* ip, int puerto, int espera = 5000);
+    int EsperarArchivoPuerto(const QString& archivoPuerto, int espera = kEsperaMaxima);
+    bool EsperarConexiones(const char* ip, int puerto, int espera = kEsperaMaxima);
     bool Corriendo() const { return proceso_.state() == QProcess::Running; }
 
 private:
@@ -64,7 +69,7 @@ private:
 // A serial cable's two ends: a pair of pseudo-terminals joined by socat, at
 // carpeta/ttyA and carpeta/ttyB, for the devices a till drives (pole
 // display, scale); socat is stopped when the object goes. Listo() is false
-// when the pair did not appear within five seconds.
+// when the pair did not appear within kEsperaMaxima.
 class ParSerie {
 public:
     explicit ParSerie(const QString& carpeta);
@@ -108,7 +113,7 @@ public:
     // Files of the mails received so far.
     QStringList Correos() const;
     // The first mail, waiting up to espera milliseconds; empty when none came.
-    QString EsperarCorreo(int espera = 10000) const;
+    QString EsperarCorreo(int espera = kEsperaMaxima) const;
 
 private:
     SumideroSmtp(const QString& carpeta, const char* ip, int puerto);

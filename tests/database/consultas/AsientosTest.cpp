@@ -117,21 +117,20 @@ TEST_F(Asientos, ResumenPorCliente) {
     // PEDRO's sale and return of GASEOSA cancel out; his negative discount
     // is a credit. PEDRO has no surnames (regression: his name came out
     // empty).
-    EXPECT_EQ(
-        Filas(QString::fromLatin1(kAsientoContable)),
-        (QStringList{
-            QStringLiteral("11050501|C|1002|300|PEDRO|Venta Efectivo Nro documento CG  00000001"),
-            QStringLiteral("11050501|D|1001|3200|MARIA LOPEZ|Venta Efectivo Nro documento CG  00000001"),
-            QStringLiteral("11100501|D|1001|247.2|MARIA LOPEZ|Venta Tarjeta Débito Nro documento CG  00000001"),
-            QStringLiteral("13050505|D|1002|469|PEDRO|Venta Credito Nro documento CG  00000001"),
-            QStringLiteral("24080501|C|1001|190|MARIA LOPEZ|Iva Facturado. Nro documento CG  00000001"),
-            QStringLiteral("24080502|C|1002|19|PEDRO|Iva Facturado. Nro documento CG  00000001"),
-            QStringLiteral("24080503|C|1001|361|MARIA LOPEZ|Iva Facturado. Nro documento CG  00000001"),
-            QStringLiteral("28150501|C|800999|10|FUNDACION NIÑOS|Donacion voluntaria Nro documento CG  00000001"),
-            QStringLiteral("41350501|C|1001|3000|MARIA LOPEZ|Venta Según Nro documento CG  00000001"),
-            QStringLiteral("41550501|C|1002|100|PEDRO|Venta Según Nro documento CG  00000001"),
-            QStringLiteral("53053501|D|1001|100|MARIA LOPEZ|Descuento Facturado. Nro documento CG  00000001"),
-            QStringLiteral("53053599|C|1002|50|PEDRO|Descuento Facturado. Nro documento CG  00000001")}));
+    EXPECT_EQ(Filas(QString::fromLatin1(kAsientoContable)),
+              (QStringList{
+                  QStringLiteral("11050501|C|1002|300|PEDRO|Venta Efectivo Nro documento CG  00000001"),
+                  QStringLiteral("11050501|D|1001|3200|MARIA LOPEZ|Venta Efectivo Nro documento CG  00000001"),
+                  QStringLiteral("11100501|D|1001|247.2|MARIA LOPEZ|Venta Tarjeta Débito Nro documento CG  00000001"),
+                  QStringLiteral("13050505|D|1002|469|PEDRO|Venta Credito Nro documento CG  00000001"),
+                  QStringLiteral("24080501|C|1001|190|MARIA LOPEZ|Iva Facturado. Nro documento CG  00000001"),
+                  QStringLiteral("24080502|C|1002|19|PEDRO|Iva Facturado. Nro documento CG  00000001"),
+                  QStringLiteral("24080503|C|1001|361|MARIA LOPEZ|Iva Facturado. Nro documento CG  00000001"),
+                  QStringLiteral("28150501|C|800999|10|FUNDACION NIÑOS|Donacion voluntaria Nro documento CG  00000001"),
+                  QStringLiteral("41350501|C|1001|3000|MARIA LOPEZ|Venta Según Nro documento CG  00000001"),
+                  QStringLiteral("41550501|C|1002|100|PEDRO|Venta Según Nro documento CG  00000001"),
+                  QStringLiteral("53053501|D|1001|100|MARIA LOPEZ|Descuento Facturado. Nro documento CG  00000001"),
+                  QStringLiteral("53053599|C|1002|50|PEDRO|Descuento Facturado. Nro documento CG  00000001")}));
 }
 
 TEST_F(Asientos, ResumenDelClienteOcasional) {
@@ -170,8 +169,8 @@ TEST_P(FaltaCuentaResumen, LevantaExcepcionSinPerderElAsientoAnterior) {
     Ejecutar(QString::fromLatin1(kGeneraAsientoInv));
     const QStringList anterior = Filas(QString::fromLatin1(kAsientoContable));
     Ejecutar(QString::fromUtf8(c.cambio));
-    const QString sentencia = c.modo < 0 ? QString::fromLatin1(kGeneraAsientoInv)
-                                               : QString::fromLatin1(kGeneraAsiento).arg(c.modo);
+    const QString sentencia =
+        c.modo < 0 ? QString::fromLatin1(kGeneraAsientoInv) : QString::fromLatin1(kGeneraAsiento).arg(c.modo);
     EXPECT_EQ(MensajeExcepcion(Error(sentencia)), QString::fromUtf8(c.mensaje));
     // Regression: the failed call undoes its own delete and inserts.
     EXPECT_EQ(Filas(QString::fromLatin1(kAsientoContable)), anterior);
@@ -206,25 +205,26 @@ TEST_F(Asientos, ResumenDeInventario) {
     Ejecutar(QString::fromLatin1(kGeneraAsientoInv));
     // The count exit (-100) and the transfer out (-400) still debit the
     // debit account and credit the credit account.
-    EXPECT_EQ(Filas(QStringLiteral("SELECT CUENTA, NATURALEZA, VALOR, NIT, DETALLE FROM ASIENTO_CONTABLE "
-                                   "ORDER BY CUENTA, NATURALEZA")),
-              (QStringList{
-                  QStringLiteral("14350501|C|1200|222222222222|Traslado de inventario según Nro documento CI  00000001"),
-                  QStringLiteral("14350501|D|500|222222222222|Traslado de inventario según Nro documento CI  00000001"),
-                  QStringLiteral("14350502|C|600|222222222222|Traslado de inventario según Nro documento CI  00000001"),
-                  QStringLiteral("14350502|D|200|222222222222|Traslado de inventario según Nro documento CI  00000001"),
-                  QStringLiteral("14350599|D|400|222222222222|Traslado de inventario según Nro documento CI  00000001"),
-                  QStringLiteral("22050501|C|500|222222222222|Traslado de inventario según Nro documento CI  00000001"),
-                  QStringLiteral("52950501|D|100|222222222222|Traslado de inventario según Nro documento CI  00000001"),
-                  QStringLiteral("61350501|D|1100|222222222222|Traslado de inventario según Nro documento CI  00000001"),
-                  QStringLiteral("61350502|C|200|222222222222|Traslado de inventario según Nro documento CI  00000001"),
-                  QStringLiteral("61350502|D|200|222222222222|Traslado de inventario según Nro documento CI  00000001")}));
+    EXPECT_EQ(
+        Filas(QStringLiteral("SELECT CUENTA, NATURALEZA, VALOR, NIT, DETALLE FROM ASIENTO_CONTABLE "
+                             "ORDER BY CUENTA, NATURALEZA")),
+        (QStringList{
+            QStringLiteral("14350501|C|1200|222222222222|Traslado de inventario según Nro documento CI  00000001"),
+            QStringLiteral("14350501|D|500|222222222222|Traslado de inventario según Nro documento CI  00000001"),
+            QStringLiteral("14350502|C|600|222222222222|Traslado de inventario según Nro documento CI  00000001"),
+            QStringLiteral("14350502|D|200|222222222222|Traslado de inventario según Nro documento CI  00000001"),
+            QStringLiteral("14350599|D|400|222222222222|Traslado de inventario según Nro documento CI  00000001"),
+            QStringLiteral("22050501|C|500|222222222222|Traslado de inventario según Nro documento CI  00000001"),
+            QStringLiteral("52950501|D|100|222222222222|Traslado de inventario según Nro documento CI  00000001"),
+            QStringLiteral("61350501|D|1100|222222222222|Traslado de inventario según Nro documento CI  00000001"),
+            QStringLiteral("61350502|C|200|222222222222|Traslado de inventario según Nro documento CI  00000001"),
+            QStringLiteral("61350502|D|200|222222222222|Traslado de inventario según Nro documento CI  00000001")}));
 }
 
 struct CasoDetalle {
     int niif;
     const char* donde;
-    QStringList filas;   // NUMERO_FACTURA|NATURALEZA|CUENTA|VALOR|NIT|DETALLE|CLASE_DOCU|TIPO_FACTURA
+    QStringList filas;  // NUMERO_FACTURA|NATURALEZA|CUENTA|VALOR|NIT|DETALLE|CLASE_DOCU|TIPO_FACTURA
 };
 
 void PrintTo(const CasoDetalle& c, std::ostream* os) { *os << c.donde; }
@@ -233,9 +233,10 @@ class Detallado : public AsientosCon<CasoDetalle> {};
 
 TEST_P(Detallado, Filas) {
     const CasoDetalle& c = GetParam();
-    EXPECT_EQ(Filas(QStringLiteral("SELECT NUMERO_FACTURA, NATURALEZA, CUENTA, VALOR, NIT, DETALLE, CLASE_DOCU, "
-                                   "TIPO_FACTURA FROM %1('2024-08-01', '2024-08-31', 0, '222222222222', "
-                                   "'CLIENTE OCASIONAL', 'CC01') WHERE %2 ORDER BY NUMERO_FACTURA, DETALLE, NATURALEZA, CUENTA")
+    EXPECT_EQ(Filas(QStringLiteral(
+                        "SELECT NUMERO_FACTURA, NATURALEZA, CUENTA, VALOR, NIT, DETALLE, CLASE_DOCU, "
+                        "TIPO_FACTURA FROM %1('2024-08-01', '2024-08-31', 0, '222222222222', "
+                        "'CLIENTE OCASIONAL', 'CC01') WHERE %2 ORDER BY NUMERO_FACTURA, DETALLE, NATURALEZA, CUENTA")
                         .arg(c.niif ? QStringLiteral("GENERA_ASIENTO_DETALLADO_NIIF")
                                     : QStringLiteral("GENERA_ASIENTO_DETALLADO"),
                              QString::fromLatin1(c.donde))),
@@ -245,7 +246,8 @@ TEST_P(Detallado, Filas) {
 INSTANTIATE_TEST_SUITE_P(
     Casos, Detallado,
     ::testing::Values(
-        CasoDetalle{0, "NUMERO_FACTURA IN ('POS-11', 'DEV-10') AND DETALLE NOT STARTING WITH 'AUTO'",
+        CasoDetalle{0,
+                    "NUMERO_FACTURA IN ('POS-11', 'DEV-10') AND DETALLE NOT STARTING WITH 'AUTO'",
                     {QStringLiteral("DEV-10|C|11050501|300|1002|VENTA Efectivo FACTURA No. DEV-10|2|1"),
                      // A return's sale line goes to the returns account, on the debit side.
                      QStringLiteral("DEV-10|D|41750502|300|1002|VENTA FACTURA No. DEV-10|2|1"),
@@ -255,7 +257,8 @@ INSTANTIATE_TEST_SUITE_P(
                      QStringLiteral("POS-11|D|11050501|2000|1001|VENTA Efectivo FACTURA No. POS-11|1|1"),
                      QStringLiteral("POS-11|C|41350501|2000|1001|VENTA FACTURA No. POS-11|1|1"),
                      QStringLiteral("POS-11|D|11100501|247.2|1001|VENTA Tarjeta Débito FACTURA No. POS-11|1|1")}},
-        CasoDetalle{0, "NUMERO_FACTURA IN ('POS-10', 'POS-12')",
+        CasoDetalle{0,
+                    "NUMERO_FACTURA IN ('POS-10', 'POS-12')",
                     {QStringLiteral("POS-10|C|28150501|10|1001|DONACION FACTURA No. POS-10 FUNDACION NIÑOS|1|1"),
                      QStringLiteral("POS-10|C|24080501|190|1001|IVA FACTURA No. POS-10|1|1"),
                      QStringLiteral("POS-10|D|11050501|1200|1001|VENTA Efectivo FACTURA No. POS-10|1|1"),
@@ -269,12 +272,14 @@ INSTANTIATE_TEST_SUITE_P(
                      QStringLiteral("POS-12|C|41350502|300|1002|VENTA FACTURA No. POS-12|1|2"),
                      QStringLiteral("POS-12|C|41550501|100|1002|VENTA FACTURA No. POS-12|1|2")}},
         // A negative CREE amount uses the two return accounts.
-        CasoDetalle{0, "DETALLE STARTING WITH 'AUTO'",
+        CasoDetalle{0,
+                    "DETALLE STARTING WITH 'AUTO'",
                     {QStringLiteral("DEV-10|C|13559502|1.2|900123456|AUTO RETE. CREE DOC. DEV-10 % 0.40|2|1"),
                      QStringLiteral("DEV-10|D|23657502|1.2|900123456|AUTO RETE. CREE DOC. DEV-10 % 0.40|2|1"),
                      QStringLiteral("POS-11|C|23657501|8|900123456|AUTO RETE. CREE DOC. POS-11 % 0.40|1|1"),
                      QStringLiteral("POS-11|D|13559501|8|900123456|AUTO RETE. CREE DOC. POS-11 % 0.40|1|1")}},
-        CasoDetalle{0, "CLASE_DOCU = 3",
+        CasoDetalle{0,
+                    "CLASE_DOCU = 3",
                     {QStringLiteral("CC-1|C|13050505|100|1001|ABONO CUADERNO CLIENTES RECIBO No.CC-1|3|-"),
                      QStringLiteral("CC-1|D|11050501|100|1001|ABONO CUADERNO CLIENTES RECIBO No.CC-1|3|-"),
                      QStringLiteral("RC-1|D|11050501|215|1002|ABONO RECIBO No. RC-1|3|-"),
@@ -284,20 +289,33 @@ INSTANTIATE_TEST_SUITE_P(
                      QStringLiteral("RS-1|D|11050501|50|1001|ABONO EFECTIVO SEPARA. No. SEP-1|3|-"),
                      QStringLiteral("RS-1|C|28050501|50|1001|ABONO SEPARA. No. SEP-1|3|-")}},
         // The count exit debits the credit account and credits the debit account.
-        CasoDetalle{0, "CLASE_DOCU = 4 AND NUMERO_FACTURA NOT STARTING WITH 'SC'",
-                    {QStringLiteral("EB  00000010|C|22050501|500|800100|CONTABLIZACION DOCUMENTO INVENTARIOEB  00000010|4|-"),
-                     QStringLiteral("EB  00000010|D|14350501|500|800100|CONTABLIZACION DOCUMENTO INVENTARIOEB  00000010|4|-"),
-                     QStringLiteral("EC  00000001|C|61350502|200|900123456|CONTABLIZACION DOCUMENTO INVENTARIOEC  00000001|4|-"),
-                     QStringLiteral("EC  00000001|D|14350502|200|900123456|CONTABLIZACION DOCUMENTO INVENTARIOEC  00000001|4|-"),
-                     QStringLiteral("IF  00000001|C|52950501|100|900123456|CONTABLIZACION DOCUMENTO INVENTARIOIF  00000001|4|-"),
-                     QStringLiteral("IF  00000001|D|14350501|100|900123456|CONTABLIZACION DOCUMENTO INVENTARIOIF  00000001|4|-"),
-                     QStringLiteral("ST  00000001|C|14350502|400|900123456|CONTABLIZACION DOCUMENTO INVENTARIOST  00000001|4|-"),
-                     QStringLiteral("ST  00000001|D|14350599|400|900123456|CONTABLIZACION DOCUMENTO INVENTARIOST  00000001|4|-")}},
-        CasoDetalle{0, "CLASE_DOCU = 4 AND NUMERO_FACTURA STARTING WITH 'SC' AND NATURALEZA = 'D'",
-                    {QStringLiteral("SC  00000001|D|61350501|100|900123456|CONTABLIZACION DOCUMENTO INVENTARIOSC  00000001|4|-"),
-                     QStringLiteral("SC  00000002|D|61350501|1000|900123456|CONTABLIZACION DOCUMENTO INVENTARIOSC  00000002|4|-"),
-                     QStringLiteral("SC  00000002|D|61350502|200|900123456|CONTABLIZACION DOCUMENTO INVENTARIOSC  00000002|4|-")}},
-        CasoDetalle{1, "NUMERO_FACTURA = 'POS-11' AND CLASE_CONTA = 'N' AND VEXCEPTION = ''",
+        CasoDetalle{
+            0,
+            "CLASE_DOCU = 4 AND NUMERO_FACTURA NOT STARTING WITH 'SC'",
+            {QStringLiteral("EB  00000010|C|22050501|500|800100|CONTABLIZACION DOCUMENTO INVENTARIOEB  00000010|4|-"),
+             QStringLiteral("EB  00000010|D|14350501|500|800100|CONTABLIZACION DOCUMENTO INVENTARIOEB  00000010|4|-"),
+             QStringLiteral(
+                 "EC  00000001|C|61350502|200|900123456|CONTABLIZACION DOCUMENTO INVENTARIOEC  00000001|4|-"),
+             QStringLiteral(
+                 "EC  00000001|D|14350502|200|900123456|CONTABLIZACION DOCUMENTO INVENTARIOEC  00000001|4|-"),
+             QStringLiteral(
+                 "IF  00000001|C|52950501|100|900123456|CONTABLIZACION DOCUMENTO INVENTARIOIF  00000001|4|-"),
+             QStringLiteral(
+                 "IF  00000001|D|14350501|100|900123456|CONTABLIZACION DOCUMENTO INVENTARIOIF  00000001|4|-"),
+             QStringLiteral(
+                 "ST  00000001|C|14350502|400|900123456|CONTABLIZACION DOCUMENTO INVENTARIOST  00000001|4|-"),
+             QStringLiteral(
+                 "ST  00000001|D|14350599|400|900123456|CONTABLIZACION DOCUMENTO INVENTARIOST  00000001|4|-")}},
+        CasoDetalle{0,
+                    "CLASE_DOCU = 4 AND NUMERO_FACTURA STARTING WITH 'SC' AND NATURALEZA = 'D'",
+                    {QStringLiteral(
+                         "SC  00000001|D|61350501|100|900123456|CONTABLIZACION DOCUMENTO INVENTARIOSC  00000001|4|-"),
+                     QStringLiteral(
+                         "SC  00000002|D|61350501|1000|900123456|CONTABLIZACION DOCUMENTO INVENTARIOSC  00000002|4|-"),
+                     QStringLiteral(
+                         "SC  00000002|D|61350502|200|900123456|CONTABLIZACION DOCUMENTO INVENTARIOSC  00000002|4|-")}},
+        CasoDetalle{1,
+                    "NUMERO_FACTURA = 'POS-11' AND CLASE_CONTA = 'N' AND VEXCEPTION = ''",
                     {QStringLiteral("POS-11|C|N23657501|8|900123456|AUTO RETE. CREE DOC. POS-11 % 0.40|1|1"),
                      QStringLiteral("POS-11|D|N13559501|8|900123456|AUTO RETE. CREE DOC. POS-11 % 0.40|1|1"),
                      QStringLiteral("POS-11|D|N53053501|100|1001|DESCUENTO FACTURA No. POS-11|1|1"),
@@ -338,30 +356,33 @@ TEST_F(Asientos, DetalladoConoceAjustesYConteosSinDiferencia) {
         "INSERT INTO TRANSACCIONES_INVENTARIO (DOCUMENTO, FECHA, ALMACEN, CONSECUTIVO, CODIGO, SUBCODIGO, CANTIDAD, "
         "PRECIO_UNITARIO, TIPO, NOMBRE) VALUES ('AC  00000001', '2024-08-06', 1, 2, 100, 1, 0, -40, 'AC', 'ARROZ');"));
     // An adjustment that lowers the cost moves value the other way.
-    EXPECT_EQ(Filas(QStringLiteral("SELECT NUMERO_FACTURA, NATURALEZA, CUENTA, VALOR FROM GENERA_ASIENTO_DETALLADO("
-                                   "'2024-08-06', '2024-08-06', 0, '222222222222', 'CLIENTE OCASIONAL', 'CC01') "
-                                   "WHERE CLASE_DOCU = 4")),
-              (QStringList{QStringLiteral("AC  00000001|D|14350501|65"), QStringLiteral("AC  00000001|C|61350501|65"),
-                           QStringLiteral("AC  00000001|D|61350501|40"), QStringLiteral("AC  00000001|C|14350501|40")}));
+    EXPECT_EQ(
+        Filas(QStringLiteral("SELECT NUMERO_FACTURA, NATURALEZA, CUENTA, VALOR FROM GENERA_ASIENTO_DETALLADO("
+                             "'2024-08-06', '2024-08-06', 0, '222222222222', 'CLIENTE OCASIONAL', 'CC01') "
+                             "WHERE CLASE_DOCU = 4")),
+        (QStringList{QStringLiteral("AC  00000001|D|14350501|65"), QStringLiteral("AC  00000001|C|61350501|65"),
+                     QStringLiteral("AC  00000001|D|61350501|40"), QStringLiteral("AC  00000001|C|14350501|40")}));
 }
 
 TEST_F(Asientos, IdentificacionesYCuentasLargas) {
     // Regression: a 20-character occasional NIT did not fit the 12-character
     // parameter, and a 40-character document number with a long payment
     // means overflowed the detail text and the 16-character account.
-    Ejecutar(QStringLiteral("EXECUTE PROCEDURE GENERA_ASIENTO('2024-08-01', '2024-08-31', 0, '90000000000000000001', "
-                            "'CLIENTE OCASIONAL', 'CG  00000001')"));
+    Ejecutar(
+        QStringLiteral("EXECUTE PROCEDURE GENERA_ASIENTO('2024-08-01', '2024-08-31', 0, '90000000000000000001', "
+                       "'CLIENTE OCASIONAL', 'CG  00000001')"));
     EXPECT_EQ(Filas(QStringLiteral("SELECT DISTINCT NIT FROM ASIENTO_CONTABLE WHERE NIT <> '800999'")),
               QStringList{QStringLiteral("90000000000000000001")});
     const QString numero(40, u'9');
-    Ejecutar(QStringLiteral(
-                 "UPDATE MODALIDAD_PAGO SET DESCRIPCION = 'TARJETA DE CREDITO DE LA RED INTERNACION' WHERE CODIGO = 3;"
-                 "UPDATE ALMACENXMODALIDAD_PAGO SET CUENTA_CONTABLE = '11100502000000000001' WHERE MODALIDAD_PAGO = 3;"
-                 "INSERT INTO MOVIMIENTOM (ALMACEN, NUMERO_FACTURA, FECHA, CAJA, TURNO, USUARIO, CLIENTE, TIPO_FACTURA, "
-                 "TOTAL_NETO) VALUES (1, '%1', '2024-08-09', 1, 1, 2, '', 1, 50);"
-                 "INSERT INTO MOVIMIENTO_MODPAGOS (ALMACEN, NUMERO_FACTURA, MODALIDAD_PAGO, ITEM, VALOR, TIPO_FACTURA) "
-                 "VALUES (1, '%1', 3, 1, 50, 1);")
-                 .arg(numero));
+    Ejecutar(
+        QStringLiteral(
+            "UPDATE MODALIDAD_PAGO SET DESCRIPCION = 'TARJETA DE CREDITO DE LA RED INTERNACION' WHERE CODIGO = 3;"
+            "UPDATE ALMACENXMODALIDAD_PAGO SET CUENTA_CONTABLE = '11100502000000000001' WHERE MODALIDAD_PAGO = 3;"
+            "INSERT INTO MOVIMIENTOM (ALMACEN, NUMERO_FACTURA, FECHA, CAJA, TURNO, USUARIO, CLIENTE, TIPO_FACTURA, "
+            "TOTAL_NETO) VALUES (1, '%1', '2024-08-09', 1, 1, 2, '', 1, 50);"
+            "INSERT INTO MOVIMIENTO_MODPAGOS (ALMACEN, NUMERO_FACTURA, MODALIDAD_PAGO, ITEM, VALOR, TIPO_FACTURA) "
+            "VALUES (1, '%1', 3, 1, 50, 1);")
+            .arg(numero));
     EXPECT_EQ(Filas(QStringLiteral("SELECT CUENTA, NIT, CHAR_LENGTH(DETALLE), VALOR FROM GENERA_ASIENTO_DETALLADO("
                                    "'2024-08-09', '2024-08-09', 0, '90000000000000000001', 'CLIENTE OCASIONAL', "
                                    "'CC01')")),
@@ -380,7 +401,8 @@ TEST_P(FaltaCuentaDetallado, TerminaConLaFilaDelMensaje) {
     const QStringList filas = Filas(
         QStringLiteral("SELECT VEXCEPTION FROM %1('2024-08-01', '2024-08-31', 0, '222222222222', 'CLIENTE OCASIONAL', "
                        "'CC01')")
-            .arg(c.modo ? QStringLiteral("GENERA_ASIENTO_DETALLADO_NIIF") : QStringLiteral("GENERA_ASIENTO_DETALLADO")));
+            .arg(c.modo ? QStringLiteral("GENERA_ASIENTO_DETALLADO_NIIF")
+                        : QStringLiteral("GENERA_ASIENTO_DETALLADO")));
     ASSERT_FALSE(filas.isEmpty());
     EXPECT_EQ(filas.last(), QString::fromUtf8(c.mensaje));
     EXPECT_EQ(filas.count(QString()), filas.size() - 1);
@@ -390,25 +412,25 @@ INSTANTIATE_TEST_SUITE_P(
     Casos, FaltaCuentaDetallado,
     ::testing::Values(
         CasoFalta{"UPDATE CLASIFICACION SET CUENTA_DEVOLUCION = '' WHERE CODIGO = '502';", 0,
-                         "FALTA CUENTA DEVOLUCION"},
+                  "FALTA CUENTA DEVOLUCION"},
         CasoFalta{"UPDATE CLASIFICACION SET CUENTA_DEVOLUCION_NIIF = NULL WHERE CODIGO = '502';", 1,
-                         "FALTA CUENTA NIIF DEVOLUCION"},
+                  "FALTA CUENTA NIIF DEVOLUCION"},
         CasoFalta{"UPDATE ALMACENXMODALIDAD_PAGO SET CUENTA_CONTABLE = '' WHERE MODALIDAD_PAGO = 2;", 0,
-                         "FALTAN CUENTAS EN LAS FORMAS DE PAGO"},
+                  "FALTAN CUENTAS EN LAS FORMAS DE PAGO"},
         CasoFalta{"UPDATE ALMACENXMODALIDAD_PAGO SET CUENTA_CONTABLE_NIIF = '' WHERE MODALIDAD_PAGO = 2;", 1,
-                         "FALTAN CUENTAS NIIF EN LAS FORMAS DE PAGO"},
+                  "FALTAN CUENTAS NIIF EN LAS FORMAS DE PAGO"},
         CasoFalta{"UPDATE PRODUCTO SET CUENTA_IVA = '' WHERE CODIGO = 114;", 0, "FALTA CUENTA IVA"},
         CasoFalta{"UPDATE CLASIFICACION SET RETEICA = NULL WHERE CODIGO = '501';", 0, "FALTA CUENTA RETE ICA"},
         CasoFalta{"UPDATE ALMACEN SET CUENTA_INTCTE = '';", 0, "FALTA CUENTA INTERESES "},
         CasoFalta{"UPDATE FUNDACION SET CUENTA_CONTABLE_NIIF = '';", 1, "FALTA CUENTA NIIF DONACION"},
         CasoFalta{"UPDATE IMPUESTOS SET IMP_CUENTA_DEBITO = '' WHERE IMP_CODIGO = 4;", 0,
-                         "FALTA CUENTA DEBITO CREE PARA LA TARIFA 0.40"},
+                  "FALTA CUENTA DEBITO CREE PARA LA TARIFA 0.40"},
         CasoFalta{"UPDATE IMPUESTOS SET IMP_CUENTA_CREDITO_DEV_NIIF = '' WHERE IMP_CODIGO = 4;", 1,
-                         "FALTA CUENTA CREDITO NIIF DEVOLUCION CREE PARA LA TARIFA 0.40"},
+                  "FALTA CUENTA CREDITO NIIF DEVOLUCION CREE PARA LA TARIFA 0.40"},
         CasoFalta{"UPDATE CUENTA_DOCUMENTO SET DEBITO = '' WHERE CLASIFICACION = '501' AND TIPO = 'EB';", 0,
-                         "FALTA CUENTA DE DEBITO DE CLASIFICACION (501) Y TIPO DE DOCUMENTO (EB)"},
-        CasoFalta{"UPDATE CUENTA_DOCUMENTO SET CREDITO_NIIF = '' WHERE CLASIFICACION = '501' AND TIPO = 'EB';",
-                         1, "FALTA CUENTA DE CREDITO NIIF DE CLASIFICACION (501) Y TIPO DE DOCUMENTO (EB)"},
+                  "FALTA CUENTA DE DEBITO DE CLASIFICACION (501) Y TIPO DE DOCUMENTO (EB)"},
+        CasoFalta{"UPDATE CUENTA_DOCUMENTO SET CREDITO_NIIF = '' WHERE CLASIFICACION = '501' AND TIPO = 'EB';", 1,
+                  "FALTA CUENTA DE CREDITO NIIF DE CLASIFICACION (501) Y TIPO DE DOCUMENTO (EB)"},
         CasoFalta{"UPDATE ALMACEN SET CUENTA_ANTICIPOS = '';", 0, "FALTA CUENTA ANTICIPOS"}),
     [](const auto& i) { return prueba::NombreDeFila(i.param.mensaje) + (i.param.modo ? "_NIIF" : ""); });
 

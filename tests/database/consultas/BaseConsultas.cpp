@@ -92,7 +92,8 @@ INSERT INTO FUNDACION (CODIGO, DESCRIPCION, IDENTIFICACION, CUENTA_CONTABLE, CUE
 // catalog rows; made once per program.
 QString BaseComun() {
     static const QString ruta = [] {
-        const QString archivo = prueba::CopiarBase(prueba::Base::Tienda, CarpetaPlantillas() + QStringLiteral("/tienda.fdb"));
+        const QString archivo =
+            prueba::CopiarBase(prueba::Base::Tienda, CarpetaPlantillas() + QStringLiteral("/tienda.fdb"));
         fb::Database db;
         db.Open(prueba::ConexionLocal(archivo));
         fb::Script(db).Ejecutar(QString::fromUtf8(kCatalogos));
@@ -109,20 +110,21 @@ QString BaseConjunto(const char* conjunto, const char* datos) {
     const QString nombre = QString::fromLatin1(conjunto);
     if (fallidas.contains(nombre))
         throw plataforma::Error(fallidas.value(nombre));
-    if (!hechas.contains(nombre)) try {
-        const QString archivo = CarpetaPlantillas() + u'/' + nombre + QStringLiteral(".fdb");
-        QFile::remove(archivo);
-        if (!QFile::copy(BaseComun(), archivo))
-            throw plataforma::Error(QStringLiteral("No se pudo copiar la base de prueba a %1").arg(archivo));
-        fb::Database db;
-        db.Open(prueba::ConexionLocal(archivo));
-        fb::Script(db).Ejecutar(QString::fromUtf8(datos), nombre);
-        db.Close();
-        hechas.insert(nombre, archivo);
-    } catch (const plataforma::Error& e) {
-        fallidas.insert(nombre, e.Mensaje());
-        throw;
-    }
+    if (!hechas.contains(nombre))
+        try {
+            const QString archivo = CarpetaPlantillas() + u'/' + nombre + QStringLiteral(".fdb");
+            QFile::remove(archivo);
+            if (!QFile::copy(BaseComun(), archivo))
+                throw plataforma::Error(QStringLiteral("No se pudo copiar la base de prueba a %1").arg(archivo));
+            fb::Database db;
+            db.Open(prueba::ConexionLocal(archivo));
+            fb::Script(db).Ejecutar(QString::fromUtf8(datos), nombre);
+            db.Close();
+            hechas.insert(nombre, archivo);
+        } catch (const plataforma::Error& e) {
+            fallidas.insert(nombre, e.Mensaje());
+            throw;
+        }
     return hechas.value(nombre);
 }
 

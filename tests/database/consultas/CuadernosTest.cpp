@@ -59,8 +59,7 @@ INSTANTIATE_TEST_SUITE_P(
         CasoFilas{"SELECT * FROM RESUMEN_CLIENTES(1, '2024-06-30', 1)",
                   {QStringLiteral("1 a 30 días|50|25|20.8333|40|100|16.6667"),
                    QStringLiteral("Mas de 90 días|50|25|20.8333|0|0|0"),
-                   QStringLiteral("61 a 90 días|100|50|41.6667|0|0|0"),
-                   QStringLiteral("31 a 60 días|0|0|0|0|0|0")}},
+                   QStringLiteral("61 a 90 días|100|50|41.6667|0|0|0"), QStringLiteral("31 a 60 días|0|0|0|0|0|0")}},
         CasoFilas{"SELECT * FROM RESUMEN_PROVEEDORES(1, '2024-06-30')",
                   {QStringLiteral("1 a 30 días|300|100|100|0|0|0"), QStringLiteral("Mas de 90 días|0|0|0|0|0|0"),
                    QStringLiteral("61 a 90 días|0|0|0|0|0|0"), QStringLiteral("31 a 60 días|0|0|0|0|0|0")}},
@@ -73,11 +72,11 @@ INSTANTIATE_TEST_SUITE_P(
 INSTANTIATE_TEST_SUITE_P(
     Listas, Cuaderno,
     ::testing::Values(
-        CasoFilas{"SELECT IDENTIFICACION, NOMBRE_COMPLETO, SALDO, PORCENTAJE, VENCIDO, PORC_VENCIDO, NO_VENCIDO, "
-                  "PORC_NO_VENC FROM LISTA_TERCEROS('1', '2024-06-30', 'C')",
-                  {QStringLiteral("1001|MARIA LOPEZ|40|16.6667|0|0|40|100"),
-                   QStringLiteral("1002|PEDRO|50|20.8333|50|25|0|0"),
-                   QStringLiteral("1003|ANA RUIZ|150|62.5|150|75|0|0")}},
+        CasoFilas{
+            "SELECT IDENTIFICACION, NOMBRE_COMPLETO, SALDO, PORCENTAJE, VENCIDO, PORC_VENCIDO, NO_VENCIDO, "
+            "PORC_NO_VENC FROM LISTA_TERCEROS('1', '2024-06-30', 'C')",
+            {QStringLiteral("1001|MARIA LOPEZ|40|16.6667|0|0|40|100"),
+             QStringLiteral("1002|PEDRO|50|20.8333|50|25|0|0"), QStringLiteral("1003|ANA RUIZ|150|62.5|150|75|0|0")}},
         CasoFilas{"SELECT IDENTIFICACION, SALDO, VENCIDO, NO_VENCIDO FROM LISTA_TERCEROS('1,2', '2024-06-30', 'C') "
                   "WHERE IDENTIFICACION = '1001'",
                   {QStringLiteral("1001|1040|0|1040")}},
@@ -136,7 +135,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 struct CasoSaldo {
     const char* llamada;
-    const char* fila;   // SALDOS_EN_MORA|SALDOS_PENDIENTES|DIAS_EN_MORA
+    const char* fila;  // SALDOS_EN_MORA|SALDOS_PENDIENTES|DIAS_EN_MORA
 };
 
 void PrintTo(const CasoSaldo& c, std::ostream* os) { *os << c.llamada; }
@@ -150,27 +149,26 @@ TEST_P(SaldoDelCuaderno, DeUnTercero) {
 
 INSTANTIATE_TEST_SUITE_P(
     Casos, SaldoDelCuaderno,
-    ::testing::Values(CasoSaldo{"SALDO_CUADERNO_CLIENTE(1, '1003', NULL, NULL, 1, '2024-06-30')", "150|150|141"},
-                      CasoSaldo{"SALDO_CUADERNO_CLIENTE(1, '1001', NULL, NULL, 1, '2024-06-30')", "0|40|0"},
-                      // No days of grace: no days counted.
-                      CasoSaldo{"SALDO_CUADERNO_CLIENTE(1, '1002', NULL, NULL, 1, '2024-06-30')", "50|50|0"},
-                      // A debit due on the cut-off date is overdue, for 0 days.
-                      CasoSaldo{"SALDO_CUADERNO_CLIENTE(1, '1003', NULL, NULL, 1, '2024-02-10')", "200|200|0"},
-                      // Over a period only its movements count, and no days.
-                      CasoSaldo{"SALDO_CUADERNO_CLIENTE(1, '1003', '2024-04-01', '2024-06-30', 0, '2024-06-30')",
-                                "0|-50|-"},
-                      CasoSaldo{"SALDO_CUADERNO_CLIENTE(3, '90012345678901234567', NULL, NULL, 1, '2024-06-30')",
-                                "0|70|0"},
-                      CasoSaldo{"SALDO_CUADERNO_PROVEEDOR(1, '800100', NULL, NULL, 1, '2024-06-30')", "300|300"},
-                      CasoSaldo{"SALDO_CUADERNO_PROVEEDOR(1, '800100', '2024-06-01', '2024-06-30', 0, '2024-06-30')",
-                                "0|-200"}),
+    ::testing::Values(
+        CasoSaldo{"SALDO_CUADERNO_CLIENTE(1, '1003', NULL, NULL, 1, '2024-06-30')", "150|150|141"},
+        CasoSaldo{"SALDO_CUADERNO_CLIENTE(1, '1001', NULL, NULL, 1, '2024-06-30')", "0|40|0"},
+        // No days of grace: no days counted.
+        CasoSaldo{"SALDO_CUADERNO_CLIENTE(1, '1002', NULL, NULL, 1, '2024-06-30')", "50|50|0"},
+        // A debit due on the cut-off date is overdue, for 0 days.
+        CasoSaldo{"SALDO_CUADERNO_CLIENTE(1, '1003', NULL, NULL, 1, '2024-02-10')", "200|200|0"},
+        // Over a period only its movements count, and no days.
+        CasoSaldo{"SALDO_CUADERNO_CLIENTE(1, '1003', '2024-04-01', '2024-06-30', 0, '2024-06-30')", "0|-50|-"},
+        CasoSaldo{"SALDO_CUADERNO_CLIENTE(3, '90012345678901234567', NULL, NULL, 1, '2024-06-30')", "0|70|0"},
+        CasoSaldo{"SALDO_CUADERNO_PROVEEDOR(1, '800100', NULL, NULL, 1, '2024-06-30')", "300|300"},
+        CasoSaldo{"SALDO_CUADERNO_PROVEEDOR(1, '800100', '2024-06-01', '2024-06-30', 0, '2024-06-30')", "0|-200"}),
     [](const auto& i) { return prueba::NombreDeFila(i.param.llamada); });
 
 TEST_F(Cuadernos, ListaDeAlmacenesConComillaRechazada) {
     const QString error =
         Error(QStringLiteral("SELECT * FROM CONSULTA_CUADERNO_CLIENTES('1'') OR (''1''=''1', '2024-06-01', "
                              "'2024-06-30', '1001')"));
-    EXPECT_TRUE(error.contains(QStringLiteral("La lista de almacenes solo admite códigos numéricos separados por comas")))
+    EXPECT_TRUE(
+        error.contains(QStringLiteral("La lista de almacenes solo admite códigos numéricos separados por comas")))
         << error.toStdString();
 }
 

@@ -98,8 +98,8 @@ using InventarioCon = consultas::SobreCon<kInventario, Caso>;
 struct CasoPeriodo {
     const char* desde;
     const char* hasta;
-    const char* fila;   // SALDO_INICIALC|COSTO_INICIALC|ENTRADASC|SALIDASC|COSTO_ENTRADASC|COSTO_SALIDASC|
-                        // EXISTENCIAS|COSTO_TOTAL|COSTO_UNITARIO|SP_EXISTENCIAS|CAR1
+    const char* fila;  // SALDO_INICIALC|COSTO_INICIALC|ENTRADASC|SALIDASC|COSTO_ENTRADASC|COSTO_SALIDASC|
+                       // EXISTENCIAS|COSTO_TOTAL|COSTO_UNITARIO|SP_EXISTENCIAS|CAR1
 };
 
 class PeriodoInventario : public InventarioCon<CasoPeriodo> {};
@@ -123,7 +123,9 @@ INSTANTIATE_TEST_SUITE_P(
         CasoPeriodo{"2024-02-01", "2024-02-29", "20|2000|0|4|0|400|16|1600|100|16|BLANCO"},
         // A time of day in the last date still counts that whole day.
         CasoPeriodo{"2024-03-15", "2024-03-20 08:30:00", "20|2200|0|2|0|220|18|1980|110|18|BLANCO"}),
-    [](const auto& i) { return prueba::NombreDeFila(QString::fromLatin1(i.param.desde) + u' ' + QString::fromLatin1(i.param.hasta)); });
+    [](const auto& i) {
+        return prueba::NombreDeFila(QString::fromLatin1(i.param.desde) + u' ' + QString::fromLatin1(i.param.hasta));
+    });
 
 TEST_F(Inventario, SinSaldosDelAnoAbreConLosMovimientos) {
     Ejecutar(QStringLiteral("DELETE FROM SALDOS_INVENTARIO WHERE CODIGO = 102;"));
@@ -151,7 +153,7 @@ TEST_F(Inventario, KardexDeTodosLosArticulosEmpiezaCadaUnoEnSuSaldo) {
 
 struct CasoTopes {
     int codigo;
-    const char* fila;   // limits, stock at 31 March
+    const char* fila;  // limits, stock at 31 March
 };
 
 class Topes : public InventarioCon<CasoTopes> {};
@@ -169,11 +171,11 @@ INSTANTIATE_TEST_SUITE_P(Casos, Topes,
                                            CasoTopes{107, "0|0|0|0|0"},
                                            // Code 0 is not a product of the lists.
                                            CasoTopes{0, nullptr}),
-    [](const auto& i) { return "producto_" + std::to_string(i.param.codigo); });
+                         [](const auto& i) { return "producto_" + std::to_string(i.param.codigo); });
 
 struct CasoPrecio {
     int codigo;
-    const char* fila;   // PR_PRECIO_UNITARIO|PR_PRECIO_UNITARIO_IMP|PR_EXISTENCIAS|PR_COSTO_TOTAL
+    const char* fila;  // PR_PRECIO_UNITARIO|PR_PRECIO_UNITARIO_IMP|PR_EXISTENCIAS|PR_COSTO_TOTAL
 };
 
 class PrecioSinImpuestos : public InventarioCon<CasoPrecio> {};
@@ -195,7 +197,7 @@ INSTANTIATE_TEST_SUITE_P(Casos, PrecioSinImpuestos,
                              CasoPrecio{105, "1000|1080|0|0"}, CasoPrecio{106, "1000|1050|0|0"},
                              // VAT not included: the price as stored.
                              CasoPrecio{107, "1000|1000|0|0"}),
-    [](const auto& i) { return "producto_" + std::to_string(i.param.codigo); });
+                         [](const auto& i) { return "producto_" + std::to_string(i.param.codigo); });
 
 TEST_F(Inventario, ResumenDelAlmacen) {
     // Value on 29 Feb 1,600; March: purchases 600 + 150 + 600 + 20, cost of
@@ -227,10 +229,11 @@ TEST_F(Inventario, ExistenciaMasComprometido) {
 }
 
 TEST_F(Inventario, LineasPorEntregar) {
-    EXPECT_EQ(Filas(QStringLiteral("SELECT NUMERO_FACTURA, CODIGO_CONCEPTO, TEXTO, CANTIDAD, CANTIDAD_ENTREGADA, SALDO, "
-                                   "ID_CLIENTE, NOMBRE_CLIENTE FROM CONSULTA_CONTROLE ORDER BY NUMERO_FACTURA")),
-              (QStringList{QStringLiteral("F1|108|AZUCAR|6|1|5|1001|MARIA LOPEZ"),
-                           QStringLiteral("F3|100|ARROZ|4|2|2|1002|PEDRO")}));
+    EXPECT_EQ(
+        Filas(QStringLiteral("SELECT NUMERO_FACTURA, CODIGO_CONCEPTO, TEXTO, CANTIDAD, CANTIDAD_ENTREGADA, SALDO, "
+                             "ID_CLIENTE, NOMBRE_CLIENTE FROM CONSULTA_CONTROLE ORDER BY NUMERO_FACTURA")),
+        (QStringList{QStringLiteral("F1|108|AZUCAR|6|1|5|1001|MARIA LOPEZ"),
+                     QStringLiteral("F3|100|ARROZ|4|2|2|1002|PEDRO")}));
 }
 
 TEST_F(Inventario, ImpresionDeDocumento) {

@@ -120,32 +120,33 @@ INSTANTIATE_TEST_SUITE_P(
     Casos, Modalidades,
     ::testing::Values(
         CasoFilas{"SELECT COD_ALMACEN, SALMACEN, EFECTIVO, TDEBITO, TCREDITO, CHEQUE, BONOS, CREDITO, TOTAL, "
-                        "POR_EFECTIVO, POR_TDEBITO, POR_CHEQUE, POR_CREDITO, SFECHA_INICIAL, SFECHA_FINAL "
-                        "FROM MODALIDAD_PAGO_ENTRE_FECHAS('2024-06-01', '2024-06-30', 1)",
-                        {QStringLiteral("1|TIENDA CENTRO|0|1000|0|600|0|400|2000|0|50|30|20|2024-06-01|2024-06-30")}},
+                  "POR_EFECTIVO, POR_TDEBITO, POR_CHEQUE, POR_CREDITO, SFECHA_INICIAL, SFECHA_FINAL "
+                  "FROM MODALIDAD_PAGO_ENTRE_FECHAS('2024-06-01', '2024-06-30', 1)",
+                  {QStringLiteral("1|TIENDA CENTRO|0|1000|0|600|0|400|2000|0|50|30|20|2024-06-01|2024-06-30")}},
         // No sale in the period: one row with only the two dates.
         CasoFilas{"SELECT COD_ALMACEN, SALMACEN, EFECTIVO, TOTAL, SFECHA_INICIAL, SFECHA_FINAL "
-                        "FROM MODALIDAD_PAGO_ENTRE_FECHAS('2024-07-01', '2024-07-31', 1)",
-                        {QStringLiteral("-|-|-|-|2024-07-01|2024-07-31")}},
+                  "FROM MODALIDAD_PAGO_ENTRE_FECHAS('2024-07-01', '2024-07-31', 1)",
+                  {QStringLiteral("-|-|-|-|2024-07-01|2024-07-31")}},
         CasoFilas{"SELECT COD_ALMACEN, SALMACEN, EFECTIVO, TDEBITO, CHEQUE, CREDITO, TOTAL, POR_TDEBITO "
-                        "FROM MODALIDAD_PAGO_FECHA('2024-06-01', '2024-06-30', -1)",
-                        {QStringLiteral("1|TIENDA CENTRO|0|1000|600|400|2000|50"),
-                         QStringLiteral("2|TIENDA NORTE|100|0|0|0|100|0")}},
+                  "FROM MODALIDAD_PAGO_FECHA('2024-06-01', '2024-06-30', -1)",
+                  {QStringLiteral("1|TIENDA CENTRO|0|1000|600|400|2000|50"),
+                   QStringLiteral("2|TIENDA NORTE|100|0|0|0|100|0")}},
         CasoFilas{"SELECT COD_ALMACEN, TOTAL FROM MODALIDAD_PAGO_FECHA('2024-06-01', '2024-06-30', 2)",
-                        {QStringLiteral("2|100")}},
+                  {QStringLiteral("2|100")}},
         CasoFilas{"SELECT COD_ALMACEN FROM MODALIDAD_PAGO_FECHA('2024-07-01', '2024-07-31', -1)", {}}),
     [](const auto& i) { return prueba::NombreDeConsulta(i.param.sql); });
 
 TEST_F(Ventas, MovimientoParaInterfaz) {
-    EXPECT_EQ(Filas(QStringLiteral("SELECT NUMERO_FACTURA, CODIGO_CONCEPTO, VALOR_DESCUENTO, NETO, ID_CLIENTE, "
-                                   "NOMBRE_CLIENTE, CIUDAD_CLI, ID_VENDEDOR, NOMBRE_VENDEDOR, COSTO_UNITARIO, COSTO_TOTAL "
-                                   "FROM MOVIMIENTO_VENTAS('2024-06-10', '2024-06-12')")),
-              (QStringList{QStringLiteral("FM POS-1|100|30|1160|1001|MARIA LOPEZ|05001000|2|ANA PÉREZ|115|115"),
-                           QStringLiteral("FD DIS-1|100|0|1400|1002|PEDRO|-|2|ANA PÉREZ|115|230"),
-                           QStringLiteral("DEV-1|100|-30|-1160|1001|MARIA LOPEZ|05001000|2|ANA PÉREZ|115|-115"),
-                           QStringLiteral("FM POS-3|112|0|300||-|-|2|ANA PÉREZ|40|120"),
-                           // A service has no stock cost.
-                           QStringLiteral("FM POS-3|1|0|300||-|-|2|ANA PÉREZ|0|0")}));
+    EXPECT_EQ(
+        Filas(QStringLiteral("SELECT NUMERO_FACTURA, CODIGO_CONCEPTO, VALOR_DESCUENTO, NETO, ID_CLIENTE, "
+                             "NOMBRE_CLIENTE, CIUDAD_CLI, ID_VENDEDOR, NOMBRE_VENDEDOR, COSTO_UNITARIO, COSTO_TOTAL "
+                             "FROM MOVIMIENTO_VENTAS('2024-06-10', '2024-06-12')")),
+        (QStringList{QStringLiteral("FM POS-1|100|30|1160|1001|MARIA LOPEZ|05001000|2|ANA PÉREZ|115|115"),
+                     QStringLiteral("FD DIS-1|100|0|1400|1002|PEDRO|-|2|ANA PÉREZ|115|230"),
+                     QStringLiteral("DEV-1|100|-30|-1160|1001|MARIA LOPEZ|05001000|2|ANA PÉREZ|115|-115"),
+                     QStringLiteral("FM POS-3|112|0|300||-|-|2|ANA PÉREZ|40|120"),
+                     // A service has no stock cost.
+                     QStringLiteral("FM POS-3|1|0|300||-|-|2|ANA PÉREZ|0|0")}));
 }
 
 TEST_F(Ventas, VentaSinMovimientoDeInventarioCuentaEnSuClasificacion) {
@@ -163,18 +164,20 @@ TEST_F(Ventas, VentaSinMovimientoDeInventarioCuentaEnSuClasificacion) {
 TEST_F(Ventas, NumeroDeFacturaLargoConPrefijo) {
     // Regression: "FM " before a 40-character number overflowed the column.
     const QString numero(40, u'7');
-    Ejecutar(QStringLiteral("INSERT INTO MOVIMIENTOM (ALMACEN, NUMERO_FACTURA, FECHA, CAJA, TURNO, USUARIO, CLIENTE, TIPO_FACTURA) "
-                            "VALUES (1, '%1', '2024-06-25', 1, 1, 2, '', 1);"
-                            "INSERT INTO MOVIMIENTOD (ALMACEN, NUMERO_FACTURA, CONSECUTIVO, CODIGO_CONCEPTO, SUBCODIGO, "
-                            "CLASE_CONCEPTO, TEXTO, CANTIDAD, VALOR_TOTAL) VALUES (1, '%1', 1, 1, 0, 2, 'DOMICILIO', 1, 10);")
-                 .arg(numero));
+    Ejecutar(
+        QStringLiteral(
+            "INSERT INTO MOVIMIENTOM (ALMACEN, NUMERO_FACTURA, FECHA, CAJA, TURNO, USUARIO, CLIENTE, TIPO_FACTURA) "
+            "VALUES (1, '%1', '2024-06-25', 1, 1, 2, '', 1);"
+            "INSERT INTO MOVIMIENTOD (ALMACEN, NUMERO_FACTURA, CONSECUTIVO, CODIGO_CONCEPTO, SUBCODIGO, "
+            "CLASE_CONCEPTO, TEXTO, CANTIDAD, VALOR_TOTAL) VALUES (1, '%1', 1, 1, 0, 2, 'DOMICILIO', 1, 10);")
+            .arg(numero));
     EXPECT_EQ(Filas(QStringLiteral("SELECT NUMERO_FACTURA FROM MOVIMIENTO_VENTAS('2024-06-25', '2024-06-25')")),
               QStringList{QStringLiteral("FM ") + numero});
 }
 
 struct CasoMes {
     int criterio;
-    const char* ano;   // "NULL": every year
+    const char* ano;  // "NULL": every year
     double valor;
 };
 
@@ -194,18 +197,21 @@ INSTANTIATE_TEST_SUITE_P(Casos, TransaccionesDelMes,
                                            CasoMes{6, "2024", 0}, CasoMes{7, "2024", 2100}, CasoMes{7, "NULL", 2600},
                                            CasoMes{8, "2024", 10}, CasoMes{9, "2024", 2}, CasoMes{10, "2024", 3},
                                            CasoMes{11, "2024", 0}),
-    [](const auto& i) { return "criterio_" + std::to_string(i.param.criterio) + "_" + prueba::NombreDeFila(i.param.ano); });
+                         [](const auto& i) {
+                             return "criterio_" + std::to_string(i.param.criterio) + "_" +
+                                    prueba::NombreDeFila(i.param.ano);
+                         });
 
 TEST_F(Ventas, EstadisticasMensualesEnOrden) {
     EXPECT_EQ(Filas(QStringLiteral("SELECT CRITERIO, MAYO, JUNIO, TOTAL FROM VENTAS_MENSUALES(2024)")),
-              (QStringList{QStringLiteral("Número de suspensiones|0|0|0"), QStringLiteral("Minutos de suspensión|0|0|0"),
-                           QStringLiteral("Minutos de trabajo|0|0|0"), QStringLiteral("Total de ventas|0|2100|2100"),
-                           QStringLiteral("Porcentaje de devolución|0|0|0"),
-                           QStringLiteral("Número de items devueltos|0|1|1"),
-                           QStringLiteral("Promedio facturado de items|0|1.2|1.2"),
-                           QStringLiteral("Número de cliente atendidos del mostrador|0|2|2"),
-                           QStringLiteral("Número de cliente atendidos del sistema|0|2|2"),
-                           QStringLiteral("Número de transacciones|0|5|5")}));
+              (QStringList{
+                  QStringLiteral("Número de suspensiones|0|0|0"), QStringLiteral("Minutos de suspensión|0|0|0"),
+                  QStringLiteral("Minutos de trabajo|0|0|0"), QStringLiteral("Total de ventas|0|2100|2100"),
+                  QStringLiteral("Porcentaje de devolución|0|0|0"), QStringLiteral("Número de items devueltos|0|1|1"),
+                  QStringLiteral("Promedio facturado de items|0|1.2|1.2"),
+                  QStringLiteral("Número de cliente atendidos del mostrador|0|2|2"),
+                  QStringLiteral("Número de cliente atendidos del sistema|0|2|2"),
+                  QStringLiteral("Número de transacciones|0|5|5")}));
     EXPECT_DOUBLE_EQ(Numero(QStringLiteral("SELECT PROMEDIO FROM VENTAS_MENSUALES(2024) "
                                            "WHERE CRITERIO = 'Total de ventas'")),
                      175);
@@ -213,7 +219,7 @@ TEST_F(Ventas, EstadisticasMensualesEnOrden) {
 
 struct CasoClasificacion {
     const char* almacenes;
-    QStringList filas;   // CODIGO|BRUTO|DESCUENTO|BASE|IVA|NETO|CANTIDAD|COSTO|MARGENBRUTO|RENTABILIDAD|INCREMENTO
+    QStringList filas;  // CODIGO|BRUTO|DESCUENTO|BASE|IVA|NETO|CANTIDAD|COSTO|MARGENBRUTO|RENTABILIDAD|INCREMENTO
 };
 
 class VentasPorClasificacion : public VentasCon<CasoClasificacion> {};
@@ -225,26 +231,25 @@ TEST_P(VentasPorClasificacion, ConSusSubclasificaciones) {
               GetParam().filas);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Casos, VentasPorClasificacion,
-    ::testing::Values(
-        // The returns of ARROZ and JUGO lower the cost; ASEO has no sales.
-        CasoClasificacion{"1",
-                          {QStringLiteral("5|1650|0|1650|0|1650|4|330|1320|80|400"),
-                           QStringLiteral("501|1400|0|1400|0|1400|2|230|1170|83.5714|508.6957"),
-                           QStringLiteral("502|250|0|250|0|250|2|100|150|60|150"),
-                           QStringLiteral("6|0|0|0|0|0|0|0|0|0|0")}},
-        CasoClasificacion{" 1 , 2 ",
-                          {QStringLiteral("5|1750|0|1750|0|1750|5|370|1380|78.8571|372.973"),
-                           QStringLiteral("501|1400|0|1400|0|1400|2|230|1170|83.5714|508.6957"),
-                           QStringLiteral("502|350|0|350|0|350|3|140|210|60|150"),
-                           QStringLiteral("6|0|0|0|0|0|0|0|0|0|0")}},
-        CasoClasificacion{"2",
-                          {QStringLiteral("5|100|0|100|0|100|1|40|60|60|150"),
-                           QStringLiteral("501|0|0|0|0|0|0|0|0|0|0"),
-                           QStringLiteral("502|100|0|100|0|100|1|40|60|60|150"),
-                           QStringLiteral("6|0|0|0|0|0|0|0|0|0|0")}}),
-    [](const auto& i) { return "almacenes_" + prueba::NombreDeFila(i.param.almacenes); });
+INSTANTIATE_TEST_SUITE_P(Casos, VentasPorClasificacion,
+                         ::testing::Values(
+                             // The returns of ARROZ and JUGO lower the cost; ASEO has no sales.
+                             CasoClasificacion{"1",
+                                               {QStringLiteral("5|1650|0|1650|0|1650|4|330|1320|80|400"),
+                                                QStringLiteral("501|1400|0|1400|0|1400|2|230|1170|83.5714|508.6957"),
+                                                QStringLiteral("502|250|0|250|0|250|2|100|150|60|150"),
+                                                QStringLiteral("6|0|0|0|0|0|0|0|0|0|0")}},
+                             CasoClasificacion{" 1 , 2 ",
+                                               {QStringLiteral("5|1750|0|1750|0|1750|5|370|1380|78.8571|372.973"),
+                                                QStringLiteral("501|1400|0|1400|0|1400|2|230|1170|83.5714|508.6957"),
+                                                QStringLiteral("502|350|0|350|0|350|3|140|210|60|150"),
+                                                QStringLiteral("6|0|0|0|0|0|0|0|0|0|0")}},
+                             CasoClasificacion{"2",
+                                               {QStringLiteral("5|100|0|100|0|100|1|40|60|60|150"),
+                                                QStringLiteral("501|0|0|0|0|0|0|0|0|0|0"),
+                                                QStringLiteral("502|100|0|100|0|100|1|40|60|60|150"),
+                                                QStringLiteral("6|0|0|0|0|0|0|0|0|0|0")}}),
+                         [](const auto& i) { return "almacenes_" + prueba::NombreDeFila(i.param.almacenes); });
 
 TEST_F(Ventas, VentasPorArticulo) {
     // JUGO was only returned: its gross sales are not above 0.

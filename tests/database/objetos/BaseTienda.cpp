@@ -43,8 +43,8 @@ QString Plantilla() {
     static QString error;
     if (ruta.isEmpty() && error.isEmpty()) {
         try {
-            const QString archivo =
-                CopiarBase(Base::Tienda, CarpetaCompartida(QStringLiteral("objetos.plantilla")) + QStringLiteral("/tienda.fdb"));
+            const QString archivo = CopiarBase(
+                Base::Tienda, CarpetaCompartida(QStringLiteral("objetos.plantilla")) + QStringLiteral("/tienda.fdb"));
             fb::Database db;
             db.Open(ConexionLocal(archivo));
             fb::Script(db).Ejecutar(QString::fromUtf8(kCatalogos));

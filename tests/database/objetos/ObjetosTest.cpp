@@ -18,9 +18,10 @@ QString Num(double v) { return QString::number(v, 'g', 15); }
 QString Movimiento(const QString& tipo, const QString& clase, double cantidad, double valor, const QString& fecha,
                    int documento = 9) {
     const double precio = cantidad != 0 ? valor / cantidad : 0;
-    return QStringLiteral("INSERT INTO TRANSACCIONES_INVENTARIO (DOCUMENTO, FECHA, ALMACEN, CONSECUTIVO, CODIGO, "
-                          "SUBCODIGO, TIPO, CLASE, CANTIDAD, PRECIO_UNITARIO, VALOR_TOTAL) VALUES ('%1', '%2', 1, 1, "
-                          "10, 1, '%3', %4, %5, %6, %7);\n")
+    return QStringLiteral(
+               "INSERT INTO TRANSACCIONES_INVENTARIO (DOCUMENTO, FECHA, ALMACEN, CONSECUTIVO, CODIGO, "
+               "SUBCODIGO, TIPO, CLASE, CANTIDAD, PRECIO_UNITARIO, VALOR_TOTAL) VALUES ('%1', '%2', 1, 1, "
+               "10, 1, '%3', %4, %5, %6, %7);\n")
         .arg(tipo.leftJustified(4) + QStringLiteral("%1").arg(documento, 8, 10, QLatin1Char('0')), fecha, tipo,
              clase.isEmpty() ? QStringLiteral("NULL") : u'\'' + clase + u'\'', Num(cantidad), Num(std::abs(precio)),
              Num(valor));
@@ -30,7 +31,7 @@ QString Movimiento(const QString& tipo, const QString& clase, double cantidad, d
 
 struct CasoCosto {
     const char* nombre;
-    const char* previoTipo;   // nullptr: no earlier movement
+    const char* previoTipo;  // nullptr: no earlier movement
     const char* previoClase;
     double previoCantidad, previoValor;
     const char* tipo;
@@ -80,8 +81,9 @@ TEST_F(Tienda, BorrarMovimientosDevuelveLosContadoresDelProducto) {
              Movimiento(QStringLiteral("EB"), QStringLiteral("E"), 3, 150, QStringLiteral("2024-03-03"), 3));
     const QString contadores = QStringLiteral("SELECT ENTRADAS, SALIDAS FROM PRODUCTO WHERE CODIGO = 10");
     EXPECT_EQ(Filas(contadores), QStringList{QStringLiteral("13|4")});
-    Ejecutar(QStringLiteral("DELETE FROM TRANSACCIONES_INVENTARIO WHERE DOCUMENTO IN ('SB  00000002', "
-                            "'EB  00000003');"));
+    Ejecutar(
+        QStringLiteral("DELETE FROM TRANSACCIONES_INVENTARIO WHERE DOCUMENTO IN ('SB  00000002', "
+                       "'EB  00000003');"));
     EXPECT_EQ(Filas(contadores), QStringList{QStringLiteral("10|0")});
     EXPECT_EQ(Valor(QStringLiteral("SELECT EXISTENCIA FROM SALDOSALDIA(10, 1, '2024-03-31')")), QStringLiteral("10"));
 }
@@ -102,16 +104,17 @@ struct CasoResumen {
     const char* nombre;
     double cantidad;
     const char* documento;
-    const char* movimiento;   // empty: no stock movement
-    const char* resumen;      // CLASIFICACION|ITEM_INVENTA of the summary row
-    double existencia;        // stock of ARROZ after the line
+    const char* movimiento;  // empty: no stock movement
+    const char* resumen;     // CLASIFICACION|ITEM_INVENTA of the summary row
+    double existencia;       // stock of ARROZ after the line
 };
 
 QString LineaResumen(int codigo, double cantidad, double unitario, const QString& documento) {
-    return QStringLiteral("INSERT INTO RESUMEND (ALMACEN, FECHA, CAJA, USUARIO, TURNO, CLIENTE, VENDEDOR, "
-                          "CODIGO_CONCEPTO, SUBCODIGO, CLASE_CONCEPTO, CLASE_MOVIMIENTO, CANTIDAD, VR_UNITARIO, "
-                          "VR_TOTAL, DOCUMENTO, CODIGO_EMPAQUE, CANTIDAD_EMPAQUE) VALUES (1, '2024-03-15 10:30:00', 1, "
-                          "2, 1, '', 0, %1, 1, 1, '%2', %3, %4, %5, '%6', 3, 12);\n")
+    return QStringLiteral(
+               "INSERT INTO RESUMEND (ALMACEN, FECHA, CAJA, USUARIO, TURNO, CLIENTE, VENDEDOR, "
+               "CODIGO_CONCEPTO, SUBCODIGO, CLASE_CONCEPTO, CLASE_MOVIMIENTO, CANTIDAD, VR_UNITARIO, "
+               "VR_TOTAL, DOCUMENTO, CODIGO_EMPAQUE, CANTIDAD_EMPAQUE) VALUES (1, '2024-03-15 10:30:00', 1, "
+               "2, 1, '', 0, %1, 1, 1, '%2', %3, %4, %5, '%6', 3, 12);\n")
         .arg(codigo)
         .arg(cantidad < 0 ? QStringLiteral("E") : QStringLiteral("S"), Num(cantidad), Num(unitario),
              Num(cantidad * unitario), documento);
@@ -120,8 +123,7 @@ QString LineaResumen(int codigo, double cantidad, double unitario, const QString
 const QString kMovimientoDe = QStringLiteral(
     "SELECT TIPO, CLASE, CANTIDAD, PRECIO_UNITARIO, COSTO_UNITARIO, CONCEPTO, VALOR_TOTAL, CONSECUTIVO, NOMBRE, "
     "CODIGO_EMPAQUE, CANTIDAD_EMPAQUE FROM TRANSACCIONES_INVENTARIO WHERE TIPO IN ('EC', 'SC')");
-const QString kExistenciaArroz =
-    QStringLiteral("SELECT EXISTENCIA FROM SALDOSALDIA(10, 1, '2024-03-15')");
+const QString kExistenciaArroz = QStringLiteral("SELECT EXISTENCIA FROM SALDOSALDIA(10, 1, '2024-03-15')");
 
 using PosteoResumen = TiendaCon<CasoResumen>;
 
@@ -129,8 +131,7 @@ TEST_P(PosteoResumen, MueveLasExistencias) {
     const CasoResumen& c = GetParam();
     Ejecutar(Movimiento(QStringLiteral("EB"), QStringLiteral("E"), 10, 500, QStringLiteral("2024-03-01")) +
              LineaResumen(10, c.cantidad, 80, QLatin1String(c.documento)));
-    const QStringList esperado =
-        *c.movimiento ? QStringList{QString::fromUtf8(c.movimiento)} : QStringList{};
+    const QStringList esperado = *c.movimiento ? QStringList{QString::fromUtf8(c.movimiento)} : QStringList{};
     EXPECT_EQ(Filas(kMovimientoDe), esperado);
     EXPECT_EQ(Filas(QStringLiteral("SELECT CLASIFICACION, ITEM_INVENTA FROM RESUMEND")),
               QStringList{QLatin1String(c.resumen)});
@@ -139,13 +140,12 @@ TEST_P(PosteoResumen, MueveLasExistencias) {
 
 INSTANTIATE_TEST_SUITE_P(
     Casos, PosteoResumen,
-    ::testing::Values(
-        CasoResumen{"devolucion_de_menos_2_entra_como_EC_mas_2", -2, "EC  00000002",
-                    "EC  |E|2|50|50|Entrada por caja|100|1|ARROZ|3|12", "501|1", 12},
-        CasoResumen{"venta_de_3_sale_como_SC_al_precio_de_venta", 3, "SC  00000002",
-                    "SC  |S|-3|80|50|Salida por caja|240|1|ARROZ|3|12", "501|1", 7},
-        CasoResumen{"linea_sin_cantidad_no_mueve_existencias", 0, "SC  00000002", "", "501|", 10},
-        CasoResumen{"linea_sin_documento_no_mueve_existencias", 3, "", "", "501|", 10}),
+    ::testing::Values(CasoResumen{"devolucion_de_menos_2_entra_como_EC_mas_2", -2, "EC  00000002",
+                                  "EC  |E|2|50|50|Entrada por caja|100|1|ARROZ|3|12", "501|1", 12},
+                      CasoResumen{"venta_de_3_sale_como_SC_al_precio_de_venta", 3, "SC  00000002",
+                                  "SC  |S|-3|80|50|Salida por caja|240|1|ARROZ|3|12", "501|1", 7},
+                      CasoResumen{"linea_sin_cantidad_no_mueve_existencias", 0, "SC  00000002", "", "501|", 10},
+                      CasoResumen{"linea_sin_documento_no_mueve_existencias", 3, "", "", "501|", 10}),
     [](const auto& info) { return std::string(info.param.nombre); });
 
 TEST_F(Tienda, BorrarLineasIgualesDevuelveCadaMovimiento) {
@@ -189,7 +189,7 @@ struct CasoPuntos {
     const char* nombre;
     const char* previo;
     const char* acciones;
-    std::vector<const char*> filas;   // CLIENTE|FECHA_VENCIMIENTO|CANTIDAD_VOVIRI|CANTIDAD_UTILIZADA
+    std::vector<const char*> filas;  // CLIENTE|FECHA_VENCIMIENTO|CANTIDAD_VOVIRI|CANTIDAD_UTILIZADA
 };
 
 const char* const kFilasVoviri =
@@ -197,9 +197,10 @@ const char* const kFilasVoviri =
     "INSERT INTO MOVIMIENTO_VOVIRI VALUES (1, 'C1', '2024-05-10', 80, 0);";
 
 QString Venta(const char* numero, const char* fecha, const char* espera, int gana, int redime) {
-    return QStringLiteral("INSERT INTO MOVIMIENTOM (ALMACEN, NUMERO_FACTURA, FECHA, CAJA, TURNO, USUARIO, CLIENTE, "
-                          "NUMERO_ESPERA, TOTAL_VOVIRI, TOTAL_VOVIRI_RED) VALUES (1, '%1', '%2', 1, 1, 2, 'C1', %3, "
-                          "%4, %5);")
+    return QStringLiteral(
+               "INSERT INTO MOVIMIENTOM (ALMACEN, NUMERO_FACTURA, FECHA, CAJA, TURNO, USUARIO, CLIENTE, "
+               "NUMERO_ESPERA, TOTAL_VOVIRI, TOTAL_VOVIRI_RED) VALUES (1, '%1', '%2', 1, 1, 2, 'C1', %3, "
+               "%4, %5);")
         .arg(QLatin1String(numero), QLatin1String(fecha),
              espera ? u'\'' + QLatin1String(espera) + u'\'' : QStringLiteral("NULL"))
         .arg(gana)
@@ -235,16 +236,23 @@ const std::string kBorraEspera =
 INSTANTIATE_TEST_SUITE_P(
     Casos, PuntosVoviri,
     ::testing::Values(
-        CasoPuntos{"venta_gana_puntos_que_vencen_a_30_dias", "", kVentaGana.c_str(),
-                   {"C1|2024-03-31 00:00:00|50|0"}},
+        CasoPuntos{"venta_gana_puntos_que_vencen_a_30_dias", "", kVentaGana.c_str(), {"C1|2024-03-31 00:00:00|50|0"}},
         CasoPuntos{"dos_ventas_del_mismo_dia_suman", "", kDosVentas.c_str(), {"C1|2024-03-31 00:00:00|80|0"}},
-        CasoPuntos{"redimir_150_contra_100_y_80_usa_100_y_50", kConVencida.c_str(), kRedime.c_str(),
+        CasoPuntos{"redimir_150_contra_100_y_80_usa_100_y_50",
+                   kConVencida.c_str(),
+                   kRedime.c_str(),
                    {"C1|2024-03-01 00:00:00|500|0", "C1|2024-04-10 00:00:00|100|100", "C1|2024-05-10 00:00:00|80|50"}},
-        CasoPuntos{"venta_en_espera_no_gana_ni_gasta", kFilasVoviri, kEnEspera.c_str(),
+        CasoPuntos{"venta_en_espera_no_gana_ni_gasta",
+                   kFilasVoviri,
+                   kEnEspera.c_str(),
                    {"C1|2024-04-10 00:00:00|100|0", "C1|2024-05-10 00:00:00|80|0"}},
-        CasoPuntos{"borrar_la_venta_devuelve_lo_redimido_y_quita_lo_ganado", kFilasVoviri, kBorraVenta.c_str(),
+        CasoPuntos{"borrar_la_venta_devuelve_lo_redimido_y_quita_lo_ganado",
+                   kFilasVoviri,
+                   kBorraVenta.c_str(),
                    {"C1|2024-04-10 00:00:00|100|0", "C1|2024-04-14 00:00:00|0|0", "C1|2024-05-10 00:00:00|80|0"}},
-        CasoPuntos{"borrar_una_venta_en_espera_no_toca_los_puntos", kFilasVoviri, kBorraEspera.c_str(),
+        CasoPuntos{"borrar_una_venta_en_espera_no_toca_los_puntos",
+                   kFilasVoviri,
+                   kBorraEspera.c_str(),
                    {"C1|2024-04-10 00:00:00|100|0", "C1|2024-05-10 00:00:00|80|0"}}),
     [](const auto& info) { return std::string(info.param.nombre); });
 
@@ -271,7 +279,7 @@ TEST_F(Tienda, LaVentaBorraSuReservaYBorrarlaLlevaSusPagos) {
 struct CasoTurnos {
     const char* nombre;
     const char* acciones;
-    std::vector<const char*> asignaciones;   // CAJA|TURNO|USUARIO
+    std::vector<const char*> asignaciones;  // CAJA|TURNO|USUARIO
 };
 
 using ArbolTurnos = TiendaCon<CasoTurnos>;
@@ -292,16 +300,17 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         CasoTurnos{"codigo_2030400_es_caja_2_turno_3_usuario_4", ASIGNA(2030400), {"2|3|4"}},
         CasoTurnos{"insertarla_dos_veces_deja_una_asignacion", ASIGNA(2030400) ASIGNA(2030400), {"2|3|4"}},
-        CasoTurnos{"borrar_la_fila_del_arbol_deja_la_asignacion", ASIGNA(2030400) "DELETE FROM CAJAS_TURNOS;",
-                   {"2|3|4"}},
+        CasoTurnos{
+            "borrar_la_fila_del_arbol_deja_la_asignacion", ASIGNA(2030400) "DELETE FROM CAJAS_TURNOS;", {"2|3|4"}},
         CasoTurnos{"cambiar_la_fila_mueve_la_asignacion",
-                   ASIGNA(2030400) "UPDATE CAJAS_TURNOS SET CODIGO = 1010200;", {"1|1|2"}},
+                   ASIGNA(2030400) "UPDATE CAJAS_TURNOS SET CODIGO = 1010200;",
+                   {"1|1|2"}},
         CasoTurnos{"mover_sobre_una_asignacion_existente_deja_una",
                    ASIGNA(2030400) ASIGNA(1010200) "UPDATE CAJAS_TURNOS SET CODIGO = 1010200 WHERE CODIGO = 2030400;",
                    {"1|1|2"}},
         CasoTurnos{"una_fila_que_pasa_a_asignacion_solo_agrega",
                    ASIGNA(2030400) "INSERT INTO CAJAS_TURNOS (PADRE, CODIGO, TIPO) VALUES (0, 1000000, 1000000);"
-                   "UPDATE CAJAS_TURNOS SET CODIGO = 1010200, TIPO = 100 WHERE CODIGO = 1000000;",
+                                   "UPDATE CAJAS_TURNOS SET CODIGO = 1010200, TIPO = 100 WHERE CODIGO = 1000000;",
                    {"1|1|2", "2|3|4"}},
         CasoTurnos{"filas_de_caja_y_de_turno_no_asignan",
                    "INSERT INTO CAJAS_TURNOS (PADRE, CODIGO, TIPO) VALUES (0, 2000000, 1000000);"
@@ -315,7 +324,7 @@ struct CasoClasificacion {
     const char* nombre;
     const char* previas;
     const char* codigo;
-    const char* esperado;   // NIVEL|PADRE, or the message of the refusal
+    const char* esperado;  // NIVEL|PADRE, or the message of the refusal
 };
 
 using Clasificaciones = TiendaCon<CasoClasificacion>;
@@ -338,14 +347,13 @@ TEST_P(Clasificaciones, NivelYPadre) {
 
 INSTANTIATE_TEST_SUITE_P(
     Casos, Clasificaciones,
-    ::testing::Values(
-        CasoClasificacion{"1_es_de_nivel_1", "", "1", "1|"},
-        CasoClasificacion{"102_es_de_nivel_2_bajo_1", CLASIF("1"), "102", "2|1"},
-        CasoClasificacion{"102003_es_de_nivel_3_bajo_102", CLASIF("1") CLASIF("102"), "102003", "3|102"},
-        CasoClasificacion{"10_no_es_valido", CLASIF("1"), "10", "el codigo 10 no es valido"},
-        CasoClasificacion{"mas_largo_que_la_estructura_no_es_valido", CLASIF("1"), "1020030",
-                          "el codigo 1020030 no es valido"},
-        CasoClasificacion{"102_sin_la_clasificacion_1", "", "102", "no existe la cuenta  1"}),
+    ::testing::Values(CasoClasificacion{"1_es_de_nivel_1", "", "1", "1|"},
+                      CasoClasificacion{"102_es_de_nivel_2_bajo_1", CLASIF("1"), "102", "2|1"},
+                      CasoClasificacion{"102003_es_de_nivel_3_bajo_102", CLASIF("1") CLASIF("102"), "102003", "3|102"},
+                      CasoClasificacion{"10_no_es_valido", CLASIF("1"), "10", "el codigo 10 no es valido"},
+                      CasoClasificacion{"mas_largo_que_la_estructura_no_es_valido", CLASIF("1"), "1020030",
+                                        "el codigo 1020030 no es valido"},
+                      CasoClasificacion{"102_sin_la_clasificacion_1", "", "102", "no existe la cuenta  1"}),
     [](const auto& info) { return std::string(info.param.nombre); });
 
 struct CasoRegla {
@@ -363,15 +371,15 @@ TEST_P(ReglasCatalogo, RechazanConSuMensaje) {
 
 INSTANTIATE_TEST_SUITE_P(
     Casos, ReglasCatalogo,
-    ::testing::Values(
-        CasoRegla{"producto_en_clasificacion_con_hijas",
-                  "INSERT INTO PRODUCTO (CODIGO, SUBCODIGO, CLASIFICACION) VALUES (30, 1, '5');",
-                  "La clasificacion 5 no es de nivel afectable"},
-        CasoRegla{"estructura_de_mas_de_40_digitos",
-                  "INSERT INTO ESTRUCTURA_CLASIFICACION (NIVEL, NUMERO_DIGITOS) VALUES (4, 35);",
-                  "La longitud no puede superar los 40 caracteres"},
-        CasoRegla{"nivel_con_clasificaciones", "UPDATE ESTRUCTURA_CLASIFICACION SET NUMERO_DIGITOS = 4 WHERE NIVEL = 2;",
-                  "Este nivel No 2 no puede ser modificado porque existen clasificaciones asociadas"}),
+    ::testing::Values(CasoRegla{"producto_en_clasificacion_con_hijas",
+                                "INSERT INTO PRODUCTO (CODIGO, SUBCODIGO, CLASIFICACION) VALUES (30, 1, '5');",
+                                "La clasificacion 5 no es de nivel afectable"},
+                      CasoRegla{"estructura_de_mas_de_40_digitos",
+                                "INSERT INTO ESTRUCTURA_CLASIFICACION (NIVEL, NUMERO_DIGITOS) VALUES (4, 35);",
+                                "La longitud no puede superar los 40 caracteres"},
+                      CasoRegla{"nivel_con_clasificaciones",
+                                "UPDATE ESTRUCTURA_CLASIFICACION SET NUMERO_DIGITOS = 4 WHERE NIVEL = 2;",
+                                "Este nivel No 2 no puede ser modificado porque existen clasificaciones asociadas"}),
     [](const auto& info) { return std::string(info.param.nombre); });
 
 TEST_F(Tienda, CabeceraDeKitSigueAlTipoDelProducto) {
@@ -382,12 +390,14 @@ TEST_F(Tienda, CabeceraDeKitSigueAlTipoDelProducto) {
     Ejecutar(QStringLiteral("DELETE FROM KIT_PLANTILLAM;"));
     EXPECT_EQ(Valor(tipo), QStringLiteral("N"));
     // A kit changed to another type got "N" instead of the type it was given.
-    Ejecutar(QStringLiteral("UPDATE PRODUCTO SET TIPO = 'K' WHERE CODIGO = 10;"
-                            "UPDATE PRODUCTO SET TIPO = 'S' WHERE CODIGO = 10;"));
+    Ejecutar(
+        QStringLiteral("UPDATE PRODUCTO SET TIPO = 'K' WHERE CODIGO = 10;"
+                       "UPDATE PRODUCTO SET TIPO = 'S' WHERE CODIGO = 10;"));
     EXPECT_EQ(Valor(cabecera), QStringLiteral("0"));
     EXPECT_EQ(Valor(tipo), QStringLiteral("S"));
-    Ejecutar(QStringLiteral("UPDATE PRODUCTO SET TIPO = 'K' WHERE CODIGO = 10;"
-                            "DELETE FROM PRODUCTO WHERE CODIGO = 10;"));
+    Ejecutar(
+        QStringLiteral("UPDATE PRODUCTO SET TIPO = 'K' WHERE CODIGO = 10;"
+                       "DELETE FROM PRODUCTO WHERE CODIGO = 10;"));
     EXPECT_EQ(Valor(cabecera), QStringLiteral("0"));
 }
 
@@ -396,22 +406,25 @@ TEST_F(Tienda, CabeceraDeKitSigueAlTipoDelProducto) {
 TEST_F(Tienda, PermisosDelMenu) {
     // The installation's menu goes: the test's two options are the whole menu.
     Ejecutar(QStringLiteral("DELETE FROM ACCESOS; DELETE FROM MENUUSR; DELETE FROM MENUPRINCIPAL;"));
-    Ejecutar(QStringLiteral("INSERT INTO MENUPRINCIPAL (NUMERO_OPCION, OPCION_PADRE, NOMBRE_OPCION) VALUES (200, -1, "
-                            "'VENTAS');"
-                            "INSERT INTO MENUPRINCIPAL (NUMERO_OPCION, OPCION_PADRE, NOMBRE_OPCION) VALUES (201, 200, "
-                            "'CONSULTAS');"));
+    Ejecutar(
+        QStringLiteral("INSERT INTO MENUPRINCIPAL (NUMERO_OPCION, OPCION_PADRE, NOMBRE_OPCION) VALUES (200, -1, "
+                       "'VENTAS');"
+                       "INSERT INTO MENUPRINCIPAL (NUMERO_OPCION, OPCION_PADRE, NOMBRE_OPCION) VALUES (201, 200, "
+                       "'CONSULTAS');"));
     const QString menuusr = QStringLiteral("SELECT NUMERO_OPCION, USUARIO FROM MENUUSR ORDER BY 1, 2");
     EXPECT_EQ(Filas(menuusr), (QStringList{QStringLiteral("200|1"), QStringLiteral("201|1")}));
     const QString vista = QStringLiteral("SELECT * FROM PERMISOS_USUARIO WHERE USUARIO = 2 ORDER BY NUMERO_OPCION");
     EXPECT_EQ(Filas(vista),
               (QStringList{QStringLiteral("200|-1|VENTAS|2|0|1"), QStringLiteral("201|200|CONSULTAS|2|0|0")}));
-    Ejecutar(QStringLiteral("UPDATE PERMISOS_USUARIO SET MARCA = 2 WHERE NUMERO_OPCION = 200 AND USUARIO = 2;"
-                            "UPDATE PERMISOS_USUARIO SET MARCA = 1 WHERE NUMERO_OPCION = 201 AND USUARIO = 2;"));
+    Ejecutar(
+        QStringLiteral("UPDATE PERMISOS_USUARIO SET MARCA = 2 WHERE NUMERO_OPCION = 200 AND USUARIO = 2;"
+                       "UPDATE PERMISOS_USUARIO SET MARCA = 1 WHERE NUMERO_OPCION = 201 AND USUARIO = 2;"));
     EXPECT_EQ(Filas(vista),
               (QStringList{QStringLiteral("200|-1|VENTAS|2|1|1"), QStringLiteral("201|200|CONSULTAS|2|1|0")}));
-    Ejecutar(QStringLiteral("UPDATE PERMISOS_USUARIO SET MARCA = 0 WHERE NUMERO_OPCION = 200 AND USUARIO = 2;"
-                            "INSERT INTO ACCESOS (NUMERO_OPCION, OPCION_PADRE, USUARIO) VALUES (201, 200, 2);"
-                            "DELETE FROM MENUPRINCIPAL WHERE NUMERO_OPCION = 201;"));
+    Ejecutar(
+        QStringLiteral("UPDATE PERMISOS_USUARIO SET MARCA = 0 WHERE NUMERO_OPCION = 200 AND USUARIO = 2;"
+                       "INSERT INTO ACCESOS (NUMERO_OPCION, OPCION_PADRE, USUARIO) VALUES (201, 200, 2);"
+                       "DELETE FROM MENUPRINCIPAL WHERE NUMERO_OPCION = 201;"));
     EXPECT_EQ(Filas(menuusr), QStringList{QStringLiteral("200|1")});
     EXPECT_EQ(Valor(QStringLiteral("SELECT COUNT(*) FROM ACCESOS")), QStringLiteral("0"));
 }
@@ -513,7 +526,7 @@ INSTANTIATE_TEST_SUITE_P(Casos, Substr,
                                            CasoSubstr{"SUBSTR('EB  00000001', 5, 3)", "[]"},
                                            CasoSubstr{"SUBSTR('EB', 2, 40)", "[B]"},
                                            CasoSubstr{"COALESCE(SUBSTR(NULL, 1, 2), 'nulo')", "[nulo]"}),
-    [](const auto& i) { return prueba::NombreDeFila(i.param.expresion); });
+                         [](const auto& i) { return prueba::NombreDeFila(i.param.expresion); });
 
 TEST(ScriptObjetos, UnaSentenciaQueFallaSeDetieneConSuLinea) {
     QUORVI_REQUIERE_RAIZ_FIREBIRD();

@@ -14,9 +14,10 @@ using prueba::TiendaCon;
 QString Linea(const char* documento, const char* fecha, int codigo, const char* tipo, const char* clase,
               double cantidad, double valor, int consecutivo = 1) {
     const double precio = cantidad != 0 ? std::abs(valor / cantidad) : valor;
-    return QStringLiteral("INSERT INTO TRANSACCIONES_INVENTARIO (DOCUMENTO, FECHA, ALMACEN, CONSECUTIVO, CODIGO, "
-                          "SUBCODIGO, TIPO, CLASE, CANTIDAD, PRECIO_UNITARIO, VALOR_TOTAL) VALUES ('%1', '%2', 1, %3, "
-                          "%4, 1, '%5', %6, %7, %8, %9);\n")
+    return QStringLiteral(
+               "INSERT INTO TRANSACCIONES_INVENTARIO (DOCUMENTO, FECHA, ALMACEN, CONSECUTIVO, CODIGO, "
+               "SUBCODIGO, TIPO, CLASE, CANTIDAD, PRECIO_UNITARIO, VALOR_TOTAL) VALUES ('%1', '%2', 1, %3, "
+               "%4, 1, '%5', %6, %7, %8, %9);\n")
         .arg(QLatin1String(documento), QLatin1String(fecha))
         .arg(consecutivo)
         .arg(codigo)
@@ -31,8 +32,8 @@ QString Linea(const char* documento, const char* fecha, int codigo, const char* 
 struct CasoConsecutivo {
     const char* nombre;
     const char* previo;
-    std::vector<std::pair<const char*, const char*>> llamadas;   // type passed, number returned
-    const char* guardado;                                        // DOCUMENTO.CONSECUTIVO afterwards
+    std::vector<std::pair<const char*, const char*>> llamadas;  // type passed, number returned
+    const char* guardado;                                       // DOCUMENTO.CONSECUTIVO afterwards
 };
 
 using Consecutivos = TiendaCon<CasoConsecutivo>;
@@ -53,17 +54,17 @@ TEST_P(Consecutivos, SucesivosPorTipo) {
 INSTANTIATE_TEST_SUITE_P(
     Casos, Consecutivos,
     ::testing::Values(
-        CasoConsecutivo{"SC_y_EC_cuentan_cada_uno_lo_suyo",
-                        "",
-                        {{"SC  ", "SC  00000002"}, {"SC  ", "SC  00000003"}, {"EC  ", "EC  00000002"},
-                         {"SC  ", "SC  00000004"}},
-                        "00000004"},
+        CasoConsecutivo{
+            "SC_y_EC_cuentan_cada_uno_lo_suyo",
+            "",
+            {{"SC  ", "SC  00000002"}, {"SC  ", "SC  00000003"}, {"EC  ", "EC  00000002"}, {"SC  ", "SC  00000004"}},
+            "00000004"},
         CasoConsecutivo{"despues_de_99999999_vuelve_a_00000000",
                         "UPDATE DOCUMENTO SET CONSECUTIVO = '99999999' WHERE TIPO = 'EB';",
                         {{"EB  ", "EB  00000000"}},
                         "00000000"},
-        CasoConsecutivo{"tipo_sin_fila_no_repite_numeros", "", {{"ZZ", "ZZ00000001"}, {"ZZ", "ZZ00000002"}},
-                        "00000002"}),
+        CasoConsecutivo{
+            "tipo_sin_fila_no_repite_numeros", "", {{"ZZ", "ZZ00000001"}, {"ZZ", "ZZ00000002"}}, "00000002"}),
     [](const auto& info) { return std::string(info.param.nombre); });
 
 // ---- Stock and cost on a date ----
@@ -73,9 +74,9 @@ TEST_F(Tienda, SaldoAlDiaDelMesYDeSuUltimoDia) {
              Linea("SB  00000002", "2024-03-20 15:00:00", 10, "SB", "S", 4, 0));
     struct {
         const char* fecha;
-        const char* saldo;   // EXISTENCIA|COSTO_UNITARIO|COSTO_TOTAL
-    } casos[] = {{"2024-03-04", "0|0|0"},      {"2024-03-10", "10|50|500"}, {"2024-03-20", "6|50|300"},
-                 {"2024-03-31", "6|50|300"},   {"2024-04-15", "6|50|300"},  {"2023-12-31", "0|0|0"}};
+        const char* saldo;  // EXISTENCIA|COSTO_UNITARIO|COSTO_TOTAL
+    } casos[] = {{"2024-03-04", "0|0|0"},    {"2024-03-10", "10|50|500"}, {"2024-03-20", "6|50|300"},
+                 {"2024-03-31", "6|50|300"}, {"2024-04-15", "6|50|300"},  {"2023-12-31", "0|0|0"}};
     for (const auto& c : casos)
         EXPECT_EQ(Filas(QStringLiteral("SELECT * FROM SALDOSALDIA(10, 1, '%1')").arg(QLatin1String(c.fecha))),
                   QStringList{QLatin1String(c.saldo)})
@@ -103,14 +104,18 @@ TEST_F(Tienda, SaldosDeVariosAnios) {
     struct {
         const char* fecha;
         const char* saldo;
-    } casos[] = {{"2024-12-31", "8|50|400"}, {"2025-01-09", "8|50|400"}, {"2025-01-10", "10|52|520"},
-                 {"2025-02-28", "10|52|520"}, {"2026-05-01", "10|52|520"}};
+    } casos[] = {{"2024-12-31", "8|50|400"},
+                 {"2025-01-09", "8|50|400"},
+                 {"2025-01-10", "10|52|520"},
+                 {"2025-02-28", "10|52|520"},
+                 {"2026-05-01", "10|52|520"}};
     for (const auto& c : casos)
         EXPECT_EQ(Filas(QStringLiteral("SELECT * FROM SALDOSALDIA(10, 1, '%1')").arg(QLatin1String(c.fecha))),
                   QStringList{QLatin1String(c.saldo)})
             << c.fecha;
-    Ejecutar(QStringLiteral("UPDATE SALDOS_INVENTARIO SET SALDO_INICIAL = 0, COSTO_INICIAL = 0 WHERE PERIODO = 2025;"
-                            "EXECUTE PROCEDURE SALDOS_ANUAL(10, 1, '2024-05-01');"));
+    Ejecutar(
+        QStringLiteral("UPDATE SALDOS_INVENTARIO SET SALDO_INICIAL = 0, COSTO_INICIAL = 0 WHERE PERIODO = 2025;"
+                       "EXECUTE PROCEDURE SALDOS_ANUAL(10, 1, '2024-05-01');"));
     EXPECT_EQ(Filas(anios), (QStringList{QStringLiteral("2024|0|0"), QStringLiteral("2025|8|400")}));
 }
 
@@ -124,9 +129,9 @@ TEST_F(Tienda, ReafectacionRecalculaElCostoDesdeLaFecha) {
     EXPECT_EQ(Valor(QStringLiteral("SELECT COSTO_UNITARIO FROM TRANSACCIONES_INVENTARIO WHERE DOCUMENTO = "
                                    "'SB  00000003'")),
               QStringLiteral("50"));
-    EXPECT_EQ(Filas(QStringLiteral("SELECT * FROM REAFECTACION(0, 0, '2024-03-01', 0)")),
-              (QStringList{QStringLiteral("1|4"), QStringLiteral("2|4"), QStringLiteral("3|4"),
-                           QStringLiteral("4|4")}));
+    EXPECT_EQ(
+        Filas(QStringLiteral("SELECT * FROM REAFECTACION(0, 0, '2024-03-01', 0)")),
+        (QStringList{QStringLiteral("1|4"), QStringLiteral("2|4"), QStringLiteral("3|4"), QStringLiteral("4|4")}));
     EXPECT_EQ(Filas(QStringLiteral("SELECT DOCUMENTO, PRECIO_UNITARIO, COSTO_UNITARIO FROM TRANSACCIONES_INVENTARIO "
                                    "ORDER BY FECHA")),
               (QStringList{QStringLiteral("EB  00000002|50|50"), QStringLiteral("SB  00000002|0|50"),
@@ -171,14 +176,16 @@ TEST_F(Tienda, ExistenciaQueLaCajaPuedeVender) {
 }
 
 TEST_F(Tienda, PagosDeUnaFacturaPorModalidad) {
-    QString sql = QStringLiteral("INSERT INTO MODALIDAD_PAGO (CODIGO, DESCRIPCION) VALUES (7, 'Abonos Separación');"
-                                 "INSERT INTO MODALIDAD_PAGO (CODIGO, DESCRIPCION) VALUES (8, 'Vales');"
-                                 "INSERT INTO MODALIDAD_PAGO (CODIGO, DESCRIPCION) VALUES (9, 'Otra');");
+    QString sql = QStringLiteral(
+        "INSERT INTO MODALIDAD_PAGO (CODIGO, DESCRIPCION) VALUES (7, 'Abonos Separación');"
+        "INSERT INTO MODALIDAD_PAGO (CODIGO, DESCRIPCION) VALUES (8, 'Vales');"
+        "INSERT INTO MODALIDAD_PAGO (CODIGO, DESCRIPCION) VALUES (9, 'Otra');");
     const int pagos[][3] = {{1, 1, 1000}, {1, 2, 500}, {2, 1, 300}, {3, 1, 200}, {4, 1, 100},
                             {5, 1, 50},   {6, 1, 25},  {7, 1, 10},  {8, 1, 5},   {9, 1, 999}};
     for (const auto& p : pagos)
-        sql += QStringLiteral("INSERT INTO MOVIMIENTO_MODPAGOS (ALMACEN, NUMERO_FACTURA, MODALIDAD_PAGO, ITEM, VALOR, "
-                              "TIPO_FACTURA) VALUES (1, 'F1', %1, %2, %3, 1);")
+        sql += QStringLiteral(
+                   "INSERT INTO MOVIMIENTO_MODPAGOS (ALMACEN, NUMERO_FACTURA, MODALIDAD_PAGO, ITEM, VALOR, "
+                   "TIPO_FACTURA) VALUES (1, 'F1', %1, %2, %3, 1);")
                    .arg(p[0])
                    .arg(p[1])
                    .arg(p[2]);
@@ -233,15 +240,16 @@ TEST_F(Tienda, ArqueoDeCajaPorModalidad) {
     EXPECT_EQ(Filas(QStringLiteral("SELECT * FROM ARQUEO_CAJA(1, '2024-03-15', 1, 1, 2)")),
               (QStringList{QStringLiteral("1|Efectivo|100000|70000|5000|30000|10000|155000|145000"),
                            QStringLiteral("2|Tarjeta Débito|0|30000|0|0|0|30000|30000"),
-                           QStringLiteral("3|Tarjeta Crédito|0|0|0|0|0|0|0"), QStringLiteral("4|Cheque|0|0|0|0|5000|5000|0"),
-                           QStringLiteral("5|Bonos|0|0|0|0|0|0|0")}));
+                           QStringLiteral("3|Tarjeta Crédito|0|0|0|0|0|0|0"),
+                           QStringLiteral("4|Cheque|0|0|0|0|5000|5000|0"), QStringLiteral("5|Bonos|0|0|0|0|0|0|0")}));
     struct {
         int modalidad;
         const char* total;
     } casos[] = {{1, "157000"}, {4, "5000"}, {6, "40000"}, {3, "0"}};
     for (const auto& c : casos)
-        EXPECT_EQ(Valor(QStringLiteral("SELECT TOTAL FROM ARQUEO_CAJA_ESP(1, '2024-03-15', 1, 1, 2, %1)").arg(c.modalidad)),
-                  QLatin1String(c.total))
+        EXPECT_EQ(
+            Valor(QStringLiteral("SELECT TOTAL FROM ARQUEO_CAJA_ESP(1, '2024-03-15', 1, 1, 2, %1)").arg(c.modalidad)),
+            QLatin1String(c.total))
             << c.modalidad;
 }
 
@@ -260,7 +268,7 @@ INSERT INTO RESUMEND_KIT (ALMACEN, FECHA, CAJA, USUARIO, TURNO, CODIGO_CONCEPTO,
 struct CasoFiscal {
     const char* nombre;
     int porCaja;
-    std::vector<const char*> filas;   // CAJA|CONCEPTO|GRAVADO|EXENTO|EXCLUIDO|BRUTO|DESCUENTO|IVA|CONSUMO
+    std::vector<const char*> filas;  // CAJA|CONCEPTO|GRAVADO|EXENTO|EXCLUIDO|BRUTO|DESCUENTO|IVA|CONSUMO
 };
 
 using InformeFiscal = TiendaCon<CasoFiscal>;
@@ -270,9 +278,10 @@ TEST_P(InformeFiscal, PorClasificacionYServicio) {
     QStringList esperado;
     for (const char* f : GetParam().filas)
         esperado << QLatin1String(f);
-    EXPECT_EQ(Filas(QStringLiteral("SELECT * FROM INFORME_FISCAL(1, '2024-03-15', '2024-03-16', %1)")
-                        .arg(GetParam().porCaja)),
-              esperado);
+    EXPECT_EQ(
+        Filas(
+            QStringLiteral("SELECT * FROM INFORME_FISCAL(1, '2024-03-15', '2024-03-16', %1)").arg(GetParam().porCaja)),
+        esperado);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -333,7 +342,7 @@ const QString kConteos = QStringLiteral(
 struct CasoLimpieza {
     const char* nombre;
     const char* procedimiento;
-    const char* quedan;   // the counts of kConteos afterwards
+    const char* quedan;  // the counts of kConteos afterwards
 };
 
 using LimpiezaCaja = TiendaCon<CasoLimpieza>;
@@ -346,31 +355,33 @@ TEST_P(LimpiezaCaja, QuitaElDiaDeLaCaja) {
     EXPECT_EQ(Filas(kConteos), QStringList{QLatin1String(GetParam().quedan)});
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Casos, LimpiezaCaja,
-    ::testing::Values(CasoLimpieza{"sin_control_de_existencias", "LIMPIA_DATOS_CAJA",
-                                   "F2,F3|2|0|F2,F3|0|0|0|1|0|0|1|0|0|0|F3"},
-                      CasoLimpieza{"con_control_de_existencias_quedan_las_ventas", "LIMPIA_DATOS_CAJA_CONTROL",
-                                   "F1,F2,F3|3|1|F1,F2,F3,RC1|1|1|1|2|0|1|1|0|0|0|F3"}),
-    [](const auto& info) { return std::string(info.param.nombre); });
+INSTANTIATE_TEST_SUITE_P(Casos, LimpiezaCaja,
+                         ::testing::Values(CasoLimpieza{"sin_control_de_existencias", "LIMPIA_DATOS_CAJA",
+                                                        "F2,F3|2|0|F2,F3|0|0|0|1|0|0|1|0|0|0|F3"},
+                                           CasoLimpieza{"con_control_de_existencias_quedan_las_ventas",
+                                                        "LIMPIA_DATOS_CAJA_CONTROL",
+                                                        "F1,F2,F3|3|1|F1,F2,F3,RC1|1|1|1|2|0|1|1|0|0|0|F3"}),
+                         [](const auto& info) { return std::string(info.param.nombre); });
 
 // ---- Till-shift-user tree ----
 
 TEST_F(Tienda, ArbolDeTurnosSeReconstruyeDeLasAsignaciones) {
-    Ejecutar(QStringLiteral("INSERT INTO CAJAXUSUARIOXTURNO (CAJA, USUARIO, TURNO) VALUES (1, 1, 1);"
-                            "INSERT INTO CAJAXUSUARIOXTURNO (CAJA, USUARIO, TURNO) VALUES (1, 2, 1);"
-                            "INSERT INTO CAJAXUSUARIOXTURNO (CAJA, USUARIO, TURNO) VALUES (2, 4, 3);"
-                            "INSERT INTO CAJAS_TURNOS (PADRE, CODIGO, DESCRIPCION, TIPO) VALUES (0, 9000000, 'VIEJA', "
-                            "1000000);"
-                            "EXECUTE PROCEDURE SPCAJASTURNOS;"));
-    EXPECT_EQ(Filas(QStringLiteral("SELECT PADRE, CODIGO, DESCRIPCION, TIPO, CONSECUTIVO, "
-                                   "IIF(TIPO = 10000, EXTRACT(HOUR FROM HORA_INICIAL) || '-' || EXTRACT(HOUR FROM "
-                                   "HORA_FINAL), '') FROM CAJAS_TURNOS ORDER BY CONSECUTIVO")),
-              (QStringList{QStringLiteral("|0|Almacen||0|"), QStringLiteral("0|1000000|CAJA UNO|1000000|1|"),
-                           QStringLiteral("1000000|1010000|MAÑANA|10000|2|7-13"),
-                           QStringLiteral("1010000|1010200|ANA|100|3|"), QStringLiteral("0|2000000|CAJA DOS|1000000|4|"),
-                           QStringLiteral("2000000|2030000|NOCHE|10000|5|18-23"),
-                           QStringLiteral("2030000|2030400|LUIS|100|6|")}));
+    Ejecutar(
+        QStringLiteral("INSERT INTO CAJAXUSUARIOXTURNO (CAJA, USUARIO, TURNO) VALUES (1, 1, 1);"
+                       "INSERT INTO CAJAXUSUARIOXTURNO (CAJA, USUARIO, TURNO) VALUES (1, 2, 1);"
+                       "INSERT INTO CAJAXUSUARIOXTURNO (CAJA, USUARIO, TURNO) VALUES (2, 4, 3);"
+                       "INSERT INTO CAJAS_TURNOS (PADRE, CODIGO, DESCRIPCION, TIPO) VALUES (0, 9000000, 'VIEJA', "
+                       "1000000);"
+                       "EXECUTE PROCEDURE SPCAJASTURNOS;"));
+    EXPECT_EQ(
+        Filas(QStringLiteral("SELECT PADRE, CODIGO, DESCRIPCION, TIPO, CONSECUTIVO, "
+                             "IIF(TIPO = 10000, EXTRACT(HOUR FROM HORA_INICIAL) || '-' || EXTRACT(HOUR FROM "
+                             "HORA_FINAL), '') FROM CAJAS_TURNOS ORDER BY CONSECUTIVO")),
+        (QStringList{QStringLiteral("|0|Almacen||0|"), QStringLiteral("0|1000000|CAJA UNO|1000000|1|"),
+                     QStringLiteral("1000000|1010000|MAÑANA|10000|2|7-13"),
+                     QStringLiteral("1010000|1010200|ANA|100|3|"), QStringLiteral("0|2000000|CAJA DOS|1000000|4|"),
+                     QStringLiteral("2000000|2030000|NOCHE|10000|5|18-23"),
+                     QStringLiteral("2030000|2030400|LUIS|100|6|")}));
     EXPECT_EQ(Filas(QStringLiteral("SELECT CAJA, TURNO, USUARIO FROM CAJAXUSUARIOXTURNO ORDER BY 1, 2, 3")),
               (QStringList{QStringLiteral("1|1|1"), QStringLiteral("1|1|2"), QStringLiteral("2|3|4")}));
 }
@@ -378,10 +389,11 @@ TEST_F(Tienda, ArbolDeTurnosSeReconstruyeDeLasAsignaciones) {
 // ---- Procedures of the numbered changes ----
 
 TEST_F(Tienda, CuentasDeUnTipoDeDocumentoNuevo) {
-    Ejecutar(QStringLiteral("INSERT INTO CUENTA_DOCUMENTO (CLASIFICACION, TIPO, DEBITO, CREDITO) VALUES ('501', 'XB', "
-                            "'1435', '6135');"
-                            "EXECUTE PROCEDURE CREA_CUENTA_DOCUMENTO('XB');"
-                            "EXECUTE PROCEDURE CREA_CUENTA_DOCUMENTO('XB');"));
+    Ejecutar(
+        QStringLiteral("INSERT INTO CUENTA_DOCUMENTO (CLASIFICACION, TIPO, DEBITO, CREDITO) VALUES ('501', 'XB', "
+                       "'1435', '6135');"
+                       "EXECUTE PROCEDURE CREA_CUENTA_DOCUMENTO('XB');"
+                       "EXECUTE PROCEDURE CREA_CUENTA_DOCUMENTO('XB');"));
     EXPECT_EQ(Filas(QStringLiteral("SELECT CLASIFICACION, TIPO, DEBITO, CREDITO, DEBITO_NIIF, CREDITO_NIIF FROM "
                                    "CUENTA_DOCUMENTO ORDER BY CLASIFICACION")),
               (QStringList{QStringLiteral("5|XB|0|0|0|0"), QStringLiteral("501|XB|1435|6135||"),
@@ -407,11 +419,11 @@ TEST_F(Tienda, ClientesConElSaldoQueLesFaltaParaElBono) {
         "INSERT INTO MOVIMIENTOM (ALMACEN, NUMERO_FACTURA, FECHA, CAJA, TURNO, USUARIO, CLIENTE, TOTAL_BRUTO) VALUES "
         "(1, 'F5', '2024-03-05', 1, 1, 2, 'C3', 50000);"));
     const QString llamada = QStringLiteral("CLIENTE_SALDO_DESCUENTO('2024-03-01', '2024-03-31')");
-    EXPECT_EQ(Filas(QStringLiteral("SELECT IDENTIFICACION, NOMBRES, DESCUENTO_BONO, DESCUENTO_BONO_APARTIR FROM %1 "
-                                   "ORDER BY 1")
-                        .arg(llamada)),
-              (QStringList{QStringLiteral("C1|JUAN|5|50000"), QStringLiteral("C2|EVA|0|0"),
-                           QStringLiteral("C3|LIA|3|0")}));
+    EXPECT_EQ(
+        Filas(QStringLiteral("SELECT IDENTIFICACION, NOMBRES, DESCUENTO_BONO, DESCUENTO_BONO_APARTIR FROM %1 "
+                             "ORDER BY 1")
+                  .arg(llamada)),
+        (QStringList{QStringLiteral("C1|JUAN|5|50000"), QStringLiteral("C2|EVA|0|0"), QStringLiteral("C3|LIA|3|0")}));
     fb::Transaction tr(db_);
     fb::Query q(db_, tr, QStringLiteral("SELECT * FROM %1").arg(llamada));
     q.ExecQuery();
@@ -437,8 +449,7 @@ INSERT INTO MOVIMIENTO_MODPAGOS (ALMACEN, NUMERO_FACTURA, MODALIDAD_PAGO, ITEM, 
 
 TEST_F(Tienda, AsientoDePagosDeClientes) {
     Ejecutar(QString::fromUtf8(kPagosClientes));
-    const QString asiento =
-        QStringLiteral("SELECT * FROM GENERA_ASIENTO_CARTERA('2024-03-15', '2024-03-16', 'CC1')");
+    const QString asiento = QStringLiteral("SELECT * FROM GENERA_ASIENTO_CARTERA('2024-03-15', '2024-03-16', 'CC1')");
     const QString recibo = QStringLiteral("|C1|JUAN RÍOS|%1|RC  00000001|2024-03-15 00:00:00|CC1");
     const QString cuaderno = QStringLiteral("|C1|JUAN RÍOS|15000|AB1|2024-03-16 09:00:00|CC1");
     EXPECT_EQ(Filas(asiento),

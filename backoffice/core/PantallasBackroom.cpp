@@ -1,0 +1,78 @@
+// The back office's screens the dispatcher can make. Each screen's own issue
+// adds its line here, e.g.
+//     RegistrarPantalla(QStringLiteral("TFrmPsCartillaProductos"), [] { return new TFrmPsCartillaProductos; });
+#include "backoffice/catalogs/UntCreaFormatoVariables.h"
+#include "backoffice/catalogs/UntPsCartillaAlmacenes.h"
+#include "backoffice/catalogs/UntPsCartillaCajas.h"
+#include "backoffice/catalogs/UntPsCartillaClasificacion.h"
+#include "backoffice/catalogs/UntPsCartillaClientes.h"
+#include "backoffice/catalogs/UntPsCartillaDirectorio.h"
+#include "backoffice/catalogs/UntPsCartillaDocumentos.h"
+#include "backoffice/catalogs/UntPsCartillaEntidades.h"
+#include "backoffice/catalogs/UntPsCartillaProductos.h"
+#include "backoffice/catalogs/UntPsCartillaPromociones.h"
+#include "backoffice/catalogs/UntPsCartillaProveedores.h"
+#include "backoffice/catalogs/UntPsCartillaServicios.h"
+#include "backoffice/catalogs/UntPsCartillaUnidades.h"
+#include "backoffice/catalogs/UntPsCartillaUsuarios.h"
+#include "backoffice/catalogs/UntPsConfiguraTeclas.h"
+#include "backoffice/catalogs/UntPsConfiguracionPantalla.h"
+#include "backoffice/catalogs/UntPsEstructuraClasificacion.h"
+#include "backoffice/catalogs/UntPsReglasDescuento.h"
+#include "backoffice/core/DespachoPantallas.h"
+#include "backoffice/core/UntPsInicio.h"
+#include "backoffice/inventory/UntPsCapturaDocumentos.h"
+#include "backoffice/prices/UntPsMantenimientoPrecios.h"
+#include "backoffice/reports/FrmPsConModalidadPago.h"
+#include "backoffice/reports/UntPsReportes.h"
+#include "backoffice/shifts/UntPsCartillaTurnos.h"
+#include "backoffice/shifts/UntPsEntradaArqueoCaja.h"
+#include "backoffice/shifts/UntPsProgramacionTurnos.h"
+#include "printing/UntEditorFormas.h"
+
+void RegistrarPantallasBackroom() {
+    static bool registradas = false;
+    if (registradas)
+        return;
+    registradas = true;
+    // The menu maximised the main window for the layout designer; it goes
+    // back to its normal size when the designer closes.
+    RegistrarPantalla(QStringLiteral("TFrmEditorFormas"), [] {
+        auto* f = new TFrmEditorFormas;
+        QObject::connect(f, &TFrmEditorFormas::Cerrado, [] {
+            if (FrmPsInicio)
+                FrmPsInicio->showNormal();
+        });
+        return f;
+    });
+    RegistrarPantalla(QStringLiteral("TFrmPsCartillaServicios"), [] { return new TFrmPsCartillaServicios; });
+    RegistrarPantalla(QStringLiteral("TFrmPsCartillaUnidades"), [] { return new TFrmPsCartillaUnidades; });
+    RegistrarPantalla(QStringLiteral("TFrmPsCartillaClasificacion"), [] { return new TFrmPsCartillaClasificacion; });
+    RegistrarPantalla(QStringLiteral("TFrmPsEstructuraClasificacion"),
+                      [] { return new TFrmPsEstructuraClasificacion; });
+    RegistrarPantalla(QStringLiteral("TFrmPsCartillaTurnos"), [] { return new TFrmPsCartillaTurnos; });
+    RegistrarPantalla(QStringLiteral("TFrmPsProgramacionTurnos"), [] { return new TFrmPsProgramacionTurnos; });
+    RegistrarPantalla(QStringLiteral("TFrmPsEntradaArqueoCaja"), [] { return new TFrmPsEntradaArqueoCaja; });
+    RegistrarPantalla(QStringLiteral("TFrmPsCartillaUsuarios"), [] { return new TFrmPsCartillaUsuarios; });
+    RegistrarPantalla(QStringLiteral("TFrmPsCartillaAlmacenes"), [] { return new TFrmPsCartillaAlmacenes; });
+    RegistrarPantalla(QStringLiteral("TFrmPsCartillaClientes"), [] { return new TFrmPsCartillaClientes; });
+    RegistrarPantalla(QStringLiteral("TFrmPsCartillaProveedores"), [] { return new TFrmPsCartillaProveedores; });
+    RegistrarPantalla(QStringLiteral("TFrmPsCartillaEntidades"), [] { return new TFrmPsCartillaEntidades; });
+    RegistrarPantalla(QStringLiteral("TFrmPsCartillaProductos"), [] { return new TFrmPsCartillaProductos; });
+    RegistrarPantalla(QStringLiteral("TFrmPsConfiguraTeclas"), [] { return new TFrmPsConfiguraTeclas; });
+    RegistrarPantalla(QStringLiteral("TFrmPsReglasDescuento"), [] { return new TFrmPsReglasDescuento; });
+    RegistrarPantalla(QStringLiteral("TFrmCreaFormatoVariables"), [] { return new TFrmCreaFormatoVariables; });
+    RegistrarPantalla(QStringLiteral("TFrmPsEntradaConfiguracionPantalla"),
+                      [] { return new TFrmPsEntradaConfiguracionPantalla; });
+    RegistrarPantalla(QStringLiteral("TFrmPsCartillaCajas"), [] { return new TFrmPsCartillaCajas; });
+    RegistrarPantalla(QStringLiteral("TFrmPsCartillaDocumentos"), [] { return new TFrmPsCartillaDocumentos; });
+    RegistrarPantalla(QStringLiteral("TFrmPsCartillaDirectorio"), [] { return new TFrmPsCartillaDirectorio; });
+    RegistrarPantalla(QStringLiteral("TFrmPsMantenimientoPrecioArticulos"),
+                      [] { return new TFrmPsMantenimientoPrecioArticulos; });
+    RegistrarPantalla(QStringLiteral("TFrmPsMantenimientoPrecioServicios"),
+                      [] { return new TFrmPsMantenimientoPrecioServicios; });
+    RegistrarPantalla(QStringLiteral("TFrmPsCartillaPromociones"), [] { return new TFrmPsCartillaPromociones; });
+    RegistrarPantalla(QStringLiteral("TFrmPsCapturaDocumentos"), [] { return new TFrmPsCapturaDocumentos; });
+    RegistrarPantalla(QStringLiteral("TFrmPsReportes"), [] { return new TFrmPsReportes; });
+    RegistrarPantalla(QStringLiteral("TFrmPsConModalidadPago"), [] { return new TFrmPsConModalidadPago; });
+}

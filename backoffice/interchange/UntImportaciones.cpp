@@ -1,0 +1,396 @@
+#include "backoffice/interchange/UntImportaciones.h"
+
+#include "backoffice/core/EstilosGridQt.h"
+#include "backoffice/core/PreviewBackroom.h"
+#include "backoffice/interchange/UntGuardarProgreso.h"
+#include "common/DBLista.h"
+#include "common/FncQuorvi.h"
+#include "common/RutasRegistro.h"
+#include "printing/PaginasImpresas.h"
+#include "ui_UntImportaciones.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QPainter>
+#include <QPicture>
+#include <QProgressDialog>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextList>
+#include <QTimer>
+
+namespace {
+
+const QColor kColorTitulo(148, 11, 88);
+
+QTextCharFormat FormatoNormal() {
+    QTextCharFormat f;
+    f.setFontWeight(QFont::Normal);
+    f.setForeground(Qt::black);
+    f.setFontPointSize(kPuntosListaErrores);
+    return f;
+}
+
+QTextCharFormat FormatoTitulo() {
+    QTextCharFormat f;
+    f.setFontWeight(QFont::Bold);
+    f.setForeground(kColorTitulo);
+    f.setFontPointSize(kPuntosListaErrores + 5);
+    return f;
+}
+
+QTextBlockFormat Alineado(Qt::Alignment a) {
+    QTextBlockFormat b;
+    b.setAlignment(a);
+    return b;
+}
+
+// The kinds the file dialog offers, in its order (the last one: by extension).
+struct FiltroOrigen {
+    const char* filtro;
+    TOrigenImportacion origen;
+};
+constexpr FiltroOrigen kFiltros[] = {
+    {"Texto separado por punto y coma (*.txt *.prn)", TOrigenImportacion::Texto},
+    {"Texto CSV (*.csv)", TOrigenImportacion::Csv},
+    {"Excel 97-2003 (*.xls)", TOrigenImportacion::Xls},
+    {"Excel (*.xlsx)", TOrigenImportacion::Xlsx},
+    {"Hoja de cálculo OpenDocument (*.ods)", TOrigenImportacion::Ods},
+    {"dBase (*.dbf)", TOrigenImportacion::DBase},
+    {"HTML (*.htm *.html)", TOrigenImportacion::Html},
+    {"XML (*.xml)", TOrigenImportacion::Xml},
+};
+
+// Letter paper, 12.7 mm margins, at the resolution pages are recorded at.
+struct PaginaCarta {
+    int ppp;
+    QSize papel;
+    int margen;
+};
+
+PaginaCarta Carta() {
+    QPicture muestra;
+    const int ppp = muestra.logicalDpiX();
+    return {ppp, QSize(int(8.5 * ppp), 11 * ppp), int(0.5 * ppp)};
+}
+
+}  // namespace
+
+TFrmImportaciones::TFrmImportaciones(QWidget* padre) : QWidget(padre), ui_(std::make_unique<Ui::TFrmImportaciones>()) {
+    ui_->setupUi(this);
+    ui_->CbFormatoFecha->addItems(OrdenesFecha());
+    ui_->PnlCalendario->hide();
+    ui_->ViewImportacion->SetDataSet(&CdsImportacion);
+    AplicarHojaEstilos(ui_->ViewImportacion, QStringLiteral("cxEstiloTablaMaestro"));
+
+    pumImpresion_ = new QMenu(this);
+    mnuImprimir_ = pumImpresion_->addAction(QStringLiteral("Imprimir"));
+    mnuImprimir_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
+    mnuImprimir_->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    ui_->ReListaErrores->addAction(mnuImprimir_);
+    connect(mnuImprimir_, &QAction::triggered, this, &TFrmImportaciones::MnuImprimirClick);
+    connect(ui_->ReListaErrores, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& p) { pumImpresion_->popup(ui_->ReListaErrores->viewport()->mapToGlobal(p)); });
+
+    connect(ui_->CbFormatoFecha, &QComboBox::activated, this, &TFrmImportaciones::CbFormatoFechaClick);
+    connect(ui_->EdtSepFecha, &QLineEdit::textChanged, this, &TFrmImportaciones::EdtSepFechaPropertiesChange);
+    connect(ui_->EdtSepHora, &QLineEdit::textChanged, this, &TFrmImportaciones::EdtSepHoraPropertiesChange);
+    connect(ui_->EdtDecimal, &QLineEdit::textChanged, this, &TFrmImportaciones::EdtDecimalPropertiesChange);
+    connect(ui_->EdtMiles, &QLineEdit::textChanged, this, &TFrmImportaciones::EdtMilesPropertiesChange);
+    connect(ui_->EdtMoneda, &QLineEdit::textChanged, this, &TFrmImportaciones::EdtMonedaPropertiesChange);
+    connect(ui_->cbDigAnos, &QCheckBox::clicked, this, &TFrmImportaciones::cbDigAnosClick);
+    connect(ui_->cbCerosFecha, &QCheckBox::clicked, this, &TFrmImportaciones::cbCerosFechaClick);
+    connect(ui_->BtBtnAceptar, &QPushButton::clicked, this, &TFrmImportaciones::BtBtnAceptarClick);
+    connect(ui_->BtBtnCancelar, &QPushButton::clicked, this, &TFrmImportaciones::BtBtnCancelarClick);
+
+    FormCreate();
+}
+
+TFrmImportaciones::~TFrmImportaciones() {
+    // The grid lets go of the data set before it goes.
+    ui_->ViewImportacion->SetDataSet(nullptr);
+}
+
+void TFrmImportaciones::CrearConjunto() { CdsImportacion.CreateDataSet(); }
+
+QVBoxLayout* TFrmImportaciones::LytOpciones() const { return ui_->LytOpciones; }
+
+TTransaccionPantalla& TFrmImportaciones::Transaccion() {
+    if (!transaccion_)
+        transaccion_ = std::make_unique<TTransaccionPantalla>(DMGlobal());
+    return *transaccion_;
+}
+
+QPushButton* TFrmImportaciones::BtBtnAceptar() const { return ui_->BtBtnAceptar; }
+QPushButton* TFrmImportaciones::BtBtnCancelar() const { return ui_->BtBtnCancelar; }
+QTabWidget* TFrmImportaciones::PCTransferencias() const { return ui_->PCTransferencias; }
+datos::TDBLista* TFrmImportaciones::ViewImportacion() const { return ui_->ViewImportacion; }
+QTextEdit* TFrmImportaciones::ReListaErrores() const { return ui_->ReListaErrores; }
+
+QString TFrmImportaciones::TextoErrores() const { return ui_->ReListaErrores->toPlainText(); }
+
+// ---- Creation and the error list -----------------------------------------------------
+
+void TFrmImportaciones::FormCreate() {
+    ui_->PCTransferencias->setCurrentWidget(ui_->TbsCalendario);
+    ui_->CbFormatoFecha->setCurrentIndex(TFormatosImportacion::DMA);
+    ActualizarFormatos();
+    ui_->ReListaErrores->clear();
+    EscribirTitulo(QStringLiteral("Importación de datos"));
+    EscribirTitulo(QStringLiteral("Lista de errores"));
+    QTextCursor c(ui_->ReListaErrores->document());
+    c.movePosition(QTextCursor::End);
+    c.insertBlock(Alineado(Qt::AlignLeft), FormatoNormal());
+}
+
+void TFrmImportaciones::EscribirTitulo(const QString& titulo) {
+    QTextDocument* doc = ui_->ReListaErrores->document();
+    QTextCursor c(doc);
+    c.movePosition(QTextCursor::End);
+    if (doc->isEmpty())
+        c.setBlockFormat(Alineado(Qt::AlignHCenter));
+    else
+        c.insertBlock(Alineado(Qt::AlignHCenter));
+    c.insertText(titulo, FormatoTitulo());
+}
+
+void TFrmImportaciones::AgregarLineaError(const QString& texto) {
+    QTextCursor c(ui_->ReListaErrores->document());
+    c.movePosition(QTextCursor::End);
+    c.insertBlock(Alineado(Qt::AlignLeft), FormatoNormal());
+    c.insertText(LineaErrorImportacion(NumeroLinea, texto), FormatoNormal());
+    // The bullets of the lines before, or a list of its own.
+    const QTextBlock anterior = c.block().previous();
+    if (anterior.isValid() && anterior.textList())
+        anterior.textList()->add(c.block());
+    else
+        c.createList(QTextListFormat::ListDisc);
+}
+
+// ---- Formats ---------------------------------------------------------------
+
+void TFrmImportaciones::ActualizarFormatos() {
+    const auto primero = [](const QLineEdit* e) { return e->text().isEmpty() ? QChar() : e->text().at(0); };
+    formatos_.OrdenFecha = std::max(0, ui_->CbFormatoFecha->currentIndex());
+    formatos_.SeparadorFecha = primero(ui_->EdtSepFecha);
+    formatos_.SeparadorHora = primero(ui_->EdtSepHora);
+    formatos_.Decimal = primero(ui_->EdtDecimal);
+    formatos_.Miles = primero(ui_->EdtMiles);
+    formatos_.Moneda = ui_->EdtMoneda->text();
+    formatos_.CuatroDigitosAno = ui_->cbDigAnos->isChecked();
+    formatos_.CerosFecha = ui_->cbCerosFecha->isChecked();
+}
+
+void TFrmImportaciones::RefrescarGrilla() { ui_->ViewImportacion->viewport()->update(); }
+
+void TFrmImportaciones::CbFormatoFechaClick() {
+    ActualizarFormatos();
+    RefrescarGrilla();
+}
+void TFrmImportaciones::EdtSepFechaPropertiesChange() { CbFormatoFechaClick(); }
+void TFrmImportaciones::EdtSepHoraPropertiesChange() { CbFormatoFechaClick(); }
+void TFrmImportaciones::EdtDecimalPropertiesChange() { CbFormatoFechaClick(); }
+void TFrmImportaciones::EdtMilesPropertiesChange() { CbFormatoFechaClick(); }
+void TFrmImportaciones::EdtMonedaPropertiesChange() { CbFormatoFechaClick(); }
+void TFrmImportaciones::cbDigAnosClick() { CbFormatoFechaClick(); }
+void TFrmImportaciones::cbCerosFechaClick() { CbFormatoFechaClick(); }
+
+// ---- The two steps ---------------------------------------------------------
+
+void TFrmImportaciones::BtBtnAceptarClick() {
+    if (estado_ == Estado::Creada) {
+        LeerArchivo();
+        estado_ = Estado::Leida;
+        ui_->BtBtnAceptar->setText(QStringLiteral("Guardar"));
+        return;
+    }
+    Escribir();
+}
+
+void TFrmImportaciones::BtBtnCancelarClick() {
+    if (auto* ventana = qobject_cast<QMdiSubWindow*>(parentWidget()))
+        ventana->close();
+    else
+        close();
+}
+
+bool TFrmImportaciones::ElegirOrigen(QString& ruta, TOrigenImportacion& origen) {
+    QFileDialog dialogo(this, QStringLiteral("Archivo a importar"));
+    dialogo.setFileMode(QFileDialog::ExistingFile);
+    dialogo.setOption(QFileDialog::DontUseNativeDialog);
+    QStringList filtros;
+    for (const FiltroOrigen& f : kFiltros)
+        filtros << QString::fromUtf8(f.filtro);
+    filtros << QStringLiteral("Todos los archivos (*)");
+    dialogo.setNameFilters(filtros);
+    const QString propuesto = QFileInfo(ArchivoOmision).isAbsolute() || ArchivoOmision.contains(u'/')
+                                  ? ArchivoOmision
+                                  : QDir(LeerRutasPos().Archivos).filePath(ArchivoOmision);
+    dialogo.setDirectory(QFileInfo(propuesto).absolutePath());
+    dialogo.selectFile(propuesto);
+    if (dialogo.exec() != QDialog::Accepted || dialogo.selectedFiles().isEmpty())
+        return false;
+    ruta = dialogo.selectedFiles().constFirst();
+    const qsizetype filtro = filtros.indexOf(dialogo.selectedNameFilter());
+    origen =
+        filtro >= 0 && filtro < qsizetype(std::size(kFiltros)) ? kFiltros[filtro].origen : OrigenPorExtension(ruta);
+    return true;
+}
+
+void TFrmImportaciones::SMIWizardDlgBeforeExecute() { NumeroLinea = 1; }
+
+void TFrmImportaciones::SMIWizardDlgErrorEvent(const QString& mensaje) { AgregarLineaError(mensaje); }
+
+void TFrmImportaciones::SMIWizardDlgAfterExecute() {
+    QTextCursor c(ui_->ReListaErrores->document());
+    c.movePosition(QTextCursor::End);
+    c.insertBlock(Alineado(Qt::AlignLeft), FormatoNormal());
+    EscribirTitulo(QStringLiteral("Errores generados al guardar la información"));
+    c.movePosition(QTextCursor::End);
+    c.insertBlock(Alineado(Qt::AlignLeft), FormatoNormal());
+    c.setCharFormat(FormatoNormal());
+    ui_->ViewImportacion->setEnabled(true);
+}
+
+void TFrmImportaciones::LeerArchivo() {
+    QString ruta;
+    TOrigenImportacion origen = TOrigenImportacion::Texto;
+    if (!ElegirOrigen(ruta, origen))
+        return;
+    SMIWizardDlgBeforeExecute();
+    QProgressDialog progreso(QStringLiteral("Importando..."), QString(), 0, 1000, this);
+    progreso.setWindowTitle(QStringLiteral("Importando..."));
+    progreso.setWindowModality(Qt::WindowModal);
+    progreso.setMinimumDuration(0);
+    progreso.setAutoClose(false);
+    progreso.setValue(0);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    QString fallo;
+    try {
+        const TContenidoImportacion contenido = LeerArchivoImportacion(ruta, origen);
+        TEventosLectura eventos;
+        eventos.Error = [this](const QString& mensaje) { SMIWizardDlgErrorEvent(mensaje); };
+        eventos.Avance = [&progreso](qint64 leidos, qint64 total) {
+            const int valor = total > 0 ? int(leidos * 1000 / total) : 1000;
+            if (valor != progreso.value()) {
+                progreso.setValue(valor);
+                QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            }
+        };
+        CdsImportacion.DisableControls();
+        try {
+            LlenarImportacion(CdsImportacion, contenido, formatos_, NumeroLinea, eventos);
+        } catch (...) {
+            CdsImportacion.EnableControls();
+            throw;
+        }
+        CdsImportacion.EnableControls();
+    } catch (const plataforma::Error& e) {
+        fallo = e.Mensaje();
+    }
+    QApplication::restoreOverrideCursor();
+    progreso.close();
+    if (!fallo.isEmpty())
+        MensajeDlg(fallo, {}, mtError, mbOK);
+    SMIWizardDlgAfterExecute();
+    RefrescarGrilla();
+}
+
+void TFrmImportaciones::Escribir() {
+    TPasosGuardado pasos;
+    pasos.GrabarFila = [this](TTransaccionPantalla& tr) { GrabarFila(tr); };
+    pasos.Clave = [this] { return ClaveFila(); };
+    try {
+        GuardarImportacion(CdsImportacion, Transaccion(), pasos, this);
+    } catch (const plataforma::Error& e) {
+        MensajeDlg(e.Mensaje(), {}, mtError, mbOK);
+        return;
+    }
+    BtBtnCancelarClick();
+}
+
+void TFrmImportaciones::GrabarFila(TTransaccionPantalla&) {}
+
+QString TFrmImportaciones::ClaveFila() {
+    return CdsImportacion.FieldCount() > 0 ? CdsImportacion.Fields(0).AsString() : QString();
+}
+
+// ---- Printing the error list --------------------------------------------------------
+
+void TFrmImportaciones::MnuImprimirClick() {
+    const PaginaCarta carta = Carta();
+    const QSizeF util(carta.papel.width() - 2 * carta.margen, carta.papel.height() - 2 * carta.margen);
+    std::unique_ptr<QTextDocument> doc(ui_->ReListaErrores->document()->clone());
+    QPicture medida;
+    doc->documentLayout()->setPaintDevice(&medida);
+    doc->setPageSize(util);
+    impresion::TReporteGuardado reporte;
+    reporte.titulo = QStringLiteral("Lista de errores");
+    for (int n = 0; n < std::max(1, doc->pageCount()); ++n) {
+        impresion::TPaginaRegistrada pagina;
+        QPainter p(&pagina.imagen);
+        p.translate(carta.margen, carta.margen - n * util.height());
+        const QRectF visible(0, n * util.height(), util.width(), util.height());
+        p.setClipRect(visible);
+        doc->drawContents(&p, visible);
+        p.end();
+        pagina.imagen.setBoundingRect(QRect(QPoint(0, 0), carta.papel));
+        pagina.textos = impresion::TextosDePagina(pagina.imagen);
+        reporte.paginas.push_back(std::move(pagina));
+    }
+    impresion::TMedidasImpresora medidas;
+    medidas.puntosPorPulgadaX = medidas.puntosPorPulgadaY = carta.ppp;
+    medidas.papel = medidas.pagina = carta.papel;
+    auto informe = std::make_shared<impresion::TDocumentoPaginas>();
+    informe->CargarReporte(reporte, medidas);
+    try {
+        PreviewInformesBackroom().ShowModal(informe, {}, this);
+    } catch (const plataforma::Error& e) {
+        MensajeDlg(e.Mensaje(), {}, mtError, mbOK);
+    }
+}
+
+// ---- Window --------------------------------------------------------------------------
+
+void TFrmImportaciones::showEvent(QShowEvent* evento) {
+    QWidget::showEvent(evento);
+    auto* ventana = qobject_cast<QMdiSubWindow*>(parentWidget());
+    if (sinBorde_ || !ventana)
+        return;
+    sinBorde_ = true;
+    // An MDI child without border, as the import screens are.
+    QTimer::singleShot(0, ventana, [ventana] {
+        ventana->setWindowFlags(Qt::FramelessWindowHint);
+        ventana->showMaximized();
+    });
+}
+
+// Esc is the cancel button's; Ctrl+P reaches the list's menu item also where
+// the window system did not take it as the item's shortcut.
+void TFrmImportaciones::keyPressEvent(QKeyEvent* evento) {
+    if (evento->key() == Qt::Key_Escape && evento->modifiers() == Qt::NoModifier) {
+        BtBtnCancelarClick();
+        return;
+    }
+    QWidget* foco = focusWidget();
+    if (evento->key() == Qt::Key_P && evento->modifiers() == Qt::ControlModifier && foco &&
+        (foco == ui_->ReListaErrores || ui_->ReListaErrores->isAncestorOf(foco))) {
+        MnuImprimirClick();
+        return;
+    }
+    QWidget::keyPressEvent(evento);
+}
+
+void TFrmImportaciones::closeEvent(QCloseEvent* evento) {
+    QWidget::closeEvent(evento);
+    if (evento->isAccepted())
+        emit Cerrada();
+}

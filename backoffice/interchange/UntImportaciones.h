@@ -1,0 +1,146 @@
+#pragma once
+// TFrmImportaciones: the base screen of the back office's file imports, an
+// MDI child without border. Its tabs: "Formatos" (the group "Fecha, tiempo
+// y numeros" and the derived screen's own options beside it), "Datos a
+// transferir" (the read-only grid ViewImportacion over CdsImportacion) and
+// "Lista de errores" (ReListaErrores, printed from its menu or Ctrl+P).
+//
+// An import runs in two steps on the same screen: "Importar" asks for the
+// file and reads it into CdsImportacion (LlenarImportacion, the derived
+// screen's defaults, checks and unique index), the rows that fail going to
+// the error list by line number; the button then reads "Guardar" (also when
+// the file was not chosen) and writes the rows through the derived screen's
+// GrabarFila in the screen's own transaction, committed once at the end,
+// and closes the screen. "Cancelar" (Esc) closes it without writing: the
+// transaction rolls back. One reading per screen.
+//
+// The formats of the tab go to the readers as an argument: nothing outside
+// the import changes with them.
+#include "backoffice/core/TransaccionPantalla.h"
+#include "backoffice/interchange/Importacion.h"
+#include "common/ClientDataSet.h"
+
+#include <QString>
+#include <QWidget>
+
+#include <memory>
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QTabWidget;
+class QTextEdit;
+class QVBoxLayout;
+
+namespace Ui {
+class TFrmImportaciones;
+}
+
+namespace datos {
+class TDBLista;
+}
+
+class TFrmImportaciones : public QWidget {
+    Q_OBJECT
+public:
+    enum class Estado { Creada, Leida };
+
+    explicit TFrmImportaciones(QWidget* padre = nullptr);
+    ~TFrmImportaciones() override;
+
+    // ---- What a derived screen sets ----
+    // Its fields and unique index: defined in the derived constructor, then
+    // CrearConjunto(); OnNewRecord and BeforePost are its hooks.
+    datos::TClientDataSet CdsImportacion;
+    void CrearConjunto();
+    // The file the dialog proposes, in LeerRutasPos().Archivos unless it
+    // has a folder of its own.
+    QString ArchivoOmision = QStringLiteral("SMImport.SMI");
+    // Where a derived screen puts its own options, beside the formats.
+    QVBoxLayout* LytOpciones() const;
+
+    // The line being read (1 when the reading starts, one more after every
+    // row handled, empty rows included); derived checks number their own
+    // lines with it.
+    int NumeroLinea = 0;
+
+    // ---- Handlers ----
+    void FormCreate();
+    void CbFormatoFechaClick();
+    void EdtSepFechaPropertiesChange();
+    void EdtSepHoraPropertiesChange();
+    void EdtDecimalPropertiesChange();
+    void EdtMilesPropertiesChange();
+    void EdtMonedaPropertiesChange();
+    void cbDigAnosClick();
+    void cbCerosFechaClick();
+    void BtBtnAceptarClick();
+    void BtBtnCancelarClick();
+    void MnuImprimirClick();
+
+    // The wizard's steps: the reading starts, a row failed, the reading ended.
+    void SMIWizardDlgBeforeExecute();
+    void SMIWizardDlgErrorEvent(const QString& mensaje);
+    virtual void SMIWizardDlgAfterExecute();
+    // A line of the error list ("Linea No <NumeroLinea>: <texto>", bulleted).
+    void AgregarLineaError(const QString& texto);
+
+    // ---- State and parts ----
+    Estado EstadoPantalla() const { return estado_; }
+    const TFormatosImportacion& Formatos() const { return formatos_; }
+    // The screen's own transaction on the store database, made on first use.
+    TTransaccionPantalla& Transaccion();
+    bool TieneTransaccion() const { return bool(transaccion_); }
+    // The error list as plain text, one line per paragraph.
+    QString TextoErrores() const;
+
+    Ui::TFrmImportaciones& Controles() { return *ui_; }
+    QPushButton* BtBtnAceptar() const;
+    QPushButton* BtBtnCancelar() const;
+    QTabWidget* PCTransferencias() const;
+    datos::TDBLista* ViewImportacion() const;
+    QTextEdit* ReListaErrores() const;
+    QMenu* PumImpresion() const { return pumImpresion_; }
+    QAction* MnuImprimir() const { return mnuImprimir_; }
+
+signals:
+    void Cerrada();
+
+protected:
+    // Asks for the file and its kind (the import wizard's first page); false
+    // when the user cancels.
+    virtual bool ElegirOrigen(QString& ruta, TOrigenImportacion& origen);
+    // Writes the current row of CdsImportacion in tr (the writing step's
+    // insert or update); raises to report the row as failed. The base
+    // writes nothing.
+    virtual void GrabarFila(TTransaccionPantalla& tr);
+    // The current row's key for the warning of a row that failed: the first
+    // field's text unless overridden.
+    virtual QString ClaveFila();
+
+    void showEvent(QShowEvent* evento) override;
+    void keyPressEvent(QKeyEvent* evento) override;
+    void closeEvent(QCloseEvent* evento) override;
+
+private:
+    void LeerArchivo();
+    void Escribir();
+    void EscribirTitulo(const QString& titulo);
+    void ActualizarFormatos();
+    void RefrescarGrilla();
+
+    std::unique_ptr<Ui::TFrmImportaciones> ui_;
+    std::unique_ptr<TTransaccionPantalla> transaccion_;
+    TFormatosImportacion formatos_;
+    Estado estado_ = Estado::Creada;
+    QMenu* pumImpresion_;
+    QAction* mnuImprimir_;
+    bool sinBorde_ = false;
+};
+
+// The heading style of the error list: bold, red 148 green 11 blue 88, five
+// points above the normal text (black, 10 points).
+inline constexpr int kPuntosListaErrores = 10;

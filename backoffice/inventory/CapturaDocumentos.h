@@ -1,0 +1,172 @@
+#pragma once
+// TCapturaDocumentos: an inventory entry (class "EB") or exit ("SB") being
+// captured, without its window (TFrmPsCapturaDocumentos,
+// backoffice/inventory/UntPsCapturaDocumentos.h): the header, the lines
+// CdsCaptura with their values and defaults, the sale-price proposals
+// CdsPrecioVenta, the change audit of a modified entry, the stock checks of
+// an exit and the finishing that stores the document.
+//
+// Nothing reaches the database before the document is finished: the lines
+// and the audit rows stay in memory and Guardar writes them, the type's next
+// consecutive with them, in the caller's transaction, which the caller then
+// commits (or rolls back on an error). Every routine that reads or writes
+// takes that transaction and raises fb::Error.
+#include "common/ClientDataSet.h"
+#include "common/Moneda.h"
+#include "platform/Firebird.h"
+
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+inline const QString kMensajeFechaAnterior = QStringLiteral("No puede seleccionar una fecha anterior a la inicial");
+inline const QString kMensajeFechaPosterior =
+    QStringLiteral("No puede seleccionar una fecha posterior a la fecha actual");
+inline const QString kMensajeConsecutivoBlanco =
+    QStringLiteral("El consecutivo del documento esta en blanco. Por favor verifique");
+inline const QString kMensajeSinExistencias =
+    QStringLiteral("El articulo no tiene existencias suficientes para realizar la salida.");
+inline const QString kMensajeNegativasSalida =
+    QStringLiteral("El articulo presenta existencias negativas en fechas posteriores a la elaboración de la salida.");
+inline const QString kMensajeNegativasModificacion =
+    QStringLiteral("El articulo presenta existencias negativas en fechas posteriores a la modificación de la entrada.");
+inline const QString kPreguntaTerminar = QStringLiteral("¿Termino el documento?");
+inline const QString kPreguntaCuaderno = QStringLiteral("¿Desea ingresar información al cuaderno de proveedores?");
+inline const QString kPreguntaSalirCaptura = QStringLiteral("Esta seguro que desea salir de la captura del documento");
+inline const QString kPreguntaEliminarLinea = QStringLiteral("¿Desea eliminar el registro?");
+inline const QString kMensajeCantidadEntrada = QStringLiteral("La cantidad debe ser mayor a cero (0).");
+inline const QString kMensajeCantidadSalida = QStringLiteral("La cantidad no puede ser cero (0).");
+inline const QString kMensajeSoloNumeros = QStringLiteral("En campo solo permite valores numericos");
+inline const QString kMensajePrecioCero = QStringLiteral("El precio unitario debe ser mayor a cero (0).");
+inline const QString kMensajeSinArticulo = QStringLiteral("No ha seleccionado un artículo.");
+inline const QString kMensajeNombreVacio = QStringLiteral("El campo nombre no puede estar vacio.");
+inline const QString kMensajeSalirEdicion = QStringLiteral("Presione la tecla ENTER para salir del modo edición.");
+inline const QString kMensajePesoNoLeido =
+    QStringLiteral("No pudo ser leido el peso desde la bascula. Por favor verifique.");
+inline const QString kMensajePrecioVentaSinArticulo =
+    QStringLiteral("Debe selecccionar un artículo para calcular su precio de venta.");
+
+// The outcome of a stock check.
+enum class TExistencia { Suficiente, Insuficiente, NegativaPosterior };
+
+// A product an exit would leave short, with the document's total quantity.
+struct TArticuloSinExistencia {
+    qint64 Codigo = 0;
+    qint64 Subcodigo = 0;
+    QString Nombre;
+    Moneda Cantidad;
+};
+
+// What the store row says of stock and decimals (ALMACEN's first row).
+struct TAlmacenInventario {
+    bool ControlExistencia = false;
+    int DecimalesCantidad = -1;
+    int DecimalesValores = -1;
+};
+TAlmacenInventario LeerAlmacenInventario(fb::Transaction& tr);
+
+// The message of a failed stock check (empty for Suficiente).
+QString MensajeExistencia(TExistencia resultado);
+
+class TCapturaDocumentos {
+public:
+    // entrada: an entry (line class 'E', document class "EB"); otherwise an exit.
+    explicit TCapturaDocumentos(bool entrada);
+    TCapturaDocumentos(const TCapturaDocumentos&) = delete;
+    TCapturaDocumentos& operator=(const TCapturaDocumentos&) = delete;
+
+    bool Entrada() const { return entrada_; }
+    bool Modificacion() const { return !documentoModificado_.isEmpty(); }
+    QString ClaseLinea() const { return entrada_ ? QStringLiteral("E") : QStringLiteral("S"); }
+
+    // The header. Clase is the type's TIPO_DOCUMENTO, written into each
+    // line's TIPO.
+    int Almacen = 0;
+    int Usuario = 0;
+    QString Tipo;
+    QString Consecutivo;
+    QDate Fecha;
+    QString Concepto;
+    QString Clase;
+    QString NumeroDocumento() const;
+
+    // Modify mode on a stored entry: its lines read (highest line number
+    // first) into CdsCaptura as they are, the line counter at the highest.
+    void CargarModificacion(fb::Transaction& tr, Moneda valor, const QDate& fecha, const QString& concepto,
+                            const QString& documento);
+    const QString& DocumentoModificado() const { return documentoModificado_; }
+    const QDate& FechaModificada() const { return fechaModificada_; }
+    Moneda ValorModificado() const { return valorModificado_; }
+
+    datos::TClientDataSet CdsCaptura;
+    datos::TClientDataSet CdsPrecioVenta;
+    int ContadorLineas() const { return contador_; }
+
+    // Enter in the concept: number, date and class fixed; a new document's
+    // lines emptied; a new line appended (after the loaded ones in modify
+    // mode).
+    void IniciarLineas();
+    // Whether a line has a product (CODIGO and SUBCODIGO not 0).
+    bool LineaConProducto() const;
+
+    // The product of the current row of lista (the picker's list: CODIGO,
+    // SUBCODIGO, NOMBRE, TARIFA_IVA, REFERENCIA, CODIGO_BARRAS) into the
+    // current line, left in edit: its price and cost the product's average
+    // cost on the document date, its sale-price proposal made when missing.
+    void CopiarProducto(fb::Transaction& tr, const datos::TDataSet& lista);
+
+    // Whether cantidad of the product may leave stock on the document date
+    // (the caller asks only when the store controls stock): against today's
+    // balance when the document is dated hoy, otherwise against every later
+    // movement day.
+    TExistencia ValidarExistencia(fb::Transaction& tr, qint64 codigo, qint64 subcodigo, Moneda cantidad,
+                                  const QDate& hoy) const;
+    // The exit's products whose summed quantity fails ValidarExistencia.
+    QList<TArticuloSinExistencia> ArticulosSinExistencia(fb::Transaction& tr, const QDate& hoy) const;
+
+    // The audit texts of a modified entry not yet written (one per posted
+    // change or deleted line, in order).
+    const QStringList& AuditoriaPendiente() const { return auditoria_; }
+    // Deletes the current line; in modify mode its audit text is kept.
+    void EliminarLinea();
+
+    // The stored line's quantity (modify mode), 0 when none.
+    Moneda CantidadAlmacenada(fb::Transaction& tr) const;
+
+    // Sums of the lines: before VAT, VAT and their total.
+    Moneda TotalDocumento() const;
+    Moneda TotalIva() const;
+    Moneda TotalNeto() const { return TotalDocumento() + TotalIva(); }
+
+    enum class TGuardado { Guardado, SinExistencia, ConsecutivoEnUso };
+    // Finishing steps 1 to 5 in tr, the caller committing after Guardado:
+    // an exit of a stock-controlled store checked (SinExistencia, the
+    // products in Faltantes()); the type's numbering taken
+    // (BloquearNumeracion) and the number checked (ConsecutivoEnUso: the
+    // caller rolls back and asks); in modify mode the stored lines deleted;
+    // the lines with a product inserted, the audit rows, and the type's next
+    // consecutive of a new document. Raises fb::Error.
+    TGuardado Guardar(fb::Transaction& tr, bool controlExistencia, const QDate& hoy);
+    const QList<TArticuloSinExistencia>& Faltantes() const { return faltantes_; }
+    // After the number-in-use question's Yes: the type's stored consecutive
+    // in the header and in every line.
+    void RenumerarDesdeTipo(fb::Transaction& tr);
+    // The yearly balances of every stored line and the proposed sale prices,
+    // in tr: the caller commits them together or rolls them all back.
+    void ActualizarSaldosYPrecios(fb::Transaction& tr);
+
+private:
+    void AntesDePost();
+    QString Texto(const char* campo) const;
+
+    bool entrada_;
+    int contador_ = 0;
+    bool cargando_ = false;
+    QString documentoModificado_;
+    QDate fechaModificada_;
+    Moneda valorModificado_;
+    QString conceptoModificado_;
+    QStringList auditoria_;
+    QList<TArticuloSinExistencia> faltantes_;
+};

@@ -1,0 +1,798 @@
+#include "backoffice/inventory/UntPsCapturaDocumentos.h"
+
+#include "backoffice/core/DespachoPantallas.h"
+#include "backoffice/core/IngresoUsuario.h"
+#include "backoffice/core/MenuPrincipal.h"
+#include "backoffice/core/RutinasCartilla.h"
+#include "backoffice/core/UntConfiguracion.h"
+#include "backoffice/core/UntPsInicio.h"
+#include "backoffice/inventory/ListaProductosInventario.h"
+#include "backoffice/inventory/NumeracionInventario.h"
+#include "backoffice/inventory/UntPsListaProductos.h"
+#include "common/DBCaptura.h"
+#include "common/FncQuorvi.h"
+#include "common/Formatos.h"
+#include "platform/FirebirdComprobaciones.h"
+#include "platform/Reloj.h"
+#include "printing/ImpresionDocumentos.h"
+#include "ui_UntPsCapturaDocumentos.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QTableView>
+
+using namespace datos;
+
+QPointer<TFrmPsCapturaDocumentos> FrmPsCapturaDocumentos;
+
+namespace {
+
+enum : int {
+    kColNombre = 0,
+    kColBarras,
+    kColCantidad,
+    kColPrecio,
+    kColValor,
+    kColTarifa,
+    kColValorIva,
+    kColReferencia
+};
+
+struct TCursorEspera {
+    TCursorEspera() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~TCursorEspera() { QApplication::restoreOverrideCursor(); }
+};
+
+bool EsEnter(int tecla) { return tecla == Qt::Key_Return || tecla == Qt::Key_Enter; }
+
+QString Monto(Moneda m) { return FormatFloat(QStringLiteral(",0.00;(,0.00)"), m.ADouble()); }
+
+}  // namespace
+
+TFrmPsCapturaDocumentos::TFrmPsCapturaDocumentos() : TFrmPsCapturaDocumentos(OpcionSeleccionada != 1267, false) {}
+
+TFrmPsCapturaDocumentos::TFrmPsCapturaDocumentos(bool entrada, bool modificacion)
+    : ui_(std::make_unique<Ui::TFrmPsCapturaDocumentos>()),
+      datos_(DMGlobal()),
+      doc_(entrada),
+      modificacion_(modificacion) {
+    ui_->setupUi(this);
+    FrmPsCapturaDocumentos = this;
+    setAttribute(Qt::WA_DeleteOnClose);
+    try {
+        Iniciar();
+    } catch (const plataforma::Error& e) {
+        // The menu's dispatcher gets a screen either way: this one says why
+        // it cannot capture and stays closed to input.
+        MensajeDlg(e.Mensaje(), {}, mtError, mbOK);
+        ui_->PnlEncabezado->setEnabled(false);
+        ui_->ViewCaptura->setEnabled(false);
+    }
+}
+
+TFrmPsCapturaDocumentos::~TFrmPsCapturaDocumentos() {
+    ui_->ViewCaptura->SetModelo(nullptr);
+    modelo_.SetDataSet(nullptr);
+}
+
+QComboBox* TFrmPsCapturaDocumentos::CmbTipo() const { return ui_->CmbTipo; }
+QLineEdit* TFrmPsCapturaDocumentos::EdtConsecutivo() const { return ui_->EdtConsecutivo; }
+QDateEdit* TFrmPsCapturaDocumentos::EdtFecha() const { return ui_->EdtFecha; }
+QLineEdit* TFrmPsCapturaDocumentos::EdtConcepto() const { return ui_->EdtConcepto; }
+QLabel* TFrmPsCapturaDocumentos::LblNombreTipo() const { return ui_->LblNombreTipo; }
+QLabel* TFrmPsCapturaDocumentos::LblClase() const { return ui_->LblClase; }
+TDBCaptura* TFrmPsCapturaDocumentos::ViewCaptura() const { return ui_->ViewCaptura; }
+QLabel* TFrmPsCapturaDocumentos::LblTotalArticulos() const { return ui_->LblTotalArticulos; }
+
+void TFrmPsCapturaDocumentos::Iniciar() {
+    fb::Transaction& tr = datos_.Transaccion();
+    // Opening: the picker made anew for the program, the store read.
+    TFrmPsListaProductos::Crear();
+    doc_.Almacen = CodigoAlmacen();
+    doc_.Usuario = UsuarioSystema.Codigo;
+    almacen_ = LeerAlmacenInventario(tr);
+    costos_ = MostrarCostosInventario(tr, UsuarioSystema.Codigo);
+    fechaInicial_ = PeriodoInicial(datos_.Base());
+
+    setWindowTitle(doc_.Entrada() ? QStringLiteral("Entradas") : QStringLiteral("Salidas"));
+    Columnas();
+    TDBCaptura* g = ui_->ViewCaptura;
+    g->setObjectName(QStringLiteral("ViewCaptura"));
+    g->SetOptions(dgEditing | dgAlwaysShowEditor | dgTitles | dgColumnResize | dgColLines | dgRowLines);
+    g->OnKeyDown = [this](TDBCaptura& grilla, int& tecla, Qt::KeyboardModifiers mods) {
+        TeclaGrilla(grilla, tecla, mods);
+    };
+    g->OnCellExit = [this](TDBCaptura& grilla, QPoint, bool& aceptar) { SalidaCelda(grilla, aceptar); };
+    g->OnEditButtonClick = [this](TDBCaptura&) { MostrarLista(); };
+    connect(&modelo_, &TModeloDataSet::agregadosCambiados, this, &TFrmPsCapturaDocumentos::MostrarTotales);
+    connect(&modelo_, &TModeloDataSet::filaActualCambiada, this, [this] {
+        busqueda_.clear();
+        MostrarTotales();
+    });
+    connect(&modelo_, &TModeloDataSet::actualizarDatos, this, &TFrmPsCapturaDocumentos::MostrarTotales);
+    connect(&modelo_, &TModeloDataSet::errorDatos, this,
+            [](const QString& mensaje) { MensajeDlg(mensaje, {}, mtError, mbOK); });
+
+    // The type's list drops down with its consecutive and name.
+    auto* vista = new QTableView(ui_->CmbTipo);
+    vista->setSelectionBehavior(QAbstractItemView::SelectRows);
+    vista->verticalHeader()->hide();
+    vista->setMinimumWidth(420);
+    ui_->CmbTipo->setModel(&tipos_);
+    ui_->CmbTipo->setView(vista);
+    ui_->CmbTipo->setModelColumn(0);
+    connect(ui_->CmbTipo, &QComboBox::activated, this, &TFrmPsCapturaDocumentos::TipoElegido);
+    ui_->EdtFecha->setMinimumDate(fechaInicial_.isValid() ? fechaInicial_ : QDate(1900, 1, 1));
+    ui_->EdtFecha->setDate(plataforma::Hoy());
+    connect(ui_->EdtFecha, &QDateEdit::dateChanged, this, [this](const QDate& d) {
+        if (!lineas_ && !modificacion_)
+            (void)ValidarContraFechaInicial(d);
+    });
+    for (QWidget* w : std::initializer_list<QWidget*>{ui_->CmbTipo, ui_->EdtConsecutivo, ui_->EdtFecha,
+                                                      ui_->EdtConcepto, ui_->ViewCaptura})
+        w->installEventFilter(this);
+    ui_->EdtFecha->findChild<QLineEdit*>()->installEventFilter(this);
+
+    popup_ = new QMenu(this);
+    popup_->setObjectName(QStringLiteral("PopMnuEntradas"));
+    mnuEnviar_ = popup_->addAction(QStringLiteral("Enviar a la librería"), this, [this] {
+        Pendiente(QStringLiteral("TFrmPsLibreriaDocumentos"), QStringLiteral("Librería de documentos"));
+    });
+    mnuLlamar_ = popup_->addAction(QStringLiteral("Llamar de la librería"), this, [this] {
+        Pendiente(QStringLiteral("TFrmPsLibreriaDocumentos"), QStringLiteral("Librería de documentos"));
+    });
+    mnuPrecio_ = popup_->addAction(QStringLiteral("Establecer precio de venta"), this, [this] {
+        if (!doc_.LineaConProducto()) {
+            MensajeDlg(kMensajePrecioVentaSinArticulo, {}, mtInformation, mbOK);
+            return;
+        }
+        Pendiente(QStringLiteral("TFrmPsPrecioVenta"), QStringLiteral("Precio de venta"));
+    });
+    mnuVerificar_ = popup_->addAction(QStringLiteral("Verificar documento proveedor"), this, [this] {
+        Pendiente(QStringLiteral("TFrmPsVerificarDocumento"), QStringLiteral("Verificar documento proveedor"));
+    });
+    popup_->addSeparator();
+    auto* grupo = new QActionGroup(this);
+    // They click the picker's own sort items, which check these back.
+    auto orden = [this, grupo](const QString& texto, const QString& campo,
+                               QAction* (TFrmPsListaProductos::*item)() const) {
+        QAction* a = popup_->addAction(texto, this, [item] {
+            if (FrmPsListaProductos)
+                ((*FrmPsListaProductos).*item)()->trigger();
+        });
+        a->setCheckable(true);
+        a->setData(campo);
+        grupo->addAction(a);
+        return a;
+    };
+    ordenNombre_ =
+        orden(QStringLiteral("Ordenar por Nombre"), QStringLiteral("NOMBRE"), &TFrmPsListaProductos::MnuPorNombre);
+    ordenReferencia_ = orden(QStringLiteral("Ordenar por Referencia"), QStringLiteral("REFERENCIA"),
+                             &TFrmPsListaProductos::MnuPorReferencia);
+    ordenBarras_ = orden(QStringLiteral("Ordenar por Código de Barras"), QStringLiteral("CODIGO_BARRAS"),
+                         &TFrmPsListaProductos::MnuPorCodigoBarras);
+    mnuPrecio_->setVisible(doc_.Entrada());
+    connect(popup_, &QMenu::aboutToShow, this, [this] { mnuEnviar_->setEnabled(doc_.CdsCaptura.RecordCount() > 0); });
+    g->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(g, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& p) { popup_->popup(ui_->ViewCaptura->viewport()->mapToGlobal(p)); });
+    MarcarOrden(ColumnaBusqueda());
+
+    if (!modificacion_) {
+        CargarTipos(doc_.Clase);
+        ui_->CmbTipo->setCurrentIndex(-1);
+        g->setEnabled(false);
+        QStringList vistas{QStringLiteral("ViewCaptura")};
+        TFrmConfiguracion::Defectos(UsuarioSystema.Codigo, OpcionSeleccionada, this, vistas, QStringLiteral("E"));
+    }
+    MostrarTotales();
+}
+
+void TFrmPsCapturaDocumentos::Columnas() {
+    auto columna = [](const char* campo, const QString& titulo, int ancho, bool soloLectura, bool visible = true) {
+        TColumna c = ColumnaDe(QLatin1String(campo), titulo, ancho, soloLectura);
+        c.Visible = visible;
+        return c;
+    };
+    TColumna nombre = columna("NOMBRE", QStringLiteral("NOMBRE"), 340, false);
+    nombre.Boton = true;
+    modelo_.SetDataSet(&doc_.CdsCaptura);
+    modelo_.SetColumnas({nombre, columna("CODIGO_BARRAS", QStringLiteral("COD. BARRAS"), 110, true, false),
+                         columna("CANTIDAD", QStringLiteral("CANTIDAD"), 110, false),
+                         columna("PRECIO_UNITARIO", QStringLiteral("PRECIO UNITARIO"), 120, !costos_, costos_),
+                         columna("VALOR_TOTAL", QStringLiteral("VALOR TOTAL"), 120, true, costos_),
+                         columna("TARIFA_IVA", QStringLiteral("IVA"), 50, true, false),
+                         columna("VALOR_IVA", QStringLiteral("VALOR IVA"), 100, true, false),
+                         columna("REFERENCIA", QStringLiteral("REFERENCIA"), 100, true, false)});
+    ui_->ViewCaptura->SetModelo(&modelo_);
+}
+
+void TFrmPsCapturaDocumentos::CargarTipos(const QString& tipo) {
+    tipos_.clear();
+    tipos_.setHorizontalHeaderLabels({QStringLiteral("TIPO"), QStringLiteral("CONSECUTIVO"), QStringLiteral("NOMBRE"),
+                                      QStringLiteral("CLASE"), QStringLiteral("INC.")});
+    fb::Transaction& tr = datos_.Transaccion();
+    const QString sql =
+        modificacion_ ? QStringLiteral(
+                            "SELECT DS.NOMBRE AS CLASE, LD.* FROM DOCUMENTO  DS INNER JOIN LISTA_DOCUMENTOS LD ON "
+                            "(DS.TIPO = 'EB' AND LD.TIPO =:TIPO AND DS.TIPO = LD.TIPO_DOCUMENTO) ORDER BY TIPO")
+                      : QStringLiteral(
+                            "SELECT LD.*, DS.NOMBRE AS CLASE FROM LISTA_DOCUMENTOS LD INNER JOIN DOCUMENTO DS "
+                            "ON(LD.TIPO_DOCUMENTO = DS.TIPO AND LD.TIPO_DOCUMENTO = :TIPO) ORDER BY TIPO");
+    fb::Query q(datos_.Base(), tr, sql);
+    q.ParamByName(QStringLiteral("TIPO")).SetString(tipo);
+    for (q.ExecQuery(); !q.Eof(); q.Next()) {
+        QList<QStandardItem*> fila;
+        for (const char* c : {"TIPO", "CONSECUTIVO", "NOMBRE"})
+            fila << new QStandardItem(q.FieldByName(QLatin1String(c)).AsString().trimmed());
+        // The class's name is the alias CLASE, which LD.* may repeat: taken by its place.
+        fila << new QStandardItem(q.FieldAt(modificacion_ ? 0 : q.FieldCount() - 1).AsString().trimmed());
+        fila << new QStandardItem(q.FieldByName(QStringLiteral("AUTOMATICO")).AsString().trimmed());
+        fila[3]->setData(q.FieldByName(QStringLiteral("TIPO_DOCUMENTO")).AsString().trimmed(), Qt::UserRole);
+        tipos_.appendRow(fila);
+    }
+    q.Close();
+    if (auto* vista = qobject_cast<QTableView*>(ui_->CmbTipo->view())) {
+        vista->setColumnHidden(3, true);
+        vista->setColumnHidden(4, true);
+        vista->resizeColumnsToContents();
+    }
+}
+
+void TFrmPsCapturaDocumentos::MarcarOrden(const QString& campo) {
+    for (QAction* a : {ordenNombre_, ordenReferencia_, ordenBarras_})
+        if (a && a->data().toString() == (campo.isEmpty() ? QStringLiteral("NOMBRE") : campo))
+            a->setChecked(true);
+}
+
+TFrmPsCapturaDocumentos* TFrmPsCapturaDocumentos::CrearModificacion(QWidget* padre, Moneda valor, const QDate& fecha,
+                                                                    const QString& concepto, const QString& documento,
+                                                                    bool) {
+    TFrmPsCapturaDocumentos* f = nullptr;
+    try {
+        f = new TFrmPsCapturaDocumentos(true, true);
+        // Its own transaction afresh: nothing another screen left pending.
+        f->datos_.Deshacer();
+        f->doc_.CargarModificacion(f->datos_.Transaccion(), valor, fecha, concepto, documento);
+        f->CargarTipos(f->doc_.Tipo);
+        if (f->tipos_.rowCount() > 0) {
+            f->ui_->CmbTipo->setCurrentIndex(0);
+            f->TipoElegido(0);
+        }
+        for (QWidget* w : std::initializer_list<QWidget*>{f->ui_->CmbTipo, f->ui_->EdtConsecutivo, f->ui_->EdtFecha})
+            w->setEnabled(false);
+        f->ui_->EdtFecha->setDate(fecha);
+        f->ui_->ViewCaptura->setEnabled(false);
+    } catch (const plataforma::Error& e) {
+        delete f;
+        MensajeDlg(e.Mensaje(), {}, mtError, mbOK);
+        return nullptr;
+    }
+    if (padre)
+        f->setParent(padre, Qt::Window);
+    else if (FrmPsInicio)
+        FrmPsInicio->AgregarPantalla(f);
+    f->show();
+    return f;
+}
+
+void TFrmPsCapturaDocumentos::showEvent(QShowEvent* evento) {
+    QWidget::showEvent(evento);
+    if (mostrado_)
+        return;
+    mostrado_ = true;
+    const QString cantidad = FormatoDecimales(almacen_.DecimalesCantidad);
+    const QString valores = FormatoDecimales(almacen_.DecimalesValores);
+    if (!cantidad.isEmpty())
+        doc_.CdsCaptura.FieldByName(QStringLiteral("CANTIDAD")).SetDisplayFormat(cantidad);
+    if (!valores.isEmpty())
+        for (const char* c : {"PRECIO_UNITARIO", "VALOR_TOTAL"})
+            doc_.CdsCaptura.FieldByName(QLatin1String(c)).SetDisplayFormat(valores);
+    if (!costos_)
+        for (int c : {kColPrecio, kColValor})
+            ui_->ViewCaptura->setColumnHidden(c, true);
+    if (modificacion_)
+        ui_->EdtConcepto->setFocus();
+    else
+        ui_->CmbTipo->setFocus();
+}
+
+// ---- Header ------------------------------------------------------------------------------------
+
+void TFrmPsCapturaDocumentos::TipoElegido(int indice) {
+    if (indice < 0 || indice >= tipos_.rowCount()) {
+        ui_->CmbTipo->setFocus();
+        return;
+    }
+    auto texto = [&](int c) { return tipos_.item(indice, c)->text(); };
+    doc_.Tipo = texto(0);
+    doc_.Clase = tipos_.item(indice, 3)->data(Qt::UserRole).toString();
+    const bool automatico = texto(4) == QLatin1String("S");
+    ui_->LblNombreTipo->setText(texto(2));
+    ui_->LblClase->setText(texto(3));
+    if (modificacion_) {
+        ui_->EdtConcepto->setText(doc_.Concepto);
+        ui_->EdtConsecutivo->setText(doc_.DocumentoModificado().mid(4));
+        doc_.Consecutivo = doc_.DocumentoModificado().mid(4);
+        return;
+    }
+    ui_->EdtConcepto->setText(texto(2));
+    ui_->EdtConsecutivo->setText(texto(1));
+    doc_.Consecutivo = texto(1);
+    ui_->EdtConsecutivo->setEnabled(!automatico);
+    if (automatico)
+        ui_->EdtFecha->setFocus();
+    else
+        ui_->EdtConsecutivo->setFocus();
+}
+
+bool TFrmPsCapturaDocumentos::DocumentoRegistrado() {
+    const TNumeroRegistrado r = ::DocumentoRegistrado(datos_.Transaccion(), doc_.Almacen,
+                                                      NumeroDocumentoInventario(doc_.Tipo, doc_.Consecutivo));
+    if (r.Registrado)
+        MensajeDlg(r.Mensaje, {}, mtError, mbOK);
+    return r.Registrado;
+}
+
+bool TFrmPsCapturaDocumentos::SalirConsecutivo() {
+    const QString texto = ui_->EdtConsecutivo->text().trimmed();
+    if (texto.isEmpty()) {
+        ui_->EdtConsecutivo->setFocus();
+        return false;
+    }
+    doc_.Consecutivo = RellenarCeros(qint32(CadenaANumero(texto)), 8);
+    ui_->EdtConsecutivo->setText(doc_.Consecutivo);
+    if (doc_.Tipo.isEmpty())
+        return true;
+    if (DocumentoRegistrado()) {
+        ui_->EdtConsecutivo->setFocus();
+        return false;
+    }
+    return true;
+}
+
+bool TFrmPsCapturaDocumentos::ValidarContraFechaInicial(const QDate& fecha) {
+    if (!fechaInicial_.isValid() || fecha >= fechaInicial_)
+        return true;
+    const QSignalBlocker bloqueo(ui_->EdtFecha);
+    ui_->EdtFecha->setDate(fechaInicial_);
+    MensajeDlg(kMensajeFechaAnterior, {}, mtWarning, mbOK);
+    return false;
+}
+
+bool TFrmPsCapturaDocumentos::SalirFecha() {
+    bool bien = ValidarContraFechaInicial(ui_->EdtFecha->date());
+    if (almacen_.ControlExistencia && ui_->EdtFecha->date() > plataforma::Hoy()) {
+        const QSignalBlocker bloqueo(ui_->EdtFecha);
+        ui_->EdtFecha->setDate(plataforma::Hoy());
+        MensajeDlg(kMensajeFechaPosterior, {}, mtWarning, mbOK);
+        bien = false;
+    }
+    doc_.Fecha = ui_->EdtFecha->date();
+    if (!modificacion_ && !doc_.Tipo.isEmpty() && !doc_.Consecutivo.isEmpty() && DocumentoRegistrado()) {
+        ui_->EdtConsecutivo->setEnabled(true);
+        ui_->EdtConsecutivo->setFocus();
+        return false;
+    }
+    return bien;
+}
+
+void TFrmPsCapturaDocumentos::EntrarLineas() {
+    if (ui_->EdtConsecutivo->text().trimmed().isEmpty()) {
+        MensajeDlg(kMensajeConsecutivoBlanco, {}, mtWarning, mbOK);
+        ui_->EdtConsecutivo->setEnabled(true);
+        ui_->EdtConsecutivo->setFocus();
+        return;
+    }
+    if (almacen_.ControlExistencia && ui_->EdtFecha->date() > plataforma::Hoy()) {
+        const QSignalBlocker bloqueo(ui_->EdtFecha);
+        ui_->EdtFecha->setDate(plataforma::Hoy());
+        MensajeDlg(kMensajeFechaPosterior, {}, mtWarning, mbOK);
+        ui_->EdtFecha->setFocus();
+        return;
+    }
+    if (!ValidarContraFechaInicial(ui_->EdtFecha->date()))
+        return;
+    doc_.Consecutivo = RellenarCeros(qint32(CadenaANumero(ui_->EdtConsecutivo->text())), 8);
+    ui_->EdtConsecutivo->setText(doc_.Consecutivo);
+    doc_.Fecha = modificacion_ ? doc_.FechaModificada() : ui_->EdtFecha->date();
+    doc_.Concepto = ui_->EdtConcepto->text();
+    {
+        TActualizacion lote(doc_.CdsCaptura);
+        doc_.IniciarLineas();
+    }
+    lineas_ = true;
+    ui_->PnlEncabezado->setEnabled(false);
+    ui_->ViewCaptura->setEnabled(true);
+    ui_->ViewCaptura->setFocus();
+    ui_->ViewCaptura->SetSelectedIndex(kColNombre);
+    ui_->ViewCaptura->EntrarCelda();
+    MostrarTotales();
+}
+
+// ---- Lines -------------------------------------------------------------------------------------
+
+QString TFrmPsCapturaDocumentos::CampoActual() const {
+    const TField* f = ui_->ViewCaptura->SelectedField();
+    return f ? f->FieldName() : QString();
+}
+
+void TFrmPsCapturaDocumentos::MostrarLista() {
+    if (FrmPsListaProductos)
+        FrmPsListaProductos->Mostrar(this);
+}
+
+void TFrmPsCapturaDocumentos::BuscarProducto(const QString& campo, const QString& texto) {
+    if (!FrmPsListaProductos)
+        return;
+    FrmPsListaProductos->Ordenar(campo.isEmpty() ? ColumnaBusqueda() : campo);
+    FrmPsListaProductos->Mostrar(this, texto);
+}
+
+void TFrmPsCapturaDocumentos::CopiarDatos() {
+    if (!FrmPsListaProductos || !lineas_)
+        return;
+    TDBCaptura* g = ui_->ViewCaptura;
+    // The search text typed into the name cell leaves with the editor (which
+    // writes what it holds as it goes): the cells then load the product.
+    if (QLineEdit* e = g->InplaceEditor(); e && CampoActual() == QLatin1String("NOMBRE"))
+        e->setText(FrmPsListaProductos->Productos().FieldByName(QStringLiteral("NOMBRE")).AsString());
+    g->OcultarEditor();
+    try {
+        TActualizacion lote(doc_.CdsCaptura);
+        doc_.CopiarProducto(datos_.Transaccion(), FrmPsListaProductos->Productos());
+        doc_.CdsCaptura.Post();
+        doc_.CdsCaptura.Edit();
+    } catch (const plataforma::Error& e) {
+        MensajeDlg(e.Mensaje(), {}, mtError, mbOK);
+        return;
+    }
+    busqueda_.clear();
+    g->setFocus();
+    g->SetSelectedIndex(kColCantidad);
+    g->EntrarCelda();
+}
+
+void TFrmPsCapturaDocumentos::SalidaCelda(TDBCaptura& g, bool& aceptar) {
+    TClientDataSet& c = doc_.CdsCaptura;
+    const QString campo = CampoActual();
+    const bool conProducto = doc_.LineaConProducto();
+    if (campo == QLatin1String("NOMBRE")) {
+        if (conProducto && c.FieldByName(QStringLiteral("NOMBRE")).AsString().trimmed().isEmpty()) {
+            MensajeDlg(kMensajeNombreVacio, {}, mtError, mbOK);
+            c.FieldByName(QStringLiteral("NOMBRE")).SetValue(c.FieldByName(QStringLiteral("NOMBRE")).OldValue());
+        }
+        return;
+    }
+    if (campo != QLatin1String("CANTIDAD") && campo != QLatin1String("PRECIO_UNITARIO"))
+        return;
+    if (costos_ && !conProducto) {
+        MensajeDlg(kMensajeSinArticulo, {}, mtWarning, mbOK);
+        c.FieldByName(QStringLiteral("CANTIDAD")).SetAsFloat(1);
+        c.FieldByName(QStringLiteral("PRECIO_UNITARIO")).SetAsCurrency(Moneda());
+        c.Post();
+        c.Edit();
+        aceptar = false;
+        g.SetSelectedIndex(kColNombre);
+        g.EntrarCelda();
+        return;
+    }
+    TField& f = c.FieldByName(campo);
+    if (campo == QLatin1String("CANTIDAD")) {
+        if (f.IsNull()) {
+            MensajeDlg(kMensajeSoloNumeros, {}, mtError, mbOK);
+            f.SetAsFloat(1);
+        } else if (f.AsFloat() == 0) {
+            MensajeDlg(doc_.Entrada() ? kMensajeCantidadEntrada : kMensajeCantidadSalida, {}, mtError, mbOK);
+            f.SetAsFloat(1);
+        } else if (f.AsFloat() < 0) {
+            f.SetAsFloat(1);
+        }
+        if (!g.Cambiado() || !almacen_.ControlExistencia || !conProducto)
+            return;
+        fb::Transaction& tr = datos_.Transaccion();
+        const qint64 codigo = c.FieldByName(QStringLiteral("CODIGO")).AsInteger();
+        const qint64 sub = c.FieldByName(QStringLiteral("SUBCODIGO")).AsInteger();
+        try {
+            TCursorEspera espera;
+            const Moneda cantidad = Moneda::DesdeDouble(f.AsFloat());
+            if (!doc_.Entrada()) {
+                const TExistencia r = doc_.ValidarExistencia(tr, codigo, sub, cantidad, plataforma::Hoy());
+                if (r != TExistencia::Suficiente) {
+                    MensajeDlg(MensajeExistencia(r), {}, mtInformation, mbOK);
+                    f.SetAsFloat(1);
+                }
+            } else if (doc_.Modificacion()) {
+                const Moneda almacenada = doc_.CantidadAlmacenada(tr);
+                if (cantidad < almacenada && doc_.ValidarExistencia(tr, codigo, sub, almacenada - cantidad,
+                                                                    plataforma::Hoy()) != TExistencia::Suficiente) {
+                    MensajeDlg(kMensajeNegativasModificacion, {}, mtInformation, mbOK);
+                    f.SetAsFloat(almacenada.ADouble());
+                }
+            }
+        } catch (const plataforma::Error& e) {
+            MensajeDlg(e.Mensaje(), {}, mtError, mbOK);
+        }
+        return;
+    }
+    // The unit price.
+    if (f.IsNull()) {
+        MensajeDlg(kMensajeSoloNumeros, {}, mtError, mbOK);
+        f.SetAsCurrency(Moneda());
+    }
+    if (f.AsCurrency() < Moneda())
+        f.SetAsCurrency(Moneda());
+    if (costos_ && f.AsCurrency() == Moneda()) {
+        MensajeDlg(kMensajePrecioCero, {}, mtWarning, mbOK);
+        aceptar = false;
+    }
+}
+
+void TFrmPsCapturaDocumentos::TeclaGrilla(TDBCaptura& g, int& tecla, Qt::KeyboardModifiers mods) {
+    TClientDataSet& c = doc_.CdsCaptura;
+    const QString campo = CampoActual();
+    const bool nombre = campo == QLatin1String("NOMBRE");
+    const bool conProducto = doc_.LineaConProducto();
+    const int filas = c.RecordCount() + (c.State() == dsInsert ? 1 : 0);
+    QLineEdit* editor = g.InplaceEditor();
+    if (nombre && editor && !conProducto)
+        busqueda_ = editor->text().trimmed();
+    if ((tecla == Qt::Key_Up || tecla == Qt::Key_Down) && editor && editor->isVisible() && editor->isModified() &&
+        !nombre) {
+        MensajeDlg(kMensajeSalirEdicion, {}, mtInformation, mbOK);
+        tecla = 0;
+        return;
+    }
+    if (tecla == Qt::Key_D && (mods & Qt::ControlModifier)) {
+        tecla = 0;
+        if (MensajeDlg(kPreguntaEliminarLinea, {}, mtConfirmation, mbOK | mbCancel) == mrOk)
+            EliminarLinea();
+        return;
+    }
+    if (tecla == Qt::Key_Escape) {
+        tecla = 0;
+        SalirCaptura();
+        return;
+    }
+    if (nombre && EsEnter(tecla) && !conProducto) {
+        tecla = 0;
+        if (filas <= 1 || !busqueda_.isEmpty())
+            BuscarProducto(ColumnaBusqueda(), busqueda_);
+        else
+            TerminarDocumento();
+        return;
+    }
+    if (nombre && tecla == Qt::Key_Left) {
+        tecla = 0;
+        return;
+    }
+    if (nombre && !conProducto &&
+        (tecla == Qt::Key_Right || tecla == Qt::Key_Down || (filas <= 1 && tecla == Qt::Key_Up))) {
+        tecla = 0;
+        MostrarLista();
+        return;
+    }
+    if ((tecla == Qt::Key_Up || tecla == Qt::Key_Down) &&
+        (campo == QLatin1String("CANTIDAD") || campo == QLatin1String("PRECIO_UNITARIO")) &&
+        (c.FieldByName(QStringLiteral("CANTIDAD")).AsFloat() == 0 ||
+         c.FieldByName(QStringLiteral("PRECIO_UNITARIO")).AsCurrency() == Moneda()))
+        tecla = 0;
+}
+
+void TFrmPsCapturaDocumentos::EliminarLinea() {
+    TClientDataSet& c = doc_.CdsCaptura;
+    if (c.IsEmpty())
+        return;
+    if (doc_.Modificacion() && almacen_.ControlExistencia && doc_.LineaConProducto()) {
+        try {
+            const Moneda almacenada = doc_.CantidadAlmacenada(datos_.Transaccion());
+            if (almacenada > Moneda() &&
+                doc_.ValidarExistencia(datos_.Transaccion(), c.FieldByName(QStringLiteral("CODIGO")).AsInteger(),
+                                       c.FieldByName(QStringLiteral("SUBCODIGO")).AsInteger(), almacenada,
+                                       plataforma::Hoy()) != TExistencia::Suficiente) {
+                MensajeDlg(kMensajeNegativasModificacion, {}, mtInformation, mbOK);
+                return;
+            }
+        } catch (const plataforma::Error& e) {
+            MensajeDlg(e.Mensaje(), {}, mtError, mbOK);
+            return;
+        }
+    }
+    {
+        TActualizacion lote(c);
+        doc_.EliminarLinea();
+        // The grid always keeps a line to capture into.
+        if (c.IsEmpty())
+            c.Append();
+    }
+    ui_->ViewCaptura->SetSelectedIndex(kColNombre);
+    ui_->ViewCaptura->EntrarCelda();
+    MostrarTotales();
+}
+
+void TFrmPsCapturaDocumentos::MostrarTotales() {
+    TClientDataSet& c = doc_.CdsCaptura;
+    if (!c.Active())
+        return;
+    const int lineas = c.RecordCount();
+    ui_->LblTotalArticulos->setText(lineas_ ? QStringLiteral("Total de artículos: %1").arg(lineas) : QString());
+    ui_->LblTotalCantidad->setText(FormatFloat(QStringLiteral(",0.000000;(,0.000000)"),
+                                               c.AggregateByName(QStringLiteral("TOTAL_CANTIDAD")).AsFloat()));
+    const bool fila = !c.IsEmpty() || c.State() == dsInsert;
+    ui_->LblNombre->setText(fila ? c.FieldByName(QStringLiteral("NOMBRE")).AsString() : QString());
+    ui_->LblReferencia->setText(fila ? c.FieldByName(QStringLiteral("REFERENCIA")).AsString() : QString());
+    ui_->LblValorTotal->setText(fila && costos_ ? Monto(c.FieldByName(QStringLiteral("VALOR_TOTAL")).AsCurrency())
+                                                : QString());
+    ui_->LblTarifaIva->setText(fila ? QString::number(c.FieldByName(QStringLiteral("TARIFA_IVA")).AsInteger()) +
+                                          QStringLiteral(" %")
+                                    : QString());
+    ui_->LblValorIva->setText(fila && costos_ ? Monto(c.FieldByName(QStringLiteral("VALOR_IVA")).AsCurrency())
+                                              : QString());
+    ui_->LblTotalDocumento->setText(costos_ ? Monto(doc_.TotalDocumento()) : QString());
+    ui_->LblTotalIva->setText(costos_ ? Monto(doc_.TotalIva()) : QString());
+    ui_->LblTotalNeto->setText(costos_ ? Monto(doc_.TotalNeto()) : QString());
+}
+
+// ---- Finishing and leaving -----------------------------------------------------------------------
+
+void TFrmPsCapturaDocumentos::TerminarDocumento() {
+    if (MensajeDlg(kPreguntaTerminar, {}, mtConfirmation, mbYes | mbNo) != mrYes) {
+        MostrarLista();
+        return;
+    }
+    fb::Transaction& tr = datos_.Transaccion();
+    try {
+        TCursorEspera espera;
+        const TCapturaDocumentos::TGuardado r = doc_.Guardar(tr, almacen_.ControlExistencia, plataforma::Hoy());
+        if (r == TCapturaDocumentos::TGuardado::SinExistencia) {
+            datos_.Deshacer();
+            TFrmPsSinExistencia lista(this);
+            lista.Agregar(doc_.Faltantes());
+            QApplication::restoreOverrideCursor();
+            lista.exec();
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+            doc_.CdsCaptura.Edit();
+            return;
+        }
+        if (r == TCapturaDocumentos::TGuardado::ConsecutivoEnUso) {
+            datos_.Deshacer();
+            QApplication::restoreOverrideCursor();
+            const bool si = MensajeDlg(MensajeConsecutivoEnUso(), {}, mtInformation, mbYes | mbNo) == mrYes;
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+            if (si) {
+                doc_.RenumerarDesdeTipo(tr);
+                ui_->EdtConsecutivo->setText(doc_.Consecutivo);
+            }
+            doc_.CdsCaptura.Edit();
+            return;
+        }
+        datos_.Confirmar();
+    } catch (const plataforma::Error& e) {
+        QApplication::restoreOverrideCursor();
+        try {
+            datos_.Deshacer();
+        } catch (const plataforma::Error&) {
+        }
+        const bool bloqueo = dynamic_cast<const fb::Error*>(&e) && fb::EsBloqueo(static_cast<const fb::Error&>(e));
+        MensajeDlg(bloqueo ? kMensajeBloqueo : e.Mensaje(), {}, mtError, mbOK);
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        if (doc_.CdsCaptura.State() == dsBrowse)
+            doc_.CdsCaptura.Edit();
+        return;
+    }
+
+    const QString numero = doc_.NumeroDocumento();
+    if (MensajeDlg(kPreguntaCuaderno, {}, mtConfirmation, mbYes | mbNo) == mrYes)
+        Pendiente(QStringLiteral("TFrmPsCuadernoProveedores"), QStringLiteral("Cuaderno de proveedores"));
+    try {
+        TCursorEspera espera;
+        doc_.ActualizarSaldosYPrecios(tr);
+        datos_.Confirmar();
+    } catch (const plataforma::Error& e) {
+        try {
+            datos_.Deshacer();
+        } catch (const plataforma::Error&) {
+        }
+        MensajeDlg(QStringLiteral("El documento '%1' quedó registrado, pero no se actualizaron los saldos anuales ni "
+                                  "los precios de venta:\r")
+                           .arg(numero) +
+                       e.Mensaje(),
+                   {}, mtError, mbOK);
+    }
+    try {
+        impresion::ImprimirDocumentoInventario(numero, CodigoAlmacen(), doc_.Fecha);
+    } catch (const plataforma::Error& e) {
+        MensajeDlg(e.Mensaje(), {}, mtError, mbOK);
+    }
+    cerrando_ = true;
+    Cerrar();
+}
+
+void TFrmPsCapturaDocumentos::SalirCaptura() {
+    if (MensajeDlg(kPreguntaSalirCaptura, {}, mtConfirmation, mbYes | mbNo) != mrYes)
+        return;
+    cerrando_ = true;
+    Cerrar();
+}
+
+void TFrmPsCapturaDocumentos::Pendiente(const QString& clase, const QString& titulo) {
+    // What is built later (the sale-price dialog, the drafts library, the
+    // supplier notebook) says so in a window of its own, owned by the screen.
+    auto* pendiente = new TFrmPantallaPendiente(clase, OpcionSeleccionada, titulo);
+    pendiente->setParent(this, Qt::Dialog);
+    pendiente->setAttribute(Qt::WA_DeleteOnClose);
+    pendiente->show();
+}
+
+void TFrmPsCapturaDocumentos::Cerrar() {
+    if (auto* ventana = qobject_cast<QMdiSubWindow*>(parentWidget()))
+        ventana->close();
+    else
+        close();
+}
+
+void TFrmPsCapturaDocumentos::closeEvent(QCloseEvent* evento) {
+    // Leaving stores nothing: what the screen holds is rolled back with its
+    // own transaction, and no other screen's work is touched.
+    try {
+        datos_.Deshacer();
+    } catch (const plataforma::Error&) {
+    }
+    emit Cerrado();
+    QWidget::closeEvent(evento);
+}
+
+bool TFrmPsCapturaDocumentos::eventFilter(QObject* objeto, QEvent* evento) {
+    const bool fechaEditor = objeto == ui_->EdtFecha || objeto == ui_->EdtFecha->findChild<QLineEdit*>();
+    if (evento->type() == QEvent::KeyPress && objeto != ui_->ViewCaptura) {
+        const int tecla = static_cast<QKeyEvent*>(evento)->key();
+        if (tecla == Qt::Key_Escape) {
+            SalirCaptura();
+            return true;
+        }
+        if (objeto == ui_->CmbTipo && EsEnter(tecla) && !ui_->CmbTipo->view()->isVisible()) {
+            if (ui_->CmbTipo->currentIndex() < 0)
+                return true;
+            (ui_->EdtConsecutivo->isEnabled() ? static_cast<QWidget*>(ui_->EdtConsecutivo) : ui_->EdtFecha)->setFocus();
+            return true;
+        }
+        if (objeto == ui_->EdtConsecutivo && EsEnter(tecla)) {
+            if (SalirConsecutivo())
+                ui_->EdtFecha->setFocus();
+            return true;
+        }
+        if (fechaEditor && tecla == Qt::Key_Delete)
+            return true;
+        if (fechaEditor && EsEnter(tecla)) {
+            if (ValidarContraFechaInicial(ui_->EdtFecha->date()))
+                ui_->EdtConcepto->setFocus();
+            return true;
+        }
+        if (objeto == ui_->EdtConcepto && EsEnter(tecla)) {
+            EntrarLineas();
+            return true;
+        }
+    }
+    if (evento->type() == QEvent::FocusOut && !cerrando_ && !lineas_) {
+        if (objeto == ui_->EdtFecha && !modificacion_ && !ui_->EdtFecha->hasFocus())
+            SalirFecha();
+    }
+    if (evento->type() == QEvent::FocusIn && objeto == ui_->EdtConcepto && !lineas_ && !cerrando_ &&
+        almacen_.ControlExistencia && ui_->EdtFecha->date() > plataforma::Hoy()) {
+        const QSignalBlocker bloqueo(ui_->EdtFecha);
+        ui_->EdtFecha->setDate(plataforma::Hoy());
+        MensajeDlg(kMensajeFechaPosterior, {}, mtWarning, mbOK);
+        ui_->EdtFecha->setFocus();
+    }
+    return QWidget::eventFilter(objeto, evento);
+}

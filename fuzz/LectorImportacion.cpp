@@ -1,0 +1,72 @@
+// Fuzz target of one import reader (the kind comes from QUORVI_ORIGEN at
+// build time): the input's first two bytes choose the "Formatos" tab's
+// settings, the rest is the file. Every cell of every row read is converted
+// to the types of a fixed field list, as the reading step converts them.
+// Built and run by scripts/fuzz.
+#include "backoffice/interchange/LectoresImportacion.h"
+
+#include <QFile>
+
+#include <unistd.h>
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+namespace {
+
+constexpr std::array kTipos = {TTipoImportacion::String,   TTipoImportacion::Integer, TTipoImportacion::Float,
+                               TTipoImportacion::Currency, TTipoImportacion::Date,    TTipoImportacion::DateTime,
+                               TTipoImportacion::Boolean,  TTipoImportacion::Smallint};
+
+TFormatosImportacion Formatos(uint8_t a, uint8_t b) {
+    static const std::array<QChar, 4> fechas = {u'/', u'-', u'.', QChar()};
+    static const std::array<QChar, 4> horas = {u':', u'.', QChar(), u'h'};
+    static const std::array<std::pair<QChar, QChar>, 4> numeros = {
+        std::pair{QChar(u'.'), QChar(u',')}, {u',', u'.'}, {u'.', QChar()}, {u',', u' '}};
+    TFormatosImportacion f;
+    f.OrdenFecha = a % 6;
+    f.CuatroDigitosAno = a & 0x08;
+    f.CerosFecha = a & 0x10;
+    f.Moneda = a & 0x20 ? QStringLiteral("$") : a & 0x40 ? QStringLiteral("COP") : QString();
+    f.SeparadorFecha = fechas[b & 3];
+    f.SeparadorHora = horas[(b >> 2) & 3];
+    f.Decimal = numeros[(b >> 4) & 3].first;
+    f.Miles = numeros[(b >> 4) & 3].second;
+    return f;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* datos, size_t tam) {
+    if (tam < 2)
+        return 0;
+    const TFormatosImportacion f = Formatos(datos[0], datos[1]);
+    // The readers of .dbf and .xls read files: the input goes to one in memory.
+    static const QString ruta = QStringLiteral("/dev/shm/quorvi_fuzz_%1").arg(getpid());
+    {
+        QFile archivo(ruta);
+        if (!archivo.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            __builtin_trap();
+        archivo.write(reinterpret_cast<const char*>(datos + 2), qint64(tam - 2));
+    }
+    try {
+        const TContenidoImportacion c = LeerArchivoImportacion(ruta, TOrigenImportacion::QUORVI_ORIGEN);
+        int anterior = 0;
+        for (const TFilaImportacion& fila : c.Filas) {
+            // Rows come in the file's order and inside its numbering.
+            if (fila.Linea <= anterior || fila.Linea > c.Lineas || fila.Fin > c.Tamano ||
+                fila.Celdas.size() > kMaximoColumnasImportacion)
+                __builtin_trap();
+            anterior = fila.Linea;
+            for (qsizetype i = 0; i < fila.Celdas.size(); ++i) {
+                try {
+                    (void)ConvertirCeldaImportacion(fila.Celdas[i], kTipos[size_t(i) % kTipos.size()], f);
+                } catch (const ErrorConversionImportacion&) {
+                }
+            }
+        }
+    } catch (const ErrorLecturaImportacion&) {
+    }
+    return 0;
+}

@@ -1,0 +1,171 @@
+// The back office's picker of shifts waiting for their cash audit (option
+// 5237) on a copy of the shared install (embedded engine): the old open
+// shifts made pending, the list, a saved audit closing its shift, a
+// suspended shift's question.
+#include "backoffice/core/UntPsDmglobal.h"
+#include "backoffice/shifts/ArqueoTurnos.h"
+#include "backoffice/shifts/UntPsEntradaArqueoCaja.h"
+#include "common/FncQuorvi.h"
+#include "common/caja/UntPsEstArqueoCaja.h"
+#include "platform/Mensajes.h"
+#include "platform/Reloj.h"
+#include "tests/support/BasesCompartidas.h"
+#include "tests/support/EntornoQt.h"
+#include "tests/support/TestSupport.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QTableView>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+[[maybe_unused]] const auto* const kEntorno = ::testing::AddGlobalTestEnvironment(new prueba::EntornoQt);
+
+class EntradaArqueo : public prueba::PruebaConMensajes {
+protected:
+    void SetUp() override {
+        PruebaConMensajes::SetUp();
+        inst_ = prueba::CopiarInstalacion(carpeta_ + QStringLiteral("/maquina"));
+        for (const QString& sql : {
+                 Turno(QStringLiteral("2026-03-09"), 1, QStringLiteral("P")),
+                 Turno(QStringLiteral("2026-03-01"), 1, QStringLiteral("A")),
+                 Turno(QStringLiteral("2026-03-05"), 1, QStringLiteral("C")),
+                 QStringLiteral("INSERT INTO MOVIMIENTOM (ALMACEN, NUMERO_FACTURA, FECHA, TURNO, CAJA, USUARIO) VALUES "
+                                "(1, 'F-1', '2026-03-09 10:00:00', 1, 1, 2)"),
+                 QStringLiteral(
+                     "INSERT INTO MOVIMIENTO_MODPAGOS (ALMACEN, NUMERO_FACTURA, MODALIDAD_PAGO, ITEM, VALOR) "
+                     "VALUES (1, 'F-1', 1, 1, 50000)"),
+             })
+            prueba::Ejecutar(inst_.BaseTienda(), sql);
+        plataforma::InstalarRespondedor([this](const plataforma::Mensaje& m) {
+            mensajes_ << m.texto;
+            return respuesta_;
+        });
+        CrearDMGlobal();
+    }
+    void TearDown() override {
+        pantalla_.reset();
+        LiberarDMGlobal();
+        PruebaConMensajes::TearDown();
+    }
+    static QString Turno(const QString& dia, int turno, const QString& estado) {
+        return QStringLiteral(
+                   "INSERT INTO BITACORA_TURNOS (ALMACEN, FECHA, USUARIO, CAJA, TURNO, HORA_INICIO, "
+                   "HORA_FINAL, ESTADO, MONTO_INICIAL) VALUES (1, '%1', 2, 1, %2, '%1 08:00:00', "
+                   "'%1 16:00:00', '%3', 10000)")
+            .arg(dia)
+            .arg(turno)
+            .arg(estado);
+    }
+    QString Estados() {
+        return prueba::Filas(inst_.BaseTienda(), QStringLiteral("SELECT CAST(FECHA AS DATE), ESTADO FROM "
+                                                                "BITACORA_TURNOS ORDER BY FECHA"))
+            .join(u',')
+            .remove(QStringLiteral(" 00:00:00"));
+    }
+    TFrmPsEntradaArqueoCaja& Abrir() {
+        pantalla_ = std::make_unique<TFrmPsEntradaArqueoCaja>();
+        pantalla_->show();
+        QApplication::setActiveWindow(pantalla_.get());
+        return *pantalla_;
+    }
+
+    prueba::Instalacion inst_;
+    std::unique_ptr<TFrmPsEntradaArqueoCaja> pantalla_;
+    int respuesta_ = mrYes;
+    plataforma::RelojFijo reloj_{QDateTime(QDate(2026, 3, 12), QTime(9, 30))};
+};
+
+TEST_F(EntradaArqueo, LosTurnosAntiguosAbiertosPasanAPendientesSiSeAcepta) {
+    respuesta_ = mrNo;
+    {
+        TFrmPsEntradaArqueoCaja& p = Abrir();
+        EXPECT_EQ(mensajes_, QStringList{kPreguntaTurnosAntiguos});
+        EXPECT_EQ(p.Turnos().RecordCount(), 1);
+        pantalla_.reset();
+    }
+    EXPECT_EQ(Estados(), QStringLiteral("2026-03-01|A,2026-03-05|C,2026-03-09|P"));
+    mensajes_.clear();
+    respuesta_ = mrYes;
+    TFrmPsEntradaArqueoCaja& p = Abrir();
+    EXPECT_EQ(mensajes_, QStringList{kPreguntaTurnosAntiguos});
+    EXPECT_EQ(Estados(), QStringLiteral("2026-03-01|P,2026-03-05|C,2026-03-09|P"));
+    // Newest first, the state as text.
+    QStringList filas;
+    for (p.Turnos().First(); !p.Turnos().Eof(); p.Turnos().Next())
+        filas << p.Turnos().FieldByName(QStringLiteral("FECHA")).AsDate().toString(Qt::ISODate) + u'|' +
+                     p.Turnos().FieldByName(QStringLiteral("CAJERO")).AsString().trimmed() + u'|' +
+                     p.Turnos().FieldByName(QStringLiteral("ESTADO_TEXTO")).AsString();
+    EXPECT_EQ(filas.size(), 2);
+    EXPECT_TRUE(filas.value(0).startsWith(QStringLiteral("2026-03-09|"))) << filas.join(u',').toStdString();
+    EXPECT_TRUE(filas.value(0).endsWith(QStringLiteral("|Pendiente")));
+    EXPECT_EQ(p.Grid()->model()->headerData(6, Qt::Horizontal).toString(), QStringLiteral("ESTADO"));
+    EXPECT_EQ(TextoEstadoTurno(QStringLiteral("S")), QStringLiteral("Suspendido"));
+    EXPECT_EQ(TextoEstadoTurno(QStringLiteral("X")), QString());
+    if (qEnvironmentVariableIsSet("QUORVI_CAPTURA_TURNOS"))
+        p.grab().save(qEnvironmentVariable("QUORVI_CAPTURA_TURNOS"));
+}
+
+TEST_F(EntradaArqueo, UnArqueoGrabadoCierraElTurnoYLaPantalla) {
+    respuesta_ = mrNo;  // the old open shift stays as it is
+    TFrmPsEntradaArqueoCaja& p = Abrir();
+    respuesta_ = mrYes;
+    mensajes_.clear();
+    bool visto = false;
+    // The audit form: one note of 50000 and the base of 10000 in other
+    // money, Enter down to the grid and over its rows, Enter on the last.
+    QTimer reloj;
+    reloj.setInterval(20);
+    QObject::connect(&reloj, &QTimer::timeout, [&visto, &reloj] {
+        auto* f = qobject_cast<TFrmPsEstArqueoCaja*>(QApplication::activeModalWidget());
+        if (!f || visto)
+            return;
+        visto = true;
+        reloj.stop();
+        QApplication::setActiveWindow(f);
+        EXPECT_TRUE(f->Arqueo().UsarFecha);
+        EXPECT_EQ(f->Arqueo().FechaTurno.date(), QDate(2026, 3, 9));
+        for (int posicion = 1; posicion <= kDenominaciones; ++posicion) {
+            QLineEdit* e = f->EditDenominacion(posicion);
+            e->setFocus();
+            e->selectAll();
+            if (posicion == 1)
+                QTest::keyClicks(e, QStringLiteral("1"));
+            if (posicion == kDenominaciones)
+                QTest::keyClicks(e, QStringLiteral("10000"));
+            QTest::keyClick(e, Qt::Key_Return);
+        }
+        for (int i = 0; i < 10 && f->isVisible() && QApplication::focusWidget(); ++i)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        if (f->isVisible())
+            f->reject();
+    });
+    reloj.start();
+    QTest::keyClick(p.Grid(), Qt::Key_Return);
+    EXPECT_TRUE(visto);
+    EXPECT_EQ(mensajes_, QStringList{kPreguntaImprimirArqueo});
+    EXPECT_FALSE(p.isVisible());
+    pantalla_.reset();
+    EXPECT_EQ(Estados(), QStringLiteral("2026-03-01|A,2026-03-05|C,2026-03-09|C"));
+    EXPECT_EQ(prueba::Filas(inst_.BaseTienda(), QStringLiteral("SELECT CLASE, DENOMINACION, CAST(FECHA AS DATE) FROM "
+                                                               "BITACORA_TURNOSD WHERE CLASE <> 'P' ORDER BY 1, 2")),
+              (QStringList{QStringLiteral("B|1|2026-03-09 00:00:00"), QStringLiteral("M|11|2026-03-09 00:00:00")}));
+}
+
+TEST_F(EntradaArqueo, UnTurnoSuspendidoPreguntaAntesDelArqueo) {
+    prueba::Ejecutar(inst_.BaseTienda(), QStringLiteral("UPDATE BITACORA_TURNOS SET ESTADO = 'S' WHERE ESTADO = 'P'"));
+    respuesta_ = mrNo;
+    TFrmPsEntradaArqueoCaja& p = Abrir();
+    mensajes_.clear();
+    p.Arquear();
+    EXPECT_EQ(mensajes_, QStringList{kPreguntaTurnoSuspendido});
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_TRUE(p.isVisible());
+    EXPECT_EQ(Estados(), QStringLiteral("2026-03-01|A,2026-03-05|C,2026-03-09|S"));
+}
+
+}  // namespace

@@ -1,0 +1,419 @@
+// The save of a sale killed with SIGKILL at random moments, and two tills
+// saving from one store counter at once, through the loopback server (the
+// station file and the store both there). A till process
+// (quorvi_grabacion_hijo) saves generated sales of store-numbered POS
+// invoices; after each kill every sale is whole in both databases or in
+// neither, no number is used twice, the stock follows the stored sales,
+// and the next start takes up the open sale from its crash-safe copy when
+// it was not stored (and drops the copy when it was). The stamped sale's
+// version adds the receivable and the electronic stamping after the commit
+// against the loopback fake provider: killed anywhere, a sale is whole or
+// absent with its receivable, and stamped once.
+#include "common/ClavesRegistro.h"
+#include "common/FncQuorvi.h"
+#include "database/UntQuorvi_FB_Utilidades.h"
+#include "platform/Registro.h"
+#include "tests/support/BasesCompartidas.h"
+#include "tests/support/ServiciosPrueba.h"
+#include "tests/support/TestSupport.h"
+#include "tests/till/core/CajaPrueba.h"
+#include "tests/till/core/TimbradoPrueba.h"
+#include "tests/till/core/VentasGeneradas.h"
+#include "till/capture/CopiaCaptura.h"
+#include "till/core/UntPsEstDMPrincipal.h"
+#include "till/core/UntPsEstFunciones.h"
+#include "till/login/IngresoCaja.h"
+#include "till/tender/GrabacionDocumento.h"
+
+#include <gtest/gtest.h>
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QSet>
+#include <QThread>
+
+#include <csignal>
+
+namespace {
+
+const QString kClave = QStringLiteral("clave-grabacion-45");
+
+class GrabacionMatada : public prueba::PruebaConMensajes {
+protected:
+    void SetUp() override {
+        PruebaConMensajes::SetUp();
+        if (!prueba::HayServidor())
+            return;
+        instalacion_ = prueba::InstalacionPorServidor(carpeta_, kClave);
+        {
+            TDMPrincipal dm;
+            ASSERT_TRUE(dm.Iniciado()) << mensajes_.join(u'\n').toStdString();
+            if (dm.IBTranAdmin.InTransaction())
+                dm.IBTranAdmin.Commit();
+            estacion_ = dm.ConexionEstacion();
+            tienda_ = dm.ConexionAdmin();
+            comun_ = dm.ConexionXX();
+            Tienda(QStringLiteral("UPDATE ALMACEN SET CONSECUTIVO_FACTURA = '100', CONTROL_EXISTENCIA = 'S'"));
+            if (Leer(tienda_, QStringLiteral("SELECT COUNT(*) FROM ESTRUCTURA_CLASIFICACION")) == QLatin1String("0"))
+                Tienda(QStringLiteral("INSERT INTO ESTRUCTURA_CLASIFICACION (NIVEL, NUMERO_DIGITOS) VALUES (1, 2)"));
+            if (Leer(tienda_, QStringLiteral("SELECT COUNT(*) FROM CLASIFICACION WHERE CODIGO = '01'")) ==
+                QLatin1String("0"))
+                Tienda(QStringLiteral(
+                    "INSERT INTO CLASIFICACION (CODIGO, DESCRIPCION, NIVEL) VALUES ('01', 'VARIOS', 1)"));
+            for (const char* p : {"(10, 1, 'ARROZ', '01', 'N', 2500, 19)", "(13, 1, 'DULCE', '01', 'N', 500, 19)"})
+                Tienda(QStringLiteral("INSERT INTO PRODUCTO (CODIGO, SUBCODIGO, NOMBRE, CLASIFICACION, TIPO, "
+                                      "PRECIO_UNITARIO, TARIFA_IVA) VALUES ") +
+                       QString::fromLatin1(p));
+            prueba::CopiarCatalogo(dm);
+        }
+    }
+    void TearDown() override {
+        qunsetenv("QUORVI_SERVIDOR_LOCAL");
+        PruebaConMensajes::TearDown();
+    }
+
+    void Tienda(const QString& sql) { prueba::EjecutarEn(tienda_, sql); }
+    static QString Leer(const fb::Conexion& c, const QString& sql) { return prueba::FilasDe(c, sql).join(u'\n'); }
+
+    // Runs the till; kills it espera ms after its start (a negative wait
+    // lets it end). Its output lines; muerto tells whether it was killed.
+    QStringList Caja(int ventas, int lineas, int espera, bool& muerto, const QString& copia = {}) {
+        QProcess hijo;
+        QProcessEnvironment entorno = QProcessEnvironment::systemEnvironment();
+        const QString bloqueo = carpeta_ + QStringLiteral("/bloqueo%1").arg(++vez_);
+        QDir().mkpath(bloqueo);
+        entorno.insert(QStringLiteral("FIREBIRD_LOCK"), bloqueo);
+        hijo.setProcessEnvironment(entorno);
+        hijo.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        QStringList argumentos{copia.isEmpty() ? carpeta_ : copia, QString::number(ventas), QString::number(lineas),
+                               QString::number(vez_)};
+        if (!modo_.isEmpty())
+            argumentos << modo_;
+        hijo.start(QStringLiteral(GRABACION_HIJO), argumentos);
+        EXPECT_TRUE(hijo.waitForStarted(prueba::kEsperaMaxima));
+        muerto = false;
+        if (espera >= 0) {
+            hijo.waitForFinished(espera);
+            if (hijo.state() == QProcess::Running) {
+                ::kill(pid_t(hijo.processId()), SIGKILL);
+                muerto = true;
+            }
+        }
+        if (hijo.state() != QProcess::NotRunning) {
+            EXPECT_TRUE(hijo.waitForFinished(120000));
+        }
+        if (!muerto) {
+            EXPECT_EQ(hijo.exitCode(), 0);
+        }
+        return QString::fromUtf8(hijo.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+    }
+
+    // What the databases hold, checked: the sales (whole in both or in
+    // neither, each number once) and the stock they moved. The stored
+    // numbers.
+    QSet<QString> Revisar(const QString& cuando) {
+        fb::ResolverTransaccionesEnLimbo(tienda_, {estacion_});
+        fb::ResolverTransaccionesEnLimbo(estacion_, {tienda_});
+        QSet<QString> numeros;
+        for (const fb::Conexion* c : {&estacion_, &tienda_}) {
+            EXPECT_EQ(Leer(*c, QStringLiteral("SELECT NUMERO_FACTURA FROM MOVIMIENTOM GROUP BY NUMERO_FACTURA "
+                                              "HAVING COUNT(*) > 1")),
+                      QString())
+                << cuando.toStdString() << ": un número usado dos veces";
+        }
+        for (const char* t : {"MOVIMIENTOM", "MOVIMIENTOD", "MOVIMIENTO_MODPAGOS", "MOVIMIENTO_BASES", "RESUMEND"}) {
+            const QString sql =
+                QStringLiteral("SELECT NUMERO_FACTURA, COUNT(*) FROM %1 GROUP BY NUMERO_FACTURA ORDER BY 1")
+                    .arg(QString::fromLatin1(t));
+            EXPECT_EQ(Leer(estacion_, sql), Leer(tienda_, sql)) << cuando.toStdString() << ": " << t;
+        }
+        // The receivables go with their sales.
+        for (const char* sql : {"SELECT CAM_NUMERO_FACTURA, COUNT(*) FROM CARTERAM GROUP BY 1 ORDER BY 1",
+                                "SELECT CAD_NUMERO_FACTURA, COUNT(*) FROM CARTERAD GROUP BY 1 ORDER BY 1"})
+            EXPECT_EQ(Leer(estacion_, QLatin1String(sql)), Leer(tienda_, QLatin1String(sql))) << cuando.toStdString();
+        EXPECT_EQ(Leer(estacion_, QStringLiteral("SELECT COUNT(*) FROM CARTERAM C WHERE NOT EXISTS (SELECT 1 FROM "
+                                                 "MOVIMIENTOM M WHERE M.NUMERO_FACTURA = C.CAM_NUMERO_FACTURA)")),
+                  QStringLiteral("0"))
+            << cuando.toStdString();
+        for (const QString& n : prueba::FilasDe(estacion_, QStringLiteral("SELECT NUMERO_FACTURA FROM MOVIMIENTOM")))
+            numeros.insert(n);
+        // Every product line of the store moved its stock once.
+        EXPECT_EQ(Leer(tienda_, QStringLiteral("SELECT COALESCE(SUM(CANTIDAD), 0) FROM RESUMEND")),
+                  Leer(tienda_, QStringLiteral("SELECT COALESCE(-SUM(CANTIDAD), 0) FROM TRANSACCIONES_INVENTARIO "
+                                               "WHERE CODIGO IN (10, 13)")))
+            << cuando.toStdString();
+        return numeros;
+    }
+
+    // The number of the crash-safe copy left in the folder, empty when none.
+    QString NumeroCopia(const QString& carpeta) {
+        TCapturaVenta c;
+        c.Crear();
+        if (RecuperarTemporal(c, carpeta, 2) != TRecuperacion::Recuperada)
+            return {};
+        return c.CdsMaestro.FieldByName(QStringLiteral("NUMERO_FACTURA")).AsString();
+    }
+
+    prueba::Instalacion instalacion_;
+    fb::Conexion estacion_, tienda_, comun_;
+    int vez_ = 0;
+    QString modo_;  // the child's mode (TIMBRADO)
+};
+
+TEST_F(GrabacionMatada, CadaVentaQuedaEnteraONadaEnLasDosBases) {
+    QUORVI_REQUIERE_SERVIDOR();
+    bool muerto = false;
+    QElapsedTimer reloj;
+    reloj.start();
+    const QStringList primera = Caja(5, 3, -1, muerto).filter(QStringLiteral("GUARDADA "));
+    qint64 duracion = reloj.elapsed();
+    ASSERT_EQ(primera.size(), 5) << primera.join(u'\n').toStdString();
+    QSet<QString> guardadas = Revisar(QStringLiteral("sin muerte"));
+    ASSERT_EQ(guardadas.size(), 5);
+    QRandomGenerator azar(45);
+    int muertes = 0, recuperadas = 0, descartadas = 0;
+    for (int i = 0; i < 400 && muertes < 100; ++i) {
+        const QString cuando = QStringLiteral("vuelta %1").arg(i);
+        reloj.restart();
+        const QStringList lineas = Caja(5, 3, int(azar.bounded(duracion + 1)), muerto);
+        muertes += muerto;
+        // A till that ended before its kill narrows the window to the time it
+        // took (the machine's load changes while the test runs).
+        if (!muerto)
+            duracion = std::min(duracion, reloj.elapsed());
+        const QSet<QString> ahora = Revisar(cuando);
+        // What the till said it stored is there, and nothing was lost.
+        for (const QString& l : lineas)
+            if (l.startsWith(QLatin1String("GUARDADA "))) {
+                EXPECT_TRUE(ahora.contains(l.mid(9))) << cuando.toStdString() << ": " << l.toStdString();
+            }
+        EXPECT_TRUE(ahora.contains(guardadas)) << cuando.toStdString();
+        guardadas = ahora;
+        // The copy left behind: the next start drops it when its sale is
+        // stored and saves it otherwise.
+        const QString copia = NumeroCopia(carpeta_);
+        if (!copia.isEmpty()) {
+            const bool guardada = ahora.contains(copia);
+            const QStringList siguiente =
+                Caja(0, 3, -1, muerto).filter(QRegularExpression(QStringLiteral("^(DESCARTADA|RECUPERADA) ")));
+            ASSERT_FALSE(siguiente.isEmpty()) << cuando.toStdString();
+            EXPECT_EQ(siguiente.first(),
+                      (guardada ? QStringLiteral("DESCARTADA ") : QStringLiteral("RECUPERADA ")) + copia)
+                << cuando.toStdString();
+            (guardada ? descartadas : recuperadas) += 1;
+            guardadas = Revisar(cuando + QStringLiteral(", después de recuperar"));
+            EXPECT_TRUE(NumeroCopia(carpeta_).isEmpty());
+        }
+    }
+    EXPECT_EQ(muertes, 100);
+    EXPECT_GT(recuperadas, 0);
+    std::printf("%d muertes, %d copias recuperadas, %d descartadas, %lld ventas guardadas, %lld ms por 5 ventas\n",
+                muertes, recuperadas, descartadas, qint64(guardadas.size()), duracion);
+}
+
+// ---- A stamped credit sale killed ----------------------------------------------------------
+
+// Killed between its commit, the provider's approval and the writing of the
+// stamp's results: the sale and its receivable are whole or absent in both
+// databases, a stored sale is never left without its control row (so it is
+// listed as unsent), the next start sends the unapproved ones again, and an
+// approved one is never sent again.
+TEST_F(GrabacionMatada, TimbradaMatadaQuedaEnteraYSeTimbraUnaVez) {
+    QUORVI_REQUIERE_SERVIDOR();
+    for (const fb::Conexion* c : {&estacion_, &tienda_})
+        prueba::EjecutarEn(*c, QStringLiteral("UPDATE ALMACEN SET CONSECUTIVOXPARTES = 'S', PREFIJO_FACTURA = 'PF'"));
+    prueba::PrepararTimbrado(estacion_, comun_, {QStringLiteral("('PF', 1, 1, 1, 1, 'SETP', 1, '01', 0)")});
+    const QString accion = kEspacioNombresFE + QStringLiteral("GeneraCFD");
+    prueba::ProveedorFalso falso(carpeta_ + QStringLiteral("/falso"), QMap<QString, std::vector<prueba::RespuestaSoap>>{
+                                                                          {accion, {prueba::AprobacionSoap()}}});
+    prueba::ApuntarProveedor(estacion_, falso.Base(QStringLiteral("cofidi4_ws_co.asmx")));
+    modo_ = QStringLiteral("TIMBRADO");
+    // GeneraCFD requests per document.
+    const auto envios = [&falso] {
+        QMap<QString, int> n;
+        for (const prueba::PeticionRecibida& p : falso.Peticiones())
+            if (p.operacion == u"GeneraCFD")
+                ++n[p.parametros.value(QStringLiteral("Referencia"))];
+        return n;
+    };
+    const auto aprobadas = [this] {
+        return prueba::FilasDe(estacion_,
+                               QStringLiteral("SELECT FCD_DOCUMENTO FROM FEL_CONTROL_DOCS WHERE FCD_APROBADO = 1"));
+    };
+    bool muerto = false;
+    QElapsedTimer reloj;
+    reloj.start();
+    const QStringList primera = Caja(3, 2, -1, muerto).filter(QStringLiteral("GUARDADA "));
+    qint64 duracion = reloj.elapsed();
+    ASSERT_EQ(primera.size(), 3) << primera.join(u'\n').toStdString();
+    ASSERT_EQ(aprobadas().size(), 3);
+    QRandomGenerator azar(46);
+    int muertes = 0;
+    for (int i = 0; i < 100 && muertes < 25; ++i) {
+        const QString cuando = QStringLiteral("vuelta %1").arg(i);
+        const QStringList antes = aprobadas();
+        const QMap<QString, int> enviosAntes = envios();
+        reloj.restart();
+        Caja(3, 2, int(azar.bounded(duracion + 1)), muerto);
+        muertes += muerto;
+        if (!muerto)
+            duracion = std::min(duracion, reloj.elapsed());
+        const QSet<QString> guardadas = Revisar(cuando);
+        // Every stored sale has its control row: approved or waiting.
+        EXPECT_EQ(Leer(estacion_, QStringLiteral("SELECT COUNT(*) FROM MOVIMIENTOM M WHERE NOT EXISTS (SELECT 1 FROM "
+                                                 "FEL_CONTROL_DOCS C WHERE C.FCD_DOCUMENTO = M.NUMERO_FACTURA)")),
+                  QStringLiteral("0"))
+            << cuando.toStdString();
+        // What was approved before this run was not sent again.
+        const QMap<QString, int> enviosAhora = envios();
+        for (const QString& d : antes)
+            EXPECT_EQ(enviosAhora.value(d), enviosAntes.value(d)) << cuando.toStdString() << ": " << d.toStdString();
+        Q_UNUSED(guardadas);
+    }
+    EXPECT_EQ(muertes, 25);
+    // The last start sends what is left unapproved, once approved for good.
+    Caja(0, 2, -1, muerto);
+    Revisar(QStringLiteral("al final"));
+    EXPECT_EQ(Leer(estacion_, QStringLiteral("SELECT COUNT(*) FROM FEL_CONTROL_DOCS WHERE FCD_APROBADO <> 1")),
+              QStringLiteral("0"));
+    for (const QString& d : aprobadas())
+        EXPECT_EQ(falso.Aprobaciones(d), 1) << d.toStdString();
+    // The approved ones carry their codes (those a kill cut before the
+    // writing got them at the resend, from the provider's same approval).
+    EXPECT_EQ(Leer(estacion_, QStringLiteral("SELECT COUNT(*) FROM MOVIMIENTOM WHERE CUFE_ORIGEN IS NULL OR "
+                                             "CUFE_ORIGEN = ''")),
+              QStringLiteral("0"));
+    std::printf("%d muertes, %lld ventas, %lld ms por 3 ventas\n", muertes, qint64(aprobadas().size()), duracion);
+}
+
+// ---- Two tills at once ------------------------------------------------------------------
+
+// Two till processes saving store-numbered invoices from one counter of the
+// store at the same time: every number is stored once, by one till, whole;
+// a till whose shown number the other took says so.
+TEST_F(GrabacionMatada, DosCajasAlMismoTiempoNoRepitenNumero) {
+    QUORVI_REQUIERE_SERVIDOR();
+    const QString servidor = qEnvironmentVariable("QUORVI_TEST_SERVIDOR");
+    const prueba::Instalacion b = prueba::CopiarInstalacion(carpeta_ + QStringLiteral("/b"));
+    const QString registroB = qEnvironmentVariable("QUORVI_REGISTRY");
+    for (const QString& registro : {carpeta_ + QStringLiteral("/registro.ini"), registroB}) {
+        qputenv("QUORVI_REGISTRY", registro.toUtf8());
+        plataforma::Registro r;
+        ASSERT_TRUE(r.AbrirClave(kClaveRegistroCajas, true));
+        r.EscribirCadena(QStringLiteral("Servidor"), servidor);
+        r.EscribirCadena(QStringLiteral("BaseDatosServidor"), instalacion_.administrador);
+        r.EscribirCadena(QStringLiteral("Caja"),
+                         Encriptar(registro == registroB ? QStringLiteral("02") : QStringLiteral("01")));
+        basedatos::GuardarClaveCuenta(basedatos::CuentaBaseDatos::Administrador, kClave);
+    }
+    qunsetenv("QUORVI_SERVIDOR_LOCAL");
+    const fb::Conexion tienda = prueba::ConexionServidor(instalacion_.BaseTienda());
+    prueba::EjecutarEn(tienda, QStringLiteral("INSERT INTO CAJA (CODIGO, DESCRIPCION) VALUES (2, 'CAJA 2')"));
+    constexpr int kVentas = 15;
+    QProcess cajas[2];
+    const QString registros[2] = {carpeta_ + QStringLiteral("/registro.ini"), registroB};
+    for (int i = 0; i < 2; ++i) {
+        QProcessEnvironment entorno = QProcessEnvironment::systemEnvironment();
+        entorno.insert(QStringLiteral("QUORVI_REGISTRY"), registros[i]);
+        entorno.remove(QStringLiteral("QUORVI_SERVIDOR_LOCAL"));
+        const QString bloqueo = carpeta_ + QStringLiteral("/bloqueo-caja%1").arg(i);
+        QDir().mkpath(bloqueo);
+        entorno.insert(QStringLiteral("FIREBIRD_LOCK"), bloqueo);
+        cajas[i].setProcessEnvironment(entorno);
+        cajas[i].setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        cajas[i].start(QStringLiteral(GRABACION_HIJO),
+                       {carpeta_ + QStringLiteral("/copia%1").arg(i), QString::number(kVentas), QStringLiteral("4"),
+                        QString::number(i + 1), QStringLiteral("CATALOGO")});
+    }
+    QSet<QString> numeros;
+    int avisos = 0;
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_TRUE(cajas[i].waitForFinished(180000));
+        EXPECT_EQ(cajas[i].exitCode(), 0);
+        for (const QString& l : QString::fromUtf8(cajas[i].readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts)) {
+            if (l.startsWith(QLatin1String("GUARDADA "))) {
+                EXPECT_FALSE(numeros.contains(l.mid(9))) << "guardado por las dos cajas: " << l.toStdString();
+                numeros.insert(l.mid(9));
+            } else if (l.startsWith(QLatin1String("AVISO "))) {
+                ++avisos;
+                EXPECT_TRUE(l.contains(QStringLiteral(" ya fue utilizado. Este documento fue guardado con el n° ")))
+                    << l.toStdString();
+            }
+        }
+    }
+    EXPECT_EQ(numeros.size(), 2 * kVentas);
+    EXPECT_EQ(Leer(tienda, QStringLiteral("SELECT COUNT(DISTINCT NUMERO_FACTURA) FROM MOVIMIENTOM")),
+              QString::number(2 * kVentas));
+    EXPECT_EQ(Leer(tienda, QStringLiteral("SELECT COUNT(*) FROM MOVIMIENTOM")), QString::number(2 * kVentas));
+    EXPECT_EQ(Leer(tienda, QStringLiteral("SELECT COUNT(*) FROM MOVIMIENTOD")), QString::number(2 * kVentas * 4));
+    std::printf("%d avisos de número tomado por la otra caja\n", avisos);
+}
+
+// ---- The network lost in the middle of a save ----------------------------------------
+
+// The store reached through a socat relay that the test stops while the
+// save copies the sale (the station file is this machine's).
+TEST_F(GrabacionMatada, RedPerdidaCierraLasBasesSinGuardarNiImprimir) {
+    QUORVI_REQUIERE_SERVIDOR();
+    const QString servidor = qEnvironmentVariable("QUORVI_TEST_SERVIDOR");
+    const QString host = servidor.section(u'/', 0, 0);
+    const QString puertoServidor = servidor.section(u'/', 1, 1);
+    const int puerto = prueba::PuertoLibre();
+    QProcess relevo;
+    // Its own process group, so the relays of the open connections stop with it.
+    relevo.start(
+        QStringLiteral("setsid"),
+        {QStringLiteral("socat"), QStringLiteral("TCP-LISTEN:%1,bind=127.0.0.1,reuseaddr,fork").arg(puerto),
+         QStringLiteral("TCP:%1:%2").arg(host, puertoServidor.isEmpty() ? QStringLiteral("3050") : puertoServidor)});
+    ASSERT_TRUE(relevo.waitForStarted(prueba::kEsperaMaxima));
+    const QDeadlineTimer plazo(prueba::kEsperaMaxima);
+    while (!prueba::AceptaConexiones("127.0.0.1", puerto) && !plazo.hasExpired())
+        QThread::msleep(50);
+    auto parar = [&relevo] {
+        if (relevo.state() != QProcess::NotRunning) {
+            ::kill(-pid_t(relevo.processId()), SIGKILL);
+            relevo.waitForFinished(5000);
+        }
+    };
+    {
+        plataforma::Registro r;
+        ASSERT_TRUE(r.AbrirClave(kClaveRegistroCajas, true));
+        r.EscribirCadena(QStringLiteral("Servidor"), QStringLiteral("127.0.0.1/%1").arg(puerto));
+        r.EscribirCadena(QStringLiteral("BaseDatosServidor"), instalacion_.administrador);
+    }
+    qunsetenv("QUORVI_SERVIDOR_LOCAL");
+    TDMPrincipal dm;
+    ASSERT_TRUE(dm.Iniciado()) << mensajes_.join(u'\n').toStdString();
+    if (dm.IBTranAdmin.InTransaction())
+        dm.IBTranAdmin.Commit();
+    prueba::PrepararCajaVentas(u'C');
+    TCapturaVenta captura;
+    captura.Crear();
+    captura.AgregarEncabezado();
+    QRandomGenerator azar(7);
+    prueba::GenerarVenta(captura, QStringLiteral("R1"), 3, azar);
+    TGrabacionDocumento grabacion(captura);
+    bool terminado = false, impreso = false;
+    grabacion.TerminarPrograma = [&] { terminado = true; };
+    grabacion.Imprimir = [&](QChar, int, bool) { return impreso = true; };
+    grabacion.DespuesDeEscribir = [&](const TBasesDocumento&) { parar(); };
+    EXPECT_FALSE(grabacion.Grabar(u'S'));
+    parar();
+    EXPECT_TRUE(terminado);
+    EXPECT_FALSE(impreso);
+    EXPECT_TRUE(mensajes_.join(u'\n').contains(kMensajeConexionPerdida)) << mensajes_.join(u'\n').toStdString();
+    EXPECT_FALSE(dm.IBDtbAdmin.Connected());
+    EXPECT_FALSE(dm.IBDtbEstacion.Connected());
+    // Nothing of the sale in either database (the store straight on the server).
+    fb::ResolverTransaccionesEnLimbo(dm.ConexionEstacion(), {});
+    EXPECT_EQ(Leer(dm.ConexionEstacion(), QStringLiteral("SELECT COUNT(*) FROM MOVIMIENTOM")), QStringLiteral("0"));
+    EXPECT_EQ(Leer(dm.ConexionEstacion(), QStringLiteral("SELECT COUNT(*) FROM MOVIMIENTOD")), QStringLiteral("0"));
+    const fb::Conexion tienda = prueba::ConexionServidor(instalacion_.BaseTienda());
+    EXPECT_EQ(Leer(tienda, QStringLiteral("SELECT COUNT(*) FROM MOVIMIENTOM")), QStringLiteral("0"));
+}
+
+}  // namespace

@@ -1,0 +1,758 @@
+// The table-transfer engine, its column lists, the per-sale copy and the
+// catalog refresh, on copies of the shared store and station files reached
+// through the loopback server (external data sources need one).
+#include "common/FncQuorvi.h"
+#include "database/UntQuorvi_FB_Utilidades.h"
+#include "platform/Reloj.h"
+#include "tests/support/BasesCompartidas.h"
+#include "tests/support/EntornoQt.h"
+#include "tests/support/ServiciosPrueba.h"
+#include "tests/support/TestSupport.h"
+#include "till/transfer/ActualizacionCatalogos.h"
+#include "till/transfer/ColumnasTransferencia.h"
+#include "till/transfer/FrmPsEstActualizaDatos.h"
+#include "till/transfer/TablasTransferencia.h"
+#include "till/transfer/TransferenciaVenta.h"
+#include "till/transfer/TransferirTabla.h"
+
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPixmap>
+#include <QProcess>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QThread>
+
+#include <map>
+#include <thread>
+
+#include <signal.h>
+#include <unistd.h>
+
+namespace {
+
+[[maybe_unused]] const auto* const kEntorno = ::testing::AddGlobalTestEnvironment(new prueba::EntornoQt);
+
+// ---- Column lists -------------------------------------------------------------
+
+TEST(ColumnasTransferencia, CuentasDeLasListas) {
+    const struct {
+        const char* tabla;
+        const char* modo;
+        size_t columnas;
+        bool venta;
+    } casos[] = {
+        {"ALMACEN", "I", 109, false},
+        {"CAJA", "I", 57, false},
+        {"CAJA", "A", 29, false},
+        {"CLIENTE", "C", 64, false},
+        {"MOVIMIENTOM", "I", 63, false},
+        {"MOVIMIENTOD", "I", 52, false},
+        {"PARAMETROS_GENERALES", "I", 26, false},
+        {"CUADERNO_CLIENTES", "I", 12, false},
+        {"RESUMEND", "R", 26, true},
+        {"RESUMEND_KIT", "I", 27, true},
+        {"MOVIMIENTOD", "I", 50, true},
+        {"MOVIMIENTOM", "I", 63, true},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(std::string(c.tabla) + " " + c.modo + (c.venta ? " venta" : ""));
+        const QString tabla = QString::fromLatin1(c.tabla);
+        const auto columnas =
+            c.venta ? ColumnasTransferenciaVenta(tabla) : ColumnasTransferencia(tabla, QString::fromLatin1(c.modo));
+        EXPECT_EQ(columnas.size(), c.columnas);
+    }
+    // The lists of every table the callers walk.
+    for (const QStringList* lista : {&TablasCatalogo(), &TablasMovimiento()})
+        for (const QString& tabla : *lista)
+            EXPECT_FALSE(ColumnasTransferencia(tabla).empty()) << tabla.toStdString();
+    EXPECT_TRUE(ColumnasTransferencia(QStringLiteral("CONSECUTIVO")).empty());
+    EXPECT_TRUE(ColumnasTransferenciaVenta(QStringLiteral("CLIENTE")).empty());
+    EXPECT_EQ(TablasVenta(), (QStringList{QStringLiteral("MOVIMIENTOM"), QStringLiteral("MOVIMIENTO_MODPAGOS"),
+                                          QStringLiteral("MOVIMIENTO_BASES"), QStringLiteral("RESUMEND"),
+                                          QStringLiteral("RESUMEND_KIT"), QStringLiteral("MOVIMIENTOD")}));
+}
+
+TEST(ColumnasTransferencia, LimpiezaDeLaLista) {
+    const auto columnas = LeerListaColumnas(QStringLiteral(
+        "(A INTEGER NOT NULL,\r\n  B NUMERIC(15, 6) DEFAULT 0,   C VARCHAR(20) DEFAULT '', D SMALLINT DEFAULT 1,\n"
+        " E CHAR(1) DEFAULT 'A', F DATE DEFAULT 'NOW')"));
+    QStringList texto;
+    for (const auto& c : columnas)
+        texto << c.nombre + u'|' + c.tipo;
+    EXPECT_EQ(texto, (QStringList{QStringLiteral("A|INTEGER"), QStringLiteral("B|NUMERIC(15,6)"),
+                                  QStringLiteral("C|VARCHAR(20)"), QStringLiteral("D|SMALLINT"),
+                                  QStringLiteral("E|CHAR(1)"), QStringLiteral("F|DATE")}));
+    // The CAJA list of updates keeps the till's code and numbering out.
+    const auto a = ColumnasTransferencia(QStringLiteral("CAJA"), QStringLiteral("A"));
+    for (const char* fuera : {"CODIGO", "CONSECUTIVO_FACTURA", "PESO_INVERSO", "PRUEBAS_FE", "CONSECUTIVO_DEVOLUCION"})
+        EXPECT_TRUE(std::none_of(a.begin(), a.end(), [&](const auto& c) { return c.nombre == QLatin1String(fuera); }))
+            << fuera;
+    const auto resumen = ColumnasTransferenciaVenta(QStringLiteral("RESUMEND"));
+    EXPECT_EQ(resumen[23].nombre, QStringLiteral("NUMERO_FACTURA"));
+    EXPECT_EQ(resumen[22].nombre, QStringLiteral("DTO_TRAN_ADICIONAL"));
+}
+
+// The type of a column as the station file declares it (dialect 1: DATE
+// and TIMESTAMP are both timestamps, NUMERIC(15,x) a scaled double).
+QString TipoDeclarado(const QString& tipo) {
+    QString t = tipo;
+    t.remove(u' ');
+    if (t == QLatin1String("DATE"))
+        return QStringLiteral("TIMESTAMP");
+    return t;
+}
+
+TEST(ColumnasTransferencia, CoincidenConLasTablasDeLaEstacion) {
+    const QString carpeta = prueba::CarpetaPrueba();
+    fb::Database db;
+    db.Open(
+        prueba::ConexionLocal(prueba::CopiarBase(prueba::Base::PlantillaCompleta, carpeta + QStringLiteral("/e.pjq"))));
+    std::map<QString, std::map<QString, QString>> esquema;
+    const QStringList filas = prueba::Filas(
+        db, QStringLiteral("SELECT TRIM(RF.RDB$RELATION_NAME), TRIM(RF.RDB$FIELD_NAME), F.RDB$FIELD_TYPE, "
+                           "COALESCE(F.RDB$FIELD_SCALE, 0), COALESCE(F.RDB$FIELD_PRECISION, 0), "
+                           "COALESCE(F.RDB$CHARACTER_LENGTH, F.RDB$FIELD_LENGTH) FROM RDB$RELATION_FIELDS RF "
+                           "JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE WHERE RF.RDB$SYSTEM_FLAG = 0"));
+    for (const QString& fila : filas) {
+        const QStringList p = fila.split(u'|');
+        const int tipo = p[2].toInt(), escala = p[3].toInt();
+        const int precision = p[4].toInt() ? p[4].toInt() : 15;
+        QString texto;
+        if (escala < 0)
+            texto = QStringLiteral("NUMERIC(%1,%2)").arg(precision).arg(-escala);
+        else if (tipo == 7)
+            texto = QStringLiteral("SMALLINT");
+        else if (tipo == 8)
+            texto = QStringLiteral("INTEGER");
+        else if (tipo == 35)
+            texto = QStringLiteral("TIMESTAMP");
+        else if (tipo == 14)
+            texto = QStringLiteral("CHAR(%1)").arg(p[5]);
+        else if (tipo == 37)
+            texto = QStringLiteral("VARCHAR(%1)").arg(p[5]);
+        else if (tipo == 261)
+            texto = QStringLiteral("BLOB");
+        else
+            texto = QStringLiteral("tipo %1").arg(tipo);
+        esquema[p[0]][p[1]] = texto;
+    }
+    const auto comparar = [&](const QString& tabla, const std::vector<TColumnaTransferencia>& columnas) {
+        ASSERT_TRUE(esquema.count(tabla)) << tabla.toStdString();
+        QStringList orden;
+        for (const auto& c : columnas) {
+            EXPECT_EQ(TipoDeclarado(c.tipo), esquema[tabla][c.nombre]) << (tabla + u'.' + c.nombre).toStdString();
+            orden << c.nombre;
+        }
+        EXPECT_EQ(orden.removeDuplicates(), 0) << tabla.toStdString();
+    };
+    for (const QString& tabla : TablasConColumnas())
+        comparar(tabla, ColumnasTransferencia(tabla));
+    comparar(QStringLiteral("CAJA"), ColumnasTransferencia(QStringLiteral("CAJA"), QStringLiteral("A")));
+    for (const QString& tabla : TablasVenta())
+        comparar(tabla, ColumnasTransferenciaVenta(tabla));
+    // The names and order of the lists as the station file holds the tables
+    // are checked by the counts above; here a few exact positions.
+    const auto almacen = ColumnasTransferencia(QStringLiteral("ALMACEN"));
+    EXPECT_EQ(almacen.front().nombre, QStringLiteral("CODIGO"));
+    EXPECT_EQ(almacen.back().nombre, QStringLiteral("CONTINGENCIA_FEV"));
+    const auto usuario = ColumnasTransferencia(QStringLiteral("USUARIO"));
+    EXPECT_EQ(usuario[4].nombre + u' ' + usuario[4].tipo, QStringLiteral("CLAVE VARCHAR(100)"));
+}
+
+TEST(TransferenciaVenta, CondicionesDeLaCopiaAlGuardar) {
+    const struct {
+        const char* control;
+        char tipo;
+        const char* fe;
+        const char* fee;
+        bool copia;
+    } casos[] = {
+        {"S", 'C', "N", "N", true},  {"N", 'C', "N", "N", false}, {"S", 'L', "N", "N", false},
+        {"S", 'C', "S", "N", false}, {"S", 'C', "N", "S", false}, {"S", 'C', "", "", true},
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(CopiarVentaAlGuardar(QString::fromLatin1(c.control), QChar(c.tipo), QString::fromLatin1(c.fe),
+                                       QString::fromLatin1(c.fee)),
+                  c.copia)
+            << c.control << c.tipo << c.fe << c.fee;
+}
+
+TEST(TransferirTabla, DireccionDeLaFuente) {
+    const QString ruta = prueba::CarpetaPrueba() + QStringLiteral("/x.pjq");
+    fb::Database origen;
+    origen.Create(prueba::ConexionLocal(ruta));
+    EXPECT_EQ(DireccionOrigen(origen, 1), ruta);
+    qputenv("QUORVI_IP_LOCAL", "127.0.0.1");
+    const struct {
+        const char* local;
+        QString esperada;
+    } casos[] = {
+        {"127.0.0.1/3051", QStringLiteral("127.0.0.1/3051:") + ruta},
+        {"127.0.0.1/3050", QStringLiteral("127.0.0.1:") + ruta},
+        {"", QStringLiteral("127.0.0.1:") + ruta},
+    };
+    for (const auto& c : casos) {
+        qputenv("QUORVI_SERVIDOR_LOCAL", c.local);
+        EXPECT_EQ(DireccionOrigen(origen, 2), c.esperada) << c.local;
+    }
+    qputenv("QUORVI_SERVIDOR_LOCAL", QByteArray());
+    qunsetenv("QUORVI_IP_LOCAL");
+    EXPECT_FALSE(DireccionIPLocal().isEmpty());
+    origen.Drop();
+}
+
+// ---- Through the loopback server -------------------------------------------------
+
+// The account's password carries quotes: neither breaks the statements.
+const QString kClave = QStringLiteral("cla've\"15");
+
+class Transferencia : public prueba::PruebaConMensajes {
+protected:
+    void SetUp() override {
+        PruebaConMensajes::SetUp();
+        if (!prueba::HayServidor())
+            return;
+        instalacion_ = prueba::CopiarInstalacion(carpeta_ + QStringLiteral("/maquina"));
+        basedatos::GuardarClaveCuenta(basedatos::CuentaBaseDatos::Administrador, kClave);
+        {
+            fb::Database db;
+            db.Create(prueba::ConexionServidor(carpeta_ + QStringLiteral("/cuentas.fdb")));
+            db.ExecuteImmediate(QStringLiteral("CREATE OR ALTER USER QUORVIADMON PASSWORD '%1'")
+                                    .arg(QString(kClave).replace(u'\'', QStringLiteral("''"))));
+            db.Drop();
+        }
+        tienda_.Open(prueba::ConexionServidor(instalacion_.BaseTienda()));
+        estacion_.Open(prueba::ConexionServidor(instalacion_.ArchivoDiario()));
+    }
+    void TearDown() override {
+        estacion_.Close();
+        tienda_.Close();
+        PruebaConMensajes::TearDown();
+    }
+    static void Sql(fb::Database& db, const QString& sql) { db.ExecuteImmediate(sql); }
+    static QString Valor(fb::Database& db, const QString& sql) { return prueba::Valor(db, sql).trimmed(); }
+
+    prueba::Instalacion instalacion_;
+    fb::Database tienda_;
+    fb::Database estacion_;
+};
+
+#define REQUIERE_SERVIDOR() QUORVI_REQUIERE_SERVIDOR()
+
+const char* kResumen =
+    "INSERT INTO RESUMEND (ALMACEN, FECHA, CAJA, USUARIO, TURNO, CLIENTE, VENDEDOR, CODIGO_CONCEPTO, SUBCODIGO, "
+    "CLASE_CONCEPTO, CLASE_MOVIMIENTO, CANTIDAD, VR_UNITARIO%4) VALUES (1, '2026-12-16', 1, 2, 1, '222', 0, %1, 0, 2, "
+    "'%2', %3, 1000%5)";
+
+QString Resumen(int codigo, int cantidad, const QString& factura = {}) {
+    return QString::fromLatin1(kResumen)
+        .arg(codigo)
+        .arg(cantidad < 0 ? QStringLiteral("E") : QStringLiteral("S"))
+        .arg(cantidad)
+        .arg(factura.isEmpty() ? QString() : QStringLiteral(", NUMERO_FACTURA"),
+             factura.isEmpty() ? QString()
+                               : QStringLiteral(", '%1'").arg(QString(factura).replace(u'\'', QStringLiteral("''"))));
+}
+
+TEST_F(Transferencia, ModoRTomaUnNumeroDeEntradaYUnoDeSalida) {
+    REQUIERE_SERVIDOR();
+    int codigo = 1;
+    for (int cantidad : {-2, 3, 0, -1, 5})
+        Sql(estacion_, Resumen(codigo++, cantidad));
+    const auto contador = [this](const char* tipo) {
+        return Valor(tienda_,
+                     QStringLiteral("SELECT CONSECUTIVO FROM DOCUMENTO WHERE TIPO = '%1'").arg(QLatin1String(tipo)))
+            .toInt();
+    };
+    const int entradas = contador("EC"), salidas = contador("SC");
+    TransferirTabla(estacion_, tienda_, QStringLiteral("RESUMEND"), 1, {}, QStringLiteral("R"));
+    EXPECT_EQ(contador("EC"), entradas + 1);
+    EXPECT_EQ(contador("SC"), salidas + 1);
+    const QString ec = QStringLiteral("EC  %1").arg(entradas + 1, 8, 10, QChar(u'0'));
+    const QString sc = QStringLiteral("SC  %1").arg(salidas + 1, 8, 10, QChar(u'0'));
+    EXPECT_EQ(prueba::Filas(tienda_, QStringLiteral("SELECT CODIGO_CONCEPTO, CANTIDAD, DOCUMENTO FROM RESUMEND "
+                                                    "ORDER BY CODIGO_CONCEPTO")),
+              (QStringList{QStringLiteral("1|-2|") + ec, QStringLiteral("2|3|") + sc, QStringLiteral("3|0|"),
+                           QStringLiteral("4|-1|") + ec, QStringLiteral("5|5|") + sc}));
+}
+
+TEST_F(Transferencia, ModoCSoloInsertaClientesNuevos) {
+    REQUIERE_SERVIDOR();
+    Sql(tienda_, QStringLiteral("INSERT INTO CLIENTE (IDENTIFICACION, NOMBRES) VALUES ('100', 'EN LA TIENDA')"));
+    Sql(estacion_, QStringLiteral("INSERT INTO CLIENTE (IDENTIFICACION, NOMBRES) VALUES ('100', 'EN LA CAJA')"));
+    Sql(estacion_, QStringLiteral("INSERT INTO CLIENTE (IDENTIFICACION, NOMBRES) VALUES ('200', 'NUEVO')"));
+    TransferirTabla(estacion_, tienda_, QStringLiteral("CLIENTE"), 1, {}, QStringLiteral("C"));
+    EXPECT_EQ(prueba::Filas(tienda_, QStringLiteral("SELECT IDENTIFICACION, NOMBRES FROM CLIENTE ORDER BY 1")),
+              (QStringList{QStringLiteral("100|EN LA TIENDA"), QStringLiteral("200|NUEVO")}));
+}
+
+TEST_F(Transferencia, TipoDosLeeLaEstacionPorLaDireccionDeEstaMaquina) {
+    REQUIERE_SERVIDOR();
+    qputenv("QUORVI_IP_LOCAL", "127.0.0.1");
+    qputenv("QUORVI_SERVIDOR_LOCAL", qgetenv("QUORVI_TEST_SERVIDOR"));
+    Sql(estacion_, QStringLiteral("INSERT INTO CLIENTE (IDENTIFICACION, NOMBRES) VALUES ('400', 'POR IP')"));
+    EXPECT_NO_THROW(TransferirTabla(estacion_, tienda_, QStringLiteral("CLIENTE"), 2, {}, QStringLiteral("C")));
+    qunsetenv("QUORVI_IP_LOCAL");
+    qputenv("QUORVI_SERVIDOR_LOCAL", QByteArray());
+    EXPECT_EQ(Valor(tienda_, QStringLiteral("SELECT NOMBRES FROM CLIENTE")), QStringLiteral("POR IP"));
+}
+
+TEST_F(Transferencia, ModoAActualizaSoloLaFilaDeLaCaja) {
+    REQUIERE_SERVIDOR();
+    Sql(tienda_, QStringLiteral("UPDATE CAJA SET DESCRIPCION = 'CAJA DE LA TIENDA', CONSECUTIVO_FACTURA = '9'"));
+    for (int caja : {1, 2})
+        Sql(estacion_, QStringLiteral("INSERT INTO CAJA (CODIGO, DESCRIPCION, CONSECUTIVO_FACTURA, PRUEBAS_FE) "
+                                      "VALUES (%1, 'VIEJA', '55', 'S')")
+                           .arg(caja));
+    TransferirTabla(tienda_, estacion_, QStringLiteral("CAJA"), 1, CondicionCodigo(1), QStringLiteral("A"));
+    EXPECT_EQ(prueba::Filas(estacion_, QStringLiteral("SELECT CODIGO, DESCRIPCION, CONSECUTIVO_FACTURA, PRUEBAS_FE "
+                                                      "FROM CAJA ORDER BY 1")),
+              (QStringList{QStringLiteral("1|CAJA DE LA TIENDA|55|S"), QStringLiteral("2|VIEJA|55|S")}));
+}
+
+TEST_F(Transferencia, NulosYCondiciones) {
+    REQUIERE_SERVIDOR();
+    // Numbers 0 (TARIFA_IVA stays null), dates 17/11/1858 12:00, texts ''.
+    Sql(estacion_, QStringLiteral("INSERT INTO MOVIMIENTOM (ALMACEN, NUMERO_FACTURA, CAJA, TURNO, USUARIO) "
+                                  "VALUES (1, 'N-1', 1, 1, 2)"));
+    Sql(estacion_,
+        QStringLiteral("INSERT INTO MOVIMIENTOD (ALMACEN, NUMERO_FACTURA, CONSECUTIVO, CODIGO_CONCEPTO, "
+                       "SUBCODIGO, CLASE_CONCEPTO, TARIFA_IVA, VALOR_IVA) VALUES (1, 'N-1', 1, 7, 0, 2, NULL, NULL)"));
+    TransferirTabla(estacion_, tienda_, QStringLiteral("MOVIMIENTOM"), 1, {}, QStringLiteral("I"));
+    TransferirTabla(estacion_, tienda_, QStringLiteral("MOVIMIENTOD"), 1, {}, QStringLiteral("I"));
+    EXPECT_EQ(Valor(tienda_, QStringLiteral("SELECT IIF(FECHA_VENCIMIENTO = CAST('1858-11-17 12:00:00' AS TIMESTAMP), "
+                                            "'fecha', 'otra') || '|' || CAST(TOTAL_IVA AS INTEGER) || '|' || "
+                                            "IIF(OBSERVACIONES_FACTURA = '', 'vacio', 'otro') FROM MOVIMIENTOM")),
+              QStringLiteral("fecha|0|vacio"));
+    EXPECT_EQ(Valor(tienda_, QStringLiteral("SELECT COALESCE(CAST(TARIFA_IVA AS VARCHAR(20)), 'nulo') || '|' || "
+                                            "CAST(VALOR_IVA AS INTEGER) || '|' || IIF(TEXTO = '', 'vacio', 'otro') "
+                                            "FROM MOVIMIENTOD")),
+              QStringLiteral("nulo|0|vacio"));
+
+    // The condition given for ALMACEN is not applied; CAJA's is.
+    Sql(tienda_, QStringLiteral("INSERT INTO ALMACEN (CODIGO, DESCRIPCION, IDENTIFICACION) VALUES (2, 'OTRA', '9')"));
+    Sql(tienda_, QStringLiteral("INSERT INTO CAJA (CODIGO, DESCRIPCION) VALUES (2, 'OTRA')"));
+    TransferirTabla(tienda_, estacion_, QStringLiteral("ALMACEN"), 1, CondicionCodigo(1), QStringLiteral("I"));
+    TransferirTabla(tienda_, estacion_, QStringLiteral("CAJA"), 1, CondicionCodigo(2), QStringLiteral("I"));
+    EXPECT_EQ(Valor(estacion_, QStringLiteral("SELECT COUNT(*) FROM ALMACEN")), QStringLiteral("2"));
+    EXPECT_EQ(prueba::Filas(estacion_, QStringLiteral("SELECT CODIGO FROM CAJA")), QStringList{QStringLiteral("2")});
+}
+
+TEST_F(Transferencia, ClientesDelProcedimientoDeBonoSalvoDeUnArchivoDeTransferencia) {
+    REQUIERE_SERVIDOR();
+    plataforma::RelojFijo reloj(QDateTime(QDate(2026, 12, 16), QTime(10, 0)));
+    Sql(tienda_, QStringLiteral("UPDATE ALMACEN SET CALCULO_BONO = 'S'"));
+    Sql(tienda_, QStringLiteral("INSERT INTO CLIENTE (IDENTIFICACION, NOMBRES, DESCUENTO_BONO_APARTIR) "
+                                "VALUES ('300', 'BONO', 500)"));
+    Sql(tienda_, QStringLiteral("INSERT INTO MOVIMIENTOM (ALMACEN, NUMERO_FACTURA, CAJA, TURNO, USUARIO, CLIENTE, "
+                                "FECHA, TOTAL_BRUTO, NUMERO_ESPERA) VALUES (1, 'B-1', 1, 1, 2, '300', '2026-12-10', "
+                                "200, '')"));
+    tienda_.Close();
+    const QString transferencia = instalacion_.caja + QStringLiteral("/TCaja/HT161226.PJQ");
+    ASSERT_TRUE(QFile::copy(instalacion_.BaseTienda(), transferencia));
+    tienda_.Open(prueba::ConexionServidor(instalacion_.BaseTienda()));
+    fb::Database archivo;
+    archivo.Open(prueba::ConexionServidor(transferencia));
+    const struct {
+        fb::Database* origen;
+        const char* apartir;
+    } casos[] = {{&tienda_, "300"}, {&archivo, "500"}};
+    for (const auto& c : casos) {
+        Sql(estacion_, QStringLiteral("DELETE FROM CLIENTE"));
+        TransferirTabla(*c.origen, estacion_, QStringLiteral("CLIENTE"), 1, {}, QStringLiteral("I"));
+        EXPECT_EQ(Valor(estacion_, QStringLiteral("SELECT CAST(DESCUENTO_BONO_APARTIR AS INTEGER) FROM CLIENTE")),
+                  QLatin1String(c.apartir));
+    }
+}
+
+TEST_F(Transferencia, ControlExistenteSoloCambiaEnvioRespuestaYAprobacion) {
+    REQUIERE_SERVIDOR();
+    Sql(tienda_, QStringLiteral("INSERT INTO FEL_CONTROL_DOCS (FCD_DOCUMENTO, FCD_FECHA, FCD_CLASE, FCD_ENVIO, "
+                                "FCD_APROBADO, FCD_TIPO_DOC, CAJA, NUMERO_FACTURA, TIPO_FACTURA) "
+                                "VALUES ('D1', 20261216, 1, 'viejo', 0, 1, 1, 'F1', 1)"));
+    Sql(estacion_, QStringLiteral("INSERT INTO FEL_CONTROL_DOCS (FCD_DOCUMENTO, FCD_FECHA, FCD_CLASE, FCD_ENVIO, "
+                                  "FCD_RESPUESTA, FCD_APROBADO, FCD_TIPO_DOC, CAJA, NUMERO_FACTURA, TIPO_FACTURA) "
+                                  "VALUES ('D1', 20261216, 2, 'nuevo', 'respuesta', 1, 1, 2, 'F1', 1)"));
+    Sql(estacion_, QStringLiteral("INSERT INTO FEL_CONTROL_DOCS (FCD_DOCUMENTO, FCD_FECHA, FCD_APROBADO, FCD_TIPO_DOC, "
+                                  "NUMERO_FACTURA, TIPO_FACTURA) VALUES ('D2', 20261216, 0, 1, 'F2', 1)"));
+    TransferirTabla(estacion_, tienda_, QStringLiteral("FEL_CONTROL_DOCS"), 1, {}, QStringLiteral("I"));
+    EXPECT_EQ(prueba::Filas(tienda_, QStringLiteral("SELECT NUMERO_FACTURA, FCD_CLASE, CAJA, FCD_ENVIO, FCD_RESPUESTA, "
+                                                    "FCD_APROBADO FROM FEL_CONTROL_DOCS ORDER BY 1")),
+              (QStringList{QStringLiteral("F1|1|1|nuevo|respuesta|1"), QStringLiteral("F2|0|0|||0")}));
+}
+
+TEST_F(Transferencia, UnaTablaQueFallaNoEscribeNada) {
+    REQUIERE_SERVIDOR();
+    // Without a list.
+    try {
+        TransferirTabla(tienda_, estacion_, QStringLiteral("CONSECUTIVO"), 1, {}, QStringLiteral("I"));
+        ADD_FAILURE() << "sin error";
+    } catch (const ErrorTransferencia& e) {
+        EXPECT_TRUE(e.Mensaje().startsWith(QStringLiteral("Error transfiriendo datos a la caja:La tabla CONSECUTIVO")))
+            << e.what();
+    }
+    // A failing row: the second store is already there; the first is not kept.
+    Sql(tienda_, QStringLiteral("INSERT INTO ALMACEN (CODIGO, DESCRIPCION, IDENTIFICACION) VALUES (2, 'OTRA', '9')"));
+    Sql(estacion_, QStringLiteral("INSERT INTO ALMACEN (CODIGO, DESCRIPCION, IDENTIFICACION) VALUES (2, 'YA', '9')"));
+    for (fb::Transaction* propia : {static_cast<fb::Transaction*>(nullptr), new fb::Transaction(estacion_)}) {
+        std::unique_ptr<fb::Transaction> guarda(propia);
+        QString mensaje;
+        try {
+            TransferirTabla(tienda_, estacion_, QStringLiteral("ALMACEN"), 1, {}, QStringLiteral("I"), propia);
+        } catch (const ErrorTransferencia& e) {
+            mensaje = e.Mensaje();
+        }
+        EXPECT_TRUE(mensaje.startsWith(QStringLiteral("Error transfiriendo datos a la caja:")))
+            << mensaje.toStdString();
+        if (propia)
+            propia->Commit();
+        EXPECT_EQ(prueba::Filas(estacion_, QStringLiteral("SELECT CODIGO, DESCRIPCION FROM ALMACEN")),
+                  QStringList{QStringLiteral("2|YA")});
+    }
+    EXPECT_TRUE(mensajes_.isEmpty()) << mensajes_.join(u'\n').toStdString();
+}
+
+// ---- A connection cut in the middle ---------------------------------------------
+
+// A TCP relay (socat) in front of the loopback server, killed with every
+// connection it holds after a given time.
+class Relevo {
+public:
+    Relevo() : puerto_(prueba::PuertoLibre()) {
+        const QString servidor = qEnvironmentVariable("QUORVI_TEST_SERVIDOR");
+        const QString puertoServidor = servidor.mid(servidor.indexOf(u'/') + 1);
+        proceso_.setChildProcessModifier([] { ::setsid(); });
+        proceso_.start(QStringLiteral("socat"),
+                       {QStringLiteral("TCP-LISTEN:%1,bind=127.0.0.1,reuseaddr,fork").arg(puerto_),
+                        QStringLiteral("TCP:127.0.0.1:") + puertoServidor});
+        const QDeadlineTimer plazo(prueba::kEsperaMaxima);
+        while (!prueba::AceptaConexiones("127.0.0.1", puerto_) && !plazo.hasExpired())
+            QThread::msleep(10);
+    }
+    ~Relevo() {
+        Cortar();
+        if (corte_.joinable())
+            corte_.join();
+        proceso_.waitForFinished(3000);
+    }
+    QString Servidor() const { return QStringLiteral("127.0.0.1/%1").arg(puerto_); }
+    void CortarEn(int milisegundos) {
+        corte_ = std::thread([this, milisegundos] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(milisegundos));
+            Cortar();
+        });
+    }
+    void Cortar() {
+        if (const qint64 pid = proceso_.processId(); pid > 0)
+            ::kill(-pid_t(pid), SIGKILL);
+    }
+
+private:
+    int puerto_;
+    QProcess proceso_;
+    std::thread corte_;
+};
+
+// The copy of a day's 100,000 payment-base rows is cut in the middle: on the
+// program's connection to the receiving file, then on the external data
+// source's. The receiving table stays as it was and the caller is told.
+TEST_F(Transferencia, UnaConexionCortadaNoDejaNadaEscrito) {
+    REQUIERE_SERVIDOR();
+    const QString rutaOrigen = carpeta_ + QStringLiteral("/01151226.PJQ");
+    prueba::CopiarBase(prueba::Base::PlantillaCompleta, rutaOrigen);
+    {
+        fb::Database origen;
+        origen.Open(prueba::ConexionServidor(rutaOrigen));
+        origen.ExecuteImmediate(
+            QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= 100000) DO BEGIN "
+                           "INSERT INTO MOVIMIENTO_BASES (ALMACEN, NUMERO_FACTURA, TARIFA, BASE, VALOR, TIPO_FACTURA) "
+                           "VALUES (1, 'F' || :I, 19, :I, 0, 1); I = I + 1; END END"));
+    }
+    Sql(estacion_, QStringLiteral("INSERT INTO MOVIMIENTO_BASES (ALMACEN, NUMERO_FACTURA, TARIFA, BASE, VALOR) "
+                                  "VALUES (1, 'YA', 5, 1, 1)"));
+    const QString rutaDestino = instalacion_.ArchivoDiario();
+    for (const bool cortaFuente : {false, true}) {
+        SCOPED_TRACE(cortaFuente ? "fuente externa" : "conexion al destino");
+        Relevo relevo;
+        const auto porRelevo = [&](const QString& ruta) {
+            fb::Conexion c = prueba::ConexionServidor(ruta);
+            c.ruta = relevo.Servidor() + u':' + ruta;
+            return c;
+        };
+        fb::Database origen, destino;
+        origen.Open(cortaFuente ? porRelevo(rutaOrigen) : prueba::ConexionServidor(rutaOrigen));
+        destino.Open(cortaFuente ? prueba::ConexionServidor(rutaDestino) : porRelevo(rutaDestino));
+        const auto inicio = std::chrono::steady_clock::now();
+        relevo.CortarEn(300);
+        QString mensaje;
+        try {
+            TransferirTabla(origen, destino, QStringLiteral("MOVIMIENTO_BASES"), 1, {}, QStringLiteral("I"));
+        } catch (const ErrorTransferencia& e) {
+            mensaje = e.Mensaje();
+        }
+        const auto duracion = std::chrono::steady_clock::now() - inicio;
+        EXPECT_GT(duracion, std::chrono::milliseconds(300)) << "la copia terminó antes del corte";
+        EXPECT_TRUE(mensaje.startsWith(QStringLiteral("Error transfiriendo datos a la caja:")))
+            << mensaje.toStdString();
+        try {
+            destino.Close();
+        } catch (const fb::Error&) {
+        }
+        // Once the server has given up the cut attachment, the first row's key is free again.
+        {
+            fb::Transaction tr(estacion_);
+            estacion_.ExecuteImmediate(tr, QStringLiteral("INSERT INTO MOVIMIENTO_BASES (ALMACEN, NUMERO_FACTURA, "
+                                                          "TARIFA, BASE, VALOR) VALUES (1, 'F1', 19, 1, 0)"));
+            tr.Rollback();
+        }
+        EXPECT_EQ(prueba::Filas(estacion_, QStringLiteral("SELECT NUMERO_FACTURA FROM MOVIMIENTO_BASES")),
+                  QStringList{QStringLiteral("YA")});
+    }
+}
+
+// ---- The per-sale copy ---------------------------------------------------------
+
+class TransferenciaVentaServidor : public Transferencia {
+protected:
+    // A sale of positive quantities in the station, written in tr as the save does.
+    void EscribirVenta(fb::Transaction& tr, const QString& factura) {
+        const QString f = QString(factura).replace(u'\'', QStringLiteral("''"));
+        const QStringList sentencias = {
+            QStringLiteral("INSERT INTO MOVIMIENTOM (ALMACEN, NUMERO_FACTURA, CAJA, TURNO, USUARIO, FECHA, TOTAL_NETO) "
+                           "VALUES (1, '%1', 1, 1, 2, '2026-12-16', 3000)"),
+            QStringLiteral("INSERT INTO MOVIMIENTO_MODPAGOS (ALMACEN, NUMERO_FACTURA, MODALIDAD_PAGO, ITEM, VALOR) "
+                           "VALUES (1, '%1', 1, 1, 3000)"),
+            QStringLiteral("INSERT INTO MOVIMIENTO_BASES (ALMACEN, NUMERO_FACTURA, TARIFA, BASE, VALOR) "
+                           "VALUES (1, '%1', 19, 2521, 479)"),
+            Resumen(1, 2, factura),
+            Resumen(2, 1, factura),
+            QStringLiteral(
+                "INSERT INTO RESUMEND_KIT (ALMACEN, FECHA, CAJA, USUARIO, TURNO, CLIENTE, VENDEDOR, "
+                "CODIGO_CONCEPTO, SUBCODIGO, CLASE_CONCEPTO, CLASE_MOVIMIENTO, CODIGO_CONCEPTO_KIT, "
+                "SUBCODIGO_KIT, CLASE_CONCEPTO_KIT, CANTIDAD, NUMERO_FACTURA) VALUES (1, '2026-12-16', 1, 2, "
+                "1, '222', 0, 1, 0, 2, 'S', 5, 0, 2, 2, '%1')"),
+            QStringLiteral("INSERT INTO MOVIMIENTOD (ALMACEN, NUMERO_FACTURA, CONSECUTIVO, CODIGO_CONCEPTO, SUBCODIGO, "
+                           "CLASE_CONCEPTO, CANTIDAD, TF_DTO_TOTAL_TRAN, IVA_EXCLUIDO) VALUES (1, '%1', 1, 1, 0, 2, 2, "
+                           "7, 'S')"),
+            QStringLiteral(
+                "INSERT INTO MOVIMIENTOD (ALMACEN, NUMERO_FACTURA, CONSECUTIVO, CODIGO_CONCEPTO, SUBCODIGO, "
+                "CLASE_CONCEPTO, CANTIDAD, TF_DTO_TOTAL_TRAN, IVA_EXCLUIDO, TARIFA_IVA, VALOR_IVA) VALUES (1, "
+                "'%1', 2, 2, 0, 2, 1, 7, 'S', NULL, NULL)"),
+        };
+        for (const QString& s : sentencias)
+            estacion_.ExecuteImmediate(tr, s.contains(QLatin1String("%1")) ? s.arg(f) : s);
+        // Another document of the day, which the copy leaves alone.
+        estacion_.ExecuteImmediate(tr, Resumen(9, 4, QStringLiteral("OTRA")));
+    }
+    int Contador(const char* tipo) {
+        return Valor(tienda_,
+                     QStringLiteral("SELECT CONSECUTIVO FROM DOCUMENTO WHERE TIPO = '%1'").arg(QLatin1String(tipo)))
+            .toInt();
+    }
+};
+
+TEST_F(TransferenciaVentaServidor, LaVentaLlegaConSuDocumentoEnLaMismaTransaccion) {
+    REQUIERE_SERVIDOR();
+    const QString factura = QStringLiteral("FAC'1");  // a quote neither breaks nor changes the statements
+    const int entradas = Contador("EC"), salidas = Contador("SC");
+    {
+        fb::Transaction tr(estacion_, tienda_);
+        EscribirVenta(tr, factura);
+        ASSERT_TRUE(TransferirVentaDesdeCaja(estacion_, tienda_, factura, tr)) << mensajes_.join(u'\n').toStdString();
+        tr.Commit();
+    }
+    EXPECT_TRUE(mensajes_.isEmpty()) << mensajes_.join(u'\n').toStdString();
+    EXPECT_EQ(Contador("EC"), entradas);
+    EXPECT_EQ(Contador("SC"), salidas + 1);
+    const QString sc = QStringLiteral("SC  %1").arg(salidas + 1, 8, 10, QChar(u'0'));
+    EXPECT_EQ(prueba::Filas(tienda_, QStringLiteral("SELECT CODIGO_CONCEPTO, NUMERO_FACTURA, DOCUMENTO FROM RESUMEND "
+                                                    "ORDER BY 1")),
+              (QStringList{QStringLiteral("1|FAC'1|") + sc, QStringLiteral("2|FAC'1|") + sc}));
+    EXPECT_EQ(Valor(tienda_, QStringLiteral("SELECT NUMERO_FACTURA FROM RESUMEND_KIT")), factura);
+    EXPECT_EQ(prueba::Filas(tienda_, QStringLiteral("SELECT CONSECUTIVO, COALESCE(TF_DTO_TOTAL_TRAN, 0), "
+                                                    "TRIM(COALESCE(IVA_EXCLUIDO, '')) FROM MOVIMIENTOD ORDER BY 1")),
+              (QStringList{QStringLiteral("1|0|"), QStringLiteral("2|0|")}));
+    // Every number null in the station is 0 in the store, TARIFA_IVA too.
+    EXPECT_EQ(
+        Valor(tienda_, QStringLiteral("SELECT IIF(TARIFA_IVA = 0, 'cero', COALESCE(CAST(TARIFA_IVA AS VARCHAR(20)), "
+                                      "'nulo')) || '|' || IIF(VALOR_IVA = 0, 'cero', 'otro') FROM MOVIMIENTOD "
+                                      "WHERE CONSECUTIVO = 2")),
+        QStringLiteral("cero|cero"));
+    for (const char* tabla : {"MOVIMIENTOM", "MOVIMIENTO_MODPAGOS", "MOVIMIENTO_BASES"})
+        EXPECT_EQ(
+            Valor(tienda_,
+                  QStringLiteral("SELECT COUNT(*) FROM %1 WHERE NUMERO_FACTURA = 'FAC''1'").arg(QLatin1String(tabla))),
+            QStringLiteral("1"))
+            << tabla;
+}
+
+TEST_F(TransferenciaVentaServidor, DeshechaConLaTransaccionDelGuardado) {
+    REQUIERE_SERVIDOR();
+    {
+        fb::Transaction tr(estacion_, tienda_);
+        EscribirVenta(tr, QStringLiteral("FAC-2"));
+        ASSERT_TRUE(TransferirVentaDesdeCaja(estacion_, tienda_, QStringLiteral("FAC-2"), tr));
+        tr.Rollback();
+    }
+    for (const QString& tabla : TablasVenta()) {
+        EXPECT_EQ(Valor(tienda_, QStringLiteral("SELECT COUNT(*) FROM ") + tabla), QStringLiteral("0"))
+            << tabla.toStdString();
+        EXPECT_EQ(Valor(estacion_, QStringLiteral("SELECT COUNT(*) FROM ") + tabla), QStringLiteral("0"))
+            << tabla.toStdString();
+    }
+}
+
+TEST_F(TransferenciaVentaServidor, UnaFilaQueFallaDetieneLaCopiaYLoDiceUnaVez) {
+    REQUIERE_SERVIDOR();
+    // The store already holds the payment row: the sale's copy must not be half made.
+    Sql(tienda_, QStringLiteral("INSERT INTO MOVIMIENTOM (ALMACEN, NUMERO_FACTURA, CAJA, TURNO, USUARIO) "
+                                "VALUES (1, 'FAC-3', 1, 1, 2)"));
+    fb::Transaction tr(estacion_, tienda_);
+    EscribirVenta(tr, QStringLiteral("FAC-3"));
+    EXPECT_FALSE(TransferirVentaDesdeCaja(estacion_, tienda_, QStringLiteral("FAC-3"), tr));
+    tr.Rollback();
+    ASSERT_EQ(mensajes_.size(), 1);
+    EXPECT_TRUE(mensajes_[0].startsWith(QStringLiteral("Error | Error transfiriendo datos desde la caja:")))
+        << mensajes_[0].toStdString();
+    EXPECT_EQ(Valor(tienda_, QStringLiteral("SELECT COUNT(*) FROM MOVIMIENTO_MODPAGOS")), QStringLiteral("0"));
+}
+
+// ---- The catalog refresh -----------------------------------------------------------
+
+class Actualizacion : public Transferencia {
+protected:
+    void SetUp() override {
+        Transferencia::SetUp();
+        if (!prueba::HayServidor())
+            return;
+        Sql(tienda_, QStringLiteral("UPDATE CAJA SET VER_IMAGEN = 'N', DESCRIPCION = 'CAJA UNO'"));
+        Sql(tienda_, QStringLiteral("INSERT INTO CLIENTE (IDENTIFICACION, NOMBRES) VALUES ('100', 'CLIENTE')"));
+        Sql(tienda_, QStringLiteral("INSERT INTO ESTRUCTURA_CLASIFICACION (NIVEL, NUMERO_DIGITOS) VALUES (1, 1)"));
+        Sql(tienda_, QStringLiteral("INSERT INTO CLASIFICACION (CODIGO, DESCRIPCION) VALUES ('5', 'PANES')"));
+        Sql(tienda_, QStringLiteral("INSERT INTO PRODUCTO (CODIGO, SUBCODIGO, NOMBRE, TIPO, CLASIFICACION, FOTO) "
+                                    "VALUES (10, 1, 'PAN', 'N', '5', 'pan.jpg')"));
+    }
+    bool Actualizar(fb::Database& estacion, qint16 opcion, QString* error = nullptr) {
+        QString texto;
+        etiquetas_.clear();
+        avance_ = 0;
+        TAvanceActualizacion avance;
+        avance.etiqueta = [this](const QString& t) { etiquetas_ << t; };
+        avance.avance = [this](int n) { avance_ += n; };
+        const bool bien = ActualizarCatalogos(tienda_, estacion, opcion, 1, 1, texto, avance);
+        if (error)
+            *error = texto;
+        EXPECT_TRUE(bien || !texto.isEmpty());
+        return bien;
+    }
+    QStringList etiquetas_;
+    int avance_ = 0;
+};
+
+TEST_F(Actualizacion, TodoYSoloProductos) {
+    REQUIERE_SERVIDOR();
+    QString error;
+    ASSERT_TRUE(Actualizar(estacion_, 1, &error)) << error.toStdString();
+    EXPECT_EQ(etiquetas_.size(), 38);
+    EXPECT_EQ(etiquetas_.value(1), QStringLiteral("Transfiriendo datos hacia caja: Cajas"));
+    EXPECT_EQ(etiquetas_.last(), QStringLiteral("Actualización filnalizada"));
+    EXPECT_EQ(avance_, 36 * 6 + 10);
+    EXPECT_EQ(Valor(estacion_, QStringLiteral("SELECT DESCRIPCION FROM CAJA")), QStringLiteral("CAJA UNO"));
+    EXPECT_EQ(Valor(estacion_, QStringLiteral("SELECT NOMBRE || '|' || COALESCE(FOTO, 'sin foto') FROM PRODUCTO")),
+              QStringLiteral("PAN|sin foto"));
+    EXPECT_EQ(Valor(estacion_, QStringLiteral("SELECT NOMBRES FROM CLIENTE")), QStringLiteral("CLIENTE"));
+
+    // "Solo productos": the other catalogs keep what the station holds.
+    Sql(estacion_, QStringLiteral("INSERT INTO CLIENTE (IDENTIFICACION, NOMBRES) VALUES ('999', 'SOLO EN LA CAJA')"));
+    Sql(tienda_, QStringLiteral("UPDATE PRODUCTO SET NOMBRE = 'PAN NUEVO'"));
+    ASSERT_TRUE(Actualizar(estacion_, 2, &error)) << error.toStdString();
+    EXPECT_EQ(Valor(estacion_, QStringLiteral("SELECT COUNT(*) FROM CLIENTE")), QStringLiteral("2"));
+    EXPECT_EQ(Valor(estacion_, QStringLiteral("SELECT NOMBRE FROM PRODUCTO")), QStringLiteral("PAN NUEVO"));
+    EXPECT_EQ(Valor(estacion_, QStringLiteral("SELECT COUNT(*) FROM CAJA")), QStringLiteral("1"));
+
+    // A till that shows product images receives every column.
+    Sql(tienda_, QStringLiteral("UPDATE CAJA SET VER_IMAGEN = 'S'"));
+    ASSERT_TRUE(Actualizar(estacion_, 1, &error)) << error.toStdString();
+    EXPECT_EQ(Valor(estacion_, QStringLiteral("SELECT NOMBRE || '|' || FOTO FROM PRODUCTO")),
+              QStringLiteral("PAN NUEVO|pan.jpg"));
+    EXPECT_TRUE(mensajes_.isEmpty()) << mensajes_.join(u'\n').toStdString();
+}
+
+TEST_F(Actualizacion, ElArchivoDePruebasActualizaSuCaja) {
+    REQUIERE_SERVIDOR();
+    estacion_.Close();
+    const QString pruebas = instalacion_.caja + QStringLiteral("/BaseDeDatos/PRUEBASFE.PJQ");
+    ASSERT_TRUE(QFile::copy(instalacion_.ArchivoDiario(), pruebas));
+    estacion_.Open(prueba::ConexionServidor(pruebas));
+    Sql(estacion_, QStringLiteral("INSERT INTO CAJA (CODIGO, DESCRIPCION, CONSECUTIVO_FACTURA, PRUEBAS_FE) "
+                                  "VALUES (1, 'PRUEBAS', '77', 'S')"));
+    QString error;
+    ASSERT_TRUE(Actualizar(estacion_, 1, &error)) << error.toStdString();
+    EXPECT_EQ(prueba::Filas(estacion_, QStringLiteral("SELECT DESCRIPCION, CONSECUTIVO_FACTURA, PRUEBAS_FE FROM CAJA")),
+              QStringList{QStringLiteral("CAJA UNO|77|S")});
+}
+
+TEST_F(Actualizacion, UnaTablaQueFallaDejaLaCajaComoEstaba) {
+    REQUIERE_SERVIDOR();
+    QString error;
+    ASSERT_TRUE(Actualizar(estacion_, 1, &error)) << error.toStdString();
+    // TURNO refuses every row the refresh writes.
+    Sql(estacion_, QStringLiteral("CREATE EXCEPTION QV_PRUEBA 'turno rechazado'"));
+    Sql(estacion_, QStringLiteral("CREATE TRIGGER QV_PRUEBA_TURNO FOR TURNO BEFORE INSERT AS BEGIN "
+                                  "EXCEPTION QV_PRUEBA; END"));
+    Sql(tienda_, QStringLiteral("UPDATE CLIENTE SET NOMBRES = 'CAMBIADO'"));
+    EXPECT_FALSE(Actualizar(estacion_, 1, &error));
+    EXPECT_TRUE(error.startsWith(QStringLiteral("Error transfiriendo datos a la caja:"))) << error.toStdString();
+    EXPECT_TRUE(error.contains(QLatin1String("turno rechazado"))) << error.toStdString();
+    EXPECT_FALSE(etiquetas_.contains(QStringLiteral("Actualización filnalizada")));
+    EXPECT_EQ(etiquetas_.last(), QStringLiteral("Transfiriendo datos hacia caja: Turnos"));
+    EXPECT_EQ(Valor(estacion_, QStringLiteral("SELECT NOMBRES FROM CLIENTE")), QStringLiteral("CLIENTE"));
+    EXPECT_EQ(Valor(estacion_, QStringLiteral("SELECT COUNT(*) FROM TURNO")), QStringLiteral("1"));
+}
+
+// ---- The dialog --------------------------------------------------------------------
+
+using ActualizaDatos = Actualizacion;
+
+TEST_F(ActualizaDatos, ElDialogoDiceComoTermino) {
+    REQUIERE_SERVIDOR();
+    TFrmPsEstActualizaDatos dialogo(tienda_, estacion_, 1, 1);
+    EXPECT_EQ(dialogo.windowTitle(), QStringLiteral("Actualización de datos"));
+    EXPECT_EQ(dialogo.findChild<QGroupBox*>(QStringLiteral("RgpOpcion"))->title(),
+              QStringLiteral("Actualizar entre el administrador y la caja"));
+    QStringList opciones;
+    for (const QRadioButton* b : dialogo.findChildren<QRadioButton*>())
+        opciones << b->text();
+    EXPECT_EQ(opciones,
+              (QStringList{QStringLiteral("Todo"), QStringLiteral("Solo productos"), QStringLiteral("Solo clientes")}));
+    dialogo.FijarOpcion(3);
+    dialogo.show();
+    EXPECT_EQ(dialogo.Opcion(), 1);  // "Todo" on showing
+    EXPECT_FALSE(dialogo.grab().isNull());
+    dialogo.grab().save(carpeta_ + QStringLiteral("/ActualizaDatos.png"));
+
+    dialogo.FijarOpcion(3);
+    EXPECT_TRUE(dialogo.BtnActualizarClick());
+    EXPECT_EQ(mensajes_, QStringList{QStringLiteral("Información | La actualización fue realizada con exito.")});
+    EXPECT_EQ(dialogo.result(), QDialog::Accepted);
+    EXPECT_TRUE(dialogo.findChild<QLabel*>(QStringLiteral("LblProceso"))->text().isEmpty());
+
+    // A failing table: its message, then the failure, never the success.
+    mensajes_.clear();
+    Sql(estacion_, QStringLiteral("CREATE EXCEPTION QV_PRUEBA 'cliente rechazado'"));
+    Sql(estacion_, QStringLiteral("CREATE TRIGGER QV_PRUEBA_CLIENTE FOR CLIENTE BEFORE INSERT AS BEGIN "
+                                  "EXCEPTION QV_PRUEBA; END"));
+    dialogo.show();
+    dialogo.FijarOpcion(3);
+    EXPECT_FALSE(dialogo.BtnActualizarClick());
+    ASSERT_EQ(mensajes_.size(), 2) << mensajes_.join(u'\n').toStdString();
+    EXPECT_TRUE(mensajes_[0].startsWith(QStringLiteral("Error | Error transfiriendo datos a la caja:")));
+    EXPECT_EQ(mensajes_[1], QStringLiteral("Error | No fue posible realizar la actualización. Por favor verifique que "
+                                           "tiene conexión con el Administrador POS."));
+    EXPECT_EQ(Valor(estacion_, QStringLiteral("SELECT NOMBRES FROM CLIENTE")), QStringLiteral("CLIENTE"));
+}
+
+}  // namespace

@@ -1,8 +1,0 @@
-#include "till/TransaccionesCaja.h"
-
-#include "till/UntPsEstDMPrincipal.h"
-
-void IniciarTransaccionEstacion(bool& iniciada) { IniciarTransaccion(DMPrincipal->IBTranEstacion, iniciada); }
-void TerminarTransaccionEstacion(bool iniciada) { TerminarTransaccion(DMPrincipal->IBTranEstacion, iniciada); }
-void IniciarTransaccionAdmin(bool& iniciada) { IniciarTransaccion(DMPrincipal->IBTranAdmin, iniciada); }
-void TerminarTransaccionAdmin(bool iniciada) { TerminarTransaccion(DMPrincipal->IBTranAdmin, iniciada); }

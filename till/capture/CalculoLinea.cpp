@@ -1,0 +1,670 @@
+#include "till/capture/CalculoLinea.h"
+
+#include "common/FncQuorvi.h"
+#include "common/Formatos.h"
+#include "till/core/Redondeo.h"
+#include "till/core/TransaccionesCaja.h"
+#include "till/core/UntPsEstDMPrincipal.h"
+#include "till/core/UntPsEstFunciones.h"
+
+#include <QScopeGuard>
+
+#include <vector>
+
+using namespace datos;
+
+namespace {
+
+const QString kCdsDetalle = QStringLiteral("CdsDetalle");
+const QString kCdsKit = QStringLiteral("CdsKit");
+const QString kVrReteFuente = QStringLiteral("VR_RETEFUENTE");
+const QString kVrReteIca = QStringLiteral("VR_RETEICA");
+
+// Kinds of IMPO_RETENCIONES rows (IMP_TIPOIMP).
+constexpr int kRetefuente = 1;
+constexpr int kReteiva = 2;
+constexpr int kReteica = 3;
+
+double R2(double valor) { return RedondearA(-2, valor); }
+
+// A number of a query row: scaled columns come as exact Moneda.
+double Numero(const QVariant& v) {
+    if (v.userType() == qMetaTypeId<Moneda>())
+        return v.value<Moneda>().ADouble();
+    return v.toDouble();
+}
+
+// Fields read by name; the component set lacks some of the line's fields,
+// which then read as empty.
+double Real(const TDataSet& ds, const QString& campo) {
+    const TField* f = ds.FindField(campo);
+    return f ? f->AsFloat() : 0.0;
+}
+double Real(const TDataSet& ds, const char* campo) { return Real(ds, QString::fromLatin1(campo)); }
+
+qint32 Entero(const TDataSet& ds, const char* campo) {
+    const TField* f = ds.FindField(QString::fromLatin1(campo));
+    return f ? f->AsInteger() : 0;
+}
+
+QString Texto(const TDataSet& ds, const char* campo) {
+    const TField* f = ds.FindField(QString::fromLatin1(campo));
+    return f ? f->AsString() : QString();
+}
+
+QVariant Valor(const TDataSet& ds, const char* campo) { return ds.FieldByName(QString::fromLatin1(campo)).Value(); }
+
+void Fijar(TDataSet& ds, const QString& campo, double valor) { ds.FieldByName(campo).SetAsFloat(valor); }
+void Fijar(TDataSet& ds, const char* campo, double valor) { Fijar(ds, QString::fromLatin1(campo), valor); }
+void FijarEntero(TDataSet& ds, const char* campo, qint64 valor) {
+    ds.FieldByName(QString::fromLatin1(campo)).SetAsInteger(valor);
+}
+void FijarTexto(TDataSet& ds, const char* campo, const QString& valor) {
+    ds.FieldByName(QString::fromLatin1(campo)).SetAsString(valor);
+}
+// Only where the set has the field.
+void FijarSiExiste(TDataSet& ds, const char* campo, double valor) {
+    if (TField* f = ds.FindField(QString::fromLatin1(campo)))
+        f->SetAsFloat(valor);
+}
+
+void Editar(TDataSet& ds) {
+    if (ds.State() != dsEdit && ds.State() != dsInsert)
+        ds.Edit();
+}
+
+bool EsKit(const TDataSet& ds) { return ds.Name == kCdsKit; }
+
+// The taxable base before the transaction discounts: the total less the
+// line discount less the consumption by value, with the included taxes
+// divided out.
+double BaseSinDescuentosTransaccion(double total, double descuento, double consumoValor, double tarifaIva,
+                                    double tarifaConsumo, QChar claseConsumo, bool consumoIncluido, bool ivaIncluido) {
+    if (consumoIncluido) {
+        const double r = ivaIncluido ? tarifaIva : 0.0;
+        if (claseConsumo == u'V')
+            return (total - descuento - consumoValor) / (1 + r / 100);
+        return (total - descuento) / (1 + r / 100 + tarifaConsumo / 100);
+    }
+    if (ivaIncluido)
+        return (total - descuento) / (1 + tarifaIva / 100);
+    return total - descuento;
+}
+
+// The row of the line (CODIGO, SUBCODIGO, CONSECUTIVO) in a withholding or
+// exemption set.
+bool BuscarFilaLinea(TClientDataSet& conjunto, const TDataSet& linea) {
+    if (conjunto.IsEmpty())
+        return false;
+    return conjunto.Locate(QStringLiteral("CODIGO;SUBCODIGO;CONSECUTIVO"),
+                           {Valor(linea, "CODIGO_CONCEPTO"), Valor(linea, "SUBCODIGO"), Valor(linea, "CONSECUTIVO")});
+}
+
+// What IMPO_RETENCIONES or IMPO_RETENCIONES_SERVICIOS give for one kind of
+// withholding.
+struct Retencion {
+    bool existe = false;
+    double tarifa = 0;
+    qint32 clase = 0;
+    double base = 0;
+};
+
+// The withholdings of a product classification (clase 1) or a service
+// (clase 2); none for any other class.
+void LeerRetenciones(int clase, qint32 codigo, const QString& clasificacion, Retencion (&r)[4]) {
+    for (Retencion& x : r)
+        x = {};
+    if (clase != 1 && clase != 2)
+        return;
+    fb::Query& q = DMPrincipal->QryRetenciones;
+    auto cerrar = qScopeGuard([&q] { q.Close(); });
+    if (clase == 2) {
+        q.SetSQL(QStringLiteral("SELECT * FROM IMPO_RETENCIONES_SERVICIOS(:CODIGO)"));
+        q.ParamByName(QStringLiteral("CODIGO")).SetInteger(codigo);
+    } else {
+        q.SetSQL(QStringLiteral("SELECT * FROM IMPO_RETENCIONES(:CODIGO)"));
+        q.ParamByName(QStringLiteral("CODIGO")).SetString(clasificacion);
+    }
+    for (q.ExecQuery(); !q.Eof(); q.Next()) {
+        const int tipo = q.FieldByName(QStringLiteral("IMP_TIPOIMP")).AsInteger();
+        if (tipo < 1 || tipo > 3 || r[tipo].existe)
+            continue;
+        r[tipo].existe = true;
+        r[tipo].tarifa = q.FieldByName(QStringLiteral("IMP_TARIFA")).AsDouble();
+        r[tipo].clase = q.FieldByName(QStringLiteral("IMP_CLASE")).AsInteger();
+        r[tipo].base = q.FieldByName(QStringLiteral("IMP_BASE")).AsDouble();
+    }
+}
+
+// The minimum base of the line's withholding of that kind, for a row that
+// line entry did not create (a line loaded from a stored document).
+double BaseRetencionLinea(const TDataSet& linea, int tipo) {
+    TParTransaccion par(DMPrincipal->IBTranEstacion);
+    Retencion r[4];
+    LeerRetenciones(Entero(linea, "CLASE"), Entero(linea, "CODIGO_CONCEPTO"), Texto(linea, "CLASIFICACION"), r);
+    return r[tipo].base;
+}
+
+// Step 13 for one withholding set: the line's row gets the value and the
+// line's total; a line marked for the withholding gets its row when line
+// entry left none, or the withholding would be lost for the document.
+void ActualizarFilaRetencion(TClientDataSet& conjunto, const QString& campo, const TDataSet& linea, int tipo,
+                             double valor, const char* campoTipo, const char* campoTarifa) {
+    if (BuscarFilaLinea(conjunto, linea)) {
+        conjunto.Edit();
+        Fijar(conjunto, campo, valor);
+        Fijar(conjunto, "VR_TOTAL", Real(linea, "VR_TOTAL"));
+        conjunto.Post();
+        return;
+    }
+    const double tarifa = Real(linea, campoTarifa);
+    if (!conjunto.Active() || Entero(linea, campoTipo) != 1 || tarifa == 0)
+        return;
+    AgregarFilaRetencion(conjunto, campo, linea, tarifa, BaseRetencionLinea(linea, tipo), valor);
+}
+
+// The VAT exemption of a line on a day without VAT (step 10); iva is the
+// VAT the line would bear.
+void ExencionIva(TClientDataSet& linea, TClientDataSet& exencion, double base, double iva, double limite) {
+    if (base > limite) {
+        // A line above the cap is taxed; one that was exempt before loses
+        // its exemption marks, which the e-invoice reports as exempt VAT.
+        Fijar(linea, "VR_IVA", iva);
+        Fijar(linea, "VALOR_IVA_EXENCION", 0);
+        Fijar(linea, "TARIFA_IVA_EXENCION", 0);
+        FijarEntero(linea, "EXENCION_IVA", 0);
+        return;
+    }
+    const double q = Real(linea, "CANTIDAD");
+    const bool noDevuelto = Texto(linea, "DEVUELTO") == QLatin1String("N");
+    bool nueva = false;
+    if (BuscarFilaLinea(exencion, linea)) {
+        exencion.Edit();
+        Fijar(exencion, "CANTIDAD", q);
+        exencion.Post();
+    } else if (noDevuelto) {
+        exencion.Append();
+        exencion.FieldByName(QStringLiteral("CODIGO")).SetValue(Valor(linea, "CODIGO_CONCEPTO"));
+        exencion.FieldByName(QStringLiteral("SUBCODIGO")).SetValue(Valor(linea, "SUBCODIGO"));
+        Fijar(exencion, "CANTIDAD", q);
+        exencion.FieldByName(QStringLiteral("CONSECUTIVO")).SetValue(Valor(linea, "CONSECUTIVO"));
+        FijarTexto(exencion, "CLASIFICACION", Texto(linea, "CLASIFICACION"));
+        Fijar(exencion, "CANTIDAD_EXENCION", q);
+        Fijar(exencion, "VR_BASE_EXENCION", base);
+        exencion.Post();
+        nueva = true;
+    }
+    QString clasificacion = Texto(linea, "CLASIFICACION");
+    clasificacion.replace(u'\'', QStringLiteral("''"));
+    exencion.SetFilter(QStringLiteral("CLASIFICACION = '%1'").arg(clasificacion));
+    exencion.SetFiltered(true);
+    auto quitarFiltro = qScopeGuard([&exencion] {
+        exencion.SetFilter(QString());
+        exencion.SetFiltered(false);
+    });
+    const bool hayFila = BuscarFilaLinea(exencion, linea);
+    if (!hayFila || (!nueva && Real(exencion, "CANTIDAD_EXENCION") == q) || !noDevuelto)
+        return;
+    if (exencion.AggregateByName(QStringLiteral("CANTIDAD_TOTAL")).AsFloat() <= 3) {
+        Fijar(linea, "VR_IVA", 0);
+        Fijar(linea, "VALOR_IVA_EXENCION", iva);
+        Fijar(linea, "TARIFA_IVA_EXENCION", Real(linea, "TF_IVA"));
+        FijarEntero(linea, "EXENCION_IVA", 1);
+        exencion.Edit();
+        Fijar(exencion, "CANTIDAD_EXENCION", Real(exencion, "CANTIDAD"));
+        exencion.Post();
+    } else {
+        Fijar(linea, "VR_IVA", iva);
+        Fijar(linea, "VALOR_IVA_EXENCION", 0);
+        Fijar(linea, "TARIFA_IVA_EXENCION", 0);
+        FijarEntero(linea, "EXENCION_IVA", 0);
+    }
+}
+
+// ---- Kits ---------------------------------------------------------------------
+
+// A template row of the kit with what the component's computation needs
+// across the two passes.
+struct Componente {
+    TBookmark fila = 0;
+    bool ivaIncluido = false;
+    bool consumoIncluido = false;
+    double baseSinDescuentos = 0;  // before the transaction discounts
+    double neto = 0;               // VR_TOTAL - VR_DESCUENTO
+    Retencion retenciones[4];
+};
+
+// Empties the kit line's row of a withholding set that holds a withholding.
+void VaciarFilaKit(TClientDataSet& conjunto, const QString& campo, const TDataSet& k) {
+    if (!BuscarFilaLinea(conjunto, k) || Real(conjunto, campo) <= 0 || Real(conjunto, "VR_TOTAL") <= 0)
+        return;
+    conjunto.Edit();
+    Fijar(conjunto, campo, 0);
+    Fijar(conjunto, "VR_TOTAL", 0);
+    conjunto.Post();
+}
+
+// Adds a component's withholding to the kit line's row, creating the row
+// (with the component's rate and minimum base) when line entry left none.
+void SumarFilaKit(TClientDataSet& conjunto, const QString& campo, const TDataSet& k, const TDataSet& c,
+                  const Retencion& retencion, const char* campoTipo, const char* campoTarifa) {
+    const double valor = Real(c, campo);
+    if (BuscarFilaLinea(conjunto, k)) {
+        conjunto.Edit();
+        Fijar(conjunto, campo, Real(conjunto, campo) + valor);
+        Fijar(conjunto, "VR_TOTAL", Real(conjunto, "VR_TOTAL") + Real(c, "VR_TOTAL"));
+        conjunto.Post();
+        return;
+    }
+    if (!conjunto.Active() || Entero(c, campoTipo) != 1 || Real(c, campoTarifa) == 0)
+        return;
+    // Its total is the kit line's as summed so far, this component included.
+    AgregarFilaRetencion(conjunto, campo, k, Real(c, campoTarifa), retencion.base, valor);
+}
+
+void CalcularKit(TClientDataSet& k, TClientDataSet& kit, TClientDataSet& bases, TDataSet& maestro,
+                 TClientDataSet& reteFuente, TClientDataSet& reteIca, TClientDataSet& exencion, bool conRetenciones,
+                 const QString& modoDescuento, bool acumularBases, bool autorretencionCree) {
+    if (k.FieldByName(QStringLiteral("CONSECUTIVO")).IsNull())
+        FijarEntero(k, "CONSECUTIVO", 1);
+    VaciarFilaKit(reteFuente, kVrReteFuente, k);
+    VaciarFilaKit(reteIca, kVrReteIca, k);
+
+    const double q = Real(k, "CANTIDAD");
+    const double t0 = Real(k, "VR_TOTAL");
+    // The withholdings and the CREE are summed from the components below,
+    // so they start from 0 on every computation like the other sums.
+    for (const char* campo : {"VR_IVA", "VR_CONSUMO", "VR_BASE", "TF_IVA", "TF_CONSUMO", "VR_TOTAL", "VR_BRUTO",
+                              "VR_RETEICA", "VR_RETEIVA", "VR_RETEFUENTE", "VALOR_CREE"})
+        FijarSiExiste(k, campo, 0);
+
+    const qint32 consecutivo = Entero(k, "CONSECUTIVO");
+    const QString claseDescuento = Texto(k, "CLASE_DESCUENTO");
+    const double tfDescuento = Real(k, "TF_DESCUENTO");
+    const double vrDescuento = Real(k, "VR_DESCUENTO");
+    const double porcIncremento = Real(k, "PORCINCREMENTO");
+    const bool cal[4] = {false, maestro.FieldByName(QStringLiteral("CAL_RETEFUENTE")).AsString() == QLatin1String("S"),
+                         maestro.FieldByName(QStringLiteral("CAL_RETEIVA")).AsString() == QLatin1String("S"),
+                         maestro.FieldByName(QStringLiteral("CAL_RETEICA")).AsString() == QLatin1String("S")};
+
+    // First pass: the components with their quantities, totals, rates and
+    // line-discount share.
+    std::vector<Componente> componentes;
+    {
+        fb::Query& plantilla = DMPrincipal->IBQyKit;
+        auto cerrar = qScopeGuard([&plantilla] { plantilla.Close(); });
+        plantilla.ParamByName(QStringLiteral("Codigo_Kit")) = Valor(k, "CODIGO_CONCEPTO");
+        plantilla.ParamByName(QStringLiteral("Subcodigo_Kit")) = Valor(k, "SUBCODIGO");
+        plantilla.ExecQuery();
+        std::vector<QVariantList> filas = plantilla.Filas();
+        qint32 numero = 0;
+        for (const QVariantList& f : filas) {
+            ++numero;
+            const qint32 codigo = f.at(0).toInt();
+            const qint32 subcodigo = f.at(1).toInt();
+            const int clase = f.at(2).isNull() ? 0 : f.at(2).toInt();
+            const double cantidad = Numero(f.at(3));
+            const double valor = Numero(f.at(4));
+
+            if (kit.Locate(QStringLiteral("CONSECUTIVO_M;CONSECUTIVO_KIT"), {consecutivo, numero})) {
+                kit.Edit();
+            } else {
+                kit.Append();
+                FijarEntero(kit, "CONSECUTIVO_M", consecutivo);
+                FijarEntero(kit, "CONSECUTIVO_KIT", numero);
+                FijarEntero(kit, "CODIGO_CONCEPTO", codigo);
+                FijarEntero(kit, "SUBCODIGO", subcodigo);
+                kit.FieldByName(QStringLiteral("CLASE")).SetValue(f.at(2));
+            }
+            Fijar(kit, "CANTIDAD", cantidad * q);
+            Fijar(kit, "VR_UNITARIO", valor);
+            Fijar(kit, "VR_TOTAL", R2(porcIncremento * valor * cantidad * q));
+            for (const char* campo : {"TF_IVA", "VR_IVA", "TF_CONSUMO", "VR_CONSUMO", "TF_DESCUENTO", "VR_DESCUENTO"})
+                Fijar(kit, campo, 0);
+            FijarTexto(kit, "CLASE_CONSUMO", QStringLiteral("N"));
+
+            Componente c;
+            QString clasificacion;
+            fb::Query& consulta = DMPrincipal->IBSql;
+            {
+                auto cerrarConsulta = qScopeGuard([&consulta] { consulta.Close(); });
+                if (clase == 2) {
+                    consulta.SetSQL(
+                        QStringLiteral("Select Iva_Incluido,Tarifa_Iva From Servicio Where Codigo = :Codigo "));
+                } else {
+                    consulta.SetSQL(
+                        QStringLiteral("Select Iva_Incluido,Consumo_incluido,Tarifa_Iva,Clase_Consumo,Valor_Consumo, "
+                                       "Clasificacion From "
+                                       "Producto  Where Codigo = :Codigo And Subcodigo = :Subcodigo "));
+                    if (clase == 1)
+                        consulta.ParamByName(QStringLiteral("Subcodigo")).SetInteger(subcodigo);
+                }
+                consulta.ParamByName(QStringLiteral("Codigo")).SetInteger(codigo);
+                consulta.ExecQuery();
+                if (!consulta.Eof()) {
+                    Fijar(kit, "TF_IVA", consulta.FieldByName(QStringLiteral("TARIFA_IVA")).AsDouble());
+                    c.ivaIncluido =
+                        consulta.FieldByName(QStringLiteral("IVA_INCLUIDO")).AsString() == QLatin1String("S");
+                    if (clase == 1) {
+                        c.consumoIncluido =
+                            consulta.FieldByName(QStringLiteral("CONSUMO_INCLUIDO")).AsString() == QLatin1String("S");
+                        const QChar claseConsumo =
+                            PrimerCaracter(consulta.FieldByName(QStringLiteral("CLASE_CONSUMO")).AsString());
+                        const double valorConsumo = consulta.FieldByName(QStringLiteral("VALOR_CONSUMO")).AsDouble();
+                        if (claseConsumo == u'P') {
+                            FijarTexto(kit, "CLASE_CONSUMO", QStringLiteral("P"));
+                            Fijar(kit, "TF_CONSUMO", valorConsumo);
+                        } else if (claseConsumo == u'V') {
+                            FijarTexto(kit, "CLASE_CONSUMO", QStringLiteral("V"));
+                            Fijar(kit, "VR_CONSUMO_UND", valorConsumo);
+                        }
+                    }
+                    if (clase != 2)
+                        clasificacion = consulta.FieldByName(QStringLiteral("CLASIFICACION")).AsString();
+                }
+            }
+
+            for (const char* campo :
+                 {"TF_RETEICA", "VR_RETEICA", "TF_RETEIVA", "VR_RETEIVA", "TF_RETEFUENTE", "VR_RETEFUENTE"})
+                Fijar(kit, campo, 0);
+            if (conRetenciones)
+                LeerRetenciones(clase, codigo, clasificacion, c.retenciones);
+            static const char* const kTarifas[4] = {nullptr, "TF_RETEFUENTE", "TF_RETEIVA", "TF_RETEICA"};
+            static const char* const kTipos[4] = {nullptr, "TIPO_RETEFUENTE", "TIPO_RETEIVA", "TIPO_RETEICA"};
+            for (int tipo : {kReteica, kReteiva, kRetefuente}) {
+                const Retencion& r = c.retenciones[tipo];
+                const bool aplica = conRetenciones && r.existe && cal[tipo];
+                Fijar(kit, kTarifas[tipo], aplica ? r.tarifa : 0);
+                FijarEntero(kit, kTipos[tipo], aplica ? r.clase : 2);
+            }
+            Fijar(kit, "VALOR_CREE", 0);
+            Fijar(kit, "PORCREE", Real(k, "PORCREE"));
+
+            const double totalC = Real(kit, "VR_TOTAL");
+            if (claseDescuento == QLatin1String("P")) {
+                Fijar(kit, "TF_DESCUENTO", tfDescuento);
+                Fijar(kit, "VR_DESCUENTO", R2(totalC * tfDescuento / 100));
+            } else if (claseDescuento != QLatin1String("N")) {
+                Fijar(kit, "TF_DESCUENTO", 0);
+                const double p = t0 != 0 ? vrDescuento * 100 / t0 : 0.0;
+                Fijar(kit, "VR_DESCUENTO", R2(totalC * p / 100));
+            }
+            const double descuentoC = Real(kit, "VR_DESCUENTO");
+            c.neto = totalC - descuentoC;
+            c.baseSinDescuentos = BaseSinDescuentosTransaccion(
+                totalC, descuentoC, R2(Real(kit, "VR_CONSUMO_UND") * Real(kit, "CANTIDAD")), Real(kit, "TF_IVA"),
+                Real(kit, "TF_CONSUMO"), PrimerCaracter(Texto(kit, "CLASE_CONSUMO")), c.consumoIncluido, c.ivaIncluido);
+            kit.Post();
+            c.fila = kit.GetBookmark();
+            componentes.push_back(c);
+        }
+    }
+
+    // The transaction discounts are shared by each component's part of the
+    // kit as this computation leaves it (its base, or its total with taxes),
+    // so a kit shares them from its first computation on.
+    double sumaBases = 0;
+    double sumaNetos = 0;
+    for (const Componente& c : componentes) {
+        sumaBases += c.baseSinDescuentos;
+        sumaNetos += c.neto;
+    }
+    const QChar modo = PrimerCaracter(modoDescuento);
+    const double dtoAdicional = Real(k, "DTO_TRAN_ADICIONAL");
+    const double tfDtoAdicional = Real(k, "TF_DTO_TRAN_ADICIONAL");
+    const double dtoTotal = Real(k, "DTO_TOTAL_TRAN");
+    const auto parte = [](double numerador, double divisor) { return divisor != 0 ? numerador * 100 / divisor : 0.0; };
+
+    const qint32 valorUvt = 0;
+    for (Componente& c : componentes) {
+        kit.GotoBookmark(c.fila);
+        kit.Edit();
+        const double totalC = Real(kit, "VR_TOTAL");
+        if (modo == u'A' || modo == u'D') {
+            const bool enBase = modo == u'A';
+            if (c.baseSinDescuentos != 0 && dtoTotal == 0) {
+                double adicional;
+                if (tfDtoAdicional != 0)
+                    adicional = tfDtoAdicional * (enBase ? c.baseSinDescuentos : c.neto) / 100;
+                else
+                    adicional = dtoAdicional *
+                                (enBase ? parte(c.baseSinDescuentos, sumaBases) : parte(totalC, sumaNetos)) / 100;
+                Fijar(kit, "DTO_TRAN_ADICIONAL", adicional);
+            }
+            if (dtoTotal != 0) {
+                const double adicional = Real(kit, "DTO_TRAN_ADICIONAL");
+                const double s =
+                    enBase ? parte(c.baseSinDescuentos - adicional, sumaBases) : parte(totalC - adicional, sumaNetos);
+                Fijar(kit, "DTO_TOTAL_TRAN", dtoTotal * s / 100);
+            } else {
+                Fijar(kit, "DTO_TOTAL_TRAN", 0);
+            }
+        }
+        CalcularValoresLinea(kit, reteFuente, reteIca, exencion, c.consumoIncluido, c.ivaIncluido, true, false,
+                             valorUvt, QStringLiteral("N"), false);
+        if (acumularBases)
+            AcumularBaseIva(bases, kit);
+        kit.Post();
+
+        for (const char* campo :
+             {"VR_IVA", "VR_CONSUMO", "VR_BASE", "VR_TOTAL", "VR_BRUTO", "VR_RETEICA", "VR_RETEIVA"})
+            FijarSiExiste(k, campo, Real(k, campo) + Real(kit, campo));
+        if (autorretencionCree)
+            FijarSiExiste(k, "VALOR_CREE", Real(k, "VALOR_CREE") + Real(kit, "VALOR_CREE"));
+        SumarFilaKit(reteFuente, kVrReteFuente, k, kit, c.retenciones[kRetefuente], "TIPO_RETEFUENTE", "TF_RETEFUENTE");
+        SumarFilaKit(reteIca, kVrReteIca, k, kit, c.retenciones[kReteica], "TIPO_RETEICA", "TF_RETEICA");
+    }
+}
+
+}  // namespace
+
+// ---- The line ------------------------------------------------------------------
+
+void CalcularLinea(TClientDataSet& linea, TClientDataSet& kit, TClientDataSet& bases, TDataSet& maestro,
+                   TClientDataSet& reteFuente, TClientDataSet& reteIca, TClientDataSet& exencion, bool conRetenciones,
+                   bool consumoIncluido, bool ivaIncluido, const QString& modoDescuento, bool acumularBases,
+                   bool diaSinIva, bool esElectronico, bool autorretencionCree) {
+    DMPrincipal->IBQyKit.Close();
+    TParTransaccion par(DMPrincipal->IBTranEstacion);
+    Editar(linea);
+
+    if (Entero(linea, "CLASE") == 1 && Texto(linea, "TIPO") == QLatin1String("K")) {
+        CalcularKit(linea, kit, bases, maestro, reteFuente, reteIca, exencion, conRetenciones, modoDescuento,
+                    acumularBases, autorretencionCree);
+        return;
+    }
+
+    // What the line added to the bases, taken out again when it cannot be
+    // posted: the line keeps its stored values, so the bases must too.
+    bool acumulada = false;
+    double tarifa = 0, base = 0, iva = 0;
+    const auto rechazar = [&] {
+        linea.Cancel();
+        if (acumulada)
+            SumarBaseTarifa(QStringLiteral("R"), bases, iva, tarifa, base);
+        MensajeOpciones(kValorLineaNoValido, QStringLiteral("Caja Punto de Venta"), mtWarning, mbOK, 0, u'N');
+        Abort();
+    };
+    try {
+        CalcularValoresLinea(linea, reteFuente, reteIca, exencion, consumoIncluido, ivaIncluido, autorretencionCree,
+                             diaSinIva, maestro.FieldByName(QStringLiteral("VALOR_UVT")).AsInteger(),
+                             maestro.FieldByName(QStringLiteral("TIPO_DOC")).AsString(), esElectronico);
+        if (acumularBases && Texto(linea, "IVA_EXCLUIDO") == QLatin1String("N")) {
+            AcumularBaseIva(bases, linea);
+            acumulada = true;
+            tarifa = Real(linea, "TF_IVA");
+            base = Real(linea, "VR_BASE");
+            iva = Real(linea, "VR_IVA");
+        }
+        if (Texto(linea, "OBSEQUIO_FE") == QLatin1String("C")) {
+            Fijar(linea, "VR_BRUTO_OFE", Real(linea, "VR_BRUTO"));
+            Fijar(linea, "VR_BASE_OFE", Real(linea, "VR_BASE"));
+            Fijar(linea, "VR_TOTAL_OFE", Real(linea, "VR_TOTAL"));
+            Fijar(linea, "VR_BRUTO", 0);
+            Fijar(linea, "VR_BASE", 0);
+            Fijar(linea, "VR_TOTAL", 0);
+            FijarTexto(linea, "OBSEQUIO_FE", QStringLiteral("S"));
+        }
+        linea.Post();
+    } catch (const ErrorDatos&) {
+        rechazar();
+    } catch (const ErrorConversion&) {
+        rechazar();
+    }
+    linea.Edit();
+}
+
+void CalcularValoresLinea(TClientDataSet& linea, TClientDataSet& reteFuente, TClientDataSet& reteIca,
+                          TClientDataSet& exencion, bool consumoIncluido, bool ivaIncluido, bool autorretencionCree,
+                          bool diaSinIva, qint32 valorUvt, const QString& tipoIdentificacion, bool esElectronico) {
+    if (Texto(linea, "OBSEQUIO_FE") == QLatin1String("S"))
+        return;
+    const double q = Real(linea, "CANTIDAD");
+    const double t = Real(linea, "VR_TOTAL");
+    const double d = Real(linea, "VR_DESCUENTO");
+    const double i = Real(linea, "TF_IVA");
+    const double c = Real(linea, "TF_CONSUMO");
+    const double da = Real(linea, "DTO_TRAN_ADICIONAL");
+    const double dt = Real(linea, "DTO_TOTAL_TRAN");
+    const QChar claseConsumo = PrimerCaracter(Texto(linea, "CLASE_CONSUMO"));
+    const bool enKit = EsKit(linea);
+
+    const double cv = R2(Real(linea, "VR_CONSUMO_UND") * q);
+    double b = BaseSinDescuentosTransaccion(t, d, cv, i, c, claseConsumo, consumoIncluido, ivaIncluido);
+    if (da != 0)
+        b -= da;
+    if (dt != 0)
+        b -= dt;
+    // The full rate, also when the division above left VAT out.
+    const double iva = RedondearValor(u'I', R2(b * i / 100));
+    const double cree = autorretencionCree ? RedondearValor(u'E', R2(b * Real(linea, "PORCREE") / 100)) : 0.0;
+    const double cons = RedondearValor(u'C', claseConsumo == u'P' ? R2(b * c / 100) : R2(cv));
+    // Without transaction discounts an included tax is split off exactly, so
+    // base and taxes add up to the total.
+    if (da == 0 && dt == 0) {
+        if (consumoIncluido && ivaIncluido)
+            b = t - d - iva - cons;
+        else if (ivaIncluido)
+            b = t - d - iva;
+        else if (consumoIncluido)
+            b = t - d - cons;
+    }
+    const double reteica =
+        Entero(linea, "TIPO_RETEICA") == 1 ? RedondearValor(u'R', R2(b * Real(linea, "TF_RETEICA") / 1000)) : 0.0;
+    const double reteiva =
+        Entero(linea, "TIPO_RETEIVA") == 1 ? RedondearValor(u'A', R2(iva * Real(linea, "TF_RETEIVA") / 100)) : 0.0;
+    const double retefuente =
+        Entero(linea, "TIPO_RETEFUENTE") == 1 ? RedondearValor(u'F', R2(b * Real(linea, "TF_RETEFUENTE") / 100)) : 0.0;
+    b = RedondearValor(u'V', b);
+    Fijar(linea, "VR_BASE", b);
+
+    const qint32 tope = Entero(linea, "TOPE_UVT");
+    if (linea.Name == kCdsDetalle && diaSinIva && tope > 0 && valorUvt > 0 && q > 0 &&
+        tipoIdentificacion != QLatin1String("N") && esElectronico) {
+        ExencionIva(linea, exencion, b, iva, double(tope) * double(valorUvt) * q);
+    } else if (linea.Name == kCdsDetalle && Entero(linea, "EXENCION_IVA_DEV") == 1 && q < 0) {
+        Fijar(linea, "VR_IVA", 0);
+    } else {
+        Fijar(linea, "VR_IVA", iva);
+    }
+
+    Fijar(linea, "VR_CONSUMO", cons);
+    Fijar(linea, "VR_BRUTO", b + d + da + dt);
+    Fijar(linea, "VR_RETEIVA", reteiva);
+    Fijar(linea, "VR_RETEFUENTE", enKit ? retefuente : 0.0);
+    Fijar(linea, "VALOR_CREE", cree);
+    if (enKit) {
+        // The component keeps its ICA withholding: the kit line and its row
+        // of the ICA set are the sums of their components'.
+        Fijar(linea, "VR_RETEICA", reteica);
+        return;
+    }
+    ActualizarFilaRetencion(reteFuente, kVrReteFuente, linea, kRetefuente, retefuente, "TIPO_RETEFUENTE",
+                            "TF_RETEFUENTE");
+    ActualizarFilaRetencion(reteIca, kVrReteIca, linea, kReteica, reteica, "TIPO_RETEICA", "TF_RETEICA");
+}
+
+// ---- VAT bases ---------------------------------------------------------------------
+
+void AcumularBaseIva(TClientDataSet& bases, TDataSet& linea) {
+    const double tarifa = Real(linea, "TF_IVA");
+    if (bases.Locate(QStringLiteral("TARIFA"), {tarifa})) {
+        bases.Edit();
+        Fijar(bases, "BASE", Real(bases, "BASE") + Real(linea, "VR_BASE"));
+        Fijar(bases, "VALOR", Real(bases, "VALOR") + Real(linea, "VR_IVA"));
+    } else {
+        bases.Append();
+        Fijar(bases, "TARIFA", tarifa);
+        Fijar(bases, "BASE", Real(linea, "VR_BASE"));
+        Fijar(bases, "VALOR", Real(linea, "VR_IVA"));
+    }
+    bases.Post();
+}
+
+void ActualizarBasesLinea(const QString& signo, TDataSet& linea, TClientDataSet& bases, TClientDataSet& kit) {
+    if (Texto(linea, "TIPO").startsWith(u'N')) {
+        SumarBaseTarifa(signo, bases, Real(linea, "VR_IVA"), Real(linea, "TF_IVA"), Real(linea, "VR_BASE"));
+        return;
+    }
+    kit.SetFilter(QStringLiteral("CONSECUTIVO_M = %1").arg(Entero(linea, "CONSECUTIVO")));
+    kit.SetFiltered(true);
+    auto quitarFiltro = qScopeGuard([&kit] {
+        kit.SetFilter(QString());
+        kit.SetFiltered(false);
+    });
+    for (kit.First(); !kit.Eof(); kit.Next())
+        SumarBaseTarifa(signo, bases, Real(kit, "VR_IVA"), Real(kit, "TF_IVA"), Real(kit, "VR_BASE"));
+}
+
+void SumarBaseTarifa(const QString& signo, TClientDataSet& bases, double valorIva, double tarifa, double base) {
+    if (!bases.Locate(QStringLiteral("TARIFA"), {tarifa}))
+        return;
+    const double s = signo == QLatin1String("S") ? 1.0 : -1.0;
+    bases.Edit();
+    Fijar(bases, "BASE", Real(bases, "BASE") + s * base);
+    Fijar(bases, "VALOR", Real(bases, "VALOR") + s * valorIva);
+    bases.Post();
+}
+
+// ---- Kits and item counters -----------------------------------------------------------
+
+double ValorKit(qint32 codigo, qint32 subcodigo) {
+    TParTransaccion par(DMPrincipal->IBTranEstacion);
+    fb::Query& q = DMPrincipal->IBSql;
+    auto cerrar = qScopeGuard([&q] { q.Close(); });
+    q.SetSQL(
+        QStringLiteral("Select sum(Cantidad*Valor) from kit_plantilla  Where (codigo_kit = :Codigo) and "
+                       "(subcodigo_kit = :Subcodigo) "));
+    q.ParamByName(QStringLiteral("Codigo")).SetInteger(codigo);
+    q.ParamByName(QStringLiteral("Subcodigo")).SetInteger(subcodigo);
+    q.ExecQuery();
+    if (q.Eof() || q.FieldAt(0).IsNull())
+        return 0;
+    return R2(RedondearA(-4, q.FieldAt(0).AsDouble()));
+}
+
+void MarcarItemsLinea(TDataSet& linea) {
+    Editar(linea);
+    const qint32 clase = Entero(linea, "CLASE");
+    if (clase == 1 || clase == 2)
+        FijarEntero(linea, "ITEMS_FAC", 1);
+    if (Real(linea, "CANTIDAD") < 0)
+        FijarEntero(linea, "ITEMS_DEV", 1);
+}
+
+void AgregarFilaRetencion(TClientDataSet& retencion, const QString& campo, const TDataSet& linea, double tarifa,
+                          double base, double valor) {
+    retencion.Append();
+    retencion.FieldByName(QStringLiteral("CODIGO")).SetValue(Valor(linea, "CODIGO_CONCEPTO"));
+    retencion.FieldByName(QStringLiteral("SUBCODIGO")).SetValue(Valor(linea, "SUBCODIGO"));
+    retencion.FieldByName(QStringLiteral("CONSECUTIVO")).SetValue(Valor(linea, "CONSECUTIVO"));
+    retencion.FieldByName(QStringLiteral("CLASE")).SetValue(Valor(linea, "CLASE"));
+    FijarTexto(retencion, "CLASIFICACION", Texto(linea, "CLASIFICACION"));
+    Fijar(retencion, "TARIFA", tarifa);
+    Fijar(retencion, "BASE", base);
+    FijarTexto(retencion, "TARIFA_CADENA", FloatToStr(tarifa));
+    FijarTexto(retencion, "BASE_CADENA", FloatToStr(base));
+    Fijar(retencion, campo, valor);
+    Fijar(retencion, "VR_TOTAL", Real(linea, "VR_TOTAL"));
+    retencion.Post();
+}

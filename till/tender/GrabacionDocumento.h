@@ -1,0 +1,223 @@
+#pragma once
+// The save of the open document (a sale, a return or note, a debit note) of
+// the sale-capture screen: its number fixed, the payment summaries in the
+// header, the header, lines, kit components, payments and VAT bases written
+// into the station file (EscritorDocumento.h) with the day's summary rows,
+// the copy into the store database when the store controls its stock
+// (TransferenciaVenta.h), the counters advanced, a return's number
+// registered, the card commissions, then the pole display's thanks and the
+// print.
+//
+// All of it, from the first row to the counters, is one transaction over
+// the station file and the store database, committed in two phases: a save
+// that fails anywhere stores nothing in either database, prints nothing and
+// leaves the document on screen for another try; its number is neither
+// lost to another document nor used twice (the reservation is part of the
+// same transaction). A till killed in the middle leaves the transaction in
+// limbo, which the data module settles at the next start before anything
+// else (ResolverTransaccionesEnLimbo); just before the commit the
+// crash-safe copy is rewritten with the final number, so the restart drops
+// a copy whose document was stored (CopiaYaGuardada) and restores any other.
+//
+// Store-wide numbers (POS invoices numbered by the store, sales invoices,
+// the store's contingency forms) are reserved as "<number>-<kind>" in the
+// store's CONSECUTIVO. A number another till holds is refused: the counter
+// is moved past it and the save runs again, at most kIntentosGrabacion
+// times; a save that contends with another till for the same counter row
+// runs again too. Past the bound it ends in the failure path with
+// kMensajeSinConsecutivo.
+//
+// A debit note on a networked till is numbered in the save's transaction:
+// its store's counter row read under a lock (LeerConsecutivoNotaDebito),
+// the note stored under the number it gives then (the header and the
+// tender's notice follow when it is not the one shown) and the counter
+// advanced past it, so two tills never store one number; a till that
+// cannot get the row within EsperaBloqueo runs again, within the same bound.
+#include "till/core/CapturaVenta.h"
+#include "till/tender/NumeracionCaja.h"
+
+#include <QString>
+
+#include <functional>
+#include <stdexcept>
+
+inline constexpr int kIntentosGrabacion = 5;
+
+inline const QString kMensajeConsecutivoUsado =
+    QStringLiteral(" Consecutivo %1 ya fue utilizado. Este documento fue guardado con el n° %2");
+inline const QString kMensajeErrorImpresion =
+    QStringLiteral("Error al intentar imprimir la factura. Por favor verifique.");
+inline const QString kMensajeSinConsecutivo =
+    QStringLiteral("No fue posible reservar un consecutivo para el documento. Por favor intente de nuevo.");
+inline const QString kTextoConexionPerdida = QStringLiteral("Unable to complete network request");
+inline const QString kMensajeConexionPerdida = QStringLiteral(
+    "Problemas con la conexión de red.\r\rNo es posible establecer conexión con el equipo servidor.\r\rEl programa se "
+    "cerrara. Por favor verifique su conexion de red.");
+// The network to the server is gone (the engine's lost connection, or
+// kTextoConexionPerdida in the error's text): the till cannot go on.
+bool EsSinConexion(const std::exception& e, const QString& texto);
+
+// The error says the network to the server is gone: the till cannot go on.
+bool ConexionPerdida(const std::exception& e);
+// What the till does then: kMensajeConexionPerdida, both databases closed,
+// terminar (the end of the program) run.
+void TerminarSinConexion(fb::Database& tienda, fb::Database& estacion, const std::function<void()>& terminar);
+
+// The header's payment summaries: CADENA_MODALIDAD (one line a means 1 to 8
+// whose amount, rounded to units, is above 0: the store's name of the means
+// and ": ", or the fixed label, then the amount as ",0.00"; a carriage
+// return before every line but the cash's; a reprint stops at means
+// ultimoMedio) and CADENA_MODALIDAD_TARJETA
+// (every credit-card row of pagos: its entity's name, ":", the amount and a
+// carriage return). Each at most 250 characters.
+QString CadenaModalidad(const datos::TDataSet& maestro, const TAlmacen& almacen, int ultimoMedio = 8);
+QString CadenaModalidadTarjeta(const datos::TDataSet& pagos);
+
+// One COMISION_TARJETA row for each card payment (means 2 and 3, above 0)
+// of pagos whose entity has MANEJA_COMISION "S", in tr on the station file:
+// the share of the sale it paid (P, percent) and the VAT it carries (I), the
+// commission and the withholdings the entity keeps, the amount that reaches
+// the store; every amount rounded to units. A card payment above the net
+// total counts as the whole sale. Database errors are raised.
+void GrabarComisionTarjeta(const datos::TDataSet& maestro, const datos::TDataSet& pagos, fb::Database& estacion,
+                           fb::Transaction& tr);
+
+// The crash-safe copy of a document that is already stored in the station
+// file (the till died after the commit, before the copy was deleted).
+bool CopiaYaGuardada(const TCapturaVenta& captura);
+
+// ---- The document's own steps (GrabacionDocumentoPasos.cpp) ------------------------------
+// Each runs in the save's transaction (bases) and raises on a database error,
+// which ends the save with nothing stored.
+
+// The receivable of a credit sale: one CARTERAM row and one CARTERAD row per
+// instalment of CdsCredito ("P"), in the store and the station file alike.
+void GrabarCarteraCredito(const TCapturaVenta& captura, const TBasesDocumento& bases, const QString& numero);
+// SERIALES of the store, one row a serial of seriales (state "F"), each
+// numbered after the largest SER_CONSECUTIVO; a number another till stored
+// first is refused by the key and the row takes the next one.
+inline constexpr int kIntentosSerial = 50;
+void GrabarSeriales(const datos::TDataSet& seriales, fb::Database& tienda, fb::Transaction& tr);
+// Networked till: the quantities invoiced of the quote lines and the invoice
+// of the layaway lines the document took (COTIZACIOND, SEPARACIOND).
+void MarcarCotizacionesSeparaciones(const TCapturaVenta& captura, const TBasesDocumento& bases, const QString& numero);
+// Networked till, a return of a credit invoice (DEV_CARTERA 1 or 2): its
+// CARTERAP rows (the second, instalment -1, for what was paid), the plan
+// cancelled ("A") and for DEV_CARTERA 2 the invoice's receipts other than
+// those of returns and adjustment notes ("DEV", "NAE") cancelled too.
+void RevertirCarteraDevolucion(const TCapturaVenta& captura, const TBasesDocumento& bases, const QString& numero);
+// A store without stock control that refunds credit payments: the
+// "Devolucion Abonos Cartera" row of MOVIMIENTO_MODPAGOS in the store.
+void GrabarReembolsoAbonos(const TCapturaVenta& captura, const TBasesDocumento& bases, const QString& numero);
+
+class TDocumentoElectronico;
+class TGrabacionDocumento;
+
+// The save's document steps of the capture screen on grabacion: in the
+// transaction the receivable, the electronic document's pending control
+// row (so a document whose stamping never ends stays listed as unsent),
+// serials, quotes and layaways, a returned credit invoice and the refund
+// row; after the commit the stamping with its results written back
+// (MOVIMIENTOM and the header), the earlier day's link of a return, and the
+// notices. documento does the stamping.
+void InstalarPasosDocumento(TGrabacionDocumento& grabacion, TDocumentoElectronico& documento);
+
+// The stored invoice of the capture header stamped as the save does after
+// its commit, with its results written back: the unsent-documents screen's
+// way to send one again. The electronic flag (1 when stamped).
+int TimbrarFacturaGuardada(TCapturaVenta& captura, TDocumentoElectronico& documento);
+
+// The notices of a stamping without code.
+inline const QString kMensajeFacturaSinCufe = QStringLiteral(
+    "La factura se registró correctamente en las bases de datos. Se continuará con la impresión pero no se mostrará "
+    "CUFE ni QR.");
+inline const QString kMensajeNotaSinCude = QStringLiteral(
+    "La nota crédito se registró correctamente en las bases de datos. Se continuará con la impresión pero no se "
+    "mostrará CUDE ni QR.");
+inline const QString kMensajeNotaDebitoSinCude = QStringLiteral(
+    "Se presento un error al generar o enviar la nota débito electrónica. Por favor intente enviarla de nuevo.\r"
+    "Se guardo el documento correctamente en la bases de datos y se continuara con la impresión pero no mostrara "
+    "CUDE.");
+// The earlier day's file of a return could not be reached.
+inline const QString kMensajeDiaOrigen = QStringLiteral(
+    "No fue posible consultar el archivo del día de la factura devuelta (%1): %2\rLa nota queda pendiente en "
+    "\"Documentos electrónicos sin enviar\".");
+
+// What a save does, with the screen's parts it calls. The capture screen
+// keeps one; the tender (sales, debit notes), the returns dispatcher and the
+// held documents set its inputs and call Grabar.
+class TGrabacionDocumento {
+public:
+    explicit TGrabacionDocumento(TCapturaVenta& captura) : captura_(captura) {}
+    TCapturaVenta& Captura() { return captura_; }
+
+    // Stores the open document of kind clase: 'S' a sale (any invoice), 'D'
+    // a return, credit or adjustment note, 'N' a debit note. True when it was
+    // stored (then printed); false when nothing was stored (a message said
+    // why, unless a step of the document's own did). Reads DatosAlmacen,
+    // DatosCaja, DatosCajero, DatosTurno, DatosVenta, RegRutas and
+    // TipoNumeracion; works on DMPrincipal's station and store databases
+    // with a transaction of its own over both.
+    bool Grabar(QChar clase);
+
+    // ---- Inputs ----------------------------------------------------------------
+    // A credit sale (the credit dialog): the header takes the plan's dates
+    // and totals from CdsCredito; DiasEntreCuotas goes to TOTAL_VOVIRI.
+    // Cleared when the save ends, stored or not (the credit dialog sets it
+    // again for another try).
+    bool VentaACredito = false;
+    qint32 DiasEntreCuotas = 0;
+    // The number last reserved from a store counter; an offline till's
+    // store-numbered invoice takes it as it is.
+    QString NumeroReservado;
+    // Seconds a statement of the save waits for a row another till holds
+    // (a counter row) before the try is lost to the contention.
+    int EsperaBloqueo = fb::Transaction::kEsperaPredeterminada;
+
+    // ---- The screen's parts (each may be empty) ----------------------------------
+    // The steps of the document that go in the same transaction, after the
+    // rows and the copy to the store: receivables, stamping, serials, the
+    // links to quotes, layaways and returned invoices. Return the electronic
+    // flag of the print (1 when the document was stamped as electronic).
+    // Raising aborts the save (nothing stored).
+    std::function<int(QChar clase, const TBasesDocumento& bases, const QString& numero)> PasosDocumento;
+    // The steps after the commit, outside the document's transaction: the
+    // electronic stamping and what waits for it. Return the electronic flag
+    // of the print (1 stamped); the document stays stored whatever they do.
+    std::function<int(QChar clase, const QString& numero)> DespuesDeGuardar;
+    // Rewrites the crash-safe copy (the header holds the final number).
+    std::function<void()> GuardarCopia;
+    // The tender screen's LbConsecutivo, shown with the text.
+    std::function<void(const QString& texto)> AvisoConsecutivo;
+    // "GRACIAS POR SU " "COMPRA" on the pole display.
+    std::function<void()> Agradecer;
+    // ImprimirDocumento (clase, electronic flag, PDF only) of the screen;
+    // false when the print failed.
+    std::function<bool(QChar clase, int electronico, bool soloPdf)> Imprimir;
+    // Ends the program after the network was lost (both databases closed).
+    std::function<void()> TerminarPrograma;
+    // Tests: runs inside the transaction after the rows were written, before
+    // the copy to the store.
+    std::function<void(const TBasesDocumento& bases)> DespuesDeEscribir;
+
+    // ---- Results -----------------------------------------------------------------
+    const QString& NumeroFinal() const { return numeroFinal_; }
+    const QString& NumeroMostrado() const { return numeroMostrado_; }
+    int Intentos() const { return intentos_; }
+    // Why the last save stored nothing (empty after a stored document).
+    const QString& Error() const { return error_; }
+
+private:
+    enum class Resultado { Guardado, Reintentar, Fallo, SinConexion };
+    Resultado Intento(QChar clase, bool& electronico);
+    bool ModoPruebas() const;
+    bool NumeradoPorAlmacen() const;
+
+    TCapturaVenta& captura_;
+    QString numeroMostrado_, numeroFinal_;
+    QString contadorLeido_;  // the store counter of the reservation
+    QString contadorCaja_;   // the till counter of a by-parts or contingency number
+    int intentos_ = 0;
+    bool guardado_ = false;
+    QString error_;
+};

@@ -1,0 +1,291 @@
+#include "till/tender/NumeracionCaja.h"
+
+#include "common/FncQuorvi.h"
+#include "platform/FirebirdComprobaciones.h"
+#include "till/core/RegistroCaja.h"
+#include "till/core/TransaccionesCaja.h"
+#include "till/core/UntPsEstDMPrincipal.h"
+
+#include <QScopeGuard>
+
+namespace {
+
+const QString kErrorConsecutivo = QStringLiteral("Error al actualizar consecutivo de factura");
+
+bool Existe(fb::Query& q, const QString& sql, const QString& numero) {
+    TParTransaccion par(q.TR());
+    auto cerrar = qScopeGuard([&q] { q.Close(); });
+    q.SetSQL(sql);
+    q.ParamByName(QStringLiteral("Factura")).SetString(numero);
+    q.ExecQuery();
+    return !q.Eof();
+}
+bool Existe(fb::Database& db, fb::Transaction& tr, const QString& sql, const QString& numero) {
+    fb::Query q(db, tr, sql);
+    q.ParamByName(QStringLiteral("Factura")).SetString(numero);
+    q.ExecQuery();
+    return !q.Eof();
+}
+
+const QString kFacturaEnMovimientos =
+    QStringLiteral("Select Numero_Factura FROM MovimientoM  Where Numero_Factura = :Factura");
+
+// One statement with one parameter on a shared statement, closed again.
+void Ejecutar(fb::Query& q, const QString& sql, const QString& parametro, const QVariant& valor) {
+    auto cerrar = qScopeGuard([&q] { q.Close(); });
+    q.SetSQL(sql);
+    q.ParamByName(parametro) = valor;
+    q.ExecQuery();
+}
+
+// The next number of a kind of note (returns, adjustment notes): its
+// counter of the station plus one, or the registry's when that is ahead,
+// then past every number in use; stored in both CAJA rows at once.
+struct ContadorNota {
+    QString prefijo;
+    QString leer;
+    QString grabarEstacion;
+    QString grabarTienda;
+    bool conRegistro;
+};
+
+QString SiguienteNumeroNota(const ContadorNota& c, qint32 caja) {
+    TParTransaccion estacion(DMPrincipal->IBTranEstacion);
+    TParTransaccion tienda(DMPrincipal->IBTranAdmin);
+    qint64 n = 0;
+    {
+        fb::Query& q = DMPrincipal->IBSql;
+        auto cerrar = qScopeGuard([&q] { q.Close(); });
+        q.SetSQL(c.leer);
+        q.ExecQuery();
+        if (q.Eof())
+            return {};
+        n = q.FieldAt(0).AsInt64() + 1;
+    }
+    if (c.conRegistro)
+        n = qMax(n, qint64(LeerRegistroDevolucion()) + 1);
+    while (ExisteFacturaEstacion(NumeroNotaCaja(c.prefijo, caja, n)))
+        ++n;
+    if (RegRutas.Tipo == u'C')
+        while (ExisteFacturaAlmacen(NumeroNotaCaja(c.prefijo, caja, n)))
+            ++n;
+    Ejecutar(DMPrincipal->IBSql, c.grabarEstacion, QStringLiteral("Consecutivo"), n);
+    DMPrincipal->IBTranEstacion.CommitRetaining();
+    {
+        fb::Query& a = DMPrincipal->IBSqlAdm;
+        auto cerrar = qScopeGuard([&a] { a.Close(); });
+        a.SetSQL(c.grabarTienda);
+        a.ParamByName(QStringLiteral("Consecutivo")).SetInteger(n);
+        a.ParamByName(QStringLiteral("Caja")).SetInteger(caja);
+        a.ExecQuery();
+    }
+    DMPrincipal->IBTranAdmin.CommitRetaining();
+    if (c.conRegistro)
+        GrabarRegistroDevolucion(QString::number(n));
+    return NumeroNotaCaja(c.prefijo, caja, n);
+}
+
+}  // namespace
+
+QString LeerConsecutivoFactura(qint32 almacen) {
+    TParTransaccion estacion(DMPrincipal->IBTranEstacion);
+    TParTransaccion tienda(DMPrincipal->IBTranAdmin);
+    QString numero;
+    {
+        fb::Query& q = DMPrincipal->IBSql;
+        auto cerrar = qScopeGuard([&q] { q.Close(); });
+        q.SetSQL(QStringLiteral("Select Consecutivo_factura From Caja"));
+        q.ExecQuery();
+        if (!q.Eof())
+            numero = q.FieldAt(0).AsString();
+    }
+    if (numero.isEmpty()) {
+        fb::Query& a = DMPrincipal->IBSqlAdm;
+        auto cerrar = qScopeGuard([&a] { a.Close(); });
+        a.SetSQL(QStringLiteral(" Select Consecutivo_Factura From Almacen Where Codigo = :Almacen"));
+        a.ParamByName(QStringLiteral("Almacen")).SetInteger(almacen);
+        a.ExecQuery();
+        if (!a.Eof())
+            numero = a.FieldAt(0).AsString();
+    }
+    return numero;
+}
+
+bool ExisteFacturaEstacion(const QString& numero) { return Existe(DMPrincipal->IBSql, kFacturaEnMovimientos, numero); }
+
+bool ExisteFacturaAlmacen(const QString& numero) {
+    return Existe(DMPrincipal->IBSqlAdm, kFacturaEnMovimientos, numero) ||
+           Existe(DMPrincipal->IBSqlAdm,
+                  QStringLiteral("Select Numero_Factura FROM Consecutivo  Where Numero_Factura = :Factura"), numero);
+}
+
+QString NumeroFacturaLibre(qint32, const QString& numero) {
+    TParTransaccion estacion(DMPrincipal->IBTranEstacion);
+    TParTransaccion tienda(DMPrincipal->IBTranAdmin);
+    QString libre = numero;
+    while (ExisteFacturaEstacion(libre))
+        libre = IncrementarCodigo(libre);
+    // An offline till's store is its transfer file: nothing to ask there.
+    if (RegRutas.Tipo == u'C')
+        while (ExisteFacturaAlmacen(libre))
+            libre = IncrementarCodigo(libre);
+    return libre;
+}
+
+QString NumeroFacturaLibre(const TBasesDocumento& b, const QString& numero) {
+    const QString reservas = QStringLiteral("Select Numero_Factura FROM Consecutivo  Where Numero_Factura = :Factura");
+    QString libre = numero;
+    while (Existe(b.Estacion, b.TrEstacion, kFacturaEnMovimientos, libre))
+        libre = IncrementarCodigo(libre);
+    if (RegRutas.Tipo == u'C')
+        while (Existe(b.Tienda, b.TrTienda, kFacturaEnMovimientos, libre) ||
+               Existe(b.Tienda, b.TrTienda, reservas, libre))
+            libre = IncrementarCodigo(libre);
+    return libre;
+}
+
+bool ReservarConsecutivo(fb::Database& tienda, fb::Transaction& tr, const QString& numero, qint32 cajero,
+                         qint32 turno) {
+    fb::Query a(tienda, tr,
+                QStringLiteral(" Insert into Consecutivo (Numero_Factura,caja,usuario,turno)  Values "
+                               "(:Numero_Factura,:caja,:usuario,:turno) "));
+    a.ParamByName(QStringLiteral("Numero_Factura")).SetString(numero);
+    a.ParamByName(QStringLiteral("caja")).SetInteger(RegRutas.Caja.toInt());
+    a.ParamByName(QStringLiteral("usuario")).SetInteger(cajero);
+    a.ParamByName(QStringLiteral("turno")).SetInteger(turno);
+    // The key decides between two tills at once: no look first, the insert
+    // itself. A reservation another till has not committed yet is refused
+    // too (at once, or when its transaction ends, by the wait of tr).
+    try {
+        a.ExecQuery();
+    } catch (const fb::Error& e) {
+        if (fb::EsDuplicado(e) || fb::EsBloqueo(e))
+            return false;
+        throw;
+    }
+    return true;
+}
+
+bool ReservarConsecutivo(const QString& numero, qint32 cajero, qint32 turno) {
+    TParTransaccion tienda(DMPrincipal->IBTranAdmin);
+    if (!ReservarConsecutivo(DMPrincipal->IBDtbAdmin, DMPrincipal->IBTranAdmin, numero, cajero, turno))
+        return false;
+    DMPrincipal->IBTranAdmin.CommitRetaining();
+    return true;
+}
+
+void RegistrarConsecutivo(const QString& numero, qint32 cajero, qint32 turno) {
+    ReservarConsecutivo(numero, cajero, turno);
+}
+
+void AvanzarConsecutivoFactura(const TBasesDocumento& b, const QString& numero, qint32 turno, qint32 cajero) {
+    if (numero.isEmpty())
+        return;
+    const QString siguiente = IncrementarCodigo(numero);
+    if (TipoNumeracion == u'C') {
+        {
+            fb::Query q(b.Estacion, b.TrEstacion,
+                        QStringLiteral(" Update Caja Set Consecutivo_Factura = :Consecutivo"));
+            q.ParamByName(QStringLiteral("Consecutivo")).SetString(siguiente);
+            q.ExecQuery();
+        }
+        {
+            fb::Query a(b.Tienda, b.TrTienda,
+                        QStringLiteral(" Update Caja Set Consecutivo_Factura = :Consecutivo Where Codigo = :Caja"));
+            a.ParamByName(QStringLiteral("Consecutivo")).SetString(siguiente);
+            a.ParamByName(QStringLiteral("Caja")).SetInteger(RegRutas.Caja.toInt());
+            a.ExecQuery();
+        }
+        if (RegRutas.Tipo == u'C')
+            ReservarConsecutivo(b.Tienda, b.TrTienda, numero, cajero, turno);
+    } else if (TipoNumeracion == u'A') {
+        fb::Query a(b.Tienda, b.TrTienda,
+                    QStringLiteral(" Update Almacen Set Consecutivo_Factura = :Consecutivo Where Codigo = :Almacen "));
+        a.ParamByName(QStringLiteral("Consecutivo")).SetString(siguiente);
+        a.ParamByName(QStringLiteral("Almacen")).SetInteger(RegRutas.Almacen.toInt());
+        a.ExecQuery();
+        a.Close();
+        ReservarConsecutivo(b.Tienda, b.TrTienda, numero, cajero, turno);
+    }
+}
+
+QString ActualizarConsecutivoFactura(const QString& numero, qint32 turno, qint32 cajero) {
+    bool estacion = false, tienda = false;
+    try {
+        IniciarTransaccionEstacion(estacion);
+        IniciarTransaccionAdmin(tienda);
+        AvanzarConsecutivoFactura({DMPrincipal->IBDtbEstacion, DMPrincipal->IBTranEstacion, DMPrincipal->IBDtbAdmin,
+                                   DMPrincipal->IBTranAdmin},
+                                  numero, turno, cajero);
+        DMPrincipal->IBTranEstacion.CommitRetaining();
+        DMPrincipal->IBTranAdmin.CommitRetaining();
+        if (!numero.isEmpty() && TipoNumeracion == u'C' && RegRutas.Tipo == u'L')
+            // The last number used, which the station's counter is raised
+            // past when the station file is lost.
+            GrabarRegistroConsecutivo(numero);
+        if (estacion)
+            DMPrincipal->IBTranEstacion.Commit();
+        if (tienda)
+            DMPrincipal->IBTranAdmin.Commit();
+        return {};
+    } catch (const plataforma::Error&) {
+        for (auto [iniciada, tr] :
+             {std::pair{estacion, &DMPrincipal->IBTranEstacion}, std::pair{tienda, &DMPrincipal->IBTranAdmin}}) {
+            try {
+                if (iniciada && tr->InTransaction())
+                    tr->Rollback();
+            } catch (const fb::Error&) {
+                // A lost connection has nothing left to roll back.
+            }
+        }
+        return kErrorConsecutivo;
+    }
+}
+
+QString NumeroNotaCaja(const QString& prefijo, qint32 caja, qint64 n) {
+    return prefijo + QStringLiteral("%1").arg(caja, 2, 10, QChar(u'0')) + u'-' +
+           QStringLiteral("%1").arg(n, 8, 10, QChar(u'0'));
+}
+
+QString SiguienteNumeroDevolucion(qint32 caja) {
+    return SiguienteNumeroNota(
+        {QStringLiteral("DEV-"), QStringLiteral(" Select Consecutivo_Devolucion from caja "),
+         QStringLiteral(" Update Caja Set Consecutivo_Devolucion = :Consecutivo "),
+         QStringLiteral(" Update Caja Set Consecutivo_Devolucion = :Consecutivo  Where Codigo = :Caja "), true},
+        caja);
+}
+
+QString SiguienteNumeroNotaAjuste(qint32 caja) {
+    return SiguienteNumeroNota(
+        {QStringLiteral("NAE-"), QStringLiteral("SELECT CONSECUTIVO_NOTA_AJUSTE\nFROM CAJA"),
+         QStringLiteral("UPDATE CAJA SET CONSECUTIVO_NOTA_AJUSTE = :CONSECUTIVO"),
+         QStringLiteral("UPDATE CAJA SET CONSECUTIVO_NOTA_AJUSTE = :CONSECUTIVO\nWHERE CODIGO =:CAJA"), false},
+        caja);
+}
+
+void ReconciliarConsecutivos() {
+    TParTransaccion estacion(DMPrincipal->IBTranEstacion);
+    fb::Query& q = DMPrincipal->IBSql;
+    auto cerrar = qScopeGuard([&q] { q.Close(); });
+    q.SetSQL(QStringLiteral("Select Consecutivo_Factura,Numero_Documento from caja"));
+    q.ExecQuery();
+    if (q.Eof())
+        return;
+    QVariant factura = q.FieldAt(0).AsVariant();
+    QVariant documento = q.FieldAt(1).AsVariant();
+    q.Close();
+    const QString consecutivo = LeerRegistroConsecutivo();
+    const QString recibo = LeerRegistroRecibo();
+    // The registry holds the last number saved, the counter the next one: a
+    // counter at or below it would hand that number out again.
+    if (!consecutivo.isEmpty() && CompararCodigos(factura.toString(), consecutivo) <= 0)
+        factura = IncrementarCodigo(consecutivo);
+    if (!recibo.isEmpty() && !documento.toString().isEmpty() && CompararCodigos(documento.toString(), recibo) < 0)
+        documento = recibo;
+    q.SetSQL(QStringLiteral("Update Caja Set Consecutivo_Factura = :Consecutivo,Numero_Documento = :Documento"));
+    q.ParamByName(QStringLiteral("Consecutivo")) = factura;
+    q.ParamByName(QStringLiteral("Documento")) = documento;
+    q.ExecQuery();
+    q.Close();
+    DMPrincipal->IBTranEstacion.Commit();
+}

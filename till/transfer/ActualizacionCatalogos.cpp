@@ -1,0 +1,101 @@
+#include "till/transfer/ActualizacionCatalogos.h"
+
+#include "common/UtilidadesBaseDatos.h"
+#include "till/core/UntPsEstFunciones.h"
+#include "till/transfer/TablasTransferencia.h"
+#include "till/transfer/TransferirTabla.h"
+
+namespace {
+
+QString ValorEstacion(fb::Database& db, fb::Transaction& tr, const QString& sql) {
+    fb::Query q(db, tr, sql);
+    q.ExecQuery();
+    return q.Eof() ? QString() : q.FieldAt(0).AsString().trimmed();
+}
+
+// How a walk of the catalog list differs between the refresh and the login.
+struct TRecorrido {
+    qint16 opcion = 1;
+    bool vaciar = true;
+    QString prefijo;
+    // CAJA is updated in place when the station holds rows of it only in
+    // the e-invoicing test mode (the login) or always (the refresh).
+    bool cajaEnSitioSoloPruebas = false;
+    bool modoPruebas = false;
+    // PRODUCTO with every column when the till shows images (the refresh).
+    bool productoConImagen = false;
+    QString final;
+};
+
+bool Recorrer(fb::Database& almacen, fb::Database& estacion, const TRecorrido& r, qint32 codigoAlmacen,
+              qint32 codigoCaja, QString& error, const TAvanceActualizacion& avance) {
+    error.clear();
+    const auto etiqueta = [&avance](const QString& texto) {
+        if (avance.etiqueta)
+            avance.etiqueta(texto);
+    };
+    fb::Transaction tr(estacion);
+    try {
+        if (r.vaciar)
+            BorrarTablasTransferencia(estacion, r.opcion, tr);
+        const QStringList& tablas = TablasCatalogo();
+        QString titulo;
+        for (qsizetype i = 0; i < tablas.size(); ++i) {
+            const QString& tabla = tablas[i];
+            NombreTablaCatalogo(qint16(i + 1), titulo);
+            etiqueta(r.prefijo + titulo);
+            const bool esCaja = tabla == QLatin1String("CAJA");
+            const bool esProducto = tabla == QLatin1String("PRODUCTO");
+            const bool copiar =
+                r.opcion == 1 || (r.opcion == 2 && esProducto) || (r.opcion == 3 && tabla == QLatin1String("CLIENTE"));
+            if (copiar) {
+                if (esCaja && (!r.cajaEnSitioSoloPruebas || r.modoPruebas) &&
+                    ValorEstacion(estacion, tr, QStringLiteral("SELECT COUNT(*) REGISTROS\nFROM CAJA")) != u'0') {
+                    TransferirTabla(almacen, estacion, tabla, 1, CondicionCodigo(codigoCaja), QStringLiteral("A"), &tr);
+                } else if (esProducto && r.productoConImagen &&
+                           ValorEstacion(estacion, tr, QStringLiteral("SELECT VER_IMAGEN FROM CAJA")) == u'S') {
+                    CopiarTablaRaw(almacen, estacion, tabla, {}, {}, {}, false, {}, &tr);
+                } else {
+                    const TCondicionTransferencia condicion = i == 0   ? CondicionCodigo(codigoAlmacen)
+                                                              : esCaja ? CondicionCodigo(codigoCaja)
+                                                                       : TCondicionTransferencia();
+                    TransferirTabla(almacen, estacion, tabla, 1, condicion, QStringLiteral("I"), &tr);
+                }
+            }
+            if (avance.avance)
+                avance.avance(esProducto ? 10 : 6);
+        }
+        tr.Commit();
+        if (!r.final.isEmpty())
+            etiqueta(r.final);
+        return true;
+    } catch (const plataforma::Error& e) {
+        error = e.Mensaje();
+    }
+    if (tr.InTransaction())
+        tr.Rollback();
+    return false;
+}
+
+}  // namespace
+
+bool ActualizarCatalogos(fb::Database& almacen, fb::Database& estacion, qint16 opcion, qint32 codigoAlmacen,
+                         qint32 codigoCaja, QString& error, const TAvanceActualizacion& avance) {
+    TRecorrido r;
+    r.opcion = opcion;
+    r.prefijo = QStringLiteral("Transfiriendo datos hacia caja: ");
+    r.productoConImagen = true;
+    r.final = QStringLiteral("Actualización filnalizada");
+    return Recorrer(almacen, estacion, r, codigoAlmacen, codigoCaja, error, avance);
+}
+
+bool TransferirCatalogosIngreso(fb::Database& almacen, fb::Database& estacion, bool vaciar, bool modoPruebas,
+                                qint32 codigoAlmacen, qint32 codigoCaja, QString& error,
+                                const TAvanceActualizacion& avance) {
+    TRecorrido r;
+    r.vaciar = vaciar;
+    r.prefijo = QStringLiteral("Transfiriendo datos del administrador hacia caja: ");
+    r.cajaEnSitioSoloPruebas = true;
+    r.modoPruebas = modoPruebas;
+    return Recorrer(almacen, estacion, r, codigoAlmacen, codigoCaja, error, avance);
+}
