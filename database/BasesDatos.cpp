@@ -255,7 +255,20 @@ void CrearBaseTienda(const fb::Conexion& conexion, const DatosAlmacen& almacen, 
     });
 }
 
-void CrearPlantillaCaja(const fb::Conexion& conexion, const QString& carpeta) {
+bool FaltaDivisionTerritorial(fb::Database& db) {
+    fb::Transaction tr(db, fb::Transaction::Modo::SoloLectura);
+    if (!fb::ExisteTabla(db, tr, QStringLiteral("DEPARTAMENTO")))
+        return true;
+    fb::Query q(db, tr, QStringLiteral("SELECT FIRST 1 1 FROM DEPARTAMENTO"));
+    q.ExecQuery();
+    return q.Eof();
+}
+
+void CrearDivisionTerritorial(fb::Database& db, const QString& carpeta) {
+    fb::Script(db).EjecutarArchivo(Carpeta(carpeta) + QStringLiteral("/sql/territorial.sql"));
+}
+
+void CrearPlantillaCaja(const fb::Conexion& conexion, const QString& carpeta, bool divisionTerritorial) {
     const QString base = Carpeta(carpeta);
     const QString archivo = base + QStringLiteral("/sql/tablas.sql");
     const QString script =
@@ -269,6 +282,8 @@ void CrearPlantillaCaja(const fb::Conexion& conexion, const QString& carpeta) {
         AplicarCambios(db, cambios, kCaja, true);
         // After the changes, which give the tables the columns the routines read.
         fb::Script(db).Ejecutar(rutinas, QStringLiteral("plantilla_rutinas.txt"));
+        if (divisionTerritorial)
+            CrearDivisionTerritorial(db, base);
     });
 }
 
@@ -278,6 +293,8 @@ void CrearBaseComun(const fb::Conexion& conexion, const QString& carpeta) {
     CrearBase(conexion, [&](fb::Database& db) {
         fb::Script(db).EjecutarArchivo(base + QStringLiteral("/sql/comun.sql"));
         AplicarCambios(db, cambios, kComun, false);
+        // After the changes, which make the catalog tables.
+        fb::Script(db).EjecutarArchivo(base + QStringLiteral("/sql/comun_datos.sql"));
         OtorgarTablas(db, QStringLiteral("QUORVIADMON"));
     });
 }

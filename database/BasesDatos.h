@@ -51,10 +51,12 @@ void CrearBaseTienda(const fb::Conexion& conexion, const DatosAlmacen& almacen, 
 // What the installation gives to the creation of a store database.
 struct DatosTienda {
     DatosAlmacen almacen;
-    QDate periodoInicial;        // PARAMETROS_GENERALES.PERIODO_INICIAL; today when not given
-    QString claveAdministrador;  // password of user 1, ADMINISTRADOR
-    QString claveCajero;         // the installation's initial password of user 2, CAJERO
-    QString rutaComun;           // QUORVIXX.ZVQ, on the same server as the store database
+    QDate periodoInicial;              // PARAMETROS_GENERALES.PERIODO_INICIAL; today when not given
+    QString claveAdministrador;        // password of user 1, ADMINISTRADOR
+    QString claveCajero;               // the installation's initial password of user 2, CAJERO
+    QString rutaComun;                 // QUORVIXX.ZVQ, on the same server as the store database
+    bool divisionTerritorial = false;  // also PAIS, DEPARTAMENTO and CIUDAD with their rows, as the
+                                       // updater's first run leaves them (qvdb, the demo)
 };
 
 // Steps of the store creation, reported as each begins.
@@ -86,16 +88,31 @@ void CrearBaseDatosTienda(const QString& servidor, const QString& rutaBase, cons
 // Fills the standard e-invoicing catalogs (FEL_STANDARD_UNSPSC,
 // FEL_UNITS_QUANTITY, FEL_PAYMENTMEANS) of the store database db from the
 // common database at conexionComun, read as QUORVIADMON with clave (a bound
-// parameter, never part of the statement). An empty catalog is copied whole;
-// with recargarMediosPago (the back office's update) FEL_PAYMENTMEANS is
-// emptied and copied again in every case.
+// parameter, never part of the statement). An empty catalog is copied whole,
+// the codes with their active and created-by-user flags; with
+// recargarMediosPago (the back office's update) FEL_PAYMENTMEANS is emptied
+// and copied again in every case, so an empty one gets the rows too.
 void CopiarCatalogosEstandar(fb::Database& db, const QString& conexionComun, const QString& clave,
                              bool recargarMediosPago);
 
-// The till template QVESTPS.PJQ: the till's tables and the till changes.
-void CrearPlantillaCaja(const fb::Conexion& conexion, const QString& carpeta = {});
+// Whether the database lacks the territorial division: no DEPARTAMENTO, or
+// one without rows (a run of the script below cut short).
+bool FaltaDivisionTerritorial(fb::Database& db);
 
-// The common database QUORVIXX.ZVQ.
+// The Colombian territorial division (sql/territorial.sql, made from the
+// published DIVIPOLA lists): PAIS and DEPARTAMENTO when missing, the country,
+// the 33 departments and the municipalities in CIUDAD, whose current columns
+// the numbered changes give. Every row goes in one transaction; a second run
+// writes the same rows again. Raises fb::ErrorScript when a statement fails.
+void CrearDivisionTerritorial(fb::Database& db, const QString& carpeta = {});
+
+// The till template QVESTPS.PJQ: the till's tables and the till changes;
+// with divisionTerritorial also the territorial division, as the template is
+// shipped (qvdb): the tills' day files are copies of it.
+void CrearPlantillaCaja(const fb::Conexion& conexion, const QString& carpeta = {}, bool divisionTerritorial = false);
+
+// The common database QUORVIXX.ZVQ, with the standard catalogs' rows of the
+// published lists (sql/comun_datos.sql): units of quantity and payment means.
 void CrearBaseComun(const fb::Conexion& conexion, const QString& carpeta = {});
 
 // The update database dbupdate.aqw: every change in VERSION (store) and the

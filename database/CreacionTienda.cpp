@@ -135,6 +135,8 @@ void Construir(const QString& servidor, const QString& rutaBase, const DatosTien
     informar(PasoTienda::Datos, 70, db);
     EjecutarScripts(db, carpeta, {"datos", "formatos_inventario", "formatos_sugeridos", "menu"});
     DatosPropios(db, datos, claveAdministrador);
+    if (datos.divisionTerritorial)
+        CrearDivisionTerritorial(db, carpeta);
     db.Close();
 
     sys.Open(motor);
@@ -216,11 +218,15 @@ void CopiarCatalogosEstandar(fb::Database& db, const QString& conexionComun, con
     struct Catalogo {
         const char* tabla;
         const char* columnas;
-        const char* tipos;  // of the block's variables C1, C2, C3, one per column
+        const char* tipos;  // of the block's variables C1, C2, ..., one per column
     };
+    // The codes keep their active flag: the products' screens list the active
+    // ones only, and a copy without it would offer none.
     static const Catalogo catalogos[] = {
-        {"FEL_STANDARD_UNSPSC", "FSU_CODE, FSU_CODE_UNSPSC, FSU_DESCRIPCION", "INTEGER VARCHAR(10) VARCHAR(256)"},
-        {"FEL_UNITS_QUANTITY", "FUQ_CODE, FUQ_CODE_UNIT, FUQ_DESCRIPCION", "INTEGER VARCHAR(4) VARCHAR(256)"},
+        {"FEL_STANDARD_UNSPSC", "FSU_CODE, FSU_CODE_UNSPSC, FSU_DESCRIPCION, FSU_ACTIVE, FSU_CREATED_BY_USER",
+         "INTEGER VARCHAR(10) VARCHAR(256) CHAR(1) CHAR(1)"},
+        {"FEL_UNITS_QUANTITY", "FUQ_CODE, FUQ_CODE_UNIT, FUQ_DESCRIPCION, FUQ_ACTIVE, FUQ_CREATED_BY_USER",
+         "INTEGER VARCHAR(4) VARCHAR(256) CHAR(1) CHAR(1)"},
         {"FEL_PAYMENTMEANS", "FPM_CODE, FPM_DESCRIPCION", "VARCHAR(3) VARCHAR(100)"},
     };
     for (const Catalogo& c : catalogos) {

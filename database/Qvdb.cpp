@@ -45,6 +45,8 @@ int Uso() {
         "  --clave-cajero ORIGEN clave inicial del usuario CAJERO (env:QUORVI_CLAVE_CAJERO)\n"
         "ORIGEN es env:VARIABLE o - (una línea de la entrada estándar, primero la del\n"
         "administrador).\n"
+        "store y template dejan la base como la entrega la instalación: con la división\n"
+        "territorial (PAIS, DEPARTAMENTO y CIUDAD) que pone el actualizador.\n"
         "register escribe en el registro (QUORVI_REGISTRY) la clave del administrador\n"
         "como la deja el instalador: CARPETA del programa (con BaseDeDatos/) y ALMACEN.\n"
         "till escribe la clave del registro de una caja en red como la deja el instalador\n"
@@ -120,6 +122,8 @@ int CrearTienda(QStringList args) {
     }
     if (!LeerClave(origenAdmin, datos.claveAdministrador) || !LeerClave(origenCajero, datos.claveCajero))
         return Uso();
+    // As the updater's first run leaves the store: with its cities.
+    datos.divisionTerritorial = true;
 
     // "host:path" goes through that server, a plain path through the embedded engine.
     const int dosPuntos = args[0].indexOf(u':');
@@ -210,7 +214,7 @@ int main(int argc, char** argv) {
     const fb::Conexion conexion = Conexion(args[0]);
     try {
         if (clase == QLatin1String("template")) {
-            basedatos::CrearPlantillaCaja(conexion);
+            basedatos::CrearPlantillaCaja(conexion, {}, true);
         } else if (clase == QLatin1String("common")) {
             basedatos::CrearBaseComun(conexion);
         } else if (clase == QLatin1String("update")) {

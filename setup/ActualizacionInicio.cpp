@@ -2,14 +2,12 @@
 
 #include "common/FncQuorvi.h"
 #include "common/RutasRegistro.h"
+#include "database/BasesDatos.h"
 #include "database/CambiosNumerados.h"
 #include "database/UntQuorvi_FB_Utilidades.h"
-#include "platform/FirebirdComprobaciones.h"
-#include "platform/FirebirdScript.h"
 #include "platform/Reloj.h"
 #include "setup/Actualizador.h"
 
-#include <QFile>
 #include <QFileInfo>
 
 namespace actualizacion {
@@ -41,10 +39,7 @@ TRutas LeerRutas(QChar tipo) {
     return r;
 }
 
-ActualizacionInicio::ActualizacionInicio(fb::Database& destino, QChar tipo, QString carpetaScripts)
-    : destino_(destino),
-      tipo_(tipo),
-      carpetaScripts_(carpetaScripts.isEmpty() ? CarpetaScripts() : std::move(carpetaScripts)) {}
+ActualizacionInicio::ActualizacionInicio(fb::Database& destino, QChar tipo) : destino_(destino), tipo_(tipo) {}
 
 ActualizacionInicio::~ActualizacionInicio() {
     if (actualizacion_ && actualizacion_->Connected()) {
@@ -144,23 +139,14 @@ void ActualizacionInicio::Ejecutar(const Progreso& progreso) {
         avisar(int(avance), texto);
     }
 
-    if (tipo_ == u'C') {
-        bool hayDepartamentos = false;
-        {
-            fb::Transaction tr(destino_, fb::Transaction::Modo::SoloLectura);
-            hayDepartamentos = fb::ExisteTabla(destino_, tr, QStringLiteral("DEPARTAMENTO"));
-        }
-        if (!hayDepartamentos) {
-            QFile f(carpetaScripts_ + QStringLiteral("/territorial.sql"));
-            try {
-                if (!f.open(QIODevice::ReadOnly))
-                    throw fb::Error(f.errorString());
-                fb::Script(destino_).Ejecutar(QString::fromUtf8(f.readAll()), QStringLiteral("territorial.sql"));
-            } catch (const fb::Error&) {
-                // The next start tries again while DEPARTAMENTO, the script's
-                // last table, is missing; the script takes up what a start
-                // cut short left.
-            }
+    if (tipo_ == u'C' && basedatos::FaltaDivisionTerritorial(destino_)) {
+        try {
+            basedatos::CrearDivisionTerritorial(destino_);
+        } catch (const fb::Error&) {
+            // Rolled back; the next start tries again while DEPARTAMENTO has
+            // no rows.
+            if (fb::Cancelado())
+                throw;
         }
     }
     avisar(100, QStringLiteral("Proceso terminado"));

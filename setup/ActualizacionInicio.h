@@ -6,7 +6,7 @@
 // the next start. Kind 'A' (back-office
 // login) and 'S' (networked till's shift closing) apply the store list to
 // the store database; kind 'C' applies the till list to a till database and
-// then gives it the territorial tables when it lacks them.
+// then gives it the territorial division when it lacks it.
 #include "platform/Firebird.h"
 
 #include <QChar>
@@ -35,9 +35,8 @@ public:
     // Progress in per cent and the text to show.
     using Progreso = std::function<void(int porcentaje, const QString& texto)>;
 
-    // destino must stay open while this object lives; carpetaScripts holds
-    // the territorial script (the built-in one when empty).
-    ActualizacionInicio(fb::Database& destino, QChar tipo, QString carpetaScripts = {});
+    // destino must stay open while this object lives.
+    ActualizacionInicio(fb::Database& destino, QChar tipo);
     ~ActualizacionInicio();
     ActualizacionInicio(const ActualizacionInicio&) = delete;
     ActualizacionInicio& operator=(const ActualizacionInicio&) = delete;
@@ -57,7 +56,6 @@ public:
 private:
     fb::Database& destino_;
     QChar tipo_;
-    QString carpetaScripts_;
     std::unique_ptr<fb::Database> actualizacion_;
 };
 

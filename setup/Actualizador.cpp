@@ -2,6 +2,7 @@
 
 #include "common/ClavesRegistro.h"
 #include "common/FncQuorvi.h"
+#include "database/BasesDatos.h"
 #include "database/CambiosNumerados.h"
 #include "database/UntQuorvi_FB_Utilidades.h"
 #include "platform/FirebirdComprobaciones.h"
@@ -507,13 +508,9 @@ void Actualizador::FormatosSugeridos() {
 }
 
 void Actualizador::Territorial() {
-    bool hayDepartamentos = false;
-    {
-        fb::Transaction tr(*destino_, fb::Transaction::Modo::SoloLectura);
-        hayDepartamentos = fb::ExisteTabla(*destino_, tr, QStringLiteral("DEPARTAMENTO"));
-    }
-    if (!hayDepartamentos)
-        Script(QStringLiteral("territorial.sql"));
+    // DEPARTAMENTO without rows is a run cut short: its rows come last.
+    if (basedatos::FaltaDivisionTerritorial(*destino_))
+        Guardado(QStringLiteral("territorial.sql"), [&] { basedatos::CrearDivisionTerritorial(*destino_); });
 }
 
 void Actualizador::ParteFija() {

@@ -177,6 +177,9 @@ TFrmPsDetalleCartillaClientes::TFrmPsDetalleCartillaClientes(TFrmPsCartilla& lis
     LlenarCombo(u.CmbCiudad, ciudades, QStringLiteral("CIU_CODIGO_DANE"), kNombreCiudad, t, QStringLiteral("CIUDAD"));
     LlenarCombo(u.CmbCityCode, ciudades, QStringLiteral("CIU_CODIGO_DANE"), kNombreCiudad, t,
                 QStringLiteral("CITY_CODE"));
+    // The cities show their name and department; the field keeps the DANE code.
+    u.CmbCiudad->SetMostrarTextoLista(true);
+    u.CmbCityCode->SetMostrarTextoLista(true);
 
     // The entry rules.
     Requeridos({u.EdtNombres, u.CmbClase});

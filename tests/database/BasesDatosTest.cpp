@@ -276,6 +276,106 @@ TEST_P(DisenoBase, CoincideConLaListaEsperada) {
 INSTANTIATE_TEST_SUITE_P(Clases, DisenoBase, ::testing::ValuesIn(kClases),
                          [](const auto& info) { return std::string(info.param.nombre); });
 
+// ------------------------------------------------------------------ published lists
+
+struct Consulta {
+    const char* que;
+    const char* sql;
+    const char* esperado;
+};
+
+void PrintTo(const Consulta& c, std::ostream* os) { *os << c.que; }
+
+// The store of the tool has the territorial division as the updater leaves
+// it: the DIVIPOLA list as published (1,122 municipalities), names in
+// capitals and in Latin-1, one byte a letter.
+const Consulta kTerritorial[] = {
+    {"Conteos",
+     "SELECT (SELECT COUNT(*) FROM PAIS) || ' ' || (SELECT COUNT(*) FROM DEPARTAMENTO) || ' ' || "
+     "(SELECT COUNT(*) FROM CIUDAD) || ' ' || (SELECT COUNT(DISTINCT CIU_CODIGO_DANE) FROM CIUDAD) FROM RDB$DATABASE",
+     "1 33 1122 1122"},
+    {"Pais", "SELECT PAI_CODIGO || ' ' || PAI_NOMBRE FROM PAIS", "169 COLOMBIA"},
+    {"Medellin",
+     "SELECT CIU_NOMBRE || '|' || CIU_CODIGO_DEPARTAMENTO || '|' || CIU_NOMBRE_DEPARTAMENTO || '|' || "
+     "OCTET_LENGTH(CIU_NOMBRE) FROM CIUDAD WHERE CIU_CODIGO_DANE = '05001'",
+     "MEDELLÍN|05|ANTIOQUIA|8"},
+    {"Cali", "SELECT CIU_NOMBRE FROM CIUDAD WHERE CIU_CODIGO_DANE = '76001'", "CALI"},
+    {"Bogota", "SELECT CIU_NOMBRE || '|' || CIU_NOMBRE_DEPARTAMENTO FROM CIUDAD WHERE CIU_CODIGO_DANE = '11001'",
+     "BOGOTÁ, D.C.|BOGOTÁ"},
+    {"CadaMunicipioTieneSuDepartamento",
+     "SELECT COUNT(*) FROM CIUDAD C WHERE NOT EXISTS (SELECT 1 FROM DEPARTAMENTO D WHERE D.DEP_CODIGO = "
+     "C.CIU_CODIGO_DEPARTAMENTO AND D.DEP_NOMBRE = C.CIU_NOMBRE_DEPARTAMENTO) "
+     "OR C.CIU_CODIGO_DEPARTAMENTO <> SUBSTRING(C.CIU_CODIGO_DANE FROM 1 FOR 2)",
+     "0"},
+    // The installer's columns hold the same municipality; CODIGO, the key,
+    // is the DIVIPOLA code the customers' CIUDAD holds.
+    {"ColumnasDelInstalador",
+     "SELECT COUNT(*) FROM CIUDAD WHERE CODIGO <> CIU_CODIGO_DANE OR CODIGO_DANE <> CIU_CODIGO_DANE "
+     "OR NOMBRE <> CIU_NOMBRE OR NOMBRE_DEPARTAMENTO <> CIU_NOMBRE_DEPARTAMENTO",
+     "0"},
+    {"NumerosCorridos",
+     "SELECT MIN(CAST(CIU_CODIGO AS INTEGER)) || '-' || MAX(CAST(CIU_CODIGO AS INTEGER)) || ' ' || "
+     "COUNT(DISTINCT CIU_CODIGO) FROM CIUDAD",
+     "1-1122 1122"},
+    {"PrimeroEnOrdenAlfabetico", "SELECT CIU_NOMBRE FROM CIUDAD WHERE CIU_CODIGO = '1'", "ABEJORRAL"},
+    // The order leaves the accents aside: ÁBREGO goes between ABEJORRAL and ABRIAQUÍ.
+    {"LasTildesNoCuentanEnElOrden",
+     "SELECT LIST(CIU_NOMBRE, ',') FROM (SELECT CIU_NOMBRE FROM CIUDAD WHERE CAST(CIU_CODIGO AS INTEGER) <= 4 "
+     "ORDER BY CAST(CIU_CODIGO AS INTEGER))",
+     "ABEJORRAL,ÁBREGO,ABRIAQUÍ,ACACÍAS"},
+    {"AgregadosAlFinal",
+     "SELECT LIST(CIU_CODIGO || '=' || CIU_NOMBRE, ',') FROM (SELECT CIU_CODIGO, CIU_NOMBRE FROM CIUDAD "
+     "WHERE CAST(CIU_CODIGO AS INTEGER) > 1118 ORDER BY CAST(CIU_CODIGO AS INTEGER))",
+     "1119=GUACHENÉ,1120=NOROSÍ,1121=SAN JOSÉ DE URÉ,1122=TUCHÍN"},
+    {"EnMayusculas", "SELECT COUNT(*) FROM CIUDAD WHERE CIU_NOMBRE <> UPPER(CIU_NOMBRE)", "0"},
+};
+
+class DivisionTerritorial : public ::testing::TestWithParam<Consulta> {};
+
+TEST_P(DivisionTerritorial, LaTiendaDeLaHerramientaLaTiene) {
+    EXPECT_EQ(prueba::Valor(BaseCreada(ClaseDe("tienda")), QString::fromUtf8(GetParam().sql)),
+              QString::fromUtf8(GetParam().esperado));
+}
+
+INSTANTIATE_TEST_SUITE_P(Listas, DivisionTerritorial, ::testing::ValuesIn(kTerritorial),
+                         [](const auto& info) { return std::string(info.param.que); });
+
+// The common database holds the published units and payment means, and the
+// store of the tool copied them with their active flag.
+const Consulta kCatalogos[] = {
+    {"ComunConteos",
+     "SELECT (SELECT COUNT(*) FROM FEL_UNITS_QUANTITY) || ' ' || (SELECT COUNT(*) FROM FEL_PAYMENTMEANS) || ' ' || "
+     "(SELECT COUNT(*) FROM FEL_STANDARD_UNSPSC) FROM RDB$DATABASE",
+     "1093 75 0"},
+    {"ComunUnidadesActivasYCorridas",
+     "SELECT COUNT(*) || ' ' || MIN(FUQ_CODE) || '-' || MAX(FUQ_CODE) || ' ' || COUNT(DISTINCT FUQ_CODE_UNIT) "
+     "FROM FEL_UNITS_QUANTITY WHERE FUQ_ACTIVE = 'S' AND FUQ_CREATED_BY_USER = 'N'",
+     "1093 1-1093 1089"},
+    {"ComunUnidad94", "SELECT FUQ_DESCRIPCION FROM FEL_UNITS_QUANTITY WHERE FUQ_CODE_UNIT = '94'", "unidad"},
+    // Latin-1 holds no dash of the list: it is a hyphen here.
+    {"ComunSinCaracteresFueraDeLatin1", "SELECT FUQ_DESCRIPCION FROM FEL_UNITS_QUANTITY WHERE FUQ_CODE_UNIT = 'KVA'",
+     "kilovoltio - ampere"},
+    {"ComunMedioDePago",
+     "SELECT LIST(FPM_CODE || '=' || FPM_DESCRIPCION, ',') FROM (SELECT FPM_CODE, FPM_DESCRIPCION FROM "
+     "FEL_PAYMENTMEANS WHERE FPM_CODE IN ('10', '48', 'ZZZ') ORDER BY FPM_CODE)",
+     "10=Efectivo,48=Tarjeta Crédito,ZZZ=Acuerdo mutuo"},
+    {"TiendaCopiada",
+     "SELECT (SELECT COUNT(*) FROM FEL_UNITS_QUANTITY WHERE FUQ_ACTIVE = 'S') || ' ' || "
+     "(SELECT COUNT(*) FROM FEL_PAYMENTMEANS) FROM RDB$DATABASE",
+     "1093 75"},
+};
+
+class CatalogosPublicados : public ::testing::TestWithParam<Consulta> {};
+
+TEST_P(CatalogosPublicados, EstanEnLaComunYEnLaTienda) {
+    const QString que = QString::fromLatin1(GetParam().que);
+    const QString base = BaseCreada(ClaseDe(que.startsWith(QLatin1String("Tienda")) ? "tienda" : "comun"));
+    EXPECT_EQ(prueba::Valor(base, QString::fromUtf8(GetParam().sql)), QString::fromUtf8(GetParam().esperado));
+}
+
+INSTANTIATE_TEST_SUITE_P(Listas, CatalogosPublicados, ::testing::ValuesIn(kCatalogos),
+                         [](const auto& info) { return std::string(info.param.que); });
+
 // Through a server the tool takes the account from ISC_USER and ISC_PASSWORD
 // and makes the same layout.
 TEST(Herramienta, CreaPorServidor) {

@@ -52,12 +52,15 @@ const char* const kCatalogosComunes[] = {
     "INSERT INTO FEL_PAYMENTMEANS (FPM_CODE, FPM_DESCRIPCION) VALUES ('48', 'Tarjeta Crédito')",
 };
 
-// The common database QUORVIXX.ZVQ in carpeta, with the catalog rows above.
+// The common database QUORVIXX.ZVQ in carpeta, with the catalog rows above
+// in place of the published lists.
 QString CrearComun(const fb::Conexion& conexion) {
     basedatos::CrearBaseComun(conexion);
     fb::Database db;
     db.Open(conexion);
     fb::Transaction tr(db);
+    for (const char* tabla : {"FEL_STANDARD_UNSPSC", "FEL_UNITS_QUANTITY", "FEL_PAYMENTMEANS"})
+        db.ExecuteImmediate(tr, QStringLiteral("DELETE FROM %1").arg(QLatin1String(tabla)));
     for (const char* sql : kCatalogosComunes)
         db.ExecuteImmediate(tr, QString::fromUtf8(sql));
     tr.Commit();
@@ -250,6 +253,11 @@ const Conteo kConteos[] = {
      "SELECT (SELECT LIST(FSU_CODE_UNSPSC || '/' || FSU_DESCRIPCION) FROM FEL_STANDARD_UNSPSC) || ' ' || "
      "(SELECT COUNT(*) FROM FEL_UNITS_QUANTITY) || ' ' || (SELECT COUNT(*) FROM FEL_PAYMENTMEANS) FROM RDB$DATABASE",
      "10101501/Gatos vivos,50221101/Café 1 2"},
+    // The codes keep their active flag: the products' screens list the active ones.
+    {"CatalogosConSuMarcaDeActivo",
+     "SELECT LIST(FSU_CODE_UNSPSC || '=' || COALESCE(FSU_ACTIVE, '-')) FROM (SELECT FSU_CODE_UNSPSC, FSU_ACTIVE "
+     "FROM FEL_STANDARD_UNSPSC ORDER BY FSU_CODE_UNSPSC)",
+     "10101501=S,50221101=-"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Semilla, SemillaTienda, ::testing::ValuesIn(kConteos),

@@ -142,6 +142,13 @@ TEST_F(Inicio, CadaClaseTomaSuListaYSoloLaCajaRecibeLasTablasTerritoriales) {
         EXPECT_EQ(
             prueba::Valor(ruta, QStringLiteral("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'PAIS'")),
             c.territorial ? QStringLiteral("1") : QStringLiteral("0"));
+        EXPECT_EQ(prueba::Valor(ruta, QStringLiteral("SELECT COUNT(*) FROM CIUDAD")),
+                  c.territorial ? QStringLiteral("1122") : QStringLiteral("0"));
+        if (c.territorial) {
+            EXPECT_EQ(
+                prueba::Valor(ruta, QStringLiteral("SELECT CIU_NOMBRE FROM CIUDAD WHERE CIU_CODIGO_DANE = '05001'")),
+                QStringLiteral("MEDELLÍN"));
+        }
     }
 }
 

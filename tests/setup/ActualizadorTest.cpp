@@ -362,14 +362,16 @@ TEST_F(Actualizador, LaParteFijaReparaUnaVezYNoPierdeFotos) {
             QStringLiteral("INSERT INTO CLASIFICACION (CODIGO, DESCRIPCION) VALUES ('02', 'LACTEOS')"),
             QStringLiteral("INSERT INTO PRODUCTO (CODIGO, SUBCODIGO, NOMBRE, CLASIFICACION, FOTO) "
                            "VALUES (1, 1, 'JABON', '01', 'imagen-del-jabon')"),
-            QStringLiteral("INSERT INTO CIUDAD (CODIGO, CIU_CODIGO, CIU_NOMBRE, CIU_CODIGO_DANE) VALUES ('1', '1', "
-                           "'MEDELLIN', '05001')"),
-            QStringLiteral("INSERT INTO CIUDAD (CODIGO, CIU_CODIGO, CIU_NOMBRE, CIU_CODIGO_DANE) VALUES ('2', '2', "
+            // A city of the shop's own without a DIVIPOLA code, beside the
+            // published ones the territorial step brings: MEDELLÍN is number
+            // 557 there and CALI 152.
+            QStringLiteral("INSERT INTO CIUDAD (CODIGO, CIU_CODIGO, CIU_NOMBRE, CIU_CODIGO_DANE) VALUES ('X', '1200', "
                            "'SIN CODIGO', '')"),
-            QStringLiteral("INSERT INTO CLIENTE (IDENTIFICACION, CIUDAD) VALUES ('100', '1')"),
+            QStringLiteral("INSERT INTO CLIENTE (IDENTIFICACION, CIUDAD) VALUES ('100', '557')"),
             QStringLiteral("INSERT INTO CLIENTE (IDENTIFICACION, CIUDAD) VALUES ('200', '05001')"),
-            QStringLiteral("INSERT INTO CLIENTE (IDENTIFICACION, CIUDAD) VALUES ('300', '2')"),
-            QStringLiteral("INSERT INTO CLIENTE (IDENTIFICACION, CIUDAD) VALUES ('400', '999')"),
+            QStringLiteral("INSERT INTO CLIENTE (IDENTIFICACION, CIUDAD) VALUES ('300', '1200')"),
+            QStringLiteral("INSERT INTO CLIENTE (IDENTIFICACION, CIUDAD) VALUES ('400', '9999')"),
+            QStringLiteral("INSERT INTO CLIENTE (IDENTIFICACION, CIUDAD) VALUES ('500', '152')"),
             QStringLiteral(
                 "INSERT INTO LISTA_DOCUMENTOS (TIPO, TIPO_DOCUMENTO, NOMBRE) VALUES ('EB', 'EB', 'ENTRADA')"),
             QStringLiteral("INSERT INTO LISTA_DOCUMENTOS (TIPO, TIPO_DOCUMENTO, NOMBRE) VALUES ('SB', 'SB', 'SALIDA')"),
@@ -394,8 +396,11 @@ TEST_F(Actualizador, LaParteFijaReparaUnaVezYNoPierdeFotos) {
         {"SELECT CAST(FOTO AS VARCHAR(40)) FROM PRODUCTO", "imagen-del-jabon"},
         {"SELECT CIUDAD FROM CLIENTE WHERE IDENTIFICACION = '100'", "05001"},
         {"SELECT CIUDAD FROM CLIENTE WHERE IDENTIFICACION = '200'", "05001"},
-        {"SELECT CIUDAD FROM CLIENTE WHERE IDENTIFICACION = '300'", "2"},
-        {"SELECT CIUDAD FROM CLIENTE WHERE IDENTIFICACION = '400'", "999"},
+        {"SELECT CIUDAD FROM CLIENTE WHERE IDENTIFICACION = '300'", "1200"},
+        {"SELECT CIUDAD FROM CLIENTE WHERE IDENTIFICACION = '400'", "9999"},
+        {"SELECT CIUDAD FROM CLIENTE WHERE IDENTIFICACION = '500'", "76001"},
+        {"SELECT (SELECT COUNT(*) FROM DEPARTAMENTO) || ' ' || (SELECT COUNT(*) FROM CIUDAD) FROM RDB$DATABASE",
+         "33 1123"},
         {"SELECT LIST(CLASIFICACION || ':' || DEBITO, ',') FROM (SELECT * FROM CUENTA_DOCUMENTO WHERE TIPO = 'EB' "
          "ORDER BY CLASIFICACION)",
          "01:0,02:0"},
@@ -508,6 +513,8 @@ TEST_F(Actualizador, SoloLaCajaEnRedRecibeLasTablasTerritoriales) {
         EXPECT_EQ(prueba::Valor(i.Plantilla(), QStringLiteral("SELECT COUNT(*) FROM RDB$RELATIONS "
                                                               "WHERE RDB$RELATION_NAME = 'DEPARTAMENTO'")),
                   c.territorial ? QStringLiteral("1") : QStringLiteral("0"));
+        EXPECT_EQ(prueba::Valor(i.Plantilla(), QStringLiteral("SELECT COUNT(*) FROM CIUDAD")),
+                  c.territorial ? QStringLiteral("1122") : QStringLiteral("0"));
     }
 }
 
@@ -529,6 +536,30 @@ TEST_F(Actualizador, LasTablasTerritorialesSeCompletanTrasUnaCorridaInterrumpida
     // Once complete, a run leaves the tables alone.
     ASSERT_TRUE(Correr(i, actualizacion::kCajaEnRed)) << errores_.join(u'\n').toStdString();
     EXPECT_EQ(prueba::Valor(i.Plantilla(), QStringLiteral("SELECT COUNT(*) FROM PAIS")), QStringLiteral("1"));
+}
+
+// A run cut short after the tables were made leaves DEPARTAMENTO without
+// rows: the next run writes them all, and a run after that changes nothing.
+TEST_F(Actualizador, UnDepartamentoSinFilasEsUnaCorridaInterrumpida) {
+    const Instalacion i = prueba::Instalar(carpeta_, false, QStringLiteral("C"));
+    prueba::CopiarBase(Base::PlantillaCompleta, i.Plantilla());
+    prueba::CopiarBase(Base::Actualizacion, i.Actualizacion());
+    prueba::Ejecutar(i.Plantilla(),
+                     {QStringLiteral("CREATE TABLE DEPARTAMENTO (DEP_CODIGO VARCHAR(2) NOT NULL, DEP_NOMBRE "
+                                     "VARCHAR(60) DEFAULT '', CONSTRAINT PK_DEPARTAMENTO PRIMARY KEY (DEP_CODIGO))"),
+                      QStringLiteral("INSERT INTO CIUDAD (CODIGO, NOMBRE, CIU_CODIGO, CIU_NOMBRE, CIU_CODIGO_DANE) "
+                                     "VALUES ('05001', 'MEDELLIN', '557', 'MEDELLIN', '05001')")});
+    ASSERT_TRUE(Correr(i, actualizacion::kCajaEnRed)) << errores_.join(u'\n').toStdString();
+    const QString conteos = QStringLiteral(
+        "SELECT (SELECT COUNT(*) FROM PAIS) || ' ' || (SELECT COUNT(*) FROM DEPARTAMENTO) "
+        "|| ' ' || (SELECT COUNT(*) FROM CIUDAD) FROM RDB$DATABASE");
+    EXPECT_EQ(prueba::Valor(i.Plantilla(), conteos), QStringLiteral("1 33 1122"));
+    // The row a cut-short run left is written as the list has it.
+    EXPECT_EQ(prueba::Valor(i.Plantilla(), QStringLiteral("SELECT CIU_NOMBRE FROM CIUDAD WHERE CODIGO = '05001'")),
+              QStringLiteral("MEDELLÍN"));
+    const QStringList antes = prueba::Contenido(i.Plantilla());
+    ASSERT_TRUE(Correr(i, actualizacion::kCajaEnRed)) << errores_.join(u'\n').toStdString();
+    EXPECT_EQ(prueba::Contenido(i.Plantilla()), antes);
 }
 
 TEST_F(Actualizador, LaBaseEnUsoEsLaDelDia) {

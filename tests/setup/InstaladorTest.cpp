@@ -540,7 +540,8 @@ TEST_F(Instalador, AlAbrirseActualizaLosProgramasInstalados) {
     prueba::CopiarBase(prueba::Base::Comun, origen + QStringLiteral("/QUORVIXX.ZVQ"));
     prueba::Ejecutar(
         origen + QStringLiteral("/QUORVIXX.ZVQ"),
-        {QStringLiteral("INSERT INTO FEL_PAYMENTMEANS (FPM_CODE, FPM_DESCRIPCION) VALUES ('ZZ', 'Prueba')")});
+        {QStringLiteral("DELETE FROM FEL_PAYMENTMEANS"),
+         QStringLiteral("INSERT INTO FEL_PAYMENTMEANS (FPM_CODE, FPM_DESCRIPCION) VALUES ('ZZ', 'Prueba')")});
     EscribirArchivo(origen + QStringLiteral("/Version.txt"),
                     "VBackroom-9.0.0.0\nVCashDesk-6.14.1.0\nVActualiza-6.14.1.0\n");
     // The back office is older than its entry, the till is not.

@@ -121,6 +121,9 @@ TFrmPsEstLstClientes::TFrmPsEstLstClientes(TCapturaVenta& captura, QWidget* prop
                                        QStringLiteral("No responsable de IVA (49)")};
     Lista(ui_->CbxRegimenContacto, &CdsClientes, QStringLiteral("TAX_REGIME_CONTACT"), regimenes, textosRegimen);
     Lista(ui_->CbxRegimenCliente, &CdsClientes, QStringLiteral("TAX_REGIME"), regimenes, textosRegimen);
+    // The cities show their name and department; the field keeps the DANE code.
+    ui_->CbxCiudad->SetMostrarTextoLista(true);
+    ui_->CbxCiudadContacto->SetMostrarTextoLista(true);
     ui_->CbxCiudad->SetDataBinding(&CdsClientes, QStringLiteral("CIUDAD"));
     ui_->CbxCiudadContacto->SetDataBinding(&CdsClientes, QStringLiteral("CITY_CODE"));
     ui_->CbxActividad->SetDataBinding(&CdsClientes, QStringLiteral("ECONOMIC_ACTIVITY"));

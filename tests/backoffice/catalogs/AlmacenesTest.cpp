@@ -235,7 +235,6 @@ protected:
 };
 
 TEST_F(Almacenes, ListaSinCrearNiBorrarYDetalleEnEdicion) {
-    Ejecutar(QStringLiteral("INSERT INTO FEL_PAYMENTMEANS (FPM_CODE, FPM_DESCRIPCION) VALUES ('10', 'Efectivo')"));
     auto* l = Lista();
     ASSERT_NE(l, nullptr);
     EXPECT_EQ(l->windowTitle(), u"Cartilla de almacenes");
@@ -279,7 +278,11 @@ TEST_F(Almacenes, ListaSinCrearNiBorrarYDetalleEnEdicion) {
               (QStringList{QStringLiteral("No redondear"), QStringLiteral("Al peso"), QStringLiteral("A la decena")}));
     EXPECT_EQ(u.CmbFormatoImpresion->Properties().Items().size(),
               Valor(QStringLiteral("SELECT COUNT(*) FROM FORMATOS")).toInt());
-    EXPECT_EQ(u.CmbCodigoFormaPago1->Properties().ItemsLista(), QStringList{QStringLiteral("Efectivo")});
+    // The store's copy of the published payment means, 10 "Efectivo" among them.
+    const QStringList medios = u.CmbCodigoFormaPago1->Properties().Items();
+    EXPECT_EQ(medios.size(), Valor(QStringLiteral("SELECT COUNT(*) FROM FEL_PAYMENTMEANS")).toInt());
+    EXPECT_EQ(u.CmbCodigoFormaPago1->Properties().ItemsLista().value(int(medios.indexOf(QStringLiteral("10")))),
+              u"Efectivo");
     // The rounding is written to PARAMETROS_GENERALES with the store row.
     Elegir(u.CmbRedondeoVenta, QStringLiteral("3"));
     prueba::TeclearYSalir(u.EdtDireccion, QStringLiteral("CALLE 1"));

@@ -13,6 +13,8 @@
 #include "common/RutasRegistro.h"
 #include "common/UtilidadesBaseDatos.h"
 #include "common/caja/ReglasClientes.h"
+#include "common/cxMaDBComboBox.h"
+#include "database/BasesDatos.h"
 #include "platform/Mensajes.h"
 #include "platform/Rutas.h"
 #include "tests/backoffice/core/MarcoPrueba.h"
@@ -244,6 +246,45 @@ TEST_F(Clientes, LaIdentificacionSigueSuClase) {
     EXPECT_TRUE(mensajes_.isEmpty()) << mensajes_.join(u'\n').toStdString();
 }
 
+// The store as the updater leaves it (the fixture's two cities become the
+// published rows): the detail lists every municipality with its department,
+// accents and all, and keeps the DIVIPOLA code of the one picked.
+TEST_F(Clientes, LasCiudadesSonLosMunicipiosYSeGuardaSuCodigoDane) {
+    {
+        fb::Database db;
+        db.Open(prueba::ConexionLocal(inst_.BaseTienda()));
+        basedatos::CrearDivisionTerritorial(db);
+    }
+    auto* l = Lista();
+    ASSERT_NE(l, nullptr);
+    auto* d = Abrir<TFrmPsDetalleCartillaClientes>(l, l->MnuInsertar());
+    ASSERT_NE(d, nullptr);
+    auto* ciudad = H<datos::TcxMaDBComboBox>(d, "CmbCiudad");
+    const QStringList codigos = ciudad->Properties().Items();
+    const QStringList nombres = ciudad->Properties().ItemsLista();
+    EXPECT_EQ(codigos.size(), 1122);
+    ASSERT_EQ(nombres.size(), codigos.size());
+    EXPECT_EQ(nombres.value(int(codigos.indexOf(QStringLiteral("05001")))), u"MEDELLÍN - ANTIOQUIA");
+    EXPECT_EQ(nombres.value(int(codigos.indexOf(QStringLiteral("76001")))), u"CALI - VALLE DEL CAUCA");
+    Elegir(H<QComboBox>(d, "CmbClase"), QStringLiteral("C"));
+    Escribir(Id(d), QStringLiteral("555"));
+    Escribir(H<QLineEdit>(d, "EdtNombres"), QStringLiteral("ANA"));
+    Elegir(ciudad, QStringLiteral("MEDELLÍN - ANTIOQUIA"));
+    EXPECT_EQ(ciudad->Valor(), u"05001");
+    d->grab().save(prueba::CarpetaTemporal() + QStringLiteral("/CartillaClientesCiudad.png"));
+    ciudad->showPopup();
+    Esperar();
+    ciudad->view()->window()->grab().save(prueba::CarpetaTemporal() +
+                                          QStringLiteral("/CartillaClientesCiudadLista.png"));
+    ciudad->hidePopup();
+    d->cxBtnAceptarClick();
+    Esperar();
+    EXPECT_TRUE(mensajes_.isEmpty()) << mensajes_.join(u'\n').toStdString();
+    EXPECT_EQ(Valor(QStringLiteral("SELECT C.CIUDAD || '|' || M.CIU_NOMBRE FROM CLIENTE C JOIN CIUDAD M ON "
+                                   "M.CIU_CODIGO_DANE = C.CIUDAD WHERE C.IDENTIFICACION = '555'")),
+              u"05001|MEDELLÍN");
+}
+
 TEST_F(Clientes, UnNitSinDigitoDeVerificacionNoSeGuarda) {
     auto* l = Lista();
     ASSERT_NE(l, nullptr);
@@ -342,7 +383,7 @@ TEST_F(Clientes, DatosDeFacturacionElectronicaYFoto) {
     pestanas->setCurrentIndex(3);
     H<QTabWidget>(d, "PagFacturacion")->setCurrentIndex(1);
     Esperar();
-    Elegir(H<QComboBox>(d, "CmbCityCode"), QStringLiteral("05001"));
+    Elegir(H<QComboBox>(d, "CmbCityCode"), QStringLiteral("MEDELLIN - ANTIOQUIA"));
     // The picker's choice lands in the responsibility editor, and in the row on "Aceptar".
     QTimer::singleShot(0, [] {
         auto* selector = qobject_cast<TFrmPsCodeResponsibility*>(QApplication::activeModalWidget());

@@ -538,6 +538,10 @@ TEST_F(ModuloGlobal, BusquedasDeLosCatalogosEstandar) {
          "(%1, '%2', '%3', '%4')",
          [](TDMGlobal& m) -> TClientDataSet& { return m.QryTHeading(); }, "FSP_CODE_PARANCEL"},
     };
+    // Only these codes: the store's copy of the published units is emptied.
+    for (const char* tabla :
+         {"FEL_UNITS_QUANTITY", "FEL_STANDARD_UNSPSC", "FEL_STANDARD_GTIN", "FEL_STANDARD_PARANCELARIAS"})
+        Ejecutar(QStringLiteral("DELETE FROM %1").arg(QLatin1String(tabla)));
     for (const Caso& c : casos) {
         Ejecutar(QLatin1String(c.insercion)
                      .arg(QStringLiteral("1"), QStringLiteral("94"), QStringLiteral("Unidad"), QStringLiteral("S")));

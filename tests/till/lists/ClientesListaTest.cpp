@@ -12,12 +12,14 @@
 #include "common/ResponsabilidadFiscal.h"
 #include "common/UtilidadesBaseDatos.h"
 #include "common/cxMaDBComboBox.h"
+#include "database/BasesDatos.h"
 #include "platform/ClaveEntorno.h"
 #include "platform/Mensajes.h"
 #include "platform/ParTransaccion.h"
 #include "platform/Registro.h"
 #include "platform/Rutas.h"
 #include "till/core/CapturaVenta.h"
+#include "till/core/ClientesCaja.h"
 #include "till/core/UntPsEstFunciones.h"
 #include "till/lists/FrmPsEstCapturarFoto.h"
 #include "till/lists/FrmPsEstLstClientes.h"
@@ -27,6 +29,7 @@
 #include "tests/support/EntornoQt.h"
 #include "tests/till/core/CajaPrueba.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -375,6 +378,37 @@ TEST_F(Clientes, Creacion) {
     }
     Control<QPushButton>("BtnCancelar")->click();
     EXPECT_FALSE(d_->isVisible());
+}
+
+// The cities of the station file, as the shipped template brings them: the
+// list shows every municipality with its department, accents and all, and a
+// new customer keeps the DIVIPOLA code of the one picked.
+TEST_F(Clientes, LasCiudadesSonLosMunicipiosYSeGuardaSuCodigoDane) {
+    basedatos::CrearDivisionTerritorial(dm_->IBDtbEstacion);
+    d_->PuedeCrear = true;
+    d_->show();
+    auto* ciudad = Control<datos::TcxMaDBComboBox>("CbxCiudad");
+    const QStringList codigos = ciudad->Properties().Items();
+    const QStringList nombres = ciudad->Properties().ItemsLista();
+    EXPECT_EQ(codigos.size(), 1122);
+    ASSERT_EQ(nombres.size(), codigos.size());
+    EXPECT_EQ(nombres.value(int(codigos.indexOf(QStringLiteral("05001")))), u"MEDELLÍN - ANTIOQUIA");
+    EXPECT_EQ(nombres.value(int(codigos.indexOf(QStringLiteral("23682")))), u"SAN JOSÉ DE URÉ - CÓRDOBA");
+    Escribir("EdtId", QStringLiteral("321"));
+    Elegir("CbxClase", "C");
+    Escribir("EdtNombres", QStringLiteral("ANA"));
+    Elegir("CbxCiudad", "05001");
+    EXPECT_EQ(ciudad->Valor(), u"05001");
+    d_->grab().save(prueba::CarpetaTemporal() + QStringLiteral("/ClientesCiudad.png"));
+    ciudad->showPopup();
+    ciudad->view()->window()->grab().save(prueba::CarpetaTemporal() + QStringLiteral("/ClientesCiudadLista.png"));
+    ciudad->hidePopup();
+    Control<QPushButton>("BtnAceptar")->click();
+    ASSERT_TRUE(d_->ClienteCreado) << mensajes_.join(u'\n').toStdString();
+    // The record the capture screen saves keeps the code.
+    EXPECT_EQ(Campo("CIUDAD"), u"05001");
+    // The sale's header takes the customer's city name from that code.
+    EXPECT_EQ(NombreCiudadDane(QStringLiteral("05001")), u"MEDELLÍN");
 }
 
 // The DIAN lookup through the built relay against the fake provider.
