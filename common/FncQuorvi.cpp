@@ -4,6 +4,7 @@
 
 #include "platform/Mensajes.h"
 #include "platform/Reloj.h"
+#include "platform/Senales.h"
 #include "platform/ZvqEncripta/ClaveCifrado.h"
 
 #include <QByteArray>
@@ -259,6 +260,12 @@ constexpr const char16_t* kTitulosDlg[] = {u"Advertencia", u"Error", u"Informaci
 
 qint16 MensajeConEtiquetas(const QString& mensaje, const QString& titulo, int tipo, quint16 botones,
                            const std::function<QString(quint16, const QString&)>& etiqueta) {
+    // Once the program has been asked to end (SIGTERM, SIGINT) nobody is
+    // there to answer and the loops that would show the box are ending: what
+    // the box reports (mostly the cancelled work itself) is not shown, and
+    // the caller gets the answer that goes no further.
+    if (plataforma::TerminacionPedida())
+        return botones & mbCancel ? mrCancel : botones & mbNo ? mrNo : botones & mbAbort ? mrAbort : mrOk;
     plataforma::Mensaje m;
     m.texto = mensaje;
     m.tipo = tipo >= mtWarning && tipo < mtCustom ? tipo : mtCustom;

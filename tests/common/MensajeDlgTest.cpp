@@ -1,9 +1,14 @@
 #include "common/FncQuorvi.h"
 #include "platform/Mensajes.h"
+#include "platform/Senales.h"
 
 #include <gtest/gtest.h>
 
 #include <QStringList>
+
+#include <csignal>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -84,4 +89,29 @@ TEST_F(MensajeDlgTest, BotonesYPorDefecto) {
         EXPECT_EQ(visto.resultados, c.resultados) << c.botones;
         EXPECT_EQ(visto.porDefecto, c.porDefecto) << c.botones;
     }
+}
+
+// Regression: a box raised by the work the termination request cancelled
+// ("operation was cancelled") was still shown while the program was ending.
+TEST(MensajeDlgTerminacion, PedidaLaTerminacionNingunaCajaSeMuestra) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            plataforma::InstalarTerminacion();
+            int mostrados = 0;
+            plataforma::InstalarRespondedor([&mostrados](const plataforma::Mensaje&) {
+                ++mostrados;
+                return int(mrYes);
+            });
+            kill(getpid(), SIGTERM);
+            while (!plataforma::TerminacionPedida())
+                std::this_thread::yield();
+            const bool bien =
+                MensajeDlg(QStringLiteral("x"), {}, mtError, mbOK) == mrOk &&
+                MensajeDlg(QStringLiteral("x"), {}, mtConfirmation, mbYes | mbNo) == mrNo &&
+                MensajeDlg(QStringLiteral("x"), {}, mtConfirmation, mbYes | mbNo | mbCancel) == mrCancel &&
+                mostrados == 0;
+            std::_Exit(bien ? 0 : 3);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
