@@ -23,11 +23,6 @@ namespace prueba {
 // hang. No test bounds how fast something happens; bench/ measures speed.
 inline constexpr int kEsperaMaxima = 60000;
 
-// How long, in milliseconds, a statement that meets a locked row waits for it
-// when its transaction waits (fb::Transaction's default): a call that reports
-// the conflict in less did not wait, however loaded the machine.
-inline constexpr int kEsperaDeBloqueo = fb::Transaction::kEsperaPredeterminada * 1000;
-
 // The folder the tests write under: QUORVI_TEST_TMP, or quorvi-tests in the
 // system's temporary folder.
 QString CarpetaTemporal();

@@ -105,6 +105,9 @@ public:
     bool ExisteCaja(qint32 codigo);
     // Moves every held invoice of till desde to till hacia; the rows moved.
     int ReasignarCaja(qint32 desde, qint32 hacia);
+    // The seconds a claim waits for a held invoice another till holds (0:
+    // none, it is told at once).
+    int EsperaBloqueo() const { return IBTranTrabajo.EsperaBloqueo(); }
 
 private:
     void CargarLineas(fb::Query& q, TCapturaVenta& captura, const TCargaEspera& carga, int& ultima);

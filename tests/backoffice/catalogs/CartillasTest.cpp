@@ -30,7 +30,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -951,11 +950,10 @@ TEST_F(CartillasServidor, CadaPantallaConfirmaYDeshaceSoloLoSuyo) {
     ASSERT_NE(d, nullptr);
     H<QLineEdit>(d, "EdtNombre")->selectAll();
     QTest::keyClicks(H<QLineEdit>(d, "EdtNombre"), QStringLiteral("ASESORIA B"));
-    QElapsedTimer reloj;
-    reloj.start();
+    // At once: the screen's transaction does not wait for the row.
+    EXPECT_EQ(b->Datos().Transaccion().EsperaBloqueo(), fb::Transaction::kSinEspera);
     d->cxBtnAceptarClick();
     Esperar();
-    EXPECT_LT(reloj.elapsed(), prueba::kEsperaDeBloqueo);
     EXPECT_EQ(mensajes_, QStringList{QStringLiteral("Error | ") + kMensajeBloqueo});
     ASSERT_EQ(Detalle(b), d);
     EXPECT_EQ(d->Tag(), kModoModificar);

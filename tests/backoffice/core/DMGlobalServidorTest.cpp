@@ -12,8 +12,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
-
 using namespace datos;
 
 namespace {
@@ -88,10 +86,9 @@ TEST_F(DosClientes, UnaFilaQueOtroClienteRetieneNoHaceEsperar) {
     x.Post();
     y.Edit();
     y.FieldByName(QStringLiteral("NOMBRE")).SetAsString(QStringLiteral("Dos"));
-    QElapsedTimer reloj;
-    reloj.start();
+    // At once: the screen's transaction does not wait for the row.
+    EXPECT_EQ(pb_->Transaccion().EsperaBloqueo(), fb::Transaction::kSinEspera);
     EXPECT_FALSE(y.Grabar());
-    EXPECT_LT(reloj.elapsed(), prueba::kEsperaDeBloqueo);
     EXPECT_EQ(mensajes_, QStringList{QStringLiteral("Error | ") + kMensajeBloqueo});
     EXPECT_EQ(y.State(), dsEdit);
     pa_->Confirmar();

@@ -15,7 +15,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
 #include <QFile>
 
 using namespace datos;
@@ -599,10 +598,9 @@ TEST_F(ModuloGlobal, UnaFilaRetenidaPorOtraPantallaDaElMensajeAlInstante) {
     ta.Post();
     tb.Edit();
     tb.FieldByName(QStringLiteral("NOMBRE")).SetAsString(QStringLiteral("De b"));
-    QElapsedTimer reloj;
-    reloj.start();
+    // At once: the screen's transaction does not wait for the row.
+    EXPECT_EQ(b.Transaccion().EsperaBloqueo(), fb::Transaction::kSinEspera);
     EXPECT_FALSE(tb.Grabar());
-    EXPECT_LT(reloj.elapsed(), prueba::kEsperaDeBloqueo);
     EXPECT_EQ(mensajes_, QStringList{QStringLiteral("Error | ") + kMensajeBloqueo});
     EXPECT_EQ(tb.State(), dsEdit);
     // Once a has committed, b's post goes through.

@@ -19,7 +19,6 @@
 #include "tests/support/EntornoQt.h"
 #include "tests/till/core/ArticulosPrueba.h"
 
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
@@ -379,17 +378,12 @@ TEST_F(FacturasEnEspera, OtraCajaYaLaTomo) {
     Elegir(n);
     ASSERT_TRUE(otra.HayFacturasEnEspera());
     TResultadoEspera segunda = TResultadoEspera::Recuperada;
-    qint64 ms = -1;
     TCargaEspera carga;
-    carga.AntesDeConfirmar = [&] {
-        QElapsedTimer reloj;
-        reloj.start();
-        segunda = otra.RecuperarEnEspera(otraCaptura, {});
-        ms = reloj.elapsed();
-    };
+    carga.AntesDeConfirmar = [&] { segunda = otra.RecuperarEnEspera(otraCaptura, {}); };
     ASSERT_EQ(Recuperar(carga), TResultadoEspera::Recuperada);
     EXPECT_EQ(segunda, TResultadoEspera::YaLlamada);
-    EXPECT_LT(ms, prueba::kEsperaDeBloqueo);
+    // It was told at once: its claim does not wait for the row.
+    EXPECT_EQ(otra.EsperaBloqueo(), fb::Transaction::kSinEspera);
     EXPECT_EQ(otraCaptura.CdsDetalle.RecordCount(), 1);
     // Once it is gone the second one finds nothing either.
     otra.CdsLista.First();
