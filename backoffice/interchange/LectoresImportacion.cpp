@@ -1,7 +1,6 @@
 #include "backoffice/interchange/LectoresImportacion.h"
 
 #include <csv.h>
-#include <freexl.h>
 #include <libxml/HTMLparser.h>
 #include <libxml/parser.h>
 #include <shapefil.h>
@@ -16,7 +15,6 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QStringConverter>
-#include <QTemporaryFile>
 #include <QTime>
 #include <QXmlStreamReader>
 
@@ -24,6 +22,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <map>
 #include <memory>
 
 namespace {
@@ -399,20 +398,50 @@ QVariant DeSerial(double serial, bool fecha, bool hora) {
     return QDateTime(d, t);
 }
 
+// Whether a number format shows a date (d, y), a time (h, s) or both; m alone
+// is ambiguous and counts with the others. Quoted texts, escapes and [colour]
+// sections play no part.
+void ClaseFormato(QStringView codigo, bool& fecha, bool& hora) {
+    fecha = hora = false;
+    bool comillas = false;
+    for (qsizetype i = 0; i < codigo.size(); ++i) {
+        const QChar c = codigo[i].toLower();
+        if (c == u'"') {
+            comillas = !comillas;
+        } else if (comillas) {
+        } else if (c == u'\\' || c == u'_' || c == u'*') {
+            ++i;
+        } else if (c == u'[') {
+            const qsizetype fin = codigo.indexOf(u']', i);
+            if (fin < 0)
+                break;
+            i = fin;
+        } else if (c == u'd' || c == u'y') {
+            fecha = true;
+        } else if (c == u'h' || c == u's') {
+            hora = true;
+        } else if (c == u';') {
+            break;
+        }
+    }
+}
+
+struct EstiloFecha {
+    bool fecha = false;
+    bool hora = false;
+};
+
 // ---- XLS -------------------------------------------------------------------
 
-// FreeXL reads past its buffers on some damaged compound files, and cannot
-// read a workbook stream kept in the mini stream (under 4096 bytes). So the
-// workbook stream is taken out of the file here, with every sector, chain
-// and size checked, its records' framing checked too, and handed to FreeXL
-// in a compound file of our own making: one directory sector, the stream
-// (at least 4096 bytes) and its allocation table.
+// The workbook stream is taken out of the compound file with every sector,
+// chain and size checked (in the mini stream too, under 4096 bytes), its
+// records' framing and the texts they declare checked, and its first
+// worksheet's cells read here from the records themselves: a damaged file
+// is refused with its reason, never read past its bytes.
 namespace cfb {
 
 constexpr quint32 kFin = 0xFFFFFFFE;
 constexpr quint32 kLibre = 0xFFFFFFFF;
-constexpr quint32 kSectorFat = 0xFFFFFFFD;
-constexpr quint32 kSectorDifat = 0xFFFFFFFC;
 constexpr quint32 kCorte = 4096;
 
 quint32 U32(const QByteArray& b, qint64 i) {
@@ -423,15 +452,6 @@ quint16 U16(const QByteArray& b, qint64 i) {
     const auto* p = reinterpret_cast<const unsigned char*>(b.constData() + i);
     return quint16(p[0] | p[1] << 8);
 }
-void Poner32(QByteArray& b, qint64 i, quint32 v) {
-    for (int k = 0; k < 4; ++k)
-        b[i + k] = char((v >> (8 * k)) & 0xFF);
-}
-void Poner16(QByteArray& b, qint64 i, quint16 v) {
-    b[i] = char(v & 0xFF);
-    b[i + 1] = char(v >> 8);
-}
-
 class Lectura {
 public:
     Lectura(Lector& l, const QByteArray& b) : l_(l), b_(b) {}
@@ -566,11 +586,11 @@ private:
 
 // The records of a BIFF stream follow one another to its end (zeros may
 // pad it), none longer than BIFF8 allows, and every text a record declares
-// fits in it (the shared strings in their record and its continuations):
-// FreeXL copies such texts by their declared length.
+// fits in it (the shared strings in their record and its continuations).
 struct Registro {
     quint16 tipo;
     QByteArray datos;
+    qint64 posicion;  // of its header in the stream
 };
 
 std::vector<Registro> Registros(Lector& l, const QByteArray& libro) {
@@ -583,7 +603,7 @@ std::vector<Registro> Registros(Lector& l, const QByteArray& libro) {
             break;
         if (largo > 8224 || i + 4 + largo > libro.size())
             l.Fallar(QStringLiteral("el libro está incompleto o dañado"));
-        registros.push_back({tipo, libro.mid(i + 4, largo)});
+        registros.push_back({tipo, libro.mid(i + 4, largo), i});
         i += 4 + largo;
     }
     return registros;
@@ -683,11 +703,10 @@ bool SstCabe(const std::vector<Registro>& rs, size_t k) {
 void ComprobarRegistros(Lector& l, const QByteArray& libro) {
     const std::vector<Registro> rs = Registros(l, libro);
     bool biff8 = false;
-    // A cell written twice in one sheet: FreeXL loses the first text and
-    // takes long to report it.
+    // A cell written twice in one sheet: one of its values would be lost.
     QSet<quint32> celdas;
-    // The sheet's range as its DIMENSION record gives it: FreeXL keeps no
-    // cell beyond it, and loses the texts of those.
+    // The sheet's range as its DIMENSION record gives it: a cell beyond it
+    // belongs to no sheet the writer knew of.
     qint64 filasHoja = -1;
     qint64 columnasHoja = -1;
     const auto celda = [&](const QByteArray& r, qint64 primera, qint64 ultima) {
@@ -702,7 +721,7 @@ void ComprobarRegistros(Lector& l, const QByteArray& libro) {
         return true;
     };
     // Each part (the globals, a sheet, a chart inside a sheet) ends with its
-    // EOF: FreeXL loses the texts of a part cut short.
+    // EOF: a part cut short is a damaged file.
     int abiertas = 0;
     // The records of one cell have a fixed length in BIFF8.
     static const QHash<quint16, int> kLargoFijo = {{0x0203, 14}, {0x027E, 10}, {0x00FD, 10}, {0x0201, 6}, {0x0205, 8}};
@@ -743,11 +762,10 @@ void ComprobarRegistros(Lector& l, const QByteArray& libro) {
         case 0x0207: cabe = !biff8 || TextoCabe(r, 0, 2); break;   // STRING
         case 0x00FC: cabe = SstCabe(rs, k); break;                 // SST
         case 0x0200: {                                             // DIMENSION
-            // FreeXL makes room for every cell of the sheet's range at once.
             const bool largo = biff8 && r.size() >= 12;
             if (r.size() < (largo ? 12 : 8))
                 break;
-            // A second range for the same sheet: FreeXL frees the first one twice.
+            // A second range for the same sheet: which one holds is unknown.
             if (filasHoja >= 0)
                 l.Fallar(QStringLiteral("el libro está incompleto o dañado"));
             const qint64 filas = largo ? qint64(U32(r, 4)) - U32(r, 0) : qint64(U16(r, 2)) - U16(r, 0);
@@ -767,150 +785,299 @@ void ComprobarRegistros(Lector& l, const QByteArray& libro) {
         l.Fallar(QStringLiteral("el libro está incompleto o dañado"));
 }
 
-// A compound file of 512-byte sectors holding only the stream "Workbook".
-QByteArray Contenedor(QByteArray libro) {
-    libro.append(QByteArray(std::max<qint64>(kCorte, (libro.size() + 511) / 512 * 512) - libro.size(), '\0'));
-    const qint64 datos = libro.size() / 512;
-    // Sector 0 the directory, then the stream, then the tables.
-    qint64 fat = 1;
-    qint64 difat = 0;
-    while (true) {
-        difat = fat > 109 ? (fat - 109 + 126) / 127 : 0;
-        if (fat * 128 >= 1 + datos + fat + difat)
-            break;
-        ++fat;
-    }
-    const qint64 total = 1 + datos + fat + difat;
-    QByteArray salida((total + 1) * 512, '\0');
-    // Header.
-    salida.replace(0, 8, QByteArrayView("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8));
-    Poner16(salida, 24, 0x003E);
-    Poner16(salida, 26, 3);
-    Poner16(salida, 28, 0xFFFE);
-    Poner16(salida, 30, 9);
-    Poner16(salida, 32, 6);
-    Poner32(salida, 44, quint32(fat));
-    Poner32(salida, 48, 0);
-    Poner32(salida, 56, kCorte);
-    Poner32(salida, 60, kFin);
-    Poner32(salida, 68, difat ? quint32(1 + datos + fat) : kFin);
-    Poner32(salida, 72, quint32(difat));
-    for (int i = 0; i < 109; ++i)
-        Poner32(salida, 76 + 4 * i, i < fat ? quint32(1 + datos + i) : kLibre);
-    // Directory: the root and the stream.
-    const auto entrada = [&](qint64 e, const QString& nombre, int tipo, quint32 hijo, quint32 inicio, quint32 tam) {
-        const qint64 o = 512 + e * 128;
-        for (qsizetype k = 0; k < nombre.size(); ++k)
-            Poner16(salida, o + 2 * k, nombre[k].unicode());
-        Poner16(salida, o + 64, quint16(2 * (nombre.size() + 1)));
-        salida[o + 66] = char(tipo);
-        salida[o + 67] = 1;
-        Poner32(salida, o + 68, kLibre);
-        Poner32(salida, o + 72, kLibre);
-        Poner32(salida, o + 76, hijo);
-        Poner32(salida, o + 116, inicio);
-        Poner32(salida, o + 120, tam);
-    };
-    entrada(0, QStringLiteral("Root Entry"), 5, 1, kFin, 0);
-    entrada(1, QStringLiteral("Workbook"), 2, kLibre, 1, quint32(libro.size()));
-    for (qint64 e = 2; e < 4; ++e) {
-        Poner32(salida, 512 + e * 128 + 68, kLibre);
-        Poner32(salida, 512 + e * 128 + 72, kLibre);
-        Poner32(salida, 512 + e * 128 + 76, kLibre);
-    }
-    salida.replace(2 * 512, libro.size(), libro);
-    // Allocation table.
-    std::vector<quint32> tabla(size_t(fat * 128), kLibre);
-    tabla[0] = kFin;
-    for (qint64 s = 1; s <= datos; ++s)
-        tabla[size_t(s)] = s == datos ? kFin : quint32(s + 1);
-    for (qint64 s = 0; s < fat; ++s)
-        tabla[size_t(1 + datos + s)] = kSectorFat;
-    for (qint64 s = 0; s < difat; ++s)
-        tabla[size_t(1 + datos + fat + s)] = kSectorDifat;
-    for (size_t i = 0; i < tabla.size(); ++i)
-        Poner32(salida, (2 + datos) * 512 + qint64(i) * 4, tabla[i]);
-    // The FAT sectors beyond the header's 109.
-    for (qint64 d = 0; d < difat; ++d) {
-        const qint64 o = (2 + datos + fat + d) * 512;
-        for (qint64 k = 0; k < 127; ++k) {
-            const qint64 n = 109 + d * 127 + k;
-            Poner32(salida, o + 4 * k, n < fat ? quint32(1 + datos + n) : kLibre);
+// A text of the stream, whose characters may go on in the CONTINUE records
+// that follow its record (each continuation starts with its own flags byte);
+// its runs and extra data are stepped over, continued too.
+class LectorTextos {
+public:
+    LectorTextos(Lector& l, const std::vector<Registro>& rs, size_t k, qint64 p) : l_(l), rs_(rs), k_(k), p_(p) {}
+
+    // A text: its count (cuenta bytes wide), flags, runs, extra data and characters.
+    QString Texto(int cuenta) {
+        Asegurar(cuenta + 1);
+        qint64 caracteres = cuenta == 1 ? Byte() : U16(Datos(), p_);
+        if (cuenta == 2)
+            p_ += 2;
+        int flags = Byte();
+        qint64 runs = 0;
+        qint64 extra = 0;
+        if (flags & 0x08) {
+            Asegurar(2);
+            runs = U16(Datos(), p_);
+            p_ += 2;
         }
-        Poner32(salida, o + 508, d + 1 < difat ? quint32(1 + datos + fat + d + 1) : kFin);
+        if (flags & 0x04) {
+            Asegurar(4);
+            extra = U32(Datos(), p_);
+            p_ += 4;
+        }
+        QString texto;
+        while (caracteres > 0) {
+            if (p_ == Datos().size()) {
+                Siguiente();
+                flags = Byte();
+            }
+            const qint64 ancho = flags & 0x01 ? 2 : 1;
+            const qint64 toma = std::min(caracteres, (Datos().size() - p_) / ancho);
+            if (toma == 0)
+                Incompleto();
+            const QByteArrayView trozo(Datos().constData() + p_, toma * ancho);
+            texto += ancho == 2 ? QString::fromUtf16(reinterpret_cast<const char16_t*>(trozo.data()), toma)
+                                : QString::fromLatin1(trozo);
+            p_ += toma * ancho;
+            caracteres -= toma;
+        }
+        Saltar(runs * 4 + extra);
+        return texto;
     }
-    return salida;
+
+private:
+    [[noreturn]] void Incompleto() const { l_.Fallar(QStringLiteral("el libro está incompleto o dañado")); }
+    const QByteArray& Datos() const { return rs_[k_].datos; }
+    void Siguiente() {
+        if (k_ + 1 >= rs_.size() || rs_[k_ + 1].tipo != 0x003C)
+            Incompleto();
+        ++k_;
+        p_ = 0;
+    }
+    // The next n bytes, in this record or at the start of the next.
+    void Asegurar(qint64 n) {
+        if (p_ == Datos().size())
+            Siguiente();
+        if (p_ + n > Datos().size())
+            Incompleto();
+    }
+    int Byte() {
+        Asegurar(1);
+        return static_cast<unsigned char>(Datos()[p_++]);
+    }
+    void Saltar(qint64 n) {
+        while (n > 0) {
+            if (p_ == Datos().size())
+                Siguiente();
+            const qint64 toma = std::min(n, Datos().size() - p_);
+            p_ += toma;
+            n -= toma;
+        }
+    }
+
+    Lector& l_;
+    const std::vector<Registro>& rs_;
+    size_t k_;
+    qint64 p_;
+};
+
+// A BIFF5 text at inicio: its count (cuenta bytes wide), then its bytes in
+// the workbook's code page, cut at the record's end.
+QString TextoBiff5(const QByteArray& r, qint64 inicio, int cuenta) {
+    if (inicio + cuenta > r.size())
+        return {};
+    const qint64 n = cuenta == 1 ? static_cast<unsigned char>(r[inicio]) : U16(r, inicio);
+    return Cp1252(QByteArrayView(r).sliced(inicio + cuenta, std::min(n, r.size() - inicio - cuenta)));
 }
 
+// An RK value: a double's upper 30 bits or a 30-bit integer, optionally in
+// hundredths.
+double ValorRk(quint32 rk) {
+    double v = 0;
+    if (rk & 0x02) {
+        v = double(qint32(rk) >> 2);
+    } else {
+        const quint64 bits = quint64(rk & 0xFFFFFFFC) << 32;
+        std::memcpy(&v, &bits, sizeof v);
+    }
+    return rk & 0x01 ? v / 100 : v;
+}
+
+double Doble(const QByteArray& r, qint64 i) {
+    const quint64 bits = quint64(U32(r, i)) | quint64(U32(r, i + 4)) << 32;
+    double v = 0;
+    std::memcpy(&v, &bits, sizeof v);
+    return v;
+}
+
+// What the globals of a workbook tell its sheets' cells.
+struct Globales {
+    bool biff8 = true;
+    bool sistema1904 = false;
+    QStringList textos;                // shared strings
+    std::vector<EstiloFecha> estilos;  // per cell format (XF)
+    qint64 primeraHoja = -1;           // the first worksheet's BOF in the stream
+};
+
+Globales LeerGlobales(Lector& l, const std::vector<Registro>& rs) {
+    Globales g;
+    QHash<int, EstiloFecha> formatos;
+    for (int id : {14, 15, 16, 17, 27, 30, 36, 50, 57})
+        formatos[id] = {true, false};
+    for (int id : {18, 19, 20, 21, 45, 46, 47})
+        formatos[id] = {false, true};
+    formatos[22] = {true, true};
+    std::vector<int> formatoXf;
+    if (rs.empty() || rs[0].tipo != 0x0809)
+        l.Fallar(QStringLiteral("no es un libro de Excel 97-2003 (.xls) legible"));
+    for (size_t k = 0; k < rs.size() && rs[k].tipo != 0x000A; ++k) {
+        const QByteArray& r = rs[k].datos;
+        switch (rs[k].tipo) {
+        case 0x0809:  // BOF
+            g.biff8 = r.size() >= 2 && U16(r, 0) == 0x0600;
+            break;
+        case 0x002F: l.Fallar(QStringLiteral("el libro está protegido con contraseña"));  // FILEPASS
+        case 0x0022:                                                                      // DATEMODE
+            g.sistema1904 = r.size() >= 2 && U16(r, 0) == 1;
+            break;
+        case 0x00FC: {  // SST
+            if (r.size() < 8)
+                l.Fallar(QStringLiteral("el libro está incompleto o dañado"));
+            const quint32 unicos = U32(r, 4);
+            LectorTextos t(l, rs, k, 8);
+            for (quint32 i = 0; i < unicos; ++i)
+                g.textos << t.Texto(2);
+            break;
+        }
+        case 0x041E:  // FORMAT
+            if (r.size() >= 3) {
+                EstiloFecha e;
+                const QString codigo = g.biff8 ? LectorTextos(l, rs, k, 2).Texto(2) : TextoBiff5(r, 2, 1);
+                ClaseFormato(codigo, e.fecha, e.hora);
+                formatos[U16(r, 0)] = e;
+            }
+            break;
+        case 0x00E0:  // XF
+            if (r.size() >= 4 && formatoXf.size() < 65536)
+                formatoXf.push_back(U16(r, 2));
+            break;
+        case 0x0085:  // BOUNDSHEET: the first worksheet (type 0)
+            if (g.primeraHoja < 0 && r.size() >= 6 && static_cast<unsigned char>(r[5]) == 0)
+                g.primeraHoja = U32(r, 0);
+            break;
+        default: break;
+        }
+    }
+    for (int f : formatoXf)
+        g.estilos.push_back(formatos.value(f));
+    return g;
+}
+
+// The cells of the first worksheet, by row, then column.
+using CeldasHoja = std::map<int, std::map<int, QVariant>>;
+
+CeldasHoja LeerHoja(Lector& l, const std::vector<Registro>& rs, const Globales& g) {
+    // The sheet's BOF where the workbook's sheet list puts it; a list that
+    // points nowhere leaves the first sheet after the globals.
+    size_t k = 0;
+    for (; k < rs.size() && rs[k].posicion != g.primeraHoja; ++k) {
+    }
+    if (k == rs.size() || rs[k].tipo != 0x0809) {
+        int abiertas = 0;
+        for (k = 0; k < rs.size(); ++k) {
+            if (rs[k].tipo == 0x0809 && abiertas++ == 1)
+                break;
+            if (rs[k].tipo == 0x000A)
+                --abiertas;
+        }
+    }
+    CeldasHoja celdas;
+    if (k == rs.size())
+        l.Fallar(QStringLiteral("el libro no tiene hojas"));
+    qint64 cuantas = 0;
+    const auto poner = [&](const QByteArray& r, int columna, QVariant valor) {
+        const int fila = U16(r, 0);
+        if (columna >= kMaximoColumnasImportacion)
+            return;
+        if (++cuantas > kMaximoCeldasImportacion)
+            l.Fallar(QStringLiteral("tiene más de %1 celdas").arg(kMaximoCeldasImportacion));
+        celdas[fila][columna] = std::move(valor);
+    };
+    const auto numero = [&](const QByteArray& r, int columna, int xf, double v) {
+        const EstiloFecha e = xf >= 0 && size_t(xf) < g.estilos.size() ? g.estilos[size_t(xf)] : EstiloFecha{};
+        // The 1900 system counts a 29 February 1900 that never was.
+        const double serial = g.sistema1904 ? v + 1462 : v < 60 ? v + 1 : v;
+        poner(r, columna, e.fecha || e.hora ? DeSerial(serial, e.fecha, e.hora) : QVariant(v));
+    };
+    // A sheet's own BOF and EOF, and those of a chart inside it.
+    int abiertas = 0;
+    for (; k < rs.size(); ++k) {
+        const QByteArray& r = rs[k].datos;
+        const quint16 tipo = rs[k].tipo;
+        if (tipo == 0x0809)
+            ++abiertas;
+        if (tipo == 0x000A && --abiertas == 0)
+            break;
+        if (abiertas != 1 || r.size() < 6)
+            continue;
+        const int columna = U16(r, 2);
+        const int xf = U16(r, 4);
+        switch (tipo) {
+        case 0x00FD:  // LABELSST
+            if (r.size() >= 10) {
+                const quint32 i = U32(r, 6);
+                if (i >= quint32(g.textos.size()))
+                    l.Fallar(QStringLiteral("el libro está incompleto o dañado"));
+                poner(r, columna, g.textos[qsizetype(i)].trimmed());
+            }
+            break;
+        case 0x0204:  // LABEL
+        case 0x00D6:  // RSTRING
+            if (r.size() >= 8)
+                poner(r, columna, (g.biff8 ? LectorTextos(l, rs, k, 6).Texto(2) : TextoBiff5(r, 6, 2)).trimmed());
+            break;
+        case 0x0203:  // NUMBER
+            if (r.size() >= 14)
+                numero(r, columna, xf, Doble(r, 6));
+            break;
+        case 0x027E:  // RK
+            if (r.size() >= 10)
+                numero(r, columna, xf, ValorRk(U32(r, 6)));
+            break;
+        case 0x00BD:  // MULRK: (XF, RK) pairs from the first column on
+            for (qint64 p = 4, c = columna; p + 6 <= r.size() - 2; p += 6, ++c)
+                numero(r, int(c), U16(r, p), ValorRk(U32(r, p + 2)));
+            break;
+        case 0x0205:  // BOOLERR: a boolean, an error as nothing
+            if (r.size() >= 8 && r[7] == 0)
+                poner(r, columna, r[6] != 0);
+            break;
+        case 0x0006:  // FORMULA: its last result
+            if (r.size() >= 14) {
+                if (U16(r, 12) != 0xFFFF) {
+                    numero(r, columna, xf, Doble(r, 6));
+                } else if (r[6] == 0) {
+                    // A text result: the STRING record that follows the formula.
+                    size_t s = k + 1;
+                    for (; s < rs.size() && rs[s].tipo != 0x0207 && rs[s].tipo == 0x04BC; ++s) {
+                    }
+                    if (s < rs.size() && rs[s].tipo == 0x0207)
+                        poner(r, columna,
+                              (g.biff8 ? LectorTextos(l, rs, s, 0).Texto(2) : TextoBiff5(rs[s].datos, 0, 2)).trimmed());
+                } else if (r[6] == 1) {
+                    poner(r, columna, r[8] != 0);
+                }
+            }
+            break;
+        default: break;
+        }
+    }
+    return celdas;
+}
 }  // namespace cfb
 
 void LeerXls(Lector& l, const QByteArray& bytes) {
     const QByteArray flujo = cfb::Lectura(l, bytes).Libro();
     cfb::ComprobarRegistros(l, flujo);
-    QTemporaryFile temporal(QDir::tempPath() + QStringLiteral("/quorvi_xls_XXXXXX.xls"));
-    if (!temporal.open() || temporal.write(cfb::Contenedor(flujo)) < 0 || !temporal.flush())
-        l.Fallar(QStringLiteral("no se pudo preparar su lectura: %1").arg(temporal.errorString()));
-    const void* libro = nullptr;
-    const int r = freexl_open(QFile::encodeName(temporal.fileName()).constData(), &libro);
-    std::unique_ptr<const void, int (*)(const void*)> guarda(libro, freexl_close);
-    if (r != FREEXL_OK || !libro)
-        l.Fallar(QStringLiteral("no es un libro de Excel 97-2003 (.xls) legible (código %1)").arg(r));
-    unsigned int clave = 0;
-    if (freexl_get_info(libro, FREEXL_BIFF_PASSWORD, &clave) == FREEXL_OK && clave == FREEXL_BIFF_OBFUSCATED)
-        l.Fallar(QStringLiteral("el libro está protegido con contraseña"));
-    unsigned int hojas = 0;
-    if (freexl_get_info(libro, FREEXL_BIFF_SHEET_COUNT, &hojas) != FREEXL_OK || hojas == 0)
-        l.Fallar(QStringLiteral("el libro no tiene hojas"));
-    unsigned int filas = 0;
-    unsigned short columnas = 0;
-    if (freexl_select_active_worksheet(libro, 0) != FREEXL_OK ||
-        freexl_worksheet_dimensions(libro, &filas, &columnas) != FREEXL_OK)
-        l.Fallar(QStringLiteral("no se pudo leer su primera hoja"));
-    const int usadas = std::min<int>(columnas, kMaximoColumnasImportacion);
-    if (qint64(filas) * usadas > kMaximoCeldasImportacion)
-        l.Fallar(QStringLiteral("tiene más de %1 celdas").arg(kMaximoCeldasImportacion));
-    for (unsigned int f = 0; f < filas; ++f) {
+    const std::vector<cfb::Registro> registros = cfb::Registros(l, flujo);
+    const cfb::Globales globales = cfb::LeerGlobales(l, registros);
+    const cfb::CeldasHoja hoja = cfb::LeerHoja(l, registros, globales);
+    const int filas = hoja.empty() ? 0 : hoja.rbegin()->first + 1;
+    for (const auto& [fila, columnas] : hoja) {
         QVariantList celdas;
-        // Blank cells count only before a cell with a value: a sheet's range
-        // may be mostly blank.
-        int blancas = 0;
-        for (int c = 0; c < usadas; ++c) {
-            FreeXL_CellValue v;
-            if (freexl_get_cell_value(libro, f, static_cast<unsigned short>(c), &v) != FREEXL_OK)
-                l.Fallar(QStringLiteral("no se pudo leer la celda %1 de la fila %2").arg(c + 1).arg(f + 1));
-            if (v.type == FREEXL_CELL_NULL) {
-                ++blancas;
-                continue;
-            }
-            for (; blancas > 0; --blancas)
+        // Blank columns count only before a cell with a value.
+        for (const auto& [columna, valor] : columnas) {
+            while (celdas.size() < columna)
                 celdas << QString();
-            const QString texto = v.type >= FREEXL_CELL_TEXT && v.type <= FREEXL_CELL_TIME && v.value.text_value
-                                      ? QString::fromUtf8(v.value.text_value)
-                                      : QString();
-            switch (v.type) {
-            case FREEXL_CELL_INT: celdas << double(v.value.int_value); break;
-            case FREEXL_CELL_DOUBLE: celdas << v.value.double_value; break;
-            case FREEXL_CELL_DATE: {
-                const QDate d = QDate::fromString(texto, Qt::ISODate);
-                celdas << (d.isValid() ? QVariant(d) : QVariant(texto));
-                break;
-            }
-            case FREEXL_CELL_DATETIME: {
-                const QDateTime d = QDateTime::fromString(texto, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-                celdas << (d.isValid() ? QVariant(d) : QVariant(texto));
-                break;
-            }
-            case FREEXL_CELL_TIME: {
-                const QTime t = QTime::fromString(texto, QStringLiteral("HH:mm:ss"));
-                celdas << (t.isValid() ? QVariant(t) : QVariant(texto));
-                break;
-            }
-            case FREEXL_CELL_TEXT:
-            case FREEXL_CELL_SST_TEXT: celdas << texto.trimmed(); break;
-            default: celdas << QString(); break;
-            }
+            celdas << valor;
         }
-        l.Fila(int(f) + 1, std::move(celdas), l.Tamano() * (f + 1) / std::max(1u, filas));
+        l.Fila(fila + 1, std::move(celdas), l.Tamano() * (fila + 1) / std::max(1, filas));
     }
 }
 
@@ -986,39 +1153,6 @@ int ColumnaReferencia(QStringView referencia) {
     }
     return letras ? int(columna - 1) : -1;
 }
-
-// Whether a number format shows a date (d, y), a time (h, s) or both; m alone
-// is ambiguous and counts with the others. Quoted texts, escapes and [colour]
-// sections play no part.
-void ClaseFormato(QStringView codigo, bool& fecha, bool& hora) {
-    fecha = hora = false;
-    bool comillas = false;
-    for (qsizetype i = 0; i < codigo.size(); ++i) {
-        const QChar c = codigo[i].toLower();
-        if (c == u'"') {
-            comillas = !comillas;
-        } else if (comillas) {
-        } else if (c == u'\\' || c == u'_' || c == u'*') {
-            ++i;
-        } else if (c == u'[') {
-            const qsizetype fin = codigo.indexOf(u']', i);
-            if (fin < 0)
-                break;
-            i = fin;
-        } else if (c == u'd' || c == u'y') {
-            fecha = true;
-        } else if (c == u'h' || c == u's') {
-            hora = true;
-        } else if (c == u';') {
-            break;
-        }
-    }
-}
-
-struct EstiloFecha {
-    bool fecha = false;
-    bool hora = false;
-};
 
 std::vector<EstiloFecha> EstilosXlsx(const QByteArray& xml) {
     QHash<int, EstiloFecha> formatos;

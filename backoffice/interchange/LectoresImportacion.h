@@ -13,7 +13,8 @@
 //          header cells only is a title and is skipped;
 //   Xml    the <Fila>/<Celda> rows of the grid export (printing/ExportacionGrilla.h);
 //   DBase  the records of a .dbf (shapelib), deleted ones skipped;
-//   Xls    the first sheet (FreeXL);
+//   Xls    the first worksheet of a BIFF5 or BIFF8 workbook, read from its
+//          records (the compound file and every record checked first);
 //   Xlsx   the first sheet (libzip and Qt's XML reader);
 //   Ods    the first table of content.xml (the same).
 // Rows are numbered as the file numbers them (the text's physical lines, the

@@ -171,15 +171,15 @@ TEST(LecturaImportacion, ArchivoIlegibleNoLeeNada) {
          {Caso{"no_es_libro.xlsx", TOrigenImportacion::Xlsx}, Caso{"truncado.xls", TOrigenImportacion::Xls},
           Caso{"cinco.txt", TOrigenImportacion::Ods}, Caso{"cinco.txt", TOrigenImportacion::DBase},
           Caso{"cinco.txt", TOrigenImportacion::Xml}, Caso{"inexistente.txt", TOrigenImportacion::Texto},
-          // Regression: FreeXL read past its buffer on this damaged compound file.
+          // Regression: this damaged compound file was once read past its buffer.
           Caso{"desborde_freexl.xls", TOrigenImportacion::Xls},
-          // Regression: FreeXL copied a sheet's text by a length beyond its record.
+          // Regression: a sheet's text declared longer than its record was copied.
           Caso{"texto_largo_freexl.xls", TOrigenImportacion::Xls},
-          // Regression: a cell written twice made FreeXL lose a text and run slow.
+          // Regression: a cell written twice lost a text and read slowly.
           Caso{"celda_repetida.xls", TOrigenImportacion::Xls},
-          // Regression: FreeXL lost the texts of a sheet cut short before its end.
+          // Regression: a sheet cut short before its end lost its texts.
           Caso{"hoja_sin_fin.xls", TOrigenImportacion::Xls},
-          // Regression: FreeXL freed a sheet's cells twice when it declared two ranges.
+          // Regression: a sheet that declared two ranges had its cells freed twice.
           Caso{"dos_rangos.xls", TOrigenImportacion::Xls}}) {
         const QString ruta = Dato(caso.archivo);
         Conjunto c;
@@ -194,6 +194,30 @@ TEST(LecturaImportacion, ArchivoIlegibleNoLeeNada) {
         }
         EXPECT_TRUE(c.cds.IsEmpty()) << caso.archivo;
     }
+}
+
+// The cells of a workbook as its records hold them, each shown with its type.
+TEST(LecturaImportacion, XlsCeldasSegunSusRegistros) {
+    const auto filas = [](const char* archivo) {
+        QStringList salida;
+        for (const TFilaImportacion& f : LeerArchivoImportacion(Dato(archivo), TOrigenImportacion::Xls).Filas) {
+            QStringList celdas;
+            for (const QVariant& v : f.Celdas)
+                celdas << QString::fromLatin1(v.typeName()) + u'=' + v.toString();
+            salida << QString::number(f.Linea) + u':' + celdas.join(u'|');
+        }
+        return salida;
+    };
+    // Shared strings continued in a CONTINUE record, RK and MULRK values (in
+    // hundredths too), a formula's text and number, a boolean, an error
+    // (nothing), a date of the 1904 system by a custom format.
+    EXPECT_EQ(filas("varios.xls"), (QStringList{QStringLiteral("1:QString=Código|QString=Muñequitos|QString=Fin"),
+                                                QStringLiteral("2:QString=|double=7|double=12.5|QString=|double=-3"),
+                                                QStringLiteral("3:QString=de fórmula|double=2.25|bool=true"),
+                                                QStringLiteral("4:QDate=2020-06-18|QString=|double=99.5")}));
+    // BIFF5: 8-bit labels in the workbook's code page.
+    EXPECT_EQ(filas("varios_biff5.xls"),
+              (QStringList{QStringLiteral("1:QString=Núñez|double=42"), QStringLiteral("2:QString=|QString=dos")}));
 }
 
 // A damaged xml document in its middle: nothing of its first rows is kept.
