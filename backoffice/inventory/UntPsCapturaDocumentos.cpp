@@ -48,13 +48,6 @@ enum : int {
     kColReferencia
 };
 
-struct TCursorEspera {
-    TCursorEspera() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~TCursorEspera() { QApplication::restoreOverrideCursor(); }
-};
-
-bool EsEnter(int tecla) { return tecla == Qt::Key_Return || tecla == Qt::Key_Enter; }
-
 QString Monto(Moneda m) { return FormatFloat(QStringLiteral(",0.00;(,0.00)"), m.ADouble()); }
 
 }  // namespace
@@ -67,6 +60,13 @@ TFrmPsCapturaDocumentos::TFrmPsCapturaDocumentos(bool entrada, bool modificacion
       doc_(entrada),
       modificacion_(modificacion) {
     ui_->setupUi(this);
+    encabezado_ = std::make_unique<TEncabezadoCaptura>(
+        doc_,
+        TEncabezadoCaptura::TControles{ui_->CmbTipo, ui_->EdtConsecutivo, ui_->EdtFecha, ui_->EdtConcepto,
+                                       ui_->LblNombreTipo, ui_->LblClase},
+        datos_.Transaccion(), &::DocumentoRegistrado);
+    connect(encabezado_.get(), &TEncabezadoCaptura::Salir, this, &TFrmPsCapturaDocumentos::SalirCaptura);
+    connect(encabezado_.get(), &TEncabezadoCaptura::EntrarLineas, this, &TFrmPsCapturaDocumentos::EntrarLineas);
     FrmPsCapturaDocumentos = this;
     setAttribute(Qt::WA_DeleteOnClose);
     try {
@@ -102,7 +102,7 @@ void TFrmPsCapturaDocumentos::Iniciar() {
     doc_.Usuario = UsuarioSystema.Codigo;
     almacen_ = LeerAlmacenInventario(tr);
     costos_ = MostrarCostosInventario(tr, UsuarioSystema.Codigo);
-    fechaInicial_ = PeriodoInicial(datos_.Base());
+    encabezado_->Configurar(PeriodoInicial(datos_.Base()), almacen_.ControlExistencia, modificacion_);
 
     setWindowTitle(doc_.Entrada() ? QStringLiteral("Entradas") : QStringLiteral("Salidas"));
     Columnas();
@@ -122,26 +122,6 @@ void TFrmPsCapturaDocumentos::Iniciar() {
     connect(&modelo_, &TModeloDataSet::actualizarDatos, this, &TFrmPsCapturaDocumentos::MostrarTotales);
     connect(&modelo_, &TModeloDataSet::errorDatos, this,
             [](const QString& mensaje) { MensajeDlg(mensaje, {}, mtError, mbOK); });
-
-    // The type's list drops down with its consecutive and name.
-    auto* vista = new QTableView(ui_->CmbTipo);
-    vista->setSelectionBehavior(QAbstractItemView::SelectRows);
-    vista->verticalHeader()->hide();
-    vista->setMinimumWidth(420);
-    ui_->CmbTipo->setModel(&tipos_);
-    ui_->CmbTipo->setView(vista);
-    ui_->CmbTipo->setModelColumn(0);
-    connect(ui_->CmbTipo, &QComboBox::activated, this, &TFrmPsCapturaDocumentos::TipoElegido);
-    ui_->EdtFecha->setMinimumDate(fechaInicial_.isValid() ? fechaInicial_ : QDate(1900, 1, 1));
-    ui_->EdtFecha->setDate(plataforma::Hoy());
-    connect(ui_->EdtFecha, &QDateEdit::dateChanged, this, [this](const QDate& d) {
-        if (!lineas_ && !modificacion_)
-            (void)ValidarContraFechaInicial(d);
-    });
-    for (QWidget* w : std::initializer_list<QWidget*>{ui_->CmbTipo, ui_->EdtConsecutivo, ui_->EdtFecha,
-                                                      ui_->EdtConcepto, ui_->ViewCaptura})
-        w->installEventFilter(this);
-    ui_->EdtFecha->findChild<QLineEdit*>()->installEventFilter(this);
 
     popup_ = new QMenu(this);
     popup_->setObjectName(QStringLiteral("PopMnuEntradas"));
@@ -189,7 +169,7 @@ void TFrmPsCapturaDocumentos::Iniciar() {
     MarcarOrden(ColumnaBusqueda());
 
     if (!modificacion_) {
-        CargarTipos(doc_.Clase);
+        encabezado_->CargarTipos(doc_.Clase);
         ui_->CmbTipo->setCurrentIndex(-1);
         g->setEnabled(false);
         QStringList vistas{QStringLiteral("ViewCaptura")};
@@ -217,38 +197,6 @@ void TFrmPsCapturaDocumentos::Columnas() {
     ui_->ViewCaptura->SetModelo(&modelo_);
 }
 
-void TFrmPsCapturaDocumentos::CargarTipos(const QString& tipo) {
-    tipos_.clear();
-    tipos_.setHorizontalHeaderLabels({QStringLiteral("TIPO"), QStringLiteral("CONSECUTIVO"), QStringLiteral("NOMBRE"),
-                                      QStringLiteral("CLASE"), QStringLiteral("INC.")});
-    fb::Transaction& tr = datos_.Transaccion();
-    const QString sql =
-        modificacion_ ? QStringLiteral(
-                            "SELECT DS.NOMBRE AS CLASE, LD.* FROM DOCUMENTO  DS INNER JOIN LISTA_DOCUMENTOS LD ON "
-                            "(DS.TIPO = 'EB' AND LD.TIPO =:TIPO AND DS.TIPO = LD.TIPO_DOCUMENTO) ORDER BY TIPO")
-                      : QStringLiteral(
-                            "SELECT LD.*, DS.NOMBRE AS CLASE FROM LISTA_DOCUMENTOS LD INNER JOIN DOCUMENTO DS "
-                            "ON(LD.TIPO_DOCUMENTO = DS.TIPO AND LD.TIPO_DOCUMENTO = :TIPO) ORDER BY TIPO");
-    fb::Query q(datos_.Base(), tr, sql);
-    q.ParamByName(QStringLiteral("TIPO")).SetString(tipo);
-    for (q.ExecQuery(); !q.Eof(); q.Next()) {
-        QList<QStandardItem*> fila;
-        for (const char* c : {"TIPO", "CONSECUTIVO", "NOMBRE"})
-            fila << new QStandardItem(q.FieldByName(QLatin1String(c)).AsString().trimmed());
-        // The class's name is the alias CLASE, which LD.* may repeat: taken by its place.
-        fila << new QStandardItem(q.FieldAt(modificacion_ ? 0 : q.FieldCount() - 1).AsString().trimmed());
-        fila << new QStandardItem(q.FieldByName(QStringLiteral("AUTOMATICO")).AsString().trimmed());
-        fila[3]->setData(q.FieldByName(QStringLiteral("TIPO_DOCUMENTO")).AsString().trimmed(), Qt::UserRole);
-        tipos_.appendRow(fila);
-    }
-    q.Close();
-    if (auto* vista = qobject_cast<QTableView*>(ui_->CmbTipo->view())) {
-        vista->setColumnHidden(3, true);
-        vista->setColumnHidden(4, true);
-        vista->resizeColumnsToContents();
-    }
-}
-
 void TFrmPsCapturaDocumentos::MarcarOrden(const QString& campo) {
     for (QAction* a : {ordenNombre_, ordenReferencia_, ordenBarras_})
         if (a && a->data().toString() == (campo.isEmpty() ? QStringLiteral("NOMBRE") : campo))
@@ -264,8 +212,8 @@ TFrmPsCapturaDocumentos* TFrmPsCapturaDocumentos::CrearModificacion(QWidget* pad
         // Its own transaction afresh: nothing another screen left pending.
         f->datos_.Deshacer();
         f->doc_.CargarModificacion(f->datos_.Transaccion(), valor, fecha, concepto, documento);
-        f->CargarTipos(f->doc_.Tipo);
-        if (f->tipos_.rowCount() > 0) {
+        f->encabezado_->CargarTipos(f->doc_.Tipo);
+        if (f->encabezado_->Tipos() > 0) {
             f->ui_->CmbTipo->setCurrentIndex(0);
             f->TipoElegido(0);
         }
@@ -310,108 +258,23 @@ void TFrmPsCapturaDocumentos::showEvent(QShowEvent* evento) {
 // ---- Header ------------------------------------------------------------------------------------
 
 void TFrmPsCapturaDocumentos::TipoElegido(int indice) {
-    if (indice < 0 || indice >= tipos_.rowCount()) {
-        ui_->CmbTipo->setFocus();
+    encabezado_->TipoElegido(indice);
+    if (!modificacion_ || indice < 0)
         return;
-    }
-    auto texto = [&](int c) { return tipos_.item(indice, c)->text(); };
-    doc_.Tipo = texto(0);
-    doc_.Clase = tipos_.item(indice, 3)->data(Qt::UserRole).toString();
-    const bool automatico = texto(4) == QLatin1String("S");
-    ui_->LblNombreTipo->setText(texto(2));
-    ui_->LblClase->setText(texto(3));
-    if (modificacion_) {
-        ui_->EdtConcepto->setText(doc_.Concepto);
-        ui_->EdtConsecutivo->setText(doc_.DocumentoModificado().mid(4));
-        doc_.Consecutivo = doc_.DocumentoModificado().mid(4);
-        return;
-    }
-    ui_->EdtConcepto->setText(texto(2));
-    ui_->EdtConsecutivo->setText(texto(1));
-    doc_.Consecutivo = texto(1);
-    ui_->EdtConsecutivo->setEnabled(!automatico);
-    if (automatico)
-        ui_->EdtFecha->setFocus();
-    else
-        ui_->EdtConsecutivo->setFocus();
-}
-
-bool TFrmPsCapturaDocumentos::DocumentoRegistrado() {
-    const TNumeroRegistrado r = ::DocumentoRegistrado(datos_.Transaccion(), doc_.Almacen,
-                                                      NumeroDocumentoInventario(doc_.Tipo, doc_.Consecutivo));
-    if (r.Registrado)
-        MensajeDlg(r.Mensaje, {}, mtError, mbOK);
-    return r.Registrado;
-}
-
-bool TFrmPsCapturaDocumentos::SalirConsecutivo() {
-    const QString texto = ui_->EdtConsecutivo->text().trimmed();
-    if (texto.isEmpty()) {
-        ui_->EdtConsecutivo->setFocus();
-        return false;
-    }
-    doc_.Consecutivo = RellenarCeros(qint32(CadenaANumero(texto)), 8);
-    ui_->EdtConsecutivo->setText(doc_.Consecutivo);
-    if (doc_.Tipo.isEmpty())
-        return true;
-    if (DocumentoRegistrado()) {
-        ui_->EdtConsecutivo->setFocus();
-        return false;
-    }
-    return true;
-}
-
-bool TFrmPsCapturaDocumentos::ValidarContraFechaInicial(const QDate& fecha) {
-    if (!fechaInicial_.isValid() || fecha >= fechaInicial_)
-        return true;
-    const QSignalBlocker bloqueo(ui_->EdtFecha);
-    ui_->EdtFecha->setDate(fechaInicial_);
-    MensajeDlg(kMensajeFechaAnterior, {}, mtWarning, mbOK);
-    return false;
-}
-
-bool TFrmPsCapturaDocumentos::SalirFecha() {
-    bool bien = ValidarContraFechaInicial(ui_->EdtFecha->date());
-    if (almacen_.ControlExistencia && ui_->EdtFecha->date() > plataforma::Hoy()) {
-        const QSignalBlocker bloqueo(ui_->EdtFecha);
-        ui_->EdtFecha->setDate(plataforma::Hoy());
-        MensajeDlg(kMensajeFechaPosterior, {}, mtWarning, mbOK);
-        bien = false;
-    }
-    doc_.Fecha = ui_->EdtFecha->date();
-    if (!modificacion_ && !doc_.Tipo.isEmpty() && !doc_.Consecutivo.isEmpty() && DocumentoRegistrado()) {
-        ui_->EdtConsecutivo->setEnabled(true);
-        ui_->EdtConsecutivo->setFocus();
-        return false;
-    }
-    return bien;
+    ui_->EdtConcepto->setText(doc_.Concepto);
+    ui_->EdtConsecutivo->setText(doc_.DocumentoModificado().mid(4));
+    doc_.Consecutivo = doc_.DocumentoModificado().mid(4);
 }
 
 void TFrmPsCapturaDocumentos::EntrarLineas() {
-    if (ui_->EdtConsecutivo->text().trimmed().isEmpty()) {
-        MensajeDlg(kMensajeConsecutivoBlanco, {}, mtWarning, mbOK);
-        ui_->EdtConsecutivo->setEnabled(true);
-        ui_->EdtConsecutivo->setFocus();
+    if (!encabezado_->Fijar())
         return;
-    }
-    if (almacen_.ControlExistencia && ui_->EdtFecha->date() > plataforma::Hoy()) {
-        const QSignalBlocker bloqueo(ui_->EdtFecha);
-        ui_->EdtFecha->setDate(plataforma::Hoy());
-        MensajeDlg(kMensajeFechaPosterior, {}, mtWarning, mbOK);
-        ui_->EdtFecha->setFocus();
-        return;
-    }
-    if (!ValidarContraFechaInicial(ui_->EdtFecha->date()))
-        return;
-    doc_.Consecutivo = RellenarCeros(qint32(CadenaANumero(ui_->EdtConsecutivo->text())), 8);
-    ui_->EdtConsecutivo->setText(doc_.Consecutivo);
-    doc_.Fecha = modificacion_ ? doc_.FechaModificada() : ui_->EdtFecha->date();
-    doc_.Concepto = ui_->EdtConcepto->text();
+    if (modificacion_)
+        doc_.Fecha = doc_.FechaModificada();
     {
         TActualizacion lote(doc_.CdsCaptura);
         doc_.IniciarLineas();
     }
-    lineas_ = true;
     ui_->PnlEncabezado->setEnabled(false);
     ui_->ViewCaptura->setEnabled(true);
     ui_->ViewCaptura->setFocus();
@@ -440,7 +303,7 @@ void TFrmPsCapturaDocumentos::BuscarProducto(const QString& campo, const QString
 }
 
 void TFrmPsCapturaDocumentos::CopiarDatos() {
-    if (!FrmPsListaProductos || !lineas_)
+    if (!FrmPsListaProductos || !encabezado_->Fijo())
         return;
     TDBCaptura* g = ui_->ViewCaptura;
     // The search text typed into the name cell leaves with the editor (which
@@ -541,47 +404,16 @@ void TFrmPsCapturaDocumentos::SalidaCelda(TDBCaptura& g, bool& aceptar) {
 void TFrmPsCapturaDocumentos::TeclaGrilla(TDBCaptura& g, int& tecla, Qt::KeyboardModifiers mods) {
     TClientDataSet& c = doc_.CdsCaptura;
     const QString campo = CampoActual();
-    const bool nombre = campo == QLatin1String("NOMBRE");
-    const bool conProducto = doc_.LineaConProducto();
-    const int filas = c.RecordCount() + (c.State() == dsInsert ? 1 : 0);
-    QLineEdit* editor = g.InplaceEditor();
-    if (nombre && editor && !conProducto)
-        busqueda_ = editor->text().trimmed();
-    if ((tecla == Qt::Key_Up || tecla == Qt::Key_Down) && editor && editor->isVisible() && editor->isModified() &&
-        !nombre) {
-        MensajeDlg(kMensajeSalirEdicion, {}, mtInformation, mbOK);
-        tecla = 0;
+    TAccionesGrilla acciones;
+    acciones.ConProducto = [this] { return doc_.LineaConProducto(); };
+    acciones.Filas = [&c] { return c.RecordCount() + (c.State() == dsInsert ? 1 : 0); };
+    acciones.Eliminar = [this] { EliminarLinea(); };
+    acciones.Salir = [this] { SalirCaptura(); };
+    acciones.Buscar = [this] { BuscarProducto(ColumnaBusqueda(), busqueda_); };
+    acciones.Terminar = [this] { TerminarDocumento(); };
+    acciones.MostrarLista = [this] { MostrarLista(); };
+    if (TeclaGrillaCaptura(g, tecla, mods, campo == QLatin1String("NOMBRE"), busqueda_, acciones))
         return;
-    }
-    if (tecla == Qt::Key_D && (mods & Qt::ControlModifier)) {
-        tecla = 0;
-        if (MensajeDlg(kPreguntaEliminarLinea, {}, mtConfirmation, mbOK | mbCancel) == mrOk)
-            EliminarLinea();
-        return;
-    }
-    if (tecla == Qt::Key_Escape) {
-        tecla = 0;
-        SalirCaptura();
-        return;
-    }
-    if (nombre && EsEnter(tecla) && !conProducto) {
-        tecla = 0;
-        if (filas <= 1 || !busqueda_.isEmpty())
-            BuscarProducto(ColumnaBusqueda(), busqueda_);
-        else
-            TerminarDocumento();
-        return;
-    }
-    if (nombre && tecla == Qt::Key_Left) {
-        tecla = 0;
-        return;
-    }
-    if (nombre && !conProducto &&
-        (tecla == Qt::Key_Right || tecla == Qt::Key_Down || (filas <= 1 && tecla == Qt::Key_Up))) {
-        tecla = 0;
-        MostrarLista();
-        return;
-    }
     if ((tecla == Qt::Key_Up || tecla == Qt::Key_Down) &&
         (campo == QLatin1String("CANTIDAD") || campo == QLatin1String("PRECIO_UNITARIO")) &&
         (c.FieldByName(QStringLiteral("CANTIDAD")).AsFloat() == 0 ||
@@ -625,7 +457,8 @@ void TFrmPsCapturaDocumentos::MostrarTotales() {
     if (!c.Active())
         return;
     const int lineas = c.RecordCount();
-    ui_->LblTotalArticulos->setText(lineas_ ? QStringLiteral("Total de artículos: %1").arg(lineas) : QString());
+    ui_->LblTotalArticulos->setText(encabezado_->Fijo() ? QStringLiteral("Total de artículos: %1").arg(lineas)
+                                                        : QString());
     ui_->LblTotalCantidad->setText(FormatFloat(QStringLiteral(",0.000000;(,0.000000)"),
                                                c.AggregateByName(QStringLiteral("TOTAL_CANTIDAD")).AsFloat()));
     const bool fila = !c.IsEmpty() || c.State() == dsInsert;
@@ -714,14 +547,14 @@ void TFrmPsCapturaDocumentos::TerminarDocumento() {
     } catch (const plataforma::Error& e) {
         MensajeDlg(e.Mensaje(), {}, mtError, mbOK);
     }
-    cerrando_ = true;
+    encabezado_->SetCerrando(true);
     Cerrar();
 }
 
 void TFrmPsCapturaDocumentos::SalirCaptura() {
     if (MensajeDlg(kPreguntaSalirCaptura, {}, mtConfirmation, mbYes | mbNo) != mrYes)
         return;
-    cerrando_ = true;
+    encabezado_->SetCerrando(true);
     Cerrar();
 }
 
@@ -750,49 +583,4 @@ void TFrmPsCapturaDocumentos::closeEvent(QCloseEvent* evento) {
     }
     emit Cerrado();
     QWidget::closeEvent(evento);
-}
-
-bool TFrmPsCapturaDocumentos::eventFilter(QObject* objeto, QEvent* evento) {
-    const bool fechaEditor = objeto == ui_->EdtFecha || objeto == ui_->EdtFecha->findChild<QLineEdit*>();
-    if (evento->type() == QEvent::KeyPress && objeto != ui_->ViewCaptura) {
-        const int tecla = static_cast<QKeyEvent*>(evento)->key();
-        if (tecla == Qt::Key_Escape) {
-            SalirCaptura();
-            return true;
-        }
-        if (objeto == ui_->CmbTipo && EsEnter(tecla) && !ui_->CmbTipo->view()->isVisible()) {
-            if (ui_->CmbTipo->currentIndex() < 0)
-                return true;
-            (ui_->EdtConsecutivo->isEnabled() ? static_cast<QWidget*>(ui_->EdtConsecutivo) : ui_->EdtFecha)->setFocus();
-            return true;
-        }
-        if (objeto == ui_->EdtConsecutivo && EsEnter(tecla)) {
-            if (SalirConsecutivo())
-                ui_->EdtFecha->setFocus();
-            return true;
-        }
-        if (fechaEditor && tecla == Qt::Key_Delete)
-            return true;
-        if (fechaEditor && EsEnter(tecla)) {
-            if (ValidarContraFechaInicial(ui_->EdtFecha->date()))
-                ui_->EdtConcepto->setFocus();
-            return true;
-        }
-        if (objeto == ui_->EdtConcepto && EsEnter(tecla)) {
-            EntrarLineas();
-            return true;
-        }
-    }
-    if (evento->type() == QEvent::FocusOut && !cerrando_ && !lineas_) {
-        if (objeto == ui_->EdtFecha && !modificacion_ && !ui_->EdtFecha->hasFocus())
-            SalirFecha();
-    }
-    if (evento->type() == QEvent::FocusIn && objeto == ui_->EdtConcepto && !lineas_ && !cerrando_ &&
-        almacen_.ControlExistencia && ui_->EdtFecha->date() > plataforma::Hoy()) {
-        const QSignalBlocker bloqueo(ui_->EdtFecha);
-        ui_->EdtFecha->setDate(plataforma::Hoy());
-        MensajeDlg(kMensajeFechaPosterior, {}, mtWarning, mbOK);
-        ui_->EdtFecha->setFocus();
-    }
-    return QWidget::eventFilter(objeto, evento);
 }

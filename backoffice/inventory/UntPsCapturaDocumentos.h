@@ -9,10 +9,10 @@
 // transaction of its own, which it commits only as the document is stored.
 #include "backoffice/core/TransaccionPantalla.h"
 #include "backoffice/inventory/CapturaDocumentos.h"
+#include "backoffice/inventory/CapturaInventario.h"
 #include "common/ModeloDataSet.h"
 
 #include <QPointer>
-#include <QStandardItemModel>
 #include <QWidget>
 
 #include <memory>
@@ -72,14 +72,18 @@ public:
     // Whether the cost and price columns are shown to this user.
     bool CostosVisibles() const { return costos_; }
 
-    // The header's steps (what its keys and focus changes run).
+    // The header's steps (what its keys and focus changes run;
+    // TEncabezadoCaptura holds them).
+    TEncabezadoCaptura& Encabezado() { return *encabezado_; }
     void TipoElegido(int indice);
-    bool SalirConsecutivo();
-    [[nodiscard]] bool ValidarContraFechaInicial(const QDate& fecha);
-    bool SalirFecha();
+    bool SalirConsecutivo() { return encabezado_->SalirConsecutivo(); }
+    [[nodiscard]] bool ValidarContraFechaInicial(const QDate& fecha) {
+        return encabezado_->ValidarContraFechaInicial(fecha);
+    }
+    bool SalirFecha() { return encabezado_->SalirFecha(); }
     void EntrarLineas();
     // DocumentoRegistrado on the header's number: true when taken (shown).
-    bool DocumentoRegistrado();
+    bool DocumentoRegistrado() { return encabezado_->DocumentoRegistrado(); }
 
     // The line steps.
     void BuscarProducto(const QString& campo, const QString& texto = {});
@@ -96,14 +100,12 @@ signals:
     void Cerrado();
 
 protected:
-    bool eventFilter(QObject* objeto, QEvent* evento) override;
     void showEvent(QShowEvent* evento) override;
     void closeEvent(QCloseEvent* evento) override;
 
 private:
     TFrmPsCapturaDocumentos(bool entrada, bool modificacion);
     void Iniciar();
-    void CargarTipos(const QString& tipo);
     void Columnas();
     void Cerrar();
     void TeclaGrilla(datos::TDBCaptura& g, int& tecla, Qt::KeyboardModifiers mods);
@@ -116,14 +118,11 @@ private:
     TTransaccionPantalla datos_;
     TCapturaDocumentos doc_;
     datos::TModeloDataSet modelo_;
-    QStandardItemModel tipos_;
+    std::unique_ptr<TEncabezadoCaptura> encabezado_;
     TAlmacenInventario almacen_;
     bool modificacion_;
     bool costos_ = true;
-    bool lineas_ = false;
-    bool cerrando_ = false;
     bool mostrado_ = false;
-    QDate fechaInicial_;
     QString busqueda_;
     QMenu* popup_ = nullptr;
     QAction* mnuEnviar_ = nullptr;
