@@ -251,34 +251,35 @@ void TCapturaDocumentos::EliminarLinea() {
 
 void TCapturaDocumentos::CopiarProducto(fb::Transaction& tr, const TDataSet& lista) {
     TClientDataSet& c = CdsCaptura;
-    if (c.State() != dsEdit && c.State() != dsInsert)
-        c.Edit();
-    const qint64 codigo = lista.FieldByName(QStringLiteral("CODIGO")).AsLargeInt();
-    const qint64 subcodigo = lista.FieldByName(QStringLiteral("SUBCODIGO")).AsLargeInt();
-    c.FieldByName(QStringLiteral("CODIGO")).SetAsInteger(codigo);
-    c.FieldByName(QStringLiteral("SUBCODIGO")).SetAsInteger(subcodigo);
-    c.FieldByName(QStringLiteral("NOMBRE")).SetAsString(lista.FieldByName(QStringLiteral("NOMBRE")).AsString());
+    const auto [codigo, subcodigo] = CopiarProductoLinea(c, lista);
     c.FieldByName(QStringLiteral("TARIFA_IVA"))
         .SetAsInteger(qint64(lista.FieldByName(QStringLiteral("TARIFA_IVA")).AsFloat()));
-    c.FieldByName(QStringLiteral("REFERENCIA")).SetAsString(lista.FieldByName(QStringLiteral("REFERENCIA")).AsString());
-    c.FieldByName(QStringLiteral("CODIGO_BARRAS"))
-        .SetAsString(lista.FieldByName(QStringLiteral("CODIGO_BARRAS")).AsString());
-    Moneda costo;
-    if (codigo != 0 && subcodigo != 0) {
-        fb::Query q(tr.DB(), tr, QStringLiteral("SELECT COSTO_UNITARIO FROM SALDOSALDIA(:CODIGO, :SUBCODIGO, :FECHA)"));
-        q.ParamByName(QStringLiteral("CODIGO")).SetInteger(codigo);
-        q.ParamByName(QStringLiteral("SUBCODIGO")).SetInteger(subcodigo);
-        q.ParamByName(QStringLiteral("FECHA")).SetDate(Fecha);
-        q.ExecQuery();
-        if (!q.Eof())
-            costo = q.FieldByName(QStringLiteral("COSTO_UNITARIO")).AsMoneda();
-        q.Close();
-    }
+    const Moneda costo = SaldoAlDia(tr, codigo, subcodigo, Fecha).CostoUnitario;
     c.FieldByName(QStringLiteral("PRECIO_UNITARIO")).SetAsCurrency(costo);
     c.FieldByName(QStringLiteral("COSTO_UNITARIO")).SetAsCurrency(costo);
     const QVariantList clave{codigo, subcodigo, c.FieldByName(QStringLiteral("CONSECUTIVO")).AsInteger()};
     if (!CdsPrecioVenta.Locate(QStringLiteral("CODIGO;SUBCODIGO;CONSECUTIVO"), clave))
         CdsPrecioVenta.AppendRecord({clave[0], clave[1], clave[2], Moneda().AVariant(), 0.0, 0, -2});
+}
+
+TSaldoDia SaldoAlDia(fb::Transaction& tr, qint64 codigo, qint64 subcodigo, const QDate& fecha) {
+    TSaldoDia s;
+    if (codigo == 0 || subcodigo == 0)
+        return s;
+    fb::Query q(tr.DB(), tr,
+                QStringLiteral("SELECT EXISTENCIA, COSTO_UNITARIO, COSTO_TOTAL FROM SALDOSALDIA(:CODIGO, :SUBCODIGO, "
+                               ":FECHA)"));
+    q.ParamByName(QStringLiteral("CODIGO")).SetInteger(codigo);
+    q.ParamByName(QStringLiteral("SUBCODIGO")).SetInteger(subcodigo);
+    q.ParamByName(QStringLiteral("FECHA")).SetDate(fecha);
+    q.ExecQuery();
+    if (!q.Eof()) {
+        s.Existencia = q.FieldByName(QStringLiteral("EXISTENCIA")).AsDouble();
+        s.CostoUnitario = q.FieldByName(QStringLiteral("COSTO_UNITARIO")).AsMoneda();
+        s.CostoTotal = q.FieldByName(QStringLiteral("COSTO_TOTAL")).AsMoneda();
+    }
+    q.Close();
+    return s;
 }
 
 TExistencia ValidarExistencia(fb::Transaction& tr, qint64 codigo, qint64 subcodigo, Moneda cantidad, const QDate& fecha,
@@ -288,13 +289,7 @@ TExistencia ValidarExistencia(fb::Transaction& tr, qint64 codigo, qint64 subcodi
     QDate ultimo = u.Eof() ? QDate() : u.FieldByName(QStringLiteral("FECHA")).AsDate();
     u.Close();
     if (fecha == hoy) {
-        fb::Query q(tr.DB(), tr, QStringLiteral("SELECT EXISTENCIA FROM SALDOSALDIA(:CODIGO, :SUBCODIGO, :FECHA)"));
-        q.ParamByName(QStringLiteral("CODIGO")).SetInteger(codigo);
-        q.ParamByName(QStringLiteral("SUBCODIGO")).SetInteger(subcodigo);
-        q.ParamByName(QStringLiteral("FECHA")).SetDate(fecha);
-        q.ExecQuery();
-        const Moneda existencia = q.Eof() ? Moneda() : q.FieldByName(QStringLiteral("EXISTENCIA")).AsMoneda();
-        q.Close();
+        const Moneda existencia = Moneda::DesdeDouble(SaldoAlDia(tr, codigo, subcodigo, fecha).Existencia);
         return existencia - cantidad >= Moneda() ? TExistencia::Suficiente : TExistencia::Insuficiente;
     }
     if (!ultimo.isValid() || ultimo < fecha)
@@ -310,6 +305,18 @@ QList<TArticuloSinExistencia> ArticulosSinExistencia(fb::Transaction& tr, const 
         if (ValidarExistencia(tr, a.Codigo, a.Subcodigo, a.Cantidad, fecha, hoy) != TExistencia::Suficiente)
             faltan << a;
     return faltan;
+}
+
+std::pair<qint64, qint64> CopiarProductoLinea(TDataSet& c, const TDataSet& lista) {
+    if (c.State() != dsEdit && c.State() != dsInsert)
+        c.Edit();
+    const qint64 codigo = lista.FieldByName(QStringLiteral("CODIGO")).AsLargeInt();
+    const qint64 subcodigo = lista.FieldByName(QStringLiteral("SUBCODIGO")).AsLargeInt();
+    c.FieldByName(QStringLiteral("CODIGO")).SetAsInteger(codigo);
+    c.FieldByName(QStringLiteral("SUBCODIGO")).SetAsInteger(subcodigo);
+    for (const char* campo : {"NOMBRE", "REFERENCIA", "CODIGO_BARRAS"})
+        c.FieldByName(QLatin1String(campo)).SetAsString(lista.FieldByName(QLatin1String(campo)).AsString());
+    return {codigo, subcodigo};
 }
 
 void SaldosAnual(fb::Transaction& tr, qint64 codigo, qint64 subcodigo, const QDate& fecha) {

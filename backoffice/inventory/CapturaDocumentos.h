@@ -21,6 +21,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <utility>
+
 inline const QString kMensajeFechaAnterior = QStringLiteral("No puede seleccionar una fecha anterior a la inicial");
 inline const QString kMensajeFechaPosterior =
     QStringLiteral("No puede seleccionar una fecha posterior a la fecha actual");
@@ -70,6 +72,15 @@ TAlmacenInventario LeerAlmacenInventario(fb::Transaction& tr);
 // The message of a failed stock check (empty for Suficiente).
 QString MensajeExistencia(TExistencia resultado);
 
+// A product's stock, unit cost and total cost after every movement of a day
+// (SALDOSALDIA), read in tr; all 0 for a product without code or subcode.
+struct TSaldoDia {
+    double Existencia = 0;
+    Moneda CostoUnitario;
+    Moneda CostoTotal;
+};
+TSaldoDia SaldoAlDia(fb::Transaction& tr, qint64 codigo, qint64 subcodigo, const QDate& fecha);
+
 // Whether cantidad of the product may leave stock on a document dated
 // fecha (asked only when the store controls stock): against that day's
 // balance when fecha is hoy, otherwise against every later movement day.
@@ -80,6 +91,11 @@ TExistencia ValidarExistencia(fb::Transaction& tr, qint64 codigo, qint64 subcodi
 // those whose quantity fails ValidarExistencia, in the order given.
 QList<TArticuloSinExistencia> ArticulosSinExistencia(fb::Transaction& tr, const QList<TArticuloSinExistencia>& sumas,
                                                      const QDate& fecha, const QDate& hoy);
+// The product of lista's current row into the current line of lineas (put
+// in edit): CODIGO, SUBCODIGO, NOMBRE, REFERENCIA, CODIGO_BARRAS. Returns
+// its code and subcode.
+std::pair<qint64, qint64> CopiarProductoLinea(datos::TDataSet& lineas, const datos::TDataSet& lista);
+
 // The yearly balances of one product from fecha (saldos_anual), in tr.
 void SaldosAnual(fb::Transaction& tr, qint64 codigo, qint64 subcodigo, const QDate& fecha);
 

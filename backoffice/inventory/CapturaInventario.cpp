@@ -1,17 +1,27 @@
 #include "backoffice/inventory/CapturaInventario.h"
 
+#include "backoffice/core/RutinasCartilla.h"
 #include "backoffice/inventory/CapturaDocumentos.h"
+#include "backoffice/inventory/ListaProductosInventario.h"
+#include "backoffice/inventory/UntPsListaProductos.h"
 #include "common/DBCaptura.h"
 #include "common/FncQuorvi.h"
+#include "platform/FirebirdComprobaciones.h"
 #include "platform/Reloj.h"
+#include "printing/ImpresionDocumentos.h"
 
 #include <QAbstractItemView>
+#include <QAction>
+#include <QActionGroup>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QMenu>
 #include <QTableView>
 
 TEncabezadoCaptura::TEncabezadoCaptura(TEncabezadoInventario& doc, const TControles& controles, fb::Transaction& tr,
@@ -219,35 +229,218 @@ bool TEncabezadoCaptura::eventFilter(QObject* objeto, QEvent* evento) {
     return QObject::eventFilter(objeto, evento);
 }
 
-bool TeclaGrillaCaptura(datos::TDBCaptura& g, int& tecla, Qt::KeyboardModifiers mods, bool columnaNombre,
-                        QString& busqueda, const TAccionesGrilla& a) {
-    const bool conProducto = a.ConProducto();
+datos::TColumna ColumnaCaptura(const char* campo, const QString& titulo, int ancho, bool soloLectura, bool visible) {
+    datos::TColumna c = datos::ColumnaDe(QLatin1String(campo), titulo, ancho, soloLectura);
+    c.Visible = visible;
+    return c;
+}
+
+datos::TColumna ColumnaNombreCaptura() {
+    datos::TColumna nombre = ColumnaCaptura("NOMBRE", QStringLiteral("NOMBRE"), 340, false);
+    nombre.Boton = true;
+    return nombre;
+}
+
+void SalidaNombreCaptura(datos::TDataSet& c, bool conProducto) {
+    datos::TField& nombre = c.FieldByName(QStringLiteral("NOMBRE"));
+    if (!conProducto || !nombre.AsString().trimmed().isEmpty())
+        return;
+    MensajeDlg(kMensajeNombreVacio, {}, mtError, mbOK);
+    nombre.SetValue(nombre.OldValue());
+}
+
+void TItemsOrden::Marcar(const QString& campo) const {
+    for (QAction* a : {Nombre, Referencia, CodigoBarras})
+        if (a && a->data().toString() == (campo.isEmpty() ? QStringLiteral("NOMBRE") : campo))
+            a->setChecked(true);
+}
+
+TItemsOrden AgregarItemsOrden(QMenu& menu) {
+    auto* grupo = new QActionGroup(&menu);
+    auto orden = [&menu, grupo](const QString& texto, const QString& campo,
+                                QAction* (TFrmPsListaProductos::*item)() const) {
+        QAction* a = menu.addAction(texto, &menu, [item] {
+            if (FrmPsListaProductos)
+                ((*FrmPsListaProductos).*item)()->trigger();
+        });
+        a->setCheckable(true);
+        a->setData(campo);
+        grupo->addAction(a);
+        return a;
+    };
+    TItemsOrden items;
+    items.Nombre =
+        orden(QStringLiteral("Ordenar por Nombre"), QStringLiteral("NOMBRE"), &TFrmPsListaProductos::MnuPorNombre);
+    items.Referencia = orden(QStringLiteral("Ordenar por Referencia"), QStringLiteral("REFERENCIA"),
+                             &TFrmPsListaProductos::MnuPorReferencia);
+    items.CodigoBarras = orden(QStringLiteral("Ordenar por Código de Barras"), QStringLiteral("CODIGO_BARRAS"),
+                               &TFrmPsListaProductos::MnuPorCodigoBarras);
+    items.Marcar(ColumnaBusqueda());
+    return items;
+}
+
+// ---- TFrmPsCapturaInventario ---------------------------------------------------------------------
+
+TFrmPsCapturaInventario::TFrmPsCapturaInventario() : datos_(DMGlobal()) {}
+
+void TFrmPsCapturaInventario::Enlazar(TEncabezadoInventario& doc, const TEncabezadoCaptura::TControles& controles,
+                                      TEncabezadoCaptura::TVerificacion verificar) {
+    encabezado_ = std::make_unique<TEncabezadoCaptura>(doc, controles, datos_.Transaccion(), std::move(verificar));
+    connect(encabezado_.get(), &TEncabezadoCaptura::Salir, this, &TFrmPsCapturaInventario::SalirCaptura);
+}
+
+void TFrmPsCapturaInventario::EnlazarGrilla(datos::TDBCaptura* g, QMenu* popup) {
+    using namespace datos;
+    grilla_ = g;
+    g->setObjectName(QStringLiteral("ViewCaptura"));
+    g->SetModelo(&modelo_);
+    g->OnKeyDown = [this](TDBCaptura& grilla, int& tecla, Qt::KeyboardModifiers mods) {
+        TeclaGrilla(grilla, tecla, mods);
+    };
+    g->OnCellExit = [this](TDBCaptura& grilla, QPoint, bool& aceptar) { SalidaCelda(grilla, aceptar); };
+    g->OnEditButtonClick = [this](TDBCaptura&) { MostrarLista(); };
+    connect(&modelo_, &TModeloDataSet::filaActualCambiada, this, [this] {
+        busqueda_.clear();
+        MostrarLinea();
+    });
+    connect(&modelo_, &TModeloDataSet::actualizarDatos, this, &TFrmPsCapturaInventario::MostrarLinea);
+    connect(&modelo_, &TModeloDataSet::errorDatos, this,
+            [](const QString& mensaje) { MensajeDlg(mensaje, {}, mtError, mbOK); });
+    if (!popup->isEmpty())
+        popup->addSeparator();
+    orden_ = AgregarItemsOrden(*popup);
+    // The picker's sort may have changed on another screen since.
+    connect(popup, &QMenu::aboutToShow, this, [this] { MarcarOrden(ColumnaBusqueda()); });
+    g->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(g, &QWidget::customContextMenuRequested, this,
+            [g, popup](const QPoint& p) { popup->popup(g->viewport()->mapToGlobal(p)); });
+}
+
+QString TFrmPsCapturaInventario::CampoActual() const {
+    const datos::TField* f = grilla_ ? grilla_->SelectedField() : nullptr;
+    return f ? f->FieldName() : QString();
+}
+
+void TFrmPsCapturaInventario::MostrarLista() {
+    if (FrmPsListaProductos)
+        FrmPsListaProductos->Mostrar(this);
+}
+
+void TFrmPsCapturaInventario::BuscarProducto(const QString& campo, const QString& texto) {
+    if (!FrmPsListaProductos)
+        return;
+    FrmPsListaProductos->Ordenar(campo.isEmpty() ? ColumnaBusqueda() : campo);
+    FrmPsListaProductos->Mostrar(this, texto);
+}
+
+bool TFrmPsCapturaInventario::SoltarNombreBuscado() {
+    if (!FrmPsListaProductos || !encabezado_->Fijo())
+        return false;
+    // The search text typed into the name cell leaves with the editor (which
+    // writes what it holds as it goes): the cells then load the product.
+    if (QLineEdit* e = grilla_->InplaceEditor(); e && CampoActual() == QLatin1String("NOMBRE"))
+        e->setText(FrmPsListaProductos->Productos().FieldByName(QStringLiteral("NOMBRE")).AsString());
+    grilla_->OcultarEditor();
+    return true;
+}
+
+void TFrmPsCapturaInventario::TeclaGrilla(datos::TDBCaptura& g, int& tecla, Qt::KeyboardModifiers mods) {
+    const QString campo = CampoActual();
+    const bool nombre = campo == QLatin1String("NOMBRE");
+    const bool conProducto = LineaConProducto();
+    const datos::TDataSet* ds = modelo_.DataSet();
+    const int filas = ds ? ds->RecordCount() + (ds->State() == datos::dsInsert ? 1 : 0) : 0;
     QLineEdit* editor = g.InplaceEditor();
-    if (columnaNombre && editor && !conProducto)
-        busqueda = editor->text().trimmed();
+    if (nombre && editor && !conProducto)
+        busqueda_ = editor->text().trimmed();
     auto tomar = [&tecla](const std::function<void()>& accion) {
         tecla = 0;
         if (accion)
             accion();
-        return true;
     };
     if ((tecla == Qt::Key_Up || tecla == Qt::Key_Down) && editor && editor->isVisible() && editor->isModified() &&
-        !columnaNombre)
-        return tomar([&a] { MensajeDlg(kMensajeSalirEdicion, {}, mtInformation, a.BotonesSalirEdicion); });
+        !nombre)
+        return tomar([this] { MensajeDlg(kMensajeSalirEdicion, {}, mtInformation, BotonesSalirEdicion()); });
     if (tecla == Qt::Key_D && (mods & Qt::ControlModifier))
-        return tomar([&a] {
+        return tomar([this] {
             if (MensajeDlg(kPreguntaEliminarLinea, {}, mtConfirmation, mbOK | mbCancel) == mrOk)
-                a.Eliminar();
+                EliminarLinea();
         });
     if (tecla == Qt::Key_Escape)
-        return tomar(a.Salir);
-    if (!columnaNombre)
-        return false;
-    if (EsEnter(tecla) && !conProducto)
-        return tomar(a.Filas() <= 1 || !busqueda.isEmpty() ? a.Buscar : a.Terminar);
-    if (tecla == Qt::Key_Left)
+        return tomar([this] { SalirCaptura(); });
+    if (nombre && EsEnter(tecla) && !conProducto) {
+        if (filas <= 1 || !busqueda_.isEmpty())
+            return tomar([this] { BuscarProducto(ColumnaBusqueda(), busqueda_); });
+        return tomar([this] { TerminarDocumento(); });
+    }
+    if (nombre && tecla == Qt::Key_Left)
         return tomar({});
-    if (!conProducto && (tecla == Qt::Key_Right || tecla == Qt::Key_Down || (a.Filas() <= 1 && tecla == Qt::Key_Up)))
-        return tomar(a.MostrarLista);
-    return false;
+    if (nombre && !conProducto &&
+        (tecla == Qt::Key_Right || tecla == Qt::Key_Down || (filas <= 1 && tecla == Qt::Key_Up)))
+        return tomar([this] { MostrarLista(); });
+    TeclaPropia(campo, tecla, mods);
+}
+
+void TFrmPsCapturaInventario::TeclaPropia(const QString& campo, int& tecla, Qt::KeyboardModifiers) {
+    const datos::TDataSet* ds = modelo_.DataSet();
+    if (ds && (tecla == Qt::Key_Up || tecla == Qt::Key_Down) &&
+        (campo == QLatin1String("CANTIDAD") || campo == QLatin1String("PRECIO_UNITARIO")) &&
+        (ds->FieldByName(QStringLiteral("CANTIDAD")).AsFloat() == 0 ||
+         ds->FieldByName(QStringLiteral("PRECIO_UNITARIO")).AsCurrency() == Moneda()))
+        tecla = 0;
+}
+
+void TFrmPsCapturaInventario::MostrarFaltantes(const QList<TArticuloSinExistencia>& faltantes) {
+    TFrmPsSinExistencia lista(this);
+    lista.Agregar(faltantes);
+    QApplication::restoreOverrideCursor();
+    lista.exec();
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+}
+
+bool TFrmPsCapturaInventario::PreguntarConsecutivoEnUso() {
+    QApplication::restoreOverrideCursor();
+    const bool si = MensajeDlg(MensajeConsecutivoEnUso(), {}, mtInformation, mbYes | mbNo) == mrYes;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    return si;
+}
+
+void TFrmPsCapturaInventario::MostrarError(const plataforma::Error& e) {
+    const bool bloqueo = dynamic_cast<const fb::Error*>(&e) && fb::EsBloqueo(static_cast<const fb::Error&>(e));
+    MensajeDlg(bloqueo ? kMensajeBloqueo : e.Mensaje(), {}, mtError, mbOK);
+}
+
+void TFrmPsCapturaInventario::Imprimir(const QString& numero, const QDate& fecha) {
+    try {
+        impresion::ImprimirDocumentoInventario(numero, CodigoAlmacen(), fecha);
+    } catch (const plataforma::Error& e) {
+        MensajeDlg(e.Mensaje(), {}, mtError, mbOK);
+    }
+}
+
+void TFrmPsCapturaInventario::SalirCaptura() {
+    if (MensajeDlg(kPreguntaSalirCaptura, {}, mtConfirmation, mbYes | mbNo) != mrYes)
+        return;
+    encabezado_->SetCerrando(true);
+    Cerrar();
+}
+
+void TFrmPsCapturaInventario::Cerrar() {
+    if (auto* ventana = qobject_cast<QMdiSubWindow*>(parentWidget()))
+        ventana->close();
+    else
+        close();
+}
+
+void TFrmPsCapturaInventario::closeEvent(QCloseEvent* evento) {
+    // Leaving stores nothing: what the screen holds is rolled back with its
+    // own transaction, and no other screen's work is touched.
+    if (encabezado_)
+        encabezado_->SetCerrando(true);
+    try {
+        datos_.Deshacer();
+    } catch (const plataforma::Error&) {
+    }
+    emit Cerrado();
+    QWidget::closeEvent(evento);
 }

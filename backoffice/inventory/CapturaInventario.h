@@ -2,31 +2,41 @@
 // What the inventory capture screens share (the entry and exit capture
 // TFrmPsCapturaDocumentos, the count and cost adjustments
 // TFrmPsCapturaDocumentosAjusteFisico and TFrmPsCapturaDocumentosAjusteCosto):
+//   - TFrmPsCapturaInventario: the base of those screens: their own
+//     transaction, the header, the line grid's keys and popup, the picker,
+//     the shared steps of finishing and leaving;
 //   - TEncabezadoCaptura: the document's header on the screen's own
 //     controls (type list, consecutive, date, concept) with its rules: the
 //     type's name and consecutive, the zero-padded consecutive, the initial
 //     and future date guards, the check that the number is free, the keys
 //     of the header;
-//   - TeclaGrillaCaptura: the keys of the line grid the screens share;
+//   - TItemsOrden: the "Ordenar por ..." radio items of their popup menus;
 //   - TCursorEspera: the busy cursor for a scope.
+#include "backoffice/core/TransaccionPantalla.h"
+#include "backoffice/inventory/CapturaDocumentos.h"
 #include "backoffice/inventory/NumeracionInventario.h"
 #include "common/FncQuorvi.h"
+#include "common/ModeloDataSet.h"
 
 #include <QApplication>
 #include <QDate>
 #include <QObject>
 #include <QStandardItemModel>
+#include <QWidget>
 
 #include <functional>
 
+class QAction;
 class QComboBox;
 class QDateEdit;
 class QLabel;
 class QLineEdit;
+class QMenu;
 
 namespace datos {
 class TDBCaptura;
-}
+class TDataSet;
+}  // namespace datos
 
 struct TCursorEspera {
     TCursorEspera() { QApplication::setOverrideCursor(Qt::WaitCursor); }
@@ -104,24 +114,112 @@ private:
     bool cerrando_ = false;
 };
 
-// What the shared grid keys do on a screen.
-struct TAccionesGrilla {
-    std::function<bool()> ConProducto;   // the focused line has a product
-    std::function<int()> Filas;          // lines, the one being added included
-    std::function<void()> Eliminar;      // Ctrl+D confirmed
-    std::function<void()> Salir;         // Escape
-    std::function<void()> Buscar;        // the picker at the typed text
-    std::function<void()> Terminar;      // Enter on an empty name of a later line
-    std::function<void()> MostrarLista;  // the picker
-    // The buttons of the "press Enter" information (the entry's OK, the
-    // adjustments' single Yes).
-    quint16 BotonesSalirEdicion = mbOK;
-};
+// A column of the line grids; the name column (NOMBRE, 340 pixels) has the
+// button that opens the picker.
+datos::TColumna ColumnaCaptura(const char* campo, const QString& titulo, int ancho, bool soloLectura,
+                               bool visible = true);
+datos::TColumna ColumnaNombreCaptura();
 
-// The keys the line grids share: Up or Down while a cell's editor holds a
-// change (the information to press Enter), Ctrl+D, Escape, and in the name
-// column Enter, Left and the arrows that open the picker on a line without
-// product. busqueda keeps what is typed into the name of such a line.
-// Returns true when the key was taken (tecla is then 0).
-bool TeclaGrillaCaptura(datos::TDBCaptura& g, int& tecla, Qt::KeyboardModifiers mods, bool columnaNombre,
-                        QString& busqueda, const TAccionesGrilla& acciones);
+// Leaving the name cell of a line with a product: an emptied name is
+// refused ("El campo nombre no puede estar vacio") and comes back.
+void SalidaNombreCaptura(datos::TDataSet& lineas, bool conProducto);
+
+// The popup's "Ordenar por Nombre", "Ordenar por Referencia" and "Ordenar
+// por Código de Barras": each clicks the picker's own sort item (which sets
+// CampoBusqueda); Marcar checks the one of a search column.
+struct TItemsOrden {
+    QAction* Nombre = nullptr;
+    QAction* Referencia = nullptr;
+    QAction* CodigoBarras = nullptr;
+    void Marcar(const QString& campo) const;
+};
+TItemsOrden AgregarItemsOrden(QMenu& menu);
+
+class TFrmPsCapturaInventario : public QWidget {
+    Q_OBJECT
+public:
+    TTransaccionPantalla& Datos() { return datos_; }
+    TEncabezadoCaptura& Encabezado() { return *encabezado_; }
+    // Whether the cost and price columns are shown to this user.
+    bool CostosVisibles() const { return costos_; }
+    QAction* MnuOrdenarNombre() const { return orden_.Nombre; }
+    QAction* MnuOrdenarReferencia() const { return orden_.Referencia; }
+    QAction* MnuOrdenarCodigoBarras() const { return orden_.CodigoBarras; }
+    // The sort item that matches the search column, checked.
+    void MarcarOrden(const QString& campo) { orden_.Marcar(campo); }
+
+    // The header's steps (TEncabezadoCaptura holds them).
+    bool SalirConsecutivo() { return encabezado_->SalirConsecutivo(); }
+    [[nodiscard]] bool ValidarContraFechaInicial(const QDate& fecha) {
+        return encabezado_->ValidarContraFechaInicial(fecha);
+    }
+    bool SalirFecha() { return encabezado_->SalirFecha(); }
+    // The number checked: true when taken (shown).
+    bool DocumentoRegistrado() { return encabezado_->DocumentoRegistrado(); }
+
+    // The picker for this screen; sorted by campo and positioned on texto.
+    void MostrarLista();
+    void BuscarProducto(const QString& campo, const QString& texto = {});
+    // Asks whether to leave; on Yes the screen closes, its transaction
+    // rolled back.
+    void SalirCaptura();
+
+signals:
+    void Cerrado();
+
+protected:
+    // The screen's transaction on the store (raises fb::Error when the
+    // store cannot be opened).
+    TFrmPsCapturaInventario();
+    // After the screen's setupUi: its header controls on the document's
+    // header, checked with verificar, and its line grid over Modelo(), with
+    // the shared keys, cell exit and popup (the screen's items first, then
+    // the sort items).
+    void Enlazar(TEncabezadoInventario& doc, const TEncabezadoCaptura::TControles& controles,
+                 TEncabezadoCaptura::TVerificacion verificar);
+    void EnlazarGrilla(datos::TDBCaptura* grilla, QMenu* popup);
+    datos::TModeloDataSet& Modelo() { return modelo_; }
+
+    // What the shared steps ask of the screen.
+    virtual bool LineaConProducto() const = 0;
+    virtual void EliminarLinea() = 0;
+    virtual void TerminarDocumento() = 0;
+    virtual void SalidaCelda(datos::TDBCaptura& g, bool& aceptar) = 0;
+    // The focused line or the totals changed.
+    virtual void MostrarLinea() {}
+    // The buttons of the "press Enter" information.
+    virtual quint16 BotonesSalirEdicion() const { return mbOK; }
+    // The keys the shared ones leave; by default Up and Down do nothing in
+    // the quantity and price columns while either is zero.
+    virtual void TeclaPropia(const QString& campo, int& tecla, Qt::KeyboardModifiers mods);
+
+    // The field of the grid's selected column.
+    QString CampoActual() const;
+    // The picker's choice begins: the name cell's editor lets its search
+    // text go (it takes the chosen name). False when there is nothing to
+    // copy into (no picker, or the lines not open).
+    bool SoltarNombreBuscado();
+    // Finishing: the shortage list shown modally (over the busy cursor); the
+    // question of a number found taken (true for Yes); an error (a held row
+    // said as such); the document printed, its errors shown.
+    void MostrarFaltantes(const QList<TArticuloSinExistencia>& faltantes);
+    bool PreguntarConsecutivoEnUso();
+    void MostrarError(const plataforma::Error& e);
+    void Imprimir(const QString& numero, const QDate& fecha);
+    // The screen closes, with its MDI window when it has one.
+    void Cerrar();
+    void closeEvent(QCloseEvent* evento) override;
+
+    TTransaccionPantalla datos_;
+    std::unique_ptr<TEncabezadoCaptura> encabezado_;
+    TAlmacenInventario almacen_;
+    bool costos_ = true;
+    QString busqueda_;
+
+private:
+    void TeclaGrilla(datos::TDBCaptura& g, int& tecla, Qt::KeyboardModifiers mods);
+
+    datos::TModeloDataSet modelo_;
+    datos::TDBCaptura* grilla_ = nullptr;
+    TItemsOrden orden_;
+};

@@ -56,16 +56,13 @@ TFrmPsCapturaDocumentos::TFrmPsCapturaDocumentos() : TFrmPsCapturaDocumentos(Opc
 
 TFrmPsCapturaDocumentos::TFrmPsCapturaDocumentos(bool entrada, bool modificacion)
     : ui_(std::make_unique<Ui::TFrmPsCapturaDocumentos>()),
-      datos_(DMGlobal()),
       doc_(entrada),
       modificacion_(modificacion) {
     ui_->setupUi(this);
-    encabezado_ = std::make_unique<TEncabezadoCaptura>(
-        doc_,
-        TEncabezadoCaptura::TControles{ui_->CmbTipo, ui_->EdtConsecutivo, ui_->EdtFecha, ui_->EdtConcepto,
-                                       ui_->LblNombreTipo, ui_->LblClase},
-        datos_.Transaccion(), &::DocumentoRegistrado);
-    connect(encabezado_.get(), &TEncabezadoCaptura::Salir, this, &TFrmPsCapturaDocumentos::SalirCaptura);
+    Enlazar(doc_,
+            TEncabezadoCaptura::TControles{ui_->CmbTipo, ui_->EdtConsecutivo, ui_->EdtFecha, ui_->EdtConcepto,
+                                           ui_->LblNombreTipo, ui_->LblClase},
+            &::DocumentoRegistrado);
     connect(encabezado_.get(), &TEncabezadoCaptura::EntrarLineas, this, &TFrmPsCapturaDocumentos::EntrarLineas);
     FrmPsCapturaDocumentos = this;
     setAttribute(Qt::WA_DeleteOnClose);
@@ -82,7 +79,7 @@ TFrmPsCapturaDocumentos::TFrmPsCapturaDocumentos(bool entrada, bool modificacion
 
 TFrmPsCapturaDocumentos::~TFrmPsCapturaDocumentos() {
     ui_->ViewCaptura->SetModelo(nullptr);
-    modelo_.SetDataSet(nullptr);
+    Modelo().SetDataSet(nullptr);
 }
 
 QComboBox* TFrmPsCapturaDocumentos::CmbTipo() const { return ui_->CmbTipo; }
@@ -107,21 +104,8 @@ void TFrmPsCapturaDocumentos::Iniciar() {
     setWindowTitle(doc_.Entrada() ? QStringLiteral("Entradas") : QStringLiteral("Salidas"));
     Columnas();
     TDBCaptura* g = ui_->ViewCaptura;
-    g->setObjectName(QStringLiteral("ViewCaptura"));
     g->SetOptions(dgEditing | dgAlwaysShowEditor | dgTitles | dgColumnResize | dgColLines | dgRowLines);
-    g->OnKeyDown = [this](TDBCaptura& grilla, int& tecla, Qt::KeyboardModifiers mods) {
-        TeclaGrilla(grilla, tecla, mods);
-    };
-    g->OnCellExit = [this](TDBCaptura& grilla, QPoint, bool& aceptar) { SalidaCelda(grilla, aceptar); };
-    g->OnEditButtonClick = [this](TDBCaptura&) { MostrarLista(); };
-    connect(&modelo_, &TModeloDataSet::agregadosCambiados, this, &TFrmPsCapturaDocumentos::MostrarTotales);
-    connect(&modelo_, &TModeloDataSet::filaActualCambiada, this, [this] {
-        busqueda_.clear();
-        MostrarTotales();
-    });
-    connect(&modelo_, &TModeloDataSet::actualizarDatos, this, &TFrmPsCapturaDocumentos::MostrarTotales);
-    connect(&modelo_, &TModeloDataSet::errorDatos, this,
-            [](const QString& mensaje) { MensajeDlg(mensaje, {}, mtError, mbOK); });
+    connect(&Modelo(), &TModeloDataSet::agregadosCambiados, this, &TFrmPsCapturaDocumentos::MostrarTotales);
 
     popup_ = new QMenu(this);
     popup_->setObjectName(QStringLiteral("PopMnuEntradas"));
@@ -141,31 +125,9 @@ void TFrmPsCapturaDocumentos::Iniciar() {
     mnuVerificar_ = popup_->addAction(QStringLiteral("Verificar documento proveedor"), this, [this] {
         Pendiente(QStringLiteral("TFrmPsVerificarDocumento"), QStringLiteral("Verificar documento proveedor"));
     });
-    popup_->addSeparator();
-    auto* grupo = new QActionGroup(this);
-    // They click the picker's own sort items, which check these back.
-    auto orden = [this, grupo](const QString& texto, const QString& campo,
-                               QAction* (TFrmPsListaProductos::*item)() const) {
-        QAction* a = popup_->addAction(texto, this, [item] {
-            if (FrmPsListaProductos)
-                ((*FrmPsListaProductos).*item)()->trigger();
-        });
-        a->setCheckable(true);
-        a->setData(campo);
-        grupo->addAction(a);
-        return a;
-    };
-    ordenNombre_ =
-        orden(QStringLiteral("Ordenar por Nombre"), QStringLiteral("NOMBRE"), &TFrmPsListaProductos::MnuPorNombre);
-    ordenReferencia_ = orden(QStringLiteral("Ordenar por Referencia"), QStringLiteral("REFERENCIA"),
-                             &TFrmPsListaProductos::MnuPorReferencia);
-    ordenBarras_ = orden(QStringLiteral("Ordenar por Código de Barras"), QStringLiteral("CODIGO_BARRAS"),
-                         &TFrmPsListaProductos::MnuPorCodigoBarras);
     mnuPrecio_->setVisible(doc_.Entrada());
     connect(popup_, &QMenu::aboutToShow, this, [this] { mnuEnviar_->setEnabled(doc_.CdsCaptura.RecordCount() > 0); });
-    g->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(g, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& p) { popup_->popup(ui_->ViewCaptura->viewport()->mapToGlobal(p)); });
+    EnlazarGrilla(g, popup_);
     MarcarOrden(ColumnaBusqueda());
 
     if (!modificacion_) {
@@ -179,28 +141,15 @@ void TFrmPsCapturaDocumentos::Iniciar() {
 }
 
 void TFrmPsCapturaDocumentos::Columnas() {
-    auto columna = [](const char* campo, const QString& titulo, int ancho, bool soloLectura, bool visible = true) {
-        TColumna c = ColumnaDe(QLatin1String(campo), titulo, ancho, soloLectura);
-        c.Visible = visible;
-        return c;
-    };
-    TColumna nombre = columna("NOMBRE", QStringLiteral("NOMBRE"), 340, false);
-    nombre.Boton = true;
-    modelo_.SetDataSet(&doc_.CdsCaptura);
-    modelo_.SetColumnas({nombre, columna("CODIGO_BARRAS", QStringLiteral("COD. BARRAS"), 110, true, false),
-                         columna("CANTIDAD", QStringLiteral("CANTIDAD"), 110, false),
-                         columna("PRECIO_UNITARIO", QStringLiteral("PRECIO UNITARIO"), 120, !costos_, costos_),
-                         columna("VALOR_TOTAL", QStringLiteral("VALOR TOTAL"), 120, true, costos_),
-                         columna("TARIFA_IVA", QStringLiteral("IVA"), 50, true, false),
-                         columna("VALOR_IVA", QStringLiteral("VALOR IVA"), 100, true, false),
-                         columna("REFERENCIA", QStringLiteral("REFERENCIA"), 100, true, false)});
-    ui_->ViewCaptura->SetModelo(&modelo_);
-}
-
-void TFrmPsCapturaDocumentos::MarcarOrden(const QString& campo) {
-    for (QAction* a : {ordenNombre_, ordenReferencia_, ordenBarras_})
-        if (a && a->data().toString() == (campo.isEmpty() ? QStringLiteral("NOMBRE") : campo))
-            a->setChecked(true);
+    const TColumna nombre = ColumnaNombreCaptura();
+    Modelo().SetDataSet(&doc_.CdsCaptura);
+    Modelo().SetColumnas({nombre, ColumnaCaptura("CODIGO_BARRAS", QStringLiteral("COD. BARRAS"), 110, true, false),
+                          ColumnaCaptura("CANTIDAD", QStringLiteral("CANTIDAD"), 110, false),
+                          ColumnaCaptura("PRECIO_UNITARIO", QStringLiteral("PRECIO UNITARIO"), 120, !costos_, costos_),
+                          ColumnaCaptura("VALOR_TOTAL", QStringLiteral("VALOR TOTAL"), 120, true, costos_),
+                          ColumnaCaptura("TARIFA_IVA", QStringLiteral("IVA"), 50, true, false),
+                          ColumnaCaptura("VALOR_IVA", QStringLiteral("VALOR IVA"), 100, true, false),
+                          ColumnaCaptura("REFERENCIA", QStringLiteral("REFERENCIA"), 100, true, false)});
 }
 
 TFrmPsCapturaDocumentos* TFrmPsCapturaDocumentos::CrearModificacion(QWidget* padre, Moneda valor, const QDate& fecha,
@@ -285,32 +234,10 @@ void TFrmPsCapturaDocumentos::EntrarLineas() {
 
 // ---- Lines -------------------------------------------------------------------------------------
 
-QString TFrmPsCapturaDocumentos::CampoActual() const {
-    const TField* f = ui_->ViewCaptura->SelectedField();
-    return f ? f->FieldName() : QString();
-}
-
-void TFrmPsCapturaDocumentos::MostrarLista() {
-    if (FrmPsListaProductos)
-        FrmPsListaProductos->Mostrar(this);
-}
-
-void TFrmPsCapturaDocumentos::BuscarProducto(const QString& campo, const QString& texto) {
-    if (!FrmPsListaProductos)
-        return;
-    FrmPsListaProductos->Ordenar(campo.isEmpty() ? ColumnaBusqueda() : campo);
-    FrmPsListaProductos->Mostrar(this, texto);
-}
-
 void TFrmPsCapturaDocumentos::CopiarDatos() {
-    if (!FrmPsListaProductos || !encabezado_->Fijo())
+    if (!SoltarNombreBuscado())
         return;
     TDBCaptura* g = ui_->ViewCaptura;
-    // The search text typed into the name cell leaves with the editor (which
-    // writes what it holds as it goes): the cells then load the product.
-    if (QLineEdit* e = g->InplaceEditor(); e && CampoActual() == QLatin1String("NOMBRE"))
-        e->setText(FrmPsListaProductos->Productos().FieldByName(QStringLiteral("NOMBRE")).AsString());
-    g->OcultarEditor();
     try {
         TActualizacion lote(doc_.CdsCaptura);
         doc_.CopiarProducto(datos_.Transaccion(), FrmPsListaProductos->Productos());
@@ -331,10 +258,7 @@ void TFrmPsCapturaDocumentos::SalidaCelda(TDBCaptura& g, bool& aceptar) {
     const QString campo = CampoActual();
     const bool conProducto = doc_.LineaConProducto();
     if (campo == QLatin1String("NOMBRE")) {
-        if (conProducto && c.FieldByName(QStringLiteral("NOMBRE")).AsString().trimmed().isEmpty()) {
-            MensajeDlg(kMensajeNombreVacio, {}, mtError, mbOK);
-            c.FieldByName(QStringLiteral("NOMBRE")).SetValue(c.FieldByName(QStringLiteral("NOMBRE")).OldValue());
-        }
+        SalidaNombreCaptura(c, conProducto);
         return;
     }
     if (campo != QLatin1String("CANTIDAD") && campo != QLatin1String("PRECIO_UNITARIO"))
@@ -399,26 +323,6 @@ void TFrmPsCapturaDocumentos::SalidaCelda(TDBCaptura& g, bool& aceptar) {
         MensajeDlg(kMensajePrecioCero, {}, mtWarning, mbOK);
         aceptar = false;
     }
-}
-
-void TFrmPsCapturaDocumentos::TeclaGrilla(TDBCaptura& g, int& tecla, Qt::KeyboardModifiers mods) {
-    TClientDataSet& c = doc_.CdsCaptura;
-    const QString campo = CampoActual();
-    TAccionesGrilla acciones;
-    acciones.ConProducto = [this] { return doc_.LineaConProducto(); };
-    acciones.Filas = [&c] { return c.RecordCount() + (c.State() == dsInsert ? 1 : 0); };
-    acciones.Eliminar = [this] { EliminarLinea(); };
-    acciones.Salir = [this] { SalirCaptura(); };
-    acciones.Buscar = [this] { BuscarProducto(ColumnaBusqueda(), busqueda_); };
-    acciones.Terminar = [this] { TerminarDocumento(); };
-    acciones.MostrarLista = [this] { MostrarLista(); };
-    if (TeclaGrillaCaptura(g, tecla, mods, campo == QLatin1String("NOMBRE"), busqueda_, acciones))
-        return;
-    if ((tecla == Qt::Key_Up || tecla == Qt::Key_Down) &&
-        (campo == QLatin1String("CANTIDAD") || campo == QLatin1String("PRECIO_UNITARIO")) &&
-        (c.FieldByName(QStringLiteral("CANTIDAD")).AsFloat() == 0 ||
-         c.FieldByName(QStringLiteral("PRECIO_UNITARIO")).AsCurrency() == Moneda()))
-        tecla = 0;
 }
 
 void TFrmPsCapturaDocumentos::EliminarLinea() {
@@ -489,20 +393,13 @@ void TFrmPsCapturaDocumentos::TerminarDocumento() {
         const TCapturaDocumentos::TGuardado r = doc_.Guardar(tr, almacen_.ControlExistencia, plataforma::Hoy());
         if (r == TCapturaDocumentos::TGuardado::SinExistencia) {
             datos_.Deshacer();
-            TFrmPsSinExistencia lista(this);
-            lista.Agregar(doc_.Faltantes());
-            QApplication::restoreOverrideCursor();
-            lista.exec();
-            QApplication::setOverrideCursor(Qt::WaitCursor);
+            MostrarFaltantes(doc_.Faltantes());
             doc_.CdsCaptura.Edit();
             return;
         }
         if (r == TCapturaDocumentos::TGuardado::ConsecutivoEnUso) {
             datos_.Deshacer();
-            QApplication::restoreOverrideCursor();
-            const bool si = MensajeDlg(MensajeConsecutivoEnUso(), {}, mtInformation, mbYes | mbNo) == mrYes;
-            QApplication::setOverrideCursor(Qt::WaitCursor);
-            if (si) {
+            if (PreguntarConsecutivoEnUso()) {
                 doc_.RenumerarDesdeTipo(tr);
                 ui_->EdtConsecutivo->setText(doc_.Consecutivo);
             }
@@ -516,8 +413,7 @@ void TFrmPsCapturaDocumentos::TerminarDocumento() {
             datos_.Deshacer();
         } catch (const plataforma::Error&) {
         }
-        const bool bloqueo = dynamic_cast<const fb::Error*>(&e) && fb::EsBloqueo(static_cast<const fb::Error&>(e));
-        MensajeDlg(bloqueo ? kMensajeBloqueo : e.Mensaje(), {}, mtError, mbOK);
+        MostrarError(e);
         QApplication::setOverrideCursor(Qt::WaitCursor);
         if (doc_.CdsCaptura.State() == dsBrowse)
             doc_.CdsCaptura.Edit();
@@ -542,18 +438,7 @@ void TFrmPsCapturaDocumentos::TerminarDocumento() {
                        e.Mensaje(),
                    {}, mtError, mbOK);
     }
-    try {
-        impresion::ImprimirDocumentoInventario(numero, CodigoAlmacen(), doc_.Fecha);
-    } catch (const plataforma::Error& e) {
-        MensajeDlg(e.Mensaje(), {}, mtError, mbOK);
-    }
-    encabezado_->SetCerrando(true);
-    Cerrar();
-}
-
-void TFrmPsCapturaDocumentos::SalirCaptura() {
-    if (MensajeDlg(kPreguntaSalirCaptura, {}, mtConfirmation, mbYes | mbNo) != mrYes)
-        return;
+    Imprimir(numero, doc_.Fecha);
     encabezado_->SetCerrando(true);
     Cerrar();
 }
@@ -565,22 +450,4 @@ void TFrmPsCapturaDocumentos::Pendiente(const QString& clase, const QString& tit
     pendiente->setParent(this, Qt::Dialog);
     pendiente->setAttribute(Qt::WA_DeleteOnClose);
     pendiente->show();
-}
-
-void TFrmPsCapturaDocumentos::Cerrar() {
-    if (auto* ventana = qobject_cast<QMdiSubWindow*>(parentWidget()))
-        ventana->close();
-    else
-        close();
-}
-
-void TFrmPsCapturaDocumentos::closeEvent(QCloseEvent* evento) {
-    // Leaving stores nothing: what the screen holds is rolled back with its
-    // own transaction, and no other screen's work is touched.
-    try {
-        datos_.Deshacer();
-    } catch (const plataforma::Error&) {
-    }
-    emit Cerrado();
-    QWidget::closeEvent(evento);
 }
