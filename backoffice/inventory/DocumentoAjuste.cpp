@@ -339,16 +339,11 @@ TDocumentoAjuste::TGuardado TDocumentoAjuste::Terminar(bool controlExistencia, c
         if (codigo != 0 && subcodigo != 0)
             SaldosAnual(tr_, codigo, subcodigo, Fecha);
     }
-    if (!Fisico()) {
-        fb::Query r(tr_.DB(), tr_,
-                    QStringLiteral("SELECT NOREGISTRO, TOTALREGISTROS FROM REAFECTACION(0, 0, :FECHA, 0)"));
-        r.ParamByName(QStringLiteral("FECHA")).SetDate(Fecha);
-        for (r.ExecQuery(); !r.Eof(); r.Next())
-            if (progreso)
-                progreso(r.FieldByName(QStringLiteral("NOREGISTRO")).AsInteger(),
-                         r.FieldByName(QStringLiteral("TOTALREGISTROS")).AsInteger());
-        r.Close();
-    }
+    // The cost lines become amounts and the running average cost of every
+    // product is rewritten from the date, before the commit: a re-costing
+    // that fails stores neither the document nor its numbering.
+    if (!Fisico())
+        EjecutarReafectacion(tr_, 0, 0, Fecha, false, progreso);
     punto.Liberar();
     return TGuardado::Guardado;
 }

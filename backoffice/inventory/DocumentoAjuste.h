@@ -19,6 +19,7 @@
 // do not count in them.
 #include "backoffice/inventory/CapturaDocumentos.h"
 #include "backoffice/inventory/NumeracionInventario.h"
+#include "backoffice/inventory/Reafectacion.h"
 #include "common/ClientDataSet.h"
 #include "platform/Firebird.h"
 
@@ -120,11 +121,10 @@ public:
     // number checked against other documents' lines (ConsecutivoEnUso), the
     // type's automatic consecutive moved on, the yearly balances of every
     // line, and for a cost adjustment the re-costing of every product from
-    // the document date (REAFECTACION, its rows reported to progreso as
-    // number and total). Whatever fails or is refused goes back to the
+    // the document date (EjecutarReafectacion, its rows reported to progreso). Whatever fails or is refused goes back to the
     // savepoint: the lines stay written, the consecutive as it was. Raises
     // fb::Error.
-    using TProgreso = std::function<void(int registro, int total)>;
+    using TProgreso = TProgresoReafectacion;
     TGuardado Terminar(bool controlExistencia, const QDate& hoy, const TProgreso& progreso = {});
     const QList<TArticuloSinExistencia>& Faltantes() const { return faltantes_; }
     // After the number-in-use question's Yes: the first free number from the

@@ -1,12 +1,15 @@
-// The count and cost adjustment documents without their windows, on copies
-// of the shared store: the count lines' values and what the database's
-// triggers make of them, a recount, a refused line, the numbering, the
-// shortage check, the count sheet, and two clients finishing counts of one
-// type through the loopback server.
+// The count and cost adjustment documents and the re-posting without their
+// windows, on copies of the shared store: the count lines' values and what
+// the database's triggers make of them, a recount, a refused line, the
+// numbering, the shortage check, the count sheet, the cost adjustment
+// re-costed before its commit, the re-posting over a year of movements with
+// its failures, and two clients finishing counts of one type through the
+// loopback server.
 #include "backoffice/core/TransaccionPantalla.h"
 #include "backoffice/inventory/DocumentoAjuste.h"
 #include "backoffice/inventory/ListaProductosInventario.h"
 #include "backoffice/inventory/NumeracionInventario.h"
+#include "backoffice/inventory/Reafectacion.h"
 #include "tests/backoffice/core/DosClientes.h"
 #include "tests/backoffice/inventory/TiendaInventario.h"
 #include "tests/support/BasesCompartidas.h"
@@ -304,6 +307,148 @@ TEST_F(Ajuste, LaPlanillaSumaPorProductoYReemplazaLasLineas) {
         EXPECT_EQ(d->CdsCaptura.State(), dsInsert);
         EXPECT_EQ(d->CdsCaptura.RecordCount(), 2);
     }
+}
+
+TEST_F(Ajuste, UnAjusteAlCostoSeRecosteaAntesDeGuardarse) {
+    auto d = Nuevo(QStringLiteral("AC"), QDate::currentDate().addDays(-5), TDocumentoAjuste::TTipoAjuste::Costo);
+    EXPECT_EQ(d->NumeroDocumento(), u"AC  00000001");
+    ASSERT_TRUE(productos_.Locate(QStringLiteral("CODIGO"), {101}));
+    d->CopiarProducto(productos_);
+    TClientDataSet& c = d->CdsCaptura;
+    EXPECT_EQ(c.FieldByName(QStringLiteral("COSTO_UNITARIO")).AsCurrency(), Moneda::DesdeEscalado(100, 0));
+    EXPECT_EQ(c.FieldByName(QStringLiteral("VALOR_TOTAL")).AsCurrency(), Moneda::DesdeEscalado(500, 0));
+    EXPECT_TRUE(c.FieldByName(QStringLiteral("CONTEO")).IsNull());
+    c.FieldByName(QStringLiteral("AJUSTE_COSTO")).SetAsInteger(-41);
+    c.FieldByName(QStringLiteral("CONTEO")).SetAsFloat(150);
+    c.Post();
+
+    QList<std::pair<int, int>> avance;
+    ASSERT_EQ(d->Terminar(false, QDate::currentDate(),
+                          [&avance](int n, int t) {
+                              avance << std::pair{n, t};
+                          }),
+              TDocumentoAjuste::TGuardado::Guardado);
+    tr_->CommitRetaining();
+    ASSERT_FALSE(avance.isEmpty());
+    EXPECT_EQ(avance.back().first, avance.back().second);
+    EXPECT_EQ(Filas(QStringLiteral("SELECT CONTEO, AJUSTE_COSTO, CANTIDAD, CLASE, PRECIO_UNITARIO FROM "
+                                   "TRANSACCIONES_INVENTARIO WHERE TIPO = 'AC'")),
+              QStringList{QStringLiteral("150|-41|0||250")});
+    EXPECT_EQ(Valor(QStringLiteral("SELECT COSTO_UNITARIO FROM SALDOSALDIA(101, 1, '%1')").arg(Dia(0))), u"150");
+    EXPECT_EQ(Valor(QStringLiteral("SELECT CONSECUTIVO FROM LISTA_DOCUMENTOS WHERE TIPO = 'AC'")), u"00000002");
+}
+
+// The cost adjustment committed its document before re-costing: a failed
+// re-costing left it stored and never re-costed.
+TEST_F(Ajuste, UnRecosteoQueFallaNoGuardaElAjusteNiSuNumero) {
+    db_.ExecuteImmediate(QStringLiteral("CREATE EXCEPTION E_REAFECTACION_PRUEBA 'Reafectacion rechazada'"));
+    db_.ExecuteImmediate(
+        QStringLiteral("CREATE TRIGGER TI_AC_PRUEBA FOR TRANSACCIONES_INVENTARIO BEFORE UPDATE AS "
+                       "BEGIN IF (NEW.TIPO = 'AC') THEN EXCEPTION E_REAFECTACION_PRUEBA; END"));
+    auto d = Nuevo(QStringLiteral("AC"), QDate::currentDate().addDays(-5), TDocumentoAjuste::TTipoAjuste::Costo);
+    ASSERT_TRUE(productos_.Locate(QStringLiteral("CODIGO"), {101}));
+    d->CopiarProducto(productos_);
+    d->CdsCaptura.FieldByName(QStringLiteral("AJUSTE_COSTO")).SetAsInteger(-41);
+    d->CdsCaptura.FieldByName(QStringLiteral("CONTEO")).SetAsFloat(150);
+    d->CdsCaptura.Post();
+    const QString error = prueba::MensajeDeError([&] { d->Terminar(false, QDate::currentDate()); });
+    EXPECT_TRUE(error.contains(QLatin1String("Reafectacion rechazada"))) << error.toStdString();
+    EXPECT_EQ(Valor(QStringLiteral("SELECT COUNT(*) FROM TRANSACCIONES_INVENTARIO WHERE TIPO = 'AC'")), u"0");
+    EXPECT_EQ(Valor(QStringLiteral("SELECT CONSECUTIVO FROM LISTA_DOCUMENTOS WHERE TIPO = 'AC'")), u"00000001");
+    // The line stays written in the screen's transaction, as it was, for another try.
+    EXPECT_EQ(d->LineasGrabadas(), 1);
+    fb::Query q(
+        db_, *tr_,
+        QStringLiteral("SELECT T.PRECIO_UNITARIO, L.CONSECUTIVO FROM TRANSACCIONES_INVENTARIO T, LISTA_DOCUMENTOS L "
+                       "WHERE T.TIPO = 'AC' AND L.TIPO = 'AC'"));
+    q.ExecQuery();
+    ASSERT_FALSE(q.Eof());
+    EXPECT_EQ(q.FieldByName(QStringLiteral("PRECIO_UNITARIO")).AsString(), u"100");
+    EXPECT_EQ(q.FieldAt(1).AsString().trimmed(), u"00000001");
+    q.Close();
+}
+
+// The re-posting over a year of movements.
+class Reposteo : public Ajuste {
+protected:
+    void SetUp() override {
+        Ajuste::SetUp();
+        anio_ = QDate::currentDate().year() - 1;
+        for (const QString& s : prueba::SentenciasAnioMovimientos(anio_))
+            db_.ExecuteImmediate(s);
+        lectura_->CommitRetaining();
+    }
+    QDate Inicio() const { return QDate(anio_, 1, 1); }
+    int anio_ = 0;
+};
+
+// The re-posting re-costed nothing unless every product was checked.
+TEST_F(Reposteo, ReparaLasSalidasYRecosteaLosProductosElegidos) {
+    const QStringList salidas = Filas(prueba::ConsultaCostosSalidas());
+    QList<std::pair<int, int>> avance;
+    Reafectar(*tr_, {{100, 1}}, false, Inicio(), [&avance](int n, int t) {
+        if (t > 0)
+            avance << std::pair{n, t};
+    });
+    tr_->CommitRetaining();
+    EXPECT_EQ(Filas(QStringLiteral("SELECT CANTIDAD, CLASE, VALOR_TOTAL FROM TRANSACCIONES_INVENTARIO WHERE "
+                                   "DOCUMENTO = 'SB  00000103'")),
+              QStringList{QStringLiteral("-1|S|-65")});
+    EXPECT_EQ(Filas(prueba::ConsultaCostosSalidas()),
+              (QStringList{QStringLiteral("SB  00000101|100|50"), QStringLiteral("SB  00000102|100|65"),
+                           QStringLiteral("SB  00000103|100|65"), salidas.value(3)}));
+    EXPECT_EQ(salidas.value(3), u"SB  00000104|101|999");
+    // One row per movement of the product from the date, the last one at the total.
+    ASSERT_EQ(avance.size(), 5);
+    EXPECT_EQ(avance.back(), (std::pair{5, 5}));
+
+    // With every product checked, every one is re-costed.
+    Reafectar(*tr_, {{100, 1}, {101, 1}}, true, Inicio());
+    tr_->CommitRetaining();
+    EXPECT_EQ(Filas(prueba::ConsultaCostosSalidas()).value(3), u"SB  00000104|101|10");
+}
+
+// The re-posting swallowed the errors of SALDOS and saldos_anual and told of success.
+TEST_F(Reposteo, UnSaldoQueFallaSeDiceYNoCambiaNada) {
+    db_.ExecuteImmediate(QStringLiteral("CREATE EXCEPTION E_SALDOS_PRUEBA 'Saldos rechazados'"));
+    db_.ExecuteImmediate(QStringLiteral(
+        "ALTER PROCEDURE SALDOS (CODIGO INTEGER, SUBCODIGO INTEGER, FECHA DATE) AS BEGIN IF (CODIGO = 101 AND "
+        "EXTRACT(DAY FROM FECHA) = 1) THEN EXCEPTION E_SALDOS_PRUEBA; END"));
+    const QStringList antes =
+        Filas(QStringLiteral("SELECT DOCUMENTO, CANTIDAD, CLASE, VALOR_TOTAL, COSTO_UNITARIO "
+                             "FROM TRANSACCIONES_INVENTARIO ORDER BY DOCUMENTO"));
+    const QString error = prueba::MensajeDeError([&] { Reafectar(*tr_, {{100, 1}, {101, 1}}, true, Inicio()); });
+    EXPECT_TRUE(error.contains(QLatin1String("Saldos rechazados"))) << error.toStdString();
+    tr_->RollbackRetaining();
+    EXPECT_EQ(Filas(QStringLiteral("SELECT DOCUMENTO, CANTIDAD, CLASE, VALOR_TOTAL, COSTO_UNITARIO FROM "
+                                   "TRANSACCIONES_INVENTARIO ORDER BY DOCUMENTO")),
+              antes);
+}
+
+TEST_F(Reposteo, ElArbolTieneTodoLasClasificacionesYLasUnidadesSinClavesRepetidas) {
+    // 5-10-11 and 5-101-1 would both read 51011 run together.
+    db_.ExecuteImmediate(QStringLiteral("INSERT INTO UNIDAD (CODIGO, NOMBRE, TIPO) VALUES (11, 'BULTO', 'Unidad')"));
+    db_.ExecuteImmediate(
+        QStringLiteral("INSERT INTO PRODUCTO (CODIGO, SUBCODIGO, NOMBRE, CLASIFICACION, TIPO) VALUES "
+                       "(10, 11, 'SAL', '5', 'N')"));
+    db_.ExecuteImmediate(QStringLiteral("INSERT INTO CLASIFICACION (CODIGO, DESCRIPCION) VALUES ('6', 'ASEO')"));
+    TClientDataSet arbol;
+    CargarArbolReafectacion(*lectura_, arbol);
+    QStringList filas;
+    for (arbol.First(); !arbol.Eof(); arbol.Next()) {
+        QStringList v;
+        for (const char* c : {"CODIGO", "CODIGO_ARTICULO", "SUBCODIGO", "DESCRIPCION", "PADRE"})
+            v << arbol.FieldByName(QLatin1String(c)).AsString();
+        filas << v.join(u'|');
+    }
+    const QStringList esperadas{QStringLiteral("-1|0|0|Todos los articulos|"),
+                                QStringLiteral("5|0|0|ALIMENTOS|-1"),
+                                QStringLiteral("5-10-11|10|11|SAL [BULTO]|5"),
+                                QStringLiteral("5-100-1|100|1|ARROZ [UNIDAD]|5"),
+                                QStringLiteral("5-101-1|101|1|PANELA [UNIDAD]|5"),
+                                QStringLiteral("5-900-1|900|1|ANCHETA [UNIDAD]|5"),
+                                QStringLiteral("6|0|0|ASEO|-1")};
+    EXPECT_EQ(filas, esperadas);
 }
 
 // Two back-office clients on one store through the loopback server finish
