@@ -157,7 +157,8 @@ void TDocumentoAjuste::FijarConteo(double conteo) {
 
 void TDocumentoAjuste::AntesDePost() {
     TClientDataSet& c = CdsCaptura;
-    if (soloMemoria_)
+    // A written line that nothing changed is not written again.
+    if (soloMemoria_ || (!c.Modified() && c.FieldByName(QStringLiteral("GRABADA")).AsBoolean()))
         return;
     if (Fisico()) {
         const double cantidad = c.FieldByName(QStringLiteral("CANTIDAD")).AsFloat();

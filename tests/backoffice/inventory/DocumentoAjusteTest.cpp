@@ -492,6 +492,10 @@ TEST_F(DosClientes, DosConteosDelMismoTipoTomanNumerosDistintos) {
     EXPECT_EQ(segundo.wait_for(std::chrono::milliseconds(300)), std::future_status::timeout);
     pa_->Confirmar();
     EXPECT_EQ(segundo.get(), TDocumentoAjuste::TGuardado::ConsecutivoEnUso);
+    // While its user reads the question, the type is held by no one.
+    EXPECT_TRUE(
+        prueba::MensajeDeError([&] { BloquearNumeracion(pa_->Transaccion(), QStringLiteral("IF"), 0); }).isEmpty());
+    pa_->Confirmar();
     // Its lines stay written, and move to the next number.
     y->RenumerarDesdeTipo();
     EXPECT_EQ(y->NumeroDocumento(), u"IF  00000002");
