@@ -23,6 +23,9 @@
 #include "backoffice/core/UntPsInicio.h"
 #include "backoffice/einvoicing/UntEInvoicingConfig.h"
 #include "backoffice/inventory/UntPsCapturaDocumentos.h"
+#include "backoffice/inventory/UntPsCapturaDocumentosAjusteCosto.h"
+#include "backoffice/inventory/UntPsCapturaDocumentosAjusteFisico.h"
+#include "backoffice/inventory/UntPsReafectacion.h"
 #include "backoffice/prices/UntPsMantenimientoPrecios.h"
 #include "backoffice/reports/FrmPsConModalidadPago.h"
 #include "backoffice/reports/UntPsReportes.h"
@@ -74,6 +77,11 @@ void RegistrarPantallasBackroom() {
                       [] { return new TFrmPsMantenimientoPrecioServicios; });
     RegistrarPantalla(QStringLiteral("TFrmPsCartillaPromociones"), [] { return new TFrmPsCartillaPromociones; });
     RegistrarPantalla(QStringLiteral("TFrmPsCapturaDocumentos"), [] { return new TFrmPsCapturaDocumentos; });
+    RegistrarPantalla(QStringLiteral("TFrmPsCapturaDocumentosAjusteFisico"),
+                      [] { return new TFrmPsCapturaDocumentosAjusteFisico; });
+    RegistrarPantalla(QStringLiteral("TFrmPsCapturaDocumentosAjusteCosto"),
+                      [] { return new TFrmPsCapturaDocumentosAjusteCosto; });
+    RegistrarPantalla(QStringLiteral("TFrmPsReafectacion"), [] { return new TFrmPsReafectacion; });
     RegistrarPantalla(QStringLiteral("TFrmPsReportes"), [] { return new TFrmPsReportes; });
     RegistrarPantalla(QStringLiteral("TFrmPsConModalidadPago"), [] { return new TFrmPsConModalidadPago; });
     RegistrarPantalla(QStringLiteral("TFrmEInvoicingConfig"), [] { return new TFrmEInvoicingConfig; });

@@ -110,8 +110,6 @@ TCapturaDocumentos::TCapturaDocumentos(bool entrada) : entrada_(entrada) {
     p.CreateDataSet();
 }
 
-QString TCapturaDocumentos::NumeroDocumento() const { return NumeroDocumentoInventario(Tipo, Consecutivo); }
-
 QString TCapturaDocumentos::Texto(const char* campo) const {
     return CdsCaptura.FieldByName(QLatin1String(campo)).AsString();
 }
@@ -253,29 +251,10 @@ void TCapturaDocumentos::EliminarLinea() {
 
 void TCapturaDocumentos::CopiarProducto(fb::Transaction& tr, const TDataSet& lista) {
     TClientDataSet& c = CdsCaptura;
-    if (c.State() != dsEdit && c.State() != dsInsert)
-        c.Edit();
-    const qint64 codigo = lista.FieldByName(QStringLiteral("CODIGO")).AsLargeInt();
-    const qint64 subcodigo = lista.FieldByName(QStringLiteral("SUBCODIGO")).AsLargeInt();
-    c.FieldByName(QStringLiteral("CODIGO")).SetAsInteger(codigo);
-    c.FieldByName(QStringLiteral("SUBCODIGO")).SetAsInteger(subcodigo);
-    c.FieldByName(QStringLiteral("NOMBRE")).SetAsString(lista.FieldByName(QStringLiteral("NOMBRE")).AsString());
+    const auto [codigo, subcodigo] = CopiarProductoLinea(c, lista);
     c.FieldByName(QStringLiteral("TARIFA_IVA"))
         .SetAsInteger(qint64(lista.FieldByName(QStringLiteral("TARIFA_IVA")).AsFloat()));
-    c.FieldByName(QStringLiteral("REFERENCIA")).SetAsString(lista.FieldByName(QStringLiteral("REFERENCIA")).AsString());
-    c.FieldByName(QStringLiteral("CODIGO_BARRAS"))
-        .SetAsString(lista.FieldByName(QStringLiteral("CODIGO_BARRAS")).AsString());
-    Moneda costo;
-    if (codigo != 0 && subcodigo != 0) {
-        fb::Query q(tr.DB(), tr, QStringLiteral("SELECT COSTO_UNITARIO FROM SALDOSALDIA(:CODIGO, :SUBCODIGO, :FECHA)"));
-        q.ParamByName(QStringLiteral("CODIGO")).SetInteger(codigo);
-        q.ParamByName(QStringLiteral("SUBCODIGO")).SetInteger(subcodigo);
-        q.ParamByName(QStringLiteral("FECHA")).SetDate(Fecha);
-        q.ExecQuery();
-        if (!q.Eof())
-            costo = q.FieldByName(QStringLiteral("COSTO_UNITARIO")).AsMoneda();
-        q.Close();
-    }
+    const Moneda costo = SaldoAlDia(tr, codigo, subcodigo, Fecha).CostoUnitario;
     c.FieldByName(QStringLiteral("PRECIO_UNITARIO")).SetAsCurrency(costo);
     c.FieldByName(QStringLiteral("COSTO_UNITARIO")).SetAsCurrency(costo);
     const QVariantList clave{codigo, subcodigo, c.FieldByName(QStringLiteral("CONSECUTIVO")).AsInteger()};
@@ -283,26 +262,74 @@ void TCapturaDocumentos::CopiarProducto(fb::Transaction& tr, const TDataSet& lis
         CdsPrecioVenta.AppendRecord({clave[0], clave[1], clave[2], Moneda().AVariant(), 0.0, 0, -2});
 }
 
-TExistencia TCapturaDocumentos::ValidarExistencia(fb::Transaction& tr, qint64 codigo, qint64 subcodigo, Moneda cantidad,
-                                                  const QDate& hoy) const {
+TSaldoDia SaldoAlDia(fb::Transaction& tr, qint64 codigo, qint64 subcodigo, const QDate& fecha) {
+    TSaldoDia s;
+    if (codigo == 0 || subcodigo == 0)
+        return s;
+    fb::Query q(tr.DB(), tr,
+                QStringLiteral("SELECT EXISTENCIA, COSTO_UNITARIO, COSTO_TOTAL FROM SALDOSALDIA(:CODIGO, :SUBCODIGO, "
+                               ":FECHA)"));
+    q.ParamByName(QStringLiteral("CODIGO")).SetInteger(codigo);
+    q.ParamByName(QStringLiteral("SUBCODIGO")).SetInteger(subcodigo);
+    q.ParamByName(QStringLiteral("FECHA")).SetDate(fecha);
+    q.ExecQuery();
+    if (!q.Eof()) {
+        s.Existencia = q.FieldByName(QStringLiteral("EXISTENCIA")).AsDouble();
+        s.CostoUnitario = q.FieldByName(QStringLiteral("COSTO_UNITARIO")).AsMoneda();
+        s.CostoTotal = q.FieldByName(QStringLiteral("COSTO_TOTAL")).AsMoneda();
+    }
+    q.Close();
+    return s;
+}
+
+TExistencia ValidarExistencia(fb::Transaction& tr, qint64 codigo, qint64 subcodigo, Moneda cantidad, const QDate& fecha,
+                              const QDate& hoy) {
     fb::Query u(tr.DB(), tr, QStringLiteral("SELECT MAX(FECHA) FECHA FROM TRANSACCIONES_INVENTARIO"));
     u.ExecQuery();
     QDate ultimo = u.Eof() ? QDate() : u.FieldByName(QStringLiteral("FECHA")).AsDate();
     u.Close();
-    if (Fecha == hoy) {
-        fb::Query q(tr.DB(), tr, QStringLiteral("SELECT EXISTENCIA FROM SALDOSALDIA(:CODIGO, :SUBCODIGO, :FECHA)"));
-        q.ParamByName(QStringLiteral("CODIGO")).SetInteger(codigo);
-        q.ParamByName(QStringLiteral("SUBCODIGO")).SetInteger(subcodigo);
-        q.ParamByName(QStringLiteral("FECHA")).SetDate(Fecha);
-        q.ExecQuery();
-        const Moneda existencia = q.Eof() ? Moneda() : q.FieldByName(QStringLiteral("EXISTENCIA")).AsMoneda();
-        q.Close();
+    if (fecha == hoy) {
+        const Moneda existencia = Moneda::DesdeDouble(SaldoAlDia(tr, codigo, subcodigo, fecha).Existencia);
         return existencia - cantidad >= Moneda() ? TExistencia::Suficiente : TExistencia::Insuficiente;
     }
-    if (!ultimo.isValid() || ultimo < Fecha)
-        ultimo = Fecha;
-    return PresentaExistenciasNegativas(tr, codigo, subcodigo, cantidad, Fecha, ultimo) ? TExistencia::NegativaPosterior
+    if (!ultimo.isValid() || ultimo < fecha)
+        ultimo = fecha;
+    return PresentaExistenciasNegativas(tr, codigo, subcodigo, cantidad, fecha, ultimo) ? TExistencia::NegativaPosterior
                                                                                         : TExistencia::Suficiente;
+}
+
+QList<TArticuloSinExistencia> ArticulosSinExistencia(fb::Transaction& tr, const QList<TArticuloSinExistencia>& sumas,
+                                                     const QDate& fecha, const QDate& hoy) {
+    QList<TArticuloSinExistencia> faltan;
+    for (const TArticuloSinExistencia& a : sumas)
+        if (ValidarExistencia(tr, a.Codigo, a.Subcodigo, a.Cantidad, fecha, hoy) != TExistencia::Suficiente)
+            faltan << a;
+    return faltan;
+}
+
+std::pair<qint64, qint64> CopiarProductoLinea(TDataSet& c, const TDataSet& lista) {
+    if (c.State() != dsEdit && c.State() != dsInsert)
+        c.Edit();
+    const qint64 codigo = lista.FieldByName(QStringLiteral("CODIGO")).AsLargeInt();
+    const qint64 subcodigo = lista.FieldByName(QStringLiteral("SUBCODIGO")).AsLargeInt();
+    c.FieldByName(QStringLiteral("CODIGO")).SetAsInteger(codigo);
+    c.FieldByName(QStringLiteral("SUBCODIGO")).SetAsInteger(subcodigo);
+    for (const char* campo : {"NOMBRE", "REFERENCIA", "CODIGO_BARRAS"})
+        c.FieldByName(QLatin1String(campo)).SetAsString(lista.FieldByName(QLatin1String(campo)).AsString());
+    return {codigo, subcodigo};
+}
+
+void SaldosAnual(fb::Transaction& tr, qint64 codigo, qint64 subcodigo, const QDate& fecha) {
+    fb::Query saldos(tr.DB(), tr, QStringLiteral("execute procedure saldos_anual(:cod,:sub,:fecha)"));
+    saldos.ParamByName(QStringLiteral("cod")).SetInteger(codigo);
+    saldos.ParamByName(QStringLiteral("sub")).SetInteger(subcodigo);
+    saldos.ParamByName(QStringLiteral("fecha")).SetDate(fecha);
+    saldos.ExecQuery();
+}
+
+TExistencia TCapturaDocumentos::ValidarExistencia(fb::Transaction& tr, qint64 codigo, qint64 subcodigo, Moneda cantidad,
+                                                  const QDate& hoy) const {
+    return ::ValidarExistencia(tr, codigo, subcodigo, cantidad, Fecha, hoy);
 }
 
 QList<TArticuloSinExistencia> TCapturaDocumentos::ArticulosSinExistencia(fb::Transaction& tr, const QDate& hoy) const {
@@ -327,13 +354,10 @@ QList<TArticuloSinExistencia> TCapturaDocumentos::ArticulosSinExistencia(fb::Tra
         }
         it->second.Cantidad += Moneda::DesdeDouble(c.ValorRegistro(fila, iCantidad).toDouble());
     }
-    QList<TArticuloSinExistencia> faltan;
-    for (const auto& clave : orden) {
-        const TArticuloSinExistencia& a = suma.at(clave);
-        if (ValidarExistencia(tr, a.Codigo, a.Subcodigo, a.Cantidad, hoy) != TExistencia::Suficiente)
-            faltan << a;
-    }
-    return faltan;
+    QList<TArticuloSinExistencia> sumas;
+    for (const auto& clave : orden)
+        sumas << suma.at(clave);
+    return ::ArticulosSinExistencia(tr, sumas, Fecha, hoy);
 }
 
 Moneda TCapturaDocumentos::CantidadAlmacenada(fb::Transaction& tr) const {
@@ -456,7 +480,6 @@ void TCapturaDocumentos::RenumerarDesdeTipo(fb::Transaction& tr) {
 }
 
 void TCapturaDocumentos::ActualizarSaldosYPrecios(fb::Transaction& tr) {
-    fb::Query saldos(tr.DB(), tr, QStringLiteral("execute procedure saldos_anual(:cod,:sub,:fecha)"));
     fb::Query precio(tr.DB(), tr,
                      QStringLiteral("UPDATE PRODUCTO SET PRECIO_UNITARIO =:PRECIO WHERE CODIGO =:CODIGO AND "
                                     "SUBCODIGO =:SUBCODIGO"));
@@ -469,10 +492,7 @@ void TCapturaDocumentos::ActualizarSaldosYPrecios(fb::Transaction& tr) {
         const qint64 subcodigo = c.ValorRegistro(fila, iSub).toLongLong();
         if (codigo == 0 || subcodigo == 0)
             continue;
-        saldos.ParamByName(QStringLiteral("cod")).SetInteger(codigo);
-        saldos.ParamByName(QStringLiteral("sub")).SetInteger(subcodigo);
-        saldos.ParamByName(QStringLiteral("fecha")).SetDate(Fecha);
-        saldos.ExecQuery();
+        SaldosAnual(tr, codigo, subcodigo, Fecha);
         const QVariant venta =
             CdsPrecioVenta.Lookup(QStringLiteral("CODIGO;SUBCODIGO;CONSECUTIVO"),
                                   {codigo, subcodigo, c.ValorRegistro(fila, iLinea)}, QStringLiteral("PRECIO_VENTA"));

@@ -11,6 +11,7 @@
 // consecutive with them, in the caller's transaction, which the caller then
 // commits (or rolls back on an error). Every routine that reads or writes
 // takes that transaction and raises fb::Error.
+#include "backoffice/inventory/NumeracionInventario.h"
 #include "common/ClientDataSet.h"
 #include "common/Moneda.h"
 #include "platform/Firebird.h"
@@ -19,6 +20,8 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+
+#include <utility>
 
 inline const QString kMensajeFechaAnterior = QStringLiteral("No puede seleccionar una fecha anterior a la inicial");
 inline const QString kMensajeFechaPosterior =
@@ -69,7 +72,34 @@ TAlmacenInventario LeerAlmacenInventario(fb::Transaction& tr);
 // The message of a failed stock check (empty for Suficiente).
 QString MensajeExistencia(TExistencia resultado);
 
-class TCapturaDocumentos {
+// A product's stock, unit cost and total cost after every movement of a day
+// (SALDOSALDIA), read in tr; all 0 for a product without code or subcode.
+struct TSaldoDia {
+    double Existencia = 0;
+    Moneda CostoUnitario;
+    Moneda CostoTotal;
+};
+TSaldoDia SaldoAlDia(fb::Transaction& tr, qint64 codigo, qint64 subcodigo, const QDate& fecha);
+
+// Whether cantidad of the product may leave stock on a document dated
+// fecha (asked only when the store controls stock): against that day's
+// balance when fecha is hoy, otherwise against every later movement day.
+// The reads run in tr, whose view decides which lines count.
+TExistencia ValidarExistencia(fb::Transaction& tr, qint64 codigo, qint64 subcodigo, Moneda cantidad, const QDate& fecha,
+                              const QDate& hoy);
+// Of the products given (each once, with the document's total quantity),
+// those whose quantity fails ValidarExistencia, in the order given.
+QList<TArticuloSinExistencia> ArticulosSinExistencia(fb::Transaction& tr, const QList<TArticuloSinExistencia>& sumas,
+                                                     const QDate& fecha, const QDate& hoy);
+// The product of lista's current row into the current line of lineas (put
+// in edit): CODIGO, SUBCODIGO, NOMBRE, REFERENCIA, CODIGO_BARRAS. Returns
+// its code and subcode.
+std::pair<qint64, qint64> CopiarProductoLinea(datos::TDataSet& lineas, const datos::TDataSet& lista);
+
+// The yearly balances of one product from fecha (saldos_anual), in tr.
+void SaldosAnual(fb::Transaction& tr, qint64 codigo, qint64 subcodigo, const QDate& fecha);
+
+class TCapturaDocumentos : public TEncabezadoInventario {
 public:
     // entrada: an entry (line class 'E', document class "EB"); otherwise an exit.
     explicit TCapturaDocumentos(bool entrada);
@@ -80,16 +110,9 @@ public:
     bool Modificacion() const { return !documentoModificado_.isEmpty(); }
     QString ClaseLinea() const { return entrada_ ? QStringLiteral("E") : QStringLiteral("S"); }
 
-    // The header. Clase is the type's TIPO_DOCUMENTO, written into each
-    // line's TIPO.
-    int Almacen = 0;
+    // The user who captures (the audit rows of a modification); the rest of
+    // the header is TEncabezadoInventario's.
     int Usuario = 0;
-    QString Tipo;
-    QString Consecutivo;
-    QDate Fecha;
-    QString Concepto;
-    QString Clase;
-    QString NumeroDocumento() const;
 
     // Modify mode on a stored entry: its lines read (highest line number
     // first) into CdsCaptura as they are, the line counter at the highest.
@@ -116,10 +139,7 @@ public:
     // cost on the document date, its sale-price proposal made when missing.
     void CopiarProducto(fb::Transaction& tr, const datos::TDataSet& lista);
 
-    // Whether cantidad of the product may leave stock on the document date
-    // (the caller asks only when the store controls stock): against today's
-    // balance when the document is dated hoy, otherwise against every later
-    // movement day.
+    // ValidarExistencia on the document's date.
     TExistencia ValidarExistencia(fb::Transaction& tr, qint64 codigo, qint64 subcodigo, Moneda cantidad,
                                   const QDate& hoy) const;
     // The exit's products whose summed quantity fails ValidarExistencia.

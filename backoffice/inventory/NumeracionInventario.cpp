@@ -35,18 +35,27 @@ TTipoDocumentoInventario LeerTipoDocumento(fb::Transaction& tr, const QString& t
     return t;
 }
 
+namespace {
+
+// The lines of the store that carry numero; raises fb::Error.
+int LineasDelAlmacen(fb::Transaction& tr, int almacen, const QString& numero) {
+    fb::Query q(tr.DB(), tr,
+                QStringLiteral("SELECT COUNT(*) NREGISTROS FROM TRANSACCIONES_INVENTARIO TI "
+                               "WHERE TI.ALMACEN=:pCodAlmacen AND TI.DOCUMENTO=:pDocumento"));
+    q.ParamByName(QStringLiteral("pCodAlmacen")).SetInteger(almacen);
+    q.ParamByName(QStringLiteral("pDocumento")).SetString(numero);
+    q.ExecQuery();
+    const int n = q.Eof() ? 0 : q.FieldByName(QStringLiteral("NREGISTROS")).AsInteger();
+    q.Close();
+    return n;
+}
+
+}  // namespace
+
 TNumeroRegistrado DocumentoRegistrado(fb::Transaction& tr, int almacen, const QString& numero) {
     TNumeroRegistrado r;
     try {
-        fb::Query q(tr.DB(), tr,
-                    QStringLiteral("SELECT COUNT(*) NREGISTROS FROM TRANSACCIONES_INVENTARIO TI "
-                                   "WHERE TI.ALMACEN=:pCodAlmacen AND TI.DOCUMENTO=:pDocumento"));
-        q.ParamByName(QStringLiteral("pCodAlmacen")).SetInteger(almacen);
-        q.ParamByName(QStringLiteral("pDocumento")).SetString(numero);
-        q.ExecQuery();
-        const int n = q.Eof() ? 0 : q.FieldByName(QStringLiteral("NREGISTROS")).AsInteger();
-        q.Close();
-        if (n <= 0)
+        if (LineasDelAlmacen(tr, almacen, numero) <= 0)
             return r;
         fb::Query m(tr.DB(), tr,
                     QStringLiteral("SELECT MAX(DOCUMENTO) DOCUMENTO FROM TRANSACCIONES_INVENTARIO "
@@ -63,6 +72,21 @@ TNumeroRegistrado DocumentoRegistrado(fb::Transaction& tr, int almacen, const QS
             QStringLiteral("\r\n") +
             QStringLiteral("Basado en el ultimo consecutivo registrado se sugiere el siguiente consecutivo: '") +
             sugerido + u'\'';
+    } catch (const fb::Error& e) {
+        r.Registrado = true;
+        r.Mensaje = QStringLiteral("Ha surgido un error:\r") + e.Mensaje();
+    }
+    return r;
+}
+
+TNumeroRegistrado DocumentoExiste(fb::Transaction& tr, int almacen, const QString& numero) {
+    TNumeroRegistrado r;
+    try {
+        if (LineasDelAlmacen(tr, almacen, numero) <= 0)
+            return r;
+        r.Registrado = true;
+        r.Mensaje =
+            QStringLiteral("El documento '") + numero + QStringLiteral("' ya existe. Debe digitar otro consecutivo.");
     } catch (const fb::Error& e) {
         r.Registrado = true;
         r.Mensaje = QStringLiteral("Ha surgido un error:\r") + e.Mensaje();
@@ -112,6 +136,21 @@ void IncrementarConsecutivo(fb::Transaction& tr, const QString& tipo, const QStr
     q.ParamByName(QStringLiteral("CONSECUTIVO")).SetString(siguiente);
     q.ParamByName(QStringLiteral("TIPO")).SetString(tipo);
     q.ExecQuery();
+}
+
+void IncrementarConsecutivoAutomatico(fb::Transaction& tr, const QString& tipo) {
+    if (LeerTipoDocumento(tr, tipo).Automatico)
+        IncrementarConsecutivo(tr, tipo, {});
+}
+
+int LineasConNumero(fb::Transaction& tr, const QString& numero) {
+    fb::Query q(tr.DB(), tr,
+                QStringLiteral("SELECT COUNT(*) NREGISTROS FROM TRANSACCIONES_INVENTARIO WHERE DOCUMENTO =:DOCUMENTO"));
+    q.ParamByName(QStringLiteral("DOCUMENTO")).SetString(numero);
+    q.ExecQuery();
+    const int n = q.Eof() ? 0 : q.FieldByName(QStringLiteral("NREGISTROS")).AsInteger();
+    q.Close();
+    return n;
 }
 
 QString MensajeConsecutivoEnUso() {

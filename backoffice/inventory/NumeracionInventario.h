@@ -17,6 +17,20 @@ QString NumeroDocumentoInventario(const QString& tipo, const QString& consecutiv
 // as 8 digits; after "99999999" comes "00000000".
 QString SiguienteConsecutivo(const QString& consecutivo);
 
+// The header of an inventory document as its capture screen fixes it: the
+// store (ALMACEN.CODIGO), the type and its consecutive, the date, the
+// concept each line copies and the class (the type's TIPO_DOCUMENTO, each
+// line's TIPO).
+struct TEncabezadoInventario {
+    int Almacen = 0;
+    QString Tipo;
+    QString Consecutivo;
+    QDate Fecha;
+    QString Concepto;
+    QString Clase;
+    QString NumeroDocumento() const { return NumeroDocumentoInventario(Tipo, Consecutivo); }
+};
+
 // A row of LISTA_DOCUMENTOS.
 struct TTipoDocumentoInventario {
     QString Tipo;
@@ -38,6 +52,9 @@ struct TNumeroRegistrado {
 // with the suggestion built from the highest number of the type. A database
 // error counts as taken, with "Ha surgido un error:" and the engine's text.
 TNumeroRegistrado DocumentoRegistrado(fb::Transaction& tr, int almacen, const QString& numero);
+// The same check for the count and cost adjustments, whose message is
+// "El documento '<number>' ya existe. Debe digitar otro consecutivo."
+TNumeroRegistrado DocumentoExiste(fb::Transaction& tr, int almacen, const QString& numero);
 
 // Whether any stored line carries numero, leaving out the lines of the
 // document being modified (its number and date) when excluido is not empty.
@@ -54,6 +71,14 @@ void BloquearNumeracion(fb::Transaction& tr, const QString& tipo, int esperaSegu
 // Moves the type's consecutive on after a document: the stored one plus one
 // for an automatic type, the one typed in the header plus one otherwise.
 void IncrementarConsecutivo(fb::Transaction& tr, const QString& tipo, const QString& consecutivoDocumento);
+
+// Moves the type's consecutive on only when the type is automatic (the
+// count and cost adjustments): the stored one plus one; a typed number
+// leaves the stored one as it was.
+void IncrementarConsecutivoAutomatico(fb::Transaction& tr, const QString& tipo);
+
+// How many of the stored lines carry numero (any date, any store).
+int LineasConNumero(fb::Transaction& tr, const QString& numero);
 
 // The three-line question of a number found taken as a document is finished.
 QString MensajeConsecutivoEnUso();

@@ -48,13 +48,6 @@ enum : int {
     kColReferencia
 };
 
-struct TCursorEspera {
-    TCursorEspera() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~TCursorEspera() { QApplication::restoreOverrideCursor(); }
-};
-
-bool EsEnter(int tecla) { return tecla == Qt::Key_Return || tecla == Qt::Key_Enter; }
-
 QString Monto(Moneda m) { return FormatFloat(QStringLiteral(",0.00;(,0.00)"), m.ADouble()); }
 
 }  // namespace
@@ -63,10 +56,14 @@ TFrmPsCapturaDocumentos::TFrmPsCapturaDocumentos() : TFrmPsCapturaDocumentos(Opc
 
 TFrmPsCapturaDocumentos::TFrmPsCapturaDocumentos(bool entrada, bool modificacion)
     : ui_(std::make_unique<Ui::TFrmPsCapturaDocumentos>()),
-      datos_(DMGlobal()),
       doc_(entrada),
       modificacion_(modificacion) {
     ui_->setupUi(this);
+    Enlazar(doc_,
+            TEncabezadoCaptura::TControles{ui_->CmbTipo, ui_->EdtConsecutivo, ui_->EdtFecha, ui_->EdtConcepto,
+                                           ui_->LblNombreTipo, ui_->LblClase},
+            &::DocumentoRegistrado);
+    connect(encabezado_.get(), &TEncabezadoCaptura::EntrarLineas, this, &TFrmPsCapturaDocumentos::EntrarLineas);
     FrmPsCapturaDocumentos = this;
     setAttribute(Qt::WA_DeleteOnClose);
     try {
@@ -82,7 +79,7 @@ TFrmPsCapturaDocumentos::TFrmPsCapturaDocumentos(bool entrada, bool modificacion
 
 TFrmPsCapturaDocumentos::~TFrmPsCapturaDocumentos() {
     ui_->ViewCaptura->SetModelo(nullptr);
-    modelo_.SetDataSet(nullptr);
+    Modelo().SetDataSet(nullptr);
 }
 
 QComboBox* TFrmPsCapturaDocumentos::CmbTipo() const { return ui_->CmbTipo; }
@@ -102,46 +99,13 @@ void TFrmPsCapturaDocumentos::Iniciar() {
     doc_.Usuario = UsuarioSystema.Codigo;
     almacen_ = LeerAlmacenInventario(tr);
     costos_ = MostrarCostosInventario(tr, UsuarioSystema.Codigo);
-    fechaInicial_ = PeriodoInicial(datos_.Base());
+    encabezado_->Configurar(PeriodoInicial(datos_.Base()), almacen_.ControlExistencia, modificacion_);
 
     setWindowTitle(doc_.Entrada() ? QStringLiteral("Entradas") : QStringLiteral("Salidas"));
     Columnas();
     TDBCaptura* g = ui_->ViewCaptura;
-    g->setObjectName(QStringLiteral("ViewCaptura"));
     g->SetOptions(dgEditing | dgAlwaysShowEditor | dgTitles | dgColumnResize | dgColLines | dgRowLines);
-    g->OnKeyDown = [this](TDBCaptura& grilla, int& tecla, Qt::KeyboardModifiers mods) {
-        TeclaGrilla(grilla, tecla, mods);
-    };
-    g->OnCellExit = [this](TDBCaptura& grilla, QPoint, bool& aceptar) { SalidaCelda(grilla, aceptar); };
-    g->OnEditButtonClick = [this](TDBCaptura&) { MostrarLista(); };
-    connect(&modelo_, &TModeloDataSet::agregadosCambiados, this, &TFrmPsCapturaDocumentos::MostrarTotales);
-    connect(&modelo_, &TModeloDataSet::filaActualCambiada, this, [this] {
-        busqueda_.clear();
-        MostrarTotales();
-    });
-    connect(&modelo_, &TModeloDataSet::actualizarDatos, this, &TFrmPsCapturaDocumentos::MostrarTotales);
-    connect(&modelo_, &TModeloDataSet::errorDatos, this,
-            [](const QString& mensaje) { MensajeDlg(mensaje, {}, mtError, mbOK); });
-
-    // The type's list drops down with its consecutive and name.
-    auto* vista = new QTableView(ui_->CmbTipo);
-    vista->setSelectionBehavior(QAbstractItemView::SelectRows);
-    vista->verticalHeader()->hide();
-    vista->setMinimumWidth(420);
-    ui_->CmbTipo->setModel(&tipos_);
-    ui_->CmbTipo->setView(vista);
-    ui_->CmbTipo->setModelColumn(0);
-    connect(ui_->CmbTipo, &QComboBox::activated, this, &TFrmPsCapturaDocumentos::TipoElegido);
-    ui_->EdtFecha->setMinimumDate(fechaInicial_.isValid() ? fechaInicial_ : QDate(1900, 1, 1));
-    ui_->EdtFecha->setDate(plataforma::Hoy());
-    connect(ui_->EdtFecha, &QDateEdit::dateChanged, this, [this](const QDate& d) {
-        if (!lineas_ && !modificacion_)
-            (void)ValidarContraFechaInicial(d);
-    });
-    for (QWidget* w : std::initializer_list<QWidget*>{ui_->CmbTipo, ui_->EdtConsecutivo, ui_->EdtFecha,
-                                                      ui_->EdtConcepto, ui_->ViewCaptura})
-        w->installEventFilter(this);
-    ui_->EdtFecha->findChild<QLineEdit*>()->installEventFilter(this);
+    connect(&Modelo(), &TModeloDataSet::agregadosCambiados, this, &TFrmPsCapturaDocumentos::MostrarTotales);
 
     popup_ = new QMenu(this);
     popup_->setObjectName(QStringLiteral("PopMnuEntradas"));
@@ -161,35 +125,13 @@ void TFrmPsCapturaDocumentos::Iniciar() {
     mnuVerificar_ = popup_->addAction(QStringLiteral("Verificar documento proveedor"), this, [this] {
         Pendiente(QStringLiteral("TFrmPsVerificarDocumento"), QStringLiteral("Verificar documento proveedor"));
     });
-    popup_->addSeparator();
-    auto* grupo = new QActionGroup(this);
-    // They click the picker's own sort items, which check these back.
-    auto orden = [this, grupo](const QString& texto, const QString& campo,
-                               QAction* (TFrmPsListaProductos::*item)() const) {
-        QAction* a = popup_->addAction(texto, this, [item] {
-            if (FrmPsListaProductos)
-                ((*FrmPsListaProductos).*item)()->trigger();
-        });
-        a->setCheckable(true);
-        a->setData(campo);
-        grupo->addAction(a);
-        return a;
-    };
-    ordenNombre_ =
-        orden(QStringLiteral("Ordenar por Nombre"), QStringLiteral("NOMBRE"), &TFrmPsListaProductos::MnuPorNombre);
-    ordenReferencia_ = orden(QStringLiteral("Ordenar por Referencia"), QStringLiteral("REFERENCIA"),
-                             &TFrmPsListaProductos::MnuPorReferencia);
-    ordenBarras_ = orden(QStringLiteral("Ordenar por Código de Barras"), QStringLiteral("CODIGO_BARRAS"),
-                         &TFrmPsListaProductos::MnuPorCodigoBarras);
     mnuPrecio_->setVisible(doc_.Entrada());
     connect(popup_, &QMenu::aboutToShow, this, [this] { mnuEnviar_->setEnabled(doc_.CdsCaptura.RecordCount() > 0); });
-    g->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(g, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& p) { popup_->popup(ui_->ViewCaptura->viewport()->mapToGlobal(p)); });
+    EnlazarGrilla(g, popup_);
     MarcarOrden(ColumnaBusqueda());
 
     if (!modificacion_) {
-        CargarTipos(doc_.Clase);
+        encabezado_->CargarTipos(doc_.Clase);
         ui_->CmbTipo->setCurrentIndex(-1);
         g->setEnabled(false);
         QStringList vistas{QStringLiteral("ViewCaptura")};
@@ -199,60 +141,15 @@ void TFrmPsCapturaDocumentos::Iniciar() {
 }
 
 void TFrmPsCapturaDocumentos::Columnas() {
-    auto columna = [](const char* campo, const QString& titulo, int ancho, bool soloLectura, bool visible = true) {
-        TColumna c = ColumnaDe(QLatin1String(campo), titulo, ancho, soloLectura);
-        c.Visible = visible;
-        return c;
-    };
-    TColumna nombre = columna("NOMBRE", QStringLiteral("NOMBRE"), 340, false);
-    nombre.Boton = true;
-    modelo_.SetDataSet(&doc_.CdsCaptura);
-    modelo_.SetColumnas({nombre, columna("CODIGO_BARRAS", QStringLiteral("COD. BARRAS"), 110, true, false),
-                         columna("CANTIDAD", QStringLiteral("CANTIDAD"), 110, false),
-                         columna("PRECIO_UNITARIO", QStringLiteral("PRECIO UNITARIO"), 120, !costos_, costos_),
-                         columna("VALOR_TOTAL", QStringLiteral("VALOR TOTAL"), 120, true, costos_),
-                         columna("TARIFA_IVA", QStringLiteral("IVA"), 50, true, false),
-                         columna("VALOR_IVA", QStringLiteral("VALOR IVA"), 100, true, false),
-                         columna("REFERENCIA", QStringLiteral("REFERENCIA"), 100, true, false)});
-    ui_->ViewCaptura->SetModelo(&modelo_);
-}
-
-void TFrmPsCapturaDocumentos::CargarTipos(const QString& tipo) {
-    tipos_.clear();
-    tipos_.setHorizontalHeaderLabels({QStringLiteral("TIPO"), QStringLiteral("CONSECUTIVO"), QStringLiteral("NOMBRE"),
-                                      QStringLiteral("CLASE"), QStringLiteral("INC.")});
-    fb::Transaction& tr = datos_.Transaccion();
-    const QString sql =
-        modificacion_ ? QStringLiteral(
-                            "SELECT DS.NOMBRE AS CLASE, LD.* FROM DOCUMENTO  DS INNER JOIN LISTA_DOCUMENTOS LD ON "
-                            "(DS.TIPO = 'EB' AND LD.TIPO =:TIPO AND DS.TIPO = LD.TIPO_DOCUMENTO) ORDER BY TIPO")
-                      : QStringLiteral(
-                            "SELECT LD.*, DS.NOMBRE AS CLASE FROM LISTA_DOCUMENTOS LD INNER JOIN DOCUMENTO DS "
-                            "ON(LD.TIPO_DOCUMENTO = DS.TIPO AND LD.TIPO_DOCUMENTO = :TIPO) ORDER BY TIPO");
-    fb::Query q(datos_.Base(), tr, sql);
-    q.ParamByName(QStringLiteral("TIPO")).SetString(tipo);
-    for (q.ExecQuery(); !q.Eof(); q.Next()) {
-        QList<QStandardItem*> fila;
-        for (const char* c : {"TIPO", "CONSECUTIVO", "NOMBRE"})
-            fila << new QStandardItem(q.FieldByName(QLatin1String(c)).AsString().trimmed());
-        // The class's name is the alias CLASE, which LD.* may repeat: taken by its place.
-        fila << new QStandardItem(q.FieldAt(modificacion_ ? 0 : q.FieldCount() - 1).AsString().trimmed());
-        fila << new QStandardItem(q.FieldByName(QStringLiteral("AUTOMATICO")).AsString().trimmed());
-        fila[3]->setData(q.FieldByName(QStringLiteral("TIPO_DOCUMENTO")).AsString().trimmed(), Qt::UserRole);
-        tipos_.appendRow(fila);
-    }
-    q.Close();
-    if (auto* vista = qobject_cast<QTableView*>(ui_->CmbTipo->view())) {
-        vista->setColumnHidden(3, true);
-        vista->setColumnHidden(4, true);
-        vista->resizeColumnsToContents();
-    }
-}
-
-void TFrmPsCapturaDocumentos::MarcarOrden(const QString& campo) {
-    for (QAction* a : {ordenNombre_, ordenReferencia_, ordenBarras_})
-        if (a && a->data().toString() == (campo.isEmpty() ? QStringLiteral("NOMBRE") : campo))
-            a->setChecked(true);
+    const TColumna nombre = ColumnaNombreCaptura();
+    Modelo().SetDataSet(&doc_.CdsCaptura);
+    Modelo().SetColumnas({nombre, ColumnaCaptura("CODIGO_BARRAS", QStringLiteral("COD. BARRAS"), 110, true, false),
+                          ColumnaCaptura("CANTIDAD", QStringLiteral("CANTIDAD"), 110, false),
+                          ColumnaCaptura("PRECIO_UNITARIO", QStringLiteral("PRECIO UNITARIO"), 120, !costos_, costos_),
+                          ColumnaCaptura("VALOR_TOTAL", QStringLiteral("VALOR TOTAL"), 120, true, costos_),
+                          ColumnaCaptura("TARIFA_IVA", QStringLiteral("IVA"), 50, true, false),
+                          ColumnaCaptura("VALOR_IVA", QStringLiteral("VALOR IVA"), 100, true, false),
+                          ColumnaCaptura("REFERENCIA", QStringLiteral("REFERENCIA"), 100, true, false)});
 }
 
 TFrmPsCapturaDocumentos* TFrmPsCapturaDocumentos::CrearModificacion(QWidget* padre, Moneda valor, const QDate& fecha,
@@ -264,8 +161,8 @@ TFrmPsCapturaDocumentos* TFrmPsCapturaDocumentos::CrearModificacion(QWidget* pad
         // Its own transaction afresh: nothing another screen left pending.
         f->datos_.Deshacer();
         f->doc_.CargarModificacion(f->datos_.Transaccion(), valor, fecha, concepto, documento);
-        f->CargarTipos(f->doc_.Tipo);
-        if (f->tipos_.rowCount() > 0) {
+        f->encabezado_->CargarTipos(f->doc_.Tipo);
+        if (f->encabezado_->Tipos() > 0) {
             f->ui_->CmbTipo->setCurrentIndex(0);
             f->TipoElegido(0);
         }
@@ -310,108 +207,23 @@ void TFrmPsCapturaDocumentos::showEvent(QShowEvent* evento) {
 // ---- Header ------------------------------------------------------------------------------------
 
 void TFrmPsCapturaDocumentos::TipoElegido(int indice) {
-    if (indice < 0 || indice >= tipos_.rowCount()) {
-        ui_->CmbTipo->setFocus();
+    encabezado_->TipoElegido(indice);
+    if (!modificacion_ || indice < 0)
         return;
-    }
-    auto texto = [&](int c) { return tipos_.item(indice, c)->text(); };
-    doc_.Tipo = texto(0);
-    doc_.Clase = tipos_.item(indice, 3)->data(Qt::UserRole).toString();
-    const bool automatico = texto(4) == QLatin1String("S");
-    ui_->LblNombreTipo->setText(texto(2));
-    ui_->LblClase->setText(texto(3));
-    if (modificacion_) {
-        ui_->EdtConcepto->setText(doc_.Concepto);
-        ui_->EdtConsecutivo->setText(doc_.DocumentoModificado().mid(4));
-        doc_.Consecutivo = doc_.DocumentoModificado().mid(4);
-        return;
-    }
-    ui_->EdtConcepto->setText(texto(2));
-    ui_->EdtConsecutivo->setText(texto(1));
-    doc_.Consecutivo = texto(1);
-    ui_->EdtConsecutivo->setEnabled(!automatico);
-    if (automatico)
-        ui_->EdtFecha->setFocus();
-    else
-        ui_->EdtConsecutivo->setFocus();
-}
-
-bool TFrmPsCapturaDocumentos::DocumentoRegistrado() {
-    const TNumeroRegistrado r = ::DocumentoRegistrado(datos_.Transaccion(), doc_.Almacen,
-                                                      NumeroDocumentoInventario(doc_.Tipo, doc_.Consecutivo));
-    if (r.Registrado)
-        MensajeDlg(r.Mensaje, {}, mtError, mbOK);
-    return r.Registrado;
-}
-
-bool TFrmPsCapturaDocumentos::SalirConsecutivo() {
-    const QString texto = ui_->EdtConsecutivo->text().trimmed();
-    if (texto.isEmpty()) {
-        ui_->EdtConsecutivo->setFocus();
-        return false;
-    }
-    doc_.Consecutivo = RellenarCeros(qint32(CadenaANumero(texto)), 8);
-    ui_->EdtConsecutivo->setText(doc_.Consecutivo);
-    if (doc_.Tipo.isEmpty())
-        return true;
-    if (DocumentoRegistrado()) {
-        ui_->EdtConsecutivo->setFocus();
-        return false;
-    }
-    return true;
-}
-
-bool TFrmPsCapturaDocumentos::ValidarContraFechaInicial(const QDate& fecha) {
-    if (!fechaInicial_.isValid() || fecha >= fechaInicial_)
-        return true;
-    const QSignalBlocker bloqueo(ui_->EdtFecha);
-    ui_->EdtFecha->setDate(fechaInicial_);
-    MensajeDlg(kMensajeFechaAnterior, {}, mtWarning, mbOK);
-    return false;
-}
-
-bool TFrmPsCapturaDocumentos::SalirFecha() {
-    bool bien = ValidarContraFechaInicial(ui_->EdtFecha->date());
-    if (almacen_.ControlExistencia && ui_->EdtFecha->date() > plataforma::Hoy()) {
-        const QSignalBlocker bloqueo(ui_->EdtFecha);
-        ui_->EdtFecha->setDate(plataforma::Hoy());
-        MensajeDlg(kMensajeFechaPosterior, {}, mtWarning, mbOK);
-        bien = false;
-    }
-    doc_.Fecha = ui_->EdtFecha->date();
-    if (!modificacion_ && !doc_.Tipo.isEmpty() && !doc_.Consecutivo.isEmpty() && DocumentoRegistrado()) {
-        ui_->EdtConsecutivo->setEnabled(true);
-        ui_->EdtConsecutivo->setFocus();
-        return false;
-    }
-    return bien;
+    ui_->EdtConcepto->setText(doc_.Concepto);
+    ui_->EdtConsecutivo->setText(doc_.DocumentoModificado().mid(4));
+    doc_.Consecutivo = doc_.DocumentoModificado().mid(4);
 }
 
 void TFrmPsCapturaDocumentos::EntrarLineas() {
-    if (ui_->EdtConsecutivo->text().trimmed().isEmpty()) {
-        MensajeDlg(kMensajeConsecutivoBlanco, {}, mtWarning, mbOK);
-        ui_->EdtConsecutivo->setEnabled(true);
-        ui_->EdtConsecutivo->setFocus();
+    if (!encabezado_->Fijar())
         return;
-    }
-    if (almacen_.ControlExistencia && ui_->EdtFecha->date() > plataforma::Hoy()) {
-        const QSignalBlocker bloqueo(ui_->EdtFecha);
-        ui_->EdtFecha->setDate(plataforma::Hoy());
-        MensajeDlg(kMensajeFechaPosterior, {}, mtWarning, mbOK);
-        ui_->EdtFecha->setFocus();
-        return;
-    }
-    if (!ValidarContraFechaInicial(ui_->EdtFecha->date()))
-        return;
-    doc_.Consecutivo = RellenarCeros(qint32(CadenaANumero(ui_->EdtConsecutivo->text())), 8);
-    ui_->EdtConsecutivo->setText(doc_.Consecutivo);
-    doc_.Fecha = modificacion_ ? doc_.FechaModificada() : ui_->EdtFecha->date();
-    doc_.Concepto = ui_->EdtConcepto->text();
+    if (modificacion_)
+        doc_.Fecha = doc_.FechaModificada();
     {
         TActualizacion lote(doc_.CdsCaptura);
         doc_.IniciarLineas();
     }
-    lineas_ = true;
     ui_->PnlEncabezado->setEnabled(false);
     ui_->ViewCaptura->setEnabled(true);
     ui_->ViewCaptura->setFocus();
@@ -422,32 +234,10 @@ void TFrmPsCapturaDocumentos::EntrarLineas() {
 
 // ---- Lines -------------------------------------------------------------------------------------
 
-QString TFrmPsCapturaDocumentos::CampoActual() const {
-    const TField* f = ui_->ViewCaptura->SelectedField();
-    return f ? f->FieldName() : QString();
-}
-
-void TFrmPsCapturaDocumentos::MostrarLista() {
-    if (FrmPsListaProductos)
-        FrmPsListaProductos->Mostrar(this);
-}
-
-void TFrmPsCapturaDocumentos::BuscarProducto(const QString& campo, const QString& texto) {
-    if (!FrmPsListaProductos)
-        return;
-    FrmPsListaProductos->Ordenar(campo.isEmpty() ? ColumnaBusqueda() : campo);
-    FrmPsListaProductos->Mostrar(this, texto);
-}
-
 void TFrmPsCapturaDocumentos::CopiarDatos() {
-    if (!FrmPsListaProductos || !lineas_)
+    if (!SoltarNombreBuscado())
         return;
     TDBCaptura* g = ui_->ViewCaptura;
-    // The search text typed into the name cell leaves with the editor (which
-    // writes what it holds as it goes): the cells then load the product.
-    if (QLineEdit* e = g->InplaceEditor(); e && CampoActual() == QLatin1String("NOMBRE"))
-        e->setText(FrmPsListaProductos->Productos().FieldByName(QStringLiteral("NOMBRE")).AsString());
-    g->OcultarEditor();
     try {
         TActualizacion lote(doc_.CdsCaptura);
         doc_.CopiarProducto(datos_.Transaccion(), FrmPsListaProductos->Productos());
@@ -468,10 +258,7 @@ void TFrmPsCapturaDocumentos::SalidaCelda(TDBCaptura& g, bool& aceptar) {
     const QString campo = CampoActual();
     const bool conProducto = doc_.LineaConProducto();
     if (campo == QLatin1String("NOMBRE")) {
-        if (conProducto && c.FieldByName(QStringLiteral("NOMBRE")).AsString().trimmed().isEmpty()) {
-            MensajeDlg(kMensajeNombreVacio, {}, mtError, mbOK);
-            c.FieldByName(QStringLiteral("NOMBRE")).SetValue(c.FieldByName(QStringLiteral("NOMBRE")).OldValue());
-        }
+        SalidaNombreCaptura(c, conProducto);
         return;
     }
     if (campo != QLatin1String("CANTIDAD") && campo != QLatin1String("PRECIO_UNITARIO"))
@@ -538,57 +325,6 @@ void TFrmPsCapturaDocumentos::SalidaCelda(TDBCaptura& g, bool& aceptar) {
     }
 }
 
-void TFrmPsCapturaDocumentos::TeclaGrilla(TDBCaptura& g, int& tecla, Qt::KeyboardModifiers mods) {
-    TClientDataSet& c = doc_.CdsCaptura;
-    const QString campo = CampoActual();
-    const bool nombre = campo == QLatin1String("NOMBRE");
-    const bool conProducto = doc_.LineaConProducto();
-    const int filas = c.RecordCount() + (c.State() == dsInsert ? 1 : 0);
-    QLineEdit* editor = g.InplaceEditor();
-    if (nombre && editor && !conProducto)
-        busqueda_ = editor->text().trimmed();
-    if ((tecla == Qt::Key_Up || tecla == Qt::Key_Down) && editor && editor->isVisible() && editor->isModified() &&
-        !nombre) {
-        MensajeDlg(kMensajeSalirEdicion, {}, mtInformation, mbOK);
-        tecla = 0;
-        return;
-    }
-    if (tecla == Qt::Key_D && (mods & Qt::ControlModifier)) {
-        tecla = 0;
-        if (MensajeDlg(kPreguntaEliminarLinea, {}, mtConfirmation, mbOK | mbCancel) == mrOk)
-            EliminarLinea();
-        return;
-    }
-    if (tecla == Qt::Key_Escape) {
-        tecla = 0;
-        SalirCaptura();
-        return;
-    }
-    if (nombre && EsEnter(tecla) && !conProducto) {
-        tecla = 0;
-        if (filas <= 1 || !busqueda_.isEmpty())
-            BuscarProducto(ColumnaBusqueda(), busqueda_);
-        else
-            TerminarDocumento();
-        return;
-    }
-    if (nombre && tecla == Qt::Key_Left) {
-        tecla = 0;
-        return;
-    }
-    if (nombre && !conProducto &&
-        (tecla == Qt::Key_Right || tecla == Qt::Key_Down || (filas <= 1 && tecla == Qt::Key_Up))) {
-        tecla = 0;
-        MostrarLista();
-        return;
-    }
-    if ((tecla == Qt::Key_Up || tecla == Qt::Key_Down) &&
-        (campo == QLatin1String("CANTIDAD") || campo == QLatin1String("PRECIO_UNITARIO")) &&
-        (c.FieldByName(QStringLiteral("CANTIDAD")).AsFloat() == 0 ||
-         c.FieldByName(QStringLiteral("PRECIO_UNITARIO")).AsCurrency() == Moneda()))
-        tecla = 0;
-}
-
 void TFrmPsCapturaDocumentos::EliminarLinea() {
     TClientDataSet& c = doc_.CdsCaptura;
     if (c.IsEmpty())
@@ -625,7 +361,8 @@ void TFrmPsCapturaDocumentos::MostrarTotales() {
     if (!c.Active())
         return;
     const int lineas = c.RecordCount();
-    ui_->LblTotalArticulos->setText(lineas_ ? QStringLiteral("Total de artículos: %1").arg(lineas) : QString());
+    ui_->LblTotalArticulos->setText(encabezado_->Fijo() ? QStringLiteral("Total de artículos: %1").arg(lineas)
+                                                        : QString());
     ui_->LblTotalCantidad->setText(FormatFloat(QStringLiteral(",0.000000;(,0.000000)"),
                                                c.AggregateByName(QStringLiteral("TOTAL_CANTIDAD")).AsFloat()));
     const bool fila = !c.IsEmpty() || c.State() == dsInsert;
@@ -656,20 +393,13 @@ void TFrmPsCapturaDocumentos::TerminarDocumento() {
         const TCapturaDocumentos::TGuardado r = doc_.Guardar(tr, almacen_.ControlExistencia, plataforma::Hoy());
         if (r == TCapturaDocumentos::TGuardado::SinExistencia) {
             datos_.Deshacer();
-            TFrmPsSinExistencia lista(this);
-            lista.Agregar(doc_.Faltantes());
-            QApplication::restoreOverrideCursor();
-            lista.exec();
-            QApplication::setOverrideCursor(Qt::WaitCursor);
+            MostrarFaltantes(doc_.Faltantes());
             doc_.CdsCaptura.Edit();
             return;
         }
         if (r == TCapturaDocumentos::TGuardado::ConsecutivoEnUso) {
             datos_.Deshacer();
-            QApplication::restoreOverrideCursor();
-            const bool si = MensajeDlg(MensajeConsecutivoEnUso(), {}, mtInformation, mbYes | mbNo) == mrYes;
-            QApplication::setOverrideCursor(Qt::WaitCursor);
-            if (si) {
+            if (PreguntarConsecutivoEnUso()) {
                 doc_.RenumerarDesdeTipo(tr);
                 ui_->EdtConsecutivo->setText(doc_.Consecutivo);
             }
@@ -683,8 +413,7 @@ void TFrmPsCapturaDocumentos::TerminarDocumento() {
             datos_.Deshacer();
         } catch (const plataforma::Error&) {
         }
-        const bool bloqueo = dynamic_cast<const fb::Error*>(&e) && fb::EsBloqueo(static_cast<const fb::Error&>(e));
-        MensajeDlg(bloqueo ? kMensajeBloqueo : e.Mensaje(), {}, mtError, mbOK);
+        MostrarError(e);
         QApplication::setOverrideCursor(Qt::WaitCursor);
         if (doc_.CdsCaptura.State() == dsBrowse)
             doc_.CdsCaptura.Edit();
@@ -709,19 +438,8 @@ void TFrmPsCapturaDocumentos::TerminarDocumento() {
                        e.Mensaje(),
                    {}, mtError, mbOK);
     }
-    try {
-        impresion::ImprimirDocumentoInventario(numero, CodigoAlmacen(), doc_.Fecha);
-    } catch (const plataforma::Error& e) {
-        MensajeDlg(e.Mensaje(), {}, mtError, mbOK);
-    }
-    cerrando_ = true;
-    Cerrar();
-}
-
-void TFrmPsCapturaDocumentos::SalirCaptura() {
-    if (MensajeDlg(kPreguntaSalirCaptura, {}, mtConfirmation, mbYes | mbNo) != mrYes)
-        return;
-    cerrando_ = true;
+    Imprimir(numero, doc_.Fecha);
+    encabezado_->SetCerrando(true);
     Cerrar();
 }
 
@@ -732,67 +450,4 @@ void TFrmPsCapturaDocumentos::Pendiente(const QString& clase, const QString& tit
     pendiente->setParent(this, Qt::Dialog);
     pendiente->setAttribute(Qt::WA_DeleteOnClose);
     pendiente->show();
-}
-
-void TFrmPsCapturaDocumentos::Cerrar() {
-    if (auto* ventana = qobject_cast<QMdiSubWindow*>(parentWidget()))
-        ventana->close();
-    else
-        close();
-}
-
-void TFrmPsCapturaDocumentos::closeEvent(QCloseEvent* evento) {
-    // Leaving stores nothing: what the screen holds is rolled back with its
-    // own transaction, and no other screen's work is touched.
-    try {
-        datos_.Deshacer();
-    } catch (const plataforma::Error&) {
-    }
-    emit Cerrado();
-    QWidget::closeEvent(evento);
-}
-
-bool TFrmPsCapturaDocumentos::eventFilter(QObject* objeto, QEvent* evento) {
-    const bool fechaEditor = objeto == ui_->EdtFecha || objeto == ui_->EdtFecha->findChild<QLineEdit*>();
-    if (evento->type() == QEvent::KeyPress && objeto != ui_->ViewCaptura) {
-        const int tecla = static_cast<QKeyEvent*>(evento)->key();
-        if (tecla == Qt::Key_Escape) {
-            SalirCaptura();
-            return true;
-        }
-        if (objeto == ui_->CmbTipo && EsEnter(tecla) && !ui_->CmbTipo->view()->isVisible()) {
-            if (ui_->CmbTipo->currentIndex() < 0)
-                return true;
-            (ui_->EdtConsecutivo->isEnabled() ? static_cast<QWidget*>(ui_->EdtConsecutivo) : ui_->EdtFecha)->setFocus();
-            return true;
-        }
-        if (objeto == ui_->EdtConsecutivo && EsEnter(tecla)) {
-            if (SalirConsecutivo())
-                ui_->EdtFecha->setFocus();
-            return true;
-        }
-        if (fechaEditor && tecla == Qt::Key_Delete)
-            return true;
-        if (fechaEditor && EsEnter(tecla)) {
-            if (ValidarContraFechaInicial(ui_->EdtFecha->date()))
-                ui_->EdtConcepto->setFocus();
-            return true;
-        }
-        if (objeto == ui_->EdtConcepto && EsEnter(tecla)) {
-            EntrarLineas();
-            return true;
-        }
-    }
-    if (evento->type() == QEvent::FocusOut && !cerrando_ && !lineas_) {
-        if (objeto == ui_->EdtFecha && !modificacion_ && !ui_->EdtFecha->hasFocus())
-            SalirFecha();
-    }
-    if (evento->type() == QEvent::FocusIn && objeto == ui_->EdtConcepto && !lineas_ && !cerrando_ &&
-        almacen_.ControlExistencia && ui_->EdtFecha->date() > plataforma::Hoy()) {
-        const QSignalBlocker bloqueo(ui_->EdtFecha);
-        ui_->EdtFecha->setDate(plataforma::Hoy());
-        MensajeDlg(kMensajeFechaPosterior, {}, mtWarning, mbOK);
-        ui_->EdtFecha->setFocus();
-    }
-    return QWidget::eventFilter(objeto, evento);
 }

@@ -7,12 +7,10 @@
 // stored, priced and printed. The document itself is TCapturaDocumentos
 // (backoffice/inventory/CapturaDocumentos.h); the screen works in a
 // transaction of its own, which it commits only as the document is stored.
-#include "backoffice/core/TransaccionPantalla.h"
 #include "backoffice/inventory/CapturaDocumentos.h"
-#include "common/ModeloDataSet.h"
+#include "backoffice/inventory/CapturaInventario.h"
 
 #include <QPointer>
-#include <QStandardItemModel>
 #include <QWidget>
 
 #include <memory>
@@ -31,7 +29,7 @@ namespace Ui {
 class TFrmPsCapturaDocumentos;
 }
 
-class TFrmPsCapturaDocumentos : public QWidget {
+class TFrmPsCapturaDocumentos : public TFrmPsCapturaInventario {
     Q_OBJECT
 public:
     // A new document in the direction of OpcionSeleccionada (1267 an exit,
@@ -49,7 +47,6 @@ public:
                                                       bool modificar = true);
 
     TCapturaDocumentos& Documento() { return doc_; }
-    TTransaccionPantalla& Datos() { return datos_; }
 
     QComboBox* CmbTipo() const;
     QLineEdit* EdtConsecutivo() const;
@@ -64,75 +61,41 @@ public:
     QAction* MnuLlamarLibreria() const { return mnuLlamar_; }
     QAction* MnuPrecioVenta() const { return mnuPrecio_; }
     QAction* MnuVerificarProveedor() const { return mnuVerificar_; }
-    QAction* MnuOrdenarNombre() const { return ordenNombre_; }
-    QAction* MnuOrdenarReferencia() const { return ordenReferencia_; }
-    QAction* MnuOrdenarCodigoBarras() const { return ordenBarras_; }
-    // The sort item that matches the search column, checked.
-    void MarcarOrden(const QString& campo);
-    // Whether the cost and price columns are shown to this user.
-    bool CostosVisibles() const { return costos_; }
 
     // The header's steps (what its keys and focus changes run).
     void TipoElegido(int indice);
-    bool SalirConsecutivo();
-    [[nodiscard]] bool ValidarContraFechaInicial(const QDate& fecha);
-    bool SalirFecha();
     void EntrarLineas();
-    // DocumentoRegistrado on the header's number: true when taken (shown).
-    bool DocumentoRegistrado();
 
     // The line steps.
-    void BuscarProducto(const QString& campo, const QString& texto = {});
-    void MostrarLista();
-    void EliminarLinea();
-    void TerminarDocumento();
-    void SalirCaptura();
+    void EliminarLinea() override;
+    void TerminarDocumento() override;
 
 public slots:
     // The picker's choice into the current line.
     void CopiarDatos();
 
-signals:
-    void Cerrado();
-
 protected:
-    bool eventFilter(QObject* objeto, QEvent* evento) override;
     void showEvent(QShowEvent* evento) override;
-    void closeEvent(QCloseEvent* evento) override;
+    bool LineaConProducto() const override { return doc_.LineaConProducto(); }
+    void SalidaCelda(datos::TDBCaptura& g, bool& aceptar) override;
+    void MostrarLinea() override { MostrarTotales(); }
 
 private:
     TFrmPsCapturaDocumentos(bool entrada, bool modificacion);
     void Iniciar();
-    void CargarTipos(const QString& tipo);
     void Columnas();
-    void Cerrar();
-    void TeclaGrilla(datos::TDBCaptura& g, int& tecla, Qt::KeyboardModifiers mods);
-    void SalidaCelda(datos::TDBCaptura& g, bool& aceptar);
     void MostrarTotales();
     void Pendiente(const QString& clase, const QString& titulo);
-    QString CampoActual() const;
 
     std::unique_ptr<Ui::TFrmPsCapturaDocumentos> ui_;
-    TTransaccionPantalla datos_;
     TCapturaDocumentos doc_;
-    datos::TModeloDataSet modelo_;
-    QStandardItemModel tipos_;
-    TAlmacenInventario almacen_;
     bool modificacion_;
-    bool costos_ = true;
-    bool lineas_ = false;
-    bool cerrando_ = false;
     bool mostrado_ = false;
-    QDate fechaInicial_;
-    QString busqueda_;
     QMenu* popup_ = nullptr;
     QAction* mnuEnviar_ = nullptr;
     QAction* mnuLlamar_ = nullptr;
     QAction* mnuPrecio_ = nullptr;
     QAction* mnuVerificar_ = nullptr;
-    QAction* ordenNombre_ = nullptr;
-    QAction* ordenReferencia_ = nullptr;
-    QAction* ordenBarras_ = nullptr;
 };
 
 // The entry and exit capture screen made last (null when none is open).

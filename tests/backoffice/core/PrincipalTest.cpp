@@ -270,8 +270,8 @@ TEST_F(Principal, CadaOpcionAbreSuPantallaComoDiceLaTabla) {
             if (o.Modal)
                 QTimer::singleShot(0, [&modal] {
                     if (QWidget* w = QApplication::activeModalWidget()) {
-                        if (auto* pend = qobject_cast<TFrmPantallaPendiente*>(w))
-                            modal = pend->Clase();
+                        auto* pend = qobject_cast<TFrmPantallaPendiente*>(w);
+                        modal = pend ? pend->Clase() : QString::fromLatin1(w->metaObject()->className());
                         w->close();
                     }
                 });

@@ -7,6 +7,7 @@
 #include "platform/Firebird.h"
 #include "tests/support/TestSupport.h"
 
+#include <QDate>
 #include <QStringList>
 
 namespace prueba {
@@ -41,6 +42,50 @@ inline QString EntradaDirecta(const QString& documento, const QString& fecha, in
                "'%2', 1, 1, 101, 1, 'E', %3, 100, %3 * 100, 'EB', 'PANELA')")
         .arg(documento, fecha)
         .arg(cantidad);
+}
+
+// A line of product codigo (subcode 1) stored directly, its value the
+// quantity times the price; the database's triggers store an exit negated.
+inline QString MovimientoDirecto(const QString& documento, const QDate& fecha, int codigo, const char* clase,
+                                 const char* tipo, int cantidad, int precio) {
+    return QStringLiteral(
+               "INSERT INTO TRANSACCIONES_INVENTARIO (DOCUMENTO, FECHA, ALMACEN, CONSECUTIVO, CODIGO, SUBCODIGO, "
+               "CLASE, "
+               "CANTIDAD, PRECIO_UNITARIO, VALOR_TOTAL, TIPO, NOMBRE) VALUES ('%1', '%2', 1, 1, %3, 1, '%4', %5, %6, "
+               "%5 * %6, '%7', 'PRUEBA')")
+        .arg(documento, fecha.toString(Qt::ISODate))
+        .arg(codigo)
+        .arg(QLatin1String(clase))
+        .arg(cantidad)
+        .arg(precio)
+        .arg(QLatin1String(tipo));
+}
+
+// A year of movements for the re-posting, its balances kept
+// (ACTUALIZA_PERIODO): ARROZ enters 10 at 50, leaves 4, enters 6 at 80,
+// leaves 2, and an exit of 1 is stored as an entry ("SB", CLASE "E");
+// PANELA enters 8 at 10 and leaves 3. Every exit then carries the wrong
+// cost 999, which a re-posting rewrites (ARROZ 50, 65, 65; PANELA 10).
+inline QStringList SentenciasAnioMovimientos(int anio) {
+    auto dia = [anio](int mes, int d) { return QDate(anio, mes, d); };
+    return {
+        MovimientoDirecto(QStringLiteral("EB  00000101"), dia(1, 10), 100, "E", "EB", 10, 50),
+        MovimientoDirecto(QStringLiteral("SB  00000101"), dia(3, 15), 100, "S", "SB", 4, 0),
+        MovimientoDirecto(QStringLiteral("EB  00000102"), dia(6, 20), 100, "E", "EB", 6, 80),
+        MovimientoDirecto(QStringLiteral("SB  00000102"), dia(9, 3), 100, "S", "SB", 2, 0),
+        MovimientoDirecto(QStringLiteral("SB  00000103"), dia(11, 11), 100, "E", "SB", 1, 65),
+        MovimientoDirecto(QStringLiteral("EB  00000103"), dia(2, 2), 101, "E", "EB", 8, 10),
+        MovimientoDirecto(QStringLiteral("SB  00000104"), dia(5, 5), 101, "S", "SB", 3, 0),
+        QStringLiteral("UPDATE TRANSACCIONES_INVENTARIO SET COSTO_UNITARIO = 999 WHERE TIPO = 'SB'"),
+        QStringLiteral("INSERT INTO ACTUALIZA_PERIODO (PERIODO) VALUES (%1)").arg(anio),
+    };
+}
+
+// The costs of the year's exits, "document|product|cost", by document.
+inline QString ConsultaCostosSalidas() {
+    return QStringLiteral(
+        "SELECT DOCUMENTO, CODIGO, COSTO_UNITARIO FROM TRANSACCIONES_INVENTARIO WHERE TIPO = 'SB' "
+        "ORDER BY DOCUMENTO");
 }
 
 }  // namespace prueba

@@ -13,8 +13,7 @@
 #include "platform/Mensajes.h"
 #include "printing/ImpresionDocumentos.h"
 #include "printing/UntImpresorFormas.h"
-#include "tests/backoffice/core/MarcoPrueba.h"
-#include "tests/backoffice/inventory/TiendaInventario.h"
+#include "tests/backoffice/inventory/PruebaCaptura.h"
 #include "tests/printing/ImpresoraFalsa.h"
 #include "tests/printing/LectorPdf.h"
 #include "tests/support/EntornoQt.h"
@@ -36,41 +35,10 @@ namespace {
 
 [[maybe_unused]] const auto* const kEntorno = ::testing::AddGlobalTestEnvironment(new prueba::EntornoQt);
 
-class Captura : public prueba::PruebaBackroom {
+class Captura : public prueba::PruebaCaptura {
 protected:
-    void SetUp() override {
-        PruebaBackroom::SetUp();
-        for (const QString& s : prueba::SentenciasTiendaInventario())
-            Ejecutar(s);
-        Responder(QList<int>{mrYes, mrOk});
-    }
-    void TearDown() override {
-        impresion::InstalarElegirSalida({});
-        PruebaBackroom::TearDown();
-    }
-    // Boxes answered by their text's beginning (the rest with their default),
-    // each kept as "<caption> | <text>".
-    void ResponderSegun(std::map<QString, int> respuestas) {
-        plataforma::InstalarRespondedor([this, respuestas](const plataforma::Mensaje& m) {
-            mensajes_ << m.titulo + QStringLiteral(" | ") + m.texto;
-            for (const auto& [inicio, r] : respuestas)
-                if (m.texto.startsWith(inicio) && m.resultados.contains(r))
-                    return r;
-            return m.resultados.value(m.porDefecto);
-        });
-    }
-    // The screen of the option with the type chosen and the lines started.
     TFrmPsCapturaDocumentos* Abrir(int opcion, const QString& tipo = {}) {
-        auto* f = AbrirPantalla<TFrmPsCapturaDocumentos>(opcion);
-        if (!f || tipo.isEmpty())
-            return f;
-        const int i = f->CmbTipo()->findText(tipo);
-        EXPECT_GE(i, 0) << tipo.toStdString();
-        f->CmbTipo()->setCurrentIndex(i);
-        f->TipoElegido(i);
-        f->EntrarLineas();
-        prueba::Esperar();
-        return f;
+        return AbrirCaptura<TFrmPsCapturaDocumentos>(opcion, tipo);
     }
     // The next picker shown chooses the product.
     void ElegirAlMostrar(int codigo, QString* apertura = nullptr) {
@@ -84,22 +52,6 @@ protected:
             l->Elegir();
         });
     }
-    // A key on the grid, through its cell editor while it shows.
-    static void Tecla(TDBCaptura* g, int tecla, Qt::KeyboardModifiers mods = Qt::NoModifier) {
-        QWidget* destino = g;
-        if (g->InplaceEditor() && g->InplaceEditor()->isVisible())
-            destino = g->InplaceEditor();
-        QTest::keyClick(destino, Qt::Key(tecla), mods);
-        prueba::Esperar();
-    }
-    // Types texto into the current cell and leaves it with Enter.
-    static void Escribir(TDBCaptura* g, const QString& texto) {
-        QLineEdit* e = g->InplaceEditor();
-        ASSERT_TRUE(e && e->isVisible());
-        e->selectAll();
-        QTest::keyClicks(e, texto);
-        Tecla(g, Qt::Key_Return);
-    }
     // A line: the product through the picker that its name's first letters
     // open (on the only row Enter alone opens it), its quantity and price.
     void Linea(TFrmPsCapturaDocumentos* f, int codigo, const QString& cantidad, const QString& precio) {
@@ -107,7 +59,7 @@ protected:
         ElegirAlMostrar(codigo);
         QLineEdit* e = g->InplaceEditor();
         ASSERT_TRUE(e && e->isVisible());
-        QTest::keyClicks(e, codigo == 100 ? QStringLiteral("AR") : QStringLiteral("PA"));
+        QTest::keyClicks(e, Inicio(codigo));
         Tecla(g, Qt::Key_Return);
         Escribir(g, cantidad);
         Escribir(g, precio);
@@ -139,14 +91,7 @@ TEST_F(Captura, LasOpcionesAbrenLaPantallaEnSuDireccion) {
 }
 
 TEST_F(Captura, UnaEntradaSeCapturaGuardaEImprime) {
-    auto impresora = std::make_unique<prueba::ImpresoraFalsa>();
-    prueba::ImpresoraFalsa& falsa = *impresora;
-    falsa.carpetaPdf = carpeta_;
-    prueba::ImpresoraInstalada instalada(std::move(impresora));
-    impresion::InstalarElegirSalida([](impresion::TSalidaImpresion& s) {
-        s = {true, false, impresion::kDestinoImpresora};
-        return true;
-    });
+    prueba::ImpresoraFalsa& falsa = ImprimirEnPdf();
     QPointer<TFrmPsCapturaDocumentos> f = Abrir(1266, QStringLiteral("EN"));
     ASSERT_TRUE(f);
     EXPECT_EQ(f->EdtConsecutivo()->text(), u"00000001");
