@@ -27,9 +27,11 @@
 #include "backoffice/reports/FrmPsConModalidadPago.h"
 #include "backoffice/reports/FrmPsConPreciosExistencias.h"
 #include "backoffice/reports/FrmPsConsultaExistenciasCantidadComprometida.h"
+#include "backoffice/reports/FrmPsControlCheques.h"
 #include "backoffice/reports/FrmPsInConsultaGlobal.h"
 #include "backoffice/reports/FrmPsInConsultaMovimiento.h"
 #include "backoffice/reports/FrmPsInConsultaTopes.h"
+#include "backoffice/reports/FrmPsResumenNegocio.h"
 #include "backoffice/reports/UntPsReportes.h"
 #include "backoffice/shifts/UntPsCartillaTurnos.h"
 #include "backoffice/shifts/UntPsEntradaArqueoCaja.h"
@@ -88,4 +90,6 @@ void RegistrarPantallasBackroom() {
     RegistrarPantalla(QStringLiteral("TFrmPsConPreciosExistencias"), [] { return new TFrmPsConPreciosExistencias; });
     RegistrarPantalla(QStringLiteral("TFrmPsConsultaExistenciasCantidadComprometida"),
                       [] { return new TFrmPsConsultaExistenciasCantidadComprometida; });
+    RegistrarPantalla(QStringLiteral("TFrmPsResumenNegocio"), [] { return new TFrmPsResumenNegocio; });
+    RegistrarPantalla(QStringLiteral("TFrmPsControlCheques"), [] { return new TFrmPsControlCheques; });
 }

@@ -65,14 +65,6 @@ TFormatosInventario LeerFormatosInventario(fb::Transaction& tr) {
     return {FormatoDecimales(a.DecimalesCantidad), FormatoDecimales(a.DecimalesValores)};
 }
 
-void AplicarMascara(datos::TDataSet& ds, const QStringList& campos, const QString& mascara) {
-    if (mascara.isEmpty())
-        return;
-    for (const QString& c : campos)
-        if (datos::TField* f = ds.FindField(c))
-            f->SetDisplayFormat(mascara);
-}
-
 // ---- General inventory ----------------------------------------------------------
 
 const QStringList TConsultaInventarioGlobal::kCantidadesMaestro = {

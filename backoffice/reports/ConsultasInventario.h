@@ -53,8 +53,6 @@ struct TFormatosInventario {
     QString valores;
 };
 TFormatosInventario LeerFormatosInventario(fb::Transaction& tr);
-// The mask onto the named fields the data set has (a null mask changes nothing).
-void AplicarMascara(datos::TDataSet& ds, const QStringList& campos, const QString& mascara);
 
 // ---- The screens' data ----------------------------------------------------------
 

@@ -7,18 +7,6 @@
 #include <QMdiSubWindow>
 #include <QShowEvent>
 
-TColumnaConsulta ColumnaConsulta(const QString& campo, const QString& titulo, bool visible) {
-    TColumnaConsulta c;
-    c.Campo = campo;
-    c.Titulo = titulo;
-    c.Visible = visible;
-    return c;
-}
-
-TColumnaConsulta ColumnaConsulta(const char* campo, const char* titulo, bool visible) {
-    return ColumnaConsulta(QLatin1String(campo), QString::fromUtf8(titulo), visible);
-}
-
 void AgregarCaracteristicas(std::vector<TColumnaConsulta>& columnas, const QString& prefijo) {
     for (int i = 1; i <= 10; ++i)
         columnas.push_back(

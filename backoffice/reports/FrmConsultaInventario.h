@@ -49,8 +49,5 @@ private:
     bool conectada_ = false;
 };
 
-// A column of a query grid by its field and caption (a UTF-8 literal).
-TColumnaConsulta ColumnaConsulta(const char* campo, const char* titulo, bool visible = true);
-TColumnaConsulta ColumnaConsulta(const QString& campo, const QString& titulo, bool visible = true);
 // CAR1 ... CAR10 (after prefijo) as "CARACT. 1" ... "CARACT. 10", hidden.
 void AgregarCaracteristicas(std::vector<TColumnaConsulta>& columnas, const QString& prefijo = {});

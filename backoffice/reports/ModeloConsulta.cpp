@@ -30,6 +30,20 @@ bool Menor(const QVariant& a, const QVariant& b) {
 
 }  // namespace
 
+TColumnaConsulta ColumnaConsulta(const QString& campo, const QString& titulo, bool visible) {
+    TColumnaConsulta c;
+    c.Campo = campo;
+    c.Titulo = titulo;
+    c.Visible = visible;
+    return c;
+}
+
+TColumnaConsulta ColumnaConsulta(const char* campo, const char* titulo, bool visible, const char* banda) {
+    TColumnaConsulta c = ColumnaConsulta(QLatin1String(campo), QString::fromUtf8(titulo), visible);
+    c.Banda = QString::fromUtf8(banda);
+    return c;
+}
+
 // Every notice of the data set reads it again: the query screens' sets change
 // by whole loads only.
 class TModeloConsulta::Enlace : public datos::TDataLink {

@@ -51,6 +51,10 @@ struct TColumnaConsulta {
     bool Editable = false;       // typed into, when the model has EditarCelda
 };
 
+// A column by its field and caption (a UTF-8 literal), shown or hidden, under a band.
+TColumnaConsulta ColumnaConsulta(const char* campo, const char* titulo, bool visible = true, const char* banda = "");
+TColumnaConsulta ColumnaConsulta(const QString& campo, const QString& titulo, bool visible = true);
+
 enum class TTipoFilaConsulta { Dato, Grupo, PieGrupo, Pie };
 
 // Roles besides Qt's: the kind of a row (TTipoFilaConsulta as int) on every

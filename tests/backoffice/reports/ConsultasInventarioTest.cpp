@@ -17,6 +17,7 @@
 #include "printing/UntExportarGrilla.h"
 #include "tests/backoffice/core/MarcoPrueba.h"
 #include "tests/backoffice/inventory/TiendaInventario.h"
+#include "tests/backoffice/reports/AyudasConsulta.h"
 #include "tests/printing/ImpresoraFalsa.h"
 #include "tests/printing/LectorPdf.h"
 #include "tests/support/EntornoQt.h"
@@ -32,16 +33,6 @@
 namespace {
 
 [[maybe_unused]] const auto* const kEntorno = ::testing::AddGlobalTestEnvironment(new prueba::EntornoQt);
-
-// With QUORVI_CAPTURAS naming a folder, a picture of the window goes there.
-void Capturar(QWidget* w, const char* nombre) {
-    const QString carpeta = qEnvironmentVariable("QUORVI_CAPTURAS");
-    if (carpeta.isEmpty())
-        return;
-    w->resize(1280, 800);
-    prueba::Esperar();
-    w->grab().save(carpeta + u'/' + QLatin1String(nombre) + QStringLiteral(".png"));
-}
 
 // ---- The stock status, without a database ------------------------------------
 
@@ -125,17 +116,7 @@ protected:
         QTest::mouseClick(f->CxBtnConsultar(), Qt::LeftButton);
         prueba::Esperar();
     }
-    // The texts of a column's data rows as the grid shows them.
-    static QStringList Textos(TModeloConsulta& m, const char* campo) {
-        QStringList s;
-        const int c = m.ColumnaDeCampo(QLatin1String(campo));
-        for (int f = 0; f < m.rowCount(); ++f) {
-            const QModelIndex i = m.index(f, c);
-            if (m.TipoFila(i) == TTipoFilaConsulta::Dato)
-                s << i.data().toString();
-        }
-        return s;
-    }
+    static QStringList Textos(TModeloConsulta& m, const char* campo) { return prueba::TextosColumna(m, campo); }
     static int Fila(TModeloConsulta& m, const char* campo, const QString& valor) {
         return int(Textos(m, campo).indexOf(valor));
     }
@@ -168,7 +149,7 @@ TEST_F(ConsultasInventario, LasOpcionesAbrenSusPantallas) {
         EXPECT_EQ(f->CxFechaInicio()->date(), plataforma::Hoy());
         f->show();
         prueba::Esperar();
-        Capturar(f->window(), QByteArray::number(opcion).constData());
+        prueba::CapturarConsulta(f->window(), QByteArray::number(opcion).constData());
         QPointer<QWidget> w = f;
         f->Cerrar();
         prueba::Esperar();
@@ -208,7 +189,7 @@ TEST_F(ConsultasInventario, InventarioGeneralDelPeriodoConSusMovimientos) {
     prueba::Esperar();
     EXPECT_EQ(Textos(d, "DOCUMENTO"), QStringList{QStringLiteral("EB  00000002")});
     EXPECT_FALSE(f->PrbConsulta()->isVisible());
-    Capturar(f->window(), "inventario_general");
+    prueba::CapturarConsulta(f->window(), "inventario_general");
 
     // The grid's text export against its golden file.
     const QString archivo = carpeta_ + QStringLiteral("/inventario.txt");
@@ -343,7 +324,7 @@ TEST_F(ConsultasInventario, StockConSuEstadoColoreadoEImpreso) {
     EXPECT_EQ(m.index(2, c).data(Qt::ForegroundRole).value<QColor>(), QColor(Qt::white));
     EXPECT_EQ(m.index(0, c).data(Qt::BackgroundRole).value<QColor>(), QColor(Qt::white));
     EXPECT_FALSE(m.index(2, m.ColumnaDeCampo(QStringLiteral("PR_NOMBRE"))).data(Qt::BackgroundRole).isValid());
-    Capturar(f->window(), "stock");
+    prueba::CapturarConsulta(f->window(), "stock");
 
     auto impresora = std::make_unique<prueba::ImpresoraFalsa>();
     prueba::ImpresoraFalsa& falsa = *impresora;
