@@ -218,6 +218,8 @@ TEST_F(ResumenCheques, ElResumenImpresoComoElEsperado) {
     ASSERT_NE(f->VistaResumen(), nullptr);
     const QString pdf = carpeta_ + QStringLiteral("/resumen.pdf");
     ASSERT_TRUE(f->VistaResumen()->SalvarInforme(pdf, impresion::FormatoInforme::Pdf));
+    if (const QString capturas = qEnvironmentVariable("QUORVI_CAPTURAS"); !capturas.isEmpty())
+        QFile::copy(pdf, capturas + QStringLiteral("/resumen_negocio.pdf"));
     QStringList lineas;
     for (int n = 1; n <= prueba::LeerInfoPdf(pdf).paginas; ++n)
         for (const QString& l : prueba::TextoPaginaPdf(pdf, n).split(u'\n'))
