@@ -28,6 +28,13 @@
 #include "backoffice/inventory/UntPsReafectacion.h"
 #include "backoffice/prices/UntPsMantenimientoPrecios.h"
 #include "backoffice/reports/FrmPsConModalidadPago.h"
+#include "backoffice/reports/FrmPsConPreciosExistencias.h"
+#include "backoffice/reports/FrmPsConsultaExistenciasCantidadComprometida.h"
+#include "backoffice/reports/FrmPsControlCheques.h"
+#include "backoffice/reports/FrmPsInConsultaGlobal.h"
+#include "backoffice/reports/FrmPsInConsultaMovimiento.h"
+#include "backoffice/reports/FrmPsInConsultaTopes.h"
+#include "backoffice/reports/FrmPsResumenNegocio.h"
 #include "backoffice/reports/UntPsReportes.h"
 #include "backoffice/shifts/UntPsCartillaTurnos.h"
 #include "backoffice/shifts/UntPsEntradaArqueoCaja.h"
@@ -85,4 +92,12 @@ void RegistrarPantallasBackroom() {
     RegistrarPantalla(QStringLiteral("TFrmPsReportes"), [] { return new TFrmPsReportes; });
     RegistrarPantalla(QStringLiteral("TFrmPsConModalidadPago"), [] { return new TFrmPsConModalidadPago; });
     RegistrarPantalla(QStringLiteral("TFrmEInvoicingConfig"), [] { return new TFrmEInvoicingConfig; });
+    RegistrarPantalla(QStringLiteral("TFrmPsInConsultaGlobal"), [] { return new TFrmPsInConsultaGlobal; });
+    RegistrarPantalla(QStringLiteral("TFrmPsInConsultaTopes"), [] { return new TFrmPsInConsultaTopes; });
+    RegistrarPantalla(QStringLiteral("TFrmPsInConsultaMovimiento"), [] { return new TFrmPsInConsultaMovimiento; });
+    RegistrarPantalla(QStringLiteral("TFrmPsConPreciosExistencias"), [] { return new TFrmPsConPreciosExistencias; });
+    RegistrarPantalla(QStringLiteral("TFrmPsConsultaExistenciasCantidadComprometida"),
+                      [] { return new TFrmPsConsultaExistenciasCantidadComprometida; });
+    RegistrarPantalla(QStringLiteral("TFrmPsResumenNegocio"), [] { return new TFrmPsResumenNegocio; });
+    RegistrarPantalla(QStringLiteral("TFrmPsControlCheques"), [] { return new TFrmPsControlCheques; });
 }

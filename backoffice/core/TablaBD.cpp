@@ -134,6 +134,8 @@ void TTablaBD::SetIndexFieldNames(const QString& campos) {
 
 std::vector<std::unique_ptr<TTablaBD::Fila>> TTablaBD::Leer() {
     QString sql = lectura_;
+    if (!condicion_.isEmpty())
+        sql += QStringLiteral(" WHERE ") + condicion_;
     const QStringList orden = datos::SepararCampos(orden_);
     if (!orden.isEmpty()) {
         QStringList columnas;

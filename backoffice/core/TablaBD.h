@@ -91,6 +91,12 @@ public:
     void SetIndexFieldNames(const QString& campos);
     const QString& IndexFieldNames() const { return orden_; }
 
+    // A condition on the rows read from the next open, in the caller's own
+    // constant text ("MODALIDAD_PAGO = 4"; never a user's input); empty:
+    // every row. The filter then works on those rows.
+    void SetCondicionLectura(const QString& condicion) { condicion_ = condicion; }
+    const QString& CondicionLectura() const { return condicion_; }
+
     // Reads the rows again (after a rollback, or to see other users' work);
     // the cursor stays on the row of the same key when it is still there.
     void Refrescar();
@@ -144,6 +150,7 @@ private:
     fb::Transaction& tr_;
     QString tabla_;
     QString orden_;
+    QString condicion_;
     std::vector<int> columnas_;  // data fields read and read back, in order
     std::vector<int> escritos_;  // data fields written (not computed)
     std::vector<int> clave_;     // key fields; empty: RDB$DB_KEY

@@ -48,6 +48,14 @@ void VaciarConsulta(datos::TClientDataSet& ds) {
         ds.Close();
 }
 
+void AplicarMascara(datos::TDataSet& ds, const QStringList& campos, const QString& mascara) {
+    if (mascara.isEmpty())
+        return;
+    for (const QString& c : campos)
+        if (datos::TField* f = ds.FindField(c))
+            f->SetDisplayFormat(mascara);
+}
+
 void LeerConsulta(fb::Query& consulta, datos::TClientDataSet& ds, const std::vector<TCampoCalculado>& calculados,
                   const QString& mascaraNumeros) {
     consulta.ExecQuery();

@@ -51,3 +51,6 @@ void LeerConsulta(fb::Query& consulta, datos::TClientDataSet& ds, const std::vec
                   const QString& mascaraNumeros = QStringLiteral(",0.00"));
 // Closes the data set and drops its rows (its fields stay).
 void VaciarConsulta(datos::TClientDataSet& ds);
+// The display mask onto the named fields the data set has (an empty mask
+// changes nothing).
+void AplicarMascara(datos::TDataSet& ds, const QStringList& campos, const QString& mascara);

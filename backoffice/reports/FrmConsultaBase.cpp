@@ -5,6 +5,7 @@
 #include "backoffice/core/PreviewBackroom.h"
 #include "backoffice/core/UntConfiguracion.h"
 #include "common/FncQuorvi.h"
+#include "platform/Reloj.h"
 #include "printing/ImpresionGrilla.h"
 #include "printing/UntExportarGrilla.h"
 
@@ -33,10 +34,13 @@ TFrmConsultaBase::TFrmConsultaBase(const QString& titulo, QWidget* padre)
     ui_->setupUi(this);
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(titulo);
-    ui_->cxFechaInicio->setDate(QDate::currentDate());
-    ui_->cxFechaFinal->setDate(QDate::currentDate());
+    ui_->cxFechaInicio->setDate(plataforma::Hoy());
+    ui_->cxFechaFinal->setDate(plataforma::Hoy());
     connect(ui_->cxBtnConsultar, &QPushButton::clicked, this, &TFrmConsultaBase::cxBtnConsultarClick);
     connect(ui_->BtnPanel, &QToolButton::clicked, this, [this] { MostrarPanel(!PanelVisible()); });
+    // Escape in a date field closes the screen as in a grid.
+    ui_->cxFechaInicio->installEventFilter(this);
+    ui_->cxFechaFinal->installEventFilter(this);
 
     pumConsulta_ = new QMenu(this);
     pumConsulta_->setObjectName(QStringLiteral("PumConsulta"));
@@ -99,9 +103,14 @@ bool TFrmConsultaBase::Proteger(const std::function<void()>& fn) {
     return ok;
 }
 
+void TFrmConsultaBase::SetComprobacionFechas(bool comprobar, int tipoMensaje) {
+    comprobarFechas_ = comprobar;
+    tipoMensajeFechas_ = tipoMensaje;
+}
+
 void TFrmConsultaBase::cxBtnConsultarClick() {
-    if (!FechasConsultaValidas(ui_->cxFechaInicio->date(), ui_->cxFechaFinal->date())) {
-        MensajeDlg(kMensajeFechasConsulta, {}, mtInformation, mbOK);
+    if (comprobarFechas_ && !FechasConsultaValidas(ui_->cxFechaInicio->date(), ui_->cxFechaFinal->date())) {
+        MensajeDlg(kMensajeFechasConsulta, {}, tipoMensajeFechas_, mbOK);
         return;
     }
     ui_->PrbConsulta->setRange(0, 0);
@@ -204,7 +213,7 @@ void TFrmConsultaBase::Cerrar() {
 
 bool TFrmConsultaBase::eventFilter(QObject* objeto, QEvent* evento) {
     if (evento->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(evento)->key() == Qt::Key_Escape &&
-        qobject_cast<QAbstractItemView*>(objeto)) {
+        (qobject_cast<QAbstractItemView*>(objeto) || qobject_cast<QDateEdit*>(objeto))) {
         Cerrar();
         return true;
     }

@@ -4,7 +4,7 @@
 //     opens), the screen's own filters below them, and "Consultar". A query
 //     folds the panel away; the thin button beside it shows or hides it.
 //   - "Consultar": "Desde" after "Hasta" gives the date message and queries
-//     nothing; otherwise the wait cursor and a busy progress bar (or one by
+//     nothing (unless the screen takes any range); otherwise the wait cursor and a busy progress bar (or one by
 //     steps when the screen tells them) while the screen's queries run in a
 //     read-only transaction of its own (TTransaccionPantalla). A query that
 //     fails shows the engine's message and the screen stays open.
@@ -15,10 +15,12 @@
 //     mode "C", with the screen's view names); the screen adds its own items.
 //   - The user's default layout of the views (saved through the dialog or
 //     Defectos "S") is applied as the screen opens (Defectos "E").
-//   - Escape closes the screen (with its MDI window).
+//   - Escape closes the screen (with its MDI window), also from a date field
+//     or a grid.
 #include "backoffice/core/TransaccionPantalla.h"
 #include "backoffice/reports/ConsultaBase.h"
 #include "backoffice/reports/GrillaConsulta.h"
+#include "common/FncQuorvi.h"
 #include "printing/ImpresionGrilla.h"
 #include "printing/UntPsPreviewInformes.h"
 
@@ -93,6 +95,9 @@ protected:
     virtual QString TituloImpresion() const { return windowTitle(); }
     // The view names the saved layouts keep.
     virtual QStringList VistasGuardadas() const { return {}; }
+    // Whether "Consultar" refuses "Desde" after "Hasta" (on at first), and
+    // the type of its message (information at first).
+    void SetComprobacionFechas(bool comprobar, int tipoMensaje = mtInformation);
     // The steps of a query whose length is known (0: busy bar).
     void ProgresoPasos(int pasos);
     void Progreso(int paso);
@@ -122,4 +127,6 @@ private:
     QPointer<TFrmPreviewQuorvi> vistaPreliminar_;
     bool consultado_ = false;
     bool rechazada_ = false;
+    bool comprobarFechas_ = true;
+    int tipoMensajeFechas_ = mtInformation;
 };

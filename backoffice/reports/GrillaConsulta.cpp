@@ -1,6 +1,8 @@
 #include "backoffice/reports/GrillaConsulta.h"
 
 #include <QApplication>
+#include <QLineEdit>
+#include <QMenu>
 #include <QPainter>
 #include <QStyledItemDelegate>
 
@@ -18,6 +20,16 @@ public:
         if (TTipoFilaConsulta(indice.data(RolTipoFila).toInt()) == TTipoFilaConsulta::Grupo)
             s.setWidth(0);
         return s;
+    }
+
+    // A text column takes no more characters than its field holds.
+    QWidget* createEditor(QWidget* padre, const QStyleOptionViewItem& opcion,
+                          const QModelIndex& indice) const override {
+        QWidget* editor = QStyledItemDelegate::createEditor(padre, opcion, indice);
+        const int largo = indice.data(RolLongitud).toInt();
+        if (auto* linea = qobject_cast<QLineEdit*>(editor); linea && largo > 0)
+            linea->setMaxLength(largo);
+        return editor;
     }
 
 protected:
@@ -119,6 +131,62 @@ TGrillaConsulta::TGrillaConsulta(QWidget* padre) : QTreeView(padre), bandas_(new
     setItemsExpandable(true);
     setExpandsOnDoubleClick(true);
     header()->setStretchLastSection(false);
+    header()->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(header(), &QWidget::customContextMenuRequested, this, [this](const QPoint& punto) {
+        QMenu* menu = MenuPersonalizacion(header()->logicalIndexAt(punto));
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        menu->popup(header()->mapToGlobal(punto));
+    });
+    // Showing or hiding a section resizes it from or to nothing.
+    connect(header(), &QHeaderView::sectionResized, this, [this](int columna, int anterior, int nuevo) {
+        if ((anterior == 0) != (nuevo == 0))
+            SeccionCambiada(columna, nuevo == 0);
+    });
+}
+
+void TGrillaConsulta::SeccionCambiada(int columna, bool oculta) {
+    if (!modelo_ || columna < 0 || columna >= modelo_->columnCount())
+        return;
+    if (!oculta && modelo_->ColumnaBloqueada(columna)) {
+        setColumnHidden(columna, true);
+        return;
+    }
+    if (oculta == modelo_->ColumnaVisible(columna))
+        modelo_->SetColumnaVisible(modelo_->Columnas().at(size_t(columna)).Campo, !oculta);
+}
+
+QMenu* TGrillaConsulta::MenuPersonalizacion(int columna) {
+    auto* menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("MnuPersonalizacion"));
+    if (!modelo_)
+        return menu;
+    for (int c = 0; c < modelo_->columnCount(); ++c) {
+        const TColumnaConsulta& col = modelo_->Columnas().at(size_t(c));
+        if (!col.Personalizable)
+            continue;
+        QAction* a = menu->addAction(modelo_->headerData(c, Qt::Horizontal).toString());
+        a->setCheckable(true);
+        a->setChecked(!isColumnHidden(c));
+        const QString campo = col.Campo;
+        connect(a, &QAction::toggled, this, [this, campo](bool visible) {
+            modelo_->SetColumnaVisible(campo, visible);
+            AjustarColumnas();
+        });
+    }
+    menu->addSeparator();
+    if (columna >= 0 && columna < modelo_->columnCount()) {
+        const QString campo = modelo_->Columnas().at(size_t(columna)).Campo;
+        menu->addAction(QStringLiteral("Agrupar por esta columna"), this, [this, campo] {
+            modelo_->SetAgrupacion(campo);
+            AjustarColumnas();
+        });
+    }
+    QAction* quitar = menu->addAction(QStringLiteral("Quitar agrupación"), this, [this] {
+        modelo_->SetAgrupacion({});
+        AjustarColumnas();
+    });
+    quitar->setEnabled(!modelo_->Agrupacion().isEmpty());
+    return menu;
 }
 
 void TGrillaConsulta::SetModelo(TModeloConsulta* modelo) {

@@ -4,12 +4,18 @@
 // the grid and open on a click, the footers of the groups and of the view
 // stand out in bold on a shaded background, the columns the model hides are
 // hidden, and a heading band stands over the columns that share it (the
-// header doubles its height when any column has one). Escape is left to the
-// screen.
+// header doubles its height when any column has one). The header's popup
+// offers the column customization: the columns the model lets the user show
+// or hide, grouping by the column under the mouse and its removal. A column
+// the model locks (ColumnaBloqueada) stays hidden, whatever a saved layout
+// says; the columns a layout or the user shows or hides are told to the
+// model, so a new read keeps them. Escape is left to the screen.
 #include "backoffice/reports/ModeloConsulta.h"
 
 #include <QHeaderView>
 #include <QTreeView>
+
+class QMenu;
 
 class TEncabezadoBandas : public QHeaderView {
     Q_OBJECT
@@ -35,6 +41,10 @@ public:
     void ExpandirGrupos(bool expandir);
     // Each visible column as wide as its widest text (heading, rows, footers).
     void AjustarColumnas();
+    // The header's popup over a column (logical index; -1: none): one
+    // checkable item per column the user may show or hide, then "Agrupar por
+    // esta columna" and "Quitar agrupación". Made per use; the caller shows it.
+    QMenu* MenuPersonalizacion(int columna);
 
 protected:
     // A group row is one band: its branch, then its caption across the grid.
@@ -42,6 +52,7 @@ protected:
 
 private:
     void AplicarModelo();
+    void SeccionCambiada(int columna, bool oculta);
     TModeloConsulta* modelo_ = nullptr;
     TEncabezadoBandas* bandas_;
 };

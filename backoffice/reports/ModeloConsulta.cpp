@@ -30,6 +30,20 @@ bool Menor(const QVariant& a, const QVariant& b) {
 
 }  // namespace
 
+TColumnaConsulta ColumnaConsulta(const QString& campo, const QString& titulo, bool visible) {
+    TColumnaConsulta c;
+    c.Campo = campo;
+    c.Titulo = titulo;
+    c.Visible = visible;
+    return c;
+}
+
+TColumnaConsulta ColumnaConsulta(const char* campo, const char* titulo, bool visible, const char* banda) {
+    TColumnaConsulta c = ColumnaConsulta(QLatin1String(campo), QString::fromUtf8(titulo), visible);
+    c.Banda = QString::fromUtf8(banda);
+    return c;
+}
+
 // Every notice of the data set reads it again: the query screens' sets change
 // by whole loads only.
 class TModeloConsulta::Enlace : public datos::TDataLink {
@@ -55,9 +69,11 @@ TModeloConsulta::TModeloConsulta(QObject* padre) : QAbstractItemModel(padre), en
 
 TModeloConsulta::~TModeloConsulta() { enlace_->SetDataSet(nullptr); }
 
-void TModeloConsulta::SetDataSet(datos::TClientDataSet* ds) {
-    if (ds_ && ds_ != ds)
-        ds_->ClearAggregates();
+datos::TClientDataSet* TModeloConsulta::Cds() const { return dynamic_cast<datos::TClientDataSet*>(ds_); }
+
+void TModeloConsulta::SetDataSet(datos::TDataSet* ds) {
+    if (datos::TClientDataSet* anterior = Cds(); anterior && ds_ != ds)
+        anterior->ClearAggregates();
     ds_ = ds;
     enlace_->SetDataSet(ds);
     AjustarAgregados();
@@ -97,10 +113,15 @@ bool TModeloConsulta::ColumnaVisible(int columna) const {
     return columna >= 0 && columna < int(columnas_.size()) && columnas_[size_t(columna)].Visible;
 }
 
+bool TModeloConsulta::ColumnaBloqueada(int columna) const {
+    return columna >= 0 && columna < int(columnas_.size()) && !columnas_[size_t(columna)].Visible &&
+           !columnas_[size_t(columna)].Personalizable;
+}
+
 void TModeloConsulta::SetResumenesPie(const std::vector<TResumenConsulta>& resumenes) {
     resumenesPie_ = resumenes;
-    if (ds_)
-        ds_->ClearAggregates();
+    if (datos::TClientDataSet* cds = Cds())
+        cds->ClearAggregates();
     AjustarAgregados();
     Reconstruir();
 }
@@ -136,13 +157,14 @@ QString TModeloConsulta::NombreAgregado(const TResumenConsulta& r) const {
 }
 
 void TModeloConsulta::AjustarAgregados() {
-    if (!ds_ || ds_->FieldCount() == 0)
+    datos::TClientDataSet* cds = Cds();
+    if (!cds || cds->FieldCount() == 0)
         return;
     for (const TResumenConsulta& r : resumenesPie_) {
-        if (!ds_->FindField(r.Campo) || ds_->FieldByName(r.Campo).Calculated() || ds_->FindAggregate(NombreAgregado(r)))
+        if (!cds->FindField(r.Campo) || cds->FieldByName(r.Campo).Calculated() || cds->FindAggregate(NombreAgregado(r)))
             continue;
-        const QString campo = ds_->FieldByName(r.Campo).FieldName();
-        ds_->AddAggregate(
+        const QString campo = cds->FieldByName(r.Campo).FieldName();
+        cds->AddAggregate(
             NombreAgregado(r),
             (r.Tipo == TTipoResumen::Suma ? QStringLiteral("SUM(%1)") : QStringLiteral("COUNT(%1)")).arg(campo));
     }
@@ -244,8 +266,9 @@ QVariant TModeloConsulta::ValorPie(const QString& campo) const {
     for (const TResumenConsulta& r : resumenesPie_) {
         if (r.Campo.compare(campo, Qt::CaseInsensitive) != 0)
             continue;
-        if (const datos::TAggregate* a = ds_->FindAggregate(NombreAgregado(r)))
-            return a->Value();
+        if (const datos::TClientDataSet* cds = Cds())
+            if (const datos::TAggregate* a = cds->FindAggregate(NombreAgregado(r)))
+                return a->Value();
         std::vector<int> todas(size_t(ds_->FilasVisibles()));
         for (size_t i = 0; i < todas.size(); ++i)
             todas[i] = int(i);
@@ -347,6 +370,13 @@ QVariant TModeloConsulta::ValorDatos(int fila, int columna, int rol) const {
     case Qt::EditRole:
     case Qt::UserRole: return ds_->ValorVisible(fila, campo);
     case Qt::TextAlignmentRole: return ds_->Fields(campo).Alignment() | Qt::AlignVCenter;
+    case Qt::BackgroundRole:
+    case Qt::ForegroundRole:
+        return EstiloCelda ? EstiloCelda(fila, columnas_.at(size_t(columna)).Campo, rol) : QVariant();
+    case RolLongitud: {
+        const datos::TField& f = ds_->Fields(campo);
+        return f.DataType() == datos::ftString || f.DataType() == datos::ftFixedChar ? f.Size() : 0;
+    }
     default: return {};
     }
 }
@@ -417,5 +447,15 @@ QVariant TModeloConsulta::headerData(int seccion, Qt::Orientation orientacion, i
 Qt::ItemFlags TModeloConsulta::flags(const QModelIndex& indice) const {
     if (!indice.isValid())
         return Qt::NoItemFlags;
-    return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    if (EditarCelda && columnas_.at(size_t(indice.column())).Editable && TipoFila(indice) == TTipoFilaConsulta::Dato)
+        f |= Qt::ItemIsEditable;
+    return f;
+}
+
+bool TModeloConsulta::setData(const QModelIndex& indice, const QVariant& valor, int rol) {
+    if (rol != Qt::EditRole || !(flags(indice) & Qt::ItemIsEditable))
+        return false;
+    // The hook writes the data set, whose notice reads the model again.
+    return EditarCelda(FilaDatos(indice), columnas_.at(size_t(indice.column())).Campo, valor);
 }

@@ -1,6 +1,6 @@
 #pragma once
 // TModeloConsulta: the item model of the query screens' grids, over one
-// in-memory data set. It adds to the data set's rows what a query grid
+// data set (an in-memory one, or a database-bound table). It adds to the data set's rows what a query grid
 // shows around them:
 //   - a footer row with the view's summaries (maintained aggregates of the
 //     data set, TClientDataSet::AddAggregate, so they follow its filter);
@@ -9,10 +9,15 @@
 //     row as the group's last child with the group's summaries;
 //   - banded headings (the band of each column on the header's RolBanda);
 //   - the columns' visibility, kept per column so a predefined view can
-//     show some and hide the rest.
+//     show some and hide the rest; a column left out of the user's column
+//     customization (Personalizable off) stays as the screen set it;
+//   - the screen's colours of a data cell (EstiloCelda) and the edit of the
+//     columns it lets the user type into (Editable, through EditarCelda).
 // Cells show the field's DisplayText (its display mask through FormatFloat,
 // or its OnGetText for coded columns); the edit role carries the stored
-// value, which the spreadsheet export keeps as a number.
+// value, which the spreadsheet export keeps as a number. The footers sum
+// through the maintained aggregates of an in-memory data set, and over the
+// rows shown for any other.
 //
 // The export (ExportarModelo) and the grid printing (ImprimirModelo) write a
 // model of groups group by group: a group row's caption, its rows, its
@@ -42,14 +47,20 @@ struct TColumnaConsulta {
     QString Titulo;  // empty: the field's DisplayLabel
     QString Banda;   // the heading band over it; empty: none
     bool Visible = true;
+    bool Personalizable = true;  // offered by the grid's column customization
+    bool Editable = false;       // typed into, when the model has EditarCelda
 };
+
+// A column by its field and caption (a UTF-8 literal), shown or hidden, under a band.
+TColumnaConsulta ColumnaConsulta(const char* campo, const char* titulo, bool visible = true, const char* banda = "");
+TColumnaConsulta ColumnaConsulta(const QString& campo, const QString& titulo, bool visible = true);
 
 enum class TTipoFilaConsulta { Dato, Grupo, PieGrupo, Pie };
 
 // Roles besides Qt's: the kind of a row (TTipoFilaConsulta as int) on every
 // cell, the band of a column on the horizontal header, the field of a column
-// on the horizontal header.
-enum TRolConsulta : int { RolTipoFila = Qt::UserRole + 40, RolBanda, RolCampo };
+// on the horizontal header, the longest text an editable cell takes (0: any).
+enum TRolConsulta : int { RolTipoFila = Qt::UserRole + 40, RolBanda, RolCampo, RolLongitud };
 
 class TModeloConsulta : public QAbstractItemModel {
     Q_OBJECT
@@ -57,8 +68,8 @@ public:
     explicit TModeloConsulta(QObject* padre = nullptr);
     ~TModeloConsulta() override;
 
-    void SetDataSet(datos::TClientDataSet* ds);
-    datos::TClientDataSet* DataSet() const { return ds_; }
+    void SetDataSet(datos::TDataSet* ds);
+    datos::TDataSet* DataSet() const { return ds_; }
 
     void SetColumnas(const std::vector<TColumnaConsulta>& columnas);
     const std::vector<TColumnaConsulta>& Columnas() const { return columnas_; }
@@ -68,6 +79,8 @@ public:
     void SetColumnaVisible(const QString& campo, bool visible);
     void OcultarTodas();
     bool ColumnaVisible(int columna) const;
+    // Hidden and left out of the column customization: no view shows it.
+    bool ColumnaBloqueada(int columna) const;
 
     // The footer's and the groups' summaries; each shows only while its
     // footer is on.
@@ -85,6 +98,13 @@ public:
     // The caption of a group row from the column's title and the value's
     // shown text; the default gives "<title> : <text>".
     std::function<QString(const QString& titulo, const QString& texto)> TextoGrupo;
+    // The screen's Qt::BackgroundRole and Qt::ForegroundRole of a data cell
+    // (the data set's visible row and the column's field); invalid: the grid's.
+    std::function<QVariant(int fila, const QString& campo, int rol)> EstiloCelda;
+    // Stores what the user typed into an Editable column of a data row (the
+    // data set's visible row); false keeps the cell as it was. Without it no
+    // column is editable.
+    std::function<bool(int fila, const QString& campo, const QVariant& valor)> EditarCelda;
 
     // The footer's stored value of the column's summary (a Moneda, qlonglong
     // or double; invalid when there is none or no rows) and its shown text.
@@ -108,6 +128,7 @@ public:
     QVariant data(const QModelIndex& indice, int rol = Qt::DisplayRole) const override;
     QVariant headerData(int seccion, Qt::Orientation orientacion, int rol = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex& indice) const override;
+    bool setData(const QModelIndex& indice, const QVariant& valor, int rol = Qt::EditRole) override;
 
 signals:
     // A column was shown or hidden.
@@ -132,7 +153,10 @@ private:
     static QString TextoResumen(const TResumenConsulta& r, const QVariant& valor);
     int FilasRaiz() const;
 
-    datos::TClientDataSet* ds_ = nullptr;
+    // The in-memory data set behind ds_ (its aggregates), null for a table.
+    datos::TClientDataSet* Cds() const;
+
+    datos::TDataSet* ds_ = nullptr;
     std::unique_ptr<Enlace> enlace_;
     std::vector<TColumnaConsulta> columnas_;
     std::vector<TResumenConsulta> resumenesPie_;
