@@ -22,6 +22,10 @@
 #include "backoffice/core/DespachoPantallas.h"
 #include "backoffice/core/UntPsInicio.h"
 #include "backoffice/einvoicing/UntEInvoicingConfig.h"
+#include "backoffice/interchange/UntPsCartillaConceptos.h"
+#include "backoffice/interchange/UntPsCartillaImpuestos.h"
+#include "backoffice/interchange/UntPsClasificacionTopeUVT.h"
+#include "backoffice/interchange/UntPsFechaValorUVT.h"
 #include "backoffice/inventory/UntPsCapturaDocumentos.h"
 #include "backoffice/prices/UntPsMantenimientoPrecios.h"
 #include "backoffice/reports/FrmPsConModalidadPago.h"
@@ -77,4 +81,8 @@ void RegistrarPantallasBackroom() {
     RegistrarPantalla(QStringLiteral("TFrmPsReportes"), [] { return new TFrmPsReportes; });
     RegistrarPantalla(QStringLiteral("TFrmPsConModalidadPago"), [] { return new TFrmPsConModalidadPago; });
     RegistrarPantalla(QStringLiteral("TFrmEInvoicingConfig"), [] { return new TFrmEInvoicingConfig; });
+    RegistrarPantalla(QStringLiteral("TFrmPsCartillaImpuestos"), [] { return new TFrmPsCartillaImpuestos; });
+    RegistrarPantalla(QStringLiteral("TFrmPsCartillaConceptos"), [] { return new TFrmPsCartillaConceptos; });
+    RegistrarPantalla(QStringLiteral("TFrmPsClasificacionTopeUVT"), [] { return new TFrmPsClasificacionTopeUVT; });
+    RegistrarPantalla(QStringLiteral("TFrmPsFechaValorUVT"), [] { return new TFrmPsFechaValorUVT; });
 }
