@@ -141,12 +141,7 @@ void TFrmPsDetalleCartillaImpuestos::ArreglarPorTipo() {
     if (tipo < 1 || tipo > kAutoretencionRenta)
         return;
     const bool editable = Tag() == kModoCrear || Tag() == kModoModificar;
-    const std::pair<QLabel*, QLineEdit*> cuentas[] = {
-        {u.LblCuentaDebito, u.cxDBTextEdit2},        {u.LblCuentaCredito, u.cxDBTextEdit3},
-        {u.LblCuentaDebitoDev, u.cxDBTextEdit4},     {u.LblCuentaCreditoDev, u.cxDBTextEdit5},
-        {u.LblCuentaDebitoNiif, u.cxDBTextEdit6},    {u.LblCuentaCreditoNiif, u.cxDBTextEdit7},
-        {u.LblCuentaDebitoDevNiif, u.cxDBTextEdit8}, {u.LblCuentaCreditoDevNiif, u.cxDBTextEdit9},
-    };
+    const auto cuentas = Cuentas();
     for (const auto& [etiqueta, editor] : cuentas) {
         etiqueta->hide();
         editor->hide();
@@ -188,6 +183,18 @@ void TFrmPsDetalleCartillaImpuestos::ArreglarPorTipo() {
     }
     MostrarPorcentaje();
     ComprobarRequeridos();
+}
+
+std::array<std::pair<QLabel*, QLineEdit*>, 8> TFrmPsDetalleCartillaImpuestos::Cuentas() const {
+    const auto& u = *ui_;
+    return {{{u.LblCuentaDebito, u.cxDBTextEdit2},
+             {u.LblCuentaCredito, u.cxDBTextEdit3},
+             {u.LblCuentaDebitoDev, u.cxDBTextEdit4},
+             {u.LblCuentaCreditoDev, u.cxDBTextEdit5},
+             {u.LblCuentaDebitoNiif, u.cxDBTextEdit6},
+             {u.LblCuentaCreditoNiif, u.cxDBTextEdit7},
+             {u.LblCuentaDebitoDevNiif, u.cxDBTextEdit8},
+             {u.LblCuentaCreditoDevNiif, u.cxDBTextEdit9}}};
 }
 
 void TFrmPsDetalleCartillaImpuestos::MostrarPorcentaje() {

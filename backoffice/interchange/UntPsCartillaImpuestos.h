@@ -14,6 +14,12 @@
 
 #include <QStringList>
 
+#include <array>
+#include <utility>
+
+class QLabel;
+class QLineEdit;
+
 namespace Ui {
 class TFrmPsDetalleCartillaImpuestos;
 }
@@ -48,6 +54,9 @@ public:
     // The arrangement of the form for the row's kind (the kind's list
     // closing, modify and detail mode).
     void ArreglarPorTipo();
+    // The eight accounts with their labels: local debit, credit, debit and
+    // credit on returns, then the same for NIIF.
+    std::array<std::pair<QLabel*, QLineEdit*>, 8> Cuentas() const;
 
 protected:
     QWidget* PrimerCampo() override;

@@ -82,18 +82,11 @@ protected:
         Esperar();
     }
     // The shown account fields of the form, by their labels.
-    static QStringList Cuentas(Ui::TFrmPsDetalleCartillaImpuestos& u) {
+    static QStringList Cuentas(TFrmPsDetalleCartillaImpuestos* d) {
         QStringList r;
-        const std::pair<QLabel*, QLineEdit*> cuentas[] = {
-            {u.LblCuentaDebito, u.cxDBTextEdit2},        {u.LblCuentaCredito, u.cxDBTextEdit3},
-            {u.LblCuentaDebitoDev, u.cxDBTextEdit4},     {u.LblCuentaCreditoDev, u.cxDBTextEdit5},
-            {u.LblCuentaDebitoNiif, u.cxDBTextEdit6},    {u.LblCuentaCreditoNiif, u.cxDBTextEdit7},
-            {u.LblCuentaDebitoDevNiif, u.cxDBTextEdit8}, {u.LblCuentaCreditoDevNiif, u.cxDBTextEdit9},
-        };
-        for (const auto& [etiqueta, editor] : cuentas) {
-            EXPECT_EQ(etiqueta->isVisibleTo(u.cxDBTextEdit1->parentWidget()),
-                      editor->isVisibleTo(u.cxDBTextEdit1->parentWidget()));
-            if (editor->isVisibleTo(u.cxDBTextEdit1->parentWidget()))
+        for (const auto& [etiqueta, editor] : d->Cuentas()) {
+            EXPECT_EQ(etiqueta->isVisibleTo(d), editor->isVisibleTo(d));
+            if (editor->isVisibleTo(d))
                 r << etiqueta->text();
         }
         return r;
@@ -113,7 +106,7 @@ TEST_F(Retenciones, UnaAutoretencionTomaElCreeFijaLaClaseYMuestraLasOchoCuentas)
     EXPECT_FALSE(d->CxBtnAceptar()->isEnabled());
     EXPECT_TRUE(u.cxDBTextEdit1->hasFocus());
     // The designed layout until a kind is chosen.
-    EXPECT_EQ(Cuentas(u), (QStringList{QStringLiteral("Débito"), QStringLiteral("Débito")}));
+    EXPECT_EQ(Cuentas(d), (QStringList{QStringLiteral("Débito"), QStringLiteral("Débito")}));
     EXPECT_FALSE(u.cxDBCurrencyEdit2->isVisibleTo(d));
 
     Teclear(u.cxDBTextEdit1, QStringLiteral("AUTORRETENCION RENTA"));
@@ -127,7 +120,7 @@ TEST_F(Retenciones, UnaAutoretencionTomaElCreeFijaLaClaseYMuestraLasOchoCuentas)
     EXPECT_FALSE(u.cxDBCurrencyEdit2->isVisibleTo(d));
     const QStringList ocho = {QStringLiteral("Débito"), QStringLiteral("Crédito"), QStringLiteral("Débito devolución"),
                               QStringLiteral("Crédito devolución")};
-    EXPECT_EQ(Cuentas(u), ocho + ocho);
+    EXPECT_EQ(Cuentas(d), ocho + ocho);
     EXPECT_FALSE(d->CxBtnAceptar()->isEnabled());  // no debit account yet
     Teclear(u.cxDBTextEdit2, QStringLiteral("13551501"));
     EXPECT_TRUE(d->CxBtnAceptar()->isEnabled());
@@ -146,7 +139,7 @@ TEST_F(Retenciones, UnaAutoretencionTomaElCreeFijaLaClaseYMuestraLasOchoCuentas)
     EXPECT_EQ(d->Tag(), kModoModificar);
     EXPECT_FALSE(d->Controles().cxDBCurrencyEdit1->isEnabled());
     EXPECT_FALSE(d->Controles().cxMaDBComboBox2->isEnabled());
-    EXPECT_EQ(Cuentas(d->Controles()), ocho + ocho);
+    EXPECT_EQ(Cuentas(d), ocho + ocho);
     d->cxBtnCancelarClick();
     Esperar();
     EXPECT_TRUE(mensajes_.isEmpty()) << mensajes_.join(u'\n').toStdString();
@@ -176,7 +169,7 @@ TEST_F(Retenciones, LasOtrasClasesMuestranUnRubroPorGrupoYLaBaseSegunElTipo) {
         EXPECT_EQ(u.LblBase->isVisibleTo(d), c.base);
         EXPECT_TRUE(u.cxMaDBComboBox2->isEnabled());
         EXPECT_TRUE(u.cxDBCurrencyEdit1->isEnabled());
-        EXPECT_EQ(Cuentas(u), (QStringList{QStringLiteral("Rubro"), QStringLiteral("Rubro")}));
+        EXPECT_EQ(Cuentas(d), (QStringList{QStringLiteral("Rubro"), QStringLiteral("Rubro")}));
         // "Valor": no "%" after the rate.
         Elegir(u.cxMaDBComboBox2, QStringLiteral("2"));
         EXPECT_FALSE(u.LblPorcentaje->isVisibleTo(d));
@@ -251,13 +244,13 @@ TEST_F(Retenciones, DetalleSigueElCursorBorrarPreguntaEImprimirLlevaElEncabezado
     Esperar();
     auto* d = qobject_cast<TFrmPsDetalleCartillaImpuestos*>(l->DetalleAcoplado());
     ASSERT_NE(d, nullptr);
-    EXPECT_EQ(Cuentas(d->Controles()), (QStringList{QStringLiteral("Rubro"), QStringLiteral("Rubro")}));
+    EXPECT_EQ(Cuentas(d), (QStringList{QStringLiteral("Rubro"), QStringLiteral("Rubro")}));
     EXPECT_TRUE(d->Controles().cxDBCurrencyEdit2->isVisibleTo(d));
     EXPECT_FALSE(d->Controles().cxDBTextEdit1->isEnabled());
     l->Grilla()->setCurrentIndex(l->Modelo().index(1, 0));
     Esperar();
     EXPECT_EQ(d->Controles().cxDBTextEdit1->text(), u"AUTORRETENCION");
-    EXPECT_EQ(Cuentas(d->Controles()).size(), 8);
+    EXPECT_EQ(Cuentas(d).size(), 8);
     EXPECT_FALSE(d->Controles().cxDBTextEdit3->isEnabled());
     QTest::keyClick(l->Grilla(), Qt::Key_D, Qt::ControlModifier);
     Esperar();
