@@ -26,6 +26,7 @@
 #include "backoffice/interchange/UntPsCartillaImpuestos.h"
 #include "backoffice/interchange/UntPsClasificacionTopeUVT.h"
 #include "backoffice/interchange/UntPsFechaValorUVT.h"
+#include "backoffice/inventory/UntMailParametros.h"
 #include "backoffice/inventory/UntPsCapturaDocumentos.h"
 #include "backoffice/prices/UntPsMantenimientoPrecios.h"
 #include "backoffice/reports/FrmPsConModalidadPago.h"
@@ -85,4 +86,5 @@ void RegistrarPantallasBackroom() {
     RegistrarPantalla(QStringLiteral("TFrmPsCartillaConceptos"), [] { return new TFrmPsCartillaConceptos; });
     RegistrarPantalla(QStringLiteral("TFrmPsClasificacionTopeUVT"), [] { return new TFrmPsClasificacionTopeUVT; });
     RegistrarPantalla(QStringLiteral("TFrmPsFechaValorUVT"), [] { return new TFrmPsFechaValorUVT; });
+    RegistrarPantalla(QStringLiteral("TFrmMailParametros"), [] { return new TFrmMailParametros; });
 }
