@@ -128,6 +128,9 @@ qint16 MensajeDlg(const QString& mensaje, const QString& titulo, int tipo, quint
 qint16 MensajeConEtiquetas(const QString& mensaje, const QString& titulo, int tipo, quint16 botones,
                            const std::function<QString(quint16 boton, const QString& usual)>& etiqueta);
 
+// What the editable grids say when a cell is left otherwise than with Enter.
+inline const QString kMensajeSalirEdicion = QStringLiteral("Presione la tecla ENTER para salir del modo edición.");
+
 // ---- Outside libraries, loaded by name on every call -----------------------
 
 // Empty when libZvqEncripta.so is missing; raises ErrorBiblioteca when it

@@ -82,6 +82,36 @@ void GuardarClaveCorreo(fb::Transaction& tr, const QString& clave) {
     }
 }
 
+void GuardarParametrosCorreo(fb::Transaction& tr, const ParametrosCorreo& p, const std::optional<QString>& clave) {
+    fb::Query q(tr.DB(), tr,
+                QStringLiteral("UPDATE MAIL_PARAMETROS SET HOST = :HOST, PUERTO = :PUERTO, USUARIO = :USUARIO, "
+                               "DIRECCION = :DIRECCION, ES_SSL = :ES_SSL, METODO = :METODO, AUTOR = :AUTOR, "
+                               "TLS = :TLS, MODO = :MODO"));
+    const auto vincular = [&p](fb::Query& s) {
+        s.ParamByName(QStringLiteral("HOST")).SetString(p.host);
+        s.ParamByName(QStringLiteral("PUERTO")).SetInteger(p.puerto);
+        s.ParamByName(QStringLiteral("USUARIO")).SetString(p.usuario);
+        s.ParamByName(QStringLiteral("DIRECCION")).SetString(p.direccion);
+        s.ParamByName(QStringLiteral("ES_SSL")).SetString(p.esSsl);
+        s.ParamByName(QStringLiteral("METODO")).SetInteger(p.metodo);
+        s.ParamByName(QStringLiteral("AUTOR")).SetInteger(p.autor);
+        s.ParamByName(QStringLiteral("TLS")).SetInteger(p.tls);
+        s.ParamByName(QStringLiteral("MODO")).SetString(p.modo);
+    };
+    vincular(q);
+    q.ExecQuery();
+    if (q.RowsAffected() == 0) {
+        q.SetSQL(
+            QStringLiteral("INSERT INTO MAIL_PARAMETROS (HOST, PUERTO, USUARIO, CLAVE, DIRECCION, ES_SSL, METODO, "
+                           "AUTOR, TLS, MODO) VALUES (:HOST, :PUERTO, :USUARIO, '', :DIRECCION, :ES_SSL, "
+                           ":METODO, :AUTOR, :TLS, :MODO)"));
+        vincular(q);
+        q.ExecQuery();
+    }
+    if (clave)
+        GuardarClaveCorreo(tr, *clave);
+}
+
 bool TFrmSendMail::EnviarCorreoAutomatico(fb::Transaction& tr, const QStringList& destinatarios, const QString& adjunto,
                                           const QString& asunto, const QStringList& cuerpo) {
     ultimoError_.clear();

@@ -16,6 +16,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 // The row of MAIL_PARAMETROS as stored (a null number reads as 0).
 struct ParametrosCorreo {
     bool existe = false;  // the table has a row
@@ -46,6 +48,16 @@ correo::Seguridad SeguridadCorreo(const QString& esSsl, int tls);
 // cipher library is missing, the password passes 161 characters or holds
 // characters outside Latin-1) and fb::Error.
 void GuardarClaveCorreo(fb::Transaction& tr, const QString& clave);
+
+// Stores the settings screen's row: every row of MAIL_PARAMETROS updated
+// with HOST, PUERTO, USUARIO, DIRECCION, ES_SSL, METODO, AUTOR, TLS and MODO
+// of p (the lists' -1 when none was chosen), or, when there is none, one row
+// inserted with them and an empty password. The password goes through
+// GuardarClaveCorreo when clave holds one; otherwise the stored one stays.
+// The caller commits, or rolls back on an error: an error may come after
+// the other values were written. Raises what GuardarClaveCorreo raises and
+// fb::Error.
+void GuardarParametrosCorreo(fb::Transaction& tr, const ParametrosCorreo& p, const std::optional<QString>& clave);
 
 class TFrmSendMail {
 public:

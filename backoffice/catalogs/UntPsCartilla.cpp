@@ -186,6 +186,8 @@ void TFrmPsCartilla::PumDetallePopup() {
     mnuInsertar_->setEnabled(tabla_->Active() && !detalle);
     for (QAction* a : {mnuBorrar_, mnuModificar_, mnuExportar_, mnuImprimir_})
         a->setEnabled(hayFilas && !detalle);
+    if (tabla_->Active() && !hayFilas && !detalle && !MensajeSinRegistros().isEmpty())
+        mnuBorrar_->setEnabled(true);
     if (mnuBorrar_->isEnabled() && !BorrarHabilitado())
         mnuBorrar_->setEnabled(false);
     mnuDetalle_->setEnabled(hayFilas);
@@ -268,6 +270,10 @@ void TFrmPsCartilla::MnuBorrarClick() {
     if (!mnuBorrar_->isEnabled() || tabla_->State() != datos::dsBrowse)
         return;
     SincronizarCursor();
+    if (tabla_->RecordCount() == 0) {
+        MensajeDlg(MensajeSinRegistros(), {}, mtWarning, mbOK);
+        return;
+    }
     if (MensajeDlg(kConfirmarBorrado, {}, mtConfirmation, mbYes | mbNo) != mrYes)
         return;
     try {
@@ -375,7 +381,7 @@ bool TFrmPsDetalleCartilla::Lleno(const QWidget* editor) {
 void TFrmPsDetalleCartilla::ComprobarRequeridos() {
     if (Tag() == kModoDetalle)
         return;
-    ui_->cxBtnAceptar->setEnabled(std::all_of(requeridos_.begin(), requeridos_.end(), Lleno));
+    ui_->cxBtnAceptar->setEnabled(std::all_of(requeridos_.begin(), requeridos_.end(), Lleno) && AceptarPermitido());
 }
 
 void TFrmPsDetalleCartilla::Requeridos(const std::vector<QWidget*>& editores) {

@@ -129,6 +129,10 @@ protected:
     virtual void AgregarOpciones(QMenu& /*menu*/) {}
     // Whether the row under the grid's cursor may be offered for "Borrar".
     virtual bool BorrarHabilitado() { return true; }
+    // A catalog that answers "Borrar" on an empty list with a warning: its
+    // text (the item then stays enabled on an empty list); empty: "Borrar"
+    // needs rows.
+    virtual QString MensajeSinRegistros() const { return {}; }
     // The movement guard of "Borrar": shows its own message and gives false
     // to refuse.
     virtual bool PuedeBorrar() { return true; }
@@ -189,7 +193,8 @@ public:
     // Cancels the row (and rolls the screen's work back when the catalog
     // says so) and closes.
     void cxBtnCancelarClick();
-    // Enables "Aceptar" when every required editor holds a text.
+    // Enables "Aceptar" when every required editor holds a text and the
+    // catalog's own condition holds.
     void ComprobarRequeridos();
 
 protected:
@@ -208,6 +213,9 @@ protected:
     virtual void GrabarLaterales() {}
     // Whether "Cancelar" rolls back the screen's work.
     virtual bool CancelarDeshace() const { return false; }
+    // The catalog's own condition for "Aceptar" besides the required
+    // editors (a value that must not be zero).
+    virtual bool AceptarPermitido() { return true; }
 
     // Rule 1: "Aceptar" enabled only while these hold a non-blank text.
     void Requeridos(const std::vector<QWidget*>& editores);

@@ -22,6 +22,11 @@
 #include "backoffice/core/DespachoPantallas.h"
 #include "backoffice/core/UntPsInicio.h"
 #include "backoffice/einvoicing/UntEInvoicingConfig.h"
+#include "backoffice/interchange/UntPsCartillaConceptos.h"
+#include "backoffice/interchange/UntPsCartillaImpuestos.h"
+#include "backoffice/interchange/UntPsClasificacionTopeUVT.h"
+#include "backoffice/interchange/UntPsFechaValorUVT.h"
+#include "backoffice/inventory/UntMailParametros.h"
 #include "backoffice/inventory/UntPsCapturaDocumentos.h"
 #include "backoffice/inventory/UntPsCapturaDocumentosAjusteCosto.h"
 #include "backoffice/inventory/UntPsCapturaDocumentosAjusteFisico.h"
@@ -100,4 +105,9 @@ void RegistrarPantallasBackroom() {
                       [] { return new TFrmPsConsultaExistenciasCantidadComprometida; });
     RegistrarPantalla(QStringLiteral("TFrmPsResumenNegocio"), [] { return new TFrmPsResumenNegocio; });
     RegistrarPantalla(QStringLiteral("TFrmPsControlCheques"), [] { return new TFrmPsControlCheques; });
+    RegistrarPantalla(QStringLiteral("TFrmPsCartillaImpuestos"), [] { return new TFrmPsCartillaImpuestos; });
+    RegistrarPantalla(QStringLiteral("TFrmPsCartillaConceptos"), [] { return new TFrmPsCartillaConceptos; });
+    RegistrarPantalla(QStringLiteral("TFrmPsClasificacionTopeUVT"), [] { return new TFrmPsClasificacionTopeUVT; });
+    RegistrarPantalla(QStringLiteral("TFrmPsFechaValorUVT"), [] { return new TFrmPsFechaValorUVT; });
+    RegistrarPantalla(QStringLiteral("TFrmMailParametros"), [] { return new TFrmMailParametros; });
 }

@@ -136,6 +136,22 @@ qint64 SiguienteCodigo(TTablaBD& t, const QString& campo, const QString& alias) 
     return (maximo.isNull() ? 0 : qint64(maximo.toDouble())) + 1;
 }
 
+// Another user may have taken the code of a new row since it was made: it
+// takes the next free one as it is posted.
+void ComprobarCodigoLibre(TTablaBD& t, const QString& campo) {
+    t.BeforePost = [campo](datos::TDataSet& ds) {
+        auto& tb = static_cast<TTablaBD&>(ds);
+        if (tb.State() != datos::dsInsert)
+            return;
+        TField& codigo = tb.FieldByName(campo);
+        const QVariant usado =
+            tb.ValorConsulta(QStringLiteral("SELECT %1 FROM %2 WHERE %1 = :CODIGO").arg(campo, tb.TableName()),
+                             {{QStringLiteral("CODIGO"), codigo.Value()}});
+        if (!usado.isNull())
+            codigo.SetAsInteger(SiguienteCodigo(tb, campo, QLatin1String(kNuevo)));
+    };
+}
+
 // The store's city as a new customer's default: the ALMACEN row's code when
 // it reads as a number (kept as written, leading zeros included); null
 // otherwise.
@@ -402,19 +418,11 @@ void TDMGlobal::ReglasDe(TTablaGlobal tabla, TTablaBD& t) {
                       {"ES_PROPIO", QStringLiteral("S")},
                       {"PRODUCT_TYPE", QStringLiteral("999")}});
         };
-        // Another user may have taken the code since the row was made.
-        t.BeforePost = [](datos::TDataSet& ds) {
-            auto& p = static_cast<TTablaBD&>(ds);
-            if (p.State() != datos::dsInsert)
-                return;
-            TField& codigo = p.FieldByName(QStringLiteral("CODIGO"));
-            const QVariant usado =
-                p.ValorConsulta(QStringLiteral("SELECT CODIGO CODIGO FROM PRODUCTO WHERE CODIGO =:CODIGO"),
-                                {{QStringLiteral("CODIGO"), codigo.Value()}});
-            if (!usado.isNull())
-                codigo.SetAsInteger(SiguienteCodigo(p, QStringLiteral("CODIGO"), QLatin1String(kNuevo)));
-        };
+        ComprobarCodigoLibre(t, QStringLiteral("CODIGO"));
         break;
+    // The table has no key of its own: a code taken twice would tie two
+    // concepts together (an update by code writes both).
+    case TTablaGlobal::Conceptos: ComprobarCodigoLibre(t, QStringLiteral("CRE_CODIGO")); break;
     case TTablaGlobal::Servicio:
         defectos = [](TTablaBD& s) {
             Fijar(s, {{"IVA_INCLUIDO", QStringLiteral("N")}, {"TARIFA_IVA", 0}, {"PRECIO_UNITARIO", 0}});

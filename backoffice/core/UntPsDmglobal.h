@@ -18,8 +18,9 @@
 //
 // A new row takes its numeric code as MAX(code) + 1 when it is made in
 // memory, read in the row's own transaction (so the screen's rows posted and
-// not yet committed count too). Only a product checks its code again before
-// it is posted; the other tables leave a repeated code to their primary key.
+// not yet committed count too). A product and a withdrawal concept (whose
+// table has no key) check their code again before they are posted; the other
+// tables leave a repeated code to their primary key.
 //
 // USUARIO.CLAVE is kept enciphered (Encriptar) and never reaches an editor:
 // its text is empty, a typed password replaces it and is enciphered as the

@@ -13,6 +13,7 @@
 // takes that transaction and raises fb::Error.
 #include "backoffice/inventory/NumeracionInventario.h"
 #include "common/ClientDataSet.h"
+#include "common/FncQuorvi.h"
 #include "common/Moneda.h"
 #include "platform/Firebird.h"
 
@@ -44,7 +45,6 @@ inline const QString kMensajeSoloNumeros = QStringLiteral("En campo solo permite
 inline const QString kMensajePrecioCero = QStringLiteral("El precio unitario debe ser mayor a cero (0).");
 inline const QString kMensajeSinArticulo = QStringLiteral("No ha seleccionado un artículo.");
 inline const QString kMensajeNombreVacio = QStringLiteral("El campo nombre no puede estar vacio.");
-inline const QString kMensajeSalirEdicion = QStringLiteral("Presione la tecla ENTER para salir del modo edición.");
 inline const QString kMensajePesoNoLeido =
     QStringLiteral("No pudo ser leido el peso desde la bascula. Por favor verifique.");
 inline const QString kMensajePrecioVentaSinArticulo =

@@ -65,6 +65,76 @@ while True:
     time.sleep(3600)
 )";
 
+// A sink that logs every connection and command: plain SMTP, TLS from the
+// start (the handshake is its own step, so a client that never makes it is
+// logged too), or a refusal of every connection; with a user, a login is
+// required before MAIL.
+const char* const kSumideroRegistrado = R"(
+import sys, ssl, asyncio, warnings
+warnings.simplefilter('ignore')
+from aiosmtpd.handlers import Mailbox
+from aiosmtpd.smtp import SMTP, AuthResult, LoginPassword
+host, port, cert, key, maildir, modo, bitacora, usuario, clave, archivo_puerto = sys.argv[1:]
+def anotar(linea):
+    with open(bitacora, 'a') as f:
+        f.write(linea + '\n')
+ctx = ssl.create_default_context(ssl.Purpose.CLIENT_AUTH)
+ctx.load_cert_chain(cert, key)
+def autenticar(server, session, envelope, mechanism, datos):
+    ok = isinstance(datos, LoginPassword) and datos.login.decode() == usuario and datos.password.decode() == clave
+    anotar('clave ok' if ok else 'clave rechazada')
+    # Without its own message this aiosmtpd version never answers a refusal.
+    return AuthResult(success=ok, handled=False, message=None if ok else '535 5.7.8 Credenciales rechazadas')
+class Registrado(SMTP):
+    def __init__(self, cifrada):
+        opciones = dict(hostname='localhost')
+        if usuario:
+            opciones.update(authenticator=autenticar, auth_required=True, auth_require_tls=False)
+        super().__init__(Mailbox(maildir), **opciones)
+        self.cifrada = cifrada
+        for nombre, metodo in list(self._smtp_methods.items()):
+            self._smtp_methods[nombre] = self.envolver(nombre, metodo)
+    def envolver(self, nombre, metodo):
+        async def registrado(arg):
+            anotar(('tls ' if self.cifrada else 'plano ') + nombre)
+            return await metodo(arg)
+        return registrado
+class Portero(asyncio.Protocol):
+    def connection_made(self, transporte):
+        anotar('conexion')
+        if modo == 'rechaza':
+            transporte.write(b'554 5.3.2 Servicio no disponible\r\n')
+            transporte.close()
+        elif modo == 'plano':
+            smtp = Registrado(False)
+            transporte.set_protocol(smtp)
+            smtp.connection_made(transporte)
+        else:
+            transporte.pause_reading()
+            asyncio.ensure_future(self.cifrar(transporte))
+    async def cifrar(self, transporte):
+        smtp = Registrado(True)
+        try:
+            cifrado = await asyncio.get_running_loop().start_tls(transporte, smtp, ctx, server_side=True,
+                                                                 ssl_handshake_timeout=1.0)
+        except Exception:
+            anotar('sin tls')
+            transporte.close()
+            return
+        smtp.connection_made(cifrado)
+    def data_received(self, datos):
+        pass
+async def servir():
+    servidor = await asyncio.get_running_loop().create_server(Portero, host, int(port))
+    with open(archivo_puerto + '.tmp', 'w') as f:
+        f.write(port)
+    import os
+    os.replace(archivo_puerto + '.tmp', archivo_puerto)
+    async with servidor:
+        await servidor.serve_forever()
+asyncio.run(servir())
+)";
+
 QTemporaryDir& CarpetaCertificado() {
     static QTemporaryDir carpeta = [] {
         QDir().mkpath(CarpetaTemporal());
@@ -230,6 +300,42 @@ SumideroSmtp SumideroSmtp::ConClave(const QString& carpeta, const QString& usuar
     s.Iniciar({script, QStringLiteral("127.0.0.1"), QString::number(s.puerto_), CertificadoPrueba(), LlavePrueba(),
                s.buzon_, usuario, clave, bitacora});
     return s;
+}
+
+SumideroSmtp SumideroSmtp::Registrador(const QString& carpeta, const QString& modo, const QString& bitacora,
+                                       const QString& usuario, const QString& clave) {
+    SumideroSmtp s(carpeta, "127.0.0.1", 0);
+    s.bitacora_ = bitacora;
+    const QString script = carpeta + QStringLiteral("/sumidero_registrado.py");
+    const QString archivoPuerto = carpeta + QStringLiteral("/sumidero_registrado.puerto");
+    QFile::remove(archivoPuerto);
+    QFile f(script);
+    if (!f.open(QIODevice::WriteOnly) || f.write(kSumideroRegistrado) < 0)
+        ADD_FAILURE() << "no se pudo escribir " << script.toStdString();
+    f.close();
+    s.servicio_ = std::make_unique<ServicioPrueba>(
+        kPython, QStringList{script, QStringLiteral("127.0.0.1"), QString::number(s.puerto_), CertificadoPrueba(),
+                             LlavePrueba(), s.buzon_, modo, bitacora, usuario, clave, archivoPuerto});
+    s.listo_ = s.servicio_->EsperarArchivoPuerto(archivoPuerto) == s.puerto_;
+    return s;
+}
+
+SumideroSmtp SumideroSmtp::Registrado(const QString& carpeta, Tls tls, const QString& bitacora, const QString& usuario,
+                                      const QString& clave) {
+    EXPECT_NE(tls, Tls::StartTls) << "el sumidero registrado es plano o de TLS implícito";
+    return Registrador(carpeta, tls == Tls::Implicito ? QStringLiteral("implicito") : QStringLiteral("plano"), bitacora,
+                       usuario, clave);
+}
+
+SumideroSmtp SumideroSmtp::QueRechaza(const QString& carpeta, const QString& bitacora) {
+    return Registrador(carpeta, QStringLiteral("rechaza"), bitacora, {}, {});
+}
+
+QStringList SumideroSmtp::Bitacora() const {
+    QFile f(bitacora_);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(f.readAll()).split(u'\n', Qt::SkipEmptyParts);
 }
 
 void SumideroSmtp::Iniciar(const QStringList& argumentos) {

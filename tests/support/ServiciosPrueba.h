@@ -2,7 +2,8 @@
 // Loopback fakes of the network services the suite talks to, for every test
 // that needs one: a certificate made for the test run, helper programs
 // started and awaited, and SMTP sinks (plain, STARTTLS, implicit TLS, with
-// login) that file each mail they receive.
+// login, refusing, logging what they receive) that file each mail they
+// receive.
 #include "tests/support/TestSupport.h"
 
 #include <QJsonObject>
@@ -105,6 +106,18 @@ public:
     // writes "ok" or "rechazado" to the line file bitacora for each attempt.
     static SumideroSmtp ConClave(const QString& carpeta, const QString& usuario, const QString& clave,
                                  const QString& bitacora);
+    // A sink that logs every connection and every command it receives to
+    // the line file bitacora: "conexion" as one is accepted, "sin tls" when
+    // a connection to an implicit-TLS sink never makes its handshake (it is
+    // closed after a second), then "tls <COMMAND>" or "plano <COMMAND>" for
+    // each command, "clave ok" or "clave rechazada" for each login. Tls is
+    // Ninguno or Implicito; with a usuario the sink requires that login
+    // before MAIL.
+    static SumideroSmtp Registrado(const QString& carpeta, Tls tls, const QString& bitacora,
+                                   const QString& usuario = {}, const QString& clave = {});
+    // A sink that answers every connection with 554 and closes it at once,
+    // logging "conexion" to bitacora.
+    static SumideroSmtp QueRechaza(const QString& carpeta, const QString& bitacora);
     SumideroSmtp(SumideroSmtp&&) noexcept = default;
     ~SumideroSmtp() = default;
 
@@ -114,14 +127,21 @@ public:
     QStringList Correos() const;
     // The first mail, waiting up to espera milliseconds; empty when none came.
     QString EsperarCorreo(int espera = kEsperaMaxima) const;
+    // The lines of a logging sink's bitacora so far.
+    QStringList Bitacora() const;
 
 private:
     SumideroSmtp(const QString& carpeta, const char* ip, int puerto);
     void Iniciar(const QStringList& argumentos);
+    // The logging sink in its mode ("plano", "implicito", "rechaza"); ready
+    // once it has written its port file (a test connection would be logged).
+    static SumideroSmtp Registrador(const QString& carpeta, const QString& modo, const QString& bitacora,
+                                    const QString& usuario, const QString& clave);
 
     const char* ip_;
     int puerto_;
     QString buzon_;
+    QString bitacora_;
     std::unique_ptr<ServicioPrueba> servicio_;
     bool listo_ = false;
 };

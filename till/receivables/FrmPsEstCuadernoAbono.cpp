@@ -31,17 +31,6 @@ Moneda ValorEdicion(const datos::TEdicionNumerica* edicion) {
     return edicion->text().trimmed().isEmpty() ? Moneda() : edicion->Valor();
 }
 
-bool TDelegadoEdicionPago::eventFilter(QObject* objeto, QEvent* evento) {
-    if (evento->type() == QEvent::KeyPress) {
-        const int tecla = static_cast<QKeyEvent*>(evento)->key();
-        if (tecla == Qt::Key_Up || tecla == Qt::Key_Down || tecla == Qt::Key_Tab || tecla == Qt::Key_Backtab) {
-            MensajeDlg(kMensajeRecaudoEdicion, QString(), mtInformation, mbOK);
-            return true;
-        }
-    }
-    return QStyledItemDelegate::eventFilter(objeto, evento);
-}
-
 TFrmPsEstCuadernoAbono::TFrmPsEstCuadernoAbono(QWidget* propietario)
     : QDialog(propietario, Qt::Dialog | Qt::FramelessWindowHint),
       ui_(std::make_unique<Ui::TFrmPsEstCuadernoAbono>()) {

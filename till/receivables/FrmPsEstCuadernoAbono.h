@@ -5,11 +5,11 @@
 // modally and frees it: Accepted after a save (also when the total was 0),
 // Rejected when closed with function 14. Card, cheque and voucher amounts
 // take their details through TFrmPsEstDatosAdicionalesPrincipal.
+#include "common/DelegadoEdicion.h"
 #include "till/receivables/CuadernoAbono.h"
 #include "till/tender/DatosAdicionalesPago.h"
 
 #include <QDialog>
-#include <QStyledItemDelegate>
 
 #include <array>
 #include <memory>
@@ -33,18 +33,6 @@ TEdicionesPago EdicionesPago(const Ui& ui) {
 }
 void PrepararEdicionesPago(const TEdicionesPago& ediciones, QObject* filtro);
 Moneda ValorEdicion(const datos::TEdicionNumerica* edicion);
-
-// The editable cells of a payment screen's grid: while a cell is open, Up,
-// Down and Tab show "Presione la tecla ENTER para salir del modo edición."
-// and are dropped. The screens derive their cell rules from it.
-class TDelegadoEdicionPago : public QStyledItemDelegate {
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-
-protected:
-    // The view makes the delegate its editors' event filter.
-    bool eventFilter(QObject* objeto, QEvent* evento) override;
-};
 
 class TFrmPsEstCuadernoAbono : public QDialog {
     Q_OBJECT

@@ -20,7 +20,6 @@
 
 inline const QString kMensajeRecaudoNoNumerico = QStringLiteral("En campo solo permite valores numericos");
 inline const QString kMensajeRecaudoNegativo = QStringLiteral("En campo solo permite valores numericos positivos");
-inline const QString kMensajeRecaudoEdicion = QStringLiteral("Presione la tecla ENTER para salir del modo edición.");
 inline const QString kMensajeRecaudoDiferente = QStringLiteral("El valor pagado no es igual al total a pagar.");
 inline const QString kMensajeRecaudoSinRecibo = QStringLiteral(
     "No se encuentra creado un documento del tipo recibo de caja.\n"

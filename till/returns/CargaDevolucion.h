@@ -5,6 +5,7 @@
 // screens call TCargaFactura::Cargar on their connection to the invoice's
 // day file; the line mapping runs on in-memory data sets alone.
 #include "common/ClientDataSet.h"
+#include "common/FncQuorvi.h"
 #include "platform/Firebird.h"
 #include "till/core/CapturaVenta.h"
 
@@ -33,7 +34,6 @@ QString AjustarADevolver(datos::TDataSet& ds);
 inline const QString kMensajeKitParcial =
     QStringLiteral("Los productos de tipo Kit no se pueden devolver parcialmete.");
 inline const QString kMensajeSoloNumeros = QStringLiteral("En campo solo permite valores numericos");
-inline const QString kMensajeSalirEdicion = QStringLiteral("Presione la tecla ENTER para salir del modo edición.");
 
 // Appends to captura.CdsDetalle the capture line of the invoice line on
 // which linea stands (the columns of the lines query). Complete return

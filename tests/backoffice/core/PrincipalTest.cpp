@@ -270,6 +270,8 @@ TEST_F(Principal, CadaOpcionAbreSuPantallaComoDiceLaTabla) {
             if (o.Modal)
                 QTimer::singleShot(0, [&modal] {
                     if (QWidget* w = QApplication::activeModalWidget()) {
+                        // The stand-in names the class it stands for; a built
+                        // screen is its class.
                         auto* pend = qobject_cast<TFrmPantallaPendiente*>(w);
                         modal = pend ? pend->Clase() : QString::fromLatin1(w->metaObject()->className());
                         w->close();

@@ -109,7 +109,7 @@ TEST_F(Pantallas, RecaudoDesdeLaGrilla) {
     QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("110"));
     // Leaving an open cell by arrow asks for Enter and keeps it open.
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
-    EXPECT_TRUE(mensajes_.last().contains(kMensajeRecaudoEdicion)) << mensajes_.last().toStdString();
+    EXPECT_TRUE(mensajes_.last().contains(kMensajeSalirEdicion)) << mensajes_.last().toStdString();
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     QApplication::processEvents();
     EXPECT_EQ(modelo->index(0, 8).data().toString(), QStringLiteral("100.00"));  // the capital
