@@ -22,6 +22,7 @@
 #include "backoffice/core/DespachoPantallas.h"
 #include "backoffice/core/UntPsInicio.h"
 #include "backoffice/einvoicing/UntEInvoicingConfig.h"
+#include "backoffice/interchange/UntPsExportacionListas.h"
 #include "backoffice/inventory/UntPsCapturaDocumentos.h"
 #include "backoffice/prices/UntPsMantenimientoPrecios.h"
 #include "backoffice/reports/FrmPsConModalidadPago.h"
@@ -77,4 +78,10 @@ void RegistrarPantallasBackroom() {
     RegistrarPantalla(QStringLiteral("TFrmPsReportes"), [] { return new TFrmPsReportes; });
     RegistrarPantalla(QStringLiteral("TFrmPsConModalidadPago"), [] { return new TFrmPsConModalidadPago; });
     RegistrarPantalla(QStringLiteral("TFrmEInvoicingConfig"), [] { return new TFrmEInvoicingConfig; });
+    RegistrarPantalla(QStringLiteral("TFrmPsExportacionProductos"), [] { return new TFrmPsExportacionProductos; });
+    RegistrarPantalla(QStringLiteral("TFrmPsExportacionServicios"), [] { return new TFrmPsExportacionServicios; });
+    RegistrarPantalla(QStringLiteral("TFrmPsExportacionClasificacion"),
+                      [] { return new TFrmPsExportacionClasificacion; });
+    RegistrarPantalla(QStringLiteral("TFrmPsExportacionClientes"), [] { return new TFrmPsExportacionClientes; });
+    RegistrarPantalla(QStringLiteral("TFrmPsExportacionUsuarios"), [] { return new TFrmPsExportacionUsuarios; });
 }
