@@ -23,6 +23,7 @@
 #include "backoffice/core/UntPsInicio.h"
 #include "backoffice/einvoicing/UntEInvoicingConfig.h"
 #include "backoffice/interchange/UntPsExportacionListas.h"
+#include "backoffice/interchange/UntPsExportacionMovimientos.h"
 #include "backoffice/inventory/UntPsCapturaDocumentos.h"
 #include "backoffice/prices/UntPsMantenimientoPrecios.h"
 #include "backoffice/reports/FrmPsConModalidadPago.h"
@@ -84,4 +85,13 @@ void RegistrarPantallasBackroom() {
                       [] { return new TFrmPsExportacionClasificacion; });
     RegistrarPantalla(QStringLiteral("TFrmPsExportacionClientes"), [] { return new TFrmPsExportacionClientes; });
     RegistrarPantalla(QStringLiteral("TFrmPsExportacionUsuarios"), [] { return new TFrmPsExportacionUsuarios; });
+    RegistrarPantalla(QStringLiteral("TFrmPsExportacionMovContabilidad"),
+                      [] { return new TFrmPsExportacionMovContabilidad; });
+    RegistrarPantalla(QStringLiteral("TFrmPsExportacionMovInvContabilidad"),
+                      [] { return new TFrmPsExportacionMovInvContabilidad; });
+    RegistrarPantalla(QStringLiteral("TFrmPsExportacionMovCliContabilidad"),
+                      [] { return new TFrmPsExportacionMovCliContabilidad; });
+    RegistrarPantalla(QStringLiteral("TFrmPsExportacionMovInventario"),
+                      [] { return new TFrmPsExportacionMovInventario; });
+    RegistrarPantalla(QStringLiteral("TFrmPsExportacionMovVentas"), [] { return new TFrmPsExportacionMovVentas; });
 }

@@ -13,21 +13,9 @@ using V = TVisibilidadColumna;
 
 QString L(const char* texto) { return QString::fromUtf8(texto); }
 
-// The columns of a definition from (field, title) pairs; an empty title is
-// the field's name.
-struct Col {
-    const char* campo;
-    const char* titulo = "";
-    V visibilidad = V::Visible;
-    const char* mascara = "";
-};
+using Col = TColumnaLiteral;
 
-std::vector<TColumnaExportacion> Columnas(std::initializer_list<Col> columnas) {
-    std::vector<TColumnaExportacion> lista;
-    for (const Col& c : columnas)
-        lista.push_back({L(c.campo), *c.titulo ? L(c.titulo) : L(c.campo), c.visibilidad, L(c.mascara)});
-    return lista;
-}
+std::vector<TColumnaExportacion> Columnas(std::initializer_list<Col> columnas) { return ColumnasExportacion(columnas); }
 
 // CAR1..CAR10 "CARACT. 1".., NOM_CAR1.. "NOMBRE CARACT. 1"..
 void Caracteristicas(std::vector<TColumnaExportacion>& lista, const QString& prefijo, const QString& titulo) {
@@ -331,6 +319,13 @@ QString ConSeparadores(const QString& texto, const TFormatosImportacion& f) {
 QDate FechaDe(const QVariant& v) { return v.typeId() == QMetaType::QDate ? v.toDate() : v.toDateTime().date(); }
 
 }  // namespace
+
+std::vector<TColumnaExportacion> ColumnasExportacion(std::initializer_list<TColumnaLiteral> columnas) {
+    std::vector<TColumnaExportacion> lista;
+    for (const TColumnaLiteral& c : columnas)
+        lista.push_back({L(c.Campo), *c.Titulo ? L(c.Titulo) : L(c.Campo), c.Visibilidad, L(c.Mascara)});
+    return lista;
+}
 
 bool EsCampoFechaExportacion(const QString& campo) {
     return campo.compare(u"FECHA", Qt::CaseInsensitive) == 0 ||

@@ -23,6 +23,10 @@ struct TFormatosExportacion : TFormatosImportacion {
 };
 inline constexpr int kMaximoDecimalesExportacion = 2;
 
+// The result a parameter dialog of an export keeps.
+inline constexpr int kResultadoAceptado = 1;
+inline constexpr int kResultadoCancelado = 2;
+
 // The columns whose values are written as dates without time, in the chosen
 // date format: FECHA, FECHA_ORIGEN and FECHA_ASIENTO.
 bool EsCampoFechaExportacion(const QString& campo);
@@ -55,6 +59,16 @@ struct TColumnaExportacion {
     // The grid's display mask of a number ("0.00"); empty: the field's.
     QString Mascara = {};
 };
+
+// A column written as literals (UTF-8; an empty title is the field's name),
+// for the screens' tables of columns.
+struct TColumnaLiteral {
+    const char* Campo;
+    const char* Titulo = "";
+    TVisibilidadColumna Visibilidad = TVisibilidadColumna::Visible;
+    const char* Mascara = "";
+};
+std::vector<TColumnaExportacion> ColumnasExportacion(std::initializer_list<TColumnaLiteral> columnas);
 
 // The texts a coded column shows in the grid in place of its stored letters.
 struct TTextosColumna {

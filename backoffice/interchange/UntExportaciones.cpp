@@ -22,6 +22,7 @@
 #include <QMenu>
 #include <QSignalBlocker>
 #include <QSpinBox>
+#include <QTimer>
 
 #include <algorithm>
 #include <map>
@@ -116,7 +117,7 @@ void TFrmExportaciones::SetColumnas(const std::vector<TColumnaExportacion>& colu
     if (!vista->DataSet())
         vista->SetDataSet(&QryTransferencias);
     datos::TClientDataSet& ds = *vista->DataSet();
-    if (vista != ui_->ViewExportacion && vista->parentWidget() != ui_->GrdTransferencias) {
+    if (ui_->LytGrilla->indexOf(vista) < 0) {
         ui_->LytGrilla->addWidget(vista);
         PreparaVista(vista);
     }
@@ -265,13 +266,34 @@ void TFrmExportaciones::FormCreate() {
     ActualizarFormatos();
 }
 
+void TFrmExportaciones::SetOrdenFechaPropio(int orden) {
+    ordenPropio_ = orden;
+    ActualizarFormatos();
+}
+
+void TFrmExportaciones::AbrirParametros(const std::function<int()>& mostrar) {
+    int resultado = 0;
+    try {
+        resultado = mostrar();
+    } catch (const plataforma::Error& e) {
+        MensajeDlg(e.Mensaje(), {}, mtError, mbOK);
+    }
+    if (resultado != kResultadoAceptado)
+        QTimer::singleShot(0, this, &TFrmExportaciones::BtBtnCancelarClick);
+}
+
 void TFrmExportaciones::ActualizarFormatos() {
     formatos_ = ui_->gbFormat->Formatos();
+    if (ordenPropio_ >= 0)
+        formatos_.OrdenFecha = ordenPropio_;
     for (datos::TDBLista* v : ui_->GrdTransferencias->findChildren<datos::TDBLista*>())
         v->viewport()->update();
 }
 
-void TFrmExportaciones::CbFormatoFechaClick() { ActualizarFormatos(); }
+void TFrmExportaciones::CbFormatoFechaClick() {
+    ordenPropio_ = -1;
+    ActualizarFormatos();
+}
 void TFrmExportaciones::EdtSepFechaPropertiesChange() { ActualizarFormatos(); }
 void TFrmExportaciones::EdtSepHoraPropertiesChange() { ActualizarFormatos(); }
 void TFrmExportaciones::EdtMonedaPropertiesChange() { ActualizarFormatos(); }

@@ -33,6 +33,7 @@
 #include <QVariantMap>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 class QMenu;
@@ -110,6 +111,13 @@ public:
     QPushButton* BtBtnAceptar() const;
     QPushButton* BtBtnCancelar() const;
     const TFormatosExportacion& Formatos() const { return formatos_; }
+    // A date order of the screen's own, in force until the user picks one
+    // (the box keeps showing its item).
+    void SetOrdenFechaPropio(int orden);
+    // Shows a parameter dialog (mostrar gives its result); unless it was
+    // accepted the screen closes once the menu has placed it. An error is
+    // shown and closes it too.
+    void AbrirParametros(const std::function<int()>& mostrar);
 
     // ---- Handlers ----
     void FormCreate();
@@ -152,5 +160,5 @@ private:
     QHash<QString, QStringList> filtros_;
     QString orden_;
     bool ordenDescendente_ = false;
-    bool reponiendo_ = false;
+    int ordenPropio_ = -1;
 };

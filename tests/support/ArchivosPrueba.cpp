@@ -26,6 +26,11 @@ QString CarpetaCompartida(const QString& nombre) {
     return d.absolutePath();
 }
 
+QByteArray LeerArchivo(const QString& ruta) {
+    QFile f(ruta);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
 QString CopiaScripts(const QString& carpeta) {
     const QString destino = carpeta + QStringLiteral("/scripts");
     CopiarCarpeta(basedatos::CarpetaScripts(), destino);

@@ -27,6 +27,9 @@ void CopiarCarpeta(const QString& origen, const QString& destino);
 // Replaces the file's contents; false when it cannot be written.
 [[nodiscard]] bool Escribir(const QString& ruta, const QByteArray& texto);
 
+// The file's bytes; empty when it cannot be read.
+QByteArray LeerArchivo(const QString& ruta);
+
 // SHA-256 of the file's bytes; empty when it cannot be read.
 QByteArray Huella(const QString& ruta);
 

@@ -13,7 +13,7 @@
 #include "common/RutasRegistro.h"
 #include "printing/UntExportarGrilla.h"
 #include "tests/backoffice/core/MarcoPrueba.h"
-#include "tests/support/ArchivosPrueba.h"
+#include "tests/backoffice/interchange/ArchivosExportados.h"
 #include "tests/support/EntornoQt.h"
 #include "tests/support/HojaXlsx.h"
 #include "tests/support/ProgramasPrueba.h"
@@ -35,13 +35,8 @@ using prueba::Esperar;
 
 [[maybe_unused]] const auto* const kEntorno = ::testing::AddGlobalTestEnvironment(new prueba::EntornoQt);
 
-QByteArray Leer(const QString& ruta) {
-    QFile f(ruta);
-    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << ruta.toStdString();
-    return f.readAll();
-}
-
-QByteArray Esperado(const char* nombre) { return Leer(QStringLiteral(ESPERADO_DIR "/") + QLatin1String(nombre)); }
+using prueba::Esperado;
+using prueba::Leer;
 
 // The fields of each record of a ';' file (Latin-1).
 QList<QStringList> Registros(const QString& ruta) {
