@@ -2,6 +2,7 @@
 
 #include "platform/Moneda.h"
 
+#include <shapefil.h>
 #include <xlsxwriter.h>
 
 #include <QAbstractItemModel>
@@ -10,13 +11,16 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QSaveFile>
+#include <QTemporaryDir>
 #include <QTemporaryFile>
 #include <QXmlStreamWriter>
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -29,9 +33,17 @@ constexpr int kTextoHoja = 32767;
 constexpr int kNivelesHoja = 7;
 constexpr double kAnchoMaximoHoja = 60;
 
+// What a dBase table holds at most.
+constexpr int kCampoDBase = 10;   // characters of a field name
+constexpr int kTextoDBase = 254;  // characters of a text field
+constexpr int kNumeroDBase = 20;  // width of a number field
+constexpr int kDecimalesDBase = 6;
+
 struct Celda {
-    QString texto;
+    QString texto;   // as the grid shows it
+    QString salida;  // as the text formats write it
     std::optional<double> numero;
+    QVariant valor;  // the stored value (rolValor)
     bool derecha = false;
 };
 
@@ -44,6 +56,7 @@ struct Fila {
 
 struct Tabla {
     QStringList titulos;
+    QStringList nombres;
     std::vector<Fila> filas;
 };
 
@@ -72,7 +85,9 @@ void LeerFilas(const OrigenExportacion& o, const QList<int>& columnas, const QMo
             const QModelIndex i = m.index(r, c, padre);
             Celda celda;
             celda.texto = m.data(i, Qt::DisplayRole).toString();
-            celda.numero = Numero(m.data(i, o.rolValor));
+            celda.salida = o.textoCelda ? o.textoCelda(i) : celda.texto;
+            celda.valor = m.data(i, o.rolValor);
+            celda.numero = Numero(celda.valor);
             const QVariant alineacion = m.data(i, Qt::TextAlignmentRole);
             celda.derecha =
                 alineacion.isValid() ? (alineacion.toInt() & Qt::AlignRight) != 0 : celda.numero.has_value();
@@ -83,8 +98,8 @@ void LeerFilas(const OrigenExportacion& o, const QList<int>& columnas, const QMo
         if (fila.grupo) {
             QStringList partes;
             for (const Celda& c : fila.celdas)
-                if (!c.texto.isEmpty())
-                    partes << c.texto;
+                if (!c.salida.isEmpty())
+                    partes << c.salida;
             fila.titulo = partes.join(u' ');
         }
         tabla.filas.push_back(std::move(fila));
@@ -103,6 +118,7 @@ Tabla LeerTabla(const OrigenExportacion& o) {
     Tabla tabla;
     for (int c : columnas)
         tabla.titulos << o.modelo->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+    tabla.nombres = o.nombres.size() == tabla.titulos.size() ? o.nombres : tabla.titulos;
     LeerFilas(o, columnas, o.raiz, 0, tabla);
     return tabla;
 }
@@ -120,13 +136,13 @@ QByteArray Texto(const Tabla& t) {
     for (const Fila& f : t.filas)
         if (!f.grupo)
             for (size_t c = 0; c < f.celdas.size(); ++c)
-                anchos[c] = std::max(anchos[c], f.celdas[c].texto.size());
+                anchos[c] = std::max(anchos[c], f.celdas[c].salida.size());
     const auto linea = [&](const std::vector<Celda>& celdas) {
         QString texto;
         for (size_t c = 0; c < celdas.size(); ++c) {
             if (c > 0)
                 texto += u' ';
-            const QString& valor = celdas[c].texto;
+            const QString& valor = celdas[c].salida;
             texto += celdas[c].derecha ? valor.rightJustified(anchos[c]) : valor.leftJustified(anchos[c]);
         }
         while (texto.endsWith(u' '))
@@ -136,7 +152,7 @@ QByteArray Texto(const Tabla& t) {
     // A title stands over its column as the column's values do.
     std::vector<Celda> titulos;
     for (const QString& titulo : t.titulos)
-        titulos.push_back({titulo, std::nullopt, false});
+        titulos.push_back({titulo, titulo, std::nullopt, {}, false});
     for (const Fila& f : t.filas)
         for (size_t c = 0; c < f.celdas.size() && !f.grupo; ++c)
             titulos[c].derecha = titulos[c].derecha || f.celdas[c].derecha;
@@ -170,7 +186,7 @@ QByteArray Html(const Tabla& t, const QString& nombre) {
         s += QStringLiteral("<tr>");
         for (const Celda& c : f.celdas)
             s += (c.derecha ? QStringLiteral("<td class=\"numero\">") : QStringLiteral("<td>")) +
-                 c.texto.toHtmlEscaped() + QStringLiteral("</td>");
+                 c.salida.toHtmlEscaped() + QStringLiteral("</td>");
         s += QStringLiteral("</tr>\n");
     }
     s += QStringLiteral("</tbody>\n</table>\n</body>\n</html>\n");
@@ -204,7 +220,7 @@ QByteArray Xml(const Tabla& t) {
         for (size_t c = 0; c < f.celdas.size(); ++c) {
             x.writeStartElement(QStringLiteral("Celda"));
             x.writeAttribute(QStringLiteral("Columna"), t.titulos[qsizetype(c)]);
-            x.writeCharacters(f.celdas[c].texto);
+            x.writeCharacters(f.celdas[c].salida);
             x.writeEndElement();
         }
         x.writeEndElement();
@@ -216,10 +232,35 @@ QByteArray Xml(const Tabla& t) {
     return datos;
 }
 
+// ---- ';' text and CSV: the data rows, one record each ------------------------
+
+QByteArray Delimitado(const Tabla& t, QChar separador, QString (*campo)(const QString&)) {
+    QByteArray salida;
+    for (const Fila& f : t.filas) {
+        if (f.grupo)
+            continue;
+        QStringList campos;
+        for (const Celda& c : f.celdas)
+            campos << campo(c.salida);
+        salida += campos.join(separador).toLatin1() + "\r\n";
+    }
+    return salida;
+}
+
+QString TalCual(const QString& texto) { return texto; }
+
 void EscribirArchivo(const QString& ruta, const QByteArray& datos) {
     QSaveFile archivo(ruta);
     if (!archivo.open(QIODevice::WriteOnly) || archivo.write(datos) != datos.size() || !archivo.commit())
         throw ErrorExportacion(NoEscrito(ruta, archivo.errorString()));
+}
+
+// A file written beside its target takes the target's place whole.
+void PonerEnSuLugar(const QString& temporal, const QString& ruta) {
+    QFile::setPermissions(
+        temporal, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+    if (std::rename(QFile::encodeName(temporal).constData(), QFile::encodeName(ruta).constData()) != 0)
+        throw ErrorExportacion(NoEscrito(ruta, QString::fromLocal8Bit(std::strerror(errno))));
 }
 
 // ---- spreadsheet -------------------------------------------------------------
@@ -318,7 +359,7 @@ void EscribirHoja(const Tabla& t, const QString& ruta) {
             anchos[size_t(c)] = t.titulos[c].size();
         for (const Fila& f : t.filas)
             for (size_t c = 0; c < f.celdas.size() && !f.grupo; ++c)
-                anchos[c] = std::max(anchos[c], f.celdas[c].texto.size());
+                anchos[c] = std::max(anchos[c], f.celdas[c].salida.size());
         for (size_t c = 0; c < anchos.size(); ++c)
             worksheet_set_column(hoja, lxw_col_t(c), lxw_col_t(c), std::min(kAnchoMaximoHoja, anchos[c] + 2.0),
                                  nullptr);
@@ -336,8 +377,8 @@ void EscribirHoja(const Tabla& t, const QString& ruta) {
                     const Celda& celda = f.celdas[c];
                     if (celda.numero)
                         worksheet_write_number(hoja, r, lxw_col_t(c), *celda.numero, libro.Numero(celda.texto));
-                    else if (!celda.texto.isEmpty())
-                        worksheet_write_string(hoja, r, lxw_col_t(c), TextoHoja(celda.texto).constData(), nullptr);
+                    else if (!celda.salida.isEmpty())
+                        worksheet_write_string(hoja, r, lxw_col_t(c), TextoHoja(celda.salida).constData(), nullptr);
                 }
             }
             ++r;
@@ -346,10 +387,161 @@ void EscribirHoja(const Tabla& t, const QString& ruta) {
     }
     if (!error.isEmpty())
         throw ErrorExportacion(NoEscrito(ruta, error));
-    QFile::setPermissions(nombreTemporal, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
-                                              QFileDevice::ReadOther);
-    if (std::rename(QFile::encodeName(nombreTemporal).constData(), QFile::encodeName(ruta).constData()) != 0)
-        throw ErrorExportacion(NoEscrito(ruta, QString::fromLocal8Bit(std::strerror(errno))));
+    PonerEnSuLugar(nombreTemporal, ruta);
+}
+
+// ---- dBase -------------------------------------------------------------------
+
+struct CampoDBase {
+    QByteArray nombre;
+    DBFFieldType tipo = FTString;
+    int ancho = 1;
+    int decimales = 0;
+};
+
+// The decimals a number needs (up to six).
+int DecimalesDe(double v) {
+    for (int d = 0; d < kDecimalesDBase; ++d) {
+        const double escala = std::pow(10.0, d);
+        if (std::abs(std::round(v * escala) - v * escala) < 1e-6)
+            return d;
+    }
+    return kDecimalesDBase;
+}
+
+bool EsFecha(const QVariant& v) { return v.typeId() == QMetaType::QDate || v.typeId() == QMetaType::QDateTime; }
+
+QDate FechaDe(const QVariant& v) { return v.typeId() == QMetaType::QDate ? v.toDate() : v.toDateTime().date(); }
+
+// A field name dBase takes: letters, digits and '_' (others become '_'), ten
+// characters at most, unique in the table.
+QByteArray NombreDBase(const QString& origen, const std::vector<CampoDBase>& anteriores) {
+    QByteArray base;
+    for (const QChar c : origen.normalized(QString::NormalizationForm_D).toUpper()) {
+        if (c.unicode() < 0x80 && (c.isLetterOrNumber() || c == u'_'))
+            base += char(c.unicode());
+        else if (c.category() != QChar::Mark_NonSpacing)
+            base += '_';
+    }
+    if (base.isEmpty())
+        base = "CAMPO";
+    base = base.left(kCampoDBase);
+    const auto usado = [&](const QByteArray& n) {
+        return std::any_of(anteriores.begin(), anteriores.end(), [&](const CampoDBase& c) { return c.nombre == n; });
+    };
+    QByteArray nombre = base;
+    for (int n = 1; usado(nombre); ++n) {
+        const QByteArray sufijo = QByteArray::number(n);
+        nombre = base.left(kCampoDBase - sufijo.size()) + sufijo;
+    }
+    return nombre;
+}
+
+// Each column typed by what its stored values hold: flags, dates, numbers,
+// or text as wide as its widest value.
+std::vector<CampoDBase> CamposDBase(const Tabla& t) {
+    std::vector<CampoDBase> campos;
+    for (qsizetype c = 0; c < t.titulos.size(); ++c) {
+        bool flags = true, fechas = true, numeros = true, alguno = false;
+        int ancho = 1, enteros = 1, decimales = 0;
+        for (const Fila& f : t.filas) {
+            if (f.grupo)
+                continue;
+            const Celda& celda = f.celdas[size_t(c)];
+            ancho = std::max(ancho, int(std::min<qsizetype>(kTextoDBase, celda.salida.size())));
+            if (!celda.valor.isValid() || celda.valor.isNull())
+                continue;
+            alguno = true;
+            flags = flags && celda.valor.typeId() == QMetaType::Bool;
+            fechas = fechas && EsFecha(celda.valor);
+            numeros = numeros && celda.numero.has_value();
+            if (celda.numero) {
+                decimales = std::max(decimales, DecimalesDe(*celda.numero));
+                enteros = std::max(enteros, int(QByteArray::number(std::trunc(*celda.numero), 'f', 0).size()));
+            }
+        }
+        CampoDBase campo;
+        campo.nombre = NombreDBase(t.nombres[c], campos);
+        if (alguno && flags) {
+            campo.tipo = FTLogical;
+        } else if (alguno && fechas) {
+            campo.tipo = FTDate;
+            campo.ancho = 8;
+        } else if (alguno && numeros) {
+            campo.tipo = FTDouble;
+            campo.decimales = decimales;
+            campo.ancho = std::min(kNumeroDBase, std::max(enteros + (decimales > 0 ? decimales + 1 : 0), 1));
+        } else {
+            campo.ancho = ancho;
+        }
+        campos.push_back(campo);
+    }
+    return campos;
+}
+
+void SinMensajes(const char*) {}
+
+void EscribirDBase(const Tabla& t, const QString& ruta) {
+    const QFileInfo destino(ruta);
+    QTemporaryDir temporal(destino.absolutePath() + QStringLiteral("/.") + destino.fileName() +
+                           QStringLiteral(".XXXXXX"));
+    if (!temporal.isValid())
+        throw ErrorExportacion(NoEscrito(ruta, temporal.errorString()));
+    const QString nombreTemporal = temporal.filePath(QStringLiteral("tabla.dbf"));
+    const std::vector<CampoDBase> campos = CamposDBase(t);
+    SAHooks ganchos;
+    SASetupDefaultHooks(&ganchos);
+    ganchos.Error = SinMensajes;
+    bool escrito = true;
+    {
+        std::unique_ptr<DBFInfo, decltype(&DBFClose)> dbf(
+            DBFCreateLL(QFile::encodeName(nombreTemporal).constData(), "LDID/87", &ganchos), DBFClose);
+        if (!dbf)
+            throw ErrorExportacion(NoEscrito(ruta, QStringLiteral("no se pudo crear la tabla dBase")));
+        for (const CampoDBase& c : campos)
+            if (DBFAddField(dbf.get(), c.nombre.constData(), c.tipo, c.ancho, c.decimales) < 0)
+                throw ErrorExportacion(NoEscrito(
+                    ruta, QStringLiteral("la tabla dBase no admite el campo %1").arg(QLatin1String(c.nombre))));
+        int registro = 0;
+        for (const Fila& f : t.filas) {
+            if (f.grupo)
+                continue;
+            for (size_t c = 0; c < campos.size(); ++c) {
+                const Celda& celda = f.celdas[c];
+                const int campo = int(c);
+                if (!celda.valor.isValid() || celda.valor.isNull()) {
+                    escrito = DBFWriteNULLAttribute(dbf.get(), registro, campo) && escrito;
+                    continue;
+                }
+                switch (campos[c].tipo) {
+                case FTLogical:
+                    escrito = DBFWriteLogicalAttribute(dbf.get(), registro, campo, celda.valor.toBool() ? 'T' : 'F') &&
+                              escrito;
+                    break;
+                case FTDate: {
+                    // Written as it stands: shapelib reads the value of a 'D' field's write as a number.
+                    const QByteArray fecha = FechaDe(celda.valor).toString(QStringLiteral("yyyyMMdd")).toLatin1();
+                    escrito =
+                        DBFWriteAttributeDirectly(dbf.get(), registro, campo, const_cast<char*>(fecha.constData())) &&
+                        escrito;
+                    break;
+                }
+                case FTDouble:
+                    escrito = DBFWriteDoubleAttribute(dbf.get(), registro, campo, *celda.numero) && escrito;
+                    break;
+                default:
+                    escrito = DBFWriteStringAttribute(dbf.get(), registro, campo,
+                                                      celda.salida.left(kTextoDBase).toLatin1().constData()) &&
+                              escrito;
+                    break;
+                }
+            }
+            ++registro;
+        }
+    }
+    if (!escrito)
+        throw ErrorExportacion(NoEscrito(ruta, QStringLiteral("no se pudieron escribir todos los registros")));
+    PonerEnSuLugar(nombreTemporal, ruta);
 }
 
 }  // namespace
@@ -360,8 +552,19 @@ QString ExtensionExportacion(FormatoExportacion formato) {
     case FormatoExportacion::Texto: return QStringLiteral("txt");
     case FormatoExportacion::Html: return QStringLiteral("html");
     case FormatoExportacion::Xml: return QStringLiteral("xml");
+    case FormatoExportacion::TextoSeparado: return QStringLiteral("txt");
+    case FormatoExportacion::Csv: return QStringLiteral("csv");
+    case FormatoExportacion::DBase: return QStringLiteral("dbf");
     }
     return {};
+}
+
+QString CampoCsv(const QString& texto) {
+    if (!texto.contains(u',') && !texto.contains(u'"') && !texto.contains(u'\n') && !texto.contains(u'\r'))
+        return texto;
+    QString campo = texto;
+    campo.replace(QLatin1String("\""), QLatin1String("\"\""));
+    return u'"' + campo + u'"';
 }
 
 QString NombreArchivoExportacion(const QString& nombre, FormatoExportacion formato) {
@@ -382,5 +585,8 @@ void ExportarModelo(const OrigenExportacion& origen, FormatoExportacion formato,
     case FormatoExportacion::Texto: EscribirArchivo(ruta, Texto(tabla)); break;
     case FormatoExportacion::Html: EscribirArchivo(ruta, Html(tabla, QFileInfo(ruta).completeBaseName())); break;
     case FormatoExportacion::Xml: EscribirArchivo(ruta, Xml(tabla)); break;
+    case FormatoExportacion::TextoSeparado: EscribirArchivo(ruta, Delimitado(tabla, u';', TalCual)); break;
+    case FormatoExportacion::Csv: EscribirArchivo(ruta, Delimitado(tabla, u',', CampoCsv)); break;
+    case FormatoExportacion::DBase: EscribirDBase(tabla, ruta); break;
     }
 }

@@ -139,14 +139,6 @@ void ExportarTabla(const TDocumentoPaginas& informe, FormatoExportacion formato,
     ExportarModelo(origen, formato, ruta);
 }
 
-QString CampoCsv(const QString& texto) {
-    if (!texto.contains(u',') && !texto.contains(u'"') && !texto.contains(u'\n') && !texto.contains(u'\r'))
-        return texto;
-    QString campo = texto;
-    campo.replace(QLatin1String("\""), QLatin1String("\"\""));
-    return u'"' + campo + u'"';
-}
-
 void ExportarCsv(const TDocumentoPaginas& informe, const QString& ruta) {
     QSaveFile archivo(ruta);
     Abrir(archivo);

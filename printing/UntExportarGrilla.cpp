@@ -5,6 +5,7 @@
 
 #include "ui_UntExportarGrilla.h"
 
+#include <QApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
@@ -15,6 +16,8 @@
 #include <QTreeView>
 #include <QUrl>
 
+#include <array>
+
 namespace {
 
 // The save dialog's type of each format ("Hoja electronica", ...).
@@ -24,6 +27,9 @@ QString FiltroFormato(FormatoExportacion formato) {
     case FormatoExportacion::Texto: return QStringLiteral("Archivo de texto (*.txt)");
     case FormatoExportacion::Html: return QStringLiteral("Archivo html (*.html)");
     case FormatoExportacion::Xml: return QStringLiteral("Archivo xml (*.xml)");
+    case FormatoExportacion::TextoSeparado: return QStringLiteral("Texto separado por punto y coma (*.txt)");
+    case FormatoExportacion::Csv: return QStringLiteral("Texto CSV (*.csv)");
+    case FormatoExportacion::DBase: return QStringLiteral("Tabla dBase (*.dbf)");
     }
     return {};
 }
@@ -89,20 +95,34 @@ TFrmExportarGrilla::TFrmExportarGrilla(QWidget* parent)
 
 TFrmExportarGrilla::~TFrmExportarGrilla() = default;
 
+namespace {
+
+// The dialog's buttons in the order of FormatoExportacion.
+std::array<QRadioButton*, 7> Botones(Ui::TFrmExportarGrilla& u) {
+    return {u.RbHoja, u.RbTexto, u.RbHtml, u.RbXml, u.RbTextoSeparado, u.RbCsv, u.RbDBase};
+}
+
+}  // namespace
+
 FormatoExportacion TFrmExportarGrilla::Formato() const {
-    if (ui_->RbTexto->isChecked())
-        return FormatoExportacion::Texto;
-    if (ui_->RbHtml->isChecked())
-        return FormatoExportacion::Html;
-    if (ui_->RbXml->isChecked())
-        return FormatoExportacion::Xml;
+    const auto botones = Botones(*ui_);
+    for (size_t i = 0; i < botones.size(); ++i)
+        if (botones[i]->isChecked())
+            return FormatoExportacion(i);
     return FormatoExportacion::Hoja;
 }
 
-void TFrmExportarGrilla::SetFormato(FormatoExportacion formato) {
-    QRadioButton* const botones[] = {ui_->RbHoja, ui_->RbTexto, ui_->RbHtml, ui_->RbXml};
-    botones[int(formato)]->setChecked(true);
+void TFrmExportarGrilla::SetFormato(FormatoExportacion formato) { Botones(*ui_)[size_t(formato)]->setChecked(true); }
+
+void TFrmExportarGrilla::SetArchivo(const QString& ruta) {
+    ui_->EdtArchivo->setText(QDir::toNativeSeparators(ruta));
+    svArchivo_->setDirectory(QFileInfo(ruta).absolutePath());
+    svArchivo_->selectFile(ruta);
 }
+
+QString TFrmExportarGrilla::Archivo() const { return QDir::fromNativeSeparators(ui_->EdtArchivo->text().trimmed()); }
+
+void TFrmExportarGrilla::SetAbrirArchivo(bool v) { ui_->ChkAbrir->setChecked(v); }
 
 void TFrmExportarGrilla::EdtArchivoBotonClick() {
     svArchivo_->setNameFilters({FiltroFormato(Formato())});
@@ -123,12 +143,32 @@ void TFrmExportarGrilla::BtnAceptarClick() {
     if (ui_->ChkExpandir->isChecked())
         if (auto* arbol = qobject_cast<QTreeView*>(grilla_.data()))
             arbol->expandAll();
+    OrigenExportacion origen = OrigenDeGrilla(grilla_);
+    origen.textoCelda = textoCelda_;
+    ui_->LblEstado->setText(QStringLiteral("Exportando..."));
+    ui_->LblEstado->repaint();
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    if (grilla_)
+        grilla_->setUpdatesEnabled(false);
+    QString fallo;
     try {
-        ExportarModelo(OrigenDeGrilla(grilla_), formato, ruta);
+        ExportarModelo(origen, formato, ruta);
     } catch (const plataforma::Error& e) {
-        MensajeDlg(e.Mensaje(), QString(), mtError, mbOK);
+        fallo = e.Mensaje();
+    }
+    if (grilla_)
+        grilla_->setUpdatesEnabled(true);
+    QApplication::restoreOverrideCursor();
+    ui_->LblEstado->clear();
+    if (!fallo.isEmpty()) {
+        MensajeDlg(fallo, QString(), mtError, mbOK);
         return;
     }
+    if (avisar_)
+        MensajeDlg(QStringLiteral("Se exportaron %1 registros al archivo %2.")
+                       .arg(origen.modelo ? origen.modelo->rowCount(origen.raiz) : 0)
+                       .arg(QDir::toNativeSeparators(ruta)),
+                   QString(), mtInformation, mbOK);
     if (ui_->ChkAbrir->isChecked() &&
         !QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(ruta).absoluteFilePath())))
         MensajeDlg(QStringLiteral("No se pudo abrir el archivo %1.").arg(QDir::toNativeSeparators(ruta)), QString(),

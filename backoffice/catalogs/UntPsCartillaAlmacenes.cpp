@@ -5,6 +5,7 @@
 #include "backoffice/catalogs/UntPsMantenimientoConsecutivos.h"
 #include "backoffice/core/IngresoUsuario.h"
 #include "backoffice/core/UntComponentesQuorvi.h"
+#include "backoffice/interchange/UntPsParamTrasferencia.h"
 #include "common/FncQuorvi.h"
 #include "platform/Reloj.h"
 #include "printing/DisenadorFormatos.h"
@@ -153,6 +154,8 @@ TFrmPsDetalleCartillaAlmacenes::TFrmPsDetalleCartillaAlmacenes(TFrmPsCartilla& l
       ui_(std::make_unique<Ui::TFrmPsDetalleCartillaAlmacenes>()) {
     ui_->setupUi(Contenido());
     auto& u = *ui_;
+    connect(u.BtnParametrosAsiento, &QPushButton::clicked, this,
+            &TFrmPsDetalleCartillaAlmacenes::BtnParametrosAsientoClick);
     TTablaBD& t = Tabla();
     for (const char* c : kEdiciones)
         if (auto* e = Contenido()->findChild<QLineEdit*>(NombreControl("Edt", QLatin1String(c))))
@@ -345,12 +348,22 @@ void TFrmPsDetalleCartillaAlmacenes::AplicarModo() {
             MostrarError(e);
         }
     }
+    u.BtnParametrosAsiento->setEnabled(Editando());
     // FormShow's two tab changes, then the states that follow the row.
     u.PgAlmacenes->setCurrentWidget(u.TabParametros);
     u.PgAlmacenes->setCurrentWidget(u.TabGeneralidades);
     CmbConsecutivoxpartesChange();
     CmbConsecutivoxpartesdChange();
     CmbEliminarRegistroChange();
+}
+
+void TFrmPsDetalleCartillaAlmacenes::BtnParametrosAsientoClick() {
+    if (!Editando())
+        return;
+    // The dialog edits this screen's row: the store's "Aceptar" stores it,
+    // its "Cancelar" undoes it.
+    TFrmPsParamTrasferenciaPosJq d(Parametros(), this);
+    d.exec();
 }
 
 void TFrmPsDetalleCartillaAlmacenes::closeEvent(QCloseEvent* evento) {

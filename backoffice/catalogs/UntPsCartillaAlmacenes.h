@@ -20,9 +20,11 @@
 // or prefix of the four groups that held a value when the edit began (the
 // exits alone did not cover the contingency counters nor a tab left unvisited).
 //
-// The panel PnlContabilidadLinea of "Cuentas contables" is kept free for the
-// accounting exports' settings (the export button and the online-posting
-// check box with EN_LINEA_ID, EN_LINEA_KEY and EN_LINEA_URL).
+// The panel PnlContabilidadLinea of "Cuentas contables" holds the accounting
+// exports' settings: the button that opens the sales entry's parameters
+// (TFrmPsParamTrasferenciaPosJq) on this screen's PARAMETROS_GENERALES row,
+// and the place left for the online-posting check box with EN_LINEA_ID,
+// EN_LINEA_KEY and EN_LINEA_URL.
 #include "backoffice/catalogs/UntPsCartilla.h"
 #include "common/ClientDataSet.h"
 
@@ -66,6 +68,8 @@ public:
     // "Cambiar" of a group: clase kClasePos / kClaseVenta, contingencia 0 / 1.
     void BtnCambiarClick(int clase, int contingencia);
     void BtnRutaBackupClick();
+    // The sales entry's parameters, while the store is modified.
+    void BtnParametrosAsientoClick();
     // The counters as they are left.
     void SalirConsecutivoFactura(int clase);
     void SalirConsecutivoCotizacion();

@@ -251,16 +251,7 @@ void TFrmPsCartillaProductos::MostrarColumna(const QString& campo, bool visible)
         Grilla()->setColumnHidden(c, !visible);
 }
 
-void TFrmPsCartillaProductos::MenuColumnas(const QPoint& punto) {
-    QMenu menu(this);
-    for (int c = 0; c < Modelo().columnCount(); ++c) {
-        QAction* a = menu.addAction(Modelo().headerData(c, Qt::Horizontal).toString());
-        a->setCheckable(true);
-        a->setChecked(!Grilla()->isColumnHidden(c));
-        connect(a, &QAction::toggled, this, [this, c](bool v) { Grilla()->setColumnHidden(c, !v); });
-    }
-    menu.exec(Grilla()->horizontalHeader()->mapToGlobal(punto));
-}
+void TFrmPsCartillaProductos::MenuColumnas(const QPoint& punto) { ::MenuColumnas(*Grilla(), punto); }
 
 bool TFrmPsCartillaProductos::PuedeBorrar() {
     TTablaBD& t = Tabla();

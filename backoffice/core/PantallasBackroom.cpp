@@ -25,6 +25,8 @@
 #include "backoffice/interchange/UntPsCartillaConceptos.h"
 #include "backoffice/interchange/UntPsCartillaImpuestos.h"
 #include "backoffice/interchange/UntPsClasificacionTopeUVT.h"
+#include "backoffice/interchange/UntPsExportacionListas.h"
+#include "backoffice/interchange/UntPsExportacionMovimientos.h"
 #include "backoffice/interchange/UntPsFechaValorUVT.h"
 #include "backoffice/inventory/UntMailParametros.h"
 #include "backoffice/inventory/UntPsCapturaDocumentos.h"
@@ -110,4 +112,19 @@ void RegistrarPantallasBackroom() {
     RegistrarPantalla(QStringLiteral("TFrmPsClasificacionTopeUVT"), [] { return new TFrmPsClasificacionTopeUVT; });
     RegistrarPantalla(QStringLiteral("TFrmPsFechaValorUVT"), [] { return new TFrmPsFechaValorUVT; });
     RegistrarPantalla(QStringLiteral("TFrmMailParametros"), [] { return new TFrmMailParametros; });
+    RegistrarPantalla(QStringLiteral("TFrmPsExportacionProductos"), [] { return new TFrmPsExportacionProductos; });
+    RegistrarPantalla(QStringLiteral("TFrmPsExportacionServicios"), [] { return new TFrmPsExportacionServicios; });
+    RegistrarPantalla(QStringLiteral("TFrmPsExportacionClasificacion"),
+                      [] { return new TFrmPsExportacionClasificacion; });
+    RegistrarPantalla(QStringLiteral("TFrmPsExportacionClientes"), [] { return new TFrmPsExportacionClientes; });
+    RegistrarPantalla(QStringLiteral("TFrmPsExportacionUsuarios"), [] { return new TFrmPsExportacionUsuarios; });
+    RegistrarPantalla(QStringLiteral("TFrmPsExportacionMovContabilidad"),
+                      [] { return new TFrmPsExportacionMovContabilidad; });
+    RegistrarPantalla(QStringLiteral("TFrmPsExportacionMovInvContabilidad"),
+                      [] { return new TFrmPsExportacionMovInvContabilidad; });
+    RegistrarPantalla(QStringLiteral("TFrmPsExportacionMovCliContabilidad"),
+                      [] { return new TFrmPsExportacionMovCliContabilidad; });
+    RegistrarPantalla(QStringLiteral("TFrmPsExportacionMovInventario"),
+                      [] { return new TFrmPsExportacionMovInventario; });
+    RegistrarPantalla(QStringLiteral("TFrmPsExportacionMovVentas"), [] { return new TFrmPsExportacionMovVentas; });
 }

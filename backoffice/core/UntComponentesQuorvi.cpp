@@ -9,12 +9,17 @@
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QFocusEvent>
+#include <QHeaderView>
 #include <QLayout>
+#include <QMdiSubWindow>
+#include <QMenu>
 #include <QMetaMethod>
 #include <QPainter>
 #include <QStyleOptionComboBox>
 #include <QStylePainter>
 #include <QStyledItemDelegate>
+#include <QTableView>
+#include <QTimer>
 
 namespace {
 
@@ -203,4 +208,31 @@ void LlenarRetenciones(TTablaBD& tabla, datos::TcxMaDBComboBox* retefuente, dato
          {std::pair{retefuente, "RETEFUENTE"}, std::pair{reteiva, "RETEIVA"}, std::pair{reteica, "RETEICA"}})
         LlenarCombo(combo, impuestos, QStringLiteral("IMP_CODIGO"), QStringLiteral("IMP_DESCRIPCION"), tabla,
                     QLatin1String(campo));
+}
+
+void AgregarMenuColumnas(QMenu& menu, QTableView& grilla) {
+    const QAbstractItemModel* modelo = grilla.model();
+    for (int c = 0; modelo && c < modelo->columnCount(); ++c) {
+        QAction* a = menu.addAction(modelo->headerData(c, Qt::Horizontal).toString());
+        a->setCheckable(true);
+        a->setChecked(!grilla.isColumnHidden(c));
+        QObject::connect(a, &QAction::toggled, &grilla, [&grilla, c](bool v) { grilla.setColumnHidden(c, !v); });
+    }
+}
+
+void MenuColumnas(QTableView& grilla, const QPoint& punto) {
+    QMenu menu(&grilla);
+    AgregarMenuColumnas(menu, grilla);
+    menu.exec(grilla.horizontalHeader()->mapToGlobal(punto));
+}
+
+void MostrarSinBorde(QWidget* pantalla) {
+    auto* ventana = qobject_cast<QMdiSubWindow*>(pantalla->parentWidget());
+    if (!ventana || pantalla->property("sinBorde").toBool())
+        return;
+    pantalla->setProperty("sinBorde", true);
+    QTimer::singleShot(0, ventana, [ventana] {
+        ventana->setWindowFlags(Qt::FramelessWindowHint);
+        ventana->showMaximized();
+    });
 }

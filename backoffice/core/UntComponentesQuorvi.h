@@ -8,6 +8,7 @@
 //     edge plus 2 pixels (an index past its end draws an empty text).
 //   - AbrirDetalleCartilla: a catalog's detail form docked into its list.
 //   - EjecutarMetodo: a form's slot called by name.
+//   - MenuColumnas: the column chooser of a grid's titles.
 #include "backoffice/core/RutinasCartilla.h"
 #include "backoffice/core/TablaBD.h"
 #include "backoffice/core/TransaccionPantalla.h"
@@ -20,7 +21,9 @@
 #include <functional>
 
 class QAbstractItemView;
+class QMenu;
 class QPainter;
+class QTableView;
 
 class TQvComboBox : public QComboBox {
     Q_OBJECT
@@ -95,3 +98,15 @@ void LlenarRetenciones(TTablaBD& tabla, datos::TcxMaDBComboBox* retefuente, dato
 // Calls the slot or invokable method metodo() of the form, with no argument,
 // when its class has one; otherwise does nothing.
 void EjecutarMetodo(QObject* forma, const QString& metodo);
+
+// The column chooser of a grid's titles: one checkable entry per column of
+// its model (its title), checked while the column is shown; choosing one
+// shows or hides it. AgregarMenuColumnas adds the entries to menu;
+// MenuColumnas shows them at punto of the titles.
+void AgregarMenuColumnas(QMenu& menu, QTableView& grilla);
+void MenuColumnas(QTableView& grilla, const QPoint& punto);
+
+// A screen's MDI window (its parent) made borderless and maximised, the
+// first time the screen shows in one; the screens of the imports and
+// exports call it from their showEvent.
+void MostrarSinBorde(QWidget* pantalla);

@@ -2,6 +2,8 @@
 
 #include "backoffice/core/EstilosGridQt.h"
 #include "backoffice/core/PreviewBackroom.h"
+#include "backoffice/core/UntComponentesQuorvi.h"
+#include "backoffice/interchange/GrupoFormatos.h"
 #include "backoffice/interchange/UntGuardarProgreso.h"
 #include "common/DBLista.h"
 #include "common/FncQuorvi.h"
@@ -11,11 +13,13 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QPainter>
@@ -86,7 +90,6 @@ PaginaCarta Carta() {
 
 TFrmImportaciones::TFrmImportaciones(QWidget* padre) : QWidget(padre), ui_(std::make_unique<Ui::TFrmImportaciones>()) {
     ui_->setupUi(this);
-    ui_->CbFormatoFecha->addItems(OrdenesFecha());
     ui_->PnlCalendario->hide();
     ui_->ViewImportacion->SetDataSet(&CdsImportacion);
     AplicarHojaEstilos(ui_->ViewImportacion, QStringLiteral("cxEstiloTablaMaestro"));
@@ -100,14 +103,15 @@ TFrmImportaciones::TFrmImportaciones(QWidget* padre) : QWidget(padre), ui_(std::
     connect(ui_->ReListaErrores, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& p) { pumImpresion_->popup(ui_->ReListaErrores->viewport()->mapToGlobal(p)); });
 
-    connect(ui_->CbFormatoFecha, &QComboBox::activated, this, &TFrmImportaciones::CbFormatoFechaClick);
-    connect(ui_->EdtSepFecha, &QLineEdit::textChanged, this, &TFrmImportaciones::EdtSepFechaPropertiesChange);
-    connect(ui_->EdtSepHora, &QLineEdit::textChanged, this, &TFrmImportaciones::EdtSepHoraPropertiesChange);
-    connect(ui_->EdtDecimal, &QLineEdit::textChanged, this, &TFrmImportaciones::EdtDecimalPropertiesChange);
-    connect(ui_->EdtMiles, &QLineEdit::textChanged, this, &TFrmImportaciones::EdtMilesPropertiesChange);
-    connect(ui_->EdtMoneda, &QLineEdit::textChanged, this, &TFrmImportaciones::EdtMonedaPropertiesChange);
-    connect(ui_->cbDigAnos, &QCheckBox::clicked, this, &TFrmImportaciones::cbDigAnosClick);
-    connect(ui_->cbCerosFecha, &QCheckBox::clicked, this, &TFrmImportaciones::cbCerosFechaClick);
+    const TGrupoFormatos* g = ui_->gbFormat;
+    connect(g->CbFormatoFecha(), &QComboBox::activated, this, &TFrmImportaciones::CbFormatoFechaClick);
+    connect(g->EdtSepFecha(), &QLineEdit::textChanged, this, &TFrmImportaciones::EdtSepFechaPropertiesChange);
+    connect(g->EdtSepHora(), &QLineEdit::textChanged, this, &TFrmImportaciones::EdtSepHoraPropertiesChange);
+    connect(g->EdtDecimal(), &QLineEdit::textChanged, this, &TFrmImportaciones::EdtDecimalPropertiesChange);
+    connect(g->EdtMiles(), &QLineEdit::textChanged, this, &TFrmImportaciones::EdtMilesPropertiesChange);
+    connect(g->EdtMoneda(), &QLineEdit::textChanged, this, &TFrmImportaciones::EdtMonedaPropertiesChange);
+    connect(g->CbDigAnos(), &QCheckBox::clicked, this, &TFrmImportaciones::cbDigAnosClick);
+    connect(g->CbCerosFecha(), &QCheckBox::clicked, this, &TFrmImportaciones::cbCerosFechaClick);
     connect(ui_->BtBtnAceptar, &QPushButton::clicked, this, &TFrmImportaciones::BtBtnAceptarClick);
     connect(ui_->BtBtnCancelar, &QPushButton::clicked, this, &TFrmImportaciones::BtBtnCancelarClick);
 
@@ -141,7 +145,7 @@ QString TFrmImportaciones::TextoErrores() const { return ui_->ReListaErrores->to
 
 void TFrmImportaciones::FormCreate() {
     ui_->PCTransferencias->setCurrentWidget(ui_->TbsCalendario);
-    ui_->CbFormatoFecha->setCurrentIndex(TFormatosImportacion::DMA);
+    ui_->gbFormat->CbFormatoFecha()->setCurrentIndex(TFormatosImportacion::DMA);
     ActualizarFormatos();
     ui_->ReListaErrores->clear();
     EscribirTitulo(QStringLiteral("Importación de datos"));
@@ -177,17 +181,7 @@ void TFrmImportaciones::AgregarLineaError(const QString& texto) {
 
 // ---- Formats ---------------------------------------------------------------
 
-void TFrmImportaciones::ActualizarFormatos() {
-    const auto primero = [](const QLineEdit* e) { return e->text().isEmpty() ? QChar() : e->text().at(0); };
-    formatos_.OrdenFecha = std::max(0, ui_->CbFormatoFecha->currentIndex());
-    formatos_.SeparadorFecha = primero(ui_->EdtSepFecha);
-    formatos_.SeparadorHora = primero(ui_->EdtSepHora);
-    formatos_.Decimal = primero(ui_->EdtDecimal);
-    formatos_.Miles = primero(ui_->EdtMiles);
-    formatos_.Moneda = ui_->EdtMoneda->text();
-    formatos_.CuatroDigitosAno = ui_->cbDigAnos->isChecked();
-    formatos_.CerosFecha = ui_->cbCerosFecha->isChecked();
-}
+void TFrmImportaciones::ActualizarFormatos() { formatos_ = ui_->gbFormat->Formatos(); }
 
 void TFrmImportaciones::RefrescarGrilla() { ui_->ViewImportacion->viewport()->update(); }
 
@@ -362,15 +356,7 @@ void TFrmImportaciones::MnuImprimirClick() {
 
 void TFrmImportaciones::showEvent(QShowEvent* evento) {
     QWidget::showEvent(evento);
-    auto* ventana = qobject_cast<QMdiSubWindow*>(parentWidget());
-    if (sinBorde_ || !ventana)
-        return;
-    sinBorde_ = true;
-    // An MDI child without border, as the import screens are.
-    QTimer::singleShot(0, ventana, [ventana] {
-        ventana->setWindowFlags(Qt::FramelessWindowHint);
-        ventana->showMaximized();
-    });
+    MostrarSinBorde(this);
 }
 
 // Esc is the cancel button's; Ctrl+P reaches the list's menu item also where

@@ -138,7 +138,6 @@ private:
     Estado estado_ = Estado::Creada;
     QMenu* pumImpresion_;
     QAction* mnuImprimir_;
-    bool sinBorde_ = false;
 };
 
 // The heading style of the error list: bold, red 148 green 11 blue 88, five

@@ -10,6 +10,11 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
 namespace prueba {
 
 QString CarpetaCompartida(const QString& nombre) {
@@ -19,6 +24,11 @@ QString CarpetaCompartida(const QString& nombre) {
     QDir().mkpath(d.path());
     qputenv("QUORVI_REGISTRY", d.filePath(QStringLiteral("registro.ini")).toLocal8Bit());
     return d.absolutePath();
+}
+
+QByteArray LeerArchivo(const QString& ruta) {
+    QFile f(ruta);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 QString CopiaScripts(const QString& carpeta) {
@@ -59,6 +69,38 @@ QByteArray Huella(const QString& ruta) {
     if (!f.open(QIODevice::ReadOnly))
         return {};
     return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
+}
+
+namespace {
+
+// Sets or clears the folder's immutable flag; false when it cannot.
+bool Inmutable(const QString& carpeta, bool activar) {
+    const int fd = ::open(QFile::encodeName(carpeta).constData(), O_RDONLY | O_DIRECTORY);
+    if (fd < 0)
+        return false;
+    int banderas = 0;
+    bool hecho = ::ioctl(fd, FS_IOC_GETFLAGS, &banderas) == 0;
+    if (hecho) {
+        banderas = activar ? banderas | FS_IMMUTABLE_FL : banderas & ~FS_IMMUTABLE_FL;
+        hecho = ::ioctl(fd, FS_IOC_SETFLAGS, &banderas) == 0;
+    }
+    ::close(fd);
+    return hecho;
+}
+
+}  // namespace
+
+CarpetaSoloLectura::CarpetaSoloLectura(const QString& carpeta) : carpeta_(carpeta) {
+    QFile::setPermissions(carpeta_, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    if (::geteuid() == 0)
+        inmutable_ = Inmutable(carpeta_, true);
+    valida_ = ::geteuid() != 0 || inmutable_;
+}
+
+CarpetaSoloLectura::~CarpetaSoloLectura() {
+    if (inmutable_)
+        Inmutable(carpeta_, false);
+    QFile::setPermissions(carpeta_, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
 }  // namespace prueba

@@ -277,10 +277,26 @@ TEST_F(Principal, CadaOpcionAbreSuPantallaComoDiceLaTabla) {
                         w->close();
                     }
                 });
+            // The exports that ask for their parameters as they are made:
+            // cancelled, the screen closes itself.
+            const bool conParametros = QList<int>{1264, 1265, 5231, 5232, 5233}.contains(o.Opcion);
+            if (conParametros)
+                QTimer::singleShot(0, [&modal] {
+                    if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+                        modal = QString::fromLatin1(d->metaObject()->className());
+                        d->reject();
+                    }
+                });
             const int antes = Marco().AreaMdi()->subWindowList().size();
             OpcionSeleccionada = o.Opcion;
             QPointer<QWidget> w = p->AbrirOpcion(o.Opcion);
             Esperar();
+            if (conParametros) {
+                EXPECT_TRUE(modal.startsWith(QStringLiteral("TFrmPsParamTrasferencia"))) << modal.toStdString();
+                EXPECT_TRUE(w.isNull());
+                EXPECT_EQ(Marco().AreaMdi()->subWindowList().size(), antes);
+                continue;
+            }
             const bool rechazada = o.RequiereProductos && !conProductos;
             if (rechazada) {
                 EXPECT_EQ(mensajes_, QStringList{QStringLiteral("Información | ") + kMensajeSinProductos});

@@ -1,0 +1,120 @@
+#pragma once
+// The accounting exports' store: a copy of the shared seeded store with one
+// day of work, 5 March 2024, and a day on each side of it: two sales (ANA
+// with a seller, a walk-in customer) with their payments and summary lines,
+// inventory documents of 4, 5 and 6 March (one with its supplier-notebook
+// row), an instalment receipt and a notebook payment, the accounts they
+// need, and the stored defaults of the sales and inventory entries.
+#include <QStringList>
+
+namespace prueba {
+
+inline QStringList SentenciasDiaContable() {
+    return {
+        QStringLiteral("INSERT INTO ESTRUCTURA_CLASIFICACION (NIVEL, NUMERO_DIGITOS) VALUES (1, 1)"),
+        QStringLiteral("INSERT INTO CLASIFICACION (CODIGO, DESCRIPCION, CUENTA_VENTA, CUENTA_DESCUENTO) VALUES ('5', "
+                       "'ALIMENTOS', '41350501', '53053501')"),
+        QStringLiteral("INSERT INTO PRODUCTO (CODIGO, SUBCODIGO, NOMBRE, REFERENCIA, CODIGO_BARRAS, CLASIFICACION, "
+                       "CUENTA_IVA, TARIFA_IVA, PRECIO_UNITARIO) VALUES (100, 1, 'ARROZ', 'R-100', '7700100', '5', "
+                       "'24080501', 19, 1190)"),
+        QStringLiteral("INSERT INTO PRODUCTO (CODIGO, SUBCODIGO, NOMBRE, REFERENCIA, CLASIFICACION, CUENTA_IVA, "
+                       "TARIFA_IVA, PRECIO_UNITARIO) VALUES (101, 1, 'PANELA', 'R-101', '5', '24080501', 0, 1500)"),
+        QStringLiteral("INSERT INTO CUENTA_DOCUMENTO VALUES ('5', 'EB', '14350501', '22050501', 'N14350501', "
+                       "'N22050501')"),
+        QStringLiteral("INSERT INTO CUENTA_DOCUMENTO VALUES ('5', 'SB', '61350501', '14350501', 'N61350501', "
+                       "'N14350501')"),
+        QStringLiteral("INSERT INTO ALMACENXMODALIDAD_PAGO (ALMACEN, MODALIDAD_PAGO, CUENTA_CONTABLE) VALUES (1, 1, "
+                       "'11050501')"),
+        QStringLiteral("INSERT INTO ALMACENXMODALIDAD_PAGO (ALMACEN, MODALIDAD_PAGO, CUENTA_CONTABLE) VALUES (1, 6, "
+                       "'13050505')"),
+        QStringLiteral("UPDATE ALMACEN SET CUENTA_CAR_INTCTE = '41502001', CUENTA_INTMORA = '41502002'"),
+        QStringLiteral("UPDATE PARAMETROS_GENERALES SET TIPO_DOCUMENTO = 'EC', NUMERO_DOCUMENTO = '1', "
+                       "TIPO_DOCUMENTO_INV = 'EI', NUMERO_DOCUMENTO_INV = '7', NIT_CLIENTE_OCAS = '222222222222', "
+                       "DES_CLIENTE_OCA = 'CLIENTE OCASIONAL', CENTRO_COSTO = 'CC01', BODEGA = 3, "
+                       "PARAMETROS_TERCERO = '0'"),
+        QStringLiteral("INSERT INTO CLIENTE (IDENTIFICACION, CLASE, NOMBRES, APELLIDOS, CAMPOLIBRE1) VALUES ('1001', "
+                       "'C', 'ANA', 'PEREZ', 'LIBRE')"),
+        QStringLiteral("INSERT INTO CLIENTE (IDENTIFICACION, CLASE, NOMBRES) VALUES ('1002', 'C', 'LUIS')"),
+        QStringLiteral("INSERT INTO USUARIO (CODIGO, IDENTIFICACION, USUARIO, NOMBRES, APELLIDOS, CARGO) VALUES (3, "
+                       "'80001', 'VENDEDOR1', 'PEDRO', 'GIL', 'Vendedor')"),
+        // The sales of the day and one of the day before.
+        QStringLiteral("INSERT INTO MOVIMIENTOM (ALMACEN, NUMERO_FACTURA, FECHA, HORA, CAJA, TURNO, USUARIO, CLIENTE, "
+                       "VENDEDOR, TIPO_FACTURA, TOTAL_NETO, TOTAL_PAGO) VALUES (1, '123', '2024-03-05 09:30:00', "
+                       "'2024-03-05 09:30:00', 1, 1, 2, '1001', 3, 1, 3880, 3880)"),
+        QStringLiteral("INSERT INTO MOVIMIENTOM (ALMACEN, NUMERO_FACTURA, FECHA, HORA, CAJA, TURNO, USUARIO, "
+                       "TIPO_FACTURA, TOTAL_NETO, TOTAL_PAGO) VALUES (1, '124', '2024-03-05 15:00:00', "
+                       "'2024-03-05 15:00:00', 1, 1, 2, 1, 3570, 3570)"),
+        QStringLiteral("INSERT INTO MOVIMIENTOM (ALMACEN, NUMERO_FACTURA, FECHA, CAJA, TURNO, USUARIO, TIPO_FACTURA, "
+                       "TOTAL_NETO, TOTAL_PAGO) VALUES (1, '120', '2024-03-04 18:00:00', 1, 1, 2, 1, 1190, 1190)"),
+        QStringLiteral("INSERT INTO MOVIMIENTOD (ALMACEN, NUMERO_FACTURA, CONSECUTIVO, CODIGO_CONCEPTO, SUBCODIGO, "
+                       "CLASE_CONCEPTO, TEXTO, CANTIDAD, VALOR_UNITARIO, VALOR_TOTAL, TARIFA_IVA, VALOR_IVA, "
+                       "VALOR_CONSUMO, VALOR_DESCUENTO, VALOR_BASE, VALOR_TOTAL_CAPTURA, TF_DTO_TRAN_ADICIONAL, "
+                       "CLASIFICACION, CLASE_MOVIMIENTO, TIPO_FACTURA) VALUES (1, '123', 1, 100, 1, 1, 'ARROZ', 2, "
+                       "1000, 2000, 19, 380, 0, 0, 2000, 2380, 3, '5', 'S', 1)"),
+        QStringLiteral("INSERT INTO MOVIMIENTOD (ALMACEN, NUMERO_FACTURA, CONSECUTIVO, CODIGO_CONCEPTO, SUBCODIGO, "
+                       "CLASE_CONCEPTO, TEXTO, CANTIDAD, VALOR_UNITARIO, VALOR_TOTAL, TARIFA_IVA, VALOR_IVA, "
+                       "VALOR_CONSUMO, VALOR_DESCUENTO, VALOR_BASE, VALOR_TOTAL_CAPTURA, TF_DTO_TRAN_ADICIONAL, "
+                       "CLASIFICACION, CLASE_MOVIMIENTO, TIPO_FACTURA) VALUES (1, '123', 2, 101, 1, 1, 'PANELA', 1, "
+                       "1500, 1500, 0, 0, 0, 0, 1500, 1500, 0, '5', 'S', 1)"),
+        QStringLiteral("INSERT INTO MOVIMIENTOD (ALMACEN, NUMERO_FACTURA, CONSECUTIVO, CODIGO_CONCEPTO, SUBCODIGO, "
+                       "CLASE_CONCEPTO, TEXTO, CANTIDAD, VALOR_UNITARIO, VALOR_TOTAL, TARIFA_IVA, VALOR_IVA, "
+                       "VALOR_CONSUMO, VALOR_DESCUENTO, VALOR_BASE, VALOR_TOTAL_CAPTURA, TF_DTO_TRAN_ADICIONAL, "
+                       "CLASIFICACION, CLASE_MOVIMIENTO, TIPO_FACTURA) VALUES (1, '124', 1, 100, 1, 1, 'ARROZ', 3, "
+                       "1000, 3000, 19, 570, 0, 0, 3000, 3570, 1, '5', 'S', 1)"),
+        QStringLiteral("INSERT INTO MOVIMIENTOD (ALMACEN, NUMERO_FACTURA, CONSECUTIVO, CODIGO_CONCEPTO, SUBCODIGO, "
+                       "CLASE_CONCEPTO, TEXTO, CANTIDAD, VALOR_UNITARIO, VALOR_TOTAL, TARIFA_IVA, VALOR_IVA, "
+                       "VALOR_CONSUMO, VALOR_DESCUENTO, VALOR_BASE, VALOR_TOTAL_CAPTURA, CLASIFICACION, "
+                       "CLASE_MOVIMIENTO, TIPO_FACTURA) VALUES (1, '120', 1, 100, 1, 1, 'ARROZ', 1, 1000, 1000, 19, "
+                       "190, 0, 0, 1000, 1190, '5', 'S', 1)"),
+        QStringLiteral("INSERT INTO MOVIMIENTO_MODPAGOS (ALMACEN, NUMERO_FACTURA, MODALIDAD_PAGO, ITEM, VALOR, "
+                       "TIPO_FACTURA) VALUES (1, '123', 1, 1, 3880, 1)"),
+        QStringLiteral("INSERT INTO MOVIMIENTO_MODPAGOS (ALMACEN, NUMERO_FACTURA, MODALIDAD_PAGO, ITEM, VALOR, "
+                       "TIPO_FACTURA) VALUES (1, '124', 1, 1, 3570, 1)"),
+        QStringLiteral("INSERT INTO RESUMEND (ALMACEN, FECHA, CAJA, USUARIO, TURNO, CLIENTE, VENDEDOR, "
+                       "CODIGO_CONCEPTO, SUBCODIGO, CLASE_CONCEPTO, CLASE_MOVIMIENTO, CANTIDAD, VR_UNITARIO, "
+                       "VR_TOTAL, VR_IVA, VR_CONSUMO, VR_DESCUENTO, VR_BASE) VALUES (1, '2024-03-05', 1, 2, 1, "
+                       "'1001', 3, 100, 1, 1, 'V', 2, 1000, 2000, 380, 0, 0, 2000)"),
+        QStringLiteral("INSERT INTO RESUMEND (ALMACEN, FECHA, CAJA, USUARIO, TURNO, CLIENTE, VENDEDOR, "
+                       "CODIGO_CONCEPTO, SUBCODIGO, CLASE_CONCEPTO, CLASE_MOVIMIENTO, CANTIDAD, VR_UNITARIO, "
+                       "VR_TOTAL, VR_IVA, VR_CONSUMO, VR_DESCUENTO, VR_BASE) VALUES (1, '2024-03-05', 1, 2, 1, "
+                       "'1001', 3, 101, 1, 1, 'V', 1, 1500, 1500, 0, 0, 0, 1500)"),
+        QStringLiteral("INSERT INTO RESUMEND (ALMACEN, FECHA, CAJA, USUARIO, TURNO, CODIGO_CONCEPTO, SUBCODIGO, "
+                       "CLASE_CONCEPTO, CLASE_MOVIMIENTO, CANTIDAD, VR_UNITARIO, VR_TOTAL, VR_IVA, VR_CONSUMO, "
+                       "VR_DESCUENTO, VR_BASE) VALUES (1, '2024-03-05', 1, 2, 1, 100, 1, 1, 'V', 3, 1000, 3000, "
+                       "570, 0, 0, 3000)"),
+        // Inventory of the 4th, the 5th and the 6th.
+        QStringLiteral("INSERT INTO PROVEEDOR (IDENTIFICACION, VERIFICACION, CLASE, NOMBRE) VALUES ('800100', '1', "
+                       "'N', 'MOLINO')"),
+        QStringLiteral("INSERT INTO TRANSACCIONES_INVENTARIO (DOCUMENTO, FECHA, ALMACEN, CONSECUTIVO, CODIGO, "
+                       "SUBCODIGO, CLASE, CANTIDAD, PRECIO_UNITARIO, VALOR_TOTAL, TIPO, NOMBRE, CONCEPTO) VALUES "
+                       "('EB  00000007', '2024-03-04', 1, 1, 100, 1, 'E', 10, 900, 9000, 'EB', 'ARROZ', 'COMPRA')"),
+        QStringLiteral("INSERT INTO TRANSACCIONES_INVENTARIO (DOCUMENTO, FECHA, ALMACEN, CONSECUTIVO, CODIGO, "
+                       "SUBCODIGO, CLASE, CANTIDAD, PRECIO_UNITARIO, VALOR_TOTAL, TIPO, NOMBRE, CONCEPTO) VALUES "
+                       "('EB  00000008', '2024-03-05', 1, 1, 101, 1, 'E', 4, 700, 2800, 'EB', 'PANELA', 'COMPRA')"),
+        QStringLiteral("INSERT INTO TRANSACCIONES_INVENTARIO (DOCUMENTO, FECHA, ALMACEN, CONSECUTIVO, CODIGO, "
+                       "SUBCODIGO, CLASE, CANTIDAD, PRECIO_UNITARIO, VALOR_TOTAL, TIPO, NOMBRE, CONCEPTO) VALUES "
+                       "('SB  00000003', '2024-03-05', 1, 1, 100, 1, 'S', 2, 0, 0, 'SB', 'ARROZ', 'AVERIA')"),
+        QStringLiteral("INSERT INTO TRANSACCIONES_INVENTARIO (DOCUMENTO, FECHA, ALMACEN, CONSECUTIVO, CODIGO, "
+                       "SUBCODIGO, CLASE, CANTIDAD, PRECIO_UNITARIO, VALOR_TOTAL, TIPO, NOMBRE, CONCEPTO) VALUES "
+                       "('EB  00000009', '2024-03-06', 1, 1, 101, 1, 'E', 1, 700, 700, 'EB', 'PANELA', 'COMPRA')"),
+        QStringLiteral("INSERT INTO CUADERNO_PROVEEDORES (ALMACEN, PROVEEDOR, FECHA, DOCUMENTO_ORIGEN, "
+                       "VALOR_DOCUMENTO_ORIGEN, DEBITO, CREDITO) VALUES (1, '800100', '2024-03-05', 'EB  00000008', "
+                       "2800, 0, 2800)"),
+        // An instalment receipt and a notebook payment.
+        QStringLiteral("INSERT INTO CARTERAM (CAM_TIPO_FACTURA, CAM_NUMERO_FACTURA, CAM_FECHA_FACTURA, CAM_IDENTIDAD, "
+                       "CAM_VR_TOTAL_INT, CAM_ALMACEN) VALUES (1, '123', '2024-03-05', '1001', 30, 1)"),
+        QStringLiteral("INSERT INTO CARTERAP (CAP_NUMERO_RECIBO, CAP_FECHA, CAP_TIPO_FACTURA, CAP_NUMERO_FACTURA, "
+                       "CAP_IDENTIDAD, CAP_CUOTA, CAP_VR_PAGADO_CUOTA, CAP_VR_PAGADO_INTCTE, CAP_VR_PAGADO_MORA, "
+                       "CAP_CONDONAR_INTCTE, CAP_CONDONAR_INTMORA, CAP_ALMACEN) VALUES ('RC-1', '2024-03-05 "
+                       "10:00:00', 1, '123', '1001', 1, 200, 10, 5, 0, 0, 1)"),
+        QStringLiteral("INSERT INTO MOVIMIENTO_MODPAGOS (ALMACEN, NUMERO_FACTURA, MODALIDAD_PAGO, ITEM, VALOR) VALUES "
+                       "(1, 'RC-1', 1, 1, 215)"),
+        QStringLiteral("INSERT INTO CUADERNO_CLIENTES (ALMACEN, CLIENTE, FECHA, FECHA_MOVIMIENTO, DOCUMENTO, DEBITO, "
+                       "CREDITO, CONCEPTO) VALUES (1, '1002', '2024-03-05 11:00:00', '2024-03-05', 'CC-1', 0, 100, "
+                       "'Abono')"),
+        QStringLiteral("INSERT INTO MOVIMIENTO_MODPAGOS (ALMACEN, NUMERO_FACTURA, MODALIDAD_PAGO, ITEM, VALOR) VALUES "
+                       "(1, 'CC-1', 1, 1, 100)"),
+    };
+}
+
+}  // namespace prueba
