@@ -25,6 +25,8 @@
 #include "backoffice/inventory/UntPsCapturaDocumentos.h"
 #include "backoffice/prices/UntPsMantenimientoPrecios.h"
 #include "backoffice/reports/FrmPsConModalidadPago.h"
+#include "backoffice/reports/FrmPsConTotalVentasNueva.h"
+#include "backoffice/reports/FrmPsConVentasConceptos.h"
 #include "backoffice/reports/UntPsReportes.h"
 #include "backoffice/shifts/UntPsCartillaTurnos.h"
 #include "backoffice/shifts/UntPsEntradaArqueoCaja.h"
@@ -76,5 +78,7 @@ void RegistrarPantallasBackroom() {
     RegistrarPantalla(QStringLiteral("TFrmPsCapturaDocumentos"), [] { return new TFrmPsCapturaDocumentos; });
     RegistrarPantalla(QStringLiteral("TFrmPsReportes"), [] { return new TFrmPsReportes; });
     RegistrarPantalla(QStringLiteral("TFrmPsConModalidadPago"), [] { return new TFrmPsConModalidadPago; });
+    RegistrarPantalla(QStringLiteral("TFrmPsConTotalVentasNueva"), [] { return new TFrmPsConTotalVentasNueva; });
+    RegistrarPantalla(QStringLiteral("TFrmPsConVentasConceptos"), [] { return new TFrmPsConVentasConceptos; });
     RegistrarPantalla(QStringLiteral("TFrmEInvoicingConfig"), [] { return new TFrmEInvoicingConfig; });
 }
