@@ -27,6 +27,8 @@
 #include "backoffice/reports/FrmPsConModalidadPago.h"
 #include "backoffice/reports/FrmPsConTotalVentasNueva.h"
 #include "backoffice/reports/FrmPsConVentasConceptos.h"
+#include "backoffice/reports/FrmPsConVentasPorClasificacion.h"
+#include "backoffice/reports/UntPsListaConceptos.h"
 #include "backoffice/reports/UntPsReportes.h"
 #include "backoffice/shifts/UntPsCartillaTurnos.h"
 #include "backoffice/shifts/UntPsEntradaArqueoCaja.h"
@@ -80,5 +82,8 @@ void RegistrarPantallasBackroom() {
     RegistrarPantalla(QStringLiteral("TFrmPsConModalidadPago"), [] { return new TFrmPsConModalidadPago; });
     RegistrarPantalla(QStringLiteral("TFrmPsConTotalVentasNueva"), [] { return new TFrmPsConTotalVentasNueva; });
     RegistrarPantalla(QStringLiteral("TFrmPsConVentasConceptos"), [] { return new TFrmPsConVentasConceptos; });
+    RegistrarPantalla(QStringLiteral("TFrmPsConVentasPorClasificacion"),
+                      [] { return new TFrmPsConVentasPorClasificacion; });
+    RegistrarPantalla(QStringLiteral("TFrmPsListaConceptos"), [] { return new TFrmPsListaConceptos; });
     RegistrarPantalla(QStringLiteral("TFrmEInvoicingConfig"), [] { return new TFrmEInvoicingConfig; });
 }

@@ -1,6 +1,5 @@
 #include "backoffice/reports/EstadisticasVentas.h"
 
-#include "backoffice/reports/ConsultaBase.h"
 #include "common/FncQuorvi.h"
 #include "common/Formatos.h"
 #include "platform/LecturaTransaccion.h"
@@ -94,11 +93,6 @@ constexpr std::array<const char*, 12> kMesesLista = {"ENE", "FEB", "MAR", "ABR",
 
 const QString kSeparadorRango = QStringLiteral(" a ");
 const QString kSeparadorMes = QStringLiteral(" de ");
-
-QDate PrimerDia(int ano, int mes) { return PeriodoAFecha(CodificarFechaPeriodo(quint16(ano), quint16(mes), 1)); }
-QDate UltimoDia(int ano, int mes) {
-    return PeriodoAFecha(CodificarFechaPeriodo(quint16(ano), quint16(mes), DiasPeriodo(quint16(ano), quint16(mes))));
-}
 
 }  // namespace
 
@@ -285,7 +279,7 @@ TRangoFechas FechasDeEntrada(TPeriodoEstadistica periodo, const QString& texto) 
                 mes = m;
         if (ano < 1 || ano > 9999)
             return {};
-        return {PrimerDia(ano, mes), UltimoDia(ano, mes)};
+        return RangoDelMes(ano, mes);
     }
     case TPeriodoEstadistica::Semanas:
     case TPeriodoEstadistica::Quincenas:
@@ -325,7 +319,7 @@ void ArmarArbolPeriodos(datos::TClientDataSet& ds, TPeriodoEstadistica periodo, 
         if (periodo != TPeriodoEstadistica::Quincenas && periodo != TPeriodoEstadistica::Meses)
             continue;
         for (int mes = 1; mes <= 12; ++mes) {
-            const QDate primero = PrimerDia(ano, mes), ultimo = UltimoDia(ano, mes);
+            const auto [primero, ultimo] = RangoDelMes(ano, mes);
             const int m = nodo(a, NombreMes(mes), primero, ultimo);
             if (periodo != TPeriodoEstadistica::Quincenas)
                 continue;

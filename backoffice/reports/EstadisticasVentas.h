@@ -10,6 +10,7 @@
 //     (LeerEstadisticasPorAlmacen), and the texts of the chosen periods as
 //     the screen lists them ("dd/mmm/yyyy", "<start> a <end>", "Enero de
 //     2024") read back into their dates.
+#include "backoffice/reports/ConsultaBase.h"
 #include "common/ClientDataSet.h"
 #include "platform/Firebird.h"
 
@@ -73,11 +74,6 @@ void ArmarPivote(datos::TClientDataSet& cds, const QStringList& criterios, const
 
 // The options of "Estadísticas de ventas por almacén", in the radio group's order.
 enum class TPeriodoEstadistica { Dias = 0, Semanas, Quincenas, Meses, Anos };
-
-struct TRangoFechas {
-    QDate desde;
-    QDate hasta;
-};
 
 // "dd/mmm/yyyy" through the formatter ("05/MAR/2024").
 QString TextoFechaLista(const QDate& fecha);

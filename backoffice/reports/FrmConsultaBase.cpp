@@ -10,6 +10,7 @@
 #include "printing/ImpresionGrilla.h"
 #include "printing/UntExportarGrilla.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDate>
 #include <QDateEdit>
@@ -191,6 +192,12 @@ void TFrmConsultaBase::ConectarPopup(QAbstractItemView* grilla) {
     connect(grilla, &QWidget::customContextMenuRequested, this,
             [this, grilla](const QPoint& punto) { pumConsulta_->popup(grilla->viewport()->mapToGlobal(punto)); });
     grilla->installEventFilter(this);
+}
+
+void TFrmConsultaBase::Atajo(QAction* accion, const QKeySequence& teclas) {
+    accion->setShortcut(teclas);
+    accion->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    addAction(accion);
 }
 
 void TFrmConsultaBase::Rechazar(const QString& mensaje) {

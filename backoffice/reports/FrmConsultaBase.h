@@ -119,6 +119,8 @@ protected:
                          const std::vector<impresion::TAnexoImpresion>& anexos = {});
     // Opens the popup over a grid (each screen's grids call it).
     void ConectarPopup(QAbstractItemView* grilla);
+    // A popup item's keys, heard anywhere on the screen.
+    void Atajo(QAction* accion, const QKeySequence& teclas);
 
     bool eventFilter(QObject* objeto, QEvent* evento) override;
     void keyPressEvent(QKeyEvent* evento) override;

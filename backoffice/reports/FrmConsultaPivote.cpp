@@ -14,12 +14,8 @@ TFrmConsultaPivote::TFrmConsultaPivote(const QString& titulo, const QString& ver
     ConectarPopup(grilla_);
 
     MnuExportar()->setText(verComo);
-    MnuExportar()->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_G));
-    MnuImprimir()->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_I));
-    for (QAction* a : {MnuExportar(), MnuImprimir()}) {
-        a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-        addAction(a);
-    }
+    Atajo(MnuExportar(), QKeySequence(Qt::CTRL | Qt::Key_G));
+    Atajo(MnuImprimir(), QKeySequence(Qt::CTRL | Qt::Key_I));
     for (QAction* a : {MnuVistaPreliminar(), MnuConfiguraciones()}) {
         a->setVisible(false);
         a->setEnabled(false);

@@ -63,9 +63,7 @@ INSERT INTO MOVIMIENTO_MODPAGOS (ALMACEN, NUMERO_FACTURA, MODALIDAD_PAGO, ITEM, 
 
 // The statements of kVentasEstadisticas, one by one, into the database at ruta.
 inline void CargarVentasEstadisticas(const QString& ruta) {
-    for (const QString& s : QString::fromUtf8(kVentasEstadisticas).split(QStringLiteral(";\n"), Qt::SkipEmptyParts))
-        if (!s.trimmed().isEmpty())
-            Ejecutar(ruta, s.trimmed());
+    EjecutarGuion(ruta, QString::fromUtf8(kVentasEstadisticas));
 }
 
 }  // namespace prueba
