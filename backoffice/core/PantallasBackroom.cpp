@@ -36,12 +36,16 @@
 #include "backoffice/prices/UntPsMantenimientoPrecios.h"
 #include "backoffice/reports/FrmPsConModalidadPago.h"
 #include "backoffice/reports/FrmPsConPreciosExistencias.h"
+#include "backoffice/reports/FrmPsConTotalVentasNueva.h"
+#include "backoffice/reports/FrmPsConVentasConceptos.h"
+#include "backoffice/reports/FrmPsConVentasPorClasificacion.h"
 #include "backoffice/reports/FrmPsConsultaExistenciasCantidadComprometida.h"
 #include "backoffice/reports/FrmPsControlCheques.h"
 #include "backoffice/reports/FrmPsInConsultaGlobal.h"
 #include "backoffice/reports/FrmPsInConsultaMovimiento.h"
 #include "backoffice/reports/FrmPsInConsultaTopes.h"
 #include "backoffice/reports/FrmPsResumenNegocio.h"
+#include "backoffice/reports/UntPsListaConceptos.h"
 #include "backoffice/reports/UntPsReportes.h"
 #include "backoffice/shifts/UntPsCartillaTurnos.h"
 #include "backoffice/shifts/UntPsEntradaArqueoCaja.h"
@@ -98,6 +102,11 @@ void RegistrarPantallasBackroom() {
     RegistrarPantalla(QStringLiteral("TFrmPsReafectacion"), [] { return new TFrmPsReafectacion; });
     RegistrarPantalla(QStringLiteral("TFrmPsReportes"), [] { return new TFrmPsReportes; });
     RegistrarPantalla(QStringLiteral("TFrmPsConModalidadPago"), [] { return new TFrmPsConModalidadPago; });
+    RegistrarPantalla(QStringLiteral("TFrmPsConTotalVentasNueva"), [] { return new TFrmPsConTotalVentasNueva; });
+    RegistrarPantalla(QStringLiteral("TFrmPsConVentasConceptos"), [] { return new TFrmPsConVentasConceptos; });
+    RegistrarPantalla(QStringLiteral("TFrmPsConVentasPorClasificacion"),
+                      [] { return new TFrmPsConVentasPorClasificacion; });
+    RegistrarPantalla(QStringLiteral("TFrmPsListaConceptos"), [] { return new TFrmPsListaConceptos; });
     RegistrarPantalla(QStringLiteral("TFrmEInvoicingConfig"), [] { return new TFrmEInvoicingConfig; });
     RegistrarPantalla(QStringLiteral("TFrmPsInConsultaGlobal"), [] { return new TFrmPsInConsultaGlobal; });
     RegistrarPantalla(QStringLiteral("TFrmPsInConsultaTopes"), [] { return new TFrmPsInConsultaTopes; });
