@@ -22,6 +22,9 @@
 #include "backoffice/core/DespachoPantallas.h"
 #include "backoffice/core/UntPsInicio.h"
 #include "backoffice/einvoicing/UntEInvoicingConfig.h"
+#include "backoffice/interchange/UntPsImportacionClasificacion.h"
+#include "backoffice/interchange/UntPsImportacionProductos.h"
+#include "backoffice/interchange/UntPsImportacionServicios.h"
 #include "backoffice/inventory/UntPsCapturaDocumentos.h"
 #include "backoffice/prices/UntPsMantenimientoPrecios.h"
 #include "backoffice/reports/FrmPsConModalidadPago.h"
@@ -77,4 +80,8 @@ void RegistrarPantallasBackroom() {
     RegistrarPantalla(QStringLiteral("TFrmPsReportes"), [] { return new TFrmPsReportes; });
     RegistrarPantalla(QStringLiteral("TFrmPsConModalidadPago"), [] { return new TFrmPsConModalidadPago; });
     RegistrarPantalla(QStringLiteral("TFrmEInvoicingConfig"), [] { return new TFrmEInvoicingConfig; });
+    RegistrarPantalla(QStringLiteral("TFrmPsImportacionClasificacion"),
+                      [] { return new TFrmPsImportacionClasificacion; });
+    RegistrarPantalla(QStringLiteral("TFrmPsImportacionProductos"), [] { return new TFrmPsImportacionProductos; });
+    RegistrarPantalla(QStringLiteral("TFrmPsImportacionServicios"), [] { return new TFrmPsImportacionServicios; });
 }
