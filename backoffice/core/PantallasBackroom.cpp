@@ -23,8 +23,10 @@
 #include "backoffice/core/UntPsInicio.h"
 #include "backoffice/einvoicing/UntEInvoicingConfig.h"
 #include "backoffice/interchange/UntPsImportacionClasificacion.h"
+#include "backoffice/interchange/UntPsImportacionClientes.h"
 #include "backoffice/interchange/UntPsImportacionProductos.h"
 #include "backoffice/interchange/UntPsImportacionServicios.h"
+#include "backoffice/interchange/UntPsImportacionUsuarios.h"
 #include "backoffice/inventory/UntPsCapturaDocumentos.h"
 #include "backoffice/prices/UntPsMantenimientoPrecios.h"
 #include "backoffice/reports/FrmPsConModalidadPago.h"
@@ -84,4 +86,6 @@ void RegistrarPantallasBackroom() {
                       [] { return new TFrmPsImportacionClasificacion; });
     RegistrarPantalla(QStringLiteral("TFrmPsImportacionProductos"), [] { return new TFrmPsImportacionProductos; });
     RegistrarPantalla(QStringLiteral("TFrmPsImportacionServicios"), [] { return new TFrmPsImportacionServicios; });
+    RegistrarPantalla(QStringLiteral("TFrmPsImportacionClientes"), [] { return new TFrmPsImportacionClientes; });
+    RegistrarPantalla(QStringLiteral("TFrmPsImportacionUsuarios"), [] { return new TFrmPsImportacionUsuarios; });
 }

@@ -111,12 +111,107 @@ constexpr TCampoImportacion kClasificacion[] = {
     {"EXISTE", T::Smallint, 0, nullptr, false, true},
 };
 
+constexpr TCampoImportacion kClientes[] = {
+    {"IDENTIFICACION", T::String, 20},
+    {"VERIFICACION", T::String, 1, "D.V."},
+    {"CLASE", T::String, 1},
+    {"NATURALEZA", T::Smallint},
+    {"REGIMEN", T::String, 1},
+    {"NOMBRES", T::String, 30},
+    {"APELLIDOS", T::String, 30},
+    {"DIRECCION", T::String, 60, "DIRECCIÓN"},
+    {"CIUDAD", T::String, 5, "CÓDIGO CIUDAD"},
+    {"TELEFONOS", T::String, 20, "TELÉFONOS"},
+    {"CELULAR", T::String, 20},
+    {"EMAIL", T::String, 60, "CORREO ELECTRÓNICO"},
+    {"FECHA_NACIMIENTO", T::DateTime, 0, "FECHA NACIMIENTO"},
+    {"SEXO", T::String, 1},
+    {"ESTADO_CIVIL", T::String, 1, "ESTADO CIVIL"},
+    {"CLASE_DESCUENTO", T::String, 1, "CLASE DE DESCUENTO"},
+    {"VALOR_DESCUENTO", T::Float, 0, "VALOR DESCUENTO"},
+    {"CUPO_CREDITO", T::Float, 0, "CUPO CRÉDITO"},
+    {"TOLERANCIA_MORA", T::Smallint, 0, "TOLERANCIA EN MORA"},
+    {"NOMBRE_CONTACTO", T::String, 60, "NOMBRE CONTACTO"},
+    {"TELEFONOS_CONTACTO", T::String, 20, "TELEFONOS CONTACTO"},
+    {"CORREO_CONTACTO", T::String, 60, "CORREO ELECTRÓNICO CONTACTO"},
+    {"CAMPOLIBRE1", T::String, 60, "CAMPO LIBRE1"},
+    {"CAMPOLIBRE2", T::String, 60, "CAMPO LIBRE2"},
+    {"EXISTE", T::Smallint, 0, nullptr, false, true},
+    {"CODE_RESPONSIBILITY", T::String, 30, "RESPONSABILIDAD FISCAL"},
+    {"BUSINESS_NAME", T::String, 256, "RAZÓN SOCIAL"},
+    {"TAX_REGIME", T::String, 2, "RÉGIMEN FISCAL"},
+    {"ZIP_CODE", T::String, 6, "CÓDIGO FISCAL"},
+    {"NUMBER_IDENTIFICATION", T::String, 20, "IDENTIFICACIÓN CONTACTO"},
+    {"CHECK_DIGIT", T::String, 1, "D.V. CONTACTO"},
+    {"TYPE_IDENTIFICATION", T::String, 1, "CLASE CONTACTO"},
+    {"TAX_REGIME_CONTACT", T::String, 2, "RÉGIMEN FISCAL CONTACTO"},
+    {"DISTRICT", T::String, 50, "BARRIO"},
+    {"LOCALITY", T::String, 50, "LOCALIDAD"},
+    {"CITY_CODE", T::String, 6, "CÓDIGO CIUDAD CONTACTO"},
+    {"CITY", T::String, 50, "NOMBRE CIUDAD CONTACTO", false, true},
+    {"STATE_CODE", T::String, 2, "CÓDIGO DEPARTAMENTO", false, true},
+    {"STATE", T::String, 50, "NOMBRE DEPARTAMENTO", false, true},
+    {"ECONOMIC_ACTIVITY", T::Integer, 0, "ACTIVIDAD ECONÓMICA"},
+};
+
+// CLAVE holds what USUARIO.CLAVE holds (100 characters) rather than the
+// file's 15: a longer password is refused by name instead of being cut to
+// one the user never typed, and the enciphered text replaces it.
+constexpr TCampoImportacion kUsuarios[] = {
+    {"CODIGO", T::Integer, 0, nullptr, true},
+    {"IDENTIFICACION", T::String, 20},
+    {"CLASE", T::String, 1},
+    {"USUARIO", T::String, 20},
+    {"CLAVE", T::String, 100, nullptr, false, true},
+    {"NOMBRES", T::String, 30},
+    {"APELLIDOS", T::String, 30},
+    {"DIRECCION", T::String, 60},
+    {"CIUDAD", T::String, 5},
+    {"TELEFONOS", T::String, 20},
+    {"EMAIL", T::String, 60},
+    {"SEXO", T::String, 1},
+    {"ESTADO_CIVIL", T::String, 1},
+    {"CARGO", T::String, 15},
+    {"CODIGO_BARRAS", T::String, 128},
+    {"TOPE_DEVOLUCION", T::Float},
+    {"ANULACION", T::String, 1},
+    {"MONTO_INICIAL_TURNO", T::Float},
+    {"ABRIR_TURNO", T::String, 1},
+    {"CAMBIAR_MONTO", T::String, 1},
+    {"ELIMINAR_FAC_ESP", T::String, 1},
+    {"CAJAS_SIMULTANEAS", T::Integer},
+    {"EXTRA_TURNO", T::String, 1},
+    {"MODALIDAD_ARQUEO", T::String, 1},
+    {"AFECTAR_PUEDE", T::String, 60},
+    {"INCREMENTAR_PRECIO", T::Smallint},
+    {"DISMINUIR_PRECIO", T::Smallint},
+    {"PUEDE_ANULAR", T::String, 20},
+    {"PUEDE_BORRAR", T::String, 20},
+    {"DESCUENTO_TRAN", T::String, 1},
+    {"TOPEMAX_DTOTRAN", T::Float},
+    {"DESCUENTO_TOTAL", T::String, 1},
+    {"TOPEMAX_DTOTOTAL", T::Float},
+    {"MODIFICAR_INTCTE", T::String, 20},
+    {"MODIFICAR_INTMORA", T::String, 20},
+    {"CREAR_CLIENTES", T::String, 20},
+    {"HACER_RECAUDO", T::String, 20},
+    {"MOSTRAR_COSTOS_INVENTARIO", T::String, 20},
+    {"ANULAR_FACTURA", T::String, 20},
+    {"DEVOLVER_FACTURA", T::String, 20},
+    {"DESCUENTO_TABLA", T::String, 1},
+    {"EXISTE", T::Smallint, 0, nullptr, false, true},
+};
+
 static_assert(std::size(kProductos) == 53);
 static_assert(std::size(kServicios) == 19);
 static_assert(std::size(kClasificacion) == 24);
+static_assert(std::size(kClientes) == 40);
+static_assert(std::size(kUsuarios) == 42);
 
 }  // namespace
 
 std::span<const TCampoImportacion> DisenoImportacionProductos() { return kProductos; }
 std::span<const TCampoImportacion> DisenoImportacionServicios() { return kServicios; }
 std::span<const TCampoImportacion> DisenoImportacionClasificacion() { return kClasificacion; }
+std::span<const TCampoImportacion> DisenoImportacionClientes() { return kClientes; }
+std::span<const TCampoImportacion> DisenoImportacionUsuarios() { return kUsuarios; }

@@ -30,3 +30,9 @@ std::span<const TCampoImportacion> DisenoImportacionProductos();
 std::span<const TCampoImportacion> DisenoImportacionServicios();
 // Classifications (CLASIFICACION): 24 fields, EXISTE (hidden) the last.
 std::span<const TCampoImportacion> DisenoImportacionClasificacion();
+// Customers (CLIENTE): 40 fields, EXISTE (hidden) the 25th, CITY,
+// STATE_CODE and STATE (hidden, filled from CITY_CODE) the 37th to 39th.
+std::span<const TCampoImportacion> DisenoImportacionClientes();
+// Users (USUARIO): 42 fields, CLAVE the fifth (never shown: once checked it
+// holds the enciphered password), EXISTE (hidden) the last.
+std::span<const TCampoImportacion> DisenoImportacionUsuarios();

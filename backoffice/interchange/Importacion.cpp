@@ -229,6 +229,26 @@ void AsignarParametrosImportacion(fb::Query& q, const datos::TDataSet& fila, con
         AsignarParametroImportacion(q.ParamByName(c), fila.FieldByName(c));
 }
 
+datos::TField& CampoFila(datos::TDataSet& fila, const char* nombre) { return fila.FieldByName(QLatin1String(nombre)); }
+const datos::TField& CampoFila(const datos::TDataSet& fila, const char* nombre) {
+    return fila.FieldByName(QLatin1String(nombre));
+}
+QString TextoFila(const datos::TDataSet& fila, const char* nombre) { return CampoFila(fila, nombre).AsString(); }
+
+bool HayFilas(fb::Transaction& tr, const QString& sql, const QString& parametro, const QVariant& valor) {
+    return ContarFilas(tr, sql, {{parametro, valor}}) > 0;
+}
+
+QString SentenciaInsercionImportacion(const char* tabla, const QStringList& columnas) {
+    QStringList parametros;
+    for (const QString& c : columnas)
+        parametros << u':' + c;
+    return QStringLiteral("INSERT INTO %1(%2) VALUES(%3)")
+        .arg(QLatin1String(tabla), columnas.join(QStringLiteral(", ")), parametros.join(QStringLiteral(", ")));
+}
+
+void NuevaFilaImportacion(datos::TDataSet& fila) { CampoFila(fila, "EXISTE").SetAsInteger(0); }
+
 // ---- The rows of an import screen ---------------------------------------------------------------
 
 TImportacionRegistros::~TImportacionRegistros() = default;

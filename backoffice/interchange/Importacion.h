@@ -96,6 +96,18 @@ void AsignarParametroImportacion(fb::Param parametro, const datos::TField& campo
 // name (AsignarParametroImportacion).
 void AsignarParametrosImportacion(fb::Query& q, const datos::TDataSet& fila, const QStringList& columnas);
 
+// The row's field by its name, and its text (empty for null).
+datos::TField& CampoFila(datos::TDataSet& fila, const char* nombre);
+const datos::TField& CampoFila(const datos::TDataSet& fila, const char* nombre);
+QString TextoFila(const datos::TDataSet& fila, const char* nombre);
+// Whether a counting statement (the caller's constant text, one value bound
+// by name) gives more than 0 in tr.
+bool HayFilas(fb::Transaction& tr, const QString& sql, const QString& parametro, const QVariant& valor);
+// "INSERT INTO tabla(A, B) VALUES(:A, :B)".
+QString SentenciaInsercionImportacion(const char* tabla, const QStringList& columnas);
+// OnNewRecord of a record with the hidden marker: EXISTE := 0.
+void NuevaFilaImportacion(datos::TDataSet& fila);
+
 // ---- The rows of an import screen ---------------------------------------------------------------
 
 // The options of the "Formatos" tab the checks and the writing follow.

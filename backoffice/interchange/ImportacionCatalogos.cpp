@@ -86,34 +86,17 @@ const QString kBarrasEnBase =
 const QString kBarrasEnArchivo =
     QStringLiteral("El valor del campo código de barras ya esta asignado a otro artículo del archivo '%1'");
 
-datos::TField& Campo(datos::TDataSet& fila, const char* nombre) { return fila.FieldByName(QLatin1String(nombre)); }
-const datos::TField& Campo(const datos::TDataSet& fila, const char* nombre) {
-    return fila.FieldByName(QLatin1String(nombre));
-}
-QString Texto(const datos::TDataSet& fila, const char* nombre) { return Campo(fila, nombre).AsString(); }
-
-bool Hay(fb::Transaction& tr, const QString& sql, const QString& parametro, const QVariant& valor) {
-    return ContarFilas(tr, sql, {{parametro, valor}}) > 0;
-}
-
 // The insert's text: its columns and one parameter of each name.
-QString TextoInsercion(const char* tabla, const QStringList& columnas) {
-    QStringList parametros;
-    for (const QString& c : columnas)
-        parametros << u':' + c;
-    return QStringLiteral("INSERT INTO %1(%2) VALUES(%3)")
-        .arg(QLatin1String(tabla), columnas.join(QStringLiteral(", ")), parametros.join(QStringLiteral(", ")));
-}
 
 // TARIFA_IVA null for a row excluded from VAT.
 void SinTarifaExcluido(fb::Query& q, const datos::TDataSet& fila, const QStringList& columnas) {
-    if (columnas.contains(QStringLiteral("TARIFA_IVA")) && Texto(fila, "EXCLUIDO") == u"S")
+    if (columnas.contains(QStringLiteral("TARIFA_IVA")) && TextoFila(fila, "EXCLUIDO") == u"S")
         q.ParamByName(QStringLiteral("TARIFA_IVA")).SetNull();
 }
 
 void ComprobarCuentas(const datos::TDataSet& fila, std::initializer_list<std::pair<const char*, const char*>> cuentas) {
     for (const auto& [campo, mensaje] : cuentas) {
-        const QString valor = Texto(fila, campo);
+        const QString valor = TextoFila(fila, campo);
         if (!valor.isEmpty() && !EsNumeroImportacion(valor))
             RechazarFila(QString::fromUtf8(mensaje), valor);
     }
@@ -228,9 +211,6 @@ const QStringList kClasificacionNulas = {QStringLiteral("NIVEL"), QStringLiteral
 // CLASIFICACION.CODIGO's characters.
 constexpr int kLargoCodigoClasificacion = 40;
 
-// A new row starts as new.
-void NuevaFila(datos::TDataSet& ds) { Campo(ds, "EXISTE").SetAsInteger(0); }
-
 }  // namespace
 
 std::span<const TCasillaActualizacion> TImportacionProductos::Casillas() const { return kCasillasProductos; }
@@ -239,24 +219,26 @@ std::span<const TCasillaActualizacion> TImportacionClasificacion::Casillas() con
 
 // ---- Products ------------------------------------------------------------------------------------
 
-QString TImportacionProductos::SentenciaInsercion() const { return TextoInsercion("PRODUCTO", kColumnasProducto); }
+QString TImportacionProductos::SentenciaInsercion() const {
+    return SentenciaInsercionImportacion("PRODUCTO", kColumnasProducto);
+}
 
 void TImportacionProductos::Preparar(datos::TClientDataSet& cds) {
     DefinirCamposImportacion(cds, DisenoImportacionProductos());
     cds.CreateDataSet();
     cds.AddIndex(QStringLiteral("IxProducto"), QStringLiteral("CODIGO;SUBCODIGO"), datos::ixUnique);
-    cds.OnNewRecord = NuevaFila;
+    cds.OnNewRecord = NuevaFilaImportacion;
     cds.BeforePost = [this](datos::TDataSet& ds) { Comprobar(ds); };
     cds.AfterPost = [this](datos::TDataSet& ds) {
         if (GuardaCodigoBarras(ds))
-            barrasArchivo_.insert(Texto(ds, "CODIGO_BARRAS").trimmed());
+            barrasArchivo_.insert(TextoFila(ds, "CODIGO_BARRAS").trimmed());
     };
 }
 
 bool TImportacionProductos::GuardaCodigoBarras(const datos::TDataSet& fila) const {
-    if (Texto(fila, "CODIGO_BARRAS").trimmed().isEmpty())
+    if (TextoFila(fila, "CODIGO_BARRAS").trimmed().isEmpty())
         return false;
-    const int existe = Campo(fila, "EXISTE").AsInteger();
+    const int existe = CampoFila(fila, "EXISTE").AsInteger();
     if (existe == 0)
         return true;
     return existe != 3 && Opciones.Actualizar && Opciones.Columnas.contains(QStringLiteral("CODIGO_BARRAS"));
@@ -265,11 +247,11 @@ bool TImportacionProductos::GuardaCodigoBarras(const datos::TDataSet& fila) cons
 void TImportacionProductos::Comprobar(datos::TDataSet& fila) {
     const bool actualizar = Opciones.Actualizar;
     const auto llave = static_cast<TLlaveProducto>(Opciones.Llave);
-    const QString codigo = Texto(fila, "CODIGO");
-    const QString subcodigo = Texto(fila, "SUBCODIGO");
-    const QString barras = Texto(fila, "CODIGO_BARRAS").trimmed();
-    const QString referencia = Texto(fila, "REFERENCIA");
-    datos::TField& existe = Campo(fila, "EXISTE");
+    const QString codigo = TextoFila(fila, "CODIGO");
+    const QString subcodigo = TextoFila(fila, "SUBCODIGO");
+    const QString barras = TextoFila(fila, "CODIGO_BARRAS").trimmed();
+    const QString referencia = TextoFila(fila, "REFERENCIA");
+    datos::TField& existe = CampoFila(fila, "EXISTE");
     existe.SetAsInteger(0);
     // 1. A code or subcode that is not an integer is refused as the file is
     // read, by the field's type.
@@ -280,8 +262,8 @@ void TImportacionProductos::Comprobar(datos::TDataSet& fila) {
         if (!codigo.isEmpty() && !subcodigo.isEmpty() &&
             ContarFilas(tr_,
                         QStringLiteral("SELECT COUNT(*) FROM PRODUCTO WHERE CODIGO= :CODIGO AND SUBCODIGO= :SUBCODIGO"),
-                        {{QStringLiteral("CODIGO"), Campo(fila, "CODIGO").Value()},
-                         {QStringLiteral("SUBCODIGO"), Campo(fila, "SUBCODIGO").Value()}}) > 0) {
+                        {{QStringLiteral("CODIGO"), CampoFila(fila, "CODIGO").Value()},
+                         {QStringLiteral("SUBCODIGO"), CampoFila(fila, "SUBCODIGO").Value()}}) > 0) {
             if (!actualizar)
                 throw plataforma::Error(
                     QStringLiteral("El Artículo ya se encuentra creado en la base de datos '%1  %2'")
@@ -290,8 +272,8 @@ void TImportacionProductos::Comprobar(datos::TDataSet& fila) {
         }
         // The product's own barcode does not refuse its own update.
         if (actualizar && Opciones.Columnas.contains(QStringLiteral("CODIGO_BARRAS")) && !barras.isEmpty()) {
-            const QVariant c = codigo.isEmpty() ? QVariant(-1) : Campo(fila, "CODIGO").Value();
-            const QVariant s = subcodigo.isEmpty() ? QVariant(-1) : Campo(fila, "SUBCODIGO").Value();
+            const QVariant c = codigo.isEmpty() ? QVariant(-1) : CampoFila(fila, "CODIGO").Value();
+            const QVariant s = subcodigo.isEmpty() ? QVariant(-1) : CampoFila(fila, "SUBCODIGO").Value();
             if (!ArticuloConCodigoBarras(tr_, barras, c, s).isNull())
                 RechazarFila(kBarrasEnBase, barras);
         }
@@ -299,8 +281,8 @@ void TImportacionProductos::Comprobar(datos::TDataSet& fila) {
     }
     case TLlaveProducto::Referencia:
         if (!referencia.isEmpty() &&
-            Hay(tr_, QStringLiteral("SELECT COUNT(*) FROM PRODUCTO WHERE REFERENCIA= :REFERENCIA"),
-                QStringLiteral("REFERENCIA"), referencia)) {
+            HayFilas(tr_, QStringLiteral("SELECT COUNT(*) FROM PRODUCTO WHERE REFERENCIA= :REFERENCIA"),
+                     QStringLiteral("REFERENCIA"), referencia)) {
             if (!actualizar)
                 RechazarFila(QStringLiteral("El Artículo ya se encuentra creado en la base de datos '%1'"), referencia);
             existe.SetAsInteger(2);
@@ -308,8 +290,8 @@ void TImportacionProductos::Comprobar(datos::TDataSet& fila) {
         break;
     case TLlaveProducto::CodigoBarras:
         if (!barras.isEmpty() &&
-            Hay(tr_, QStringLiteral("SELECT COUNT(*) FROM PRODUCTO WHERE CODIGO_BARRAS= :CODIGO_BARRAS"),
-                QStringLiteral("CODIGO_BARRAS"), barras)) {
+            HayFilas(tr_, QStringLiteral("SELECT COUNT(*) FROM PRODUCTO WHERE CODIGO_BARRAS= :CODIGO_BARRAS"),
+                     QStringLiteral("CODIGO_BARRAS"), barras)) {
             if (!actualizar)
                 RechazarFila(QStringLiteral("El Artículo ya se encuentra creado en la base de datos '%1'"), barras);
             existe.SetAsInteger(3);
@@ -333,68 +315,68 @@ void TImportacionProductos::Comprobar(datos::TDataSet& fila) {
                 barras);
     }
     // 4. The unit.
-    if (!subcodigo.isEmpty() && !Hay(tr_, QStringLiteral("SELECT COUNT(*) FROM UNIDAD WHERE CODIGO=:CODIGO"),
-                                     QStringLiteral("CODIGO"), Campo(fila, "SUBCODIGO").Value()))
+    if (!subcodigo.isEmpty() && !HayFilas(tr_, QStringLiteral("SELECT COUNT(*) FROM UNIDAD WHERE CODIGO=:CODIGO"),
+                                          QStringLiteral("CODIGO"), CampoFila(fila, "SUBCODIGO").Value()))
         RechazarFila(QStringLiteral("El Subcodigo no esta creado en la base de datos '%1'"), subcodigo);
     // 5. Name and reference.
-    if (Texto(fila, "NOMBRE").isEmpty())
+    if (TextoFila(fila, "NOMBRE").isEmpty())
         RechazarFila(QStringLiteral("El valor del campo Nombre no puede ser vacio '%1'"), QString());
     if (referencia.isEmpty())
         RechazarFila(QStringLiteral("El valor del campo Referencia no puede ser vacio '%1'"), QString());
     // 6. A classification of the last level.
-    const QString clasificacion = Texto(fila, "CLASIFICACION");
-    if (!Hay(tr_, QStringLiteral("SELECT COUNT(*) FROM CLASIFICACION WHERE CODIGO=:CODIGO"), QStringLiteral("CODIGO"),
-             clasificacion))
+    const QString clasificacion = TextoFila(fila, "CLASIFICACION");
+    if (!HayFilas(tr_, QStringLiteral("SELECT COUNT(*) FROM CLASIFICACION WHERE CODIGO=:CODIGO"),
+                  QStringLiteral("CODIGO"), clasificacion))
         RechazarFila(QStringLiteral("El código de la Clasificacion no esta creado en la base de datos '%1'"),
                      clasificacion);
-    if (Hay(tr_, QStringLiteral("SELECT COUNT(*) FROM SUBCLASIFICACIONES WHERE PADRE=:CODIGO"),
-            QStringLiteral("CODIGO"), clasificacion))
+    if (HayFilas(tr_, QStringLiteral("SELECT COUNT(*) FROM SUBCLASIFICACIONES WHERE PADRE=:CODIGO"),
+                 QStringLiteral("CODIGO"), clasificacion))
         RechazarFila(QStringLiteral("El código de la Clasificacion tiene subclasificaciones creadas '%1'"),
                      clasificacion);
     // 7. A barcode another product holds, in the store or among the rows
     // of the file read so far.
     if (!actualizar && !barras.isEmpty() &&
-        Hay(tr_, QStringLiteral("SELECT COUNT(*) FROM PRODUCTO WHERE CODIGO_BARRAS =:CODIGO_BARRAS"),
-            QStringLiteral("CODIGO_BARRAS"), barras))
+        HayFilas(tr_, QStringLiteral("SELECT COUNT(*) FROM PRODUCTO WHERE CODIGO_BARRAS =:CODIGO_BARRAS"),
+                 QStringLiteral("CODIGO_BARRAS"), barras))
         RechazarFila(kBarrasEnBase, barras);
     if (GuardaCodigoBarras(fila) && barrasArchivo_.contains(barras))
         RechazarFila(kBarrasEnArchivo, barras);
     // 8. Flags.
-    ComprobarBandera(Campo(fila, "ES_PROPIO"), QStringLiteral("NS"), QStringLiteral("S"),
+    ComprobarBandera(CampoFila(fila, "ES_PROPIO"), QStringLiteral("NS"), QStringLiteral("S"),
                      QStringLiteral("El valor del campo Producto Propio no es valido '%1'"));
-    ComprobarBandera(Campo(fila, "TIPO"), QStringLiteral("KN"), QStringLiteral("N"),
+    ComprobarBandera(CampoFila(fila, "TIPO"), QStringLiteral("KN"), QStringLiteral("N"),
                      QStringLiteral("El valor del campo Tipo no es valido '%1'"));
-    ComprobarBandera(Campo(fila, "FACTURABLE"), QStringLiteral("NS"), QStringLiteral("S"),
+    ComprobarBandera(CampoFila(fila, "FACTURABLE"), QStringLiteral("NS"), QStringLiteral("S"),
                      QStringLiteral("El valor del campo Facturable no es valido '%1'"));
-    ComprobarBandera(Campo(fila, "PESABLE"), QStringLiteral("NS"), QStringLiteral("N"),
+    ComprobarBandera(CampoFila(fila, "PESABLE"), QStringLiteral("NS"), QStringLiteral("N"),
                      QStringLiteral("El valor del campo Pesable no es valido '%1'"));
-    ComprobarBandera(Campo(fila, "UTILIZA_EMPAQUE"), QStringLiteral("NS"), QStringLiteral("N"),
+    ComprobarBandera(CampoFila(fila, "UTILIZA_EMPAQUE"), QStringLiteral("NS"), QStringLiteral("N"),
                      QStringLiteral("El valor del campo Utiliza Empaque no es valido '%1'"));
     // 9. The package unit.
-    const datos::TField& empaque = Campo(fila, "CUE_CODIGO_EMPAQUE");
-    if (empaque.AsLargeInt() != 0 && !Hay(tr_, QStringLiteral("SELECT COUNT(*) FROM UNIDAD WHERE CODIGO=:CODIGO"),
-                                          QStringLiteral("CODIGO"), empaque.Value()))
+    const datos::TField& empaque = CampoFila(fila, "CUE_CODIGO_EMPAQUE");
+    if (empaque.AsLargeInt() != 0 && !HayFilas(tr_, QStringLiteral("SELECT COUNT(*) FROM UNIDAD WHERE CODIGO=:CODIGO"),
+                                               QStringLiteral("CODIGO"), empaque.Value()))
         RechazarFila(QStringLiteral("El Código del Empaque no esta creado en la base de datos '%1'"),
                      empaque.AsString());
     // 10. Prices.
     for (const auto& [campo, mensaje] :
          {std::pair{"PRECIO_UNITARIO", "1"}, {"PRECIO_UNITARIO1", "2"}, {"PRECIO_UNITARIO2", "3"}})
-        if (Campo(fila, campo).AsFloat() < 0)
+        if (CampoFila(fila, campo).AsFloat() < 0)
             RechazarFila(QStringLiteral("El valor del campo Precio de Venta %1 no es valido '%2'")
                              .arg(QLatin1String(mensaje), QStringLiteral("%1")),
-                         Texto(fila, campo));
+                         TextoFila(fila, campo));
     // 11. More flags.
-    ComprobarBandera(Campo(fila, "IVA_INCLUIDO"), QStringLiteral("NS"), QStringLiteral("N"),
+    ComprobarBandera(CampoFila(fila, "IVA_INCLUIDO"), QStringLiteral("NS"), QStringLiteral("N"),
                      QStringLiteral("El valor del campo IVA Incluido 1 no es valido '%1'"));
-    ComprobarBandera(Campo(fila, "IVA_INCLUIDO1"), QStringLiteral("NS"), QStringLiteral("N"),
+    ComprobarBandera(CampoFila(fila, "IVA_INCLUIDO1"), QStringLiteral("NS"), QStringLiteral("N"),
                      QStringLiteral("El valor del campo IVA Incluido 2 no es valido '%1'"));
-    ComprobarBandera(Campo(fila, "IVA_INCLUIDO2"), QStringLiteral("NS"), QStringLiteral("N"),
+    ComprobarBandera(CampoFila(fila, "IVA_INCLUIDO2"), QStringLiteral("NS"), QStringLiteral("N"),
                      QStringLiteral("El valor del campo IVA Incluido 3 no es valido '%1'"));
-    ComprobarBandera(Campo(fila, "CONSUMO_INCLUIDO"), QStringLiteral("NS"), QStringLiteral("N"),
+    ComprobarBandera(CampoFila(fila, "CONSUMO_INCLUIDO"), QStringLiteral("NS"), QStringLiteral("N"),
                      QStringLiteral("El valor del campo Consumo Incluido no es valido '%1'"));
-    ComprobarBandera(Campo(fila, "CLASE_CONSUMO"), QStringLiteral("PV"), QString(),
+    ComprobarBandera(CampoFila(fila, "CLASE_CONSUMO"), QStringLiteral("PV"), QString(),
                      QStringLiteral("El valor del campo Clase Consumo incluido no es valido '%1'"));
-    ComprobarBandera(Campo(fila, "SUPERAR_DTOTRAN"), QStringLiteral("NS"), QStringLiteral("N"),
+    ComprobarBandera(CampoFila(fila, "SUPERAR_DTOTRAN"), QStringLiteral("NS"), QStringLiteral("N"),
                      QStringLiteral("El valor del campo Superar Descuento Sugerido no es valido '%1'"));
     // 12. Accounts.
     ComprobarCuentas(fila, {{"CUENTA_IVA", "El valor del campo Cuenta Local IVA no es valido '%1'"},
@@ -404,7 +386,7 @@ void TImportacionProductos::Comprobar(datos::TDataSet& fila) {
     // 13. The e-invoicing standard codes.
     ComprobarCodigosEstandar(tr_, fila);
     // 14.
-    ComprobarBandera(Campo(fila, "EXCLUIDO"), QStringLiteral("NS"), QStringLiteral("N"),
+    ComprobarBandera(CampoFila(fila, "EXCLUIDO"), QStringLiteral("NS"), QStringLiteral("N"),
                      QStringLiteral("El valor del campo excluido no es valido '%1'"));
 }
 
@@ -414,24 +396,25 @@ void TImportacionProductos::AsignarFila(fb::Query& q, const datos::TDataSet& fil
 }
 
 void TImportacionProductos::Grabar(const datos::TDataSet& fila) {
-    const QString codigo = Texto(fila, "CODIGO");
-    const QString subcodigo = Texto(fila, "SUBCODIGO");
-    const int existe = Campo(fila, "EXISTE").AsInteger();
+    const QString codigo = TextoFila(fila, "CODIGO");
+    const QString subcodigo = TextoFila(fila, "SUBCODIGO");
+    const int existe = CampoFila(fila, "EXISTE").AsInteger();
     if (existe == 0) {
         try {
             AsignarFila(Insercion(), fila, kColumnasProducto);
             Insercion().ExecQuery();
-            if (Texto(fila, "UTILIZA_EMPAQUE") == u"S" && Campo(fila, "CUE_CANTIDAD_EMPAQUE").AsFloat() > 0)
-                EjecutarSentencia(tr_,
-                                  QStringLiteral("INSERT INTO CANTIDADXUNIDAD_EMPAQUE(CUE_CODIGO_ARTICULO, "
-                                                 "CUE_SUBCODIGO, CUE_CODIGO_EMPAQUE, CUE_CANTIDAD_EMPAQUE)"
-                                                 "VALUES(:CODIGO_ARTICULO, :SUBCODIGO, :CODIGO_EMPAQUE, "
-                                                 ":CANTIDAD_EMPAQUE)"),
-                                  {{QStringLiteral("CODIGO_ARTICULO"), Campo(fila, "CODIGO").AsLargeInt()},
-                                   {QStringLiteral("SUBCODIGO"), Campo(fila, "SUBCODIGO").AsLargeInt()},
-                                   {QStringLiteral("CODIGO_EMPAQUE"), Campo(fila, "CUE_CODIGO_EMPAQUE").AsLargeInt()},
-                                   {QStringLiteral("CANTIDAD_EMPAQUE"),
-                                    Moneda::DesdeDouble(Campo(fila, "CUE_CANTIDAD_EMPAQUE").AsFloat()).AVariant()}});
+            if (TextoFila(fila, "UTILIZA_EMPAQUE") == u"S" && CampoFila(fila, "CUE_CANTIDAD_EMPAQUE").AsFloat() > 0)
+                EjecutarSentencia(
+                    tr_,
+                    QStringLiteral("INSERT INTO CANTIDADXUNIDAD_EMPAQUE(CUE_CODIGO_ARTICULO, "
+                                   "CUE_SUBCODIGO, CUE_CODIGO_EMPAQUE, CUE_CANTIDAD_EMPAQUE)"
+                                   "VALUES(:CODIGO_ARTICULO, :SUBCODIGO, :CODIGO_EMPAQUE, "
+                                   ":CANTIDAD_EMPAQUE)"),
+                    {{QStringLiteral("CODIGO_ARTICULO"), CampoFila(fila, "CODIGO").AsLargeInt()},
+                     {QStringLiteral("SUBCODIGO"), CampoFila(fila, "SUBCODIGO").AsLargeInt()},
+                     {QStringLiteral("CODIGO_EMPAQUE"), CampoFila(fila, "CUE_CODIGO_EMPAQUE").AsLargeInt()},
+                     {QStringLiteral("CANTIDAD_EMPAQUE"),
+                      Moneda::DesdeDouble(CampoFila(fila, "CUE_CANTIDAD_EMPAQUE").AsFloat()).AVariant()}});
         } catch (const plataforma::Error& e) {
             throw ErrorEscrituraImportacion(e.Mensaje() + QStringLiteral(" - El código ") + codigo +
                                             QStringLiteral(", subcódigo ") + subcodigo + QStringLiteral(" ya existe."));
@@ -441,15 +424,15 @@ void TImportacionProductos::Grabar(const datos::TDataSet& fila) {
     try {
         if (existe == 1)
             Actualizar(QStringLiteral("PRODUCTO"), QStringLiteral("WHERE Codigo= :CAMPO1\nAND SubCodigo= :CAMPO2"),
-                       {{QStringLiteral("CAMPO1"), Campo(fila, "CODIGO").AsLargeInt()},
-                        {QStringLiteral("CAMPO2"), Campo(fila, "SUBCODIGO").AsLargeInt()}},
+                       {{QStringLiteral("CAMPO1"), CampoFila(fila, "CODIGO").AsLargeInt()},
+                        {QStringLiteral("CAMPO2"), CampoFila(fila, "SUBCODIGO").AsLargeInt()}},
                        fila);
         else if (existe == 2)
             Actualizar(QStringLiteral("PRODUCTO"), QStringLiteral("WHERE REFERENCIA= :CAMPO1"),
-                       {{QStringLiteral("CAMPO1"), Texto(fila, "REFERENCIA")}}, fila);
+                       {{QStringLiteral("CAMPO1"), TextoFila(fila, "REFERENCIA")}}, fila);
         else
             Actualizar(QStringLiteral("PRODUCTO"), QStringLiteral("WHERE CODIGO_BARRAS= :CAMPO1"),
-                       {{QStringLiteral("CAMPO1"), Texto(fila, "CODIGO_BARRAS").trimmed()}}, fila);
+                       {{QStringLiteral("CAMPO1"), TextoFila(fila, "CODIGO_BARRAS").trimmed()}}, fila);
     } catch (const plataforma::Error&) {
         throw ErrorEscrituraImportacion(QStringLiteral("No fue posible actualizar el artículo con código ") + codigo +
                                         QStringLiteral(", subcódigo ") + subcodigo);
@@ -458,24 +441,26 @@ void TImportacionProductos::Grabar(const datos::TDataSet& fila) {
 
 // ---- Services ------------------------------------------------------------------------------------
 
-QString TImportacionServicios::SentenciaInsercion() const { return TextoInsercion("SERVICIO", kColumnasServicio); }
+QString TImportacionServicios::SentenciaInsercion() const {
+    return SentenciaInsercionImportacion("SERVICIO", kColumnasServicio);
+}
 
 void TImportacionServicios::Preparar(datos::TClientDataSet& cds) {
     DefinirCamposImportacion(cds, DisenoImportacionServicios());
     cds.CreateDataSet();
     cds.AddIndex(QStringLiteral("IxServicio"), QStringLiteral("CODIGO"), datos::ixUnique);
-    cds.OnNewRecord = NuevaFila;
+    cds.OnNewRecord = NuevaFilaImportacion;
     cds.BeforePost = [this](datos::TDataSet& ds) { Comprobar(ds); };
 }
 
 void TImportacionServicios::Comprobar(datos::TDataSet& fila) {
     const bool actualizar = Opciones.Actualizar;
-    const QString codigo = Texto(fila, "CODIGO");
-    datos::TField& existe = Campo(fila, "EXISTE");
+    const QString codigo = TextoFila(fila, "CODIGO");
+    datos::TField& existe = CampoFila(fila, "EXISTE");
     existe.SetAsInteger(0);
     // A code that is not an integer is refused as the file is read.
-    if (!codigo.isEmpty() && Hay(tr_, QStringLiteral("SELECT COUNT(*) FROM SERVICIO WHERE CODIGO =:CODIGO"),
-                                 QStringLiteral("CODIGO"), Campo(fila, "CODIGO").Value())) {
+    if (!codigo.isEmpty() && HayFilas(tr_, QStringLiteral("SELECT COUNT(*) FROM SERVICIO WHERE CODIGO =:CODIGO"),
+                                      QStringLiteral("CODIGO"), CampoFila(fila, "CODIGO").Value())) {
         if (!actualizar)
             RechazarFila(QStringLiteral("El Servicio ya se encuentra creado en la base de datos '%1'"), codigo);
         existe.SetAsInteger(1);
@@ -484,12 +469,12 @@ void TImportacionServicios::Comprobar(datos::TDataSet& fila) {
         throw plataforma::Error(QStringLiteral("Para realizar la actualización de servicios el campo Código debe tener "
                                                "un valor'%1 %2'")
                                     .arg(codigo, codigo));
-    if (Texto(fila, "NOMBRE").isEmpty())
+    if (TextoFila(fila, "NOMBRE").isEmpty())
         RechazarFila(QStringLiteral("El valor del campo Nombre no puede ser vacio '%1'"), QString());
-    if (Campo(fila, "PRECIO_UNITARIO").AsFloat() < 0)
+    if (CampoFila(fila, "PRECIO_UNITARIO").AsFloat() < 0)
         RechazarFila(QStringLiteral("El valor del campo Precio de Venta no es valido '%1'"),
-                     Texto(fila, "PRECIO_UNITARIO"));
-    ComprobarBandera(Campo(fila, "IVA_INCLUIDO"), QStringLiteral("NS"), QStringLiteral("N"),
+                     TextoFila(fila, "PRECIO_UNITARIO"));
+    ComprobarBandera(CampoFila(fila, "IVA_INCLUIDO"), QStringLiteral("NS"), QStringLiteral("N"),
                      QStringLiteral("El valor del campo IVA Incluido no es valido '%1'"));
     ComprobarCuentas(fila, {{"CUENTA_VENTA", "El valor del campo Cuenta Local Ventas no es valido '%1'"},
                             {"CUENTA_DESCUENTO", "El valor del campo Cuenta Local Descuento no es valido '%1'"},
@@ -498,7 +483,7 @@ void TImportacionServicios::Comprobar(datos::TDataSet& fila) {
                             {"CUENTA_DESCUENTO_NIIF", "El valor del campo Cuenta NIIF Descuento no es valido '%1'"},
                             {"CUENTA_IVA_NIIF", "El valor del campo Cuenta NIIF IVA no es valido '%1'"}});
     ComprobarCodigosEstandar(tr_, fila);
-    ComprobarBandera(Campo(fila, "EXCLUIDO"), QStringLiteral("NS"), QStringLiteral("N"),
+    ComprobarBandera(CampoFila(fila, "EXCLUIDO"), QStringLiteral("NS"), QStringLiteral("N"),
                      QStringLiteral("El valor del campo excluido no es valido '%1'"));
 }
 
@@ -508,8 +493,8 @@ void TImportacionServicios::AsignarFila(fb::Query& q, const datos::TDataSet& fil
 }
 
 void TImportacionServicios::Grabar(const datos::TDataSet& fila) {
-    const QString codigo = Texto(fila, "CODIGO");
-    if (Campo(fila, "EXISTE").AsInteger() == 0) {
+    const QString codigo = TextoFila(fila, "CODIGO");
+    if (CampoFila(fila, "EXISTE").AsInteger() == 0) {
         try {
             AsignarFila(Insercion(), fila, kColumnasServicio);
             Insercion().ExecQuery();
@@ -521,7 +506,7 @@ void TImportacionServicios::Grabar(const datos::TDataSet& fila) {
     }
     try {
         Actualizar(QStringLiteral("SERVICIO"), QStringLiteral("WHERE Codigo= :CAMPO1"),
-                   {{QStringLiteral("CAMPO1"), Campo(fila, "CODIGO").AsLargeInt()}}, fila);
+                   {{QStringLiteral("CAMPO1"), CampoFila(fila, "CODIGO").AsLargeInt()}}, fila);
     } catch (const plataforma::Error&) {
         throw ErrorEscrituraImportacion(QStringLiteral("No fue posible actualizar el servicio con código ") + codigo);
     }
@@ -534,7 +519,7 @@ TImportacionClasificacion::TImportacionClasificacion(fb::Transaction& tr)
       estructura_(TEstructuraClasificacion::Leer(tr)) {}
 
 QString TImportacionClasificacion::SentenciaInsercion() const {
-    return TextoInsercion("CLASIFICACION", kColumnasClasificacion);
+    return SentenciaInsercionImportacion("CLASIFICACION", kColumnasClasificacion);
 }
 
 void TImportacionClasificacion::Preparar(datos::TClientDataSet& cds) {
@@ -542,14 +527,14 @@ void TImportacionClasificacion::Preparar(datos::TClientDataSet& cds) {
     cds.CreateDataSet();
     cds.AddIndex(QStringLiteral("IxClasificacion"), QStringLiteral("CODIGO"), datos::ixUnique);
     cds.SetIndexName(QStringLiteral("IxClasificacion"));
-    cds.OnNewRecord = NuevaFila;
+    cds.OnNewRecord = NuevaFilaImportacion;
     cds.BeforePost = [this](datos::TDataSet& ds) { Comprobar(ds); };
 }
 
 void TImportacionClasificacion::Comprobar(datos::TDataSet& fila) {
     const bool actualizar = Opciones.Actualizar;
-    const QString codigo = Texto(fila, "CODIGO");
-    datos::TField& existe = Campo(fila, "EXISTE");
+    const QString codigo = TextoFila(fila, "CODIGO");
+    datos::TField& existe = CampoFila(fila, "EXISTE");
     // 1.
     // A code longer than the table's column is not stored (and not looked up).
     existe.SetAsInteger(
@@ -560,7 +545,7 @@ void TImportacionClasificacion::Comprobar(datos::TDataSet& fila) {
             RechazarFila(QStringLiteral("El codigo ya es utilizado por otra clasificación '%1'"), codigo);
         if (codigo.isEmpty())
             RechazarFila(QStringLiteral("El valor del campo código es obligatorio. No debe estar vacio '%1'"), codigo);
-        if (Texto(fila, "DESCRIPCION").isEmpty())
+        if (TextoFila(fila, "DESCRIPCION").isEmpty())
             throw plataforma::Error(QStringLiteral("El nombre de la clasificación es un dato obligatorio."));
     }
     // 3. The length, then the level widths of the structure.
@@ -572,15 +557,15 @@ void TImportacionClasificacion::Comprobar(datos::TDataSet& fila) {
     if (!actualizar && codigo.size() > kLargoCodigoClasificacion)
         throw plataforma::Error(QStringLiteral("El código de la clasificación '%1'  '%2' es invalido. El código no "
                                                "puede exceder mas de 40 caracteres.")
-                                    .arg(codigo, Texto(fila, "DESCRIPCION")));
+                                    .arg(codigo, TextoFila(fila, "DESCRIPCION")));
     // 4. Digits only.
     if (!SoloDigitosImportacion(codigo))
         RechazarFila(QStringLiteral("El código de la clasificación '%1' no es valido. "), codigo);
     if (estructura_.NivelDeCodigo(codigo) == 0)
         RechazarFila(nivelNoValido, codigo);
     // 5.
-    if (Campo(fila, "TARIFA_IVA").AsFloat() < 0)
-        RechazarFila(QStringLiteral("El valor del campo TARIFA IVA no es valido '%1'"), Texto(fila, "TARIFA_IVA"));
+    if (CampoFila(fila, "TARIFA_IVA").AsFloat() < 0)
+        RechazarFila(QStringLiteral("El valor del campo TARIFA IVA no es valido '%1'"), TextoFila(fila, "TARIFA_IVA"));
     // 6. Every account, digits only.
     static constexpr std::pair<const char*, const char*> kCuentas[] = {
         {"CUENTA_VENTA", "CUENTA VENTA"},
@@ -595,7 +580,7 @@ void TImportacionClasificacion::Comprobar(datos::TDataSet& fila) {
         {"CUENTA_DEVOLUCION_NIIF", "CUENTA DEVOLUCION NIIF"},
     };
     for (const auto& [campo, nombre] : kCuentas) {
-        const QString valor = Texto(fila, campo);
+        const QString valor = TextoFila(fila, campo);
         if (!SoloDigitosImportacion(valor))
             RechazarFila(QStringLiteral("El valor del campo %1 no es valido '%2'")
                              .arg(QLatin1String(nombre), QStringLiteral("%1")),
@@ -604,8 +589,8 @@ void TImportacionClasificacion::Comprobar(datos::TDataSet& fila) {
 }
 
 void TImportacionClasificacion::Grabar(const datos::TDataSet& fila) {
-    const QString codigo = Texto(fila, "CODIGO");
-    if (Campo(fila, "EXISTE").AsInteger() == 0) {
+    const QString codigo = TextoFila(fila, "CODIGO");
+    if (CampoFila(fila, "EXISTE").AsInteger() == 0) {
         try {
             // Its parent comes earlier in the code order, so it is written
             // already when the file holds it.

@@ -2,45 +2,24 @@
 // copies of the shared install: the rows each screen refuses and lists, what
 // "Guardar" stores or updates, the same rows from every kind of file, a row
 // the database refuses while writing, and what another screen keeps.
-#include "backoffice/interchange/UntGuardarProgreso.h"
 #include "backoffice/interchange/UntPsImportacionClasificacion.h"
 #include "backoffice/interchange/UntPsImportacionProductos.h"
 #include "backoffice/interchange/UntPsImportacionServicios.h"
-#include "tests/backoffice/core/MarcoPrueba.h"
-#include "tests/support/EntornoQt.h"
+#include "tests/backoffice/interchange/PruebaImportacion.h"
 
-#include <QApplication>
-#include <QCheckBox>
-#include <QFileDialog>
 #include <QGroupBox>
-#include <QLabel>
-#include <QProgressBar>
-#include <QPushButton>
 #include <QRadioButton>
-#include <QTimer>
 #include <QToolButton>
-
-#include <map>
 
 namespace {
 
+using prueba::Dato;
 using prueba::Esperar;
+using prueba::Linea;
+using prueba::Valores;
+using prueba::VigiaContadores;
 
 [[maybe_unused]] const auto* const kEntorno = ::testing::AddGlobalTestEnvironment(new prueba::EntornoQt);
-
-QString Dato(const char* nombre) { return QStringLiteral(DATOS_DIR "/") + QLatin1String(nombre); }
-
-using Valores = std::map<std::string, QString>;
-
-// One ';' line of a layout: the given columns, the others empty.
-QByteArray Linea(std::span<const TCampoImportacion> diseno, const Valores& valores) {
-    QStringList celdas;
-    for (const TCampoImportacion& c : diseno) {
-        const auto it = valores.find(c.Nombre);
-        celdas << (it == valores.end() ? QString() : it->second);
-    }
-    return celdas.join(u';').toUtf8() + "\r\n";
-}
 
 // A product row that passes every check: code, unit 1, name, classification
 // 101 and a reference of its own, with what the case gives on top.
@@ -70,31 +49,10 @@ QByteArray Clasificacion(const QString& codigo, Valores valores = {}) {
     return Linea(DisenoImportacionClasificacion(), valores);
 }
 
-// Watches the progress window while it shows: the last counts it wrote.
-class VigiaContadores : public QObject {
-public:
-    VigiaContadores() {
-        connect(&reloj_, &QTimer::timeout, this, [this] {
-            for (QWidget* w : QApplication::topLevelWidgets())
-                if (auto* p = qobject_cast<TfrmGuardarProgreso*>(w)) {
-                    adicionados = p->Contador(QStringLiteral("Adicionados:"))->text();
-                    procesados = p->Contador(QStringLiteral("Procesados:"))->text();
-                    barra = p->PbProgreso()->value();
-                }
-        });
-        reloj_.start(0);
-    }
-    QString adicionados, procesados;
-    int barra = -1;
-
-private:
-    QTimer reloj_;
-};
-
-class ImportacionCatalogosTest : public prueba::PruebaBackroom {
+class ImportacionCatalogosTest : public prueba::PruebaImportacion {
 protected:
     void SetUp() override {
-        PruebaBackroom::SetUp();
+        PruebaImportacion::SetUp();
         // Levels of one and two digits; 1 has the child 101, products hang from 101.
         for (const char* sql : {
                  "INSERT INTO ESTRUCTURA_CLASIFICACION (NIVEL, NUMERO_DIGITOS) VALUES (1, 1)",
@@ -107,36 +65,6 @@ protected:
             Ejecutar(QString::fromUtf8(sql));
     }
 
-    QString Archivo(const QByteArray& contenido, const QString& nombre = QStringLiteral("importar.txt")) {
-        const QString ruta = carpeta_ + u'/' + nombre;
-        QFile f(ruta);
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(contenido);
-        return ruta;
-    }
-
-    // "Importar" with the file chosen in the dialog as a user chooses it.
-    void Leer(TFrmImportaciones* f, const QString& ruta) {
-        prueba::EnModalDe<QFileDialog>([ruta](QFileDialog* d) {
-            d->selectNameFilter(QStringLiteral("Todos los archivos (*)"));
-            d->selectFile(ruta);
-            static_cast<QDialog*>(d)->accept();
-        });
-        f->BtBtnAceptar()->click();
-        Esperar();
-        ASSERT_EQ(f->BtBtnAceptar()->text(), u"Guardar");
-    }
-    void Guardar(TFrmImportaciones* f) {
-        QPointer<TFrmImportaciones> vigilada = f;
-        f->BtBtnAceptar()->click();
-        Esperar();
-        EXPECT_TRUE(vigilada.isNull()) << "la pantalla sigue abierta";
-    }
-    static void Marcar(const QList<QCheckBox*>& casillas, const QStringList& columnas) {
-        for (QCheckBox* c : casillas)
-            if (columnas.contains(c->objectName().mid(3)))
-                c->click();
-    }
     TFrmPsImportacionProductos* Productos(int llave = 0, bool actualizar = false, const QStringList& columnas = {}) {
         auto* f = AbrirPantalla<TFrmPsImportacionProductos>(1255);
         if (f) {
@@ -147,7 +75,6 @@ protected:
         }
         return f;
     }
-    QString Errores(TFrmImportaciones* f) { return f->TextoErrores(); }
 };
 
 TEST_F(ImportacionCatalogosTest, ProductosListaLosRechazadosYGuardaLosDemas) {
