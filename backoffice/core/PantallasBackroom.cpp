@@ -28,6 +28,11 @@
 #include "backoffice/interchange/UntPsExportacionListas.h"
 #include "backoffice/interchange/UntPsExportacionMovimientos.h"
 #include "backoffice/interchange/UntPsFechaValorUVT.h"
+#include "backoffice/interchange/UntPsImportacionClasificacion.h"
+#include "backoffice/interchange/UntPsImportacionClientes.h"
+#include "backoffice/interchange/UntPsImportacionProductos.h"
+#include "backoffice/interchange/UntPsImportacionServicios.h"
+#include "backoffice/interchange/UntPsImportacionUsuarios.h"
 #include "backoffice/inventory/UntMailParametros.h"
 #include "backoffice/inventory/UntPsCapturaDocumentos.h"
 #include "backoffice/inventory/UntPsCapturaDocumentosAjusteCosto.h"
@@ -136,4 +141,10 @@ void RegistrarPantallasBackroom() {
     RegistrarPantalla(QStringLiteral("TFrmPsExportacionMovInventario"),
                       [] { return new TFrmPsExportacionMovInventario; });
     RegistrarPantalla(QStringLiteral("TFrmPsExportacionMovVentas"), [] { return new TFrmPsExportacionMovVentas; });
+    RegistrarPantalla(QStringLiteral("TFrmPsImportacionClasificacion"),
+                      [] { return new TFrmPsImportacionClasificacion; });
+    RegistrarPantalla(QStringLiteral("TFrmPsImportacionProductos"), [] { return new TFrmPsImportacionProductos; });
+    RegistrarPantalla(QStringLiteral("TFrmPsImportacionServicios"), [] { return new TFrmPsImportacionServicios; });
+    RegistrarPantalla(QStringLiteral("TFrmPsImportacionClientes"), [] { return new TFrmPsImportacionClientes; });
+    RegistrarPantalla(QStringLiteral("TFrmPsImportacionUsuarios"), [] { return new TFrmPsImportacionUsuarios; });
 }

@@ -1,7 +1,9 @@
 #include "backoffice/interchange/UntGuardarProgreso.h"
 
+#include "backoffice/interchange/Importacion.h"
 #include "common/FncQuorvi.h"
 #include "common/Formatos.h"
+#include "platform/ParTransaccion.h"
 #include "ui_UntGuardarProgreso.h"
 
 #include <QApplication>
@@ -126,9 +128,16 @@ TResultadoGuardado GuardarImportacion(datos::TClientDataSet& cds, TTransaccionPa
         try {
             for (cds.First(); !cds.Eof(); cds.Next()) {
                 try {
+                    // A row is written whole or not at all: what a failing
+                    // row wrote before its error goes back with it.
+                    TPuntoGuardado fila(tr.Base(), tr.Transaccion(), "GRABAR_FILA_IMPORTACION");
                     if (pasos.GrabarFila)
                         pasos.GrabarFila(tr);
+                    fila.Liberar();
                     ++resultado.Adicionados;
+                } catch (const ErrorEscrituraImportacion& e) {
+                    ++resultado.Errores;
+                    MensajeDlg(e.Mensaje(), {}, mtWarning, mbOK);
                 } catch (const plataforma::Error& e) {
                     ++resultado.Errores;
                     const QString clave = pasos.Clave ? pasos.Clave() : QString();

@@ -73,7 +73,9 @@ struct TResultadoGuardado {
 // the program, the data set walked from its first row with its views held,
 // each row written (a row that fails shows one warning with its key and the
 // others go on), the counters and the bar moved after each row, then the
-// window freed and tr committed once (commit-retaining). Raises what the
-// commit raises.
+// window freed and tr committed once (commit-retaining). Each row is written
+// under a savepoint, so a row that fails leaves nothing of itself; a row
+// that raises ErrorEscrituraImportacion shows that error's text as its
+// warning. Raises what the commit raises.
 TResultadoGuardado GuardarImportacion(datos::TClientDataSet& cds, TTransaccionPantalla& tr, const TPasosGuardado& pasos,
                                       QWidget* padre = nullptr);
