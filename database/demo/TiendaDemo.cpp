@@ -65,6 +65,10 @@ void EjecutarActualizador(const CarpetaDemo& d, const QString& programas) {
     p.waitForFinished(-1);
     if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
         throw plataforma::Error(QStringLiteral("El actualizador falló (detalle en %1/actualiza.log).").arg(d.carpeta));
+    // A box of an unattended run is a failure it reported.
+    QFile avisos(d.carpeta + QStringLiteral("/mensajes-actualiza.txt"));
+    if (avisos.open(QIODevice::ReadOnly) && avisos.size() > 0)
+        throw plataforma::Error(QStringLiteral("El actualizador avisó:\n") + QString::fromUtf8(avisos.readAll()));
 }
 
 int Entero(fb::Database& db, fb::Transaction& tr, const QString& sql) {

@@ -18,6 +18,8 @@
 //   vuelca NOMBRE         notes the rows of the visible list or table of that
 //                         object name (or class name): "filas N", then one
 //                         "fila <columns separated by " | ">" line each
+//   texto NOMBRE          notes "texto NOMBRE = <text>" of the visible edit,
+//                         combo box or label of that object name
 //   foto RUTA             saves a picture of the active window
 //   fin                   notes "fin"
 // A step that waits is tried again every 50 ms; a key step runs once and may
@@ -25,9 +27,12 @@
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QFile>
 #include <QFileInfo>
 #include <QKeySequence>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
 #include <QTest>
 #include <QTextStream>
@@ -150,6 +155,15 @@ private:
             QTest::keyClick(vista, Qt::Key_Return);
         } else if (orden == QLatin1String("vuelca")) {
             Volcar(valor);
+        } else if (orden == QLatin1String("texto")) {
+            QString texto = QStringLiteral("(sin control)");
+            if (auto* c = Visible<QComboBox>(valor))
+                texto = c->currentText();
+            else if (auto* e = Visible<QLineEdit>(valor))
+                texto = e->text();
+            else if (auto* l = Visible<QLabel>(valor))
+                texto = l->text();
+            Anotar(QStringLiteral("texto %1 = %2").arg(valor, texto));
         } else if (orden == QLatin1String("foto")) {
             if (QWidget* ventana = w ? w->window() : nullptr)
                 ventana->grab().save(valor);

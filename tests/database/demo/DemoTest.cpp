@@ -59,6 +59,7 @@ protected:
         temporal_ = carpetaPrueba_ + QStringLiteral("/tmp");
         QDir().mkpath(temporal_);
         QFile(temporal_).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        dia_ = QDate::currentDate();
     }
 
     // The environment run-demo starts the programs with (the demo's
@@ -79,6 +80,9 @@ protected:
         e.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(GUION_LIB));
         e.insert(QStringLiteral("QUORVI_GUION"), archivoGuion);
         e.insert(QStringLiteral("QUORVI_GUION_REGISTRO"), Registro());
+        // The programs' clock at ten today: a run across midnight keeps its
+        // day's file and its shift.
+        e.insert(QStringLiteral("QUORVI_RELOJ"), dia_.toString(Qt::ISODate) + QStringLiteral("T10:00:00"));
         return e;
     }
     // Started in the demo folder, as run-demo starts it; killed at the end
@@ -125,6 +129,12 @@ protected:
             .toStdString();
     }
     QStringList FilasTienda(const QString& sql) const { return prueba::Filas(d_.BaseTienda(), sql); }
+    // The steps of a login form, the till's and the back office's alike.
+    static QStringList Ingreso(const QString& usuario, const QString& clave) {
+        return {QStringLiteral("espera-foco EdtNombre"), QStringLiteral("teclea ") + usuario,
+                QStringLiteral("tecla Return"),          QStringLiteral("espera-foco EdtClave"),
+                QStringLiteral("teclea ") + clave,       QStringLiteral("tecla Return")};
+    }
 
     static QString* carpeta_;
     static QString* error_;
@@ -132,6 +142,7 @@ protected:
     demo::CarpetaDemo d_;
     QString carpetaPrueba_;
     QString temporal_;
+    QDate dia_;
     std::vector<std::unique_ptr<QProcess>> propios_;
 };
 
@@ -224,17 +235,9 @@ TEST_F(Demo, LaTiendaQuedaSurtidaYAlDia) {
 }
 
 TEST_F(Demo, CajeroVendeTresLineasEnEfectivoYLaVentaQuedaEnAmbasBasesYEnElPdf) {
-    QStringList guion = {
-        QStringLiteral("espera-foco EdtNombre"),
-        QStringLiteral("teclea ") + demo::kUsuarioCajero,
-        QStringLiteral("tecla Return"),
-        QStringLiteral("espera-foco EdtClave"),
-        QStringLiteral("teclea ") + demo::kClaveCajeroDemo,
-        QStringLiteral("tecla Return"),
-        // The capture screen, on the customer: Enter goes to the lines.
-        QStringLiteral("espera-foco EdtCliente"),
-        QStringLiteral("tecla Return"),
-    };
+    // The capture screen, on the customer: Enter goes to the lines.
+    QStringList guion = Ingreso(demo::kUsuarioCajero, demo::kClaveCajeroDemo)
+                        << QStringLiteral("espera-foco EdtCliente") << QStringLiteral("tecla Return");
     for (const QString& b : kBarras)
         guion << QStringLiteral("espera-foco GrdCaptura") << QStringLiteral("teclea ") + b
               << QStringLiteral("tecla Return");
@@ -272,7 +275,7 @@ TEST_F(Demo, CajeroVendeTresLineasEnEfectivoYLaVentaQuedaEnAmbasBasesYEnElPdf) {
     const QString consulta = QStringLiteral(
         "SELECT M.NUMERO_FACTURA, M.TIPO_FACTURA, CAST(M.TOTAL_NETO AS INTEGER), (SELECT COUNT(*) FROM MOVIMIENTOD D "
         "WHERE D.NUMERO_FACTURA = M.NUMERO_FACTURA AND D.CLASE_MOVIMIENTO = 'S') FROM MOVIMIENTOM M");
-    EXPECT_EQ(prueba::Filas(d_.ArchivoDiario(QDate::currentDate()), consulta), QStringList{venta});
+    EXPECT_EQ(prueba::Filas(d_.ArchivoDiario(dia_), consulta), QStringList{venta});
     EXPECT_EQ(FilasTienda(consulta), QStringList{venta});
     EXPECT_EQ(FilasTienda(QStringLiteral("SELECT MODALIDAD_PAGO, CAST(VALOR AS INTEGER) FROM MOVIMIENTO_MODPAGOS")),
               QStringList{QStringLiteral("1|") + total});
@@ -287,24 +290,29 @@ TEST_F(Demo, CajeroVendeTresLineasEnEfectivoYLaVentaQuedaEnAmbasBasesYEnElPdf) {
 }
 
 // The back office beside it: the administrator opens the products catalog,
-// which lists the demo's products.
-TEST_F(Demo, AdministradorAbreElCatalogoDeProductosConSusFilas) {
-    const QStringList guion = {
-        QStringLiteral("espera-foco EdtNombre"),
-        QStringLiteral("teclea ") + demo::kUsuarioAdministrador,
-        QStringLiteral("tecla Return"),
-        QStringLiteral("espera-foco EdtClave"),
-        QStringLiteral("teclea ") + demo::kClaveAdministradorDemo,
-        QStringLiteral("tecla Return"),
-        QStringLiteral("espera-foco TFrmPsPrincipal"),
-        QStringLiteral("clic BtnProductos"),
-        QStringLiteral("espera-foco MenuModulo"),
-        QStringLiteral("elige Productos"),
-        QStringLiteral("espera-foco TFrmPsCartillaProductos"),
-        QStringLiteral("foto ") + carpetaPrueba_ + QStringLiteral("/productos.png"),
-        QStringLiteral("vuelca cxGrid1DBTableView1"),
-        QStringLiteral("fin"),
-    };
+// which lists the demo's products, and the customers catalog, whose first
+// customer shows the city.
+TEST_F(Demo, AdministradorAbreLosCatalogosDeProductosYClientes) {
+    const QStringList guion = Ingreso(demo::kUsuarioAdministrador, demo::kClaveAdministradorDemo) +
+                              QStringList{
+                                  QStringLiteral("espera-foco TFrmPsPrincipal"),
+                                  QStringLiteral("clic BtnProductos"),
+                                  QStringLiteral("espera-foco MenuModulo"),
+                                  QStringLiteral("elige Productos"),
+                                  QStringLiteral("espera-foco TFrmPsCartillaProductos"),
+                                  QStringLiteral("foto ") + carpetaPrueba_ + QStringLiteral("/productos.png"),
+                                  QStringLiteral("vuelca cxGrid1DBTableView1"),
+                                  QStringLiteral("clic BtnClientes"),
+                                  QStringLiteral("espera-foco MenuModulo"),
+                                  QStringLiteral("elige Directorio de clientes"),
+                                  QStringLiteral("espera-foco TFrmPsCartillaClientes"),
+                                  // Enter opens the current customer, the final consumer, in Medellín.
+                                  QStringLiteral("tecla Return"),
+                                  QStringLiteral("espera-foco TFrmPsDetalleCartillaClientes"),
+                                  QStringLiteral("foto ") + carpetaPrueba_ + QStringLiteral("/cliente.png"),
+                                  QStringLiteral("texto CmbCiudad"),
+                                  QStringLiteral("fin"),
+                              };
     QProcess& backroom = IniciarEn(QStringLiteral(BACKROOM_EXE), Entorno(guion));
     ASSERT_TRUE(EsperarFin(backroom)) << Diagnostico();
     EXPECT_TRUE(prueba::LineasArchivo(Mensajes()).isEmpty()) << Diagnostico();
@@ -317,6 +325,7 @@ TEST_F(Demo, AdministradorAbreElCatalogoDeProductosConSusFilas) {
             [&nombre](const QString& l) { return l.startsWith(QLatin1String("fila ")) && l.contains(nombre); }))
             << nombre.toStdString() << "\n"
             << Diagnostico();
+    EXPECT_TRUE(registro.contains(QStringLiteral("texto CmbCiudad = MEDELLÍN - ANTIOQUIA"))) << Diagnostico();
 }
 
 }  // namespace

@@ -28,6 +28,9 @@ xvfb=$!
 for _ in $(seq 600); do [ -s "$SALIDA/pantalla" ] && break; sleep 0.1; done
 export DISPLAY=:$(head -1 "$SALIDA/pantalla")
 unset QT_QPA_PLATFORM QUORVI_MENSAJES QUORVI_RESPUESTAS
+# The programs' clock at ten today: a run across midnight keeps its day's
+# file and its shift.
+export QUORVI_RELOJ=$(date +%F)T10:00:00
 
 fallar() {
   echo "$1" >&2
