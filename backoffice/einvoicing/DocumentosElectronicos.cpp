@@ -32,10 +32,13 @@ QString NombreCompleto(const fb::Query& q, const char* nombres, const char* apel
     return a.IsNull() ? n : n + u' ' + a.AsString();
 }
 
+// A coded number shown as its text, at the left as texts stand.
 void TextoCodificado(datos::TClientDataSet& ds, const char* campo, std::function<QString(int)> texto) {
-    ds.FieldByName(QLatin1String(campo)).OnGetText = [texto = std::move(texto)](datos::TField& f, QString& t, bool) {
+    datos::TField& f = ds.FieldByName(QLatin1String(campo));
+    f.OnGetText = [texto = std::move(texto)](datos::TField& f, QString& t, bool) {
         t = f.IsNull() ? QString() : texto(f.AsInteger());
     };
+    f.SetAlignment(Qt::AlignLeft);
 }
 
 DocumentoXml CargarXml(const QByteArray& texto) {

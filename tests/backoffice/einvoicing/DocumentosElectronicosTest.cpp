@@ -5,9 +5,7 @@
 // the loopback fake of the provider's SOAP service over HTTPS.
 #include "backoffice/einvoicing/AcusesRecibo.h"
 #include "backoffice/einvoicing/DocumentosElectronicos.h"
-#include "common/ClavesRegistro.h"
 #include "common/ClientDataSet.h"
-#include "platform/Registro.h"
 #include "tests/backoffice/einvoicing/DocumentosFel.h"
 #include "tests/relay/ProveedorFalso.h"
 #include "tests/support/BasesCompartidas.h"
@@ -169,11 +167,7 @@ protected:
         comun_.Open(
             prueba::ConexionLocal(prueba::CopiarBase(prueba::Base::Comun, carpeta_ + QStringLiteral("/comun.zvq"))));
         prueba_fel::Sembrar(tienda_, comun_);
-        plataforma::Registro r;
-        ASSERT_TRUE(r.AbrirClave(kClaveRegistroAdministrador, true));
-        r.EscribirCadena(kValorEsperaConexionFE, QStringLiteral("3"));
-        r.EscribirCadena(kValorEsperaRespuestaFE, QStringLiteral("1"));
-        qputenv("QUORVI_CA_FILE", prueba::CertificadoPrueba().toUtf8());
+        ASSERT_TRUE(prueba_fel::AjustarServicio());
         tr_ = std::make_unique<fb::Transaction>(tienda_);
         trComun_ = std::make_unique<fb::Transaction>(comun_, fb::Transaction::Modo::SoloLectura);
         tr_->StartTransaction();

@@ -5,10 +5,14 @@
 // active with its connection values (the password written enciphered) and
 // its acknowledgement method (5) in the common database; and the provider's
 // texts those rows and the fake's answers carry.
+#include "common/ClavesRegistro.h"
 #include "common/FncQuorvi.h"
 #include "common/UtilidadesBaseDatos.h"
 #include "platform/Firebird.h"
+#include "platform/Registro.h"
+#include "tests/support/ServiciosPrueba.h"
 #include "till/einvoice/RespuestaFE.h"
+#include "till/einvoice/ServicioFE.h"
 
 #include <QByteArray>
 #include <QDate>
@@ -176,6 +180,19 @@ inline void Sembrar(fb::Database& tienda, fb::Database& comun) {
                        "5, '/DescargaAcuse', :P)"),
         {{QStringLiteral("P"), kMetodoAcuses}});
     trComun.Commit();
+}
+
+// The back office's waits for the provider (3 s to connect, 1 s for the
+// answer, so a stall fails soon) and the fake's certificate trusted; false
+// when the settings cannot be written.
+inline bool AjustarServicio() {
+    plataforma::Registro r;
+    if (!r.AbrirClave(kClaveRegistroAdministrador, true))
+        return false;
+    r.EscribirCadena(kValorEsperaConexionFE, QStringLiteral("3"));
+    r.EscribirCadena(kValorEsperaRespuestaFE, QStringLiteral("1"));
+    qputenv("QUORVI_CA_FILE", prueba::CertificadoPrueba().toUtf8());
+    return true;
 }
 
 // The provider's address (parameter -1), committed.

@@ -8,8 +8,6 @@
 #include "backoffice/einvoicing/UntEInvoicingScreenReport.h"
 #include "backoffice/einvoicing/UntEInvoicingSend.h"
 #include "backoffice/reports/GrillaConsulta.h"
-#include "common/ClavesRegistro.h"
-#include "platform/Registro.h"
 #include "printing/UntExportarGrilla.h"
 #include "tests/backoffice/core/MarcoPrueba.h"
 #include "tests/backoffice/einvoicing/DocumentosFel.h"
@@ -89,11 +87,7 @@ protected:
         tienda_.Open(prueba::ConexionLocal(inst_.BaseTienda()));
         comun_.Open(prueba::ConexionLocal(inst_.administrador + QStringLiteral("/BaseDeDatos/QUORVIXX.ZVQ")));
         prueba_fel::Sembrar(tienda_, comun_);
-        plataforma::Registro r;
-        ASSERT_TRUE(r.AbrirClave(kClaveRegistroAdministrador, true));
-        r.EscribirCadena(kValorEsperaConexionFE, QStringLiteral("3"));
-        r.EscribirCadena(kValorEsperaRespuestaFE, QStringLiteral("1"));
-        qputenv("QUORVI_CA_FILE", prueba::CertificadoPrueba().toUtf8());
+        ASSERT_TRUE(prueba_fel::AjustarServicio());
     }
     void TearDown() override {
         marco_.reset();
