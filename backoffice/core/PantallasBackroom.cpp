@@ -22,6 +22,8 @@
 #include "backoffice/core/DespachoPantallas.h"
 #include "backoffice/core/UntPsInicio.h"
 #include "backoffice/einvoicing/UntEInvoicingConfig.h"
+#include "backoffice/einvoicing/UntEInvoicingScreenReport.h"
+#include "backoffice/einvoicing/UntEInvoicingSend.h"
 #include "backoffice/interchange/UntPsCartillaConceptos.h"
 #include "backoffice/interchange/UntPsCartillaImpuestos.h"
 #include "backoffice/interchange/UntPsClasificacionTopeUVT.h"
@@ -113,6 +115,8 @@ void RegistrarPantallasBackroom() {
                       [] { return new TFrmPsConVentasPorClasificacion; });
     RegistrarPantalla(QStringLiteral("TFrmPsListaConceptos"), [] { return new TFrmPsListaConceptos; });
     RegistrarPantalla(QStringLiteral("TFrmEInvoicingConfig"), [] { return new TFrmEInvoicingConfig; });
+    RegistrarPantalla(QStringLiteral("TFrmEInvoicingSend"), [] { return new TFrmEInvoicingSend; });
+    RegistrarPantalla(QStringLiteral("TFrmEInvoicingScreenReport"), [] { return new TFrmEInvoicingScreenReport; });
     RegistrarPantalla(QStringLiteral("TFrmPsInConsultaGlobal"), [] { return new TFrmPsInConsultaGlobal; });
     RegistrarPantalla(QStringLiteral("TFrmPsInConsultaTopes"), [] { return new TFrmPsInConsultaTopes; });
     RegistrarPantalla(QStringLiteral("TFrmPsInConsultaMovimiento"), [] { return new TFrmPsInConsultaMovimiento; });

@@ -10,6 +10,7 @@
 #include "backoffice/core/UntPsDmglobal.h"
 #include "backoffice/core/UntPsInicio.h"
 #include "backoffice/core/UntPsPrincipal.h"
+#include "backoffice/einvoicing/DocumentosElectronicos.h"
 #include "backoffice/inventory/UntPsCapturaDocumentos.h"
 #include "backoffice/reports/FrmPsConModalidadPago.h"
 #include "common/FncQuorvi.h"
@@ -311,6 +312,11 @@ TEST_F(Principal, CadaOpcionAbreSuPantallaComoDiceLaTabla) {
                 EXPECT_TRUE(w.isNull());
                 EXPECT_EQ(Marco().AreaMdi()->subWindowList().size(), antes);
                 continue;
+            }
+            // The pending e-documents open with their warning when no provider is in force.
+            if (o.Opcion == 6202) {
+                EXPECT_EQ(mensajes_, QStringList{QStringLiteral("Advertencia | ") + fel::kSinProveedorActivo});
+                mensajes_.clear();
             }
             EXPECT_TRUE(mensajes_.isEmpty()) << mensajes_.join(u'\n').toStdString();
             if (o.Modal) {
