@@ -32,14 +32,19 @@
 #include "backoffice/inventory/UntPsCapturaDocumentosAjusteFisico.h"
 #include "backoffice/inventory/UntPsReafectacion.h"
 #include "backoffice/prices/UntPsMantenimientoPrecios.h"
+#include "backoffice/reports/FrmPsClienteCartera.h"
+#include "backoffice/reports/FrmPsConCuaderno.h"
 #include "backoffice/reports/FrmPsConModalidadPago.h"
 #include "backoffice/reports/FrmPsConPreciosExistencias.h"
+#include "backoffice/reports/FrmPsConsultaEstadoCartera.h"
 #include "backoffice/reports/FrmPsConsultaExistenciasCantidadComprometida.h"
 #include "backoffice/reports/FrmPsControlCheques.h"
+#include "backoffice/reports/FrmPsEntradaAbonoCuaderno.h"
 #include "backoffice/reports/FrmPsInConsultaGlobal.h"
 #include "backoffice/reports/FrmPsInConsultaMovimiento.h"
 #include "backoffice/reports/FrmPsInConsultaTopes.h"
 #include "backoffice/reports/FrmPsResumenNegocio.h"
+#include "backoffice/reports/FrmPsRevisarAjustarCartera.h"
 #include "backoffice/reports/UntPsReportes.h"
 #include "backoffice/shifts/UntPsCartillaTurnos.h"
 #include "backoffice/shifts/UntPsEntradaArqueoCaja.h"
@@ -110,4 +115,11 @@ void RegistrarPantallasBackroom() {
     RegistrarPantalla(QStringLiteral("TFrmPsClasificacionTopeUVT"), [] { return new TFrmPsClasificacionTopeUVT; });
     RegistrarPantalla(QStringLiteral("TFrmPsFechaValorUVT"), [] { return new TFrmPsFechaValorUVT; });
     RegistrarPantalla(QStringLiteral("TFrmMailParametros"), [] { return new TFrmMailParametros; });
+    RegistrarPantalla(QStringLiteral("TFrmPsConCuaderno"), [] { return new TFrmPsConCuaderno; });
+    RegistrarPantalla(QStringLiteral("TFrmPsConCuadernoProv"), [] { return new TFrmPsConCuadernoProv; });
+    RegistrarPantalla(QStringLiteral("TFrmPsEntradaAbonoCuaderno"), [] { return new TFrmPsEntradaAbonoCuaderno; });
+    RegistrarPantalla(QStringLiteral("TFrmPsEntradaAbonoCuadernoP"), [] { return new TFrmPsEntradaAbonoCuadernoP; });
+    RegistrarPantalla(QStringLiteral("TFrmPsClienteCartera"), [] { return new TFrmPsClienteCartera; });
+    RegistrarPantalla(QStringLiteral("TFrmPsConsultaEstadoCartera"), [] { return new TFrmPsConsultaEstadoCartera; });
+    RegistrarPantalla(QStringLiteral("TFrmPsRevisarAjustarCartera"), [] { return new TFrmPsRevisarAjustarCartera; });
 }
