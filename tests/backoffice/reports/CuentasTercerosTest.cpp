@@ -213,7 +213,8 @@ TEST_F(CuentasTerceros, CadaTipoYUnSegundoAlmacen) {
                 EXPECT_EQ(m.TextoPie(QLatin1String(c.campo)), esperado);
         }
     }
-    // Without a store every balance is 0 and nothing moves.
+    // Regression: with no store checked the procedures were given "-1", which
+    // their list check refuses; now every balance is 0 and nothing moves.
     Marcar(f, {});
     f->EjecutarConsulta(kEstadoGeneral);
     EXPECT_TRUE(mensajes_.isEmpty()) << mensajes_.join(u'\n').toStdString();
