@@ -16,6 +16,7 @@
 #include <QShowEvent>
 #include <QSplitter>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include "ui_FrmPsConCuaderno.h"
@@ -400,6 +401,9 @@ void TFrmPsConCuaderno::DespuesDeConsultar() { MostrarTipo(tipo_); }
 void TFrmPsConCuaderno::EjecutarConsulta(int tipo) {
     if (tipo < kEstadoGeneral || tipo > kHojaVida)
         tipo = kEstadoGeneral;
+    // "Consultar" runs the kind last shown.
+    if (QTreeWidgetItem* nodo = Nodo(tipo); nodo && ui_->dxTvConsultas->currentItem() != nodo)
+        ui_->dxTvConsultas->setCurrentItem(nodo);
     const bool ok = Proteger([this, tipo] {
         fb::Transaction& tr = Datos().Transaccion();
         // Each kind reads what is committed now.
@@ -527,6 +531,11 @@ void TFrmPsConCuaderno::showEvent(QShowEvent* evento) {
     TFrmConsultaBase::showEvent(evento);
     if (auto* ventana = parentWidget(); ventana && ventana->inherits("QMdiSubWindow"))
         ventana->showMaximized();
+    // The first query ran before the window had its size: fitted again to it.
+    if (!ajustada_) {
+        ajustada_ = true;
+        QTimer::singleShot(0, this, [this] { MostrarTipo(tipo_); });
+    }
 }
 
 TFrmPsConCuadernoProv::TFrmPsConCuadernoProv() : TFrmPsConCuaderno(u'P', QStringLiteral("Consulta Proveedores")) {

@@ -82,6 +82,7 @@ private:
     QAction *mnuColor_ = nullptr, *mnuExpandir_ = nullptr;
     QMenu* pumDetalle_ = nullptr;
     int tipo_ = kEstadoGeneral;
+    bool ajustada_ = false;
 };
 
 class TFrmPsConCuadernoProv : public TFrmPsConCuaderno {

@@ -101,8 +101,12 @@ TEST_F(Cartera, RecaudoConLaMoraDelDia) {
             EXPECT_EQ(r->Cartera, &f->Datos()->Base());
             EXPECT_EQ(r->Transaccion, &f->Datos()->Transaccion());
             EXPECT_EQ(r->Recaudo().Formato, 1011);
+            if (c.tolerancia == 5)
+                prueba::CapturarConsulta(r, "recaudo_cartera");
             r->reject();
         });
+        if (c.tolerancia == 5)
+            prueba::CapturarConsulta(f->window(), "cliente_cartera");
         f->Recaudar();
         prueba::Esperar();
         EXPECT_EQ(mora, QLatin1String(c.mora));

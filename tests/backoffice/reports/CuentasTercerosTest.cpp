@@ -328,6 +328,7 @@ TEST_F(CuentasTerceros, ProveedoresAlDiaSiguienteYSuMovimiento) {
     EXPECT_EQ(Celda(m, "IDENTIFICACION", QStringLiteral("800100"), "SALDO"), u"300.00");
     EXPECT_EQ(m.ColumnaDeCampo(QStringLiteral("CAMPOLIBRE1")), -1);
     f->EjecutarConsulta(kMovimientos);
+    prueba::CapturarConsulta(f->window(), "cuaderno_proveedores");
     TModeloConsulta& mv = f->Modelo(kMovimientos);
     EXPECT_EQ(prueba::TextosColumna(mv, "DOCUMENTO"),
               (QStringList{QStringLiteral("CE00000001"), QStringLiteral("FC00000124")}));
@@ -404,6 +405,7 @@ TEST_F(CuentasTerceros, ListasDeLosSelectores) {
     EXPECT_EQ(filas, (QStringList{QStringLiteral("ANA ROJAS|10.00"), QStringLiteral("MARIA LOPEZ|30.00"),
                                   QStringLiteral("PEDRO|120.00")}));
     EXPECT_EQ(c->Grid()->model()->headerData(2, Qt::Horizontal).toString(), u"SALDO A 20/JUN/2024");
+    prueba::CapturarConsulta(c->window(), "abono_clientes");
     auto* p = AbrirPantalla<TFrmPsEntradaAbonoCuadernoP>(3232);
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(p->windowTitle(), u"Elija el proveedor a recaudar con enter");
@@ -447,6 +449,7 @@ TEST_F(CuentasTerceros, AbonoDeClienteEnEfectivoYTarjeta) {
         QTest::keyClicks(a->Valor(1), QStringLiteral("60"));
         a->Valor(3)->setFocus();
         QTest::keyClicks(a->Valor(3), QStringLiteral("40"));
+        prueba::CapturarConsulta(a, "abono_cuaderno");
         // Leaving the card's amount opens the split, and its Enter the card's details.
         prueba::EnModalDe<TFrmPsEstDatosAdicionalesPrincipal>([&](TFrmPsEstDatosAdicionalesPrincipal* d) {
             dividido = true;
