@@ -5,6 +5,7 @@
 #include "platform/Error.h"
 #include "till/receivables/RecaudoCartera.h"
 
+#include <memory>
 #include <vector>
 
 using namespace datos;
@@ -13,33 +14,44 @@ namespace {
 
 const QString kMascara = QStringLiteral(",0.00");
 
-QStringList Lista(std::initializer_list<const char*> campos) {
-    QStringList l;
-    for (const char* c : campos)
-        l << QLatin1String(c);
-    return l;
-}
-
-// The customers with instalment rows, by name; NOMBRE as NOMBRE_PERSONA
-// (the names alone when there are no surnames).
-const QString kClientesCartera = QStringLiteral(
-    "SELECT D.CAD_IDENTIDAD AS IDENTIDAD, NOMBRE_PERSONA(C.NOMBRES, C.APELLIDOS) AS NOMBRE, "
-    "C.SUGERIDO_INTMORA, C.TOLERANCIA_MORA FROM CARTERAD D INNER JOIN CLIENTE C ON C.IDENTIFICACION = "
-    "D.CAD_IDENTIDAD GROUP BY D.CAD_IDENTIDAD, C.NOMBRES, C.APELLIDOS, C.SUGERIDO_INTMORA, C.TOLERANCIA_MORA "
-    "ORDER BY 2, 1");
-
-void Ejecutar(fb::Transaction& tr, const QString& sql, const std::vector<std::pair<const char*, QVariant>>& params) {
-    fb::Query q(tr.DB(), tr, sql);
-    for (const auto& [nombre, valor] : params)
-        q.ParamByName(QLatin1String(nombre)) = valor;
+// The customers with instalment rows, by name: identification, name (the
+// names alone when there are no surnames), late-interest rate, days of grace.
+std::vector<QVariantList> ClientesConCuotas(fb::Transaction& tr) {
+    fb::Query q(tr.DB(), tr,
+                QStringLiteral("SELECT D.CAD_IDENTIDAD, NOMBRE_PERSONA(C.NOMBRES, C.APELLIDOS), C.SUGERIDO_INTMORA, "
+                               "C.TOLERANCIA_MORA FROM CARTERAD D INNER JOIN CLIENTE C ON C.IDENTIFICACION = "
+                               "D.CAD_IDENTIDAD GROUP BY D.CAD_IDENTIDAD, C.NOMBRES, C.APELLIDOS, C.SUGERIDO_INTMORA, "
+                               "C.TOLERANCIA_MORA ORDER BY 2, 1"));
     q.ExecQuery();
+    return q.Filas();
 }
+
+// Opens the list empty, keeping its fields.
+void Vaciar(TClientDataSet& ds) {
+    if (ds.Active())
+        ds.EmptyDataSet();
+    else
+        ds.CreateDataSet();
+}
+
+using TParametros = std::vector<std::pair<const char*, QVariant>>;
+
+// A statement with its parameters run in tr; a select stands on its first row.
+std::unique_ptr<fb::Query> Abrir(fb::Transaction& tr, const QString& sql, const TParametros& params) {
+    auto q = std::make_unique<fb::Query>(tr.DB(), tr, sql);
+    for (const auto& [nombre, valor] : params)
+        q->ParamByName(QLatin1String(nombre)) = valor;
+    q->ExecQuery();
+    return q;
+}
+
+void Ejecutar(fb::Transaction& tr, const QString& sql, const TParametros& params) { Abrir(tr, sql, params); }
 
 // ---- The review ----------------------------------------------------------------------
 
 // Two amounts that are equal once rounded to cents.
-bool Iguales(Moneda a, Moneda b) { return a.Redondear(2) == b.Redondear(2); }
 Moneda Centavos(Moneda a) { return a.Redondear(2); }
+bool Iguales(Moneda a, Moneda b) { return Centavos(a) == Centavos(b); }
 
 struct TFilaDevolucion {
     QString recibo;
@@ -59,19 +71,18 @@ const QString kCajaFactura = QStringLiteral(
 // Sets one amount of a refund row (0 or -1) when any row of it holds
 // another amount to the cent. campo is one of the two amount columns.
 void FijarMonto(fb::Transaction& tr, const TFilaDevolucion& d, qint32 cuota, const char* campo, Moneda valor) {
-    fb::Query q(tr.DB(), tr,
-                QStringLiteral("SELECT %1 FROM CARTERAP WHERE ").arg(QLatin1String(campo)) + kFiltroRecibo);
-    q.ParamByName(QStringLiteral("RECIBO")).SetString(d.recibo);
-    q.ParamByName(QStringLiteral("TIPO")).SetInteger(d.tipo);
-    q.ParamByName(QStringLiteral("CUOTA")).SetInteger(cuota);
+    const TParametros fila = {{"RECIBO", d.recibo}, {"TIPO", d.tipo}, {"CUOTA", cuota}};
     bool distinto = false;
-    for (q.ExecQuery(); !q.Eof() && !distinto; q.Next())
-        distinto = !Iguales(q.FieldAt(0).AsMoneda(), valor);
-    q.Close();
+    for (auto q = Abrir(tr, QStringLiteral("SELECT %1 FROM CARTERAP WHERE ").arg(QLatin1String(campo)) + kFiltroRecibo,
+                        fila);
+         !q->Eof() && !distinto; q->Next())
+        distinto = !Iguales(q->FieldAt(0).AsMoneda(), valor);
     if (!distinto)
         return;
+    TParametros cambio = fila;
+    cambio.emplace_back("VALOR", valor.AVariant());
     Ejecutar(tr, QStringLiteral("UPDATE CARTERAP SET %1 = :VALOR WHERE ").arg(QLatin1String(campo)) + kFiltroRecibo,
-             {{"VALOR", valor.AVariant()}, {"RECIBO", d.recibo}, {"TIPO", d.tipo}, {"CUOTA", cuota}});
+             cambio);
 }
 
 void InsertarDevolucion(fb::Transaction& tr, const TFilaDevolucion& d, const QString& cliente, qint32 cuota,
@@ -91,81 +102,72 @@ void InsertarDevolucion(fb::Transaction& tr, const TFilaDevolucion& d, const QSt
 }
 
 void RevisarDevolucion(fb::Transaction& tr, const QString& cliente, const TFilaDevolucion& d) {
-    fb::Database& db = tr.DB();
+    const TParametros recibo = {{"RECIBO", d.recibo}, {"TIPO", d.tipo}};
+    const TParametros factura = {{"CLIENTE", cliente}, {"FACTURA", d.factura}, {"TIPO", d.tipo}};
     Moneda abonos;
-    {
-        fb::Query q(db, tr,
-                    QStringLiteral("SELECT FIRST 1 TOTAL_ABONOS FROM MOVIMIENTOM WHERE NUMERO_FACTURA = :RECIBO AND "
-                                   "TIPO_FACTURA = :TIPO"));
-        q.ParamByName(QStringLiteral("RECIBO")).SetString(d.recibo);
-        q.ParamByName(QStringLiteral("TIPO")).SetInteger(d.tipo);
-        q.ExecQuery();
-        if (!q.Eof())
-            abonos = Centavos(q.FieldAt(0).AsMoneda());
-    }
+    if (auto q = Abrir(tr,
+                       QStringLiteral("SELECT FIRST 1 TOTAL_ABONOS FROM MOVIMIENTOM WHERE NUMERO_FACTURA = :RECIBO "
+                                      "AND TIPO_FACTURA = :TIPO"),
+                       recibo);
+        !q->Eof())
+        abonos = Centavos(q->FieldAt(0).AsMoneda());
     bool total = false;
     if (abonos > Moneda()) {
-        int ceros = 0, menosUno = 0;
-        {
-            fb::Query q(db, tr,
-                        QStringLiteral("SELECT COALESCE(SUM(IIF(CAP_CUOTA = 0, 1, 0)), 0), "
-                                       "COALESCE(SUM(IIF(CAP_CUOTA = -1, 1, 0)), 0) FROM CARTERAP "
-                                       "WHERE CAP_NUMERO_RECIBO = :RECIBO AND CAP_TIPO_FACTURA = :TIPO"));
-            q.ParamByName(QStringLiteral("RECIBO")).SetString(d.recibo);
-            q.ParamByName(QStringLiteral("TIPO")).SetInteger(d.tipo);
-            q.ExecQuery();
-            ceros = q.FieldAt(0).AsInteger();
-            menosUno = q.FieldAt(1).AsInteger();
+        auto cuenta = Abrir(tr,
+                            QStringLiteral("SELECT COALESCE(SUM(IIF(CAP_CUOTA = 0, 1, 0)), 0), "
+                                           "COALESCE(SUM(IIF(CAP_CUOTA = -1, 1, 0)), 0) FROM CARTERAP "
+                                           "WHERE CAP_NUMERO_RECIBO = :RECIBO AND CAP_TIPO_FACTURA = :TIPO"),
+                            recibo);
+        const int ceros = cuenta->FieldAt(0).AsInteger(), menosUno = cuenta->FieldAt(1).AsInteger();
+        cuenta.reset();
+        Moneda valorFactura, inicial;
+        if (auto q = Abrir(tr,
+                           QStringLiteral("SELECT CAM_VR_TOTAL_FACTURA, CAM_VR_CUOTA_INICIAL FROM CARTERAM "
+                                          "WHERE CAM_NUMERO_FACTURA = :FACTURA AND CAM_TIPO_FACTURA = :TIPO"),
+                           {{"FACTURA", d.factura}, {"TIPO", d.tipo}});
+            !q->Eof()) {
+            valorFactura = Centavos(q->FieldAt(0).AsMoneda());
+            inicial = Centavos(q->FieldAt(1).AsMoneda());
         }
-        Moneda factura, inicial;
-        {
-            fb::Query q(db, tr,
-                        QStringLiteral("SELECT CAM_VR_TOTAL_FACTURA, CAM_VR_CUOTA_INICIAL FROM CARTERAM "
-                                       "WHERE CAM_NUMERO_FACTURA = :FACTURA AND CAM_TIPO_FACTURA = :TIPO"));
-            q.ParamByName(QStringLiteral("FACTURA")).SetString(d.factura);
-            q.ParamByName(QStringLiteral("TIPO")).SetInteger(d.tipo);
-            q.ExecQuery();
-            if (!q.Eof()) {
-                factura = Centavos(q.FieldAt(0).AsMoneda());
-                inicial = Centavos(q.FieldAt(1).AsMoneda());
-            }
-        }
-        const auto cuotaRecibo = [&](qint32 de, qint32 a) {
-            Ejecutar(tr, QStringLiteral("UPDATE CARTERAP SET CAP_CUOTA = :NUEVA WHERE ") + kFiltroRecibo,
-                     {{"NUEVA", a}, {"RECIBO", d.recibo}, {"TIPO", d.tipo}, {"CUOTA", de}});
+        const auto conCuota = [&](qint32 cuota) {
+            TParametros p = recibo;
+            p.emplace_back("CUOTA", cuota);
+            return p;
         };
-        if (abonos <= factura) {
-            total = abonos == factura;
+        if (abonos <= valorFactura) {
+            total = abonos == valorFactura;
             if (total) {
-                if (ceros > 0 && menosUno > 0)
-                    Ejecutar(tr, QStringLiteral("DELETE FROM CARTERAP WHERE ") + kFiltroRecibo,
-                             {{"RECIBO", d.recibo}, {"TIPO", d.tipo}, {"CUOTA", -1}});
-                else if (menosUno > 0)
-                    cuotaRecibo(-1, 0);
+                if (ceros > 0 && menosUno > 0) {
+                    Ejecutar(tr, QStringLiteral("DELETE FROM CARTERAP WHERE ") + kFiltroRecibo, conCuota(-1));
+                } else if (menosUno > 0) {
+                    TParametros p = conCuota(-1);
+                    p.emplace_back("NUEVA", 0);
+                    Ejecutar(tr, QStringLiteral("UPDATE CARTERAP SET CAP_CUOTA = :NUEVA WHERE ") + kFiltroRecibo, p);
+                }
                 // The walked row's amounts, as the refund receipt was written.
-                for (const auto& [campo, valor] :
-                     {std::pair{"CAP_VR_PAGADO_CUOTA", d.pagadoCuota}, std::pair{"CAP_VR_TOTAL_PAGADO", d.totalPagado}})
-                    if (!Iguales(valor, factura))
-                        Ejecutar(tr,
-                                 QStringLiteral("UPDATE CARTERAP SET %1 = :VALOR WHERE ").arg(QLatin1String(campo)) +
-                                     kFiltroRecibo,
-                                 {{"VALOR", factura.AVariant()}, {"RECIBO", d.recibo}, {"TIPO", d.tipo}, {"CUOTA", 0}});
+                for (const auto& [campo, valor] : {std::pair{"CAP_VR_PAGADO_CUOTA", d.pagadoCuota},
+                                                   std::pair{"CAP_VR_TOTAL_PAGADO", d.totalPagado}}) {
+                    if (Iguales(valor, valorFactura))
+                        continue;
+                    TParametros p = conCuota(0);
+                    p.emplace_back("VALOR", valorFactura.AVariant());
+                    Ejecutar(tr,
+                             QStringLiteral("UPDATE CARTERAP SET %1 = :VALOR WHERE ").arg(QLatin1String(campo)) +
+                                 kFiltroRecibo,
+                             p);
+                }
             } else {
                 Moneda pagado;
-                {
-                    fb::Query q(db, tr,
-                                QStringLiteral("SELECT COALESCE(SUM(CAP_VR_PAGADO_CUOTA), 0) FROM CARTERAP WHERE ") +
-                                    kCajaFactura);
-                    q.ParamByName(QStringLiteral("CLIENTE")).SetString(cliente);
-                    q.ParamByName(QStringLiteral("FACTURA")).SetString(d.factura);
-                    q.ParamByName(QStringLiteral("TIPO")).SetInteger(d.tipo);
-                    q.ExecQuery();
-                    pagado = Centavos(q.FieldAt(0).AsMoneda());
-                }
+                if (auto q = Abrir(tr,
+                                   QStringLiteral("SELECT COALESCE(SUM(CAP_VR_PAGADO_CUOTA), 0) FROM CARTERAP WHERE ") +
+                                       kCajaFactura,
+                                   factura);
+                    !q->Eof())
+                    pagado = Centavos(q->FieldAt(0).AsMoneda());
                 const Moneda abonado = inicial + pagado;
-                const Moneda saldo = factura - abonado;
+                const Moneda saldo = valorFactura - abonado;
                 const auto corregirCero = [&] {
-                    FijarMonto(tr, d, 0, "CAP_VR_PAGADO_CUOTA", factura);
+                    FijarMonto(tr, d, 0, "CAP_VR_PAGADO_CUOTA", valorFactura);
                     FijarMonto(tr, d, 0, "CAP_VR_TOTAL_PAGADO", saldo);
                 };
                 const auto corregirMenosUno = [&] {
@@ -180,34 +182,28 @@ void RevisarDevolucion(fb::Transaction& tr, const QString& cliente, const TFilaD
                     InsertarDevolucion(tr, d, cliente, -1, abonado, abonado);
                 } else if (menosUno > 0) {
                     corregirMenosUno();
-                    InsertarDevolucion(tr, d, cliente, 0, factura, saldo);
+                    InsertarDevolucion(tr, d, cliente, 0, valorFactura, saldo);
                 }
             }
             Ejecutar(tr,
                      QStringLiteral("UPDATE CARTERAD SET CAD_ESTADO = 'A' WHERE CAD_IDENTIDAD = :CLIENTE AND "
                                     "CAD_NUMERO_FACTURA = :FACTURA AND CAD_TIPO_FACTURA = :TIPO"),
-                     {{"CLIENTE", cliente}, {"FACTURA", d.factura}, {"TIPO", d.tipo}});
-            Ejecutar(tr, QStringLiteral("UPDATE CARTERAP SET CAP_ESTADO = 'A' WHERE ") + kCajaFactura,
-                     {{"CLIENTE", cliente}, {"FACTURA", d.factura}, {"TIPO", d.tipo}});
+                     factura);
+            Ejecutar(tr, QStringLiteral("UPDATE CARTERAP SET CAP_ESTADO = 'A' WHERE ") + kCajaFactura, factura);
         }
     }
     // The cash receipts the return made void: those of a total return, and
     // all of them when one was paid after the return.
-    bool posterior = false;
-    {
-        fb::Query q(db, tr,
-                    QStringLiteral("SELECT COUNT(*) FROM CARTERAP WHERE ") + kCajaFactura +
-                        QStringLiteral(" AND CAP_FECHA > :FECHA"));
-        q.ParamByName(QStringLiteral("CLIENTE")).SetString(cliente);
-        q.ParamByName(QStringLiteral("FACTURA")).SetString(d.factura);
-        q.ParamByName(QStringLiteral("TIPO")).SetInteger(d.tipo);
-        q.ParamByName(QStringLiteral("FECHA")).SetDateTime(d.fecha);
-        q.ExecQuery();
-        posterior = q.FieldAt(0).AsInteger() > 0;
-    }
+    TParametros despues = factura;
+    despues.emplace_back("FECHA", d.fecha);
+    const bool posterior = Abrir(tr,
+                                 QStringLiteral("SELECT COUNT(*) FROM CARTERAP WHERE ") + kCajaFactura +
+                                     QStringLiteral(" AND CAP_FECHA > :FECHA"),
+                                 despues)
+                               ->FieldAt(0)
+                               .AsInteger() > 0;
     if (posterior || total)
-        Ejecutar(tr, QStringLiteral("UPDATE CARTERAP SET CAP_CUOTA = -2 WHERE ") + kCajaFactura,
-                 {{"CLIENTE", cliente}, {"FACTURA", d.factura}, {"TIPO", d.tipo}});
+        Ejecutar(tr, QStringLiteral("UPDATE CARTERAP SET CAP_CUOTA = -2 WHERE ") + kCajaFactura, factura);
 }
 
 }  // namespace
@@ -222,22 +218,14 @@ void LeerClientesCartera(fb::Transaction& tr, TClientDataSet& ds) {
         ds.AddField(QStringLiteral("INTMORA"), ftFloat);
         ds.AddField(QStringLiteral("TOLERANCIA"), ftInteger);
     }
-    fb::Query q(tr.DB(), tr, kClientesCartera);
+    const std::vector<QVariantList> filas = ClientesConCuotas(tr);
     TActualizacion lote(ds);
-    if (ds.Active())
-        ds.EmptyDataSet();
-    else
-        ds.CreateDataSet();
-    std::vector<QVariantList> filas;
-    for (q.ExecQuery(); !q.Eof(); q.Next())
-        filas.push_back({q.FieldAt(0).AsString(), q.FieldAt(1).AsString().left(60), q.FieldAt(2).AsDouble(),
-                         q.FieldAt(3).AsInteger()});
-    q.Close();
+    Vaciar(ds);
     for (const QVariantList& f : filas) {
         ds.Append();
         ds.FieldByName(QStringLiteral("IDENTIDAD")).SetAsString(f[0].toString());
         ds.FieldByName(QStringLiteral("SALDO")).SetAsCurrency(SaldoCarteraCliente(f[0].toString(), tr));
-        ds.FieldByName(QStringLiteral("NOMBRE")).SetAsString(f[1].toString());
+        ds.FieldByName(QStringLiteral("NOMBRE")).SetAsString(f[1].toString().left(60));
         ds.FieldByName(QStringLiteral("INTMORA")).SetAsFloat(f[2].toDouble());
         ds.FieldByName(QStringLiteral("TOLERANCIA")).SetAsInteger(f[3].toInt());
         ds.Post();
@@ -247,10 +235,15 @@ void LeerClientesCartera(fb::Transaction& tr, TClientDataSet& ds) {
 
 // ---- The account statement ------------------------------------------------------
 
-const QStringList TConsultaEstadoCartera::kValoresClientes = Lista({"SALDO_CAPITAL", "SALDO_INTERESES", "SALDO_TOTAL"});
-const QStringList TConsultaEstadoCartera::kValoresEstado = Lista({"VR_CAPITAL", "VR_INTCTE"});
-const QStringList TConsultaEstadoCartera::kValoresMovimiento = Lista(
-    {"VR_CUOTA", "VR_INTCTE", "VR_PAGADO_CUOTA", "VR_PAGADO_INTCTE", "VR_CONDONACION_INTCTE", "VR_CONDONACION_MORA"});
+const QStringList TConsultaEstadoCartera::kValoresClientes = {
+    QStringLiteral("SALDO_CAPITAL"), QStringLiteral("SALDO_INTERESES"), QStringLiteral("SALDO_TOTAL")};
+const QStringList TConsultaEstadoCartera::kValoresEstado = {QStringLiteral("VR_CAPITAL"), QStringLiteral("VR_INTCTE")};
+const QStringList TConsultaEstadoCartera::kValoresMovimiento = {QStringLiteral("VR_CUOTA"),
+                                                                QStringLiteral("VR_INTCTE"),
+                                                                QStringLiteral("VR_PAGADO_CUOTA"),
+                                                                QStringLiteral("VR_PAGADO_INTCTE"),
+                                                                QStringLiteral("VR_CONDONACION_INTCTE"),
+                                                                QStringLiteral("VR_CONDONACION_MORA")};
 
 TConsultaEstadoCartera::TConsultaEstadoCartera() {
     CdsClientes.Name = QStringLiteral("CdsClientes");
@@ -353,16 +346,13 @@ void LeerClientesRevision(fb::Transaction& tr, TClientDataSet& ds) {
         ds.AddField(QStringLiteral("NOMBRE"), ftString, 61);
         ds.AddField(QStringLiteral("MARCA"), ftString, 1);
     }
-    fb::Query q(tr.DB(), tr, kClientesCartera);
+    const std::vector<QVariantList> filas = ClientesConCuotas(tr);
     TActualizacion lote(ds);
-    if (ds.Active())
-        ds.EmptyDataSet();
-    else
-        ds.CreateDataSet();
-    for (q.ExecQuery(); !q.Eof(); q.Next()) {
+    Vaciar(ds);
+    for (const QVariantList& f : filas) {
         ds.Append();
-        ds.FieldByName(QStringLiteral("IDENTIDAD")).SetAsString(q.FieldAt(0).AsString());
-        ds.FieldByName(QStringLiteral("NOMBRE")).SetAsString(q.FieldAt(1).AsString().left(61));
+        ds.FieldByName(QStringLiteral("IDENTIDAD")).SetAsString(f[0].toString());
+        ds.FieldByName(QStringLiteral("NOMBRE")).SetAsString(f[1].toString().left(61));
         ds.FieldByName(QStringLiteral("MARCA")).SetAsString(QStringLiteral("N"));
         ds.Post();
     }

@@ -3,6 +3,8 @@
 #include "backoffice/core/UntPsDmglobal.h"
 #include "common/Formatos.h"
 
+#include <vector>
+
 namespace {
 
 const QString kMascaraValores = QStringLiteral("0,.00");
@@ -23,10 +25,6 @@ void AgregarItem(datos::TClientDataSet& ds, const char* campo, const QString& va
     ds.FieldByName(QStringLiteral("CAMPO")).SetAsString(QString::fromUtf8(campo));
     ds.FieldByName(QStringLiteral("VALOR")).SetAsString(valor);
     ds.Post();
-}
-
-QString Fecha(const fb::Field& f) {
-    return f.IsNull() ? QString() : FormatDateTime(QStringLiteral("dd/mm/yyyy"), f.AsDate());
 }
 
 }  // namespace
@@ -78,6 +76,52 @@ QString TextoEstadoCivil(const QString& estado) {
 QString ListaAlmacenesProcedimiento(const QList<int>& almacenes) {
     return almacenes.isEmpty() ? QString() : ListaCodigos(almacenes);
 }
+
+namespace {
+
+// One item of the record card: its caption, the column it shows and how.
+struct TItemTarjeta {
+    enum Clase { Texto, Fecha, Valor };
+    const char* titulo;
+    const char* campo;
+    QString (*texto)(const QString&) = nullptr;
+    Clase clase = Texto;
+};
+
+const std::vector<TItemTarjeta> kTarjetaCliente = {
+    {"IDENTIFICACIÓN", "IDENTIFICACION"},
+    {"DIGITO DE VERIFICACIÓN", "VERIFICACION"},
+    {"CLASE IDENTIFICACIÓN", "CLASE", TextoClaseIdentificacion},
+    {"NOMBRES/RAZON SOCIAL", "NOMBRES"},
+    {"APELLIDOS", "APELLIDOS"},
+    {"DIRECCIÓN", "DIRECCION"},
+    {"TELEFONOS", "TELEFONOS"},
+    {"CIUDAD", "NOMBRE_CIUDAD"},
+    {"FECHA NACIMIENTO", "FECHA_NACIMIENTO", nullptr, TItemTarjeta::Fecha},
+    {"CORREO ELECTRÓNICO", "EMAIL"},
+    {"CODIGO BARRAS", "CODIGO_BARRAS"},
+    {"SEXO", "SEXO", TextoSexo},
+    {"ESTADO CIVIL", "ESTADO_CIVIL", TextoEstadoCivil},
+    {"CLASE DESCUENTO", "CLASE_DESCUENTO", TextoClaseDescuento},
+    {"VALOR/TARIFA DESCUENTO", "VALOR_DESCUENTO", nullptr, TItemTarjeta::Valor},
+};
+
+const std::vector<TItemTarjeta> kTarjetaProveedor = {
+    {"IDENTIFICACIÓN", "IDENTIFICACION"},
+    {"DIGITO DE VERIFICACIÓN", "VERIFICACION"},
+    {"CLASE DOCUMENTO", "CLASE", TextoClaseIdentificacion},
+    {"CLASE", "CLASE"},
+    {"NOMBRE/RAZON SOCIAL", "NOMBRE"},
+    {"DIRECCION", "DIRECCION"},
+    {"CIUDAD", "NOMBRE_CIUDAD"},
+    {"CODIGO CIUDAD", "CIUDAD"},
+    {"TELEFONOS", "TELEFONOS"},
+    {"FAX", "FAX"},
+    {"CORREO ELECTRÓNICO", "EMAIL"},
+    {"CONTACTO", "CONTACTO"},
+};
+
+}  // namespace
 
 const QStringList TConsultaCuaderno::kValoresGeneral =
     Lista({"NO_VENCIDO", "PORC_NO_VENC", "VENCIDO", "PORC_VENCIDO", "SALDO", "PORCENTAJE"});
@@ -274,38 +318,16 @@ void TConsultaCuaderno::LeerCartilla(fb::Transaction& tr, const QString& tercero
         ds.CreateDataSet();
     if (q.Eof())
         return;
-    const auto t = [&q](const char* campo) { return q.FieldByName(QLatin1String(campo)).AsString().trimmed(); };
-    if (Proveedores()) {
-        AgregarItem(ds, "IDENTIFICACIÓN", t("IDENTIFICACION"));
-        AgregarItem(ds, "DIGITO DE VERIFICACIÓN", t("VERIFICACION"));
-        AgregarItem(ds, "CLASE DOCUMENTO", TextoClaseIdentificacion(t("CLASE")));
-        AgregarItem(ds, "CLASE", t("CLASE"));
-        AgregarItem(ds, "NOMBRE/RAZON SOCIAL", t("NOMBRE"));
-        AgregarItem(ds, "DIRECCION", t("DIRECCION"));
-        AgregarItem(ds, "CIUDAD", t("NOMBRE_CIUDAD"));
-        AgregarItem(ds, "CODIGO CIUDAD", t("CIUDAD"));
-        AgregarItem(ds, "TELEFONOS", t("TELEFONOS"));
-        AgregarItem(ds, "FAX", t("FAX"));
-        AgregarItem(ds, "CORREO ELECTRÓNICO", t("EMAIL"));
-        AgregarItem(ds, "CONTACTO", t("CONTACTO"));
-    } else {
-        const fb::Field valor = q.FieldByName(QStringLiteral("VALOR_DESCUENTO"));
-        AgregarItem(ds, "IDENTIFICACIÓN", t("IDENTIFICACION"));
-        AgregarItem(ds, "DIGITO DE VERIFICACIÓN", t("VERIFICACION"));
-        AgregarItem(ds, "CLASE IDENTIFICACIÓN", TextoClaseIdentificacion(t("CLASE")));
-        AgregarItem(ds, "NOMBRES/RAZON SOCIAL", t("NOMBRES"));
-        AgregarItem(ds, "APELLIDOS", t("APELLIDOS"));
-        AgregarItem(ds, "DIRECCIÓN", t("DIRECCION"));
-        AgregarItem(ds, "TELEFONOS", t("TELEFONOS"));
-        AgregarItem(ds, "CIUDAD", t("NOMBRE_CIUDAD"));
-        AgregarItem(ds, "FECHA NACIMIENTO", Fecha(q.FieldByName(QStringLiteral("FECHA_NACIMIENTO"))));
-        AgregarItem(ds, "CORREO ELECTRÓNICO", t("EMAIL"));
-        AgregarItem(ds, "CODIGO BARRAS", t("CODIGO_BARRAS"));
-        AgregarItem(ds, "SEXO", TextoSexo(t("SEXO")));
-        AgregarItem(ds, "ESTADO CIVIL", TextoEstadoCivil(t("ESTADO_CIVIL")));
-        AgregarItem(ds, "CLASE DESCUENTO", TextoClaseDescuento(t("CLASE_DESCUENTO")));
-        AgregarItem(ds, "VALOR/TARIFA DESCUENTO",
-                    valor.IsNull() ? QString() : FormatFloat(kMascaraValores, valor.AsDouble()));
+    for (const TItemTarjeta& i : Proveedores() ? kTarjetaProveedor : kTarjetaCliente) {
+        const fb::Field f = q.FieldByName(QLatin1String(i.campo));
+        QString valor = f.AsString().trimmed();
+        if (i.clase == TItemTarjeta::Fecha)
+            valor = f.IsNull() ? QString() : FormatDateTime(QStringLiteral("dd/mm/yyyy"), f.AsDate());
+        else if (i.clase == TItemTarjeta::Valor)
+            valor = f.IsNull() ? QString() : FormatFloat(kMascaraValores, f.AsDouble());
+        else if (i.texto)
+            valor = i.texto(valor);
+        AgregarItem(ds, i.titulo, valor);
     }
     ds.First();
 }

@@ -287,19 +287,21 @@ protected:
         for (const auto& [id, nombre] : clientes)
             g += QStringLiteral("INSERT INTO CLIENTE (IDENTIFICACION, NOMBRES) VALUES ('%1', '%2');\n")
                      .arg(QLatin1String(id), QLatin1String(nombre));
-        g += Devolucion("R1", "1", 300000, 0, 300000) +
-             Pago("RC  00000001", "2024-06-05", "R1", "F-1", 1, 100000, 100000) +
-             Pago("DEV-1", "2024-06-10", "R1", "F-1", 0, 200000, 200000) +
-             Pago("DEV-1", "2024-06-10", "R1", "F-1", -1, 100000, 100000);
+        // A whole return of 300,000 with 100,000 paid and both refund rows.
+        const auto devolucionTotal = [](const char* id, const char* n) {
+            const QByteArray f = "F-" + QByteArray(n), rc = "RC  0000000" + QByteArray(n), dev = "DEV-" + QByteArray(n);
+            return Devolucion(id, n, 300000, 0, 300000) +
+                   Pago(rc.constData(), "2024-06-05", id, f.constData(), 1, 100000, 100000) +
+                   Pago(dev.constData(), "2024-06-10", id, f.constData(), 0, 200000, 200000) +
+                   Pago(dev.constData(), "2024-06-10", id, f.constData(), -1, 100000, 100000);
+        };
+        g += devolucionTotal("R1", "1");
         g += Devolucion("R2", "2", 500000, 50000, 200000) +
              Pago("RC  00000002", "2024-06-05", "R2", "F-2", 1, 100000, 100000) +
              Pago("DEV-2", "2024-06-10", "R2", "F-2", 0, 200000, 200000);
         g += Devolucion("R3", "3", 100000, 0, 0) + Pago("RC  00000003", "2024-06-15", "R3", "F-3", 1, 50000, 50000) +
              Pago("DEV-3", "2024-06-10", "R3", "F-3", 0, 40000, 40000);
-        g += Devolucion("R4", "4", 300000, 0, 300000) +
-             Pago("RC  00000004", "2024-06-05", "R4", "F-4", 1, 100000, 100000) +
-             Pago("DEV-4", "2024-06-10", "R4", "F-4", 0, 200000, 200000) +
-             Pago("DEV-4", "2024-06-10", "R4", "F-4", -1, 100000, 100000);
+        g += devolucionTotal("R4", "4");
         g += Devolucion("R5", "5", 300000.001, 0, 300000.004) +
              Pago("RC  00000005", "2024-06-05", "R5", "F-5", 1, 100000, 100000) +
              Pago("DEV-5", "2024-06-10", "R5", "F-5", 0, 300000.003, 300000.002);
