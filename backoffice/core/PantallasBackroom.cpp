@@ -41,17 +41,22 @@
 #include "backoffice/inventory/UntPsCapturaDocumentosAjusteFisico.h"
 #include "backoffice/inventory/UntPsReafectacion.h"
 #include "backoffice/prices/UntPsMantenimientoPrecios.h"
+#include "backoffice/reports/FrmPsClienteCartera.h"
+#include "backoffice/reports/FrmPsConCuaderno.h"
 #include "backoffice/reports/FrmPsConModalidadPago.h"
 #include "backoffice/reports/FrmPsConPreciosExistencias.h"
 #include "backoffice/reports/FrmPsConTotalVentasNueva.h"
 #include "backoffice/reports/FrmPsConVentasConceptos.h"
 #include "backoffice/reports/FrmPsConVentasPorClasificacion.h"
+#include "backoffice/reports/FrmPsConsultaEstadoCartera.h"
 #include "backoffice/reports/FrmPsConsultaExistenciasCantidadComprometida.h"
 #include "backoffice/reports/FrmPsControlCheques.h"
+#include "backoffice/reports/FrmPsEntradaAbonoCuaderno.h"
 #include "backoffice/reports/FrmPsInConsultaGlobal.h"
 #include "backoffice/reports/FrmPsInConsultaMovimiento.h"
 #include "backoffice/reports/FrmPsInConsultaTopes.h"
 #include "backoffice/reports/FrmPsResumenNegocio.h"
+#include "backoffice/reports/FrmPsRevisarAjustarCartera.h"
 #include "backoffice/reports/UntPsListaConceptos.h"
 #include "backoffice/reports/UntPsReportes.h"
 #include "backoffice/shifts/UntPsCartillaTurnos.h"
@@ -151,4 +156,11 @@ void RegistrarPantallasBackroom() {
     RegistrarPantalla(QStringLiteral("TFrmPsImportacionServicios"), [] { return new TFrmPsImportacionServicios; });
     RegistrarPantalla(QStringLiteral("TFrmPsImportacionClientes"), [] { return new TFrmPsImportacionClientes; });
     RegistrarPantalla(QStringLiteral("TFrmPsImportacionUsuarios"), [] { return new TFrmPsImportacionUsuarios; });
+    RegistrarPantalla(QStringLiteral("TFrmPsConCuaderno"), [] { return new TFrmPsConCuaderno; });
+    RegistrarPantalla(QStringLiteral("TFrmPsConCuadernoProv"), [] { return new TFrmPsConCuadernoProv; });
+    RegistrarPantalla(QStringLiteral("TFrmPsEntradaAbonoCuaderno"), [] { return new TFrmPsEntradaAbonoCuaderno; });
+    RegistrarPantalla(QStringLiteral("TFrmPsEntradaAbonoCuadernoP"), [] { return new TFrmPsEntradaAbonoCuadernoP; });
+    RegistrarPantalla(QStringLiteral("TFrmPsClienteCartera"), [] { return new TFrmPsClienteCartera; });
+    RegistrarPantalla(QStringLiteral("TFrmPsConsultaEstadoCartera"), [] { return new TFrmPsConsultaEstadoCartera; });
+    RegistrarPantalla(QStringLiteral("TFrmPsRevisarAjustarCartera"), [] { return new TFrmPsRevisarAjustarCartera; });
 }

@@ -256,6 +256,13 @@ TEST_F(Principal, LaTablaDelDespachador) {
 
 TEST_F(Principal, CadaOpcionAbreSuPantallaComoDiceLaTabla) {
     UnProducto();
+    // The notebook payment pickers close at once over empty notebooks.
+    Ejecutar(
+        QStringLiteral("INSERT INTO CUADERNO_CLIENTES (ALMACEN, CLIENTE, FECHA, DEBITO) VALUES (1, '1', "
+                       "'2024-06-01', 10)"));
+    Ejecutar(
+        QStringLiteral("INSERT INTO CUADERNO_PROVEEDORES (ALMACEN, PROVEEDOR, FECHA, DEBITO) VALUES (1, '1', "
+                       "'2024-06-01', 10)"));
     for (const bool conProductos : {true, false}) {
         SCOPED_TRACE(conProductos);
         if (!conProductos)
