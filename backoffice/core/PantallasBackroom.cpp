@@ -27,10 +27,13 @@
 #include "backoffice/interchange/UntPsClasificacionTopeUVT.h"
 #include "backoffice/interchange/UntPsFechaValorUVT.h"
 #include "backoffice/inventory/UntMailParametros.h"
+#include "backoffice/inventory/UntPsAuditoriaInventario.h"
+#include "backoffice/inventory/UntPsBorrarAnular.h"
 #include "backoffice/inventory/UntPsCapturaDocumentos.h"
 #include "backoffice/inventory/UntPsCapturaDocumentosAjusteCosto.h"
 #include "backoffice/inventory/UntPsCapturaDocumentosAjusteFisico.h"
 #include "backoffice/inventory/UntPsReafectacion.h"
+#include "backoffice/inventory/UntPsReimprimir.h"
 #include "backoffice/prices/UntPsMantenimientoPrecios.h"
 #include "backoffice/reports/FrmPsConModalidadPago.h"
 #include "backoffice/reports/FrmPsConPreciosExistencias.h"
@@ -110,4 +113,8 @@ void RegistrarPantallasBackroom() {
     RegistrarPantalla(QStringLiteral("TFrmPsClasificacionTopeUVT"), [] { return new TFrmPsClasificacionTopeUVT; });
     RegistrarPantalla(QStringLiteral("TFrmPsFechaValorUVT"), [] { return new TFrmPsFechaValorUVT; });
     RegistrarPantalla(QStringLiteral("TFrmMailParametros"), [] { return new TFrmMailParametros; });
+    RegistrarPantalla(QStringLiteral("TFrmPsBorrarAnular"), [] { return new TFrmPsBorrarAnular; });
+    RegistrarPantalla(QStringLiteral("TFrmPsReimprimir"), [] { return new TFrmPsReimprimir; });
+    RegistrarPantalla(QStringLiteral("TFrmPsAuditoriaDocInventario"), [] { return new TFrmPsAuditoriaDocInventario; });
+    RegistrarPantalla(QStringLiteral("TFrmPsAuditoriaExistencias"), [] { return new TFrmPsAuditoriaExistencias; });
 }
