@@ -45,7 +45,6 @@ TFrmPsBorrarAnular::TFrmPsBorrarAnular() : ui_(std::make_unique<Ui::TFrmPsBorrar
         MensajeDlg(e.Mensaje(), {}, mtError, mbOK);
     }
     Refrescar();
-    HabilitarItems();
 }
 
 TFrmPsBorrarAnular::~TFrmPsBorrarAnular() { ui_->GrdDocumentos->SetDataSet(nullptr); }
@@ -62,8 +61,10 @@ void TFrmPsBorrarAnular::Refrescar() {
     } catch (const plataforma::Error& e) {
         MensajeDlg(e.Mensaje(), {}, mtError, mbOK);
     }
-    if (!documentos_.Active())
+    if (!documentos_.Active()) {
+        HabilitarItems();
         return;
+    }
     if (!actual.Documento.isEmpty())
         documentos_.Locate(QStringLiteral("DOCUMENTO;FECHA"), {actual.Documento, actual.Fecha});
     g->SetDataSet(&documentos_);
@@ -76,6 +77,7 @@ void TFrmPsBorrarAnular::Refrescar() {
                     ColumnaDe(QStringLiteral("CONCEPTO"), QStringLiteral("CONCEPTO"), 320, true),
                     ColumnaDe(QStringLiteral("VALOR_TOTAL"), QStringLiteral("VALOR TOTAL"), 120, true), tipo, clase,
                     entrada});
+    HabilitarItems();
 }
 
 TDocumentoMantenimiento TFrmPsBorrarAnular::DocumentoActual() const {
