@@ -33,6 +33,13 @@ TFrmPsReimprimir::TFrmPsReimprimir()
     modelo_.SetDataSet(&documentos_);
     g->SetModelo(&modelo_);
     connect(g, &QAbstractItemView::doubleClicked, this, [this] { Reimprimir(); });
+    // The dates stay in view after a query (after the base folds them): the
+    // next range is asked from the same small window.
+    connect(CxBtnConsultar(), &QPushButton::clicked, this, [this] {
+        MostrarPanel(true);
+        if (Consultado())
+            ui_->GrdDocumentos->setFocus();
+    });
     g->installEventFilter(this);
     for (QDateEdit* fecha : {CxFechaInicio(), CxFechaFinal()}) {
         fecha->installEventFilter(this);

@@ -48,6 +48,13 @@ namespace {
 
 const QString kHoy = QDate::currentDate().toString(Qt::ISODate);
 
+// With QUORVI_CAPTURAS naming a folder, a picture of a dialog as it shows.
+void Foto(QWidget* w, const char* nombre) {
+    const QString carpeta = qEnvironmentVariable("QUORVI_CAPTURAS");
+    if (!carpeta.isEmpty())
+        w->grab().save(carpeta + u'/' + QLatin1String(nombre) + QStringLiteral(".png"));
+}
+
 class Mantenimiento : public prueba::PruebaCaptura {
 protected:
     // The next modal dialog of class D shown gets accion; any other modal
@@ -69,6 +76,7 @@ protected:
     // is closed when it stayed open.
     static void EnviarComo(const QString& nombre, bool* quedoAbierto = nullptr) {
         AlMostrar<TFrmLibreria>([nombre, quedoAbierto](TFrmLibreria* d) {
+            Foto(d, "libreria_enviar");
             prueba::PruebaCaptura::Escribir(d->EdtNombre(), nombre);
             if (quedoAbierto)
                 *quedoAbierto = d->isVisible();
@@ -82,6 +90,7 @@ protected:
             TClientDataSet& l = d->CdsLibrerias();
             for (int i = 0; ofrecidas && i < l.RecordCount(); ++i)
                 *ofrecidas << l.ValorRegistro(i, l.IndiceCampo(QStringLiteral("NOMBRE"))).toString();
+            Foto(d, "libreria_traer");
             if (!l.Locate(QStringLiteral("NOMBRE"), {nombre})) {
                 d->reject();
                 return;
@@ -143,6 +152,7 @@ protected:
         ResponderSegun({{QStringLiteral("Esta seguro"), respuesta}});
         AlMostrar<TFrmPsBorradoAnulado>([](TFrmPsBorradoAnulado* d) {
             d->MemMotivo()->setPlainText(QStringLiteral("Error de digitación"));
+            Foto(d, "borrado_anulado");
             d->BtnAceptar()->click();
             if (d->isVisible())
                 d->reject();
@@ -286,6 +296,7 @@ TEST_F(Mantenimiento, AnularUnaEntradaLaDejaEnCeroYBajaSusEntradas) {
     auto* f = AbrirMantenimiento();
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(Listados(f), QStringList{QStringLiteral("EN  00000005|") + kHoy + QStringLiteral("|1000")});
+    prueba::CapturarConsulta(f, "mantenimiento");
     Operar(f, QStringLiteral("EN  00000005"), TOperacionMantenimiento::Anular);
     EXPECT_EQ(mensajes_, QStringList{QStringLiteral("Confirmación | Esta seguro que desea anular el documento")});
     EXPECT_EQ(Filas(QStringLiteral("SELECT CANTIDAD, PRECIO_UNITARIO, COSTO_UNITARIO, VALOR_TOTAL, CONTABILIZADO, "
@@ -631,6 +642,8 @@ TEST_F(Mantenimiento, ReimpresionPreguntaEImprimeElDocumento) {
     f->CxBtnConsultar()->click();
     EXPECT_EQ(documentos(), (QStringList{QStringLiteral("EM  00000001"), QStringLiteral("EN  00000001"),
                                          QStringLiteral("EN  00000001")}));
+    EXPECT_TRUE(f->PanelVisible());
+    EXPECT_TRUE(f->GrdDocumentos()->hasFocus());
     EXPECT_EQ(prueba::TextosColumna(f->Modelo(), "VALOR_TOTAL"),
               (QStringList{QStringLiteral("10.00"), QStringLiteral("10.00"), QStringLiteral("50.00")}));
 
@@ -657,7 +670,7 @@ TEST_F(Mantenimiento, ReimpresionPreguntaEImprimeElDocumento) {
     EXPECT_EQ(mensajes_.value(1),
               u"Información | No existe el formato de impresion. Verifique en la lista de documentos.");
     EXPECT_EQ(falsa.archivosPdf.size(), 1);
-    prueba::CapturarConsulta(f, "reimpresion");
+    Foto(f, "reimpresion");
 }
 
 TEST_F(Mantenimiento, LasOpcionesAbrenSusPantallas) {
