@@ -1,12 +1,34 @@
 #include "backoffice/inventory/AuditoriasInventario.h"
 
+#include <initializer_list>
+
 using namespace datos;
 
 namespace {
 
-// A field that shows its stored code as a text.
-void MostrarComo(TField& f, QString (*texto)(const QString&)) {
-    f.OnGetText = [texto](TField& campo, QString& salida, bool) { salida = texto(campo.AsString()); };
+// A field of a list: its display mask, or the text its stored code shows as.
+struct TCampoLista {
+    const char* Nombre;
+    TFieldType Tipo;
+    int Tamano = 0;
+    const char* Formato = nullptr;
+    QString (*Texto)(const QString&) = nullptr;
+};
+
+// The list open and empty, its fields made on the first use.
+void Preparar(TClientDataSet& lista, std::initializer_list<TCampoLista> campos) {
+    if (lista.FieldCount() == 0)
+        for (const TCampoLista& c : campos) {
+            TField& f = lista.AddField(QLatin1String(c.Nombre), c.Tipo, c.Tamano);
+            if (c.Formato)
+                f.SetDisplayFormat(QLatin1String(c.Formato));
+            if (auto texto = c.Texto)
+                f.OnGetText = [texto](TField& campo, QString& salida, bool) { salida = texto(campo.AsString()); };
+        }
+    if (lista.Active())
+        lista.EmptyDataSet();
+    else
+        lista.CreateDataSet();
 }
 
 // The rows of a query into lista's fields, by the columns' names (the
@@ -59,20 +81,14 @@ QString TextoOperacionExistencias(const QString& codigo) {
 }
 
 void LeerAuditoriaDocumentos(fb::Transaction& tr, TClientDataSet& lista) {
-    if (lista.FieldCount() == 0) {
-        lista.AddField(QStringLiteral("DOCUMENTO"), ftString, 12);
-        lista.AddField(QStringLiteral("FECHA"), ftDate);
-        lista.AddField(QStringLiteral("VALOR"), ftCurrency);
-        lista.AddField(QStringLiteral("MOTIVO"), ftMemo);
-        lista.AddField(QStringLiteral("USUARIO"), ftInteger);
-        lista.AddField(QStringLiteral("FECHA_SISTEMA"), ftDate).SetDisplayFormat(QStringLiteral("dd/mm/yyyy"));
-        MostrarComo(lista.AddField(QStringLiteral("OPERACION"), ftString, 1), &TextoOperacionDocumento);
-        lista.AddField(QStringLiteral("NOMBRE"), ftString, 20);
-    }
-    if (lista.Active())
-        lista.EmptyDataSet();
-    else
-        lista.CreateDataSet();
+    Preparar(lista, {{"DOCUMENTO", ftString, 12},
+                     {"FECHA", ftDate},
+                     {"VALOR", ftCurrency},
+                     {"MOTIVO", ftMemo},
+                     {"USUARIO", ftInteger},
+                     {"FECHA_SISTEMA", ftDate, 0, "dd/mm/yyyy"},
+                     {"OPERACION", ftString, 1, nullptr, &TextoOperacionDocumento},
+                     {"NOMBRE", ftString, 20}});
     // A user deleted since keeps the rows written in their name.
     fb::Query q(tr.DB(), tr,
                 QStringLiteral("SELECT BAN.DOCUMENTO, BAN.FECHA, BAN.VALOR, BAN.MOTIVO, BAN.USUARIO,  "
@@ -82,18 +98,12 @@ void LeerAuditoriaDocumentos(fb::Transaction& tr, TClientDataSet& lista) {
 }
 
 void LeerAuditoriaExistencias(fb::Transaction& tr, TClientDataSet& lista) {
-    if (lista.FieldCount() == 0) {
-        lista.AddField(QStringLiteral("BIE_CODIGO"), ftInteger);
-        lista.AddField(QStringLiteral("BIE_FECHA"), ftDate).SetDisplayFormat(QStringLiteral("dd/mm/yyyy"));
-        lista.AddField(QStringLiteral("BIE_MOTIVO"), ftMemo);
-        lista.AddField(QStringLiteral("BIE_USUARIO"), ftInteger);
-        MostrarComo(lista.AddField(QStringLiteral("BIE_OPERACION"), ftString, 1), &TextoOperacionExistencias);
-        lista.AddField(QStringLiteral("NOMBRE"), ftString, 20);
-    }
-    if (lista.Active())
-        lista.EmptyDataSet();
-    else
-        lista.CreateDataSet();
+    Preparar(lista, {{"BIE_CODIGO", ftInteger},
+                     {"BIE_FECHA", ftDate, 0, "dd/mm/yyyy"},
+                     {"BIE_MOTIVO", ftMemo},
+                     {"BIE_USUARIO", ftInteger},
+                     {"BIE_OPERACION", ftString, 1, nullptr, &TextoOperacionExistencias},
+                     {"NOMBRE", ftString, 20}});
     fb::Query q(tr.DB(), tr,
                 QStringLiteral("SELECT BIE.BIE_CODIGO, BIE.BIE_FECHA, BIE.BIE_MOTIVO, BIE.BIE_USUARIO,  "
                                "BIE.BIE_OPERACION, USU.USUARIO  NOMBRE FROM BITACORA_EXISTENCIAS BIE LEFT JOIN "
@@ -102,15 +112,9 @@ void LeerAuditoriaExistencias(fb::Transaction& tr, TClientDataSet& lista) {
 }
 
 void PrepararDocumentosReimpresion(TClientDataSet& lista) {
-    if (lista.FieldCount() == 0) {
-        lista.AddField(QStringLiteral("DOCUMENTO"), ftString, 12);
-        lista.AddField(QStringLiteral("FECHA"), ftDate).SetDisplayFormat(QStringLiteral("dd/mm/yyyy"));
-        lista.AddField(QStringLiteral("VALOR_TOTAL"), ftCurrency).SetDisplayFormat(QStringLiteral(",0.00"));
-    }
-    if (lista.Active())
-        lista.EmptyDataSet();
-    else
-        lista.CreateDataSet();
+    Preparar(
+        lista,
+        {{"DOCUMENTO", ftString, 12}, {"FECHA", ftDate, 0, "dd/mm/yyyy"}, {"VALOR_TOTAL", ftCurrency, 0, ",0.00"}});
 }
 
 void LeerDocumentosReimpresion(fb::Transaction& tr, const QDate& desde, const QDate& hasta, TClientDataSet& lista) {

@@ -1,5 +1,7 @@
 #include "backoffice/inventory/LibreriaDocumentos.h"
 
+#include "backoffice/reports/ConsultaBase.h"
+
 #include <QVariantMap>
 
 #include <cmath>
@@ -21,18 +23,11 @@ void ListarLibrerias(fb::Transaction& tr, const QString& clase, TClientDataSet& 
         lista.AddField(QStringLiteral("NOMBRE"), ftString, 60);
         lista.AddField(QStringLiteral("REGISTROS"), ftInteger);
     }
-    if (lista.Active())
-        lista.EmptyDataSet();
-    else
-        lista.CreateDataSet();
     fb::Query q(tr.DB(), tr,
                 QStringLiteral("SELECT NOMBRE_LIB NOMBRE, COUNT(*) REGISTROS FROM LIB_CAPTURA WHERE CLASE_LIB = :CLASE "
                                "GROUP BY NOMBRE_LIB"));
     q.ParamByName(QStringLiteral("CLASE")).SetString(clase);
-    q.ExecQuery();
-    lista.CargarConsulta(q);
-    q.Close();
-    lista.First();
+    LeerConsulta(q, lista);
 }
 
 QString ValidarNombreLibreria(fb::Transaction& tr, const QString& nombre) {

@@ -1,5 +1,7 @@
 #include "backoffice/inventory/MantenimientoDocumentos.h"
 
+#include "backoffice/reports/ConsultaBase.h"
+
 #include <vector>
 
 using namespace datos;
@@ -80,15 +82,8 @@ void ListarDocumentosPendientes(fb::Transaction& tr, TClientDataSet& lista) {
         lista.AddField(QStringLiteral("CLASE"), ftString, 1);
         lista.AddField(QStringLiteral("TIPO_ENTRADA"), ftInteger);
     }
-    if (lista.Active())
-        lista.EmptyDataSet();
-    else
-        lista.CreateDataSet();
     fb::Query q(tr.DB(), tr, kListaPendientes);
-    q.ExecQuery();
-    lista.CargarConsulta(q);
-    q.Close();
-    lista.First();
+    LeerConsulta(q, lista);
 }
 
 TPermisosMantenimiento LeerPermisosMantenimiento(fb::Transaction& tr, int usuario) {

@@ -101,6 +101,14 @@ void TFrmLibreria::MostrarError(const plataforma::Error& e) {
         MensajeDlg(e.Mensaje(), {}, mtError, mbOK);
 }
 
+void TFrmLibreria::Fallo(const plataforma::Error& e) {
+    try {
+        datos_.Deshacer();
+    } catch (const plataforma::Error&) {
+    }
+    MostrarError(e);
+}
+
 bool TFrmLibreria::GrabarLibreria() {
     if (!origen_)
         return false;
@@ -117,11 +125,7 @@ bool TFrmLibreria::GrabarLibreria() {
         datos_.Confirmar();
     } catch (const plataforma::Error& e) {
         // Nothing of the draft stays; the name and the lines stay to try again.
-        try {
-            datos_.Deshacer();
-        } catch (const plataforma::Error&) {
-        }
-        MostrarError(e);
+        Fallo(e);
         ui_->EdtNombre->setFocus();
         return false;
     }
@@ -151,11 +155,7 @@ bool TFrmLibreria::BorrarLibreria() {
         ::BorrarLibreria(datos_.Transaccion(), nombre);
         datos_.Confirmar();
     } catch (const plataforma::Error& e) {
-        try {
-            datos_.Deshacer();
-        } catch (const plataforma::Error&) {
-        }
-        MostrarError(e);
+        Fallo(e);
         return false;
     }
     Listar();

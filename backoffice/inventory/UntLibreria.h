@@ -69,6 +69,8 @@ private:
     // The drafts of the class read again; false when the read failed (shown).
     bool Listar();
     void MostrarError(const plataforma::Error& e);
+    // A change that failed: rolled back, and why shown.
+    void Fallo(const plataforma::Error& e);
     QString Seleccionada() const;
 
     std::unique_ptr<Ui::TFrmLibreria> ui_;
