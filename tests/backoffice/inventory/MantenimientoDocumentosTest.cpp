@@ -593,11 +593,8 @@ TEST_F(Mantenimiento, AuditoriaDeExistenciasSeImprimeBajoElEncabezado) {
               (QStringList{QStringLiteral("07/03/2024"), QStringLiteral("08/03/2024")}));
     EXPECT_EQ(prueba::TextosColumna(f->Modelo(), "NOMBRE"),
               (QStringList{QStringLiteral("ADMINISTRADOR"), QStringLiteral("CAJERO")}));
-    auto impresora = std::make_unique<prueba::ImpresoraFalsa>();
-    prueba::ImpresoraFalsa& falsa = *impresora;
-    falsa.carpetaPdf = carpeta_;
+    prueba::ImpresoraFalsa& falsa = ImprimirEnPdf();
     falsa.alMostrarAjustes = [](impresion::TRangoPaginas*) { return true; };
-    prueba::ImpresoraInstalada instalada(std::move(impresora));
     f->MnuImprimir()->trigger();
     ASSERT_EQ(falsa.archivosPdf.size(), 1);
     const QString pagina = prueba::TextoPaginaPdf(falsa.archivosPdf.front(), 1);
