@@ -241,6 +241,18 @@ TEST_F(Mantenimiento, LibreriaSeTraeSoloEnSuClaseYDosVecesSeAgregaDosVeces) {
     // A line to go on with; the drafts stay.
     EXPECT_EQ(c.State(), dsInsert);
     EXPECT_EQ(Valor(QStringLiteral("SELECT COUNT(*) FROM LIB_CAPTURA")), u"3");
+
+    // "Borrar librería" (Delete) takes the chosen draft away, and only it.
+    QStringList quedan;
+    AlMostrar<TFrmLibreria>([&quedan](TFrmLibreria* d) {
+        ASSERT_TRUE(d->CdsLibrerias().Locate(QStringLiteral("NOMBRE"), {QStringLiteral("SEMANAL")}));
+        QTest::keyClick(d->GrdLibrerias(), Qt::Key_Delete);
+        quedan << QString::number(d->CdsLibrerias().RecordCount());
+        d->reject();
+    });
+    f->MnuLlamarLibreria()->trigger();
+    EXPECT_EQ(quedan, QStringList{QStringLiteral("0")});
+    EXPECT_EQ(Filas(QStringLiteral("SELECT NOMBRE_LIB FROM LIB_CAPTURA")), QStringList{QStringLiteral("DEVOLUCION")});
     EXPECT_TRUE(mensajes_.isEmpty()) << mensajes_.join(u'\n').toStdString();
 }
 
@@ -541,6 +553,14 @@ TEST_F(Mantenimiento, AuditoriaMuestraLasTresAccionesConUnUsuarioBorrado) {
     prueba::Esperar();
     EXPECT_TRUE(c.isNull());
     EXPECT_EQ(Valor(QStringLiteral("SELECT CANTIDAD FROM TRANSACCIONES_INVENTARIO")), u"5");
+    // A modification left open closes with the list, storing nothing.
+    Elegir(m, QStringLiteral("EN  00000001"), QStringLiteral("2024-03-07"));
+    QPointer<TFrmPsCapturaDocumentos> abierta = m->ModificarEntrada();
+    prueba::Esperar();
+    ASSERT_TRUE(abierta);
+    m->Cerrar();
+    prueba::Esperar();
+    EXPECT_TRUE(abierta.isNull());
 
     auto* f = AbrirPantalla<TFrmPsAuditoriaDocInventario>(1247);
     ASSERT_NE(f, nullptr);
@@ -584,15 +604,20 @@ TEST_F(Mantenimiento, AuditoriaDeExistenciasSeImprimeBajoElEncabezado) {
     Ejecutar(
         QStringLiteral("INSERT INTO BITACORA_EXISTENCIAS (BIE_CODIGO, BIE_FECHA, BIE_MOTIVO, BIE_USUARIO, "
                        "BIE_OPERACION) VALUES (2, '2024-03-08 09:00', 'Sincronizacion de cajas', 2, 'S')"));
+    // A user deleted since keeps the rows of the log.
+    Ejecutar(
+        QStringLiteral("INSERT INTO BITACORA_EXISTENCIAS (BIE_CODIGO, BIE_FECHA, BIE_MOTIVO, BIE_USUARIO, "
+                       "BIE_OPERACION) VALUES (3, '2024-03-09 09:00', 'Sincronizacion de cajas', 55, 'S')"));
     auto* f = AbrirPantalla<TFrmPsAuditoriaExistencias>(1248);
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(f->windowTitle(), u"Auditoria control de existencias");
-    EXPECT_EQ(prueba::TextosColumna(f->Modelo(), "BIE_OPERACION"),
-              (QStringList{QStringLiteral("Activado"), QStringLiteral("Sincronizado")}));
+    EXPECT_EQ(
+        prueba::TextosColumna(f->Modelo(), "BIE_OPERACION"),
+        (QStringList{QStringLiteral("Activado"), QStringLiteral("Sincronizado"), QStringLiteral("Sincronizado")}));
     EXPECT_EQ(prueba::TextosColumna(f->Modelo(), "BIE_FECHA"),
-              (QStringList{QStringLiteral("07/03/2024"), QStringLiteral("08/03/2024")}));
+              (QStringList{QStringLiteral("07/03/2024"), QStringLiteral("08/03/2024"), QStringLiteral("09/03/2024")}));
     EXPECT_EQ(prueba::TextosColumna(f->Modelo(), "NOMBRE"),
-              (QStringList{QStringLiteral("ADMINISTRADOR"), QStringLiteral("CAJERO")}));
+              (QStringList{QStringLiteral("ADMINISTRADOR"), QStringLiteral("CAJERO"), QString()}));
     prueba::ImpresoraFalsa& falsa = ImprimirEnPdf();
     falsa.alMostrarAjustes = [](impresion::TRangoPaginas*) { return true; };
     f->MnuImprimir()->trigger();
