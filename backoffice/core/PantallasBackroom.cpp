@@ -36,10 +36,13 @@
 #include "backoffice/interchange/UntPsImportacionServicios.h"
 #include "backoffice/interchange/UntPsImportacionUsuarios.h"
 #include "backoffice/inventory/UntMailParametros.h"
+#include "backoffice/inventory/UntPsAuditoriaInventario.h"
+#include "backoffice/inventory/UntPsBorrarAnular.h"
 #include "backoffice/inventory/UntPsCapturaDocumentos.h"
 #include "backoffice/inventory/UntPsCapturaDocumentosAjusteCosto.h"
 #include "backoffice/inventory/UntPsCapturaDocumentosAjusteFisico.h"
 #include "backoffice/inventory/UntPsReafectacion.h"
+#include "backoffice/inventory/UntPsReimprimir.h"
 #include "backoffice/prices/UntPsMantenimientoPrecios.h"
 #include "backoffice/reports/FrmPsClienteCartera.h"
 #include "backoffice/reports/FrmPsConCuaderno.h"
@@ -163,4 +166,8 @@ void RegistrarPantallasBackroom() {
     RegistrarPantalla(QStringLiteral("TFrmPsClienteCartera"), [] { return new TFrmPsClienteCartera; });
     RegistrarPantalla(QStringLiteral("TFrmPsConsultaEstadoCartera"), [] { return new TFrmPsConsultaEstadoCartera; });
     RegistrarPantalla(QStringLiteral("TFrmPsRevisarAjustarCartera"), [] { return new TFrmPsRevisarAjustarCartera; });
+    RegistrarPantalla(QStringLiteral("TFrmPsBorrarAnular"), [] { return new TFrmPsBorrarAnular; });
+    RegistrarPantalla(QStringLiteral("TFrmPsReimprimir"), [] { return new TFrmPsReimprimir; });
+    RegistrarPantalla(QStringLiteral("TFrmPsAuditoriaDocInventario"), [] { return new TFrmPsAuditoriaDocInventario; });
+    RegistrarPantalla(QStringLiteral("TFrmPsAuditoriaExistencias"), [] { return new TFrmPsAuditoriaExistencias; });
 }
