@@ -11,6 +11,7 @@
 #include "tests/support/ArchivosPrueba.h"
 #include "tests/support/ProgramasPrueba.h"
 #include "tests/support/ServiciosPrueba.h"
+#include "tests/support/ServidorPropio.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -21,7 +22,6 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QRegularExpression>
-#include <QThread>
 
 #include <csignal>
 #include <ibase.h>
@@ -31,6 +31,7 @@ namespace {
 using prueba::Base;
 using prueba::CorridaPrograma;
 using prueba::Instalacion;
+using prueba::ServidorPropio;
 
 // The till changes of the fault runs: a table with its key, many rows, an
 // index built over them, a block that makes a table and a unique key over
@@ -263,101 +264,6 @@ TEST_F(Interrupcion, ActualizaMuertoEnCualquierMomentoYLuegoCompleto) {
         EXPECT_TRUE(MismoEsquema(Esquema(prueba::ConexionLocal(i.Plantilla())), ref.esquema));
     }
 }
-
-// A Firebird server of the test's own, on a port of its own and a private
-// root of its own (scripts/fbroot with another root name): this test may
-// kill its engine. Loopback only, stopped when the object goes.
-class ServidorPropio {
-public:
-    explicit ServidorPropio(const QString& raiz) : raiz_(raiz) {
-        QFile f(QStringLiteral(QUORVI_BUILD_DIR) + u'/' + raiz_ + QStringLiteral("/sysdba.password"));
-        Arrancar();
-        if (f.open(QIODevice::ReadOnly))
-            clave_ = QString::fromLatin1(f.readAll()).trimmed();
-    }
-    ~ServidorPropio() { Parar(); }
-
-    // Starts the engine (again), on the first free port from a free one. A
-    // killed engine's lock files go first: it may have died holding their
-    // mutexes, and no other process uses this root.
-    void Arrancar() {
-        QDir(QStringLiteral(QUORVI_BUILD_DIR) + u'/' + raiz_ + QStringLiteral("/lock")).removeRecursively();
-        QProcess bash;
-        Fbroot(bash,
-               QStringLiteral(
-                   "fbroot_start_server \"$4\" >/dev/null && echo \"$FBROOT_SERVER_PID $QUORVI_TEST_SERVIDOR\""),
-               QString::number(prueba::PuertoLibre()));
-        bash.waitForFinished(2 * prueba::kEsperaMaxima);
-        const QStringList partes = QString::fromUtf8(bash.readAllStandardOutput()).trimmed().split(u' ');
-        pid_ = partes.value(0).toLongLong();
-        servidor_ = partes.value(1);
-        if (pid_ <= 0 || servidor_.isEmpty())
-            ADD_FAILURE() << "el servidor propio no arrancó: " << bash.readAllStandardError().toStdString();
-    }
-    // The engine dies as a crashed machine's would.
-    void Matar() {
-        if (pid_ > 0) {
-            kill(pid_t(pid_), SIGKILL);
-            Esperar();
-        }
-    }
-    // The stop of the test command's own server: it fails the test when
-    // the engine had died, crashed on the way out or had to be killed.
-    void Parar() {
-        if (pid_ <= 0)
-            return;
-        const auto [codigo, dicho] = Detener();
-        EXPECT_EQ(codigo, 0) << dicho.toStdString();
-    }
-    // The same stop: its exit code and what it said.
-    std::pair<int, QString> Detener() {
-        QProcess bash;
-        Fbroot(bash, QStringLiteral("fbroot_stop_server"));
-        // Up to 60 s for the attachments to go and 60 s for the engine to end.
-        EXPECT_TRUE(bash.waitForFinished(3 * prueba::kEsperaMaxima));
-        Esperar();
-        return {bash.exitCode(), QString::fromUtf8(bash.readAllStandardError())};
-    }
-    qint64 Pid() const { return pid_; }
-    const QString& Servidor() const { return servidor_; }
-    const QString& Clave() const { return clave_; }
-    fb::Conexion Conexion(const QString& ruta) const {
-        return basedatos::ConexionCuenta(servidor_, ruta, QStringLiteral("SYSDBA"), clave_);
-    }
-
-private:
-    // Runs the shell command with the root's functions loaded ($4: argumento).
-    void Fbroot(QProcess& bash, const QString& comando, const QString& argumento = {}) const {
-        bash.start(QStringLiteral("bash"),
-                   QStringList{QStringLiteral("-c"), QStringLiteral(". \"$1\" \"$2\" \"$3\" >/dev/null && ") + comando,
-                               QStringLiteral("fbroot"), QStringLiteral(QUORVI_FBROOT),
-                               QStringLiteral(QUORVI_BUILD_DIR), raiz_, argumento});
-    }
-    // The engine is not our child (setsid): its end is watched; a process
-    // that ended and waits to be reaped counts as gone.
-    bool Vivo() const {
-        if (kill(pid_t(pid_), 0) != 0)
-            return false;
-        QFile estado(QStringLiteral("/proc/%1/stat").arg(pid_));
-        if (!estado.open(QIODevice::ReadOnly))
-            return false;
-        const QByteArray texto = estado.readAll();
-        const qsizetype fin = texto.lastIndexOf(')');
-        return fin < 0 || texto.mid(fin + 2, 1) != "Z";
-    }
-    void Esperar() {
-        for (int i = 0; i < 400 && Vivo(); ++i)
-            QThread::msleep(25);
-        if (Vivo())
-            kill(pid_t(pid_), SIGKILL);
-        pid_ = 0;
-    }
-
-    QString raiz_;
-    qint64 pid_ = 0;
-    QString servidor_;
-    QString clave_;
-};
 
 // The stop of the loopback server tells an engine that ran until it and
 // ended cleanly on its SIGTERM from one that had died before (a crash during

@@ -10,6 +10,7 @@
 #include "tests/support/BasesCompartidas.h"
 #include "tests/support/EntornoQt.h"
 #include "tests/support/ServiciosPrueba.h"
+#include "tests/support/ServidorPropio.h"
 #include "tests/support/TestSupport.h"
 #include "tests/till/core/CajaPrueba.h"
 #include "till/core/UntPsEstDMPrincipal.h"
@@ -17,7 +18,6 @@
 #include "till/shift/FrmPsEstCierraTurno.h"
 #include "till/transfer/TablasTransferencia.h"
 
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -146,6 +146,7 @@ protected:
     void TearDown() override {
         RegRutas.Tipo = u'C';
         dm_.reset();
+        servidor_.reset();
         qunsetenv("QUORVI_SERVIDOR_LOCAL");
         PruebaConMensajes::TearDown();
     }
@@ -176,6 +177,8 @@ protected:
     }
 
     prueba::Instalacion instalacion_;
+    // The server of a test of its own, when it has one; it outlives dm_.
+    std::unique_ptr<prueba::ServidorPropio> servidor_;
     std::unique_ptr<TDMPrincipal> dm_;
     QString hoy_;
     QString inicio_ = QStringLiteral("08:00:00");
@@ -412,8 +415,15 @@ TEST_F(CierreCaja, El15DeMarzoEnviaElResumenYElArchivoDeVentas) {
 // (eighteen tables) and 50 for one with it (twelve). The store then holds the
 // day as it was or complete, never a part; both shift logs agree with it once
 // a transaction left between the two phases is settled; and a closing run
-// afterwards completes with the day there once.
+// afterwards completes with the day there once. The store and the station
+// file are served by a server of the test's own: its engine has crashed
+// while it cleaned a killed closing's attachments up, and is then started
+// again, one more crash the day must survive.
 TEST_F(CierreCaja, UnCierreMatadoDejaElDiaEnteroONada) {
+    servidor_ = std::make_unique<prueba::ServidorPropio>(QStringLiteral("fbroot-cierre-muerte"));
+    ASSERT_GT(servidor_->Pid(), 0);
+    servidor_->Apuntar();
+    servidor_->AdmitirMuertes();
     QUORVI_REQUIERE_SERVIDOR();
     Iniciar(true);
     Estacion(QStringLiteral("INSERT INTO RETIRO_PARCIALM (ALMACEN, CAJA, TURNO, FECHA_HORA, USUARIO, USUARIO_RETIRO, "
@@ -422,27 +432,36 @@ TEST_F(CierreCaja, UnCierreMatadoDejaElDiaEnteroONada) {
     const fb::Conexion tienda = dm_->ConexionAdmin();
     const fb::Conexion estacion = dm_->ConexionEstacion();
     auto reiniciar = [&] {
-        for (const char* sql : {"DELETE FROM RESUMEND", "DELETE FROM MOVIMIENTOM", "DELETE FROM RETIRO_PARCIALM",
-                                "UPDATE BITACORA_TURNOS SET ESTADO = 'A'"})
-            Tienda(QString::fromLatin1(sql));
-        Tienda(Venta(QStringLiteral("F0")));
-        Estacion(QStringLiteral("UPDATE BITACORA_TURNOS SET ESTADO = 'A'"));
+        servidor_->ConMotorVivo([&] {
+            for (const char* sql : {"DELETE FROM RESUMEND", "DELETE FROM MOVIMIENTOM", "DELETE FROM RETIRO_PARCIALM",
+                                    "UPDATE BITACORA_TURNOS SET ESTADO = 'A'"})
+                Tienda(QString::fromLatin1(sql));
+            Tienda(Venta(QStringLiteral("F0")));
+            Estacion(QStringLiteral("UPDATE BITACORA_TURNOS SET ESTADO = 'A'"));
+        });
     };
     auto estado = [&] {
-        // A closing that died between the two phases is settled first, as
-        // the next program to start does.
-        fb::ResolverTransaccionesEnLimbo(tienda, {estacion});
-        fb::ResolverTransaccionesEnLimbo(estacion, {tienda});
-        return ValorTienda(QStringLiteral("SELECT NUMERO_FACTURA FROM MOVIMIENTOM ORDER BY 1")) + u'|' +
-               ValorTienda(QStringLiteral("SELECT COUNT(*) FROM RESUMEND")) + u'|' +
-               ValorTienda(QStringLiteral("SELECT COUNT(*) FROM RETIRO_PARCIALM")) + u'|' +
-               ValorTienda(QStringLiteral("SELECT LIST(ESTADO) FROM BITACORA_TURNOS")) + u'|' +
-               ValorEstacion(QStringLiteral("SELECT LIST(ESTADO) FROM BITACORA_TURNOS"));
+        QString leido;
+        servidor_->ConMotorVivo([&] {
+            // A closing that died between the two phases is settled first, as
+            // the next program to start does.
+            fb::ResolverTransaccionesEnLimbo(tienda, {estacion});
+            fb::ResolverTransaccionesEnLimbo(estacion, {tienda});
+            leido = ValorTienda(QStringLiteral("SELECT NUMERO_FACTURA FROM MOVIMIENTOM ORDER BY 1")) + u'|' +
+                    ValorTienda(QStringLiteral("SELECT COUNT(*) FROM RESUMEND")) + u'|' +
+                    ValorTienda(QStringLiteral("SELECT COUNT(*) FROM RETIRO_PARCIALM")) + u'|' +
+                    ValorTienda(QStringLiteral("SELECT LIST(ESTADO) FROM BITACORA_TURNOS")) + u'|' +
+                    ValorEstacion(QStringLiteral("SELECT LIST(ESTADO) FROM BITACORA_TURNOS"));
+        });
+        return leido;
     };
     int vez = 0;
     // Starts the closing; kills it after espera ms from its start of the copy
-    // (a negative wait lets it end). Its exit code, or -1 when killed.
+    // (a negative wait lets it end). Its exit code, or -1 when killed;
+    // caido tells whether the engine died meanwhile (it was started again).
+    bool caido = false;
     auto cerrar = [&](const QString& control, int espera, qint64* duracion = nullptr) {
+        const int reinicios = servidor_->Reinicios();
         QProcess hijo;
         QProcessEnvironment entorno = QProcessEnvironment::systemEnvironment();
         const QString bloqueo = carpeta_ + QStringLiteral("/bloqueo%1").arg(++vez);
@@ -470,26 +489,33 @@ TEST_F(CierreCaja, UnCierreMatadoDejaElDiaEnteroONada) {
         // The server notices a killed client's end by itself. Until it has
         // dropped the client's attachments, a transaction left between the
         // two phases still has an owner and is not settled; and the engine
-        // has crashed while such clients were being cleaned up.
-        const QString delHijo =
-            QStringLiteral("SELECT COUNT(*) FROM MON$ATTACHMENTS WHERE MON$REMOTE_PID = %1").arg(pid);
-        const QDeadlineTimer plazo(prueba::kEsperaMaxima);
-        while ((ValorTienda(delHijo) != u"0" || ValorEstacion(delHijo) != u"0") && !plazo.hasExpired())
-            QThread::msleep(20);
-        EXPECT_EQ(ValorTienda(delHijo) + u'|' + ValorEstacion(delHijo), QStringLiteral("0|0"));
+        // has crashed while such clients were being cleaned up (it is then
+        // started again). A closing that failed may have lost its engine.
+        EXPECT_EQ(servidor_->EsperarFinDeCliente(pid, {tienda, estacion}), QString());
+        if (hijo.exitStatus() != QProcess::CrashExit && hijo.exitCode() != 0)
+            servidor_->ReanudarSiMurio(5000);
+        caido = servidor_->Reinicios() != reinicios;
         // A closing that ended before the kill took at most the wait.
-        if (duracion && (espera < 0 || antesDeMorir))
+        if (duracion && !caido && (espera < 0 || antesDeMorir))
             *duracion = espera < 0 ? reloj.elapsed() : espera;
         return hijo.exitStatus() == QProcess::CrashExit ? -1 : hijo.exitCode();
+    };
+    // A closing let end: run again while its engine died under it.
+    auto completar = [&](const QString& control, qint64* duracion = nullptr) {
+        int codigo = cerrar(control, -1, duracion);
+        for (int i = 0; i < 5 && caido; ++i)
+            codigo = cerrar(control, -1, duracion);
+        return codigo;
     };
     QRandomGenerator azar(58);
     for (const QString& control : {QStringLiteral("N"), QStringLiteral("S")}) {
         SCOPED_TRACE(control.toStdString());
+        const int reiniciosAntes = servidor_->Reinicios();
         reiniciar();
         const QString antes = estado();
         ASSERT_EQ(antes, QStringLiteral("F0|0|0|A|A"));
         qint64 duracion = 0;
-        ASSERT_EQ(cerrar(control, -1, &duracion), 0);
+        ASSERT_EQ(completar(control, &duracion), 0);
         const QString completo = estado();
         EXPECT_EQ(completo, control == u"N" ? QStringLiteral("F1|1|1|C|C") : QStringLiteral("F0|0|1|C|C"));
         // Fifty kills; a closing that ends before its kill narrows the
@@ -511,10 +537,10 @@ TEST_F(CierreCaja, UnCierreMatadoDejaElDiaEnteroONada) {
         EXPECT_EQ(muertos, 50);
         EXPECT_GT(intactos, 0);
         EXPECT_GT(enteros, 0);
-        std::printf("control %s: %d muertos, %d intactos, %d enteros, cierre de %lld ms\n", qPrintable(control),
-                    muertos, intactos, enteros, duracion);
+        std::printf("control %s: %d muertos, %d intactos, %d enteros, cierre de %lld ms, %d reinicios del motor\n",
+                    qPrintable(control), muertos, intactos, enteros, duracion, servidor_->Reinicios() - reiniciosAntes);
         // A closing run again completes, with the day there once.
-        ASSERT_EQ(cerrar(control, -1), 0);
+        ASSERT_EQ(completar(control), 0);
         EXPECT_EQ(estado(), completo);
     }
 }

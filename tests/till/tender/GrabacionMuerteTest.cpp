@@ -8,13 +8,17 @@
 // it was not stored (and drops the copy when it was). The stamped sale's
 // version adds the receivable and the electronic stamping after the commit
 // against the loopback fake provider: killed anywhere, a sale is whole or
-// absent with its receivable, and stamped once.
+// absent with its receivable, and stamped once. Every test here has a
+// Firebird server of its own: its engine has crashed while it cleaned a
+// killed till's attachments up, and is then started again, one more crash
+// the sales must survive.
 #include "common/ClavesRegistro.h"
 #include "common/FncQuorvi.h"
 #include "database/UntQuorvi_FB_Utilidades.h"
 #include "platform/Registro.h"
 #include "tests/support/BasesCompartidas.h"
 #include "tests/support/ServiciosPrueba.h"
+#include "tests/support/ServidorPropio.h"
 #include "tests/support/TestSupport.h"
 #include "tests/till/core/CajaPrueba.h"
 #include "tests/till/core/TimbradoPrueba.h"
@@ -46,6 +50,11 @@ class GrabacionMatada : public prueba::PruebaConMensajes {
 protected:
     void SetUp() override {
         PruebaConMensajes::SetUp();
+        servidor_ = std::make_unique<prueba::ServidorPropio>(
+            QStringLiteral("fbroot-grabacion-") + qEnvironmentVariable("QUORVI_TEST_PARTE", QStringLiteral("muerte")));
+        ASSERT_GT(servidor_->Pid(), 0);
+        servidor_->Apuntar();
+        servidor_->AdmitirMuertes();
         if (!prueba::HayServidor())
             return;
         instalacion_ = prueba::InstalacionPorServidor(carpeta_, kClave);
@@ -72,16 +81,25 @@ protected:
         }
     }
     void TearDown() override {
+        servidor_.reset();
         qunsetenv("QUORVI_SERVIDOR_LOCAL");
         PruebaConMensajes::TearDown();
     }
 
     void Tienda(const QString& sql) { prueba::EjecutarEn(tienda_, sql); }
-    static QString Leer(const fb::Conexion& c, const QString& sql) { return prueba::FilasDe(c, sql).join(u'\n'); }
+    // A read made again on the engine started again when its engine died.
+    QStringList Filas(const fb::Conexion& c, const QString& sql) {
+        QStringList filas;
+        servidor_->ConMotorVivo([&] { filas = prueba::FilasDe(c, sql); });
+        return filas;
+    }
+    QString Leer(const fb::Conexion& c, const QString& sql) { return Filas(c, sql).join(u'\n'); }
 
     // Runs the till; kills it espera ms after its start (a negative wait
-    // lets it end). Its output lines; muerto tells whether it was killed.
+    // lets it end). Its output lines; muerto tells whether it was killed,
+    // caido_ whether the engine died meanwhile (it was started again).
     QStringList Caja(int ventas, int lineas, int espera, bool& muerto, const QString& copia = {}) {
+        const int reinicios = servidor_->Reinicios();
         QProcess hijo;
         QProcessEnvironment entorno = QProcessEnvironment::systemEnvironment();
         const QString bloqueo = carpeta_ + QStringLiteral("/bloqueo%1").arg(++vez_);
@@ -95,6 +113,7 @@ protected:
             argumentos << modo_;
         hijo.start(QStringLiteral(GRABACION_HIJO), argumentos);
         EXPECT_TRUE(hijo.waitForStarted(prueba::kEsperaMaxima));
+        const qint64 pid = hijo.processId();
         muerto = false;
         if (espera >= 0) {
             hijo.waitForFinished(espera);
@@ -106,7 +125,17 @@ protected:
         if (hijo.state() != QProcess::NotRunning) {
             EXPECT_TRUE(hijo.waitForFinished(120000));
         }
-        if (!muerto) {
+        // The server notices a killed till's end by itself: until it has
+        // dropped the till's attachments, a sale left between the two phases
+        // still has an owner and is not settled. A till that failed may have
+        // lost its engine.
+        if (muerto) {
+            EXPECT_EQ(servidor_->EsperarFinDeCliente(pid, {estacion_, tienda_, comun_}), QString());
+        } else if (hijo.exitCode() != 0) {
+            servidor_->ReanudarSiMurio(5000);
+        }
+        caido_ = servidor_->Reinicios() != reinicios;
+        if (!muerto && !caido_) {
             EXPECT_EQ(hijo.exitCode(), 0);
         }
         return QString::fromUtf8(hijo.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
@@ -116,8 +145,10 @@ protected:
     // neither, each number once) and the stock they moved. The stored
     // numbers.
     QSet<QString> Revisar(const QString& cuando) {
-        fb::ResolverTransaccionesEnLimbo(tienda_, {estacion_});
-        fb::ResolverTransaccionesEnLimbo(estacion_, {tienda_});
+        servidor_->ConMotorVivo([&] {
+            fb::ResolverTransaccionesEnLimbo(tienda_, {estacion_});
+            fb::ResolverTransaccionesEnLimbo(estacion_, {tienda_});
+        });
         QSet<QString> numeros;
         for (const fb::Conexion* c : {&estacion_, &tienda_}) {
             EXPECT_EQ(Leer(*c, QStringLiteral("SELECT NUMERO_FACTURA FROM MOVIMIENTOM GROUP BY NUMERO_FACTURA "
@@ -139,7 +170,7 @@ protected:
                                                  "MOVIMIENTOM M WHERE M.NUMERO_FACTURA = C.CAM_NUMERO_FACTURA)")),
                   QStringLiteral("0"))
             << cuando.toStdString();
-        for (const QString& n : prueba::FilasDe(estacion_, QStringLiteral("SELECT NUMERO_FACTURA FROM MOVIMIENTOM")))
+        for (const QString& n : Filas(estacion_, QStringLiteral("SELECT NUMERO_FACTURA FROM MOVIMIENTOM")))
             numeros.insert(n);
         // Every product line of the store moved its stock once.
         EXPECT_EQ(Leer(tienda_, QStringLiteral("SELECT COALESCE(SUM(CANTIDAD), 0) FROM RESUMEND")),
@@ -158,10 +189,12 @@ protected:
         return c.CdsMaestro.FieldByName(QStringLiteral("NUMERO_FACTURA")).AsString();
     }
 
+    std::unique_ptr<prueba::ServidorPropio> servidor_;
     prueba::Instalacion instalacion_;
     fb::Conexion estacion_, tienda_, comun_;
     int vez_ = 0;
     QString modo_;  // the child's mode (TIMBRADO)
+    bool caido_ = false;
 };
 
 TEST_F(GrabacionMatada, CadaVentaQuedaEnteraONadaEnLasDosBases) {
@@ -183,7 +216,7 @@ TEST_F(GrabacionMatada, CadaVentaQuedaEnteraONadaEnLasDosBases) {
         muertes += muerto;
         // A till that ended before its kill narrows the window to the time it
         // took (the machine's load changes while the test runs).
-        if (!muerto)
+        if (!muerto && !caido_)
             duracion = std::min(duracion, reloj.elapsed());
         const QSet<QString> ahora = Revisar(cuando);
         // What the till said it stored is there, and nothing was lost.
@@ -198,8 +231,11 @@ TEST_F(GrabacionMatada, CadaVentaQuedaEnteraONadaEnLasDosBases) {
         const QString copia = NumeroCopia(carpeta_);
         if (!copia.isEmpty()) {
             const bool guardada = ahora.contains(copia);
-            const QStringList siguiente =
-                Caja(0, 3, -1, muerto).filter(QRegularExpression(QStringLiteral("^(DESCARTADA|RECUPERADA) ")));
+            // Started again while its engine died under it before it said.
+            QStringList siguiente;
+            for (int vez = 0; vez < 5 && siguiente.isEmpty() && (vez == 0 || caido_); ++vez)
+                siguiente =
+                    Caja(0, 3, -1, muerto).filter(QRegularExpression(QStringLiteral("^(DESCARTADA|RECUPERADA) ")));
             ASSERT_FALSE(siguiente.isEmpty()) << cuando.toStdString();
             EXPECT_EQ(siguiente.first(),
                       (guardada ? QStringLiteral("DESCARTADA ") : QStringLiteral("RECUPERADA ")) + copia)
@@ -211,8 +247,10 @@ TEST_F(GrabacionMatada, CadaVentaQuedaEnteraONadaEnLasDosBases) {
     }
     EXPECT_EQ(muertes, 100);
     EXPECT_GT(recuperadas, 0);
-    std::printf("%d muertes, %d copias recuperadas, %d descartadas, %lld ventas guardadas, %lld ms por 5 ventas\n",
-                muertes, recuperadas, descartadas, qint64(guardadas.size()), duracion);
+    std::printf(
+        "%d muertes, %d copias recuperadas, %d descartadas, %lld ventas guardadas, %lld ms por 5 ventas, "
+        "%d reinicios del motor\n",
+        muertes, recuperadas, descartadas, qint64(guardadas.size()), duracion, servidor_->Reinicios());
 }
 
 // ---- A stamped credit sale killed ----------------------------------------------------------
@@ -241,8 +279,7 @@ TEST_F(GrabacionMatada, TimbradaMatadaQuedaEnteraYSeTimbraUnaVez) {
         return n;
     };
     const auto aprobadas = [this] {
-        return prueba::FilasDe(estacion_,
-                               QStringLiteral("SELECT FCD_DOCUMENTO FROM FEL_CONTROL_DOCS WHERE FCD_APROBADO = 1"));
+        return Filas(estacion_, QStringLiteral("SELECT FCD_DOCUMENTO FROM FEL_CONTROL_DOCS WHERE FCD_APROBADO = 1"));
     };
     bool muerto = false;
     QElapsedTimer reloj;
@@ -260,7 +297,7 @@ TEST_F(GrabacionMatada, TimbradaMatadaQuedaEnteraYSeTimbraUnaVez) {
         reloj.restart();
         Caja(3, 2, int(azar.bounded(duracion + 1)), muerto);
         muertes += muerto;
-        if (!muerto)
+        if (!muerto && !caido_)
             duracion = std::min(duracion, reloj.elapsed());
         const QSet<QString> guardadas = Revisar(cuando);
         // Every stored sale has its control row: approved or waiting.
@@ -275,8 +312,11 @@ TEST_F(GrabacionMatada, TimbradaMatadaQuedaEnteraYSeTimbraUnaVez) {
         Q_UNUSED(guardadas);
     }
     EXPECT_EQ(muertes, 25);
-    // The last start sends what is left unapproved, once approved for good.
+    // The last start sends what is left unapproved, once approved for good
+    // (started again while its engine died under it).
     Caja(0, 2, -1, muerto);
+    for (int vez = 0; vez < 5 && caido_; ++vez)
+        Caja(0, 2, -1, muerto);
     Revisar(QStringLiteral("al final"));
     EXPECT_EQ(Leer(estacion_, QStringLiteral("SELECT COUNT(*) FROM FEL_CONTROL_DOCS WHERE FCD_APROBADO <> 1")),
               QStringLiteral("0"));
@@ -287,7 +327,8 @@ TEST_F(GrabacionMatada, TimbradaMatadaQuedaEnteraYSeTimbraUnaVez) {
     EXPECT_EQ(Leer(estacion_, QStringLiteral("SELECT COUNT(*) FROM MOVIMIENTOM WHERE CUFE_ORIGEN IS NULL OR "
                                              "CUFE_ORIGEN = ''")),
               QStringLiteral("0"));
-    std::printf("%d muertes, %lld ventas, %lld ms por 3 ventas\n", muertes, qint64(aprobadas().size()), duracion);
+    std::printf("%d muertes, %lld ventas, %lld ms por 3 ventas, %d reinicios del motor\n", muertes,
+                qint64(aprobadas().size()), duracion, servidor_->Reinicios());
 }
 
 // ---- Two tills at once ------------------------------------------------------------------

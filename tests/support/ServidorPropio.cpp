@@ -1,0 +1,232 @@
+#include "tests/support/ServidorPropio.h"
+
+#include "database/UntQuorvi_FB_Utilidades.h"
+#include "tests/support/ServiciosPrueba.h"
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QThread>
+
+#include <csignal>
+#include <cstdio>
+
+namespace prueba {
+
+namespace {
+
+QString CarpetaRaiz(const QString& raiz) { return QStringLiteral(QUORVI_BUILD_DIR) + u'/' + raiz; }
+
+void Decir(const QString& texto) {
+    std::printf("%s\n", texto.toUtf8().constData());
+    std::fflush(stdout);
+}
+
+}  // namespace
+
+ServidorPropio::ServidorPropio(const QString& raiz) : raiz_(raiz) {
+    Arrancar();
+    // The first start makes the root and its password.
+    QFile f(CarpetaRaiz(raiz_) + QStringLiteral("/sysdba.password"));
+    if (f.open(QIODevice::ReadOnly))
+        clave_ = QString::fromLatin1(f.readAll()).trimmed();
+}
+
+ServidorPropio::~ServidorPropio() {
+    Parar();
+    if (!apuntado_)
+        return;
+    const auto devolver = [](const char* variable, bool habia, const QByteArray& valor) {
+        if (habia)
+            qputenv(variable, valor);
+        else
+            qunsetenv(variable);
+    };
+    devolver("QUORVI_TEST_SERVIDOR", habiaServidor_, servidorAntes_);
+    devolver("ISC_PASSWORD", habiaClave_, claveAntes_);
+}
+
+bool ServidorPropio::Arrancar(int puerto) {
+    QString dicho;
+    if (puerto == 0) {
+        if (IniciarEn(PuertoLibre(), dicho))
+            return true;
+        ADD_FAILURE() << "el servidor propio no arrancó: " << dicho.toStdString();
+        return false;
+    }
+    const QDeadlineTimer plazo(kEsperaMaxima);
+    for (;;) {
+        if (IniciarEn(puerto, dicho)) {
+            if (Puerto() == puerto)
+                return true;
+            // Another process took the port meanwhile: fbroot went on to the next free one.
+            dicho = QStringLiteral("otro proceso tiene el puerto");
+            Detener();
+        }
+        if (plazo.hasExpired())
+            break;
+        QThread::msleep(250);
+    }
+    ADD_FAILURE() << "el servidor propio no arrancó de nuevo en el puerto " << puerto << ": " << dicho.toStdString();
+    return false;
+}
+
+bool ServidorPropio::IniciarEn(int puerto, QString& dicho) {
+    QDir(CarpetaRaiz(raiz_) + QStringLiteral("/lock")).removeRecursively();
+    QProcess bash;
+    Fbroot(bash,
+           QStringLiteral("fbroot_start_server \"$4\" >/dev/null && echo \"$FBROOT_SERVER_PID $QUORVI_TEST_SERVIDOR\""),
+           QString::number(puerto));
+    bash.waitForFinished(2 * kEsperaMaxima);
+    const QStringList partes = QString::fromUtf8(bash.readAllStandardOutput()).trimmed().split(u' ');
+    pid_ = partes.value(0).toLongLong();
+    servidor_ = partes.value(1);
+    dicho = QString::fromUtf8(bash.readAllStandardError());
+    return pid_ > 0 && !servidor_.isEmpty();
+}
+
+int ServidorPropio::Puerto() const { return servidor_.section(u'/', 1, 1).toInt(); }
+
+void ServidorPropio::Matar() {
+    if (pid_ > 0) {
+        kill(pid_t(pid_), SIGKILL);
+        Esperar();
+    }
+}
+
+void ServidorPropio::Parar() {
+    if (pid_ <= 0)
+        return;
+    const QString servidor = servidor_;
+    const auto [codigo, dicho] = Detener();
+    // An engine that had to be killed hung: that still fails.
+    if (codigo != 0 && admitirMuertes_ && !dicho.contains(QLatin1String("KILL"))) {
+        Decir(QStringLiteral("El motor del servidor propio %1 murió al final de la prueba: %2")
+                  .arg(servidor, dicho.section(u'\n', 0, 0)));
+        return;
+    }
+    EXPECT_EQ(codigo, 0) << dicho.toStdString();
+}
+
+std::pair<int, QString> ServidorPropio::Detener() {
+    QProcess bash;
+    Fbroot(bash, QStringLiteral("fbroot_stop_server"));
+    // Up to 60 s for the attachments to go and 60 s for the engine to end.
+    EXPECT_TRUE(bash.waitForFinished(3 * kEsperaMaxima));
+    Esperar();
+    return {bash.exitCode(), QString::fromUtf8(bash.readAllStandardError())};
+}
+
+bool ServidorPropio::ReanudarSiMurio(int espera) {
+    if (pid_ <= 0)
+        return false;
+    const QDeadlineTimer plazo(espera);
+    while (Vivo() && !plazo.hasExpired())
+        QThread::msleep(20);
+    if (Vivo())
+        return false;
+    const int puerto = Puerto();
+    const QString servidor = servidor_;
+    // The stop of a dead engine notes how it ended ("...: señal SIGSEGV.").
+    const QString dicho = Detener().second;
+    ++reinicios_;
+    Decir(QStringLiteral("El motor del servidor propio %1 murió (%2); se arranca de nuevo (reinicio %3).")
+              .arg(servidor, dicho.section(u'\n', 0, 0).trimmed())
+              .arg(reinicios_));
+    if (!Arrancar(puerto))
+        throw plataforma::Error(
+            QStringLiteral("El servidor propio de la prueba no volvió a arrancar en %1 tras la caída de su motor.")
+                .arg(servidor));
+    return true;
+}
+
+void ServidorPropio::ConMotorVivo(const std::function<void()>& accion) {
+    for (;;) {
+        try {
+            accion();
+            return;
+        } catch (const plataforma::Error&) {
+            // A client sees its connection go a moment before the engine has ended.
+            if (!ReanudarSiMurio(5000))
+                throw;
+        }
+    }
+}
+
+QString ServidorPropio::EsperarFinDeCliente(qint64 pid, const std::vector<fb::Conexion>& bases) {
+    const QString sql = QStringLiteral("SELECT COUNT(*) FROM MON$ATTACHMENTS WHERE MON$REMOTE_PID = %1").arg(pid);
+    const QDeadlineTimer plazo(kEsperaMaxima);
+    QString falta;
+    for (;;) {
+        try {
+            QStringList quedan;
+            for (const fb::Conexion& c : bases) {
+                fb::Database db;
+                db.Open(c);
+                quedan << Valor(db, sql);
+            }
+            if (quedan.count(QStringLiteral("0")) == quedan.size())
+                break;
+            falta = QStringLiteral("quedan conexiones del cliente %1 (%2)").arg(pid).arg(quedan.join(u'|'));
+        } catch (const plataforma::Error& e) {
+            // A new engine: the client's attachments went with the old one.
+            if (ReanudarSiMurio(1000))
+                return {};
+            falta = QStringLiteral("el servidor propio no responde: ") + e.Mensaje();
+        }
+        if (plazo.hasExpired())
+            return falta;
+        QThread::msleep(20);
+    }
+    // The engine may also end as it drops the last of them.
+    ReanudarSiMurio();
+    return {};
+}
+
+void ServidorPropio::Apuntar() {
+    if (!apuntado_) {
+        habiaServidor_ = qEnvironmentVariableIsSet("QUORVI_TEST_SERVIDOR");
+        servidorAntes_ = qgetenv("QUORVI_TEST_SERVIDOR");
+        habiaClave_ = qEnvironmentVariableIsSet("ISC_PASSWORD");
+        claveAntes_ = qgetenv("ISC_PASSWORD");
+        apuntado_ = true;
+    }
+    qputenv("QUORVI_TEST_SERVIDOR", servidor_.toUtf8());
+    qputenv("ISC_PASSWORD", clave_.toUtf8());
+}
+
+fb::Conexion ServidorPropio::Conexion(const QString& ruta) const {
+    return basedatos::ConexionCuenta(servidor_, ruta, QStringLiteral("SYSDBA"), clave_);
+}
+
+void ServidorPropio::Fbroot(QProcess& bash, const QString& comando, const QString& argumento) const {
+    bash.start(QStringLiteral("bash"),
+               QStringList{QStringLiteral("-c"), QStringLiteral(". \"$1\" \"$2\" \"$3\" >/dev/null && ") + comando,
+                           QStringLiteral("fbroot"), QStringLiteral(QUORVI_FBROOT), QStringLiteral(QUORVI_BUILD_DIR),
+                           raiz_, argumento});
+}
+
+bool ServidorPropio::Vivo() const {
+    if (pid_ <= 0 || kill(pid_t(pid_), 0) != 0)
+        return false;
+    QFile estado(QStringLiteral("/proc/%1/stat").arg(pid_));
+    if (!estado.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray texto = estado.readAll();
+    const qsizetype fin = texto.lastIndexOf(')');
+    return fin < 0 || texto.mid(fin + 2, 1) != "Z";
+}
+
+void ServidorPropio::Esperar() {
+    for (int i = 0; i < 400 && Vivo(); ++i)
+        QThread::msleep(25);
+    if (Vivo())
+        kill(pid_t(pid_), SIGKILL);
+    pid_ = 0;
+}
+
+}  // namespace prueba
