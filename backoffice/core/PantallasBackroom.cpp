@@ -34,12 +34,16 @@
 #include "backoffice/prices/UntPsMantenimientoPrecios.h"
 #include "backoffice/reports/FrmPsConModalidadPago.h"
 #include "backoffice/reports/FrmPsConPreciosExistencias.h"
+#include "backoffice/reports/FrmPsConsultaControlEntregas.h"
+#include "backoffice/reports/FrmPsConsultaCotizaciones.h"
 #include "backoffice/reports/FrmPsConsultaExistenciasCantidadComprometida.h"
 #include "backoffice/reports/FrmPsControlCheques.h"
 #include "backoffice/reports/FrmPsInConsultaGlobal.h"
 #include "backoffice/reports/FrmPsInConsultaMovimiento.h"
 #include "backoffice/reports/FrmPsInConsultaTopes.h"
+#include "backoffice/reports/FrmPsManFacturasEspera.h"
 #include "backoffice/reports/FrmPsResumenNegocio.h"
+#include "backoffice/reports/FrmPsVeConsultaTransacciones.h"
 #include "backoffice/reports/UntPsReportes.h"
 #include "backoffice/shifts/UntPsCartillaTurnos.h"
 #include "backoffice/shifts/UntPsEntradaArqueoCaja.h"
@@ -110,4 +114,10 @@ void RegistrarPantallasBackroom() {
     RegistrarPantalla(QStringLiteral("TFrmPsClasificacionTopeUVT"), [] { return new TFrmPsClasificacionTopeUVT; });
     RegistrarPantalla(QStringLiteral("TFrmPsFechaValorUVT"), [] { return new TFrmPsFechaValorUVT; });
     RegistrarPantalla(QStringLiteral("TFrmMailParametros"), [] { return new TFrmMailParametros; });
+    RegistrarPantalla(QStringLiteral("TFrmPsVeConsultaTransacciones"),
+                      [] { return new TFrmPsVeConsultaTransacciones; });
+    RegistrarPantalla(QStringLiteral("TFrmPsConsultaCotizaciones"), [] { return new TFrmPsConsultaCotizaciones; });
+    RegistrarPantalla(QStringLiteral("TFrmPsConsultaControlEntregas"),
+                      [] { return new TFrmPsConsultaControlEntregas; });
+    RegistrarPantalla(QStringLiteral("TFrmPsManFacturasEspera"), [] { return new TFrmPsManFacturasEspera; });
 }
