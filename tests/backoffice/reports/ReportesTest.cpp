@@ -335,6 +335,16 @@ TEST_F(Reportes, ArqueoDelTurnoElegido) {
     EXPECT_TRUE(texto.contains(QStringLiteral("Arqueo de caja (15-MAR-2024)"))) << texto.toStdString();
     EXPECT_TRUE(texto.contains(QStringLiteral("CAJA DOS")));
     EXPECT_TRUE(texto.contains(QStringLiteral("2,000.00")));
+    // QUORVI_CAPTURAS=<folder>: the report on screen, as a PNG to look at.
+    if (const QString carpeta = qEnvironmentVariable("QUORVI_CAPTURAS"); !carpeta.isEmpty()) {
+        Destino(f, 0);
+        prueba::EnModalDe<TFrmPreviewQuorvi>([carpeta](TFrmPreviewQuorvi* p) {
+            prueba::Esperar();
+            p->grab().save(carpeta + QStringLiteral("/vista_351.png"));
+            p->close();
+        });
+        prueba::H<QPushButton>(f, "BtnAceptar")->click();
+    }
     Cerrar(f);
 }
 
