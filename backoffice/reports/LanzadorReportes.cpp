@@ -360,6 +360,26 @@ void ConfigurarInforme(impresion::TInformeBandas& informe, const TConfiguracion&
         informe.AsignarNegrita(clase, true);
 }
 
+void MarcoInforme(impresion::TInformeBandas& informe, const QString& empresa, const QString& lineaNit,
+                  const QString& nombreInforme, bool imprimirTitulos, double ancho) {
+    const auto centro = Qt::AlignHCenter | Qt::AlignVCenter;
+    const auto derecha = Qt::AlignRight | Qt::AlignVCenter;
+    auto pagina = [&informe] { return informe.EtiquetaPagina(); };
+    informe.TextoPaginaUnica = QStringLiteral("Página Unica");
+    impresion::TBandaInforme& t = informe.BandaTitulo;
+    t.Alto = 80;
+    t.Texto(QRectF(0, 0, ancho, 20), empresa, centro, true, 11);
+    t.Texto(QRectF(0, 20, ancho, 18), lineaNit, centro, false, 9);
+    t.Texto(QRectF(0, 40, ancho, 18), nombreInforme, centro, true, 10);
+    t.Valor(QRectF(ancho - 200, 60, 200, 16), pagina, derecha, false, 8);
+    impresion::TBandaInforme& e = informe.EncabezadoPagina;
+    e.Habilitada = imprimirTitulos;
+    e.Alto = 44;
+    e.Texto(QRectF(0, 0, ancho, 20), empresa, centro, true, 10);
+    e.Texto(QRectF(0, 20, ancho - 200, 18), nombreInforme, Qt::AlignLeft | Qt::AlignVCenter, true, 9);
+    e.Valor(QRectF(ancho - 200, 20, 200, 18), pagina, derecha, false, 8);
+}
+
 // ---- Destinations -------------------------------------------------------------------------------
 
 Resultado EnviarSalida(impresion::TInformeBandas& informe, impresion::TDocumentoPaginas& documento,

@@ -139,6 +139,14 @@ QString TituloReporte(const QString& textoMenu);
 // column header.
 void ConfigurarInforme(impresion::TInformeBandas& informe, const TConfiguracion& configuracion);
 
+// The printed-report frame of the launcher's reports, on bands of ancho:
+// the title band (first page) with the store's name, its "Nit: " line, the
+// report's name and the page label, and the page header of the other pages
+// (only with "Imprimir titulos") with the name, the report's name and the
+// page label. Also sets the single page's label "Página Unica".
+void MarcoInforme(impresion::TInformeBandas& informe, const QString& empresa, const QString& lineaNit,
+                  const QString& nombreInforme, bool imprimirTitulos, double ancho);
+
 // ---- Destinations -------------------------------------------------------------------------------
 
 enum class Destino { Pantalla, Archivo, Correo, Impresora };

@@ -1,5 +1,6 @@
 #include "backoffice/reports/UntPsInfoArqueoCaja.h"
 
+#include "backoffice/reports/LanzadorReportes.h"
 #include "common/Formatos.h"
 #include "platform/LecturaTransaccion.h"
 #include "platform/Reloj.h"
@@ -16,11 +17,15 @@ using impresion::TBandaInforme;
 using informefiscal::Monto;
 using informefiscal::Suma;
 
-// The shift's days run from its day's midnight to the next one, whatever
-// time of day the columns hold.
-void DiaTurno(fb::Query& q, const QDate& dia) {
-    q.ParamByName(QStringLiteral("DESDE")).SetDateTime(QDateTime(dia, QTime(0, 0)));
-    q.ParamByName(QStringLiteral("HASTA")).SetDateTime(QDateTime(dia.addDays(1), QTime(0, 0)));
+// :ALMACEN, :CAJERO, :CAJA, :TURNO and the shift's day as [:DESDE, :HASTA),
+// from its midnight to the next one, whatever time of day the columns hold.
+void ClavesTurno(fb::Query& q, const TParametrosInformeArqueo& p) {
+    q.ParamByName(QStringLiteral("ALMACEN")).SetInteger(p.almacen);
+    q.ParamByName(QStringLiteral("DESDE")).SetDateTime(QDateTime(p.fecha, QTime(0, 0)));
+    q.ParamByName(QStringLiteral("HASTA")).SetDateTime(QDateTime(p.fecha.addDays(1), QTime(0, 0)));
+    q.ParamByName(QStringLiteral("CAJERO")).SetInteger(p.cajero);
+    q.ParamByName(QStringLiteral("CAJA")).SetInteger(p.caja);
+    q.ParamByName(QStringLiteral("TURNO")).SetInteger(p.turno);
 }
 
 // Page layout, 1/96 inch, on the printable width of a letter or A4 page.
@@ -146,11 +151,7 @@ void TFrmPsInfoArqueoCaja::LeerTurno() {
                                "LEFT JOIN CAJA C ON (C.CODIGO = B.CAJA) LEFT JOIN TURNO T ON (T.CODIGO = B.TURNO) "
                                "WHERE B.ALMACEN = :ALMACEN AND B.FECHA >= :DESDE AND B.FECHA < :HASTA AND "
                                "B.USUARIO = :CAJERO AND B.CAJA = :CAJA AND B.TURNO = :TURNO"));
-    q.ParamByName(QStringLiteral("ALMACEN")).SetInteger(parametros_.almacen);
-    DiaTurno(q, parametros_.fecha);
-    q.ParamByName(QStringLiteral("CAJERO")).SetInteger(parametros_.cajero);
-    q.ParamByName(QStringLiteral("CAJA")).SetInteger(parametros_.caja);
-    q.ParamByName(QStringLiteral("TURNO")).SetInteger(parametros_.turno);
+    ClavesTurno(q, parametros_);
     q.ExecQuery();
     if (q.Eof())
         return;
@@ -182,11 +183,7 @@ void TFrmPsInfoArqueoCaja::LeerDenominaciones() {
                     QStringLiteral("SELECT CLASE, DENOMINACION, CANTIDAD FROM BITACORA_TURNOSD WHERE ALMACEN = "
                                    ":ALMACEN AND FECHA >= :DESDE AND FECHA < :HASTA AND USUARIO = :CAJERO AND "
                                    "CAJA = :CAJA AND TURNO = :TURNO"));
-        q.ParamByName(QStringLiteral("ALMACEN")).SetInteger(parametros_.almacen);
-        DiaTurno(q, parametros_.fecha);
-        q.ParamByName(QStringLiteral("CAJERO")).SetInteger(parametros_.cajero);
-        q.ParamByName(QStringLiteral("CAJA")).SetInteger(parametros_.caja);
-        q.ParamByName(QStringLiteral("TURNO")).SetInteger(parametros_.turno);
+        ClavesTurno(q, parametros_);
         for (q.ExecQuery(); !q.Eof(); q.Next())
             contados[{q.FieldByName(QStringLiteral("CLASE")).AsString().trimmed(),
                       q.FieldByName(QStringLiteral("DENOMINACION")).AsInteger()}] +=
@@ -254,27 +251,9 @@ void TFrmPsInfoArqueoCaja::ConstruirDenominaciones(TBandaInforme& b) const {
 void TFrmPsInfoArqueoCaja::Construir() {
     informe_.Titulo = NombreInforme;
     informe_.Datos = &CdsArqueo;
-    informe_.TextoPaginaUnica = QStringLiteral("Página Unica");
-    const QString nombre = parametros_.empresa;
-    const QString nit = QStringLiteral("Nit: ") + parametros_.nit;
-
-    // Title: store, Nit, the report's name, the page label.
-    TBandaInforme& t = informe_.BandaTitulo;
-    t.Alto = 80;
-    t.Texto(QRectF(0, 0, kAncho, 20), nombre, kCentro, true, 11);
-    t.Texto(QRectF(0, 20, kAncho, 18), nit, kCentro, false, 9);
-    t.Texto(QRectF(0, 40, kAncho, 18), NombreInforme, kCentro, true, 10);
-    t.Valor(
-        QRectF(kAncho - 200, 60, 200, 16), [this] { return informe_.EtiquetaPagina(); }, kDerecha, false, 8);
-
-    // The other pages' header, with "Imprimir titulos".
-    TBandaInforme& e = informe_.EncabezadoPagina;
-    e.Habilitada = parametros_.imprimirTitulos;
-    e.Alto = 44;
-    e.Texto(QRectF(0, 0, kAncho, 20), nombre, kCentro, true, 10);
-    e.Texto(QRectF(0, 20, kAncho - 200, 18), NombreInforme, kIzquierda, true, 9);
-    e.Valor(
-        QRectF(kAncho - 200, 20, 200, 18), [this] { return informe_.EtiquetaPagina(); }, kDerecha, false, 8);
+    // Title and page header: store, Nit, the report's name, the page label.
+    reportes::MarcoInforme(informe_, parametros_.empresa, QStringLiteral("Nit: ") + parametros_.nit, NombreInforme,
+                           parametros_.imprimirTitulos, kAncho);
 
     // The shift's data on every page, three columns of label and value.
     TBandaInforme& c = informe_.EncabezadoColumnas;
