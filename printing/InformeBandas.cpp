@@ -120,6 +120,8 @@ void TInformeBandas::Recorrer(const QSizeF& tamano, Lienzo* lienzo) {
     lienzo_ = lienzo;
     textos_.clear();
     textos_.emplace_back();
+    colores_.clear();
+    colores_.emplace_back();
     pagina_ = 1;
     y_ = MargenSuperior;
     vacia_ = true;
@@ -184,6 +186,7 @@ void TInformeBandas::Saltar() {
     CerrarPagina();
     ++pagina_;
     textos_.emplace_back();
+    colores_.emplace_back();
     if (lienzo_)
         lienzo_->nuevaPagina();
     y_ = MargenSuperior;
@@ -212,8 +215,9 @@ void TInformeBandas::Dibujar(const TBandaInforme& banda, double y) {
         if (texto.isEmpty())
             continue;
         textos_.back() << texto;
+        colores_.back().push_back(e.color);
         if (p) {
-            p->setPen(Qt::black);
+            p->setPen(e.color);
             p->setFont(FuenteElemento(e));
             p->drawText(marco, int(e.alineacion) | Qt::TextDontClip, texto);
         }

@@ -17,6 +17,7 @@
 // height or Habilitada, and must do the same thing both times.
 #include "common/DataSet.h"
 
+#include <QColor>
 #include <QFont>
 #include <QRectF>
 #include <QSizeF>
@@ -50,6 +51,7 @@ struct TElementoBanda {
     double puntos = 8;  // font size in points
     bool negrita = false;
     QString familia = QStringLiteral("Arial");
+    QColor color = Qt::black;  // a band's AntesDeImprimir may change it per row
 
     QString Texto() const { return valor ? valor() : texto; }
     void AsignarFuente(const TFuenteBanda& fuente) {
@@ -159,6 +161,8 @@ public:
     // The page's texts as they were placed in the last pass, in order
     // (tests read the layout without a PDF).
     const std::vector<QStringList>& TextosPaginas() const { return textos_; }
+    // The colour of each of those texts, in the same places.
+    const std::vector<std::vector<QColor>>& ColoresPaginas() const { return colores_; }
 
 private:
     struct Lienzo {
@@ -179,6 +183,7 @@ private:
     int pagina_ = 0;
     int paginas_ = 0;
     std::vector<QStringList> textos_;
+    std::vector<std::vector<QColor>> colores_;
 };
 
 }  // namespace impresion

@@ -51,6 +51,8 @@
 #include "backoffice/reports/FrmPsConTotalVentasNueva.h"
 #include "backoffice/reports/FrmPsConVentasConceptos.h"
 #include "backoffice/reports/FrmPsConVentasPorClasificacion.h"
+#include "backoffice/reports/FrmPsConsultaControlEntregas.h"
+#include "backoffice/reports/FrmPsConsultaCotizaciones.h"
 #include "backoffice/reports/FrmPsConsultaEstadoCartera.h"
 #include "backoffice/reports/FrmPsConsultaExistenciasCantidadComprometida.h"
 #include "backoffice/reports/FrmPsControlCheques.h"
@@ -58,8 +60,10 @@
 #include "backoffice/reports/FrmPsInConsultaGlobal.h"
 #include "backoffice/reports/FrmPsInConsultaMovimiento.h"
 #include "backoffice/reports/FrmPsInConsultaTopes.h"
+#include "backoffice/reports/FrmPsManFacturasEspera.h"
 #include "backoffice/reports/FrmPsResumenNegocio.h"
 #include "backoffice/reports/FrmPsRevisarAjustarCartera.h"
+#include "backoffice/reports/FrmPsVeConsultaTransacciones.h"
 #include "backoffice/reports/UntPsListaConceptos.h"
 #include "backoffice/reports/UntPsReportes.h"
 #include "backoffice/shifts/UntPsCartillaTurnos.h"
@@ -170,4 +174,10 @@ void RegistrarPantallasBackroom() {
     RegistrarPantalla(QStringLiteral("TFrmPsReimprimir"), [] { return new TFrmPsReimprimir; });
     RegistrarPantalla(QStringLiteral("TFrmPsAuditoriaDocInventario"), [] { return new TFrmPsAuditoriaDocInventario; });
     RegistrarPantalla(QStringLiteral("TFrmPsAuditoriaExistencias"), [] { return new TFrmPsAuditoriaExistencias; });
+    RegistrarPantalla(QStringLiteral("TFrmPsVeConsultaTransacciones"),
+                      [] { return new TFrmPsVeConsultaTransacciones; });
+    RegistrarPantalla(QStringLiteral("TFrmPsConsultaCotizaciones"), [] { return new TFrmPsConsultaCotizaciones; });
+    RegistrarPantalla(QStringLiteral("TFrmPsConsultaControlEntregas"),
+                      [] { return new TFrmPsConsultaControlEntregas; });
+    RegistrarPantalla(QStringLiteral("TFrmPsManFacturasEspera"), [] { return new TFrmPsManFacturasEspera; });
 }

@@ -173,6 +173,8 @@ QMenu* TGrillaConsulta::MenuPersonalizacion(int columna) {
             AjustarColumnas();
         });
     }
+    if (!agrupable_)
+        return menu;
     menu->addSeparator();
     if (columna >= 0 && columna < modelo_->columnCount()) {
         const QString campo = modelo_->Columnas().at(size_t(columna)).Campo;

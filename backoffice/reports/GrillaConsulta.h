@@ -43,8 +43,11 @@ public:
     void AjustarColumnas();
     // The header's popup over a column (logical index; -1: none): one
     // checkable item per column the user may show or hide, then "Agrupar por
-    // esta columna" and "Quitar agrupación". Made per use; the caller shows it.
+    // esta columna" and "Quitar agrupación" (unless the grid offers no
+    // grouping). Made per use; the caller shows it.
     QMenu* MenuPersonalizacion(int columna);
+    // Whether the header's popup offers grouping (on at first).
+    void SetAgrupable(bool agrupable) { agrupable_ = agrupable; }
 
 protected:
     // A group row is one band: its branch, then its caption across the grid.
@@ -55,4 +58,5 @@ private:
     void SeccionCambiada(int columna, bool oculta);
     TModeloConsulta* modelo_ = nullptr;
     TEncabezadoBandas* bandas_;
+    bool agrupable_ = true;
 };

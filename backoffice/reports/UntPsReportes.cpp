@@ -7,6 +7,7 @@
 #include "backoffice/core/PreviewBackroom.h"
 #include "backoffice/core/UntPsDmglobal.h"
 #include "backoffice/core/UntPsPrincipal.h"
+#include "backoffice/reports/UntPsInfoArqueoCaja.h"
 #include "backoffice/reports/UntPsInfoEstadoResultados.h"
 #include "backoffice/reports/UntPsInfoFiscalDeVentas.h"
 #include "common/FncQuorvi.h"
@@ -391,7 +392,9 @@ void TFrmPsReportes::BtnAceptarClick() {
     if (!reporte)
         return;
     try {
-        if (opcion_ == 353 || opcion_ == 354)
+        if (opcion_ == 351)
+            ReporteArqueo();
+        else if (opcion_ == 353 || opcion_ == 354)
             ReporteFiscal();
         else if (opcion_ == 356)
             ReporteEstadoResultados();
@@ -435,6 +438,27 @@ void TFrmPsReportes::ReporteEstadoResultados() {
     TFrmPsInfoEstadoResultados informe(datos_.Transaccion(), p);
     QApplication::restoreOverrideCursor();
     Salir(informe.QckRpInforme());
+}
+
+void TFrmPsReportes::ReporteArqueo() {
+    if (!QrySeleccion.Active() || QrySeleccion.IsEmpty()) {
+        MensajeDlg(reportes::kMensajeSinInformacion, {}, mtInformation, mbOK);
+        return;
+    }
+    const QModelIndex actual = ui_->cxTvSeleccion->currentIndex();
+    QrySeleccion.IrAFila(actual.isValid() ? actual.row() : 0);
+    TParametrosInformeArqueo p;
+    p.caja = QrySeleccion.FieldByName(QStringLiteral("COD_CAJA")).AsInteger();
+    p.turno = QrySeleccion.FieldByName(QStringLiteral("COD_TURNO")).AsInteger();
+    p.cajero = QrySeleccion.FieldByName(QStringLiteral("COD_USUARIO")).AsInteger();
+    if (!reportes::TurnoRegistrado(datos_.Transaccion(), p.almacen, p.fecha, p.turno, p.caja, p.cajero)) {
+        MensajeDlg(reportes::kMensajeSinInformacion, {}, mtInformation, mbOK);
+        return;
+    }
+    p.empresa = DMGlobal().DatosVersion().Empresa;
+    p.nit = DMGlobal().DatosVersion().Nit;
+    auto informe = std::make_unique<TFrmPsInfoArqueoCaja>(datos_.Base(), datos_.Transaccion(), p);
+    Salir(informe->QckRpInforme());
 }
 
 void TFrmPsReportes::ReportePendiente(const reportes::TReporteOpcion& reporte) {

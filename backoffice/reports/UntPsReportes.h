@@ -79,6 +79,7 @@ protected:
 private:
     void FormCreate();
     void PrepararFechas();
+    void ReporteArqueo();
     void ReporteFiscal();
     void ReporteEstadoResultados();
     void ReportePendiente(const reportes::TReporteOpcion& reporte);

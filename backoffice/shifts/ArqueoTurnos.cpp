@@ -6,20 +6,23 @@ const QString kTurnos = QStringLiteral(
     "SELECT b.fecha, u.nombres||' '||u.apellidos cajero,u.codigo codigocajero, c.descripcion caja,c.codigo "
     "codigocaja, t.nombre turno, t.codigo codigoturno,b.hora_inicio,b.hora_final,b.estado FROM BITACORA_TURNOS b "
     "INNER JOIN USUARIO u ON (u.codigo = b.usuario) INNER JOIN CAJA c ON (c.codigo = b.caja) INNER JOIN TURNO t ON "
-    "(t.codigo = b.turno) WHERE (b.estado in ('P','S')) ORDER BY b.fecha DESC");
+    "(t.codigo = b.turno) WHERE (b.estado in ('P','S')) AND b.almacen = :ALMACEN ORDER BY b.fecha DESC");
 
 }  // namespace
 
-qint32 ContarTurnosAntiguosAbiertos(fb::Database& db, fb::Transaction& tr) {
+qint32 ContarTurnosAntiguosAbiertos(fb::Database& db, fb::Transaction& tr, const QDate& hoy) {
     fb::Query q(db, tr,
-                QStringLiteral("SELECT count (*) FROM bitacora_turnos B where b.fecha < 'Now' and b.estado ='A'"));
+                QStringLiteral("SELECT count (*) FROM bitacora_turnos B where b.fecha < :HOY and b.estado ='A'"));
+    q.ParamByName(QStringLiteral("HOY")).SetDateTime(QDateTime(hoy, QTime(0, 0)));
     q.ExecQuery();
     return q.FieldAt(0).AsInteger();
 }
 
-void HabilitarTurnosAntiguos(fb::Database& db, fb::Transaction& tr) {
-    db.ExecuteImmediate(tr, QStringLiteral("update bitacora_turnos b set b.estado='P' where b.fecha < 'Now' and "
-                                           "b.estado ='A'"));
+void HabilitarTurnosAntiguos(fb::Database& db, fb::Transaction& tr, const QDate& hoy) {
+    fb::Query q(db, tr,
+                QStringLiteral("update bitacora_turnos b set b.estado='P' where b.fecha < :HOY and b.estado ='A'"));
+    q.ParamByName(QStringLiteral("HOY")).SetDateTime(QDateTime(hoy, QTime(0, 0)));
+    q.ExecQuery();
 }
 
 QString TextoEstadoTurno(const QString& estado) {
@@ -35,10 +38,11 @@ QString TextoEstadoTurno(const QString& estado) {
     return {};
 }
 
-void CargarTurnosArqueo(fb::Database& db, fb::Transaction& tr, datos::TClientDataSet& turnos) {
+void CargarTurnosArqueo(fb::Database& db, fb::Transaction& tr, qint32 almacen, datos::TClientDataSet& turnos) {
     turnos.Close();
     turnos.ClearFields();
     fb::Query q(db, tr, kTurnos);
+    q.ParamByName(QStringLiteral("ALMACEN")).SetInteger(almacen);
     q.ExecQuery();
     // The fields from the query's columns, plus the state's text.
     datos::TClientDataSet lectura;

@@ -1,8 +1,8 @@
 #pragma once
 // The back office's picker of till shifts waiting for their cash audit
 // (option 5237), without its window: the old shifts left open, the list of
-// pending and suspended shifts of every store, and the shift closed after
-// its audit. Every routine works in the screen's transaction on the store
+// the store's pending and suspended shifts, and the shift closed after its
+// audit. Every routine works in the screen's transaction on the store
 // database and raises fb::Error.
 #include "common/ClientDataSet.h"
 #include "platform/Firebird.h"
@@ -21,16 +21,18 @@ inline const QString kPreguntaImprimirArqueo =
 inline const QString kEtiquetaArqueoTurnos =
     QStringLiteral("De (Enter) o (Doble Clic) sobre el turno para realizar el arqueo");
 
-// Open shifts dated before today (any store).
-qint32 ContarTurnosAntiguosAbiertos(fb::Database& db, fb::Transaction& tr);
+// Open shifts dated before the day hoy (the clock's; any store). Shift
+// dates may carry a time, so the day is bound from its midnight.
+qint32 ContarTurnosAntiguosAbiertos(fb::Database& db, fb::Transaction& tr, const QDate& hoy);
 // Makes them pending ('P'); the caller commits.
-void HabilitarTurnosAntiguos(fb::Database& db, fb::Transaction& tr);
+void HabilitarTurnosAntiguos(fb::Database& db, fb::Transaction& tr, const QDate& hoy);
 
-// The shift-log rows pending ('P') or suspended ('S') with their cashier,
-// till and shift: FECHA, CAJERO, CODIGOCAJERO, CAJA, CODIGOCAJA, TURNO,
-// CODIGOTURNO, HORA_INICIO, HORA_FINAL, ESTADO and ESTADO_TEXTO (the text
-// shown), newest first.
-void CargarTurnosArqueo(fb::Database& db, fb::Transaction& tr, datos::TClientDataSet& turnos);
+// The store's shift-log rows pending ('P') or suspended ('S') with their
+// cashier, till and shift: FECHA, CAJERO, CODIGOCAJERO, CAJA, CODIGOCAJA,
+// TURNO, CODIGOTURNO, HORA_INICIO, HORA_FINAL, ESTADO and ESTADO_TEXTO (the
+// text shown), newest first. Another store's shifts are left out: the audit
+// and its closing work on this store's rows.
+void CargarTurnosArqueo(fb::Database& db, fb::Transaction& tr, qint32 almacen, datos::TClientDataSet& turnos);
 // "Pendiente", "Cerrado", "Abierto", "Suspendido" for P, C, A, S; empty otherwise.
 QString TextoEstadoTurno(const QString& estado);
 

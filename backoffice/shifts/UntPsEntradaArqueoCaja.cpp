@@ -5,6 +5,7 @@
 #include "common/FncQuorvi.h"
 #include "common/ModeloDataSet.h"
 #include "common/caja/UntPsEstArqueoCaja.h"
+#include "platform/Reloj.h"
 #include "ui_UntPsEntradaArqueoCaja.h"
 
 #include <QApplication>
@@ -28,9 +29,10 @@ TFrmPsEntradaArqueoCaja::TFrmPsEntradaArqueoCaja(QWidget* padre)
         fb::Database& db = DMGlobal().IBDtbGlobal();
         tr_ = DMGlobal().NuevaTransaccion();
         tr_->StartTransaction();
-        if (ContarTurnosAntiguosAbiertos(db, *tr_) > 0 &&
+        const QDate hoy = plataforma::Hoy();
+        if (ContarTurnosAntiguosAbiertos(db, *tr_, hoy) > 0 &&
             MensajeDlg(kPreguntaTurnosAntiguos, {}, mtInformation, mbYes | mbNo) == mrYes) {
-            HabilitarTurnosAntiguos(db, *tr_);
+            HabilitarTurnosAntiguos(db, *tr_, hoy);
             tr_->CommitRetaining();
         }
         Refrescar();
@@ -69,7 +71,7 @@ void TFrmPsEntradaArqueoCaja::Refrescar() {
     if (!tr_->InTransaction())
         tr_->StartTransaction();
     modelo_->SetDataSet(nullptr);
-    CargarTurnosArqueo(db, *tr_, turnos_);
+    CargarTurnosArqueo(db, *tr_, CodigoAlmacenTienda(db, *tr_), turnos_);
     for (const char* hora : {"HORA_INICIO", "HORA_FINAL"})
         turnos_.FieldByName(QString::fromLatin1(hora)).SetDisplayFormat(QStringLiteral("hh:mm:ss"));
     turnos_.FieldByName(QStringLiteral("FECHA")).SetDisplayFormat(QStringLiteral("dd/mm/yyyy"));

@@ -1,6 +1,6 @@
 #pragma once
 // TFrmPsEntradaArqueoCaja, "Arqueo de caja" (option 5237): the till shifts
-// waiting for their cash audit, pending and suspended, of every store. Enter
+// waiting for their cash audit, pending and suspended, of this store. Enter
 // or a double click on a row opens the till's audit form for that shift on
 // the store database, in this screen's transaction; a saved audit closes the
 // shift (ESTADO 'C'), offers the voucher and closes the screen. Escape closes

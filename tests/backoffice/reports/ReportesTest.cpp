@@ -16,6 +16,7 @@
 #include "tests/backoffice/core/MarcoPrueba.h"
 #include "tests/printing/CorreoPrueba.h"
 #include "tests/printing/ImpresoraFalsa.h"
+#include "tests/printing/LectorPdf.h"
 #include "tests/support/EntornoQt.h"
 #include "tests/support/ServiciosPrueba.h"
 
@@ -308,6 +309,43 @@ TEST_F(Reportes, ComprobacionesDeAceptar) {
     });
     prueba::H<QPushButton>(c, "BtnAceptar")->click();
     EXPECT_EQ(pendiente, QStringLiteral("TFrmPsInfoConsecutivoFactura"));
+}
+
+// 351: the shift chosen in the day's list, written as a PDF.
+TEST_F(Reportes, ArqueoDelTurnoElegido) {
+    for (int caja : {1, 2})
+        Ejecutar(QStringLiteral("INSERT INTO BITACORA_TURNOS (ALMACEN, FECHA, USUARIO, CAJA, TURNO, HORA_INICIO, "
+                                "ESTADO, MONTO_INICIAL) VALUES (1, '2024-03-15', 2, %1, 1, '2024-03-15 08:00', 'C', "
+                                "%2)")
+                     .arg(caja)
+                     .arg(1000 * caja));
+    TFrmPsReportes* f = Abrir(351);
+    ASSERT_NE(f, nullptr);
+    FijarFecha(f, "cxFechaUno", QDate(2024, 3, 15));
+    f->LeerSeleccion();
+    ASSERT_EQ(f->QrySeleccion.RecordCount(), 2);
+    auto* lista = prueba::H<QTableView>(f, "cxTvSeleccion");
+    lista->setCurrentIndex(lista->model()->index(1, 0));
+    const QString ruta = carpeta_ + QStringLiteral("/arqueo.pdf");
+    AArchivo(f, ruta, 1);
+    mensajes_.clear();
+    prueba::H<QPushButton>(f, "BtnAceptar")->click();
+    EXPECT_TRUE(UltimoMensaje().endsWith(QStringLiteral("| Impresión finalizada."))) << UltimoMensaje().toStdString();
+    const QString texto = prueba::TextoPaginaPdf(ruta, 1);
+    EXPECT_TRUE(texto.contains(QStringLiteral("Arqueo de caja (15-MAR-2024)"))) << texto.toStdString();
+    EXPECT_TRUE(texto.contains(QStringLiteral("CAJA DOS")));
+    EXPECT_TRUE(texto.contains(QStringLiteral("2,000.00")));
+    // QUORVI_CAPTURAS=<folder>: the report on screen, as a PNG to look at.
+    if (const QString carpeta = qEnvironmentVariable("QUORVI_CAPTURAS"); !carpeta.isEmpty()) {
+        Destino(f, 0);
+        prueba::EnModalDe<TFrmPreviewQuorvi>([carpeta](TFrmPreviewQuorvi* p) {
+            prueba::Esperar();
+            p->grab().save(carpeta + QStringLiteral("/vista_351.png"));
+            p->close();
+        });
+        prueba::H<QPushButton>(f, "BtnAceptar")->click();
+    }
+    Cerrar(f);
 }
 
 // "Página de" 2 "a" 3 of a five-page report in two copies: pages 2 and 3,
