@@ -76,7 +76,13 @@ ConexionHttps::ConexionHttps(const AjustesHttps& ajustes)
     if (!curl_)
         return;
     curl_easy_setopt(curl_, CURLOPT_PROTOCOLS_STR, "https");
-    curl_easy_setopt(curl_, CURLOPT_FOLLOWLOCATION, 0L);
+    // A redirect may only lead to https (CURLOPT_PROTOCOLS_STR covers the
+    // redirected transfers too).
+    curl_easy_setopt(curl_, CURLOPT_FOLLOWLOCATION, ajustes_.redirecciones > 0 ? 1L : 0L);
+    if (ajustes_.redirecciones > 0) {
+        curl_easy_setopt(curl_, CURLOPT_MAXREDIRS, ajustes_.redirecciones);
+        curl_easy_setopt(curl_, CURLOPT_REDIR_PROTOCOLS_STR, "https");
+    }
     curl_easy_setopt(curl_, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
     tls_.Aplicar(curl_);
     // A silent server must not hold a till: connecting and reading are
