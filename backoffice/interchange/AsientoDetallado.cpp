@@ -132,7 +132,7 @@ std::vector<TFilaProcedimiento> TFuenteAsientoBD::Asiento(const TParametrosDetal
                 QStringLiteral("SELECT NUMERO_FACTURA, FECHA, NIT, CUENTA, REDONDEAR(VALOR, -2) AS VALOR, "
                                "BENEFICIARIO, DETALLE, NATURALEZA, CENTRO_COSTO, CLASE_CONTA, CLASE_DOCU, VEXCEPTION, "
                                "TIPO_FACTURA FROM %1(CAST(:FECHAI AS DATE), CAST(:FECHAF AS DATE), 0, :NIT, "
-                               ":DESCRIPCION, :CENTRO) ORDER BY NUMERO_FACTURA, NATURALEZA")
+                               ":DESCRIPCION, :CENTRO) ORDER BY NUMERO_FACTURA, NATURALEZA, CUENTA, DETALLE")
                     .arg(procedimiento));
     q.ParamByName(QStringLiteral("FECHAI")) = p.Inicial;
     q.ParamByName(QStringLiteral("FECHAF")) = p.Final;

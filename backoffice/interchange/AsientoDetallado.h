@@ -161,7 +161,8 @@ public:
     virtual ~TFuenteAsiento() = default;
     // The rows of GENERA_ASIENTO_DETALLADO (niif false) or _NIIF for the
     // period, the occasional customer and the cost centre, ordered by
-    // document number and nature.
+    // document number and nature (then account and description, so that
+    // equal keys come always in one order).
     virtual std::vector<TFilaProcedimiento> Asiento(const TParametrosDetallado& p, bool niif) = 0;
     // The commission records of one source invoice, date and card modality
     // (2 debit, 3 credit).
