@@ -29,6 +29,7 @@
 #include <QMessageAuthenticationCode>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTabWidget>
 #include <QTimer>
 
 namespace {
@@ -207,6 +208,7 @@ TEST_F(ContabilidadDetallada, ElDialogoYSusReglas) {
             EXPECT_FALSE(u.EdtTipoEgr->isEnabled());
             Llenar(d, false);
             EXPECT_TRUE(u.BtnAceptar->isEnabled());
+            prueba::Capturar(d, niif ? "DetalladoDialogoNiif.png" : "DetalladoDialogo.png");
             // Each of the seven holds it back; the cost centre and the bank account do not.
             for (QLineEdit* e : {u.EdtTipoFac, u.CurDigitos, u.EdtTipoDev, u.EdtTipoRc, u.EdtNitOc, u.EdtDesOc,
                                  u.EdtTipoFacD, u.EdtCc, u.EdtCb}) {
@@ -276,6 +278,10 @@ TEST_F(ContabilidadDetallada, EnLineaSoloConSusCuatroAjustes) {
     EXPECT_TRUE(f->BtnEnLinea()->isEnabled());
     EXPECT_EQ(f->BtnEnLinea()->text(), u"En Linea");
     EXPECT_TRUE(f->LblMsjEnLinea()->isHidden());
+    prueba::Capturar(f, "DetalladoFormatos.png");
+    f->PCTransferencias()->setCurrentIndex(1);
+    prueba::Capturar(f, "DetalladoDatos.png");
+    f->PCTransferencias()->setCurrentIndex(0);
     for (const char* cambio : {"EN_LINEA = 'N'", "EN_LINEA_ID = ''", "EN_LINEA_KEY = NULL", "EN_LINEA_URL = ' '"}) {
         Ejecutar(QStringLiteral("UPDATE ALMACEN SET ") + QLatin1String(cambio));
         f->FormActivate();
@@ -302,6 +308,7 @@ TEST_F(ContabilidadDetallada, ElDiaSePublicaEnQuorviNiif) {
     ASSERT_EQ(Peticiones(kDocumento).size(), a.Documentos().size());
     EXPECT_EQ(f->LblMsjEnLinea()->text(),
               QStringLiteral("Verificando y/o insertando documento: ") + a.Documentos().back().NumeroFactura);
+    prueba::Capturar(f, "DetalladoPublicado.png");
     QByteArray tarjeta;
     for (const prueba::PeticionRecibida& p : Peticiones(kDocumento)) {
         const QString json = Campo(p.cuerpo, "json");
@@ -421,6 +428,8 @@ TEST_F(AjustesDelAlmacen, LaClaveSeGuardaCifrada) {
     prueba::TeclearYSalir(u.EdtEnLineaId, QStringLiteral("CLI-9"));
     prueba::TeclearYSalir(u.EdtEnLineaKey, QString::fromLatin1(kClave));
     prueba::TeclearYSalir(u.EdtEnLineaUrl, QStringLiteral("quorvi.co:8443/api"));
+    u.PgAlmacenes->setCurrentWidget(u.TabCuentas);
+    prueba::Capturar(d, "AlmacenQuorviNiif.png");
     d->cxBtnAceptarClick();
     Esperar();
     EXPECT_TRUE(mensajes_.isEmpty()) << mensajes_.join(u'\n').toStdString();
