@@ -70,4 +70,15 @@ private:
     char detalle_[CURL_ERROR_SIZE] = {};
 };
 
+// The progress callback that stops a transfer as soon as the program is
+// asked to end (plataforma::TerminacionPedida).
+void DetenerAlTerminar(CURL* curl);
+
+// The Spanish text of a failed transfer to url of the peer named destino
+// ("el proveedor", "Quorvi NIIF"): the program's end, a time-out (to
+// connect, or with no answer, in the settings' seconds), or libcurl's own
+// text of the failure.
+QString TextoFalloHttps(CURL* curl, CURLcode codigo, const char* detalle, const QString& destino, const QString& url,
+                        const AjustesHttps& ajustes);
+
 }  // namespace plataforma

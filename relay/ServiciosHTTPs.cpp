@@ -1,7 +1,6 @@
 #include "relay/ServiciosHTTPs.h"
 
 #include "platform/ClienteHttps.h"
-#include "platform/Senales.h"
 
 #include <QFile>
 #include <QSaveFile>
@@ -22,30 +21,6 @@ QString BaseDesdeEntorno(const char* variable, const char* defecto) {
     while (url.endsWith(QLatin1Char('/')))
         url.chop(1);
     return url;
-}
-
-// A transfer stops as soon as the program is asked to end.
-int AlAvanzar(void*, curl_off_t, curl_off_t, curl_off_t, curl_off_t) { return plataforma::TerminacionPedida() ? 1 : 0; }
-
-QString TextoFallo(CURL* h, CURLcode codigo, const char* detalle, const QString& url, const ConfiguracionRelay& conf) {
-    if (codigo == CURLE_ABORTED_BY_CALLBACK)
-        return QStringLiteral(
-                   "La comunicación con el proveedor (%1) se interrumpió: el programa recibió la orden de "
-                   "terminar.")
-            .arg(url);
-    if (codigo == CURLE_OPERATION_TIMEDOUT) {
-        double conexion = 0;
-        curl_easy_getinfo(h, CURLINFO_CONNECT_TIME, &conexion);
-        if (conexion <= 0)
-            return QStringLiteral("Tiempo de espera agotado: no se pudo conectar con el proveedor (%1) en %2 segundos.")
-                .arg(url)
-                .arg(conf.segundosConexion);
-        return QStringLiteral("Tiempo de espera agotado: el proveedor (%1) no respondió en %2 segundos.")
-            .arg(url)
-            .arg(conf.segundosLectura);
-    }
-    const QString texto = *detalle ? QString::fromUtf8(detalle) : QString::fromUtf8(curl_easy_strerror(codigo));
-    return QStringLiteral("Error de comunicación con el proveedor (%1): %2").arg(url, texto);
 }
 
 }  // namespace
@@ -79,12 +54,12 @@ RespuestaHTTPs EnviarPost(const QString& url, const QByteArray& cuerpo, const QS
     if (token)
         cabeceras.push_back("Authorization:Bearer " + ATextoAnsi(*token));
     conexion.PrepararPost(url.toUtf8(), cuerpo, cabeceras);
-    curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, AlAvanzar);
-    curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+    plataforma::DetenerAlTerminar(h);
 
     const CURLcode codigo = curl_easy_perform(h);
     if (codigo != CURLE_OK)
-        throw ErrorRelay(TextoFallo(h, codigo, conexion.Detalle(), url, conf));
+        throw ErrorRelay(
+            plataforma::TextoFalloHttps(h, codigo, conexion.Detalle(), QStringLiteral("el proveedor"), url, ajustes));
 
     RespuestaHTTPs r;
     curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &r.estado);

@@ -2,7 +2,6 @@
 
 #include "common/FncQuorvi.h"
 #include "common/Formatos.h"
-#include "platform/Senales.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -106,31 +105,6 @@ void EjecutarAparte(const std::function<void()>& trabajo) {
     hilo->start();
     bucle.exec();
     hilo->wait();
-}
-
-// A transfer stops as soon as the program is asked to end.
-int AlAvanzar(void*, curl_off_t, curl_off_t, curl_off_t, curl_off_t) { return plataforma::TerminacionPedida() ? 1 : 0; }
-
-QString TextoFallo(CURL* h, CURLcode codigo, const char* detalle, const QString& url,
-                   const plataforma::AjustesHttps& ajustes) {
-    if (codigo == CURLE_ABORTED_BY_CALLBACK)
-        return QStringLiteral(
-                   "La comunicación con Quorvi NIIF (%1) se interrumpió: el programa recibió la orden de "
-                   "terminar.")
-            .arg(url);
-    if (codigo == CURLE_OPERATION_TIMEDOUT) {
-        double conexion = 0;
-        curl_easy_getinfo(h, CURLINFO_CONNECT_TIME, &conexion);
-        if (conexion <= 0)
-            return QStringLiteral("Tiempo de espera agotado: no se pudo conectar con Quorvi NIIF (%1) en %2 segundos.")
-                .arg(url)
-                .arg(ajustes.segundosConexion);
-        return QStringLiteral("Tiempo de espera agotado: Quorvi NIIF (%1) no respondió en %2 segundos.")
-            .arg(url)
-            .arg(ajustes.segundosLectura);
-    }
-    const QString texto = *detalle ? QString::fromUtf8(detalle) : QString::fromUtf8(curl_easy_strerror(codigo));
-    return QStringLiteral("Error de comunicación con Quorvi NIIF (%1): %2").arg(url, texto);
 }
 
 QByteArray Numero(qint64 n) { return QByteArray::number(n); }
@@ -279,12 +253,12 @@ TClienteEnLinea::Respuesta TClienteEnLinea::Enviar(const QString& ruta, const QB
         url.toUtf8(), formulario,
         {"Content-Type: application/x-www-form-urlencoded", "Content-Encoding: UTF8", "Accept: text/html, */*",
          "User-Agent: Mozilla/3.0 (compatible; Indy Library)", "Expect:"});
-    curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, AlAvanzar);
-    curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+    plataforma::DetenerAlTerminar(h);
     CURLcode codigo = CURLE_OK;
     EjecutarAparte([&] { codigo = curl_easy_perform(h); });
     if (codigo != CURLE_OK)
-        throw ErrorEnLinea(TextoFallo(h, codigo, conexion_->Detalle(), url, conexion_->Ajustes()));
+        throw ErrorEnLinea(plataforma::TextoFalloHttps(h, codigo, conexion_->Detalle(), QStringLiteral("Quorvi NIIF"),
+                                                       url, conexion_->Ajustes()));
     Respuesta r;
     curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &r.Estado);
     r.Cuerpo = conexion_->Recibido();

@@ -8,16 +8,6 @@
 
 namespace {
 
-int Cifra(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 // A plain buffer: a thread-local with a destructor would pin the library in
 // memory after the caller unloads it.
 thread_local char tResultado[2 * EVP_MAX_MD_SIZE + 1];
@@ -34,8 +24,8 @@ extern "C" const char* getHMACWithHexKey(const char* clave, const char* datos, i
         return tResultado;
     std::vector<unsigned char> llave(size_t(claveLargo / 2));
     for (size_t i = 0; i < llave.size(); ++i) {
-        const int alta = Cifra(clave[2 * i]);
-        const int baja = Cifra(clave[2 * i + 1]);
+        const int alta = OPENSSL_hexchar2int(static_cast<unsigned char>(clave[2 * i]));
+        const int baja = OPENSSL_hexchar2int(static_cast<unsigned char>(clave[2 * i + 1]));
         if (alta < 0 || baja < 0) {
             OPENSSL_cleanse(llave.data(), llave.size());
             return tResultado;

@@ -8,13 +8,11 @@
 #include "backoffice/interchange/AsientoDetallado.h"
 #include "backoffice/interchange/ContabilidadEnLinea.h"
 #include "common/FncQuorvi.h"
+#include "tests/backoffice/interchange/ServicioEnLinea.h"
 #include "tests/relay/ProveedorFalso.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
-
-#include <QMessageAuthenticationCode>
-#include <QUrlQuery>
 
 #include <map>
 
@@ -565,34 +563,14 @@ TEST(ContabilidadEnLinea, DireccionDelServicio) {
 
 // ---- Runs against the fake ---------------------------------------------------------------------------
 
-// The fields of a form body, in order.
-QList<std::pair<QString, QString>> Campos(const QByteArray& cuerpo) {
-    QList<std::pair<QString, QString>> campos;
-    for (const QByteArray& par : cuerpo.split('&')) {
-        const qsizetype igual = par.indexOf('=');
-        campos.append({QString::fromLatin1(par.left(igual)),
-                       QString::fromUtf8(QByteArray::fromPercentEncoding(par.mid(igual + 1)))});
-    }
-    return campos;
-}
-QString Campo(const QByteArray& cuerpo, const char* nombre) {
-    for (const auto& [n, v] : Campos(cuerpo))
-        if (n == QLatin1String(nombre))
-            return v;
-    return {};
-}
+using prueba::CampoFormulario;
+using prueba::CamposFormulario;
+using prueba::kClaveEnLinea;
+const QString& kTercero = prueba::kRutaTercero;
+const QString& kCrearTercero = prueba::kRutaCrearTercero;
+const QString& kDocumento = prueba::kRutaDocumento;
 
-const QByteArray kClave = QByteArray(32, '\x5a').toHex();
-
-QString Hmac(const QString& texto) {
-    return QString::fromLatin1(
-        QMessageAuthenticationCode::hash(texto.toUtf8(), QByteArray::fromHex(kClave), QCryptographicHash::Sha256)
-            .toHex());
-}
-
-const QString kTercero = QStringLiteral("/ZarvelWS/get/thirdParty");
-const QString kCrearTercero = QStringLiteral("/ZarvelWS/set/thirdParty");
-const QString kDocumento = QStringLiteral("/ZarvelWS/set/document");
+QString Hmac(const QString& texto) { return prueba::FirmaEnLinea(texto.toUtf8()); }
 
 class PublicacionEnLinea : public prueba::PruebaConMensajes {
 protected:
@@ -615,7 +593,8 @@ protected:
         asiento_ = TAsientoDetallado(QStringLiteral("900123456"));
         asiento_.Construir(Parametros(), fuente);
         ASSERT_EQ(asiento_.Terceros().size(), 3u);
-        configuracion_ = {QStringLiteral("S"), QStringLiteral("CLI-9"), Encriptar(QString::fromLatin1(kClave)), {}};
+        configuracion_ = {
+            QStringLiteral("S"), QStringLiteral("CLI-9"), Encriptar(QString::fromLatin1(kClaveEnLinea)), {}};
         ASSERT_FALSE(configuracion_.ClaveCifrada.isEmpty());
     }
     void TearDown() override {
@@ -676,40 +655,40 @@ TEST_F(PublicacionEnLinea, TercerosFirmadosYCreadosDocumentosGrabados) {
     const std::vector<prueba::PeticionRecibida> consultas = Peticiones(kTercero);
     ASSERT_EQ(consultas.size(), 3u);
     QStringList nombres;
-    for (const auto& [n, v] : Campos(consultas[1].cuerpo))
+    for (const auto& [n, v] : CamposFormulario(consultas[1].cuerpo))
         nombres << n;
     EXPECT_EQ(nombres, (QStringList{"year", "identity", "id", "date", "sign"}));
-    EXPECT_EQ(Campo(consultas[1].cuerpo, "identity"), u"900123456");
-    EXPECT_EQ(Campo(consultas[1].cuerpo, "year"), u"2026");
-    EXPECT_EQ(Campo(consultas[1].cuerpo, "id"), u"CLI-9");
-    EXPECT_EQ(Campo(consultas[1].cuerpo, "date"), u"123456");
-    EXPECT_EQ(Campo(consultas[1].cuerpo, "sign"), Hmac(QStringLiteral("2026|900123456|123456")));
+    EXPECT_EQ(CampoFormulario(consultas[1].cuerpo, "identity"), u"900123456");
+    EXPECT_EQ(CampoFormulario(consultas[1].cuerpo, "year"), u"2026");
+    EXPECT_EQ(CampoFormulario(consultas[1].cuerpo, "id"), u"CLI-9");
+    EXPECT_EQ(CampoFormulario(consultas[1].cuerpo, "date"), u"123456");
+    EXPECT_EQ(CampoFormulario(consultas[1].cuerpo, "sign"), Hmac(QStringLiteral("2026|900123456|123456")));
     // The creations: class X as "E" with nature 0, the store as "A" with 1,
     // the 30-character names cut to 29; each signed.
     const std::vector<prueba::PeticionRecibida> creados = Peticiones(kCrearTercero);
     ASSERT_EQ(creados.size(), 3u);
-    const QString cliente = Campo(creados[0].cuerpo, "json");
+    const QString cliente = CampoFormulario(creados[0].cuerpo, "json");
     EXPECT_TRUE(
         cliente.contains(QStringLiteral("\"documentType\":{\"tag\":\"E\"},\"year\":2026,\"nature\":{\"value\":0}")))
         << cliente.toStdString();
     EXPECT_TRUE(cliente.contains(QStringLiteral("\"name\":\"ABCDEFGHIJKLMNOPQRSTUVWXYZ123 PEREZ\"")));
-    const QString almacen = Campo(creados[1].cuerpo, "json");
+    const QString almacen = CampoFormulario(creados[1].cuerpo, "json");
     EXPECT_TRUE(
         almacen.contains(QStringLiteral("\"documentType\":{\"tag\":\"A\"},\"year\":2026,\"nature\":{\"value\":1}")))
         << almacen.toStdString();
     for (const prueba::PeticionRecibida& p : creados) {
         QStringList campos;
-        for (const auto& [n, v] : Campos(p.cuerpo))
+        for (const auto& [n, v] : CamposFormulario(p.cuerpo))
             campos << n;
         EXPECT_EQ(campos, (QStringList{"json", "id", "sign"}));
-        EXPECT_EQ(Campo(p.cuerpo, "sign"), Hmac(Campo(p.cuerpo, "json")));
+        EXPECT_EQ(CampoFormulario(p.cuerpo, "sign"), Hmac(CampoFormulario(p.cuerpo, "json")));
     }
     const std::vector<prueba::PeticionRecibida> documentos = Peticiones(kDocumento);
     ASSERT_EQ(documentos.size(), 2u);
-    EXPECT_EQ(Campo(documentos[0].cuerpo, "json").toUtf8(),
+    EXPECT_EQ(CampoFormulario(documentos[0].cuerpo, "json").toUtf8(),
               JsonDocumento(asiento_.FilasDocumento(QStringLiteral("FE  00000001")), QStringLiteral("CC01"),
                             QStringLiteral("BANCO-1")));
-    EXPECT_EQ(Campo(documentos[1].cuerpo, "sign"), Hmac(Campo(documentos[1].cuerpo, "json")));
+    EXPECT_EQ(CampoFormulario(documentos[1].cuerpo, "sign"), Hmac(CampoFormulario(documentos[1].cuerpo, "json")));
 }
 
 // The warnings of the document answers: one that exists says nothing; each
@@ -763,7 +742,7 @@ TEST_F(PublicacionEnLinea, FallosQueTerminanLaCorrida) {
     EXPECT_TRUE(Peticiones(kDocumento).empty());
     // A key that cannot be deciphered signs nothing and sends nothing.
     TConfiguracionEnLinea mala = configuracion_;
-    mala.ClaveCifrada = QString::fromLatin1(kClave);
+    mala.ClaveCifrada = QString::fromLatin1(kClaveEnLinea);
     const int antes = int(falso_->Peticiones().size());
     TPublicacionEnLinea p(mala);
     EXPECT_THROW(p.Ejecutar({&asiento_, 2026, {}, {}}, {}), ErrorEnLinea);

@@ -14,6 +14,7 @@
 #include "common/DBLista.h"
 #include "common/FncQuorvi.h"
 #include "tests/backoffice/interchange/PantallasExportacion.h"
+#include "tests/backoffice/interchange/ServicioEnLinea.h"
 #include "tests/relay/ProveedorFalso.h"
 
 #include "ui_UntPsDetalleCartillaAlmacenes.h"
@@ -26,7 +27,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageAuthenticationCode>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -126,23 +126,13 @@ void Llenar(Dialogo* d, bool retiros = true) {
     }
 }
 
-const QByteArray kClave = QByteArray(32, '\x5a').toHex();
+using prueba::CampoFormulario;
+using prueba::kClaveEnLinea;
+const QString& kTercero = prueba::kRutaTercero;
+const QString& kCrearTercero = prueba::kRutaCrearTercero;
+const QString& kDocumento = prueba::kRutaDocumento;
 
-QString Hmac(const QByteArray& datos) {
-    return QString::fromLatin1(
-        QMessageAuthenticationCode::hash(datos, QByteArray::fromHex(kClave), QCryptographicHash::Sha256).toHex());
-}
-
-QString Campo(const QByteArray& cuerpo, const char* nombre) {
-    for (const QByteArray& par : cuerpo.split('&'))
-        if (par.startsWith(QByteArray(nombre) + '='))
-            return QString::fromUtf8(QByteArray::fromPercentEncoding(par.mid(qsizetype(strlen(nombre)) + 1)));
-    return {};
-}
-
-const QString kTercero = QStringLiteral("/ZarvelWS/get/thirdParty");
-const QString kCrearTercero = QStringLiteral("/ZarvelWS/set/thirdParty");
-const QString kDocumento = QStringLiteral("/ZarvelWS/set/document");
+QString Hmac(const QByteArray& datos) { return prueba::FirmaEnLinea(datos); }
 
 class ContabilidadDetallada : public prueba::PruebaExportaciones {
 protected:
@@ -169,7 +159,7 @@ protected:
     void AjustesEnLinea(const QString& url) {
         Ejecutar(QStringLiteral("UPDATE ALMACEN SET EN_LINEA = 'S', EN_LINEA_ID = 'CLI-9', EN_LINEA_KEY = '%1', "
                                 "EN_LINEA_URL = '%2'")
-                     .arg(CifrarClave(QString::fromLatin1(kClave), QStringLiteral("de prueba")), url));
+                     .arg(CifrarClave(QString::fromLatin1(kClaveEnLinea), QStringLiteral("de prueba")), url));
     }
     // The fake service with its script, the store pointed at it.
     void Servicio(const QMap<QString, std::vector<prueba::RespuestaFalsa>>& guion) {
@@ -311,8 +301,8 @@ TEST_F(ContabilidadDetallada, ElDiaSePublicaEnQuorviNiif) {
     prueba::Capturar(f, "DetalladoPublicado.png");
     QByteArray tarjeta;
     for (const prueba::PeticionRecibida& p : Peticiones(kDocumento)) {
-        const QString json = Campo(p.cuerpo, "json");
-        EXPECT_EQ(Campo(p.cuerpo, "sign"), Hmac(json.toUtf8()));
+        const QString json = CampoFormulario(p.cuerpo, "json");
+        EXPECT_EQ(CampoFormulario(p.cuerpo, "sign"), Hmac(json.toUtf8()));
         if (json.contains(QStringLiteral("\"originDocument\":\"FE  00000125\"")))
             tarjeta = json.toUtf8() + '\n';
     }
@@ -320,7 +310,7 @@ TEST_F(ContabilidadDetallada, ElDiaSePublicaEnQuorviNiif) {
     // The customer of class X and the store.
     QStringList creados;
     for (const prueba::PeticionRecibida& p : Peticiones(kCrearTercero))
-        creados << Campo(p.cuerpo, "json");
+        creados << CampoFormulario(p.cuerpo, "json");
     EXPECT_TRUE(
         creados.filter(QStringLiteral("\"id\":\"1003\""))
             .value(0)
@@ -406,27 +396,17 @@ TEST_F(ContabilidadDetallada, SoloHttpsVerificado) {
 
 // ---- The store's settings --------------------------------------------------------------------------------
 
-class AjustesDelAlmacen : public prueba::PruebaExportaciones {
-protected:
-    TFrmPsDetalleCartillaAlmacenes* Detalle() {
-        auto* l = AbrirPantalla<TFrmPsCartillaAlmacenes>(4231);
-        l->Grilla()->setFocus();
-        Esperar();
-        l->MnuModificarClick();
-        Esperar();
-        return l->findChildren<TFrmPsDetalleCartillaAlmacenes*>(Qt::FindDirectChildrenOnly).value(0);
-    }
-};
+using AjustesDelAlmacen = prueba::PruebaExportaciones;
 
 // A 64-digit key is stored enciphered in the widened column and never
 // shown; an edit that leaves it keeps it; deciphered, it signs.
 TEST_F(AjustesDelAlmacen, LaClaveSeGuardaCifrada) {
-    TFrmPsDetalleCartillaAlmacenes* d = Detalle();
+    TFrmPsDetalleCartillaAlmacenes* d = DetalleAlmacen();
     ASSERT_NE(d, nullptr);
     auto& u = d->Controles();
     u.ChkEnLinea->click();
     prueba::TeclearYSalir(u.EdtEnLineaId, QStringLiteral("CLI-9"));
-    prueba::TeclearYSalir(u.EdtEnLineaKey, QString::fromLatin1(kClave));
+    prueba::TeclearYSalir(u.EdtEnLineaKey, QString::fromLatin1(kClaveEnLinea));
     prueba::TeclearYSalir(u.EdtEnLineaUrl, QStringLiteral("quorvi.co:8443/api"));
     u.PgAlmacenes->setCurrentWidget(u.TabCuentas);
     prueba::Capturar(d, "AlmacenQuorviNiif.png");
@@ -434,9 +414,9 @@ TEST_F(AjustesDelAlmacen, LaClaveSeGuardaCifrada) {
     Esperar();
     EXPECT_TRUE(mensajes_.isEmpty()) << mensajes_.join(u'\n').toStdString();
     const QString guardada = Valor(QStringLiteral("SELECT EN_LINEA_KEY FROM ALMACEN"));
-    EXPECT_NE(guardada, QString::fromLatin1(kClave));
+    EXPECT_NE(guardada, QString::fromLatin1(kClaveEnLinea));
     EXPECT_GT(guardada.size(), 100);
-    EXPECT_EQ(DesEncriptar(guardada), QString::fromLatin1(kClave));
+    EXPECT_EQ(DesEncriptar(guardada), QString::fromLatin1(kClaveEnLinea));
     EXPECT_EQ(Valor(QStringLiteral("SELECT EN_LINEA || '|' || EN_LINEA_ID || '|' || EN_LINEA_URL FROM ALMACEN")),
               u"S|CLI-9|quorvi.co:8443/api");
     EXPECT_EQ(Valor(QStringLiteral("SELECT F.RDB$FIELD_LENGTH FROM RDB$RELATION_FIELDS R JOIN RDB$FIELDS F ON "
@@ -444,7 +424,7 @@ TEST_F(AjustesDelAlmacen, LaClaveSeGuardaCifrada) {
                                    "R.RDB$FIELD_NAME = 'EN_LINEA_KEY'")),
               u"256");
 
-    d = Detalle();
+    d = DetalleAlmacen();
     ASSERT_NE(d, nullptr);
     EXPECT_TRUE(d->Controles().EdtEnLineaKey->text().isEmpty());
     prueba::TeclearYSalir(d->Controles().EdtEnLineaUrl, QStringLiteral("quorvi.co:9443/api"));
@@ -455,7 +435,7 @@ TEST_F(AjustesDelAlmacen, LaClaveSeGuardaCifrada) {
     EXPECT_EQ(TPublicacionEnLinea(LeerConfiguracionEnLinea(*tr)).Firmar("2024|1001|123456"), Hmac("2024|1001|123456"));
 
     // A key longer than the cipher takes is refused with its message.
-    d = Detalle();
+    d = DetalleAlmacen();
     ASSERT_NE(d, nullptr);
     prueba::TeclearYSalir(d->Controles().EdtEnLineaKey, QString(200, u'a'));
     mensajes_.clear();

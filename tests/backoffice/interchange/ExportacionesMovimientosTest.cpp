@@ -172,16 +172,8 @@ TEST_F(ExportacionesMovimientosTest, DefectosGuardadosYPeriodoVacio) {
 // The store detail's button: the dialog on the store's own row, kept by its
 // "Aceptar", undone by its "Cancelar"; no entry row left behind.
 TEST_F(ExportacionesMovimientosTest, DesdeElDetalleDeLaTienda) {
-    const auto detalle = [this] {
-        auto* l = AbrirPantalla<TFrmPsCartillaAlmacenes>(4231);
-        l->Grilla()->setFocus();
-        Esperar();
-        l->MnuModificarClick();
-        Esperar();
-        return l->findChildren<TFrmPsDetalleCartillaAlmacenes*>(Qt::FindDirectChildrenOnly).value(0);
-    };
     for (const auto& [tipo, aceptar] : {std::pair{"XX", true}, std::pair{"YY", false}}) {
-        TFrmPsDetalleCartillaAlmacenes* d = detalle();
+        TFrmPsDetalleCartillaAlmacenes* d = DetalleAlmacen();
         ASSERT_NE(d, nullptr);
         bool visto = false;
         prueba::EnModalDe<DlgVentas>([&, tipo = tipo](DlgVentas* p) {

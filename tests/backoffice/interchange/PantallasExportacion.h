@@ -1,9 +1,11 @@
 #pragma once
-// What the export screens' window tests share: a copy of the shared install
-// with the accounting day (DiaContable.h) on a clock of 5 March 2024 at
-// 18:00, no file opened by the desktop, the screen of an option opened
-// through the menu with its parameter dialog handled by the test, and the
-// screen's "Aceptar" writing the ';' text to a file of the test's folder.
+// What the export screens' window tests share: the export dialog driven
+// from a screen's "Aceptar"; and a copy of the shared install with the
+// accounting day (DiaContable.h) on a clock of 5 March 2024 at 18:00, no
+// file opened by the desktop, the screen of an option opened through the
+// menu with its parameter dialog handled by the test, the screen's ';' text
+// written to a file of the test's folder, and the store detail.
+#include "backoffice/catalogs/UntPsCartillaAlmacenes.h"
 #include "backoffice/interchange/UntExportaciones.h"
 #include "platform/Reloj.h"
 #include "printing/UntExportarGrilla.h"
@@ -21,6 +23,27 @@
 namespace prueba {
 
 inline const QDate kDiaContable(2024, 3, 5);
+
+// "Aceptar" of the screen and, in the export dialog, the format and the file
+// (empty: the one proposed), "Aceptar"; returns the file proposed.
+inline QString ExportarCon(TFrmExportaciones* f, FormatoExportacion formato, const QString& ruta = {}) {
+    QString propuesto;
+    bool visto = false;
+    EnModalDe<TFrmExportarGrilla>([&](TFrmExportarGrilla* d) {
+        visto = true;
+        propuesto = d->Archivo();
+        d->SetFormato(formato);
+        if (!ruta.isEmpty())
+            d->SetArchivo(ruta);
+        d->BtnAceptarClick();
+        if (d->isVisible())
+            d->reject();
+    });
+    f->cxButton1Click();
+    Esperar();
+    EXPECT_TRUE(visto);
+    return propuesto;
+}
 
 class PruebaExportaciones : public PruebaBackroom {
 protected:
@@ -57,18 +80,19 @@ protected:
     // propuesto gets the file the dialog proposed.
     QByteArray Exportar(TFrmExportaciones* f, const char* archivo, QString* propuesto = nullptr) {
         const QString ruta = carpeta_ + u'/' + QLatin1String(archivo);
-        EnModalDe<TFrmExportarGrilla>([&](TFrmExportarGrilla* d) {
-            if (propuesto)
-                *propuesto = d->Archivo();
-            d->SetFormato(FormatoExportacion::TextoSeparado);
-            d->SetArchivo(ruta);
-            d->BtnAceptarClick();
-            if (d->isVisible())
-                d->reject();
-        });
-        f->cxButton1Click();
-        Esperar();
+        const QString p = ExportarCon(f, FormatoExportacion::TextoSeparado, ruta);
+        if (propuesto)
+            *propuesto = p;
         return Leer(ruta);
+    }
+    // The store detail of option 4231, opened to be modified.
+    TFrmPsDetalleCartillaAlmacenes* DetalleAlmacen() {
+        auto* l = AbrirPantalla<TFrmPsCartillaAlmacenes>(4231);
+        l->Grilla()->setFocus();
+        Esperar();
+        l->MnuModificarClick();
+        Esperar();
+        return l->findChildren<TFrmPsDetalleCartillaAlmacenes*>(Qt::FindDirectChildrenOnly).value(0);
     }
 
     Direcciones direcciones_;
