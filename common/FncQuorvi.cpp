@@ -377,7 +377,29 @@ bool LlamarEmail(const char* biblioteca, const QString& remitente, const QString
     return true;
 }
 
+QString LlamarFirma(const char* biblioteca, const QByteArray& claveHex, const QByteArray& datos) {
+    BibliotecaExterna lib(biblioteca);
+    if (!lib.Cargada())
+        throw ErrorBiblioteca(QStringLiteral("Falta la biblioteca de firma %1: no se puede firmar el envío.")
+                                  .arg(QLatin1String(biblioteca)));
+    using Firma = const char*(const char*, const char*, int, int, const char*);
+    auto* funcion = lib.Exportacion<Firma>("getHMACWithHexKey");
+    // The key travels zero-terminated, as the library's callers always gave it.
+    QByteArray clave = claveHex;
+    const char* resultado =
+        funcion(clave.constData(), datos.constData(), int(clave.size()), int(datos.size()), "SHA256");
+    const QString firma = resultado ? QString::fromLatin1(resultado) : QString();
+    clave.fill('\0');
+    if (firma.isEmpty())
+        throw plataforma::Error(QStringLiteral("No se pudo firmar el envío: la clave no es un texto hexadecimal."));
+    return firma;
+}
+
 }  // namespace fncquorvi_detalle
+
+QString FirmarConClaveHex(const QByteArray& claveHex, const QByteArray& datos) {
+    return fncquorvi_detalle::LlamarFirma(fncquorvi_detalle::kBibliotecaFirma, claveHex, datos);
+}
 
 QString Encriptar(const QString& texto) {
     return fncquorvi_detalle::LlamarCifrado(kBibliotecaCifrado, "EncriptarCadena", texto);

@@ -156,9 +156,20 @@ bool EnviarEmailDll(const QString& remitente, const QString& destinatario, const
                     const QString& clave, const QString& usuario, qint32 puerto, const QString& texto1,
                     const QString& texto2);
 
+// The signature of the online accounting service's posts: the lower-case
+// hexadecimal HMAC-SHA256 of datos under the key written in hexadecimal,
+// through getHMACWithHexKey of libSignatureDLL.so, as the library gives it.
+// Raises ErrorBiblioteca when the library is missing or lacks the export,
+// and plataforma::Error when it gives no signature (a key that is not
+// hexadecimal).
+QString FirmarConClaveHex(const QByteArray& claveHex, const QByteArray& datos);
+
 namespace fncquorvi_detalle {
 // The file name of the outside mail library.
 inline constexpr const char* kBibliotecaEmail = "libDllEmail.so";
+// The file name of the outside signing library.
+inline constexpr const char* kBibliotecaFirma = "libSignatureDLL.so";
+QString LlamarFirma(const char* biblioteca, const QByteArray& claveHex, const QByteArray& datos);
 // The same calls through a library and export named by the caller.
 QString LlamarCifrado(const char* biblioteca, const char* exportacion, const QString& texto);
 bool LlamarEmail(const char* biblioteca, const QString& remitente, const QString& destinatario, const QString& mensaje,

@@ -488,3 +488,28 @@ void FijarFormatoNumerico() {
     QLocale::setDefault(QLocale::c());
     std::setlocale(LC_NUMERIC, "C");
 }
+
+QString CadenaJson(const QString& texto, bool escaparBarra) {
+    QString r;
+    r.reserve(texto.size() + 2);
+    r += QLatin1Char('"');
+    for (const QChar c : texto) {
+        switch (c.unicode()) {
+        case '"': r += QLatin1String("\\\""); break;
+        case '\\': r += QLatin1String("\\\\"); break;
+        case '\b': r += QLatin1String("\\b"); break;
+        case '\f': r += QLatin1String("\\f"); break;
+        case '\n': r += QLatin1String("\\n"); break;
+        case '\r': r += QLatin1String("\\r"); break;
+        case '\t': r += QLatin1String("\\t"); break;
+        case '/': r += escaparBarra ? QLatin1String("\\/") : QLatin1String("/"); break;
+        default:
+            if (c.unicode() < 0x20)
+                r += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
+            else
+                r += c;
+        }
+    }
+    r += QLatin1Char('"');
+    return r;
+}

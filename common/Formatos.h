@@ -32,6 +32,13 @@
 // "INF" and "-INF".
 QString FormatFloat(const QString& mascara, double valor);
 
+// ---- JSON texts --------------------------------------------------------------
+
+// A JSON string literal: quotes, with escapes for '"', '\' and the control
+// characters (\b \f \n \r \t, the others as \u00xx), and for '/' too with
+// escaparBarra; other characters stay as they are.
+QString CadenaJson(const QString& texto, bool escaparBarra = false);
+
 // Up to 15 significant digits, no thousands separator, '.' decimal point;
 // scientific ("1.5E20", "1E-5") below 0.0001 or beyond 15 integer digits.
 QString FloatToStr(double valor);

@@ -1,5 +1,7 @@
 #include "platform/ClienteHttps.h"
 
+#include "platform/Senales.h"
+
 #include <QFile>
 #include <QtGlobal>
 
@@ -76,7 +78,13 @@ ConexionHttps::ConexionHttps(const AjustesHttps& ajustes)
     if (!curl_)
         return;
     curl_easy_setopt(curl_, CURLOPT_PROTOCOLS_STR, "https");
-    curl_easy_setopt(curl_, CURLOPT_FOLLOWLOCATION, 0L);
+    // A redirect may only lead to https (CURLOPT_PROTOCOLS_STR covers the
+    // redirected transfers too).
+    curl_easy_setopt(curl_, CURLOPT_FOLLOWLOCATION, ajustes_.redirecciones > 0 ? 1L : 0L);
+    if (ajustes_.redirecciones > 0) {
+        curl_easy_setopt(curl_, CURLOPT_MAXREDIRS, ajustes_.redirecciones);
+        curl_easy_setopt(curl_, CURLOPT_REDIR_PROTOCOLS_STR, "https");
+    }
     curl_easy_setopt(curl_, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
     tls_.Aplicar(curl_);
     // A silent server must not hold a till: connecting and reading are
@@ -121,6 +129,36 @@ void ConexionHttps::PrepararPost(const QByteArray& url, const QByteArray& cuerpo
     curl_easy_setopt(curl_, CURLOPT_WRITEFUNCTION, AlRecibir);
     curl_easy_setopt(curl_, CURLOPT_WRITEDATA, &recibido_);
     curl_easy_setopt(curl_, CURLOPT_ERRORBUFFER, detalle_);
+}
+
+namespace {
+int AlAvanzar(void*, curl_off_t, curl_off_t, curl_off_t, curl_off_t) { return TerminacionPedida() ? 1 : 0; }
+}  // namespace
+
+void DetenerAlTerminar(CURL* curl) {
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, AlAvanzar);
+    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+}
+
+QString TextoFalloHttps(CURL* curl, CURLcode codigo, const char* detalle, const QString& destino, const QString& url,
+                        const AjustesHttps& ajustes) {
+    if (codigo == CURLE_ABORTED_BY_CALLBACK)
+        return QStringLiteral("La comunicación con %1 (%2) se interrumpió: el programa recibió la orden de terminar.")
+            .arg(destino, url);
+    if (codigo == CURLE_OPERATION_TIMEDOUT) {
+        double conexion = 0;
+        curl_easy_getinfo(curl, CURLINFO_CONNECT_TIME, &conexion);
+        if (conexion <= 0)
+            return QStringLiteral("Tiempo de espera agotado: no se pudo conectar con %1 (%2) en %3 segundos.")
+                .arg(destino, url)
+                .arg(ajustes.segundosConexion);
+        return QStringLiteral("Tiempo de espera agotado: %1 (%2) no respondió en %3 segundos.")
+            .arg(destino, url)
+            .arg(ajustes.segundosLectura);
+    }
+    const QString texto =
+        detalle && *detalle ? QString::fromUtf8(detalle) : QString::fromUtf8(curl_easy_strerror(codigo));
+    return QStringLiteral("Error de comunicación con %1 (%2): %3").arg(destino, url, texto);
 }
 
 }  // namespace plataforma

@@ -2,7 +2,8 @@
 // The suite's TLS and HTTPS client settings over libcurl, for the e-invoice
 // relay, the mail library and every later client: https only, TLS 1.2 at
 // least, the peer's certificate and host name verified against the system's
-// authorities plus extra CA files, no redirects, bounded connect and read.
+// authorities plus extra CA files, no redirects unless a client asks for a
+// bounded number of them (https only), bounded connect and read.
 // The suite's programs take an extra CA file from QUORVI_CA_FILE.
 #include <QByteArray>
 #include <QString>
@@ -34,6 +35,7 @@ struct AjustesHttps {
     long segundosConexion = 10;  // to connect, TLS handshake included
     long segundosLectura = 30;   // with no byte received
     long segundosTotal = 0;      // the whole transfer; 0: no bound but the two above
+    long redirecciones = 0;      // https redirects followed, at most; 0: none
     QStringList archivosCA;      // besides QUORVI_CA_FILE
 };
 
@@ -67,5 +69,16 @@ private:
     curl_slist* cabeceras_ = nullptr;
     char detalle_[CURL_ERROR_SIZE] = {};
 };
+
+// The progress callback that stops a transfer as soon as the program is
+// asked to end (plataforma::TerminacionPedida).
+void DetenerAlTerminar(CURL* curl);
+
+// The Spanish text of a failed transfer to url of the peer named destino
+// ("el proveedor", "Quorvi NIIF"): the program's end, a time-out (to
+// connect, or with no answer, in the settings' seconds), or libcurl's own
+// text of the failure.
+QString TextoFalloHttps(CURL* curl, CURLcode codigo, const char* detalle, const QString& destino, const QString& url,
+                        const AjustesHttps& ajustes);
 
 }  // namespace plataforma

@@ -1,5 +1,5 @@
 # Registry store, message hook, process runner, termination signals and the
-# cipher key file live in platform; the Qt dialog and the two stand-in
+# cipher key file live in platform; the Qt dialog and the stand-in
 # libraries are targets of their own.
 target_sources(platform PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/Registro.cpp
@@ -36,3 +36,7 @@ target_link_libraries(DllEmailNucleo PUBLIC Qt6::Core CURL::libcurl PRIVATE plat
 add_library(DllEmail SHARED ${CMAKE_CURRENT_LIST_DIR}/DllEmail/DllEmail.cpp)
 target_link_libraries(DllEmail PRIVATE DllEmailNucleo)
 quorvi_biblioteca_externa(DllEmail)
+
+add_library(SignatureDLL SHARED ${CMAKE_CURRENT_LIST_DIR}/SignatureDLL/SignatureDLL.cpp)
+target_link_libraries(SignatureDLL PRIVATE OpenSSL::Crypto)
+quorvi_biblioteca_externa(SignatureDLL)

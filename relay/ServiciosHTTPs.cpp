@@ -1,7 +1,6 @@
 #include "relay/ServiciosHTTPs.h"
 
 #include "platform/ClienteHttps.h"
-#include "platform/Senales.h"
 
 #include <QFile>
 #include <QSaveFile>
@@ -22,30 +21,6 @@ QString BaseDesdeEntorno(const char* variable, const char* defecto) {
     while (url.endsWith(QLatin1Char('/')))
         url.chop(1);
     return url;
-}
-
-// A transfer stops as soon as the program is asked to end.
-int AlAvanzar(void*, curl_off_t, curl_off_t, curl_off_t, curl_off_t) { return plataforma::TerminacionPedida() ? 1 : 0; }
-
-QString TextoFallo(CURL* h, CURLcode codigo, const char* detalle, const QString& url, const ConfiguracionRelay& conf) {
-    if (codigo == CURLE_ABORTED_BY_CALLBACK)
-        return QStringLiteral(
-                   "La comunicación con el proveedor (%1) se interrumpió: el programa recibió la orden de "
-                   "terminar.")
-            .arg(url);
-    if (codigo == CURLE_OPERATION_TIMEDOUT) {
-        double conexion = 0;
-        curl_easy_getinfo(h, CURLINFO_CONNECT_TIME, &conexion);
-        if (conexion <= 0)
-            return QStringLiteral("Tiempo de espera agotado: no se pudo conectar con el proveedor (%1) en %2 segundos.")
-                .arg(url)
-                .arg(conf.segundosConexion);
-        return QStringLiteral("Tiempo de espera agotado: el proveedor (%1) no respondió en %2 segundos.")
-            .arg(url)
-            .arg(conf.segundosLectura);
-    }
-    const QString texto = *detalle ? QString::fromUtf8(detalle) : QString::fromUtf8(curl_easy_strerror(codigo));
-    return QStringLiteral("Error de comunicación con el proveedor (%1): %2").arg(url, texto);
 }
 
 }  // namespace
@@ -79,12 +54,12 @@ RespuestaHTTPs EnviarPost(const QString& url, const QByteArray& cuerpo, const QS
     if (token)
         cabeceras.push_back("Authorization:Bearer " + ATextoAnsi(*token));
     conexion.PrepararPost(url.toUtf8(), cuerpo, cabeceras);
-    curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, AlAvanzar);
-    curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+    plataforma::DetenerAlTerminar(h);
 
     const CURLcode codigo = curl_easy_perform(h);
     if (codigo != CURLE_OK)
-        throw ErrorRelay(TextoFallo(h, codigo, conexion.Detalle(), url, conf));
+        throw ErrorRelay(
+            plataforma::TextoFalloHttps(h, codigo, conexion.Detalle(), QStringLiteral("el proveedor"), url, ajustes));
 
     RespuestaHTTPs r;
     curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &r.estado);
@@ -146,30 +121,6 @@ QString RecortarBlancos(const QString& texto) {
 
 bool NombreFueraDeCarpeta(const QString& nombre) {
     return nombre.contains(QLatin1Char('/')) || nombre.contains(QLatin1String(".."));
-}
-
-QString CadenaJson(const QString& texto) {
-    QString r;
-    r.reserve(texto.size() + 2);
-    r += QLatin1Char('"');
-    for (const QChar c : texto) {
-        switch (c.unicode()) {
-        case '"': r += QLatin1String("\\\""); break;
-        case '\\': r += QLatin1String("\\\\"); break;
-        case '\b': r += QLatin1String("\\b"); break;
-        case '\f': r += QLatin1String("\\f"); break;
-        case '\n': r += QLatin1String("\\n"); break;
-        case '\r': r += QLatin1String("\\r"); break;
-        case '\t': r += QLatin1String("\\t"); break;
-        default:
-            if (c.unicode() < 0x20)
-                r += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
-            else
-                r += c;
-        }
-    }
-    r += QLatin1Char('"');
-    return r;
 }
 
 QByteArray ATextoAnsi(const QString& texto) { return texto.toLatin1(); }

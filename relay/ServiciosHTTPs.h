@@ -2,6 +2,7 @@
 // What both relay modes share: the window they report to, the provider's base
 // addresses, the HTTPS post with its fixed settings, the login exchange, and
 // the text rules of the request bodies and answer files.
+#include "common/Formatos.h"  // CadenaJson
 #include "platform/Error.h"
 
 #include <QByteArray>
@@ -97,10 +98,6 @@ QString RecortarBlancos(const QString& texto);
 // True when a name taken from the command line would leave the folder once
 // used as a file name ("/" or "..").
 bool NombreFueraDeCarpeta(const QString& nombre);
-
-// A JSON string literal: quotes, with escapes for '"', '\' and control
-// characters only (other characters stay as they are).
-QString CadenaJson(const QString& texto);
 
 // Texts cross files and the wire in the ANSI code page (Latin-1 here).
 QByteArray ATextoAnsi(const QString& texto);

@@ -35,9 +35,9 @@ const QString kLocal = QStringLiteral("127.0.0.1");
 const QString kInstalacionCancelada = QStringLiteral("Instalación cancelada.");
 
 // The files of each package, as the setup folder holds them.
-const QStringList kPaqueteComun{QStringLiteral("Actualiza"), QStringLiteral("libZvqEncripta.so"),
-                                QStringLiteral("libDllEmail.so"), QStringLiteral("quorvicalc"),
-                                QStringLiteral("dbupdate.aqw")};
+const QStringList kPaqueteComun{QStringLiteral("Actualiza"),      QStringLiteral("libZvqEncripta.so"),
+                                QStringLiteral("libDllEmail.so"), QStringLiteral("libSignatureDLL.so"),
+                                QStringLiteral("quorvicalc"),     QStringLiteral("dbupdate.aqw")};
 
 QStringList PaquetesInstalacion(const DatosInstalacion& d) {
     if (d.EsCaja())

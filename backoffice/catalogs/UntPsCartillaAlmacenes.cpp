@@ -52,7 +52,8 @@ const char* const kEdiciones[] = {
     "CONSECUTIVO_FACTURADF_FE", "FECHA_VENCE_FACTURAD_FE",
     // "Cuentas contables"
     "CUENTA_INTCTE", "CUENTA_CAR_INTCTE", "CUENTA_INTMORA", "CUENTA_ANTICIPOS", "CUENTA_INTCTE_NIIF",
-    "CUENTA_CAR_INTCTE_NIIF", "CUENTA_INTMORA_NIIF", "CUENTA_ANTICIPOS_NIIF",
+    "CUENTA_CAR_INTCTE_NIIF", "CUENTA_INTMORA_NIIF", "CUENTA_ANTICIPOS_NIIF", "EN_LINEA_ID", "EN_LINEA_KEY",
+    "EN_LINEA_URL",
     // "Redondeo de valores / Decimales"
     "NUMERO_DEC_CANTIDAD", "NUMERO_DEC_VALORES", "NUM_DEC_CANTIDAD_INV", "NUM_DEC_VALORES_INV",
     // "Medios de pago"
@@ -170,6 +171,7 @@ TFrmPsDetalleCartillaAlmacenes::TFrmPsDetalleCartillaAlmacenes(TFrmPsCartilla& l
             combo->SetDataBinding(&t, QLatin1String(c));
         }
     Enlace().Casilla(u.ChkDobleFuncion, QStringLiteral("DOBLE_FUNCION"));
+    Enlace().Casilla(u.ChkEnLinea, QStringLiteral("EN_LINEA"));
     u.CmbDatosModalidadPago->setEnabled(false);
     u.EdtCodigo->setEnabled(false);
     t.FieldByName(QStringLiteral("PORCENTAJE_CREE")).SetDisplayFormat(QStringLiteral(",0.00"));

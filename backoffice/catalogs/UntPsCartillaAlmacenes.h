@@ -23,8 +23,10 @@
 // The panel PnlContabilidadLinea of "Cuentas contables" holds the accounting
 // exports' settings: the button that opens the sales entry's parameters
 // (TFrmPsParamTrasferenciaPosJq) on this screen's PARAMETROS_GENERALES row,
-// and the place left for the online-posting check box with EN_LINEA_ID,
-// EN_LINEA_KEY and EN_LINEA_URL.
+// and the online posting's: "Grabar documentos en Quorvi NIIF" (EN_LINEA "S"
+// or "N"), EN_LINEA_ID, EN_LINEA_KEY (the signing key: never shown, a typed
+// key replaces the stored one enciphered, an untouched one stays) and
+// EN_LINEA_URL (host, port and path prefix, without scheme).
 #include "backoffice/catalogs/UntPsCartilla.h"
 #include "common/ClientDataSet.h"
 

@@ -28,6 +28,7 @@
 #include "backoffice/interchange/UntPsCartillaImpuestos.h"
 #include "backoffice/interchange/UntPsClasificacionTopeUVT.h"
 #include "backoffice/interchange/UntPsExportacionListas.h"
+#include "backoffice/interchange/UntPsExportacionMovDetContabilidad.h"
 #include "backoffice/interchange/UntPsExportacionMovimientos.h"
 #include "backoffice/interchange/UntPsFechaValorUVT.h"
 #include "backoffice/interchange/UntPsImportacionClasificacion.h"
@@ -154,6 +155,8 @@ void RegistrarPantallasBackroom() {
                       [] { return new TFrmPsExportacionMovInvContabilidad; });
     RegistrarPantalla(QStringLiteral("TFrmPsExportacionMovCliContabilidad"),
                       [] { return new TFrmPsExportacionMovCliContabilidad; });
+    RegistrarPantalla(QStringLiteral("TFrmPsExportacionMovDetContabilidad"),
+                      [] { return new TFrmPsExportacionMovDetContabilidad; });
     RegistrarPantalla(QStringLiteral("TFrmPsExportacionMovInventario"),
                       [] { return new TFrmPsExportacionMovInventario; });
     RegistrarPantalla(QStringLiteral("TFrmPsExportacionMovVentas"), [] { return new TFrmPsExportacionMovVentas; });

@@ -162,10 +162,14 @@ QVariant CiudadAlmacen(TTablaBD& t) {
     return numero ? QVariant(ciudad) : QVariant();
 }
 
-// USUARIO.CLAVE: the stored (enciphered) value never reaches an editor; a
-// typed password replaces it and is enciphered when the row is written.
-void ReglasClave(TTablaBD& t) {
-    TField& clave = t.FieldByName(QStringLiteral("CLAVE"));
+// A password column (USUARIO.CLAVE, ALMACEN.EN_LINEA_KEY): the stored
+// (enciphered) value never reaches an editor; a typed password replaces it
+// and is enciphered when the row is written, an untouched one is kept. With
+// deQue the password is enciphered by CifrarClave (its messages name it so)
+// to fit the column; without it by Encriptar, refused with kMensajeSinCifrado
+// when the library is missing.
+void ReglasClave(TTablaBD& t, const QString& columna, const QString& deQue = {}) {
+    TField& clave = t.FieldByName(columna);
     auto tecleada = std::make_shared<QString>();
     clave.OnGetText = [tecleada](TField& f, QString& texto, bool) {
         const QString valor = f.AsString();
@@ -179,13 +183,19 @@ void ReglasClave(TTablaBD& t) {
         f.SetAsString(texto);
     };
     const int indice = clave.Index();
-    t.AntesDeEscribir = [indice](TTablaBD&, std::vector<QVariant>& fila, const std::vector<QVariant>* anterior) {
+    const int largo = clave.Size();
+    t.AntesDeEscribir = [indice, largo, deQue](TTablaBD&, std::vector<QVariant>& fila,
+                                               const std::vector<QVariant>* anterior) {
         const QVariant guardada = anterior ? (*anterior)[size_t(indice)] : QVariant();
         QVariant& nueva = fila[size_t(indice)];
         if (nueva == guardada)
             return;
         if (nueva.isNull() || nueva.toString().isEmpty()) {
             nueva = guardada;
+            return;
+        }
+        if (!deQue.isEmpty()) {
+            nueva = CifrarClave(nueva.toString(), deQue, largo);
             return;
         }
         const QString cifrada = Encriptar(nueva.toString());
@@ -382,7 +392,7 @@ void TDMGlobal::ReglasDe(TTablaGlobal tabla, TTablaBD& t) {
                       {"MODALIDAD_ARQUEO", QStringLiteral("C")},
                       {"AFECTAR_PUEDE", QStringLiteral(";0")}});
         };
-        ReglasClave(t);
+        ReglasClave(t, QStringLiteral("CLAVE"));
         break;
     case TTablaGlobal::Caja:
         defectos = [](TTablaBD& c) {
@@ -430,6 +440,7 @@ void TDMGlobal::ReglasDe(TTablaGlobal tabla, TTablaBD& t) {
         break;
     case TTablaGlobal::Estructura: defectos = [](TTablaBD& e) { Fijar(e, "NIVEL", e.RecordCount() + 1); }; break;
     case TTablaGlobal::Almacen: {
+        ReglasClave(t, QStringLiteral("EN_LINEA_KEY"), kDeQueClaveEnLinea);
         t.AddField(QStringLiteral("NitCompleto"), datos::ftString, 25, datos::fkCalculated);
         t.OnCalcFields = [](datos::TDataSet& ds) {
             ds.FieldByName(QStringLiteral("NitCompleto"))

@@ -26,6 +26,9 @@
 // its text is empty, a typed password replaces it and is enciphered as the
 // row is written, an edit that leaves it alone keeps the stored value. When
 // the cipher library is missing the post is refused (kMensajeSinCifrado).
+// ALMACEN.EN_LINEA_KEY, the online accounting service's signing key, follows
+// the same rule, enciphered by CifrarClave (its messages name it
+// kDeQueClaveEnLinea).
 #include "backoffice/core/TablaBD.h"
 #include "common/ClientDataSet.h"
 #include "platform/Firebird.h"
@@ -101,6 +104,7 @@ QString NombreTabla(TTablaGlobal tabla);
 inline const QString kTituloBackroom = QStringLiteral("QUORVI Rerurizuvirez Ozidur ez Arera");
 inline const QString kMensajeNoInstalado =
     QStringLiteral("QUORVI Rerurizuvirez Ozidur ez Arera no se encuentra instalado.");
+inline const QString kDeQueClaveEnLinea = QStringLiteral("de Quorvi NIIF");
 inline const QString kMensajeSinCifrado = QStringLiteral(
     "No es posible cifrar la contraseña: la librería de cifrado no está disponible. Los cambios no se guardaron.");
 

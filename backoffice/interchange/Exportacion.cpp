@@ -334,7 +334,7 @@ bool EsCampoFechaExportacion(const QString& campo) {
 }
 
 QString NumeroExportado(double valor, const TFormatosExportacion& f) {
-    const int decimales = std::clamp(f.Decimales, 0, kMaximoDecimalesExportacion);
+    const int decimales = std::clamp(f.Decimales, 0, kMaximoDecimalesContables);
     const bool agrupar = !f.Miles.isNull() && f.Miles != u' ';
     QString mascara = agrupar ? QStringLiteral(",0") : QStringLiteral("0");
     if (decimales > 0)

@@ -17,11 +17,12 @@
 #include <vector>
 
 // The "Formatos" tab of an export: the import's formats and the decimals of
-// number values (0 to 2).
+// number values (0 to 2; 0 to 4 where a screen allows them).
 struct TFormatosExportacion : TFormatosImportacion {
     int Decimales = 0;
 };
 inline constexpr int kMaximoDecimalesExportacion = 2;
+inline constexpr int kMaximoDecimalesContables = 4;
 
 // The result a parameter dialog of an export keeps.
 inline constexpr int kResultadoAceptado = 1;

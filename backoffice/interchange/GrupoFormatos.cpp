@@ -7,6 +7,8 @@
 #include <QLineEdit>
 #include <QSpinBox>
 
+#include <algorithm>
+
 namespace {
 
 QLineEdit* Caja(QWidget* padre, const char* nombre, const char* valor) {
@@ -78,6 +80,10 @@ TGrupoFormatos::TGrupoFormatos(QWidget* padre)
 void TGrupoFormatos::SetConDecimales(bool v) {
     lblCantidad_->setVisible(v);
     spinCantidad_->setVisible(v);
+}
+
+void TGrupoFormatos::SetMaximoDecimales(int maximo) {
+    spinCantidad_->setMaximum(std::clamp(maximo, 0, kMaximoDecimalesContables));
 }
 
 TFormatosExportacion TGrupoFormatos::Formatos() const {

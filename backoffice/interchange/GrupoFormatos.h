@@ -4,7 +4,7 @@
 // ("MDA" ... "MAD"), the one-character boxes EdtSepFecha "/", EdtSepHora
 // ":", EdtDecimal ".", EdtMiles "," and EdtMoneda "$", the checks cbDigAnos
 // and cbCerosFecha (both on) and, for the exports, spinCantidad
-// "Cantidad de decimales:" (0 to 2, 0). The screens connect their handlers
+// "Cantidad de decimales:" (0 to 2 unless the screen allows more, 0). The screens connect their handlers
 // to the controls and read the values with Formatos().
 #include "backoffice/interchange/Exportacion.h"
 
@@ -23,6 +23,8 @@ public:
 
     // Shows "Cantidad de decimales:" (hidden unless asked for).
     void SetConDecimales(bool v);
+    // Its highest value (kMaximoDecimalesExportacion unless set).
+    void SetMaximoDecimales(int maximo);
 
     // The controls' values: a box's first character, none when empty.
     TFormatosExportacion Formatos() const;

@@ -145,6 +145,13 @@ void TFrmExportaciones::SetColumnas(const std::vector<TColumnaExportacion>& colu
                 vista->setColumnHidden(i, true);
 }
 
+datos::TDBLista* TFrmExportaciones::NuevaVista(const QString& nombre) {
+    auto* v = new datos::TDBLista;
+    v->setObjectName(nombre);
+    v->SetDataSet(&QryTransferencias);
+    return v;
+}
+
 void TFrmExportaciones::SetVistaExportada(datos::TDBLista* vista) {
     for (datos::TDBLista* v : ui_->GrdTransferencias->findChildren<datos::TDBLista*>())
         v->setVisible(v == vista);

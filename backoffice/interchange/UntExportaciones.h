@@ -98,6 +98,9 @@ public:
     // where allowed. The caller owns it.
     QMenu* CrearMenuTitulos(int columna);
 
+    // A second grid view over QryTransferencias, named nombre, for a screen
+    // whose grid is not ViewExportacion (SetColumnas places it).
+    datos::TDBLista* NuevaVista(const QString& nombre);
     // The view the grid shows and the export writes (ViewExportacion unless
     // the derived screen chose another of GrdTransferencias).
     datos::TDBLista* VistaExportada() const { return vista_; }

@@ -6,14 +6,6 @@
 
 namespace {
 
-// A second grid of the screen, over its rows, in place of ViewExportacion.
-datos::TDBLista* OtraVista(TFrmExportaciones& f, const char* nombre) {
-    auto* v = new datos::TDBLista;
-    v->setObjectName(QLatin1String(nombre));
-    v->SetDataSet(&f.QryTransferencias);
-    return v;
-}
-
 // The rows of a query in the screen's grid, sorted when asked, the widths fitted.
 void Llenar(TFrmExportaciones& f, const TConsultaExportacion& consulta,
             const std::vector<TColumnaExportacion>& columnas, datos::TDBLista* vista = nullptr,
@@ -58,7 +50,7 @@ TFrmPsExportacionMovInvContabilidad::TFrmPsExportacionMovInvContabilidad(QWidget
 
 TFrmPsExportacionMovCliContabilidad::TFrmPsExportacionMovCliContabilidad(QWidget* padre)
     : TFrmExportaciones(padre),
-      vstMovClientes_(OtraVista(*this, "VstMovClientes")) {
+      vstMovClientes_(NuevaVista(QStringLiteral("VstMovClientes"))) {
     setWindowTitle(QStringLiteral("Exportación Pago Clientes a Contabilidad"));
     FormCreate();
     SetColumnas(ColumnasAsientoCartera(), {}, vstMovClientes_);
@@ -94,7 +86,7 @@ TFrmPsExportacionMovInventario::TFrmPsExportacionMovInventario(QWidget* padre) :
 
 TFrmPsExportacionMovVentas::TFrmPsExportacionMovVentas(QWidget* padre)
     : TFrmExportaciones(padre),
-      viewExportacion1_(OtraVista(*this, "ViewExportacion1")) {
+      viewExportacion1_(NuevaVista(QStringLiteral("ViewExportacion1"))) {
     setWindowTitle(QStringLiteral("Exportación de movimiento de ventas"));
     ArchivoOmision = QStringLiteral("ExportacionMovimientoVentas.txt");
     FormCreate();

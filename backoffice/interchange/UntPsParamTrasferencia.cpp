@@ -6,6 +6,7 @@
 #include "platform/Reloj.h"
 #include "ui_UntPsParamTrasferenciaCliContaPosJq.h"
 #include "ui_UntPsParamTrasferenciaInvPosJq.h"
+#include "ui_UntPsParamTrasferenciaMovDetContabilidad.h"
 #include "ui_UntPsParamTrasferenciaPosJq.h"
 #include "ui_UntPsParamTrasferenciaVentas.h"
 
@@ -13,6 +14,8 @@
 #include <QKeyEvent>
 #include <QRegularExpressionValidator>
 #include <QTimer>
+
+#include <algorithm>
 
 namespace {
 
@@ -43,13 +46,16 @@ TFrmParamTrasferencia::TFrmParamTrasferencia(QWidget* padre)
     setModal(true);
 }
 
-void TFrmParamTrasferencia::Teclas(const QList<QWidget*>& campos, const QList<QWidget*>& sinSuprimir) {
+void TFrmParamTrasferencia::Teclas(const QList<QWidget*>& campos, const QList<QWidget*>& sinSuprimir,
+                                   const QList<QWidget*>& sinRetroceso) {
     for (QWidget* w : campos) {
         campos_ << w;
         w->installEventFilter(this);
     }
     for (QWidget* w : sinSuprimir)
         sinSuprimir_ << w;
+    for (QWidget* w : sinRetroceso)
+        sinRetroceso_ << w;
     if (layout())
         layout()->setSizeConstraint(QLayout::SetFixedSize);
 }
@@ -63,8 +69,18 @@ bool TFrmParamTrasferencia::eventFilter(QObject* objeto, QEvent* evento) {
         }
         if (tecla->key() == Qt::Key_Delete && sinSuprimir_.contains(objeto))
             return true;
+        if (tecla->key() == Qt::Key_Backspace && sinRetroceso_.contains(objeto))
+            return true;
     }
     return QDialog::eventFilter(objeto, evento);
+}
+
+void TFrmParamTrasferencia::RevisarDigitos(QLineEdit* editor) {
+    const TDigitosFactura d = RevisarDigitosFactura(editor->text());
+    if (d.Mensaje.isEmpty())
+        return;
+    MensajeDlg(d.Mensaje, {}, mtError, mbOK);
+    editor->setText(QString::number(d.Valor));
 }
 
 void TFrmParamTrasferencia::Aceptado() {
@@ -391,13 +407,7 @@ void TFrmPsParamTrasferenciaVentas::cxCheckBoxClick() {
     HabilitarAceptar();
 }
 
-void TFrmPsParamTrasferenciaVentas::CurDigitosExit() {
-    const TDigitosFactura d = RevisarDigitosFactura(ui_->CurDigitos->text());
-    if (d.Mensaje.isEmpty())
-        return;
-    MensajeDlg(d.Mensaje, {}, mtError, mbOK);
-    ui_->CurDigitos->setText(QString::number(d.Valor));
-}
+void TFrmPsParamTrasferenciaVentas::CurDigitosExit() { RevisarDigitos(ui_->CurDigitos); }
 
 void TFrmPsParamTrasferenciaVentas::cxBtnAceptarClick() {
     const auto& u = *ui_;
@@ -420,4 +430,98 @@ void TFrmPsParamTrasferenciaVentas::cxBtnAceptarClick() {
         return;
     }
     Aceptado();
+}
+
+// ---- Detailed accounting --------------------------------------------------------------------
+
+TFrmPsParamTrasferenciaMovDetContabilidad::TFrmPsParamTrasferenciaMovDetContabilidad(bool aplicaNiif,
+                                                                                     Construir alAceptar,
+                                                                                     QWidget* padre)
+    : TFrmParamTrasferencia(padre),
+      ui_(std::make_unique<Ui::TFrmPsParamTrasferenciaMovDetContabilidad>()),
+      alAceptar_(std::move(alAceptar)) {
+    auto& u = *ui_;
+    u.setupUi(this);
+    PrepararFecha(u.cxDateEditI, plataforma::Hoy());
+    PrepararFecha(u.cxDateEditF, plataforma::Hoy());
+    u.cxComboBox1->setCurrentIndex(int(TContabilizar::Local));
+    u.cxComboBox1->setEnabled(aplicaNiif);
+    u.CurDigitos->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("-?[0-9]*")), this));
+    u.CurDigitos->setText(QStringLiteral("8"));
+    for (QLineEdit* e : {u.EdtTipoFac, u.EdtTipoFacD, u.CurDigitos, u.EdtNitOc, u.EdtDesOc, u.EdtTipoDev, u.EdtTipoRc,
+                         u.EdtTipoEgr, u.EdtNumEgr})
+        connect(e, &QLineEdit::textChanged, this, &TFrmPsParamTrasferenciaMovDetContabilidad::HabilitarAceptar);
+    connect(u.cxCheckBox, &QCheckBox::toggled, this, &TFrmPsParamTrasferenciaMovDetContabilidad::cxCheckBoxClick);
+    connect(u.CurDigitos, &QLineEdit::editingFinished, this,
+            &TFrmPsParamTrasferenciaMovDetContabilidad::CurDigitosExit);
+    connect(u.BtnAceptar, &QPushButton::clicked, this, &TFrmPsParamTrasferenciaMovDetContabilidad::BtnAceptarClick);
+    connect(u.BtnCancelar, &QPushButton::clicked, this, &TFrmPsParamTrasferenciaMovDetContabilidad::reject);
+    Teclas({u.cxComboBox1, u.cxDateEditI, u.cxDateEditF, u.EdtTipoFac, u.EdtTipoFacD, u.CurDigitos, u.EdtNitOc,
+            u.EdtDesOc, u.EdtCc, u.EdtTipoDev, u.EdtTipoRc, u.cxCheckBox, u.EdtTipoEgr, u.EdtNumEgr, u.EdtCb},
+           {u.cxDateEditI, u.cxDateEditF, u.cxComboBox1}, {u.cxDateEditI, u.cxComboBox1});
+    u.BtnAceptar->setEnabled(false);
+    cxCheckBoxClick();
+}
+
+TFrmPsParamTrasferenciaMovDetContabilidad::~TFrmPsParamTrasferenciaMovDetContabilidad() = default;
+
+void TFrmPsParamTrasferenciaMovDetContabilidad::showEvent(QShowEvent* evento) {
+    TFrmParamTrasferencia::showEvent(evento);
+    QWidget* primero = ui_->cxComboBox1->isEnabled() ? static_cast<QWidget*>(ui_->cxComboBox1) : ui_->cxDateEditI;
+    QTimer::singleShot(0, primero, [primero] { primero->setFocus(); });
+}
+
+TParametrosDetallado TFrmPsParamTrasferenciaMovDetContabilidad::Parametros() const {
+    const auto& u = *ui_;
+    TParametrosDetallado p;
+    p.Contabilizar = u.cxComboBox1->isEnabled() ? TContabilizar(std::clamp(u.cxComboBox1->currentIndex(), 0, 2))
+                                                : TContabilizar::Local;
+    p.Inicial = FechaDe(u.cxDateEditI);
+    p.Final = FechaDe(u.cxDateEditF);
+    p.TipoFactura = u.EdtTipoFac->text();
+    p.TipoFacturaVenta = u.EdtTipoFacD->text();
+    p.Digitos = RevisarDigitosFactura(u.CurDigitos->text()).Valor;
+    p.NitOcasional = u.EdtNitOc->text();
+    p.DescripcionOcasional = u.EdtDesOc->text();
+    p.Centro = u.EdtCc->text();
+    p.TipoDevolucion = u.EdtTipoDev->text();
+    p.TipoRecibo = u.EdtTipoRc->text();
+    p.Retiros = u.cxCheckBox->isChecked();
+    p.TipoRetiro = u.EdtTipoEgr->text();
+    p.NumeroRetiro = u.EdtNumEgr->text();
+    p.CuentaBancaria = u.EdtCb->text();
+    return p;
+}
+
+void TFrmPsParamTrasferenciaMovDetContabilidad::HabilitarAceptar() {
+    const auto& u = *ui_;
+    bool lleno = true;
+    for (const QLineEdit* e :
+         {u.EdtTipoFac, u.CurDigitos, u.EdtTipoDev, u.EdtTipoRc, u.EdtNitOc, u.EdtDesOc, u.EdtTipoFacD})
+        lleno = lleno && !e->text().isEmpty();
+    u.BtnAceptar->setEnabled(lleno);
+}
+
+void TFrmPsParamTrasferenciaMovDetContabilidad::cxCheckBoxClick() {
+    const bool retiros = ui_->cxCheckBox->isChecked();
+    ui_->EdtTipoEgr->setEnabled(retiros);
+    ui_->EdtNumEgr->setEnabled(retiros);
+}
+
+void TFrmPsParamTrasferenciaMovDetContabilidad::CurDigitosExit() { RevisarDigitos(ui_->CurDigitos); }
+
+void TFrmPsParamTrasferenciaMovDetContabilidad::BtnAceptarClick() {
+    if (!ui_->BtnAceptar->isEnabled())
+        return;
+    bool construido = false;
+    try {
+        construido = !alAceptar_ || alAceptar_(Parametros());
+    } catch (const plataforma::Error& e) {
+        MostrarError(e);
+        return;
+    }
+    if (construido)
+        Aceptado();
+    else
+        reject();
 }

@@ -27,7 +27,14 @@
 //       the period (empty when it opens), warehouse, price list, invoice type,
 //       the invoice number's digit count (8) and the grouping by article with
 //       its document number, customer and seller.
+//   TFrmPsParamTrasferenciaMovDetContabilidad "Parámetros movimiento detallado a contabilidad"
+//       "Contabilizar" (local, NIIF or both; only where the store applies
+//       NIIF), the period (today), the document types, the digit count (8),
+//       the occasional customer, cost centre, the cash withdrawals' type and
+//       number, the bank account; nothing stored. Backspace does nothing in
+//       the initial date and the combo either.
 #include "backoffice/core/TransaccionPantalla.h"
+#include "backoffice/interchange/AsientoDetallado.h"
 #include "backoffice/interchange/AsientosContables.h"
 
 #include <QDialog>
@@ -44,6 +51,7 @@ class TFrmPsParamTrasferenciaPosJq;
 class TFrmPsParamTrasferenciaCliContaPosJq;
 class TFrmPsParamTrasferenciaInvPosJq;
 class TFrmPsParamTrasferenciaVentas;
+class TFrmPsParamTrasferenciaMovDetContabilidad;
 }  // namespace Ui
 
 namespace datos {
@@ -68,13 +76,18 @@ public:
 
 protected:
     explicit TFrmParamTrasferencia(QWidget* padre);
-    // Enter moves on from these fields; Delete is ignored in sinSuprimir.
-    void Teclas(const QList<QWidget*>& campos, const QList<QWidget*>& sinSuprimir);
+    // Enter moves on from these fields; Delete is ignored in sinSuprimir,
+    // Backspace in sinRetroceso.
+    void Teclas(const QList<QWidget*>& campos, const QList<QWidget*>& sinSuprimir,
+                const QList<QWidget*>& sinRetroceso = {});
     void Aceptado();
     bool eventFilter(QObject* objeto, QEvent* evento) override;
+    // The digit count as it is left: a refused value gives its message and
+    // the value the field takes instead.
+    static void RevisarDigitos(QLineEdit* editor);
 
 private:
-    QList<QObject*> campos_, sinSuprimir_;
+    QList<QObject*> campos_, sinSuprimir_, sinRetroceso_;
     int resultado_ = kResultadoCancelado;
 };
 
@@ -187,4 +200,30 @@ public:
 private:
     std::unique_ptr<Ui::TFrmPsParamTrasferenciaVentas> ui_;
     Aceptar<TParametrosVentas> alAceptar_;
+};
+
+class TFrmPsParamTrasferenciaMovDetContabilidad : public TFrmParamTrasferencia {
+    Q_OBJECT
+public:
+    // The build of the entry: false when it failed (its messages shown),
+    // and the dialog then closes cancelled; raising plataforma::Error keeps
+    // it open.
+    using Construir = std::function<bool(const TParametrosDetallado&)>;
+    // aplicaNiif: the store's APLICA_NIIF is "S".
+    TFrmPsParamTrasferenciaMovDetContabilidad(bool aplicaNiif, Construir alAceptar, QWidget* padre = nullptr);
+    ~TFrmPsParamTrasferenciaMovDetContabilidad() override;
+    Ui::TFrmPsParamTrasferenciaMovDetContabilidad& Controles() { return *ui_; }
+    TParametrosDetallado Parametros() const;
+    void HabilitarAceptar();
+    // The withdrawal's type and number follow the check box.
+    void cxCheckBoxClick();
+    void CurDigitosExit();
+    void BtnAceptarClick();
+
+protected:
+    void showEvent(QShowEvent* evento) override;
+
+private:
+    std::unique_ptr<Ui::TFrmPsParamTrasferenciaMovDetContabilidad> ui_;
+    Construir alAceptar_;
 };

@@ -1,5 +1,6 @@
 #include "platform/ClienteHttps.h"
 
+#include "tests/relay/ProveedorFalso.h"
 #include "tests/support/ServiciosPrueba.h"
 #include "tests/support/TestSupport.h"
 
@@ -109,6 +110,29 @@ TEST_F(ClienteHttps, UnServidorMudoNoRetieneMasQueElPlazo) {
     // It gave up (the server never answers), on its one connection.
     EXPECT_LT(t.elapsed(), 1000 + prueba::kEsperaMaxima);
     EXPECT_EQ(mudo.Conexiones(), 1);
+}
+
+// Redirects are followed only when a client asks for them, and then only to
+// https.
+TEST_F(ClienteHttps, RedireccionesSoloSiSePidenYSoloAHttps) {
+    qputenv("QUORVI_CA_FILE", prueba::CertificadoPrueba().toUtf8());
+    prueba::ServidorMudo plano;
+    ASSERT_GT(plano.Puerto(), 0);
+    const prueba::RespuestaFalsa aHttps{302, {}, 0, {QStringLiteral("Location: /b")}};
+    const prueba::RespuestaFalsa aHttp{
+        302, {}, 0, {QStringLiteral("Location: http://127.0.0.1:%1/x").arg(plano.Puerto())}};
+    prueba::ProveedorFalso falso(prueba::CarpetaPrueba() + QStringLiteral("/falso"),
+                                 {{QStringLiteral("/a"), {aHttps}},
+                                  {QStringLiteral("/b"), {prueba::RespuestaFalsa{200, "listo"}}},
+                                  {QStringLiteral("/c"), {aHttp}}});
+    EXPECT_EQ(Pedir(falso.Base(QStringLiteral("a"))), CURLE_OK);
+    EXPECT_EQ(falso.Rutas(), QStringList{QStringLiteral("/a")});
+    AjustesHttps ajustes;
+    ajustes.redirecciones = 3;
+    EXPECT_EQ(Pedir(falso.Base(QStringLiteral("a")), ajustes), CURLE_OK);
+    EXPECT_EQ(falso.Rutas(), (QStringList{QStringLiteral("/a"), QStringLiteral("/a"), QStringLiteral("/b")}));
+    EXPECT_EQ(Pedir(falso.Base(QStringLiteral("c")), ajustes), CURLE_UNSUPPORTED_PROTOCOL);
+    EXPECT_EQ(plano.Conexiones(), 0);
 }
 
 }  // namespace

@@ -58,6 +58,8 @@ ProveedorFalso::ProveedorFalso(const QString& carpeta, const QMap<QString, std::
             QJsonObject o{{QStringLiteral("estado"), r.http.estado},
                           {QStringLiteral("cuerpo"), QString::fromLatin1(r.http.cuerpo.toBase64())},
                           {QStringLiteral("espera"), r.http.espera}};
+            if (!r.http.cabeceras.isEmpty())
+                o.insert(QStringLiteral("cabeceras"), QJsonArray::fromStringList(r.http.cabeceras));
             if (!r.resultado.isNull())
                 o.insert(QStringLiteral("resultado"), QString::fromLatin1(r.resultado.toBase64()));
             if (r.aprobar) {

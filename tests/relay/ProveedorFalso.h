@@ -19,6 +19,9 @@ struct RespuestaFalsa {
     int estado = 200;
     QByteArray cuerpo;
     int espera = 0;  // seconds the answer is held back
+    // Header lines added to the answer ("Set-Cookie: a=1", "Location: ...";
+    // a 302 without one goes to /otra).
+    QStringList cabeceras = {};
 };
 // An answer of the SOAP mode (see proveedor_falso.py): a plain one, the
 // operation's result text, an approval (with the returned file's Base64 text

@@ -7,7 +7,8 @@ Answers each path from a script and records every request exactly as it came
 relay sent. It ends with the test program that started it, or after --vida
 seconds when given.
 
-Script (JSON): {"/path": [{"estado": 200, "cuerpo": "<base64>", "espera": 0}, ...]}
+Script (JSON): {"/path": [{"estado": 200, "cuerpo": "<base64>", "espera": 0, "cabeceras": [...]}, ...]}
+("cabeceras": header lines added to the answer, e.g. Set-Cookie or Location.)
 The answers of a path are used in order; the last one repeats. A path without
 answers gets 404. "espera" holds the answer back that many seconds (a stall).
 Record: one JSON object per line: metodo, ruta, cabeceras (raw lines), cuerpo
@@ -201,7 +202,10 @@ class Proveedor:
             cuerpo = base64.b64decode(r.get("cuerpo", ""))
             estado = r.get("estado", 200)
             cabeza = "HTTP/1.1 %d %s\r\nContent-Type: %s\r\n" % (estado, RAZONES.get(estado, "Estado"), tipo)
-            if estado == 302:
+            extra = r.get("cabeceras", [])
+            for linea in extra:
+                cabeza += linea + "\r\n"
+            if estado == 302 and not any(l.lower().startswith("location:") for l in extra):
                 cabeza += "Location: /otra\r\n"
             cabeza += "Content-Length: %d\r\nConnection: close\r\n\r\n" % len(cuerpo)
             conexion.sendall(cabeza.encode("latin-1") + cuerpo)

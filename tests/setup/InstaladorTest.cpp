@@ -40,8 +40,8 @@ QString LeerValor(const QString& clave, const QString& valor) { return Registro:
 // Actualiza that records its arguments and ends with the given code.
 QString OrigenFalso(const QString& carpeta, int codigoActualiza) {
     const QString origen = carpeta + QStringLiteral("/origen");
-    for (const char* f : {"CashDesk", "Backroom", "libZvqEncripta.so", "libDllEmail.so", "quorvicalc", "dbupdate.aqw",
-                          "QVESTPS.PJQ", "QUORVIXX.ZVQ", "firebird.conf"})
+    for (const char* f : {"CashDesk", "Backroom", "libZvqEncripta.so", "libDllEmail.so", "libSignatureDLL.so",
+                          "quorvicalc", "dbupdate.aqw", "QVESTPS.PJQ", "QUORVIXX.ZVQ", "firebird.conf"})
         EscribirArchivo(origen + u'/' + QLatin1String(f), QByteArray(f));
     EscribirArchivo(origen + QStringLiteral("/zvqudfs.so"), "udf QUORVI-VERSION:6.14.1.0");
     EscribirArchivo(origen + QStringLiteral("/Ayuda/index.html"), "<html></html>");

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QPixmap>
 #include <QTimer>
+#include <QWidget>
 
 #include <functional>
 #include <memory>
@@ -23,6 +25,13 @@ private:
     char* argv_[2] = {nombre_, nullptr};
     std::unique_ptr<QApplication> app_;
 };
+
+// The window as a PNG in the folder QUORVI_CAPTURAS names, when it is set
+// (to look at a screen under an X server).
+inline void Capturar(QWidget* w, const char* archivo) {
+    if (qEnvironmentVariableIsSet("QUORVI_CAPTURAS"))
+        w->grab().save(qEnvironmentVariable("QUORVI_CAPTURAS") + u'/' + QString::fromLatin1(archivo));
+}
 
 // Runs accion on the modal window that shows next (a dialog a handler
 // opens with exec()).

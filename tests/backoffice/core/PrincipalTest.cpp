@@ -287,7 +287,7 @@ TEST_F(Principal, CadaOpcionAbreSuPantallaComoDiceLaTabla) {
                 });
             // The exports that ask for their parameters as they are made:
             // cancelled, the screen closes itself.
-            const bool conParametros = QList<int>{1264, 1265, 5231, 5232, 5233}.contains(o.Opcion);
+            const bool conParametros = QList<int>{1264, 1265, 5231, 5232, 5233, 5234}.contains(o.Opcion);
             if (conParametros)
                 QTimer::singleShot(0, [&modal] {
                     if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {

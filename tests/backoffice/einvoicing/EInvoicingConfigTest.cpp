@@ -30,11 +30,7 @@ using prueba::Esperar;
 
 const QString kUrlOficial = QStringLiteral("https://oficial.uno.invalid/ws.asmx");
 
-// The window as a PNG in QUORVI_CAPTURAS, when set (to look at it).
-void Capturar(QWidget* w, const char* archivo) {
-    if (qEnvironmentVariableIsSet("QUORVI_CAPTURAS"))
-        w->grab().save(qEnvironmentVariable("QUORVI_CAPTURAS") + u'/' + QString::fromLatin1(archivo));
-}
+using prueba::Capturar;
 
 void Clic(QWidget* w) {
     QTest::mouseClick(w, Qt::LeftButton);

@@ -12,8 +12,7 @@
 #include "platform/Reloj.h"
 #include "printing/UntExportarGrilla.h"
 #include "tests/backoffice/core/MarcoPrueba.h"
-#include "tests/backoffice/interchange/ArchivosExportados.h"
-#include "tests/backoffice/interchange/DiaContable.h"
+#include "tests/backoffice/interchange/PantallasExportacion.h"
 #include "tests/support/EntornoQt.h"
 #include "tests/support/ProgramasPrueba.h"
 
@@ -39,56 +38,11 @@ using prueba::Esperar;
 using prueba::Esperado;
 using prueba::Leer;
 
-const QDate kDia(2024, 3, 5);
+const QDate kDia = prueba::kDiaContable;
 
-class ExportacionesMovimientosTest : public prueba::PruebaBackroom {
+class ExportacionesMovimientosTest : public prueba::PruebaExportaciones {
 protected:
-    void SetUp() override {
-        PruebaBackroom::SetUp();
-        plataforma::FijarReloj(QDateTime(kDia, QTime(18, 0)));
-        QDesktopServices::setUrlHandler(QStringLiteral("file"), &direcciones_, "Abrir");
-        for (const QString& s : prueba::SentenciasDiaContable())
-            Ejecutar(s);
-    }
-    void TearDown() override {
-        QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
-        plataforma::FijarReloj({});
-        PruebaBackroom::TearDown();
-    }
-
-    // The screen of the option with its dialog handled by accion.
-    template <class D>
-    QPointer<TFrmExportaciones> Abrir(int opcion, std::function<void(D*)> accion) {
-        Principal();
-        bool visto = false;
-        prueba::EnModalDe<D>([&](D* d) {
-            visto = true;
-            accion(d);
-        });
-        // Held before the events run: a cancelled screen goes with them.
-        OpcionSeleccionada = opcion;
-        QPointer<TFrmExportaciones> f = qobject_cast<TFrmExportaciones*>(Principal()->AbrirOpcion(opcion));
-        Esperar();
-        EXPECT_TRUE(visto) << opcion;
-        return f;
-    }
-    // The screen's "Aceptar", the ';' text to archivo in the export dialog.
-    QByteArray Exportar(TFrmExportaciones* f, const char* archivo) {
-        const QString ruta = carpeta_ + u'/' + QLatin1String(archivo);
-        prueba::EnModalDe<TFrmExportarGrilla>([&](TFrmExportarGrilla* d) {
-            d->SetFormato(FormatoExportacion::TextoSeparado);
-            d->SetArchivo(ruta);
-            d->BtnAceptarClick();
-            if (d->isVisible())
-                d->reject();
-        });
-        f->cxButton1Click();
-        Esperar();
-        return Leer(ruta);
-    }
     int FilasAsiento() { return Valor(QStringLiteral("SELECT COUNT(*) FROM ASIENTO_CONTABLE")).toInt(); }
-
-    prueba::Direcciones direcciones_;
 };
 
 using DlgVentas = TFrmPsParamTrasferenciaPosJq;
@@ -218,16 +172,8 @@ TEST_F(ExportacionesMovimientosTest, DefectosGuardadosYPeriodoVacio) {
 // The store detail's button: the dialog on the store's own row, kept by its
 // "Aceptar", undone by its "Cancelar"; no entry row left behind.
 TEST_F(ExportacionesMovimientosTest, DesdeElDetalleDeLaTienda) {
-    const auto detalle = [this] {
-        auto* l = AbrirPantalla<TFrmPsCartillaAlmacenes>(4231);
-        l->Grilla()->setFocus();
-        Esperar();
-        l->MnuModificarClick();
-        Esperar();
-        return l->findChildren<TFrmPsDetalleCartillaAlmacenes*>(Qt::FindDirectChildrenOnly).value(0);
-    };
     for (const auto& [tipo, aceptar] : {std::pair{"XX", true}, std::pair{"YY", false}}) {
-        TFrmPsDetalleCartillaAlmacenes* d = detalle();
+        TFrmPsDetalleCartillaAlmacenes* d = DetalleAlmacen();
         ASSERT_NE(d, nullptr);
         bool visto = false;
         prueba::EnModalDe<DlgVentas>([&, tipo = tipo](DlgVentas* p) {

@@ -13,7 +13,7 @@
 #include "common/RutasRegistro.h"
 #include "printing/UntExportarGrilla.h"
 #include "tests/backoffice/core/MarcoPrueba.h"
-#include "tests/backoffice/interchange/ArchivosExportados.h"
+#include "tests/backoffice/interchange/PantallasExportacion.h"
 #include "tests/support/EntornoQt.h"
 #include "tests/support/HojaXlsx.h"
 #include "tests/support/ProgramasPrueba.h"
@@ -102,25 +102,8 @@ protected:
         return AbrirPantalla<T>(opcion);
     }
 
-    // "Aceptar" of the screen and, in the export dialog, the format and the
-    // file (empty: the one proposed), "Aceptar"; returns the file proposed.
     QString Exportar(TFrmExportaciones* f, FormatoExportacion formato, const QString& ruta = {}) {
-        QString propuesto;
-        bool visto = false;
-        prueba::EnModalDe<TFrmExportarGrilla>([&](TFrmExportarGrilla* d) {
-            visto = true;
-            propuesto = d->Archivo();
-            d->SetFormato(formato);
-            if (!ruta.isEmpty())
-                d->SetArchivo(ruta);
-            d->BtnAceptarClick();
-            if (d->isVisible())
-                d->reject();
-        });
-        f->cxButton1Click();
-        Esperar();
-        EXPECT_TRUE(visto);
-        return propuesto;
+        return prueba::ExportarCon(f, formato, ruta);
     }
     QString Archivo(const char* nombre) { return carpeta_ + u'/' + QLatin1String(nombre); }
 
