@@ -448,6 +448,8 @@ void TFrmPsReportes::ReporteArqueo() {
     const QModelIndex actual = ui_->cxTvSeleccion->currentIndex();
     QrySeleccion.IrAFila(actual.isValid() ? actual.row() : 0);
     TParametrosInformeArqueo p;
+    p.almacen = ui_->CbAlmacen->currentText().toInt();
+    p.fecha = FechaDe("cxFechaUno");
     p.caja = QrySeleccion.FieldByName(QStringLiteral("COD_CAJA")).AsInteger();
     p.turno = QrySeleccion.FieldByName(QStringLiteral("COD_TURNO")).AsInteger();
     p.cajero = QrySeleccion.FieldByName(QStringLiteral("COD_USUARIO")).AsInteger();
@@ -455,9 +457,12 @@ void TFrmPsReportes::ReporteArqueo() {
         MensajeDlg(reportes::kMensajeSinInformacion, {}, mtInformation, mbOK);
         return;
     }
+    p.imprimirTitulos = ui_->cxChkTituloPagina->isChecked();
     p.empresa = DMGlobal().DatosVersion().Empresa;
     p.nit = DMGlobal().DatosVersion().Nit;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
     auto informe = std::make_unique<TFrmPsInfoArqueoCaja>(datos_.Base(), datos_.Transaccion(), p);
+    QApplication::restoreOverrideCursor();
     Salir(informe->QckRpInforme());
 }
 
