@@ -172,12 +172,10 @@ void TFrmEInvoicingContactData::Cerrar() {
 
 void TFrmEInvoicingContactData::closeEvent(QCloseEvent* evento) {
     if (!cerrada_ && datos_) {
-        // What was posted and copied stays; a row the database refuses keeps
-        // the screen open with its message.
-        if (!PostarEdicion()) {
-            evento->ignore();
-            return;
-        }
+        // What was posted and copied stays; a row the database refuses is
+        // shown with its message and dropped, the others are kept.
+        if (!PostarEdicion())
+            clientes_.Cancel();
         try {
             datos_->Confirmar();
         } catch (const plataforma::Error& e) {

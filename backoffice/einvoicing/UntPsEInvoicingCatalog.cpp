@@ -244,15 +244,24 @@ void TFrmPsEInvoicingCatalog::Cerrar() {
 
 void TFrmPsEInvoicingCatalog::closeEvent(QCloseEvent* evento) {
     if (!cerrada_ && datos_) {
+        // A pending edit the database refuses is shown and dropped; the
+        // others are committed.
+        for (int p = 0; p < kPaginaMediosPago; ++p) {
+            TTablaBD* t = tablas_[size_t(p)];
+            if (!t || !t->Active() || t->State() == datos::dsBrowse)
+                continue;
+            try {
+                if (!t->Grabar())
+                    t->Cancel();
+            } catch (const plataforma::Error& e) {
+                MostrarError(e);
+                t->Cancel();
+            }
+        }
         try {
-            for (int p = 0; p < kPaginaMediosPago; ++p)
-                if (TTablaBD* t = tablas_[size_t(p)]; t && t->Active() && t->State() != datos::dsBrowse)
-                    t->Post();
             datos_->Confirmar();
         } catch (const plataforma::Error& e) {
             MostrarError(e);
-            evento->ignore();
-            return;
         }
         cerrada_ = true;
         for (TTablaBD* t : tablas_)

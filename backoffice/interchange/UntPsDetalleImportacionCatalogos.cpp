@@ -57,7 +57,8 @@ void TFrmPsDetalleImportacionCatalogos::Leer() {
     AgregarBlancoErrores(lista);
     EscribirTituloErrores(lista, QStringLiteral("Errores generados al importar la información del archivo"));
     AgregarBlancoErrores(lista);
-    ui_->ViewImportacion->viewport()->update();
+    ui_->ViewImportacion->setColumnWidth(0, 160);
+    ui_->ViewImportacion->setColumnWidth(1, 520);
     cds_.First();
     ui_->BtnAceptar->setEnabled(cds_.RecordCount() > 0);
 }

@@ -7,11 +7,13 @@
 #include "backoffice/einvoicing/UntEInvoicingCopyContactData.h"
 #include "backoffice/einvoicing/UntPsEInvoicingCatalog.h"
 #include "backoffice/einvoicing/UntPsEInvoicingCatalogInsertModify.h"
+#include "backoffice/interchange/DisenosImportacion.h"
 #include "backoffice/interchange/ImportacionEstandar.h"
 #include "backoffice/interchange/UntPsDetalleImportacionCatalogos.h"
 #include "printing/ExportacionGrilla.h"
 #include "printing/UntExportarGrilla.h"
 #include "tests/backoffice/core/MarcoPrueba.h"
+#include "tests/backoffice/interchange/PruebaImportacion.h"
 #include "tests/support/ArchivosPrueba.h"
 #include "tests/support/EntornoQt.h"
 #include "ui_UntEInvoicingCopyContactData.h"
@@ -74,6 +76,28 @@ TEST(FilaEstandar, ComprobacionesEnSuOrden) {
     }
 }
 
+// Fault: errors whose text began "Access violat" were left out of the list.
+TEST(FilaEstandar, TodoErrorVaALaLista) {
+    datos::TClientDataSet cds;
+    DefinirCamposImportacion(cds, DisenoImportacionCatalogoEstandar());
+    cds.CreateDataSet();
+    cds.BeforePost = [](datos::TDataSet& ds) {
+        if (ds.FieldByName(QStringLiteral("CODIGO")).AsString() == u"2")
+            throw plataforma::Error(QStringLiteral("Access violation at address 00000000"));
+    };
+    TContenidoImportacion contenido;
+    for (int i = 1; i <= 3; ++i)
+        contenido.Filas.push_back({i, 0, {QString::number(i), QStringLiteral("uno")}});
+    contenido.Lineas = 3;
+    QStringList errores;
+    int linea = 1;
+    TEventosLectura eventos;
+    eventos.Error = [&](const QString& m) { errores << LineaErrorImportacion(linea, m); };
+    const TResultadoLectura r = LlenarImportacion(cds, contenido, {}, linea, eventos);
+    EXPECT_EQ(r.Aceptadas, 2);
+    EXPECT_EQ(errores, QStringList{QStringLiteral("Linea No 2: Access violation at address 00000000")});
+}
+
 // ---- Window tests ------------------------------------------------------------------------------------
 
 class ContactosCatalogos : public prueba::PruebaBackroom {
@@ -93,6 +117,7 @@ protected:
         bool visto = false;
         prueba::EnModalDe<TFrmEInvoicingCopyContactData>([&](TFrmEInvoicingCopyContactData* d) {
             visto = true;
+            Capturar(d, "copia_contactos.png");
             d->Fuentes().at(fuente)->setChecked(true);
             (todos ? d->Controles().RbTodos : d->Controles().RbSeleccionado)->setChecked(true);
             d->Controles().BtnAceptar->click();
@@ -240,7 +265,12 @@ TEST_F(ContactosCatalogos, ImportacionDeTextoYDeHojaConEncabezado) {
     ASSERT_NE(f, nullptr);
     const QByteArray texto =
         QStringLiteral("Código;Descripción\r\n10101501;Gatos vivos\r\n10101502;Perros\r\n").toUtf8();
+    prueba::VigiaContadores vigia;
     const QString errores = Importar(f, 0, Archivo(texto, QStringLiteral("unspsc.txt")));
+    // The progress window counted every row written and moved its bar.
+    EXPECT_EQ(vigia.adicionados, u"2.00");
+    EXPECT_EQ(vigia.procesados, u"2.00");
+    EXPECT_EQ(vigia.barra, 2);
     EXPECT_TRUE(errores.contains(QStringLiteral("Linea No 1: El valor del campo Código no es valido 'Código'")))
         << errores.toStdString();
     EXPECT_TRUE(errores.contains(QStringLiteral("Errores generados al importar la información del archivo")));
@@ -381,6 +411,7 @@ TEST_F(ContactosCatalogos, PantallaDeCatalogos) {
 
     // A code created through the dialog is stored active at once.
     prueba::EnModalDe<TFrmPsEInvoicingCatalogInsertModify>([](TFrmPsEInvoicingCatalogInsertModify* d) {
+        Capturar(d, "codigo_catalogo.png");
         QTest::keyClicks(d->Controles().EdtCodigo, QStringLiteral("KGM"));
         QTest::keyClick(d->Controles().EdtCodigo, Qt::Key_Return);
         QTest::keyClicks(d->Controles().EdtDescripcion, QStringLiteral("kilogramo"));
