@@ -237,8 +237,15 @@ TEST_F(ContactosCatalogos, CiudadPorSuCodigoDaneYEdicionEnLaLista) {
     EXPECT_EQ(f->Clientes().FieldByName(QStringLiteral("CIUDAD")).AsString(), u"VILLA DANE");
     EXPECT_EQ(f->Clientes().FieldByName(QStringLiteral("NOMBRES")).AsString(), u"LUZ MAR");
 
-    // Typed into the list as a user types it, then the screen closed.
+    // The search by typing on the identity's column.
     TGrillaCartilla* g = f->GrdClientes();
+    g->setCurrentIndex(f->Modelo().index(f->Clientes().RecordCount() - 1, 0));
+    g->setFocus();
+    QTest::keyClicks(g, QStringLiteral("900003"));
+    Esperar();
+    EXPECT_EQ(f->Clientes().FieldByName(QStringLiteral("IDENTIFICACION")).AsString(), u"900003");
+
+    // Typed into the list as a user types it, then the screen closed.
     const QModelIndex celda = f->Modelo().index(f->Clientes().FilaActual(), 6);
     g->setFocus();
     g->setCurrentIndex(celda);
@@ -414,7 +421,7 @@ TEST_F(ContactosCatalogos, PantallaDeCatalogos) {
         Capturar(d, "codigo_catalogo.png");
         QTest::keyClicks(d->Controles().EdtCodigo, QStringLiteral("KGM"));
         QTest::keyClick(d->Controles().EdtCodigo, Qt::Key_Return);
-        QTest::keyClicks(d->Controles().EdtDescripcion, QStringLiteral("kilogramo"));
+        QTest::keyClicks(d->Controles().EdtDescripcion, QStringLiteral("kilo"));
         d->Controles().BtnAceptar->click();
     });
     f->MnuCrear()->trigger();
@@ -422,6 +429,18 @@ TEST_F(ContactosCatalogos, PantallaDeCatalogos) {
     EXPECT_EQ(Valor(QStringLiteral("SELECT FUQ_CODE||'|'||FUQ_CODE_UNIT||'|'||FUQ_ACTIVE||FUQ_CREATED_BY_USER FROM "
                                    "FEL_UNITS_QUANTITY")),
               u"1|KGM|SS");
+
+    // "Modificar" edits the current row with its code fixed.
+    prueba::EnModalDe<TFrmPsEInvoicingCatalogInsertModify>([](TFrmPsEInvoicingCatalogInsertModify* d) {
+        EXPECT_FALSE(d->Controles().EdtCodigo->isEnabled());
+        EXPECT_EQ(d->Controles().EdtCodigo->text(), u"KGM");
+        d->Controles().EdtDescripcion->setText(QStringLiteral("kilogramo"));
+        d->Controles().BtnAceptar->click();
+    });
+    f->MnuModificar()->trigger();
+    Esperar();
+    EXPECT_EQ(Filas(QStringLiteral("SELECT FUQ_CODE_UNIT||'|'||FUQ_DESCRIPCION FROM FEL_UNITS_QUANTITY")),
+              QStringList{QStringLiteral("KGM|kilogramo")});
 
     // "Exportar a ..." of the page, as text.
     const QString exportado = carpeta_ + QStringLiteral("/unidades.txt");
