@@ -100,7 +100,7 @@ TEST(FilaEstandar, TodoErrorVaALaLista) {
 
 // ---- Window tests ------------------------------------------------------------------------------------
 
-class ContactosCatalogos : public prueba::PruebaBackroom {
+class ContactosCatalogos : public prueba::PruebaImportacion {
 protected:
     TFrmEInvoicingContactData* Contactos() { return AbrirPantalla<TFrmEInvoicingContactData>(6204); }
     TFrmPsEInvoicingCatalog* Catalogos() { return AbrirPantalla<TFrmPsEInvoicingCatalog>(6205); }
@@ -132,13 +132,6 @@ protected:
                          .arg(QLatin1String(columna)));
     }
 
-    QString Archivo(const QByteArray& contenido, const QString& nombre) {
-        const QString ruta = carpeta_ + u'/' + nombre;
-        QFile f(ruta);
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(contenido);
-        return ruta;
-    }
     // "Importar" on the page with the file chosen in the dialog; "  Aceptar  "
     // (when enabled and aceptar) writes. The error list as it was shown.
     QString Importar(TFrmPsEInvoicingCatalog* f, int pagina, const QString& ruta, bool aceptar = true) {
