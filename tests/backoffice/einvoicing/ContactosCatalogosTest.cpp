@@ -290,7 +290,10 @@ TEST_F(ContactosCatalogos, ImportacionDeTextoYDeHojaConEncabezado) {
     Ejecutar(QStringLiteral("DELETE FROM FEL_STANDARD_UNSPSC"));
     QStandardItemModel hoja(0, 2);
     hoja.setHorizontalHeaderLabels({QStringLiteral("Código"), QStringLiteral("Descripción")});
-    hoja.appendRow({new QStandardItem(QStringLiteral("10101501")), new QStandardItem(QStringLiteral("Gatos vivos"))});
+    // A code a spreadsheet keeps as a number reads as its digits.
+    auto* numero = new QStandardItem;
+    numero->setData(10101501.0, Qt::EditRole);
+    hoja.appendRow({numero, new QStandardItem(QStringLiteral("Gatos vivos"))});
     hoja.appendRow({new QStandardItem(QStringLiteral("10101502")), new QStandardItem(QStringLiteral("Perros"))});
     const QString xlsx = carpeta_ + QStringLiteral("/unspsc.xlsx");
     ExportarModelo(OrigenExportacion{&hoja}, FormatoExportacion::Hoja, xlsx);
