@@ -362,6 +362,29 @@ TEST_F(ContactosCatalogos, ImportacionesRechazadas) {
     EXPECT_EQ(Valor(QStringLiteral("SELECT COUNT(*) FROM FEL_STANDARD_UNSPSC")), u"0");
 }
 
+// The tax authority's published list of units, with its heading row and
+// four codes it gives twice, into an emptied table.
+TEST_F(ContactosCatalogos, ListaPublicadaDeUnidades) {
+    Ejecutar(QStringLiteral("DELETE FROM FEL_UNITS_QUANTITY"));
+    auto* f = Catalogos();
+    ASSERT_NE(f, nullptr);
+    const QString errores = Importar(f, 3, QStringLiteral(UNIDADES_DIR "/unidades_medida.csv"));
+    EXPECT_TRUE(errores.contains(QStringLiteral("Linea No 1: El valor del campo Código no es valido 'codigo'")))
+        << errores.toStdString();
+    // MGM, ONZ, PD and SO: the second time each code comes.
+    for (int linea : {845, 911, 940, 1012})
+        EXPECT_TRUE(
+            errores.contains(QStringLiteral("Linea No %1: Este registro ya se encuentra en el archivo").arg(linea)))
+            << linea;
+    EXPECT_EQ(errores.count(QStringLiteral("Este registro ya se encuentra en el archivo")), 4);
+    EXPECT_EQ(Valor(QStringLiteral("SELECT COUNT(*)||'|'||MIN(FUQ_CODE)||'|'||MAX(FUQ_CODE)||'|'||"
+                                   "COUNT(DISTINCT FUQ_CODE_UNIT) FROM FEL_UNITS_QUANTITY WHERE FUQ_ACTIVE = 'S' "
+                                   "AND FUQ_CREATED_BY_USER = 'S'")),
+              u"1089|0|1088|1089");
+    EXPECT_EQ(Valor(QStringLiteral("SELECT FUQ_DESCRIPCION FROM FEL_UNITS_QUANTITY WHERE FUQ_CODE_UNIT = 'MGM'")),
+              u"miligramo");
+}
+
 TEST_F(ContactosCatalogos, PantallaDeCatalogos) {
     Ejecutar(QStringLiteral("DELETE FROM FEL_UNITS_QUANTITY"));
     auto* f = Catalogos();
