@@ -22,8 +22,10 @@
 #include "backoffice/core/DespachoPantallas.h"
 #include "backoffice/core/UntPsInicio.h"
 #include "backoffice/einvoicing/UntEInvoicingConfig.h"
+#include "backoffice/einvoicing/UntEInvoicingContactData.h"
 #include "backoffice/einvoicing/UntEInvoicingScreenReport.h"
 #include "backoffice/einvoicing/UntEInvoicingSend.h"
+#include "backoffice/einvoicing/UntPsEInvoicingCatalog.h"
 #include "backoffice/interchange/UntPsCartillaConceptos.h"
 #include "backoffice/interchange/UntPsCartillaImpuestos.h"
 #include "backoffice/interchange/UntPsClasificacionTopeUVT.h"
@@ -130,6 +132,8 @@ void RegistrarPantallasBackroom() {
     RegistrarPantalla(QStringLiteral("TFrmEInvoicingConfig"), [] { return new TFrmEInvoicingConfig; });
     RegistrarPantalla(QStringLiteral("TFrmEInvoicingSend"), [] { return new TFrmEInvoicingSend; });
     RegistrarPantalla(QStringLiteral("TFrmEInvoicingScreenReport"), [] { return new TFrmEInvoicingScreenReport; });
+    RegistrarPantalla(QStringLiteral("TFrmEInvoicingContactData"), [] { return new TFrmEInvoicingContactData; });
+    RegistrarPantalla(QStringLiteral("TFrmPsEInvoicingCatalog"), [] { return new TFrmPsEInvoicingCatalog; });
     RegistrarPantalla(QStringLiteral("TFrmPsInConsultaGlobal"), [] { return new TFrmPsInConsultaGlobal; });
     RegistrarPantalla(QStringLiteral("TFrmPsInConsultaTopes"), [] { return new TFrmPsInConsultaTopes; });
     RegistrarPantalla(QStringLiteral("TFrmPsInConsultaMovimiento"), [] { return new TFrmPsInConsultaMovimiento; });

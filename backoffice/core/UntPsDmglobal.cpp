@@ -72,7 +72,7 @@ constexpr std::array<Definicion, kTablasGlobales> kDefiniciones{{
     {"TblMoneda", "MONEDA", "", "MON_CODIGO", kNuevo},
     {"TblReteCree", "RETE_CREE", "", "", ""},
     {"TblConceptos", "CONCEPTOS_RETIRO", "CRE_CODIGO", "CRE_CODIGO", kNuevo},
-    {"TblUQuantity", "FEL_UNITS_QUANTITY", "", "", ""},
+    {"TblUQuantity", "FEL_UNITS_QUANTITY", "", "FUQ_CODE", kNuevoFel},
     {"TblUnspsc", "FEL_STANDARD_UNSPSC", "", "FSU_CODE", kNuevoFel},
     {"TblGtin", "FEL_STANDARD_GTIN", "", "FSG_CODE", kNuevoFel},
     {"TblTHeading", "FEL_STANDARD_PARANCELARIAS", "", "FSP_CODE", kNuevoFel},

@@ -208,6 +208,13 @@ static_assert(std::size(kClasificacion) == 24);
 static_assert(std::size(kClientes) == 40);
 static_assert(std::size(kUsuarios) == 42);
 
+// The code is kept whole, wider than any catalog's column, so that the
+// checks see a code too long for its catalog instead of a cut one.
+constexpr TCampoImportacion kCatalogoEstandar[] = {
+    {"CODIGO", T::String, 256, "CÓDIGO"},
+    {"DESCRIPCION", T::String, 256, "DESCRIPCIÓN"},
+};
+
 }  // namespace
 
 std::span<const TCampoImportacion> DisenoImportacionProductos() { return kProductos; }
@@ -215,3 +222,4 @@ std::span<const TCampoImportacion> DisenoImportacionServicios() { return kServic
 std::span<const TCampoImportacion> DisenoImportacionClasificacion() { return kClasificacion; }
 std::span<const TCampoImportacion> DisenoImportacionClientes() { return kClientes; }
 std::span<const TCampoImportacion> DisenoImportacionUsuarios() { return kUsuarios; }
+std::span<const TCampoImportacion> DisenoImportacionCatalogoEstandar() { return kCatalogoEstandar; }

@@ -36,3 +36,6 @@ std::span<const TCampoImportacion> DisenoImportacionClientes();
 // Users (USUARIO): 42 fields, CLAVE the fifth (never shown: once checked it
 // holds the enciphered password), EXISTE (hidden) the last.
 std::span<const TCampoImportacion> DisenoImportacionUsuarios();
+// An e-invoicing standard catalog (UNSPSC, GTIN, tariff headings, units):
+// CODIGO and DESCRIPCION, 2 fields.
+std::span<const TCampoImportacion> DisenoImportacionCatalogoEstandar();

@@ -152,13 +152,17 @@ void TFrmImportaciones::FormCreate() {
     ui_->ReListaErrores->clear();
     EscribirTitulo(QStringLiteral("Importación de datos"));
     EscribirTitulo(QStringLiteral("Lista de errores"));
-    QTextCursor c(ui_->ReListaErrores->document());
-    c.movePosition(QTextCursor::End);
-    c.insertBlock(Alineado(Qt::AlignLeft), FormatoNormal());
+    AgregarBlancoErrores(ui_->ReListaErrores);
 }
 
-void TFrmImportaciones::EscribirTitulo(const QString& titulo) {
-    QTextDocument* doc = ui_->ReListaErrores->document();
+void TFrmImportaciones::EscribirTitulo(const QString& titulo) { EscribirTituloErrores(ui_->ReListaErrores, titulo); }
+
+void TFrmImportaciones::AgregarLineaError(const QString& texto) {
+    AgregarLineaErrores(ui_->ReListaErrores, NumeroLinea, texto);
+}
+
+void EscribirTituloErrores(QTextEdit* lista, const QString& titulo) {
+    QTextDocument* doc = lista->document();
     QTextCursor c(doc);
     c.movePosition(QTextCursor::End);
     if (doc->isEmpty())
@@ -168,11 +172,18 @@ void TFrmImportaciones::EscribirTitulo(const QString& titulo) {
     c.insertText(titulo, FormatoTitulo());
 }
 
-void TFrmImportaciones::AgregarLineaError(const QString& texto) {
-    QTextCursor c(ui_->ReListaErrores->document());
+void AgregarBlancoErrores(QTextEdit* lista) {
+    QTextCursor c(lista->document());
     c.movePosition(QTextCursor::End);
     c.insertBlock(Alineado(Qt::AlignLeft), FormatoNormal());
-    c.insertText(LineaErrorImportacion(NumeroLinea, texto), FormatoNormal());
+    c.setCharFormat(FormatoNormal());
+}
+
+void AgregarLineaErrores(QTextEdit* lista, int numeroLinea, const QString& texto) {
+    QTextCursor c(lista->document());
+    c.movePosition(QTextCursor::End);
+    c.insertBlock(Alineado(Qt::AlignLeft), FormatoNormal());
+    c.insertText(LineaErrorImportacion(numeroLinea, texto), FormatoNormal());
     // The bullets of the lines before, or a list of its own.
     const QTextBlock anterior = c.block().previous();
     if (anterior.isValid() && anterior.textList())
@@ -219,7 +230,11 @@ void TFrmImportaciones::BtBtnCancelarClick() {
 }
 
 bool TFrmImportaciones::ElegirOrigen(QString& ruta, TOrigenImportacion& origen) {
-    QFileDialog dialogo(this, QStringLiteral("Archivo a importar"));
+    return ElegirArchivoImportacion(this, ArchivoOmision, ruta, origen);
+}
+
+bool ElegirArchivoImportacion(QWidget* padre, const QString& archivo, QString& ruta, TOrigenImportacion& origen) {
+    QFileDialog dialogo(padre, QStringLiteral("Archivo a importar"));
     dialogo.setFileMode(QFileDialog::ExistingFile);
     dialogo.setOption(QFileDialog::DontUseNativeDialog);
     QStringList filtros;
@@ -227,9 +242,9 @@ bool TFrmImportaciones::ElegirOrigen(QString& ruta, TOrigenImportacion& origen) 
         filtros << QString::fromUtf8(f.filtro);
     filtros << QStringLiteral("Todos los archivos (*)");
     dialogo.setNameFilters(filtros);
-    const QString propuesto = QFileInfo(ArchivoOmision).isAbsolute() || ArchivoOmision.contains(u'/')
-                                  ? ArchivoOmision
-                                  : QDir(LeerRutasPos().Archivos).filePath(ArchivoOmision);
+    const QString propuesto = QFileInfo(archivo).isAbsolute() || archivo.contains(u'/')
+                                  ? archivo
+                                  : QDir(LeerRutasPos().Archivos).filePath(archivo);
     dialogo.setDirectory(QFileInfo(propuesto).absolutePath());
     dialogo.selectFile(propuesto);
     if (dialogo.exec() != QDialog::Accepted || dialogo.selectedFiles().isEmpty())
@@ -246,13 +261,9 @@ void TFrmImportaciones::SMIWizardDlgBeforeExecute() { NumeroLinea = 1; }
 void TFrmImportaciones::SMIWizardDlgErrorEvent(const QString& mensaje) { AgregarLineaError(mensaje); }
 
 void TFrmImportaciones::SMIWizardDlgAfterExecute() {
-    QTextCursor c(ui_->ReListaErrores->document());
-    c.movePosition(QTextCursor::End);
-    c.insertBlock(Alineado(Qt::AlignLeft), FormatoNormal());
+    AgregarBlancoErrores(ui_->ReListaErrores);
     EscribirTitulo(QStringLiteral("Errores generados al guardar la información"));
-    c.movePosition(QTextCursor::End);
-    c.insertBlock(Alineado(Qt::AlignLeft), FormatoNormal());
-    c.setCharFormat(FormatoNormal());
+    AgregarBlancoErrores(ui_->ReListaErrores);
     ui_->ViewImportacion->setEnabled(true);
 }
 
@@ -262,7 +273,18 @@ void TFrmImportaciones::LeerArchivo() {
     if (!ElegirOrigen(ruta, origen))
         return;
     SMIWizardDlgBeforeExecute();
-    QProgressDialog progreso(QStringLiteral("Importando..."), QString(), 0, 1000, this);
+    const QString fallo = LeerArchivoConProgreso(this, CdsImportacion, ruta, origen, formatos_, NumeroLinea,
+                                                 [this](const QString& mensaje) { SMIWizardDlgErrorEvent(mensaje); });
+    if (!fallo.isEmpty())
+        MensajeDlg(fallo, {}, mtError, mbOK);
+    SMIWizardDlgAfterExecute();
+    RefrescarGrilla();
+}
+
+QString LeerArchivoConProgreso(QWidget* padre, datos::TClientDataSet& cds, const QString& ruta,
+                               TOrigenImportacion origen, const TFormatosImportacion& formatos, int& numeroLinea,
+                               const std::function<void(const QString&)>& error) {
+    QProgressDialog progreso(QStringLiteral("Importando..."), QString(), 0, 1000, padre);
     progreso.setWindowTitle(QStringLiteral("Importando..."));
     progreso.setWindowModality(Qt::WindowModal);
     progreso.setMinimumDuration(0);
@@ -273,7 +295,7 @@ void TFrmImportaciones::LeerArchivo() {
     try {
         const TContenidoImportacion contenido = LeerArchivoImportacion(ruta, origen);
         TEventosLectura eventos;
-        eventos.Error = [this](const QString& mensaje) { SMIWizardDlgErrorEvent(mensaje); };
+        eventos.Error = error;
         eventos.Avance = [&progreso](qint64 leidos, qint64 total) {
             const int valor = total > 0 ? int(leidos * 1000 / total) : 1000;
             if (valor != progreso.value()) {
@@ -281,23 +303,20 @@ void TFrmImportaciones::LeerArchivo() {
                 QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
             }
         };
-        CdsImportacion.DisableControls();
+        cds.DisableControls();
         try {
-            LlenarImportacion(CdsImportacion, contenido, formatos_, NumeroLinea, eventos);
+            LlenarImportacion(cds, contenido, formatos, numeroLinea, eventos);
         } catch (...) {
-            CdsImportacion.EnableControls();
+            cds.EnableControls();
             throw;
         }
-        CdsImportacion.EnableControls();
+        cds.EnableControls();
     } catch (const plataforma::Error& e) {
         fallo = e.Mensaje();
     }
     QApplication::restoreOverrideCursor();
     progreso.close();
-    if (!fallo.isEmpty())
-        MensajeDlg(fallo, {}, mtError, mbOK);
-    SMIWizardDlgAfterExecute();
-    RefrescarGrilla();
+    return fallo;
 }
 
 void TFrmImportaciones::Escribir() {

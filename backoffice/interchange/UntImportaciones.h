@@ -24,6 +24,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <span>
 
@@ -195,6 +196,26 @@ private:
     QGroupBox* grpUpdate_ = nullptr;
     QList<QCheckBox*> casillas_;
 };
+
+// ---- What every import screen shares: the error list, the file and the reading ----
+
+// A heading of an error list: a centred paragraph of its own in the heading
+// style below.
+void EscribirTituloErrores(QTextEdit* lista, const QString& titulo);
+// An empty paragraph of normal text at the list's end.
+void AgregarBlancoErrores(QTextEdit* lista);
+// "Linea No <numeroLinea>: <texto>" as a bulleted line at the list's end.
+void AgregarLineaErrores(QTextEdit* lista, int numeroLinea, const QString& texto);
+// The import wizard's first page: the file (archivo proposed, in
+// LeerRutasPos().Archivos unless it names a folder) and its kind; false when
+// the user cancels.
+bool ElegirArchivoImportacion(QWidget* padre, const QString& archivo, QString& ruta, TOrigenImportacion& origen);
+// Reads the file into cds (LlenarImportacion) under the window "Importando..."
+// with the wait cursor, each refused row handed to error; the reader's
+// message when the file cannot be read (nothing read then), else empty.
+QString LeerArchivoConProgreso(QWidget* padre, datos::TClientDataSet& cds, const QString& ruta,
+                               TOrigenImportacion origen, const TFormatosImportacion& formatos, int& numeroLinea,
+                               const std::function<void(const QString&)>& error);
 
 // The heading style of the error list: bold, red 148 green 11 blue 88, five
 // points above the normal text (black, 10 points).
