@@ -124,12 +124,16 @@ TResultadoGuardado GuardarImportacion(datos::TClientDataSet& cds, TTransaccionPa
         cds.DisableControls();
         int procesados = 0;
         try {
+            if (pasos.AlIniciar)
+                pasos.AlIniciar(tr);
             for (cds.First(); !cds.Eof(); cds.Next()) {
                 try {
                     if (pasos.GrabarFila)
                         pasos.GrabarFila(tr);
                     ++resultado.Adicionados;
                 } catch (const plataforma::Error& e) {
+                    if (pasos.TodoONada)
+                        throw;
                     ++resultado.Errores;
                     const QString clave = pasos.Clave ? pasos.Clave() : QString();
                     MensajeDlg(QStringLiteral("No se pudo guardar el registro %1: %2").arg(clave, e.Mensaje()), {},
@@ -141,6 +145,8 @@ TResultadoGuardado GuardarImportacion(datos::TClientDataSet& cds, TTransaccionPa
                 progreso->PbProgreso()->setValue(procesados);
                 QCoreApplication::processEvents();
             }
+            if (pasos.AlTerminar)
+                pasos.AlTerminar(tr);
         } catch (...) {
             cds.EnableControls();
             throw;

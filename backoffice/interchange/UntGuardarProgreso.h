@@ -62,6 +62,12 @@ struct TPasosGuardado {
     std::function<void(TTransaccionPantalla& tr)> GrabarFila;
     // The row's key for the warning of a row that failed.
     std::function<QString()> Clave;
+    // Before the first row and after the last one (before the commit), in tr.
+    std::function<void(TTransaccionPantalla& tr)> AlIniciar;
+    std::function<void(TTransaccionPantalla& tr)> AlTerminar;
+    // A run that is stored whole or not at all: the first row that fails
+    // ends the writing and its error is raised, nothing committed.
+    bool TodoONada = false;
 };
 
 struct TResultadoGuardado {
@@ -72,8 +78,10 @@ struct TResultadoGuardado {
 // The writing step of the import screens: the progress window shown over
 // the program, the data set walked from its first row with its views held,
 // each row written (a row that fails shows one warning with its key and the
-// others go on), the counters and the bar moved after each row, then the
-// window freed and tr committed once (commit-retaining). Raises what the
-// commit raises.
+// others go on; with TodoONada its error is raised, the window freed and
+// nothing committed), the counters and the bar moved after each row, then
+// the window freed and tr committed once (commit-retaining). Raises what the
+// commit and the steps before and after the rows raise; the caller rolls
+// back.
 TResultadoGuardado GuardarImportacion(datos::TClientDataSet& cds, TTransaccionPantalla& tr, const TPasosGuardado& pasos,
                                       QWidget* padre = nullptr);

@@ -221,9 +221,14 @@ bool TFrmImportaciones::ElegirOrigen(QString& ruta, TOrigenImportacion& origen) 
     dialogo.setFileMode(QFileDialog::ExistingFile);
     dialogo.setOption(QFileDialog::DontUseNativeDialog);
     QStringList filtros;
+    std::vector<TOrigenImportacion> origenes;
     for (const FiltroOrigen& f : kFiltros)
-        filtros << QString::fromUtf8(f.filtro);
-    filtros << QStringLiteral("Todos los archivos (*)");
+        if (OrigenesOfrecidos.isEmpty() || OrigenesOfrecidos.contains(f.origen)) {
+            filtros << QString::fromUtf8(f.filtro);
+            origenes.push_back(f.origen);
+        }
+    if (OrigenesOfrecidos.isEmpty())
+        filtros << QStringLiteral("Todos los archivos (*)");
     dialogo.setNameFilters(filtros);
     const QString propuesto = QFileInfo(ArchivoOmision).isAbsolute() || ArchivoOmision.contains(u'/')
                                   ? ArchivoOmision
@@ -234,8 +239,10 @@ bool TFrmImportaciones::ElegirOrigen(QString& ruta, TOrigenImportacion& origen) 
         return false;
     ruta = dialogo.selectedFiles().constFirst();
     const qsizetype filtro = filtros.indexOf(dialogo.selectedNameFilter());
-    origen =
-        filtro >= 0 && filtro < qsizetype(std::size(kFiltros)) ? kFiltros[filtro].origen : OrigenPorExtension(ruta);
+    if (filtro >= 0 && filtro < qsizetype(origenes.size()))
+        origen = origenes[size_t(filtro)];
+    else
+        origen = OrigenesOfrecidos.isEmpty() ? OrigenPorExtension(ruta) : OrigenesOfrecidos.constFirst();
     return true;
 }
 
@@ -279,14 +286,15 @@ void TFrmImportaciones::LeerArchivo() {
                 QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
             }
         };
-        CdsImportacion.DisableControls();
+        datos::TClientDataSet& destino = ConjuntoLectura();
+        destino.DisableControls();
         try {
-            LlenarImportacion(CdsImportacion, contenido, formatos_, NumeroLinea, eventos);
+            LlenarImportacion(destino, contenido, formatos_, NumeroLinea, eventos);
         } catch (...) {
-            CdsImportacion.EnableControls();
+            destino.EnableControls();
             throw;
         }
-        CdsImportacion.EnableControls();
+        destino.EnableControls();
     } catch (const plataforma::Error& e) {
         fallo = e.Mensaje();
     }
@@ -302,9 +310,14 @@ void TFrmImportaciones::Escribir() {
     TPasosGuardado pasos;
     pasos.GrabarFila = [this](TTransaccionPantalla& tr) { GrabarFila(tr); };
     pasos.Clave = [this] { return ClaveFila(); };
+    pasos.AlIniciar = [this](TTransaccionPantalla& tr) { IniciarGrabacion(tr); };
+    pasos.AlTerminar = [this](TTransaccionPantalla& tr) { TerminarGrabacion(tr); };
+    pasos.TodoONada = GrabacionTodoONada;
     try {
         GuardarImportacion(CdsImportacion, Transaccion(), pasos, this);
     } catch (const plataforma::Error& e) {
+        if (GrabacionTodoONada)
+            Transaccion().Deshacer();
         MensajeDlg(e.Mensaje(), {}, mtError, mbOK);
         return;
     }
@@ -312,6 +325,9 @@ void TFrmImportaciones::Escribir() {
 }
 
 void TFrmImportaciones::GrabarFila(TTransaccionPantalla&) {}
+void TFrmImportaciones::IniciarGrabacion(TTransaccionPantalla&) {}
+void TFrmImportaciones::TerminarGrabacion(TTransaccionPantalla&) {}
+datos::TClientDataSet& TFrmImportaciones::ConjuntoLectura() { return CdsImportacion; }
 
 QString TFrmImportaciones::ClaveFila() {
     return CdsImportacion.FieldCount() > 0 ? CdsImportacion.Fields(0).AsString() : QString();
