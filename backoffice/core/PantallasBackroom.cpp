@@ -32,6 +32,7 @@
 #include "backoffice/inventory/UntPsCapturaDocumentos.h"
 #include "backoffice/inventory/UntPsCapturaDocumentosAjusteCosto.h"
 #include "backoffice/inventory/UntPsCapturaDocumentosAjusteFisico.h"
+#include "backoffice/inventory/UntPsImportacionInventario.h"
 #include "backoffice/inventory/UntPsReafectacion.h"
 #include "backoffice/prices/UntPsMantenimientoPrecios.h"
 #include "backoffice/reports/FrmPsConModalidadPago.h"
@@ -96,6 +97,13 @@ void RegistrarPantallasBackroom() {
     RegistrarPantalla(QStringLiteral("TFrmPsCapturaDocumentosAjusteCosto"),
                       [] { return new TFrmPsCapturaDocumentosAjusteCosto; });
     RegistrarPantalla(QStringLiteral("TFrmPsReafectacion"), [] { return new TFrmPsReafectacion; });
+    RegistrarPantalla(QStringLiteral("TFrmPsImportacionEntradas"), [] { return new TFrmPsImportacionEntradas; });
+    RegistrarPantalla(QStringLiteral("TFrmPsImportacionAjusteFisico"),
+                      [] { return new TFrmPsImportacionAjusteFisico; });
+    RegistrarPantalla(QStringLiteral("TFrmPsImportacionAjusteFisicoAutomatica"),
+                      [] { return new TFrmPsImportacionAjusteFisicoAutomatica; });
+    RegistrarPantalla(QStringLiteral("TFrmPsImportacionAjusteFisicoXCodBarras"),
+                      [] { return new TFrmPsImportacionAjusteFisicoXCodBarras; });
     RegistrarPantalla(QStringLiteral("TFrmPsReportes"), [] { return new TFrmPsReportes; });
     RegistrarPantalla(QStringLiteral("TFrmPsConModalidadPago"), [] { return new TFrmPsConModalidadPago; });
     RegistrarPantalla(QStringLiteral("TFrmEInvoicingConfig"), [] { return new TFrmEInvoicingConfig; });
