@@ -1,13 +1,15 @@
 #include "backoffice/inventory/CatalogoImportacion.h"
 
 #include "backoffice/core/RutinasCartilla.h"
-#include "backoffice/inventory/CapturaDocumentos.h"
 
 using namespace datos;
 
 namespace {
 
 const QString kDondeProducto = QStringLiteral(" FROM PRODUCTO WHERE CODIGO =:CODIGO AND SUBCODIGO =:SUBCODIGO");
+// The columns BuscarDatoArticulo answers.
+const QStringList kColumnasProducto = {QStringLiteral("REFERENCIA"), QStringLiteral("CODIGO_BARRAS"),
+                                       QStringLiteral("TARIFA_IVA"), QStringLiteral("NOMBRE")};
 
 bool Entre(const QString& columna, std::initializer_list<const char*> columnas) {
     for (const char* c : columnas)
@@ -54,26 +56,34 @@ fb::Query& TCatalogoImportacionBD::Sentencia(std::unique_ptr<fb::Query>& q, cons
     return *q;
 }
 
-bool TCatalogoImportacionBD::ProductoExiste(qint64 codigo, qint64 subcodigo) {
-    fb::Query& q = Sentencia(existe_, QStringLiteral("SELECT CODIGO, SUBCODIGO") + kDondeProducto);
+const TCatalogoImportacionBD::TDatosProducto& TCatalogoImportacionBD::DatosProducto(qint64 codigo, qint64 subcodigo) {
+    auto it = productos_.find({codigo, subcodigo});
+    if (it != productos_.end())
+        return it->second;
+    fb::Query& q =
+        Sentencia(producto_, QStringLiteral("SELECT ") + kColumnasProducto.join(QStringLiteral(", ")) + kDondeProducto);
     q.ParamByName(QStringLiteral("CODIGO")).SetInteger(codigo);
     q.ParamByName(QStringLiteral("SUBCODIGO")).SetInteger(subcodigo);
     q.ExecQuery();
-    const bool hay = !q.Eof();
+    TDatosProducto d;
+    d.Existe = !q.Eof();
+    if (d.Existe)
+        for (int i = 0; i < kColumnasProducto.size(); ++i)
+            d.Columnas[kColumnasProducto[i]] = q.FieldAt(i).AsString();
     q.Close();
-    return hay;
+    return productos_.emplace(std::pair{codigo, subcodigo}, std::move(d)).first->second;
+}
+
+bool TCatalogoImportacionBD::ProductoExiste(qint64 codigo, qint64 subcodigo) {
+    return DatosProducto(codigo, subcodigo).Existe;
 }
 
 QString TCatalogoImportacionBD::BuscarDatoArticulo(const QString& columna, qint64 codigo, qint64 subcodigo) {
-    if (!Entre(columna, {"REFERENCIA", "CODIGO_BARRAS", "TARIFA_IVA", "NOMBRE"}))
+    if (!kColumnasProducto.contains(columna))
         throw plataforma::Error(QStringLiteral("Columna de producto no válida: %1").arg(columna));
-    fb::Query& q = Sentencia(sentencias_[columna], QStringLiteral("SELECT ") + columna + kDondeProducto);
-    q.ParamByName(QStringLiteral("CODIGO")).SetInteger(codigo);
-    q.ParamByName(QStringLiteral("SUBCODIGO")).SetInteger(subcodigo);
-    q.ExecQuery();
-    const QString valor = q.Eof() ? QString() : q.FieldAt(0).AsString();
-    q.Close();
-    return valor;
+    const TDatosProducto& d = DatosProducto(codigo, subcodigo);
+    const auto it = d.Columnas.find(columna);
+    return it == d.Columnas.end() ? QString() : it->second;
 }
 
 std::optional<std::pair<qint64, qint64>> TCatalogoImportacionBD::ProductoPorCampo(const QString& columna,
@@ -214,7 +224,9 @@ void TGrabacionImportacion::Grabar(const TDataSet& fila) {
     q.ParamByName(QStringLiteral("TARIFA_IVA")).SetInteger(l.TarifaIva);
     q.ParamByName(QStringLiteral("VALOR_IVA")).SetMoneda(l.ValorIva);
     q.ExecQuery();
-    SaldosAnual(tr_, l.Codigo, l.Subcodigo, l.Fecha);
+    if (!saldos_)
+        saldos_ = std::make_unique<TSaldosAnuales>(tr_);
+    saldos_->Actualizar(l.Codigo, l.Subcodigo, l.Fecha);
     ++linea_;
     ++lineas_;
 }

@@ -11,6 +11,7 @@
 //     the barcode screens' document.
 // Every routine raises fb::Error; values are bound, and the only column
 // names pasted into a statement come from a fixed list.
+#include "backoffice/inventory/CapturaDocumentos.h"
 #include "backoffice/inventory/ImportacionInventario.h"
 #include "platform/Firebird.h"
 
@@ -60,11 +61,18 @@ public:
 
 private:
     fb::Query& Sentencia(std::unique_ptr<fb::Query>& q, const QString& sql);
+    // The product's columns that the checks read, read once per product.
+    struct TDatosProducto {
+        bool Existe = false;
+        std::map<QString, QString> Columnas;
+    };
+    const TDatosProducto& DatosProducto(qint64 codigo, qint64 subcodigo);
 
     fb::Transaction& tr_;
     int almacen_;
     TExistenciasTopes existencias_;
-    std::unique_ptr<fb::Query> existe_;
+    std::unique_ptr<fb::Query> producto_;
+    std::map<std::pair<qint64, qint64>, TDatosProducto> productos_;
     std::unique_ptr<fb::Query> unidad_;
     std::map<QString, std::unique_ptr<fb::Query>> sentencias_;
     std::map<QString, TTipoDocumentoInventario> tipos_;
@@ -101,6 +109,7 @@ private:
     int almacen_;
     TTipoImportacionInventario tipo_;
     std::unique_ptr<fb::Query> insertar_;
+    std::unique_ptr<TSaldosAnuales> saldos_;
     QString grupo_;
     int linea_ = 0;
     int lineas_ = 0;
