@@ -33,6 +33,14 @@ using prueba::Esperar;
 
 [[maybe_unused]] const auto* const kEntorno = ::testing::AddGlobalTestEnvironment(new prueba::EntornoQt);
 
+// With QUORVI_CAPTURAS naming a folder, a picture of the window goes there
+// (to look at the screens as a user sees them).
+void Capturar(QWidget* w, const QString& nombre) {
+    const QString carpeta = qEnvironmentVariable("QUORVI_CAPTURAS");
+    if (!carpeta.isEmpty())
+        w->grab().save(carpeta + u'/' + nombre + QStringLiteral(".png"));
+}
+
 class Importar : public prueba::PruebaCaptura {
 protected:
     void SetUp() override {
@@ -118,6 +126,7 @@ TEST_F(Importar, CadaOpcionAbreSuPantallaConSuTituloYSuArchivo) {
         const bool automatica = c.opcion == 1259;
         EXPECT_EQ(tabs->isTabVisible(0), !automatica);
         EXPECT_EQ(tabs->currentIndex(), automatica ? 1 : 0);
+        Capturar(marco_.get(), QStringLiteral("importacion_%1").arg(c.opcion));
         f->BtBtnCancelar()->click();
         Esperar();
         EXPECT_TRUE(f.isNull());
@@ -186,6 +195,10 @@ TEST_F(Importar, EntradasDeDosDocumentosNumeradasAparteConSuNumeroDeOchoDigitos)
     EXPECT_EQ(
         Errores(f),
         QStringList{QStringLiteral("Linea No 4: El artículo no se encuentra creado en la base de datos '555  1'")});
+    f->PCTransferencias()->setCurrentIndex(1);
+    Capturar(marco_.get(), QStringLiteral("importacion_1257_datos"));
+    f->PCTransferencias()->setCurrentIndex(2);
+    Capturar(marco_.get(), QStringLiteral("importacion_1257_errores"));
     Guardar(f);
     EXPECT_TRUE(f.isNull()) << mensajes_.join(u'\n').toStdString();
     EXPECT_TRUE(mensajes_.isEmpty()) << mensajes_.join(u'\n').toStdString();
@@ -389,6 +402,8 @@ TEST_F(Importar, UnCodigoDeBarrasPorLineaSeCuentaPorCodigo) {
         QStringList{QStringLiteral("Linea No 3: El artículo no está creado en la base de datos. Código de barras")});
     EXPECT_EQ(f->Conteo().CdsAcumulado.RecordCount(), 2);
     ASSERT_EQ(f->CdsImportacion.RecordCount(), 2);
+    f->PCTransferencias()->setCurrentIndex(1);
+    Capturar(marco_.get(), QStringLiteral("importacion_1260_datos"));
     Guardar(f);
     EXPECT_TRUE(f.isNull()) << mensajes_.join(u'\n').toStdString();
     // Three lines of PANELA are one count of 3 against its stock of 5.
@@ -460,6 +475,8 @@ TEST_F(Importar, ElProgresoCuentaYSePintaMientrasSeGrabanLasFilas) {
                 barras.insert(p->PbProgreso()->value());
                 adicionados.insert(p->Contador(QStringLiteral("Adicionados:"))->text());
                 maximos.insert(p->PbProgreso()->maximum());
+                if (p->PbProgreso()->value() == kFilas / 2)
+                    Capturar(p, QStringLiteral("importacion_progreso"));
                 ++pintadas;
             }
     });
