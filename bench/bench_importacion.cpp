@@ -153,33 +153,10 @@ Tiempo Insertar(const QString& ruta, const std::vector<TLineaImportada>& lineas)
     {
         const Reloj2 t0;
         fb::Transaction tr(db);
-        fb::Query q(
-            db, tr,
-            QStringLiteral("INSERT INTO TRANSACCIONES_INVENTARIO(DOCUMENTO,FECHA,ALMACEN,CONSECUTIVO,CODIGO,"
-                           "SUBCODIGO,NOMBRE,REFERENCIA,CODIGO_BARRAS,CANTIDAD,PRECIO_UNITARIO,COSTO_UNITARIO,"
-                           "VALOR_TOTAL,CLASE,TIPO,CONCEPTO,TARIFA_IVA,VALOR_IVA) VALUES (:DOCUMENTO, :FECHA, 1, "
-                           ":CONSECUTIVO, :CODIGO, :SUBCODIGO, :NOMBRE, :REFERENCIA, :CODIGO_BARRAS, :CANTIDAD, "
-                           ":PRECIO_UNITARIO, :COSTO_UNITARIO, :VALOR_TOTAL, :CLASE, :TIPO, :CONCEPTO, "
-                           ":TARIFA_IVA, :VALOR_IVA)"));
+        fb::Query q(db, tr, kInsercionLineaImportada);
         int consecutivo = 0;
         for (const TLineaImportada& l : lineas) {
-            q.ParamByName(QStringLiteral("DOCUMENTO")).SetString(l.Documento);
-            q.ParamByName(QStringLiteral("FECHA")).SetDate(l.Fecha);
-            q.ParamByName(QStringLiteral("CONSECUTIVO")).SetInteger(++consecutivo);
-            q.ParamByName(QStringLiteral("CODIGO")).SetInteger(l.Codigo);
-            q.ParamByName(QStringLiteral("SUBCODIGO")).SetInteger(l.Subcodigo);
-            q.ParamByName(QStringLiteral("NOMBRE")).SetString(l.Nombre);
-            q.ParamByName(QStringLiteral("REFERENCIA")).SetString(l.Referencia);
-            q.ParamByName(QStringLiteral("CODIGO_BARRAS")).SetString(l.CodigoBarras);
-            q.ParamByName(QStringLiteral("CANTIDAD")).SetDouble(l.Cantidad);
-            q.ParamByName(QStringLiteral("PRECIO_UNITARIO")).SetMoneda(l.Precio);
-            q.ParamByName(QStringLiteral("COSTO_UNITARIO")).SetMoneda(l.Precio);
-            q.ParamByName(QStringLiteral("VALOR_TOTAL")).SetMoneda(l.ValorTotal);
-            q.ParamByName(QStringLiteral("CLASE")).SetString(l.Clase);
-            q.ParamByName(QStringLiteral("TIPO")).SetString(l.Tipo);
-            q.ParamByName(QStringLiteral("CONCEPTO")).SetString(l.Concepto);
-            q.ParamByName(QStringLiteral("TARIFA_IVA")).SetInteger(l.TarifaIva);
-            q.ParamByName(QStringLiteral("VALOR_IVA")).SetMoneda(l.ValorIva);
+            EnlazarLineaImportada(q, l, 1, ++consecutivo);
             q.ExecQuery();
         }
         tr.Commit();

@@ -1,14 +1,15 @@
 // Fuzz target of one inventory import's record layout (the import comes from
 // QUORVI_IMPORTACION at build time: Entradas, AjusteFisico, AjusteAutomatico,
 // AjustePorBarras): the input's first two bytes choose the "Formatos" tab's
-// settings and whether a count type exists, the rest is a text file. The
+// settings (fuzz/FormatosFuzz.h) and whether a count type exists, the rest is a text file. The
 // file is read into the layout as the screen reads it, every row checked
 // against a store in memory (screen 1260 tallying its barcodes first), and
 // every accepted row made into its line, which must be whole: a 12-character
 // number, a class that follows the quantity's sign, amounts to cents.
 // Built and run by scripts/fuzz.
-#include "backoffice/interchange/Importacion.h"
 #include "backoffice/inventory/ImportacionInventario.h"
+#include "backoffice/interchange/Importacion.h"
+#include "fuzz/FormatosFuzz.h"
 
 #include <QFile>
 
@@ -21,20 +22,6 @@
 namespace {
 
 constexpr TTipoImportacionInventario kTipo = TTipoImportacionInventario::QUORVI_IMPORTACION;
-
-TFormatosImportacion Formatos(uint8_t a, uint8_t b) {
-    static const std::array<QChar, 4> fechas = {u'/', u'-', u'.', QChar()};
-    static const std::array<std::pair<QChar, QChar>, 4> numeros = {
-        std::pair{QChar(u'.'), QChar(u',')}, {u',', u'.'}, {u'.', QChar()}, {u',', u' '}};
-    TFormatosImportacion f;
-    f.OrdenFecha = a % 6;
-    f.CuatroDigitosAno = a & 0x08;
-    f.CerosFecha = a & 0x10;
-    f.SeparadorFecha = fechas[b & 3];
-    f.Decimal = numeros[(b >> 4) & 3].first;
-    f.Miles = numeros[(b >> 4) & 3].second;
-    return f;
-}
 
 // A store whose answers follow from the values asked: products by code
 // (every seventh missing), barcodes beginning with "77", the types "EN" and
@@ -116,7 +103,7 @@ void Comprobar(const datos::TClientDataSet& cds) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* datos, size_t tam) {
     if (tam < 2)
         return 0;
-    const TFormatosImportacion f = Formatos(datos[0], datos[1]);
+    const TFormatosImportacion f = FormatosFuzz(datos[0], datos[1]);
     TiendaEnMemoria tienda((datos[1] & 0x04) == 0);
     static const QString ruta = QStringLiteral("/dev/shm/quorvi_fuzz_inv_%1").arg(getpid());
     {

@@ -4,6 +4,7 @@
 // to the types of a fixed field list, as the reading step converts them.
 // Built and run by scripts/fuzz.
 #include "backoffice/interchange/LectoresImportacion.h"
+#include "fuzz/FormatosFuzz.h"
 
 #include <QFile>
 
@@ -19,29 +20,12 @@ constexpr std::array kTipos = {TTipoImportacion::String,   TTipoImportacion::Int
                                TTipoImportacion::Currency, TTipoImportacion::Date,    TTipoImportacion::DateTime,
                                TTipoImportacion::Boolean,  TTipoImportacion::Smallint};
 
-TFormatosImportacion Formatos(uint8_t a, uint8_t b) {
-    static const std::array<QChar, 4> fechas = {u'/', u'-', u'.', QChar()};
-    static const std::array<QChar, 4> horas = {u':', u'.', QChar(), u'h'};
-    static const std::array<std::pair<QChar, QChar>, 4> numeros = {
-        std::pair{QChar(u'.'), QChar(u',')}, {u',', u'.'}, {u'.', QChar()}, {u',', u' '}};
-    TFormatosImportacion f;
-    f.OrdenFecha = a % 6;
-    f.CuatroDigitosAno = a & 0x08;
-    f.CerosFecha = a & 0x10;
-    f.Moneda = a & 0x20 ? QStringLiteral("$") : a & 0x40 ? QStringLiteral("COP") : QString();
-    f.SeparadorFecha = fechas[b & 3];
-    f.SeparadorHora = horas[(b >> 2) & 3];
-    f.Decimal = numeros[(b >> 4) & 3].first;
-    f.Miles = numeros[(b >> 4) & 3].second;
-    return f;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* datos, size_t tam) {
     if (tam < 2)
         return 0;
-    const TFormatosImportacion f = Formatos(datos[0], datos[1]);
+    const TFormatosImportacion f = FormatosFuzz(datos[0], datos[1]);
     // The readers of .dbf and .xls read files: the input goes to one in memory.
     static const QString ruta = QStringLiteral("/dev/shm/quorvi_fuzz_%1").arg(getpid());
     {

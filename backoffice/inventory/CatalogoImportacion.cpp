@@ -165,6 +165,33 @@ Moneda TCatalogoImportacionBD::CostoUnitario(qint64 codigo, qint64 subcodigo, co
 
 // ---- TGrabacionImportacion -----------------------------------------------------------------------
 
+const QString kInsercionLineaImportada = QStringLiteral(
+    "INSERT INTO TRANSACCIONES_INVENTARIO(DOCUMENTO,FECHA,ALMACEN,CONSECUTIVO,CODIGO,SUBCODIGO,NOMBRE,REFERENCIA,"
+    "CODIGO_BARRAS,CANTIDAD,PRECIO_UNITARIO,COSTO_UNITARIO,VALOR_TOTAL,CLASE,TIPO,CONCEPTO,TARIFA_IVA,VALOR_IVA) "
+    "VALUES (:DOCUMENTO, :FECHA, :ALMACEN, :CONSECUTIVO, :CODIGO, :SUBCODIGO, :NOMBRE, :REFERENCIA, :CODIGO_BARRAS, "
+    ":CANTIDAD, :PRECIO_UNITARIO, :COSTO_UNITARIO, :VALOR_TOTAL, :CLASE, :TIPO, :CONCEPTO, :TARIFA_IVA, :VALOR_IVA)");
+
+void EnlazarLineaImportada(fb::Query& q, const TLineaImportada& l, int almacen, int consecutivo) {
+    q.ParamByName(QStringLiteral("DOCUMENTO")).SetString(l.Documento);
+    q.ParamByName(QStringLiteral("FECHA")).SetDate(l.Fecha);
+    q.ParamByName(QStringLiteral("ALMACEN")).SetInteger(almacen);
+    q.ParamByName(QStringLiteral("CONSECUTIVO")).SetInteger(consecutivo);
+    q.ParamByName(QStringLiteral("CODIGO")).SetInteger(l.Codigo);
+    q.ParamByName(QStringLiteral("SUBCODIGO")).SetInteger(l.Subcodigo);
+    q.ParamByName(QStringLiteral("NOMBRE")).SetString(l.Nombre);
+    q.ParamByName(QStringLiteral("REFERENCIA")).SetString(l.Referencia);
+    q.ParamByName(QStringLiteral("CODIGO_BARRAS")).SetString(l.CodigoBarras);
+    q.ParamByName(QStringLiteral("CANTIDAD")).SetDouble(l.Cantidad);
+    q.ParamByName(QStringLiteral("PRECIO_UNITARIO")).SetMoneda(l.Precio);
+    q.ParamByName(QStringLiteral("COSTO_UNITARIO")).SetMoneda(l.Precio);
+    q.ParamByName(QStringLiteral("VALOR_TOTAL")).SetMoneda(l.ValorTotal);
+    q.ParamByName(QStringLiteral("CLASE")).SetString(l.Clase);
+    q.ParamByName(QStringLiteral("TIPO")).SetString(l.Tipo);
+    q.ParamByName(QStringLiteral("CONCEPTO")).SetString(l.Concepto);
+    q.ParamByName(QStringLiteral("TARIFA_IVA")).SetInteger(l.TarifaIva);
+    q.ParamByName(QStringLiteral("VALOR_IVA")).SetMoneda(l.ValorIva);
+}
+
 TGrabacionImportacion::TGrabacionImportacion(fb::Transaction& tr, int almacen, TTipoImportacionInventario tipo)
     : tr_(tr),
       almacen_(almacen),
@@ -197,32 +224,9 @@ void TGrabacionImportacion::Grabar(const TDataSet& fila) {
         l.Documento = NumeroDocumentoInventario(tipoDocumento_, consecutivo_);
     }
     if (!insertar_)
-        insertar_ = std::make_unique<fb::Query>(
-            tr_.DB(), tr_,
-            QStringLiteral("INSERT INTO TRANSACCIONES_INVENTARIO(DOCUMENTO,FECHA,ALMACEN,CONSECUTIVO,CODIGO,SUBCODIGO,"
-                           "NOMBRE,REFERENCIA,CODIGO_BARRAS,CANTIDAD,PRECIO_UNITARIO,COSTO_UNITARIO,VALOR_TOTAL,CLASE,"
-                           "TIPO,CONCEPTO,TARIFA_IVA,VALOR_IVA) VALUES (:DOCUMENTO, :FECHA, :ALMACEN, :CONSECUTIVO, "
-                           ":CODIGO, :SUBCODIGO, :NOMBRE, :REFERENCIA, :CODIGO_BARRAS, :CANTIDAD, :PRECIO_UNITARIO, "
-                           ":COSTO_UNITARIO, :VALOR_TOTAL, :CLASE, :TIPO, :CONCEPTO, :TARIFA_IVA, :VALOR_IVA)"));
+        insertar_ = std::make_unique<fb::Query>(tr_.DB(), tr_, kInsercionLineaImportada);
     fb::Query& q = *insertar_;
-    q.ParamByName(QStringLiteral("DOCUMENTO")).SetString(l.Documento);
-    q.ParamByName(QStringLiteral("FECHA")).SetDate(l.Fecha);
-    q.ParamByName(QStringLiteral("ALMACEN")).SetInteger(almacen_);
-    q.ParamByName(QStringLiteral("CONSECUTIVO")).SetInteger(linea_ + 1);
-    q.ParamByName(QStringLiteral("CODIGO")).SetInteger(l.Codigo);
-    q.ParamByName(QStringLiteral("SUBCODIGO")).SetInteger(l.Subcodigo);
-    q.ParamByName(QStringLiteral("NOMBRE")).SetString(l.Nombre);
-    q.ParamByName(QStringLiteral("REFERENCIA")).SetString(l.Referencia);
-    q.ParamByName(QStringLiteral("CODIGO_BARRAS")).SetString(l.CodigoBarras);
-    q.ParamByName(QStringLiteral("CANTIDAD")).SetDouble(l.Cantidad);
-    q.ParamByName(QStringLiteral("PRECIO_UNITARIO")).SetMoneda(l.Precio);
-    q.ParamByName(QStringLiteral("COSTO_UNITARIO")).SetMoneda(l.Precio);
-    q.ParamByName(QStringLiteral("VALOR_TOTAL")).SetMoneda(l.ValorTotal);
-    q.ParamByName(QStringLiteral("CLASE")).SetString(l.Clase);
-    q.ParamByName(QStringLiteral("TIPO")).SetString(l.Tipo);
-    q.ParamByName(QStringLiteral("CONCEPTO")).SetString(l.Concepto);
-    q.ParamByName(QStringLiteral("TARIFA_IVA")).SetInteger(l.TarifaIva);
-    q.ParamByName(QStringLiteral("VALOR_IVA")).SetMoneda(l.ValorIva);
+    EnlazarLineaImportada(q, l, almacen_, linea_ + 1);
     q.ExecQuery();
     if (!saldos_)
         saldos_ = std::make_unique<TSaldosAnuales>(tr_);

@@ -83,6 +83,11 @@ private:
     std::optional<TTipoDocumentoInventario> fisico_;
 };
 
+// The insert of an imported line into TRANSACCIONES_INVENTARIO, and the
+// line's values into its parameters (the line number and the store given).
+extern const QString kInsercionLineaImportada;
+void EnlazarLineaImportada(fb::Query& q, const TLineaImportada& l, int almacen, int consecutivo);
+
 class TGrabacionImportacion {
 public:
     TGrabacionImportacion(fb::Transaction& tr, int almacen, TTipoImportacionInventario tipo);

@@ -49,7 +49,6 @@ protected:
         Ejecutar(prueba::EntradaDirecta(QStringLiteral("EB  00000090"), Dia(-10), 5));
     }
     static QString Dia(int dias) { return QDate::currentDate().addDays(dias).toString(Qt::ISODate); }
-    static QString Fecha(int dias) { return QDate::currentDate().addDays(dias).toString(QStringLiteral("dd/MM/yyyy")); }
 
     QString Archivo(const QString& nombre, const QString& contenido) {
         const QString ruta = carpeta_ + u'/' + nombre;
@@ -93,10 +92,15 @@ protected:
     QStringList filtros_;
 };
 
-// A full line of the entry and count files: DOCUMENTO;FECHA;CODIGO;SUBCODIGO;
-// CANTIDAD;PRECIO_UNITARIO;CONCEPTO;NOMBRE;REFERENCIA;CODIGO_BARRAS;
-// TARIFA_IVA;TIPO;NUMERO.
-QString Fila(const QStringList& celdas) { return celdas.join(u';') + QStringLiteral("\r\n"); }
+// A line of an import file: its cells separated by ';' (for the entry and
+// count files DOCUMENTO;FECHA;CODIGO;SUBCODIGO;CANTIDAD;PRECIO_UNITARIO;
+// CONCEPTO;NOMBRE;REFERENCIA;CODIGO_BARRAS;TARIFA_IVA;TIPO;NUMERO), '@'
+// standing for the date dias from today.
+QString Fila(const char* celdas, int dias = 0) {
+    return QString::fromUtf8(celdas).replace(
+               u'@', QDate::currentDate().addDays(dias).toString(QStringLiteral("dd/MM/yyyy"))) +
+           QStringLiteral("\r\n");
+}
 
 TEST_F(Importar, CadaOpcionAbreSuPantallaConSuTituloYSuArchivo) {
     struct Caso {
@@ -135,59 +139,10 @@ TEST_F(Importar, CadaOpcionAbreSuPantallaConSuTituloYSuArchivo) {
 }
 
 TEST_F(Importar, EntradasDeDosDocumentosNumeradasAparteConSuNumeroDeOchoDigitos) {
-    const QString ayer = Fecha(-1);
-    const QString ruta = Archivo(QStringLiteral("entradas.txt"), Fila({QStringLiteral("D1"),
-                                                                       ayer,
-                                                                       QStringLiteral("100"),
-                                                                       QStringLiteral("1"),
-                                                                       QStringLiteral("1"),
-                                                                       QStringLiteral("1000"),
-                                                                       QStringLiteral("COMPRA"),
-                                                                       {},
-                                                                       QStringLiteral("OTRA"),
-                                                                       QStringLiteral("X"),
-                                                                       QStringLiteral("5"),
-                                                                       QStringLiteral("EN"),
-                                                                       QStringLiteral("1")}) +
-                                                                     Fila({QStringLiteral("D2"),
-                                                                           ayer,
-                                                                           QStringLiteral("101"),
-                                                                           QStringLiteral("1"),
-                                                                           QStringLiteral("2"),
-                                                                           QStringLiteral("500"),
-                                                                           QStringLiteral("COMPRA"),
-                                                                           {},
-                                                                           {},
-                                                                           {},
-                                                                           {},
-                                                                           QStringLiteral("EN"),
-                                                                           QStringLiteral("2")}) +
-                                                                     Fila({QStringLiteral("D1"),
-                                                                           ayer,
-                                                                           {},
-                                                                           {},
-                                                                           QStringLiteral("3"),
-                                                                           QStringLiteral("100"),
-                                                                           QStringLiteral("COMPRA"),
-                                                                           {},
-                                                                           QStringLiteral("R-101"),
-                                                                           {},
-                                                                           {},
-                                                                           QStringLiteral("EN"),
-                                                                           QStringLiteral("1")}) +
-                                                                     Fila({QStringLiteral("D9"),
-                                                                           ayer,
-                                                                           QStringLiteral("555"),
-                                                                           QStringLiteral("1"),
-                                                                           QStringLiteral("1"),
-                                                                           QStringLiteral("10"),
-                                                                           QStringLiteral("COMPRA"),
-                                                                           {},
-                                                                           {},
-                                                                           {},
-                                                                           {},
-                                                                           QStringLiteral("EN"),
-                                                                           QStringLiteral("3")}));
+    const QString ruta =
+        Archivo(QStringLiteral("entradas.txt"),
+                Fila("D1;@;100;1;1;1000;COMPRA;;OTRA;X;5;EN;1", -1) + Fila("D2;@;101;1;2;500;COMPRA;;;;;EN;2", -1) +
+                    Fila("D1;@;;;3;100;COMPRA;;R-101;;;EN;1", -1) + Fila("D9;@;555;1;1;10;COMPRA;;;;;EN;3", -1));
     QPointer<TFrmPsImportacionEntradas> f = AbrirPantalla<TFrmPsImportacionEntradas>(1257);
     ASSERT_TRUE(f);
     Leer(f, ruta);
@@ -244,32 +199,8 @@ TEST_F(Importar, UnErrorDeLaBaseAlGrabarNoDejaNadaYLaPantallaSigueAbierta) {
         QStringLiteral("CREATE TRIGGER T_IMPORTACION_PRUEBA FOR TRANSACCIONES_INVENTARIO BEFORE INSERT AS "
                        "BEGIN IF (NEW.CODIGO = 101 AND EXISTS (SELECT 1 FROM UNIDAD WHERE CODIGO = 99)) THEN "
                        "EXCEPTION E_IMPORTACION_PRUEBA; END"));
-    const QString ruta = Archivo(QStringLiteral("conteo.txt"), Fila({QStringLiteral("D1"),
-                                                                     Fecha(0),
-                                                                     QStringLiteral("100"),
-                                                                     QStringLiteral("1"),
-                                                                     QStringLiteral("4"),
-                                                                     QStringLiteral("50"),
-                                                                     QStringLiteral("CONTEO"),
-                                                                     {},
-                                                                     {},
-                                                                     {},
-                                                                     {},
-                                                                     QStringLiteral("IF"),
-                                                                     QStringLiteral("7")}) +
-                                                                   Fila({QStringLiteral("D1"),
-                                                                         Fecha(0),
-                                                                         QStringLiteral("101"),
-                                                                         QStringLiteral("1"),
-                                                                         QStringLiteral("1"),
-                                                                         QStringLiteral("100"),
-                                                                         QStringLiteral("CONTEO"),
-                                                                         {},
-                                                                         {},
-                                                                         {},
-                                                                         {},
-                                                                         QStringLiteral("IF"),
-                                                                         QStringLiteral("7")}));
+    const QString ruta = Archivo(QStringLiteral("conteo.txt"),
+                                 Fila("D1;@;100;1;4;50;CONTEO;;;;;IF;7") + Fila("D1;@;101;1;1;100;CONTEO;;;;;IF;7"));
     QPointer<TFrmPsImportacionAjusteFisico> f = AbrirPantalla<TFrmPsImportacionAjusteFisico>(1258);
     ASSERT_TRUE(f);
     Leer(f, ruta);
@@ -296,45 +227,9 @@ TEST_F(Importar, UnErrorDeLaBaseAlGrabarNoDejaNadaYLaPantallaSigueAbierta) {
 }
 
 TEST_F(Importar, ElConteoCompletoQuedaComoDiferenciaConLaExistencia) {
-    const QString ruta = Archivo(QStringLiteral("conteo.txt"), Fila({QStringLiteral("C1"),
-                                                                     Fecha(0),
-                                                                     QStringLiteral("101"),
-                                                                     QStringLiteral("1"),
-                                                                     QStringLiteral("0"),
-                                                                     QStringLiteral("100"),
-                                                                     QStringLiteral("CONTEO"),
-                                                                     {},
-                                                                     {},
-                                                                     {},
-                                                                     {},
-                                                                     QStringLiteral("IF"),
-                                                                     QStringLiteral("3")}) +
-                                                                   Fila({QStringLiteral("C1"),
-                                                                         Fecha(0),
-                                                                         QStringLiteral("100"),
-                                                                         QStringLiteral("1"),
-                                                                         QStringLiteral("0"),
-                                                                         QStringLiteral("100"),
-                                                                         QStringLiteral("CONTEO"),
-                                                                         {},
-                                                                         {},
-                                                                         {},
-                                                                         {},
-                                                                         QStringLiteral("IF"),
-                                                                         QStringLiteral("3")}) +
-                                                                   Fila({QStringLiteral("C1"),
-                                                                         Fecha(0),
-                                                                         QStringLiteral("100"),
-                                                                         QStringLiteral("1"),
-                                                                         QStringLiteral("-2"),
-                                                                         QStringLiteral("100"),
-                                                                         QStringLiteral("CONTEO"),
-                                                                         {},
-                                                                         {},
-                                                                         {},
-                                                                         {},
-                                                                         QStringLiteral("IF"),
-                                                                         QStringLiteral("3")}));
+    const QString ruta = Archivo(QStringLiteral("conteo.txt"), Fila("C1;@;101;1;0;100;CONTEO;;;;;IF;3") +
+                                                                   Fila("C1;@;100;1;0;100;CONTEO;;;;;IF;3") +
+                                                                   Fila("C1;@;100;1;-2;100;CONTEO;;;;;IF;3"));
     QPointer<TFrmPsImportacionAjusteFisico> f = AbrirPantalla<TFrmPsImportacionAjusteFisico>(1258);
     ASSERT_TRUE(f);
     Leer(f, ruta);
@@ -354,7 +249,7 @@ TEST_F(Importar, ElConteoCompletoQuedaComoDiferenciaConLaExistencia) {
 
 // The barcode and count file: the count in the fifth column, the barcode in the tenth.
 QString BarrasCantidad(const QString& barras, const QString& conteo) {
-    return Fila({{}, {}, {}, {}, conteo, {}, QStringLiteral("CONTEO DE BODEGA"), {}, {}, barras});
+    return Fila(";;;;%1;;CONTEO DE BODEGA;;;%2").arg(conteo).arg(barras);
 }
 
 // Each run used the type's stored consecutive and never moved it: a second
@@ -446,19 +341,7 @@ TEST_F(Importar, ElProgresoCuentaYSePintaMientrasSeGrabanLasFilas) {
     constexpr int kFilas = 120;
     QString contenido;
     for (int i = 0; i < kFilas; ++i)
-        contenido += Fila({QStringLiteral("P1"),
-                           Fecha(0),
-                           QStringLiteral("101"),
-                           QStringLiteral("1"),
-                           QString::number(i),
-                           QStringLiteral("100"),
-                           QStringLiteral("CONTEO"),
-                           {},
-                           {},
-                           {},
-                           {},
-                           QStringLiteral("IF"),
-                           QStringLiteral("9")});
+        contenido += Fila("P1;@;101;1;%1;100;CONTEO;;;;;IF;9").arg(QString::number(i));
     QPointer<TFrmPsImportacionAjusteFisico> f = AbrirPantalla<TFrmPsImportacionAjusteFisico>(1258);
     ASSERT_TRUE(f);
     Leer(f, Archivo(QStringLiteral("conteo.txt"), contenido));
