@@ -311,6 +311,29 @@ TEST_F(Importar, UnCodigoDeBarrasPorLineaSeCuentaPorCodigo) {
     EXPECT_EQ(Valor(QStringLiteral("SELECT CONSECUTIVO FROM LISTA_DOCUMENTOS WHERE TIPO = 'IF'")), u"00000002");
 }
 
+// The barcode screen moved its type's consecutive on after its commit, on
+// the global transaction: a failed writing still took a number.
+TEST_F(Importar, ElConsecutivoDeLasBarrasVaConLasLineasAunAlFallar) {
+    Ejecutar(QStringLiteral("CREATE EXCEPTION E_IMPORTACION_PRUEBA 'linea rechazada'"));
+    Ejecutar(
+        QStringLiteral("CREATE TRIGGER T_IMPORTACION_PRUEBA FOR TRANSACCIONES_INVENTARIO BEFORE INSERT AS "
+                       "BEGIN IF (NEW.CODIGO = 100) THEN EXCEPTION E_IMPORTACION_PRUEBA; END"));
+    QPointer<TFrmImportacionInventario> f = AbrirPantalla<TFrmImportacionInventario>(1260);
+    ASSERT_TRUE(f);
+    Leer(f, Archivo(QStringLiteral("barras.txt"), QStringLiteral("7700101\r\n7700100\r\n")));
+    ASSERT_EQ(f->CdsImportacion.RecordCount(), 2);
+    Guardar(f);
+    ASSERT_FALSE(f.isNull());
+    ASSERT_EQ(mensajes_.size(), 1);
+    EXPECT_TRUE(mensajes_[0].contains(u"linea rechazada")) << mensajes_[0].toStdString();
+    EXPECT_EQ(Valor(QStringLiteral("SELECT COUNT(*) FROM TRANSACCIONES_INVENTARIO WHERE TIPO = 'IF'")), u"0");
+    EXPECT_EQ(Valor(QStringLiteral("SELECT CONSECUTIVO FROM LISTA_DOCUMENTOS WHERE TIPO = 'IF'")), u"00000001");
+    f->BtBtnCancelar()->click();
+    Esperar();
+    EXPECT_TRUE(f.isNull());
+    EXPECT_EQ(Valor(QStringLiteral("SELECT CONSECUTIVO FROM LISTA_DOCUMENTOS WHERE TIPO = 'IF'")), u"00000001");
+}
+
 TEST_F(Importar, SinTipoDeInventarioFisicoLasPantallasDeBarrasListanElRechazo) {
     Ejecutar(QStringLiteral("DELETE FROM LISTA_DOCUMENTOS WHERE TIPO_DOCUMENTO = 'IF'"));
     QPointer<TFrmImportacionInventario> f = AbrirPantalla<TFrmImportacionInventario>(1259);
