@@ -64,3 +64,19 @@ QString CodigosResponsabilidad(TClientDataSet& cds) {
     cds.GotoBookmark(actual);
     return codigos.join(u';');
 }
+
+bool ResponsabilidadFiscalValida(const QString& codigos) {
+    if (codigos == kNoAplicaResponsabilidad)
+        return true;
+    const QStringList partes = codigos.split(u';');
+    size_t siguiente = 0;  // the first code of the list the next part may be
+    for (const QString& parte : partes) {
+        size_t i = siguiente;
+        while (i < std::size(kResponsabilidades) && QLatin1String(kResponsabilidades[i][0]) != parte)
+            ++i;
+        if (i >= std::size(kResponsabilidades) || parte == kNoAplicaResponsabilidad)
+            return false;
+        siguiente = i + 1;
+    }
+    return !partes.isEmpty();
+}

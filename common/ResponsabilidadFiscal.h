@@ -17,3 +17,7 @@ void MarcarResponsabilidad(datos::TClientDataSet& cds, bool marcada);
 // CODIGO of every ticked row, in list order, joined with ";" (empty when
 // nothing is ticked).
 QString CodigosResponsabilidad(datos::TClientDataSet& cds);
+// Whether a stored text is one the picker gives: R-99-PN alone, or one or
+// more of the other four codes, each once and in list order, joined by ";"
+// ("O-13;O-15" is, "O-15;O-13" is not).
+bool ResponsabilidadFiscalValida(const QString& codigos);

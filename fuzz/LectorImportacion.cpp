@@ -1,10 +1,15 @@
 // Fuzz target of one import reader (the kind comes from QUORVI_ORIGEN at
 // build time): the input's first two bytes choose the "Formatos" tab's
 // settings, the rest is the file. Every cell of every row read is converted
-// to the types of a fixed field list, as the reading step converts them.
-// Built and run by scripts/fuzz.
+// to the types of a fixed field list, as the reading step converts them;
+// with QUORVI_DISENO (a layout of backoffice/interchange/DisenosImportacion.h)
+// to the types of that screen's fields, the columns past its last field
+// left out as the reading step leaves them. Built and run by scripts/fuzz.
 #include "backoffice/interchange/LectoresImportacion.h"
 #include "fuzz/FormatosFuzz.h"
+#ifdef QUORVI_DISENO
+#include "backoffice/interchange/DisenosImportacion.h"
+#endif
 
 #include <QFile>
 
@@ -19,6 +24,19 @@ namespace {
 constexpr std::array kTipos = {TTipoImportacion::String,   TTipoImportacion::Integer, TTipoImportacion::Float,
                                TTipoImportacion::Currency, TTipoImportacion::Date,    TTipoImportacion::DateTime,
                                TTipoImportacion::Boolean,  TTipoImportacion::Smallint};
+
+// The type column i converts to; false past the record's last field.
+bool TipoColumna(qsizetype i, TTipoImportacion& tipo) {
+#ifdef QUORVI_DISENO
+    static const std::span<const TCampoImportacion> diseno = QUORVI_DISENO();
+    if (i >= qsizetype(diseno.size()))
+        return false;
+    tipo = diseno[size_t(i)].Tipo;
+#else
+    tipo = kTipos[size_t(i) % kTipos.size()];
+#endif
+    return true;
+}
 
 }  // namespace
 
@@ -43,9 +61,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* datos, size_t tam) {
                 fila.Celdas.size() > kMaximoColumnasImportacion)
                 __builtin_trap();
             anterior = fila.Linea;
-            for (qsizetype i = 0; i < fila.Celdas.size(); ++i) {
+            TTipoImportacion tipo;
+            for (qsizetype i = 0; i < fila.Celdas.size() && TipoColumna(i, tipo); ++i) {
                 try {
-                    (void)ConvertirCeldaImportacion(fila.Celdas[i], kTipos[size_t(i) % kTipos.size()], f);
+                    (void)ConvertirCeldaImportacion(fila.Celdas[i], tipo, f);
                 } catch (const ErrorConversionImportacion&) {
                 }
             }

@@ -42,10 +42,14 @@ QString PreguntaGuardarAdquiriente(const TRestAdquiriente& adquiriente) {
 }
 
 TCiudadDane CiudadPorCodigoDane(TTablaBD& tabla, const QString& codigoDane) {
+    return CiudadPorCodigoDane(tabla.Transaccion(), codigoDane);
+}
+
+TCiudadDane CiudadPorCodigoDane(fb::Transaction& tr, const QString& codigoDane) {
     TCiudadDane c;
     if (codigoDane.trimmed().isEmpty())
         return c;
-    fb::Query q(tabla.Base(), tabla.Transaccion(),
+    fb::Query q(tr.DB(), tr,
                 QStringLiteral("SELECT CIU_NOMBRE, CIU_CODIGO_DEPARTAMENTO, CIU_NOMBRE_DEPARTAMENTO FROM CIUDAD "
                                "WHERE CIU_CODIGO_DANE = :CODIGO"));
     q.ParamByName(QStringLiteral("CODIGO")).SetString(codigoDane.trimmed());

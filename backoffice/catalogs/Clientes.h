@@ -46,6 +46,8 @@ struct TCiudadDane {
     QString Departamento;        // CIU_NOMBRE_DEPARTAMENTO
 };
 TCiudadDane CiudadPorCodigoDane(TTablaBD& tabla, const QString& codigoDane);
+// The same read in tr.
+TCiudadDane CiudadPorCodigoDane(fb::Transaction& tr, const QString& codigoDane);
 
 // ---- Suppliers ---------------------------------------------------------------------------
 

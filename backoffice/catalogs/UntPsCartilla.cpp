@@ -426,14 +426,14 @@ void TFrmPsDetalleCartilla::ValidarNumerico(QLineEdit* editor, const TReglaNumer
     });
 }
 
-bool TFrmPsDetalleCartilla::AplicarRegla(QLineEdit* editor, const TReglaNumerica& regla) {
-    const QString texto = editor->text().trimmed();
-    QString mensaje, queda;
+bool EvaluarReglaNumerica(const QString& texto, const TReglaNumerica& regla, QString& mensaje, QString& queda) {
+    mensaje.clear();
+    queda = QString();
     bool numero = false;
     const double valor = texto.toDouble(&numero);
-    if (texto.isEmpty() && regla.vacioNulo) {
-        editor->clear();
-    } else if (!numero) {
+    if (texto.isEmpty() && regla.vacioNulo)
+        return true;
+    if (!numero) {
         mensaje = regla.vacio;
         queda = regla.respaldo;
     } else if (regla.maximo && valor > *regla.maximo) {
@@ -443,14 +443,22 @@ bool TFrmPsDetalleCartilla::AplicarRegla(QLineEdit* editor, const TReglaNumerica
         mensaje = regla.mensajeMenor;
         queda = regla.respaldoMenor;
     }
-    const bool rechazado = !mensaje.isEmpty() || !queda.isNull();
-    if (rechazado) {
+    return mensaje.isEmpty() && queda.isNull();
+}
+
+bool TFrmPsDetalleCartilla::AplicarRegla(QLineEdit* editor, const TReglaNumerica& regla) {
+    const QString texto = editor->text().trimmed();
+    if (texto.isEmpty() && regla.vacioNulo)
+        editor->clear();
+    QString mensaje, queda;
+    const bool aceptado = EvaluarReglaNumerica(texto, regla, mensaje, queda);
+    if (!aceptado) {
         if (!mensaje.isEmpty())
             MensajeDlg(mensaje, {}, mtError, mbOK);
         editor->setText(queda);
     }
     Enlace().Escribir(editor);
-    return !rechazado;
+    return aceptado;
 }
 
 TReglaNumerica TFrmPsDetalleCartilla::ReglaPorcentaje(const QString& mensajeMayor, const QString& mensajeNegativo,

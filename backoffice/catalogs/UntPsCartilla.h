@@ -172,6 +172,9 @@ struct TReglaNumerica {
     std::optional<double> minimo;
     QString mensajeMenor, respaldoMenor;
 };
+// Rule 5 on a typed text (trimmed): false when it is refused, with the
+// message to show (it may be empty) and the text that stays instead.
+bool EvaluarReglaNumerica(const QString& texto, const TReglaNumerica& regla, QString& mensaje, QString& queda);
 
 class TFrmPsDetalleCartilla : public QWidget {
     Q_OBJECT

@@ -22,27 +22,46 @@
 #include "backoffice/core/DespachoPantallas.h"
 #include "backoffice/core/UntPsInicio.h"
 #include "backoffice/einvoicing/UntEInvoicingConfig.h"
+#include "backoffice/einvoicing/UntEInvoicingScreenReport.h"
+#include "backoffice/einvoicing/UntEInvoicingSend.h"
 #include "backoffice/interchange/UntPsCartillaConceptos.h"
 #include "backoffice/interchange/UntPsCartillaImpuestos.h"
 #include "backoffice/interchange/UntPsClasificacionTopeUVT.h"
 #include "backoffice/interchange/UntPsExportacionListas.h"
 #include "backoffice/interchange/UntPsExportacionMovimientos.h"
 #include "backoffice/interchange/UntPsFechaValorUVT.h"
+#include "backoffice/interchange/UntPsImportacionClasificacion.h"
+#include "backoffice/interchange/UntPsImportacionClientes.h"
+#include "backoffice/interchange/UntPsImportacionProductos.h"
+#include "backoffice/interchange/UntPsImportacionServicios.h"
+#include "backoffice/interchange/UntPsImportacionUsuarios.h"
 #include "backoffice/inventory/UntMailParametros.h"
+#include "backoffice/inventory/UntPsAuditoriaInventario.h"
+#include "backoffice/inventory/UntPsBorrarAnular.h"
 #include "backoffice/inventory/UntPsCapturaDocumentos.h"
 #include "backoffice/inventory/UntPsCapturaDocumentosAjusteCosto.h"
 #include "backoffice/inventory/UntPsCapturaDocumentosAjusteFisico.h"
 #include "backoffice/inventory/UntPsImportacionInventario.h"
 #include "backoffice/inventory/UntPsReafectacion.h"
+#include "backoffice/inventory/UntPsReimprimir.h"
 #include "backoffice/prices/UntPsMantenimientoPrecios.h"
+#include "backoffice/reports/FrmPsClienteCartera.h"
+#include "backoffice/reports/FrmPsConCuaderno.h"
 #include "backoffice/reports/FrmPsConModalidadPago.h"
 #include "backoffice/reports/FrmPsConPreciosExistencias.h"
+#include "backoffice/reports/FrmPsConTotalVentasNueva.h"
+#include "backoffice/reports/FrmPsConVentasConceptos.h"
+#include "backoffice/reports/FrmPsConVentasPorClasificacion.h"
+#include "backoffice/reports/FrmPsConsultaEstadoCartera.h"
 #include "backoffice/reports/FrmPsConsultaExistenciasCantidadComprometida.h"
 #include "backoffice/reports/FrmPsControlCheques.h"
+#include "backoffice/reports/FrmPsEntradaAbonoCuaderno.h"
 #include "backoffice/reports/FrmPsInConsultaGlobal.h"
 #include "backoffice/reports/FrmPsInConsultaMovimiento.h"
 #include "backoffice/reports/FrmPsInConsultaTopes.h"
 #include "backoffice/reports/FrmPsResumenNegocio.h"
+#include "backoffice/reports/FrmPsRevisarAjustarCartera.h"
+#include "backoffice/reports/UntPsListaConceptos.h"
 #include "backoffice/reports/UntPsReportes.h"
 #include "backoffice/shifts/UntPsCartillaTurnos.h"
 #include "backoffice/shifts/UntPsEntradaArqueoCaja.h"
@@ -106,7 +125,14 @@ void RegistrarPantallasBackroom() {
                       [] { return new TFrmPsImportacionAjusteFisicoXCodBarras; });
     RegistrarPantalla(QStringLiteral("TFrmPsReportes"), [] { return new TFrmPsReportes; });
     RegistrarPantalla(QStringLiteral("TFrmPsConModalidadPago"), [] { return new TFrmPsConModalidadPago; });
+    RegistrarPantalla(QStringLiteral("TFrmPsConTotalVentasNueva"), [] { return new TFrmPsConTotalVentasNueva; });
+    RegistrarPantalla(QStringLiteral("TFrmPsConVentasConceptos"), [] { return new TFrmPsConVentasConceptos; });
+    RegistrarPantalla(QStringLiteral("TFrmPsConVentasPorClasificacion"),
+                      [] { return new TFrmPsConVentasPorClasificacion; });
+    RegistrarPantalla(QStringLiteral("TFrmPsListaConceptos"), [] { return new TFrmPsListaConceptos; });
     RegistrarPantalla(QStringLiteral("TFrmEInvoicingConfig"), [] { return new TFrmEInvoicingConfig; });
+    RegistrarPantalla(QStringLiteral("TFrmEInvoicingSend"), [] { return new TFrmEInvoicingSend; });
+    RegistrarPantalla(QStringLiteral("TFrmEInvoicingScreenReport"), [] { return new TFrmEInvoicingScreenReport; });
     RegistrarPantalla(QStringLiteral("TFrmPsInConsultaGlobal"), [] { return new TFrmPsInConsultaGlobal; });
     RegistrarPantalla(QStringLiteral("TFrmPsInConsultaTopes"), [] { return new TFrmPsInConsultaTopes; });
     RegistrarPantalla(QStringLiteral("TFrmPsInConsultaMovimiento"), [] { return new TFrmPsInConsultaMovimiento; });
@@ -135,4 +161,21 @@ void RegistrarPantallasBackroom() {
     RegistrarPantalla(QStringLiteral("TFrmPsExportacionMovInventario"),
                       [] { return new TFrmPsExportacionMovInventario; });
     RegistrarPantalla(QStringLiteral("TFrmPsExportacionMovVentas"), [] { return new TFrmPsExportacionMovVentas; });
+    RegistrarPantalla(QStringLiteral("TFrmPsImportacionClasificacion"),
+                      [] { return new TFrmPsImportacionClasificacion; });
+    RegistrarPantalla(QStringLiteral("TFrmPsImportacionProductos"), [] { return new TFrmPsImportacionProductos; });
+    RegistrarPantalla(QStringLiteral("TFrmPsImportacionServicios"), [] { return new TFrmPsImportacionServicios; });
+    RegistrarPantalla(QStringLiteral("TFrmPsImportacionClientes"), [] { return new TFrmPsImportacionClientes; });
+    RegistrarPantalla(QStringLiteral("TFrmPsImportacionUsuarios"), [] { return new TFrmPsImportacionUsuarios; });
+    RegistrarPantalla(QStringLiteral("TFrmPsConCuaderno"), [] { return new TFrmPsConCuaderno; });
+    RegistrarPantalla(QStringLiteral("TFrmPsConCuadernoProv"), [] { return new TFrmPsConCuadernoProv; });
+    RegistrarPantalla(QStringLiteral("TFrmPsEntradaAbonoCuaderno"), [] { return new TFrmPsEntradaAbonoCuaderno; });
+    RegistrarPantalla(QStringLiteral("TFrmPsEntradaAbonoCuadernoP"), [] { return new TFrmPsEntradaAbonoCuadernoP; });
+    RegistrarPantalla(QStringLiteral("TFrmPsClienteCartera"), [] { return new TFrmPsClienteCartera; });
+    RegistrarPantalla(QStringLiteral("TFrmPsConsultaEstadoCartera"), [] { return new TFrmPsConsultaEstadoCartera; });
+    RegistrarPantalla(QStringLiteral("TFrmPsRevisarAjustarCartera"), [] { return new TFrmPsRevisarAjustarCartera; });
+    RegistrarPantalla(QStringLiteral("TFrmPsBorrarAnular"), [] { return new TFrmPsBorrarAnular; });
+    RegistrarPantalla(QStringLiteral("TFrmPsReimprimir"), [] { return new TFrmPsReimprimir; });
+    RegistrarPantalla(QStringLiteral("TFrmPsAuditoriaDocInventario"), [] { return new TFrmPsAuditoriaDocInventario; });
+    RegistrarPantalla(QStringLiteral("TFrmPsAuditoriaExistencias"), [] { return new TFrmPsAuditoriaExistencias; });
 }

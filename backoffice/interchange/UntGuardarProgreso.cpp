@@ -1,7 +1,9 @@
 #include "backoffice/interchange/UntGuardarProgreso.h"
 
+#include "backoffice/interchange/Importacion.h"
 #include "common/FncQuorvi.h"
 #include "common/Formatos.h"
+#include "platform/ParTransaccion.h"
 #include "ui_UntGuardarProgreso.h"
 
 #include <QApplication>
@@ -10,6 +12,8 @@
 #include <QProgressBar>
 #include <QScreen>
 #include <QTimer>
+
+#include <optional>
 
 namespace {
 
@@ -128,16 +132,28 @@ TResultadoGuardado GuardarImportacion(datos::TClientDataSet& cds, TTransaccionPa
                 pasos.AlIniciar(tr);
             for (cds.First(); !cds.Eof(); cds.Next()) {
                 try {
+                    // A row is written whole or not at all: what a failing
+                    // row wrote before its error goes back with it (a run
+                    // kept only whole goes back entirely instead).
+                    std::optional<TPuntoGuardado> fila;
+                    if (!pasos.TodoONada)
+                        fila.emplace(tr.Base(), tr.Transaccion(), "GRABAR_FILA_IMPORTACION");
                     if (pasos.GrabarFila)
                         pasos.GrabarFila(tr);
+                    if (fila)
+                        fila->Liberar();
                     ++resultado.Adicionados;
                 } catch (const plataforma::Error& e) {
                     if (pasos.TodoONada)
                         throw;
                     ++resultado.Errores;
-                    const QString clave = pasos.Clave ? pasos.Clave() : QString();
-                    MensajeDlg(QStringLiteral("No se pudo guardar el registro %1: %2").arg(clave, e.Mensaje()), {},
-                               mtWarning, mbOK);
+                    if (dynamic_cast<const ErrorEscrituraImportacion*>(&e)) {
+                        MensajeDlg(e.Mensaje(), {}, mtWarning, mbOK);
+                    } else {
+                        const QString clave = pasos.Clave ? pasos.Clave() : QString();
+                        MensajeDlg(QStringLiteral("No se pudo guardar el registro %1: %2").arg(clave, e.Mensaje()), {},
+                                   mtWarning, mbOK);
+                    }
                 }
                 // Every row handled counts as processed, failed ones as errors.
                 ++procesados;

@@ -78,10 +78,13 @@ struct TResultadoGuardado {
 // The writing step of the import screens: the progress window shown over
 // the program, the data set walked from its first row with its views held,
 // each row written (a row that fails shows one warning with its key and the
-// others go on; with TodoONada its error is raised, the window freed and
-// nothing committed), the counters and the bar moved after each row, then
-// the window freed and tr committed once (commit-retaining). Raises what the
-// commit and the steps before and after the rows raise; the caller rolls
-// back.
+// others go on), the counters and the bar moved after each row, then the
+// window freed and tr committed once (commit-retaining). Each row is written
+// under a savepoint, so a row that fails leaves nothing of itself; a row
+// that raises ErrorEscrituraImportacion shows that error's text as its
+// warning. With TodoONada the first row that fails ends the writing and its
+// error is raised, the window freed and nothing committed (no savepoints:
+// the caller rolls the whole run back). Raises what the commit and the steps
+// before and after the rows raise.
 TResultadoGuardado GuardarImportacion(datos::TClientDataSet& cds, TTransaccionPantalla& tr, const TPasosGuardado& pasos,
                                       QWidget* padre = nullptr);

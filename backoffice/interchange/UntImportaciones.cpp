@@ -18,6 +18,8 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGridLayout>
+#include <QGroupBox>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMdiSubWindow>
@@ -321,12 +323,40 @@ void TFrmImportaciones::Escribir() {
         MensajeDlg(e.Mensaje(), {}, mtError, mbOK);
         return;
     }
+    ImportacionGuardada();
     BtBtnCancelarClick();
+}
+
+QList<QCheckBox*> TFrmImportaciones::CrearCasillasActualizacion(QGroupBox* grupo,
+                                                                std::span<const TCasillaActualizacion> casillas,
+                                                                int filas) {
+    auto* rejilla = qobject_cast<QGridLayout*>(grupo->layout());
+    if (!rejilla)
+        rejilla = new QGridLayout(grupo);
+    QList<QCheckBox*> lista;
+    int i = 0;
+    for (const TCasillaActualizacion& c : casillas) {
+        auto* caja = new QCheckBox(QString::fromUtf8(c.Titulo), grupo);
+        caja->setObjectName(QStringLiteral("Edt") + QLatin1String(c.Columna));
+        rejilla->addWidget(caja, i % filas, i / filas);
+        lista << caja;
+        ++i;
+    }
+    return lista;
+}
+
+QStringList TFrmImportaciones::ColumnasMarcadas(const QList<QCheckBox*>& casillas) {
+    QStringList columnas;
+    for (const QCheckBox* c : casillas)
+        if (c->isChecked())
+            columnas << c->objectName().mid(3);
+    return columnas;
 }
 
 void TFrmImportaciones::GrabarFila(TTransaccionPantalla&) {}
 void TFrmImportaciones::IniciarGrabacion(TTransaccionPantalla&) {}
 void TFrmImportaciones::TerminarGrabacion(TTransaccionPantalla&) {}
+void TFrmImportaciones::ImportacionGuardada() {}
 datos::TClientDataSet& TFrmImportaciones::ConjuntoLectura() { return CdsImportacion; }
 
 QString TFrmImportaciones::ClaveFila() {
@@ -391,8 +421,58 @@ void TFrmImportaciones::keyPressEvent(QKeyEvent* evento) {
     QWidget::keyPressEvent(evento);
 }
 
+void TFrmImportaciones::FormClose() {}
+
 void TFrmImportaciones::closeEvent(QCloseEvent* evento) {
     QWidget::closeEvent(evento);
-    if (evento->isAccepted())
-        emit Cerrada();
+    if (!evento->isAccepted() || cerrada_)
+        return;
+    cerrada_ = true;
+    FormClose();
+    emit Cerrada();
 }
+
+// ---- Screens with update boxes ----------------------------------------------------------------
+
+TFrmImportacionConActualizacion::TFrmImportacionConActualizacion(QWidget* padre) : TFrmImportaciones(padre) {}
+
+TFrmImportacionConActualizacion::~TFrmImportacionConActualizacion() = default;
+
+void TFrmImportacionConActualizacion::IniciarImportacion(std::unique_ptr<TImportacionRegistros> importacion,
+                                                         QWidget* panel, QCheckBox* chkUpdate, QGroupBox* grpUpdate,
+                                                         int filas) {
+    importacion_ = std::move(importacion);
+    chkUpdate_ = chkUpdate;
+    grpUpdate_ = grpUpdate;
+    LytOpciones()->addWidget(panel);
+    casillas_ = CrearCasillasActualizacion(grpUpdate_, importacion_->Casillas(), filas);
+    grpUpdate_->setVisible(chkUpdate_->isChecked());
+    connect(chkUpdate_, &QCheckBox::clicked, this, &TFrmImportacionConActualizacion::ChkUpdateClick);
+    importacion_->Preparar(CdsImportacion);
+}
+
+void TFrmImportacionConActualizacion::ChkUpdateClick() { grpUpdate_->setVisible(chkUpdate_->isChecked()); }
+
+TOpcionesImportacion TFrmImportacionConActualizacion::Opciones() const {
+    TOpcionesImportacion o;
+    o.Actualizar = chkUpdate_->isChecked();
+    o.Columnas = ColumnasMarcadas(casillas_);
+    return o;
+}
+
+void TFrmImportacionConActualizacion::SMIWizardDlgBeforeExecute() {
+    TFrmImportaciones::SMIWizardDlgBeforeExecute();
+    importacion_->Opciones = Opciones();
+}
+
+void TFrmImportacionConActualizacion::SMIWizardDlgAfterExecute() {
+    TFrmImportaciones::SMIWizardDlgAfterExecute();
+    importacion_->PrepararEscritura();
+}
+
+void TFrmImportacionConActualizacion::IniciarGrabacion(TTransaccionPantalla&) {
+    importacion_->Opciones = Opciones();
+    importacion_->PrepararEscritura();
+}
+
+void TFrmImportacionConActualizacion::GrabarFila(TTransaccionPantalla&) { importacion_->Grabar(CdsImportacion); }

@@ -19,6 +19,7 @@
 // The formats of the tab go to the readers as an argument: nothing outside
 // the import changes with them.
 #include "backoffice/core/TransaccionPantalla.h"
+#include "backoffice/interchange/DisenosImportacion.h"
 #include "backoffice/interchange/Importacion.h"
 #include "common/ClientDataSet.h"
 
@@ -26,10 +27,12 @@
 #include <QWidget>
 
 #include <memory>
+#include <span>
 
 class QAction;
 class QCheckBox;
 class QComboBox;
+class QGroupBox;
 class QLineEdit;
 class QMenu;
 class QPushButton;
@@ -73,6 +76,9 @@ public:
 
     // ---- Handlers ----
     void FormCreate();
+    // The screen closes (after "Guardar", "Cancelar" or its window's close);
+    // a derived screen's own runs after the base's.
+    virtual void FormClose();
     void CbFormatoFechaClick();
     void EdtSepFechaPropertiesChange();
     void EdtSepHoraPropertiesChange();
@@ -86,7 +92,7 @@ public:
     void MnuImprimirClick();
 
     // The wizard's steps: the reading starts, a row failed, the reading ended.
-    void SMIWizardDlgBeforeExecute();
+    virtual void SMIWizardDlgBeforeExecute();
     void SMIWizardDlgErrorEvent(const QString& mensaje);
     virtual void SMIWizardDlgAfterExecute();
     // A line of the error list ("Linea No <NumeroLinea>: <texto>", bulleted).
@@ -124,15 +130,26 @@ protected:
     // The current row's key for the warning of a row that failed: the first
     // field's text unless overridden.
     virtual QString ClaveFila();
-    // Before the first row and after the last one of the writing, in tr
-    // (the base does nothing); raising stops the writing as a row does.
+    // The writing's steps, in this order: IniciarGrabacion before the first
+    // row and TerminarGrabacion after the last one, both in tr inside the
+    // writing (raising stops it: the error is shown and nothing committed);
+    // ImportacionGuardada after the commit, before the screen closes. The
+    // base does nothing in any of them.
     virtual void IniciarGrabacion(TTransaccionPantalla& tr);
     virtual void TerminarGrabacion(TTransaccionPantalla& tr);
+    virtual void ImportacionGuardada();
     // Where the file's rows go: CdsImportacion unless the derived screen
     // reads the file into a table of its own.
     virtual datos::TClientDataSet& ConjuntoLectura();
     // Whether the writing keeps a run only whole: off in the base.
     bool GrabacionTodoONada = false;
+
+    // The update boxes of a derived screen: one check box per entry, named
+    // "Edt" + its column, filled down filas rows per column of grupo's grid.
+    QList<QCheckBox*> CrearCasillasActualizacion(QGroupBox* grupo, std::span<const TCasillaActualizacion> casillas,
+                                                 int filas);
+    // The columns of the ticked boxes, in the boxes' order.
+    static QStringList ColumnasMarcadas(const QList<QCheckBox*>& casillas);
 
     void showEvent(QShowEvent* evento) override;
     void keyPressEvent(QKeyEvent* evento) override;
@@ -151,6 +168,46 @@ private:
     Estado estado_ = Estado::Creada;
     QMenu* pumImpresion_;
     QAction* mnuImprimir_;
+    bool sinBorde_ = false;
+    bool cerrada_ = false;
+};
+
+// The base of the import screens whose rows are a TImportacionRegistros
+// (Importacion.h) and whose "Formatos" tab offers ChkUpdate with its update
+// boxes GrpUpdate: the derived screen sets up its options panel and hands
+// it over with IniciarImportacion; the checks read the options as they are
+// when the reading starts, the writing the boxes as they are at "Guardar".
+class TFrmImportacionConActualizacion : public TFrmImportaciones {
+    Q_OBJECT
+public:
+    explicit TFrmImportacionConActualizacion(QWidget* padre = nullptr);
+    ~TFrmImportacionConActualizacion() override;
+
+    void ChkUpdateClick();
+    void SMIWizardDlgBeforeExecute() override;
+    void SMIWizardDlgAfterExecute() override;
+
+    QCheckBox* ChkUpdate() const { return chkUpdate_; }
+    const QList<QCheckBox*>& CasillasActualizacion() const { return casillas_; }
+    TImportacionRegistros& Importacion() { return *importacion_; }
+
+protected:
+    // The rows' logic, the options panel (put beside the formats), its
+    // ChkUpdate and GrpUpdate (filled with the logic's boxes, filas rows per
+    // column); the data set is made.
+    void IniciarImportacion(std::unique_ptr<TImportacionRegistros> importacion, QWidget* panel, QCheckBox* chkUpdate,
+                            QGroupBox* grpUpdate, int filas);
+    // The options of the tab; a screen with a key choice adds it.
+    virtual TOpcionesImportacion Opciones() const;
+    void GrabarFila(TTransaccionPantalla& tr) override;
+    // The writing statements from the boxes as they are at "Guardar".
+    void IniciarGrabacion(TTransaccionPantalla& tr) override;
+
+private:
+    std::unique_ptr<TImportacionRegistros> importacion_;
+    QCheckBox* chkUpdate_ = nullptr;
+    QGroupBox* grpUpdate_ = nullptr;
+    QList<QCheckBox*> casillas_;
 };
 
 // The heading style of the error list: bold, red 148 green 11 blue 88, five

@@ -1,5 +1,7 @@
 #include "backoffice/reports/ConsultaBase.h"
 
+#include "common/FncQuorvi.h"
+
 #include <algorithm>
 
 bool FechasConsultaValidas(const QDate& desde, const QDate& hasta) {
@@ -8,6 +10,12 @@ bool FechasConsultaValidas(const QDate& desde, const QDate& hasta) {
 
 QDateTime InicioDia(const QDate& dia) { return QDateTime(dia, QTime(0, 0)); }
 QDateTime FinDia(const QDate& dia) { return QDateTime(dia.addDays(1), QTime(0, 0)); }
+
+TRangoFechas RangoDelMes(int ano, int mes) {
+    const auto a = quint16(ano), m = quint16(mes);
+    return {PeriodoAFecha(CodificarFechaPeriodo(a, m, 1)),
+            PeriodoAFecha(CodificarFechaPeriodo(a, m, DiasPeriodo(a, m)))};
+}
 
 QList<int> CodigosMarcados(const QStringList& codigos, const QStringList& marcados) {
     QList<int> indices;

@@ -25,6 +25,14 @@ bool FechasConsultaValidas(const QDate& desde, const QDate& hasta);
 QDateTime InicioDia(const QDate& dia);
 QDateTime FinDia(const QDate& dia);
 
+struct TRangoFechas {
+    QDate desde;
+    QDate hasta;
+};
+// The first and the last day of a month (1 to 12), through the
+// fourteen-period day numbers.
+TRangoFechas RangoDelMes(int ano, int mes);
+
 // The store codes of the marked rows of a store check list: for each marked
 // index (ascending) the code at that index of codigos. Raises
 // plataforma::Error when a code is not a whole number or an index is not one

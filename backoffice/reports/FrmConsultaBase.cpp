@@ -4,11 +4,14 @@
 #include "backoffice/core/MenuPrincipal.h"
 #include "backoffice/core/PreviewBackroom.h"
 #include "backoffice/core/UntConfiguracion.h"
+#include "backoffice/reports/ConsultaModalidadPago.h"
 #include "common/FncQuorvi.h"
+#include "common/QVChComboBox.h"
 #include "platform/Reloj.h"
 #include "printing/ImpresionGrilla.h"
 #include "printing/UntExportarGrilla.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDate>
 #include <QDateEdit>
@@ -113,6 +116,8 @@ void TFrmConsultaBase::cxBtnConsultarClick() {
         MensajeDlg(kMensajeFechasConsulta, {}, tipoMensajeFechas_, mbOK);
         return;
     }
+    if (!AntesDeConsultar())
+        return;
     ui_->PrbConsulta->setRange(0, 0);
     ui_->PrbConsulta->show();
     const bool ok = Proteger([this] {
@@ -198,10 +203,38 @@ void TFrmConsultaBase::ConectarPopup(QAbstractItemView* grilla) {
     grilla->installEventFilter(this);
 }
 
+void TFrmConsultaBase::Atajo(QAction* accion, const QKeySequence& teclas) {
+    accion->setShortcut(teclas);
+    accion->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    addAction(accion);
+}
+
 void TFrmConsultaBase::Rechazar(const QString& mensaje) {
     rechazada_ = true;
     MensajeDlg(mensaje, {}, mtInformation, mbOK);
     QTimer::singleShot(0, this, &TFrmConsultaBase::Cerrar);
+}
+
+bool TFrmConsultaBase::LlenarAlmacenes(TQVChComboBox& lista) {
+    QStringList codigos, nombres;
+    try {
+        for (const TAlmacenConsulta& a : CargarAlmacenes(Datos().Transaccion())) {
+            codigos << QString::number(a.codigo);
+            nombres << a.descripcion;
+        }
+    } catch (const plataforma::Error& e) {
+        Rechazar(e.Mensaje());
+        return false;
+    }
+    lista.SetItems(codigos);
+    lista.SetItemsLista(nombres);
+    if (codigos.isEmpty()) {
+        Rechazar(QStringLiteral("No posee almacenes. Por favor revise la cartilla"));
+        return false;
+    }
+    lista.setCurrentIndex(0);
+    lista.MarcarItem(0, true);
+    return true;
 }
 
 void TFrmConsultaBase::Cerrar() {

@@ -4,7 +4,9 @@
 //     opens), the screen's own filters below them, and "Consultar". A query
 //     folds the panel away; the thin button beside it shows or hides it.
 //   - "Consultar": "Desde" after "Hasta" gives the date message and queries
-//     nothing (unless the screen takes any range); otherwise the wait cursor and a busy progress bar (or one by
+//     nothing (unless the screen takes any range), and so does a screen's own
+//     check that fails (AntesDeConsultar); otherwise the wait cursor and a
+//     busy progress bar (or one by
 //     steps when the screen tells them) while the screen's queries run in a
 //     read-only transaction of its own (TTransaccionPantalla). A query that
 //     fails shows the engine's message and the screen stays open.
@@ -35,6 +37,7 @@ class QMenu;
 class QProgressBar;
 class QPushButton;
 class QToolButton;
+class TQVChComboBox;
 
 namespace Ui {
 class TFrmConsultaBase;
@@ -84,6 +87,9 @@ public:
 protected:
     TFrmConsultaBase(const QString& titulo, QWidget* padre = nullptr);
 
+    // The screen's own checks before a query, with their messages; false
+    // queries nothing (the panel stays).
+    virtual bool AntesDeConsultar() { return true; }
     // The screen's reads, in its read-only transaction; what they raise
     // reaches the user as a message.
     virtual void EjecutarConsultas(fb::Transaction& tr) = 0;
@@ -103,6 +109,11 @@ protected:
     void Progreso(int paso);
     // Shows the information message and closes the screen (a failed prerequisite).
     void Rechazar(const QString& mensaje);
+    // The stores of code above 0 into a store check list (codes in Items,
+    // descriptions in ItemsLista, table order), the first current and
+    // marked. Without any, or when they cannot be read, the screen says so
+    // and closes (Rechazar): false.
+    bool LlenarAlmacenes(TQVChComboBox& lista);
     // Runs fn under the wait cursor and shows what it raises; false then.
     bool Proteger(const std::function<void()>& fn);
     // The user's default layout of VistasGuardadas (Defectos "E"), as the screen opens.
@@ -114,6 +125,8 @@ protected:
                          const std::vector<impresion::TAnexoImpresion>& anexos = {});
     // Opens the popup over a grid (each screen's grids call it).
     void ConectarPopup(QAbstractItemView* grilla);
+    // A popup item's keys, heard anywhere on the screen.
+    void Atajo(QAction* accion, const QKeySequence& teclas);
 
     bool eventFilter(QObject* objeto, QEvent* evento) override;
     void keyPressEvent(QKeyEvent* evento) override;

@@ -332,32 +332,17 @@ QTreeWidgetItem* TFrmPsConModalidadPago::Nodo(int numero) const {
 }
 
 void TFrmPsConModalidadPago::FormCreate() {
+    if (!LlenarAlmacenes(*ui_->cbAlmacen))
+        return;
     try {
-        CargarAlmacenes(Datos().Transaccion());
-        if (ui_->cbAlmacen->Items().isEmpty()) {
-            Rechazar(QStringLiteral("No posee almacenes. Por favor revise la cartilla"));
-            return;
-        }
         conEntidades_ = ConDatosModalidadPago(Datos().Transaccion());
     } catch (const plataforma::Error& e) {
         Rechazar(e.Mensaje());
         return;
     }
-    ui_->cbAlmacen->setCurrentIndex(0);
-    ui_->cbAlmacen->MarcarItem(0, true);
     ui_->PgcAnalisis->setTabVisible(TipoEntidad, conEntidades_);
     ui_->PgcAnalisis->setTabVisible(Operador, conEntidades_);
     CargarDefectos();
-}
-
-void TFrmPsConModalidadPago::CargarAlmacenes(fb::Transaction& tr) {
-    QStringList codigos, nombres;
-    for (const TAlmacenConsulta& a : ::CargarAlmacenes(tr)) {
-        codigos << QString::number(a.codigo);
-        nombres << a.descripcion;
-    }
-    ui_->cbAlmacen->SetItems(codigos);
-    ui_->cbAlmacen->SetItemsLista(nombres);
 }
 
 void TFrmPsConModalidadPago::showEvent(QShowEvent* evento) {

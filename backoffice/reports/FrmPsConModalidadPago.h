@@ -76,7 +76,6 @@ protected:
 
 private:
     void FormCreate();
-    void CargarAlmacenes(fb::Transaction& tr);
     void PrepararVistas();
     void ConstruirArbol();
     void MostrarResumenModalidad();

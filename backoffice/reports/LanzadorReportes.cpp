@@ -360,6 +360,26 @@ void ConfigurarInforme(impresion::TInformeBandas& informe, const TConfiguracion&
         informe.AsignarNegrita(clase, true);
 }
 
+void PonerMarcoInforme(impresion::TInformeBandas& informe, const QString& empresa, const QString& nit,
+                       const QString& nombre, const QString& encabezado, double ancho) {
+    using impresion::TBandaInforme;
+    const auto izquierda = Qt::AlignLeft | Qt::AlignVCenter, derecha = Qt::AlignRight | Qt::AlignVCenter,
+               centro = Qt::AlignHCenter | Qt::AlignVCenter;
+    const auto pagina = [&informe] { return informe.EtiquetaPagina(); };
+    informe.TextoPaginaUnica = QStringLiteral("Página Unica");
+    TBandaInforme& t = informe.BandaTitulo;
+    t.Alto = 80;
+    t.Texto(QRectF(0, 0, ancho, 20), empresa, centro, true, 11);
+    t.Texto(QRectF(0, 20, ancho, 18), nit, centro, false, 9);
+    t.Texto(QRectF(0, 40, ancho, 18), nombre, centro, true, 10);
+    t.Valor(QRectF(ancho - 200, 60, 200, 16), pagina, derecha, false, 8);
+    TBandaInforme& e = informe.EncabezadoPagina;
+    e.Alto = 44;
+    e.Texto(QRectF(0, 0, ancho, 20), encabezado, centro, true, 10);
+    e.Texto(QRectF(0, 20, ancho - 200, 18), nombre, izquierda, true, 9);
+    e.Valor(QRectF(ancho - 200, 20, 200, 18), pagina, derecha, false, 8);
+}
+
 // ---- Destinations -------------------------------------------------------------------------------
 
 Resultado EnviarSalida(impresion::TInformeBandas& informe, impresion::TDocumentoPaginas& documento,

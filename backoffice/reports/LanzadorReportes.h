@@ -139,6 +139,15 @@ QString TituloReporte(const QString& textoMenu);
 // column header.
 void ConfigurarInforme(impresion::TInformeBandas& informe, const TConfiguracion& configuracion);
 
+// The frame of the launcher's reports, over ancho report units: the title
+// band of page 1 (the store's name, its "Nit: " line and the report's name,
+// centred, the page label at the right below them) and the page header of
+// the other pages (encabezado centred, the report's name at the left and the
+// page label at the right; the report enables it). The page label reads
+// "Página Unica" on a one-page report.
+void PonerMarcoInforme(impresion::TInformeBandas& informe, const QString& empresa, const QString& nit,
+                       const QString& nombre, const QString& encabezado, double ancho);
+
 // ---- Destinations -------------------------------------------------------------------------------
 
 enum class Destino { Pantalla, Archivo, Correo, Impresora };

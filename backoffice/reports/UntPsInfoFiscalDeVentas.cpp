@@ -1,6 +1,7 @@
 #include "backoffice/reports/UntPsInfoFiscalDeVentas.h"
 
 #include "backoffice/core/UntPsDmglobal.h"
+#include "backoffice/reports/LanzadorReportes.h"
 #include "common/Formatos.h"
 #include "platform/LecturaTransaccion.h"
 
@@ -30,7 +31,6 @@ constexpr double kAltoTitulosLista = 18;
 
 const auto kIzquierda = Qt::AlignLeft | Qt::AlignVCenter;
 const auto kDerecha = Qt::AlignRight | Qt::AlignVCenter;
-const auto kCentro = Qt::AlignHCenter | Qt::AlignVCenter;
 
 // The concepts list: the concept, then seven amounts.
 constexpr double kAnchoConcepto = 160;
@@ -152,28 +152,16 @@ void TFrmPsInfoFiscalDeVentas::Construir() {
     };
     informe_.Titulo = NombreInforme;
     informe_.Datos = &ClnPantallas;
-    informe_.TextoPaginaUnica = QStringLiteral("Página Unica");
-
-    // Title: store, Nit, the report's name, the page label. Each pass over
-    // the report starts with the lists' marks cleared.
-    TBandaInforme& t = informe_.BandaTitulo;
-    t.Alto = 80;
-    t.AntesDeImprimir = [this](TBandaInforme&) { corriendoConceptos_ = corriendoDocumentos_ = false; };
-    t.Texto(QRectF(0, 0, kAncho, 20), Empresa, kCentro, true, 11);
-    t.Texto(QRectF(0, 20, kAncho, 18), Nit, kCentro, false, 9);
-    t.Texto(QRectF(0, 40, kAncho, 18), NombreInforme, kCentro, true, 10);
-    t.Valor(
-        QRectF(kAncho - 200, 60, 200, 16), [this] { return informe_.EtiquetaPagina(); }, kDerecha, false, 8);
-
-    // Page header of the other pages: store, report's name, page label; below
-    // it the column titles of a list that runs across the page break.
+    // Title: store, Nit, the report's name, the page label; the page header
+    // of the other pages has below it the column titles of a list that runs
+    // across the page break. Each pass over the report starts with the
+    // lists' marks cleared.
+    reportes::PonerMarcoInforme(informe_, Empresa, Nit, NombreInforme, Empresa, kAncho);
+    informe_.BandaTitulo.AntesDeImprimir = [this](TBandaInforme&) {
+        corriendoConceptos_ = corriendoDocumentos_ = false;
+    };
     TBandaInforme& e = informe_.EncabezadoPagina;
     e.Habilitada = parametros_.imprimirTitulos;
-    e.Alto = 44;
-    e.Texto(QRectF(0, 0, kAncho, 20), Empresa, kCentro, true, 10);
-    e.Texto(QRectF(0, 20, kAncho - 200, 18), NombreInforme, kIzquierda, true, 9);
-    e.Valor(
-        QRectF(kAncho - 200, 20, 200, 18), [this] { return informe_.EtiquetaPagina(); }, kDerecha, false, 8);
     {
         TBandaInforme conceptos;
         for (int i = 0; i < 8; ++i)

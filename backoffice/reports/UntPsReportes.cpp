@@ -7,6 +7,7 @@
 #include "backoffice/core/PreviewBackroom.h"
 #include "backoffice/core/UntPsDmglobal.h"
 #include "backoffice/core/UntPsPrincipal.h"
+#include "backoffice/reports/UntPsInfoEstadoResultados.h"
 #include "backoffice/reports/UntPsInfoFiscalDeVentas.h"
 #include "common/FncQuorvi.h"
 #include "common/ModeloDataSet.h"
@@ -392,6 +393,8 @@ void TFrmPsReportes::BtnAceptarClick() {
     try {
         if (opcion_ == 353 || opcion_ == 354)
             ReporteFiscal();
+        else if (opcion_ == 356)
+            ReporteEstadoResultados();
         else if (opcion_ == 1253 && !reportes::MostrarValido1253(ui_->cxComboCheckUno->ItemsMarcados()))
             MensajeDlg(reportes::kMensajeMostrarInvalido, {}, mtInformation, mbOK);
         else if ((opcion_ == 351 || opcion_ == 355) && (!QrySeleccion.Active() || QrySeleccion.IsEmpty()))
@@ -421,6 +424,17 @@ void TFrmPsReportes::ReporteFiscal() {
     auto informe = std::make_unique<TFrmPsInfoFiscalDeVentas>(datos_.Base(), datos_.Transaccion(), p);
     QApplication::restoreOverrideCursor();
     Salir(informe->QckRpInforme());
+}
+
+void TFrmPsReportes::ReporteEstadoResultados() {
+    TParametrosEstadoResultados p;
+    p.almacen = ui_->CbAlmacen->currentText().toInt();
+    p.fecha = FechaDe("cxFechaUno");
+    p.imprimirTitulos = ui_->cxChkTituloPagina->isChecked();
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    TFrmPsInfoEstadoResultados informe(datos_.Transaccion(), p);
+    QApplication::restoreOverrideCursor();
+    Salir(informe.QckRpInforme());
 }
 
 void TFrmPsReportes::ReportePendiente(const reportes::TReporteOpcion& reporte) {

@@ -80,6 +80,7 @@ private:
     void FormCreate();
     void PrepararFechas();
     void ReporteFiscal();
+    void ReporteEstadoResultados();
     void ReportePendiente(const reportes::TReporteOpcion& reporte);
     void Salir(impresion::TInformeBandas& informe);
     QDate FechaDe(const char* nombre) const;

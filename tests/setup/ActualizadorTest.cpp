@@ -78,6 +78,12 @@ TEST_F(Actualizador, TiendaNuevaRecibeCadaCambioYUnaSegundaCorridaNoCambiaNada) 
                   QStringLiteral("3"));
     }
 
+    // The income statement's concepts and their values reach an existing store.
+    EXPECT_EQ(prueba::Filas(i.BaseTienda(),
+                            QStringLiteral("SELECT TRIM(RDB$RELATION_NAME) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME "
+                                           "IN ('MAYOR_CONCEPTOS', 'DETALLE_CONCEPTOS') ORDER BY 1")),
+              (QStringList{QStringLiteral("DETALLE_CONCEPTOS"), QStringLiteral("MAYOR_CONCEPTOS")}));
+
     const QStringList antes = prueba::Contenido(i.BaseTienda());
     ASSERT_TRUE(Correr(i, actualizacion::kAdministrador)) << errores_.join(u'\n').toStdString();
     EXPECT_EQ(proceso_, QStringList{QStringLiteral("Proceso terminado")});

@@ -119,6 +119,12 @@ void Ejecutar(const QString& ruta, const QString& sql) {
     db.ExecuteImmediate(sql);
 }
 
+void EjecutarGuion(const QString& ruta, const QString& guion) {
+    for (const QString& s : guion.split(QStringLiteral(";\n"), Qt::SkipEmptyParts))
+        if (!s.trimmed().isEmpty())
+            Ejecutar(ruta, s.trimmed());
+}
+
 std::string NombreDeFila(const QString& texto) {
     const QString simple = texto.normalized(QString::NormalizationForm_D);
     std::string nombre;

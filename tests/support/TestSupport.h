@@ -61,6 +61,9 @@ QString Valor(fb::Database& db, const QString& sql);
 QStringList Filas(const QString& ruta, const QString& sql);
 QString Valor(const QString& ruta, const QString& sql);
 void Ejecutar(const QString& ruta, const QString& sql);
+// The statements of a fixture's script, separated by ";" at a line's end,
+// one by one there.
+void EjecutarGuion(const QString& ruta, const QString& guion);
 
 // A row name of a parameterised suite made from a text of its case (a
 // statement, an expression, a list): letters and digits kept, accents

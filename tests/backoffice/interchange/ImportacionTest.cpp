@@ -2,6 +2,7 @@
 // rows from every kind of file, the error list's lines, the formats of the
 // "Formatos" tab and files that cannot be read.
 #include "backoffice/interchange/Importacion.h"
+#include "common/ResponsabilidadFiscal.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -323,6 +324,22 @@ TEST(FormatosImportacion, MensajeDeConversionEnEspanol) {
             TextoErrorImportacion(e),
             QStringLiteral("No se pudo convertir el tipo de dato ingresado (Texto \"31/02/2024\") a un tipo (Fecha)"));
     }
+}
+
+// The customer import accepts exactly the sixteen texts the picker can give.
+TEST(ResponsabilidadesFiscales, LasDieciseisDelSelector) {
+    const QStringList validas = {
+        QStringLiteral("O-13"),           QStringLiteral("O-15"),           QStringLiteral("O-23"),
+        QStringLiteral("O-47"),           QStringLiteral("R-99-PN"),        QStringLiteral("O-13;O-15"),
+        QStringLiteral("O-13;O-23"),      QStringLiteral("O-13;O-47"),      QStringLiteral("O-13;O-15;O-23"),
+        QStringLiteral("O-13;O-15;O-47"), QStringLiteral("O-13;O-23;O-47"), QStringLiteral("O-13;O-15;O-23;O-47"),
+        QStringLiteral("O-15;O-23"),      QStringLiteral("O-15;O-47"),      QStringLiteral("O-15;O-23;O-47"),
+        QStringLiteral("O-23;O-47"),
+    };
+    for (const QString& v : validas)
+        EXPECT_TRUE(ResponsabilidadFiscalValida(v)) << v.toStdString();
+    for (const char* v : {"O-15;O-13", "O-13;O-13", "O-13;R-99-PN", "R-99-PN;O-13", "", ";", "O-13;", "o-13", "O-13 "})
+        EXPECT_FALSE(ResponsabilidadFiscalValida(QLatin1String(v))) << v;
 }
 
 }  // namespace

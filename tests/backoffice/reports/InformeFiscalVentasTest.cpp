@@ -6,6 +6,7 @@
 #include "backoffice/reports/UntPsInfoFiscalDeVentas.h"
 
 #include "printing/UntSendMail.h"
+#include "tests/backoffice/reports/Esperados.h"
 #include "tests/printing/FormatosPrueba.h"
 #include "tests/printing/ImpresoraFalsa.h"
 #include "tests/printing/LectorPdf.h"
@@ -15,7 +16,6 @@
 #include "tests/support/TestSupport.h"
 
 #include <QFile>
-#include <QProcess>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
@@ -163,16 +163,6 @@ protected:
         p.detalleFacturas = detalle;
         return p;
     }
-    static QStringList Filas(datos::TClientDataSet& ds, const QStringList& campos) {
-        QStringList filas;
-        for (ds.First(); !ds.Eof(); ds.Next()) {
-            QStringList f;
-            for (const QString& c : campos)
-                f << ds.FieldByName(c).AsString();
-            filas << f.join(u'|');
-        }
-        return filas;
-    }
     static QStringList Ordenadas(QStringList l) {
         l.sort();
         return l;
@@ -192,19 +182,6 @@ protected:
         const int b = int(t.indexOf(hasta, a + 1));
         return t.mid(a, b < 0 ? -1 : b - a);
     }
-    // A golden file, written first with QUORVI_GRABAR_ESPERADO set.
-    static void CompararConEsperado(const QString& obtenido, const QString& nombre) {
-        const QString golden = QStringLiteral(ESPERADO_DIR "/") + nombre;
-        if (qEnvironmentVariableIsSet("QUORVI_GRABAR_ESPERADO")) {
-            QFile f(golden);
-            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-            f.write(obtenido.toUtf8());
-        }
-        QFile f(golden);
-        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << golden.toStdString();
-        EXPECT_EQ(obtenido.toStdString(), QString::fromUtf8(f.readAll()).toStdString()) << nombre.toStdString();
-    }
-
     fb::Database db_;
     std::unique_ptr<fb::Transaction> tr_;
 };
@@ -217,36 +194,36 @@ TEST_F(InformeFiscalVentas, ConjuntosDeDosCajasYElResumen) {
     EXPECT_EQ(r->NombreInforme, QStringLiteral("Comprobante de Informe Diario del dia 15-MAR-2024"));
     // Till order, then the store; F-2 at 18:30 counts in its day, first and
     // last by HORA (G-2 sold before G-1).
-    EXPECT_EQ(
-        Filas(r->ClnPantallas, {QStringLiteral("Indicativo"), QStringLiteral("CAJA"), QStringLiteral("OPERACIONES"),
-                                QStringLiteral("Primer_Documento"), QStringLiteral("Ultimo_Documento")}),
-        (QStringList{QStringLiteral("1|1|2|F-1|F-2"), QStringLiteral("1|2|2|G-2|G-1"),
-                     QStringLiteral("2|0|4|G-2|F-2")}));
+    EXPECT_EQ(prueba::FilasDe(r->ClnPantallas,
+                              {QStringLiteral("Indicativo"), QStringLiteral("CAJA"), QStringLiteral("OPERACIONES"),
+                               QStringLiteral("Primer_Documento"), QStringLiteral("Ultimo_Documento")}),
+              (QStringList{QStringLiteral("1|1|2|F-1|F-2"), QStringLiteral("1|2|2|G-2|G-1"),
+                           QStringLiteral("2|0|4|G-2|F-2")}));
     // NETO = BRUTO - three discounts + IVA + CONSUMO - three withholdings;
     // ABONOS: the notebook payments and the instalment, not the payment inside
     // a sale nor the return receipt.
-    EXPECT_EQ(Filas(r->ClnPantallas, {QStringLiteral("BRUTO"), QStringLiteral("DESCUENTO"), QStringLiteral("NETO"),
-                                      QStringLiteral("ABONOS")}),
+    EXPECT_EQ(prueba::FilasDe(r->ClnPantallas, {QStringLiteral("BRUTO"), QStringLiteral("DESCUENTO"),
+                                                QStringLiteral("NETO"), QStringLiteral("ABONOS")}),
               (QStringList{QStringLiteral("12000|650|13270|1100"), QStringLiteral("1100|0|1140|0"),
                            QStringLiteral("13100|650|14410|1100")}));
     EXPECT_EQ(r->ClnPantallas.FieldByName(QStringLiteral("NETO")).AsCurrency(),
               M(13100 - 650 + 1940 + 80 - 10 - 20 - 30));
     // The cheque only paid a notebook row: no row of its own.
-    EXPECT_EQ(Ordenadas(Filas(r->ClnMediosPago,
-                              {QStringLiteral("CAJA"), QStringLiteral("MODALIDAD_PAGO"), QStringLiteral("TOTAL")})),
+    EXPECT_EQ(Ordenadas(prueba::FilasDe(r->ClnMediosPago, {QStringLiteral("CAJA"), QStringLiteral("MODALIDAD_PAGO"),
+                                                           QStringLiteral("TOTAL")})),
               (QStringList{QStringLiteral("0|Efectivo|10700"), QStringLiteral("0|Tarjeta Crédito|1140"),
                            QStringLiteral("0|Tarjeta Débito|3300"), QStringLiteral("1|Efectivo|10700"),
                            QStringLiteral("1|Tarjeta Débito|3300"), QStringLiteral("2|Tarjeta Crédito|1140")}));
     // VAT by rate from the lines not excluded.
     EXPECT_EQ(
-        Ordenadas(Filas(r->ClnTarifas, {QStringLiteral("CAJA"), QStringLiteral("TARIFA"), QStringLiteral("BASE"),
-                                        QStringLiteral("VALOR")})),
+        Ordenadas(prueba::FilasDe(r->ClnTarifas, {QStringLiteral("CAJA"), QStringLiteral("TARIFA"),
+                                                  QStringLiteral("BASE"), QStringLiteral("VALOR")})),
         (QStringList{QStringLiteral("0|0|2000|0"), QStringLiteral("0|19|10000|1900"), QStringLiteral("0|5|800|40"),
                      QStringLiteral("1|0|2000|0"), QStringLiteral("1|19|10000|1900"), QStringLiteral("2|5|800|40")}));
-    EXPECT_EQ(
-        Filas(r->ClnDocumentos, {QStringLiteral("Caja"), QStringLiteral("Numero_factura"), QStringLiteral("Neto")}),
-        (QStringList{QStringLiteral("1|F-1|11270"), QStringLiteral("1|F-2|2000"), QStringLiteral("2|G-2|300"),
-                     QStringLiteral("2|G-1|840")}));
+    EXPECT_EQ(prueba::FilasDe(r->ClnDocumentos,
+                              {QStringLiteral("Caja"), QStringLiteral("Numero_factura"), QStringLiteral("Neto")}),
+              (QStringList{QStringLiteral("1|F-1|11270"), QStringLiteral("1|F-2|2000"), QStringLiteral("2|G-2|300"),
+                           QStringLiteral("2|G-1|840")}));
 }
 
 // The printed sections by case: what each till's part must and must not hold.
@@ -391,26 +368,20 @@ TEST_F(InformeFiscalVentas, ArchivosDelLanzadorComoSusEsperados) {
         ASSERT_TRUE(QFile::exists(s.ruta)) << s.ruta.toStdString();
         if (tipo.tipo == 1) {
             ASSERT_EQ(prueba::LeerInfoPdf(s.ruta).paginas, 2);
-            QProcess p;
-            p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), s.ruta, QStringLiteral("-")});
-            ASSERT_TRUE(p.waitForFinished(60000));
-            QStringList lineas;
-            for (const QString& l : QString::fromUtf8(p.readAllStandardOutput()).split(u'\n'))
-                if (!l.trimmed().isEmpty())
-                    lineas << l.trimmed().replace(QRegularExpression(QStringLiteral("\\s{2,}")), QStringLiteral("  "));
-            CompararConEsperado(lineas.join(u'\n') + u'\n', QStringLiteral("fiscal_353_pdf.txt"));
+            const QStringList lineas = prueba::LineasPdf(s.ruta);
+            prueba::CompararConEsperado(lineas.join(u'\n') + u'\n', QStringLiteral("fiscal_353_pdf.txt"));
             EXPECT_TRUE(lineas.join(u'\n').contains(QStringLiteral("Resumen Final")));
         } else if (tipo.tipo == 4) {
             QFile f(s.ruta);
             ASSERT_TRUE(f.open(QIODevice::ReadOnly));
             // The export writes Latin-1.
-            CompararConEsperado(QString::fromLatin1(f.readAll()), QStringLiteral("fiscal_353.csv"));
+            prueba::CompararConEsperado(QString::fromLatin1(f.readAll()), QStringLiteral("fiscal_353.csv"));
         } else {
             EXPECT_TRUE(s.ruta.endsWith(QStringLiteral(".xlsx")));
             QStringList filas;
             for (const prueba::FilaXlsx& f : prueba::LeerHojaXlsx(s.ruta))
                 filas << QString::number(f.numero) + u':' + f.celdas.join(u'|');
-            CompararConEsperado(filas.join(u'\n') + u'\n', QStringLiteral("fiscal_353_xlsx.txt"));
+            prueba::CompararConEsperado(filas.join(u'\n') + u'\n', QStringLiteral("fiscal_353_xlsx.txt"));
         }
     }
 }

@@ -52,10 +52,6 @@ INSERT INTO MOVIMIENTO_MODPAGOS (ALMACEN, NUMERO_FACTURA, MODALIDAD_PAGO, ITEM, 
 )";
 
 // The statements of kVentasModalidad, one by one, into the database at ruta.
-inline void CargarVentasModalidad(const QString& ruta) {
-    for (const QString& s : QString::fromUtf8(kVentasModalidad).split(QStringLiteral(";\n"), Qt::SkipEmptyParts))
-        if (!s.trimmed().isEmpty())
-            Ejecutar(ruta, s.trimmed());
-}
+inline void CargarVentasModalidad(const QString& ruta) { EjecutarGuion(ruta, QString::fromUtf8(kVentasModalidad)); }
 
 }  // namespace prueba
