@@ -6,6 +6,7 @@
 // to the types of that screen's fields, the columns past its last field
 // left out as the reading step leaves them. Built and run by scripts/fuzz.
 #include "backoffice/interchange/LectoresImportacion.h"
+#include "fuzz/FormatosFuzz.h"
 #ifdef QUORVI_DISENO
 #include "backoffice/interchange/DisenosImportacion.h"
 #endif
@@ -23,23 +24,6 @@ namespace {
 constexpr std::array kTipos = {TTipoImportacion::String,   TTipoImportacion::Integer, TTipoImportacion::Float,
                                TTipoImportacion::Currency, TTipoImportacion::Date,    TTipoImportacion::DateTime,
                                TTipoImportacion::Boolean,  TTipoImportacion::Smallint};
-
-TFormatosImportacion Formatos(uint8_t a, uint8_t b) {
-    static const std::array<QChar, 4> fechas = {u'/', u'-', u'.', QChar()};
-    static const std::array<QChar, 4> horas = {u':', u'.', QChar(), u'h'};
-    static const std::array<std::pair<QChar, QChar>, 4> numeros = {
-        std::pair{QChar(u'.'), QChar(u',')}, {u',', u'.'}, {u'.', QChar()}, {u',', u' '}};
-    TFormatosImportacion f;
-    f.OrdenFecha = a % 6;
-    f.CuatroDigitosAno = a & 0x08;
-    f.CerosFecha = a & 0x10;
-    f.Moneda = a & 0x20 ? QStringLiteral("$") : a & 0x40 ? QStringLiteral("COP") : QString();
-    f.SeparadorFecha = fechas[b & 3];
-    f.SeparadorHora = horas[(b >> 2) & 3];
-    f.Decimal = numeros[(b >> 4) & 3].first;
-    f.Miles = numeros[(b >> 4) & 3].second;
-    return f;
-}
 
 // The type column i converts to; false past the record's last field.
 bool TipoColumna(qsizetype i, TTipoImportacion& tipo) {
@@ -59,7 +43,7 @@ bool TipoColumna(qsizetype i, TTipoImportacion& tipo) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* datos, size_t tam) {
     if (tam < 2)
         return 0;
-    const TFormatosImportacion f = Formatos(datos[0], datos[1]);
+    const TFormatosImportacion f = FormatosFuzz(datos[0], datos[1]);
     // The readers of .dbf and .xls read files: the input goes to one in memory.
     static const QString ruta = QStringLiteral("/dev/shm/quorvi_fuzz_%1").arg(getpid());
     {

@@ -44,6 +44,7 @@
 #include "backoffice/inventory/UntPsCapturaDocumentos.h"
 #include "backoffice/inventory/UntPsCapturaDocumentosAjusteCosto.h"
 #include "backoffice/inventory/UntPsCapturaDocumentosAjusteFisico.h"
+#include "backoffice/inventory/UntPsImportacionInventario.h"
 #include "backoffice/inventory/UntPsReafectacion.h"
 #include "backoffice/inventory/UntPsReimprimir.h"
 #include "backoffice/prices/UntPsMantenimientoPrecios.h"
@@ -122,6 +123,13 @@ void RegistrarPantallasBackroom() {
     RegistrarPantalla(QStringLiteral("TFrmPsCapturaDocumentosAjusteCosto"),
                       [] { return new TFrmPsCapturaDocumentosAjusteCosto; });
     RegistrarPantalla(QStringLiteral("TFrmPsReafectacion"), [] { return new TFrmPsReafectacion; });
+    RegistrarPantalla(QStringLiteral("TFrmPsImportacionEntradas"), [] { return new TFrmPsImportacionEntradas; });
+    RegistrarPantalla(QStringLiteral("TFrmPsImportacionAjusteFisico"),
+                      [] { return new TFrmPsImportacionAjusteFisico; });
+    RegistrarPantalla(QStringLiteral("TFrmPsImportacionAjusteFisicoAutomatica"),
+                      [] { return new TFrmPsImportacionAjusteFisicoAutomatica; });
+    RegistrarPantalla(QStringLiteral("TFrmPsImportacionAjusteFisicoXCodBarras"),
+                      [] { return new TFrmPsImportacionAjusteFisicoXCodBarras; });
     RegistrarPantalla(QStringLiteral("TFrmPsReportes"), [] { return new TFrmPsReportes; });
     RegistrarPantalla(QStringLiteral("TFrmPsConModalidadPago"), [] { return new TFrmPsConModalidadPago; });
     RegistrarPantalla(QStringLiteral("TFrmPsConTotalVentasNueva"), [] { return new TFrmPsConTotalVentasNueva; });

@@ -13,6 +13,8 @@
 #include <QScreen>
 #include <QTimer>
 
+#include <optional>
+
 namespace {
 
 constexpr int kCuadros = 12;
@@ -126,23 +128,32 @@ TResultadoGuardado GuardarImportacion(datos::TClientDataSet& cds, TTransaccionPa
         cds.DisableControls();
         int procesados = 0;
         try {
+            if (pasos.AlIniciar)
+                pasos.AlIniciar(tr);
             for (cds.First(); !cds.Eof(); cds.Next()) {
                 try {
                     // A row is written whole or not at all: what a failing
-                    // row wrote before its error goes back with it.
-                    TPuntoGuardado fila(tr.Base(), tr.Transaccion(), "GRABAR_FILA_IMPORTACION");
+                    // row wrote before its error goes back with it (a run
+                    // kept only whole goes back entirely instead).
+                    std::optional<TPuntoGuardado> fila;
+                    if (!pasos.TodoONada)
+                        fila.emplace(tr.Base(), tr.Transaccion(), "GRABAR_FILA_IMPORTACION");
                     if (pasos.GrabarFila)
                         pasos.GrabarFila(tr);
-                    fila.Liberar();
+                    if (fila)
+                        fila->Liberar();
                     ++resultado.Adicionados;
-                } catch (const ErrorEscrituraImportacion& e) {
-                    ++resultado.Errores;
-                    MensajeDlg(e.Mensaje(), {}, mtWarning, mbOK);
                 } catch (const plataforma::Error& e) {
+                    if (pasos.TodoONada)
+                        throw;
                     ++resultado.Errores;
-                    const QString clave = pasos.Clave ? pasos.Clave() : QString();
-                    MensajeDlg(QStringLiteral("No se pudo guardar el registro %1: %2").arg(clave, e.Mensaje()), {},
-                               mtWarning, mbOK);
+                    if (dynamic_cast<const ErrorEscrituraImportacion*>(&e)) {
+                        MensajeDlg(e.Mensaje(), {}, mtWarning, mbOK);
+                    } else {
+                        const QString clave = pasos.Clave ? pasos.Clave() : QString();
+                        MensajeDlg(QStringLiteral("No se pudo guardar el registro %1: %2").arg(clave, e.Mensaje()), {},
+                                   mtWarning, mbOK);
+                    }
                 }
                 // Every row handled counts as processed, failed ones as errors.
                 ++procesados;
@@ -150,6 +161,8 @@ TResultadoGuardado GuardarImportacion(datos::TClientDataSet& cds, TTransaccionPa
                 progreso->PbProgreso()->setValue(procesados);
                 QCoreApplication::processEvents();
             }
+            if (pasos.AlTerminar)
+                pasos.AlTerminar(tr);
         } catch (...) {
             cds.EnableControls();
             throw;

@@ -62,6 +62,12 @@ struct TPasosGuardado {
     std::function<void(TTransaccionPantalla& tr)> GrabarFila;
     // The row's key for the warning of a row that failed.
     std::function<QString()> Clave;
+    // Before the first row and after the last one (before the commit), in tr.
+    std::function<void(TTransaccionPantalla& tr)> AlIniciar;
+    std::function<void(TTransaccionPantalla& tr)> AlTerminar;
+    // A run that is stored whole or not at all: the first row that fails
+    // ends the writing and its error is raised, nothing committed.
+    bool TodoONada = false;
 };
 
 struct TResultadoGuardado {
@@ -76,6 +82,9 @@ struct TResultadoGuardado {
 // window freed and tr committed once (commit-retaining). Each row is written
 // under a savepoint, so a row that fails leaves nothing of itself; a row
 // that raises ErrorEscrituraImportacion shows that error's text as its
-// warning. Raises what the commit raises.
+// warning. With TodoONada the first row that fails ends the writing and its
+// error is raised, the window freed and nothing committed (no savepoints:
+// the caller rolls the whole run back). Raises what the commit and the steps
+// before and after the rows raise.
 TResultadoGuardado GuardarImportacion(datos::TClientDataSet& cds, TTransaccionPantalla& tr, const TPasosGuardado& pasos,
                                       QWidget* padre = nullptr);

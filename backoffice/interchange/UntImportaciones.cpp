@@ -238,9 +238,14 @@ bool ElegirArchivoImportacion(QWidget* padre, const QString& archivo, QString& r
     dialogo.setFileMode(QFileDialog::ExistingFile);
     dialogo.setOption(QFileDialog::DontUseNativeDialog);
     QStringList filtros;
+    std::vector<TOrigenImportacion> origenes;
     for (const FiltroOrigen& f : kFiltros)
-        filtros << QString::fromUtf8(f.filtro);
-    filtros << QStringLiteral("Todos los archivos (*)");
+        if (OrigenesOfrecidos.isEmpty() || OrigenesOfrecidos.contains(f.origen)) {
+            filtros << QString::fromUtf8(f.filtro);
+            origenes.push_back(f.origen);
+        }
+    if (OrigenesOfrecidos.isEmpty())
+        filtros << QStringLiteral("Todos los archivos (*)");
     dialogo.setNameFilters(filtros);
     const QString propuesto = QFileInfo(archivo).isAbsolute() || archivo.contains(u'/')
                                   ? archivo
@@ -251,8 +256,10 @@ bool ElegirArchivoImportacion(QWidget* padre, const QString& archivo, QString& r
         return false;
     ruta = dialogo.selectedFiles().constFirst();
     const qsizetype filtro = filtros.indexOf(dialogo.selectedNameFilter());
-    origen =
-        filtro >= 0 && filtro < qsizetype(std::size(kFiltros)) ? kFiltros[filtro].origen : OrigenPorExtension(ruta);
+    if (filtro >= 0 && filtro < qsizetype(origenes.size()))
+        origen = origenes[size_t(filtro)];
+    else
+        origen = OrigenesOfrecidos.isEmpty() ? OrigenPorExtension(ruta) : OrigenesOfrecidos.constFirst();
     return true;
 }
 
@@ -273,7 +280,7 @@ void TFrmImportaciones::LeerArchivo() {
     if (!ElegirOrigen(ruta, origen))
         return;
     SMIWizardDlgBeforeExecute();
-    const QString fallo = LeerArchivoConProgreso(this, CdsImportacion, ruta, origen, formatos_, NumeroLinea,
+    const QString fallo = LeerArchivoConProgreso(this, ConjuntoLectura(), ruta, origen, formatos_, NumeroLinea,
                                                  [this](const QString& mensaje) { SMIWizardDlgErrorEvent(mensaje); });
     if (!fallo.isEmpty())
         MensajeDlg(fallo, {}, mtError, mbOK);
@@ -320,13 +327,17 @@ QString LeerArchivoConProgreso(QWidget* padre, datos::TClientDataSet& cds, const
 }
 
 void TFrmImportaciones::Escribir() {
-    PrepararGrabacion();
     TPasosGuardado pasos;
     pasos.GrabarFila = [this](TTransaccionPantalla& tr) { GrabarFila(tr); };
     pasos.Clave = [this] { return ClaveFila(); };
+    pasos.AlIniciar = [this](TTransaccionPantalla& tr) { IniciarGrabacion(tr); };
+    pasos.AlTerminar = [this](TTransaccionPantalla& tr) { TerminarGrabacion(tr); };
+    pasos.TodoONada = GrabacionTodoONada;
     try {
         GuardarImportacion(CdsImportacion, Transaccion(), pasos, this);
     } catch (const plataforma::Error& e) {
+        if (GrabacionTodoONada)
+            Transaccion().Deshacer();
         MensajeDlg(e.Mensaje(), {}, mtError, mbOK);
         return;
     }
@@ -361,6 +372,10 @@ QStringList TFrmImportaciones::ColumnasMarcadas(const QList<QCheckBox*>& casilla
 }
 
 void TFrmImportaciones::GrabarFila(TTransaccionPantalla&) {}
+void TFrmImportaciones::IniciarGrabacion(TTransaccionPantalla&) {}
+void TFrmImportaciones::TerminarGrabacion(TTransaccionPantalla&) {}
+void TFrmImportaciones::ImportacionGuardada() {}
+datos::TClientDataSet& TFrmImportaciones::ConjuntoLectura() { return CdsImportacion; }
 
 QString TFrmImportaciones::ClaveFila() {
     return CdsImportacion.FieldCount() > 0 ? CdsImportacion.Fields(0).AsString() : QString();
@@ -473,7 +488,7 @@ void TFrmImportacionConActualizacion::SMIWizardDlgAfterExecute() {
     importacion_->PrepararEscritura();
 }
 
-void TFrmImportacionConActualizacion::PrepararGrabacion() {
+void TFrmImportacionConActualizacion::IniciarGrabacion(TTransaccionPantalla&) {
     importacion_->Opciones = Opciones();
     importacion_->PrepararEscritura();
 }

@@ -11,8 +11,10 @@
 // the error list by line number; the button then reads "Guardar" (also when
 // the file was not chosen) and writes the rows through the derived screen's
 // GrabarFila in the screen's own transaction, committed once at the end,
-// and closes the screen. "Cancelar" (Esc) closes it without writing: the
-// transaction rolls back. One reading per screen.
+// and closes the screen (a screen that stores its run whole or not at all,
+// GrabacionTodoONada, stops at the first row that fails, rolls the run back
+// and stays open with the error shown). "Cancelar" (Esc) closes it without
+// writing: the transaction rolls back. One reading per screen.
 //
 // The formats of the tab go to the readers as an argument: nothing outside
 // the import changes with them.
@@ -65,6 +67,8 @@ public:
     QString ArchivoOmision = QStringLiteral("SMImport.SMI");
     // Where a derived screen puts its own options, beside the formats.
     QVBoxLayout* LytOpciones() const;
+    // The kinds the file dialog offers (every kind when empty).
+    QList<TOrigenImportacion> OrigenesOfrecidos;
 
     // The line being read (1 when the reading starts, one more after every
     // row handled, empty rows included); derived checks number their own
@@ -127,10 +131,19 @@ protected:
     // The current row's key for the warning of a row that failed: the first
     // field's text unless overridden.
     virtual QString ClaveFila();
-    // Before the first row is written ("Guardar"), and after the commit,
-    // before the screen closes.
-    virtual void PrepararGrabacion() {}
-    virtual void ImportacionGuardada() {}
+    // The writing's steps, in this order: IniciarGrabacion before the first
+    // row and TerminarGrabacion after the last one, both in tr inside the
+    // writing (raising stops it: the error is shown and nothing committed);
+    // ImportacionGuardada after the commit, before the screen closes. The
+    // base does nothing in any of them.
+    virtual void IniciarGrabacion(TTransaccionPantalla& tr);
+    virtual void TerminarGrabacion(TTransaccionPantalla& tr);
+    virtual void ImportacionGuardada();
+    // Where the file's rows go: CdsImportacion unless the derived screen
+    // reads the file into a table of its own.
+    virtual datos::TClientDataSet& ConjuntoLectura();
+    // Whether the writing keeps a run only whole: off in the base.
+    bool GrabacionTodoONada = false;
 
     // The update boxes of a derived screen: one check box per entry, named
     // "Edt" + its column, filled down filas rows per column of grupo's grid.
@@ -188,7 +201,8 @@ protected:
     // The options of the tab; a screen with a key choice adds it.
     virtual TOpcionesImportacion Opciones() const;
     void GrabarFila(TTransaccionPantalla& tr) override;
-    void PrepararGrabacion() override;
+    // The writing statements from the boxes as they are at "Guardar".
+    void IniciarGrabacion(TTransaccionPantalla& tr) override;
 
 private:
     std::unique_ptr<TImportacionRegistros> importacion_;

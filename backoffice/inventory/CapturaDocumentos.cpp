@@ -320,11 +320,17 @@ std::pair<qint64, qint64> CopiarProductoLinea(TDataSet& c, const TDataSet& lista
 }
 
 void SaldosAnual(fb::Transaction& tr, qint64 codigo, qint64 subcodigo, const QDate& fecha) {
-    fb::Query saldos(tr.DB(), tr, QStringLiteral("execute procedure saldos_anual(:cod,:sub,:fecha)"));
-    saldos.ParamByName(QStringLiteral("cod")).SetInteger(codigo);
-    saldos.ParamByName(QStringLiteral("sub")).SetInteger(subcodigo);
-    saldos.ParamByName(QStringLiteral("fecha")).SetDate(fecha);
-    saldos.ExecQuery();
+    TSaldosAnuales(tr).Actualizar(codigo, subcodigo, fecha);
+}
+
+TSaldosAnuales::TSaldosAnuales(fb::Transaction& tr)
+    : q_(tr.DB(), tr, QStringLiteral("execute procedure saldos_anual(:cod,:sub,:fecha)")) {}
+
+void TSaldosAnuales::Actualizar(qint64 codigo, qint64 subcodigo, const QDate& fecha) {
+    q_.ParamByName(QStringLiteral("cod")).SetInteger(codigo);
+    q_.ParamByName(QStringLiteral("sub")).SetInteger(subcodigo);
+    q_.ParamByName(QStringLiteral("fecha")).SetDate(fecha);
+    q_.ExecQuery();
 }
 
 TExistencia TCapturaDocumentos::ValidarExistencia(fb::Transaction& tr, qint64 codigo, qint64 subcodigo, Moneda cantidad,

@@ -98,6 +98,15 @@ std::pair<qint64, qint64> CopiarProductoLinea(datos::TDataSet& lineas, const dat
 
 // The yearly balances of one product from fecha (saldos_anual), in tr.
 void SaldosAnual(fb::Transaction& tr, qint64 codigo, qint64 subcodigo, const QDate& fecha);
+// The same for one product after another, the call prepared once.
+class TSaldosAnuales {
+public:
+    explicit TSaldosAnuales(fb::Transaction& tr);
+    void Actualizar(qint64 codigo, qint64 subcodigo, const QDate& fecha);
+
+private:
+    fb::Query q_;
+};
 
 class TCapturaDocumentos : public TEncabezadoInventario {
 public:

@@ -173,6 +173,26 @@ INSTANTIATE_TEST_SUITE_P(Casos, Topes,
                                            CasoTopes{0, nullptr}),
                          [](const auto& i) { return "producto_" + std::to_string(i.param.codigo); });
 
+// The count imports read the stock of a date from the limits for every
+// product at once: each product's figure is EXISTENCIAS_ACUMULADAS's, the
+// years before its first stored balances left out, on any date.
+TEST_F(Inventario, LosTopesDanLaExistenciaAcumuladaDeCadaArticulo) {
+    Ejecutar(QStringLiteral("DELETE FROM SALDOS_INVENTARIO WHERE CODIGO = 102;"));
+    for (const char* fecha : {"2023-12-19", "2023-12-31", "2024-01-10", "2024-03-20 08:30:00", "2024-12-31"}) {
+        SCOPED_TRACE(fecha);
+        EXPECT_EQ(Filas(QStringLiteral("SELECT COUNT(*), SUM(IIF(T.PR_EXISTENCIAS = (SELECT EXISTENCIAS FROM "
+                                       "EXISTENCIAS_ACUMULADAS(T.PR_CODIGO, T.PR_SUBCODIGO, '%1', '%1', 0)) AND "
+                                       "T.SP_EXISTENCIAS = T.PR_EXISTENCIAS, 1, 0)) FROM CONSULTA_TOPES('%1') T")
+                            .arg(QLatin1String(fecha))),
+                  QStringList{QStringLiteral("13|13")});
+    }
+    // By name; without a date every product has none.
+    EXPECT_EQ(Filas(QStringLiteral("SELECT FIRST 3 PR_NOMBRE, PR_EXISTENCIAS FROM CONSULTA_TOPES('2024-03-31')")),
+              (QStringList{QStringLiteral("ARROZ|18"), QStringLiteral("AVENA|2"), QStringLiteral("AZUCAR|-3")}));
+    EXPECT_EQ(Filas(QStringLiteral("SELECT COUNT(*), SUM(ABS(PR_EXISTENCIAS)) FROM CONSULTA_TOPES(NULL)")),
+              QStringList{QStringLiteral("13|0")});
+}
+
 struct CasoPrecio {
     int codigo;
     const char* fila;  // PR_PRECIO_UNITARIO|PR_PRECIO_UNITARIO_IMP|PR_EXISTENCIAS|PR_COSTO_TOTAL
