@@ -35,6 +35,8 @@
 #include "backoffice/interchange/UntPsImportacionProductos.h"
 #include "backoffice/interchange/UntPsImportacionServicios.h"
 #include "backoffice/interchange/UntPsImportacionUsuarios.h"
+#include "backoffice/interchange/UntPsSinCajaAdmin.h"
+#include "backoffice/interchange/UntPsSinCajaAdminArchivos.h"
 #include "backoffice/inventory/UntMailParametros.h"
 #include "backoffice/inventory/UntPsAuditoriaInventario.h"
 #include "backoffice/inventory/UntPsBorrarAnular.h"
@@ -170,4 +172,6 @@ void RegistrarPantallasBackroom() {
     RegistrarPantalla(QStringLiteral("TFrmPsReimprimir"), [] { return new TFrmPsReimprimir; });
     RegistrarPantalla(QStringLiteral("TFrmPsAuditoriaDocInventario"), [] { return new TFrmPsAuditoriaDocInventario; });
     RegistrarPantalla(QStringLiteral("TFrmPsAuditoriaExistencias"), [] { return new TFrmPsAuditoriaExistencias; });
+    RegistrarPantalla(QStringLiteral("TFrmPsSinCajaAdmin"), [] { return new TFrmPsSinCajaAdmin; });
+    RegistrarPantalla(QStringLiteral("TFrmPsSinCajaAdminArchivos"), [] { return new TFrmPsSinCajaAdminArchivos; });
 }
