@@ -20,13 +20,8 @@ using namespace datos;
 
 namespace {
 
-const QString kContadores =
-    QStringLiteral("SELECT CODIGO, TIPO_DOCUMENTO, NUMERO_DOCUMENTO, CONSECUTIVO_DEVOLUCION FROM CAJA");
 const QString kContadoresTienda =
     QStringLiteral("SELECT TIPO_DOCUMENTO, NUMERO_DOCUMENTO, CONSECUTIVO_DEVOLUCION FROM CAJA WHERE CODIGO = :CAJA");
-const QString kCopiarContadores = QStringLiteral(
-    "UPDATE CAJA SET TIPO_DOCUMENTO =:VTIPO, NUMERO_DOCUMENTO =:VNUMERO, CONSECUTIVO_DEVOLUCION =:VDEVOLUCION "
-    "WHERE CODIGO =:VCAJA");
 
 QString CodigoCaja(qint32 caja) { return QString::number(caja).rightJustified(2, u'0'); }
 
@@ -68,7 +63,7 @@ fb::Conexion ConexionDiaLocal(const QString& ruta) {
 TContadoresCaja LeerContadores(fb::Database& dia) {
     TContadoresCaja c;
     fb::Transaction tr(dia, fb::Transaction::Modo::SoloLectura);
-    fb::Query q(dia, tr, kContadores);
+    fb::Query q(dia, tr, kContadoresCaja);
     q.ExecQuery();
     if (!q.Eof()) {
         c.Tipo = q.FieldByName(QStringLiteral("TIPO_DOCUMENTO")).AsVariant();
@@ -138,7 +133,7 @@ bool SincronizarDia(fb::Database& dia, fb::Transaction& tienda, qint32 almacen, 
         }
         if (contadores.Leidos) {
             const TContadoresCaja c = Mayores(contadores, tienda, caja);
-            fb::Query u(destino, tienda, kCopiarContadores);
+            fb::Query u(destino, tienda, kCopiarContadoresCaja);
             u.ParamByName(QStringLiteral("VTIPO")) = c.Tipo;
             u.ParamByName(QStringLiteral("VNUMERO")) = c.Numero;
             u.ParamByName(QStringLiteral("VDEVOLUCION")) = c.Devolucion;

@@ -24,6 +24,22 @@ QString Texto(TTablaBD& cajas, const char* campo) {
 
 }  // namespace
 
+TTablaBD* AbrirCajas(std::unique_ptr<TTransaccionPantalla>& datos, const QString& sinCajas) {
+    try {
+        datos = std::make_unique<TTransaccionPantalla>(DMGlobal());
+        TTablaBD& cajas = datos->Tabla(TTablaGlobal::Caja);
+        cajas.SetIndexFieldNames(QStringLiteral("CODIGO"));
+        if (!cajas.Active())
+            cajas.Open();
+        if (cajas.RecordCount() > 0)
+            return &cajas;
+        MensajeDlg(sinCajas, {}, mtInformation, mbOK);
+    } catch (const plataforma::Error& e) {
+        MensajeDlg(e.Mensaje(), {}, mtError, mbOK);
+    }
+    return nullptr;
+}
+
 void EnlazarGrillaCajas(TGrillaCartilla* grilla, datos::TModeloDataSet& modelo, TTablaBD& cajas) {
     modelo.SetDataSet(&cajas);
     modelo.SetColumnas(
@@ -95,20 +111,8 @@ TFrmPsSinCajaAdmin::TFrmPsSinCajaAdmin() : QWidget(nullptr), ui_(std::make_uniqu
     u.DtpFecha->setDate(plataforma::Hoy());
     u.PnlFecha->hide();
     u.PnlProgreso->hide();
-    try {
-        datos_ = std::make_unique<TTransaccionPantalla>(DMGlobal());
-        cajas_ = &datos_->Tabla(TTablaGlobal::Caja);
-        cajas_->SetIndexFieldNames(QStringLiteral("CODIGO"));
-        if (!cajas_->Active())
-            cajas_->Open();
-    } catch (const plataforma::Error& e) {
-        MensajeDlg(e.Mensaje(), {}, mtError, mbOK);
-        rechazada_ = true;
-    }
-    if (!rechazada_ && cajas_->RecordCount() == 0) {
-        MensajeDlg(kMensajeSinCajasRed, {}, mtInformation, mbOK);
-        rechazada_ = true;
-    }
+    cajas_ = AbrirCajas(datos_, kMensajeSinCajasRed);
+    rechazada_ = cajas_ == nullptr;
     if (rechazada_) {
         QTimer::singleShot(0, this, &TFrmPsSinCajaAdmin::Cerrar);
         return;

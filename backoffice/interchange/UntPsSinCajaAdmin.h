@@ -10,7 +10,7 @@
 // says so and closes.
 //
 // The two synchronisation screens share the grid of tills and the run of one
-// day with its progress (EnlazarGrillaCajas, SincronizarConAvance).
+// day with its progress (AbrirCajas, EnlazarGrillaCajas, SincronizarConAvance).
 #include "backoffice/core/TransaccionPantalla.h"
 #include "backoffice/interchange/SincronizacionCaja.h"
 #include "common/ModeloDataSet.h"
@@ -32,6 +32,11 @@ class TGrillaCartilla;
 namespace Ui {
 class TFrmPsSinCajaAdmin;
 }
+
+// The screen's store transaction (made in datos) and its till table, opened
+// in code order; null when the screen cannot work: the error shown, or
+// sinCajas when the store has no till.
+TTablaBD* AbrirCajas(std::unique_ptr<TTransaccionPantalla>& datos, const QString& sinCajas);
 
 // Binds the grid to the till table (its three columns, read only, search by
 // typing on the till's name) and keeps the table's row the grid's current

@@ -43,20 +43,8 @@ TFrmPsSinCajaAdminArchivos::TFrmPsSinCajaAdminArchivos()
     u.PnlProgreso->hide();
     u.BtnSincronizar->setEnabled(false);
     connect(u.BtnSincronizar, &QPushButton::clicked, this, &TFrmPsSinCajaAdminArchivos::BtnSincronizarClick);
-    try {
-        datos_ = std::make_unique<TTransaccionPantalla>(DMGlobal());
-        cajas_ = &datos_->Tabla(TTablaGlobal::Caja);
-        cajas_->SetIndexFieldNames(QStringLiteral("CODIGO"));
-        if (!cajas_->Active())
-            cajas_->Open();
-    } catch (const plataforma::Error& e) {
-        MensajeDlg(e.Mensaje(), {}, mtError, mbOK);
-        rechazada_ = true;
-    }
-    if (!rechazada_ && cajas_->RecordCount() == 0) {
-        MensajeDlg(kMensajeSinCajasArchivos, {}, mtInformation, mbOK);
-        rechazada_ = true;
-    }
+    cajas_ = AbrirCajas(datos_, kMensajeSinCajasArchivos);
+    rechazada_ = cajas_ == nullptr;
     if (rechazada_) {
         QTimer::singleShot(0, this, &TFrmPsSinCajaAdminArchivos::Cerrar);
         return;

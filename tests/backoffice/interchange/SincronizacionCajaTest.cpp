@@ -474,6 +474,19 @@ protected:
             }
         ADD_FAILURE() << "sin caja " << descripcion.toStdString();
     }
+    // The bar's last value and the label's text when the bar reached it.
+    struct Avance {
+        int ultimo = -1;
+        QString texto;
+    };
+    static std::shared_ptr<Avance> Seguir(QProgressBar* barra, QLabel* etiqueta) {
+        auto a = std::make_shared<Avance>();
+        QObject::connect(barra, &QProgressBar::valueChanged, barra, [a, etiqueta](int v) {
+            a->ultimo = v;
+            a->texto = etiqueta->text();
+        });
+        return a;
+    }
     std::unique_ptr<plataforma::RelojFijo> reloj_;
 };
 
@@ -581,16 +594,11 @@ TEST_F(PantallasSincronizacion, SincronizarHoyYRetomarOtroDia) {
     f->MnuVerificarConexionClick();
     EXPECT_EQ(mensajes_, QStringList{QStringLiteral("Información | ") + kMensajeConexionExitosa});
     mensajes_.clear();
-    int ultimo = -1;
-    QString texto;
-    QObject::connect(u.PrgSincronizacion, &QProgressBar::valueChanged, f, [&](int v) {
-        ultimo = v;
-        texto = u.LblProgreso->text();
-    });
+    const auto avance = Seguir(u.PrgSincronizacion, u.LblProgreso);
     f->cxButton1Click();
     EXPECT_EQ(mensajes_, QStringList{QStringLiteral("Información | ") + kSincronizacionTerminada});
-    EXPECT_EQ(ultimo, 100);
-    EXPECT_EQ(texto, QStringLiteral("Sincronizando datos ... CAJA 7 100%"));
+    EXPECT_EQ(avance->ultimo, 100);
+    EXPECT_EQ(avance->texto, QStringLiteral("Sincronizando datos ... CAJA 7 100%"));
     EXPECT_EQ(u.LblProgreso->text(), kProcesoTerminado);
     EXPECT_EQ(FilasDelDia(7), kUnaVezCadaTabla);
     tienda_.reset();
@@ -650,12 +658,7 @@ TEST_F(PantallasSincronizacion, LosArchivosDeTSerPorDiaYUnoRotoSeSalta) {
     arbol->setCurrentItem(ano);
     arbol->InvertirMarca();
     ASSERT_EQ(arbol->NodosMarcados(true).size(), 2);
-    int ultimo = -1;
-    QString texto;
-    QObject::connect(u.PrgSincronizacion, &QProgressBar::valueChanged, f, [&](int v) {
-        ultimo = v;
-        texto = u.LblProgreso->text();
-    });
+    const auto avance = Seguir(u.PrgSincronizacion, u.LblProgreso);
     f->BtnSincronizarClick();
     Esperar();
     ASSERT_EQ(mensajes_.size(), 2) << mensajes_.join(u'\n').toStdString();
@@ -663,8 +666,8 @@ TEST_F(PantallasSincronizacion, LosArchivosDeTSerPorDiaYUnoRotoSeSalta) {
         QStringLiteral("Error | No fue posible abrir, actualizar o leer el archivo 07020326.PJQ.")))
         << mensajes_[0].toStdString();
     EXPECT_EQ(mensajes_[1], QStringLiteral("Información | ") + kSincronizacionTerminada);
-    EXPECT_EQ(ultimo, 100);
-    EXPECT_EQ(texto, QStringLiteral("Sincronizando datos ... CAJA 7\nFecha: jueves 05 de MARZO de 2026 100%"));
+    EXPECT_EQ(avance->ultimo, 100);
+    EXPECT_EQ(avance->texto, QStringLiteral("Sincronizando datos ... CAJA 7\nFecha: jueves 05 de MARZO de 2026 100%"));
     EXPECT_TRUE(f.isNull());
     EXPECT_EQ(FilasDelDia(7), kUnaVezCadaTabla);
 }
