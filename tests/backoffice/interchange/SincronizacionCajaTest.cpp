@@ -115,8 +115,8 @@ TEST(SincronizacionCaja, ArchivosDeUnaCajaYSuArbolDeDias) {
 // ---- A day copied into the store through the loopback server ------------------------
 
 // The rows of one day of a till in its day file: a sale with its lines,
-// payment, bases, summary line, card commission, e-invoice control and
-// receivable; a withdrawal, a cash income, a notebook payment, the shift
+// payment, bases, a product's summary line, a kit line, card commission,
+// e-invoice control and receivable; a withdrawal, a cash income, a notebook payment, the shift
 // and its count; a new customer and one the store already has.
 QString GuionDia(qint32 caja, const QDate& dia, const QString& factura) {
     return QStringLiteral(R"(
@@ -125,7 +125,8 @@ INSERT INTO MOVIMIENTO_MODPAGOS (ALMACEN, NUMERO_FACTURA, MODALIDAD_PAGO, ITEM, 
 INSERT INTO MOVIMIENTO_BASES (ALMACEN, NUMERO_FACTURA, TARIFA) VALUES (1, '%3', 19);
 INSERT INTO RETIRO_PARCIALM (ALMACEN, CAJA, TURNO, FECHA_HORA, USUARIO, USUARIO_RETIRO) VALUES (1, %1, 1, '%2 11:00', 2, 1);
 INSERT INTO RETIRO_PARCIALD (ALMACEN, CAJA, TURNO, FECHA_HORA, MODALIDAD_PAGO, VALOR) VALUES (1, %1, 1, '%2 11:00', 1, 500);
-INSERT INTO RESUMEND (ALMACEN, FECHA, CAJA, USUARIO, TURNO, CLIENTE, VENDEDOR, CODIGO_CONCEPTO, SUBCODIGO, CLASE_CONCEPTO, CLASE_MOVIMIENTO, CANTIDAD, VR_UNITARIO, NUMERO_FACTURA) VALUES (1, '%2', %1, 2, 1, 'NUEVO%1', 0, 1, 0, 2, 'S', 2, 1000, '%3');
+INSERT INTO RESUMEND (ALMACEN, FECHA, CAJA, USUARIO, TURNO, CLIENTE, VENDEDOR, CODIGO_CONCEPTO, SUBCODIGO, CLASE_CONCEPTO, CLASE_MOVIMIENTO, CANTIDAD, VR_UNITARIO, NUMERO_FACTURA) VALUES (1, '%2', %1, 2, 1, 'NUEVO%1', 0, 10, 1, 1, 'S', 2, 1000, '%3');
+INSERT INTO RESUMEND_KIT (ALMACEN, FECHA, CAJA, USUARIO, TURNO, CLIENTE, VENDEDOR, CODIGO_CONCEPTO, SUBCODIGO, CLASE_CONCEPTO, CODIGO_CONCEPTO_KIT, SUBCODIGO_KIT, CLASE_CONCEPTO_KIT, CLASE_MOVIMIENTO, CANTIDAD) VALUES (1, '%2', %1, 2, 1, 'NUEVO%1', 0, 5, 0, 2, 6, 0, 2, 'S', 1);
 INSERT INTO CLIENTE (IDENTIFICACION, NOMBRES) VALUES ('NUEVO%1', 'DE LA CAJA');
 INSERT INTO CLIENTE (IDENTIFICACION, NOMBRES) VALUES ('VIEJO', 'DE LA CAJA');
 INSERT INTO BITACORA_TURNOS (ALMACEN, FECHA, USUARIO, CAJA, TURNO, HORA_INICIO, ESTADO) VALUES (1, '%2', 2, %1, 1, '1899-12-30 08:00', 'P');
@@ -164,6 +165,9 @@ const char* const kFilasDelDia[] = {
     "SELECT COUNT(*) FROM FEL_CONTROL_DOCS WHERE CAJA = %1",
     "SELECT COUNT(*) FROM CARTERAM WHERE CAM_CAJA = %1",
     "SELECT COUNT(*) FROM CARTERAD WHERE CAD_NUMERO_FACTURA STARTING WITH 'F%1-'",
+    // The summary line's stock exit, under its inventory document.
+    "SELECT COUNT(*) FROM TRANSACCIONES_INVENTARIO T WHERE T.CANTIDAD = -2 AND EXISTS (SELECT 1 FROM RESUMEND R "
+    "WHERE R.CAJA = %1 AND R.DOCUMENTO = T.DOCUMENTO)",
 };
 
 // The store of a copy of the shared install reached through the loopback
@@ -197,6 +201,14 @@ protected:
                                .arg(rutaCaja_));
         EjecutarTienda(
             QStringLiteral("INSERT INTO CLIENTE (IDENTIFICACION, NOMBRES) VALUES ('VIEJO', 'DE LA TIENDA')"));
+        // The product the day's summary line sells.
+        for (const char* sql :
+             {"UPDATE OR INSERT INTO ESTRUCTURA_CLASIFICACION (NIVEL, NUMERO_DIGITOS) VALUES (1, 1) MATCHING (NIVEL)",
+              "INSERT INTO CLASIFICACION (CODIGO, DESCRIPCION, NIVEL) VALUES ('9', 'GRANOS', 1)",
+              "UPDATE OR INSERT INTO UNIDAD (CODIGO, NOMBRE, TIPO) VALUES (1, 'UNIDAD', 'Unidad') MATCHING (CODIGO)",
+              "INSERT INTO PRODUCTO (CODIGO, SUBCODIGO, NOMBRE, REFERENCIA, CLASIFICACION, TIPO) VALUES (10, 1, "
+              "'ARROZ', 'R10', '9', 'N')"})
+            EjecutarTienda(QLatin1String(sql));
     }
     void TearDown() override {
         tienda_.reset();
@@ -286,7 +298,7 @@ protected:
     std::unique_ptr<fb::Database> tienda_;
 };
 
-const QStringList kUnaVezCadaTabla = {"1", "1", "1", "1", "1", "1", "0", "1", "1",
+const QStringList kUnaVezCadaTabla = {"1", "1", "1", "1", "1", "1", "1", "1", "1", "1",
                                       "1", "1", "1", "1", "1", "1", "1", "1", "1"};
 
 TEST_F(SincronizacionTienda, ElDiaDeLaCajaLlegaEnteroYUnaSolaVez) {
