@@ -60,6 +60,14 @@ void EnlazarGrillaCajas(TGrillaCartilla* grilla, datos::TModeloDataSet& modelo, 
                          if (actual.isValid() && actual.row() != cajas.FilaActual() && cajas.State() == datos::dsBrowse)
                              cajas.IrAFila(actual.row());
                      });
+    // ... and the grid follows the table (its rows read again after a day).
+    const auto seguir = [grilla, &modelo, &cajas] {
+        const int fila = cajas.FilaActual();
+        if (fila >= 0 && grilla->currentIndex().row() != fila)
+            grilla->setCurrentIndex(modelo.index(fila, 0));
+    };
+    QObject::connect(&modelo, &datos::TModeloDataSet::filaActualCambiada, grilla, seguir);
+    QObject::connect(&modelo, &QAbstractItemModel::modelReset, grilla, seguir);
     if (cajas.RecordCount() > 0)
         grilla->setCurrentIndex(modelo.index(std::max(0, cajas.FilaActual()), 0));
 }
@@ -87,6 +95,11 @@ bool SincronizarConAvance(fb::Database& dia, TTransaccionPantalla& datos, qint32
             Pintar();
         },
         error);
+    // The till's row holds the counters the day brought: an edit of the row
+    // must not write the old ones back.
+    TTablaBD& cajas = datos.Tabla(TTablaGlobal::Caja);
+    if (cajas.Active() && cajas.State() == datos::dsBrowse)
+        cajas.Refrescar();
     if (!bien)
         return false;
     etiqueta->setText(kProcesoTerminado);

@@ -39,8 +39,8 @@ class TFrmPsSinCajaAdmin;
 TTablaBD* AbrirCajas(std::unique_ptr<TTransaccionPantalla>& datos, const QString& sinCajas);
 
 // Binds the grid to the till table (its three columns, read only, search by
-// typing on the till's name) and keeps the table's row the grid's current
-// one.
+// typing on the till's name) and keeps the table's row and the grid's
+// current one together.
 void EnlazarGrillaCajas(TGrillaCartilla* grilla, datos::TModeloDataSet& modelo, TTablaBD& cajas);
 
 // One day of one till into the store (SincronizarDia) with its progress on

@@ -613,6 +613,11 @@ TEST_F(PantallasSincronizacion, SincronizarHoyYRetomarOtroDia) {
     EXPECT_EQ(avance->texto, QStringLiteral("Sincronizando datos ... CAJA 7 100%"));
     EXPECT_EQ(u.LblProgreso->text(), kProcesoTerminado);
     EXPECT_EQ(FilasDelDia(7), kUnaVezCadaTabla);
+    // An edit of the till after the day came in kept the counters it brought.
+    f->MnuModificarClick();
+    f->BtnAceptarClick();
+    EXPECT_EQ(ValorTienda(QStringLiteral("SELECT NUMERO_DOCUMENTO, CONSECUTIVO_DEVOLUCION FROM CAJA WHERE CODIGO = 7")),
+              QStringLiteral("00000060|6"));
     tienda_.reset();
 
     // "Retomar datos" on 2 March: the date box and its day's file.
