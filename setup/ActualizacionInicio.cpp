@@ -39,7 +39,23 @@ TRutas LeerRutas(QChar tipo) {
     return r;
 }
 
+TRutas RutasCajaDelAdministrador() {
+    const TRutas admin = LeerRutas(u'A');
+    TRutas r;
+    r.Programa = admin.Programa;
+    r.Tipo = admin.Tipo;
+    r.Servidor = admin.Servidor;
+    r.ConServidor = !admin.Servidor.isEmpty();
+    r.BaseDatosServidor = admin.Programa;
+    return r;
+}
+
 ActualizacionInicio::ActualizacionInicio(fb::Database& destino, QChar tipo) : destino_(destino), tipo_(tipo) {}
+
+ActualizacionInicio::ActualizacionInicio(fb::Database& destino, QChar tipo, const TRutas& rutas)
+    : destino_(destino),
+      tipo_(tipo),
+      rutas_(rutas) {}
 
 ActualizacionInicio::~ActualizacionInicio() {
     if (actualizacion_ && actualizacion_->Connected()) {
@@ -52,7 +68,7 @@ ActualizacionInicio::~ActualizacionInicio() {
 }
 
 bool ActualizacionInicio::Preparar() {
-    const TRutas rutas = LeerRutas(tipo_);
+    const TRutas rutas = rutas_ ? *rutas_ : LeerRutas(tipo_);
     if (rutas.Programa.isEmpty()) {
         MensajeDlg(tipo_ == u'A' ? QStringLiteral("No esta instalado el modulo administrador. ")
                                  : QStringLiteral("No esta instalado el modulo cajero. "),

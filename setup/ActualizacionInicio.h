@@ -13,6 +13,7 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace actualizacion {
 
@@ -30,13 +31,22 @@ struct TRutas {
 
 TRutas LeerRutas(QChar tipo);
 
+// The back office's own install as kind 'C' takes it: a back-office machine
+// brings a till's day file up to date with the till list of its own
+// dbupdate.aqw (through the back office's server), with or without a till
+// installed beside it. Programa is empty when the back office is not
+// installed.
+TRutas RutasCajaDelAdministrador();
+
 class ActualizacionInicio {
 public:
     // Progress in per cent and the text to show.
     using Progreso = std::function<void(int porcentaje, const QString& texto)>;
 
-    // destino must stay open while this object lives.
+    // destino must stay open while this object lives. Without rutas the
+    // install is read from the kind's registry key (LeerRutas).
     ActualizacionInicio(fb::Database& destino, QChar tipo);
+    ActualizacionInicio(fb::Database& destino, QChar tipo, const TRutas& rutas);
     ~ActualizacionInicio();
     ActualizacionInicio(const ActualizacionInicio&) = delete;
     ActualizacionInicio& operator=(const ActualizacionInicio&) = delete;
@@ -56,6 +66,7 @@ public:
 private:
     fb::Database& destino_;
     QChar tipo_;
+    std::optional<TRutas> rutas_;
     std::unique_ptr<fb::Database> actualizacion_;
 };
 

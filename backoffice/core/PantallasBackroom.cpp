@@ -38,6 +38,8 @@
 #include "backoffice/interchange/UntPsImportacionProductos.h"
 #include "backoffice/interchange/UntPsImportacionServicios.h"
 #include "backoffice/interchange/UntPsImportacionUsuarios.h"
+#include "backoffice/interchange/UntPsSinCajaAdmin.h"
+#include "backoffice/interchange/UntPsSinCajaAdminArchivos.h"
 #include "backoffice/inventory/UntMailParametros.h"
 #include "backoffice/inventory/UntPsAuditoriaInventario.h"
 #include "backoffice/inventory/UntPsBorrarAnular.h"
@@ -195,4 +197,6 @@ void RegistrarPantallasBackroom() {
     RegistrarPantalla(QStringLiteral("TFrmPsConsultaControlEntregas"),
                       [] { return new TFrmPsConsultaControlEntregas; });
     RegistrarPantalla(QStringLiteral("TFrmPsManFacturasEspera"), [] { return new TFrmPsManFacturasEspera; });
+    RegistrarPantalla(QStringLiteral("TFrmPsSinCajaAdmin"), [] { return new TFrmPsSinCajaAdmin; });
+    RegistrarPantalla(QStringLiteral("TFrmPsSinCajaAdminArchivos"), [] { return new TFrmPsSinCajaAdminArchivos; });
 }

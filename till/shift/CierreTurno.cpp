@@ -32,11 +32,6 @@ const QString kBuscarTurno = QStringLiteral(
 const QString kCerrarTurno = QStringLiteral(
     " UPDATE BITACORA_TURNOS SET ESTADO = :CLASE, HORA_FINAL = :HORAFINAL,  TIEMPO_TRABAJO = :TIEMPO WHERE ALMACEN = "
     ":ALMACEN AND FECHA = :FECHA AND USUARIO = :USUARIO AND  CAJA = :CAJA AND TURNO = :TURNO ");
-const QString kContadores =
-    QStringLiteral("SELECT CODIGO, TIPO_DOCUMENTO, NUMERO_DOCUMENTO, CONSECUTIVO_DEVOLUCION FROM CAJA");
-const QString kCopiarContadores = QStringLiteral(
-    "UPDATE CAJA SET TIPO_DOCUMENTO =:VTIPO, NUMERO_DOCUMENTO =:VNUMERO, CONSECUTIVO_DEVOLUCION "
-    "=:VDEVOLUCION WHERE CODIGO =:VCAJA");
 const QString kFromResumen = QStringLiteral(
     "FROM resumend r inner join caja c on (r.caja = c.codigo) inner join producto p on (p.codigo = "
     "r.codigo_concepto and p.subcodigo = r.subcodigo and p.es_propio = 'S') where fecha >= :fini and fecha <= "
@@ -222,10 +217,10 @@ bool TransferirYCerrarTurno(const TDatosCierre& d, const TAvanceCierre& avance, 
             q.ExecQuery();
         }
         {
-            fb::Query c(estacion, tr, kContadores);
+            fb::Query c(estacion, tr, kContadoresCaja);
             c.ExecQuery();
             if (!c.Eof()) {
-                fb::Query u(tienda, tr, kCopiarContadores);
+                fb::Query u(tienda, tr, kCopiarContadoresCaja);
                 u.ParamByName(QStringLiteral("VTIPO")) = c.FieldByName(QStringLiteral("TIPO_DOCUMENTO")).AsVariant();
                 u.ParamByName(QStringLiteral("VNUMERO")) =
                     c.FieldByName(QStringLiteral("NUMERO_DOCUMENTO")).AsVariant();

@@ -37,6 +37,16 @@ struct TDatosCierre {
 // label's text (empty: unchanged).
 using TAvanceCierre = std::function<void(int posicion, const QString& etiqueta)>;
 
+// The till's counters as its station file holds them (the first row), and
+// the statement that writes them into the store's row of the till (:VTIPO,
+// :VNUMERO, :VDEVOLUCION, :VCAJA); the back office's synchronisation of day
+// files reads and writes them too.
+inline const QString kContadoresCaja =
+    QStringLiteral("SELECT CODIGO, TIPO_DOCUMENTO, NUMERO_DOCUMENTO, CONSECUTIVO_DEVOLUCION FROM CAJA");
+inline const QString kCopiarContadoresCaja = QStringLiteral(
+    "UPDATE CAJA SET TIPO_DOCUMENTO =:VTIPO, NUMERO_DOCUMENTO =:VNUMERO, CONSECUTIVO_DEVOLUCION "
+    "=:VDEVOLUCION WHERE CODIGO =:VCAJA");
+
 // The gauge's growth after position i (1 to 18) of the movement list.
 int PasoAvanceMovimiento(int posicion);
 
