@@ -230,21 +230,22 @@ void TFrmImportaciones::BtBtnCancelarClick() {
 }
 
 bool TFrmImportaciones::ElegirOrigen(QString& ruta, TOrigenImportacion& origen) {
-    return ElegirArchivoImportacion(this, ArchivoOmision, ruta, origen);
+    return ElegirArchivoImportacion(this, ArchivoOmision, ruta, origen, OrigenesOfrecidos);
 }
 
-bool ElegirArchivoImportacion(QWidget* padre, const QString& archivo, QString& ruta, TOrigenImportacion& origen) {
+bool ElegirArchivoImportacion(QWidget* padre, const QString& archivo, QString& ruta, TOrigenImportacion& origen,
+                              const QList<TOrigenImportacion>& ofrecidos) {
     QFileDialog dialogo(padre, QStringLiteral("Archivo a importar"));
     dialogo.setFileMode(QFileDialog::ExistingFile);
     dialogo.setOption(QFileDialog::DontUseNativeDialog);
     QStringList filtros;
     std::vector<TOrigenImportacion> origenes;
     for (const FiltroOrigen& f : kFiltros)
-        if (OrigenesOfrecidos.isEmpty() || OrigenesOfrecidos.contains(f.origen)) {
+        if (ofrecidos.isEmpty() || ofrecidos.contains(f.origen)) {
             filtros << QString::fromUtf8(f.filtro);
             origenes.push_back(f.origen);
         }
-    if (OrigenesOfrecidos.isEmpty())
+    if (ofrecidos.isEmpty())
         filtros << QStringLiteral("Todos los archivos (*)");
     dialogo.setNameFilters(filtros);
     const QString propuesto = QFileInfo(archivo).isAbsolute() || archivo.contains(u'/')
@@ -259,7 +260,7 @@ bool ElegirArchivoImportacion(QWidget* padre, const QString& archivo, QString& r
     if (filtro >= 0 && filtro < qsizetype(origenes.size()))
         origen = origenes[size_t(filtro)];
     else
-        origen = OrigenesOfrecidos.isEmpty() ? OrigenPorExtension(ruta) : OrigenesOfrecidos.constFirst();
+        origen = ofrecidos.isEmpty() ? OrigenPorExtension(ruta) : ofrecidos.constFirst();
     return true;
 }
 

@@ -221,9 +221,10 @@ void AgregarBlancoErrores(QTextEdit* lista);
 // "Linea No <numeroLinea>: <texto>" as a bulleted line at the list's end.
 void AgregarLineaErrores(QTextEdit* lista, int numeroLinea, const QString& texto);
 // The import wizard's first page: the file (archivo proposed, in
-// LeerRutasPos().Archivos unless it names a folder) and its kind; false when
-// the user cancels.
-bool ElegirArchivoImportacion(QWidget* padre, const QString& archivo, QString& ruta, TOrigenImportacion& origen);
+// LeerRutasPos().Archivos unless it names a folder) and its kind, among the
+// kinds ofrecidos (every kind when empty); false when the user cancels.
+bool ElegirArchivoImportacion(QWidget* padre, const QString& archivo, QString& ruta, TOrigenImportacion& origen,
+                              const QList<TOrigenImportacion>& ofrecidos = {});
 // Reads the file into cds (LlenarImportacion) under the window "Importando..."
 // with the wait cursor, each refused row handed to error; the reader's
 // message when the file cannot be read (nothing read then), else empty.
