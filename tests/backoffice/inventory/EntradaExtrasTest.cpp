@@ -5,16 +5,21 @@
 // and the supplier notebook entry with its quick supplier and its check.
 #include "backoffice/inventory/CapturaDocumentos.h"
 #include "backoffice/inventory/UntPsCapturaDocumentos.h"
+#include "backoffice/inventory/UntPsCapturaPrecio.h"
 #include "backoffice/inventory/UntPsListaProductos.h"
 #include "common/DBCaptura.h"
 #include "platform/PuertoSerie.h"
+#include "platform/Reloj.h"
 #include "tests/backoffice/inventory/PruebaCaptura.h"
 #include "tests/support/BasculaFalsa.h"
 #include "tests/support/EntornoQt.h"
 #include "tests/support/ServiciosPrueba.h"
 #include "till/capture/EntradaLinea.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QTimer>
@@ -188,6 +193,98 @@ TEST_F(Bascula, ElProductoPesadoTomaSuCantidadDeLaBascula) {
         EXPECT_EQ(bascula.Pedidos(), 0);
         EXPECT_EQ(CampoGrilla(f), u"CANTIDAD");
     }
+}
+
+// ---- Sale price --------------------------------------------------------------------------------
+
+TEST(PrecioVenta, MargenIncrementoYRedondeo) {
+    const struct {
+        double porcentaje;
+        int tipo, redondeo;
+        double precio;
+    } casos[] = {// 1125 to the ten is a tie: to the even one.
+                 {30, 0, 0, 1300},    {30, 1, 0, 1429},   {30, 1, 2, 1400}, {30, 1, -2, 1428.57},
+                 {30, 1, -1, 1428.6}, {12.5, 0, 1, 1120}, {0, 0, 3, 1000},  {99.99, 1, 3, 10000000}};
+    for (const auto& c : casos)
+        EXPECT_EQ(PrecioVentaCalculado(Moneda::DesdeDouble(1000), c.porcentaje, c.tipo, c.redondeo),
+                  Moneda::DesdeDouble(c.precio))
+            << c.porcentaje << " " << c.tipo << " " << c.redondeo;
+}
+
+class Precio : public Extras {
+protected:
+    // The percentage typed and left.
+    static void Porcentaje(TFrmPsCapturaPrecio* d, const QString& texto) {
+        d->EdtPorcentaje()->setText(texto);
+        emit d->EdtPorcentaje()->editingFinished();
+        prueba::Esperar();
+    }
+};
+
+TEST_F(Precio, LaPropuestaDelDialogoEsElPrecioDelProductoAlTerminar) {
+    const QDate ayer = plataforma::Hoy().addDays(-1);
+    Ejecutar(prueba::MovimientoDirecto(QStringLiteral("EB  00000099"), ayer, 101, "E", "EB", 1, 1000, 1));
+    Ejecutar(prueba::MovimientoDirecto(QStringLiteral("EB  00000099"), ayer, 100, "E", "EB", 1, 200, 2));
+    QPointer<TFrmPsCapturaDocumentos> f = Abrir();
+    ASSERT_TRUE(f);
+    TDBCaptura* g = f->ViewCaptura();
+    TFrmPsCapturaPrecio* d = f->FrmPsCapturaPrecio();
+    ASSERT_NE(d, nullptr);
+    Producto(f, 101);
+    Escribir(g, QStringLiteral("2"));
+    f->MnuPrecioVenta()->trigger();
+    prueba::Esperar();
+    ASSERT_TRUE(d->isVisible());
+    EXPECT_EQ(d->windowTitle(), u"  Captura de precio de venta");
+    EXPECT_EQ(d->LblValorBase()->text(), u"1,000.00");
+    EXPECT_EQ(d->LblValorActual()->text(), u"2,000.00");
+    EXPECT_EQ(d->EdtPrecioVenta()->text(), u"1,000.00");
+    // Enter in the price cell keeps the line and goes to the dialog.
+    Tecla(g, Qt::Key_Return);
+    EXPECT_EQ(f->Documento().CdsCaptura.State(), dsBrowse);
+    EXPECT_TRUE(d->isVisible());
+
+    Porcentaje(d, QStringLiteral("30"));
+    d->CmbRedondear()->setCurrentIndex(2);  // "A la unidad"
+    EXPECT_EQ(d->EdtPrecioVenta()->text(), u"1,300.00");
+    d->CmbTipoIncremento()->setCurrentIndex(1);  // "Rentabilidad"
+    EXPECT_EQ(d->EdtPrecioVenta()->text(), u"1,429.00");
+    d->CmbRedondear()->setCurrentIndex(4);  // "A la centena"
+    EXPECT_EQ(d->EdtPrecioVenta()->text(), u"1,400.00");
+    EXPECT_TRUE(mensajes_.isEmpty()) << mensajes_.join(u'\n').toStdString();
+    Porcentaje(d, QStringLiteral("100"));
+    EXPECT_EQ(mensajes_.filter(kMensajeRentabilidad).size(), 1) << mensajes_.join(u'\n').toStdString();
+    EXPECT_EQ(d->EdtPorcentaje()->text(), u"99.99");
+    Porcentaje(d, QStringLiteral("30"));
+    EXPECT_EQ(d->EdtPrecioVenta()->text(), u"1,400.00");
+    // Enter in the sale price: back to the name cell of a new row.
+    QTest::keyClick(d->EdtPrecioVenta(), Qt::Key_Return);
+    prueba::Esperar();
+    EXPECT_FALSE(d->isVisible());
+    EXPECT_EQ(CampoGrilla(f), u"NOMBRE");
+    EXPECT_EQ(f->Documento().CdsCaptura.RecordCount(), 1);
+    EXPECT_EQ(f->Documento().CdsCaptura.State(), dsInsert);
+
+    // The next line's dialog starts from the last values; its price typed 0.
+    Producto(f, 100);
+    Escribir(g, QStringLiteral("1"));
+    f->MnuPrecioVenta()->trigger();
+    prueba::Esperar();
+    EXPECT_EQ(d->EdtPorcentaje()->text(), u"30");
+    EXPECT_EQ(d->CmbTipoIncremento()->currentIndex(), 1);
+    EXPECT_EQ(d->CmbRedondear()->currentIndex(), 4);
+    EXPECT_EQ(d->LblValorActual()->text(), u"3,000.00");
+    Tecla(g, Qt::Key_Return);
+    d->EdtPrecioVenta()->setText(QStringLiteral("0"));
+    QTest::keyClick(d->EdtPrecioVenta(), Qt::Key_Return);
+    prueba::Esperar();
+
+    ResponderSegun({{QStringLiteral("¿Termino"), mrYes}, {QStringLiteral("¿Desea ingresar"), mrNo}});
+    Tecla(g, Qt::Key_Return);
+    EXPECT_TRUE(f.isNull());
+    EXPECT_EQ(Filas(QStringLiteral("SELECT CODIGO, PRECIO_UNITARIO FROM PRODUCTO WHERE CODIGO IN (100, 101) ORDER BY "
+                                   "CODIGO")),
+              (QStringList{QStringLiteral("100|3000"), QStringLiteral("101|1400")}));
 }
 
 }  // namespace
