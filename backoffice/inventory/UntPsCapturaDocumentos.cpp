@@ -10,6 +10,7 @@
 #include "backoffice/inventory/NumeracionInventario.h"
 #include "backoffice/inventory/UntLibreria.h"
 #include "backoffice/inventory/UntPsCapturaPrecio.h"
+#include "backoffice/inventory/UntPsCuadernoProveedores.h"
 #include "backoffice/inventory/UntPsListaProductos.h"
 #include "common/DBCaptura.h"
 #include "common/FncQuorvi.h"
@@ -126,7 +127,8 @@ void TFrmPsCapturaDocumentos::Iniciar() {
             precio_->Mostrar();
     });
     mnuVerificar_ = popup_->addAction(QStringLiteral("Verificar documento proveedor"), this, [this] {
-        Pendiente(QStringLiteral("TFrmPsVerificarDocumento"), QStringLiteral("Verificar documento proveedor"));
+        auto* verificar = new TFrmPsVerificaPro(datos_.Transaccion(), this);
+        verificar->exec();
     });
     mnuPrecio_->setVisible(doc_.Entrada());
     if (doc_.Entrada())
@@ -564,7 +566,7 @@ void TFrmPsCapturaDocumentos::TerminarDocumento() {
 
     const QString numero = doc_.NumeroDocumento();
     if (MensajeDlg(kPreguntaCuaderno, {}, mtConfirmation, mbYes | mbNo) == mrYes)
-        Pendiente(QStringLiteral("TFrmPsCuadernoProveedores"), QStringLiteral("Cuaderno de proveedores"));
+        IngresarCuaderno(numero);
     try {
         TCursorEspera espera;
         doc_.ActualizarSaldosYPrecios(tr);
@@ -585,11 +587,20 @@ void TFrmPsCapturaDocumentos::TerminarDocumento() {
     Cerrar();
 }
 
-void TFrmPsCapturaDocumentos::Pendiente(const QString& clase, const QString& titulo) {
-    // What is built later (the sale-price dialog, the supplier document check, the
-    // supplier notebook) says so in a window of its own, owned by the screen.
-    auto* pendiente = new TFrmPantallaPendiente(clase, OpcionSeleccionada, titulo);
-    pendiente->setParent(this, Qt::Dialog);
-    pendiente->setAttribute(Qt::WA_DeleteOnClose);
-    pendiente->show();
+void TFrmPsCapturaDocumentos::IngresarCuaderno(const QString& numero) {
+    TDocumentoCuaderno d;
+    d.Documento = numero;
+    d.ValorAntesIva = doc_.TotalDocumento();
+    d.Iva = doc_.TotalIva();
+    d.Entrada = doc_.Entrada();
+    d.Modificacion = doc_.Modificacion();
+    d.Almacen = doc_.Almacen;
+    d.Fecha = doc_.Fecha;
+    d.Usuario = doc_.Usuario;
+    try {
+        TFrmPsCuadernoProveedores cuaderno(d, this);
+        cuaderno.exec();
+    } catch (const plataforma::Error& e) {
+        MensajeDlg(e.Mensaje(), {}, mtError, mbOK);
+    }
 }

@@ -110,7 +110,8 @@ private:
     void Iniciar();
     void Columnas();
     void MostrarTotales();
-    void Pendiente(const QString& clase, const QString& titulo);
+    // Finishing step 7: the stored document into the supplier notebook.
+    void IngresarCuaderno(const QString& numero);
     // The scale's weight into the line's CANTIDAD (four decimals): a weight
     // posts the line and goes on to the price, none says so and waits in the
     // quantity.

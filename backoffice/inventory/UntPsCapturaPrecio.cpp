@@ -2,6 +2,7 @@
 
 #include "backoffice/inventory/UntPsCapturaDocumentos.h"
 #include "common/DBCaptura.h"
+#include "common/FncQuorvi.h"
 #include "common/Formatos.h"
 #include "platform/Mensajes.h"
 #include "platform/PuertoSerie.h"
