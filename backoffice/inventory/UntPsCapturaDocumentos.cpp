@@ -83,6 +83,9 @@ TFrmPsCapturaDocumentos::TFrmPsCapturaDocumentos(bool entrada, bool modificacion
 }
 
 TFrmPsCapturaDocumentos::~TFrmPsCapturaDocumentos() {
+    // The sale-price dialog works on doc_: it goes first.
+    delete precio_;
+    precio_ = nullptr;
     ui_->ViewCaptura->SetModelo(nullptr);
     Modelo().SetDataSet(nullptr);
 }

@@ -147,7 +147,13 @@ void TFrmPsCuadernoProveedores::MostrarVinculos() {
         marca->setCheckState(Qt::Unchecked);
         g->setItem(i, kColEliminar, marca);
     }
+    g->verticalHeader()->setVisible(false);
     g->resizeColumnsToContents();
+    // The whole row in sight.
+    int ancho = 0;
+    for (int c = 0; c < g->columnCount(); ++c)
+        ancho += g->columnWidth(c);
+    resize(qMax(width(), ancho + 60), height());
 }
 
 void TFrmPsCuadernoProveedores::Habilitar() {
