@@ -200,18 +200,23 @@ void TFrmPsCuadernoProveedores::Aceptar() {
     fila_.FechaVence = ui_->EdtFechaVence->date();
     if (!fila_.Existente)
         fila_.Fecha = plataforma::Ahora();
+    if (Escribir([this](fb::Transaction& tr) { GrabarCuaderno(tr, fila_, doc_.Fecha); }))
+        accept();
+}
+
+bool TFrmPsCuadernoProveedores::Escribir(const std::function<void(fb::Transaction&)>& escribir) {
     try {
-        GrabarCuaderno(datos_.Transaccion(), fila_, doc_.Fecha);
+        escribir(datos_.Transaccion());
         datos_.Confirmar();
+        return true;
     } catch (const plataforma::Error& e) {
         try {
             datos_.Deshacer();
         } catch (const plataforma::Error&) {
         }
         MensajeDlg(e.Mensaje(), {}, mtError, mbOK);
-        return;
+        return false;
     }
-    accept();
 }
 
 void TFrmPsCuadernoProveedores::Cancelar() {
@@ -231,18 +236,8 @@ void TFrmPsCuadernoProveedores::Eliminar() {
         return;
     for (int i = 0; i < vinculos_.size(); ++i)
         vinculos_[i].Eliminar = ui_->GrdVinculos->item(i, kColEliminar)->checkState() == Qt::Checked;
-    try {
-        EliminarVinculos(datos_.Transaccion(), vinculos_);
-        datos_.Confirmar();
-    } catch (const plataforma::Error& e) {
-        try {
-            datos_.Deshacer();
-        } catch (const plataforma::Error&) {
-        }
-        MensajeDlg(e.Mensaje(), {}, mtError, mbOK);
-        return;
-    }
-    accept();
+    if (Escribir([this](fb::Transaction& tr) { EliminarVinculos(tr, vinculos_); }))
+        accept();
 }
 
 void TFrmPsCuadernoProveedores::Crear() {

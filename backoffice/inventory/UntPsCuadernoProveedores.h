@@ -17,6 +17,7 @@
 
 #include <QDialog>
 
+#include <functional>
 #include <memory>
 
 class QComboBox;
@@ -72,6 +73,9 @@ private:
     void CargarProveedores();
     void MostrarVinculos();
     void Habilitar();
+    // The notebook's writes committed; on an error rolled back and said
+    // (false).
+    bool Escribir(const std::function<void(fb::Transaction&)>& escribir);
     // The first of the fields before campo that is empty (null when none).
     QWidget* Faltante(QWidget* campo) const;
 

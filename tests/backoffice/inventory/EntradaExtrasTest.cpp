@@ -42,30 +42,9 @@ protected:
         return AbrirCaptura<TFrmPsCapturaDocumentos>(opcion,
                                                      opcion == 1266 ? QStringLiteral("EN") : QStringLiteral("SB"));
     }
-    // The next picker shown chooses the product.
-    static void ElegirAlMostrar(int codigo) {
-        QTimer::singleShot(0, [codigo] {
-            auto* l = qobject_cast<TFrmPsListaProductos*>(QApplication::activeModalWidget());
-            if (!l)
-                return;
-            l->Productos().Locate(QStringLiteral("CODIGO"), {codigo});
-            l->Elegir();
-        });
-    }
-    // The product chosen into the current line through the picker that its
-    // name's first letters open.
-    void Producto(TFrmPsCapturaDocumentos* f, int codigo) {
-        TDBCaptura* g = f->ViewCaptura();
-        ElegirAlMostrar(codigo);
-        QLineEdit* e = g->InplaceEditor();
-        ASSERT_TRUE(e && e->isVisible());
-        QTest::keyClicks(e, Inicio(codigo));
-        Tecla(g, Qt::Key_Return);
-    }
+    void Producto(TFrmPsCapturaDocumentos* f, int codigo) { ProductoGrilla(f->ViewCaptura(), codigo); }
     void Linea(TFrmPsCapturaDocumentos* f, int codigo, const QString& cantidad, const QString& precio) {
-        Producto(f, codigo);
-        Escribir(f->ViewCaptura(), cantidad);
-        Escribir(f->ViewCaptura(), precio);
+        LineaGrilla(f->ViewCaptura(), codigo, cantidad, precio);
     }
     static QString Campo(TFrmPsCapturaDocumentos* f, const char* campo) {
         return f->Documento().CdsCaptura.FieldByName(QLatin1String(campo)).AsString();
