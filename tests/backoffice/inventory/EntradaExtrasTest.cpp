@@ -331,7 +331,16 @@ TEST_F(Cuaderno, EntradaYSalidaEnElCuaderno) {
         EXPECT_EQ(cuaderno.EdtValorAntesIva()->text(), u"1,000.00");
         EXPECT_EQ(cuaderno.EdtIva()->text(), u"190.00");
         EXPECT_EQ(cuaderno.EdtNeto()->text(), u"1,190.00");
+        // The due date before the supplier goes back to the supplier.
+        cuaderno.show();
+        cuaderno.activateWindow();
+        cuaderno.EdtFechaVence()->setFocus();
+        prueba::Esperar();
+        EXPECT_TRUE(cuaderno.CmbProveedor()->hasFocus());
         Llenar(cuaderno, QStringLiteral("DISTRIBUIDORA ANDINA"), QStringLiteral("FAC"), QStringLiteral("1234"));
+        cuaderno.EdtFechaVence()->setFocus();
+        prueba::Esperar();
+        EXPECT_TRUE(cuaderno.EdtFechaVence()->hasFocus());
         EXPECT_TRUE(cuaderno.BtnAceptar()->isEnabled());
         cuaderno.Aceptar();
         EXPECT_EQ(cuaderno.result(), QDialog::Accepted);
