@@ -303,17 +303,22 @@ void TFrmPsCapturaDocumentos::PesarLinea() {
     TClientDataSet& c = doc_.CdsCaptura;
     TDBCaptura* g = ui_->ViewCaptura;
     const double peso = RedondearA(-4, CapturarPeso());
-    if (c.State() == dsBrowse)
-        c.Edit();
-    c.FieldByName(QStringLiteral("CANTIDAD")).SetAsFloat(peso);
-    if (peso != 0) {
-        c.Post();
-        c.Edit();
-        g->SetSelectedIndex(costos_ ? kColPrecio : kColCantidad);
-    } else {
-        MensajeDlg(kMensajePesoNoLeido, {}, mtInformation, mbOK);
-        g->SetSelectedIndex(kColCantidad);
+    bool guardada = false;
+    try {
+        if (c.State() == dsBrowse)
+            c.Edit();
+        c.FieldByName(QStringLiteral("CANTIDAD")).SetAsFloat(peso);
+        if (peso != 0) {
+            c.Post();
+            c.Edit();
+            guardada = true;
+        }
+    } catch (const plataforma::Error& e) {
+        MensajeDlg(e.Mensaje(), {}, mtError, mbOK);
     }
+    if (peso == 0)
+        MensajeDlg(kMensajePesoNoLeido, {}, mtInformation, mbOK);
+    g->SetSelectedIndex(guardada && costos_ ? kColPrecio : kColCantidad);
     g->EntrarCelda();
 }
 

@@ -182,13 +182,13 @@ TEST_F(Bascula, ElProductoPesadoTomaSuCantidadDeLaBascula) {
 
 // ---- Sale price --------------------------------------------------------------------------------
 
+// 12.5 % of 1000 gives 1125, a tie at the ten: it goes to the even one.
 TEST(PrecioVenta, MargenIncrementoYRedondeo) {
     const struct {
         double porcentaje;
         int tipo, redondeo;
         double precio;
-    } casos[] = {// 1125 to the ten is a tie: to the even one.
-                 {30, 0, 0, 1300},    {30, 1, 0, 1429},   {30, 1, 2, 1400}, {30, 1, -2, 1428.57},
+    } casos[] = {{30, 0, 0, 1300},    {30, 1, 0, 1429},   {30, 1, 2, 1400}, {30, 1, -2, 1428.57},
                  {30, 1, -1, 1428.6}, {12.5, 0, 1, 1120}, {0, 0, 3, 1000},  {99.99, 1, 3, 10000000}};
     for (const auto& c : casos)
         EXPECT_EQ(PrecioVentaCalculado(Moneda::DesdeDouble(1000), c.porcentaje, c.tipo, c.redondeo),
