@@ -3,6 +3,7 @@
 #include "backoffice/core/RutinasCartilla.h"
 #include "backoffice/inventory/NumeracionInventario.h"
 #include "common/Formatos.h"
+#include "platform/PuertoSerie.h"
 
 #include <map>
 #include <utility>
@@ -510,4 +511,28 @@ void TCapturaDocumentos::ActualizarSaldosYPrecios(fb::Transaction& tr) {
         precio.ParamByName(QStringLiteral("SUBCODIGO")).SetInteger(subcodigo);
         precio.ExecQuery();
     }
+}
+
+QString ParametrosBasculaInventario(fb::Transaction& tr) {
+    fb::Query q(tr.DB(), tr, QStringLiteral("SELECT PARAMETROS_BASCULA PARAM FROM CAJA WHERE CODIGO =:CAJA"));
+    q.ParamByName(QStringLiteral("CAJA")).SetInteger(1);
+    q.ExecQuery();
+    return q.Eof() ? plataforma::kParametrosBascula : q.FieldByName(QStringLiteral("PARAM")).AsString();
+}
+
+Moneda PrecioVentaCalculado(Moneda costo, double porcentaje, int tipo, int redondear) {
+    const double c = costo.ADouble();
+    if (tipo == 1 && porcentaje >= 100)
+        return Moneda();
+    const double precio = tipo == 1 ? c * 100 / (100 - porcentaje) : porcentaje * c / 100 + c;
+    return Moneda::DesdeDouble(RedondearA(qint8(redondear), precio));
+}
+
+Moneda PrecioProducto(fb::Transaction& tr, qint64 codigo, qint64 subcodigo) {
+    fb::Query q(tr.DB(), tr,
+                QStringLiteral("SELECT PRECIO_UNITARIO FROM PRODUCTO WHERE CODIGO =:CODIGO AND SUBCODIGO =:SUBCODIGO"));
+    q.ParamByName(QStringLiteral("CODIGO")).SetInteger(codigo);
+    q.ParamByName(QStringLiteral("SUBCODIGO")).SetInteger(subcodigo);
+    q.ExecQuery();
+    return q.Eof() ? Moneda() : q.FieldByName(QStringLiteral("PRECIO_UNITARIO")).AsMoneda();
 }

@@ -49,6 +49,26 @@ inline const QString kMensajePesoNoLeido =
     QStringLiteral("No pudo ser leido el peso desde la bascula. Por favor verifique.");
 inline const QString kMensajePrecioVentaSinArticulo =
     QStringLiteral("Debe selecccionar un artículo para calcular su precio de venta.");
+inline const QString kMensajeRentabilidad =
+    QStringLiteral("No puede existir rentabilidad mayor o igual al 100%. Revise.");
+
+// The scale of the back-office machine is read at most this many times while
+// it answers without a weight, each answer awaited this long.
+inline constexpr int kIntentosPesoInventario = 5;
+inline constexpr int kEsperaPesoInventarioMs = 1000;
+
+// The scale's parameter string of the inventory capture: CAJA.PARAMETROS_BASCULA
+// of till 1, plataforma::kParametrosBascula when that row does not exist.
+QString ParametrosBasculaInventario(fb::Transaction& tr);
+
+// A sale price from a cost: tipo 0 adds porcentaje of the cost (a markup),
+// tipo 1 makes porcentaje of the price the margin (cost × 100 / (100 −
+// porcentaje)); rounded by RedondearA to 10^redondear and kept with four
+// decimals. A margin of 100 % or more is the caller's to refuse (0 here).
+Moneda PrecioVentaCalculado(Moneda costo, double porcentaje, int tipo, int redondear);
+// The product's sale price now (PRODUCTO.PRECIO_UNITARIO), 0 when there is
+// no such product; read in tr.
+Moneda PrecioProducto(fb::Transaction& tr, qint64 codigo, qint64 subcodigo);
 
 // The outcome of a stock check.
 enum class TExistencia { Suficiente, Insuficiente, NegativaPosterior };

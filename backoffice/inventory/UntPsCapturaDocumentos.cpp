@@ -9,13 +9,17 @@
 #include "backoffice/inventory/ListaProductosInventario.h"
 #include "backoffice/inventory/NumeracionInventario.h"
 #include "backoffice/inventory/UntLibreria.h"
+#include "backoffice/inventory/UntPsCapturaPrecio.h"
+#include "backoffice/inventory/UntPsCuadernoProveedores.h"
 #include "backoffice/inventory/UntPsListaProductos.h"
 #include "common/DBCaptura.h"
 #include "common/FncQuorvi.h"
 #include "common/Formatos.h"
 #include "platform/FirebirdComprobaciones.h"
+#include "platform/PuertoSerie.h"
 #include "platform/Reloj.h"
 #include "printing/ImpresionDocumentos.h"
+#include "till/capture/EntradaLinea.h"
 #include "ui_UntPsCapturaDocumentos.h"
 
 #include <QAction>
@@ -79,6 +83,9 @@ TFrmPsCapturaDocumentos::TFrmPsCapturaDocumentos(bool entrada, bool modificacion
 }
 
 TFrmPsCapturaDocumentos::~TFrmPsCapturaDocumentos() {
+    // The sale-price dialog works on doc_: it goes first.
+    delete precio_;
+    precio_ = nullptr;
     ui_->ViewCaptura->SetModelo(nullptr);
     Modelo().SetDataSet(nullptr);
 }
@@ -119,12 +126,16 @@ void TFrmPsCapturaDocumentos::Iniciar() {
             MensajeDlg(kMensajePrecioVentaSinArticulo, {}, mtInformation, mbOK);
             return;
         }
-        Pendiente(QStringLiteral("TFrmPsPrecioVenta"), QStringLiteral("Precio de venta"));
+        if (precio_)
+            precio_->Mostrar();
     });
     mnuVerificar_ = popup_->addAction(QStringLiteral("Verificar documento proveedor"), this, [this] {
-        Pendiente(QStringLiteral("TFrmPsVerificarDocumento"), QStringLiteral("Verificar documento proveedor"));
+        auto* verificar = new TFrmPsVerificaPro(datos_.Transaccion(), this);
+        verificar->exec();
     });
     mnuPrecio_->setVisible(doc_.Entrada());
+    if (doc_.Entrada())
+        precio_ = new TFrmPsCapturaPrecio(*this);
     connect(popup_, &QMenu::aboutToShow, this, [this] { mnuEnviar_->setEnabled(doc_.CdsCaptura.RecordCount() > 0); });
     EnlazarGrilla(g, popup_);
     MarcarOrden(ColumnaBusqueda());
@@ -248,8 +259,112 @@ void TFrmPsCapturaDocumentos::CopiarDatos() {
     }
     busqueda_.clear();
     g->setFocus();
+    if (FrmPsListaProductos->Productos().FieldByName(QStringLiteral("PESABLE")).AsString() == QLatin1String("S")) {
+        PesarLinea();
+        return;
+    }
     g->SetSelectedIndex(kColCantidad);
     g->EntrarCelda();
+}
+
+void TFrmPsCapturaDocumentos::InicializarPuerto(QString& comando) {
+    if (PuertoBascula.isOpen())
+        PuertoBascula.close();
+    const plataforma::ParametrosSerie p = plataforma::LeerParametrosSerie(
+        ParametrosBasculaInventario(datos_.Transaccion()), plataforma::kParametrosBascula);
+    plataforma::ConfigurarPuertoSerie(PuertoBascula, p);
+    PuertoBascula.setReadBufferSize(1024);
+    factorBascula_ = p.factor;
+    comando = p.comando;
+}
+
+double TFrmPsCapturaDocumentos::CapturarPeso() {
+    TLecturaBascula lectura;
+    lectura.Intentos = kIntentosPesoInventario;
+    lectura.EsperaMs = kEsperaPesoInventarioMs;
+    // Each answer is up to 19 characters, a millisecond each.
+    lectura.PlazoMs = kIntentosPesoInventario * (kEsperaPesoInventarioMs + 19);
+    try {
+        InicializarPuerto(lectura.Comando);
+    } catch (const plataforma::Error& e) {
+        MensajeDlg(e.Mensaje(), {}, mtError, mbOK);
+        return 0;
+    }
+    lectura.Factor = factorBascula_;
+    const double peso = PesoPuerto(PuertoBascula, lectura);
+    if (peso < 0) {
+        MensajeDlg(kMensajeSinPeso, {}, mtInformation, mbOK);
+        return 0;
+    }
+    return peso;
+}
+
+void TFrmPsCapturaDocumentos::PesarLinea() {
+    TClientDataSet& c = doc_.CdsCaptura;
+    TDBCaptura* g = ui_->ViewCaptura;
+    const double peso = RedondearA(-4, CapturarPeso());
+    bool guardada = false;
+    try {
+        if (c.State() == dsBrowse)
+            c.Edit();
+        c.FieldByName(QStringLiteral("CANTIDAD")).SetAsFloat(peso);
+        if (peso != 0) {
+            c.Post();
+            c.Edit();
+            guardada = true;
+        }
+    } catch (const plataforma::Error& e) {
+        MensajeDlg(e.Mensaje(), {}, mtError, mbOK);
+    }
+    if (peso == 0)
+        MensajeDlg(kMensajePesoNoLeido, {}, mtInformation, mbOK);
+    g->SetSelectedIndex(guardada && costos_ ? kColPrecio : kColCantidad);
+    g->EntrarCelda();
+}
+
+void TFrmPsCapturaDocumentos::TeclaPropia(const QString& campo, int& tecla, Qt::KeyboardModifiers mods) {
+    if (tecla == Qt::Key_F11 && campo == QLatin1String("CANTIDAD")) {
+        tecla = 0;
+        PesarLinea();
+        return;
+    }
+    if (EsEnter(tecla) && campo == QLatin1String("PRECIO_UNITARIO") && precio_ && precio_->isVisible()) {
+        tecla = 0;
+        TDBCaptura* g = ui_->ViewCaptura;
+        g->ActualizarDesdeEditor();
+        try {
+            if (doc_.CdsCaptura.State() != dsBrowse)
+                doc_.CdsCaptura.Post();
+        } catch (const plataforma::Error& e) {
+            MensajeDlg(e.Mensaje(), {}, mtError, mbOK);
+            return;
+        }
+        precio_->EnfocarTipo();
+        return;
+    }
+    TFrmPsCapturaInventario::TeclaPropia(campo, tecla, mods);
+}
+
+void TFrmPsCapturaDocumentos::SiguienteLinea() {
+    TClientDataSet& c = doc_.CdsCaptura;
+    TDBCaptura* g = ui_->ViewCaptura;
+    try {
+        TActualizacion lote(c);
+        if (c.State() != dsBrowse)
+            c.Post();
+        c.Next();
+        if (c.Eof())
+            c.Append();
+        else
+            c.Edit();
+    } catch (const plataforma::Error& e) {
+        MensajeDlg(e.Mensaje(), {}, mtError, mbOK);
+    }
+    activateWindow();
+    g->setFocus();
+    g->SetSelectedIndex(kColNombre);
+    g->EntrarCelda();
+    MostrarTotales();
 }
 
 void TFrmPsCapturaDocumentos::SalidaCelda(TDBCaptura& g, bool& aceptar) {
@@ -417,6 +532,9 @@ void TFrmPsCapturaDocumentos::MostrarTotales() {
 // ---- Finishing and leaving -----------------------------------------------------------------------
 
 void TFrmPsCapturaDocumentos::TerminarDocumento() {
+    // An open proposal is kept before the document goes.
+    if (precio_ && precio_->isVisible())
+        precio_->hide();
     if (MensajeDlg(kPreguntaTerminar, {}, mtConfirmation, mbYes | mbNo) != mrYes) {
         MostrarLista();
         return;
@@ -456,7 +574,7 @@ void TFrmPsCapturaDocumentos::TerminarDocumento() {
 
     const QString numero = doc_.NumeroDocumento();
     if (MensajeDlg(kPreguntaCuaderno, {}, mtConfirmation, mbYes | mbNo) == mrYes)
-        Pendiente(QStringLiteral("TFrmPsCuadernoProveedores"), QStringLiteral("Cuaderno de proveedores"));
+        IngresarCuaderno(numero);
     try {
         TCursorEspera espera;
         doc_.ActualizarSaldosYPrecios(tr);
@@ -477,11 +595,20 @@ void TFrmPsCapturaDocumentos::TerminarDocumento() {
     Cerrar();
 }
 
-void TFrmPsCapturaDocumentos::Pendiente(const QString& clase, const QString& titulo) {
-    // What is built later (the sale-price dialog, the supplier document check, the
-    // supplier notebook) says so in a window of its own, owned by the screen.
-    auto* pendiente = new TFrmPantallaPendiente(clase, OpcionSeleccionada, titulo);
-    pendiente->setParent(this, Qt::Dialog);
-    pendiente->setAttribute(Qt::WA_DeleteOnClose);
-    pendiente->show();
+void TFrmPsCapturaDocumentos::IngresarCuaderno(const QString& numero) {
+    TDocumentoCuaderno d;
+    d.Documento = numero;
+    d.ValorAntesIva = doc_.TotalDocumento();
+    d.Iva = doc_.TotalIva();
+    d.Entrada = doc_.Entrada();
+    d.Modificacion = doc_.Modificacion();
+    d.Almacen = doc_.Almacen;
+    d.Fecha = doc_.Fecha;
+    d.Usuario = doc_.Usuario;
+    try {
+        TFrmPsCuadernoProveedores cuaderno(d, this);
+        cuaderno.exec();
+    } catch (const plataforma::Error& e) {
+        MensajeDlg(e.Mensaje(), {}, mtError, mbOK);
+    }
 }

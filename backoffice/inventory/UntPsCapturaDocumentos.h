@@ -11,6 +11,7 @@
 #include "backoffice/inventory/CapturaInventario.h"
 
 #include <QPointer>
+#include <QSerialPort>
 #include <QWidget>
 
 #include <memory>
@@ -21,6 +22,7 @@ class QDateEdit;
 class QLabel;
 class QLineEdit;
 class QMenu;
+class TFrmPsCapturaPrecio;
 
 namespace datos {
 class TDBCaptura;
@@ -61,6 +63,8 @@ public:
     QAction* MnuLlamarLibreria() const { return mnuLlamar_; }
     QAction* MnuPrecioVenta() const { return mnuPrecio_; }
     QAction* MnuVerificarProveedor() const { return mnuVerificar_; }
+    // The sale-price dialog of this screen's entry lines (null for an exit).
+    TFrmPsCapturaPrecio* FrmPsCapturaPrecio() const { return precio_; }
 
     // The header's steps (what its keys and focus changes run).
     void TipoElegido(int indice);
@@ -73,10 +77,25 @@ public:
 
     // The line steps.
     void EliminarLinea() override;
+    // Back from the sale-price dialog: the line kept, the name cell of the
+    // next row (a new one after the last).
+    void SiguienteLinea();
     void TerminarDocumento() override;
 
+    // The scale on this machine: PuertoBascula configured from till 1's
+    // scale settings (ParametrosBasculaInventario), the factor kept, the
+    // request command returned. Raises plataforma::ErrorPuertoSerie for a
+    // setting that is not a number, and the database's error.
+    void InicializarPuerto(QString& comando);
+    // One reading: the weight divided by the factor; 0 when nothing usable
+    // was read (kMensajeSinPeso said, or the settings' error). The port is
+    // closed afterwards.
+    double CapturarPeso();
+    QSerialPort PuertoBascula;
+
 public slots:
-    // The picker's choice into the current line.
+    // The picker's choice into the current line; a weighed product's
+    // quantity read from the scale.
     void CopiarDatos();
 
 protected:
@@ -84,23 +103,31 @@ protected:
     bool LineaConProducto() const override { return doc_.LineaConProducto(); }
     void SalidaCelda(datos::TDBCaptura& g, bool& aceptar) override;
     void MostrarLinea() override { MostrarTotales(); }
+    void TeclaPropia(const QString& campo, int& tecla, Qt::KeyboardModifiers mods) override;
 
 private:
     TFrmPsCapturaDocumentos(bool entrada, bool modificacion);
     void Iniciar();
     void Columnas();
     void MostrarTotales();
-    void Pendiente(const QString& clase, const QString& titulo);
+    // Finishing step 7: the stored document into the supplier notebook.
+    void IngresarCuaderno(const QString& numero);
+    // The scale's weight into the line's CANTIDAD (four decimals): a weight
+    // posts the line and goes on to the price, none says so and waits in the
+    // quantity.
+    void PesarLinea();
 
     std::unique_ptr<Ui::TFrmPsCapturaDocumentos> ui_;
     TCapturaDocumentos doc_;
     bool modificacion_;
     bool mostrado_ = false;
+    double factorBascula_ = 1;
     QMenu* popup_ = nullptr;
     QAction* mnuEnviar_ = nullptr;
     QAction* mnuLlamar_ = nullptr;
     QAction* mnuPrecio_ = nullptr;
     QAction* mnuVerificar_ = nullptr;
+    TFrmPsCapturaPrecio* precio_ = nullptr;
 };
 
 // The entry and exit capture screen made last (null when none is open).

@@ -71,9 +71,16 @@ double ValorParteCompuesta(const QString& parte, int decimales) {
 double PesoBascula(const QString& lectura, bool invertido) {
     QString texto;
     if (!invertido) {
-        for (QChar ch : lectura)
+        // A '-' just before the first digit or point is the weight's sign:
+        // without it "-0.500" would read as half a kilo.
+        for (qsizetype i = 0; i < lectura.size(); ++i) {
+            const QChar ch = lectura[i];
             if (ch.isDigit() || ch == u'.')
                 texto += ch;
+            else if (ch == u'-' && texto.isEmpty() && i + 1 < lectura.size() &&
+                     (lectura[i + 1].isDigit() || lectura[i + 1] == u'.'))
+                texto = QStringLiteral("-");
+        }
     } else {
         const qsizetype igual = lectura.indexOf(u'=');
         QString r = igual >= 0 ? lectura.mid(igual + 1) : lectura;
@@ -596,8 +603,9 @@ void TEntradaLinea::RestablecerColumnaBusqueda() {
 namespace {
 
 // One answer of the scale: the command sent, then what arrives until 19
-// characters are in, a pause after the first ones, or the deadline.
-QString RespuestaBascula(QSerialPort& puerto, const QString& comando, const QDeadlineTimer& plazo) {
+// characters are in, a pause after the first ones, the wait for the first
+// one, or the deadline.
+QString RespuestaBascula(QSerialPort& puerto, const QString& comando, const QDeadlineTimer& plazo, int espera) {
     if (!puerto.open(QIODevice::ReadWrite))
         throw plataforma::ErrorPuertoSerie(puerto.errorString());
     auto cerrar = qScopeGuard([&puerto] { puerto.close(); });
@@ -611,8 +619,9 @@ QString RespuestaBascula(QSerialPort& puerto, const QString& comando, const QDea
     }
     QByteArray leido;
     while (leido.size() < 19 && !plazo.hasExpired()) {
-        const int espera = int(leido.isEmpty() ? plazo.remainingTime() : qMin<qint64>(plazo.remainingTime(), 100));
-        if (!puerto.waitForReadyRead(qMax(1, espera)))
+        const qint64 resto = plazo.remainingTime();
+        const int ms = int(leido.isEmpty() ? qMin<qint64>(resto, espera) : qMin<qint64>(resto, 100));
+        if (!puerto.waitForReadyRead(qMax(1, ms)))
             break;
         leido += puerto.read(19 - leido.size());
     }
@@ -621,27 +630,40 @@ QString RespuestaBascula(QSerialPort& puerto, const QString& comando, const QDea
 
 }  // namespace
 
-double LeerPeso() {
-    QSerialPort& puerto = DMPrincipal->PuertoBascula;
+double PesoPuerto(QSerialPort& puerto, const TLecturaBascula& lectura) {
     auto cerrar = qScopeGuard([&puerto] {
         if (puerto.isOpen())
             puerto.close();
     });
-    const bool invertido = DatosCaja.PesoInverso.trimmed() == QLatin1String("S");
     double peso = -1;
     try {
-        QString comando;
-        ConfigurarPuerto(false, comando, DatosCaja.ParametrosBascula);
-        const QDeadlineTimer plazo(kPlazoPesoMs);
-        for (int intento = 0; intento < kIntentosPeso && peso < 0 && !plazo.hasExpired(); ++intento) {
-            const QString respuesta = RespuestaBascula(puerto, comando, plazo);
+        const QDeadlineTimer plazo(lectura.PlazoMs);
+        for (int intento = 0; intento < lectura.Intentos && peso < 0 && !plazo.hasExpired(); ++intento) {
+            const QString respuesta = RespuestaBascula(puerto, lectura.Comando, plazo, lectura.EsperaMs);
             if (respuesta.isEmpty())
                 break;  // a silent scale is not asked again
             // An answer without digits is read again; digits that make no
             // number weigh 0.
             if (std::any_of(respuesta.begin(), respuesta.end(), [](QChar ch) { return ch.isDigit(); }))
-                peso = qMax(0.0, PesoBascula(respuesta, invertido));
+                peso = qMax(0.0, PesoBascula(respuesta, lectura.Invertido));
         }
+    } catch (const plataforma::Error&) {
+        return -1;
+    }
+    if (peso < 0)
+        return -1;
+    return lectura.Factor != 0 ? Dividir(peso, lectura.Factor) : peso;
+}
+
+double LeerPeso() {
+    QSerialPort& puerto = DMPrincipal->PuertoBascula;
+    double peso = -1;
+    try {
+        TLecturaBascula lectura;
+        ConfigurarPuerto(false, lectura.Comando, DatosCaja.ParametrosBascula);
+        lectura.Invertido = DatosCaja.PesoInverso.trimmed() == QLatin1String("S");
+        lectura.Factor = FactorBascula;
+        peso = PesoPuerto(puerto, lectura);
     } catch (const plataforma::Error&) {
         peso = -1;
     }
@@ -649,7 +671,7 @@ double LeerPeso() {
         MensajeDlg(kMensajeSinPeso, kTituloCaja, mtInformation, mbOK);
         return 0;
     }
-    return FactorBascula != 0 ? Dividir(peso, FactorBascula) : peso;
+    return peso;
 }
 
 // ---- Pole display -----------------------------------------------------------------------------

@@ -32,6 +32,7 @@ class TAutorizacionAdmin;
 class TCapturaVenta;
 class TListaArticulos;
 class TListaServicios;
+class QSerialPort;
 
 inline QString MensajeCodigoNoExiste(const QString& codigo) {
     return QStringLiteral("Código de barras (") + codigo + QStringLiteral(") no existe en inventario.");
@@ -71,19 +72,38 @@ inline constexpr int kIntentosPeso = 3;
 double ValorParteCompuesta(const QString& parte, int decimales);
 
 // The weight of a scale answer: the normal format keeps the digits and
-// points ("ST,  12.345kg" → 12.345); the reversed one drops up to the first
+// points ("ST,  12.345kg" → 12.345) and a '-' just before the first of them
+// ("-0.500" → 0); the reversed one drops up to the first
 // "=", reads the fraction backwards and the first three digits after the
 // point backwards ("=543.21 " → 12.345, "=500.21 " → 12.005). -1 when no
 // number can be read; a negative weight is 0.
 double PesoBascula(const QString& lectura, bool invertido);
 
+// How one scale reading goes: the request command sent before each answer
+// (when not blank), the reversed format, at most Intentos answers read
+// within PlazoMs in all, each waiting EsperaMs at most for its first
+// character, the weight divided by Factor (0 counts as 1).
+struct TLecturaBascula {
+    QString Comando;
+    bool Invertido = false;
+    int Intentos = kIntentosPeso;
+    int PlazoMs = kPlazoPesoMs;
+    int EsperaMs = kPlazoPesoMs;
+    double Factor = 1;
+};
+
+// The scale's weight on puerto, configured by the caller: up to 19
+// characters read per answer, again while the answer holds no digit; a
+// silent scale is not asked again. -1 when no weight came (a silent scale,
+// answers without digits only, a port that fails); the port is closed in
+// every case. The one reading of both programs: the till's LeerPeso and the
+// back office's inventory capture.
+double PesoPuerto(QSerialPort& puerto, const TLecturaBascula& lectura);
+
 // The scale's weight on DMPrincipal's PuertoBascula, configured first from
 // the till's DatosCaja.ParametrosBascula (ConfigurarPuerto; PesoInverso "S"
-// reads the reversed format): the request command sent, up to 19 characters
-// read, again while the answer holds no digit, at most kIntentosPeso
-// answers within kPlazoPesoMs. The weight is divided by the scale's factor.
-// No weight in time, or a port that fails: kMensajeSinPeso and 0. The port
-// is closed in every case.
+// reads the reversed format) and read by PesoPuerto with its defaults. No
+// weight: kMensajeSinPeso and 0.
 double LeerPeso();
 
 // What a returned item of value precio × cantidad needs under the cashier's

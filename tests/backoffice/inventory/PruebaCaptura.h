@@ -3,6 +3,7 @@
 // install with the inventory tests' store, boxes answered by their text,
 // keys on the line grids, and the screen of an option with its type chosen
 // and its lines open.
+#include "backoffice/inventory/UntPsListaProductos.h"
 #include "common/DBCaptura.h"
 #include "common/FncQuorvi.h"
 #include "platform/Mensajes.h"
@@ -12,9 +13,11 @@
 #include "tests/backoffice/inventory/TiendaInventario.h"
 #include "tests/printing/ImpresoraFalsa.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QTest>
+#include <QTimer>
 
 #include <map>
 #include <memory>
@@ -83,6 +86,34 @@ protected:
             destino = g->InplaceEditor();
         QTest::keyClick(destino, Qt::Key(tecla), mods);
         Esperar();
+    }
+    // The next picker shown chooses the product; apertura, when given, says
+    // whether one showed ("lista") or not ("nada").
+    static void ElegirAlMostrar(int codigo, QString* apertura = nullptr) {
+        QTimer::singleShot(0, [codigo, apertura] {
+            auto* l = qobject_cast<TFrmPsListaProductos*>(QApplication::activeModalWidget());
+            if (apertura)
+                *apertura = l ? QStringLiteral("lista") : QStringLiteral("nada");
+            if (!l)
+                return;
+            l->Productos().Locate(QStringLiteral("CODIGO"), {codigo});
+            l->Elegir();
+        });
+    }
+    // The product into the current line through the picker that its name's
+    // first letters open (on the only row Enter alone opens it).
+    static void ProductoGrilla(datos::TDBCaptura* g, int codigo) {
+        ElegirAlMostrar(codigo);
+        QLineEdit* e = g->InplaceEditor();
+        ASSERT_TRUE(e && e->isVisible());
+        QTest::keyClicks(e, Inicio(codigo));
+        Tecla(g, Qt::Key_Return);
+    }
+    // A line: the product, its quantity and price.
+    static void LineaGrilla(datos::TDBCaptura* g, int codigo, const QString& cantidad, const QString& precio) {
+        ProductoGrilla(g, codigo);
+        Escribir(g, cantidad);
+        Escribir(g, precio);
     }
     // Types texto into the grid's current cell and leaves it with Enter.
     static void Escribir(datos::TDBCaptura* g, const QString& texto) {

@@ -40,29 +40,8 @@ protected:
     TFrmPsCapturaDocumentos* Abrir(int opcion, const QString& tipo = {}) {
         return AbrirCaptura<TFrmPsCapturaDocumentos>(opcion, tipo);
     }
-    // The next picker shown chooses the product.
-    void ElegirAlMostrar(int codigo, QString* apertura = nullptr) {
-        QTimer::singleShot(0, [codigo, apertura] {
-            auto* l = qobject_cast<TFrmPsListaProductos*>(QApplication::activeModalWidget());
-            if (apertura)
-                *apertura = l ? QStringLiteral("lista") : QStringLiteral("nada");
-            if (!l)
-                return;
-            l->Productos().Locate(QStringLiteral("CODIGO"), {codigo});
-            l->Elegir();
-        });
-    }
-    // A line: the product through the picker that its name's first letters
-    // open (on the only row Enter alone opens it), its quantity and price.
     void Linea(TFrmPsCapturaDocumentos* f, int codigo, const QString& cantidad, const QString& precio) {
-        TDBCaptura* g = f->ViewCaptura();
-        ElegirAlMostrar(codigo);
-        QLineEdit* e = g->InplaceEditor();
-        ASSERT_TRUE(e && e->isVisible());
-        QTest::keyClicks(e, Inicio(codigo));
-        Tecla(g, Qt::Key_Return);
-        Escribir(g, cantidad);
-        Escribir(g, precio);
+        LineaGrilla(f->ViewCaptura(), codigo, cantidad, precio);
     }
 };
 

@@ -22,10 +22,10 @@
 #include "common/DBCaptura.h"
 #include "common/DBLista.h"
 #include "common/FncQuorvi.h"
+#include "tests/support/BasculaFalsa.h"
 #include "tests/support/EntornoQt.h"
 #include "tests/support/ServiciosPrueba.h"
 #include "tests/till/core/ArticulosPrueba.h"
-#include "tests/till/core/BasculaFalsa.h"
 
 #include <QLabel>
 #include <QLineEdit>

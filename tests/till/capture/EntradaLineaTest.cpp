@@ -48,6 +48,14 @@ TEST(PiezasLinea, PartesCompuestasPesosYTopes) {
     EXPECT_DOUBLE_EQ(PesoBascula(QStringLiteral("=500.21 "), true), 12.005);
     EXPECT_DOUBLE_EQ(PesoBascula(QStringLiteral("ST,GS  1.250kg"), false), 1.25);
     EXPECT_DOUBLE_EQ(PesoBascula(QStringLiteral("ERR"), false), -1);
+    EXPECT_DOUBLE_EQ(PesoBascula(QStringLiteral("ST,GS,+0001.250kg"), false), 1.25);
+    EXPECT_DOUBLE_EQ(PesoBascula(QStringLiteral("1.2.5"), false), -1);
+    // A sign before the first digit is kept (a negative weight is 0); a
+    // dash elsewhere is no sign.
+    EXPECT_DOUBLE_EQ(PesoBascula(QStringLiteral("ST,GS,-0.500kg"), false), 0);
+    EXPECT_DOUBLE_EQ(PesoBascula(QStringLiteral("-.5"), false), 0);
+    EXPECT_DOUBLE_EQ(PesoBascula(QStringLiteral("ST-GS 0.500kg"), false), 0.5);
+    EXPECT_DOUBLE_EQ(PesoBascula(QStringLiteral("1.5-"), false), 1.5);
 
     using T = TTopeDevolucion;
     EXPECT_EQ(EvaluarTopeDevolucion(true, 100, 100, 1), T::Permitida);

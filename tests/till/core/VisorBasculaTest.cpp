@@ -10,8 +10,8 @@
 #include "common/FncQuorvi.h"
 #include "platform/PuertoSerie.h"
 #include "platform/Registro.h"
+#include "tests/support/BasculaFalsa.h"
 #include "tests/support/ServiciosPrueba.h"
-#include "tests/till/core/BasculaFalsa.h"
 #include "tests/till/core/CajaPrueba.h"
 
 #include <QDeadlineTimer>
@@ -221,6 +221,8 @@ TEST_F(Bascula, ElPesoLeidoEnSusFormatosYSinRespuesta) {
         {"invertido", "2;6;3;2;0;3;.;1;P", true, {QStringLiteral("=543.21 \r")}, 12.345, false, 1},
         {"invertido con ceros", "2;6;3;2;0;3;.;1;P", true, {QStringLiteral("=500.21 \r")}, 12.005, false, 1},
         {"con factor", "2;6;3;2;0;3;.;1000;P", false, {QStringLiteral("  1250\r")}, 1.25, false, 1},
+        // The sign was dropped: a negative reading weighed half a kilo.
+        {"negativo", "2;6;3;2;0;3;.;1;P", false, {QStringLiteral("ST,GS -0.500kg\r")}, 0, false, 1},
         {"sin digitos y luego un peso",
          "2;6;3;2;0;3;.;1;P",
          false,
