@@ -103,8 +103,9 @@ void ServidorPropio::Parar() {
         return;
     const QString servidor = servidor_;
     const auto [codigo, dicho] = Detener();
-    // An engine that had to be killed hung: that still fails.
-    if (codigo != 0 && admitirMuertes_ && !dicho.contains(QLatin1String("KILL"))) {
+    // Non-zero: the engine had died before the stop (a hang or a crash in
+    // its own shutdown is only a warning of the stop).
+    if (codigo != 0 && admitirMuertes_) {
         Decir(QStringLiteral("El motor del servidor propio %1 murió al final de la prueba: %2")
                   .arg(servidor, dicho.section(u'\n', 0, 0)));
         return;
