@@ -39,6 +39,7 @@
 #include "backoffice/inventory/UntPsCapturaDocumentosAjusteFisico.h"
 #include "backoffice/inventory/UntPsCodigoBarrasCompuesto.h"
 #include "backoffice/inventory/UntPsReafectacion.h"
+#include "backoffice/inventory/UntPsTiquetesProductos.h"
 #include "backoffice/prices/UntPsMantenimientoPrecios.h"
 #include "backoffice/reports/FrmPsConModalidadPago.h"
 #include "backoffice/reports/FrmPsConPreciosExistencias.h"
@@ -107,6 +108,7 @@ void RegistrarPantallasBackroom() {
                       [] { return new TFrmPsCapturaDocumentosAjusteCosto; });
     RegistrarPantalla(QStringLiteral("TFrmPsReafectacion"), [] { return new TFrmPsReafectacion; });
     RegistrarPantalla(QStringLiteral("TFrmPsCodigoBarrasCompuesto"), [] { return new TFrmPsCodigoBarrasCompuesto; });
+    RegistrarPantalla(QStringLiteral("TFrmPsTiquetesProductos"), [] { return new TFrmPsTiquetesProductos; });
     RegistrarPantalla(QStringLiteral("TFrmPsReportes"), [] { return new TFrmPsReportes; });
     RegistrarPantalla(QStringLiteral("TFrmPsConModalidadPago"), [] { return new TFrmPsConModalidadPago; });
     RegistrarPantalla(QStringLiteral("TFrmPsConTotalVentasNueva"), [] { return new TFrmPsConTotalVentasNueva; });
