@@ -124,7 +124,7 @@ TFrmPsDetalleCodigoBarrasCompuesto::TFrmPsDetalleCodigoBarrasCompuesto(TFrmPsCod
     campos.FieldByName(QStringLiteral("CCD_CONCEPTO")).OnGetText = [](datos::TField& f, QString& texto, bool) {
         texto = f.IsNull() ? QString() : NombreConceptoCompuesto(f.AsInteger());
     };
-    datos::TColumna concepto = datos::ColumnaDe(QStringLiteral("CCD_CONCEPTO"), QStringLiteral("CONCEPTO"), 150, true);
+    datos::TColumna concepto = datos::ColumnaDe(QStringLiteral("CCD_CONCEPTO"), QStringLiteral("CONCEPTO"), 130, true);
     concepto.Alineacion = int(Qt::AlignLeft | Qt::AlignVCenter);
     datos::TColumna ultima =
         datos::ColumnaDe(QStringLiteral("CCD_POSICIONF"), QStringLiteral("POSICION FINAL"), 90, true);

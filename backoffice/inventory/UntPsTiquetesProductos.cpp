@@ -201,6 +201,9 @@ TFrmPsTiquetesProductos::TFrmPsTiquetesProductos(QWidget* padre)
     setAttribute(Qt::WA_DeleteOnClose);
     TVistaTarjetas* vista = Tarjetas();
     vista->TextoVacio = kSinTarjetasTiquetes;
+    // The cards get most of the height.
+    ui_->cxSplitter1->setStretchFactor(0, 1);
+    ui_->cxSplitter1->setStretchFactor(1, 2);
 
     // The card rows, each with its style, and the two hidden columns the
     // cards are filtered by.
