@@ -59,4 +59,9 @@ void EstiloEtiquetaCancelar(QObject* dueno, QLabel* etiqueta) {
 
 void EstiloEtiqueta(QObject* dueno, QLabel* etiqueta) { Estilo(dueno, etiqueta, nullptr); }
 
+void EstiloEtiquetaTitulo(QObject* dueno, QLabel* etiqueta) {
+    Estilo(dueno, etiqueta, nullptr);
+    Colorear(etiqueta, QColor(84, 150, 127));
+}
+
 }  // namespace datos

@@ -17,6 +17,9 @@ using namespace detalle;
 
 namespace {
 
+// The account every program of the suite connects with.
+const QString kCuentaProgramas = QStringLiteral("QUORVIADMON");
+
 // Creates the database file and runs the steps on it; an existing file is
 // left as it is, and a failing step takes the new file away again. As the
 // store's creation does, the file is filled with forced writes off (every
@@ -284,6 +287,15 @@ void CrearPlantillaCaja(const fb::Conexion& conexion, const QString& carpeta, bo
         fb::Script(db).Ejecutar(rutinas, QStringLiteral("plantilla_rutinas.txt"));
         if (divisionTerritorial)
             CrearDivisionTerritorial(db, base);
+        // The tills open the template and every day's copy of it as
+        // QUORVIADMON with role RDB$ADMIN: a template made by another account
+        // (the engine's administrator, as the build makes it) gives that
+        // account the role, or no till could read its own station file.
+        if (conexion.usuario.compare(kCuentaProgramas, Qt::CaseInsensitive) != 0) {
+            fb::Transaction tr(db);
+            db.ExecuteImmediate(tr, QStringLiteral("GRANT RDB$ADMIN TO %1").arg(kCuentaProgramas));
+            tr.Commit();
+        }
     });
 }
 
@@ -295,7 +307,7 @@ void CrearBaseComun(const fb::Conexion& conexion, const QString& carpeta) {
         AplicarCambios(db, cambios, kComun, false);
         // After the changes, which make the catalog tables.
         fb::Script(db).EjecutarArchivo(base + QStringLiteral("/sql/comun_datos.sql"));
-        OtorgarTablas(db, QStringLiteral("QUORVIADMON"));
+        OtorgarTablas(db, kCuentaProgramas);
     });
 }
 

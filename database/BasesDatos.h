@@ -108,7 +108,9 @@ void CrearDivisionTerritorial(fb::Database& db, const QString& carpeta = {});
 
 // The till template QVESTPS.PJQ: the till's tables and the till changes;
 // with divisionTerritorial also the territorial division, as the template is
-// shipped (qvdb): the tills' day files are copies of it.
+// shipped (qvdb): the tills' day files are copies of it. Made by another
+// account than QUORVIADMON, it grants QUORVIADMON the database's
+// administrator role, which the tills connect with.
 void CrearPlantillaCaja(const fb::Conexion& conexion, const QString& carpeta = {}, bool divisionTerritorial = false);
 
 // The common database QUORVIXX.ZVQ, with the standard catalogs' rows of the

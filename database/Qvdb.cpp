@@ -3,9 +3,11 @@
 //   qvdb template PATH | qvdb common PATH | qvdb update PATH
 //   qvdb register FOLDER STORE
 //   qvdb till PROGRAM SERVER_FOLDER STORE TILL [SERVER]
+//   qvdb demo FOLDER
 // (register writes the back office's registry key as the installer does:
 // the program folder, the enciphered store code, a server machine; till
-// writes a networked till's key.)
+// writes a networked till's key; demo makes the demo store of
+// scripts/run-demo in FOLDER with the programs beside qvdb.)
 // A plain PATH uses the embedded engine; host:path goes through that server
 // as ISC_USER (default SYSDBA) with ISC_PASSWORD, the Firebird tools' own
 // variables, so no password is ever on the command line. The store users'
@@ -16,9 +18,11 @@
 #include "common/RutasRegistro.h"
 #include "database/BasesDatos.h"
 #include "database/UntQuorvi_FB_Utilidades.h"
+#include "database/demo/TiendaDemo.h"
 #include "platform/Registro.h"
 #include "platform/Senales.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QString>
@@ -36,6 +40,7 @@ int Uso() {
         "     qvdb update RUTA\n"
         "     qvdb register CARPETA ALMACEN\n"
         "     qvdb till PROGRAMA CARPETA_SERVIDOR ALMACEN CAJA [SERVIDOR]\n"
+        "     qvdb demo CARPETA\n"
         "RUTA sin servidor usa el motor embebido; servidor:ruta usa ese servidor con\n"
         "ISC_USER e ISC_PASSWORD.\n"
         "Opciones de store:\n"
@@ -50,7 +55,9 @@ int Uso() {
         "register escribe en el registro (QUORVI_REGISTRY) la clave del administrador\n"
         "como la deja el instalador: CARPETA del programa (con BaseDeDatos/) y ALMACEN.\n"
         "till escribe la clave del registro de una caja en red como la deja el instalador\n"
-        "(SERVIDOR por defecto 127.0.0.1, este equipo).\n",
+        "(SERVIDOR por defecto 127.0.0.1, este equipo).\n"
+        "demo hace en CARPETA la tienda demo de scripts/run-demo (motor embebido) con el\n"
+        "actualizador que está junto a qvdb, y escribe su resumen.\n",
         stderr);
     return 2;
 }
@@ -192,6 +199,35 @@ int InstalarCaja(const QStringList& args) {
     return 0;
 }
 
+// The demo store with the programs of qvdb's own folder, and its summary:
+// the figures the checks of scripts/run-demo read, one "name value" a line.
+int CrearDemo(const QStringList& args) {
+    if (args.size() != 1)
+        return Uso();
+    QTextStream salida(stdout);
+    try {
+        const demo::ResumenDemo r =
+            demo::CrearDemo(args[0], QCoreApplication::applicationDirPath(),
+                            [&salida](const QString& paso) { salida << "# " << paso << Qt::endl; });
+        salida << "version_datos " << r.versionDatos << '\n'
+               << "cambio " << r.cambio << '\n'
+               << "ultimo_cambio " << r.ultimoCambio << '\n'
+               << "formatos " << r.formatos << '\n'
+               << "formatos_faltantes " << r.formatosFaltantes << '\n'
+               << "municipios " << r.municipios << '\n'
+               << "unidades_fe " << r.unidadesFE << '\n'
+               << "clasificaciones " << r.clasificaciones << '\n'
+               << "productos " << r.productos << '\n'
+               << "servicios " << r.servicios << '\n'
+               << "clientes " << r.clientes << '\n'
+               << "denominaciones " << r.denominaciones << Qt::endl;
+    } catch (const plataforma::Error& e) {
+        Error(e.Mensaje());
+        return 1;
+    }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -209,6 +245,11 @@ int main(int argc, char** argv) {
         return Registrar(args);
     if (clase == QLatin1String("till"))
         return InstalarCaja(args);
+    if (clase == QLatin1String("demo")) {
+        // Its own folder names the programs the demo copies.
+        QCoreApplication aplicacion(argc, argv);
+        return CrearDemo(args);
+    }
     if (args.size() != 1)
         return Uso();
     const fb::Conexion conexion = Conexion(args[0]);

@@ -199,6 +199,12 @@ void DocumentoXml::Cargar(const QByteArray& texto) {
                                                       lector.processingInstructionTarget().toString(),
                                                       lector.processingInstructionData().toString()));
             break;
+        case QXmlStreamReader::DTD:
+            // The reader would expand what the declaration defines: a text
+            // that declares entities is refused, none is ever resolved.
+            if (!lector.entityDeclarations().isEmpty())
+                lector.raiseError(QStringLiteral("el texto declara entidades, que no se admiten"));
+            break;
         case QXmlStreamReader::EntityReference:
             lector.raiseError(QStringLiteral("entidad no declarada &%1;").arg(lector.name().toString()));
             break;

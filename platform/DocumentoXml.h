@@ -10,7 +10,8 @@
 // indent puts every child of an element that holds no text on a line of its
 // own. A character the document's encoding cannot hold is written as a
 // character reference. Document type declarations are skipped, never
-// resolved.
+// resolved: a text whose declaration defines entities is not loaded, and an
+// entity it does not define is an error.
 #include "platform/Error.h"
 
 #include <QByteArray>

@@ -25,6 +25,8 @@ bool EsConexionPerdida(const Error& error) {
 
 bool EsAccesoRechazado(const Error& error) { return error.TieneCodigo(isc_login); }
 
+bool EsSinPermiso(const Error& error) { return error.TieneCodigo(isc_no_priv); }
+
 bool EsArchivoExistente(const Error& error, const Conexion& conexion) {
     if (!error.TieneCodigo(isc_io_create_err))
         return false;

@@ -26,6 +26,10 @@ bool EsConexionPerdida(const Error& error);
 // The server refused the user name or the password (isc_login).
 bool EsAccesoRechazado(const Error& error);
 
+// The account lacks the right the statement needs on a table, view or
+// routine (isc_no_priv).
+bool EsSinPermiso(const Error& error);
+
 // A creation of the database at conexion failed because a file is already
 // there (isc_io_create_err with the system's EEXIST). A server passes the
 // system's reason on only as text, so there the file is looked for: it exists

@@ -22,6 +22,8 @@
 #include "backoffice/core/DespachoPantallas.h"
 #include "backoffice/core/UntPsInicio.h"
 #include "backoffice/einvoicing/UntEInvoicingConfig.h"
+#include "backoffice/einvoicing/UntEInvoicingScreenReport.h"
+#include "backoffice/einvoicing/UntEInvoicingSend.h"
 #include "backoffice/interchange/UntPsCartillaConceptos.h"
 #include "backoffice/interchange/UntPsCartillaImpuestos.h"
 #include "backoffice/interchange/UntPsClasificacionTopeUVT.h"
@@ -34,24 +36,32 @@
 #include "backoffice/interchange/UntPsImportacionServicios.h"
 #include "backoffice/interchange/UntPsImportacionUsuarios.h"
 #include "backoffice/inventory/UntMailParametros.h"
+#include "backoffice/inventory/UntPsAuditoriaInventario.h"
+#include "backoffice/inventory/UntPsBorrarAnular.h"
 #include "backoffice/inventory/UntPsCapturaDocumentos.h"
 #include "backoffice/inventory/UntPsCapturaDocumentosAjusteCosto.h"
 #include "backoffice/inventory/UntPsCapturaDocumentosAjusteFisico.h"
 #include "backoffice/inventory/UntPsCodigoBarrasCompuesto.h"
 #include "backoffice/inventory/UntPsReafectacion.h"
+#include "backoffice/inventory/UntPsReimprimir.h"
 #include "backoffice/inventory/UntPsTiquetesProductos.h"
 #include "backoffice/prices/UntPsMantenimientoPrecios.h"
+#include "backoffice/reports/FrmPsClienteCartera.h"
+#include "backoffice/reports/FrmPsConCuaderno.h"
 #include "backoffice/reports/FrmPsConModalidadPago.h"
 #include "backoffice/reports/FrmPsConPreciosExistencias.h"
 #include "backoffice/reports/FrmPsConTotalVentasNueva.h"
 #include "backoffice/reports/FrmPsConVentasConceptos.h"
 #include "backoffice/reports/FrmPsConVentasPorClasificacion.h"
+#include "backoffice/reports/FrmPsConsultaEstadoCartera.h"
 #include "backoffice/reports/FrmPsConsultaExistenciasCantidadComprometida.h"
 #include "backoffice/reports/FrmPsControlCheques.h"
+#include "backoffice/reports/FrmPsEntradaAbonoCuaderno.h"
 #include "backoffice/reports/FrmPsInConsultaGlobal.h"
 #include "backoffice/reports/FrmPsInConsultaMovimiento.h"
 #include "backoffice/reports/FrmPsInConsultaTopes.h"
 #include "backoffice/reports/FrmPsResumenNegocio.h"
+#include "backoffice/reports/FrmPsRevisarAjustarCartera.h"
 #include "backoffice/reports/UntPsListaConceptos.h"
 #include "backoffice/reports/UntPsReportes.h"
 #include "backoffice/shifts/UntPsCartillaTurnos.h"
@@ -117,6 +127,8 @@ void RegistrarPantallasBackroom() {
                       [] { return new TFrmPsConVentasPorClasificacion; });
     RegistrarPantalla(QStringLiteral("TFrmPsListaConceptos"), [] { return new TFrmPsListaConceptos; });
     RegistrarPantalla(QStringLiteral("TFrmEInvoicingConfig"), [] { return new TFrmEInvoicingConfig; });
+    RegistrarPantalla(QStringLiteral("TFrmEInvoicingSend"), [] { return new TFrmEInvoicingSend; });
+    RegistrarPantalla(QStringLiteral("TFrmEInvoicingScreenReport"), [] { return new TFrmEInvoicingScreenReport; });
     RegistrarPantalla(QStringLiteral("TFrmPsInConsultaGlobal"), [] { return new TFrmPsInConsultaGlobal; });
     RegistrarPantalla(QStringLiteral("TFrmPsInConsultaTopes"), [] { return new TFrmPsInConsultaTopes; });
     RegistrarPantalla(QStringLiteral("TFrmPsInConsultaMovimiento"), [] { return new TFrmPsInConsultaMovimiento; });
@@ -151,4 +163,15 @@ void RegistrarPantallasBackroom() {
     RegistrarPantalla(QStringLiteral("TFrmPsImportacionServicios"), [] { return new TFrmPsImportacionServicios; });
     RegistrarPantalla(QStringLiteral("TFrmPsImportacionClientes"), [] { return new TFrmPsImportacionClientes; });
     RegistrarPantalla(QStringLiteral("TFrmPsImportacionUsuarios"), [] { return new TFrmPsImportacionUsuarios; });
+    RegistrarPantalla(QStringLiteral("TFrmPsConCuaderno"), [] { return new TFrmPsConCuaderno; });
+    RegistrarPantalla(QStringLiteral("TFrmPsConCuadernoProv"), [] { return new TFrmPsConCuadernoProv; });
+    RegistrarPantalla(QStringLiteral("TFrmPsEntradaAbonoCuaderno"), [] { return new TFrmPsEntradaAbonoCuaderno; });
+    RegistrarPantalla(QStringLiteral("TFrmPsEntradaAbonoCuadernoP"), [] { return new TFrmPsEntradaAbonoCuadernoP; });
+    RegistrarPantalla(QStringLiteral("TFrmPsClienteCartera"), [] { return new TFrmPsClienteCartera; });
+    RegistrarPantalla(QStringLiteral("TFrmPsConsultaEstadoCartera"), [] { return new TFrmPsConsultaEstadoCartera; });
+    RegistrarPantalla(QStringLiteral("TFrmPsRevisarAjustarCartera"), [] { return new TFrmPsRevisarAjustarCartera; });
+    RegistrarPantalla(QStringLiteral("TFrmPsBorrarAnular"), [] { return new TFrmPsBorrarAnular; });
+    RegistrarPantalla(QStringLiteral("TFrmPsReimprimir"), [] { return new TFrmPsReimprimir; });
+    RegistrarPantalla(QStringLiteral("TFrmPsAuditoriaDocInventario"), [] { return new TFrmPsAuditoriaDocInventario; });
+    RegistrarPantalla(QStringLiteral("TFrmPsAuditoriaExistencias"), [] { return new TFrmPsAuditoriaExistencias; });
 }

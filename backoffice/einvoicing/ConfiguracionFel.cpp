@@ -412,11 +412,4 @@ void DesactivarDefiniciones(fb::Transaction& tienda, const QString& tipo, int mo
          {QStringLiteral("CONTINGENCY"), claseFactura}});
 }
 
-bool TipoUtilizado(fb::Transaction& tienda, const QString& tipo) {
-    return ContarFilas(tienda,
-                       QStringLiteral("select count(*) qt from fel_control_docs where fcd_documento starting with "
-                                      ":doc"),
-                       {{QStringLiteral("DOC"), tipo}}) > 0;
-}
-
 }  // namespace fel

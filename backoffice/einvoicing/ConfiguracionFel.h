@@ -6,7 +6,7 @@
 // through GrabarParametroConexion), the documents of the store and of its
 // tills that can be electronic (CdsDocs) and the rules of their definitions
 // (FEL_DOCUMENTOS): the defaults of a new one, the DIAN standards each kind
-// may take, the deactivation of the other definitions and the delete guard.
+// may take and the deactivation of the other definitions.
 //
 // Everything runs in the caller's transactions (the store's write
 // transaction, which only the screen's "  Aceptar  " commits, and the common
@@ -164,7 +164,7 @@ void IniciarDefinicion(fb::Transaction& tienda, datos::TDataSet& definicion, con
 int DefinicionesActivas(fb::Transaction& tienda, const QString& tipo, int modulo, int claseFactura);
 // Every definition of the document inactive (before a new one is posted).
 void DesactivarDefiniciones(fb::Transaction& tienda, const QString& tipo, int modulo, int claseFactura);
-// Whether the type was used in electronic records (FEL_CONTROL_DOCS).
-bool TipoUtilizado(fb::Transaction& tienda, const QString& tipo);
+// Whether the type was used in electronic records: TipoDocumentoUsado
+// (backoffice/einvoicing/AcusesRecibo.h).
 
 }  // namespace fel

@@ -1,6 +1,7 @@
 #include "backoffice/einvoicing/UntEInvoicingConfig.h"
 
 #include "backoffice/catalogs/Cajas.h"
+#include "backoffice/einvoicing/AcusesRecibo.h"
 #include "backoffice/einvoicing/UntEInvoicingDocDefsDetail.h"
 #include "common/EstilosEtiqueta.h"
 #include "common/FncQuorvi.h"
@@ -619,7 +620,7 @@ void TFrmEInvoicingConfig::BtnEliminarClick() {
         return;
     const QString tipo = defs_->FieldByName(QStringLiteral("FDO_TIPO_DOC")).AsString();
     Intentar([&] {
-        if (TipoUtilizado(datos_->Transaccion(), tipo)) {
+        if (TipoDocumentoUsado(tipo, datos_->Transaccion())) {
             MensajeDlg(kTipoUtilizado, {}, mtWarning, mbOK);
             return;
         }

@@ -163,6 +163,8 @@ public:
     // Asks whether to leave; on Yes the screen closes, its transaction
     // rolled back.
     void SalirCaptura();
+    // The screen closes, with its MDI window when it has one, storing nothing.
+    void Cerrar();
 
 signals:
     void Cerrado();
@@ -206,8 +208,6 @@ protected:
     bool PreguntarConsecutivoEnUso();
     void MostrarError(const plataforma::Error& e);
     void Imprimir(const QString& numero, const QDate& fecha);
-    // The screen closes, with its MDI window when it has one.
-    void Cerrar();
     void closeEvent(QCloseEvent* evento) override;
 
     TTransaccionPantalla datos_;

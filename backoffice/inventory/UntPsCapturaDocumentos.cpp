@@ -8,6 +8,7 @@
 #include "backoffice/core/UntPsInicio.h"
 #include "backoffice/inventory/ListaProductosInventario.h"
 #include "backoffice/inventory/NumeracionInventario.h"
+#include "backoffice/inventory/UntLibreria.h"
 #include "backoffice/inventory/UntPsListaProductos.h"
 #include "common/DBCaptura.h"
 #include "common/FncQuorvi.h"
@@ -109,12 +110,10 @@ void TFrmPsCapturaDocumentos::Iniciar() {
 
     popup_ = new QMenu(this);
     popup_->setObjectName(QStringLiteral("PopMnuEntradas"));
-    mnuEnviar_ = popup_->addAction(QStringLiteral("Enviar a la librería"), this, [this] {
-        Pendiente(QStringLiteral("TFrmPsLibreriaDocumentos"), QStringLiteral("Librería de documentos"));
-    });
-    mnuLlamar_ = popup_->addAction(QStringLiteral("Llamar de la librería"), this, [this] {
-        Pendiente(QStringLiteral("TFrmPsLibreriaDocumentos"), QStringLiteral("Librería de documentos"));
-    });
+    mnuEnviar_ =
+        popup_->addAction(QStringLiteral("Enviar a la librería"), this, &TFrmPsCapturaDocumentos::EnviarLibreria);
+    mnuLlamar_ =
+        popup_->addAction(QStringLiteral("Llamar de la librería"), this, &TFrmPsCapturaDocumentos::LlamarLibreria);
     mnuPrecio_ = popup_->addAction(QStringLiteral("Establecer precio de venta"), this, [this] {
         if (!doc_.LineaConProducto()) {
             MensajeDlg(kMensajePrecioVentaSinArticulo, {}, mtInformation, mbOK);
@@ -356,6 +355,41 @@ void TFrmPsCapturaDocumentos::EliminarLinea() {
     MostrarTotales();
 }
 
+// ---- Drafts library ------------------------------------------------------------------------------
+
+void TFrmPsCapturaDocumentos::EnviarLibreria() {
+    TClientDataSet& c = doc_.CdsCaptura;
+    try {
+        // The line being edited goes as it stands.
+        if (c.State() == dsEdit || (c.State() == dsInsert && doc_.LineaConProducto()))
+            c.Post();
+        TFrmLibreria libreria(this);
+        libreria.EnviarLibreria(c, doc_.ClaseLinea());
+    } catch (const plataforma::Error& e) {
+        MensajeDlg(e.Mensaje(), {}, mtError, mbOK);
+    }
+}
+
+void TFrmPsCapturaDocumentos::LlamarLibreria() {
+    TClientDataSet& c = doc_.CdsCaptura;
+    bool traidas = false;
+    try {
+        TFrmLibreria libreria(this);
+        traidas = libreria.TraerLibreria(c, doc_.ClaseLinea(), doc_.Almacen, doc_.Fecha, doc_.NumeroDocumento());
+        // A line to go on capturing into, as after a deleted one.
+        if (traidas && c.State() != dsInsert)
+            c.Append();
+    } catch (const plataforma::Error& e) {
+        MensajeDlg(e.Mensaje(), {}, mtError, mbOK);
+    }
+    if (!traidas)
+        return;
+    ui_->ViewCaptura->setFocus();
+    ui_->ViewCaptura->SetSelectedIndex(kColNombre);
+    ui_->ViewCaptura->EntrarCelda();
+    MostrarTotales();
+}
+
 void TFrmPsCapturaDocumentos::MostrarTotales() {
     TClientDataSet& c = doc_.CdsCaptura;
     if (!c.Active())
@@ -444,7 +478,7 @@ void TFrmPsCapturaDocumentos::TerminarDocumento() {
 }
 
 void TFrmPsCapturaDocumentos::Pendiente(const QString& clase, const QString& titulo) {
-    // What is built later (the sale-price dialog, the drafts library, the
+    // What is built later (the sale-price dialog, the supplier document check, the
     // supplier notebook) says so in a window of its own, owned by the screen.
     auto* pendiente = new TFrmPantallaPendiente(clase, OpcionSeleccionada, titulo);
     pendiente->setParent(this, Qt::Dialog);

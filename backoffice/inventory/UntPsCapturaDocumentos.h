@@ -66,6 +66,11 @@ public:
     void TipoElegido(int indice);
     void EntrarLineas();
 
+    // The popup's drafts library: the lines sent as a draft of their class,
+    // or a draft's lines appended.
+    void EnviarLibreria();
+    void LlamarLibreria();
+
     // The line steps.
     void EliminarLinea() override;
     void TerminarDocumento() override;

@@ -373,6 +373,10 @@ QVariant TModeloConsulta::ValorDatos(int fila, int columna, int rol) const {
     case Qt::BackgroundRole:
     case Qt::ForegroundRole:
         return EstiloCelda ? EstiloCelda(fila, columnas_.at(size_t(columna)).Campo, rol) : QVariant();
+    case Qt::CheckStateRole:
+        if (!columnas_.at(size_t(columna)).Casilla)
+            return {};
+        return ds_->ValorVisible(fila, campo).toInt() != 0 ? Qt::Checked : Qt::Unchecked;
     case RolLongitud: {
         const datos::TField& f = ds_->Fields(campo);
         return f.DataType() == datos::ftString || f.DataType() == datos::ftFixedChar ? f.Size() : 0;
@@ -448,12 +452,16 @@ Qt::ItemFlags TModeloConsulta::flags(const QModelIndex& indice) const {
     if (!indice.isValid())
         return Qt::NoItemFlags;
     Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
-    if (EditarCelda && columnas_.at(size_t(indice.column())).Editable && TipoFila(indice) == TTipoFilaConsulta::Dato)
-        f |= Qt::ItemIsEditable;
+    const TColumnaConsulta& c = columnas_.at(size_t(indice.column()));
+    if (EditarCelda && c.Editable && TipoFila(indice) == TTipoFilaConsulta::Dato)
+        f |= c.Casilla ? Qt::ItemIsUserCheckable : Qt::ItemIsEditable;
     return f;
 }
 
 bool TModeloConsulta::setData(const QModelIndex& indice, const QVariant& valor, int rol) {
+    if (rol == Qt::CheckStateRole && (flags(indice) & Qt::ItemIsUserCheckable))
+        return EditarCelda(FilaDatos(indice), columnas_.at(size_t(indice.column())).Campo,
+                           valor.toInt() == Qt::Checked ? 1 : 0);
     if (rol != Qt::EditRole || !(flags(indice) & Qt::ItemIsEditable))
         return false;
     // The hook writes the data set, whose notice reads the model again.

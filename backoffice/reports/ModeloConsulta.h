@@ -49,6 +49,10 @@ struct TColumnaConsulta {
     bool Visible = true;
     bool Personalizable = true;  // offered by the grid's column customization
     bool Editable = false;       // typed into, when the model has EditarCelda
+    // A check box, checked while the value is not 0 (its text stays the
+    // field's); an Editable one is ticked by the user through EditarCelda
+    // (1 or 0).
+    bool Casilla = false;
 };
 
 // A column by its field and caption (a UTF-8 literal), shown or hidden, under a band.

@@ -2,6 +2,7 @@
 // compared with the checked-in layouts in esperado/.
 #include "common/FncQuorvi.h"
 #include "database/BasesDatos.h"
+#include "database/UntQuorvi_FB_Utilidades.h"
 #include "platform/FirebirdScript.h"
 #include "tests/support/ArchivosPrueba.h"
 #include "tests/support/TestSupport.h"
@@ -431,6 +432,19 @@ TEST(RegistroCambios, TiendaYPlantillaQuedanEnSuUltimoCambio) {
             esperados << QStringLiteral("%1 Hecho %2").arg(x.numero).arg(x.version.Texto());
         EXPECT_EQ(hechos, esperados);
     }
+}
+
+// Regression: the template qvdb makes (as the engine's administrator, as
+// the build ships it) gave the account the tills connect with no right: the
+// demo's cashier could not read the shift log of the station file.
+TEST(Herramienta, LaPlantillaLaLeeLaCuentaDeLasCajas) {
+    const QString plantilla = BaseCreada(ClaseDe("plantilla"));
+    EXPECT_EQ(prueba::Valor(plantilla, QStringLiteral("SELECT COUNT(*) FROM RDB$USER_PRIVILEGES WHERE RDB$USER = "
+                                                      "'QUORVIADMON' AND RDB$RELATION_NAME = 'RDB$ADMIN'")),
+              QStringLiteral("1"));
+    fb::Database caja;
+    caja.Open(basedatos::ConexionAdministrador({}, plantilla));
+    EXPECT_EQ(prueba::Valor(caja, QStringLiteral("SELECT COUNT(*) FROM BITACORA_TURNOS")), QStringLiteral("0"));
 }
 
 // The update database holds each change's statement unchanged, the store's

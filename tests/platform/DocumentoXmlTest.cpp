@@ -95,4 +95,20 @@ TEST(DocumentoXml, TextoMalFormadoDejaElDocumentoVacio) {
     EXPECT_THROW(xml.Cargar("<?xml version=\"1.0\" encoding=\"KOI8-R-X\"?><R/>"), ErrorXml);
 }
 
+// Fault: an entity the text's own declaration defined was expanded into the
+// document.
+TEST(DocumentoXml, NoResuelveLaDeclaracionDeTipo) {
+    DocumentoXml xml;
+    for (const char* con : {"<!DOCTYPE R [<!ENTITY x \"EXPANDIDO\">]><R>&x;</R>",
+                            "<!DOCTYPE R [<!ENTITY x SYSTEM \"file:///etc/hostname\">]><R>&x;</R>",
+                            "<!DOCTYPE R [<!ENTITY x \"EXPANDIDO\">]><R>sin referencia</R>"}) {
+        EXPECT_THROW(xml.Cargar(con), ErrorXml) << con;
+        EXPECT_FALSE(xml.Activo()) << con;
+    }
+    // A declaration without entities is skipped; its outside subset is never read.
+    xml.Cargar("<!DOCTYPE R SYSTEM \"file:///etc/passwd\"><R><A>hola</A></R>");
+    ASSERT_TRUE(xml.Activo());
+    EXPECT_EQ(xml.Raiz()->Texto(), QStringLiteral("hola"));
+}
+
 }  // namespace

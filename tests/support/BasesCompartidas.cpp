@@ -249,9 +249,11 @@ void ConstruirBases(const QString& carpeta) {
     });
     for (const Archivo& a : kArchivos) {
         const QString archivo = ruta(a.base);
-        // What the installer's grants give the suite's administrator account:
-        // every right on the database through its administrator role.
-        if (a.base != Base::Actualizacion && a.base != Base::ActualizacionPrueba && a.base != Base::Comun)
+        // The store layouts alone are made as the engine's administrator and
+        // get the rights an installation's updater would give the suite's
+        // account (its administrator role); the store of an installation and
+        // the templates come as the programs make them.
+        if (a.base == Base::TiendaNueva || a.base == Base::TiendaCompleta)
             Ejecutar(archivo, QStringLiteral("GRANT RDB$ADMIN TO QUORVIADMON"));
         SinEscrituraForzada(archivo);
     }

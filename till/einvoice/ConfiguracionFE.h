@@ -89,6 +89,8 @@ inline constexpr qint16 kMetodoFactura = 1;
 inline constexpr qint16 kMetodoOtraFactura = 2;
 inline constexpr qint16 kMetodoNotaDebito = 3;
 inline constexpr qint16 kMetodoNotaCredito = 4;
+// The back office's acknowledgement download (DescargaAcuse).
+inline constexpr qint16 kMetodoAcuses = 5;
 inline constexpr qint16 kMetodoPdf = 6;
 // The method of a send by the document's DIAN standard: 1 for "01", "04",
 // "20", "08", "06", "07"; 2 for "05"; 3 for "00"; 4 for "02" and "94"; 0 (no

@@ -1,6 +1,5 @@
 #include "till/einvoice/ServicioFE.h"
 
-#include "common/ClavesRegistro.h"
 #include "platform/ClienteHttps.h"
 #include "platform/DocumentoXml.h"
 #include "platform/Registro.h"
@@ -10,9 +9,9 @@ using plataforma::NodoXml;
 
 namespace {
 
-long Espera(const QString& valor, long defecto) {
+long Espera(const QString& clave, const QString& valor, long defecto) {
     bool ok = false;
-    const long n = plataforma::Registro::Leer(kClaveRegistroCajas, valor).trimmed().toLong(&ok);
+    const long n = plataforma::Registro::Leer(clave, valor).trimmed().toLong(&ok);
     return ok && n > 0 ? n : defecto;
 }
 
@@ -37,16 +36,16 @@ NodoXml* PrimerElemento(const NodoXml* padre) {
 
 }  // namespace
 
-AjustesServicioFE LeerAjustesServicioFE() {
+AjustesServicioFE LeerAjustesServicioFE(const QString& clave) {
     AjustesServicioFE a;
-    a.espacioNombres = plataforma::Registro::Leer(kClaveRegistroCajas, kValorEspacioNombresFE).trimmed();
+    a.espacioNombres = plataforma::Registro::Leer(clave, kValorEspacioNombresFE).trimmed();
     if (a.espacioNombres.isEmpty())
         a.espacioNombres = kEspacioNombresFE;
-    a.direccion = plataforma::Registro::Leer(kClaveRegistroCajas, kValorDireccionServicioFE).trimmed();
+    a.direccion = plataforma::Registro::Leer(clave, kValorDireccionServicioFE).trimmed();
     if (a.direccion.isEmpty())
         a.direccion = kDireccionServicioFE;
-    a.segundosConexion = Espera(kValorEsperaConexionFE, kEsperaConexionFE);
-    a.segundosRespuesta = Espera(kValorEsperaRespuestaFE, kEsperaRespuestaFE);
+    a.segundosConexion = Espera(clave, kValorEsperaConexionFE, kEsperaConexionFE);
+    a.segundosRespuesta = Espera(clave, kValorEsperaRespuestaFE, kEsperaRespuestaFE);
     return a;
 }
 
@@ -74,6 +73,16 @@ QString ClienteServicioFE::RadicaPDF(const QString& empresa, const QString& usua
                                                 {QStringLiteral("TipoDocumento"), tipoDocumento},
                                                 {QStringLiteral("Periodo"), QString::number(periodo)},
                                                 {QStringLiteral("ArchivoBase64"), archivoBase64}});
+}
+
+QString ClienteServicioFE::DescargaAcuse(const QString& empresa, const QString& usuario, const QString& clave,
+                                         const QString& noDocumento, const QString& tipoDocumento, qint32 periodo) {
+    return Llamar(QStringLiteral("DescargaAcuse"), {{QStringLiteral("Empresa"), empresa},
+                                                    {QStringLiteral("Usuario"), usuario},
+                                                    {QStringLiteral("Pwd"), clave},
+                                                    {QStringLiteral("NoDocumento"), noDocumento},
+                                                    {QStringLiteral("TipoDocumento"), tipoDocumento},
+                                                    {QStringLiteral("Periodo"), QString::number(periodo)}});
 }
 
 QByteArray ClienteServicioFE::Sobre(const QString& operacion,

@@ -2,12 +2,14 @@
 // The client of the e-invoicing provider's SOAP service (service
 // cofidi4_ws_co, port cofidi4_ws_coSoap, document style, SOAP 1.1): the two
 // operations the till calls, GeneraCFD (stamping) and RadicaPDF (PDF
-// filing). Every call is one HTTPS POST through the suite's HTTPS settings
+// filing), and the back office's DescargaAcuse (acknowledgement download).
+// Every call is one HTTPS POST through the suite's HTTPS settings
 // (platform/ClienteHttps.h: https only, TLS 1.2 or later, peer and host
 // verified, no redirects, QUORVI_CA_FILE), bounded by the connect and answer
 // time-outs below; the SOAPAction is the namespace followed by the operation.
 //
-// Settings, values of the till's registry key (kClaveRegistroCajas), read at
+// Settings, values of the program's registry key (the till's
+// kClaveRegistroCajas, the back office's kClaveRegistroAdministrador), read at
 // every call:
 //   EspacioNombresFE     the service's namespace; default kEspacioNombresFE
 //   DireccionServicioFE  the address used when the till has none (neither a
@@ -15,6 +17,7 @@
 //                        kDireccionServicioFE
 //   EsperaConexionFE     seconds to connect, TLS included; default 10
 //   EsperaRespuestaFE    seconds for the answer once connected; default 30
+#include "common/ClavesRegistro.h"
 #include "platform/Error.h"
 
 #include <QByteArray>
@@ -50,9 +53,9 @@ struct AjustesServicioFE {
     long segundosConexion = kEsperaConexionFE;
     long segundosRespuesta = kEsperaRespuestaFE;
 };
-// The settings as the registry gives them now (non-positive or non-numeric
-// waits take the defaults).
-AjustesServicioFE LeerAjustesServicioFE();
+// The settings under the program's key as the registry gives them now
+// (non-positive or non-numeric waits take the defaults).
+AjustesServicioFE LeerAjustesServicioFE(const QString& clave = kClaveRegistroCajas);
 
 class ClienteServicioFE {
 public:
@@ -63,6 +66,10 @@ public:
                       const QString& tipo, const QString& referencia);
     QString RadicaPDF(const QString& empresa, const QString& usuario, const QString& clave, const QString& noDocumento,
                       const QString& tipoDocumento, qint32 periodo, const QString& archivoBase64);
+    // The acknowledgements of one document, or of every pending one when
+    // noDocumento is empty.
+    QString DescargaAcuse(const QString& empresa, const QString& usuario, const QString& clave,
+                          const QString& noDocumento, const QString& tipoDocumento, qint32 periodo);
 
     const QString& Direccion() const { return direccion_; }
 

@@ -40,6 +40,9 @@ TFrmPsEstInicio::TMostrarCaptura& MostrarCapturaInstalada() {
     return mostrar;
 }
 
+// The engine's errors with the login's own words first.
+void MostrarError(const plataforma::Error& e) { MensajeDlg(MensajeErrorIngreso(e), kTituloCaja, mtError, mbOK); }
+
 void Rojo(QLabel* etiqueta, bool rojo) {
     etiqueta->setStyleSheet(rojo ? QStringLiteral("color: #ff0000;") : QString());
 }
@@ -109,7 +112,7 @@ void TFrmPsEstInicio::FormCreate() {
         for (QLabel* l : {ui_->LblDias, ui_->LblFaltan, ui_->LblParaVencimiento})
             Rojo(l, r.DiasEnRojo);
     } catch (const plataforma::Error& e) {
-        MensajeDlg(e.Mensaje(), kTituloCaja, mtError, mbOK);
+        MostrarError(e);
     }
 }
 
@@ -132,7 +135,7 @@ void TFrmPsEstInicio::FormShow() {
             TerminarPrograma();
         }
     } catch (const plataforma::Error& e) {
-        MensajeDlg(e.Mensaje(), kTituloCaja, mtError, mbOK);
+        MostrarError(e);
     }
 }
 
@@ -160,7 +163,7 @@ qint16 TFrmPsEstInicio::Funcion(QKeyEvent* evento) const {
         // The store's bindings: the station's copy is filled only later.
         BuscarFuncionTecla(evento->modifiers(), plataforma::TeclaVirtualDe(*evento), funcion, u'R');
     } catch (const plataforma::Error& e) {
-        MensajeDlg(e.Mensaje(), kTituloCaja, mtError, mbOK);
+        MostrarError(e);
     }
     return funcion;
 }
@@ -226,7 +229,7 @@ void TFrmPsEstInicio::EdtNombreExit() {
     try {
         u = BuscarUsuarioIngreso(NombreTecleado());
     } catch (const plataforma::Error& e) {
-        MensajeDlg(e.Mensaje(), kTituloCaja, mtError, mbOK);
+        MostrarError(e);
         return;
     }
     if (u.Codigo == 0) {
@@ -305,7 +308,7 @@ void TFrmPsEstInicio::ComprobarClave() {
             return;
         }
     } catch (const plataforma::Error& e) {
-        MensajeDlg(e.Mensaje(), kTituloCaja, mtError, mbOK);
+        MostrarError(e);
         return;
     }
     IngresarCaja();
@@ -349,7 +352,7 @@ bool TFrmPsEstInicio::IngresarCaja() {
         }
         ActualizarBaseDatos(this, DMPrincipal->IBDtbEstacion, u'C', {});
     } catch (const plataforma::Error& e) {
-        MensajeDlg(e.Mensaje(), kTituloCaja, mtError, mbOK);
+        MostrarError(e);
         return false;
     }
     if (EsAdministrador() &&
@@ -371,7 +374,7 @@ bool TFrmPsEstInicio::IngresarCaja() {
     try {
         numeracion = VerificarConsecutivo(mensaje);
     } catch (const plataforma::Error& e) {
-        mensaje = e.Mensaje();
+        mensaje = MensajeErrorIngreso(e);
     }
     if (!numeracion) {
         MensajeDlg(mensaje, kTituloCaja, mtInformation, mbOK);
@@ -423,7 +426,7 @@ void TFrmPsEstInicio::MostrarCaptura() {
         FrmPsEstCaptura->setAttribute(Qt::WA_DeleteOnClose);
         FrmPsEstCaptura->exec();
     } catch (const plataforma::Error& e) {
-        MensajeDlg(e.Mensaje(), kTituloCaja, mtError, mbOK);
+        MostrarError(e);
         close();
     }
 }
@@ -468,7 +471,7 @@ void TFrmPsEstInicio::BtnCalculadoraClick() {
     try {
         plataforma::AbrirCalculadora(RegRutas.CarpetaPrograma);
     } catch (const plataforma::Error& e) {
-        MensajeDlg(e.Mensaje(), kTituloCaja, mtError, mbOK);
+        MostrarError(e);
     }
 }
 

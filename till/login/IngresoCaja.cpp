@@ -1,6 +1,7 @@
 #include "till/login/IngresoCaja.h"
 
 #include "common/FncQuorvi.h"
+#include "platform/FirebirdComprobaciones.h"
 #include "platform/Reloj.h"
 #include "till/core/TransaccionesCaja.h"
 #include "till/core/UntPsEstDMPrincipal.h"
@@ -9,6 +10,14 @@
 #include <QScopeGuard>
 
 TTurno DatosTurno;
+
+QString MensajeErrorIngreso(const plataforma::Error& error) {
+    const auto* motor = dynamic_cast<const fb::Error*>(&error);
+    if (!motor || motor->Codigos().empty())
+        return error.Mensaje();
+    return (fb::EsSinPermiso(*motor) ? kSinPermisosIngreso : kErrorBaseIngreso) + QStringLiteral("\r\nDetalle: ") +
+           error.Mensaje();
+}
 
 namespace {
 

@@ -10,6 +10,8 @@
 //
 // The catalog copy of the login is TransferirCatalogosIngreso
 // (ActualizacionCatalogos.h).
+#include "platform/Error.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QString>
@@ -35,6 +37,19 @@ inline const QString kTituloCaja = QStringLiteral("Caja Punto de Venta");
 inline const QString kCargoAdministrador = QStringLiteral("Administrador");
 // The program's version, shown in the login's caption and the about box.
 inline const QString kVersionCaja = QStringLiteral("6.14.1.0");
+
+// ---- Errors of the database at login -------------------------------------------
+
+inline const QString kErrorBaseIngreso =
+    QStringLiteral("La caja no pudo completar el ingreso por un error de la base de datos.");
+inline const QString kSinPermisosIngreso = QStringLiteral(
+    "La cuenta QUORVIADMON, con la que la caja se conecta, no tiene permisos sobre la base de datos. Ejecute el "
+    "actualizador (Actualiza) en esta caja para que se los otorgue.");
+// What the login shows for an error: the engine's (fb::Error with the
+// engine's codes) as kErrorBaseIngreso, or kSinPermisosIngreso for a missing
+// right, followed by "\r\nDetalle: " and the engine's text; the suite's own
+// messages as they are.
+QString MensajeErrorIngreso(const plataforma::Error& error);
 
 // ---- The user typed --------------------------------------------------------
 

@@ -10,6 +10,7 @@
 #include "backoffice/core/UntPsDmglobal.h"
 #include "backoffice/core/UntPsInicio.h"
 #include "backoffice/core/UntPsPrincipal.h"
+#include "backoffice/einvoicing/DocumentosElectronicos.h"
 #include "backoffice/inventory/UntPsCapturaDocumentos.h"
 #include "backoffice/reports/FrmPsConModalidadPago.h"
 #include "common/FncQuorvi.h"
@@ -255,6 +256,13 @@ TEST_F(Principal, LaTablaDelDespachador) {
 
 TEST_F(Principal, CadaOpcionAbreSuPantallaComoDiceLaTabla) {
     UnProducto();
+    // The notebook payment pickers close at once over empty notebooks.
+    Ejecutar(
+        QStringLiteral("INSERT INTO CUADERNO_CLIENTES (ALMACEN, CLIENTE, FECHA, DEBITO) VALUES (1, '1', "
+                       "'2024-06-01', 10)"));
+    Ejecutar(
+        QStringLiteral("INSERT INTO CUADERNO_PROVEEDORES (ALMACEN, PROVEEDOR, FECHA, DEBITO) VALUES (1, '1', "
+                       "'2024-06-01', 10)"));
     for (const bool conProductos : {true, false}) {
         SCOPED_TRACE(conProductos);
         if (!conProductos)
@@ -311,6 +319,11 @@ TEST_F(Principal, CadaOpcionAbreSuPantallaComoDiceLaTabla) {
                 EXPECT_TRUE(w.isNull());
                 EXPECT_EQ(Marco().AreaMdi()->subWindowList().size(), antes);
                 continue;
+            }
+            // The pending e-documents open with their warning when no provider is in force.
+            if (o.Opcion == 6202) {
+                EXPECT_EQ(mensajes_, QStringList{QStringLiteral("Advertencia | ") + fel::kSinProveedorActivo});
+                mensajes_.clear();
             }
             EXPECT_TRUE(mensajes_.isEmpty()) << mensajes_.join(u'\n').toStdString();
             if (o.Modal) {

@@ -3,6 +3,7 @@
 // provider's row, connection values and documents on a copy of the shared
 // store with its common database (embedded engine).
 #include "backoffice/core/TablaBD.h"
+#include "backoffice/einvoicing/AcusesRecibo.h"
 #include "backoffice/einvoicing/ConfiguracionFel.h"
 #include "common/ClientDataSet.h"
 #include "common/FncQuorvi.h"
@@ -292,12 +293,12 @@ TEST_F(ConfiguracionFelBase, DefinicionesDeUnDocumento) {
     EXPECT_TRUE(EsNotaCreditoElectronica(tipo, *tr_, kModuloCaja, 0));
     EXPECT_EQ(DefinicionesActivas(*tr_, tipo, kModuloCaja, 0), 1);
 
-    EXPECT_FALSE(TipoUtilizado(*tr_, tipo));
+    EXPECT_FALSE(TipoDocumentoUsado(tipo, *tr_));
     Ejecutar(
         QStringLiteral("INSERT INTO FEL_CONTROL_DOCS (FCD_DOCUMENTO, FCD_FECHA, FCD_APROBADO, FCD_TIPO_DOC) "
                        "VALUES ('DE10-00000001', 1, 1, 4)"));
-    EXPECT_TRUE(TipoUtilizado(*tr_, tipo));
-    EXPECT_FALSE(TipoUtilizado(*tr_, QStringLiteral("FC3")));
+    EXPECT_TRUE(TipoDocumentoUsado(tipo, *tr_));
+    EXPECT_FALSE(TipoDocumentoUsado(QStringLiteral("FC3"), *tr_));
 }
 
 }  // namespace

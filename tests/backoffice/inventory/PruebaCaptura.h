@@ -7,6 +7,7 @@
 #include "common/FncQuorvi.h"
 #include "platform/Mensajes.h"
 #include "printing/ImpresionDocumentos.h"
+#include "printing/UntImpresorFormas.h"
 #include "tests/backoffice/core/MarcoPrueba.h"
 #include "tests/backoffice/inventory/TiendaInventario.h"
 #include "tests/printing/ImpresoraFalsa.h"

@@ -47,18 +47,19 @@ inline QString EntradaDirecta(const QString& documento, const QString& fecha, in
 // A line of product codigo (subcode 1) stored directly, its value the
 // quantity times the price; the database's triggers store an exit negated.
 inline QString MovimientoDirecto(const QString& documento, const QDate& fecha, int codigo, const char* clase,
-                                 const char* tipo, int cantidad, int precio) {
+                                 const char* tipo, int cantidad, int precio, int linea = 1) {
     return QStringLiteral(
                "INSERT INTO TRANSACCIONES_INVENTARIO (DOCUMENTO, FECHA, ALMACEN, CONSECUTIVO, CODIGO, SUBCODIGO, "
                "CLASE, "
-               "CANTIDAD, PRECIO_UNITARIO, VALOR_TOTAL, TIPO, NOMBRE) VALUES ('%1', '%2', 1, 1, %3, 1, '%4', %5, %6, "
+               "CANTIDAD, PRECIO_UNITARIO, VALOR_TOTAL, TIPO, NOMBRE) VALUES ('%1', '%2', 1, %8, %3, 1, '%4', %5, %6, "
                "%5 * %6, '%7', 'PRUEBA')")
         .arg(documento, fecha.toString(Qt::ISODate))
         .arg(codigo)
         .arg(QLatin1String(clase))
         .arg(cantidad)
         .arg(precio)
-        .arg(QLatin1String(tipo));
+        .arg(QLatin1String(tipo))
+        .arg(linea);
 }
 
 // A year of movements for the re-posting, its balances kept

@@ -9,6 +9,7 @@
 #include "till/login/IngresoCaja.h"
 
 #include "common/FncQuorvi.h"
+#include "database/UntQuorvi_FB_Utilidades.h"
 #include "platform/Mensajes.h"
 #include "platform/Reloj.h"
 #include "tests/support/ArchivosPrueba.h"
@@ -415,6 +416,45 @@ TEST_F(Ingreso, UnaCopiaFallidaDetieneElIngresoYSePuedeReintentar) {
     EXPECT_NE(FilasEstacion(QStringLiteral("SELECT COUNT(*) FROM CLIENTE")), clientes);
     // The retry did not log the shift a second time.
     EXPECT_EQ(Bitacora(false), QStringList{QStringLiteral("A|0|0|nula|0")});
+}
+
+// Regression: an engine error at login (a station file without the rights of
+// the account the till connects with, as the demo's template made by the
+// engine's administrator was) showed the engine's English text alone.
+TEST(ErrorIngreso, ElMotorSeExplicaYSuTextoQuedaComoDetalle) {
+    constexpr long kSinPrivilegio = 335544352;     // isc_no_priv
+    constexpr long kTablaDesconocida = 335544569;  // isc_dsql_error
+    const QString noPriv = QStringLiteral("no permission for SELECT access to TABLE BITACORA_TURNOS");
+    EXPECT_EQ(MensajeErrorIngreso(fb::Error(noPriv, -551, {kSinPrivilegio}, 0)),
+              kSinPermisosIngreso + QStringLiteral("\r\nDetalle: ") + noPriv);
+    EXPECT_EQ(MensajeErrorIngreso(fb::Error(QStringLiteral("Table unknown"), -204, {kTablaDesconocida}, 0)),
+              kErrorBaseIngreso + QStringLiteral("\r\nDetalle: Table unknown"));
+    // The suite's own messages, Spanish already, stay as they are.
+    EXPECT_EQ(MensajeErrorIngreso(plataforma::Error(QStringLiteral("Propio"))), QStringLiteral("Propio"));
+    EXPECT_EQ(MensajeErrorIngreso(fb::Error(QStringLiteral("De la capa"))), QStringLiteral("De la capa"));
+}
+
+TEST_F(Ingreso, SinPermisosEnElArchivoDelDiaLoDiceEnEspanolYSeQuedaEnLaClave) {
+    {
+        fb::Database sys;
+        sys.Open(basedatos::ConexionCuenta({}, dm_->ConexionEstacion().ruta, QStringLiteral("SYSDBA"), {}));
+        sys.ExecuteImmediate(QStringLiteral("REVOKE RDB$ADMIN FROM QUORVIADMON"));
+        sys.Close();
+    }
+    if (dm_->IBTranEstacion.InTransaction())
+        dm_->IBTranEstacion.Rollback();
+    dm_->IBDtbEstacion.Close();
+    dm_->IBDtbEstacion.Open(dm_->ConexionEstacion());
+    TFrmPsEstInicio& inicio = Inicio();
+    inicio.show();
+    Ingresar(QStringLiteral("CAJERO"), prueba::kClaveCajero);
+    EXPECT_EQ(capturas_, 0);
+    ASSERT_EQ(mensajes_.size(), 1) << mensajes_.join(u'\n').toStdString();
+    EXPECT_TRUE(
+        mensajes_[0].startsWith(QStringLiteral("Error | ") + kSinPermisosIngreso + QStringLiteral("\r\nDetalle: ")))
+        << mensajes_[0].toStdString();
+    EXPECT_TRUE(mensajes_[0].contains(QLatin1String("BITACORA_TURNOS"))) << mensajes_[0].toStdString();
+    EXPECT_TRUE(inicio.isVisible());
 }
 
 TEST_F(Ingreso, SinConsecutivoDeFacturaTermina) {

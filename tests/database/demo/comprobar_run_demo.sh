@@ -1,0 +1,110 @@
+#!/usr/bin/env bash
+# scripts/run-demo as a newcomer runs it, on an X display of its own (Xvfb
+# with the window manager openbox), on the programs just built: it makes a new
+# demo store and ends with the till's login on the screen and no other window;
+# the cashier CAJERO logs in with real keys (xdotool), reaches the capture
+# screen with no message box and sells three lines in cash, the receipt going
+# to the demo folder's Documento.pdf; SIGTERM ends the till (exit code 1).
+# Then the unattended start of the back office on the same store
+# (QUORVI_DEMO_DESATENDIDO=1 scripts/run-demo backroom). Screenshots and the
+# scripts' output go to the folder given.
+#   comprobar_run_demo.sh SOURCE_FOLDER OUTPUT_FOLDER
+set -euo pipefail
+RAIZ=$1
+SALIDA=$2
+rm -rf "$SALIDA"
+mkdir -p "$SALIDA" "${TMPDIR:-/tmp}"
+for programa in Xvfb openbox xdotool import; do
+  command -v "$programa" >/dev/null || { echo "falta $programa (scripts/install-deps)" >&2; exit 1; }
+done
+PDF=${QUORVI_DEMO_CARPETA:?}/Documento.pdf
+
+xvfb=
+wm=
+demo=
+terminar() {
+  for p in $demo $wm $xvfb; do kill "$p" 2>/dev/null || true; done
+}
+trap terminar EXIT
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$SALIDA/pantalla" 2>/dev/null &
+xvfb=$!
+for _ in $(seq 600); do [ -s "$SALIDA/pantalla" ] && break; sleep 0.1; done
+export DISPLAY=:$(head -1 "$SALIDA/pantalla")
+openbox >/dev/null 2>&1 &
+wm=$!
+unset QT_QPA_PLATFORM QUORVI_MENSAJES QUORVI_RESPUESTAS
+# The programs' clock at ten today: a run across midnight keeps its day's
+# file and its shift.
+export QUORVI_RELOJ=$(date +%F)T10:00:00
+
+fallar() {
+  echo "$1" >&2
+  import -window root "$SALIDA/fallo.png" 2>/dev/null || true
+  echo "--- run-demo:" >&2
+  cat "$SALIDA/run-demo.log" >&2
+  exit 1
+}
+# The names of the till's windows on the screen, sorted.
+ventanas() {
+  local w
+  for w in $(xdotool search --onlyvisible --class CashDesk 2>/dev/null); do
+    xdotool getwindowname "$w"
+  done | sort
+}
+esperar() {  # until the command succeeds, while the till runs
+  for _ in $(seq 600); do
+    "$@" && return 0
+    kill -0 "$demo" 2>/dev/null || return 1
+    sleep 0.1
+  done
+  return 1
+}
+solas() { [ "$(ventanas)" = "$(printf '%s\n' "$@" | sort)" ]; }
+activa() { xdotool getactivewindow getwindowname 2>/dev/null | grep -qF "$1"; }
+pdf_hecho() { [ -s "$PDF" ]; }
+
+"$RAIZ/scripts/run-demo" >"$SALIDA/run-demo.log" 2>&1 &
+demo=$!
+inicio="QUORVI CAJA POS (Punto de Venta) - Versión 6.14.1.0 — QUORVI Caja Voviri de Venta"
+captura="QUORVI CAJA POS (Voviri de Venta) - Versión 6.14.1.0 — QUORVI Caja Voviri de Venta"
+pago="Resumen final — QUORVI Caja Voviri de Venta"
+esperar solas "$inicio" || fallar "El inicio de sesión de la caja no quedó solo en la pantalla: $(ventanas)"
+esperar activa "$inicio" || fallar "El inicio de sesión no tomó el teclado."
+import -window root "$SALIDA/inicio.png"
+
+xdotool type --delay 20 CAJERO
+xdotool key Return
+xdotool type --delay 20 demo-cajero
+xdotool key Return
+esperar solas "$captura" || fallar "CAJERO no llegó a la pantalla de captura sin avisos: $(ventanas)"
+esperar activa "$captura" || fallar "La pantalla de captura no tomó el teclado."
+import -window root "$SALIDA/captura.png"
+
+# The README's sale: no customer, three barcodes, code 12, the cash.
+rm -f "$PDF"
+xdotool key Return
+for barras in 7709900000013 7709900000082 7709900000303; do
+  xdotool type --delay 20 "$barras"
+  xdotool key Return
+done
+xdotool key Return
+esperar activa "$pago" || fallar "Enter en la línea vacía no abrió el pago: $(ventanas)"
+xdotool type --delay 20 30000
+xdotool key Return
+esperar pdf_hecho || fallar "La venta no dejó su recibo en $PDF."
+import -window root "$SALIDA/pago.png"
+solas "$captura" "$pago" || fallar "La venta mostró otras ventanas: $(ventanas)"
+pdftotext -layout "$PDF" - | grep -q "TOTAL: *25,450" || fallar "El recibo no tiene el total 25,450: $(pdftotext -layout "$PDF" -)"
+xdotool key Return
+esperar solas "$captura" || fallar "Enter no dejó la captura lista para la siguiente venta: $(ventanas)"
+
+# run-demo became the till (exec): SIGTERM ends it with exit code 1.
+kill -TERM "$demo"
+fin=0
+wait "$demo" || fin=$?
+demo=
+[ "$fin" = 1 ] || fallar "La caja no terminó limpiamente con SIGTERM (código $fin)."
+
+QUORVI_DEMO_DESATENDIDO=1 "$RAIZ/scripts/run-demo" backroom >"$SALIDA/run-demo-backroom.log" 2>&1 ||
+  { cat "$SALIDA/run-demo-backroom.log" >&2; exit 1; }
+echo "run-demo: inicio de sesión en pantalla, CAJERO vende sin avisos, el administrador arranca."
