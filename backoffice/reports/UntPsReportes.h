@@ -81,8 +81,12 @@ private:
     void PrepararFechas();
     void ReporteFiscal();
     void ReporteEstadoResultados();
+    void ReporteConsecutivo();
+    void ReporteRetiros();
     void ReportePendiente(const reportes::TReporteOpcion& reporte);
-    void Salir(impresion::TInformeBandas& informe);
+    // The report to the chosen output; with pieEnUltima its page footer
+    // prints on the last page too.
+    void Salir(impresion::TInformeBandas& informe, bool pieEnUltima = false);
     QDate FechaDe(const char* nombre) const;
 
     std::unique_ptr<Ui::TFrmPsReportes> ui_;

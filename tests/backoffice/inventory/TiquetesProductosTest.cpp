@@ -10,8 +10,8 @@
 #include "common/VistaTarjetas.h"
 #include "printing/UntExportarGrilla.h"
 #include "tests/backoffice/core/MarcoPrueba.h"
+#include "tests/backoffice/reports/Esperados.h"
 #include "tests/printing/ImpresoraFalsa.h"
-#include "tests/printing/LectorPdf.h"
 #include "tests/support/EntornoQt.h"
 #include "ui_UntPsOpcionesTiquetes.h"
 
@@ -20,7 +20,6 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QPointer>
-#include <QRegularExpression>
 
 namespace {
 
@@ -235,21 +234,8 @@ TEST_F(Tiquetes, ImprimirYVerComoEscribenLasTarjetasMarcadas) {
     falsa.alMostrarAjustes = [](impresion::TRangoPaginas*) { return true; };
     t->ImprimirClick();
     ASSERT_EQ(falsa.archivosPdf.size(), 1);
-    QString texto = prueba::TextoPaginaPdf(falsa.archivosPdf.front(), 1);
-    texto.replace(QRegularExpression(QStringLiteral("[ \\t]+")), QStringLiteral(" "));
-    QStringList lineas;
-    for (const QString& l : texto.split(u'\n'))
-        if (!l.trimmed().isEmpty())
-            lineas << l.trimmed();
-    const QString golden = QStringLiteral(ESPERADO_DIR "/tiquetes_productos.txt");
-    if (qEnvironmentVariableIsSet("QUORVI_GRABAR_ESPERADO")) {
-        QFile f(golden);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write((lineas.join(u'\n') + u'\n').toUtf8());
-    }
-    QFile f(golden);
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << golden.toStdString();
-    EXPECT_EQ(lineas.join(u'\n') + u'\n', QString::fromUtf8(f.readAll()));
+    const QStringList lineas = prueba::LineasPdf(falsa.archivosPdf.front());
+    prueba::CompararConEsperado(lineas.join(u'\n') + u'\n', QStringLiteral("tiquetes_productos.txt"));
 
     // "Ver como": one record per card, its shown rows as the fields.
     const QString archivo = carpeta_ + QStringLiteral("/tiquetes.txt");
