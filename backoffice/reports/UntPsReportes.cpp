@@ -7,6 +7,7 @@
 #include "backoffice/core/PreviewBackroom.h"
 #include "backoffice/core/UntPsDmglobal.h"
 #include "backoffice/core/UntPsPrincipal.h"
+#include "backoffice/reports/UntPsInfoCodigoBarras.h"
 #include "backoffice/reports/UntPsInfoConsecutivoFactura.h"
 #include "backoffice/reports/UntPsInfoEstadoResultados.h"
 #include "backoffice/reports/UntPsInfoFiscalDeVentas.h"
@@ -399,6 +400,8 @@ void TFrmPsReportes::BtnAceptarClick() {
             ReporteEstadoResultados();
         else if (opcion_ == 352)
             ReporteConsecutivo();
+        else if (opcion_ == 1249 || opcion_ == 1251)
+            ReporteBarras();
         else if (opcion_ == 1253 && !reportes::MostrarValido1253(ui_->cxComboCheckUno->ItemsMarcados()))
             MensajeDlg(reportes::kMensajeMostrarInvalido, {}, mtInformation, mbOK);
         else if ((opcion_ == 351 || opcion_ == 355) && (!QrySeleccion.Active() || QrySeleccion.IsEmpty()))
@@ -480,6 +483,33 @@ void TFrmPsReportes::ReporteRetiros() {
     TFrmPsInfoRetirosCaja informe(datos_.Transaccion(), p);
     QApplication::restoreOverrideCursor();
     Salir(informe.QckRpInforme());
+}
+
+void TFrmPsReportes::ReporteBarras() {
+    // The chosen products: checked nodes without children that are products.
+    std::vector<TArticuloBarras> articulos;
+    TQvcxDBTreeList* arbol = ui_->HecxDBTreeList2;
+    for (QTreeWidgetItem* n : arbol->NodosMarcados(true)) {
+        if (arbol->Valor(n, QStringLiteral("CODIGO_ARTICULO")).toLongLong() == 0)
+            continue;
+        const auto texto = [arbol, n](const char* campo) { return arbol->Valor(n, QLatin1String(campo)).toString(); };
+        articulos.push_back({texto("CODIGO_BARRAS"), texto("TIPO_CODIGO_BARRAS"), texto("DESCRIPCION"),
+                             texto("REFERENCIA"), Moneda::DesdeVariant(arbol->Valor(n, QStringLiteral("TARIFA_IVA"))),
+                             Moneda::DesdeVariant(arbol->Valor(n, QStringLiteral("PRECIO_UNITARIO")))});
+    }
+    const int copias = ui_->splUno->value();
+    std::unique_ptr<TFrmPsInfoCodigoBarras> etiquetas;
+    std::unique_ptr<TFrmPsInfoTiquetesCodigoBarras> tiquetes;
+    if (opcion_ == 1249)
+        etiquetas = std::make_unique<TFrmPsInfoCodigoBarras>(articulos, copias, ui_->cxCheckBoxUno->isChecked());
+    else
+        tiquetes = std::make_unique<TFrmPsInfoTiquetesCodigoBarras>(articulos, copias);
+    // The refused codes are named; the other labels still print.
+    const QString rechazados =
+        MensajeCodigosRechazados(etiquetas ? etiquetas->ArticulosRechazados : tiquetes->ArticulosRechazados);
+    if (!rechazados.isEmpty())
+        MensajeDlg(rechazados, {}, mtWarning, mbOK);
+    Salir(etiquetas ? etiquetas->QuickRep1() : tiquetes->QckRepTiquetes());
 }
 
 void TFrmPsReportes::ReportePendiente(const reportes::TReporteOpcion& reporte) {

@@ -83,6 +83,7 @@ private:
     void ReporteEstadoResultados();
     void ReporteConsecutivo();
     void ReporteRetiros();
+    void ReporteBarras();
     void ReportePendiente(const reportes::TReporteOpcion& reporte);
     // The report to the chosen output; with pieEnUltima its page footer
     // prints on the last page too.

@@ -296,8 +296,8 @@ TEST_F(Reportes, ComprobacionesDeAceptar) {
     EXPECT_EQ(arbol->Nodo(QStringLiteral("-1"))->text(0), QStringLiteral("Todos los articulos"));
     Cerrar(k);
 
-    // 1249 waits for its report form.
-    TFrmPsReportes* c = Abrir(1249);
+    // 1253 waits for its report form.
+    TFrmPsReportes* c = Abrir(1253);
     ASSERT_NE(c, nullptr);
     QString pendiente;
     prueba::EnModal([&pendiente](QWidget* w) {
@@ -307,7 +307,7 @@ TEST_F(Reportes, ComprobacionesDeAceptar) {
         }
     });
     prueba::H<QPushButton>(c, "BtnAceptar")->click();
-    EXPECT_EQ(pendiente, QStringLiteral("TFrmPsInfoCodigoBarras"));
+    EXPECT_EQ(pendiente, QStringLiteral("TFrmPsInfoListaConteoTirilla"));
 }
 
 // "Página de" 2 "a" 3 of a five-page report in two copies: pages 2 and 3,
