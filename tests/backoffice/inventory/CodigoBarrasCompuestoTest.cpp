@@ -307,10 +307,7 @@ TEST_F(Compuestos, LaCajaDivideUnCodigoConLaDefinicionGuardada) {
     marco_.reset();
     LiberarDMGlobal();
     TDMPrincipal dm;
-    ASSERT_TRUE(dm.Iniciado()) << mensajes_.join(u'\n').toStdString();
-    if (dm.IBTranAdmin.InTransaction())
-        dm.IBTranAdmin.Commit();
-    prueba::CopiarCatalogo(dm);
+    ASSERT_TRUE(prueba::IniciarCajaConCatalogo(dm)) << mensajes_.join(u'\n').toStdString();
     TCapturaVenta captura;
     TListaArticulos articulos(captura);
     articulos.Cargar();

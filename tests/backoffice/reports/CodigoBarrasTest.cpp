@@ -10,6 +10,7 @@
 #include "common/UntQvcxDBTreeList.h"
 #include "printing/CodigoBarras.h"
 #include "tests/backoffice/core/MarcoPrueba.h"
+#include "tests/backoffice/reports/LanzadorPrueba.h"
 #include "tests/support/EntornoQt.h"
 
 #include <gtest/gtest.h>
@@ -124,12 +125,8 @@ TEST_F(Etiquetas, LasBarrasImpresasSeLeenDeVuelta) {
     arbol->InvertirMarca();
     prueba::H<QSpinBox>(k, "splUno")->setValue(1);
     prueba::H<QCheckBox>(k, "cxCheckBoxUno")->setChecked(true);
-    prueba::H<QComboBox>(k, "cxCbImpresoras")->setCurrentIndex(1);
     const QString ruta = carpeta_ + QStringLiteral("/1249.pdf");
-    prueba::H<QLineEdit>(k, "cxEdtRutaArchivo")->setText(ruta);
-    k->SetTipoArchivo(1);
-    prueba::H<QPushButton>(k, "BtnAceptar")->click();
-    prueba::Esperar();
+    prueba::AceptarEnPdf(k, ruta);
     ASSERT_EQ(mensajes_.size(), 2) << mensajes_.join(u'\n').toStdString();
     EXPECT_TRUE(mensajes_[0].contains(QStringLiteral("MALO [UNIDAD] \"LETRAS\" (EAN-13)")))
         << mensajes_[0].toStdString();

@@ -16,6 +16,7 @@
 #include "platform/Reloj.h"
 #include "tests/backoffice/core/MarcoPrueba.h"
 #include "tests/backoffice/reports/Esperados.h"
+#include "tests/backoffice/reports/LanzadorPrueba.h"
 #include "tests/support/EntornoQt.h"
 
 #include <gtest/gtest.h>
@@ -138,12 +139,8 @@ TEST_F(Consecutivo, ElLanzadorLoEscribeEnPdfYAvisaElPeriodoVacio) {
     auto* validar = prueba::H<TQVChComboBox>(k, "cxComboCheckUno");
     validar->MarcarItem(0, true);
     validar->MarcarItem(1, true);
-    prueba::H<QComboBox>(k, "cxCbImpresoras")->setCurrentIndex(1);
     const QString ruta = carpeta_ + QStringLiteral("/352.pdf");
-    prueba::H<QLineEdit>(k, "cxEdtRutaArchivo")->setText(ruta);
-    k->SetTipoArchivo(1);
-    prueba::H<QPushButton>(k, "BtnAceptar")->click();
-    prueba::Esperar();
+    prueba::AceptarEnPdf(k, ruta);
     ASSERT_FALSE(mensajes_.isEmpty());
     EXPECT_TRUE(mensajes_.last().endsWith(QStringLiteral("| Impresión finalizada."))) << mensajes_.last().toStdString();
     const QStringList lineas = prueba::LineasPdf(ruta);
@@ -238,12 +235,8 @@ TEST_F(Retiros, ElLanzadorLoEscribeEnPdf) {
     prueba::H<datos::TQvFecha>(k, "cxFechaInicial")->SetFecha(FechaAPeriodo(QDate(2026, 3, 5)));
     prueba::H<datos::TQvFecha>(k, "cxFechaFinal")->SetFecha(FechaAPeriodo(QDate(2026, 3, 5)));
     k->LeerSeleccion();
-    prueba::H<QComboBox>(k, "cxCbImpresoras")->setCurrentIndex(1);
     const QString ruta = carpeta_ + QStringLiteral("/355.pdf");
-    prueba::H<QLineEdit>(k, "cxEdtRutaArchivo")->setText(ruta);
-    k->SetTipoArchivo(1);
-    prueba::H<QPushButton>(k, "BtnAceptar")->click();
-    prueba::Esperar();
+    prueba::AceptarEnPdf(k, ruta);
     ASSERT_FALSE(mensajes_.isEmpty());
     EXPECT_TRUE(mensajes_.last().endsWith(QStringLiteral("| Impresión finalizada.")))
         << mensajes_.join(u'\n').toStdString();
