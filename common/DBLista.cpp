@@ -1,10 +1,34 @@
 #include "common/DBLista.h"
 
+#include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QStyledItemDelegate>
 
 namespace datos {
+
+namespace {
+
+// The tick column: a check box centred in the cell.
+class TDelegadoMarca : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter* pintor, const QStyleOptionViewItem& opcion, const QModelIndex& indice) const override {
+        QStyleOptionViewItem o = opcion;
+        initStyleOption(&o, indice);
+        o.text.clear();
+        QStyle* estilo = o.widget ? o.widget->style() : QApplication::style();
+        estilo->drawControl(QStyle::CE_ItemViewItem, &o, pintor, o.widget);
+        QStyleOptionButton b;
+        b.rect = QRect(o.rect.center() - QPoint(7, 7), QSize(14, 14));
+        b.state = QStyle::State_Enabled |
+                  (indice.data(Qt::UserRole).toString().trimmed() == u"S" ? QStyle::State_On : QStyle::State_Off);
+        estilo->drawPrimitive(QStyle::PE_IndicatorCheckBox, &b, pintor, o.widget);
+    }
+};
+
+}  // namespace
 
 const QString TDBLista::kSinInformacion = QStringLiteral("No hay información disponible");
 
@@ -80,9 +104,36 @@ bool TDBLista::Buscar(const QString& texto) {
     return ds_->LocalizarInicio(campo, texto);
 }
 
+void TDBLista::SetColumnaMarca(const QString& campo) {
+    const int c = modelo_->ColumnaDeCampo(campo);
+    if (c < 0)
+        return;
+    // One click handler, whichever column is set last.
+    if (campoMarca_.isEmpty())
+        connect(this, &QAbstractItemView::clicked, this, [this](const QModelIndex& i) {
+            if (i.column() == modelo_->ColumnaDeCampo(campoMarca_))
+                InvertirMarca();
+        });
+    campoMarca_ = campo;
+    setItemDelegateForColumn(c, new TDelegadoMarca(this));
+}
+
+void TDBLista::InvertirMarca() {
+    if (!ds_ || !ds_->Active() || ds_->RecordCount() == 0 || campoMarca_.isEmpty())
+        return;
+    TField& marca = ds_->FieldByName(campoMarca_);
+    ds_->Edit();
+    marca.SetAsString(marca.AsString().trimmed() == u"S" ? QStringLiteral("N") : QStringLiteral("S"));
+    ds_->Post();
+}
+
 void TDBLista::keyPressEvent(QKeyEvent* evento) {
     if (OnTecla && OnTecla(evento))
         return;
+    if (!campoMarca_.isEmpty() && evento->key() == Qt::Key_Space && evento->modifiers() == Qt::NoModifier) {
+        InvertirMarca();
+        return;
+    }
     const Qt::KeyboardModifiers mods = evento->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier);
     if (evento->key() == Qt::Key_Backspace && mods == Qt::NoModifier) {
         if (!busqueda_.isEmpty()) {

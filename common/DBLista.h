@@ -11,6 +11,10 @@
 //
 // Keys reach OnTecla first (the forms turn them into function codes there);
 // true means the form used the key.
+//
+// A pick list may have one tick column (SetColumnaMarca): its field holds
+// "S" or "N", drawn as a tick box; a click on its cell or the space key
+// turns the current row's mark over, posted at once.
 #include "common/ClientDataSet.h"
 #include "common/ModeloDataSet.h"
 
@@ -52,6 +56,11 @@ public:
     // Searches texto on the first column as typing would; true when found.
     bool Buscar(const QString& texto);
 
+    // The tick column of campo (its column must be in the grid).
+    void SetColumnaMarca(const QString& campo);
+    // "S" becomes "N" and anything else "S" on the current row.
+    void InvertirMarca();
+
     std::function<bool(QKeyEvent*)> OnTecla;
     static const QString kSinInformacion;
     // What the grid reads with no rows (kSinInformacion unless set).
@@ -69,6 +78,7 @@ private:
     TModeloDataSet* modelo_;
     QString busqueda_;
     QStringList sinBusqueda_;
+    QString campoMarca_;
     QString textoVacio_ = kSinInformacion;
     bool sincronizando_ = false;
 };

@@ -1,5 +1,6 @@
 #include "printing/InformeBandas.h"
 
+#include "printing/CodigoBarras.h"
 #include "printing/Impresora.h"
 #include "printing/PaginasImpresas.h"
 
@@ -48,6 +49,23 @@ TElementoBanda& TBandaInforme::Linea(double x, double y, double ancho) {
     e.marco = QRectF(x, y, ancho, 1);
     Elementos.push_back(std::move(e));
     return Elementos.back();
+}
+
+TElementoBanda& TBandaInforme::Recuadro(const QRectF& marco) {
+    TElementoBanda& e = Linea(marco.x(), marco.y(), marco.width());
+    e.marco = marco;
+    return e;
+}
+
+TElementoBanda& TBandaInforme::Barras(const QRectF& marco, std::function<QString()> valor, std::function<int()> tipo,
+                                      bool conTexto) {
+    TElementoBanda& e = Elementos.emplace_back();
+    e.clase = TElementoBanda::Clase::Barras;
+    e.marco = marco;
+    e.valor = std::move(valor);
+    e.simbologia = std::move(tipo);
+    e.conTexto = conTexto;
+    return e;
 }
 
 const TElementoBanda* TBandaInforme::Buscar(const QString& texto) const {
@@ -207,13 +225,26 @@ void TInformeBandas::Dibujar(const TBandaInforme& banda, double y) {
         if (e.clase == TElementoBanda::Clase::Linea) {
             if (p) {
                 p->setPen(QPen(Qt::black, 1));
-                p->drawLine(marco.topLeft(), marco.topRight());
+                if (marco.height() > 1) {
+                    p->setBrush(Qt::NoBrush);
+                    p->drawRect(marco);
+                } else {
+                    p->drawLine(marco.topLeft(), marco.topRight());
+                }
             }
             continue;
         }
         const QString texto = e.Texto();
         if (texto.isEmpty())
             continue;
+        if (e.clase == TElementoBanda::Clase::Barras) {
+            // The pages' texts hold the code where it prints under the bars.
+            if (e.conTexto)
+                textos_.back() << texto;
+            if (p)
+                DibujarCodigoBarras(*p, marco, texto, e.simbologia ? e.simbologia() : TipoBarras({}), e.conTexto);
+            continue;
+        }
         textos_.back() << texto;
         colores_.back().push_back(e.color);
         if (p) {

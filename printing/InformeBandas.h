@@ -42,9 +42,14 @@ struct TFuenteBanda {
 };
 
 struct TElementoBanda {
-    enum class Clase { Texto, Linea };
+    // Barras: the text's barcode (printing/CodigoBarras.h) filling the
+    // frame, in the symbology simbologia gives, the text under the bars with
+    // conTexto; a code the symbology refuses prints nothing.
+    enum class Clase { Texto, Linea, Barras };
     Clase clase = Clase::Texto;
-    QRectF marco;  // inside the band, report units; a rule is drawn along its top edge
+    std::function<int()> simbologia;
+    bool conTexto = true;
+    QRectF marco;  // inside the band, report units; a rule is drawn along its top edge (framed when taller than 1)
     QString texto;
     std::function<QString()> valor;  // when set, the text printed instead of texto
     Qt::Alignment alineacion = Qt::AlignLeft | Qt::AlignVCenter;
@@ -80,6 +85,11 @@ public:
                           double puntos = 8);
     // A horizontal rule from x, of ancho, at y.
     TElementoBanda& Linea(double x, double y, double ancho);
+    // A frame around marco (a rule whose frame is taller than 1).
+    TElementoBanda& Recuadro(const QRectF& marco);
+    // A barcode of valor's code in the symbology tipo gives.
+    TElementoBanda& Barras(const QRectF& marco, std::function<QString()> valor, std::function<int()> tipo,
+                           bool conTexto);
     // The elements whose fixed text is texto (tests, and forms that adjust
     // a label).
     const TElementoBanda* Buscar(const QString& texto) const;

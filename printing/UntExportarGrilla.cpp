@@ -65,6 +65,10 @@ OrigenExportacion OrigenDeGrilla(const QAbstractItemView* grilla) {
         origen.columnas = ColumnasVisibles(arbol->header());
     else if (const auto* lista = qobject_cast<const QListView*>(grilla))
         origen.columnas = {lista->modelColumn()};
+    // A view that lays its columns out its own way (the card view) names
+    // the ones it shows, in its order.
+    else if (const QVariant propias = grilla->property("columnasVisibles"); propias.isValid())
+        origen.columnas = propias.value<QList<int>>();
     // A data set's grid: its hidden columns stay out, and its numbers go to
     // a spreadsheet as the stored values, not as their display texts.
     if (const auto* modelo = qobject_cast<const datos::TModeloDataSet*>(origen.modelo)) {

@@ -32,7 +32,7 @@ int ExportarGrilla(QAbstractItemView* grilla);
 // What the grid shows: its model under its root index, its visible columns
 // in the order they stand on screen (for a data set's grid, without the
 // columns its column list hides, and with the stored numbers for the
-// spreadsheet).
+// spreadsheet; for a view with the property "columnasVisibles", those).
 OrigenExportacion OrigenDeGrilla(const QAbstractItemView* grilla);
 
 class TFrmExportarGrilla : public QDialog {

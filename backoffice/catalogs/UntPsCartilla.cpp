@@ -68,13 +68,23 @@ void TGrillaCartilla::paintEvent(QPaintEvent* evento) {
 
 TFrmPsCartilla::TFrmPsCartilla(TTablaGlobal tabla, const QString& titulo, const QString& tituloImpresion,
                                QWidget* padre)
+    : TFrmPsCartilla(titulo, tituloImpresion, padre) {
+    tabla_ = &datos_->Tabla(tabla);
+}
+
+TFrmPsCartilla::TFrmPsCartilla(const QString& tabla, const QStringList& clave, const QString& titulo,
+                               const QString& tituloImpresion, QWidget* padre)
+    : TFrmPsCartilla(titulo, tituloImpresion, padre) {
+    tabla_ = &datos_->Tabla(tabla, clave);
+}
+
+TFrmPsCartilla::TFrmPsCartilla(const QString& titulo, const QString& tituloImpresion, QWidget* padre)
     : QWidget(padre),
       ui_(std::make_unique<Ui::TFrmPsCartilla>()),
       tituloImpresion_(tituloImpresion) {
     ui_->setupUi(this);
     setWindowTitle(titulo);
     datos_ = std::make_unique<TTransaccionPantalla>(DMGlobal());
-    tabla_ = &datos_->Tabla(tabla);
 
     pumDetalle_ = new QMenu(this);
     mnuInsertar_ = Opcion(QStringLiteral("Crear"), QKeySequence(Qt::Key_Insert), &TFrmPsCartilla::MnuInsertarClick);
@@ -274,7 +284,7 @@ void TFrmPsCartilla::MnuBorrarClick() {
         MensajeDlg(MensajeSinRegistros(), {}, mtWarning, mbOK);
         return;
     }
-    if (MensajeDlg(kConfirmarBorrado, {}, mtConfirmation, mbYes | mbNo) != mrYes)
+    if (!ConfirmarBorrado())
         return;
     try {
         if (!PuedeBorrar())
@@ -290,6 +300,10 @@ void TFrmPsCartilla::MnuBorrarClick() {
         MostrarError(e);
     }
     PumDetallePopup();
+}
+
+bool TFrmPsCartilla::ConfirmarBorrado() {
+    return MensajeDlg(kConfirmarBorrado, {}, mtConfirmation, mbYes | mbNo) == mrYes;
 }
 
 void TFrmPsCartilla::MnuExportarClick() {

@@ -112,6 +112,11 @@ public:
 
 protected:
     TFrmPsCartilla(TTablaGlobal tabla, const QString& titulo, const QString& tituloImpresion, QWidget* padre = nullptr);
+    // A catalog over a table the data module does not define: tabla with
+    // the columns its writes go by (TTransaccionPantalla::Tabla), in the
+    // screen's transaction like the others.
+    TFrmPsCartilla(const QString& tabla, const QStringList& clave, const QString& titulo,
+                   const QString& tituloImpresion, QWidget* padre = nullptr);
     // FormCreate: the derived constructor's last call. Tests the
     // prerequisites (on a missing one the information message and the form
     // closes itself), opens the table and sets the grid's columns.
@@ -133,6 +138,9 @@ protected:
     // text (the item then stays enabled on an empty list); empty: "Borrar"
     // needs rows.
     virtual QString MensajeSinRegistros() const { return {}; }
+    // The question of "Borrar"; true to go on ("Esta seguro que desea
+    // borrar el registro", Yes/No, unless the catalog asks its own).
+    virtual bool ConfirmarBorrado();
     // The movement guard of "Borrar": shows its own message and gives false
     // to refuse.
     virtual bool PuedeBorrar() { return true; }
@@ -144,6 +152,7 @@ protected:
     bool eventFilter(QObject* objeto, QEvent* evento) override;
 
 private:
+    TFrmPsCartilla(const QString& titulo, const QString& tituloImpresion, QWidget* padre);
     QAction* Opcion(const QString& texto, const QKeySequence& atajo, void (TFrmPsCartilla::*accion)());
     void AbrirDetalle(int modo);
     // The table's cursor to the grid's current row (while browsing).

@@ -82,24 +82,6 @@ private:
     std::function<bool(QObject*, QEvent*)> regla_;
 };
 
-// The picker's tick column.
-class TDelegadoMarca : public QStyledItemDelegate {
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-    void paint(QPainter* pintor, const QStyleOptionViewItem& opcion, const QModelIndex& indice) const override {
-        QStyleOptionViewItem o = opcion;
-        initStyleOption(&o, indice);
-        o.text.clear();
-        QStyle* estilo = o.widget ? o.widget->style() : QApplication::style();
-        estilo->drawControl(QStyle::CE_ItemViewItem, &o, pintor, o.widget);
-        QStyleOptionButton b;
-        b.rect = QRect(o.rect.center() - QPoint(7, 7), QSize(14, 14));
-        b.state = QStyle::State_Enabled |
-                  (indice.data(Qt::UserRole).toString().trimmed() == u"S" ? QStyle::State_On : QStyle::State_Off);
-        estilo->drawPrimitive(QStyle::PE_IndicatorCheckBox, &b, pintor, o.widget);
-    }
-};
-
 }  // namespace
 
 // ---- List ---------------------------------------------------------------------------------------------
@@ -959,18 +941,7 @@ TFrmPsLstProductosKit::TFrmPsLstProductosKit(fb::Transaction& tr, const QVariant
                     ColumnaGrilla("MARCA", QStringLiteral("ASOCIAR"), 70, true)});
     for (int c = 0; c < 4; ++c)
         g->setColumnWidth(c, g->Modelo()->Columna(c).Ancho);
-    g->setItemDelegateForColumn(3, new TDelegadoMarca(g));
-    g->OnTecla = [this](QKeyEvent* e) {
-        if (e->key() == Qt::Key_Space) {
-            Marcar();
-            return true;
-        }
-        return false;
-    };
-    connect(g, &QAbstractItemView::clicked, this, [this](const QModelIndex& i) {
-        if (i.column() == 3)
-            Marcar();
-    });
+    g->SetColumnaMarca(QStringLiteral("MARCA"));
     connect(ui_->BtnAceptar, &QPushButton::clicked, this, &TFrmPsLstProductosKit::BtnAceptarClick);
     connect(ui_->BtnCancelar, &QPushButton::clicked, this, &QDialog::reject);
 }
@@ -979,15 +950,7 @@ TFrmPsLstProductosKit::~TFrmPsLstProductosKit() = default;
 
 datos::TDBLista* TFrmPsLstProductosKit::Grilla() const { return ui_->GrdCandidatos; }
 
-void TFrmPsLstProductosKit::Marcar() {
-    datos::TClientDataSet& ds = candidatos_.Datos();
-    if (!ds.Active() || ds.RecordCount() == 0)
-        return;
-    datos::TField& marca = ds.FieldByName(QStringLiteral("MARCA"));
-    ds.Edit();
-    marca.SetAsString(marca.AsString().trimmed() == u"S" ? QStringLiteral("N") : QStringLiteral("S"));
-    ds.Post();
-}
+void TFrmPsLstProductosKit::Marcar() { Grilla()->InvertirMarca(); }
 
 void TFrmPsLstProductosKit::BtnAceptarClick() {
     try {

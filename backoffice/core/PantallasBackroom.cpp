@@ -46,9 +46,11 @@
 #include "backoffice/inventory/UntPsCapturaDocumentos.h"
 #include "backoffice/inventory/UntPsCapturaDocumentosAjusteCosto.h"
 #include "backoffice/inventory/UntPsCapturaDocumentosAjusteFisico.h"
+#include "backoffice/inventory/UntPsCodigoBarrasCompuesto.h"
 #include "backoffice/inventory/UntPsImportacionInventario.h"
 #include "backoffice/inventory/UntPsReafectacion.h"
 #include "backoffice/inventory/UntPsReimprimir.h"
+#include "backoffice/inventory/UntPsTiquetesProductos.h"
 #include "backoffice/prices/UntPsMantenimientoPrecios.h"
 #include "backoffice/reports/FrmPsClienteCartera.h"
 #include "backoffice/reports/FrmPsConCuaderno.h"
@@ -132,6 +134,8 @@ void RegistrarPantallasBackroom() {
                       [] { return new TFrmPsImportacionAjusteFisicoAutomatica; });
     RegistrarPantalla(QStringLiteral("TFrmPsImportacionAjusteFisicoXCodBarras"),
                       [] { return new TFrmPsImportacionAjusteFisicoXCodBarras; });
+    RegistrarPantalla(QStringLiteral("TFrmPsCodigoBarrasCompuesto"), [] { return new TFrmPsCodigoBarrasCompuesto; });
+    RegistrarPantalla(QStringLiteral("TFrmPsTiquetesProductos"), [] { return new TFrmPsTiquetesProductos; });
     RegistrarPantalla(QStringLiteral("TFrmPsReportes"), [] { return new TFrmPsReportes; });
     RegistrarPantalla(QStringLiteral("TFrmPsConModalidadPago"), [] { return new TFrmPsConModalidadPago; });
     RegistrarPantalla(QStringLiteral("TFrmPsConTotalVentasNueva"), [] { return new TFrmPsConTotalVentasNueva; });

@@ -8,12 +8,20 @@ TTransaccionPantalla::TTransaccionPantalla(TDMGlobal& modulo, fb::Transaction::M
 TTransaccionPantalla::~TTransaccionPantalla() {
     for (auto& t : tablas_)
         t.reset();
+    otras_.clear();
 }
 
 TTablaBD& TTransaccionPantalla::Tabla(TTablaGlobal tabla) {
     std::unique_ptr<TTablaBD>& t = tablas_.at(size_t(tabla));
     if (!t)
         t = modulo_.CrearTabla(tabla, *tr_);
+    return *t;
+}
+
+TTablaBD& TTransaccionPantalla::Tabla(const QString& tabla, const QStringList& clave) {
+    std::unique_ptr<TTablaBD>& t = otras_[tabla.toUpper()];
+    if (!t)
+        t = std::make_unique<TTablaBD>(*tr_, tabla, clave);
     return *t;
 }
 
@@ -26,11 +34,15 @@ void TTransaccionPantalla::ConfirmarAlCerrar(TTablaBD* tabla) {
 }
 
 void TTransaccionPantalla::Deshacer() {
-    for (auto& t : tablas_)
-        if (t && t->Active())
-            t->Cancel();
+    const auto cada = [this](auto&& hacer) {
+        for (auto& t : tablas_)
+            if (t && t->Active())
+                hacer(*t);
+        for (auto& [nombre, t] : otras_)
+            if (t->Active())
+                hacer(*t);
+    };
+    cada([](TTablaBD& t) { t.Cancel(); });
     tr_->RollbackRetaining();
-    for (auto& t : tablas_)
-        if (t && t->Active())
-            t->Refrescar();
+    cada([](TTablaBD& t) { t.Refrescar(); });
 }

@@ -14,6 +14,7 @@
 #include "backoffice/core/UntPsDmglobal.h"
 
 #include <array>
+#include <map>
 #include <memory>
 
 class TTransaccionPantalla {
@@ -29,6 +30,10 @@ public:
 
     // This screen's instance of a table, made on first use (closed).
     TTablaBD& Tabla(TTablaGlobal tabla);
+    // A table the data module does not define (a plain name, the columns
+    // its writes go by: see TTablaBD), bound to this transaction and made on
+    // first use (closed); rolled back and read again with the others.
+    TTablaBD& Tabla(const QString& tabla, const QStringList& clave = {});
     fb::Transaction& Transaccion() { return *tr_; }
     fb::Database& Base() { return tr_->DB(); }
 
@@ -47,4 +52,5 @@ private:
     TDMGlobal& modulo_;
     std::unique_ptr<fb::Transaction> tr_;
     std::array<std::unique_ptr<TTablaBD>, kTablasGlobales> tablas_;
+    std::map<QString, std::unique_ptr<TTablaBD>> otras_;
 };

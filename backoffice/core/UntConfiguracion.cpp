@@ -6,6 +6,7 @@
 #include "common/FncQuorvi.h"
 #include "common/ModeloDataSet.h"
 #include "common/RutasRegistro.h"
+#include "common/VistaTarjetas.h"
 
 #include <QApplication>
 #include <QDir>
@@ -258,6 +259,141 @@ private:
     QString campo_;
 };
 
+// The alignments as the stored layouts name them.
+QString NombreAlineacion(Qt::Alignment a) {
+    return a & Qt::AlignHCenter ? QStringLiteral("taCenter")
+           : a & Qt::AlignRight ? QStringLiteral("taRightJustify")
+                                : QStringLiteral("taLeftJustify");
+}
+Qt::Alignment AlineacionDe(const QVariant& v, Qt::Alignment actual) {
+    const QString t = v.toString();
+    if (t == QStringLiteral("taCenter"))
+        return Qt::AlignHCenter;
+    if (t == QStringLiteral("taRightJustify"))
+        return Qt::AlignRight;
+    if (t == QStringLiteral("taLeftJustify"))
+        return Qt::AlignLeft;
+    return actual;
+}
+
+// A card view: for each card row, named <view><FIELD>, its caption, whether
+// the caption shows, both alignments, its place and its visibility.
+class TElementoTarjetas : public vistas::TElementoAlmacen {
+public:
+    explicit TElementoTarjetas(TVistaTarjetas* vista) : vista_(vista) {}
+    QObject* Componente() const override { return vista_; }
+
+    void Guardar(std::vector<TSeccionVista>& secciones) const override {
+        secciones.push_back({Seccion(vista_->objectName(), QString::fromUtf16(vistas::kClaseElementoAlmacen)), {}});
+        const QList<int> orden = vista_->Orden();
+        for (int c = 0; c < vista_->Filas(); ++c) {
+            const TVistaTarjetas::TFilaTarjeta& f = vista_->Fila(c);
+            TSeccionVista s{Seccion(vista_->objectName() + f.campo, QString::fromUtf16(vistas::kClaseElementoAlmacen)),
+                            {}};
+            s.Agregar(QStringLiteral("Caption"), vistas::ValorTexto(f.titulo));
+            s.Agregar(QStringLiteral("CaptionAlignmentHorz"), vistas::ValorTexto(NombreAlineacion(f.alineacionTitulo)));
+            s.Agregar(QStringLiteral("Options.ShowCaption"), vistas::ValorBooleano(f.mostrarTitulo));
+            s.Agregar(QStringLiteral("Position"), vistas::ValorEntero(orden.indexOf(c)));
+            s.Agregar(QStringLiteral("Properties.Alignment.Horz"), vistas::ValorTexto(NombreAlineacion(f.alineacion)));
+            s.Agregar(QStringLiteral("Visible"), vistas::ValorBooleano(f.visible));
+            secciones.push_back(s);
+        }
+    }
+
+    void Cargar(const TArchivoVistas& archivo) override {
+        QList<QPair<qint64, int>> lugares;
+        for (int c = 0; c < vista_->Filas(); ++c) {
+            TVistaTarjetas::TFilaTarjeta f = vista_->Fila(c);
+            const TSeccionVista* s = archivo.Seccion(vista_->objectName() + f.campo);
+            if (!s)
+                continue;
+            if (const QVariant v = s->Valor(QStringLiteral("Caption")); v.isValid())
+                f.titulo = v.toString();
+            f.alineacionTitulo = AlineacionDe(s->Valor(QStringLiteral("CaptionAlignmentHorz")), f.alineacionTitulo);
+            if (const QVariant v = s->Valor(QStringLiteral("Options.ShowCaption")); v.isValid())
+                f.mostrarTitulo = vistas::EsVerdadero(v);
+            f.alineacion = AlineacionDe(s->Valor(QStringLiteral("Properties.Alignment.Horz")), f.alineacion);
+            // A row the user may not show or hide keeps its visibility.
+            if (const QVariant v = s->Valor(QStringLiteral("Visible")); v.isValid() && f.personalizable)
+                f.visible = vistas::EsVerdadero(v);
+            if (const QVariant p = s->Valor(QStringLiteral("Position")); p.typeId() == QMetaType::LongLong)
+                lugares.append({p.toLongLong(), c});
+            vista_->CambiarFila(c, f);
+        }
+        std::sort(lugares.begin(), lugares.end());
+        QList<int> orden;
+        for (const auto& [lugar, c] : lugares)
+            orden << c;
+        vista_->SetOrden(orden);
+    }
+
+private:
+    TVistaTarjetas* vista_;
+};
+
+// A display style of card rows: colours (as the stored layouts keep them,
+// 0x00BBGGRR; clNone when unset) and font.
+class TElementoEstilo : public vistas::TElementoAlmacen {
+public:
+    explicit TElementoEstilo(TEstiloCampo* estilo) : estilo_(estilo) {}
+    QObject* Componente() const override { return estilo_; }
+
+    static constexpr qint64 kSinColor = 0x1FFFFFFF;
+    static qint64 Color(const QColor& c) {
+        return c.isValid() ? qint64(c.red()) | (qint64(c.green()) << 8) | (qint64(c.blue()) << 16) : kSinColor;
+    }
+    static QColor Color(const QVariant& v, const QColor& actual) {
+        if (v.typeId() != QMetaType::LongLong)
+            return actual;
+        const qint64 n = v.toLongLong();
+        return n == kSinColor || n < 0 || n > 0xFFFFFF
+                   ? QColor()
+                   : QColor(int(n & 0xFF), int((n >> 8) & 0xFF), int((n >> 16) & 0xFF));
+    }
+
+    void Guardar(std::vector<TSeccionVista>& secciones) const override {
+        TSeccionVista s{Seccion(estilo_->objectName(), QString::fromUtf16(vistas::kClaseElementoAlmacen)), {}};
+        const QFont& f = estilo_->Fuente;
+        QStringList marcas;
+        for (const auto& [activa, nombre] :
+             {std::pair{f.bold(), "fsBold"}, std::pair{f.italic(), "fsItalic"}, std::pair{f.underline(), "fsUnderline"},
+              std::pair{f.strikeOut(), "fsStrikeOut"}})
+            if (activa)
+                marcas << QLatin1String(nombre);
+        s.Agregar(QStringLiteral("Color"), vistas::ValorEntero(Color(estilo_->ColorFondo)));
+        s.Agregar(QStringLiteral("Font.Name"), vistas::ValorTexto(f.family()));
+        s.Agregar(QStringLiteral("Font.Size"), vistas::ValorEntero(qRound(f.pointSizeF())));
+        s.Agregar(QStringLiteral("Font.Style"), vistas::ValorTexto(u'[' + marcas.join(u',') + u']'));
+        s.Agregar(QStringLiteral("TextColor"), vistas::ValorEntero(Color(estilo_->ColorTexto)));
+        secciones.push_back(s);
+    }
+
+    void Cargar(const TArchivoVistas& archivo) override {
+        const TSeccionVista* s = archivo.Seccion(estilo_->objectName());
+        if (!s)
+            return;
+        estilo_->ColorFondo = Color(s->Valor(QStringLiteral("Color")), estilo_->ColorFondo);
+        estilo_->ColorTexto = Color(s->Valor(QStringLiteral("TextColor")), estilo_->ColorTexto);
+        QFont& f = estilo_->Fuente;
+        if (const QVariant v = s->Valor(QStringLiteral("Font.Name")); v.isValid() && !v.toString().isEmpty())
+            f.setFamily(v.toString());
+        if (const QVariant v = s->Valor(QStringLiteral("Font.Size"));
+            v.typeId() == QMetaType::LongLong && v.toLongLong() >= 1 && v.toLongLong() <= 1638)
+            f.setPointSize(int(v.toLongLong()));
+        if (const QVariant v = s->Valor(QStringLiteral("Font.Style")); v.isValid()) {
+            const QString marcas = v.toString();
+            f.setBold(marcas.contains(QStringLiteral("fsBold")));
+            f.setItalic(marcas.contains(QStringLiteral("fsItalic")));
+            f.setUnderline(marcas.contains(QStringLiteral("fsUnderline")));
+            f.setStrikeOut(marcas.contains(QStringLiteral("fsStrikeOut")));
+        }
+        estilo_->Cambiar();
+    }
+
+private:
+    TEstiloCampo* estilo_;
+};
+
 // The busy cursor for one step.
 struct TCursorEspera {
     TCursorEspera() { QApplication::setOverrideCursor(Qt::WaitCursor); }
@@ -321,6 +457,14 @@ void TFrmConfiguracion::Defectos(int usuario, int opcion, QWidget* forma, QStrin
     const qsizetype llamados = nombres.size();
     std::vector<std::function<void()>> segunda;
     for (qsizetype i = 0; i < llamados; ++i) {
+        if (auto* tarjetas = forma ? forma->findChild<TVistaTarjetas*>(nombres[i]) : nullptr) {
+            dialogo->propStore_.Agregar(std::make_unique<TElementoTarjetas>(tarjetas));
+            continue;
+        }
+        if (auto* estilo = forma ? forma->findChild<TEstiloCampo*>(nombres[i]) : nullptr) {
+            dialogo->propStore_.Agregar(std::make_unique<TElementoEstilo>(estilo));
+            continue;
+        }
         auto* vista = forma ? forma->findChild<QAbstractItemView*>(nombres[i]) : nullptr;
         if (!vista || !Registrable(vista))
             continue;

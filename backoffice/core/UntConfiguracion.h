@@ -16,7 +16,11 @@
 // column's "Hidden", "GroupIndex", "Summary.FooterKind",
 // "Summary.GroupFooterKind") are kept as dynamic properties of the view
 // (columns' ones in the QVariantMap "propiedadesColumnas", field → path →
-// value), so a screen that offers them reads them there.
+// value), so a screen that offers them reads them there. A card view
+// (TVistaTarjetas, common/VistaTarjetas.h) stores, for each card row named
+// <view><FIELD>, its caption, alignments, place and visibility; a display
+// style of its rows (TEstiloCampo) named in the list stores its colours and
+// font.
 #include "backoffice/core/VistasGuardadas.h"
 
 #include <QDialog>

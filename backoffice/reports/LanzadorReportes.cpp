@@ -380,6 +380,18 @@ void PonerMarcoInforme(impresion::TInformeBandas& informe, const QString& empres
     e.Valor(QRectF(ancho - 200, 20, 200, 18), pagina, derecha, false, 8);
 }
 
+TEmpresaInforme EmpresaDeAlmacen(fb::Transaction& tr, qint32 almacen) {
+    fb::Query q(tr.DB(), tr,
+                QStringLiteral("SELECT DESCRIPCION, IDENTIFICACION, VERIFICACION FROM ALMACEN WHERE CODIGO = :CODIGO"));
+    q.ParamByName(QStringLiteral("CODIGO")).SetInteger(almacen);
+    q.ExecQuery();
+    if (q.Eof())
+        return {};
+    return {true, q.FieldByName(QStringLiteral("DESCRIPCION")).AsString().trimmed(),
+            NitCompleto(q.FieldByName(QStringLiteral("IDENTIFICACION")).AsString(),
+                        q.FieldByName(QStringLiteral("VERIFICACION")).AsString())};
+}
+
 // ---- Destinations -------------------------------------------------------------------------------
 
 Resultado EnviarSalida(impresion::TInformeBandas& informe, impresion::TDocumentoPaginas& documento,

@@ -148,6 +148,15 @@ void ConfigurarInforme(impresion::TInformeBandas& informe, const TConfiguracion&
 void PonerMarcoInforme(impresion::TInformeBandas& informe, const QString& empresa, const QString& nit,
                        const QString& nombre, const QString& encabezado, double ancho);
 
+// A store's name (trimmed) and its NitCompleto, read in tr for a report's
+// title; existe false (and both empty) when the store does not exist.
+// Raises fb::Error.
+struct TEmpresaInforme {
+    bool existe = false;
+    QString nombre, nit;
+};
+TEmpresaInforme EmpresaDeAlmacen(fb::Transaction& tr, qint32 almacen);
+
 // ---- Destinations -------------------------------------------------------------------------------
 
 enum class Destino { Pantalla, Archivo, Correo, Impresora };

@@ -57,15 +57,10 @@ void TFrmPsInfoEstadoResultados::Leer() {
     const fb::LecturaEnTransaccion lectura(tr_);
     fb::Database& db = tr_.DB();
     {
-        fb::Query q(
-            db, tr_,
-            QStringLiteral("SELECT DESCRIPCION, IDENTIFICACION, VERIFICACION FROM ALMACEN WHERE CODIGO = :CODIGO"));
-        q.ParamByName(QStringLiteral("CODIGO")).SetInteger(parametros_.almacen);
-        q.ExecQuery();
-        if (!q.Eof()) {
-            Empresa = q.FieldByName(QStringLiteral("DESCRIPCION")).AsString().trimmed();
-            nitCompleto_ = NitCompleto(q.FieldByName(QStringLiteral("IDENTIFICACION")).AsString(),
-                                       q.FieldByName(QStringLiteral("VERIFICACION")).AsString());
+        const reportes::TEmpresaInforme empresa = reportes::EmpresaDeAlmacen(tr_, parametros_.almacen);
+        if (empresa.existe) {
+            Empresa = empresa.nombre;
+            nitCompleto_ = empresa.nit;
             Nit = QStringLiteral("Nit: ") + nitCompleto_;
         }
     }

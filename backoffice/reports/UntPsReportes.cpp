@@ -8,8 +8,11 @@
 #include "backoffice/core/UntPsDmglobal.h"
 #include "backoffice/core/UntPsPrincipal.h"
 #include "backoffice/reports/UntPsInfoArqueoCaja.h"
+#include "backoffice/reports/UntPsInfoCodigoBarras.h"
+#include "backoffice/reports/UntPsInfoConsecutivoFactura.h"
 #include "backoffice/reports/UntPsInfoEstadoResultados.h"
 #include "backoffice/reports/UntPsInfoFiscalDeVentas.h"
+#include "backoffice/reports/UntPsInfoRetirosCaja.h"
 #include "common/FncQuorvi.h"
 #include "common/ModeloDataSet.h"
 #include "platform/LecturaTransaccion.h"
@@ -398,10 +401,16 @@ void TFrmPsReportes::BtnAceptarClick() {
             ReporteFiscal();
         else if (opcion_ == 356)
             ReporteEstadoResultados();
+        else if (opcion_ == 352)
+            ReporteConsecutivo();
+        else if (opcion_ == 1249 || opcion_ == 1251)
+            ReporteBarras();
         else if (opcion_ == 1253 && !reportes::MostrarValido1253(ui_->cxComboCheckUno->ItemsMarcados()))
             MensajeDlg(reportes::kMensajeMostrarInvalido, {}, mtInformation, mbOK);
         else if ((opcion_ == 351 || opcion_ == 355) && (!QrySeleccion.Active() || QrySeleccion.IsEmpty()))
             MensajeDlg(reportes::kMensajeSinInformacion, {}, mtInformation, mbOK);
+        else if (opcion_ == 355)
+            ReporteRetiros();
         else
             ReportePendiente(*reporte);
     } catch (const plataforma::Error& e) {
@@ -466,13 +475,81 @@ void TFrmPsReportes::ReporteArqueo() {
     Salir(informe->QckRpInforme());
 }
 
+void TFrmPsReportes::ReporteConsecutivo() {
+    TParametrosConsecutivo p;
+    p.desde = FechaDe("cxFechaInicial");
+    p.hasta = FechaDe("cxFechaFinal");
+    p.elaboracion = FechaDe("cxFecha");
+    const QStringList marcados = ui_->cxComboCheckUno->ItemsMarcados();
+    p.validarFecha = marcados.contains(QStringLiteral("0"));
+    p.validarFactura = marcados.contains(QStringLiteral("1"));
+    p.imprimirTitulos = ui_->cxChkTituloPagina->isChecked();
+    p.encabezadoDosLineas = DMGlobal().EncabezadoEmpresa(true);
+    p.encabezadoUnaLinea = DMGlobal().EncabezadoEmpresa(false);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    TFrmPsInfoConsecutivoFactura informe(datos_.Transaccion(), p);
+    QApplication::restoreOverrideCursor();
+    if (informe.Vacio() && Salida().destino == reportes::Destino::Pantalla) {
+        MensajeDlg(reportes::kMensajeSinDatos, {}, mtInformation, mbOK);
+        return;
+    }
+    // The elaboration line stands at the foot of every page.
+    Salir(informe.QuickRep1(), true);
+}
+
+void TFrmPsReportes::ReporteRetiros() {
+    TParametrosRetiros p;
+    p.almacen = ui_->CbAlmacen->currentText().toInt();
+    p.caja = QrySeleccion.FieldByName(QStringLiteral("CAJA")).AsInteger();
+    p.desde = FechaDe("cxFechaInicial");
+    p.hasta = FechaDe("cxFechaFinal");
+    p.imprimirTitulos = ui_->cxChkTituloPagina->isChecked();
+    if (!reportes::HayRetiros(datos_.Transaccion(), p.almacen, p.caja, p.desde, p.hasta)) {
+        MensajeDlg(reportes::kMensajeSinInformacion, {}, mtInformation, mbOK);
+        return;
+    }
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    TFrmPsInfoRetirosCaja informe(datos_.Transaccion(), p);
+    QApplication::restoreOverrideCursor();
+    Salir(informe.QckRpInforme());
+}
+
+void TFrmPsReportes::ReporteBarras() {
+    // The chosen products: checked nodes without children that are products.
+    std::vector<TArticuloBarras> articulos;
+    TQvcxDBTreeList* arbol = ui_->HecxDBTreeList2;
+    for (QTreeWidgetItem* n : arbol->NodosMarcados(true)) {
+        if (arbol->Valor(n, QStringLiteral("CODIGO_ARTICULO")).toLongLong() == 0)
+            continue;
+        const auto texto = [arbol, n](const char* campo) { return arbol->Valor(n, QLatin1String(campo)).toString(); };
+        articulos.push_back({texto("CODIGO_BARRAS"), texto("TIPO_CODIGO_BARRAS"), texto("DESCRIPCION"),
+                             texto("REFERENCIA"), Moneda::DesdeVariant(arbol->Valor(n, QStringLiteral("TARIFA_IVA"))),
+                             Moneda::DesdeVariant(arbol->Valor(n, QStringLiteral("PRECIO_UNITARIO")))});
+    }
+    const int copias = ui_->splUno->value();
+    std::unique_ptr<TFrmPsInfoCodigoBarras> etiquetas;
+    std::unique_ptr<TFrmPsInfoTiquetesCodigoBarras> tiquetes;
+    if (opcion_ == 1249)
+        etiquetas = std::make_unique<TFrmPsInfoCodigoBarras>(articulos, copias, ui_->cxCheckBoxUno->isChecked());
+    else
+        tiquetes = std::make_unique<TFrmPsInfoTiquetesCodigoBarras>(articulos, copias);
+    // The refused codes are named; the other labels still print.
+    const QString rechazados =
+        MensajeCodigosRechazados(etiquetas ? etiquetas->ArticulosRechazados : tiquetes->ArticulosRechazados);
+    if (!rechazados.isEmpty())
+        MensajeDlg(rechazados, {}, mtWarning, mbOK);
+    Salir(etiquetas ? etiquetas->QuickRep1() : tiquetes->QckRepTiquetes());
+}
+
 void TFrmPsReportes::ReportePendiente(const reportes::TReporteOpcion& reporte) {
     TFrmPantallaPendiente pendiente(QString::fromLatin1(reporte.formulario), opcion_, windowTitle());
     pendiente.exec();
 }
 
-void TFrmPsReportes::Salir(impresion::TInformeBandas& informe) {
+void TFrmPsReportes::Salir(impresion::TInformeBandas& informe, bool pieEnUltima) {
     reportes::ConfigurarInforme(informe, Configuracion());
+    if (pieEnUltima)
+        informe.PieEnUltimaPagina = true;
     documento_ = std::make_shared<impresion::TDocumentoPaginas>();
     const reportes::TSalida salida = Salida();
     if (salida.destino == reportes::Destino::Pantalla) {

@@ -82,8 +82,13 @@ private:
     void ReporteArqueo();
     void ReporteFiscal();
     void ReporteEstadoResultados();
+    void ReporteConsecutivo();
+    void ReporteRetiros();
+    void ReporteBarras();
     void ReportePendiente(const reportes::TReporteOpcion& reporte);
-    void Salir(impresion::TInformeBandas& informe);
+    // The report to the chosen output; with pieEnUltima its page footer
+    // prints on the last page too.
+    void Salir(impresion::TInformeBandas& informe, bool pieEnUltima = false);
     QDate FechaDe(const char* nombre) const;
 
     std::unique_ptr<Ui::TFrmPsReportes> ui_;

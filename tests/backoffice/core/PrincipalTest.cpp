@@ -11,6 +11,7 @@
 #include "backoffice/core/UntPsInicio.h"
 #include "backoffice/core/UntPsPrincipal.h"
 #include "backoffice/einvoicing/DocumentosElectronicos.h"
+#include "backoffice/inventory/TiquetesProductos.h"
 #include "backoffice/inventory/UntPsCapturaDocumentos.h"
 #include "backoffice/reports/FrmPsConModalidadPago.h"
 #include "common/FncQuorvi.h"
@@ -316,6 +317,12 @@ TEST_F(Principal, CadaOpcionAbreSuPantallaComoDiceLaTabla) {
             // A catalog that tests its own prerequisites closes itself with its message.
             if (!conProductos && o.Opcion == 1236) {
                 EXPECT_EQ(mensajes_, QStringList{QStringLiteral("Información | ") + promociones::kSinProductos});
+                EXPECT_TRUE(w.isNull());
+                EXPECT_EQ(Marco().AreaMdi()->subWindowList().size(), antes);
+                continue;
+            }
+            if (!conProductos && o.Opcion == 1250) {
+                EXPECT_EQ(mensajes_, QStringList{QStringLiteral("Información | ") + kSinArticulosTiquetes});
                 EXPECT_TRUE(w.isNull());
                 EXPECT_EQ(Marco().AreaMdi()->subWindowList().size(), antes);
                 continue;

@@ -24,6 +24,7 @@
 #include "printing/UntSendMail.h"
 #include "tests/backoffice/core/MarcoPrueba.h"
 #include "tests/backoffice/reports/Esperados.h"
+#include "tests/backoffice/reports/LanzadorPrueba.h"
 #include "tests/backoffice/reports/VentasMargenes.h"
 #include "tests/support/EntornoQt.h"
 
@@ -277,12 +278,8 @@ TEST_F(Margenes, ElLanzadorImprimeEl356) {
     TFrmPsReportes* k = AbrirPantalla<TFrmPsReportes>(356);
     ASSERT_NE(k, nullptr);
     prueba::H<datos::TQvFecha>(k, "cxFechaUno")->SetFecha(FechaAPeriodo(kJunio));
-    prueba::H<QComboBox>(k, "cxCbImpresoras")->setCurrentIndex(1);
     const QString ruta = carpeta_ + QStringLiteral("/356.pdf");
-    prueba::H<QLineEdit>(k, "cxEdtRutaArchivo")->setText(ruta);
-    k->SetTipoArchivo(1);
-    prueba::H<QPushButton>(k, "BtnAceptar")->click();
-    prueba::Esperar();
+    prueba::AceptarEnPdf(k, ruta);
     ASSERT_FALSE(mensajes_.isEmpty());
     EXPECT_TRUE(mensajes_.last().endsWith(QStringLiteral("| Impresión finalizada."))) << mensajes_.last().toStdString();
     const QString texto = prueba::LineasPdf(ruta).join(u'\n');

@@ -297,8 +297,8 @@ TEST_F(Reportes, ComprobacionesDeAceptar) {
     EXPECT_EQ(arbol->Nodo(QStringLiteral("-1"))->text(0), QStringLiteral("Todos los articulos"));
     Cerrar(k);
 
-    // 352 waits for its report form.
-    TFrmPsReportes* c = Abrir(352);
+    // 1253 waits for its report form.
+    TFrmPsReportes* c = Abrir(1253);
     ASSERT_NE(c, nullptr);
     QString pendiente;
     prueba::EnModal([&pendiente](QWidget* w) {
@@ -308,7 +308,7 @@ TEST_F(Reportes, ComprobacionesDeAceptar) {
         }
     });
     prueba::H<QPushButton>(c, "BtnAceptar")->click();
-    EXPECT_EQ(pendiente, QStringLiteral("TFrmPsInfoConsecutivoFactura"));
+    EXPECT_EQ(pendiente, QStringLiteral("TFrmPsInfoListaConteoTirilla"));
 }
 
 // 351: the shift chosen in the day's list, written as a PDF.

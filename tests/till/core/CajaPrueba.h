@@ -43,6 +43,18 @@ inline void CopiarCatalogo(TDMPrincipal& dm) {
     }
 }
 
+// A till's data module started on the install (once the back office's
+// frame and data module are gone), its admin transaction committed and the
+// store's catalog copied into its station file; false when it did not start.
+inline bool IniciarCajaConCatalogo(TDMPrincipal& dm) {
+    if (!dm.Iniciado())
+        return false;
+    if (dm.IBTranAdmin.InTransaction())
+        dm.IBTranAdmin.Commit();
+    CopiarCatalogo(dm);
+    return true;
+}
+
 // A statement run, or the rows read, through an attachment of its own (as
 // another program would), committed; valores are the statement's bound
 // parameters by name.

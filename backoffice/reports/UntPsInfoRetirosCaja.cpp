@@ -1,0 +1,154 @@
+#include "backoffice/reports/UntPsInfoRetirosCaja.h"
+
+#include "backoffice/reports/LanzadorReportes.h"
+#include "common/Formatos.h"
+#include "platform/LecturaTransaccion.h"
+#include "platform/Reloj.h"
+
+namespace {
+
+using impresion::TBandaInforme;
+
+const QString kMascara = QStringLiteral("0,.00");
+constexpr double kAncho = 720;
+constexpr double kRenglon = 16;
+const auto kIzquierda = Qt::AlignLeft | Qt::AlignVCenter;
+const auto kDerecha = Qt::AlignRight | Qt::AlignVCenter;
+// CONCEPTO, FECHA Y HORA, USUARIO, RETIRADO POR, VALOR, MODALIDAD PAGO.
+const QRectF kColumnas[] = {{0, 0, 170, kRenglon},   {175, 0, 95, kRenglon}, {275, 0, 115, kRenglon},
+                            {395, 0, 115, kRenglon}, {515, 0, 85, kRenglon}, {605, 0, 115, kRenglon}};
+
+}  // namespace
+
+QString ConceptoEnUnaLinea(const QString& concepto) {
+    QString t = concepto;
+    t.remove(QStringLiteral("\r\n"));
+    t.replace(u'\r', u' ');
+    t.replace(u'\n', u' ');
+    return t;
+}
+
+TFrmPsInfoRetirosCaja::TFrmPsInfoRetirosCaja(fb::Transaction& tr, const TParametrosRetiros& parametros)
+    : parametros_(parametros) {
+    const fb::LecturaEnTransaccion lectura(tr);
+    const reportes::TEmpresaInforme empresa = reportes::EmpresaDeAlmacen(tr, parametros_.almacen);
+    Leer(tr);
+    Construir(empresa.nombre, QStringLiteral("Nit: ") + empresa.nit);
+}
+
+void TFrmPsInfoRetirosCaja::Leer(fb::Transaction& tr) {
+    fb::Query q(
+        tr.DB(), tr,
+        QStringLiteral("SELECT A.DESCRIPCION ALMACEN, C.DESCRIPCION CAJA, T.NOMBRE TURNO, M.FECHA_HORA, U.USUARIO "
+                       "USUARIO, R.USUARIO USUARIO_RETIRO, CAST(COALESCE(D.VALOR, 0) AS NUMERIC(18,4)) VALOR, "
+                       "CAST(COALESCE(M.CONCEPTO, '') AS VARCHAR(80)) CONCEPTO, P.DESCRIPCION MODALIDAD_PAGO "
+                       "FROM RETIRO_PARCIALM M INNER JOIN RETIRO_PARCIALD D ON (D.ALMACEN = M.ALMACEN AND D.CAJA = "
+                       "M.CAJA AND D.TURNO = M.TURNO AND D.FECHA_HORA = M.FECHA_HORA) "
+                       "LEFT JOIN ALMACEN A ON (A.CODIGO = M.ALMACEN) LEFT JOIN CAJA C ON (C.CODIGO = M.CAJA) "
+                       "LEFT JOIN TURNO T ON (T.CODIGO = M.TURNO) LEFT JOIN USUARIO U ON (U.CODIGO = M.USUARIO) "
+                       "LEFT JOIN USUARIO R ON (R.CODIGO = M.USUARIO_RETIRO) "
+                       "LEFT JOIN MODALIDAD_PAGO P ON (P.CODIGO = D.MODALIDAD_PAGO) "
+                       "WHERE M.ALMACEN = :ALMACEN AND M.CAJA = :CAJA AND M.FECHA_HORA BETWEEN :DESDE AND :HASTA "
+                       "ORDER BY 1, 2, 3, 4"));
+    q.ParamByName(QStringLiteral("ALMACEN")).SetInteger(parametros_.almacen);
+    q.ParamByName(QStringLiteral("CAJA")).SetInteger(parametros_.caja);
+    q.ParamByName(QStringLiteral("DESDE")).SetDateTime(QDateTime(parametros_.desde, QTime(0, 0)));
+    q.ParamByName(QStringLiteral("HASTA")).SetDateTime(QDateTime(parametros_.hasta.addDays(1), QTime(0, 0)));
+    q.ExecQuery();
+    CdsRetiros.Close();
+    CdsRetiros.CargarConsulta(q);
+    q.Close();
+    for (CdsRetiros.First(); !CdsRetiros.Eof(); CdsRetiros.Next())
+        total_ += CdsRetiros.FieldByName(QStringLiteral("VALOR")).AsCurrency();
+    CdsRetiros.First();
+}
+
+void TFrmPsInfoRetirosCaja::Construir(const QString& empresa, const QString& nit) {
+    NombreInforme = QStringLiteral("Retiros parciales de caja (") +
+                    FormatDateTime(QStringLiteral("dd-mmm-yyyy"), parametros_.desde) + QStringLiteral(" a ") +
+                    FormatDateTime(QStringLiteral("dd-mmm-yyyy"), parametros_.hasta) + u')';
+    informe_.Titulo = NombreInforme;
+    informe_.Datos = &CdsRetiros;
+    reportes::PonerMarcoInforme(informe_, empresa, nit, NombreInforme, empresa + u' ' + nit, kAncho);
+    informe_.TextoPaginaUnica = QStringLiteral("Página Única");
+    informe_.EncabezadoPagina.Habilitada = parametros_.imprimirTitulos;
+    // Each pass starts with no group printed.
+    informe_.BandaTitulo.AntesDeImprimir = [this](TBandaInforme&) { grupoAnterior_.clear(); };
+
+    const auto texto = [this](const char* campo) {
+        return CdsRetiros.FieldByName(QLatin1String(campo)).AsString().trimmed();
+    };
+    // Nothing of its own: its children are the group header (store, till,
+    // shift) with the captions, where the group changes, and the line.
+    TBandaInforme& d = informe_.Detalle;
+    d.Alto = 0;
+    d.AntesDeImprimir = [this, texto](TBandaInforme& b) {
+        const QString grupo = texto("ALMACEN") + u'\x1f' + texto("CAJA") + u'\x1f' + texto("TURNO");
+        const bool nuevo = grupo != grupoAnterior_;
+        grupoAnterior_ = grupo;
+        b.Hijas[0].Habilitada = b.Hijas[1].Habilitada = nuevo;
+    };
+    TBandaInforme grupo;
+    grupo.Alto = kRenglon + 4;
+    grupo.Texto(QRectF(0, 4, 50, kRenglon), QStringLiteral("Almacen:"), kIzquierda, true);
+    grupo.Valor(
+        QRectF(50, 4, 200, kRenglon), [texto] { return texto("ALMACEN"); }, kIzquierda);
+    grupo.Texto(QRectF(260, 4, 35, kRenglon), QStringLiteral("Caja:"), kIzquierda, true);
+    grupo.Valor(
+        QRectF(295, 4, 180, kRenglon), [texto] { return texto("CAJA"); }, kIzquierda);
+    grupo.Texto(QRectF(485, 4, 40, kRenglon), QStringLiteral("Turno:"), kIzquierda, true);
+    grupo.Valor(
+        QRectF(525, 4, 195, kRenglon), [texto] { return texto("TURNO"); }, kIzquierda);
+    TBandaInforme titulos;
+    titulos.Alto = kRenglon + 2;
+    const QStringList nombres{QStringLiteral("CONCEPTO"), QStringLiteral("FECHA Y HORA"),
+                              QStringLiteral("USUARIO"),  QStringLiteral("RETIRADO POR"),
+                              QStringLiteral("VALOR"),    QStringLiteral("MODALIDAD PAGO")};
+    for (int i = 0; i < 6; ++i)
+        titulos.Texto(kColumnas[i], nombres[i], i == 4 ? kDerecha : kIzquierda, true);
+    titulos.Linea(0, kRenglon + 1, kAncho);
+    TBandaInforme linea;
+    linea.Alto = kRenglon;
+    linea.Valor(
+        kColumnas[0], [texto] { return ConceptoEnUnaLinea(texto("CONCEPTO")); }, kIzquierda);
+    linea.Valor(
+        kColumnas[1],
+        [this] {
+            return FormatDateTime(QStringLiteral("dd/mm/yyyy hh:nn"),
+                                  CdsRetiros.FieldByName(QStringLiteral("FECHA_HORA")).AsDateTime());
+        },
+        kIzquierda);
+    linea.Valor(
+        kColumnas[2], [texto] { return texto("USUARIO"); }, kIzquierda);
+    linea.Valor(
+        kColumnas[3], [texto] { return texto("USUARIO_RETIRO"); }, kIzquierda);
+    linea.Valor(
+        kColumnas[4],
+        [this] {
+            return FormatFloat(kMascara, CdsRetiros.FieldByName(QStringLiteral("VALOR")).AsCurrency().ADouble());
+        },
+        kDerecha);
+    linea.Valor(
+        kColumnas[5], [texto] { return u' ' + texto("MODALIDAD_PAGO"); }, kIzquierda);
+    d.Hijas.push_back(std::move(grupo));
+    d.Hijas.push_back(std::move(titulos));
+    d.Hijas.push_back(std::move(linea));
+
+    TBandaInforme& r = informe_.Resumen;
+    r.Alto = kRenglon + 6;
+    r.Linea(kColumnas[4].left(), 1, kColumnas[4].width());
+    r.Texto(QRectF(kColumnas[3].left(), 4, kColumnas[3].width(), kRenglon), QStringLiteral("TOTAL RETIRADO:"),
+            kIzquierda, true);
+    r.Valor(
+        kColumnas[4].translated(0, 4), [this] { return FormatFloat(kMascara, total_.ADouble()); }, kDerecha, true);
+    TBandaInforme elaboracion;
+    elaboracion.Alto = kRenglon + 4;
+    elaboracion.Valor(
+        QRectF(0, 4, kAncho, kRenglon),
+        [] {
+            return QStringLiteral("Fecha de elaboración : ") +
+                   FormatDateTime(QStringLiteral("dd/mm/yyyy hh:nn:ss"), plataforma::Ahora());
+        },
+        kIzquierda);
+    r.Hijas.push_back(std::move(elaboracion));
+}
