@@ -27,6 +27,8 @@
 #include "backoffice/interchange/UntPsCartillaConceptos.h"
 #include "backoffice/interchange/UntPsCartillaImpuestos.h"
 #include "backoffice/interchange/UntPsClasificacionTopeUVT.h"
+#include "backoffice/interchange/UntPsCreaBaseMovimiento.h"
+#include "backoffice/interchange/UntPsCreaBaseTransferencia.h"
 #include "backoffice/interchange/UntPsExportacionListas.h"
 #include "backoffice/interchange/UntPsExportacionMovimientos.h"
 #include "backoffice/interchange/UntPsFechaValorUVT.h"
@@ -170,4 +172,8 @@ void RegistrarPantallasBackroom() {
     RegistrarPantalla(QStringLiteral("TFrmPsReimprimir"), [] { return new TFrmPsReimprimir; });
     RegistrarPantalla(QStringLiteral("TFrmPsAuditoriaDocInventario"), [] { return new TFrmPsAuditoriaDocInventario; });
     RegistrarPantalla(QStringLiteral("TFrmPsAuditoriaExistencias"), [] { return new TFrmPsAuditoriaExistencias; });
+    RegistrarPantalla(QStringLiteral("TFrmPsCreaBaseTransferencia"), [] { return new TFrmPsCreaBaseTransferencia; });
+    RegistrarPantalla(QStringLiteral("TFrmPsCreaBaseMovimiento"), [] { return new TFrmPsCreaBaseMovimiento; });
+    RegistrarPantalla(QStringLiteral("TFrmPsCreaBaseMovimientoCartillas"),
+                      [] { return new TFrmPsCreaBaseMovimientoCartillas; });
 }
