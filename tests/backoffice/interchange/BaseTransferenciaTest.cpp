@@ -5,18 +5,26 @@
 #include "backoffice/interchange/BaseTransferencia.h"
 #include "backoffice/interchange/UntPsCreaBaseTransferencia.h"
 
+#include "common/ClavesRegistro.h"
 #include "common/FncQuorvi.h"
 #include "database/UntQuorvi_FB_Utilidades.h"
 #include "platform/FirebirdScript.h"
+#include "platform/Registro.h"
 #include "platform/Reloj.h"
 #include "tests/backoffice/core/MarcoPrueba.h"
 #include "tests/support/EntornoQt.h"
+#include "tests/till/core/IngresoPrueba.h"
+#include "till/core/UntPsEstDMPrincipal.h"
+#include "till/core/UntPsEstFunciones.h"
+#include "till/login/FrmPsEstInicio.h"
+#include "till/login/IngresoCaja.h"
 #include "till/transfer/ColumnasTransferencia.h"
 #include "ui_UntPsCreaBaseTransferencia.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QProgressBar>
@@ -30,6 +38,7 @@ namespace {
 
 const QDateTime kMomento(QDate(2026, 12, 14), QTime(9, 0));
 const QString kClaveConComillas = QStringLiteral("Cla've\"QV-1");
+const QString kClave40 = QStringLiteral("clave-de-cuarenta-caracteres-01234567890");
 
 QString Sql(const char* texto) { return QString::fromLatin1(texto); }
 
@@ -174,14 +183,18 @@ protected:
                  "INSERT INTO CLIENTE (IDENTIFICACION, NOMBRES, FECHA_NACIMIENTO) VALUES ('800', 'ANA', NULL)",
                  "INSERT INTO FECHA_EXENCION_IVA (FEI_FECHA) VALUES ('2026-12-18')",
                  "INSERT INTO FECHA_EXENCION_IVA (FEI_FECHA) VALUES ('2027-03-19')",
+                 // What a cashier's login at till 1 asks of the store.
+                 "INSERT INTO CAJAXUSUARIOXTURNO (CAJA, USUARIO, TURNO) VALUES (1, 2, 1)",
+                 "UPDATE CAJA SET CONSECUTIVO_FACTURA = '1'",
              })
             Ejecutar(QLatin1String(sql));
         // A password of 40 characters enciphered is far wider than 15.
         fb::Database db;
         db.Open(prueba::ConexionLocal(inst_.BaseTienda()));
         fb::Transaction tr(db);
-        fb::Query q(db, tr, Sql("UPDATE USUARIO SET CLAVE = :C WHERE CODIGO = 2"));
-        q.ParamByName(QStringLiteral("C")) = Encriptar(QString(40, u'x'));
+        fb::Query q(db, tr,
+                    Sql("INSERT INTO USUARIO (CODIGO, USUARIO, NOMBRES, CLAVE) VALUES (9, 'LARGA', 'LARGA', :C)"));
+        q.ParamByName(QStringLiteral("C")) = Encriptar(kClave40);
         q.ExecQuery();
         tr.Commit();
     }
@@ -254,6 +267,50 @@ TEST_F(CreaBaseTransferencia, CadaColumnaDeTextoEsTanAnchaComoLaDeLaTienda) {
     }
     EXPECT_EQ(AnchosTexto(ht, QStringLiteral("USUARIO")).at(QStringLiteral("CLAVE")),
               AnchosTexto(tienda, QStringLiteral("USUARIO")).at(QStringLiteral("CLAVE")));
+}
+
+// The till without network takes the file, carried to its TCaja folder, for
+// its store database: it starts on it and a cashier logs in, the login's
+// catalog copy reading the file.
+TEST_F(CreaBaseTransferencia, UnaCajaSinRedIngresaConElArchivo) {
+    QUORVI_REQUIERE_SERVIDOR();
+    const QDate hoy = QDate::currentDate();
+    plataforma::RelojFijo reloj(QDateTime(hoy, QTime(10, 0)));
+    const QString nombre = NombreBaseTransferencia(hoy);
+    CrearDMGlobal();
+    CrearBaseTransferencia(DMGlobal().IBDtbGlobal(), Carpeta() + u'/' + nombre);
+    LiberarDMGlobal();
+    const QString llevado = inst_.caja + QStringLiteral("/TCaja/") + nombre;
+    ASSERT_TRUE(QFile::copy(Carpeta() + u'/' + nombre, llevado));
+    // The till opens its files with the embedded engine.
+    qputenv("QUORVI_SERVIDOR_LOCAL", QByteArray());
+    {
+        plataforma::Registro r;
+        ASSERT_TRUE(r.AbrirClave(kClaveRegistroCajas, true));
+        r.EscribirCadena(QStringLiteral("Tipo"), QStringLiteral("L"));
+    }
+    TDMPrincipal dm;
+    ASSERT_TRUE(dm.Iniciado()) << mensajes_.join(u'\n').toStdString();
+    dm.TmrFechas.stop();
+    EXPECT_EQ(dm.ConexionAdmin().ruta, llevado);
+    DatosTurno = TTurno();
+    DatosTurno.Codigo = 1;
+    int capturas = 0;
+    TFrmPsEstInicio::InstalarCaptura([&capturas](TFrmPsEstInicio&) { ++capturas; });
+    {
+        TFrmPsEstInicio inicio;
+        inicio.show();
+        prueba::TeclearIngreso(inicio, QStringLiteral("CAJERO"), prueba::kClaveCajero);
+    }
+    TFrmPsEstInicio::InstalarCaptura({});
+    EXPECT_EQ(capturas, 1) << mensajes_.join(u'\n').toStdString();
+    EXPECT_TRUE(mensajes_.isEmpty()) << mensajes_.join(u'\n').toStdString();
+    // The user of the long password arrives able to log in.
+    EXPECT_TRUE(ComprobarClaveUsuario(dm.IBDtbAdmin, dm.IBTranAdmin, QStringLiteral("LARGA"), kClave40, false));
+    fb::Database estacion;
+    estacion.Open(dm.ConexionEstacion());
+    EXPECT_EQ(prueba::Filas(estacion, Sql("SELECT NOMBRES FROM CLIENTE WHERE IDENTIFICACION = '800'")),
+              QStringList{QStringLiteral("ANA")});
 }
 
 // ---- The screen ---------------------------------------------------------------------------------
