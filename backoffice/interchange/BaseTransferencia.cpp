@@ -8,6 +8,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <cstdio>
 
@@ -68,11 +69,13 @@ void AnchosDeLaTienda(fb::Database& tienda, fb::Database& archivo, const QString
 
 // Every table the script creates, from its CREATE TABLE statements.
 QStringList TablasDelScript(const QString& script) {
+    static const QRegularExpression crear(QStringLiteral("^\\s*CREATE\\s+TABLE\\s+(\\w+)"),
+                                          QRegularExpression::MultilineOption);
     QStringList tablas;
     for (const fb::Sentencia& s : fb::DividirScript(script)) {
-        const QString t = s.texto.simplified();
-        if (t.startsWith(QLatin1String("CREATE TABLE ")))
-            tablas << t.section(u' ', 2, 2);
+        const QRegularExpressionMatch m = crear.match(s.texto);
+        if (m.hasMatch())
+            tablas << m.captured(1);
     }
     return tablas;
 }

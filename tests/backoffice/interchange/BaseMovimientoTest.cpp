@@ -148,6 +148,17 @@ TEST_F(BaseMovimiento, LaPantallaDeCartillasPideLasFechasYCreaElArchivo) {
     EXPECT_EQ(u.LbMensaje->text(), u"Base de datos creada correctamente.");
     EXPECT_EQ(u.PrgProceso->value(), 100);
     EXPECT_EQ(Archivos(), QStringList{QStringLiteral("01_MOVVENTAS_050324.PJQ")});
+    // A file of the name that a program holds open stays as it is.
+    mensajes_.clear();
+    {
+        fb::Database abierta;
+        abierta.Open(prueba::ConexionLocal(Carpeta() + QStringLiteral("/01_MOVVENTAS_050324.PJQ")));
+        u.BtnAceptar->click();
+    }
+    EXPECT_EQ(mensajes_, QStringList{QStringLiteral("Información | No se puede borrar la base 01_MOVVENTAS_050324.PJQ. "
+                                                    "Verifique que no se en encuentre en uso")});
+    EXPECT_EQ(FilasDe(QStringLiteral("01_MOVVENTAS_050324.PJQ"), "SELECT COUNT(*) FROM MOVIMIENTO_RESUMEN"),
+              QStringList{QStringLiteral("3")});
 }
 
 TEST_F(BaseMovimiento, UnFalloNoDejaArchivo) {
