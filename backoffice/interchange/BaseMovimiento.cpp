@@ -2,6 +2,7 @@
 
 #include "backoffice/interchange/BaseTransferencia.h"
 #include "common/Moneda.h"
+#include "common/RutasRegistro.h"
 #include "database/UntQuorvi_FB_Utilidades.h"
 #include "platform/FirebirdScript.h"
 #include "platform/Rutas.h"
@@ -223,11 +224,10 @@ QString ScriptMovimiento(TBaseMovimiento base) {
 
 QString NombreBaseMovimiento(TBaseMovimiento base, const QString& almacen, const QDate& hoy, const QDate& fechaFinal) {
     if (base == TBaseMovimiento::Detallada)
-        return QStringLiteral("MOVVENTAS_") + hoy.toString(QStringLiteral("ddMMyy")) + QStringLiteral(".PJQ");
+        return QStringLiteral("MOVVENTAS_") + TextoDiaArchivo(hoy) + QStringLiteral(".PJQ");
     if (!basedatos::SoloDigitos(almacen))
         throw plataforma::Error(QStringLiteral("El código del almacén \"%1\" no es válido.").arg(almacen));
-    return almacen + QStringLiteral("_MOVVENTAS_") + fechaFinal.toString(QStringLiteral("ddMMyy")) +
-           QStringLiteral(".PJQ");
+    return almacen + QStringLiteral("_MOVVENTAS_") + TextoDiaArchivo(fechaFinal) + QStringLiteral(".PJQ");
 }
 
 void CrearBaseMovimiento(TBaseMovimiento base, fb::Database& tienda, const QString& ruta, const QDate& inicial,

@@ -89,10 +89,6 @@ QString ScriptBaseTransferencia() {
     return QString::fromUtf8(f.readAll());
 }
 
-QString NombreBaseTransferencia(const QDate& dia) {
-    return QStringLiteral("HT") + dia.toString(QStringLiteral("ddMMyy")) + QStringLiteral(".PJQ");
-}
-
 const QStringList& TablasBaseTransferencia() {
     static const QStringList tablas = {
         QStringLiteral("ALMACEN"),

@@ -5,6 +5,7 @@
 // TFrmPsCreaBaseTransferencia (option 5249) builds it through
 // CrearBaseTransferencia; the routines below are its steps.
 #include "common/BloqueTransferencia.h"
+#include "common/RutasRegistro.h"
 #include "platform/Error.h"
 #include "platform/Firebird.h"
 
@@ -14,8 +15,7 @@
 #include <functional>
 #include <vector>
 
-// "HT" + ddmmyy + ".PJQ" of the day (14 December 2026: HT141226.PJQ).
-QString NombreBaseTransferencia(const QDate& dia);
+// The file's name of the day is NombreBaseTransferencia (common/RutasRegistro.h).
 
 // The file's table script (the resource BaseTransferencia.sql). Raises
 // plataforma::Error when it is missing.
