@@ -18,7 +18,25 @@
 
 namespace {
 
-const QString kCuenta = QStringLiteral("QUORVIADMON");
+QString Cuenta() { return basedatos::NombreCuenta(basedatos::CuentaBaseDatos::Administrador); }
+
+// The catalog query; soloPropios keeps the columns whose type is declared
+// inline (the copy's), otherwise every column (the widths' comparison).
+QString TextoCatalogo(bool soloPropios) {
+    return QStringLiteral(
+               "SELECT TRIM(RF.RDB$FIELD_NAME) AS CAMPO,\n"
+               "  CASE F.RDB$FIELD_TYPE WHEN 7 THEN 'smallint' WHEN 8 THEN 'integer' WHEN 16 THEN 'int64'\n"
+               "    WHEN 10 THEN 'float' WHEN 27 THEN 'double' WHEN 12 THEN 'date' WHEN 13 THEN 'time'\n"
+               "    WHEN 35 THEN 'timestamp' WHEN 261 THEN 'blob' WHEN 37 THEN 'varchar' WHEN 14 THEN 'char'\n"
+               "    WHEN 40 THEN 'cstring' WHEN 23 THEN 'boolean' ELSE 'quad' END AS TIPO,\n"
+               "  COALESCE(F.RDB$CHARACTER_LENGTH, F.RDB$FIELD_LENGTH) AS LARGO,\n"
+               "  COALESCE(F.RDB$FIELD_SCALE, 0) AS ESCALA\n"
+               "FROM RDB$RELATION_FIELDS RF\n"
+               "JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE\n"
+               "WHERE COALESCE(RF.RDB$SYSTEM_FLAG, 0) = 0 %1AND RF.RDB$RELATION_NAME = :TABLA\n"
+               "ORDER BY RF.RDB$FIELD_POSITION")
+        .arg(soloPropios ? QStringLiteral("AND RF.RDB$FIELD_SOURCE STARTING WITH 'RDB$' ") : QString());
+}
 
 // The columns of one table in a catalog: name, base type, length, scale.
 struct TCampoCatalogo {
@@ -30,10 +48,7 @@ struct TCampoCatalogo {
 
 std::vector<TCampoCatalogo> LeerCatalogo(fb::Database& db, fb::Transaction& tr, const QString& tabla,
                                          bool soloPropios) {
-    QString sql = TextoCamposTipos();
-    if (!soloPropios)
-        sql.replace(QStringLiteral("AND RF.RDB$FIELD_SOURCE STARTING WITH 'RDB$' "), QString());
-    fb::Query q(db, tr, sql);
+    fb::Query q(db, tr, TextoCatalogo(soloPropios));
     q.ParamByName(QStringLiteral("TABLA")) = tabla;
     q.ExecQuery();
     std::vector<TCampoCatalogo> campos;
@@ -150,21 +165,7 @@ QString TipoDeclarado(const QString& tipo, int largo, int escala) {
     return tipo.toUpper();
 }
 
-QString TextoCamposTipos() {
-    return QStringLiteral(
-        "SELECT TRIM(RF.RDB$FIELD_NAME) AS CAMPO,\n"
-        "  CASE F.RDB$FIELD_TYPE WHEN 7 THEN 'smallint' WHEN 8 THEN 'integer' WHEN 16 THEN 'int64'\n"
-        "    WHEN 10 THEN 'float' WHEN 27 THEN 'double' WHEN 12 THEN 'date' WHEN 13 THEN 'time'\n"
-        "    WHEN 35 THEN 'timestamp' WHEN 261 THEN 'blob' WHEN 37 THEN 'varchar' WHEN 14 THEN 'char'\n"
-        "    WHEN 40 THEN 'cstring' WHEN 23 THEN 'boolean' ELSE 'quad' END AS TIPO,\n"
-        "  COALESCE(F.RDB$CHARACTER_LENGTH, F.RDB$FIELD_LENGTH) AS LARGO,\n"
-        "  COALESCE(F.RDB$FIELD_SCALE, 0) AS ESCALA\n"
-        "FROM RDB$RELATION_FIELDS RF\n"
-        "JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE\n"
-        "WHERE COALESCE(RF.RDB$SYSTEM_FLAG, 0) = 0 AND RF.RDB$FIELD_SOURCE STARTING WITH 'RDB$' "
-        "AND RF.RDB$RELATION_NAME = :TABLA\n"
-        "ORDER BY RF.RDB$FIELD_POSITION");
-}
+QString TextoCamposTipos() { return TextoCatalogo(true); }
 
 std::vector<TColumnaTransferencia> CamposTipos(fb::Database& db, fb::Transaction& tr, const QString& tabla) {
     std::vector<TColumnaTransferencia> columnas;
@@ -174,7 +175,7 @@ std::vector<TColumnaTransferencia> CamposTipos(fb::Database& db, fb::Transaction
 }
 
 QString TextoCopiaTransferencia(const QString& tabla, const std::vector<TColumnaTransferencia>& columnas) {
-    return TextoCopiaExterna(tabla, columnas, kCuenta);
+    return TextoCopiaExterna(tabla, columnas, Cuenta());
 }
 
 bool BorrarArchivoLibre(const QString& ruta) {
@@ -224,11 +225,11 @@ void CrearBaseTransferencia(fb::Database& tienda, const QString& ruta, const std
             nueva.Create(basedatos::ConexionMotor(servidor, archivo), 4096, 1, QStringLiteral("ISO8859_1"));
             nueva.Close();
         }
-        if (!basedatos::VerificarUsuarioServidor(servidor, kCuenta, basedatos::ClaveAdministrador()))
+        if (!basedatos::VerificarUsuarioServidor(servidor, Cuenta(), basedatos::ClaveAdministrador()))
             basedatos::CrearUsuariosBaseDatos(servidor, archivo, motor, claveMotor);
-        if (!basedatos::OtorgarPermisosUsuario(servidor, archivo, motor, kCuenta, claveMotor))
+        if (!basedatos::OtorgarPermisosUsuario(servidor, archivo, motor, Cuenta(), claveMotor))
             throw plataforma::Error(
-                QStringLiteral("El servidor no otorgó los permisos de %1 en el archivo.").arg(kCuenta));
+                QStringLiteral("El servidor no otorgó los permisos de %1 en el archivo.").arg(Cuenta()));
 
         fb::Database db;
         db.Open(basedatos::ConexionAdministrador(servidor, archivo));
