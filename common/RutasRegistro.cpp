@@ -34,6 +34,10 @@ QString SinUnidad(const QString& ruta) {
 
 QString TextoDiaArchivo(const QDate& dia) { return dia.toString(QStringLiteral("ddMMyy")); }
 
+QString NombreBaseTransferencia(const QDate& dia) {
+    return QStringLiteral("HT") + TextoDiaArchivo(dia) + QStringLiteral(".PJQ");
+}
+
 void LeerRutasPos(TRutasPos& rutas) {
     rutas = {};
     const QString& clave = kClaveRegistroAdministrador;
@@ -95,7 +99,7 @@ TRegRutas LeerRegRutas(const QDate& hoy) {
         r.CarpetaPrograma = r.Programa;
         r.RutaAdmin = Ruta({r.Programa, u"TCaja"});
         r.BaseDatos = Ruta({r.Programa, u"BaseDeDatos"});
-        r.ArchivoAdmin = QStringLiteral("HT") + TextoDiaArchivo(hoy) + QStringLiteral(".PJQ");
+        r.ArchivoAdmin = NombreBaseTransferencia(hoy);
     } else {
         return r;
     }

@@ -72,6 +72,9 @@ TRegRutas LeerRegRutas(const QDate& hoy);
 
 // The date part of the day's file names: ddmmyy.
 QString TextoDiaArchivo(const QDate& dia);
+// The transfer file of a till without network of the day, which the back
+// office builds and the till opens: "HT" + ddmmyy + ".PJQ".
+QString NombreBaseTransferencia(const QDate& dia);
 
 // What the installer writes into the back office's key. Almacen goes in
 // enciphered; every other value as given.

@@ -29,6 +29,8 @@
 #include "backoffice/interchange/UntPsCartillaConceptos.h"
 #include "backoffice/interchange/UntPsCartillaImpuestos.h"
 #include "backoffice/interchange/UntPsClasificacionTopeUVT.h"
+#include "backoffice/interchange/UntPsCreaBaseMovimiento.h"
+#include "backoffice/interchange/UntPsCreaBaseTransferencia.h"
 #include "backoffice/interchange/UntPsExportacionListas.h"
 #include "backoffice/interchange/UntPsExportacionMovDetContabilidad.h"
 #include "backoffice/interchange/UntPsExportacionMovimientos.h"
@@ -203,4 +205,8 @@ void RegistrarPantallasBackroom() {
     RegistrarPantalla(QStringLiteral("TFrmPsManFacturasEspera"), [] { return new TFrmPsManFacturasEspera; });
     RegistrarPantalla(QStringLiteral("TFrmPsSinCajaAdmin"), [] { return new TFrmPsSinCajaAdmin; });
     RegistrarPantalla(QStringLiteral("TFrmPsSinCajaAdminArchivos"), [] { return new TFrmPsSinCajaAdminArchivos; });
+    RegistrarPantalla(QStringLiteral("TFrmPsCreaBaseTransferencia"), [] { return new TFrmPsCreaBaseTransferencia; });
+    RegistrarPantalla(QStringLiteral("TFrmPsCreaBaseMovimiento"), [] { return new TFrmPsCreaBaseMovimiento; });
+    RegistrarPantalla(QStringLiteral("TFrmPsCreaBaseMovimientoCartillas"),
+                      [] { return new TFrmPsCreaBaseMovimientoCartillas; });
 }

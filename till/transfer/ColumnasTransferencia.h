@@ -11,14 +11,11 @@
 // tables (USUARIO.CLAVE holds an enciphered password of up to 100
 // characters), since each column becomes a variable of that type in the
 // transfer's block.
+#include "common/BloqueTransferencia.h"
+
 #include <QString>
 #include <QStringList>
 #include <vector>
-
-struct TColumnaTransferencia {
-    QString nombre;
-    QString tipo;  // as written in the list: "VARCHAR(40)", "NUMERIC(15,6)", "DATE"
-};
 
 // The list text of tabla (upper case) for the engine: modo "A" takes CAJA's
 // short list (without the till's code, numbering and e-invoicing test

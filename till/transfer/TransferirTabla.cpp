@@ -1,5 +1,6 @@
 #include "till/transfer/TransferirTabla.h"
 
+#include "common/BloqueTransferencia.h"
 #include "database/UntQuorvi_FB_Utilidades.h"
 #include "platform/Reloj.h"
 #include "platform/Rutas.h"
@@ -46,22 +47,6 @@ QString CondicionEnBloque(const TCondicionTransferencia& condicion) {
 }
 
 QString Corte(const QString& lista) { return lista.left(lista.lastIndexOf(u',')); }
-
-QString ArreglosNulos(const std::vector<TColumnaTransferencia>& columnas) {
-    QString fijos;
-    for (const TColumnaTransferencia& c : columnas) {
-        const QChar letra = c.tipo.isEmpty() ? QChar() : c.tipo.front();
-        if (letra == u'I' || letra == u'N' || letra == u'S') {
-            if (c.nombre != QLatin1String("TARIFA_IVA"))
-                fijos += QStringLiteral("if (%1 IS NULL) then %1 = 0; ").arg(c.nombre);
-        } else if (letra == u'D' || letra == u'T') {
-            fijos += QStringLiteral("if (%1 IS NULL) then %1 = '1858-11-17 12:00:00'; ").arg(c.nombre);
-        } else {
-            fijos += QStringLiteral("if (%1 IS NULL) then %1 = ''; ").arg(c.nombre);
-        }
-    }
-    return fijos;
-}
 
 // The upsert of the three tables that a new copy of the day may find there.
 struct Reemplazo {
@@ -164,10 +149,8 @@ QString DireccionOrigen(const fb::Database& origen, qint16 tipo) {
 QString TextoTransferencia(const QString& tabla, const TCondicionTransferencia& condicion, const QString& modo,
                            bool bono, const QDate& inicioMes, const QDate& finMes) {
     const std::vector<TColumnaTransferencia> columnas = ColumnasTransferencia(tabla, modo);
-    QString declaraciones, into, seleccion, insercion, valores, actualizacion;
+    QString seleccion, insercion, valores, actualizacion;
     for (const TColumnaTransferencia& c : columnas) {
-        declaraciones += QStringLiteral("DECLARE VARIABLE %1 %2;\n").arg(c.nombre, c.tipo);
-        into += u':' + c.nombre + QStringLiteral(", ");
         seleccion += c.nombre + QStringLiteral(", ");
         insercion += c.nombre + QStringLiteral(", ");
         valores += u':' + c.nombre + QStringLiteral(", ");
@@ -194,10 +177,10 @@ QString TextoTransferencia(const QString& tabla, const TCondicionTransferencia& 
     } else {
         escritura = QStringLiteral("INSERT INTO %1 (%2) VALUES(%3)").arg(tabla, Corte(insercion), Corte(valores));
     }
-    const QString nulos = ArreglosNulos(columnas);
+    const QString nulos = ReemplazosNulos(columnas, true);
     const Reemplazo* reemplazo = ReemplazoDe(tabla);
 
-    QString cabecera = QStringLiteral("QV_FUENTE VARCHAR(1000) = :QV_FUENTE, QV_CLAVE VARCHAR(256) = :QV_CLAVE");
+    QString cabecera;
     QString entradas;
     for (const auto& [nombre, valor] : condicion.valores) {
         const QString p = ParametroCondicion(nombre);
@@ -206,8 +189,7 @@ QString TextoTransferencia(const QString& tabla, const TCondicionTransferencia& 
             entradas += (entradas.isEmpty() ? QString() : QStringLiteral(", ")) + nombre + QStringLiteral(" := :") + p;
     }
 
-    QString b = QStringLiteral("EXECUTE BLOCK (") + cabecera + QStringLiteral(")\nAS\n") + declaraciones +
-                QStringLiteral("DECLARE VARIABLE SENTENCIA VARCHAR(32000);\n");
+    QString b = CabeceraBloqueCopia(columnas, cabecera);
     if (Es(modo, "C"))
         b += QStringLiteral("DECLARE VARIABLE EXISTE INTEGER;\n");
     if (Es(modo, "R"))
@@ -217,14 +199,8 @@ QString TextoTransferencia(const QString& tabla, const TCondicionTransferencia& 
             "DECLARE VARIABLE HAY_SALIDA SMALLINT = 0;\n");
     if (reemplazo)
         b += QStringLiteral("DECLARE VARIABLE EXISTE_DOC INTEGER;\n");
-    b += QStringLiteral("BEGIN\n    SENTENCIA = '") + QString(select).replace(u'\'', QStringLiteral("''")) +
-         QStringLiteral("';\n    FOR EXECUTE STATEMENT (SENTENCIA)");
-    if (!entradas.isEmpty())
-        b += QStringLiteral(" (") + entradas + u')';
-    b += QStringLiteral(" ON EXTERNAL DATA SOURCE :QV_FUENTE\n    AS USER '") +
-         basedatos::NombreCuenta(basedatos::CuentaBaseDatos::Administrador) +
-         QStringLiteral("' PASSWORD :QV_CLAVE ROLE 'RDB$ADMIN'\n    INTO ") + Corte(into) +
-         QStringLiteral("\n    DO\n    BEGIN\n");
+    b += LecturaBloqueCopia(select, columnas, basedatos::NombreCuenta(basedatos::CuentaBaseDatos::Administrador),
+                            entradas);
     if (Es(modo, "C"))
         b += QStringLiteral(
                  "      SELECT COUNT(IDENTIFICACION)\n      FROM %1\n      WHERE IDENTIFICACION =:IDENTIFICACION\n"
@@ -269,8 +245,7 @@ void TransferirTabla(fb::Database& origen, fb::Database& destino, const QString&
             transaccion = propia.get();
         }
         fb::Query q(destino, *transaccion, texto);
-        q.ParamByName(QStringLiteral("QV_FUENTE")) = fuente;
-        q.ParamByName(QStringLiteral("QV_CLAVE")) = basedatos::ClaveAdministrador();
+        EnlazarFuenteCopia(q, fuente, basedatos::ClaveAdministrador());
         for (const auto& [nombre, valor] : condicion.valores)
             q.ParamByName(ParametroCondicion(nombre)) = valor;
         q.ExecQuery();
