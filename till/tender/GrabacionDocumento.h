@@ -44,10 +44,10 @@
 // The tries of a save that meets other tills at its number, and the wait
 // before each new one: twice the one before, from kEsperaReintentoInicial
 // ms up to kEsperaReintentoTope, taken at random between half of it and
-// all of it. The waits of all the tries add up to under four seconds.
-inline constexpr int kIntentosGrabacion = 12;
+// all of it. The waits of all the tries add up to three to six seconds.
+inline constexpr int kIntentosGrabacion = 20;
 inline constexpr int kEsperaReintentoInicial = 20;
-inline constexpr int kEsperaReintentoTope = 500;
+inline constexpr int kEsperaReintentoTope = 400;
 // The milliseconds to wait before the given new try (1 the first).
 unsigned long EsperaReintento(int reintento);
 
