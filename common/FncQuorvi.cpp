@@ -13,6 +13,7 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -218,10 +219,12 @@ QDateTime SoloFecha(const QDateTime& fecha) { return QDateTime(fecha.date(), QTi
 QDateTime HoraActual() { return QDateTime(QDate(1899, 12, 30), plataforma::Ahora().time()); }
 
 qint32 DiferenciaSegundos(const QDateTime& inicio, const QDateTime& fin) {
-    if (inicio > fin)
+    if (!inicio.isValid() || !fin.isValid() || inicio > fin)
         return 0;
-    const auto segundos = [](const QTime& t) { return t.hour() * 3600 + t.minute() * 60 + t.second(); };
-    return segundos(fin.time()) - segundos(inicio.time());
+    // Whole seconds of the full moments: a span across midnight counts its
+    // days, not the difference of the two times of day.
+    const qint64 segundos = (fin.toMSecsSinceEpoch() - inicio.toMSecsSinceEpoch()) / 1000;
+    return qint32(std::min<qint64>(segundos, std::numeric_limits<qint32>::max()));
 }
 
 void BorrarArchivo(const QString& archivo) {

@@ -81,8 +81,9 @@ QDateTime SoloFecha(const QDateTime& fecha);
 // The clock's time of day (plataforma::Ahora) on the day the platform counts
 // as day zero, 30 December 1899: a time without date.
 QDateTime HoraActual();
-// The seconds from inicio's time of day to fin's, dates left out; 0 when
-// inicio is later than fin.
+// The whole seconds from inicio to fin, dates included (23:59 to 00:05 of
+// the next day is 360); 0 when inicio is later than fin or either is
+// invalid, at most the largest qint32.
 qint32 DiferenciaSegundos(const QDateTime& inicio, const QDateTime& fin);
 // Deletes the file when it exists; nothing otherwise.
 void BorrarArchivo(const QString& archivo);

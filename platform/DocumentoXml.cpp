@@ -16,6 +16,19 @@ NodoXml::NodoXml(Clase clase, QString nombre, QString valor)
       nombre_(std::move(nombre)),
       valor_(std::move(valor)) {}
 
+NodoXml::~NodoXml() {
+    // Each node's children are moved to the list before it goes, so no
+    // destructor below this one has any child left to destroy.
+    std::vector<std::unique_ptr<NodoXml>> pendientes = std::move(hijos_);
+    while (!pendientes.empty()) {
+        std::unique_ptr<NodoXml> nodo = std::move(pendientes.back());
+        pendientes.pop_back();
+        for (auto& h : nodo->hijos_)
+            pendientes.push_back(std::move(h));
+        nodo->hijos_.clear();
+    }
+}
+
 bool NodoXml::TieneAtributo(const QString& nombre) const {
     return std::any_of(atributos_.begin(), atributos_.end(), [&](const auto& a) { return a.first == nombre; });
 }
@@ -175,16 +188,25 @@ void DocumentoXml::Cargar(const QByteArray& texto) {
     QXmlStreamReader lector(texto);
     lector.setNamespaceProcessing(false);
     NodoXml* actual = nodos_.get();
+    int nivel = 0;
     while (!lector.atEnd()) {
         switch (lector.readNext()) {
         case QXmlStreamReader::StartElement: {
+            if (++nivel > kProfundidadMaximaXml) {
+                lector.raiseError(
+                    QStringLiteral("los elementos se anidan en más de %1 niveles").arg(kProfundidadMaximaXml));
+                break;
+            }
             auto nodo = std::make_unique<NodoXml>(NodoXml::Clase::Elemento, lector.qualifiedName().toString());
             for (const QXmlStreamAttribute& a : lector.attributes())
                 nodo->atributos_.emplace_back(a.qualifiedName().toString(), a.value().toString());
             actual = actual->Agregar(std::move(nodo));
             break;
         }
-        case QXmlStreamReader::EndElement: actual = actual->Padre(); break;
+        case QXmlStreamReader::EndElement:
+            --nivel;
+            actual = actual->Padre();
+            break;
         case QXmlStreamReader::Characters:
             if (lector.isCDATA())
                 actual->Agregar(std::make_unique<NodoXml>(NodoXml::Clase::CDatos, QString(), lector.text().toString()));

@@ -35,6 +35,8 @@ public:
     enum class Clase { Elemento, Texto, CDatos, Comentario, Instruccion };
 
     explicit NodoXml(Clase clase, QString nombre = {}, QString valor = {});
+    // Takes the subtree apart without recursion, however deep it is.
+    ~NodoXml();
     NodoXml(const NodoXml&) = delete;
     NodoXml& operator=(const NodoXml&) = delete;
 
@@ -92,13 +94,18 @@ private:
     NodoXml* padre_ = nullptr;
 };
 
+// The deepest nesting of elements a text may have to be loaded; the
+// documents the suite reads and writes stay far below it.
+inline constexpr int kProfundidadMaximaXml = 256;
+
 class DocumentoXml {
 public:
     DocumentoXml();
 
     // Replaces the content by the parsed text (its declaration gives the
     // encoding; none means UTF-8). Raises ErrorXml, leaving the document
-    // empty, for a text that is not well-formed.
+    // empty, for a text that is not well-formed or nests its elements
+    // deeper than kProfundidadMaximaXml.
     void Cargar(const QByteArray& texto);
     // Empties the document (no declaration, no element).
     void Limpiar();

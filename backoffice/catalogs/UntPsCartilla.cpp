@@ -21,6 +21,8 @@
 #include <QTabWidget>
 #include <QTimer>
 
+#include <cmath>
+
 namespace {
 
 const QString kConfirmarBorrado = QStringLiteral("Esta seguro que desea borrar el registro");
@@ -445,6 +447,7 @@ bool EvaluarReglaNumerica(const QString& texto, const TReglaNumerica& regla, QSt
     queda = QString();
     bool numero = false;
     const double valor = texto.toDouble(&numero);
+    numero = numero && std::isfinite(valor);  // "inf" and "nan" are no amounts
     if (texto.isEmpty() && regla.vacioNulo)
         return true;
     if (!numero) {
@@ -475,16 +478,32 @@ bool TFrmPsDetalleCartilla::AplicarRegla(QLineEdit* editor, const TReglaNumerica
     return aceptado;
 }
 
-TReglaNumerica TFrmPsDetalleCartilla::ReglaPorcentaje(const QString& mensajeMayor, const QString& mensajeNegativo,
-                                                      const QString& vacio) {
+namespace {
+
+// From 0 to maximo: below it mensajeNegativo and 0, above it mensajeMayor
+// and respaldoMayor.
+TReglaNumerica ReglaHasta(double maximo, const QString& mensajeMayor, const QString& respaldoMayor,
+                          const QString& mensajeNegativo) {
     TReglaNumerica r;
-    r.vacio = vacio;
-    r.maximo = 100;
+    r.maximo = maximo;
     r.mensajeMayor = mensajeMayor;
-    r.respaldoMayor = QStringLiteral("100");
+    r.respaldoMayor = respaldoMayor;
     r.minimo = 0;
     r.mensajeMenor = mensajeNegativo;
     r.respaldoMenor = QStringLiteral("0");
+    return r;
+}
+
+}  // namespace
+
+TReglaNumerica TFrmPsDetalleCartilla::ReglaPrecio() {
+    return ReglaHasta(kPrecioMaximo, kPrecioMayor, QStringLiteral("0"), kPrecioNegativo);
+}
+
+TReglaNumerica TFrmPsDetalleCartilla::ReglaPorcentaje(const QString& mensajeMayor, const QString& mensajeNegativo,
+                                                      const QString& vacio) {
+    TReglaNumerica r = ReglaHasta(100, mensajeMayor, QStringLiteral("100"), mensajeNegativo);
+    r.vacio = vacio;
     return r;
 }
 

@@ -470,9 +470,10 @@ TFrmPsDetalleCartillaProductos::~TFrmPsDetalleCartillaProductos() {
 
 void TFrmPsDetalleCartillaProductos::ReglasNumericas() {
     auto& u = *ui_;
-    // Prices and the package quantity: empty or not a number gives 0.
+    // Prices and the package quantity: empty or not a number gives 0; a
+    // price below 0 or past its column is refused too.
     for (QLineEdit* e : {u.EdtPrecio1, u.EdtPrecio2, u.EdtPrecio3})
-        ValidarNumerico(e, TReglaNumerica());
+        ValidarNumerico(e, ReglaPrecio());
     connect(u.EdtCantidadEmpaque, &QLineEdit::editingFinished, this, [this] {
         if (Tag() == kModoDetalle)
             return;

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <QFile>
 
 namespace {
@@ -57,6 +59,13 @@ TEST(Conversiones, FechasYHorasDelDia) {
     EXPECT_EQ(DiferenciaSegundos(hora(10, 0, 0), hora(10, 1, 30)), 90);
     EXPECT_EQ(DiferenciaSegundos(hora(10, 1, 30), hora(10, 0, 0)), 0);
     EXPECT_EQ(DiferenciaSegundos(hora(8, 0, 0), hora(8, 0, 0)), 0);
+    // Across midnight the days count: 23:59 to 00:05 gave -86040.
+    const QDateTime noche(QDate(2024, 3, 7), QTime(23, 59));
+    EXPECT_EQ(DiferenciaSegundos(noche, noche.addSecs(360)), 360);
+    EXPECT_EQ(DiferenciaSegundos(noche, noche.addDays(2)), 2 * 86400);
+    EXPECT_EQ(DiferenciaSegundos(noche.addDays(1), noche), 0);
+    EXPECT_EQ(DiferenciaSegundos(QDateTime(QDate(1, 1, 1), QTime(0, 0)), noche), std::numeric_limits<qint32>::max());
+    EXPECT_EQ(DiferenciaSegundos(QDateTime(), noche), 0);
 }
 
 TEST(Conversiones, BorrarArchivo) {

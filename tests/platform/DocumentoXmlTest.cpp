@@ -10,6 +10,7 @@
 
 using plataforma::DocumentoXml;
 using plataforma::ErrorXml;
+using plataforma::kProfundidadMaximaXml;
 using plataforma::NodoXml;
 
 namespace {
@@ -109,6 +110,33 @@ TEST(DocumentoXml, NoResuelveLaDeclaracionDeTipo) {
     xml.Cargar("<!DOCTYPE R SYSTEM \"file:///etc/passwd\"><R><A>hola</A></R>");
     ASSERT_TRUE(xml.Activo());
     EXPECT_EQ(xml.Raiz()->Texto(), QStringLiteral("hola"));
+}
+
+// A provider answer nested about 400,000 levels deep crashed the reader:
+// the tree was destroyed by recursion, one stack frame a level.
+TEST(DocumentoXml, AnidamientoProfundoSeRechazaYSeDestruyeSinRecursion) {
+    const auto anidado = [](int niveles) {
+        return QByteArray("<a>").repeated(niveles) + QByteArray("</a>").repeated(niveles);
+    };
+    DocumentoXml xml;
+    xml.Cargar(anidado(kProfundidadMaximaXml));
+    EXPECT_TRUE(xml.Activo());
+    for (const int niveles : {kProfundidadMaximaXml + 1, 1000000}) {
+        try {
+            xml.Cargar(anidado(niveles));
+            ADD_FAILURE() << niveles << " niveles cargados";
+        } catch (const ErrorXml& e) {
+            EXPECT_TRUE(e.Mensaje().contains(QStringLiteral("niveles"))) << e.Mensaje().toStdString();
+        }
+        EXPECT_FALSE(xml.Activo()) << niveles;
+    }
+    // A tree built that deep by code goes without exhausting the stack.
+    auto raiz = std::make_unique<NodoXml>(NodoXml::Clase::Elemento, QStringLiteral("a"));
+    NodoXml* hoja = raiz.get();
+    for (int i = 0; i < 1000000; ++i)
+        hoja = hoja->AgregarElemento(QStringLiteral("a"));
+    hoja->Agregar(std::make_unique<NodoXml>(NodoXml::Clase::Texto, QString(), QStringLiteral("fondo")));
+    raiz.reset();
 }
 
 }  // namespace

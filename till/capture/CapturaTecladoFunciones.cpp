@@ -322,10 +322,15 @@ void TFrmPsEstCaptura::TeclaGrilla(QChar& caracter) {
         return;
     }
     if (EsCampoValor(ui_->GrdCaptura->SelectedField())) {
-        if (caracter == u'E')
+        if (caracter == u'E') {
             caracter = u'1';
-        else if (caracter == u'-')
+        } else if (caracter == u'-') {
+            // The sign is the document's (a return's lines go negative by
+            // themselves): the key stays out, and the cashier is told so
+            // rather than seeing "-5" become 5.
             caracter = QChar();
+            QTimer::singleShot(0, this, [] { MensajeOpciones(kMensajeSinNegativos, kTituloCaja, mtWarning, mbOK); });
+        }
     }
 }
 

@@ -266,12 +266,8 @@ void TFrmPsEstCaptura::TotalizarReembolso() {
         if (!NumerarNota())
             return;
         m.CheckBrowseMode();
+        // A refused save tells its reason itself; the note stays on screen.
         grabada = GrabarDocumento(u'D');
-        // The save says why nothing was stored only when the counters ran
-        // out; any other failure is told here, the note left on screen.
-        const QString error = Grabacion().Error();
-        if (!grabada && !error.isEmpty() && error != kMensajeSinConsecutivo)
-            MensajeDlg(error, kTituloCaja, mtError, mbOK);
     } catch (const plataforma::Error& error) {
         MensajeDlg(error.Mensaje(), kTituloCaja, mtError, mbOK);
     }

@@ -162,11 +162,13 @@ bool GuardarTemporal(TCapturaVenta& c, const QString& carpeta, qint32 cajero) {
 
 TRecuperacion RecuperarTemporal(TCapturaVenta& c, const QString& carpeta, qint32 cajero) {
     auto ruta = [&](size_t i) { return ArchivoTemporal(carpeta, QString::fromLatin1(kPartes[i].prefijo), cajero); };
-    bool hayCopia = false;
-    for (size_t i = 0; i < kPartes.size(); ++i)
-        hayCopia = hayCopia || QFile::exists(ruta(i)) || QFile::exists(ruta(i) + kNuevo);
-    if (!hayCopia)
+    // The header decides: the deletion takes it first, so parts left
+    // without it are a deletion cut short (the document was finished), not
+    // a damaged copy; they go now.
+    if (!QFile::exists(ruta(0)) && !QFile::exists(ruta(0) + kNuevo)) {
+        BorrarTemporal(carpeta, cajero);
         return TRecuperacion::SinCopia;
+    }
     // Every file is read and checked into scratch sets before any set of
     // the screen changes. Each part may have its file and a newer one not
     // yet moved over it; the set taken is the generation every part has,
@@ -227,6 +229,8 @@ TRecuperacion RecuperarTemporal(TCapturaVenta& c, const QString& carpeta, qint32
 }
 
 void BorrarTemporal(const QString& carpeta, qint32 cajero) {
+    // The header first (kPartes starts with it): a till stopped half-way
+    // leaves parts without a header, which the reading takes for no copy.
     for (const Parte& p : kPartes) {
         const QString ruta = ArchivoTemporal(carpeta, QString::fromLatin1(p.prefijo), cajero);
         QFile::remove(ruta);

@@ -26,7 +26,8 @@ QString ArchivoTemporal(const QString& carpeta, const QString& prefijo, qint32 c
 bool GuardarTemporal(TCapturaVenta& captura, const QString& carpeta, qint32 cajero);
 
 enum class TRecuperacion {
-    SinCopia,    // no header file: nothing done
+    SinCopia,    // no header file (PsM nor its new writing): nothing loaded,
+                 // any other part left by a deletion cut short deleted
     Recuperada,  // the four sets replaced by the copy
     Danada       // a file missing, unreadable or of another writing: the set
                  // renamed aside (".danada-<yyyyMMddhhmmss>"), nothing loaded
@@ -36,7 +37,8 @@ enum class TRecuperacion {
 // the gross total is below zero. Show kMensajeCopiaDanada once for Danada.
 TRecuperacion RecuperarTemporal(TCapturaVenta& captura, const QString& carpeta, qint32 cajero);
 
-// Deletes the four files; a missing one is skipped, errors are not reported.
+// Deletes the four files, the header first; a missing one is skipped,
+// errors are not reported.
 void BorrarTemporal(const QString& carpeta, qint32 cajero);
 
 inline const QString kMensajeCopiaDanada = QStringLiteral(

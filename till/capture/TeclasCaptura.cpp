@@ -4,9 +4,11 @@
 #include "till/core/TransaccionesCaja.h"
 #include "till/core/UntPsEstDMPrincipal.h"
 
+#include <QRegularExpression>
 #include <QScopeGuard>
 
 #include <bitset>
+#include <cmath>
 #include <initializer_list>
 #include <utility>
 
@@ -76,29 +78,39 @@ TFiltroFuncion FiltrarFuncionCaptura(int codigo, bool devolucionEnCurso, const Q
 
 TLecturaNumero LeerNumeroCaptura(const QString& texto) {
     TLecturaNumero r;
-    QString limpio = texto;
-    if (texto.contains(u',')) {
-        limpio.clear();
-        for (QChar c : texto)
-            if (c == u'.' || (c >= u'0' && c <= u'9'))
-                limpio += c;
+    const QString kNoValido = QStringLiteral(
+        "El valor NO es válido: \nPuede haber digitado un valor muy grande o puede estar "
+        "digitando doble punto para incluir decimales. Por favor revise.");
+    const QString kMuyGrande =
+        QStringLiteral("El valor NO es válido: \nPuede haber digitado un valor muy grande. Por favor revise.");
+    QString limpio = texto.trimmed();
+    if (limpio.contains(u',')) {
+        // ',' separates thousands only ("1,250.5"); "1,5" is no number, it
+        // was never 15.
+        static const QRegularExpression kMiles(QStringLiteral("^-?\\d{1,3}(,\\d{3})+(\\.\\d*)?$"));
+        if (!kMiles.match(limpio).hasMatch()) {
+            r.Mensaje = kNoValido;
+            return r;
+        }
+        limpio.remove(u',');
     }
     bool ok = false;
-    const double valor = limpio.trimmed().toDouble(&ok);
-    if (!ok) {
+    const double valor = limpio.toDouble(&ok);
+    if (!ok || !std::isfinite(valor)) {
         r.Resultado = TNumeroCaptura::NoValido;
-        r.Mensaje = QStringLiteral(
-            "El valor NO es válido: \nPuede haber digitado un valor muy grande o puede estar "
-            "digitando doble punto para incluir decimales. Por favor revise.");
+        r.Mensaje = kNoValido;
         return r;
     }
     if (limpio.contains(u'E')) {
         r.Resultado = TNumeroCaptura::Exponente;
         r.Texto = QStringLiteral("1");
         r.Valor = 1;
-        r.Mensaje = QStringLiteral(
-            "El valor NO es válido: \nPuede haber digitado un valor muy grande. Por favor "
-            "revise.");
+        r.Mensaje = kMuyGrande;
+        return r;
+    }
+    // Past what the line's columns hold: refused here, not by the save.
+    if (std::fabs(valor) > kMaximoNumeroCaptura) {
+        r.Mensaje = kMuyGrande;
         return r;
     }
     r.Resultado = TNumeroCaptura::Valido;

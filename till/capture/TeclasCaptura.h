@@ -66,9 +66,16 @@ struct TLecturaNumero {
     double Valor = 0;
     QString Mensaje;  // the box to show when not valid
 };
-// A text without "," is used as typed; with one only its "." and digits
-// stay ("1,250.5" gives 1250.5). A lower-case exponent is a number ("2e3"
-// gives 2000); a capital E is refused with the field set to 1.
+// A minus typed into the quantity or price cell, which takes no sign.
+inline const QString kMensajeSinNegativos = QStringLiteral(
+    "El valor no puede ser negativo. Para devolver productos use la función de devolución. Por favor revise.");
+// The largest quantity or amount a line takes: what NUMERIC(15,6) holds.
+inline constexpr double kMaximoNumeroCaptura = 999999999.999999;
+// A number with '.' for decimals and ',' for thousands only ("1,250.5"
+// gives 1250.5; "1,5" and "1,2a3" are refused, never read as 15 or 123).
+// A lower-case exponent is a number ("2e3" gives 2000); a capital E is
+// refused with the field set to 1. A value beyond kMaximoNumeroCaptura
+// either way is refused, the field keeping its value.
 TLecturaNumero LeerNumeroCaptura(const QString& texto);
 
 // ---- Grid layout ------------------------------------------------------------------

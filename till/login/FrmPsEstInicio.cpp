@@ -3,6 +3,7 @@
 #include "common/FncQuorvi.h"
 #include "common/Formatos.h"
 #include "platform/Procesos.h"
+#include "platform/Reloj.h"
 #include "platform/TeclasVirtuales.h"
 #include "setup/ActualizacionInicio.h"
 #include "till/capture/FrmPsEstCaptura.h"
@@ -133,7 +134,11 @@ void TFrmPsEstInicio::FormShow() {
         if (FechaAnteriorAlInventario()) {
             MensajeDlg(kFechaInferiorInventario, kTituloCaja, mtError, mbOK);
             TerminarPrograma();
+            return;
         }
+        const QString reloj = AvisoRelojCaja();
+        if (!reloj.isEmpty())
+            MensajeDlg(reloj, kTituloCaja, mtWarning, mbOK);
     } catch (const plataforma::Error& e) {
         MostrarError(e);
     }
@@ -283,14 +288,24 @@ void TFrmPsEstInicio::ComprobarClave() {
     const QString clave = claveMarcador_ ? QString() : ui_->EdtClave->text();
     try {
         const TUsuarioIngreso u = BuscarUsuarioIngreso(nombre);
+        // A user locked by wrong passwords is refused before any check, at
+        // every till and after a restart.
+        if (const int minutos = u.Codigo == 0 ? 0 : MinutosBloqueoIngreso(u.Codigo, plataforma::Ahora())) {
+            MensajeDlg(kUsuarioBloqueado.arg(minutos), kTituloCaja, mtError, mbOK);
+            ui_->EdtClave->setFocus(Qt::OtherFocusReason);
+            return;
+        }
         if (u.Codigo == 0 ||
             !ComprobarClaveUsuario(DMPrincipal->IBDtbAdmin, DMPrincipal->IBTranAdmin, nombre, clave, false)) {
+            if (u.Codigo != 0)
+                RegistrarIngresoFallido(u.Codigo, plataforma::Ahora());
             ui_->ImgErrorUsr->show();
             ui_->EdtClave->setFocus(Qt::OtherFocusReason);
             if (intentos_.Fallo())
                 TerminarPrograma();
             return;
         }
+        RegistrarIngresoCorrecto(u.Codigo);
         TomarUsuario(u);
         if (!BuscarTurnoUsuario(CodigoUsuario) && !EsAdministrador()) {
             MensajeDlg(kTurnoSinDerecho, kTituloCaja, mtError, mbOK);

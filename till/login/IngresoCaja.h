@@ -116,6 +116,47 @@ inline const QString kFechaInferiorInventario = QStringLiteral(
 // program must not go on.
 bool FechaAnteriorAlInventario();
 
+// ---- Wrong passwords -----------------------------------------------------------
+
+// A user who typed kClavesErradasBloqueo wrong passwords in a row, at any till
+// of the store, is locked for kMinutosBloqueoIngreso minutes from the last
+// one (INTENTOS_INGRESO of the store database; a till connected by files
+// counts nothing there). %1 the minutes left.
+inline constexpr int kClavesErradasBloqueo = 5;
+inline constexpr int kMinutosBloqueoIngreso = 5;
+inline const QString kUsuarioBloqueado =
+    QStringLiteral("El usuario está bloqueado por claves erradas.\rPodrá intentarlo de nuevo en %1 minuto(s).");
+// The whole minutes (rounded up) usuario stays locked at ahora; 0 when free.
+int MinutosBloqueoIngreso(qint32 usuario, const QDateTime& ahora);
+// Counts a wrong password of usuario at ahora (a lock already over starts a
+// new count); committed at once.
+void RegistrarIngresoFallido(qint32 usuario, const QDateTime& ahora);
+// A right password: usuario's count starts over.
+void RegistrarIngresoCorrecto(qint32 usuario);
+
+// ---- The clock check -----------------------------------------------------------
+
+// The clock before the last document the store holds, a year or more
+// after it, or outside 2000 to 2099: the login warns before anything is
+// sold, since every document takes the clock's date (%1 the clock, %2 the
+// last document's date).
+inline const QString kAvisoRelojAtrasado = QStringLiteral(
+    "La fecha del equipo (%1) es anterior a la del último documento de la tienda (%2).\rRevise la fecha y la hora del "
+    "equipo antes de vender: los documentos quedarían con esa fecha.");
+inline const QString kAvisoRelojLejano = QStringLiteral(
+    "La fecha del equipo (%1) está a más de un año de la del último documento de la tienda (%2).\rRevise la fecha y "
+    "la hora del equipo antes de vender: los documentos quedarían con esa fecha.");
+inline const QString kAvisoRelojInvalido = QStringLiteral(
+    "La fecha del equipo (%1) no es válida para vender.\rRevise la fecha y la hora del equipo antes de vender: los "
+    "documentos quedarían con esa fecha.");
+// The warning for the clock's moment ahora given the last document's
+// moment (invalid when there is none); empty when the clock looks right.
+QString AvisoReloj(const QDateTime& ahora, const QDateTime& ultimoDocumento);
+// The same for plataforma::Ahora() and the latest FECHA of MOVIMIENTOM in
+// the store database (the transfer file of an offline till) and the
+// station file. Database errors are raised.
+QString AvisoRelojCaja();
+
 // ---- The shift choice ----------------------------------------------------------
 // Times compare by their seconds of the day, strictly: a shift that ends
 // before it starts (across midnight) is never found by time. Each routine

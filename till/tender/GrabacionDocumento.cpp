@@ -2,8 +2,10 @@
 
 #include "common/FncQuorvi.h"
 #include "common/Formatos.h"
+#include "database/UntQuorvi_FB_Utilidades.h"
 #include "platform/FirebirdComprobaciones.h"
 #include "platform/Reloj.h"
+#include "platform/Rutas.h"
 #include "till/capture/DocumentoCaptura.h"
 #include "till/core/RegistroCaja.h"
 #include "till/login/IngresoCaja.h"
@@ -15,7 +17,10 @@
 #include "till/core/UntPsEstFunciones.h"
 #include <algorithm>
 
+#include <QFileInfo>
+#include <QRandomGenerator>
 #include <QScopeGuard>
+#include <QThread>
 
 #include <algorithm>
 #include <array>
@@ -215,9 +220,73 @@ void GrabarComisionTarjeta(const datos::TDataSet& maestro, const datos::TDataSet
     }
 }
 
+namespace {
+
+const QString kFacturaGuardada = QStringLiteral("SELECT 1 FROM MOVIMIENTOM WHERE NUMERO_FACTURA = :NUMERO");
+
+// The copy's sale in the station file of the day it was opened, when the
+// till started on a later day (the file's name carries the day).
+bool GuardadaEnSuDia(const TCapturaVenta& captura, const QString& numero) {
+    const datos::TField* fecha = captura.CdsMaestro.FindField(QStringLiteral("FECHA"));
+    if (!fecha || fecha->IsNull() || DMPrincipal->EnModoPruebas())
+        return false;
+    const QDate dia = fecha->AsDate();
+    if (!dia.isValid() || dia == DMPrincipal->DiaInicio())
+        return false;
+    const QString archivo = QFileInfo(basedatos::ArchivoBaseCaja(QStringLiteral("."), RegRutas.Caja, dia)).fileName();
+    if (!QFileInfo::exists(plataforma::Ruta({RegRutas.BaseDatos, archivo})))
+        return false;
+    try {
+        // A save of that day stopped between its two phases is settled first.
+        const fb::Conexion conexion = DMPrincipal->ConexionArchivoLocal(archivo);
+        fb::ResolverTransaccionesEnLimbo(conexion, {DMPrincipal->ConexionAdmin()});
+        fb::Database base;
+        base.Open(conexion);
+        fb::Transaction tr(base, fb::Transaction::Modo::SoloLectura);
+        tr.StartTransaction();
+        return !Leer(base, tr, kFacturaGuardada, {{QStringLiteral("NUMERO"), numero}}).isNull();
+    } catch (const fb::Error&) {
+        // A file that cannot be read leaves the answer to the store.
+        return false;
+    }
+}
+
+// A networked till's sale in the store: its header copied there under this
+// till's code, or its number reserved by this till (as it is, or as
+// "<number>-<kind>" of a store-wide number); both are written in the save's
+// own transaction.
+bool GuardadaEnTienda(const TCapturaVenta& captura, const QString& numero) {
+    if (RegRutas.Tipo != u'C')
+        return false;
+    fb::Database& tienda = DMPrincipal->IBDtbAdmin;
+    fb::Transaction tr(tienda, fb::Transaction::Modo::SoloLectura);
+    tr.StartTransaction();
+    const QVariantMap parametros{
+        {QStringLiteral("NUMERO"), numero},
+        {QStringLiteral("RESERVA"),
+         numero + u'-' + QString::number(Entero(captura.CdsMaestro, QStringLiteral("TIPO_FACTURA")))},
+        {QStringLiteral("CAJA"), RegRutas.Caja.toInt()}};
+    return !Leer(tienda, tr,
+                 QStringLiteral("SELECT 1 FROM RDB$DATABASE WHERE EXISTS (SELECT 1 FROM MOVIMIENTOM WHERE "
+                                "NUMERO_FACTURA = :NUMERO AND CAJA = :CAJA) OR EXISTS (SELECT 1 FROM CONSECUTIVO "
+                                "WHERE NUMERO_FACTURA IN (:NUMERO, :RESERVA) AND CAJA = :CAJA)"),
+                 parametros)
+                .isNull();
+}
+
+}  // namespace
+
 bool CopiaYaGuardada(const TCapturaVenta& captura) {
     const QString numero = Texto(captura.CdsMaestro, QStringLiteral("NUMERO_FACTURA"));
-    return !numero.isEmpty() && ExisteFacturaEstacion(numero);
+    return !numero.isEmpty() &&
+           (ExisteFacturaEstacion(numero) || GuardadaEnSuDia(captura, numero) || GuardadaEnTienda(captura, numero));
+}
+
+unsigned long EsperaReintento(int reintento) {
+    const int base = std::min(kEsperaReintentoTope, kEsperaReintentoInicial << std::clamp(reintento - 1, 0, 16));
+    // Between half the step and the whole of it: tills that met at one
+    // number do not come back at the same moment.
+    return static_cast<unsigned long>(base / 2 + int(QRandomGenerator::global()->bounded(base / 2 + 1)));
 }
 
 bool TGrabacionDocumento::ModoPruebas() const {
@@ -261,6 +330,8 @@ bool TGrabacionDocumento::Grabar(QChar clase) {
             r = Resultado::Fallo;
             break;
         }
+        if (intentos_ > 1)
+            QThread::msleep(EsperaReintento(intentos_ - 1));
         r = Intento(clase, electronico);
     }
     // The credit dialog sets the plan again for another try.
@@ -268,6 +339,10 @@ bool TGrabacionDocumento::Grabar(QChar clase) {
     if (r == Resultado::SinConexion)
         return false;
     if (r == Resultado::Fallo) {
+        // Whatever refused the save is told here, from every screen that
+        // saves (the counters' own message is out already).
+        if (!error_.isEmpty() && error_ != kMensajeSinConsecutivo)
+            MensajeDlg(error_, kTituloCaja, mtError, mbOK);
         // Back to the number the tender shows, for the next try.
         m.Edit();
         m.FieldByName(QStringLiteral("NUMERO_FACTURA")).SetAsString(numeroMostrado_);
@@ -575,8 +650,9 @@ TGrabacionDocumento::Resultado TGrabacionDocumento::Intento(QChar clase, bool& e
         }
         if (EsContienda(e))
             return Resultado::Reintentar;
-        error_ = texto;
-        if (error_.isEmpty())
+        // The engine's own text (English) comes after the till's words.
+        error_ = dynamic_cast<const fb::Error*>(&e) ? kMensajeBaseRechazo.arg(texto) : texto;
+        if (texto.isEmpty())
             error_ = QStringLiteral("Error al grabar el documento.");
         return Resultado::Fallo;
     }

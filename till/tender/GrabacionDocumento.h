@@ -22,9 +22,9 @@
 // Store-wide numbers (POS invoices numbered by the store, sales invoices,
 // the store's contingency forms) are reserved as "<number>-<kind>" in the
 // store's CONSECUTIVO. A number another till holds is refused: the counter
-// is moved past it and the save runs again, at most kIntentosGrabacion
-// times; a save that contends with another till for the same counter row
-// runs again too. Past the bound it ends in the failure path with
+// is moved past it and the save runs again after a short wait that grows
+// with each try (EsperaReintento), at most kIntentosGrabacion times; a save
+// that contends with another till for the same counter row runs again too. Past the bound it ends in the failure path with
 // kMensajeSinConsecutivo.
 //
 // A debit note on a networked till is numbered in the save's transaction:
@@ -41,7 +41,15 @@
 #include <functional>
 #include <stdexcept>
 
-inline constexpr int kIntentosGrabacion = 5;
+// The tries of a save that meets other tills at its number, and the wait
+// before each new one: twice the one before, from kEsperaReintentoInicial
+// ms up to kEsperaReintentoTope, taken at random between half of it and
+// all of it. The waits of all the tries add up to three to six seconds.
+inline constexpr int kIntentosGrabacion = 20;
+inline constexpr int kEsperaReintentoInicial = 20;
+inline constexpr int kEsperaReintentoTope = 400;
+// The milliseconds to wait before the given new try (1 the first).
+unsigned long EsperaReintento(int reintento);
 
 inline const QString kMensajeConsecutivoUsado =
     QStringLiteral(" Consecutivo %1 ya fue utilizado. Este documento fue guardado con el n° %2");
@@ -49,6 +57,10 @@ inline const QString kMensajeErrorImpresion =
     QStringLiteral("Error al intentar imprimir la factura. Por favor verifique.");
 inline const QString kMensajeSinConsecutivo =
     QStringLiteral("No fue posible reservar un consecutivo para el documento. Por favor intente de nuevo.");
+// A save the database refused (%1 the engine's text); the document stays
+// on screen.
+inline const QString kMensajeBaseRechazo = QStringLiteral(
+    "La base de datos rechazó el documento y no se guardó; sigue en pantalla para corregirlo.\r\rMotivo: %1");
 inline const QString kTextoConexionPerdida = QStringLiteral("Unable to complete network request");
 inline const QString kMensajeConexionPerdida = QStringLiteral(
     "Problemas con la conexión de red.\r\rNo es posible establecer conexión con el equipo servidor.\r\rEl programa se "
@@ -153,8 +165,10 @@ public:
 
     // Stores the open document of kind clase: 'S' a sale (any invoice), 'D'
     // a return, credit or adjustment note, 'N' a debit note. True when it was
-    // stored (then printed); false when nothing was stored (a message said
-    // why, unless a step of the document's own did). Reads DatosAlmacen,
+    // stored (then printed); false when nothing was stored: a box says why
+    // (Error(), kMensajeBaseRechazo around the engine's text, or
+    // kMensajeSinConsecutivo), unless a step of the document's own told its
+    // failure itself. Reads DatosAlmacen,
     // DatosCaja, DatosCajero, DatosTurno, DatosVenta, RegRutas and
     // TipoNumeracion; works on DMPrincipal's station and store databases
     // with a transaction of its own over both.

@@ -602,6 +602,40 @@ TEST_F(Productos, LosEditoresNumericosRechazanYPonenSuRespaldo) {
     EXPECT_EQ(l->Tabla().FieldByName(QStringLiteral("VALOR_CONSUMO")).AsFloat(), 900.0);
 }
 
+// A price of -5 or 1e15 was taken as typed (the second refused only by
+// the engine when saved).
+TEST_F(Productos, LosPreciosRechazanNegativosYValoresFueraDeSuColumna) {
+    Producto(10, 1, "ARROZ", QStringLiteral(", PRECIO_UNITARIO"), QStringLiteral(", 1000"));
+    Responder(QStringList{QStringLiteral("OK")});
+    auto* l = Lista();
+    ASSERT_NE(l, nullptr);
+    auto* d = Modificar(l, QStringLiteral("ARROZ"));
+    ASSERT_NE(d, nullptr);
+    const struct {
+        const char* editor;
+        const char* texto;
+        QString mensaje;
+        const char* queda;
+    } casos[] = {
+        {"EdtPrecio1", "-5", kPrecioNegativo, "0"},
+        {"EdtPrecio2", "1e15", kPrecioMayor, "0"},
+        {"EdtPrecio3", "nan", QStringLiteral("El campo solo acepta valores numericos"), "0"},
+        {"EdtPrecio1", "1,5", QStringLiteral("El campo solo acepta valores numericos"), "0"},
+        {"EdtPrecio1", "9999999999999.99", {}, "9999999999999.99"},
+        {"EdtPrecio2", "1500.5", {}, "1500.5"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(std::string(c.editor) + " " + c.texto);
+        mensajes_.clear();
+        auto* e = H<QLineEdit>(d, c.editor);
+        e->setText(QLatin1String(c.texto));
+        emit e->editingFinished();
+        Esperar();
+        EXPECT_EQ(mensajes_, c.mensaje.isEmpty() ? QStringList() : QStringList{QStringLiteral("Error | ") + c.mensaje});
+        EXPECT_EQ(e->text(), QLatin1String(c.queda));
+    }
+}
+
 TEST_F(Productos, LaCadenaDeEntradaYLaGuardaDePestanas) {
     Responder(QStringList{QStringLiteral("OK")});
     auto* l = Lista();

@@ -93,11 +93,30 @@ TEST(NumerosCaptura, SeparadoresExponenteYTextosNoValidos) {
         double valor;
     };
     const Caso casos[] = {
-        {"1,250.5", TNumeroCaptura::Valido, 1250.5}, {"2e3", TNumeroCaptura::Valido, 2000},
-        {"12", TNumeroCaptura::Valido, 12},          {"0.75", TNumeroCaptura::Valido, 0.75},
-        {"1,2a3", TNumeroCaptura::Valido, 123},      {"2E3", TNumeroCaptura::Exponente, 1},
-        {"1.2.3", TNumeroCaptura::NoValido, 0},      {"1,2.3.4", TNumeroCaptura::NoValido, 0},
-        {"abc", TNumeroCaptura::NoValido, 0},        {"", TNumeroCaptura::NoValido, 0},
+        {"1,250.5", TNumeroCaptura::Valido, 1250.5},
+        {"2e3", TNumeroCaptura::Valido, 2000},
+        {"12", TNumeroCaptura::Valido, 12},
+        {"0.75", TNumeroCaptura::Valido, 0.75},
+        {"2E3", TNumeroCaptura::Exponente, 1},
+        {"1.2.3", TNumeroCaptura::NoValido, 0},
+        {"1,2.3.4", TNumeroCaptura::NoValido, 0},
+        {"abc", TNumeroCaptura::NoValido, 0},
+        {"", TNumeroCaptura::NoValido, 0},
+        // A ',' that was no thousands separator was dropped ("1,5" became
+        // 15), and values past the line's columns stayed in the line until
+        // the save refused them.
+        {"1,5", TNumeroCaptura::NoValido, 0},
+        {"1,2a3", TNumeroCaptura::NoValido, 0},
+        {",5", TNumeroCaptura::NoValido, 0},
+        {"1,250,000", TNumeroCaptura::Valido, 1250000},
+        {"-1,250.5", TNumeroCaptura::Valido, -1250.5},
+        {"-5", TNumeroCaptura::Valido, -5},
+        {"999999999.5", TNumeroCaptura::Valido, 999999999.5},
+        {"1000000000", TNumeroCaptura::NoValido, 0},
+        {"1e15", TNumeroCaptura::NoValido, 0},
+        {"12345678901234567890", TNumeroCaptura::NoValido, 0},
+        {"inf", TNumeroCaptura::NoValido, 0},
+        {"nan", TNumeroCaptura::NoValido, 0},
     };
     for (const Caso& c : casos) {
         const TLecturaNumero r = LeerNumeroCaptura(QString::fromLatin1(c.texto));
@@ -110,6 +129,7 @@ TEST(NumerosCaptura, SeparadoresExponenteYTextosNoValidos) {
     EXPECT_TRUE(LeerNumeroCaptura(QStringLiteral("1.2.3")).Mensaje.contains(QStringLiteral("doble punto")));
     EXPECT_EQ(LeerNumeroCaptura(QStringLiteral("2E3")).Mensaje,
               QStringLiteral("El valor NO es válido: \nPuede haber digitado un valor muy grande. Por favor revise."));
+    EXPECT_EQ(LeerNumeroCaptura(QStringLiteral("1e15")).Mensaje, LeerNumeroCaptura(QStringLiteral("2E3")).Mensaje);
 }
 
 TEST(GrillaCaptura, TitulosPorCampo) {

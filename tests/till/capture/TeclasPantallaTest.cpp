@@ -143,6 +143,52 @@ TEST_F(Teclas, NumerosEscritosEnLaCantidad) {
     EXPECT_EQ(editor->text(), QStringLiteral("215"));
 }
 
+// Typed quantities changed without a word: "1,5" became 15, "-5" became 5,
+// and "1e15" or twenty digits stayed in the line until the save refused it.
+TEST_F(Teclas, CantidadesTecleadasSeLeenComoSeEscribieron) {
+    Estacion(QStringLiteral("UPDATE USUARIO SET AFECTAR_PUEDE = '0' WHERE CODIGO = 2"));
+    GuardarColumnaCaptura(2, u'1');
+    TFrmPsEstCaptura& p = Abrir();
+    TCapturaVenta& c = p.Captura();
+    datos::TField& cantidad = c.CdsDetalle.FieldByName(QStringLiteral("CANTIDAD"));
+    const struct {
+        const char* texto;
+        double queda;       // the quantity after the text, from 3
+        const char* aviso;  // part of the box, or nullptr
+    } casos[] = {
+        {"1,5", 3, "doble punto"},
+        {"1,250", 1250, nullptr},
+        {"1e15", 3, "un valor muy grande. Por favor revise."},
+        {"12345678901234567890", 3, "un valor muy grande. Por favor revise."},
+        {"999999999", 999999999, nullptr},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.texto);
+        c.CdsDetalle.Edit();
+        cantidad.SetAsFloat(3);
+        mensajes_.clear();
+        cantidad.SetText(QString::fromLatin1(caso.texto));
+        QCoreApplication::processEvents();
+        EXPECT_DOUBLE_EQ(cantidad.AsFloat(), caso.queda);
+        EXPECT_EQ(mensajes_.size(), caso.aviso ? 1 : 0) << mensajes_.join(u'\n').toStdString();
+        if (caso.aviso)
+            EXPECT_EQ(Veces(QString::fromUtf8(caso.aviso)), 1);
+    }
+    // A minus typed into the cell stays out and says so.
+    datos::TDBCaptura* g = Grilla();
+    g->SetSelectedIndex(1);
+    g->MostrarEditor();
+    QLineEdit* editor = g->InplaceEditor();
+    ASSERT_TRUE(editor && editor->isVisible());
+    editor->clear();
+    mensajes_.clear();
+    for (char t : {'-', '5'})
+        QTest::keyClick(editor, t);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(editor->text(), QStringLiteral("5"));
+    EXPECT_EQ(Veces(kMensajeSinNegativos), 1) << mensajes_.join(u'\n').toStdString();
+}
+
 TEST_F(Teclas, ElDespachadorRevisaCursorYEstado) {
     TFrmPsEstCaptura& p = Abrir();
     TCapturaVenta& c = p.Captura();

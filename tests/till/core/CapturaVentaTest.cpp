@@ -311,6 +311,25 @@ TEST_F(Copia, CadaCajeroTieneSuCopia) {
     EXPECT_EQ(dos.CdsDetalle.RecordCount(), 3);
 }
 
+TEST_F(Copia, UnBorradoCortadoNoPareceUnaCopiaDanada) {
+    // A till stopped while deleting the copy of a stored sale left parts
+    // without the header, and the next start called them damaged.
+    const char* const orden[] = {"PsM", "PsD", "PsK", "PsB"};
+    for (int borrados = 1; borrados < 4; ++borrados) {
+        SCOPED_TRACE(borrados);
+        c_.NuevoDocumento();
+        Linea(1, 100);
+        ASSERT_TRUE(GuardarTemporal(c_, dir_.path(), 7));
+        for (int i = 0; i < borrados; ++i)
+            ASSERT_TRUE(QFile::remove(Archivo(orden[i])));
+        TCapturaVenta otra;
+        Preparar(otra);
+        EXPECT_EQ(RecuperarTemporal(otra, dir_.path(), 7), TRecuperacion::SinCopia);
+        // The rest of the deletion done, nothing set aside.
+        EXPECT_TRUE(Archivos().isEmpty()) << Archivos().join(u' ').toStdString();
+    }
+}
+
 TEST_F(Copia, UnaCopiaDanadaOMezcladaSeApartaYNoCarga) {
     // A copy cut short or made of two writings locked the cashier out, or
     // loaded lines that did not belong to the header.

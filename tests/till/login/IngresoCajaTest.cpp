@@ -90,6 +90,39 @@ TEST(Resolucion, RojoAlNoventaYCincoPorCientoYACincoDias) {
     EXPECT_EQ(r.Dia + u' ' + r.Mes + u' ' + r.Ano, QStringLiteral("1 Diciembre 2026"));
 }
 
+// ---- The clock check -------------------------------------------------------------------
+
+// A clock at 0001-01-01, 1899-12-30 or before the store's last document
+// stored sales so dated without a word.
+TEST(RelojCaja, AvisaAntesDeVenderConUnRelojDudoso) {
+    const QDateTime ultimo(QDate(2026, 3, 15), QTime(18, 30));
+    const struct {
+        const char* nombre;
+        QDateTime ahora;
+        QDateTime ultimo;
+        const QString* aviso;  // nullptr: no warning
+    } casos[] = {
+        {"AlDiaSiguiente", ultimo.addDays(1), ultimo, nullptr},
+        {"SinDocumentos", ultimo, QDateTime(), nullptr},
+        {"OnceMesesDespues", ultimo.addMonths(11), ultimo, nullptr},
+        {"AntesDelUltimo", ultimo.addSecs(-60), ultimo, &kAvisoRelojAtrasado},
+        {"DosAnosDespues", ultimo.addYears(2), ultimo, &kAvisoRelojLejano},
+        {"AnoUno", QDateTime(QDate(1, 1, 1), QTime(0, 0)), QDateTime(), &kAvisoRelojInvalido},
+        {"DiaCeroDelSistema", QDateTime(QDate(1899, 12, 30), QTime(0, 0)), ultimo, &kAvisoRelojInvalido},
+        {"Ano9999", QDateTime(QDate(9999, 12, 31), QTime(0, 0)), ultimo, &kAvisoRelojInvalido},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        const QString aviso = AvisoReloj(c.ahora, c.ultimo);
+        if (!c.aviso) {
+            EXPECT_TRUE(aviso.isEmpty()) << aviso.toStdString();
+            continue;
+        }
+        EXPECT_TRUE(aviso.startsWith(c.aviso->section(u'(', 0, 0))) << aviso.toStdString();
+        EXPECT_TRUE(aviso.contains(c.ahora.toString(QStringLiteral("dd/MM/yyyy")))) << aviso.toStdString();
+    }
+}
+
 // ---- On a started till -------------------------------------------------------------------
 
 class Ingreso : public prueba::CajaIniciada {
@@ -353,6 +386,46 @@ TEST_F(Ingreso, LaQuintaClaveErradaTermina) {
     EXPECT_TRUE(inicio.Terminado());
     EXPECT_FALSE(inicio.isVisible());
     EXPECT_EQ(capturas_, 0);
+}
+
+// The login opened without a word on a clock before the store's last sale.
+TEST_F(Ingreso, UnRelojAnteriorAlUltimoDocumentoSeAvisaAlAbrir) {
+    const QString manana = QDate::currentDate().addDays(1).toString(QStringLiteral("yyyy-MM-dd"));
+    Tienda(QStringLiteral("INSERT INTO MOVIMIENTOM (ALMACEN, NUMERO_FACTURA, FECHA, CAJA, TURNO, USUARIO, CLIENTE, "
+                          "TIPO_FACTURA) VALUES (1, 'F1', '%1', 1, 1, 2, '', 1)")
+               .arg(manana));
+    TFrmPsEstInicio& inicio = Inicio();
+    inicio.show();
+    const QString aviso = QStringLiteral("Advertencia | ") + kAvisoRelojAtrasado.section(u'(', 0, 0);
+    QDeadlineTimer limite(prueba::kEsperaMaxima);
+    while (mensajes_.filter(aviso).isEmpty() && !limite.hasExpired())
+        QTest::qWait(20);
+    EXPECT_EQ(mensajes_.filter(aviso).size(), 1) << mensajes_.join(u'\n').toStdString();
+    EXPECT_FALSE(inicio.Terminado());
+}
+
+// Five wrong passwords ended the program, but starting it again gave five
+// more tries without end: the count is now the store's, per user.
+TEST_F(Ingreso, CincoClavesErradasBloqueanAlUsuarioAunTrasReiniciar) {
+    // Two runs of the program: three wrong passwords, then two.
+    for (const int errores : {3, 2}) {
+        TFrmPsEstInicio& inicio = Inicio();
+        inicio.show();
+        for (int i = 0; i < errores; ++i)
+            Ingresar(QStringLiteral("CAJERO"), QStringLiteral("mala"));
+        EXPECT_FALSE(inicio.Terminado());
+    }
+    const QString bloqueado = QStringLiteral("Error | ") + kUsuarioBloqueado.arg(kMinutosBloqueoIngreso);
+    TFrmPsEstInicio& inicio = Inicio();
+    inicio.show();
+    // The right password is refused while the lock lasts, and let in after it.
+    Ingresar(QStringLiteral("CAJERO"), prueba::kClaveCajero);
+    EXPECT_EQ(capturas_, 0);
+    EXPECT_EQ(mensajes_.filter(bloqueado).size(), 1) << mensajes_.join(u'\n').toStdString();
+    Hora(QTime(10, 0).addSecs(kMinutosBloqueoIngreso * 60 + 1));
+    Ingresar(QStringLiteral("CAJERO"), prueba::kClaveCajero);
+    EXPECT_EQ(capturas_, 1) << mensajes_.join(u'\n').toStdString();
+    EXPECT_EQ(FilasTienda(QStringLiteral("SELECT COUNT(*) FROM INTENTOS_INGRESO")), QStringList{QStringLiteral("0")});
 }
 
 TEST_F(Ingreso, SinTurnoSeQuedaEnLaClaveYElAdministradorEsAdvertido) {

@@ -459,5 +459,87 @@ TEST_F(Grabacion, LaCopiaDeSeguridadLlevaElNumeroFinalAntesDeConfirmar) {
     EXPECT_TRUE(CopiaYaGuardada(captura_));
 }
 
+// ---- Across the day's turn ---------------------------------------------------------
+
+// A till stopped between the save's commit and the deletion of its crash
+// copy, started on a later day, put the stored sale back on screen: the
+// check looked in today's station file only, and a second save stored it
+// twice.
+TEST_F(Grabacion, LaCopiaDeUnaVentaGuardadaOtroDiaSeReconoce) {
+    const QString copia = carpeta_ + QStringLiteral("/copia");
+    ASSERT_TRUE(QDir().mkpath(copia));
+    const struct {
+        const char* nombre;
+        const char* controlExistencia;  // "N": the sale reaches the store at the shift's closing
+        bool guardada;
+        bool sinArchivoDelDia;  // the day's station file no longer in the folder
+    } casos[] = {
+        {"EnElArchivoDeSuDia", "S", true, false},
+        {"SoloEnLaTienda", "S", true, true},
+        {"SoloSuNumeroEnLaTienda", "N", true, true},
+        {"NuncaGuardada", "S", false, false},
+    };
+    QDate dia = plataforma::Hoy();
+    int numero = 41;
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.nombre);
+        DatosVenta.ControlExistencia = QString::fromLatin1(caso.controlExistencia);
+        captura_.NuevoDocumento();
+        Encabezado(QString::number(++numero), 1);
+        VentaSencilla();
+        grabacion_->GuardarCopia = [&] { GuardarTemporal(captura_, copia, 2); };
+        if (caso.guardada) {
+            ASSERT_TRUE(grabacion_->Grabar(u'S')) << grabacion_->Error().toStdString();
+        } else {
+            ASSERT_TRUE(GuardarTemporal(captura_, copia, 2));
+        }
+        const QString archivoDia = basedatos::ArchivoBaseCaja(RegRutas.BaseDatos, RegRutas.Caja, dia);
+        dia = dia.addDays(1);
+        Reiniciar(dia);
+        if (HasFatalFailure())
+            return;
+        if (caso.sinArchivoDelDia) {
+            ASSERT_TRUE(QFile::rename(archivoDia, archivoDia + QStringLiteral(".aparte")));
+        }
+        TCapturaVenta recuperada;
+        recuperada.Crear();
+        ASSERT_EQ(RecuperarTemporal(recuperada, copia, 2), TRecuperacion::Recuperada);
+        EXPECT_EQ(CopiaYaGuardada(recuperada), caso.guardada);
+        BorrarTemporal(copia, 2);
+    }
+}
+
+// A sale opened before midnight and saved after it stored TIEMPO_REGISTRO
+// from the two times of day (-86040 for 23:59 to 00:05), which its SMALLINT
+// column refused: the sale could not be saved at all.
+TEST_F(Grabacion, TiempoDeRegistroCuentaLaMedianocheYCabeEnSuColumna) {
+    const QDateTime guardada(plataforma::Hoy(), QTime(0, 5));
+    plataforma::RelojFijo reloj(guardada);
+    const struct {
+        const char* nombre;
+        QDateTime abierta;
+        int segundos;
+    } casos[] = {
+        {"AbiertaAntesDeLaMedianoche", guardada.addSecs(-360), 360},
+        {"AbiertaHaceTresDias", guardada.addDays(-3), 32767},
+        {"RelojAtrasadoDesdeQueSeAbrio", guardada.addSecs(60), 0},
+    };
+    int numero = 41;
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.nombre);
+        captura_.NuevoDocumento();
+        const QString n = QString::number(++numero);
+        Encabezado(n, 1);
+        captura_.CdsMaestro.Edit();
+        captura_.CdsMaestro.FieldByName(QStringLiteral("HORA")).SetAsDateTime(caso.abierta);
+        captura_.CdsMaestro.Post();
+        VentaSencilla();
+        ASSERT_TRUE(grabacion_->Grabar(u'S')) << grabacion_->Error().toStdString();
+        EXPECT_EQ(Uno(QStringLiteral("SELECT TIEMPO_REGISTRO FROM MOVIMIENTOM WHERE NUMERO_FACTURA = '%1'").arg(n)),
+                  QString::number(caso.segundos));
+        EXPECT_EQ(Cuenta(QStringLiteral("MOVIMIENTOM"), n, true), 1);
+    }
+}
+
 }  // namespace
 }  // namespace prueba

@@ -41,6 +41,8 @@
 #include <QThread>
 
 #include <csignal>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -190,6 +192,72 @@ protected:
     }
 
     std::unique_ptr<prueba::ServidorPropio> servidor_;
+    // Tills 01 to 0<cajas> of one store, each a process of its own with its
+    // own install, saving ventas sales of four lines at once from the
+    // store's counter: every sale stored (no till gives up), each number
+    // once.
+    void Carrera(int cajas, int ventas) {
+        const QString servidor = qEnvironmentVariable("QUORVI_TEST_SERVIDOR");
+        QStringList registros{carpeta_ + QStringLiteral("/registro.ini")};
+        std::vector<prueba::Instalacion> otras;
+        for (int i = 1; i < cajas; ++i) {
+            otras.push_back(prueba::CopiarInstalacion(carpeta_ + QStringLiteral("/caja%1").arg(i + 1)));
+            registros << qEnvironmentVariable("QUORVI_REGISTRY");
+        }
+        const fb::Conexion tienda = prueba::ConexionServidor(instalacion_.BaseTienda());
+        for (int i = 0; i < cajas; ++i) {
+            qputenv("QUORVI_REGISTRY", registros[i].toUtf8());
+            plataforma::Registro r;
+            ASSERT_TRUE(r.AbrirClave(kClaveRegistroCajas, true));
+            r.EscribirCadena(QStringLiteral("Servidor"), servidor);
+            r.EscribirCadena(QStringLiteral("BaseDatosServidor"), instalacion_.administrador);
+            r.EscribirCadena(QStringLiteral("Caja"), Encriptar(RellenarCeros(i + 1, 2)));
+            basedatos::GuardarClaveCuenta(basedatos::CuentaBaseDatos::Administrador, kClave);
+            if (i > 0)
+                prueba::EjecutarEn(
+                    tienda, QStringLiteral("INSERT INTO CAJA (CODIGO, DESCRIPCION) VALUES (%1, 'CAJA %1')").arg(i + 1));
+        }
+        qunsetenv("QUORVI_SERVIDOR_LOCAL");
+        std::vector<std::unique_ptr<QProcess>> procesos;
+        for (int i = 0; i < cajas; ++i) {
+            auto& caja = procesos.emplace_back(std::make_unique<QProcess>());
+            QProcessEnvironment entorno = QProcessEnvironment::systemEnvironment();
+            entorno.insert(QStringLiteral("QUORVI_REGISTRY"), registros[i]);
+            entorno.remove(QStringLiteral("QUORVI_SERVIDOR_LOCAL"));
+            const QString bloqueo = carpeta_ + QStringLiteral("/bloqueo-caja%1").arg(i);
+            QDir().mkpath(bloqueo);
+            entorno.insert(QStringLiteral("FIREBIRD_LOCK"), bloqueo);
+            caja->setProcessEnvironment(entorno);
+            caja->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            caja->start(QStringLiteral(GRABACION_HIJO),
+                        {carpeta_ + QStringLiteral("/copia%1").arg(i), QString::number(ventas), QStringLiteral("4"),
+                         QString::number(i + 1), QStringLiteral("CATALOGO")});
+        }
+        QSet<QString> numeros;
+        int avisos = 0;
+        for (auto& caja : procesos) {
+            ASSERT_TRUE(caja->waitForFinished(300000));
+            EXPECT_EQ(caja->exitCode(), 0);
+            for (const QString& l : QString::fromUtf8(caja->readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts)) {
+                if (l.startsWith(QLatin1String("GUARDADA "))) {
+                    EXPECT_FALSE(numeros.contains(l.mid(9))) << "guardado por dos cajas: " << l.toStdString();
+                    numeros.insert(l.mid(9));
+                } else if (l.startsWith(QLatin1String("AVISO "))) {
+                    ++avisos;
+                    EXPECT_TRUE(l.contains(QStringLiteral(" ya fue utilizado. Este documento fue guardado con el n° ")))
+                        << l.toStdString();
+                }
+            }
+        }
+        const int total = cajas * ventas;
+        EXPECT_EQ(numeros.size(), total);
+        EXPECT_EQ(Leer(tienda, QStringLiteral("SELECT COUNT(DISTINCT NUMERO_FACTURA) FROM MOVIMIENTOM")),
+                  QString::number(total));
+        EXPECT_EQ(Leer(tienda, QStringLiteral("SELECT COUNT(*) FROM MOVIMIENTOM")), QString::number(total));
+        EXPECT_EQ(Leer(tienda, QStringLiteral("SELECT COUNT(*) FROM MOVIMIENTOD")), QString::number(total * 4));
+        std::printf("%d cajas, %d avisos de número tomado por otra caja\n", cajas, avisos);
+    }
+
     prueba::Instalacion instalacion_;
     fb::Conexion estacion_, tienda_, comun_;
     int vez_ = 0;
@@ -338,60 +406,14 @@ TEST_F(GrabacionMatada, TimbradaMatadaQuedaEnteraYSeTimbraUnaVez) {
 // a till whose shown number the other took says so.
 TEST_F(GrabacionMatada, DosCajasAlMismoTiempoNoRepitenNumero) {
     QUORVI_REQUIERE_SERVIDOR();
-    const QString servidor = qEnvironmentVariable("QUORVI_TEST_SERVIDOR");
-    const prueba::Instalacion b = prueba::CopiarInstalacion(carpeta_ + QStringLiteral("/b"));
-    const QString registroB = qEnvironmentVariable("QUORVI_REGISTRY");
-    for (const QString& registro : {carpeta_ + QStringLiteral("/registro.ini"), registroB}) {
-        qputenv("QUORVI_REGISTRY", registro.toUtf8());
-        plataforma::Registro r;
-        ASSERT_TRUE(r.AbrirClave(kClaveRegistroCajas, true));
-        r.EscribirCadena(QStringLiteral("Servidor"), servidor);
-        r.EscribirCadena(QStringLiteral("BaseDatosServidor"), instalacion_.administrador);
-        r.EscribirCadena(QStringLiteral("Caja"),
-                         Encriptar(registro == registroB ? QStringLiteral("02") : QStringLiteral("01")));
-        basedatos::GuardarClaveCuenta(basedatos::CuentaBaseDatos::Administrador, kClave);
-    }
-    qunsetenv("QUORVI_SERVIDOR_LOCAL");
-    const fb::Conexion tienda = prueba::ConexionServidor(instalacion_.BaseTienda());
-    prueba::EjecutarEn(tienda, QStringLiteral("INSERT INTO CAJA (CODIGO, DESCRIPCION) VALUES (2, 'CAJA 2')"));
-    constexpr int kVentas = 15;
-    QProcess cajas[2];
-    const QString registros[2] = {carpeta_ + QStringLiteral("/registro.ini"), registroB};
-    for (int i = 0; i < 2; ++i) {
-        QProcessEnvironment entorno = QProcessEnvironment::systemEnvironment();
-        entorno.insert(QStringLiteral("QUORVI_REGISTRY"), registros[i]);
-        entorno.remove(QStringLiteral("QUORVI_SERVIDOR_LOCAL"));
-        const QString bloqueo = carpeta_ + QStringLiteral("/bloqueo-caja%1").arg(i);
-        QDir().mkpath(bloqueo);
-        entorno.insert(QStringLiteral("FIREBIRD_LOCK"), bloqueo);
-        cajas[i].setProcessEnvironment(entorno);
-        cajas[i].setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        cajas[i].start(QStringLiteral(GRABACION_HIJO),
-                       {carpeta_ + QStringLiteral("/copia%1").arg(i), QString::number(kVentas), QStringLiteral("4"),
-                        QString::number(i + 1), QStringLiteral("CATALOGO")});
-    }
-    QSet<QString> numeros;
-    int avisos = 0;
-    for (int i = 0; i < 2; ++i) {
-        ASSERT_TRUE(cajas[i].waitForFinished(180000));
-        EXPECT_EQ(cajas[i].exitCode(), 0);
-        for (const QString& l : QString::fromUtf8(cajas[i].readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts)) {
-            if (l.startsWith(QLatin1String("GUARDADA "))) {
-                EXPECT_FALSE(numeros.contains(l.mid(9))) << "guardado por las dos cajas: " << l.toStdString();
-                numeros.insert(l.mid(9));
-            } else if (l.startsWith(QLatin1String("AVISO "))) {
-                ++avisos;
-                EXPECT_TRUE(l.contains(QStringLiteral(" ya fue utilizado. Este documento fue guardado con el n° ")))
-                    << l.toStdString();
-            }
-        }
-    }
-    EXPECT_EQ(numeros.size(), 2 * kVentas);
-    EXPECT_EQ(Leer(tienda, QStringLiteral("SELECT COUNT(DISTINCT NUMERO_FACTURA) FROM MOVIMIENTOM")),
-              QString::number(2 * kVentas));
-    EXPECT_EQ(Leer(tienda, QStringLiteral("SELECT COUNT(*) FROM MOVIMIENTOM")), QString::number(2 * kVentas));
-    EXPECT_EQ(Leer(tienda, QStringLiteral("SELECT COUNT(*) FROM MOVIMIENTOD")), QString::number(2 * kVentas * 4));
-    std::printf("%d avisos de número tomado por la otra caja\n", avisos);
+    Carrera(2, 15);
+}
+
+// Three tills saving without pause gave up after five quick tries in a row
+// ("No fue posible reservar un consecutivo..."), so the cashier rang again.
+TEST_F(GrabacionMatada, TresCajasSinPausaNingunaSeRinde) {
+    QUORVI_REQUIERE_SERVIDOR();
+    Carrera(3, 40);
 }
 
 // ---- The network lost in the middle of a save ----------------------------------------

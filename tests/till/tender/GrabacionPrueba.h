@@ -4,6 +4,7 @@
 // (number 41, POS invoice, till 1, shift 1, cashier 2, customer "123-4"), a
 // save whose print is recorded, and helpers for lines, payments and the rows
 // of a document in either database.
+#include "till/capture/CopiaCaptura.h"
 #include "till/core/ConjuntosVenta.h"
 #include "till/login/IngresoCaja.h"
 #include "till/tender/EscritorDocumento.h"
@@ -81,6 +82,18 @@ protected:
         d.FieldByName(QStringLiteral("TIPO_FACTURA")).SetAsInteger(1);
         d.FieldByName(QStringLiteral("CLASIFICACION")).SetAsString(QStringLiteral("01"));
         d.Post();
+    }
+    // The till stopped and started again on dia at 09:00, as a new day's
+    // start makes its station file from the template with the catalog.
+    void Reiniciar(const QDate& dia) {
+        dm_.reset();
+        plataforma::FijarReloj(QDateTime(dia, QTime(9, 0)));
+        dm_ = std::make_unique<TDMPrincipal>();
+        ASSERT_TRUE(dm_->Iniciado()) << mensajes_.join(u'\n').toStdString();
+        dm_->TmrFechas.stop();
+        if (dm_->IBTranAdmin.InTransaction())
+            dm_->IBTranAdmin.Commit();
+        CopiarCatalogo(*dm_);
     }
     void Base(double tarifa, double base, double valor) { captura_.CdsBases.AppendRecord({tarifa, base, valor}); }
     // The sale of 43200 paid with 50000 in cash.

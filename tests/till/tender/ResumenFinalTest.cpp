@@ -32,6 +32,8 @@
 #include <QLineEdit>
 #include <QTest>
 
+#include <functional>
+
 namespace {
 
 [[maybe_unused]] const auto* const kEntorno = ::testing::AddGlobalTestEnvironment(new prueba::EntornoQt);
@@ -552,6 +554,9 @@ TEST_F(ResumenFinal, GrabacionFallidaDejaLaVentaAbierta) {
     EXPECT_EQ(Valor("MODALIDAD1"), 0);
     // The two lines and an entry line for the capture that goes on.
     EXPECT_EQ(C().CdsDetalle.RecordCount(), 3);
+    // Its reason told (GrabacionRechazadaDiceElMotivo).
+    EXPECT_EQ(mensajes_, QStringList{Error(QStringLiteral("disco lleno"))});
+    mensajes_.clear();
     pantalla_->Grabacion().DespuesDeEscribir = nullptr;
     // Paid again, it is stored once.
     Mostrar();
@@ -564,6 +569,43 @@ TEST_F(ResumenFinal, GrabacionFallidaDejaLaVentaAbierta) {
     EXPECT_FALSE(T().isVisible());
     EXPECT_EQ(T().Tag, 1);
     EXPECT_EQ(Guardadas(), 1);
+}
+
+// The tender went back to the capture without a word when the save was
+// refused (its reason stayed in Error()).
+TEST_F(ResumenFinal, GrabacionRechazadaDiceElMotivo) {
+    const struct {
+        const char* nombre;
+        std::function<void(const TBasesDocumento&)> rechazo;
+        QString cuadro;
+    } casos[] = {
+        {"UnPasoDelDocumento", [](const TBasesDocumento&) { throw plataforma::Error(QStringLiteral("disco lleno")); },
+         Error(QStringLiteral("disco lleno"))},
+        {"LaBaseDeDatos",
+         [](const TBasesDocumento& b) {
+             // A value past its column, as an engine refusal of the rows.
+             fb::Query q(b.Estacion, b.TrEstacion, QStringLiteral("UPDATE MOVIMIENTOM SET TIEMPO_REGISTRO = 99999"));
+             q.ExecQuery();
+         },
+         Error(kMensajeBaseRechazo.section(u'%', 0, 0))},
+    };
+    Abrir();
+    Linea("7740");
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.nombre);
+        mensajes_.clear();
+        pantalla_->Grabacion().DespuesDeEscribir = caso.rechazo;
+        Mostrar();
+        E(1)->setFocus(Qt::TabFocusReason);
+        Tecla(1, Qt::Key_T);
+        ASSERT_EQ(mensajes_.size(), 1) << mensajes_.join(u'\n').toStdString();
+        EXPECT_TRUE(mensajes_.first().startsWith(caso.cuadro)) << mensajes_.first().toStdString();
+        // Back on the capture with the sale, nothing stored.
+        EXPECT_FALSE(T().isVisible());
+        EXPECT_EQ(Guardadas(), 0);
+        EXPECT_EQ(C().CdsDetalle.RecordCount(), 2);
+    }
+    pantalla_->Grabacion().DespuesDeEscribir = nullptr;
 }
 
 TEST_F(ResumenFinal, NotaDebitoSeGrabaSinTimbrar) {
