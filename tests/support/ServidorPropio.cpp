@@ -145,14 +145,24 @@ bool ServidorPropio::ReanudarSiMurio(int espera) {
     return true;
 }
 
+bool ServidorPropio::ReanudarSiInservible(const plataforma::Error& e, int espera) {
+    // An engine that met an internal consistency check stays up but lets
+    // nobody attach: for the test it has crashed.
+    if (e.Mensaje().contains(QLatin1String("bugcheck")) && Vivo()) {
+        Decir(QStringLiteral("El motor del servidor propio %1 quedó inservible: %2").arg(servidor_, e.Mensaje()));
+        Matar();
+    }
+    return ReanudarSiMurio(espera);
+}
+
 void ServidorPropio::ConMotorVivo(const std::function<void()>& accion) {
     for (;;) {
         try {
             accion();
             return;
-        } catch (const plataforma::Error&) {
+        } catch (const plataforma::Error& e) {
             // A client sees its connection go a moment before the engine has ended.
-            if (!ReanudarSiMurio(5000))
+            if (!ReanudarSiInservible(e, 5000))
                 throw;
         }
     }
@@ -175,7 +185,7 @@ QString ServidorPropio::EsperarFinDeCliente(qint64 pid, const std::vector<fb::Co
             falta = QStringLiteral("quedan conexiones del cliente %1 (%2)").arg(pid).arg(quedan.join(u'|'));
         } catch (const plataforma::Error& e) {
             // A new engine: the client's attachments went with the old one.
-            if (ReanudarSiMurio(1000))
+            if (ReanudarSiInservible(e, 1000))
                 return {};
             falta = QStringLiteral("el servidor propio no responde: ") + e.Mensaje();
         }

@@ -64,9 +64,10 @@ public:
     bool ReanudarSiMurio(int espera = 0);
     // The restarts so far.
     int Reinicios() const { return reinicios_; }
-    // Runs accion; when it raised a database error because the engine died,
-    // starts it again (ReanudarSiMurio) and runs accion again. Any other
-    // error goes on.
+    // Runs accion; when it raised a database error because the engine died
+    // (or met an internal consistency check, after which it lets nobody
+    // attach: it is killed), starts it again (ReanudarSiMurio) and runs
+    // accion again. Any other error goes on.
     void ConMotorVivo(const std::function<void()>& accion);
     // After a client of this server (process pid) was killed: waits, up to
     // kEsperaMaxima, until the server has dropped its attachments to the
@@ -91,6 +92,9 @@ private:
     // Runs the shell command with the root's functions loaded ($4: argumento).
     void Fbroot(QProcess& bash, const QString& comando, const QString& argumento = {}) const;
     bool IniciarEn(int puerto, QString& dicho);
+    // ReanudarSiMurio after the error e, killing first an engine that e says
+    // met an internal consistency check.
+    bool ReanudarSiInservible(const plataforma::Error& e, int espera);
     int Puerto() const;
     void Esperar();
 

@@ -171,8 +171,9 @@ TEST_F(Teclas, CantidadesTecleadasSeLeenComoSeEscribieron) {
         QCoreApplication::processEvents();
         EXPECT_DOUBLE_EQ(cantidad.AsFloat(), caso.queda);
         EXPECT_EQ(mensajes_.size(), caso.aviso ? 1 : 0) << mensajes_.join(u'\n').toStdString();
-        if (caso.aviso)
+        if (caso.aviso) {
             EXPECT_EQ(Veces(QString::fromUtf8(caso.aviso)), 1);
+        }
     }
     // A minus typed into the cell stays out and says so.
     datos::TDBCaptura* g = Grilla();
