@@ -288,6 +288,10 @@ QString AvisoRelojCaja() {
     QDateTime ultimo;
     for (auto [db, tr] : {std::pair{&DMPrincipal->IBDtbAdmin, &DMPrincipal->IBTranAdmin},
                           std::pair{&DMPrincipal->IBDtbEstacion, &DMPrincipal->IBTranEstacion}}) {
+        // A till without network opens the transfer file in the store's
+        // place: it holds no documents.
+        if (db == &DMPrincipal->IBDtbAdmin && RegRutas.Tipo != u'C')
+            continue;
         TParTransaccion par(*tr);
         fb::Query q(*db, *tr, QStringLiteral("SELECT MAX(FECHA) FROM MOVIMIENTOM"));
         q.ExecQuery();

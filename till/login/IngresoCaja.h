@@ -153,8 +153,9 @@ inline const QString kAvisoRelojInvalido = QStringLiteral(
 // moment (invalid when there is none); empty when the clock looks right.
 QString AvisoReloj(const QDateTime& ahora, const QDateTime& ultimoDocumento);
 // The same for plataforma::Ahora() and the latest FECHA of MOVIMIENTOM in
-// the store database (the transfer file of an offline till) and the
-// station file. Database errors are raised.
+// the store database (on a networked till: the transfer file of a till
+// without network holds no documents) and the station file. Database
+// errors are raised.
 QString AvisoRelojCaja();
 
 // ---- The shift choice ----------------------------------------------------------
