@@ -194,6 +194,16 @@ TEST_F(Conteo, LaListaDeHojasTraeLaClasificacionMarcadaConDosConteos) {
     prueba::CompararConEsperado(todo + u'\n', QStringLiteral("lista_conteo.txt"));
     // The list's rows went with it; the old one stays.
     EXPECT_EQ(FilasTrabajo(), 1);
+
+    // Again by location, with its column: one group per location.
+    prueba::H<QComboBox>(k, "cxCbUno")->setCurrentIndex(3);
+    Mostrar(k, {0, 2});
+    prueba::AceptarEnPdf(k, ruta);
+    const QStringList porUbicacion = prueba::LineasPdf(ruta);
+    EXPECT_EQ(porUbicacion.filter(QStringLiteral("Ubicación:")),
+              (QStringList{QStringLiteral("Ubicación:  A-1"), QStringLiteral("Ubicación:  A-2")}))
+        << porUbicacion.join(u'\n').toStdString();
+    EXPECT_EQ(FilasTrabajo(), 1);
     Capturar(k, QStringLiteral("vista_1252.png"));
 }
 
