@@ -199,7 +199,8 @@ bool HayRetiros(fb::Transaction& tr, qint32 almacen, qint32 caja, const QDate& p
 }
 
 bool MostrarValido1253(const QStringList& marcados) {
-    return !(marcados.contains(QStringLiteral("1")) && marcados.contains(QStringLiteral("2")));
+    // Nothing checked leaves the list without its text column.
+    return !marcados.isEmpty() && !(marcados.contains(QStringLiteral("1")) && marcados.contains(QStringLiteral("2")));
 }
 
 // ---- Selection lists and the article tree --------------------------------------------------

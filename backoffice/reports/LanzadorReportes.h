@@ -90,8 +90,8 @@ bool TurnoRegistrado(fb::Transaction& tr, qint32 almacen, const QDate& fecha, qi
 // from primero's start to before the start of the day after ultimo (355).
 bool HayRetiros(fb::Transaction& tr, qint32 almacen, qint32 caja, const QDate& primero, const QDate& ultimo);
 // 1253's "Mostrar:" (items "Producto", "Referencia", "Código de Barras"):
-// "Referencia" and "Código de Barras" together are not valid. marcados are
-// the checked indexes.
+// "Referencia" and "Código de Barras" together are not valid, nor is
+// nothing checked. marcados are the checked indexes.
 bool MostrarValido1253(const QStringList& marcados);
 
 // ---- Selection lists and the article tree --------------------------------------------------

@@ -12,6 +12,7 @@
 #include "backoffice/reports/UntPsInfoConsecutivoFactura.h"
 #include "backoffice/reports/UntPsInfoEstadoResultados.h"
 #include "backoffice/reports/UntPsInfoFiscalDeVentas.h"
+#include "backoffice/reports/UntPsInfoListaConteo.h"
 #include "backoffice/reports/UntPsInfoRetirosCaja.h"
 #include "common/FncQuorvi.h"
 #include "common/ModeloDataSet.h"
@@ -32,6 +33,8 @@
 #include <QShortcut>
 #include <QTreeView>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -407,12 +410,12 @@ void TFrmPsReportes::BtnAceptarClick() {
             ReporteBarras();
         else if (opcion_ == 1253 && !reportes::MostrarValido1253(ui_->cxComboCheckUno->ItemsMarcados()))
             MensajeDlg(reportes::kMensajeMostrarInvalido, {}, mtInformation, mbOK);
+        else if (opcion_ == 1252 || opcion_ == 1253)
+            ReporteConteo();
         else if ((opcion_ == 351 || opcion_ == 355) && (!QrySeleccion.Active() || QrySeleccion.IsEmpty()))
             MensajeDlg(reportes::kMensajeSinInformacion, {}, mtInformation, mbOK);
         else if (opcion_ == 355)
             ReporteRetiros();
-        else
-            ReportePendiente(*reporte);
     } catch (const plataforma::Error& e) {
         QApplication::restoreOverrideCursor();
         MensajeDlg(e.Mensaje(), {}, mtError, mbOK);
@@ -541,9 +544,60 @@ void TFrmPsReportes::ReporteBarras() {
     Salir(etiquetas ? etiquetas->QuickRep1() : tiquetes->QckRepTiquetes());
 }
 
-void TFrmPsReportes::ReportePendiente(const reportes::TReporteOpcion& reporte) {
-    TFrmPantallaPendiente pendiente(QString::fromLatin1(reporte.formulario), opcion_, windowTitle());
-    pendiente.exec();
+void TFrmPsReportes::ReporteConteo() {
+    TParametrosListaConteo p;
+    const QStringList marcados = ui_->cxComboCheckUno->ItemsMarcados();
+    const auto marcado = [&marcados](int i) { return marcados.contains(QString::number(i)); };
+    p.producto = marcado(0);
+    if (opcion_ == 1252) {
+        p.orden = TOrdenConteo(std::clamp(ui_->cxCbUno->currentIndex(), 0, 3));
+        p.conteos = ui_->splUno->value();
+        p.referencia = marcado(1);
+        p.ubicacion = marcado(2);
+        p.codigoBarras = marcado(3);
+    } else {
+        p.referencia = marcado(1);
+        p.codigoBarras = marcado(2);
+        p.soloConExistencia = ui_->cxCheckBoxDos->isChecked();
+    }
+    p.existencias = ui_->cxCheckBoxUno->isChecked();
+    p.fechaExistencias = FechaDe("cxFechaUno");
+    p.imprimirTitulos = ui_->cxChkTituloPagina->isChecked();
+    p.encabezadoDosLineas = DMGlobal().EncabezadoEmpresa(true);
+    p.encabezadoUnaLinea = DMGlobal().EncabezadoEmpresa(false);
+
+    // The list's rows live in the report's own transaction, rolled back when
+    // the report goes at the end of this function.
+    std::unique_ptr<TFrmPsInfoListaConteo> hoja;
+    std::unique_ptr<TFrmPsInfoListaConteoTirilla> tirilla;
+    {
+        // The chosen products: checked nodes without children that are
+        // products. The tree stays still while the list is written.
+        TQvcxDBTreeList* arbol = ui_->HecxDBTreeList2;
+        arbol->setEnabled(false);
+        const auto habilitar = qScopeGuard([arbol] {
+            arbol->setEnabled(true);
+            arbol->viewport()->update();
+        });
+        std::vector<TArticuloConteo> articulos;
+        for (QTreeWidgetItem* n : arbol->NodosMarcados(true)) {
+            const qint32 codigo = arbol->Valor(n, QStringLiteral("CODIGO_ARTICULO")).toInt();
+            if (codigo != 0)
+                articulos.push_back({codigo, arbol->Valor(n, QStringLiteral("SUBCODIGO")).toInt()});
+        }
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        if (opcion_ == 1252)
+            hoja = std::make_unique<TFrmPsInfoListaConteo>(DMGlobal(), articulos, p);
+        else
+            tirilla = std::make_unique<TFrmPsInfoListaConteoTirilla>(DMGlobal(), articulos, p);
+        QApplication::restoreOverrideCursor();
+    }
+    if ((hoja ? hoja->Vacio() : tirilla->Vacio()) && Salida().destino == reportes::Destino::Pantalla) {
+        MensajeDlg(reportes::kMensajeSinDatos, {}, mtInformation, mbOK);
+        return;
+    }
+    // The print date stands at the foot of every page.
+    Salir(hoja ? hoja->QuickRep1() : tirilla->QuickRep1(), true);
 }
 
 void TFrmPsReportes::Salir(impresion::TInformeBandas& informe, bool pieEnUltima) {

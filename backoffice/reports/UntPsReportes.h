@@ -85,7 +85,7 @@ private:
     void ReporteConsecutivo();
     void ReporteRetiros();
     void ReporteBarras();
-    void ReportePendiente(const reportes::TReporteOpcion& reporte);
+    void ReporteConteo();
     // The report to the chosen output; with pieEnUltima its page footer
     // prints on the last page too.
     void Salir(impresion::TInformeBandas& informe, bool pieEnUltima = false);

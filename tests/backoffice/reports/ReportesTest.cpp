@@ -93,7 +93,7 @@ TEST(Lanzador, NombresFuentesYMostrar) {
         EXPECT_EQ(reportes::TamanoFuenteReporte(puntos), esperado) << puntos;
     // 1253's "Mostrar:" items: 0 Producto, 1 Referencia, 2 Código de Barras.
     for (auto [marcados, valido] :
-         {std::pair{QStringList{}, true}, std::pair{QStringList{QStringLiteral("0")}, true},
+         {std::pair{QStringList{}, false}, std::pair{QStringList{QStringLiteral("0")}, true},
           std::pair{QStringList{QStringLiteral("0"), QStringLiteral("1")}, true},
           std::pair{QStringList{QStringLiteral("1"), QStringLiteral("2")}, false},
           std::pair{QStringList{QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("2")}, false}})
@@ -297,18 +297,15 @@ TEST_F(Reportes, ComprobacionesDeAceptar) {
     EXPECT_EQ(arbol->Nodo(QStringLiteral("-1"))->text(0), QStringLiteral("Todos los articulos"));
     Cerrar(k);
 
-    // 1253 waits for its report form.
+    // 1253 with nothing checked under "Mostrar:": no text column to print.
     TFrmPsReportes* c = Abrir(1253);
     ASSERT_NE(c, nullptr);
-    QString pendiente;
-    prueba::EnModal([&pendiente](QWidget* w) {
-        if (auto* p = qobject_cast<TFrmPantallaPendiente*>(w)) {
-            pendiente = p->Clase();
-            p->Cerrar();
-        }
-    });
+    prueba::H<TQVChComboBox>(c, "cxComboCheckUno")->MarcarItem(0, false);
+    mensajes_.clear();
     prueba::H<QPushButton>(c, "BtnAceptar")->click();
-    EXPECT_EQ(pendiente, QStringLiteral("TFrmPsInfoListaConteoTirilla"));
+    EXPECT_TRUE(UltimoMensaje().endsWith(
+        QStringLiteral("| La seleccción del Parámetro Mostrar NO es valida. Por favor revise.")))
+        << UltimoMensaje().toStdString();
 }
 
 // 351: the shift chosen in the day's list, written as a PDF.
