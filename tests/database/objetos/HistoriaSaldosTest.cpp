@@ -105,8 +105,9 @@ protected:
             for (qsizetype j = 0; j < antes[i].size(); ++j)
                 igual = igual && Iguales(antes[i][j], ahora[i][j]);
             if (!igual && ++diferencias <= 5)
-                ADD_FAILURE() << momento.toStdString() << ", " << sql.left(40).toStdString() << "...\n  antes: "
-                              << Texto(antes[i]).toStdString() << "\n  ahora: " << Texto(ahora[i]).toStdString();
+                ADD_FAILURE() << momento.toStdString() << ", " << sql.left(40).toStdString()
+                              << "...\n  antes: " << Texto(antes[i]).toStdString()
+                              << "\n  ahora: " << Texto(ahora[i]).toStdString();
             filas_ += 1;
         }
         EXPECT_EQ(diferencias, 0) << momento.toStdString();
@@ -123,7 +124,8 @@ protected:
 };
 
 QString Fecha(const QDate& d, int hora, int minuto) {
-    return d.toString(Qt::ISODate) + QStringLiteral(" %1:%2:00").arg(hora, 2, 10, QLatin1Char('0')).arg(minuto, 2, 10, QLatin1Char('0'));
+    return d.toString(Qt::ISODate) +
+           QStringLiteral(" %1:%2:00").arg(hora, 2, 10, QLatin1Char('0')).arg(minuto, 2, 10, QLatin1Char('0'));
 }
 
 QString N(double v) { return QString::number(v, 'g', 15); }
@@ -161,7 +163,8 @@ TEST_F(HistoriaSaldos, LaHistoriaDaLosMismosSaldosYCostos) {
                     const char* tipo = entrada ? (r <= 2 ? "ET" : "EB") : (r <= 22 ? "ST" : "SB");
                     const double cantidad = entre(1, entrada ? 40 : 16) / 2.0;
                     const double precio = 1000 + entre(0, 400) * 12.5;
-                    const QString documento = QStringLiteral("%1  %2").arg(QLatin1String(tipo)).arg(++numero, 8, 10, QLatin1Char('0'));
+                    const QString documento =
+                        QStringLiteral("%1  %2").arg(QLatin1String(tipo)).arg(++numero, 8, 10, QLatin1Char('0'));
                     sql = QStringLiteral(
                               "INSERT INTO TRANSACCIONES_INVENTARIO (DOCUMENTO, FECHA, ALMACEN, CONSECUTIVO, CODIGO, "
                               "SUBCODIGO, TIPO, CLASE, CANTIDAD, PRECIO_UNITARIO, VALOR_TOTAL) VALUES ('%1', '%2', 1, "
@@ -174,9 +177,9 @@ TEST_F(HistoriaSaldos, LaHistoriaDaLosMismosSaldosYCostos) {
                 } else if (r <= 85) {
                     // The till's sales and returns (a negative quantity).
                     const int cantidad = r <= 77 ? entre(1, 6) : -entre(1, 3);
-                    const QString documento =
-                        QStringLiteral("%1%2").arg(cantidad > 0 ? QStringLiteral("SC  ") : QStringLiteral("EC  "))
-                            .arg(++numero, 8, 10, QLatin1Char('0'));
+                    const QString documento = QStringLiteral("%1%2")
+                                                  .arg(cantidad > 0 ? QStringLiteral("SC  ") : QStringLiteral("EC  "))
+                                                  .arg(++numero, 8, 10, QLatin1Char('0'));
                     sql = QStringLiteral(
                               "EXECUTE PROCEDURE MOVIMIENTO_CAJA('%1', '%2', 1, 1, %3, 1, %4, %5, 'PRODUCTO', "
                               "'Entrada por caja', 'Salida por caja', NULL, NULL, 0);")
@@ -256,12 +259,14 @@ TEST_F(HistoriaSaldos, LaHistoriaDaLosMismosSaldosYCostos) {
     for (int codigo : {10, 11})
         for (int anio : {2024, 2025})
             for (int mes = 1; mes <= 12; ++mes)
-                saldos += QStringLiteral("EXECUTE PROCEDURE SALDOS(%1, 1, '%2-%3-01');\n").arg(codigo).arg(anio).arg(mes);
+                saldos +=
+                    QStringLiteral("EXECUTE PROCEDURE SALDOS(%1, 1, '%2-%3-01');\n").arg(codigo).arg(anio).arg(mes);
     Ambas(saldos);
     for (fb::Database* db : {&anterior_, &db_})
         EXPECT_EQ(Leer(*db, QStringLiteral("SELECT COUNT(*) FROM REAFECTACION(0, 0, '2024-01-01', 0)")).size(), 1u);
-    Ambas(QStringLiteral("EXECUTE PROCEDURE SALDOS_ANUAL(10, 1, '2024-01-01');\n"
-                         "EXECUTE PROCEDURE SALDOS_ANUAL(11, 1, '2024-01-01');"));
+    Ambas(
+        QStringLiteral("EXECUTE PROCEDURE SALDOS_ANUAL(10, 1, '2024-01-01');\n"
+                       "EXECUTE PROCEDURE SALDOS_ANUAL(11, 1, '2024-01-01');"));
     CompararTodo(QStringLiteral("tras la reafectación"), true);
     EXPECT_GT(movimientos, 600);
     std::printf("%d operaciones, %zu filas comparadas\n", movimientos, filas_);
