@@ -50,14 +50,14 @@ public:
         const auto t0 = Reloj::now();
         if (!tr_.InTransaction())
             tr_.StartTransaction();
+        // The till posts its lines under the day's document and date.
         const QDate dia = primerDia_.addDays(i / kPorDia);
-        const QDateTime cuando(dia, QTime(8, 0).addSecs((i % kPorDia) * 60));
         fb::Query& q = i % 10 == 9 ? entrada_ : caja_;
         q.ParamByName(QStringLiteral("DOCUMENTO"))
             .SetString(QStringLiteral("%1%2")
                            .arg(i % 10 == 9 ? QStringLiteral("EB  ") : QStringLiteral("SC  "))
                            .arg(codigo * 1000 + i / kPorDia, 8, 10, QLatin1Char('0')));
-        q.ParamByName(QStringLiteral("FECHA")).SetDateTime(cuando);
+        q.ParamByName(QStringLiteral("FECHA")).SetDate(dia);
         q.ParamByName(QStringLiteral("LINEA")).SetInteger(i % kPorDia + 1);
         q.ParamByName(QStringLiteral("CODIGO")).SetInteger(codigo);
         if (i % 10 == 9) {

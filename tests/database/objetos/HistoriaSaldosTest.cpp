@@ -282,7 +282,7 @@ QStringList Rutinas(fb::Database& db) {
                 "|| RDB$TRIGGER_SEQUENCE || ' ' || RDB$TRIGGER_TYPE || ' ' || RDB$TRIGGER_SOURCE FROM RDB$TRIGGERS "
                 "WHERE RDB$TRIGGER_NAME STARTING WITH 'TRANSACCIONES_INVENTARIO_' "
                 "UNION ALL SELECT 'I ' || TRIM(RDB$INDEX_NAME) FROM RDB$INDICES WHERE RDB$RELATION_NAME IN "
-                "('TRANSACCIONES_INVENTARIO', 'SALDOS_MES_COSTO_NEGATIVO')"));
+                "('TRANSACCIONES_INVENTARIO', 'SALDOS_MES_COSTO_NEGATIVO', 'DOCUMENTO_TRANSACCION')"));
     l.sort();
     return l;
 }
@@ -313,7 +313,7 @@ TEST_F(HistoriaSaldos, LaActualizacionDejaLasRutinasDeUnaTiendaNueva) {
         tr.Commit();
         ++aplicados;
     }
-    EXPECT_EQ(aplicados, 7);
+    EXPECT_EQ(aplicados, 8);
     EXPECT_EQ(Rutinas(anterior_), nuevas);
     // The month the old routines wrote is listed, and both read it alike.
     Comparar(QStringLiteral("actualizada"), QStringLiteral("SELECT * FROM SALDOS_MES_COSTO_NEGATIVO"));

@@ -1,10 +1,11 @@
-/* The store's stock routines as they were before the changes 1210 to 1216:
+/* The store's stock routines as they were before the changes 1210 to 1217:
    SALDOS without the list of months with an exit at a negative average
    cost, SALDOSALDIA summing the month's movements up to the day, the insert
    trigger asking for the stock of every movement's date, the after trigger
    summing the month again for every movement, and neither that list nor
-   the index on the movements' product and date. The history test runs them
-   on one copy of the store beside the current ones on another. */
+   the indexes on the movements' product and date and on the documents'
+   date. The history test runs them on one copy of the store beside the
+   current ones on another. */
 
 SET TERM ^ ;
 
@@ -195,3 +196,4 @@ SET TERM ; ^
 
 DROP TABLE SALDOS_MES_COSTO_NEGATIVO;
 DROP INDEX TRANSACCIONES_INVENTARIO_IDX3;
+DROP INDEX DOCUMENTO_TRANSACCION_IDX1;
