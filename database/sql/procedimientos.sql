@@ -104,9 +104,13 @@ AS BEGIN EXIT; END^
 /* ---- Stock balances ---- */
 
 /* Monthly balances of one product and unit for the month of FECHA, all
-   stores together. A year's row starts from the closing of the year before;
-   later years are carried forward when an earlier month changes. The month
-   number only picks the column names: the amounts are bound, not pasted. */
+   stores together, summed from the month's movements. A year's row starts
+   from the closing of the year before; later years are carried forward when
+   an earlier month changes. The month number only picks the column names:
+   the amounts are bound, not pasted. The month is listed in
+   SALDOS_MES_COSTO_NEGATIVO while it holds an exit at a negative average
+   cost, whose stored exit cost (an absolute value) the other routines
+   cannot move or read by parts. */
 ALTER PROCEDURE SALDOS (CODIGO INTEGER, SUBCODIGO INTEGER, FECHA DATE)
 AS
 DECLARE VARIABLE ANIO INTEGER;
@@ -119,6 +123,7 @@ DECLARE VARIABLE COSTO_ENTRADAS DOUBLE PRECISION;
 DECLARE VARIABLE COSTO_SALIDAS DOUBLE PRECISION;
 DECLARE VARIABLE INICIAL DOUBLE PRECISION;
 DECLARE VARIABLE COSTO_INICIAL DOUBLE PRECISION;
+DECLARE VARIABLE NEGATIVAS INTEGER;
 BEGIN
   IF (CODIGO IS NULL OR SUBCODIGO IS NULL OR FECHA IS NULL) THEN
     EXIT;
@@ -130,10 +135,17 @@ BEGIN
          COALESCE(SUM(IIF(CANTIDAD > 0, CANTIDAD, 0)), 0),
          COALESCE(ABS(SUM(IIF(CANTIDAD < 0, CANTIDAD * COSTO_UNITARIO, 0))), 0),
          COALESCE(SUM(IIF(CANTIDAD > 0, CANTIDAD * PRECIO_UNITARIO, 0)), 0)
-           + COALESCE(SUM(IIF(TIPO = 'AC', PRECIO_UNITARIO, 0)), 0)
+           + COALESCE(SUM(IIF(TIPO = 'AC', PRECIO_UNITARIO, 0)), 0),
+         COUNT(IIF(CANTIDAD < 0 AND CANTIDAD * COSTO_UNITARIO > 0, 1, NULL))
   FROM TRANSACCIONES_INVENTARIO
   WHERE CODIGO = :CODIGO AND SUBCODIGO = :SUBCODIGO AND FECHA >= :DESDE AND FECHA < :HASTA
-  INTO :SALIDAS, :ENTRADAS, :COSTO_SALIDAS, :COSTO_ENTRADAS;
+  INTO :SALIDAS, :ENTRADAS, :COSTO_SALIDAS, :COSTO_ENTRADAS, :NEGATIVAS;
+  IF (NEGATIVAS > 0) THEN
+    UPDATE OR INSERT INTO SALDOS_MES_COSTO_NEGATIVO (CODIGO, SUBCODIGO, PERIODO, MES)
+    VALUES (:CODIGO, :SUBCODIGO, :ANIO, :MES) MATCHING (CODIGO, SUBCODIGO, PERIODO, MES);
+  ELSE
+    DELETE FROM SALDOS_MES_COSTO_NEGATIVO
+    WHERE CODIGO = :CODIGO AND SUBCODIGO = :SUBCODIGO AND PERIODO = :ANIO AND MES = :MES;
   IF (EXISTS (SELECT 1 FROM SALDOS_INVENTARIO
               WHERE CODIGO = :CODIGO AND SUBCODIGO = :SUBCODIGO AND PERIODO = :ANIO)) THEN
     EXECUTE STATEMENT ('UPDATE SALDOS_INVENTARIO SET ENTRADAS' || MES || ' = :E, SALIDAS' || MES
@@ -216,8 +228,13 @@ BEGIN
 END^
 
 /* Stock, unit cost and total cost after every movement of the day of FECHA:
-   the months before from the balances, the day's own month from the
-   balances on its last day and from the movements up to the day otherwise. */
+   the months before and the day's own month from the stored balances, less
+   the movements of that month dated after the day (read on the index of
+   change 1210, so a day with nothing after it costs a few keyed reads
+   however many movements the product has). A year without its row
+   (movements written with the triggers off) starts from the latest earlier
+   closing, and it and a month listed in SALDOS_MES_COSTO_NEGATIVO add the
+   month's movements up to the day instead. */
 ALTER PROCEDURE SALDOSALDIA (CODIGO INTEGER, SUBCODIGO INTEGER, FECHA DATE)
 RETURNS (EXISTENCIA DOUBLE PRECISION, COSTO_UNITARIO DOUBLE PRECISION, COSTO_TOTAL DOUBLE PRECISION)
 AS
@@ -225,6 +242,10 @@ DECLARE VARIABLE ANIO INTEGER;
 DECLARE VARIABLE MES INTEGER;
 DECLARE VARIABLE CANTIDAD_MES DOUBLE PRECISION;
 DECLARE VARIABLE COSTO_MES DOUBLE PRECISION;
+DECLARE VARIABLE CANTIDAD_DIAS DOUBLE PRECISION;
+DECLARE VARIABLE COSTO_DIAS DOUBLE PRECISION;
+DECLARE VARIABLE GUARDADO SMALLINT;
+DECLARE VARIABLE SIGNO SMALLINT;
 DECLARE VARIABLE DESDE DATE;
 DECLARE VARIABLE HASTA DATE;
 BEGIN
@@ -293,20 +314,40 @@ BEGIN
   FROM SALDOS_INVENTARIO
   WHERE CODIGO = :CODIGO AND SUBCODIGO = :SUBCODIGO AND PERIODO = :ANIO
   INTO :EXISTENCIA, :COSTO_TOTAL, :CANTIDAD_MES, :COSTO_MES;
-  IF (ROW_COUNT = 0) THEN
+  GUARDADO = IIF(ROW_COUNT > 0, 1, 0);
+  IF (GUARDADO = 0) THEN
     SELECT EXISTENCIA, COSTO_TOTAL FROM SALDOS_CIERRE(:CODIGO, :SUBCODIGO, :ANIO)
     INTO :EXISTENCIA, :COSTO_TOTAL;
+  ELSE IF (EXISTS (SELECT 1 FROM SALDOS_MES_COSTO_NEGATIVO
+                   WHERE CODIGO = :CODIGO AND SUBCODIGO = :SUBCODIGO AND PERIODO = :ANIO AND MES = :MES)) THEN
+    GUARDADO = 0;
   IF (EXTRACT(DAY FROM FECHA) < DIASDELMES(ANIO, MES)) THEN
   BEGIN
-    DESDE = CAST(ANIO || '-' || MES || '-1' AS DATE);
-    HASTA = DIA_SIN_HORA(FECHA) + 1;
+    IF (GUARDADO = 1) THEN
+    BEGIN
+      /* The stored month less the movements after the day. */
+      DESDE = DIA_SIN_HORA(FECHA) + 1;
+      HASTA = DATEADD(1 MONTH TO CAST(ANIO || '-' || MES || '-1' AS DATE));
+      SIGNO = -1;
+    END
+    ELSE
+    BEGIN
+      /* The month's movements up to the day. */
+      DESDE = CAST(ANIO || '-' || MES || '-1' AS DATE);
+      HASTA = DIA_SIN_HORA(FECHA) + 1;
+      SIGNO = 1;
+      CANTIDAD_MES = 0;
+      COSTO_MES = 0;
+    END
     SELECT COALESCE(SUM(CANTIDAD), 0),
            COALESCE(SUM(IIF(CANTIDAD < 0, CANTIDAD * COSTO_UNITARIO, 0)), 0)
              + COALESCE(SUM(IIF(CANTIDAD > 0, CANTIDAD * PRECIO_UNITARIO, 0)), 0)
              + COALESCE(SUM(IIF(TIPO = 'AC', PRECIO_UNITARIO, 0)), 0)
     FROM TRANSACCIONES_INVENTARIO
     WHERE CODIGO = :CODIGO AND SUBCODIGO = :SUBCODIGO AND FECHA >= :DESDE AND FECHA < :HASTA
-    INTO :CANTIDAD_MES, :COSTO_MES;
+    INTO :CANTIDAD_DIAS, :COSTO_DIAS;
+    CANTIDAD_MES = COALESCE(CANTIDAD_MES, 0) + SIGNO * CANTIDAD_DIAS;
+    COSTO_MES = COALESCE(COSTO_MES, 0) + SIGNO * COSTO_DIAS;
   END
   EXISTENCIA = COALESCE(EXISTENCIA, 0) + COALESCE(CANTIDAD_MES, 0);
   COSTO_TOTAL = COALESCE(COSTO_TOTAL, 0) + COALESCE(COSTO_MES, 0);

@@ -81,10 +81,11 @@ TEST_F(Tienda, SaldoAlDiaDelMesYDeSuUltimoDia) {
         EXPECT_EQ(Filas(QStringLiteral("SELECT * FROM SALDOSALDIA(10, 1, '%1')").arg(QLatin1String(c.fecha))),
                   QStringList{QLatin1String(c.saldo)})
             << c.fecha;
-    // The last day of a month reads the monthly balances only, any other day the movements.
+    // Every day reads the stored month, less the movements dated after the day.
     Ejecutar(QStringLiteral("UPDATE SALDOS_INVENTARIO SET ENTRADAS3 = 99 WHERE CODIGO = 10;"));
     EXPECT_EQ(Valor(QStringLiteral("SELECT EXISTENCIA FROM SALDOSALDIA(10, 1, '2024-03-31')")), QStringLiteral("95"));
-    EXPECT_EQ(Valor(QStringLiteral("SELECT EXISTENCIA FROM SALDOSALDIA(10, 1, '2024-03-30')")), QStringLiteral("6"));
+    EXPECT_EQ(Valor(QStringLiteral("SELECT EXISTENCIA FROM SALDOSALDIA(10, 1, '2024-03-30')")), QStringLiteral("95"));
+    EXPECT_EQ(Valor(QStringLiteral("SELECT EXISTENCIA FROM SALDOSALDIA(10, 1, '2024-03-19')")), QStringLiteral("99"));
 }
 
 TEST_F(Tienda, SaldosDeVariosAnios) {
