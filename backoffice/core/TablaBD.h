@@ -10,7 +10,8 @@
 // so a screen sets labels, formats and hooks before it opens the table.
 // Opening reads every row, ordered by IndexFieldNames when set, in the
 // transaction the table was given; Filter and OnFilterRecord work on the
-// rows read.
+// rows read. A row posted to an ordered table takes its place in that order
+// at once (the links hear it moved), as the next reading would show it.
 //
 // Post and Delete write at once in that transaction, which its owner (the
 // screen) commits or rolls back: an insert naming every column, an update
@@ -142,6 +143,12 @@ private:
     std::vector<std::unique_ptr<Fila>> Leer();
     bool Pasa(const Fila& f) const;
     void ReconstruirVista();
+    // The order of two rows by IndexFieldNames: -1, 0 or 1.
+    int CompararOrden(const Fila& a, const Fila& b) const;
+    // A row just written (fila: where it stood in the view, -1 for a new
+    // one) moved to its place in the order of IndexFieldNames; its row in
+    // the view, -1 when the filter leaves it out.
+    int Colocar(Fila* f, int fila, bool pasa);
     void VincularClave(fb::Query& q, const Fila& f);
     // Raises the error a failed write gives (see the top of this header).
     [[noreturn]] void Traducir(const fb::Error& e, bool grabando) const;
