@@ -587,6 +587,10 @@ TEST_F(PantallaDevolucion, LoQueFaltaPorDevolverConSeparadoresYEnRojoSoloSiFalta
         EXPECT_EQ(dialogo_->TextoFalta(), QLatin1String(c.falta)) << c.efectivo;
         EXPECT_EQ(rojo(), c.enRojo) << c.efectivo;
         EXPECT_EQ(dialogo_->ColorFalta(), c.enRojo ? QColor(0xb0, 0, 0) : QColor(Qt::black)) << c.efectivo;
+        // The screen as a user sees it, for a look under a real display.
+        if (qEnvironmentVariableIsSet("QUORVI_CAPTURA_DEVOLUCION"))
+            dialogo_->grab().save(qEnvironmentVariable("QUORVI_CAPTURA_DEVOLUCION") + QLatin1Char('-') +
+                                  QLatin1String(c.efectivo) + QStringLiteral(".png"));
     }
 }
 
