@@ -153,6 +153,8 @@ void TFrmPsCartilla::Iniciar() {
     }
     try {
         PrepararTabla();
+        // The list keeps its order after an insert or an edit.
+        tabla_->ReordenarAlGrabar = true;
         tabla_->Open();
     } catch (const plataforma::Error& e) {
         rechazada_ = true;

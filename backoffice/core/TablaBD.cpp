@@ -310,7 +310,7 @@ int TTablaBD::GrabarRegistro(const std::vector<QVariant>& buffer, int fila) {
     if (clave_.empty())
         f->dbKey = devuelta.value(qsizetype(columnas_.size()));
     const bool pasa = Pasa(*f);
-    if (!orden_.isEmpty())
+    if (ReordenarAlGrabar && !orden_.isEmpty())
         return Colocar(f, anterior ? fila : -1, pasa);
     if (anterior) {
         if (pasa)

@@ -10,8 +10,9 @@
 // so a screen sets labels, formats and hooks before it opens the table.
 // Opening reads every row, ordered by IndexFieldNames when set, in the
 // transaction the table was given; Filter and OnFilterRecord work on the
-// rows read. A row posted to an ordered table takes its place in that order
-// at once (the links hear it moved), as the next reading would show it.
+// rows read. With ReordenarAlGrabar a row posted to an ordered table takes
+// its place in that order at once (the links hear it moved), as the next
+// reading would show it.
 //
 // Post and Delete write at once in that transaction, which its owner (the
 // screen) commits or rolls back: an insert naming every column, an update
@@ -112,6 +113,12 @@ public:
     // (null when it gives no row). The text is the caller's own constant;
     // values go in parametros by name.
     QVariant ValorConsulta(const QString& sql, const QVariantMap& parametros = {});
+
+    // A posted row moves at once to its place in the order of
+    // IndexFieldNames (a list that keeps its order); off, it stays where it
+    // was typed until the table is read again, as a routine that walks the
+    // rows while it changes their order needs.
+    bool ReordenarAlGrabar = false;
 
     // Known errors of the table's posts, in the order they are looked for.
     std::vector<TTraduccionError> Traducciones;

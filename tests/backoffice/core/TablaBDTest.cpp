@@ -165,6 +165,7 @@ TEST_F(TablaBD, UnaFilaGrabadaTomaSuLugarEnElOrden) {
     TTablaBD t(tr_, QStringLiteral("UNIDAD"));
     t.SetCondicionLectura(QStringLiteral("CODIGO >= 70"));
     t.SetIndexFieldNames(QStringLiteral("NOMBRE"));
+    t.ReordenarAlGrabar = true;
     t.Open();
     TModeloDataSet m;
     m.SetDataSet(&t);
@@ -222,6 +223,15 @@ TEST_F(TablaBD, UnaFilaGrabadaTomaSuLugarEnElOrden) {
     EXPECT_EQ(nombres(), u"AMARRE,ATADO,BULTO,CAJA,PAR,ROLLO");
     t.SetFiltered(false);
     EXPECT_EQ(nombres(), u"AMARRE,ATADO,BULTO,CAJA,DOCENAS,PAR,ROLLO");
+
+    // Without it a row stays where it was typed (a routine walks the rows
+    // while it rewrites their order).
+    t.ReordenarAlGrabar = false;
+    t.First();
+    t.Edit();
+    t.FieldByName(QStringLiteral("NOMBRE")).SetAsString(QStringLiteral("ZUNCHO"));
+    t.Post();
+    EXPECT_EQ(nombres(), u"ZUNCHO,ATADO,BULTO,CAJA,DOCENAS,PAR,ROLLO");
 }
 
 TEST_F(TablaBD, ErroresDeLaGrabacion) {
