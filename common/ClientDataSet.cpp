@@ -110,35 +110,6 @@ QByteArray Resumen(QByteArrayView datos) {
     return resumen;
 }
 
-// Ordering of two stored values of one field: nulls first.
-int CompararValores(const QVariant& a, const QVariant& b, TFieldType tipo, bool sinMayusculas) {
-    if (a.isNull() || b.isNull())
-        return a.isNull() == b.isNull() ? 0 : (a.isNull() ? -1 : 1);
-    auto signo = [](auto x, auto y) { return x < y ? -1 : (y < x ? 1 : 0); };
-    switch (tipo) {
-    case ftSmallint:
-    case ftInteger:
-    case ftLargeint: return signo(a.toLongLong(), b.toLongLong());
-    case ftCurrency: return signo(a.value<Moneda>(), b.value<Moneda>());
-    case ftFloat: return signo(a.toDouble(), b.toDouble());
-    case ftBoolean: return signo(a.toBool(), b.toBool());
-    case ftDate: return signo(a.toDate(), b.toDate());
-    case ftDateTime: return signo(a.toDateTime(), b.toDateTime());
-    case ftBlob: return signo(a.toByteArray(), b.toByteArray());
-    default: {
-        const Qt::CaseSensitivity cs = sinMayusculas ? Qt::CaseInsensitive : Qt::CaseSensitive;
-        // Stored texts are compared in place: an ordered set compares them
-        // at every move of its cursor.
-        const int texto = QMetaType::QString;
-        const int c =
-            a.metaType().id() == texto && b.metaType().id() == texto
-                ? static_cast<const QString*>(a.constData())->compare(*static_cast<const QString*>(b.constData()), cs)
-                : a.toString().compare(b.toString(), cs);
-        return c < 0 ? -1 : (c > 0 ? 1 : 0);
-    }
-    }
-}
-
 ErrorDatos ArchivoNoValido(const QString& nombre, const QString& motivo) {
     return ErrorDatos(ErrorDatos::Tipo::ArchivoNoValido, nombre.isEmpty()
                                                              ? QStringLiteral("Los datos %1.").arg(motivo)
@@ -312,6 +283,34 @@ struct CampoArchivo {
 };
 
 }  // namespace
+
+int CompararValores(const QVariant& a, const QVariant& b, TFieldType tipo, bool sinMayusculas) {
+    if (a.isNull() || b.isNull())
+        return a.isNull() == b.isNull() ? 0 : (a.isNull() ? -1 : 1);
+    auto signo = [](auto x, auto y) { return x < y ? -1 : (y < x ? 1 : 0); };
+    switch (tipo) {
+    case ftSmallint:
+    case ftInteger:
+    case ftLargeint: return signo(a.toLongLong(), b.toLongLong());
+    case ftCurrency: return signo(a.value<Moneda>(), b.value<Moneda>());
+    case ftFloat: return signo(a.toDouble(), b.toDouble());
+    case ftBoolean: return signo(a.toBool(), b.toBool());
+    case ftDate: return signo(a.toDate(), b.toDate());
+    case ftDateTime: return signo(a.toDateTime(), b.toDateTime());
+    case ftBlob: return signo(a.toByteArray(), b.toByteArray());
+    default: {
+        const Qt::CaseSensitivity cs = sinMayusculas ? Qt::CaseInsensitive : Qt::CaseSensitive;
+        // Stored texts are compared in place: an ordered set compares them
+        // at every move of its cursor.
+        const int texto = QMetaType::QString;
+        const int c =
+            a.metaType().id() == texto && b.metaType().id() == texto
+                ? static_cast<const QString*>(a.constData())->compare(*static_cast<const QString*>(b.constData()), cs)
+                : a.toString().compare(b.toString(), cs);
+        return c < 0 ? -1 : (c > 0 ? 1 : 0);
+    }
+    }
+}
 
 // ---- TAggregate -----------------------------------------------------------------------------
 

@@ -571,4 +571,9 @@ private:
 // Splits "A;B; C" into trimmed names.
 QStringList SepararCampos(const QString& lista);
 
+// The order of two stored values of a field of that type, as an index
+// orders them: -1, 0 or 1, nulls first; texts by their characters, or
+// without regard to case with sinMayusculas.
+int CompararValores(const QVariant& a, const QVariant& b, TFieldType tipo, bool sinMayusculas = false);
+
 }  // namespace datos

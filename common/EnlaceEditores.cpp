@@ -4,11 +4,88 @@
 
 #include <QCheckBox>
 #include <QDateEdit>
+#include <QKeyEvent>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPlainTextEdit>
 #include <QTimeEdit>
 
 namespace datos {
+
+namespace {
+
+// A time editor typed as a mask is: each digit takes the place of the one
+// under the cursor (the separators skipped) and the cursor moves on; the
+// letter of "a.m." or "p.m." turns the half of the day. A spin box alone
+// inserts, so a full section refused every digit typed into it.
+class TecleoHora : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* objeto, QEvent* evento) override {
+        if (evento->type() == QEvent::FocusIn)
+            posicionVacio_ = 0;
+        if (evento->type() != QEvent::KeyPress)
+            return false;
+        auto* hora = qobject_cast<QTimeEdit*>(objeto);
+        auto* tecla = static_cast<QKeyEvent*>(evento);
+        QLineEdit* linea = hora ? hora->findChild<QLineEdit*>() : nullptr;
+        const QString texto = tecla->text();
+        if (!linea || texto.size() != 1 || !texto[0].isPrint() || hora->isReadOnly() ||
+            (tecla->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
+            return false;
+        const QChar c = texto[0];
+        const QLocale local = hora->locale();
+        // The special value (an empty field) types over the minimum.
+        const bool vacio = !hora->specialValueText().isEmpty() && hora->time() == hora->minimumTime();
+        QString actual = vacio ? local.toString(hora->minimumTime(), hora->displayFormat()) : linea->text();
+        if (c.isDigit()) {
+            // On the blank of an empty field the cursor is where the typing got to.
+            int p =
+                vacio ? posicionVacio_ : (linea->hasSelectedText() ? linea->selectionStart() : linea->cursorPosition());
+            while (p < actual.size() && !actual[p].isDigit())
+                ++p;
+            if (p < actual.size()) {
+                actual[p] = c;
+                QTime nueva = local.toTime(actual, hora->displayFormat());
+                // "1" over the "8" of "08" is no hour: it starts "10".
+                if (!nueva.isValid() && p + 1 < actual.size() && actual[p + 1].isDigit()) {
+                    actual[p + 1] = u'0';
+                    nueva = local.toTime(actual, hora->displayFormat());
+                }
+                if (nueva.isValid() && nueva >= hora->minimumTime() && nueva <= hora->maximumTime()) {
+                    hora->setTime(nueva);
+                    int siguiente = p + 1;
+                    while (siguiente < actual.size() && !actual[siguiente].isDigit())
+                        ++siguiente;
+                    posicionVacio_ = siguiente < actual.size() ? siguiente : 0;
+                    linea->deselect();
+                    linea->setCursorPosition(siguiente);
+                }
+            }
+            return true;
+        }
+        if (c.isLetter() && hora->displayFormat().contains(QLatin1String("AP"), Qt::CaseInsensitive)) {
+            const QTime t = hora->time();
+            const QChar letra = c.toUpper();
+            if (letra == local.amText().front().toUpper() && t.hour() >= 12)
+                hora->setTime(t.addSecs(-12 * 3600));
+            else if (letra == local.pmText().front().toUpper() && t.hour() < 12)
+                hora->setTime(t.addSecs(12 * 3600));
+            linea->deselect();
+            linea->setCursorPosition(int(linea->text().size()));
+            return true;
+        }
+        // Nothing else has a place in the mask.
+        return true;
+    }
+
+private:
+    int posicionVacio_ = 0;
+};
+
+}  // namespace
 
 class TEnlaceEditores::Enlace : public TDataLink {
 public:
@@ -72,6 +149,7 @@ void TEnlaceEditores::Hora(QTimeEdit* editor, const QString& campo, bool vacio) 
     if (vacio)
         editor->setSpecialValueText(QStringLiteral(" "));
     editores_.push_back({editor, campo, {}, {}, vacio});
+    editor->installEventFilter(new TecleoHora(editor));
     connect(editor, &QTimeEdit::timeChanged, this, [this, editor] { Escribir(editor); });
     Mostrar(editores_.back());
 }

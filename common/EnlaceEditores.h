@@ -43,7 +43,9 @@ public:
     void Casilla(QCheckBox* casilla, const QString& campo, const QString& si = QStringLiteral("S"),
                  const QString& no = QStringLiteral("N"));
     // vacio: the editor's minimum time (00:00) stands for an empty field,
-    // shown blank, as a date edit's minimum date does.
+    // shown blank, as a date edit's minimum date does. Typed as a mask: a
+    // digit replaces the one under the cursor, the first letter of a.m. or
+    // p.m. turns the half of the day.
     void Hora(QTimeEdit* editor, const QString& campo, bool vacio = false);
     void Fecha(QDateEdit* editor, const QString& campo);
     void Memo(QPlainTextEdit* editor, const QString& campo);

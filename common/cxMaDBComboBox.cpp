@@ -63,6 +63,8 @@ void TcxMaComboBoxProperties::SetItemsLista(const QStringList& lista) {
 }
 
 void TcxMaComboBoxProperties::SetMostrarTextoLista(bool v) {
+    if (mostrarTexto_ == v)
+        return;
     mostrarTexto_ = v;
     if (combo_)
         combo_->Llenar();
@@ -85,8 +87,9 @@ void TcxMaDBComboBox::Llenar() {
     mostrando_ = true;
     clear();
     if (propiedades_.mostrarTexto_)
+        // A value without a text of its own shows itself rather than a blank.
         for (int i = 0; i < propiedades_.items_.size(); ++i)
-            addItem(propiedades_.TextoLista(i));
+            addItem(i < propiedades_.itemsLista_.size() ? propiedades_.itemsLista_[i] : propiedades_.items_[i]);
     else
         addItems(propiedades_.items_);
     mostrando_ = false;

@@ -26,7 +26,8 @@ public:
     bool ListaFija() const { return true; }
     // A look-up that shows a name (a unit, a layout, a city, a rounding): the
     // entries and the edit part show the ItemsLista texts instead of the
-    // values; the field still stores the value.
+    // values (a value past the end of ItemsLista shows itself); the field
+    // still stores the value.
     bool MostrarTextoLista() const { return mostrarTexto_; }
     void SetMostrarTextoLista(bool v);
     // The text drawn for the value at an index: ItemsLista's, or empty when

@@ -121,4 +121,10 @@ void CrearBaseComun(const fb::Conexion& conexion, const QString& carpeta = {});
 // till changes in CAMBIOS_CAJA.
 void CrearBaseActualizacion(const fb::Conexion& conexion, const QString& carpeta = {});
 
+// The store database's mark of an installed till (CAJA.INSTALADA "S"), as
+// the installer leaves it once the till is installed, in a transaction of
+// its own. Raises plataforma::Error when the store has no such till, and
+// fb::Error as the engine refuses; nothing is changed then.
+void MarcarCajaInstalada(fb::Database& tienda, int caja);
+
 }  // namespace basedatos

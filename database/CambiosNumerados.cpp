@@ -134,6 +134,11 @@ QString TextoCambio(NumeroCambio numero) {
     return QString::number(numero, 'g', 17);
 }
 
+QString TextoVersion(const QString& guardado) {
+    QString texto = guardado.trimmed();
+    return texto.replace(u',', u'.');
+}
+
 QString VersionCambio::Texto() const {
     return QStringLiteral("%1.%2.%3.%4").arg(mayor).arg(menor).arg(version).arg(construccion);
 }

@@ -25,6 +25,11 @@ using NumeroCambio = double;
 // separator) that reads back as the stored number ("37", "36.5").
 QString TextoCambio(NumeroCambio numero);
 
+// A stored version text as the screens show it: the seed rows' commas
+// become points ("0,0,4,7" gives "0.0.4.7", as VersionCambio::Texto()
+// writes the later rows); the stored text itself is never changed.
+QString TextoVersion(const QString& guardado);
+
 // Version to which a change belongs.
 struct VersionCambio {
     int mayor = 0;

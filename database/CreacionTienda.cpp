@@ -255,4 +255,15 @@ void CopiarCatalogosEstandar(fb::Database& db, const QString& conexionComun, con
     }
 }
 
+void MarcarCajaInstalada(fb::Database& tienda, int caja) {
+    fb::Transaction tr(tienda);
+    tr.StartTransaction();
+    fb::Query q(tienda, tr, QStringLiteral("UPDATE CAJA SET INSTALADA = 'S' WHERE CODIGO = :CODIGO"));
+    q.ParamByName(QStringLiteral("CODIGO")).SetInteger(caja);
+    q.ExecQuery();
+    if (q.RowsAffected() != 1)
+        throw plataforma::Error(QStringLiteral("La caja %1 no existe en la base de datos de la tienda.").arg(caja));
+    tr.Commit();
+}
+
 }  // namespace basedatos

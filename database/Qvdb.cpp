@@ -6,8 +6,9 @@
 //   qvdb demo FOLDER
 // (register writes the back office's registry key as the installer does:
 // the program folder, the enciphered store code, a server machine; till
-// writes a networked till's key; demo makes the demo store of
-// scripts/run-demo in FOLDER with the programs beside qvdb.)
+// writes a networked till's key and marks the till installed in the store;
+// demo makes the demo store of scripts/run-demo in FOLDER with the programs
+// beside qvdb.)
 // A plain PATH uses the embedded engine; host:path goes through that server
 // as ISC_USER (default SYSDBA) with ISC_PASSWORD, the Firebird tools' own
 // variables, so no password is ever on the command line. The store users'
@@ -23,6 +24,7 @@
 #include "platform/Senales.h"
 
 #include <QCoreApplication>
+#include <QDate>
 #include <QDir>
 #include <QFileInfo>
 #include <QString>
@@ -55,7 +57,8 @@ int Uso() {
         "register escribe en el registro (QUORVI_REGISTRY) la clave del administrador\n"
         "como la deja el instalador: CARPETA del programa (con BaseDeDatos/) y ALMACEN.\n"
         "till escribe la clave del registro de una caja en red como la deja el instalador\n"
-        "(SERVIDOR por defecto 127.0.0.1, este equipo).\n"
+        "(SERVIDOR por defecto 127.0.0.1, este equipo) y marca la caja como instalada en\n"
+        "la base de la tienda (CARPETA_SERVIDOR/BaseDeDatos).\n"
         "demo hace en CARPETA la tienda demo de scripts/run-demo (motor embebido) con el\n"
         "actualizador que está junto a qvdb, y escribe su resumen.\n",
         stderr);
@@ -179,7 +182,9 @@ int Registrar(const QStringList& args) {
     return 0;
 }
 
-// The till key of a networked till, as the installer writes it.
+// The till key of a networked till and the store's mark of the till as
+// installed, as the installer leaves them; the store database is opened
+// from the key just written, as the till opens it.
 int InstalarCaja(const QStringList& args) {
     if (args.size() < 4 || args.size() > 5)
         return Uso();
@@ -192,6 +197,11 @@ int InstalarCaja(const QStringList& args) {
                           .Almacen = args[2],
                           .BaseDatosServidor = QFileInfo(args[1]).absoluteFilePath(),
                           .Servidor = args.value(4, QStringLiteral("127.0.0.1"))});
+        const TRegRutas rutas = LeerRegRutas(QDate::currentDate());
+        fb::Database tienda;
+        tienda.Open(
+            basedatos::ConexionAdministrador(rutas.ServidorAdmin, QDir(rutas.RutaAdmin).filePath(rutas.ArchivoAdmin)));
+        basedatos::MarcarCajaInstalada(tienda, args[3].toInt());
     } catch (const plataforma::Error& e) {
         Error(e.Mensaje());
         return 1;

@@ -237,7 +237,7 @@ bool TFrmPsPrincipalAct::MniEjecutarCambioClick() {
 void TFrmPsPrincipalAct::MostrarVersion() {
     try {
         const basedatos::VersionDestino v = actualizador_->LeerVersion();
-        LblVersion->setText(v.version);
+        LblVersion->setText(basedatos::TextoVersion(v.version));
         LblFecha->setText(v.fecha.isValid() ? v.fecha.toString(QStringLiteral("dd/MM/yyyy")) : QString());
         LblCambio->setText(QStringLiteral("Cambio %1").arg(basedatos::TextoCambio(v.cambio)));
     } catch (const plataforma::Error& e) {
@@ -256,7 +256,7 @@ void TFrmPsPrincipalAct::MostrarCambios() {
             cambio->setData(Qt::UserRole, filas[i].cambio);
             GrdCambios->setItem(i, 0, cambio);
             GrdCambios->setItem(i, 1, new QTableWidgetItem(filas[i].estado));
-            GrdCambios->setItem(i, 2, new QTableWidgetItem(filas[i].version));
+            GrdCambios->setItem(i, 2, new QTableWidgetItem(basedatos::TextoVersion(filas[i].version)));
         }
         // Opened at its last row, the most recent change.
         if (!filas.empty())

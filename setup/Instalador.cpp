@@ -305,19 +305,7 @@ void MarcarCajaInstalada(const QString& servidor, const QString& carpetaServidor
     try {
         fb::Database db;
         db.Open(ConexionTiendaServidor(servidor, carpetaServidor, almacen));
-        fb::Transaction tr(db);
-        tr.StartTransaction();
-        try {
-            fb::Query q(db, tr, QStringLiteral("UPDATE CAJA SET INSTALADA = 'S' WHERE CODIGO = :CODIGO"));
-            q.ParamByName(QStringLiteral("CODIGO")).SetInteger(caja);
-            q.ExecQuery();
-            if (q.RowsAffected() != 1)
-                throw plataforma::Error(QStringLiteral("la caja no existe"));
-            tr.Commit();
-        } catch (...) {
-            tr.Rollback();
-            throw;
-        }
+        basedatos::MarcarCajaInstalada(db, caja);
     } catch (const plataforma::Error&) {
         Detener(kErrorMarcarCaja);
     }

@@ -3,6 +3,7 @@
 #include "backoffice/core/EstilosGridQt.h"
 #include "backoffice/core/UntComponentesQuorvi.h"
 #include "common/FncQuorvi.h"
+#include "common/cxMaDBComboBox.h"
 #include "printing/ImpresionGrilla.h"
 #include "printing/UntExportarGrilla.h"
 #include "ui_UntPsCartilla.h"
@@ -18,6 +19,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QTabWidget>
 #include <QTimer>
 
@@ -151,6 +153,8 @@ void TFrmPsCartilla::Iniciar() {
     }
     try {
         PrepararTabla();
+        // The list keeps its order after an insert or an edit.
+        tabla_->ReordenarAlGrabar = true;
         tabla_->Open();
     } catch (const plataforma::Error& e) {
         rechazada_ = true;
@@ -360,6 +364,13 @@ void TFrmPsDetalleCartilla::showEvent(QShowEvent* evento) {
 
 void TFrmPsDetalleCartilla::FormShow() {
     const int modo = Tag();
+    // A list combo shows the text of the code its field stores ("Caja" for
+    // "C"), in every mode.
+    // "C"), in every mode. The value stays what it was: nobody is told.
+    for (auto* combo : Contenido()->findChildren<datos::TcxMaDBComboBox*>()) {
+        const QSignalBlocker callado(combo);
+        combo->SetMostrarTextoLista(true);
+    }
     if (modo == kModoDetalle) {
         AplicarModo();
         for (QTabWidget* t : findChildren<QTabWidget*>())

@@ -217,9 +217,9 @@ public:
 protected:
     explicit TFrmPsDetalleCartilla(TFrmPsCartilla& lista);
 
-    // FormShow by mode: 1 "Aceptar" disabled; 1 and 2 AplicarModo() and the
-    // focus to PrimerCampo(); 3 everything disabled, the buttons hidden and
-    // the focus back to the grid.
+    // FormShow by mode: the list combos show their texts; 1 "Aceptar"
+    // disabled; 1 and 2 AplicarModo() and the focus to PrimerCampo(); 3
+    // everything disabled, the buttons hidden and the focus back to the grid.
     virtual QWidget* PrimerCampo() { return nullptr; }
     // The locks of mode 2 (and what mode 3 shows before it is disabled).
     virtual void AplicarModo() {}

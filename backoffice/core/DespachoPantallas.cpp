@@ -24,9 +24,12 @@ TFrmPantallaPendiente::TFrmPantallaPendiente(const QString& clase, int opcion, c
       opcion_(opcion) {
     ui_->setupUi(this);
     setObjectName(clase);
-    setWindowTitle(titulo.isEmpty() ? clase : titulo);
+    setWindowTitle(titulo.trimmed().isEmpty() ? QStringLiteral("Opción %1").arg(opcion) : titulo);
+    // The user knows the option by its menu caption, not by its form.
     ui_->LblPantalla->setText(
-        QStringLiteral("La pantalla %1 (opción %2) aún no está disponible en esta versión.").arg(clase).arg(opcion));
+        titulo.trimmed().isEmpty()
+            ? QStringLiteral("La opción %1 aún no está disponible en esta versión.").arg(opcion)
+            : QStringLiteral("La opción \"%1\" aún no está disponible en esta versión.").arg(titulo.trimmed()));
     connect(ui_->BtnCerrar, &QPushButton::clicked, this, &TFrmPantallaPendiente::Cerrar);
 }
 

@@ -36,7 +36,8 @@ TFabricaPantalla FabricaPantalla(const QString& clase);
 void RegistrarPantallasBackroom();
 
 // The stand-in of a screen not built yet: its caption is the option's menu
-// caption, its text names the class and the option.
+// caption and its text names the option by that caption (by its number when
+// it has none); the class it stands for is Clase(), for the tests.
 class TFrmPantallaPendiente : public QDialog {
     Q_OBJECT
 public:

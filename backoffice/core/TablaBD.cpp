@@ -310,6 +310,8 @@ int TTablaBD::GrabarRegistro(const std::vector<QVariant>& buffer, int fila) {
     if (clave_.empty())
         f->dbKey = devuelta.value(qsizetype(columnas_.size()));
     const bool pasa = Pasa(*f);
+    if (ReordenarAlGrabar && !orden_.isEmpty())
+        return Colocar(f, anterior ? fila : -1, pasa);
     if (anterior) {
         if (pasa)
             return fila;
@@ -320,6 +322,57 @@ int TTablaBD::GrabarRegistro(const std::vector<QVariant>& buffer, int fila) {
         return -1;
     vista_.push_back(f);
     return int(vista_.size()) - 1;
+}
+
+int TTablaBD::CompararOrden(const Fila& a, const Fila& b) const {
+    for (const QString& n : datos::SepararCampos(orden_)) {
+        const datos::TField& campo = FieldByName(n);
+        const int c = datos::CompararValores(a.valores[size_t(campo.Index())], b.valores[size_t(campo.Index())],
+                                             campo.DataType());
+        if (c != 0)
+            return c;
+    }
+    return 0;
+}
+
+int TTablaBD::Colocar(Fila* f, int fila, bool pasa) {
+    // The row goes where the next reading would put it: a row still in
+    // order beside its neighbours stays; another leaves and goes after the
+    // last row that does not come after it.
+    const auto enOrden = [this, f](const std::vector<Fila*>& filas, size_t i) {
+        return (i == 0 || CompararOrden(*filas[i - 1], *f) <= 0) &&
+               (i + 1 >= filas.size() || CompararOrden(*f, *filas[i + 1]) <= 0);
+    };
+    const auto lugar = [this, f](const std::vector<Fila*>& filas) {
+        return size_t(std::upper_bound(filas.begin(), filas.end(), f,
+                                       [this](const Fila* a, const Fila* b) { return CompararOrden(*a, *b) < 0; }) -
+                      filas.begin());
+    };
+    // The rows read, so that a filter changed later keeps the order.
+    std::vector<Fila*> todas;
+    todas.reserve(filas_.size());
+    size_t propia = filas_.size();
+    for (size_t i = 0; i < filas_.size(); ++i) {
+        if (filas_[i].get() == f)
+            propia = i;
+        todas.push_back(filas_[i].get());
+    }
+    if (propia < filas_.size() && !enOrden(todas, propia)) {
+        std::unique_ptr<Fila> movida = std::move(filas_[propia]);
+        filas_.erase(filas_.begin() + qsizetype(propia));
+        todas.erase(todas.begin() + qsizetype(propia));
+        filas_.insert(filas_.begin() + qsizetype(lugar(todas)), std::move(movida));
+    }
+    if (fila >= 0) {
+        if (pasa && enOrden(vista_, size_t(fila)))
+            return fila;
+        vista_.erase(vista_.begin() + fila);
+    }
+    if (!pasa)
+        return -1;
+    const size_t i = lugar(vista_);
+    vista_.insert(vista_.begin() + qsizetype(i), f);
+    return int(i);
 }
 
 void TTablaBD::BorrarRegistro(int fila) {

@@ -10,7 +10,9 @@
 // so a screen sets labels, formats and hooks before it opens the table.
 // Opening reads every row, ordered by IndexFieldNames when set, in the
 // transaction the table was given; Filter and OnFilterRecord work on the
-// rows read.
+// rows read. With ReordenarAlGrabar a row posted to an ordered table takes
+// its place in that order at once (the links hear it moved), as the next
+// reading would show it.
 //
 // Post and Delete write at once in that transaction, which its owner (the
 // screen) commits or rolls back: an insert naming every column, an update
@@ -112,6 +114,12 @@ public:
     // values go in parametros by name.
     QVariant ValorConsulta(const QString& sql, const QVariantMap& parametros = {});
 
+    // A posted row moves at once to its place in the order of
+    // IndexFieldNames (a list that keeps its order); off, it stays where it
+    // was typed until the table is read again, as a routine that walks the
+    // rows while it changes their order needs.
+    bool ReordenarAlGrabar = false;
+
     // Known errors of the table's posts, in the order they are looked for.
     std::vector<TTraduccionError> Traducciones;
     // Just before a row is written: may change the values that are written
@@ -142,6 +150,12 @@ private:
     std::vector<std::unique_ptr<Fila>> Leer();
     bool Pasa(const Fila& f) const;
     void ReconstruirVista();
+    // The order of two rows by IndexFieldNames: -1, 0 or 1.
+    int CompararOrden(const Fila& a, const Fila& b) const;
+    // A row just written (fila: where it stood in the view, -1 for a new
+    // one) moved to its place in the order of IndexFieldNames; its row in
+    // the view, -1 when the filter leaves it out.
+    int Colocar(Fila* f, int fila, bool pasa);
     void VincularClave(fb::Query& q, const Fila& f);
     // Raises the error a failed write gives (see the top of this header).
     [[noreturn]] void Traducir(const fb::Error& e, bool grabando) const;

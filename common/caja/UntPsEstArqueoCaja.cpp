@@ -16,7 +16,8 @@
 
 namespace {
 
-// The differences column in red.
+// The differences column in red; a difference of zero is no error and keeps
+// the grid's colour.
 class TDelegadoDiferencia : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
@@ -24,7 +25,8 @@ public:
 protected:
     void initStyleOption(QStyleOptionViewItem* opcion, const QModelIndex& indice) const override {
         QStyledItemDelegate::initStyleOption(opcion, indice);
-        opcion->palette.setColor(QPalette::Text, Qt::red);
+        if (opcion->text.trimmed() != TArqueoCaja::TextoMonto(Moneda()))
+            opcion->palette.setColor(QPalette::Text, Qt::red);
     }
 };
 

@@ -186,6 +186,8 @@ ResumenDemo CrearDemo(const QString& carpeta, const QString& programas,
         fb::Database db;
         db.Open(basedatos::ConexionAdministrador({}, d.BaseTienda()));
         SurtirTiendaDemo(db);
+        // Till 01 stands installed, as the installer leaves the till it installs.
+        basedatos::MarcarCajaInstalada(db, kCaja.toInt());
     }
     return LeerResumen(d);
 }

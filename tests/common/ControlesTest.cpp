@@ -1,5 +1,6 @@
 #include "common/ClientDataSet.h"
 #include "common/EdicionNumerica.h"
+#include "common/EnlaceEditores.h"
 #include "common/EstilosEtiqueta.h"
 #include "common/FncQuorvi.h"
 #include "common/QVChComboBox.h"
@@ -23,6 +24,7 @@
 #include <QScreen>
 #include <QStyleOptionViewItem>
 #include <QTest>
+#include <QTimeEdit>
 #include <QToolButton>
 
 using namespace datos;
@@ -373,6 +375,48 @@ TEST(cxMaDBComboBox, ConTextoListaMuestraElNombreDelValor) {
     EXPECT_EQ(combo.grab().toImage(), nombre.grab().toImage());
     EXPECT_NE(combo.grab().toImage(), valor);
     EXPECT_EQ(combo.Valor(), QStringLiteral("F"));
+}
+
+// Regression: a bound time editor ignored typed digits (a full section
+// refuses an inserted one); only the arrows changed it.
+TEST(EnlaceEditores, LaHoraSeTecleaComoUnaMascara) {
+    const struct {
+        const char* caso;
+        const char* formato;
+        bool vacio;   // 00:00 stands for an empty field
+        QTime antes;  // the field's hour before the typing
+        const char* teclas;
+        QTime despues;
+    } casos[] = {
+        {"doce horas", "hh:mm AP", false, QTime(0, 0), "0830", QTime(8, 30)},
+        {"la tarde con p", "hh:mm AP", false, QTime(0, 0), "0645p", QTime(18, 45)},
+        {"la mañana con a", "hh:mm AP", false, QTime(23, 10), "a", QTime(11, 10)},
+        {"un 1 sobre el 8 empieza 10", "hh:mm AP", false, QTime(8, 15), "1", QTime(10, 15)},
+        {"una hora imposible no entra", "HH:mm", false, QTime(8, 15), "9", QTime(8, 15)},
+        {"letras fuera de la mascara", "HH:mm", false, QTime(8, 15), "x:", QTime(8, 15)},
+        {"veinticuatro horas", "HH:mm", false, QTime(8, 15), "2140", QTime(21, 40)},
+        {"sobre el campo vacio", "HH:mm", true, QTime(), "0730", QTime(7, 30)},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        TClientDataSet ds;
+        ds.AddField(QStringLiteral("HORA"), ftDateTime);
+        ds.CreateDataSet();
+        ds.Append();
+        if (c.antes.isValid())
+            ds.FieldByName(QStringLiteral("HORA")).SetAsDateTime(QDateTime(QDate(1899, 12, 30), c.antes));
+        QTimeEdit editor;
+        editor.setDisplayFormat(QLatin1String(c.formato));
+        TEnlaceEditores enlace(&ds);
+        enlace.Hora(&editor, QStringLiteral("HORA"), c.vacio);
+        editor.show();
+        QApplication::setActiveWindow(&editor);
+        editor.setFocus();
+        editor.setCurrentSectionIndex(0);
+        QTest::keyClicks(&editor, QLatin1String(c.teclas));
+        EXPECT_EQ(editor.time(), c.despues) << editor.text().toStdString();
+        EXPECT_EQ(ds.FieldByName(QStringLiteral("HORA")).AsDateTime().time(), c.despues);
+    }
 }
 
 TEST(EstilosEtiqueta, FuenteYColores) {

@@ -838,6 +838,34 @@ TEST(Herramienta, ArgumentosMalos) {
     }
 }
 
+// Regression: the till qvdb installed stayed "NO INSTALADA" in the store,
+// where the installer marks it installed.
+TEST(Herramienta, LaCajaInstaladaQuedaMarcadaEnLaTienda) {
+    const QString carpeta = prueba::CarpetaPrueba();
+    QDir().mkpath(Ruta(carpeta, QStringLiteral("BaseDeDatos")));
+    const QString tienda = Copia(BaseCreada(ClaseDe("tienda")), Ruta(carpeta, QStringLiteral("BaseDeDatos")));
+    const auto instalar = [&carpeta](const QString& caja) {
+        QProcess p;
+        QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+        e.insert(QStringLiteral("QUORVI_REGISTRY"), Ruta(carpeta, QStringLiteral("registry.ini")));
+        p.setProcessEnvironment(e);
+        // No server: the store is opened as a file, by the embedded engine.
+        p.start(QStringLiteral(QVDB_EXE), {QStringLiteral("till"), Ruta(carpeta, QStringLiteral("caja")), carpeta,
+                                           QStringLiteral("07"), caja, QString()});
+        EXPECT_TRUE(p.waitForFinished(120000));
+        return Salida{p.exitCode(), QString::fromLocal8Bit(p.readAllStandardError())};
+    };
+    const QString sql = QStringLiteral("SELECT CODIGO || INSTALADA FROM CAJA ORDER BY CODIGO");
+    ASSERT_EQ(prueba::Filas(tienda, sql), QStringList{QStringLiteral("1N")});
+    const Salida s = instalar(QStringLiteral("01"));
+    EXPECT_EQ(s.codigo, 0) << s.error.toStdString();
+    EXPECT_EQ(prueba::Filas(tienda, sql), QStringList{QStringLiteral("1S")});
+    // A till the store does not have is said.
+    const Salida otra = instalar(QStringLiteral("09"));
+    EXPECT_EQ(otra.codigo, 1);
+    EXPECT_EQ(otra.error, QStringLiteral("qvdb: La caja 9 no existe en la base de datos de la tienda.\n"));
+}
+
 // The store users' passwords reach the tool through standard input (never
 // the command line) and are stored enciphered; without one it refuses.
 TEST(Herramienta, ClavesDeLaTiendaPorEntradaEstandar) {

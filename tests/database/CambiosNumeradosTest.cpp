@@ -25,4 +25,18 @@ TEST(TextoCambio, ElDecimalMasCortoQueDevuelveElNumeroGuardado) {
         EXPECT_EQ(basedatos::TextoCambio(c.numero), QString::fromLatin1(c.texto)) << c.texto;
 }
 
+TEST(TextoVersion, LasVersionesGuardadasSeMuestranConPuntos) {
+    const struct {
+        const char* guardado;
+        const char* texto;
+    } casos[] = {
+        {"0,0,4,7", "0.0.4.7"},  // the installer's seed row
+        {"0.0.5.0", "0.0.5.0"},  // the later rows
+        {" 0,0,1,0 ", "0.0.1.0"},
+        {"", ""},
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(basedatos::TextoVersion(QString::fromLatin1(c.guardado)), QString::fromLatin1(c.texto)) << c.guardado;
+}
+
 }  // namespace

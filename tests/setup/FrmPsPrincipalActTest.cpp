@@ -20,6 +20,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTableWidget>
 #include <QTest>
 
@@ -69,6 +70,12 @@ TEST_F(Ventana, LaSeleccionMuestraLaVersionYLosCambiosDeLaBase) {
     EXPECT_EQ(v.GrdCambios->rowCount(), int(tienda.size()) + 1);
     EXPECT_EQ(v.GrdCambios->currentRow(), v.GrdCambios->rowCount() - 1);
     EXPECT_EQ(v.GrdCambios->horizontalHeaderItem(0)->text(), QStringLiteral("CAMBIO"));
+    // Regression: the seed row showed "0,0,4,7" beside the later "0.0.5.0".
+    const QStringList versiones = Columna(v.GrdCambios, 2);
+    EXPECT_TRUE(versiones.contains(QStringLiteral("0.0.4.7"))) << versiones.join(u' ').toStdString();
+    for (const QString& version : versiones)
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d+\\.\\d+\\.\\d+\\.\\d+$")).match(version).hasMatch())
+            << version.toStdString();
 
     v.LstProgramas->setCurrentRow(1);
     EXPECT_FALSE(v.ChkBaseEnUso->isHidden());

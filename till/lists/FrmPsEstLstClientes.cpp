@@ -33,10 +33,13 @@ namespace {
 const QString kRetencion = QStringLiteral("S");
 const QString kDobleSalto = QStringLiteral("\n\n");
 
+// A fixed list that shows the text of the code its field stores ("Cédula de
+// ciudadanía" for "C").
 void Lista(TcxMaDBComboBox* combo, TDataSet* ds, const QString& campo, const QStringList& valores,
            const QStringList& textos) {
     combo->Properties().SetItems(valores);
     combo->Properties().SetItemsLista(textos);
+    combo->SetMostrarTextoLista(true);
     combo->SetDataBinding(ds, campo);
 }
 
@@ -124,6 +127,7 @@ TFrmPsEstLstClientes::TFrmPsEstLstClientes(TCapturaVenta& captura, QWidget* prop
     // The cities show their name and department; the field keeps the DANE code.
     ui_->CbxCiudad->SetMostrarTextoLista(true);
     ui_->CbxCiudadContacto->SetMostrarTextoLista(true);
+    ui_->CbxActividad->SetMostrarTextoLista(true);
     ui_->CbxCiudad->SetDataBinding(&CdsClientes, QStringLiteral("CIUDAD"));
     ui_->CbxCiudadContacto->SetDataBinding(&CdsClientes, QStringLiteral("CITY_CODE"));
     ui_->CbxActividad->SetDataBinding(&CdsClientes, QStringLiteral("ECONOMIC_ACTIVITY"));

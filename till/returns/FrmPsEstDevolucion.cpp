@@ -1,6 +1,7 @@
 #include "till/returns/FrmPsEstDevolucion.h"
 
 #include "common/FncQuorvi.h"
+#include "common/Formatos.h"
 #include "till/core/ControlesCaja.h"
 #include "ui_FrmPsEstDevolucion.h"
 
@@ -9,6 +10,11 @@
 namespace {
 
 QString TextoValor(double valor) { return Moneda::DesdeDouble(valor).ATexto(2); }
+
+// The amount still to refund: thousands separated, in red only while
+// something is left to refund or too much was given back.
+const QString kFormatoFalta = QStringLiteral("#,##0.00");
+const QString kEstiloFalta = QStringLiteral("font-weight: bold; font-size: 18pt; color: %1;");
 
 }  // namespace
 
@@ -25,7 +31,7 @@ TFrmPsEstDevolucion::TFrmPsEstDevolucion(TCapturaVenta& captura, QWidget* padre)
             bool ok = false;
             const double valor = texto.trimmed().toDouble(&ok);
             reparto_.Poner(kCamposDevolucion[size_t(p - 1)], ok ? valor : 0);
-            ui_->LblFaltaPorDevolver->setText(TextoValor(reparto_.FaltaPorDevolver()));
+            MostrarFalta();
         });
     }
     ui_->BtnAceptar->installEventFilter(this);
@@ -64,7 +70,24 @@ void TFrmPsEstDevolucion::MostrarValores() {
     const datos::TClientDataSet& m = captura_.CdsMaestro;
     for (int p = 1; p <= 6; ++p)
         Edicion(p)->setText(TextoValor(m.FieldByName(QString::fromLatin1(kCamposDevolucion[size_t(p - 1)])).AsFloat()));
-    ui_->LblFaltaPorDevolver->setText(TextoValor(reparto_.FaltaPorDevolver()));
+    MostrarFalta();
+}
+
+void TFrmPsEstDevolucion::MostrarFalta() {
+    const double falta = reparto_.FaltaPorDevolver();
+    const QString texto = FormatFloat(kFormatoFalta, falta);
+    ui_->LblFaltaPorDevolver->setText(texto);
+    // Compared as it is shown: what rounds to 0.00 is nothing left.
+    const bool nada = FormatFloat(kFormatoFalta, 0) == texto;
+    ui_->LblFaltaPorDevolver->setStyleSheet(
+        kEstiloFalta.arg(nada ? QStringLiteral("black") : QStringLiteral("#b00000")));
+}
+
+QString TFrmPsEstDevolucion::TextoFalta() const { return ui_->LblFaltaPorDevolver->text(); }
+
+QColor TFrmPsEstDevolucion::ColorFalta() const {
+    ui_->LblFaltaPorDevolver->ensurePolished();
+    return ui_->LblFaltaPorDevolver->palette().color(ui_->LblFaltaPorDevolver->foregroundRole());
 }
 
 void TFrmPsEstDevolucion::showEvent(QShowEvent* evento) {

@@ -9,6 +9,7 @@
 // payment fields and saves.
 #include "till/returns/DevolucionFacturas.h"
 
+#include <QColor>
 #include <QDialog>
 
 #include <functional>
@@ -39,6 +40,9 @@ public:
     // "Aceptar": the split checked; Tag 1 and closed, or the fields back to 0
     // and the cash edit focused.
     void Aceptar();
+    // The heading "FALTA POR DEVOLVER" as shown: its text and its colour.
+    QString TextoFalta() const;
+    QColor ColorFalta() const;
 
 protected:
     void showEvent(QShowEvent* evento) override;
@@ -47,6 +51,7 @@ protected:
 
 private:
     void MostrarValores();
+    void MostrarFalta();
     void Mover(int posicion, int paso);
 
     std::unique_ptr<Ui::TFrmPsEstDevolucion> ui_;

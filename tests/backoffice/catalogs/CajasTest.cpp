@@ -10,6 +10,7 @@
 #include "backoffice/core/UntPsPrincipal.h"
 #include "common/ClavesRegistro.h"
 #include "common/FncQuorvi.h"
+#include "database/BasesDatos.h"
 #include "platform/Mensajes.h"
 #include "platform/Registro.h"
 #include "tests/backoffice/core/MarcoPrueba.h"
@@ -184,6 +185,25 @@ TEST_F(Cajas, ListaYGuardasDeBorrado) {
     Borrar(l, 0, QStringLiteral("4"));
     EXPECT_EQ(mensajes_, QStringList{confirmacion_});
     EXPECT_EQ(Valor(QStringLiteral("SELECT LIST(CODIGO) FROM (SELECT CODIGO FROM CAJA ORDER BY CODIGO)")), u"1,2,3");
+}
+
+// Regression: the till the installer, qvdb till or the demo installs was
+// listed "NO INSTALADA": the demo and qvdb never marked it.
+TEST_F(Cajas, LaCajaQueMarcaLaInstalacionSeVeInstalada) {
+    Ejecutar(QStringLiteral("INSERT INTO CAJA (CODIGO, DESCRIPCION) VALUES (4, 'NUEVA')"));
+    {
+        fb::Database tienda;
+        tienda.Open(prueba::ConexionLocal(inst_.BaseTienda()));
+        basedatos::MarcarCajaInstalada(tienda, 4);
+        // A till the store lacks is said; nothing is written.
+        EXPECT_THROW(basedatos::MarcarCajaInstalada(tienda, 98), plataforma::Error);
+    }
+    EXPECT_EQ(Filas(QStringLiteral("SELECT CODIGO, INSTALADA FROM CAJA WHERE CODIGO IN (4, 98)")),
+              QStringList{QStringLiteral("4|S")});
+    auto* l = Abrir<TFrmPsCartillaCajas>(4232);
+    ASSERT_NE(l, nullptr);
+    IrA(l, 0, QStringLiteral("4"));
+    EXPECT_EQ(l->Modelo().index(l->Grilla()->currentIndex().row(), 3).data().toString(), u"INSTALADA");
 }
 
 TEST_F(Cajas, ModosDePruebaDireccionYBloqueoPorFacturacionElectronica) {

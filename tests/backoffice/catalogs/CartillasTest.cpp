@@ -42,6 +42,9 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include <algorithm>
+#include <iterator>
+
 namespace {
 
 [[maybe_unused]] const auto* const kEntorno = ::testing::AddGlobalTestEnvironment(new prueba::EntornoQt);
@@ -189,6 +192,70 @@ TEST_F(Cartillas, UnCatalogoVacioSoloCreaYCrearTomaElSiguienteCodigo) {
     Esperar();
     EXPECT_EQ(Valor(QStringLiteral("SELECT NOMBRE FROM SERVICIO WHERE CODIGO = 1")), u"ASESORIA CONTABLE");
     EXPECT_TRUE(mensajes_.isEmpty()) << mensajes_.join(u'\n').toStdString();
+}
+
+// ---- Every catalog: the list combos show their texts ------------------------------------------
+
+// Regression: a list combo showed the code it stores ("A", "S", "N", "C" in
+// the users' detail, "C" as the customer's class) instead of its text.
+TEST_F(Cartillas, CadaComboDeListaMuestraElTextoDelCodigoGuardado) {
+    // What the catalogs with prerequisites ask for.
+    TresServicios();
+    Ejecutar(QStringLiteral("INSERT INTO ESTRUCTURA_CLASIFICACION (NIVEL, NUMERO_DIGITOS) VALUES (1, 2)"));
+    Ejecutar(QStringLiteral("INSERT INTO CLASIFICACION (CODIGO, DESCRIPCION, NIVEL) VALUES ('01', 'ASEO', 1)"));
+    Ejecutar(
+        QStringLiteral("INSERT INTO PRODUCTO (CODIGO, SUBCODIGO, NOMBRE, CLASIFICACION, REFERENCIA) "
+                       "VALUES (10, 1, 'JABON', '01', 'R10')"));
+    // The catalog screens of the menu, each with its list and detail forms.
+    const int catalogos[] = {1231, 1232, 1233, 1234, 1236, 2201, 3231, 4231, 4232,
+                             4234, 4235, 4236, 4237, 4238, 4241, 5243, 5244};
+    for (const TOpcionPantalla& o : TablaOpciones()) {
+        if (QLatin1String(o.Clase).startsWith(QLatin1String("TFrmPsCartilla"))) {
+            EXPECT_NE(std::find(std::begin(catalogos), std::end(catalogos), o.Opcion), std::end(catalogos))
+                << o.Opcion << " " << o.Clase;
+        }
+    }
+    int listas = 0;
+    for (const int opcion : catalogos) {
+        SCOPED_TRACE(opcion);
+        auto* l = Abrir<TFrmPsCartilla>(opcion);
+        ASSERT_NE(l, nullptr);
+        ASSERT_FALSE(l->Rechazada()) << mensajes_.join(u'\n').toStdString();
+        l->MnuInsertarClick();
+        Esperar();
+        TFrmPsDetalleCartilla* d = Detalle(l);
+        ASSERT_NE(d, nullptr);
+        for (auto* combo : d->findChildren<datos::TcxMaDBComboBox*>()) {
+            const QStringList valores = combo->Properties().Items();
+            const QStringList textos = combo->Properties().ItemsLista();
+            datos::TField* campo = combo->Campo();
+            ASSERT_NE(campo, nullptr) << combo->objectName().toStdString();
+            // A side table opens with its part of the form (products' packaging).
+            if (textos.isEmpty() || valores.isEmpty() || !campo->DataSet().Active())
+                continue;
+            ++listas;
+            // The first, a middle and the last value of the list.
+            for (const int i : {0, int(valores.size()) / 2, int(valores.size()) - 1}) {
+                if (i >= textos.size() || textos[i].trimmed().isEmpty())
+                    continue;
+                datos::TDataSet& ds = campo->DataSet();
+                if (ds.State() == datos::dsBrowse)
+                    ds.Edit();
+                campo->SetAsString(valores[i]);
+                Esperar();
+                EXPECT_EQ(combo->currentText(), textos[i])
+                    << combo->objectName().toStdString() << " = " << valores[i].toStdString();
+                EXPECT_EQ(combo->Valor(), valores[i]) << combo->objectName().toStdString();
+            }
+        }
+        d->cxBtnCancelarClick();
+        Esperar();
+        l->Cerrar();
+        Esperar();
+        mensajes_.clear();
+    }
+    // Dozens of lists, in every catalog that has one.
+    EXPECT_GE(listas, 60);
 }
 
 TEST_F(Cartillas, DetalleAcopladoSigueElCursorYBloqueaLasDemasOpciones) {

@@ -123,9 +123,13 @@ protected:
         EXPECT_NE(d, nullptr);
         return d;
     }
-    // A value of the combo's list, chosen as the user does.
+    // An entry of the combo's list by its text or by the code a list combo
+    // stores for it, chosen as the user does.
     static void Elegir(QComboBox* c, const QString& valor) {
-        const int i = c->findText(valor);
+        auto* lista = qobject_cast<datos::TcxMaDBComboBox*>(c);
+        int i = c->findText(valor);
+        if (i < 0 && lista)
+            i = int(lista->Properties().Items().indexOf(valor));
         ASSERT_GE(i, 0) << valor.toStdString();
         c->setCurrentIndex(i);
         emit c->activated(i);

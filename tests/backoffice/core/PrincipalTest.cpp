@@ -355,7 +355,9 @@ TEST_F(Principal, CadaOpcionAbreSuPantallaComoDiceLaTabla) {
             EXPECT_EQ(pend->Clase(), QString::fromLatin1(o.Clase));
             EXPECT_EQ(pend->Opcion(), o.Opcion);
             EXPECT_EQ(Marco().AreaMdi()->subWindowList().size(), antes + 1);
-            EXPECT_TRUE(pend->Texto().contains(QString::fromLatin1(o.Clase)));
+            // The option in words, as the menu names it; never the form's class.
+            EXPECT_FALSE(pend->Texto().contains(QString::fromLatin1(o.Clase))) << pend->Texto().toStdString();
+            EXPECT_TRUE(pend->Texto().contains(u'"' + pend->windowTitle() + u'"')) << pend->Texto().toStdString();
             pend->Cerrar();
             Esperar();
             EXPECT_TRUE(w.isNull());

@@ -153,6 +153,87 @@ TEST_F(TablaBD, FiltroYOrden) {
     EXPECT_TRUE(t.Locate(QStringLiteral("CODIGO"), {10}));
 }
 
+// Regression: a row posted to an ordered table stayed where it was typed (a
+// new one at the end) until the table was read again.
+TEST_F(TablaBD, UnaFilaGrabadaTomaSuLugarEnElOrden) {
+    for (const auto& [codigo, nombre] : {std::pair{70, "BOLSA"}, std::pair{71, "DOCENA"}, std::pair{72, "FARDO"}})
+        fb::Query(db_, tr_,
+                  QStringLiteral("INSERT INTO UNIDAD (CODIGO, NOMBRE) VALUES (%1, '%2')")
+                      .arg(codigo)
+                      .arg(QLatin1String(nombre)))
+            .ExecQuery();
+    TTablaBD t(tr_, QStringLiteral("UNIDAD"));
+    t.SetCondicionLectura(QStringLiteral("CODIGO >= 70"));
+    t.SetIndexFieldNames(QStringLiteral("NOMBRE"));
+    t.ReordenarAlGrabar = true;
+    t.Open();
+    TModeloDataSet m;
+    m.SetDataSet(&t);
+    const int columna = m.ColumnaDeCampo(QStringLiteral("NOMBRE"));
+    const auto nombres = [&m, columna] {
+        QStringList r;
+        for (int f = 0; f < m.rowCount(); ++f)
+            r << m.data(m.index(f, columna)).toString();
+        return r.join(u',');
+    };
+    const auto actual = [&t] { return t.FieldByName(QStringLiteral("NOMBRE")).AsString(); };
+    ASSERT_EQ(nombres(), u"BOLSA,DOCENA,FARDO");
+
+    const struct {
+        const char* caso;
+        int codigo;  // 0: a new row
+        const char* nombre;
+        const char* orden;  // the grid's rows after the post
+    } casos[] = {
+        {"nueva en medio", 0, "CAJA", "BOLSA,CAJA,DOCENA,FARDO"},
+        {"nueva al principio", 0, "ATADO", "ATADO,BOLSA,CAJA,DOCENA,FARDO"},
+        {"nueva al final", 0, "ROLLO", "ATADO,BOLSA,CAJA,DOCENA,FARDO,ROLLO"},
+        {"editada hacia el final", 70, "PAR", "ATADO,CAJA,DOCENA,FARDO,PAR,ROLLO"},
+        {"editada hacia el principio", 72, "AMARRE", "AMARRE,ATADO,CAJA,DOCENA,PAR,ROLLO"},
+        {"editada sin cambiar de lugar", 71, "DOCENAS", "AMARRE,ATADO,CAJA,DOCENAS,PAR,ROLLO"},
+    };
+    int siguiente = 73;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        if (c.codigo == 0) {
+            t.Append();
+            t.FieldByName(QStringLiteral("CODIGO")).SetAsInteger(siguiente++);
+        } else {
+            ASSERT_TRUE(t.Locate(QStringLiteral("CODIGO"), {c.codigo}));
+            t.Edit();
+        }
+        t.FieldByName(QStringLiteral("NOMBRE")).SetAsString(QLatin1String(c.nombre));
+        t.Post();
+        EXPECT_EQ(nombres(), QLatin1String(c.orden));
+        // The cursor stays on the row just written.
+        EXPECT_EQ(actual(), QLatin1String(c.nombre));
+        EXPECT_EQ(m.data(m.index(t.FilaActual(), columna)).toString(), QLatin1String(c.nombre));
+    }
+    // What a new reading gives, and the same order through a filter.
+    const QString antes = nombres();
+    t.Refrescar();
+    EXPECT_EQ(nombres(), antes);
+    t.SetFilter(QStringLiteral("CODIGO <> 71"));
+    t.SetFiltered(true);
+    EXPECT_EQ(nombres(), u"AMARRE,ATADO,CAJA,PAR,ROLLO");
+    t.Append();
+    t.FieldByName(QStringLiteral("CODIGO")).SetAsInteger(siguiente++);
+    t.FieldByName(QStringLiteral("NOMBRE")).SetAsString(QStringLiteral("BULTO"));
+    t.Post();
+    EXPECT_EQ(nombres(), u"AMARRE,ATADO,BULTO,CAJA,PAR,ROLLO");
+    t.SetFiltered(false);
+    EXPECT_EQ(nombres(), u"AMARRE,ATADO,BULTO,CAJA,DOCENAS,PAR,ROLLO");
+
+    // Without it a row stays where it was typed (a routine walks the rows
+    // while it rewrites their order).
+    t.ReordenarAlGrabar = false;
+    t.First();
+    t.Edit();
+    t.FieldByName(QStringLiteral("NOMBRE")).SetAsString(QStringLiteral("ZUNCHO"));
+    t.Post();
+    EXPECT_EQ(nombres(), u"ZUNCHO,ATADO,BULTO,CAJA,DOCENAS,PAR,ROLLO");
+}
+
 TEST_F(TablaBD, ErroresDeLaGrabacion) {
     TTablaBD t(tr_, QStringLiteral("UNIDAD"));
     t.Traducciones = {{QStringLiteral("violation of PRIMARY or UNIQUE KEY"), QStringLiteral("Unidad repetida.")}};

@@ -110,6 +110,50 @@ TEST_F(Turnos, LaListaMuestraLasHorasEnDoceHoras) {
     EXPECT_TRUE(mensajes_.isEmpty()) << mensajes_.join(u'\n').toStdString();
 }
 
+// Regression: the hour editors ignored typed digits; only the arrows
+// changed them.
+TEST_F(Turnos, LasHorasSeTecleanComoDiceSuMascara) {
+    auto* l = Abrir<TFrmPsCartillaTurnos>(4234);
+    ASSERT_NE(l, nullptr);
+    l->Grilla()->setFocus();
+    l->MnuInsertar()->trigger();
+    Esperar();
+    TFrmPsDetalleCartillaTurnos* d = Detalle(l);
+    ASSERT_NE(d, nullptr);
+    QTest::keyClicks(H<QLineEdit>(d, "EdtNombre"), QStringLiteral("TECLEADO"));
+    const struct {
+        const char* editor;
+        const char* campo;
+        const char* teclas;  // from the editor's first section
+        QTime hora;
+    } casos[] = {
+        {"TmeHoraInicial", "HORA_INICIAL", "0830A", QTime(8, 30)},
+        {"TmeHoraInicial", "HORA_INICIAL", "0645P", QTime(18, 45)},
+        {"TmeHoraFinal", "HORA_FINAL", "1100P", QTime(23, 0)},
+        {"TmeHoraFinal", "HORA_FINAL", "1205P", QTime(12, 5)},
+        {"TmeHoraInicial", "HORA_INICIAL", "1200A", QTime(0, 0)},
+        {"TmeHoraInicial", "HORA_INICIAL", "0715A", QTime(7, 15)},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.teclas);
+        auto* editor = H<QTimeEdit>(d, c.editor);
+        editor->setFocus();
+        Esperar();
+        ASSERT_TRUE(editor->hasFocus());
+        editor->setCurrentSectionIndex(0);
+        QTest::keyClicks(editor, QLatin1String(c.teclas));
+        Esperar();
+        EXPECT_EQ(editor->time(), c.hora) << editor->text().toStdString();
+        EXPECT_EQ(l->Tabla().FieldByName(QLatin1String(c.campo)).AsDateTime().time(), c.hora);
+    }
+    d->cxBtnAceptarClick();
+    Esperar();
+    EXPECT_EQ(Valor(QStringLiteral("SELECT %1 || '-' || %2 FROM TURNO WHERE NOMBRE = 'TECLEADO'")
+                        .arg(HoraMinuto("HORA_INICIAL"), HoraMinuto("HORA_FINAL"))),
+              u"7:15-12:05");
+    EXPECT_TRUE(mensajes_.isEmpty()) << mensajes_.join(u'\n').toStdString();
+}
+
 TEST_F(Turnos, LaHoraFinalNoPuedeSerMenorQueLaInicial) {
     auto* l = Abrir<TFrmPsCartillaTurnos>(4234);
     ASSERT_NE(l, nullptr);

@@ -224,9 +224,10 @@ TEST_F(Demo, LaTiendaQuedaSurtidaYAlDia) {
     EXPECT_EQ(
         FilasTienda(QStringLiteral("SELECT CONSECUTIVO_FACTURA, PREFIJO_FACTURA, RESOLUCION_FACTURA FROM ALMACEN")),
         QStringList{QStringLiteral("1|TD|18764000001234")});
+    // Till 01 stands installed, as the installer leaves it.
     EXPECT_EQ(FilasTienda(QStringLiteral("SELECT CONSECUTIVO_FACTURA, PREFIJO_FACTURA, PRUEBAS_FE, "
-                                         "PRUEBAS_PREF_FACT_FE FROM CAJA WHERE CODIGO = 1")),
-              QStringList{QStringLiteral("1|POS|N|SETP")});
+                                         "PRUEBAS_PREF_FACT_FE, INSTALADA FROM CAJA WHERE CODIGO = 1")),
+              QStringList{QStringLiteral("1|POS|N|SETP|S")});
     EXPECT_EQ(FilasTienda(QStringLiteral("SELECT EXTRACT(HOUR FROM T.HORA_INICIAL) || '-' || EXTRACT(HOUR FROM "
                                          "T.HORA_FINAL) FROM CAJAXUSUARIOXTURNO C JOIN TURNO T ON T.CODIGO = C.TURNO "
                                          "JOIN USUARIO U ON U.CODIGO = C.USUARIO WHERE U.USUARIO = 'CAJERO' AND "

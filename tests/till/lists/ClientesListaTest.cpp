@@ -364,6 +364,9 @@ TEST_F(Clientes, Creacion) {
     Elegir("CbxClase", "C");
     EXPECT_EQ(id->text(), QStringLiteral("12345"));
     EXPECT_EQ(Campo("ID"), QStringLiteral("12345"));
+    // Regression: the class showed its stored code, "C".
+    EXPECT_EQ(Control<datos::TcxMaDBComboBox>("CbxClase")->currentText(), QStringLiteral("Cédula de ciudadanía"));
+    EXPECT_EQ(Campo("CLASE"), QStringLiteral("C"));
     // An identification naming a path (taken from the screen's customer box) is refused.
     for (const char* malo : {"a/b", "x..y"}) {
         mensajes_.clear();

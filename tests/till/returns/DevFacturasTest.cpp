@@ -492,8 +492,8 @@ protected:
         EXPECT_TRUE(vk >= 0x70 && vk <= 0x7B) << f.value(0).toStdString();
         return Qt::Key_F1 + (vk - 0x70);
     }
-    // A return of 50,000 paid in cash, on screen.
-    void Mostrar(int cartera = 0) {
+    // A return of valor (50,000) paid in cash, on screen.
+    void Mostrar(int cartera = 0, double valor = 50000) {
         TCapturaVenta& c = pantalla_->Captura();
         datos::TClientDataSet& d = c.CdsDetalle;
         d.Last();
@@ -501,7 +501,7 @@ protected:
         d.FieldByName(QStringLiteral("CODIGO_CONCEPTO")).SetAsInteger(9001);
         d.FieldByName(QStringLiteral("TEXTO")).SetAsString(QStringLiteral("JABON"));
         d.FieldByName(QStringLiteral("CANTIDAD")).SetAsFloat(-1);
-        d.FieldByName(QStringLiteral("VR_BASE")).SetAsFloat(-50000);
+        d.FieldByName(QStringLiteral("VR_BASE")).SetAsFloat(-valor);
         for (const char* n : {"VR_IVA", "VR_CONSUMO", "VR_RETEICA", "VR_RETEIVA", "VR_RETEFUENTE"})
             d.FieldByName(QString::fromLatin1(n)).SetAsFloat(0);
         d.Post();
@@ -528,7 +528,7 @@ TEST_F(PantallaDevolucion, TeclasYAceptacion) {
     EXPECT_EQ(Etiqueta("LblMedioDePago1"), QStringLiteral("Efectivo:"));
     EXPECT_EQ(Etiqueta("LblMedioDePago2"), QStringLiteral("Débito Redeban:"));
     EXPECT_EQ(Etiqueta("LblMedioDePago8"), QStringLiteral("Vales:"));
-    EXPECT_EQ(Etiqueta("LblFaltaPorDevolver"), QStringLiteral("50000.00"));
+    EXPECT_EQ(Etiqueta("LblFaltaPorDevolver"), QStringLiteral("50,000.00"));
     QLineEdit* efectivo = dialogo_->Edicion(1);
     EXPECT_TRUE(efectivo->hasFocus());
     // Up from the cash edit stays there; the minus sign is dropped.
@@ -557,6 +557,41 @@ TEST_F(PantallaDevolucion, TeclasYAceptacion) {
     EXPECT_DOUBLE_EQ(m.FieldByName(QStringLiteral("DEV_EFECTIVO")).AsFloat(), 30000);
     EXPECT_DOUBLE_EQ(m.FieldByName(QStringLiteral("DEV_TDEBITO")).AsFloat(), 20000);
     EXPECT_TRUE(mensajes_.isEmpty()) << mensajes_.join(u'\n').toStdString();
+}
+
+// Regression: the amount still to refund showed "21160.00", without its
+// thousands separator, and in red when nothing was left.
+TEST_F(PantallaDevolucion, LoQueFaltaPorDevolverConSeparadoresYEnRojoSoloSiFalta) {
+    Mostrar(0, 21160);
+    const auto rojo = [this] {
+        const QColor c = dialogo_->ColorFalta();
+        return c.red() > 150 && c.green() < 80 && c.blue() < 80;
+    };
+    EXPECT_EQ(dialogo_->TextoFalta(), QStringLiteral("21,160.00"));
+    EXPECT_TRUE(rojo());
+    const struct {
+        const char* efectivo;
+        const char* falta;
+        bool enRojo;
+    } casos[] = {
+        {"21000", "160.00", true},
+        {"21160", "0.00", false},
+        {"21161", "-1.00", true},  // more than the return: still wrong
+        {"", "21,160.00", true},
+    };
+    QLineEdit* efectivo = dialogo_->Edicion(1);
+    for (const auto& c : casos) {
+        efectivo->selectAll();
+        QTest::keyClick(efectivo, Qt::Key_Backspace);
+        QTest::keyClicks(efectivo, QLatin1String(c.efectivo));
+        EXPECT_EQ(dialogo_->TextoFalta(), QLatin1String(c.falta)) << c.efectivo;
+        EXPECT_EQ(rojo(), c.enRojo) << c.efectivo;
+        EXPECT_EQ(dialogo_->ColorFalta(), c.enRojo ? QColor(0xb0, 0, 0) : QColor(Qt::black)) << c.efectivo;
+        // The screen as a user sees it, for a look under a real display.
+        if (qEnvironmentVariableIsSet("QUORVI_CAPTURA_DEVOLUCION"))
+            dialogo_->grab().save(qEnvironmentVariable("QUORVI_CAPTURA_DEVOLUCION") + QLatin1Char('-') +
+                                  QLatin1String(c.efectivo) + QStringLiteral(".png"));
+    }
 }
 
 TEST_F(PantallaDevolucion, RechazoYCreditoSinAbonos) {

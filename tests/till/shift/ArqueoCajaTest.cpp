@@ -25,6 +25,8 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
+#include <QStyleOptionViewItem>
 #include <QTest>
 
 namespace {
@@ -443,6 +445,49 @@ TEST_F(FormArqueo, CuentaYConfirmaDesdeElTeclado) {
     EXPECT_EQ(Texto(*g, "LblTotalEfectivo"), QStringLiteral("TOTAL EFECTIVO: $151,600.00"));
     if (qEnvironmentVariableIsSet("QUORVI_CAPTURA_ARQUEO"))
         g->grab().save(qEnvironmentVariable("QUORVI_CAPTURA_ARQUEO"));
+}
+
+// Regression: a difference of 0.00 was drawn in red, as an error.
+TEST_F(FormArqueo, LaDiferenciaSeVeEnRojoSoloCuandoNoEsCero) {
+    auto f = Form();
+    TArqueoCaja& a = f->Arqueo();
+    datos::TDBCaptura* grid = f->Grid();
+    // Whether the difference cell of the means is drawn with red pixels (as
+    // an unselected row: the selection has its own colours).
+    const auto enRojo = [&](int modalidad) {
+        EXPECT_TRUE(a.CdsArqueo.Locate(QStringLiteral("MODALIDAD_PAGO"), {modalidad}));
+        const QModelIndex celda = grid->model()->index(a.CdsArqueo.FilaActual(), 4);
+        QImage imagen(120, 24, QImage::Format_RGB32);
+        imagen.fill(Qt::white);
+        QPainter pintor(&imagen);
+        QStyleOptionViewItem opcion;
+        opcion.initFrom(grid);
+        opcion.rect = imagen.rect();
+        opcion.state = QStyle::State_Enabled;
+        grid->itemDelegateForColumn(4)->paint(&pintor, opcion, celda);
+        pintor.end();
+        for (int x = 0; x < imagen.width(); ++x)
+            for (int y = 0; y < imagen.height(); ++y) {
+                const QColor c = imagen.pixelColor(x, y);
+                if (c.red() > 150 && c.green() < 100 && c.blue() < 100)
+                    return true;
+            }
+        return false;
+    };
+    const auto arqueo = [&](int modalidad, Moneda valor) {
+        ASSERT_TRUE(a.CdsArqueo.Locate(QStringLiteral("MODALIDAD_PAGO"), {modalidad}));
+        a.CdsArqueo.Edit();
+        a.CdsArqueo.FieldByName(QStringLiteral("ARQUEO")).SetAsCurrency(valor);
+        a.CdsArqueo.Post();
+    };
+    ASSERT_EQ(Campo(a, 2, "ENCAJA"), M(40000));
+    EXPECT_TRUE(enRojo(2));  // 40,000 expected, none counted
+    arqueo(2, M(40000));
+    EXPECT_EQ(grid->model()->index(a.CdsArqueo.FilaActual(), 4).data().toString(), QStringLiteral("0.00"));
+    EXPECT_FALSE(enRojo(2));
+    arqueo(2, M(40001));
+    EXPECT_EQ(grid->model()->index(a.CdsArqueo.FilaActual(), 4).data().toString(), QStringLiteral("-1.00"));
+    EXPECT_TRUE(enRojo(2));
 }
 
 TEST_F(FormArqueo, MenosSoloConEsperadoNegativo) {
