@@ -187,16 +187,13 @@ Instalacion InstalacionCaja(const QString& carpeta) {
     return i;
 }
 
-// A program this test may kill gets lock files of its own: an embedded
-// engine killed while it holds a mutex of the shared ones (fb_user_mapping)
-// leaves every later process of the shared root, the loopback server's too,
-// waiting forever. Each run a new folder, since a killed one poisons its own.
+// A program this test may kill gets lock files and an engine root of its
+// own (see prueba::EntornoAislado): two of them may run at once.
 QProcessEnvironment Aislado(const QString& carpeta, QProcessEnvironment entorno = {}) {
     static int n = 0;
-    const QString bloqueo = carpeta + QStringLiteral("/bloqueo-%1").arg(++n);
-    QDir().mkpath(bloqueo);
-    entorno.insert(QStringLiteral("FIREBIRD_LOCK"), bloqueo);
-    return entorno;
+    ++n;
+    return prueba::EntornoAislado(carpeta + QStringLiteral("/raiz-%1").arg(n),
+                                  carpeta + QStringLiteral("/bloqueo-%1").arg(n), std::move(entorno));
 }
 QProcessEnvironment Aislado(const Instalacion& i, QProcessEnvironment entorno = {}) {
     return Aislado(i.carpeta, std::move(entorno));
@@ -482,7 +479,10 @@ TEST_F(Interrupcion, UnNumeroDeTablaPerdidoEnUnChoqueSeGastaYElCambioSeAplica) {
                                          "INSERT INTO F_GRANDE VALUES (:I, 'fila ' || :I); I = I + 1; END END")});
         QProcess hijo;
         QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
-        e.insert(QStringLiteral("FIREBIRD_LOCK"), Aislado(carpeta_).value(QStringLiteral("FIREBIRD_LOCK")));
+        const QProcessEnvironment aislado = Aislado(carpeta_);
+        for (const char* v : {"FIREBIRD_LOCK", "FIREBIRD"})
+            if (aislado.contains(QLatin1String(v)))
+                e.insert(QLatin1String(v), aislado.value(QLatin1String(v)));
         hijo.setProcessEnvironment(e);
         hijo.start(QStringLiteral(CHOQUE_DDL),
                    {ruta, QLatin1String(espera),

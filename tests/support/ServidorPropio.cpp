@@ -9,6 +9,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QThread>
 
@@ -238,6 +239,41 @@ void ServidorPropio::Esperar() {
     if (Vivo())
         kill(pid_t(pid_), SIGKILL);
     pid_ = 0;
+}
+
+QProcessEnvironment EntornoAislado(const QString& raiz, const QString& bloqueo, QProcessEnvironment entorno) {
+    QDir().mkpath(bloqueo);
+    entorno.insert(QStringLiteral("FIREBIRD_LOCK"), bloqueo);
+    const QString origen = qEnvironmentVariable("FIREBIRD");
+    if (origen.isEmpty())
+        return entorno;
+    if (!QFile::exists(raiz + QStringLiteral("/security3.fdb"))) {
+        QDir().mkpath(raiz + QStringLiteral("/intl"));
+        // The configuration as the test command's, with this root's security database.
+        for (const char* nombre : {"firebird.conf", "databases.conf"}) {
+            QFile de(origen + u'/' + QLatin1String(nombre));
+            QFile a(raiz + u'/' + QLatin1String(nombre));
+            if (!de.open(QIODevice::ReadOnly) || !a.open(QIODevice::WriteOnly | QIODevice::Truncate))
+                continue;
+            a.write(QString::fromUtf8(de.readAll()).replace(origen + QStringLiteral("/security3.fdb"),
+                                                            raiz + QStringLiteral("/security3.fdb")).toUtf8());
+        }
+        for (const char* nombre : {"plugins.conf", "intl/libfbintl.so", "intl/fbintl.conf"})
+            QFile::copy(origen + u'/' + QLatin1String(nombre), raiz + u'/' + QLatin1String(nombre));
+        QFile::link(QFileInfo(origen + QStringLiteral("/firebird.msg")).canonicalFilePath(),
+                    raiz + QStringLiteral("/firebird.msg"));
+        // The copy scripts/fbroot made before any engine opened the original;
+        // the original itself in a root made before it kept one.
+        const QString copia = origen + QStringLiteral("/security3.copia.fdb");
+        const QString tmp = raiz + QStringLiteral("/security3.fdb.tmp");
+        QFile::remove(tmp);
+        if (QFile::copy(QFile::exists(copia) ? copia : origen + QStringLiteral("/security3.fdb"), tmp)) {
+            QFile::setPermissions(tmp, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+            QFile::rename(tmp, raiz + QStringLiteral("/security3.fdb"));
+        }
+    }
+    entorno.insert(QStringLiteral("FIREBIRD"), raiz);
+    return entorno;
 }
 
 }  // namespace prueba

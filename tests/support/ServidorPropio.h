@@ -8,6 +8,7 @@
 #include "platform/Firebird.h"
 
 #include <QByteArray>
+#include <QProcessEnvironment>
 #include <QString>
 
 #include <functional>
@@ -108,5 +109,18 @@ private:
     QByteArray servidorAntes_, claveAntes_;
     bool habiaServidor_ = false, habiaClave_ = false;
 };
+
+// The environment of a program the test may kill, from entorno: lock files
+// of its own in the folder bloqueo (an embedded engine killed while it holds
+// a mutex of the shared ones leaves every later process of the root waiting
+// forever; a new folder each time, since a killed one poisons its own), and
+// an engine root of its own in the folder raiz, made on first use from the
+// test command's (FIREBIRD) with a copy of its security database. Engine
+// instances of other lock files must not open one security database at
+// once: each refuses the other's logins ("Error occurred during login").
+// Programs that run at the same time take roots of their own; programs run
+// one after another may share one.
+QProcessEnvironment EntornoAislado(const QString& raiz, const QString& bloqueo,
+                                   QProcessEnvironment entorno = QProcessEnvironment::systemEnvironment());
 
 }  // namespace prueba

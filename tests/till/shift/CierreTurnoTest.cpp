@@ -463,10 +463,8 @@ TEST_F(CierreCaja, UnCierreMatadoDejaElDiaEnteroONada) {
     auto cerrar = [&](const QString& control, int espera, qint64* duracion = nullptr) {
         const int reinicios = servidor_->Reinicios();
         QProcess hijo;
-        QProcessEnvironment entorno = QProcessEnvironment::systemEnvironment();
-        const QString bloqueo = carpeta_ + QStringLiteral("/bloqueo%1").arg(++vez);
-        QDir().mkpath(bloqueo);
-        entorno.insert(QStringLiteral("FIREBIRD_LOCK"), bloqueo);
+        QProcessEnvironment entorno = prueba::EntornoAislado(carpeta_ + QStringLiteral("/raiz"),
+                                                             carpeta_ + QStringLiteral("/bloqueo%1").arg(++vez));
         entorno.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         hijo.setProcessEnvironment(entorno);
         hijo.setProcessChannelMode(QProcess::ForwardedErrorChannel);

@@ -103,10 +103,8 @@ protected:
     QStringList Caja(int ventas, int lineas, int espera, bool& muerto, const QString& copia = {}) {
         const int reinicios = servidor_->Reinicios();
         QProcess hijo;
-        QProcessEnvironment entorno = QProcessEnvironment::systemEnvironment();
-        const QString bloqueo = carpeta_ + QStringLiteral("/bloqueo%1").arg(++vez_);
-        QDir().mkpath(bloqueo);
-        entorno.insert(QStringLiteral("FIREBIRD_LOCK"), bloqueo);
+        QProcessEnvironment entorno = prueba::EntornoAislado(carpeta_ + QStringLiteral("/raiz"),
+                                                             carpeta_ + QStringLiteral("/bloqueo%1").arg(++vez_));
         hijo.setProcessEnvironment(entorno);
         hijo.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         QStringList argumentos{copia.isEmpty() ? carpeta_ : copia, QString::number(ventas), QString::number(lineas),
@@ -225,12 +223,10 @@ protected:
         std::vector<std::unique_ptr<QProcess>> procesos;
         for (int i = 0; i < cajas; ++i) {
             auto& caja = procesos.emplace_back(std::make_unique<QProcess>());
-            QProcessEnvironment entorno = QProcessEnvironment::systemEnvironment();
+            QProcessEnvironment entorno = prueba::EntornoAislado(carpeta_ + QStringLiteral("/raiz-caja%1").arg(i),
+                                                                 carpeta_ + QStringLiteral("/bloqueo-caja%1").arg(i));
             entorno.insert(QStringLiteral("QUORVI_REGISTRY"), registros[i]);
             entorno.remove(QStringLiteral("QUORVI_SERVIDOR_LOCAL"));
-            const QString bloqueo = carpeta_ + QStringLiteral("/bloqueo-caja%1").arg(i);
-            QDir().mkpath(bloqueo);
-            entorno.insert(QStringLiteral("FIREBIRD_LOCK"), bloqueo);
             caja->setProcessEnvironment(entorno);
             caja->setProcessChannelMode(QProcess::ForwardedErrorChannel);
             caja->start(QStringLiteral(GRABACION_HIJO),
