@@ -76,7 +76,11 @@ TFiltroFuncion FiltrarFuncionCaptura(int codigo, bool devolucionEnCurso, const Q
 
 // ---- Numbers ------------------------------------------------------------------------
 
-TLecturaNumero LeerNumeroCaptura(const QString& texto) {
+bool AdmiteMenos(const QString& campo, bool lineaDevuelta) {
+    return lineaDevuelta && campo.compare(QLatin1String("CANTIDAD"), Qt::CaseInsensitive) == 0;
+}
+
+TLecturaNumero LeerNumeroCaptura(const QString& texto, double otroFactor) {
     TLecturaNumero r;
     const QString kNoValido = QStringLiteral(
         "El valor NO es válido: \nPuede haber digitado un valor muy grande o puede estar "
@@ -108,10 +112,21 @@ TLecturaNumero LeerNumeroCaptura(const QString& texto) {
         r.Mensaje = kMuyGrande;
         return r;
     }
-    // Past what the line's columns hold: refused here, not by the save.
-    if (std::fabs(valor) > kMaximoNumeroCaptura) {
+    // Past what the line's columns hold (the value, or the line's total it
+    // makes with the other factor): refused here, not by the save.
+    if (std::fabs(valor) > kMaximoNumeroCaptura || std::fabs(valor * otroFactor) > kMaximoNumeroCaptura) {
         r.Mensaje = kMuyGrande;
         return r;
+    }
+    // Decimals past the columns' six would be rounded away by the engine.
+    if (const qsizetype punto = limpio.indexOf(u'.'); punto >= 0 && !limpio.contains(u'e')) {
+        QString decimales = limpio.mid(punto + 1);
+        while (decimales.endsWith(u'0'))
+            decimales.chop(1);
+        if (decimales.size() > kDecimalesNumeroCaptura) {
+            r.Mensaje = kNoValido;
+            return r;
+        }
     }
     r.Resultado = TNumeroCaptura::Valido;
     r.Texto = limpio;
