@@ -181,11 +181,6 @@ struct TReglaNumerica {
     std::optional<double> minimo;
     QString mensajeMenor, respaldoMenor;
 };
-// The bounds of a price editor.
-inline constexpr double kPrecioMaximo = 9999999999999.99;
-inline const QString kPrecioNegativo = QStringLiteral("El precio no puede ser negativo");
-inline const QString kPrecioMayor =
-    QStringLiteral("El precio no puede ser mayor que 9,999,999,999,999.99. Por favor revise.");
 // Rule 5 on a typed text (trimmed): false when it is refused, with the
 // message to show (it may be empty) and the text that stays instead.
 bool EvaluarReglaNumerica(const QString& texto, const TReglaNumerica& regla, QString& mensaje, QString& queda);
@@ -252,6 +247,10 @@ protected:
     // A price (NUMERIC(15,2)): 0 up to kPrecioMaximo, below or above it
     // refused with kPrecioNegativo or kPrecioMayor and 0 left.
     static TReglaNumerica ReglaPrecio();
+    // An amount of a NUMERIC(15,decimales) column: 0 up to its largest
+    // value, below or above it refused with kValorNegativo or kValorMayor
+    // and 0 left.
+    static TReglaNumerica ReglaImporte(int decimales);
     static TReglaNumerica ReglaPorcentaje(
         const QString& mensajeMayor, const QString& mensajeNegativo,
         const QString& vacio = QStringLiteral("En campo solo permite valores numericos"));

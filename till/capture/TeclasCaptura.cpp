@@ -1,10 +1,10 @@
 #include "till/capture/TeclasCaptura.h"
 
+#include "common/FncQuorvi.h"
 #include "till/core/CapturaVenta.h"
 #include "till/core/TransaccionesCaja.h"
 #include "till/core/UntPsEstDMPrincipal.h"
 
-#include <QRegularExpression>
 #include <QScopeGuard>
 
 #include <bitset>
@@ -87,24 +87,17 @@ TLecturaNumero LeerNumeroCaptura(const QString& texto, double otroFactor) {
         "digitando doble punto para incluir decimales. Por favor revise.");
     const QString kMuyGrande =
         QStringLiteral("El valor NO es válido: \nPuede haber digitado un valor muy grande. Por favor revise.");
-    QString limpio = texto.trimmed();
-    if (limpio.contains(u',')) {
-        // ',' separates thousands only ("1,250.5"); "1,5" is no number, it
-        // was never 15.
-        static const QRegularExpression kMiles(QStringLiteral("^-?\\d{1,3}(,\\d{3})+(\\.\\d*)?$"));
-        if (!kMiles.match(limpio).hasMatch()) {
-            r.Mensaje = kNoValido;
-            return r;
-        }
-        limpio.remove(u',');
-    }
+    // ',' separates thousands only ("1,250.5"); "1,5" is no number, it was
+    // never 15.
     bool ok = false;
-    const double valor = limpio.toDouble(&ok);
-    if (!ok || !std::isfinite(valor)) {
+    const double valor = LeerNumeroTecleado(texto, ok);
+    if (!ok) {
         r.Resultado = TNumeroCaptura::NoValido;
         r.Mensaje = kNoValido;
         return r;
     }
+    QString limpio = texto.trimmed();
+    limpio.remove(u',');
     if (limpio.contains(u'E')) {
         r.Resultado = TNumeroCaptura::Exponente;
         r.Texto = QStringLiteral("1");
