@@ -495,11 +495,9 @@ TReglaNumerica ReglaHasta(double maximo, const QString& mensajeMayor, const QStr
 
 }  // namespace
 
-TReglaNumerica TFrmPsDetalleCartilla::ReglaPrecio() {
-    return ReglaHasta(kPrecioMaximo, kPrecioMayor, QStringLiteral("0"), kPrecioNegativo);
-}
+TReglaNumerica ReglaPrecio() { return ReglaHasta(kPrecioMaximo, kPrecioMayor, QStringLiteral("0"), kPrecioNegativo); }
 
-TReglaNumerica TFrmPsDetalleCartilla::ReglaImporte(int decimales) {
+TReglaNumerica ReglaImporte(int decimales) {
     return ReglaHasta(MaximoNumerico(decimales), MensajeValorMayor(decimales), QStringLiteral("0"), kValorNegativo);
 }
 

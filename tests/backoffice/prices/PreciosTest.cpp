@@ -224,19 +224,21 @@ TEST_F(PantallasPrecios, EdicionesPendientesAntesDelCambioDeTarifa) {
     const struct {
         int columna;
         const char* texto;
-        QString mensaje;  // empty: kept
+        QString mensaje;
+        bool escrito;  // the cell took a value (the text's, or 0 for no number)
     } ediciones[] = {
-        {3, "-500", kPrecioNegativo},
-        {4, "-7", kPrecioNegativo},
-        {5, "10000000000000", kPrecioMayor},
-        {4, "1500", {}},
-        {6, "16", {}},
+        {3, "-500", kPrecioNegativo, false},
+        {4, "-7", kPrecioNegativo, false},
+        {5, "10000000000000", kPrecioMayor, false},
+        // A decimal comma was read as thousands: 15.
+        {4, "1,5", QStringLiteral("En campo solo permite valores numericos"), true},
+        {4, "1,500", {}, true},
+        {6, "16", {}, true},
     };
     for (const auto& e : ediciones) {
         SCOPED_TRACE(e.texto);
         mensajes_.clear();
-        EXPECT_EQ(g->model()->setData(g->model()->index(fila, e.columna), QString::fromLatin1(e.texto)),
-                  e.mensaje.isEmpty());
+        EXPECT_EQ(g->model()->setData(g->model()->index(fila, e.columna), QString::fromLatin1(e.texto)), e.escrito);
         Esperar();
         EXPECT_EQ(mensajes_, e.mensaje.isEmpty() ? QStringList() : QStringList{QStringLiteral("Error | ") + e.mensaje});
     }
