@@ -42,6 +42,7 @@
 #include <QThread>
 
 #include <csignal>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -167,11 +168,24 @@ protected:
         });
     }
 
-    // The rows of sql in every station file, one after the other.
+    // The rows of sql in every station file, one after the other. Only the
+    // last two files are written to (today's, and the next day's made
+    // before a run across midnight): the older ones are read once.
+    bool Cerrada(size_t estacion) const { return estacion + 2 < estaciones_.size(); }
     QStringList FilasEstaciones(const QString& sql) {
         QStringList filas;
-        for (const fb::Conexion& e : estaciones_)
-            filas += Filas(e, sql);
+        for (size_t i = 0; i < estaciones_.size(); ++i) {
+            const auto clave = std::pair{i, sql};
+            if (!Cerrada(i) || !cerradas_.count(clave)) {
+                const QStringList leidas = Filas(estaciones_[i], sql);
+                if (!Cerrada(i)) {
+                    filas += leidas;
+                    continue;
+                }
+                cerradas_[clave] = leidas;
+            }
+            filas += cerradas_[clave];
+        }
         return filas;
     }
 
@@ -182,8 +196,9 @@ protected:
     QSet<QString> Revisar(const QString& cuando) {
         servidor_->ConMotorVivo([&] {
             fb::ResolverTransaccionesEnLimbo(tienda_, estaciones_);
-            for (const fb::Conexion& e : estaciones_)
-                fb::ResolverTransaccionesEnLimbo(e, {tienda_});
+            for (size_t i = 0; i < estaciones_.size(); ++i)
+                if (!Cerrada(i))
+                    fb::ResolverTransaccionesEnLimbo(estaciones_[i], {tienda_});
         });
         QSet<QString> numeros;
         const QStringList estacion = FilasEstaciones(QStringLiteral("SELECT NUMERO_FACTURA FROM MOVIMIENTOM"));
@@ -332,6 +347,7 @@ protected:
     prueba::Instalacion instalacion_;
     fb::Conexion estacion_, tienda_, comun_;
     std::vector<fb::Conexion> estaciones_;  // the station files of every day, the first one estacion_
+    std::map<std::pair<size_t, QString>, QStringList> cerradas_;  // rows read from the closed days' files
     bool controlExistencia_ = true;
     QDateTime reloj_;  // the children's clock (QUORVI_RELOJ); the machine's when invalid
     int vez_ = 0;
