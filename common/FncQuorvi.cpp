@@ -9,6 +9,7 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <QRegularExpression>
 #include <QVariant>
 
 #include <dlfcn.h>
@@ -104,6 +105,20 @@ QString IncrementarCodigo(const QString& codigo) {
 }
 
 // ---- Number routines -------------------------------------------------------
+
+double LeerNumeroTecleado(const QString& texto, bool& ok) {
+    ok = false;
+    QString limpio = texto.trimmed();
+    if (limpio.contains(u',')) {
+        static const QRegularExpression kMiles(QStringLiteral("^-?\\d{1,3}(,\\d{3})+(\\.\\d*)?$"));
+        if (!kMiles.match(limpio).hasMatch())
+            return 0;
+        limpio.remove(u',');
+    }
+    const double valor = limpio.toDouble(&ok);
+    ok = ok && std::isfinite(valor);
+    return ok ? valor : 0;
+}
 
 double CadenaANumero(const QString& texto) {
     const QString fuente = texto.trimmed().isEmpty() ? QStringLiteral("0") : texto;

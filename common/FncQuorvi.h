@@ -49,6 +49,11 @@ QString IncrementarCodigo(const QString& codigo);
 // Lenient reading of numbers with separators, signs and parentheses; 0 for
 // anything that does not convert.
 double CadenaANumero(const QString& texto);
+// Strict reading of a typed number with the suite's separators: '.' for the
+// decimals, ',' for thousands only in groups of three ("1,250.5" is 1250.5;
+// "1,5" and "1,2a3" are no number, never 15 or 123), blanks around it
+// trimmed; "inf" and "nan" are no number either. ok tells whether it read.
+double LeerNumeroTecleado(const QString& texto, bool& ok);
 // 0 for a null variant; otherwise its text with ',' read as '.'. Raises
 // ErrorConversion for a text that does not convert (an empty one included).
 Moneda VariantAMoneda(const QVariant& valor);

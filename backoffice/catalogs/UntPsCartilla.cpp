@@ -23,8 +23,6 @@
 #include <QTabWidget>
 #include <QTimer>
 
-#include <cmath>
-
 namespace {
 
 const QString kConfirmarBorrado = QStringLiteral("Esta seguro que desea borrar el registro");
@@ -456,9 +454,10 @@ void TFrmPsDetalleCartilla::ValidarNumerico(QLineEdit* editor, const TReglaNumer
 bool EvaluarReglaNumerica(const QString& texto, const TReglaNumerica& regla, QString& mensaje, QString& queda) {
     mensaje.clear();
     queda = QString();
+    // '.' decimals and ',' thousands, as the editors show amounts; "1,5"
+    // and "inf" are no number.
     bool numero = false;
-    const double valor = texto.toDouble(&numero);
-    numero = numero && std::isfinite(valor);  // "inf" and "nan" are no amounts
+    const double valor = LeerNumeroTecleado(texto, numero);
     if (texto.isEmpty() && regla.vacioNulo)
         return true;
     if (!numero) {
@@ -507,8 +506,10 @@ TReglaNumerica ReglaHasta(double maximo, const QString& mensajeMayor, const QStr
 
 }  // namespace
 
-TReglaNumerica TFrmPsDetalleCartilla::ReglaPrecio() {
-    return ReglaHasta(kPrecioMaximo, kPrecioMayor, QStringLiteral("0"), kPrecioNegativo);
+TReglaNumerica ReglaPrecio() { return ReglaHasta(kPrecioMaximo, kPrecioMayor, QStringLiteral("0"), kPrecioNegativo); }
+
+TReglaNumerica ReglaImporte(int decimales) {
+    return ReglaHasta(MaximoNumerico(decimales), MensajeValorMayor(decimales), QStringLiteral("0"), kValorNegativo);
 }
 
 TReglaNumerica TFrmPsDetalleCartilla::ReglaPorcentaje(const QString& mensajeMayor, const QString& mensajeNegativo,

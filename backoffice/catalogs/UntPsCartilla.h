@@ -181,14 +181,16 @@ struct TReglaNumerica {
     std::optional<double> minimo;
     QString mensajeMenor, respaldoMenor;
 };
-// The bounds of a price editor.
-inline constexpr double kPrecioMaximo = 9999999999999.99;
-inline const QString kPrecioNegativo = QStringLiteral("El precio no puede ser negativo");
-inline const QString kPrecioMayor =
-    QStringLiteral("El precio no puede ser mayor que 9,999,999,999,999.99. Por favor revise.");
 // Rule 5 on a typed text (trimmed): false when it is refused, with the
 // message to show (it may be empty) and the text that stays instead.
 bool EvaluarReglaNumerica(const QString& texto, const TReglaNumerica& regla, QString& mensaje, QString& queda);
+// A price (NUMERIC(15,2)): 0 up to kPrecioMaximo, below or above it refused
+// with kPrecioNegativo or kPrecioMayor and 0 left.
+TReglaNumerica ReglaPrecio();
+// An amount of a NUMERIC(15,decimales) column: 0 up to its largest value,
+// below or above it refused with kValorNegativo or MensajeValorMayor and 0
+// left.
+TReglaNumerica ReglaImporte(int decimales);
 
 class TFrmPsDetalleCartilla : public QWidget {
     Q_OBJECT
@@ -249,9 +251,6 @@ protected:
     bool AplicarRegla(QLineEdit* editor, const TReglaNumerica& regla);
     // A percentage: 0 to 100; empty gives vacio and 0, above 100 mensajeMayor
     // and 100, below 0 mensajeNegativo and 0.
-    // A price (NUMERIC(15,2)): 0 up to kPrecioMaximo, below or above it
-    // refused with kPrecioNegativo or kPrecioMayor and 0 left.
-    static TReglaNumerica ReglaPrecio();
     static TReglaNumerica ReglaPorcentaje(
         const QString& mensajeMayor, const QString& mensajeNegativo,
         const QString& vacio = QStringLiteral("En campo solo permite valores numericos"));

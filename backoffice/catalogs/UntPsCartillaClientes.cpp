@@ -194,6 +194,11 @@ TFrmPsDetalleCartillaClientes::TFrmPsDetalleCartillaClientes(TFrmPsCartilla& lis
     connect(u.PagClientes, &QTabWidget::currentChanged, this, &TFrmPsDetalleCartillaClientes::PestanaCambiada);
     for (QLineEdit* e : {u.EdtCupoCredito, u.EdtToleranciaMora, u.EdtCelular, u.EdtZipCode})
         SoloDigitos(e);
+    // The credit limit (NUMERIC(15,2)) pasted below 0 or past its column;
+    // empty it stays empty.
+    TReglaNumerica cupo = ReglaImporte(2);
+    cupo.vacioNulo = true;
+    ValidarNumerico(u.EdtCupoCredito, cupo);
     // Rates: a decimal point and the decimals their columns keep.
     for (const auto& [editor, patron] : {std::pair{u.EdtSugeridoIntmora, "[0-9]*\\.?[0-9]{0,6}"},
                                          std::pair{u.EdtIntcorriente, "[0-9]*\\.?[0-9]{0,2}"}})

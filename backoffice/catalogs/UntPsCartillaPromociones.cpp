@@ -115,6 +115,11 @@ TFrmPsDetalleCartillaPromociones::TFrmPsDetalleCartillaPromociones(TFrmPsCartill
         CadenaEntrada(w, {u.EdtDescripcion});
     ProtegerPestanas(u.PagPromocion, {u.EdtDescripcion});
     SoloDigitos(u.EdtValor);
+    // The discount or quantity (NUMERIC(15,6)) pasted below 0 or past its
+    // column; empty it stays empty.
+    TReglaNumerica valor = ReglaImporte(6);
+    valor.vacioNulo = true;
+    ValidarNumerico(u.EdtValor, valor);
     for (QComboBox* c : std::initializer_list<QComboBox*>{u.CmbTipo, u.CmbTipoConcepto, u.CmbObsequio})
         DesplegarSoloConFoco(c);
     u.CmbObsequio->installEventFilter(this);

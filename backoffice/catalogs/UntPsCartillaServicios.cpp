@@ -100,6 +100,8 @@ TFrmPsDetalleCartillaServicios::TFrmPsDetalleCartillaServicios(TFrmPsCartilla& l
     TReglaNumerica tarifa = ReglaPorcentaje(kTarifaSuperior, kTarifaNegativa, TReglaNumerica().vacio);
     tarifa.vacioNulo = true;
     ValidarNumerico(u.EdtTarifa, tarifa);
+    // A price (NUMERIC(15,6)) pasted below 0 or past its column is refused.
+    ValidarNumerico(u.EdtPrecio, ReglaImporte(6));
 }
 
 TFrmPsDetalleCartillaServicios::~TFrmPsDetalleCartillaServicios() = default;

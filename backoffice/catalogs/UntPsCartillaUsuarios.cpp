@@ -302,6 +302,15 @@ TFrmPsDetalleCartillaUsuarios::TFrmPsDetalleCartillaUsuarios(TFrmPsCartilla& lis
     ValidarNumerico(u.EdtIncrementarPrecio,
                     ReglaPorcentaje(QStringLiteral("No se puede superar el 100% de incremento."),
                                     QStringLiteral("El incremento no puede ser negativo")));
+    // The shift's opening amount and the return limit (NUMERIC(15,6)),
+    // pasted below 0 or past their column; the limit takes -1 too (any
+    // return allowed). Empty they stay empty.
+    TReglaNumerica importe = ReglaImporte(6);
+    importe.vacioNulo = true;
+    ValidarNumerico(u.EdtMontoInicialTurno, importe);
+    TReglaNumerica tope = importe;
+    tope.minimo = -1;
+    ValidarNumerico(u.EdtTopeDevolucion, tope);
     for (QLineEdit* e : {u.EdtTopemaxDtotran, u.EdtTopemaxDtototal})
         ValidarNumerico(e, ReglaPorcentaje(QStringLiteral("No se puede superar el 100% de descuento."),
                                            QStringLiteral("El descuento no puede ser negativo")));

@@ -1,6 +1,7 @@
 #include "backoffice/core/IngresoUsuario.h"
 
 #include "common/FncQuorvi.h"
+#include "common/IntentosIngreso.h"
 #include "platform/FirebirdScript.h"
 
 #include <QFile>
@@ -77,15 +78,27 @@ TIngresoUsuario::Resultado TIngresoUsuario::ComprobarNombre(fb::Transaction& tr,
     return ++nombresFallidos_ >= kIntentosIngreso ? Resultado::Agotado : Resultado::Rechazado;
 }
 
-TIngresoUsuario::Resultado TIngresoUsuario::ComprobarClave(const QString& tecleada) {
+TIngresoUsuario::Resultado TIngresoUsuario::ComprobarClave(fb::Transaction* tienda, const QString& tecleada,
+                                                           const QDateTime& ahora) {
+    // The user counted in the store; 0 without one (or without the store).
+    const qint32 usuario = encontrado_ && tienda ? UsuarioSystema.Codigo : 0;
+    // A locked user is refused before the password is looked at, here as at
+    // every till, also after a restart.
+    minutosBloqueo_ = usuario != 0 ? MinutosBloqueoIngreso(*tienda, usuario, ahora) : 0;
+    if (minutosBloqueo_ > 0)
+        return Resultado::Bloqueado;
     // A password that deciphers to the empty text (or none at all, when the
     // cipher library is missing) never opens the program.
     const QString guardada = encontrado_ ? DesEncriptar(claveGuardada_.trimmed()).trimmed() : QString();
     if (!tecleada.isEmpty() && !guardada.isEmpty() && tecleada == guardada) {
+        if (usuario != 0)
+            RegistrarIngresoCorrecto(*tienda, usuario);
         nombresFallidos_ = 0;
         clavesFallidas_ = 0;
         return Resultado::Aceptado;
     }
+    if (usuario != 0)
+        RegistrarIngresoFallido(*tienda, usuario, ahora);
     return ++clavesFallidas_ >= kIntentosIngreso ? Resultado::Agotado : Resultado::Rechazado;
 }
 

@@ -5,6 +5,8 @@
 // The frame TFrmPsInicio (backoffice/core/UntPsInicio.h) calls them.
 #include "platform/Firebird.h"
 
+#include <QDateTime>
+
 #include <QString>
 
 // The logged-in user, read by the back office's screens.
@@ -32,6 +34,7 @@ public:
         Aceptado,   // the name exists / the password is right
         Rechazado,  // try again
         Agotado,    // the fifth failure in a row: the program ends
+        Bloqueado,  // the user is locked by the store's count of wrong passwords
     };
 
     // Looks the typed name up in USUARIO through tr, exactly (case and
@@ -44,7 +47,13 @@ public:
     // deciphered stored one (DesEncriptar of CLAVE, trimmed) of the user the
     // last name check found. An empty password is always wrong, and without
     // the cipher library every password is. Right: both counts go back to 0.
-    Resultado ComprobarClave(const QString& tecleada);
+    // The user's wrong passwords are counted in the store through tr (its
+    // commit is the caller's, common/IntentosIngreso.h): a user locked there
+    // at ahora is Bloqueado before any comparison, for MinutosBloqueo()
+    // minutes. Without a user found tr is not used (it may be null).
+    // Raises fb::Error.
+    Resultado ComprobarClave(fb::Transaction* tr, const QString& tecleada, const QDateTime& ahora);
+    int MinutosBloqueo() const { return minutosBloqueo_; }
 
     bool HayUsuario() const { return encontrado_; }
     int NombresFallidos() const { return nombresFallidos_; }
@@ -55,6 +64,7 @@ private:
     QString claveGuardada_;
     int nombresFallidos_ = 0;
     int clavesFallidas_ = 0;
+    int minutosBloqueo_ = 0;
 };
 
 // The menu seed: when MENUPRINCIPAL has no option 1200 it is rewritten with

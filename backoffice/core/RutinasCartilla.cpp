@@ -1,6 +1,7 @@
 #include "backoffice/core/RutinasCartilla.h"
 
 #include "backoffice/core/UntPsDmglobal.h"
+#include "common/Formatos.h"
 #include "platform/ParTransaccion.h"
 
 #include <memory>
@@ -133,4 +134,18 @@ bool MostrarCostosInventario(fb::Transaction& tr, int usuario) {
     const bool mostrar = q.Eof() || q.FieldByName(QStringLiteral("MOSTRAR")).AsString().trimmed() != QLatin1String("N");
     q.Close();
     return mostrar;
+}
+
+// ---- Amounts and prices typed into the editors ----------------------------------------
+
+QString MensajeValorMayor(int decimales) {
+    return kValorMayor.arg(FormatFloat(QStringLiteral("#,##0.") + QString(decimales, u'0'), MaximoNumerico(decimales)));
+}
+
+QString RechazoImporte(double valor, int decimales, bool precio) {
+    if (!(valor >= 0))
+        return precio ? kPrecioNegativo : kValorNegativo;
+    if (valor > MaximoNumerico(decimales))
+        return precio ? kPrecioMayor : MensajeValorMayor(decimales);
+    return {};
 }

@@ -15,6 +15,29 @@
 #include <QString>
 #include <QVariantMap>
 
+// ---- Amounts and prices typed into the editors ----------------------------------------
+
+// The largest value a NUMERIC(15,decimales) column holds (decimales 0 to 6).
+constexpr double MaximoNumerico(int decimales) {
+    constexpr double kMaximos[] = {999999999999999.0, 99999999999999.9, 9999999999999.99, 999999999999.999,
+                                   99999999999.9999,  9999999999.99999, 999999999.999999};
+    return kMaximos[decimales];
+}
+// The bounds of an amount editor (%1 the column's largest value).
+inline const QString kValorNegativo = QStringLiteral("El valor no puede ser negativo");
+inline const QString kValorMayor = QStringLiteral("El valor no puede ser mayor que %1. Por favor revise.");
+// The bounds of a price editor.
+inline constexpr double kPrecioMaximo = MaximoNumerico(2);
+inline const QString kPrecioNegativo = QStringLiteral("El precio no puede ser negativo");
+inline const QString kPrecioMayor =
+    QStringLiteral("El precio no puede ser mayor que 9,999,999,999,999.99. Por favor revise.");
+// kValorMayor with the largest value of a NUMERIC(15,decimales) column.
+QString MensajeValorMayor(int decimales);
+// The message refusing valor for a NUMERIC(15,decimales) column: negative
+// or past the column's largest value (the price's texts for a price of
+// NUMERIC(15,2)); empty when it is accepted. "nan" is refused as negative.
+QString RechazoImporte(double valor, int decimales, bool precio = false);
+
 // Mode of a catalog's detail form (its Tag).
 enum : int { kModoCerrado = 0, kModoCrear = 1, kModoModificar = 2, kModoDetalle = 3 };
 

@@ -7,6 +7,7 @@
 #include "common/ClavesRegistro.h"
 #include "common/FncQuorvi.h"
 #include "common/Formatos.h"
+#include "common/IntentosIngreso.h"
 #include "common/RutasRegistro.h"
 #include "platform/DialogoQt.h"
 #include "platform/Procesos.h"
@@ -304,8 +305,27 @@ bool TFrmPsInicio::EdtClaveKeyPress(QKeyEvent* tecla) {
 void TFrmPsInicio::EdtClaveEnter() {
     if (ingresando_)
         return;
-    switch (ingreso_.ComprobarClave(ui_->EdtClave->text())) {
+    TIngresoUsuario::Resultado r;
+    try {
+        // The wrong passwords are counted in the store, committed at once.
+        std::unique_ptr<fb::Transaction> tr;
+        if (ingreso_.HayUsuario() && DMGlobal().Listo())
+            tr = DMGlobal().NuevaTransaccion(fb::Transaction::Modo::LecturaConfirmada,
+                                             fb::Transaction::kEsperaPredeterminada);
+        r = ingreso_.ComprobarClave(tr.get(), ui_->EdtClave->text(), plataforma::Ahora());
+        if (tr && tr->InTransaction())
+            tr->Commit();
+    } catch (const plataforma::Error& e) {
+        MostrarError(e);
+        ui_->EdtClave->setFocus();
+        return;
+    }
+    switch (r) {
     case TIngresoUsuario::Resultado::Aceptado: Ingresar(); break;
+    case TIngresoUsuario::Resultado::Bloqueado:
+        MensajeDlg(kUsuarioBloqueado.arg(ingreso_.MinutosBloqueo()), {}, mtError, mbOK);
+        ui_->EdtClave->setFocus();
+        break;
     case TIngresoUsuario::Resultado::Rechazado:
         ui_->EdtClave->setFocus();
         ui_->ImgErrorUsr->show();

@@ -100,7 +100,9 @@ TFrmPsDetalleCartillaImpuestos::TFrmPsDetalleCartillaImpuestos(TFrmPsCartilla& l
     PermitirImporte(u.cxDBCurrencyEdit1, 4);
     PermitirImporte(u.cxDBCurrencyEdit2, 2);
     ValidarNumerico(u.cxDBCurrencyEdit1, TReglaNumerica());
-    TReglaNumerica base;
+    // The base (NUMERIC(15,2)) may stay empty; pasted below 0 or past its
+    // column it is refused.
+    TReglaNumerica base = ReglaImporte(2);
     base.vacioNulo = true;
     ValidarNumerico(u.cxDBCurrencyEdit2, base);
 

@@ -1,5 +1,6 @@
 #include "backoffice/inventory/UntPsCapturaPrecio.h"
 
+#include "backoffice/core/RutinasCartilla.h"
 #include "backoffice/inventory/UntPsCapturaDocumentos.h"
 #include "common/DBCaptura.h"
 #include "common/FncQuorvi.h"
@@ -52,7 +53,7 @@ void TFrmPsCapturaPrecio::Mostrar() {
     TClientDataSet& lineas = doc.CdsCaptura;
     TClientDataSet& p = doc.CdsPrecioVenta;
     if (editando_)
-        Guardar();
+        GuardarAlSalir();
     const qint64 codigo = lineas.FieldByName(QStringLiteral("CODIGO")).AsInteger();
     const qint64 subcodigo = lineas.FieldByName(QStringLiteral("SUBCODIGO")).AsInteger();
     const QVariantList clave{codigo, subcodigo, lineas.FieldByName(QStringLiteral("CONSECUTIVO")).AsInteger()};
@@ -132,18 +133,33 @@ void TFrmPsCapturaPrecio::Recalcular(TCambio cambio) {
     Cargar();
 }
 
-void TFrmPsCapturaPrecio::Guardar() {
+bool TFrmPsCapturaPrecio::Guardar() {
     if (!editando_)
-        return;
+        return true;
     TClientDataSet& p = captura_.Documento().CdsPrecioVenta;
+    // A negative price was made 0 without a word, and one past the
+    // product's NUMERIC(15,2) was refused only by the engine: now it is
+    // said and the kept price stays, still being edited.
+    const double precio = CadenaAReal(ui_->EdtPrecioVenta->text());
+    if (const QString rechazo = RechazoImporte(precio, 2, true); !rechazo.isEmpty()) {
+        MensajeDlg(rechazo, {}, mtError, mbOK);
+        ui_->EdtPrecioVenta->setText(Precio(p.FieldByName(QStringLiteral("PRECIO_VENTA")).AsCurrency().ADouble()));
+        return false;
+    }
     editando_ = false;
-    p.FieldByName(QStringLiteral("PRECIO_VENTA"))
-        .SetAsCurrency(Moneda::DesdeDouble(qMax(0.0, CadenaAReal(ui_->EdtPrecioVenta->text()))));
+    p.FieldByName(QStringLiteral("PRECIO_VENTA")).SetAsCurrency(Moneda::DesdeDouble(precio));
     p.Post();
+    return true;
+}
+
+void TFrmPsCapturaPrecio::GuardarAlSalir() {
+    if (!Guardar())
+        static_cast<void>(Guardar());
 }
 
 void TFrmPsCapturaPrecio::Volver() {
-    Guardar();
+    if (!Guardar())
+        return;
     captura_.SiguienteLinea();
     close();
 }
@@ -162,6 +178,6 @@ bool TFrmPsCapturaPrecio::eventFilter(QObject* objeto, QEvent* evento) {
 }
 
 void TFrmPsCapturaPrecio::hideEvent(QHideEvent* evento) {
-    Guardar();
+    GuardarAlSalir();
     QDialog::hideEvent(evento);
 }

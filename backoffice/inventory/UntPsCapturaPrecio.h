@@ -47,8 +47,13 @@ private:
     enum class TCambio { Porcentaje, Tipo, Redondeo };
     void Recalcular(TCambio cambio);
     void Cargar();
-    // The proposal kept (the typed price with it) and left.
-    void Guardar();
+    // The proposal kept (the typed price with it) and left; false when the
+    // typed price was refused (its message shown, the kept price back in
+    // the editor, still being edited).
+    [[nodiscard]] bool Guardar();
+    // Guardar as the dialog leaves the line: a refused price leaves the kept
+    // one, which is saved.
+    void GuardarAlSalir();
     // Enter in the sale price: back to the grid's next row.
     void Volver();
 

@@ -1,5 +1,7 @@
 #include "backoffice/prices/Precios.h"
 
+#include "backoffice/core/RutinasCartilla.h"
+
 #include <algorithm>
 
 namespace precios {
@@ -121,6 +123,21 @@ void TPreciosGrilla::Cargar() {
     cds_.DisableControls();
     if (primeraVez) {
         cds_.CargarConsulta(q);
+        // A typed price or consumption value below 0 or past its column is
+        // refused with its message (the grid shows it) and not kept.
+        const auto limitar = [this](const char* columna, int decimales, bool precio) {
+            if (datos::TField* f = cds_.FindField(QLatin1String(columna)))
+                f->OnValidate = [decimales, precio](datos::TField&, const QVariant& valor) {
+                    if (valor.isNull())
+                        return;
+                    const QString rechazo = RechazoImporte(valor.toDouble(), decimales, precio);
+                    if (!rechazo.isEmpty())
+                        throw plataforma::Error(rechazo);
+                };
+        };
+        for (const char* columna : {"PRECIO_UNITARIO", "PRECIO_UNITARIO1", "PRECIO_UNITARIO2"})
+            limitar(columna, productos_ ? 2 : 6, productos_);
+        limitar("VALOR_CONSUMO", 6, false);
         cds_.AddIndex(QStringLiteral("NOMBRE"), QStringLiteral("NOMBRE"), datos::ixCaseInsensitive);
         cds_.SetIndexName(QStringLiteral("NOMBRE"));
     } else {

@@ -33,10 +33,12 @@ struct TCursorEspera {
     ~TCursorEspera() { QApplication::restoreOverrideCursor(); }
 };
 
-// Digits, the decimal separator and two decimals.
+// Digits, the decimal point and two decimals, as many digits as a price's
+// NUMERIC(15,2) holds (a ',' was taken for the decimals and read as
+// thousands: "1,5" became 15).
 void SoloDecimal(QLineEdit* editor) {
     editor->setValidator(
-        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*([.,][0-9]{0,2})?")), editor));
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,13}(\\.[0-9]{0,2})?")), editor));
 }
 
 double Numero(const QLineEdit* editor) { return CadenaANumero(editor->text()); }
@@ -206,13 +208,20 @@ void TFrmPsMantenimientoPrecios::Columnas() {
         if (!f)
             continue;
         f->SetDisplayFormat(QStringLiteral("#,##0.00"));
-        // Only "-" is no number: refused, 0 in its place.
+        // A text that is no number ("-", "1,5" with a decimal comma): refused,
+        // 0 in its place; the grid's range check follows (Precios.h).
         f->OnSetText = [](datos::TField& campo, const QString& texto) {
-            if (texto.trimmed() == QLatin1String("-")) {
+            if (texto.trimmed().isEmpty()) {
+                campo.SetValue(QVariant());
+                return;
+            }
+            bool numero = false;
+            const double valor = LeerNumeroTecleado(texto, numero);
+            if (!numero) {
                 MensajeDlg(kSoloNumeros, {}, mtError, mbOK);
                 campo.SetAsFloat(0);
             } else {
-                campo.SetValue(texto.trimmed().isEmpty() ? QVariant() : QVariant(CadenaANumero(texto)));
+                campo.SetAsFloat(valor);
             }
         };
     }

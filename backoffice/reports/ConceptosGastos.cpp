@@ -94,7 +94,7 @@ int GrabarValoresConceptos(fb::Transaction& tr, const QDate& fecha, datos::TClie
         if (EsConceptoFijo(codigo))
             throw plataforma::Error(QStringLiteral("El concepto %1 no recibe valores.").arg(codigo));
         if (valor < Moneda())
-            throw plataforma::Error(kMensajeValorNegativo);
+            throw plataforma::Error(kValorNegativo);
         if (valor != leido)
             cambiados.push_back({codigo, valor});
     }

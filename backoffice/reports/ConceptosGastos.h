@@ -5,6 +5,7 @@
 // monthly values in DETALLE_CONCEPTOS, kept on the last day of each month.
 // Every routine works in the caller's transaction, which the screen commits,
 // and raises fb::Error with the engine's message.
+#include "backoffice/core/RutinasCartilla.h"
 #include "backoffice/reports/ConsultaBase.h"
 #include "common/ClientDataSet.h"
 #include "platform/Firebird.h"
@@ -18,7 +19,6 @@ inline constexpr int kConceptoGastosGenerales = 3;
 inline const QString kPreguntaEliminarConcepto = QStringLiteral(
     "¿Esta seguro que desea eliminar el concepto?.\rRecuerde que tambien se borraran los valores asociados al "
     "concepto.");
-inline const QString kMensajeValorNegativo = QStringLiteral("El valor no puede ser negativo");
 
 // 1, 2 and 3 can be neither deleted nor valued.
 bool EsConceptoFijo(int codigo);

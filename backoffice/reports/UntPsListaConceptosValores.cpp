@@ -96,7 +96,7 @@ void TFrmPsListaConceptosValores::CargarValores() {
     valor.OnSetText = [](TField& f, const QString& texto) {
         TReglaNumerica regla;
         regla.minimo = 0;
-        regla.mensajeMenor = kMensajeValorNegativo;
+        regla.mensajeMenor = kValorNegativo;
         regla.respaldoMenor = regla.respaldo = f.Text();
         const QString limpio = QString(texto).remove(u',').trimmed();
         QString mensaje, queda;

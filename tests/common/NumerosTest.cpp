@@ -26,6 +26,36 @@ TEST(Numeros, CadenaANumero) {
         EXPECT_EQ(CadenaANumero(texto), esperado) << qPrintable(texto);
 }
 
+// A comma-decimal typo was read as thousands ("1,5" became 15) and "inf"
+// as an amount.
+TEST(Numeros, LeerNumeroTecleado) {
+    const struct {
+        const char* texto;
+        bool ok;
+        double valor;
+    } casos[] = {
+        {"1,250.5", true, 1250.5},
+        {" 1500 ", true, 1500},
+        {"-1,250,000", true, -1250000},
+        {"0.75", true, 0.75},
+        {"2e3", true, 2000},
+        {"1,5", false, 0},
+        {"1,2a3", false, 0},
+        {",5", false, 0},
+        {"1,50.0", false, 0},
+        {"", false, 0},
+        {"inf", false, 0},
+        {"nan", false, 0},
+        {"1.2.3", false, 0},
+        {"$ 5", false, 0},
+    };
+    for (const auto& c : casos) {
+        bool ok = !c.ok;
+        EXPECT_EQ(LeerNumeroTecleado(QString::fromLatin1(c.texto), ok), c.valor) << c.texto;
+        EXPECT_EQ(ok, c.ok) << c.texto;
+    }
+}
+
 TEST(Numeros, RedondearA) {
     struct {
         qint8 digito;

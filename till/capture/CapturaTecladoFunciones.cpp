@@ -325,11 +325,16 @@ void TFrmPsEstCaptura::TeclaGrilla(QChar& caracter) {
         if (caracter == u'E') {
             caracter = u'1';
         } else if (caracter == u'-') {
-            // The sign is the document's (a return's lines go negative by
-            // themselves): the key stays out, and the cashier is told so
-            // rather than seeing "-5" become 5.
-            caracter = QChar();
-            QTimer::singleShot(0, this, [] { MensajeOpciones(kMensajeSinNegativos, kTituloCaja, mtWarning, mbOK); });
+            // A returned line's quantity is negative anyway and keeps the
+            // sign; anywhere else the sign is the document's: the key stays
+            // out, and the cashier is told so rather than seeing "-5" become 5.
+            const datos::TField* devolucion = captura_.CdsDetalle.FindField(QStringLiteral("ES_DEVOLUCION"));
+            if (!AdmiteMenos(ui_->GrdCaptura->SelectedField()->FieldName(),
+                             devolucion && devolucion->AsString() == QLatin1String("S"))) {
+                caracter = QChar();
+                QTimer::singleShot(0, this,
+                                   [] { MensajeOpciones(kMensajeSinNegativos, kTituloCaja, mtWarning, mbOK); });
+            }
         }
     }
 }
@@ -347,7 +352,12 @@ void TFrmPsEstCaptura::TextoNumero(TField& campo, const QString& texto) {
         campo.Clear();
         return;
     }
-    const TLecturaNumero r = LeerNumeroCaptura(texto);
+    // The line's total is the quantity times the price: the other one of
+    // the two bounds the typed one.
+    const bool esCantidad = campo.FieldName().compare(QLatin1String("CANTIDAD"), Qt::CaseInsensitive) == 0;
+    const TField* otro =
+        captura_.CdsDetalle.FindField(esCantidad ? QStringLiteral("VR_UNITARIO") : QStringLiteral("CANTIDAD"));
+    const TLecturaNumero r = LeerNumeroCaptura(texto, otro && !otro->IsNull() ? otro->AsFloat() : 0);
     if (r.Resultado == TNumeroCaptura::Valido) {
         campo.SetAsFloat(r.Valor);
         return;

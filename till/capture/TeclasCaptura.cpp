@@ -1,10 +1,10 @@
 #include "till/capture/TeclasCaptura.h"
 
+#include "common/FncQuorvi.h"
 #include "till/core/CapturaVenta.h"
 #include "till/core/TransaccionesCaja.h"
 #include "till/core/UntPsEstDMPrincipal.h"
 
-#include <QRegularExpression>
 #include <QScopeGuard>
 
 #include <bitset>
@@ -76,31 +76,28 @@ TFiltroFuncion FiltrarFuncionCaptura(int codigo, bool devolucionEnCurso, const Q
 
 // ---- Numbers ------------------------------------------------------------------------
 
-TLecturaNumero LeerNumeroCaptura(const QString& texto) {
+bool AdmiteMenos(const QString& campo, bool lineaDevuelta) {
+    return lineaDevuelta && campo.compare(QLatin1String("CANTIDAD"), Qt::CaseInsensitive) == 0;
+}
+
+TLecturaNumero LeerNumeroCaptura(const QString& texto, double otroFactor) {
     TLecturaNumero r;
     const QString kNoValido = QStringLiteral(
         "El valor NO es válido: \nPuede haber digitado un valor muy grande o puede estar "
         "digitando doble punto para incluir decimales. Por favor revise.");
     const QString kMuyGrande =
         QStringLiteral("El valor NO es válido: \nPuede haber digitado un valor muy grande. Por favor revise.");
-    QString limpio = texto.trimmed();
-    if (limpio.contains(u',')) {
-        // ',' separates thousands only ("1,250.5"); "1,5" is no number, it
-        // was never 15.
-        static const QRegularExpression kMiles(QStringLiteral("^-?\\d{1,3}(,\\d{3})+(\\.\\d*)?$"));
-        if (!kMiles.match(limpio).hasMatch()) {
-            r.Mensaje = kNoValido;
-            return r;
-        }
-        limpio.remove(u',');
-    }
+    // ',' separates thousands only ("1,250.5"); "1,5" is no number, it was
+    // never 15.
     bool ok = false;
-    const double valor = limpio.toDouble(&ok);
-    if (!ok || !std::isfinite(valor)) {
+    const double valor = LeerNumeroTecleado(texto, ok);
+    if (!ok) {
         r.Resultado = TNumeroCaptura::NoValido;
         r.Mensaje = kNoValido;
         return r;
     }
+    QString limpio = texto.trimmed();
+    limpio.remove(u',');
     if (limpio.contains(u'E')) {
         r.Resultado = TNumeroCaptura::Exponente;
         r.Texto = QStringLiteral("1");
@@ -108,10 +105,21 @@ TLecturaNumero LeerNumeroCaptura(const QString& texto) {
         r.Mensaje = kMuyGrande;
         return r;
     }
-    // Past what the line's columns hold: refused here, not by the save.
-    if (std::fabs(valor) > kMaximoNumeroCaptura) {
+    // Past what the line's columns hold (the value, or the line's total it
+    // makes with the other factor): refused here, not by the save.
+    if (std::fabs(valor) > kMaximoNumeroCaptura || std::fabs(valor * otroFactor) > kMaximoNumeroCaptura) {
         r.Mensaje = kMuyGrande;
         return r;
+    }
+    // Decimals past the columns' six would be rounded away by the engine.
+    if (const qsizetype punto = limpio.indexOf(u'.'); punto >= 0 && !limpio.contains(u'e')) {
+        QString decimales = limpio.mid(punto + 1);
+        while (decimales.endsWith(u'0'))
+            decimales.chop(1);
+        if (decimales.size() > kDecimalesNumeroCaptura) {
+            r.Mensaje = kNoValido;
+            return r;
+        }
     }
     r.Resultado = TNumeroCaptura::Valido;
     r.Texto = limpio;

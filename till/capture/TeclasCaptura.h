@@ -69,14 +69,22 @@ struct TLecturaNumero {
 // A minus typed into the quantity or price cell, which takes no sign.
 inline const QString kMensajeSinNegativos = QStringLiteral(
     "El valor no puede ser negativo. Para devolver productos use la función de devolución. Por favor revise.");
-// The largest quantity or amount a line takes: what NUMERIC(15,6) holds.
+// Whether a minus typed into the cell of campo stays: only in the quantity
+// of a returned line (ES_DEVOLUCION "S"), which the cell's exit keeps
+// negative; a price or a sold line's quantity takes no sign.
+bool AdmiteMenos(const QString& campo, bool lineaDevuelta);
+// The largest quantity or amount a line takes, and its decimals: what
+// NUMERIC(15,6) holds.
 inline constexpr double kMaximoNumeroCaptura = 999999999.999999;
+inline constexpr int kDecimalesNumeroCaptura = 6;
 // A number with '.' for decimals and ',' for thousands only ("1,250.5"
 // gives 1250.5; "1,5" and "1,2a3" are refused, never read as 15 or 123).
 // A lower-case exponent is a number ("2e3" gives 2000); a capital E is
 // refused with the field set to 1. A value beyond kMaximoNumeroCaptura
-// either way is refused, the field keeping its value.
-TLecturaNumero LeerNumeroCaptura(const QString& texto);
+// either way, one whose product with otroFactor (the line's price for a
+// quantity, its quantity for a price) is, or one with more than
+// kDecimalesNumeroCaptura decimals, is refused, the field keeping its value.
+TLecturaNumero LeerNumeroCaptura(const QString& texto, double otroFactor = 0);
 
 // ---- Grid layout ------------------------------------------------------------------
 

@@ -195,36 +195,17 @@ bool FechaAnteriorAlInventario() {
 
 namespace {
 
-// The count and last wrong password of usuario in the store; {0, invalid}
-// when none is kept.
-std::pair<int, QDateTime> LeerIntentos(fb::Database& tienda, fb::Transaction& tr, qint32 usuario) {
-    fb::Query q(tienda, tr,
-                QStringLiteral("SELECT INI_FALLIDOS, INI_ULTIMO_FALLO FROM INTENTOS_INGRESO WHERE INI_USUARIO = :U"));
-    q.ParamByName(QStringLiteral("U")).SetInteger(usuario);
-    q.ExecQuery();
-    if (q.Eof())
-        return {0, QDateTime()};
-    return {q.FieldAt(0).AsInteger(), q.FieldAt(1).AsDateTime()};
-}
-
-int MinutosRestantes(const std::pair<int, QDateTime>& intentos, const QDateTime& ahora) {
-    if (intentos.first < kClavesErradasBloqueo || !intentos.second.isValid())
-        return 0;
-    const qint64 segundos = ahora.secsTo(intentos.second.addSecs(kMinutosBloqueoIngreso * 60));
-    return segundos > 0 ? int((segundos + 59) / 60) : 0;
-}
-
 // Runs trabajo in a transaction of its own on the store, committed.
 template <typename F>
 auto EnTienda(F trabajo) {
-    fb::Database& tienda = DMPrincipal->IBDtbAdmin;
-    fb::Transaction tr(tienda, fb::Transaction::Modo::LecturaConfirmada, fb::Transaction::kEsperaPredeterminada);
+    fb::Transaction tr(DMPrincipal->IBDtbAdmin, fb::Transaction::Modo::LecturaConfirmada,
+                       fb::Transaction::kEsperaPredeterminada);
     tr.StartTransaction();
-    if constexpr (std::is_void_v<decltype(trabajo(tienda, tr))>) {
-        trabajo(tienda, tr);
+    if constexpr (std::is_void_v<decltype(trabajo(tr))>) {
+        trabajo(tr);
         tr.Commit();
     } else {
-        auto r = trabajo(tienda, tr);
+        auto r = trabajo(tr);
         tr.Commit();
         return r;
     }
@@ -235,36 +216,19 @@ auto EnTienda(F trabajo) {
 int MinutosBloqueoIngreso(qint32 usuario, const QDateTime& ahora) {
     if (RegRutas.Tipo != u'C')
         return 0;
-    return EnTienda([&](fb::Database& tienda, fb::Transaction& tr) {
-        return MinutosRestantes(LeerIntentos(tienda, tr, usuario), ahora);
-    });
+    return EnTienda([&](fb::Transaction& tr) { return MinutosBloqueoIngreso(tr, usuario, ahora); });
 }
 
 void RegistrarIngresoFallido(qint32 usuario, const QDateTime& ahora) {
     if (RegRutas.Tipo != u'C')
         return;
-    EnTienda([&](fb::Database& tienda, fb::Transaction& tr) {
-        const auto antes = LeerIntentos(tienda, tr, usuario);
-        // A lock that is over leaves a fresh count.
-        const bool vencido = antes.first >= kClavesErradasBloqueo && MinutosRestantes(antes, ahora) == 0;
-        fb::Query q(tienda, tr,
-                    QStringLiteral("UPDATE OR INSERT INTO INTENTOS_INGRESO (INI_USUARIO, INI_FALLIDOS, "
-                                   "INI_ULTIMO_FALLO) VALUES (:U, :N, :F) MATCHING (INI_USUARIO)"));
-        q.ParamByName(QStringLiteral("U")).SetInteger(usuario);
-        q.ParamByName(QStringLiteral("N")).SetInteger(vencido ? 1 : antes.first + 1);
-        q.ParamByName(QStringLiteral("F")).SetDateTime(ahora);
-        q.ExecQuery();
-    });
+    EnTienda([&](fb::Transaction& tr) { RegistrarIngresoFallido(tr, usuario, ahora); });
 }
 
 void RegistrarIngresoCorrecto(qint32 usuario) {
     if (RegRutas.Tipo != u'C')
         return;
-    EnTienda([&](fb::Database& tienda, fb::Transaction& tr) {
-        fb::Query q(tienda, tr, QStringLiteral("DELETE FROM INTENTOS_INGRESO WHERE INI_USUARIO = :U"));
-        q.ParamByName(QStringLiteral("U")).SetInteger(usuario);
-        q.ExecQuery();
-    });
+    EnTienda([&](fb::Transaction& tr) { RegistrarIngresoCorrecto(tr, usuario); });
 }
 
 // ---- The clock check -----------------------------------------------------------

@@ -10,6 +10,7 @@
 //
 // The catalog copy of the login is TransferirCatalogosIngreso
 // (ActualizacionCatalogos.h).
+#include "common/IntentosIngreso.h"
 #include "platform/Error.h"
 
 #include <QDate>
@@ -118,20 +119,11 @@ bool FechaAnteriorAlInventario();
 
 // ---- Wrong passwords -----------------------------------------------------------
 
-// A user who typed kClavesErradasBloqueo wrong passwords in a row, at any till
-// of the store, is locked for kMinutosBloqueoIngreso minutes from the last
-// one (INTENTOS_INGRESO of the store database; a till connected by files
-// counts nothing there). %1 the minutes left.
-inline constexpr int kClavesErradasBloqueo = 5;
-inline constexpr int kMinutosBloqueoIngreso = 5;
-inline const QString kUsuarioBloqueado =
-    QStringLiteral("El usuario está bloqueado por claves erradas.\rPodrá intentarlo de nuevo en %1 minuto(s).");
-// The whole minutes (rounded up) usuario stays locked at ahora; 0 when free.
+// The store's count of wrong passwords (common/IntentosIngreso.h) in a
+// transaction of its own on the store database, committed at once; a till
+// connected by files counts nothing there.
 int MinutosBloqueoIngreso(qint32 usuario, const QDateTime& ahora);
-// Counts a wrong password of usuario at ahora (a lock already over starts a
-// new count); committed at once.
 void RegistrarIngresoFallido(qint32 usuario, const QDateTime& ahora);
-// A right password: usuario's count starts over.
 void RegistrarIngresoCorrecto(qint32 usuario);
 
 // ---- The clock check -----------------------------------------------------------

@@ -454,6 +454,20 @@ TEST_F(Cartillas, LaTarifaDelServicio) {
     EXPECT_EQ(mensajes_, QStringList{QStringLiteral("Error | ") + kTarifaNegativa});
     EXPECT_EQ(H<QLineEdit>(d, "EdtTarifa")->text(), u"0");
     EXPECT_EQ(l->Tabla().FieldByName(QStringLiteral("TARIFA_IVA")).AsInteger(), 0);
+    // The price (NUMERIC(15,6)) took any pasted value.
+    mensajes_.clear();
+    for (const auto& [texto, mensaje, queda] :
+         {std::tuple{"-5", kValorNegativo, "0"}, std::tuple{"1e15", MensajeValorMayor(6), "0"},
+          std::tuple{"1,5", QStringLiteral("El campo solo acepta valores numericos"), "0"},
+          std::tuple{"2,500.5", QString(), "2,500.5"}}) {
+        SCOPED_TRACE(texto);
+        mensajes_.clear();
+        auto* precio = H<QLineEdit>(d, "EdtPrecio");
+        precio->setText(QLatin1String(texto));
+        emit precio->editingFinished();
+        EXPECT_EQ(mensajes_, mensaje.isEmpty() ? QStringList() : QStringList{QStringLiteral("Error | ") + mensaje});
+        EXPECT_EQ(precio->text(), QLatin1String(queda));
+    }
     // Empty: stored null, shown "Excluido".
     mensajes_.clear();
     H<QLineEdit>(d, "EdtTarifa")->selectAll();
@@ -786,6 +800,13 @@ TEST_F(Usuarios, PorcentajesTopesEnCeroYContrasena) {
          QStringLiteral("0")},
         {"EdtTopemaxDtototal", QStringLiteral(""), kSoloNumericos, QStringLiteral("0")},
         {"EdtTopemaxDtotran", QStringLiteral("40"), QString(), QStringLiteral("40")},
+        // The opening amount and the return limit took any pasted value;
+        // the limit's -1 (any return) stays.
+        {"EdtMontoInicialTurno", QStringLiteral("-5"), kValorNegativo, QStringLiteral("0")},
+        {"EdtMontoInicialTurno", QStringLiteral("1000000000"), MensajeValorMayor(6), QStringLiteral("0")},
+        {"EdtMontoInicialTurno", QStringLiteral("50000"), QString(), QStringLiteral("50000")},
+        {"EdtTopeDevolucion", QStringLiteral("-2"), kValorNegativo, QStringLiteral("0")},
+        {"EdtTopeDevolucion", QStringLiteral("-1"), QString(), QStringLiteral("-1")},
     };
     H<QTabWidget>(d, "PgUsuarios")->setCurrentIndex(1);
     Esperar();
@@ -816,6 +837,9 @@ TEST_F(Usuarios, PorcentajesTopesEnCeroYContrasena) {
     EXPECT_EQ(Valor(QStringLiteral("SELECT TOPEMAX_DTOTRAN || '|' || TOPEMAX_DTOTOTAL || '|' || AFECTAR_PUEDE "
                                    "FROM USUARIO WHERE CODIGO = 2")),
               u"40.000000|0.000000|;1");
+    EXPECT_EQ(
+        Valor(QStringLiteral("SELECT MONTO_INICIAL_TURNO || '|' || TOPE_DEVOLUCION FROM USUARIO WHERE CODIGO = 2")),
+        u"50000.000000|-1.000000");
     EXPECT_EQ(Valor(QStringLiteral("SELECT COUNT(*) FROM USUARIOXMODALIDAD_PAGO WHERE USUARIO = 2")), u"0");
     // The untouched password was kept.
     EXPECT_EQ(Valor(QStringLiteral("SELECT CLAVE FROM USUARIO WHERE CODIGO = 2")), claveAntes);

@@ -440,6 +440,18 @@ TEST_F(Clientes, CondicionesComercialesYListas) {
     Esperar();
     auto* cupo = H<QLineEdit>(d, "EdtCupoCredito");
     EXPECT_TRUE(cupo->hasFocus());
+    // Pasted below 0 or past its NUMERIC(15,2) it was kept (the second one
+    // refused by the engine when saved).
+    for (const auto& [texto, mensaje] :
+         {std::pair{"-5", kValorNegativo}, std::pair{"10000000000000", MensajeValorMayor(2)}}) {
+        mensajes_.clear();
+        cupo->setText(QLatin1String(texto));
+        emit cupo->editingFinished();
+        EXPECT_EQ(mensajes_, QStringList{QStringLiteral("Error | ") + mensaje}) << texto;
+        EXPECT_EQ(cupo->text(), u"0") << texto;
+    }
+    mensajes_.clear();
+    cupo->clear();
     Escribir(cupo, QStringLiteral("15a00"));
     EXPECT_EQ(cupo->text(), u"1500");
     Elegir(vendedor, QStringLiteral("7"));

@@ -10,6 +10,7 @@
 #include "common/ClavesRegistro.h"
 #include "common/FncQuorvi.h"
 #include "common/Formatos.h"
+#include "common/IntentosIngreso.h"
 #include "platform/AvisoInstancia.h"
 #include "platform/Registro.h"
 #include "platform/Reloj.h"
@@ -233,6 +234,8 @@ TEST_F(Inicio, LasClavesIncorrectasSeCuentanYUnaVaciaNuncaEntra) {
     Ejecutar(QStringLiteral("UPDATE USUARIO SET CLAVE = '%1' WHERE CODIGO = 2").arg(vacia));
     for (const auto& c : casos) {
         SCOPED_TRACE(c.caso);
+        // Each case from a clean count in the store.
+        Ejecutar(QStringLiteral("DELETE FROM INTENTOS_INGRESO"));
         TFrmPsInicio& m = NuevoMarco();
         Nombre(QString::fromUtf8(c.usuario));
         for (const QString& clave : c.claves) {
@@ -248,6 +251,38 @@ TEST_F(Inicio, LasClavesIncorrectasSeCuentanYUnaVaciaNuncaEntra) {
         }
     }
     EXPECT_TRUE(mensajes_.isEmpty()) << mensajes_.join(u'\n').toStdString();
+}
+
+// Five wrong passwords ended the program, but starting it again gave five
+// more tries without end: the count is the store's, per user, as at the
+// till's login.
+TEST_F(Inicio, CincoClavesErradasBloqueanAlUsuarioAunTrasReiniciar) {
+    const QDateTime inicio(QDate(2026, 3, 15), QTime(10, 0));
+    plataforma::RelojFijo reloj(inicio);
+    for (const int errores : {3, 2}) {
+        NuevoMarco();
+        Nombre(QStringLiteral("ADMINISTRADOR"));
+        for (int i = 0; i < errores; ++i) {
+            Marco().EdtClave()->clear();
+            Clave(QStringLiteral("mala"));
+        }
+        EXPECT_FALSE(Cerrado());
+    }
+    EXPECT_EQ(Filas(QStringLiteral("SELECT INI_FALLIDOS FROM INTENTOS_INGRESO WHERE INI_USUARIO = 1")),
+              QStringList{QStringLiteral("5")});
+    // The right password is refused while the lock lasts, and let in after it.
+    NuevoMarco();
+    Nombre(QStringLiteral("ADMINISTRADOR"));
+    Clave(prueba::kClaveAdministrador);
+    EXPECT_FALSE(ConMenu());
+    EXPECT_EQ(mensajes_.filter(kUsuarioBloqueado.arg(kMinutosBloqueoIngreso)).size(), 1)
+        << mensajes_.join(u'\n').toStdString();
+    EXPECT_EQ(Marco().Ingreso().ClavesFallidas(), 0);
+    plataforma::FijarReloj(inicio.addSecs(kMinutosBloqueoIngreso * 60 + 1));
+    Marco().EdtClave()->clear();
+    Clave(prueba::kClaveAdministrador);
+    EXPECT_TRUE(ConMenu()) << mensajes_.join(u'\n').toStdString();
+    EXPECT_EQ(Valor(QStringLiteral("SELECT COUNT(*) FROM INTENTOS_INGRESO")), QStringLiteral("0"));
 }
 
 TEST_F(Inicio, SinLaLibreriaDeCifradoNingunaClaveEntra) {

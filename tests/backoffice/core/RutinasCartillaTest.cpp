@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <QEnterEvent>
 #include <QImage>
 #include <QPainter>
@@ -135,6 +137,30 @@ TEST_F(RutinasBase, ExistenciasNegativasDeUnaSalida) {
         tr.StartTransaction();
         EXPECT_EQ(PresentaExistenciasNegativas(tr, 10, 1, Moneda::DesdeEscalado(5, 0), salida, ultimo), c.negativas);
         tr.Commit();
+    }
+}
+
+// Amounts and prices: negative ones and ones past their column were kept.
+TEST(RutinasCartilla, RechazoDeImportes) {
+    const struct {
+        double valor;
+        int decimales;
+        bool precio;
+        QString rechazo;
+    } casos[] = {
+        {0, 2, true, {}},
+        {9999999999999.99, 2, true, {}},
+        {1e13, 2, true, kPrecioMayor},
+        {-0.01, 2, true, kPrecioNegativo},
+        {std::nan(""), 2, true, kPrecioNegativo},
+        {999999999.999999, 6, false, {}},
+        {1e9, 6, false, QStringLiteral("El valor no puede ser mayor que 999,999,999.999999. Por favor revise.")},
+        {-5, 6, false, kValorNegativo},
+        {1e13, 2, false, QStringLiteral("El valor no puede ser mayor que 9,999,999,999,999.99. Por favor revise.")},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.valor);
+        EXPECT_EQ(RechazoImporte(c.valor, c.decimales, c.precio), c.rechazo);
     }
 }
 

@@ -3,6 +3,7 @@
 // the back-office machine (COM1 pointed at a socat pair whose other end a
 // fake scale answers), the sale-price dialog and the products' new prices,
 // and the supplier notebook entry with its quick supplier and its check.
+#include "backoffice/core/RutinasCartilla.h"
 #include "backoffice/core/TablaBD.h"
 #include "backoffice/core/TransaccionPantalla.h"
 #include "backoffice/inventory/CapturaDocumentos.h"
@@ -260,6 +261,19 @@ TEST_F(Precio, LaPropuestaDelDialogoEsElPrecioDelProductoAlTerminar) {
     EXPECT_EQ(d->CmbRedondear()->currentIndex(), 4);
     EXPECT_EQ(d->LblValorActual()->text(), u"3,000.00");
     Tecla(g, Qt::Key_Return);
+    // A negative price was made 0 without a word, and one past the column
+    // reached the engine: refused, the proposal back, the dialog still open.
+    const QString propuesta = d->EdtPrecioVenta()->text();
+    for (const auto& [texto, mensaje] : {std::pair{"-5", kPrecioNegativo}, std::pair{"1e15", kPrecioMayor}}) {
+        mensajes_.clear();
+        d->EdtPrecioVenta()->setText(QLatin1String(texto));
+        QTest::keyClick(d->EdtPrecioVenta(), Qt::Key_Return);
+        prueba::Esperar();
+        EXPECT_EQ(mensajes_, QStringList{QStringLiteral("Error | ") + mensaje}) << texto;
+        EXPECT_TRUE(d->isVisible()) << texto;
+        EXPECT_EQ(d->EdtPrecioVenta()->text(), propuesta) << texto;
+    }
+    mensajes_.clear();
     d->EdtPrecioVenta()->setText(QStringLiteral("0"));
     QTest::keyClick(d->EdtPrecioVenta(), Qt::Key_Return);
     prueba::Esperar();

@@ -1,6 +1,7 @@
 // Price maintenance: the statements of the mass changes as a table, and the
 // grids and their dialogs offscreen through the menu on copies of the shared
 // install.
+#include "backoffice/core/RutinasCartilla.h"
 #include "backoffice/prices/Precios.h"
 #include "backoffice/prices/UntPsMantenimientoPrecios.h"
 #include "common/UntQvcxDBTreeList.h"
@@ -209,8 +210,10 @@ TEST_F(PantallasPrecios, FalloEnLaSegundaClasificacionNoDejaNada) {
     EXPECT_EQ(Precios(11), QStringLiteral("500/600/700"));
 }
 
-// The grid's edits: a negative price becomes 0, the other levels stay as
-// typed, and a VAT change applies on top of what is pending.
+// The grid's edits: a negative price (stored as 0 on the first level, as
+// typed on the others) or one past its column's NUMERIC(15,2) is refused
+// with its message and not kept, and a VAT change applies on top of what is
+// pending.
 TEST_F(PantallasPrecios, EdicionesPendientesAntesDelCambioDeTarifa) {
     auto* p = AbrirPantalla<TFrmPsMantenimientoPrecioArticulos>(1241);
     ASSERT_NE(p, nullptr);
@@ -218,15 +221,35 @@ TEST_F(PantallasPrecios, EdicionesPendientesAntesDelCambioDeTarifa) {
     ASSERT_TRUE(cds.Locate(QStringLiteral("CODIGO"), {10}));
     QTableView* g = p->Grilla();
     const int fila = cds.FilaActual();
-    for (const auto& [columna, texto] : {std::pair{3, "-500"}, std::pair{4, "-7"}, std::pair{6, "16"}})
-        ASSERT_TRUE(g->model()->setData(g->model()->index(fila, columna), QString::fromLatin1(texto)));
+    const struct {
+        int columna;
+        const char* texto;
+        QString mensaje;
+        bool escrito;  // the cell took a value (the text's, or 0 for no number)
+    } ediciones[] = {
+        {3, "-500", kPrecioNegativo, false},
+        {4, "-7", kPrecioNegativo, false},
+        {5, "10000000000000", kPrecioMayor, false},
+        // A decimal comma was read as thousands: 15.
+        {4, "1,5", QStringLiteral("En campo solo permite valores numericos"), true},
+        {4, "1,500", {}, true},
+        {6, "16", {}, true},
+    };
+    for (const auto& e : ediciones) {
+        SCOPED_TRACE(e.texto);
+        mensajes_.clear();
+        EXPECT_EQ(g->model()->setData(g->model()->index(fila, e.columna), QString::fromLatin1(e.texto)), e.escrito);
+        Esperar();
+        EXPECT_EQ(mensajes_, e.mensaje.isEmpty() ? QStringList() : QStringList{QStringLiteral("Error | ") + e.mensaje});
+    }
+    mensajes_.clear();
     TFrmPsCambiarTarifaIva d(p->Precios(), p);
     H<QLineEdit>(&d, "EdtTarifaActual")->setText(QStringLiteral("16"));
     H<QLineEdit>(&d, "EdtTarifaNueva")->setText(QStringLiteral("19"));
     ASSERT_TRUE(d.CxBtnAceptar()->isEnabled());
     d.cxBtnAceptarClick();
     EXPECT_TRUE(mensajes_.isEmpty()) << mensajes_.join(QLatin1Char('\n')).toStdString();
-    EXPECT_EQ(Precios(10), QStringLiteral("0/-7/2000"));
+    EXPECT_EQ(Precios(10), QStringLiteral("12345/1500/2000"));
     EXPECT_EQ(
         Filas(QStringLiteral("SELECT CODIGO, COALESCE(CAST(TARIFA_IVA AS INTEGER), -1) FROM PRODUCTO ORDER BY 1")),
         (QStringList{"10|19", "11|19", "12|19", "13|19", "14|-1"}));

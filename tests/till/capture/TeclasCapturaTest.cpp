@@ -91,6 +91,7 @@ TEST(NumerosCaptura, SeparadoresExponenteYTextosNoValidos) {
         const char* texto;
         TNumeroCaptura resultado;
         double valor;
+        double otroFactor = 0;  // the line's other factor of its total
     };
     const Caso casos[] = {
         {"1,250.5", TNumeroCaptura::Valido, 1250.5},
@@ -117,9 +118,22 @@ TEST(NumerosCaptura, SeparadoresExponenteYTextosNoValidos) {
         {"12345678901234567890", TNumeroCaptura::NoValido, 0},
         {"inf", TNumeroCaptura::NoValido, 0},
         {"nan", TNumeroCaptura::NoValido, 0},
+        // A quantity whose total with the line's price, or a price whose
+        // total with its quantity, is past VALOR_TOTAL's NUMERIC(15,6), and
+        // decimals the columns round away, were kept until the save refused
+        // or changed them.
+        {"399999", TNumeroCaptura::Valido, 399999, 2500},
+        {"400000", TNumeroCaptura::NoValido, 0, 2500},
+        {"-400000", TNumeroCaptura::NoValido, 0, 2500},
+        {"999999999", TNumeroCaptura::NoValido, 0, 2},
+        {"999999999", TNumeroCaptura::Valido, 999999999, 1},
+        {"1.123456", TNumeroCaptura::Valido, 1.123456},
+        {"1.1234560", TNumeroCaptura::Valido, 1.123456},
+        {"1.1234567", TNumeroCaptura::NoValido, 0},
     };
     for (const Caso& c : casos) {
-        const TLecturaNumero r = LeerNumeroCaptura(QString::fromLatin1(c.texto));
+        const TLecturaNumero r = LeerNumeroCaptura(QString::fromLatin1(c.texto), c.otroFactor);
+        SCOPED_TRACE(c.otroFactor);
         EXPECT_EQ(r.Resultado, c.resultado) << c.texto;
         if (c.resultado != TNumeroCaptura::NoValido) {
             EXPECT_DOUBLE_EQ(r.Valor, c.valor) << c.texto;

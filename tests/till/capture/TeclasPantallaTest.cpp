@@ -52,6 +52,18 @@ protected:
         return w;
     }
     datos::TDBCaptura* Grilla() const { return Hijo<datos::TDBCaptura>("GrdCaptura"); }
+    // The grid's quantity cell open for typing, emptied; null when its
+    // editor did not show.
+    QLineEdit* EditorCantidad() const {
+        datos::TDBCaptura* g = Grilla();
+        g->SetSelectedIndex(1);
+        g->MostrarEditor();
+        QLineEdit* editor = g->InplaceEditor();
+        if (!editor || !editor->isVisible())
+            return nullptr;
+        editor->clear();
+        return editor;
+    }
     int Veces(const QString& texto) const { return int(mensajes_.filter(texto).size()); }
     QString Numero() const {
         return pantalla_->Captura().CdsMaestro.FieldByName(QStringLiteral("NUMERO_FACTURA")).AsString();
@@ -132,12 +144,8 @@ TEST_F(Teclas, NumerosEscritosEnLaCantidad) {
 
     // Typed into the grid's quantity cell: a capital E is the digit 1, the
     // minus sign and "+" do not get in.
-    datos::TDBCaptura* g = Grilla();
-    g->SetSelectedIndex(1);
-    g->MostrarEditor();
-    QLineEdit* editor = g->InplaceEditor();
-    ASSERT_TRUE(editor && editor->isVisible());
-    editor->clear();
+    QLineEdit* editor = EditorCantidad();
+    ASSERT_NE(editor, nullptr);
     for (char t : {'2', 'E', '-', '+', '5'})
         QTest::keyClick(editor, t);
     EXPECT_EQ(editor->text(), QStringLiteral("215"));
@@ -155,17 +163,23 @@ TEST_F(Teclas, CantidadesTecleadasSeLeenComoSeEscribieron) {
         const char* texto;
         double queda;       // the quantity after the text, from 3
         const char* aviso;  // part of the box, or nullptr
+        double precio = 0;  // the line's unit price
     } casos[] = {
         {"1,5", 3, "doble punto"},
         {"1,250", 1250, nullptr},
         {"1e15", 3, "un valor muy grande. Por favor revise."},
         {"12345678901234567890", 3, "un valor muy grande. Por favor revise."},
         {"999999999", 999999999, nullptr},
+        // With the line's price of 2500 its total would pass VALOR_TOTAL.
+        {"400000", 3, "un valor muy grande. Por favor revise.", 2500},
+        {"399999", 399999, nullptr, 2500},
+        {"1.1234567", 3, "doble punto"},
     };
     for (const auto& caso : casos) {
         SCOPED_TRACE(caso.texto);
         c.CdsDetalle.Edit();
         cantidad.SetAsFloat(3);
+        c.CdsDetalle.FieldByName(QStringLiteral("VR_UNITARIO")).SetAsFloat(caso.precio);
         mensajes_.clear();
         cantidad.SetText(QString::fromLatin1(caso.texto));
         QCoreApplication::processEvents();
@@ -175,19 +189,30 @@ TEST_F(Teclas, CantidadesTecleadasSeLeenComoSeEscribieron) {
             EXPECT_EQ(Veces(QString::fromUtf8(caso.aviso)), 1);
         }
     }
-    // A minus typed into the cell stays out and says so.
-    datos::TDBCaptura* g = Grilla();
-    g->SetSelectedIndex(1);
-    g->MostrarEditor();
-    QLineEdit* editor = g->InplaceEditor();
-    ASSERT_TRUE(editor && editor->isVisible());
-    editor->clear();
-    mensajes_.clear();
-    for (char t : {'-', '5'})
-        QTest::keyClick(editor, t);
-    QCoreApplication::processEvents();
-    EXPECT_EQ(editor->text(), QStringLiteral("5"));
-    EXPECT_EQ(Veces(kMensajeSinNegativos), 1) << mensajes_.join(u'\n').toStdString();
+    // A minus typed into the cell stays out and says so, except on a
+    // returned line, whose quantity is negative: there "-5" was made 5.
+    const struct {
+        const char* nombre;
+        const char* devolucion;  // the line's ES_DEVOLUCION
+        const char* queda;       // the cell's text
+        int avisos;
+    } menos[] = {
+        {"LineaVendida", "N", "5", 1},
+        {"LineaDevuelta", "S", "-5", 0},
+    };
+    for (const auto& caso : menos) {
+        SCOPED_TRACE(caso.nombre);
+        c.CdsDetalle.Edit();
+        c.CdsDetalle.FieldByName(QStringLiteral("ES_DEVOLUCION")).SetAsString(QString::fromLatin1(caso.devolucion));
+        QLineEdit* editor = EditorCantidad();
+        ASSERT_NE(editor, nullptr);
+        mensajes_.clear();
+        for (char t : {'-', '5'})
+            QTest::keyClick(editor, t);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(editor->text(), QString::fromLatin1(caso.queda));
+        EXPECT_EQ(Veces(kMensajeSinNegativos), caso.avisos) << mensajes_.join(u'\n').toStdString();
+    }
 }
 
 TEST_F(Teclas, ElDespachadorRevisaCursorYEstado) {

@@ -172,6 +172,22 @@ protected:
         AntesDeIniciar();
         if (HasFatalFailure() || IsSkipped())
             return;
+        IniciarDatos();
+    }
+    void TearDown() override {
+        dm_.reset();
+        PruebaConMensajes::TearDown();
+    }
+
+    // What a fixture changes in the install before the till starts (its
+    // registry, the server's accounts).
+    virtual void AntesDeIniciar() {}
+
+    // The till's data module started on the install (the one before it
+    // gone first), its admin transaction committed and the store's catalog
+    // copied into the station file of the clock's day.
+    void IniciarDatos() {
+        dm_.reset();
         dm_ = std::make_unique<TDMPrincipal>();
         ASSERT_TRUE(dm_->Iniciado()) << mensajes_.join(u'\n').toStdString();
         // The day watchdog compares the station file's day with the clock;
@@ -183,14 +199,6 @@ protected:
             dm_->IBTranAdmin.Commit();
         CopiarCatalogo(*dm_);
     }
-    void TearDown() override {
-        dm_.reset();
-        PruebaConMensajes::TearDown();
-    }
-
-    // What a fixture changes in the install before the till starts (its
-    // registry, the server's accounts).
-    virtual void AntesDeIniciar() {}
 
     // Runs statements on the station file or the store database, committed
     // (through another attachment, as another program would).

@@ -15,6 +15,8 @@
 // counter holds, as the tender would. With TIMBRADO every sale is a credit
 // sale of two instalments, stamped after its commit (the save's document
 // steps), and the invoices a kill left unapproved are sent again first.
+// The store's CONTROL_EXISTENCIA decides whether each sale is copied to the
+// store at its save; the clock is QUORVI_RELOJ's when the parent sets it.
 // Exit status 0 when every save succeeded, 1 when one failed, 2 when the
 // data module did not start.
 #include "common/UtilidadesBaseDatos.h"
@@ -76,6 +78,10 @@ int main(int argc, char** argv) {
                                ? QStringLiteral("CODIGO = ") + QString::number(RegRutas.Caja.toInt())
                                : QString());
     prueba::PrepararCajaVentas(u'A');
+    // The store's own stock control: with "N" the sale stays in the station
+    // file until the shift closing copies it.
+    DatosVenta.ControlExistencia =
+        DatosAlmacen.Si(QStringLiteral("CONTROL_EXISTENCIA")) ? QStringLiteral("S") : QStringLiteral("N");
     constexpr qint32 kCajero = 2;
 
     TCapturaVenta captura;

@@ -3,9 +3,10 @@
 // station file and the store both there). A till process
 // (quorvi_grabacion_hijo) saves generated sales of store-numbered POS
 // invoices; after each kill every sale is whole in both databases or in
-// neither, no number is used twice, the stock follows the stored sales,
-// and the next start takes up the open sale from its crash-safe copy when
-// it was not stored (and drops the copy when it was). The stamped sale's
+// neither (in the station files only, without stock control), no number is
+// used twice across the days, the stock follows the stored sales, and the
+// next start, also on the next day, takes up the open sale from its
+// crash-safe copy when it was not stored (and drops the copy when it was). The stamped sale's
 // version adds the receivable and the electronic stamping after the commit
 // against the loopback fake provider: killed anywhere, a sale is whole or
 // absent with its receivable, and stamped once. Every test here has a
@@ -41,6 +42,7 @@
 #include <QThread>
 
 #include <csignal>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -66,6 +68,7 @@ protected:
             if (dm.IBTranAdmin.InTransaction())
                 dm.IBTranAdmin.Commit();
             estacion_ = dm.ConexionEstacion();
+            estaciones_ = {estacion_};
             tienda_ = dm.ConexionAdmin();
             comun_ = dm.ConexionXX();
             Tienda(QStringLiteral("UPDATE ALMACEN SET CONSECUTIVO_FACTURA = '100', CONTROL_EXISTENCIA = 'S'"));
@@ -105,6 +108,8 @@ protected:
         QProcess hijo;
         QProcessEnvironment entorno = prueba::EntornoAislado(carpeta_ + QStringLiteral("/raiz"),
                                                              carpeta_ + QStringLiteral("/bloqueo%1").arg(++vez_));
+        if (reloj_.isValid())
+            entorno.insert(QStringLiteral("QUORVI_RELOJ"), reloj_.toString(Qt::ISODateWithMs));
         hijo.setProcessEnvironment(entorno);
         hijo.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         QStringList argumentos{copia.isEmpty() ? carpeta_ : copia, QString::number(ventas), QString::number(lineas),
@@ -145,37 +150,106 @@ protected:
         return QString::fromUtf8(hijo.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
     }
 
-    // What the databases hold, checked: the sales (whole in both or in
-    // neither, each number once) and the stock they moved. The stored
+    // The station file of dia, made as a till's first start that day makes
+    // it (from the template, with the store's catalog), and kept for the
+    // checks.
+    void NuevoDia(const QDate& dia) {
+        servidor_->ConMotorVivo([&] {
+            plataforma::RelojFijo reloj(QDateTime(dia, QTime(7, 0)));
+            TDMPrincipal dm;
+            ASSERT_TRUE(dm.Iniciado()) << mensajes_.join(u'\n').toStdString();
+            dm.TmrFechas.stop();
+            if (dm.IBTranAdmin.InTransaction())
+                dm.IBTranAdmin.Commit();
+            prueba::CopiarCatalogo(dm);
+            estaciones_.push_back(dm.ConexionEstacion());
+        });
+    }
+
+    // The rows of sql in every station file, one after the other. Only the
+    // last two files are written to (today's, and the next day's made
+    // before a run across midnight): the older ones are read once.
+    bool Cerrada(size_t estacion) const { return estacion + 2 < estaciones_.size(); }
+    QStringList FilasEstaciones(const QString& sql) {
+        QStringList filas;
+        for (size_t i = 0; i < estaciones_.size(); ++i) {
+            const auto clave = std::pair{i, sql};
+            if (!Cerrada(i) || !cerradas_.count(clave)) {
+                const QStringList leidas = Filas(estaciones_[i], sql);
+                if (!Cerrada(i)) {
+                    filas += leidas;
+                    continue;
+                }
+                cerradas_[clave] = leidas;
+            }
+            filas += cerradas_[clave];
+        }
+        return filas;
+    }
+
+    // What the databases hold, checked: the sales (whole in the station
+    // files, and in the store as well when it controls its stock; each
+    // number once in all of them) and the stock they moved. The stored
     // numbers.
     QSet<QString> Revisar(const QString& cuando) {
         servidor_->ConMotorVivo([&] {
-            fb::ResolverTransaccionesEnLimbo(tienda_, {estacion_});
-            fb::ResolverTransaccionesEnLimbo(estacion_, {tienda_});
+            fb::ResolverTransaccionesEnLimbo(tienda_, estaciones_);
+            for (size_t i = 0; i < estaciones_.size(); ++i)
+                if (!Cerrada(i))
+                    fb::ResolverTransaccionesEnLimbo(estaciones_[i], {tienda_});
         });
         QSet<QString> numeros;
-        for (const fb::Conexion* c : {&estacion_, &tienda_}) {
-            EXPECT_EQ(Leer(*c, QStringLiteral("SELECT NUMERO_FACTURA FROM MOVIMIENTOM GROUP BY NUMERO_FACTURA "
-                                              "HAVING COUNT(*) > 1")),
-                      QString())
-                << cuando.toStdString() << ": un número usado dos veces";
+        const QStringList estacion = FilasEstaciones(QStringLiteral("SELECT NUMERO_FACTURA FROM MOVIMIENTOM"));
+        for (const QString& n : estacion) {
+            EXPECT_FALSE(numeros.contains(n)) << cuando.toStdString() << ": " << n.toStdString() << " usado dos veces";
+            numeros.insert(n);
+        }
+        EXPECT_EQ(Leer(tienda_, QStringLiteral("SELECT NUMERO_FACTURA FROM MOVIMIENTOM GROUP BY NUMERO_FACTURA "
+                                               "HAVING COUNT(*) > 1")),
+                  QString())
+            << cuando.toStdString() << ": un número usado dos veces";
+        // Whole: every header has its lines and payments, no line is without
+        // its header.
+        for (const char* t : {"MOVIMIENTOD", "MOVIMIENTO_MODPAGOS", "RESUMEND"}) {
+            const QStringList con =
+                FilasEstaciones(QStringLiteral("SELECT DISTINCT NUMERO_FACTURA FROM %1").arg(QString::fromLatin1(t)));
+            EXPECT_EQ(QSet<QString>(con.cbegin(), con.cend()), numeros) << cuando.toStdString() << ": " << t;
+        }
+        // Every stored number was reserved in the store by this till.
+        QSet<QString> reservados;
+        for (const QString& r : Filas(tienda_, QStringLiteral("SELECT NUMERO_FACTURA FROM CONSECUTIVO WHERE CAJA = 1")))
+            reservados.insert(r.section(u'-', 0, 0));
+        EXPECT_TRUE(reservados.contains(numeros)) << cuando.toStdString() << ": un número guardado sin reserva";
+        if (!controlExistencia_) {
+            // Nothing reaches the store before the shift closing.
+            EXPECT_EQ(Leer(tienda_, QStringLiteral("SELECT COUNT(*) FROM MOVIMIENTOM")), QStringLiteral("0"))
+                << cuando.toStdString();
+            return numeros;
         }
         for (const char* t : {"MOVIMIENTOM", "MOVIMIENTOD", "MOVIMIENTO_MODPAGOS", "MOVIMIENTO_BASES", "RESUMEND"}) {
             const QString sql =
                 QStringLiteral("SELECT NUMERO_FACTURA, COUNT(*) FROM %1 GROUP BY NUMERO_FACTURA ORDER BY 1")
                     .arg(QString::fromLatin1(t));
-            EXPECT_EQ(Leer(estacion_, sql), Leer(tienda_, sql)) << cuando.toStdString() << ": " << t;
+            QStringList enEstaciones = FilasEstaciones(sql);
+            enEstaciones.sort();
+            QStringList enTienda = Filas(tienda_, sql);
+            enTienda.sort();
+            EXPECT_EQ(enEstaciones.join(u'\n'), enTienda.join(u'\n')) << cuando.toStdString() << ": " << t;
         }
         // The receivables go with their sales.
         for (const char* sql : {"SELECT CAM_NUMERO_FACTURA, COUNT(*) FROM CARTERAM GROUP BY 1 ORDER BY 1",
-                                "SELECT CAD_NUMERO_FACTURA, COUNT(*) FROM CARTERAD GROUP BY 1 ORDER BY 1"})
-            EXPECT_EQ(Leer(estacion_, QLatin1String(sql)), Leer(tienda_, QLatin1String(sql))) << cuando.toStdString();
-        EXPECT_EQ(Leer(estacion_, QStringLiteral("SELECT COUNT(*) FROM CARTERAM C WHERE NOT EXISTS (SELECT 1 FROM "
-                                                 "MOVIMIENTOM M WHERE M.NUMERO_FACTURA = C.CAM_NUMERO_FACTURA)")),
-                  QStringLiteral("0"))
+                                "SELECT CAD_NUMERO_FACTURA, COUNT(*) FROM CARTERAD GROUP BY 1 ORDER BY 1"}) {
+            QStringList enEstaciones = FilasEstaciones(QLatin1String(sql));
+            enEstaciones.sort();
+            QStringList enTienda = Filas(tienda_, QLatin1String(sql));
+            enTienda.sort();
+            EXPECT_EQ(enEstaciones.join(u'\n'), enTienda.join(u'\n')) << cuando.toStdString();
+        }
+        EXPECT_EQ(FilasEstaciones(QStringLiteral("SELECT COUNT(*) FROM CARTERAM C WHERE NOT EXISTS (SELECT 1 FROM "
+                                                 "MOVIMIENTOM M WHERE M.NUMERO_FACTURA = C.CAM_NUMERO_FACTURA)"))
+                      .filter(QRegularExpression(QStringLiteral("^[1-9]"))),
+                  QStringList())
             << cuando.toStdString();
-        for (const QString& n : Filas(estacion_, QStringLiteral("SELECT NUMERO_FACTURA FROM MOVIMIENTOM")))
-            numeros.insert(n);
         // Every product line of the store moved its stock once.
         EXPECT_EQ(Leer(tienda_, QStringLiteral("SELECT COALESCE(SUM(CANTIDAD), 0) FROM RESUMEND")),
                   Leer(tienda_, QStringLiteral("SELECT COALESCE(-SUM(CANTIDAD), 0) FROM TRANSACCIONES_INVENTARIO "
@@ -258,15 +332,43 @@ protected:
         std::printf("%d cajas, %d avisos de número tomado por otra caja\n", cajas, avisos);
     }
 
+    // The store without stock control, in the store and the station file.
+    void SinControlDeExistencias() {
+        controlExistencia_ = false;
+        for (const fb::Conexion* c : {&tienda_, &estacion_})
+            prueba::EjecutarEn(*c, QStringLiteral("UPDATE ALMACEN SET CONTROL_EXISTENCIA = 'N'"));
+    }
+    void Matar(quint32 semilla);
+
     prueba::Instalacion instalacion_;
     fb::Conexion estacion_, tienda_, comun_;
+    std::vector<fb::Conexion> estaciones_;  // the station files of every day, the first one estacion_
+    std::map<std::pair<size_t, QString>, QStringList> cerradas_;  // rows read from the closed days' files
+    bool controlExistencia_ = true;
+    QDateTime reloj_;  // the children's clock (QUORVI_RELOJ); the machine's when invalid
     int vez_ = 0;
     QString modo_;  // the child's mode (TIMBRADO)
     bool caido_ = false;
 };
 
-TEST_F(GrabacionMatada, CadaVentaQuedaEnteraONadaEnLasDosBases) {
-    QUORVI_REQUIERE_SERVIDOR();
+// ---- Killed at random moments ------------------------------------------------------------
+
+// A hundred kills of a till saving five sales, each followed by the checks
+// of Revisar and, when the kill left a crash-safe copy, by the next start's
+// verdict on it (dropped when its sale is stored, saved otherwise). Three
+// runs of four stay within a day; the fourth is started a random part of a
+// run before midnight, and the runs after it (the next start's among them)
+// on the next day, whose station file is a new one: a stored sale's copy
+// left behind on the earlier day was put back on screen and stored a second
+// time, and a sale open across midnight was refused for its registration
+// time.
+void GrabacionMatada::Matar(quint32 semilla) {
+    QDate dia = QDate::currentDate();
+    int vuelta = 0;
+    // The clock of a till started in the run: the morning of dia, a minute
+    // more at each start.
+    const auto manana = [&] { return QDateTime(dia, QTime(8, 0)).addSecs(60 * ++vuelta); };
+    reloj_ = manana();
     bool muerto = false;
     QElapsedTimer reloj;
     reloj.start();
@@ -275,10 +377,19 @@ TEST_F(GrabacionMatada, CadaVentaQuedaEnteraONadaEnLasDosBases) {
     ASSERT_EQ(primera.size(), 5) << primera.join(u'\n').toStdString();
     QSet<QString> guardadas = Revisar(QStringLiteral("sin muerte"));
     ASSERT_EQ(guardadas.size(), 5);
-    QRandomGenerator azar(45);
-    int muertes = 0, recuperadas = 0, descartadas = 0;
+    QRandomGenerator azar(semilla);
+    int muertes = 0, recuperadas = 0, descartadas = 0, dias = 0;
     for (int i = 0; i < 400 && muertes < 100; ++i) {
-        const QString cuando = QStringLiteral("vuelta %1").arg(i);
+        const QString cuando = QStringLiteral("vuelta %1 (%2)").arg(i).arg(dia.toString(Qt::ISODate));
+        const bool medianoche = i % 4 == 3;
+        // The next day's file is there before the run: a till that starts
+        // after midnight opens it as a start on that day finds it.
+        if (medianoche) {
+            NuevoDia(dia.addDays(1));
+            if (HasFatalFailure())
+                return;
+        }
+        reloj_ = medianoche ? QDateTime(dia.addDays(1), QTime(0, 0)).addMSecs(-azar.bounded(duracion + 1)) : manana();
         reloj.restart();
         const QStringList lineas = Caja(5, 3, int(azar.bounded(duracion + 1)), muerto);
         muertes += muerto;
@@ -286,6 +397,10 @@ TEST_F(GrabacionMatada, CadaVentaQuedaEnteraONadaEnLasDosBases) {
         // took (the machine's load changes while the test runs).
         if (!muerto && !caido_)
             duracion = std::min(duracion, reloj.elapsed());
+        if (medianoche) {
+            dia = dia.addDays(1);
+            ++dias;
+        }
         const QSet<QString> ahora = Revisar(cuando);
         // What the till said it stored is there, and nothing was lost.
         for (const QString& l : lineas)
@@ -299,6 +414,7 @@ TEST_F(GrabacionMatada, CadaVentaQuedaEnteraONadaEnLasDosBases) {
         const QString copia = NumeroCopia(carpeta_);
         if (!copia.isEmpty()) {
             const bool guardada = ahora.contains(copia);
+            reloj_ = manana();
             // Started again while its engine died under it before it said.
             QStringList siguiente;
             for (int vez = 0; vez < 5 && siguiente.isEmpty() && (vez == 0 || caido_); ++vez)
@@ -315,10 +431,25 @@ TEST_F(GrabacionMatada, CadaVentaQuedaEnteraONadaEnLasDosBases) {
     }
     EXPECT_EQ(muertes, 100);
     EXPECT_GT(recuperadas, 0);
+    EXPECT_GE(dias, 20);
     std::printf(
-        "%d muertes, %d copias recuperadas, %d descartadas, %lld ventas guardadas, %lld ms por 5 ventas, "
+        "%d muertes, %d copias recuperadas, %d descartadas, %lld ventas guardadas, %d días, %lld ms por 5 ventas, "
         "%d reinicios del motor\n",
-        muertes, recuperadas, descartadas, qint64(guardadas.size()), duracion, servidor_->Reinicios());
+        muertes, recuperadas, descartadas, qint64(guardadas.size()), dias, duracion, servidor_->Reinicios());
+}
+
+TEST_F(GrabacionMatada, CadaVentaQuedaEnteraONadaEnLasDosBases) {
+    QUORVI_REQUIERE_SERVIDOR();
+    Matar(45);
+}
+
+// Without stock control a sale stays in the station file: killed anywhere,
+// whole there or absent, its number reserved in the store, stored once
+// across the days.
+TEST_F(GrabacionMatada, SinControlCadaVentaQuedaEnteraONada) {
+    QUORVI_REQUIERE_SERVIDOR();
+    SinControlDeExistencias();
+    Matar(48);
 }
 
 // ---- A stamped credit sale killed ----------------------------------------------------------

@@ -88,12 +88,7 @@ protected:
     void Reiniciar(const QDate& dia) {
         dm_.reset();
         plataforma::FijarReloj(QDateTime(dia, QTime(9, 0)));
-        dm_ = std::make_unique<TDMPrincipal>();
-        ASSERT_TRUE(dm_->Iniciado()) << mensajes_.join(u'\n').toStdString();
-        dm_->TmrFechas.stop();
-        if (dm_->IBTranAdmin.InTransaction())
-            dm_->IBTranAdmin.Commit();
-        CopiarCatalogo(*dm_);
+        IniciarDatos();
     }
     void Base(double tarifa, double base, double valor) { captura_.CdsBases.AppendRecord({tarifa, base, valor}); }
     // The sale of 43200 paid with 50000 in cash.
