@@ -2,8 +2,9 @@
 # The till as a cashier uses it, on real windows (Xvfb with openbox) and
 # real message boxes, driven with real keys (xdotool), on a new demo store:
 # a refused customer's box, Alt+H with its question and then a scan, a sale
-# through the tender in cash, and Esc's close question cancelled. After each
-# box: it was the top-most window and held the keyboard, answering it gave
+# through the tender in cash, Esc's close question cancelled, then the
+# shift closed with the cash audit by denomination and its voucher. After
+# each box: it was the top-most window and held the keyboard, answering it gave
 # the capture back, and no other box (the close question) came after it.
 # Screenshots of each step and of a failure go to the output folder.
 #   comprobar_caja.sh SOURCE_FOLDER OUTPUT_FOLDER
@@ -77,11 +78,36 @@ esperar caja_encima "$captura" || fallar "La pregunta de cierre no quedó encima
 foto pregunta-cierre
 tecla Escape
 de_vuelta "$captura" || fallar "Cancelar la pregunta de cierre no devolvió la captura (la pregunta volvió)."
-foto fin
 
-kill -TERM "$programa_pid"
+# Esc again, Cerrar: the cash audit by denomination, on top. No notes or
+# coins counted; the cash counted typed in its cell, the other means left at
+# zero; then the administrator authorises the closing, the audit's voucher
+# is printed and the till ends.
+tecla Escape
+esperar caja_encima "$captura" || fallar "La pregunta de cierre no volvió a quedar encima."
+tecla alt+c
+arqueo="  Arqueo de caja — QUORVI Caja Voviri de Venta"
+esperar activa "$arqueo" || fallar "Cerrar no abrió el arqueo de caja."
+caja_encima "$captura" || fallar "El arqueo no quedó encima de la captura."
+for _ in $(seq 11); do tecla Return; done
+rm -f "$PDF"
+teclear 25450
+foto arqueo-efectivo
+for _ in $(seq 5); do tecla Return; done
+cierre="  Cierre de Turno — QUORVI Caja Voviri de Venta"
+esperar activa "$cierre" || fallar "El arqueo no pasó al cierre de turno."
+caja_encima "$captura" || fallar "El cierre de turno no quedó encima de la captura."
+teclear ADMINISTRADOR
+tecla Return
+teclear demo-admin
+tecla Return
+terminado || fallar "La caja no terminó tras el cierre de turno."
 fin=0
 wait "$programa_pid" || fin=$?
 programa_pid=
-[ "$fin" = 1 ] || fallar "La caja no terminó limpiamente con SIGTERM (código $fin)."
-echo "caja en ventanas reales: cada aviso encima y con el teclado, contestado vuelve a la captura, sin pregunta de cierre."
+[ "$fin" = 0 ] || fallar "La caja no terminó limpiamente tras el cierre de turno (código $fin)."
+[ -s "$PDF" ] || fallar "El cierre de turno no imprimió el comprobante del arqueo."
+comprobante=$(pdftotext -layout "$PDF" -)
+grep -q "ARQUEO DE CAJA" <<<"$comprobante" || fallar "El documento impreso no es el arqueo: $comprobante"
+grep -Eq "^Efectivo +25,450 +25,450" <<<"$comprobante" || fallar "El arqueo no lleva el efectivo contado 25,450: $comprobante"
+echo "caja en ventanas reales: cada aviso encima y con el teclado, contestado vuelve a la captura, sin pregunta de cierre; el turno se cierra con su arqueo."

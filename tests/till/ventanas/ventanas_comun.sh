@@ -68,6 +68,14 @@ esperar() { # until the command succeeds (a minute at most), while the program r
   done
   return 1
 }
+# Until the program has ended by itself (a minute at most); false if not.
+terminado() {
+  for _ in $(seq 600); do
+    kill -0 "$programa_pid" 2>/dev/null || return 0
+    sleep 0.1
+  done
+  return 1
+}
 solas() { [ "$(ventanas)" = "$(printf '%s\n' "$@" | sort)" ]; }
 activa() { nombre_activa | grep -qxF "$1"; }
 # A box (a window not among those named) is on the screen, top-most and
