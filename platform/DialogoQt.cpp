@@ -3,8 +3,11 @@
 #include "platform/Mensajes.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
+#include <QWindow>
 
 #include <vector>
 
@@ -41,7 +44,10 @@ QMessageBox::Icon Icono(int tipo) {
 }
 
 int MostrarEnPantalla(const Mensaje& m) {
-    QMessageBox caja(Icono(m.tipo), m.titulo, {}, QMessageBox::NoButton);
+    // On the heap: the window it belongs to may go while it is open.
+    QPointer<QMessageBox> propia = new QMessageBox(Icono(m.tipo), m.titulo, {}, QMessageBox::NoButton);
+    QMessageBox& caja = *propia;
+    ColocarSobreVentanaActiva(caja);
     caja.setTextFormat(Qt::PlainText);
     QString texto = m.texto;
     texto.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(u'\r', u'\n');
@@ -61,15 +67,46 @@ int MostrarEnPantalla(const Mensaje& m) {
     }
 
     caja.exec();
-    QAbstractButton* pulsado = caja.clickedButton();
-    for (size_t i = 0; i < botones.size(); ++i)
-        if (botones[i] == pulsado)
-            return m.resultados[qsizetype(i)];
+    if (propia) {
+        QAbstractButton* pulsado = propia->clickedButton();
+        delete propia.data();
+        for (size_t i = 0; i < botones.size(); ++i)
+            if (botones[i] == pulsado)
+                return m.resultados[qsizetype(i)];
+    }
     const qsizetype porDefecto = m.porDefecto >= 0 && m.porDefecto < m.resultados.size() ? m.porDefecto : 0;
     return m.resultados.isEmpty() ? 0 : m.resultados[porDefecto];
 }
 
 }  // namespace
+
+QWidget* VentanaActiva() {
+    if (QWidget* modal = QApplication::activeModalWidget())
+        return modal;
+    if (QWidget* activa = QApplication::activeWindow())
+        return activa;
+    // Between two windows (a dialog just closed, the next not yet active):
+    // the last one shown that stays on top is the one the user sees.
+    const QWidgetList ventanas = QApplication::topLevelWidgets();
+    for (auto it = ventanas.crbegin(); it != ventanas.crend(); ++it)
+        if ((*it)->isVisible() && (*it)->isWindow() && (*it)->windowFlags().testFlag(Qt::WindowStaysOnTopHint))
+            return *it;
+    return nullptr;
+}
+
+void ColocarSobreVentanaActiva(QWidget& dialogo) {
+    if (dialogo.parentWidget())
+        return;
+    QWidget* ventana = VentanaActiva();
+    if (!ventana || ventana == &dialogo)
+        return;
+    Qt::WindowFlags banderas = dialogo.windowFlags();
+    if (!(banderas & Qt::Window))
+        banderas |= Qt::Dialog;
+    if (ventana->window()->windowFlags().testFlag(Qt::WindowStaysOnTopHint))
+        banderas |= Qt::WindowStaysOnTopHint;
+    dialogo.setParent(ventana->window(), banderas);
+}
 
 void InstalarDialogoQt() { InstalarRespondedor(&MostrarEnPantalla); }
 

@@ -27,6 +27,8 @@ bool EsAccesoRechazado(const Error& error) { return error.TieneCodigo(isc_login)
 
 bool EsSinPermiso(const Error& error) { return error.TieneCodigo(isc_no_priv); }
 
+bool EsBaseEnUso(const Error& error) { return error.TieneCodigo(isc_already_opened); }
+
 bool EsArchivoExistente(const Error& error, const Conexion& conexion) {
     if (!error.TieneCodigo(isc_io_create_err))
         return false;

@@ -30,6 +30,10 @@ bool EsAccesoRechazado(const Error& error);
 // routine (isc_no_priv).
 bool EsSinPermiso(const Error& error);
 
+// The database file is held by another program's embedded engine on this
+// machine (isc_already_opened): it is there, but in use, not missing.
+bool EsBaseEnUso(const Error& error);
+
 // A creation of the database at conexion failed because a file is already
 // there (isc_io_create_err with the system's EEXIST). A server passes the
 // system's reason on only as text, so there the file is looked for: it exists

@@ -2,6 +2,7 @@
 
 #include "common/FncQuorvi.h"
 #include "common/RutasRegistro.h"
+#include "platform/DialogoQt.h"
 #include "platform/Procesos.h"
 
 #include "ui_DlgImprimirPaginas.h"
@@ -193,7 +194,16 @@ void TPrintpreview::DocumentoTerminado() {
     MostrarPagina(1);
 }
 
-int TPrintpreview::ShowModal() { return exec(); }
+int TPrintpreview::ShowModal() {
+    // Above the screen that printed (the till's stay on top), as a window of
+    // it only while shown: its owner is whoever made it.
+    const bool sinPadre = !parentWidget();
+    ColocarSobreVentanaActiva(*this);
+    const int resultado = exec();
+    if (sinPadre && parentWidget())
+        setParent(nullptr, windowFlags() & ~Qt::WindowStaysOnTopHint);
+    return resultado;
+}
 
 void TPrintpreview::showEvent(QShowEvent* evento) {
     setWindowTitle(QStringLiteral("Quorvi POS - ") + documento_.Archivo);

@@ -1,5 +1,6 @@
 #include "printing/UntSeleccionarImpresora.h"
 
+#include "platform/DialogoQt.h"
 #include "printing/Colores.h"
 #include "printing/ImpresionDocumentos.h"
 #include "printing/UntImpresorFormas.h"
@@ -285,7 +286,7 @@ TfrmSelectPrinter::TfrmSelectPrinter(QWidget* propietario) : TFrmSeleccionarImpr
 
 void InstalarSeleccionarImpresora() {
     impresion::InstalarElegirSalida([](impresion::TSalidaImpresion& salida) {
-        TFrmSeleccionarImpresora dialogo(QApplication::activeWindow());
+        TFrmSeleccionarImpresora dialogo(plataforma::VentanaActiva());
         dialogo.Tag = 1;
         dialogo.UsarAjustesImpresora();
         dialogo.MostrarFormasContinuas(true);

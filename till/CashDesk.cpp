@@ -39,6 +39,10 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationName(QStringLiteral("CashDesk"));
     QApplication::setApplicationDisplayName(QStringLiteral("QUORVI Caja Voviri de Venta"));
     plataforma::InstalarDialogoQt();
+    // The login form is the main form, hidden while the capture runs: the
+    // program ends when it closes, not when the last window on the screen
+    // (a box, the preview) does.
+    QApplication::setQuitOnLastWindowClosed(false);
     // The system's printers, the own print preview and the output dialog of
     // the stored-layout documents.
     impresion::InstalarImpresora(std::make_unique<TImpresoraSistema>());
@@ -56,6 +60,7 @@ int main(int argc, char* argv[]) {
             [&inicio] {
                 FrmPsEstInicio = new TFrmPsEstInicio;
                 FrmPsEstInicio->setAttribute(Qt::WA_DeleteOnClose);
+                QObject::connect(FrmPsEstInicio, &QObject::destroyed, [] { QCoreApplication::exit(0); });
                 inicio = FrmPsEstInicio;
                 FrmPsEstInicio->show();
             },

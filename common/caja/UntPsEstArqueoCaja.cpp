@@ -68,6 +68,10 @@ TFrmPsEstArqueoCaja::TFrmPsEstArqueoCaja(fb::Database& db, fb::Transaction& tr, 
     grid->SetOptions(datos::dgEditing | datos::dgAlwaysShowEditor | datos::dgTitles | datos::dgColLines |
                      datos::dgRowLines | datos::dgAlwaysShowSelection);
     grid->SetAppendRecord(false);
+    // A cell is entered with its amount selected, so that the counted amount
+    // typed replaces it: after "0.00" a digit would be a third decimal, which
+    // the key check refuses.
+    grid->SetSeleccionarTexto(true);
     grid->setItemDelegateForColumn(4, new TDelegadoDiferencia(grid));
     grid->OnKeyDown = [this](datos::TDBCaptura&, int& tecla, Qt::KeyboardModifiers mods) { TeclaGrid(tecla, mods); };
     grid->OnKeyPress = [this](datos::TDBCaptura& g, QChar& c) {

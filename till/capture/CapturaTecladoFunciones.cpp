@@ -299,9 +299,15 @@ void TFrmPsEstCaptura::TeclaAbajoGrilla(int& tecla, Qt::KeyboardModifiers modifi
         MostrarError(e.Mensaje());
         return;
     }
-    // The key itself goes on to the grid.
+    // The key itself goes on to the grid, unless it came with Alt or Ctrl:
+    // such a key is the function's alone and types nothing (Alt+H left its
+    // "h" in the cleared line's description).
     if (funcion != 0) {
         EjecutarFuncionGrilla(funcion);
+        if (modificadores & (Qt::AltModifier | Qt::ControlModifier)) {
+            tecla = 0;
+            return;
+        }
         // Code 12 holds the cell for the Enter that brought it, which the
         // grid's cell exit uses up next; any other key brings no Enter, and
         // the hold would stop the next scanned line.

@@ -148,12 +148,7 @@ bool TFrmPsEstCaptura::CerrarTurnoCaptura(int marca) {
         ReiniciarDocumento();
         return false;
     }
-    if (!MostrarCierreTurno(u'C', marca, &arqueo))
-        return false;
-    arqueo.ImprimirArqueo();
-    if (RegRutas.Tipo == u'L')
-        done(Accepted);
-    return true;
+    return MostrarCierreTurno(u'C', marca, &arqueo);
 }
 
 bool TFrmPsEstCaptura::MostrarCierreTurno(QChar letra, int marca, TFrmPsEstArqueoCaja* arqueo) {
@@ -167,6 +162,11 @@ bool TFrmPsEstCaptura::MostrarCierreTurno(QChar letra, int marca, TFrmPsEstArque
         if (cierre.Tag() == 1) {
             c.FinTurnoAlcanzado = false;
             c.TurnoTerminado = true;
+            // The audit's voucher while the screen, its owner, is still up:
+            // closing it ends the program once the loop runs again, which a
+            // box of the print would let happen under the audit's feet.
+            if (letra == u'C' && arqueo)
+                arqueo->ImprimirArqueo();
             done(Accepted);
             return true;
         }

@@ -5,6 +5,7 @@
 #include "common/Formatos.h"
 #include "database/CambiosNumerados.h"
 #include "database/UntQuorvi_FB_Utilidades.h"
+#include "platform/FirebirdComprobaciones.h"
 #include "platform/FirebirdScript.h"
 #include "platform/PuertoSerie.h"
 #include "platform/Registro.h"
@@ -183,8 +184,10 @@ void TDMPrincipal::DataModuleCreate() {
         } else {
             try {
                 Abrir(IBDtbAdmin, conexionAdmin_);
-            } catch (const fb::Error&) {
-                mensajeInicio_ = fallo;
+            } catch (const fb::Error& e) {
+                // A file another program holds is there: saying it is
+                // missing would send the user looking for it.
+                mensajeInicio_ = fb::EsBaseEnUso(e) ? kBaseServidorEnUso : fallo;
             }
         }
 

@@ -43,6 +43,10 @@ extern QChar TipoNumeracion;
 
 // The start-up failures.
 inline const QString kNoExisteBaseServidor = QStringLiteral("No existe base de datos servidor.");
+// The embedded engine keeps a file for one program at a time.
+inline const QString kBaseServidorEnUso = QStringLiteral(
+    "La base de datos servidor está abierta por otro programa de este equipo. Ciérrelo, o conecte "
+    "los programas por el servidor de bases de datos.");
 inline const QString kNoExisteTransferencia =
     QStringLiteral("El archivo de transferencia no existe o tiene fecha incorrecta.");
 inline const QString kFechaCambiada = QStringLiteral(

@@ -263,12 +263,16 @@ void LlenarLinea(TClientDataSet& ds, QChar clase, const TDataSet& fuente, TModo 
     }
     try {
         for (const TImpresion& e : ListaImpresion(clase)) {
+            // As the masters: only the variables this set's layout prints.
+            TField* destino = ds.FindField(QString::number(e.Variable));
+            if (!destino)
+                continue;
             if (modo == TModo::Devolucion) {
                 const TField* f = fuente.FindField(e.Campo);
                 if (f)
-                    ds.FieldByName(QString::number(e.Variable)).SetAsString(f->AsString());
+                    destino->SetAsString(f->AsString());
             } else {
-                ds.FieldByName(QString::number(e.Variable)).SetAsString(fuente.FieldByName(e.Campo).AsString());
+                destino->SetAsString(fuente.FieldByName(e.Campo).AsString());
             }
         }
         ds.Post();
@@ -300,18 +304,23 @@ void LlenarMaestro(TClientDataSet& ds, QChar clase, const TDataSet& fuente, TMod
     ds.Edit();
     try {
         for (const TImpresion& e : ListaImpresion(clase)) {
-            TField& destino = ds.FieldByName(QString::number(e.Variable));
+            // The class's list serves every set of the class (the return's
+            // and the adjustment note's): a variable only the other layout
+            // prints has no field here.
+            TField* destino = ds.FindField(QString::number(e.Variable));
+            if (!destino)
+                continue;
             const TField* f = fuente.FindField(e.Campo);
             if (modo == TModo::Devolucion) {
                 if (f)
-                    destino.SetAsString(EsImporte(e.Campo) && f->IsNull() ? QStringLiteral("0") : f->AsString());
+                    destino->SetAsString(EsImporte(e.Campo) && f->IsNull() ? QStringLiteral("0") : f->AsString());
                 continue;
             }
             if (!f)
                 throw plataforma::Error(
                     QStringLiteral("Error en la variable %1. No se encuentra el nombre del campo ").arg(e.Variable) +
                     e.Campo);
-            destino.SetAsString(EsImporte(e.Campo) ? ImporteVenta(fuente, e.Campo) : f->AsString());
+            destino->SetAsString(EsImporte(e.Campo) ? ImporteVenta(fuente, e.Campo) : f->AsString());
         }
         ds.Post();
     } catch (...) {

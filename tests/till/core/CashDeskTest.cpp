@@ -7,6 +7,7 @@
 
 #include "common/ClavesRegistro.h"
 #include "common/FncQuorvi.h"
+#include "database/UntQuorvi_FB_Utilidades.h"
 #include "platform/InstanciaUnica.h"
 #include "platform/Registro.h"
 #include "tests/support/ArchivosPrueba.h"
@@ -115,6 +116,18 @@ TEST_F(CashDesk, UnaSolaCopiaPorEquipoYUnaMarcaHuerfanaNoEstorba) {
     EXPECT_EQ(EsperarVentanas(1).size(), 1);
     EXPECT_EQ(tercera.state(), QProcess::Running);
     EXPECT_TRUE(LineasMensajes().isEmpty()) << LineasMensajes().join(u'\n').toStdString();
+}
+
+// A store database another program held was reported as a missing one.
+TEST_F(CashDesk, LaBaseDeLaTiendaAbiertaPorOtroProgramaSeDiceEnUsoNoFaltante) {
+    // This test's embedded engine holds the file, as the back office would.
+    fb::Database otro;
+    otro.Open(basedatos::ConexionAdministrador({}, instalacion_.BaseTienda()));
+    QProcess& p = Iniciar();
+    ASSERT_TRUE(p.waitForFinished(prueba::kEsperaMaxima));
+    EXPECT_EQ(p.exitCode(), 1);
+    EXPECT_EQ(LineasMensajes(),
+              QStringList{QStringLiteral("Error | ") + kBaseServidorEnUso + QStringLiteral(" | &Aceptar")});
 }
 
 TEST_F(CashDesk, SinBaseDeLaTiendaOSinClaveSoloMuestraElAvisoYTermina) {

@@ -224,6 +224,29 @@ TEST_F(DatosImpresion, ElEncabezadoEscribeVueltasYPagoEnValorAbsoluto) {
     EXPECT_EQ(dm.CdsImpMayDev.RecordCount(), 1);
 }
 
+// A return's print failed with "El campo 36 no existe." when only the adjustment note's layout printed 36.
+TEST_F(DatosImpresion, LaDevolucionYLaNotaDeAjusteLlenanCadaUnaLasVariablesDeSuFormato) {
+    Formato(906, {7, 31});
+    Formato(907, {7, 31, 36});
+    DatosAlmacen.FormatoDevolucion = QStringLiteral("906");
+    DatosAlmacen.FormatoNotaCredito = QStringLiteral("907");
+    PrepararImpresionCaptura(DatosAlmacen);
+    ASSERT_TRUE(FormatosPreparados.Devolucion);
+    TDMPrincipal& dm = *dm_;
+    TClientDataSet& m = captura_.CdsMaestro;
+    m.Edit();
+    m.FieldByName(QStringLiteral("NOMBRE_ALMACEN")).SetAsString(QStringLiteral("TIENDA UNO"));
+    m.FieldByName(QStringLiteral("TOTAL_NETO")).SetAsFloat(-2500);
+    m.Post();
+    LlenarImpMayor(m, QStringLiteral("D"));
+    ASSERT_EQ(dm.CdsImpMayDev.RecordCount(), 1);
+    EXPECT_EQ(dm.CdsImpMayDev.FieldByName(QStringLiteral("7")).AsString(), QStringLiteral("TIENDA UNO"));
+    EXPECT_EQ(dm.CdsImpMayDev.FindField(QStringLiteral("36")), nullptr);
+    LlenarImpMayNae(m);
+    ASSERT_EQ(dm.CdsImpMayNae.RecordCount(), 1);
+    EXPECT_EQ(dm.CdsImpMayNae.FieldByName(QStringLiteral("36")).AsString(), QStringLiteral("-2500"));
+}
+
 TEST_F(DatosImpresion, BonoYRetiroLlenanSuFilaUnica) {
     Formato(905, {7, 14, 300, 24});
     Formato(906, {7, 12, 112, 434, 435, 436});
