@@ -99,19 +99,36 @@ void Archivo(const uint8_t* datos, size_t tam) {
         if (lineas[i].count(';') != qsizetype(kCamposArchivoTraslado) - 1 || !lineas[i].endsWith('\r') ||
             lineas[i].chopped(1).contains('\r'))
             __builtin_trap();
-    // Once written, a file reads back as it was written.
-    datos::TClientDataSet otra;
-    DefinirArchivoTraslado(otra);
-    try {
-        LeerArchivoTraslado(copia, otra);
-    } catch (const ErrorLecturaImportacion&) {
-        __builtin_trap();
+    // Once written and read again, a file reads back as it was written. (A
+    // first file whose Latin-1 bytes happen to be valid UTF-8 is read as
+    // UTF-8: the round after it is the one that must hold.)
+    QByteArray anterior = bytes;
+    for (int vuelta = 0; vuelta < 2; ++vuelta) {
+        datos::TClientDataSet otra;
+        DefinirArchivoTraslado(otra);
+        const QString entrada = ruta + QStringLiteral(".vuelta%1").arg(vuelta);
+        const QString salida = ruta + QStringLiteral(".vuelta%1").arg(vuelta + 1);
+        QFile e(entrada);
+        if (!e.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            __builtin_trap();
+        e.write(anterior);
+        e.close();
+        try {
+            LeerArchivoTraslado(entrada, otra);
+        } catch (const ErrorLecturaImportacion&) {
+            __builtin_trap();
+        }
+        if (otra.RecordCount() != leido.RecordCount())
+            __builtin_trap();
+        EscribirArchivoTraslado(otra, salida);
+        QFile s(salida);
+        if (!s.open(QIODevice::ReadOnly))
+            __builtin_trap();
+        const QByteArray nueva = s.readAll();
+        if (vuelta == 1 && nueva != anterior)
+            __builtin_trap();
+        anterior = nueva;
     }
-    const QString tercera = ruta + QStringLiteral(".tercera");
-    EscribirArchivoTraslado(otra, tercera);
-    QFile t(tercera);
-    if (!t.open(QIODevice::ReadOnly) || t.readAll() != bytes)
-        __builtin_trap();
 }
 
 void Importar(const uint8_t* datos, size_t tam) {

@@ -40,7 +40,8 @@ QString TextoValorTraslado(TFieldType tipo, const QVariant& v) {
         for (QChar& c : texto)
             if (c == u';' || c == u'\r' || c == u'\n')
                 c = u' ';
-        return texto;
+        // The reader trims every value: what is written is what is read back.
+        return texto.trimmed();
     }
     case ftSmallint:
     case ftInteger:

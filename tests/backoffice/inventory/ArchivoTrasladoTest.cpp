@@ -110,6 +110,15 @@ TEST_F(ArchivoTraslado, UnPuntoYComaOSaltoEnUnTextoEsUnBlanco) {
     EXPECT_TRUE(bytes.contains(";A B C;"));
 }
 
+// A text that ended in blanks (or other white space) was written as it was
+// and read back without them: the file then said something else than read.
+TEST_F(ArchivoTraslado, LosTextosSeEscribenComoSeLeen) {
+    Linea(cds_, 1, 100, QStringLiteral("  ARROZ\f\f "), -5, "10", 2);
+    const QString ruta = carpeta_ + QStringLiteral("/blancos.txt");
+    EscribirArchivoTraslado(cds_, ruta);
+    EXPECT_TRUE(Bytes(ruta).contains(";1;ARROZ;R-100;"));
+}
+
 struct CasoNumero {
     const char* nombre;
     double cantidad;
