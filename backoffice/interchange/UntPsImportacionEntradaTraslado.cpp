@@ -51,7 +51,7 @@ void TFrmPsImportacionEntradaTraslado::Rehusar(const QString& mensaje, int tipo,
     disponible_ = false;
     BtBtnAceptar()->setEnabled(false);
     MensajeDlg(mensaje, titulo, tipo, mbOK);
-    QTimer::singleShot(0, this, &QWidget::close);
+    QTimer::singleShot(0, this, &TFrmImportaciones::BtBtnCancelarClick);
 }
 
 void TFrmPsImportacionEntradaTraslado::SMIWizardDlgBeforeExecute() {
