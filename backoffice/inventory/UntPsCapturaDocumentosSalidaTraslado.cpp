@@ -15,6 +15,7 @@
 #include "printing/UntSendMail.h"
 #include "ui_UntPsCapturaDocumentosSalidaTraslado.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFileDialog>
@@ -28,6 +29,17 @@
 #include <optional>
 
 using namespace datos;
+
+namespace {
+
+// The destination column, whose button drops the directory down.
+TColumna ColumnaDestino() {
+    TColumna c = ColumnaCaptura("ALMACEN_DESTINO", QStringLiteral("ALMACEN DESTINO"), 220, false);
+    c.Boton = true;
+    return c;
+}
+
+}  // namespace
 
 TFrmPsCapturaDocumentosSalidaTraslado::TFrmPsCapturaDocumentosSalidaTraslado()
     : ui_(std::make_unique<Ui::TFrmPsCapturaDocumentosSalidaTraslado>()),
@@ -119,7 +131,7 @@ void TFrmPsCapturaDocumentosSalidaTraslado::Preparar() {
     };
     Modelo().SetDataSet(&c);
     Modelo().SetColumnas({ColumnaNombreCaptura(), ColumnaCaptura("CANTIDAD", QStringLiteral("CANTIDAD"), 110, false),
-                          ColumnaCaptura("ALMACEN_DESTINO", QStringLiteral("ALMACEN DESTINO"), 220, false),
+                          ColumnaDestino(),
                           ColumnaCaptura("PRECIO_UNITARIO", QStringLiteral("PRECIO UNITARIO"), 100, true, false),
                           ColumnaCaptura("VALOR_TOTAL", QStringLiteral("VALOR TOTAL"), 100, true, false),
                           ColumnaCaptura("TARIFA_IVA", QStringLiteral("TARIFA IVA"), 60, true, false),
@@ -133,6 +145,12 @@ void TFrmPsCapturaDocumentosSalidaTraslado::Preparar() {
     importar_ = popup_->addAction(QStringLiteral("Importar Salida por Traslado"), this,
                                   &TFrmPsCapturaDocumentosSalidaTraslado::ImportarSalida);
     EnlazarGrilla(g, popup_);
+    g->OnEditButtonClick = [this](TDBCaptura&) {
+        if (CampoActual() == QLatin1String("ALMACEN_DESTINO"))
+            ElegirDestino();
+        else
+            MostrarLista();
+    };
     encabezado_->CargarTipos(doc_.Clase);
     ui_->CmbTipo->setCurrentIndex(-1);
     MostrarLinea();
@@ -266,6 +284,44 @@ void TFrmPsCapturaDocumentosSalidaTraslado::SalidaCelda(TDBCaptura& g, bool& ace
     }
     if (campo == QLatin1String("CANTIDAD") || campo == QLatin1String("ALMACEN_DESTINO"))
         aceptar = PostarLinea();
+}
+
+void TFrmPsCapturaDocumentosSalidaTraslado::TeclaPropia(const QString& campo, int& tecla, Qt::KeyboardModifiers mods) {
+    if (campo == QLatin1String("ALMACEN_DESTINO") &&
+        (tecla == Qt::Key_F4 || (tecla == Qt::Key_Down && (mods & Qt::AltModifier)))) {
+        tecla = 0;
+        ElegirDestino();
+        return;
+    }
+    TFrmPsCapturaInventario::TeclaPropia(campo, tecla, mods);
+}
+
+void TFrmPsCapturaDocumentosSalidaTraslado::ElegirDestino() {
+    if (!doc_.LineaConProducto())
+        return;
+    QMenu lista(this);
+    lista.setObjectName(QStringLiteral("LstDestino"));
+    const int actual = int(doc_.CdsCaptura.FieldByName(QStringLiteral("ALMACEN_DESTINO")).AsInteger());
+    for (const TAlmacenDirectorio& a : std::as_const(directorio_)) {
+        QAction* item = lista.addAction(a.Descripcion);
+        item->setData(a.Codigo);
+        if (a.Codigo == actual)
+            lista.setActiveAction(item);
+    }
+    TDBCaptura* g = ui_->ViewCaptura;
+    const QRect celda = g->visualRect(g->currentIndex());
+    if (QAction* elegido = lista.exec(g->viewport()->mapToGlobal(celda.bottomLeft())))
+        FijarDestino(elegido->data().toInt());
+}
+
+void TFrmPsCapturaDocumentosSalidaTraslado::FijarDestino(int codigo) {
+    TClientDataSet& c = doc_.CdsCaptura;
+    if (c.State() != dsEdit && c.State() != dsInsert)
+        c.Edit();
+    c.FieldByName(QStringLiteral("ALMACEN_DESTINO")).SetAsInteger(codigo);
+    // Saved as soon as it is chosen.
+    PostarLinea();
+    ui_->ViewCaptura->viewport()->update();
 }
 
 void TFrmPsCapturaDocumentosSalidaTraslado::EliminarLinea() {

@@ -58,6 +58,10 @@ public:
     // The line steps.
     void EliminarLinea() override;
     void TerminarDocumento() override;
+    // The destination's drop-down (the cell's button, F4 or Alt+Down): the
+    // directory's stores by name; the one chosen goes into the line, posted.
+    void ElegirDestino();
+    void FijarDestino(int codigo);
     // "Importar Salida por Traslado": the import of lines, modal.
     void ImportarSalida();
     // The transfer file's name as the save dialog gives it (empty: none
@@ -72,6 +76,7 @@ protected:
     bool LineaConProducto() const override { return doc_.LineaConProducto(); }
     void SalidaCelda(datos::TDBCaptura& g, bool& aceptar) override;
     void MostrarLinea() override;
+    void TeclaPropia(const QString& campo, int& tecla, Qt::KeyboardModifiers mods) override;
     void showEvent(QShowEvent* evento) override;
 
 private:

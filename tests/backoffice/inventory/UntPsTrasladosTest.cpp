@@ -18,14 +18,17 @@
 #include "tests/support/EntornoQt.h"
 #include "tests/support/ServiciosPrueba.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QTimer>
 
 using namespace datos;
 
@@ -119,7 +122,9 @@ TEST_F(Traslado, LasOpcionesAbrenSusPantallas) {
 struct CasoMetodo {
     const char* nombre;
     const char* parametro;
-    bool archivo;
+    bool elegido;  // a name is chosen in the save dialog
+    bool archivo;  // the file is there afterwards
+    const char* aviso = "";
 };
 
 class MetodosTraslado : public Traslado, public ::testing::WithParamInterface<CasoMetodo> {};
@@ -128,7 +133,7 @@ TEST_P(MetodosTraslado, SeGuardaComoDiceElParametro) {
     const CasoMetodo& c = GetParam();
     Ejecutar(
         QStringLiteral("UPDATE PARAMETROS_GENERALES SET PARAMETROS_TRASFERENCIA = %1").arg(QLatin1String(c.parametro)));
-    archivo_ = carpeta_ + QStringLiteral("/trasl");
+    archivo_ = c.elegido ? carpeta_ + QStringLiteral("/trasl") : QString();
     QPointer<TFrmPsCapturaDocumentosSalidaTraslado> f = Abrir();
     ASSERT_TRUE(f);
     Linea(f, 101, QStringLiteral("5"), QStringLiteral("2"));
@@ -143,7 +148,10 @@ TEST_P(MetodosTraslado, SeGuardaComoDiceElParametro) {
     Terminar(f);
     EXPECT_TRUE(f.isNull()) << mensajes_.join(u'\n').toStdString();
     EXPECT_EQ(Guardadas(), (QStringList{QStringLiteral("101|-5|2"), QStringLiteral("101|-2|3")}));
-    EXPECT_EQ(QFile::exists(archivo_ + QStringLiteral(".txt")), c.archivo);
+    EXPECT_EQ(QFile::exists(carpeta_ + QStringLiteral("/trasl.txt")), c.archivo);
+    if (*c.aviso) {
+        EXPECT_TRUE(mensajes_.contains(QString::fromUtf8(c.aviso))) << mensajes_.join(u'\n').toStdString();
+    }
     // No mail offered without setting 1.
     for (QWidget* w : QApplication::topLevelWidgets())
         EXPECT_EQ(qobject_cast<TFrmPsDatosParaCorreo*>(w), nullptr);
@@ -151,8 +159,12 @@ TEST_P(MetodosTraslado, SeGuardaComoDiceElParametro) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Traslado, MetodosTraslado,
-                         ::testing::Values(CasoMetodo{"vacio", "NULL", false}, CasoMetodo{"dos", "'2'", false},
-                                           CasoMetodo{"solo_archivo", "'3'", true}),
+                         ::testing::Values(CasoMetodo{"vacio", "NULL", true, false},
+                                           CasoMetodo{"dos", "'2'", true, false},
+                                           CasoMetodo{"solo_archivo", "'3'", true, true},
+                                           CasoMetodo{"uno_sin_nombre", "'1'", false, false,
+                                                      "Información | No guardo el archivo de la salida por "
+                                                      "traslado para que pudiera ser enviado a través de correo."}),
                          [](const auto& i) { return std::string(i.param.nombre); });
 
 TEST_F(Traslado, ConParametroUnoElArchivoSeEnvia) {
@@ -215,6 +227,34 @@ TEST_F(Traslado, SinHostSeDiceYElDocumentoQuedaGuardado) {
         << mensajes_.join(u'\n').toStdString();
     EXPECT_EQ(Guardadas(), QStringList{QStringLiteral("101|-1|2")});
     EXPECT_TRUE(QFile::exists(archivo_));
+}
+
+TEST_F(Traslado, ElDestinoSeEligeDeLaLista) {
+    QPointer<TFrmPsCapturaDocumentosSalidaTraslado> f = Abrir();
+    ASSERT_TRUE(f);
+    TDBCaptura* g = f->ViewCaptura();
+    ProductoGrilla(g, 101);
+    Escribir(g, QStringLiteral("2"));
+    QStringList nombres;
+    QTimer::singleShot(0, [&nombres] {
+        auto* lista = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_NE(lista, nullptr);
+        for (QAction* a : lista->actions())
+            nombres << a->text();
+        // From the line's store down to the third, as a user chooses it.
+        QTest::keyClick(lista, Qt::Key_Down);
+        QTest::keyClick(lista, Qt::Key_Down);
+        QTest::keyClick(lista, Qt::Key_Return);
+    });
+    Tecla(g, Qt::Key_F4);
+    EXPECT_EQ(nombres, (QStringList{QStringLiteral("CENTRO"), QStringLiteral("NORTE"), QStringLiteral("SUR")}));
+    // Saved as soon as chosen, and shown by its name.
+    EXPECT_EQ(
+        Propias(f, QStringLiteral("SELECT CANTIDAD, ALMACEN_DESTINO FROM TRANSACCIONES_INVENTARIO WHERE TIPO = 'ST'")),
+        QStringList{QStringLiteral("-2|3")});
+    const int columna = f->ViewCaptura()->Modelo()->ColumnaDeCampo(QStringLiteral("ALMACEN_DESTINO"));
+    EXPECT_EQ(f->ViewCaptura()->Modelo()->index(0, columna).data().toString(), u"SUR");
+    Capturar(f->window(), QStringLiteral("salida_traslado_lineas"));
 }
 
 TEST_F(Traslado, SinDirectorioNoSeAbre) {
