@@ -37,6 +37,7 @@
 #include "backoffice/interchange/UntPsFechaValorUVT.h"
 #include "backoffice/interchange/UntPsImportacionClasificacion.h"
 #include "backoffice/interchange/UntPsImportacionClientes.h"
+#include "backoffice/interchange/UntPsImportacionEntradaTraslado.h"
 #include "backoffice/interchange/UntPsImportacionProductos.h"
 #include "backoffice/interchange/UntPsImportacionServicios.h"
 #include "backoffice/interchange/UntPsImportacionUsuarios.h"
@@ -48,6 +49,7 @@
 #include "backoffice/inventory/UntPsCapturaDocumentos.h"
 #include "backoffice/inventory/UntPsCapturaDocumentosAjusteCosto.h"
 #include "backoffice/inventory/UntPsCapturaDocumentosAjusteFisico.h"
+#include "backoffice/inventory/UntPsCapturaDocumentosSalidaTraslado.h"
 #include "backoffice/inventory/UntPsCodigoBarrasCompuesto.h"
 #include "backoffice/inventory/UntPsImportacionInventario.h"
 #include "backoffice/inventory/UntPsReafectacion.h"
@@ -126,10 +128,14 @@ void RegistrarPantallasBackroom() {
     RegistrarPantalla(QStringLiteral("TFrmPsCapturaDocumentos"), [] { return new TFrmPsCapturaDocumentos; });
     RegistrarPantalla(QStringLiteral("TFrmPsCapturaDocumentosAjusteFisico"),
                       [] { return new TFrmPsCapturaDocumentosAjusteFisico; });
+    RegistrarPantalla(QStringLiteral("TFrmPsCapturaDocumentosSalidaTraslado"),
+                      [] { return new TFrmPsCapturaDocumentosSalidaTraslado; });
     RegistrarPantalla(QStringLiteral("TFrmPsCapturaDocumentosAjusteCosto"),
                       [] { return new TFrmPsCapturaDocumentosAjusteCosto; });
     RegistrarPantalla(QStringLiteral("TFrmPsReafectacion"), [] { return new TFrmPsReafectacion; });
     RegistrarPantalla(QStringLiteral("TFrmPsImportacionEntradas"), [] { return new TFrmPsImportacionEntradas; });
+    RegistrarPantalla(QStringLiteral("TFrmPsImportacionEntradaTraslado"),
+                      [] { return new TFrmPsImportacionEntradaTraslado; });
     RegistrarPantalla(QStringLiteral("TFrmPsImportacionAjusteFisico"),
                       [] { return new TFrmPsImportacionAjusteFisico; });
     RegistrarPantalla(QStringLiteral("TFrmPsImportacionAjusteFisicoAutomatica"),

@@ -215,8 +215,51 @@ constexpr TCampoImportacion kCatalogoEstandar[] = {
     {"DESCRIPCION", T::String, 256, "DESCRIPCIÓN"},
 };
 
+// The transfer file's 20 fields, then the three of the accounting transfers
+// that the receipt import reads beside them.
+constexpr TCampoImportacion kEntradaTraslado[] = {
+    {"DOCUMENTO", T::String, 12, nullptr, true},
+    {"FECHA", T::DateTime, 0, nullptr, true},
+    {"ALMACEN", T::Integer, 0, "ALMACEN ORIGEN", true},
+    {"NOMBRE", T::String, 256},
+    {"REFERENCIA", T::String, 40},
+    {"CODIGO_BARRAS", T::String, 128},
+    {"CONCEPTO", T::String, 80},
+    {"CODIGO", T::Integer},
+    {"SUBCODIGO", T::Integer, 0, "CODIGO UNIDAD"},
+    {"CLASE", T::String, 1},
+    {"CANTIDAD", T::Float},
+    {"PRECIO_UNITARIO", T::Currency},
+    {"COSTO_UNITARIO", T::Currency},
+    {"VALOR_TOTAL", T::Currency},
+    {"CONSECUTIVO", T::Integer},
+    {"TIPO", T::String, 4},
+    {"NUMERO", T::String, 8, "NÚMERO"},
+    {"TARIFA_IVA", T::Smallint},
+    {"VALOR_IVA", T::Currency},
+    {"ALMACEN_DESTINO", T::Integer},
+    {"CLASE_QUORVI", T::Integer},
+    {"TIPO_ORIGEN", T::String, 4},
+    {"ALMACEN_ORIGEN", T::Integer},
+};
+
+constexpr TCampoImportacion kSalidaTraslado[] = {
+    {"CODIGO", T::Integer},
+    {"SUBCODIGO", T::Integer},
+    {"NOMBRE", T::String, 60},
+    {"REFERENCIA", T::String, 40},
+    {"CODIGO_BARRAS", T::String, 128, "CODIGO BARRAS"},
+    {"CANTIDAD", T::Float, 0, nullptr, true},
+    {"ALMACEN_DESTINO", T::Integer, 0, "ALMACEN DESTINO"},
+};
+
 }  // namespace
 
+std::span<const TCampoImportacion> DisenoArchivoTraslado() {
+    return std::span<const TCampoImportacion>(kEntradaTraslado).first(kCamposArchivoTraslado);
+}
+std::span<const TCampoImportacion> DisenoImportacionEntradaTraslado() { return kEntradaTraslado; }
+std::span<const TCampoImportacion> DisenoImportacionSalidaTraslado() { return kSalidaTraslado; }
 std::span<const TCampoImportacion> DisenoImportacionProductos() { return kProductos; }
 std::span<const TCampoImportacion> DisenoImportacionServicios() { return kServicios; }
 std::span<const TCampoImportacion> DisenoImportacionClasificacion() { return kClasificacion; }

@@ -39,3 +39,14 @@ std::span<const TCampoImportacion> DisenoImportacionUsuarios();
 // An e-invoicing standard catalog (UNSPSC, GTIN, tariff headings, units):
 // CODIGO and DESCRIPCION, 2 fields.
 std::span<const TCampoImportacion> DisenoImportacionCatalogoEstandar();
+
+// The transfer file between stores (backoffice/inventory/ArchivoTraslado.h):
+// its 20 fields, DOCUMENTO to ALMACEN_DESTINO.
+inline constexpr size_t kCamposArchivoTraslado = 20;
+std::span<const TCampoImportacion> DisenoArchivoTraslado();
+// The transfer-receipt import: the file's 20 fields, then CLASE_QUORVI,
+// TIPO_ORIGEN and ALMACEN_ORIGEN, 23 fields.
+std::span<const TCampoImportacion> DisenoImportacionEntradaTraslado();
+// The import of transfer-out lines: CODIGO, SUBCODIGO, NOMBRE, REFERENCIA,
+// CODIGO_BARRAS, CANTIDAD (required), ALMACEN_DESTINO, 7 fields.
+std::span<const TCampoImportacion> DisenoImportacionSalidaTraslado();

@@ -11,6 +11,7 @@
 #include "backoffice/core/UntPsInicio.h"
 #include "backoffice/core/UntPsPrincipal.h"
 #include "backoffice/einvoicing/DocumentosElectronicos.h"
+#include "backoffice/inventory/SalidaTraslado.h"
 #include "backoffice/inventory/TiquetesProductos.h"
 #include "backoffice/inventory/UntPsCapturaDocumentos.h"
 #include "backoffice/reports/FrmPsConModalidadPago.h"
@@ -323,6 +324,14 @@ TEST_F(Principal, CadaOpcionAbreSuPantallaComoDiceLaTabla) {
             }
             if (!conProductos && o.Opcion == 1250) {
                 EXPECT_EQ(mensajes_, QStringList{QStringLiteral("Información | ") + kSinArticulosTiquetes});
+                EXPECT_TRUE(w.isNull());
+                EXPECT_EQ(Marco().AreaMdi()->subWindowList().size(), antes);
+                continue;
+            }
+            // The transfers between stores need the store directory, which the
+            // shared store leaves empty: they close with their message.
+            if (o.Opcion == 1271 || o.Opcion == 1272) {
+                EXPECT_EQ(mensajes_, QStringList{QStringLiteral("Información | ") + kMensajeSinDirectorio});
                 EXPECT_TRUE(w.isNull());
                 EXPECT_EQ(Marco().AreaMdi()->subWindowList().size(), antes);
                 continue;
