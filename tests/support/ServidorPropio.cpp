@@ -255,8 +255,9 @@ QProcessEnvironment EntornoAislado(const QString& raiz, const QString& bloqueo, 
             QFile a(raiz + u'/' + QLatin1String(nombre));
             if (!de.open(QIODevice::ReadOnly) || !a.open(QIODevice::WriteOnly | QIODevice::Truncate))
                 continue;
-            a.write(QString::fromUtf8(de.readAll()).replace(origen + QStringLiteral("/security3.fdb"),
-                                                            raiz + QStringLiteral("/security3.fdb")).toUtf8());
+            a.write(QString::fromUtf8(de.readAll())
+                        .replace(origen + QStringLiteral("/security3.fdb"), raiz + QStringLiteral("/security3.fdb"))
+                        .toUtf8());
         }
         for (const char* nombre : {"plugins.conf", "intl/libfbintl.so", "intl/fbintl.conf"})
             QFile::copy(origen + u'/' + QLatin1String(nombre), raiz + u'/' + QLatin1String(nombre));
