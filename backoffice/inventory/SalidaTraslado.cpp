@@ -102,9 +102,6 @@ void RevisarFilaSalidaTraslado(TDataSet& fila, TCatalogoImportacion& catalogo,
     } catch (const std::exception&) {
         throw plataforma::Error(
             QStringLiteral("El valor del campo CANTIDAD está fuera de rango '%1'").arg(cantidad.AsString()));
-    } catch (const plataforma::Error&) {
-        throw plataforma::Error(
-            QStringLiteral("El valor del campo CANTIDAD está fuera de rango '%1'").arg(cantidad.AsString()));
     }
     cantidad.SetAsFloat(saliendo);
     const qint64 destino = entero("ALMACEN_DESTINO");
