@@ -43,15 +43,7 @@ TTipoDocumentoInventario PrimerTipoEntradaTraslado(fb::Transaction& tr) {
                 QStringLiteral("SELECT LD.*, DS.NOMBRE AS CLASE FROM LISTA_DOCUMENTOS LD, DOCUMENTO DS "
                                "WHERE LD.TIPO_DOCUMENTO = DS.TIPO AND LD.TIPO_DOCUMENTO = 'ET' ORDER BY TIPO"));
     q.ExecQuery();
-    TTipoDocumentoInventario t;
-    if (!q.Eof()) {
-        t.Existe = true;
-        t.Tipo = q.FieldByName(QStringLiteral("TIPO")).AsString().trimmed();
-        t.Nombre = q.FieldByName(QStringLiteral("NOMBRE")).AsString();
-        t.Consecutivo = q.FieldByName(QStringLiteral("CONSECUTIVO")).AsString().trimmed();
-        t.Clase = q.FieldByName(QStringLiteral("TIPO_DOCUMENTO")).AsString().trimmed();
-        t.Automatico = q.FieldByName(QStringLiteral("AUTOMATICO")).AsString().trimmed() == QLatin1String("S");
-    }
+    const TTipoDocumentoInventario t = TipoDocumentoDeFila(q);
     q.Close();
     return t;
 }

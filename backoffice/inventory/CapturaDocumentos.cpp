@@ -320,6 +320,23 @@ std::pair<qint64, qint64> CopiarProductoLinea(TDataSet& c, const TDataSet& lista
     return {codigo, subcodigo};
 }
 
+bool LineaConProductoEn(const TDataSet& lineas) {
+    return lineas.Active() && (!lineas.IsEmpty() || lineas.State() == dsInsert) &&
+           lineas.FieldByName(QStringLiteral("CODIGO")).AsInteger() != 0 &&
+           lineas.FieldByName(QStringLiteral("SUBCODIGO")).AsInteger() != 0;
+}
+
+int SiguienteLineaDocumento(fb::Transaction& tr, const QString& documento) {
+    fb::Query q(tr.DB(), tr,
+                QStringLiteral("SELECT MAX(CONSECUTIVO) CONSECUTIVO FROM TRANSACCIONES_INVENTARIO WHERE DOCUMENTO "
+                               "=:DOCUMENTO"));
+    q.ParamByName(QStringLiteral("DOCUMENTO")).SetString(documento);
+    q.ExecQuery();
+    const int mayor = q.Eof() ? 0 : q.FieldByName(QStringLiteral("CONSECUTIVO")).AsInteger();
+    q.Close();
+    return mayor + 1;
+}
+
 void SaldosAnual(fb::Transaction& tr, qint64 codigo, qint64 subcodigo, const QDate& fecha) {
     TSaldosAnuales(tr).Actualizar(codigo, subcodigo, fecha);
 }

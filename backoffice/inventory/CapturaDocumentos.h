@@ -115,6 +115,11 @@ QList<TArticuloSinExistencia> ArticulosSinExistencia(fb::Transaction& tr, const 
 // in edit): CODIGO, SUBCODIGO, NOMBRE, REFERENCIA, CODIGO_BARRAS. Returns
 // its code and subcode.
 std::pair<qint64, qint64> CopiarProductoLinea(datos::TDataSet& lineas, const datos::TDataSet& lista);
+// Whether the current line of lineas, stored or being inserted, names a
+// product (CODIGO and SUBCODIGO).
+bool LineaConProductoEn(const datos::TDataSet& lineas);
+// The number after the highest line stored under documento, read in tr.
+int SiguienteLineaDocumento(fb::Transaction& tr, const QString& documento);
 
 // The yearly balances of one product from fecha (saldos_anual), in tr.
 void SaldosAnual(fb::Transaction& tr, qint64 codigo, qint64 subcodigo, const QDate& fecha);

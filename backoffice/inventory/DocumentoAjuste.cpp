@@ -115,23 +115,9 @@ void TDocumentoAjuste::IniciarLineas() {
     CdsCaptura.Append();
 }
 
-bool TDocumentoAjuste::LineaConProducto() const {
-    const TClientDataSet& c = CdsCaptura;
-    return c.Active() && (!c.IsEmpty() || c.State() == dsInsert) &&
-           c.FieldByName(QStringLiteral("CODIGO")).AsInteger() != 0 &&
-           c.FieldByName(QStringLiteral("SUBCODIGO")).AsInteger() != 0;
-}
+bool TDocumentoAjuste::LineaConProducto() const { return LineaConProductoEn(CdsCaptura); }
 
-int TDocumentoAjuste::SiguienteLinea() {
-    fb::Query q(tr_.DB(), tr_,
-                QStringLiteral("SELECT MAX(CONSECUTIVO) CONSECUTIVO FROM TRANSACCIONES_INVENTARIO WHERE DOCUMENTO "
-                               "=:DOCUMENTO"));
-    q.ParamByName(QStringLiteral("DOCUMENTO")).SetString(NumeroDocumento());
-    q.ExecQuery();
-    const int mayor = q.Eof() ? 0 : q.FieldByName(QStringLiteral("CONSECUTIVO")).AsInteger();
-    q.Close();
-    return mayor + 1;
-}
+int TDocumentoAjuste::SiguienteLinea() { return SiguienteLineaDocumento(tr_, NumeroDocumento()); }
 
 void TDocumentoAjuste::CopiarProducto(const TDataSet& lista) {
     TClientDataSet& c = CdsCaptura;

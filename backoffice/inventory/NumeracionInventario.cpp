@@ -22,6 +22,12 @@ TTipoDocumentoInventario LeerTipoDocumento(fb::Transaction& tr, const QString& t
                                "WHERE TIPO =:TIPO"));
     q.ParamByName(QStringLiteral("TIPO")).SetString(tipo);
     q.ExecQuery();
+    const TTipoDocumentoInventario t = TipoDocumentoDeFila(q);
+    q.Close();
+    return t;
+}
+
+TTipoDocumentoInventario TipoDocumentoDeFila(const fb::Query& q) {
     TTipoDocumentoInventario t;
     if (!q.Eof()) {
         t.Existe = true;
@@ -31,7 +37,6 @@ TTipoDocumentoInventario LeerTipoDocumento(fb::Transaction& tr, const QString& t
         t.Clase = q.FieldByName(QStringLiteral("TIPO_DOCUMENTO")).AsString().trimmed();
         t.Automatico = q.FieldByName(QStringLiteral("AUTOMATICO")).AsString().trimmed() == QLatin1String("S");
     }
-    q.Close();
     return t;
 }
 

@@ -41,6 +41,9 @@ struct TTipoDocumentoInventario {
     bool Existe = false;
 };
 TTipoDocumentoInventario LeerTipoDocumento(fb::Transaction& tr, const QString& tipo);
+// The type of the current row of q (a LISTA_DOCUMENTOS row: TIPO, NOMBRE,
+// CONSECUTIVO, TIPO_DOCUMENTO, AUTOMATICO); one that does not exist at Eof.
+TTipoDocumentoInventario TipoDocumentoDeFila(const fb::Query& q);
 
 // What DocumentoRegistrado found: whether the number is taken (or could not
 // be checked) and the message the screen shows then (an error box).
