@@ -12,8 +12,6 @@
 #include <type_traits>
 #include <utility>
 
-TTurno DatosTurno;
-
 QString MensajeErrorIngreso(const plataforma::Error& error) {
     const auto* motor = dynamic_cast<const fb::Error*>(&error);
     if (!motor || motor->Codigos().empty())

@@ -12,6 +12,7 @@
 // (ActualizacionCatalogos.h).
 #include "common/IntentosIngreso.h"
 #include "platform/Error.h"
+#include "till/core/ContextoCaja.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -22,14 +23,7 @@
 
 // ---- The shift being worked ------------------------------------------------
 
-// The shift the login chose; the capture screen, the suspension and the
-// shift closing read it.
-struct TTurno {
-    qint32 Codigo = 0;
-    QString Nombre;
-    QDateTime HoraFinal;     // the shift's end, a time of day
-    bool Reanudado = false;  // the login opened a new row or reopened a closed one
-};
+// The shift the login chose (TTurno, till/core/ContextoCaja.h).
 extern TTurno DatosTurno;
 
 // The caption of the till's boxes.
