@@ -136,9 +136,11 @@ public:
     // ---- Printing (CapturaImpresion.cpp) ------------------------------
     // Prints a document of the till through the store's layout for its class
     // ('S' sale, 'D' return or adjustment note, 'B' voucher, 'R' withdrawal,
-    // 'Z' quote, 'E' delivery control, 'P' layaway, 'N' debit note);
-    // electronico 1 has the PDF of an electronic document made and filed,
-    // soloPdf skips the paper. True when printed or nothing to print.
+    // 'Z' quote, 'E' delivery control, 'P' layaway, 'N' debit note) with
+    // ImprimirDocumento of till/printing/ImpresionVenta.h, this screen's
+    // document and its filing (GenerarRadicarPdf); electronico 1 has the PDF
+    // of an electronic document made and filed, soloPdf skips the paper.
+    // True when printed or nothing to print.
     bool ImprimirDocumento(QChar clase, int electronico, bool soloPdf);
     // The PDF of an electronic document rendered into the till's tmp folder
     // and filed with the provider (CapturaFacturaElectronica.cpp): the
@@ -471,8 +473,7 @@ private:
     bool facturaVentaRechazada_ = false;
     QWidget* focoAntesPrecio_ = nullptr;
 
-    // Print refill, quotes and layaways, data update.
-    void RellenarLineasImpresion(void (*llenar)(const datos::TDataSet&, const QString&), bool todasLasBases);
+    // Quotes and layaways, data update.
     bool GrabarReservadoPantalla(int tipo);
     void GuardarReservado(int tipo);
     void EjecutarActualizacionDatos();

@@ -1,7 +1,7 @@
 #pragma once
-// What the capture screen's document print (TFrmPsEstCaptura::
-// ImprimirDocumento) needs beside the widgets: the messages of a class
-// whose layout is missing and the number an electronic return or
+// What the till's document print (ImprimirDocumento of
+// till/printing/ImpresionVenta.h) tells and files by: the messages of a
+// class whose layout is missing and the number an electronic return or
 // adjustment note is filed under.
 #include <QString>
 
