@@ -165,3 +165,16 @@ void TFrmPsEstCaptura::CopiarClienteSeleccionado() {
     }
     FijarModoCaptura(0);
 }
+
+void EnlazarClientesCaptura(TFrmPsEstLstClientes& lista, TFrmPsEstCaptura& captura) {
+    TEnlaceClientes& e = lista.Enlace;
+    e.ModoFacturaPos = [&captura] { captura.ModoFacturaPos(); };
+    e.ModoFacturaVenta = [&captura] { captura.ModoFacturaVenta(); };
+    e.ConfigurarDocumentoElectronico = [&captura] { return captura.Captura().EsDocumentoElectronico; };
+    e.VolverACaptura = [&captura] {
+        captura.Controles().GrdCaptura->setEnabled(true);
+        captura.Controles().EdtCliente->setFocus(Qt::OtherFocusReason);
+    };
+    e.TextoCliente = [&captura] { return captura.Controles().EdtCliente->text(); };
+    e.Funcion21 = [&captura] { captura.EjecutarFuncion(21); };
+}

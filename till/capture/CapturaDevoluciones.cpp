@@ -3,6 +3,8 @@
 // its Total shows for them.
 #include "till/capture/FrmPsEstCaptura.h"
 
+#include "ui_FrmPsEstCaptura.h"
+
 #include "common/FncQuorvi.h"
 #include "platform/Error.h"
 #include "till/capture/EntradaLinea.h"
@@ -62,11 +64,23 @@ void TFrmPsEstCaptura::CodigoDevolucionFactura() {
         HabilitarControles(this, true, false, &captura_.CdsMaestro);
         return;
     }
-    TFrmPsEstDevFacturas dialogo(*this, this);
+    TFrmPsEstDevFacturas dialogo(captura_, *this, this);
     AbrirDevolucion(dialogo, dialogo.Diferencias().TipoNota);
 }
 
 void TFrmPsEstCaptura::CodigoNotaAjuste() {
-    TFrmPsEstNotaEquivalente dialogo(*this, this);
+    TFrmPsEstNotaEquivalente dialogo(captura_, *this, this);
     AbrirDevolucion(dialogo, dialogo.Diferencias().TipoNota);
+}
+
+void TFrmPsEstCaptura::MostrarDocumentoCargado(const QString& etiqueta, const QString& vendedor,
+                                               const QString& cliente) {
+    Ui::TFrmPsEstCaptura& c = *ui_;
+    c.Label1->setText(etiqueta);
+    if (!vendedor.isEmpty())
+        c.LbVendedor->setText(vendedor);
+    if (!cliente.isEmpty()) {
+        c.EdtCliente->setText(cliente);
+        c.EdtCliente->setEnabled(false);
+    }
 }

@@ -69,12 +69,12 @@ void TFrmPsEstCaptura::CodigoReimpresionDia() {
         HabilitarCaptura(*ui_);
         return;
     }
-    TFrmPsEstImpresion dialogo(*this, DatosAlmacen, this);
+    TFrmPsEstImpresion dialogo(captura_, *this, DatosAlmacen, this);
     MostrarDocumentosDia(dialogo, 0, false);
 }
 
 void TFrmPsEstCaptura::CodigoRadicarPdf() {
-    TFrmPsEstRadicarPdf dialogo(*this, DatosAlmacen.Codigo, this);
+    TFrmPsEstRadicarPdf dialogo(captura_, *this, DatosAlmacen.Codigo, this);
     MostrarDocumentosDia(dialogo, 1, true);
 }
 
@@ -92,7 +92,7 @@ void TFrmPsEstCaptura::CodigoCotizaciones() {
         MensajeOpciones(rechazo, kTituloCaja, mtInformation, mbOK);
         return;
     }
-    TFrmFiltroConsulta filtro(*this, this);
+    TFrmFiltroConsulta filtro(captura_, *this, this);
     filtro.TipoDocumento = 1;
     filtro.exec();
     HabilitarControles(this, true, true, &captura_.CdsMaestro);
@@ -104,7 +104,7 @@ void TFrmPsEstCaptura::CodigoReimpresionCotizaciones() {
         MensajeOpciones(kMensajeSinRed, kTituloCaja, mtInformation, mbOK);
         return;
     }
-    TFrmPsEstReImpresionDocumentos dialogo(*this, this);
+    TFrmPsEstReImpresionDocumentos dialogo(captura_, *this, this);
     captura_.FijarNumeroPendiente(1, captura_.CdsMaestro.FieldByName(QStringLiteral("NUMERO_FACTURA")).AsString());
     dialogo.exec();
     if (dialogo.Tag != 1)
@@ -140,7 +140,7 @@ bool TFrmPsEstCaptura::EntregaDespuesDeVenta() {
 }
 
 void TFrmPsEstCaptura::CodigoDocumentosSinEnviar() {
-    TFrmPsEstDocumentosSinEnviar dialogo(*this, DatosAlmacen.Codigo,
+    TFrmPsEstDocumentosSinEnviar dialogo(captura_, *this, DatosAlmacen.Codigo,
                                          DatosAlmacen.Texto(QStringLiteral("PREFIJO_DEVOLUCION_FE")), this);
     MostrarDocumentosDia(dialogo, 1, true);
 }

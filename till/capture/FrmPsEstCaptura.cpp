@@ -258,9 +258,9 @@ void TFrmPsEstCaptura::CrearDialogosCaptura() {
     AvisarConsecutivoReiniciado();
     // The once-created dialogs go here, owned by this form, as they come.
     // Quotes to invoice and the delivery control.
-    FrmPsEstCotizaciones = new TFrmPsEstCotizaciones(*this, this);
+    FrmPsEstCotizaciones = new TFrmPsEstCotizaciones(captura_, *this, this);
     if (DatosAlmacen.Si(QStringLiteral("CONTROL_ENTREGAS")))
-        FrmPsEstControlEntregas = new TFrmPsEstControlEntregas(*this, this);
+        FrmPsEstControlEntregas = new TFrmPsEstControlEntregas(captura_, *this, this);
     // The additional line discount and the discount on the invoice total.
     const TRecalcularLinea recalcular = [this](const TRecalculoLinea& a) { RecalcularLinea(a); };
     FrmPsEstDtoTransaccion = new TFrmPsEstDtoTransaccion(c, recalcular, this);

@@ -14,6 +14,7 @@
 //   unless TurnoTerminado, and stays open when it is cancelled.
 // - LimpiarCaptura() clears for the next document; GuardarTemporal() writes
 //   the crash-safe copy (the grid calls it after every accepted cell).
+#include "till/capture/PantallaCaptura.h"
 #include "till/capture/RecalculoLinea.h"
 #include "till/capture/TeclasCaptura.h"
 #include "till/core/CapturaVenta.h"
@@ -52,7 +53,7 @@ class TEntradaLinea;
 class TFrmPsEstCotizaciones;
 class TFrmPsEstControlEntregas;
 
-class TFrmPsEstCaptura : public QDialog {
+class TFrmPsEstCaptura : public QDialog, public TPantallaCaptura {
     Q_OBJECT
 public:
     explicit TFrmPsEstCaptura(TFrmPsEstInicio* inicio);
@@ -67,7 +68,7 @@ public:
 
     // ---- Operations -------------------------------------------------------
     void CrearDialogosCaptura();
-    void LimpiarCaptura();
+    void LimpiarCaptura() override;
     void MostrarModoCaptura();
     void FijarModoCaptura(int modo);
     void TotalizarDocumento();
@@ -173,6 +174,10 @@ public:
     // (class 'E', its CdsControlMaestro) leave for the print.
     Moneda ValorRetiroImpresion;
     datos::TDataSet* MaestroControlEntregas = nullptr;
+    void FijarMaestroControlEntregas(datos::TDataSet* maestro) override { MaestroControlEntregas = maestro; }
+    // A loaded invoice's captions (the return's dialog): Label1, the seller
+    // and the customer box.
+    void MostrarDocumentoCargado(const QString& etiqueta, const QString& vendedor, const QString& cliente) override;
     // The open quote or layaway stored in the store database
     // (CotizacionSeparacion.h), numbered from its store counter; true when
     // stored (the header then holds its number). Every other outcome is told
@@ -224,7 +229,7 @@ public:
     // invoice. A sales invoice refused for want of its store counter falls
     // back to the POS invoice, and later restarts go straight there until a
     // sales invoice is started again.
-    void ReiniciarDocumento();
+    void ReiniciarDocumento() override;
     void ModoFacturaPos();
     void ModoFacturaVenta();
     void ModoContingenciaPos();
@@ -273,7 +278,7 @@ public:
     bool AgregarProducto();
     // The recomputation of the current line the prompts are handed
     // (RecalculoLinea.h): line entry's, with their arguments.
-    void RecalcularLinea(const TRecalculoLinea& argumentos);
+    void RecalcularLinea(const TRecalculoLinea& argumentos) override;
 
     // ---- Line and search function codes (CapturaCodigosLinea.cpp) ---------
     // 3, 4, 5 the product list by REFERENCIA, NOMBRE, CODIGO_BARRAS; 8 the
@@ -339,7 +344,7 @@ public:
     // How those screens and codes print a reloaded document (and the quote
     // reprint and the delivery receipt): ImprimirDocumento, or
     // ImprimirRecargado when set (tests record the calls there).
-    bool ImprimirDocumentoRecargado(QChar clase, int electronico, bool soloPdf);
+    bool ImprimirDocumentoRecargado(QChar clase, int electronico, bool soloPdf) override;
     std::function<bool(QChar clase, int electronico, bool soloPdf)> ImprimirRecargado;
 
     // ---- Invoices on hold (CapturaEsperaCancelacion.cpp) ------------------------
@@ -360,7 +365,7 @@ public:
     void CodigoReimpresionCotizaciones();
     // The quote screen and the delivery control, created once (the control
     // only when the store has CONTROL_ENTREGAS "S"); null otherwise.
-    TFrmPsEstCotizaciones* Cotizaciones() const { return FrmPsEstCotizaciones; }
+    TFrmPsEstCotizaciones* Cotizaciones() const override { return FrmPsEstCotizaciones; }
     TFrmPsEstControlEntregas* ControlEntregas() const { return FrmPsEstControlEntregas; }
     // After a saved sale: on a networked till whose store controls
     // deliveries and with a customer on the sale, asks
@@ -368,7 +373,7 @@ public:
     // with the sale's lines. True when the control was shown.
     bool EntregaDespuesDeVenta();
     // The header's customer shown in place of the customer box (DBText6).
-    void MostrarClienteDocumento();
+    void MostrarClienteDocumento() override;
     // ---- Layaways and debit notes (CapturaSeparacionesNotaDebito.cpp) -------------
     // 37: the customer's layaways (TFrmPsEstLstSeparacion), refused on a till
     // connected by file. 39: a debit note to an e-invoice
@@ -518,3 +523,10 @@ private:
 };
 
 extern TFrmPsEstCaptura* FrmPsEstCaptura;
+
+class TFrmPsEstLstClientes;
+// The hooks of the customer list on the capture screen (CapturaClientes.cpp):
+// the customer box, the way back to the grid, the document kinds and the
+// electronic flag of the open document; function 21 runs the screen's
+// EjecutarFuncion(21).
+void EnlazarClientesCaptura(TFrmPsEstLstClientes& lista, TFrmPsEstCaptura& captura);

@@ -3,7 +3,8 @@
 #include "common/FncQuorvi.h"
 #include "platform/Error.h"
 #include "platform/Reloj.h"
-#include "till/capture/FrmPsEstCaptura.h"
+#include "till/capture/PantallaCaptura.h"
+#include "till/core/CapturaVenta.h"
 #include "till/documents/Cotizaciones.h"
 #include "till/documents/FrmPsEstCotizaciones.h"
 #include "till/login/IngresoCaja.h"
@@ -14,10 +15,11 @@
 #include <QRegularExpressionValidator>
 #include <QScopeGuard>
 
-TFrmFiltroConsulta::TFrmFiltroConsulta(TFrmPsEstCaptura& captura, QWidget* padre)
+TFrmFiltroConsulta::TFrmFiltroConsulta(TCapturaVenta& captura, TPantallaCaptura& pantalla, QWidget* padre)
     : QDialog(padre, Qt::Dialog | Qt::FramelessWindowHint),
       ui_(std::make_unique<Ui::TFrmFiltroConsulta>()),
-      captura_(captura) {
+      captura_(captura),
+      pantalla_(pantalla) {
     ui_->setupUi(this);
     // Digits only.
     ui_->cxEdtConsecutivo->setValidator(
@@ -54,7 +56,7 @@ void TFrmFiltroConsulta::Aceptar() {
     filtro.Numero = ui_->cxEdtConsecutivo->text().trimmed();
     filtro.Inicial = LimitarFechaFiltro(ui_->cxDateIni->date(), hoy, true);
     filtro.Final = LimitarFechaFiltro(ui_->cxDateFin->date(), hoy, false);
-    const QString cliente = captura_.Captura().CdsMaestro.FieldByName(QStringLiteral("CLIENTE")).AsString();
+    const QString cliente = captura_.CdsMaestro.FieldByName(QStringLiteral("CLIENTE")).AsString();
     int cotizaciones = 0;
     try {
         QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -70,7 +72,7 @@ void TFrmFiltroConsulta::Aceptar() {
         reject();
         return;
     }
-    TFrmPsEstCotizaciones* pantalla = captura_.Cotizaciones();
+    TFrmPsEstCotizaciones* pantalla = pantalla_.Cotizaciones();
     if (pantalla) {
         if (!cliente.isEmpty())
             pantalla->Controles().EdtBuscar->setText(cliente);

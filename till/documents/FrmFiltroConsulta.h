@@ -12,12 +12,13 @@
 namespace Ui {
 class TFrmFiltroConsulta;
 }
-class TFrmPsEstCaptura;
+class TCapturaVenta;
+class TPantallaCaptura;
 
 class TFrmFiltroConsulta : public QDialog {
     Q_OBJECT
 public:
-    TFrmFiltroConsulta(TFrmPsEstCaptura& captura, QWidget* padre);
+    TFrmFiltroConsulta(TCapturaVenta& captura, TPantallaCaptura& pantalla, QWidget* padre);
     ~TFrmFiltroConsulta() override;
 
     Ui::TFrmFiltroConsulta& Controles() { return *ui_; }
@@ -33,5 +34,6 @@ private:
     void FiltroCambiado(int indice);
 
     std::unique_ptr<Ui::TFrmFiltroConsulta> ui_;
-    TFrmPsEstCaptura& captura_;
+    TCapturaVenta& captura_;
+    TPantallaCaptura& pantalla_;
 };

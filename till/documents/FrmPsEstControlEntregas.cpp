@@ -5,7 +5,7 @@
 #include "common/ModeloDataSet.h"
 #include "platform/Error.h"
 #include "platform/Reloj.h"
-#include "till/capture/FrmPsEstCaptura.h"
+#include "till/capture/PantallaCaptura.h"
 #include "till/core/CapturaVenta.h"
 #include "till/core/ControlesCaja.h"
 #include "till/core/RegistroCaja.h"
@@ -23,10 +23,11 @@
 
 using namespace datos;
 
-TFrmPsEstControlEntregas::TFrmPsEstControlEntregas(TFrmPsEstCaptura& captura, QWidget* padre)
+TFrmPsEstControlEntregas::TFrmPsEstControlEntregas(TCapturaVenta& captura, TPantallaCaptura& pantalla, QWidget* padre)
     : QDialog(padre, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
       ui_(std::make_unique<Ui::TFrmPsEstControlEntregas>()),
       captura_(captura),
+      pantalla_(pantalla),
       modelo_(new TModeloDataSet(this)) {
     ui_->setupUi(this);
     connect(ui_->BtnAceptar, &QPushButton::clicked, this, &TFrmPsEstControlEntregas::Aceptar);
@@ -54,7 +55,7 @@ void TFrmPsEstControlEntregas::showEvent(QShowEvent* evento) {
     QDialog::showEvent(evento);
     ui_->BtnAceptar->setEnabled(true);
     if (datos_.ModoEntrega == 0) {
-        datos_.PrepararVenta(captura_.Captura());
+        datos_.PrepararVenta(captura_);
         MostrarLineas();
     } else {
         ui_->PnlCabecera->show();
@@ -139,9 +140,8 @@ void TFrmPsEstControlEntregas::VstFacturasDblClick() {
     try {
         QApplication::setOverrideCursor(Qt::WaitCursor);
         auto cursor = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
-        pendientes =
-            datos_.CargarFactura(f.FieldByName(QStringLiteral("NUMERO_FACTURA")).AsString(),
-                                 f.FieldByName(QStringLiteral("TIPO_FACTURA")).AsInteger(), captura_.Captura());
+        pendientes = datos_.CargarFactura(f.FieldByName(QStringLiteral("NUMERO_FACTURA")).AsString(),
+                                          f.FieldByName(QStringLiteral("TIPO_FACTURA")).AsInteger(), captura_);
     } catch (const plataforma::Error& e) {
         MensajeDlg(e.Mensaje(), kTituloCaja, mtError, mbOK);
         return;
@@ -173,9 +173,9 @@ void TFrmPsEstControlEntregas::Aceptar() {
         try {
             datos_.PrepararRecibo();
             // The receipt's header is this delivery's, not the sale's.
-            captura_.MaestroControlEntregas = &datos_.CdsControlMaestro;
-            auto olvidar = qScopeGuard([this] { captura_.MaestroControlEntregas = nullptr; });
-            captura_.ImprimirDocumentoRecargado(u'E', 0, false);
+            pantalla_.FijarMaestroControlEntregas(&datos_.CdsControlMaestro);
+            auto olvidar = qScopeGuard([this] { pantalla_.FijarMaestroControlEntregas(nullptr); });
+            pantalla_.ImprimirDocumentoRecargado(u'E', 0, false);
         } catch (const plataforma::Error& e) {
             reject();
             MensajeDlg(e.Mensaje(), kTituloCaja, mtError, mbOK);

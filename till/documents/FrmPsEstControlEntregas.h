@@ -18,12 +18,13 @@ class TFrmPsEstControlEntregas;
 namespace datos {
 class TModeloDataSet;
 }
-class TFrmPsEstCaptura;
+class TCapturaVenta;
+class TPantallaCaptura;
 
 class TFrmPsEstControlEntregas : public QDialog {
     Q_OBJECT
 public:
-    TFrmPsEstControlEntregas(TFrmPsEstCaptura& captura, QWidget* padre);
+    TFrmPsEstControlEntregas(TCapturaVenta& captura, TPantallaCaptura& pantalla, QWidget* padre);
     ~TFrmPsEstControlEntregas() override;
 
     Ui::TFrmPsEstControlEntregas& Controles() { return *ui_; }
@@ -49,7 +50,8 @@ private:
     void EnlazarLineas();
 
     std::unique_ptr<Ui::TFrmPsEstControlEntregas> ui_;
-    TFrmPsEstCaptura& captura_;
+    TCapturaVenta& captura_;
+    TPantallaCaptura& pantalla_;
     TControlEntregas datos_;
     datos::TModeloDataSet* modelo_;
 };

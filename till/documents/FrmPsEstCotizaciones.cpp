@@ -3,7 +3,7 @@
 #include "common/FncQuorvi.h"
 #include "common/ModeloDataSet.h"
 #include "platform/Error.h"
-#include "till/capture/FrmPsEstCaptura.h"
+#include "till/capture/PantallaCaptura.h"
 #include "till/core/CapturaVenta.h"
 #include "till/core/ControlesCaja.h"
 #include "till/lists/FrmListaCaja.h"
@@ -24,10 +24,11 @@ void MostrarError(const QString& texto) { MensajeDlg(texto, kTituloCaja, mtError
 
 }  // namespace
 
-TFrmPsEstCotizaciones::TFrmPsEstCotizaciones(TFrmPsEstCaptura& captura, QWidget* padre)
+TFrmPsEstCotizaciones::TFrmPsEstCotizaciones(TCapturaVenta& captura, TPantallaCaptura& pantalla, QWidget* padre)
     : QDialog(padre, Qt::Tool),
       ui_(std::make_unique<Ui::TFrmPsEstCotizaciones>()),
       captura_(captura),
+      pantalla_(pantalla),
       modeloMaestro_(new TModeloDataSet(this)),
       modeloDetalle_(new TModeloDataSet(this)) {
     ui_->setupUi(this);
@@ -111,12 +112,12 @@ void TFrmPsEstCotizaciones::CotizacionElegida() {
 }
 
 void TFrmPsEstCotizaciones::Aceptar() {
-    TCapturaVenta& c = captura_.Captura();
+    TCapturaVenta& c = captura_;
     ui_->VstFacturar->setModel(nullptr);
     bool importado = false;
     try {
         importado = datos_.Importar(
-            c, [this](const TRecalculoLinea& a) { captura_.RecalcularLinea(a); }, c.EsDocumentoElectronico);
+            c, [this](const TRecalculoLinea& a) { pantalla_.RecalcularLinea(a); }, c.EsDocumentoElectronico);
     } catch (const plataforma::Error& e) {
         MostrarError(e.Mensaje());
     }
@@ -126,7 +127,7 @@ void TFrmPsEstCotizaciones::Aceptar() {
         return;
     }
     if (!c.EsDocumentoElectronico)
-        captura_.MostrarClienteDocumento();
+        pantalla_.MostrarClienteDocumento();
     reject();
 }
 

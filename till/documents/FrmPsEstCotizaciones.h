@@ -17,12 +17,13 @@ class TFrmPsEstCotizaciones;
 namespace datos {
 class TModeloDataSet;
 }
-class TFrmPsEstCaptura;
+class TCapturaVenta;
+class TPantallaCaptura;
 
 class TFrmPsEstCotizaciones : public QDialog {
     Q_OBJECT
 public:
-    TFrmPsEstCotizaciones(TFrmPsEstCaptura& captura, QWidget* padre);
+    TFrmPsEstCotizaciones(TCapturaVenta& captura, TPantallaCaptura& pantalla, QWidget* padre);
     ~TFrmPsEstCotizaciones() override;
 
     Ui::TFrmPsEstCotizaciones& Controles() { return *ui_; }
@@ -48,7 +49,8 @@ private:
     void EnlazarGrillas();
 
     std::unique_ptr<Ui::TFrmPsEstCotizaciones> ui_;
-    TFrmPsEstCaptura& captura_;
+    TCapturaVenta& captura_;
+    TPantallaCaptura& pantalla_;
     TCotizacionesFacturar datos_;
     datos::TModeloDataSet* modeloMaestro_;
     datos::TModeloDataSet* modeloDetalle_;

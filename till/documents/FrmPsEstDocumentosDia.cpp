@@ -6,7 +6,8 @@
 #include "platform/Error.h"
 #include "platform/Reloj.h"
 #include "setup/ActualizacionInicio.h"
-#include "till/capture/FrmPsEstCaptura.h"
+#include "till/capture/PantallaCaptura.h"
+#include "till/core/CapturaVenta.h"
 #include "till/documents/FechaDiaForma.h"
 #include "till/login/FrmPsEstInicio.h"
 #include "ui_FrmPsEstDocumentosDia.h"
@@ -22,10 +23,11 @@
 
 using namespace datos;
 
-TFrmPsEstDocumentosDia::TFrmPsEstDocumentosDia(TFrmPsEstCaptura& captura, const TOpcionesBaseFecha& opciones,
-                                               QWidget* padre)
+TFrmPsEstDocumentosDia::TFrmPsEstDocumentosDia(TCapturaVenta& captura, TPantallaCaptura& pantalla,
+                                               const TOpcionesBaseFecha& opciones, QWidget* padre)
     : TFrmListaCaja(padre),
       captura_(captura),
+      pantalla_(pantalla),
       ui_(std::make_unique<Ui::TFrmPsEstDocumentosDia>()),
       base_(opciones) {
     ui_->setupUi(this);
@@ -136,7 +138,7 @@ void TFrmPsEstDocumentosDia::AbrirBaseFecha(const QDate& fecha) {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     auto cursor = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
     try {
-        base_.AbrirBaseFecha(fecha, &captura_.Captura());
+        base_.AbrirBaseFecha(fecha, &captura_);
     } catch (const plataforma::Error& e) {
         MensajeDlg(e.Mensaje(), {}, mtError, mbOK);
     }
@@ -206,7 +208,7 @@ void TFrmPsEstDocumentosDia::AlternarMarca() {
 void TFrmPsEstDocumentosDia::CargarDocumento() {
     base_.Tag = Tag;
     base_.FechaCaja = Fecha();
-    base_.CargarDocumento(captura_.Captura());
+    base_.CargarDocumento(captura_);
 }
 
 bool TFrmPsEstDocumentosDia::CargarActual(const QString& vacio) {
@@ -224,7 +226,7 @@ void TFrmPsEstDocumentosDia::RecorrerMarcados(const std::function<void()>& accio
     TClientDataSet& ds = base_.CdsFacturas;
     if (!ds.Active())
         return;
-    TClientDataSet& detalle = captura_.Captura().CdsDetalle;
+    TClientDataSet& detalle = captura_.CdsDetalle;
     detalle.DisableControls();
     ds.DisableControls();
     auto fin = qScopeGuard([&] {

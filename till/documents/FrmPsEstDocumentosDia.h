@@ -22,12 +22,14 @@ class TQvFecha;
 }  // namespace datos
 class QMenu;
 class QStatusBar;
-class TFrmPsEstCaptura;
+class TCapturaVenta;
+class TPantallaCaptura;
 
 class TFrmPsEstDocumentosDia : public TFrmListaCaja {
     Q_OBJECT
 public:
-    TFrmPsEstDocumentosDia(TFrmPsEstCaptura& captura, const TOpcionesBaseFecha& opciones, QWidget* padre);
+    TFrmPsEstDocumentosDia(TCapturaVenta& captura, TPantallaCaptura& pantalla, const TOpcionesBaseFecha& opciones,
+                           QWidget* padre);
     ~TFrmPsEstDocumentosDia() override;
 
     // 0 nothing chosen, 1 an invoice loaded, 2 a return or adjustment note.
@@ -71,7 +73,8 @@ protected:
     void showEvent(QShowEvent* evento) override;
     void done(int resultado) override;
 
-    TFrmPsEstCaptura& captura_;
+    TCapturaVenta& captura_;
+    TPantallaCaptura& pantalla_;
 
 private:
     void FechaCambiada();

@@ -2,12 +2,14 @@
 
 #include "common/DBLista.h"
 #include "common/FncQuorvi.h"
-#include "till/capture/FrmPsEstCaptura.h"
+#include "till/capture/PantallaCaptura.h"
+#include "till/core/CapturaVenta.h"
 
 using datos::TClientDataSet;
 
-TFrmPsEstImpresion::TFrmPsEstImpresion(TFrmPsEstCaptura& captura, const TAlmacen& almacen, QWidget* padre)
-    : TFrmPsEstDocumentosDia(captura, TOpcionesBaseFecha::Reimpresion(), padre),
+TFrmPsEstImpresion::TFrmPsEstImpresion(TCapturaVenta& captura, TPantallaCaptura& pantalla, const TAlmacen& almacen,
+                                       QWidget* padre)
+    : TFrmPsEstDocumentosDia(captura, pantalla, TOpcionesBaseFecha::Reimpresion(), padre),
       Almacen(almacen) {
     setObjectName(QStringLiteral("TFrmPsEstImpresion"));
     Grilla().setObjectName(QStringLiteral("cxGrdClientes"));
@@ -25,11 +27,11 @@ void TFrmPsEstImpresion::ProcesarMarcados() {
     RecorrerMarcados([&] {
         Tag = TagDocumento(ds.FieldByName(QStringLiteral("NUMERO_FACTURA")).AsString());
         CargarDocumento();
-        captura_.ImprimirDocumentoRecargado(Tag == 2 ? u'D' : u'S', 0, false);
-        captura_.LimpiarCaptura();
+        pantalla_.ImprimirDocumentoRecargado(Tag == 2 ? u'D' : u'S', 0, false);
+        pantalla_.LimpiarCaptura();
     });
     // Nothing left for the caller to print.
     Tag = 0;
     done(Rejected);
-    captura_.ReiniciarDocumento();
+    pantalla_.ReiniciarDocumento();
 }

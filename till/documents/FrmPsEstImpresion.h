@@ -15,7 +15,8 @@ inline const QString kMensajeSinDocumentosReimprimir = QStringLiteral("No hay do
 class TFrmPsEstImpresion : public TFrmPsEstDocumentosDia {
     Q_OBJECT
 public:
-    TFrmPsEstImpresion(TFrmPsEstCaptura& captura, const TAlmacen& almacen, QWidget* padre = nullptr);
+    TFrmPsEstImpresion(TCapturaVenta& captura, TPantallaCaptura& pantalla, const TAlmacen& almacen,
+                       QWidget* padre = nullptr);
 
     // The store record the screen was created with.
     TAlmacen Almacen;

@@ -3,13 +3,15 @@
 #include "common/DBLista.h"
 #include "common/FncQuorvi.h"
 #include "common/UntFechasQuorvi.h"
-#include "till/capture/FrmPsEstCaptura.h"
+#include "till/capture/PantallaCaptura.h"
+#include "till/core/CapturaVenta.h"
 
 using datos::TClientDataSet;
 #include "till/core/UntPsEstFunciones.h"
 
-TFrmPsEstRadicarPdf::TFrmPsEstRadicarPdf(TFrmPsEstCaptura& captura, qint32 almacen, QWidget* padre)
-    : TFrmPsEstDocumentosDia(captura, TOpcionesBaseFecha::Radicacion(), padre),
+TFrmPsEstRadicarPdf::TFrmPsEstRadicarPdf(TCapturaVenta& captura, TPantallaCaptura& pantalla, qint32 almacen,
+                                         QWidget* padre)
+    : TFrmPsEstDocumentosDia(captura, pantalla, TOpcionesBaseFecha::Radicacion(), padre),
       Almacen(almacen) {
     setObjectName(QStringLiteral("TFrmPsEstRadicarPdf"));
     Grilla().setObjectName(QStringLiteral("cxGrdRadicar"));
@@ -25,7 +27,7 @@ void TFrmPsEstRadicarPdf::showEvent(QShowEvent* evento) {
 
 void TFrmPsEstRadicarPdf::PrepararDocumento(bool conNombreNota) {
     TClientDataSet& ds = Base().CdsFacturas;
-    TCapturaVenta& c = captura_.Captura();
+    TCapturaVenta& c = captura_;
     if (conNombreNota) {
         c.PrefijoDocumentoFE = ds.FieldByName(QStringLiteral("PREFIJO_FE")).AsString();
         c.ModuloDocumentoFE = qint16(ds.FieldByName(QStringLiteral("MODULO_FE")).AsInteger());
@@ -42,7 +44,7 @@ void TFrmPsEstRadicarPdf::ElegirDocumento() {
 
 void TFrmPsEstRadicarPdf::ProcesarMarcados() {
     TClientDataSet& ds = Base().CdsFacturas;
-    TCapturaVenta& c = captura_.Captura();
+    TCapturaVenta& c = captura_;
     RecorrerMarcados([&] {
         Tag = TagDocumento(ds.FieldByName(QStringLiteral("NUMERO_FACTURA")).AsString());
         CargarDocumento();
@@ -51,7 +53,7 @@ void TFrmPsEstRadicarPdf::ProcesarMarcados() {
         // file: clearing the capture after the first one forgot it.
         if (Base().UltimaApertura().DiaAnterior)
             c.ArchivoDiaAnterior = Base().UltimaApertura().Archivo;
-        captura_.ImprimirDocumentoRecargado(Tag == 2 ? u'D' : u'S', 1, true);
-        captura_.LimpiarCaptura();
+        pantalla_.ImprimirDocumentoRecargado(Tag == 2 ? u'D' : u'S', 1, true);
+        pantalla_.LimpiarCaptura();
     });
 }

@@ -16,7 +16,7 @@ inline const QString kMensajeSinDocumentosRadicar = QStringLiteral("No hay docum
 class TFrmPsEstRadicarPdf : public TFrmPsEstDocumentosDia {
     Q_OBJECT
 public:
-    TFrmPsEstRadicarPdf(TFrmPsEstCaptura& captura, qint32 almacen, QWidget* padre = nullptr);
+    TFrmPsEstRadicarPdf(TCapturaVenta& captura, TPantallaCaptura& pantalla, qint32 almacen, QWidget* padre = nullptr);
 
     qint32 Almacen = 0;
     // The DIAN standard of the document last loaded ("01", "02", "94"...).

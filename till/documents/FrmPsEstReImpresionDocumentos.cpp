@@ -4,7 +4,7 @@
 #include "common/FncQuorvi.h"
 #include "platform/Error.h"
 #include "platform/Reloj.h"
-#include "till/capture/FrmPsEstCaptura.h"
+#include "till/capture/PantallaCaptura.h"
 #include "till/core/CapturaVenta.h"
 #include "till/core/RegistroCaja.h"
 #include "till/core/UntPsEstDMPrincipal.h"
@@ -18,10 +18,12 @@
 
 using namespace datos;
 
-TFrmPsEstReImpresionDocumentos::TFrmPsEstReImpresionDocumentos(TFrmPsEstCaptura& captura, QWidget* padre)
+TFrmPsEstReImpresionDocumentos::TFrmPsEstReImpresionDocumentos(TCapturaVenta& captura, TPantallaCaptura& pantalla,
+                                                               QWidget* padre)
     : QDialog(padre, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
       ui_(std::make_unique<Ui::TFrmPsEstReImpresionDocumentos>()),
-      captura_(captura) {
+      captura_(captura),
+      pantalla_(pantalla) {
     ui_->setupUi(this);
     ui_->CmbDocumento->setCurrentIndex(-1);
     QryDocumento.AddField(QStringLiteral("DOCUMENTO"), ftString, 40);
@@ -121,8 +123,8 @@ void TFrmPsEstReImpresionDocumentos::CargarDocumento(int tipo) {
         return;
     const QString documento = QryDocumento.FieldByName(QStringLiteral("DOCUMENTO")).AsString();
     try {
-        CargarCotizacion(captura_.Captura(), documento, ui_->EdtBuscar->text(),
-                         [this](const TRecalculoLinea& a) { captura_.RecalcularLinea(a); });
+        CargarCotizacion(captura_, documento, ui_->EdtBuscar->text(),
+                         [this](const TRecalculoLinea& a) { pantalla_.RecalcularLinea(a); });
     } catch (const plataforma::Error& e) {
         MensajeDlg(e.Mensaje(), kTituloCaja, mtError, mbOK);
         return;

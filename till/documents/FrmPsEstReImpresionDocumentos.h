@@ -14,12 +14,13 @@
 namespace Ui {
 class TFrmPsEstReImpresionDocumentos;
 }
-class TFrmPsEstCaptura;
+class TCapturaVenta;
+class TPantallaCaptura;
 
 class TFrmPsEstReImpresionDocumentos : public QDialog {
     Q_OBJECT
 public:
-    TFrmPsEstReImpresionDocumentos(TFrmPsEstCaptura& captura, QWidget* padre);
+    TFrmPsEstReImpresionDocumentos(TCapturaVenta& captura, TPantallaCaptura& pantalla, QWidget* padre);
     ~TFrmPsEstReImpresionDocumentos() override;
 
     Ui::TFrmPsEstReImpresionDocumentos& Controles() { return *ui_; }
@@ -41,5 +42,6 @@ protected:
 
 private:
     std::unique_ptr<Ui::TFrmPsEstReImpresionDocumentos> ui_;
-    TFrmPsEstCaptura& captura_;
+    TCapturaVenta& captura_;
+    TPantallaCaptura& pantalla_;
 };

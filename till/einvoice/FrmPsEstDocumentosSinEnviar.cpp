@@ -5,7 +5,8 @@
 #include "common/UntFechasQuorvi.h"
 #include "platform/Error.h"
 #include "till/capture/DocumentoCaptura.h"
-#include "till/capture/FrmPsEstCaptura.h"
+#include "till/capture/PantallaCaptura.h"
+#include "till/core/CapturaVenta.h"
 #include "till/core/UntPsEstDMPrincipal.h"
 #include "till/core/UntPsEstFunciones.h"
 #include "till/returns/FrmPsEstFechaFacturaDevolucion.h"
@@ -16,12 +17,13 @@
 
 using datos::TClientDataSet;
 
-TFrmPsEstDocumentosSinEnviar::TFrmPsEstDocumentosSinEnviar(TFrmPsEstCaptura& captura, qint32 almacen,
-                                                           const QString& prefijoDevolucion, QWidget* padre)
-    : TFrmPsEstDocumentosDia(captura, TOpcionesBaseFecha::SinEnviar(), padre),
+TFrmPsEstDocumentosSinEnviar::TFrmPsEstDocumentosSinEnviar(TCapturaVenta& captura, TPantallaCaptura& pantalla,
+                                                           qint32 almacen, const QString& prefijoDevolucion,
+                                                           QWidget* padre)
+    : TFrmPsEstDocumentosDia(captura, pantalla, TOpcionesBaseFecha::SinEnviar(), padre),
       Almacen(almacen),
       PrefijoDevolucionFE(prefijoDevolucion),
-      reenvio_(Base(), captura.Captura()) {
+      reenvio_(Base(), captura) {
     setObjectName(QStringLiteral("TFrmPsEstDocumentosSinEnviar"));
     Grilla().setObjectName(QStringLiteral("cxGrdSinEnviar"));
     Rotular(QStringLiteral(" Documentos electrónicos sin enviar"), "ENVIAR",
@@ -53,7 +55,7 @@ void TFrmPsEstDocumentosSinEnviar::Procesar(bool dobleClic) {
     Tag = reenvio_.Tag;
     // A document already stamped is filed under its definition's standard.
     if (!reenvio_.Enviar && (Tag == 1 || Tag == 2))
-        Base().EstandarDianFila(captura_.Captura());
+        Base().EstandarDianFila(captura_);
     if (reenvio_.Enviar) {
         if (reenvio_.ReenviarDocumento()) {
             reenvio_.GuardarTimbre(dobleClic);
@@ -71,7 +73,7 @@ void TFrmPsEstDocumentosSinEnviar::ElegirDocumento() {
         return;
     }
     Procesar(true);
-    TCapturaVenta& c = captura_.Captura();
+    TCapturaVenta& c = captura_;
     c.PrefijoDocumentoFE = ds.FieldByName(QStringLiteral("PREFIJO_FE")).AsString();
     c.ModuloDocumentoFE = qint16(ds.FieldByName(QStringLiteral("MODULO_FE")).AsInteger());
     done(Accepted);
@@ -85,7 +87,7 @@ void TFrmPsEstDocumentosSinEnviar::ProcesarMarcados() {
         done(Accepted);
     });
     TClientDataSet& ds = Base().CdsFacturas;
-    TCapturaVenta& c = captura_.Captura();
+    TCapturaVenta& c = captura_;
     RecorrerMarcados([&] {
         Procesar(false);
         if (Tag != 1 && Tag != 2)
@@ -97,9 +99,9 @@ void TFrmPsEstDocumentosSinEnviar::ProcesarMarcados() {
                 c.PrefijoDocumentoFE = ds.FieldByName(QStringLiteral("PREFIJO_FE")).AsString();
                 c.ModuloDocumentoFE = qint16(ds.FieldByName(QStringLiteral("MODULO_FE")).AsInteger());
             }
-            captura_.ImprimirDocumentoRecargado(Tag == 2 ? u'D' : u'S', 1, true);
+            pantalla_.ImprimirDocumentoRecargado(Tag == 2 ? u'D' : u'S', 1, true);
         }
         // The capture starts again in the till's own mode.
-        captura_.ReiniciarDocumento();
+        pantalla_.ReiniciarDocumento();
     });
 }

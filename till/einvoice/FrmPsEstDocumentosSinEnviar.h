@@ -13,8 +13,8 @@
 class TFrmPsEstDocumentosSinEnviar : public TFrmPsEstDocumentosDia {
     Q_OBJECT
 public:
-    TFrmPsEstDocumentosSinEnviar(TFrmPsEstCaptura& captura, qint32 almacen, const QString& prefijoDevolucion,
-                                 QWidget* padre = nullptr);
+    TFrmPsEstDocumentosSinEnviar(TCapturaVenta& captura, TPantallaCaptura& pantalla, qint32 almacen,
+                                 const QString& prefijoDevolucion, QWidget* padre = nullptr);
 
     qint32 Almacen = 0;
     QString PrefijoDevolucionFE;

@@ -6,7 +6,6 @@
 #include "common/FrmPsCodeResponsibility.h"
 #include "common/ModeloDataSet.h"
 #include "platform/ParTransaccion.h"
-#include "till/capture/FrmPsEstCaptura.h"
 #include "till/core/CapturaVenta.h"
 #include "till/core/ControlesCaja.h"
 #include "till/core/UntPsEstDMPrincipal.h"
@@ -14,7 +13,6 @@
 #include "till/lists/FrmPsEstCapturarFoto.h"
 #include "till/lists/LstClientes.h"
 #include "till/login/IngresoCaja.h"
-#include "ui_FrmPsEstCaptura.h"
 #include "ui_FrmPsEstLstClientes.h"
 #include "ui_FrmPsEstLstClientesNombres.h"
 
@@ -178,19 +176,6 @@ QChar TFrmPsEstLstClientes::Clase() const {
 void TFrmPsEstLstClientes::MostrarEntidad(const QString& entidad) {
     setWindowTitle(entidad);
     ui_->LblIdentidad->setText(entidad);
-}
-
-void EnlazarClientesCaptura(TFrmPsEstLstClientes& lista, TFrmPsEstCaptura& captura) {
-    TEnlaceClientes& e = lista.Enlace;
-    e.ModoFacturaPos = [&captura] { captura.ModoFacturaPos(); };
-    e.ModoFacturaVenta = [&captura] { captura.ModoFacturaVenta(); };
-    e.ConfigurarDocumentoElectronico = [&captura] { return captura.Captura().EsDocumentoElectronico; };
-    e.VolverACaptura = [&captura] {
-        captura.Controles().GrdCaptura->setEnabled(true);
-        captura.Controles().EdtCliente->setFocus(Qt::OtherFocusReason);
-    };
-    e.TextoCliente = [&captura] { return captura.Controles().EdtCliente->text(); };
-    e.Funcion21 = [&captura] { captura.EjecutarFuncion(21); };
 }
 
 // ---- Show and close -------------------------------------------------------------------

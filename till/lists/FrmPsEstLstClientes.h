@@ -111,13 +111,6 @@ private:
 
 extern TFrmPsEstLstClientes* FrmPsEstLstClientes;
 
-class TFrmPsEstCaptura;
-// The hooks of the dialog on the capture screen: the customer box, the way
-// back to the grid and the electronic flag of the open document. Until the
-// document-kind switches exist both restarts clear the screen
-// (LimpiarCaptura); function 21 runs the screen's EjecutarFuncion(21).
-void EnlazarClientesCaptura(TFrmPsEstLstClientes& lista, TFrmPsEstCaptura& captura);
-
 // The name pick list over the rows of a name search: Enter in the grid
 // accepts the current row, closing the window cancels.
 class TFrmPsEstLstClientesNombres : public QDialog {

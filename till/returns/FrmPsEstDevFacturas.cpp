@@ -6,12 +6,12 @@
 #include "platform/Error.h"
 #include "platform/Reloj.h"
 #include "setup/ActualizacionInicio.h"
-#include "till/capture/FrmPsEstCaptura.h"
+#include "till/capture/PantallaCaptura.h"
+#include "till/core/CapturaVenta.h"
 #include "till/core/FrmPsEstAutorizacionAdmin.h"
 #include "till/documents/FechaDiaForma.h"
 #include "till/einvoice/FrmPsEstCufeFactura.h"
 #include "till/returns/FrmPsEstDevolucionParcial.h"
-#include "ui_FrmPsEstCaptura.h"
 #include "ui_FrmPsEstDevFacturas.h"
 
 #include <QApplication>
@@ -21,17 +21,18 @@
 
 using namespace datos;
 
-TFrmPsEstDevFacturas::TFrmPsEstDevFacturas(TFrmPsEstCaptura& captura, QWidget* propietario)
-    : TFrmPsEstDevFacturas(captura, propietario, TDiferenciasDevolucion::Devolucion()) {}
+TFrmPsEstDevFacturas::TFrmPsEstDevFacturas(TCapturaVenta& captura, TPantallaCaptura& pantalla, QWidget* propietario)
+    : TFrmPsEstDevFacturas(captura, pantalla, propietario, TDiferenciasDevolucion::Devolucion()) {}
 
-TFrmPsEstDevFacturas::TFrmPsEstDevFacturas(TFrmPsEstCaptura& captura, QWidget* propietario,
+TFrmPsEstDevFacturas::TFrmPsEstDevFacturas(TCapturaVenta& captura, TPantallaCaptura& pantalla, QWidget* propietario,
                                            const TDiferenciasDevolucion& diferencias)
     : TFrmListaCaja(propietario),
-      Devolucion(diferencias, captura.Captura()),
+      Devolucion(diferencias, captura),
       IBDatabase(Devolucion.Dia.IBDatabase),
       ui_(std::make_unique<Ui::TFrmPsEstDevFacturas>()),
       captura_(captura),
-      carga_(IBDatabase, captura.Captura()) {
+      pantalla_(pantalla),
+      carga_(IBDatabase, captura) {
     ui_->setupUi(this);
     setWindowTitle(diferencias.Titulo);
     ui_->cxCmbBxDiscrepancy->clear();
@@ -152,7 +153,7 @@ void TFrmPsEstDevFacturas::AbrirArchivoDelDia(const QDate& fecha) {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     auto cursor = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
     try {
-        Devolucion.Dia.AbrirBaseFecha(fecha, &captura_.Captura());
+        Devolucion.Dia.AbrirBaseFecha(fecha, &captura_);
     } catch (const plataforma::Error& e) {
         MensajeDlg(e.Mensaje(), {}, mtError, mbOK);
     }
@@ -224,16 +225,10 @@ void TFrmPsEstDevFacturas::CargarFacturaEnCaptura() {
         Tag = 2;
         return;
     }
-    captura_.Captura().EtiquetaDocumento = Diferencias().Etiqueta;
-    Ui::TFrmPsEstCaptura& c = captura_.Controles();
-    c.Label1->setText(Diferencias().Etiqueta);
-    if (!carga_.Etiquetas.Vendedor.isEmpty())
-        c.LbVendedor->setText(carga_.Etiquetas.Vendedor);
-    if (!carga_.Etiquetas.Cliente.isEmpty()) {
-        c.EdtCliente->setText(carga_.Etiquetas.Cliente);
-        c.EdtCliente->setEnabled(false);
-    }
+    captura_.EtiquetaDocumento = Diferencias().Etiqueta;
+    pantalla_.MostrarDocumentoCargado(Diferencias().Etiqueta, carga_.Etiquetas.Vendedor, carga_.Etiquetas.Cliente);
 }
 
-TFrmPsEstNotaEquivalente::TFrmPsEstNotaEquivalente(TFrmPsEstCaptura& captura, QWidget* propietario)
-    : TFrmPsEstDevFacturas(captura, propietario, TDiferenciasDevolucion::NotaAjuste()) {}
+TFrmPsEstNotaEquivalente::TFrmPsEstNotaEquivalente(TCapturaVenta& captura, TPantallaCaptura& pantalla,
+                                                   QWidget* propietario)
+    : TFrmPsEstDevFacturas(captura, pantalla, propietario, TDiferenciasDevolucion::NotaAjuste()) {}

@@ -27,12 +27,13 @@ class TDBLista;
 }  // namespace datos
 class QComboBox;
 class QLabel;
-class TFrmPsEstCaptura;
+class TCapturaVenta;
+class TPantallaCaptura;
 
 class TFrmPsEstDevFacturas : public TFrmListaCaja {
     Q_OBJECT
 public:
-    explicit TFrmPsEstDevFacturas(TFrmPsEstCaptura& captura, QWidget* propietario = nullptr);
+    explicit TFrmPsEstDevFacturas(TCapturaVenta& captura, TPantallaCaptura& pantalla, QWidget* propietario = nullptr);
     ~TFrmPsEstDevFacturas() override;
 
     // The list, the day file and the pick's steps.
@@ -80,7 +81,8 @@ public:
     QString LeerCampoPorCodigo(const QVariant& codigo, const QString& columna, const QString& tabla);
 
 protected:
-    TFrmPsEstDevFacturas(TFrmPsEstCaptura& captura, QWidget* propietario, const TDiferenciasDevolucion& diferencias);
+    TFrmPsEstDevFacturas(TCapturaVenta& captura, TPantallaCaptura& pantalla, QWidget* propietario,
+                         const TDiferenciasDevolucion& diferencias);
     void showEvent(QShowEvent* evento) override;
     void done(int resultado) override;
     bool EjecutarFuncion(qint16 funcion) override;
@@ -92,7 +94,8 @@ private:
     void MostrarColumnas();
 
     std::unique_ptr<Ui::TFrmPsEstDevFacturas> ui_;
-    TFrmPsEstCaptura& captura_;
+    TCapturaVenta& captura_;
+    TPantallaCaptura& pantalla_;
     TCargaFactura carga_;
     bool mostrando_ = false;
 };
@@ -102,5 +105,6 @@ private:
 class TFrmPsEstNotaEquivalente : public TFrmPsEstDevFacturas {
     Q_OBJECT
 public:
-    explicit TFrmPsEstNotaEquivalente(TFrmPsEstCaptura& captura, QWidget* propietario = nullptr);
+    explicit TFrmPsEstNotaEquivalente(TCapturaVenta& captura, TPantallaCaptura& pantalla,
+                                      QWidget* propietario = nullptr);
 };

@@ -380,7 +380,7 @@ TEST_F(CotizacionesEntregas, ReimpresionDeCotizaciones) {
     EXPECT_EQ(M("NOMBRECOMPLETO"), QStringLiteral("LUIS"));
 
     // The screen: no kind chosen, an empty date, an unknown customer.
-    TFrmPsEstReImpresionDocumentos dlg(*pantalla_, pantalla_.get());
+    TFrmPsEstReImpresionDocumentos dlg(pantalla_->Captura(), *pantalla_, pantalla_.get());
     dlg.show();
     mensajes_.clear();
     dlg.BuscarDocumentos();

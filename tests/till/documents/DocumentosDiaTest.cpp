@@ -335,14 +335,14 @@ TEST_F(DocumentosDia, ModoPruebas) {
     for (const bool fe : {true, false}) {
         DatosCaja.PruebasFE = fe ? QStringLiteral("S") : QStringLiteral("N");
         DatosCaja.PruebasFEE = fe ? QStringLiteral("N") : QStringLiteral("S");
-        TFrmPsEstRadicarPdf dlg(*pantalla_, 1);
+        TFrmPsEstRadicarPdf dlg(pantalla_->Captura(), *pantalla_, 1);
         dlg.show();
         EXPECT_EQ(dlg.QvFecha().isEnabled(), !fe);
         EXPECT_EQ(dlg.Base().UltimaApertura().Archivo, kArchivoPruebasFE);
     }
     // After a reprint batch with PRUEBAS_FEE alone the capture restarts as a
     // sales invoice.
-    TFrmPsEstImpresion dlg(*pantalla_, DatosAlmacen);
+    TFrmPsEstImpresion dlg(pantalla_->Captura(), *pantalla_, DatosAlmacen);
     dlg.show();
     dlg.MarcarTodos(true);
     dlg.PumImpresion().actions().at(2)->trigger();
@@ -455,7 +455,7 @@ TEST_F(DocumentosDia, VariantesDeCarga) {
 
 TEST_F(DocumentosDia, ReimpresionDeUnaFecha) {
     // A day file without documents.
-    TFrmPsEstImpresion vacia(*pantalla_, DatosAlmacen);
+    TFrmPsEstImpresion vacia(pantalla_->Captura(), *pantalla_, DatosAlmacen);
     vacia.show();
     emit vacia.Grilla().doubleClicked(QModelIndex());
     EXPECT_EQ(mensajes_.filter(kMensajeSinDocumentosReimprimir).size(), 1) << mensajes_.join(u'\n').toStdString();
@@ -473,7 +473,7 @@ TEST_F(DocumentosDia, ReimpresionDeUnaFecha) {
                        "'<FACTURA><E01 Subtotal=\"3000\" Descuento=\"0\" Fecha=\"2024-03-07 09:20:00\" "
                        "TipoDeComprobante=\"01\"/><E02 NIT=\"222\" Nombre=\"X\"/></FACTURA>', 1, 1, 'FE7', 2)")
             .arg(FechaAPeriodo(kHoy)));
-    TFrmPsEstImpresion dlg(*pantalla_, DatosAlmacen);
+    TFrmPsEstImpresion dlg(pantalla_->Captura(), *pantalla_, DatosAlmacen);
     dlg.show();
     EXPECT_EQ(dlg.windowTitle(), QStringLiteral(" Re-imprimir factura/devolución/nota ajuste"));
     TBaseFecha& base = dlg.Base();
@@ -503,7 +503,7 @@ TEST_F(DocumentosDia, RadicacionDePdf) {
     Estacion(
         QStringLiteral("INSERT INTO FEL_DOCUMENTOS (FDO_TIPO_DOC, FDO_ITEM, FDO_ACTIVO, FDO_CLASE, FDO_MODULO, "
                        "FDO_CLASE_FACTURA, FDO_ESTANDAR_DIAN, FDO_PREFIJO) VALUES ('NC', 1, 1, 2, 2, 0, '', 'NCR')"));
-    TFrmPsEstRadicarPdf vacia(*pantalla_, 1);
+    TFrmPsEstRadicarPdf vacia(pantalla_->Captura(), *pantalla_, 1);
     vacia.show();
     emit vacia.Grilla().doubleClicked(QModelIndex());
     EXPECT_EQ(mensajes_.filter(kMensajeSinDocumentosRadicar).size(), 1) << mensajes_.join(u'\n').toStdString();
@@ -516,7 +516,7 @@ TEST_F(DocumentosDia, RadicacionDePdf) {
               QStringLiteral("09:20:00"), {}, 2);
     Documento(QStringLiteral("FE7"), 2, 3000, {{1, 3000}}, 0, QStringLiteral("FE"), QStringLiteral("09:30:00"),
               QStringLiteral("cufe-7"), 1);
-    TFrmPsEstRadicarPdf dlg(*pantalla_, 1);
+    TFrmPsEstRadicarPdf dlg(pantalla_->Captura(), *pantalla_, 1);
     dlg.show();
     EXPECT_EQ(dlg.windowTitle(), QStringLiteral(" Radicar Pdf"));
     // Only the prefixed documents, the numbers descending; the batch goes
@@ -622,7 +622,7 @@ TEST_F(DocumentosDia, FechaDelSelector) {
     const QString anterior = DiaAnterior(QDate(2024, 3, 6));
     const QStringList nivel = Leer(prueba::ConexionLocal(anterior), QStringLiteral("SELECT CAMBIO FROM VERSION"));
     En(anterior, QStringLiteral("UPDATE VERSION SET CAMBIO = CAMBIO - 1"));
-    TFrmPsEstImpresion dlg(*pantalla_, DatosAlmacen);
+    TFrmPsEstImpresion dlg(pantalla_->Captura(), *pantalla_, DatosAlmacen);
     dlg.show();
     EXPECT_EQ(dlg.Fecha(), kHoy);
     // A step past today is refused and the box stays on today.
@@ -792,7 +792,7 @@ TEST_F(DocumentosImpresos, ReimpresionDeUnDiaAnteriorEnPapel) {
     EXPECT_TRUE(Radicados().isEmpty());
 
     // The batch: the two notes ticked, one job each, latest first.
-    TFrmPsEstImpresion dlg(*pantalla_, DatosAlmacen);
+    TFrmPsEstImpresion dlg(pantalla_->Captura(), *pantalla_, DatosAlmacen);
     dlg.show();
     dlg.CambiarFecha(-1);
     Marcar(dlg.Base(), {QStringLiteral("DEV-01-00000005"), QStringLiteral("NAE-01-00000002")});
@@ -812,7 +812,7 @@ TEST_F(DocumentosImpresos, RadicacionDeTresDocumentosDelDiaAnterior) {
     // not of the day's the documents were reloaded from (here today's has
     // no provider in force).
     Estacion(QStringLiteral("DELETE FROM FEL_PARAMETROS"));
-    TFrmPsEstRadicarPdf dlg(*pantalla_, 1);
+    TFrmPsEstRadicarPdf dlg(pantalla_->Captura(), *pantalla_, 1);
     dlg.show();
     dlg.CambiarFecha(-1);
     ASSERT_EQ(Numeros(dlg.Base()), (QStringList{QStringLiteral("NAE-01-00000002"), QStringLiteral("FE7"),
@@ -989,7 +989,7 @@ protected:
 };
 
 TEST_F(DocumentosSinEnviar, ListaVaciaYDocumentoConDosFilasPendientes) {
-    TFrmPsEstDocumentosSinEnviar dlg(*pantalla_, 1, {});
+    TFrmPsEstDocumentosSinEnviar dlg(pantalla_->Captura(), *pantalla_, 1, {});
     dlg.show();
     EXPECT_EQ(dlg.windowTitle(), QStringLiteral(" Documentos electrónicos sin enviar"));
     EXPECT_EQ(dlg.Grilla().model()->rowCount(), 0);
@@ -1011,7 +1011,7 @@ TEST_F(DocumentosSinEnviar, FacturaAprobadaGuardaSuCufeYSeRadicaEnRed) {
     Falso({prueba::AprobacionSoap(), prueba::AprobacionSoap()});
     Pendiente(QStringLiteral("FE7"), QStringLiteral("10:00:00"));
     {
-        TFrmPsEstDocumentosSinEnviar dlg(*pantalla_, 1, {});
+        TFrmPsEstDocumentosSinEnviar dlg(pantalla_->Captura(), *pantalla_, 1, {});
         EnviarTodos(dlg);
         EXPECT_FALSE(dlg.isVisible());
         EXPECT_EQ(dlg.Tag, 0);
@@ -1025,7 +1025,7 @@ TEST_F(DocumentosSinEnviar, FacturaAprobadaGuardaSuCufeYSeRadicaEnRed) {
     EXPECT_EQ(falso_->Aprobaciones(QStringLiteral("FE7")), 1);
     EXPECT_EQ(impresos_, QStringList{QStringLiteral("S|1|1|FE7|01|-||")});
     // Listed no more.
-    TFrmPsEstDocumentosSinEnviar otra(*pantalla_, 1, {});
+    TFrmPsEstDocumentosSinEnviar otra(pantalla_->Captura(), *pantalla_, 1, {});
     otra.show();
     EXPECT_TRUE(Numeros(otra.Base()).isEmpty());
     otra.close();
@@ -1034,7 +1034,7 @@ TEST_F(DocumentosSinEnviar, FacturaAprobadaGuardaSuCufeYSeRadicaEnRed) {
     impresos_.clear();
     RegRutas.Tipo = u'L';
     Pendiente(QStringLiteral("FE9"), QStringLiteral("10:10:00"));
-    TFrmPsEstDocumentosSinEnviar dlg(*pantalla_, 1, {});
+    TFrmPsEstDocumentosSinEnviar dlg(pantalla_->Captura(), *pantalla_, 1, {});
     EnviarTodos(dlg);
     EXPECT_EQ(Fila(QStringLiteral("FE9"), "CHAR_LENGTH(CUFE_ORIGEN)"), QStringLiteral("96"));
     EXPECT_TRUE(impresos_.isEmpty());
@@ -1044,7 +1044,7 @@ TEST_F(DocumentosSinEnviar, YaTimbradaNoSeEnviaPeroSeRadica) {
     Falso({});
     // Carrying its CUFE: filed, not sent.
     Pendiente(QStringLiteral("FE7"), QStringLiteral("10:00:00"), QStringLiteral("cufe-7"));
-    TFrmPsEstDocumentosSinEnviar dlg(*pantalla_, 1, {});
+    TFrmPsEstDocumentosSinEnviar dlg(pantalla_->Captura(), *pantalla_, 1, {});
     EnviarTodos(dlg);
     EXPECT_EQ(impresos_, QStringList{QStringLiteral("S|1|1|FE7|01|-||")}) << mensajes_.join(u'\n').toStdString();
     EXPECT_TRUE(falso_->Peticiones().empty());
@@ -1059,7 +1059,7 @@ TEST_F(DocumentosSinEnviar, DevolucionConSuFacturaYFacturaDespues) {
     NotaPendiente(QStringLiteral("DEV-01-00000005"), QStringLiteral("07/03/2024"));
     // An invoice sent after the note, in the same run.
     Pendiente(QStringLiteral("FE8"), QStringLiteral("12:00:00"));
-    TFrmPsEstDocumentosSinEnviar dlg(*pantalla_, 1, {});
+    TFrmPsEstDocumentosSinEnviar dlg(pantalla_->Captura(), *pantalla_, 1, {});
     EnviarTodos(dlg);
     EXPECT_TRUE(mensajes_.isEmpty()) << mensajes_.join(u'\n').toStdString();
     const QStringList f =
@@ -1089,7 +1089,7 @@ TEST_F(DocumentosSinEnviar, AprobacionTardiaDelRegistroDeControl) {
     // answer): FE5 stamped through the screen today.
     Pendiente(QStringLiteral("FE5"), QStringLiteral("09:00:00"));
     {
-        TFrmPsEstDocumentosSinEnviar dlg(*pantalla_, 1, {});
+        TFrmPsEstDocumentosSinEnviar dlg(pantalla_->Captura(), *pantalla_, 1, {});
         EnviarTodos(dlg);
     }
     const Intercambio fe5 = Aprobacion(QStringLiteral("FE5"));
@@ -1113,7 +1113,7 @@ TEST_F(DocumentosSinEnviar, AprobacionTardiaDelRegistroDeControl) {
     impresos_.clear();
     const int envios = EnviosGenera();
     {
-        TFrmPsEstDocumentosSinEnviar dlg(*pantalla_, 1, {});
+        TFrmPsEstDocumentosSinEnviar dlg(pantalla_->Captura(), *pantalla_, 1, {});
         dlg.show();
         dlg.CambiarFecha(-1);
         ASSERT_EQ(Numeros(dlg.Base()), (QStringList{QStringLiteral("FE8"), QStringLiteral("FE7")}));
@@ -1159,7 +1159,7 @@ TEST_F(DocumentosSinEnviar, FacturaRelacionadaPorFechaPreguntadaONoEncontrada) {
     };
     QTimer::singleShot(0, cancelar);
     {
-        TFrmPsEstDocumentosSinEnviar dlg(*pantalla_, 1, {});
+        TFrmPsEstDocumentosSinEnviar dlg(pantalla_->Captura(), *pantalla_, 1, {});
         dlg.show();
         emit dlg.Grilla().doubleClicked(QModelIndex());
         EXPECT_EQ(dlg.Tag, 0);
@@ -1170,7 +1170,7 @@ TEST_F(DocumentosSinEnviar, FacturaRelacionadaPorFechaPreguntadaONoEncontrada) {
     mensajes_.clear();
     Estacion(QStringLiteral("UPDATE MOVIMIENTOM SET REASON_DN = '07/03/2024'"));
     {
-        TFrmPsEstDocumentosSinEnviar dlg(*pantalla_, 1, {});
+        TFrmPsEstDocumentosSinEnviar dlg(pantalla_->Captura(), *pantalla_, 1, {});
         dlg.show();
         emit dlg.Grilla().doubleClicked(QModelIndex());
         EXPECT_EQ(dlg.Tag, 0);
@@ -1185,7 +1185,7 @@ TEST_F(DocumentosSinEnviar, RechazoYSilencioNoDetienenLaCorrida) {
     Pendiente(QStringLiteral("FE7"), QStringLiteral("10:00:00"));
     Pendiente(QStringLiteral("FE8"), QStringLiteral("10:01:00"));
     Pendiente(QStringLiteral("FE9"), QStringLiteral("10:02:00"));
-    TFrmPsEstDocumentosSinEnviar dlg(*pantalla_, 1, {});
+    TFrmPsEstDocumentosSinEnviar dlg(pantalla_->Captura(), *pantalla_, 1, {});
     EnviarTodos(dlg);
     EXPECT_EQ(
         mensajes_.filter(QStringLiteral("Error en el timbrado del documento electrónico FE7. NIT invalido.")).size(), 1)
@@ -1198,7 +1198,7 @@ TEST_F(DocumentosSinEnviar, RechazoYSilencioNoDetienenLaCorrida) {
     EXPECT_EQ(FilasEstacion(QStringLiteral("SELECT CHAR_LENGTH(FCD_ENVIO) > 0, FCD_RESPUESTA CONTAINING 'NIT invalido' "
                                            "FROM FEL_CONTROL_DOCS WHERE FCD_DOCUMENTO = 'FE7'")),
               QStringList{QStringLiteral("True|True")});
-    TFrmPsEstDocumentosSinEnviar otra(*pantalla_, 1, {});
+    TFrmPsEstDocumentosSinEnviar otra(pantalla_->Captura(), *pantalla_, 1, {});
     otra.show();
     EXPECT_EQ(Numeros(otra.Base()), (QStringList{QStringLiteral("FE8"), QStringLiteral("FE7")}));
 }
@@ -1243,7 +1243,7 @@ TEST_F(DocumentosSinEnviar, ReconstruccionDeLosConjuntos) {
     Documento(QStringLiteral("FE6"), 1, 1190, {{1, 1190}}, 0, QStringLiteral("ZZ"), QStringLiteral("08:00:00"), {}, 1);
     Control(QStringLiteral("FE6"), QStringLiteral("FE6"), 1, FechaAPeriodo(kHoy));
 
-    TFrmPsEstDocumentosSinEnviar dlg(*pantalla_, 1, {});
+    TFrmPsEstDocumentosSinEnviar dlg(pantalla_->Captura(), *pantalla_, 1, {});
     dlg.show();
     TReenvioDocumentos& r = dlg.Reenvio();
     TDocumentoElectronico& d = r.Documento;
@@ -1316,7 +1316,7 @@ TEST_F(DocumentosSinEnviar, DocumentoPosLlevaSuPropiaCajaYCajero) {
     adicional.EmptyDataSet();
     adicional.AppendRecord(
         {QString(), QString(), QStringLiteral("CAJA QUE REENVIA"), QString(), QStringLiteral("CAJERO QUE REENVIA")});
-    TFrmPsEstDocumentosSinEnviar dlg(*pantalla_, 1, {});
+    TFrmPsEstDocumentosSinEnviar dlg(pantalla_->Captura(), *pantalla_, 1, {});
     EnviarTodos(dlg);
     QString enviado;
     for (const prueba::PeticionRecibida& p : falso_->Peticiones())
@@ -1442,7 +1442,7 @@ TEST_F(DocumentosSinEnviarConfiabilidad, DoscientasVentasAprobadasUnaVez) {
 
     int vueltas = 0;
     for (; vueltas < 30; ++vueltas) {
-        TFrmPsEstDocumentosSinEnviar dlg(*pantalla_, 1, {});
+        TFrmPsEstDocumentosSinEnviar dlg(pantalla_->Captura(), *pantalla_, 1, {});
         dlg.show();
         if (Numeros(dlg.Base()).isEmpty())
             break;

@@ -56,7 +56,7 @@ protected:
             Estacion(QString::fromLatin1(sql));
         pantalla_ = std::make_unique<TFrmPsEstCaptura>(nullptr);
         prueba::ResponderConGuion(mensajes_, respuestas_);
-        forma_ = std::make_unique<TFrmPsEstDevFacturas>(*pantalla_, pantalla_.get());
+        forma_ = std::make_unique<TFrmPsEstDevFacturas>(pantalla_->Captura(), *pantalla_, pantalla_.get());
         forma_->IBDatabase.Open(dm_->ConexionEstacion());
         forma_->FacturaEnfocada.Numero = QStringLiteral("F-8");
         forma_->FacturaEnfocada.Tipo = 1;
@@ -128,7 +128,7 @@ TEST_F(DevFacturas, ParcialPorElDialogoDeLaForma) {
         if (nota) {
             // The note's screen: the same form with the note's differences.
             const TFacturaElegida factura = forma_->FacturaEnfocada;
-            forma_ = std::make_unique<TFrmPsEstNotaEquivalente>(*pantalla_, pantalla_.get());
+            forma_ = std::make_unique<TFrmPsEstNotaEquivalente>(pantalla_->Captura(), *pantalla_, pantalla_.get());
             forma_->IBDatabase.Open(dm_->ConexionEstacion());
             forma_->FacturaEnfocada = factura;
         }
