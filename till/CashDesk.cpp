@@ -15,6 +15,7 @@
 #include "printing/UntPrintPreview.h"
 #include "printing/UntPsDMImpresion.h"
 #include "printing/UntSeleccionarImpresora.h"
+#include "till/capture/FrmPsEstCaptura.h"
 #include "till/core/ClientesCaja.h"
 #include "till/core/UntPsEstDMPrincipal.h"
 #include "till/login/FrmPsEstInicio.h"
@@ -51,6 +52,8 @@ int main(int argc, char* argv[]) {
     impresion::InstalarImpresora(std::make_unique<TImpresoraSistema>());
     InstalarPrintPreview();
     InstalarSeleccionarImpresora();
+    // The login hands over to the capture screen.
+    TFrmPsEstInicio::InstalarCaptura(&MostrarCapturaDesdeInicio);
 
     // What the start does not catch itself (a settings store that cannot be
     // read) ends the program with its message.

@@ -647,3 +647,14 @@ void TFrmPsEstCaptura::done(int resultado) {
 }
 
 void TFrmPsEstCaptura::RecalcularLinea(const TRecalculoLinea& argumentos) { entrada_->RecalcularLinea(argumentos); }
+
+void MostrarCapturaDesdeInicio(TFrmPsEstInicio& inicio) {
+    try {
+        FrmPsEstCaptura = new TFrmPsEstCaptura(&inicio);
+        FrmPsEstCaptura->setAttribute(Qt::WA_DeleteOnClose);
+        FrmPsEstCaptura->exec();
+    } catch (const plataforma::Error& e) {
+        MensajeDlg(MensajeErrorIngreso(e), kTituloCaja, mtError, mbOK);
+        inicio.close();
+    }
+}

@@ -524,6 +524,12 @@ private:
 
 extern TFrmPsEstCaptura* FrmPsEstCaptura;
 
+// What the login runs once it is through (TFrmPsEstInicio::InstalarCaptura,
+// installed by the program): this screen, owned by the login and shown
+// modally; a screen that fails to start is told as the login tells its
+// errors, and the login closes.
+void MostrarCapturaDesdeInicio(TFrmPsEstInicio& inicio);
+
 class TFrmPsEstLstClientes;
 // The hooks of the customer list on the capture screen (CapturaClientes.cpp):
 // the customer box, the way back to the grid, the document kinds and the

@@ -6,7 +6,6 @@
 #include "platform/Reloj.h"
 #include "platform/TeclasVirtuales.h"
 #include "setup/ActualizacionInicio.h"
-#include "till/capture/FrmPsEstCaptura.h"
 #include "till/core/TeclasFuncion.h"
 #include "till/core/UntPsEstDMPrincipal.h"
 #include "till/login/FrmPsEstAcercaDe.h"
@@ -432,18 +431,8 @@ bool TFrmPsEstInicio::TransferirCatalogos() {
 void TFrmPsEstInicio::InstalarCaptura(TMostrarCaptura mostrar) { MostrarCapturaInstalada() = std::move(mostrar); }
 
 void TFrmPsEstInicio::MostrarCaptura() {
-    if (const TMostrarCaptura& mostrar = MostrarCapturaInstalada()) {
+    if (const TMostrarCaptura& mostrar = MostrarCapturaInstalada())
         mostrar(*this);
-        return;
-    }
-    try {
-        FrmPsEstCaptura = new TFrmPsEstCaptura(this);
-        FrmPsEstCaptura->setAttribute(Qt::WA_DeleteOnClose);
-        FrmPsEstCaptura->exec();
-    } catch (const plataforma::Error& e) {
-        MostrarError(e);
-        close();
-    }
 }
 
 // ---- Closing ---------------------------------------------------------------------

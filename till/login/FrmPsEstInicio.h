@@ -45,11 +45,11 @@ public:
     bool EsAdministrador() const;
 
     // ---- The hand-over to the capture screen -------------------------------
-    // What runs once the login is through (the form hidden): by default the
-    // capture form TFrmPsEstCaptura, owned by this form and shown modally,
-    // which shows this form again and closes it when it closes itself. A
-    // test or the capture screen's own start puts its function here; empty
-    // restores the default.
+    // What runs once the login is through (the form hidden): the program
+    // installs the capture form's start (MostrarCapturaDesdeInicio of
+    // till/capture/FrmPsEstCaptura.h: owned by this form and shown modally,
+    // it shows this form again and closes it when it closes itself); a test
+    // puts its own function here. Empty: nothing runs.
     using TMostrarCaptura = std::function<void(TFrmPsEstInicio&)>;
     static void InstalarCaptura(TMostrarCaptura mostrar);
     void MostrarCaptura();

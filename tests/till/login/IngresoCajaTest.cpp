@@ -357,7 +357,7 @@ TEST_F(Ingreso, ElCajeroIngresaYLlegaALaCaptura) {
 TEST_F(Ingreso, LaCapturaCierraElIngresoAlCerrarse) {
     // The frame the capture screen will fill: shown modally over the hidden
     // login, it closes the login when it ends.
-    TFrmPsEstInicio::InstalarCaptura({});
+    TFrmPsEstInicio::InstalarCaptura(&MostrarCapturaDesdeInicio);
     prueba::ImpresionCaja impresion;
     TFrmPsEstInicio& inicio = Inicio();
     inicio.show();
