@@ -480,7 +480,7 @@ private:
     std::unique_ptr<Ui::TFrmPsEstCaptura> ui_;
     TFrmPsEstInicio* inicio_;
     TCapturaVenta captura_;
-    TGrabacionDocumento grabacion_{captura_};
+    TGrabacionDocumento grabacion_{captura_, ContextoDelPrograma()};
     datos::TModeloDataSet* modelo_ = nullptr;
     QTimer* TmQuorvi = nullptr;
     TFrmPsEstMensajes* FrmPsEstMensajes = nullptr;
