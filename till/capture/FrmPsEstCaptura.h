@@ -124,12 +124,12 @@ public:
 
     // ---- Save ---------------------------------------------------------------
     // Stores the open document ('S' sale, 'D' return or note, 'N' debit note;
-    // TGrabacionDocumento::Grabar): true when stored and printed. The
-    // screen's save keeps the crash-safe copy, the pole display's thanks and
-    // the end of the program after a lost network; its callers set the rest
-    // on Grabacion() (the tender's LbConsecutivo in AvisoConsecutivo, the
-    // print in Imprimir, the document's own steps in PasosDocumento, the
-    // credit plan's inputs).
+    // TGrabacionDocumento::Grabar): true when stored and printed; what
+    // stored nothing is told here. The screen's save keeps the crash-safe
+    // copy, the pole display's thanks and the end of the program after a
+    // lost network, and stamps with the screen's electronic document; its
+    // callers set the rest on Grabacion() (the tender's LbConsecutivo in
+    // AvisoConsecutivo, the print in Imprimir, the credit plan's inputs).
     bool GrabarDocumento(QChar clase);
     TGrabacionDocumento& Grabacion() { return grabacion_; }
 

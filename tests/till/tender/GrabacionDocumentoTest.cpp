@@ -390,7 +390,57 @@ TEST_F(Grabacion, DevolucionQuitaLineasVaciasYRegistraSuNumero) {
     EXPECT_EQ(Uno(QStringLiteral("SELECT NUMERO_FACTURA FROM CONSECUTIVO"), true), QStringLiteral("DEV-01-00000003"));
 }
 
+// Sales one after the other through one save keep its statements prepared;
+// a save after the till's connections were opened again prepares them
+// anew, and every sale's rows are the same as the first's.
+TEST_F(Grabacion, VentasSeguidasYConexionesReabiertasGuardanLasMismasFilas) {
+    const auto filas = [this](const QString& numero) {
+        return Uno(QStringLiteral("SELECT CODIGO_CONCEPTO, CANTIDAD, VALOR_TOTAL FROM MOVIMIENTOD WHERE "
+                                  "NUMERO_FACTURA = '%1' ORDER BY CONSECUTIVO")
+                       .arg(numero)) +
+               u'/' +
+               Uno(QStringLiteral("SELECT CODIGO_CONCEPTO, CANTIDAD FROM RESUMEND WHERE NUMERO_FACTURA = '%1' "
+                                  "ORDER BY CODIGO_CONCEPTO")
+                       .arg(numero),
+                   true);
+    };
+    for (int venta = 0; venta < 3; ++venta) {
+        SCOPED_TRACE(venta);
+        const QString numero = QString::number(41 + venta);
+        captura_.NuevoDocumento();
+        Encabezado(numero, 1);
+        VentaSencilla();
+        if (venta == 2) {
+            dm_->IBDtbEstacion.Close();
+            dm_->IBDtbAdmin.Close();
+            dm_->IBDtbEstacion.Open(dm_->ConexionEstacion());
+            dm_->IBDtbAdmin.Open(dm_->ConexionAdmin());
+        }
+        ASSERT_TRUE(Grabar(u'S')) << grabacion_->Error().toStdString() << mensajes_.join(u'\n').toStdString();
+        EXPECT_EQ(grabacion_->NumeroFinal(), numero);
+        EXPECT_EQ(filas(numero), filas(QStringLiteral("41")));
+        EXPECT_EQ(FilasDocumento(numero, true), FilasDocumento(numero, false));
+    }
+    EXPECT_EQ(Uno(QStringLiteral("SELECT CONSECUTIVO_FACTURA FROM CAJA")), QStringLiteral("44"));
+    EXPECT_TRUE(mensajes_.isEmpty()) << mensajes_.join(u'\n').toStdString();
+}
+
 // ---- Failures ---------------------------------------------------------------------
+
+// The save tells nothing itself: a refused document comes back with its
+// message, for the screen to show.
+TEST_F(Grabacion, ElRechazoVuelveConSuMensajeSinCajaDeMensaje) {
+    Estacion(QStringLiteral("ALTER TABLE MOVIMIENTOD ADD CONSTRAINT CHK_PRUEBA_LINEA CHECK (CODIGO_CONCEPTO <> 13)"));
+    Linea(13, 1, 500, QStringLiteral("DULCE"));
+    Pago(500, 500);
+    const TResultadoGrabacion resultado = grabacion_->Grabar(u'S');
+    EXPECT_FALSE(resultado.Guardado);
+    EXPECT_TRUE(resultado.Mensaje.contains(QStringLiteral("CHK_PRUEBA_LINEA"))) << resultado.Mensaje.toStdString();
+    EXPECT_EQ(resultado.Mensaje, grabacion_->Error());
+    EXPECT_TRUE(mensajes_.isEmpty()) << mensajes_.join(u'\n').toStdString();
+    AvisarResultado(resultado);
+    EXPECT_EQ(mensajes_.size(), 1);
+}
 
 // A line the database refuses half-way through the lines left the header and
 // the first lines committed and the document printed.
