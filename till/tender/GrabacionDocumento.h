@@ -189,16 +189,16 @@ inline const QString kMensajeDiaOrigen = QStringLiteral(
     "\"Documentos electrónicos sin enviar\".");
 
 // What a save ended with: Guardado when the document was stored (then
-// printed); otherwise Mensaje says why nothing was stored (empty when the
-// failure was told already: a lost network, or a step of the document's
-// own, the copy to the store, that told it itself).
+// printed; Mensaje kMensajeErrorImpresion when the print failed); otherwise
+// Mensaje says why nothing was stored (empty when the failure was told
+// already: a lost network, or the copy to the store, which tells its own).
 struct [[nodiscard]] TResultadoGrabacion {
     bool Guardado = false;
     QString Mensaje;
     explicit operator bool() const { return Guardado; }
 };
-// What the window says of a save that stored nothing: the result's message
-// in the till's error box (nothing when it has none).
+// What the window says after a save: the result's message in the till's
+// error box (nothing when it has none).
 void AvisarResultado(const TResultadoGrabacion& resultado);
 
 // What a save does, with the screen's parts it calls. The capture screen
