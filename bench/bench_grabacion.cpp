@@ -126,6 +126,166 @@ double Media(const std::vector<double>& v, size_t desde, size_t hasta) {
            static_cast<double>(hasta - desde);
 }
 
+// The till's accounts and registry on the loopback server: the
+// administrator account of the cuentas database, the server's address.
+bool PrepararCuentas(const QTemporaryDir& carpeta) {
+    basedatos::GuardarClaveCuenta(basedatos::CuentaBaseDatos::Administrador, kClave);
+    {
+        fb::Database db;
+        db.Create(basedatos::ConexionCuenta(qEnvironmentVariable("QUORVI_TEST_SERVIDOR"),
+                                            carpeta.filePath(QStringLiteral("cuentas.fdb")), QStringLiteral("SYSDBA"),
+                                            qEnvironmentVariable("ISC_PASSWORD")));
+        db.ExecuteImmediate(QStringLiteral("CREATE OR ALTER USER QUORVIADMON PASSWORD '%1'").arg(kClave));
+        db.Drop();
+    }
+    plataforma::Registro r;
+    if (!r.AbrirClave(kClaveRegistroCajas, true)) {
+        std::fprintf(stderr, "no se pudo abrir la clave del registro de la caja\n");
+        return false;
+    }
+    r.EscribirCadena(QStringLiteral("Servidor"), QStringLiteral("127.0.0.1"));
+    qputenv("QUORVI_SERVIDOR_LOCAL", qgetenv("QUORVI_TEST_SERVIDOR"));
+    return true;
+}
+
+// The bare side: the sale's rows read back from both databases, written
+// again through statements prepared once into the station file (under
+// other numbers) and into the copy of the store whose triggers are off,
+// with the stock movements and one keyed balance UPDATE a line.
+class LadoDesnudo {
+public:
+    LadoDesnudo(TDMPrincipal& dm, fb::Database& desnuda)
+        : dm_(dm),
+          lectura_(dm.IBDtbEstacion, dm.IBDtbAdmin),
+          tr_(dm.IBDtbEstacion, desnuda),
+          movimiento_(desnuda, tr_),
+          documento_(desnuda, tr_,
+                     QStringLiteral("UPDATE OR INSERT INTO DOCUMENTO_TRANSACCION (DOCUMENTO, FECHA, ALMACEN) "
+                                    "VALUES (:DOCUMENTO, :FECHA, :ALMACEN) MATCHING (DOCUMENTO, FECHA, ALMACEN)")),
+          saldo_(desnuda, tr_,
+                 QStringLiteral("UPDATE SALDOS_INVENTARIO SET ENTRADAS%1 = COALESCE(ENTRADAS%1, 0) + :E, "
+                                "SALIDAS%1 = COALESCE(SALIDAS%1, 0) + :S, COSTO_ENTRADAS%1 = "
+                                "COALESCE(COSTO_ENTRADAS%1, 0) + :CE, COSTO_SALIDAS%1 = COALESCE(COSTO_SALIDAS%1, "
+                                "0) + :CS WHERE CODIGO = :C AND SUBCODIGO = :U AND PERIODO = :P")
+                     .arg(QDate::currentDate().month())) {
+        for (bool tienda : {false, true})
+            for (const QString& t : TablasVenta()) {
+                Tabla tabla{t, tienda, {}, nullptr};
+                for (const TColumnaTransferencia& c : ColumnasTransferenciaVenta(t))
+                    tabla.columnas << c.nombre;
+                if (tienda && t == QLatin1String("RESUMEND"))
+                    tabla.columnas << QStringLiteral("DOCUMENTO");
+                QStringList valores;
+                for (const QString& c : tabla.columnas)
+                    valores << u':' + c;
+                tabla.insercion = std::make_unique<fb::Query>(
+                    tienda ? desnuda : dm.IBDtbEstacion, tr_,
+                    QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                        .arg(t, tabla.columnas.join(QStringLiteral(", ")), valores.join(QStringLiteral(", "))));
+                tablas_.push_back(std::move(tabla));
+            }
+        QStringList valoresMovimiento;
+        for (const QString& c : kColumnasMovimiento) {
+            valoresMovimiento << u':' + c;
+            columnasLeidas_ << QStringLiteral("T.") + c;
+        }
+        movimiento_.SetSQL(
+            QStringLiteral("INSERT INTO TRANSACCIONES_INVENTARIO (%1) VALUES (%2)")
+                .arg(kColumnasMovimiento.join(QStringLiteral(", ")), valoresMovimiento.join(QStringLiteral(", "))));
+    }
+
+    // The rows and stock movements of sale n, read back (not timed).
+    void Leer(const QString& n) {
+        porTabla_.clear();
+        lectura_.StartTransaction();
+        for (const Tabla& t : tablas_) {
+            fb::Query q(t.tienda ? dm_.IBDtbAdmin : dm_.IBDtbEstacion, lectura_,
+                        QStringLiteral("SELECT %1 FROM %2 WHERE NUMERO_FACTURA = :N")
+                            .arg(t.columnas.join(QStringLiteral(", ")), t.nombre));
+            q.ParamByName(QStringLiteral("N")).SetString(n);
+            q.ExecQuery();
+            porTabla_.push_back(q.Filas());
+        }
+        fb::Query q(dm_.IBDtbAdmin, lectura_,
+                    QStringLiteral("SELECT %1 FROM RESUMEND R JOIN TRANSACCIONES_INVENTARIO T ON T.DOCUMENTO = "
+                                   "R.DOCUMENTO AND T.FECHA = R.FECHA AND T.ALMACEN = R.ALMACEN AND "
+                                   "T.CONSECUTIVO = R.ITEM_INVENTA WHERE R.NUMERO_FACTURA = :N")
+                        .arg(columnasLeidas_.join(QStringLiteral(", "))));
+        q.ParamByName(QStringLiteral("N")).SetString(n);
+        q.ExecQuery();
+        movimientos_ = q.Filas();
+        q.Close();
+        lectura_.Commit();
+    }
+    size_t Movimientos() const { return movimientos_.size(); }
+
+    // The same rows written again, one two-phase transaction (timed).
+    void Escribir(const QString& n) {
+        tr_.StartTransaction();
+        for (size_t k = 0; k < tablas_.size(); ++k) {
+            Tabla& t = tablas_[k];
+            for (const QVariantList& fila : porTabla_[k]) {
+                for (qsizetype c = 0; c < t.columnas.size(); ++c)
+                    t.insercion->ParamByName(t.columnas[c]) =
+                        !t.tienda && t.columnas[c] == QLatin1String("NUMERO_FACTURA") ? QVariant(u'B' + n) : fila[c];
+                t.insercion->ExecQuery();
+            }
+        }
+        for (const QVariantList& fila : movimientos_) {
+            for (qsizetype c = 0; c < kColumnasMovimiento.size(); ++c)
+                movimiento_.ParamByName(kColumnasMovimiento[c]) = fila[c];
+            for (int c = 0; c < 3; ++c)
+                documento_.ParamByName(kColumnasMovimiento[c]) = fila[c];
+            documento_.ExecQuery();
+            movimiento_.ExecQuery();
+            const double cantidad = fila[7].toDouble();
+            saldo_.ParamByName(QStringLiteral("E")).SetDouble(cantidad > 0 ? cantidad : 0);
+            saldo_.ParamByName(QStringLiteral("S")).SetDouble(cantidad < 0 ? -cantidad : 0);
+            saldo_.ParamByName(QStringLiteral("CE")).SetDouble(cantidad > 0 ? cantidad * fila[8].toDouble() : 0);
+            saldo_.ParamByName(QStringLiteral("CS")).SetDouble(cantidad < 0 ? -cantidad * fila[9].toDouble() : 0);
+            saldo_.ParamByName(QStringLiteral("C")) = fila[4];
+            saldo_.ParamByName(QStringLiteral("U")) = fila[5];
+            saldo_.ParamByName(QStringLiteral("P")).SetInteger(QDate::currentDate().year());
+            saldo_.ExecQuery();
+        }
+        tr_.Commit();
+    }
+
+private:
+    TDMPrincipal& dm_;
+    fb::Transaction lectura_;
+    fb::Transaction tr_;
+    std::vector<Tabla> tablas_;
+    QStringList columnasLeidas_;
+    fb::Query movimiento_;
+    fb::Query documento_;
+    fb::Query saldo_;
+    std::vector<std::vector<QVariantList>> porTabla_;
+    std::vector<QVariantList> movimientos_;
+};
+
+void Informe(int ventas, const std::vector<double>& msGuardar, const std::vector<double>& msDesnudo) {
+    const size_t decima = msGuardar.size() / 10;
+    const double primera = Media(msGuardar, 0, decima),
+                 ultima = Media(msGuardar, msGuardar.size() - decima, msGuardar.size());
+    std::printf("%d ventas de 10 líneas y 2 pagos, ms por venta\n", ventas);
+    std::printf("                      p50      p95      p99    total (s)\n");
+    std::printf("TGrabacionDocumento %7.2f  %7.2f  %7.2f  %8.2f\n", Percentil(msGuardar, 0.5),
+                Percentil(msGuardar, 0.95), Percentil(msGuardar, 0.99),
+                Media(msGuardar, 0, msGuardar.size()) * static_cast<double>(ventas) / 1000);
+    std::printf("lado desnudo        %7.2f  %7.2f  %7.2f  %8.2f\n", Percentil(msDesnudo, 0.5),
+                Percentil(msDesnudo, 0.95), Percentil(msDesnudo, 0.99),
+                Media(msDesnudo, 0, msDesnudo.size()) * static_cast<double>(ventas) / 1000);
+    std::printf("grabación / desnudo %7.2f  %7.2f  %7.2f (meta: a lo sumo 2 en p50 y p95)\n",
+                Percentil(msGuardar, 0.5) / Percentil(msDesnudo, 0.5),
+                Percentil(msGuardar, 0.95) / Percentil(msDesnudo, 0.95),
+                Percentil(msGuardar, 0.99) / Percentil(msDesnudo, 0.99));
+    std::printf("grabación, primera décima %.2f ms, última %.2f ms: %.2f (meta: a lo sumo 1.10)\n", primera, ultima,
+                ultima / primera);
+    std::printf("lado desnudo, primera décima %.2f ms, última %.2f ms\n", Media(msDesnudo, 0, decima),
+                Media(msDesnudo, msDesnudo.size() - decima, msDesnudo.size()));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -150,24 +310,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "no se pudo copiar la base de la tienda\n");
         return 1;
     }
-    basedatos::GuardarClaveCuenta(basedatos::CuentaBaseDatos::Administrador, kClave);
-    {
-        fb::Database db;
-        db.Create(basedatos::ConexionCuenta(qEnvironmentVariable("QUORVI_TEST_SERVIDOR"),
-                                            carpeta.filePath(QStringLiteral("cuentas.fdb")), QStringLiteral("SYSDBA"),
-                                            qEnvironmentVariable("ISC_PASSWORD")));
-        db.ExecuteImmediate(QStringLiteral("CREATE OR ALTER USER QUORVIADMON PASSWORD '%1'").arg(kClave));
-        db.Drop();
-    }
-    {
-        plataforma::Registro r;
-        if (!r.AbrirClave(kClaveRegistroCajas, true)) {
-            std::fprintf(stderr, "no se pudo abrir la clave del registro de la caja\n");
-            return 1;
-        }
-        r.EscribirCadena(QStringLiteral("Servidor"), QStringLiteral("127.0.0.1"));
-    }
-    qputenv("QUORVI_SERVIDOR_LOCAL", qgetenv("QUORVI_TEST_SERVIDOR"));
+    if (!PrepararCuentas(carpeta))
+        return 1;
     TDMPrincipal dm;
     if (!dm.Iniciado())
         return 2;
@@ -192,49 +336,9 @@ int main(int argc, char** argv) {
     TCapturaVenta captura;
     captura.Crear();
     captura.AgregarEncabezado();
-    TGrabacionDocumento grabacion(captura);
+    TGrabacionDocumento grabacion(captura, ContextoDelPrograma());
     QRandomGenerator azar(45);
-
-    std::vector<Tabla> tablas;
-    for (bool tienda : {false, true})
-        for (const QString& t : TablasVenta()) {
-            Tabla tabla{t, tienda, {}, nullptr};
-            for (const TColumnaTransferencia& c : ColumnasTransferenciaVenta(t))
-                tabla.columnas << c.nombre;
-            if (tienda && t == QLatin1String("RESUMEND"))
-                tabla.columnas << QStringLiteral("DOCUMENTO");
-            tablas.push_back(std::move(tabla));
-        }
-    fb::Transaction lectura(dm.IBDtbEstacion, dm.IBDtbAdmin);
-    fb::Transaction tr(dm.IBDtbEstacion, desnuda);
-    for (Tabla& t : tablas) {
-        QStringList valores;
-        for (const QString& c : t.columnas)
-            valores << u':' + c;
-        t.insercion = std::make_unique<fb::Query>(
-            t.tienda ? desnuda : dm.IBDtbEstacion, tr,
-            QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                .arg(t.nombre, t.columnas.join(QStringLiteral(", ")), valores.join(QStringLiteral(", "))));
-    }
-    QStringList valoresMovimiento, columnasLeidas;
-    for (const QString& c : kColumnasMovimiento) {
-        valoresMovimiento << u':' + c;
-        columnasLeidas << QStringLiteral("T.") + c;
-    }
-    fb::Query movimiento(
-        desnuda, tr,
-        QStringLiteral("INSERT INTO TRANSACCIONES_INVENTARIO (%1) VALUES (%2)")
-            .arg(kColumnasMovimiento.join(QStringLiteral(", ")), valoresMovimiento.join(QStringLiteral(", "))));
-    fb::Query documento(desnuda, tr,
-                        QStringLiteral("UPDATE OR INSERT INTO DOCUMENTO_TRANSACCION (DOCUMENTO, FECHA, ALMACEN) "
-                                       "VALUES (:DOCUMENTO, :FECHA, :ALMACEN) MATCHING (DOCUMENTO, FECHA, ALMACEN)"));
-    const int mes = QDate::currentDate().month();
-    fb::Query saldo(desnuda, tr,
-                    QStringLiteral("UPDATE SALDOS_INVENTARIO SET ENTRADAS%1 = COALESCE(ENTRADAS%1, 0) + :E, "
-                                   "SALIDAS%1 = COALESCE(SALIDAS%1, 0) + :S, COSTO_ENTRADAS%1 = "
-                                   "COALESCE(COSTO_ENTRADAS%1, 0) + :CE, COSTO_SALIDAS%1 = COALESCE(COSTO_SALIDAS%1, "
-                                   "0) + :CS WHERE CODIGO = :C AND SUBCODIGO = :U AND PERIODO = :P")
-                        .arg(mes));
+    LadoDesnudo desnudo(dm, desnuda);
     // The two in turn, so that both meet tables of the same size.
     std::vector<double> msGuardar, msDesnudo;
     QElapsedTimer reloj;
@@ -247,82 +351,15 @@ int main(int argc, char** argv) {
         }
         msGuardar.push_back(static_cast<double>(reloj.nsecsElapsed()) / 1e6);
         const QString n = grabacion.NumeroFinal();
-        // Its rows and stock movements, read back from both databases.
-        std::vector<std::vector<QVariantList>> porTabla;
-        std::vector<QVariantList> movimientos;
-        lectura.StartTransaction();
-        for (const Tabla& t : tablas) {
-            fb::Query q(t.tienda ? dm.IBDtbAdmin : dm.IBDtbEstacion, lectura,
-                        QStringLiteral("SELECT %1 FROM %2 WHERE NUMERO_FACTURA = :N")
-                            .arg(t.columnas.join(QStringLiteral(", ")), t.nombre));
-            q.ParamByName(QStringLiteral("N")).SetString(n);
-            q.ExecQuery();
-            porTabla.push_back(q.Filas());
-        }
-        {
-            fb::Query q(dm.IBDtbAdmin, lectura,
-                        QStringLiteral("SELECT %1 FROM RESUMEND R JOIN TRANSACCIONES_INVENTARIO T ON T.DOCUMENTO = "
-                                       "R.DOCUMENTO AND T.FECHA = R.FECHA AND T.ALMACEN = R.ALMACEN AND "
-                                       "T.CONSECUTIVO = R.ITEM_INVENTA WHERE R.NUMERO_FACTURA = :N")
-                            .arg(columnasLeidas.join(QStringLiteral(", "))));
-            q.ParamByName(QStringLiteral("N")).SetString(n);
-            q.ExecQuery();
-            movimientos = q.Filas();
-        }
-        lectura.Commit();
+        desnudo.Leer(n);
         reloj.start();
-        tr.StartTransaction();
-        for (size_t k = 0; k < tablas.size(); ++k) {
-            Tabla& t = tablas[k];
-            for (const QVariantList& fila : porTabla[k]) {
-                for (qsizetype c = 0; c < t.columnas.size(); ++c)
-                    t.insercion->ParamByName(t.columnas[c]) =
-                        !t.tienda && t.columnas[c] == QLatin1String("NUMERO_FACTURA") ? QVariant(u'B' + n) : fila[c];
-                t.insercion->ExecQuery();
-            }
-        }
-        for (const QVariantList& fila : movimientos) {
-            for (qsizetype c = 0; c < kColumnasMovimiento.size(); ++c)
-                movimiento.ParamByName(kColumnasMovimiento[c]) = fila[c];
-            for (int c = 0; c < 3; ++c)
-                documento.ParamByName(kColumnasMovimiento[c]) = fila[c];
-            documento.ExecQuery();
-            movimiento.ExecQuery();
-            const double cantidad = fila[7].toDouble();
-            saldo.ParamByName(QStringLiteral("E")).SetDouble(cantidad > 0 ? cantidad : 0);
-            saldo.ParamByName(QStringLiteral("S")).SetDouble(cantidad < 0 ? -cantidad : 0);
-            saldo.ParamByName(QStringLiteral("CE")).SetDouble(cantidad > 0 ? cantidad * fila[8].toDouble() : 0);
-            saldo.ParamByName(QStringLiteral("CS")).SetDouble(cantidad < 0 ? -cantidad * fila[9].toDouble() : 0);
-            saldo.ParamByName(QStringLiteral("C")) = fila[4];
-            saldo.ParamByName(QStringLiteral("U")) = fila[5];
-            saldo.ParamByName(QStringLiteral("P")).SetInteger(QDate::currentDate().year());
-            saldo.ExecQuery();
-        }
-        tr.Commit();
+        desnudo.Escribir(n);
         msDesnudo.push_back(static_cast<double>(reloj.nsecsElapsed()) / 1e6);
-        if (movimientos.size() != 10) {
-            std::fprintf(stderr, "venta %d: %zu movimientos de inventario en vez de 10\n", i, movimientos.size());
+        if (desnudo.Movimientos() != 10) {
+            std::fprintf(stderr, "venta %d: %zu movimientos de inventario en vez de 10\n", i, desnudo.Movimientos());
             return 1;
         }
     }
-    const size_t decima = msGuardar.size() / 10;
-    const double primera = Media(msGuardar, 0, decima),
-                 ultima = Media(msGuardar, msGuardar.size() - decima, msGuardar.size());
-    std::printf("%d ventas de 10 líneas y 2 pagos, ms por venta\n", ventas);
-    std::printf("                      p50      p95      p99    total (s)\n");
-    std::printf("TGrabacionDocumento %7.2f  %7.2f  %7.2f  %8.2f\n", Percentil(msGuardar, 0.5),
-                Percentil(msGuardar, 0.95), Percentil(msGuardar, 0.99),
-                Media(msGuardar, 0, msGuardar.size()) * static_cast<double>(ventas) / 1000);
-    std::printf("lado desnudo        %7.2f  %7.2f  %7.2f  %8.2f\n", Percentil(msDesnudo, 0.5),
-                Percentil(msDesnudo, 0.95), Percentil(msDesnudo, 0.99),
-                Media(msDesnudo, 0, msDesnudo.size()) * static_cast<double>(ventas) / 1000);
-    std::printf("grabación / desnudo %7.2f  %7.2f  %7.2f (meta: a lo sumo 2 en p50 y p95)\n",
-                Percentil(msGuardar, 0.5) / Percentil(msDesnudo, 0.5),
-                Percentil(msGuardar, 0.95) / Percentil(msDesnudo, 0.95),
-                Percentil(msGuardar, 0.99) / Percentil(msDesnudo, 0.99));
-    std::printf("grabación, primera décima %.2f ms, última %.2f ms: %.2f (meta: a lo sumo 1.10)\n", primera, ultima,
-                ultima / primera);
-    std::printf("lado desnudo, primera décima %.2f ms, última %.2f ms\n", Media(msDesnudo, 0, decima),
-                Media(msDesnudo, msDesnudo.size() - decima, msDesnudo.size()));
+    Informe(ventas, msGuardar, msDesnudo);
     return 0;
 }

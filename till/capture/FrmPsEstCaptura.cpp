@@ -77,12 +77,33 @@ QString Ceros(int n) { return QString(qMax(0, n), u'0'); }
 
 }  // namespace
 
+namespace {
+
+// The capture screen as its tender sees it.
+class TResumenDeCaptura : public TPantallaResumen {
+public:
+    explicit TResumenDeCaptura(TFrmPsEstCaptura& pantalla) : p_(pantalla) {}
+    QWidget* Ventana() override { return &p_; }
+    void RecalcularLinea(const TRecalculoLinea& argumentos) override { p_.RecalcularLinea(argumentos); }
+    TFrmPsEstDatosAdicionalesPrincipal* DatosAdicionalesPrincipal() override { return p_.DatosAdicionalesPrincipal(); }
+    TEntradaLinea& Entrada() override { return p_.Entrada(); }
+    TGrabacionDocumento& Grabacion() override { return p_.Grabacion(); }
+    TDocumentoElectronico& DocumentoElectronico() override { return p_.DocumentoElectronico(); }
+    bool GrabarDocumento(QChar clase) override { return p_.GrabarDocumento(clase); }
+
+private:
+    TFrmPsEstCaptura& p_;
+};
+
+}  // namespace
+
 TFrmPsEstCaptura::TFrmPsEstCaptura(TFrmPsEstInicio* inicio)
     : QDialog(inicio, Qt::Window | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowMinimizeButtonHint | Qt::MSWindowsFixedSizeDialogHint),
       ui_(std::make_unique<Ui::TFrmPsEstCaptura>()),
       inicio_(inicio) {
     ui_->setupUi(this);
+    grabacion_.Pasos().Usar(documentoFE_);
     try {
         FormCreate();
     } catch (const plataforma::Error& e) {
@@ -159,7 +180,7 @@ void TFrmPsEstCaptura::FormCreate() {
     switch (RecuperarTemporal(c, CarpetaCopia(), cajero_)) {
     case TRecuperacion::Recuperada:
         // The till stopped after the document was stored: nothing to take up.
-        if (CopiaYaGuardada(c)) {
+        if (CopiaYaGuardada(grabacion_.Contexto(), c)) {
             BorrarTemporal();
             c.NuevoDocumento();
             break;
@@ -301,7 +322,7 @@ void TFrmPsEstCaptura::CrearDialogosCaptura() {
         FrmPsEstDatosAdicionalesPrincipal = new TFrmPsEstDatosAdicionalesPrincipal(FrmPsEstDatosAdicionales, this);
     }
     // The tender, with the store's names of the payment means.
-    FrmPsEstResumenFinal = new TFrmPsEstResumenFinal(*this);
+    FrmPsEstResumenFinal = new TFrmPsEstResumenFinal(captura_, std::make_unique<TResumenDeCaptura>(*this));
     FrmPsEstResumenFinal->NombresModalidades(DatosAlmacen.NombreFormaPago);
     c.Crear();
     c.AgregarEncabezado();
@@ -446,8 +467,6 @@ void TFrmPsEstCaptura::GuardarTemporal() {
 void TFrmPsEstCaptura::BorrarTemporal() { ::BorrarTemporal(CarpetaCopia(), cajero_); }
 
 bool TFrmPsEstCaptura::GrabarDocumento(QChar clase) {
-    if (!grabacion_.PasosDocumento && !grabacion_.DespuesDeGuardar)
-        InstalarPasosDocumento(grabacion_, documentoFE_);
     if (!grabacion_.GuardarCopia)
         grabacion_.GuardarCopia = [this] { ::GuardarTemporal(captura_, CarpetaCopia(), cajero_); };
     if (!grabacion_.Agradecer)
@@ -474,7 +493,9 @@ bool TFrmPsEstCaptura::GrabarDocumento(QChar clase) {
         };
     QApplication::setOverrideCursor(Qt::WaitCursor);
     auto cursor = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
-    const bool grabado = grabacion_.Grabar(clase);
+    const TResultadoGrabacion resultado = grabacion_.Grabar(clase);
+    AvisarResultado(resultado);
+    const bool grabado = resultado.Guardado;
     // The number the document was stored under (a debit note takes its
     // counter's at the save), or the one shown again after a failure.
     ui_->LblNumero->setText(captura_.CdsMaestro.FieldByName(QStringLiteral("NUMERO_FACTURA")).AsString());

@@ -125,12 +125,12 @@ public:
 
     // ---- Save ---------------------------------------------------------------
     // Stores the open document ('S' sale, 'D' return or note, 'N' debit note;
-    // TGrabacionDocumento::Grabar): true when stored and printed. The
-    // screen's save keeps the crash-safe copy, the pole display's thanks and
-    // the end of the program after a lost network; its callers set the rest
-    // on Grabacion() (the tender's LbConsecutivo in AvisoConsecutivo, the
-    // print in Imprimir, the document's own steps in PasosDocumento, the
-    // credit plan's inputs).
+    // TGrabacionDocumento::Grabar): true when stored and printed; what
+    // stored nothing is told here. The screen's save keeps the crash-safe
+    // copy, the pole display's thanks and the end of the program after a
+    // lost network, and stamps with the screen's electronic document; its
+    // callers set the rest on Grabacion() (the tender's LbConsecutivo in
+    // AvisoConsecutivo, the print in Imprimir, the credit plan's inputs).
     bool GrabarDocumento(QChar clase);
     TGrabacionDocumento& Grabacion() { return grabacion_; }
 
@@ -486,7 +486,7 @@ private:
     std::unique_ptr<Ui::TFrmPsEstCaptura> ui_;
     TFrmPsEstInicio* inicio_;
     TCapturaVenta captura_;
-    TGrabacionDocumento grabacion_{captura_};
+    TGrabacionDocumento grabacion_{captura_, ContextoDelPrograma()};
     datos::TModeloDataSet* modelo_ = nullptr;
     QTimer* TmQuorvi = nullptr;
     TFrmPsEstMensajes* FrmPsEstMensajes = nullptr;

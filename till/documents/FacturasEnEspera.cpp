@@ -198,7 +198,7 @@ bool TFacturasEnEspera::GuardarEnEspera(TCapturaVenta& captura, qint32 almacen, 
         tr.StartTransaction();
         const std::pair<QChar, TClientDataSet*> partes[] = {{u'M', &m}, {u'T', &d}, {u'K', &k}};
         for (const auto& [clase, conjunto] : partes) {
-            GrabarMovimiento(clase, *conjunto, nullptr, almacen, numeroEspera, enEstacion_, false, 0, error, destino);
+            GrabarMovimiento(clase, *conjunto, nullptr, almacen, numeroEspera, false, 0, error, destino);
             if (!error.isEmpty())
                 break;
         }

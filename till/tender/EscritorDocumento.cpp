@@ -5,6 +5,7 @@
 #include "common/UtilidadesBaseDatos.h"
 #include "platform/Reloj.h"
 #include "till/core/CapturaVenta.h"
+#include "till/core/ContextoCaja.h"
 #include "till/core/UntPsEstDMPrincipal.h"
 
 #include <QStringList>
@@ -16,21 +17,26 @@ namespace {
 
 using datos::TDataSet;
 
-// One prepared INSERT of fixed columns, executed once a row.
+// One prepared INSERT of fixed columns, executed once a row (kept across
+// documents when the destination keeps its statements).
 class TInsercion {
 public:
-    TInsercion(fb::Database& db, fb::Transaction& tr, const QString& tabla, const QStringList& columnas) : q_(db, tr) {
-        QStringList valores;
-        for (const QString& c : columnas)
-            valores << u':' + c;
-        q_.SetSQL(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                      .arg(tabla, columnas.join(QStringLiteral(", ")), valores.join(QStringLiteral(", "))));
-    }
+    TInsercion(fb::Database& db, fb::Transaction& tr, const QString& tabla, const QStringList& columnas,
+               TSentenciasPreparadas* sentencias)
+        : q_(SentenciaEn(sentencias, db, tr, Sql(tabla, columnas), propia_)) {}
     fb::Param operator[](const QString& columna) { return q_.ParamByName(columna); }
     void Ejecutar() { q_.ExecQuery(); }
 
 private:
-    fb::Query q_;
+    static QString Sql(const QString& tabla, const QStringList& columnas) {
+        QStringList valores;
+        for (const QString& c : columnas)
+            valores << u':' + c;
+        return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+            .arg(tabla, columnas.join(QStringLiteral(", ")), valores.join(QStringLiteral(", ")));
+    }
+    std::unique_ptr<fb::Query> propia_;
+    fb::Query& q_;
 };
 
 const datos::TField* Campo(const TDataSet& ds, const QString& nombre) { return ds.FindField(nombre); }
@@ -82,8 +88,8 @@ QVariant Unitario(Moneda bruto, double cantidad) {
     return Moneda::DesdeDouble(RedondearA(-2, bruto.ADouble() / cantidad)).AVariant();
 }
 
-void EscribirMaestro(TDataSet& m, qint32 almacen, const QString& numero, fb::Database& db, fb::Transaction& tr,
-                     const TDestinoMovimiento& destino) {
+// The columns of a header row.
+const QStringList& ColumnasMaestro() {
     static const QStringList columnas = {QStringLiteral("ALMACEN"),
                                          QStringLiteral("NUMERO_FACTURA"),
                                          QStringLiteral("FECHA"),
@@ -138,47 +144,14 @@ void EscribirMaestro(TDataSet& m, qint32 almacen, const QString& numero, fb::Dat
                                          QStringLiteral("PREFIJO_FE"),
                                          QStringLiteral("MODULO_FE"),
                                          QStringLiteral("CLASE_FE")};
-    TInsercion ins(db, tr, QStringLiteral("MOVIMIENTOM"), columnas);
-    const QDateTime ahora = plataforma::Ahora();
-    for (m.First(); !m.Eof(); m.Next()) {
-        ins[QStringLiteral("ALMACEN")].SetInteger(almacen);
-        ins[QStringLiteral("NUMERO_FACTURA")].SetString(numero);
-        ins[QStringLiteral("FECHA")].SetDateTime(QDateTime(plataforma::Hoy(), QTime(0, 0)));
-        for (const char* c : {"CAJA", "TURNO", "USUARIO", "ESTADO", "NUM_ITEMS_FAC", "NUM_ITEMS_DEV", "TOTAL_VOVIRI",
-                              "TOTAL_VOVIRI_RED", "TIPO_FACTURA", "EXENCION_IVA", "VALOR_UVT", "MODULO_FE", "CLASE_FE"})
-            ins[QString::fromLatin1(c)] = Valor(m, QString::fromLatin1(c));
-        ins[QStringLiteral("CLIENTE")].SetString(ClienteSinDigito(Texto(m, QStringLiteral("CLIENTE"))));
-        const QString vendedor = Texto(m, QStringLiteral("VENDEDOR")).trimmed();
-        ins[QStringLiteral("VENDEDOR")].SetInteger(vendedor.isEmpty() ? 0 : vendedor.toLongLong());
-        ins[QStringLiteral("HORA")].SetDateTime(HoraActual());
-        ins[QStringLiteral("NUMERO_ESPERA")] = Valor(m, QStringLiteral("NUMERO_ESPERA"));
-        const QString fundacion = Texto(m, QStringLiteral("FUNDACION")).trimmed();
-        ins[QStringLiteral("FUNDACION")] = fundacion.isEmpty() ? QVariant() : QVariant(fundacion.toLongLong());
-        for (const char* c :
-             {"TOTAL_BRUTO", "TOTAL_DESCUENTO", "TOTAL_IVA", "TOTAL_CONSUMO", "TOTAL_NETO", "TOTAL_DONACION",
-              "TOTAL_ABONOS", "TOTAL_RETEICA", "TOTAL_RETEIVA", "TOTAL_RETEFUENTE", "DTO_TOTAL", "TF_DTO_TOTAL",
-              "DTO_TOTAL_ADICIONAL", "VR_FINANCIACION_TOTAL", "VR_PAGO_TOTAL", "TOTAL_IVA_EXENCION", "TOTAL_BRUTO_OFE"})
-            ins[QString::fromLatin1(c)] = DineroV(m, QString::fromLatin1(c));
-        ins[QStringLiteral("TOTAL_PAGO")] = DineroV(m, QStringLiteral("TotalCancelado"));
-        const Moneda falta = Dinero(m, QStringLiteral("FaltaPorCancelar"));
-        ins[QStringLiteral("TOTAL_VUELTAS")] = (falta < Moneda() ? -falta : Moneda()).AVariant();
-        const datos::TField* hora = Campo(m, QStringLiteral("HORA"));
-        ins[QStringLiteral("TIEMPO_REGISTRO")].SetInteger(
-            hora && !hora->IsNull() ? std::min<qint32>(DiferenciaSegundos(hora->AsDateTime(), ahora), 32767) : 0);
-        ins[QStringLiteral("DOC_RELACION")] = Valor(m, QStringLiteral("DOC_ORIGEN"));
-        for (const char* c : {"OBSERVACIONES_FACTURA", "MENSAJERO", "DIR_ENTREGA", "OPERATION_TYPE", "FORMA_MEDIO_PAGO",
-                              "REFERENCE_DOCUMENT", "PREFIJO_FE"})
-            ins[QString::fromLatin1(c)] = Valor(m, QString::fromLatin1(c));
-        ins[QStringLiteral("TOTAL_AUTORETECREE")] = DineroV(m, QStringLiteral("TOTAL_CREE"));
-        ins[QStringLiteral("PORC_AUTORETECREE")] = DineroV(m, QStringLiteral("PORCREE"));
-        ins[QStringLiteral("PESO_TOTAL")] = DineroV(m, QStringLiteral("TOTAL_PESO"));
-        ins[QStringLiteral("FECHA_VENCIMIENTO")] = Fecha(m, QStringLiteral("FECHA_VENCIMIENTO"));
-        ins[QStringLiteral("REFERENCE_DATE")] = Fecha(m, QStringLiteral("REFERENCE_DATE"));
-        ins.Ejecutar();
-    }
-    if (m.IsEmpty())
-        return;
+    return columnas;
+}
 
+// The side rows of a written header: the return's link to its invoice, a
+// credit sale's debit and the payment made with the sale in the customer's
+// notebook, the partial return's mark in the earlier day's file.
+void EscribirFilasDelMaestro(TDataSet& m, qint32 almacen, const QString& numero, fb::Database& db, fb::Transaction& tr,
+                             const TDestinoMovimiento& destino, const QDateTime& ahora) {
     const QString cliente = Texto(m, QStringLiteral("CLIENTE"));
     const qint64 devCartera = Entero(m, QStringLiteral("DEV_CARTERA"));
     const QString origen = Texto(m, QStringLiteral("DOC_ORIGEN"));
@@ -197,7 +170,8 @@ void EscribirMaestro(TDataSet& m, qint32 almacen, const QString& numero, fb::Dat
                      {QStringLiteral("ALMACEN"), QStringLiteral("CLIENTE"), QStringLiteral("FECHA"),
                       QStringLiteral("CAJA"), QStringLiteral("TURNO"), QStringLiteral("USUARIO"),
                       QStringLiteral("DOCUMENTO"), QStringLiteral("FECHA_VENCE"), QStringLiteral("DEBITO"),
-                      QStringLiteral("CREDITO"), QStringLiteral("CONCEPTO"), QStringLiteral("FECHA_MOVIMIENTO")});
+                      QStringLiteral("CREDITO"), QStringLiteral("CONCEPTO"), QStringLiteral("FECHA_MOVIMIENTO")},
+                     destino.Sentencias);
         d[QStringLiteral("ALMACEN")].SetInteger(almacen);
         d[QStringLiteral("CLIENTE")].SetString(ClienteSinDigito(cliente));
         d[QStringLiteral("FECHA")].SetDateTime(ahora);
@@ -236,8 +210,52 @@ void EscribirMaestro(TDataSet& m, qint32 almacen, const QString& numero, fb::Dat
     }
 }
 
-void EscribirLineas(TDataSet& t, qint32 almacen, const QString& numero, fb::Database& db, fb::Transaction& tr,
-                    const TDestinoMovimiento& destino) {
+void EscribirMaestro(TDataSet& m, qint32 almacen, const QString& numero, fb::Database& db, fb::Transaction& tr,
+                     const TDestinoMovimiento& destino) {
+    TInsercion ins(db, tr, QStringLiteral("MOVIMIENTOM"), ColumnasMaestro(), destino.Sentencias);
+    const QDateTime ahora = plataforma::Ahora();
+    for (m.First(); !m.Eof(); m.Next()) {
+        ins[QStringLiteral("ALMACEN")].SetInteger(almacen);
+        ins[QStringLiteral("NUMERO_FACTURA")].SetString(numero);
+        ins[QStringLiteral("FECHA")].SetDateTime(QDateTime(plataforma::Hoy(), QTime(0, 0)));
+        for (const char* c : {"CAJA", "TURNO", "USUARIO", "ESTADO", "NUM_ITEMS_FAC", "NUM_ITEMS_DEV", "TOTAL_VOVIRI",
+                              "TOTAL_VOVIRI_RED", "TIPO_FACTURA", "EXENCION_IVA", "VALOR_UVT", "MODULO_FE", "CLASE_FE"})
+            ins[QString::fromLatin1(c)] = Valor(m, QString::fromLatin1(c));
+        ins[QStringLiteral("CLIENTE")].SetString(ClienteSinDigito(Texto(m, QStringLiteral("CLIENTE"))));
+        const QString vendedor = Texto(m, QStringLiteral("VENDEDOR")).trimmed();
+        ins[QStringLiteral("VENDEDOR")].SetInteger(vendedor.isEmpty() ? 0 : vendedor.toLongLong());
+        ins[QStringLiteral("HORA")].SetDateTime(HoraActual());
+        ins[QStringLiteral("NUMERO_ESPERA")] = Valor(m, QStringLiteral("NUMERO_ESPERA"));
+        const QString fundacion = Texto(m, QStringLiteral("FUNDACION")).trimmed();
+        ins[QStringLiteral("FUNDACION")] = fundacion.isEmpty() ? QVariant() : QVariant(fundacion.toLongLong());
+        for (const char* c :
+             {"TOTAL_BRUTO", "TOTAL_DESCUENTO", "TOTAL_IVA", "TOTAL_CONSUMO", "TOTAL_NETO", "TOTAL_DONACION",
+              "TOTAL_ABONOS", "TOTAL_RETEICA", "TOTAL_RETEIVA", "TOTAL_RETEFUENTE", "DTO_TOTAL", "TF_DTO_TOTAL",
+              "DTO_TOTAL_ADICIONAL", "VR_FINANCIACION_TOTAL", "VR_PAGO_TOTAL", "TOTAL_IVA_EXENCION", "TOTAL_BRUTO_OFE"})
+            ins[QString::fromLatin1(c)] = DineroV(m, QString::fromLatin1(c));
+        ins[QStringLiteral("TOTAL_PAGO")] = DineroV(m, QStringLiteral("TotalCancelado"));
+        const Moneda falta = Dinero(m, QStringLiteral("FaltaPorCancelar"));
+        ins[QStringLiteral("TOTAL_VUELTAS")] = (falta < Moneda() ? -falta : Moneda()).AVariant();
+        const datos::TField* hora = Campo(m, QStringLiteral("HORA"));
+        ins[QStringLiteral("TIEMPO_REGISTRO")].SetInteger(
+            hora && !hora->IsNull() ? std::min<qint32>(DiferenciaSegundos(hora->AsDateTime(), ahora), 32767) : 0);
+        ins[QStringLiteral("DOC_RELACION")] = Valor(m, QStringLiteral("DOC_ORIGEN"));
+        for (const char* c : {"OBSERVACIONES_FACTURA", "MENSAJERO", "DIR_ENTREGA", "OPERATION_TYPE", "FORMA_MEDIO_PAGO",
+                              "REFERENCE_DOCUMENT", "PREFIJO_FE"})
+            ins[QString::fromLatin1(c)] = Valor(m, QString::fromLatin1(c));
+        ins[QStringLiteral("TOTAL_AUTORETECREE")] = DineroV(m, QStringLiteral("TOTAL_CREE"));
+        ins[QStringLiteral("PORC_AUTORETECREE")] = DineroV(m, QStringLiteral("PORCREE"));
+        ins[QStringLiteral("PESO_TOTAL")] = DineroV(m, QStringLiteral("TOTAL_PESO"));
+        ins[QStringLiteral("FECHA_VENCIMIENTO")] = Fecha(m, QStringLiteral("FECHA_VENCIMIENTO"));
+        ins[QStringLiteral("REFERENCE_DATE")] = Fecha(m, QStringLiteral("REFERENCE_DATE"));
+        ins.Ejecutar();
+    }
+    if (!m.IsEmpty())
+        EscribirFilasDelMaestro(m, almacen, numero, db, tr, destino, ahora);
+}
+
+// The columns of a line row.
+const QStringList& ColumnasLineas() {
     static const QStringList columnas = {QStringLiteral("ALMACEN"),
                                          QStringLiteral("NUMERO_FACTURA"),
                                          QStringLiteral("CONSECUTIVO"),
@@ -286,7 +304,12 @@ void EscribirLineas(TDataSet& t, qint32 almacen, const QString& numero, fb::Data
                                          QStringLiteral("VALOR_TOTAL_CAPTURA_OFE"),
                                          QStringLiteral("TF_DTO_TOTAL_TRAN"),
                                          QStringLiteral("IVA_EXCLUIDO")};
-    TInsercion ins(db, tr, QStringLiteral("MOVIMIENTOD"), columnas);
+    return columnas;
+}
+
+void EscribirLineas(TDataSet& t, qint32 almacen, const QString& numero, fb::Database& db, fb::Transaction& tr,
+                    const TDestinoMovimiento& destino) {
+    TInsercion ins(db, tr, QStringLiteral("MOVIMIENTOD"), ColumnasLineas(), destino.Sentencias);
     const bool otroDia = destino.OtroDia && destino.OtroDia->Activa && destino.DiaOrigen;
     std::unique_ptr<fb::Query> marca, parcial;
     if (otroDia) {
@@ -393,7 +416,8 @@ void EscribirLineas(TDataSet& t, qint32 almacen, const QString& numero, fb::Data
     }
 }
 
-void EscribirKit(TDataSet& k, qint32 almacen, const QString& numero, fb::Database& db, fb::Transaction& tr) {
+void EscribirKit(TDataSet& k, qint32 almacen, const QString& numero, fb::Database& db, fb::Transaction& tr,
+                 TSentenciasPreparadas* sentencias) {
     TInsercion ins(db, tr, QStringLiteral("MOVIMIENTO_KIT"),
                    {QStringLiteral("ALMACEN"),
                     QStringLiteral("NUMERO_FACTURA"),
@@ -420,7 +444,8 @@ void EscribirKit(TDataSet& k, qint32 almacen, const QString& numero, fb::Databas
                     QStringLiteral("TARIFA_RETEFUENTE"),
                     QStringLiteral("VALOR_RETEICA"),
                     QStringLiteral("VALOR_RETEIVA"),
-                    QStringLiteral("VALOR_RETEFUENTE")});
+                    QStringLiteral("VALOR_RETEFUENTE")},
+                   sentencias);
     for (k.First(); !k.Eof(); k.Next()) {
         const double cantidad = Real(k, QStringLiteral("CANTIDAD"));
         const Moneda bruto = Dinero(k, QStringLiteral("VR_BRUTO"));
@@ -456,7 +481,7 @@ void EscribirKit(TDataSet& k, qint32 almacen, const QString& numero, fb::Databas
 }
 
 void EscribirPagos(TDataSet& m, TDataSet* pagos, qint32 almacen, const QString& numero, bool detallado,
-                   fb::Database& db, fb::Transaction& tr) {
+                   fb::Database& db, fb::Transaction& tr, TSentenciasPreparadas* sentencias) {
     if (m.IsEmpty())
         return;
     const Moneda falta = Dinero(m, QStringLiteral("FaltaPorCancelar"));
@@ -504,7 +529,8 @@ void EscribirPagos(TDataSet& m, TDataSet* pagos, qint32 almacen, const QString& 
                  QStringLiteral("ITEM"), QStringLiteral("VALOR"), QStringLiteral("ENTIDAD"), QStringLiteral("NUMERO"),
                  QStringLiteral("TITULAR"), QStringLiteral("TELEFONO"), QStringLiteral("AUTORIZADOPOR"),
                  QStringLiteral("FECHA_CONSIGNACION"), QStringLiteral("NUMERO_AUTORIZACION"),
-                 QStringLiteral("TIPO_TARJETA"), QStringLiteral("BONO_INTERNO"), QStringLiteral("TIPO_FACTURA")});
+                 QStringLiteral("TIPO_TARJETA"), QStringLiteral("BONO_INTERNO"), QStringLiteral("TIPO_FACTURA")},
+                sentencias);
             for (pagos->First(); !pagos->Eof(); pagos->Next()) {
                 const bool interno = Texto(*pagos, QStringLiteral("BONO_INTERNO")) == QLatin1String("S");
                 const Moneda valor = Dinero(*pagos, QStringLiteral("VALOR"));
@@ -530,7 +556,8 @@ void EscribirPagos(TDataSet& m, TDataSet* pagos, qint32 almacen, const QString& 
             TInsercion ins(
                 db, tr, QStringLiteral("MOVIMIENTO_MODPAGOS"),
                 {QStringLiteral("ALMACEN"), QStringLiteral("NUMERO_FACTURA"), QStringLiteral("MODALIDAD_PAGO"),
-                 QStringLiteral("ITEM"), QStringLiteral("VALOR"), QStringLiteral("TIPO_FACTURA")});
+                 QStringLiteral("ITEM"), QStringLiteral("VALOR"), QStringLiteral("TIPO_FACTURA")},
+                sentencias);
             for (int n = 1; n <= 8; ++n) {
                 const Moneda valor = Dinero(m, QStringLiteral("MODALIDAD%1").arg(n));
                 if (valor == Moneda())
@@ -552,10 +579,11 @@ void EscribirPagos(TDataSet& m, TDataSet* pagos, qint32 almacen, const QString& 
 }
 
 void EscribirBases(TDataSet& b, qint32 almacen, const QString& numero, qint16 tipoDocumento, fb::Database& db,
-                   fb::Transaction& tr) {
+                   fb::Transaction& tr, TSentenciasPreparadas* sentencias) {
     TInsercion ins(db, tr, QStringLiteral("MOVIMIENTO_BASES"),
                    {QStringLiteral("ALMACEN"), QStringLiteral("NUMERO_FACTURA"), QStringLiteral("TARIFA"),
-                    QStringLiteral("BASE"), QStringLiteral("VALOR"), QStringLiteral("TIPO_FACTURA")});
+                    QStringLiteral("BASE"), QStringLiteral("VALOR"), QStringLiteral("TIPO_FACTURA")},
+                   sentencias);
     for (b.First(); !b.Eof(); b.Next()) {
         ins[QStringLiteral("ALMACEN")].SetInteger(almacen);
         ins[QStringLiteral("NUMERO_FACTURA")].SetString(numero);
@@ -579,11 +607,13 @@ TDevolucionOtroDia DevolucionOtroDia(const TCapturaVenta& captura) {
 }
 
 struct TDiaOrigen::Datos {
+    explicit Datos(TContextoCaja& c) : contexto(c) {}
+    TContextoCaja& contexto;
     fb::Database base;
     std::unique_ptr<fb::Transaction> tr;
 };
 
-TDiaOrigen::TDiaOrigen() : d_(std::make_unique<Datos>()) {}
+TDiaOrigen::TDiaOrigen(TContextoCaja& contexto) : d_(std::make_unique<Datos>(contexto)) {}
 TDiaOrigen::~TDiaOrigen() {
     try {
         if (d_->tr && d_->tr->InTransaction())
@@ -596,7 +626,7 @@ TDiaOrigen::~TDiaOrigen() {
 void TDiaOrigen::Abrir(const QString& dia) {
     if (Abierto())
         return;
-    d_->base.Open(DMPrincipal->ConexionArchivoLocal(RegRutas.Caja + dia + QStringLiteral(".PJQ")));
+    d_->base.Open(d_->contexto.Datos.ConexionArchivoLocal(d_->contexto.Rutas.Caja + dia + QStringLiteral(".PJQ")));
     d_->tr = std::make_unique<fb::Transaction>(d_->base);
     d_->tr->StartTransaction();
 }
@@ -608,37 +638,49 @@ void TDiaOrigen::Confirmar() {
         d_->tr->Commit();
 }
 
+fb::Query& TSentenciasPreparadas::Sentencia(fb::Database& db, const QString& sql) {
+    std::unique_ptr<fb::Query>& q = sentencias_[{&db, sql}];
+    if (!q)
+        q = std::make_unique<fb::Query>(db, tr_, sql);
+    else
+        q->Close();
+    return *q;
+}
+
+fb::Query& SentenciaEn(TSentenciasPreparadas* sentencias, fb::Database& db, fb::Transaction& tr, const QString& sql,
+                       std::unique_ptr<fb::Query>& propia) {
+    if (sentencias && &sentencias->Transaccion() == &tr)
+        return sentencias->Sentencia(db, sql);
+    propia = std::make_unique<fb::Query>(db, tr, sql);
+    return *propia;
+}
+
 void GrabarMovimiento(QChar clase, datos::TDataSet& conjunto, datos::TDataSet* pagos, qint32 almacen,
-                      const QString& numero, bool enEstacion, bool detallado, qint16 tipoDocumento, QString& error,
+                      const QString& numero, bool detallado, qint16 tipoDocumento, QString& error,
                       const TDestinoMovimiento& destino) {
     error.clear();
     try {
-        fb::Database& db = destino.Base ? *destino.Base
-                           : enEstacion ? DMPrincipal->IBDtbEstacion
-                                        : DMPrincipal->IBDtbAdmin;
-        fb::Transaction& tr = destino.Transaccion ? *destino.Transaccion
-                              : enEstacion        ? DMPrincipal->IBTranEstacion
-                                                  : DMPrincipal->IBTranAdmin;
+        if (!destino.Base || !destino.Transaccion)
+            throw plataforma::Error(QStringLiteral("El documento no tiene base de datos donde grabarse."));
+        fb::Database& db = *destino.Base;
+        fb::Transaction& tr = *destino.Transaccion;
         if (!tr.InTransaction())
             tr.StartTransaction();
         // An earlier day's file that cannot be opened fails before anything is written.
-        TDiaOrigen propio;
-        TDestinoMovimiento d = destino;
-        if (d.OtroDia && d.OtroDia->Activa && !d.DiaOrigen)
-            d.DiaOrigen = &propio;
-        if (d.OtroDia && d.OtroDia->Activa && (clase == u'M' || clase == u'T'))
-            d.DiaOrigen->Abrir(d.OtroDia->Dia);
+        const bool otroDia = destino.OtroDia && destino.OtroDia->Activa;
+        if (otroDia && !destino.DiaOrigen)
+            throw plataforma::Error(QStringLiteral("Falta el archivo del día de la factura devuelta."));
+        if (otroDia && (clase == u'M' || clase == u'T'))
+            destino.DiaOrigen->Abrir(destino.OtroDia->Dia);
+        TSentenciasPreparadas* sentencias = destino.Sentencias;
         switch (clase.unicode()) {
-        case u'M': EscribirMaestro(conjunto, almacen, numero, db, tr, d); break;
-        case u'T': EscribirLineas(conjunto, almacen, numero, db, tr, d); break;
-        case u'K': EscribirKit(conjunto, almacen, numero, db, tr); break;
-        case u'R': EscribirPagos(conjunto, pagos, almacen, numero, detallado, db, tr); break;
-        case u'B': EscribirBases(conjunto, almacen, numero, tipoDocumento, db, tr); break;
+        case u'M': EscribirMaestro(conjunto, almacen, numero, db, tr, destino); break;
+        case u'T': EscribirLineas(conjunto, almacen, numero, db, tr, destino); break;
+        case u'K': EscribirKit(conjunto, almacen, numero, db, tr, sentencias); break;
+        case u'R': EscribirPagos(conjunto, pagos, almacen, numero, detallado, db, tr, sentencias); break;
+        case u'B': EscribirBases(conjunto, almacen, numero, tipoDocumento, db, tr, sentencias); break;
         default: break;
         }
-        // Called without the caller's file (the held documents): the marks go with this call.
-        if (d.DiaOrigen == &propio)
-            propio.Confirmar();
     } catch (const plataforma::Error& e) {
         error = e.Mensaje();
     } catch (const std::exception& e) {
@@ -648,9 +690,11 @@ void GrabarMovimiento(QChar clase, datos::TDataSet& conjunto, datos::TDataSet* p
         error = QStringLiteral("Error al grabar el documento.");
 }
 
-void GrabarResumenVenta(fb::Database& estacion, fb::Transaction& tr, const QString& numero) {
-    fb::Query lineas(
-        estacion, tr,
+void GrabarResumenVenta(fb::Database& estacion, fb::Transaction& tr, const QString& numero,
+                        TSentenciasPreparadas* sentencias) {
+    std::unique_ptr<fb::Query> propias[2];
+    fb::Query& lineas = SentenciaEn(
+        sentencias, estacion, tr,
         QStringLiteral(
             "INSERT INTO RESUMEND (ALMACEN, FECHA, CAJA, USUARIO, TURNO, CLIENTE, VENDEDOR, CODIGO_CONCEPTO, "
             "SUBCODIGO, CLASE_CONCEPTO, CLASE_MOVIMIENTO, CLASIFICACION, CANTIDAD, VR_UNITARIO, VR_TOTAL, VR_IVA, "
@@ -664,12 +708,13 @@ void GrabarResumenVenta(fb::Database& estacion, fb::Transaction& tr, const QStri
             "D.CANTIDAD_EMPAQUE FROM MOVIMIENTOD D JOIN MOVIMIENTOM M ON M.NUMERO_FACTURA = D.NUMERO_FACTURA "
             "AND M.TIPO_FACTURA IS NOT DISTINCT FROM D.TIPO_FACTURA "
             "WHERE D.NUMERO_FACTURA = :NUMERO AND D.CLASE_CONCEPTO IN (1, 2) AND D.CODIGO_CONCEPTO > 0 "
-            "ORDER BY D.CONSECUTIVO"));
+            "ORDER BY D.CONSECUTIVO"),
+        propias[0]);
     lineas.ParamByName(QStringLiteral("NUMERO")).SetString(numero);
     lineas.ExecQuery();
     lineas.Close();
-    fb::Query kit(
-        estacion, tr,
+    fb::Query& kit = SentenciaEn(
+        sentencias, estacion, tr,
         QStringLiteral(
             "INSERT INTO RESUMEND_KIT (ALMACEN, FECHA, CAJA, USUARIO, TURNO, CLIENTE, VENDEDOR, CODIGO_CONCEPTO, "
             "SUBCODIGO, CLASE_CONCEPTO, CLASE_MOVIMIENTO, CODIGO_CONCEPTO_KIT, SUBCODIGO_KIT, CLASE_CONCEPTO_KIT, "
@@ -684,7 +729,8 @@ void GrabarResumenVenta(fb::Database& estacion, fb::Transaction& tr, const QStri
             "AND M.TIPO_FACTURA IS NOT DISTINCT FROM K.TIPO_FACTURA "
             "JOIN MOVIMIENTOD D ON D.NUMERO_FACTURA = K.NUMERO_FACTURA AND D.CONSECUTIVO = K.CONSECUTIVO_M "
             "AND D.TIPO_FACTURA IS NOT DISTINCT FROM K.TIPO_FACTURA "
-            "WHERE K.NUMERO_FACTURA = :NUMERO ORDER BY K.CONSECUTIVO_M, K.CONSECUTIVO_KIT"));
+            "WHERE K.NUMERO_FACTURA = :NUMERO ORDER BY K.CONSECUTIVO_M, K.CONSECUTIVO_KIT"),
+        propias[1]);
     kit.ParamByName(QStringLiteral("NUMERO")).SetString(numero);
     kit.ExecQuery();
 }

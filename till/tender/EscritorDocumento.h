@@ -24,9 +24,36 @@
 
 #include <QString>
 
+#include <map>
 #include <memory>
+#include <utility>
 
 class TCapturaVenta;
+struct TContextoCaja;
+
+// Statements kept prepared for as long as the object lives, all run in the
+// one transaction it was given (which may be started and ended many
+// times): the save keeps one beside the capture, so each of its statements
+// is prepared once per connection and only bound again for every sale. A
+// database that closes frees them; the next run prepares them again.
+class TSentenciasPreparadas {
+public:
+    explicit TSentenciasPreparadas(fb::Transaction& tr) : tr_(tr) {}
+    TSentenciasPreparadas(const TSentenciasPreparadas&) = delete;
+    TSentenciasPreparadas& operator=(const TSentenciasPreparadas&) = delete;
+    fb::Transaction& Transaccion() const { return tr_; }
+    // The statement of sql on db, its cursor closed.
+    fb::Query& Sentencia(fb::Database& db, const QString& sql);
+
+private:
+    fb::Transaction& tr_;
+    std::map<std::pair<const fb::Database*, QString>, std::unique_ptr<fb::Query>> sentencias_;
+};
+
+// The statement of sql on db in tr: the kept one of sentencias when they run
+// in tr, else a new one held by propia.
+fb::Query& SentenciaEn(TSentenciasPreparadas* sentencias, fb::Database& db, fb::Transaction& tr, const QString& sql,
+                       std::unique_ptr<fb::Query>& propia);
 
 // The partial return of an invoice that lies in an earlier day's station
 // file (set by the return screens): its day as ddmmyy, number and kind.
@@ -44,7 +71,7 @@ TDevolucionOtroDia DevolucionOtroDia(const TCapturaVenta& captura);
 // folder, opened by the first kind that marks it, with its own transaction.
 class TDiaOrigen {
 public:
-    TDiaOrigen();
+    explicit TDiaOrigen(TContextoCaja& contexto);
     ~TDiaOrigen();  // rolls back what was not confirmed
     TDiaOrigen(const TDiaOrigen&) = delete;
     TDiaOrigen& operator=(const TDiaOrigen&) = delete;
@@ -61,16 +88,18 @@ private:
     std::unique_ptr<Datos> d_;
 };
 
-// Where the writer writes. Without a database and transaction it takes the
-// till's station file and IBTranEstacion (enEstacion) or the store database
-// and IBTranAdmin, as the held-documents screen does; the save gives its
-// transaction over both databases and the station file. otroDia/diaOrigen:
-// the partial return of an earlier day (none when null).
+// Where the writer writes: the database and the transaction (the held
+// documents give the station file or the store with its transaction, the
+// save its transaction over both databases and the station file).
+// OtroDia/DiaOrigen: the partial return of an earlier day (none when null;
+// an active one needs its file). Sentencias: statements kept across
+// documents, used when they run in Transaccion.
 struct TDestinoMovimiento {
     fb::Database* Base = nullptr;
     fb::Transaction* Transaccion = nullptr;
     const TDevolucionOtroDia* OtroDia = nullptr;
     TDiaOrigen* DiaOrigen = nullptr;
+    TSentenciasPreparadas* Sentencias = nullptr;
 };
 
 // Writes conjunto as clase says (see above) under the store almacen and
@@ -81,12 +110,14 @@ struct TDestinoMovimiento {
 // already written are then left for the caller to roll back. Kind 'R' puts
 // the header's MODALIDAD1 back as tendered before it returns.
 void GrabarMovimiento(QChar clase, datos::TDataSet& conjunto, datos::TDataSet* pagos, qint32 almacen,
-                      const QString& numero, bool enEstacion, bool detallado, qint16 tipoDocumento, QString& error,
-                      const TDestinoMovimiento& destino = {});
+                      const QString& numero, bool detallado, qint16 tipoDocumento, QString& error,
+                      const TDestinoMovimiento& destino);
 
 // The station's per-day summary of the document numero just written (it
 // travels to the store, whose triggers post the stock): one RESUMEND row a
 // product or service line of MOVIMIENTOD and one RESUMEND_KIT row a kit
 // component of MOVIMIENTO_KIT, with the header's date, till, shift, user,
-// customer and seller. Database errors are raised.
-void GrabarResumenVenta(fb::Database& estacion, fb::Transaction& tr, const QString& numero);
+// customer and seller. Database errors are raised. sentencias: statements
+// kept across documents (used when they run in tr).
+void GrabarResumenVenta(fb::Database& estacion, fb::Transaction& tr, const QString& numero,
+                        TSentenciasPreparadas* sentencias = nullptr);

@@ -7,11 +7,12 @@
 #include "platform/Error.h"
 #include "platform/Procesos.h"
 #include "till/capture/EntradaLinea.h"
-#include "till/capture/FrmPsEstCaptura.h"
 #include "till/capture/FrmPsEstConfiguracionTeclas.h"
+#include "till/capture/RecalculoLinea.h"
 #include "till/core/ControlesCaja.h"
 #include "till/core/FrmPsEstAutorizacionAdmin.h"
 #include "till/core/UntPsEstDMPrincipal.h"
+#include "till/einvoice/DocumentoElectronicoCaptura.h"
 #include "till/login/FrmPsEstInicio.h"
 #include "till/login/IngresoCaja.h"
 #include "till/receivables/AbonoCuaderno.h"
@@ -21,6 +22,7 @@
 #include "till/tender/FrmPsEstCredito.h"
 #include "till/tender/FrmPsEstDatosAdicionalesPrincipal.h"
 #include "till/tender/FrmPsEstSinExistencia.h"
+#include "till/tender/GrabacionDocumento.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -57,11 +59,13 @@ private:
     TFrmPsEstResumenFinal& f_;
 };
 
-TFrmPsEstResumenFinal::TFrmPsEstResumenFinal(TFrmPsEstCaptura& captura)
-    : QDialog(&captura, kVentanaPromptAdministrador),
+TFrmPsEstResumenFinal::TFrmPsEstResumenFinal(TCapturaVenta& captura, std::unique_ptr<TPantallaResumen> pantalla)
+    : QDialog(pantalla->Ventana(), kVentanaPromptAdministrador),
       ui_(std::make_unique<Ui::TFrmPsEstResumenFinal>()),
-      captura_(captura),
-      resumen_(captura.Captura()),
+      venta_(captura),
+      pantalla_(std::move(pantalla)),
+      captura_(*pantalla_),
+      resumen_(captura),
       enlace_(std::make_unique<Enlace>(*this)) {
     ui_->setupUi(this);
     setFixedSize(size());
@@ -86,13 +90,15 @@ TFrmPsEstResumenFinal::TFrmPsEstResumenFinal(TFrmPsEstCaptura& captura)
     parpadeo_ = new QTimer(this);
     parpadeo_->setInterval(500);
     connect(parpadeo_, &QTimer::timeout, this, &TFrmPsEstResumenFinal::TmParpadeoTimer);
-    PasosCredito = PasosCreditoCaja(captura.Captura(), this);
+    PasosCredito = PasosCreditoCaja(captura, this);
     PasosCredito.LimpiarPagos = [this](bool abonos) { LimpiarPagos(abonos); };
     PasosCredito.EnfocarCredito = [this] { ui_->DbEdtMedioDePago6->setFocus(Qt::OtherFocusReason); };
 }
 
 // Freed with the capture screen, after its document: nothing of the
 // document is touched here.
+TContextoCaja& TFrmPsEstResumenFinal::Contexto() { return captura_.Grabacion().Contexto(); }
+
 TFrmPsEstResumenFinal::~TFrmPsEstResumenFinal() {
     if (FrmPsEstResumenFinal == this)
         FrmPsEstResumenFinal = nullptr;
@@ -144,7 +150,7 @@ void TFrmPsEstResumenFinal::showEvent(QShowEvent* evento) {
 }
 
 void TFrmPsEstResumenFinal::FormShow() {
-    TCapturaVenta& c = captura_.Captura();
+    TCapturaVenta& c = venta_;
     TClientDataSet& m = c.CdsMaestro;
     c.PagoEnPantalla = true;
     ui_->LbResultado->hide();
@@ -185,7 +191,7 @@ void TFrmPsEstResumenFinal::done(int resultado) {
         QDialog::done(resultado);
         return;
     }
-    TCapturaVenta& c = captura_.Captura();
+    TCapturaVenta& c = venta_;
     parpadeo_->stop();
     HabilitarControlesDatos(true);
     if (Tag == 0) {
@@ -211,7 +217,7 @@ void TFrmPsEstResumenFinal::HabilitarControlesDatos(bool habilitar) {
     if (controlesDeshabilitados_ == !habilitar)
         return;
     controlesDeshabilitados_ = !habilitar;
-    TCapturaVenta& c = captura_.Captura();
+    TCapturaVenta& c = venta_;
     if (habilitar) {
         c.CdsDetalle.EnableControls();
         c.CdsMaestro.EnableControls();
@@ -230,7 +236,7 @@ void TFrmPsEstResumenFinal::Colorear(QLabel* etiqueta, const QColor& color) {
 }
 
 void TFrmPsEstResumenFinal::Mostrar() {
-    const TClientDataSet& m = captura_.Captura().CdsMaestro;
+    const TClientDataSet& m = venta_.CdsMaestro;
     if (!m.Active() || m.IsEmpty())
         return;
     auto valor = [&m](const char* n) { return m.FieldByName(QString::fromLatin1(n)).AsFloat(); };
@@ -273,7 +279,7 @@ void TFrmPsEstResumenFinal::MostrarEstadoPago(TEstadoPago estado) {
 }
 
 void TFrmPsEstResumenFinal::TmParpadeoTimer() {
-    const TClientDataSet& m = captura_.Captura().CdsMaestro;
+    const TClientDataSet& m = venta_.CdsMaestro;
     encendido_ = !encendido_;
     const QColor color = encendido_ ? kColorAlterno : kNegro;
     const bool grabada = resumen_.VentaGrabada;
@@ -311,8 +317,7 @@ bool TFrmPsEstResumenFinal::eventFilter(QObject* objeto, QEvent* evento) {
         }
     } else if (evento->type() == QEvent::FocusIn) {
         if (edicion == ui_->DBEdtDonacion)
-            resumen_.DonacionAnterior =
-                captura_.Captura().CdsMaestro.FieldByName(QStringLiteral("TOTAL_DONACION")).AsCurrency();
+            resumen_.DonacionAnterior = venta_.CdsMaestro.FieldByName(QStringLiteral("TOTAL_DONACION")).AsCurrency();
     } else if (evento->type() == QEvent::FocusOut) {
         // Leaving an edit for another control; a dialog opening over the
         // screen is no exit.
@@ -347,7 +352,7 @@ void TFrmPsEstResumenFinal::PostearEdicion(TEdicionNumerica* edicion) {
         return;
     edicion->setModified(false);
     const QString campo = CampoEdicion(edicion);
-    TClientDataSet& m = captura_.Captura().CdsMaestro;
+    TClientDataSet& m = venta_.CdsMaestro;
     if (campo.isEmpty() || !m.Active() || m.IsEmpty())
         return;
     const QString texto = edicion->text().trimmed();
@@ -378,9 +383,9 @@ void TFrmPsEstResumenFinal::SalirEdicion(TEdicionNumerica* edicion) {
         if (edicion == ui_->DbEdtMedioDePago1)
             ActualizarDetalleModalidad(campo, 1);
         else if (tag >= 2 && tag <= 4)
-            VerificarDistribucion(tag, campo, captura_.Captura().CdsMaestro.FieldByName(campo).AsCurrency());
+            VerificarDistribucion(tag, campo, venta_.CdsMaestro.FieldByName(campo).AsCurrency());
         else if (tag == 5 && resumen_.UltimaModalidad == 6)
-            VerificarDistribucion(5, campo, captura_.Captura().CdsMaestro.FieldByName(campo).AsCurrency());
+            VerificarDistribucion(5, campo, venta_.CdsMaestro.FieldByName(campo).AsCurrency());
     } catch (const plataforma::Error& e) {
         MensajeDlg(e.Mensaje(), kTituloCaja, mtError, mbOK);
     }
@@ -399,7 +404,7 @@ void TFrmPsEstResumenFinal::EnfocarEfectivo() {
 // ---- Function codes ---------------------------------------------------------------------------
 
 void TFrmPsEstResumenFinal::EjecutarFuncionResumen(TEdicionNumerica* edicion, int codigo) {
-    TCapturaVenta& c = captura_.Captura();
+    TCapturaVenta& c = venta_;
     TClientDataSet& m = c.CdsMaestro;
     const bool donacion = edicion == ui_->DBEdtDonacion;
     try {
@@ -418,7 +423,7 @@ void TFrmPsEstResumenFinal::EjecutarFuncionResumen(TEdicionNumerica* edicion, in
             // No voucher is printed from here.
             TFrmPsEstRetiroParcial retiro(this);
             retiro.Retiro().PrepararDesdeVenta(m);
-            retiro.UsuarioActual = DatosCajero.Codigo;
+            retiro.UsuarioActual = Contexto().Cajero.Codigo;
             if (FrmPsEstInicio) {
                 retiro.UsuarioActual = FrmPsEstInicio->CodigoUsuario;
                 retiro.CargoUsuario = FrmPsEstInicio->CargoUsuario;
@@ -462,7 +467,7 @@ void TFrmPsEstResumenFinal::EjecutarFuncionResumen(TEdicionNumerica* edicion, in
             break;
         }
         // Cash income: its dialog comes with the shift codes.
-        case 23: MostrarIngresoValores(this, captura_.Captura().CdsMaestro, FrmPsEstInicio); break;
+        case 23: MostrarIngresoValores(this, venta_.CdsMaestro, FrmPsEstInicio); break;
         case 25: {
             TFrmPsEstConfiguracionTeclas teclas(this);
             teclas.ClaseFunciones = 2;
@@ -471,7 +476,7 @@ void TFrmPsEstResumenFinal::EjecutarFuncionResumen(TEdicionNumerica* edicion, in
                 EjecutarFuncionResumen(edicion, teclas.FuncionElegida);
             break;
         }
-        case 26: plataforma::AbrirCalculadora(RegRutas.CarpetaPrograma); break;
+        case 26: plataforma::AbrirCalculadora(Contexto().Rutas.CarpetaPrograma); break;
         case 30: resumen_.EliminarDonacion(); break;
         default: break;
         }
@@ -516,11 +521,11 @@ bool TFrmPsEstResumenFinal::VerificarDistribucion(int medio, const QString& camp
     TFrmPsEstDatosAdicionalesPrincipal* split = captura_.DatosAdicionalesPrincipal();
     if (!split)
         return true;
-    TCapturaVenta& c = captura_.Captura();
+    TCapturaVenta& c = venta_;
     TClientDataSet& m = c.CdsMaestro;
     split->Titular = m.FieldByName(QStringLiteral("NOMBRECOMPLETO")).AsString();
     split->Teclas = TTeclasDialogo::DeEstacion();
-    split->Transaccion = &DMPrincipal->IBTranEstacion;
+    split->Transaccion = &Contexto().Datos.IBTranEstacion;
     split->DetallesPago = &c.CdsModalidadPago;
     split->Modalidad = medio;
     split->ValorModalidad = valor;
@@ -539,7 +544,7 @@ bool TFrmPsEstResumenFinal::VerificarDistribucion(int medio, const QString& camp
 }
 
 void TFrmPsEstResumenFinal::AvanzarPago(TEdicionNumerica* edicion) {
-    TCapturaVenta& c = captura_.Captura();
+    TCapturaVenta& c = venta_;
     TClientDataSet& m = c.CdsMaestro;
     PostearEdicion(edicion);
     const int tag = TagEdicion(edicion);
@@ -560,10 +565,10 @@ void TFrmPsEstResumenFinal::AvanzarPago(TEdicionNumerica* edicion) {
         // The credit's authorisations ask in mode 'M' (the change caps in 'R').
         if (FrmPsEstAutorizacionAdmin)
             FrmPsEstAutorizacionAdmin->Modo = u'M';
-        credito =
-            ProcedimientoCredito(m, resumen_.CapturaDetalles ? &c.CdsModalidadPago : nullptr, resumen_.SaldosCliente,
-                                 DatosVenta.TipoInstalacion.isEmpty() ? QChar(u'C') : DatosVenta.TipoInstalacion.at(0),
-                                 DatosVenta.ManejaCodeudor == u"S", resumen_.CreditoConfirmado, PasosCredito);
+        credito = ProcedimientoCredito(
+            m, resumen_.CapturaDetalles ? &c.CdsModalidadPago : nullptr, resumen_.SaldosCliente,
+            Contexto().Venta.TipoInstalacion.isEmpty() ? QChar(u'C') : Contexto().Venta.TipoInstalacion.at(0),
+            Contexto().Venta.ManejaCodeudor == u"S", resumen_.CreditoConfirmado, PasosCredito);
         if (credito == TResultadoCredito::Detenido)
             return;
     }
@@ -589,7 +594,7 @@ void TFrmPsEstResumenFinal::AvanzarPago(TEdicionNumerica* edicion) {
 // ---- Acceptance ---------------------------------------------------------------------------------
 
 bool TFrmPsEstResumenFinal::VerificarVueltasModalidad(int medio, double tope) {
-    const TClientDataSet& m = captura_.Captura().CdsMaestro;
+    const TClientDataSet& m = venta_.CdsMaestro;
     if (m.FieldByName(QStringLiteral("MODALIDAD%1").arg(medio)).AsFloat() <= 0)
         return true;
     const double parte = ParteVueltas(m, medio);
@@ -600,8 +605,8 @@ bool TFrmPsEstResumenFinal::VerificarVueltasModalidad(int medio, double tope) {
 }
 
 bool TFrmPsEstResumenFinal::VerificarTopesVueltas() {
-    const double topes[] = {DatosCajero.MontoDevolucion1, DatosCajero.MontoDevolucion2, DatosCajero.MontoDevolucion3,
-                            DatosCajero.MontoDevolucion4};
+    const double topes[] = {Contexto().Cajero.MontoDevolucion1, Contexto().Cajero.MontoDevolucion2,
+                            Contexto().Cajero.MontoDevolucion3, Contexto().Cajero.MontoDevolucion4};
     for (int n = 1; n <= 4; ++n)
         if (!VerificarVueltasModalidad(n, topes[n - 1]))
             return false;
@@ -615,7 +620,7 @@ void TFrmPsEstResumenFinal::FinalizarVenta(int medio, const QString& campo) {
     Q_UNUSED(campo)
     if (resumen_.VentaGrabada || !VerificarTopesVueltas())
         return;
-    TCapturaVenta& c = captura_.Captura();
+    TCapturaVenta& c = venta_;
     if (resumen_.Falta() > Moneda()) {
         MensajeDlg(kMensajeTotalNoConcuerda, kTituloCaja, mtError, mbOK);
         EnfocarEfectivo();
@@ -625,7 +630,7 @@ void TFrmPsEstResumenFinal::FinalizarVenta(int medio, const QString& campo) {
         HabilitarControlesDatos(false);
         ui_->PnlSuperior->setEnabled(false);
         resumen_.MarcarModalidades();
-        if (DatosVenta.ControlExistencia == u"S" && DatosVenta.TipoInstalacion == u"C") {
+        if (Contexto().Venta.ControlExistencia == u"S" && Contexto().Venta.TipoInstalacion == u"C") {
             TEntradaLinea& entrada = captura_.Entrada();
             const int cortos =
                 resumen_.VerificarExistencias([&entrada](qint32 codigo, qint32 subcodigo, double comprometida,
@@ -638,7 +643,7 @@ void TFrmPsEstResumenFinal::FinalizarVenta(int medio, const QString& campo) {
                     FrmPsEstSinExistencia->exec();
                 ui_->PnlSuperior->setEnabled(true);
                 Tag = 0;
-                HabilitarControles(&captura_, true, true, &c.CdsMaestro);
+                HabilitarControles(captura_.Ventana(), true, true, &c.CdsMaestro);
                 reject();
                 return;
             }

@@ -3,9 +3,9 @@
 // the amount due over the payment means, sees what is still due or the
 // change, and accepts the sale, which is checked (change caps, totals,
 // stock), cleaned (empty lines, numbering, the payment text) and saved
-// through the capture screen's GrabarDocumento. The screen edits the
-// capture's header (CdsMaestro) directly; its rules without widgets are
-// TResumenFinal (ResumenFinal.h).
+// through the capture screen's GrabarDocumento (TPantallaResumen). The
+// screen edits the capture's header (CdsMaestro) directly; its rules
+// without widgets are TResumenFinal (ResumenFinal.h).
 //
 // The capture screen creates it once (CrearDialogosCaptura; global
 // FrmPsEstResumenFinal) and, for each sale it totals (function 12):
@@ -39,12 +39,35 @@ class TEdicionNumerica;
 }
 class QLabel;
 class QTimer;
-class TFrmPsEstCaptura;
+class TDocumentoElectronico;
+class TEntradaLinea;
+class TFrmPsEstDatosAdicionalesPrincipal;
+class TGrabacionDocumento;
+struct TContextoCaja;
+struct TRecalculoLinea;
+
+// What the tender asks of the screen that opened it (the capture screen):
+// the window it sits over, the line recalculation of a cancelled tender,
+// the payment split dialog, the stock check of the line entry, the save
+// with its electronic document, and the save itself.
+class TPantallaResumen {
+public:
+    virtual ~TPantallaResumen() = default;
+    virtual QWidget* Ventana() = 0;
+    virtual void RecalcularLinea(const TRecalculoLinea& argumentos) = 0;
+    virtual TFrmPsEstDatosAdicionalesPrincipal* DatosAdicionalesPrincipal() = 0;
+    virtual TEntradaLinea& Entrada() = 0;
+    virtual TGrabacionDocumento& Grabacion() = 0;
+    virtual TDocumentoElectronico& DocumentoElectronico() = 0;
+    // Stores the open document ('S', 'N'); true when stored.
+    virtual bool GrabarDocumento(QChar clase) = 0;
+};
 
 class TFrmPsEstResumenFinal : public QDialog {
     Q_OBJECT
 public:
-    explicit TFrmPsEstResumenFinal(TFrmPsEstCaptura& captura);
+    // The tender of captura's sale over pantalla, which it keeps.
+    TFrmPsEstResumenFinal(TCapturaVenta& captura, std::unique_ptr<TPantallaResumen> pantalla);
     ~TFrmPsEstResumenFinal() override;
 
     // The fields the caller sets and the screen's state (Almacen,
@@ -108,10 +131,14 @@ private:
     void EnfocarEfectivo();
     void TerminarVenta();
     void HabilitarControlesDatos(bool habilitar);
+    // The till's records and databases the save works with.
+    TContextoCaja& Contexto();
     static void Colorear(QLabel* etiqueta, const QColor& color);
 
     std::unique_ptr<Ui::TFrmPsEstResumenFinal> ui_;
-    TFrmPsEstCaptura& captura_;
+    TCapturaVenta& venta_;
+    std::unique_ptr<TPantallaResumen> pantalla_;
+    TPantallaResumen& captura_;
     TResumenFinal resumen_;
     std::unique_ptr<Enlace> enlace_;
     std::array<datos::TEdicionNumerica*, 8> ediciones_{};

@@ -15,7 +15,6 @@
 
 #include "till/core/UntPsEstDMPrincipal.h"
 #include "till/core/UntPsEstFunciones.h"
-#include <algorithm>
 
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -25,7 +24,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <memory>
 #include <optional>
+#include <vector>
 
 namespace {
 
@@ -46,16 +47,23 @@ qint64 Entero(const datos::TDataSet& ds, const QString& campo) {
     return f ? f->AsLargeInt() : 0;
 }
 
-// One value of the first row of a statement (null when none).
-QVariant Leer(fb::Database& db, fb::Transaction& tr, const QString& sql, const QVariantMap& parametros = {}) {
-    fb::Query q(db, tr, sql);
+// One value of the first row of a statement (null when none); the
+// statement kept in sentencias when given.
+QVariant Leer(fb::Database& db, fb::Transaction& tr, const QString& sql, const QVariantMap& parametros = {},
+              TSentenciasPreparadas* sentencias = nullptr) {
+    std::unique_ptr<fb::Query> propia;
+    fb::Query& q = SentenciaEn(sentencias, db, tr, sql, propia);
     for (auto it = parametros.begin(); it != parametros.end(); ++it)
         q.ParamByName(it.key()) = it.value();
     q.ExecQuery();
-    return q.Eof() ? QVariant() : q.FieldAt(0).AsVariant();
+    const QVariant valor = q.Eof() ? QVariant() : q.FieldAt(0).AsVariant();
+    q.Close();
+    return valor;
 }
-void Ejecutar(fb::Database& db, fb::Transaction& tr, const QString& sql, const QVariantMap& parametros) {
-    fb::Query q(db, tr, sql);
+void Ejecutar(fb::Database& db, fb::Transaction& tr, const QString& sql, const QVariantMap& parametros,
+              TSentenciasPreparadas* sentencias = nullptr) {
+    std::unique_ptr<fb::Query> propia;
+    fb::Query& q = SentenciaEn(sentencias, db, tr, sql, propia);
     for (auto it = parametros.begin(); it != parametros.end(); ++it)
         q.ParamByName(it.key()) = it.value();
     q.ExecQuery();
@@ -156,22 +164,27 @@ QString CadenaModalidadTarjeta(const datos::TDataSet& pagos) {
 }
 
 void GrabarComisionTarjeta(const datos::TDataSet& maestro, const datos::TDataSet& pagos, fb::Database& estacion,
-                           fb::Transaction& tr) {
+                           fb::Transaction& tr, TSentenciasPreparadas* sentencias) {
     if (!pagos.Active() || pagos.IsEmpty())
         return;
     auto& ds = const_cast<datos::TDataSet&>(pagos);
     const double neto = Real(maestro, QStringLiteral("TOTAL_NETO"));
     const double iva = Real(maestro, QStringLiteral("TOTAL_IVA"));
-    fb::Query entidad(estacion, tr,
-                      QStringLiteral("SELECT MANEJA_COMISION, PORCENTAJE_COMISION, PORCENTAJE_RETEFUENTE, "
-                                     "PORCENTAJE_RETEIVA, PORCENTAJE_RETEICA FROM ENTIDAD WHERE CODIGO =:ENTIDAD"));
-    fb::Query ins(estacion, tr,
-                  QStringLiteral("INSERT INTO COMISION_TARJETA(COT_NUMERO_FACTURA, COT_TIPO_FACTURA, COT_FECHA, "
-                                 "COT_CAJA, COT_MODALIDAD_PAGO, COT_ENTIDAD, COT_VALOR_PAGADO, COT_POR_IVA, COT_IVA, "
-                                 "COT_COMISION, COT_RETEFUENTE, COT_RETEIVA, COT_RETEICA, COT_VALOR_FINAL) "
-                                 "VALUES(:NUMERO_FACTURA, :TIPO_FACTURA, :FECHA, :CAJA, :MODALIDAD_PAGO, :ENTIDAD, "
-                                 ":VALOR_PAGADO, :POR_IVA, :IVA, :COMISION, :RETEFUENTE, :RETEIVA, :RETEICA, "
-                                 ":VALOR_FINAL)"));
+    std::unique_ptr<fb::Query> propias[2];
+    fb::Query& entidad =
+        SentenciaEn(sentencias, estacion, tr,
+                    QStringLiteral("SELECT MANEJA_COMISION, PORCENTAJE_COMISION, PORCENTAJE_RETEFUENTE, "
+                                   "PORCENTAJE_RETEIVA, PORCENTAJE_RETEICA FROM ENTIDAD WHERE CODIGO =:ENTIDAD"),
+                    propias[0]);
+    fb::Query& ins =
+        SentenciaEn(sentencias, estacion, tr,
+                    QStringLiteral("INSERT INTO COMISION_TARJETA(COT_NUMERO_FACTURA, COT_TIPO_FACTURA, COT_FECHA, "
+                                   "COT_CAJA, COT_MODALIDAD_PAGO, COT_ENTIDAD, COT_VALOR_PAGADO, COT_POR_IVA, COT_IVA, "
+                                   "COT_COMISION, COT_RETEFUENTE, COT_RETEIVA, COT_RETEICA, COT_VALOR_FINAL) "
+                                   "VALUES(:NUMERO_FACTURA, :TIPO_FACTURA, :FECHA, :CAJA, :MODALIDAD_PAGO, :ENTIDAD, "
+                                   ":VALOR_PAGADO, :POR_IVA, :IVA, :COMISION, :RETEFUENTE, :RETEIVA, :RETEICA, "
+                                   ":VALOR_FINAL)"),
+                    propias[1]);
     const auto redondear = [](double v) { return RedondearA(0, v); };
     for (ds.First(); !ds.Eof(); ds.Next()) {
         const qint64 medio = Entero(ds, QStringLiteral("MODALIDAD_PAGO"));
@@ -226,20 +239,21 @@ const QString kFacturaGuardada = QStringLiteral("SELECT 1 FROM MOVIMIENTOM WHERE
 
 // The copy's sale in the station file of the day it was opened, when the
 // till started on a later day (the file's name carries the day).
-bool GuardadaEnSuDia(const TCapturaVenta& captura, const QString& numero) {
+bool GuardadaEnSuDia(TContextoCaja& contexto, const TCapturaVenta& captura, const QString& numero) {
     const datos::TField* fecha = captura.CdsMaestro.FindField(QStringLiteral("FECHA"));
-    if (!fecha || fecha->IsNull() || DMPrincipal->EnModoPruebas())
+    if (!fecha || fecha->IsNull() || contexto.Datos.EnModoPruebas())
         return false;
     const QDate dia = fecha->AsDate();
-    if (!dia.isValid() || dia == DMPrincipal->DiaInicio())
+    if (!dia.isValid() || dia == contexto.Datos.DiaInicio())
         return false;
-    const QString archivo = QFileInfo(basedatos::ArchivoBaseCaja(QStringLiteral("."), RegRutas.Caja, dia)).fileName();
-    if (!QFileInfo::exists(plataforma::Ruta({RegRutas.BaseDatos, archivo})))
+    const QString archivo =
+        QFileInfo(basedatos::ArchivoBaseCaja(QStringLiteral("."), contexto.Rutas.Caja, dia)).fileName();
+    if (!QFileInfo::exists(plataforma::Ruta({contexto.Rutas.BaseDatos, archivo})))
         return false;
     try {
         // A save of that day stopped between its two phases is settled first.
-        const fb::Conexion conexion = DMPrincipal->ConexionArchivoLocal(archivo);
-        fb::ResolverTransaccionesEnLimbo(conexion, {DMPrincipal->ConexionAdmin()});
+        const fb::Conexion conexion = contexto.Datos.ConexionArchivoLocal(archivo);
+        fb::ResolverTransaccionesEnLimbo(conexion, {contexto.Datos.ConexionAdmin()});
         fb::Database base;
         base.Open(conexion);
         fb::Transaction tr(base, fb::Transaction::Modo::SoloLectura);
@@ -255,17 +269,17 @@ bool GuardadaEnSuDia(const TCapturaVenta& captura, const QString& numero) {
 // till's code, or its number reserved by this till (as it is, or as
 // "<number>-<kind>" of a store-wide number); both are written in the save's
 // own transaction.
-bool GuardadaEnTienda(const TCapturaVenta& captura, const QString& numero) {
-    if (RegRutas.Tipo != u'C')
+bool GuardadaEnTienda(TContextoCaja& contexto, const TCapturaVenta& captura, const QString& numero) {
+    if (contexto.Rutas.Tipo != u'C')
         return false;
-    fb::Database& tienda = DMPrincipal->IBDtbAdmin;
+    fb::Database& tienda = contexto.Datos.IBDtbAdmin;
     fb::Transaction tr(tienda, fb::Transaction::Modo::SoloLectura);
     tr.StartTransaction();
     const QVariantMap parametros{
         {QStringLiteral("NUMERO"), numero},
         {QStringLiteral("RESERVA"),
          numero + u'-' + QString::number(Entero(captura.CdsMaestro, QStringLiteral("TIPO_FACTURA")))},
-        {QStringLiteral("CAJA"), RegRutas.Caja.toInt()}};
+        {QStringLiteral("CAJA"), contexto.Rutas.Caja.toInt()}};
     return !Leer(tienda, tr,
                  QStringLiteral("SELECT 1 FROM RDB$DATABASE WHERE EXISTS (SELECT 1 FROM MOVIMIENTOM WHERE "
                                 "NUMERO_FACTURA = :NUMERO AND CAJA = :CAJA) OR EXISTS (SELECT 1 FROM CONSECUTIVO "
@@ -276,10 +290,10 @@ bool GuardadaEnTienda(const TCapturaVenta& captura, const QString& numero) {
 
 }  // namespace
 
-bool CopiaYaGuardada(const TCapturaVenta& captura) {
+bool CopiaYaGuardada(TContextoCaja& contexto, const TCapturaVenta& captura) {
     const QString numero = Texto(captura.CdsMaestro, QStringLiteral("NUMERO_FACTURA"));
-    return !numero.isEmpty() &&
-           (ExisteFacturaEstacion(numero) || GuardadaEnSuDia(captura, numero) || GuardadaEnTienda(captura, numero));
+    return !numero.isEmpty() && (ExisteFacturaEstacion(numero) || GuardadaEnSuDia(contexto, captura, numero) ||
+                                 GuardadaEnTienda(contexto, captura, numero));
 }
 
 unsigned long EsperaReintento(int reintento) {
@@ -289,383 +303,537 @@ unsigned long EsperaReintento(int reintento) {
     return static_cast<unsigned long>(base / 2 + int(QRandomGenerator::global()->bounded(base / 2 + 1)));
 }
 
+// The transaction of the save over the station file and the store, with
+// the statements of the save kept prepared in it from one sale to the next
+// while the two connections last. A save that fails lets them go: a
+// statement prepared before a table changed would go on with the table's
+// old constraints and triggers, so the next save prepares them afresh.
+struct TGrabacionDocumento::Sesion {
+    Sesion(fb::Database& e, fb::Database& t, int espera)
+        : estacion(&e),
+          tienda(&t),
+          conexionEstacion(e.Attachment()),
+          conexionTienda(t.Attachment()),
+          tr(e, t, fb::Transaction::Modo::LecturaConfirmada, espera),
+          sentencias(tr) {}
+    bool Sirve(const fb::Database& e, const fb::Database& t) const {
+        return estacion == &e && tienda == &t && conexionEstacion == e.Attachment() &&
+               conexionTienda == t.Attachment() && tr.Abarca(e) && tr.Abarca(t);
+    }
+    const fb::Database* estacion;
+    const fb::Database* tienda;
+    const void* conexionEstacion;
+    const void* conexionTienda;
+    fb::Transaction tr;
+    TSentenciasPreparadas sentencias;
+};
+
+// One run of the save: its transaction, the number it takes and the
+// earlier day's file of a partial return. Its steps run in order; any of
+// them raises to end the run with nothing stored.
+struct TGrabacionDocumento::Intento {
+    Intento(TGrabacionDocumento& grabacion, QChar c, Sesion& s)
+        : g(grabacion),
+          ctx(grabacion.contexto_),
+          captura(grabacion.captura_),
+          m(grabacion.captura_.CdsMaestro),
+          clase(c),
+          estacion(ctx.Datos.IBDtbEstacion),
+          tienda(ctx.Datos.IBDtbAdmin),
+          tr(s.tr),
+          sentencias(&s.sentencias),
+          bases{estacion, tr, tienda, tr},
+          pruebas(grabacion.ModoPruebas()),
+          enRed(ctx.Rutas.Tipo == u'C'),
+          tipoFactura(Entero(m, QStringLiteral("TIPO_FACTURA"))),
+          almacen(ctx.Almacen.Codigo),
+          numero(grabacion.numeroMostrado_),
+          diaOrigen(ctx),
+          otroDia(DevolucionOtroDia(captura)) {}
+
+    TGrabacionDocumento& g;
+    TContextoCaja& ctx;
+    TCapturaVenta& captura;
+    datos::TClientDataSet& m;
+    const QChar clase;
+    fb::Database& estacion;
+    fb::Database& tienda;
+    fb::Transaction& tr;
+    TSentenciasPreparadas* sentencias;
+    const TBasesDocumento bases;
+    const bool pruebas;
+    const bool enRed;
+    const qint64 tipoFactura;
+    const qint32 almacen;
+    QString numero;
+    QString reservaRechazada;  // the store counter whose number another till holds
+    QString contadorNota;      // the debit-note counter this save took
+    TDiaOrigen diaOrigen;
+    const TDevolucionOtroDia otroDia;
+    // The payment rows as the tender left them: the change taken off the
+    // cash is put back when the save does not store the document.
+    std::optional<std::vector<QVariantList>> pagosAntes;
+
+    QVariant Valor(fb::Database& db, const QString& sql, const QVariantMap& parametros = {}) {
+        return Leer(db, tr, sql, parametros, sentencias);
+    }
+    void Sentencia(fb::Database& db, const QString& sql, const QVariantMap& parametros) {
+        Ejecutar(db, tr, sql, parametros, sentencias);
+    }
+
+    void NumeroDeCaja();
+    void CadenasDePago();
+    void NumeroDeAlmacen();
+    void NumeroDeNotaDebito();
+    void EncabezadoFinal();
+    void EscribirDocumento();
+    bool CopiarATienda();
+    void AvanzarContadores();
+    void AvanzarContadoresVenta();
+    void AvanzarContadorPruebas();
+    void AvanzarContadorNotaDebito();
+};
+
 bool TGrabacionDocumento::ModoPruebas() const {
-    return DatosCaja.PruebasFE == QLatin1String("S") || DatosCaja.PruebasFEE == QLatin1String("S");
+    return contexto_.Caja.PruebasFE == QLatin1String("S") || contexto_.Caja.PruebasFEE == QLatin1String("S");
 }
 
 bool TGrabacionDocumento::NumeradoPorAlmacen() const {
     const qint64 tipo = Entero(captura_.CdsMaestro, QStringLiteral("TIPO_FACTURA"));
-    return (tipo == 1 && TipoNumeracion == u'A') || tipo == 2 ||
+    return (tipo == 1 && contexto_.TipoNumeracion == u'A') || tipo == 2 ||
            ((tipo == 3 || tipo == 4) &&
             (captura_.TipoContingencia == QLatin1String("P") || captura_.TipoContingencia == QLatin1String("V")));
 }
 
-bool TGrabacionDocumento::Grabar(QChar clase) {
+// A POS invoice numbered by parts (a prefix and a counter of its own).
+bool TGrabacionDocumento::PorPartes() const {
+    return contexto_.TipoNumeracion == u'A' ? contexto_.Almacen.Si(QStringLiteral("CONSECUTIVOXPARTES"))
+                                            : contexto_.Caja.ConsecutivoXPartes == QLatin1String("S");
+}
+
+TGrabacionDocumento::TGrabacionDocumento(TCapturaVenta& captura, const TContextoCaja& contexto)
+    : captura_(captura),
+      contexto_(contexto),
+      pasos_(captura, contexto_) {}
+
+TGrabacionDocumento::~TGrabacionDocumento() = default;
+
+TGrabacionDocumento::Sesion& TGrabacionDocumento::SesionAbierta() {
+    fb::Database& estacion = contexto_.Datos.IBDtbEstacion;
+    fb::Database& tienda = contexto_.Datos.IBDtbAdmin;
+    if (!sesion_ || !sesion_->Sirve(estacion, tienda)) {
+        sesion_.reset();
+        sesion_ = std::make_unique<Sesion>(estacion, tienda, EsperaBloqueo);
+    }
+    sesion_->tr.SetEsperaBloqueo(EsperaBloqueo);
+    return *sesion_;
+}
+
+void AvisarResultado(const TResultadoGrabacion& resultado) {
+    if (resultado.Mensaje.isEmpty())
+        return;
+    if (resultado.Mensaje == kMensajeSinConsecutivo || resultado.Mensaje == kMensajeErrorImpresion)
+        MensajeOpciones(resultado.Mensaje, kTituloCaja, mtError, mbOK);
+    else
+        MensajeDlg(resultado.Mensaje, kTituloCaja, mtError, mbOK);
+}
+
+void TGrabacionDocumento::QuitarLineasVacias() {
+    datos::TClientDataSet& d = captura_.CdsDetalle;
+    d.DisableControls();
+    auto habilitar = qScopeGuard([&d] { d.EnableControls(); });
+    d.First();
+    while (!d.Eof()) {
+        if (Entero(d, QStringLiteral("CODIGO_CONCEPTO")) == 0 && Texto(d, QStringLiteral("TEXTO")).isEmpty())
+            d.Delete();
+        else
+            d.Next();
+    }
+    d.Last();
+}
+
+TResultadoGrabacion TGrabacionDocumento::Grabar(QChar clase) {
     datos::TClientDataSet& m = captura_.CdsMaestro;
     error_.clear();
     intentos_ = 0;
     numeroFinal_.clear();
-    // 1. A return keeps no empty lines.
-    if (clase == u'D') {
-        datos::TClientDataSet& d = captura_.CdsDetalle;
-        d.DisableControls();
-        auto habilitar = qScopeGuard([&d] { d.EnableControls(); });
-        d.First();
-        while (!d.Eof()) {
-            if (Entero(d, QStringLiteral("CODIGO_CONCEPTO")) == 0 && Texto(d, QStringLiteral("TEXTO")).isEmpty())
-                d.Delete();
-            else
-                d.Next();
-        }
-        d.Last();
-    }
-    // 2. The number the tender showed.
+    // A return keeps no empty lines.
+    if (clase == u'D')
+        QuitarLineasVacias();
+    // The number the tender showed.
     numeroMostrado_ = Texto(m, QStringLiteral("NUMERO_FACTURA"));
     bool electronico = false;
     Resultado r = Resultado::Reintentar;
     while (r == Resultado::Reintentar) {
         if (++intentos_ > kIntentosGrabacion) {
             error_ = kMensajeSinConsecutivo;
-            MensajeOpciones(kMensajeSinConsecutivo, kTituloCaja, mtError, mbOK);
             r = Resultado::Fallo;
             break;
         }
         if (intentos_ > 1)
             QThread::msleep(EsperaReintento(intentos_ - 1));
-        r = Intento(clase, electronico);
+        r = Intentar(clase);
     }
     // The credit dialog sets the plan again for another try.
     VentaACredito = false;
+    if (r != Resultado::Guardado)
+        sesion_.reset();
     if (r == Resultado::SinConexion)
-        return false;
+        return {};
     if (r == Resultado::Fallo) {
-        // Whatever refused the save is told here, from every screen that
-        // saves (the counters' own message is out already).
-        if (!error_.isEmpty() && error_ != kMensajeSinConsecutivo)
-            MensajeDlg(error_, kTituloCaja, mtError, mbOK);
         // Back to the number the tender shows, for the next try.
         m.Edit();
         m.FieldByName(QStringLiteral("NUMERO_FACTURA")).SetAsString(numeroMostrado_);
         m.Post();
-        return false;
+        return {false, error_};
     }
     // The stamping and what waits for it, the document already stored.
-    if (DespuesDeGuardar && DespuesDeGuardar(clase, numeroFinal_) == 1)
+    if (pasos_.Activos() && pasos_.DespuesDeGuardar(clase, numeroFinal_) == 1)
         electronico = true;
-    // 17. The tender tells a number other than the one it showed.
+    // The tender tells a number other than the one it showed.
     if (numeroFinal_ != numeroMostrado_ && AvisoConsecutivo)
         AvisoConsecutivo(kMensajeConsecutivoUsado.arg(numeroMostrado_, numeroFinal_));
-    // 21. Thanks on the pole display.
+    // Thanks on the pole display, then the print.
     if (Agradecer)
         Agradecer();
-    // 22. Print.
     if (Imprimir && !Imprimir(clase, electronico ? 1 : 0, false))
-        MensajeOpciones(kMensajeErrorImpresion, kTituloCaja, mtError, mbOK);
-    return true;
+        return {true, kMensajeErrorImpresion};
+    return {true, {}};
 }
 
-TGrabacionDocumento::Resultado TGrabacionDocumento::Intento(QChar clase, bool& electronico) {
-    datos::TClientDataSet& m = captura_.CdsMaestro;
-    fb::Database& estacion = DMPrincipal->IBDtbEstacion;
-    fb::Database& tienda = DMPrincipal->IBDtbAdmin;
+// The till-side number: the first free one from the number shown, or the
+// till's counter of a by-parts or contingency number.
+void TGrabacionDocumento::Intento::NumeroDeCaja() {
+    if (clase != u'S' || (tipoFactura != 1 && tipoFactura != 4) || pruebas)
+        return;
+    if (!captura.EsContingencia) {
+        if (!g.PorPartes()) {
+            numero = NumeroFacturaLibre(bases, g.numeroMostrado_);
+        } else if (ctx.TipoNumeracion == u'C') {
+            g.contadorCaja_ =
+                Valor(estacion, QStringLiteral("SELECT CONSECUTIVO_FACTURA CONSECUTIVO FROM CAJA")).toString();
+            numero = ctx.Caja.PrefijoFactura + g.contadorCaja_;
+            const qint64 existe =
+                Valor(estacion,
+                      QStringLiteral("SELECT COUNT(NUMERO_FACTURA) EXISTE FROM MOVIMIENTOM WHERE NUMERO_FACTURA "
+                                     "=:FACTURA AND TIPO_FACTURA =:TIPO"),
+                      {{QStringLiteral("FACTURA"), numero}, {QStringLiteral("TIPO"), tipoFactura}})
+                    .toLongLong();
+            if (existe > 0) {
+                g.contadorCaja_ = SiguienteNumero(g.contadorCaja_);
+                Sentencia(estacion, QStringLiteral("UPDATE CAJA SET CONSECUTIVO_FACTURA =:CONSECUTIVO"),
+                          {{QStringLiteral("CONSECUTIVO"), g.contadorCaja_}});
+                numero = ctx.Caja.PrefijoFactura + g.contadorCaja_;
+            }
+        }
+    } else if (captura.TipoContingencia == QLatin1String("C")) {
+        g.contadorCaja_ =
+            Valor(estacion, QStringLiteral("SELECT CONSECUTIVO_FACTURA_FE CONSECUTIVO FROM CAJA WHERE CODIGO =:CODIGO"),
+                  {{QStringLiteral("CODIGO"), ctx.Rutas.Caja.toInt()}})
+                .toString();
+        numero = ctx.Caja.PrefijoFacturaFE + g.contadorCaja_;
+    }
+}
+
+// The payment summaries of the header, and a credit sale's plan totals.
+void TGrabacionDocumento::Intento::CadenasDePago() {
+    m.Edit();
+    m.FieldByName(QStringLiteral("CADENA_MODALIDAD")).SetAsString(CadenaModalidad(m, ctx.Almacen));
+    m.FieldByName(QStringLiteral("CADENA_MODALIDAD_TARJETA"))
+        .SetAsString(CadenaModalidadTarjeta(captura.CdsModalidadPago));
+    if (g.VentaACredito && !captura.CdsCredito.IsEmpty()) {
+        captura.CdsCredito.First();
+        m.FieldByName(QStringLiteral("VR_FINANCIACION_TOTAL"))
+            .SetAsFloat(Real(captura.CdsCredito, QStringLiteral("VRT_INTCTE")));
+        m.FieldByName(QStringLiteral("VR_PAGO_TOTAL"))
+            .SetAsFloat(Real(captura.CdsCredito, QStringLiteral("VRT_TOTAL")));
+        double inicial = 0;
+        for (int n = 1; n <= 5; ++n)
+            inicial += Real(m, QStringLiteral("MODALIDAD%1").arg(n));
+        m.FieldByName(QStringLiteral("VR_CUOTA_INICIAL")).SetAsFloat(inicial);
+    }
+    m.Post();
+}
+
+// The store-wide number and its reservation ("<number>-<kind>" in
+// CONSECUTIVO); a number another till holds ends the run for another.
+void TGrabacionDocumento::Intento::NumeroDeAlmacen() {
+    if (clase != u'S' || pruebas || !g.NumeradoPorAlmacen())
+        return;
+    if (enRed) {
+        const QString columna = ColumnaContador(tipoFactura, captura.EsContingencia, captura.TipoContingencia);
+        g.contadorLeido_ =
+            Valor(tienda, QStringLiteral("SELECT %1 CONSECUTIVO FROM ALMACEN WHERE CODIGO = :ALMACEN").arg(columna),
+                  {{QStringLiteral("ALMACEN"), almacen}})
+                .toString();
+        QString prefijo;
+        if (captura.EsContingencia)
+            prefijo = ctx.Almacen.Texto(captura.TipoContingencia == QLatin1String("V")
+                                            ? QStringLiteral("PREFIJO_FACTURAD_FE")
+                                            : QStringLiteral("PREFIJO_FACTURA_FE"));
+        else if (tipoFactura == 2 && ctx.Almacen.Si(QStringLiteral("CONSECUTIVOXPARTESD")))
+            prefijo = ctx.Almacen.Texto(QStringLiteral("PREFIJO_FACTURAD"));
+        else if (tipoFactura != 2 && ctx.Almacen.Si(QStringLiteral("CONSECUTIVOXPARTES")))
+            prefijo = ctx.Almacen.Texto(QStringLiteral("PREFIJO_FACTURA"));
+        g.NumeroReservado = prefijo + g.contadorLeido_;
+        if (!ReservarConsecutivo(tienda, tr, g.NumeroReservado + u'-' + QString::number(tipoFactura), ctx.Cajero.Codigo,
+                                 ctx.Turno.Codigo)) {
+            reservaRechazada = columna;
+            throw plataforma::Error(QStringLiteral("Consecutivo reservado por otra caja."));
+        }
+    }
+    numero = g.NumeroReservado;
+}
+
+// A debit note of a networked till: the number its store's counter gives
+// now, not the one read when the note was opened (another till may have
+// stored that one meanwhile). The counter row stays locked until the
+// commit, so a second till's note waits for this one and then takes the
+// next number.
+void TGrabacionDocumento::Intento::NumeroDeNotaDebito() {
+    if (clase != u'N' || pruebas || !enRed)
+        return;
+    const TConsecutivoNotaDebito consecutivo = LeerConsecutivoNotaDebito(tienda, tr, almacen, true);
+    if (consecutivo.Consecutivo.isEmpty())
+        throw plataforma::Error(kMensajeNotaDebitoSinConsecutivo);
+    contadorNota = consecutivo.Consecutivo;
+    numero = consecutivo.Numero();
+}
+
+// The header's number, due date and e-document fields.
+void TGrabacionDocumento::Intento::EncabezadoFinal() {
+    m.Edit();
+    m.FieldByName(QStringLiteral("NUMERO_FACTURA")).SetAsString(numero);
+    QDate vencimiento = plataforma::Hoy();
+    if (g.VentaACredito && !captura.CdsCredito.IsEmpty()) {
+        captura.CdsCredito.First();
+        const QDate primera = captura.CdsCredito.FieldByName(QStringLiteral("FECHA_VENCE")).AsDate();
+        if (primera.isValid())
+            vencimiento = primera;
+    }
+    m.FieldByName(QStringLiteral("FECHA_VENCIMIENTO")).SetAsDate(vencimiento);
+    if (!Texto(m, QStringLiteral("OPERATION_TYPE")).isEmpty()) {
+        m.FieldByName(QStringLiteral("PREFIJO_FE")).SetAsString(ctx.Venta.PrefijoDocumento);
+        m.FieldByName(QStringLiteral("MODULO_FE")).SetAsInteger(ctx.Venta.ModuloDocumento);
+        m.FieldByName(QStringLiteral("CLASE_FE")).SetAsInteger(ctx.Venta.ClaseDocumento);
+        const QString estandar = Texto(m, QStringLiteral("ESTANDARDIAN"));
+        if (estandar == QLatin1String("07") || estandar == QLatin1String("08"))
+            m.FieldByName(QStringLiteral("OPERATION_TYPE")).SetAsString(QStringLiteral("20"));
+    }
+    m.Post();
+}
+
+// The document into the station file, with the day's summary rows.
+void TGrabacionDocumento::Intento::EscribirDocumento() {
+    TDestinoMovimiento destino{&estacion, &tr, &otroDia, &diaOrigen, sentencias};
+    const bool detallado = ctx.Almacen.Si(QStringLiteral("DATOS_MODALIDAD_PAGO"));
+    const auto escribir = [&](QChar c, datos::TDataSet& ds, datos::TDataSet* pagos) {
+        GrabarMovimiento(c, ds, pagos, almacen, numero, detallado, qint16(tipoFactura), g.error_, destino);
+        if (!g.error_.isEmpty())
+            throw plataforma::Error(g.error_);
+    };
+    escribir(u'M', m, nullptr);
+    escribir(u'T', captura.CdsDetalle, nullptr);
+    escribir(u'K', captura.CdsKit, nullptr);
+    pagosAntes = ValoresPago(captura.CdsModalidadPago);
+    escribir(u'R', m, &captura.CdsModalidadPago);
+    escribir(u'B', captura.CdsBases, nullptr);
+    GrabarResumenVenta(estacion, tr, numero, sentencias);
+}
+
+// The copy to the store, with the document or not at all. False when the
+// copy told its own failure (a store no longer reachable raises, as the
+// lost network's).
+bool TGrabacionDocumento::Intento::CopiarATienda() {
+    if (!CopiarVentaAlGuardar(ctx.Venta.ControlExistencia, ctx.Rutas.Tipo, ctx.Caja.PruebasFE, ctx.Caja.PruebasFEE) ||
+        TransferirVentaDesdeCaja(estacion, tienda, numero, tr, sentencias))
+        return true;
+    fb::Transaction prueba(tienda, fb::Transaction::Modo::SoloLectura);
+    fb::Query q(tienda, prueba, QStringLiteral("SELECT 1 FROM RDB$DATABASE"));
+    q.ExecQuery();
+    q.Close();
+    prueba.Commit();
+    return false;
+}
+
+// A sale's counters: the contingency form's, the POS invoice's or the
+// sales invoice's, past the number it took.
+void TGrabacionDocumento::Intento::AvanzarContadoresVenta() {
+    const auto almacenA = [&](const QString& columna, const QString& valor) {
+        Sentencia(tienda, QStringLiteral("UPDATE ALMACEN SET %1 =:CONSECUTIVO WHERE CODIGO = :ALMACEN").arg(columna),
+                  {{QStringLiteral("CONSECUTIVO"), valor}, {QStringLiteral("ALMACEN"), almacen}});
+    };
+    const auto cajaAmbas = [&](const QString& columna, const QString& valor) {
+        Sentencia(tienda, QStringLiteral("UPDATE CAJA SET %1 =:CONSECUTIVO WHERE CODIGO =:CAJA").arg(columna),
+                  {{QStringLiteral("CONSECUTIVO"), valor}, {QStringLiteral("CAJA"), ctx.Rutas.Caja.toInt()}});
+        Sentencia(estacion, QStringLiteral("UPDATE CAJA SET %1 =:CONSECUTIVO").arg(columna),
+                  {{QStringLiteral("CONSECUTIVO"), valor}});
+    };
+    if (captura.EsContingencia) {
+        if (captura.TipoContingencia == QLatin1String("P"))
+            almacenA(QStringLiteral("CONSECUTIVO_FACTURA_FE"), SiguienteNumero(g.contadorLeido_));
+        else if (captura.TipoContingencia == QLatin1String("V"))
+            almacenA(QStringLiteral("CONSECUTIVO_FACTURAD_FE"), SiguienteNumero(g.contadorLeido_));
+        else if (captura.TipoContingencia == QLatin1String("C"))
+            cajaAmbas(QStringLiteral("CONSECUTIVO_FACTURA_FE"), SiguienteNumero(g.contadorCaja_));
+    } else if (tipoFactura == 1) {
+        const QString turno = Texto(m, QStringLiteral("TURNO"));
+        const QString usuario = Texto(m, QStringLiteral("USUARIO"));
+        if (!g.PorPartes())
+            AvanzarConsecutivoFactura(bases, numero, qint32(turno.toInt()), qint32(usuario.toInt()));
+        else if (ctx.TipoNumeracion == u'A')
+            almacenA(QStringLiteral("CONSECUTIVO_FACTURA"), SiguienteNumero(g.contadorLeido_));
+        else
+            cajaAmbas(QStringLiteral("CONSECUTIVO_FACTURA"), SiguienteNumero(g.contadorCaja_));
+    } else if (tipoFactura == 2) {
+        almacenA(QStringLiteral("CONSECUTIVO_FACTURAD"), ctx.Almacen.Si(QStringLiteral("CONSECUTIVOXPARTESD"))
+                                                             ? SiguienteNumero(g.contadorLeido_)
+                                                             : IncrementarCodigo(g.NumeroReservado));
+    }
+}
+
+// The e-invoicing test mode's counter of a sale or a note.
+void TGrabacionDocumento::Intento::AvanzarContadorPruebas() {
+    const bool fe = ctx.Caja.PruebasFE == QLatin1String("S");
+    const QString columna =
+        clase == u'S' ? (fe ? QStringLiteral("PRUEBAS_CONS_INI_FACT_FE") : QStringLiteral("PRUEBAS_CONS_INI_FACT_FEE"))
+                      : (fe ? QStringLiteral("PRUEBAS_CONS_INI_NC_FE") : QStringLiteral("PRUEBAS_CONS_INI_NC_FEE"));
+    const QString valor = Valor(estacion, QStringLiteral("SELECT %1 CONSECUTIVO FROM CAJA").arg(columna)).toString();
+    Sentencia(estacion, QStringLiteral("UPDATE CAJA SET %1 =:CONSECUTIVO").arg(columna),
+              {{QStringLiteral("CONSECUTIVO"), SiguienteNumero(valor.isEmpty() ? QStringLiteral("0") : valor)}});
+}
+
+// Past the number the debit note took (a till connected by files keeps the
+// note's own number and moves the counter on).
+void TGrabacionDocumento::Intento::AvanzarContadorNotaDebito() {
+    const QString actual = enRed ? contadorNota : LeerConsecutivoNotaDebito(tienda, tr, almacen, false).Consecutivo;
+    const QString siguiente = SiguienteNumero(actual.isEmpty() ? QStringLiteral("0") : actual);
+    for (fb::Database* db : {&tienda, &estacion})
+        Sentencia(*db,
+                  QStringLiteral("UPDATE ALMACEN SET CONSECUTIVO_NOTADEBITO_FE = :CONSECUTIVO WHERE CODIGO = :ALMACEN"),
+                  {{QStringLiteral("CONSECUTIVO"), siguiente}, {QStringLiteral("ALMACEN"), almacen}});
+}
+
+// The counters, and a return's number in the store's registry of numbers.
+void TGrabacionDocumento::Intento::AvanzarContadores() {
+    if (clase == u'S' && !pruebas)
+        AvanzarContadoresVenta();
+    else if ((clase == u'S' || clase == u'D') && pruebas)
+        AvanzarContadorPruebas();
+    else if (clase == u'N' && !pruebas)
+        AvanzarContadorNotaDebito();
+    if (clase == u'D' && enRed && !pruebas)
+        ReservarConsecutivo(tienda, tr, numero, qint32(Texto(m, QStringLiteral("USUARIO")).toInt()),
+                            qint32(Texto(m, QStringLiteral("TURNO")).toInt()));
+}
+
+TGrabacionDocumento::Resultado TGrabacionDocumento::Intentar(QChar clase) {
     // Whatever the capture left pending goes; the save has its own transaction.
-    for (fb::Transaction* t : {&DMPrincipal->IBTranEstacion, &DMPrincipal->IBTranAdmin})
+    for (fb::Transaction* t : {&contexto_.Datos.IBTranEstacion, &contexto_.Datos.IBTranAdmin})
         if (t->InTransaction())
             t->Rollback();
-    fb::Transaction tr(estacion, tienda, fb::Transaction::Modo::LecturaConfirmada, EsperaBloqueo);
-    const TBasesDocumento bases{estacion, tr, tienda, tr};
-    const bool pruebas = ModoPruebas();
-    const bool enRed = RegRutas.Tipo == u'C';
-    const qint64 tipoFactura = Entero(m, QStringLiteral("TIPO_FACTURA"));
-    const qint32 almacen = DatosAlmacen.Codigo;
-    QString numero = numeroMostrado_;
-    QString reservaRechazada;
-    QString contadorNota;  // the debit-note counter this save took
     contadorLeido_.clear();
     contadorCaja_.clear();
-    TDiaOrigen diaOrigen;
-    const TDevolucionOtroDia otroDia = DevolucionOtroDia(captura_);
-    // The payment rows as the tender left them: the change taken off the
-    // cash is put back when the save does not store the document.
-    std::optional<std::vector<QVariantList>> pagosAntes;
+    Intento intento(*this, clase, SesionAbierta());
     const auto reponerPagos = qScopeGuard([&] {
-        if (pagosAntes && !guardado_)
-            ReponerPagos(captura_.CdsModalidadPago, *pagosAntes);
+        if (intento.pagosAntes && !guardado_)
+            ReponerPagos(captura_.CdsModalidadPago, *intento.pagosAntes);
     });
     guardado_ = false;
     try {
-        tr.StartTransaction();
-        // 3. The till-side number.
-        if (clase == u'S' && (tipoFactura == 1 || tipoFactura == 4) && !pruebas) {
-            if (!captura_.EsContingencia) {
-                const bool porPartes = TipoNumeracion == u'A' ? DatosAlmacen.Si(QStringLiteral("CONSECUTIVOXPARTES"))
-                                                              : DatosCaja.ConsecutivoXPartes == QLatin1String("S");
-                if (!porPartes) {
-                    numero = NumeroFacturaLibre(bases, numeroMostrado_);
-                } else if (TipoNumeracion == u'C') {
-                    contadorCaja_ =
-                        Leer(estacion, tr, QStringLiteral("SELECT CONSECUTIVO_FACTURA CONSECUTIVO FROM CAJA"))
-                            .toString();
-                    numero = DatosCaja.PrefijoFactura + contadorCaja_;
-                    const qint64 existe =
-                        Leer(estacion, tr,
-                             QStringLiteral("SELECT COUNT(NUMERO_FACTURA) EXISTE FROM MOVIMIENTOM WHERE NUMERO_FACTURA "
-                                            "=:FACTURA AND TIPO_FACTURA =:TIPO"),
-                             {{QStringLiteral("FACTURA"), numero}, {QStringLiteral("TIPO"), tipoFactura}})
-                            .toLongLong();
-                    if (existe > 0) {
-                        contadorCaja_ = SiguienteNumero(contadorCaja_);
-                        Ejecutar(estacion, tr, QStringLiteral("UPDATE CAJA SET CONSECUTIVO_FACTURA =:CONSECUTIVO"),
-                                 {{QStringLiteral("CONSECUTIVO"), contadorCaja_}});
-                        numero = DatosCaja.PrefijoFactura + contadorCaja_;
-                    }
-                }
-            } else if (captura_.TipoContingencia == QLatin1String("C")) {
-                contadorCaja_ =
-                    Leer(estacion, tr,
-                         QStringLiteral("SELECT CONSECUTIVO_FACTURA_FE CONSECUTIVO FROM CAJA WHERE CODIGO =:CODIGO"),
-                         {{QStringLiteral("CODIGO"), RegRutas.Caja.toInt()}})
-                        .toString();
-                numero = DatosCaja.PrefijoFacturaFE + contadorCaja_;
-            }
-        }
-        // 4. The payment summaries.
-        m.Edit();
-        m.FieldByName(QStringLiteral("CADENA_MODALIDAD")).SetAsString(CadenaModalidad(m, DatosAlmacen));
-        m.FieldByName(QStringLiteral("CADENA_MODALIDAD_TARJETA"))
-            .SetAsString(CadenaModalidadTarjeta(captura_.CdsModalidadPago));
-        if (VentaACredito && !captura_.CdsCredito.IsEmpty()) {
-            captura_.CdsCredito.First();
-            m.FieldByName(QStringLiteral("VR_FINANCIACION_TOTAL"))
-                .SetAsFloat(Real(captura_.CdsCredito, QStringLiteral("VRT_INTCTE")));
-            m.FieldByName(QStringLiteral("VR_PAGO_TOTAL"))
-                .SetAsFloat(Real(captura_.CdsCredito, QStringLiteral("VRT_TOTAL")));
-            double inicial = 0;
-            for (int n = 1; n <= 5; ++n)
-                inicial += Real(m, QStringLiteral("MODALIDAD%1").arg(n));
-            m.FieldByName(QStringLiteral("VR_CUOTA_INICIAL")).SetAsFloat(inicial);
-        }
-        m.Post();
-        // 5. The store-wide number and its reservation.
-        if (clase == u'S' && !pruebas && NumeradoPorAlmacen()) {
-            if (enRed) {
-                const QString columna =
-                    ColumnaContador(tipoFactura, captura_.EsContingencia, captura_.TipoContingencia);
-                contadorLeido_ =
-                    Leer(tienda, tr,
-                         QStringLiteral("SELECT %1 CONSECUTIVO FROM ALMACEN WHERE CODIGO = :ALMACEN").arg(columna),
-                         {{QStringLiteral("ALMACEN"), almacen}})
-                        .toString();
-                QString prefijo;
-                if (captura_.EsContingencia)
-                    prefijo = DatosAlmacen.Texto(captura_.TipoContingencia == QLatin1String("V")
-                                                     ? QStringLiteral("PREFIJO_FACTURAD_FE")
-                                                     : QStringLiteral("PREFIJO_FACTURA_FE"));
-                else if (tipoFactura == 2 && DatosAlmacen.Si(QStringLiteral("CONSECUTIVOXPARTESD")))
-                    prefijo = DatosAlmacen.Texto(QStringLiteral("PREFIJO_FACTURAD"));
-                else if (tipoFactura != 2 && DatosAlmacen.Si(QStringLiteral("CONSECUTIVOXPARTES")))
-                    prefijo = DatosAlmacen.Texto(QStringLiteral("PREFIJO_FACTURA"));
-                NumeroReservado = prefijo + contadorLeido_;
-                if (!ReservarConsecutivo(tienda, tr, NumeroReservado + u'-' + QString::number(tipoFactura),
-                                         DatosCajero.Codigo, DatosTurno.Codigo)) {
-                    reservaRechazada = columna;
-                    throw plataforma::Error(QStringLiteral("Consecutivo reservado por otra caja."));
-                }
-            }
-            numero = NumeroReservado;
-        }
-        // A debit note of a networked till: the number its store's counter
-        // gives now, not the one read when the note was opened (another
-        // till may have stored that one meanwhile). The counter row stays
-        // locked until the commit, so a second till's note waits for this
-        // one and then takes the next number.
-        if (clase == u'N' && !pruebas && enRed) {
-            const TConsecutivoNotaDebito consecutivo = LeerConsecutivoNotaDebito(tienda, tr, almacen, true);
-            if (consecutivo.Consecutivo.isEmpty())
-                throw plataforma::Error(kMensajeNotaDebitoSinConsecutivo);
-            contadorNota = consecutivo.Consecutivo;
-            numero = consecutivo.Numero();
-        }
-        numeroFinal_ = numero;
-        // 7. and 8. The header's dates and e-document fields, and its number.
-        m.Edit();
-        m.FieldByName(QStringLiteral("NUMERO_FACTURA")).SetAsString(numero);
-        QDate vencimiento = plataforma::Hoy();
-        if (VentaACredito && !captura_.CdsCredito.IsEmpty()) {
-            captura_.CdsCredito.First();
-            const QDate primera = captura_.CdsCredito.FieldByName(QStringLiteral("FECHA_VENCE")).AsDate();
-            if (primera.isValid())
-                vencimiento = primera;
-        }
-        m.FieldByName(QStringLiteral("FECHA_VENCIMIENTO")).SetAsDate(vencimiento);
-        if (!Texto(m, QStringLiteral("OPERATION_TYPE")).isEmpty()) {
-            m.FieldByName(QStringLiteral("PREFIJO_FE")).SetAsString(DatosVenta.PrefijoDocumento);
-            m.FieldByName(QStringLiteral("MODULO_FE")).SetAsInteger(DatosVenta.ModuloDocumento);
-            m.FieldByName(QStringLiteral("CLASE_FE")).SetAsInteger(DatosVenta.ClaseDocumento);
-            const QString estandar = Texto(m, QStringLiteral("ESTANDARDIAN"));
-            if (estandar == QLatin1String("07") || estandar == QLatin1String("08"))
-                m.FieldByName(QStringLiteral("OPERATION_TYPE")).SetAsString(QStringLiteral("20"));
-        }
-        m.Post();
-        // 9. The document into the station file.
-        const TDestinoMovimiento destino{&estacion, &tr, &otroDia, &diaOrigen};
-        const bool detallado = DatosAlmacen.Si(QStringLiteral("DATOS_MODALIDAD_PAGO"));
-        const auto escribir = [&](QChar c, datos::TDataSet& ds, datos::TDataSet* pagos) {
-            GrabarMovimiento(c, ds, pagos, almacen, numero, true, detallado, qint16(tipoFactura), error_, destino);
-            if (!error_.isEmpty())
-                throw plataforma::Error(error_);
-        };
-        escribir(u'M', m, nullptr);
-        escribir(u'T', captura_.CdsDetalle, nullptr);
-        escribir(u'K', captura_.CdsKit, nullptr);
-        pagosAntes = ValoresPago(captura_.CdsModalidadPago);
-        escribir(u'R', m, &captura_.CdsModalidadPago);
-        escribir(u'B', captura_.CdsBases, nullptr);
-        GrabarResumenVenta(estacion, tr, numero);
+        intento.tr.StartTransaction();
+        intento.NumeroDeCaja();
+        intento.CadenasDePago();
+        intento.NumeroDeAlmacen();
+        intento.NumeroDeNotaDebito();
+        numeroFinal_ = intento.numero;
+        intento.EncabezadoFinal();
+        intento.EscribirDocumento();
         if (DespuesDeEscribir)
-            DespuesDeEscribir(bases);
-        // 10. The copy to the store, with the document or not at all.
-        if (CopiarVentaAlGuardar(DatosVenta.ControlExistencia, RegRutas.Tipo, DatosCaja.PruebasFE,
-                                 DatosCaja.PruebasFEE) &&
-            !TransferirVentaDesdeCaja(estacion, tienda, numero, tr)) {
-            // The copy told its own failure; a store no longer reachable is
-            // the lost network's.
-            fb::Transaction prueba(tienda, fb::Transaction::Modo::SoloLectura);
-            fb::Query q(tienda, prueba, QStringLiteral("SELECT 1 FROM RDB$DATABASE"));
-            q.ExecQuery();
-            q.Close();
-            prueba.Commit();
-            tr.Rollback();
+            DespuesDeEscribir(intento.bases);
+        if (!intento.CopiarATienda()) {
+            intento.tr.Rollback();
             return Resultado::Fallo;
         }
-        // 11. to 16. Receivables, stamping, links and serials.
+        // Receivables, stamping, links and serials.
         if (clase == u'S' || clase == u'D')
             ConfigurarDocumentoElectronico(captura_, clase);
-        if (PasosDocumento)
-            electronico = PasosDocumento(clase, bases, numero) == 1;
-        // 18. The counters.
-        const QString turno = Texto(m, QStringLiteral("TURNO"));
-        const QString usuario = Texto(m, QStringLiteral("USUARIO"));
-        if (clase == u'S' && !pruebas) {
-            const auto almacenA = [&](const QString& columna, const QString& valor) {
-                Ejecutar(tienda, tr,
-                         QStringLiteral("UPDATE ALMACEN SET %1 =:CONSECUTIVO WHERE CODIGO = :ALMACEN").arg(columna),
-                         {{QStringLiteral("CONSECUTIVO"), valor}, {QStringLiteral("ALMACEN"), almacen}});
-            };
-            const auto cajaAmbas = [&](const QString& columna, const QString& valor) {
-                Ejecutar(tienda, tr,
-                         QStringLiteral("UPDATE CAJA SET %1 =:CONSECUTIVO WHERE CODIGO =:CAJA").arg(columna),
-                         {{QStringLiteral("CONSECUTIVO"), valor}, {QStringLiteral("CAJA"), RegRutas.Caja.toInt()}});
-                Ejecutar(estacion, tr, QStringLiteral("UPDATE CAJA SET %1 =:CONSECUTIVO").arg(columna),
-                         {{QStringLiteral("CONSECUTIVO"), valor}});
-            };
-            if (captura_.EsContingencia) {
-                if (captura_.TipoContingencia == QLatin1String("P"))
-                    almacenA(QStringLiteral("CONSECUTIVO_FACTURA_FE"), SiguienteNumero(contadorLeido_));
-                else if (captura_.TipoContingencia == QLatin1String("V"))
-                    almacenA(QStringLiteral("CONSECUTIVO_FACTURAD_FE"), SiguienteNumero(contadorLeido_));
-                else if (captura_.TipoContingencia == QLatin1String("C"))
-                    cajaAmbas(QStringLiteral("CONSECUTIVO_FACTURA_FE"), SiguienteNumero(contadorCaja_));
-            } else if (tipoFactura == 1) {
-                const bool porPartes = TipoNumeracion == u'A' ? DatosAlmacen.Si(QStringLiteral("CONSECUTIVOXPARTES"))
-                                                              : DatosCaja.ConsecutivoXPartes == QLatin1String("S");
-                if (!porPartes)
-                    AvanzarConsecutivoFactura(bases, numero, qint32(turno.toInt()), qint32(usuario.toInt()));
-                else if (TipoNumeracion == u'A')
-                    almacenA(QStringLiteral("CONSECUTIVO_FACTURA"), SiguienteNumero(contadorLeido_));
-                else
-                    cajaAmbas(QStringLiteral("CONSECUTIVO_FACTURA"), SiguienteNumero(contadorCaja_));
-            } else if (tipoFactura == 2) {
-                almacenA(QStringLiteral("CONSECUTIVO_FACTURAD"), DatosAlmacen.Si(QStringLiteral("CONSECUTIVOXPARTESD"))
-                                                                     ? SiguienteNumero(contadorLeido_)
-                                                                     : IncrementarCodigo(NumeroReservado));
-            }
-        } else if ((clase == u'S' || clase == u'D') && pruebas) {
-            const bool fe = DatosCaja.PruebasFE == QLatin1String("S");
-            const QString columna =
-                clase == u'S'
-                    ? (fe ? QStringLiteral("PRUEBAS_CONS_INI_FACT_FE") : QStringLiteral("PRUEBAS_CONS_INI_FACT_FEE"))
-                    : (fe ? QStringLiteral("PRUEBAS_CONS_INI_NC_FE") : QStringLiteral("PRUEBAS_CONS_INI_NC_FEE"));
-            const QString valor =
-                Leer(estacion, tr, QStringLiteral("SELECT %1 CONSECUTIVO FROM CAJA").arg(columna)).toString();
-            Ejecutar(estacion, tr, QStringLiteral("UPDATE CAJA SET %1 =:CONSECUTIVO").arg(columna),
-                     {{QStringLiteral("CONSECUTIVO"), SiguienteNumero(valor.isEmpty() ? QStringLiteral("0") : valor)}});
-        } else if (clase == u'N' && !pruebas) {
-            // Past the number the note took (a till connected by files
-            // keeps the note's own number and moves the counter on).
-            const QString actual =
-                enRed ? contadorNota : LeerConsecutivoNotaDebito(tienda, tr, almacen, false).Consecutivo;
-            const QString siguiente = SiguienteNumero(actual.isEmpty() ? QStringLiteral("0") : actual);
-            for (fb::Database* db : {&tienda, &estacion})
-                Ejecutar(*db, tr,
-                         QStringLiteral(
-                             "UPDATE ALMACEN SET CONSECUTIVO_NOTADEBITO_FE = :CONSECUTIVO WHERE CODIGO = :ALMACEN"),
-                         {{QStringLiteral("CONSECUTIVO"), siguiente}, {QStringLiteral("ALMACEN"), almacen}});
-        }
-        // 19. A return's number in the store's registry of numbers.
-        if (clase == u'D' && enRed && !pruebas)
-            ReservarConsecutivo(tienda, tr, numero, qint32(usuario.toInt()), qint32(turno.toInt()));
-        // 20. Card commissions.
+        if (pasos_.Activos())
+            pasos_.EnLaTransaccion(clase, VentaACredito, intento.bases, intento.numero);
+        intento.AvanzarContadores();
+        // Card commissions.
         if (clase == u'S')
-            GrabarComisionTarjeta(m, captura_.CdsModalidadPago, estacion, tr);
+            GrabarComisionTarjeta(captura_.CdsMaestro, captura_.CdsModalidadPago, intento.estacion, intento.tr,
+                                  intento.sentencias);
         // The copy that survives a crash from here on names the stored number.
         if (GuardarCopia)
             GuardarCopia();
-        tr.Commit();
+        intento.tr.Commit();
         guardado_ = true;
     } catch (const std::exception& e) {
-        const QString texto = MensajeDe(e);
-        try {
-            if (tr.InTransaction())
-                tr.Rollback();
-        } catch (const std::exception&) {
-            // A lost connection has nothing left to roll back.
-        }
-        if (EsSinConexion(e, texto)) {
-            TerminarSinConexion(tienda, estacion, TerminarPrograma);
-            return Resultado::SinConexion;
-        }
-        if (!reservaRechazada.isEmpty()) {
-            // Past the number another till holds, for this save's next run.
-            const bool sinPartes =
-                !captura_.EsContingencia && !DatosAlmacen.Si(tipoFactura == 2 ? QStringLiteral("CONSECUTIVOXPARTESD")
-                                                                              : QStringLiteral("CONSECUTIVOXPARTES"));
-            try {
-                fb::Transaction propia(tienda, fb::Transaction::Modo::LecturaConfirmada,
-                                       fb::Transaction::kEsperaPredeterminada);
-                propia.StartTransaction();
-                Ejecutar(
-                    tienda, propia,
-                    QStringLiteral("UPDATE ALMACEN SET %1 =:CONSECUTIVO WHERE CODIGO = :ALMACEN").arg(reservaRechazada),
-                    {{QStringLiteral("CONSECUTIVO"),
-                      sinPartes ? IncrementarCodigo(NumeroReservado) : SiguienteNumero(contadorLeido_)},
-                     {QStringLiteral("ALMACEN"), almacen}});
-                propia.Commit();
-            } catch (const fb::Error& f) {
-                // The other till moved the counter itself meanwhile.
-                if (!fb::EsBloqueo(f))
-                    throw;
-            }
-            return Resultado::Reintentar;
-        }
-        if (EsContienda(e))
-            return Resultado::Reintentar;
-        // The engine's own text (English) comes after the till's words.
-        error_ = dynamic_cast<const fb::Error*>(&e) ? kMensajeBaseRechazo.arg(texto) : texto;
-        if (texto.isEmpty())
-            error_ = QStringLiteral("Error al grabar el documento.");
-        return Resultado::Fallo;
+        return TrasElFallo(e, intento);
     }
-    // After the commit: what lives outside the databases.
+    DespuesDelCommit(clase, intento.pruebas, intento.diaOrigen);
+    return Resultado::Guardado;
+}
+
+// A run that raised: rolled back, then the lost network ends the till, a
+// number another till holds moves the counter past it for the next run, a
+// contention runs again, anything else fails with its message.
+TGrabacionDocumento::Resultado TGrabacionDocumento::TrasElFallo(const std::exception& e, Intento& intento) {
+    const QString texto = MensajeDe(e);
+    try {
+        if (intento.tr.InTransaction())
+            intento.tr.Rollback();
+    } catch (const std::exception&) {
+        // A lost connection has nothing left to roll back.
+    }
+    if (EsSinConexion(e, texto)) {
+        TerminarSinConexion(intento.tienda, intento.estacion, TerminarPrograma);
+        return Resultado::SinConexion;
+    }
+    if (!intento.reservaRechazada.isEmpty()) {
+        // Past the number another till holds, for this save's next run.
+        const bool sinPartes = !captura_.EsContingencia &&
+                               !contexto_.Almacen.Si(intento.tipoFactura == 2 ? QStringLiteral("CONSECUTIVOXPARTESD")
+                                                                              : QStringLiteral("CONSECUTIVOXPARTES"));
+        try {
+            fb::Transaction propia(intento.tienda, fb::Transaction::Modo::LecturaConfirmada,
+                                   fb::Transaction::kEsperaPredeterminada);
+            propia.StartTransaction();
+            Ejecutar(intento.tienda, propia,
+                     QStringLiteral("UPDATE ALMACEN SET %1 =:CONSECUTIVO WHERE CODIGO = :ALMACEN")
+                         .arg(intento.reservaRechazada),
+                     {{QStringLiteral("CONSECUTIVO"),
+                       sinPartes ? IncrementarCodigo(NumeroReservado) : SiguienteNumero(contadorLeido_)},
+                      {QStringLiteral("ALMACEN"), intento.almacen}});
+            propia.Commit();
+        } catch (const fb::Error& f) {
+            // The other till moved the counter itself meanwhile.
+            if (!fb::EsBloqueo(f))
+                throw;
+        }
+        return Resultado::Reintentar;
+    }
+    if (EsContienda(e))
+        return Resultado::Reintentar;
+    // The engine's own text (English) comes after the till's words.
+    error_ = dynamic_cast<const fb::Error*>(&e) ? kMensajeBaseRechazo.arg(texto) : texto;
+    if (texto.isEmpty())
+        error_ = QStringLiteral("Error al grabar el documento.");
+    return Resultado::Fallo;
+}
+
+// After the commit: what lives outside the databases.
+void TGrabacionDocumento::DespuesDelCommit(QChar clase, bool pruebas, TDiaOrigen& diaOrigen) {
     try {
         diaOrigen.Confirmar();
     } catch (const plataforma::Error& e) {
         // The document is stored; only the earlier day's marks are missing.
         MensajeOpciones(e.Mensaje(), kTituloCaja, mtError, mbOK);
     }
-    if (clase == u'S' && RegRutas.Tipo == u'L' && TipoNumeracion == u'C' && !pruebas)
+    if (clase == u'S' && contexto_.Rutas.Tipo == u'L' && contexto_.TipoNumeracion == u'C' && !pruebas)
         GrabarRegistroConsecutivo(numeroFinal_);
-    return Resultado::Guardado;
 }
 
 bool ConexionPerdida(const std::exception& e) { return EsSinConexion(e, MensajeDe(e)); }

@@ -34,12 +34,17 @@
 // advanced past it, so two tills never store one number; a till that
 // cannot get the row within EsperaBloqueo runs again, within the same bound.
 #include "till/core/CapturaVenta.h"
+#include "till/core/ContextoCaja.h"
 #include "till/tender/NumeracionCaja.h"
 
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <stdexcept>
+
+class TDiaOrigen;
+class TSentenciasPreparadas;
 
 // The tries of a save that meets other tills at its number, and the wait
 // before each new one: twice the one before, from kEsperaReintentoInicial
@@ -90,13 +95,14 @@ QString CadenaModalidadTarjeta(const datos::TDataSet& pagos);
 // the share of the sale it paid (P, percent) and the VAT it carries (I), the
 // commission and the withholdings the entity keeps, the amount that reaches
 // the store; every amount rounded to units. A card payment above the net
-// total counts as the whole sale. Database errors are raised.
+// total counts as the whole sale. Database errors are raised. sentencias:
+// statements kept across sales (used when they run in tr).
 void GrabarComisionTarjeta(const datos::TDataSet& maestro, const datos::TDataSet& pagos, fb::Database& estacion,
-                           fb::Transaction& tr);
+                           fb::Transaction& tr, TSentenciasPreparadas* sentencias = nullptr);
 
 // The crash-safe copy of a document that is already stored in the station
 // file (the till died after the commit, before the copy was deleted).
-bool CopiaYaGuardada(const TCapturaVenta& captura);
+bool CopiaYaGuardada(TContextoCaja& contexto, const TCapturaVenta& captura);
 
 // ---- The document's own steps (GrabacionDocumentoPasos.cpp) ------------------------------
 // Each runs in the save's transaction (bases) and raises on a database error,
@@ -104,7 +110,8 @@ bool CopiaYaGuardada(const TCapturaVenta& captura);
 
 // The receivable of a credit sale: one CARTERAM row and one CARTERAD row per
 // instalment of CdsCredito ("P"), in the store and the station file alike.
-void GrabarCarteraCredito(const TCapturaVenta& captura, const TBasesDocumento& bases, const QString& numero);
+void GrabarCarteraCredito(const TContextoCaja& contexto, const TCapturaVenta& captura, const TBasesDocumento& bases,
+                          const QString& numero);
 // SERIALES of the store, one row a serial of seriales (state "F"), each
 // numbered after the largest SER_CONSECUTIVO; a number another till stored
 // first is refused by the key and the row takes the next one.
@@ -112,7 +119,8 @@ inline constexpr int kIntentosSerial = 50;
 void GrabarSeriales(const datos::TDataSet& seriales, fb::Database& tienda, fb::Transaction& tr);
 // Networked till: the quantities invoiced of the quote lines and the invoice
 // of the layaway lines the document took (COTIZACIOND, SEPARACIOND).
-void MarcarCotizacionesSeparaciones(const TCapturaVenta& captura, const TBasesDocumento& bases, const QString& numero);
+void MarcarCotizacionesSeparaciones(const TContextoCaja& contexto, const TCapturaVenta& captura,
+                                    const TBasesDocumento& bases, const QString& numero);
 // Networked till, a return of a credit invoice (DEV_CARTERA 1 or 2): its
 // CARTERAP rows (the second, instalment -1, for what was paid), the plan
 // cancelled ("A") and for DEV_CARTERA 2 the invoice's receipts other than
@@ -120,24 +128,49 @@ void MarcarCotizacionesSeparaciones(const TCapturaVenta& captura, const TBasesDo
 void RevertirCarteraDevolucion(const TCapturaVenta& captura, const TBasesDocumento& bases, const QString& numero);
 // A store without stock control that refunds credit payments: the
 // "Devolucion Abonos Cartera" row of MOVIMIENTO_MODPAGOS in the store.
-void GrabarReembolsoAbonos(const TCapturaVenta& captura, const TBasesDocumento& bases, const QString& numero);
+void GrabarReembolsoAbonos(const TContextoCaja& contexto, const TCapturaVenta& captura, const TBasesDocumento& bases,
+                           const QString& numero);
 
 class TDocumentoElectronico;
-class TGrabacionDocumento;
 
-// The save's document steps of the capture screen on grabacion: in the
-// transaction the receivable, the electronic document's pending control
-// row (so a document whose stamping never ends stays listed as unsent),
-// serials, quotes and layaways, a returned credit invoice and the refund
-// row; after the commit the stamping with its results written back
-// (MOVIMIENTOM and the header), the earlier day's link of a return, and the
-// notices. documento does the stamping.
+// The save's document steps: in the transaction the receivable, the
+// electronic document's pending control row (so a document whose stamping
+// never ends stays listed as unsent), serials, quotes and layaways, a
+// returned credit invoice and the refund row; after the commit the stamping
+// with its results written back (MOVIMIENTOM and the header), the earlier
+// day's link of a return, and the notices. They run once a document does
+// the stamping (Usar); until then the save stores the rows alone.
+class TPasosDocumento {
+public:
+    TPasosDocumento(TCapturaVenta& captura, TContextoCaja& contexto);
+    ~TPasosDocumento();
+    void Usar(TDocumentoElectronico& documento);
+    bool Activos() const { return documento_ != nullptr; }
+    // In the save's transaction, after the rows and the copy to the store
+    // (raising aborts the save). aCredito: the sale goes on credit.
+    void EnLaTransaccion(QChar clase, bool aCredito, const TBasesDocumento& bases, const QString& numero);
+    // After the commit: the stamping and what waits for it. The electronic
+    // flag of the print (1 stamped); the document stays stored whatever
+    // they do.
+    int DespuesDeGuardar(QChar clase, const QString& numero);
+
+private:
+    struct Estado;
+    TCapturaVenta& captura_;
+    TContextoCaja& contexto_;
+    TDocumentoElectronico* documento_ = nullptr;
+    std::unique_ptr<Estado> estado_;
+};
+
+// The document steps of the save on grabacion, with documento doing the
+// stamping (the capture screen's, or a test's).
+class TGrabacionDocumento;
 void InstalarPasosDocumento(TGrabacionDocumento& grabacion, TDocumentoElectronico& documento);
 
 // The stored invoice of the capture header stamped as the save does after
 // its commit, with its results written back: the unsent-documents screen's
 // way to send one again. The electronic flag (1 when stamped).
-int TimbrarFacturaGuardada(TCapturaVenta& captura, TDocumentoElectronico& documento);
+int TimbrarFacturaGuardada(TContextoCaja& contexto, TCapturaVenta& captura, TDocumentoElectronico& documento);
 
 // The notices of a stamping without code.
 inline const QString kMensajeFacturaSinCufe = QStringLiteral(
@@ -155,24 +188,44 @@ inline const QString kMensajeDiaOrigen = QStringLiteral(
     "No fue posible consultar el archivo del día de la factura devuelta (%1): %2\rLa nota queda pendiente en "
     "\"Documentos electrónicos sin enviar\".");
 
+// What a save ended with: Guardado when the document was stored (then
+// printed; Mensaje kMensajeErrorImpresion when the print failed); otherwise
+// Mensaje says why nothing was stored (empty when the failure was told
+// already: a lost network, or the copy to the store, which tells its own).
+struct [[nodiscard]] TResultadoGrabacion {
+    bool Guardado = false;
+    QString Mensaje;
+    explicit operator bool() const { return Guardado; }
+};
+// What the window says after a save: the result's message in the till's
+// error box (nothing when it has none).
+void AvisarResultado(const TResultadoGrabacion& resultado);
+
 // What a save does, with the screen's parts it calls. The capture screen
 // keeps one; the tender (sales, debit notes), the returns dispatcher and the
 // held documents set its inputs and call Grabar.
 class TGrabacionDocumento {
 public:
-    explicit TGrabacionDocumento(TCapturaVenta& captura) : captura_(captura) {}
+    // The save of captura's document with the till's records and databases
+    // of contexto (its references must outlive the save).
+    TGrabacionDocumento(TCapturaVenta& captura, const TContextoCaja& contexto);
+    ~TGrabacionDocumento();
+    TGrabacionDocumento(const TGrabacionDocumento&) = delete;
+    TGrabacionDocumento& operator=(const TGrabacionDocumento&) = delete;
     TCapturaVenta& Captura() { return captura_; }
+    TContextoCaja& Contexto() { return contexto_; }
+    // The document's own steps (receivables, stamping, links...).
+    TPasosDocumento& Pasos() { return pasos_; }
 
     // Stores the open document of kind clase: 'S' a sale (any invoice), 'D'
-    // a return, credit or adjustment note, 'N' a debit note. True when it was
-    // stored (then printed); false when nothing was stored: a box says why
-    // (Error(), kMensajeBaseRechazo around the engine's text, or
-    // kMensajeSinConsecutivo), unless a step of the document's own told its
-    // failure itself. Reads DatosAlmacen,
-    // DatosCaja, DatosCajero, DatosTurno, DatosVenta, RegRutas and
-    // TipoNumeracion; works on DMPrincipal's station and store databases
-    // with a transaction of its own over both.
-    bool Grabar(QChar clase);
+    // a return, credit or adjustment note, 'N' a debit note. Stored (then
+    // printed), or nothing stored and the message why (Error(),
+    // kMensajeBaseRechazo around the engine's text, or
+    // kMensajeSinConsecutivo), for the caller to tell (AvisarResultado).
+    // Works on the context's station and store databases with a transaction
+    // of its own over both, its statements kept prepared from one sale to
+    // the next.
+    [[nodiscard]] TResultadoGrabacion Grabar(QChar clase);
 
     // ---- Inputs ----------------------------------------------------------------
     // A credit sale (the credit dialog): the header takes the plan's dates
@@ -188,17 +241,7 @@ public:
     // (a counter row) before the try is lost to the contention.
     int EsperaBloqueo = fb::Transaction::kEsperaPredeterminada;
 
-    // ---- The screen's parts (each may be empty) ----------------------------------
-    // The steps of the document that go in the same transaction, after the
-    // rows and the copy to the store: receivables, stamping, serials, the
-    // links to quotes, layaways and returned invoices. Return the electronic
-    // flag of the print (1 when the document was stamped as electronic).
-    // Raising aborts the save (nothing stored).
-    std::function<int(QChar clase, const TBasesDocumento& bases, const QString& numero)> PasosDocumento;
-    // The steps after the commit, outside the document's transaction: the
-    // electronic stamping and what waits for it. Return the electronic flag
-    // of the print (1 stamped); the document stays stored whatever they do.
-    std::function<int(QChar clase, const QString& numero)> DespuesDeGuardar;
+    // ---- The screen's hooks (each may be empty) ----------------------------------
     // Rewrites the crash-safe copy (the header holds the final number).
     std::function<void()> GuardarCopia;
     // The tender screen's LbConsecutivo, shown with the text.
@@ -223,11 +266,21 @@ public:
 
 private:
     enum class Resultado { Guardado, Reintentar, Fallo, SinConexion };
-    Resultado Intento(QChar clase, bool& electronico);
+    struct Intento;
+    struct Sesion;
+    void QuitarLineasVacias();
+    Resultado Intentar(QChar clase);
+    void DespuesDelCommit(QChar clase, bool pruebas, TDiaOrigen& diaOrigen);
+    Resultado TrasElFallo(const std::exception& e, Intento& intento);
+    Sesion& SesionAbierta();
     bool ModoPruebas() const;
     bool NumeradoPorAlmacen() const;
+    bool PorPartes() const;
 
     TCapturaVenta& captura_;
+    TContextoCaja contexto_;
+    TPasosDocumento pasos_;
+    std::unique_ptr<Sesion> sesion_;
     QString numeroMostrado_, numeroFinal_;
     QString contadorLeido_;  // the store counter of the reservation
     QString contadorCaja_;   // the till counter of a by-parts or contingency number

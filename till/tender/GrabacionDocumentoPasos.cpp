@@ -8,6 +8,7 @@
 #include "common/RutasRegistro.h"
 #include "platform/FirebirdComprobaciones.h"
 #include "platform/Reloj.h"
+#include "till/core/ContextoCaja.h"
 #include "till/core/UntPsEstDMPrincipal.h"
 #include "till/core/UntPsEstFunciones.h"
 #include "till/einvoice/ConfiguracionFE.h"
@@ -46,9 +47,9 @@ Moneda Agregado(const datos::TClientDataSet& ds, const QString& nombre) {
 }
 Moneda Abs(Moneda m) { return m < Moneda() ? -m : m; }
 
-bool ModoPruebas() { return DatosCaja.PruebasFE == u"S" || DatosCaja.PruebasFEE == u"S"; }
-qint16 TipoPruebas() {
-    return DatosCaja.PruebasFE == u"S" ? kPruebasFE : DatosCaja.PruebasFEE == u"S" ? kPruebasFEE : kSinPruebas;
+bool ModoPruebas(const TCaja& caja) { return caja.PruebasFE == u"S" || caja.PruebasFEE == u"S"; }
+qint16 TipoPruebas(const TCaja& caja) {
+    return caja.PruebasFE == u"S" ? kPruebasFE : caja.PruebasFEE == u"S" ? kPruebasFEE : kSinPruebas;
 }
 
 void Parametros(fb::Query& q, const QVariantMap& valores) {
@@ -63,16 +64,12 @@ void Ejecutar(fb::Database& db, fb::Transaction& tr, const QString& sql, const Q
 
 // The earlier day's file of a return: the one ArchivoDiaOrigen names when
 // it is not today's.
-bool EsOtroDia(const TCapturaVenta& c) {
+bool EsOtroDia(const TContextoCaja& contexto, const TCapturaVenta& c) {
     return !c.ArchivoDiaOrigen.isEmpty() &&
-           c.ArchivoDiaOrigen.compare(RegRutas.ArchivoDiario, Qt::CaseInsensitive) != 0;
+           c.ArchivoDiaOrigen.compare(contexto.Rutas.ArchivoDiario, Qt::CaseInsensitive) != 0;
 }
 
-// What the steps in the transaction leave for the steps after the commit.
-struct TEstadoPasos {
-    enum class Timbrado { Ninguno, Factura, NotaCredito, NotaDebito } timbrar = Timbrado::Ninguno;
-    QString avisoDiaOrigen;  // the earlier day's file could not be read
-};
+enum class TTimbrado { Ninguno, Factura, NotaCredito, NotaDebito };
 
 // The pending control row of an electronic document about to be stamped:
 // a document whose stamping is cut off (a kill, a stalled provider) stays
@@ -97,7 +94,7 @@ void RegistrarPendiente(const QString& documento, qint32 dia, const QString& est
 
 // FEL_CONTROL_DOCS of the returned invoice: rows of the invoice (number and
 // kind), in the station file or in the earlier day's file.
-qint64 EnvioFacturaDevuelta(const TCapturaVenta& c, fb::Transaction& estacion) {
+qint64 EnvioFacturaDevuelta(TContextoCaja& contexto, const TCapturaVenta& c, fb::Transaction& estacion) {
     const TDataSet& m = c.CdsMaestro;
     const QString sql = QStringLiteral(
         "SELECT COUNT(*) EXISTE FROM FEL_CONTROL_DOCS WHERE FCD_DOCUMENTO =:DOCUMENTO AND (NUMERO_FACTURA "
@@ -105,14 +102,14 @@ qint64 EnvioFacturaDevuelta(const TCapturaVenta& c, fb::Transaction& estacion) {
     const QVariantMap valores{{QStringLiteral("DOCUMENTO"), Texto(m, QStringLiteral("DOC_ORIGEN"))},
                               {QStringLiteral("NUMERO_FACTURA"), Texto(m, QStringLiteral("DOC_ORIGEN"))},
                               {QStringLiteral("TIPO_FACTURA"), Entero(m, QStringLiteral("TIPO_FACTURA"))}};
-    if (!EsOtroDia(c)) {
+    if (!EsOtroDia(contexto, c)) {
         fb::Query q(estacion.DB(), estacion, sql);
         Parametros(q, valores);
         q.ExecQuery();
         return q.FieldAt(0).AsInt64();
     }
     fb::Database dia;
-    dia.Open(DMPrincipal->ConexionArchivoLocal(c.ArchivoDiaOrigen));
+    dia.Open(contexto.Datos.ConexionArchivoLocal(c.ArchivoDiaOrigen));
     fb::Transaction tr(dia, fb::Transaction::Modo::SoloLectura);
     tr.StartTransaction();
     fb::Query q(dia, tr, sql);
@@ -134,7 +131,8 @@ QString MensajeDe(const std::exception& e) {
 
 // ---- Receivables -------------------------------------------------------------------------
 
-void GrabarCarteraCredito(const TCapturaVenta& captura, const TBasesDocumento& bases, const QString& numero) {
+void GrabarCarteraCredito(const TContextoCaja& contexto, const TCapturaVenta& captura, const TBasesDocumento& bases,
+                          const QString& numero) {
     const TDataSet& m = captura.CdsMaestro;
     const datos::TClientDataSet& plan = captura.CdsCredito;
     auto& cuotas = const_cast<datos::TClientDataSet&>(plan);
@@ -144,7 +142,7 @@ void GrabarCarteraCredito(const TCapturaVenta& captura, const TBasesDocumento& b
     const QVariantMap comunes{{QStringLiteral("TIPO"), Entero(m, QStringLiteral("TIPO_FACTURA"))},
                               {QStringLiteral("FACTURA"), numero},
                               {QStringLiteral("IDENTIDAD"), Texto(m, QStringLiteral("CLIENTE"))},
-                              {QStringLiteral("ALMACEN"), DatosAlmacen.Codigo},
+                              {QStringLiteral("ALMACEN"), contexto.Almacen.Codigo},
                               {QStringLiteral("CAJA"), Valor(m, QStringLiteral("CAJA"))},
                               {QStringLiteral("TURNO"), Valor(m, QStringLiteral("TURNO"))},
                               {QStringLiteral("USUARIO"), Valor(m, QStringLiteral("USUARIO"))}};
@@ -218,7 +216,8 @@ void GrabarSeriales(const TDataSet& seriales, fb::Database& tienda, fb::Transact
     }
 }
 
-void MarcarCotizacionesSeparaciones(const TCapturaVenta& captura, const TBasesDocumento& bases, const QString& numero) {
+void MarcarCotizacionesSeparaciones(const TContextoCaja& contexto, const TCapturaVenta& captura,
+                                    const TBasesDocumento& bases, const QString& numero) {
     auto& d = const_cast<datos::TClientDataSet&>(captura.CdsDetalle);
     const datos::TBookmark marca = d.GetBookmark();
     auto volver = qScopeGuard([&] {
@@ -234,7 +233,7 @@ void MarcarCotizacionesSeparaciones(const TCapturaVenta& captura, const TBasesDo
                            "WHERE ALMACEN=:ALMACEN AND NUMERO_COTIZACION=:NUMERO_COTIZACION AND "
                            "CONSECUTIVO=:CONSECUTIVO AND CODIGO_CONCEPTO=:CODIGO_CONCEPTO AND SUBCODIGO=:SUBCODIGO"),
             {{QStringLiteral("CANTIDAD_FACTURADA"), Valor(d, QStringLiteral("CANTIDAD_COTIZADA"))},
-             {QStringLiteral("ALMACEN"), DatosAlmacen.Codigo},
+             {QStringLiteral("ALMACEN"), contexto.Almacen.Codigo},
              {QStringLiteral("NUMERO_COTIZACION"), Texto(d, QStringLiteral("COTIZACION_ORIGEN"))},
              {QStringLiteral("CONSECUTIVO"), Valor(d, QStringLiteral("COTIZACION_CONSEC"))},
              {QStringLiteral("CODIGO_CONCEPTO"), Valor(d, QStringLiteral("CODIGO_CONCEPTO"))},
@@ -248,7 +247,7 @@ void MarcarCotizacionesSeparaciones(const TCapturaVenta& captura, const TBasesDo
                                 "SED_NUMERO_SEPARACION=:NUMERO_SEPARACION AND SED_CONSECUTIVO=:CONSECUTIVO AND "
                                 "SED_CODIGO_CONCEPTO=:CODIGO_CONCEPTO AND SED_SUBCODIGO=:SUBCODIGO"),
                  {{QStringLiteral("FACTURA"), numero},
-                  {QStringLiteral("ALMACEN"), DatosAlmacen.Codigo},
+                  {QStringLiteral("ALMACEN"), contexto.Almacen.Codigo},
                   {QStringLiteral("NUMERO_SEPARACION"), Texto(d, QStringLiteral("SEPARACION_ORIGEN"))},
                   {QStringLiteral("CONSECUTIVO"), Valor(d, QStringLiteral("SEPARACION_CONSEC"))},
                   {QStringLiteral("CODIGO_CONCEPTO"), Valor(d, QStringLiteral("CODIGO_CONCEPTO"))},
@@ -266,7 +265,7 @@ void RevertirCarteraDevolucion(const TCapturaVenta& captura, const TBasesDocumen
     const QString factura = Texto(m, QStringLiteral("DOC_ORIGEN"));
     const qint64 tipo = Entero(m, QStringLiteral("TIPO_FACTURA"));
     const QVariantMap clave{{QStringLiteral("FACTURA"), factura}, {QStringLiteral("TIPO"), tipo}};
-    // 1. The invoice's receivable.
+    // The invoice's receivable.
     Moneda total, inicial, interes;
     QString cliente;
     {
@@ -283,7 +282,7 @@ void RevertirCarteraDevolucion(const TCapturaVenta& captura, const TBasesDocumen
             cliente = q.FieldAt(3).AsString();
         }
     }
-    // 2. What was paid on it.
+    // What was paid on it.
     Moneda cuotas, intereses, condonado;
     {
         fb::Query q(db, tr,
@@ -296,7 +295,7 @@ void RevertirCarteraDevolucion(const TCapturaVenta& captura, const TBasesDocumen
         intereses = q.FieldAt(1).AsMoneda();
         condonado = q.FieldAt(2).AsMoneda();
     }
-    // 3. and 4. The return's payment rows.
+    // The return's payment rows.
     fb::Query ins(db, tr,
                   QStringLiteral("INSERT INTO CARTERAP (CAP_NUMERO_RECIBO, CAP_FECHA, CAP_TIPO_FACTURA, "
                                  "CAP_NUMERO_FACTURA, CAP_IDENTIDAD, CAP_CUOTA, CAP_VR_PAGADO_CUOTA, "
@@ -320,14 +319,14 @@ void RevertirCarteraDevolucion(const TCapturaVenta& captura, const TBasesDocumen
     fila(0, total, interes - (intereses + condonado), Abs(Dinero(m, QStringLiteral("TOTAL_NETO"))) - abonado);
     if (abonado > Moneda())
         fila(-1, abonado, Moneda(), abonado);
-    // 5. The plan cancelled.
+    // The plan cancelled.
     Ejecutar(db, tr,
              QStringLiteral("UPDATE CARTERAD SET CAD_ESTADO =:ESTADO WHERE CAD_NUMERO_FACTURA =:FACTURA AND "
                             "CAD_TIPO_FACTURA =:TIPO"),
              {{QStringLiteral("ESTADO"), QStringLiteral("A")},
               {QStringLiteral("FACTURA"), factura},
               {QStringLiteral("TIPO"), tipo}});
-    // 6. The invoice's receipts, but those of returns and adjustment notes.
+    // The invoice's receipts, but those of returns and adjustment notes.
     if (devCartera == 2) {
         QStringList recibos;
         {
@@ -352,10 +351,11 @@ void RevertirCarteraDevolucion(const TCapturaVenta& captura, const TBasesDocumen
     }
 }
 
-void GrabarReembolsoAbonos(const TCapturaVenta& captura, const TBasesDocumento& bases, const QString& numero) {
+void GrabarReembolsoAbonos(const TContextoCaja& contexto, const TCapturaVenta& captura, const TBasesDocumento& bases,
+                           const QString& numero) {
     const TDataSet& m = captura.CdsMaestro;
     const qint64 devCartera = Entero(m, QStringLiteral("DEV_CARTERA"));
-    if (DatosVenta.ControlExistencia == u"S" || (devCartera != 1 && devCartera != 2) ||
+    if (contexto.Venta.ControlExistencia == u"S" || (devCartera != 1 && devCartera != 2) ||
         Dinero(m, QStringLiteral("VR_DEV_ABONOS")) == Moneda())
         return;
     QVariant medio;
@@ -367,7 +367,7 @@ void GrabarReembolsoAbonos(const TCapturaVenta& captura, const TBasesDocumento& 
              QStringLiteral("INSERT INTO MOVIMIENTO_MODPAGOS (ALMACEN, NUMERO_FACTURA, MODALIDAD_PAGO, ITEM, "
                             "TIPO_FACTURA, TITULAR) VALUES(:ALMACEN, :NUMERO_FACTURA, :MODALIDAD_PAGO, :ITEM, "
                             ":TIPO_FACTURA, :TITULAR)"),
-             {{QStringLiteral("ALMACEN"), DatosAlmacen.Codigo},
+             {{QStringLiteral("ALMACEN"), contexto.Almacen.Codigo},
               {QStringLiteral("NUMERO_FACTURA"), numero},
               {QStringLiteral("MODALIDAD_PAGO"), medio},
               {QStringLiteral("ITEM"), 1},
@@ -381,35 +381,36 @@ namespace {
 
 // After the commit: the stamp's results into MOVIMIENTOM (through tr, the
 // transaction of the control row) and the header.
-void EscribirTimbre(TEstadoPasos::Timbrado clase, TCapturaVenta& c, TDocumentoElectronico& doc, fb::Transaction& tr) {
+void EscribirTimbre(TContextoCaja& ctx, TTimbrado clase, TCapturaVenta& c, TDocumentoElectronico& doc,
+                    fb::Transaction& tr) {
     datos::TClientDataSet& m = c.CdsMaestro;
     const QString numero = Texto(m, QStringLiteral("NUMERO_FACTURA"));
     const qint32 dia = DiaDe(m, QStringLiteral("FECHA"));
-    const QString emisor = IdentificacionEmisor(DatosAlmacen);
-    DatosVenta.GrupoDocumentoDian =
-        GrupoDocumentoDian(Texto(m, QStringLiteral("ESTANDARDIAN")), DatosVenta.GrupoDocumentoDian);
+    const QString emisor = IdentificacionEmisor(ctx.Almacen);
+    ctx.Venta.GrupoDocumentoDian =
+        GrupoDocumentoDian(Texto(m, QStringLiteral("ESTANDARDIAN")), ctx.Venta.GrupoDocumentoDian);
     QString codigo, qr, fecha;
-    if (clase == TEstadoPasos::Timbrado::Factura) {
+    if (clase == TTimbrado::Factura) {
         codigo = LeerCufe(numero, dia, doc.XMLSend, tr);
-        qr = TextoQrFactura(numero, dia, doc.XMLSend, DatosVenta.PrefijoDocumento, DatosVenta.ClaseDocumento,
-                            TipoPruebas(), DatosVenta.ModuloDocumento, emisor, tr);
+        qr = TextoQrFactura(numero, dia, doc.XMLSend, ctx.Venta.PrefijoDocumento, ctx.Venta.ClaseDocumento,
+                            TipoPruebas(ctx.Caja), ctx.Venta.ModuloDocumento, emisor, tr);
         if (codigo.isEmpty())
             MensajeOpciones(kMensajeFacturaSinCufe, kTituloCaja, mtInformation, mbOK);
         else
             fecha = LeerFechaTimbrado(numero, dia, doc.XMLSend, tr);
         const QString estandar = Texto(m, QStringLiteral("ESTANDARDIAN"));
-        Ejecutar(DMPrincipal->IBDtbEstacion, tr,
+        Ejecutar(ctx.Datos.IBDtbEstacion, tr,
                  QStringLiteral("UPDATE MOVIMIENTOM SET CUFE_ORIGEN =:CUFE, QR_ORIGEN =:QR, PREFIJO_FE =:PREFIJO, "
                                 "MODULO_FE =:MODULO, OPERATION_TYPE =:OPERATION_TYPE, FECHA_TIMBRADO =:FECHA_TIMBRADO, "
                                 "CLASE_FE =:CLASE WHERE NUMERO_FACTURA =:FACTURA AND TIPO_FACTURA =:TIPO"),
                  {{QStringLiteral("CUFE"), codigo},
                   {QStringLiteral("QR"), qr},
-                  {QStringLiteral("PREFIJO"), DatosVenta.PrefijoDocumento},
-                  {QStringLiteral("MODULO"), DatosVenta.ModuloDocumento},
+                  {QStringLiteral("PREFIJO"), ctx.Venta.PrefijoDocumento},
+                  {QStringLiteral("MODULO"), ctx.Venta.ModuloDocumento},
                   {QStringLiteral("OPERATION_TYPE"),
                    estandar == u"07" || estandar == u"08" ? QStringLiteral("20") : QStringLiteral("10")},
                   {QStringLiteral("FECHA_TIMBRADO"), fecha},
-                  {QStringLiteral("CLASE"), DatosVenta.ClaseDocumento},
+                  {QStringLiteral("CLASE"), ctx.Venta.ClaseDocumento},
                   {QStringLiteral("FACTURA"), numero},
                   {QStringLiteral("TIPO"), Entero(m, QStringLiteral("TIPO_FACTURA"))}});
         m.Edit();
@@ -420,31 +421,31 @@ void EscribirTimbre(TEstadoPasos::Timbrado clase, TCapturaVenta& c, TDocumentoEl
         m.Post();
         return;
     }
-    const bool debito = clase == TEstadoPasos::Timbrado::NotaDebito;
-    const QString enviado = debito ? numero : DatosVenta.DocumentoElectronico;
+    const bool debito = clase == TTimbrado::NotaDebito;
+    const QString enviado = debito ? numero : ctx.Venta.DocumentoElectronico;
     codigo = LeerCude(enviado, dia, doc.XMLSend, tr);
     if (!debito)
-        qr = TextoQrNota(enviado, dia, doc.XMLSend, DatosVenta.PrefijoDocumento, DatosVenta.ClaseDocumento,
-                         TipoPruebas(), DatosVenta.ModuloDocumento, emisor, tr);
+        qr = TextoQrNota(enviado, dia, doc.XMLSend, ctx.Venta.PrefijoDocumento, ctx.Venta.ClaseDocumento,
+                         TipoPruebas(ctx.Caja), ctx.Venta.ModuloDocumento, emisor, tr);
     if (codigo.isEmpty())
         MensajeOpciones(debito ? kMensajeNotaDebitoSinCude : kMensajeNotaSinCude, kTituloCaja, mtInformation, mbOK);
     else
         fecha = LeerFechaTimbrado(enviado, dia, doc.XMLSend, tr);
     QVariantMap valores{{QStringLiteral("CUDE"), codigo},
-                        {QStringLiteral("PREFIJO"), DatosVenta.PrefijoDocumento},
-                        {QStringLiteral("MODULO"), DatosVenta.ModuloDocumento},
+                        {QStringLiteral("PREFIJO"), ctx.Venta.PrefijoDocumento},
+                        {QStringLiteral("MODULO"), ctx.Venta.ModuloDocumento},
                         {QStringLiteral("CODE_REASON"), Valor(m, QStringLiteral("DEVOLUCION_TAG"))},
                         {QStringLiteral("REASON"), Texto(m, QStringLiteral("DEVOLUCION_DESC"))},
                         {QStringLiteral("FECHA_TIMBRADO"), fecha},
                         {QStringLiteral("REFERENCIA"), Texto(m, QStringLiteral("DOCUMENTO_REFERENCIA"))},
                         {QStringLiteral("CUFE"), Texto(m, QStringLiteral("VALOR_CUFE"))},
-                        {QStringLiteral("CLASE"), DatosVenta.ClaseDocumento},
+                        {QStringLiteral("CLASE"), ctx.Venta.ClaseDocumento},
                         {QStringLiteral("FACTURA"), numero},
                         {QStringLiteral("TIPO"), Entero(m, QStringLiteral("TIPO_FACTURA"))}};
     if (debito) {
         valores.insert(QStringLiteral("OPERATION_TYPE"), QStringLiteral("30"));
         Ejecutar(
-            DMPrincipal->IBDtbEstacion, tr,
+            ctx.Datos.IBDtbEstacion, tr,
             QStringLiteral("UPDATE MOVIMIENTOM SET CUDE =:CUDE, PREFIJO_FE =:PREFIJO, MODULO_FE =:MODULO, "
                            "OPERATION_TYPE =:OPERATION_TYPE, CODE_REASON_DN =:CODE_REASON, REASON_DN =:REASON, "
                            "FECHA_TIMBRADO =:FECHA_TIMBRADO, DOCUMENTO_REFERENCIA =:REFERENCIA, CUFE_ORIGEN =:CUFE, "
@@ -460,7 +461,7 @@ void EscribirTimbre(TEstadoPasos::Timbrado clase, TCapturaVenta& c, TDocumentoEl
         valores.insert(QStringLiteral("OPERATION_TYPE"), QStringLiteral("20"));
         valores.insert(QStringLiteral("QR"), qr);
         Ejecutar(
-            DMPrincipal->IBDtbEstacion, tr,
+            ctx.Datos.IBDtbEstacion, tr,
             QStringLiteral("UPDATE MOVIMIENTOM SET CUDE =:CUDE, PREFIJO_FE =:PREFIJO, MODULO_FE =:MODULO, "
                            "OPERATION_TYPE =:OPERATION_TYPE, CODE_REASON_CN =:CODE_REASON, REASON_CN =:REASON, "
                            "REASON_DN =:DATEO, FECHA_TIMBRADO =:FECHA_TIMBRADO, DOCUMENTO_REFERENCIA =:REFERENCIA, "
@@ -480,9 +481,9 @@ void EscribirTimbre(TEstadoPasos::Timbrado clase, TCapturaVenta& c, TDocumentoEl
 
 // The return's link in the earlier day's file (a return of today's invoice,
 // or a partial one of an earlier day, is linked by the writer).
-void EnlazarDiaOrigen(const TCapturaVenta& c, const QString& numero) {
+void EnlazarDiaOrigen(TContextoCaja& ctx, const TCapturaVenta& c, const QString& numero) {
     fb::Database dia;
-    dia.Open(DMPrincipal->ConexionArchivoLocal(c.ArchivoDiaOrigen));
+    dia.Open(ctx.Datos.ConexionArchivoLocal(c.ArchivoDiaOrigen));
     fb::Transaction tr(dia);
     tr.StartTransaction();
     Ejecutar(dia, tr, QStringLiteral("UPDATE MOVIMIENTOM SET DOC_RELACION = :NUM_DEV WHERE NUMERO_FACTURA = :NUM_FAC"),
@@ -493,98 +494,122 @@ void EnlazarDiaOrigen(const TCapturaVenta& c, const QString& numero) {
 
 }  // namespace
 
-int TimbrarFacturaGuardada(TCapturaVenta& captura, TDocumentoElectronico& documento) {
+int TimbrarFacturaGuardada(TContextoCaja& contexto, TCapturaVenta& captura, TDocumentoElectronico& documento) {
     const bool timbrado = documento.ProcesarFactura(
-        [&](fb::Transaction& tr) { EscribirTimbre(TEstadoPasos::Timbrado::Factura, captura, documento, tr); });
+        [&](fb::Transaction& tr) { EscribirTimbre(contexto, TTimbrado::Factura, captura, documento, tr); });
     return timbrado ? 1 : 0;
 }
 
+// What the steps in the transaction leave for the steps after the commit.
+struct TPasosDocumento::Estado {
+    TTimbrado timbrar = TTimbrado::Ninguno;
+    QString avisoDiaOrigen;  // the earlier day's file could not be read
+};
+
+TPasosDocumento::TPasosDocumento(TCapturaVenta& captura, TContextoCaja& contexto)
+    : captura_(captura),
+      contexto_(contexto),
+      estado_(std::make_unique<Estado>()) {}
+TPasosDocumento::~TPasosDocumento() = default;
+
+void TPasosDocumento::Usar(TDocumentoElectronico& documento) { documento_ = &documento; }
+
 void InstalarPasosDocumento(TGrabacionDocumento& grabacion, TDocumentoElectronico& documento) {
-    auto estado = std::make_shared<TEstadoPasos>();
-    TCapturaVenta& c = grabacion.Captura();
-    TGrabacionDocumento* g = &grabacion;
-    TDocumentoElectronico* doc = &documento;
-    grabacion.PasosDocumento = [estado, g, &c](QChar clase, const TBasesDocumento& bases, const QString& numero) {
-        *estado = TEstadoPasos();
-        const TDataSet& m = c.CdsMaestro;
-        const bool pruebas = ModoPruebas();
-        const bool enRed = RegRutas.Tipo == u'C';
-        // 11. The receivable of a credit sale.
-        if (g->VentaACredito && !pruebas && !c.CdsCredito.IsEmpty())
-            GrabarCarteraCredito(c, bases, numero);
-        // 12. The electronic document to stamp once the document is stored.
-        if (c.EsDocumentoElectronico) {
-            const qint32 dia = DiaDe(m, QStringLiteral("FECHA"));
-            const QString estandar = Texto(m, QStringLiteral("ESTANDARDIAN"));
-            if (clase == u'S') {
-                estado->timbrar = TEstadoPasos::Timbrado::Factura;
-                if (EsFacturaElectronica(DatosVenta.PrefijoDocumento, bases.TrEstacion, DatosVenta.ModuloDocumento,
-                                         DatosVenta.ClaseDocumento))
-                    RegistrarPendiente(numero, dia, EstandarDianFactura(estandar), false, m, bases.TrEstacion);
-            } else if (clase == u'D') {
-                qint64 envios = 0;
-                try {
-                    envios = EnvioFacturaDevuelta(c, bases.TrEstacion);
-                } catch (const plataforma::Error& e) {
-                    // Not silent: the cashier is told and the note waits
-                    // among the unsent documents.
-                    estado->avisoDiaOrigen = kMensajeDiaOrigen.arg(c.ArchivoDiaOrigen, e.Mensaje());
-                }
-                if (envios > 0)
-                    estado->timbrar = TEstadoPasos::Timbrado::NotaCredito;
-                if (envios > 0 || !estado->avisoDiaOrigen.isEmpty()) {
-                    const QString nota = DocumentoNotaCredito(numero, bases.TrEstacion);
-                    RegistrarPendiente(nota, dia, estandar.isEmpty() ? QStringLiteral("02") : estandar, true, m,
-                                       bases.TrEstacion);
-                }
-            } else if (clase == u'N') {
-                estado->timbrar = TEstadoPasos::Timbrado::NotaDebito;
-            }
-        }
-        // 14. Serials.
-        GrabarSeriales(c.CdsSeriales, bases.Tienda, bases.TrTienda);
-        // 15. Quotes, layaways and a returned credit invoice.
-        if (enRed) {
-            MarcarCotizacionesSeparaciones(c, bases, numero);
-            if (clase == u'D')
-                RevertirCarteraDevolucion(c, bases, numero);
-        }
-        // 16. The refund of credit payments.
-        if (clase == u'D')
-            GrabarReembolsoAbonos(c, bases, numero);
-        return 0;
-    };
-    grabacion.DespuesDeGuardar = [estado, doc, &c](QChar clase, const QString& numero) {
-        int electronico = 0;
-        if (!estado->avisoDiaOrigen.isEmpty())
-            MensajeOpciones(estado->avisoDiaOrigen, kTituloCaja, mtError, mbOK);
+    grabacion.Pasos().Usar(documento);
+}
+
+namespace {
+
+// The electronic document to stamp once the document is stored, with its
+// pending control row; what is to stamp, and the notice of an earlier day's
+// file that could not be read.
+void PrepararTimbrado(TContextoCaja& ctx, const TCapturaVenta& c, QChar clase, const TBasesDocumento& bases,
+                      const QString& numero, TTimbrado& timbrar, QString& avisoDiaOrigen) {
+    const TDataSet& m = c.CdsMaestro;
+    const qint32 dia = DiaDe(m, QStringLiteral("FECHA"));
+    const QString estandar = Texto(m, QStringLiteral("ESTANDARDIAN"));
+    if (clase == u'S') {
+        timbrar = TTimbrado::Factura;
+        if (EsFacturaElectronica(ctx.Venta.PrefijoDocumento, bases.TrEstacion, ctx.Venta.ModuloDocumento,
+                                 ctx.Venta.ClaseDocumento))
+            RegistrarPendiente(numero, dia, EstandarDianFactura(estandar), false, m, bases.TrEstacion);
+    } else if (clase == u'D') {
+        qint64 envios = 0;
         try {
-            const TEstadoPasos::Timbrado clase = estado->timbrar;
-            const auto escribir = [clase, doc, &c](fb::Transaction& tr) { EscribirTimbre(clase, c, *doc, tr); };
-            bool timbrado = false;
-            switch (clase) {
-            case TEstadoPasos::Timbrado::Factura: timbrado = doc->ProcesarFactura(escribir); break;
-            case TEstadoPasos::Timbrado::NotaCredito: timbrado = doc->ProcesarNotaCredito(escribir); break;
-            case TEstadoPasos::Timbrado::NotaDebito: timbrado = doc->ProcesarNotaDebito(escribir); break;
-            case TEstadoPasos::Timbrado::Ninguno: break;
-            }
-            if (timbrado)
-                electronico = 1;
-        } catch (const std::exception& e) {
-            // The document is stored; it waits among the unsent documents.
-            MensajeOpciones(QStringLiteral("El documento %1 quedó grabado pero no fue posible timbrarlo: %2")
-                                .arg(numero, MensajeDe(e)),
-                            kTituloCaja, mtError, mbOK);
+            envios = EnvioFacturaDevuelta(ctx, c, bases.TrEstacion);
+        } catch (const plataforma::Error& e) {
+            // Not silent: the cashier is told and the note waits among the
+            // unsent documents.
+            avisoDiaOrigen = kMensajeDiaOrigen.arg(c.ArchivoDiaOrigen, e.Mensaje());
         }
-        // 13. The earlier day's link of a return.
-        if (clase == u'D' && EsOtroDia(c) && !DevolucionOtroDia(c).Activa) {
-            try {
-                EnlazarDiaOrigen(c, numero);
-            } catch (const plataforma::Error& e) {
-                MensajeOpciones(kMensajeDiaOrigen.arg(c.ArchivoDiaOrigen, e.Mensaje()), kTituloCaja, mtError, mbOK);
-            }
+        if (envios > 0)
+            timbrar = TTimbrado::NotaCredito;
+        if (envios > 0 || !avisoDiaOrigen.isEmpty()) {
+            const QString nota = DocumentoNotaCredito(numero, bases.TrEstacion);
+            RegistrarPendiente(nota, dia, estandar.isEmpty() ? QStringLiteral("02") : estandar, true, m,
+                               bases.TrEstacion);
         }
-        *estado = TEstadoPasos();
-        return electronico;
-    };
+    } else if (clase == u'N') {
+        timbrar = TTimbrado::NotaDebito;
+    }
+}
+
+}  // namespace
+
+void TPasosDocumento::EnLaTransaccion(QChar clase, bool aCredito, const TBasesDocumento& bases, const QString& numero) {
+    *estado_ = Estado();
+    TCapturaVenta& c = captura_;
+    // The receivable of a credit sale.
+    if (aCredito && !ModoPruebas(contexto_.Caja) && !c.CdsCredito.IsEmpty())
+        GrabarCarteraCredito(contexto_, c, bases, numero);
+    if (c.EsDocumentoElectronico)
+        PrepararTimbrado(contexto_, c, clase, bases, numero, estado_->timbrar, estado_->avisoDiaOrigen);
+    GrabarSeriales(c.CdsSeriales, bases.Tienda, bases.TrTienda);
+    // Quotes, layaways and a returned credit invoice.
+    if (contexto_.Rutas.Tipo == u'C') {
+        MarcarCotizacionesSeparaciones(contexto_, c, bases, numero);
+        if (clase == u'D')
+            RevertirCarteraDevolucion(c, bases, numero);
+    }
+    // The refund of credit payments.
+    if (clase == u'D')
+        GrabarReembolsoAbonos(contexto_, c, bases, numero);
+}
+
+int TPasosDocumento::DespuesDeGuardar(QChar clase, const QString& numero) {
+    TCapturaVenta& c = captura_;
+    int electronico = 0;
+    if (!estado_->avisoDiaOrigen.isEmpty())
+        MensajeOpciones(estado_->avisoDiaOrigen, kTituloCaja, mtError, mbOK);
+    try {
+        const TTimbrado timbrar = estado_->timbrar;
+        TDocumentoElectronico* doc = documento_;
+        const auto escribir = [this, timbrar, doc, &c](fb::Transaction& tr) {
+            EscribirTimbre(contexto_, timbrar, c, *doc, tr);
+        };
+        bool timbrado = false;
+        switch (timbrar) {
+        case TTimbrado::Factura: timbrado = doc->ProcesarFactura(escribir); break;
+        case TTimbrado::NotaCredito: timbrado = doc->ProcesarNotaCredito(escribir); break;
+        case TTimbrado::NotaDebito: timbrado = doc->ProcesarNotaDebito(escribir); break;
+        case TTimbrado::Ninguno: break;
+        }
+        if (timbrado)
+            electronico = 1;
+    } catch (const std::exception& e) {
+        // The document is stored; it waits among the unsent documents.
+        MensajeOpciones(
+            QStringLiteral("El documento %1 quedó grabado pero no fue posible timbrarlo: %2").arg(numero, MensajeDe(e)),
+            kTituloCaja, mtError, mbOK);
+    }
+    // The earlier day's link of a return.
+    if (clase == u'D' && EsOtroDia(contexto_, c) && !DevolucionOtroDia(c).Activa) {
+        try {
+            EnlazarDiaOrigen(contexto_, c, numero);
+        } catch (const plataforma::Error& e) {
+            MensajeOpciones(kMensajeDiaOrigen.arg(c.ArchivoDiaOrigen, e.Mensaje()), kTituloCaja, mtError, mbOK);
+        }
+    }
+    *estado_ = Estado();
+    return electronico;
 }

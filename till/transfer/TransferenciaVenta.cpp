@@ -2,11 +2,14 @@
 
 #include "common/FncQuorvi.h"
 #include "till/core/UntPsEstFunciones.h"
+#include "till/tender/EscritorDocumento.h"
 #include "till/transfer/ColumnasTransferencia.h"
 #include "till/transfer/TablasTransferencia.h"
 #include "till/transfer/TransferirTabla.h"
 
 #include <QDateTime>
+
+#include <memory>
 
 namespace {
 
@@ -23,11 +26,16 @@ QVariant SinNulo(const QVariant& valor, const QString& tipo) {
     return QString();
 }
 
-QString NumeroInventario(fb::Database& destino, fb::Transaction& tr, const QString& tipo) {
-    fb::Query q(destino, tr, QStringLiteral("SELECT DOCUMENTO FROM RETORNA_CONSECUTIVO(:TIPO)"));
+QString NumeroInventario(fb::Database& destino, fb::Transaction& tr, const QString& tipo,
+                         TSentenciasPreparadas* sentencias) {
+    std::unique_ptr<fb::Query> propia;
+    fb::Query& q = SentenciaEn(sentencias, destino, tr,
+                               QStringLiteral("SELECT DOCUMENTO FROM RETORNA_CONSECUTIVO(:TIPO)"), propia);
     q.ParamByName(QStringLiteral("TIPO")) = tipo;
     q.ExecQuery();
-    return q.FieldByName(QStringLiteral("DOCUMENTO")).AsString();
+    const QString documento = q.FieldByName(QStringLiteral("DOCUMENTO")).AsString();
+    q.Close();
+    return documento;
 }
 
 }  // namespace
@@ -39,7 +47,8 @@ bool CopiarVentaAlGuardar(const QString& controlExistencia, QChar tipoCaja, cons
 }
 
 void TransferirTablaDesdeCaja(fb::Database& origen, fb::Database& destino, const QString& tabla,
-                              const QString& numeroFactura, const QString& modo, fb::Transaction& tr) {
+                              const QString& numeroFactura, const QString& modo, fb::Transaction& tr,
+                              TSentenciasPreparadas* sentencias) {
     const std::vector<TColumnaTransferencia> columnas = ColumnasTransferenciaVenta(tabla);
     if (columnas.empty())
         throw ErrorTransferencia(kPrefijo + QStringLiteral("La tabla %1 no es una tabla de venta.").arg(tabla));
@@ -56,17 +65,22 @@ void TransferirTablaDesdeCaja(fb::Database& origen, fb::Database& destino, const
             nombres << QStringLiteral("DOCUMENTO");
             valores << QStringLiteral(":DOCUMENTO");
         }
-        fb::Query lectura(origen, tr,
-                          QStringLiteral("SELECT %1 FROM %2 WHERE NUMERO_FACTURA = :NUMERO_FACTURA_VENTA")
-                              .arg(nombres.mid(0, qsizetype(columnas.size())).join(QStringLiteral(", ")), tabla));
+        std::unique_ptr<fb::Query> propias[2];
+        fb::Query& lectura =
+            SentenciaEn(sentencias, origen, tr,
+                        QStringLiteral("SELECT %1 FROM %2 WHERE NUMERO_FACTURA = :NUMERO_FACTURA_VENTA")
+                            .arg(nombres.mid(0, qsizetype(columnas.size())).join(QStringLiteral(", ")), tabla),
+                        propias[0]);
         lectura.ParamByName(QStringLiteral("NUMERO_FACTURA_VENTA")) = numeroFactura;
         lectura.ExecQuery();
         const std::vector<QVariantList> filas = lectura.Filas();
         lectura.Close();
 
-        fb::Query escritura(destino, tr,
-                            QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                .arg(tabla, nombres.join(QStringLiteral(", ")), valores.join(QStringLiteral(", "))));
+        fb::Query& escritura =
+            SentenciaEn(sentencias, destino, tr,
+                        QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                            .arg(tabla, nombres.join(QStringLiteral(", ")), valores.join(QStringLiteral(", "))),
+                        propias[1]);
         QString entrada, salida;  // one inventory document per direction and sale
         for (const QVariantList& fila : filas) {
             double cantidad = 0;
@@ -80,11 +94,11 @@ void TransferirTablaDesdeCaja(fb::Database& origen, fb::Database& destino, const
                 QString documento;
                 if (cantidad < 0) {
                     if (entrada.isEmpty())
-                        entrada = NumeroInventario(destino, tr, QStringLiteral("EC  "));
+                        entrada = NumeroInventario(destino, tr, QStringLiteral("EC  "), sentencias);
                     documento = entrada;
                 } else if (cantidad > 0) {
                     if (salida.isEmpty())
-                        salida = NumeroInventario(destino, tr, QStringLiteral("SC  "));
+                        salida = NumeroInventario(destino, tr, QStringLiteral("SC  "), sentencias);
                     documento = salida;
                 }
                 escritura.ParamByName(QStringLiteral("DOCUMENTO")) = documento;
@@ -97,12 +111,12 @@ void TransferirTablaDesdeCaja(fb::Database& origen, fb::Database& destino, const
 }
 
 bool TransferirVentaDesdeCaja(fb::Database& origen, fb::Database& destino, const QString& numeroFactura,
-                              fb::Transaction& tr) {
+                              fb::Transaction& tr, TSentenciasPreparadas* sentencias) {
     try {
         for (const QString& tabla : TablasVenta())
             TransferirTablaDesdeCaja(origen, destino, tabla, numeroFactura,
-                                     tabla == QLatin1String("RESUMEND") ? QStringLiteral("R") : QStringLiteral("I"),
-                                     tr);
+                                     tabla == QLatin1String("RESUMEND") ? QStringLiteral("R") : QStringLiteral("I"), tr,
+                                     sentencias);
         return true;
     } catch (const ErrorTransferencia& e) {
         MensajeDlg(e.Mensaje(), {}, mtError, mbOK);

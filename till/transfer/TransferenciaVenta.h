@@ -16,6 +16,8 @@
 #include <QChar>
 #include <QString>
 
+class TSentenciasPreparadas;
+
 // Whether the save copies the document now: the store controls its stock
 // (ALMACEN.CONTROL_EXISTENCIA "S"), the till is networked (registry Tipo
 // 'C') and it is in no e-invoicing test mode (CAJA.PRUEBAS_FE and
@@ -33,9 +35,11 @@ bool CopiarVentaAlGuardar(const QString& controlExistencia, QChar tipoCaja, cons
 // RETORNA_CONSECUTIVO of destino; a row of 0 keeps DOCUMENTO empty. Any other
 // mode inserts. Raises ErrorTransferencia ("Error transfiriendo datos desde
 // la caja:" and the engine's text) when a row fails; tr stays active and the
-// caller rolls it back.
+// caller rolls it back. sentencias: statements kept across sales (used when
+// they run in tr).
 void TransferirTablaDesdeCaja(fb::Database& origen, fb::Database& destino, const QString& tabla,
-                              const QString& numeroFactura, const QString& modo, fb::Transaction& tr);
+                              const QString& numeroFactura, const QString& modo, fb::Transaction& tr,
+                              TSentenciasPreparadas* sentencias = nullptr);
 
 // The save's sequence: the six tables in order, RESUMEND in mode "R", the
 // others "I". At the first failure the walk ends and the user is told once:
@@ -44,4 +48,4 @@ void TransferirTablaDesdeCaja(fb::Database& origen, fb::Database& destino, const
 // ")". True when every table was copied; false tells the save to roll back
 // tr, so the station and the store keep the document together or not at all.
 bool TransferirVentaDesdeCaja(fb::Database& origen, fb::Database& destino, const QString& numeroFactura,
-                              fb::Transaction& tr);
+                              fb::Transaction& tr, TSentenciasPreparadas* sentencias = nullptr);

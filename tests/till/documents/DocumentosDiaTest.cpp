@@ -1419,7 +1419,7 @@ TEST_F(DocumentosSinEnviarConfiabilidad, DoscientasVentasAprobadasUnaVez) {
     DatosCaja.PruebasFE = QStringLiteral("N");
     DatosCaja.PruebasFEE = QStringLiteral("N");
 
-    TGrabacionDocumento grabacion(C());
+    TGrabacionDocumento grabacion(C(), ContextoDelPrograma());
     TDocumentoElectronico documento(C());
     InstalarPasosDocumento(grabacion, documento);
     grabacion.Imprimir = [](QChar, int, bool) { return true; };

@@ -60,7 +60,7 @@ TEST(NotaDebitoCarreraHijo, Graba) {
     TCapturaVenta captura;
     captura.Crear();
     captura.AgregarEncabezado();
-    TGrabacionDocumento grabacion(captura);
+    TGrabacionDocumento grabacion(captura, ContextoDelPrograma());
     grabacion.AvisoConsecutivo = [](const QString& texto) { Responder(QStringLiteral("AVISO ") + texto); };
     QRandomGenerator azar(39);
     bool pausa = false;
@@ -93,7 +93,10 @@ TEST(NotaDebitoCarreraHijo, Graba) {
             pausa = partes[2] == QLatin1String("1");
             mensaje.clear();
             Responder(QStringLiteral("EMPEZANDO"));
-            if (grabacion.Grabar(u'N'))
+            // As the capture screen does: what the save ended with is told.
+            const TResultadoGrabacion resultado = grabacion.Grabar(u'N');
+            AvisarResultado(resultado);
+            if (resultado)
                 Responder(QStringLiteral("GUARDADA ") + grabacion.NumeroFinal());
             else
                 Responder(QStringLiteral("FALLO %1 %2|%3")

@@ -19,7 +19,7 @@ TEST_F(Grabacion, VentaEnEfectivoGuardaSusFilasEnLasDosBases) {
     Base(19, 3361.34, 638.66);
     Base(0, 39200, 0);
     Pago(43200, 50000);
-    ASSERT_TRUE(grabacion_->Grabar(u'S')) << grabacion_->Error().toStdString() << mensajes_.join(u'\n').toStdString();
+    ASSERT_TRUE(Grabar(u'S')) << grabacion_->Error().toStdString() << mensajes_.join(u'\n').toStdString();
     EXPECT_EQ(grabacion_->NumeroFinal(), QStringLiteral("41"));
     EXPECT_EQ(
         Uno(QStringLiteral("SELECT CLIENTE, TOTAL_VUELTAS, TOTAL_PAGO FROM MOVIMIENTOM WHERE NUMERO_FACTURA = '41'")),
@@ -45,14 +45,14 @@ TEST_F(Grabacion, VentaEnEfectivoGuardaSusFilasEnLasDosBases) {
               QStringLiteral("10|2.5\n11|1\n13|-2"));
     EXPECT_EQ(impresos_, QList<QChar>{u'S'});
     EXPECT_TRUE(aviso_.isEmpty());
-    EXPECT_TRUE(CopiaYaGuardada(captura_));
+    EXPECT_TRUE(CopiaYaGuardada(grabacion_->Contexto(), captura_));
 }
 
 TEST_F(Grabacion, PuntosDeCompraSonLaParteEnteraDelProducto) {
     Linea(10, 3, 7500, QStringLiteral("ARROZ"), 1, 5);
     Linea(13, 2.5, 1250, QStringLiteral("DULCE"), 1, 5);
     Pago(8750, 8750);
-    ASSERT_TRUE(grabacion_->Grabar(u'S')) << grabacion_->Error().toStdString();
+    ASSERT_TRUE(Grabar(u'S')) << grabacion_->Error().toStdString();
     EXPECT_EQ(
         Uno(QStringLiteral("SELECT VOVIRI_COMPRA FROM MOVIMIENTOD WHERE NUMERO_FACTURA = '41' ORDER BY CONSECUTIVO")),
         QStringLiteral("15\n12"));
@@ -76,10 +76,10 @@ TEST_F(Grabacion, PagosDetalladosRebajanLasVueltasDelEfectivo) {
         if (++vez == 1)
             throw plataforma::Error(QStringLiteral("falla de prueba"));
     };
-    EXPECT_FALSE(grabacion_->Grabar(u'S'));
+    EXPECT_FALSE(Grabar(u'S'));
     ASSERT_TRUE(p.Locate(QStringLiteral("MODALIDAD_PAGO;ITEM"), {1, 1}));
     EXPECT_EQ(p.FieldByName(QStringLiteral("VALOR")).AsFloat(), 50000);
-    ASSERT_TRUE(grabacion_->Grabar(u'S')) << grabacion_->Error().toStdString();
+    ASSERT_TRUE(Grabar(u'S')) << grabacion_->Error().toStdString();
     EXPECT_EQ(Uno(QStringLiteral("SELECT MODALIDAD_PAGO, VALOR, BONO_INTERNO FROM MOVIMIENTO_MODPAGOS WHERE "
                                  "NUMERO_FACTURA = '41' ORDER BY MODALIDAD_PAGO")),
               QStringLiteral("1|43200|N\n5|0|S"));
@@ -93,7 +93,7 @@ TEST_F(Grabacion, VentaACreditoCargaElCuadernoDelClienteSinDigito) {
     m.FieldByName(QStringLiteral("TOTAL_ABONOS")).SetAsFloat(1000);
     m.FieldByName(QStringLiteral("DEV_CARTERA")).SetAsInteger(0);
     m.Post();
-    ASSERT_TRUE(grabacion_->Grabar(u'S')) << grabacion_->Error().toStdString();
+    ASSERT_TRUE(Grabar(u'S')) << grabacion_->Error().toStdString();
     EXPECT_EQ(Uno(QStringLiteral("SELECT CLIENTE, DEBITO, CREDITO, CONCEPTO FROM CUADERNO_CLIENTES ORDER BY FECHA")),
               QStringLiteral("123|20000|0|Llevado a credito\n123-4|0|1000|Abono en factura de venta 41"));
 }
@@ -116,7 +116,7 @@ TEST_F(Grabacion, KitMueveElInventarioDeSusComponentesUnaVez) {
         k.Post();
     }
     Pago(5800, 5800);
-    ASSERT_TRUE(grabacion_->Grabar(u'S')) << grabacion_->Error().toStdString();
+    ASSERT_TRUE(Grabar(u'S')) << grabacion_->Error().toStdString();
     EXPECT_EQ(Uno(QStringLiteral("SELECT CODIGO_CONCEPTO_KIT, CANTIDAD, VR_UNITARIO FROM RESUMEND_KIT ORDER BY 1")),
               QStringLiteral("10|2|2400\n13|1|1000"));
     EXPECT_EQ(Uno(QStringLiteral("SELECT CODIGO, SUM(CANTIDAD), COUNT(*) FROM TRANSACCIONES_INVENTARIO WHERE "
@@ -164,13 +164,13 @@ TEST_F(Grabacion, DevolucionParcialDeOtroDiaMarcaSuArchivo) {
     Pago(-2500, -2500);
     // A failed save leaves yesterday's invoice unmarked.
     Estacion(QStringLiteral("ALTER TABLE MOVIMIENTO_MODPAGOS ADD CONSTRAINT CHK_PRUEBA_PAGO CHECK (VALOR > 0)"));
-    EXPECT_FALSE(grabacion_->Grabar(u'D'));
+    EXPECT_FALSE(Grabar(u'D'));
     EXPECT_EQ(FilasDe(deAyer, QStringLiteral("SELECT COUNT(*) FROM MOVIMIENTOM WHERE DOC_RELACION = 'DEV-PARCIAL'"))
                   .join(u';'),
               QStringLiteral("0"));
     EXPECT_TRUE(FilasDe(deAyer, QStringLiteral("SELECT * FROM DEV_PARCIAL")).isEmpty());
     Estacion(QStringLiteral("ALTER TABLE MOVIMIENTO_MODPAGOS DROP CONSTRAINT CHK_PRUEBA_PAGO"));
-    ASSERT_TRUE(grabacion_->Grabar(u'D')) << grabacion_->Error().toStdString();
+    ASSERT_TRUE(Grabar(u'D')) << grabacion_->Error().toStdString();
     EXPECT_EQ(FilasDe(deAyer, QStringLiteral("SELECT DOC_RELACION FROM MOVIMIENTOM")).join(u';'),
               QStringLiteral("DEV-PARCIAL"));
     EXPECT_EQ(FilasDe(deAyer, QStringLiteral("SELECT DEV_PARCIAL FROM MOVIMIENTOD")).join(u';'), QStringLiteral("S"));
@@ -271,7 +271,7 @@ TEST_F(Grabacion, ComisionesDeTarjeta) {
 TEST_F(Grabacion, FacturaNumeradaPorElAlmacenSeReservaConSuTipo) {
     TipoNumeracion = u'A';
     VentaSencilla();
-    ASSERT_TRUE(grabacion_->Grabar(u'S')) << grabacion_->Error().toStdString();
+    ASSERT_TRUE(Grabar(u'S')) << grabacion_->Error().toStdString();
     EXPECT_EQ(grabacion_->NumeroFinal(), QStringLiteral("12345"));
     EXPECT_EQ(Uno(QStringLiteral("SELECT NUMERO_FACTURA FROM CONSECUTIVO WHERE NUMERO_FACTURA = '12345-1'"), true),
               QStringLiteral("12345-1"));
@@ -288,7 +288,7 @@ TEST_F(Grabacion, NumeroReservadoPorOtraCajaTomaElSiguiente) {
     Tienda(
         QStringLiteral("INSERT INTO CONSECUTIVO (NUMERO_FACTURA, CAJA, USUARIO, TURNO) VALUES ('12345-1', 2, 2, 1)"));
     VentaSencilla();
-    ASSERT_TRUE(grabacion_->Grabar(u'S')) << grabacion_->Error().toStdString();
+    ASSERT_TRUE(Grabar(u'S')) << grabacion_->Error().toStdString();
     EXPECT_EQ(grabacion_->NumeroFinal(), QStringLiteral("12346"));
     EXPECT_EQ(grabacion_->Intentos(), 2);
     EXPECT_EQ(aviso_,
@@ -305,7 +305,7 @@ TEST_F(Grabacion, ReservasRechazadasSinFinTerminanSinGuardar) {
         Tienda(QStringLiteral("INSERT INTO CONSECUTIVO (NUMERO_FACTURA, CAJA, USUARIO, TURNO) VALUES ('%1-1', 2, 2, 1)")
                    .arg(n));
     VentaSencilla();
-    EXPECT_FALSE(grabacion_->Grabar(u'S'));
+    EXPECT_FALSE(Grabar(u'S'));
     EXPECT_EQ(grabacion_->Intentos(), kIntentosGrabacion + 1);
     EXPECT_TRUE(mensajes_.join(u'\n').contains(kMensajeSinConsecutivo)) << mensajes_.join(u'\n').toStdString();
     EXPECT_EQ(Uno(QStringLiteral("SELECT COUNT(*) FROM MOVIMIENTOM")), QStringLiteral("0"));
@@ -322,7 +322,7 @@ TEST_F(Grabacion, CajaPorPartesSaltaUnNumeroUsadoUnaVez) {
         QStringLiteral("INSERT INTO MOVIMIENTOM (ALMACEN, NUMERO_FACTURA, FECHA, CAJA, TURNO, USUARIO, CLIENTE, "
                        "TIPO_FACTURA) VALUES (1, 'PF7', 'TODAY', 1, 1, 2, '', 1)"));
     VentaSencilla();
-    ASSERT_TRUE(grabacion_->Grabar(u'S')) << grabacion_->Error().toStdString();
+    ASSERT_TRUE(Grabar(u'S')) << grabacion_->Error().toStdString();
     EXPECT_EQ(grabacion_->NumeroFinal(), QStringLiteral("PF8"));
     EXPECT_EQ(Uno(QStringLiteral("SELECT CONSECUTIVO_FACTURA FROM CAJA")), QStringLiteral("9"));
     EXPECT_EQ(Uno(QStringLiteral("SELECT CONSECUTIVO_FACTURA FROM CAJA WHERE CODIGO = 1"), true), QStringLiteral("9"));
@@ -333,7 +333,7 @@ TEST_F(Grabacion, CajaSinPartesTomaElPrimerNumeroLibre) {
         QStringLiteral("INSERT INTO MOVIMIENTOM (ALMACEN, NUMERO_FACTURA, FECHA, CAJA, TURNO, USUARIO, CLIENTE, "
                        "TIPO_FACTURA) VALUES (1, '41', 'TODAY', 1, 1, 2, '', 1)"));
     VentaSencilla();
-    ASSERT_TRUE(grabacion_->Grabar(u'S')) << grabacion_->Error().toStdString();
+    ASSERT_TRUE(Grabar(u'S')) << grabacion_->Error().toStdString();
     EXPECT_EQ(grabacion_->NumeroFinal(), QStringLiteral("42"));
     EXPECT_EQ(Uno(QStringLiteral("SELECT CONSECUTIVO_FACTURA FROM CAJA")), QStringLiteral("43"));
     EXPECT_EQ(Uno(QStringLiteral("SELECT CONSECUTIVO_FACTURA FROM CAJA WHERE CODIGO = 1"), true), QStringLiteral("43"));
@@ -355,7 +355,7 @@ TEST_F(Grabacion, ModoPruebasAvanzaSuSerieSinReservarNiCopiar) {
         captura_.NuevoDocumento();
         Encabezado(numero, 1);
         VentaSencilla();
-        ASSERT_TRUE(grabacion_->Grabar(c.clase)) << grabacion_->Error().toStdString();
+        ASSERT_TRUE(Grabar(c.clase)) << grabacion_->Error().toStdString();
         EXPECT_EQ(grabacion_->NumeroFinal(), numero);
         EXPECT_EQ(Uno(QStringLiteral("SELECT %1 FROM CAJA").arg(QString::fromLatin1(c.columna))), QStringLiteral("6"));
         EXPECT_EQ(FilasDocumento(numero, true), 0);
@@ -369,7 +369,7 @@ TEST_F(Grabacion, NotasDebitoTomanNumerosSeguidos) {
         captura_.NuevoDocumento();
         Encabezado(QString::fromLatin1(numero), 3);
         VentaSencilla();
-        ASSERT_TRUE(grabacion_->Grabar(u'N')) << grabacion_->Error().toStdString();
+        ASSERT_TRUE(Grabar(u'N')) << grabacion_->Error().toStdString();
         EXPECT_EQ(grabacion_->NumeroFinal(), QString::fromLatin1(numero));
     }
     EXPECT_EQ(Uno(QStringLiteral("SELECT CONSECUTIVO_NOTADEBITO_FE FROM ALMACEN WHERE CODIGO = 1"), true),
@@ -383,14 +383,64 @@ TEST_F(Grabacion, DevolucionQuitaLineasVaciasYRegistraSuNumero) {
     Linea(0, 1, 0, QString());
     Linea(0, 1, 0, QString());
     Pago(-2500, -2500);
-    ASSERT_TRUE(grabacion_->Grabar(u'D')) << grabacion_->Error().toStdString();
+    ASSERT_TRUE(Grabar(u'D')) << grabacion_->Error().toStdString();
     EXPECT_EQ(Uno(QStringLiteral("SELECT COUNT(*) FROM MOVIMIENTOD WHERE NUMERO_FACTURA = 'DEV-01-00000003'")),
               QStringLiteral("1"));
     EXPECT_EQ(captura_.CdsDetalle.RecordCount(), 1);
     EXPECT_EQ(Uno(QStringLiteral("SELECT NUMERO_FACTURA FROM CONSECUTIVO"), true), QStringLiteral("DEV-01-00000003"));
 }
 
+// Sales one after the other through one save keep its statements prepared;
+// a save after the till's connections were opened again prepares them
+// anew, and every sale's rows are the same as the first's.
+TEST_F(Grabacion, VentasSeguidasYConexionesReabiertasGuardanLasMismasFilas) {
+    const auto filas = [this](const QString& numero) {
+        return Uno(QStringLiteral("SELECT CODIGO_CONCEPTO, CANTIDAD, VALOR_TOTAL FROM MOVIMIENTOD WHERE "
+                                  "NUMERO_FACTURA = '%1' ORDER BY CONSECUTIVO")
+                       .arg(numero)) +
+               u'/' +
+               Uno(QStringLiteral("SELECT CODIGO_CONCEPTO, CANTIDAD FROM RESUMEND WHERE NUMERO_FACTURA = '%1' "
+                                  "ORDER BY CODIGO_CONCEPTO")
+                       .arg(numero),
+                   true);
+    };
+    for (int venta = 0; venta < 3; ++venta) {
+        SCOPED_TRACE(venta);
+        const QString numero = QString::number(41 + venta);
+        captura_.NuevoDocumento();
+        Encabezado(numero, 1);
+        VentaSencilla();
+        if (venta == 2) {
+            dm_->IBDtbEstacion.Close();
+            dm_->IBDtbAdmin.Close();
+            dm_->IBDtbEstacion.Open(dm_->ConexionEstacion());
+            dm_->IBDtbAdmin.Open(dm_->ConexionAdmin());
+        }
+        ASSERT_TRUE(Grabar(u'S')) << grabacion_->Error().toStdString() << mensajes_.join(u'\n').toStdString();
+        EXPECT_EQ(grabacion_->NumeroFinal(), numero);
+        EXPECT_EQ(filas(numero), filas(QStringLiteral("41")));
+        EXPECT_EQ(FilasDocumento(numero, true), FilasDocumento(numero, false));
+    }
+    EXPECT_EQ(Uno(QStringLiteral("SELECT CONSECUTIVO_FACTURA FROM CAJA")), QStringLiteral("44"));
+    EXPECT_TRUE(mensajes_.isEmpty()) << mensajes_.join(u'\n').toStdString();
+}
+
 // ---- Failures ---------------------------------------------------------------------
+
+// The save tells nothing itself: a refused document comes back with its
+// message, for the screen to show.
+TEST_F(Grabacion, ElRechazoVuelveConSuMensajeSinCajaDeMensaje) {
+    Estacion(QStringLiteral("ALTER TABLE MOVIMIENTOD ADD CONSTRAINT CHK_PRUEBA_LINEA CHECK (CODIGO_CONCEPTO <> 13)"));
+    Linea(13, 1, 500, QStringLiteral("DULCE"));
+    Pago(500, 500);
+    const TResultadoGrabacion resultado = grabacion_->Grabar(u'S');
+    EXPECT_FALSE(resultado.Guardado);
+    EXPECT_TRUE(resultado.Mensaje.contains(QStringLiteral("CHK_PRUEBA_LINEA"))) << resultado.Mensaje.toStdString();
+    EXPECT_EQ(resultado.Mensaje, grabacion_->Error());
+    EXPECT_TRUE(mensajes_.isEmpty()) << mensajes_.join(u'\n').toStdString();
+    AvisarResultado(resultado);
+    EXPECT_EQ(mensajes_.size(), 1);
+}
 
 // A line the database refuses half-way through the lines left the header and
 // the first lines committed and the document printed.
@@ -400,7 +450,7 @@ TEST_F(Grabacion, LineaRechazadaNoDejaNadaEnNingunaBase) {
     Linea(13, 1, 500, QStringLiteral("DULCE"));
     Linea(11, 1, 100, QStringLiteral("BOLSA"), 1, 0, 0);
     Pago(3100, 3100);
-    EXPECT_FALSE(grabacion_->Grabar(u'S'));
+    EXPECT_FALSE(Grabar(u'S'));
     EXPECT_TRUE(grabacion_->Error().contains(QStringLiteral("CHK_PRUEBA_LINEA"))) << grabacion_->Error().toStdString();
     EXPECT_EQ(FilasDocumento(QStringLiteral("41"), false), 0);
     EXPECT_EQ(FilasDocumento(QStringLiteral("41"), true), 0);
@@ -412,7 +462,7 @@ TEST_F(Grabacion, LineaRechazadaNoDejaNadaEnNingunaBase) {
     d.Edit();
     d.FieldByName(QStringLiteral("CODIGO_CONCEPTO")).SetAsInteger(10);
     d.Post();
-    ASSERT_TRUE(grabacion_->Grabar(u'S')) << grabacion_->Error().toStdString();
+    ASSERT_TRUE(Grabar(u'S')) << grabacion_->Error().toStdString();
     EXPECT_EQ(grabacion_->NumeroFinal(), QStringLiteral("41"));
     EXPECT_EQ(Cuenta(QStringLiteral("MOVIMIENTOM"), QStringLiteral("41"), false), 1);
     EXPECT_EQ(Cuenta(QStringLiteral("MOVIMIENTOD"), QStringLiteral("41"), true), 3);
@@ -428,7 +478,7 @@ TEST_F(Grabacion, CopiaRechazadaPorLaTiendaNoGuardaEnLaEstacion) {
         QStringLiteral("CREATE TRIGGER PRUEBA_MODPAGOS FOR MOVIMIENTO_MODPAGOS BEFORE INSERT AS BEGIN "
                        "EXCEPTION EX_PRUEBA; END"));
     VentaSencilla();
-    EXPECT_FALSE(grabacion_->Grabar(u'S'));
+    EXPECT_FALSE(Grabar(u'S'));
     EXPECT_EQ(FilasDocumento(QStringLiteral("41"), false), 0);
     EXPECT_EQ(Uno(QStringLiteral("SELECT COUNT(*) FROM MOVIMIENTOD"), true), QStringLiteral("0"));
     EXPECT_TRUE(impresos_.isEmpty());
@@ -439,7 +489,7 @@ TEST_F(Grabacion, CopiaRechazadaPorLaTiendaNoGuardaEnLaEstacion) {
 TEST_F(Grabacion, ImpresionFallidaAvisaYLaVentaQuedaGuardada) {
     imprimir_ = false;
     VentaSencilla();
-    EXPECT_TRUE(grabacion_->Grabar(u'S'));
+    EXPECT_TRUE(Grabar(u'S'));
     EXPECT_TRUE(mensajes_.join(u'\n').contains(kMensajeErrorImpresion)) << mensajes_.join(u'\n').toStdString();
     EXPECT_EQ(Cuenta(QStringLiteral("MOVIMIENTOM"), QStringLiteral("41"), false), 1);
 }
@@ -453,10 +503,10 @@ TEST_F(Grabacion, LaCopiaDeSeguridadLlevaElNumeroFinalAntesDeConfirmar) {
         EXPECT_EQ(Uno(QStringLiteral("SELECT COUNT(*) FROM MOVIMIENTOM")), QStringLiteral("0"));
     };
     VentaSencilla();
-    EXPECT_FALSE(CopiaYaGuardada(captura_));
-    ASSERT_TRUE(grabacion_->Grabar(u'S'));
+    EXPECT_FALSE(CopiaYaGuardada(grabacion_->Contexto(), captura_));
+    ASSERT_TRUE(Grabar(u'S'));
     EXPECT_EQ(copiado, QStringLiteral("12345"));
-    EXPECT_TRUE(CopiaYaGuardada(captura_));
+    EXPECT_TRUE(CopiaYaGuardada(grabacion_->Contexto(), captura_));
 }
 
 // ---- Across the day's turn ---------------------------------------------------------
@@ -489,7 +539,7 @@ TEST_F(Grabacion, LaCopiaDeUnaVentaGuardadaOtroDiaSeReconoce) {
         VentaSencilla();
         grabacion_->GuardarCopia = [&] { GuardarTemporal(captura_, copia, 2); };
         if (caso.guardada) {
-            ASSERT_TRUE(grabacion_->Grabar(u'S')) << grabacion_->Error().toStdString();
+            ASSERT_TRUE(Grabar(u'S')) << grabacion_->Error().toStdString();
         } else {
             ASSERT_TRUE(GuardarTemporal(captura_, copia, 2));
         }
@@ -504,7 +554,7 @@ TEST_F(Grabacion, LaCopiaDeUnaVentaGuardadaOtroDiaSeReconoce) {
         TCapturaVenta recuperada;
         recuperada.Crear();
         ASSERT_EQ(RecuperarTemporal(recuperada, copia, 2), TRecuperacion::Recuperada);
-        EXPECT_EQ(CopiaYaGuardada(recuperada), caso.guardada);
+        EXPECT_EQ(CopiaYaGuardada(grabacion_->Contexto(), recuperada), caso.guardada);
         BorrarTemporal(copia, 2);
     }
 }
@@ -534,7 +584,7 @@ TEST_F(Grabacion, TiempoDeRegistroCuentaLaMedianocheYCabeEnSuColumna) {
         captura_.CdsMaestro.FieldByName(QStringLiteral("HORA")).SetAsDateTime(caso.abierta);
         captura_.CdsMaestro.Post();
         VentaSencilla();
-        ASSERT_TRUE(grabacion_->Grabar(u'S')) << grabacion_->Error().toStdString();
+        ASSERT_TRUE(Grabar(u'S')) << grabacion_->Error().toStdString();
         EXPECT_EQ(Uno(QStringLiteral("SELECT TIEMPO_REGISTRO FROM MOVIMIENTOM WHERE NUMERO_FACTURA = '%1'").arg(n)),
                   QString::number(caso.segundos));
         EXPECT_EQ(Cuenta(QStringLiteral("MOVIMIENTOM"), n, true), 1);

@@ -87,7 +87,7 @@ int main(int argc, char** argv) {
     TCapturaVenta captura;
     captura.Crear();
     captura.AgregarEncabezado();
-    TGrabacionDocumento grabacion(captura);
+    TGrabacionDocumento grabacion(captura, ContextoDelPrograma());
     TDocumentoElectronico documento(captura);
     if (timbrado) {
         InstalarPasosDocumento(grabacion, documento);
@@ -111,7 +111,7 @@ int main(int argc, char** argv) {
             m.FieldByName(QStringLiteral("FECHA")).SetAsDateTime(QDateTime(plataforma::Hoy(), QTime(0, 0)));
             m.Post();
             ConfigurarDocumentoElectronico(captura, u'S');
-            TimbrarFacturaGuardada(captura, documento);
+            TimbrarFacturaGuardada(grabacion.Contexto(), captura, documento);
             Linea("REENVIADA", numero);
         }
     }
@@ -128,7 +128,7 @@ int main(int argc, char** argv) {
     };
     if (RecuperarTemporal(captura, carpeta, kCajero) == TRecuperacion::Recuperada) {
         const QString numero = captura.CdsMaestro.FieldByName(QStringLiteral("NUMERO_FACTURA")).AsString();
-        if (CopiaYaGuardada(captura)) {
+        if (CopiaYaGuardada(grabacion.Contexto(), captura)) {
             Linea("DESCARTADA", numero);
             BorrarTemporal(carpeta, kCajero);
         } else {

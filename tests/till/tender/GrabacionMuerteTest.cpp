@@ -590,7 +590,7 @@ TEST_F(GrabacionMatada, RedPerdidaCierraLasBasesSinGuardarNiImprimir) {
     captura.AgregarEncabezado();
     QRandomGenerator azar(7);
     prueba::GenerarVenta(captura, QStringLiteral("R1"), 3, azar);
-    TGrabacionDocumento grabacion(captura);
+    TGrabacionDocumento grabacion(captura, ContextoDelPrograma());
     bool terminado = false, impreso = false;
     grabacion.TerminarPrograma = [&] { terminado = true; };
     grabacion.Imprimir = [&](QChar, int, bool) { return impreso = true; };

@@ -168,7 +168,7 @@ protected:
 TEST_F(Pasos, VentaACreditoDeTresCuotasGuardaSuCarteraEnLasDosBases) {
     VentaSencilla();
     Credito(3);
-    ASSERT_TRUE(grabacion_->Grabar(u'S')) << grabacion_->Error().toStdString() << mensajes_.join(u'\n').toStdString();
+    ASSERT_TRUE(Grabar(u'S')) << grabacion_->Error().toStdString() << mensajes_.join(u'\n').toStdString();
     const QString cabecera = QStringLiteral(
         "SELECT CAM_IDENTIDAD, CAM_VR_TOTAL_FACTURA, CAM_VR_CUOTA_INICIAL, CAM_VR_FINACIACION_SINT, CAM_VR_TOTAL_INT, "
         "CAM_VR_PAGAR, CAM_CAJA FROM CARTERAM WHERE CAM_NUMERO_FACTURA = '41'");
@@ -188,7 +188,7 @@ TEST_F(Pasos, VentaACreditoFallidaOEnPruebasNoDejaCartera) {
     VentaSencilla();
     Credito(2);
     Estacion(QStringLiteral("ALTER TABLE CARTERAD ADD CONSTRAINT CHK_PRUEBA_CUOTA CHECK (CAD_CUOTA < 2)"));
-    EXPECT_FALSE(grabacion_->Grabar(u'S'));
+    EXPECT_FALSE(Grabar(u'S'));
     EXPECT_FALSE(grabacion_->VentaACredito);
     EXPECT_EQ(Uno(QStringLiteral("SELECT COUNT(*) FROM CARTERAM"), true), QStringLiteral("0"));
     EXPECT_EQ(Uno(QStringLiteral("SELECT COUNT(*) FROM CARTERAM")), QStringLiteral("0"));
@@ -197,7 +197,7 @@ TEST_F(Pasos, VentaACreditoFallidaOEnPruebasNoDejaCartera) {
     Estacion(QStringLiteral("UPDATE CAJA SET PRUEBAS_FE = 'S', PRUEBAS_CONS_INI_FACT_FE = 5"));
     DatosCaja.PruebasFE = QStringLiteral("S");
     grabacion_->VentaACredito = true;
-    ASSERT_TRUE(grabacion_->Grabar(u'S')) << grabacion_->Error().toStdString();
+    ASSERT_TRUE(Grabar(u'S')) << grabacion_->Error().toStdString();
     EXPECT_EQ(Uno(QStringLiteral("SELECT COUNT(*) FROM CARTERAM")), QStringLiteral("0"));
     EXPECT_EQ(Uno(QStringLiteral("SELECT COUNT(*) FROM CARTERAD")), QStringLiteral("0"));
 }
@@ -225,7 +225,7 @@ TEST_F(Pasos, DevolucionDeFacturaACreditoDeshaceSuCartera) {
             CarteraFactura(c.inicial, {});
         const QString numero = QStringLiteral("DEV-01-0000000%1").arg(&c - casos + 3);
         DevolucionCredito(1, numero);
-        ASSERT_TRUE(grabacion_->Grabar(u'D')) << grabacion_->Error().toStdString();
+        ASSERT_TRUE(Grabar(u'D')) << grabacion_->Error().toStdString();
         EXPECT_EQ(Uno(QStringLiteral("SELECT CAP_CUOTA, CAP_VR_PAGADO_CUOTA, CAP_VR_PAGADO_INTCTE, CAP_VR_TOTAL_PAGADO "
                                      "FROM CARTERAP WHERE CAP_NUMERO_RECIBO = '%1' ORDER BY CAP_CUOTA")
                           .arg(numero),
@@ -239,7 +239,7 @@ TEST_F(Pasos, DevCarteraDosAnulaLosRecibosMenosLosDeDevolucionesYNotas) {
     CarteraFactura(
         0, {{"RC00000001", 1, 10000}, {"RC00000002", 2, 5000}, {"DEV-01-00000001", 0, 1}, {"NAE-01-00000001", 0, 1}});
     DevolucionCredito(2);
-    ASSERT_TRUE(grabacion_->Grabar(u'D')) << grabacion_->Error().toStdString();
+    ASSERT_TRUE(Grabar(u'D')) << grabacion_->Error().toStdString();
     EXPECT_EQ(Uno(QStringLiteral("SELECT CAP_NUMERO_RECIBO, CAP_ESTADO FROM CARTERAP WHERE CAP_NUMERO_RECIBO <> "
                                  "'DEV-01-00000003' ORDER BY 1"),
                   true),
@@ -251,7 +251,7 @@ TEST_F(Pasos, SinControlDeExistenciasElReembolsoDeAbonosVaALaTienda) {
     CarteraFactura(0, {});
     DevolucionCredito(1);
     Maestro({{"VR_DEV_ABONOS", 3000.0}, {"DEV_BONO", 3000.0}});
-    ASSERT_TRUE(grabacion_->Grabar(u'D')) << grabacion_->Error().toStdString();
+    ASSERT_TRUE(Grabar(u'D')) << grabacion_->Error().toStdString();
     EXPECT_EQ(Uno(QStringLiteral("SELECT MODALIDAD_PAGO, ITEM, TITULAR FROM MOVIMIENTO_MODPAGOS WHERE NUMERO_FACTURA = "
                                  "'DEV-01-00000003' AND TITULAR = 'Devolucion Abonos Cartera'"),
                   true),
@@ -266,7 +266,7 @@ TEST_F(Pasos, DosSerialesDelMismoProductoTomanNumerosSeguidos) {
     VentaSencilla();
     for (const char* serial : {"SN-1", "SN-2"})
         captura_.CdsSeriales.AppendRecord({10, 1, 1, QLatin1String(serial)});
-    ASSERT_TRUE(grabacion_->Grabar(u'S')) << grabacion_->Error().toStdString();
+    ASSERT_TRUE(Grabar(u'S')) << grabacion_->Error().toStdString();
     EXPECT_EQ(Uno(QStringLiteral("SELECT SER_CONSECUTIVO, SER_CODIGO, SER_SERIAL, SER_ESTADO FROM SERIALES ORDER BY 1"),
                   true),
               QStringLiteral("7|10|VIEJO|F\n8|10|SN-1|F\n9|10|SN-2|F"));
@@ -290,7 +290,7 @@ TEST_F(Pasos, SerialQueOtraCajaGuardoPrimeroTomaElSiguiente) {
         trOtra.Commit();
     }));
     confirmar->start();
-    const bool guardado = grabacion_->Grabar(u'S');
+    const bool guardado = Grabar(u'S').Guardado;
     confirmar->wait();
     ASSERT_TRUE(guardado) << grabacion_->Error().toStdString();
     EXPECT_EQ(Uno(QStringLiteral("SELECT SER_CONSECUTIVO, SER_SERIAL FROM SERIALES ORDER BY 1"), true),
@@ -319,7 +319,7 @@ TEST_F(Pasos, CotizacionYSeparacionQuedanFacturadas) {
     d.FieldByName(QStringLiteral("SEPARACION_CONSEC")).SetAsInteger(2);
     d.Post();
     Pago(5500, 5500);
-    ASSERT_TRUE(grabacion_->Grabar(u'S')) << grabacion_->Error().toStdString();
+    ASSERT_TRUE(Grabar(u'S')) << grabacion_->Error().toStdString();
     EXPECT_EQ(Uno(QStringLiteral("SELECT CANTIDAD_FACTURADA FROM COTIZACIOND"), true), QStringLiteral("3"));
     EXPECT_EQ(Uno(QStringLiteral("SELECT SED_FACTURADO_CON FROM SEPARACIOND"), true), QStringLiteral("41"));
 }
@@ -352,7 +352,7 @@ TEST_F(Pasos, ConjuntosDeLaFacturaGuardada) {
         for (int i = 1; i <= 8; ++i)
             m.FieldByName(QStringLiteral("MODALIDAD%1").arg(i)).SetAsFloat(c.medios[size_t(i - 1)]);
         m.Post();
-        ASSERT_TRUE(grabacion_->Grabar(u'S')) << grabacion_->Error().toStdString();
+        ASSERT_TRUE(Grabar(u'S')) << grabacion_->Error().toStdString();
         if (c.sinFilas)
             Estacion(QStringLiteral("DELETE FROM MOVIMIENTO_MODPAGOS WHERE NUMERO_FACTURA = '%1'").arg(numero));
         // The second line a gift, the first excluded from VAT.
@@ -395,7 +395,7 @@ TEST_F(Pasos, ConjuntosDeLaFacturaGuardada) {
 TEST_F(Pasos, DescuentosReferenciaYCuotasDeLaFacturaGuardada) {
     VentaSencilla();
     Credito(2);
-    ASSERT_TRUE(grabacion_->Grabar(u'S')) << grabacion_->Error().toStdString();
+    ASSERT_TRUE(Grabar(u'S')) << grabacion_->Error().toStdString();
     // The first line with its three discounts, the second with one.
     Estacion(
         QStringLiteral("UPDATE MOVIMIENTOD SET VALOR_DESCUENTO = 100, TARIFA_DESCUENTO = 2, DTO_TRAN_ADICIONAL = "
@@ -480,8 +480,7 @@ protected:
     // An invoice PF7 stamped by the fake.
     void FacturaTimbrada() {
         VentaSencilla();
-        ASSERT_TRUE(grabacion_->Grabar(u'S'))
-            << grabacion_->Error().toStdString() << mensajes_.join(u'\n').toStdString();
+        ASSERT_TRUE(Grabar(u'S')) << grabacion_->Error().toStdString() << mensajes_.join(u'\n').toStdString();
         ASSERT_EQ(grabacion_->NumeroFinal(), QStringLiteral("PF7"));
     }
 
@@ -551,7 +550,7 @@ TEST_F(Timbrado, NotaCreditoDeFacturaEnviadaLlevaCudeYFechaFija) {
     // The control row of the invoice names the returned invoice's number.
     Linea(10, -1, -2500, QStringLiteral("ARROZ"));
     Pago(-2500, -2500);
-    ASSERT_TRUE(grabacion_->Grabar(u'D')) << grabacion_->Error().toStdString() << mensajes_.join(u'\n').toStdString();
+    ASSERT_TRUE(Grabar(u'D')) << grabacion_->Error().toStdString() << mensajes_.join(u'\n').toStdString();
     EXPECT_EQ(DatosVenta.DocumentoElectronico, QStringLiteral("NCP15"));
     EXPECT_EQ(fake_->Aprobaciones(QStringLiteral("NCP15")), 1);
     const QStringList fila =
@@ -570,12 +569,12 @@ TEST_F(Timbrado, NotaDeFacturaNoEnviadaNiNotaDebitoLlamanAlProveedor) {
     Maestro({{"DOC_ORIGEN", QStringLiteral("SINENVIO")}, {"TIPO_NOTA", 1}});
     Linea(10, -1, -2500, QStringLiteral("ARROZ"));
     Pago(-2500, -2500);
-    ASSERT_TRUE(grabacion_->Grabar(u'D')) << grabacion_->Error().toStdString();
+    ASSERT_TRUE(Grabar(u'D')) << grabacion_->Error().toStdString();
     EXPECT_EQ(electronico_, 0) << mensajes_.join(u'\n').toStdString();
     captura_.NuevoDocumento();
     Encabezado(QStringLiteral("ND7"), 3);
     VentaSencilla();
-    ASSERT_TRUE(grabacion_->Grabar(u'N')) << grabacion_->Error().toStdString();
+    ASSERT_TRUE(Grabar(u'N')) << grabacion_->Error().toStdString();
     EXPECT_EQ(impresos_.last(), u'N');
     EXPECT_EQ(electronico_, 0) << mensajes_.join(u'\n').toStdString();
     EXPECT_TRUE(fake_->Peticiones().empty());
@@ -591,7 +590,7 @@ TEST_F(Timbrado, NotaDeOtroDiaIlegibleSeAvisaYQuedaPendiente) {
     captura_.ArchivoDiaOrigen = QStringLiteral("01311299.PJQ");
     Linea(10, -1, -2500, QStringLiteral("ARROZ"));
     Pago(-2500, -2500);
-    ASSERT_TRUE(grabacion_->Grabar(u'D')) << grabacion_->Error().toStdString();
+    ASSERT_TRUE(Grabar(u'D')) << grabacion_->Error().toStdString();
     EXPECT_EQ(mensajes_
                   .filter(QStringLiteral("No fue posible consultar el archivo del día de la factura devuelta "
                                          "(01311299.PJQ)"))
@@ -618,7 +617,7 @@ TEST_F(Timbrado, DevolucionDeOtroDiaQuedaEnlazadaEnSuArchivo) {
     captura_.ArchivoDiaOrigen = archivo;
     Linea(10, -1, -2500, QStringLiteral("ARROZ"));
     Pago(-2500, -2500);
-    ASSERT_TRUE(grabacion_->Grabar(u'D')) << grabacion_->Error().toStdString() << mensajes_.join(u'\n').toStdString();
+    ASSERT_TRUE(Grabar(u'D')) << grabacion_->Error().toStdString() << mensajes_.join(u'\n').toStdString();
     EXPECT_EQ(FilasDe(dm_->ConexionArchivoLocal(archivo),
                       QStringLiteral("SELECT DOC_RELACION FROM MOVIMIENTOM WHERE NUMERO_FACTURA = 'F9'"))
                   .join(u';'),

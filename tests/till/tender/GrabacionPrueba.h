@@ -35,13 +35,23 @@ protected:
         DatosCajero.Codigo = 2;
         DatosTurno = TTurno();
         DatosTurno.Codigo = 1;
-        grabacion_ = std::make_unique<TGrabacionDocumento>(captura_);
+        NuevaGrabacion();
+        Encabezado(QStringLiteral("41"), 1);
+    }
+    // The save over this till's records, its print recorded.
+    void NuevaGrabacion() {
+        grabacion_ = std::make_unique<TGrabacionDocumento>(captura_, ContextoDelPrograma());
         grabacion_->Imprimir = [this](QChar clase, int, bool) {
             impresos_ << clase;
             return imprimir_;
         };
         grabacion_->AvisoConsecutivo = [this](const QString& t) { aviso_ = t; };
-        Encabezado(QStringLiteral("41"), 1);
+    }
+    // The save as the capture screen runs it: what it ends with is told.
+    TResultadoGrabacion Grabar(QChar clase) {
+        TResultadoGrabacion resultado = grabacion_->Grabar(clase);
+        AvisarResultado(resultado);
+        return resultado;
     }
     void TearDown() override {
         grabacion_.reset();
@@ -86,9 +96,11 @@ protected:
     // The till stopped and started again on dia at 09:00, as a new day's
     // start makes its station file from the template with the catalog.
     void Reiniciar(const QDate& dia) {
+        grabacion_.reset();
         dm_.reset();
         plataforma::FijarReloj(QDateTime(dia, QTime(9, 0)));
         IniciarDatos();
+        NuevaGrabacion();
     }
     void Base(double tarifa, double base, double valor) { captura_.CdsBases.AppendRecord({tarifa, base, valor}); }
     // The sale of 43200 paid with 50000 in cash.
