@@ -588,6 +588,37 @@ void TDocumentoPaginas::SaveJPG(const QString& base, const QString& extension, i
     }
 }
 
+void TDocumentoPaginas::SalvarPdf(QIODevice& destino) const {
+    const TMedidasImpresora& m = medidas_;
+    QPdfWriter pdf(&destino);
+    pdf.setResolution(m.puntosPorPulgadaX);
+    const QSizeF mm(m.papel.width() * 25.4 / m.puntosPorPulgadaX, m.papel.height() * 25.4 / m.puntosPorPulgadaY);
+    pdf.setPageSize(QPageSize(mm, QPageSize::Millimeter));
+    pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
+    pdf.setTitle(Titulo);
+    pdf.setCreator(QStringLiteral("Quorvi"));
+    QPainter lienzo;
+    if (!lienzo.begin(&pdf))
+        throw ErrorArchivoPaginas(QStringLiteral("No se pudo iniciar el PDF."));
+    for (int n = 1; n <= NumeroPaginas(); ++n) {
+        if (n > 1)
+            pdf.newPage();
+        PintarPagina(lienzo, n, QRect(0, 0, pdf.width(), pdf.height()), false);
+    }
+    lienzo.end();
+}
+
+void TDocumentoPaginas::SalvarPdf(const QString& archivo) const {
+    QSaveFile f(archivo);
+    if (!f.open(QIODevice::WriteOnly))
+        throw ErrorArchivoPaginas(
+            QStringLiteral("No se pudo grabar el archivo %1: %2").arg(Nativo(archivo), f.errorString()));
+    SalvarPdf(f);
+    if (!f.commit())
+        throw ErrorArchivoPaginas(
+            QStringLiteral("No se pudo grabar el archivo %1: %2").arg(Nativo(archivo), f.errorString()));
+}
+
 void TDocumentoPaginas::GuardarPdf(const QString& base, const QString& archivoPdf) {
     const QString primera = base + QStringLiteral("_1.jpg");
     const QImage muestra(primera, "jpeg");

@@ -27,6 +27,7 @@
 #include <memory>
 #include <vector>
 
+class QIODevice;
 class QPainter;
 
 namespace impresion {
@@ -204,6 +205,13 @@ public:
     // CdsPdfExport per page. Raises ErrorArchivoPaginas when one cannot be
     // written.
     void SaveJPG(const QString& base, const QString& extension, int alto, int ancho);
+    // The pages as a PDF drawn from their recordings (texts stay texts), one
+    // sheet of the document's paper per page, each as the preview shows it.
+    // Raises ErrorArchivoPaginas when the PDF cannot be started on destino.
+    void SalvarPdf(QIODevice& destino) const;
+    // The same into archivo, replaced only once complete; raises
+    // ErrorArchivoPaginas when it cannot be written.
+    void SalvarPdf(const QString& archivo) const;
     // The PDF of the images of CdsPdfExport, one page of
     // Trunc(pixels / 3.77953) millimetres per image; deletes the image files
     // and closes the table afterwards. Raises ErrorArchivoPaginas when the

@@ -7,9 +7,7 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QPageSize>
 #include <QPainter>
-#include <QPdfWriter>
 #include <QSaveFile>
 #include <QStandardItemModel>
 #include <QSvgGenerator>
@@ -185,31 +183,10 @@ void ExportarRtf(const TDocumentoPaginas& informe, const QString& ruta) {
     Confirmar(archivo);
 }
 
-QSizeF MilimetrosPapel(const TMedidasImpresora& m) {
-    return {m.papel.width() * 25.4 / m.puntosPorPulgadaX, m.papel.height() * 25.4 / m.puntosPorPulgadaY};
-}
-
 void ExportarPdf(const TDocumentoPaginas& informe, const QString& ruta) {
-    const TMedidasImpresora& m = informe.Medidas();
     QSaveFile archivo(ruta);
     Abrir(archivo);
-    {
-        QPdfWriter pdf(&archivo);
-        pdf.setResolution(m.puntosPorPulgadaX);
-        pdf.setPageSize(QPageSize(MilimetrosPapel(m), QPageSize::Millimeter));
-        pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
-        pdf.setTitle(informe.Titulo);
-        pdf.setCreator(QStringLiteral("Quorvi"));
-        QPainter lienzo;
-        if (!lienzo.begin(&pdf))
-            throw ErrorExportacion(NoEscrito(ruta, QStringLiteral("no se pudo iniciar el PDF")));
-        for (int n = 1; n <= informe.NumeroPaginas(); ++n) {
-            if (n > 1)
-                pdf.newPage();
-            informe.PintarPagina(lienzo, n, QRect(0, 0, pdf.width(), pdf.height()), false);
-        }
-        lienzo.end();
-    }
+    informe.SalvarPdf(archivo);
     Confirmar(archivo);
 }
 

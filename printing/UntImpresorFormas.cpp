@@ -5,11 +5,14 @@
 #include "common/Formatos.h"
 #include "platform/Registro.h"
 #include "platform/Reloj.h"
+#include "platform/Rutas.h"
 #include "printing/CargadorFormas.h"
 #include "printing/Colores.h"
 #include "printing/Impresora.h"
 #include "printing/UntPsDMImpresion.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QFontMetrics>
 #include <QImage>
 #include <QPageLayout>
@@ -30,6 +33,11 @@ namespace {
 TFuncionSaldoCliente& SaldoInstalado() {
     static TFuncionSaldoCliente funcion;
     return funcion;
+}
+
+QString& CarpetaInstalada() {
+    static QString carpeta;
+    return carpeta;
 }
 
 const QDateTime& DiaCero() {
@@ -141,6 +149,20 @@ int SiguienteBorde(int desde, int tamano, double escala, double& resto) {
 }
 
 void InstalarSaldoCliente(TFuncionSaldoCliente funcion) { SaldoInstalado() = std::move(funcion); }
+
+void InstalarCarpetaSalida(const QString& carpeta) { CarpetaInstalada() = carpeta; }
+const QString& CarpetaSalida() { return CarpetaInstalada(); }
+
+QString ArchivoSinImpresora(const QString& carpeta, const QString& documento) {
+    QString nombre = documento.trimmed().isEmpty() ? QStringLiteral("Documento") : documento.trimmed();
+    for (QChar& c : nombre)
+        if (c.unicode() < 0x20 || QStringView(u"/\\:*?\"<>|").contains(c))
+            c = u'_';
+    nombre += QStringLiteral(".pdf");
+    if (!carpeta.isEmpty())
+        return carpeta + nombre;
+    return CarpetaSalida().isEmpty() ? nombre : plataforma::Ruta({CarpetaSalida(), nombre});
+}
 
 QString NombreCampoInventario(qint32 variable) {
     static const QHash<qint32, QString> nombres = [] {
@@ -933,7 +955,11 @@ void TFrmImpresorFormas::Imprimir(int formato, const Datos& d, qint16 destino, b
     TDocumentoPaginas& doc = vista_->Documento();
     const QString base = carpeta + (documento.isEmpty() ? QStringLiteral("Documento") : documento);
     if (aImpresora && !Impresora().HayImpresoras()) {
-        archivoPdf_ = base + QStringLiteral(".pdf");
+        archivoPdf_ = ArchivoSinImpresora(carpeta, documento);
+        const QString destinoPdf = QFileInfo(archivoPdf_).absolutePath();
+        if (!QDir().mkpath(destinoPdf))
+            throw ErrorImpresion(
+                QStringLiteral("No se pudo crear la carpeta %1.").arg(QDir::toNativeSeparators(destinoPdf)));
         lienzo = std::make_unique<LienzoPdf>(archivoPdf_, documento, QSize(pagina.Width(), pagina.Height()));
     } else if (aImpresora) {
         if (dinamico) {

@@ -40,6 +40,19 @@ namespace impresion {
 using TFuncionSaldoCliente = std::function<TSaldoCuaderno(qint32 almacen, const QString& cliente, const QDate& fecha)>;
 void InstalarSaldoCliente(TFuncionSaldoCliente funcion);
 
+// The folder a document printed without any printer is written to when its
+// caller names none: the program installs its output folder at start (the
+// till's, under its install folder); without one, the folder the program runs
+// in. The folder is made when missing.
+void InstalarCarpetaSalida(const QString& carpeta);
+const QString& CarpetaSalida();
+
+// The PDF a document printed without any printer becomes: carpeta + the
+// document's name + ".pdf" ("Documento" when unnamed, each character a file
+// name cannot hold made '_'), or that name in CarpetaSalida() when carpeta is
+// empty.
+QString ArchivoSinImpresora(const QString& carpeta, const QString& documento);
+
 // The message of a document that could not be printed.
 inline const QString kMensajeFalloImpresion =
     QStringLiteral("Problemas con la impresion. Verifique las variables de impresión");
@@ -97,7 +110,8 @@ public:
     // 303; with a preview destination, guardarArchivos writes JPEG pages of
     // anchoImagen x altoImagen and the PDF carpeta + documento + ".pdf"
     // (carpeta is prefixed as given). A printer destination without any
-    // printer writes that same PDF with QPdfWriter (ArchivoPdf()).
+    // printer writes the PDF ArchivoSinImpresora(carpeta, documento) with
+    // QPdfWriter (ArchivoPdf()), its folder made when missing.
     bool ImprimirFormato(int formato, datos::TDataSet* detalle, datos::TDataSet* maestro, datos::TDataSet* segundo,
                          qint16 destino, bool formaContinua, bool horizontal, const QString& cliente, qint32 almacen,
                          const QDateTime& fechaCorte, bool guardarArchivos, const QString& carpeta,

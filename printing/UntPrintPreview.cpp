@@ -4,6 +4,7 @@
 #include "common/RutasRegistro.h"
 #include "platform/DialogoQt.h"
 #include "platform/Procesos.h"
+#include "printing/UntImpresorFormas.h"
 
 #include "ui_DlgImprimirPaginas.h"
 #include "ui_UntPrintPreview.h"
@@ -15,7 +16,6 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyle>
-#include <QTemporaryDir>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -24,13 +24,14 @@
 namespace {
 
 // The save dialog's types, in their order; each caption is followed by its
-// pattern, which the dialog hides.
+// pattern, which the dialog hides. The PDF is the one offered first.
 const QStringList& FiltrosGrabar() {
     static const QStringList filtros = {
         QStringLiteral("Imagen (*.jpg) (*.jpg)"), QStringLiteral("Documento Quorvi Jq (*.djq) (*.djq)"),
-        QStringLiteral("Acrobat Reader (*.pdf)"), QStringLiteral("All files (*.*) (*)")};
+        QStringLiteral("Documento PDF (*.pdf) (*.pdf)"), QStringLiteral("Todos los archivos (*.*) (*)")};
     return filtros;
 }
+constexpr int kFiltroPdf = 2;
 const QStringList kExtensionesGrabar = {QStringLiteral("jpg"), QStringLiteral("djq"), QStringLiteral("pdf"), QString()};
 
 // A magnifier with a plus or a minus: the zoom cursors.
@@ -161,7 +162,7 @@ TPrintpreview::TPrintpreview(QWidget* parent)
     ui_->ScrollBox1->setFocus();
 
     saveDialog_->setObjectName(QStringLiteral("SaveDialog"));
-    saveDialog_->setWindowTitle(QStringLiteral("Save Preview images as file  "));
+    saveDialog_->setWindowTitle(kTituloGrabar);
     saveDialog_->setAcceptMode(QFileDialog::AcceptSave);
     saveDialog_->setFileMode(QFileDialog::AnyFile);
     saveDialog_->setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::HideNameFilterDetails);
@@ -437,14 +438,18 @@ void TPrintpreview::Imprimir(bool todas, int desde, int hasta) {
 void TPrintpreview::SaveBtnClick() {
     if (!documento_.Terminado())
         return;
-    QString carpeta;
-    try {
-        carpeta = LeerRutasPos().Programa;
-    } catch (const plataforma::Error&) {
-        // Without the install key the dialog starts where it stands.
-    }
+    // The program's output folder when it has one (the till's), else the
+    // back office's program folder.
+    QString carpeta = QFileInfo::exists(impresion::CarpetaSalida()) ? impresion::CarpetaSalida() : QString();
+    if (carpeta.isEmpty())
+        try {
+            carpeta = LeerRutasPos().Programa;
+        } catch (const plataforma::Error&) {
+            // Without the install key the dialog starts where it stands.
+        }
     if (!carpeta.isEmpty())
         saveDialog_->setDirectory(carpeta);
+    saveDialog_->selectNameFilter(FiltrosGrabar().at(kFiltroPdf));
     saveDialog_->selectFile(documento_.Archivo);
     if (saveDialog_->exec() != QDialog::Accepted || saveDialog_->selectedFiles().isEmpty())
         return;
@@ -463,19 +468,7 @@ void TPrintpreview::SaveBtnClick() {
         switch (tipo) {
         case 0: documento_.SalvarJpg(archivo, paintBox_->size()); break;
         case 1: documento_.SalvarDjq(archivo); break;
-        case 2: {
-            // The page images go to a folder of their own, so that no file
-            // beside the PDF is overwritten or deleted.
-            const QTemporaryDir imagenes;
-            if (!imagenes.isValid())
-                throw impresion::ErrorArchivoPaginas(
-                    QStringLiteral("No se pudo crear la carpeta temporal de las imágenes: %1")
-                        .arg(imagenes.errorString()));
-            const QString base = imagenes.filePath(QFileInfo(archivo).completeBaseName());
-            documento_.SaveJPG(base, QStringLiteral("jpg"), impresion::kAltoImagenPdf, impresion::kAnchoImagenPdf);
-            documento_.GuardarPdf(base, archivo);
-            break;
-        }
+        case kFiltroPdf: documento_.SalvarPdf(archivo); break;
         }
     } catch (const plataforma::Error& e) {
         MostrarError(e);

@@ -8,9 +8,10 @@
 // zooms, searches the texts, prints (all pages as one job, a range as one
 // job per page) and saves as one JPEG, a ".djq" or a PDF.
 //
-// The save dialog's third type ("Acrobat Reader") writes the PDF as the
-// renderer's save to files does: the pages as 979 x 1266 images joined into
-// the chosen file.
+// The save dialog, its texts in Spanish (Qt's own words through
+// plataforma::InstalarTraduccionQt), offers the PDF first and writes it from
+// the pages' recordings, texts as texts, one sheet of the document's paper
+// per page.
 #include "printing/PaginasImpresas.h"
 
 #include <QDialog>
@@ -23,6 +24,9 @@ class QLabel;
 class QLineEdit;
 class QScrollArea;
 class QToolButton;
+
+// The save dialog's title.
+inline const QString kTituloGrabar = QStringLiteral("Grabar el documento en un archivo");
 
 namespace Ui {
 class TPrintpreview;

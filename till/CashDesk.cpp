@@ -9,6 +9,7 @@
 #include "platform/DialogoQt.h"
 #include "platform/InstanciaUnica.h"
 #include "platform/Senales.h"
+#include "platform/TraduccionQt.h"
 #include "printing/Impresora.h"
 #include "printing/ImpresoraSistema.h"
 #include "printing/UntImpresorFormas.h"
@@ -18,6 +19,7 @@
 #include "till/core/ClientesCaja.h"
 #include "till/core/UntPsEstDMPrincipal.h"
 #include "till/login/FrmPsEstInicio.h"
+#include "till/printing/ImpresionVenta.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -41,6 +43,7 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationName(QStringLiteral("CashDesk"));
     QApplication::setApplicationDisplayName(QStringLiteral("QUORVI Caja Voviri de Venta"));
     plataforma::InstalarDialogoQt();
+    plataforma::InstalarTraduccionQt();
     // The login form is the main form, hidden while the capture runs: the
     // program ends when it closes, not when the last window on the screen
     // (a box, the preview) does.
@@ -68,6 +71,8 @@ int main(int argc, char* argv[]) {
             },
             &app);
         DMImpresion = new TDMImpresion(&app);
+        // What prints without a printer goes to the till's output folder.
+        impresion::InstalarCarpetaSalida(CarpetaSalidaCaja(RegRutas));
         // The customer balance the layouts print (variable 303).
         impresion::InstalarSaldoCliente(&SaldoCliente);
         // Without the login form the loop would have nothing to run: the start's

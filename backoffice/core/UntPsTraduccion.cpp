@@ -1,9 +1,9 @@
 #include "backoffice/core/UntPsTraduccion.h"
 
+#include "platform/TraduccionQt.h"
+
 #include <QCoreApplication>
 #include <QHash>
-#include <QLibraryInfo>
-#include <QLocale>
 #include <QMutex>
 #include <QPointer>
 #include <QTranslator>
@@ -1029,18 +1029,14 @@ public:
     }
 };
 
-// Qt's Spanish translation of its own widgets and dialogs, installed once.
-void InstalarTraduccionQt() {
+// Qt's Spanish translation of its own widgets and dialogs and, asked before
+// it, the table's buttons; installed once.
+void InstalarTraducciones() {
     static QPointer<QCoreApplication> instalada;
     if (!QCoreApplication::instance() || instalada == QCoreApplication::instance())
         return;
     instalada = QCoreApplication::instance();
-    auto* qt = new QTranslator(QCoreApplication::instance());
-    if (qt->load(QLocale(QLocale::Spanish), QStringLiteral("qtbase"), QStringLiteral("_"),
-                 QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QCoreApplication::installTranslator(qt);
-    else
-        delete qt;
+    plataforma::InstalarTraduccionQt();
     QCoreApplication::installTranslator(new TTraductorBotones(QCoreApplication::instance()));
 }
 
@@ -1094,7 +1090,7 @@ int FilasTraduccionCambiadas() {
 }
 
 void TraducirRecursos() {
-    InstalarTraduccionQt();
+    InstalarTraducciones();
     for (const TFilaTraduccion& f : kFilas)
         cxSetResourceString(QStringView(f.identidad), QString::fromUtf16(f.traduccion));
 }

@@ -450,6 +450,13 @@ void TArqueoCaja::LlenarImpresion() {
     par.Confirmar();
 }
 
+QString TArqueoCaja::NombreArqueoImpreso() const {
+    return QStringLiteral("Arqueo_%1_%2_%3")
+        .arg(Caja, 2, 10, QChar(u'0'))
+        .arg(FechaTurno.toString(QStringLiteral("yyyyMMdd")))
+        .arg(Turno);
+}
+
 int TArqueoCaja::ImprimirArqueo(qint16 destino) {
     if (!preparada_)
         return 1;
@@ -464,7 +471,7 @@ int TArqueoCaja::ImprimirArqueo(qint16 destino) {
     impresor.HoraDocumento = plataforma::Ahora();
     const bool impreso = impresor.ImprimirFormato(FormatoArqueo.trimmed().toInt(), &CdsImpModalidades, &CdsImpArqueo,
                                                   &CdsImpImpuestos, destino, false, false, QString(), Almacen,
-                                                  FechaTurno, false, QString(), QString(), 1266, 979);
+                                                  FechaTurno, false, QString(), NombreArqueoImpreso(), 1266, 979);
     return impreso ? 1 : 0;
 }
 

@@ -135,6 +135,9 @@ public:
     // Prints the voucher to destino (impresion::kDestino*); the print
     // result (1 printed, 0 failed), or 1 when nothing was prepared.
     int ImprimirArqueo(qint16 destino = 0);
+    // The name the voucher prints under (the preview's title, the PDF of a
+    // print without a printer): "Arqueo_<till>_<yyyymmdd>_<shift>".
+    QString NombreArqueoImpreso() const;
     // The print sets, fields named by variable number: the audit's row, the
     // payment means, and the (empty) tax set.
     datos::TClientDataSet CdsImpArqueo;

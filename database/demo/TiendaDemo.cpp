@@ -32,12 +32,15 @@ void Copiar(const QString& origen, const QString& destino) {
 }
 
 // What an earlier demo left: its databases and day files, the update
-// database, the updater's log and boxes, the last print.
+// database, the updater's log and boxes, the PDFs of its output folder.
 void BorrarAnterior(const CarpetaDemo& d) {
     QDir(d.BaseDeDatos()).removeRecursively();
-    for (const QString& archivo : {d.Actualizacion(), d.DocumentoPdf(), d.carpeta + QStringLiteral("/actualiza.log"),
+    for (const QString& archivo : {d.Actualizacion(), d.carpeta + QStringLiteral("/actualiza.log"),
                                    d.carpeta + QStringLiteral("/mensajes-actualiza.txt")})
         QFile::remove(archivo);
+    QDir salida(d.CarpetaSalida());
+    for (const QString& pdf : salida.entryList({QStringLiteral("*.pdf")}, QDir::Files))
+        salida.remove(pdf);
     if (!QDir().mkpath(d.BaseDeDatos()))
         throw plataforma::Error(QStringLiteral("No se pudo crear la carpeta %1.").arg(d.BaseDeDatos()));
 }

@@ -41,9 +41,13 @@ struct CarpetaDemo {
     QString Registro() const { return carpeta + QStringLiteral("/registry.ini"); }
     // The till's station database of a day, <Caja><ddmmyy>.PJQ.
     QString ArchivoDiario(const QDate& dia) const;
-    // What a print without a printer writes: the till's output folder is the
-    // folder it runs in, and the demo starts it in the demo folder.
-    QString DocumentoPdf() const { return carpeta + QStringLiteral("/Documento.pdf"); }
+    // The till's output folder, where a print without a printer writes each
+    // document as <name>.pdf (the sale POS1 as "S_POS1.pdf", the shift's
+    // audit voucher as "Arqueo_01_<yyyymmdd>_<shift>.pdf").
+    QString CarpetaSalida() const { return carpeta + QStringLiteral("/Archivos"); }
+    QString DocumentoPdf(const QString& nombre) const {
+        return CarpetaSalida() + u'/' + nombre + QStringLiteral(".pdf");
+    }
 };
 
 // What the demo store holds once made, for the closing summary and the checks.

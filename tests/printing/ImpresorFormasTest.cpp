@@ -23,6 +23,7 @@
 #include <QPainter>
 #include <QPicture>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QTimer>
 
@@ -424,6 +425,64 @@ TEST_F(Impresor, SinImpresoraEscribeUnPdf) {
     // The layout's own size: 320 x 500 pixels at 96 per inch.
     EXPECT_NEAR(info.tamanos[0].width(), 320 * 25.4 / 96, 0.5);
     EXPECT_TRUE(prueba::TextoPaginaPdf(r.ArchivoPdf(), 1).contains(QStringLiteral("Hola mundo")));
+}
+
+TEST(ArchivoSinImpresora, ElNombreDelDocumentoEnSuCarpetaOEnLaDeSalida) {
+    struct {
+        const char* nombre;
+        const char* carpeta;
+        const char* salida;  // the installed output folder
+        const char* documento;
+        const char* archivo;
+    } casos[] = {
+        {"SinNombreNiCarpeta", "", "", "", "Documento.pdf"},
+        {"ConCarpetaDada", "/x/y/", "/salida", "S_POS1", "/x/y/S_POS1.pdf"},
+        {"EnLaCarpetaDeSalida", "", "/salida", "S_POS1", "/salida/S_POS1.pdf"},
+        {"SinCaracteresDeRuta", "", "/salida", " D_A/B:C*? ", "/salida/D_A_B_C__.pdf"},
+    };
+    for (const auto& caso : casos) {
+        InstalarCarpetaSalida(QString::fromLatin1(caso.salida));
+        EXPECT_EQ(ArchivoSinImpresora(QString::fromLatin1(caso.carpeta), QString::fromLatin1(caso.documento)),
+                  QString::fromLatin1(caso.archivo))
+            << caso.nombre;
+    }
+    InstalarCarpetaSalida({});
+}
+
+TEST_F(Impresor, SinImpresoraCadaDocumentoVaASuPdfEnLaCarpetaDeSalida) {
+    // Regression: every document printed without a printer overwrote Documento.pdf in the current folder.
+    prueba::ImpresoraInstalada ninguna(
+        std::make_unique<prueba::ImpresoraFalsa>(std::vector<prueba::ImpresoraFalsa::Datos>{}, -1));
+    const QString salida = carpeta_ + QStringLiteral("/Programa/Archivos");
+    InstalarCarpetaSalida(salida);
+    auto quitar = qScopeGuard([] { InstalarCarpetaSalida({}); });
+    const int f = Grabar({Campo(54, 10)});
+    for (const char* numero : {"POS1", "POS2"}) {
+        auto d = Conjunto({"54"}, {{QString::fromLatin1(numero)}});
+        TFrmImpresorFormas r;
+        ASSERT_TRUE(r.ImprimirFormato(f, d.get(), d.get(), nullptr, kDestinoImpresora, false, false, {}, 1, {}, false,
+                                      {}, QStringLiteral("S_") + QString::fromLatin1(numero), kAltoImagenPdf,
+                                      kAnchoImagenPdf));
+    }
+    EXPECT_EQ(QDir(salida).entryList(QDir::Files, QDir::Name),
+              (QStringList{QStringLiteral("S_POS1.pdf"), QStringLiteral("S_POS2.pdf")}));
+    for (const char* numero : {"POS1", "POS2"})
+        EXPECT_TRUE(prueba::TextoPaginaPdf(salida + QStringLiteral("/S_%1.pdf").arg(QString::fromLatin1(numero)), 1)
+                        .contains(QString::fromLatin1(numero)))
+            << numero;
+    EXPECT_FALSE(QFile::exists(QStringLiteral("Documento.pdf")));
+    EXPECT_TRUE(mensajes_.isEmpty()) << mensajes_.join(u'\n').toStdString();
+
+    // An output folder that cannot be made fails the print, with its message.
+    QFile bloqueo(carpeta_ + QStringLiteral("/archivo"));
+    ASSERT_TRUE(bloqueo.open(QIODevice::WriteOnly));
+    bloqueo.close();
+    InstalarCarpetaSalida(bloqueo.fileName() + QStringLiteral("/Archivos"));
+    auto d = Conjunto({"54"}, {{QStringLiteral("POS3")}});
+    TFrmImpresorFormas r;
+    EXPECT_FALSE(r.ImprimirFormato(f, d.get(), d.get(), nullptr, kDestinoImpresora, false, false, {}, 1, {}, false, {},
+                                   QStringLiteral("S_POS3"), kAltoImagenPdf, kAnchoImagenPdf));
+    EXPECT_EQ(mensajes_.filter(kMensajeFalloImpresion).size(), 1);
 }
 
 TEST_F(Impresor, CodigoQRLegible) {

@@ -8,6 +8,7 @@
 #include "common/ClavesRegistro.h"
 #include "platform/Procesos.h"
 #include "platform/Registro.h"
+#include "platform/TraduccionQt.h"
 #include "tests/printing/DocumentoPrueba.h"
 #include "tests/printing/ImpresoraFalsa.h"
 #include "tests/printing/LectorPdf.h"
@@ -23,6 +24,7 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
 #include <QScrollArea>
@@ -316,9 +318,38 @@ TEST_F(Vista, ImprimirTodasEsUnTrabajoYUnRangoUnTrabajoPorPaginaQueDejaLaUltimaV
     EXPECT_EQ(impresora_->asignados[0].largoPapel, 3349);
 }
 
+TEST_F(Vista, ElDialogoDeGrabarEstaEnEspanolYOfreceElPdf) {
+    // Regression: the save dialog spoke English and offered an image first.
+    plataforma::InstalarTraduccionQt();
+    QFileDialog* d = v_->SaveDialog();
+    EXPECT_EQ(d->windowTitle(), QStringLiteral("Grabar el documento en un archivo"));
+    EXPECT_EQ(
+        d->nameFilters(),
+        (QStringList{QStringLiteral("Imagen (*.jpg) (*.jpg)"), QStringLiteral("Documento Quorvi Jq (*.djq) (*.djq)"),
+                     QStringLiteral("Documento PDF (*.pdf) (*.pdf)"), QStringLiteral("Todos los archivos (*.*) (*)")}));
+    QStringList etiquetas, botones, elegido;
+    QTimer::singleShot(0, [d, &etiquetas, &botones, &elegido] {
+        for (const QLabel* l : d->findChildren<QLabel*>())
+            if (l->isVisible() && !l->text().isEmpty())
+                etiquetas << l->text();
+        for (const QPushButton* b : d->findChildren<QPushButton*>())
+            if (b->isVisible())
+                botones << b->text();
+        elegido << d->selectedNameFilter() << d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->text();
+        d->reject();
+    });
+    v_->SaveBtnClick();
+    EXPECT_EQ(elegido, (QStringList{QStringLiteral("Documento PDF (*.pdf)"), QStringLiteral("Factura 0001")}));
+    for (const char* espanol : {"Ver en:", "&Nombre de fichero:", "Ficheros de tipo:"})
+        EXPECT_TRUE(etiquetas.contains(QString::fromUtf8(espanol)))
+            << espanol << ": " << etiquetas.join(u'|').toStdString();
+    for (const char* espanol : {"Guardar", "Cancelar"})
+        EXPECT_TRUE(botones.contains(QString::fromUtf8(espanol)))
+            << espanol << ": " << botones.join(u'|').toStdString();
+}
+
 TEST_F(Vista, ElDialogoDeGrabarEscribeCadaTipo) {
     Mostrar();
-    EXPECT_EQ(v_->SaveDialog()->windowTitle(), QStringLiteral("Save Preview images as file  "));
     const QString programa = carpeta_ + QStringLiteral("/Programa");
     QDir().mkpath(programa);
     plataforma::Registro r;
@@ -338,10 +369,15 @@ TEST_F(Vista, ElDialogoDeGrabarEscribeCadaTipo) {
     EXPECT_EQ(despues.readAll(), antes);
     QFile::remove(suyo);
     EXPECT_EQ(inicial_, programa) << "empieza en la carpeta del programa";
-    const prueba::InfoPdf info = prueba::LeerInfoPdf(carpeta_ + QStringLiteral("/documento.pdf"));
+    // The PDF of the pages themselves: one letter sheet of the printer's
+    // paper each, its texts readable.
+    const QString pdf = carpeta_ + QStringLiteral("/documento.pdf");
+    const prueba::InfoPdf info = prueba::LeerInfoPdf(pdf);
     ASSERT_EQ(info.paginas, 3);
-    EXPECT_NEAR(info.tamanos[0].width(), 259, 0.1);
-    EXPECT_NEAR(info.tamanos[0].height(), 334, 0.1);
+    EXPECT_NEAR(info.tamanos[0].width(), 215.9, 0.5);
+    EXPECT_NEAR(info.tamanos[0].height(), 279.4, 0.5);
+    for (int n : {1, 2, 3})
+        EXPECT_TRUE(prueba::TextoPaginaPdf(pdf, n).contains(prueba::TextosDocumento()[size_t(n - 1)][0])) << n;
     EXPECT_EQ(QDir(carpeta_).entryList({QStringLiteral("*.jpg")}, QDir::Files), QStringList());
 
     Grabar(1, QStringLiteral("documento"));

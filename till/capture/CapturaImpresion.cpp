@@ -16,6 +16,7 @@
 #include "till/login/IngresoCaja.h"
 #include "till/printing/DatosImpresionCaja.h"
 #include "till/printing/ImpresionDocumento.h"
+#include "till/printing/ImpresionVenta.h"
 
 #include <QScopeGuard>
 
@@ -49,7 +50,8 @@ TSalidaImpresion PreguntarSalida() {
 // (null for vouchers and withdrawal slips, which carry neither store nor
 // customer); fechasFactura adds the due date and the resolution's dates.
 bool ImprimirCon(const QString& formato, TDataSet* lineas, TDataSet* impuestos, TDataSet* maestro,
-                 const TSalidaImpresion& salida, const TDataSet& encabezado, bool conDatos, bool fechasFactura) {
+                 const TSalidaImpresion& salida, const TDataSet& encabezado, bool conDatos, bool fechasFactura,
+                 const QString& documento) {
     impresion::TFrmImpresorFormas renderer;
     // An empty date keeps the renderer's day zero.
     auto poner = [&encabezado](const char* campo, QDateTime& fecha) {
@@ -68,7 +70,7 @@ bool ImprimirCon(const QString& formato, TDataSet* lineas, TDataSet* impuestos, 
     return renderer.ImprimirFormato(
         formato.trimmed().toInt(), lineas, maestro, impuestos, salida.destino, salida.formaContinua, salida.horizontal,
         conDatos ? Texto(encabezado, "CLIENTE") : QString(), conDatos ? DatosAlmacen.Codigo : 0,
-        conDatos ? fecha : QDateTime(), false, {}, {}, impresion::kAltoImagenPdf, impresion::kAnchoImagenPdf);
+        conDatos ? fecha : QDateTime(), false, {}, documento, impresion::kAltoImagenPdf, impresion::kAnchoImagenPdf);
 }
 
 }  // namespace
@@ -136,7 +138,7 @@ bool TFrmPsEstCaptura::ImprimirDocumento(QChar clase, int electronico, bool solo
             if (!soloPdf) {
                 fijarImpresora();
                 resultado = ImprimirCon(DatosAlmacen.FormatoImpresion, &dm.CdsImpDetalle, &dm.CdsImpImpuestos,
-                                        &dm.CdsImpMayor, directa, m, true, true);
+                                        &dm.CdsImpMayor, directa, m, true, true, NombreDocumentoImpreso(clase, numero));
             }
             if (electronico == 1) {
                 // The PDF goes through the document writer when the machine
@@ -153,7 +155,8 @@ bool TFrmPsEstCaptura::ImprimirDocumento(QChar clase, int electronico, bool solo
             }
             const QString ticket = DatosAlmacen.Texto(QStringLiteral("FORMATO_TICKET")).trimmed();
             if (DatosAlmacen.Si(QStringLiteral("IMPRIME_TICKET")) && !ticket.isEmpty() && ticket != QLatin1String("0"))
-                ImprimirCon(ticket, &dm.CdsImpDetalle, &dm.CdsImpImpuestos, &dm.CdsImpMayor, directa, m, true, false);
+                ImprimirCon(ticket, &dm.CdsImpDetalle, &dm.CdsImpImpuestos, &dm.CdsImpMayor, directa, m, true, false,
+                            NombreDocumentoImpreso(clase, numero) + QStringLiteral("_Tiquete"));
             RellenarImpresion = false;
         } else if (tipoFactura == 2 || tipoFactura == 3) {
             if (SinFormato(DatosAlmacen.FormatoImpresionD)) {
@@ -166,8 +169,9 @@ bool TFrmPsEstCaptura::ImprimirDocumento(QChar clase, int electronico, bool solo
             LlenarImpImpuestosDist(c.CdsBases);
             const TSalidaImpresion salida = PreguntarSalida();
             if (!soloPdf)
-                resultado = ImprimirCon(DatosAlmacen.FormatoImpresionD, &dm.CdsImpDetalleDist, &dm.CdsImpImpuestosDist,
-                                        &dm.CdsImpMayorDist, salida, m, true, true);
+                resultado =
+                    ImprimirCon(DatosAlmacen.FormatoImpresionD, &dm.CdsImpDetalleDist, &dm.CdsImpImpuestosDist,
+                                &dm.CdsImpMayorDist, salida, m, true, true, NombreDocumentoImpreso(clase, numero));
             if (electronico == 1)
                 radicar(numero, impresion::kAnchoImagenPdf, 2, DatosAlmacen.FormatoImpresionD);
             datos::VaciarActivos({&dm.CdsImpMayorDist, &dm.CdsImpDetalleDist, &dm.CdsImpImpuestosDist});
@@ -206,7 +210,8 @@ bool TFrmPsEstCaptura::ImprimirDocumento(QChar clase, int electronico, bool solo
         }
         if (!soloPdf) {
             fijarImpresora();
-            resultado = ImprimirCon(formato, &lineas, &impuestos, &mayor, directa, m, true, false);
+            resultado = ImprimirCon(formato, &lineas, &impuestos, &mayor, directa, m, true, false,
+                                    NombreDocumentoImpreso(clase, numero));
         }
         if (electronico == 1) {
             const bool pruebas =
@@ -235,7 +240,7 @@ bool TFrmPsEstCaptura::ImprimirDocumento(QChar clase, int electronico, bool solo
             resultado = false;
         } else {
             resultado = ImprimirCon(DatosAlmacen.FormatoBono, &dm.CdsImpDetalleBono, &dm.CdsImpBono, &dm.CdsImpBono,
-                                    directa, m, false, false);
+                                    directa, m, false, false, NombreDocumentoImpreso(clase, numero));
         }
         break;
     }
@@ -249,8 +254,10 @@ bool TFrmPsEstCaptura::ImprimirDocumento(QChar clase, int electronico, bool solo
             MensajeDlg(kSinFormatoRetiro, kTituloCaja, mtWarning, mbOK);
             resultado = false;
         } else {
+            // A withdrawal has no number of its own: it is named by its time.
             resultado = ImprimirCon(DatosAlmacen.FormatoRetiroParcial, &dm.CdsImpRetiroMaestro, &dm.CdsImpRetiroMaestro,
-                                    &dm.CdsImpRetiroMaestro, directa, m, false, false);
+                                    &dm.CdsImpRetiroMaestro, directa, m, false, false,
+                                    NombreDocumentoImpreso(clase, QString()));
         }
         break;
     }
@@ -282,7 +289,8 @@ bool TFrmPsEstCaptura::ImprimirDocumento(QChar clase, int electronico, bool solo
         if (control && MaestroControlEntregas)
             LlenarImpMayorCen(*MaestroControlEntregas, kVenta);
         const TSalidaImpresion salida = PreguntarSalida();
-        resultado = ImprimirCon(formato, &lineas, &impuestos, &mayor, salida, encabezado, true, false);
+        resultado = ImprimirCon(formato, &lineas, &impuestos, &mayor, salida, encabezado, true, false,
+                                NombreDocumentoImpreso(clase, Texto(encabezado, "NUMERO_FACTURA")));
         break;
     }
     case u'N': {
@@ -306,8 +314,8 @@ bool TFrmPsEstCaptura::ImprimirDocumento(QChar clase, int electronico, bool solo
         LlenarImpImpuestos(c.CdsBases);
         if (!soloPdf) {
             fijarImpresora();
-            resultado =
-                ImprimirCon(formato, &dm.CdsImpDetalle, &dm.CdsImpImpuestos, &dm.CdsImpMayor, directa, m, true, true);
+            resultado = ImprimirCon(formato, &dm.CdsImpDetalle, &dm.CdsImpImpuestos, &dm.CdsImpMayor, directa, m, true,
+                                    true, NombreDocumentoImpreso(clase, numero));
         }
         if (electronico == 1) {
             PreguntarSalida();

@@ -247,7 +247,7 @@ TEST_F(Demo, CajeroVendeTresLineasEnEfectivoYLaVentaQuedaEnAmbasBasesYEnElPdf) {
           // Code 12 on the empty line: the tender, cash received.
           << QStringLiteral("tecla Return") << QStringLiteral("espera-foco TFrmPsEstResumenFinal")
           << QStringLiteral("teclea 30000") << QStringLiteral("tecla Return")
-          << QStringLiteral("espera-archivo ") + d_.DocumentoPdf()
+          << QStringLiteral("espera-archivo ") + d_.DocumentoPdf(QStringLiteral("S_POS1"))
           << QStringLiteral("foto ") + carpetaPrueba_ + QStringLiteral("/pago.png")
           // The next sale.
           << QStringLiteral("tecla Return") << QStringLiteral("espera-foco EdtCliente") << QStringLiteral("fin");
@@ -283,7 +283,8 @@ TEST_F(Demo, CajeroVendeTresLineasEnEfectivoYLaVentaQuedaEnAmbasBasesYEnElPdf) {
 
     // The receipt, as the print without a printer left it.
     QProcess texto;
-    texto.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), d_.DocumentoPdf(), QStringLiteral("-")});
+    texto.start(QStringLiteral("pdftotext"),
+                {QStringLiteral("-layout"), d_.DocumentoPdf(QStringLiteral("S_POS1")), QStringLiteral("-")});
     ASSERT_TRUE(texto.waitForFinished(prueba::kEsperaMaxima));
     const QString pdf = QString::fromUtf8(texto.readAllStandardOutput());
     for (const QString& s : QStringList{demo::kNombreTienda, QStringLiteral("POS1")} + nombres)

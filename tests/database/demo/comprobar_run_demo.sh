@@ -4,7 +4,7 @@
 # demo store and ends with the till's login on the screen and no other window;
 # the cashier CAJERO logs in with real keys (xdotool), reaches the capture
 # screen with no message box and sells three lines in cash, the receipt going
-# to the demo folder's Documento.pdf; SIGTERM ends the till (exit code 1).
+# to S_POS1.pdf in the till's output folder (the demo folder's Archivos); SIGTERM ends the till (exit code 1).
 # Then the unattended start of the back office on the same store
 # (QUORVI_DEMO_DESATENDIDO=1 scripts/run-demo backroom). Screenshots and the
 # scripts' output go to the folder given.
@@ -17,7 +17,7 @@ mkdir -p "$SALIDA" "${TMPDIR:-/tmp}"
 for programa in Xvfb openbox xdotool import; do
   command -v "$programa" >/dev/null || { echo "falta $programa (scripts/install-deps)" >&2; exit 1; }
 done
-PDF=${QUORVI_DEMO_CARPETA:?}/Documento.pdf
+PDF=${QUORVI_DEMO_CARPETA:?}/Archivos/S_POS1.pdf
 
 xvfb=
 wm=

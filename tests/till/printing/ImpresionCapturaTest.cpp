@@ -10,19 +10,24 @@
 #include "till/lists/ListasBusqueda.h"
 #include "till/printing/DatosImpresionCaja.h"
 #include "till/printing/ImpresionDocumento.h"
+#include "till/printing/ImpresionVenta.h"
 #include "till/transfer/FrmPsEstActualizaDatos.h"
 
 #include "platform/Error.h"
 #include "platform/Reloj.h"
 #include "printing/ImpresionDocumentos.h"
 #include "printing/PaginasImpresas.h"
+#include "printing/UntImpresorFormas.h"
 #include "tests/printing/FormatosPrueba.h"
 #include "tests/printing/ImpresoraFalsa.h"
 #include "tests/printing/LectorPdf.h"
 #include "tests/support/EntornoQt.h"
 #include "tests/till/core/CajaPrueba.h"
 
+#include <QDir>
+#include <QFile>
 #include <QLabel>
+#include <QScopeGuard>
 
 namespace {
 
@@ -176,6 +181,52 @@ TEST_F(Captura, SinFormatoDeVentaLaGrabacionNoImprimeNiAvisaError) {
     ASSERT_TRUE(p.GrabarDocumento(u'S')) << p.Grabacion().Error().toStdString();
     EXPECT_TRUE(impresora_->archivosPdf.isEmpty());
     EXPECT_EQ(Veces(kMensajeErrorImpresion), 0) << mensajes_.join(u'\n').toStdString();
+}
+
+TEST_F(Captura, SinImpresoraCadaVentaVaASuPdfEnLaCarpetaDeSalida) {
+    // Regression: online printing without a printer wrote every sale over Documento.pdf in the current folder.
+    instalada_.reset();
+    prueba::ImpresoraInstalada ninguna(
+        std::make_unique<prueba::ImpresoraFalsa>(std::vector<prueba::ImpresoraFalsa::Datos>{}, -1));
+    const QString salida = CarpetaSalidaCaja(RegRutas);
+    ASSERT_EQ(salida, RegRutas.Programa + QStringLiteral("/Archivos"));
+    QDir(salida).removeRecursively();
+    impresion::InstalarCarpetaSalida(salida);
+    auto quitar = qScopeGuard([] { impresion::InstalarCarpetaSalida({}); });
+    TFrmPsEstCaptura& p = Abrir();
+    TCapturaVenta& c = p.Captura();
+    Venta(c);
+    for (const char* numero : {"POS1", "POS2"}) {
+        Encabezado(c, "NUMERO_FACTURA", QString::fromLatin1(numero));
+        p.RellenarImpresion = true;
+        ASSERT_TRUE(p.ImprimirDocumento(u'S', 0, false)) << mensajes_.join(u'\n').toStdString();
+    }
+    EXPECT_EQ(QDir(salida).entryList(QDir::Files, QDir::Name),
+              (QStringList{QStringLiteral("S_POS1.pdf"), QStringLiteral("S_POS2.pdf")}));
+    for (const char* numero : {"POS1", "POS2"}) {
+        const QString texto =
+            prueba::TextoPaginaPdf(salida + QStringLiteral("/S_%1.pdf").arg(QLatin1String(numero)), 1);
+        EXPECT_TRUE(texto.contains(QLatin1String(numero))) << numero << "\n" << texto.toStdString();
+        EXPECT_TRUE(texto.contains(QStringLiteral("ARROZ DIANA 500G"))) << numero;
+    }
+    EXPECT_FALSE(QFile::exists(QStringLiteral("Documento.pdf")));
+}
+
+TEST(NombreDocumentoImpreso, LaClaseYElNumeroOLaHoraSinNumero) {
+    plataforma::FijarReloj(kAhora);
+    struct {
+        char clase;
+        const char* numero;
+        const char* nombre;
+    } casos[] = {{'S', "POS1", "S_POS1"},
+                 {'D', " DEV-01-00000001 ", "D_DEV-01-00000001"},
+                 {'Z', "7", "Z_7"},
+                 {'R', "", "R_20260307_103000"}};
+    for (const auto& caso : casos)
+        EXPECT_EQ(NombreDocumentoImpreso(QChar::fromLatin1(caso.clase), QString::fromLatin1(caso.numero)),
+                  QString::fromLatin1(caso.nombre))
+            << caso.nombre;
+    plataforma::LiberarReloj();
 }
 
 TEST_F(Captura, ElDocumentoSeImprimeConSusFechasYLaHoraDeImpresion) {

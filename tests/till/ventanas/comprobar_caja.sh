@@ -12,8 +12,13 @@ set -euo pipefail
 RAIZ=$1
 SALIDA=$2
 . "$RAIZ/tests/till/ventanas/ventanas_comun.sh"
-PDF=${QUORVI_DEMO_CARPETA:?}/Documento.pdf
+# Each document printed without a printer is a PDF of its own in the till's
+# output folder: the sale POS1 in S_POS1.pdf, the audit's voucher in
+# Arqueo_01_<yyyymmdd>_<shift>.pdf.
+SALIDA_CAJA=${QUORVI_DEMO_CARPETA:?}/Archivos
+PDF=$SALIDA_CAJA/S_POS1.pdf
 pdf_hecho() { [ -s "$PDF" ]; }
+pdf_arqueo() { compgen -G "$SALIDA_CAJA/Arqueo_01_*.pdf" | head -n 1 || true; }
 
 "$RAIZ/scripts/run-demo" >"$SALIDA/run-demo.log" 2>&1 &
 programa_pid=$!
@@ -90,7 +95,6 @@ arqueo="  Arqueo de caja — QUORVI Caja Voviri de Venta"
 esperar activa "$arqueo" || fallar "Cerrar no abrió el arqueo de caja."
 caja_encima "$captura" || fallar "El arqueo no quedó encima de la captura."
 for _ in $(seq 11); do tecla Return; done
-rm -f "$PDF"
 teclear 25450
 foto arqueo-efectivo
 for _ in $(seq 5); do tecla Return; done
@@ -106,8 +110,10 @@ fin=0
 wait "$programa_pid" || fin=$?
 programa_pid=
 [ "$fin" = 0 ] || fallar "La caja no terminó limpiamente tras el cierre de turno (código $fin)."
-[ -s "$PDF" ] || fallar "El cierre de turno no imprimió el comprobante del arqueo."
-comprobante=$(pdftotext -layout "$PDF" -)
+[ -s "$PDF" ] || fallar "El comprobante del arqueo se escribió sobre el recibo de la venta."
+ARQUEO=$(pdf_arqueo)
+[ -n "$ARQUEO" ] && [ -s "$ARQUEO" ] || fallar "El cierre de turno no imprimió el comprobante del arqueo en $SALIDA_CAJA."
+comprobante=$(pdftotext -layout "$ARQUEO" -)
 grep -q "ARQUEO DE CAJA" <<<"$comprobante" || fallar "El documento impreso no es el arqueo: $comprobante"
 grep -Eq "^Efectivo +25,450 +25,450" <<<"$comprobante" || fallar "El arqueo no lleva el efectivo contado 25,450: $comprobante"
 echo "caja en ventanas reales: cada aviso encima y con el teclado, contestado vuelve a la captura, sin pregunta de cierre; el turno se cierra con su arqueo."
