@@ -81,6 +81,18 @@ TEST_F(Pantallas, AbonoDeClienteDesdeElTeclado) {
         << mensajes_.last().toStdString();
 }
 
+// The instalment collection opened 1300 pixels wide, past a 1024x768
+// screen: its grid scrolls instead, each column at its width.
+TEST_F(Pantallas, RecaudoCabeEnUnaPantallaDe1024x768) {
+    TFrmPsEstRecaudoCartera f;
+    const QSize pantalla(1024 - 16, 768 - 40);
+    EXPECT_LE(f.width(), pantalla.width());
+    EXPECT_LE(f.height(), pantalla.height());
+    EXPECT_LE(f.minimumSizeHint().width(), pantalla.width());
+    EXPECT_LE(f.minimumSizeHint().height(), pantalla.height());
+    EXPECT_EQ(f.Grid()->columnWidth(11), 80);  // PAGO TOTAL
+}
+
 TEST_F(Pantallas, RecaudoDesdeLaGrilla) {
     TFrmPsEstRecaudoCartera f;
     TRecaudoCartera& r = f.Recaudo();

@@ -6,9 +6,10 @@
 # audit by denomination and its voucher. After each window or box: it is the
 # top-most window with the keyboard, answering it gives the capture back, and
 # no close question (nor any other box) follows. At the end no window is
-# left, the till ended by itself and each printed document is there, under
-# its own name. Screenshots of every step (and of a failure) go to the
-# output folder, the documents to its documentos/.
+# left, the till ended by itself and each printed document is a PDF of its
+# own in the till's output folder. Screenshots of every step (and of a
+# failure) go to the output folder, copies of the documents to its
+# documentos/.
 #   comprobar_dia.sh SOURCE_FOLDER OUTPUT_FOLDER
 set -euo pipefail
 RAIZ=$1
@@ -18,24 +19,39 @@ DEMO=${QUORVI_DEMO_CARPETA:?}
 DOCUMENTOS=$SALIDA/documentos
 mkdir -p "$DOCUMENTOS"
 
-# The printed documents. Every print without a printer writes Documento.pdf
-# in the till's output folder (the demo folder), the next one over it: each
-# is kept as DOCUMENTOS/<name>.pdf right after its print. This is the one
-# place that knows where the till leaves its PDFs.
-PDF=$DEMO/Documento.pdf
-antes_de_imprimir() { rm -f "$PDF"; }
-pdf_hecho() { [ -s "$PDF" ]; }
-# recoger_pdf NAME TEXT: waits for the print, checks it holds TEXT (an
-# extended regular expression on its text) and keeps it.
-recoger_pdf() {
-  local _
-  for _ in $(seq 300); do pdf_hecho && break; sleep 0.1; done
-  pdf_hecho || fallar "No se imprimió $1 (sin $PDF)."
+# The printed documents: each print without a printer is a PDF of its own in
+# the till's output folder, named by its class and number (S_POS1.pdf, a
+# return D_<number>.pdf, the audit Arqueo_<till>_<date>_<shift>.pdf). The
+# one place that knows it is documento.
+SALIDA_CAJA=$DEMO/Archivos
+impresos=()
+# The PDFs of the till's output folder not yet taken, matching the pattern.
+nuevos_pdf() {
+  local f visto
+  for f in "$SALIDA_CAJA"/$1; do
+    [ -s "$f" ] || continue
+    for visto in "${impresos[@]}"; do [ "$visto" = "$f" ] && continue 2; done
+    echo "$f"
+  done
+}
+# documento NAME PATTERN TEXT: waits for the one new PDF whose file name
+# matches PATTERN (a glob), checks it holds TEXT (an extended regular
+# expression on its text), and keeps a copy as DOCUMENTOS/NAME.pdf.
+documento() {
+  local _ nuevos
+  for _ in $(seq 300); do
+    nuevos=$(nuevos_pdf "$2")
+    [ -n "$nuevos" ] && break
+    sleep 0.1
+  done
+  [ -n "$nuevos" ] || fallar "No se imprimió $1 ($SALIDA_CAJA/$2): $(ls "$SALIDA_CAJA" 2>&1 | tr '\n' ' ')"
+  [ "$(wc -l <<<"$nuevos")" = 1 ] || fallar "$1 dejó más de un PDF: $nuevos"
   sleep 0.5
   local texto
-  texto=$(pdftotext -layout "$PDF" -)
-  grep -Eq "$2" <<<"$texto" || fallar "$1 no lleva /$2/: $texto"
-  mv "$PDF" "$DOCUMENTOS/$1.pdf"
+  texto=$(pdftotext -layout "$nuevos" -)
+  grep -Eq "$3" <<<"$texto" || fallar "$1 ($nuevos) no lleva /$3/: $texto"
+  impresos+=("$nuevos")
+  cp "$nuevos" "$DOCUMENTOS/$1.pdf"
 }
 
 # The demo store, its till checked offscreen; then the cashier may make
@@ -100,9 +116,8 @@ siguiente() {
 # Sale 1, cash: 4,500 paid with 5,000.
 escanear 7709900000013
 abrir_pago "efectivo"
-antes_de_imprimir
 pagar 5000
-recoger_pdf venta-efectivo "TOTAL: +4,500"
+documento venta-efectivo S_POS1.pdf "TOTAL: +4,500"
 foto venta-efectivo
 grep -Eq "CAMBIO: +500" <<<"$(pdftotext -layout "$DOCUMENTOS/venta-efectivo.pdf" -)" ||
   fallar "La venta en efectivo no da el cambio de 500."
@@ -112,9 +127,8 @@ siguiente "efectivo"
 tecla Return
 escanear 7709900000082
 abrir_pago "tarjeta"
-antes_de_imprimir
 pagar "" "" 15750
-recoger_pdf venta-tarjeta "TOTAL: +15,750"
+documento venta-tarjeta S_POS2.pdf "TOTAL: +15,750"
 foto venta-tarjeta
 siguiente "tarjeta"
 
@@ -122,9 +136,8 @@ siguiente "tarjeta"
 tecla Return
 escanear 7709900000013 7709900000303
 abrir_pago "efectivo y tarjeta"
-antes_de_imprimir
 pagar 5000 "" 4700
-recoger_pdf venta-mixta "TOTAL: +9,700"
+documento venta-mixta S_POS3.pdf "TOTAL: +9,700"
 foto venta-mixta
 siguiente "efectivo y tarjeta"
 
@@ -150,9 +163,8 @@ tecla Return
 de_vuelta "$captura" || fallar "Traer la venta en espera no devolvió la captura sin avisos."
 foto traida-de-espera
 abrir_pago "la venta en espera"
-antes_de_imprimir
 pagar 20000
-recoger_pdf venta-espera "TOTAL: +15,750"
+documento venta-espera S_POS4.pdf "TOTAL: +15,750"
 siguiente "la venta en espera"
 
 # A return: F2 and the product list, the line refunded in cash, the refund
@@ -169,10 +181,9 @@ tecla Return
 esperar caja_encima "$captura" || fallar "El reembolso no quedó encima de la captura con el teclado."
 activa "$reembolso" || fallar "Enter en la devolución no abrió el reembolso."
 foto reembolso
-antes_de_imprimir
 # Cash 4,500, the other five means left, then Aceptar.
 pagar 4500 "" "" "" "" "" ""
-recoger_pdf devolucion "VALOR DEVOLUCI.N: +4,500"
+documento devolucion "D_*.pdf" "VALOR DEVOLUCI.N: +4,500"
 grep -Eq "DEVOLUCI.N No\." <<<"$(pdftotext -layout "$DOCUMENTOS/devolucion.pdf" -)" ||
   fallar "El comprobante de la devolución no es una devolución."
 de_vuelta "$captura" || fallar "La devolución no dejó la captura lista."
@@ -190,9 +201,8 @@ de_vuelta "$captura" || fallar "Tras la pregunta de Alt+H no se volvió a la cap
 tecla Return
 escanear 7709900000013
 abrir_pago "tras Alt+H"
-antes_de_imprimir
 pagar 4500
-recoger_pdf venta-tras-alt-h "TOTAL: +4,500"
+documento venta-tras-alt-h "S_POS*.pdf" "TOTAL: +4,500"
 pdftotext -layout "$DOCUMENTOS/venta-tras-alt-h.pdf" - | grep -q "CAFE" &&
   fallar "La venta tras Alt+H lleva la línea borrada."
 siguiente "tras Alt+H"
@@ -209,7 +219,6 @@ arqueo="  Arqueo de caja — QUORVI Caja Voviri de Venta"
 esperar activa "$arqueo" || fallar "Cerrar no abrió el arqueo de caja."
 caja_encima "$captura" || fallar "El arqueo no quedó encima de la captura."
 for _ in $(seq 11); do tecla Return; done
-antes_de_imprimir
 teclear 25250
 tecla Return
 tecla Return
@@ -230,14 +239,17 @@ wait "$programa_pid" || fin=$?
 programa_pid=
 [ "$fin" = 0 ] || fallar "La caja no terminó limpiamente tras el cierre de turno (código $fin)."
 [ -z "$(ventanas)" ] || fallar "La caja dejó ventanas: $(ventanas)"
-recoger_pdf arqueo "ARQUEO DE CAJA"
+documento arqueo "Arqueo_01_*.pdf" "ARQUEO DE CAJA"
 comprobante=$(pdftotext -layout "$DOCUMENTOS/arqueo.pdf" -)
 grep -Eq "^Efectivo +25,250 +25,250" <<<"$comprobante" || fallar "El arqueo no lleva el efectivo contado 25,250: $comprobante"
 grep -Eq "Cr.dito +20,450 +20,450" <<<"$comprobante" || fallar "El arqueo no lleva la tarjeta contada 20,450: $comprobante"
 
-# One file per printed document, each its own.
-esperados=(venta-efectivo venta-tarjeta venta-mixta venta-espera devolucion venta-tras-alt-h arqueo)
-for d in "${esperados[@]}"; do [ -s "$DOCUMENTOS/$d.pdf" ] || fallar "Falta el documento $d."; done
-distintos=$(for d in "${esperados[@]}"; do md5sum <"$DOCUMENTOS/$d.pdf"; done | sort -u | wc -l)
-[ "$distintos" = "${#esperados[@]}" ] || fallar "Hay documentos impresos repetidos."
-echo "el día de una cajera en ventanas reales: tres ventas, una en espera y traída, una devolución, Alt+H y una lectura, el cierre con su arqueo; cada aviso encima y con el teclado, sin pregunta de cierre; ${#esperados[@]} documentos impresos."
+# One file per printed document in the till's output folder, each under its
+# own name, and nothing else there.
+[ "${#impresos[@]}" = 7 ] || fallar "Se esperaban 7 documentos impresos: ${impresos[*]}"
+en_carpeta=$(find "$SALIDA_CAJA" -maxdepth 1 -type f | sort)
+[ "$en_carpeta" = "$(printf '%s\n' "${impresos[@]}" | sort)" ] ||
+  fallar "La carpeta de salida no tiene solo los documentos impresos: $en_carpeta"
+distintos=$(for d in "${impresos[@]}"; do md5sum <"$d"; done | sort -u | wc -l)
+[ "$distintos" = "${#impresos[@]}" ] || fallar "Hay documentos impresos repetidos."
+echo "el día de una cajera en ventanas reales: tres ventas, una en espera y traída, una devolución, Alt+H y una lectura, el cierre con su arqueo; cada aviso encima y con el teclado, sin pregunta de cierre; ${#impresos[@]} documentos impresos."
