@@ -79,8 +79,14 @@ tecla Return
 esperar solas "$captura" || fallar "CAJERO no llegó a la pantalla de captura sin avisos."
 esperar activa "$captura" || fallar "La pantalla de captura no tomó el teclado."
 foto captura
-# After a document the customer box has the keyboard: Enter goes to the lines.
-tecla Return
+# After a document the customer box has the keyboard: Enter goes to the
+# lines; the box's exit runs once the focus has settled, so the first scan
+# waits for it.
+a_las_lineas() {
+  tecla Return
+  sleep 1
+}
+a_las_lineas
 
 # Scans the barcodes, each found without a box.
 escanear() {
@@ -124,7 +130,7 @@ grep -Eq "CAMBIO: +500" <<<"$(pdftotext -layout "$DOCUMENTOS/venta-efectivo.pdf"
 siguiente "efectivo"
 
 # Sale 2, credit card: 15,750 (cash and debit card left at zero).
-tecla Return
+a_las_lineas
 escanear 7709900000082
 abrir_pago "tarjeta"
 pagar "" "" 15750
@@ -133,7 +139,7 @@ foto venta-tarjeta
 siguiente "tarjeta"
 
 # Sale 3, split: 9,700, 5,000 in cash and 4,700 by credit card.
-tecla Return
+a_las_lineas
 escanear 7709900000013 7709900000303
 abrir_pago "efectivo y tarjeta"
 pagar 5000 "" 4700
@@ -144,7 +150,7 @@ siguiente "efectivo y tarjeta"
 # A sale put on hold (F7, name 1), then brought back (F8, Enter) and paid
 # in cash: each list on top with the keyboard, no box after it (F8 ran
 # twice and refused the sale it had just brought back).
-tecla Return
+a_las_lineas
 escanear 7709900000082
 tecla F7
 esperar caja_encima "$captura" || fallar "F7 no abrió las facturas en espera encima de la captura."
@@ -154,7 +160,7 @@ teclear 1
 tecla Return
 de_vuelta "$captura" || fallar "Poner la venta en espera no devolvió la captura."
 foto en-espera
-tecla Return
+a_las_lineas
 tecla F8
 esperar caja_encima "$captura" || fallar "F8 no abrió las facturas en espera encima de la captura."
 activa "$espera" || fallar "F8 no abrió las facturas en espera."
@@ -169,7 +175,7 @@ siguiente "la venta en espera"
 
 # A return: F2 and the product list, the line refunded in cash, the refund
 # screen on top; its voucher printed.
-tecla Return
+a_las_lineas
 tecla F2
 esperar caja_encima "$captura" || fallar "F2 no abrió la lista de productos encima de la captura."
 activa "$productos" || fallar "F2 no abrió la lista de productos."
@@ -188,7 +194,7 @@ grep -Eq "DEVOLUCI.N No\." <<<"$(pdftotext -layout "$DOCUMENTOS/devolucion.pdf" 
   fallar "El comprobante de la devolución no es una devolución."
 de_vuelta "$captura" || fallar "La devolución no dejó la captura lista."
 foto tras-devolucion
-tecla Return
+a_las_lineas
 
 # One line, Alt+H and its question (Sí) clear the capture; the next scan
 # reads its barcode alone, and the sale goes through.
@@ -198,7 +204,7 @@ esperar caja_encima "$captura" || fallar "Alt+H no mostró su pregunta encima de
 foto alt-h
 tecla Return
 de_vuelta "$captura" || fallar "Tras la pregunta de Alt+H no se volvió a la captura."
-tecla Return
+a_las_lineas
 escanear 7709900000013
 abrir_pago "tras Alt+H"
 pagar 4500
