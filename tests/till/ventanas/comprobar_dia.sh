@@ -16,6 +16,9 @@ RAIZ=$1
 SALIDA=$2
 . "$RAIZ/tests/till/ventanas/ventanas_comun.sh"
 DEMO=${QUORVI_DEMO_CARPETA:?}
+# A new folder: an earlier run ended in the middle of a sale leaves its copy
+# there, which the till would bring back.
+rm -rf "$DEMO"
 DOCUMENTOS=$SALIDA/documentos
 mkdir -p "$DOCUMENTOS"
 
