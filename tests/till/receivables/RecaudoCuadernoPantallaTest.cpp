@@ -108,6 +108,7 @@ TEST_F(Pantallas, RecaudoDesdeLaGrilla) {
     f.Cartera = &db_;
     f.Pagos = &db_;
     Mostrar(f);
+    prueba::Capturar(&f, "recaudo-cartera.png");
     // Without a layout the receipt cannot be printed; the screen says so once.
     ASSERT_FALSE(mensajes_.isEmpty());
     EXPECT_TRUE(mensajes_.first().contains(QStringLiteral("No es posible imprimir el recibo")))
