@@ -8,6 +8,7 @@
 // ends it with exit code 1.
 #include "backoffice/core/UntPsDmglobal.h"
 #include "backoffice/core/UntPsInicio.h"
+#include "common/AplicacionQuorvi.h"
 #include "common/FncQuorvi.h"
 #include "platform/AvisoInstancia.h"
 #include "platform/InstanciaUnica.h"
@@ -26,7 +27,8 @@ int main(int argc, char* argv[]) {
         return 0;
     }
 
-    QApplication app(argc, argv);
+    // An error no handler caught is shown and the program goes on.
+    TAplicacionQuorvi app(argc, argv);
     PrepararAplicacionBackroom();
     plataforma::ReceptorAvisos avisos(kMarcaBackroom);
     avisos.Escuchar();

@@ -589,6 +589,8 @@ bool TDBCaptura::eventFilter(QObject* objeto, QEvent* evento) {
             // A key the grid took, and one the editor does not use, must be
             // accepted: an ignored key goes on to the grid's own handling.
             auto* e = static_cast<QKeyEvent*>(evento);
+            teclaDelEditor_ = e;
+            horaTeclaDelEditor_ = e->timestamp();
             if (ProcesarTecla(e, editor_)) {
                 e->accept();
                 return true;
@@ -603,6 +605,8 @@ bool TDBCaptura::eventFilter(QObject* objeto, QEvent* evento) {
         }
         case QEvent::KeyRelease: {
             auto* e = static_cast<QKeyEvent*>(evento);
+            teclaDelEditor_ = e;
+            horaTeclaDelEditor_ = e->timestamp();
             Proteger([&] { TeclaArriba(e->key(), e->modifiers()); });
             return false;
         }
@@ -625,8 +629,15 @@ bool TDBCaptura::eventFilter(QObject* objeto, QEvent* evento) {
     return QTableView::eventFilter(objeto, evento);
 }
 
+bool TDBCaptura::TeclaDelEditor(const QKeyEvent* e) {
+    const bool delEditor = e == teclaDelEditor_ && e->timestamp() == horaTeclaDelEditor_;
+    teclaDelEditor_ = nullptr;
+    return delEditor;
+}
+
 void TDBCaptura::keyPressEvent(QKeyEvent* e) {
-    if (ProcesarTecla(e, this))
+    // A key the editor did not use comes here after its filter ran its steps.
+    if (!TeclaDelEditor(e) && ProcesarTecla(e, this))
         return;
     if (ModoCaptura()) {
         // A printable key on an editable cell opens the editor with it.
@@ -647,7 +658,8 @@ void TDBCaptura::keyPressEvent(QKeyEvent* e) {
 
 void TDBCaptura::keyReleaseEvent(QKeyEvent* e) {
     QTableView::keyReleaseEvent(e);
-    Proteger([&] { TeclaArriba(e->key(), e->modifiers()); });
+    if (!TeclaDelEditor(e))
+        Proteger([&] { TeclaArriba(e->key(), e->modifiers()); });
 }
 
 // ---- Focus --------------------------------------------------------------------------------------

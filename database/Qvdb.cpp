@@ -4,11 +4,14 @@
 //   qvdb register FOLDER STORE
 //   qvdb till PROGRAM SERVER_FOLDER STORE TILL [SERVER]
 //   qvdb demo FOLDER
+//   qvdb accounts SERVER PATH
 // (register writes the back office's registry key as the installer does:
 // the program folder, the enciphered store code, a server machine; till
 // writes a networked till's key and marks the till installed in the store;
 // demo makes the demo store of scripts/run-demo in FOLDER with the programs
-// beside qvdb.)
+// beside qvdb; accounts creates on the server the store's database accounts
+// with the passwords the registry keeps, or sets them, and grants their rights
+// on the store database PATH, as the installer does on a server machine.)
 // A plain PATH uses the embedded engine; host:path goes through that server
 // as ISC_USER (default SYSDBA) with ISC_PASSWORD, the Firebird tools' own
 // variables, so no password is ever on the command line. The store users'
@@ -43,6 +46,7 @@ int Uso() {
         "     qvdb register CARPETA ALMACEN\n"
         "     qvdb till PROGRAMA CARPETA_SERVIDOR ALMACEN CAJA [SERVIDOR]\n"
         "     qvdb demo CARPETA\n"
+        "     qvdb accounts SERVIDOR RUTA\n"
         "RUTA sin servidor usa el motor embebido; servidor:ruta usa ese servidor con\n"
         "ISC_USER e ISC_PASSWORD.\n"
         "Opciones de store:\n"
@@ -60,7 +64,10 @@ int Uso() {
         "(SERVIDOR por defecto 127.0.0.1, este equipo) y marca la caja como instalada en\n"
         "la base de la tienda (CARPETA_SERVIDOR/BaseDeDatos).\n"
         "demo hace en CARPETA la tienda demo de scripts/run-demo (motor embebido) con el\n"
-        "actualizador que está junto a qvdb, y escribe su resumen.\n",
+        "actualizador que está junto a qvdb, y escribe su resumen.\n"
+        "accounts crea en SERVIDOR (como ISC_USER con ISC_PASSWORD) las cuentas de la\n"
+        "base de datos con las claves del registro, o les pone esas claves, y les da\n"
+        "sus permisos sobre la base de la tienda RUTA.\n",
         stderr);
     return 2;
 }
@@ -209,6 +216,24 @@ int InstalarCaja(const QStringList& args) {
     return 0;
 }
 
+// The store's database accounts on a server, with the registry's passwords.
+int CrearCuentas(const QStringList& args) {
+    if (args.size() != 2)
+        return Uso();
+    const QString usuario = qEnvironmentVariable("ISC_USER");
+    try {
+        // A store made on the embedded engine keeps no passwords yet.
+        basedatos::GenerarClavesFaltantes();
+        (void)basedatos::CrearUsuariosBaseDatos(args[0], QFileInfo(args[1]).absoluteFilePath(),
+                                                usuario.isEmpty() ? QStringLiteral("SYSDBA") : usuario,
+                                                qEnvironmentVariable("ISC_PASSWORD"));
+    } catch (const plataforma::Error& e) {
+        Error(QStringLiteral("no se pudieron crear las cuentas en %1:\n%2").arg(args[0], e.Mensaje()));
+        return 1;
+    }
+    return 0;
+}
+
 // The demo store with the programs of qvdb's own folder, and its summary:
 // the figures the checks of scripts/run-demo read, one "name value" a line.
 int CrearDemo(const QStringList& args) {
@@ -255,6 +280,8 @@ int main(int argc, char** argv) {
         return Registrar(args);
     if (clase == QLatin1String("till"))
         return InstalarCaja(args);
+    if (clase == QLatin1String("accounts"))
+        return CrearCuentas(args);
     if (clase == QLatin1String("demo")) {
         // Its own folder names the programs the demo copies.
         QCoreApplication aplicacion(argc, argv);

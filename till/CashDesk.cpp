@@ -3,6 +3,7 @@
 // databases and has the login form made; the program runs until that form
 // closes or a screen (the date watchdog) ends it. No arguments. SIGTERM or
 // SIGINT ends it with exit code 1, the database work under way rolled back.
+#include "common/AplicacionQuorvi.h"
 #include "common/FncQuorvi.h"
 #include "common/Formatos.h"
 #include "platform/DialogoQt.h"
@@ -37,7 +38,8 @@ int main(int argc, char* argv[]) {
     if (!marca.Tomar())
         return 0;
 
-    QApplication app(argc, argv);
+    // An error no handler caught is shown and the till goes on.
+    TAplicacionQuorvi app(argc, argv);
     FijarFormatoNumerico();
     QApplication::setApplicationName(QStringLiteral("CashDesk"));
     QApplication::setApplicationDisplayName(QStringLiteral("QUORVI Caja Voviri de Venta"));

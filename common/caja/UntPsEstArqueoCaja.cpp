@@ -50,7 +50,7 @@ TFrmPsEstArqueoCaja::TFrmPsEstArqueoCaja(fb::Database& db, fb::Transaction& tr, 
     modelo_->SetColumnas({
         {.FieldName = QStringLiteral("NOMBRE"),
          .Titulo = QStringLiteral("MODALIDAD DE PAGO"),
-         .Ancho = 170,
+         .Ancho = 150,
          .ReadOnly = true},
         {.FieldName = QStringLiteral("ENCAJA"), .Titulo = QStringLiteral("EN CAJA"), .Ancho = 100, .ReadOnly = true},
         {.FieldName = QStringLiteral("CAJASINBASE"),

@@ -166,11 +166,13 @@ ResumenDemo CrearDemo(const QString& carpeta, const QString& programas,
     basedatos::CrearBaseActualizacion(Embebida(d.Actualizacion()));
 
     // The keys the installer writes: the back office on the server machine,
-    // then till 01 networked on the same machine.
+    // then till 01 networked on the same machine, both naming this machine's
+    // server as the installer does (the embedded engine or the loopback
+    // server, as QUORVI_SERVIDOR_LOCAL says).
     Informar(avance, QStringLiteral("Registro %1").arg(d.Registro()));
     GrabarClaveAdministrador({.Programa = d.carpeta,
                               .BaseDatos = d.BaseDeDatos(),
-                              .Servidor = QString(),
+                              .Servidor = QStringLiteral("127.0.0.1"),
                               .Tipo = QStringLiteral("S"),
                               .Almacen = kAlmacen});
     GrabarClaveCajas({.Programa = d.carpeta,

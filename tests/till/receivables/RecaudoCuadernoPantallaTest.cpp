@@ -81,6 +81,18 @@ TEST_F(Pantallas, AbonoDeClienteDesdeElTeclado) {
         << mensajes_.last().toStdString();
 }
 
+// The instalment collection opened 1300 pixels wide, past a 1024x768
+// screen: its grid scrolls instead, each column at its width.
+TEST_F(Pantallas, RecaudoCabeEnUnaPantallaDe1024x768) {
+    TFrmPsEstRecaudoCartera f;
+    const QSize pantalla(1024 - 16, 768 - 40);
+    EXPECT_LE(f.width(), pantalla.width());
+    EXPECT_LE(f.height(), pantalla.height());
+    EXPECT_LE(f.minimumSizeHint().width(), pantalla.width());
+    EXPECT_LE(f.minimumSizeHint().height(), pantalla.height());
+    EXPECT_EQ(f.Grid()->columnWidth(11), 80);  // PAGO TOTAL
+}
+
 TEST_F(Pantallas, RecaudoDesdeLaGrilla) {
     TFrmPsEstRecaudoCartera f;
     TRecaudoCartera& r = f.Recaudo();
@@ -96,6 +108,7 @@ TEST_F(Pantallas, RecaudoDesdeLaGrilla) {
     f.Cartera = &db_;
     f.Pagos = &db_;
     Mostrar(f);
+    prueba::Capturar(&f, "recaudo-cartera.png");
     // Without a layout the receipt cannot be printed; the screen says so once.
     ASSERT_FALSE(mensajes_.isEmpty());
     EXPECT_TRUE(mensajes_.first().contains(QStringLiteral("No es posible imprimir el recibo")))

@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -448,6 +449,22 @@ TEST_F(FormArqueo, CuentaYConfirmaDesdeElTeclado) {
 }
 
 // Regression: a difference of 0.00 was drawn in red, as an error.
+// The audit opened 1060 pixels wide: on a 1024x768 screen its right side,
+// with the counted and difference columns, was cut off.
+TEST_F(FormArqueo, CabeEnUnaPantallaDe1024x768ConSusColumnasALaVista) {
+    auto f = Form();
+    // Room left for the window manager's frame.
+    const QSize pantalla(1024 - 16, 768 - 40);
+    EXPECT_LE(f->width(), pantalla.width());
+    EXPECT_LE(f->height(), pantalla.height());
+    EXPECT_LE(f->minimumSizeHint().width(), pantalla.width());
+    datos::TDBCaptura* grid = f->Grid();
+    QApplication::processEvents();
+    EXPECT_LE(grid->horizontalHeader()->length(), grid->viewport()->width());
+    for (int c = 0; c < grid->model()->columnCount(); ++c)
+        EXPECT_GE(grid->columnWidth(c), 90) << c;
+}
+
 TEST_F(FormArqueo, LaDiferenciaSeVeEnRojoSoloCuandoNoEsCero) {
     auto f = Form();
     TArqueoCaja& a = f->Arqueo();

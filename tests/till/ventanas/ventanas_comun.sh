@@ -4,7 +4,7 @@
 # the windows of the program, the active one and the top-most one.
 # SALIDA (the test's output folder) and RAIZ (the source folder) are set
 # by the caller.
-for programa in Xvfb openbox xdotool xprop import; do
+for programa in Xvfb openbox xdotool xprop xwininfo import; do
   command -v "$programa" >/dev/null || { echo "falta $programa (scripts/install-deps)" >&2; exit 1; }
 done
 rm -rf "$SALIDA"
@@ -29,9 +29,28 @@ export QUORVI_RELOJ=$(date +%F)T10:00:00
 CLASE=CashDesk
 paso=0
 
+# A screenshot of the step; every window of the program shown then lies
+# wholly on the 1024x768 screen.
 foto() {
   paso=$((paso + 1))
   import -window root "$SALIDA/$(printf %02d $paso)-$1.png" 2>/dev/null || true
+  local fuera
+  fuera=$(fuera_de_pantalla) || true
+  [ -z "$fuera" ] || fallar "Ventana que no cabe en la pantalla de 1024x768 ($1): $fuera"
+}
+# The program's visible windows that do not lie wholly on the screen, as
+# "name (x,y widthxheight)", one a line.
+fuera_de_pantalla() {
+  local w x y ancho alto
+  for w in $(xdotool search --onlyvisible --class "$CLASE" 2>/dev/null); do
+    read -r x y ancho alto < <(xwininfo -id "$w" 2>/dev/null | awk '
+      /Absolute upper-left X/ {x = $NF} /Absolute upper-left Y/ {y = $NF}
+      /^ *Width:/ {w = $NF} /^ *Height:/ {h = $NF} END {print x, y, w, h}')
+    [ -n "$alto" ] || continue
+    if [ "$x" -lt 0 ] || [ "$y" -lt 0 ] || [ $((x + ancho)) -gt 1024 ] || [ $((y + alto)) -gt 768 ]; then
+      echo "$(xdotool getwindowname "$w") ($x,$y ${ancho}x$alto)"
+    fi
+  done
 }
 fallar() {
   echo "FALLO: $1" >&2
