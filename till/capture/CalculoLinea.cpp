@@ -7,6 +7,7 @@
 #include "till/core/UntPsEstDMPrincipal.h"
 #include "till/core/UntPsEstFunciones.h"
 
+#include <QHash>
 #include <QScopeGuard>
 
 #include <vector>
@@ -34,37 +35,49 @@ double Numero(const QVariant& v) {
     return v.toDouble();
 }
 
+// The field names the engine writes as literals, each made a QString once:
+// a line reads and writes some sixty fields, and a text made per access
+// was a fair part of its time. Literals keep their address for the
+// program's life; the engine runs on the till's one thread.
+const QString& Nombre(const char* campo) {
+    static QHash<const void*, QString> nombres;
+    auto it = nombres.constFind(campo);
+    if (it == nombres.cend())
+        it = nombres.insert(campo, QString::fromLatin1(campo));
+    return *it;
+}
+
 // Fields read by name; the component set lacks some of the line's fields,
 // which then read as empty.
 double Real(const TDataSet& ds, const QString& campo) {
     const TField* f = ds.FindField(campo);
     return f ? f->AsFloat() : 0.0;
 }
-double Real(const TDataSet& ds, const char* campo) { return Real(ds, QString::fromLatin1(campo)); }
+double Real(const TDataSet& ds, const char* campo) { return Real(ds, Nombre(campo)); }
 
 qint32 Entero(const TDataSet& ds, const char* campo) {
-    const TField* f = ds.FindField(QString::fromLatin1(campo));
+    const TField* f = ds.FindField(Nombre(campo));
     return f ? f->AsInteger() : 0;
 }
 
 QString Texto(const TDataSet& ds, const char* campo) {
-    const TField* f = ds.FindField(QString::fromLatin1(campo));
+    const TField* f = ds.FindField(Nombre(campo));
     return f ? f->AsString() : QString();
 }
 
-QVariant Valor(const TDataSet& ds, const char* campo) { return ds.FieldByName(QString::fromLatin1(campo)).Value(); }
+QVariant Valor(const TDataSet& ds, const char* campo) { return ds.FieldByName(Nombre(campo)).Value(); }
 
 void Fijar(TDataSet& ds, const QString& campo, double valor) { ds.FieldByName(campo).SetAsFloat(valor); }
-void Fijar(TDataSet& ds, const char* campo, double valor) { Fijar(ds, QString::fromLatin1(campo), valor); }
+void Fijar(TDataSet& ds, const char* campo, double valor) { Fijar(ds, Nombre(campo), valor); }
 void FijarEntero(TDataSet& ds, const char* campo, qint64 valor) {
-    ds.FieldByName(QString::fromLatin1(campo)).SetAsInteger(valor);
+    ds.FieldByName(Nombre(campo)).SetAsInteger(valor);
 }
 void FijarTexto(TDataSet& ds, const char* campo, const QString& valor) {
-    ds.FieldByName(QString::fromLatin1(campo)).SetAsString(valor);
+    ds.FieldByName(Nombre(campo)).SetAsString(valor);
 }
 // Only where the set has the field.
 void FijarSiExiste(TDataSet& ds, const char* campo, double valor) {
-    if (TField* f = ds.FindField(QString::fromLatin1(campo)))
+    if (TField* f = ds.FindField(Nombre(campo)))
         f->SetAsFloat(valor);
 }
 
@@ -306,7 +319,7 @@ DatosKit IniciarKit(TClientDataSet& k, TDataSet& maestro, TClientDataSet& reteFu
     d.vrDescuento = Real(k, "VR_DESCUENTO");
     d.porcIncremento = Real(k, "PORCINCREMENTO");
     const auto calcula = [&maestro](const char* campo) {
-        return maestro.FieldByName(QString::fromLatin1(campo)).AsString() == QLatin1String("S");
+        return maestro.FieldByName(Nombre(campo)).AsString() == QLatin1String("S");
     };
     d.calcular[kRetefuente] = calcula("CAL_RETEFUENTE");
     d.calcular[kReteiva] = calcula("CAL_RETEIVA");
