@@ -69,9 +69,7 @@ QVariant Valor(const TDataSet& ds, const char* campo) { return ds.FieldByName(No
 
 void Fijar(TDataSet& ds, const QString& campo, double valor) { ds.FieldByName(campo).SetAsFloat(valor); }
 void Fijar(TDataSet& ds, const char* campo, double valor) { Fijar(ds, Nombre(campo), valor); }
-void FijarEntero(TDataSet& ds, const char* campo, qint64 valor) {
-    ds.FieldByName(Nombre(campo)).SetAsInteger(valor);
-}
+void FijarEntero(TDataSet& ds, const char* campo, qint64 valor) { ds.FieldByName(Nombre(campo)).SetAsInteger(valor); }
 void FijarTexto(TDataSet& ds, const char* campo, const QString& valor) {
     ds.FieldByName(Nombre(campo)).SetAsString(valor);
 }
@@ -370,9 +368,10 @@ void PrepararFilaComponente(TClientDataSet& kit, const DatosKit& d, const FilaPl
     FijarTexto(kit, "CLASE_CONSUMO", QStringLiteral("N"));
 }
 
-// The component's VAT and consumption tax as its product or service (clase
-// 2) holds them, and whether they are included in its price; returns the
-// product's classification (empty for a service or a missing product).
+// The component's VAT and consumption tax as its product, or its service
+// for CLASE 2, holds them, and whether they are included in its price;
+// returns the product's classification (empty for a service or a missing
+// product).
 QString LeerImpuestosComponente(TClientDataSet& kit, const FilaPlantilla& f, Componente& c) {
     fb::Query& consulta = DMPrincipal->IBSql;
     auto cerrarConsulta = qScopeGuard([&consulta] { consulta.Close(); });
