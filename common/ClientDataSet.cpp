@@ -890,10 +890,12 @@ int TClientDataSet::BuscarFila(const std::vector<int>& campos, const QVariantLis
     if (!PrepararBuscados(campos, valores, buscados))
         return -1;
     const QString clave = b->Clave([&buscados](size_t i) -> const QVariant& { return buscados[i]; });
+    // A candidate is compared as a pass would compare it, so the hash only
+    // narrows the rows down.
     int primera = -1;
     for (auto [it, fin] = b->filas.equal_range(clave); it != fin; ++it) {
         const int p = Posicion(it.value());
-        if (p >= 0 && (primera < 0 || p < primera))
+        if (p >= 0 && (primera < 0 || p < primera) && Coincide(campos, buscados, opciones, p))
             primera = p;
     }
     return primera;

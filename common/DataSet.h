@@ -457,6 +457,9 @@ protected:
     // row can match it).
     bool PrepararBuscados(const std::vector<int>& campos, const QVariantList& valores,
                           std::vector<QVariant>& buscados) const;
+    // Whether the row at fila holds the prepared values.
+    bool Coincide(const std::vector<int>& campos, const std::vector<QVariant>& buscados, TLocateOptions opciones,
+                  int fila) const;
 
     // ---- What derived classes call ----------------------------------------------
     // Raises EstadoNoValido unless the data set is open.
@@ -519,8 +522,6 @@ private:
     void ComprobarRequeridos() const;
     int VisibleDe(int filaRegistro) const;
     int RegistroDe(int filaVisible) const;
-    bool Coincide(const std::vector<int>& campos, const std::vector<QVariant>& buscados, TLocateOptions opciones,
-                  int fila) const;
     std::vector<int> CamposDe(const QString& lista) const;
     void Disparar(const Evento& evento);
     template <typename T>
