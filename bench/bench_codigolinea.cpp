@@ -10,10 +10,18 @@
 // Beside it, in the same run, the bare indexed lookup of the same codes: a
 // prepared SELECT of the product row by CODIGO_BARRAS (ascending index) on
 // the station file, in the till's read-committed station transaction.
-// Prints the mean and the 95th percentile of both and their ratios.
+// And, scan by scan just before each Return, the line's fair baseline: the
+// work a scanned line needs whatever the screen does, on plain statements
+// and a plain file: a read transaction on the station file and one on the
+// store, the product row by barcode, its classification's name and its
+// promotions (the line engine's statement), committed, then the crash-safe
+// copy's bytes as the last Return left them written to one file with one
+// sync and moved over it. Prints the mean, the median and the 95th
+// percentile of each and the Return's ratios to the baseline.
 //   bench_codigolinea [PRODUCTS [SCANS]]
 // Needs the test run's shared databases and the private Firebird root (as
 // the tests); the till is a copy in a temporary folder, removed at the end.
+#include "till/capture/CopiaCaptura.h"
 #include "till/capture/FrmPsEstCaptura.h"
 #include "till/core/RegistroCaja.h"
 #include "till/core/UntPsEstDMPrincipal.h"
@@ -26,6 +34,7 @@
 #include "tests/till/core/CajaPrueba.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QLineEdit>
 #include <QTest>
 
@@ -35,13 +44,15 @@
 #include <utility>
 #include <vector>
 
+#include <unistd.h>
+
 namespace {
 
 // Product n's barcode, as the generating block writes it.
 QString Barras(int n) { return QStringLiteral("77%1").arg(n, 11, 10, QLatin1Char('0')); }
 
 struct Medida {
-    double media = 0, p95 = 0;
+    double media = 0, p50 = 0, p95 = 0;
 };
 
 Medida Medir(std::vector<double> ms) {
@@ -52,6 +63,7 @@ Medida Medir(std::vector<double> ms) {
         m.media += x;
     m.media /= double(ms.size());
     std::sort(ms.begin(), ms.end());
+    m.p50 = ms[ms.size() / 2];
     m.p95 = ms[std::min(ms.size() - 1, size_t(double(ms.size()) * 0.95))];
     return m;
 }
@@ -59,6 +71,77 @@ Medida Medir(std::vector<double> ms) {
 double Ms(bench::Reloj::time_point desde) {
     return std::chrono::duration<double, std::milli>(bench::Reloj::now() - desde).count();
 }
+
+// The baseline of one scanned line: its reads in two read transactions of
+// their own, then the copy's bytes to one file, synced once and moved.
+class LineaDesnuda {
+public:
+    LineaDesnuda(TDMPrincipal& dm, const QString& copia)
+        : estacion_(dm.IBDtbEstacion, fb::Transaction::Modo::LecturaConfirmada, fb::Transaction::kSinEspera),
+          tienda_(dm.IBDtbAdmin, fb::Transaction::Modo::LecturaConfirmada, fb::Transaction::kSinEspera),
+          producto_(dm.IBDtbEstacion, estacion_,
+                    QStringLiteral("SELECT CODIGO, SUBCODIGO, NOMBRE, CLASIFICACION, PRECIO_UNITARIO, TARIFA_IVA FROM "
+                                   "PRODUCTO WHERE CODIGO_BARRAS = :B")),
+          clasificacion_(dm.IBDtbEstacion, estacion_,
+                         QStringLiteral("SELECT DESCRIPCION FROM CLASIFICACION WHERE CODIGO =:CODIGO")),
+          promocion_(dm.IBDtbEstacion, estacion_,
+                     QStringLiteral("SELECT P.TIPO, P.VALOR, P.CODIGO_CONCEPTO, P.SUBCODIGO, P.TIPO_CONCEPTO, "
+                                    "P.HORA_INICIAL, P.HORA_FINAL FROM PROMOCION P LEFT JOIN APLICAR_PROMOCION A ON "
+                                    "(A.CODIGO_PROMOCION = P.CODIGO) WHERE ((P.APLICAR_PRODUCTOS = 'S') OR "
+                                    "(A.CODIGO_CONCEPTO = :CODIGO AND A.SUBCODIGO = :SUBCODIGO AND A.TIPO_CONCEPTO = "
+                                    "1) OR (A.CODIGO_CONCEPTO = :CLASIFICACION AND A.TIPO_CONCEPTO = 3)) AND "
+                                    "(P.FECHA_INICIAL <= :FECHA) AND (P.FECHA_FINAL >= :FECHA)")),
+          copia_(copia),
+          destino_(copia + QStringLiteral(".desnuda")) {}
+    ~LineaDesnuda() {
+        QFile::remove(destino_);
+        QFile::remove(destino_ + QStringLiteral("~"));
+    }
+
+    // False when the product is not found or the file cannot be written.
+    bool Correr(const QString& barras) {
+        QFile leida(copia_);
+        const QByteArray bytes = leida.open(QIODevice::ReadOnly) ? leida.readAll() : QByteArray();
+        const bench::Reloj::time_point inicio = bench::Reloj::now();
+        estacion_.StartTransaction();
+        tienda_.StartTransaction();
+        producto_.ParamByName(QStringLiteral("B")).SetString(barras);
+        producto_.ExecQuery();
+        if (producto_.Eof())
+            return false;
+        const qint32 codigo = producto_.FieldAt(0).AsInteger(), subcodigo = producto_.FieldAt(1).AsInteger();
+        const QString clasificacion = producto_.FieldAt(3).AsString();
+        producto_.Close();
+        clasificacion_.ParamByName(QStringLiteral("CODIGO")).SetString(clasificacion);
+        clasificacion_.ExecQuery();
+        clasificacion_.Close();
+        promocion_.ParamByName(QStringLiteral("CODIGO")).SetInteger(codigo);
+        promocion_.ParamByName(QStringLiteral("SUBCODIGO")).SetInteger(subcodigo);
+        promocion_.ParamByName(QStringLiteral("CLASIFICACION")).SetString(clasificacion);
+        promocion_.ParamByName(QStringLiteral("FECHA")).SetDate(QDate::currentDate());
+        for (promocion_.ExecQuery(); !promocion_.Eof(); promocion_.Next()) {
+        }
+        promocion_.Close();
+        estacion_.Commit();
+        tienda_.Commit();
+        QFile archivo(destino_ + QStringLiteral("~"));
+        if (!archivo.open(QIODevice::WriteOnly | QIODevice::Truncate) || archivo.write(bytes) != bytes.size() ||
+            !archivo.flush() || ::fdatasync(archivo.handle()) != 0)
+            return false;
+        archivo.close();
+        if (std::rename(QFile::encodeName(archivo.fileName()).constData(), QFile::encodeName(destino_).constData()) !=
+            0)
+            return false;
+        ms.push_back(Ms(inicio));
+        return true;
+    }
+    std::vector<double> ms;
+
+private:
+    fb::Transaction estacion_, tienda_;
+    fb::Query producto_, clasificacion_, promocion_;
+    QString copia_, destino_;
+};
 
 }  // namespace
 
@@ -145,8 +228,9 @@ int main(int argc, char** argv) {
         codigos.push_back(Barras(cual(azar)));
 
     // Code to line. A document holds 20 lines; the next starts untimed.
-    std::vector<double> linea, primeras, salidas, entradas;
+    std::vector<double> linea, primeras, salidas, entradas, lineasJustas;
     linea.reserve(codigos.size());
+    LineaDesnuda justa(dm, ArchivoCopia(pantalla.CarpetaCopia(), DatosCajero.Codigo));
     int lineas = 0;
     for (size_t i = 0; i < codigos.size(); ++i) {
         if (i % 20 == 0) {
@@ -160,6 +244,11 @@ int main(int argc, char** argv) {
             return 1;
         }
         QTest::keyClicks(g->InplaceEditor(), codigos[i]);
+        // The baseline just before its Return; the first of a document has no copy to write yet.
+        if (i % 20 != 0 && !justa.Correr(codigos[i])) {
+            std::fprintf(stderr, "la línea desnuda %zu (%s) falló\n", i, qPrintable(codigos[i]));
+            return 1;
+        }
         msSalida = msEntrada = 0;
         inicio = bench::Reloj::now();
         QTest::keyClick(g->InplaceEditor(), Qt::Key_Return);
@@ -167,6 +256,7 @@ int main(int argc, char** argv) {
         if (i % 20 == 0) {
             primeras.push_back(linea.back());
         } else {
+            lineasJustas.push_back(linea.back());
             salidas.push_back(msSalida);
             entradas.push_back(msEntrada);
         }
@@ -205,6 +295,7 @@ int main(int argc, char** argv) {
     pantalla.hide();
 
     const Medida l = Medir(linea), d = Medir(desnudo), p = Medir(primeras), s = Medir(salidas), e = Medir(entradas);
+    const Medida lj = Medir(lineasJustas), j = Medir(justa.ms);
     std::printf("%d productos (catálogo %.1f s, pantalla abierta en %.1f s), %d lecturas\n", productos, tCatalogo,
                 tPantalla, lecturas);
     std::printf("búsqueda indexada: media %.3f ms, p95 %.3f ms\n", d.media, d.p95);
@@ -214,5 +305,8 @@ int main(int argc, char** argv) {
     std::printf("  las demás, entrada a la línea siguiente: media %.3f ms, p95 %.3f ms\n", e.media, e.p95);
     std::printf("razón: media %.2f, p95 %.2f (meta <= 3)\n", l.media / d.media, l.p95 / d.p95);
     std::printf("razón de la salida de la celda: media %.2f, p95 %.2f\n", s.media / d.media, s.p95 / d.p95);
+    std::printf("línea desnuda justa: media %.3f ms, p50 %.3f ms, p95 %.3f ms\n", j.media, j.p50, j.p95);
+    std::printf("código a línea sin la primera: media %.3f ms, p50 %.3f ms, p95 %.3f ms\n", lj.media, lj.p50, lj.p95);
+    std::printf("razón a la línea justa: p50 %.2f, p95 %.2f (meta <= 2)\n", lj.p50 / j.p50, lj.p95 / j.p95);
     return 0;
 }

@@ -34,6 +34,39 @@ struct Unico {
     QHash<QString, quint64> claves;
 };
 
+// The rows by the values of a Locate's fields (integers and texts), kept
+// at every change like the unique keys, so that finding a line's row in a
+// set of thousands does not pass over them.
+struct Busqueda {
+    std::vector<int> campos;
+    std::vector<bool> fijos;  // fixed-length texts compare without their trailing blanks
+    QMultiHash<QString, RegistroCds*> filas;
+
+    template <typename Valor>
+    QString Clave(Valor valor) const {
+        QString k;
+        for (size_t i = 0; i < campos.size(); ++i) {
+            const QVariant& v = valor(i);
+            if (v.isNull() || !v.isValid()) {
+                k += QChar(1);
+            } else {
+                QString t = v.toString();
+                if (fijos[i])
+                    while (t.endsWith(u' '))
+                        t.chop(1);
+                k += t;
+            }
+            k += QChar(0x1f);
+        }
+        return k;
+    }
+    QString ClaveFila(const RegistroCds& r) const {
+        return Clave([&](size_t i) -> const QVariant& { return r.valores[size_t(campos[i])]; });
+    }
+    void Agregar(RegistroCds* r) { filas.insert(ClaveFila(*r), r); }
+    void Quitar(RegistroCds* r) { filas.remove(ClaveFila(*r), r); }
+};
+
 // The rows that one data set and its clones share.
 struct Almacen {
     static constexpr qint64 kPaso = qint64(1) << 20;
@@ -43,6 +76,7 @@ struct Almacen {
     quint64 siguienteId = 1;
     std::vector<TClientDataSet*> cursores;
     std::vector<Unico> unicos;
+    std::vector<Busqueda> busquedas;
 
     qsizetype Lugar(qint64 orden) const {
         return std::lower_bound(filas.begin(), filas.end(), orden,
@@ -495,6 +529,8 @@ void TClientDataSet::EmptyDataSet() {
     al.porId.clear();
     for (auto& u : al.unicos)
         u.claves.clear();
+    for (auto& b : al.busquedas)
+        b.filas.clear();
     for (TClientDataSet* c : std::vector<TClientDataSet*>(al.cursores))
         c->AlReemplazar();
 }
@@ -820,6 +856,51 @@ int TClientDataSet::FilaDeMarca(TBookmark marca) const {
     return r ? Posicion(r) : -1;
 }
 
+int TClientDataSet::BuscarFila(const std::vector<int>& campos, const QVariantList& valores,
+                               TLocateOptions opciones) const {
+    // A few rows are passed over faster than any key is made; a search with
+    // options or on fields that keep no exact text goes row by row too.
+    constexpr size_t kFilasSinIndice = 16;
+    constexpr size_t kMaximoBusquedas = 8;
+    if (opciones != 0 || !almacen_ || vista_.size() < kFilasSinIndice)
+        return TDataSet::BuscarFila(campos, valores, opciones);
+    for (int c : campos) {
+        const TField& f = Fields(c);
+        if (f.Calculated() || (f.DataType() != ftSmallint && f.DataType() != ftInteger && f.DataType() != ftLargeint &&
+                               f.DataType() != ftString && f.DataType() != ftFixedChar))
+            return TDataSet::BuscarFila(campos, valores, opciones);
+    }
+    Almacen& al = *almacen_;
+    auto b = std::find_if(al.busquedas.begin(), al.busquedas.end(),
+                          [&campos](const detalle::Busqueda& x) { return x.campos == campos; });
+    if (b == al.busquedas.end()) {
+        if (al.busquedas.size() >= kMaximoBusquedas)
+            return TDataSet::BuscarFila(campos, valores, opciones);
+        detalle::Busqueda nueva;
+        nueva.campos = campos;
+        for (int c : campos)
+            nueva.fijos.push_back(Fields(c).DataType() == ftFixedChar);
+        nueva.filas.reserve(qsizetype(al.filas.size()));
+        for (const auto& r : al.filas)
+            nueva.Agregar(r.get());
+        al.busquedas.push_back(std::move(nueva));
+        b = al.busquedas.end() - 1;
+    }
+    std::vector<QVariant> buscados;
+    if (!PrepararBuscados(campos, valores, buscados))
+        return -1;
+    const QString clave = b->Clave([&buscados](size_t i) -> const QVariant& { return buscados[i]; });
+    // A candidate is compared as a pass would compare it, so the hash only
+    // narrows the rows down.
+    int primera = -1;
+    for (auto [it, fin] = b->filas.equal_range(clave); it != fin; ++it) {
+        const int p = Posicion(it.value());
+        if (p >= 0 && (primera < 0 || p < primera) && Coincide(campos, buscados, opciones, p))
+            primera = p;
+    }
+    return primera;
+}
+
 ErrorDatos TClientDataSet::ClaveRepetida(const detalle::Unico& u, const std::vector<QVariant>& valores) const {
     QStringList partes;
     for (int c : u.campos)
@@ -899,6 +980,8 @@ int TClientDataSet::GrabarRegistro(const std::vector<QVariant>& buffer, int fila
         al.porId.insert(r->id, r);
         for (auto& u : al.unicos)
             u.claves.insert(detalle::ClaveUnica(u, r->valores), r->id);
+        for (auto& b : al.busquedas)
+            b.Agregar(r);
         int propia = -1;
         for (TClientDataSet* c : std::vector<TClientDataSet*>(al.cursores)) {
             const int p2 = c->AlInsertar(r, c == this);
@@ -914,10 +997,14 @@ int TClientDataSet::GrabarRegistro(const std::vector<QVariant>& buffer, int fila
         antes.emplace_back(c, c == this ? fila : c->Posicion(r));
     for (auto& u : al.unicos)
         u.claves.remove(detalle::ClaveUnica(u, r->valores));
+    for (auto& b : al.busquedas)
+        b.Quitar(r);
     std::vector<QVariant> viejos = std::move(r->valores);
     r->valores = buffer;
     for (auto& u : al.unicos)
         u.claves.insert(detalle::ClaveUnica(u, r->valores), r->id);
+    for (auto& b : al.busquedas)
+        b.Agregar(r);
     int propia = -1;
     for (const auto& [c, p] : antes) {
         const int q = c->AlCambiar(r, p, viejos, c == this);
@@ -937,6 +1024,8 @@ void TClientDataSet::BorrarRegistro(int fila) {
         c->AlBorrar(r, p, c == this);
     for (auto& u : al.unicos)
         u.claves.remove(detalle::ClaveUnica(u, r->valores));
+    for (auto& b : al.busquedas)
+        b.Quitar(r);
     al.porId.remove(r->id);
     al.filas.erase(al.filas.begin() + al.Lugar(r->orden));
 }
@@ -981,6 +1070,8 @@ void TClientDataSet::Cargar(std::vector<std::vector<QVariant>> filas) {
         r->orden = al.OrdenAntes(nullptr);
         r->valores = std::move(f);
         al.porId.insert(r->id, r.get());
+        for (auto& b : al.busquedas)
+            b.Agregar(r.get());
         al.filas.push_back(std::move(r));
     }
     for (size_t u = 0; u < al.unicos.size(); ++u)
@@ -1245,6 +1336,9 @@ void TClientDataSet::LoadFromStream(QIODevice& origen, const QString& nombre) {
     nuevo->unicos = anterior->unicos;
     for (auto& u : nuevo->unicos)
         u.claves.clear();
+    nuevo->busquedas = anterior->busquedas;
+    for (auto& b : nuevo->busquedas)
+        b.filas.clear();
     std::vector<TClientDataSet*> cursores = anterior->cursores;
     for (TClientDataSet* c : cursores) {
         c->vista_.clear();

@@ -18,7 +18,10 @@
 //   to the insertion order). Nulls sort first; equal keys keep their
 //   insertion order. A unique or primary index refuses a repeated key at
 //   post, whether or not it is the active index (ErrorDatos ClaveRepetida).
-//   Indexes, filters and aggregates work on data fields only.
+//   Indexes, filters and aggregates work on data fields only. Locate and
+//   Lookup on integer and text fields without options, over more than a
+//   few rows, find the row through a hash of the rows by those fields,
+//   made at the first such search and kept at every change.
 //
 // Filters
 //   TDataSet's Filter / Filtered / OnFilterRecord. Posting a row that no
@@ -84,6 +87,7 @@ namespace detalle {
 struct Almacen;
 struct RegistroCds;
 struct Unico;
+struct Busqueda;
 struct Valor;
 class Expresion;
 class Acumulador;
@@ -225,6 +229,7 @@ protected:
     TBookmark MarcaDe(int fila) const override;
     int FilaDeMarca(TBookmark marca) const override;
     void FiltroCambiado() override;
+    int BuscarFila(const std::vector<int>& campos, const QVariantList& valores, TLocateOptions opciones) const override;
 
 private:
     friend class TAggregate;

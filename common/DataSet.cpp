@@ -1026,14 +1026,41 @@ void TDataSet::AppendRecord(const QVariantList& valores) {
 
 // ---- TDataSet: search and bookmarks ---------------------------------------------------------------
 
-bool TDataSet::Coincide(const std::vector<int>& campos, const QVariantList& valores, TLocateOptions opciones,
+bool TDataSet::PrepararBuscados(const std::vector<int>& campos, const QVariantList& valores,
+                                std::vector<QVariant>& buscados) const {
+    buscados.assign(campos.size(), QVariant());
+    for (size_t i = 0; i < campos.size(); ++i) {
+        const TField& f = *campos_[size_t(campos[i])];
+        const QVariant buscado = qsizetype(i) < valores.size() ? valores[qsizetype(i)] : QVariant();
+        if (buscado.isNull() || !buscado.isValid())
+            continue;
+        if (f.EsTexto()) {
+            QString b = buscado.toString();
+            if (f.DataType() == ftFixedChar)
+                while (b.endsWith(u' '))
+                    b.chop(1);
+            buscados[i] = b;
+            continue;
+        }
+        try {
+            buscados[i] = f.Convertir(buscado);
+        } catch (const ErrorDatos&) {
+            return false;
+        }
+        if (buscados[i].isNull())
+            return false;
+    }
+    return true;
+}
+
+bool TDataSet::Coincide(const std::vector<int>& campos, const std::vector<QVariant>& buscados, TLocateOptions opciones,
                         int fila) const {
     const std::vector<QVariant>& r = Registro(fila);
     for (size_t i = 0; i < campos.size(); ++i) {
         const TField& f = *campos_[size_t(campos[i])];
         const QVariant& v = r[size_t(campos[i])];
-        const QVariant buscado = qsizetype(i) < valores.size() ? valores[qsizetype(i)] : QVariant();
-        if (buscado.isNull() || !buscado.isValid()) {
+        const QVariant& buscado = buscados[i];
+        if (!buscado.isValid()) {
             if (!v.isNull())
                 return false;
             continue;
@@ -1042,59 +1069,58 @@ bool TDataSet::Coincide(const std::vector<int>& campos, const QVariantList& valo
             return false;
         if (f.EsTexto()) {
             QString a = v.toString();
-            QString b = buscado.toString();
-            if (f.DataType() == ftFixedChar) {
+            if (f.DataType() == ftFixedChar)
                 while (a.endsWith(u' '))
                     a.chop(1);
-                while (b.endsWith(u' '))
-                    b.chop(1);
-            }
+            const QString b = buscado.toString();
             const Qt::CaseSensitivity cs = (opciones & loCaseInsensitive) ? Qt::CaseInsensitive : Qt::CaseSensitive;
             if ((opciones & loPartialKey) ? !a.startsWith(b, cs) : a.compare(b, cs) != 0)
                 return false;
             continue;
         }
-        QVariant c;
-        try {
-            c = f.Convertir(buscado);
-        } catch (const ErrorDatos&) {
-            return false;
-        }
-        if (c != v)
+        if (buscado != v)
             return false;
     }
     return true;
+}
+
+int TDataSet::BuscarFila(const std::vector<int>& campos, const QVariantList& valores, TLocateOptions opciones) const {
+    std::vector<QVariant> buscados;
+    if (!PrepararBuscados(campos, valores, buscados))
+        return -1;
+    for (int i = 0; i < NumeroRegistros(); ++i)
+        if (Coincide(campos, buscados, opciones, i))
+            return i;
+    return -1;
 }
 
 bool TDataSet::Locate(const QString& campos, const QVariantList& valores, TLocateOptions opciones) {
     ExigirActivo();
     const std::vector<int> indices = CamposDe(campos);
     CheckBrowseMode();
-    for (int i = 0; i < NumeroRegistros(); ++i)
-        if (Coincide(indices, valores, opciones, i)) {
-            Disparar(BeforeScroll);
-            bof_ = eof_ = false;
-            Desplazar(i);
-            return true;
-        }
-    return false;
+    const int i = BuscarFila(indices, valores, opciones);
+    if (i < 0)
+        return false;
+    Disparar(BeforeScroll);
+    bof_ = eof_ = false;
+    Desplazar(i);
+    return true;
 }
 
 QVariant TDataSet::Lookup(const QString& campos, const QVariantList& valores, const QString& resultado) const {
     ExigirActivo();
     const std::vector<int> indices = CamposDe(campos);
     const std::vector<int> salida = CamposDe(resultado);
-    for (int i = 0; i < NumeroRegistros(); ++i)
-        if (Coincide(indices, valores, 0, i)) {
-            const std::vector<QVariant>& r = Registro(i);
-            if (salida.size() == 1)
-                return r[size_t(salida[0])];
-            QVariantList lista;
-            for (int s : salida)
-                lista << r[size_t(s)];
-            return lista;
-        }
-    return {};
+    const int i = BuscarFila(indices, valores, 0);
+    if (i < 0)
+        return {};
+    const std::vector<QVariant>& r = Registro(i);
+    if (salida.size() == 1)
+        return r[size_t(salida[0])];
+    QVariantList lista;
+    for (int s : salida)
+        lista << r[size_t(s)];
+    return lista;
 }
 
 TBookmark TDataSet::MarcaActual() const {

@@ -446,6 +446,20 @@ protected:
     virtual int FilaDeMarca(TBookmark marca) const = 0;  // -1 when not in the order
     // The filter text, options or OnFilterRecord changed: apply them again.
     virtual void FiltroCambiado() = 0;
+    // The first row, in the data set's order, whose fields equal the values
+    // (what Locate and Lookup find), or -1. The base converts the searched
+    // values once and compares row by row; a derived set may answer from an
+    // index it keeps with its rows.
+    virtual int BuscarFila(const std::vector<int>& campos, const QVariantList& valores, TLocateOptions opciones) const;
+    // The searched values as the rows hold them: each converted to its
+    // field's type, a fixed-length text without its trailing blanks, a null
+    // or missing value left invalid. False when one does not convert (no
+    // row can match it).
+    bool PrepararBuscados(const std::vector<int>& campos, const QVariantList& valores,
+                          std::vector<QVariant>& buscados) const;
+    // Whether the row at fila holds the prepared values.
+    bool Coincide(const std::vector<int>& campos, const std::vector<QVariant>& buscados, TLocateOptions opciones,
+                  int fila) const;
 
     // ---- What derived classes call ----------------------------------------------
     // Raises EstadoNoValido unless the data set is open.
@@ -508,7 +522,6 @@ private:
     void ComprobarRequeridos() const;
     int VisibleDe(int filaRegistro) const;
     int RegistroDe(int filaVisible) const;
-    bool Coincide(const std::vector<int>& campos, const QVariantList& valores, TLocateOptions opciones, int fila) const;
     std::vector<int> CamposDe(const QString& lista) const;
     void Disparar(const Evento& evento);
     template <typename T>

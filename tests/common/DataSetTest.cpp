@@ -1005,3 +1005,84 @@ TEST(DataSetBusqueda, LocalizarInicioEnCadaOrden) {
     EXPECT_EQ(ds.FieldByName(QStringLiteral("T")).AsString(), QStringLiteral("MANDARINA"));
     EXPECT_THROW(ds.LocalizarInicio(QStringLiteral("X"), QStringLiteral("a")), ErrorDatos);
 }
+
+// The first row a pass over the set finds for a key, by its N; 0 when none.
+int PrimeraPorRecorrido(TClientDataSet& ds, const QVariant& a, const QString& b) {
+    for (ds.First(); !ds.Eof(); ds.Next()) {
+        const TField& fa = ds.FieldByName(QStringLiteral("A"));
+        const bool coincideA = a.isNull() ? fa.IsNull() : (!fa.IsNull() && fa.AsInteger() == a.toInt());
+        if (coincideA && ds.FieldByName(QStringLiteral("B")).AsString().trimmed() == b.trimmed())
+            return ds.FieldByName(QStringLiteral("N")).AsInteger();
+    }
+    return 0;
+}
+
+TEST(DataSetBusqueda, LocateSobreMuchasFilasSigueCadaCambio) {
+    // Locate over a set of hundreds of rows answers from a hash of the rows
+    // kept at every change: it must find what a pass over the rows finds
+    // after appends, key changes, deletions, filters, orders, clones and
+    // emptying.
+    TClientDataSet ds;
+    ds.AddField(QStringLiteral("N"), ftInteger);
+    ds.AddField(QStringLiteral("A"), ftInteger);
+    ds.AddField(QStringLiteral("B"), ftFixedChar, 4);
+    ds.CreateDataSet();
+    TClientDataSet clon;
+    clon.CloneCursor(ds);
+    int n = 0;
+    const auto agregar = [&](int filas) {
+        for (int i = 0; i < filas; ++i, ++n)
+            ds.AppendRecord({n + 1, n % 7 == 0 ? QVariant() : QVariant(n % 37),
+                             n % 2 ? QStringLiteral("x") : QStringLiteral("y ")});
+    };
+    const auto comprobar = [&](const char* paso) {
+        SCOPED_TRACE(paso);
+        for (const QVariant& a : {QVariant(), QVariant(0), QVariant(5), QVariant(36), QVariant(99)})
+            for (const QString& b : {QStringLiteral("x"), QStringLiteral("y"), QStringLiteral("y  ")}) {
+                const int esperada = PrimeraPorRecorrido(ds, a, b);
+                const bool hallada = ds.Locate(QStringLiteral("A;B"), {a, b});
+                EXPECT_EQ(hallada, esperada != 0) << a.toInt() << b.toStdString();
+                if (hallada) {
+                    EXPECT_EQ(ds.FieldByName(QStringLiteral("N")).AsInteger(), esperada) << a.toInt();
+                }
+                EXPECT_EQ(ds.Lookup(QStringLiteral("A;B"), {a, b}, QStringLiteral("N")).toInt(), esperada);
+            }
+        // A value of another type is converted once; one that does not convert finds nothing.
+        EXPECT_EQ(ds.Locate(QStringLiteral("A;B"), {QStringLiteral("5"), QStringLiteral("x")}),
+                  PrimeraPorRecorrido(ds, 5, QStringLiteral("x")) != 0);
+        EXPECT_FALSE(ds.Locate(QStringLiteral("A;B"), {QStringLiteral("cinco"), QStringLiteral("x")}));
+    };
+    agregar(300);
+    comprobar("filas agregadas");
+    for (ds.First(); !ds.Eof(); ds.Next())
+        if (ds.FieldByName(QStringLiteral("N")).AsInteger() % 5 == 0) {
+            ds.Edit();
+            ds.FieldByName(QStringLiteral("A")).SetAsInteger(99);
+            ds.Post();
+        }
+    comprobar("claves cambiadas");
+    for (int borradas = 0; borradas < 40; ++borradas) {
+        if (!ds.Locate(QStringLiteral("A;B"), {99, QStringLiteral("x")}) &&
+            !ds.Locate(QStringLiteral("A;B"), {99, QStringLiteral("y")}))
+            break;
+        ds.Delete();
+    }
+    comprobar("filas borradas");
+    clon.Last();
+    clon.Edit();
+    clon.FieldByName(QStringLiteral("A")).SetAsInteger(36);
+    clon.FieldByName(QStringLiteral("B")).SetAsString(QStringLiteral("x"));
+    clon.Post();
+    comprobar("cambio por un clon");
+    ds.SetIndexFieldNames(QStringLiteral("B;N"));
+    comprobar("otro orden");
+    ds.SetFilter(QStringLiteral("N > 150"));
+    ds.SetFiltered(true);
+    comprobar("filtradas");
+    ds.SetFiltered(false);
+    ds.SetIndexFieldNames(QString());
+    ds.EmptyDataSet();
+    comprobar("vaciado");
+    agregar(50);
+    comprobar("agregadas tras vaciar");
+}

@@ -7,6 +7,7 @@
 #include "till/core/UntPsEstDMPrincipal.h"
 #include "till/core/UntPsEstFunciones.h"
 
+#include <QHash>
 #include <QScopeGuard>
 
 #include <vector>
@@ -34,37 +35,47 @@ double Numero(const QVariant& v) {
     return v.toDouble();
 }
 
+// The field names the engine writes as literals, each made a QString once:
+// a line reads and writes some sixty fields, and a text made per access
+// was a fair part of its time. Literals keep their address for the
+// program's life; the engine runs on the till's one thread.
+const QString& Nombre(const char* campo) {
+    static QHash<const void*, QString> nombres;
+    auto it = nombres.constFind(campo);
+    if (it == nombres.cend())
+        it = nombres.insert(campo, QString::fromLatin1(campo));
+    return *it;
+}
+
 // Fields read by name; the component set lacks some of the line's fields,
 // which then read as empty.
 double Real(const TDataSet& ds, const QString& campo) {
     const TField* f = ds.FindField(campo);
     return f ? f->AsFloat() : 0.0;
 }
-double Real(const TDataSet& ds, const char* campo) { return Real(ds, QString::fromLatin1(campo)); }
+double Real(const TDataSet& ds, const char* campo) { return Real(ds, Nombre(campo)); }
 
 qint32 Entero(const TDataSet& ds, const char* campo) {
-    const TField* f = ds.FindField(QString::fromLatin1(campo));
+    const TField* f = ds.FindField(Nombre(campo));
     return f ? f->AsInteger() : 0;
 }
 
 QString Texto(const TDataSet& ds, const char* campo) {
-    const TField* f = ds.FindField(QString::fromLatin1(campo));
+    const TField* f = ds.FindField(Nombre(campo));
     return f ? f->AsString() : QString();
 }
 
-QVariant Valor(const TDataSet& ds, const char* campo) { return ds.FieldByName(QString::fromLatin1(campo)).Value(); }
+QVariant Valor(const TDataSet& ds, const char* campo) { return ds.FieldByName(Nombre(campo)).Value(); }
 
 void Fijar(TDataSet& ds, const QString& campo, double valor) { ds.FieldByName(campo).SetAsFloat(valor); }
-void Fijar(TDataSet& ds, const char* campo, double valor) { Fijar(ds, QString::fromLatin1(campo), valor); }
-void FijarEntero(TDataSet& ds, const char* campo, qint64 valor) {
-    ds.FieldByName(QString::fromLatin1(campo)).SetAsInteger(valor);
-}
+void Fijar(TDataSet& ds, const char* campo, double valor) { Fijar(ds, Nombre(campo), valor); }
+void FijarEntero(TDataSet& ds, const char* campo, qint64 valor) { ds.FieldByName(Nombre(campo)).SetAsInteger(valor); }
 void FijarTexto(TDataSet& ds, const char* campo, const QString& valor) {
-    ds.FieldByName(QString::fromLatin1(campo)).SetAsString(valor);
+    ds.FieldByName(Nombre(campo)).SetAsString(valor);
 }
 // Only where the set has the field.
 void FijarSiExiste(TDataSet& ds, const char* campo, double valor) {
-    if (TField* f = ds.FindField(QString::fromLatin1(campo)))
+    if (TField* f = ds.FindField(Nombre(campo)))
         f->SetAsFloat(valor);
 }
 
@@ -145,7 +156,7 @@ double BaseRetencionLinea(const TDataSet& linea, int tipo) {
     return r[tipo].base;
 }
 
-// Step 13 for one withholding set: the line's row gets the value and the
+// The line's row of one withholding set gets the value and the
 // line's total; a line marked for the withholding gets its row when line
 // entry left none, or the withholding would be lost for the document.
 void ActualizarFilaRetencion(TClientDataSet& conjunto, const QString& campo, const TDataSet& linea, int tipo,
@@ -163,7 +174,7 @@ void ActualizarFilaRetencion(TClientDataSet& conjunto, const QString& campo, con
     AgregarFilaRetencion(conjunto, campo, linea, tarifa, BaseRetencionLinea(linea, tipo), valor);
 }
 
-// The VAT exemption of a line on a day without VAT (step 10); iva is the
+// The VAT exemption of a line on a day without VAT; iva is the
 // VAT the line would bear.
 void ExencionIva(TClientDataSet& linea, TClientDataSet& exencion, double base, double iva, double limite) {
     if (base > limite) {
@@ -234,6 +245,29 @@ struct Componente {
     Retencion retenciones[4];
 };
 
+// One KIT_PLANTILLA row as the query gives it.
+struct FilaPlantilla {
+    qint32 codigo = 0;
+    qint32 subcodigo = 0;
+    QVariant claseValor;
+    int clase = 0;
+    double cantidad = 0;
+    double valor = 0;
+};
+
+// What every component takes from the kit line, read before the line's sums
+// are started again.
+struct DatosKit {
+    qint32 consecutivo = 0;
+    double cantidad = 0;
+    double totalAnterior = 0;
+    QString claseDescuento;
+    double tfDescuento = 0;
+    double vrDescuento = 0;
+    double porcIncremento = 0;
+    bool calcular[4] = {};  // by kind of withholding: the document computes it
+};
+
 // Empties the kit line's row of a withholding set that holds a withholding.
 void VaciarFilaKit(TClientDataSet& conjunto, const QString& campo, const TDataSet& k) {
     if (!BuscarFilaLinea(conjunto, k) || Real(conjunto, campo) <= 0 || Real(conjunto, "VR_TOTAL") <= 0)
@@ -262,197 +296,264 @@ void SumarFilaKit(TClientDataSet& conjunto, const QString& campo, const TDataSet
     AgregarFilaRetencion(conjunto, campo, k, Real(c, campoTarifa), retencion.base, valor);
 }
 
-void CalcularKit(TClientDataSet& k, TClientDataSet& kit, TClientDataSet& bases, TDataSet& maestro,
-                 TClientDataSet& reteFuente, TClientDataSet& reteIca, TClientDataSet& exencion, bool conRetenciones,
-                 const QString& modoDescuento, bool acumularBases, bool autorretencionCree) {
+// Takes what the components need from the kit line, empties its rows of the
+// withholding sets and starts its sums from 0: the withholdings and the CREE
+// are summed from the components like the other values.
+DatosKit IniciarKit(TClientDataSet& k, TDataSet& maestro, TClientDataSet& reteFuente, TClientDataSet& reteIca) {
     if (k.FieldByName(QStringLiteral("CONSECUTIVO")).IsNull())
         FijarEntero(k, "CONSECUTIVO", 1);
     VaciarFilaKit(reteFuente, kVrReteFuente, k);
     VaciarFilaKit(reteIca, kVrReteIca, k);
 
-    const double q = Real(k, "CANTIDAD");
-    const double t0 = Real(k, "VR_TOTAL");
-    // The withholdings and the CREE are summed from the components below,
-    // so they start from 0 on every computation like the other sums.
+    DatosKit d;
+    d.cantidad = Real(k, "CANTIDAD");
+    d.totalAnterior = Real(k, "VR_TOTAL");
     for (const char* campo : {"VR_IVA", "VR_CONSUMO", "VR_BASE", "TF_IVA", "TF_CONSUMO", "VR_TOTAL", "VR_BRUTO",
                               "VR_RETEICA", "VR_RETEIVA", "VR_RETEFUENTE", "VALOR_CREE"})
         FijarSiExiste(k, campo, 0);
+    d.consecutivo = Entero(k, "CONSECUTIVO");
+    d.claseDescuento = Texto(k, "CLASE_DESCUENTO");
+    d.tfDescuento = Real(k, "TF_DESCUENTO");
+    d.vrDescuento = Real(k, "VR_DESCUENTO");
+    d.porcIncremento = Real(k, "PORCINCREMENTO");
+    const auto calcula = [&maestro](const char* campo) {
+        return maestro.FieldByName(Nombre(campo)).AsString() == QLatin1String("S");
+    };
+    d.calcular[kRetefuente] = calcula("CAL_RETEFUENTE");
+    d.calcular[kReteiva] = calcula("CAL_RETEIVA");
+    d.calcular[kReteica] = calcula("CAL_RETEICA");
+    return d;
+}
 
-    const qint32 consecutivo = Entero(k, "CONSECUTIVO");
-    const QString claseDescuento = Texto(k, "CLASE_DESCUENTO");
-    const double tfDescuento = Real(k, "TF_DESCUENTO");
-    const double vrDescuento = Real(k, "VR_DESCUENTO");
-    const double porcIncremento = Real(k, "PORCINCREMENTO");
-    const bool cal[4] = {false, maestro.FieldByName(QStringLiteral("CAL_RETEFUENTE")).AsString() == QLatin1String("S"),
-                         maestro.FieldByName(QStringLiteral("CAL_RETEIVA")).AsString() == QLatin1String("S"),
-                         maestro.FieldByName(QStringLiteral("CAL_RETEICA")).AsString() == QLatin1String("S")};
+// The kit's KIT_PLANTILLA rows in the template's order.
+std::vector<FilaPlantilla> LeerPlantillaKit(const TDataSet& k) {
+    fb::Query& plantilla = DMPrincipal->IBQyKit;
+    auto cerrar = qScopeGuard([&plantilla] { plantilla.Close(); });
+    plantilla.ParamByName(QStringLiteral("Codigo_Kit")) = Valor(k, "CODIGO_CONCEPTO");
+    plantilla.ParamByName(QStringLiteral("Subcodigo_Kit")) = Valor(k, "SUBCODIGO");
+    plantilla.ExecQuery();
+    std::vector<FilaPlantilla> filas;
+    for (const QVariantList& f : plantilla.Filas()) {
+        FilaPlantilla p;
+        p.codigo = f.at(0).toInt();
+        p.subcodigo = f.at(1).toInt();
+        p.claseValor = f.at(2);
+        p.clase = f.at(2).isNull() ? 0 : f.at(2).toInt();
+        p.cantidad = Numero(f.at(3));
+        p.valor = Numero(f.at(4));
+        filas.push_back(std::move(p));
+    }
+    return filas;
+}
 
-    // First pass: the components with their quantities, totals, rates and
-    // line-discount share.
-    std::vector<Componente> componentes;
-    {
-        fb::Query& plantilla = DMPrincipal->IBQyKit;
-        auto cerrar = qScopeGuard([&plantilla] { plantilla.Close(); });
-        plantilla.ParamByName(QStringLiteral("Codigo_Kit")) = Valor(k, "CODIGO_CONCEPTO");
-        plantilla.ParamByName(QStringLiteral("Subcodigo_Kit")) = Valor(k, "SUBCODIGO");
-        plantilla.ExecQuery();
-        std::vector<QVariantList> filas = plantilla.Filas();
-        qint32 numero = 0;
-        for (const QVariantList& f : filas) {
-            ++numero;
-            const qint32 codigo = f.at(0).toInt();
-            const qint32 subcodigo = f.at(1).toInt();
-            const int clase = f.at(2).isNull() ? 0 : f.at(2).toInt();
-            const double cantidad = Numero(f.at(3));
-            const double valor = Numero(f.at(4));
+// The component's row of the kit set (made on the kit's first computation,
+// reused after) in edit state, with its quantity, unit value and total and
+// its taxes and discount started from 0.
+void PrepararFilaComponente(TClientDataSet& kit, const DatosKit& d, const FilaPlantilla& f, qint32 numero) {
+    if (kit.Locate(QStringLiteral("CONSECUTIVO_M;CONSECUTIVO_KIT"), {d.consecutivo, numero})) {
+        kit.Edit();
+    } else {
+        kit.Append();
+        FijarEntero(kit, "CONSECUTIVO_M", d.consecutivo);
+        FijarEntero(kit, "CONSECUTIVO_KIT", numero);
+        FijarEntero(kit, "CODIGO_CONCEPTO", f.codigo);
+        FijarEntero(kit, "SUBCODIGO", f.subcodigo);
+        kit.FieldByName(QStringLiteral("CLASE")).SetValue(f.claseValor);
+    }
+    Fijar(kit, "CANTIDAD", f.cantidad * d.cantidad);
+    Fijar(kit, "VR_UNITARIO", f.valor);
+    Fijar(kit, "VR_TOTAL", R2(d.porcIncremento * f.valor * f.cantidad * d.cantidad));
+    for (const char* campo : {"TF_IVA", "VR_IVA", "TF_CONSUMO", "VR_CONSUMO", "TF_DESCUENTO", "VR_DESCUENTO"})
+        Fijar(kit, campo, 0);
+    FijarTexto(kit, "CLASE_CONSUMO", QStringLiteral("N"));
+}
 
-            if (kit.Locate(QStringLiteral("CONSECUTIVO_M;CONSECUTIVO_KIT"), {consecutivo, numero})) {
-                kit.Edit();
-            } else {
-                kit.Append();
-                FijarEntero(kit, "CONSECUTIVO_M", consecutivo);
-                FijarEntero(kit, "CONSECUTIVO_KIT", numero);
-                FijarEntero(kit, "CODIGO_CONCEPTO", codigo);
-                FijarEntero(kit, "SUBCODIGO", subcodigo);
-                kit.FieldByName(QStringLiteral("CLASE")).SetValue(f.at(2));
-            }
-            Fijar(kit, "CANTIDAD", cantidad * q);
-            Fijar(kit, "VR_UNITARIO", valor);
-            Fijar(kit, "VR_TOTAL", R2(porcIncremento * valor * cantidad * q));
-            for (const char* campo : {"TF_IVA", "VR_IVA", "TF_CONSUMO", "VR_CONSUMO", "TF_DESCUENTO", "VR_DESCUENTO"})
-                Fijar(kit, campo, 0);
-            FijarTexto(kit, "CLASE_CONSUMO", QStringLiteral("N"));
-
-            Componente c;
-            QString clasificacion;
-            fb::Query& consulta = DMPrincipal->IBSql;
-            {
-                auto cerrarConsulta = qScopeGuard([&consulta] { consulta.Close(); });
-                if (clase == 2) {
-                    consulta.SetSQL(
-                        QStringLiteral("Select Iva_Incluido,Tarifa_Iva From Servicio Where Codigo = :Codigo "));
-                } else {
-                    consulta.SetSQL(
-                        QStringLiteral("Select Iva_Incluido,Consumo_incluido,Tarifa_Iva,Clase_Consumo,Valor_Consumo, "
-                                       "Clasificacion From "
-                                       "Producto  Where Codigo = :Codigo And Subcodigo = :Subcodigo "));
-                    if (clase == 1)
-                        consulta.ParamByName(QStringLiteral("Subcodigo")).SetInteger(subcodigo);
-                }
-                consulta.ParamByName(QStringLiteral("Codigo")).SetInteger(codigo);
-                consulta.ExecQuery();
-                if (!consulta.Eof()) {
-                    Fijar(kit, "TF_IVA", consulta.FieldByName(QStringLiteral("TARIFA_IVA")).AsDouble());
-                    c.ivaIncluido =
-                        consulta.FieldByName(QStringLiteral("IVA_INCLUIDO")).AsString() == QLatin1String("S");
-                    if (clase == 1) {
-                        c.consumoIncluido =
-                            consulta.FieldByName(QStringLiteral("CONSUMO_INCLUIDO")).AsString() == QLatin1String("S");
-                        const QChar claseConsumo =
-                            PrimerCaracter(consulta.FieldByName(QStringLiteral("CLASE_CONSUMO")).AsString());
-                        const double valorConsumo = consulta.FieldByName(QStringLiteral("VALOR_CONSUMO")).AsDouble();
-                        if (claseConsumo == u'P') {
-                            FijarTexto(kit, "CLASE_CONSUMO", QStringLiteral("P"));
-                            Fijar(kit, "TF_CONSUMO", valorConsumo);
-                        } else if (claseConsumo == u'V') {
-                            FijarTexto(kit, "CLASE_CONSUMO", QStringLiteral("V"));
-                            Fijar(kit, "VR_CONSUMO_UND", valorConsumo);
-                        }
-                    }
-                    if (clase != 2)
-                        clasificacion = consulta.FieldByName(QStringLiteral("CLASIFICACION")).AsString();
-                }
-            }
-
-            for (const char* campo :
-                 {"TF_RETEICA", "VR_RETEICA", "TF_RETEIVA", "VR_RETEIVA", "TF_RETEFUENTE", "VR_RETEFUENTE"})
-                Fijar(kit, campo, 0);
-            if (conRetenciones)
-                LeerRetenciones(clase, codigo, clasificacion, c.retenciones);
-            static const char* const kTarifas[4] = {nullptr, "TF_RETEFUENTE", "TF_RETEIVA", "TF_RETEICA"};
-            static const char* const kTipos[4] = {nullptr, "TIPO_RETEFUENTE", "TIPO_RETEIVA", "TIPO_RETEICA"};
-            for (int tipo : {kReteica, kReteiva, kRetefuente}) {
-                const Retencion& r = c.retenciones[tipo];
-                const bool aplica = conRetenciones && r.existe && cal[tipo];
-                Fijar(kit, kTarifas[tipo], aplica ? r.tarifa : 0);
-                FijarEntero(kit, kTipos[tipo], aplica ? r.clase : 2);
-            }
-            Fijar(kit, "VALOR_CREE", 0);
-            Fijar(kit, "PORCREE", Real(k, "PORCREE"));
-
-            const double totalC = Real(kit, "VR_TOTAL");
-            if (claseDescuento == QLatin1String("P")) {
-                Fijar(kit, "TF_DESCUENTO", tfDescuento);
-                Fijar(kit, "VR_DESCUENTO", R2(totalC * tfDescuento / 100));
-            } else if (claseDescuento != QLatin1String("N")) {
-                Fijar(kit, "TF_DESCUENTO", 0);
-                const double p = t0 != 0 ? vrDescuento * 100 / t0 : 0.0;
-                Fijar(kit, "VR_DESCUENTO", R2(totalC * p / 100));
-            }
-            const double descuentoC = Real(kit, "VR_DESCUENTO");
-            c.neto = totalC - descuentoC;
-            c.baseSinDescuentos = BaseSinDescuentosTransaccion(
-                totalC, descuentoC, R2(Real(kit, "VR_CONSUMO_UND") * Real(kit, "CANTIDAD")), Real(kit, "TF_IVA"),
-                Real(kit, "TF_CONSUMO"), PrimerCaracter(Texto(kit, "CLASE_CONSUMO")), c.consumoIncluido, c.ivaIncluido);
-            kit.Post();
-            c.fila = kit.GetBookmark();
-            componentes.push_back(c);
+// The component's VAT and consumption tax as its product, or its service
+// for CLASE 2, holds them, and whether they are included in its price;
+// returns the product's classification (empty for a service or a missing
+// product).
+QString LeerImpuestosComponente(TClientDataSet& kit, const FilaPlantilla& f, Componente& c) {
+    fb::Query& consulta = DMPrincipal->IBSql;
+    auto cerrarConsulta = qScopeGuard([&consulta] { consulta.Close(); });
+    if (f.clase == 2) {
+        consulta.SetSQL(QStringLiteral("Select Iva_Incluido,Tarifa_Iva From Servicio Where Codigo = :Codigo "));
+    } else {
+        consulta.SetSQL(
+            QStringLiteral("Select Iva_Incluido,Consumo_incluido,Tarifa_Iva,Clase_Consumo,Valor_Consumo, "
+                           "Clasificacion From "
+                           "Producto  Where Codigo = :Codigo And Subcodigo = :Subcodigo "));
+        if (f.clase == 1)
+            consulta.ParamByName(QStringLiteral("Subcodigo")).SetInteger(f.subcodigo);
+    }
+    consulta.ParamByName(QStringLiteral("Codigo")).SetInteger(f.codigo);
+    consulta.ExecQuery();
+    if (consulta.Eof())
+        return {};
+    Fijar(kit, "TF_IVA", consulta.FieldByName(QStringLiteral("TARIFA_IVA")).AsDouble());
+    c.ivaIncluido = consulta.FieldByName(QStringLiteral("IVA_INCLUIDO")).AsString() == QLatin1String("S");
+    if (f.clase == 1) {
+        c.consumoIncluido = consulta.FieldByName(QStringLiteral("CONSUMO_INCLUIDO")).AsString() == QLatin1String("S");
+        const QChar claseConsumo = PrimerCaracter(consulta.FieldByName(QStringLiteral("CLASE_CONSUMO")).AsString());
+        const double valorConsumo = consulta.FieldByName(QStringLiteral("VALOR_CONSUMO")).AsDouble();
+        if (claseConsumo == u'P') {
+            FijarTexto(kit, "CLASE_CONSUMO", QStringLiteral("P"));
+            Fijar(kit, "TF_CONSUMO", valorConsumo);
+        } else if (claseConsumo == u'V') {
+            FijarTexto(kit, "CLASE_CONSUMO", QStringLiteral("V"));
+            Fijar(kit, "VR_CONSUMO_UND", valorConsumo);
         }
     }
+    if (f.clase == 2)
+        return {};
+    return consulta.FieldByName(QStringLiteral("CLASIFICACION")).AsString();
+}
 
-    // The transaction discounts are shared by each component's part of the
-    // kit as this computation leaves it (its base, or its total with taxes),
-    // so a kit shares them from its first computation on.
+// The component's withholding rates and kinds: a withholding its
+// classification or service has and the document computes, else none.
+void FijarRetencionesComponente(TClientDataSet& kit, const FilaPlantilla& f, const QString& clasificacion,
+                                const DatosKit& d, bool conRetenciones, Componente& c) {
+    for (const char* campo : {"TF_RETEICA", "VR_RETEICA", "TF_RETEIVA", "VR_RETEIVA", "TF_RETEFUENTE", "VR_RETEFUENTE"})
+        Fijar(kit, campo, 0);
+    if (conRetenciones)
+        LeerRetenciones(f.clase, f.codigo, clasificacion, c.retenciones);
+    static const char* const kTarifas[4] = {nullptr, "TF_RETEFUENTE", "TF_RETEIVA", "TF_RETEICA"};
+    static const char* const kTipos[4] = {nullptr, "TIPO_RETEFUENTE", "TIPO_RETEIVA", "TIPO_RETEICA"};
+    for (int tipo : {kReteica, kReteiva, kRetefuente}) {
+        const Retencion& r = c.retenciones[tipo];
+        const bool aplica = conRetenciones && r.existe && d.calcular[tipo];
+        Fijar(kit, kTarifas[tipo], aplica ? r.tarifa : 0);
+        FijarEntero(kit, kTipos[tipo], aplica ? r.clase : 2);
+    }
+}
+
+// The component's share of the kit line's discount (its rate, or the
+// discount's part of the kit's previous total) and, from it, its net and its
+// base before the transaction discounts.
+void DescuentoLineaComponente(TClientDataSet& kit, const DatosKit& d, Componente& c) {
+    const double totalC = Real(kit, "VR_TOTAL");
+    if (d.claseDescuento == QLatin1String("P")) {
+        Fijar(kit, "TF_DESCUENTO", d.tfDescuento);
+        Fijar(kit, "VR_DESCUENTO", R2(totalC * d.tfDescuento / 100));
+    } else if (d.claseDescuento != QLatin1String("N")) {
+        Fijar(kit, "TF_DESCUENTO", 0);
+        const double p = d.totalAnterior != 0 ? d.vrDescuento * 100 / d.totalAnterior : 0.0;
+        Fijar(kit, "VR_DESCUENTO", R2(totalC * p / 100));
+    }
+    const double descuentoC = Real(kit, "VR_DESCUENTO");
+    c.neto = totalC - descuentoC;
+    c.baseSinDescuentos = BaseSinDescuentosTransaccion(
+        totalC, descuentoC, R2(Real(kit, "VR_CONSUMO_UND") * Real(kit, "CANTIDAD")), Real(kit, "TF_IVA"),
+        Real(kit, "TF_CONSUMO"), PrimerCaracter(Texto(kit, "CLASE_CONSUMO")), c.consumoIncluido, c.ivaIncluido);
+}
+
+// The first pass: every component's row with its quantity, total, rates and
+// line-discount share, posted.
+std::vector<Componente> PrepararComponentes(TClientDataSet& k, TClientDataSet& kit, const DatosKit& d,
+                                            bool conRetenciones) {
+    std::vector<Componente> componentes;
+    qint32 numero = 0;
+    for (const FilaPlantilla& f : LeerPlantillaKit(k)) {
+        PrepararFilaComponente(kit, d, f, ++numero);
+        Componente c;
+        const QString clasificacion = LeerImpuestosComponente(kit, f, c);
+        FijarRetencionesComponente(kit, f, clasificacion, d, conRetenciones, c);
+        Fijar(kit, "VALOR_CREE", 0);
+        Fijar(kit, "PORCREE", Real(k, "PORCREE"));
+        DescuentoLineaComponente(kit, d, c);
+        kit.Post();
+        c.fila = kit.GetBookmark();
+        componentes.push_back(c);
+    }
+    return componentes;
+}
+
+// The transaction discounts of the kit line as the components share them:
+// by each component's part of the kit as the first pass left it (its base,
+// or its total with taxes), so a kit shares them from its first computation.
+struct RepartoDescuentos {
+    QChar modo;
+    double adicional = 0;
+    double tfAdicional = 0;
+    double total = 0;
     double sumaBases = 0;
     double sumaNetos = 0;
-    for (const Componente& c : componentes) {
-        sumaBases += c.baseSinDescuentos;
-        sumaNetos += c.neto;
-    }
-    const QChar modo = PrimerCaracter(modoDescuento);
-    const double dtoAdicional = Real(k, "DTO_TRAN_ADICIONAL");
-    const double tfDtoAdicional = Real(k, "TF_DTO_TRAN_ADICIONAL");
-    const double dtoTotal = Real(k, "DTO_TOTAL_TRAN");
-    const auto parte = [](double numerador, double divisor) { return divisor != 0 ? numerador * 100 / divisor : 0.0; };
+};
 
+RepartoDescuentos IniciarReparto(const TDataSet& k, const std::vector<Componente>& componentes,
+                                 const QString& modoDescuento) {
+    RepartoDescuentos r;
+    for (const Componente& c : componentes) {
+        r.sumaBases += c.baseSinDescuentos;
+        r.sumaNetos += c.neto;
+    }
+    r.modo = PrimerCaracter(modoDescuento);
+    r.adicional = Real(k, "DTO_TRAN_ADICIONAL");
+    r.tfAdicional = Real(k, "TF_DTO_TRAN_ADICIONAL");
+    r.total = Real(k, "DTO_TOTAL_TRAN");
+    return r;
+}
+
+// The component's share of the transaction discounts: "A" on its base, "D"
+// on its total with taxes, any other mode leaves its fields as they are.
+void RepartirDescuentosComponente(TClientDataSet& kit, const Componente& c, const RepartoDescuentos& r) {
+    if (r.modo != u'A' && r.modo != u'D')
+        return;
+    const auto parte = [](double numerador, double divisor) { return divisor != 0 ? numerador * 100 / divisor : 0.0; };
+    const double totalC = Real(kit, "VR_TOTAL");
+    const bool enBase = r.modo == u'A';
+    if (c.baseSinDescuentos != 0 && r.total == 0) {
+        double adicional;
+        if (r.tfAdicional != 0)
+            adicional = r.tfAdicional * (enBase ? c.baseSinDescuentos : c.neto) / 100;
+        else
+            adicional =
+                r.adicional * (enBase ? parte(c.baseSinDescuentos, r.sumaBases) : parte(totalC, r.sumaNetos)) / 100;
+        Fijar(kit, "DTO_TRAN_ADICIONAL", adicional);
+    }
+    if (r.total != 0) {
+        const double adicional = Real(kit, "DTO_TRAN_ADICIONAL");
+        const double s =
+            enBase ? parte(c.baseSinDescuentos - adicional, r.sumaBases) : parte(totalC - adicional, r.sumaNetos);
+        Fijar(kit, "DTO_TOTAL_TRAN", r.total * s / 100);
+    } else {
+        Fijar(kit, "DTO_TOTAL_TRAN", 0);
+    }
+}
+
+// Adds the component's computed values to the kit line and its withholdings
+// to the kit line's rows of the withholding sets.
+void SumarComponenteAlKit(TClientDataSet& k, const TClientDataSet& kit, TClientDataSet& reteFuente,
+                          TClientDataSet& reteIca, const Componente& c, bool autorretencionCree) {
+    for (const char* campo : {"VR_IVA", "VR_CONSUMO", "VR_BASE", "VR_TOTAL", "VR_BRUTO", "VR_RETEICA", "VR_RETEIVA"})
+        FijarSiExiste(k, campo, Real(k, campo) + Real(kit, campo));
+    if (autorretencionCree)
+        FijarSiExiste(k, "VALOR_CREE", Real(k, "VALOR_CREE") + Real(kit, "VALOR_CREE"));
+    SumarFilaKit(reteFuente, kVrReteFuente, k, kit, c.retenciones[kRetefuente], "TIPO_RETEFUENTE", "TF_RETEFUENTE");
+    SumarFilaKit(reteIca, kVrReteIca, k, kit, c.retenciones[kReteica], "TIPO_RETEICA", "TF_RETEICA");
+}
+
+// A kit line: its components from the kit's template, each computed and
+// summed into the line. The template and the components' products are read
+// in the station transaction (the caller's when it holds one).
+void CalcularKit(TClientDataSet& k, TClientDataSet& kit, TClientDataSet& bases, TDataSet& maestro,
+                 TClientDataSet& reteFuente, TClientDataSet& reteIca, TClientDataSet& exencion, bool conRetenciones,
+                 const QString& modoDescuento, bool acumularBases, bool autorretencionCree) {
+    DMPrincipal->IBQyKit.Close();
+    TParTransaccion par(DMPrincipal->IBTranEstacion);
+    const DatosKit d = IniciarKit(k, maestro, reteFuente, reteIca);
+    const std::vector<Componente> componentes = PrepararComponentes(k, kit, d, conRetenciones);
+    const RepartoDescuentos reparto = IniciarReparto(k, componentes, modoDescuento);
     const qint32 valorUvt = 0;
-    for (Componente& c : componentes) {
+    for (const Componente& c : componentes) {
         kit.GotoBookmark(c.fila);
         kit.Edit();
-        const double totalC = Real(kit, "VR_TOTAL");
-        if (modo == u'A' || modo == u'D') {
-            const bool enBase = modo == u'A';
-            if (c.baseSinDescuentos != 0 && dtoTotal == 0) {
-                double adicional;
-                if (tfDtoAdicional != 0)
-                    adicional = tfDtoAdicional * (enBase ? c.baseSinDescuentos : c.neto) / 100;
-                else
-                    adicional = dtoAdicional *
-                                (enBase ? parte(c.baseSinDescuentos, sumaBases) : parte(totalC, sumaNetos)) / 100;
-                Fijar(kit, "DTO_TRAN_ADICIONAL", adicional);
-            }
-            if (dtoTotal != 0) {
-                const double adicional = Real(kit, "DTO_TRAN_ADICIONAL");
-                const double s =
-                    enBase ? parte(c.baseSinDescuentos - adicional, sumaBases) : parte(totalC - adicional, sumaNetos);
-                Fijar(kit, "DTO_TOTAL_TRAN", dtoTotal * s / 100);
-            } else {
-                Fijar(kit, "DTO_TOTAL_TRAN", 0);
-            }
-        }
+        RepartirDescuentosComponente(kit, c, reparto);
         CalcularValoresLinea(kit, reteFuente, reteIca, exencion, c.consumoIncluido, c.ivaIncluido, true, false,
                              valorUvt, QStringLiteral("N"), false);
         if (acumularBases)
             AcumularBaseIva(bases, kit);
         kit.Post();
-
-        for (const char* campo :
-             {"VR_IVA", "VR_CONSUMO", "VR_BASE", "VR_TOTAL", "VR_BRUTO", "VR_RETEICA", "VR_RETEIVA"})
-            FijarSiExiste(k, campo, Real(k, campo) + Real(kit, campo));
-        if (autorretencionCree)
-            FijarSiExiste(k, "VALOR_CREE", Real(k, "VALOR_CREE") + Real(kit, "VALOR_CREE"));
-        SumarFilaKit(reteFuente, kVrReteFuente, k, kit, c.retenciones[kRetefuente], "TIPO_RETEFUENTE", "TF_RETEFUENTE");
-        SumarFilaKit(reteIca, kVrReteIca, k, kit, c.retenciones[kReteica], "TIPO_RETEICA", "TF_RETEICA");
+        SumarComponenteAlKit(k, kit, reteFuente, reteIca, c, autorretencionCree);
     }
 }
 
@@ -464,8 +565,6 @@ void CalcularLinea(TClientDataSet& linea, TClientDataSet& kit, TClientDataSet& b
                    TClientDataSet& reteFuente, TClientDataSet& reteIca, TClientDataSet& exencion, bool conRetenciones,
                    bool consumoIncluido, bool ivaIncluido, const QString& modoDescuento, bool acumularBases,
                    bool diaSinIva, bool esElectronico, bool autorretencionCree) {
-    DMPrincipal->IBQyKit.Close();
-    TParTransaccion par(DMPrincipal->IBTranEstacion);
     Editar(linea);
 
     if (Entero(linea, "CLASE") == 1 && Texto(linea, "TIPO") == QLatin1String("K")) {

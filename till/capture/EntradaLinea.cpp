@@ -320,108 +320,161 @@ void TEntradaLinea::RetencionesLinea() {
                     false);
 }
 
-bool TEntradaLinea::LlenarLineaProducto() {
+// The kit's KIT_PLANTILLA rows: each component's code, subcode and quantity
+// per kit.
+QList<std::array<QVariant, 3>> TEntradaLinea::PlantillaKit(qint32 kit, qint32 subKit) {
+    QList<std::array<QVariant, 3>> componentes;
+    TParTransaccion par(DMPrincipal->IBTranEstacion);
+    fb::Query& q = DMPrincipal->IBQySql;
+    auto cerrar = qScopeGuard([&q] { q.Close(); });
+    q.SetSQL(
+        QStringLiteral("SELECT CODIGO_CONCEPTO, SUBCODIGO, CLASE, CANTIDAD FROM KIT_PLANTILLA WHERE "
+                       "CODIGO_KIT =:CODIGO_KIT AND SUBCODIGO_KIT =:SUBCODIGO_KIT"));
+    q.ParamByName(QStringLiteral("CODIGO_KIT")).SetInteger(kit);
+    q.ParamByName(QStringLiteral("SUBCODIGO_KIT")).SetInteger(subKit);
+    q.ExecQuery();
+    for (; !q.Eof(); q.Next())
+        componentes.append({q.FieldByName(QStringLiteral("CODIGO_CONCEPTO")).AsInteger(),
+                            q.FieldByName(QStringLiteral("SUBCODIGO")).AsInteger(),
+                            q.FieldByName(QStringLiteral("CANTIDAD")).AsDouble()});
+    return componentes;
+}
+
+// The catalogue row of a kit's component with its unit's name, into producto
+// (empty when the product is gone).
+void TEntradaLinea::LeerComponenteKit(qint32 codigo, qint32 subcodigo, datos::TClientDataSet& producto) {
+    TParTransaccion par(DMPrincipal->IBTranEstacion);
+    fb::Query& q = DMPrincipal->IBQySql;
+    auto cerrar = qScopeGuard([&q] { q.Close(); });
+    q.SetSQL(
+        QStringLiteral("SELECT P.CODIGO, P.SUBCODIGO, P.CLASIFICACION, CODIGO_BARRAS, P.NOMBRE, P.REFERENCIA, P.TIPO, "
+                       "P.PRECIO_UNITARIO, P.CLASE_CONSUMO, P.VALOR_CONSUMO, P.CONSUMO_INCLUIDO, P.PRECIO_UNITARIO1, "
+                       "P.PRECIO_UNITARIO2, P.TARIFA_IVA, P.IVA_INCLUIDO, P.IVA_INCLUIDO1, P.IVA_INCLUIDO2, "
+                       "P.DTOTRAN_SUGERIDO, P.SUPERAR_DTOTRAN, P.PESABLE, P.MANEJA_SERIAL, P.UTILIZA_EMPAQUE, P.PESO "
+                       "PESO_PRODUCTO, U.NOMBRE UNIDAD, 1.00 PORCENTAJE, P.TOPE_UVT FROM PRODUCTO P, UNIDAD U WHERE "
+                       "P.SUBCODIGO = U.CODIGO AND (P.CODIGO =:CODIGO AND P.SUBCODIGO =:SUBCODIGO)"));
+    q.ParamByName(QStringLiteral("CODIGO")).SetInteger(codigo);
+    q.ParamByName(QStringLiteral("SUBCODIGO")).SetInteger(subcodigo);
+    q.ExecQuery();
+    producto.CargarConsulta(q);
+}
+
+// A kit of the list into the lines: one line per component still in the
+// catalogue, its quantity the template's times the typed quantity of kits,
+// each recomputed.
+bool TEntradaLinea::LlenarLineasKit(bool electronica) {
     const TDataSet& p = articulos_.CdsArticulos;
     TDataSet& l = c_.CdsDetalle;
-    const bool electronica = Campo(c_.CdsMaestro, "OPERATION_TYPE").AsString() == QLatin1String("10");
-    const int lista = qBound(0, c_.ListaPrecio, 2);
-    if (Campo(p, "TIPO").AsString().startsWith(u'K')) {
-        if (electronica && Campo(p, "PRECIO").AsFloat() <= 0) {
-            LimpiarCompuesto();
-            MensajeDlg(kMensajePrecioFEProducto, kTituloCaja, mtWarning, mbOK);
-            datos::Abort();
-        }
-        // The typed quantity of kits: each component × the template quantity.
-        Editar(l);
-        double kits = Campo(l, "CANTIDAD").AsFloat();
-        if (kits <= 0)
-            kits = 1;
-        const qint32 kit = Campo(p, "CODIGO").AsInteger(), subKit = Campo(p, "SUBCODIGO").AsInteger();
-        QList<std::array<QVariant, 3>> componentes;
-        {
-            TParTransaccion par(DMPrincipal->IBTranEstacion);
-            fb::Query& q = DMPrincipal->IBQySql;
-            auto cerrar = qScopeGuard([&q] { q.Close(); });
-            q.SetSQL(
-                QStringLiteral("SELECT CODIGO_CONCEPTO, SUBCODIGO, CLASE, CANTIDAD FROM KIT_PLANTILLA WHERE "
-                               "CODIGO_KIT =:CODIGO_KIT AND SUBCODIGO_KIT =:SUBCODIGO_KIT"));
-            q.ParamByName(QStringLiteral("CODIGO_KIT")).SetInteger(kit);
-            q.ParamByName(QStringLiteral("SUBCODIGO_KIT")).SetInteger(subKit);
-            q.ExecQuery();
-            for (; !q.Eof(); q.Next())
-                componentes.append({q.FieldByName(QStringLiteral("CODIGO_CONCEPTO")).AsInteger(),
-                                    q.FieldByName(QStringLiteral("SUBCODIGO")).AsInteger(),
-                                    q.FieldByName(QStringLiteral("CANTIDAD")).AsDouble()});
-        }
-        bool primero = true;
-        for (const auto& comp : componentes) {
-            datos::TClientDataSet producto;
-            {
-                TParTransaccion par(DMPrincipal->IBTranEstacion);
-                fb::Query& q = DMPrincipal->IBQySql;
-                auto cerrar = qScopeGuard([&q] { q.Close(); });
-                q.SetSQL(QStringLiteral(
-                    "SELECT P.CODIGO, P.SUBCODIGO, P.CLASIFICACION, CODIGO_BARRAS, P.NOMBRE, P.REFERENCIA, P.TIPO, "
-                    "P.PRECIO_UNITARIO, P.CLASE_CONSUMO, P.VALOR_CONSUMO, P.CONSUMO_INCLUIDO, P.PRECIO_UNITARIO1, "
-                    "P.PRECIO_UNITARIO2, P.TARIFA_IVA, P.IVA_INCLUIDO, P.IVA_INCLUIDO1, P.IVA_INCLUIDO2, "
-                    "P.DTOTRAN_SUGERIDO, P.SUPERAR_DTOTRAN, P.PESABLE, P.MANEJA_SERIAL, P.UTILIZA_EMPAQUE, P.PESO "
-                    "PESO_PRODUCTO, U.NOMBRE UNIDAD, 1.00 PORCENTAJE, P.TOPE_UVT FROM PRODUCTO P, UNIDAD U WHERE "
-                    "P.SUBCODIGO = U.CODIGO AND (P.CODIGO =:CODIGO AND P.SUBCODIGO =:SUBCODIGO)"));
-                q.ParamByName(QStringLiteral("CODIGO")).SetInteger(comp[0].toInt());
-                q.ParamByName(QStringLiteral("SUBCODIGO")).SetInteger(comp[1].toInt());
-                q.ExecQuery();
-                producto.CargarConsulta(q);
-            }
-            if (producto.IsEmpty())
-                continue;
-            if (!primero) {
-                l.Append();
-            }
-            Editar(l);
-            primero = false;
-            Poner(l, "CODIGO_KIT", kit);
-            Poner(l, "SUBCODIGO_KIT", subKit);
-            Poner(l, "CODIGO_CONCEPTO", Campo(producto, "CODIGO").AsInteger());
-            Poner(l, "SUBCODIGO", Campo(producto, "SUBCODIGO").AsInteger());
-            Poner(l, "TEXTO", Campo(producto, "NOMBRE").AsString());
-            Poner(l, "CODIGO_BARRAS", Campo(producto, "CODIGO_BARRAS").Value());
-            Poner(l, "CANTIDAD", RedondearA(-6, comp[2].toDouble() * kits) * c_.SignoCantidad);
-            Poner(l, "VR_UNITARIO", Campo(producto, "PRECIO_UNITARIO").AsFloat());
-            Poner(l, "VR_UNITARIO_ORIGEN", Campo(producto, "PRECIO_UNITARIO").AsFloat());
-            Poner(l, "VR_DESCUENTO", 0);
-            Poner(l, "IVA_INCLUIDO", Campo(producto, "IVA_INCLUIDO").AsString());
-            LlenarComun(producto, true);
-            LimpiarCompuesto();
-            RecalcularLinea();
-        }
+    if (electronica && Campo(p, "PRECIO").AsFloat() <= 0) {
         LimpiarCompuesto();
-        MostrarLineaVisor();
-        return true;
+        MensajeDlg(kMensajePrecioFEProducto, kTituloCaja, mtWarning, mbOK);
+        datos::Abort();
     }
-
     Editar(l);
-    const double precioLista = Campo(p, kPrecios[lista]).AsFloat();
-    {
-        datos::TActualizacion lote(l);
-        Poner(l, "CODIGO_CONCEPTO", Campo(p, "CODIGO").AsInteger());
-        Poner(l, "SUBCODIGO", Campo(p, "SUBCODIGO").AsInteger());
-        Poner(l, "TEXTO", Campo(p, "NOMBRE").AsString());
-        Poner(l, "CODIGO_BARRAS", Campo(p, "CODIGO_BARRAS").Value());
-        double cantidad = Campo(l, "CANTIDAD").AsFloat();
-        if (cantidad == 0)
-            cantidad = 1;
-        Poner(l, "CANTIDAD", CantidadCompuesta != 0 ? CantidadCompuesta : cantidad * c_.SignoCantidad);
-        double precio = precioLista;
-        if (c_.SignoCantidad < 0)
-            precio = PrecioDevolucion != 0 ? PrecioDevolucion : precioLista;
-        else if (PrecioCompuesto != 0)
-            precio = PrecioCompuesto;
-        Poner(l, "VR_UNITARIO", precio);
-        if (c_.SignoCantidad > 0)
-            Poner(l, "VR_DESCUENTO", 0);
-        Poner(l, "VR_UNITARIO_ORIGEN", precioLista);
-        Poner(l, "IVA_INCLUIDO", Campo(p, kIvaIncluido[lista]).AsString());
+    double kits = Campo(l, "CANTIDAD").AsFloat();
+    if (kits <= 0)
+        kits = 1;
+    const qint32 kit = Campo(p, "CODIGO").AsInteger(), subKit = Campo(p, "SUBCODIGO").AsInteger();
+    bool primero = true;
+    for (const auto& comp : PlantillaKit(kit, subKit)) {
+        datos::TClientDataSet producto;
+        LeerComponenteKit(comp[0].toInt(), comp[1].toInt(), producto);
+        if (producto.IsEmpty())
+            continue;
+        if (!primero)
+            l.Append();
+        Editar(l);
+        primero = false;
+        Poner(l, "CODIGO_KIT", kit);
+        Poner(l, "SUBCODIGO_KIT", subKit);
+        Poner(l, "CODIGO_CONCEPTO", Campo(producto, "CODIGO").AsInteger());
+        Poner(l, "SUBCODIGO", Campo(producto, "SUBCODIGO").AsInteger());
+        Poner(l, "TEXTO", Campo(producto, "NOMBRE").AsString());
+        Poner(l, "CODIGO_BARRAS", Campo(producto, "CODIGO_BARRAS").Value());
+        Poner(l, "CANTIDAD", RedondearA(-6, comp[2].toDouble() * kits) * c_.SignoCantidad);
+        Poner(l, "VR_UNITARIO", Campo(producto, "PRECIO_UNITARIO").AsFloat());
+        Poner(l, "VR_UNITARIO_ORIGEN", Campo(producto, "PRECIO_UNITARIO").AsFloat());
+        Poner(l, "VR_DESCUENTO", 0);
+        Poner(l, "IVA_INCLUIDO", Campo(producto, "IVA_INCLUIDO").AsString());
+        LlenarComun(producto, true);
+        LimpiarCompuesto();
+        RecalcularLinea();
     }
+    LimpiarCompuesto();
+    MostrarLineaVisor();
+    return true;
+}
+
+// The product's code, text, quantity and price of the price list in use
+// into the line: a composite barcode's quantity and price, or a return's
+// price, before the list's.
+void TEntradaLinea::LlenarPrecioProducto() {
+    const TDataSet& p = articulos_.CdsArticulos;
+    TDataSet& l = c_.CdsDetalle;
+    const int lista = qBound(0, c_.ListaPrecio, 2);
+    const double precioLista = Campo(p, kPrecios[lista]).AsFloat();
+    datos::TActualizacion lote(l);
+    Poner(l, "CODIGO_CONCEPTO", Campo(p, "CODIGO").AsInteger());
+    Poner(l, "SUBCODIGO", Campo(p, "SUBCODIGO").AsInteger());
+    Poner(l, "TEXTO", Campo(p, "NOMBRE").AsString());
+    Poner(l, "CODIGO_BARRAS", Campo(p, "CODIGO_BARRAS").Value());
+    double cantidad = Campo(l, "CANTIDAD").AsFloat();
+    if (cantidad == 0)
+        cantidad = 1;
+    Poner(l, "CANTIDAD", CantidadCompuesta != 0 ? CantidadCompuesta : cantidad * c_.SignoCantidad);
+    double precio = precioLista;
+    if (c_.SignoCantidad < 0)
+        precio = PrecioDevolucion != 0 ? PrecioDevolucion : precioLista;
+    else if (PrecioCompuesto != 0)
+        precio = PrecioCompuesto;
+    Poner(l, "VR_UNITARIO", precio);
+    if (c_.SignoCantidad > 0)
+        Poner(l, "VR_DESCUENTO", 0);
+    Poner(l, "VR_UNITARIO_ORIGEN", precioLista);
+    Poner(l, "IVA_INCLUIDO", Campo(p, kIvaIncluido[lista]).AsString());
+}
+
+// Package units, read from the store on a networked till: the product's
+// package code and units, and the unit price of a package.
+void TEntradaLinea::LlenarEmpaqueProducto() {
+    const TDataSet& p = articulos_.CdsArticulos;
+    TDataSet& l = c_.CdsDetalle;
+    const bool red = DatosVenta.TipoInstalacion == QLatin1String("C");
+    const QString empaque = red ? Campo(p, "UTILIZA_EMPAQUE").AsString() : QStringLiteral("N");
+    Poner(l, "UTILIZA_EMPAQUE", empaque);
+    if (!red || empaque != QLatin1String("S"))
+        return;
+    TParTransaccion par(DMPrincipal->IBTranAdmin);
+    fb::Query& q = DMPrincipal->IBSqlAdm;
+    auto cerrar = qScopeGuard([&q] { q.Close(); });
+    q.SetSQL(
+        QStringLiteral("SELECT VALOR(CUE_CODIGO_EMPAQUE) CODEMPAQUE, VALOR(CUE_CANTIDAD_EMPAQUE) CANEMPAQUE "
+                       "FROM CANTIDADXUNIDAD_EMPAQUE WHERE CUE_CODIGO_ARTICULO =:CODIGO  AND CUE_SUBCODIGO "
+                       "=:SUBCODIGO"));
+    q.ParamByName(QStringLiteral("CODIGO")).SetInteger(Campo(p, "CODIGO").AsInteger());
+    q.ParamByName(QStringLiteral("SUBCODIGO")).SetInteger(Campo(p, "SUBCODIGO").AsInteger());
+    q.ExecQuery();
+    if (q.Eof())
+        return;
+    const double unidades = RedondearA(-6, q.FieldByName(QStringLiteral("CANEMPAQUE")).AsDouble());
+    Poner(l, "CODIGO_EMPAQUE", q.FieldByName(QStringLiteral("CODEMPAQUE")).AsInteger());
+    Poner(l, "CANTIDAD_EMPAQUE", unidades);
+    if (unidades != 0)
+        Poner(l, "CANTIDADVEN_EMPAQUE", unidades);
+    if (unidades > 0)
+        Poner(l, "VR_UNIDAD_EMPAQUE",
+              RedondearValor(u'V', RedondearA(-2, Campo(l, "VR_UNITARIO").AsFloat() / unidades)));
+}
+
+bool TEntradaLinea::LlenarLineaProducto() {
+    TDataSet& l = c_.CdsDetalle;
+    const bool electronica = Campo(c_.CdsMaestro, "OPERATION_TYPE").AsString() == QLatin1String("10");
+    if (Campo(articulos_.CdsArticulos, "TIPO").AsString().startsWith(u'K'))
+        return LlenarLineasKit(electronica);
+    Editar(l);
+    LlenarPrecioProducto();
+    // An electronic document takes no line at price 0: the cashier types
+    // one, or the line is abandoned.
     if (electronica && Campo(l, "VR_UNITARIO").AsFloat() == 0) {
         MensajeDlg(kMensajePrecioFEProducto, kTituloCaja, mtWarning, mbOK);
         double nuevo = 0;
@@ -433,33 +486,8 @@ bool TEntradaLinea::LlenarLineaProducto() {
         }
         Poner(l, "VR_UNITARIO", nuevo);
     }
-    LlenarComun(p, false);
-    // Package units, read from the store on a networked till.
-    const bool red = DatosVenta.TipoInstalacion == QLatin1String("C");
-    const QString empaque = red ? Campo(p, "UTILIZA_EMPAQUE").AsString() : QStringLiteral("N");
-    Poner(l, "UTILIZA_EMPAQUE", empaque);
-    if (red && empaque == QLatin1String("S")) {
-        TParTransaccion par(DMPrincipal->IBTranAdmin);
-        fb::Query& q = DMPrincipal->IBSqlAdm;
-        auto cerrar = qScopeGuard([&q] { q.Close(); });
-        q.SetSQL(
-            QStringLiteral("SELECT VALOR(CUE_CODIGO_EMPAQUE) CODEMPAQUE, VALOR(CUE_CANTIDAD_EMPAQUE) CANEMPAQUE "
-                           "FROM CANTIDADXUNIDAD_EMPAQUE WHERE CUE_CODIGO_ARTICULO =:CODIGO  AND CUE_SUBCODIGO "
-                           "=:SUBCODIGO"));
-        q.ParamByName(QStringLiteral("CODIGO")).SetInteger(Campo(p, "CODIGO").AsInteger());
-        q.ParamByName(QStringLiteral("SUBCODIGO")).SetInteger(Campo(p, "SUBCODIGO").AsInteger());
-        q.ExecQuery();
-        if (!q.Eof()) {
-            const double unidades = RedondearA(-6, q.FieldByName(QStringLiteral("CANEMPAQUE")).AsDouble());
-            Poner(l, "CODIGO_EMPAQUE", q.FieldByName(QStringLiteral("CODEMPAQUE")).AsInteger());
-            Poner(l, "CANTIDAD_EMPAQUE", unidades);
-            if (unidades != 0)
-                Poner(l, "CANTIDADVEN_EMPAQUE", unidades);
-            if (unidades > 0)
-                Poner(l, "VR_UNIDAD_EMPAQUE",
-                      RedondearValor(u'V', RedondearA(-2, Campo(l, "VR_UNITARIO").AsFloat() / unidades)));
-        }
-    }
+    LlenarComun(articulos_.CdsArticulos, false);
+    LlenarEmpaqueProducto();
     LimpiarCompuesto();
     MostrarLineaVisor();
     return true;

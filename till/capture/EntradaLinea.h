@@ -24,8 +24,11 @@
 
 #include "common/ClientDataSet.h"
 
+#include <QList>
 #include <QString>
+#include <QVariant>
 
+#include <array>
 #include <functional>
 
 class TAutorizacionAdmin;
@@ -256,6 +259,11 @@ public:
     void RetencionesLinea();
 
 private:
+    QList<std::array<QVariant, 3>> PlantillaKit(qint32 kit, qint32 subKit);
+    void LeerComponenteKit(qint32 codigo, qint32 subcodigo, datos::TClientDataSet& producto);
+    bool LlenarLineasKit(bool electronica);
+    void LlenarPrecioProducto();
+    void LlenarEmpaqueProducto();
     void LlenarComun(const datos::TDataSet& origen, bool componente);
     void Retenciones(const QString& consulta, const QVariant& codigo, bool servicio);
     bool ControlaExistencias() const;

@@ -208,6 +208,7 @@ TEST_F(Pantalla, RecuperaLaCopiaYCerrarLaBorra) {
     CerrarSuspendida(p);
     EXPECT_FALSE(QFile::exists(bat.fileName()));
     EXPECT_FALSE(QFile::exists(ArchivoTemporal(carpeta, QStringLiteral("PsM"), 2)));
+    EXPECT_FALSE(QFile::exists(ArchivoCopia(carpeta, 2)));
     EXPECT_TRUE(mensajes_.isEmpty()) << mensajes_.join(u'\n').toStdString();
     // Closing put the print sets away.
     EXPECT_FALSE(FormatosPreparados.Venta);

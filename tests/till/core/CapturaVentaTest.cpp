@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QtEndian>
 
 namespace {
 
@@ -230,11 +231,27 @@ public:
     QString Archivo(const char* prefijo, qint32 cajero = 7) {
         return ArchivoTemporal(dir_.path(), QString::fromLatin1(prefijo), cajero);
     }
+    QString Unica(qint32 cajero = 7) { return ArchivoCopia(dir_.path(), cajero); }
     QStringList Archivos() { return QDir(dir_.path()).entryList(QDir::Files, QDir::Name); }
     // Another screen's document, empty, numbered without a database.
     static void Preparar(TCapturaVenta& c) {
         c.LeerConsecutivo = [] { return QStringLiteral("1"); };
         c.Crear();
+    }
+    // The copy as earlier versions wrote it: four files, each set followed
+    // by "QVCOPIA" and the writing's generation.
+    void EscribirCopiaAntigua(quint64 generacion, qint32 cajero = 7) {
+        const std::pair<const char*, datos::TClientDataSet*> partes[] = {
+            {"PsM", &c_.CdsMaestro}, {"PsD", &c_.CdsDetalle}, {"PsK", &c_.CdsKit}, {"PsB", &c_.CdsBases}};
+        for (const auto& [prefijo, ds] : partes) {
+            QFile f(Archivo(prefijo, cajero));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            ds->SaveToStream(f);
+            char g[8];
+            qToBigEndian(generacion, g);
+            f.write("QVCOPIA", 7);
+            f.write(g, 8);
+        }
     }
     QTemporaryDir dir_;
 };
@@ -251,7 +268,7 @@ TEST_F(Copia, TresLineasVuelvenConSuNumeracion) {
     c_.CdsDetalle.Edit();  // typing into the entry line
     ASSERT_TRUE(GuardarTemporal(c_, dir_.path(), 7));
     EXPECT_EQ(c_.CdsDetalle.State(), datos::dsEdit);
-    EXPECT_EQ(Archivos(), (QStringList{"PsB00007.tmp", "PsD00007.tmp", "PsK00007.tmp", "PsM00007.tmp"}));
+    EXPECT_EQ(Archivos(), (QStringList{"PsV00007.tmp"}));
 
     TCapturaVenta otra;
     Preparar(otra);
@@ -264,7 +281,7 @@ TEST_F(Copia, TresLineasVuelvenConSuNumeracion) {
     EXPECT_FALSE(otra.DevolucionEnCurso);
     otra.AgregarLineaVacia();
     EXPECT_EQ(otra.CdsDetalle.FieldByName(QStringLiteral("CONSECUTIVO")).AsInteger(), 5);
-    // Another cashier has no copy; deleting removes them all.
+    // Another cashier has no copy; deleting removes it.
     TCapturaVenta tercera;
     Preparar(tercera);
     EXPECT_EQ(RecuperarTemporal(tercera, dir_.path(), 8), TRecuperacion::SinCopia);
@@ -311,15 +328,61 @@ TEST_F(Copia, CadaCajeroTieneSuCopia) {
     EXPECT_EQ(dos.CdsDetalle.RecordCount(), 3);
 }
 
+TEST_F(Copia, UnaEscrituraNuevaCompletaGanaYUnaCortadaSeDescarta) {
+    // Killed after the new writing was on the disk and before the move, or
+    // half-way through it: the newest whole copy comes back.
+    Linea(1, 100);
+    ASSERT_TRUE(GuardarTemporal(c_, dir_.path(), 7));
+    ASSERT_TRUE(QFile::copy(Unica(), Unica() + QStringLiteral(".anterior")));
+    Linea(1, 200);
+    ASSERT_TRUE(GuardarTemporal(c_, dir_.path(), 7));
+    ASSERT_TRUE(QFile::rename(Unica(), Unica() + QStringLiteral(".nuevo")));
+    ASSERT_TRUE(QFile::rename(Unica() + QStringLiteral(".anterior"), Unica()));
+    TCapturaVenta otra;
+    Preparar(otra);
+    ASSERT_EQ(RecuperarTemporal(otra, dir_.path(), 7), TRecuperacion::Recuperada);
+    EXPECT_EQ(otra.CdsDetalle.RecordCount(), 3);
+    EXPECT_EQ(Archivos(), (QStringList{"PsV00007.tmp"}));
+
+    ASSERT_TRUE(QFile::copy(Unica(), Unica() + QStringLiteral(".nuevo")));
+    QFile cortada(Unica() + QStringLiteral(".nuevo"));
+    ASSERT_TRUE(cortada.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(cortada.resize(cortada.size() - 10));
+    cortada.close();
+    TCapturaVenta tercera;
+    Preparar(tercera);
+    ASSERT_EQ(RecuperarTemporal(tercera, dir_.path(), 7), TRecuperacion::Recuperada);
+    EXPECT_EQ(tercera.CdsDetalle.RecordCount(), 3);
+    EXPECT_EQ(Archivos(), (QStringList{"PsV00007.tmp"}));
+}
+
+TEST_F(Copia, LaCopiaDeCuatroArchivosSeLeeUnaVez) {
+    // A till updated in the middle of a sale finds the copy an earlier
+    // version left in four files: the sale comes back and the next writing
+    // is the single file.
+    Linea(1, 100);
+    Linea(1, 200);
+    EscribirCopiaAntigua(41);
+    TCapturaVenta otra;
+    Preparar(otra);
+    ASSERT_EQ(RecuperarTemporal(otra, dir_.path(), 7), TRecuperacion::Recuperada);
+    EXPECT_EQ(otra.CdsDetalle.RecordCount(), 3);
+    EXPECT_EQ(otra.UltimoConsecutivoLinea, 3);
+    EXPECT_TRUE(Archivos().isEmpty()) << Archivos().join(u' ').toStdString();
+    ASSERT_TRUE(GuardarTemporal(otra, dir_.path(), 7));
+    EXPECT_EQ(Archivos(), (QStringList{"PsV00007.tmp"}));
+}
+
 TEST_F(Copia, UnBorradoCortadoNoPareceUnaCopiaDanada) {
     // A till stopped while deleting the copy of a stored sale left parts
-    // without the header, and the next start called them damaged.
+    // of an earlier version's copy without the header, and the next start
+    // called them damaged.
     const char* const orden[] = {"PsM", "PsD", "PsK", "PsB"};
     for (int borrados = 1; borrados < 4; ++borrados) {
         SCOPED_TRACE(borrados);
         c_.NuevoDocumento();
         Linea(1, 100);
-        ASSERT_TRUE(GuardarTemporal(c_, dir_.path(), 7));
+        EscribirCopiaAntigua(quint64(borrados));
         for (int i = 0; i < borrados; ++i)
             ASSERT_TRUE(QFile::remove(Archivo(orden[i])));
         TCapturaVenta otra;
@@ -335,21 +398,35 @@ TEST_F(Copia, UnaCopiaDanadaOMezcladaSeApartaYNoCarga) {
     // loaded lines that did not belong to the header.
     const struct {
         const char* nombre;
+        bool antigua;  // the four-file copy of earlier versions
         std::function<void(Copia&)> danar;
     } casos[] = {
-        {"Cortada",
+        {"Cortada", false,
+         [](Copia& t) {
+             QFile f(t.Unica());
+             ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+             f.resize(f.size() / 2);
+         }},
+        {"Alterada", false,
+         [](Copia& t) {
+             QFile f(t.Unica());
+             ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+             ASSERT_TRUE(f.seek(f.size() / 2));
+             f.write("X");
+         }},
+        {"AntiguaCortada", true,
          [](Copia& t) {
              QFile f(t.Archivo("PsD"));
              ASSERT_TRUE(f.open(QIODevice::ReadWrite));
              f.resize(f.size() / 2);
          }},
-        {"Faltante", [](Copia& t) { QFile::remove(t.Archivo("PsB")); }},
-        {"Mezclada",
+        {"AntiguaFaltante", true, [](Copia& t) { QFile::remove(t.Archivo("PsB")); }},
+        {"AntiguaMezclada", true,
          [](Copia& t) {
              // The lines of a later writing beside the older header.
              QFile::rename(t.Archivo("PsM"), t.Archivo("PsM") + QStringLiteral(".viejo"));
              t.Linea(1, 999);
-             ASSERT_TRUE(GuardarTemporal(t.c_, t.dir_.path(), 7));
+             t.EscribirCopiaAntigua(2);
              QFile::remove(t.Archivo("PsM"));
              QFile::rename(t.Archivo("PsM") + QStringLiteral(".viejo"), t.Archivo("PsM"));
          }},
@@ -359,7 +436,10 @@ TEST_F(Copia, UnaCopiaDanadaOMezcladaSeApartaYNoCarga) {
         c_.NuevoDocumento();
         Linea(1, 100);
         Linea(1, 200);
-        ASSERT_TRUE(GuardarTemporal(c_, dir_.path(), 7));
+        if (caso.antigua)
+            EscribirCopiaAntigua(1);
+        else
+            ASSERT_TRUE(GuardarTemporal(c_, dir_.path(), 7));
         caso.danar(*this);
         TCapturaVenta otra;
         Preparar(otra);
@@ -370,6 +450,7 @@ TEST_F(Copia, UnaCopiaDanadaOMezcladaSeApartaYNoCarga) {
         EXPECT_EQ(otra.CdsDetalle.RecordCount(), 1);
         // Set aside, so the next start opens empty without a second report.
         EXPECT_FALSE(QFile::exists(Archivo("PsM")));
+        EXPECT_FALSE(QFile::exists(Unica()));
         EXPECT_FALSE(Archivos().filter(QStringLiteral(".danada-")).isEmpty());
         EXPECT_EQ(RecuperarTemporal(otra, dir_.path(), 7), TRecuperacion::SinCopia);
         for (const QString& f : Archivos())
