@@ -589,4 +589,93 @@ QStringList SepararCampos(const QString& lista);
 // without regard to case with sinMayusculas.
 int CompararValores(const QVariant& a, const QVariant& b, TFieldType tipo, bool sinMayusculas = false);
 
+// ---- A field of the current row, read by name ---------------------------------------
+// The name as a QString or as a Latin-1 literal. A field the set does not have
+// raises ErrorDatos (CampoNoExiste); the ...SiExiste readers, for sets that
+// lack some of the fields of the rows they stand for (a kit's components, a
+// line of another kind), read it as empty instead.
+//
+// They are templates only so that a unit's own function of the same name and
+// arguments, found beside them through the data set's namespace, is still
+// the one called (a plain function is preferred to a template).
+
+template <class = void>
+QString Texto(const TDataSet& ds, const QString& campo) {
+    return ds.FieldByName(campo).AsString();
+}
+template <class = void>
+QString Texto(const TDataSet& ds, const char* campo) {
+    return ds.FieldByName(QString::fromLatin1(campo)).AsString();
+}
+// The text without the blanks around it (CHAR columns come padded).
+template <class = void>
+QString TextoRecortado(const TDataSet& ds, const QString& campo) {
+    return ds.FieldByName(campo).AsString().trimmed();
+}
+template <class = void>
+QString TextoRecortado(const TDataSet& ds, const char* campo) {
+    return ds.FieldByName(QString::fromLatin1(campo)).AsString().trimmed();
+}
+// Null gives 0; raises ErrorDatos when the value does not fit 32 bits.
+template <class = void>
+qint32 Entero(const TDataSet& ds, const QString& campo) {
+    return ds.FieldByName(campo).AsInteger();
+}
+template <class = void>
+qint32 Entero(const TDataSet& ds, const char* campo) {
+    return ds.FieldByName(QString::fromLatin1(campo)).AsInteger();
+}
+// The whole 64 bits; null gives 0.
+template <class = void>
+qint64 EnteroLargo(const TDataSet& ds, const QString& campo) {
+    return ds.FieldByName(campo).AsLargeInt();
+}
+template <class = void>
+qint64 EnteroLargo(const TDataSet& ds, const char* campo) {
+    return ds.FieldByName(QString::fromLatin1(campo)).AsLargeInt();
+}
+// A count kept in a field of floating type, its fraction dropped.
+template <class = void>
+qint64 EnteroTruncado(const TDataSet& ds, const char* campo) {
+    return qint64(ds.FieldByName(QString::fromLatin1(campo)).AsFloat());
+}
+template <class = void>
+double Real(const TDataSet& ds, const QString& campo) {
+    return ds.FieldByName(campo).AsFloat();
+}
+template <class = void>
+double Real(const TDataSet& ds, const char* campo) {
+    return ds.FieldByName(QString::fromLatin1(campo)).AsFloat();
+}
+template <class = void>
+Moneda Dinero(const TDataSet& ds, const QString& campo) {
+    return ds.FieldByName(campo).AsCurrency();
+}
+template <class = void>
+Moneda Dinero(const TDataSet& ds, const char* campo) {
+    return ds.FieldByName(QString::fromLatin1(campo)).AsCurrency();
+}
+template <class = void>
+QString TextoSiExiste(const TDataSet& ds, const QString& campo) {
+    const TField* f = ds.FindField(campo);
+    return f ? f->AsString() : QString();
+}
+template <class = void>
+QString TextoSiExiste(const TDataSet& ds, const char* campo) {
+    return TextoSiExiste(ds, QString::fromLatin1(campo));
+}
+template <class = void>
+double RealSiExiste(const TDataSet& ds, const QString& campo) {
+    const TField* f = ds.FindField(campo);
+    return f ? f->AsFloat() : 0.0;
+}
+
+// Puts a browsed row into edit; a row already in edit or insert, or a closed
+// set, is left as it is (TDataSet::Edit raises for a closed set).
+template <class = void>
+void Editar(TDataSet& ds) {
+    if (ds.State() == dsBrowse)
+        ds.Edit();
+}
+
 }  // namespace datos

@@ -32,6 +32,10 @@
 // "INF" and "-INF".
 QString FormatFloat(const QString& mascara, double valor);
 
+// The mask of an amount shown or printed with two decimals and thousands
+// separators ("1,234.50", "-12.00").
+inline const QString kMascaraImporte = QStringLiteral(",0.00");
+
 // ---- JSON texts --------------------------------------------------------------
 
 // A JSON string literal: quotes, with escapes for '"', '\' and the control

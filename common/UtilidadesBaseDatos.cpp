@@ -119,26 +119,21 @@ QString Insercion(const QString& tabla, const QStringList& columnas, const QStri
            QStringLiteral(" VALUES (") + parametros.join(u',') + u')';
 }
 
-// A field of the payment lines or the capture line, found by name; null
-// when the set does not have it.
-QVariant Valor(const datos::TDataSet& ds, const QString& campo) {
+// A field of the payment lines or the capture line as a parameter's value,
+// found by name: null when the set does not have it or it is null.
+QVariant ParametroValor(const datos::TDataSet& ds, const QString& campo) {
     const datos::TField* f = ds.FindField(campo);
     return f && !f->IsNull() ? f->Value() : QVariant();
 }
 
-QVariant Entero(const datos::TDataSet& ds, const QString& campo) {
+QVariant ParametroEntero(const datos::TDataSet& ds, const QString& campo) {
     const datos::TField* f = ds.FindField(campo);
     return f && !f->IsNull() ? QVariant(qint64(f->AsInteger())) : QVariant();
 }
 
-QVariant Texto(const datos::TDataSet& ds, const QString& campo) {
+QVariant ParametroTexto(const datos::TDataSet& ds, const QString& campo) {
     const datos::TField* f = ds.FindField(campo);
     return f && !f->IsNull() ? QVariant(f->AsString()) : QVariant();
-}
-
-double Real(const datos::TDataSet& ds, const QString& campo) {
-    const datos::TField* f = ds.FindField(campo);
-    return f ? f->AsFloat() : 0.0;
 }
 
 }  // namespace
@@ -384,20 +379,21 @@ bool GrabarAbonoCuaderno(QChar modo, qint32 almacen, QChar tipo, const QString& 
                 linea.ParamByName(QStringLiteral("PROVEEDOR")).SetString(tercero);
                 linea.ParamByName(QStringLiteral("FECHA")).SetDateTime(fecha);
             }
-            const QVariant medio = Entero(*pagos, QStringLiteral("MODALIDAD_PAGO"));
+            const QVariant medio = ParametroEntero(*pagos, QStringLiteral("MODALIDAD_PAGO"));
             linea.ParamByName(QStringLiteral("MODALIDAD_PAGO")) = medio;
-            linea.ParamByName(QStringLiteral("ITEM")) = Entero(*pagos, QStringLiteral("ITEM"));
+            linea.ParamByName(QStringLiteral("ITEM")) = ParametroEntero(*pagos, QStringLiteral("ITEM"));
             linea.ParamByName(QStringLiteral("VALOR")).SetMoneda(valor->AsCurrency());
-            linea.ParamByName(QStringLiteral("ENTIDAD")) = Entero(*pagos, QStringLiteral("Entidad"));
-            linea.ParamByName(QStringLiteral("NUMERO")) = Texto(*pagos, QStringLiteral("Numero"));
-            linea.ParamByName(QStringLiteral("TITULAR")) = Texto(*pagos, QStringLiteral("Titular"));
-            linea.ParamByName(QStringLiteral("TELEFONO")) = Texto(*pagos, QStringLiteral("Telefono"));
-            linea.ParamByName(QStringLiteral("AUTORIZADOPOR")) = Entero(*pagos, QStringLiteral("AutorizadoPor"));
+            linea.ParamByName(QStringLiteral("ENTIDAD")) = ParametroEntero(*pagos, QStringLiteral("Entidad"));
+            linea.ParamByName(QStringLiteral("NUMERO")) = ParametroTexto(*pagos, QStringLiteral("Numero"));
+            linea.ParamByName(QStringLiteral("TITULAR")) = ParametroTexto(*pagos, QStringLiteral("Titular"));
+            linea.ParamByName(QStringLiteral("TELEFONO")) = ParametroTexto(*pagos, QStringLiteral("Telefono"));
+            linea.ParamByName(QStringLiteral("AUTORIZADOPOR")) =
+                ParametroEntero(*pagos, QStringLiteral("AutorizadoPor"));
             // Only a cheque carries the day it may be cashed.
             linea.ParamByName(QStringLiteral("FECHA_CONSIGNACION")) =
-                medio.toInt() == 4 ? Valor(*pagos, QStringLiteral("Fecha_Consignacion")) : QVariant();
+                medio.toInt() == 4 ? ParametroValor(*pagos, QStringLiteral("Fecha_Consignacion")) : QVariant();
             linea.ParamByName(QStringLiteral("NUMERO_AUTORIZACION"))
-                .SetDouble(Real(*pagos, QStringLiteral("Numero_Autorizacion")));
+                .SetDouble(datos::RealSiExiste(*pagos, QStringLiteral("Numero_Autorizacion")));
             linea.ExecQuery();
         }
     }
@@ -464,12 +460,12 @@ bool GrabarArticuloSeparado(qint32 almacen, const QString& cliente, QDateTime& f
                            ":tarifa_consumo, :tarifa_descuento, :valor_iva, :valor_consumo, :valor_descuento, "
                            ":valor_base, :valor_total_captura") +
             (liberado ? QStringLiteral(", 'N')") : QStringLiteral(")")));
-    const double cantidad = Real(linea, QStringLiteral("Cantidad"));
-    const double bruto = Real(linea, QStringLiteral("Vr_Bruto"));
+    const double cantidad = datos::RealSiExiste(linea, QStringLiteral("Cantidad"));
+    const double bruto = datos::RealSiExiste(linea, QStringLiteral("Vr_Bruto"));
     q.ParamByName(QStringLiteral("almacen")).SetInteger(almacen);
     q.ParamByName(QStringLiteral("cliente")).SetString(cliente);
-    q.ParamByName(QStringLiteral("codigo")) = Entero(linea, QStringLiteral("Codigo_Concepto"));
-    q.ParamByName(QStringLiteral("subcodigo")) = Entero(linea, QStringLiteral("Subcodigo"));
+    q.ParamByName(QStringLiteral("codigo")) = ParametroEntero(linea, QStringLiteral("Codigo_Concepto"));
+    q.ParamByName(QStringLiteral("subcodigo")) = ParametroEntero(linea, QStringLiteral("Subcodigo"));
     q.ParamByName(QStringLiteral("fecha")).SetDateTime(fecha);
     q.ParamByName(QStringLiteral("caja")).SetInteger(caja);
     q.ParamByName(QStringLiteral("turno")).SetInteger(turno);
@@ -484,7 +480,8 @@ bool GrabarArticuloSeparado(qint32 almacen, const QString& cliente, QDateTime& f
                    {"valor_iva", "vr_iva"},   {"valor_consumo", "vr_consumo"},    {"valor_descuento", "vr_descuento"},
                    {"valor_base", "vr_base"}, {"valor_total_captura", "vr_total"}};
     for (const auto& v : valores)
-        q.ParamByName(QString::fromLatin1(v.columna)).SetDouble(Real(linea, QString::fromLatin1(v.campo)));
+        q.ParamByName(QString::fromLatin1(v.columna))
+            .SetDouble(datos::RealSiExiste(linea, QString::fromLatin1(v.campo)));
     q.ExecQuery();
     if (confirmar)
         propia.Confirmar();

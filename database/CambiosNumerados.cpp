@@ -429,15 +429,6 @@ ObjetoCambio ObjetoDe(const QString& sentencia) {
     return o;
 }
 
-int Contar(fb::Database& db, fb::Transaction& tr, const QString& sql, const QString& uno, const QString& dos = {}) {
-    fb::Query q(db, tr, sql);
-    q.ParamByName(QStringLiteral("UNO")).SetString(uno);
-    if (!dos.isNull())
-        q.ParamByName(QStringLiteral("DOS")).SetString(dos);
-    q.ExecQuery();
-    return q.FieldAt(0).AsInteger();
-}
-
 // The constraint's part of the missing list: absent, or its index absent or
 // inactive; empty when it is whole.
 QString FaltaRestriccion(fb::Database& db, fb::Transaction& tr, const QString& nombre) {
@@ -481,16 +472,17 @@ QStringList PartesFaltantes(fb::Database& destino, fb::Transaction& tr, const QS
         if (!fb::ExisteTabla(destino, tr, o.nombre))
             break;
         for (const QString& columna : o.columnas)
-            if (Contar(destino, tr,
-                       QStringLiteral("SELECT COUNT(*) FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = :UNO AND "
-                                      "RDB$FIELD_NAME = :DOS"),
-                       o.nombre, columna) == 0)
+            if (fb::Contar(destino, tr,
+                           QStringLiteral("SELECT COUNT(*) FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = :UNO AND "
+                                          "RDB$FIELD_NAME = :DOS"),
+                           {{QStringLiteral("UNO"), o.nombre}, {QStringLiteral("DOS"), columna}}) == 0)
                 faltan << QStringLiteral("columna %1").arg(columna);
         if (o.llavePrimaria &&
-            Contar(destino, tr,
-                   QStringLiteral("SELECT COUNT(*) FROM RDB$RELATION_CONSTRAINTS WHERE RDB$RELATION_NAME = :UNO AND "
-                                  "RDB$CONSTRAINT_TYPE = 'PRIMARY KEY'"),
-                   o.nombre) == 0)
+            fb::Contar(
+                destino, tr,
+                QStringLiteral("SELECT COUNT(*) FROM RDB$RELATION_CONSTRAINTS WHERE RDB$RELATION_NAME = :UNO AND "
+                               "RDB$CONSTRAINT_TYPE = 'PRIMARY KEY'"),
+                {{QStringLiteral("UNO"), o.nombre}}) == 0)
             faltan << QStringLiteral("llave primaria");
         for (const QString& r : o.restricciones)
             if (const QString falta = FaltaRestriccion(destino, tr, r); !falta.isEmpty() && !faltan.contains(falta))
@@ -508,9 +500,9 @@ QStringList PartesFaltantes(fb::Database& destino, fb::Transaction& tr, const QS
         break;
     }
     case ObjetoCambio::Clase::Restriccion:
-        if (Contar(destino, tr,
-                   QStringLiteral("SELECT COUNT(*) FROM RDB$RELATION_CONSTRAINTS WHERE RDB$CONSTRAINT_NAME = :UNO"),
-                   o.nombre) > 0)
+        if (fb::Contar(destino, tr,
+                       QStringLiteral("SELECT COUNT(*) FROM RDB$RELATION_CONSTRAINTS WHERE RDB$CONSTRAINT_NAME = :UNO"),
+                       {{QStringLiteral("UNO"), o.nombre}}) > 0)
             if (const QString falta = FaltaRestriccion(destino, tr, o.nombre); !falta.isEmpty())
                 faltan << falta;
         break;

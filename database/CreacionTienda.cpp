@@ -39,54 +39,54 @@ QString ClaveUsuario(const QString& clave, const QString& usuario) {
 }
 
 // Runs one statement with its parameters in a transaction committed at once.
-void Ejecutar(fb::Database& db, const QString& sql, const QList<std::pair<QString, QVariant>>& parametros = {}) {
+void EjecutarYConfirmar(fb::Database& db, const QString& sql, const QVariantMap& parametros = {}) {
     fb::Transaction tr(db);
-    fb::Query q(db, tr, sql);
-    for (const auto& [nombre, valor] : parametros)
-        q.ParamByName(nombre) = valor;
-    q.ExecQuery();
+    fb::Ejecutar(db, tr, sql, parametros);
     tr.Commit();
 }
 
 void DatosPropios(fb::Database& db, const DatosTienda& datos, const QString& claveAdministrador) {
-    Ejecutar(db, QStringLiteral("UPDATE USUARIO SET CLAVE = :CLAVE WHERE CODIGO = 1"),
-             {{QStringLiteral("CLAVE"), claveAdministrador}});
+    EjecutarYConfirmar(db, QStringLiteral("UPDATE USUARIO SET CLAVE = :CLAVE WHERE CODIGO = 1"),
+                       {{QStringLiteral("CLAVE"), claveAdministrador}});
     InsertarAlmacen(db, datos.almacen);
     const QDate periodo = datos.periodoInicial.isValid() ? datos.periodoInicial : plataforma::Hoy();
-    Ejecutar(db, QStringLiteral("UPDATE PARAMETROS_GENERALES SET PERIODO_INICIAL = :PERIODO"),
-             {{QStringLiteral("PERIODO"), periodo}});
+    EjecutarYConfirmar(db, QStringLiteral("UPDATE PARAMETROS_GENERALES SET PERIODO_INICIAL = :PERIODO"),
+                       {{QStringLiteral("PERIODO"), periodo}});
 }
 
 // The defaults the store gets once the database is up to date: its layouts,
 // roundings, a first shift, cashier and till, and the menu without the
 // options this edition leaves out. One statement per transaction.
 void Completar(fb::Database& db, const DatosTienda& datos, const QString& claveCajero) {
-    Ejecutar(db,
-             QStringLiteral("UPDATE ALMACEN SET FORMATO_IMPRESION = 1000, FORMATO_ARQUEO = 1001, FORMATO_BONO = 1002, "
-                            "FORMATO_ABONO = 1003, FORMATO_IMPRESIOND = 1004, FORMATO_COTIZACION = 1005, "
-                            "FORMATO_RETIRO_PARCIAL = 1007, FORMATO_DEVOLUCION = 1008, FORMATO_CONTROL = 1009, "
-                            "FORMATO_RECIBO_CARTERA = 1011, FORMATO_ANTICIPO_SEPARACION = 1012, "
-                            "FORMATO_SEPARACION_ARTICULOS = 1013, FORMATO_TICKET = 1014, FORMATO_NOTA_CREDITO = 1015, "
-                            "FORMA_TABLA_FIN = 1, MANEJA_CARTERA = 'S', CONSECUTIVOXPARTES = 'S', "
-                            "CONSECUTIVOXPARTESD = 'S', NUMERO_DEC_CANTIDAD = 0, NUMERO_DEC_VALORES = 0, "
-                            "NUM_DEC_CANTIDAD_INV = 0, NUM_DEC_VALORES_INV = 0, CLIENTE_OBLIGATORIO = 'S', "
-                            "SINCRONIZAMD = 'S' WHERE CODIGO = :CODIGO"),
-             {{QStringLiteral("CODIGO"), datos.almacen.codigo}});
-    Ejecutar(db, QStringLiteral("UPDATE PARAMETROS_GENERALES SET REDONDEO_VENTA = 2, REDONDEO_DESCUENTO = 2, "
-                                "REDONDEO_IVA = 2, REDONDEO_CONSUMO = 2, REDONDEO_RETEICA = 2, REDONDEO_RETEIVA = 2, "
-                                "REDONDEO_RETEFUENTE = 2, REDONDEO_DTOS = 2, REDONDEO_CREE = 2"));
+    EjecutarYConfirmar(
+        db,
+        QStringLiteral("UPDATE ALMACEN SET FORMATO_IMPRESION = 1000, FORMATO_ARQUEO = 1001, FORMATO_BONO = 1002, "
+                       "FORMATO_ABONO = 1003, FORMATO_IMPRESIOND = 1004, FORMATO_COTIZACION = 1005, "
+                       "FORMATO_RETIRO_PARCIAL = 1007, FORMATO_DEVOLUCION = 1008, FORMATO_CONTROL = 1009, "
+                       "FORMATO_RECIBO_CARTERA = 1011, FORMATO_ANTICIPO_SEPARACION = 1012, "
+                       "FORMATO_SEPARACION_ARTICULOS = 1013, FORMATO_TICKET = 1014, FORMATO_NOTA_CREDITO = 1015, "
+                       "FORMA_TABLA_FIN = 1, MANEJA_CARTERA = 'S', CONSECUTIVOXPARTES = 'S', "
+                       "CONSECUTIVOXPARTESD = 'S', NUMERO_DEC_CANTIDAD = 0, NUMERO_DEC_VALORES = 0, "
+                       "NUM_DEC_CANTIDAD_INV = 0, NUM_DEC_VALORES_INV = 0, CLIENTE_OBLIGATORIO = 'S', "
+                       "SINCRONIZAMD = 'S' WHERE CODIGO = :CODIGO"),
+        {{QStringLiteral("CODIGO"), datos.almacen.codigo}});
+    EjecutarYConfirmar(
+        db, QStringLiteral("UPDATE PARAMETROS_GENERALES SET REDONDEO_VENTA = 2, REDONDEO_DESCUENTO = 2, "
+                           "REDONDEO_IVA = 2, REDONDEO_CONSUMO = 2, REDONDEO_RETEICA = 2, REDONDEO_RETEIVA = 2, "
+                           "REDONDEO_RETEFUENTE = 2, REDONDEO_DTOS = 2, REDONDEO_CREE = 2"));
     // Times of day only: the date part is the day count's origin.
-    Ejecutar(db, QStringLiteral("INSERT INTO TURNO (CODIGO, NOMBRE, HORA_INICIAL, HORA_FINAL) "
-                                "VALUES (1, 'TURNO', '1899-12-30 07:00:00', '1899-12-30 19:00:00')"));
-    Ejecutar(db,
-             QStringLiteral("INSERT INTO USUARIO (CODIGO, IDENTIFICACION, CLASE, USUARIO, CLAVE, NOMBRES, APELLIDOS, "
-                            "CARGO) VALUES (2, '2', 'C', 'CAJERO', :CLAVE, 'CAJERO', 'CAJERO', 'Cajero')"),
-             {{QStringLiteral("CLAVE"), claveCajero}});
-    Ejecutar(db, QStringLiteral("INSERT INTO CAJA (CODIGO, DESCRIPCION) VALUES (1, 'CAJA')"));
+    EjecutarYConfirmar(db, QStringLiteral("INSERT INTO TURNO (CODIGO, NOMBRE, HORA_INICIAL, HORA_FINAL) "
+                                          "VALUES (1, 'TURNO', '1899-12-30 07:00:00', '1899-12-30 19:00:00')"));
+    EjecutarYConfirmar(
+        db,
+        QStringLiteral("INSERT INTO USUARIO (CODIGO, IDENTIFICACION, CLASE, USUARIO, CLAVE, NOMBRES, APELLIDOS, "
+                       "CARGO) VALUES (2, '2', 'C', 'CAJERO', :CLAVE, 'CAJERO', 'CAJERO', 'Cajero')"),
+        {{QStringLiteral("CLAVE"), claveCajero}});
+    EjecutarYConfirmar(db, QStringLiteral("INSERT INTO CAJA (CODIGO, DESCRIPCION) VALUES (1, 'CAJA')"));
     // Donation foundations, currencies and customer-payment export.
     const QString opciones = QStringLiteral("(4239, 4240, 5233)");
-    Ejecutar(db, QStringLiteral("DELETE FROM MENUUSR WHERE NUMERO_OPCION IN %1").arg(opciones));
-    Ejecutar(db, QStringLiteral("DELETE FROM MENUPRINCIPAL WHERE NUMERO_OPCION IN %1").arg(opciones));
+    EjecutarYConfirmar(db, QStringLiteral("DELETE FROM MENUUSR WHERE NUMERO_OPCION IN %1").arg(opciones));
+    EjecutarYConfirmar(db, QStringLiteral("DELETE FROM MENUPRINCIPAL WHERE NUMERO_OPCION IN %1").arg(opciones));
 }
 
 // The complete creation on a file that exists and is empty.
@@ -247,11 +247,12 @@ void CopiarCatalogosEstandar(fb::Database& db, const QString& conexionComun, con
         const QString cuerpo =
             recargar ? QStringLiteral("DELETE FROM %1; %2").arg(tabla, copia)
                      : QStringLiteral("IF (NOT EXISTS(SELECT 1 FROM %1)) THEN BEGIN %2 END").arg(tabla, copia);
-        Ejecutar(db,
-                 QStringLiteral("EXECUTE BLOCK (FUENTE VARCHAR(1000) = :FUENTE, CLAVE VARCHAR(100) = :CLAVE) AS %1"
-                                "BEGIN %2 END")
-                     .arg(variables, cuerpo),
-                 {{QStringLiteral("FUENTE"), conexionComun}, {QStringLiteral("CLAVE"), clave}});
+        EjecutarYConfirmar(
+            db,
+            QStringLiteral("EXECUTE BLOCK (FUENTE VARCHAR(1000) = :FUENTE, CLAVE VARCHAR(100) = :CLAVE) AS %1"
+                           "BEGIN %2 END")
+                .arg(variables, cuerpo),
+            {{QStringLiteral("FUENTE"), conexionComun}, {QStringLiteral("CLAVE"), clave}});
     }
 }
 

@@ -232,7 +232,7 @@ qint64 EnteroDeValor(const QVariant& v, int escala, const QString& parametro) {
     if (v.metaType() == QMetaType::fromType<Moneda>()) {
         try {
             return v.value<Moneda>().AEscalado(decimales);
-        } catch (const std::overflow_error&) {
+        } catch (const ErrorMoneda&) {
             FueraDeRango(detalle());
         }
     }
@@ -1045,6 +1045,11 @@ Param Query::ParamByName(const QString& nombre) {
 
 bool Query::HasParam(const QString& nombre) const { return nombresParam_.contains(nombre.toUpper()); }
 
+void Query::Enlazar(const QVariantMap& valores) {
+    for (auto it = valores.cbegin(); it != valores.cend(); ++it)
+        ParamByName(it.key()) = it.value();
+}
+
 QStringList Query::ParamNames() const { return nombresParam_; }
 
 void Query::LlenarEntrada() {
@@ -1498,8 +1503,6 @@ Moneda Field::AsMoneda() const {
         }
         default: break;
         }
-    } catch (const std::overflow_error&) {
-        FueraDeRango(detalle());
     } catch (const ErrorConversion&) {
         FueraDeRango(detalle());
     }
@@ -1933,6 +1936,40 @@ std::vector<TransaccionEnLimbo> ResolverTransaccionesEnLimbo(const Conexion& con
     }
     return resultado;
 }
+
+// --- One statement, one answer ------------------------------------------------
+
+namespace detalle {
+
+QVariant Valor(Database& db, Transaction& tr, const QString& sql, const QVariantMap& parametros) {
+    Query q(db, tr, sql);
+    q.Enlazar(parametros);
+    q.ExecQuery();
+    return q.Eof() ? QVariant() : q.Fila().value(0);
+}
+
+int Contar(Database& db, Transaction& tr, const QString& sql, const QVariantMap& parametros) {
+    Query q(db, tr, sql);
+    q.Enlazar(parametros);
+    q.ExecQuery();
+    return q.Eof() ? 0 : q.FieldAt(0).AsInteger();
+}
+
+bool HayFila(Database& db, Transaction& tr, const QString& sql, const QVariantMap& parametros) {
+    Query q(db, tr, sql);
+    q.Enlazar(parametros);
+    q.ExecQuery();
+    return !q.Eof();
+}
+
+int Ejecutar(Database& db, Transaction& tr, const QString& sql, const QVariantMap& parametros) {
+    Query q(db, tr, sql);
+    q.Enlazar(parametros);
+    q.ExecQuery();
+    return q.RowsAffected();
+}
+
+}  // namespace detalle
 
 // --- StoredProc --------------------------------------------------------------
 

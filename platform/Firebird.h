@@ -21,6 +21,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <QVariantMap>
 #include <memory>
 #include <stdexcept>
 #include <vector>
@@ -303,6 +304,9 @@ public:
     Param ParamByName(const QString& nombre);
     bool HasParam(const QString& nombre) const;
     QStringList ParamNames() const;
+    // Binds each value to the parameter of its name (raises Error for a name
+    // the statement does not have).
+    void Enlazar(const QVariantMap& valores);
 
     // Runs the statement; a select opens its cursor on the first row.
     void ExecQuery();
@@ -379,6 +383,62 @@ public:
 private:
     Query q_;
 };
+
+// ---- One statement, one answer -------------------------------------------------
+// The caller's constant text with the values bound by name (Query::Enlazar),
+// run in tr on db (on tr's first database in the overloads without db). They
+// raise Error as the statement does.
+//
+// They are templates only so that a unit's own function of the same name and
+// arguments, found beside them through the arguments' namespace, is still the
+// one called (a plain function is preferred to a template).
+
+namespace detalle {
+QVariant Valor(Database& db, Transaction& tr, const QString& sql, const QVariantMap& parametros);
+int Contar(Database& db, Transaction& tr, const QString& sql, const QVariantMap& parametros);
+bool HayFila(Database& db, Transaction& tr, const QString& sql, const QVariantMap& parametros);
+int Ejecutar(Database& db, Transaction& tr, const QString& sql, const QVariantMap& parametros);
+}  // namespace detalle
+
+// The first column of the first row as Query::Fila gives it (a scaled
+// number of up to four decimals as an exact Moneda); a null QVariant when
+// there is no row.
+template <class = void>
+QVariant Valor(Database& db, Transaction& tr, const QString& sql, const QVariantMap& parametros = {}) {
+    return detalle::Valor(db, tr, sql, parametros);
+}
+template <class = void>
+QVariant Valor(Transaction& tr, const QString& sql, const QVariantMap& parametros = {}) {
+    return detalle::Valor(tr.DB(), tr, sql, parametros);
+}
+// The first column of the first row as a whole number (a COUNT); 0 when there
+// is no row or the column is null.
+template <class = void>
+int Contar(Database& db, Transaction& tr, const QString& sql, const QVariantMap& parametros = {}) {
+    return detalle::Contar(db, tr, sql, parametros);
+}
+template <class = void>
+int Contar(Transaction& tr, const QString& sql, const QVariantMap& parametros = {}) {
+    return detalle::Contar(tr.DB(), tr, sql, parametros);
+}
+// Whether the statement gives any row.
+template <class = void>
+bool HayFila(Database& db, Transaction& tr, const QString& sql, const QVariantMap& parametros = {}) {
+    return detalle::HayFila(db, tr, sql, parametros);
+}
+template <class = void>
+bool HayFila(Transaction& tr, const QString& sql, const QVariantMap& parametros = {}) {
+    return detalle::HayFila(tr.DB(), tr, sql, parametros);
+}
+// Runs a writing statement; gives the rows it changed.
+template <class = void>
+int Ejecutar(Database& db, Transaction& tr, const QString& sql, const QVariantMap& parametros = {}) {
+    return detalle::Ejecutar(db, tr, sql, parametros);
+}
+template <class = void>
+int Ejecutar(Transaction& tr, const QString& sql, const QVariantMap& parametros = {}) {
+    return detalle::Ejecutar(tr.DB(), tr, sql, parametros);
+}
 
 // What the start-up recovery did with one transaction in limbo.
 struct TransaccionEnLimbo {

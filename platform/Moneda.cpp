@@ -67,7 +67,7 @@ Entero128 Dividir(Entero128 n, Entero128 d, ModoRedondeo modo) {
 }
 
 [[noreturn]] void Desborde(const char* operacion) {
-    throw std::overflow_error(std::string("Desbordamiento en ") + operacion + " de valores monetarios");
+    throw ErrorMoneda(QStringLiteral("Desbordamiento en %1 de valores monetarios").arg(QString::fromUtf8(operacion)));
 }
 
 Moneda Resultado(Entero128 escalado, const char* operacion) {
@@ -113,7 +113,7 @@ bool MultiplicarPotencia(Entero128 x, int n, Entero128& resultado) {
     return !__builtin_mul_overflow(x, Potencia10(n), &resultado);
 }
 
-[[noreturn]] void DivisionPorCero() { throw std::domain_error("División por cero de un valor monetario"); }
+[[noreturn]] void DivisionPorCero() { throw ErrorMoneda(QStringLiteral("División por cero de un valor monetario")); }
 
 }  // namespace
 

@@ -11,7 +11,6 @@
 #include <QtGlobal>
 
 #include <compare>
-#include <stdexcept>
 
 class QVariant;
 
@@ -20,6 +19,13 @@ class QVariant;
 class ErrorConversion : public plataforma::Error {
 public:
     using plataforma::Error::Error;
+};
+
+// An amount's arithmetic that leaves the range of Moneda (a sum, a product,
+// a rounding, a scaled count past 64 bits) or divides by zero.
+class ErrorMoneda : public ErrorConversion {
+public:
+    using ErrorConversion::ErrorConversion;
 };
 
 // How a decimal text read as a scaled integer came out.
@@ -60,7 +66,7 @@ public:
 
     // The amount valor × 10^-decimales (the integer of a scaled column with
     // that many decimals), rounded half to even beyond four decimals. Raises
-    // std::overflow_error when it is out of range.
+    // ErrorMoneda when it is out of range.
     static Moneda DesdeEscalado(qint64 valor, int decimales);
 
     // Nearest amount to the double, ties to even (as the FPU stores it).
@@ -77,7 +83,7 @@ public:
 
     constexpr qint64 Escalado() const { return valor_; }
     // The amount as a count of 10^-decimales, rounded half to even when
-    // decimales is below four. Raises std::overflow_error when the count
+    // decimales is below four. Raises ErrorMoneda when the count
     // leaves 64 bits.
     qint64 AEscalado(int decimales) const;
     double ADouble() const;
@@ -92,14 +98,14 @@ public:
 
     // The amount rounded to a multiple of 10^-decimales: 2 to cents, 0 to
     // units, -3 to thousands; four or more decimals leave it as it is.
-    // Raises std::overflow_error when the rounded amount leaves the range.
+    // Raises ErrorMoneda when the rounded amount leaves the range.
     Moneda Redondear(int decimales, ModoRedondeo modo = ModoRedondeo::MitadPar) const;
 
     friend constexpr bool operator==(Moneda, Moneda) = default;
     friend constexpr auto operator<=>(Moneda, Moneda) = default;
 
-    // Sums, products and quotients raise std::overflow_error instead of
-    // wrapping around; a quotient by zero raises std::domain_error. Products
+    // Sums, products and quotients raise ErrorMoneda instead of
+    // wrapping around; a quotient by zero raises it too. Products
     // and quotients are rounded to four decimals, ties to even. A double
     // operand counts with its 15 significant digits (0.1 is one tenth), and
     // one that is not finite raises ErrorConversion.

@@ -494,9 +494,7 @@ void Actualizador::Sentencia(const QString& sql) { destino_->ExecuteImmediate(sq
 
 int Actualizador::Contar(const QString& sql) {
     fb::Transaction tr(*destino_, fb::Transaction::Modo::SoloLectura);
-    fb::Query q(*destino_, tr, sql);
-    q.ExecQuery();
-    return q.FieldAt(0).AsInteger();
+    return fb::Contar(*destino_, tr, sql);
 }
 
 void Actualizador::FormatosSugeridos() {

@@ -21,8 +21,6 @@ namespace {
 const QString kLocal = QStringLiteral("127.0.0.1");
 const QString kMotor = QStringLiteral("SYSDBA");
 
-QString Texto(datos::TClientDataSet& ds, const char* campo) { return ds.FieldByName(QLatin1String(campo)).AsString(); }
-
 // The tools get the account through their own variables.
 plataforma::VariablesEntorno Credenciales(const QString& clave) {
     return {{QStringLiteral("ISC_USER"), kMotor}, {QStringLiteral("ISC_PASSWORD"), clave}};
@@ -351,9 +349,9 @@ bool TConversionMotor::Preparar() {
     const QString script = carpeta.filePath(QStringLiteral("Select.sql"));
     bool todas = true;
     for (bases_.First(); !bases_.Eof(); bases_.Next()) {
-        const QString archivo = Texto(bases_, "RUTA") + Texto(bases_, "BASE");
-        const QString servidor = Texto(bases_, "SERVIDOR");
-        const QString clave = Texto(bases_, "CLAVE");
+        const QString archivo = datos::Texto(bases_, "RUTA") + datos::Texto(bases_, "BASE");
+        const QString servidor = datos::Texto(bases_, "SERVIDOR");
+        const QString clave = datos::Texto(bases_, "CLAVE");
 
         Estado(QStringLiteral("Trabajando sobre la seguridad de los archivos..."));
         // The file's connection trigger would refuse SYSDBA's backup; the
@@ -373,7 +371,8 @@ bool TConversionMotor::Preparar() {
             }
         }
 
-        Estado(QStringLiteral("Preparando datos del archivo %1 para la actualización...").arg(Texto(bases_, "BASE")));
+        Estado(QStringLiteral("Preparando datos del archivo %1 para la actualización...")
+                   .arg(datos::Texto(bases_, "BASE")));
         QString salida;
         try {
             salida = Salida(plataforma::EjecutarConSalida(
@@ -431,15 +430,15 @@ void TConversionMotor::InstalarMotorNuevo() {
 void TConversionMotor::Restaurar() {
     const QString clave = basedatos::ClaveMotor();
     for (bases_.First(); !bases_.Eof(); bases_.Next()) {
-        const QString archivo = Texto(bases_, "RUTA") + Texto(bases_, "BASE");
+        const QString archivo = datos::Texto(bases_, "RUTA") + datos::Texto(bases_, "BASE");
         if (!QFile::rename(archivo, ArchivoAntiguo(archivo)))
             continue;
-        Estado(QStringLiteral("Restaurando la información - %1").arg(Texto(bases_, "BASE")));
+        Estado(QStringLiteral("Restaurando la información - %1").arg(datos::Texto(bases_, "BASE")));
         QString salida;
         try {
             salida = Salida(plataforma::EjecutarConSalida(
                 QStringLiteral("gbak"),
-                {QStringLiteral("-c"), archivo + u'K', Direccion(Texto(bases_, "SERVIDOR"), archivo)}, {},
+                {QStringLiteral("-c"), archivo + u'K', Direccion(datos::Texto(bases_, "SERVIDOR"), archivo)}, {},
                 Credenciales(clave)));
         } catch (const plataforma::Error& e) {
             salida = e.Mensaje();
@@ -460,22 +459,23 @@ void TConversionMotor::CrearSeguridad() {
     const QString nomina = basedatos::NombreCuenta(basedatos::CuentaBaseDatos::Nomina);
     const auto mostrar = [](const plataforma::Error& e) { MensajeDlg(e.Mensaje(), {}, mtError, mbOK); };
     for (bases_.First(); !bases_.Eof(); bases_.Next()) {
-        if (Texto(bases_, "CODIGO") != QLatin1String("POS"))
+        if (datos::Texto(bases_, "CODIGO") != QLatin1String("POS"))
             continue;
         try {
-            basedatos::CrearUsuariosBaseDatos(plataforma::ServidorDeRegistro(Texto(bases_, "SERVIDOR")),
-                                              Texto(bases_, "RUTA") + Texto(bases_, "BASE"), kMotor, clave);
+            basedatos::CrearUsuariosBaseDatos(plataforma::ServidorDeRegistro(datos::Texto(bases_, "SERVIDOR")),
+                                              datos::Texto(bases_, "RUTA") + datos::Texto(bases_, "BASE"), kMotor,
+                                              clave);
         } catch (const plataforma::Error& e) {
             mostrar(e);
         }
     }
     for (bases_.First(); !bases_.Eof(); bases_.Next()) {
-        const QString base = Texto(bases_, "BASE");
+        const QString base = datos::Texto(bases_, "BASE");
         Estado(QStringLiteral("Asignando privilegios a la base de datos %1").arg(base));
-        const QString servidor = plataforma::ServidorDeRegistro(Texto(bases_, "SERVIDOR"));
-        const QString archivo = Texto(bases_, "RUTA") + base;
+        const QString servidor = plataforma::ServidorDeRegistro(datos::Texto(bases_, "SERVIDOR"));
+        const QString archivo = datos::Texto(bases_, "RUTA") + base;
         QStringList beneficiarios;
-        if (Texto(bases_, "CODIGO") == QLatin1String("POS"))
+        if (datos::Texto(bases_, "CODIGO") == QLatin1String("POS"))
             beneficiarios << admon;
         else if (contabilidad_ || nomina_)
             beneficiarios << admon << nomina;

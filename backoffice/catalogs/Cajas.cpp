@@ -9,8 +9,8 @@ QString UrlPruebasDefecto() {
 }
 
 QString PrerrequisitosCajas(fb::Transaction& tr) {
-    const bool turnos = ContarFilas(tr, QStringLiteral("SELECT COUNT(*) FROM TURNO")) > 0;
-    const bool usuarios = ContarFilas(tr, QStringLiteral("SELECT COUNT(*) FROM USUARIO WHERE CODIGO <> 1")) > 0;
+    const bool turnos = fb::Contar(tr, QStringLiteral("SELECT COUNT(*) FROM TURNO")) > 0;
+    const bool usuarios = fb::Contar(tr, QStringLiteral("SELECT COUNT(*) FROM USUARIO WHERE CODIGO <> 1")) > 0;
     if (!turnos && !usuarios)
         return kFaltanTurnosYUsuarios;
     if (!usuarios)
@@ -21,13 +21,13 @@ QString PrerrequisitosCajas(fb::Transaction& tr) {
 }
 
 int MovimientosCaja(fb::Transaction& tr, int caja) {
-    return ContarFilas(tr, QStringLiteral("SELECT COUNT(*) FROM MOVIMIENTOM WHERE CAJA = :CAJA"),
-                       {{QStringLiteral("CAJA"), caja}});
+    return fb::Contar(tr, QStringLiteral("SELECT COUNT(*) FROM MOVIMIENTOM WHERE CAJA = :CAJA"),
+                      {{QStringLiteral("CAJA"), caja}});
 }
 
 int ProgramacionesCaja(fb::Transaction& tr, int caja) {
-    return ContarFilas(tr, QStringLiteral("SELECT COUNT(*) FROM CAJAXUSUARIOXTURNO WHERE CAJA = :CAJA"),
-                       {{QStringLiteral("CAJA"), caja}});
+    return fb::Contar(tr, QStringLiteral("SELECT COUNT(*) FROM CAJAXUSUARIOXTURNO WHERE CAJA = :CAJA"),
+                      {{QStringLiteral("CAJA"), caja}});
 }
 
 TModosFel LeerModosFel(fb::Transaction& tr) {

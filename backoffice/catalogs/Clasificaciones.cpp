@@ -2,22 +2,6 @@
 
 namespace {
 
-QVariant Primero(fb::Transaction& tr, const QString& sql, const QVariantMap& parametros = {}) {
-    fb::Query q(tr.DB(), tr, sql);
-    for (auto it = parametros.cbegin(); it != parametros.cend(); ++it)
-        q.ParamByName(it.key()) = it.value();
-    q.ExecQuery();
-    return q.Eof() ? QVariant() : q.Fila().value(0);
-}
-
-int Ejecutar(fb::Transaction& tr, const QString& sql, const QVariantMap& parametros) {
-    fb::Query q(tr.DB(), tr, sql);
-    for (auto it = parametros.cbegin(); it != parametros.cend(); ++it)
-        q.ParamByName(it.key()) = it.value();
-    q.ExecQuery();
-    return q.RowsAffected();
-}
-
 const QString kClasificacion = QStringLiteral("CLASIFICACION");
 
 }  // namespace
@@ -66,19 +50,18 @@ bool TEstructuraClasificacion::EsUltimoNivel(const QString& codigo) const {
 }
 
 bool HayEstructuraClasificacion(fb::Transaction& tr) {
-    return Primero(tr, QStringLiteral("SELECT COUNT(*) REGISTROS FROM ESTRUCTURA_CLASIFICACION")).toInt() > 0;
+    return fb::Contar(tr, QStringLiteral("SELECT COUNT(*) REGISTROS FROM ESTRUCTURA_CLASIFICACION")) > 0;
 }
 
 bool ExisteClasificacion(fb::Transaction& tr, const QString& codigo) {
-    return Primero(tr, QStringLiteral("SELECT COUNT(*) QT FROM CLASIFICACION WHERE CODIGO = :COD"),
-                   {{QStringLiteral("COD"), codigo}})
-               .toInt() > 0;
+    return fb::Contar(tr, QStringLiteral("SELECT COUNT(*) QT FROM CLASIFICACION WHERE CODIGO = :COD"),
+                      {{QStringLiteral("COD"), codigo}}) > 0;
 }
 
 bool ClasificacionEnUso(fb::Transaction& tr, const QString& codigo) {
-    return !Primero(tr,
-                    QStringLiteral("SELECT FIRST(1) CLASIFICACION FROM PRODUCTO WHERE CLASIFICACION = :CLASIFICACION"),
-                    {{kClasificacion, codigo}})
+    return !fb::Valor(
+                tr, QStringLiteral("SELECT FIRST(1) CLASIFICACION FROM PRODUCTO WHERE CLASIFICACION = :CLASIFICACION"),
+                {{kClasificacion, codigo}})
                 .isNull();
 }
 
@@ -132,26 +115,28 @@ bool SinCuenta(const QVariant& cuenta) {
 }
 
 int AgregarCuentasBase(fb::Transaction& tr, const QString& clasificacion) {
-    return Ejecutar(tr,
-                    QStringLiteral("INSERT INTO CUENTA_DOCUMENTO (CLASIFICACION, TIPO, DEBITO, CREDITO, DEBITO_NIIF, "
-                                   "CREDITO_NIIF) SELECT :CLASIFICACION, DOCUMENTO.TIPO, 0, 0, 0, 0 FROM DOCUMENTO "
-                                   "WHERE NOT EXISTS (SELECT CLASIFICACION FROM CUENTA_DOCUMENTO CD WHERE "
-                                   "CD.CLASIFICACION =:CLASIFICACION AND CD.TIPO = DOCUMENTO.TIPO)"),
-                    {{kClasificacion, clasificacion}});
+    return fb::Ejecutar(
+        tr,
+        QStringLiteral("INSERT INTO CUENTA_DOCUMENTO (CLASIFICACION, TIPO, DEBITO, CREDITO, DEBITO_NIIF, "
+                       "CREDITO_NIIF) SELECT :CLASIFICACION, DOCUMENTO.TIPO, 0, 0, 0, 0 FROM DOCUMENTO "
+                       "WHERE NOT EXISTS (SELECT CLASIFICACION FROM CUENTA_DOCUMENTO CD WHERE "
+                       "CD.CLASIFICACION =:CLASIFICACION AND CD.TIPO = DOCUMENTO.TIPO)"),
+        {{kClasificacion, clasificacion}});
 }
 
 int AgregarCuentasPropias(fb::Transaction& tr, const QString& clasificacion) {
     // A type may be listed both as entry and exit, and a classification
     // created again keeps the rows of its earlier life: each type once, and
     // none that is there already (the key would refuse the whole save).
-    return Ejecutar(tr,
-                    QStringLiteral("INSERT INTO CUENTA_DOCUMENTO (CLASIFICACION, TIPO, DEBITO, CREDITO, DEBITO_NIIF, "
-                                   "CREDITO_NIIF) SELECT DISTINCT :CLASIFICACION, LD.TIPO, 0, 0, 0, 0 FROM "
-                                   "LISTA_DOCUMENTOS LD WHERE (LD.TIPO_DOCUMENTO = 'EB' OR LD.TIPO_DOCUMENTO = 'SB') "
-                                   "AND NOT EXISTS (SELECT DM.TIPO FROM DOCUMENTO DM WHERE LD.TIPO = DM.TIPO) "
-                                   "AND NOT EXISTS (SELECT CD.TIPO FROM CUENTA_DOCUMENTO CD WHERE "
-                                   "CD.CLASIFICACION = :CLASIFICACION AND CD.TIPO = LD.TIPO)"),
-                    {{kClasificacion, clasificacion}});
+    return fb::Ejecutar(
+        tr,
+        QStringLiteral("INSERT INTO CUENTA_DOCUMENTO (CLASIFICACION, TIPO, DEBITO, CREDITO, DEBITO_NIIF, "
+                       "CREDITO_NIIF) SELECT DISTINCT :CLASIFICACION, LD.TIPO, 0, 0, 0, 0 FROM "
+                       "LISTA_DOCUMENTOS LD WHERE (LD.TIPO_DOCUMENTO = 'EB' OR LD.TIPO_DOCUMENTO = 'SB') "
+                       "AND NOT EXISTS (SELECT DM.TIPO FROM DOCUMENTO DM WHERE LD.TIPO = DM.TIPO) "
+                       "AND NOT EXISTS (SELECT CD.TIPO FROM CUENTA_DOCUMENTO CD WHERE "
+                       "CD.CLASIFICACION = :CLASIFICACION AND CD.TIPO = LD.TIPO)"),
+        {{kClasificacion, clasificacion}});
 }
 
 int PropagarCuenta(fb::Transaction& tr, const QString& clasificacion, const QString& tipo, TColumnaCuenta columna,
@@ -190,10 +175,11 @@ int PropagarCuenta(fb::Transaction& tr, const QString& clasificacion, const QStr
 }
 
 int BorrarCuentasVacias(fb::Transaction& tr, const QString& clasificacion) {
-    return Ejecutar(tr,
-                    QStringLiteral("DELETE FROM CUENTA_DOCUMENTO WHERE CLASIFICACION=:CLASIFICACION AND (DEBITO = '' "
-                                   "AND CREDITO = '' AND DEBITO_NIIF = '' AND CREDITO_NIIF = '')"),
-                    {{kClasificacion, clasificacion}});
+    return fb::Ejecutar(
+        tr,
+        QStringLiteral("DELETE FROM CUENTA_DOCUMENTO WHERE CLASIFICACION=:CLASIFICACION AND (DEBITO = '' "
+                       "AND CREDITO = '' AND DEBITO_NIIF = '' AND CREDITO_NIIF = '')"),
+        {{kClasificacion, clasificacion}});
 }
 
 // ---- The inventory-accounts grid -------------------------------------------------------------------------

@@ -8,22 +8,21 @@ constexpr int kNombreDian = 60;
 constexpr int kNombres = 30;
 constexpr int kApellidos = 30;
 
-int Contar(TTablaBD& t, const QString& sql, const QString& parametro, const QVariant& valor) {
-    return t.ValorConsulta(sql, {{parametro, valor}}).toInt();
-}
-
 }  // namespace
 
 bool ClienteConMovimiento(TTablaBD& tabla, const QVariant& identificacion) {
     const QString cliente = QStringLiteral("CLIENTE");
-    return Contar(tabla, QStringLiteral("SELECT COUNT(*) REGISTROS FROM MOVIMIENTOM WHERE CLIENTE =:CLIENTE"), cliente,
-                  identificacion) > 0 ||
-           Contar(tabla, QStringLiteral("SELECT COUNT(*) REGISTROS FROM CUADERNO_CLIENTES WHERE CLIENTE =:CLIENTE"),
-                  cliente, identificacion) > 0;
+    return fb::Contar(tabla.Transaccion(),
+                      QStringLiteral("SELECT COUNT(*) REGISTROS FROM MOVIMIENTOM WHERE CLIENTE =:CLIENTE"),
+                      {{cliente, identificacion}}) > 0 ||
+           fb::Contar(tabla.Transaccion(),
+                      QStringLiteral("SELECT COUNT(*) REGISTROS FROM CUADERNO_CLIENTES WHERE CLIENTE =:CLIENTE"),
+                      {{cliente, identificacion}}) > 0;
 }
 
 int EstadoProveedorFE(TTablaBD& tabla) {
-    return tabla.ValorConsulta(QStringLiteral("SELECT FPA_ESTADO FROM FEL_PARAMETROS WHERE FPA_COD_PROVEEDOR = 1"))
+    return fb::Valor(tabla.Transaccion(),
+                     QStringLiteral("SELECT FPA_ESTADO FROM FEL_PARAMETROS WHERE FPA_COD_PROVEEDOR = 1"))
         .toInt();
 }
 
@@ -64,14 +63,15 @@ TCiudadDane CiudadPorCodigoDane(fb::Transaction& tr, const QString& codigoDane) 
 }
 
 bool ProveedorConMovimiento(TTablaBD& tabla, const QVariant& identificacion) {
-    return Contar(tabla,
-                  QStringLiteral("SELECT COUNT(*) REGISTROS FROM CUADERNO_PROVEEDORES WHERE PROVEEDOR =:PROVEEDOR"),
-                  QStringLiteral("PROVEEDOR"), identificacion) > 0;
+    return fb::Contar(tabla.Transaccion(),
+                      QStringLiteral("SELECT COUNT(*) REGISTROS FROM CUADERNO_PROVEEDORES WHERE PROVEEDOR =:PROVEEDOR"),
+                      {{QStringLiteral("PROVEEDOR"), identificacion}}) > 0;
 }
 
 bool EntidadConMovimiento(TTablaBD& tabla, const QVariant& codigo) {
-    return Contar(tabla, QStringLiteral("SELECT COUNT(*) REGISTROS FROM MOVIMIENTO_MODPAGOS WHERE ENTIDAD =:ENTIDAD"),
-                  QStringLiteral("ENTIDAD"), codigo) > 0;
+    return fb::Contar(tabla.Transaccion(),
+                      QStringLiteral("SELECT COUNT(*) REGISTROS FROM MOVIMIENTO_MODPAGOS WHERE ENTIDAD =:ENTIDAD"),
+                      {{QStringLiteral("ENTIDAD"), codigo}}) > 0;
 }
 
 bool ComisionIncompleta(const datos::TDataSet& entidad) {

@@ -22,26 +22,6 @@ const std::array<TGrupoConsecutivo, 6> kGrupos{{
      QStringLiteral("CONSECUTIVO_FACTURAF_FE")},
 }};
 
-bool HayFila(fb::Transaction& tr, const QString& sql, const QVariantMap& parametros) {
-    fb::Query q(tr.DB(), tr, sql);
-    for (auto p = parametros.begin(); p != parametros.end(); ++p)
-        q.ParamByName(p.key()) = p.value();
-    q.ExecQuery();
-    const bool hay = !q.Eof();
-    q.Close();
-    return hay;
-}
-
-int Contar(fb::Transaction& tr, const QString& sql, const QVariantMap& parametros) {
-    fb::Query q(tr.DB(), tr, sql);
-    for (auto p = parametros.begin(); p != parametros.end(); ++p)
-        q.ParamByName(p.key()) = p.value();
-    q.ExecQuery();
-    const int n = q.Eof() ? 0 : q.FieldAt(0).AsInteger();
-    q.Close();
-    return n;
-}
-
 QString SinBlancos(const QVariant& v) { return v.isNull() ? QString() : v.toString().trimmed(); }
 
 }  // namespace
@@ -94,7 +74,7 @@ int GrupoConPrefijo(fb::Transaction& tr, int grupo, const QString& prefijo, int 
             sql += QStringLiteral(" AND CODIGO <> :CAJA");
             parametros.insert(QStringLiteral("CAJA"), caja);
         }
-        if (HayFila(tr, sql, parametros))
+        if (fb::HayFila(tr, sql, parametros))
             return probado;
     }
     return 0;
@@ -115,29 +95,30 @@ QString NumeroFacturaConsecutivo(const QString& prefijo, const QString& consecut
 }
 
 bool FacturaExiste(fb::Transaction& tr, const QString& numero, int tipo) {
-    return Contar(tr,
-                  QStringLiteral("SELECT COUNT(*) EXISTE FROM MOVIMIENTOM WHERE NUMERO_FACTURA =:CONSECUTIVO AND "
-                                 "TIPO_FACTURA =:TIPO"),
-                  {{QStringLiteral("CONSECUTIVO"), numero}, {QStringLiteral("TIPO"), tipo}}) > 0;
+    return fb::Contar(tr,
+                      QStringLiteral("SELECT COUNT(*) EXISTE FROM MOVIMIENTOM WHERE NUMERO_FACTURA =:CONSECUTIVO AND "
+                                     "TIPO_FACTURA =:TIPO"),
+                      {{QStringLiteral("CONSECUTIVO"), numero}, {QStringLiteral("TIPO"), tipo}}) > 0;
 }
 
 bool CotizacionExiste(fb::Transaction& tr, const QString& numero) {
-    return Contar(tr, QStringLiteral("SELECT COUNT(*) EXISTE FROM COTIZACIONM WHERE NUMERO_COTIZACION =:NUMERO"),
-                  {{QStringLiteral("NUMERO"), numero}}) > 0;
+    return fb::Contar(tr, QStringLiteral("SELECT COUNT(*) EXISTE FROM COTIZACIONM WHERE NUMERO_COTIZACION =:NUMERO"),
+                      {{QStringLiteral("NUMERO"), numero}}) > 0;
 }
 
 bool SeparacionExiste(fb::Transaction& tr, const QString& numero) {
-    return Contar(tr, QStringLiteral("SELECT COUNT(*) EXISTE FROM SEPARACIONM WHERE SEM_NUMERO_SEPARACION =:NUMERO"),
-                  {{QStringLiteral("NUMERO"), numero}}) > 0;
+    return fb::Contar(tr,
+                      QStringLiteral("SELECT COUNT(*) EXISTE FROM SEPARACIONM WHERE SEM_NUMERO_SEPARACION =:NUMERO"),
+                      {{QStringLiteral("NUMERO"), numero}}) > 0;
 }
 
 bool DefinicionElectronicaActiva(fb::Transaction& tr, const QString& prefijo, int claseFel, int modulo) {
-    return HayFila(tr,
-                   QStringLiteral("SELECT FDO_TIPO_DOC TIPO FROM FEL_DOCUMENTOS WHERE FDO_TIPO_DOC =:TIPO_DOC AND "
-                                  "FDO_CLASE =:CLASE AND FDO_MODULO=:MODULO AND FDO_ACTIVO = 1"),
-                   {{QStringLiteral("TIPO_DOC"), prefijo.trimmed()},
-                    {QStringLiteral("CLASE"), claseFel},
-                    {QStringLiteral("MODULO"), modulo}});
+    return fb::HayFila(tr,
+                       QStringLiteral("SELECT FDO_TIPO_DOC TIPO FROM FEL_DOCUMENTOS WHERE FDO_TIPO_DOC =:TIPO_DOC AND "
+                                      "FDO_CLASE =:CLASE AND FDO_MODULO=:MODULO AND FDO_ACTIVO = 1"),
+                       {{QStringLiteral("TIPO_DOC"), prefijo.trimmed()},
+                        {QStringLiteral("CLASE"), claseFel},
+                        {QStringLiteral("MODULO"), modulo}});
 }
 
 void DesactivarDefinicionElectronica(fb::Transaction& tr, const QString& prefijo, int claseFel, int modulo) {

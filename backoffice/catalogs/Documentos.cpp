@@ -21,14 +21,14 @@ int MovimientosTipoDocumento(fb::Transaction& tr, const QString& tipo, const QSt
         sql = QStringLiteral("SELECT COUNT(*) FROM CARTERAP WHERE SUBSTRING(CAP_NUMERO_RECIBO FROM 1 FOR 4) = :TIPO");
     else
         return 0;
-    return ContarFilas(tr, sql, {{QStringLiteral("TIPO"), tipo.trimmed().leftJustified(4, u' ')}});
+    return fb::Contar(tr, sql, {{QStringLiteral("TIPO"), tipo.trimmed().leftJustified(4, u' ')}});
 }
 
 bool OtroTipoDeClase(fb::Transaction& tr, const QString& clase, const QString& tipo) {
-    return ContarFilas(tr,
-                       QStringLiteral("SELECT COUNT(*) FROM LISTA_DOCUMENTOS L "
-                                      "WHERE L.TIPO_DOCUMENTO = :CLASE AND L.TIPO <> :TIPO"),
-                       {{QStringLiteral("CLASE"), clase.trimmed()}, {QStringLiteral("TIPO"), tipo.trimmed()}}) > 0;
+    return fb::Contar(tr,
+                      QStringLiteral("SELECT COUNT(*) FROM LISTA_DOCUMENTOS L "
+                                     "WHERE L.TIPO_DOCUMENTO = :CLASE AND L.TIPO <> :TIPO"),
+                      {{QStringLiteral("CLASE"), clase.trimmed()}, {QStringLiteral("TIPO"), tipo.trimmed()}}) > 0;
 }
 
 bool ClaseDeTipoUnico(const QString& clase) {

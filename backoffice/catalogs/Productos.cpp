@@ -4,22 +4,6 @@
 
 namespace {
 
-QVariant Valor(fb::Transaction& tr, const QString& sql, const QVariantMap& parametros) {
-    fb::Query q(tr.DB(), tr, sql);
-    for (auto it = parametros.begin(); it != parametros.end(); ++it)
-        q.ParamByName(it.key()) = it.value();
-    q.ExecQuery();
-    return q.Eof() ? QVariant() : q.FieldAt(0).AsVariant();
-}
-
-int Ejecutar(fb::Transaction& tr, const QString& sql, const QVariantMap& parametros) {
-    fb::Query q(tr.DB(), tr, sql);
-    for (auto it = parametros.begin(); it != parametros.end(); ++it)
-        q.ParamByName(it.key()) = it.value();
-    q.ExecQuery();
-    return q.RowsAffected();
-}
-
 QVariantMap Clave(const QVariant& codigo, const QVariant& subcodigo) {
     return {{QStringLiteral("CODIGO"), codigo}, {QStringLiteral("SUBCODIGO"), subcodigo}};
 }
@@ -51,8 +35,8 @@ void RepararNulosProducto(fb::Transaction& tr) {
 
 QString PrerrequisitosProductos(fb::Transaction& tr) {
     const bool clasificaciones =
-        Valor(tr, QStringLiteral("SELECT COUNT(*) REGISTROS FROM CLASIFICACION"), {}).toInt() > 0;
-    const bool unidades = Valor(tr, QStringLiteral("SELECT COUNT(*) REGISTROS FROM UNIDAD"), {}).toInt() > 0;
+        fb::Valor(tr, QStringLiteral("SELECT COUNT(*) REGISTROS FROM CLASIFICACION"), {}).toInt() > 0;
+    const bool unidades = fb::Valor(tr, QStringLiteral("SELECT COUNT(*) REGISTROS FROM UNIDAD"), {}).toInt() > 0;
     if (!clasificaciones && !unidades)
         return kSinClasificacionesNiUnidades;
     if (!clasificaciones)
@@ -63,27 +47,27 @@ QString PrerrequisitosProductos(fb::Transaction& tr) {
 }
 
 int MovimientosProducto(fb::Transaction& tr, const QVariant& codigo, const QVariant& subcodigo) {
-    return Valor(tr,
-                 QStringLiteral("SELECT COUNT(*) REGISTROS FROM TRANSACCIONES_INVENTARIO "
-                                "WHERE CODIGO =:CODIGO AND SUBCODIGO =:SUBCODIGO"),
-                 Clave(codigo, subcodigo))
-        .toInt();
+    return fb::Contar(tr,
+                      QStringLiteral("SELECT COUNT(*) REGISTROS FROM TRANSACCIONES_INVENTARIO "
+                                     "WHERE CODIGO =:CODIGO AND SUBCODIGO =:SUBCODIGO"),
+                      Clave(codigo, subcodigo));
 }
 
 int BorrarSaldosProducto(fb::Transaction& tr, const QVariant& codigo, const QVariant& subcodigo) {
-    return Ejecutar(tr, QStringLiteral("DELETE FROM SALDOS_INVENTARIO WHERE CODIGO =:CODIGO AND SUBCODIGO =:SUBCODIGO"),
-                    Clave(codigo, subcodigo));
+    return fb::Ejecutar(tr,
+                        QStringLiteral("DELETE FROM SALDOS_INVENTARIO WHERE CODIGO =:CODIGO AND SUBCODIGO =:SUBCODIGO"),
+                        Clave(codigo, subcodigo));
 }
 
 QVariant ArticuloConCodigoBarras(fb::Transaction& tr, const QString& barras, const QVariant& codigo,
                                  const QVariant& subcodigo) {
     QVariantMap p = Clave(codigo, subcodigo);
     p.insert(QStringLiteral("CODIGO_BARRAS"), barras.trimmed());
-    return Valor(tr,
-                 QStringLiteral("SELECT NOMBRE, REFERENCIA, CODIGO_BARRAS FROM PRODUCTO "
-                                "WHERE CODIGO_BARRAS =:CODIGO_BARRAS "
-                                "AND NOT(CODIGO =:CODIGO AND SUBCODIGO =:SUBCODIGO)"),
-                 p);
+    return fb::Valor(tr,
+                     QStringLiteral("SELECT NOMBRE, REFERENCIA, CODIGO_BARRAS FROM PRODUCTO "
+                                    "WHERE CODIGO_BARRAS =:CODIGO_BARRAS "
+                                    "AND NOT(CODIGO =:CODIGO AND SUBCODIGO =:SUBCODIGO)"),
+                     p);
 }
 
 TDefectosClasificacion LeerDefectosClasificacion(fb::Transaction& tr, const QString& clasificacion) {
@@ -311,10 +295,10 @@ void TEmpaqueProducto::Grabar(const QVariant& codigo, const QVariant& subcodigo)
 void TEmpaqueProducto::Eliminar() {
     if (cds_.Active() && cds_.State() != datos::dsBrowse)
         cds_.Cancel();
-    Ejecutar(tr_,
-             QStringLiteral("DELETE FROM CANTIDADXUNIDAD_EMPAQUE WHERE CUE_CODIGO_ARTICULO =:CODIGO AND "
-                            "CUE_SUBCODIGO =:SUBCODIGO"),
-             Clave(codigo_, subcodigo_));
+    fb::Ejecutar(tr_,
+                 QStringLiteral("DELETE FROM CANTIDADXUNIDAD_EMPAQUE WHERE CUE_CODIGO_ARTICULO =:CODIGO AND "
+                                "CUE_SUBCODIGO =:SUBCODIGO"),
+                 Clave(codigo_, subcodigo_));
     Abrir(codigo_, subcodigo_);
 }
 
@@ -398,13 +382,14 @@ void TInsumosKit::Escribir() {
 
 void TInsumosKit::Borrar() {
     const auto campo = [this](const char* nombre) { return cds_.FieldByName(QLatin1String(nombre)).Value(); };
-    Ejecutar(tr_,
-             QStringLiteral("DELETE FROM KIT_PLANTILLA WHERE CODIGO_CONCEPTO = :OLD_CODIGO_CONCEPTO AND CODIGO_KIT = "
-                            ":OLD_CODIGO_KIT AND SUBCODIGO = :OLD_SUBCODIGO AND SUBCODIGO_KIT = :OLD_SUBCODIGO_KIT"),
-             {{QStringLiteral("OLD_CODIGO_CONCEPTO"), campo("CODIGO_CONCEPTO")},
-              {QStringLiteral("OLD_CODIGO_KIT"), campo("CODIGO_KIT")},
-              {QStringLiteral("OLD_SUBCODIGO"), campo("SUBCODIGO")},
-              {QStringLiteral("OLD_SUBCODIGO_KIT"), campo("SUBCODIGO_KIT")}});
+    fb::Ejecutar(
+        tr_,
+        QStringLiteral("DELETE FROM KIT_PLANTILLA WHERE CODIGO_CONCEPTO = :OLD_CODIGO_CONCEPTO AND CODIGO_KIT = "
+                       ":OLD_CODIGO_KIT AND SUBCODIGO = :OLD_SUBCODIGO AND SUBCODIGO_KIT = :OLD_SUBCODIGO_KIT"),
+        {{QStringLiteral("OLD_CODIGO_CONCEPTO"), campo("CODIGO_CONCEPTO")},
+         {QStringLiteral("OLD_CODIGO_KIT"), campo("CODIGO_KIT")},
+         {QStringLiteral("OLD_SUBCODIGO"), campo("SUBCODIGO")},
+         {QStringLiteral("OLD_SUBCODIGO_KIT"), campo("SUBCODIGO_KIT")}});
 }
 
 // ---- The picker's candidates -----------------------------------------------------------------

@@ -115,10 +115,10 @@ std::array<bool, 3> TiposConItems(fb::Transaction& tr, qint64 promocion) {
     std::array<bool, 3> hay{};
     for (int tipo = kProducto; tipo <= kClasificacion; ++tipo)
         hay[size_t(tipo - 1)] =
-            ContarFilas(tr,
-                        QStringLiteral("SELECT COUNT(*) REGISTROS FROM APLICAR_PROMOCION WHERE CODIGO_PROMOCION "
-                                       "= :CODIGO AND TIPO_CONCEPTO = :TIPO"),
-                        {{QStringLiteral("CODIGO"), promocion}, {QStringLiteral("TIPO"), tipo}}) > 0;
+            fb::Contar(tr,
+                       QStringLiteral("SELECT COUNT(*) REGISTROS FROM APLICAR_PROMOCION WHERE CODIGO_PROMOCION "
+                                      "= :CODIGO AND TIPO_CONCEPTO = :TIPO"),
+                       {{QStringLiteral("CODIGO"), promocion}, {QStringLiteral("TIPO"), tipo}}) > 0;
     return hay;
 }
 

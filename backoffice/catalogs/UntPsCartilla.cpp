@@ -562,8 +562,8 @@ bool TFrmPsDetalleCartilla::IrAClaveExistente(const QString& campo, const QVaria
 bool TFrmPsDetalleCartilla::IrAFilaDeClave(const QString& campo, const QVariant& valor) {
     TTablaBD& t = Tabla();
     const QVariant existe =
-        t.ValorConsulta(QStringLiteral("SELECT %1 FROM %2 WHERE %1 = :VALOR").arg(campo, t.TableName()),
-                        {{QStringLiteral("VALOR"), valor}});
+        fb::Valor(t.Transaccion(), QStringLiteral("SELECT %1 FROM %2 WHERE %1 = :VALOR").arg(campo, t.TableName()),
+                  {{QStringLiteral("VALOR"), valor}});
     if (existe.isNull())
         return false;
     t.Cancel();

@@ -311,8 +311,9 @@ void TFrmPsDetalleCartillaClientes::IdentificacionTerminada() {
         // In modify mode only a changed identification looks for its owner.
         if (Tag() != kModoModificar || t.State() != datos::dsEdit || campo.OldValue().toString().trimmed() == id)
             return;
-        if (t.ValorConsulta(QStringLiteral("SELECT IDENTIFICACION FROM CLIENTE WHERE IDENTIFICACION =:IDENTIFICACION"),
-                            {{QStringLiteral("IDENTIFICACION"), id}})
+        if (fb::Valor(t.Transaccion(),
+                      QStringLiteral("SELECT IDENTIFICACION FROM CLIENTE WHERE IDENTIFICACION =:IDENTIFICACION"),
+                      {{QStringLiteral("IDENTIFICACION"), id}})
                 .isNull())
             return;
         t.Cancel();

@@ -598,9 +598,10 @@ void TFrmPsDetalleCartillaProductos::UnidadExit() {
     try {
         const QVariant codigo = t.FieldByName(QStringLiteral("CODIGO")).Value();
         const QVariant subcodigo = t.FieldByName(QStringLiteral("SUBCODIGO")).Value();
-        const QVariant existe = t.ValorConsulta(
-            QStringLiteral("SELECT CODIGO FROM PRODUCTO WHERE CODIGO =:CODIGO AND SUBCODIGO =:SUBCODIGO"),
-            {{QStringLiteral("CODIGO"), codigo}, {QStringLiteral("SUBCODIGO"), subcodigo}});
+        const QVariant existe =
+            fb::Valor(t.Transaccion(),
+                      QStringLiteral("SELECT CODIGO FROM PRODUCTO WHERE CODIGO =:CODIGO AND SUBCODIGO =:SUBCODIGO"),
+                      {{QStringLiteral("CODIGO"), codigo}, {QStringLiteral("SUBCODIGO"), subcodigo}});
         if (existe.isNull())
             return;
         t.Cancel();

@@ -52,7 +52,7 @@ TFrmPsCartillaPromociones::TFrmPsCartillaPromociones(QWidget* padre)
 QString TFrmPsCartillaPromociones::Prerrequisitos() {
     fb::Transaction& tr = Datos().Transaccion();
     const auto contar = [&tr](const char* tabla) {
-        return ContarFilas(tr, QStringLiteral("SELECT COUNT(*) REGISTROS FROM %1").arg(QLatin1String(tabla)));
+        return fb::Contar(tr, QStringLiteral("SELECT COUNT(*) REGISTROS FROM %1").arg(QLatin1String(tabla)));
     };
     const int clasificaciones = contar("CLASIFICACION");
     const int productos = contar("PRODUCTO");

@@ -27,10 +27,11 @@ void TFrmPsCartillaServicios::PrepararTabla() {
 }
 
 bool TFrmPsCartillaServicios::PuedeBorrar() {
-    const QVariant ventas = Tabla().ValorConsulta(
-        QStringLiteral("SELECT COUNT(*) REGISTROS FROM RESUMEND "
-                       "WHERE CODIGO_CONCEPTO = :CODIGO AND SUBCODIGO = 0 AND CLASE_CONCEPTO = 2"),
-        {{QStringLiteral("CODIGO"), Tabla().FieldByName(QStringLiteral("CODIGO")).Value()}});
+    const QVariant ventas =
+        fb::Valor(Tabla().Transaccion(),
+                  QStringLiteral("SELECT COUNT(*) REGISTROS FROM RESUMEND "
+                                 "WHERE CODIGO_CONCEPTO = :CODIGO AND SUBCODIGO = 0 AND CLASE_CONCEPTO = 2"),
+                  {{QStringLiteral("CODIGO"), Tabla().FieldByName(QStringLiteral("CODIGO")).Value()}});
     if (ventas.toInt() > 0) {
         MensajeDlg(kServicioConMovimiento, {}, mtError, mbOK);
         return false;

@@ -10,11 +10,10 @@ namespace {
 
 // How many rows of tabla name the unit in SUBCODIGO.
 int UsosUnidad(TTablaBD& t, const char* tabla) {
-    return t
-        .ValorConsulta(
-            QStringLiteral("SELECT COUNT(*) REGISTROS FROM %1 WHERE SUBCODIGO = :SUBCODIGO").arg(QLatin1String(tabla)),
-            {{QStringLiteral("SUBCODIGO"), t.FieldByName(QStringLiteral("CODIGO")).Value()}})
-        .toInt();
+    return fb::Contar(
+        t.Transaccion(),
+        QStringLiteral("SELECT COUNT(*) REGISTROS FROM %1 WHERE SUBCODIGO = :SUBCODIGO").arg(QLatin1String(tabla)),
+        {{QStringLiteral("SUBCODIGO"), t.FieldByName(QStringLiteral("CODIGO")).Value()}});
 }
 
 }  // namespace
@@ -80,11 +79,9 @@ QWidget* TFrmPsDetalleCartillaUnidades::PrimerCampo() {
 void TFrmPsDetalleCartillaUnidades::AplicarModo() {
     bool libre = true;
     if (Tag() == kModoModificar || Tag() == kModoDetalle)
-        libre =
-            Tabla()
-                .ValorConsulta(QStringLiteral("SELECT COUNT(*) UNIDAD FROM PRODUCTO WHERE SUBCODIGO =:SUBCODIGO"),
-                               {{QStringLiteral("SUBCODIGO"), Tabla().FieldByName(QStringLiteral("CODIGO")).Value()}})
-                .toInt() == 0;
+        libre = fb::Contar(Tabla().Transaccion(),
+                           QStringLiteral("SELECT COUNT(*) UNIDAD FROM PRODUCTO WHERE SUBCODIGO =:SUBCODIGO"),
+                           {{QStringLiteral("SUBCODIGO"), Tabla().FieldByName(QStringLiteral("CODIGO")).Value()}}) == 0;
     ui_->EdtCodigo->setEnabled(libre);
     ui_->EdtNombre->setEnabled(libre);
 }

@@ -24,7 +24,7 @@ void ListaFija(datos::TcxMaDBComboBox* combo, TTablaBD& t, const QString& campo,
 QVariant CodigoDe(TTablaBD& t) { return t.FieldByName(QStringLiteral("CODIGO")).Value(); }
 
 QVariant SiguienteCodigoUsuario(TTablaBD& t) {
-    return t.ValorConsulta(QStringLiteral("SELECT COALESCE(MAX(CODIGO), 0) + 1 FROM USUARIO"));
+    return fb::Valor(t.Transaccion(), QStringLiteral("SELECT COALESCE(MAX(CODIGO), 0) + 1 FROM USUARIO"));
 }
 
 }  // namespace
@@ -73,8 +73,8 @@ bool TFrmPsCartillaUsuarios::PuedeBorrar() {
         return false;
     const QVariantMap usuario = {{QStringLiteral("USUARIO"), CodigoDe(t)}};
     const int turnos =
-        t.ValorConsulta(QStringLiteral("SELECT COUNT(*) REGISTROS FROM CAJAXUSUARIOXTURNO WHERE USUARIO = :USUARIO"),
-                        usuario)
+        fb::Valor(t.Transaccion(),
+                  QStringLiteral("SELECT COUNT(*) REGISTROS FROM CAJAXUSUARIOXTURNO WHERE USUARIO = :USUARIO"), usuario)
             .toInt();
     // The sales lines: a seller's in the seller column, the others' in the
     // cashier column; any other role counts none.
@@ -88,8 +88,9 @@ bool TFrmPsCartillaUsuarios::PuedeBorrar() {
     const int ventas =
         columna.isEmpty()
             ? 0
-            : t.ValorConsulta(
-                   QStringLiteral("SELECT COUNT(*) REGISTROS FROM RESUMEND WHERE %1 = :USUARIO").arg(columna), usuario)
+            : fb::Valor(t.Transaccion(),
+                        QStringLiteral("SELECT COUNT(*) REGISTROS FROM RESUMEND WHERE %1 = :USUARIO").arg(columna),
+                        usuario)
                   .toInt();
     QString mensaje;
     if (turnos > 0 && ventas > 0)
@@ -98,8 +99,8 @@ bool TFrmPsCartillaUsuarios::PuedeBorrar() {
         mensaje = kUsuarioTurno;
     else if (ventas > 0)
         mensaje = kUsuarioMovimiento;
-    else if (t.ValorConsulta(QStringLiteral("SELECT COUNT(*) REGISTROS FROM CONFIGURACION WHERE USUARIO =:USUARIO"),
-                             usuario)
+    else if (fb::Valor(t.Transaccion(),
+                       QStringLiteral("SELECT COUNT(*) REGISTROS FROM CONFIGURACION WHERE USUARIO =:USUARIO"), usuario)
                  .toInt() > 0)
         mensaje = kUsuarioConfiguracion;
     if (mensaje.isEmpty())
@@ -425,10 +426,7 @@ void TFrmPsDetalleCartillaUsuarios::ValidarCodigo() {
 }
 
 void TFrmPsDetalleCartillaUsuarios::Ejecutar(const QString& sql, const QVariantMap& parametros) {
-    fb::Query q(Lista().Datos().Base(), Lista().Datos().Transaccion(), sql);
-    for (auto p = parametros.begin(); p != parametros.end(); ++p)
-        q.ParamByName(p.key()) = p.value();
-    q.ExecQuery();
+    fb::Ejecutar(Lista().Datos().Base(), Lista().Datos().Transaccion(), sql, parametros);
 }
 
 void TFrmPsDetalleCartillaUsuarios::LlenarTopes() {

@@ -167,7 +167,8 @@ bool TFrmPsConfiguraTeclas::AsignarTecla(const QString& nombre) {
     if (!plataforma::TeclaDeNombre(nombre, combinacion, tecla))
         return false;
     try {
-        const QVariant otra = tabla_->ValorConsulta(
+        const QVariant otra = fb::Valor(
+            tabla_->Transaccion(),
             QStringLiteral("select DESCRIPCION_FUNCION from FUNCIONXTECLA where TECLA_COMBINACION = :combinacion "
                            "and TECLA_PRINCIPAL = :principal and CODIGO <> :codigo"),
             {{QStringLiteral("combinacion"), combinacion},

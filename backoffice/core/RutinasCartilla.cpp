@@ -28,16 +28,10 @@ namespace {
 
 // The first column of the first row of sql, in a read-only transaction of its
 // own that ends also when the query fails.
-QVariant PrimerValor(fb::Database& db, const QString& sql, bool* hayFila = nullptr) {
+QVariant PrimerValor(fb::Database& db, const QString& sql) {
     fb::Transaction tr(db, fb::Transaction::Modo::SoloLectura);
     tr.StartTransaction();
-    fb::Query q(db, tr, sql);
-    q.ExecQuery();
-    const bool fila = !q.Eof();
-    if (hayFila)
-        *hayFila = fila;
-    const QVariant valor = fila ? q.FieldAt(0).AsVariant() : QVariant();
-    q.Close();
+    const QVariant valor = fb::Valor(db, tr, sql);
     tr.Commit();
     return valor;
 }
@@ -57,27 +51,11 @@ qint64 SiguienteCodigo(fb::Database& db, const QString& tabla, const QString& co
 }
 
 bool HayTurnosAbiertos(fb::Database& db) {
-    bool hay = false;
-    PrimerValor(db, QStringLiteral("SELECT ALMACEN FROM BITACORA_TURNOS WHERE ESTADO <> 'C'"), &hay);
+    fb::Transaction tr(db, fb::Transaction::Modo::SoloLectura);
+    tr.StartTransaction();
+    const bool hay = fb::HayFila(db, tr, QStringLiteral("SELECT ALMACEN FROM BITACORA_TURNOS WHERE ESTADO <> 'C'"));
+    tr.Commit();
     return hay;
-}
-
-int ContarFilas(fb::Transaction& tr, const QString& sql, const QVariantMap& parametros) {
-    fb::Query q(tr.DB(), tr, sql);
-    for (auto i = parametros.begin(); i != parametros.end(); ++i)
-        q.ParamByName(i.key()) = i.value();
-    q.ExecQuery();
-    const int n = q.Eof() ? 0 : q.FieldAt(0).AsInteger();
-    q.Close();
-    return n;
-}
-
-int EjecutarSentencia(fb::Transaction& tr, const QString& sql, const QVariantMap& parametros) {
-    fb::Query q(tr.DB(), tr, sql);
-    for (auto i = parametros.begin(); i != parametros.end(); ++i)
-        q.ParamByName(i.key()) = i.value();
-    q.ExecQuery();
-    return q.RowsAffected();
 }
 
 bool PresentaExistenciasNegativas(fb::Transaction& tr, qint64 codigo, qint64 subcodigo, Moneda cantidad,

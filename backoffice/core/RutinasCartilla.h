@@ -65,13 +65,6 @@ qint64 SiguienteCodigo(fb::Database& db, const QString& tabla, const QString& co
 // BITACORA_TURNOS row whose ESTADO is not 'C'; null states do not count).
 bool HayTurnosAbiertos(fb::Database& db);
 
-// The first column of the first row of a counting statement (the caller's
-// constant text, values bound by name) run in tr; 0 when it gives no row.
-int ContarFilas(fb::Transaction& tr, const QString& sql, const QVariantMap& parametros = {});
-// Runs a writing statement (the caller's constant text, values bound by
-// name) in tr; gives the rows it changed.
-int EjecutarSentencia(fb::Transaction& tr, const QString& sql, const QVariantMap& parametros = {});
-
 // Whether an exit of cantidad on fechaSalida would leave the product's stock
 // below zero on that day or on any later movement day up to
 // ultimoMovimiento (the highest FECHA of TRANSACCIONES_INVENTARIO), the

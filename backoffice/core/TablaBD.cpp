@@ -416,11 +416,3 @@ bool TTablaBD::Grabar() {
 bool TTablaBD::Borrar() {
     return Mostrando([this] { Delete(); });
 }
-
-QVariant TTablaBD::ValorConsulta(const QString& sql, const QVariantMap& parametros) {
-    fb::Query q(Base(), tr_, sql);
-    for (auto it = parametros.cbegin(); it != parametros.cend(); ++it)
-        q.ParamByName(it.key()) = it.value();
-    q.ExecQuery();
-    return q.Eof() ? QVariant() : q.Fila().value(0);
-}

@@ -109,11 +109,6 @@ public:
     bool Grabar();
     bool Borrar();
 
-    // The first value of a one-row statement run in this table's transaction
-    // (null when it gives no row). The text is the caller's own constant;
-    // values go in parametros by name.
-    QVariant ValorConsulta(const QString& sql, const QVariantMap& parametros = {});
-
     // A posted row moves at once to its place in the order of
     // IndexFieldNames (a list that keeps its order); off, it stays where it
     // was typed until the table is read again, as a routine that walks the

@@ -132,7 +132,7 @@ void Fijar(TTablaBD& t, std::initializer_list<std::pair<const char*, QVariant>> 
 // MAX(campo) + 1 in the table's own transaction; 1 for an empty table.
 qint64 SiguienteCodigo(TTablaBD& t, const QString& campo, const QString& alias) {
     const QVariant maximo =
-        t.ValorConsulta(QStringLiteral("SELECT MAX(%1) %2 FROM %3").arg(campo, alias, t.TableName()));
+        fb::Valor(t.Transaccion(), QStringLiteral("SELECT MAX(%1) %2 FROM %3").arg(campo, alias, t.TableName()));
     return (maximo.isNull() ? 0 : qint64(maximo.toDouble())) + 1;
 }
 
@@ -144,9 +144,9 @@ void ComprobarCodigoLibre(TTablaBD& t, const QString& campo) {
         if (tb.State() != datos::dsInsert)
             return;
         TField& codigo = tb.FieldByName(campo);
-        const QVariant usado =
-            tb.ValorConsulta(QStringLiteral("SELECT %1 FROM %2 WHERE %1 = :CODIGO").arg(campo, tb.TableName()),
-                             {{QStringLiteral("CODIGO"), codigo.Value()}});
+        const QVariant usado = fb::Valor(
+            tb.Transaccion(), QStringLiteral("SELECT %1 FROM %2 WHERE %1 = :CODIGO").arg(campo, tb.TableName()),
+            {{QStringLiteral("CODIGO"), codigo.Value()}});
         if (!usado.isNull())
             codigo.SetAsInteger(SiguienteCodigo(tb, campo, QLatin1String(kNuevo)));
     };
@@ -156,7 +156,8 @@ void ComprobarCodigoLibre(TTablaBD& t, const QString& campo) {
 // it reads as a number (kept as written, leading zeros included); null
 // otherwise.
 QVariant CiudadAlmacen(TTablaBD& t) {
-    const QString ciudad = t.ValorConsulta(QStringLiteral("SELECT FIRST 1 CIUDAD FROM ALMACEN")).toString().trimmed();
+    const QString ciudad =
+        fb::Valor(t.Transaccion(), QStringLiteral("SELECT FIRST 1 CIUDAD FROM ALMACEN")).toString().trimmed();
     bool numero = false;
     ciudad.toLongLong(&numero);
     return numero ? QVariant(ciudad) : QVariant();

@@ -63,10 +63,10 @@ QString TipoDocumentoProveedor(int tipoDocumento) {
 }
 
 bool TipoDocumentoUsado(const QString& tipo, fb::Transaction& tienda) {
-    return ContarFilas(tienda,
-                       QStringLiteral("select count(*) qt from fel_control_docs where fcd_documento starting with "
-                                      ":doc"),
-                       {{QStringLiteral("DOC"), tipo}}) > 0;
+    return fb::Contar(tienda,
+                      QStringLiteral("select count(*) qt from fel_control_docs where fcd_documento starting with "
+                                     ":doc"),
+                      {{QStringLiteral("DOC"), tipo}}) > 0;
 }
 
 QString DireccionAcuses(qint32 proveedor, fb::Transaction& tienda) {
@@ -114,7 +114,7 @@ bool HayAcusesRecibo(const QString& respuesta, DocumentoXml& xml) {
 }
 
 void GuardarAcuseRecibo(const QString& documento, qint32 dia, const QByteArray& acuse, fb::Transaction& tienda) {
-    EjecutarSentencia(
+    fb::Ejecutar(
         tienda,
         QStringLiteral("UPDATE FEL_CONTROL_DOCS SET FCD_ACUSE_RECIBO = :AKNRCP WHERE FCD_DOCUMENTO = "
                        ":DOC AND FCD_FECHA = :DATE"),
@@ -140,12 +140,11 @@ int GuardarAcusesPendientes(const DocumentoXml& xml, fb::Transaction& tienda,
                 if (raiz->NombreAtributo(a).startsWith(u"xmlns"))
                     respuesta->FijarAtributo(raiz->NombreAtributo(a), raiz->ValorAtributo(a));
             respuesta->Agregar(acuse.Clonar());
-            EjecutarSentencia(
-                tienda,
-                QStringLiteral("UPDATE FEL_CONTROL_DOCS SET FCD_ACUSE_RECIBO = :AKNRCP WHERE TRIM(SUBSTRING("
-                               "FCD_DOCUMENTO FROM 1 FOR 4))||TRIM(SUBSTRING(FCD_DOCUMENTO FROM 5)) = :DOC"),
-                {{QStringLiteral("AKNRCP"), copia.Guardar(-1)},
-                 {QStringLiteral("DOC"), id ? id->Texto().trimmed() : QString()}});
+            fb::Ejecutar(tienda,
+                         QStringLiteral("UPDATE FEL_CONTROL_DOCS SET FCD_ACUSE_RECIBO = :AKNRCP WHERE TRIM(SUBSTRING("
+                                        "FCD_DOCUMENTO FROM 1 FOR 4))||TRIM(SUBSTRING(FCD_DOCUMENTO FROM 5)) = :DOC"),
+                         {{QStringLiteral("AKNRCP"), copia.Guardar(-1)},
+                          {QStringLiteral("DOC"), id ? id->Texto().trimmed() : QString()}});
             if (progreso)
                 progreso(i + 1, total);
         }

@@ -53,25 +53,24 @@ bool ActivarProveedor(fb::Transaction& tienda, const TParametrosFel& p) {
                               {QStringLiteral("MODO"), p.Modo},
                               {QStringLiteral("MODO_EQUIVALENTE"), p.ModoEquivalente}};
     const int filas =
-        EjecutarSentencia(tienda,
-                          QStringLiteral("UPDATE FEL_PARAMETROS SET FPA_ESTADO = 1, FPA_FECHA_INICIO = :INICIO, "
-                                         "FPA_CONTINGENCIA = :CONTINGENCIA, FPA_MODO = :MODO, FPA_MODO_EQUIVALENTE = "
-                                         ":MODO_EQUIVALENTE WHERE FPA_COD_PROVEEDOR = :SUP"),
-                          valores);
+        fb::Ejecutar(tienda,
+                     QStringLiteral("UPDATE FEL_PARAMETROS SET FPA_ESTADO = 1, FPA_FECHA_INICIO = :INICIO, "
+                                    "FPA_CONTINGENCIA = :CONTINGENCIA, FPA_MODO = :MODO, FPA_MODO_EQUIVALENTE = "
+                                    ":MODO_EQUIVALENTE WHERE FPA_COD_PROVEEDOR = :SUP"),
+                     valores);
     if (filas > 0)
         return false;
-    EjecutarSentencia(
-        tienda,
-        QStringLiteral("INSERT INTO FEL_PARAMETROS (FPA_COD_PROVEEDOR, FPA_ESTADO, FPA_FECHA_INICIO, "
-                       "FPA_CONTINGENCIA, FPA_DESCARGA_ACUSES, FPA_COPIAR_XML, FPA_RUTA_XML, FPA_MODO, "
-                       "FPA_MODO_EQUIVALENTE) VALUES (:SUP, 1, :INICIO, :CONTINGENCIA, 30, 0, NULL, :MODO, "
-                       ":MODO_EQUIVALENTE)"),
-        valores);
+    fb::Ejecutar(tienda,
+                 QStringLiteral("INSERT INTO FEL_PARAMETROS (FPA_COD_PROVEEDOR, FPA_ESTADO, FPA_FECHA_INICIO, "
+                                "FPA_CONTINGENCIA, FPA_DESCARGA_ACUSES, FPA_COPIAR_XML, FPA_RUTA_XML, FPA_MODO, "
+                                "FPA_MODO_EQUIVALENTE) VALUES (:SUP, 1, :INICIO, :CONTINGENCIA, 30, 0, NULL, :MODO, "
+                                ":MODO_EQUIVALENTE)"),
+                 valores);
     return true;
 }
 
 void DesactivarProveedores(fb::Transaction& tienda) {
-    EjecutarSentencia(tienda, QStringLiteral("UPDATE FEL_PARAMETROS SET FPA_ESTADO = 0"));
+    fb::Ejecutar(tienda, QStringLiteral("UPDATE FEL_PARAMETROS SET FPA_ESTADO = 0"));
 }
 
 QList<TDefinicionConexion> LeerDefinicionesConexion(fb::Transaction& comun, qint16 proveedor, QString* url) {
@@ -117,31 +116,31 @@ void GrabarConfiguracion(fb::Transaction& tienda, const TParametrosFel& p, const
                 GrabarParametroConexion(p.Proveedor, codigo, valor, tienda);
         bool intervalo = false;
         const int minutos = p.Intervalo.toInt(&intervalo);
-        EjecutarSentencia(tienda,
-                          QStringLiteral("UPDATE FEL_PARAMETROS SET FPA_FECHA_INICIO = :INICIO, FPA_CONTINGENCIA = "
-                                         ":CONTINGENCIA, FPA_DESCARGA_ACUSES = :ACUSES, FPA_COPIAR_XML = :COPIAR_XML, "
-                                         "FPA_RUTA_XML = :RUTA_XML, FPA_MODO = :MODO, FPA_COPIAR_PDF = :COPIAR_PDF, "
-                                         "FPA_RUTA_PDF = :RUTA_PDF, FPA_MODO_EQUIVALENTE = :MODO_EQUIVALENTE "
-                                         "WHERE FPA_COD_PROVEEDOR = :SUP"),
-                          {{QStringLiteral("SUP"), p.Proveedor},
-                           {QStringLiteral("INICIO"), DiaPeriodo(p.Inicio)},
-                           {QStringLiteral("CONTINGENCIA"), p.Contingencia},
-                           {QStringLiteral("ACUSES"), intervalo ? QVariant(minutos) : QVariant()},
-                           {QStringLiteral("COPIAR_XML"), p.CopiarXml ? 1 : 0},
-                           {QStringLiteral("RUTA_XML"), TextoONulo(p.RutaXml)},
-                           {QStringLiteral("MODO"), p.Modo},
-                           {QStringLiteral("COPIAR_PDF"), p.CopiarPdf ? 1 : 0},
-                           {QStringLiteral("RUTA_PDF"), TextoONulo(p.RutaPdf)},
-                           {QStringLiteral("MODO_EQUIVALENTE"), p.ModoEquivalente}});
+        fb::Ejecutar(tienda,
+                     QStringLiteral("UPDATE FEL_PARAMETROS SET FPA_FECHA_INICIO = :INICIO, FPA_CONTINGENCIA = "
+                                    ":CONTINGENCIA, FPA_DESCARGA_ACUSES = :ACUSES, FPA_COPIAR_XML = :COPIAR_XML, "
+                                    "FPA_RUTA_XML = :RUTA_XML, FPA_MODO = :MODO, FPA_COPIAR_PDF = :COPIAR_PDF, "
+                                    "FPA_RUTA_PDF = :RUTA_PDF, FPA_MODO_EQUIVALENTE = :MODO_EQUIVALENTE "
+                                    "WHERE FPA_COD_PROVEEDOR = :SUP"),
+                     {{QStringLiteral("SUP"), p.Proveedor},
+                      {QStringLiteral("INICIO"), DiaPeriodo(p.Inicio)},
+                      {QStringLiteral("CONTINGENCIA"), p.Contingencia},
+                      {QStringLiteral("ACUSES"), intervalo ? QVariant(minutos) : QVariant()},
+                      {QStringLiteral("COPIAR_XML"), p.CopiarXml ? 1 : 0},
+                      {QStringLiteral("RUTA_XML"), TextoONulo(p.RutaXml)},
+                      {QStringLiteral("MODO"), p.Modo},
+                      {QStringLiteral("COPIAR_PDF"), p.CopiarPdf ? 1 : 0},
+                      {QStringLiteral("RUTA_PDF"), TextoONulo(p.RutaPdf)},
+                      {QStringLiteral("MODO_EQUIVALENTE"), p.ModoEquivalente}});
         if (p.Modo == 1)
-            EjecutarSentencia(tienda, QStringLiteral("UPDATE CAJA SET PRUEBAS_FE = 'N'"));
+            fb::Ejecutar(tienda, QStringLiteral("UPDATE CAJA SET PRUEBAS_FE = 'N'"));
         if (p.ModoEquivalente == 1)
-            EjecutarSentencia(tienda, QStringLiteral("UPDATE CAJA SET PRUEBAS_FEE = 'N'"));
+            fb::Ejecutar(tienda, QStringLiteral("UPDATE CAJA SET PRUEBAS_FEE = 'N'"));
         if (documentos.Active()) {
             const datos::TBookmark marca = documentos.GetBookmark();
             for (documentos.First(); !documentos.Eof(); documentos.Next()) {
                 const auto& modo = documentos.FieldByName(QStringLiteral("FDO_MODO_TRANSMISION"));
-                EjecutarSentencia(
+                fb::Ejecutar(
                     tienda,
                     QStringLiteral("UPDATE FEL_DOCUMENTOS SET FDO_MODO_TRANSMISION =:FDO_MODO_TRANSMISION "
                                    "WHERE FDO_TIPO_DOC =:FDO_TIPO_DOC AND FDO_MODULO =:FDO_MODULO AND "
@@ -368,10 +367,10 @@ TDefectosDefinicion DefectosDefinicion(int clase, const QString& nombre) {
 void IniciarDefinicion(fb::Transaction& tienda, datos::TDataSet& definicion, const QString& tipo, int modulo, int clase,
                        const QString& nombre, const QDate& hoy) {
     const TDefectosDefinicion d = DefectosDefinicion(clase, nombre);
-    const int item = ContarFilas(tienda,
-                                 QStringLiteral("select max(fdo_item) qt from fel_documentos where fdo_tipo_doc = "
-                                                ":type AND FDO_CLASE_FACTURA =:CONTINGENCY"),
-                                 {{QStringLiteral("TYPE"), tipo}, {QStringLiteral("CONTINGENCY"), d.ClaseFactura}});
+    const int item = fb::Contar(tienda,
+                                QStringLiteral("select max(fdo_item) qt from fel_documentos where fdo_tipo_doc = "
+                                               ":type AND FDO_CLASE_FACTURA =:CONTINGENCY"),
+                                {{QStringLiteral("TYPE"), tipo}, {QStringLiteral("CONTINGENCY"), d.ClaseFactura}});
     auto campo = [&definicion](const char* n) -> datos::TField& {
         return definicion.FieldByName(QString::fromLatin1(n));
     };
@@ -394,22 +393,21 @@ void IniciarDefinicion(fb::Transaction& tienda, datos::TDataSet& definicion, con
 }
 
 int DefinicionesActivas(fb::Transaction& tienda, const QString& tipo, int modulo, int claseFactura) {
-    return ContarFilas(tienda,
-                       QStringLiteral("select count(*) qt from fel_documentos where fdo_tipo_doc =:doc AND "
-                                      "FDO_MODULO =:MODULE AND FDO_CLASE_FACTURA =:CONTINGENCY and fdo_activo = 1"),
-                       {{QStringLiteral("DOC"), tipo},
-                        {QStringLiteral("MODULE"), modulo},
-                        {QStringLiteral("CONTINGENCY"), claseFactura}});
+    return fb::Contar(tienda,
+                      QStringLiteral("select count(*) qt from fel_documentos where fdo_tipo_doc =:doc AND "
+                                     "FDO_MODULO =:MODULE AND FDO_CLASE_FACTURA =:CONTINGENCY and fdo_activo = 1"),
+                      {{QStringLiteral("DOC"), tipo},
+                       {QStringLiteral("MODULE"), modulo},
+                       {QStringLiteral("CONTINGENCY"), claseFactura}});
 }
 
 void DesactivarDefiniciones(fb::Transaction& tienda, const QString& tipo, int modulo, int claseFactura) {
-    EjecutarSentencia(
-        tienda,
-        QStringLiteral("update fel_documentos set fdo_activo = 0 where fdo_tipo_doc = :type AND FDO_MODULO "
-                       "=:MODULE AND FDO_CLASE_FACTURA =:CONTINGENCY"),
-        {{QStringLiteral("TYPE"), tipo},
-         {QStringLiteral("MODULE"), modulo},
-         {QStringLiteral("CONTINGENCY"), claseFactura}});
+    fb::Ejecutar(tienda,
+                 QStringLiteral("update fel_documentos set fdo_activo = 0 where fdo_tipo_doc = :type AND FDO_MODULO "
+                                "=:MODULE AND FDO_CLASE_FACTURA =:CONTINGENCY"),
+                 {{QStringLiteral("TYPE"), tipo},
+                  {QStringLiteral("MODULE"), modulo},
+                  {QStringLiteral("CONTINGENCY"), claseFactura}});
 }
 
 }  // namespace fel

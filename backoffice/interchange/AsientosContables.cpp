@@ -11,13 +11,6 @@ using Col = TColumnaLiteral;
 
 std::vector<TColumnaExportacion> Columnas(std::initializer_list<Col> columnas) { return ColumnasExportacion(columnas); }
 
-void Ejecutar(fb::Transaction& tr, const QString& sql, const QVariantMap& parametros) {
-    fb::Query q(tr.DB(), tr, sql);
-    for (auto p = parametros.cbegin(); p != parametros.cend(); ++p)
-        q.ParamByName(p.key()) = p.value();
-    q.ExecQuery();
-}
-
 QVariantMap ParametrosProcedimiento(const TParametrosAsiento& p) {
     return {{QStringLiteral("FECHA_INICIAL"), p.Inicial},
             {QStringLiteral("FECHA_FINAL"), p.Final},
@@ -67,17 +60,17 @@ TDigitosFactura RevisarDigitosFactura(const QString& texto) {
 void GenerarAsientoVentas(fb::Transaction& tr, const TParametrosAsiento& p) {
     QVariantMap parametros = ParametrosProcedimiento(p);
     parametros.insert(QStringLiteral("CON_CLIENTE"), p.ConCliente);
-    Ejecutar(tr,
-             QStringLiteral("EXECUTE PROCEDURE GENERA_ASIENTO(CAST(:FECHA_INICIAL AS DATE), CAST(:FECHA_FINAL AS "
-                            "DATE), :CON_CLIENTE, :NIT_OCASIONAL, :DESCRIPCION_OCA, :DOCUMENTO)"),
-             parametros);
+    fb::Ejecutar(tr,
+                 QStringLiteral("EXECUTE PROCEDURE GENERA_ASIENTO(CAST(:FECHA_INICIAL AS DATE), CAST(:FECHA_FINAL AS "
+                                "DATE), :CON_CLIENTE, :NIT_OCASIONAL, :DESCRIPCION_OCA, :DOCUMENTO)"),
+                 parametros);
 }
 
 void GenerarAsientoInventario(fb::Transaction& tr, const TParametrosAsiento& p) {
-    Ejecutar(tr,
-             QStringLiteral("EXECUTE PROCEDURE GENERA_ASIENTO_INV(CAST(:FECHA_INICIAL AS DATE), CAST(:FECHA_FINAL "
-                            "AS DATE), :NIT_OCASIONAL, :DESCRIPCION_OCA, :DOCUMENTO)"),
-             ParametrosProcedimiento(p));
+    fb::Ejecutar(tr,
+                 QStringLiteral("EXECUTE PROCEDURE GENERA_ASIENTO_INV(CAST(:FECHA_INICIAL AS DATE), CAST(:FECHA_FINAL "
+                                "AS DATE), :NIT_OCASIONAL, :DESCRIPCION_OCA, :DOCUMENTO)"),
+                 ParametrosProcedimiento(p));
 }
 
 TConsultaExportacion ConsultaAsiento(const TParametrosAsiento& p) {

@@ -196,10 +196,10 @@ void ComprobarCodigosEstandar(fb::Transaction& tr, datos::TDataSet& fila) {
             existe = TiposProductoEstandar().contains(valor);
         } else {
             const QString columna = QLatin1String(c.columna);
-            existe = ContarFilas(tr,
-                                 QStringLiteral("SELECT COUNT(*) FROM ") + QLatin1String(c.tabla) +
-                                     QStringLiteral(" WHERE ") + columna + QStringLiteral(" =:CODIGO"),
-                                 {{QStringLiteral("CODIGO"), valor}}) > 0;
+            existe = fb::Contar(tr,
+                                QStringLiteral("SELECT COUNT(*) FROM ") + QLatin1String(c.tabla) +
+                                    QStringLiteral(" WHERE ") + columna + QStringLiteral(" =:CODIGO"),
+                                {{QStringLiteral("CODIGO"), valor}}) > 0;
         }
         if (!existe)
             RechazarFila(QString::fromUtf8(c.mensaje), valor);
@@ -236,7 +236,7 @@ const datos::TField& CampoFila(const datos::TDataSet& fila, const char* nombre) 
 QString TextoFila(const datos::TDataSet& fila, const char* nombre) { return CampoFila(fila, nombre).AsString(); }
 
 bool HayFilas(fb::Transaction& tr, const QString& sql, const QString& parametro, const QVariant& valor) {
-    return ContarFilas(tr, sql, {{parametro, valor}}) > 0;
+    return fb::Contar(tr, sql, {{parametro, valor}}) > 0;
 }
 
 QString SentenciaInsercionImportacion(const char* tabla, const QStringList& columnas) {
@@ -287,8 +287,7 @@ bool TImportacionRegistros::Actualizar(const QString& tabla, const QString& dond
         return false;
     fb::Query q(tr_.DB(), tr_, QStringLiteral("UPDATE ") + tabla + QStringLiteral(" SET ") + set_ + u'\n' + donde);
     AsignarFila(q, fila, columnas_);
-    for (auto it = claves.cbegin(); it != claves.cend(); ++it)
-        q.ParamByName(it.key()) = it.value();
+    q.Enlazar(claves);
     q.ExecQuery();
     return true;
 }

@@ -260,10 +260,10 @@ void TImportacionProductos::Comprobar(datos::TDataSet& fila) {
     switch (llave) {
     case TLlaveProducto::CodigoSubcodigo: {
         if (!codigo.isEmpty() && !subcodigo.isEmpty() &&
-            ContarFilas(tr_,
-                        QStringLiteral("SELECT COUNT(*) FROM PRODUCTO WHERE CODIGO= :CODIGO AND SUBCODIGO= :SUBCODIGO"),
-                        {{QStringLiteral("CODIGO"), CampoFila(fila, "CODIGO").Value()},
-                         {QStringLiteral("SUBCODIGO"), CampoFila(fila, "SUBCODIGO").Value()}}) > 0) {
+            fb::Contar(tr_,
+                       QStringLiteral("SELECT COUNT(*) FROM PRODUCTO WHERE CODIGO= :CODIGO AND SUBCODIGO= :SUBCODIGO"),
+                       {{QStringLiteral("CODIGO"), CampoFila(fila, "CODIGO").Value()},
+                        {QStringLiteral("SUBCODIGO"), CampoFila(fila, "SUBCODIGO").Value()}}) > 0) {
             if (!actualizar)
                 throw plataforma::Error(
                     QStringLiteral("El Artículo ya se encuentra creado en la base de datos '%1  %2'")
@@ -404,17 +404,16 @@ void TImportacionProductos::Grabar(const datos::TDataSet& fila) {
             AsignarFila(Insercion(), fila, kColumnasProducto);
             Insercion().ExecQuery();
             if (TextoFila(fila, "UTILIZA_EMPAQUE") == u"S" && CampoFila(fila, "CUE_CANTIDAD_EMPAQUE").AsFloat() > 0)
-                EjecutarSentencia(
-                    tr_,
-                    QStringLiteral("INSERT INTO CANTIDADXUNIDAD_EMPAQUE(CUE_CODIGO_ARTICULO, "
-                                   "CUE_SUBCODIGO, CUE_CODIGO_EMPAQUE, CUE_CANTIDAD_EMPAQUE)"
-                                   "VALUES(:CODIGO_ARTICULO, :SUBCODIGO, :CODIGO_EMPAQUE, "
-                                   ":CANTIDAD_EMPAQUE)"),
-                    {{QStringLiteral("CODIGO_ARTICULO"), CampoFila(fila, "CODIGO").AsLargeInt()},
-                     {QStringLiteral("SUBCODIGO"), CampoFila(fila, "SUBCODIGO").AsLargeInt()},
-                     {QStringLiteral("CODIGO_EMPAQUE"), CampoFila(fila, "CUE_CODIGO_EMPAQUE").AsLargeInt()},
-                     {QStringLiteral("CANTIDAD_EMPAQUE"),
-                      Moneda::DesdeDouble(CampoFila(fila, "CUE_CANTIDAD_EMPAQUE").AsFloat()).AVariant()}});
+                fb::Ejecutar(tr_,
+                             QStringLiteral("INSERT INTO CANTIDADXUNIDAD_EMPAQUE(CUE_CODIGO_ARTICULO, "
+                                            "CUE_SUBCODIGO, CUE_CODIGO_EMPAQUE, CUE_CANTIDAD_EMPAQUE)"
+                                            "VALUES(:CODIGO_ARTICULO, :SUBCODIGO, :CODIGO_EMPAQUE, "
+                                            ":CANTIDAD_EMPAQUE)"),
+                             {{QStringLiteral("CODIGO_ARTICULO"), CampoFila(fila, "CODIGO").AsLargeInt()},
+                              {QStringLiteral("SUBCODIGO"), CampoFila(fila, "SUBCODIGO").AsLargeInt()},
+                              {QStringLiteral("CODIGO_EMPAQUE"), CampoFila(fila, "CUE_CODIGO_EMPAQUE").AsLargeInt()},
+                              {QStringLiteral("CANTIDAD_EMPAQUE"),
+                               Moneda::DesdeDouble(CampoFila(fila, "CUE_CANTIDAD_EMPAQUE").AsFloat()).AVariant()}});
         } catch (const plataforma::Error& e) {
             throw ErrorEscrituraImportacion(e.Mensaje() + QStringLiteral(" - El código ") + codigo +
                                             QStringLiteral(", subcódigo ") + subcodigo + QStringLiteral(" ya existe."));

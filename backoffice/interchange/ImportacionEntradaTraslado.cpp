@@ -13,11 +13,6 @@ using namespace datos;
 namespace {
 
 TField& Campo(TDataSet& fila, const char* nombre) { return fila.FieldByName(QLatin1String(nombre)); }
-QString Texto(const TDataSet& fila, const char* nombre) { return fila.FieldByName(QLatin1String(nombre)).AsString(); }
-qint64 Entero(const TDataSet& fila, const char* nombre) {
-    const TField& f = fila.FieldByName(QLatin1String(nombre));
-    return f.IsNull() ? 0 : f.AsLargeInt();
-}
 
 [[noreturn]] void Rechazar(const QString& mensaje, const QString& valor) {
     throw plataforma::Error(mensaje.arg(valor));
@@ -28,9 +23,7 @@ template <class F>
 Moneda Importe(const char* campo, const QString& valor, F&& calculo) {
     try {
         return calculo();
-    } catch (const ErrorConversion&) {
-    } catch (const std::overflow_error&) {
-    } catch (const std::domain_error&) {
+    } catch (const ErrorConversion&) {  // ErrorMoneda too: the arithmetic out of range
     }
     throw plataforma::Error(
         QStringLiteral("El valor del campo %1 está fuera de rango '%2'").arg(QLatin1String(campo), valor));
@@ -70,15 +63,16 @@ void RevisarFilaEntradaTraslado(TDataSet& fila, TRecepcionTraslado& r, TCatalogo
         Rechazar(QStringLiteral("La fecha no puede ser menor a la fecha del periodo inicial '%1'"),
                  fecha.toString(QStringLiteral("dd/MM/yyyy")));
     // 3, 4, 5.
-    const qint64 codigo = Entero(fila, "CODIGO");
-    const qint64 subcodigo = Entero(fila, "SUBCODIGO");
+    const qint64 codigo = datos::EnteroLargo(fila, "CODIGO");
+    const qint64 subcodigo = datos::EnteroLargo(fila, "SUBCODIGO");
     if (!catalogo.ProductoExiste(codigo, subcodigo))
         throw plataforma::Error(QStringLiteral("El artículo no se encuentra creado en la base de datos '%1  %2'")
-                                    .arg(Texto(fila, "CODIGO"), Texto(fila, "SUBCODIGO")));
+                                    .arg(datos::Texto(fila, "CODIGO"), datos::Texto(fila, "SUBCODIGO")));
     if (!catalogo.UnidadExiste(subcodigo))
-        Rechazar(QStringLiteral("El subcodigo no esta creado en la base de datos '%1'"), Texto(fila, "SUBCODIGO"));
-    if (Texto(fila, "NOMBRE").trimmed().isEmpty())
-        Rechazar(QStringLiteral("El valor del campo nombre no debe ser vacio '%1'"), Texto(fila, "NOMBRE"));
+        Rechazar(QStringLiteral("El subcodigo no esta creado en la base de datos '%1'"),
+                 datos::Texto(fila, "SUBCODIGO"));
+    if (datos::Texto(fila, "NOMBRE").trimmed().isEmpty())
+        Rechazar(QStringLiteral("El valor del campo nombre no debe ser vacio '%1'"), datos::Texto(fila, "NOMBRE"));
     // 6: the transfer file carries its exits negative.
     TField& cantidadCampo = Campo(fila, "CANTIDAD");
     const double cantidad = std::abs(cantidadCampo.IsNull() ? 0.0 : cantidadCampo.AsFloat());
@@ -92,29 +86,29 @@ void RevisarFilaEntradaTraslado(TDataSet& fila, TRecepcionTraslado& r, TCatalogo
     const Moneda precio = Campo(fila, "PRECIO_UNITARIO").AsCurrency();
     if (!(precio > Moneda()))
         Rechazar(QStringLiteral("El valor del campo precio unitario no debe ser cero ó menor que cero '%1'"),
-                 Texto(fila, "PRECIO_UNITARIO"));
+                 datos::Texto(fila, "PRECIO_UNITARIO"));
     if (!(Campo(fila, "COSTO_UNITARIO").AsCurrency() > Moneda()))
         Rechazar(QStringLiteral("El valor del campo costo unitario no debe ser cero ó menor que cero '%1'"),
-                 Texto(fila, "COSTO_UNITARIO"));
+                 datos::Texto(fila, "COSTO_UNITARIO"));
     TField& total = Campo(fila, "VALOR_TOTAL");
     if (!(total.AsCurrency() > Moneda()))
-        total.SetAsCurrency(
-            Importe("VALOR_TOTAL", Texto(fila, "PRECIO_UNITARIO"), [&] { return (precio * cantidad4).Redondear(4); }));
+        total.SetAsCurrency(Importe("VALOR_TOTAL", datos::Texto(fila, "PRECIO_UNITARIO"),
+                                    [&] { return (precio * cantidad4).Redondear(4); }));
     // 10: the accounting transfers' receipts.
-    const qint64 claseQuorvi = Entero(fila, "CLASE_QUORVI");
+    const qint64 claseQuorvi = datos::EnteroLargo(fila, "CLASE_QUORVI");
     if (claseQuorvi == 24) {
         Campo(fila, "CONSECUTIVO").SetAsInteger(++r.Clase24);
         Campo(fila, "CLASE").SetAsString(QStringLiteral("E"));
-        Campo(fila, "TIPO_ORIGEN").SetAsString(Texto(fila, "TIPO"));
+        Campo(fila, "TIPO_ORIGEN").SetAsString(datos::Texto(fila, "TIPO"));
         Campo(fila, "TIPO").SetAsString(QStringLiteral("ET"));
     } else if (claseQuorvi != 0) {
         Rechazar(QStringLiteral("El registro no es valido para importarlo como entrada por traslado  '%1'"),
-                 Texto(fila, "DOCUMENTO"));
+                 datos::Texto(fila, "DOCUMENTO"));
     } else {
         // 11, 12, 13.
-        if (Entero(fila, "CONSECUTIVO") < 1)
+        if (datos::EnteroLargo(fila, "CONSECUTIVO") < 1)
             Rechazar(QStringLiteral("El valor del campo consecutivo debe ser mayor a cero '%1'"),
-                     Texto(fila, "CONSECUTIVO"));
+                     datos::Texto(fila, "CONSECUTIVO"));
         TField& clase = Campo(fila, "CLASE");
         const QString c = clase.AsString().trimmed();
         if (!c.isEmpty() && c != QLatin1String("E") && c != QLatin1String("S"))
@@ -132,10 +126,11 @@ void RevisarFilaEntradaTraslado(TDataSet& fila, TRecepcionTraslado& r, TCatalogo
         tipo.SetAsString(QStringLiteral("ET"));
     }
     // 14, 15.
-    if (Entero(fila, "ALMACEN_DESTINO") != r.Almacen)
-        Rechazar(QStringLiteral("El registro pertenece a otro almacen  '%1'"), Texto(fila, "ALMACEN_DESTINO"));
-    if (Entero(fila, "ALMACEN_ORIGEN") < 1)
-        Rechazar(QStringLiteral("El valor del campo almacen origen no es valido '%1'"), Texto(fila, "ALMACEN_ORIGEN"));
+    if (datos::EnteroLargo(fila, "ALMACEN_DESTINO") != r.Almacen)
+        Rechazar(QStringLiteral("El registro pertenece a otro almacen  '%1'"), datos::Texto(fila, "ALMACEN_DESTINO"));
+    if (datos::EnteroLargo(fila, "ALMACEN_ORIGEN") < 1)
+        Rechazar(QStringLiteral("El valor del campo almacen origen no es valido '%1'"),
+                 datos::Texto(fila, "ALMACEN_ORIGEN"));
 }
 
 QString DocumentoOrigenTraslado(const QString& tipoOrigen, const QString& numero) {
@@ -175,8 +170,8 @@ void TGrabacionEntradaTraslado::Iniciar() {
 void TGrabacionEntradaTraslado::Grabar(const TDataSet& fila) {
     fb::Query& q = *insertar_;
     const QDate fecha = fila.FieldByName(QStringLiteral("FECHA")).AsDateTime().date();
-    const qint64 codigo = Entero(fila, "CODIGO");
-    const qint64 subcodigo = Entero(fila, "SUBCODIGO");
+    const qint64 codigo = datos::EnteroLargo(fila, "CODIGO");
+    const qint64 subcodigo = datos::EnteroLargo(fila, "SUBCODIGO");
     q.ParamByName(QStringLiteral("DOCUMENTO")).SetString(numero_);
     q.ParamByName(QStringLiteral("FECHA")).SetDate(fecha);
     q.ParamByName(QStringLiteral("ALMACEN")).SetInteger(almacen_);
@@ -184,15 +179,15 @@ void TGrabacionEntradaTraslado::Grabar(const TDataSet& fila) {
     q.ParamByName(QStringLiteral("CODIGO")).SetInteger(codigo);
     q.ParamByName(QStringLiteral("SUBCODIGO")).SetInteger(subcodigo);
     for (const char* c : {"NOMBRE", "REFERENCIA", "CODIGO_BARRAS", "CLASE", "TIPO", "CONCEPTO"})
-        q.ParamByName(QLatin1String(c)).SetString(Texto(fila, c));
+        q.ParamByName(QLatin1String(c)).SetString(datos::Texto(fila, c));
     q.ParamByName(QStringLiteral("CANTIDAD"))
         .SetMoneda(Moneda::DesdeDouble(fila.FieldByName(QStringLiteral("CANTIDAD")).AsFloat()));
     for (const char* c : {"PRECIO_UNITARIO", "COSTO_UNITARIO", "VALOR_TOTAL"})
         q.ParamByName(QLatin1String(c)).SetMoneda(fila.FieldByName(QLatin1String(c)).AsCurrency());
     q.ParamByName(QStringLiteral("DOCUMENTO_ORIGEN"))
-        .SetString(DocumentoOrigenTraslado(Texto(fila, "TIPO_ORIGEN"), Texto(fila, "NUMERO")));
-    q.ParamByName(QStringLiteral("ALMACEN_ORIGEN")).SetInteger(Entero(fila, "ALMACEN_ORIGEN"));
-    q.ParamByName(QStringLiteral("ALMACEN_DESTINO")).SetInteger(Entero(fila, "ALMACEN_DESTINO"));
+        .SetString(DocumentoOrigenTraslado(datos::Texto(fila, "TIPO_ORIGEN"), datos::Texto(fila, "NUMERO")));
+    q.ParamByName(QStringLiteral("ALMACEN_ORIGEN")).SetInteger(datos::EnteroLargo(fila, "ALMACEN_ORIGEN"));
+    q.ParamByName(QStringLiteral("ALMACEN_DESTINO")).SetInteger(datos::EnteroLargo(fila, "ALMACEN_DESTINO"));
     q.ExecQuery();
     ++linea_;
     saldos_->Actualizar(codigo, subcodigo, fecha);

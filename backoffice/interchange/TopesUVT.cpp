@@ -41,19 +41,19 @@ int GuardarTopesUVT(fb::Transaction& tr, const datos::TDataSet& cds) {
     for (const auto& [clasificacion, limite] : topes) {
         const QVariantMap parametros{{QStringLiteral("CLASIFICACION"), clasificacion},
                                      {QStringLiteral("TOPE"), limite}};
-        EjecutarSentencia(tr,
-                          QStringLiteral("UPDATE OR INSERT INTO CLASIFICACION_TOPE_UVT(CTU_CLASIFICACION, CTU_TOPE_UVT)"
-                                         "VALUES(:CLASIFICACION, :TOPE)"),
-                          parametros);
-        EjecutarSentencia(tr,
-                          QStringLiteral("UPDATE PRODUCTO SET TOPE_UVT =:TOPE "
-                                         "WHERE CLASIFICACION STARTING :CLASIFICACION"),
-                          parametros);
+        fb::Ejecutar(tr,
+                     QStringLiteral("UPDATE OR INSERT INTO CLASIFICACION_TOPE_UVT(CTU_CLASIFICACION, CTU_TOPE_UVT)"
+                                    "VALUES(:CLASIFICACION, :TOPE)"),
+                     parametros);
+        fb::Ejecutar(tr,
+                     QStringLiteral("UPDATE PRODUCTO SET TOPE_UVT =:TOPE "
+                                    "WHERE CLASIFICACION STARTING :CLASIFICACION"),
+                     parametros);
     }
     return int(topes.size());
 }
 
 bool ExisteFechaExencion(fb::Transaction& tr, const QDate& fecha) {
-    return ContarFilas(tr, QStringLiteral("SELECT COUNT(*) EXISTE FROM FECHA_EXENCION_IVA WHERE FEI_FECHA =:FECHA"),
-                       {{QStringLiteral("FECHA"), fecha}}) != 0;
+    return fb::Contar(tr, QStringLiteral("SELECT COUNT(*) EXISTE FROM FECHA_EXENCION_IVA WHERE FEI_FECHA =:FECHA"),
+                      {{QStringLiteral("FECHA"), fecha}}) != 0;
 }

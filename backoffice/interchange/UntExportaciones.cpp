@@ -82,8 +82,7 @@ void TFrmExportaciones::AbrirConsulta(const QString& sql, const QVariantMap& par
     datos::TClientDataSet& destino = ds ? *ds : QryTransferencias;
     TTransaccionPantalla& tr = Transaccion();
     fb::Query q(tr.Base(), tr.Transaccion(), sql);
-    for (auto p = parametros.cbegin(); p != parametros.cend(); ++p)
-        q.ParamByName(p.key()) = p.value();
+    q.Enlazar(parametros);
     q.ExecQuery();
     destino.DisableControls();
     try {

@@ -177,8 +177,8 @@ void TFrmPsDetalleCartillaImpuestos::ArreglarPorTipo() {
         u.cxDBCurrencyEdit2->hide();
         if (Tag() == kModoCrear && (t.State() == datos::dsInsert || t.State() == datos::dsEdit)) {
             t.FieldByName(kClase).SetAsInteger(1);
-            const QVariant cree =
-                t.ValorConsulta(QStringLiteral("SELECT FIRST 1 PORCENTAJE_CREE FROM ALMACEN ORDER BY CODIGO"));
+            const QVariant cree = fb::Valor(
+                t.Transaccion(), QStringLiteral("SELECT FIRST 1 PORCENTAJE_CREE FROM ALMACEN ORDER BY CODIGO"));
             t.FieldByName(kTarifa).SetAsFloat(cree.isNull() ? 0.0 : cree.toDouble());
             Enlace().Mostrar();
         }

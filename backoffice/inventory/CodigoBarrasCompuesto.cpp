@@ -69,6 +69,6 @@ void LeerProductosSinCompuesto(fb::Transaction& tr, datos::TClientDataSet& desti
 
 void BorrarDetallesCompuesto(fb::Transaction& tr, qint64 codigo) {
     const QVariantMap p{{QStringLiteral("CODIGO"), codigo}};
-    EjecutarSentencia(tr, QStringLiteral("DELETE FROM CODIGO_COMPUESTO_ART WHERE CCA_CODIGO =:CODIGO"), p);
-    EjecutarSentencia(tr, QStringLiteral("DELETE FROM CODIGO_COMPUESTO_DET WHERE CCD_CODIGO =:CODIGO"), p);
+    fb::Ejecutar(tr, QStringLiteral("DELETE FROM CODIGO_COMPUESTO_ART WHERE CCA_CODIGO =:CODIGO"), p);
+    fb::Ejecutar(tr, QStringLiteral("DELETE FROM CODIGO_COMPUESTO_DET WHERE CCD_CODIGO =:CODIGO"), p);
 }

@@ -10,7 +10,6 @@ using namespace datos;
 
 namespace {
 
-QString Texto(const TDataSet& fila, const char* campo) { return fila.FieldByName(QLatin1String(campo)).AsString(); }
 TField& Campo(TDataSet& fila, const char* campo) { return fila.FieldByName(QLatin1String(campo)); }
 
 [[noreturn]] void Rechazar(const QString& mensaje, const QString& valor) {
@@ -28,11 +27,7 @@ template <class F>
 Moneda Calcular(const char* campo, const QString& valor, F&& calculo) {
     try {
         return calculo();
-    } catch (const ErrorConversion&) {
-        FueraDeRango(campo, valor);
-    } catch (const std::overflow_error&) {
-        FueraDeRango(campo, valor);
-    } catch (const std::domain_error&) {
+    } catch (const ErrorConversion&) {  // ErrorMoneda too: the arithmetic out of range
         FueraDeRango(campo, valor);
     }
 }
@@ -55,7 +50,7 @@ void FijarFecha(TDataSet& fila, const QDate& dia) { Campo(fila, "FECHA").SetAsDa
 void Diferencia(TDataSet& fila, TCatalogoImportacion& catalogo, qint64 codigo, qint64 subcodigo, const QDate& fecha) {
     const Moneda conteo = Cuatro(fila, "CANTIDAD");
     const Moneda existencia = catalogo.Existencia(codigo, subcodigo, fecha);
-    const Moneda diferencia = Calcular("CANTIDAD", Texto(fila, "CANTIDAD"), [&] { return conteo - existencia; });
+    const Moneda diferencia = Calcular("CANTIDAD", datos::Texto(fila, "CANTIDAD"), [&] { return conteo - existencia; });
     Campo(fila, "CANTIDAD").SetAsFloat(diferencia.ADouble());
 }
 
@@ -79,15 +74,15 @@ void RevisarLineaCompleta(TDataSet& fila, TTipoImportacionInventario tipo, TCata
     if (codigo != 0 && subcodigo != 0) {
         if (!catalogo.ProductoExiste(codigo, subcodigo))
             throw plataforma::Error(QStringLiteral("El artículo no se encuentra creado en la base de datos '%1  %2'")
-                                        .arg(Texto(fila, "CODIGO"), Texto(fila, "SUBCODIGO")));
+                                        .arg(datos::Texto(fila, "CODIGO"), datos::Texto(fila, "SUBCODIGO")));
         for (const char* c : {"REFERENCIA", "CODIGO_BARRAS"})
             Campo(fila, c).SetAsString(catalogo.BuscarDatoArticulo(QLatin1String(c), codigo, subcodigo));
         const double tarifa =
             CadenaANumero(catalogo.BuscarDatoArticulo(QStringLiteral("TARIFA_IVA"), codigo, subcodigo));
         Campo(fila, "TARIFA_IVA").SetAsInteger(qint64(std::trunc(tarifa)));
     } else {
-        const QString referencia = Texto(fila, "REFERENCIA");
-        const QString barras = Texto(fila, "CODIGO_BARRAS");
+        const QString referencia = datos::Texto(fila, "REFERENCIA");
+        const QString barras = datos::Texto(fila, "CODIGO_BARRAS");
         std::optional<std::pair<qint64, qint64>> producto;
         if (!referencia.trimmed().isEmpty()) {
             producto = catalogo.ProductoPorCampo(QStringLiteral("REFERENCIA"), referencia);
@@ -96,7 +91,7 @@ void RevisarLineaCompleta(TDataSet& fila, TTipoImportacionInventario tipo, TCata
                          referencia);
         } else if (barras.trimmed().isEmpty()) {
             throw plataforma::Error(QStringLiteral("No existe ningún dato para identificar el artículo '%1  %2'")
-                                        .arg(Texto(fila, "CODIGO"), Texto(fila, "SUBCODIGO")));
+                                        .arg(datos::Texto(fila, "CODIGO"), datos::Texto(fila, "SUBCODIGO")));
         } else {
             producto = catalogo.ProductoPorCampo(QStringLiteral("CODIGO_BARRAS"), barras);
             if (!producto)
@@ -109,25 +104,28 @@ void RevisarLineaCompleta(TDataSet& fila, TTipoImportacionInventario tipo, TCata
         Campo(fila, "SUBCODIGO").SetAsInteger(subcodigo);
     }
     const QString clase = ClaseImportacion(tipo);
-    if (!catalogo.TipoDeClase(Texto(fila, "TIPO").trimmed(), clase))
-        Rechazar(QStringLiteral("El tipo de documento no está creado '%1'"), Texto(fila, "DOCUMENTO").left(4));
-    if (catalogo.DocumentoRegistrado(NumeroDocumentoInventario(Texto(fila, "TIPO").trimmed(), Texto(fila, "NUMERO"))))
-        Rechazar(QStringLiteral("El documento ya está registrado en el movimiento '%1'"), Texto(fila, "DOCUMENTO"));
+    if (!catalogo.TipoDeClase(datos::Texto(fila, "TIPO").trimmed(), clase))
+        Rechazar(QStringLiteral("El tipo de documento no está creado '%1'"), datos::Texto(fila, "DOCUMENTO").left(4));
+    if (catalogo.DocumentoRegistrado(
+            NumeroDocumentoInventario(datos::Texto(fila, "TIPO").trimmed(), datos::Texto(fila, "NUMERO"))))
+        Rechazar(QStringLiteral("El documento ya está registrado en el movimiento '%1'"),
+                 datos::Texto(fila, "DOCUMENTO"));
     const QDate fecha = Campo(fila, "FECHA").AsDateTime().date();
     const QDate inicial = catalogo.PeriodoInicial();
     if (fecha.isValid() && inicial.isValid() && fecha < inicial)
         Rechazar(QStringLiteral("La fecha no puede ser menor a la fecha del periodo inicial '%1'"),
                  FechaACadena(fecha));
     if (!catalogo.UnidadExiste(subcodigo))
-        Rechazar(QStringLiteral("El subcódigo no esta creado en la base de datos '%1'"), Texto(fila, "SUBCODIGO"));
+        Rechazar(QStringLiteral("El subcódigo no esta creado en la base de datos '%1'"),
+                 datos::Texto(fila, "SUBCODIGO"));
     const double cantidad = Campo(fila, "CANTIDAD").AsFloat();
     if (conteo ? !(cantidad >= 0) : !(cantidad > 0))
         Rechazar(conteo ? QStringLiteral("El valor del campo cantidad no debe ser menor que cero '%1'")
                         : QStringLiteral("El valor del campo cantidad no debe ser cero ó menor que cero '%1'"),
-                 Texto(fila, "CANTIDAD"));
+                 datos::Texto(fila, "CANTIDAD"));
     if (!(Campo(fila, "PRECIO_UNITARIO").AsFloat() > 0))
         Rechazar(QStringLiteral("El valor del campo precio unitario no debe ser cero ó menor que cero '%1'"),
-                 Texto(fila, "PRECIO_UNITARIO"));
+                 datos::Texto(fila, "PRECIO_UNITARIO"));
     Campo(fila, "NOMBRE").SetAsString(catalogo.BuscarDatoArticulo(QStringLiteral("NOMBRE"), codigo, subcodigo));
     if (conteo)
         Diferencia(fila, catalogo, codigo, subcodigo, fecha);
@@ -138,7 +136,7 @@ void RevisarBarrasCantidad(TDataSet& fila, TCatalogoImportacion& catalogo, const
     FijarFecha(fila, hoy);
     if (!TipoFisico(fila, catalogo))
         Rechazar(kMensajeSinTipoFisico + QStringLiteral("'%1'"), QString());
-    const QString barras = Texto(fila, "CODIGO_BARRAS");
+    const QString barras = datos::Texto(fila, "CODIGO_BARRAS");
     const TProducto p = barras.trimmed().isEmpty() ? TProducto() : catalogo.ProductoPorBarras(barras);
     if (p.Codigo == 0 || p.Subcodigo == 0)
         Rechazar(QStringLiteral("El artículo no está creado no esta creado en la base de datos. Código de barras '%1'"),
@@ -148,7 +146,7 @@ void RevisarBarrasCantidad(TDataSet& fila, TCatalogoImportacion& catalogo, const
     Campo(fila, "PRECIO_UNITARIO").SetAsFloat(catalogo.CostoUnitario(p.Codigo, p.Subcodigo, hoy).ADouble());
     if (!(Campo(fila, "CANTIDAD").AsFloat() >= 0))
         Rechazar(QStringLiteral("El valor del campo cantidad no debe ser menor que cero '%1'"),
-                 Texto(fila, "CANTIDAD"));
+                 datos::Texto(fila, "CANTIDAD"));
     Diferencia(fila, catalogo, p.Codigo, p.Subcodigo, hoy);
 }
 
@@ -160,7 +158,7 @@ void RevisarConteoBarras(TDataSet& fila, TCatalogoImportacion& catalogo, const Q
     Campo(fila, "CONCEPTO").SetAsString(kConceptoAjustePorBarras);
     if (!TipoFisico(fila, catalogo) && aviso)
         aviso(kMensajeSinTipoFisico);
-    const QString barras = Texto(fila, "CODIGO_BARRAS");
+    const QString barras = datos::Texto(fila, "CODIGO_BARRAS");
     const TProducto p = barras.trimmed().isEmpty() ? TProducto() : catalogo.ProductoPorBarras(barras);
     if (p.Codigo == 0 || p.Subcodigo == 0)
         throw plataforma::Error(kMensajeBarrasDesconocido + u'.');
@@ -225,18 +223,18 @@ void RevisarFilaImportacion(TDataSet& fila, TTipoImportacionInventario tipo, TCa
 TLineaImportada LineaImportada(const TDataSet& fila, TTipoImportacionInventario tipo) {
     TLineaImportada l;
     const QString claseDocumento = ClaseImportacion(tipo);
-    l.Documento = NumeroDocumentoInventario(Texto(fila, "TIPO").trimmed(), Texto(fila, "NUMERO"));
+    l.Documento = NumeroDocumentoInventario(datos::Texto(fila, "TIPO").trimmed(), datos::Texto(fila, "NUMERO"));
     l.Fecha = fila.FieldByName(QStringLiteral("FECHA")).AsDateTime().date();
     l.Codigo = fila.FieldByName(QStringLiteral("CODIGO")).AsLargeInt();
     l.Subcodigo = fila.FieldByName(QStringLiteral("SUBCODIGO")).AsLargeInt();
-    l.Nombre = Texto(fila, "NOMBRE");
-    l.Referencia = Texto(fila, "REFERENCIA");
-    l.CodigoBarras = Texto(fila, "CODIGO_BARRAS");
-    l.Concepto = Texto(fila, "CONCEPTO");
+    l.Nombre = datos::Texto(fila, "NOMBRE");
+    l.Referencia = datos::Texto(fila, "REFERENCIA");
+    l.CodigoBarras = datos::Texto(fila, "CODIGO_BARRAS");
+    l.Concepto = datos::Texto(fila, "CONCEPTO");
     l.TarifaIva = int(fila.FieldByName(QStringLiteral("TARIFA_IVA")).AsInteger());
     l.Tipo = claseDocumento;
     l.Precio = Cuatro(fila, "PRECIO_UNITARIO");
-    const QString cantidadLeida = Texto(fila, "CANTIDAD");
+    const QString cantidadLeida = datos::Texto(fila, "CANTIDAD");
     if (EsConteo(tipo)) {
         const Moneda diferencia = Cuatro(fila, "CANTIDAD");
         l.Cantidad = diferencia.ADouble();

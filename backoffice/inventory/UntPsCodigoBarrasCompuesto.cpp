@@ -89,7 +89,8 @@ void TFrmPsCodigoBarrasCompuesto::PrepararTabla() {
     // A new layout takes the highest code plus one, read in the screen's
     // transaction.
     t.OnNewRecord = [&t](datos::TDataSet& ds) {
-        const QVariant mayor = t.ValorConsulta(QStringLiteral("SELECT MAX(COC_CODIGO) CODIGO FROM CODIGO_COMPUESTO"));
+        const QVariant mayor =
+            fb::Valor(t.Transaccion(), QStringLiteral("SELECT MAX(COC_CODIGO) CODIGO FROM CODIGO_COMPUESTO"));
         ds.FieldByName(kCodigo).SetAsInteger(mayor.isNull() ? 1 : mayor.toLongLong() + 1);
     };
 }

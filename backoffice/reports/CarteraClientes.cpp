@@ -12,8 +12,6 @@ using namespace datos;
 
 namespace {
 
-const QString kMascara = QStringLiteral(",0.00");
-
 // The customers with instalment rows, by name: identification, name (the
 // names alone when there are no surnames), late-interest rate, days of grace.
 std::vector<QVariantList> ClientesConCuotas(fb::Transaction& tr) {
@@ -213,7 +211,7 @@ void RevisarDevolucion(fb::Transaction& tr, const QString& cliente, const TFilaD
 void LeerClientesCartera(fb::Transaction& tr, TClientDataSet& ds) {
     if (ds.FieldCount() == 0) {
         ds.AddField(QStringLiteral("IDENTIDAD"), ftString, 20);
-        ds.AddField(QStringLiteral("SALDO"), ftCurrency).SetDisplayFormat(kMascara);
+        ds.AddField(QStringLiteral("SALDO"), ftCurrency).SetDisplayFormat(kMascaraImporte);
         ds.AddField(QStringLiteral("NOMBRE"), ftString, 60);
         ds.AddField(QStringLiteral("INTMORA"), ftFloat);
         ds.AddField(QStringLiteral("TOLERANCIA"), ftInteger);
@@ -272,8 +270,8 @@ void TConsultaEstadoCartera::AbrirClientes(fb::Transaction& tr) {
             "NOMBRE_PERSONA(C.NOMBRES, C.APELLIDOS) AS NOMBRE "
             "FROM CARTERAD D INNER JOIN CLIENTE C ON C.IDENTIFICACION = D.CAD_IDENTIDAD "
             "GROUP BY D.CAD_IDENTIDAD, C.NOMBRES, C.APELLIDOS) ORDER BY 4, 1"));
-    LeerConsulta(q, CdsClientes, {}, kMascara);
-    AplicarMascara(CdsClientes, kValoresClientes, kMascara);
+    LeerConsulta(q, CdsClientes, {}, kMascaraImporte);
+    AplicarMascara(CdsClientes, kValoresClientes, kMascaraImporte);
 }
 
 void TConsultaEstadoCartera::AbrirDetalle(fb::Transaction& tr, const QString& identidad) {
@@ -293,7 +291,7 @@ void TConsultaEstadoCartera::AbrirDetalle(fb::Transaction& tr, const QString& id
                          .arg(pendiente.arg(QStringLiteral("CAD_VR_SINT"), QStringLiteral("CAP_VR_PAGADO_CUOTA")),
                               pendiente.arg(QStringLiteral("CAD_VR_INTCTE"), QStringLiteral("CAP_VR_PAGADO_INTCTE"))));
     estado.ParamByName(QStringLiteral("IDENTIDAD")).SetString(identidad);
-    LeerConsulta(estado, QryEstado, {}, kMascara);
+    LeerConsulta(estado, QryEstado, {}, kMascaraImporte);
     // The texts of the receipts go in as parameters: they are not ASCII.
     fb::Query movimiento(
         db, tr,
@@ -317,9 +315,9 @@ void TConsultaEstadoCartera::AbrirDetalle(fb::Transaction& tr, const QString& id
     movimiento.ParamByName(QStringLiteral("RC")).SetString(QStringLiteral("Recibo Caja"));
     movimiento.ParamByName(QStringLiteral("DEV")).SetString(QStringLiteral("Nota Crédito"));
     movimiento.ParamByName(QStringLiteral("NAE")).SetString(QStringLiteral("Nota Ajuste"));
-    LeerConsulta(movimiento, QryMovimiento, {}, kMascara);
-    AplicarMascara(QryEstado, kValoresEstado, kMascara);
-    AplicarMascara(QryMovimiento, kValoresMovimiento, kMascara);
+    LeerConsulta(movimiento, QryMovimiento, {}, kMascaraImporte);
+    AplicarMascara(QryEstado, kValoresEstado, kMascaraImporte);
+    AplicarMascara(QryMovimiento, kValoresMovimiento, kMascaraImporte);
 }
 
 void TConsultaEstadoCartera::Cerrar() {

@@ -2,23 +2,13 @@
 
 #include "common/Moneda.h"
 
-namespace {
-
-int Contar(fb::Transaction& tr, const QString& sql) {
-    fb::Query q(tr.DB(), tr, sql);
-    q.ExecQuery();
-    return q.Eof() ? 0 : q.FieldAt(0).AsInteger();
-}
-
-}  // namespace
-
 bool EsConceptoFijo(int codigo) {
     return codigo == kConceptoGastosOperacionales || codigo == kConceptoGastosPersonal ||
            codigo == kConceptoGastosGenerales;
 }
 
 bool AsegurarConceptosFijos(fb::Transaction& tr) {
-    if (Contar(tr, QStringLiteral("SELECT COUNT(*) FROM MAYOR_CONCEPTOS")) > 0)
+    if (fb::Contar(tr, QStringLiteral("SELECT COUNT(*) FROM MAYOR_CONCEPTOS")) > 0)
         return false;
     fb::Query q(tr.DB(), tr,
                 QStringLiteral("INSERT INTO MAYOR_CONCEPTOS (MAC_CODIGO, MAC_DESCRIPCION, MAC_PADRE) "

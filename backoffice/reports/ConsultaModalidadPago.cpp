@@ -100,10 +100,6 @@ const QString kSqlResumenGrafico = QStringLiteral(
     "WHERE M.ALMACEN = :pAlmacen AND M.FECHA >= :pFechaInicial AND M.FECHA < :pFechaFinal "
     "GROUP BY P.MODALIDAD_PAGO, MP.DESCRIPCION ORDER BY P.MODALIDAD_PAGO");
 
-QString Texto(datos::TDataSet& ds, const char* campo) {
-    return ds.FieldByName(QLatin1String(campo)).AsString().trimmed();
-}
-double Numero(datos::TDataSet& ds, const char* campo) { return ds.FieldByName(QLatin1String(campo)).AsFloat(); }
 void Fijar(datos::TDataSet& ds, const char* campo, const QVariant& v) {
     ds.FieldByName(QLatin1String(campo)).SetValue(v);
 }
@@ -259,43 +255,43 @@ TConsultaModalidadPago::TConsultaModalidadPago() {
     }
 
     QryConDetalle.OnCalcFields = [](datos::TDataSet& ds) {
-        Fijar(ds, "Nombre_tipo", NombreTipoEntidad(Texto(ds, "TIPO")));
-        Fijar(ds, "Nombre_clase_tarjeta", NombreClaseTarjeta(Texto(ds, "CLASE_TARJETA")));
-        Fijar(ds, "Nombre_tipo_tarjeta", NombreTipoTarjeta(Texto(ds, "TIPO_TARJETA")));
+        Fijar(ds, "Nombre_tipo", NombreTipoEntidad(datos::TextoRecortado(ds, "TIPO")));
+        Fijar(ds, "Nombre_clase_tarjeta", NombreClaseTarjeta(datos::TextoRecortado(ds, "CLASE_TARJETA")));
+        Fijar(ds, "Nombre_tipo_tarjeta", NombreTipoTarjeta(datos::TextoRecortado(ds, "TIPO_TARJETA")));
     };
     QryConGlobal.OnCalcFields = [](datos::TDataSet& ds) {
         Fijar(ds, "cEstado", EstadoFactura(ds.FieldByName(QStringLiteral("ESTADO")).Value()));
-        Fijar(ds, "cTipoCliente", TipoCliente(Texto(ds, "TIPO_CLIENTE")));
+        Fijar(ds, "cTipoCliente", TipoCliente(datos::TextoRecortado(ds, "TIPO_CLIENTE")));
         Fijar(ds, "cDescuentoBono",
-              DescuentoBono(Numero(ds, "TOTAL_BRUTO"), Numero(ds, "TOTAL_IVA"), Numero(ds, "DESCUENTO_BONO"),
-                            Numero(ds, "DESCUENTO_BONO_APARTIR")));
+              DescuentoBono(datos::Real(ds, "TOTAL_BRUTO"), datos::Real(ds, "TOTAL_IVA"),
+                            datos::Real(ds, "DESCUENTO_BONO"), datos::Real(ds, "DESCUENTO_BONO_APARTIR")));
     };
     const auto entidad = [this](datos::TDataSet& ds) {
-        Fijar(ds, "cTipoEntidad", TipoEntidadAnalisis(Texto(ds, "TIPO")));
-        Fijar(ds, "cPorcentaje", Porcentaje(Numero(ds, "VALOR"), totalAnalisis_));
+        Fijar(ds, "cTipoEntidad", TipoEntidadAnalisis(datos::TextoRecortado(ds, "TIPO")));
+        Fijar(ds, "cPorcentaje", Porcentaje(datos::Real(ds, "VALOR"), totalAnalisis_));
     };
     ibqryAnalisisTipo.OnCalcFields = entidad;
     ibqryAnalisisEntidad.OnCalcFields = [entidad](datos::TDataSet& ds) {
         entidad(ds);
-        const QString d = Texto(ds, "DESCRIPCION");
+        const QString d = datos::TextoRecortado(ds, "DESCRIPCION");
         Fijar(ds, "cEntidad", d.isEmpty() ? QStringLiteral("Crédito personal y efectivo") : d);
     };
     ibqryAnalisisClaseTarjeta.OnCalcFields = [this](datos::TDataSet& ds) {
-        Fijar(ds, "cNombreTipo", NombreTipoTarjetaAnalisis(Texto(ds, "TIPO_TARJETA")));
-        Fijar(ds, "cPorcentaje", Porcentaje(Numero(ds, "VALOR"), totalAnalisis_));
+        Fijar(ds, "cNombreTipo", NombreTipoTarjetaAnalisis(datos::TextoRecortado(ds, "TIPO_TARJETA")));
+        Fijar(ds, "cPorcentaje", Porcentaje(datos::Real(ds, "VALOR"), totalAnalisis_));
     };
     ibqryCajas.OnCalcFields = [this](datos::TDataSet& ds) {
-        Fijar(ds, "cPorcentaje", Porcentaje(Numero(ds, "NETO"), totalCajas_));
+        Fijar(ds, "cPorcentaje", Porcentaje(datos::Real(ds, "NETO"), totalCajas_));
     };
     ibqryTurno.OnCalcFields = [this](datos::TDataSet& ds) {
-        Fijar(ds, "cPorcentaje", Porcentaje(Numero(ds, "NETO"), totalTurno_));
+        Fijar(ds, "cPorcentaje", Porcentaje(datos::Real(ds, "NETO"), totalTurno_));
     };
     ibqClientes.OnCalcFields = [this](datos::TDataSet& ds) {
-        Fijar(ds, "cNombreTipo", TipoCliente(Texto(ds, "TIPO_CLIENTE")));
-        Fijar(ds, "cPorcentaje", Porcentaje(Numero(ds, "NETO"), totalClientes_));
+        Fijar(ds, "cNombreTipo", TipoCliente(datos::TextoRecortado(ds, "TIPO_CLIENTE")));
+        Fijar(ds, "cPorcentaje", Porcentaje(datos::Real(ds, "NETO"), totalClientes_));
     };
     ibqryResumenGrafico.OnCalcFields = [this](datos::TDataSet& ds) {
-        Fijar(ds, "cPorcentaje", Porcentaje(Numero(ds, "VALOR"), totalGrafico_));
+        Fijar(ds, "cPorcentaje", Porcentaje(datos::Real(ds, "VALOR"), totalGrafico_));
     };
 }
 

@@ -13,12 +13,7 @@ qint64 Micras(double v) { return qint64(std::llround(v * 1e6)); }
 // Runs a statement of dates (and the product's code) into ds.
 void Leer(fb::Transaction& tr, datos::TClientDataSet& ds, const QString& sql, const QVariantMap& parametros) {
     fb::Query q(tr.DB(), tr, sql);
-    for (auto it = parametros.begin(); it != parametros.end(); ++it) {
-        if (it.value().typeId() == QMetaType::QDate)
-            q.ParamByName(it.key()).SetDate(it.value().toDate());
-        else
-            q.ParamByName(it.key()).SetInteger(it.value().toLongLong());
-    }
+    q.Enlazar(parametros);
     LeerConsulta(q, ds);
 }
 

@@ -8,8 +8,6 @@
 
 namespace {
 
-const QString kMascara = QStringLiteral(",0.00");
-
 // The group of each tree node: the invoice's column (also the shift log's),
 // the catalog with its names.
 struct TGrupoSql {
@@ -195,7 +193,7 @@ void ArmarPivote(datos::TClientDataSet& cds, const QStringList& criterios, const
     cds.AddField(QStringLiteral("CRITERIO"), datos::ftString, 100);
     const auto numero = [&cds](const QString& nombre, const QString& titulo) {
         datos::TField& f = cds.AddField(nombre, datos::ftFloat);
-        f.SetDisplayFormat(kMascara);
+        f.SetDisplayFormat(kMascaraImporte);
         if (!titulo.isEmpty())
             f.SetDisplayLabel(titulo);
     };

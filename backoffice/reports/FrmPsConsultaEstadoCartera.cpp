@@ -1,6 +1,7 @@
 #include "backoffice/reports/FrmPsConsultaEstadoCartera.h"
 
 #include "common/FncQuorvi.h"
+#include "common/Formatos.h"
 #include "platform/Reloj.h"
 #include "printing/UntExportarGrilla.h"
 #include "till/documents/DocumentosDia.h"
@@ -18,12 +19,10 @@ TFrmPsConsultaEstadoCartera* FrmPsConsultaEstadoCartera = nullptr;
 
 namespace {
 
-const QString kMascara = QStringLiteral(",0.00");
-
 std::vector<TResumenConsulta> Sumas(const QStringList& campos) {
     std::vector<TResumenConsulta> r;
     for (const QString& c : campos)
-        r.push_back({c, TTipoResumen::Suma, kMascara});
+        r.push_back({c, TTipoResumen::Suma, kMascaraImporte});
     return r;
 }
 

@@ -16,7 +16,6 @@ using datos::ftInteger;
 using datos::ftString;
 using impresion::TBandaInforme;
 
-const QString kMascaraValor = QStringLiteral("###,##0.00");
 const QString kMascaraPorcentaje = QStringLiteral("0.00");
 
 // Page layout, 1/96 inch: the concept, its value, its share.
@@ -28,7 +27,7 @@ const QRectF kPorcentaje(590, 0, 130, kRenglon);
 const auto kIzquierda = Qt::AlignLeft | Qt::AlignVCenter;
 const auto kDerecha = Qt::AlignRight | Qt::AlignVCenter;
 
-QString Valor(Moneda v) { return FormatFloat(kMascaraValor, v.ADouble()); }
+QString Valor(Moneda v) { return FormatFloat(kMascaraImporte, v.ADouble()); }
 
 struct TFuente {
     int grupo;

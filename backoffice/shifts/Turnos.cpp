@@ -8,11 +8,10 @@
 
 namespace {
 
-int Contar(fb::Transaction& tr, const QString& tabla, qint64 turno) {
-    fb::Query q(tr.DB(), tr, QStringLiteral("SELECT COUNT(*) REGISTROS FROM %1 WHERE TURNO = :TURNO").arg(tabla));
-    q.ParamByName(QStringLiteral("TURNO")).SetInteger(turno);
-    q.ExecQuery();
-    return q.Eof() ? 0 : q.FieldByName(QStringLiteral("REGISTROS")).AsInteger();
+// The rows of tabla (a constant name) that name the shift.
+int FilasDelTurno(fb::Transaction& tr, const QString& tabla, qint64 turno) {
+    return fb::Contar(tr, QStringLiteral("SELECT COUNT(*) REGISTROS FROM %1 WHERE TURNO = :TURNO").arg(tabla),
+                      {{QStringLiteral("TURNO"), turno}});
 }
 
 TNodoTurnos Insertar(fb::Transaction& tr, TNodoTurnos nodo) {
@@ -44,13 +43,6 @@ TNodoTurnos Hijo(const TNodoTurnos& padre, int tipo, qint64 numero, const QStrin
     return n;
 }
 
-void Ejecutar(fb::Transaction& tr, const QString& sql, const QVariantMap& parametros) {
-    fb::Query q(tr.DB(), tr, sql);
-    for (auto it = parametros.begin(); it != parametros.end(); ++it)
-        q.ParamByName(it.key()).SetInteger(it.value().toLongLong());
-    q.ExecQuery();
-}
-
 }  // namespace
 
 bool HoraFinalMenor(const QTime& inicial, const QTime& final) {
@@ -58,8 +50,8 @@ bool HoraFinalMenor(const QTime& inicial, const QTime& final) {
 }
 
 QString MotivoNoBorrarTurno(fb::Transaction& tr, qint64 codigo) {
-    const bool programado = Contar(tr, QStringLiteral("CAJAXUSUARIOXTURNO"), codigo) > 0;
-    const bool vendido = Contar(tr, QStringLiteral("RESUMEND"), codigo) > 0;
+    const bool programado = FilasDelTurno(tr, QStringLiteral("CAJAXUSUARIOXTURNO"), codigo) > 0;
+    const bool vendido = FilasDelTurno(tr, QStringLiteral("RESUMEND"), codigo) > 0;
     if (programado && vendido)
         return kTurnoConUsuarioYMovimiento;
     if (programado)
@@ -140,8 +132,8 @@ TInsercionNodo InsertarNodoCajero(fb::Transaction& tr, const TNodoTurnos* destin
 }
 
 void MoverNodoTurnos(fb::Transaction& tr, qint64 codigo, qint64 nuevoPadre) {
-    Ejecutar(tr, QStringLiteral("UPDATE CAJAS_TURNOS SET PADRE = :PADRE WHERE CODIGO = :CODIGO"),
-             {{QStringLiteral("PADRE"), nuevoPadre}, {QStringLiteral("CODIGO"), codigo}});
+    fb::Ejecutar(tr, QStringLiteral("UPDATE CAJAS_TURNOS SET PADRE = :PADRE WHERE CODIGO = :CODIGO"),
+                 {{QStringLiteral("PADRE"), nuevoPadre}, {QStringLiteral("CODIGO"), codigo}});
 }
 
 static void BorrarFilasNodo(fb::Transaction& tr, const TNodoTurnos& nodo) {
@@ -149,30 +141,30 @@ static void BorrarFilasNodo(fb::Transaction& tr, const TNodoTurnos& nodo) {
     qint64 rango = 0;
     switch (nodo.Tipo) {
     case kTipoNodoCaja:
-        Ejecutar(tr, QStringLiteral("DELETE FROM CAJAXUSUARIOXTURNO WHERE CAJA =:CAJA"),
-                 {{QStringLiteral("CAJA"), p.Caja}});
+        fb::Ejecutar(tr, QStringLiteral("DELETE FROM CAJAXUSUARIOXTURNO WHERE CAJA =:CAJA"),
+                     {{QStringLiteral("CAJA"), p.Caja}});
         rango = kTipoNodoCaja;
         break;
     case kTipoNodoTurno:
-        Ejecutar(tr, QStringLiteral("DELETE FROM CAJAXUSUARIOXTURNO WHERE CAJA =:CAJA AND TURNO =:TURNO"),
-                 {{QStringLiteral("CAJA"), p.Caja}, {QStringLiteral("TURNO"), p.Turno}});
+        fb::Ejecutar(tr, QStringLiteral("DELETE FROM CAJAXUSUARIOXTURNO WHERE CAJA =:CAJA AND TURNO =:TURNO"),
+                     {{QStringLiteral("CAJA"), p.Caja}, {QStringLiteral("TURNO"), p.Turno}});
         rango = kTipoNodoTurno;
         break;
     case kTipoNodoCajero:
-        Ejecutar(tr,
-                 QStringLiteral("DELETE FROM CAJAXUSUARIOXTURNO WHERE CAJA =:CAJA AND TURNO =:TURNO AND "
-                                "USUARIO =:USUARIO"),
-                 {{QStringLiteral("CAJA"), p.Caja},
-                  {QStringLiteral("TURNO"), p.Turno},
-                  {QStringLiteral("USUARIO"), p.Usuario}});
+        fb::Ejecutar(tr,
+                     QStringLiteral("DELETE FROM CAJAXUSUARIOXTURNO WHERE CAJA =:CAJA AND TURNO =:TURNO AND "
+                                    "USUARIO =:USUARIO"),
+                     {{QStringLiteral("CAJA"), p.Caja},
+                      {QStringLiteral("TURNO"), p.Turno},
+                      {QStringLiteral("USUARIO"), p.Usuario}});
         rango = kTipoNodoCajero;
         break;
     default: return;
     }
     // The codes below the node's in the chart lie in its range.
-    Ejecutar(tr, QStringLiteral("DELETE FROM CAJAS_TURNOS WHERE CODIGO >= :DESDE AND CODIGO <= :HASTA"),
-             {{QStringLiteral("DESDE"), nodo.Codigo},
-              {QStringLiteral("HASTA"), std::min<qint64>(nodo.Codigo + rango - 1, INT32_MAX)}});
+    fb::Ejecutar(tr, QStringLiteral("DELETE FROM CAJAS_TURNOS WHERE CODIGO >= :DESDE AND CODIGO <= :HASTA"),
+                 {{QStringLiteral("DESDE"), nodo.Codigo},
+                  {QStringLiteral("HASTA"), std::min<qint64>(nodo.Codigo + rango - 1, INT32_MAX)}});
 }
 
 void BorrarNodoTurnos(fb::Transaction& tr, const TNodoTurnos& nodo) {

@@ -74,12 +74,6 @@ void EjecutarActualizador(const CarpetaDemo& d, const QString& programas) {
         throw plataforma::Error(QStringLiteral("El actualizador avisó:\n") + QString::fromUtf8(avisos.readAll()));
 }
 
-int Entero(fb::Database& db, fb::Transaction& tr, const QString& sql) {
-    fb::Query q(db, tr, sql);
-    q.ExecQuery();
-    return q.Eof() ? 0 : q.FieldAt(0).AsInteger();
-}
-
 }  // namespace
 
 QString CarpetaDemo::ArchivoDiario(const QDate& dia) const {
@@ -107,7 +101,7 @@ ResumenDemo LeerResumen(const CarpetaDemo& d) {
         fb::Database act;
         act.Open(Embebida(d.Actualizacion()));
         fb::Transaction tr(act, fb::Transaction::Modo::SoloLectura);
-        r.ultimoCambio = Entero(act, tr, QStringLiteral("SELECT CAST(MAX(CAMBIO) AS INTEGER) FROM VERSION"));
+        r.ultimoCambio = fb::Contar(act, tr, QStringLiteral("SELECT CAST(MAX(CAMBIO) AS INTEGER) FROM VERSION"));
     }
     fb::Database db;
     db.Open(basedatos::ConexionAdministrador({}, d.BaseTienda()));
@@ -122,22 +116,23 @@ ResumenDemo LeerResumen(const CarpetaDemo& d) {
             r.cambio = q.FieldAt(1).AsInteger();
         }
     }
-    r.formatos = Entero(db, tr, QStringLiteral("SELECT COUNT(*) FROM FORMATOS"));
+    r.formatos = fb::Contar(db, tr, QStringLiteral("SELECT COUNT(*) FROM FORMATOS"));
     // Every layout ALMACEN points to (FORMATO_IMPRESION 1000 ... FORMATO_NOTA_CREDITO 1015).
     for (const char* c :
          {"IMPRESION", "ARQUEO", "BONO", "ABONO", "IMPRESIOND", "COTIZACION", "RETIRO_PARCIAL", "DEVOLUCION", "CONTROL",
           "RECIBO_CARTERA", "ANTICIPO_SEPARACION", "SEPARACION_ARTICULOS", "TICKET", "NOTA_CREDITO"})
-        r.formatosFaltantes += Entero(db, tr,
-                                      QStringLiteral("SELECT COUNT(*) FROM ALMACEN A WHERE NOT EXISTS (SELECT 1 FROM "
-                                                     "FORMATOS F WHERE F.CODIGO = A.FORMATO_%1)")
-                                          .arg(QLatin1String(c)));
-    r.municipios = Entero(db, tr, QStringLiteral("SELECT COUNT(*) FROM CIUDAD"));
-    r.unidadesFE = Entero(db, tr, QStringLiteral("SELECT COUNT(*) FROM FEL_UNITS_QUANTITY WHERE FUQ_ACTIVE = 'S'"));
-    r.clasificaciones = Entero(db, tr, QStringLiteral("SELECT COUNT(*) FROM CLASIFICACION"));
-    r.productos = Entero(db, tr, QStringLiteral("SELECT COUNT(*) FROM PRODUCTO"));
-    r.servicios = Entero(db, tr, QStringLiteral("SELECT COUNT(*) FROM SERVICIO"));
-    r.clientes = Entero(db, tr, QStringLiteral("SELECT COUNT(*) FROM CLIENTE"));
-    r.denominaciones = Entero(db, tr, QStringLiteral("SELECT COUNT(*) FROM DENOMINACION"));
+        r.formatosFaltantes +=
+            fb::Contar(db, tr,
+                       QStringLiteral("SELECT COUNT(*) FROM ALMACEN A WHERE NOT EXISTS (SELECT 1 FROM "
+                                      "FORMATOS F WHERE F.CODIGO = A.FORMATO_%1)")
+                           .arg(QLatin1String(c)));
+    r.municipios = fb::Contar(db, tr, QStringLiteral("SELECT COUNT(*) FROM CIUDAD"));
+    r.unidadesFE = fb::Contar(db, tr, QStringLiteral("SELECT COUNT(*) FROM FEL_UNITS_QUANTITY WHERE FUQ_ACTIVE = 'S'"));
+    r.clasificaciones = fb::Contar(db, tr, QStringLiteral("SELECT COUNT(*) FROM CLASIFICACION"));
+    r.productos = fb::Contar(db, tr, QStringLiteral("SELECT COUNT(*) FROM PRODUCTO"));
+    r.servicios = fb::Contar(db, tr, QStringLiteral("SELECT COUNT(*) FROM SERVICIO"));
+    r.clientes = fb::Contar(db, tr, QStringLiteral("SELECT COUNT(*) FROM CLIENTE"));
+    r.denominaciones = fb::Contar(db, tr, QStringLiteral("SELECT COUNT(*) FROM DENOMINACION"));
     return r;
 }
 

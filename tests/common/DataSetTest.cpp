@@ -1086,3 +1086,51 @@ TEST(DataSetBusqueda, LocateSobreMuchasFilasSigueCadaCambio) {
     agregar(50);
     comprobar("agregadas tras vaciar");
 }
+
+TEST(DataSetLectores, CamposDeLaFilaActual) {
+    TClientDataSet ds;
+    ds.AddField(QStringLiteral("CLAVE"), ftString, 10);
+    ds.AddField(QStringLiteral("N"), ftInteger);
+    ds.AddField(QStringLiteral("GRANDE"), ftLargeint);
+    ds.AddField(QStringLiteral("CANTIDAD"), ftFloat);
+    ds.AddField(QStringLiteral("VALOR"), ftCurrency);
+    ds.CreateDataSet();
+    ds.Append();
+    ds.FieldByName(QStringLiteral("CLAVE")).SetAsString(QStringLiteral(" AB  "));
+    ds.FieldByName(QStringLiteral("N")).SetAsInteger(7);
+    ds.FieldByName(QStringLiteral("GRANDE")).SetAsInteger(5000000000LL);
+    ds.FieldByName(QStringLiteral("CANTIDAD")).SetAsFloat(3.75);
+    ds.FieldByName(QStringLiteral("VALOR")).SetAsCurrency(Moneda(QStringLiteral("1234.5")));
+    ds.Post();
+
+    EXPECT_EQ(Texto(ds, "CLAVE"), QStringLiteral(" AB  "));
+    EXPECT_EQ(Texto(ds, QStringLiteral("clave")), QStringLiteral(" AB  "));
+    EXPECT_EQ(TextoRecortado(ds, "CLAVE"), QStringLiteral("AB"));
+    EXPECT_EQ(Entero(ds, "N"), 7);
+    EXPECT_EQ(EnteroLargo(ds, "GRANDE"), 5000000000LL);
+    EXPECT_EQ(EnteroTruncado(ds, "CANTIDAD"), 3);  // the fraction dropped, not rounded
+    EXPECT_DOUBLE_EQ(Real(ds, "CANTIDAD"), 3.75);
+    EXPECT_EQ(Dinero(ds, "VALOR"), Moneda(QStringLiteral("1234.5")));
+    // A field the set lacks: raised by the plain readers, empty for the others.
+    EXPECT_EQ(TextoSiExiste(ds, "OTRO"), QString());
+    EXPECT_EQ(RealSiExiste(ds, QStringLiteral("OTRO")), 0.0);
+    EXPECT_EQ(TextoSiExiste(ds, "CLAVE"), QStringLiteral(" AB  "));
+    try {
+        Texto(ds, "OTRO");
+        ADD_FAILURE() << "a missing field was read";
+    } catch (const ErrorDatos& e) {
+        EXPECT_EQ(e.TipoError(), ErrorDatos::Tipo::CampoNoExiste);
+    }
+    EXPECT_THROW(Dinero(ds, "OTRO"), ErrorDatos);
+
+    // Editar puts a browsed row into edit and leaves an edit or a closed set alone.
+    Editar(ds);
+    EXPECT_EQ(ds.State(), dsEdit);
+    ds.FieldByName(QStringLiteral("N")).SetAsInteger(8);
+    Editar(ds);
+    EXPECT_EQ(Entero(ds, "N"), 8);
+    ds.Post();
+    ds.Close();
+    Editar(ds);
+    EXPECT_EQ(ds.State(), dsInactive);
+}

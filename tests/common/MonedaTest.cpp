@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <QDate>
 #include <QLocale>
 #include <QVariant>
@@ -62,7 +64,7 @@ TEST(Moneda, RedondearConCadaModo) {
         }
     }
     // Rounding up past the largest amount does not wrap around.
-    EXPECT_THROW(kMaxima.Redondear(0, ModoRedondeo::MitadArriba), std::overflow_error);
+    EXPECT_THROW(kMaxima.Redondear(0, ModoRedondeo::MitadArriba), ErrorMoneda);
 }
 
 TEST(Moneda, ProductosYCocientes) {
@@ -102,12 +104,12 @@ TEST(Moneda, ProductosYCocientes) {
     total /= M("2");
     EXPECT_EQ(total, M("95"));
 
-    EXPECT_THROW(kMaxima * 2.0, std::overflow_error);
-    EXPECT_THROW(kMaxima * M("1.0001"), std::overflow_error);
-    EXPECT_THROW(M("1") / 1e-300, std::overflow_error);
-    EXPECT_THROW(M("1") * 1e300, std::overflow_error);
-    EXPECT_THROW(M("1") / 0.0, std::domain_error);
-    EXPECT_THROW(M("1") / Moneda(), std::domain_error);
+    EXPECT_THROW(kMaxima * 2.0, ErrorMoneda);
+    EXPECT_THROW(kMaxima * M("1.0001"), ErrorMoneda);
+    EXPECT_THROW(M("1") / 1e-300, ErrorMoneda);
+    EXPECT_THROW(M("1") * 1e300, ErrorMoneda);
+    EXPECT_THROW(M("1") / 0.0, ErrorMoneda);
+    EXPECT_THROW(M("1") / Moneda(), ErrorMoneda);
     EXPECT_THROW(M("1") * std::numeric_limits<double>::quiet_NaN(), ErrorConversion);
     EXPECT_THROW(M("1") / std::numeric_limits<double>::infinity(), ErrorConversion);
 }
@@ -127,14 +129,14 @@ TEST(Moneda, DesdeYHaciaEscalado) {
     EXPECT_EQ(Moneda::DesdeEscalado(123456775, 6), M("123.4568"));
     EXPECT_EQ(Moneda::DesdeEscalado(-5, 0), M("-5"));
     EXPECT_EQ(Moneda::DesdeEscalado(std::numeric_limits<qint64>::max(), 4), kMaxima);
-    EXPECT_THROW(Moneda::DesdeEscalado(std::numeric_limits<qint64>::max(), 2), std::overflow_error);
+    EXPECT_THROW(Moneda::DesdeEscalado(std::numeric_limits<qint64>::max(), 2), ErrorMoneda);
 
     EXPECT_EQ(M("1234567.8949").AEscalado(2), 123456789);
     EXPECT_EQ(M("2.345").AEscalado(2), 234);
     EXPECT_EQ(M("2.355").AEscalado(2), 236);
     EXPECT_EQ(M("-0.0001").AEscalado(6), -100);
     EXPECT_EQ(kMaxima.AEscalado(4), std::numeric_limits<qint64>::max());
-    EXPECT_THROW(kMaxima.AEscalado(5), std::overflow_error);
+    EXPECT_THROW(kMaxima.AEscalado(5), ErrorMoneda);
 }
 
 TEST(Moneda, VariantEnAmbosSentidos) {
@@ -191,6 +193,29 @@ TEST(Moneda, TextoFijoSinLocale) {
         EXPECT_EQ(M(c.valor).ATexto(c.decimales), QString::fromLatin1(c.texto)) << c.valor;
     EXPECT_EQ(M("1234.5").ATexto(), QStringLiteral("1234.5"));
     QLocale::setDefault(antes);
+}
+
+// An overflow or a division by zero escaped the handlers that show the
+// suite's errors: it is one of them now, with a Spanish text.
+TEST(Moneda, ErroresDeLaSuite) {
+    const struct {
+        const char* nombre;
+        std::function<Moneda()> operacion;
+        const char* mensaje;
+    } casos[] = {
+        {"suma", [] { return kMaxima + M("1"); }, "Desbordamiento en la suma de valores monetarios"},
+        {"cociente", [] { return M("1") / Moneda(); }, "División por cero de un valor monetario"},
+        {"redondeo", [] { return kMaxima.Redondear(0, ModoRedondeo::MitadArriba); }, "Desbordamiento en"},
+    };
+    for (const auto& c : casos) {
+        try {
+            c.operacion();
+            ADD_FAILURE() << c.nombre;
+        } catch (const plataforma::Error& e) {
+            EXPECT_NE(dynamic_cast<const ErrorMoneda*>(&e), nullptr) << c.nombre;
+            EXPECT_TRUE(e.Mensaje().startsWith(QString::fromUtf8(c.mensaje))) << c.nombre << ": " << e.what();
+        }
+    }
 }
 
 }  // namespace

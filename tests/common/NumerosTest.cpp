@@ -134,6 +134,6 @@ TEST(Numeros, MonedaTextoYOperaciones) {
     EXPECT_EQ(a - b, Moneda(QStringLiteral("-0.1")));
     EXPECT_LT(a, b);
     const Moneda maxima = Moneda::DesdeEscalado(std::numeric_limits<qint64>::max());
-    EXPECT_THROW(maxima + Moneda::DesdeEscalado(1), std::overflow_error);
-    EXPECT_THROW(-Moneda::DesdeEscalado(std::numeric_limits<qint64>::min()), std::overflow_error);
+    EXPECT_THROW(maxima + Moneda::DesdeEscalado(1), ErrorMoneda);
+    EXPECT_THROW(-Moneda::DesdeEscalado(std::numeric_limits<qint64>::min()), ErrorMoneda);
 }

@@ -332,4 +332,26 @@ TEST_F(Resultado, FilasComoValoresSimples) {
     EXPECT_TRUE(q.Filas().empty());
 }
 
+TEST_F(Resultado, UnaSentenciaUnaRespuesta) {
+    fb::Transaction tr(db_);
+    const QVariantMap uno{{QStringLiteral("CODIGO"), 1}};
+    const QVariantMap nadie{{QStringLiteral("CODIGO"), 9}};
+    const QString cupo = QStringLiteral("SELECT CUPO FROM CLIENTE WHERE CODIGO = :CODIGO");
+    const QString cuenta = QStringLiteral("SELECT COUNT(*) FROM FACTURA WHERE CLIENTE = :CODIGO");
+    // The scaled column exact, as Query::Fila gives it; no row is null.
+    EXPECT_EQ(fb::Valor(tr, cupo, uno).value<Moneda>(), Moneda(QStringLiteral("1500.25")));
+    EXPECT_TRUE(fb::Valor(db_, tr, cupo, nadie).isNull());
+    EXPECT_EQ(fb::Contar(tr, cuenta, uno), 1);
+    EXPECT_EQ(fb::Contar(tr, cupo, nadie), 0);
+    EXPECT_EQ(fb::Contar(tr, QStringLiteral("SELECT CUPO FROM CLIENTE WHERE CODIGO = 2")), 0);  // null
+    EXPECT_TRUE(fb::HayFila(tr, cupo, uno));
+    EXPECT_FALSE(fb::HayFila(db_, tr, cupo, nadie));
+    EXPECT_EQ(fb::Ejecutar(tr, QStringLiteral("UPDATE FACTURA SET TOTAL = :T WHERE NUMERO >= :N"),
+                           {{QStringLiteral("T"), 5}, {QStringLiteral("N"), 10}}),
+              2);
+    EXPECT_EQ(fb::Ejecutar(db_, tr, QStringLiteral("DELETE FROM FACTURA WHERE NUMERO = 99")), 0);
+    fb::Query q(db_, tr, cupo);
+    EXPECT_THROW(q.Enlazar({{QStringLiteral("OTRO"), 1}}), fb::Error);
+}
+
 }  // namespace

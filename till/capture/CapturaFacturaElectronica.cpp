@@ -59,7 +59,7 @@ void TFrmPsEstCaptura::GenerarRadicarPdf(const QString& documento, int fechaPeri
     Q_UNUSED(reservado);
     TCapturaVenta& c = captura_;
     datos::TClientDataSet& m = c.CdsMaestro;
-    // 1. The filing's transaction: the station's, or that of the earlier
+    // The filing's transaction: the station's, or that of the earlier
     // day's file the document lies in (the one a filing screen reloaded it
     // from, or the returned invoice's), whose e-invoicing settings it was
     // made under.
@@ -75,7 +75,7 @@ void TFrmPsEstCaptura::GenerarRadicarPdf(const QString& documento, int fechaPeri
         radicacion = trDia.get();
     }
     radicacion->StartTransaction();
-    // 2. A new renderer with the document's dates.
+    // A new renderer with the document's dates.
     QApplication::setOverrideCursor(Qt::WaitCursor);
     auto cursor = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
     ImpresorPdf.reset();
@@ -88,7 +88,7 @@ void TFrmPsEstCaptura::GenerarRadicarPdf(const QString& documento, int fechaPeri
     ImpresorPdf->Fecha124 = FechaHora(m, "FECHA_VENCIMIENTO");
     ImpresorPdf->Fecha132 = FechaHora(m, "FECHA_EXPEDICION_RES");
     ImpresorPdf->Fecha133 = FechaHora(m, "FECHA_VENCIMIENTO_RES");
-    // 3. The layout over the print sets the printing has just filled.
+    // The layout over the print sets the printing has just filled.
     datos::TClientDataSet *detalle = nullptr, *impuestos = nullptr, *maestro = nullptr;
     QString archivo = m.FieldByName(QStringLiteral("NUMERO_FACTURA")).AsString();
     const qint64 tipoNota = m.FieldByName(QStringLiteral("TIPO_NOTA")).AsLargeInt();
@@ -114,12 +114,11 @@ void TFrmPsEstCaptura::GenerarRadicarPdf(const QString& documento, int fechaPeri
                                      m.FieldByName(QStringLiteral("CLIENTE")).AsString(), DatosAlmacen.Codigo,
                                      FechaHora(m, "FECHA"), true, programa + u'/', archivo, 1266, 979);
     const QString rendido = plataforma::Ruta({programa, QString(archivo + QStringLiteral(".pdf"))});
-    // 4. to 7. The filing under the identifier without blanks, the PDF
+    // The filing under the identifier without blanks, the PDF
     // deleted, the log line.
     RadicarYRegistrar(documento, fechaPeriodo, estandarDian, rendido, *radicacion,
                       m.FieldByName(QStringLiteral("CAJA")).AsInteger(), programa);
     QFile::remove(pdf);
-    // 8.
     radicacion->Commit();
     if (dia)
         dia->Close();

@@ -17,19 +17,8 @@ using datos::TDataSet;
 
 namespace {
 
-double Real(const TDataSet& ds, const char* campo) { return ds.FieldByName(QString::fromLatin1(campo)).AsFloat(); }
-
-QString Texto(const TDataSet& ds, const char* campo) {
-    return ds.FieldByName(QString::fromLatin1(campo)).AsString().trimmed();
-}
-
 void Fijar(TDataSet& ds, const char* campo, double valor) {
     ds.FieldByName(QString::fromLatin1(campo)).SetAsFloat(valor);
-}
-
-void Editar(TDataSet& ds) {
-    if (ds.State() == datos::dsBrowse)
-        ds.Edit();
 }
 
 double Agregado(const TClientDataSet& ds, const char* nombre) {
@@ -58,7 +47,7 @@ void VaciarBases(TClientDataSet& bases) {
 bool ConCodigo(const TDataSet& linea) { return linea.FieldByName(QStringLiteral("CODIGO_CONCEPTO")).AsInteger() != 0; }
 
 void PonerEnBases(TCapturaVenta& c) {
-    if (Texto(c.CdsDetalle, "IVA_EXCLUIDO") == QLatin1String("N"))
+    if (datos::TextoRecortado(c.CdsDetalle, "IVA_EXCLUIDO") == QLatin1String("N"))
         ActualizarBasesLinea(QStringLiteral("S"), c.CdsDetalle, c.CdsBases, c.CdsKit);
 }
 
@@ -103,24 +92,26 @@ double LimitarPorcentaje(double porcentaje) {
 
 double TopeValorDescuentoLinea(const TDataSet& linea, const TTopeDescuento& tope, const QString& base) {
     switch (Base(base).unicode()) {
-    case u'A': return tope.Porcentaje * Real(linea, "VR_BASE") / 100;
-    case u'D': return tope.Porcentaje * (Real(linea, "VR_TOTAL") - Real(linea, "VR_DESCUENTO")) / 100;
+    case u'A': return tope.Porcentaje * datos::Real(linea, "VR_BASE") / 100;
+    case u'D': return tope.Porcentaje * (datos::Real(linea, "VR_TOTAL") - datos::Real(linea, "VR_DESCUENTO")) / 100;
     default: return 0;
     }
 }
 
 std::optional<double> ValorDescuentoLinea(const TDataSet& linea, double porcentaje, const QString& base) {
-    if (Real(linea, "VR_BASE") == 0 || porcentaje == 0)
+    if (datos::Real(linea, "VR_BASE") == 0 || porcentaje == 0)
         return std::nullopt;
-    const QString iva = Texto(linea, "IVA_INCLUIDO"), consumo = Texto(linea, "CONSUMO_INCLUIDO");
-    const double descuento = Real(linea, "VR_DESCUENTO");
+    const QString iva = datos::TextoRecortado(linea, "IVA_INCLUIDO"),
+                  consumo = datos::TextoRecortado(linea, "CONSUMO_INCLUIDO");
+    const double descuento = datos::Real(linea, "VR_DESCUENTO");
     switch (Base(base).unicode()) {
-    case u'A': return RedondearDescuento(Real(linea, "VR_BASE") * porcentaje / 100);
+    case u'A': return RedondearDescuento(datos::Real(linea, "VR_BASE") * porcentaje / 100);
     case u'D':
         if (iva == QLatin1String("S") || consumo == QLatin1String("S"))
-            return (Real(linea, "VR_TOTAL") - descuento) * porcentaje / 100;
+            return (datos::Real(linea, "VR_TOTAL") - descuento) * porcentaje / 100;
         if (iva == QLatin1String("N") || consumo == QLatin1String("N"))
-            return (Real(linea, "VR_TOTAL") + Real(linea, "VR_IVA") + Real(linea, "VR_CONSUMO") - descuento) *
+            return (datos::Real(linea, "VR_TOTAL") + datos::Real(linea, "VR_IVA") + datos::Real(linea, "VR_CONSUMO") -
+                    descuento) *
                    porcentaje / 100;
         return std::nullopt;
     default: return std::nullopt;
@@ -135,11 +126,12 @@ double LimitarValorLinea(double valor, double vrBase) {
 
 void RecalcularDescuentoLinea(TCapturaVenta& c, const TRecalcularLinea& recalcular) {
     TClientDataSet& l = c.CdsDetalle;
-    Editar(l);
+    datos::Editar(l);
     // An ordinary line is in the bases only when its VAT is not excluded:
     // taking an excluded one out would lower its rate's row by a base it
     // never added.
-    const bool enBases = !Texto(l, "TIPO").startsWith(u'N') || Texto(l, "IVA_EXCLUIDO") == QLatin1String("N");
+    const bool enBases = !datos::TextoRecortado(l, "TIPO").startsWith(u'N') ||
+                         datos::TextoRecortado(l, "IVA_EXCLUIDO") == QLatin1String("N");
     if (enBases)
         ActualizarBasesLinea(QStringLiteral("R"), l, c.CdsBases, c.CdsKit);
     try {
@@ -160,9 +152,9 @@ void AceptarDescuentoLinea(TCapturaVenta& c, const TRecalcularLinea& recalcular)
 
 bool QuitarDescuentoLinea(TCapturaVenta& c, const TRecalcularLinea& recalcular) {
     TClientDataSet& l = c.CdsDetalle;
-    if (Real(l, "DTO_TRAN_ADICIONAL") == 0)
+    if (datos::Real(l, "DTO_TRAN_ADICIONAL") == 0)
         return false;
-    Editar(l);
+    datos::Editar(l);
     Fijar(l, "TF_DTO_TRAN_ADICIONAL", 0);
     Fijar(l, "DTO_TRAN_ADICIONAL", 0);
     RecalcularDescuentoLinea(c, recalcular);
@@ -221,13 +213,13 @@ std::vector<TParteDescuento> RepartirDescuentoTotal(TClientDataSet& lineas, Mone
     });
     lineas.CheckBrowseMode();
     for (lineas.First(); !lineas.Eof(); lineas.Next()) {
-        if (!ConCodigo(lineas) || Real(lineas, "VR_BASE") == 0 || Real(lineas, "Vr_Neto") == 0)
+        if (!ConCodigo(lineas) || datos::Real(lineas, "VR_BASE") == 0 || datos::Real(lineas, "Vr_Neto") == 0)
             continue;
         double parte;
         if (b == u'D')
-            parte = v * (Real(lineas, "Vr_Neto") * 100 / neto) / 100;
+            parte = v * (datos::Real(lineas, "Vr_Neto") * 100 / neto) / 100;
         else
-            parte = RedondearDescuento(Real(lineas, "VR_BASE") * 100 / divisor * v / 100);
+            parte = RedondearDescuento(datos::Real(lineas, "VR_BASE") * 100 / divisor * v / 100);
         partes.push_back({lineas.GetBookmark(), Moneda::DesdeDouble(parte)});
     }
     if (!partes.empty()) {

@@ -16,19 +16,12 @@ using datos::TDataSet;
 
 namespace {
 
-QString Texto(const TDataSet& ds, const char* campo) { return ds.FieldByName(QString::fromLatin1(campo)).AsString(); }
-
-bool EsSi(const TDataSet& ds, const char* campo) { return Texto(ds, campo).trimmed() == u"S"; }
-
-void Editar(TDataSet& ds) {
-    if (ds.State() == datos::dsBrowse)
-        ds.Edit();
-}
+bool EsSi(const TDataSet& ds, const char* campo) { return datos::Texto(ds, campo).trimmed() == u"S"; }
 
 }  // namespace
 
 bool EsClienteFrecuente(const TDataSet& maestro) {
-    const QString tipo = Texto(maestro, "TIPO_CLIENTE").trimmed();
+    const QString tipo = datos::Texto(maestro, "TIPO_CLIENTE").trimmed();
     return tipo == u"F" || tipo == u"T";
 }
 
@@ -119,8 +112,8 @@ TRecalculoLinea ArgumentosRecalculo(TCapturaVenta& c, bool acumularBases) {
     a.Lineas = &c.CdsDetalle;
     a.Fecha = plataforma::Hoy();
     a.DescuentoCliente = c.CdsMaestro.FieldByName(QStringLiteral("DESCUENTO_CLIENTE")).AsFloat();
-    a.ClaseDescuentoCliente = Texto(c.CdsMaestro, "CLASE_DESC_CLIENTE");
-    a.Cliente = Texto(c.CdsMaestro, "CLIENTE");
+    a.ClaseDescuentoCliente = datos::Texto(c.CdsMaestro, "CLASE_DESC_CLIENTE");
+    a.Cliente = datos::Texto(c.CdsMaestro, "CLIENTE");
     a.EquivalenciaVoviri = DatosVenta.EquivalenciaVoviri;
     a.AcumularBases = acumularBases;
     return a;
@@ -130,7 +123,7 @@ TRecalculoLinea ArgumentosEmpaque(TCapturaVenta& c) { return ArgumentosRecalculo
 
 void AplicarEmpaque(TCapturaVenta& c, const TCalculoEmpaque& calculo, const TRecalcularLinea& recalcular) {
     TDataSet& l = c.CdsDetalle;
-    Editar(l);
+    datos::Editar(l);
     l.FieldByName(QStringLiteral("CANTIDAD")).SetAsFloat(calculo.Cantidad);
     l.FieldByName(QStringLiteral("CANTIDADVEN_EMPAQUE")).SetAsFloat(calculo.Unidades);
     const double cantidad = l.FieldByName(QStringLiteral("CANTIDAD")).AsFloat();
@@ -164,7 +157,7 @@ QString ValidarSerial(datos::TClientDataSet& seriales, const QString& serial) {
 }
 
 void AgregarSerial(datos::TClientDataSet& seriales, TDataSet& linea, const QString& serial) {
-    Editar(linea);
+    datos::Editar(linea);
     linea.FieldByName(QStringLiteral("SERIAL")).SetAsString(serial);
     seriales.Append();
     seriales.FieldByName(QStringLiteral("CODIGO"))
@@ -183,7 +176,7 @@ bool AsignarDocumentoReferencia(TDataSet& maestro, const QString& prefijo, const
     const QString n = numero.trimmed();
     if (p.isEmpty() || n.isEmpty())
         return false;
-    Editar(maestro);
+    datos::Editar(maestro);
     maestro.FieldByName(QStringLiteral("REFERENCE_DOCUMENT")).SetAsString(p + n);
     maestro.FieldByName(QStringLiteral("REFERENCE_DATE")).SetAsDate(fecha);
     maestro.Post();

@@ -150,9 +150,10 @@ void DefinirCdsProdExencion(TClientDataSet& ds) {
     ds.AddAggregate(QStringLiteral("CANTIDAD_TOTAL"), QStringLiteral("SUM(CANTIDAD)"));
 }
 
-void DefinirCdsMaestro(TClientDataSet& ds) {
-    Preparar(ds, QStringLiteral("CdsMaestro"));
-    // Identity.
+namespace {
+
+// The header's fields, by group: the document's identity.
+void CamposIdentidad(TClientDataSet& ds) {
     Campos(ds, ftString, {"NUMERO_FACTURA"}, 40);
     Campos(ds, ftDate, {"FECHA"});
     Campos(ds, ftDateTime, {"HORA"});
@@ -161,7 +162,10 @@ void DefinirCdsMaestro(TClientDataSet& ds) {
     Campos(ds, ftString, {"NUMERO_ESPERA", "NUMERO_COTIZACION", "NUMERO_SEPARACION", "DOC_ORIGEN"}, 40);
     Campos(ds, ftDate, {"FECHA_ORIGEN"});
     Campos(ds, ftSmallint, {"DEV_CARTERA", "TIPO_DEV", "TIPO_NOTA"});
-    // Totals.
+}
+
+// Totals.
+void CamposTotales(TClientDataSet& ds) {
     Campos(ds, ftFloat, {"TOTAL_BRUTO",     "TOTAL_BRUTO_OFE", "TOTAL_DESCUENTO",     "TOTAL_IVA",
                          "TOTAL_CONSUMO",   "TOTAL_NETO",      "TOTAL_PAGO",          "TOTAL_DONACION",
                          "TOTALAIMPUESTOS", "TOTAL_RETEICA",   "TOTAL_RETEIVA",       "TOTAL_RETEFUENTE",
@@ -169,7 +173,10 @@ void DefinirCdsMaestro(TClientDataSet& ds) {
                          "DTO_TOTAL",       "TF_DTO_TOTAL",    "DTO_TOTAL_ADICIONAL", "TOTAL_IVA_EXENCION"});
     Campos(ds, ftSmallint, {"NUM_ITEMS_FAC", "NUM_ITEMS_DEV", "NUM_ART_FAC", "EXENCION_IVA"});
     Campos(ds, ftInteger, {"VALOR_UVT", "TOTAL_VOVIRI", "TOTAL_VOVIRI_RED", "VOVIRI_ACTUAL", "TIEMPO_VOVIRI"});
-    // Payments.
+}
+
+// Payments.
+void CamposPagos(TClientDataSet& ds) {
     Campos(ds, ftFloat,
            {"MODALIDAD1", "MODALIDAD2", "MODALIDAD3", "MODALIDAD4", "MODALIDAD5", "MODALIDAD6", "MODALIDAD7",
             "MODALIDAD8", "MODALIDAD9"});
@@ -184,12 +191,18 @@ void DefinirCdsMaestro(TClientDataSet& ds) {
     Campos(ds, ftString, {"FORMA_MEDIO_PAGO"}, 70);
     Campos(ds, ftCurrency, {"DESCUENTO_BONO", "DESCUENTO_BONO_APARTIR", "DESCUENTO_BONO_DIVA", "SALDO_BONO"});
     Campos(ds, ftString, {"NUMERO_FACTURA_DEVBONO"}, 40);
-    // Refunds.
+}
+
+// Refunds.
+void CamposDevoluciones(TClientDataSet& ds) {
     Campos(ds, ftFloat,
            {"DEV_BONO", "DEV_CREDITO", "DEV_EFECTIVO", "DEV_TDEBITO", "DEV_TCREDITO", "DEV_CHEQUE", "DEV_VALE",
             "VR_DEV_ABONOS", "VR_TOTAL_SEPARACION"});
     Campos(ds, ftString, {"CADENA_FPAGO_DEV"}, 160);
-    // Customer.
+}
+
+// Customer.
+void CamposCliente(TClientDataSet& ds) {
     Campos(ds, ftString, {"CLIENTE"}, 20);
     Campos(ds, ftString, {"VERIFICACION"}, 1);
     Campos(ds, ftString, {"NOMBRES", "APELLIDOS"}, 30);
@@ -213,7 +226,10 @@ void DefinirCdsMaestro(TClientDataSet& ds) {
     Campos(ds, ftFloat, {"DESCUENTO_CLIENTE", "CUPO_CREDITO", "TOLERANCIA_MORA"});
     Campos(ds, ftString, {"CAL_RETEICA", "CAL_RETEIVA", "CAL_RETEFUENTE"}, 1);
     Campos(ds, ftInteger, {"FUNDACION"});
-    // Customer for electronic documents.
+}
+
+// Customer for electronic documents.
+void CamposClienteElectronico(TClientDataSet& ds) {
     Campos(ds, ftString, {"NOMBRE_CONTACTO"}, 60);
     Campos(ds, ftString, {"TELEFONOS_CONTACTO"}, 40);
     Campos(ds, ftString, {"CORREO_CONTACTO"}, 60);
@@ -233,13 +249,19 @@ void DefinirCdsMaestro(TClientDataSet& ds) {
     Campos(ds, ftString, {"STATE_CODE"}, 2);
     Campos(ds, ftString, {"STATE"}, 50);
     Campos(ds, ftInteger, {"ECONOMIC_ACTIVITY"});
-    // Co-debtor and delivery.
+}
+
+// Co-debtor and delivery.
+void CamposCodeudorEntrega(TClientDataSet& ds) {
     Campos(ds, ftString, {"NOMBRE_CODEUDOR"}, 20);
     Campos(ds, ftString, {"IDENTIDAD_CODEUDOR"}, 14);
     Campos(ds, ftString, {"DIRECCION_CODEUDOR", "TELEFONO_CODEUDOR", "CIUDAD_CODEUDOR"}, 20);
     Campos(ds, ftString, {"MENSAJERO"}, 30);
     Campos(ds, ftString, {"DIR_ENTREGA"}, 60);
-    // Store and working copies.
+}
+
+// Store and working copies.
+void CamposAlmacen(TClientDataSet& ds) {
     Campos(ds, ftString, {"NOMBRE_ALMACEN"}, 60);
     Campos(ds, ftString, {"NIT_ALMACEN"}, 20);
     Campos(ds, ftString, {"DIRECCION_ALMACEN"}, 60);
@@ -247,7 +269,10 @@ void DefinirCdsMaestro(TClientDataSet& ds) {
     Campos(ds, ftString, {"CIUDAD_ALMACEN"}, 60);
     Campos(ds, ftString, {"NOMBRE_TURNO"}, 40);
     Campos(ds, ftString, {"NOMBRE_CAJA", "NOMBRE_CAJERO", "NOMBRE_VENDEDOR", "RESOLUCION_FACTURA"}, 60);
-    // Electronic document.
+}
+
+// Electronic document.
+void CamposDocumentoElectronico(TClientDataSet& ds) {
     Campos(ds, ftString, {"TIPO_FACT_ELECT"}, 2);
     Campos(ds, ftString, {"PREFIJO_FE"}, 4);
     Campos(ds, ftInteger, {"MODULO_FE"});
@@ -264,12 +289,31 @@ void DefinirCdsMaestro(TClientDataSet& ds) {
     Campos(ds, ftString, {"REASON_DN"}, 30);
     Campos(ds, ftSmallint, {"DEVOLUCION_TAG"});
     Campos(ds, ftString, {"DEVOLUCION_DESC"}, 80);
-    // Other.
+}
+
+// Other.
+void CamposOtros(TClientDataSet& ds) {
     Campos(ds, ftString, {"ListaDeCodigos"}, 50);
     Campos(ds, ftInteger, {"COD_ART_SEP", "SUB_ART_SEP"});
     Campos(ds, ftDateTime, {"FECHA_ART_SEP"});
     Campos(ds, ftString, {"OBSERVACIONES_FACTURA", "PROMOCION_WEB"}, 256);
     Campos(ds, ftString, {"DUPLICADORIGINAL"}, 20);
+}
+
+}  // namespace
+
+void DefinirCdsMaestro(TClientDataSet& ds) {
+    Preparar(ds, QStringLiteral("CdsMaestro"));
+    CamposIdentidad(ds);
+    CamposTotales(ds);
+    CamposPagos(ds);
+    CamposDevoluciones(ds);
+    CamposCliente(ds);
+    CamposClienteElectronico(ds);
+    CamposCodeudorEntrega(ds);
+    CamposAlmacen(ds);
+    CamposDocumentoElectronico(ds);
+    CamposOtros(ds);
 }
 
 void DefinirCdsModalidadPago(TClientDataSet& ds) {

@@ -143,7 +143,7 @@ void TDMPrincipal::Abrir(fb::Database& base, const fb::Conexion& conexion) {
 }
 
 void TDMPrincipal::DataModuleCreate() {
-    // 1. Numbers are read and written with '.' decimals whatever the
+    // Numbers are read and written with '.' decimals whatever the
     // machine's locale says.
     FijarFormatoNumerico();
     IniciandoCaja = true;
@@ -153,12 +153,12 @@ void TDMPrincipal::DataModuleCreate() {
     CajaPruebasFEE.clear();
     BaseDiariaEncontrada = false;
 
-    // 2. The day the files are named after.
+    // The day the files are named after.
     dia_ = plataforma::Hoy();
     const QString ddmmyy = TextoDiaArchivo(dia_);
 
     try {
-        // 3. The till key; a settings store that cannot be read ends the
+        // The till key; a settings store that cannot be read ends the
         // start with its message. The codes name database files: digits only.
         RegRutas = LeerRegRutas(dia_);
         if (!RegRutas.Tipo.isNull()) {
@@ -174,7 +174,7 @@ void TDMPrincipal::DataModuleCreate() {
                 RegRutas.ArchivoAdmin = anterior;
         }
 
-        // 4. The store database or the transfer file; without a key there is
+        // The store database or the transfer file; without a key there is
         // no path to try.
         conexionAdmin_ =
             basedatos::ConexionAdministrador(RegRutas.ServidorAdmin, Ruta({RegRutas.RutaAdmin, RegRutas.ArchivoAdmin}));
@@ -192,7 +192,7 @@ void TDMPrincipal::DataModuleCreate() {
         }
 
         if (mensajeInicio_.isEmpty()) {
-            // 5. The till's e-invoicing test switches.
+            // The till's e-invoicing test switches.
             {
                 fb::Query q(IBDtbAdmin, IBTranAdmin,
                             QStringLiteral("SELECT PRUEBAS_FE, PRUEBAS_FEE FROM CAJA WHERE CODIGO =:CODIGO"));
@@ -204,7 +204,7 @@ void TDMPrincipal::DataModuleCreate() {
                 }
             }
 
-            // 6. The station file, copied from the template the first time.
+            // The station file, copied from the template the first time.
             const QString estacion = EnModoPruebas() ? kPruebas : RegRutas.Caja + ddmmyy + QStringLiteral(".PJQ");
             const QString rutaEstacion = Ruta({RegRutas.BaseDatos, estacion});
             BaseDiariaEncontrada = QFileInfo::exists(rutaEstacion);
@@ -212,24 +212,24 @@ void TDMPrincipal::DataModuleCreate() {
             if (!BaseDiariaEncontrada)
                 QFile::copy(Ruta({RegRutas.BaseDatos, kPlantilla}), rutaEstacion);
 
-            // 7.
+            // The name the day's station file is kept under.
             RegRutas.ArchivoDiario = RegRutas.Caja + ddmmyy + QStringLiteral(".PJQ");
 
-            // 8, 9. The station file and the common database through this
+            // The station file and the common database through this
             // machine's server when the till names none.
             conexionEstacion_ = ConexionArchivoLocal(estacion);
             Abrir(IBDtbEstacion, conexionEstacion_);
             conexionXX_ = ConexionArchivoLocal(kComun);
             Abrir(IBDtbXX, conexionXX_);
 
-            // 10.
+            // The clock that watches for the change of day (not in test mode).
             if (!EnModoPruebas())
                 TmrFechas.start();
 
-            // 11. Screens open the template when they need it.
+            // Screens open the template when they need it.
             conexionPlantilla_ = ConexionArchivoLocal(kPlantilla);
 
-            // 12. An offline till is the store of its transfer file.
+            // An offline till is the store of its transfer file.
             if (sinRed) {
                 fb::Query q(IBDtbAdmin, IBTranAdmin, QStringLiteral("Select Codigo From Almacen"));
                 q.ExecQuery();
@@ -244,7 +244,7 @@ void TDMPrincipal::DataModuleCreate() {
         mensajeInicio_ = e.Mensaje();
     }
 
-    // 13. Asked to end (SIGTERM), the start stops without a box.
+    // Asked to end (SIGTERM), the start stops without a box.
     if (!mensajeInicio_.isEmpty()) {
         if (!plataforma::TerminacionPedida())
             MensajeDlg(mensajeInicio_, {}, mtError, mbOK);

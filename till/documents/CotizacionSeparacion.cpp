@@ -24,12 +24,6 @@ TTablas Tablas(TDocumentoReservado tipo) {
                                                    : TTablas{"CONSECUTIVO_SEPARACION", true};
 }
 
-double Numero(const TDataSet& ds, const char* campo) { return ds.FieldByName(QString::fromLatin1(campo)).AsFloat(); }
-qint64 Entero(const TDataSet& ds, const char* campo) {
-    return qint64(ds.FieldByName(QString::fromLatin1(campo)).AsFloat());
-}
-QString Texto(const TDataSet& ds, const char* campo) { return ds.FieldByName(QString::fromLatin1(campo)).AsString(); }
-
 // Amounts and quantities go in as currency values of four decimals.
 void Monto(fb::Query& q, const char* parametro, double valor) {
     q.ParamByName(QString::fromLatin1(parametro)).SetMoneda(VariantAMoneda(valor));
@@ -82,7 +76,7 @@ void GrabarEncabezado(fb::Database& tienda, fb::Transaction& tr, const TDataSet&
         q.ParamByName(c).SetInteger(qint64(m.FieldByName(c).AsFloat()));
     for (const QString& c : montos)
         q.ParamByName(c).SetMoneda(VariantAMoneda(m.FieldByName(c).AsFloat()));
-    q.ParamByName(QStringLiteral("OBSERVACIONES")).SetString(Texto(m, "OBSERVACIONES_FACTURA"));
+    q.ParamByName(QStringLiteral("OBSERVACIONES")).SetString(datos::Texto(m, "OBSERVACIONES_FACTURA"));
     q.ExecQuery();
 }
 
@@ -122,31 +116,31 @@ void GrabarLinea(fb::Query& q, const TDataSet& l, bool separacion, qint32 almace
     q.ParamByName(QStringLiteral("ALMACEN")).SetInteger(almacen);
     q.ParamByName(QStringLiteral("NUMERO")).SetString(numero);
     q.ParamByName(QStringLiteral("CONSECUTIVO")).SetInteger(consecutivo);
-    q.ParamByName(QStringLiteral("CODIGO_CONCEPTO")).SetInteger(Entero(l, "CODIGO_CONCEPTO"));
-    q.ParamByName(QStringLiteral("SUBCODIGO")).SetInteger(Entero(l, "SUBCODIGO"));
-    q.ParamByName(QStringLiteral("CLASE_CONCEPTO")).SetInteger(Entero(l, "CLASE"));
-    q.ParamByName(QStringLiteral("TEXTO")).SetString(Texto(l, "TEXTO"));
-    const double cantidad = Numero(l, "CANTIDAD");
-    Monto(q, "VALOR_UNITARIO", RedondearA(-2, Dividir(Numero(l, "VR_BRUTO"), cantidad)));
+    q.ParamByName(QStringLiteral("CODIGO_CONCEPTO")).SetInteger(datos::EnteroTruncado(l, "CODIGO_CONCEPTO"));
+    q.ParamByName(QStringLiteral("SUBCODIGO")).SetInteger(datos::EnteroTruncado(l, "SUBCODIGO"));
+    q.ParamByName(QStringLiteral("CLASE_CONCEPTO")).SetInteger(datos::EnteroTruncado(l, "CLASE"));
+    q.ParamByName(QStringLiteral("TEXTO")).SetString(datos::Texto(l, "TEXTO"));
+    const double cantidad = datos::Real(l, "CANTIDAD");
+    Monto(q, "VALOR_UNITARIO", RedondearA(-2, Dividir(datos::Real(l, "VR_BRUTO"), cantidad)));
     Monto(q, "CANTIDAD", cantidad);
     Monto(q, "CANTIDAD_FACTURADA", 0);
-    Monto(q, "VALOR_TOTAL", Numero(l, "VR_BRUTO"));
-    Monto(q, "TARIFA_IVA", Numero(l, "TF_IVA"));
-    Monto(q, "TARIFA_CONSUMO", Numero(l, "TF_CONSUMO"));
-    Monto(q, "TARIFA_DESCUENTO", Numero(l, "TF_DESCUENTO"));
-    Monto(q, "VALOR_IVA", Numero(l, "VR_IVA"));
-    Monto(q, "VALOR_CONSUMO", Numero(l, "VR_CONSUMO"));
-    Monto(q, "VALOR_DESCUENTO", Numero(l, "VR_DESCUENTO"));
-    Monto(q, "VALOR_BASE", Numero(l, "VR_BASE"));
-    q.ParamByName(QStringLiteral("CLASIFICACION")).SetString(Texto(l, "CLASIFICACION"));
-    Monto(q, "VALOR_TOTAL_CAPTURA", Numero(l, separacion ? "Vr_Neto" : "VR_TOTAL"));
+    Monto(q, "VALOR_TOTAL", datos::Real(l, "VR_BRUTO"));
+    Monto(q, "TARIFA_IVA", datos::Real(l, "TF_IVA"));
+    Monto(q, "TARIFA_CONSUMO", datos::Real(l, "TF_CONSUMO"));
+    Monto(q, "TARIFA_DESCUENTO", datos::Real(l, "TF_DESCUENTO"));
+    Monto(q, "VALOR_IVA", datos::Real(l, "VR_IVA"));
+    Monto(q, "VALOR_CONSUMO", datos::Real(l, "VR_CONSUMO"));
+    Monto(q, "VALOR_DESCUENTO", datos::Real(l, "VR_DESCUENTO"));
+    Monto(q, "VALOR_BASE", datos::Real(l, "VR_BASE"));
+    q.ParamByName(QStringLiteral("CLASIFICACION")).SetString(datos::Texto(l, "CLASIFICACION"));
+    Monto(q, "VALOR_TOTAL_CAPTURA", datos::Real(l, separacion ? "Vr_Neto" : "VR_TOTAL"));
     q.ParamByName(QStringLiteral("CLASE_MOVIMIENTO")).SetString(QStringLiteral("S"));
     if (separacion)
         for (const char* c : {"DTO_TOTAL_TRAN", "DTO_TRAN_ADICIONAL", "TF_DTO_TRAN_ADICIONAL"})
-            Monto(q, c, Numero(l, c));
-    q.ParamByName(QStringLiteral("CODIGO_EMPAQUE")).SetInteger(Entero(l, "CODIGO_EMPAQUE"));
-    Monto(q, "CANTIDAD_EMPAQUE", Numero(l, "CANTIDAD_EMPAQUE"));
-    q.ParamByName(QStringLiteral("UTILIZA_EMPAQUE")).SetString(Texto(l, "UTILIZA_EMPAQUE"));
+            Monto(q, c, datos::Real(l, c));
+    q.ParamByName(QStringLiteral("CODIGO_EMPAQUE")).SetInteger(datos::EnteroTruncado(l, "CODIGO_EMPAQUE"));
+    Monto(q, "CANTIDAD_EMPAQUE", datos::Real(l, "CANTIDAD_EMPAQUE"));
+    q.ParamByName(QStringLiteral("UTILIZA_EMPAQUE")).SetString(datos::Texto(l, "UTILIZA_EMPAQUE"));
     q.ExecQuery();
 }
 
@@ -191,7 +185,8 @@ TResultadoReservado GrabarReservado(TDocumentoReservado tipo, TCapturaVenta& cap
                 const datos::TBookmark marca = d.GetBookmark();
                 d.First();
                 while (!d.Eof()) {
-                    if (Entero(d, "CODIGO_CONCEPTO") > 0 && (!t.separacion || Entero(d, "SUBCODIGO") > 0))
+                    if (datos::EnteroTruncado(d, "CODIGO_CONCEPTO") > 0 &&
+                        (!t.separacion || datos::EnteroTruncado(d, "SUBCODIGO") > 0))
                         GrabarLinea(q, d, t.separacion, almacen, numero, ++consecutivo);
                     d.Next();
                 }

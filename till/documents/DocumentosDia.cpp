@@ -632,22 +632,17 @@ void TBaseFecha::CargarDetalle(TCapturaVenta& captura) {
     d.EnableControls();
 }
 
-void TBaseFecha::CargarMaestro(TCapturaVenta& captura) {
-    using Carga = TOpcionesBaseFecha::Carga;
-    const Carga variante = opciones_.Variante;
-    const QString numero = Fila("NUMERO_FACTURA");
-    const qint32 tipo = CdsFacturas.FieldByName(QStringLiteral("TIPO_FACTURA")).AsInteger();
-    const bool nota = ContieneNota(numero);
-    if (!IBTransaction.InTransaction())
-        IBTransaction.StartTransaction();
-    TClientDataSet& m = captura.CdsMaestro;
-    const TDataSet& f = CdsFacturas;
-    auto campo = [&m](const char* n) -> TField& { return m.FieldByName(QString::fromLatin1(n)); };
+namespace {
 
-    // 1. The header of the list row.
+TField& CampoDe(TClientDataSet& m, const char* n) { return m.FieldByName(QString::fromLatin1(n)); }
+
+}  // namespace
+
+void TBaseFecha::CopiarEncabezado(TClientDataSet& m, const QString& numero) {
+    const TDataSet& f = CdsFacturas;
     m.Edit();
-    campo("NUMERO_FACTURA").SetAsString(numero);
-    campo("FECHA").SetAsDate(FechaCaja);
+    CampoDe(m, "NUMERO_FACTURA").SetAsString(numero);
+    CampoDe(m, "FECHA").SetAsDate(FechaCaja);
     CopiarCampo(m, "CAJA", f, "CAJA");
     CopiarCampo(m, "TURNO", f, "CODIGO_TURNO");
     CopiarCampo(m, "USUARIO", f, "CODIGO_USUARIO");
@@ -666,8 +661,8 @@ void TBaseFecha::CargarMaestro(TCapturaVenta& captura) {
     CopiarMoneda(m, "DESCUENTO_BONO_APARTIR", f, "DESCUENTO_BONO_APARTIR");
     CopiarMoneda(m, "DESCUENTO_BONO_DIVA", f, "DESCUENTO_BONO");
     CopiarMoneda(m, "SALDO_BONO", f, "SALDO_BONO");
-    campo("CIUDAD").SetAsString(Fila("CIUDAD"));
-    campo("CIUDAD_CLIENTE").SetAsString(NombreCiudadDane(Fila("CIUDAD")));
+    CampoDe(m, "CIUDAD").SetAsString(Fila("CIUDAD"));
+    CampoDe(m, "CIUDAD_CLIENTE").SetAsString(NombreCiudadDane(Fila("CIUDAD")));
     CopiarCampo(m, "NOMBRE_TURNO", f, "TURNO");
     CopiarCampo(m, "NOMBRE_CAJA", f, "NOMBRE_CAJA");
     CopiarCampo(m, "NOMBRE_CAJERO", f, "CAJERO");
@@ -675,194 +670,210 @@ void TBaseFecha::CargarMaestro(TCapturaVenta& captura) {
         CopiarReal(m, n, f, n);
     CopiarCampo(m, "CELULAR", f, "CELULAR");
     CopiarReal(m, "TOTAL_PESO", f, "PESO_TOTAL");
-    campo("DUPLICADORIGINAL").Clear();
+    CampoDe(m, "DUPLICADORIGINAL").Clear();
+}
 
-    // 2. The seller's name.
-    if (!f.FieldByName(QStringLiteral("VENDEDOR")).IsNull()) {
-        const QVariant vendedor = f.FieldByName(QStringLiteral("VENDEDOR")).Value();
-        campo("NOMBRE_VENDEDOR")
-            .SetAsString(ConsultarCampo(vendedor, QStringLiteral("NOMBRES"), QStringLiteral("USUARIO")) + u' ' +
-                         ConsultarCampo(vendedor, QStringLiteral("APELLIDOS"), QStringLiteral("USUARIO")));
-    }
+void TBaseFecha::NombrarVendedor(TClientDataSet& m) {
+    const TField& vendedor = CdsFacturas.FieldByName(QStringLiteral("VENDEDOR"));
+    if (vendedor.IsNull())
+        return;
+    CampoDe(m, "NOMBRE_VENDEDOR")
+        .SetAsString(ConsultarCampo(vendedor.Value(), QStringLiteral("NOMBRES"), QStringLiteral("USUARIO")) + u' ' +
+                     ConsultarCampo(vendedor.Value(), QStringLiteral("APELLIDOS"), QStringLiteral("USUARIO")));
+}
 
-    // 3. The amounts by payment means. Several rows of one means add up:
-    // keeping only the last one printed a split payment short.
-    const bool porTipo = variante != Carga::SinEnviar;
-    const int ultimoMedio = variante == Carga::SinEnviar ? 8 : 7;
-    {
-        TClientDataSet pagos;
-        LeerDeDocumento(IBDatabase, IBTransaction,
-                        QStringLiteral("SELECT MODALIDAD_PAGO, VALOR FROM MOVIMIENTO_MODPAGOS WHERE NUMERO_FACTURA = "
-                                       ":FACTURA") +
-                            (porTipo ? QStringLiteral(" AND TIPO_FACTURA = :TIPO") : QString()),
-                        numero, tipo, pagos);
-        std::array<Moneda, 9> sumas{};
-        std::array<bool, 9> leidos{};
-        for (pagos.First(); !pagos.Eof(); pagos.Next()) {
-            const TField& medio = pagos.FieldByName(QStringLiteral("MODALIDAD_PAGO"));
-            const int n = medio.AsInteger();
-            if (medio.IsNull() || n < 1 || n > 8)
-                continue;
-            sumas[size_t(n)] = sumas[size_t(n)] + pagos.FieldByName(QStringLiteral("VALOR")).AsCurrency();
-            leidos[size_t(n)] = true;
-        }
-        for (int n = 1; n <= 8; ++n)
-            if (leidos[size_t(n)])
-                m.FieldByName(QStringLiteral("MODALIDAD%1").arg(n)).SetAsFloat(sumas[size_t(n)].ADouble());
+// Several rows of one means add up: keeping only the last one printed a
+// split payment short.
+void TBaseFecha::SumarMediosPago(TClientDataSet& m, const QString& numero, qint32 tipo) {
+    const bool porTipo = opciones_.Variante != TOpcionesBaseFecha::Carga::SinEnviar;
+    TClientDataSet pagos;
+    LeerDeDocumento(IBDatabase, IBTransaction,
+                    QStringLiteral("SELECT MODALIDAD_PAGO, VALOR FROM MOVIMIENTO_MODPAGOS WHERE NUMERO_FACTURA = "
+                                   ":FACTURA") +
+                        (porTipo ? QStringLiteral(" AND TIPO_FACTURA = :TIPO") : QString()),
+                    numero, tipo, pagos);
+    std::array<Moneda, 9> sumas{};
+    std::array<bool, 9> leidos{};
+    for (pagos.First(); !pagos.Eof(); pagos.Next()) {
+        const TField& medio = pagos.FieldByName(QStringLiteral("MODALIDAD_PAGO"));
+        const int n = medio.AsInteger();
+        if (medio.IsNull() || n < 1 || n > 8)
+            continue;
+        sumas[size_t(n)] = sumas[size_t(n)] + pagos.FieldByName(QStringLiteral("VALOR")).AsCurrency();
+        leidos[size_t(n)] = true;
     }
+    for (int n = 1; n <= 8; ++n)
+        if (leidos[size_t(n)])
+            m.FieldByName(QStringLiteral("MODALIDAD%1").arg(n)).SetAsFloat(sumas[size_t(n)].ADouble());
+}
+
+void TBaseFecha::AjustarDevolucionYCambio(TClientDataSet& m, bool nota) {
     auto medio = [&m](int n) { return m.FieldByName(QStringLiteral("MODALIDAD%1").arg(n)).AsFloat(); };
-
-    // 4. What a note gives back.
+    // What a note gives back.
     if (nota) {
-        campo("DEV_BONO").SetAsFloat(-medio(5));
-        campo("DEV_CREDITO").SetAsFloat(-medio(6));
-        campo("DEV_EFECTIVO").SetAsFloat(-medio(1));
-        if (variante == Carga::SinEnviar) {
-            campo("DEV_TDEBITO").SetAsFloat(-medio(2));
-            campo("DEV_TCREDITO").SetAsFloat(-medio(3));
-            campo("DEV_CHEQUE").SetAsFloat(-medio(4));
-            campo("DEV_VALE").SetAsFloat(-medio(8));
+        CampoDe(m, "DEV_BONO").SetAsFloat(-medio(5));
+        CampoDe(m, "DEV_CREDITO").SetAsFloat(-medio(6));
+        CampoDe(m, "DEV_EFECTIVO").SetAsFloat(-medio(1));
+        if (opciones_.Variante == TOpcionesBaseFecha::Carga::SinEnviar) {
+            CampoDe(m, "DEV_TDEBITO").SetAsFloat(-medio(2));
+            CampoDe(m, "DEV_TCREDITO").SetAsFloat(-medio(3));
+            CampoDe(m, "DEV_CHEQUE").SetAsFloat(-medio(4));
+            CampoDe(m, "DEV_VALE").SetAsFloat(-medio(8));
         }
     }
-
-    // 5. The cash handed over includes the change given (the header's
-    // change is worked out only while the tender shows).
-    const double vueltas = f.FieldByName(QStringLiteral("TOTAL_VUELTAS")).AsFloat();
+    // The cash handed over includes the change given (the header's change
+    // is worked out only while the tender shows).
+    const double vueltas = CdsFacturas.FieldByName(QStringLiteral("TOTAL_VUELTAS")).AsFloat();
     if (vueltas > 0)
-        campo("MODALIDAD1").SetAsFloat(medio(1) + vueltas);
+        CampoDe(m, "MODALIDAD1").SetAsFloat(medio(1) + vueltas);
+}
 
-    // 6, 7.
-    campo("NUM_ART_FAC")
-        .SetAsInteger(qint32(captura.CdsDetalle.AggregateByName(QStringLiteral("NUM_ART_FAC")).Value().toDouble()));
-    campo("CADENA_MODALIDAD").SetAsString(CadenaModalidad(m, DatosAlmacen, ultimoMedio));
-
-    // 8, 9. The payment rows with their entity.
-    {
-        TClientDataSet filas;
-        LeerDeDocumento(
-            IBDatabase, IBTransaction,
-            QStringLiteral("SELECT MP.MODALIDAD_PAGO, MP.VALOR, E.DESCRIPCION FROM MOVIMIENTO_MODPAGOS MP "
-                           "INNER JOIN ENTIDAD E ON MP.ENTIDAD = E.CODIGO WHERE MP.NUMERO_FACTURA = :FACTURA "
-                           "AND MP.TIPO_FACTURA = :TIPO"),
-            numero, tipo, filas);
-        TClientDataSet& p = captura.CdsModalidadPago;
-        p.EmptyDataSet();
-        for (filas.First(); !filas.Eof(); filas.Next()) {
-            p.Append();
-            CopiarCampo(p, "MODALIDAD_PAGO", filas, "MODALIDAD_PAGO");
-            CopiarMoneda(p, "VALOR", filas, "VALOR");
-            CopiarCampo(p, "NOMBRE_ENTIDAD", filas, "DESCRIPCION");
-            p.Post();
-        }
-        campo("CADENA_MODALIDAD_TARJETA").SetAsString(CadenaModalidadTarjeta(p));
+void TBaseFecha::CopiarFilasPago(TCapturaVenta& captura, const QString& numero, qint32 tipo) {
+    TClientDataSet filas;
+    LeerDeDocumento(IBDatabase, IBTransaction,
+                    QStringLiteral("SELECT MP.MODALIDAD_PAGO, MP.VALOR, E.DESCRIPCION FROM MOVIMIENTO_MODPAGOS MP "
+                                   "INNER JOIN ENTIDAD E ON MP.ENTIDAD = E.CODIGO WHERE MP.NUMERO_FACTURA = :FACTURA "
+                                   "AND MP.TIPO_FACTURA = :TIPO"),
+                    numero, tipo, filas);
+    TClientDataSet& p = captura.CdsModalidadPago;
+    p.EmptyDataSet();
+    for (filas.First(); !filas.Eof(); filas.Next()) {
+        p.Append();
+        CopiarCampo(p, "MODALIDAD_PAGO", filas, "MODALIDAD_PAGO");
+        CopiarMoneda(p, "VALOR", filas, "VALOR");
+        CopiarCampo(p, "NOMBRE_ENTIDAD", filas, "DESCRIPCION");
+        p.Post();
     }
+    CampoDe(captura.CdsMaestro, "CADENA_MODALIDAD_TARJETA").SetAsString(CadenaModalidadTarjeta(p));
+}
 
-    // 10, 11.
-    campo("TOTALAIMPUESTOS")
+void TBaseFecha::LeerResolucion(TClientDataSet& m, qint32 tipo) {
+    auto leer = [this](const QString& sql) { return fb::Valor(IBDatabase, IBTransaction, sql).toString(); };
+    QString resolucion;
+    switch (tipo) {
+    case 1:
+        resolucion = leer(QStringLiteral("SELECT FIRST 1 RESOLUCION_FACTURA FROM CAJA"));
+        if (resolucion.isEmpty())
+            resolucion = leer(QStringLiteral("SELECT FIRST 1 RESOLUCION_FACTURA FROM ALMACEN"));
+        break;
+    case 2: resolucion = leer(QStringLiteral("SELECT FIRST 1 RESOLUCION_FACTURAD FROM ALMACEN")); break;
+    case 3: resolucion = leer(QStringLiteral("SELECT FIRST 1 RESOLUCION_FACTURAD_FE FROM ALMACEN")); break;
+    case 4: resolucion = leer(QStringLiteral("SELECT FIRST 1 RESOLUCION_FACTURA_FE FROM ALMACEN")); break;
+    default: return;
+    }
+    CampoDe(m, "RESOLUCION_FACTURA").SetAsString(resolucion);
+}
+
+void TBaseFecha::LeerIdentificadoresFactura(TClientDataSet& m, const QString& numero, const QString& cufeOrigen) {
+    const TDataSet& f = CdsFacturas;
+    if (!cufeOrigen.isEmpty()) {
+        CampoDe(m, "VALOR_CUFE").SetAsString(cufeOrigen);
+        CopiarCampo(m, "VALOR_QR", f, "QR_ORIGEN");
+        CopiarCampo(m, "CODIGO_QR", f, "QR_ORIGEN");
+        return;
+    }
+    const QString prefijo = Fila("PREFIJO_FE");
+    const qint16 modulo = qint16(f.FieldByName(QStringLiteral("MODULO_FE")).AsInteger());
+    // A paper-only invoice (no prefix) has no stamp to look for.
+    if (opciones_.Variante != TOpcionesBaseFecha::Carga::Radicacion && (modulo <= 0 || prefijo.isEmpty()))
+        return;
+    const qint32 dia = FechaAPeriodo(f.FieldByName(QStringLiteral("FECHA")).AsDate());
+    const qint16 clase = qint16(f.FieldByName(QStringLiteral("CLASE_FE")).AsInteger());
+    TParTransaccion par(DMPrincipal->IBTranAdmin);
+    CampoDe(m, "VALOR_CUFE").SetAsString(LeerCufe(numero, dia, XMLSend, DMPrincipal->IBTranAdmin));
+    const QString qr = TextoQrFactura(numero, dia, XMLSend, prefijo, clase, DatosVenta.ModoPruebas, modulo, Emisor,
+                                      DMPrincipal->IBTranAdmin);
+    CampoDe(m, "VALOR_QR").SetAsString(qr);
+    CampoDe(m, "CODIGO_QR").SetAsString(qr);
+}
+
+void TBaseFecha::LeerIdentificadoresNota(TClientDataSet& m, const QString& numero, qint32 tipo) {
+    const TDataSet& f = CdsFacturas;
+    if (!Fila("CUDE").isEmpty()) {
+        CopiarCampo(m, "CUDE", f, "CUDE");
+        CopiarCampo(m, "VALOR_QR", f, "QR_ORIGEN");
+        CopiarCampo(m, "CODIGO_QR", f, "QR_ORIGEN");
+        return;
+    }
+    const QString documento =
+        fb::Valor(IBDatabase, IBTransaction,
+                  QStringLiteral("SELECT FCD_DOCUMENTO FROM FEL_CONTROL_DOCS WHERE NUMERO_FACTURA = "
+                                 ":FACTURA AND TIPO_FACTURA = :TIPO"),
+                  {{QStringLiteral("FACTURA"), numero}, {QStringLiteral("TIPO"), tipo}})
+            .toString();
+    const qint32 dia = FechaAPeriodo(f.FieldByName(QStringLiteral("FECHA")).AsDate());
+    const QString prefijo = Fila("PREFIJO_FE");
+    const qint16 clase = qint16(f.FieldByName(QStringLiteral("CLASE_FE")).AsInteger());
+    const qint16 modulo = qint16(f.FieldByName(QStringLiteral("MODULO_FE")).AsInteger());
+    TParTransaccion par(DMPrincipal->IBTranAdmin);
+    CampoDe(m, "CUDE").SetAsString(LeerCude(documento, dia, XMLSend, DMPrincipal->IBTranAdmin));
+    const QString qr = TextoQrNota(documento, dia, XMLSend, prefijo, clase, DatosVenta.ModoPruebas, modulo, Emisor,
+                                   DMPrincipal->IBTranAdmin);
+    CampoDe(m, "VALOR_QR").SetAsString(qr);
+    CampoDe(m, "CODIGO_QR").SetAsString(qr);
+}
+
+void TBaseFecha::CopiarDatosElectronicos(TClientDataSet& m, const QString& cufeOrigen) {
+    const TDataSet& f = CdsFacturas;
+    for (const char* n : {"FECHA_VENCIMIENTO", "FORMA_MEDIO_PAGO", "CODE_RESPONSIBILITY", "TAX_REGIME_CONTACT"})
+        CopiarCampo(m, n, f, n);
+    if (opciones_.Variante == TOpcionesBaseFecha::Carga::SinEnviar)
+        return;
+    // The stamp's date, the referenced document and the contact's mail.
+    if (Tag == 1)
+        CopiarCampo(m, "FECHA_TIMBRADO", f, "FECHA_TIMBRADO");
+    else if (Tag == 2)
+        CopiarCampo(m, "FECHA_TIMBRADO_NT", f, "FECHA_TIMBRADO");
+    CopiarCampo(m, "DOCUMENTO_REFERENCIA", f, "DOCUMENTO_REFERENCIA");
+    if (!cufeOrigen.isEmpty())
+        CampoDe(m, "VALOR_CUFE").SetAsString(cufeOrigen);
+    CopiarCampo(m, "EMAIL", f, "EMAIL");
+    CopiarCampo(m, "CORREO_CONTACTO", f, "CORREO_CONTACTO");
+}
+
+void TBaseFecha::CargarMaestro(TCapturaVenta& captura) {
+    using Carga = TOpcionesBaseFecha::Carga;
+    const Carga variante = opciones_.Variante;
+    const QString numero = Fila("NUMERO_FACTURA");
+    const qint32 tipo = CdsFacturas.FieldByName(QStringLiteral("TIPO_FACTURA")).AsInteger();
+    if (!IBTransaction.InTransaction())
+        IBTransaction.StartTransaction();
+    TClientDataSet& m = captura.CdsMaestro;
+    const TDataSet& f = CdsFacturas;
+
+    CopiarEncabezado(m, numero);
+    NombrarVendedor(m);
+    SumarMediosPago(m, numero, tipo);
+    AjustarDevolucionYCambio(m, ContieneNota(numero));
+    // The article count and the payment means as one text.
+    CampoDe(m, "NUM_ART_FAC")
+        .SetAsInteger(qint32(captura.CdsDetalle.AggregateByName(QStringLiteral("NUM_ART_FAC")).Value().toDouble()));
+    CampoDe(m, "CADENA_MODALIDAD").SetAsString(CadenaModalidad(m, DatosAlmacen, variante == Carga::SinEnviar ? 8 : 7));
+    CopiarFilasPago(captura, numero, tipo);
+    // The amount the taxes are worked on, and the delivery's columns.
+    CampoDe(m, "TOTALAIMPUESTOS")
         .SetAsFloat(f.FieldByName(QStringLiteral("TOTAL_BRUTO")).AsFloat() -
                     f.FieldByName(QStringLiteral("TOTAL_DESCUENTO")).AsFloat() -
                     f.FieldByName(QStringLiteral("DTO_TOTAL")).AsFloat() -
                     f.FieldByName(QStringLiteral("DTO_TOTAL_ADICIONAL")).AsFloat());
     for (const char* n : {"OBSERVACIONES_FACTURA", "MENSAJERO", "DIR_ENTREGA", "TIPO_FACTURA"})
         CopiarCampo(m, n, f, n);
-
-    // 12. The numbering resolution of the document's kind, from the day file.
-    {
-        auto leer = [this](const QString& sql) {
-            fb::Query q(IBDatabase, IBTransaction, sql);
-            q.ExecQuery();
-            return q.Eof() ? QString() : q.FieldAt(0).AsString();
-        };
-        QString resolucion;
-        bool conocida = true;
-        switch (tipo) {
-        case 1:
-            resolucion = leer(QStringLiteral("SELECT FIRST 1 RESOLUCION_FACTURA FROM CAJA"));
-            if (resolucion.isEmpty())
-                resolucion = leer(QStringLiteral("SELECT FIRST 1 RESOLUCION_FACTURA FROM ALMACEN"));
-            break;
-        case 2: resolucion = leer(QStringLiteral("SELECT FIRST 1 RESOLUCION_FACTURAD FROM ALMACEN")); break;
-        case 3: resolucion = leer(QStringLiteral("SELECT FIRST 1 RESOLUCION_FACTURAD_FE FROM ALMACEN")); break;
-        case 4: resolucion = leer(QStringLiteral("SELECT FIRST 1 RESOLUCION_FACTURA_FE FROM ALMACEN")); break;
-        default: conocida = false; break;
-        }
-        if (conocida)
-            campo("RESOLUCION_FACTURA").SetAsString(resolucion);
-    }
+    LeerResolucion(m, tipo);
 
     const QString cufeOrigen = Fila("CUFE_ORIGEN");
     if (variante == Carga::SinEnviar && PrepararReenvio && !PrepararReenvio(captura)) {
         // Stopped: the header stays in edit state, the rest is skipped.
         return;
     }
-    if (variante != Carga::SinEnviar) {
-        // 13. The stamp's identifiers, from the row or the store's control log.
-        const qint32 dia = FechaAPeriodo(f.FieldByName(QStringLiteral("FECHA")).AsDate());
-        const QString prefijo = Fila("PREFIJO_FE");
-        const qint16 clase = qint16(f.FieldByName(QStringLiteral("CLASE_FE")).AsInteger());
-        const qint16 modulo = qint16(f.FieldByName(QStringLiteral("MODULO_FE")).AsInteger());
-        const qint16 pruebas = DatosVenta.ModoPruebas;
-        if (Tag == 1) {
-            if (!cufeOrigen.isEmpty()) {
-                campo("VALOR_CUFE").SetAsString(cufeOrigen);
-                CopiarCampo(m, "VALOR_QR", f, "QR_ORIGEN");
-                CopiarCampo(m, "CODIGO_QR", f, "QR_ORIGEN");
-            } else if (variante == Carga::Radicacion || (modulo > 0 && !prefijo.isEmpty())) {
-                // A paper-only invoice (no prefix) has no stamp to look for.
-                TParTransaccion par(DMPrincipal->IBTranAdmin);
-                campo("VALOR_CUFE").SetAsString(LeerCufe(numero, dia, XMLSend, DMPrincipal->IBTranAdmin));
-                const QString qr = TextoQrFactura(numero, dia, XMLSend, prefijo, clase, pruebas, modulo, Emisor,
-                                                  DMPrincipal->IBTranAdmin);
-                campo("VALOR_QR").SetAsString(qr);
-                campo("CODIGO_QR").SetAsString(qr);
-            }
-        } else if (Tag == 2) {
-            if (!Fila("CUDE").isEmpty()) {
-                CopiarCampo(m, "CUDE", f, "CUDE");
-                CopiarCampo(m, "VALOR_QR", f, "QR_ORIGEN");
-                CopiarCampo(m, "CODIGO_QR", f, "QR_ORIGEN");
-            } else {
-                QString documento;
-                {
-                    fb::Query q(IBDatabase, IBTransaction,
-                                QStringLiteral("SELECT FCD_DOCUMENTO FROM FEL_CONTROL_DOCS WHERE NUMERO_FACTURA = "
-                                               ":FACTURA AND TIPO_FACTURA = :TIPO"));
-                    q.ParamByName(QStringLiteral("FACTURA")).SetString(numero);
-                    q.ParamByName(QStringLiteral("TIPO")).SetInteger(tipo);
-                    q.ExecQuery();
-                    if (!q.Eof())
-                        documento = q.FieldAt(0).AsString();
-                }
-                TParTransaccion par(DMPrincipal->IBTranAdmin);
-                campo("CUDE").SetAsString(LeerCude(documento, dia, XMLSend, DMPrincipal->IBTranAdmin));
-                const QString qr = TextoQrNota(documento, dia, XMLSend, prefijo, clase, pruebas, modulo, Emisor,
-                                               DMPrincipal->IBTranAdmin);
-                campo("VALOR_QR").SetAsString(qr);
-                campo("CODIGO_QR").SetAsString(qr);
-            }
-        }
-    }
-
-    // 14.
-    for (const char* n : {"FECHA_VENCIMIENTO", "FORMA_MEDIO_PAGO", "CODE_RESPONSIBILITY", "TAX_REGIME_CONTACT"})
-        CopiarCampo(m, n, f, n);
-    if (variante != Carga::SinEnviar) {
-        // 15, 16.
-        if (Tag == 1)
-            CopiarCampo(m, "FECHA_TIMBRADO", f, "FECHA_TIMBRADO");
-        else if (Tag == 2)
-            CopiarCampo(m, "FECHA_TIMBRADO_NT", f, "FECHA_TIMBRADO");
-        CopiarCampo(m, "DOCUMENTO_REFERENCIA", f, "DOCUMENTO_REFERENCIA");
-        if (!cufeOrigen.isEmpty())
-            campo("VALOR_CUFE").SetAsString(cufeOrigen);
-        CopiarCampo(m, "EMAIL", f, "EMAIL");
-        CopiarCampo(m, "CORREO_CONTACTO", f, "CORREO_CONTACTO");
-    }
+    if (variante != Carga::SinEnviar && Tag == 1)
+        LeerIdentificadoresFactura(m, numero, cufeOrigen);
+    else if (variante != Carga::SinEnviar && Tag == 2)
+        LeerIdentificadoresNota(m, numero, tipo);
+    CopiarDatosElectronicos(m, cufeOrigen);
     if (variante == Carga::SinEnviar && CompletarReenvio)
         CompletarReenvio(captura);
     if (variante == Carga::Reimpresion && TipoNotaDocumento(numero) != 0)
-        campo("TIPO_NOTA").SetAsInteger(TipoNotaDocumento(numero));
-    // 17.
+        CampoDe(m, "TIPO_NOTA").SetAsInteger(TipoNotaDocumento(numero));
     m.Post();
 }
 

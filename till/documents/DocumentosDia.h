@@ -196,6 +196,16 @@ private:
     void AbrirLista();
     void CompletarEstandaresDian();
     QString Fila(const char* campo) const;
+    // The steps of CargarMaestro.
+    void CopiarEncabezado(datos::TClientDataSet& m, const QString& numero);
+    void NombrarVendedor(datos::TClientDataSet& m);
+    void SumarMediosPago(datos::TClientDataSet& m, const QString& numero, qint32 tipo);
+    void AjustarDevolucionYCambio(datos::TClientDataSet& m, bool nota);
+    void CopiarFilasPago(TCapturaVenta& captura, const QString& numero, qint32 tipo);
+    void LeerResolucion(datos::TClientDataSet& m, qint32 tipo);
+    void LeerIdentificadoresFactura(datos::TClientDataSet& m, const QString& numero, const QString& cufeOrigen);
+    void LeerIdentificadoresNota(datos::TClientDataSet& m, const QString& numero, qint32 tipo);
+    void CopiarDatosElectronicos(datos::TClientDataSet& m, const QString& cufeOrigen);
 
     TOpcionesBaseFecha opciones_;
     QString mensajeEstado_;

@@ -40,14 +40,6 @@ void Poner(TDataSet& ds, const char* campo, const QVariant& valor) {
     if (TField* f = ds.FindField(QString::fromLatin1(campo)))
         f->SetValue(valor);
 }
-QString Letra(const TDataSet& ds, const char* campo) {
-    const TField* f = ds.FindField(QString::fromLatin1(campo));
-    return f ? f->AsString() : QString();
-}
-void Editar(TDataSet& ds) {
-    if (ds.State() != dsEdit && ds.State() != dsInsert)
-        ds.Edit();
-}
 void Asentar(TDataSet& ds) {
     if (ds.State() == dsEdit || ds.State() == dsInsert)
         ds.Post();
@@ -71,7 +63,7 @@ QVariantList Valores(const TDataSet& ds) {
     return v;
 }
 void Restablecer(TDataSet& ds, const QVariantList& valores) {
-    Editar(ds);
+    ds.Edit();
     for (int i = 0; i < ds.FieldCount() && i < valores.size(); ++i)
         if (ds.Fields(i).FieldKind() == fkData)
             ds.Fields(i).SetValue(valores.at(i));
@@ -157,7 +149,7 @@ bool TFacturasEnEspera::GuardarEnEspera(TCapturaVenta& captura, qint32 almacen, 
     Asentar(d);
     Asentar(k);
     const QVariantList encabezado = Valores(m);
-    Editar(m);
+    m.Edit();
     m.FieldByName(QStringLiteral("NUMERO_FACTURA")).SetAsString(numeroEspera);
     m.FieldByName(QStringLiteral("NUMERO_ESPERA")).SetAsString(numeroEspera);
     m.FieldByName(QStringLiteral("ESTADO")).SetAsInteger(2);
@@ -223,6 +215,128 @@ bool TFacturasEnEspera::GuardarEnEspera(TCapturaVenta& captura, qint32 almacen, 
 
 // ---- Recall ----------------------------------------------------------------------------
 
+// The claim: the header row locked without waiting. Another till holding
+// it, or having taken it, leaves nothing to load (false).
+bool TFacturasEnEspera::ReclamarEspera(fb::Query& q, const QString& numero, qint32 almacen, TEsperaReclamada& r) {
+    try {
+        q.SetSQL(
+            QStringLiteral("SELECT * FROM MOVIMIENTOM WHERE NUMERO_ESPERA = :NUMERO AND ALMACEN = :ALMACEN "
+                           "WITH LOCK"));
+        q.ParamByName(QStringLiteral("NUMERO")).SetString(numero);
+        q.ParamByName(QStringLiteral("ALMACEN")).SetInteger(almacen);
+        q.ExecQuery();
+        if (q.Eof())
+            return false;
+        r.cliente = TextoCol(q, "CLIENTE");
+        r.vendedor = q.FieldByName(QStringLiteral("VENDEDOR")).AsInt64();
+        r.numeroFactura = q.FieldByName(QStringLiteral("NUMERO_FACTURA")).AsString();
+        q.Close();
+        return true;
+    } catch (const fb::Error& e) {
+        if (fb::EsBloqueo(e))
+            return false;
+        q.TR().Rollback();
+        throw;
+    }
+}
+
+// The header: the customer (asked when it differs), the seller.
+void TFacturasEnEspera::RecuperarEncabezado(TClientDataSet& m, const TCargaEspera& carga, const TEsperaReclamada& r) {
+    m.Edit();
+    if (m.FieldByName(QStringLiteral("CLIENTE")).AsString() != r.cliente &&
+        !(carga.MantenerCliente && carga.MantenerCliente()))
+        m.FieldByName(QStringLiteral("CLIENTE")).SetAsString(r.cliente);
+    m.FieldByName(QStringLiteral("VENDEDOR")).SetValue(r.vendedor == 0 ? QVariant() : QVariant(r.vendedor));
+    if (r.vendedor != 0) {
+        TCajero vendedorEspera;
+        CargarCajero(qint32(r.vendedor), vendedorEspera);
+        m.FieldByName(QStringLiteral("NOMBRE_VENDEDOR")).SetAsString(vendedorEspera.Nombre);
+    }
+    m.FieldByName(QStringLiteral("ESTADO")).SetAsInteger(1);
+    m.FieldByName(QStringLiteral("NUMERO_ESPERA")).SetAsString(QString());
+    m.Post();
+}
+
+void TFacturasEnEspera::RecuperarKit(fb::Query& q, TClientDataSet& k, const QString& numeroFactura, qint32 almacen,
+                                     bool retenciones) {
+    k.EmptyDataSet();
+    q.SetSQL(QStringLiteral("SELECT * FROM MOVIMIENTO_KIT WHERE NUMERO_FACTURA = :NUMERO AND ALMACEN = :ALMACEN"));
+    q.ParamByName(QStringLiteral("NUMERO")).SetString(numeroFactura);
+    q.ParamByName(QStringLiteral("ALMACEN")).SetInteger(almacen);
+    for (q.ExecQuery(); !q.Eof(); q.Next()) {
+        k.Append();
+        for (const char* c : {"CONSECUTIVO_M", "CONSECUTIVO_KIT", "CODIGO_CONCEPTO", "SUBCODIGO", "CANTIDAD"})
+            Poner(k, c, Columna(q, c));
+        Poner(k, "CLASE", Columna(q, "CLASE_CONCEPTO"));
+        const double total = Cuatro(q, "VALOR_TOTAL_CAPTURA");
+        Poner(k, "VR_UNITARIO", Unitario(total, Cuatro(q, "CANTIDAD")));
+        Poner(k, "VR_TOTAL", total);
+        const char* const valores[][2] = {
+            {"TF_IVA", "TARIFA_IVA"},  {"TF_CONSUMO", "TARIFA_CONSUMO"}, {"TF_DESCUENTO", "TARIFA_DESCUENTO"},
+            {"VR_IVA", "VALOR_IVA"},   {"VR_CONSUMO", "VALOR_CONSUMO"},  {"VR_DESCUENTO", "VALOR_DESCUENTO"},
+            {"VR_BASE", "VALOR_BASE"}, {"VR_BRUTO", "VALOR_TOTAL"}};
+        for (const auto& v : valores)
+            Poner(k, v[0], Cuatro(q, v[1]));
+        if (retenciones) {
+            const char* const rete[][2] = {{"TF_RETEICA", "TARIFA_RETEICA"},
+                                           {"TF_RETEIVA", "TARIFA_RETEIVA"},
+                                           {"TF_RETEFUENTE", "TARIFA_RETEFUENTE"},
+                                           {"VR_RETEICA", "VALOR_RETEICA"},
+                                           {"VR_RETEIVA", "VALOR_RETEIVA"},
+                                           {"VR_RETEFUENTE", "VALOR_RETEFUENTE"},
+                                           {"DTO_TRAN_ADICIONAL", "DTO_TRAN_ADICIONAL"},
+                                           {"DTO_TOTAL_TRAN", "DTO_TOTAL_TRAN"}};
+            for (const auto& v : rete)
+                Poner(k, v[0], Cuatro(q, v[1]));
+        }
+        k.Post();
+    }
+    q.Close();
+}
+
+// The lines, with the catalogue's flags as they are today, and the entry row
+// after the last one.
+void TFacturasEnEspera::RecuperarLineas(fb::Query& q, TCapturaVenta& captura, const TCargaEspera& carga,
+                                        const QString& numeroFactura, qint32 almacen) {
+    TClientDataSet& d = captura.CdsDetalle;
+    d.Cancel();
+    d.EmptyDataSet();
+    captura.CdsBases.EmptyDataSet();
+    q.SetSQL(QStringLiteral(
+        "SELECT D.*, "
+        "CASE D.CLASE_CONCEPTO WHEN 1 THEN P.IVA_INCLUIDO WHEN 2 THEN S.IVA_INCLUIDO END AS IVA_INCLUIDO_CATALOGO, "
+        "CASE D.CLASE_CONCEPTO WHEN 1 THEN P.CONSUMO_INCLUIDO ELSE '' END AS CONSUMO_INCLUIDO_CATALOGO, "
+        "CASE D.CLASE_CONCEPTO WHEN 1 THEN P.REFERENCIA ELSE '' END AS REFERENCIA_CATALOGO "
+        "FROM MOVIMIENTOD D "
+        "LEFT JOIN PRODUCTO P ON D.CLASE_CONCEPTO = 1 AND P.CODIGO = D.CODIGO_CONCEPTO AND P.SUBCODIGO = "
+        "D.SUBCODIGO "
+        "LEFT JOIN SERVICIO S ON D.CLASE_CONCEPTO = 2 AND S.CODIGO = D.CODIGO_CONCEPTO "
+        "WHERE D.NUMERO_FACTURA = :NUMERO AND D.ALMACEN = :ALMACEN ORDER BY D.CONSECUTIVO"));
+    q.ParamByName(QStringLiteral("NUMERO")).SetString(numeroFactura);
+    q.ParamByName(QStringLiteral("ALMACEN")).SetInteger(almacen);
+    int ultima = 0;
+    CargarLineas(q, captura, carga, ultima);
+    q.Close();
+    captura.UltimoConsecutivoLinea = ultima;
+    captura.AgregarLineaVacia();
+    d.Edit();
+}
+
+// A recall that failed: the document is empty again, with the header it had.
+void TFacturasEnEspera::DeshacerRecuperacion(TCapturaVenta& captura, const QVariantList& encabezado) {
+    TClientDataSet& d = captura.CdsDetalle;
+    d.Cancel();
+    for (TClientDataSet* ds : {&d, &captura.CdsKit, &captura.CdsBases, &captura.CdsReteFuente})
+        ds->EmptyDataSet();
+    for (TClientDataSet* impresion : {&DMPrincipal->CdsImpDetalle, &DMPrincipal->CdsImpDetalleDist})
+        if (impresion->Active())
+            impresion->EmptyDataSet();
+    Restablecer(captura.CdsMaestro, encabezado);
+    captura.UltimoConsecutivoLinea = 0;
+    captura.AgregarLineaVacia();
+    d.Edit();
+}
+
 TResultadoEspera TFacturasEnEspera::RecuperarEnEspera(TCapturaVenta& captura, const TCargaEspera& carga) {
     if (!CdsLista.Active() || CdsLista.IsEmpty())
         return TResultadoEspera::SinSeleccion;
@@ -232,144 +346,36 @@ TResultadoEspera TFacturasEnEspera::RecuperarEnEspera(TCapturaVenta& captura, co
     if (tr.InTransaction())
         tr.Rollback();
     tr.StartTransaction();
-    auto llamada = [&] {
+    fb::Query q(base_, tr);
+    TEsperaReclamada reclamada;
+    if (!ReclamarEspera(q, numero, almacen, reclamada)) {
         if (tr.InTransaction())
             tr.Rollback();
         HayFacturasEnEspera();
         return TResultadoEspera::YaLlamada;
-    };
-
-    // The claim: the header row locked without waiting. Another till holding
-    // it, or having taken it, leaves nothing to load.
-    fb::Query q(base_, tr);
-    QString cliente;
-    qint64 vendedor = 0;
-    QString numeroFactura;
-    try {
-        q.SetSQL(
-            QStringLiteral("SELECT * FROM MOVIMIENTOM WHERE NUMERO_ESPERA = :NUMERO AND ALMACEN = :ALMACEN "
-                           "WITH LOCK"));
-        q.ParamByName(QStringLiteral("NUMERO")).SetString(numero);
-        q.ParamByName(QStringLiteral("ALMACEN")).SetInteger(almacen);
-        q.ExecQuery();
-        if (q.Eof())
-            return llamada();
-        cliente = TextoCol(q, "CLIENTE");
-        vendedor = q.FieldByName(QStringLiteral("VENDEDOR")).AsInt64();
-        numeroFactura = q.FieldByName(QStringLiteral("NUMERO_FACTURA")).AsString();
-        q.Close();
-    } catch (const fb::Error& e) {
-        if (fb::EsBloqueo(e))
-            return llamada();
-        tr.Rollback();
-        throw;
     }
 
     TClientDataSet& m = captura.CdsMaestro;
     TClientDataSet& d = captura.CdsDetalle;
-    TClientDataSet& k = captura.CdsKit;
     const QVariantList encabezado = Valores(m);
     d.DisableControls();
     auto habilitar = qScopeGuard([&d] { d.EnableControls(); });
     try {
         captura.UltimoConsecutivoLinea = 0;
         captura.ConservarConsecutivo = false;
-        // The header: the customer (asked when it differs), the seller.
-        Editar(m);
-        if (m.FieldByName(QStringLiteral("CLIENTE")).AsString() != cliente &&
-            !(carga.MantenerCliente && carga.MantenerCliente()))
-            m.FieldByName(QStringLiteral("CLIENTE")).SetAsString(cliente);
-        m.FieldByName(QStringLiteral("VENDEDOR")).SetValue(vendedor == 0 ? QVariant() : QVariant(vendedor));
-        if (vendedor != 0) {
-            TCajero vendedorEspera;
-            CargarCajero(qint32(vendedor), vendedorEspera);
-            m.FieldByName(QStringLiteral("NOMBRE_VENDEDOR")).SetAsString(vendedorEspera.Nombre);
-        }
-        m.FieldByName(QStringLiteral("ESTADO")).SetAsInteger(1);
-        m.FieldByName(QStringLiteral("NUMERO_ESPERA")).SetAsString(QString());
-        m.Post();
-        const bool retenciones = ConRetenciones(m);
-
-        // The kit components.
-        k.EmptyDataSet();
-        q.SetSQL(QStringLiteral("SELECT * FROM MOVIMIENTO_KIT WHERE NUMERO_FACTURA = :NUMERO AND ALMACEN = :ALMACEN"));
-        q.ParamByName(QStringLiteral("NUMERO")).SetString(numeroFactura);
-        q.ParamByName(QStringLiteral("ALMACEN")).SetInteger(almacen);
-        for (q.ExecQuery(); !q.Eof(); q.Next()) {
-            k.Append();
-            for (const char* c : {"CONSECUTIVO_M", "CONSECUTIVO_KIT", "CODIGO_CONCEPTO", "SUBCODIGO", "CANTIDAD"})
-                Poner(k, c, Columna(q, c));
-            Poner(k, "CLASE", Columna(q, "CLASE_CONCEPTO"));
-            const double total = Cuatro(q, "VALOR_TOTAL_CAPTURA");
-            Poner(k, "VR_UNITARIO", Unitario(total, Cuatro(q, "CANTIDAD")));
-            Poner(k, "VR_TOTAL", total);
-            const char* const valores[][2] = {
-                {"TF_IVA", "TARIFA_IVA"},  {"TF_CONSUMO", "TARIFA_CONSUMO"}, {"TF_DESCUENTO", "TARIFA_DESCUENTO"},
-                {"VR_IVA", "VALOR_IVA"},   {"VR_CONSUMO", "VALOR_CONSUMO"},  {"VR_DESCUENTO", "VALOR_DESCUENTO"},
-                {"VR_BASE", "VALOR_BASE"}, {"VR_BRUTO", "VALOR_TOTAL"}};
-            for (const auto& v : valores)
-                Poner(k, v[0], Cuatro(q, v[1]));
-            if (retenciones) {
-                const char* const rete[][2] = {{"TF_RETEICA", "TARIFA_RETEICA"},
-                                               {"TF_RETEIVA", "TARIFA_RETEIVA"},
-                                               {"TF_RETEFUENTE", "TARIFA_RETEFUENTE"},
-                                               {"VR_RETEICA", "VALOR_RETEICA"},
-                                               {"VR_RETEIVA", "VALOR_RETEIVA"},
-                                               {"VR_RETEFUENTE", "VALOR_RETEFUENTE"},
-                                               {"DTO_TRAN_ADICIONAL", "DTO_TRAN_ADICIONAL"},
-                                               {"DTO_TOTAL_TRAN", "DTO_TOTAL_TRAN"}};
-                for (const auto& v : rete)
-                    Poner(k, v[0], Cuatro(q, v[1]));
-            }
-            k.Post();
-        }
-        q.Close();
-
-        // The lines, with the catalogue's flags as they are today.
-        d.Cancel();
-        d.EmptyDataSet();
-        captura.CdsBases.EmptyDataSet();
-        q.SetSQL(QStringLiteral(
-            "SELECT D.*, "
-            "CASE D.CLASE_CONCEPTO WHEN 1 THEN P.IVA_INCLUIDO WHEN 2 THEN S.IVA_INCLUIDO END AS IVA_INCLUIDO_CATALOGO, "
-            "CASE D.CLASE_CONCEPTO WHEN 1 THEN P.CONSUMO_INCLUIDO ELSE '' END AS CONSUMO_INCLUIDO_CATALOGO, "
-            "CASE D.CLASE_CONCEPTO WHEN 1 THEN P.REFERENCIA ELSE '' END AS REFERENCIA_CATALOGO "
-            "FROM MOVIMIENTOD D "
-            "LEFT JOIN PRODUCTO P ON D.CLASE_CONCEPTO = 1 AND P.CODIGO = D.CODIGO_CONCEPTO AND P.SUBCODIGO = "
-            "D.SUBCODIGO "
-            "LEFT JOIN SERVICIO S ON D.CLASE_CONCEPTO = 2 AND S.CODIGO = D.CODIGO_CONCEPTO "
-            "WHERE D.NUMERO_FACTURA = :NUMERO AND D.ALMACEN = :ALMACEN ORDER BY D.CONSECUTIVO"));
-        q.ParamByName(QStringLiteral("NUMERO")).SetString(numeroFactura);
-        q.ParamByName(QStringLiteral("ALMACEN")).SetInteger(almacen);
-        int ultima = 0;
-        CargarLineas(q, captura, carga, ultima);
-        q.Close();
-
-        // The entry row after the last line.
-        captura.UltimoConsecutivoLinea = ultima;
-        captura.AgregarLineaVacia();
-        d.Edit();
+        RecuperarEncabezado(m, carga, reclamada);
+        RecuperarKit(q, captura.CdsKit, reclamada.numeroFactura, almacen, ConRetenciones(m));
+        RecuperarLineas(q, captura, carga, reclamada.numeroFactura, almacen);
         if (carga.AntesDeConfirmar)
             carga.AntesDeConfirmar();
-
         // The rows go in the claim's transaction, once the capture holds them.
-        if (BorrarFilasEnEspera(base_, tr, numeroFactura, almacen) == 0)
+        if (BorrarFilasEnEspera(base_, tr, reclamada.numeroFactura, almacen) == 0)
             throw plataforma::Error(kMensajeYaLlamada);
         tr.Commit();
     } catch (...) {
         if (tr.InTransaction())
             tr.Rollback();
-        // The document is empty again, with the header it had.
-        d.Cancel();
-        for (TClientDataSet* ds : {&d, &k, &captura.CdsBases, &captura.CdsReteFuente})
-            ds->EmptyDataSet();
-        for (TClientDataSet* impresion : {&DMPrincipal->CdsImpDetalle, &DMPrincipal->CdsImpDetalleDist})
-            if (impresion->Active())
-                impresion->EmptyDataSet();
-        Restablecer(m, encabezado);
-        captura.UltimoConsecutivoLinea = 0;
-        captura.AgregarLineaVacia();
-        d.Edit();
+        DeshacerRecuperacion(captura, encabezado);
         HayFacturasEnEspera();
         throw;
     }
@@ -474,7 +480,7 @@ void TFacturasEnEspera::CargarLineas(fb::Query& q, TCapturaVenta& captura, const
                 for (k.First(); !k.Eof(); k.Next())
                     if (k.FieldByName(QStringLiteral("CONSECUTIVO_M")).AsInteger() == consecutivo)
                         AcumularBaseIva(bases, k);
-            } else if (item && Letra(d, "IVA_EXCLUIDO") == QLatin1String("N")) {
+            } else if (item && datos::TextoSiExiste(d, "IVA_EXCLUIDO") == QLatin1String("N")) {
                 AcumularBaseIva(bases, d);
             }
         }

@@ -110,6 +110,19 @@ public:
     int EsperaBloqueo() const { return IBTranTrabajo.EsperaBloqueo(); }
 
 private:
+    // The steps of RecuperarEnEspera.
+    struct TEsperaReclamada {
+        QString cliente;
+        qint64 vendedor = 0;
+        QString numeroFactura;
+    };
+    bool ReclamarEspera(fb::Query& q, const QString& numero, qint32 almacen, TEsperaReclamada& r);
+    void RecuperarEncabezado(datos::TClientDataSet& m, const TCargaEspera& carga, const TEsperaReclamada& r);
+    void RecuperarKit(fb::Query& q, datos::TClientDataSet& k, const QString& numeroFactura, qint32 almacen,
+                      bool retenciones);
+    void RecuperarLineas(fb::Query& q, TCapturaVenta& captura, const TCargaEspera& carga, const QString& numeroFactura,
+                         qint32 almacen);
+    void DeshacerRecuperacion(TCapturaVenta& captura, const QVariantList& encabezado);
     void CargarLineas(fb::Query& q, TCapturaVenta& captura, const TCargaEspera& carga, int& ultima);
 
     fb::Database& base_;

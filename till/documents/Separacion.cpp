@@ -33,11 +33,6 @@ Moneda Suma(const TClientDataSet& ds, const char* campo) {
     return total;
 }
 
-void Editar(TDataSet& ds) {
-    if (ds.State() == datos::dsBrowse)
-        ds.Edit();
-}
-
 }  // namespace
 
 // ---- The list ---------------------------------------------------------------------
@@ -128,7 +123,7 @@ void TAbonoSeparacion::CargarLineas(fb::Transaction& tienda) {
 }
 
 void TAbonoSeparacion::AjustarPagado() {
-    Editar(CdsSepara);
+    datos::Editar(CdsSepara);
     const Moneda pagado = M(CdsSepara, "VR_PAGADO"), saldo = M(CdsSepara, "VR_SALDO");
     Moneda ajustado = pagado;
     if (ajustado > saldo)
@@ -336,31 +331,9 @@ bool DatosFeCompletos(fb::Transaction& estacion, qint32 codigo, qint32 subcodigo
 
 }  // namespace
 
-TFacturaSeparacion::TResultado TFacturaSeparacion::Aceptar(TCapturaVenta& captura, fb::Transaction& estacion,
-                                                           const TRecalcularLinea& recalcular) {
-    TResultado r;
-    TDataSet& maestro = captura.CdsMaestro;
-    TDataSet& detalle = captura.CdsDetalle;
-    if (CdsLineas.State() != datos::dsBrowse)
-        CdsLineas.Post();
-    const bool electronico = captura.EsDocumentoElectronico;
-    if (electronico) {
-        if (maestro.FieldByName(QStringLiteral("CLIENTE")).AsString().trimmed() != Cliente.trimmed()) {
-            r.Mensaje = kMensajeSeparacionClienteFE;
-            return r;
-        }
-    } else {
-        Editar(maestro);
-        maestro.FieldByName(QStringLiteral("CLIENTE")).SetAsString(Cliente);
-        maestro.FieldByName(QStringLiteral("NOMBRECOMPLETO")).SetAsString(NombreCliente);
-        maestro.FieldByName(QStringLiteral("TIPO_CLIENTE")).SetAsString(QStringLiteral("F"));
-        maestro.Post();
-    }
-    const bool iniciada = !estacion.InTransaction();
-    if (iniciada)
-        estacion.StartTransaction();
+// A line the sale already holds is not loaded again: its mark is taken off.
+void TFacturaSeparacion::DesmarcarCargadas(TDataSet& detalle) {
     const auto campo = [&](const char* n) -> datos::TField& { return CdsLineas.FieldByName(QString::fromLatin1(n)); };
-    // A line the sale already holds is not loaded again.
     for (CdsLineas.First(); !CdsLineas.Eof(); CdsLineas.Next()) {
         if (campo("MARCA").AsString() != QLatin1String("S"))
             continue;
@@ -376,6 +349,69 @@ TFacturaSeparacion::TResultado TFacturaSeparacion::Aceptar(TCapturaVenta& captur
             CdsLineas.Post();
         }
     }
+}
+
+// The layaway line's quantities, amounts and rates into the capture line
+// being appended.
+void TFacturaSeparacion::CopiarLineaSeparada(TDataSet& detalle) {
+    const auto campo = [&](const char* n) -> datos::TField& { return CdsLineas.FieldByName(QString::fromLatin1(n)); };
+    const auto d = [&](const char* n) -> datos::TField& { return detalle.FieldByName(QString::fromLatin1(n)); };
+    const double cantidad = campo("SED_CANTIDAD").AsFloat();
+    const Moneda iva = campo("SED_VALOR_IVA").AsCurrency();
+    const Moneda unitario = (cantidad != 0 ? iva / cantidad : Moneda()) + campo("SED_VALOR_UNITARIO").AsCurrency();
+    const Moneda bruto = campo("SED_VALOR_TOTAL").AsCurrency();
+    const Moneda total = unitario * cantidad;
+    d("CLASE").SetAsInteger(campo("SED_CLASE_CONCEPTO").AsInteger());
+    d("TEXTO").SetAsString(campo("SED_TEXTO").AsString());
+    d("CANTIDAD").SetAsFloat(cantidad);
+    d("VR_UNITARIO").SetAsFloat(unitario.ADouble());
+    d("VR_BRUTO").SetAsFloat(bruto.ADouble());
+    d("TF_IVA").SetAsFloat(campo("SED_TARIFA_IVA").AsFloat());
+    d("TF_CONSUMO").SetAsFloat(campo("SED_TARIFA_CONSUMO").AsFloat());
+    d("TF_DESCUENTO").SetAsFloat(campo("SED_TARIFA_DESCUENTO").AsFloat());
+    d("VR_IVA").SetAsFloat(iva.ADouble());
+    d("VR_CONSUMO").SetAsFloat(campo("SED_VALOR_CONSUMO").AsCurrency().ADouble());
+    d("VR_DESCUENTO").SetAsFloat(campo("SED_VALOR_DESCUENTO").AsCurrency().ADouble());
+    d("VR_BASE").SetAsFloat(campo("SED_VALOR_BASE").AsCurrency().ADouble());
+    d("CLASIFICACION").SetAsString(campo("SED_CLASIFICACION").AsString().trimmed());
+    d("VR_TOTAL").SetAsFloat(total.ADouble());
+    d("IVA_INCLUIDO").SetAsString(total != bruto ? QStringLiteral("S") : QStringLiteral("N"));
+    d("SEPARACION_ORIGEN").SetAsString(campo("SED_NUMERO_SEPARACION").AsString().trimmed());
+    d("SEPARACION_CONSEC").SetAsInteger(campo("SED_CONSECUTIVO").AsInteger());
+    d("DTO_TRAN_ADICIONAL").SetAsFloat(campo("SED_DTO_TRAN_ADICIONAL").AsCurrency().ADouble());
+    d("TF_DTO_TRAN_ADICIONAL").SetAsFloat(campo("SED_TF_DTO_TRAN_ADICIONAL").AsFloat());
+    d("DTO_TOTAL_TRAN").SetAsFloat(campo("SED_DTO_TOTAL_TRAN").AsCurrency().ADouble());
+    d("CODIGO_EMPAQUE").SetAsInteger(campo("CODIGO_EMPAQUE").AsInteger());
+    d("CANTIDAD_EMPAQUE").SetAsFloat(campo("CANTIDAD_EMPAQUE").AsFloat());
+    d("CANTIDADVEN_EMPAQUE").SetAsFloat(campo("CANTIDAD_EMPAQUE").AsFloat() * cantidad);
+    d("UTILIZA_EMPAQUE").SetAsString(campo("UTILIZA_EMPAQUE").AsString());
+}
+
+TFacturaSeparacion::TResultado TFacturaSeparacion::Aceptar(TCapturaVenta& captura, fb::Transaction& estacion,
+                                                           const TRecalcularLinea& recalcular) {
+    TResultado r;
+    TDataSet& maestro = captura.CdsMaestro;
+    TDataSet& detalle = captura.CdsDetalle;
+    if (CdsLineas.State() != datos::dsBrowse)
+        CdsLineas.Post();
+    const bool electronico = captura.EsDocumentoElectronico;
+    if (electronico) {
+        if (maestro.FieldByName(QStringLiteral("CLIENTE")).AsString().trimmed() != Cliente.trimmed()) {
+            r.Mensaje = kMensajeSeparacionClienteFE;
+            return r;
+        }
+    } else {
+        datos::Editar(maestro);
+        maestro.FieldByName(QStringLiteral("CLIENTE")).SetAsString(Cliente);
+        maestro.FieldByName(QStringLiteral("NOMBRECOMPLETO")).SetAsString(NombreCliente);
+        maestro.FieldByName(QStringLiteral("TIPO_CLIENTE")).SetAsString(QStringLiteral("F"));
+        maestro.Post();
+    }
+    const bool iniciada = !estacion.InTransaction();
+    if (iniciada)
+        estacion.StartTransaction();
+    const auto campo = [&](const char* n) -> datos::TField& { return CdsLineas.FieldByName(QString::fromLatin1(n)); };
+    DesmarcarCargadas(detalle);
     fb::Query prod(estacion.DB(), estacion,
                    QStringLiteral("SELECT CODIGO_BARRAS, REFERENCIA, TIPO FROM PRODUCTO "
                                   "WHERE CODIGO = :CODIGO AND SUBCODIGO = :SUBCODIGO"));
@@ -406,41 +442,13 @@ TFacturaSeparacion::TResultado TFacturaSeparacion::Aceptar(TCapturaVenta& captur
             d("TIPO").SetAsString(prod.FieldAt(2).AsString().trimmed());
         }
         prod.Close();
-        const double cantidad = campo("SED_CANTIDAD").AsFloat();
-        const Moneda iva = campo("SED_VALOR_IVA").AsCurrency();
-        const Moneda unitario = (cantidad != 0 ? iva / cantidad : Moneda()) + campo("SED_VALOR_UNITARIO").AsCurrency();
-        const Moneda bruto = campo("SED_VALOR_TOTAL").AsCurrency();
-        const Moneda total = unitario * cantidad;
-        d("CLASE").SetAsInteger(campo("SED_CLASE_CONCEPTO").AsInteger());
-        d("TEXTO").SetAsString(campo("SED_TEXTO").AsString());
-        d("CANTIDAD").SetAsFloat(cantidad);
-        d("VR_UNITARIO").SetAsFloat(unitario.ADouble());
-        d("VR_BRUTO").SetAsFloat(bruto.ADouble());
-        d("TF_IVA").SetAsFloat(campo("SED_TARIFA_IVA").AsFloat());
-        d("TF_CONSUMO").SetAsFloat(campo("SED_TARIFA_CONSUMO").AsFloat());
-        d("TF_DESCUENTO").SetAsFloat(campo("SED_TARIFA_DESCUENTO").AsFloat());
-        d("VR_IVA").SetAsFloat(iva.ADouble());
-        d("VR_CONSUMO").SetAsFloat(campo("SED_VALOR_CONSUMO").AsCurrency().ADouble());
-        d("VR_DESCUENTO").SetAsFloat(campo("SED_VALOR_DESCUENTO").AsCurrency().ADouble());
-        d("VR_BASE").SetAsFloat(campo("SED_VALOR_BASE").AsCurrency().ADouble());
-        d("CLASIFICACION").SetAsString(campo("SED_CLASIFICACION").AsString().trimmed());
-        d("VR_TOTAL").SetAsFloat(total.ADouble());
-        d("IVA_INCLUIDO").SetAsString(total != bruto ? QStringLiteral("S") : QStringLiteral("N"));
-        d("SEPARACION_ORIGEN").SetAsString(campo("SED_NUMERO_SEPARACION").AsString().trimmed());
-        d("SEPARACION_CONSEC").SetAsInteger(campo("SED_CONSECUTIVO").AsInteger());
-        d("DTO_TRAN_ADICIONAL").SetAsFloat(campo("SED_DTO_TRAN_ADICIONAL").AsCurrency().ADouble());
-        d("TF_DTO_TRAN_ADICIONAL").SetAsFloat(campo("SED_TF_DTO_TRAN_ADICIONAL").AsFloat());
-        d("DTO_TOTAL_TRAN").SetAsFloat(campo("SED_DTO_TOTAL_TRAN").AsCurrency().ADouble());
-        d("CODIGO_EMPAQUE").SetAsInteger(campo("CODIGO_EMPAQUE").AsInteger());
-        d("CANTIDAD_EMPAQUE").SetAsFloat(campo("CANTIDAD_EMPAQUE").AsFloat());
-        d("CANTIDADVEN_EMPAQUE").SetAsFloat(campo("CANTIDAD_EMPAQUE").AsFloat() * cantidad);
-        d("UTILIZA_EMPAQUE").SetAsString(campo("UTILIZA_EMPAQUE").AsString());
+        CopiarLineaSeparada(detalle);
         if (recalcular)
             recalcular(ArgumentosRecalculo(captura, false));
         if (detalle.State() != datos::dsBrowse)
             detalle.Post();
         // The advances become the sale's layaway payment (means 7).
-        Editar(maestro);
+        datos::Editar(maestro);
         const Moneda separacion = maestro.FieldByName(QStringLiteral("VR_TOTAL_SEPARACION")).AsCurrency();
         maestro.FieldByName(QStringLiteral("VR_TOTAL_SEPARACION"))
             .SetAsCurrency(separacion + campo("VR_ANTICIPOS").AsCurrency());

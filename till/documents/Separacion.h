@@ -131,4 +131,8 @@ public:
     // "Aceptar": the ticked lines into the capture's sets. estacion reads
     // PRODUCTO; recalcular is the capture's RecalcularLinea.
     TResultado Aceptar(TCapturaVenta& captura, fb::Transaction& estacion, const TRecalcularLinea& recalcular);
+
+private:
+    void DesmarcarCargadas(datos::TDataSet& detalle);
+    void CopiarLineaSeparada(datos::TDataSet& detalle);
 };

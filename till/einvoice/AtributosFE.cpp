@@ -60,8 +60,6 @@ QString Buscar(fb::Transaction& tr, const QString& tabla, const QString& columna
     return q.Eof() ? QString() : q.FieldAt(0).AsString();
 }
 
-QString TextoCampo(const datos::TDataSet& ds, const QString& campo) { return ds.FieldByName(campo).AsString(); }
-
 qint32 ClaseLinea(const datos::TDataSet& lineas) {
     return lineas.IsEmpty() ? 0 : lineas.FieldByName(QStringLiteral("CLASE")).AsInteger();
 }
@@ -149,10 +147,10 @@ Mapeo LeerMapeo(const TDocumentoFE& d, const QString& elemento, const QString& a
 QString ValorMaestro(TDocumentoFE& d, const Mapeo& m, const QString& atributo) {
     datos::TDataSet& maestro = d.Maestro;
     const double tasa = maestro.FieldByName(QStringLiteral("TASA_CAMBIO")).AsFloat();
-    QString valor = m.Campo.contains(u';') ? SumarCampos(maestro, m.Campo) : TextoCampo(maestro, m.Campo);
+    QString valor = m.Campo.contains(u';') ? SumarCampos(maestro, m.Campo) : datos::Texto(maestro, m.Campo);
     valor = ConvertirMoneda(valor, m.EsMoneda, tasa);
     auto prefijo = [&] {
-        return ObtenerPrefijoDocumento(TextoCampo(maestro, QStringLiteral("PREFIJO")), d.Estacion,
+        return ObtenerPrefijoDocumento(datos::Texto(maestro, QStringLiteral("PREFIJO")), d.Estacion,
                                        qint16(maestro.FieldByName(QStringLiteral("MODULO")).AsInteger()),
                                        qint16(maestro.FieldByName(QStringLiteral("CLASE")).AsInteger()));
     };
@@ -167,8 +165,8 @@ QString ValorMaestro(TDocumentoFE& d, const Mapeo& m, const QString& atributo) {
     if (atributo == u"FolioFiscal")
         return valor.mid(prefijo().size(), 40);
     if (atributo == u"TipoDeComprobante" && d.Contingencia == 1)
-        return TextoCampo(maestro, QStringLiteral("TIPO_FACT_ELECT")) == u"06" ? QStringLiteral("06")
-                                                                               : QStringLiteral("07");
+        return datos::Texto(maestro, QStringLiteral("TIPO_FACT_ELECT")) == u"06" ? QStringLiteral("06")
+                                                                                 : QStringLiteral("07");
     return valor;
 }
 
@@ -185,15 +183,15 @@ QString ValorLinea(TDocumentoFE& d, const Mapeo& m, const QString& atributo, int
         else if (m.Campo == u"Consecutivo")
             valor = QString::number(e.ContadorLineas);
         else if (y >= 0)
-            valor = TextoCampo(lineas, m.Campo.left(y)) + u'&' + TextoCampo(lineas, m.Campo.mid(y + 1, 200));
+            valor = datos::Texto(lineas, m.Campo.left(y)) + u'&' + datos::Texto(lineas, m.Campo.mid(y + 1, 200));
         else if (m.Campo == u"REFERENCIA" && clase == kLineaServicio)
             valor =
                 CodigoProductoServicio(lineas.FieldByName(QStringLiteral("CODIGO_CONCEPTO")).AsInteger(), d.Estacion);
         else
-            valor = ConvertirMoneda(TextoCampo(lineas, m.Campo), m.EsMoneda, tasa);
+            valor = ConvertirMoneda(datos::Texto(lineas, m.Campo), m.EsMoneda, tasa);
     } else if (EsLineaTexto(clase)) {
         if (atributo == u"Comentarios")
-            valor = TextoCampo(lineas, QStringLiteral("TEXTO"));
+            valor = datos::Texto(lineas, QStringLiteral("TEXTO"));
         lineas.Next();
     }
     // After the 21st attribute of an item the walk goes on to the next line;
@@ -487,7 +485,7 @@ QString ValorDatoAdicional(const QString& elemento, const QString& atributo, qin
     const qint32 claseLinea = ClaseLinea(lineas);
     QVariant clave;
     QVariant clave2;
-    auto documento = [&] { return QVariant(TextoCampo(maestro, QStringLiteral("DOCUMENTO"))); };
+    auto documento = [&] { return QVariant(datos::Texto(maestro, QStringLiteral("DOCUMENTO"))); };
     if (tipo == 1)
         clave = documento();
     else if (tipo == 2)
@@ -551,7 +549,7 @@ QString ValorAtributo(TDocumentoFE& d, const QString& elemento, const QString& a
     TParTransaccion lectura(d.Estacion);
     TEstadoFE& e = d.Estado;
     datos::TDataSet& maestro = d.Maestro;
-    const qint16 metodo = MetodoMapeo(TextoCampo(maestro, QStringLiteral("TIPO_FACT_ELECT")));
+    const qint16 metodo = MetodoMapeo(datos::Texto(maestro, QStringLiteral("TIPO_FACT_ELECT")));
     const Mapeo m = LeerMapeo(d, elemento, atributo, metodo);
     const double tasa = maestro.FieldByName(QStringLiteral("TASA_CAMBIO")).AsFloat();
 
@@ -595,13 +593,13 @@ QString ValorAtributo(TDocumentoFE& d, const QString& elemento, const QString& a
             if (m.Campo == u"FechaDeVencimiento")
                 valor = QString::number(FechaAPeriodo(d.Cuotas->FieldByName(m.Campo).AsDate()));
             else
-                valor = ConvertirMoneda(TextoCampo(*d.Cuotas, m.Campo), m.EsMoneda, tasa);
+                valor = ConvertirMoneda(datos::Texto(*d.Cuotas, m.Campo), m.EsMoneda, tasa);
             if (indice == 3)
                 d.Cuotas->Next();
         }
     } else if (m.Fuente == u"CdsDiscount") {
         if (d.Descuentos && d.Descuentos->Active() && !d.Descuentos->IsEmpty()) {
-            valor = ConvertirMoneda(TextoCampo(*d.Descuentos, m.Campo), m.EsMoneda, tasa);
+            valor = ConvertirMoneda(datos::Texto(*d.Descuentos, m.Campo), m.EsMoneda, tasa);
             if (indice == 7)
                 d.Descuentos->Next();
         }
@@ -609,7 +607,7 @@ QString ValorAtributo(TDocumentoFE& d, const QString& elemento, const QString& a
 
     const qint32 dia = maestro.FieldByName(QStringLiteral("FECHA")).AsInteger();
     if (atributo == u"TipoItemId" && ClaseLinea(d.Lineas) == kLineaServicio)
-        return AplicarFormato(TextoCampo(d.Lineas, QStringLiteral("CODIGO_CONCEPTO")), QStringLiteral("CODIGO"),
+        return AplicarFormato(datos::Texto(d.Lineas, QStringLiteral("CODIGO_CONCEPTO")), QStringLiteral("CODIGO"),
                               QStringLiteral("005|SERVICIO;CODIGO;PRODUCT_TYPE"), dia, d.Estacion, atributo, e);
     return AplicarFormato(valor, m.Campo, m.Formato, dia, d.Estacion, atributo, e);
 }

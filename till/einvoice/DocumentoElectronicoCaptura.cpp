@@ -21,10 +21,6 @@ using datos::TDataSet;
 
 namespace {
 
-QString Texto(const TDataSet& ds, const QString& campo) {
-    const datos::TField* f = ds.FindField(campo);
-    return f ? f->AsString() : QString();
-}
 QDate FechaCampo(const TDataSet& ds, const QString& campo) {
     const datos::TField* f = ds.FindField(campo);
     return f && !f->IsNull() ? f->AsDate() : QDate();
@@ -106,8 +102,8 @@ void DefinirCdsFAMA(TClientDataSet& ds, const TDataSet& maestro) {
             Fijar(f, "FECHA", FechaAPeriodo(pos));
         if (const QDate origen = FechaCampo(*m, QStringLiteral("FECHA_ORIGEN")); origen.isValid())
             Fijar(f, "FECHA_ORIGEN", FechaAPeriodo(origen));
-        Fijar(f, "DOC_ORIGEN", Texto(*m, QStringLiteral("DOC_ORIGEN")));
-        Fijar(f, "CUFE_ORIGEN", Texto(*m, QStringLiteral("CUFE_ORIGEN")));
+        Fijar(f, "DOC_ORIGEN", datos::TextoSiExiste(*m, QStringLiteral("DOC_ORIGEN")));
+        Fijar(f, "CUFE_ORIGEN", datos::TextoSiExiste(*m, QStringLiteral("CUFE_ORIGEN")));
         const QDate vence = FechaCampo(*m, QStringLiteral("FECHA_VENCIMIENTO"));
         if (vence.isValid()) {
             Fijar(f, "FECHA_VENCIMIENTO", FechaAPeriodo(vence));
@@ -116,7 +112,7 @@ void DefinirCdsFAMA(TClientDataSet& ds, const TDataSet& maestro) {
                 Fijar(f, "DIAS_VENCIMIENTO",
                       qint16(std::lround(double(fecha->AsDateTime().secsTo(QDateTime(vence, QTime(0, 0)))) / 86400.0)));
         }
-        if (!Texto(f, QStringLiteral("DOCREFER")).isEmpty()) {
+        if (!datos::TextoSiExiste(f, QStringLiteral("DOCREFER")).isEmpty()) {
             Fijar(f, "CONSREFER", 1);
             Fijar(f, "IDREFER", QStringLiteral("AdditionalDocumentReference"));
             if (const QDate r = FechaCampo(f, QStringLiteral("REFERENCE_DATE")); r.isValid())
@@ -139,7 +135,9 @@ void DefinirCdsFATR(TClientDataSet& ds, const TDataSet& maestro) {
     ds.AddField(QStringLiteral("SKU"), ftString, 40);
     ds.AddField(QStringLiteral("CUFE_ORIGEN"), ftString, 120, fkCalculated);
     const TDataSet* m = &maestro;
-    ds.OnCalcFields = [m](TDataSet& f) { Fijar(f, "CUFE_ORIGEN", Texto(*m, QStringLiteral("CUFE_ORIGEN"))); };
+    ds.OnCalcFields = [m](TDataSet& f) {
+        Fijar(f, "CUFE_ORIGEN", datos::TextoSiExiste(*m, QStringLiteral("CUFE_ORIGEN")));
+    };
 }
 
 void DefinirCdsDiscount(TClientDataSet& ds) {
@@ -298,282 +296,343 @@ void TDocumentoElectronico::LlenarNotaDebito(fb::Transaction& estacion) {
     Llenar(Clase::NotaDebito, estacion, nullptr);
 }
 
-void TDocumentoElectronico::Llenar(Clase clase, fb::Transaction& estacion, fb::Transaction* tienda,
-                                   const TOrigenReenvio* origen) {
-    const QString tipoDocumento = origen ? origen->TipoDocumento : DatosVenta.PrefijoDocumento;
-    const qint16 modulo = origen ? origen->Modulo : DatosVenta.ModuloDocumento;
-    const qint16 claseFactura = origen ? origen->Clase : DatosVenta.ClaseDocumento;
-    TClientDataSet& m = captura_.CdsMaestro;
-    fb::Database& db = estacion.DB();
-    const bool nota = clase == Clase::NotaCredito;
-    const QString numero = Texto(m, QStringLiteral("NUMERO_FACTURA"));
-    const qint64 tipo = m.FieldByName(QStringLiteral("TIPO_FACTURA")).AsLargeInt();
-    const auto consulta = [&](fb::Query& q) {
+// What every step of Llenar reads: the document, its kind and where it is
+// stored.
+struct TDocumentoElectronico::TLlenado {
+    Clase clase;
+    fb::Transaction& estacion;
+    fb::Transaction* tienda;
+    const TOrigenReenvio* origen;
+    QString tipoDocumento;
+    qint16 modulo;
+    qint16 claseFactura;
+    TClientDataSet& m;
+    bool nota;
+    QString numero;
+    qint64 tipo;
+
+    fb::Database& db() const { return estacion.DB(); }
+    // Runs q with the document's number and kind, where it takes them.
+    void Consultar(fb::Query& q) const {
         if (q.HasParam(QStringLiteral("FACTURA")))
             q.ParamByName(QStringLiteral("FACTURA")).SetString(numero);
         if (q.HasParam(QStringLiteral("TIPO")))
             q.ParamByName(QStringLiteral("TIPO")).SetInteger(tipo);
         q.ExecQuery();
-    };
-    // 1. The credit test.
-    bool credito = false;
-    if (nota) {
-        fb::Query q(tienda->DB(), *tienda,
-                    QStringLiteral("SELECT COUNT(*) ACREDITO FROM CARTERAM WHERE CAM_NUMERO_FACTURA =:FACTURA AND "
-                                   "CAM_TIPO_FACTURA =:TIPO"));
-        q.ParamByName(QStringLiteral("FACTURA")).SetString(Texto(m, QStringLiteral("DOC_ORIGEN")));
-        q.ParamByName(QStringLiteral("TIPO")).SetInteger(tipo);
-        q.ExecQuery();
-        credito = q.FieldAt(0).AsInteger() != 0;
-    } else if (clase == Clase::Factura) {
-        fb::Query q(db, estacion,
-                    QStringLiteral("SELECT COUNT(*) FROM MOVIMIENTO_MODPAGOS WHERE NUMERO_FACTURA =:FACTURA AND "
-                                   "MODALIDAD_PAGO = 6"));
-        consulta(q);
-        credito = q.FieldAt(0).AsInteger() != 0;
     }
-    // 2. The taxed-line test.
+};
+
+void TDocumentoElectronico::Llenar(Clase clase, fb::Transaction& estacion, fb::Transaction* tienda,
+                                   const TOrigenReenvio* origen) {
+    TClientDataSet& m = captura_.CdsMaestro;
+    const TLlenado l{clase,
+                     estacion,
+                     tienda,
+                     origen,
+                     origen ? origen->TipoDocumento : DatosVenta.PrefijoDocumento,
+                     origen ? origen->Modulo : DatosVenta.ModuloDocumento,
+                     origen ? origen->Clase : DatosVenta.ClaseDocumento,
+                     m,
+                     clase == Clase::NotaCredito,
+                     datos::TextoSiExiste(m, QStringLiteral("NUMERO_FACTURA")),
+                     m.FieldByName(QStringLiteral("TIPO_FACTURA")).AsLargeInt()};
+    const bool credito = EsCredito(l);
     qint64 excluido = 0;
     Moneda consumo;
-    {
-        fb::Query q(
-            db, estacion,
-            QStringLiteral("SELECT IVA_EXCLUIDO, VALOR_CONSUMO FROM MOVIMIENTOD WHERE NUMERO_FACTURA =:FACTURA"));
-        consulta(q);
-        for (; !q.Eof(); q.Next()) {
-            excluido += q.FieldAt(0).AsString() == u"N";
-            consumo += nota ? Abs(q.FieldAt(1).AsMoneda()) : q.FieldAt(1).AsMoneda();
-        }
-    }
-    // 3. The DIAN standard.
-    QString estandar = ObtenerEstandarDian(tipoDocumento, estacion, modulo, claseFactura);
-    EstandarDefinicion = estandar;
-    if (clase == Clase::Factura)
-        estandar = EstandarDianFactura(estandar);
-    else if (nota && estandar.trimmed().isEmpty())
-        estandar = QStringLiteral("02");
-    else if (clase == Clase::NotaDebito)
-        estandar = QStringLiteral("03");
-    DatosVenta.EstandarDian = estandar;
-    if (clase == Clase::Factura || origen) {
-        m.Edit();
-        m.FieldByName(QStringLiteral("ESTANDARDIAN")).SetAsString(estandar);
-        m.Post();
-    }
+    LeerLineasGravadas(l, excluido, consumo);
+    const QString estandar = FijarEstandarDian(l);
     // The note's identifier.
-    const QString documento = !nota ? numero : origen ? origen->NombreNota : DocumentoNotaCredito(numero, estacion);
-
-    // 4. The header row.
+    const QString documento = !l.nota  ? l.numero
+                              : origen ? origen->NombreNota
+                                       : DocumentoNotaCredito(l.numero, estacion);
     DefinirCdsFAMA(CdsFAMA, m);
     CdsFAMA.CreateDataSet();
-    if (clase != Clase::NotaDebito) {
-        fb::Query q(db, estacion,
-                    QStringLiteral(
-                        "SELECT FIRST 1 M.CLIENTE, M.FECHA, M.TOTAL_RETEFUENTE, M.TOTAL_RETEICA, M.TOTAL_RETEIVA, "
-                        "M.TOTAL_BRUTO, M.TOTAL_DESCUENTO, M.DTO_TOTAL, M.DTO_TOTAL_ADICIONAL, M.TOTAL_IVA, "
-                        "M.TOTAL_CONSUMO, M.NUM_ITEMS_FAC, M.OPERATION_TYPE, M.REFERENCE_DOCUMENT, M.REFERENCE_DATE, "
-                        "P.MODALIDAD_PAGO FORMA_PAGO FROM MOVIMIENTOM M LEFT JOIN MOVIMIENTO_MODPAGOS P ON "
-                        "P.ALMACEN = M.ALMACEN AND P.NUMERO_FACTURA = M.NUMERO_FACTURA WHERE M.NUMERO_FACTURA "
-                        "=:FACTURA AND M.TIPO_FACTURA =:TIPO"));
-        consulta(q);
-        if (q.Eof())
-            throw plataforma::Error(QStringLiteral("El documento %1 no está grabado en la base de datos.").arg(numero));
-        qint64 items = q.FieldByName(QStringLiteral("NUM_ITEMS_FAC")).AsInt64();
-        if (nota) {
-            fb::Query n(db, estacion,
-                        QStringLiteral("SELECT COUNT(*) FROM MOVIMIENTOD WHERE NUMERO_FACTURA =:FACTURA"));
-            consulta(n);
-            items = n.FieldAt(0).AsInt64();
-        }
-        Moneda grabado;
-        if (excluido > 0 || consumo > Moneda()) {
-            fb::Query g(db, estacion,
-                        QStringLiteral("SELECT SUM(VALOR_BASE), SUM(VALOR_BASE_OFE) FROM MOVIMIENTOD WHERE "
-                                       "NUMERO_FACTURA =:FACTURA AND (IVA_EXCLUIDO = 'N' OR (IVA_EXCLUIDO = 'S' AND "
-                                       "ABS(VALOR_CONSUMO) > 0))"));
-            consulta(g);
-            grabado = g.FieldAt(0).AsMoneda() + g.FieldAt(1).AsMoneda();
-        }
-        const QString cliente = q.FieldByName(QStringLiteral("CLIENTE")).AsString();
-        QString beneficiario = Texto(m, QStringLiteral("BUSINESS_NAME"));
-        if (beneficiario.isEmpty()) {
-            fb::Query c(db, estacion,
-                        QStringLiteral("SELECT NOMBRES, APELLIDOS FROM CLIENTE WHERE IDENTIFICACION =:CLIENTE"));
-            c.ParamByName(QStringLiteral("CLIENTE")).SetString(cliente);
-            c.ExecQuery();
-            if (!c.Eof()) {
-                beneficiario = c.FieldAt(0).AsString();
-                if (!c.FieldAt(1).IsNull())
-                    beneficiario += u' ' + c.FieldAt(1).AsString();
-            }
-        }
-        CdsFAMA.Append();
-        Fijar(CdsFAMA, "CODIGO_TERCERO", cliente);
-        Fijar(CdsFAMA, "BENEFICIARIO", beneficiario);
-        Fijar(CdsFAMA, "PREFIJO", tipoDocumento.left(4));
-        Fijar(CdsFAMA, "DOCUMENTO", documento);
-        Fijar(CdsFAMA, "MODULO", modulo);
-        Fijar(CdsFAMA, "FECHA_POS", q.FieldByName(QStringLiteral("FECHA")).AsDateTime());
-        Fijar(CdsFAMA, "MODALIDAD_PAGO", credito ? QStringLiteral("2") : QStringLiteral("1"));
-        for (const char* c : {"TOTAL_RETEFUENTE", "TOTAL_RETEICA", "TOTAL_RETEIVA", "TOTAL_BRUTO", "TOTAL_DESCUENTO",
-                              "DTO_TOTAL", "DTO_TOTAL_ADICIONAL", "TOTAL_IVA", "TOTAL_CONSUMO"})
-            FijarMoneda(CdsFAMA, c, Importe(q, c, nota));
-        Fijar(CdsFAMA, "TIPO_FACT_ELECT", estandar);
-        Fijar(CdsFAMA, "TASA_CAMBIO", 1);
-        Fijar(CdsFAMA, "CAJA", m.FieldByName(QStringLiteral("CAJA")).Value());
-        Fijar(CdsFAMA, "FECHA_DOCUMENTO", m.FieldByName(QStringLiteral("FECHA")).Value());
-        Fijar(CdsFAMA, "NUMERO_FACTURA", numero);
-        Fijar(CdsFAMA, "TIPO_FACTURA", tipo);
-        Fijar(CdsFAMA, "ANTICIPO", 0);
-        Fijar(CdsFAMA, "CARGOS", 0);
-        Fijar(CdsFAMA, "ITEMS", items);
-        Fijar(CdsFAMA, "OPERATION_TYPE", q.FieldByName(QStringLiteral("OPERATION_TYPE")).AsString());
-        FijarMoneda(CdsFAMA, "VR_GRABADO", grabado);
-        Fijar(CdsFAMA, "DOCREFER", q.FieldByName(QStringLiteral("REFERENCE_DOCUMENT")).AsString());
-        Fijar(CdsFAMA, "REFERENCE_DATE", q.FieldByName(QStringLiteral("REFERENCE_DATE")).AsVariant());
-        Fijar(CdsFAMA, "CLASE", claseFactura);
-        Fijar(CdsFAMA, "FORMA_PAGO", q.FieldByName(QStringLiteral("FORMA_PAGO")).AsInt64());
-        // 5. The payment-means code.
-        const qint32 formaPago = qint32(q.FieldByName(QStringLiteral("FORMA_PAGO")).AsInt64());
-        if (origen && nota && !credito && (formaPago < 1 || formaPago > 8 || formaPago == 6))
-            Fijar(CdsFAMA, "CONDICION_PAGO", QStringLiteral("10"));
-        else if (!estandar.isEmpty())
-            Fijar(CdsFAMA, "CONDICION_PAGO",
-                  CondicionPago(Texto(CdsFAMA, QStringLiteral("MODALIDAD_PAGO")), formaPago, DatosAlmacen));
-        CdsFAMA.Post();
-        if (nota)
-            DatosVenta.DocumentoElectronico = documento;
-    }
+    if (clase != Clase::NotaDebito)
+        LlenarEncabezado(l, estandar, documento, credito, excluido > 0 || consumo > Moneda());
+    LlenarLineas(l);
+    // Discounts (not for a debit note).
+    if (clase != Clase::NotaDebito)
+        LlenarDescuentos(l.db(), estacion, l.numero, l.tipo, l.nota);
+    LlenarCuotas(l);
+}
 
-    // 6. The lines.
-    DefinirCdsFATR(CdsFATR, m);
+// Whether the document was sold on credit: for a note, the returned invoice's
+// receivable; for an invoice, a payment by credit (means 6).
+bool TDocumentoElectronico::EsCredito(const TLlenado& l) {
+    if (l.nota) {
+        fb::Query q(l.tienda->DB(), *l.tienda,
+                    QStringLiteral("SELECT COUNT(*) ACREDITO FROM CARTERAM WHERE CAM_NUMERO_FACTURA =:FACTURA AND "
+                                   "CAM_TIPO_FACTURA =:TIPO"));
+        q.ParamByName(QStringLiteral("FACTURA")).SetString(datos::TextoSiExiste(l.m, QStringLiteral("DOC_ORIGEN")));
+        q.ParamByName(QStringLiteral("TIPO")).SetInteger(l.tipo);
+        q.ExecQuery();
+        return q.FieldAt(0).AsInteger() != 0;
+    }
+    if (l.clase != Clase::Factura)
+        return false;
+    fb::Query q(l.db(), l.estacion,
+                QStringLiteral("SELECT COUNT(*) FROM MOVIMIENTO_MODPAGOS WHERE NUMERO_FACTURA =:FACTURA AND "
+                               "MODALIDAD_PAGO = 6"));
+    l.Consultar(q);
+    return q.FieldAt(0).AsInteger() != 0;
+}
+
+// The lines without VAT exclusion, and the consumption tax of all of them.
+void TDocumentoElectronico::LeerLineasGravadas(const TLlenado& l, qint64& excluido, Moneda& consumo) {
+    fb::Query q(l.db(), l.estacion,
+                QStringLiteral("SELECT IVA_EXCLUIDO, VALOR_CONSUMO FROM MOVIMIENTOD WHERE NUMERO_FACTURA =:FACTURA"));
+    l.Consultar(q);
+    for (; !q.Eof(); q.Next()) {
+        excluido += q.FieldAt(0).AsString() == u"N";
+        consumo += l.nota ? Abs(q.FieldAt(1).AsMoneda()) : q.FieldAt(1).AsMoneda();
+    }
+}
+
+// The DIAN standard the document goes under, kept in DatosVenta and, for an
+// invoice or a resend, in the header.
+QString TDocumentoElectronico::FijarEstandarDian(const TLlenado& l) {
+    QString estandar = ObtenerEstandarDian(l.tipoDocumento, l.estacion, l.modulo, l.claseFactura);
+    EstandarDefinicion = estandar;
+    if (l.clase == Clase::Factura)
+        estandar = EstandarDianFactura(estandar);
+    else if (l.nota && estandar.trimmed().isEmpty())
+        estandar = QStringLiteral("02");
+    else if (l.clase == Clase::NotaDebito)
+        estandar = QStringLiteral("03");
+    DatosVenta.EstandarDian = estandar;
+    if (l.clase == Clase::Factura || l.origen) {
+        l.m.Edit();
+        l.m.FieldByName(QStringLiteral("ESTANDARDIAN")).SetAsString(estandar);
+        l.m.Post();
+    }
+    return estandar;
+}
+
+namespace {
+
+// The customer's name as the header carries it: the capture's business name,
+// else the customer's names and surnames.
+QString Beneficiario(fb::Database& db, fb::Transaction& tr, const TDataSet& m, const QString& cliente) {
+    QString beneficiario = datos::TextoSiExiste(m, QStringLiteral("BUSINESS_NAME"));
+    if (!beneficiario.isEmpty())
+        return beneficiario;
+    fb::Query c(db, tr, QStringLiteral("SELECT NOMBRES, APELLIDOS FROM CLIENTE WHERE IDENTIFICACION =:CLIENTE"));
+    c.ParamByName(QStringLiteral("CLIENTE")).SetString(cliente);
+    c.ExecQuery();
+    if (!c.Eof()) {
+        beneficiario = c.FieldAt(0).AsString();
+        if (!c.FieldAt(1).IsNull())
+            beneficiario += u' ' + c.FieldAt(1).AsString();
+    }
+    return beneficiario;
+}
+
+}  // namespace
+
+void TDocumentoElectronico::LlenarEncabezado(const TLlenado& l, const QString& estandar, const QString& documento,
+                                             bool credito, bool conGravado) {
+    fb::Query q(
+        l.db(), l.estacion,
+        QStringLiteral("SELECT FIRST 1 M.CLIENTE, M.FECHA, M.TOTAL_RETEFUENTE, M.TOTAL_RETEICA, M.TOTAL_RETEIVA, "
+                       "M.TOTAL_BRUTO, M.TOTAL_DESCUENTO, M.DTO_TOTAL, M.DTO_TOTAL_ADICIONAL, M.TOTAL_IVA, "
+                       "M.TOTAL_CONSUMO, M.NUM_ITEMS_FAC, M.OPERATION_TYPE, M.REFERENCE_DOCUMENT, M.REFERENCE_DATE, "
+                       "P.MODALIDAD_PAGO FORMA_PAGO FROM MOVIMIENTOM M LEFT JOIN MOVIMIENTO_MODPAGOS P ON "
+                       "P.ALMACEN = M.ALMACEN AND P.NUMERO_FACTURA = M.NUMERO_FACTURA WHERE M.NUMERO_FACTURA "
+                       "=:FACTURA AND M.TIPO_FACTURA =:TIPO"));
+    l.Consultar(q);
+    if (q.Eof())
+        throw plataforma::Error(QStringLiteral("El documento %1 no está grabado en la base de datos.").arg(l.numero));
+    qint64 items = q.FieldByName(QStringLiteral("NUM_ITEMS_FAC")).AsInt64();
+    if (l.nota) {
+        fb::Query n(l.db(), l.estacion,
+                    QStringLiteral("SELECT COUNT(*) FROM MOVIMIENTOD WHERE NUMERO_FACTURA =:FACTURA"));
+        l.Consultar(n);
+        items = n.FieldAt(0).AsInt64();
+    }
+    Moneda grabado;
+    if (conGravado) {
+        fb::Query g(l.db(), l.estacion,
+                    QStringLiteral("SELECT SUM(VALOR_BASE), SUM(VALOR_BASE_OFE) FROM MOVIMIENTOD WHERE "
+                                   "NUMERO_FACTURA =:FACTURA AND (IVA_EXCLUIDO = 'N' OR (IVA_EXCLUIDO = 'S' AND "
+                                   "ABS(VALOR_CONSUMO) > 0))"));
+        l.Consultar(g);
+        grabado = g.FieldAt(0).AsMoneda() + g.FieldAt(1).AsMoneda();
+    }
+    const QString cliente = q.FieldByName(QStringLiteral("CLIENTE")).AsString();
+    const QString beneficiario = Beneficiario(l.db(), l.estacion, l.m, cliente);
+    CdsFAMA.Append();
+    Fijar(CdsFAMA, "CODIGO_TERCERO", cliente);
+    Fijar(CdsFAMA, "BENEFICIARIO", beneficiario);
+    Fijar(CdsFAMA, "PREFIJO", l.tipoDocumento.left(4));
+    Fijar(CdsFAMA, "DOCUMENTO", documento);
+    Fijar(CdsFAMA, "MODULO", l.modulo);
+    Fijar(CdsFAMA, "FECHA_POS", q.FieldByName(QStringLiteral("FECHA")).AsDateTime());
+    Fijar(CdsFAMA, "MODALIDAD_PAGO", credito ? QStringLiteral("2") : QStringLiteral("1"));
+    for (const char* c : {"TOTAL_RETEFUENTE", "TOTAL_RETEICA", "TOTAL_RETEIVA", "TOTAL_BRUTO", "TOTAL_DESCUENTO",
+                          "DTO_TOTAL", "DTO_TOTAL_ADICIONAL", "TOTAL_IVA", "TOTAL_CONSUMO"})
+        FijarMoneda(CdsFAMA, c, Importe(q, c, l.nota));
+    Fijar(CdsFAMA, "TIPO_FACT_ELECT", estandar);
+    Fijar(CdsFAMA, "TASA_CAMBIO", 1);
+    Fijar(CdsFAMA, "CAJA", l.m.FieldByName(QStringLiteral("CAJA")).Value());
+    Fijar(CdsFAMA, "FECHA_DOCUMENTO", l.m.FieldByName(QStringLiteral("FECHA")).Value());
+    Fijar(CdsFAMA, "NUMERO_FACTURA", l.numero);
+    Fijar(CdsFAMA, "TIPO_FACTURA", l.tipo);
+    Fijar(CdsFAMA, "ANTICIPO", 0);
+    Fijar(CdsFAMA, "CARGOS", 0);
+    Fijar(CdsFAMA, "ITEMS", items);
+    Fijar(CdsFAMA, "OPERATION_TYPE", q.FieldByName(QStringLiteral("OPERATION_TYPE")).AsString());
+    FijarMoneda(CdsFAMA, "VR_GRABADO", grabado);
+    Fijar(CdsFAMA, "DOCREFER", q.FieldByName(QStringLiteral("REFERENCE_DOCUMENT")).AsString());
+    Fijar(CdsFAMA, "REFERENCE_DATE", q.FieldByName(QStringLiteral("REFERENCE_DATE")).AsVariant());
+    Fijar(CdsFAMA, "CLASE", l.claseFactura);
+    Fijar(CdsFAMA, "FORMA_PAGO", q.FieldByName(QStringLiteral("FORMA_PAGO")).AsInt64());
+    // The payment-means code.
+    const qint32 formaPago = qint32(q.FieldByName(QStringLiteral("FORMA_PAGO")).AsInt64());
+    if (l.origen && l.nota && !credito && (formaPago < 1 || formaPago > 8 || formaPago == 6))
+        Fijar(CdsFAMA, "CONDICION_PAGO", QStringLiteral("10"));
+    else if (!estandar.isEmpty())
+        Fijar(CdsFAMA, "CONDICION_PAGO",
+              CondicionPago(datos::TextoSiExiste(CdsFAMA, QStringLiteral("MODALIDAD_PAGO")), formaPago, DatosAlmacen));
+    CdsFAMA.Post();
+    if (l.nota)
+        DatosVenta.DocumentoElectronico = documento;
+}
+
+void TDocumentoElectronico::LlenarLineas(const TLlenado& l) {
+    DefinirCdsFATR(CdsFATR, l.m);
     CdsFATR.CreateDataSet();
     DefinirCdsDiscount(CdsDiscount);
     CdsDiscount.CreateDataSet();
-    {
-        fb::Query q(db, estacion,
-                    QStringLiteral(
-                        "SELECT D.CODIGO_CONCEPTO, D.SUBCODIGO, D.CLASE_CONCEPTO, D.TEXTO, D.CONSECUTIVO, D.CANTIDAD, "
-                        "D.VALOR_UNITARIO, D.VALOR_TOTAL, D.VALOR_TOTAL_CAPTURA, D.VALOR_TOTAL_OFE, "
-                        "D.VALOR_UNITARIO_OFE, D.VALOR_IVA, D.TARIFA_IVA, D.IVA_EXCLUIDO, D.VALOR_CONSUMO, "
-                        "D.TARIFA_CONSUMO, P.VALOR_CONSUMO CONSUMO_PRODUCTO, D.VALOR_DESCUENTO, D.TARIFA_DESCUENTO, "
-                        "D.DTO_TRAN_ADICIONAL, D.TF_DTO_TRAN_ADICIONAL, D.DTO_TOTAL_TRAN, D.TF_DTO_TOTAL_TRAN, "
-                        "D.VALOR_RETEIVA, D.TARIFA_RETEIVA, D.VALOR_RETEICA, D.TARIFA_RETEICA, D.VALOR_RETEFUENTE, "
-                        "D.TARIFA_RETEFUENTE, D.VALOR_BASE, D.EXENCION_IVA, P.PRODUCT_TYPE, P.CODE_UNSPSC, "
-                        "P.CODE_GTIN, P.CODE_TARIFF_HEADING, P.REFERENCIA REFERENCIA_PRODUCTO, P.CODE_UNIT "
-                        "UNIDAD_PRODUCTO, S.CODE_UNIT UNIDAD_SERVICIO FROM MOVIMIENTOD D LEFT JOIN PRODUCTO P ON "
-                        "D.CLASE_CONCEPTO = 1 AND P.CODIGO = D.CODIGO_CONCEPTO AND P.SUBCODIGO = D.SUBCODIGO LEFT "
-                        "JOIN SERVICIO S ON D.CLASE_CONCEPTO = 2 AND S.CODIGO = D.CODIGO_CONCEPTO WHERE "
-                        "D.NUMERO_FACTURA =:FACTURA ORDER BY D.CONSECUTIVO"));
-        consulta(q);
-        const bool absoluto = nota;
-        for (; !q.Eof(); q.Next()) {
-            const auto col = [&q](const char* c) { return q.FieldByName(QLatin1String(c)); };
-            const auto importe = [&](const char* c) { return Importe(q, c, absoluto); };
-            const qint64 claseLinea = col("CLASE_CONCEPTO").AsInt64();
-            const Moneda captura = importe("VALOR_TOTAL_CAPTURA");
-            CdsFATR.Append();
-            Fijar(CdsFATR, "CODIGO_CONCEPTO", col("CODIGO_CONCEPTO").AsInt64());
-            Fijar(CdsFATR, "SUBCODIGO", col("SUBCODIGO").AsInt64());
-            Fijar(CdsFATR, "CLASE", claseLinea);
-            Fijar(CdsFATR, "TEXTO", col("TEXTO").AsString());
-            Fijar(CdsFATR, "CONSECUTIVO", col("CONSECUTIVO").AsInt64());
-            FijarMoneda(CdsFATR, "CANTIDAD", importe("CANTIDAD"));
-            const bool gratuito = captura == Moneda();
-            if (gratuito) {
-                FijarMoneda(CdsFATR, "VALOR_UNITARIO", Moneda());
-                FijarMoneda(CdsFATR, "VALOR_TOTAL", importe("VALOR_TOTAL_OFE"));
-                Fijar(CdsFATR, "IGRATUITO", QStringLiteral("TRUE"));
-                Fijar(CdsFATR, "TPRECIO_REFERENCIA", QStringLiteral("01"));
-                FijarMoneda(CdsFATR, "PRECIO_REFERENCIA", importe("VALOR_UNITARIO_OFE"));
-            } else if (captura > Moneda()) {
-                FijarMoneda(CdsFATR, "VALOR_UNITARIO", col("VALOR_UNITARIO").AsMoneda());
-                FijarMoneda(CdsFATR, "VALOR_TOTAL", importe("VALOR_TOTAL"));
-                FijarMoneda(CdsFATR, "PRECIO_REFERENCIA", Moneda());
-            }
-            FijarMoneda(CdsFATR, "VALOR_IVA", importe("VALOR_IVA"));
-            Fijar(CdsFATR, "TARIFA_IVA",
-                  clase != Clase::NotaDebito && col("IVA_EXCLUIDO").AsString() == u"S" ? -1.0
-                                                                                       : col("TARIFA_IVA").AsDouble());
-            const Moneda valorConsumo = importe("VALOR_CONSUMO");
-            FijarMoneda(CdsFATR, "VALOR_CONSUMO", valorConsumo);
-            if (valorConsumo > Moneda()) {
-                const double tarifa = col("TARIFA_CONSUMO").AsDouble();
-                Fijar(CdsFATR, "TARIFA_CONSUMO", tarifa > 0 ? tarifa : col("CONSUMO_PRODUCTO").AsDouble());
-                Fijar(CdsFATR, "TIPO_CONSUMO", tarifa > 0 ? QStringLiteral("04") : QStringLiteral("02"));
-            }
-            for (const char* c : {"VALOR_DESCUENTO", "DTO_TRAN_ADICIONAL", "DTO_TOTAL_TRAN", "VALOR_RETEIVA",
-                                  "VALOR_RETEICA", "VALOR_RETEFUENTE"})
-                FijarMoneda(CdsFATR, c, importe(c));
-            for (const char* c : {"TARIFA_RETEIVA", "TARIFA_RETEICA", "TARIFA_RETEFUENTE"})
-                Fijar(CdsFATR, c, col(c).AsDouble());
-            if (claseLinea == 1) {
-                const QString tipoProducto = col("PRODUCT_TYPE").AsString().trimmed();
-                QVariant referencia;
-                if (tipoProducto == u"001")
-                    referencia = col("CODE_UNSPSC").AsString();
-                else if (tipoProducto == u"010")
-                    referencia = col("CODE_GTIN").AsString();
-                else if (tipoProducto == u"020")
-                    referencia = col("CODE_TARIFF_HEADING").AsString();
-                else if (tipoProducto == u"999")
-                    referencia = QString::number(col("CODIGO_CONCEPTO").AsInt64());
-                Fijar(CdsFATR, "REFERENCIA", referencia);
-                Fijar(CdsFATR, "UNIDAD_MEDIDA", col("UNIDAD_PRODUCTO").AsVariant());
-                Fijar(CdsFATR, "SKU", col("REFERENCIA_PRODUCTO").AsVariant());
-            } else {
-                Fijar(CdsFATR, "REFERENCIA", QString());
-                if (claseLinea == 2) {
-                    Fijar(CdsFATR, "UNIDAD_MEDIDA", col("UNIDAD_SERVICIO").AsVariant());
-                    Fijar(CdsFATR, "SKU", QString::number(col("CODIGO_CONCEPTO").AsInt64()));
-                }
-            }
-            FijarMoneda(CdsFATR, "IMPORTE", importe("VALOR_BASE"));
-            Fijar(CdsFATR, "EXENCION_IVA", col("EXENCION_IVA").AsInt64());
-            // A gift without a stored value takes its reference price, and
-            // its VAT from it (two decimals).
-            if (gratuito && CdsFATR.FieldByName(QStringLiteral("VALOR_TOTAL")).AsCurrency() == Moneda()) {
-                const Moneda precio = CdsFATR.FieldByName(QStringLiteral("PRECIO_REFERENCIA")).AsCurrency();
-                FijarMoneda(CdsFATR, "VALOR_UNITARIO", precio);
-                const double tarifa = CdsFATR.FieldByName(QStringLiteral("TARIFA_IVA")).AsFloat();
-                const double cantidad = CdsFATR.FieldByName(QStringLiteral("CANTIDAD")).AsFloat();
-                FijarMoneda(CdsFATR, "VALOR_IVA",
-                            Moneda::DesdeDouble(RedondearA(-2, cantidad * precio.ADouble() * tarifa / 100)));
-            }
-            CdsFATR.Post();
-        }
-    }
-    // 7. Discounts (not for a debit note).
-    if (clase != Clase::NotaDebito)
-        LlenarDescuentos(db, estacion, numero, tipo, nota);
+    fb::Query q(
+        l.db(), l.estacion,
+        QStringLiteral("SELECT D.CODIGO_CONCEPTO, D.SUBCODIGO, D.CLASE_CONCEPTO, D.TEXTO, D.CONSECUTIVO, D.CANTIDAD, "
+                       "D.VALOR_UNITARIO, D.VALOR_TOTAL, D.VALOR_TOTAL_CAPTURA, D.VALOR_TOTAL_OFE, "
+                       "D.VALOR_UNITARIO_OFE, D.VALOR_IVA, D.TARIFA_IVA, D.IVA_EXCLUIDO, D.VALOR_CONSUMO, "
+                       "D.TARIFA_CONSUMO, P.VALOR_CONSUMO CONSUMO_PRODUCTO, D.VALOR_DESCUENTO, D.TARIFA_DESCUENTO, "
+                       "D.DTO_TRAN_ADICIONAL, D.TF_DTO_TRAN_ADICIONAL, D.DTO_TOTAL_TRAN, D.TF_DTO_TOTAL_TRAN, "
+                       "D.VALOR_RETEIVA, D.TARIFA_RETEIVA, D.VALOR_RETEICA, D.TARIFA_RETEICA, D.VALOR_RETEFUENTE, "
+                       "D.TARIFA_RETEFUENTE, D.VALOR_BASE, D.EXENCION_IVA, P.PRODUCT_TYPE, P.CODE_UNSPSC, "
+                       "P.CODE_GTIN, P.CODE_TARIFF_HEADING, P.REFERENCIA REFERENCIA_PRODUCTO, P.CODE_UNIT "
+                       "UNIDAD_PRODUCTO, S.CODE_UNIT UNIDAD_SERVICIO FROM MOVIMIENTOD D LEFT JOIN PRODUCTO P ON "
+                       "D.CLASE_CONCEPTO = 1 AND P.CODIGO = D.CODIGO_CONCEPTO AND P.SUBCODIGO = D.SUBCODIGO LEFT "
+                       "JOIN SERVICIO S ON D.CLASE_CONCEPTO = 2 AND S.CODIGO = D.CODIGO_CONCEPTO WHERE "
+                       "D.NUMERO_FACTURA =:FACTURA ORDER BY D.CONSECUTIVO"));
+    l.Consultar(q);
+    for (; !q.Eof(); q.Next())
+        LlenarLinea(q, l.clase, l.nota);
+}
 
-    // 8. Instalments (of the returned invoice for a note).
+void TDocumentoElectronico::LlenarLinea(const fb::Query& q, Clase clase, bool absoluto) {
+    const auto col = [&q](const char* c) { return q.FieldByName(QLatin1String(c)); };
+    const auto importe = [&](const char* c) { return Importe(q, c, absoluto); };
+    const qint64 claseLinea = col("CLASE_CONCEPTO").AsInt64();
+    const Moneda captura = importe("VALOR_TOTAL_CAPTURA");
+    CdsFATR.Append();
+    Fijar(CdsFATR, "CODIGO_CONCEPTO", col("CODIGO_CONCEPTO").AsInt64());
+    Fijar(CdsFATR, "SUBCODIGO", col("SUBCODIGO").AsInt64());
+    Fijar(CdsFATR, "CLASE", claseLinea);
+    Fijar(CdsFATR, "TEXTO", col("TEXTO").AsString());
+    Fijar(CdsFATR, "CONSECUTIVO", col("CONSECUTIVO").AsInt64());
+    FijarMoneda(CdsFATR, "CANTIDAD", importe("CANTIDAD"));
+    const bool gratuito = captura == Moneda();
+    if (gratuito) {
+        FijarMoneda(CdsFATR, "VALOR_UNITARIO", Moneda());
+        FijarMoneda(CdsFATR, "VALOR_TOTAL", importe("VALOR_TOTAL_OFE"));
+        Fijar(CdsFATR, "IGRATUITO", QStringLiteral("TRUE"));
+        Fijar(CdsFATR, "TPRECIO_REFERENCIA", QStringLiteral("01"));
+        FijarMoneda(CdsFATR, "PRECIO_REFERENCIA", importe("VALOR_UNITARIO_OFE"));
+    } else if (captura > Moneda()) {
+        FijarMoneda(CdsFATR, "VALOR_UNITARIO", col("VALOR_UNITARIO").AsMoneda());
+        FijarMoneda(CdsFATR, "VALOR_TOTAL", importe("VALOR_TOTAL"));
+        FijarMoneda(CdsFATR, "PRECIO_REFERENCIA", Moneda());
+    }
+    FijarMoneda(CdsFATR, "VALOR_IVA", importe("VALOR_IVA"));
+    Fijar(CdsFATR, "TARIFA_IVA",
+          clase != Clase::NotaDebito && col("IVA_EXCLUIDO").AsString() == u"S" ? -1.0 : col("TARIFA_IVA").AsDouble());
+    const Moneda valorConsumo = importe("VALOR_CONSUMO");
+    FijarMoneda(CdsFATR, "VALOR_CONSUMO", valorConsumo);
+    if (valorConsumo > Moneda()) {
+        const double tarifa = col("TARIFA_CONSUMO").AsDouble();
+        Fijar(CdsFATR, "TARIFA_CONSUMO", tarifa > 0 ? tarifa : col("CONSUMO_PRODUCTO").AsDouble());
+        Fijar(CdsFATR, "TIPO_CONSUMO", tarifa > 0 ? QStringLiteral("04") : QStringLiteral("02"));
+    }
+    for (const char* c : {"VALOR_DESCUENTO", "DTO_TRAN_ADICIONAL", "DTO_TOTAL_TRAN", "VALOR_RETEIVA", "VALOR_RETEICA",
+                          "VALOR_RETEFUENTE"})
+        FijarMoneda(CdsFATR, c, importe(c));
+    for (const char* c : {"TARIFA_RETEIVA", "TARIFA_RETEICA", "TARIFA_RETEFUENTE"})
+        Fijar(CdsFATR, c, col(c).AsDouble());
+    IdentificarConcepto(q, claseLinea);
+    FijarMoneda(CdsFATR, "IMPORTE", importe("VALOR_BASE"));
+    Fijar(CdsFATR, "EXENCION_IVA", col("EXENCION_IVA").AsInt64());
+    // A gift without a stored value takes its reference price, and its VAT
+    // from it (two decimals).
+    if (gratuito && CdsFATR.FieldByName(QStringLiteral("VALOR_TOTAL")).AsCurrency() == Moneda()) {
+        const Moneda precio = CdsFATR.FieldByName(QStringLiteral("PRECIO_REFERENCIA")).AsCurrency();
+        FijarMoneda(CdsFATR, "VALOR_UNITARIO", precio);
+        const double tarifa = CdsFATR.FieldByName(QStringLiteral("TARIFA_IVA")).AsFloat();
+        const double cantidad = CdsFATR.FieldByName(QStringLiteral("CANTIDAD")).AsFloat();
+        FijarMoneda(CdsFATR, "VALOR_IVA",
+                    Moneda::DesdeDouble(RedondearA(-2, cantidad * precio.ADouble() * tarifa / 100)));
+    }
+    CdsFATR.Post();
+}
+
+// The line's product code by the product's kind, its unit and SKU.
+void TDocumentoElectronico::IdentificarConcepto(const fb::Query& q, qint64 claseLinea) {
+    const auto col = [&q](const char* c) { return q.FieldByName(QLatin1String(c)); };
+    if (claseLinea == 1) {
+        const QString tipoProducto = col("PRODUCT_TYPE").AsString().trimmed();
+        QVariant referencia;
+        if (tipoProducto == u"001")
+            referencia = col("CODE_UNSPSC").AsString();
+        else if (tipoProducto == u"010")
+            referencia = col("CODE_GTIN").AsString();
+        else if (tipoProducto == u"020")
+            referencia = col("CODE_TARIFF_HEADING").AsString();
+        else if (tipoProducto == u"999")
+            referencia = QString::number(col("CODIGO_CONCEPTO").AsInt64());
+        Fijar(CdsFATR, "REFERENCIA", referencia);
+        Fijar(CdsFATR, "UNIDAD_MEDIDA", col("UNIDAD_PRODUCTO").AsVariant());
+        Fijar(CdsFATR, "SKU", col("REFERENCIA_PRODUCTO").AsVariant());
+        return;
+    }
+    Fijar(CdsFATR, "REFERENCIA", QString());
+    if (claseLinea == 2) {
+        Fijar(CdsFATR, "UNIDAD_MEDIDA", col("UNIDAD_SERVICIO").AsVariant());
+        Fijar(CdsFATR, "SKU", QString::number(col("CODIGO_CONCEPTO").AsInt64()));
+    }
+}
+
+// The instalments (of the returned invoice for a note), with the days from
+// the document's date to each due date.
+void TDocumentoElectronico::LlenarCuotas(const TLlenado& l) {
     DefinirCdsFees(CdsFees);
     CdsFees.CreateDataSet();
-    if (tienda) {
-        fb::Query q(tienda->DB(), *tienda,
-                    QStringLiteral("SELECT CAD_CUOTA NROCUOTA, 0 DIAS, CAD_FECHA_VENCIMIENTO FECHADEVENCIMIENTO, "
-                                   "CAD_VR_TOTAL_CUOTA VALOR FROM CARTERAD WHERE CAD_NUMERO_FACTURA =:FACTURA AND "
-                                   "CAD_TIPO_FACTURA =:TIPO ORDER BY CAD_CUOTA"));
-        q.ParamByName(QStringLiteral("FACTURA")).SetString(nota ? Texto(m, QStringLiteral("DOC_ORIGEN")) : numero);
-        q.ParamByName(QStringLiteral("TIPO")).SetInteger(tipo);
-        q.ExecQuery();
-        const datos::TField* desde = m.FindField(nota ? QStringLiteral("FECHA_ORIGEN") : QStringLiteral("FECHA"));
-        // A resend counts them whenever there are rows: the count of
-        // instalments is not kept with the document.
-        const bool conDias = nota || origen || captura_.DiasEntreCuotas > 0;
-        for (; !q.Eof(); q.Next()) {
-            CdsFees.Append();
-            Fijar(CdsFees, "NROCUOTA", q.FieldAt(0).AsInt64());
-            const QDateTime vence = q.FieldAt(2).AsDateTime();
-            qint64 dias = 0;
-            if (conDias && desde && !desde->IsNull() && vence.isValid())
-                dias = std::llround(double(QDateTime(desde->AsDate(), QTime(0, 0)).secsTo(vence)) / 86400.0);
-            Fijar(CdsFees, "DIAS", dias);
-            Fijar(CdsFees, "FECHADEVENCIMIENTO", vence);
-            FijarMoneda(CdsFees, "VALOR", q.FieldAt(3).AsMoneda());
-            CdsFees.Post();
-        }
+    if (!l.tienda)
+        return;
+    fb::Query q(l.tienda->DB(), *l.tienda,
+                QStringLiteral("SELECT CAD_CUOTA NROCUOTA, 0 DIAS, CAD_FECHA_VENCIMIENTO FECHADEVENCIMIENTO, "
+                               "CAD_VR_TOTAL_CUOTA VALOR FROM CARTERAD WHERE CAD_NUMERO_FACTURA =:FACTURA AND "
+                               "CAD_TIPO_FACTURA =:TIPO ORDER BY CAD_CUOTA"));
+    q.ParamByName(QStringLiteral("FACTURA"))
+        .SetString(l.nota ? datos::TextoSiExiste(l.m, QStringLiteral("DOC_ORIGEN")) : l.numero);
+    q.ParamByName(QStringLiteral("TIPO")).SetInteger(l.tipo);
+    q.ExecQuery();
+    const datos::TField* desde = l.m.FindField(l.nota ? QStringLiteral("FECHA_ORIGEN") : QStringLiteral("FECHA"));
+    // A resend counts them whenever there are rows: the count of
+    // instalments is not kept with the document.
+    const bool conDias = l.nota || l.origen || captura_.DiasEntreCuotas > 0;
+    for (; !q.Eof(); q.Next()) {
+        CdsFees.Append();
+        Fijar(CdsFees, "NROCUOTA", q.FieldAt(0).AsInt64());
+        const QDateTime vence = q.FieldAt(2).AsDateTime();
+        qint64 dias = 0;
+        if (conDias && desde && !desde->IsNull() && vence.isValid())
+            dias = std::llround(double(QDateTime(desde->AsDate(), QTime(0, 0)).secsTo(vence)) / 86400.0);
+        Fijar(CdsFees, "DIAS", dias);
+        Fijar(CdsFees, "FECHADEVENCIMIENTO", vence);
+        FijarMoneda(CdsFees, "VALOR", q.FieldAt(3).AsMoneda());
+        CdsFees.Post();
     }
 }
 
@@ -711,7 +770,7 @@ bool TDocumentoElectronico::Procesar(Clase clase, const TEscritura& escribir) {
                                              : QStringLiteral("Procesando Nota Débito Electrónica...."));
         TECreditNoteInfo info;
         info.Codigo = qint16(m.FieldByName(QStringLiteral("DEVOLUCION_TAG")).AsInteger());
-        info.Descripcion = Texto(m, QStringLiteral("DEVOLUCION_DESC"));
+        info.Descripcion = datos::TextoSiExiste(m, QStringLiteral("DEVOLUCION_DESC"));
         TimbrarNotaCredito(CdsFAMA, CdsFATR, DatosVenta.PrefijoDocumento,
                            clase == Clase::NotaCredito ? &CdsDiscount : nullptr,
                            clase == Clase::NotaCredito ? &CdsFees : nullptr, XMLSend, info, contingencia, estacion,
@@ -760,7 +819,7 @@ bool TDocumentoElectronico::Reenviar(bool nota, const TOrigenReenvio& origen, fb
     progreso(nota ? QStringLiteral("Procesando Nota Crédito Electrónica....")
                   : QStringLiteral("Procesando Factura Electrónica...."));
     const qint32 fecha = CdsFAMA.FieldByName(QStringLiteral("FECHA")).AsInteger();
-    const QString documento = Texto(CdsFAMA, QStringLiteral("DOCUMENTO"));
+    const QString documento = datos::TextoSiExiste(CdsFAMA, QStringLiteral("DOCUMENTO"));
     const qint32 proveedor = ProveedorActivo(fecha, dia);
     if (proveedor == -1)
         return false;
@@ -786,7 +845,7 @@ bool TDocumentoElectronico::Reenviar(bool nota, const TOrigenReenvio& origen, fb
         MensajeDlg(nota ? QStringLiteral("Error en la generación del archivo de la nota crédito electrónica. ") +
                               documento + u'.'
                         : QStringLiteral("Error en la generación del archivo de la factura electrónica. ") +
-                              Texto(CdsFAMA, QStringLiteral("NUMERO_FACTURA")) + u'.',
+                              datos::TextoSiExiste(CdsFAMA, QStringLiteral("NUMERO_FACTURA")) + u'.',
                    {}, mtWarning, mbOK);
         GuardarCopiaTmp(XMLSend, documento);
         return false;
@@ -796,8 +855,9 @@ bool TDocumentoElectronico::Reenviar(bool nota, const TOrigenReenvio& origen, fb
     qint16 aprobado = 0;
     try {
         QString texto;
-        EnviarDocumento(proveedor, documento, XMLSend, texto, Texto(CdsFAMA, QStringLiteral("TIPO_FACT_ELECT")), dia,
-                        comun, CdsFAMA.FieldByName(QStringLiteral("CAJA")).AsInteger());
+        EnviarDocumento(proveedor, documento, XMLSend, texto,
+                        datos::TextoSiExiste(CdsFAMA, QStringLiteral("TIPO_FACT_ELECT")), dia, comun,
+                        CdsFAMA.FieldByName(QStringLiteral("CAJA")).AsInteger());
         respuesta = RespuestaCompleta(texto);
         QString error;
         const bool valido = LeerRespuestaTimbrado(respuesta, XMLSend, error);

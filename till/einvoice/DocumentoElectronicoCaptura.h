@@ -146,6 +146,17 @@ private:
     enum class Clase { Factura, NotaCredito, NotaDebito };
     void Llenar(Clase clase, fb::Transaction& estacion, fb::Transaction* tienda,
                 const TOrigenReenvio* origen = nullptr);
+    // The steps of Llenar, over what they all read.
+    struct TLlenado;
+    bool EsCredito(const TLlenado& l);
+    void LeerLineasGravadas(const TLlenado& l, qint64& excluido, Moneda& consumo);
+    QString FijarEstandarDian(const TLlenado& l);
+    void LlenarEncabezado(const TLlenado& l, const QString& estandar, const QString& documento, bool credito,
+                          bool conGravado);
+    void LlenarLineas(const TLlenado& l);
+    void LlenarLinea(const fb::Query& q, Clase clase, bool absoluto);
+    void IdentificarConcepto(const fb::Query& q, qint64 claseLinea);
+    void LlenarCuotas(const TLlenado& l);
     bool Procesar(Clase clase, const TEscritura& escribir);
     void LlenarDescuentos(fb::Database& db, fb::Transaction& estacion, const QString& numero, qint64 tipo, bool nota);
     void Avisar(const QString& texto) {

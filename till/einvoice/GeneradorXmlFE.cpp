@@ -15,11 +15,6 @@ using plataforma::NodoXml;
 
 namespace {
 
-QString Texto(const datos::TDataSet& ds, const char* campo) { return ds.FieldByName(QLatin1String(campo)).AsString(); }
-Moneda Valor(const datos::TDataSet& ds, const char* campo) { return ds.FieldByName(QLatin1String(campo)).AsCurrency(); }
-double Tasa(const datos::TDataSet& ds, const char* campo) { return ds.FieldByName(QLatin1String(campo)).AsFloat(); }
-qint32 Entero(const datos::TDataSet& ds, const char* campo) { return ds.FieldByName(QLatin1String(campo)).AsInteger(); }
-
 bool EsProductoOServicio(qint32 clase) { return clase == kLineaProducto || clase == kLineaServicio; }
 
 void QuitarEtiqueta(NodoXml& hijo) {
@@ -98,7 +93,7 @@ void Llenar(Construccion& c, NodoXml& hijo) {
         if (j == 0 && datoLinea)
             IrA(lineas, e.LineaActual);
         if (j == 0 && impuestoLinea && !e.ImpuestosLineas.empty() && !lineas.IsEmpty()) {
-            const qint32 consecutivo = Entero(lineas, "CONSECUTIVO");
+            const qint32 consecutivo = datos::Entero(lineas, "CONSECUTIVO");
             const qint32 cabeza = e.ImpuestosLineas.front().Indice;
             if (c.nota ? consecutivo > cabeza : consecutivo >= cabeza)
                 IrA(lineas, e.LineaActual);
@@ -158,7 +153,7 @@ void Construir(Construccion& c, DocumentoXml& xml) {
     }
 
     // Second pass: notes, instalments, discounts, removals, and the filling.
-    const QString estandar = Texto(d.Maestro, "TIPO_FACT_ELECT");
+    const QString estandar = datos::Texto(d.Maestro, "TIPO_FACT_ELECT");
     const qint32 claseNota = !c.nota ? 1 : estandar == u"00" ? 3 : 4;
     for (int i = 0; i < raiz->NumeroHijos();) {
         NodoXml& hijo = *raiz->Hijo(i);
@@ -205,7 +200,7 @@ int ExpandirFilas(NodoXml& padre, int indice, datos::TDataSet& filas, const char
     int copias = 1;
     filas.First();
     for (int k = 0; !filas.Eof(); ++k, filas.Next())
-        if (k >= 1 && Valor(filas, campo) > Moneda())
+        if (k >= 1 && datos::Dinero(filas, campo) > Moneda())
             padre.Insertar(indice + copias++, plantilla.Clonar());
     filas.First();
     return copias;
@@ -243,9 +238,9 @@ QString TipoEtiqueta(const NodoXml& hijo) {
 TTaxes ImpuestosDeLinea(const datos::TDataSet& lineas, bool paraDocumento) {
     TTaxes impuestos;
     const Moneda cero;
-    const Moneda base =
-        Valor(lineas, "VALOR_TOTAL") -
-        (Valor(lineas, "DTO_TRAN_ADICIONAL") + Valor(lineas, "VALOR_DESCUENTO") + Valor(lineas, "DTO_TOTAL_TRAN"));
+    const Moneda base = datos::Dinero(lineas, "VALOR_TOTAL") -
+                        (datos::Dinero(lineas, "DTO_TRAN_ADICIONAL") + datos::Dinero(lineas, "VALOR_DESCUENTO") +
+                         datos::Dinero(lineas, "DTO_TOTAL_TRAN"));
     auto registro = [&](const char* tipo, const char* identidad, const char* nombre, Moneda baseImpuesto, Moneda valor,
                         double tasa) {
         TTaxRecord r;
@@ -257,12 +252,12 @@ TTaxes ImpuestosDeLinea(const datos::TDataSet& lineas, bool paraDocumento) {
         r.iPercentage = tasa;
         return r;
     };
-    const double tarifaIva = Tasa(lineas, "TARIFA_IVA");
-    const Moneda iva = Valor(lineas, "VALOR_IVA");
+    const double tarifaIva = datos::Real(lineas, "TARIFA_IVA");
+    const Moneda iva = datos::Dinero(lineas, "VALOR_IVA");
     if (tarifaIva >= 0 && iva >= cero) {
         TTaxRecord r = registro("01", "TRA", "IVA", base, iva, tarifaIva);
         if (tarifaIva == 0 && iva == cero) {
-            const qint32 exencion = Entero(lineas, "EXENCION_IVA");
+            const qint32 exencion = datos::Entero(lineas, "EXENCION_IVA");
             r.iVatType = exencion == 0   ? QStringLiteral("EXENTO")
                          : exencion == 1 ? QStringLiteral("Bienes Cubiertos")
                                          : QString();
@@ -270,26 +265,27 @@ TTaxes ImpuestosDeLinea(const datos::TDataSet& lineas, bool paraDocumento) {
         impuestos.push_back(r);
     }
     auto presente = [&](Moneda valor) { return paraDocumento ? valor > cero : valor != cero; };
-    const Moneda consumo = Valor(lineas, "VALOR_CONSUMO");
+    const Moneda consumo = datos::Dinero(lineas, "VALOR_CONSUMO");
     if (presente(consumo)) {
-        const double tarifa = Tasa(lineas, "TARIFA_CONSUMO");
-        if (Texto(lineas, "TIPO_CONSUMO") == u"02") {
+        const double tarifa = datos::Real(lineas, "TARIFA_CONSUMO");
+        if (datos::Texto(lineas, "TIPO_CONSUMO") == u"02") {
             TTaxRecord r = registro("02", "TRA", "IC", base, consumo, tarifa);
             r.iVatRate = QStringLiteral("C");
-            r.iBaseQuantity = Valor(lineas, "CANTIDAD");
+            r.iBaseQuantity = datos::Dinero(lineas, "CANTIDAD");
             impuestos.push_back(r);
         } else
             impuestos.push_back(registro("04", "TRA", "INC", base, consumo, tarifa));
     }
-    const Moneda reteIva = Valor(lineas, "VALOR_RETEIVA");
+    const Moneda reteIva = datos::Dinero(lineas, "VALOR_RETEIVA");
     if (presente(reteIva))
-        impuestos.push_back(registro("05", "RET", "ReteIVA", iva, reteIva, Tasa(lineas, "TARIFA_RETEIVA")));
-    const Moneda reteIca = Valor(lineas, "VALOR_RETEICA");
+        impuestos.push_back(registro("05", "RET", "ReteIVA", iva, reteIva, datos::Real(lineas, "TARIFA_RETEIVA")));
+    const Moneda reteIca = datos::Dinero(lineas, "VALOR_RETEICA");
     if (presente(reteIca))
-        impuestos.push_back(registro("07", "RET", "ReteICA", base, reteIca, Tasa(lineas, "TARIFA_RETEICA")));
-    const Moneda reteFuente = Valor(lineas, "VALOR_RETEFUENTE");
+        impuestos.push_back(registro("07", "RET", "ReteICA", base, reteIca, datos::Real(lineas, "TARIFA_RETEICA")));
+    const Moneda reteFuente = datos::Dinero(lineas, "VALOR_RETEFUENTE");
     if (presente(reteFuente))
-        impuestos.push_back(registro("06", "RET", "ReteRenta", base, reteFuente, Tasa(lineas, "TARIFA_RETEFUENTE")));
+        impuestos.push_back(
+            registro("06", "RET", "ReteRenta", base, reteFuente, datos::Real(lineas, "TARIFA_RETEFUENTE")));
     return impuestos;
 }
 
@@ -320,11 +316,11 @@ int ExpandirItems(NodoXml& padre, int indice, datos::TDataSet& lineas, TEstadoFE
     for (lineas.First(); !lineas.Eof(); lineas.Next()) {
         if (!LineaValida(lineas))
             continue;
-        const qint32 clase = Entero(lineas, "CLASE");
+        const qint32 clase = datos::Entero(lineas, "CLASE");
         if (EsProductoOServicio(clase)) {
             padre.Insertar(indice + n++, item->Clonar());
             if (impuesto) {
-                const qint32 consecutivo = Entero(lineas, "CONSECUTIVO");
+                const qint32 consecutivo = datos::Entero(lineas, "CONSECUTIVO");
                 int k = IndiceImpuestosLinea(estado, consecutivo);
                 if (k < 0) {
                     estado.ImpuestosLineas.push_back(TTaxesInfo{consecutivo, {}});
@@ -346,7 +342,7 @@ int ExpandirItems(NodoXml& padre, int indice, datos::TDataSet& lineas, TEstadoFE
 void CalcularImpuestosDocumento(datos::TDataSet& lineas, TEstadoFE& estado) {
     MarcaLineas marca(lineas);
     for (lineas.First(); !lineas.Eof(); lineas.Next())
-        if (!lineas.IsEmpty() && EsProductoOServicio(Entero(lineas, "CLASE")))
+        if (!lineas.IsEmpty() && EsProductoOServicio(datos::Entero(lineas, "CLASE")))
             for (const TTaxRecord& r : ImpuestosDeLinea(lineas, true))
                 AcumularImpuestoDocumento(estado, r);
 }
@@ -407,7 +403,7 @@ void GenerarXmlFactura(qint32 proveedor, DocumentoXml& xml, datos::TDataSet& mae
     TEstadoFE estado;
     TDocumentoFE d{maestro,      lineas,    cuotas,   descuentos, exportacion, TECreditNoteInfo{},
                    contingencia, proveedor, estacion, comun,      estado};
-    Construccion c{d, false, MetodoPlantillaFactura(Texto(maestro, "TIPO_FACT_ELECT"))};
+    Construccion c{d, false, MetodoPlantillaFactura(datos::Texto(maestro, "TIPO_FACT_ELECT"))};
     Construir(c, xml);
 }
 
@@ -418,7 +414,7 @@ void GenerarXmlNota(qint32 proveedor, DocumentoXml& xml, datos::TDataSet& maestr
     TDocumentoFE d{maestro,   lineas,   cuotas, descuentos, TExportInvoiceData{}, notaCredito, contingencia,
                    proveedor, estacion, comun,  estado};
     // The additional data of every note is read with the notes' mapping.
-    Construccion c{d, true, MetodoPlantillaNota(Texto(maestro, "TIPO_FACT_ELECT"))};
+    Construccion c{d, true, MetodoPlantillaNota(datos::Texto(maestro, "TIPO_FACT_ELECT"))};
     Construir(c, xml);
 }
 
@@ -439,23 +435,23 @@ QString FechaReferencia(const datos::TField& campo) {
 }  // namespace
 
 void FinalizarFactura(DocumentoXml& xml, const datos::TDataSet& maestro, const datos::TDataSet& datosCaja) {
-    const QString estandar = Texto(maestro, "TIPO_FACT_ELECT");
+    const QString estandar = datos::Texto(maestro, "TIPO_FACT_ELECT");
     NodoXml* raiz = xml.Raiz();
     if (!raiz)
         return;
     if (estandar == u"20" || estandar == u"07" || estandar == u"08") {
         NodoXml* ibc = raiz->AgregarElemento(QStringLiteral("IBC"));
-        ibc->FijarAtributo(QStringLiteral("Codigo"), Texto(maestro, "CODIGO_TERCERO"));
-        ibc->FijarAtributo(QStringLiteral("NombresApellidos"), Texto(maestro, "BENEFICIARIO"));
+        ibc->FijarAtributo(QStringLiteral("Codigo"), datos::Texto(maestro, "CODIGO_TERCERO"));
+        ibc->FijarAtributo(QStringLiteral("NombresApellidos"), datos::Texto(maestro, "BENEFICIARIO"));
         ibc->FijarAtributo(QStringLiteral("Voviri"), QStringLiteral("0"));
         NodoXml* icv = raiz->AgregarElemento(QStringLiteral("ICV"));
-        icv->FijarAtributo(QStringLiteral("PlacaCaja"), Texto(datosCaja, "PLACACAJA"));
-        icv->FijarAtributo(QStringLiteral("UbicacionCaja"), Texto(datosCaja, "UBICACIONCAJA"));
-        icv->FijarAtributo(QStringLiteral("Cajero"), Texto(datosCaja, "CAJERO"));
-        icv->FijarAtributo(QStringLiteral("TipoCaja"), Texto(datosCaja, "TIPOCAJA"));
-        icv->FijarAtributo(QStringLiteral("CodigoVenta"), Texto(datosCaja, "CODIGOVENTA"));
-        const Moneda subtotal = Valor(maestro, "TOTAL_BRUTO") - Valor(maestro, "TOTAL_DESCUENTO") -
-                                Valor(maestro, "DTO_TOTAL") - Valor(maestro, "DTO_TOTAL_ADICIONAL");
+        icv->FijarAtributo(QStringLiteral("PlacaCaja"), datos::Texto(datosCaja, "PLACACAJA"));
+        icv->FijarAtributo(QStringLiteral("UbicacionCaja"), datos::Texto(datosCaja, "UBICACIONCAJA"));
+        icv->FijarAtributo(QStringLiteral("Cajero"), datos::Texto(datosCaja, "CAJERO"));
+        icv->FijarAtributo(QStringLiteral("TipoCaja"), datos::Texto(datosCaja, "TIPOCAJA"));
+        icv->FijarAtributo(QStringLiteral("CodigoVenta"), datos::Texto(datosCaja, "CODIGOVENTA"));
+        const Moneda subtotal = datos::Dinero(maestro, "TOTAL_BRUTO") - datos::Dinero(maestro, "TOTAL_DESCUENTO") -
+                                datos::Dinero(maestro, "DTO_TOTAL") - datos::Dinero(maestro, "DTO_TOTAL_ADICIONAL");
         icv->FijarAtributo(QStringLiteral("SubTotal"), FormatFloat(QStringLiteral("##0.00"), subtotal.ADouble()));
         NodoXml* ifs = raiz->AgregarElemento(QStringLiteral("IFS"));
         ifs->FijarAtributo(QStringLiteral("NombreApellido"), QStringLiteral("VELMORA S.A"));
@@ -466,7 +462,7 @@ void FinalizarFactura(DocumentoXml& xml, const datos::TDataSet& maestro, const d
     }
     if (estandar == u"06" || estandar == u"07") {
         NodoXml* ed2 = raiz->AgregarElemento(QStringLiteral("ED2"));
-        ed2->FijarAtributo(QStringLiteral("idReferecia"), Texto(maestro, "DOCREFER"));
+        ed2->FijarAtributo(QStringLiteral("idReferecia"), datos::Texto(maestro, "DOCREFER"));
         ed2->FijarAtributo(QStringLiteral("fechaDocumentoRef"),
                            FechaReferencia(maestro.FieldByName(QStringLiteral("REFERENCE_DATE"))));
         ed2->FijarAtributo(QStringLiteral("tipoDocumentoRef"), estandar);
@@ -477,8 +473,8 @@ void FinalizarFactura(DocumentoXml& xml, const datos::TDataSet& maestro, const d
 
 void FinalizarNota(DocumentoXml& xml, const datos::TDataSet& maestro) {
     const Moneda cero;
-    if (Valor(maestro, "TOTAL_RETEFUENTE") != cero || Valor(maestro, "TOTAL_RETEICA") != cero ||
-        Valor(maestro, "TOTAL_RETEIVA") != cero || Valor(maestro, "VR_GRABADO") != cero)
+    if (datos::Dinero(maestro, "TOTAL_RETEFUENTE") != cero || datos::Dinero(maestro, "TOTAL_RETEICA") != cero ||
+        datos::Dinero(maestro, "TOTAL_RETEIVA") != cero || datos::Dinero(maestro, "VR_GRABADO") != cero)
         return;
     NodoXml* raiz = xml.Raiz();
     if (!raiz)

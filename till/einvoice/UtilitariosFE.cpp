@@ -16,11 +16,6 @@ namespace {
 
 void Mensaje(const QString& texto) { MensajeDlg(texto, kTituloUtilitariosFE, mtInformation, mbOK); }
 
-void Ejecutar(fb::Database& db, fb::Transaction& tr, const QString& sql) {
-    fb::Query q(db, tr, sql);
-    q.ExecQuery();
-}
-
 struct TDocumento {
     QString numero;
     qint16 tipo = 0;
@@ -90,7 +85,7 @@ bool TUtilitariosFE::ActualizarCartilla(int utilidad) {
     try {
         // Emptied and refilled in one transaction: a failed copy leaves the
         // previous rows (the file had none left before).
-        Ejecutar(IBDatabase(), tr, QStringLiteral("DELETE FROM ") + tabla);
+        fb::Ejecutar(IBDatabase(), tr, QStringLiteral("DELETE FROM ") + tabla);
         TransferirTabla(*Tienda, IBDatabase(), tabla, 1, {}, QStringLiteral("I"), &tr);
         tr.CommitRetaining();
     } catch (const ErrorTransferencia& e) {
@@ -275,23 +270,26 @@ bool TUtilitariosFE::RevisarObsequios() {
     fb::Database& db = IBDatabase();
     fb::Transaction& tr = IBTransaction();
     try {
-        Ejecutar(db, tr, QStringLiteral("UPDATE MOVIMIENTOM SET TOTAL_BRUTO_OFE = 0 WHERE TOTAL_BRUTO_OFE IS NULL"));
-        Ejecutar(db, tr,
-                 QStringLiteral("UPDATE MOVIMIENTOD SET VALOR_UNITARIO_OFE = 0, VALOR_TOTAL_OFE = 0, VALOR_BASE_OFE = "
-                                "0, VALOR_TOTAL_CAPTURA_OFE = 0 WHERE VALOR_UNITARIO_OFE IS NULL AND VALOR_TOTAL_OFE "
-                                "IS NULL AND VALOR_BASE_OFE IS NULL AND VALOR_TOTAL_CAPTURA_OFE IS NULL"));
+        fb::Ejecutar(db, tr,
+                     QStringLiteral("UPDATE MOVIMIENTOM SET TOTAL_BRUTO_OFE = 0 WHERE TOTAL_BRUTO_OFE IS NULL"));
+        fb::Ejecutar(
+            db, tr,
+            QStringLiteral("UPDATE MOVIMIENTOD SET VALOR_UNITARIO_OFE = 0, VALOR_TOTAL_OFE = 0, VALOR_BASE_OFE = "
+                           "0, VALOR_TOTAL_CAPTURA_OFE = 0 WHERE VALOR_UNITARIO_OFE IS NULL AND VALOR_TOTAL_OFE "
+                           "IS NULL AND VALOR_BASE_OFE IS NULL AND VALOR_TOTAL_CAPTURA_OFE IS NULL"));
         for (const char* t : {"PRODUCTO", "SERVICIO"})
-            Ejecutar(db, tr,
-                     QStringLiteral("UPDATE %1 SET CODE_UNIT = '94' WHERE COALESCE(TRIM(CODE_UNIT), '') = ''")
-                         .arg(QLatin1String(t)));
+            fb::Ejecutar(db, tr,
+                         QStringLiteral("UPDATE %1 SET CODE_UNIT = '94' WHERE COALESCE(TRIM(CODE_UNIT), '') = ''")
+                             .arg(QLatin1String(t)));
         // A document whose lines carry no gift value has no gift total.
-        Ejecutar(db, tr,
-                 QStringLiteral("UPDATE MOVIMIENTOM M SET M.TOTAL_BRUTO_OFE = 0 WHERE M.OPERATION_TYPE = '10' AND "
-                                "M.TOTAL_BRUTO_OFE > 0 AND NOT EXISTS (SELECT 1 FROM MOVIMIENTOD D WHERE "
-                                "D.NUMERO_FACTURA = M.NUMERO_FACTURA AND D.TIPO_FACTURA = M.TIPO_FACTURA GROUP BY "
-                                "D.NUMERO_FACTURA HAVING COALESCE(SUM(D.VALOR_UNITARIO_OFE), 0) <> 0 OR "
-                                "COALESCE(SUM(D.VALOR_TOTAL_OFE), 0) <> 0 OR COALESCE(SUM(D.VALOR_BASE_OFE), 0) <> 0 "
-                                "OR COALESCE(SUM(D.VALOR_TOTAL_CAPTURA_OFE), 0) <> 0)"));
+        fb::Ejecutar(
+            db, tr,
+            QStringLiteral("UPDATE MOVIMIENTOM M SET M.TOTAL_BRUTO_OFE = 0 WHERE M.OPERATION_TYPE = '10' AND "
+                           "M.TOTAL_BRUTO_OFE > 0 AND NOT EXISTS (SELECT 1 FROM MOVIMIENTOD D WHERE "
+                           "D.NUMERO_FACTURA = M.NUMERO_FACTURA AND D.TIPO_FACTURA = M.TIPO_FACTURA GROUP BY "
+                           "D.NUMERO_FACTURA HAVING COALESCE(SUM(D.VALOR_UNITARIO_OFE), 0) <> 0 OR "
+                           "COALESCE(SUM(D.VALOR_TOTAL_OFE), 0) <> 0 OR COALESCE(SUM(D.VALOR_BASE_OFE), 0) <> 0 "
+                           "OR COALESCE(SUM(D.VALOR_TOTAL_CAPTURA_OFE), 0) <> 0)"));
         tr.CommitRetaining();
     } catch (const plataforma::Error&) {
         tr.RollbackRetaining();

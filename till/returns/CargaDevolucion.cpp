@@ -29,8 +29,6 @@ const char* const kValoresLinea[][2] = {
     {"VALOR_CREE", "VALOR_AUTORETECREE"},
 };
 
-Moneda Valor(const TDataSet& ds, const char* campo) { return ds.FieldByName(QString::fromLatin1(campo)).AsCurrency(); }
-
 void Fijar(TDataSet& ds, const char* campo, Moneda valor) {
     ds.FieldByName(QString::fromLatin1(campo)).SetAsFloat(valor.ADouble());
 }
@@ -157,7 +155,9 @@ void AgregarLineaDevuelta(TCapturaVenta& captura, const TDataSet& linea, const Q
 
     const double cantidad = linea.FieldByName(QStringLiteral("CANTIDAD")).AsFloat();
     // The value per unit of a column, 0 for a quantity of 0.
-    auto porUnidad = [&](const char* campo) { return cantidad == 0 ? Moneda() : Valor(linea, campo) / cantidad; };
+    auto porUnidad = [&](const char* campo) {
+        return cantidad == 0 ? Moneda() : datos::Dinero(linea, campo) / cantidad;
+    };
     const Moneda unitario = porUnidad("VALOR_TOTAL_CAPTURA");
     const Moneda unitarioAbs = unitario < Moneda() ? -unitario : unitario;
     Fijar(d, "VR_UNITARIO", unitarioAbs);
@@ -167,10 +167,10 @@ void AgregarLineaDevuelta(TCapturaVenta& captura, const TDataSet& linea, const Q
         for (const auto& v : kValoresLinea)
             Fijar(d, v[0], -(a * porUnidad(v[1])));
     } else {
-        Fijar(d, "VR_TOTAL", -Valor(linea, "VALOR_TOTAL_CAPTURA"));
-        Fijar(d, "VR_BRUTO", -Valor(linea, "VALOR_TOTAL"));
+        Fijar(d, "VR_TOTAL", -datos::Dinero(linea, "VALOR_TOTAL_CAPTURA"));
+        Fijar(d, "VR_BRUTO", -datos::Dinero(linea, "VALOR_TOTAL"));
         for (const auto& v : kValoresLinea)
-            Fijar(d, v[0], -Valor(linea, v[1]));
+            Fijar(d, v[0], -datos::Dinero(linea, v[1]));
     }
     d.FieldByName(QStringLiteral("TF_DTO_TRAN_ADICIONAL"))
         .SetAsFloat(-linea.FieldByName(QStringLiteral("TF_DTO_TRAN_ADICIONAL")).AsFloat());
@@ -187,10 +187,10 @@ void AgregarLineaDevuelta(TCapturaVenta& captura, const TDataSet& linea, const Q
     d.FieldByName(QStringLiteral("FIRME")).SetAsString(QStringLiteral("S"));
     Copiar(d, "SERIAL", linea, "SERIAL");
     Copiar(d, "IVA_EXCLUIDO", linea, "IVA_EXCLUIDO");
-    if (!parcial && Valor(linea, "VALOR_TOTAL_CAPTURA_OFE") > Moneda()) {
-        Fijar(d, "VR_BRUTO_OFE", -Valor(linea, "VALOR_TOTAL_OFE"));
-        Fijar(d, "VR_BASE_OFE", -Valor(linea, "VALOR_BASE_OFE"));
-        Fijar(d, "VR_TOTAL_OFE", -Valor(linea, "VALOR_TOTAL_CAPTURA_OFE"));
+    if (!parcial && datos::Dinero(linea, "VALOR_TOTAL_CAPTURA_OFE") > Moneda()) {
+        Fijar(d, "VR_BRUTO_OFE", -datos::Dinero(linea, "VALOR_TOTAL_OFE"));
+        Fijar(d, "VR_BASE_OFE", -datos::Dinero(linea, "VALOR_BASE_OFE"));
+        Fijar(d, "VR_TOTAL_OFE", -datos::Dinero(linea, "VALOR_TOTAL_CAPTURA_OFE"));
         d.FieldByName(QStringLiteral("OBSEQUIO_FE")).SetAsString(QStringLiteral("S"));
     }
     d.Post();
@@ -213,7 +213,7 @@ void AgregarComponentesKit(TCapturaVenta& captura, const TDataSet& kits, const Q
             .SetAsFloat(std::trunc(origen.FieldByName(QStringLiteral("TARIFA_IVA")).AsFloat()));
         k.FieldByName(QStringLiteral("CANTIDAD")).SetAsFloat(-origen.FieldByName(QStringLiteral("CANTIDAD")).AsFloat());
         k.FieldByName(QStringLiteral("VR_BRUTO"))
-            .SetAsCurrency(-(Valor(origen, "VALOR_BASE") + Valor(origen, "VALOR_DESCUENTO")));
+            .SetAsCurrency(-(datos::Dinero(origen, "VALOR_BASE") + datos::Dinero(origen, "VALOR_DESCUENTO")));
         static const char* const kNegados[][2] = {
             {"VR_BASE", "VALOR_BASE"},
             {"VR_TOTAL", "VALOR_TOTAL"},
@@ -228,7 +228,7 @@ void AgregarComponentesKit(TCapturaVenta& captura, const TDataSet& kits, const Q
         };
         for (const auto& n : kNegados)
             if (origen.FindField(QString::fromLatin1(n[1])))  // the kit table may lack the discounts
-                Fijar(k, n[0], -Valor(origen, n[1]));
+                Fijar(k, n[0], -datos::Dinero(origen, n[1]));
         k.Post();
     }
 }

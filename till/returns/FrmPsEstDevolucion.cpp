@@ -13,7 +13,6 @@ QString TextoValor(double valor) { return Moneda::DesdeDouble(valor).ATexto(2); 
 
 // The amount still to refund: thousands separated, in red only while
 // something is left to refund or too much was given back.
-const QString kFormatoFalta = QStringLiteral("#,##0.00");
 const QString kEstiloFalta = QStringLiteral("font-weight: bold; font-size: 18pt; color: %1;");
 
 }  // namespace
@@ -75,10 +74,10 @@ void TFrmPsEstDevolucion::MostrarValores() {
 
 void TFrmPsEstDevolucion::MostrarFalta() {
     const double falta = reparto_.FaltaPorDevolver();
-    const QString texto = FormatFloat(kFormatoFalta, falta);
+    const QString texto = FormatFloat(kMascaraImporte, falta);
     ui_->LblFaltaPorDevolver->setText(texto);
     // Compared as it is shown: what rounds to 0.00 is nothing left.
-    const bool nada = FormatFloat(kFormatoFalta, 0) == texto;
+    const bool nada = FormatFloat(kMascaraImporte, 0) == texto;
     ui_->LblFaltaPorDevolver->setStyleSheet(
         kEstiloFalta.arg(nada ? QStringLiteral("black") : QStringLiteral("#b00000")));
 }

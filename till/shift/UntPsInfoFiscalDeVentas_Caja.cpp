@@ -478,35 +478,48 @@ void TFrmPsInfoFiscalDeVentas_Caja::Leer() {
     nombreCaja_ = informefiscal::NombreCaja(db_, tr_, caja_);
 }
 
+namespace {
+
+constexpr auto kIzquierda = Qt::AlignLeft | Qt::AlignVCenter;
+constexpr auto kDerecha = Qt::AlignRight | Qt::AlignVCenter;
+constexpr auto kCentro = Qt::AlignHCenter | Qt::AlignVCenter;
+
+// The amount of a field of the current row, as the report writes it.
+std::function<QString()> CampoMonto(datos::TClientDataSet& ds, const char* nombre) {
+    return [&ds, nombre] { return informefiscal::Monto(ds.FieldByName(QString::fromLatin1(nombre)).AsCurrency()); };
+}
+
+}  // namespace
+
 void TFrmPsInfoFiscalDeVentas_Caja::Construir() {
-    using impresion::TBandaInforme;
-    const auto izquierda = Qt::AlignLeft | Qt::AlignVCenter;
-    const auto derecha = Qt::AlignRight | Qt::AlignVCenter;
-    const auto centro = Qt::AlignHCenter | Qt::AlignVCenter;
-    auto campo = [](datos::TClientDataSet& ds, const char* nombre) {
-        return [&ds, nombre] { return Monto(ds.FieldByName(QString::fromLatin1(nombre)).AsCurrency()); };
-    };
     informe_.Titulo = QStringLiteral("Comprobante de Informe Diario");
     informe_.Datos = &ClnPantallas;
+    ConstruirTitulo();
+    ConstruirDetalle();
+    informe_.SubDetalles.push_back(ConstruirConceptos());
+}
 
-    // Title: company, Nit, the report's name in two lines, the page label.
-    TBandaInforme& t = informe_.BandaTitulo;
+// Title: company, Nit, the report's name in two lines, the page label.
+void TFrmPsInfoFiscalDeVentas_Caja::ConstruirTitulo() {
+    impresion::TBandaInforme& t = informe_.BandaTitulo;
     t.Alto = 96;
-    t.Texto(QRectF(0, 0, kAncho, 20), Empresa, centro, true, 11);
-    t.Texto(QRectF(0, 20, kAncho, 18), Nit, centro, false, 9);
+    t.Texto(QRectF(0, 0, kAncho, 20), Empresa, kCentro, true, 11);
+    t.Texto(QRectF(0, 20, kAncho, 18), Nit, kCentro, false, 9);
     const QStringList nombre = NombreInforme.split(u'\r');
-    t.Texto(QRectF(0, 40, kAncho, 18), nombre.value(0), centro, true, 10);
-    t.Texto(QRectF(0, 58, kAncho, 18), nombre.value(1), centro, true, 10);
+    t.Texto(QRectF(0, 40, kAncho, 18), nombre.value(0), kCentro, true, 10);
+    t.Texto(QRectF(0, 58, kAncho, 18), nombre.value(1), kCentro, true, 10);
     t.Valor(
-        QRectF(kAncho - 200, 78, 200, 16), [this] { return informe_.EtiquetaPagina(); }, derecha, false, 8);
+        QRectF(kAncho - 200, 78, 200, 16), [this] { return informe_.EtiquetaPagina(); }, kDerecha, false, 8);
     // The following pages repeat the title (and so the page label).
     informe_.EncabezadoPagina = t;
+}
 
-    // Detail: one per till row, each on its own page.
-    TBandaInforme& d = informe_.Detalle;
+// Detail: one per till row, each on its own page.
+void TFrmPsInfoFiscalDeVentas_Caja::ConstruirDetalle() {
+    impresion::TBandaInforme& d = informe_.Detalle;
     d.Alto = 4 * kRenglon + 8;
     d.NuevaPagina = true;
-    d.AntesDeImprimir = [this](TBandaInforme&) {
+    d.AntesDeImprimir = [this](impresion::TBandaInforme&) {
         const qint32 caja = ClnPantallas.FieldByName(QStringLiteral("CAJA")).AsInteger();
         nombreCaja_ = ClnPantallas.FieldByName(QStringLiteral("Indicativo")).AsInteger() == 2
                           ? QStringLiteral("Resumen Final")
@@ -515,120 +528,127 @@ void TFrmPsInfoFiscalDeVentas_Caja::Construir() {
     };
     const char* etiquetas[] = {"Usuario (Pantalla):", "Primera factura:", "Última factura:", "No de Operaciones:"};
     for (int i = 0; i < 4; ++i)
-        d.Texto(QRectF(0, i * kRenglon, 180, kRenglon), QString::fromUtf8(etiquetas[i]), izquierda, true);
+        d.Texto(QRectF(0, i * kRenglon, 180, kRenglon), QString::fromUtf8(etiquetas[i]), kIzquierda, true);
     d.Valor(
-        QRectF(190, 0, 400, kRenglon), [this] { return nombreCaja_; }, izquierda);
+        QRectF(190, 0, 400, kRenglon), [this] { return nombreCaja_; }, kIzquierda);
     d.Valor(
         QRectF(190, kRenglon, 400, kRenglon),
-        [this] { return ClnPantallas.FieldByName(QStringLiteral("Primer_Documento")).AsString(); }, izquierda);
+        [this] { return ClnPantallas.FieldByName(QStringLiteral("Primer_Documento")).AsString(); }, kIzquierda);
     d.Valor(
         QRectF(190, 2 * kRenglon, 400, kRenglon),
-        [this] { return ClnPantallas.FieldByName(QStringLiteral("Ultimo_Documento")).AsString(); }, izquierda);
+        [this] { return ClnPantallas.FieldByName(QStringLiteral("Ultimo_Documento")).AsString(); }, kIzquierda);
     d.Valor(
         QRectF(190, 3 * kRenglon, 400, kRenglon),
         [this] { return QString::number(ClnPantallas.FieldByName(QStringLiteral("OPERACIONES")).AsInteger()); },
-        izquierda);
+        kIzquierda);
+}
 
-    // Classification lines, their totals and the general values.
+// Classification lines, their totals and the general values.
+impresion::TSubDetalle TFrmPsInfoFiscalDeVentas_Caja::ConstruirConceptos() {
     const double x0 = 0, wConcepto = 210, wCol = (kAncho - wConcepto) / 6;
     auto columna = [&](int i) { return QRectF(x0 + wConcepto + i * wCol, 0, wCol - 4, kRenglon); };
     impresion::TSubDetalle conceptos;
     conceptos.Datos = &ClnConceptos;
     conceptos.Encabezado.Alto = 2 * kRenglon + 4;
-    conceptos.Encabezado.Texto(QRectF(0, 0, kAncho, kRenglon), QStringLiteral("CLASIFICACIÓN / SERVICIOS"), centro,
+    conceptos.Encabezado.Texto(QRectF(0, 0, kAncho, kRenglon), QStringLiteral("CLASIFICACIÓN / SERVICIOS"), kCentro,
                                true, 9);
-    {
-        const QStringList titulos{QStringLiteral("Vr. EXENTO"), QStringLiteral("VR.GRAVADO"),
-                                  QStringLiteral("Vr. TOTAL"),  QStringLiteral("DESCUENTO"),
-                                  QStringLiteral("Vr. IVA"),    QStringLiteral("Vr.CONSUMO")};
-        conceptos.Encabezado.Texto(QRectF(0, kRenglon, wConcepto, kRenglon), QStringLiteral("Concepto"), izquierda,
-                                   true);
-        for (int i = 0; i < 6; ++i)
-            conceptos.Encabezado.Texto(columna(i).translated(0, kRenglon), titulos[i], derecha, true);
-        conceptos.Encabezado.Linea(0, 2 * kRenglon + 2, kAncho);
-    }
+    const QStringList titulos{QStringLiteral("Vr. EXENTO"), QStringLiteral("VR.GRAVADO"), QStringLiteral("Vr. TOTAL"),
+                              QStringLiteral("DESCUENTO"),  QStringLiteral("Vr. IVA"),    QStringLiteral("Vr.CONSUMO")};
+    conceptos.Encabezado.Texto(QRectF(0, kRenglon, wConcepto, kRenglon), QStringLiteral("Concepto"), kIzquierda, true);
+    for (int i = 0; i < 6; ++i)
+        conceptos.Encabezado.Texto(columna(i).translated(0, kRenglon), titulos[i], kDerecha, true);
+    conceptos.Encabezado.Linea(0, 2 * kRenglon + 2, kAncho);
     const char* columnas[] = {"Exento", "Gravado", "Bruto", "Descuento", "Iva", "Consumo"};
     conceptos.Detalle.Alto = kRenglon;
     conceptos.Detalle.Valor(
         QRectF(0, 0, wConcepto - 4, kRenglon),
-        [this] { return ClnConceptos.FieldByName(QStringLiteral("Concepto")).AsString(); }, izquierda);
+        [this] { return ClnConceptos.FieldByName(QStringLiteral("Concepto")).AsString(); }, kIzquierda);
     for (int i = 0; i < 6; ++i)
-        conceptos.Detalle.Valor(columna(i), campo(ClnConceptos, columnas[i]), derecha);
+        conceptos.Detalle.Valor(columna(i), CampoMonto(ClnConceptos, columnas[i]), kDerecha);
     conceptos.Pie.Alto = kRenglon + 6;
     conceptos.Pie.Linea(wConcepto, 2, kAncho - wConcepto);
-    conceptos.Pie.Texto(QRectF(0, 4, wConcepto, kRenglon), QStringLiteral("RESUMEN DE TOTALES"), izquierda, true);
+    conceptos.Pie.Texto(QRectF(0, 4, wConcepto, kRenglon), QStringLiteral("RESUMEN DE TOTALES"), kIzquierda, true);
     for (int i = 0; i < 6; ++i)
         conceptos.Pie.Valor(
             columna(i).translated(0, 4),
-            [this, c = columnas[i]] { return Monto(Suma(ClnConceptos, QString::fromLatin1(c))); }, derecha, true);
-    {
-        TBandaInforme generales;
-        const struct {
-            const char* etiqueta;
-            const char* campo;
-            bool regla;
-        } lineas[] = {
-            {"Valor bruto", "BRUTO", false},       {"Descuento", "DESCUENTO", false},
-            {"Total IVA", "IVA", false},           {"Impoconsumo", "CONSUMO", false},
-            {"Valor neto", "NETO", true},          {"Retención ICA", "RETEICA", false},
-            {"Retención IVA", "RETEIVA", false},   {"Retención Fuente", "RETEFUENTE", false},
-            {"Abonos a credito", "ABONOS", false}, {"Donaciones", "DONACION", false},
-            {"Neto+Abono+Donac.", nullptr, true},
-        };
-        double y = 8;
-        generales.Texto(QRectF(0, y, kAncho, kRenglon), QStringLiteral("RESUMEN GENERAL DE VALORES"), centro, true, 9);
-        y += kRenglon + 4;
-        for (const auto& l : lineas) {
-            if (l.regla)
-                generales.Linea(260, y, 200);
-            generales.Texto(QRectF(60, y, 200, kRenglon), QString::fromUtf8(l.etiqueta), izquierda, l.regla);
-            if (l.campo)
-                generales.Valor(QRectF(260, y, 200, kRenglon), campo(ClnPantallas, l.campo), derecha, l.regla);
-            else
-                generales.Valor(
-                    QRectF(260, y, 200, kRenglon),
-                    [this] {
-                        auto v = [this](const char* c) {
-                            return ClnPantallas.FieldByName(QString::fromLatin1(c)).AsCurrency();
-                        };
-                        return Monto(v("ABONOS") + v("NETO") + v("DONACION"));
-                    },
-                    derecha, true);
-            y += kRenglon;
-        }
-        generales.Alto = y + 8;
-        conceptos.Pie.Hijas.push_back(std::move(generales));
+            [this, c = columnas[i]] { return Monto(Suma(ClnConceptos, QString::fromLatin1(c))); }, kDerecha, true);
+    conceptos.Pie.Hijas.push_back(ResumenGeneral());
+    conceptos.Pie.Hijas.push_back(ResumenMediosPago());
+    conceptos.Pie.Hijas.push_back(ResumenTarifas());
+    return conceptos;
+}
+
+impresion::TBandaInforme TFrmPsInfoFiscalDeVentas_Caja::ResumenGeneral() {
+    impresion::TBandaInforme generales;
+    const struct {
+        const char* etiqueta;
+        const char* campo;
+        bool regla;
+    } lineas[] = {
+        {"Valor bruto", "BRUTO", false},       {"Descuento", "DESCUENTO", false},
+        {"Total IVA", "IVA", false},           {"Impoconsumo", "CONSUMO", false},
+        {"Valor neto", "NETO", true},          {"Retención ICA", "RETEICA", false},
+        {"Retención IVA", "RETEIVA", false},   {"Retención Fuente", "RETEFUENTE", false},
+        {"Abonos a credito", "ABONOS", false}, {"Donaciones", "DONACION", false},
+        {"Neto+Abono+Donac.", nullptr, true},
+    };
+    double y = 8;
+    generales.Texto(QRectF(0, y, kAncho, kRenglon), QStringLiteral("RESUMEN GENERAL DE VALORES"), kCentro, true, 9);
+    y += kRenglon + 4;
+    for (const auto& l : lineas) {
+        if (l.regla)
+            generales.Linea(260, y, 200);
+        generales.Texto(QRectF(60, y, 200, kRenglon), QString::fromUtf8(l.etiqueta), kIzquierda, l.regla);
+        if (l.campo)
+            generales.Valor(QRectF(260, y, 200, kRenglon), CampoMonto(ClnPantallas, l.campo), kDerecha, l.regla);
+        else
+            generales.Valor(
+                QRectF(260, y, 200, kRenglon),
+                [this] {
+                    auto v = [this](const char* c) {
+                        return ClnPantallas.FieldByName(QString::fromLatin1(c)).AsCurrency();
+                    };
+                    return Monto(v("ABONOS") + v("NETO") + v("DONACION"));
+                },
+                kDerecha, true);
+        y += kRenglon;
     }
-    // Payment means with their share and the total received; VAT by rate and
-    // its total: one line each, laid out as the section's rows are printed.
-    {
-        TBandaInforme medios;
-        medios.AntesDeImprimir = [this](TBandaInforme& banda) {
-            banda.Elementos.clear();
-            const informefiscal::TBloque bloque{QStringLiteral("RESUMEN DE MEDIOS DE PAGO"), {}, {200, 200, 100}};
-            // The share's title sits on the block's title line.
-            banda.Texto(QRectF(470, 4, 90, kRenglon), QStringLiteral("%"), Qt::AlignRight | Qt::AlignVCenter, true);
-            banda.Alto = informefiscal::PonerBloque(
-                             banda, 60, 4, bloque,
-                             informefiscal::LineasMediosPago(ClnMediosPago, QStringLiteral("Total recibido"), false)) +
-                         6;
-        };
-        conceptos.Pie.Hijas.push_back(std::move(medios));
-        TBandaInforme tarifas;
-        tarifas.AntesDeImprimir = [this](TBandaInforme& banda) {
-            banda.Elementos.clear();
-            const informefiscal::TBloque bloque{
-                QStringLiteral("RESUMEN DE IVA POR TARIFAS"),
-                {QStringLiteral("Tarifa"), QStringLiteral("Valor base"), QStringLiteral("Vr. IVA")},
-                {150, 160, 160}};
-            banda.Alto = informefiscal::PonerBloque(
-                             banda, 60, 4, bloque,
-                             informefiscal::LineasTarifas(ClnTarifas, QStringLiteral("TOTAL"), TarifaComoMonto)) +
-                         6;
-        };
-        conceptos.Pie.Hijas.push_back(std::move(tarifas));
-    }
-    informe_.SubDetalles.push_back(std::move(conceptos));
+    generales.Alto = y + 8;
+    return generales;
+}
+
+// Payment means with their share and the total received: one line each,
+// laid out as the section's rows are printed.
+impresion::TBandaInforme TFrmPsInfoFiscalDeVentas_Caja::ResumenMediosPago() {
+    impresion::TBandaInforme medios;
+    medios.AntesDeImprimir = [this](impresion::TBandaInforme& banda) {
+        banda.Elementos.clear();
+        const informefiscal::TBloque bloque{QStringLiteral("RESUMEN DE MEDIOS DE PAGO"), {}, {200, 200, 100}};
+        // The share's title sits on the block's title line.
+        banda.Texto(QRectF(470, 4, 90, kRenglon), QStringLiteral("%"), Qt::AlignRight | Qt::AlignVCenter, true);
+        banda.Alto = informefiscal::PonerBloque(
+                         banda, 60, 4, bloque,
+                         informefiscal::LineasMediosPago(ClnMediosPago, QStringLiteral("Total recibido"), false)) +
+                     6;
+    };
+    return medios;
+}
+
+// VAT by rate and its total, laid out as the section's rows are printed.
+impresion::TBandaInforme TFrmPsInfoFiscalDeVentas_Caja::ResumenTarifas() {
+    impresion::TBandaInforme tarifas;
+    tarifas.AntesDeImprimir = [this](impresion::TBandaInforme& banda) {
+        banda.Elementos.clear();
+        const informefiscal::TBloque bloque{
+            QStringLiteral("RESUMEN DE IVA POR TARIFAS"),
+            {QStringLiteral("Tarifa"), QStringLiteral("Valor base"), QStringLiteral("Vr. IVA")},
+            {150, 160, 160}};
+        banda.Alto = informefiscal::PonerBloque(
+                         banda, 60, 4, bloque,
+                         informefiscal::LineasTarifas(ClnTarifas, QStringLiteral("TOTAL"), TarifaComoMonto)) +
+                     6;
+    };
+    return tarifas;
 }
 
 bool TFrmPsInfoFiscalDeVentas_Caja::Imprimir() { return informe_.Imprimir(impresion::Impresora()); }

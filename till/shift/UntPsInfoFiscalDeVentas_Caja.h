@@ -150,6 +150,13 @@ public:
 private:
     void Leer();
     void Construir();
+    // The parts of the report Construir lays out.
+    void ConstruirTitulo();
+    void ConstruirDetalle();
+    impresion::TSubDetalle ConstruirConceptos();
+    impresion::TBandaInforme ResumenGeneral();
+    impresion::TBandaInforme ResumenMediosPago();
+    impresion::TBandaInforme ResumenTarifas();
 
     fb::Database& db_;
     fb::Transaction& tr_;

@@ -16,14 +16,7 @@ using namespace datos;
 
 namespace {
 
-double Campo(const TDataSet& ds, const char* nombre) { return ds.FieldByName(QString::fromLatin1(nombre)).AsFloat(); }
-
 Moneda Centavos(Moneda valor) { return Moneda::DesdeDouble(RedondearA(-2, valor.ADouble())); }
-
-void Editar(TDataSet& ds) {
-    if (ds.State() != dsEdit && ds.State() != dsInsert)
-        ds.Edit();
-}
 
 void Postear(TDataSet& ds) {
     if (ds.State() == dsEdit || ds.State() == dsInsert)
@@ -41,7 +34,7 @@ void CopiarADetalle(TDataSet& detalles, double valor) {
 
 // A refused plan: no co-signer, no credit amount, one empty detail row.
 void QuitarCredito(TDataSet& maestro, TDataSet* detalles) {
-    Editar(maestro);
+    maestro.Edit();
     maestro.FieldByName(QStringLiteral("IDENTIDAD_CODEUDOR")).Clear();
     maestro.FieldByName(QStringLiteral("MODALIDAD6")).SetAsFloat(0);
     Postear(maestro);
@@ -77,10 +70,10 @@ QString MensajeToleranciaMora(double tolerancia) {
 
 bool VerificarCupoCredito(const TDataSet& maestro, const TSaldoCuaderno& saldos, double credito,
                           TAutorizacionAdmin& autorizacion) {
-    const double cupo = Campo(maestro, "CUPO_CREDITO");
+    const double cupo = datos::Real(maestro, "CUPO_CREDITO");
     if (cupo > 0 && saldos.Pendiente + credito > cupo)
         return autorizacion.Autorizar(MensajeCupoCredito(cupo));
-    const double tolerancia = Campo(maestro, "TOLERANCIA_MORA");
+    const double tolerancia = datos::Real(maestro, "TOLERANCIA_MORA");
     if (tolerancia > 0 && tolerancia < saldos.DiasMora)
         return autorizacion.Autorizar(MensajeToleranciaMora(tolerancia));
     return true;
@@ -89,7 +82,7 @@ bool VerificarCupoCredito(const TDataSet& maestro, const TSaldoCuaderno& saldos,
 TResultadoCredito ProcedimientoCredito(TDataSet& maestro, TDataSet* detallesPago, const TSaldoCuaderno& saldos,
                                        QChar tipoInstalacion, bool manejaCodeudor, bool& creditoConfirmado,
                                        const TPasosCredito& pasos) {
-    const double credito = Campo(maestro, "MODALIDAD6");
+    const double credito = datos::Real(maestro, "MODALIDAD6");
     if (!pasos.Autorizacion || !VerificarCupoCredito(maestro, saldos, credito, *pasos.Autorizacion))
         return TResultadoCredito::NoAceptado;
     if (detallesPago)
@@ -98,7 +91,7 @@ TResultadoCredito ProcedimientoCredito(TDataSet& maestro, TDataSet* detallesPago
         AvisoCredito(kMensajeCreditoSinRed);
         return TResultadoCredito::Detenido;
     }
-    const double falta = Campo(maestro, "FaltaPorCancelar");
+    const double falta = datos::Real(maestro, "FaltaPorCancelar");
     if (credito <= 0 || falta != 0) {
         if (falta >= 0)
             return TResultadoCredito::Aceptado;
@@ -133,7 +126,7 @@ TResultadoCredito ProcedimientoCredito(TDataSet& maestro, TDataSet* detallesPago
         QuitarCredito(maestro, detallesPago);
         return TResultadoCredito::NoAceptado;
     }
-    Editar(maestro);
+    maestro.Edit();
     maestro.FieldByName(QStringLiteral("NOMBRE_CODEUDOR")).SetAsString(codeudor.Nombre);
     maestro.FieldByName(QStringLiteral("IDENTIDAD_CODEUDOR")).SetAsString(codeudor.Identificacion);
     maestro.FieldByName(QStringLiteral("DIRECCION_CODEUDOR")).SetAsString(codeudor.Direccion);

@@ -21,10 +21,7 @@ bool Existe(fb::Query& q, const QString& sql, const QString& numero) {
     return !q.Eof();
 }
 bool Existe(fb::Database& db, fb::Transaction& tr, const QString& sql, const QString& numero) {
-    fb::Query q(db, tr, sql);
-    q.ParamByName(QStringLiteral("Factura")).SetString(numero);
-    q.ExecQuery();
-    return !q.Eof();
+    return fb::HayFila(db, tr, sql, {{QStringLiteral("Factura"), numero}});
 }
 
 const QString kFacturaEnMovimientos =

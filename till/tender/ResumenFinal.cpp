@@ -20,10 +20,6 @@ TField& Campo(const TDataSet& ds, const QString& nombre) { return ds.FieldByName
 TField& Campo(const TDataSet& ds, const char* nombre) { return ds.FieldByName(QString::fromLatin1(nombre)); }
 QString Modalidad(int n) { return QStringLiteral("MODALIDAD%1").arg(n); }
 
-void Editar(TDataSet& ds) {
-    if (ds.State() != dsEdit && ds.State() != dsInsert)
-        ds.Edit();
-}
 void Postear(TDataSet& ds) {
     if (ds.State() == dsEdit || ds.State() == dsInsert)
         ds.Post();
@@ -114,7 +110,7 @@ void TResumenFinal::Abrir() {
     LimpiarPagos(false);
     Fundacion = {};
     CargarFundacion(Fundacion, Campo(m, "TOTAL_NETO").AsFloat());
-    Editar(m);
+    m.Edit();
     if (Fundacion.Donacion > 0) {
         Campo(m, "TOTAL_DONACION").SetAsCurrency(Moneda::DesdeDouble(Fundacion.Donacion));
         Campo(m, "FUNDACION").SetAsInteger(Fundacion.Codigo);
@@ -135,7 +131,7 @@ void TResumenFinal::LimpiarPagos(bool abonos) {
     // The pole display shows nothing of the fields going to 0 one by one.
     auto visor = std::exchange(c_.OnTotalVisor, nullptr);
     auto restaurar = qScopeGuard([this, &visor] { c_.OnTotalVisor = std::move(visor); });
-    Editar(m);
+    m.Edit();
     for (int n = 1; n <= 9; ++n)
         Campo(m, Modalidad(n)).SetAsFloat(0);
     // TOTAL_VUELTAS follows: the header calculates it.
@@ -206,7 +202,7 @@ bool TResumenFinal::AsignarValorCompleto(const QString& campo) {
     const Moneda falta = Falta();
     if (falta <= Moneda())
         return false;
-    Editar(m);
+    m.Edit();
     Campo(m, campo).SetAsCurrency(falta);
     m.Post();
     return true;
@@ -214,7 +210,7 @@ bool TResumenFinal::AsignarValorCompleto(const QString& campo) {
 
 void TResumenFinal::EliminarDonacion() {
     TClientDataSet& m = c_.CdsMaestro;
-    Editar(m);
+    m.Edit();
     Campo(m, "TOTAL_DONACION").SetAsFloat(0);
     Campo(m, "FUNDACION").Clear();
     m.Post();
@@ -222,7 +218,7 @@ void TResumenFinal::EliminarDonacion() {
 
 void TResumenFinal::AceptarDonacion() {
     TClientDataSet& m = c_.CdsMaestro;
-    Editar(m);
+    m.Edit();
     if (Campo(m, "TOTAL_DONACION").AsFloat() != 0)
         Campo(m, "FUNDACION").SetAsInteger(Fundacion.Codigo);
     else
@@ -232,7 +228,7 @@ void TResumenFinal::AceptarDonacion() {
 
 void TResumenFinal::RestaurarDonacion() {
     TClientDataSet& m = c_.CdsMaestro;
-    Editar(m);
+    m.Edit();
     Campo(m, "TOTAL_DONACION").SetAsCurrency(DonacionAnterior);
     m.Post();
 }
@@ -253,7 +249,7 @@ void TResumenFinal::Cancelar(const TRecalcularLinea& recalcular) {
 
 void TResumenFinal::MarcarModalidades() {
     TClientDataSet& m = c_.CdsMaestro;
-    Editar(m);
+    m.Edit();
     Campo(m, "MODALIDAD_PAGO").SetAsInteger(UltimaModalidad);
     Campo(m, "ListaDeCodigos").SetAsString(ListaModalidades);
     m.Post();
@@ -336,7 +332,7 @@ void TResumenFinal::LimpiarLineas() {
             l.Next();
     }
     TClientDataSet& m = c_.CdsMaestro;
-    Editar(m);
+    m.Edit();
     Campo(m, "TOTAL_CANTIDAD").SetAsFloat(l.AggregateByName(QStringLiteral("TOTAL_CANTIDAD")).AsFloat());
     m.Post();
     int n = 0;
@@ -353,7 +349,7 @@ void TResumenFinal::LimpiarLineas() {
 void TResumenFinal::ComponerFormaMedioPago() {
     TClientDataSet& m = c_.CdsMaestro;
     const QString texto = FormaMedioPago(m, c_.CdsCredito);
-    Editar(m);
+    m.Edit();
     Campo(m, "FORMA_MEDIO_PAGO").SetAsString(texto);
     m.Post();
 }

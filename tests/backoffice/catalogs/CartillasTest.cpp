@@ -64,7 +64,7 @@ public:
 
 protected:
     QString Prerrequisitos() override {
-        return Tabla().ValorConsulta(QStringLiteral("SELECT COUNT(*) FROM UNIDAD")).toInt() == 0
+        return fb::Contar(Tabla().Transaccion(), QStringLiteral("SELECT COUNT(*) FROM UNIDAD")) == 0
                    ? QStringLiteral("Debe definir primero tipos de unidades.")
                    : QString();
     }

@@ -76,10 +76,7 @@ inline QString RespuestaAcuses(const QStringList& acuses) {
 }
 
 inline void Sql(fb::Database& db, fb::Transaction& tr, const QString& sql, const QVariantMap& valores = {}) {
-    fb::Query q(db, tr, sql);
-    for (auto i = valores.begin(); i != valores.end(); ++i)
-        q.ParamByName(i.key()) = i.value();
-    q.ExecQuery();
+    fb::Ejecutar(db, tr, sql, valores);
 }
 
 struct Control {

@@ -66,8 +66,7 @@ protected:
     static QStringList Cuentas(TTransaccionPantalla& t) {
         const TConsultaExportacion c = ConsultaAsiento(Dia());
         fb::Query q(t.Base(), t.Transaccion(), c.Sql);
-        for (auto p = c.Parametros.cbegin(); p != c.Parametros.cend(); ++p)
-            q.ParamByName(p.key()) = p.value();
+        q.Enlazar(c.Parametros);
         q.ExecQuery();
         QStringList filas;
         for (; !q.Eof(); q.Next())

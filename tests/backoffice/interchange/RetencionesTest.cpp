@@ -305,8 +305,7 @@ TEST_F(Retenciones, CancelarDeshaceSoloLoDeSuPantalla) {
     EXPECT_EQ(l->Modelo().rowCount(), 0);
     // The other screen's row is still there, and its own commit stores it.
     EXPECT_EQ(tc.RecordCount(), 1);
-    EXPECT_EQ(ContarFilas(conceptos->Datos().Transaccion(), QStringLiteral("SELECT COUNT(*) FROM CONCEPTOS_RETIRO")),
-              1);
+    EXPECT_EQ(fb::Contar(conceptos->Datos().Transaccion(), QStringLiteral("SELECT COUNT(*) FROM CONCEPTOS_RETIRO")), 1);
     conceptos->Datos().Confirmar();
     EXPECT_EQ(Valor(QStringLiteral("SELECT CRE_DESCRIPCION FROM CONCEPTOS_RETIRO")), u"PENDIENTE");
     EXPECT_EQ(Valor(QStringLiteral("SELECT COUNT(*) FROM IMPUESTOS")), u"0");

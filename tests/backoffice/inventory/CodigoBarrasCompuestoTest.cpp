@@ -263,8 +263,8 @@ TEST_F(Compuestos, CancelarUnaNuevaNoDejaFilasNiTocaOtraPantallaYBorrarQuitaLasT
     TTransaccionPantalla otra(DMGlobal());
     if (!otra.Transaccion().InTransaction())
         otra.Transaccion().StartTransaction();
-    EjecutarSentencia(otra.Transaccion(),
-                      QStringLiteral("INSERT INTO UNIDAD (CODIGO, NOMBRE, SIGLA) VALUES (90, 'ARROBA', 'ARR')"));
+    fb::Ejecutar(otra.Transaccion(),
+                 QStringLiteral("INSERT INTO UNIDAD (CODIGO, NOMBRE, SIGLA) VALUES (90, 'ARROBA', 'ARR')"));
     auto* d = Abrir(l, Qt::Key_Insert);
     ASSERT_NE(d, nullptr);
     prueba::TeclearYSalir(d->Controles().cxDBTextEdit1, QStringLiteral("DESCARTADA"));

@@ -354,10 +354,10 @@ TEST_F(ResumenCheques, UnChequeRetenidoPorOtraPantallaDaElMensaje) {
     TFrmPsControlCheques* f = AbrirCheques();
     ASSERT_NE(f, nullptr);
     TTransaccionPantalla otra(DMGlobal());
-    ASSERT_EQ(EjecutarSentencia(otra.Transaccion(),
-                                QStringLiteral("UPDATE MOVIMIENTO_MODPAGOS SET OBSERVACION = 'otra pantalla' "
-                                               "WHERE NUMERO = 'CH110'")),
-              1);
+    ASSERT_EQ(
+        fb::Ejecutar(otra.Transaccion(), QStringLiteral("UPDATE MOVIMIENTO_MODPAGOS SET OBSERVACION = 'otra pantalla' "
+                                                        "WHERE NUMERO = 'CH110'")),
+        1);
     Enfocar(f, QStringLiteral("CH110"));
     const QStringList antes = Textos(f->Modelo(), "NUMERO");
     f->MnuPagados()->trigger();

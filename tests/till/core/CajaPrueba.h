@@ -67,10 +67,7 @@ inline void EjecutarEn(const fb::Conexion& conexion, const QString& sql, const Q
     }
     fb::Transaction tr(db);
     tr.StartTransaction();
-    fb::Query q(db, tr, sql);
-    for (auto it = valores.cbegin(); it != valores.cend(); ++it)
-        q.ParamByName(it.key()) = it.value();
-    q.ExecQuery();
+    fb::Ejecutar(db, tr, sql, valores);
     tr.Commit();
 }
 inline QStringList FilasDe(const fb::Conexion& conexion, const QString& sql) {
