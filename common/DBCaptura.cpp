@@ -605,8 +605,6 @@ bool TDBCaptura::eventFilter(QObject* objeto, QEvent* evento) {
         }
         case QEvent::KeyRelease: {
             auto* e = static_cast<QKeyEvent*>(evento);
-            teclaDelEditor_ = e;
-            horaTeclaDelEditor_ = e->timestamp();
             Proteger([&] { TeclaArriba(e->key(), e->modifiers()); });
             return false;
         }
@@ -636,8 +634,11 @@ bool TDBCaptura::TeclaDelEditor(const QKeyEvent* e) {
 }
 
 void TDBCaptura::keyPressEvent(QKeyEvent* e) {
-    // A key the editor did not use comes here after its filter ran its steps.
-    if (!TeclaDelEditor(e) && ProcesarTecla(e, this))
+    // A function key the editor did not use comes here after its filter ran
+    // its steps: a second run would call its function again. (Enter and the
+    // arrows keep their second step: the cell's exit and the move use it.)
+    const bool funcion = e->key() >= Qt::Key_F1 && e->key() <= Qt::Key_F35;
+    if (!(TeclaDelEditor(e) && funcion) && ProcesarTecla(e, this))
         return;
     if (ModoCaptura()) {
         // A printable key on an editable cell opens the editor with it.
@@ -658,8 +659,7 @@ void TDBCaptura::keyPressEvent(QKeyEvent* e) {
 
 void TDBCaptura::keyReleaseEvent(QKeyEvent* e) {
     QTableView::keyReleaseEvent(e);
-    if (!TeclaDelEditor(e))
-        Proteger([&] { TeclaArriba(e->key(), e->modifiers()); });
+    Proteger([&] { TeclaArriba(e->key(), e->modifiers()); });
 }
 
 // ---- Focus --------------------------------------------------------------------------------------

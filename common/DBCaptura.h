@@ -147,7 +147,7 @@ private:
     Qt::Alignment AlineacionEditor() const;
     void EsconderEditor();
     void AplicarColumnas();
-    // Whether the key event is the one the editor's filter passed on (and
+    // Whether the key press is the one the editor's filter passed on (and
     // forgets it).
     bool TeclaDelEditor(const QKeyEvent* e);
     void AccionBarra(int accion);
@@ -180,9 +180,9 @@ private:
     bool sincronizando_ = false;
     bool dentro_ = false;
     bool editorPedido_ = false;
-    // The key event the editor's filter has run through the grid's key steps
-    // and passed on: when it reaches the grid's own handler it must not run
-    // them again (a function key would run its function twice).
+    // The key press the editor's filter has run through the grid's key steps
+    // and passed on: a function key must not run them again when it reaches
+    // the grid's own handler (its function would run twice).
     const QKeyEvent* teclaDelEditor_ = nullptr;
     quint64 horaTeclaDelEditor_ = 0;
     int objetivoBarra_ = -1;

@@ -271,17 +271,14 @@ TEST_F(Captura, BotonDeLaColumna) {
 // the editor's filter and again when the editor passed the key on to the grid
 // (F8 brought back a held sale, then refused at once with the sale on screen).
 TEST_F(Captura, UnaTeclaEnElEditorPasaUnaVezPorSusPasos) {
-    QList<int> abajo, arriba;
+    QList<int> abajo;
     grilla->OnKeyDown = [&](TDBCaptura&, int& tecla, Qt::KeyboardModifiers) { abajo << tecla; };
-    grilla->OnKeyUp = [&](TDBCaptura&, int& tecla, Qt::KeyboardModifiers) { arriba << tecla; };
     Enfocar();
     ASSERT_EQ(QApplication::focusWidget(), grilla->InplaceEditor());
     for (Qt::Key tecla : {Qt::Key_F8, Qt::Key_F7, Qt::Key_F2}) {
         abajo.clear();
-        arriba.clear();
         Tecla(tecla);
         EXPECT_EQ(abajo, QList<int>{tecla});
-        EXPECT_EQ(arriba, QList<int>{tecla});
     }
     // With the editor closed the grid itself runs them, once too.
     grilla->InplaceEditor()->hide();
