@@ -16,12 +16,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QThread>
 
 #include <csignal>
 #include <ibase.h>
@@ -283,8 +285,15 @@ TEST_F(Interrupcion, LaParadaDelServidorDiceSiElMotorMurio) {
             fb::Database db;
             db.Create(servidor.Conexion(carpeta_ + QStringLiteral("/%1.fdb").arg(c.senal)));
         }
-        if (c.senal)
+        if (c.senal) {
             kill(pid_t(servidor.Pid()), c.senal);
+            // The engine takes a moment to die of the signal: the stop must
+            // come after it, as after a crash during a run.
+            const QDeadlineTimer plazo(prueba::kEsperaMaxima);
+            while (servidor.Vivo() && !plazo.hasExpired())
+                QThread::msleep(20);
+            ASSERT_FALSE(servidor.Vivo());
+        }
         const auto [codigo, dicho] = servidor.Detener();
         EXPECT_EQ(codigo, c.codigo) << dicho.toStdString();
         if (c.dicho.isEmpty()) {
