@@ -298,10 +298,14 @@ TEST_F(DocumentosDia, ArchivoSinTablasFE) {
     base.AbrirBaseFecha(QDate(2024, 3, 4), &C());
     EXPECT_FALSE(base.UltimaApertura().TablasCreadas);
 
-    // A grant the engine refuses is said, not hidden (the embedded engine
-    // refuses the database rights).
+    // A grant the engine refuses is said, not hidden: the file made read-only
+    // takes no grant.
     En(anterior, QStringLiteral("REVOKE RDB$ADMIN FROM QUORVIADMON"));
     base.IBDatabase.Close();
+    QProcess gfix;
+    gfix.start(QStringLiteral("gfix"), {QStringLiteral("-mode"), QStringLiteral("read_only"), anterior});
+    ASSERT_TRUE(gfix.waitForFinished(60000)) << gfix.errorString().toStdString();
+    ASSERT_EQ(gfix.exitCode(), 0) << gfix.readAllStandardError().toStdString();
     EXPECT_THROW(base.AbrirBaseFecha(QDate(2024, 3, 4), &C()), plataforma::Error);
     EXPECT_EQ(mensajes_.filter(QStringLiteral("No fue posible otorgar los permisos del archivo 01040324.PJQ")).size(),
               1)
