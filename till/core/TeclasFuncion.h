@@ -8,7 +8,7 @@
 //
 // A key is looked up at every keystroke of the capture grid: the bindings
 // of each database are read once, at the first look-up, and kept for the
-// session. Whatever rewrites FUNCIONXTECLA in the till calls
+// session (from one showing of the login screen to the next). Whatever rewrites FUNCIONXTECLA in the till calls
 // OlvidarTeclasFuncion so that the next look-up reads the table again.
 #include "common/ClientDataSet.h"
 
@@ -36,8 +36,9 @@ QString EstadoFuncion(qint32 funcion);
 
 // Drops the bindings kept of both databases: called after every write of
 // FUNCIONXTECLA in the till (the catalog copy at login and on demand, the
-// emptying of the station's catalogs) and when a data module starts or ends,
-// since the next session may open other files.
+// emptying of the station's catalogs), each time the login screen shows (a
+// session starts), and when a data module starts or ends, since the next
+// one may open other files.
 void OlvidarTeclasFuncion();
 
 // The name the till shows for the key bound to a function code: "Ctrl + A",
