@@ -2,6 +2,7 @@
 
 #include "common/FncQuorvi.h"
 #include "till/core/CapturaVenta.h"
+#include "till/core/TeclasFuncion.h"
 #include "till/core/TransaccionesCaja.h"
 #include "till/core/UntPsEstDMPrincipal.h"
 
@@ -42,15 +43,7 @@ bool FuncionRevisaActiva(int codigo) {
     return En(revisadas, codigo);
 }
 
-bool FuncionActiva(int codigo) {
-    TParTransaccion par(DMPrincipal->IBTranEstacion);
-    fb::Query& q = DMPrincipal->IBSql;
-    auto cerrar = qScopeGuard([&q] { q.Close(); });
-    q.SetSQL(QStringLiteral("SELECT ESTADO FROM FUNCIONXTECLA WHERE CODIGO =:FUNCION"));
-    q.ParamByName(QStringLiteral("FUNCION")).SetInteger(codigo);
-    q.ExecQuery();
-    return !q.Eof() && q.FieldAt(0).AsString().trimmed() == QLatin1String("A");
-}
+bool FuncionActiva(int codigo) { return EstadoFuncion(codigo) == QLatin1String("A"); }
 
 TFiltroFuncion FiltrarFuncionCaptura(int codigo, bool devolucionEnCurso, const QString& etiqueta) {
     if (devolucionEnCurso)

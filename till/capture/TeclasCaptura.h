@@ -37,8 +37,8 @@ bool FuncionPasaCursor(int codigo);
 bool FuncionConAccion(int codigo);
 // The code is checked against FUNCIONXTECLA.ESTADO before it runs.
 bool FuncionRevisaActiva(int codigo);
-// "SELECT ESTADO FROM FUNCIONXTECLA WHERE CODIGO =:FUNCION" on the station
-// file: true only when ESTADO is "A" (a missing row is inactive).
+// The code's ESTADO in the station file's bindings (EstadoFuncion,
+// TeclasFuncion.h): true only when it is "A" (a missing row is inactive).
 bool FuncionActiva(int codigo);
 
 // What the grid's key filter does with a code for the open document.

@@ -12,6 +12,7 @@
 #include "platform/Reloj.h"
 #include "platform/Rutas.h"
 #include "platform/Senales.h"
+#include "till/core/TeclasFuncion.h"
 #include "till/printing/DatosImpresionCaja.h"
 
 #include <QCoreApplication>
@@ -69,6 +70,8 @@ TDMPrincipal::TDMPrincipal(CrearInicio crearInicio, QObject* propietario)
     // The login form made at the end of the start already reaches the
     // module through the global.
     DMPrincipal = this;
+    // Bindings kept from another session's files are not this one's.
+    OlvidarTeclasFuncion();
     // The station file's shared statements go through a few texts in turn at
     // every line of a sale (catalogue, taxes, promotions): each is prepared
     // once. Not the store's: a kept statement holds its table in use, and the
@@ -125,6 +128,7 @@ TDMPrincipal::~TDMPrincipal() {
             p->close();
     if (DMPrincipal == this)
         DMPrincipal = nullptr;
+    OlvidarTeclasFuncion();
 }
 
 bool TDMPrincipal::EnModoPruebas() const {

@@ -6,6 +6,7 @@
 #include "platform/Reloj.h"
 #include "platform/Rutas.h"
 #include "till/capture/Promociones.h"
+#include "till/core/TeclasFuncion.h"
 #include "till/core/TransaccionesCaja.h"
 #include "till/core/UntPsEstDMPrincipal.h"
 #include "till/transfer/TablasTransferencia.h"
@@ -383,6 +384,7 @@ void BorrarTablasTransferencia(fb::Database& db, qint16 modo) {
     fb::Transaction tr(db);
     BorrarTablasTransferencia(db, modo, tr);
     tr.Commit();
+    OlvidarTeclasFuncion();
 }
 
 void BorrarTablasTransferencia(fb::Database& db, qint16 modo, fb::Transaction& tr) {

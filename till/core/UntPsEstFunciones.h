@@ -233,10 +233,12 @@ QString CodigoAlmacenServidor();
 // that is committed at the end (rolled back on an error): modo 1 every table
 // of the catalog list (TablasTransferencia.h), 2 only PRODUCTO, 3 only
 // CLIENTE, any other none. The e-invoicing test file (named PRUEBASFE) keeps
-// its CAJA row.
+// its CAJA row. The key bindings kept for the session are dropped
+// (OlvidarTeclasFuncion).
 void BorrarTablasTransferencia(fb::Database& db, qint16 modo);
 // The same inside tr (a transaction of db), which is left active: the
-// refresh empties and copies again in one transaction.
+// refresh empties and copies again in one transaction, and drops the kept
+// bindings once it commits.
 void BorrarTablasTransferencia(fb::Database& db, qint16 modo, fb::Transaction& tr);
 
 // Today's station file exists: while the till starts, what the start found.

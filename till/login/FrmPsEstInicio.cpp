@@ -118,6 +118,9 @@ void TFrmPsEstInicio::FormCreate() {
 
 void TFrmPsEstInicio::showEvent(QShowEvent* evento) {
     QWidget::showEvent(evento);
+    // Each login starts a session: the back office may have changed the
+    // store's keys since the bindings were last read.
+    OlvidarTeclasFuncion();
     if (!mostrado_) {
         mostrado_ = true;
         // After the window is up, as the first showing's handler.

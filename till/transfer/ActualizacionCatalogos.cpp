@@ -1,6 +1,7 @@
 #include "till/transfer/ActualizacionCatalogos.h"
 
 #include "common/UtilidadesBaseDatos.h"
+#include "till/core/TeclasFuncion.h"
 #include "till/core/UntPsEstFunciones.h"
 #include "till/transfer/TablasTransferencia.h"
 #include "till/transfer/TransferirTabla.h"
@@ -66,6 +67,8 @@ bool Recorrer(fb::Database& almacen, fb::Database& estacion, const TRecorrido& r
                 avance.avance(esProducto ? 10 : 6);
         }
         tr.Commit();
+        // The keys the till holds for the session came from the old rows.
+        OlvidarTeclasFuncion();
         if (!r.final.isEmpty())
             etiqueta(r.final);
         return true;

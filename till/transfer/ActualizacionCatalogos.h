@@ -26,7 +26,8 @@ struct TAvanceActualizacion {
 // mode "I". Everything runs in one station transaction: committed at the end
 // ("Actualización filnalizada"), or, at the first failure, rolled back with
 // the walk stopped, so the station keeps its catalogs as they were. True
-// when committed; false with the failure's text in error.
+// when committed (the key bindings kept for the session dropped,
+// OlvidarTeclasFuncion); false with the failure's text in error.
 bool ActualizarCatalogos(fb::Database& almacen, fb::Database& estacion, qint16 opcion, qint32 codigoAlmacen,
                          qint32 codigoCaja, QString& error, const TAvanceActualizacion& avance = {});
 

@@ -11,6 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <map>
+#include <string>
+
 namespace {
 
 using prueba::Lineas;
@@ -541,6 +545,241 @@ TEST_F(LineaEnCaja, UnaLineaRechazadaNoQuedaEnLasBases) {
     ASSERT_EQ(l.bases.RecordCount(), 1);
     EXPECT_EQ(Lineas::Real(l.bases, "BASE"), 0);
     EXPECT_EQ(Lineas::Real(l.bases, "VALOR"), 0);
+}
+
+// ---- A document of many lines ------------------------------------------------------
+
+// The values of the lines of one kind; the n-th line of a document adds n to
+// its total, so that no two lines are alike.
+struct CasoDocumento {
+    const char* nombre;
+    QVariantMap linea;
+    bool ivaIncluido = false;
+    bool consumoIncluido = false;
+    bool filasRetencion = false;  // line entry made its withholding rows
+};
+
+const CasoDocumento kCasosDocumento[] = {
+    {"IVA incluido", {{T, 11900}, {I, 19}}, true},
+    {"IVA aparte con descuento", {{T, 10000}, {I, 5}, {QStringLiteral("VR_DESCUENTO"), 750}}},
+    {"consumo por tarifa",
+     {{T, 8000}, {I, 19}, {QStringLiteral("CLASE_CONSUMO"), QStringLiteral("P")}, {QStringLiteral("TF_CONSUMO"), 8}},
+     true,
+     true},
+    {"consumo por valor",
+     {{T, 6000},
+      {QStringLiteral("CLASE_CONSUMO"), QStringLiteral("V")},
+      {QStringLiteral("VR_CONSUMO_UND"), 50},
+      {QStringLiteral("CANTIDAD"), 3}},
+     false,
+     true},
+    {"retenciones con sus filas",
+     {{T, 120000},
+      {I, 19},
+      {QStringLiteral("CODIGO_CONCEPTO"), 101},
+      {QStringLiteral("SUBCODIGO"), 1},
+      {QStringLiteral("CLASIFICACION"), QStringLiteral("01")},
+      {QStringLiteral("TIPO_RETEFUENTE"), 1},
+      {QStringLiteral("TF_RETEFUENTE"), 2.5},
+      {QStringLiteral("TIPO_RETEICA"), 1},
+      {QStringLiteral("TF_RETEICA"), 11.04}},
+     false,
+     false,
+     true},
+    {"retencion sin su fila",
+     {{T, 90000},
+      {QStringLiteral("CODIGO_CONCEPTO"), 102},
+      {QStringLiteral("SUBCODIGO"), 1},
+      {QStringLiteral("CLASIFICACION"), QStringLiteral("01")},
+      {QStringLiteral("TIPO_RETEFUENTE"), 1},
+      {QStringLiteral("TF_RETEFUENTE"), 2.5}}},
+    {"descuento de transaccion", {{T, 20000}, {I, 19}, {QStringLiteral("DTO_TRAN_ADICIONAL"), 300}}, true},
+    {"kit",
+     {{QStringLiteral("TIPO"), QStringLiteral("K")},
+      {QStringLiteral("CODIGO_CONCEPTO"), 900},
+      {QStringLiteral("SUBCODIGO"), 1},
+      {QStringLiteral("CANTIDAD"), 2},
+      {T, 5000},
+      {QStringLiteral("CLASIFICACION"), QStringLiteral("02")}}},
+    {"kit con descuento de transaccion",
+     {{QStringLiteral("TIPO"), QStringLiteral("K")},
+      {QStringLiteral("CODIGO_CONCEPTO"), 900},
+      {QStringLiteral("SUBCODIGO"), 1},
+      {QStringLiteral("CANTIDAD"), 1},
+      {T, 2500},
+      {QStringLiteral("DTO_TRAN_ADICIONAL"), 100},
+      {QStringLiteral("CLASIFICACION"), QStringLiteral("02")}}},
+};
+
+// What the engine left of one line: its row, its kit components and its
+// withholding rows, each row as its values in field order.
+struct LineaCalculada {
+    QVariantList linea;
+    QList<QVariantList> kit, reteFuente, reteIca;
+};
+
+QVariantList FilaDe(const datos::TDataSet& ds) {
+    QVariantList v;
+    for (int i = 0; i < ds.FieldCount(); ++i)
+        v << ds.Fields(i).Value();
+    return v;
+}
+
+// The rows of ds whose campo holds valor, in the set's order.
+QList<QVariantList> FilasCon(datos::TClientDataSet& ds, const QString& campo, int valor) {
+    QList<QVariantList> filas;
+    for (ds.First(); !ds.Eof(); ds.Next())
+        if (ds.FieldByName(campo).AsInteger() == valor)
+            filas << FilaDe(ds);
+    return filas;
+}
+
+class DocumentoEnCaja : public LineaEnCaja {
+protected:
+    void SetUp() override {
+        LineaEnCaja::SetUp();
+        if (HasFatalFailure())
+            return;
+        ConRetenciones(l);
+        // The station transaction held over the document, as the capture screen holds it.
+        IniciarTransaccionEstacion(iniciada_);
+    }
+    void TearDown() override {
+        TerminarTransaccionEstacion(iniciada_);
+        LineaEnCaja::TearDown();
+    }
+
+    // The document computes the income and ICA withholdings.
+    static void ConRetenciones(Lineas& s) {
+        s.maestro.Edit();
+        s.maestro.FieldByName(QStringLiteral("CAL_RETEFUENTE")).SetAsString(QStringLiteral("S"));
+        s.maestro.FieldByName(QStringLiteral("CAL_RETEICA")).SetAsString(QStringLiteral("S"));
+        s.maestro.Post();
+    }
+    static const CasoDocumento& Caso(int n) { return kCasosDocumento[size_t(n) % std::size(kCasosDocumento)]; }
+
+    // The n-th line entered into s (its CONSECUTIVO n) with quantity extra
+    // units more and extra × 1000 more in its total, computed and posted.
+    static void Entrar(Lineas& s, int n, int extra = 0) {
+        const CasoDocumento& c = Caso(n);
+        auto& d = s.Nueva(c.linea);
+        d.FieldByName(QStringLiteral("CONSECUTIVO")).SetAsInteger(n);
+        Ajustar(d, n, extra);
+        if (c.filasRetencion) {
+            AgregarFilaRetencion(s.reteFuente, QStringLiteral("VR_RETEFUENTE"), d, 2.5, 27000, 0);
+            AgregarFilaRetencion(s.reteIca, QStringLiteral("VR_RETEICA"), d, 11.04, 0, 0);
+        }
+        CalcularEn(s, n);
+    }
+    static void Ajustar(datos::TDataSet& d, int n, int extra) {
+        d.FieldByName(T).SetAsFloat(Lineas::Real(d, "VR_TOTAL") + n + 1000.0 * extra);
+        d.FieldByName(QStringLiteral("CANTIDAD")).SetAsFloat(Lineas::Real(d, "CANTIDAD") + extra);
+    }
+    static void CalcularEn(Lineas& s, int n) {
+        const CasoDocumento& c = Caso(n);
+        CalcularLinea(s.detalle, s.kit, s.bases, s.maestro, s.reteFuente, s.reteIca, s.exencion, true,
+                      c.consumoIncluido, c.ivaIncluido, QStringLiteral("A"), true, false, false, false);
+        s.detalle.Post();
+    }
+    static LineaCalculada Resultado(Lineas& s, int n) {
+        LineaCalculada r;
+        EXPECT_TRUE(s.detalle.Locate(QStringLiteral("CONSECUTIVO"), {n})) << n;
+        r.linea = FilaDe(s.detalle);
+        r.kit = FilasCon(s.kit, QStringLiteral("CONSECUTIVO_M"), n);
+        r.reteFuente = FilasCon(s.reteFuente, QStringLiteral("CONSECUTIVO"), n);
+        r.reteIca = FilasCon(s.reteIca, QStringLiteral("CONSECUTIVO"), n);
+        return r;
+    }
+
+    // The line as it comes out alone in sets of its own, where every search
+    // passes over a few rows; its VAT bases added to esperadas by rate.
+    LineaCalculada Sola(int n, int extra, std::map<double, std::pair<double, double>>& esperadas) {
+        Lineas sola;
+        ConRetenciones(sola);
+        Entrar(sola, n, extra);
+        for (sola.bases.First(); !sola.bases.Eof(); sola.bases.Next()) {
+            auto& [base, valor] = esperadas[Lineas::Real(sola.bases, "TARIFA")];
+            base += Lineas::Real(sola.bases, "BASE");
+            valor += Lineas::Real(sola.bases, "VALOR");
+        }
+        return Resultado(sola, n);
+    }
+
+    // Every line of the document against the same line alone, and the
+    // document's VAT bases against the sum of theirs.
+    void Comprobar(const char* paso, const std::map<int, int>& extras) {
+        SCOPED_TRACE(paso);
+        std::map<double, std::pair<double, double>> esperadas;
+        for (const auto& [n, extra] : extras) {
+            SCOPED_TRACE(std::string(Caso(n).nombre) + " " + std::to_string(n));
+            const LineaCalculada sola = Sola(n, extra, esperadas);
+            const LineaCalculada enDocumento = Resultado(l, n);
+            EXPECT_EQ(enDocumento.linea, sola.linea);
+            EXPECT_EQ(enDocumento.kit, sola.kit);
+            EXPECT_EQ(enDocumento.reteFuente, sola.reteFuente);
+            EXPECT_EQ(enDocumento.reteIca, sola.reteIca);
+        }
+        EXPECT_EQ(l.detalle.RecordCount(), int(extras.size()));
+        ASSERT_EQ(l.bases.RecordCount(), int(esperadas.size()));
+        for (const auto& [tarifa, sumas] : esperadas) {
+            ASSERT_TRUE(l.bases.Locate(QStringLiteral("TARIFA"), {tarifa})) << tarifa;
+            EXPECT_NEAR(Lineas::Real(l.bases, "BASE"), sumas.first, 1e-4) << tarifa;
+            EXPECT_NEAR(Lineas::Real(l.bases, "VALOR"), sumas.second, 1e-4) << tarifa;
+        }
+    }
+
+    bool iniciada_ = false;
+};
+
+TEST_F(DocumentoEnCaja, CadaLineaSaleComoSolaTrasCambiosYBorrados) {
+    // The withholding, kit and line rows of a document are found through an
+    // index of the set kept at every change: over a document of hundreds of
+    // lines, after lines changed and deleted, every line must come out as it
+    // does alone, where each search passes over the rows.
+    constexpr int kLineas = 180;
+    std::map<int, int> extras;  // the document's lines by CONSECUTIVO, with the units added to each
+    for (int n = 1; n <= kLineas; ++n) {
+        Entrar(l, n);
+        extras[n] = 0;
+    }
+    Comprobar("lineas entradas", extras);
+
+    // Lines changed as the capture changes them: out of the bases, new
+    // values, computed again into them.
+    for (int n = 3; n <= kLineas; n += 4) {
+        ASSERT_TRUE(l.detalle.Locate(QStringLiteral("CONSECUTIVO"), {n}));
+        ActualizarBasesLinea(QStringLiteral("R"), l.detalle, l.bases, l.kit);
+        l.detalle.Edit();
+        Ajustar(l.detalle, 0, 1);
+        CalcularEn(l, n);
+        extras[n] = 1;
+    }
+    Comprobar("lineas cambiadas", extras);
+
+    // Lines deleted with their withholding and kit rows; the bases built
+    // again from the lines left, each computed again; new lines after them.
+    for (int n = 5; n <= kLineas; n += 6) {
+        for (datos::TClientDataSet* ds : {&l.reteFuente, &l.reteIca})
+            while (ds->Locate(QStringLiteral("CODIGO;SUBCODIGO;CONSECUTIVO"),
+                              {Caso(n).linea.value(QStringLiteral("CODIGO_CONCEPTO")),
+                               Caso(n).linea.value(QStringLiteral("SUBCODIGO")), n}))
+                ds->Delete();
+        while (l.kit.Locate(QStringLiteral("CONSECUTIVO_M"), {n}))
+            l.kit.Delete();
+        ASSERT_TRUE(l.detalle.Locate(QStringLiteral("CONSECUTIVO"), {n}));
+        l.detalle.Delete();
+        extras.erase(n);
+    }
+    l.bases.EmptyDataSet();
+    for (const auto& [n, extra] : extras) {
+        ASSERT_TRUE(l.detalle.Locate(QStringLiteral("CONSECUTIVO"), {n}));
+        CalcularEn(l, n);
+    }
+    for (int n = kLineas + 1; n <= kLineas + 20; ++n) {
+        Entrar(l, n);
+        extras[n] = 0;
+    }
+    Comprobar("lineas borradas y agregadas", extras);
 }
 
 TEST_F(LineaEnCaja, ValorKitSumaSusComponentes) {

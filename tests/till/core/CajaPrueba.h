@@ -11,6 +11,7 @@
 #include "platform/Reloj.h"
 #include "printing/UntPsDMImpresion.h"
 #include "till/capture/VisorBascula.h"
+#include "till/core/TeclasFuncion.h"
 #include "till/core/UntPsEstDMPrincipal.h"
 #include "till/core/UntPsEstFunciones.h"
 #include "till/login/IngresoCaja.h"
@@ -32,8 +33,10 @@
 
 namespace prueba {
 
-// Copies the catalog of the store database into the station file.
+// Copies the catalog of the store database into the station file; the
+// key bindings the till kept are dropped, as the login's copy drops them.
 inline void CopiarCatalogo(TDMPrincipal& dm) {
+    OlvidarTeclasFuncion();
     for (const QString& tabla : TablasCatalogo()) {
         if (tabla == QLatin1String("CAJA"))
             CopiarTablaRaw(dm.IBDtbAdmin, dm.IBDtbEstacion, QStringLiteral("Caja"), QStringLiteral("CODIGO = 1"));
@@ -198,9 +201,17 @@ protected:
     }
 
     // Runs statements on the station file or the store database, committed
-    // (through another attachment, as another program would).
-    void Estacion(const QString& sql) { Ejecutar(dm_->ConexionEstacion(), sql); }
-    void Tienda(const QString& sql) { Ejecutar(dm_->ConexionAdmin(), sql); }
+    // (through another attachment, as another program would). A test that
+    // rewrites the key bindings stands for the till's own writers, which drop
+    // the bindings it keeps.
+    void Estacion(const QString& sql) {
+        Ejecutar(dm_->ConexionEstacion(), sql);
+        OlvidarTeclasFuncion();
+    }
+    void Tienda(const QString& sql) {
+        Ejecutar(dm_->ConexionAdmin(), sql);
+        OlvidarTeclasFuncion();
+    }
     QStringList FilasEstacion(const QString& sql) { return Leer(dm_->ConexionEstacion(), sql); }
     QStringList FilasTienda(const QString& sql) { return Leer(dm_->ConexionAdmin(), sql); }
 

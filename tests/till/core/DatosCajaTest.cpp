@@ -2,9 +2,11 @@
 // catalog: the records and their loaders, the key bindings, the shift's
 // suspension, the password check, the emptying of the station's catalog and
 // the store code and day-file tests.
+#include "till/capture/TeclasCaptura.h"
 #include "till/core/TeclasFuncion.h"
 #include "till/core/TransaccionesCaja.h"
 #include "till/core/UntPsEstFunciones.h"
+#include "till/transfer/ActualizacionCatalogos.h"
 
 #include "common/FncQuorvi.h"
 #include "platform/Reloj.h"
@@ -200,6 +202,94 @@ TEST_F(Teclas, TeclaDeUnaFuncionYSuNombre) {
     EXPECT_EQ(tecla, 0);
     EXPECT_EQ(NombreTeclaFuncion(99), QString());
     EXPECT_EQ(NombreTeclaFuncion(12), QStringLiteral("Enter"));  // the seeded total key
+}
+
+TEST_F(Teclas, SeLeenUnaVezYCadaEscritorDelCatalogoLasRenueva) {
+    // The capture grid read FUNCIONXTECLA in a transaction of its own at every
+    // keystroke: the bindings are read once, and only the till's writers of the
+    // table (or a new data module) make them read again.
+    // Through attachments of their own, as another program would write.
+    const fb::Conexion conexionEstacion = dm_->ConexionEstacion(), conexionTienda = dm_->ConexionAdmin();
+    const auto estacion = [&](const QString& sql) { prueba::EjecutarEn(conexionEstacion, sql); };
+    const auto tienda = [&](const QString& sql) { prueba::EjecutarEn(conexionTienda, sql); };
+    const auto funcion = [](quint16 tecla, char fuente) {
+        qint16 f = 0;
+        BuscarFuncionTecla(Qt::NoModifier, tecla, f, QChar(fuente));
+        return f;
+    };
+    const auto tecla = [](qint16 codigo) {
+        qint32 combinacion = 0, principal = 0;
+        BuscarTeclaFuncion(codigo, combinacion, principal);
+        return principal;
+    };
+    // The seed binds F5 to code 13 in both databases, and nothing to F13-F15.
+    ASSERT_EQ(funcion(116, 'L'), 13);
+    ASSERT_EQ(funcion(116, 'R'), 13);
+    EXPECT_EQ(tecla(13), 116);
+    const QString estado = EstadoFuncion(13);
+    EXPECT_FALSE(dm_->IBTranEstacion.InTransaction());
+    EXPECT_FALSE(dm_->IBTranAdmin.InTransaction());
+
+    struct Caso {
+        const char* escritor;
+        quint16 tecla;  // the store's new key for code 13, which the station gets from it
+        std::function<void()> escribir;
+    };
+    const Caso casos[] = {
+        {"copia a pedido", 124,
+         [this] {
+             QString error;
+             ASSERT_TRUE(ActualizarCatalogos(dm_->IBDtbAdmin, dm_->IBDtbEstacion, 1, 1, 1, error))
+                 << error.toStdString();
+         }},
+        {"copia del ingreso", 125,
+         [this] {
+             QString error;
+             ASSERT_TRUE(TransferirCatalogosIngreso(dm_->IBDtbAdmin, dm_->IBDtbEstacion, true, false, 1, 1, error))
+                 << error.toStdString();
+         }},
+        {"nuevo modulo de datos", 126,
+         [&] {
+             dm_.reset();
+             estacion(QStringLiteral("INSERT INTO FUNCIONXTECLA (CODIGO, TECLA_COMBINACION, TECLA_PRINCIPAL, ESTADO) "
+                                     "VALUES (13, 0, 126, '%1')")
+                          .arg(estado));
+             dm_ = std::make_unique<TDMPrincipal>();
+             ASSERT_TRUE(dm_->Iniciado());
+             dm_->TmrFechas.stop();
+             if (dm_->IBTranAdmin.InTransaction())
+                 dm_->IBTranAdmin.Commit();
+         }},
+    };
+    quint16 anterior = 116;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.escritor);
+        // Another program's writes are not seen before a writer of the till runs.
+        tienda(QStringLiteral("UPDATE FUNCIONXTECLA SET TECLA_PRINCIPAL = %1 WHERE CODIGO = 13").arg(c.tecla));
+        estacion(QStringLiteral("DELETE FROM FUNCIONXTECLA WHERE CODIGO = 13"));
+        EXPECT_EQ(funcion(anterior, 'L'), 13);
+        EXPECT_EQ(funcion(anterior, 'R'), 13);
+        EXPECT_EQ(funcion(c.tecla, 'R'), 0);
+        EXPECT_EQ(tecla(13), anterior);
+        EXPECT_EQ(EstadoFuncion(13), estado);
+        c.escribir();
+        if (HasFatalFailure())
+            return;
+        EXPECT_EQ(funcion(anterior, 'L'), 0);
+        EXPECT_EQ(funcion(anterior, 'R'), 0);
+        EXPECT_EQ(funcion(c.tecla, 'L'), 13);
+        EXPECT_EQ(funcion(c.tecla, 'R'), 13);
+        EXPECT_EQ(tecla(13), c.tecla);
+        EXPECT_EQ(EstadoFuncion(13), estado);
+        anterior = c.tecla;
+    }
+
+    // Emptying the station's catalogs leaves it without bindings.
+    BorrarTablasTransferencia(dm_->IBDtbEstacion, 1);
+    EXPECT_EQ(funcion(anterior, 'L'), 0);
+    EXPECT_EQ(tecla(13), 0);
+    EXPECT_EQ(EstadoFuncion(13), QString());
+    EXPECT_FALSE(FuncionActiva(13));
 }
 
 TEST_F(Turno, SuspenderEnLaEstacionYLaTienda) {

@@ -354,6 +354,32 @@ TEST_F(Ingreso, ElCajeroIngresaYLlegaALaCaptura) {
     EXPECT_TRUE(mensajes_.isEmpty()) << mensajes_.join(u'\n').toStdString();
 }
 
+// The login read the store's keys at every keystroke: it reads them once a
+// showing, so a key the back office rebinds takes effect at the next one.
+TEST_F(Ingreso, LasTeclasDeLaTiendaSeLeenEnCadaIngreso) {
+    TFrmPsEstInicio& inicio = Inicio();
+    QLineEdit* nombre = Control<QLineEdit>("EdtNombre");
+    // Whether the key in the name goes on to the password (code 12).
+    const auto avanza = [&](Qt::Key tecla) {
+        nombre->setFocus(Qt::OtherFocusReason);
+        nombre->setText(QStringLiteral("CAJERO"));
+        QTest::keyClick(nombre, tecla);
+        return inicio.focusWidget() == Control<QLineEdit>("EdtClave");
+    };
+    inicio.show();
+    EXPECT_TRUE(avanza(Qt::Key_Return));
+    EXPECT_FALSE(avanza(Qt::Key_F13));
+    prueba::EjecutarEn(dm_->ConexionAdmin(),
+                       QStringLiteral("UPDATE FUNCIONXTECLA SET TECLA_PRINCIPAL = 124 WHERE CODIGO = 12"));
+    EXPECT_TRUE(avanza(Qt::Key_Return));
+    EXPECT_FALSE(avanza(Qt::Key_F13));
+    inicio.hide();
+    inicio.show();
+    EXPECT_FALSE(avanza(Qt::Key_Return));
+    EXPECT_TRUE(avanza(Qt::Key_F13));
+    EXPECT_TRUE(mensajes_.isEmpty()) << mensajes_.join(u'\n').toStdString();
+}
+
 TEST_F(Ingreso, LaCapturaCierraElIngresoAlCerrarse) {
     // The frame the capture screen will fill: shown modally over the hidden
     // login, it closes the login when it ends.
