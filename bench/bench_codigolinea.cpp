@@ -20,9 +20,10 @@
 // percentiles of each, the Return's percentiles over the baseline's and the
 // percentiles of each scan's Return over its own baseline.
 // With --carga a writer thread keeps the till's disk busy the whole run:
-// 256 KiB appended to a file of the till's folder and synced, over and over
-// (the file starts again past 64 MiB); its syncs a second are printed.
-//   bench_codigolinea [PRODUCTS [SCANS]] [--carga]
+// blocks of KIB KiB (256 by default) appended to a file of the till's folder
+// and synced, over and over (the file starts again past 64 MiB); its syncs
+// and megabytes a second are printed.
+//   bench_codigolinea [PRODUCTS [SCANS]] [--carga[=KIB]]
 // Needs the test run's shared databases and the private Firebird root (as
 // the tests); the till is a copy in a temporary folder, removed at the end.
 #include "till/capture/CopiaCaptura.h"
@@ -83,7 +84,9 @@ Medida Medir(std::vector<double> ms) {
 // after another until the end of the run.
 class CargaDisco {
 public:
-    explicit CargaDisco(const QString& carpeta) : ruta_(QFile::encodeName(carpeta + QStringLiteral("/carga.bin"))) {
+    CargaDisco(const QString& carpeta, int kib)
+        : ruta_(QFile::encodeName(carpeta + QStringLiteral("/carga.bin"))),
+          bloque_(size_t(kib) * 1024, 'x') {
         hilo_ = std::thread([this] { Escribir(); });
     }
     ~CargaDisco() {
@@ -94,13 +97,13 @@ public:
     double SincronizacionesPorSegundo() const {
         return double(sincronizaciones_) / std::chrono::duration<double>(bench::Reloj::now() - inicio_).count();
     }
+    double MegabytesPorSegundo() const { return SincronizacionesPorSegundo() * double(bloque_.size()) / 1048576; }
 
 private:
     void Escribir() {
         const int fd = ::open(ruta_.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         if (fd < 0)
             return;
-        const std::vector<char> bloque(256 * 1024, 'x');
         off_t largo = 0;
         while (!fin_) {
             if (largo >= off_t(64) * 1024 * 1024) {
@@ -108,14 +111,15 @@ private:
                     break;
                 largo = 0;
             }
-            if (::write(fd, bloque.data(), bloque.size()) != ssize_t(bloque.size()) || ::fdatasync(fd) != 0)
+            if (::write(fd, bloque_.data(), bloque_.size()) != ssize_t(bloque_.size()) || ::fdatasync(fd) != 0)
                 break;
-            largo += off_t(bloque.size());
+            largo += off_t(bloque_.size());
             ++sincronizaciones_;
         }
         ::close(fd);
     }
     QByteArray ruta_;
+    std::vector<char> bloque_;
     std::atomic<bool> fin_{false};
     std::atomic<long> sincronizaciones_{0};
     bench::Reloj::time_point inicio_ = bench::Reloj::now();
@@ -205,11 +209,15 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     std::vector<const char*> numeros;
     bool conCarga = false;
+    int kibCarga = 256;
     for (int i = 1; i < argc; ++i)
-        if (std::strcmp(argv[i], "--carga") == 0)
+        if (std::strncmp(argv[i], "--carga", 7) == 0) {
             conCarga = true;
-        else
+            if (argv[i][7] == '=')
+                kibCarga = std::max(1, std::atoi(argv[i] + 8));
+        } else {
             numeros.push_back(argv[i]);
+        }
     const int productos = numeros.size() > 0 ? std::max(1, std::atoi(numeros[0])) : 1000000;
     const int lecturas = numeros.size() > 1 ? std::max(1, std::atoi(numeros[1])) : 5000;
     bench::CajaBench caja;
@@ -294,7 +302,7 @@ int main(int argc, char** argv) {
     LineaDesnuda justa(dm, ArchivoCopia(pantalla.CarpetaCopia(), DatosCajero.Codigo));
     std::optional<CargaDisco> carga;
     if (conCarga)
-        carga.emplace(pantalla.CarpetaCopia());
+        carga.emplace(pantalla.CarpetaCopia(), kibCarga);
     int lineas = 0;
     for (size_t i = 0; i < codigos.size(); ++i) {
         if (i % 20 == 0) {
@@ -358,6 +366,7 @@ int main(int argc, char** argv) {
         }
     }
     const double sincronizaciones = carga ? carga->SincronizacionesPorSegundo() : 0;
+    const double megabytes = carga ? carga->MegabytesPorSegundo() : 0;
     carga.reset();
     pantalla.hide();
 
@@ -366,8 +375,10 @@ int main(int argc, char** argv) {
     std::printf("%d productos (catálogo %.1f s, pantalla abierta en %.1f s), %d lecturas\n", productos, tCatalogo,
                 tPantalla, lecturas);
     if (conCarga)
-        std::printf("carga paralela en el disco de la caja: %.0f escrituras sincronizadas por segundo\n",
-                    sincronizaciones);
+        std::printf(
+            "carga paralela en el disco de la caja: bloques de %d KiB, %.0f escrituras sincronizadas y %.1f MB "
+            "por segundo\n",
+            kibCarga, sincronizaciones, megabytes);
     std::printf("búsqueda indexada: media %.3f ms, p95 %.3f ms\n", d.media, d.p95);
     std::printf("código a línea:    media %.3f ms, p95 %.3f ms\n", l.media, l.p95);
     std::printf("  la primera de cada documento: media %.3f ms, p95 %.3f ms\n", p.media, p.p95);
