@@ -16,9 +16,14 @@
 // store, the product row by barcode, its classification's name and its
 // promotions (the line engine's statement), committed, then the crash-safe
 // copy's bytes as the last Return left them written to one file with one
-// sync and moved over it. Prints the mean, the median and the 95th
-// percentile of each and the Return's ratios to the baseline.
-//   bench_codigolinea [PRODUCTS [SCANS]]
+// sync and moved over it. Prints the mean and the 50th, 95th and 99th
+// percentiles of each, the Return's percentiles over the baseline's and the
+// percentiles of each scan's Return over its own baseline.
+// With --carga a writer thread keeps the till's disk busy the whole run:
+// blocks of KIB KiB (256 by default) appended to a file of the till's folder
+// and synced, over and over (the file starts again past 64 MiB); its syncs
+// and megabytes a second are printed.
+//   bench_codigolinea [PRODUCTS [SCANS]] [--carga[=KIB]]
 // Needs the test run's shared databases and the private Firebird root (as
 // the tests); the till is a copy in a temporary folder, removed at the end.
 #include "till/capture/CopiaCaptura.h"
@@ -39,11 +44,16 @@
 #include <QTest>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
+#include <cstring>
+#include <optional>
 #include <random>
+#include <thread>
 #include <utility>
 #include <vector>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
@@ -52,7 +62,7 @@ namespace {
 QString Barras(int n) { return QStringLiteral("77%1").arg(n, 11, 10, QLatin1Char('0')); }
 
 struct Medida {
-    double media = 0, p50 = 0, p95 = 0;
+    double media = 0, p50 = 0, p95 = 0, p99 = 0;
 };
 
 Medida Medir(std::vector<double> ms) {
@@ -63,10 +73,58 @@ Medida Medir(std::vector<double> ms) {
         m.media += x;
     m.media /= double(ms.size());
     std::sort(ms.begin(), ms.end());
-    m.p50 = ms[ms.size() / 2];
-    m.p95 = ms[std::min(ms.size() - 1, size_t(double(ms.size()) * 0.95))];
+    auto percentil = [&](double p) { return ms[std::min(ms.size() - 1, size_t(double(ms.size()) * p))]; };
+    m.p50 = percentil(0.50);
+    m.p95 = percentil(0.95);
+    m.p99 = percentil(0.99);
     return m;
 }
+
+// The parallel load on the till's disk: blocks appended and synced one
+// after another until the end of the run.
+class CargaDisco {
+public:
+    CargaDisco(const QString& carpeta, int kib)
+        : ruta_(QFile::encodeName(carpeta + QStringLiteral("/carga.bin"))),
+          bloque_(size_t(kib) * 1024, 'x') {
+        hilo_ = std::thread([this] { Escribir(); });
+    }
+    ~CargaDisco() {
+        fin_ = true;
+        hilo_.join();
+        ::unlink(ruta_.constData());
+    }
+    double SincronizacionesPorSegundo() const {
+        return double(sincronizaciones_) / std::chrono::duration<double>(bench::Reloj::now() - inicio_).count();
+    }
+    double MegabytesPorSegundo() const { return SincronizacionesPorSegundo() * double(bloque_.size()) / 1048576; }
+
+private:
+    void Escribir() {
+        const int fd = ::open(ruta_.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (fd < 0)
+            return;
+        off_t largo = 0;
+        while (!fin_) {
+            if (largo >= off_t(64) * 1024 * 1024) {
+                if (::ftruncate(fd, 0) != 0 || ::lseek(fd, 0, SEEK_SET) != 0)
+                    break;
+                largo = 0;
+            }
+            if (::write(fd, bloque_.data(), bloque_.size()) != ssize_t(bloque_.size()) || ::fdatasync(fd) != 0)
+                break;
+            largo += off_t(bloque_.size());
+            ++sincronizaciones_;
+        }
+        ::close(fd);
+    }
+    QByteArray ruta_;
+    std::vector<char> bloque_;
+    std::atomic<bool> fin_{false};
+    std::atomic<long> sincronizaciones_{0};
+    bench::Reloj::time_point inicio_ = bench::Reloj::now();
+    std::thread hilo_;
+};
 
 double Ms(bench::Reloj::time_point desde) {
     return std::chrono::duration<double, std::milli>(bench::Reloj::now() - desde).count();
@@ -149,8 +207,19 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const int productos = argc > 1 ? std::max(1, std::atoi(argv[1])) : 1000000;
-    const int lecturas = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5000;
+    std::vector<const char*> numeros;
+    bool conCarga = false;
+    int kibCarga = 256;
+    for (int i = 1; i < argc; ++i)
+        if (std::strncmp(argv[i], "--carga", 7) == 0) {
+            conCarga = true;
+            if (argv[i][7] == '=')
+                kibCarga = std::max(1, std::atoi(argv[i] + 8));
+        } else {
+            numeros.push_back(argv[i]);
+        }
+    const int productos = numeros.size() > 0 ? std::max(1, std::atoi(numeros[0])) : 1000000;
+    const int lecturas = numeros.size() > 1 ? std::max(1, std::atoi(numeros[1])) : 5000;
     bench::CajaBench caja;
     if (!caja.Iniciar())
         return 1;
@@ -228,9 +297,12 @@ int main(int argc, char** argv) {
         codigos.push_back(Barras(cual(azar)));
 
     // Code to line. A document holds 20 lines; the next starts untimed.
-    std::vector<double> linea, primeras, salidas, entradas, lineasJustas;
+    std::vector<double> linea, primeras, salidas, entradas, lineasJustas, razones;
     linea.reserve(codigos.size());
     LineaDesnuda justa(dm, ArchivoCopia(pantalla.CarpetaCopia(), DatosCajero.Codigo));
+    std::optional<CargaDisco> carga;
+    if (conCarga)
+        carga.emplace(pantalla.CarpetaCopia(), kibCarga);
     int lineas = 0;
     for (size_t i = 0; i < codigos.size(); ++i) {
         if (i % 20 == 0) {
@@ -257,6 +329,7 @@ int main(int argc, char** argv) {
             primeras.push_back(linea.back());
         } else {
             lineasJustas.push_back(linea.back());
+            razones.push_back(linea.back() / justa.ms.back());
             salidas.push_back(msSalida);
             entradas.push_back(msEntrada);
         }
@@ -292,21 +365,31 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
+    const double sincronizaciones = carga ? carga->SincronizacionesPorSegundo() : 0;
+    const double megabytes = carga ? carga->MegabytesPorSegundo() : 0;
+    carga.reset();
     pantalla.hide();
 
     const Medida l = Medir(linea), d = Medir(desnudo), p = Medir(primeras), s = Medir(salidas), e = Medir(entradas);
-    const Medida lj = Medir(lineasJustas), j = Medir(justa.ms);
+    const Medida lj = Medir(lineasJustas), j = Medir(justa.ms), r = Medir(razones);
     std::printf("%d productos (catálogo %.1f s, pantalla abierta en %.1f s), %d lecturas\n", productos, tCatalogo,
                 tPantalla, lecturas);
+    if (conCarga)
+        std::printf(
+            "carga paralela en el disco de la caja: bloques de %d KiB, %.0f escrituras sincronizadas y %.1f MB "
+            "por segundo\n",
+            kibCarga, sincronizaciones, megabytes);
     std::printf("búsqueda indexada: media %.3f ms, p95 %.3f ms\n", d.media, d.p95);
     std::printf("código a línea:    media %.3f ms, p95 %.3f ms\n", l.media, l.p95);
     std::printf("  la primera de cada documento: media %.3f ms, p95 %.3f ms\n", p.media, p.p95);
     std::printf("  las demás, salida de la celda: media %.3f ms, p95 %.3f ms\n", s.media, s.p95);
     std::printf("  las demás, entrada a la línea siguiente: media %.3f ms, p95 %.3f ms\n", e.media, e.p95);
-    std::printf("razón: media %.2f, p95 %.2f (meta <= 3)\n", l.media / d.media, l.p95 / d.p95);
-    std::printf("razón de la salida de la celda: media %.2f, p95 %.2f\n", s.media / d.media, s.p95 / d.p95);
-    std::printf("línea desnuda justa: media %.3f ms, p50 %.3f ms, p95 %.3f ms\n", j.media, j.p50, j.p95);
-    std::printf("código a línea sin la primera: media %.3f ms, p50 %.3f ms, p95 %.3f ms\n", lj.media, lj.p50, lj.p95);
-    std::printf("razón a la línea justa: p50 %.2f, p95 %.2f (meta <= 2)\n", lj.p50 / j.p50, lj.p95 / j.p95);
+    std::printf("línea desnuda justa:          media %.3f ms, p50 %.3f ms, p95 %.3f ms, p99 %.3f ms\n", j.media, j.p50,
+                j.p95, j.p99);
+    std::printf("código a línea sin la primera: media %.3f ms, p50 %.3f ms, p95 %.3f ms, p99 %.3f ms\n", lj.media,
+                lj.p50, lj.p95, lj.p99);
+    std::printf("razón a la línea justa: p50 %.2f, p95 %.2f, p99 %.2f (meta <= 2 en p50 y p95)\n", lj.p50 / j.p50,
+                lj.p95 / j.p95, lj.p99 / j.p99);
+    std::printf("razón lectura a lectura: p50 %.2f, p95 %.2f, p99 %.2f\n", r.p50, r.p95, r.p99);
     return 0;
 }

@@ -222,8 +222,10 @@ std::optional<Contenidos> LeerCopiaAntigua(TCapturaVenta& c, const QString& carp
     return std::nullopt;
 }
 
-// An earlier version's copy read once: loaded, then its files go, so the
-// next writing leaves only the single file.
+// An earlier version's copy read once: loaded and written again as the
+// single file before its files go, so a till killed right after the start
+// still finds the sale. When the single file cannot be written the four
+// files stay: they are still a whole copy, read again at the next start.
 TRecuperacion RecuperarCopiaAntigua(TCapturaVenta& c, const QString& carpeta, qint32 cajero) {
     const std::optional<Contenidos> contenidos = LeerCopiaAntigua(c, carpeta, cajero);
     if (!contenidos) {
@@ -235,6 +237,11 @@ TRecuperacion RecuperarCopiaAntigua(TCapturaVenta& c, const QString& carpeta, qi
         return TRecuperacion::Danada;
     }
     Aplicar(c, *contenidos, RutaParte(carpeta, 0, cajero));
+    try {
+        GuardarTemporal(c, carpeta, cajero);
+    } catch (const ErrorDatos&) {
+        return TRecuperacion::Recuperada;
+    }
     BorrarCopiaAntigua(carpeta, cajero);
     return TRecuperacion::Recuperada;
 }

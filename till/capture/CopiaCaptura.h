@@ -13,7 +13,7 @@
 // plus the cashier and ".tmp", each a data set followed by "QVCOPIA" and a
 // quint64 generation. A till updated in the middle of a sale finds them:
 // the reading takes that copy once (the newest generation all four parts
-// have) and the next writing is the single file.
+// have) and writes it as the single file before it deletes them.
 #include "till/core/CapturaVenta.h"
 
 #include <QString>

@@ -51,6 +51,8 @@
 #include <QScreen>
 #include <QTimer>
 
+#include <bit>
+
 using namespace datos;
 
 TFrmPsEstCaptura* FrmPsEstCaptura = nullptr;
@@ -505,17 +507,24 @@ bool TFrmPsEstCaptura::GrabarDocumento(QChar clase) {
 void TFrmPsEstCaptura::ActualizarTotales() {
     const TClientDataSet& d = captura_.CdsDetalle;
     const QString mascara = QStringLiteral("#,##0.") + Ceros(DatosAlmacen.NumeroDecValores);
-    auto total = [&](const char* n) {
-        return FormatFloat(mascara, d.AggregateByName(QString::fromLatin1(n)).Value().toDouble());
+    if (mascara != mascaraTotales_) {
+        mascaraTotales_ = mascara;
+        totalesMostrados_.fill(std::nullopt);
+    }
+    const std::pair<const char*, QLabel*> totales[] = {
+        {"TOTAL_NETO", ui_->LbTotalNeto},       {"TOTAL_BRUTO", ui_->LbTotalBruto},
+        {"TOTAL_DTOS", ui_->LbTotalDtos},       {"TOTAL_IVA", ui_->LbTotalIva},
+        {"TOTAL_CONSUMO", ui_->LbTotalConsumo}, {"TOTAL_RETEICA", ui_->LbTotalReteIca},
+        {"TOTAL_RETEIVA", ui_->LbTotalReteIva}, {"TOTAL_RETEFUENTE", ui_->LbTotalReteFuente},
     };
-    ui_->LbTotalNeto->setText(total("TOTAL_NETO"));
-    ui_->LbTotalBruto->setText(total("TOTAL_BRUTO"));
-    ui_->LbTotalDtos->setText(total("TOTAL_DTOS"));
-    ui_->LbTotalIva->setText(total("TOTAL_IVA"));
-    ui_->LbTotalConsumo->setText(total("TOTAL_CONSUMO"));
-    ui_->LbTotalReteIca->setText(total("TOTAL_RETEICA"));
-    ui_->LbTotalReteIva->setText(total("TOTAL_RETEIVA"));
-    ui_->LbTotalReteFuente->setText(total("TOTAL_RETEFUENTE"));
+    static_assert(std::size(totales) == std::tuple_size_v<decltype(totalesMostrados_)>);
+    for (size_t i = 0; i < std::size(totales); ++i) {
+        const double valor = d.AggregateByName(QString::fromLatin1(totales[i].first)).Value().toDouble();
+        if (totalesMostrados_[i] == std::bit_cast<quint64>(valor))
+            continue;
+        totalesMostrados_[i] = std::bit_cast<quint64>(valor);
+        totales[i].second->setText(FormatFloat(mascara, valor));
+    }
 }
 
 void TFrmPsEstCaptura::MostrarPosicionLinea() {

@@ -28,6 +28,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace Ui {
 class TFrmPsEstCaptura;
@@ -441,6 +442,11 @@ private:
     void AvisarConsecutivoReiniciado();
     void Cerrar();
     void ActualizarTotales();
+    // The totals the labels show (their bits, so -0 stays apart from 0) and
+    // the mask they were formatted with: a line tells its totals several
+    // times, a label changes only with them.
+    std::array<std::optional<quint64>, 8> totalesMostrados_;
+    QString mascaraTotales_;
     void MostrarAvisoUvt();
     void MostrarPosicionLinea();
 

@@ -313,24 +313,40 @@ TEST(CopiaHijo, EscribeHastaQueLoMaten) {
 
 TEST_F(Pantalla, UnaVentaMatadaSeRecuperaAlVolverAEntrar) {
     // Regression: a till killed between two of the four files lost the sale (a mixed set was set aside).
-    // Killed outright (SIGKILL) while it rewrites the copy, the next start finds a whole one.
+    // Killed outright (SIGKILL) while it rewrites the copy, at moments from
+    // its first rewriting on, each next start finds a whole one and leaves
+    // the single file alone.
     const QString carpeta = RegRutas.Programa;
-    QProcess hijo;
-    QProcessEnvironment entorno = QProcessEnvironment::systemEnvironment();
-    entorno.insert(QStringLiteral("QUORVI_COPIA_HIJO"), carpeta);
-    hijo.setProcessEnvironment(entorno);
-    hijo.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    hijo.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=CopiaHijo.*")});
-    ASSERT_TRUE(hijo.waitForStarted());
     const QString lista = QDir(carpeta).filePath(QStringLiteral("lista"));
-    const QDeadlineTimer plazo(prueba::kEsperaMaxima);
-    while (!QFile::exists(lista) && !plazo.hasExpired() && hijo.state() == QProcess::Running)
-        QThread::msleep(20);
-    ASSERT_TRUE(QFile::exists(lista)) << hijo.readAllStandardOutput().toStdString();
-    QThread::msleep(150);
-    hijo.kill();
-    ASSERT_TRUE(hijo.waitForFinished(prueba::kEsperaMaxima));
-    EXPECT_EQ(hijo.exitStatus(), QProcess::CrashExit);
+    const QStringList copias{QStringLiteral("PsV*")};
+    for (int espera : {0, 3, 17, 60, 150}) {
+        SCOPED_TRACE(espera);
+        QFile::remove(lista);
+        QProcess hijo;
+        QProcessEnvironment entorno = QProcessEnvironment::systemEnvironment();
+        entorno.insert(QStringLiteral("QUORVI_COPIA_HIJO"), carpeta);
+        hijo.setProcessEnvironment(entorno);
+        hijo.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        hijo.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=CopiaHijo.*")});
+        ASSERT_TRUE(hijo.waitForStarted());
+        const QDeadlineTimer plazo(prueba::kEsperaMaxima);
+        while (!QFile::exists(lista) && !plazo.hasExpired() && hijo.state() == QProcess::Running)
+            QThread::msleep(1);
+        ASSERT_TRUE(QFile::exists(lista)) << hijo.readAllStandardOutput().toStdString();
+        QThread::msleep(espera);
+        hijo.kill();
+        ASSERT_TRUE(hijo.waitForFinished(prueba::kEsperaMaxima));
+        EXPECT_EQ(hijo.exitStatus(), QProcess::CrashExit);
+        if (espera == 150)
+            break;
+        TCapturaVenta leida;
+        leida.LeerConsecutivo = [] { return QStringLiteral("41"); };
+        leida.Crear();
+        ASSERT_EQ(RecuperarTemporal(leida, carpeta, 2), TRecuperacion::Recuperada);
+        EXPECT_EQ(leida.CdsDetalle.RecordCount(), 4);
+        EXPECT_EQ(leida.UltimoConsecutivoLinea, 4);
+        EXPECT_EQ(QDir(carpeta).entryList(copias, QDir::Files), QStringList{QStringLiteral("PsV00002.tmp")});
+    }
 
     TFrmPsEstCaptura& p = Abrir();
     EXPECT_EQ(Veces(kMensajeCopiaDanada), 0);

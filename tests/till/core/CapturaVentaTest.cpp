@@ -357,9 +357,11 @@ TEST_F(Copia, UnaEscrituraNuevaCompletaGanaYUnaCortadaSeDescarta) {
 }
 
 TEST_F(Copia, LaCopiaDeCuatroArchivosSeLeeUnaVez) {
+    // Regression: reading an earlier version's four files deleted them before any single file held the sale, so
+    // a till killed right after the start lost it.
     // A till updated in the middle of a sale finds the copy an earlier
-    // version left in four files: the sale comes back and the next writing
-    // is the single file.
+    // version left in four files: the sale comes back, written as the single
+    // file, which a start after a kill at once reads again.
     Linea(1, 100);
     Linea(1, 200);
     EscribirCopiaAntigua(41);
@@ -368,7 +370,13 @@ TEST_F(Copia, LaCopiaDeCuatroArchivosSeLeeUnaVez) {
     ASSERT_EQ(RecuperarTemporal(otra, dir_.path(), 7), TRecuperacion::Recuperada);
     EXPECT_EQ(otra.CdsDetalle.RecordCount(), 3);
     EXPECT_EQ(otra.UltimoConsecutivoLinea, 3);
-    EXPECT_TRUE(Archivos().isEmpty()) << Archivos().join(u' ').toStdString();
+    EXPECT_EQ(Archivos(), (QStringList{"PsV00007.tmp"}));
+    TCapturaVenta tras;
+    Preparar(tras);
+    ASSERT_EQ(RecuperarTemporal(tras, dir_.path(), 7), TRecuperacion::Recuperada);
+    EXPECT_EQ(tras.CdsDetalle.RecordCount(), 3);
+    EXPECT_EQ(tras.UltimoConsecutivoLinea, 3);
+    EXPECT_EQ(tras.CdsDetalle.AggregateByName(QStringLiteral("TOTAL_NETO")).Value().toDouble(), 300);
     ASSERT_TRUE(GuardarTemporal(otra, dir_.path(), 7));
     EXPECT_EQ(Archivos(), (QStringList{"PsV00007.tmp"}));
 }
