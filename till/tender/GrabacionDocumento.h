@@ -244,7 +244,7 @@ public:
     std::function<void(const QString& texto)> AvisoConsecutivo;
     // "GRACIAS POR SU " "COMPRA" on the pole display.
     std::function<void()> Agradecer;
-    // ImprimirDocumento (clase, electronic flag, PDF only) of the screen;
+    // ImprimirDesdePantalla (clase, electronic flag, PDF only) of the screen;
     // false when the print failed.
     std::function<bool(QChar clase, int electronico, bool soloPdf)> Imprimir;
     // Ends the program after the network was lost (both databases closed).
