@@ -83,7 +83,7 @@ void TFrmPsEstCaptura::GuardarReservado(int tipo) {
         (cotizacion ? LlenarImpMayorCot : LlenarImpMayorSep)(c.CdsMaestro, QStringLiteral("S"));
         (cotizacion ? LlenarImpImpuestosCot : LlenarImpImpuestosSep)(c.CdsBases);
         // A failed print leaves the document stored: it is not offered again.
-        ImprimirDocumento(cotizacion ? u'Z' : u'P', 0, false);
+        ImprimirDesdePantalla(cotizacion ? u'Z' : u'P', 0, false);
     } else {
         MensajeDlg(cotizacion ? kSinFormatoCotizacion : kSinFormatoSeparacion, {}, mtInformation, mbOK);
     }

@@ -34,7 +34,7 @@ void HabilitarCaptura(Ui::TFrmPsEstCaptura& ui) {
 
 bool TFrmPsEstCaptura::ImprimirDocumentoRecargado(QChar clase, int electronico, bool soloPdf) {
     return ImprimirRecargado ? ImprimirRecargado(clase, electronico, soloPdf)
-                             : ImprimirDocumento(clase, electronico, soloPdf);
+                             : ImprimirDesdePantalla(clase, electronico, soloPdf);
 }
 
 void TFrmPsEstCaptura::MostrarDocumentosDia(TFrmPsEstDocumentosDia& dialogo, int electronico, bool soloPdf) {

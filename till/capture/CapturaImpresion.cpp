@@ -8,7 +8,7 @@
 #include "common/FncQuorvi.h"
 #include "printing/PaginasImpresas.h"
 
-bool TFrmPsEstCaptura::ImprimirDocumento(QChar clase, int electronico, bool soloPdf) {
+bool TFrmPsEstCaptura::ImprimirDesdePantalla(QChar clase, int electronico, bool soloPdf) {
     datos::TClientDataSet& m = captura_.CdsMaestro;
     TPasosImpresion pasos;
     // Filed under the header's standard: the stamping writes it there, and a

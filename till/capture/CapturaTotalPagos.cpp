@@ -280,7 +280,7 @@ void TFrmPsEstCaptura::TotalizarReembolso() {
                 DMPrincipal->CdsImpDetalleBono.Close();
                 PrepararDatosImpresion(FormatosPreparados.Bono, DatosAlmacen.FormatoBono, u'B', u'K', u' ',
                                        &DMPrincipal->CdsImpBono, &DMPrincipal->CdsImpDetalleBono, nullptr);
-                impreso = ImprimirDocumento(u'B', 0, false);
+                impreso = ImprimirDesdePantalla(u'B', 0, false);
             } catch (const plataforma::Error&) {
                 impreso = false;
             }

@@ -272,7 +272,7 @@ void TFrmPsEstCaptura::CodigoRetiroParcial() {
         slip.Close();
         PrepararDatosImpresion(FormatosPreparados.Retiro, DatosAlmacen.FormatoRetiroParcial, u'R', u' ', u' ', &slip,
                                nullptr, nullptr);
-        impreso = ImprimirDocumento(u'R', 0, false);
+        impreso = ImprimirDesdePantalla(u'R', 0, false);
     } catch (const plataforma::Error&) {
         impreso = false;
     }

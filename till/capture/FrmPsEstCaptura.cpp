@@ -486,7 +486,7 @@ bool TFrmPsEstCaptura::GrabarDocumento(QChar clase) {
     if (!grabacion_.Imprimir)
         grabacion_.Imprimir = [this](QChar clase, int electronico, bool soloPdf) {
             RellenarImpresion = true;
-            return ImprimirDocumento(clase, electronico, soloPdf);
+            return ImprimirDesdePantalla(clase, electronico, soloPdf);
         };
     if (!grabacion_.TerminarPrograma)
         grabacion_.TerminarPrograma = [this] {

@@ -143,7 +143,7 @@ public:
     // document and its filing (GenerarRadicarPdf); electronico 1 has the PDF
     // of an electronic document made and filed, soloPdf skips the paper.
     // True when printed or nothing to print.
-    bool ImprimirDocumento(QChar clase, int electronico, bool soloPdf);
+    bool ImprimirDesdePantalla(QChar clase, int electronico, bool soloPdf);
     // The PDF of an electronic document rendered into the till's tmp folder
     // and filed with the provider (CapturaFacturaElectronica.cpp): the
     // identifier as filed, the date as a day number, the DIAN standard, PDF
@@ -169,7 +169,7 @@ public:
     // (CapturaImpresion.cpp, CapturaCotizacionSeparacion.cpp)
     // Set by the save's print (Grabacion().Imprimir) just before it prints:
     // the sale's print lines and VAT bases are made again from the capture
-    // lines; ImprimirDocumento clears it.
+    // lines; ImprimirDesdePantalla clears it.
     bool RellenarImpresion = false;
     // What the withdrawal code (class 'R') and the delivery-control dialog
     // (class 'E', its CdsControlMaestro) leave for the print.
@@ -343,7 +343,7 @@ public:
     // on a networked till only), then the capture restarted.
     void MostrarDocumentosDia(TFrmPsEstDocumentosDia& dialogo, int electronico, bool soloPdf);
     // How those screens and codes print a reloaded document (and the quote
-    // reprint and the delivery receipt): ImprimirDocumento, or
+    // reprint and the delivery receipt): ImprimirDesdePantalla, or
     // ImprimirRecargado when set (tests record the calls there).
     bool ImprimirDocumentoRecargado(QChar clase, int electronico, bool soloPdf) override;
     std::function<bool(QChar clase, int electronico, bool soloPdf)> ImprimirRecargado;

@@ -116,9 +116,9 @@ void ReponerPagos(datos::TDataSet& pagos, const std::vector<QVariantList>& antes
 
 }  // namespace
 
-bool EsSinConexion(const std::exception& e, const QString& texto) {
+bool ConexionPerdida(const std::exception& e) {
     const auto* f = dynamic_cast<const fb::Error*>(&e);
-    return (f && fb::EsConexionPerdida(*f)) || texto.contains(kTextoConexionPerdida);
+    return f && fb::EsConexionPerdida(*f);
 }
 
 namespace {
@@ -788,7 +788,7 @@ TGrabacionDocumento::Resultado TGrabacionDocumento::TrasElFallo(const std::excep
     } catch (const std::exception&) {
         // A lost connection has nothing left to roll back.
     }
-    if (EsSinConexion(e, texto)) {
+    if (ConexionPerdida(e)) {
         TerminarSinConexion(intento.tienda, intento.estacion, TerminarPrograma);
         return Resultado::SinConexion;
     }
@@ -835,8 +835,6 @@ void TGrabacionDocumento::DespuesDelCommit(QChar clase, bool pruebas, TDiaOrigen
     if (clase == u'S' && contexto_.Rutas.Tipo == u'L' && contexto_.TipoNumeracion == u'C' && !pruebas)
         GrabarRegistroConsecutivo(numeroFinal_);
 }
-
-bool ConexionPerdida(const std::exception& e) { return EsSinConexion(e, MensajeDe(e)); }
 
 void TerminarSinConexion(fb::Database& tienda, fb::Database& estacion, const std::function<void()>& terminar) {
     MensajeDlg(kMensajeConexionPerdida, {}, mtError, mbOK);

@@ -66,15 +66,11 @@ inline const QString kMensajeSinConsecutivo =
 // on screen.
 inline const QString kMensajeBaseRechazo = QStringLiteral(
     "La base de datos rechazó el documento y no se guardó; sigue en pantalla para corregirlo.\r\rMotivo: %1");
-inline const QString kTextoConexionPerdida = QStringLiteral("Unable to complete network request");
 inline const QString kMensajeConexionPerdida = QStringLiteral(
     "Problemas con la conexión de red.\r\rNo es posible establecer conexión con el equipo servidor.\r\rEl programa se "
     "cerrara. Por favor verifique su conexion de red.");
-// The network to the server is gone (the engine's lost connection, or
-// kTextoConexionPerdida in the error's text): the till cannot go on.
-bool EsSinConexion(const std::exception& e, const QString& texto);
-
-// The error says the network to the server is gone: the till cannot go on.
+// The network to the server is gone (an engine error whose status holds a
+// lost-connection code, fb::EsConexionPerdida): the till cannot go on.
 bool ConexionPerdida(const std::exception& e);
 // What the till does then: kMensajeConexionPerdida, both databases closed,
 // terminar (the end of the program) run.
@@ -248,7 +244,7 @@ public:
     std::function<void(const QString& texto)> AvisoConsecutivo;
     // "GRACIAS POR SU " "COMPRA" on the pole display.
     std::function<void()> Agradecer;
-    // ImprimirDocumento (clase, electronic flag, PDF only) of the screen;
+    // ImprimirDesdePantalla (clase, electronic flag, PDF only) of the screen;
     // false when the print failed.
     std::function<bool(QChar clase, int electronico, bool soloPdf)> Imprimir;
     // Ends the program after the network was lost (both databases closed).

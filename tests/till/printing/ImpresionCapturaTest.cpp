@@ -146,7 +146,7 @@ TEST_F(Captura, LaFacturaPosSeImprimeConSuFormatoComoLaDorada) {
     Venta(c);
     // As the save asks: the print lines and VAT bases made again from the lines.
     p.RellenarImpresion = true;
-    ASSERT_TRUE(p.ImprimirDocumento(u'S', 0, false)) << mensajes_.join(u'\n').toStdString();
+    ASSERT_TRUE(p.ImprimirDesdePantalla(u'S', 0, false)) << mensajes_.join(u'\n').toStdString();
     EXPECT_FALSE(p.RellenarImpresion);
     ASSERT_EQ(impresora_->archivosPdf.size(), 1);
     const QString pdf = impresora_->archivosPdf[0];
@@ -199,7 +199,7 @@ TEST_F(Captura, SinImpresoraCadaVentaVaASuPdfEnLaCarpetaDeSalida) {
     for (const char* numero : {"POS1", "POS2"}) {
         Encabezado(c, "NUMERO_FACTURA", QString::fromLatin1(numero));
         p.RellenarImpresion = true;
-        ASSERT_TRUE(p.ImprimirDocumento(u'S', 0, false)) << mensajes_.join(u'\n').toStdString();
+        ASSERT_TRUE(p.ImprimirDesdePantalla(u'S', 0, false)) << mensajes_.join(u'\n').toStdString();
     }
     EXPECT_EQ(QDir(salida).entryList(QDir::Files, QDir::Name),
               (QStringList{QStringLiteral("S_POS1.pdf"), QStringLiteral("S_POS2.pdf")}));
@@ -252,7 +252,7 @@ TEST_F(Captura, ElDocumentoSeImprimeConSusFechasYLaHoraDeImpresion) {
     Encabezado(c, "FECHA_VENCIMIENTO_RES", QDateTime(QDate(2027, 12, 31), QTime()));
     plataforma::FijarReloj(QDateTime(kAhora.date(), QTime(15, 45)));
     p.RellenarImpresion = true;
-    ASSERT_TRUE(p.ImprimirDocumento(u'S', 0, false)) << mensajes_.join(u'\n').toStdString();
+    ASSERT_TRUE(p.ImprimirDesdePantalla(u'S', 0, false)) << mensajes_.join(u'\n').toStdString();
     ASSERT_EQ(impresora_->archivosPdf.size(), 1);
     const QString texto = prueba::TextoPaginaPdf(impresora_->archivosPdf[0], 1);
     for (const char* t : {"41", "15:45:00", "06/04/2026", "02/01/2025", "31/12/2027"})
@@ -283,7 +283,7 @@ TEST_P(Clases, ImprimeLoQueSuFormatoYSuBanderaPermiten) {
     LineasCotizacion(c);
     mensajes_.clear();
     p.RellenarImpresion = true;
-    EXPECT_EQ(p.ImprimirDocumento(QChar::fromLatin1(caso.clase), 0, false), caso.resultado);
+    EXPECT_EQ(p.ImprimirDesdePantalla(QChar::fromLatin1(caso.clase), 0, false), caso.resultado);
     EXPECT_EQ(int(impresora_->archivosPdf.size()), caso.trabajos);
     if (*caso.mensaje) {
         EXPECT_EQ(Veces(QString::fromUtf8(caso.mensaje)), 1) << mensajes_.join(u'\n').toStdString();
@@ -343,7 +343,7 @@ TEST_F(Captura, SinImpresionEnLineaLaImpresionDirectaVaALaVistaPrevia) {
     TFrmPsEstCaptura& p = Abrir();
     Venta(p.Captura());
     p.RellenarImpresion = true;
-    EXPECT_TRUE(p.ImprimirDocumento(u'S', 0, false));
+    EXPECT_TRUE(p.ImprimirDesdePantalla(u'S', 0, false));
     EXPECT_EQ(vistas, 1);
     EXPECT_TRUE(impresora_->archivosPdf.isEmpty());
 }
@@ -353,7 +353,7 @@ TEST_F(Captura, ElPdfDeLaFacturaPosUsaElEscritorDeDocumentosSiLoHay) {
     InstalarImpresoras({QStringLiteral("Impresora de prueba"), kImpresoraPdf});
     TFrmPsEstCaptura& p = Abrir();
     Venta(p.Captura());
-    EXPECT_TRUE(p.ImprimirDocumento(u'S', 1, true));
+    EXPECT_TRUE(p.ImprimirDesdePantalla(u'S', 1, true));
     EXPECT_EQ(impresion::Impresora().Nombre(), kImpresoraPdf);
     EXPECT_EQ(dialogos_, 0);
     // PDF only: no paper.
@@ -363,7 +363,7 @@ TEST_F(Captura, ElPdfDeLaFacturaPosUsaElEscritorDeDocumentosSiLoHay) {
     InstalarImpresoras({QStringLiteral("Impresora de prueba")});
     TFrmPsEstCaptura& q = Abrir();
     Venta(q.Captura());
-    EXPECT_TRUE(q.ImprimirDocumento(u'S', 1, false));
+    EXPECT_TRUE(q.ImprimirDesdePantalla(u'S', 1, false));
     EXPECT_EQ(dialogos_, 1);
     EXPECT_EQ(impresora_->archivosPdf.size(), 1);
 }
@@ -375,7 +375,7 @@ TEST_F(Captura, ElPdfDeUnaDevolucionElectronicaPreguntaLaImpresoraSinImprimirPap
     Venta(c);
     Encabezado(c, "TIPO_NOTA", 1);
     Encabezado(c, "NUMERO_FACTURA", QStringLiteral("DEV-01-00000123"));
-    EXPECT_TRUE(p.ImprimirDocumento(u'D', 1, true));
+    EXPECT_TRUE(p.ImprimirDesdePantalla(u'D', 1, true));
     EXPECT_EQ(dialogos_, 1);
     EXPECT_TRUE(impresora_->archivosPdf.isEmpty());
     // The return's print sets are left empty.
