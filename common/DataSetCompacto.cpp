@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <string>
 
 namespace datos {
 
@@ -47,13 +48,91 @@ int Ancho(TFieldType t) {
     }
 }
 
-// A column's short texts are kept once while they are few (codes, flags,
-// unit names); a column of mostly distinct ones (names, barcodes) stops
-// looking them up.
-constexpr qsizetype kLargoRepetible = 12;
-constexpr qsizetype kMaximoRepetidos = 1024;
-
 }  // namespace
+
+// A column's short texts already in the arena, kept once while they are few
+// (codes, flags, unit names); a column of mostly distinct ones (names,
+// barcodes) stops looking them up. A text of up to 7 bytes is its own key:
+// the bytes, its length, whether it is UTF-8 and a mark that the slot is used.
+class Repetidos {
+public:
+    static constexpr quint32 kLargoMaximo = 7;
+    static constexpr quint32 kMaximo = 1024;
+
+    static quint64 Clave(const char* b, quint32 n, bool utf8) {
+        quint64 k = 0;
+        std::memcpy(&k, b, n);
+        return k | (quint64(n) << 56) | (quint64(utf8) << 59) | (quint64(1) << 63);
+    }
+    bool Activo() const { return activo_; }
+    // The place of the text, or -1.
+    qint64 Buscar(quint64 clave) const {
+        if (claves_.empty())
+            return -1;
+        const size_t mascara = claves_.size() - 1;
+        for (size_t i = Hash(clave) & mascara; claves_[i] != 0; i = (i + 1) & mascara)
+            if (claves_[i] == clave)
+                return lugares_[i];
+        return -1;
+    }
+    void Agregar(quint64 clave, quint32 lugar) {
+        if (++cuantos_ > kMaximo) {
+            Soltar();
+            return;
+        }
+        if (cuantos_ * 2 > claves_.size()) {
+            std::vector<quint64> claves(std::max<size_t>(16, claves_.size() * 2), 0);
+            std::vector<quint32> lugares(claves.size(), 0);
+            claves_.swap(claves);
+            lugares_.swap(lugares);
+            for (size_t i = 0; i < claves.size(); ++i)
+                if (claves[i] != 0)
+                    Poner(claves[i], lugares[i]);
+        }
+        Poner(clave, lugar);
+    }
+    // Forgets the texts at or past that place of the arena.
+    void Cortar(quint32 largo) {
+        std::vector<quint64> claves;
+        std::vector<quint32> lugares;
+        claves.swap(claves_);
+        lugares.swap(lugares_);
+        const bool activo = activo_;
+        Vaciar();
+        activo_ = activo;
+        for (size_t i = 0; i < claves.size(); ++i)
+            if (claves[i] != 0 && lugares[i] < largo)
+                Agregar(claves[i], lugares[i]);
+    }
+    void Vaciar() {
+        claves_ = {};
+        lugares_ = {};
+        cuantos_ = 0;
+        activo_ = true;
+    }
+    size_t Bytes() const { return claves_.capacity() * 8 + lugares_.capacity() * 4; }
+
+private:
+    static size_t Hash(quint64 k) { return size_t((k * 0x9e3779b97f4a7c15ull) >> 32); }
+    void Poner(quint64 clave, quint32 lugar) {
+        const size_t mascara = claves_.size() - 1;
+        size_t i = Hash(clave) & mascara;
+        while (claves_[i] != 0)
+            i = (i + 1) & mascara;
+        claves_[i] = clave;
+        lugares_[i] = lugar;
+    }
+    void Soltar() {
+        claves_ = {};
+        lugares_ = {};
+        activo_ = false;
+    }
+
+    std::vector<quint64> claves_;
+    std::vector<quint32> lugares_;
+    size_t cuantos_ = 0;
+    bool activo_ = true;
+};
 
 // A text or bytes value as the arena holds it.
 struct TextoArena {
@@ -78,8 +157,7 @@ struct ColumnaCompacta {
     int ancho = 4;
     std::vector<unsigned char> datos;  // ancho bytes a row
     std::vector<quint64> nulos;        // a bit a row, set when null
-    QHash<QByteArray, quint32> repetidos;
-    bool sinRepetidos = false;
+    Repetidos repetidos;
 
     bool EsNulo(quint32 f) const { return (nulos[f >> 6] >> (f & 63)) & 1u; }
     void FijarNulo(quint32 f, bool nulo) {
@@ -114,70 +192,70 @@ struct AlmacenCompacto {
     std::vector<char> arena;
     std::vector<quint64> borradas;
     quint32 filas = 0;
+    quint32 capacidad = 0;
     // Every live row sorted by a field, for each order asked for.
     std::vector<std::pair<int, std::vector<quint32>>> ordenes;
     std::vector<HashCompacto> hashes;
 
     bool Borrada(quint32 f) const { return (borradas[f >> 6] >> (f & 63)) & 1u; }
 
-    // A new row, every value null.
+    // A new row, every value null. Rows past the last one are kept null and
+    // zero, so that a new row needs nothing written.
     quint32 AgregarFila() {
-        const quint32 f = filas;
-        if (f == std::numeric_limits<quint32>::max() - 1)
-            throw ErrorDatos(ErrorDatos::Tipo::EstructuraNoValida,
-                             QStringLiteral("El conjunto de datos no admite más registros."));
-        if ((f & 63) == 0) {
-            borradas.push_back(0);
-            for (auto& c : columnas)
-                c.nulos.push_back(0);
+        if (filas == capacidad) {
+            if (filas >= std::numeric_limits<quint32>::max() / 2)
+                throw ErrorDatos(ErrorDatos::Tipo::EstructuraNoValida,
+                                 QStringLiteral("El conjunto de datos no admite más registros."));
+            Reservar(std::max<quint32>(1024, capacidad + capacidad / 2));
         }
+        return filas++;
+    }
+    void Reservar(quint32 n) {
+        const size_t palabras = (size_t(n) + 63) / 64;
         for (auto& c : columnas) {
-            c.datos.resize(c.datos.size() + size_t(c.ancho));
-            c.FijarNulo(f, true);
+            c.datos.resize(size_t(n) * size_t(c.ancho));
+            c.nulos.resize(palabras, ~quint64(0));
         }
-        ++filas;
-        return f;
+        borradas.resize(palabras, 0);
+        capacidad = n;
     }
 
     // Back to n rows and an arena of largo bytes (a load that failed).
     void Truncar(quint32 n, size_t largo) {
-        filas = n;
-        const size_t palabras = (size_t(n) + 63) / 64;
-        auto cortarBits = [&](std::vector<quint64>& bits) {
-            bits.resize(palabras);
-            if (n & 63)
-                bits.back() &= (quint64(1) << (n & 63)) - 1;
-        };
-        cortarBits(borradas);
         for (auto& c : columnas) {
-            c.datos.resize(size_t(n) * size_t(c.ancho));
-            cortarBits(c.nulos);
-            for (auto it = c.repetidos.begin(); it != c.repetidos.end();)
-                it = it.value() >= largo ? c.repetidos.erase(it) : std::next(it);
+            for (quint32 f = n; f < filas; ++f)
+                c.FijarNulo(f, true);
+            std::fill(c.datos.begin() + std::ptrdiff_t(size_t(n) * size_t(c.ancho)), c.datos.end(), 0);
+            c.repetidos.Cortar(quint32(largo));
         }
+        filas = n;
         arena.resize(largo);
     }
 
+    // Memory held to the rows there are.
     void Ajustar() {
+        const size_t palabras = (size_t(filas) + 63) / 64;
         for (auto& c : columnas) {
+            c.datos.resize(size_t(filas) * size_t(c.ancho));
             c.datos.shrink_to_fit();
+            c.nulos.resize(palabras);
             c.nulos.shrink_to_fit();
         }
+        borradas.resize(palabras);
         borradas.shrink_to_fit();
         arena.shrink_to_fit();
+        capacidad = filas;
     }
 
     // The place in the arena of a value: a length (shifted left, the low bit
     // set for UTF-8) in 7-bit groups, then the bytes.
     quint32 Guardar(ColumnaCompacta& c, const char* b, quint32 n, bool utf8) {
-        char clave[kLargoRepetible + 1];
-        const bool repetible = !c.sinRepetidos && n <= quint32(kLargoRepetible);
+        const bool repetible = c.repetidos.Activo() && n <= Repetidos::kLargoMaximo;
+        const quint64 clave = repetible ? Repetidos::Clave(b, n, utf8) : 0;
         if (repetible) {
-            clave[0] = utf8 ? 1 : 0;
-            std::memcpy(clave + 1, b, n);
-            const auto it = c.repetidos.constFind(QByteArray::fromRawData(clave, qsizetype(n) + 1));
-            if (it != c.repetidos.constEnd())
-                return it.value();
+            const qint64 lugar = c.repetidos.Buscar(clave);
+            if (lugar >= 0)
+                return quint32(lugar);
         }
         const size_t lugar = arena.size();
         if (lugar + n + 5 > std::numeric_limits<quint32>::max())
@@ -190,13 +268,8 @@ struct AlmacenCompacto {
             arena.push_back(char(byte | (cabeza ? 0x80 : 0)));
         } while (cabeza);
         arena.insert(arena.end(), b, b + n);
-        if (repetible) {
-            c.repetidos.insert(QByteArray(clave, qsizetype(n) + 1), quint32(lugar));
-            if (c.repetidos.size() > kMaximoRepetidos) {
-                c.sinRepetidos = true;
-                c.repetidos = {};
-            }
-        }
+        if (repetible)
+            c.repetidos.Agregar(clave, quint32(lugar));
         return quint32(lugar);
     }
 
@@ -492,12 +565,12 @@ void TDataSetCompacto::EmptyDataSet() {
     for (auto& c : al.columnas) {
         c.datos = {};
         c.nulos = {};
-        c.repetidos = {};
-        c.sinRepetidos = false;
+        c.repetidos.Vaciar();
     }
     al.arena = {};
     al.borradas = {};
     al.filas = 0;
+    al.capacidad = 0;
     al.ordenes.clear();
     for (auto& h : al.hashes)
         h.vigente = false;
@@ -529,9 +602,24 @@ const std::vector<QVariant>& TDataSetCompacto::Copiar(quint32 fisica) const {
     Copia& c = copias_[siguienteCopia_];
     siguienteCopia_ = (siguienteCopia_ + 1) % copias_.size();
     c.fila = fisica;
-    c.valores.resize(size_t(FieldCount()));
-    for (int i = 0; i < FieldCount(); ++i)
-        c.valores[size_t(i)] = almacen_->Leer(i, fisica);
+    const AlmacenCompacto& al = *almacen_;
+    const int n = FieldCount();
+    // A row's values lie in a column each: their places are asked for all
+    // at once, then the texts', so that the memory is waited for twice, not
+    // once a value.
+    for (int i = 0; i < n; ++i) {
+        const ColumnaCompacta& col = al.columnas[size_t(i)];
+        __builtin_prefetch(col.En(fisica));
+        __builtin_prefetch(&col.nulos[fisica >> 6]);
+    }
+    for (int i = 0; i < n; ++i) {
+        const ColumnaCompacta& col = al.columnas[size_t(i)];
+        if (detalle::EnArena(col.tipo) && !col.EsNulo(fisica))
+            __builtin_prefetch(al.arena.data() + col.Leer<quint32>(fisica));
+    }
+    c.valores.resize(size_t(n));
+    for (int i = 0; i < n; ++i)
+        c.valores[size_t(i)] = al.Leer(i, fisica);
     return c.valores;
 }
 
@@ -683,12 +771,47 @@ bool TDataSetCompacto::LocalizarInicio(const QString& campo, const QString& text
     };
     int fila = -1;
     if (esTexto && indiceOrden_ == k) {
-        // The rows that begin with texto stand together from the first row not below it.
-        auto it = std::lower_bound(vista_.begin(), vista_.end(), texto, [&](quint32 f, const QString& t) {
-            return valor(f).compare(t, Qt::CaseInsensitive) < 0;
-        });
-        if (it != vista_.end() && valor(*it).startsWith(texto, Qt::CaseInsensitive))
-            fila = int(it - vista_.begin());
+        // The rows that begin with texto stand together from the first row not
+        // below it. Latin-1 texts are compared where they are stored.
+        bool sustitutos = false;
+        std::u16string plegado;
+        plegado.reserve(size_t(texto.size()));
+        for (QChar ch : texto) {
+            sustitutos = sustitutos || ch.isSurrogate();
+            plegado.push_back(ch.toCaseFolded().unicode());
+        }
+        const char16_t* tabla = detalle::TablaPlegado().c;
+        // <0, 0 or >0 as the row's text compares with texto; *prefijo tells
+        // whether it begins with it.
+        auto comparar = [&](quint32 f, bool* prefijo) {
+            const detalle::TextoArena t = c.EsNulo(f) ? detalle::TextoArena{} : al.Texto(c, f);
+            if (t.utf8 || sustitutos) {
+                const QString v = t.AQString();
+                if (prefijo)
+                    *prefijo = v.startsWith(texto, Qt::CaseInsensitive);
+                return v.compare(texto, Qt::CaseInsensitive);
+            }
+            const size_t m = std::min(size_t(t.largo), plegado.size());
+            for (size_t i = 0; i < m; ++i) {
+                const char16_t a = tabla[static_cast<unsigned char>(t.datos[i])];
+                if (a != plegado[i]) {
+                    if (prefijo)
+                        *prefijo = false;
+                    return a < plegado[i] ? -1 : 1;
+                }
+            }
+            if (prefijo)
+                *prefijo = size_t(t.largo) >= plegado.size();
+            return int(t.largo) - int(plegado.size());
+        };
+        auto it =
+            std::lower_bound(vista_.begin(), vista_.end(), 0, [&](quint32 f, int) { return comparar(f, nullptr) < 0; });
+        bool prefijo = false;
+        if (it != vista_.end()) {
+            comparar(*it, &prefijo);
+            if (prefijo)
+                fila = int(it - vista_.begin());
+        }
     } else {
         for (size_t i = 0; i < vista_.size(); ++i)
             if (valor(vista_[i]).startsWith(texto, Qt::CaseInsensitive)) {
