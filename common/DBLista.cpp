@@ -49,12 +49,14 @@ TDBLista::TDBLista(QWidget* padre) : QTableView(padre), modelo_(new TModeloDataS
 TDBLista::~TDBLista() = default;
 
 void TDBLista::SetDataSet(TClientDataSet* ds) {
+    cliente_ = ds;
     Enlazar(ds, ds ? std::function<bool(const QString&, const QString&)>(
                          [ds](const QString& c, const QString& t) { return ds->LocalizarInicio(c, t); })
                    : nullptr);
 }
 
 void TDBLista::SetDataSet(TDataSetCompacto* ds) {
+    cliente_ = nullptr;
     Enlazar(ds, ds ? std::function<bool(const QString&, const QString&)>(
                          [ds](const QString& c, const QString& t) { return ds->LocalizarInicio(c, t); })
                    : nullptr);

@@ -34,9 +34,10 @@ public:
     ~TDBLista() override;
 
     void SetDataSet(TClientDataSet* ds);
+    // A compact data set instead; DataSet() then answers null.
     void SetDataSet(TDataSetCompacto* ds);
     void SetDataSet(std::nullptr_t) { SetDataSet(static_cast<TClientDataSet*>(nullptr)); }
-    TDataSet* DataSet() const { return ds_; }
+    TClientDataSet* DataSet() const { return cliente_; }
     TModeloDataSet* Modelo() const { return modelo_; }
     // The columns in the model's order (hidden ones stay in the model).
     void SetColumnas(const std::vector<TColumna>& columnas);
@@ -79,6 +80,7 @@ private:
     void Enlazar(TDataSet* ds, std::function<bool(const QString&, const QString&)> localizar);
 
     TDataSet* ds_ = nullptr;
+    TClientDataSet* cliente_ = nullptr;
     // The data set's search by typing.
     std::function<bool(const QString&, const QString&)> localizar_;
     TModeloDataSet* modelo_;
