@@ -51,27 +51,32 @@ int Ancho(TFieldType t) {
 }  // namespace
 
 // A column's short texts already in the arena, kept once while they are few
-// (codes, flags, unit names); a column of mostly distinct ones (names,
-// barcodes) stops looking them up. A text of up to 7 bytes is its own key:
-// the bytes, its length, whether it is UTF-8 and a mark that the slot is used.
+// (codes, flags, unit names, places); a column of mostly distinct ones
+// (names, barcodes) stops looking them up. Found by a hash of the text and
+// checked against the arena.
 class Repetidos {
 public:
-    static constexpr quint32 kLargoMaximo = 7;
-    static constexpr quint32 kMaximo = 1024;
+    static constexpr quint32 kLargoMaximo = 32;
+    static constexpr size_t kMaximo = 1024;
 
     static quint64 Clave(const char* b, quint32 n, bool utf8) {
-        quint64 k = 0;
-        std::memcpy(&k, b, n);
-        return k | (quint64(n) << 56) | (quint64(utf8) << 59) | (quint64(1) << 63);
+        quint64 h = 1469598103934665603ull ^ (quint64(n) << 1) ^ quint64(utf8);
+        for (quint32 i = 0; i < n; ++i) {
+            h ^= static_cast<unsigned char>(b[i]);
+            h *= 1099511628211ull;
+        }
+        return h | (quint64(1) << 63);  // never 0, the empty slot
     }
     bool Activo() const { return activo_; }
-    // The place of the text, or -1.
-    qint64 Buscar(quint64 clave) const {
+    // The place of a text whose key is clave and that mismo says is the one
+    // sought, or -1.
+    template <typename Mismo>
+    qint64 Buscar(quint64 clave, Mismo mismo) const {
         if (claves_.empty())
             return -1;
         const size_t mascara = claves_.size() - 1;
         for (size_t i = Hash(clave) & mascara; claves_[i] != 0; i = (i + 1) & mascara)
-            if (claves_[i] == clave)
+            if (claves_[i] == clave && mismo(lugares_[i]))
                 return lugares_[i];
         return -1;
     }
@@ -152,20 +157,50 @@ struct TextoArena {
     }
 };
 
+// A field's values. While a column holds at most 256 distinct values (flags,
+// rates, unit names, a text kept once), a row holds one byte, the value's
+// number among them; past that every row holds its value. The first of the
+// distinct values is all zero bytes, what a null or a row not yet written
+// holds.
 struct ColumnaCompacta {
+    static constexpr size_t kCodigos = 256;
+
     TFieldType tipo = ftUnknown;
-    int ancho = 4;
-    std::vector<unsigned char> datos;  // ancho bytes a row
-    std::vector<quint64> nulos;        // a bit a row, set when null
+    int ancho = 4;  // bytes of a value
+    bool codificada = true;
+    std::vector<unsigned char> datos;      // a byte a row while codificada, else ancho bytes
+    std::vector<unsigned char> distintos;  // ancho bytes each
+    std::vector<quint16> porValor;         // open addressing: number + 1, 0 empty
+    unsigned char ultimo = 0;              // the number last stored
+    qint64 ultimoTexto = -1;               // the place of the text last stored
+    std::vector<quint64> nulos;            // a bit a row, set when null
     Repetidos repetidos;
 
+    void Reiniciar(TFieldType t) {
+        tipo = t;
+        ancho = Ancho(t);
+        codificada = true;
+        ultimo = 0;
+        ultimoTexto = -1;
+        datos = {};
+        distintos.assign(size_t(ancho), 0);
+        porValor.assign(2 * kCodigos, 0);
+        porValor[Ranura(distintos.data())] = 1;
+        nulos = {};
+        repetidos.Vaciar();
+    }
+    size_t AnchoFila() const { return codificada ? 1 : size_t(ancho); }
     bool EsNulo(quint32 f) const { return (nulos[f >> 6] >> (f & 63)) & 1u; }
     void FijarNulo(quint32 f, bool nulo) {
         const quint64 bit = quint64(1) << (f & 63);
         nulos[f >> 6] = nulo ? (nulos[f >> 6] | bit) : (nulos[f >> 6] & ~bit);
     }
-    unsigned char* En(quint32 f) { return datos.data() + size_t(f) * size_t(ancho); }
-    const unsigned char* En(quint32 f) const { return datos.data() + size_t(f) * size_t(ancho); }
+    // Where row f's value lies (among the distinct ones while codificada).
+    const unsigned char* En(quint32 f) const {
+        return codificada ? distintos.data() + size_t(datos[f]) * size_t(ancho)
+                          : datos.data() + size_t(f) * size_t(ancho);
+    }
+    const unsigned char* Fila(quint32 f) const { return datos.data() + size_t(f) * AnchoFila(); }
     template <typename T>
     T Leer(quint32 f, int desplazamiento = 0) const {
         T v;
@@ -173,8 +208,63 @@ struct ColumnaCompacta {
         return v;
     }
     template <typename T>
-    void Escribir(quint32 f, T v, int desplazamiento = 0) {
-        std::memcpy(En(f) + desplazamiento, &v, sizeof v);
+    void Escribir(quint32 f, T v) {
+        static_assert(sizeof v <= 8);
+        unsigned char crudo[12] = {};
+        std::memcpy(crudo, &v, sizeof v);
+        Poner(f, crudo);
+    }
+    // Row f holds the ancho bytes of crudo.
+    void Poner(quint32 f, const unsigned char* crudo) {
+        if (!codificada) {
+            std::memcpy(datos.data() + size_t(f) * size_t(ancho), crudo, size_t(ancho));
+            return;
+        }
+        // Rows read in a row often repeat the value before.
+        if (std::memcmp(distintos.data() + size_t(ultimo) * size_t(ancho), crudo, size_t(ancho)) == 0) {
+            datos[f] = ultimo;
+            return;
+        }
+        const size_t mascara = porValor.size() - 1;
+        size_t i = Ranura(crudo);
+        for (; porValor[i] != 0; i = (i + 1) & mascara) {
+            const size_t n = porValor[i] - 1u;
+            if (std::memcmp(distintos.data() + n * size_t(ancho), crudo, size_t(ancho)) == 0) {
+                datos[f] = ultimo = static_cast<unsigned char>(n);
+                return;
+            }
+        }
+        const size_t n = distintos.size() / size_t(ancho);
+        if (n == kCodigos) {
+            Descodificar();
+            Poner(f, crudo);
+            return;
+        }
+        distintos.insert(distintos.end(), crudo, crudo + ancho);
+        porValor[i] = quint16(n + 1);
+        datos[f] = ultimo = static_cast<unsigned char>(n);
+    }
+
+private:
+    size_t Ranura(const unsigned char* crudo) const {
+        quint64 h = 1469598103934665603ull;
+        for (int i = 0; i < ancho; ++i) {
+            h ^= crudo[i];
+            h *= 1099511628211ull;
+        }
+        return size_t(h >> 20) & (porValor.size() - 1);
+    }
+    // Every row its own value from now on.
+    void Descodificar() {
+        const size_t filas = datos.size();
+        std::vector<unsigned char> planos(filas * size_t(ancho));
+        for (size_t f = 0; f < filas; ++f)
+            std::memcpy(planos.data() + f * size_t(ancho), distintos.data() + size_t(datos[f]) * size_t(ancho),
+                        size_t(ancho));
+        datos.swap(planos);
+        codificada = false;
+        distintos = {};
+        porValor = {};
     }
 };
 
@@ -213,7 +303,7 @@ struct AlmacenCompacto {
     void Reservar(quint32 n) {
         const size_t palabras = (size_t(n) + 63) / 64;
         for (auto& c : columnas) {
-            c.datos.resize(size_t(n) * size_t(c.ancho));
+            c.datos.resize(size_t(n) * c.AnchoFila());
             c.nulos.resize(palabras, ~quint64(0));
         }
         borradas.resize(palabras, 0);
@@ -225,8 +315,10 @@ struct AlmacenCompacto {
         for (auto& c : columnas) {
             for (quint32 f = n; f < filas; ++f)
                 c.FijarNulo(f, true);
-            std::fill(c.datos.begin() + std::ptrdiff_t(size_t(n) * size_t(c.ancho)), c.datos.end(), 0);
+            std::fill(c.datos.begin() + std::ptrdiff_t(size_t(n) * c.AnchoFila()), c.datos.end(), 0);
             c.repetidos.Cortar(quint32(largo));
+            if (c.ultimoTexto >= qint64(largo))
+                c.ultimoTexto = -1;
         }
         filas = n;
         arena.resize(largo);
@@ -236,7 +328,7 @@ struct AlmacenCompacto {
     void Ajustar() {
         const size_t palabras = (size_t(filas) + 63) / 64;
         for (auto& c : columnas) {
-            c.datos.resize(size_t(filas) * size_t(c.ancho));
+            c.datos.resize(size_t(filas) * c.AnchoFila());
             c.datos.shrink_to_fit();
             c.nulos.resize(palabras);
             c.nulos.shrink_to_fit();
@@ -251,11 +343,18 @@ struct AlmacenCompacto {
     // set for UTF-8) in 7-bit groups, then the bytes.
     quint32 Guardar(ColumnaCompacta& c, const char* b, quint32 n, bool utf8) {
         const bool repetible = c.repetidos.Activo() && n <= Repetidos::kLargoMaximo;
-        const quint64 clave = repetible ? Repetidos::Clave(b, n, utf8) : 0;
+        quint64 clave = 0;
+        auto mismo = [&](quint32 l) {
+            const TextoArena t = TextoEn(l);
+            return t.largo == n && t.utf8 == utf8 && std::memcmp(t.datos, b, n) == 0;
+        };
         if (repetible) {
-            const qint64 lugar = c.repetidos.Buscar(clave);
+            if (c.ultimoTexto >= 0 && mismo(quint32(c.ultimoTexto)))
+                return quint32(c.ultimoTexto);
+            clave = Repetidos::Clave(b, n, utf8);
+            const qint64 lugar = c.repetidos.Buscar(clave, mismo);
             if (lugar >= 0)
-                return quint32(lugar);
+                return quint32(c.ultimoTexto = lugar);
         }
         const size_t lugar = arena.size();
         if (lugar + n + 5 > std::numeric_limits<quint32>::max())
@@ -268,13 +367,16 @@ struct AlmacenCompacto {
             arena.push_back(char(byte | (cabeza ? 0x80 : 0)));
         } while (cabeza);
         arena.insert(arena.end(), b, b + n);
-        if (repetible)
+        if (repetible) {
             c.repetidos.Agregar(clave, quint32(lugar));
+            c.ultimoTexto = qint64(lugar);
+        }
         return quint32(lugar);
     }
 
-    TextoArena Texto(const ColumnaCompacta& c, quint32 f) const {
-        const char* p = arena.data() + c.Leer<quint32>(f);
+    TextoArena Texto(const ColumnaCompacta& c, quint32 f) const { return TextoEn(c.Leer<quint32>(f)); }
+    TextoArena TextoEn(quint32 lugar) const {
+        const char* p = arena.data() + lugar;
         quint64 cabeza = 0;
         int corrimiento = 0;
         unsigned char byte;
@@ -302,7 +404,8 @@ struct AlmacenCompacto {
     void Escribir(int campo, quint32 f, const QVariant& v) {
         ColumnaCompacta& c = columnas[size_t(campo)];
         if (v.isNull() || !v.isValid()) {
-            std::memset(c.En(f), 0, size_t(c.ancho));
+            const unsigned char ceros[12] = {};
+            c.Poner(f, ceros);
             c.FijarNulo(f, true);
             return;
         }
@@ -315,8 +418,12 @@ struct AlmacenCompacto {
         case ftDate: c.Escribir<qint64>(f, v.toDate().toJulianDay()); break;
         case ftDateTime: {
             const QDateTime d = v.toDateTime();
-            c.Escribir<qint64>(f, d.date().toJulianDay());
-            c.Escribir<qint32>(f, d.time().msecsSinceStartOfDay(), 8);
+            const qint64 dia = d.date().toJulianDay();
+            const qint32 ms = d.time().msecsSinceStartOfDay();
+            unsigned char crudo[12];
+            std::memcpy(crudo, &dia, 8);
+            std::memcpy(crudo + 8, &ms, 4);
+            c.Poner(f, crudo);
             break;
         }
         case ftBoolean: c.Escribir<quint8>(f, v.toBool() ? 1 : 0); break;
@@ -544,8 +651,7 @@ void TDataSetCompacto::AbrirAlmacen() {
     auto al = std::make_unique<AlmacenCompacto>();
     al->columnas.resize(size_t(FieldCount()));
     for (int i = 0; i < FieldCount(); ++i) {
-        al->columnas[size_t(i)].tipo = Fields(i).DataType();
-        al->columnas[size_t(i)].ancho = detalle::Ancho(Fields(i).DataType());
+        al->columnas[size_t(i)].Reiniciar(Fields(i).DataType());
     }
     almacen_ = std::move(al);
     OlvidarCopias();
@@ -562,11 +668,8 @@ void TDataSetCompacto::EmptyDataSet() {
     ExigirActivo();
     Cancel();
     AlmacenCompacto& al = *almacen_;
-    for (auto& c : al.columnas) {
-        c.datos = {};
-        c.nulos = {};
-        c.repetidos.Vaciar();
-    }
+    for (auto& c : al.columnas)
+        c.Reiniciar(c.tipo);
     al.arena = {};
     al.borradas = {};
     al.filas = 0;
@@ -585,7 +688,8 @@ size_t TDataSetCompacto::BytesOcupados() const {
     const AlmacenCompacto& al = *almacen_;
     size_t n = al.arena.capacity() + al.borradas.capacity() * 8 + vista_.capacity() * 4;
     for (const auto& c : al.columnas)
-        n += c.datos.capacity() + c.nulos.capacity() * 8;
+        n += c.datos.capacity() + c.distintos.capacity() + c.porValor.capacity() * 2 + c.nulos.capacity() * 8 +
+             c.repetidos.Bytes();
     for (const auto& o : al.ordenes)
         n += o.second.capacity() * 4;
     for (const auto& h : al.hashes)
@@ -609,7 +713,7 @@ const std::vector<QVariant>& TDataSetCompacto::Copiar(quint32 fisica) const {
     // once a value.
     for (int i = 0; i < n; ++i) {
         const ColumnaCompacta& col = al.columnas[size_t(i)];
-        __builtin_prefetch(col.En(fisica));
+        __builtin_prefetch(col.Fila(fisica));
         __builtin_prefetch(&col.nulos[fisica >> 6]);
     }
     for (int i = 0; i < n; ++i) {

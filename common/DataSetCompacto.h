@@ -6,10 +6,12 @@
 // a QVariant per value:
 //   - numbers, dates and flags as plain values, a column per field, of the
 //     field's own width (ftSmallint 2 bytes, ftInteger 4, ftFloat 8, ...);
+//     a column of at most 256 distinct values (flags, rates, unit names)
+//     keeps a byte a row, the value's number among them;
 //   - texts and bytes in one arena, a 4-byte place per value; a text of
 //     Latin-1 characters (every text the databases give) takes a byte a
 //     character, any other is kept in UTF-8; a column's short texts that
-//     repeat ("S", "N", a unit name) are kept once;
+//     repeat ("S", "N", a unit, a shelf) are kept once;
 //   - nulls as one bit per value.
 // A row read through the cursor, a view or a Locate is made into values when
 // it is read (the last few such rows are kept made); what a field reads and
