@@ -6,7 +6,7 @@
 // read by its typed reader and dropped, and the rows read into a plain array
 // of structs. Each is timed three times, alternating, and the best kept. The
 // memory the loaded list holds per product is the growth of the bytes malloc
-// hands out (and of the resident size) across Cargar. Then 100,000
+// hands out across the first Cargar of each size. Then 100,000
 // BuscarArticulo calls on barcodes (sorted by barcode) at the last size,
 // beside lower_bound on a sorted array of the same barcodes.
 //   bench_listas [PRODUCTS[,PRODUCTS...] [LOOKUPS]]
@@ -20,7 +20,6 @@
 #include "bench/TiendaBench.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QStringList>
 
 #include <algorithm>
@@ -30,22 +29,12 @@
 #include <vector>
 
 #include <malloc.h>
-#include <unistd.h>
 
 using Reloj = std::chrono::steady_clock;
 
 namespace {
 
 double Segundos(Reloj::time_point desde) { return std::chrono::duration<double>(Reloj::now() - desde).count(); }
-
-// Resident memory of this process in bytes.
-double Residente() {
-    QFile f(QStringLiteral("/proc/self/statm"));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    const QList<QByteArray> partes = f.readAll().split(' ');
-    return partes.size() > 1 ? partes[1].toDouble() * double(sysconf(_SC_PAGESIZE)) : 0;
-}
 
 // Bytes malloc has handed out and not taken back.
 double EnUso() {
@@ -193,7 +182,7 @@ int main(int argc, char** argv) {
         // Warm the engine's cache with one bare read first.
         soloFetch();
         double tFetch = 1e300, tLeidos = 1e300, tArreglo = 1e300, tCarga = 1e300;
-        double bytesMalloc = 0, bytesResidente = 0;
+        double bytes = 0;
         double suma = 0;
         for (int ronda = 0; ronda < 3; ++ronda) {
             Reloj::time_point inicio = Reloj::now();
@@ -208,14 +197,12 @@ int main(int argc, char** argv) {
             filas = {};
             lista.reset();
             lista = std::make_unique<TListaArticulos>(captura);
-            const double antesMalloc = EnUso(), antesResidente = Residente();
+            const double antes = EnUso();
             inicio = Reloj::now();
             lista->Cargar();
             tCarga = std::min(tCarga, Segundos(inicio));
-            if (ronda == 0) {
-                bytesMalloc = (EnUso() - antesMalloc) / productos;
-                bytesResidente = (Residente() - antesResidente) / productos;
-            }
+            if (ronda == 0)
+                bytes = (EnUso() - antes) / productos;
             if (lista->CdsArticulos.RecordCount() != productos || n != productos) {
                 std::fprintf(stderr, "se leyeron %d y %d productos de %d\n", lista->CdsArticulos.RecordCount(), n,
                              productos);
@@ -227,8 +214,7 @@ int main(int argc, char** argv) {
                     tArreglo, tCarga);
         std::printf("  Cargar / fetch %.2f (goal <= 1.5), / fetch + read %.2f, / into structs %.2f\n", tCarga / tFetch,
                     tCarga / tLeidos, tCarga / tArreglo);
-        std::printf("  memoria de la lista: %.0f bytes por producto (malloc), %.0f (resident)\n", bytesMalloc,
-                    bytesResidente);
+        std::printf("  memoria de la lista: %.0f bytes por producto\n", bytes);
     }
 
     // Lookups: existing barcodes in random order.
