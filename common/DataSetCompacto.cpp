@@ -4,8 +4,6 @@
 #include "common/ExpresionDataSet.h"
 #include "platform/Firebird.h"
 
-#include <QHash>
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
