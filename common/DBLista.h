@@ -5,9 +5,9 @@
 // selects whole rows, and searches by typing: printable keys build a search
 // text that moves the data set to the first row whose first column (the
 // column shown first, whatever its place in the model) begins with it
-// (LocalizarInicio of its client or compact data set); a key that would match nothing is not
-// added, Backspace takes the last one back. With no rows it reads "No hay
-// información disponible".
+// (LocalizarInicio of its client or compact data set); a key that would
+// match nothing is not added, Backspace takes the last one back. With no
+// rows it reads "No hay información disponible".
 //
 // Keys reach OnTecla first (the forms turn them into function codes there);
 // true means the form used the key.

@@ -14,8 +14,10 @@
 //     repeat ("S", "N", a unit, a shelf) are kept once;
 //   - nulls as one bit per value.
 // A row read through the cursor, a view or a Locate is made into values when
-// it is read (the last few such rows are kept made); what a field reads and
-// writes is exactly what a TClientDataSet of the same fields holds.
+// it is read, and the last four such rows are kept made: a value read by
+// reference (ValorVisible, ValorRegistro) stays valid until four other rows
+// have been read or the row changes. What a field reads and writes is
+// exactly what a TClientDataSet of the same fields holds.
 //
 // Order: SetOrden(field) sorts ascending by one data field, texts without
 // regard to letter case, nulls first, equal keys in the order the rows came

@@ -7,9 +7,9 @@
 // function codes.
 //
 // Sorting is by one field, ascending and without regard to letter case, so
-// that the search by typing (LocalizarInicio) is a binary
-// search on the first column. Column and field names reach SQL only from the
-// fixed lists below; values the cashier typed are always bound as parameters.
+// that the search by typing (LocalizarInicio) is a binary search on the
+// first column. Column and field names reach SQL only from the fixed lists
+// below; values the cashier typed are always bound as parameters.
 //
 // How line entry uses the product list:
 //   - a typed code: lista.BuscarArticulo(captura.ColumnaBusquedaDefecto,
