@@ -1,12 +1,15 @@
-// The product list the till loads at every start: N generated products
-// (200,000 by default) read into CdsArticulos by TListaArticulos::Cargar,
-// beside a bare fetch of the same statement into a plain array of structs
-// (same embedded engine, same read-committed station transaction); then
-// 100,000 BuscarArticulo calls on barcodes (sorted by barcode), beside
-// lower_bound on a sorted array of the same barcodes. Prints both times, the
-// ratios and the memory the loaded list holds per product (resident size
-// before and after).
-//   bench_listas [PRODUCTS [LOOKUPS]]
+// The product list the till loads at every start: generated products (50,000
+// then 200,000 by default) read into CdsArticulos by TListaArticulos::Cargar,
+// beside bare fetches of the same statement in the same embedded engine and
+// read-committed station transaction: the rows fetched into nothing (the
+// engine's own fetch through platform/Firebird.h), the rows with every value
+// read by its typed reader and dropped, and the rows read into a plain array
+// of structs. Each is timed three times, alternating, and the best kept. The
+// memory the loaded list holds per product is the growth of the bytes malloc
+// hands out across the first Cargar of each size. Then 100,000
+// BuscarArticulo calls on barcodes (sorted by barcode) at the last size,
+// beside lower_bound on a sorted array of the same barcodes.
+//   bench_listas [PRODUCTS[,PRODUCTS...] [LOOKUPS]]
 // The till is a copy of the test run's shared install (tests/support), made
 // in a temporary folder and removed at the end.
 #include "till/core/CapturaVenta.h"
@@ -17,7 +20,7 @@
 #include "bench/TiendaBench.h"
 
 #include <QCoreApplication>
-#include <QFile>
+#include <QStringList>
 
 #include <algorithm>
 #include <chrono>
@@ -25,7 +28,7 @@
 #include <random>
 #include <vector>
 
-#include <unistd.h>
+#include <malloc.h>
 
 using Reloj = std::chrono::steady_clock;
 
@@ -33,13 +36,10 @@ namespace {
 
 double Segundos(Reloj::time_point desde) { return std::chrono::duration<double>(Reloj::now() - desde).count(); }
 
-// Resident memory of this process in bytes.
-double Residente() {
-    QFile f(QStringLiteral("/proc/self/statm"));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    const QList<QByteArray> partes = f.readAll().split(' ');
-    return partes.size() > 1 ? partes[1].toDouble() * double(sysconf(_SC_PAGESIZE)) : 0;
+// Bytes malloc has handed out and not taken back.
+double EnUso() {
+    const struct mallinfo2 m = mallinfo2();
+    return double(m.uordblks) + double(m.hblkhd);
 }
 
 QString Barras(int n) {
@@ -70,7 +70,10 @@ struct Fila {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    const int productos = argc > 1 ? std::max(1, std::atoi(argv[1])) : 200000;
+    std::vector<int> tamanos;
+    for (const QString& t : QString::fromLocal8Bit(argc > 1 ? argv[1] : "50000,200000").split(u','))
+        tamanos.push_back(std::max(1, t.toInt()));
+    std::sort(tamanos.begin(), tamanos.end());
     const int busquedas = argc > 2 ? std::max(1, std::atoi(argv[2])) : 100000;
     bench::CajaBench caja;
     if (!caja.Iniciar())
@@ -84,11 +87,16 @@ int main(int argc, char** argv) {
             dm.IBDtbEstacion.ExecuteImmediate(
                 tr, QStringLiteral(
                         "INSERT INTO UNIDAD (CODIGO, NOMBRE, SIGLA, TIPO) VALUES (1, 'UNIDAD', 'UND', 'Unidad')"));
+        tr.Commit();
+    }
+    int hechos = 0;
+    auto generar = [&](int hasta) {
+        fb::Transaction tr(dm.IBDtbEstacion);
         fb::Query q(dm.IBDtbEstacion, tr,
                     QStringLiteral("INSERT INTO PRODUCTO (CODIGO, SUBCODIGO, NOMBRE, CLASIFICACION, CODIGO_BARRAS, "
                                    "REFERENCIA, TIPO, PESABLE, PRECIO_UNITARIO, TARIFA_IVA, FACTURABLE, UBICACION) "
                                    "VALUES (:C, 1, :N, '01', :B, :R, 'N', 'N', :P, 19, 'S', 'PASILLO 4')"));
-        for (int n = 1; n <= productos; ++n) {
+        for (int n = hechos + 1; n <= hasta; ++n) {
             q.ParamByName(QStringLiteral("C")).SetInteger(n);
             q.ParamByName(QStringLiteral("N")).SetString(QStringLiteral("PRODUCTO DE PRUEBA NUMERO %1").arg(n));
             q.ParamByName(QStringLiteral("B")).SetString(Barras(n));
@@ -97,12 +105,40 @@ int main(int argc, char** argv) {
             q.ExecQuery();
         }
         tr.Commit();
-    }
+        hechos = hasta;
+    };
 
-    // Warm the engine's cache with one bare read first.
-    auto desnudo = [&] {
+    // The statement's rows fetched and nothing read out of them.
+    auto soloFetch = [&] {
+        fb::Transaction& tr = dm.IBTranEstacion;
+        tr.StartTransaction();
+        fb::Query q(dm.IBDtbEstacion, tr, ConsultaCatalogoArticulos());
+        int n = 0;
+        for (q.ExecQuery(); !q.Eof(); q.Next())
+            ++n;
+        q.Close();
+        tr.Commit();
+        return n;
+    };
+    // Every value read by its typed reader and dropped.
+    auto leidos = [&] {
+        fb::Transaction& tr = dm.IBTranEstacion;
+        tr.StartTransaction();
+        fb::Query q(dm.IBDtbEstacion, tr, ConsultaCatalogoArticulos());
+        double suma = 0;
+        const char tipos[] = "eesssssdddsssdssdsssdsessdsedds";  // the statement's 31 columns
+        for (q.ExecQuery(); !q.Eof(); q.Next())
+            for (int i = 0; tipos[i]; ++i)
+                suma += tipos[i] == 's'   ? double(q.FieldAt(i).AsString().size())
+                        : tipos[i] == 'd' ? q.FieldAt(i).AsDouble()
+                                          : double(q.FieldAt(i).AsInteger());
+        q.Close();
+        tr.Commit();
+        return suma;
+    };
+    auto enArreglo = [&] {
         std::vector<Fila> filas;
-        filas.reserve(size_t(productos));
+        filas.reserve(size_t(hechos));
         fb::Transaction& tr = dm.IBTranEstacion;
         tr.StartTransaction();
         fb::Query q(dm.IBDtbEstacion, tr, ConsultaCatalogoArticulos());
@@ -134,43 +170,72 @@ int main(int argc, char** argv) {
         tr.Commit();
         return filas;
     };
-    desnudo();
-    Reloj::time_point inicio = Reloj::now();
-    std::vector<Fila> filas = desnudo();
-    const double tDesnudo = Segundos(inicio);
 
     TCapturaVenta captura;
     captura.Crear();
-    TListaArticulos lista(captura);
-    const double antes = Residente();
-    inicio = Reloj::now();
-    lista.Cargar();
-    const double tCarga = Segundos(inicio);
-    const double despues = Residente();
-    if (lista.CdsArticulos.RecordCount() != productos || int(filas.size()) != productos) {
-        std::fprintf(stderr, "se leyeron %d y %zu productos de %d\n", lista.CdsArticulos.RecordCount(), filas.size(),
-                     productos);
-        return 1;
+    std::unique_ptr<TListaArticulos> lista;
+    std::vector<Fila> filas;
+    for (int productos : tamanos) {
+        generar(productos);
+        lista.reset();
+        filas.clear();
+        // Warm the engine's cache with one bare read first.
+        soloFetch();
+        double tFetch = 1e300, tLeidos = 1e300, tArreglo = 1e300, tCarga = 1e300;
+        double bytes = 0;
+        double suma = 0;
+        for (int ronda = 0; ronda < 3; ++ronda) {
+            Reloj::time_point inicio = Reloj::now();
+            const int n = soloFetch();
+            tFetch = std::min(tFetch, Segundos(inicio));
+            inicio = Reloj::now();
+            suma += leidos();
+            tLeidos = std::min(tLeidos, Segundos(inicio));
+            inicio = Reloj::now();
+            filas = enArreglo();
+            tArreglo = std::min(tArreglo, Segundos(inicio));
+            filas = {};
+            lista.reset();
+            lista = std::make_unique<TListaArticulos>(captura);
+            const double antes = EnUso();
+            inicio = Reloj::now();
+            lista->Cargar();
+            tCarga = std::min(tCarga, Segundos(inicio));
+            if (ronda == 0)
+                bytes = (EnUso() - antes) / productos;
+            if (lista->CdsArticulos.RecordCount() != productos || n != productos) {
+                std::fprintf(stderr, "se leyeron %d y %d productos de %d\n", lista->CdsArticulos.RecordCount(), n,
+                             productos);
+                return 1;
+            }
+        }
+        std::printf("%d productos (suma %.0f)\n", productos, suma);
+        std::printf("carga: fetch %.3f s, fetch + read %.3f s, into structs %.3f s, Cargar %.3f s\n", tFetch, tLeidos,
+                    tArreglo, tCarga);
+        std::printf("  Cargar / fetch %.2f (goal <= 1.5), / fetch + read %.2f, / into structs %.2f\n", tCarga / tFetch,
+                    tCarga / tLeidos, tCarga / tArreglo);
+        std::printf("  memoria de la lista: %.0f bytes por producto\n", bytes);
     }
 
     // Lookups: existing barcodes in random order.
+    const int productos = hechos;
     std::mt19937 azar(42);
     std::uniform_int_distribution<int> cual(1, productos);
     std::vector<QString> buscadas;
     for (int n = 0; n < busquedas; ++n)
         buscadas.push_back(Barras(cual(azar)));
-    lista.OrdenarArticulos(QStringLiteral("CODIGO_BARRAS"));
+    lista->OrdenarArticulos(QStringLiteral("CODIGO_BARRAS"));
     const QString campo = QStringLiteral("CODIGO_BARRAS");
-    inicio = Reloj::now();
+    Reloj::time_point inicio = Reloj::now();
     int halladas = 0;
     for (const QString& b : buscadas)
-        halladas += lista.BuscarArticulo(campo, campo, b) ? 1 : 0;
+        halladas += lista->BuscarArticulo(campo, campo, b) ? 1 : 0;
     const double tBusqueda = Segundos(inicio);
 
     std::vector<QString> ordenadas;
-    ordenadas.reserve(filas.size());
-    for (const Fila& f : filas)
-        ordenadas.push_back(f.barras);
+    ordenadas.reserve(size_t(productos));
+    for (int n = 1; n <= productos; ++n)
+        ordenadas.push_back(Barras(n));
     std::sort(ordenadas.begin(), ordenadas.end());
     inicio = Reloj::now();
     int halladasDesnudo = 0;
@@ -183,12 +248,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "halladas %d y %d de %d\n", halladas, halladasDesnudo, busquedas);
         return 1;
     }
-
-    std::printf("%d productos\n", productos);
-    std::printf("carga: bare fetch %.3f s, Cargar %.3f s, ratio %.2f (goal <= 2)\n", tDesnudo, tCarga,
-                tCarga / tDesnudo);
-    std::printf("%d búsquedas: sorted array %.4f s, BuscarArticulo %.4f s, ratio %.1f (goal <= 10)\n", busquedas,
-                tDesnudoBusqueda, tBusqueda, tBusqueda / tDesnudoBusqueda);
-    std::printf("memoria de la lista: %.0f bytes por producto\n", (despues - antes) / productos);
+    std::printf("%d búsquedas en %d: sorted array %.4f s, BuscarArticulo %.4f s, ratio %.1f (goal <= 10)\n", busquedas,
+                productos, tDesnudoBusqueda, tBusqueda, tBusqueda / tDesnudoBusqueda);
     return 0;
 }

@@ -49,7 +49,22 @@ TDBLista::TDBLista(QWidget* padre) : QTableView(padre), modelo_(new TModeloDataS
 TDBLista::~TDBLista() = default;
 
 void TDBLista::SetDataSet(TClientDataSet* ds) {
+    cliente_ = ds;
+    Enlazar(ds, ds ? std::function<bool(const QString&, const QString&)>(
+                         [ds](const QString& c, const QString& t) { return ds->LocalizarInicio(c, t); })
+                   : nullptr);
+}
+
+void TDBLista::SetDataSet(TDataSetCompacto* ds) {
+    cliente_ = nullptr;
+    Enlazar(ds, ds ? std::function<bool(const QString&, const QString&)>(
+                         [ds](const QString& c, const QString& t) { return ds->LocalizarInicio(c, t); })
+                   : nullptr);
+}
+
+void TDBLista::Enlazar(TDataSet* ds, std::function<bool(const QString&, const QString&)> localizar) {
     ds_ = ds;
+    localizar_ = std::move(localizar);
     modelo_->SetDataSet(ds);
     Sincronizar();
 }
@@ -101,7 +116,7 @@ bool TDBLista::Buscar(const QString& texto) {
     const QString campo = CampoPrimeraColumna();
     if (!ds_ || !ds_->Active() || campo.isEmpty() || sinBusqueda_.contains(campo))
         return false;
-    return ds_->LocalizarInicio(campo, texto);
+    return localizar_(campo, texto);
 }
 
 void TDBLista::SetColumnaMarca(const QString& campo) {

@@ -5,9 +5,9 @@
 // selects whole rows, and searches by typing: printable keys build a search
 // text that moves the data set to the first row whose first column (the
 // column shown first, whatever its place in the model) begins with it
-// (TClientDataSet::LocalizarInicio); a key that would match nothing is not
-// added, Backspace takes the last one back. With no rows it reads "No hay
-// información disponible".
+// (LocalizarInicio of its client or compact data set); a key that would
+// match nothing is not added, Backspace takes the last one back. With no
+// rows it reads "No hay información disponible".
 //
 // Keys reach OnTecla first (the forms turn them into function codes there);
 // true means the form used the key.
@@ -16,6 +16,7 @@
 // "S" or "N", drawn as a tick box; a click on its cell or the space key
 // turns the current row's mark over, posted at once.
 #include "common/ClientDataSet.h"
+#include "common/DataSetCompacto.h"
 #include "common/ModeloDataSet.h"
 
 #include <QTableView>
@@ -33,7 +34,10 @@ public:
     ~TDBLista() override;
 
     void SetDataSet(TClientDataSet* ds);
-    TClientDataSet* DataSet() const { return ds_; }
+    // A compact data set instead; DataSet() then answers null.
+    void SetDataSet(TDataSetCompacto* ds);
+    void SetDataSet(std::nullptr_t) { SetDataSet(static_cast<TClientDataSet*>(nullptr)); }
+    TClientDataSet* DataSet() const { return cliente_; }
     TModeloDataSet* Modelo() const { return modelo_; }
     // The columns in the model's order (hidden ones stay in the model).
     void SetColumnas(const std::vector<TColumna>& columnas);
@@ -73,8 +77,12 @@ protected:
 
 private:
     void Sincronizar();
+    void Enlazar(TDataSet* ds, std::function<bool(const QString&, const QString&)> localizar);
 
-    TClientDataSet* ds_ = nullptr;
+    TDataSet* ds_ = nullptr;
+    TClientDataSet* cliente_ = nullptr;
+    // The data set's search by typing.
+    std::function<bool(const QString&, const QString&)> localizar_;
     TModeloDataSet* modelo_;
     QString busqueda_;
     QStringList sinBusqueda_;

@@ -117,7 +117,7 @@ void TFrmPsEstArticulos::MostrarExistencias() {
 }
 
 void TFrmPsEstArticulos::MostrarProducto() {
-    const TClientDataSet& d = lista_.CdsArticulos;
+    const TDataSet& d = lista_.CdsArticulos;
     const bool hay = d.Active() && !d.IsEmpty();
     auto texto = [&](const char* campo) {
         return hay ? d.FieldByName(QString::fromLatin1(campo)).AsString() : QString();

@@ -77,8 +77,10 @@ std::vector<TComponenteKit> ComponentesKit(qint32 codigo, qint32 subcodigo) {
 
 namespace {
 
-// The rows of a statement of the station file, into ds afresh.
-void LeerEstacion(TClientDataSet& ds, const QString& sql) {
+// The rows of a statement of the station file, into ds afresh (a client
+// or a compact data set).
+template <class Conjunto>
+void LeerEstacion(Conjunto& ds, const QString& sql) {
     TParTransaccion par(DMPrincipal->IBTranEstacion);
     fb::Query q(DMPrincipal->IBDtbEstacion, DMPrincipal->IBTranEstacion, sql);
     ds.Close();
@@ -155,7 +157,7 @@ bool DatosFECompletos(TItemFE item, qint32 codigo, qint32 subcodigo) {
 // ---- Products -----------------------------------------------------------------------------------
 
 TListaArticulos::TListaArticulos(TCapturaVenta& captura) : captura_(captura) {
-    TClientDataSet& d = CdsArticulos;
+    TDataSetCompacto& d = CdsArticulos;
     d.Name = QStringLiteral("CdsArticulos");
     d.AddField(kCodigo, ftInteger, 0, fkData, true);
     d.AddField(kSubcodigo, ftInteger, 0, fkData, true);
@@ -216,7 +218,7 @@ TListaArticulos::TListaArticulos(TCapturaVenta& captura) : captura_(captura) {
 // Precio and Peso of the rows the statement left them to: every row of
 // LISTA_PRODUCTOS, the kits of the catalogue.
 void TListaArticulos::Calcular() {
-    TClientDataSet& d = CdsArticulos;
+    TDataSetCompacto& d = CdsArticulos;
     static const QString si = QStringLiteral("Si"), no = QStringLiteral("No");
     d.SetReadOnly(false);
     auto soloLectura = qScopeGuard([&d] { d.SetReadOnly(true); });
@@ -250,7 +252,7 @@ void TListaArticulos::Cargar() {
 }
 
 void TListaArticulos::Refrescar() {
-    TClientDataSet& d = CdsArticulos;
+    TDataSetCompacto& d = CdsArticulos;
     ErroresCarga.clear();
     preciosKit_.clear();
     TParTransaccion par(DMPrincipal->IBTranEstacion);
@@ -274,14 +276,16 @@ void TListaArticulos::Refrescar() {
     LeerEstacion(d, UsaListaProductos ? kConsultaLista : kConsultaCatalogo);
     if (UsaListaProductos || !preciosKit_.isEmpty())
         Calcular();
-    OrdenarPor(d, CampoOrden);
+    // The barcode order made now and kept: the first scanned code finds it ready.
+    d.SetOrden(kBarras);
+    d.SetOrden(CampoOrden);
     d.First();
 }
 
 bool TListaArticulos::OrdenarArticulos(const QString& campo) {
     if (!EsCampoArticulo(campo))
         return false;
-    OrdenarPor(CdsArticulos, campo);
+    CdsArticulos.SetOrden(campo);
     CampoOrden = campo;
     return true;
 }
@@ -354,7 +358,7 @@ bool TListaArticulos::Aceptar(QStringList& mensajes) {
     ArticuloSeleccionado = false;
     if (CdsArticulos.IsEmpty())
         return false;
-    TClientDataSet& d = CdsArticulos;
+    const TDataSet& d = CdsArticulos;
     if (!d.FieldByName(QStringLiteral("PESABLE")).AsString().startsWith(u'S')) {
         TextoSeleccion = QStringLiteral("Existe");
     } else {
@@ -387,7 +391,7 @@ bool TListaArticulos::Aceptar(QStringList& mensajes) {
 }
 
 QString TListaArticulos::TextoExistencias() {
-    TClientDataSet& d = CdsArticulos;
+    const TDataSet& d = CdsArticulos;
     if (d.IsEmpty())
         return {};
     const QString nombre = d.FieldByName(kNombre).AsString();

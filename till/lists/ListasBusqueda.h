@@ -7,9 +7,9 @@
 // function codes.
 //
 // Sorting is by one field, ascending and without regard to letter case, so
-// that the search by typing (TClientDataSet::LocalizarInicio) is a binary
-// search on the first column. Column and field names reach SQL only from the
-// fixed lists below; values the cashier typed are always bound as parameters.
+// that the search by typing (LocalizarInicio) is a binary search on the
+// first column. Column and field names reach SQL only from the fixed lists
+// below; values the cashier typed are always bound as parameters.
 //
 // How line entry uses the product list:
 //   - a typed code: lista.BuscarArticulo(captura.ColumnaBusquedaDefecto,
@@ -21,6 +21,7 @@
 //     ArticuloSeleccionado, captura.ColumnaBusquedaActual := CampoOrden and
 //     the code cell := TextoSeleccion.
 #include "common/ClientDataSet.h"
+#include "common/DataSetCompacto.h"
 
 #include <QDate>
 #include <QHash>
@@ -77,8 +78,11 @@ public:
     TListaArticulos& operator=(const TListaArticulos&) = delete;
 
     // The sellable products (fields as the catalogue query gives them, plus
-    // Precio and Peso) and the scratch set of a kit's stock.
-    datos::TClientDataSet CdsArticulos, CdsExistenciaKit;
+    // Precio and Peso), kept compact: a store's whole catalogue stays in
+    // memory for the whole day.
+    datos::TDataSetCompacto CdsArticulos;
+    // The scratch set of a kit's stock.
+    datos::TClientDataSet CdsExistenciaKit;
 
     // Reads the products from the station file: LISTA_PRODUCTOS when
     // PRODUCTOS_VARIABLES has rows and the station file has that object,

@@ -340,7 +340,7 @@ TEST_F(FacturasEnEspera, LineasDesdeElCatalogo) {
 // recomputation; now one row a rate, each line counted once.
 TEST_F(FacturasEnEspera, BasesComoAntesDeAparcar) {
     // Two rates: DULCE at 5 in the product list the screen loaded.
-    datos::TClientDataSet& articulos = pantalla_->ListaArticulos()->Lista().CdsArticulos;
+    auto& articulos = pantalla_->ListaArticulos()->Lista().CdsArticulos;
     ASSERT_TRUE(articulos.Locate(QStringLiteral("CODIGO"), {13}));
     articulos.SetReadOnly(false);
     articulos.Edit();

@@ -603,7 +603,7 @@ TEST_F(Captura, ElContadorDeLineasDiceLaActualYElTotal) {
 
 TEST_F(Captura, LaActualizacionDeDatosReabreLasListasAunQueFalle) {
     TFrmPsEstCaptura& p = Abrir();
-    TClientDataSet& articulos = p.ListaArticulos()->Lista().CdsArticulos;
+    auto& articulos = p.ListaArticulos()->Lista().CdsArticulos;
     const int antes = articulos.RecordCount();
     Estacion(
         QStringLiteral("INSERT INTO PRODUCTO (CODIGO, SUBCODIGO, NOMBRE, CLASIFICACION, CODIGO_BARRAS, TIPO, "
