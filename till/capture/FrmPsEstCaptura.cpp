@@ -126,6 +126,15 @@ QString TFrmPsEstCaptura::CarpetaCopia() const {
 // ---- Creation ---------------------------------------------------------------------
 
 void TFrmPsEstCaptura::FormCreate() {
+    CargarDatosCaptura();
+    PrepararDocumentoCaptura();
+    MontarGrillaCaptura();
+    PrepararServiciosCaptura();
+}
+
+// The window's size, and the store's, till's and cashier's records the
+// sale reads, with the cashier and the shift's end on screen.
+void TFrmPsEstCaptura::CargarDatosCaptura() {
     TCapturaVenta& c = captura_;
     const QScreen* pantalla = screen() ? screen() : QGuiApplication::primaryScreen();
     const int alto = pantalla ? pantalla->availableGeometry().height() - 100 : 668;
@@ -162,6 +171,12 @@ void TFrmPsEstCaptura::FormCreate() {
     DatosVenta.TopeDescuentoTotal = DatosCajero.TopeMaxDtoTotal;
     DatosVenta.DevolverFactura = DatosCajero.DevolverFactura;
     DatosVenta.DescuentoTabla = DatosCajero.DescuentoTabla;
+}
+
+// The document's data sets, the numbering an offline till takes up, the
+// dialogs, and the open sale a crash-safe copy holds.
+void TFrmPsEstCaptura::PrepararDocumentoCaptura() {
+    TCapturaVenta& c = captura_;
     CrearRegistroCaptura();
     CrearRegistroRecibo();
     CrearRegistroDevolucion();
@@ -197,7 +212,10 @@ void TFrmPsEstCaptura::FormCreate() {
     FijarModoCaptura(0);
     if (DatosTurno.Reanudado)
         c.AvisoFinTurnoDado = false;
+}
 
+void TFrmPsEstCaptura::MontarGrillaCaptura() {
+    TCapturaVenta& c = captura_;
     // The grid, laid out from the cashier's CONFIGURACION rows, with its
     // keys, the option groups and the function codes
     // (CapturaTecladoFunciones.cpp).
@@ -217,7 +235,12 @@ void TFrmPsEstCaptura::FormCreate() {
         if (captura_.AvisoUvtDado)
             QTimer::singleShot(0, this, &TFrmPsEstCaptura::MostrarAvisoUvt);
     };
+}
 
+// The timer, the data update, the electronic-document flags, the messages
+// window and the options menu's helpers.
+void TFrmPsEstCaptura::PrepararServiciosCaptura() {
+    TCapturaVenta& c = captura_;
     TmQuorvi = new QTimer(this);
     TmQuorvi->setInterval(10);
     connect(TmQuorvi, &QTimer::timeout, this, &TFrmPsEstCaptura::TmQuorviTimer);
@@ -226,8 +249,9 @@ void TFrmPsEstCaptura::FormCreate() {
     ui_->LblNumero->setText(c.CdsMaestro.FieldByName(QStringLiteral("NUMERO_FACTURA")).AsString());
     ActualizarTotales();
     MostrarPosicionLinea();
-    FrmPsEstActualizaDatos = new TFrmPsEstActualizaDatos(DMPrincipal->IBDtbAdmin, DMPrincipal->IBDtbEstacion,
-                                                         CadenaAEntero(RegRutas.Almacen), caja, this);
+    FrmPsEstActualizaDatos =
+        new TFrmPsEstActualizaDatos(DMPrincipal->IBDtbAdmin, DMPrincipal->IBDtbEstacion,
+                                    CadenaAEntero(RegRutas.Almacen), CadenaAEntero(RegRutas.Caja), this);
     DatosVenta.PruebasFE = QStringLiteral("N");
     DatosVenta.PruebasFEE = QStringLiteral("N");
     DatosVenta.ModoPruebas = 0;

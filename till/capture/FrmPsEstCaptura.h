@@ -437,6 +437,10 @@ protected:
 
 private:
     void FormCreate();
+    void CargarDatosCaptura();
+    void PrepararDocumentoCaptura();
+    void MontarGrillaCaptura();
+    void PrepararServiciosCaptura();
     void FormShow();
     void PrimeraActivacion();
     void AvisarConsecutivoReiniciado();

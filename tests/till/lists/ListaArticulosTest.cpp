@@ -116,10 +116,12 @@ protected:
         int fila = 0;
         for (lista.First(), ref.First(); !ref.Eof(); lista.Next(), ref.Next(), ++fila) {
             ASSERT_FALSE(lista.Eof()) << donde.toStdString();
-            for (int c = 0; c < ref.FieldCount(); ++c)
-                if (comparable(fila, c))
+            for (int c = 0; c < ref.FieldCount(); ++c) {
+                if (comparable(fila, c)) {
                     EXPECT_EQ(lista.Fields(c).AsString(), ref.Fields(c).AsString())
                         << donde.toStdString() << ": " << ref.Fields(c).FieldName().toStdString();
+                }
+            }
         }
         EXPECT_TRUE(lista.Eof()) << donde.toStdString();
     }
