@@ -84,6 +84,8 @@ public:
     // The catalog copy into the station file; false, with its message shown,
     // when it failed (the station's catalogs stay as they were).
     bool TransferirCatalogos();
+    // The first login of a day brings the template's catalogs up to date too.
+    void ActualizarPlantilla();
 
     // The address "Ayuda" opens.
     static QUrl DireccionAyuda();
