@@ -163,7 +163,9 @@ int main(int argc, char** argv) {
                                    "INSERT INTO CAJA (CODIGO, DESCRIPCION) VALUES (1, 'CAJA');\n"
                                    "INSERT INTO TURNO (CODIGO, NOMBRE) VALUES (1, 'TURNO');\n"
                                    "INSERT INTO ESTRUCTURA_CLASIFICACION (NIVEL, NUMERO_DIGITOS) VALUES (1, 2);\n"
-                                   "INSERT INTO CLASIFICACION (CODIGO, DESCRIPCION) VALUES ('01', 'VARIOS');\n"));
+                                   "INSERT INTO CLASIFICACION (CODIGO, DESCRIPCION) VALUES ('01', 'VARIOS');\n"
+                    "UPDATE OR INSERT INTO UNIDAD (CODIGO, NOMBRE, SIGLA, TIPO) VALUES (1, 'UNIDAD', 'UND', 'Unidad') "
+                    "MATCHING (CODIGO);\n"));
                 db.ExecuteImmediate(
                     QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= %1) DO BEGIN "
                                    "INSERT INTO PRODUCTO (CODIGO, SUBCODIGO, NOMBRE, CLASIFICACION, "

@@ -68,20 +68,15 @@ QString CondicionClave(const std::vector<TColumnaTransferencia>& clave) {
 
 QString Cuenta() { return basedatos::NombreCuenta(basedatos::CuentaBaseDatos::Administrador); }
 
-// The station's primary key of tabla, in the order of the copy's column list
-// entries it names; empty when the table has none, a key column is not in
-// the list or the key is too long for CLAVE_COPIA_CATALOGO.
-std::vector<TColumnaTransferencia> ClaveDeLaCaja(fb::Database& db, fb::Transaction& tr, const QString& tabla,
-                                                 const std::vector<TColumnaTransferencia>& columnas) {
-    fb::Query q(db, tr,
-                QStringLiteral("SELECT TRIM(S.RDB$FIELD_NAME) FROM RDB$RELATION_CONSTRAINTS C JOIN RDB$INDEX_SEGMENTS "
-                               "S ON S.RDB$INDEX_NAME = C.RDB$INDEX_NAME WHERE C.RDB$RELATION_NAME = :TABLA AND "
-                               "C.RDB$CONSTRAINT_TYPE = 'PRIMARY KEY' ORDER BY S.RDB$FIELD_POSITION"));
-    q.ParamByName(QStringLiteral("TABLA")).SetString(tabla);
+// The station's primary key of a table (its column names in order), in the
+// order of the copy's column list entries it names; empty when the table has
+// none, a key column is not in the list or the key is too long for
+// CLAVE_COPIA_CATALOGO.
+std::vector<TColumnaTransferencia> ClaveDeLista(const QStringList& nombres,
+                                                const std::vector<TColumnaTransferencia>& columnas) {
     std::vector<TColumnaTransferencia> clave;
     int largo = 0;
-    for (q.ExecQuery(); !q.Eof(); q.Next()) {
-        const QString nombre = q.FieldAt(0).AsString();
+    for (const QString& nombre : nombres) {
         const auto c = std::find_if(columnas.begin(), columnas.end(),
                                     [&](const TColumnaTransferencia& x) { return x.nombre == nombre; });
         if (c == columnas.end())
@@ -90,17 +85,6 @@ std::vector<TColumnaTransferencia> ClaveDeLaCaja(fb::Database& db, fb::Transacti
         largo += LargoEnClave(*c) + 5;
     }
     return largo > kLargoClave ? std::vector<TColumnaTransferencia>() : clave;
-}
-
-// A unique index besides the primary key: a changed row's new values may
-// then collide with another changed row's old ones until that one is gone.
-bool OtrasUnicas(fb::Database& db, fb::Transaction& tr, const QString& tabla) {
-    return fb::HayFila(db, tr,
-                       QStringLiteral("SELECT 1 FROM RDB$INDICES I WHERE I.RDB$RELATION_NAME = :TABLA AND "
-                                      "I.RDB$UNIQUE_FLAG = 1 AND NOT EXISTS (SELECT 1 FROM RDB$RELATION_CONSTRAINTS C "
-                                      "WHERE C.RDB$INDEX_NAME = I.RDB$INDEX_NAME AND C.RDB$CONSTRAINT_TYPE = "
-                                      "'PRIMARY KEY')"),
-                       {{QStringLiteral("TABLA"), tabla}});
 }
 
 // Runs a block of the copy on the station with the source bound, and gives
@@ -149,6 +133,26 @@ TCopiaCatalogos::TCopiaCatalogos(fb::Database& almacen, fb::Database& estacion, 
     }
     bono_ = ClienteDesdeBono(almacen_, 1);
     formatosCaja_ = Formatos(estacion_, tr_);
+    {
+        fb::Query q(estacion_, tr_,
+                    QStringLiteral("SELECT TRIM(C.RDB$RELATION_NAME), TRIM(S.RDB$FIELD_NAME) FROM "
+                                   "RDB$RELATION_CONSTRAINTS C JOIN RDB$INDEX_SEGMENTS S ON S.RDB$INDEX_NAME = "
+                                   "C.RDB$INDEX_NAME WHERE C.RDB$CONSTRAINT_TYPE = 'PRIMARY KEY' ORDER BY 1, "
+                                   "S.RDB$FIELD_POSITION"));
+        for (q.ExecQuery(); !q.Eof(); q.Next())
+            clavesCaja_[q.FieldAt(0).AsString()] << q.FieldAt(1).AsString();
+        q.Close();
+        // A unique index besides the primary key: a changed row's new values
+        // may collide with another changed row's old ones until that one is
+        // gone.
+        q.SetSQL(
+            QStringLiteral("SELECT DISTINCT TRIM(I.RDB$RELATION_NAME) FROM RDB$INDICES I WHERE "
+                           "I.RDB$UNIQUE_FLAG = 1 AND NOT EXISTS (SELECT 1 FROM RDB$RELATION_CONSTRAINTS C "
+                           "WHERE C.RDB$INDEX_NAME = I.RDB$INDEX_NAME AND C.RDB$CONSTRAINT_TYPE = "
+                           "'PRIMARY KEY')"));
+        for (q.ExecQuery(); !q.Eof(); q.Next())
+            otrasUnicas_ << q.FieldAt(0).AsString();
+    }
     transaccion_ = fb::Valor(estacion_, tr_,
                              QStringLiteral("SELECT CAST(CURRENT_TRANSACTION AS DOUBLE PRECISION) FROM RDB$DATABASE"))
                        .toDouble();
@@ -173,11 +177,14 @@ TCopiaCatalogos::TCopiaCatalogos(fb::Database& almacen, fb::Database& estacion, 
     }
 }
 
+std::vector<TColumnaTransferencia> TCopiaCatalogos::Clave(const QString& tabla) const {
+    return ClaveDeLista(clavesCaja_.value(tabla), ColumnasTransferencia(tabla));
+}
+
 QString TCopiaCatalogos::FirmaLista(const QString& tabla) const {
     // The list, the key and the form of the copy's blocks: a change of any
     // makes the station's rows those of another copy.
-    const auto columnas = ColumnasTransferencia(tabla);
-    const auto clave = ClaveDeLaCaja(estacion_, tr_, tabla, columnas);
+    const auto clave = Clave(tabla);
     QString texto = ListaColumnasTransferencia(tabla) + QStringLiteral("|1|");
     for (const auto& c : clave)
         texto += c.nombre + u',';
@@ -193,8 +200,7 @@ void TCopiaCatalogos::PrepararCopiaEntera(const QString& tabla) {
 
 void TCopiaCatalogos::Copiar(const QString& tabla) {
     ultima_ = Forma::Entera;
-    const bool porCambios = conRegistro_ && !(bono_ && tabla == QLatin1String("CLIENTE")) &&
-                            !ClaveDeLaCaja(estacion_, tr_, tabla, ColumnasTransferencia(tabla)).empty();
+    const bool porCambios = conRegistro_ && !(bono_ && tabla == QLatin1String("CLIENTE")) && !Clave(tabla).empty();
     if (porCambios) {
         const auto r = registros_.constFind(tabla);
         const bool vigente = r != registros_.constEnd() && r->origen == origen_ &&
@@ -241,14 +247,15 @@ bool TCopiaCatalogos::CopiarPorCambios(const QString& tabla, const Registro& r) 
     }
     try {
         const auto columnas = ColumnasTransferencia(tabla);
-        const auto clave = ClaveDeLaCaja(estacion_, tr_, tabla, columnas);
+        const auto clave = Clave(tabla);
         const QString cuenta = Cuenta();
         const QString nulos = ReemplazosNulos(columnas, true);
         const QString nulosClave = ReemplazosNulos(clave, true);
         const QString marca = QStringLiteral(", QVP_MARCA DOUBLE PRECISION = :QVP_MARCA");
-        const QString salidas = QStringLiteral("BORRADAS INTEGER, INSERTADAS INTEGER");
-        const QString contadores =
-            QStringLiteral("DECLARE VARIABLE QV_BORRADAS INTEGER = 0;\nDECLARE VARIABLE QV_INSERTADAS INTEGER = 0;\n");
+        const QString salidas = QStringLiteral("BORRADAS INTEGER, INSERTADAS INTEGER, FILAS INTEGER");
+        const QString contadores = QStringLiteral(
+            "DECLARE VARIABLE QV_BORRADAS INTEGER = 0;\nDECLARE VARIABLE QV_INSERTADAS INTEGER = 0;\n"
+            "DECLARE VARIABLE QV_N INTEGER = 0;\n");
         const QString cambiadas =
             QStringLiteral(" FROM ") + tabla + QStringLiteral(" WHERE RDB$RECORD_VERSION >= :MARCA");
         const QString entradas = QStringLiteral("MARCA := :QVP_MARCA");
@@ -261,13 +268,17 @@ bool TCopiaCatalogos::CopiarPorCambios(const QString& tabla, const Registro& r) 
                                      "QV_INSERTADAS + 1;\n")
                                      .arg(tabla, UnirColumnas(columnas, QStringLiteral(", ")),
                                           UnirColumnas(columnas, QStringLiteral(", "), QStringLiteral(":")));
-        const QString final = QStringLiteral(
-            "    BORRADAS = QV_BORRADAS;\n    INSERTADAS = QV_INSERTADAS;\n    "
-            "SUSPEND;\nEND");
+        // Then the store's count, at the same moment of its reading.
+        const std::vector<TColumnaTransferencia> cuenta1 = {{QStringLiteral("QV_N"), QStringLiteral("INTEGER")}};
+        QString contar = LecturaBloqueCopia(QStringLiteral("SELECT COUNT(*) FROM ") + tabla, cuenta1, cuenta);
+        contar.remove(0, contar.indexOf(u'\n') + 1);  // its BEGIN: the block's body goes on
+        const QString final = contar + QStringLiteral(
+                                           "        FILAS = QV_N;\n    END\n    BORRADAS = QV_BORRADAS;\n    "
+                                           "INSERTADAS = QV_INSERTADAS;\n    SUSPEND;\nEND");
         // The rows written since the mark replace those of their keys: in one
         // pass, or, with another unique index, all the old rows out first.
         QString texto = CabeceraBloqueCopia(columnas, marca, salidas) + contadores;
-        if (!OtrasUnicas(estacion_, tr_, tabla)) {
+        if (!otrasUnicas_.contains(tabla)) {
             texto +=
                 LecturaBloqueCopia(QStringLiteral("SELECT ") + UnirColumnas(columnas, QStringLiteral(", ")) + cambiadas,
                                    columnas, cuenta, entradas) +
@@ -285,15 +296,7 @@ bool TCopiaCatalogos::CopiarPorCambios(const QString& tabla, const Registro& r) 
         }
         const QVariantList cambio = Ejecutar(almacen_, estacion_, tr_, texto, r.marca);
         filas += cambio.value(1).toInt() - cambio.value(0).toInt();
-
-        // The store's count at the same moment of its reading.
-        const std::vector<TColumnaTransferencia> cuenta1 = {{QStringLiteral("QV_N"), QStringLiteral("INTEGER")}};
-        const QVariantList enTienda =
-            Ejecutar(almacen_, estacion_, tr_,
-                     CabeceraBloqueCopia(cuenta1, {}, QStringLiteral("FILAS INTEGER")) +
-                         LecturaBloqueCopia(QStringLiteral("SELECT COUNT(*) FROM ") + tabla, cuenta1, cuenta) +
-                         QStringLiteral("        FILAS = QV_N;\n    END\n    SUSPEND;\nEND"));
-        const int filasTienda = enTienda.value(0).toInt();
+        const int filasTienda = cambio.value(2).toInt();
         if (filas != filasTienda) {
             // Rows the store deleted, or whose key changed: the keys it holds
             // now, compared.

@@ -21,12 +21,16 @@
 // procedure, no record) copies the whole table. The copy runs in the
 // caller's station transaction, which must be a snapshot (Instantanea): the
 // store is then read, through the external data source, at one moment.
+#include "common/BloqueTransferencia.h"
 #include "platform/Firebird.h"
 
 #include <QHash>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
+
+#include <vector>
 
 class TCopiaCatalogos {
 public:
@@ -70,6 +74,7 @@ private:
     void Registrar(const QString& tabla, bool entera);
     void Olvidar(const QString& tabla);
     QString FirmaLista(const QString& tabla) const;
+    std::vector<TColumnaTransferencia> Clave(const QString& tabla) const;
 
     fb::Database& almacen_;
     fb::Database& estacion_;
@@ -81,6 +86,8 @@ private:
     double marca_ = 0;
     double transaccion_ = 0;
     QHash<QString, int> formatosOrigen_, formatosCaja_;
+    QHash<QString, QStringList> clavesCaja_;  // the station's primary keys
+    QSet<QString> otrasUnicas_;               // tables with other unique indices
     QHash<QString, Registro> registros_;
     Forma ultima_ = Forma::Entera;
 };
