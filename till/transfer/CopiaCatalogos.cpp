@@ -16,6 +16,10 @@ const QString kPrefijo = QStringLiteral("Error transfiriendo datos a la caja:");
 // A record with more copies than this is renewed by a whole copy, which
 // keeps the station's check of its rows' transactions short.
 constexpr qsizetype kMaximoTransacciones = 32;
+// The buckets the keys are counted in when the store deleted rows, and the
+// most that are then read by bucket rather than whole.
+constexpr int kCubetas = 1024;
+constexpr qsizetype kMaximoCubetas = 64;
 // CLAVE_COPIA_CATALOGO.CLAVE.
 constexpr int kLargoClave = 400;
 
@@ -88,7 +92,18 @@ std::vector<TColumnaTransferencia> ClaveDeLista(const QStringList& nombres,
 }
 
 // Runs a block of the copy on the station with the source bound, and gives
-// its one row of outputs.
+// its rows of outputs.
+std::vector<QVariantList> Filas(fb::Database& almacen, fb::Database& estacion, fb::Transaction& tr,
+                                const QString& texto) {
+    fb::Query q(estacion, tr, texto);
+    EnlazarFuenteCopia(q, DireccionOrigen(almacen, 1), basedatos::ClaveAdministrador());
+    q.ExecQuery();
+    std::vector<QVariantList> filas = q.Filas();
+    q.Close();
+    return filas;
+}
+
+// The same for a block of one row of outputs.
 QVariantList Ejecutar(fb::Database& almacen, fb::Database& estacion, fb::Transaction& tr, const QString& texto,
                       double marca = -1) {
     fb::Query q(estacion, tr, texto);
@@ -299,20 +314,61 @@ bool TCopiaCatalogos::CopiarPorCambios(const QString& tabla, const Registro& r) 
         const int filasTienda = cambio.value(2).toInt();
         if (filas != filasTienda) {
             // Rows the store deleted, or whose key changed: the keys it holds
-            // now, compared.
+            // now, compared; with a whole number first in the key, only the
+            // keys of the buckets (by that number) whose counts differ.
+            QString enTienda, enCaja;
+            const TColumnaTransferencia& primera = clave.front();
+            if (primera.tipo == QLatin1String("INTEGER") || primera.tipo == QLatin1String("SMALLINT")) {
+                // The store's value as the copy turns it into the station's.
+                const QString cubeta = QStringLiteral("MOD(COALESCE(CAST(%1 AS %2), 0), %3)")
+                                           .arg(primera.nombre, primera.tipo)
+                                           .arg(kCubetas);
+                const std::vector<TColumnaTransferencia> cuenta2 = {
+                    {QStringLiteral("QV_CUBETA"), QStringLiteral("INTEGER")},
+                    {QStringLiteral("QV_N"), QStringLiteral("INTEGER")}};
+                QHash<int, int> cuentas;
+                for (const QVariantList& f :
+                     Filas(almacen_, estacion_, tr_,
+                           CabeceraBloqueCopia(cuenta2, {}, QStringLiteral("CUBETA INTEGER, FILAS INTEGER")) +
+                               LecturaBloqueCopia(
+                                   QStringLiteral("SELECT %1, COUNT(*) FROM %2 GROUP BY 1").arg(cubeta, tabla), cuenta2,
+                                   cuenta) +
+                               QStringLiteral("        CUBETA = QV_CUBETA;\n        FILAS = QV_N;\n        "
+                                              "SUSPEND;\n    END\nEND")))
+                    cuentas[f.value(0).toInt()] -= f.value(1).toInt();
+                fb::Query q(estacion_, tr_,
+                            QStringLiteral("SELECT MOD(%1, %2), COUNT(*) FROM %3 GROUP BY 1")
+                                .arg(primera.nombre)
+                                .arg(kCubetas)
+                                .arg(tabla));
+                for (q.ExecQuery(); !q.Eof(); q.Next())
+                    cuentas[q.FieldAt(0).AsInteger()] += q.FieldAt(1).AsInteger();
+                q.Close();
+                QStringList distintas;
+                for (auto c = cuentas.cbegin(); c != cuentas.cend(); ++c)
+                    if (c.value() != 0)
+                        distintas << QString::number(c.key());
+                if (distintas.size() <= kMaximoCubetas) {
+                    enTienda = QStringLiteral(" WHERE %1 IN (%2)").arg(cubeta, distintas.join(u','));
+                    enCaja = QStringLiteral(" AND MOD(QV_T.%1, %2) IN (%3)")
+                                 .arg(primera.nombre)
+                                 .arg(kCubetas)
+                                 .arg(distintas.join(u','));
+                }
+            }
             const QVariantList borradas = Ejecutar(
                 almacen_, estacion_, tr_,
                 CabeceraBloqueCopia(clave, {}, QStringLiteral("BORRADAS INTEGER")) +
                     LecturaBloqueCopia(QStringLiteral("SELECT ") + UnirColumnas(clave, QStringLiteral(", ")) +
-                                           QStringLiteral(" FROM ") + tabla,
+                                           QStringLiteral(" FROM ") + tabla + enTienda,
                                        clave, cuenta) +
                     QStringLiteral("        ") + nulosClave +
                     QStringLiteral("\n        INSERT INTO CLAVE_COPIA_CATALOGO (CLAVE) VALUES (%1);\n    END\n")
                         .arg(TextoClave(clave, QStringLiteral(":"))) +
                     QStringLiteral("    DELETE FROM %1 QV_T WHERE NOT EXISTS (SELECT 1 FROM CLAVE_COPIA_CATALOGO "
-                                   "QV_C WHERE QV_C.CLAVE = %2);\n    BORRADAS = ROW_COUNT;\n    DELETE FROM "
+                                   "QV_C WHERE QV_C.CLAVE = %2)%3;\n    BORRADAS = ROW_COUNT;\n    DELETE FROM "
                                    "CLAVE_COPIA_CATALOGO;\n    SUSPEND;\nEND")
-                        .arg(tabla, TextoClave(clave, QStringLiteral("QV_T."))));
+                        .arg(tabla, TextoClave(clave, QStringLiteral("QV_T.")), enCaja));
             filas -= borradas.value(0).toInt();
         }
         if (filas != filasTienda) {

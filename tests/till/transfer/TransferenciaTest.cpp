@@ -812,6 +812,8 @@ TEST_F(CopiaIngreso, IgualAUnaCopiaEnteraTrasCadaCambio) {
          },
          2},
         {"bajas", [this] { Sql(tienda_, QStringLiteral("DELETE FROM PRODUCTO WHERE CODIGO BETWEEN 200 AND 204")); }, 0},
+        {"bajas en muchas cubetas",
+         [this] { Sql(tienda_, QStringLiteral("DELETE FROM PRODUCTO WHERE CODIGO BETWEEN 1000 AND 1099")); }, 0},
         {"cambio de clave",
          [this] { Sql(tienda_, QStringLiteral("UPDATE PRODUCTO SET CODIGO = 8000 WHERE CODIGO = 300")); }, 1},
         {"claves intercambiadas",
