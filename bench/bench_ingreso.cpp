@@ -59,9 +59,9 @@ void CopiaEntera(fb::Database& tienda, fb::Database& estacion, bool vaciar) {
     tr.Commit();
 }
 
-void PorCambios(fb::Database& tienda, fb::Database& estacion, bool vaciar) {
+void PorCambios(fb::Database& tienda, fb::Database& estacion, bool vaciar, TBajasCatalogos* bajas = nullptr) {
     QString error;
-    if (!TransferirCatalogosIngreso(tienda, estacion, vaciar, false, 1, 1, error))
+    if (!TransferirCatalogosIngreso(tienda, estacion, vaciar, false, 1, 1, error, {}, bajas))
         throw fb::Error(error);
 }
 
@@ -158,12 +158,12 @@ int main(int argc, char** argv) {
                 fb::Database db;
                 db.Open(bench::Conexion(tienda));
                 bench::CompletarTienda(db);
-                fb::Script(db).Ejecutar(
-                    QStringLiteral("INSERT INTO USUARIO (CODIGO, USUARIO, NOMBRES) VALUES (2, 'CAJERO', 'CAJERO');\n"
-                                   "INSERT INTO CAJA (CODIGO, DESCRIPCION) VALUES (1, 'CAJA');\n"
-                                   "INSERT INTO TURNO (CODIGO, NOMBRE) VALUES (1, 'TURNO');\n"
-                                   "INSERT INTO ESTRUCTURA_CLASIFICACION (NIVEL, NUMERO_DIGITOS) VALUES (1, 2);\n"
-                                   "INSERT INTO CLASIFICACION (CODIGO, DESCRIPCION) VALUES ('01', 'VARIOS');\n"
+                fb::Script(db).Ejecutar(QStringLiteral(
+                    "INSERT INTO USUARIO (CODIGO, USUARIO, NOMBRES) VALUES (2, 'CAJERO', 'CAJERO');\n"
+                    "INSERT INTO CAJA (CODIGO, DESCRIPCION) VALUES (1, 'CAJA');\n"
+                    "INSERT INTO TURNO (CODIGO, NOMBRE) VALUES (1, 'TURNO');\n"
+                    "INSERT INTO ESTRUCTURA_CLASIFICACION (NIVEL, NUMERO_DIGITOS) VALUES (1, 2);\n"
+                    "INSERT INTO CLASIFICACION (CODIGO, DESCRIPCION) VALUES ('01', 'VARIOS');\n"
                     "UPDATE OR INSERT INTO UNIDAD (CODIGO, NOMBRE, SIGLA, TIPO) VALUES (1, 'UNIDAD', 'UND', 'Unidad') "
                     "MATCHING (CODIGO);\n"));
                 db.ExecuteImmediate(
@@ -205,12 +205,13 @@ int main(int argc, char** argv) {
                 const auto t1 = bench::Reloj::now();
                 Copiar(plantilla, dia);
                 const double archivo = bench::Segundos(t1);
-                cambios1 = Ingreso(dia, [&](fb::Database& e) { PorCambios(almacenDb, e, false); });
+                TBajasCatalogos bajas;
+                cambios1 = Ingreso(dia, [&](fb::Database& e) { PorCambios(almacenDb, e, false, &bajas); });
                 const auto t2 = bench::Reloj::now();
                 fb::Database p;
                 p.Open(PorServidor(plantilla));
                 QString error;
-                if (!ActualizarCatalogosPlantilla(almacenDb, p, 1, 1, error))
+                if (!ActualizarCatalogosPlantilla(almacenDb, p, 1, 1, error, bajas))
                     throw fb::Error(error);
                 const double plantillaAlDia = bench::Segundos(t2);
                 std::printf(

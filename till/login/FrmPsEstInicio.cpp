@@ -418,11 +418,12 @@ bool TFrmPsEstInicio::TransferirCatalogos() {
     avance.avance = [this](int n) { ui_->PrbTrasfiere->setValue(ui_->PrbTrasfiere->value() + n); };
     QString error;
     const bool primeraDelDia = !ExisteBaseDiaria();
+    TBajasCatalogos bajas;
     const bool bien = TransferirCatalogosIngreso(DMPrincipal->IBDtbAdmin, DMPrincipal->IBDtbEstacion, !primeraDelDia,
                                                  DMPrincipal->EnModoPruebas(), RegRutas.Almacen.toInt(),
-                                                 RegRutas.Caja.toInt(), error, avance);
+                                                 RegRutas.Caja.toInt(), error, avance, &bajas);
     if (bien && primeraDelDia && !DMPrincipal->EnModoPruebas())
-        ActualizarPlantilla();
+        ActualizarPlantilla(bajas);
     if (!bien) {
         QApplication::restoreOverrideCursor();
         QApplication::setOverrideCursor(Qt::ArrowCursor);
@@ -431,7 +432,7 @@ bool TFrmPsEstInicio::TransferirCatalogos() {
     return bien;
 }
 
-void TFrmPsEstInicio::ActualizarPlantilla() {
+void TFrmPsEstInicio::ActualizarPlantilla(const TBajasCatalogos& bajas) {
     // Tomorrow's station file is copied from the template: with today's
     // catalogs in it, tomorrow's first login copies only what changed. A
     // failure leaves the template as it was and costs tomorrow a whole copy.
@@ -441,7 +442,7 @@ void TFrmPsEstInicio::ActualizarPlantilla() {
         auto cerrar = qScopeGuard([&plantilla] { plantilla.Close(); });
         QString error;
         ActualizarCatalogosPlantilla(DMPrincipal->IBDtbAdmin, plantilla, RegRutas.Almacen.toInt(),
-                                     RegRutas.Caja.toInt(), error);
+                                     RegRutas.Caja.toInt(), error, bajas);
     } catch (const plataforma::Error&) {
     }
 }

@@ -91,13 +91,15 @@ namespace {
 // The login's walk: ALMACEN and CAJA whole, as always (one row each), the
 // other tables through TCopiaCatalogos.
 bool CopiarCatalogos(fb::Database& almacen, fb::Database& destino, bool vaciar, bool modoPruebas, qint32 codigoAlmacen,
-                     qint32 codigoCaja, const QString& prefijo, QString& error, const TAvanceActualizacion& avance) {
+                     qint32 codigoCaja, const QString& prefijo, QString& error, const TAvanceActualizacion& avance,
+                     const TBajasCatalogos& pista, TBajasCatalogos* bajas) {
     error.clear();
     // One moment of the store for every table (the external source's
     // transaction takes the station's isolation).
     fb::Transaction tr(destino, fb::Transaction::Modo::Instantanea);
     try {
         TCopiaCatalogos copia(almacen, destino, tr, vaciar);
+        copia.Pista(pista);
         const QStringList& tablas = TablasCatalogo();
         QString titulo;
         for (qsizetype i = 0; i < tablas.size(); ++i) {
@@ -123,6 +125,8 @@ bool CopiarCatalogos(fb::Database& almacen, fb::Database& destino, bool vaciar, 
                 avance.avance(esProducto ? 10 : 6);
         }
         tr.Commit();
+        if (bajas)
+            *bajas = copia.Bajas();
         return true;
     } catch (const plataforma::Error& e) {
         error = e.Mensaje();
@@ -136,12 +140,13 @@ bool CopiarCatalogos(fb::Database& almacen, fb::Database& destino, bool vaciar, 
 
 bool TransferirCatalogosIngreso(fb::Database& almacen, fb::Database& estacion, bool vaciar, bool modoPruebas,
                                 qint32 codigoAlmacen, qint32 codigoCaja, QString& error,
-                                const TAvanceActualizacion& avance) {
+                                const TAvanceActualizacion& avance, TBajasCatalogos* bajas) {
     return CopiarCatalogos(almacen, estacion, vaciar, modoPruebas, codigoAlmacen, codigoCaja,
-                           QStringLiteral("Transfiriendo datos del administrador hacia caja: "), error, avance);
+                           QStringLiteral("Transfiriendo datos del administrador hacia caja: "), error, avance, {},
+                           bajas);
 }
 
 bool ActualizarCatalogosPlantilla(fb::Database& almacen, fb::Database& plantilla, qint32 codigoAlmacen,
-                                  qint32 codigoCaja, QString& error) {
-    return CopiarCatalogos(almacen, plantilla, true, false, codigoAlmacen, codigoCaja, {}, error, {});
+                                  qint32 codigoCaja, QString& error, const TBajasCatalogos& bajas) {
+    return CopiarCatalogos(almacen, plantilla, true, false, codigoAlmacen, codigoCaja, {}, error, {}, bajas, nullptr);
 }

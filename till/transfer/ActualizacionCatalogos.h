@@ -4,6 +4,7 @@
 // copied again from the store database through the transfer engine, all of
 // them, the products only or the customers only.
 #include "platform/Firebird.h"
+#include "till/transfer/CopiaCatalogos.h"
 
 #include <QString>
 #include <QtGlobal>
@@ -41,14 +42,15 @@ bool ActualizarCatalogos(fb::Database& almacen, fb::Database& estacion, qint16 o
 // kept current); CAJA is updated in place only on an e-invoicing test file
 // (modoPruebas) that holds its row. One station transaction, as above: true
 // when committed; false with the failure's text in error and the station as
-// it was.
+// it was. bajas, when given, receives the keys found deleted from the store.
 bool TransferirCatalogosIngreso(fb::Database& almacen, fb::Database& estacion, bool vaciar, bool modoPruebas,
                                 qint32 codigoAlmacen, qint32 codigoCaja, QString& error,
-                                const TAvanceActualizacion& avance = {});
+                                const TAvanceActualizacion& avance = {}, TBajasCatalogos* bajas = nullptr);
 
 // The same copy into the till's template (QVESTPS.PJQ), so that the next
 // day's station file, copied from it, starts with the catalogs of this one
-// and its first login copies only what changed since. True when committed;
-// false with the failure's text and the template as it was.
+// and its first login copies only what changed since; bajas are those the
+// day's file found, when it was made from the template as it stands. True
+// when committed; false with the failure's text and the template as it was.
 bool ActualizarCatalogosPlantilla(fb::Database& almacen, fb::Database& plantilla, qint32 codigoAlmacen,
-                                  qint32 codigoCaja, QString& error);
+                                  qint32 codigoCaja, QString& error, const TBajasCatalogos& bajas = {});

@@ -16,10 +16,11 @@ const QString kPrefijo = QStringLiteral("Error transfiriendo datos a la caja:");
 // A record with more copies than this is renewed by a whole copy, which
 // keeps the station's check of its rows' transactions short.
 constexpr qsizetype kMaximoTransacciones = 32;
-// The buckets the keys are counted in when the store deleted rows, and the
-// most that are then read by bucket rather than whole.
-constexpr int kCubetas = 1024;
-constexpr qsizetype kMaximoCubetas = 64;
+// When the store deleted rows, the keys are counted in ranges of this many
+// values of their first column (a whole number); up to so many ranges whose
+// counts differ are then read, more and the keys are read whole.
+constexpr qint64 kAnchoTramo = 256;
+constexpr qsizetype kMaximoTramos = 64;
 // CLAVE_COPIA_CATALOGO.CLAVE.
 constexpr int kLargoClave = 400;
 
@@ -260,6 +261,21 @@ bool TCopiaCatalogos::CopiarPorCambios(const QString& tabla, const Registro& r) 
         if (filas != r.filas || ajenas != 0)
             return false;
     }
+    const auto pista = pista_.constFind(tabla);
+    if (pista != pista_.constEnd() && pista->origen == r.origen && pista->marca == r.marca) {
+        // The station file copied from the same record just found these keys
+        // gone from the store: gone they are (a key the store took again
+        // since has a version from the mark up, and the changes below write
+        // it back).
+        fb::Query q(estacion_, tr_, QStringLiteral("DELETE FROM %1 WHERE %2").arg(tabla, CondicionClave(Clave(tabla))));
+        const auto clave = Clave(tabla);
+        for (const QVariantList& valores : pista->claves) {
+            for (size_t c = 0; c < clave.size(); ++c)
+                q.ParamByName(clave[c].nombre) = valores.value(qsizetype(c));
+            q.ExecQuery();
+            filas -= q.RowsAffected();
+        }
+    }
     try {
         const auto columnas = ColumnasTransferencia(tabla);
         const auto clave = Clave(tabla);
@@ -315,61 +331,80 @@ bool TCopiaCatalogos::CopiarPorCambios(const QString& tabla, const Registro& r) 
         if (filas != filasTienda) {
             // Rows the store deleted, or whose key changed: the keys it holds
             // now, compared; with a whole number first in the key, only the
-            // keys of the buckets (by that number) whose counts differ.
-            QString enTienda, enCaja;
+            // keys of the ranges of that number whose counts differ, read
+            // through the primary key's index on both sides.
+            QString enTienda, enCaja = QStringLiteral(" QV_T WHERE");
             const TColumnaTransferencia& primera = clave.front();
             if (primera.tipo == QLatin1String("INTEGER") || primera.tipo == QLatin1String("SMALLINT")) {
                 // The store's value as the copy turns it into the station's.
-                const QString cubeta = QStringLiteral("MOD(COALESCE(CAST(%1 AS %2), 0), %3)")
-                                           .arg(primera.nombre, primera.tipo)
-                                           .arg(kCubetas);
+                const QString tramo = QStringLiteral("FLOOR(COALESCE(CAST(%1 AS %2), 0) / %3)")
+                                          .arg(primera.nombre, primera.tipo)
+                                          .arg(kAnchoTramo);
                 const std::vector<TColumnaTransferencia> cuenta2 = {
-                    {QStringLiteral("QV_CUBETA"), QStringLiteral("INTEGER")},
+                    {QStringLiteral("QV_TRAMO"), QStringLiteral("DOUBLE PRECISION")},
                     {QStringLiteral("QV_N"), QStringLiteral("INTEGER")}};
-                QHash<int, int> cuentas;
+                QHash<qint64, int> cuentas;
                 for (const QVariantList& f :
                      Filas(almacen_, estacion_, tr_,
-                           CabeceraBloqueCopia(cuenta2, {}, QStringLiteral("CUBETA INTEGER, FILAS INTEGER")) +
+                           CabeceraBloqueCopia(cuenta2, {}, QStringLiteral("TRAMO DOUBLE PRECISION, FILAS INTEGER")) +
                                LecturaBloqueCopia(
-                                   QStringLiteral("SELECT %1, COUNT(*) FROM %2 GROUP BY 1").arg(cubeta, tabla), cuenta2,
+                                   QStringLiteral("SELECT %1, COUNT(*) FROM %2 GROUP BY 1").arg(tramo, tabla), cuenta2,
                                    cuenta) +
-                               QStringLiteral("        CUBETA = QV_CUBETA;\n        FILAS = QV_N;\n        "
+                               QStringLiteral("        TRAMO = QV_TRAMO;\n        FILAS = QV_N;\n        "
                                               "SUSPEND;\n    END\nEND")))
-                    cuentas[f.value(0).toInt()] -= f.value(1).toInt();
+                    cuentas[qint64(f.value(0).toDouble())] -= f.value(1).toInt();
                 fb::Query q(estacion_, tr_,
-                            QStringLiteral("SELECT MOD(%1, %2), COUNT(*) FROM %3 GROUP BY 1")
+                            QStringLiteral("SELECT FLOOR(%1 / %2), COUNT(*) FROM %3 GROUP BY 1")
                                 .arg(primera.nombre)
-                                .arg(kCubetas)
+                                .arg(kAnchoTramo)
                                 .arg(tabla));
                 for (q.ExecQuery(); !q.Eof(); q.Next())
-                    cuentas[q.FieldAt(0).AsInteger()] += q.FieldAt(1).AsInteger();
+                    cuentas[qint64(q.FieldAt(0).AsDouble())] += q.FieldAt(1).AsInteger();
                 q.Close();
-                QStringList distintas;
-                for (auto c = cuentas.cbegin(); c != cuentas.cend(); ++c)
-                    if (c.value() != 0)
-                        distintas << QString::number(c.key());
-                if (distintas.size() <= kMaximoCubetas) {
-                    enTienda = QStringLiteral(" WHERE %1 IN (%2)").arg(cubeta, distintas.join(u','));
-                    enCaja = QStringLiteral(" AND MOD(QV_T.%1, %2) IN (%3)")
-                                 .arg(primera.nombre)
-                                 .arg(kCubetas)
-                                 .arg(distintas.join(u','));
+                QStringList tienda, caja;
+                for (auto c = cuentas.cbegin(); c != cuentas.cend(); ++c) {
+                    if (c.value() == 0)
+                        continue;
+                    const QString desde = QString::number(c.key() * kAnchoTramo);
+                    const QString hasta = QString::number(c.key() * kAnchoTramo + kAnchoTramo - 1);
+                    tienda << QStringLiteral("%1 BETWEEN %2 AND %3").arg(primera.nombre, desde, hasta);
+                    caja << QStringLiteral("QV_T.%1 BETWEEN %2 AND %3").arg(primera.nombre, desde, hasta);
+                }
+                if (tienda.size() <= kMaximoTramos) {
+                    enTienda = QStringLiteral(" WHERE ") + tienda.join(QStringLiteral(" OR "));
+                    enCaja =
+                        QStringLiteral(" QV_T WHERE (") + caja.join(QStringLiteral(" OR ")) + QStringLiteral(") AND");
                 }
             }
-            const QVariantList borradas = Ejecutar(
+            // Each stale row goes and its key is given back: the template's
+            // copy after this one drops the same rows without looking for
+            // them.
+            QStringList salidasClave, copiaClave;
+            for (const TColumnaTransferencia& c : clave) {
+                salidasClave << QStringLiteral("QVS_%1 %2").arg(c.nombre, c.tipo);
+                copiaClave << QStringLiteral("QVS_%1 = :%1;").arg(c.nombre);
+            }
+            const std::vector<QVariantList> borradas = Filas(
                 almacen_, estacion_, tr_,
-                CabeceraBloqueCopia(clave, {}, QStringLiteral("BORRADAS INTEGER")) +
+                CabeceraBloqueCopia(clave, {}, salidasClave.join(QStringLiteral(", "))) +
                     LecturaBloqueCopia(QStringLiteral("SELECT ") + UnirColumnas(clave, QStringLiteral(", ")) +
                                            QStringLiteral(" FROM ") + tabla + enTienda,
                                        clave, cuenta) +
                     QStringLiteral("        ") + nulosClave +
                     QStringLiteral("\n        INSERT INTO CLAVE_COPIA_CATALOGO (CLAVE) VALUES (%1);\n    END\n")
                         .arg(TextoClave(clave, QStringLiteral(":"))) +
-                    QStringLiteral("    DELETE FROM %1 QV_T WHERE NOT EXISTS (SELECT 1 FROM CLAVE_COPIA_CATALOGO "
-                                   "QV_C WHERE QV_C.CLAVE = %2)%3;\n    BORRADAS = ROW_COUNT;\n    DELETE FROM "
-                                   "CLAVE_COPIA_CATALOGO;\n    SUSPEND;\nEND")
-                        .arg(tabla, TextoClave(clave, QStringLiteral("QV_T.")), enCaja));
-            filas -= borradas.value(0).toInt();
+                    QStringLiteral("    FOR SELECT %1 FROM %2 NOT EXISTS (SELECT 1 FROM CLAVE_COPIA_CATALOGO QV_C "
+                                   "WHERE QV_C.CLAVE = %3) INTO %4 DO\n    BEGIN\n        DELETE FROM %5 WHERE %6;\n"
+                                   "        %7\n        SUSPEND;\n    END\n    DELETE FROM CLAVE_COPIA_CATALOGO;\nEND")
+                        .arg(UnirColumnas(clave, QStringLiteral(", "), QStringLiteral("QV_T.")), tabla + enCaja,
+                             TextoClave(clave, QStringLiteral("QV_T.")),
+                             UnirColumnas(clave, QStringLiteral(", "), QStringLiteral(":")), tabla,
+                             CondicionClave(clave), copiaClave.join(u' ')));
+            filas -= int(borradas.size());
+            TBajasCatalogo& bajas = bajas_[tabla];
+            bajas.origen = r.origen;
+            bajas.marca = r.marca;
+            bajas.claves.insert(bajas.claves.end(), borradas.begin(), borradas.end());
         }
         if (filas != filasTienda) {
             // Not the store's rows after all: the whole table, as a copy

@@ -28,9 +28,19 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 #include <QtGlobal>
 
 #include <vector>
+
+// The keys one copy found deleted from the store, per table, with the
+// record (store and mark) it copied from.
+struct TBajasCatalogo {
+    QString origen;
+    double marca = 0;
+    std::vector<QVariantList> claves;  // the key's values in its order
+};
+using TBajasCatalogos = QHash<QString, TBajasCatalogo>;
 
 class TCopiaCatalogos {
 public:
@@ -54,6 +64,13 @@ public:
     // ALMACEN), when vaciar or the station keeps a record, and forgets the
     // table's record.
     void PrepararCopiaEntera(const QString& tabla);
+
+    // The keys this copy found deleted from the store.
+    const TBajasCatalogos& Bajas() const { return bajas_; }
+    // Keys another copy from the same record found deleted (the day's file
+    // for the template made it): a table whose record matches drops them
+    // first, so its count needs no search for them.
+    void Pista(const TBajasCatalogos& bajas) { pista_ = bajas; }
 
     // How the last Copiar went, for the bench and the tests.
     enum class Forma { Entera, PorCambios };
@@ -89,5 +106,6 @@ private:
     QHash<QString, QStringList> clavesCaja_;  // the station's primary keys
     QSet<QString> otrasUnicas_;               // tables with other unique indices
     QHash<QString, Registro> registros_;
+    TBajasCatalogos bajas_, pista_;
     Forma ultima_ = Forma::Entera;
 };

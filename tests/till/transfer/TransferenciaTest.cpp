@@ -812,8 +812,18 @@ TEST_F(CopiaIngreso, IgualAUnaCopiaEnteraTrasCadaCambio) {
          },
          2},
         {"bajas", [this] { Sql(tienda_, QStringLiteral("DELETE FROM PRODUCTO WHERE CODIGO BETWEEN 200 AND 204")); }, 0},
-        {"bajas en muchas cubetas",
-         [this] { Sql(tienda_, QStringLiteral("DELETE FROM PRODUCTO WHERE CODIGO BETWEEN 1000 AND 1099")); }, 0},
+        {"altas dispersas",
+         [this] {
+             Sql(tienda_, QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < 70) DO BEGIN "
+                                         "INSERT INTO PRODUCTO (CODIGO, SUBCODIGO, NOMBRE, TIPO, CLASIFICACION) VALUES "
+                                         "(100000 + :I * 1000, 0, 'LEJOS', 'N', '5'); I = I + 1; END END"));
+         },
+         70},
+        {"bajas dispersas",
+         [this] {
+             Sql(tienda_, QStringLiteral("DELETE FROM PRODUCTO WHERE CODIGO >= 100000 AND MOD(CODIGO, 2000) = 0"));
+         },
+         0},
         {"cambio de clave",
          [this] { Sql(tienda_, QStringLiteral("UPDATE PRODUCTO SET CODIGO = 8000 WHERE CODIGO = 300")); }, 1},
         {"claves intercambiadas",
@@ -895,6 +905,7 @@ TEST_F(CopiaIngreso, ElPrimerIngresoDelDiaParteDeLaPlantilla) {
         ASSERT_TRUE(ActualizarCatalogosPlantilla(tienda_, db, 1, 1, error)) << error.toStdString();
     }
     Sql(tienda_, QStringLiteral("UPDATE PRODUCTO SET NOMBRE = 'HOY' WHERE CODIGO = 120"));
+    Sql(tienda_, QStringLiteral("DELETE FROM PRODUCTO WHERE CODIGO = 130"));
     Sql(tienda_, QStringLiteral("UPDATE CAJA SET DESCRIPCION = 'CAJA HOY'"));
     // Today's station file is a copy of it.
     const QString hoy = carpeta_ + QStringLiteral("/hoy.pjq");
@@ -904,10 +915,24 @@ TEST_F(CopiaIngreso, ElPrimerIngresoDelDiaParteDeLaPlantilla) {
     const auto antes = Versiones(estacion);
     ASSERT_EQ(antes.size(), size_t(kProductos + 1));
     QString texto;
-    ASSERT_TRUE(TransferirCatalogosIngreso(tienda_, estacion, false, false, 1, 1, texto)) << texto.toStdString();
-    EXPECT_EQ(Catalogos(estacion), CopiaEntera());
+    TBajasCatalogos bajas;
+    ASSERT_TRUE(TransferirCatalogosIngreso(tienda_, estacion, false, false, 1, 1, texto, {}, &bajas))
+        << texto.toStdString();
+    const auto esperado = CopiaEntera();
+    EXPECT_EQ(Catalogos(estacion), esperado);
     EXPECT_EQ(Reescritas(estacion, antes), 1);
     EXPECT_EQ(Valor(estacion, QStringLiteral("SELECT DESCRIPCION FROM CAJA")), QStringLiteral("CAJA HOY"));
+    // The template, brought up to date with the keys the day's file found
+    // gone, and a key the store took again meanwhile.
+    ASSERT_EQ(bajas.value(QStringLiteral("PRODUCTO")).claves.size(), size_t(1));
+    EXPECT_EQ(bajas.value(QStringLiteral("PRODUCTO")).claves[0].value(0).toInt(), 130);
+    Sql(tienda_, QStringLiteral("INSERT INTO PRODUCTO (CODIGO, SUBCODIGO, NOMBRE, TIPO, CLASIFICACION) VALUES "
+                                "(130, 0, 'DE NUEVO', 'N', '5')"));
+    fb::Database db;
+    db.Open(prueba::ConexionServidor(plantilla));
+    ASSERT_TRUE(ActualizarCatalogosPlantilla(tienda_, db, 1, 1, error, bajas)) << error.toStdString();
+    EXPECT_EQ(Catalogos(db), CopiaEntera());
+    EXPECT_EQ(Valor(db, QStringLiteral("SELECT NOMBRE FROM PRODUCTO WHERE CODIGO = 130")), QStringLiteral("DE NUEVO"));
 }
 
 // ---- The dialog --------------------------------------------------------------------
