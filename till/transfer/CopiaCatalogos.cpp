@@ -276,6 +276,7 @@ bool TCopiaCatalogos::CopiarPorCambios(const QString& tabla, const Registro& r) 
             filas -= q.RowsAffected();
         }
     }
+    int insertadas = 0;
     try {
         const auto columnas = ColumnasTransferencia(tabla);
         const auto clave = Clave(tabla);
@@ -326,7 +327,8 @@ bool TCopiaCatalogos::CopiarPorCambios(const QString& tabla, const Registro& r) 
                 QStringLiteral("        ") + nulos + u'\n' + insertar + QStringLiteral("    END\n") + final;
         }
         const QVariantList cambio = Ejecutar(almacen_, estacion_, tr_, texto, r.marca);
-        filas += cambio.value(1).toInt() - cambio.value(0).toInt();
+        insertadas = cambio.value(1).toInt();
+        filas += insertadas - cambio.value(0).toInt();
         const int filasTienda = cambio.value(2).toInt();
         if (filas != filasTienda) {
             // Rows the store deleted, or whose key changed: the keys it holds
@@ -420,11 +422,12 @@ bool TCopiaCatalogos::CopiarPorCambios(const QString& tabla, const Registro& r) 
         throw ErrorTransferencia(kPrefijo + e.Mensaje());
     }
     registros_[tabla].filas = filas;
-    Registrar(tabla, false);
+    // A copy that wrote no row leaves no transaction of its own in the table.
+    Registrar(tabla, false, insertadas > 0);
     return true;
 }
 
-void TCopiaCatalogos::Registrar(const QString& tabla, bool entera) {
+void TCopiaCatalogos::Registrar(const QString& tabla, bool entera, bool escribio) {
     const int filas = entera ? fb::Contar(estacion_, tr_, QStringLiteral("SELECT COUNT(*) FROM ") + tabla)
                              : registros_.value(tabla).filas;
     fb::Ejecutar(estacion_, tr_,
@@ -441,6 +444,8 @@ void TCopiaCatalogos::Registrar(const QString& tabla, bool entera) {
     if (entera)
         fb::Ejecutar(estacion_, tr_, QStringLiteral("DELETE FROM COPIA_CATALOGO_TRANSACCION WHERE TABLA = :TABLA"),
                      {{QStringLiteral("TABLA"), tabla}});
+    if (!entera && !escribio)
+        return;
     fb::Ejecutar(estacion_, tr_,
                  QStringLiteral("UPDATE OR INSERT INTO COPIA_CATALOGO_TRANSACCION (TABLA, TRANSACCION) VALUES "
                                 "(:TABLA, :TRANSACCION) MATCHING (TABLA, TRANSACCION)"),

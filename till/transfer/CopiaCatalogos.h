@@ -88,7 +88,7 @@ private:
     };
     void CopiarEntera(const QString& tabla);
     bool CopiarPorCambios(const QString& tabla, const Registro& r);
-    void Registrar(const QString& tabla, bool entera);
+    void Registrar(const QString& tabla, bool entera, bool escribio = true);
     void Olvidar(const QString& tabla);
     QString FirmaLista(const QString& tabla) const;
     std::vector<TColumnaTransferencia> Clave(const QString& tabla) const;

@@ -863,6 +863,9 @@ TEST_F(CopiaIngreso, IgualAUnaCopiaEnteraTrasCadaCambio) {
         EXPECT_EQ(reescritas, c.reescritas < 0 ? int(esperado.at(QStringLiteral("PRODUCTO")).size()) : c.reescritas);
     }
     EXPECT_EQ(Valor(estacion_, QStringLiteral("SELECT COUNT(*) FROM CLIENTE")), QStringLiteral("0"));
+    // A table no copy wrote again keeps the one transaction of its first.
+    EXPECT_EQ(Valor(estacion_, QStringLiteral("SELECT COUNT(*) FROM COPIA_CATALOGO_TRANSACCION WHERE TABLA = 'TURNO'")),
+              QStringLiteral("1"));
     EXPECT_TRUE(mensajes_.isEmpty()) << mensajes_.join(u'\n').toStdString();
 }
 
