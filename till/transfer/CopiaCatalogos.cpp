@@ -215,7 +215,6 @@ void TCopiaCatalogos::PrepararCopiaEntera(const QString& tabla) {
 }
 
 void TCopiaCatalogos::Copiar(const QString& tabla) {
-    ultima_ = Forma::Entera;
     const bool porCambios = conRegistro_ && !(bono_ && tabla == QLatin1String("CLIENTE")) && !Clave(tabla).empty();
     if (porCambios) {
         const auto r = registros_.constFind(tabla);
@@ -224,12 +223,8 @@ void TCopiaCatalogos::Copiar(const QString& tabla) {
                              r->formatoCaja == formatosCaja_.value(tabla, -2) && r->lista == FirmaLista(tabla) &&
                              r->marca <= marca_ && !r->transacciones.isEmpty() &&
                              r->transacciones.size() < kMaximoTransacciones;
-        if (vigente) {
-            ultima_ = Forma::PorCambios;
-            if (CopiarPorCambios(tabla, *r))
-                return;
-            ultima_ = Forma::Entera;
-        }
+        if (vigente && CopiarPorCambios(tabla, *r))
+            return;
     }
     CopiarEntera(tabla);
     if (porCambios)
@@ -411,7 +406,6 @@ bool TCopiaCatalogos::CopiarPorCambios(const QString& tabla, const Registro& r) 
         if (filas != filasTienda) {
             // Not the store's rows after all: the whole table, as a copy
             // without a record would.
-            ultima_ = Forma::Entera;
             CopiarEntera(tabla);
             Registrar(tabla, true);
             return true;

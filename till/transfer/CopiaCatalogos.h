@@ -72,10 +72,6 @@ public:
     // first, so its count needs no search for them.
     void Pista(const TBajasCatalogos& bajas) { pista_ = bajas; }
 
-    // How the last Copiar went, for the bench and the tests.
-    enum class Forma { Entera, PorCambios };
-    Forma UltimaForma() const { return ultima_; }
-
 private:
     struct Registro {
         QString origen;
@@ -107,5 +103,4 @@ private:
     QSet<QString> otrasUnicas_;               // tables with other unique indices
     QHash<QString, Registro> registros_;
     TBajasCatalogos bajas_, pista_;
-    Forma ultima_ = Forma::Entera;
 };
