@@ -1,9 +1,13 @@
 #include "common/BloqueTransferencia.h"
 
-QString CabeceraBloqueCopia(const std::vector<TColumnaTransferencia>& columnas, const QString& parametros) {
+QString CabeceraBloqueCopia(const std::vector<TColumnaTransferencia>& columnas, const QString& parametros,
+                            const QString& salidas) {
     QString b =
         QStringLiteral("EXECUTE BLOCK (QV_FUENTE VARCHAR(1000) = :QV_FUENTE, QV_CLAVE VARCHAR(256) = :QV_CLAVE") +
-        parametros + QStringLiteral(")\nAS\n");
+        parametros + QStringLiteral(")\n");
+    if (!salidas.isEmpty())
+        b += QStringLiteral("RETURNS (") + salidas + QStringLiteral(")\n");
+    b += QStringLiteral("AS\n");
     for (const TColumnaTransferencia& c : columnas)
         b += QStringLiteral("DECLARE VARIABLE %1 %2;\n").arg(c.nombre, c.tipo);
     return b + QStringLiteral("DECLARE VARIABLE SENTENCIA VARCHAR(32000);\n");

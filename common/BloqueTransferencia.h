@@ -19,8 +19,10 @@ struct TColumnaTransferencia {
 
 // The block's heading: "EXECUTE BLOCK (QV_FUENTE ..., QV_CLAVE ..." with the
 // caller's further input parameters (", NAME TYPE = :NAME", may be empty),
-// ") AS", one DECLARE VARIABLE per column and SENTENCIA.
-QString CabeceraBloqueCopia(const std::vector<TColumnaTransferencia>& columnas, const QString& parametros = {});
+// ")", the outputs ("NAME TYPE, ..." as RETURNS (...), when given), "AS",
+// one DECLARE VARIABLE per column and SENTENCIA.
+QString CabeceraBloqueCopia(const std::vector<TColumnaTransferencia>& columnas, const QString& parametros = {},
+                            const QString& salidas = {});
 
 // The loop's head up to its "BEGIN": SENTENCIA takes the select (its quotes
 // doubled), run on the source as cuenta with role RDB$ADMIN, with the

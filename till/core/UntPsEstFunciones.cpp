@@ -388,27 +388,22 @@ void BorrarTablasTransferencia(fb::Database& db, qint16 modo) {
 }
 
 void BorrarTablasTransferencia(fb::Database& db, qint16 modo, fb::Transaction& tr) {
-    if (!tr.InTransaction())
-        tr.StartTransaction();
-    fb::Query q(db, tr);
-    bool conservarCaja = false;
-    if (db.DatosConexion().ruta.contains(QLatin1String("PRUEBASFE"))) {
-        // The test file's till row is set up by hand, not copied.
-        q.SetSQL(QStringLiteral("SELECT COUNT(*) REGISTROS\nFROM CAJA"));
-        q.ExecQuery();
-        conservarCaja = q.FieldByName(QStringLiteral("REGISTROS")).AsInteger() > 0;
-        q.Close();
-    }
     for (const QString& tabla : TablasCatalogo()) {
-        if (conservarCaja && tabla == QLatin1String("CAJA"))
-            continue;
         const bool borrar = modo == 1 || (modo == 2 && tabla == QLatin1String("PRODUCTO")) ||
                             (modo == 3 && tabla == QLatin1String("CLIENTE"));
-        if (!borrar)
-            continue;
-        q.SetSQL(QStringLiteral(" DELETE FROM ") + tabla);
-        q.ExecQuery();
+        if (borrar)
+            VaciarTablaCatalogo(db, tabla, tr);
     }
+}
+
+void VaciarTablaCatalogo(fb::Database& db, const QString& tabla, fb::Transaction& tr) {
+    if (!tr.InTransaction())
+        tr.StartTransaction();
+    // The test file's till row is set up by hand, not copied.
+    if (tabla == QLatin1String("CAJA") && db.DatosConexion().ruta.contains(QLatin1String("PRUEBASFE")) &&
+        fb::Contar(db, tr, QStringLiteral("SELECT COUNT(*) REGISTROS\nFROM CAJA")) > 0)
+        return;
+    fb::Ejecutar(db, tr, QStringLiteral(" DELETE FROM ") + tabla);
 }
 
 bool ExisteBaseDiaria() {

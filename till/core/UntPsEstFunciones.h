@@ -241,5 +241,10 @@ void BorrarTablasTransferencia(fb::Database& db, qint16 modo);
 // bindings once it commits.
 void BorrarTablasTransferencia(fb::Database& db, qint16 modo, fb::Transaction& tr);
 
+// Empties one catalog table of a station file inside tr (started when not
+// active, left active), except CAJA on the e-invoicing test file (named
+// PRUEBASFE) while it holds rows: its till row is set up by hand.
+void VaciarTablaCatalogo(fb::Database& db, const QString& tabla, fb::Transaction& tr);
+
 // Today's station file exists: while the till starts, what the start found.
 bool ExisteBaseDiaria();

@@ -420,15 +420,34 @@ bool TFrmPsEstInicio::TransferirCatalogos() {
     };
     avance.avance = [this](int n) { ui_->PrbTrasfiere->setValue(ui_->PrbTrasfiere->value() + n); };
     QString error;
-    const bool bien = TransferirCatalogosIngreso(DMPrincipal->IBDtbAdmin, DMPrincipal->IBDtbEstacion,
-                                                 ExisteBaseDiaria(), DMPrincipal->EnModoPruebas(),
-                                                 RegRutas.Almacen.toInt(), RegRutas.Caja.toInt(), error, avance);
+    const bool primeraDelDia = !ExisteBaseDiaria();
+    TBajasCatalogos bajas;
+    const bool bien = TransferirCatalogosIngreso(DMPrincipal->IBDtbAdmin, DMPrincipal->IBDtbEstacion, !primeraDelDia,
+                                                 DMPrincipal->EnModoPruebas(), RegRutas.Almacen.toInt(),
+                                                 RegRutas.Caja.toInt(), error, avance, &bajas);
+    if (bien && primeraDelDia && !DMPrincipal->EnModoPruebas())
+        ActualizarPlantilla(bajas);
     if (!bien) {
         QApplication::restoreOverrideCursor();
         QApplication::setOverrideCursor(Qt::ArrowCursor);
         MensajeDlg(error, kTituloCaja, mtError, mbOK);
     }
     return bien;
+}
+
+void TFrmPsEstInicio::ActualizarPlantilla(const TBajasCatalogos& bajas) {
+    // Tomorrow's station file is copied from the template: with today's
+    // catalogs in it, tomorrow's first login copies only what changed. A
+    // failure leaves the template as it was and costs tomorrow a whole copy.
+    fb::Database& plantilla = DMPrincipal->IBDtbPlantilla;
+    try {
+        plantilla.Open(DMPrincipal->ConexionPlantilla());
+        auto cerrar = qScopeGuard([&plantilla] { plantilla.Close(); });
+        QString error;
+        ActualizarCatalogosPlantilla(DMPrincipal->IBDtbAdmin, plantilla, RegRutas.Almacen.toInt(),
+                                     RegRutas.Caja.toInt(), error, bajas);
+    } catch (const plataforma::Error&) {
+    }
 }
 
 void TFrmPsEstInicio::InstalarCaptura(TMostrarCaptura mostrar) { MostrarCapturaInstalada() = std::move(mostrar); }

@@ -15,6 +15,7 @@
 
 #include "till/core/UntPsEstFunciones.h"
 #include "till/login/IngresoCaja.h"
+#include "till/transfer/CopiaCatalogos.h"
 
 class QKeyEvent;
 class QUrl;
@@ -84,6 +85,8 @@ public:
     // The catalog copy into the station file; false, with its message shown,
     // when it failed (the station's catalogs stay as they were).
     bool TransferirCatalogos();
+    // The first login of a day brings the template's catalogs up to date too.
+    void ActualizarPlantilla(const TBajasCatalogos& bajas);
 
     // The address "Ayuda" opens.
     static QUrl DireccionAyuda();

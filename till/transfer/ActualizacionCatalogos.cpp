@@ -3,6 +3,7 @@
 #include "common/UtilidadesBaseDatos.h"
 #include "till/core/TeclasFuncion.h"
 #include "till/core/UntPsEstFunciones.h"
+#include "till/transfer/CopiaCatalogos.h"
 #include "till/transfer/TablasTransferencia.h"
 #include "till/transfer/TransferirTabla.h"
 
@@ -14,15 +15,11 @@ QString ValorEstacion(fb::Database& db, fb::Transaction& tr, const QString& sql)
     return q.Eof() ? QString() : q.FieldAt(0).AsString().trimmed();
 }
 
-// How a walk of the catalog list differs between the refresh and the login.
+// How a walk of the refresh differs by its choice.
 struct TRecorrido {
     qint16 opcion = 1;
     bool vaciar = true;
     QString prefijo;
-    // CAJA is updated in place when the station holds rows of it only in
-    // the e-invoicing test mode (the login) or always (the refresh).
-    bool cajaEnSitioSoloPruebas = false;
-    bool modoPruebas = false;
     // PRODUCTO with every column when the till shows images (the refresh).
     bool productoConImagen = false;
     QString final;
@@ -50,7 +47,7 @@ bool Recorrer(fb::Database& almacen, fb::Database& estacion, const TRecorrido& r
             const bool copiar =
                 r.opcion == 1 || (r.opcion == 2 && esProducto) || (r.opcion == 3 && tabla == QLatin1String("CLIENTE"));
             if (copiar) {
-                if (esCaja && (!r.cajaEnSitioSoloPruebas || r.modoPruebas) &&
+                if (esCaja &&
                     ValorEstacion(estacion, tr, QStringLiteral("SELECT COUNT(*) REGISTROS\nFROM CAJA")) != u'0') {
                     TransferirTabla(almacen, estacion, tabla, 1, CondicionCodigo(codigoCaja), QStringLiteral("A"), &tr);
                 } else if (esProducto && r.productoConImagen &&
@@ -92,13 +89,67 @@ bool ActualizarCatalogos(fb::Database& almacen, fb::Database& estacion, qint16 o
     return Recorrer(almacen, estacion, r, codigoAlmacen, codigoCaja, error, avance);
 }
 
+namespace {
+
+// The login's walk: ALMACEN and CAJA whole, as always (one row each), the
+// other tables through TCopiaCatalogos.
+bool CopiarCatalogos(fb::Database& almacen, fb::Database& destino, bool vaciar, bool modoPruebas, qint32 codigoAlmacen,
+                     qint32 codigoCaja, const QString& prefijo, QString& error, const TAvanceActualizacion& avance,
+                     const TBajasCatalogos& pista, TBajasCatalogos* bajas) {
+    error.clear();
+    // One moment of the store for every table (the external source's
+    // transaction takes the station's isolation).
+    fb::Transaction tr(destino, fb::Transaction::Modo::Instantanea);
+    try {
+        TCopiaCatalogos copia(almacen, destino, tr, vaciar);
+        copia.Pista(pista);
+        const QStringList& tablas = TablasCatalogo();
+        QString titulo;
+        for (qsizetype i = 0; i < tablas.size(); ++i) {
+            const QString& tabla = tablas[i];
+            NombreTablaCatalogo(qint16(i + 1), titulo);
+            if (avance.etiqueta)
+                avance.etiqueta(prefijo + titulo);
+            const bool esProducto = tabla == QLatin1String("PRODUCTO");
+            if (tabla == QLatin1String("CAJA")) {
+                copia.PrepararCopiaEntera(tabla);
+                if (modoPruebas &&
+                    ValorEstacion(destino, tr, QStringLiteral("SELECT COUNT(*) REGISTROS\nFROM CAJA")) != u'0')
+                    TransferirTabla(almacen, destino, tabla, 1, CondicionCodigo(codigoCaja), QStringLiteral("A"), &tr);
+                else
+                    TransferirTabla(almacen, destino, tabla, 1, CondicionCodigo(codigoCaja), QStringLiteral("I"), &tr);
+            } else if (i == 0) {
+                copia.PrepararCopiaEntera(tabla);
+                TransferirTabla(almacen, destino, tabla, 1, CondicionCodigo(codigoAlmacen), QStringLiteral("I"), &tr);
+            } else {
+                copia.Copiar(tabla);
+            }
+            if (avance.avance)
+                avance.avance(esProducto ? 10 : 6);
+        }
+        tr.Commit();
+        if (bajas)
+            *bajas = copia.Bajas();
+        return true;
+    } catch (const plataforma::Error& e) {
+        error = e.Mensaje();
+    }
+    if (tr.InTransaction())
+        tr.Rollback();
+    return false;
+}
+
+}  // namespace
+
 bool TransferirCatalogosIngreso(fb::Database& almacen, fb::Database& estacion, bool vaciar, bool modoPruebas,
                                 qint32 codigoAlmacen, qint32 codigoCaja, QString& error,
-                                const TAvanceActualizacion& avance) {
-    TRecorrido r;
-    r.vaciar = vaciar;
-    r.prefijo = QStringLiteral("Transfiriendo datos del administrador hacia caja: ");
-    r.cajaEnSitioSoloPruebas = true;
-    r.modoPruebas = modoPruebas;
-    return Recorrer(almacen, estacion, r, codigoAlmacen, codigoCaja, error, avance);
+                                const TAvanceActualizacion& avance, TBajasCatalogos* bajas) {
+    return CopiarCatalogos(almacen, estacion, vaciar, modoPruebas, codigoAlmacen, codigoCaja,
+                           QStringLiteral("Transfiriendo datos del administrador hacia caja: "), error, avance, {},
+                           bajas);
+}
+
+bool ActualizarCatalogosPlantilla(fb::Database& almacen, fb::Database& plantilla, qint32 codigoAlmacen,
+                                  qint32 codigoCaja, QString& error, const TBajasCatalogos& bajas) {
+    return CopiarCatalogos(almacen, plantilla, true, false, codigoAlmacen, codigoCaja, {}, error, {}, bajas, nullptr);
 }

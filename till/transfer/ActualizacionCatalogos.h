@@ -4,6 +4,7 @@
 // copied again from the store database through the transfer engine, all of
 // them, the products only or the customers only.
 #include "platform/Firebird.h"
+#include "till/transfer/CopiaCatalogos.h"
 
 #include <QString>
 #include <QtGlobal>
@@ -33,13 +34,24 @@ bool ActualizarCatalogos(fb::Database& almacen, fb::Database& estacion, qint16 o
 
 // The login's copy of every catalog table from almacen into estacion, in the
 // same order and with the same restrictions, each announced as "Transfiriendo
-// datos del administrador hacia caja: " + its caption: the station's
-// catalogs are emptied first only when vaciar (today's station file existed
-// before the start), CAJA is updated in place only on an e-invoicing test
-// file (modoPruebas) that holds its row, and PRODUCTO goes through the
-// engine like the rest. One station transaction, as above: true when
-// committed; false with the failure's text in error and the station as it
-// was.
+// datos del administrador hacia caja: " + its caption. The station ends with
+// the rows an emptied station would get from TransferirTabla, table by
+// table, but copies only what changed since its last copy where its record
+// allows (TCopiaCatalogos, CopiaCatalogos.h). A table copied whole is
+// emptied first when vaciar (today's station file existed before the start)
+// or the station keeps a record of its copies (a file made from a template
+// kept current); CAJA is updated in place only on an e-invoicing test file
+// (modoPruebas) that holds its row. One station transaction, as above: true
+// when committed; false with the failure's text in error and the station as
+// it was. bajas, when given, receives the keys found deleted from the store.
 bool TransferirCatalogosIngreso(fb::Database& almacen, fb::Database& estacion, bool vaciar, bool modoPruebas,
                                 qint32 codigoAlmacen, qint32 codigoCaja, QString& error,
-                                const TAvanceActualizacion& avance = {});
+                                const TAvanceActualizacion& avance = {}, TBajasCatalogos* bajas = nullptr);
+
+// The same copy into the till's template (QVESTPS.PJQ), so that the next
+// day's station file, copied from it, starts with the catalogs of this one
+// and its first login copies only what changed since; bajas are those the
+// day's file found, when it was made from the template as it stands. True
+// when committed; false with the failure's text and the template as it was.
+bool ActualizarCatalogosPlantilla(fb::Database& almacen, fb::Database& plantilla, qint32 codigoAlmacen,
+                                  qint32 codigoCaja, QString& error, const TBajasCatalogos& bajas = {});

@@ -146,6 +146,11 @@ QString DireccionOrigen(const fb::Database& origen, qint16 tipo) {
     return direccion + u':' + plataforma::LeerDireccion(nombre).archivo;
 }
 
+bool ClienteDesdeBono(fb::Database& origen, qint16 tipo) {
+    return !DireccionOrigen(origen, tipo).right(12).contains(QLatin1String("HT")) &&
+           CalculoBono(origen) == QLatin1String("S");
+}
+
 QString TextoTransferencia(const QString& tabla, const TCondicionTransferencia& condicion, const QString& modo,
                            bool bono, const QDate& inicioMes, const QDate& finMes) {
     const std::vector<TColumnaTransferencia> columnas = ColumnasTransferencia(tabla, modo);
@@ -233,8 +238,7 @@ void TransferirTabla(fb::Database& origen, fb::Database& destino, const QString&
                                  QStringLiteral("La tabla %1 no tiene lista de columnas para transferir.").arg(tabla));
     try {
         const QString fuente = DireccionOrigen(origen, tipo);
-        const bool bono = Es(tabla, "CLIENTE") && !Es(modo, "C") && !fuente.right(12).contains(QLatin1String("HT")) &&
-                          CalculoBono(origen) == QLatin1String("S");
+        const bool bono = Es(tabla, "CLIENTE") && !Es(modo, "C") && ClienteDesdeBono(origen, tipo);
         const QDate hoy = plataforma::Hoy();
         const QDate inicio(hoy.year(), hoy.month(), 1);
         const QString texto = TextoTransferencia(tabla, condicion, modo, bono, inicio, inicio.addMonths(1).addDays(-1));

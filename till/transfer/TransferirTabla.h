@@ -83,6 +83,12 @@ void TransferirTabla(fb::Database& origen, fb::Database& destino, const QString&
                      const TCondicionTransferencia& condicion, const QString& modo,
                      fb::Transaction* transaccion = nullptr);
 
+// Whether TransferirTabla reads CLIENTE in mode "I" from the bonus
+// procedure (the source's ALMACEN.CALCULO_BONO "S" and the source no
+// transfer file, addressed as tipo says): its rows then depend on the month
+// and on other tables, not on CLIENTE's rows alone.
+bool ClienteDesdeBono(fb::Database& origen, qint16 tipo);
+
 // The block TransferirTabla runs, with the names of its parameters (the
 // source's address QV_FUENTE, the password QV_CLAVE, then QVP_<name> for each
 // value of the condition). bono: CLIENTE is read from the bonus procedure;

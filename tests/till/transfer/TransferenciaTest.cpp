@@ -713,6 +713,231 @@ TEST_F(Actualizacion, UnaTablaQueFallaDejaLaCajaComoEstaba) {
     EXPECT_EQ(Valor(estacion_, QStringLiteral("SELECT COUNT(*) FROM TURNO")), QStringLiteral("1"));
 }
 
+// ---- The login's copy by changes ---------------------------------------------------
+
+// The login's copy into a station that keeps its record, beside a whole copy
+// into a fresh station file made from the same template.
+class CopiaIngreso : public Actualizacion {
+protected:
+    void SetUp() override {
+        Actualizacion::SetUp();
+        if (!prueba::HayServidor())
+            return;
+        Sql(tienda_, QStringLiteral("INSERT INTO CLIENTE (IDENTIFICACION, NOMBRES) VALUES ('200', 'OTRO')"));
+        // Many products, so that a whole copy cannot pass for a copy by changes.
+        Sql(tienda_, QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 100; BEGIN WHILE (I < %1) DO BEGIN "
+                                    "INSERT INTO PRODUCTO (CODIGO, SUBCODIGO, NOMBRE, TIPO, CLASIFICACION, REFERENCIA) "
+                                    "VALUES (:I, 0, 'PRODUCTO ' || :I, 'N', '5', 'R' || :I); I = I + 1; END END")
+                         .arg(100 + kProductos));
+    }
+    static constexpr int kProductos = 3000;
+
+    bool Copiar(fb::Database& estacion, QString* error = nullptr) {
+        QString texto;
+        const bool bien = TransferirCatalogosIngreso(tienda_, estacion, true, false, 1, 1, texto);
+        if (error)
+            *error = texto;
+        return bien;
+    }
+    // Every catalog table of the station by the copy's columns, sorted.
+    static std::map<QString, QStringList> Catalogos(fb::Database& estacion) {
+        std::map<QString, QStringList> tablas;
+        for (const QString& tabla : TablasCatalogo()) {
+            QStringList filas = prueba::Filas(
+                estacion, QStringLiteral("SELECT %1 FROM %2")
+                              .arg(UnirColumnas(ColumnasTransferencia(tabla), QStringLiteral(", ")), tabla));
+            filas.sort();
+            tablas[tabla] = filas;
+        }
+        return tablas;
+    }
+    // What a whole copy into a fresh station file leaves.
+    std::map<QString, QStringList> CopiaEntera() {
+        const QString ruta = carpeta_ + QStringLiteral("/entera%1.pjq").arg(++enteras_);
+        prueba::CopiarBase(prueba::Base::PlantillaCompleta, ruta);
+        fb::Database fresca;
+        fresca.Open(prueba::ConexionServidor(ruta));
+        QString error;
+        EXPECT_TRUE(Copiar(fresca, &error)) << error.toStdString();
+        return Catalogos(fresca);
+    }
+    // The station's products rewritten since versiones was taken.
+    static int Reescritas(fb::Database& estacion, const std::map<QString, QString>& versiones) {
+        int reescritas = 0;
+        for (const QString& fila : prueba::Filas(
+                 estacion, QStringLiteral("SELECT CODIGO || '-' || SUBCODIGO, RDB$RECORD_VERSION FROM PRODUCTO"))) {
+            const QStringList p = fila.split(u'|');
+            const auto v = versiones.find(p[0]);
+            reescritas += v == versiones.end() || v->second != p[1];
+        }
+        return reescritas;
+    }
+    static std::map<QString, QString> Versiones(fb::Database& estacion) {
+        std::map<QString, QString> versiones;
+        for (const QString& fila : prueba::Filas(
+                 estacion, QStringLiteral("SELECT CODIGO || '-' || SUBCODIGO, RDB$RECORD_VERSION FROM PRODUCTO"))) {
+            const QStringList p = fila.split(u'|');
+            versiones[p[0]] = p[1];
+        }
+        return versiones;
+    }
+    int enteras_ = 0;
+};
+
+TEST_F(CopiaIngreso, IgualAUnaCopiaEnteraTrasCadaCambio) {
+    REQUIERE_SERVIDOR();
+    QString error;
+    ASSERT_TRUE(Copiar(estacion_, &error)) << error.toStdString();
+    ASSERT_EQ(Catalogos(estacion_), CopiaEntera());
+    // A transaction of the store that is open while a copy reads, committed after.
+    fb::Transaction abierta(tienda_);
+    const struct {
+        const char* caso;
+        std::function<void()> cambio;
+        int reescritas;  // station products written again; -1: every one
+    } casos[] = {
+        {"nada", [] {}, 0},
+        {"altas",
+         [this] {
+             for (int c : {9001, 9002, 9003})
+                 Sql(tienda_, QStringLiteral("INSERT INTO PRODUCTO (CODIGO, SUBCODIGO, NOMBRE, TIPO, CLASIFICACION) "
+                                             "VALUES (%1, 0, 'NUEVO', 'N', '5')")
+                                  .arg(c));
+         },
+         3},
+        {"cambios",
+         [this] {
+             Sql(tienda_,
+                 QStringLiteral("UPDATE PRODUCTO SET NOMBRE = 'OTRO', REFERENCIA = NULL WHERE CODIGO IN (101, 102)"));
+         },
+         2},
+        {"bajas", [this] { Sql(tienda_, QStringLiteral("DELETE FROM PRODUCTO WHERE CODIGO BETWEEN 200 AND 204")); }, 0},
+        {"altas dispersas",
+         [this] {
+             Sql(tienda_, QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < 70) DO BEGIN "
+                                         "INSERT INTO PRODUCTO (CODIGO, SUBCODIGO, NOMBRE, TIPO, CLASIFICACION) VALUES "
+                                         "(100000 + :I * 1000, 0, 'LEJOS', 'N', '5'); I = I + 1; END END"));
+         },
+         70},
+        {"bajas dispersas",
+         [this] {
+             Sql(tienda_, QStringLiteral("DELETE FROM PRODUCTO WHERE CODIGO >= 100000 AND MOD(CODIGO, 2000) = 0"));
+         },
+         0},
+        {"cambio de clave",
+         [this] { Sql(tienda_, QStringLiteral("UPDATE PRODUCTO SET CODIGO = 8000 WHERE CODIGO = 300")); }, 1},
+        {"claves intercambiadas",
+         [this] {
+             Sql(tienda_, QStringLiteral("UPDATE PRODUCTO SET CODIGO = -1 WHERE CODIGO = 400"));
+             Sql(tienda_, QStringLiteral("UPDATE PRODUCTO SET CODIGO = 400 WHERE CODIGO = 401"));
+             Sql(tienda_, QStringLiteral("UPDATE PRODUCTO SET CODIGO = 401 WHERE CODIGO = -1"));
+         },
+         2},
+        {"tabla vaciada", [this] { Sql(tienda_, QStringLiteral("DELETE FROM CLIENTE")); }, 0},
+        {"abierta durante la copia",
+         [&abierta, this] {
+             abierta.StartTransaction();
+             fb::Ejecutar(tienda_, abierta, QStringLiteral("UPDATE PRODUCTO SET NOMBRE = 'TARDE' WHERE CODIGO = 500"));
+         },
+         0},
+        {"confirmada después", [&abierta] { abierta.Commit(); }, 1},
+        {"cambiada en la caja",
+         [this] { Sql(estacion_, QStringLiteral("UPDATE PRODUCTO SET NOMBRE = 'LOCAL' WHERE CODIGO = 600")); }, -1},
+        {"borrada en la caja", [this] { Sql(estacion_, QStringLiteral("DELETE FROM PRODUCTO WHERE CODIGO = 700")); },
+         -1},
+        {"muchas",
+         [this] {
+             Sql(tienda_,
+                 QStringLiteral("UPDATE PRODUCTO SET PRECIO_UNITARIO = 10 WHERE CODIGO BETWEEN 2200 AND 3099"));
+         },
+         900},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        const auto antes = Versiones(estacion_);
+        c.cambio();
+        ASSERT_TRUE(Copiar(estacion_, &error)) << error.toStdString();
+        const auto esperado = CopiaEntera();
+        EXPECT_EQ(Catalogos(estacion_), esperado);
+        const int reescritas = Reescritas(estacion_, antes);
+        EXPECT_EQ(reescritas, c.reescritas < 0 ? int(esperado.at(QStringLiteral("PRODUCTO")).size()) : c.reescritas);
+    }
+    EXPECT_EQ(Valor(estacion_, QStringLiteral("SELECT COUNT(*) FROM CLIENTE")), QStringLiteral("0"));
+    // A table no copy wrote again keeps the one transaction of its first.
+    EXPECT_EQ(Valor(estacion_, QStringLiteral("SELECT COUNT(*) FROM COPIA_CATALOGO_TRANSACCION WHERE TABLA = 'TURNO'")),
+              QStringLiteral("1"));
+    EXPECT_TRUE(mensajes_.isEmpty()) << mensajes_.join(u'\n').toStdString();
+}
+
+TEST_F(CopiaIngreso, UnaFallaAMitadDejaLaCajaYSuRegistroComoEstaban) {
+    REQUIERE_SERVIDOR();
+    QString error;
+    ASSERT_TRUE(Copiar(estacion_, &error)) << error.toStdString();
+    const auto catalogos = Catalogos(estacion_);
+    const QString registro = QStringLiteral(
+        "SELECT C.TABLA, C.MARCA, C.FILAS, T.TRANSACCION FROM COPIA_CATALOGO C JOIN COPIA_CATALOGO_TRANSACCION T ON "
+        "T.TABLA = C.TABLA ORDER BY 1, 4");
+    const QStringList registrado = prueba::Filas(estacion_, registro);
+    ASSERT_FALSE(registrado.isEmpty());
+    // The products change, then a later table refuses its rows.
+    Sql(tienda_, QStringLiteral("UPDATE PRODUCTO SET NOMBRE = 'A MEDIAS' WHERE CODIGO < 150"));
+    Sql(tienda_, QStringLiteral("DELETE FROM PRODUCTO WHERE CODIGO = 160"));
+    Sql(tienda_, QStringLiteral("UPDATE TURNO SET NOMBRE = 'CAMBIADO'"));
+    Sql(estacion_, QStringLiteral("CREATE EXCEPTION QV_PRUEBA 'rechazado'"));
+    Sql(estacion_, QStringLiteral("CREATE TRIGGER QV_PRUEBA_TURNO FOR TURNO BEFORE INSERT AS BEGIN "
+                                  "EXCEPTION QV_PRUEBA; END"));
+    EXPECT_FALSE(Copiar(estacion_, &error));
+    EXPECT_TRUE(error.contains(QLatin1String("rechazado"))) << error.toStdString();
+    EXPECT_EQ(Catalogos(estacion_), catalogos);
+    EXPECT_EQ(prueba::Filas(estacion_, registro), registrado);
+    // Once the table takes rows again, the next copy brings it all.
+    Sql(estacion_, QStringLiteral("DROP TRIGGER QV_PRUEBA_TURNO"));
+    ASSERT_TRUE(Copiar(estacion_, &error)) << error.toStdString();
+    EXPECT_EQ(Catalogos(estacion_), CopiaEntera());
+}
+
+TEST_F(CopiaIngreso, ElPrimerIngresoDelDiaParteDeLaPlantilla) {
+    REQUIERE_SERVIDOR();
+    // Yesterday's first login kept the template current.
+    const QString plantilla = carpeta_ + QStringLiteral("/QVESTPS.PJQ");
+    prueba::CopiarBase(prueba::Base::PlantillaCompleta, plantilla);
+    QString error;
+    {
+        fb::Database db;
+        db.Open(prueba::ConexionServidor(plantilla));
+        ASSERT_TRUE(ActualizarCatalogosPlantilla(tienda_, db, 1, 1, error)) << error.toStdString();
+    }
+    Sql(tienda_, QStringLiteral("UPDATE PRODUCTO SET NOMBRE = 'HOY' WHERE CODIGO = 120"));
+    Sql(tienda_, QStringLiteral("DELETE FROM PRODUCTO WHERE CODIGO = 130"));
+    Sql(tienda_, QStringLiteral("UPDATE CAJA SET DESCRIPCION = 'CAJA HOY'"));
+    // Today's station file is a copy of it.
+    const QString hoy = carpeta_ + QStringLiteral("/hoy.pjq");
+    ASSERT_TRUE(QFile::copy(plantilla, hoy));
+    fb::Database estacion;
+    estacion.Open(prueba::ConexionServidor(hoy));
+    const auto antes = Versiones(estacion);
+    ASSERT_EQ(antes.size(), size_t(kProductos + 1));
+    QString texto;
+    TBajasCatalogos bajas;
+    ASSERT_TRUE(TransferirCatalogosIngreso(tienda_, estacion, false, false, 1, 1, texto, {}, &bajas))
+        << texto.toStdString();
+    const auto esperado = CopiaEntera();
+    EXPECT_EQ(Catalogos(estacion), esperado);
+    EXPECT_EQ(Reescritas(estacion, antes), 1);
+    EXPECT_EQ(Valor(estacion, QStringLiteral("SELECT DESCRIPCION FROM CAJA")), QStringLiteral("CAJA HOY"));
+    // The template, brought up to date with the keys the day's file found
+    // gone, and a key the store took again meanwhile.
+    ASSERT_EQ(bajas.value(QStringLiteral("PRODUCTO")).claves.size(), size_t(1));
+    EXPECT_EQ(bajas.value(QStringLiteral("PRODUCTO")).claves[0].value(0).toInt(), 130);
+    Sql(tienda_, QStringLiteral("INSERT INTO PRODUCTO (CODIGO, SUBCODIGO, NOMBRE, TIPO, CLASIFICACION) VALUES "
+                                "(130, 0, 'DE NUEVO', 'N', '5')"));
+    fb::Database db;
+    db.Open(prueba::ConexionServidor(plantilla));
+    ASSERT_TRUE(ActualizarCatalogosPlantilla(tienda_, db, 1, 1, error, bajas)) << error.toStdString();
+    EXPECT_EQ(Catalogos(db), CopiaEntera());
+    EXPECT_EQ(Valor(db, QStringLiteral("SELECT NOMBRE FROM PRODUCTO WHERE CODIGO = 130")), QStringLiteral("DE NUEVO"));
+}
+
 // ---- The dialog --------------------------------------------------------------------
 
 using ActualizaDatos = Actualizacion;

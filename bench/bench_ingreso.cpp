@@ -1,0 +1,244 @@
+// The till's login on a store of N generated products, through the loopback
+// server: the catalog copy into the station file and the read of the
+// product list's statement from it, the first login of a day (a station
+// file made from the template) and the second (the same file again), each
+// beside the bare work it stands on in the same run, the read of the
+// product list's statement alone (every login shows the list). Two ways:
+//   - whole: every catalog table emptied and copied again, as the login did
+//     before it kept a record of its copies (the template's catalogs empty);
+//   - by changes: TransferirCatalogosIngreso with the template kept current
+//     by the previous day's first login (ActualizarCatalogosPlantilla, timed
+//     as part of the first login), after a day of store changes (100
+//     products changed, 20 new, 10 deleted) before the first login and 10
+//     changed before the second.
+//   bench_ingreso FOLDER [PRODUCTS...]   (default 50000 200000)
+// Needs the server of scripts/fbroot (QUORVI_TEST_SERVIDOR "host/port",
+// ISC_PASSWORD of SYSDBA): the copy reads the store as an external data
+// source.
+#include "bench/TiendaBench.h"
+#include "till/core/UntPsEstFunciones.h"
+#include "till/lists/ListasBusqueda.h"
+#include "till/transfer/ActualizacionCatalogos.h"
+#include "till/transfer/TablasTransferencia.h"
+#include "till/transfer/TransferirTabla.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+const QString kClave = QStringLiteral("bench-ingreso");
+
+fb::Conexion PorServidor(const QString& ruta) {
+    return basedatos::ConexionCuenta(qEnvironmentVariable("QUORVI_TEST_SERVIDOR"), ruta, QStringLiteral("SYSDBA"),
+                                     qEnvironmentVariable("ISC_PASSWORD"));
+}
+
+void Copiar(const QString& origen, const QString& destino) {
+    QFile::remove(destino);
+    if (!QFile::copy(origen, destino))
+        throw fb::Error(QStringLiteral("No se pudo copiar %1").arg(origen));
+}
+
+// The login's copy before it kept a record: every table emptied when the
+// file existed, then copied whole, in one station transaction.
+void CopiaEntera(fb::Database& tienda, fb::Database& estacion, bool vaciar) {
+    fb::Transaction tr(estacion);
+    if (vaciar)
+        BorrarTablasTransferencia(estacion, 1, tr);
+    const QStringList& tablas = TablasCatalogo();
+    for (qsizetype i = 0; i < tablas.size(); ++i) {
+        const TCondicionTransferencia condicion =
+            i == 0 || tablas[i] == QLatin1String("CAJA") ? CondicionCodigo(1) : TCondicionTransferencia();
+        TransferirTabla(tienda, estacion, tablas[i], 1, condicion, QStringLiteral("I"), &tr);
+    }
+    tr.Commit();
+}
+
+void PorCambios(fb::Database& tienda, fb::Database& estacion, bool vaciar, TBajasCatalogos* bajas = nullptr) {
+    QString error;
+    if (!TransferirCatalogosIngreso(tienda, estacion, vaciar, false, 1, 1, error, {}, bajas))
+        throw fb::Error(error);
+}
+
+// The product list's statement read whole: the bare work of every login.
+int LeerLista(fb::Database& estacion) {
+    fb::Transaction tr(estacion);
+    fb::Query q(estacion, tr, ConsultaCatalogoArticulos());
+    int filas = 0;
+    for (q.ExecQuery(); !q.Eof(); q.Next()) {
+        for (int i = 0; i < q.FieldCount(); ++i)
+            (void)q.FieldAt(i).AsString();
+        ++filas;
+    }
+    q.Close();
+    tr.Commit();
+    return filas;
+}
+
+struct Medida {
+    double copia = 0, lista = 0;
+    int filas = 0;
+};
+
+// Times trabajo (the copy) and then the list's read on the station at ruta.
+template <class F>
+Medida Ingreso(const QString& ruta, F trabajo) {
+    fb::Database estacion;
+    estacion.Open(PorServidor(ruta));
+    Medida m;
+    const auto t0 = bench::Reloj::now();
+    trabajo(estacion);
+    m.copia = bench::Segundos(t0);
+    const auto t1 = bench::Reloj::now();
+    m.filas = LeerLista(estacion);
+    m.lista = bench::Segundos(t1);
+    estacion.Close();
+    return m;
+}
+
+void Cambios(fb::Database& tienda, int desde, int cambiados, int nuevos, int borrados) {
+    tienda.ExecuteImmediate(QStringLiteral("UPDATE PRODUCTO SET NOMBRE = NOMBRE || ' *', PRECIO_UNITARIO = "
+                                           "PRECIO_UNITARIO + 1 WHERE CODIGO BETWEEN %1 AND %2")
+                                .arg(desde)
+                                .arg(desde + cambiados - 1));
+    if (nuevos > 0)
+        tienda.ExecuteImmediate(
+            QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < %1) DO BEGIN INSERT INTO "
+                           "PRODUCTO (CODIGO, SUBCODIGO, NOMBRE, TIPO, CLASIFICACION, CODIGO_BARRAS, FACTURABLE) "
+                           "VALUES (%2 + :I, 1, 'NUEVO ' || :I, 'N', '01', 'N' || (%2 + :I), 'S'); I = I + 1; END "
+                           "END")
+                .arg(nuevos)
+                .arg(10000000 + desde));
+    if (borrados > 0)
+        tienda.ExecuteImmediate(QStringLiteral("DELETE FROM PRODUCTO WHERE CODIGO BETWEEN %1 AND %2")
+                                    .arg(desde + cambiados)
+                                    .arg(desde + cambiados + borrados - 1));
+}
+
+void Imprimir(const char* caso, const Medida& m, double desnudo) {
+    std::printf("  %-34s copia %6.3f s + lista %6.3f s = %6.3f s  (÷ lista sola %5.2f)\n", caso, m.copia, m.lista,
+                m.copia + m.lista, (m.copia + m.lista) / desnudo);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2 || qEnvironmentVariableIsEmpty("QUORVI_TEST_SERVIDOR")) {
+        std::fputs("Uso: bench_ingreso CARPETA [PRODUCTOS...], con el servidor de scripts/fbroot\n", stderr);
+        return 2;
+    }
+    std::vector<int> tamanos;
+    for (int i = 2; i < argc; ++i)
+        tamanos.push_back(std::max(1, std::atoi(argv[i])));
+    if (tamanos.empty())
+        tamanos = {50000, 200000};
+    const QString carpeta = QDir(QString::fromLocal8Bit(argv[1])).absolutePath();
+    QDir().mkpath(carpeta);
+    qputenv("QUORVI_REGISTRY", (carpeta + QStringLiteral("/registro.ini")).toUtf8());
+    const QString tienda = carpeta + QStringLiteral("/tienda.fdb");
+    const QString plantillaVacia = carpeta + QStringLiteral("/plantilla-vacia.pjq");
+    const QString plantilla = carpeta + QStringLiteral("/QVESTPS.PJQ");
+    const QString dia = carpeta + QStringLiteral("/01171226.PJQ");
+    try {
+        for (int productos : tamanos) {
+            for (const QString& f : {tienda, plantillaVacia, plantilla, dia})
+                QFile::remove(f);
+            const auto t0 = bench::Reloj::now();
+            basedatos::CrearPlantillaCaja(bench::Conexion(plantillaVacia));
+            basedatos::DatosAlmacen almacen;
+            almacen.descripcion = QStringLiteral("TIENDA DE PRUEBA");
+            almacen.identificacion = QStringLiteral("900123456");
+            basedatos::CrearBaseTienda(bench::Conexion(tienda), almacen);
+            {
+                fb::Database db;
+                db.Open(bench::Conexion(tienda));
+                bench::CompletarTienda(db);
+                fb::Script(db).Ejecutar(QStringLiteral(
+                    "INSERT INTO USUARIO (CODIGO, USUARIO, NOMBRES) VALUES (2, 'CAJERO', 'CAJERO');\n"
+                    "INSERT INTO CAJA (CODIGO, DESCRIPCION) VALUES (1, 'CAJA');\n"
+                    "INSERT INTO TURNO (CODIGO, NOMBRE) VALUES (1, 'TURNO');\n"
+                    "INSERT INTO ESTRUCTURA_CLASIFICACION (NIVEL, NUMERO_DIGITOS) VALUES (1, 2);\n"
+                    "INSERT INTO CLASIFICACION (CODIGO, DESCRIPCION) VALUES ('01', 'VARIOS');\n"
+                    "UPDATE OR INSERT INTO UNIDAD (CODIGO, NOMBRE, SIGLA, TIPO) VALUES (1, 'UNIDAD', 'UND', 'Unidad') "
+                    "MATCHING (CODIGO);\n"));
+                db.ExecuteImmediate(
+                    QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= %1) DO BEGIN "
+                                   "INSERT INTO PRODUCTO (CODIGO, SUBCODIGO, NOMBRE, CLASIFICACION, "
+                                   "CODIGO_BARRAS, REFERENCIA, TIPO, PESABLE, PRECIO_UNITARIO, TARIFA_IVA, "
+                                   "FACTURABLE, UBICACION) VALUES (:I, 1, 'PRODUCTO DE PRUEBA NUMERO ' || :I, "
+                                   "'01', '77' || LPAD(:I, 11, '0'), 'REF-' || :I, 'N', 'N', 100 + MOD(:I, "
+                                   "5000), 19, 'S', 'PASILLO 4'); I = I + 1; END END")
+                        .arg(productos));
+            }
+            basedatos::GuardarClaveCuenta(basedatos::CuentaBaseDatos::Administrador, kClave);
+            fb::Database almacenDb;
+            almacenDb.Open(PorServidor(tienda));
+            almacenDb.ExecuteImmediate(QStringLiteral("CREATE OR ALTER USER QUORVIADMON PASSWORD '%1'").arg(kClave));
+            almacenDb.ExecuteImmediate(QStringLiteral("GRANT RDB$ADMIN TO QUORVIADMON"));
+            std::printf("%d productos (bases creadas en %.1f s)\n", productos, bench::Segundos(t0));
+
+            // Whole copies, as before: the first login on a copy of the empty
+            // template, the second on the same file.
+            Copiar(plantillaVacia, dia);
+            const Medida entera1 = Ingreso(dia, [&](fb::Database& e) { CopiaEntera(almacenDb, e, false); });
+            const Medida entera2 = Ingreso(dia, [&](fb::Database& e) { CopiaEntera(almacenDb, e, true); });
+
+            // By changes: yesterday's first login left the template current.
+            Copiar(plantillaVacia, plantilla);
+            {
+                fb::Database p;
+                p.Open(PorServidor(plantilla));
+                QString error;
+                if (!ActualizarCatalogosPlantilla(almacenDb, p, 1, 1, error))
+                    throw fb::Error(error);
+            }
+            Cambios(almacenDb, 1000, 100, 20, 10);
+            Medida cambios1;
+            {
+                // The start copies the template; the login copies into the
+                // new file, then brings the template up to date.
+                const auto t1 = bench::Reloj::now();
+                Copiar(plantilla, dia);
+                const double archivo = bench::Segundos(t1);
+                TBajasCatalogos bajas;
+                cambios1 = Ingreso(dia, [&](fb::Database& e) { PorCambios(almacenDb, e, false, &bajas); });
+                const auto t2 = bench::Reloj::now();
+                fb::Database p;
+                p.Open(PorServidor(plantilla));
+                QString error;
+                if (!ActualizarCatalogosPlantilla(almacenDb, p, 1, 1, error, bajas))
+                    throw fb::Error(error);
+                const double plantillaAlDia = bench::Segundos(t2);
+                std::printf(
+                    "  (primer ingreso por cambios: archivo del día %.3f s, plantilla al día %.3f s, "
+                    "sumados a la copia)\n",
+                    archivo, plantillaAlDia);
+                cambios1.copia += archivo + plantillaAlDia;
+            }
+            Cambios(almacenDb, 5000, 10, 0, 0);
+            const Medida cambios2 = Ingreso(dia, [&](fb::Database& e) { PorCambios(almacenDb, e, true); });
+            const double desnudo = std::min({entera1.lista, entera2.lista, cambios1.lista, cambios2.lista});
+            if (entera1.filas != productos || entera2.filas != productos || cambios1.filas != productos + 10 ||
+                cambios2.filas != productos + 10)
+                std::fprintf(stderr, "filas de la lista: %d %d %d %d\n", entera1.filas, entera2.filas, cambios1.filas,
+                             cambios2.filas);
+            std::printf("  lista sola (la mejor de las cuatro lecturas): %.3f s\n", desnudo);
+            Imprimir("entera, primer ingreso del día", entera1, desnudo);
+            Imprimir("entera, segundo ingreso", entera2, desnudo);
+            Imprimir("por cambios, primer ingreso del día", cambios1, desnudo);
+            Imprimir("por cambios, segundo ingreso", cambios2, desnudo);
+            almacenDb.Close();
+        }
+        for (const QString& f : {tienda, plantillaVacia, plantilla, dia})
+            QFile::remove(f);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
+    }
+    return 0;
+}
