@@ -87,9 +87,12 @@ esperar() { # until the command succeeds (a minute at most), while the program r
   done
   return 1
 }
-# Until the program has ended by itself (a minute at most); false if not.
+# Until the program has ended by itself (four minutes at most); false if
+# not. run-demo ends after the loopback server it started, whose stop waits
+# up to a minute for the attachments to go and another for the engine's own
+# shutdown (scripts/fbroot).
 terminado() {
-  for _ in $(seq 600); do
+  for _ in $(seq 2400); do
     kill -0 "$programa_pid" 2>/dev/null || return 0
     sleep 0.1
   done
