@@ -128,6 +128,8 @@ bool CopiarCatalogos(fb::Database& almacen, fb::Database& destino, bool vaciar, 
                 avance.avance(esProducto ? 10 : 6);
         }
         tr.Commit();
+        // The keys the till holds for the session came from the old rows.
+        OlvidarTeclasFuncion();
         if (bajas)
             *bajas = copia.Bajas();
         return true;
