@@ -335,6 +335,7 @@ public:
     // ---- Editing -------------------------------------------------------------
     void Append();
     void Insert();
+    // A row already in edit or insert is left so; a closed set raises.
     void Edit();
     void Post();
     void Cancel();
@@ -668,6 +669,16 @@ template <class = void>
 double RealSiExiste(const TDataSet& ds, const QString& campo) {
     const TField* f = ds.FindField(campo);
     return f ? f->AsFloat() : 0.0;
+}
+template <class = void>
+qint64 EnteroLargoSiExiste(const TDataSet& ds, const QString& campo) {
+    const TField* f = ds.FindField(campo);
+    return f ? f->AsLargeInt() : 0;
+}
+template <class = void>
+Moneda DineroSiExiste(const TDataSet& ds, const QString& campo) {
+    const TField* f = ds.FindField(campo);
+    return f ? f->AsCurrency() : Moneda();
 }
 
 // Puts a browsed row into edit; a row already in edit or insert, or a closed
