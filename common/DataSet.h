@@ -689,4 +689,15 @@ void Editar(TDataSet& ds) {
         ds.Edit();
 }
 
+// A number written into a field of the current row; raises ErrorDatos for a
+// field the set does not have.
+template <class = void>
+void FijarReal(TDataSet& ds, const QString& campo, double valor) {
+    ds.FieldByName(campo).SetAsFloat(valor);
+}
+template <class = void>
+void FijarReal(TDataSet& ds, const char* campo, double valor) {
+    ds.FieldByName(QString::fromLatin1(campo)).SetAsFloat(valor);
+}
+
 }  // namespace datos
