@@ -335,6 +335,7 @@ public:
     // ---- Editing -------------------------------------------------------------
     void Append();
     void Insert();
+    // A row already in edit or insert is left so; a closed set raises.
     void Edit();
     void Post();
     void Cancel();
@@ -669,6 +670,16 @@ double RealSiExiste(const TDataSet& ds, const QString& campo) {
     const TField* f = ds.FindField(campo);
     return f ? f->AsFloat() : 0.0;
 }
+template <class = void>
+qint64 EnteroLargoSiExiste(const TDataSet& ds, const QString& campo) {
+    const TField* f = ds.FindField(campo);
+    return f ? f->AsLargeInt() : 0;
+}
+template <class = void>
+Moneda DineroSiExiste(const TDataSet& ds, const QString& campo) {
+    const TField* f = ds.FindField(campo);
+    return f ? f->AsCurrency() : Moneda();
+}
 
 // Puts a browsed row into edit; a row already in edit or insert, or a closed
 // set, is left as it is (TDataSet::Edit raises for a closed set).
@@ -676,6 +687,17 @@ template <class = void>
 void Editar(TDataSet& ds) {
     if (ds.State() == dsBrowse)
         ds.Edit();
+}
+
+// A number written into a field of the current row; raises ErrorDatos for a
+// field the set does not have.
+template <class = void>
+void FijarReal(TDataSet& ds, const QString& campo, double valor) {
+    ds.FieldByName(campo).SetAsFloat(valor);
+}
+template <class = void>
+void FijarReal(TDataSet& ds, const char* campo, double valor) {
+    ds.FieldByName(QString::fromLatin1(campo)).SetAsFloat(valor);
 }
 
 }  // namespace datos

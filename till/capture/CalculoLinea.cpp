@@ -47,28 +47,15 @@ const QString& Nombre(const char* campo) {
     return *it;
 }
 
-// Fields read by name; the component set lacks some of the line's fields,
-// which then read as empty.
-double Real(const TDataSet& ds, const QString& campo) {
+// Fields are read with the ...SiExiste readers: the component set lacks some
+// of the line's fields, which then read as empty.
+qint32 EnteroSiExiste(const TDataSet& ds, const QString& campo) {
     const TField* f = ds.FindField(campo);
-    return f ? f->AsFloat() : 0.0;
-}
-double Real(const TDataSet& ds, const char* campo) { return Real(ds, Nombre(campo)); }
-
-qint32 Entero(const TDataSet& ds, const char* campo) {
-    const TField* f = ds.FindField(Nombre(campo));
     return f ? f->AsInteger() : 0;
 }
 
-QString Texto(const TDataSet& ds, const char* campo) {
-    const TField* f = ds.FindField(Nombre(campo));
-    return f ? f->AsString() : QString();
-}
+QVariant ValorCampo(const TDataSet& ds, const char* campo) { return ds.FieldByName(Nombre(campo)).Value(); }
 
-QVariant Valor(const TDataSet& ds, const char* campo) { return ds.FieldByName(Nombre(campo)).Value(); }
-
-void Fijar(TDataSet& ds, const QString& campo, double valor) { ds.FieldByName(campo).SetAsFloat(valor); }
-void Fijar(TDataSet& ds, const char* campo, double valor) { Fijar(ds, Nombre(campo), valor); }
 void FijarEntero(TDataSet& ds, const char* campo, qint64 valor) { ds.FieldByName(Nombre(campo)).SetAsInteger(valor); }
 void FijarTexto(TDataSet& ds, const char* campo, const QString& valor) {
     ds.FieldByName(Nombre(campo)).SetAsString(valor);
@@ -77,11 +64,6 @@ void FijarTexto(TDataSet& ds, const char* campo, const QString& valor) {
 void FijarSiExiste(TDataSet& ds, const char* campo, double valor) {
     if (TField* f = ds.FindField(Nombre(campo)))
         f->SetAsFloat(valor);
-}
-
-void Editar(TDataSet& ds) {
-    if (ds.State() != dsEdit && ds.State() != dsInsert)
-        ds.Edit();
 }
 
 bool EsKit(const TDataSet& ds) { return ds.Name == kCdsKit; }
@@ -107,8 +89,9 @@ double BaseSinDescuentosTransaccion(double total, double descuento, double consu
 bool BuscarFilaLinea(TClientDataSet& conjunto, const TDataSet& linea) {
     if (conjunto.IsEmpty())
         return false;
-    return conjunto.Locate(QStringLiteral("CODIGO;SUBCODIGO;CONSECUTIVO"),
-                           {Valor(linea, "CODIGO_CONCEPTO"), Valor(linea, "SUBCODIGO"), Valor(linea, "CONSECUTIVO")});
+    return conjunto.Locate(
+        QStringLiteral("CODIGO;SUBCODIGO;CONSECUTIVO"),
+        {ValorCampo(linea, "CODIGO_CONCEPTO"), ValorCampo(linea, "SUBCODIGO"), ValorCampo(linea, "CONSECUTIVO")});
 }
 
 // What IMPO_RETENCIONES or IMPO_RETENCIONES_SERVICIOS give for one kind of
@@ -152,7 +135,8 @@ void LeerRetenciones(int clase, qint32 codigo, const QString& clasificacion, Ret
 double BaseRetencionLinea(const TDataSet& linea, int tipo) {
     TParTransaccion par(DMPrincipal->IBTranEstacion);
     Retencion r[4];
-    LeerRetenciones(Entero(linea, "CLASE"), Entero(linea, "CODIGO_CONCEPTO"), Texto(linea, "CLASIFICACION"), r);
+    LeerRetenciones(EnteroSiExiste(linea, Nombre("CLASE")), EnteroSiExiste(linea, Nombre("CODIGO_CONCEPTO")),
+                    TextoSiExiste(linea, Nombre("CLASIFICACION")), r);
     return r[tipo].base;
 }
 
@@ -163,13 +147,13 @@ void ActualizarFilaRetencion(TClientDataSet& conjunto, const QString& campo, con
                              double valor, const char* campoTipo, const char* campoTarifa) {
     if (BuscarFilaLinea(conjunto, linea)) {
         conjunto.Edit();
-        Fijar(conjunto, campo, valor);
-        Fijar(conjunto, "VR_TOTAL", Real(linea, "VR_TOTAL"));
+        FijarReal(conjunto, campo, valor);
+        FijarReal(conjunto, Nombre("VR_TOTAL"), RealSiExiste(linea, Nombre("VR_TOTAL")));
         conjunto.Post();
         return;
     }
-    const double tarifa = Real(linea, campoTarifa);
-    if (!conjunto.Active() || Entero(linea, campoTipo) != 1 || tarifa == 0)
+    const double tarifa = RealSiExiste(linea, Nombre(campoTarifa));
+    if (!conjunto.Active() || EnteroSiExiste(linea, Nombre(campoTipo)) != 1 || tarifa == 0)
         return;
     AgregarFilaRetencion(conjunto, campo, linea, tarifa, BaseRetencionLinea(linea, tipo), valor);
 }
@@ -180,32 +164,32 @@ void ExencionIva(TClientDataSet& linea, TClientDataSet& exencion, double base, d
     if (base > limite) {
         // A line above the cap is taxed; one that was exempt before loses
         // its exemption marks, which the e-invoice reports as exempt VAT.
-        Fijar(linea, "VR_IVA", iva);
-        Fijar(linea, "VALOR_IVA_EXENCION", 0);
-        Fijar(linea, "TARIFA_IVA_EXENCION", 0);
+        FijarReal(linea, Nombre("VR_IVA"), iva);
+        FijarReal(linea, Nombre("VALOR_IVA_EXENCION"), 0);
+        FijarReal(linea, Nombre("TARIFA_IVA_EXENCION"), 0);
         FijarEntero(linea, "EXENCION_IVA", 0);
         return;
     }
-    const double q = Real(linea, "CANTIDAD");
-    const bool noDevuelto = Texto(linea, "DEVUELTO") == QLatin1String("N");
+    const double q = RealSiExiste(linea, Nombre("CANTIDAD"));
+    const bool noDevuelto = TextoSiExiste(linea, Nombre("DEVUELTO")) == QLatin1String("N");
     bool nueva = false;
     if (BuscarFilaLinea(exencion, linea)) {
         exencion.Edit();
-        Fijar(exencion, "CANTIDAD", q);
+        FijarReal(exencion, Nombre("CANTIDAD"), q);
         exencion.Post();
     } else if (noDevuelto) {
         exencion.Append();
-        exencion.FieldByName(QStringLiteral("CODIGO")).SetValue(Valor(linea, "CODIGO_CONCEPTO"));
-        exencion.FieldByName(QStringLiteral("SUBCODIGO")).SetValue(Valor(linea, "SUBCODIGO"));
-        Fijar(exencion, "CANTIDAD", q);
-        exencion.FieldByName(QStringLiteral("CONSECUTIVO")).SetValue(Valor(linea, "CONSECUTIVO"));
-        FijarTexto(exencion, "CLASIFICACION", Texto(linea, "CLASIFICACION"));
-        Fijar(exencion, "CANTIDAD_EXENCION", q);
-        Fijar(exencion, "VR_BASE_EXENCION", base);
+        exencion.FieldByName(QStringLiteral("CODIGO")).SetValue(ValorCampo(linea, "CODIGO_CONCEPTO"));
+        exencion.FieldByName(QStringLiteral("SUBCODIGO")).SetValue(ValorCampo(linea, "SUBCODIGO"));
+        FijarReal(exencion, Nombre("CANTIDAD"), q);
+        exencion.FieldByName(QStringLiteral("CONSECUTIVO")).SetValue(ValorCampo(linea, "CONSECUTIVO"));
+        FijarTexto(exencion, "CLASIFICACION", TextoSiExiste(linea, Nombre("CLASIFICACION")));
+        FijarReal(exencion, Nombre("CANTIDAD_EXENCION"), q);
+        FijarReal(exencion, Nombre("VR_BASE_EXENCION"), base);
         exencion.Post();
         nueva = true;
     }
-    QString clasificacion = Texto(linea, "CLASIFICACION");
+    QString clasificacion = TextoSiExiste(linea, Nombre("CLASIFICACION"));
     clasificacion.replace(u'\'', QStringLiteral("''"));
     exencion.SetFilter(QStringLiteral("CLASIFICACION = '%1'").arg(clasificacion));
     exencion.SetFiltered(true);
@@ -214,20 +198,20 @@ void ExencionIva(TClientDataSet& linea, TClientDataSet& exencion, double base, d
         exencion.SetFiltered(false);
     });
     const bool hayFila = BuscarFilaLinea(exencion, linea);
-    if (!hayFila || (!nueva && Real(exencion, "CANTIDAD_EXENCION") == q) || !noDevuelto)
+    if (!hayFila || (!nueva && RealSiExiste(exencion, Nombre("CANTIDAD_EXENCION")) == q) || !noDevuelto)
         return;
     if (exencion.AggregateByName(QStringLiteral("CANTIDAD_TOTAL")).AsFloat() <= 3) {
-        Fijar(linea, "VR_IVA", 0);
-        Fijar(linea, "VALOR_IVA_EXENCION", iva);
-        Fijar(linea, "TARIFA_IVA_EXENCION", Real(linea, "TF_IVA"));
+        FijarReal(linea, Nombre("VR_IVA"), 0);
+        FijarReal(linea, Nombre("VALOR_IVA_EXENCION"), iva);
+        FijarReal(linea, Nombre("TARIFA_IVA_EXENCION"), RealSiExiste(linea, Nombre("TF_IVA")));
         FijarEntero(linea, "EXENCION_IVA", 1);
         exencion.Edit();
-        Fijar(exencion, "CANTIDAD_EXENCION", Real(exencion, "CANTIDAD"));
+        FijarReal(exencion, Nombre("CANTIDAD_EXENCION"), RealSiExiste(exencion, Nombre("CANTIDAD")));
         exencion.Post();
     } else {
-        Fijar(linea, "VR_IVA", iva);
-        Fijar(linea, "VALOR_IVA_EXENCION", 0);
-        Fijar(linea, "TARIFA_IVA_EXENCION", 0);
+        FijarReal(linea, Nombre("VR_IVA"), iva);
+        FijarReal(linea, Nombre("VALOR_IVA_EXENCION"), 0);
+        FijarReal(linea, Nombre("TARIFA_IVA_EXENCION"), 0);
         FijarEntero(linea, "EXENCION_IVA", 0);
     }
 }
@@ -270,11 +254,12 @@ struct DatosKit {
 
 // Empties the kit line's row of a withholding set that holds a withholding.
 void VaciarFilaKit(TClientDataSet& conjunto, const QString& campo, const TDataSet& k) {
-    if (!BuscarFilaLinea(conjunto, k) || Real(conjunto, campo) <= 0 || Real(conjunto, "VR_TOTAL") <= 0)
+    if (!BuscarFilaLinea(conjunto, k) || RealSiExiste(conjunto, campo) <= 0 ||
+        RealSiExiste(conjunto, Nombre("VR_TOTAL")) <= 0)
         return;
     conjunto.Edit();
-    Fijar(conjunto, campo, 0);
-    Fijar(conjunto, "VR_TOTAL", 0);
+    FijarReal(conjunto, campo, 0);
+    FijarReal(conjunto, Nombre("VR_TOTAL"), 0);
     conjunto.Post();
 }
 
@@ -282,18 +267,19 @@ void VaciarFilaKit(TClientDataSet& conjunto, const QString& campo, const TDataSe
 // (with the component's rate and minimum base) when line entry left none.
 void SumarFilaKit(TClientDataSet& conjunto, const QString& campo, const TDataSet& k, const TDataSet& c,
                   const Retencion& retencion, const char* campoTipo, const char* campoTarifa) {
-    const double valor = Real(c, campo);
+    const double valor = RealSiExiste(c, campo);
     if (BuscarFilaLinea(conjunto, k)) {
         conjunto.Edit();
-        Fijar(conjunto, campo, Real(conjunto, campo) + valor);
-        Fijar(conjunto, "VR_TOTAL", Real(conjunto, "VR_TOTAL") + Real(c, "VR_TOTAL"));
+        FijarReal(conjunto, campo, RealSiExiste(conjunto, campo) + valor);
+        FijarReal(conjunto, Nombre("VR_TOTAL"),
+                  RealSiExiste(conjunto, Nombre("VR_TOTAL")) + RealSiExiste(c, Nombre("VR_TOTAL")));
         conjunto.Post();
         return;
     }
-    if (!conjunto.Active() || Entero(c, campoTipo) != 1 || Real(c, campoTarifa) == 0)
+    if (!conjunto.Active() || EnteroSiExiste(c, Nombre(campoTipo)) != 1 || RealSiExiste(c, Nombre(campoTarifa)) == 0)
         return;
     // Its total is the kit line's as summed so far, this component included.
-    AgregarFilaRetencion(conjunto, campo, k, Real(c, campoTarifa), retencion.base, valor);
+    AgregarFilaRetencion(conjunto, campo, k, RealSiExiste(c, Nombre(campoTarifa)), retencion.base, valor);
 }
 
 // Takes what the components need from the kit line, empties its rows of the
@@ -306,16 +292,16 @@ DatosKit IniciarKit(TClientDataSet& k, TDataSet& maestro, TClientDataSet& reteFu
     VaciarFilaKit(reteIca, kVrReteIca, k);
 
     DatosKit d;
-    d.cantidad = Real(k, "CANTIDAD");
-    d.totalAnterior = Real(k, "VR_TOTAL");
+    d.cantidad = RealSiExiste(k, Nombre("CANTIDAD"));
+    d.totalAnterior = RealSiExiste(k, Nombre("VR_TOTAL"));
     for (const char* campo : {"VR_IVA", "VR_CONSUMO", "VR_BASE", "TF_IVA", "TF_CONSUMO", "VR_TOTAL", "VR_BRUTO",
                               "VR_RETEICA", "VR_RETEIVA", "VR_RETEFUENTE", "VALOR_CREE"})
         FijarSiExiste(k, campo, 0);
-    d.consecutivo = Entero(k, "CONSECUTIVO");
-    d.claseDescuento = Texto(k, "CLASE_DESCUENTO");
-    d.tfDescuento = Real(k, "TF_DESCUENTO");
-    d.vrDescuento = Real(k, "VR_DESCUENTO");
-    d.porcIncremento = Real(k, "PORCINCREMENTO");
+    d.consecutivo = EnteroSiExiste(k, Nombre("CONSECUTIVO"));
+    d.claseDescuento = TextoSiExiste(k, Nombre("CLASE_DESCUENTO"));
+    d.tfDescuento = RealSiExiste(k, Nombre("TF_DESCUENTO"));
+    d.vrDescuento = RealSiExiste(k, Nombre("VR_DESCUENTO"));
+    d.porcIncremento = RealSiExiste(k, Nombre("PORCINCREMENTO"));
     const auto calcula = [&maestro](const char* campo) {
         return maestro.FieldByName(Nombre(campo)).AsString() == QLatin1String("S");
     };
@@ -329,8 +315,8 @@ DatosKit IniciarKit(TClientDataSet& k, TDataSet& maestro, TClientDataSet& reteFu
 std::vector<FilaPlantilla> LeerPlantillaKit(const TDataSet& k) {
     fb::Query& plantilla = DMPrincipal->IBQyKit;
     auto cerrar = qScopeGuard([&plantilla] { plantilla.Close(); });
-    plantilla.ParamByName(QStringLiteral("Codigo_Kit")) = Valor(k, "CODIGO_CONCEPTO");
-    plantilla.ParamByName(QStringLiteral("Subcodigo_Kit")) = Valor(k, "SUBCODIGO");
+    plantilla.ParamByName(QStringLiteral("Codigo_Kit")) = ValorCampo(k, "CODIGO_CONCEPTO");
+    plantilla.ParamByName(QStringLiteral("Subcodigo_Kit")) = ValorCampo(k, "SUBCODIGO");
     plantilla.ExecQuery();
     std::vector<FilaPlantilla> filas;
     for (const QVariantList& f : plantilla.Filas()) {
@@ -360,11 +346,11 @@ void PrepararFilaComponente(TClientDataSet& kit, const DatosKit& d, const FilaPl
         FijarEntero(kit, "SUBCODIGO", f.subcodigo);
         kit.FieldByName(QStringLiteral("CLASE")).SetValue(f.claseValor);
     }
-    Fijar(kit, "CANTIDAD", f.cantidad * d.cantidad);
-    Fijar(kit, "VR_UNITARIO", f.valor);
-    Fijar(kit, "VR_TOTAL", R2(d.porcIncremento * f.valor * f.cantidad * d.cantidad));
+    FijarReal(kit, Nombre("CANTIDAD"), f.cantidad * d.cantidad);
+    FijarReal(kit, Nombre("VR_UNITARIO"), f.valor);
+    FijarReal(kit, Nombre("VR_TOTAL"), R2(d.porcIncremento * f.valor * f.cantidad * d.cantidad));
     for (const char* campo : {"TF_IVA", "VR_IVA", "TF_CONSUMO", "VR_CONSUMO", "TF_DESCUENTO", "VR_DESCUENTO"})
-        Fijar(kit, campo, 0);
+        FijarReal(kit, Nombre(campo), 0);
     FijarTexto(kit, "CLASE_CONSUMO", QStringLiteral("N"));
 }
 
@@ -389,7 +375,7 @@ QString LeerImpuestosComponente(TClientDataSet& kit, const FilaPlantilla& f, Com
     consulta.ExecQuery();
     if (consulta.Eof())
         return {};
-    Fijar(kit, "TF_IVA", consulta.FieldByName(QStringLiteral("TARIFA_IVA")).AsDouble());
+    FijarReal(kit, Nombre("TF_IVA"), consulta.FieldByName(QStringLiteral("TARIFA_IVA")).AsDouble());
     c.ivaIncluido = consulta.FieldByName(QStringLiteral("IVA_INCLUIDO")).AsString() == QLatin1String("S");
     if (f.clase == 1) {
         c.consumoIncluido = consulta.FieldByName(QStringLiteral("CONSUMO_INCLUIDO")).AsString() == QLatin1String("S");
@@ -397,10 +383,10 @@ QString LeerImpuestosComponente(TClientDataSet& kit, const FilaPlantilla& f, Com
         const double valorConsumo = consulta.FieldByName(QStringLiteral("VALOR_CONSUMO")).AsDouble();
         if (claseConsumo == u'P') {
             FijarTexto(kit, "CLASE_CONSUMO", QStringLiteral("P"));
-            Fijar(kit, "TF_CONSUMO", valorConsumo);
+            FijarReal(kit, Nombre("TF_CONSUMO"), valorConsumo);
         } else if (claseConsumo == u'V') {
             FijarTexto(kit, "CLASE_CONSUMO", QStringLiteral("V"));
-            Fijar(kit, "VR_CONSUMO_UND", valorConsumo);
+            FijarReal(kit, Nombre("VR_CONSUMO_UND"), valorConsumo);
         }
     }
     if (f.clase == 2)
@@ -413,7 +399,7 @@ QString LeerImpuestosComponente(TClientDataSet& kit, const FilaPlantilla& f, Com
 void FijarRetencionesComponente(TClientDataSet& kit, const FilaPlantilla& f, const QString& clasificacion,
                                 const DatosKit& d, bool conRetenciones, Componente& c) {
     for (const char* campo : {"TF_RETEICA", "VR_RETEICA", "TF_RETEIVA", "VR_RETEIVA", "TF_RETEFUENTE", "VR_RETEFUENTE"})
-        Fijar(kit, campo, 0);
+        FijarReal(kit, Nombre(campo), 0);
     if (conRetenciones)
         LeerRetenciones(f.clase, f.codigo, clasificacion, c.retenciones);
     static const char* const kTarifas[4] = {nullptr, "TF_RETEFUENTE", "TF_RETEIVA", "TF_RETEICA"};
@@ -421,7 +407,7 @@ void FijarRetencionesComponente(TClientDataSet& kit, const FilaPlantilla& f, con
     for (int tipo : {kReteica, kReteiva, kRetefuente}) {
         const Retencion& r = c.retenciones[tipo];
         const bool aplica = conRetenciones && r.existe && d.calcular[tipo];
-        Fijar(kit, kTarifas[tipo], aplica ? r.tarifa : 0);
+        FijarReal(kit, Nombre(kTarifas[tipo]), aplica ? r.tarifa : 0);
         FijarEntero(kit, kTipos[tipo], aplica ? r.clase : 2);
     }
 }
@@ -430,20 +416,21 @@ void FijarRetencionesComponente(TClientDataSet& kit, const FilaPlantilla& f, con
 // discount's part of the kit's previous total) and, from it, its net and its
 // base before the transaction discounts.
 void DescuentoLineaComponente(TClientDataSet& kit, const DatosKit& d, Componente& c) {
-    const double totalC = Real(kit, "VR_TOTAL");
+    const double totalC = RealSiExiste(kit, Nombre("VR_TOTAL"));
     if (d.claseDescuento == QLatin1String("P")) {
-        Fijar(kit, "TF_DESCUENTO", d.tfDescuento);
-        Fijar(kit, "VR_DESCUENTO", R2(totalC * d.tfDescuento / 100));
+        FijarReal(kit, Nombre("TF_DESCUENTO"), d.tfDescuento);
+        FijarReal(kit, Nombre("VR_DESCUENTO"), R2(totalC * d.tfDescuento / 100));
     } else if (d.claseDescuento != QLatin1String("N")) {
-        Fijar(kit, "TF_DESCUENTO", 0);
+        FijarReal(kit, Nombre("TF_DESCUENTO"), 0);
         const double p = d.totalAnterior != 0 ? d.vrDescuento * 100 / d.totalAnterior : 0.0;
-        Fijar(kit, "VR_DESCUENTO", R2(totalC * p / 100));
+        FijarReal(kit, Nombre("VR_DESCUENTO"), R2(totalC * p / 100));
     }
-    const double descuentoC = Real(kit, "VR_DESCUENTO");
+    const double descuentoC = RealSiExiste(kit, Nombre("VR_DESCUENTO"));
     c.neto = totalC - descuentoC;
     c.baseSinDescuentos = BaseSinDescuentosTransaccion(
-        totalC, descuentoC, R2(Real(kit, "VR_CONSUMO_UND") * Real(kit, "CANTIDAD")), Real(kit, "TF_IVA"),
-        Real(kit, "TF_CONSUMO"), PrimerCaracter(Texto(kit, "CLASE_CONSUMO")), c.consumoIncluido, c.ivaIncluido);
+        totalC, descuentoC, R2(RealSiExiste(kit, Nombre("VR_CONSUMO_UND")) * RealSiExiste(kit, Nombre("CANTIDAD"))),
+        RealSiExiste(kit, Nombre("TF_IVA")), RealSiExiste(kit, Nombre("TF_CONSUMO")),
+        PrimerCaracter(TextoSiExiste(kit, Nombre("CLASE_CONSUMO"))), c.consumoIncluido, c.ivaIncluido);
 }
 
 // The first pass: every component's row with its quantity, total, rates and
@@ -457,8 +444,8 @@ std::vector<Componente> PrepararComponentes(TClientDataSet& k, TClientDataSet& k
         Componente c;
         const QString clasificacion = LeerImpuestosComponente(kit, f, c);
         FijarRetencionesComponente(kit, f, clasificacion, d, conRetenciones, c);
-        Fijar(kit, "VALOR_CREE", 0);
-        Fijar(kit, "PORCREE", Real(k, "PORCREE"));
+        FijarReal(kit, Nombre("VALOR_CREE"), 0);
+        FijarReal(kit, Nombre("PORCREE"), RealSiExiste(k, Nombre("PORCREE")));
         DescuentoLineaComponente(kit, d, c);
         kit.Post();
         c.fila = kit.GetBookmark();
@@ -487,9 +474,9 @@ RepartoDescuentos IniciarReparto(const TDataSet& k, const std::vector<Componente
         r.sumaNetos += c.neto;
     }
     r.modo = PrimerCaracter(modoDescuento);
-    r.adicional = Real(k, "DTO_TRAN_ADICIONAL");
-    r.tfAdicional = Real(k, "TF_DTO_TRAN_ADICIONAL");
-    r.total = Real(k, "DTO_TOTAL_TRAN");
+    r.adicional = RealSiExiste(k, Nombre("DTO_TRAN_ADICIONAL"));
+    r.tfAdicional = RealSiExiste(k, Nombre("TF_DTO_TRAN_ADICIONAL"));
+    r.total = RealSiExiste(k, Nombre("DTO_TOTAL_TRAN"));
     return r;
 }
 
@@ -499,7 +486,7 @@ void RepartirDescuentosComponente(TClientDataSet& kit, const Componente& c, cons
     if (r.modo != u'A' && r.modo != u'D')
         return;
     const auto parte = [](double numerador, double divisor) { return divisor != 0 ? numerador * 100 / divisor : 0.0; };
-    const double totalC = Real(kit, "VR_TOTAL");
+    const double totalC = RealSiExiste(kit, Nombre("VR_TOTAL"));
     const bool enBase = r.modo == u'A';
     if (c.baseSinDescuentos != 0 && r.total == 0) {
         double adicional;
@@ -508,15 +495,15 @@ void RepartirDescuentosComponente(TClientDataSet& kit, const Componente& c, cons
         else
             adicional =
                 r.adicional * (enBase ? parte(c.baseSinDescuentos, r.sumaBases) : parte(totalC, r.sumaNetos)) / 100;
-        Fijar(kit, "DTO_TRAN_ADICIONAL", adicional);
+        FijarReal(kit, Nombre("DTO_TRAN_ADICIONAL"), adicional);
     }
     if (r.total != 0) {
-        const double adicional = Real(kit, "DTO_TRAN_ADICIONAL");
+        const double adicional = RealSiExiste(kit, Nombre("DTO_TRAN_ADICIONAL"));
         const double s =
             enBase ? parte(c.baseSinDescuentos - adicional, r.sumaBases) : parte(totalC - adicional, r.sumaNetos);
-        Fijar(kit, "DTO_TOTAL_TRAN", r.total * s / 100);
+        FijarReal(kit, Nombre("DTO_TOTAL_TRAN"), r.total * s / 100);
     } else {
-        Fijar(kit, "DTO_TOTAL_TRAN", 0);
+        FijarReal(kit, Nombre("DTO_TOTAL_TRAN"), 0);
     }
 }
 
@@ -525,9 +512,9 @@ void RepartirDescuentosComponente(TClientDataSet& kit, const Componente& c, cons
 void SumarComponenteAlKit(TClientDataSet& k, const TClientDataSet& kit, TClientDataSet& reteFuente,
                           TClientDataSet& reteIca, const Componente& c, bool autorretencionCree) {
     for (const char* campo : {"VR_IVA", "VR_CONSUMO", "VR_BASE", "VR_TOTAL", "VR_BRUTO", "VR_RETEICA", "VR_RETEIVA"})
-        FijarSiExiste(k, campo, Real(k, campo) + Real(kit, campo));
+        FijarSiExiste(k, campo, RealSiExiste(k, Nombre(campo)) + RealSiExiste(kit, Nombre(campo)));
     if (autorretencionCree)
-        FijarSiExiste(k, "VALOR_CREE", Real(k, "VALOR_CREE") + Real(kit, "VALOR_CREE"));
+        FijarSiExiste(k, "VALOR_CREE", RealSiExiste(k, Nombre("VALOR_CREE")) + RealSiExiste(kit, Nombre("VALOR_CREE")));
     SumarFilaKit(reteFuente, kVrReteFuente, k, kit, c.retenciones[kRetefuente], "TIPO_RETEFUENTE", "TF_RETEFUENTE");
     SumarFilaKit(reteIca, kVrReteIca, k, kit, c.retenciones[kReteica], "TIPO_RETEICA", "TF_RETEICA");
 }
@@ -565,9 +552,9 @@ void CalcularLinea(TClientDataSet& linea, TClientDataSet& kit, TClientDataSet& b
                    TClientDataSet& reteFuente, TClientDataSet& reteIca, TClientDataSet& exencion, bool conRetenciones,
                    bool consumoIncluido, bool ivaIncluido, const QString& modoDescuento, bool acumularBases,
                    bool diaSinIva, bool esElectronico, bool autorretencionCree) {
-    Editar(linea);
+    linea.Edit();
 
-    if (Entero(linea, "CLASE") == 1 && Texto(linea, "TIPO") == QLatin1String("K")) {
+    if (EnteroSiExiste(linea, Nombre("CLASE")) == 1 && TextoSiExiste(linea, Nombre("TIPO")) == QLatin1String("K")) {
         CalcularKit(linea, kit, bases, maestro, reteFuente, reteIca, exencion, conRetenciones, modoDescuento,
                     acumularBases, autorretencionCree);
         return;
@@ -588,20 +575,20 @@ void CalcularLinea(TClientDataSet& linea, TClientDataSet& kit, TClientDataSet& b
         CalcularValoresLinea(linea, reteFuente, reteIca, exencion, consumoIncluido, ivaIncluido, autorretencionCree,
                              diaSinIva, maestro.FieldByName(QStringLiteral("VALOR_UVT")).AsInteger(),
                              maestro.FieldByName(QStringLiteral("TIPO_DOC")).AsString(), esElectronico);
-        if (acumularBases && Texto(linea, "IVA_EXCLUIDO") == QLatin1String("N")) {
+        if (acumularBases && TextoSiExiste(linea, Nombre("IVA_EXCLUIDO")) == QLatin1String("N")) {
             AcumularBaseIva(bases, linea);
             acumulada = true;
-            tarifa = Real(linea, "TF_IVA");
-            base = Real(linea, "VR_BASE");
-            iva = Real(linea, "VR_IVA");
+            tarifa = RealSiExiste(linea, Nombre("TF_IVA"));
+            base = RealSiExiste(linea, Nombre("VR_BASE"));
+            iva = RealSiExiste(linea, Nombre("VR_IVA"));
         }
-        if (Texto(linea, "OBSEQUIO_FE") == QLatin1String("C")) {
-            Fijar(linea, "VR_BRUTO_OFE", Real(linea, "VR_BRUTO"));
-            Fijar(linea, "VR_BASE_OFE", Real(linea, "VR_BASE"));
-            Fijar(linea, "VR_TOTAL_OFE", Real(linea, "VR_TOTAL"));
-            Fijar(linea, "VR_BRUTO", 0);
-            Fijar(linea, "VR_BASE", 0);
-            Fijar(linea, "VR_TOTAL", 0);
+        if (TextoSiExiste(linea, Nombre("OBSEQUIO_FE")) == QLatin1String("C")) {
+            FijarReal(linea, Nombre("VR_BRUTO_OFE"), RealSiExiste(linea, Nombre("VR_BRUTO")));
+            FijarReal(linea, Nombre("VR_BASE_OFE"), RealSiExiste(linea, Nombre("VR_BASE")));
+            FijarReal(linea, Nombre("VR_TOTAL_OFE"), RealSiExiste(linea, Nombre("VR_TOTAL")));
+            FijarReal(linea, Nombre("VR_BRUTO"), 0);
+            FijarReal(linea, Nombre("VR_BASE"), 0);
+            FijarReal(linea, Nombre("VR_TOTAL"), 0);
             FijarTexto(linea, "OBSEQUIO_FE", QStringLiteral("S"));
         }
         linea.Post();
@@ -616,19 +603,19 @@ void CalcularLinea(TClientDataSet& linea, TClientDataSet& kit, TClientDataSet& b
 void CalcularValoresLinea(TClientDataSet& linea, TClientDataSet& reteFuente, TClientDataSet& reteIca,
                           TClientDataSet& exencion, bool consumoIncluido, bool ivaIncluido, bool autorretencionCree,
                           bool diaSinIva, qint32 valorUvt, const QString& tipoIdentificacion, bool esElectronico) {
-    if (Texto(linea, "OBSEQUIO_FE") == QLatin1String("S"))
+    if (TextoSiExiste(linea, Nombre("OBSEQUIO_FE")) == QLatin1String("S"))
         return;
-    const double q = Real(linea, "CANTIDAD");
-    const double t = Real(linea, "VR_TOTAL");
-    const double d = Real(linea, "VR_DESCUENTO");
-    const double i = Real(linea, "TF_IVA");
-    const double c = Real(linea, "TF_CONSUMO");
-    const double da = Real(linea, "DTO_TRAN_ADICIONAL");
-    const double dt = Real(linea, "DTO_TOTAL_TRAN");
-    const QChar claseConsumo = PrimerCaracter(Texto(linea, "CLASE_CONSUMO"));
+    const double q = RealSiExiste(linea, Nombre("CANTIDAD"));
+    const double t = RealSiExiste(linea, Nombre("VR_TOTAL"));
+    const double d = RealSiExiste(linea, Nombre("VR_DESCUENTO"));
+    const double i = RealSiExiste(linea, Nombre("TF_IVA"));
+    const double c = RealSiExiste(linea, Nombre("TF_CONSUMO"));
+    const double da = RealSiExiste(linea, Nombre("DTO_TRAN_ADICIONAL"));
+    const double dt = RealSiExiste(linea, Nombre("DTO_TOTAL_TRAN"));
+    const QChar claseConsumo = PrimerCaracter(TextoSiExiste(linea, Nombre("CLASE_CONSUMO")));
     const bool enKit = EsKit(linea);
 
-    const double cv = R2(Real(linea, "VR_CONSUMO_UND") * q);
+    const double cv = R2(RealSiExiste(linea, Nombre("VR_CONSUMO_UND")) * q);
     double b = BaseSinDescuentosTransaccion(t, d, cv, i, c, claseConsumo, consumoIncluido, ivaIncluido);
     if (da != 0)
         b -= da;
@@ -636,7 +623,8 @@ void CalcularValoresLinea(TClientDataSet& linea, TClientDataSet& reteFuente, TCl
         b -= dt;
     // The full rate, also when the division above left VAT out.
     const double iva = RedondearValor(u'I', R2(b * i / 100));
-    const double cree = autorretencionCree ? RedondearValor(u'E', R2(b * Real(linea, "PORCREE") / 100)) : 0.0;
+    const double cree =
+        autorretencionCree ? RedondearValor(u'E', R2(b * RealSiExiste(linea, Nombre("PORCREE")) / 100)) : 0.0;
     const double cons = RedondearValor(u'C', claseConsumo == u'P' ? R2(b * c / 100) : R2(cv));
     // Without transaction discounts an included tax is split off exactly, so
     // base and taxes add up to the total.
@@ -648,34 +636,37 @@ void CalcularValoresLinea(TClientDataSet& linea, TClientDataSet& reteFuente, TCl
         else if (consumoIncluido)
             b = t - d - cons;
     }
-    const double reteica =
-        Entero(linea, "TIPO_RETEICA") == 1 ? RedondearValor(u'R', R2(b * Real(linea, "TF_RETEICA") / 1000)) : 0.0;
-    const double reteiva =
-        Entero(linea, "TIPO_RETEIVA") == 1 ? RedondearValor(u'A', R2(iva * Real(linea, "TF_RETEIVA") / 100)) : 0.0;
-    const double retefuente =
-        Entero(linea, "TIPO_RETEFUENTE") == 1 ? RedondearValor(u'F', R2(b * Real(linea, "TF_RETEFUENTE") / 100)) : 0.0;
+    const double reteica = EnteroSiExiste(linea, Nombre("TIPO_RETEICA")) == 1
+                               ? RedondearValor(u'R', R2(b * RealSiExiste(linea, Nombre("TF_RETEICA")) / 1000))
+                               : 0.0;
+    const double reteiva = EnteroSiExiste(linea, Nombre("TIPO_RETEIVA")) == 1
+                               ? RedondearValor(u'A', R2(iva * RealSiExiste(linea, Nombre("TF_RETEIVA")) / 100))
+                               : 0.0;
+    const double retefuente = EnteroSiExiste(linea, Nombre("TIPO_RETEFUENTE")) == 1
+                                  ? RedondearValor(u'F', R2(b * RealSiExiste(linea, Nombre("TF_RETEFUENTE")) / 100))
+                                  : 0.0;
     b = RedondearValor(u'V', b);
-    Fijar(linea, "VR_BASE", b);
+    FijarReal(linea, Nombre("VR_BASE"), b);
 
-    const qint32 tope = Entero(linea, "TOPE_UVT");
+    const qint32 tope = EnteroSiExiste(linea, Nombre("TOPE_UVT"));
     if (linea.Name == kCdsDetalle && diaSinIva && tope > 0 && valorUvt > 0 && q > 0 &&
         tipoIdentificacion != QLatin1String("N") && esElectronico) {
         ExencionIva(linea, exencion, b, iva, double(tope) * double(valorUvt) * q);
-    } else if (linea.Name == kCdsDetalle && Entero(linea, "EXENCION_IVA_DEV") == 1 && q < 0) {
-        Fijar(linea, "VR_IVA", 0);
+    } else if (linea.Name == kCdsDetalle && EnteroSiExiste(linea, Nombre("EXENCION_IVA_DEV")) == 1 && q < 0) {
+        FijarReal(linea, Nombre("VR_IVA"), 0);
     } else {
-        Fijar(linea, "VR_IVA", iva);
+        FijarReal(linea, Nombre("VR_IVA"), iva);
     }
 
-    Fijar(linea, "VR_CONSUMO", cons);
-    Fijar(linea, "VR_BRUTO", b + d + da + dt);
-    Fijar(linea, "VR_RETEIVA", reteiva);
-    Fijar(linea, "VR_RETEFUENTE", enKit ? retefuente : 0.0);
-    Fijar(linea, "VALOR_CREE", cree);
+    FijarReal(linea, Nombre("VR_CONSUMO"), cons);
+    FijarReal(linea, Nombre("VR_BRUTO"), b + d + da + dt);
+    FijarReal(linea, Nombre("VR_RETEIVA"), reteiva);
+    FijarReal(linea, Nombre("VR_RETEFUENTE"), enKit ? retefuente : 0.0);
+    FijarReal(linea, Nombre("VALOR_CREE"), cree);
     if (enKit) {
         // The component keeps its ICA withholding: the kit line and its row
         // of the ICA set are the sums of their components'.
-        Fijar(linea, "VR_RETEICA", reteica);
+        FijarReal(linea, Nombre("VR_RETEICA"), reteica);
         return;
     }
     ActualizarFilaRetencion(reteFuente, kVrReteFuente, linea, kRetefuente, retefuente, "TIPO_RETEFUENTE",
@@ -686,33 +677,35 @@ void CalcularValoresLinea(TClientDataSet& linea, TClientDataSet& reteFuente, TCl
 // ---- VAT bases ---------------------------------------------------------------------
 
 void AcumularBaseIva(TClientDataSet& bases, TDataSet& linea) {
-    const double tarifa = Real(linea, "TF_IVA");
+    const double tarifa = RealSiExiste(linea, Nombre("TF_IVA"));
     if (bases.Locate(QStringLiteral("TARIFA"), {tarifa})) {
         bases.Edit();
-        Fijar(bases, "BASE", Real(bases, "BASE") + Real(linea, "VR_BASE"));
-        Fijar(bases, "VALOR", Real(bases, "VALOR") + Real(linea, "VR_IVA"));
+        FijarReal(bases, Nombre("BASE"), RealSiExiste(bases, Nombre("BASE")) + RealSiExiste(linea, Nombre("VR_BASE")));
+        FijarReal(bases, Nombre("VALOR"), RealSiExiste(bases, Nombre("VALOR")) + RealSiExiste(linea, Nombre("VR_IVA")));
     } else {
         bases.Append();
-        Fijar(bases, "TARIFA", tarifa);
-        Fijar(bases, "BASE", Real(linea, "VR_BASE"));
-        Fijar(bases, "VALOR", Real(linea, "VR_IVA"));
+        FijarReal(bases, Nombre("TARIFA"), tarifa);
+        FijarReal(bases, Nombre("BASE"), RealSiExiste(linea, Nombre("VR_BASE")));
+        FijarReal(bases, Nombre("VALOR"), RealSiExiste(linea, Nombre("VR_IVA")));
     }
     bases.Post();
 }
 
 void ActualizarBasesLinea(const QString& signo, TDataSet& linea, TClientDataSet& bases, TClientDataSet& kit) {
-    if (Texto(linea, "TIPO").startsWith(u'N')) {
-        SumarBaseTarifa(signo, bases, Real(linea, "VR_IVA"), Real(linea, "TF_IVA"), Real(linea, "VR_BASE"));
+    if (TextoSiExiste(linea, Nombre("TIPO")).startsWith(u'N')) {
+        SumarBaseTarifa(signo, bases, RealSiExiste(linea, Nombre("VR_IVA")), RealSiExiste(linea, Nombre("TF_IVA")),
+                        RealSiExiste(linea, Nombre("VR_BASE")));
         return;
     }
-    kit.SetFilter(QStringLiteral("CONSECUTIVO_M = %1").arg(Entero(linea, "CONSECUTIVO")));
+    kit.SetFilter(QStringLiteral("CONSECUTIVO_M = %1").arg(EnteroSiExiste(linea, Nombre("CONSECUTIVO"))));
     kit.SetFiltered(true);
     auto quitarFiltro = qScopeGuard([&kit] {
         kit.SetFilter(QString());
         kit.SetFiltered(false);
     });
     for (kit.First(); !kit.Eof(); kit.Next())
-        SumarBaseTarifa(signo, bases, Real(kit, "VR_IVA"), Real(kit, "TF_IVA"), Real(kit, "VR_BASE"));
+        SumarBaseTarifa(signo, bases, RealSiExiste(kit, Nombre("VR_IVA")), RealSiExiste(kit, Nombre("TF_IVA")),
+                        RealSiExiste(kit, Nombre("VR_BASE")));
 }
 
 void SumarBaseTarifa(const QString& signo, TClientDataSet& bases, double valorIva, double tarifa, double base) {
@@ -720,8 +713,8 @@ void SumarBaseTarifa(const QString& signo, TClientDataSet& bases, double valorIv
         return;
     const double s = signo == QLatin1String("S") ? 1.0 : -1.0;
     bases.Edit();
-    Fijar(bases, "BASE", Real(bases, "BASE") + s * base);
-    Fijar(bases, "VALOR", Real(bases, "VALOR") + s * valorIva);
+    FijarReal(bases, Nombre("BASE"), RealSiExiste(bases, Nombre("BASE")) + s * base);
+    FijarReal(bases, Nombre("VALOR"), RealSiExiste(bases, Nombre("VALOR")) + s * valorIva);
     bases.Post();
 }
 
@@ -743,27 +736,27 @@ double ValorKit(qint32 codigo, qint32 subcodigo) {
 }
 
 void MarcarItemsLinea(TDataSet& linea) {
-    Editar(linea);
-    const qint32 clase = Entero(linea, "CLASE");
+    linea.Edit();
+    const qint32 clase = EnteroSiExiste(linea, Nombre("CLASE"));
     if (clase == 1 || clase == 2)
         FijarEntero(linea, "ITEMS_FAC", 1);
-    if (Real(linea, "CANTIDAD") < 0)
+    if (RealSiExiste(linea, Nombre("CANTIDAD")) < 0)
         FijarEntero(linea, "ITEMS_DEV", 1);
 }
 
 void AgregarFilaRetencion(TClientDataSet& retencion, const QString& campo, const TDataSet& linea, double tarifa,
                           double base, double valor) {
     retencion.Append();
-    retencion.FieldByName(QStringLiteral("CODIGO")).SetValue(Valor(linea, "CODIGO_CONCEPTO"));
-    retencion.FieldByName(QStringLiteral("SUBCODIGO")).SetValue(Valor(linea, "SUBCODIGO"));
-    retencion.FieldByName(QStringLiteral("CONSECUTIVO")).SetValue(Valor(linea, "CONSECUTIVO"));
-    retencion.FieldByName(QStringLiteral("CLASE")).SetValue(Valor(linea, "CLASE"));
-    FijarTexto(retencion, "CLASIFICACION", Texto(linea, "CLASIFICACION"));
-    Fijar(retencion, "TARIFA", tarifa);
-    Fijar(retencion, "BASE", base);
+    retencion.FieldByName(QStringLiteral("CODIGO")).SetValue(ValorCampo(linea, "CODIGO_CONCEPTO"));
+    retencion.FieldByName(QStringLiteral("SUBCODIGO")).SetValue(ValorCampo(linea, "SUBCODIGO"));
+    retencion.FieldByName(QStringLiteral("CONSECUTIVO")).SetValue(ValorCampo(linea, "CONSECUTIVO"));
+    retencion.FieldByName(QStringLiteral("CLASE")).SetValue(ValorCampo(linea, "CLASE"));
+    FijarTexto(retencion, "CLASIFICACION", TextoSiExiste(linea, Nombre("CLASIFICACION")));
+    FijarReal(retencion, Nombre("TARIFA"), tarifa);
+    FijarReal(retencion, Nombre("BASE"), base);
     FijarTexto(retencion, "TARIFA_CADENA", FloatToStr(tarifa));
     FijarTexto(retencion, "BASE_CADENA", FloatToStr(base));
-    Fijar(retencion, campo, valor);
-    Fijar(retencion, "VR_TOTAL", Real(linea, "VR_TOTAL"));
+    FijarReal(retencion, campo, valor);
+    FijarReal(retencion, Nombre("VR_TOTAL"), RealSiExiste(linea, Nombre("VR_TOTAL")));
     retencion.Post();
 }

@@ -35,11 +35,6 @@ namespace {
 
 void Informar(const QString& mensaje) { MensajeOpciones(mensaje, kTituloCaja, mtInformation, mbOK); }
 
-void Editar(TDataSet& ds) {
-    if (ds.State() != dsEdit && ds.State() != dsInsert)
-        ds.Edit();
-}
-
 bool EnTexto(const TDBCaptura& grid) {
     const TField* f = grid.SelectedField();
     return f && f->FieldName().compare(QLatin1String("TEXTO"), Qt::CaseInsensitive) == 0;
@@ -74,13 +69,13 @@ void TFrmPsEstCaptura::CodigoBuscarProducto(int codigo) {
     if (codigo != 5 && !tecleado.isEmpty())
         f->BuscarTexto(tecleado);
     if (codigo == 4)
-        Editar(l);
+        l.Edit();
     f->exec();
     if (!lista.ArticuloSeleccionado)
         return;
     entrada_->ProductoElegido = true;
     c.ColumnaBusquedaActual = lista.CampoOrden;
-    Editar(l);
+    l.Edit();
     l.FieldByName(QStringLiteral("TEXTO")).SetAsString(lista.TextoSeleccion);
     if (g->InplaceEditor())
         g->InplaceEditor()->setText(lista.TextoSeleccion);
@@ -109,7 +104,7 @@ void TFrmPsEstCaptura::CodigoServicios() {
     if (!lista.ServicioSeleccionado)
         return;
     entrada_->ServicioElegido = true;
-    Editar(l);
+    l.Edit();
     l.FieldByName(QStringLiteral("TEXTO")).SetAsString(QStringLiteral("Ser"));
     l.FieldByName(QStringLiteral("CLASE")).SetAsInteger(2);
     TDBCaptura* g = ui_->GrdCaptura;
@@ -194,7 +189,7 @@ void TFrmPsEstCaptura::DevolverLinea() {
     auto error = [&l](const QString& mensaje) {
         MensajeOpciones(mensaje, kTituloCaja, mtError, mbOK);
         l.Last();
-        Editar(l);
+        l.Edit();
     };
     if (l.FieldByName(QStringLiteral("DEVUELTO")).AsString().trimmed() == QLatin1String("S")) {
         error(kMensajeYaDevuelto);
@@ -211,13 +206,13 @@ void TFrmPsEstCaptura::DevolverLinea() {
     }
     entrada_->PrecioDevolucion = 0;
     FijarModoCaptura(1);
-    Editar(l);
+    l.Edit();
     if (l.FieldByName(QStringLiteral("FIRME")).AsString().trimmed() != QLatin1String("S") &&
         l.FieldByName(QStringLiteral("CODIGO_CONCEPTO")).IsNull()) {
         // The item returned is looked for in the product list.
         l.FieldByName(QStringLiteral("PUNTUAL")).SetAsString(QStringLiteral("N"));
         l.Last();
-        Editar(l);
+        l.Edit();
         const QString columna = c.ColumnaBusquedaActual;
         CodigoBuscarProducto(columna == QLatin1String("REFERENCIA") ? 3 : columna == QLatin1String("NOMBRE") ? 4 : 5);
         if (c.ModoCaptura == 1)
@@ -263,7 +258,7 @@ void TFrmPsEstCaptura::DevolverLinea() {
         return;
     }
     l.Last();
-    Editar(l);
+    l.Edit();
     const int nueva = l.FieldByName(QStringLiteral("CONSECUTIVO")).AsInteger();
     PrepararLineaDevuelta(l, devuelta);
     l.FieldByName(QStringLiteral("TEXTO")).SetAsString(texto);
@@ -283,14 +278,14 @@ void TFrmPsEstCaptura::DevolverLinea() {
         if (c.ModoCaptura == 1)
             FijarModoCaptura(0);
         d.Last();
-        Editar(d);
+        d.Edit();
         return;
     }
     MarcarLineaDevuelta(c, devuelta);
     const TRecalcularLinea recalcular = [this](const TRecalculoLinea& a) { RecalcularLinea(a); };
     RecalcularTrasDevolucion(c, recalcular);
     TotalizarDocumento();
-    Editar(d);
+    d.Edit();
     HabilitarControles(this, true, false, &c.CdsMaestro);
     entrada_->ObsequioPendiente = {};
 }
@@ -316,7 +311,7 @@ void TFrmPsEstCaptura::CodigoCantidad() {
         empaque.exec();
         return;
     }
-    Editar(l);
+    l.Edit();
     ActualizarBasesLinea(QStringLiteral("R"), l, c.CdsBases, c.CdsKit);
     FijarModoCaptura(6);
     FijarColumnaEditable(1, true);
@@ -343,7 +338,7 @@ void TFrmPsEstCaptura::CodigoPrecio() {
         Informar(kMensajeColumnaPrecio);
         return;
     }
-    Editar(l);
+    l.Edit();
     ActualizarBasesLinea(QStringLiteral("R"), l, c.CdsBases, c.CdsKit);
     FijarModoCaptura(7);
     FijarColumnaEditable(columnaPrecio_, true);
@@ -422,9 +417,9 @@ void TFrmPsEstCaptura::CodigoDescuentoLinea() {
         Informar(kMensajeSinParametroDescuento);
         return;
     }
-    Editar(c.CdsDetalle);
+    c.CdsDetalle.Edit();
     FrmPsEstDtoTransaccion->exec();
-    Editar(c.CdsDetalle);
+    c.CdsDetalle.Edit();
     entrada_->ObsequioPendiente = {};
     HabilitarControles(this, true, true, &c.CdsMaestro);
     TDBCaptura* g = ui_->GrdCaptura;
@@ -442,7 +437,7 @@ void TFrmPsEstCaptura::CodigoPeso() {
     if (!f || f->FieldName().compare(QLatin1String("CANTIDAD"), Qt::CaseInsensitive) != 0)
         return;
     TClientDataSet& l = c.CdsDetalle;
-    Editar(l);
+    l.Edit();
     const double peso = entrada_->Pesar ? entrada_->Pesar() : LeerPeso();
     l.FieldByName(QStringLiteral("CANTIDAD")).SetAsFloat(peso);
     if (peso != 0) {

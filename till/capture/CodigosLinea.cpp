@@ -6,14 +6,9 @@ using namespace datos;
 
 namespace {
 
-QString Texto(const TDataSet& ds, const char* campo) {
-    return ds.FieldByName(QString::fromLatin1(campo)).AsString().trimmed();
-}
 bool Nulo(const TDataSet& ds, const char* campo) { return ds.FieldByName(QString::fromLatin1(campo)).IsNull(); }
-int Entero(const TDataSet& ds, const char* campo) { return ds.FieldByName(QString::fromLatin1(campo)).AsInteger(); }
-double Real(const TDataSet& ds, const char* campo) { return ds.FieldByName(QString::fromLatin1(campo)).AsFloat(); }
 
-bool Devuelta(const TDataSet& linea) { return Texto(linea, "DEVUELTO") == QLatin1String("S"); }
+bool Devuelta(const TDataSet& linea) { return TextoRecortado(linea, "DEVUELTO") == QLatin1String("S"); }
 
 // Deletes the rows of ds whose fields hold the values given.
 void BorrarFilas(TClientDataSet& ds, const QStringList& campos, const QVariantList& valores) {
@@ -26,11 +21,6 @@ void BorrarFilas(TClientDataSet& ds, const QStringList& campos, const QVariantLi
         else
             ds.Next();
     }
-}
-
-void Editar(TDataSet& ds) {
-    if (ds.State() != dsEdit && ds.State() != dsInsert)
-        ds.Edit();
 }
 
 // Every line with a code that cual takes, recomputed (its VAT bases built
@@ -51,7 +41,7 @@ void RecalcularLineas(TCapturaVenta& c, const TRecalcularLinea& recalcular, F cu
 }  // namespace
 
 bool LineaAbierta(const TDataSet& linea) {
-    return Texto(linea, "FIRME") == QLatin1String("N") && Entero(linea, "CLASE") != 3;
+    return TextoRecortado(linea, "FIRME") == QLatin1String("N") && Entero(linea, "CLASE") != 3;
 }
 
 bool LineaConArticulo(const TDataSet& linea) {
@@ -79,9 +69,9 @@ QString RechazoDescuentoTransaccion(const TCapturaVenta& c, const QString& descu
 
 QString RechazoCantidad(const TCapturaVenta& c) {
     const TDataSet& l = c.CdsDetalle;
-    if (Nulo(l, "CODIGO_CONCEPTO") || Texto(l, "TEXTO").isEmpty())
+    if (Nulo(l, "CODIGO_CONCEPTO") || TextoRecortado(l, "TEXTO").isEmpty())
         return QStringLiteral("Debe seleccionar un artículo antes de cambiar la cantidad.");
-    if (Texto(c.CdsMaestro, "OPERATION_TYPE") == QLatin1String("10") && Real(l, "VR_UNITARIO") == 0)
+    if (TextoRecortado(c.CdsMaestro, "OPERATION_TYPE") == QLatin1String("10") && Real(l, "VR_UNITARIO") == 0)
         return QStringLiteral(
             "En facturación electrónica No puede cambiar la cantidad del artículo cuando el precio "
             "de venta es cero.");
@@ -92,7 +82,7 @@ QString RechazoCantidad(const TCapturaVenta& c) {
 
 QString RechazoPrecio(const TCapturaVenta& c) {
     const TDataSet& l = c.CdsDetalle;
-    if (Nulo(l, "CODIGO_CONCEPTO") || Texto(l, "TEXTO").isEmpty())
+    if (Nulo(l, "CODIGO_CONCEPTO") || TextoRecortado(l, "TEXTO").isEmpty())
         return QStringLiteral("Debe seleccionar un artículo antes de cambiar el precio.");
     if (Devuelta(l) || Real(l, "CANTIDAD") <= 0)
         return QStringLiteral("No puede cambiar el precio de un artículo que ya se devolvio.");
@@ -118,10 +108,10 @@ QString RechazoComentario(const TCapturaVenta& c, bool& vacio) {
 
 bool MarcarComentario(TCapturaVenta& c) {
     TClientDataSet& l = c.CdsDetalle;
-    if (Texto(l, "FIRME") != QLatin1String("N"))
+    if (TextoRecortado(l, "FIRME") != QLatin1String("N"))
         return false;
     c.FijarModoCaptura(5);
-    Editar(l);
+    l.Edit();
     l.FieldByName(QStringLiteral("CLASE")).SetAsInteger(3);
     l.FieldByName(QStringLiteral("CANTIDAD")).Clear();
     l.Post();
@@ -135,7 +125,7 @@ void EliminarLineaCaptura(TCapturaVenta& c, const TRecalcularLinea& recalcular) 
         const QVariant codigo = l.FieldByName(QStringLiteral("CODIGO_CONCEPTO")).Value();
         const QVariant subcodigo = l.FieldByName(QStringLiteral("SUBCODIGO")).Value();
         const int consecutivo = Entero(l, "CONSECUTIVO");
-        const bool kit = Texto(l, "TIPO") == QLatin1String("K");
+        const bool kit = TextoRecortado(l, "TIPO") == QLatin1String("K");
         l.Cancel();
         c.CdsBases.EmptyDataSet();
         const QStringList claves{QStringLiteral("CODIGO"), QStringLiteral("SUBCODIGO"), QStringLiteral("CONSECUTIVO")};
@@ -177,13 +167,13 @@ TLineaDevuelta TomarLineaDevuelta(const TDataSet& l) {
     d.TfDtoTran = Real(l, "TF_DTO_TRAN_ADICIONAL");
     d.DtoTran = Real(l, "DTO_TRAN_ADICIONAL");
     d.Exenta = Entero(l, "EXENCION_IVA") != 0;
-    d.ServicioCambioPrecio = Texto(l, "SERVICIO_CAMBIO_PRECIO");
-    d.Serial = Texto(l, "SERIAL");
+    d.ServicioCambioPrecio = TextoRecortado(l, "SERVICIO_CAMBIO_PRECIO");
+    d.Serial = TextoRecortado(l, "SERIAL");
     return d;
 }
 
 void PrepararLineaDevuelta(TDataSet& l, const TLineaDevuelta& d) {
-    Editar(l);
+    l.Edit();
     const auto poner = [&l](const char* campo, const QVariant& valor) {
         l.FieldByName(QString::fromLatin1(campo)).SetValue(valor);
     };

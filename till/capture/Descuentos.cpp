@@ -17,10 +17,6 @@ using datos::TDataSet;
 
 namespace {
 
-void Fijar(TDataSet& ds, const char* campo, double valor) {
-    ds.FieldByName(QString::fromLatin1(campo)).SetAsFloat(valor);
-}
-
 double Agregado(const TClientDataSet& ds, const char* nombre) {
     return ds.AggregateByName(QString::fromLatin1(nombre)).AsFloat();
 }
@@ -38,8 +34,8 @@ double RedondearDescuento(double valor) {
 void VaciarBases(TClientDataSet& bases) {
     for (bases.First(); !bases.Eof(); bases.Next()) {
         bases.Edit();
-        Fijar(bases, "BASE", 0);
-        Fijar(bases, "VALOR", 0);
+        FijarReal(bases, "BASE", 0);
+        FijarReal(bases, "VALOR", 0);
         bases.Post();
     }
 }
@@ -155,8 +151,8 @@ bool QuitarDescuentoLinea(TCapturaVenta& c, const TRecalcularLinea& recalcular) 
     if (datos::Real(l, "DTO_TRAN_ADICIONAL") == 0)
         return false;
     datos::Editar(l);
-    Fijar(l, "TF_DTO_TRAN_ADICIONAL", 0);
-    Fijar(l, "DTO_TRAN_ADICIONAL", 0);
+    FijarReal(l, "TF_DTO_TRAN_ADICIONAL", 0);
+    FijarReal(l, "DTO_TRAN_ADICIONAL", 0);
     RecalcularDescuentoLinea(c, recalcular);
     return true;
 }
@@ -244,8 +240,8 @@ void AplicarDescuentoTotal(TCapturaVenta& c, Moneda valor, double porcentaje, co
                 std::find_if(partes.begin(), partes.end(), [fila](const TParteDescuento& p) { return p.Fila == fila; });
             if (parte != partes.end()) {
                 l.Edit();
-                Fijar(l, "DTO_TOTAL_TRAN", parte->Valor.ADouble());
-                Fijar(l, "TF_DTO_TOTAL_TRAN", porcentaje);
+                FijarReal(l, "DTO_TOTAL_TRAN", parte->Valor.ADouble());
+                FijarReal(l, "TF_DTO_TOTAL_TRAN", porcentaje);
                 if (recalcular)
                     recalcular(ArgumentosRecalculo(c, false));
                 l.CheckBrowseMode();
@@ -269,7 +265,7 @@ void QuitarDescuentoTotal(TCapturaVenta& c, const TRecalcularLinea& recalcular) 
         l.Edit();
         for (const char* campo :
              {"DTO_TOTAL_TRAN", "TF_DTO_TOTAL_TRAN", "VR_RETEFUENTE", "VR_DESCUENTO", "TF_DESCUENTO"})
-            Fijar(l, campo, 0);
+            FijarReal(l, campo, 0);
         if (recalcular)
             recalcular(ArgumentosRecalculo(c, false));
         l.CheckBrowseMode();

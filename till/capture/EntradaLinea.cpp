@@ -37,12 +37,7 @@ TField& Campo(const TDataSet& ds, const char* nombre) { return ds.FieldByName(QS
 
 void Poner(TDataSet& ds, const char* nombre, const QVariant& valor) { Campo(ds, nombre).SetValue(valor); }
 
-QString Letra(const TDataSet& ds, const char* nombre) { return Campo(ds, nombre).AsString().left(1); }
-
-void Editar(TDataSet& ds) {
-    if (ds.State() != datos::dsEdit && ds.State() != datos::dsInsert)
-        ds.Edit();
-}
+QString Letra(const TDataSet& ds, const char* nombre) { return Texto(ds, nombre).left(1); }
 
 // The number of a part, '.' as the decimal point.
 double Numero(const QString& texto) {
@@ -213,26 +208,26 @@ void TEntradaLinea::LlenarComun(const TDataSet& p, bool componente) {
     TDataSet& l = c_.CdsDetalle;
     // The grid and the calculated fields follow the filled line once.
     datos::TActualizacion lote(l);
-    const double cantidad = Campo(l, "CANTIDAD").AsFloat();
-    const double total = RedondearA(-2, cantidad * Campo(l, "VR_UNITARIO").AsFloat());
+    const double cantidad = Real(l, "CANTIDAD");
+    const double total = RedondearA(-2, cantidad * Real(l, "VR_UNITARIO"));
     Poner(l, "VR_TOTAL", RedondearValor(u'V', total));
     Poner(l, "VR_IVA", 0);
     Poner(l, "FIRME", QStringLiteral("S"));
     Poner(l, "REFERENCIA", Campo(p, "REFERENCIA").Value());
-    Poner(l, "TF_IVA", Campo(p, "TARIFA_IVA").AsFloat());
+    Poner(l, "TF_IVA", Real(p, "TARIFA_IVA"));
     const QString claseConsumo = Letra(p, "CLASE_CONSUMO");
     Poner(l, "CLASE_CONSUMO", claseConsumo);
     if (claseConsumo == QLatin1String("P")) {
-        Poner(l, "TF_CONSUMO", Campo(p, "VALOR_CONSUMO").AsFloat());
+        Poner(l, "TF_CONSUMO", Real(p, "VALOR_CONSUMO"));
     } else {
         Poner(l, "TF_CONSUMO", 0);
-        Poner(l, "VR_CONSUMO", Campo(p, "VALOR_CONSUMO").AsFloat());
-        Poner(l, "VR_CONSUMO_UND", Campo(p, "VALOR_CONSUMO").AsFloat());
+        Poner(l, "VR_CONSUMO", Real(p, "VALOR_CONSUMO"));
+        Poner(l, "VR_CONSUMO_UND", Real(p, "VALOR_CONSUMO"));
     }
-    Poner(l, "TIPO", Campo(p, "TIPO").AsString());
+    Poner(l, "TIPO", Texto(p, "TIPO"));
     Poner(l, "CLASE", 1);
-    Poner(l, "PESABLE", Campo(p, "PESABLE").AsString());
-    const QString clasificacion = Campo(p, "CLASIFICACION").AsString();
+    Poner(l, "PESABLE", Texto(p, "PESABLE"));
+    const QString clasificacion = Texto(p, "CLASIFICACION");
     Poner(l, "CLASIFICACION", clasificacion);
     {
         TParTransaccion par(DMPrincipal->IBTranAdmin);
@@ -243,24 +238,24 @@ void TEntradaLinea::LlenarComun(const TDataSet& p, bool componente) {
         q.ExecQuery();
         Poner(l, "CLASIFICACION_NOM", q.Eof() ? QString() : q.FieldByName(QStringLiteral("DESCRIPCION")).AsString());
     }
-    Poner(l, "CONSUMO_INCLUIDO", Campo(p, "CONSUMO_INCLUIDO").AsString());
+    Poner(l, "CONSUMO_INCLUIDO", Texto(p, "CONSUMO_INCLUIDO"));
     Poner(l, "ART_FAC", 1);
-    Poner(l, "NOMBRE_UNIDAD", Campo(p, "UNIDAD").AsString());
-    Poner(l, "PORCINCREMENTO", Campo(p, "PORCENTAJE").AsFloat());
+    Poner(l, "NOMBRE_UNIDAD", Texto(p, "UNIDAD"));
+    Poner(l, "PORCINCREMENTO", Real(p, "PORCENTAJE"));
     if (c_.SignoCantidad > 0)
         for (const char* f : {"DTO_TRAN_ADICIONAL", "TF_DTO_TRAN_ADICIONAL", "DTO_TOTAL_TRAN", "TF_DTO_TOTAL_TRAN"})
             Poner(l, f, 0);
-    Poner(l, "DTOTRAN_SUGERIDO", RedondearA(-4, Campo(p, "DTOTRAN_SUGERIDO").AsFloat()));
-    Poner(l, "SUPERAR_DTOTRAN", Campo(p, "SUPERAR_DTOTRAN").AsString());
-    Poner(l, "PESO", Campo(p, "PESO_PRODUCTO").AsFloat());
-    Poner(l, "PESO_PRODUCTO", Campo(p, "PESO_PRODUCTO").AsFloat());
+    Poner(l, "DTOTRAN_SUGERIDO", RedondearA(-4, Real(p, "DTOTRAN_SUGERIDO")));
+    Poner(l, "SUPERAR_DTOTRAN", Texto(p, "SUPERAR_DTOTRAN"));
+    Poner(l, "PESO", Real(p, "PESO_PRODUCTO"));
+    Poner(l, "PESO_PRODUCTO", Real(p, "PESO_PRODUCTO"));
     Poner(l, "TOPE_UVT", Campo(p, "TOPE_UVT").Value());
     Poner(l, "VR_BRUTO_OFE", 0);
     if (!componente) {
         Poner(l, "ES_DEVOLUCION", c_.SignoCantidad < 0 ? QStringLiteral("S") : QStringLiteral("N"));
         Poner(l, "VOVIRI_COMPRA", Campo(p, "VOVIRI_COMPRA").Value());
-        Poner(l, "MANEJA_SERIAL", Campo(p, "MANEJA_SERIAL").AsString());
-        Poner(l, "IVA_EXCLUIDO", Campo(p, "IVA_EXCLUIDO").AsString());
+        Poner(l, "MANEJA_SERIAL", Texto(p, "MANEJA_SERIAL"));
+        Poner(l, "IVA_EXCLUIDO", Texto(p, "IVA_EXCLUIDO"));
     }
     Retenciones(QStringLiteral("SELECT * FROM IMPO_RETENCIONES(:CODIGO)"), clasificacion, false);
 }
@@ -305,19 +300,18 @@ void TEntradaLinea::Retenciones(const QString& consulta, const QVariant& codigo,
             Poner(l, i.clase, q.FieldByName(QStringLiteral("IMP_CLASE")).AsInteger());
             if (i.filas)
                 AgregarFilaRetencion(*i.filas, QString::fromLatin1(i.valor), l, tarifa,
-                                     q.FieldByName(QStringLiteral("IMP_BASE")).AsDouble(), Campo(l, i.valor).AsFloat());
+                                     q.FieldByName(QStringLiteral("IMP_BASE")).AsDouble(), Real(l, i.valor));
         }
     }
 }
 
 void TEntradaLinea::RetencionesLinea() {
     const TDataSet& l = c_.CdsDetalle;
-    if (Campo(l, "CLASE").AsInteger() == 2)
-        Retenciones(QStringLiteral("SELECT * FROM IMPO_RETENCIONES_SERVICIOS(:CODIGO)"),
-                    Campo(l, "CODIGO_CONCEPTO").AsInteger(), true);
+    if (Entero(l, "CLASE") == 2)
+        Retenciones(QStringLiteral("SELECT * FROM IMPO_RETENCIONES_SERVICIOS(:CODIGO)"), Entero(l, "CODIGO_CONCEPTO"),
+                    true);
     else
-        Retenciones(QStringLiteral("SELECT * FROM IMPO_RETENCIONES(:CODIGO)"), Campo(l, "CLASIFICACION").AsString(),
-                    false);
+        Retenciones(QStringLiteral("SELECT * FROM IMPO_RETENCIONES(:CODIGO)"), Texto(l, "CLASIFICACION"), false);
 }
 
 // The kit's KIT_PLANTILLA rows: each component's code, subcode and quantity
@@ -365,16 +359,16 @@ void TEntradaLinea::LeerComponenteKit(qint32 codigo, qint32 subcodigo, datos::TC
 bool TEntradaLinea::LlenarLineasKit(bool electronica) {
     const TDataSet& p = articulos_.CdsArticulos;
     TDataSet& l = c_.CdsDetalle;
-    if (electronica && Campo(p, "PRECIO").AsFloat() <= 0) {
+    if (electronica && Real(p, "PRECIO") <= 0) {
         LimpiarCompuesto();
         MensajeDlg(kMensajePrecioFEProducto, kTituloCaja, mtWarning, mbOK);
         datos::Abort();
     }
-    Editar(l);
-    double kits = Campo(l, "CANTIDAD").AsFloat();
+    l.Edit();
+    double kits = Real(l, "CANTIDAD");
     if (kits <= 0)
         kits = 1;
-    const qint32 kit = Campo(p, "CODIGO").AsInteger(), subKit = Campo(p, "SUBCODIGO").AsInteger();
+    const qint32 kit = Entero(p, "CODIGO"), subKit = Entero(p, "SUBCODIGO");
     bool primero = true;
     for (const auto& comp : PlantillaKit(kit, subKit)) {
         datos::TClientDataSet producto;
@@ -383,19 +377,19 @@ bool TEntradaLinea::LlenarLineasKit(bool electronica) {
             continue;
         if (!primero)
             l.Append();
-        Editar(l);
+        l.Edit();
         primero = false;
         Poner(l, "CODIGO_KIT", kit);
         Poner(l, "SUBCODIGO_KIT", subKit);
-        Poner(l, "CODIGO_CONCEPTO", Campo(producto, "CODIGO").AsInteger());
-        Poner(l, "SUBCODIGO", Campo(producto, "SUBCODIGO").AsInteger());
-        Poner(l, "TEXTO", Campo(producto, "NOMBRE").AsString());
+        Poner(l, "CODIGO_CONCEPTO", Entero(producto, "CODIGO"));
+        Poner(l, "SUBCODIGO", Entero(producto, "SUBCODIGO"));
+        Poner(l, "TEXTO", Texto(producto, "NOMBRE"));
         Poner(l, "CODIGO_BARRAS", Campo(producto, "CODIGO_BARRAS").Value());
         Poner(l, "CANTIDAD", RedondearA(-6, comp[2].toDouble() * kits) * c_.SignoCantidad);
-        Poner(l, "VR_UNITARIO", Campo(producto, "PRECIO_UNITARIO").AsFloat());
-        Poner(l, "VR_UNITARIO_ORIGEN", Campo(producto, "PRECIO_UNITARIO").AsFloat());
+        Poner(l, "VR_UNITARIO", Real(producto, "PRECIO_UNITARIO"));
+        Poner(l, "VR_UNITARIO_ORIGEN", Real(producto, "PRECIO_UNITARIO"));
         Poner(l, "VR_DESCUENTO", 0);
-        Poner(l, "IVA_INCLUIDO", Campo(producto, "IVA_INCLUIDO").AsString());
+        Poner(l, "IVA_INCLUIDO", Texto(producto, "IVA_INCLUIDO"));
         LlenarComun(producto, true);
         LimpiarCompuesto();
         RecalcularLinea();
@@ -412,13 +406,13 @@ void TEntradaLinea::LlenarPrecioProducto() {
     const TDataSet& p = articulos_.CdsArticulos;
     TDataSet& l = c_.CdsDetalle;
     const int lista = qBound(0, c_.ListaPrecio, 2);
-    const double precioLista = Campo(p, kPrecios[lista]).AsFloat();
+    const double precioLista = Real(p, kPrecios[lista]);
     datos::TActualizacion lote(l);
-    Poner(l, "CODIGO_CONCEPTO", Campo(p, "CODIGO").AsInteger());
-    Poner(l, "SUBCODIGO", Campo(p, "SUBCODIGO").AsInteger());
-    Poner(l, "TEXTO", Campo(p, "NOMBRE").AsString());
+    Poner(l, "CODIGO_CONCEPTO", Entero(p, "CODIGO"));
+    Poner(l, "SUBCODIGO", Entero(p, "SUBCODIGO"));
+    Poner(l, "TEXTO", Texto(p, "NOMBRE"));
     Poner(l, "CODIGO_BARRAS", Campo(p, "CODIGO_BARRAS").Value());
-    double cantidad = Campo(l, "CANTIDAD").AsFloat();
+    double cantidad = Real(l, "CANTIDAD");
     if (cantidad == 0)
         cantidad = 1;
     Poner(l, "CANTIDAD", CantidadCompuesta != 0 ? CantidadCompuesta : cantidad * c_.SignoCantidad);
@@ -431,7 +425,7 @@ void TEntradaLinea::LlenarPrecioProducto() {
     if (c_.SignoCantidad > 0)
         Poner(l, "VR_DESCUENTO", 0);
     Poner(l, "VR_UNITARIO_ORIGEN", precioLista);
-    Poner(l, "IVA_INCLUIDO", Campo(p, kIvaIncluido[lista]).AsString());
+    Poner(l, "IVA_INCLUIDO", Texto(p, kIvaIncluido[lista]));
 }
 
 // Package units, read from the store on a networked till: the product's
@@ -440,7 +434,7 @@ void TEntradaLinea::LlenarEmpaqueProducto() {
     const TDataSet& p = articulos_.CdsArticulos;
     TDataSet& l = c_.CdsDetalle;
     const bool red = DatosVenta.TipoInstalacion == QLatin1String("C");
-    const QString empaque = red ? Campo(p, "UTILIZA_EMPAQUE").AsString() : QStringLiteral("N");
+    const QString empaque = red ? Texto(p, "UTILIZA_EMPAQUE") : QStringLiteral("N");
     Poner(l, "UTILIZA_EMPAQUE", empaque);
     if (!red || empaque != QLatin1String("S"))
         return;
@@ -451,8 +445,8 @@ void TEntradaLinea::LlenarEmpaqueProducto() {
         QStringLiteral("SELECT VALOR(CUE_CODIGO_EMPAQUE) CODEMPAQUE, VALOR(CUE_CANTIDAD_EMPAQUE) CANEMPAQUE "
                        "FROM CANTIDADXUNIDAD_EMPAQUE WHERE CUE_CODIGO_ARTICULO =:CODIGO  AND CUE_SUBCODIGO "
                        "=:SUBCODIGO"));
-    q.ParamByName(QStringLiteral("CODIGO")).SetInteger(Campo(p, "CODIGO").AsInteger());
-    q.ParamByName(QStringLiteral("SUBCODIGO")).SetInteger(Campo(p, "SUBCODIGO").AsInteger());
+    q.ParamByName(QStringLiteral("CODIGO")).SetInteger(Entero(p, "CODIGO"));
+    q.ParamByName(QStringLiteral("SUBCODIGO")).SetInteger(Entero(p, "SUBCODIGO"));
     q.ExecQuery();
     if (q.Eof())
         return;
@@ -462,20 +456,19 @@ void TEntradaLinea::LlenarEmpaqueProducto() {
     if (unidades != 0)
         Poner(l, "CANTIDADVEN_EMPAQUE", unidades);
     if (unidades > 0)
-        Poner(l, "VR_UNIDAD_EMPAQUE",
-              RedondearValor(u'V', RedondearA(-2, Campo(l, "VR_UNITARIO").AsFloat() / unidades)));
+        Poner(l, "VR_UNIDAD_EMPAQUE", RedondearValor(u'V', RedondearA(-2, Real(l, "VR_UNITARIO") / unidades)));
 }
 
 bool TEntradaLinea::LlenarLineaProducto() {
     TDataSet& l = c_.CdsDetalle;
-    const bool electronica = Campo(c_.CdsMaestro, "OPERATION_TYPE").AsString() == QLatin1String("10");
-    if (Campo(articulos_.CdsArticulos, "TIPO").AsString().startsWith(u'K'))
+    const bool electronica = Texto(c_.CdsMaestro, "OPERATION_TYPE") == QLatin1String("10");
+    if (Texto(articulos_.CdsArticulos, "TIPO").startsWith(u'K'))
         return LlenarLineasKit(electronica);
-    Editar(l);
+    l.Edit();
     LlenarPrecioProducto();
     // An electronic document takes no line at price 0: the cashier types
     // one, or the line is abandoned.
-    if (electronica && Campo(l, "VR_UNITARIO").AsFloat() == 0) {
+    if (electronica && Real(l, "VR_UNITARIO") == 0) {
         MensajeDlg(kMensajePrecioFEProducto, kTituloCaja, mtWarning, mbOK);
         double nuevo = 0;
         if (!PedirPrecioFE || !PedirPrecioFE(nuevo)) {
@@ -496,19 +489,19 @@ bool TEntradaLinea::LlenarLineaProducto() {
 bool TEntradaLinea::LlenarLineaServicio() {
     const TDataSet& s = servicios_.IBQyServicios;
     TDataSet& l = c_.CdsDetalle;
-    Editar(l);
-    Poner(l, "CODIGO_CONCEPTO", Campo(s, "CODIGO").AsInteger());
+    l.Edit();
+    Poner(l, "CODIGO_CONCEPTO", Entero(s, "CODIGO"));
     Poner(l, "SUBCODIGO", 0);
     Poner(l, "CLASIFICACION", QStringLiteral("0"));
-    Poner(l, "TEXTO", QStringLiteral("     ") + Campo(s, "NOMBRE").AsString());
+    Poner(l, "TEXTO", QStringLiteral("     ") + Texto(s, "NOMBRE"));
     Poner(l, "CODIGO_BARRAS", Campo(s, "CODIGO_BARRAS").Value());
-    double cantidad = Campo(l, "CANTIDAD").AsFloat();
+    double cantidad = Real(l, "CANTIDAD");
     if (cantidad == 0)
         cantidad = 1;
     Poner(l, "CANTIDAD", cantidad * c_.SignoCantidad);
-    const double precio = Campo(s, "PRECIO_UNITARIO").AsFloat();
+    const double precio = Real(s, "PRECIO_UNITARIO");
     if (c_.SignoCantidad > 0) {
-        if (Campo(l, "VR_UNITARIO").AsFloat() == 0)
+        if (Real(l, "VR_UNITARIO") == 0)
             Poner(l, "VR_UNITARIO", precio);
         Poner(l, "VR_DESCUENTO", 0);
     } else {
@@ -516,15 +509,14 @@ bool TEntradaLinea::LlenarLineaServicio() {
         Poner(l, "ES_DEVOLUCION", QStringLiteral("S"));
     }
     if (Letra(s, "CAMBIAR_PRECIO") == QLatin1String("S") && Letra(l, "SERVICIO_CAMBIO_PRECIO") != QLatin1String("S")) {
-        double nuevo = Campo(l, "VR_UNITARIO").AsFloat();
+        double nuevo = Real(l, "VR_UNITARIO");
         if (PedirPrecioServicio && PedirPrecioServicio(nuevo))
             Poner(l, "VR_UNITARIO", nuevo);
         Poner(l, "SERVICIO_CAMBIO_PRECIO", QStringLiteral("S"));
     }
-    Poner(l, "VR_UNITARIO_ORIGEN", Campo(l, "VR_UNITARIO").AsFloat());
-    Poner(l, "TF_IVA", Campo(s, "TARIFA_IVA").AsFloat());
-    if (Campo(c_.CdsMaestro, "OPERATION_TYPE").AsString() == QLatin1String("10") &&
-        Campo(l, "VR_UNITARIO").AsFloat() == 0) {
+    Poner(l, "VR_UNITARIO_ORIGEN", Real(l, "VR_UNITARIO"));
+    Poner(l, "TF_IVA", Real(s, "TARIFA_IVA"));
+    if (Texto(c_.CdsMaestro, "OPERATION_TYPE") == QLatin1String("10") && Real(l, "VR_UNITARIO") == 0) {
         MensajeDlg(kMensajePrecioFEServicio, kTituloCaja, mtWarning, mbOK);
         double nuevo = 0;
         if (!PedirPrecioFE || !PedirPrecioFE(nuevo)) {
@@ -534,27 +526,26 @@ bool TEntradaLinea::LlenarLineaServicio() {
         }
         Poner(l, "VR_UNITARIO", nuevo);
     }
-    Poner(l, "VR_TOTAL", RedondearA(-2, Campo(l, "CANTIDAD").AsFloat() * Campo(l, "VR_UNITARIO").AsFloat()));
+    Poner(l, "VR_TOTAL", RedondearA(-2, Real(l, "CANTIDAD") * Real(l, "VR_UNITARIO")));
     Poner(l, "VR_IVA", 0);
     Poner(l, "FIRME", QStringLiteral("S"));
     Poner(l, "TIPO", QStringLiteral("N"));
     Poner(l, "CLASE", 2);
     Poner(l, "PESABLE", QStringLiteral("N"));
-    Poner(l, "IVA_INCLUIDO", Campo(s, "IVA_INCLUIDO").AsString());
+    Poner(l, "IVA_INCLUIDO", Texto(s, "IVA_INCLUIDO"));
     Poner(l, "CONSUMO_INCLUIDO", QStringLiteral("N"));
     Poner(l, "VR_BRUTO_OFE", 0);
-    Poner(l, "IVA_EXCLUIDO", Campo(s, "IVA_EXCLUIDO").AsString());
-    Retenciones(QStringLiteral("SELECT * FROM IMPO_RETENCIONES_SERVICIOS(:CODIGO)"), Campo(s, "CODIGO").AsInteger(),
-                true);
+    Poner(l, "IVA_EXCLUIDO", Texto(s, "IVA_EXCLUIDO"));
+    Retenciones(QStringLiteral("SELECT * FROM IMPO_RETENCIONES_SERVICIOS(:CODIGO)"), Entero(s, "CODIGO"), true);
     if (c_.SignoCantidad > 0)
         for (const char* f : {"DTO_TRAN_ADICIONAL", "TF_DTO_TRAN_ADICIONAL", "DTO_TOTAL_TRAN", "TF_DTO_TOTAL_TRAN"})
             Poner(l, f, 0);
     // A service given away costs what the gift says (0, or the second
     // product's price).
-    if (Campo(l, "CONSECUTIVO_ORIGEN").AsInteger() > 0 && ObsequioPendiente.PrecioUnitario >= 0) {
+    if (Entero(l, "CONSECUTIVO_ORIGEN") > 0 && ObsequioPendiente.PrecioUnitario >= 0) {
         Poner(l, "VR_UNITARIO", ObsequioPendiente.PrecioUnitario);
         ObsequioPendiente.PrecioUnitario = 0;
-        Poner(l, "VR_TOTAL", RedondearA(-2, Campo(l, "CANTIDAD").AsFloat() * Campo(l, "VR_UNITARIO").AsFloat()));
+        Poner(l, "VR_TOTAL", RedondearA(-2, Real(l, "CANTIDAD") * Real(l, "VR_UNITARIO")));
     }
     MostrarLineaVisor();
     return true;
@@ -606,17 +597,17 @@ bool TEntradaLinea::ControlaExistencias() const {
 
 bool TEntradaLinea::ValidarExistenciasProducto() {
     const TDataSet& p = articulos_.CdsArticulos;
-    const QString tipo = Campo(p, "TIPO").AsString();
+    const QString tipo = Texto(p, "TIPO");
     // A kit is charged as many times as typed (one line per component,
     // LlenarLineaProducto), so its components must hold that many; a
     // product needs some stock.
     double cantidad = 0;
     if (tipo.startsWith(u'K')) {
-        cantidad = Campo(c_.CdsDetalle, "CANTIDAD").AsFloat();
+        cantidad = Real(c_.CdsDetalle, "CANTIDAD");
         if (cantidad <= 0)
             cantidad = 1;
     }
-    return ValidarExistenciasItem(Campo(p, "CODIGO").AsInteger(), Campo(p, "SUBCODIGO").AsInteger(), tipo, cantidad);
+    return ValidarExistenciasItem(Entero(p, "CODIGO"), Entero(p, "SUBCODIGO"), tipo, cantidad);
 }
 
 void TEntradaLinea::RestablecerColumnaBusqueda() {
@@ -708,8 +699,8 @@ void TEntradaLinea::MostrarLineaVisor() {
     if (!c_.VisorActivo)
         return;
     const TDataSet& l = c_.CdsDetalle;
-    const QString texto = Campo(l, "TEXTO").AsString();
-    const QString total = FormatFloat(QStringLiteral("$0,.00"), Campo(l, "VR_TOTAL").AsFloat());
+    const QString texto = Texto(l, "TEXTO");
+    const QString total = FormatFloat(QStringLiteral("$0,.00"), Real(l, "VR_TOTAL"));
     if (DatosAlmacen.ComandoPole == 1)
         EnviarDisplay(c_.VisorActivo, texto, u'I', total, u'D', DatosCaja.ParametrosVisor, 40, false);
     else
@@ -727,7 +718,7 @@ bool TEntradaLinea::ValidarExistencias(qint32 codigo, qint32 subcodigo, double c
     const double x = RedondearA(-5, ExistenciasPeriodo(codigo, subcodigo, dia, true));
     TDataSet& l = c_.CdsDetalle;
     auto cantidadUno = [&l] {
-        Editar(l);
+        l.Edit();
         Poner(l, "CANTIDAD", 1);
     };
     if (tipo != u'K') {
@@ -786,7 +777,7 @@ bool TEntradaLinea::LineaAbierta() const { return ::LineaAbierta(c_.CdsDetalle);
 void TEntradaLinea::IrUltimaLinea() {
     TDataSet& l = c_.CdsDetalle;
     l.Last();
-    Editar(l);
+    l.Edit();
 }
 
 bool TEntradaLinea::AutorizarCambiosValores() {
@@ -815,11 +806,11 @@ bool TEntradaLinea::ValorDigitado(const char* campo, const QString& aviso) {
     if (c_.EtiquetaDocumento == kEtiquetaDevolucion)
         return false;
     TDataSet& l = c_.CdsDetalle;
-    if (Campo(l, "CODIGO_CONCEPTO").AsInteger() == 0) {
-        LineaEditada = Campo(l, "CONSECUTIVO").AsInteger();
+    if (Entero(l, "CODIGO_CONCEPTO") == 0) {
+        LineaEditada = Entero(l, "CONSECUTIVO");
         return false;
     }
-    Editar(l);
+    l.Edit();
     TField& valor = Campo(l, campo);
     if (valor.IsNull()) {
         valor.SetAsFloat(1);
@@ -841,9 +832,9 @@ bool TEntradaLinea::SalidaCantidad() {
         cantidad.SetAsFloat(-cantidad.AsFloat());
     const double q = cantidad.AsFloat();
     if (!Campo(l, "VR_UNITARIO").IsNull()) {
-        Poner(l, "VR_TOTAL", RedondearA(-2, q * Campo(l, "VR_UNITARIO").AsFloat()));
-        Poner(l, "PESO_PRODUCTO", q * Campo(l, "PESO").AsFloat());
-        if (Campo(l, "DTO_TRAN_ADICIONAL").AsFloat() > 0) {
+        Poner(l, "VR_TOTAL", RedondearA(-2, q * Real(l, "VR_UNITARIO")));
+        Poner(l, "PESO_PRODUCTO", q * Real(l, "PESO"));
+        if (Real(l, "DTO_TRAN_ADICIONAL") > 0) {
             Poner(l, "DTO_TRAN_ADICIONAL", 0);
             Poner(l, "TF_DTO_TRAN_ADICIONAL", 0);
         }
@@ -868,13 +859,12 @@ bool TEntradaLinea::SalidaPrecio() {
         bool Autorizar(const QString&) override { return false; }
     } sinAutorizacion;
     if (!ValidarMargenNegociacion(precio, DatosCajero.DisminuirPrecio, DatosCajero.IncrementarPrecio,
-                                  Campo(l, "VR_UNITARIO_ORIGEN").AsFloat(),
-                                  Autorizacion ? *Autorizacion : sinAutorizacion)) {
+                                  Real(l, "VR_UNITARIO_ORIGEN"), Autorizacion ? *Autorizacion : sinAutorizacion)) {
         unitario.SetAsFloat(precio);
         return false;
     }
-    const double q = Campo(l, "CANTIDAD").AsFloat();
-    if (Campo(c_.CdsMaestro, "OPERATION_TYPE").AsString() == QLatin1String("10") && unitario.AsFloat() == 0) {
+    const double q = Real(l, "CANTIDAD");
+    if (Texto(c_.CdsMaestro, "OPERATION_TYPE") == QLatin1String("10") && unitario.AsFloat() == 0) {
         // A zero price of an electronic sale makes the line a gift.
         if (Letra(l, "OBSEQUIO_FE") != QLatin1String("S"))
             Poner(l, "OBSEQUIO_FE", QStringLiteral("C"));
@@ -882,7 +872,7 @@ bool TEntradaLinea::SalidaPrecio() {
         Poner(l, "VR_TOTAL", RedondearA(-2, q * unitario.AsFloat()));
         Poner(l, "OBSEQUIO_FE", QStringLiteral("N"));
     }
-    Poner(l, "PESO_PRODUCTO", Campo(l, "PESO").AsFloat() * q);
+    Poner(l, "PESO_PRODUCTO", Real(l, "PESO") * q);
     Poner(l, "VR_DESCUENTO", 0);
     RecalcularLinea();
     RestablecerColumnaBusqueda();
@@ -891,16 +881,15 @@ bool TEntradaLinea::SalidaPrecio() {
 
 void TEntradaLinea::ValidarLineaCambiada() {
     TDataSet& l = c_.CdsDetalle;
-    if (Campo(l, "SUBCODIGO").AsInteger() <= 0)
+    if (Entero(l, "SUBCODIGO") <= 0)
         return;
-    const double cantidad = Campo(l, "CANTIDAD").AsFloat();
+    const double cantidad = Real(l, "CANTIDAD");
     if (Letra(l, "UTILIZA_EMPAQUE") == QLatin1String("S"))
         ValidarEmpaque(cantidad);
     // The line's own product (a kit: its components), for its quantity. A
     // returned line brings stock back and needs none.
     if (cantidad > 0 &&
-        !ValidarExistenciasItem(Campo(l, "CODIGO_CONCEPTO").AsInteger(), Campo(l, "SUBCODIGO").AsInteger(),
-                                Campo(l, "TIPO").AsString(), cantidad))
+        !ValidarExistenciasItem(Entero(l, "CODIGO_CONCEPTO"), Entero(l, "SUBCODIGO"), Texto(l, "TIPO"), cantidad))
         datos::Abort();
 }
 
@@ -911,7 +900,7 @@ TEntradaLinea::TEntradaCelda TEntradaLinea::EntrarCantidad() {
         if (LineaAbierta())
             return TEntradaCelda::Retroceder;
         if (DatosCajero.AfectarPuede0) {
-            const double q = Campo(l, "CANTIDAD").AsFloat();
+            const double q = Real(l, "CANTIDAD");
             if (Letra(l, "DEVUELTO") == QLatin1String("S") || q <= 0)
                 r = TEntradaCelda::Saltar;
             else if (Letra(l, "OBSEQUIO_FE") == QLatin1String("S")) {
@@ -925,8 +914,8 @@ TEntradaLinea::TEntradaCelda TEntradaLinea::EntrarCantidad() {
         }
     }
     if (Letra(l, "ES_DEVOLUCION") == QLatin1String("S")) {
-        Editar(l);
-        Poner(l, "CANTIDAD", qAbs(Campo(l, "CANTIDAD").AsFloat()));
+        l.Edit();
+        Poner(l, "CANTIDAD", qAbs(Real(l, "CANTIDAD")));
         if (c_.CapturaConValores && Letra(l, "PUNTUAL") == QLatin1String("S"))
             r = TEntradaCelda::Saltar;
     }
@@ -941,7 +930,7 @@ TEntradaLinea::TEntradaCelda TEntradaLinea::EntrarPrecio() {
     if (!c_.PrecioEditable)
         return TEntradaCelda::Saltar;
     TDataSet& l = c_.CdsDetalle;
-    if (Letra(l, "DEVUELTO") == QLatin1String("S") || Campo(l, "CANTIDAD").AsFloat() <= 0)
+    if (Letra(l, "DEVUELTO") == QLatin1String("S") || Real(l, "CANTIDAD") <= 0)
         return TEntradaCelda::Saltar;
     if (Letra(l, "OBSEQUIO_FE") != QLatin1String("S"))
         ActualizarBasesLinea(QStringLiteral("R"), l, c_.CdsBases, c_.CdsKit);
@@ -980,11 +969,11 @@ bool TEntradaLinea::OfrecerObsequio() {
         if (Letra(l, "FIRME") == QLatin1String("S"))
             l.Append();
     }
-    Editar(l);
+    l.Edit();
     Poner(l, "CODIGO_CONCEPTO", o.Codigo);
     if (o.Tipo != 4)
         Poner(l, "CANTIDAD", o.Cantidad);
-    else if (Campo(l, "CANTIDAD").AsFloat() == 0)
+    else if (Real(l, "CANTIDAD") == 0)
         Poner(l, "CANTIDAD", 1);
     Poner(l, "CLASE", o.Clase);
     const qint16 clase = qint16(o.Clase);
@@ -1005,12 +994,12 @@ bool TEntradaLinea::OfrecerObsequio() {
     if (o.Clase == 1 && o.Subcodigo > 0 &&
         !ValidarExistenciasItem(o.Codigo, o.Subcodigo,
                                 LeerCampoConcepto(o.Codigo, o.Subcodigo, clase, QStringLiteral("TIPO")),
-                                Campo(l, "CANTIDAD").AsFloat()))
+                                Real(l, "CANTIDAD")))
         datos::Abort();
     LlenarLineaObsequio(o.Codigo, o.Clase == 1 ? o.Subcodigo : 0);
     // The recomputation adds the line to the VAT bases.
     RecalcularLinea();
-    Editar(l);
+    l.Edit();
     Poner(l, "FIRME", QStringLiteral("S"));
     SalidaCeldaActiva = false;
     LimpiarObsequio();
@@ -1031,13 +1020,13 @@ void TEntradaLinea::LlenarLineaObsequio(qint32 codigo, qint32 subcodigo) {
     TDataSet& p = articulos_.CdsArticulos;
     if (!p.Locate(QStringLiteral("CODIGO;SUBCODIGO"), {codigo, subcodigo}))
         return;
-    Editar(l);
+    l.Edit();
     Poner(l, "CODIGO_CONCEPTO", codigo);
     Poner(l, "SUBCODIGO", subcodigo);
-    Poner(l, "TEXTO", Campo(p, "NOMBRE").AsString() + kSufijoObsequio);
+    Poner(l, "TEXTO", Texto(p, "NOMBRE") + kSufijoObsequio);
     Poner(l, "CODIGO_BARRAS", Campo(p, "CODIGO_BARRAS").Value());
-    Poner(l, "CANTIDAD", Campo(l, "CANTIDAD").AsFloat() * c_.SignoCantidad);
-    const double lista = Campo(p, "PRECIO").AsFloat();
+    Poner(l, "CANTIDAD", Real(l, "CANTIDAD") * c_.SignoCantidad);
+    const double lista = Real(p, "PRECIO");
     if (c_.SignoCantidad > 0) {
         Poner(l, "VR_DESCUENTO", 0);
         Poner(l, "VR_UNITARIO", 0);
@@ -1045,12 +1034,12 @@ void TEntradaLinea::LlenarLineaObsequio(qint32 codigo, qint32 subcodigo) {
         Poner(l, "VR_UNITARIO", PrecioDevolucion != 0 ? PrecioDevolucion : lista);
     }
     Poner(l, "VR_UNITARIO_ORIGEN", lista);
-    Poner(l, "IVA_INCLUIDO", Campo(p, "IVA_INCLUIDO").AsString());
+    Poner(l, "IVA_INCLUIDO", Texto(p, "IVA_INCLUIDO"));
     LlenarComun(p, false);
     if (ObsequioPendiente.PrecioUnitario > 0) {
         Poner(l, "VR_UNITARIO", ObsequioPendiente.PrecioUnitario);
         ObsequioPendiente.PrecioUnitario = 0;
-        Poner(l, "VR_TOTAL", RedondearA(-2, Campo(l, "CANTIDAD").AsFloat() * Campo(l, "VR_UNITARIO").AsFloat()));
+        Poner(l, "VR_TOTAL", RedondearA(-2, Real(l, "CANTIDAD") * Real(l, "VR_UNITARIO")));
     }
     MostrarLineaVisor();
 }

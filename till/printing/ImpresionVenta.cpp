@@ -41,11 +41,6 @@ namespace {
 
 const QString kVenta = QStringLiteral("S");
 
-qint64 Entero(const TDataSet& ds, const char* campo) {
-    return qint64(ds.FieldByName(QString::fromLatin1(campo)).AsFloat());
-}
-QString Texto(const TDataSet& ds, const char* campo) { return ds.FieldByName(QString::fromLatin1(campo)).AsString(); }
-
 // One print under way: the document, the capture and the screen's steps.
 struct TTrabajo {
     TContextoCaja& contexto;
@@ -84,7 +79,7 @@ void TTrabajo::RellenarLineas(void (*llenar)(const TDataSet&, const QString&), b
         d.EnableControls();
     });
     for (d.First(); !d.Eof(); d.Next()) {
-        if (Entero(d, "CODIGO_CONCEPTO") == 0)
+        if (EnteroTruncado(d, "CODIGO_CONCEPTO") == 0)
             continue;
         if (todasLasBases) {
             llenar(d, kVenta);
@@ -103,7 +98,7 @@ void LlenarLineasNota(const TTrabajo& t, void (*llenar)(const TDataSet&)) {
     d.DisableControls();
     auto habilitar = qScopeGuard([&d] { d.EnableControls(); });
     for (d.First(); !d.Eof(); d.Next())
-        if (Entero(d, "CODIGO_CONCEPTO") != 0)
+        if (EnteroTruncado(d, "CODIGO_CONCEPTO") != 0)
             llenar(d);
 }
 
@@ -285,8 +280,8 @@ bool EsDeTipo(qint64 tipo, qint64 fila) {
 }
 
 const TClaseImpresion* ClaseDe(QChar clase, const TDataSet& maestro) {
-    const qint64 tipoFactura = Entero(maestro, "TIPO_FACTURA");
-    const qint64 tipoNota = Entero(maestro, "TIPO_NOTA");
+    const qint64 tipoFactura = EnteroTruncado(maestro, "TIPO_FACTURA");
+    const qint64 tipoNota = EnteroTruncado(maestro, "TIPO_NOTA");
     for (const TClaseImpresion& f : kClases)
         if (f.clase == clase && EsDeTipo(tipoFactura, f.tipoFactura) && (f.tipoNota < 0 || f.tipoNota == tipoNota))
             return &f;

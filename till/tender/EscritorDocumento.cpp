@@ -39,39 +39,22 @@ private:
     fb::Query& q_;
 };
 
-const datos::TField* Campo(const TDataSet& ds, const QString& nombre) { return ds.FindField(nombre); }
-QString Texto(const TDataSet& ds, const QString& nombre) {
-    const datos::TField* f = Campo(ds, nombre);
-    return f ? f->AsString() : QString();
-}
-Moneda Dinero(const TDataSet& ds, const QString& nombre) {
-    const datos::TField* f = Campo(ds, nombre);
-    return f ? f->AsCurrency() : Moneda();
-}
-double Real(const TDataSet& ds, const QString& nombre) {
-    const datos::TField* f = Campo(ds, nombre);
-    return f ? f->AsFloat() : 0;
-}
-qint64 Entero(const TDataSet& ds, const QString& nombre) {
-    const datos::TField* f = Campo(ds, nombre);
-    return f ? f->AsLargeInt() : 0;
-}
-// The field's value as it is (null stays null).
-QVariant Valor(const TDataSet& ds, const QString& nombre) {
-    const datos::TField* f = Campo(ds, nombre);
+// The field's value as it is; a null or missing field gives a null QVariant.
+QVariant ValorONulo(const TDataSet& ds, const QString& nombre) {
+    const datos::TField* f = ds.FindField(nombre);
     return f && !f->IsNull() ? f->Value() : QVariant();
 }
 QVariant Fecha(const TDataSet& ds, const QString& nombre) {
-    const datos::TField* f = Campo(ds, nombre);
+    const datos::TField* f = ds.FindField(nombre);
     if (!f || f->IsNull())
         return {};
     const QDate d = f->AsDate();
     return d.isValid() ? QVariant(d) : QVariant();
 }
-QVariant DineroV(const TDataSet& ds, const QString& nombre) { return Dinero(ds, nombre).AVariant(); }
+QVariant DineroV(const TDataSet& ds, const QString& nombre) { return DineroSiExiste(ds, nombre).AVariant(); }
 // A null amount stays null (the OFE columns of a line that is no gift).
 QVariant DineroONulo(const TDataSet& ds, const QString& nombre) {
-    const datos::TField* f = Campo(ds, nombre);
+    const datos::TField* f = ds.FindField(nombre);
     return f && !f->IsNull() ? f->AsCurrency().AVariant() : QVariant();
 }
 
@@ -152,12 +135,12 @@ const QStringList& ColumnasMaestro() {
 // notebook, the partial return's mark in the earlier day's file.
 void EscribirFilasDelMaestro(TDataSet& m, qint32 almacen, const QString& numero, fb::Database& db, fb::Transaction& tr,
                              const TDestinoMovimiento& destino, const QDateTime& ahora) {
-    const QString cliente = Texto(m, QStringLiteral("CLIENTE"));
-    const qint64 devCartera = Entero(m, QStringLiteral("DEV_CARTERA"));
-    const QString origen = Texto(m, QStringLiteral("DOC_ORIGEN"));
+    const QString cliente = TextoSiExiste(m, QStringLiteral("CLIENTE"));
+    const qint64 devCartera = EnteroLargoSiExiste(m, QStringLiteral("DEV_CARTERA"));
+    const QString origen = TextoSiExiste(m, QStringLiteral("DOC_ORIGEN"));
     const bool otroDia = destino.OtroDia && destino.OtroDia->Activa;
     // The return's link to its invoice, in the same day's file.
-    if (!origen.isEmpty() && !otroDia && Entero(m, QStringLiteral("TIPO_FACTURA")) != 3) {
+    if (!origen.isEmpty() && !otroDia && EnteroLargoSiExiste(m, QStringLiteral("TIPO_FACTURA")) != 3) {
         fb::Query q(db, tr,
                     QStringLiteral("UPDATE MOVIMIENTOM SET DOC_RELACION = :NUM_DEV WHERE NUMERO_FACTURA = :NUM_FAC"));
         q.ParamByName(QStringLiteral("NUM_DEV")).SetString(numero);
@@ -165,7 +148,7 @@ void EscribirFilasDelMaestro(TDataSet& m, qint32 almacen, const QString& numero,
         q.ExecQuery();
     }
     // A credit sale's debit in the customer's notebook.
-    if (Dinero(m, QStringLiteral("VALOR_CREDITO")) > Moneda() && devCartera == 0) {
+    if (DineroSiExiste(m, QStringLiteral("VALOR_CREDITO")) > Moneda() && devCartera == 0) {
         TInsercion d(db, tr, QStringLiteral("CUADERNO_CLIENTES"),
                      {QStringLiteral("ALMACEN"), QStringLiteral("CLIENTE"), QStringLiteral("FECHA"),
                       QStringLiteral("CAJA"), QStringLiteral("TURNO"), QStringLiteral("USUARIO"),
@@ -176,26 +159,27 @@ void EscribirFilasDelMaestro(TDataSet& m, qint32 almacen, const QString& numero,
         d[QStringLiteral("CLIENTE")].SetString(ClienteSinDigito(cliente));
         d[QStringLiteral("FECHA")].SetDateTime(ahora);
         for (const char* c : {"CAJA", "TURNO", "USUARIO"})
-            d[QString::fromLatin1(c)] = Valor(m, QString::fromLatin1(c));
+            d[QString::fromLatin1(c)] = ValorONulo(m, QString::fromLatin1(c));
         d[QStringLiteral("DOCUMENTO")].SetString(numero);
-        d[QStringLiteral("FECHA_VENCE")] = Valor(m, QStringLiteral("FECHA_VENCE"));
+        d[QStringLiteral("FECHA_VENCE")] = ValorONulo(m, QStringLiteral("FECHA_VENCE"));
         d[QStringLiteral("DEBITO")] = DineroV(m, QStringLiteral("VALOR_CREDITO"));
         d[QStringLiteral("CREDITO")].SetInteger(0);
         d[QStringLiteral("CONCEPTO")].SetString(QStringLiteral("Llevado a credito"));
-        const datos::TField* f = Campo(m, QStringLiteral("FECHA"));
+        const datos::TField* f = m.FindField(QStringLiteral("FECHA"));
         d[QStringLiteral("FECHA_MOVIMIENTO")] = f && !f->IsNull() ? QVariant(f->AsDate()) : QVariant(plataforma::Hoy());
         d.Ejecutar();
     }
     // The payment on the notebook made with the sale, after the debit.
-    if (devCartera == 0 && Dinero(m, QStringLiteral("TOTAL_ABONOS")) > Moneda()) {
-        const datos::TField* f = Campo(m, QStringLiteral("FECHA"));
+    if (devCartera == 0 && DineroSiExiste(m, QStringLiteral("TOTAL_ABONOS")) > Moneda()) {
+        const datos::TField* f = m.FindField(QStringLiteral("FECHA"));
         const QDateTime fecha = f && !f->IsNull() ? f->AsDateTime() : QDateTime(plataforma::Hoy(), QTime(0, 0));
         QString documento = numero;
         if (!GrabarAbonoCuaderno(u'F', almacen, u'C', cliente, fecha,
                                  QStringLiteral("Abono en factura de venta ") + numero.left(24),
-                                 qint32(Entero(m, QStringLiteral("CAJA"))), qint32(Entero(m, QStringLiteral("TURNO"))),
-                                 qint32(Entero(m, QStringLiteral("USUARIO"))), ahora.addMSecs(86400),
-                                 Dinero(m, QStringLiteral("TOTAL_ABONOS")), documento, nullptr, {}, false, tr))
+                                 qint32(EnteroLargoSiExiste(m, QStringLiteral("CAJA"))),
+                                 qint32(EnteroLargoSiExiste(m, QStringLiteral("TURNO"))),
+                                 qint32(EnteroLargoSiExiste(m, QStringLiteral("USUARIO"))), ahora.addMSecs(86400),
+                                 DineroSiExiste(m, QStringLiteral("TOTAL_ABONOS")), documento, nullptr, {}, false, tr))
             throw plataforma::Error(QStringLiteral("No se pudo grabar el abono al cuaderno del cliente."));
     }
     if (otroDia && destino.DiaOrigen) {
@@ -220,13 +204,13 @@ void EscribirMaestro(TDataSet& m, qint32 almacen, const QString& numero, fb::Dat
         ins[QStringLiteral("FECHA")].SetDateTime(QDateTime(plataforma::Hoy(), QTime(0, 0)));
         for (const char* c : {"CAJA", "TURNO", "USUARIO", "ESTADO", "NUM_ITEMS_FAC", "NUM_ITEMS_DEV", "TOTAL_VOVIRI",
                               "TOTAL_VOVIRI_RED", "TIPO_FACTURA", "EXENCION_IVA", "VALOR_UVT", "MODULO_FE", "CLASE_FE"})
-            ins[QString::fromLatin1(c)] = Valor(m, QString::fromLatin1(c));
-        ins[QStringLiteral("CLIENTE")].SetString(ClienteSinDigito(Texto(m, QStringLiteral("CLIENTE"))));
-        const QString vendedor = Texto(m, QStringLiteral("VENDEDOR")).trimmed();
+            ins[QString::fromLatin1(c)] = ValorONulo(m, QString::fromLatin1(c));
+        ins[QStringLiteral("CLIENTE")].SetString(ClienteSinDigito(TextoSiExiste(m, QStringLiteral("CLIENTE"))));
+        const QString vendedor = TextoSiExiste(m, QStringLiteral("VENDEDOR")).trimmed();
         ins[QStringLiteral("VENDEDOR")].SetInteger(vendedor.isEmpty() ? 0 : vendedor.toLongLong());
         ins[QStringLiteral("HORA")].SetDateTime(HoraActual());
-        ins[QStringLiteral("NUMERO_ESPERA")] = Valor(m, QStringLiteral("NUMERO_ESPERA"));
-        const QString fundacion = Texto(m, QStringLiteral("FUNDACION")).trimmed();
+        ins[QStringLiteral("NUMERO_ESPERA")] = ValorONulo(m, QStringLiteral("NUMERO_ESPERA"));
+        const QString fundacion = TextoSiExiste(m, QStringLiteral("FUNDACION")).trimmed();
         ins[QStringLiteral("FUNDACION")] = fundacion.isEmpty() ? QVariant() : QVariant(fundacion.toLongLong());
         for (const char* c :
              {"TOTAL_BRUTO", "TOTAL_DESCUENTO", "TOTAL_IVA", "TOTAL_CONSUMO", "TOTAL_NETO", "TOTAL_DONACION",
@@ -234,15 +218,15 @@ void EscribirMaestro(TDataSet& m, qint32 almacen, const QString& numero, fb::Dat
               "DTO_TOTAL_ADICIONAL", "VR_FINANCIACION_TOTAL", "VR_PAGO_TOTAL", "TOTAL_IVA_EXENCION", "TOTAL_BRUTO_OFE"})
             ins[QString::fromLatin1(c)] = DineroV(m, QString::fromLatin1(c));
         ins[QStringLiteral("TOTAL_PAGO")] = DineroV(m, QStringLiteral("TotalCancelado"));
-        const Moneda falta = Dinero(m, QStringLiteral("FaltaPorCancelar"));
+        const Moneda falta = DineroSiExiste(m, QStringLiteral("FaltaPorCancelar"));
         ins[QStringLiteral("TOTAL_VUELTAS")] = (falta < Moneda() ? -falta : Moneda()).AVariant();
-        const datos::TField* hora = Campo(m, QStringLiteral("HORA"));
+        const datos::TField* hora = m.FindField(QStringLiteral("HORA"));
         ins[QStringLiteral("TIEMPO_REGISTRO")].SetInteger(
             hora && !hora->IsNull() ? std::min<qint32>(DiferenciaSegundos(hora->AsDateTime(), ahora), 32767) : 0);
-        ins[QStringLiteral("DOC_RELACION")] = Valor(m, QStringLiteral("DOC_ORIGEN"));
+        ins[QStringLiteral("DOC_RELACION")] = ValorONulo(m, QStringLiteral("DOC_ORIGEN"));
         for (const char* c : {"OBSERVACIONES_FACTURA", "MENSAJERO", "DIR_ENTREGA", "OPERATION_TYPE", "FORMA_MEDIO_PAGO",
                               "REFERENCE_DOCUMENT", "PREFIJO_FE"})
-            ins[QString::fromLatin1(c)] = Valor(m, QString::fromLatin1(c));
+            ins[QString::fromLatin1(c)] = ValorONulo(m, QString::fromLatin1(c));
         ins[QStringLiteral("TOTAL_AUTORETECREE")] = DineroV(m, QStringLiteral("TOTAL_CREE"));
         ins[QStringLiteral("PORC_AUTORETECREE")] = DineroV(m, QStringLiteral("PORCREE"));
         ins[QStringLiteral("PESO_TOTAL")] = DineroV(m, QStringLiteral("TOTAL_PESO"));
@@ -331,27 +315,27 @@ void EscribirLineas(TDataSet& t, qint32 almacen, const QString& numero, fb::Data
         ~Habilitar() { ds.EnableControls(); }
     } habilitar{t};
     for (t.First(); !t.Eof(); t.Next()) {
-        const QString texto = Texto(t, QStringLiteral("TEXTO"));
-        const qint64 codigo = Entero(t, QStringLiteral("CODIGO_CONCEPTO"));
-        const qint64 clase = Entero(t, QStringLiteral("CLASE"));
+        const QString texto = TextoSiExiste(t, QStringLiteral("TEXTO"));
+        const qint64 codigo = EnteroLargoSiExiste(t, QStringLiteral("CODIGO_CONCEPTO"));
+        const qint64 clase = EnteroLargoSiExiste(t, QStringLiteral("CLASE"));
         if (texto.isEmpty() || !(codigo > 0 || clase == 3))
             continue;
-        const double cantidad = Real(t, QStringLiteral("CANTIDAD"));
-        const Moneda bruto = Dinero(t, QStringLiteral("VR_BRUTO"));
-        const bool obsequio = Texto(t, QStringLiteral("OBSEQUIO_FE")) == QLatin1String("S");
+        const double cantidad = RealSiExiste(t, QStringLiteral("CANTIDAD"));
+        const Moneda bruto = DineroSiExiste(t, QStringLiteral("VR_BRUTO"));
+        const bool obsequio = TextoSiExiste(t, QStringLiteral("OBSEQUIO_FE")) == QLatin1String("S");
         ins[QStringLiteral("ALMACEN")].SetInteger(almacen);
         ins[QStringLiteral("NUMERO_FACTURA")].SetString(numero);
         ins[QStringLiteral("CONSECUTIVO")] =
-            Valor(t, otroDia ? QStringLiteral("CONSECUTIVO_ORIGEN") : QStringLiteral("CONSECUTIVO"));
+            ValorONulo(t, otroDia ? QStringLiteral("CONSECUTIVO_ORIGEN") : QStringLiteral("CONSECUTIVO"));
         ins[QStringLiteral("CODIGO_CONCEPTO")].SetInteger(codigo);
-        ins[QStringLiteral("SUBCODIGO")] = Valor(t, QStringLiteral("SUBCODIGO"));
+        ins[QStringLiteral("SUBCODIGO")] = ValorONulo(t, QStringLiteral("SUBCODIGO"));
         ins[QStringLiteral("CLASE_CONCEPTO")].SetInteger(clase);
         ins[QStringLiteral("TEXTO")].SetString(texto);
         ins[QStringLiteral("VALOR_UNITARIO")] = Unitario(bruto, cantidad);
         ins[QStringLiteral("CANTIDAD")] = DineroV(t, QStringLiteral("CANTIDAD"));
         ins[QStringLiteral("VALOR_TOTAL")] = bruto.AVariant();
-        const qint64 exencion = Entero(t, QStringLiteral("EXENCION_IVA"));
-        const datos::TField* fExencion = Campo(t, QStringLiteral("EXENCION_IVA"));
+        const qint64 exencion = EnteroLargoSiExiste(t, QStringLiteral("EXENCION_IVA"));
+        const datos::TField* fExencion = t.FindField(QStringLiteral("EXENCION_IVA"));
         ins[QStringLiteral("TARIFA_IVA")] = fExencion && !fExencion->IsNull() && exencion == 1 ? Moneda().AVariant()
                                             : exencion == 0 ? DineroV(t, QStringLiteral("TF_IVA"))
                                                             : QVariant();
@@ -381,12 +365,12 @@ void EscribirLineas(TDataSet& t, qint32 almacen, const QString& numero, fb::Data
             ins[QString::fromLatin1(col)] = DineroV(t, QString::fromLatin1(campo));
         for (const char* c : {"CLASIFICACION", "TIPO_FACTURA", "SERIAL", "CODIGO_EMPAQUE", "UTILIZA_EMPAQUE",
                               "EXENCION_IVA", "TOPE_UVT", "IVA_EXCLUIDO"})
-            ins[QString::fromLatin1(c)] = Valor(t, QString::fromLatin1(c));
+            ins[QString::fromLatin1(c)] = ValorONulo(t, QString::fromLatin1(c));
         ins[QStringLiteral("CLASE_MOVIMIENTO")].SetString(cantidad >= 0 ? QStringLiteral("S") : QStringLiteral("E"));
         ins[QStringLiteral("VOVIRI_COMPRA")].SetInteger(
-            qint64(std::trunc(Real(t, QStringLiteral("VOVIRI_COMPRA")) * cantidad)));
+            qint64(std::trunc(RealSiExiste(t, QStringLiteral("VOVIRI_COMPRA")) * cantidad)));
         ins[QStringLiteral("VALOR_UNITARIO_OFE")] =
-            obsequio ? Unitario(Dinero(t, QStringLiteral("VR_BRUTO_OFE")), cantidad) : QVariant();
+            obsequio ? Unitario(DineroSiExiste(t, QStringLiteral("VR_BRUTO_OFE")), cantidad) : QVariant();
         ins[QStringLiteral("VALOR_TOTAL_OFE")] = obsequio ? DineroONulo(t, QStringLiteral("VR_BRUTO_OFE")) : QVariant();
         ins[QStringLiteral("VALOR_BASE_OFE")] = obsequio ? DineroONulo(t, QStringLiteral("VR_BASE_OFE")) : QVariant();
         ins[QStringLiteral("VALOR_TOTAL_CAPTURA_OFE")] =
@@ -394,13 +378,13 @@ void EscribirLineas(TDataSet& t, qint32 almacen, const QString& numero, fb::Data
         ins.Ejecutar();
 
         if (otroDia) {
-            const QVariant consecutivo = Valor(t, QStringLiteral("CONSECUTIVO_ORIGEN"));
-            if (Texto(t, QStringLiteral("MARCA_DEV")) == QLatin1String("S")) {
+            const QVariant consecutivo = ValorONulo(t, QStringLiteral("CONSECUTIVO_ORIGEN"));
+            if (TextoSiExiste(t, QStringLiteral("MARCA_DEV")) == QLatin1String("S")) {
                 marca->ParamByName(QStringLiteral("FACTURA")).SetString(destino.OtroDia->Factura);
                 marca->ParamByName(QStringLiteral("TIPO")).SetInteger(destino.OtroDia->TipoFactura);
                 marca->ParamByName(QStringLiteral("CONSECUTIVO")) = consecutivo;
                 marca->ParamByName(QStringLiteral("CODIGO")).SetInteger(codigo);
-                marca->ParamByName(QStringLiteral("SUBCODIGO")) = Valor(t, QStringLiteral("SUBCODIGO"));
+                marca->ParamByName(QStringLiteral("SUBCODIGO")) = ValorONulo(t, QStringLiteral("SUBCODIGO"));
                 marca->ExecQuery();
             }
             parcial->ParamByName(QStringLiteral("NUMERO")).SetString(numero);
@@ -409,7 +393,7 @@ void EscribirLineas(TDataSet& t, qint32 almacen, const QString& numero, fb::Data
             parcial->ParamByName(QStringLiteral("TIPO")).SetInteger(destino.OtroDia->TipoFactura);
             parcial->ParamByName(QStringLiteral("CONSECUTIVO")) = consecutivo;
             parcial->ParamByName(QStringLiteral("CODIGO")).SetInteger(codigo);
-            parcial->ParamByName(QStringLiteral("SUBCODIGO")) = Valor(t, QStringLiteral("SUBCODIGO"));
+            parcial->ParamByName(QStringLiteral("SUBCODIGO")) = ValorONulo(t, QStringLiteral("SUBCODIGO"));
             parcial->ParamByName(QStringLiteral("CANTIDAD")).SetMoneda(Moneda::DesdeDouble(std::fabs(cantidad)));
             parcial->ExecQuery();
         }
@@ -447,13 +431,13 @@ void EscribirKit(TDataSet& k, qint32 almacen, const QString& numero, fb::Databas
                     QStringLiteral("VALOR_RETEFUENTE")},
                    sentencias);
     for (k.First(); !k.Eof(); k.Next()) {
-        const double cantidad = Real(k, QStringLiteral("CANTIDAD"));
-        const Moneda bruto = Dinero(k, QStringLiteral("VR_BRUTO"));
+        const double cantidad = RealSiExiste(k, QStringLiteral("CANTIDAD"));
+        const Moneda bruto = DineroSiExiste(k, QStringLiteral("VR_BRUTO"));
         ins[QStringLiteral("ALMACEN")].SetInteger(almacen);
         ins[QStringLiteral("NUMERO_FACTURA")].SetString(numero);
         for (const char* c : {"CONSECUTIVO_M", "CONSECUTIVO_KIT", "CODIGO_CONCEPTO", "SUBCODIGO", "TIPO_FACTURA"})
-            ins[QString::fromLatin1(c)] = Valor(k, QString::fromLatin1(c));
-        ins[QStringLiteral("CLASE_CONCEPTO")] = Valor(k, QStringLiteral("CLASE"));
+            ins[QString::fromLatin1(c)] = ValorONulo(k, QString::fromLatin1(c));
+        ins[QStringLiteral("CLASE_CONCEPTO")] = ValorONulo(k, QStringLiteral("CLASE"));
         ins[QStringLiteral("CLASE_MOVIMIENTO")].SetString(cantidad >= 0 ? QStringLiteral("S") : QStringLiteral("E"));
         ins[QStringLiteral("VALOR_UNITARIO")] = Unitario(bruto, cantidad);
         ins[QStringLiteral("CANTIDAD")] = DineroV(k, QStringLiteral("CANTIDAD"));
@@ -473,8 +457,8 @@ void EscribirKit(TDataSet& k, qint32 almacen, const QString& numero, fb::Databas
                                   {"VALOR_RETEFUENTE", "VR_RETEFUENTE"}})
             ins[QString::fromLatin1(col)] = DineroV(k, QString::fromLatin1(campo));
         ins[QStringLiteral("VALOR_TOTAL_CAPTURA")] =
-            (Dinero(k, QStringLiteral("VR_BASE")) + Dinero(k, QStringLiteral("VR_IVA")) +
-             Dinero(k, QStringLiteral("VR_CONSUMO")) + Dinero(k, QStringLiteral("VR_DESCUENTO")))
+            (DineroSiExiste(k, QStringLiteral("VR_BASE")) + DineroSiExiste(k, QStringLiteral("VR_IVA")) +
+             DineroSiExiste(k, QStringLiteral("VR_CONSUMO")) + DineroSiExiste(k, QStringLiteral("VR_DESCUENTO")))
                 .AVariant();
         ins.Ejecutar();
     }
@@ -484,7 +468,7 @@ void EscribirPagos(TDataSet& m, TDataSet* pagos, qint32 almacen, const QString& 
                    fb::Database& db, fb::Transaction& tr, TSentenciasPreparadas* sentencias) {
     if (m.IsEmpty())
         return;
-    const Moneda falta = Dinero(m, QStringLiteral("FaltaPorCancelar"));
+    const Moneda falta = DineroSiExiste(m, QStringLiteral("FaltaPorCancelar"));
     const Moneda vueltas = falta < Moneda() ? -falta : Moneda();
     const bool conDetalle = detallado && pagos && pagos->Active() && !pagos->IsEmpty();
     bool efectivoRebajado = false;
@@ -513,15 +497,16 @@ void EscribirPagos(TDataSet& m, TDataSet* pagos, qint32 almacen, const QString& 
                 pagos->Post();
             }
             m.Edit();
-            if (Entero(m, QStringLiteral("DEV_CARTERA")) == 0) {
+            if (EnteroLargoSiExiste(m, QStringLiteral("DEV_CARTERA")) == 0) {
                 efectivo.SetAsCurrency(efectivo.AsCurrency() - vueltas);
                 efectivoRebajado = true;
             } else {
-                m.FieldByName(QStringLiteral("MODALIDAD6")).SetAsCurrency(Dinero(m, QStringLiteral("TOTAL_NETO")));
+                m.FieldByName(QStringLiteral("MODALIDAD6"))
+                    .SetAsCurrency(DineroSiExiste(m, QStringLiteral("TOTAL_NETO")));
             }
             m.Post();
         }
-        const QVariant tipo = Valor(m, QStringLiteral("TIPO_FACTURA"));
+        const QVariant tipo = ValorONulo(m, QStringLiteral("TIPO_FACTURA"));
         if (conDetalle) {
             TInsercion ins(
                 db, tr, QStringLiteral("MOVIMIENTO_MODPAGOS"),
@@ -532,19 +517,19 @@ void EscribirPagos(TDataSet& m, TDataSet* pagos, qint32 almacen, const QString& 
                  QStringLiteral("TIPO_TARJETA"), QStringLiteral("BONO_INTERNO"), QStringLiteral("TIPO_FACTURA")},
                 sentencias);
             for (pagos->First(); !pagos->Eof(); pagos->Next()) {
-                const bool interno = Texto(*pagos, QStringLiteral("BONO_INTERNO")) == QLatin1String("S");
-                const Moneda valor = Dinero(*pagos, QStringLiteral("VALOR"));
+                const bool interno = TextoSiExiste(*pagos, QStringLiteral("BONO_INTERNO")) == QLatin1String("S");
+                const Moneda valor = DineroSiExiste(*pagos, QStringLiteral("VALOR"));
                 if (valor == Moneda() && !interno)
                     continue;
                 ins[QStringLiteral("ALMACEN")].SetInteger(almacen);
                 ins[QStringLiteral("NUMERO_FACTURA")].SetString(numero);
-                const qint64 medio = Entero(*pagos, QStringLiteral("MODALIDAD_PAGO"));
+                const qint64 medio = EnteroLargoSiExiste(*pagos, QStringLiteral("MODALIDAD_PAGO"));
                 ins[QStringLiteral("MODALIDAD_PAGO")].SetInteger(medio);
-                ins[QStringLiteral("ITEM")] = Valor(*pagos, QStringLiteral("ITEM"));
+                ins[QStringLiteral("ITEM")] = ValorONulo(*pagos, QStringLiteral("ITEM"));
                 // A voucher the store issued itself is no money received.
                 ins[QStringLiteral("VALOR")] = (interno ? Moneda() : valor).AVariant();
                 for (const char* c : {"ENTIDAD", "NUMERO", "TITULAR", "TELEFONO", "AUTORIZADOPOR", "TIPO_TARJETA"})
-                    ins[QString::fromLatin1(c)] = Valor(*pagos, QString::fromLatin1(c));
+                    ins[QString::fromLatin1(c)] = ValorONulo(*pagos, QString::fromLatin1(c));
                 ins[QStringLiteral("FECHA_CONSIGNACION")] =
                     medio == 4 ? Fecha(*pagos, QStringLiteral("FECHA_CONSIGNACION")) : QVariant();
                 ins[QStringLiteral("NUMERO_AUTORIZACION")] = DineroV(*pagos, QStringLiteral("NUMERO_AUTORIZACION"));
@@ -559,7 +544,7 @@ void EscribirPagos(TDataSet& m, TDataSet* pagos, qint32 almacen, const QString& 
                  QStringLiteral("ITEM"), QStringLiteral("VALOR"), QStringLiteral("TIPO_FACTURA")},
                 sentencias);
             for (int n = 1; n <= 8; ++n) {
-                const Moneda valor = Dinero(m, QStringLiteral("MODALIDAD%1").arg(n));
+                const Moneda valor = DineroSiExiste(m, QStringLiteral("MODALIDAD%1").arg(n));
                 if (valor == Moneda())
                     continue;
                 ins[QStringLiteral("ALMACEN")].SetInteger(almacen);

@@ -34,38 +34,24 @@ const std::array<const char*, 8> kEtiquetasFormaPago = {
     "       Efectivo: ", " Tarjeta débito: ", "Tarjeta crédito: ",   "         Cheque: ",
     "          Bonos: ", "        Crédito: ", "Abonos Separación: ", "          Vales: "};
 
-QString Texto(const datos::TDataSet& ds, const QString& campo) {
-    const datos::TField* f = ds.FindField(campo);
-    return f ? f->AsString() : QString();
-}
-double Real(const datos::TDataSet& ds, const QString& campo) {
-    const datos::TField* f = ds.FindField(campo);
-    return f ? f->AsFloat() : 0;
-}
-qint64 Entero(const datos::TDataSet& ds, const QString& campo) {
-    const datos::TField* f = ds.FindField(campo);
-    return f ? f->AsLargeInt() : 0;
-}
-
 // One value of the first row of a statement (null when none); the
 // statement kept in sentencias when given.
 QVariant Leer(fb::Database& db, fb::Transaction& tr, const QString& sql, const QVariantMap& parametros = {},
               TSentenciasPreparadas* sentencias = nullptr) {
     std::unique_ptr<fb::Query> propia;
     fb::Query& q = SentenciaEn(sentencias, db, tr, sql, propia);
-    for (auto it = parametros.begin(); it != parametros.end(); ++it)
-        q.ParamByName(it.key()) = it.value();
+    q.Enlazar(parametros);
     q.ExecQuery();
     const QVariant valor = q.Eof() ? QVariant() : q.FieldAt(0).AsVariant();
     q.Close();
     return valor;
 }
-void Ejecutar(fb::Database& db, fb::Transaction& tr, const QString& sql, const QVariantMap& parametros,
-              TSentenciasPreparadas* sentencias = nullptr) {
+// fb::Ejecutar on the statement kept in sentencias when given.
+void EjecutarPreparada(fb::Database& db, fb::Transaction& tr, const QString& sql, const QVariantMap& parametros,
+                       TSentenciasPreparadas* sentencias) {
     std::unique_ptr<fb::Query> propia;
     fb::Query& q = SentenciaEn(sentencias, db, tr, sql, propia);
-    for (auto it = parametros.begin(); it != parametros.end(); ++it)
-        q.ParamByName(it.key()) = it.value();
+    q.Enlazar(parametros);
     q.ExecQuery();
 }
 
@@ -135,7 +121,7 @@ bool EsContienda(const std::exception& e) {
 QString CadenaModalidad(const datos::TDataSet& maestro, const TAlmacen& almacen, int ultimoMedio) {
     QString cadena;
     for (int n = 1; n <= std::min(ultimoMedio, 8); ++n) {
-        const double valor = RedondearA(0, Real(maestro, QStringLiteral("MODALIDAD%1").arg(n)));
+        const double valor = RedondearA(0, RealSiExiste(maestro, QStringLiteral("MODALIDAD%1").arg(n)));
         if (valor <= 0)
             continue;
         const QString& nombre = almacen.NombreFormaPago[size_t(n - 1)];
@@ -155,9 +141,9 @@ QString CadenaModalidadTarjeta(const datos::TDataSet& pagos) {
     auto& ds = const_cast<datos::TDataSet&>(pagos);
     const datos::TBookmark marca = ds.GetBookmark();
     for (ds.First(); !ds.Eof(); ds.Next())
-        if (Entero(ds, QStringLiteral("MODALIDAD_PAGO")) == 3)
-            cadena += Texto(ds, QStringLiteral("NOMBRE_ENTIDAD")) + u':' +
-                      FormatFloat(QStringLiteral(",0.00"), Real(ds, QStringLiteral("VALOR"))) + u'\r';
+        if (EnteroLargoSiExiste(ds, QStringLiteral("MODALIDAD_PAGO")) == 3)
+            cadena += TextoSiExiste(ds, QStringLiteral("NOMBRE_ENTIDAD")) + u':' +
+                      FormatFloat(QStringLiteral(",0.00"), RealSiExiste(ds, QStringLiteral("VALOR"))) + u'\r';
     if (ds.BookmarkValid(marca))
         ds.GotoBookmark(marca);
     return cadena.left(250);
@@ -168,8 +154,8 @@ void GrabarComisionTarjeta(const datos::TDataSet& maestro, const datos::TDataSet
     if (!pagos.Active() || pagos.IsEmpty())
         return;
     auto& ds = const_cast<datos::TDataSet&>(pagos);
-    const double neto = Real(maestro, QStringLiteral("TOTAL_NETO"));
-    const double iva = Real(maestro, QStringLiteral("TOTAL_IVA"));
+    const double neto = RealSiExiste(maestro, QStringLiteral("TOTAL_NETO"));
+    const double iva = RealSiExiste(maestro, QStringLiteral("TOTAL_IVA"));
     std::unique_ptr<fb::Query> propias[2];
     fb::Query& entidad =
         SentenciaEn(sentencias, estacion, tr,
@@ -187,8 +173,8 @@ void GrabarComisionTarjeta(const datos::TDataSet& maestro, const datos::TDataSet
                     propias[1]);
     const auto redondear = [](double v) { return RedondearA(0, v); };
     for (ds.First(); !ds.Eof(); ds.Next()) {
-        const qint64 medio = Entero(ds, QStringLiteral("MODALIDAD_PAGO"));
-        const double valor = Real(ds, QStringLiteral("VALOR"));
+        const qint64 medio = EnteroLargoSiExiste(ds, QStringLiteral("MODALIDAD_PAGO"));
+        const double valor = RealSiExiste(ds, QStringLiteral("VALOR"));
         if ((medio != 2 && medio != 3) || valor <= 0)
             continue;
         // The whole sale for a payment of the net total or more.
@@ -211,12 +197,14 @@ void GrabarComisionTarjeta(const datos::TDataSet& maestro, const datos::TDataSet
         const double reteiva = redondear(i * porcentaje(3) / 100);
         const double reteica = redondear(valor * porcentaje(4) / 100);
         entidad.Close();
-        ins.ParamByName(QStringLiteral("NUMERO_FACTURA")).SetString(Texto(maestro, QStringLiteral("NUMERO_FACTURA")));
-        ins.ParamByName(QStringLiteral("TIPO_FACTURA")).SetInteger(Entero(maestro, QStringLiteral("TIPO_FACTURA")));
+        ins.ParamByName(QStringLiteral("NUMERO_FACTURA"))
+            .SetString(TextoSiExiste(maestro, QStringLiteral("NUMERO_FACTURA")));
+        ins.ParamByName(QStringLiteral("TIPO_FACTURA"))
+            .SetInteger(EnteroLargoSiExiste(maestro, QStringLiteral("TIPO_FACTURA")));
         const datos::TField* fecha = maestro.FindField(QStringLiteral("FECHA"));
         ins.ParamByName(QStringLiteral("FECHA"))
             .SetDate(fecha && !fecha->IsNull() ? fecha->AsDate() : plataforma::Hoy());
-        ins.ParamByName(QStringLiteral("CAJA")).SetInteger(Entero(maestro, QStringLiteral("CAJA")));
+        ins.ParamByName(QStringLiteral("CAJA")).SetInteger(EnteroLargoSiExiste(maestro, QStringLiteral("CAJA")));
         ins.ParamByName(QStringLiteral("MODALIDAD_PAGO")).SetInteger(medio);
         ins.ParamByName(QStringLiteral("ENTIDAD")) = ds.FieldByName(QStringLiteral("ENTIDAD")).Value();
         const auto dinero = [](double v) { return Moneda::DesdeDouble(v); };
@@ -278,7 +266,7 @@ bool GuardadaEnTienda(TContextoCaja& contexto, const TCapturaVenta& captura, con
     const QVariantMap parametros{
         {QStringLiteral("NUMERO"), numero},
         {QStringLiteral("RESERVA"),
-         numero + u'-' + QString::number(Entero(captura.CdsMaestro, QStringLiteral("TIPO_FACTURA")))},
+         numero + u'-' + QString::number(EnteroLargoSiExiste(captura.CdsMaestro, QStringLiteral("TIPO_FACTURA")))},
         {QStringLiteral("CAJA"), contexto.Rutas.Caja.toInt()}};
     return !Leer(tienda, tr,
                  QStringLiteral("SELECT 1 FROM RDB$DATABASE WHERE EXISTS (SELECT 1 FROM MOVIMIENTOM WHERE "
@@ -291,7 +279,7 @@ bool GuardadaEnTienda(TContextoCaja& contexto, const TCapturaVenta& captura, con
 }  // namespace
 
 bool CopiaYaGuardada(TContextoCaja& contexto, const TCapturaVenta& captura) {
-    const QString numero = Texto(captura.CdsMaestro, QStringLiteral("NUMERO_FACTURA"));
+    const QString numero = TextoSiExiste(captura.CdsMaestro, QStringLiteral("NUMERO_FACTURA"));
     return !numero.isEmpty() && (ExisteFacturaEstacion(numero) || GuardadaEnSuDia(contexto, captura, numero) ||
                                  GuardadaEnTienda(contexto, captura, numero));
 }
@@ -345,7 +333,7 @@ struct TGrabacionDocumento::Intento {
           bases{estacion, tr, tienda, tr},
           pruebas(grabacion.ModoPruebas()),
           enRed(ctx.Rutas.Tipo == u'C'),
-          tipoFactura(Entero(m, QStringLiteral("TIPO_FACTURA"))),
+          tipoFactura(EnteroLargoSiExiste(m, QStringLiteral("TIPO_FACTURA"))),
           almacen(ctx.Almacen.Codigo),
           numero(grabacion.numeroMostrado_),
           diaOrigen(ctx),
@@ -378,7 +366,7 @@ struct TGrabacionDocumento::Intento {
         return Leer(db, tr, sql, parametros, sentencias);
     }
     void Sentencia(fb::Database& db, const QString& sql, const QVariantMap& parametros) {
-        Ejecutar(db, tr, sql, parametros, sentencias);
+        EjecutarPreparada(db, tr, sql, parametros, sentencias);
     }
 
     void NumeroDeCaja();
@@ -399,7 +387,7 @@ bool TGrabacionDocumento::ModoPruebas() const {
 }
 
 bool TGrabacionDocumento::NumeradoPorAlmacen() const {
-    const qint64 tipo = Entero(captura_.CdsMaestro, QStringLiteral("TIPO_FACTURA"));
+    const qint64 tipo = EnteroLargoSiExiste(captura_.CdsMaestro, QStringLiteral("TIPO_FACTURA"));
     return (tipo == 1 && contexto_.TipoNumeracion == u'A') || tipo == 2 ||
            ((tipo == 3 || tipo == 4) &&
             (captura_.TipoContingencia == QLatin1String("P") || captura_.TipoContingencia == QLatin1String("V")));
@@ -444,7 +432,8 @@ void TGrabacionDocumento::QuitarLineasVacias() {
     auto habilitar = qScopeGuard([&d] { d.EnableControls(); });
     d.First();
     while (!d.Eof()) {
-        if (Entero(d, QStringLiteral("CODIGO_CONCEPTO")) == 0 && Texto(d, QStringLiteral("TEXTO")).isEmpty())
+        if (EnteroLargoSiExiste(d, QStringLiteral("CODIGO_CONCEPTO")) == 0 &&
+            TextoSiExiste(d, QStringLiteral("TEXTO")).isEmpty())
             d.Delete();
         else
             d.Next();
@@ -461,7 +450,7 @@ TResultadoGrabacion TGrabacionDocumento::Grabar(QChar clase) {
     if (clase == u'D')
         QuitarLineasVacias();
     // The number the tender showed.
-    numeroMostrado_ = Texto(m, QStringLiteral("NUMERO_FACTURA"));
+    numeroMostrado_ = TextoSiExiste(m, QStringLiteral("NUMERO_FACTURA"));
     bool electronico = false;
     Resultado r = Resultado::Reintentar;
     while (r == Resultado::Reintentar) {
@@ -544,12 +533,12 @@ void TGrabacionDocumento::Intento::CadenasDePago() {
     if (g.VentaACredito && !captura.CdsCredito.IsEmpty()) {
         captura.CdsCredito.First();
         m.FieldByName(QStringLiteral("VR_FINANCIACION_TOTAL"))
-            .SetAsFloat(Real(captura.CdsCredito, QStringLiteral("VRT_INTCTE")));
+            .SetAsFloat(RealSiExiste(captura.CdsCredito, QStringLiteral("VRT_INTCTE")));
         m.FieldByName(QStringLiteral("VR_PAGO_TOTAL"))
-            .SetAsFloat(Real(captura.CdsCredito, QStringLiteral("VRT_TOTAL")));
+            .SetAsFloat(RealSiExiste(captura.CdsCredito, QStringLiteral("VRT_TOTAL")));
         double inicial = 0;
         for (int n = 1; n <= 5; ++n)
-            inicial += Real(m, QStringLiteral("MODALIDAD%1").arg(n));
+            inicial += RealSiExiste(m, QStringLiteral("MODALIDAD%1").arg(n));
         m.FieldByName(QStringLiteral("VR_CUOTA_INICIAL")).SetAsFloat(inicial);
     }
     m.Post();
@@ -612,11 +601,11 @@ void TGrabacionDocumento::Intento::EncabezadoFinal() {
             vencimiento = primera;
     }
     m.FieldByName(QStringLiteral("FECHA_VENCIMIENTO")).SetAsDate(vencimiento);
-    if (!Texto(m, QStringLiteral("OPERATION_TYPE")).isEmpty()) {
+    if (!TextoSiExiste(m, QStringLiteral("OPERATION_TYPE")).isEmpty()) {
         m.FieldByName(QStringLiteral("PREFIJO_FE")).SetAsString(ctx.Venta.PrefijoDocumento);
         m.FieldByName(QStringLiteral("MODULO_FE")).SetAsInteger(ctx.Venta.ModuloDocumento);
         m.FieldByName(QStringLiteral("CLASE_FE")).SetAsInteger(ctx.Venta.ClaseDocumento);
-        const QString estandar = Texto(m, QStringLiteral("ESTANDARDIAN"));
+        const QString estandar = TextoSiExiste(m, QStringLiteral("ESTANDARDIAN"));
         if (estandar == QLatin1String("07") || estandar == QLatin1String("08"))
             m.FieldByName(QStringLiteral("OPERATION_TYPE")).SetAsString(QStringLiteral("20"));
     }
@@ -677,8 +666,8 @@ void TGrabacionDocumento::Intento::AvanzarContadoresVenta() {
         else if (captura.TipoContingencia == QLatin1String("C"))
             cajaAmbas(QStringLiteral("CONSECUTIVO_FACTURA_FE"), SiguienteNumero(g.contadorCaja_));
     } else if (tipoFactura == 1) {
-        const QString turno = Texto(m, QStringLiteral("TURNO"));
-        const QString usuario = Texto(m, QStringLiteral("USUARIO"));
+        const QString turno = TextoSiExiste(m, QStringLiteral("TURNO"));
+        const QString usuario = TextoSiExiste(m, QStringLiteral("USUARIO"));
         if (!g.PorPartes())
             AvanzarConsecutivoFactura(bases, numero, qint32(turno.toInt()), qint32(usuario.toInt()));
         else if (ctx.TipoNumeracion == u'A')
@@ -723,8 +712,8 @@ void TGrabacionDocumento::Intento::AvanzarContadores() {
     else if (clase == u'N' && !pruebas)
         AvanzarContadorNotaDebito();
     if (clase == u'D' && enRed && !pruebas)
-        ReservarConsecutivo(tienda, tr, numero, qint32(Texto(m, QStringLiteral("USUARIO")).toInt()),
-                            qint32(Texto(m, QStringLiteral("TURNO")).toInt()));
+        ReservarConsecutivo(tienda, tr, numero, qint32(TextoSiExiste(m, QStringLiteral("USUARIO")).toInt()),
+                            qint32(TextoSiExiste(m, QStringLiteral("TURNO")).toInt()));
 }
 
 TGrabacionDocumento::Resultado TGrabacionDocumento::Intentar(QChar clase) {
@@ -801,12 +790,12 @@ TGrabacionDocumento::Resultado TGrabacionDocumento::TrasElFallo(const std::excep
             fb::Transaction propia(intento.tienda, fb::Transaction::Modo::LecturaConfirmada,
                                    fb::Transaction::kEsperaPredeterminada);
             propia.StartTransaction();
-            Ejecutar(intento.tienda, propia,
-                     QStringLiteral("UPDATE ALMACEN SET %1 =:CONSECUTIVO WHERE CODIGO = :ALMACEN")
-                         .arg(intento.reservaRechazada),
-                     {{QStringLiteral("CONSECUTIVO"),
-                       sinPartes ? IncrementarCodigo(NumeroReservado) : SiguienteNumero(contadorLeido_)},
-                      {QStringLiteral("ALMACEN"), intento.almacen}});
+            fb::Ejecutar(intento.tienda, propia,
+                         QStringLiteral("UPDATE ALMACEN SET %1 =:CONSECUTIVO WHERE CODIGO = :ALMACEN")
+                             .arg(intento.reservaRechazada),
+                         {{QStringLiteral("CONSECUTIVO"),
+                           sinPartes ? IncrementarCodigo(NumeroReservado) : SiguienteNumero(contadorLeido_)},
+                          {QStringLiteral("ALMACEN"), intento.almacen}});
             propia.Commit();
         } catch (const fb::Error& f) {
             // The other till moved the counter itself meanwhile.

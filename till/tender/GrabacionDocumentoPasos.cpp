@@ -26,19 +26,8 @@ using datos::TDataSet;
 
 namespace {
 
-QString Texto(const TDataSet& ds, const QString& campo) {
-    const datos::TField* f = ds.FindField(campo);
-    return f ? f->AsString() : QString();
-}
-Moneda Dinero(const TDataSet& ds, const QString& campo) {
-    const datos::TField* f = ds.FindField(campo);
-    return f && !f->IsNull() ? Moneda::DesdeVariant(f->Value()) : Moneda();
-}
-qint64 Entero(const TDataSet& ds, const QString& campo) {
-    const datos::TField* f = ds.FindField(campo);
-    return f && !f->IsNull() ? f->AsLargeInt() : 0;
-}
-QVariant Valor(const TDataSet& ds, const QString& campo) {
+// The field's value; a missing field gives a null QVariant.
+QVariant ValorSiExiste(const TDataSet& ds, const QString& campo) {
     const datos::TField* f = ds.FindField(campo);
     return f ? f->Value() : QVariant();
 }
@@ -50,16 +39,6 @@ Moneda Abs(Moneda m) { return m < Moneda() ? -m : m; }
 bool ModoPruebas(const TCaja& caja) { return caja.PruebasFE == u"S" || caja.PruebasFEE == u"S"; }
 qint16 TipoPruebas(const TCaja& caja) {
     return caja.PruebasFE == u"S" ? kPruebasFE : caja.PruebasFEE == u"S" ? kPruebasFEE : kSinPruebas;
-}
-
-void Parametros(fb::Query& q, const QVariantMap& valores) {
-    for (auto it = valores.begin(); it != valores.end(); ++it)
-        q.ParamByName(it.key()) = it.value();
-}
-void Ejecutar(fb::Database& db, fb::Transaction& tr, const QString& sql, const QVariantMap& valores) {
-    fb::Query q(db, tr, sql);
-    Parametros(q, valores);
-    q.ExecQuery();
 }
 
 // The earlier day's file of a return: the one ArchivoDiaOrigen names when
@@ -84,11 +63,11 @@ void RegistrarPendiente(const QString& documento, qint32 dia, const QString& est
     fila.Clase = 2;
     fila.Aprobado = 0;
     fila.TipoDocumento = nota ? (estandar == u"00" ? 3 : 4) : (TipoControlEstandar(estandar) == 1 ? 1 : 2);
-    fila.Caja = qint16(Entero(m, QStringLiteral("CAJA")));
+    fila.Caja = qint16(EnteroLargoSiExiste(m, QStringLiteral("CAJA")));
     if (const datos::TField* f = m.FindField(QStringLiteral("FECHA")); f && !f->IsNull())
         fila.FechaDocumento = f->AsDate();
-    fila.NumeroFactura = Texto(m, QStringLiteral("NUMERO_FACTURA"));
-    fila.TipoFactura = qint16(Entero(m, QStringLiteral("TIPO_FACTURA")));
+    fila.NumeroFactura = TextoSiExiste(m, QStringLiteral("NUMERO_FACTURA"));
+    fila.TipoFactura = qint16(EnteroLargoSiExiste(m, QStringLiteral("TIPO_FACTURA")));
     InsertarControlDocumento(fila, tr);
 }
 
@@ -99,12 +78,12 @@ qint64 EnvioFacturaDevuelta(TContextoCaja& contexto, const TCapturaVenta& c, fb:
     const QString sql = QStringLiteral(
         "SELECT COUNT(*) EXISTE FROM FEL_CONTROL_DOCS WHERE FCD_DOCUMENTO =:DOCUMENTO AND (NUMERO_FACTURA "
         "=:NUMERO_FACTURA AND TIPO_FACTURA =:TIPO_FACTURA)");
-    const QVariantMap valores{{QStringLiteral("DOCUMENTO"), Texto(m, QStringLiteral("DOC_ORIGEN"))},
-                              {QStringLiteral("NUMERO_FACTURA"), Texto(m, QStringLiteral("DOC_ORIGEN"))},
-                              {QStringLiteral("TIPO_FACTURA"), Entero(m, QStringLiteral("TIPO_FACTURA"))}};
+    const QVariantMap valores{{QStringLiteral("DOCUMENTO"), TextoSiExiste(m, QStringLiteral("DOC_ORIGEN"))},
+                              {QStringLiteral("NUMERO_FACTURA"), TextoSiExiste(m, QStringLiteral("DOC_ORIGEN"))},
+                              {QStringLiteral("TIPO_FACTURA"), EnteroLargoSiExiste(m, QStringLiteral("TIPO_FACTURA"))}};
     if (!EsOtroDia(contexto, c)) {
         fb::Query q(estacion.DB(), estacion, sql);
-        Parametros(q, valores);
+        q.Enlazar(valores);
         q.ExecQuery();
         return q.FieldAt(0).AsInt64();
     }
@@ -113,7 +92,7 @@ qint64 EnvioFacturaDevuelta(TContextoCaja& contexto, const TCapturaVenta& c, fb:
     fb::Transaction tr(dia, fb::Transaction::Modo::SoloLectura);
     tr.StartTransaction();
     fb::Query q(dia, tr, sql);
-    Parametros(q, valores);
+    q.Enlazar(valores);
     q.ExecQuery();
     const qint64 n = q.FieldAt(0).AsInt64();
     q.Close();
@@ -138,14 +117,14 @@ void GrabarCarteraCredito(const TContextoCaja& contexto, const TCapturaVenta& ca
     auto& cuotas = const_cast<datos::TClientDataSet&>(plan);
     Moneda pagado;
     for (int n : {1, 2, 3, 4, 5, 8})
-        pagado += Dinero(m, QStringLiteral("MODALIDAD%1").arg(n));
-    const QVariantMap comunes{{QStringLiteral("TIPO"), Entero(m, QStringLiteral("TIPO_FACTURA"))},
+        pagado += DineroSiExiste(m, QStringLiteral("MODALIDAD%1").arg(n));
+    const QVariantMap comunes{{QStringLiteral("TIPO"), EnteroLargoSiExiste(m, QStringLiteral("TIPO_FACTURA"))},
                               {QStringLiteral("FACTURA"), numero},
-                              {QStringLiteral("IDENTIDAD"), Texto(m, QStringLiteral("CLIENTE"))},
+                              {QStringLiteral("IDENTIDAD"), TextoSiExiste(m, QStringLiteral("CLIENTE"))},
                               {QStringLiteral("ALMACEN"), contexto.Almacen.Codigo},
-                              {QStringLiteral("CAJA"), Valor(m, QStringLiteral("CAJA"))},
-                              {QStringLiteral("TURNO"), Valor(m, QStringLiteral("TURNO"))},
-                              {QStringLiteral("USUARIO"), Valor(m, QStringLiteral("USUARIO"))}};
+                              {QStringLiteral("CAJA"), ValorSiExiste(m, QStringLiteral("CAJA"))},
+                              {QStringLiteral("TURNO"), ValorSiExiste(m, QStringLiteral("TURNO"))},
+                              {QStringLiteral("USUARIO"), ValorSiExiste(m, QStringLiteral("USUARIO"))}};
     for (fb::Database* db : {&bases.Tienda, &bases.Estacion}) {
         fb::Transaction& tr = db == &bases.Tienda ? bases.TrTienda : bases.TrEstacion;
         fb::Query cab(*db, tr,
@@ -155,12 +134,12 @@ void GrabarCarteraCredito(const TContextoCaja& contexto, const TCapturaVenta& ca
                                      "CAM_ALMACEN, CAM_CAJA, CAM_TURNO, CAM_USUARIO) VALUES (:TIPO, :FACTURA, :FECHA, "
                                      ":IDENTIDAD, :CODEUDOR, NULL, :TOTAL, :INICIAL, :FINANCIADO, :INTERES, :PAGAR, "
                                      ":ALMACEN, :CAJA, :TURNO, :USUARIO)"));
-        Parametros(cab, comunes);
+        cab.Enlazar(comunes);
         cab.ParamByName(QStringLiteral("FECHA")).SetDate(plataforma::Hoy());
-        cab.ParamByName(QStringLiteral("CODEUDOR")) = Valor(m, QStringLiteral("IDENTIDAD_CODEUDOR"));
-        cab.ParamByName(QStringLiteral("TOTAL")).SetMoneda(Dinero(m, QStringLiteral("TOTAL_NETO")));
+        cab.ParamByName(QStringLiteral("CODEUDOR")) = ValorSiExiste(m, QStringLiteral("IDENTIDAD_CODEUDOR"));
+        cab.ParamByName(QStringLiteral("TOTAL")).SetMoneda(DineroSiExiste(m, QStringLiteral("TOTAL_NETO")));
         cab.ParamByName(QStringLiteral("INICIAL")).SetMoneda(pagado);
-        cab.ParamByName(QStringLiteral("FINANCIADO")).SetMoneda(Dinero(m, QStringLiteral("MODALIDAD6")));
+        cab.ParamByName(QStringLiteral("FINANCIADO")).SetMoneda(DineroSiExiste(m, QStringLiteral("MODALIDAD6")));
         cab.ParamByName(QStringLiteral("INTERES")).SetMoneda(Agregado(plan, QStringLiteral("VRT_INTCTE")));
         cab.ParamByName(QStringLiteral("PAGAR")).SetMoneda(Agregado(plan, QStringLiteral("VRT_TOTAL")));
         cab.ExecQuery();
@@ -172,13 +151,13 @@ void GrabarCarteraCredito(const TContextoCaja& contexto, const TCapturaVenta& ca
                                      ":TOTAL, 'P', :ALMACEN, :CAJA, :TURNO, :USUARIO)"));
         const datos::TBookmark marca = cuotas.GetBookmark();
         for (cuotas.First(); !cuotas.Eof(); cuotas.Next()) {
-            Parametros(det, comunes);
-            det.ParamByName(QStringLiteral("CUOTA")).SetInteger(Entero(plan, QStringLiteral("NCUOTA")));
-            det.ParamByName(QStringLiteral("VENCE")) = Valor(plan, QStringLiteral("FECHA_VENCE"));
-            det.ParamByName(QStringLiteral("CAPITAL")).SetMoneda(Dinero(plan, QStringLiteral("VR_CUOTA")));
-            det.ParamByName(QStringLiteral("TASA")).SetMoneda(Dinero(plan, QStringLiteral("PR_INTCTE")));
-            det.ParamByName(QStringLiteral("INTERES")).SetMoneda(Dinero(plan, QStringLiteral("VR_INTCTE")));
-            det.ParamByName(QStringLiteral("TOTAL")).SetMoneda(Dinero(plan, QStringLiteral("VR_CUOTA_TOTAL")));
+            det.Enlazar(comunes);
+            det.ParamByName(QStringLiteral("CUOTA")).SetInteger(EnteroLargoSiExiste(plan, QStringLiteral("NCUOTA")));
+            det.ParamByName(QStringLiteral("VENCE")) = ValorSiExiste(plan, QStringLiteral("FECHA_VENCE"));
+            det.ParamByName(QStringLiteral("CAPITAL")).SetMoneda(DineroSiExiste(plan, QStringLiteral("VR_CUOTA")));
+            det.ParamByName(QStringLiteral("TASA")).SetMoneda(DineroSiExiste(plan, QStringLiteral("PR_INTCTE")));
+            det.ParamByName(QStringLiteral("INTERES")).SetMoneda(DineroSiExiste(plan, QStringLiteral("VR_INTCTE")));
+            det.ParamByName(QStringLiteral("TOTAL")).SetMoneda(DineroSiExiste(plan, QStringLiteral("VR_CUOTA_TOTAL")));
             det.ExecQuery();
         }
         if (cuotas.BookmarkValid(marca))
@@ -203,9 +182,9 @@ void GrabarSeriales(const TDataSet& seriales, fb::Database& tienda, fb::Transact
         for (int intento = 1;; ++intento, ++siguiente) {
             try {
                 ins.ParamByName(QStringLiteral("CONSECUTIVO")).SetInteger(siguiente);
-                ins.ParamByName(QStringLiteral("CODIGO")) = Valor(ds, QStringLiteral("CODIGO"));
-                ins.ParamByName(QStringLiteral("SUBCODIGO")) = Valor(ds, QStringLiteral("SUBCODIGO"));
-                ins.ParamByName(QStringLiteral("SERIAL")).SetString(Texto(ds, QStringLiteral("SERIAL")));
+                ins.ParamByName(QStringLiteral("CODIGO")) = ValorSiExiste(ds, QStringLiteral("CODIGO"));
+                ins.ParamByName(QStringLiteral("SUBCODIGO")) = ValorSiExiste(ds, QStringLiteral("SUBCODIGO"));
+                ins.ParamByName(QStringLiteral("SERIAL")).SetString(TextoSiExiste(ds, QStringLiteral("SERIAL")));
                 ins.ExecQuery();
                 break;
             } catch (const fb::Error& e) {
@@ -225,45 +204,45 @@ void MarcarCotizacionesSeparaciones(const TContextoCaja& contexto, const TCaptur
             d.GotoBookmark(marca);
     });
     for (d.First(); !d.Eof(); d.Next()) {
-        if (Texto(d, QStringLiteral("COTIZACION_ORIGEN")).isEmpty())
+        if (TextoSiExiste(d, QStringLiteral("COTIZACION_ORIGEN")).isEmpty())
             continue;
-        Ejecutar(
+        fb::Ejecutar(
             bases.Tienda, bases.TrTienda,
             QStringLiteral("UPDATE COTIZACIOND SET CANTIDAD_FACTURADA = CANTIDAD_FACTURADA + :CANTIDAD_FACTURADA "
                            "WHERE ALMACEN=:ALMACEN AND NUMERO_COTIZACION=:NUMERO_COTIZACION AND "
                            "CONSECUTIVO=:CONSECUTIVO AND CODIGO_CONCEPTO=:CODIGO_CONCEPTO AND SUBCODIGO=:SUBCODIGO"),
-            {{QStringLiteral("CANTIDAD_FACTURADA"), Valor(d, QStringLiteral("CANTIDAD_COTIZADA"))},
+            {{QStringLiteral("CANTIDAD_FACTURADA"), ValorSiExiste(d, QStringLiteral("CANTIDAD_COTIZADA"))},
              {QStringLiteral("ALMACEN"), contexto.Almacen.Codigo},
-             {QStringLiteral("NUMERO_COTIZACION"), Texto(d, QStringLiteral("COTIZACION_ORIGEN"))},
-             {QStringLiteral("CONSECUTIVO"), Valor(d, QStringLiteral("COTIZACION_CONSEC"))},
-             {QStringLiteral("CODIGO_CONCEPTO"), Valor(d, QStringLiteral("CODIGO_CONCEPTO"))},
-             {QStringLiteral("SUBCODIGO"), Valor(d, QStringLiteral("SUBCODIGO"))}});
+             {QStringLiteral("NUMERO_COTIZACION"), TextoSiExiste(d, QStringLiteral("COTIZACION_ORIGEN"))},
+             {QStringLiteral("CONSECUTIVO"), ValorSiExiste(d, QStringLiteral("COTIZACION_CONSEC"))},
+             {QStringLiteral("CODIGO_CONCEPTO"), ValorSiExiste(d, QStringLiteral("CODIGO_CONCEPTO"))},
+             {QStringLiteral("SUBCODIGO"), ValorSiExiste(d, QStringLiteral("SUBCODIGO"))}});
     }
     for (d.First(); !d.Eof(); d.Next()) {
-        if (Texto(d, QStringLiteral("SEPARACION_ORIGEN")).isEmpty())
+        if (TextoSiExiste(d, QStringLiteral("SEPARACION_ORIGEN")).isEmpty())
             continue;
-        Ejecutar(bases.Tienda, bases.TrTienda,
-                 QStringLiteral("UPDATE SEPARACIOND SET SED_FACTURADO_CON =:FACTURA WHERE SED_ALMACEN=:ALMACEN AND "
-                                "SED_NUMERO_SEPARACION=:NUMERO_SEPARACION AND SED_CONSECUTIVO=:CONSECUTIVO AND "
-                                "SED_CODIGO_CONCEPTO=:CODIGO_CONCEPTO AND SED_SUBCODIGO=:SUBCODIGO"),
-                 {{QStringLiteral("FACTURA"), numero},
-                  {QStringLiteral("ALMACEN"), contexto.Almacen.Codigo},
-                  {QStringLiteral("NUMERO_SEPARACION"), Texto(d, QStringLiteral("SEPARACION_ORIGEN"))},
-                  {QStringLiteral("CONSECUTIVO"), Valor(d, QStringLiteral("SEPARACION_CONSEC"))},
-                  {QStringLiteral("CODIGO_CONCEPTO"), Valor(d, QStringLiteral("CODIGO_CONCEPTO"))},
-                  {QStringLiteral("SUBCODIGO"), Valor(d, QStringLiteral("SUBCODIGO"))}});
+        fb::Ejecutar(bases.Tienda, bases.TrTienda,
+                     QStringLiteral("UPDATE SEPARACIOND SET SED_FACTURADO_CON =:FACTURA WHERE SED_ALMACEN=:ALMACEN AND "
+                                    "SED_NUMERO_SEPARACION=:NUMERO_SEPARACION AND SED_CONSECUTIVO=:CONSECUTIVO AND "
+                                    "SED_CODIGO_CONCEPTO=:CODIGO_CONCEPTO AND SED_SUBCODIGO=:SUBCODIGO"),
+                     {{QStringLiteral("FACTURA"), numero},
+                      {QStringLiteral("ALMACEN"), contexto.Almacen.Codigo},
+                      {QStringLiteral("NUMERO_SEPARACION"), TextoSiExiste(d, QStringLiteral("SEPARACION_ORIGEN"))},
+                      {QStringLiteral("CONSECUTIVO"), ValorSiExiste(d, QStringLiteral("SEPARACION_CONSEC"))},
+                      {QStringLiteral("CODIGO_CONCEPTO"), ValorSiExiste(d, QStringLiteral("CODIGO_CONCEPTO"))},
+                      {QStringLiteral("SUBCODIGO"), ValorSiExiste(d, QStringLiteral("SUBCODIGO"))}});
     }
 }
 
 void RevertirCarteraDevolucion(const TCapturaVenta& captura, const TBasesDocumento& bases, const QString& numero) {
     const TDataSet& m = captura.CdsMaestro;
-    const qint64 devCartera = Entero(m, QStringLiteral("DEV_CARTERA"));
+    const qint64 devCartera = EnteroLargoSiExiste(m, QStringLiteral("DEV_CARTERA"));
     if (devCartera != 1 && devCartera != 2)
         return;
     fb::Database& db = bases.Tienda;
     fb::Transaction& tr = bases.TrTienda;
-    const QString factura = Texto(m, QStringLiteral("DOC_ORIGEN"));
-    const qint64 tipo = Entero(m, QStringLiteral("TIPO_FACTURA"));
+    const QString factura = TextoSiExiste(m, QStringLiteral("DOC_ORIGEN"));
+    const qint64 tipo = EnteroLargoSiExiste(m, QStringLiteral("TIPO_FACTURA"));
     const QVariantMap clave{{QStringLiteral("FACTURA"), factura}, {QStringLiteral("TIPO"), tipo}};
     // The invoice's receivable.
     Moneda total, inicial, interes;
@@ -273,7 +252,7 @@ void RevertirCarteraDevolucion(const TCapturaVenta& captura, const TBasesDocumen
                     QStringLiteral("SELECT CAM.CAM_VR_TOTAL_FACTURA, CAM.CAM_VR_CUOTA_INICIAL, CAM.CAM_VR_TOTAL_INT, "
                                    "CAM.CAM_IDENTIDAD FROM CARTERAM CAM WHERE CAM.CAM_NUMERO_FACTURA =:FACTURA AND "
                                    "CAM.CAM_TIPO_FACTURA =:TIPO"));
-        Parametros(q, clave);
+        q.Enlazar(clave);
         q.ExecQuery();
         if (!q.Eof()) {
             total = q.FieldAt(0).AsMoneda();
@@ -289,7 +268,7 @@ void RevertirCarteraDevolucion(const TCapturaVenta& captura, const TBasesDocumen
                     QStringLiteral("SELECT SUM(CAP.CAP_VR_PAGADO_CUOTA), SUM(CAP.CAP_VR_PAGADO_INTCTE), "
                                    "SUM(CAP.CAP_CONDONAR_INTCTE) FROM CARTERAP CAP WHERE (CAP.CAP_NUMERO_FACTURA "
                                    "=:FACTURA AND CAP.CAP_TIPO_FACTURA =:TIPO)"));
-        Parametros(q, clave);
+        q.Enlazar(clave);
         q.ExecQuery();
         cuotas = q.FieldAt(0).AsMoneda();
         intereses = q.FieldAt(1).AsMoneda();
@@ -305,7 +284,7 @@ void RevertirCarteraDevolucion(const TCapturaVenta& captura, const TBasesDocumen
     const Moneda abonado = inicial + cuotas;
     const auto fila = [&](qint64 cuota, Moneda capital, Moneda interesFila, Moneda totalFila) {
         ins.ParamByName(QStringLiteral("NUMERO_DEVOLUCION")).SetString(numero);
-        ins.ParamByName(QStringLiteral("FECHA_DEV")) = Valor(m, QStringLiteral("FECHA"));
+        ins.ParamByName(QStringLiteral("FECHA_DEV")) = ValorSiExiste(m, QStringLiteral("FECHA"));
         ins.ParamByName(QStringLiteral("TIPO_FACTURA")).SetInteger(tipo);
         ins.ParamByName(QStringLiteral("NUMERO_FACTURA")).SetString(factura);
         ins.ParamByName(QStringLiteral("IDENTIDAD")).SetString(cliente);
@@ -316,16 +295,16 @@ void RevertirCarteraDevolucion(const TCapturaVenta& captura, const TBasesDocumen
         ins.ParamByName(QStringLiteral("ESTADO")).SetString(QStringLiteral("A"));
         ins.ExecQuery();
     };
-    fila(0, total, interes - (intereses + condonado), Abs(Dinero(m, QStringLiteral("TOTAL_NETO"))) - abonado);
+    fila(0, total, interes - (intereses + condonado), Abs(DineroSiExiste(m, QStringLiteral("TOTAL_NETO"))) - abonado);
     if (abonado > Moneda())
         fila(-1, abonado, Moneda(), abonado);
     // The plan cancelled.
-    Ejecutar(db, tr,
-             QStringLiteral("UPDATE CARTERAD SET CAD_ESTADO =:ESTADO WHERE CAD_NUMERO_FACTURA =:FACTURA AND "
-                            "CAD_TIPO_FACTURA =:TIPO"),
-             {{QStringLiteral("ESTADO"), QStringLiteral("A")},
-              {QStringLiteral("FACTURA"), factura},
-              {QStringLiteral("TIPO"), tipo}});
+    fb::Ejecutar(db, tr,
+                 QStringLiteral("UPDATE CARTERAD SET CAD_ESTADO =:ESTADO WHERE CAD_NUMERO_FACTURA =:FACTURA AND "
+                                "CAD_TIPO_FACTURA =:TIPO"),
+                 {{QStringLiteral("ESTADO"), QStringLiteral("A")},
+                  {QStringLiteral("FACTURA"), factura},
+                  {QStringLiteral("TIPO"), tipo}});
     // The invoice's receipts, but those of returns and adjustment notes.
     if (devCartera == 2) {
         QStringList recibos;
@@ -335,44 +314,44 @@ void RevertirCarteraDevolucion(const TCapturaVenta& captura, const TBasesDocumen
                                        "CAP_NUMERO_FACTURA =:FACTURA AND CAP_TIPO_FACTURA =:TIPO AND "
                                        "CAP_NUMERO_RECIBO NOT STARTING WITH 'DEV' AND CAP_NUMERO_RECIBO NOT "
                                        "STARTING WITH 'NAE'"));
-            Parametros(q, clave);
+            q.Enlazar(clave);
             q.ExecQuery();
             for (; !q.Eof(); q.Next())
                 recibos << q.FieldAt(0).AsString();
         }
         for (const QString& recibo : recibos)
-            Ejecutar(db, tr,
-                     QStringLiteral("UPDATE CARTERAP SET CAP_ESTADO =:ESTADO WHERE CAP_NUMERO_RECIBO =:RECIBO AND "
-                                    "CAP_NUMERO_FACTURA =:FACTURA AND CAP_TIPO_FACTURA =:TIPO"),
-                     {{QStringLiteral("ESTADO"), QStringLiteral("A")},
-                      {QStringLiteral("RECIBO"), recibo},
-                      {QStringLiteral("FACTURA"), factura},
-                      {QStringLiteral("TIPO"), tipo}});
+            fb::Ejecutar(db, tr,
+                         QStringLiteral("UPDATE CARTERAP SET CAP_ESTADO =:ESTADO WHERE CAP_NUMERO_RECIBO =:RECIBO AND "
+                                        "CAP_NUMERO_FACTURA =:FACTURA AND CAP_TIPO_FACTURA =:TIPO"),
+                         {{QStringLiteral("ESTADO"), QStringLiteral("A")},
+                          {QStringLiteral("RECIBO"), recibo},
+                          {QStringLiteral("FACTURA"), factura},
+                          {QStringLiteral("TIPO"), tipo}});
     }
 }
 
 void GrabarReembolsoAbonos(const TContextoCaja& contexto, const TCapturaVenta& captura, const TBasesDocumento& bases,
                            const QString& numero) {
     const TDataSet& m = captura.CdsMaestro;
-    const qint64 devCartera = Entero(m, QStringLiteral("DEV_CARTERA"));
+    const qint64 devCartera = EnteroLargoSiExiste(m, QStringLiteral("DEV_CARTERA"));
     if (contexto.Venta.ControlExistencia == u"S" || (devCartera != 1 && devCartera != 2) ||
-        Dinero(m, QStringLiteral("VR_DEV_ABONOS")) == Moneda())
+        DineroSiExiste(m, QStringLiteral("VR_DEV_ABONOS")) == Moneda())
         return;
     QVariant medio;
-    if (Dinero(m, QStringLiteral("DEV_EFECTIVO")) > Moneda())
+    if (DineroSiExiste(m, QStringLiteral("DEV_EFECTIVO")) > Moneda())
         medio = 1;
-    else if (Dinero(m, QStringLiteral("DEV_BONO")) > Moneda())
+    else if (DineroSiExiste(m, QStringLiteral("DEV_BONO")) > Moneda())
         medio = 5;
-    Ejecutar(bases.Tienda, bases.TrTienda,
-             QStringLiteral("INSERT INTO MOVIMIENTO_MODPAGOS (ALMACEN, NUMERO_FACTURA, MODALIDAD_PAGO, ITEM, "
-                            "TIPO_FACTURA, TITULAR) VALUES(:ALMACEN, :NUMERO_FACTURA, :MODALIDAD_PAGO, :ITEM, "
-                            ":TIPO_FACTURA, :TITULAR)"),
-             {{QStringLiteral("ALMACEN"), contexto.Almacen.Codigo},
-              {QStringLiteral("NUMERO_FACTURA"), numero},
-              {QStringLiteral("MODALIDAD_PAGO"), medio},
-              {QStringLiteral("ITEM"), 1},
-              {QStringLiteral("TIPO_FACTURA"), Entero(m, QStringLiteral("TIPO_FACTURA"))},
-              {QStringLiteral("TITULAR"), QStringLiteral("Devolucion Abonos Cartera")}});
+    fb::Ejecutar(bases.Tienda, bases.TrTienda,
+                 QStringLiteral("INSERT INTO MOVIMIENTO_MODPAGOS (ALMACEN, NUMERO_FACTURA, MODALIDAD_PAGO, ITEM, "
+                                "TIPO_FACTURA, TITULAR) VALUES(:ALMACEN, :NUMERO_FACTURA, :MODALIDAD_PAGO, :ITEM, "
+                                ":TIPO_FACTURA, :TITULAR)"),
+                 {{QStringLiteral("ALMACEN"), contexto.Almacen.Codigo},
+                  {QStringLiteral("NUMERO_FACTURA"), numero},
+                  {QStringLiteral("MODALIDAD_PAGO"), medio},
+                  {QStringLiteral("ITEM"), 1},
+                  {QStringLiteral("TIPO_FACTURA"), EnteroLargoSiExiste(m, QStringLiteral("TIPO_FACTURA"))},
+                  {QStringLiteral("TITULAR"), QStringLiteral("Devolucion Abonos Cartera")}});
 }
 
 // ---- The steps on the save -------------------------------------------------------------------
@@ -384,11 +363,11 @@ namespace {
 void EscribirTimbre(TContextoCaja& ctx, TTimbrado clase, TCapturaVenta& c, TDocumentoElectronico& doc,
                     fb::Transaction& tr) {
     datos::TClientDataSet& m = c.CdsMaestro;
-    const QString numero = Texto(m, QStringLiteral("NUMERO_FACTURA"));
+    const QString numero = TextoSiExiste(m, QStringLiteral("NUMERO_FACTURA"));
     const qint32 dia = DiaDe(m, QStringLiteral("FECHA"));
     const QString emisor = IdentificacionEmisor(ctx.Almacen);
     ctx.Venta.GrupoDocumentoDian =
-        GrupoDocumentoDian(Texto(m, QStringLiteral("ESTANDARDIAN")), ctx.Venta.GrupoDocumentoDian);
+        GrupoDocumentoDian(TextoSiExiste(m, QStringLiteral("ESTANDARDIAN")), ctx.Venta.GrupoDocumentoDian);
     QString codigo, qr, fecha;
     if (clase == TTimbrado::Factura) {
         codigo = LeerCufe(numero, dia, doc.XMLSend, tr);
@@ -398,21 +377,22 @@ void EscribirTimbre(TContextoCaja& ctx, TTimbrado clase, TCapturaVenta& c, TDocu
             MensajeOpciones(kMensajeFacturaSinCufe, kTituloCaja, mtInformation, mbOK);
         else
             fecha = LeerFechaTimbrado(numero, dia, doc.XMLSend, tr);
-        const QString estandar = Texto(m, QStringLiteral("ESTANDARDIAN"));
-        Ejecutar(ctx.Datos.IBDtbEstacion, tr,
-                 QStringLiteral("UPDATE MOVIMIENTOM SET CUFE_ORIGEN =:CUFE, QR_ORIGEN =:QR, PREFIJO_FE =:PREFIJO, "
-                                "MODULO_FE =:MODULO, OPERATION_TYPE =:OPERATION_TYPE, FECHA_TIMBRADO =:FECHA_TIMBRADO, "
-                                "CLASE_FE =:CLASE WHERE NUMERO_FACTURA =:FACTURA AND TIPO_FACTURA =:TIPO"),
-                 {{QStringLiteral("CUFE"), codigo},
-                  {QStringLiteral("QR"), qr},
-                  {QStringLiteral("PREFIJO"), ctx.Venta.PrefijoDocumento},
-                  {QStringLiteral("MODULO"), ctx.Venta.ModuloDocumento},
-                  {QStringLiteral("OPERATION_TYPE"),
-                   estandar == u"07" || estandar == u"08" ? QStringLiteral("20") : QStringLiteral("10")},
-                  {QStringLiteral("FECHA_TIMBRADO"), fecha},
-                  {QStringLiteral("CLASE"), ctx.Venta.ClaseDocumento},
-                  {QStringLiteral("FACTURA"), numero},
-                  {QStringLiteral("TIPO"), Entero(m, QStringLiteral("TIPO_FACTURA"))}});
+        const QString estandar = TextoSiExiste(m, QStringLiteral("ESTANDARDIAN"));
+        fb::Ejecutar(
+            ctx.Datos.IBDtbEstacion, tr,
+            QStringLiteral("UPDATE MOVIMIENTOM SET CUFE_ORIGEN =:CUFE, QR_ORIGEN =:QR, PREFIJO_FE =:PREFIJO, "
+                           "MODULO_FE =:MODULO, OPERATION_TYPE =:OPERATION_TYPE, FECHA_TIMBRADO =:FECHA_TIMBRADO, "
+                           "CLASE_FE =:CLASE WHERE NUMERO_FACTURA =:FACTURA AND TIPO_FACTURA =:TIPO"),
+            {{QStringLiteral("CUFE"), codigo},
+             {QStringLiteral("QR"), qr},
+             {QStringLiteral("PREFIJO"), ctx.Venta.PrefijoDocumento},
+             {QStringLiteral("MODULO"), ctx.Venta.ModuloDocumento},
+             {QStringLiteral("OPERATION_TYPE"),
+              estandar == u"07" || estandar == u"08" ? QStringLiteral("20") : QStringLiteral("10")},
+             {QStringLiteral("FECHA_TIMBRADO"), fecha},
+             {QStringLiteral("CLASE"), ctx.Venta.ClaseDocumento},
+             {QStringLiteral("FACTURA"), numero},
+             {QStringLiteral("TIPO"), EnteroLargoSiExiste(m, QStringLiteral("TIPO_FACTURA"))}});
         m.Edit();
         m.FieldByName(QStringLiteral("VALOR_CUFE")).SetAsString(codigo);
         m.FieldByName(QStringLiteral("VALOR_QR")).SetAsString(qr);
@@ -434,17 +414,17 @@ void EscribirTimbre(TContextoCaja& ctx, TTimbrado clase, TCapturaVenta& c, TDocu
     QVariantMap valores{{QStringLiteral("CUDE"), codigo},
                         {QStringLiteral("PREFIJO"), ctx.Venta.PrefijoDocumento},
                         {QStringLiteral("MODULO"), ctx.Venta.ModuloDocumento},
-                        {QStringLiteral("CODE_REASON"), Valor(m, QStringLiteral("DEVOLUCION_TAG"))},
-                        {QStringLiteral("REASON"), Texto(m, QStringLiteral("DEVOLUCION_DESC"))},
+                        {QStringLiteral("CODE_REASON"), ValorSiExiste(m, QStringLiteral("DEVOLUCION_TAG"))},
+                        {QStringLiteral("REASON"), TextoSiExiste(m, QStringLiteral("DEVOLUCION_DESC"))},
                         {QStringLiteral("FECHA_TIMBRADO"), fecha},
-                        {QStringLiteral("REFERENCIA"), Texto(m, QStringLiteral("DOCUMENTO_REFERENCIA"))},
-                        {QStringLiteral("CUFE"), Texto(m, QStringLiteral("VALOR_CUFE"))},
+                        {QStringLiteral("REFERENCIA"), TextoSiExiste(m, QStringLiteral("DOCUMENTO_REFERENCIA"))},
+                        {QStringLiteral("CUFE"), TextoSiExiste(m, QStringLiteral("VALOR_CUFE"))},
                         {QStringLiteral("CLASE"), ctx.Venta.ClaseDocumento},
                         {QStringLiteral("FACTURA"), numero},
-                        {QStringLiteral("TIPO"), Entero(m, QStringLiteral("TIPO_FACTURA"))}};
+                        {QStringLiteral("TIPO"), EnteroLargoSiExiste(m, QStringLiteral("TIPO_FACTURA"))}};
     if (debito) {
         valores.insert(QStringLiteral("OPERATION_TYPE"), QStringLiteral("30"));
-        Ejecutar(
+        fb::Ejecutar(
             ctx.Datos.IBDtbEstacion, tr,
             QStringLiteral("UPDATE MOVIMIENTOM SET CUDE =:CUDE, PREFIJO_FE =:PREFIJO, MODULO_FE =:MODULO, "
                            "OPERATION_TYPE =:OPERATION_TYPE, CODE_REASON_DN =:CODE_REASON, REASON_DN =:REASON, "
@@ -460,7 +440,7 @@ void EscribirTimbre(TContextoCaja& ctx, TTimbrado clase, TCapturaVenta& c, TDocu
                            : QString());
         valores.insert(QStringLiteral("OPERATION_TYPE"), QStringLiteral("20"));
         valores.insert(QStringLiteral("QR"), qr);
-        Ejecutar(
+        fb::Ejecutar(
             ctx.Datos.IBDtbEstacion, tr,
             QStringLiteral("UPDATE MOVIMIENTOM SET CUDE =:CUDE, PREFIJO_FE =:PREFIJO, MODULO_FE =:MODULO, "
                            "OPERATION_TYPE =:OPERATION_TYPE, CODE_REASON_CN =:CODE_REASON, REASON_CN =:REASON, "
@@ -486,9 +466,10 @@ void EnlazarDiaOrigen(TContextoCaja& ctx, const TCapturaVenta& c, const QString&
     dia.Open(ctx.Datos.ConexionArchivoLocal(c.ArchivoDiaOrigen));
     fb::Transaction tr(dia);
     tr.StartTransaction();
-    Ejecutar(dia, tr, QStringLiteral("UPDATE MOVIMIENTOM SET DOC_RELACION = :NUM_DEV WHERE NUMERO_FACTURA = :NUM_FAC"),
-             {{QStringLiteral("NUM_DEV"), numero},
-              {QStringLiteral("NUM_FAC"), Texto(c.CdsMaestro, QStringLiteral("DOC_ORIGEN"))}});
+    fb::Ejecutar(dia, tr,
+                 QStringLiteral("UPDATE MOVIMIENTOM SET DOC_RELACION = :NUM_DEV WHERE NUMERO_FACTURA = :NUM_FAC"),
+                 {{QStringLiteral("NUM_DEV"), numero},
+                  {QStringLiteral("NUM_FAC"), TextoSiExiste(c.CdsMaestro, QStringLiteral("DOC_ORIGEN"))}});
     tr.Commit();
 }
 
@@ -527,7 +508,7 @@ void PrepararTimbrado(TContextoCaja& ctx, const TCapturaVenta& c, QChar clase, c
                       const QString& numero, TTimbrado& timbrar, QString& avisoDiaOrigen) {
     const TDataSet& m = c.CdsMaestro;
     const qint32 dia = DiaDe(m, QStringLiteral("FECHA"));
-    const QString estandar = Texto(m, QStringLiteral("ESTANDARDIAN"));
+    const QString estandar = TextoSiExiste(m, QStringLiteral("ESTANDARDIAN"));
     if (clase == u'S') {
         timbrar = TTimbrado::Factura;
         if (EsFacturaElectronica(ctx.Venta.PrefijoDocumento, bases.TrEstacion, ctx.Venta.ModuloDocumento,

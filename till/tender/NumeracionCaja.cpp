@@ -27,14 +27,6 @@ bool Existe(fb::Database& db, fb::Transaction& tr, const QString& sql, const QSt
 const QString kFacturaEnMovimientos =
     QStringLiteral("Select Numero_Factura FROM MovimientoM  Where Numero_Factura = :Factura");
 
-// One statement with one parameter on a shared statement, closed again.
-void Ejecutar(fb::Query& q, const QString& sql, const QString& parametro, const QVariant& valor) {
-    auto cerrar = qScopeGuard([&q] { q.Close(); });
-    q.SetSQL(sql);
-    q.ParamByName(parametro) = valor;
-    q.ExecQuery();
-}
-
 // The next number of a kind of note (returns, adjustment notes): its
 // counter of the station plus one, or the registry's when that is ahead,
 // then past every number in use; stored in both CAJA rows at once.
@@ -66,7 +58,8 @@ QString SiguienteNumeroNota(const ContadorNota& c, qint32 caja) {
     if (RegRutas.Tipo == u'C')
         while (ExisteFacturaAlmacen(NumeroNotaCaja(c.prefijo, caja, n)))
             ++n;
-    Ejecutar(DMPrincipal->IBSql, c.grabarEstacion, QStringLiteral("Consecutivo"), n);
+    fb::Ejecutar(DMPrincipal->IBDtbEstacion, DMPrincipal->IBTranEstacion, c.grabarEstacion,
+                 {{QStringLiteral("Consecutivo"), n}});
     DMPrincipal->IBTranEstacion.CommitRetaining();
     {
         fb::Query& a = DMPrincipal->IBSqlAdm;
