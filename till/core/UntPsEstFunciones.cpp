@@ -9,6 +9,7 @@
 #include "till/core/TeclasFuncion.h"
 #include "till/core/TransaccionesCaja.h"
 #include "till/core/UntPsEstDMPrincipal.h"
+#include "till/login/IngresoCaja.h"
 #include "till/transfer/TablasTransferencia.h"
 
 #include <QFileInfo>
@@ -263,6 +264,19 @@ qint16 MensajeOpciones(const QString& mensaje, const QString& titulo, int tipo, 
     };
     return MensajeConEtiquetas(mensaje, titulo.isEmpty() ? QStringLiteral("Quorvi Punto de Venta") : titulo, tipo,
                                botones, etiqueta);
+}
+
+void MostrarAviso(const TAvisoCaja& aviso) {
+    switch (aviso.En) {
+    case TAvisoCaja::Caja::Caja: MensajeOpciones(aviso.Mensaje, kTituloCaja, aviso.Tipo, mbOK); break;
+    case TAvisoCaja::Caja::Programa: MensajeOpciones(aviso.Mensaje, {}, aviso.Tipo, mbOK); break;
+    case TAvisoCaja::Caja::Comun: MensajeDlg(aviso.Mensaje, {}, aviso.Tipo, mbOK); break;
+    }
+}
+
+void Avisar(const TAvisar& avisar, const TAvisoCaja& aviso) {
+    if (avisar)
+        avisar(aviso);
 }
 
 // ---- Shift log ----------------------------------------------------------------

@@ -91,7 +91,7 @@ protected:
             return;
         documento_ = std::make_unique<TDocumentoElectronico>(captura_);
         InstalarPasosDocumento(*grabacion_, *documento_);
-        grabacion_->Imprimir = [this](QChar clase, int electronico, bool) {
+        grabacion_->Avisos.Imprimir = [this](QChar clase, int electronico, bool) {
             impresos_ << clase;
             electronico_ = electronico;
             return true;
