@@ -484,6 +484,17 @@ protected:
         ASSERT_EQ(grabacion_->NumeroFinal(), QStringLiteral("PF7"));
     }
 
+    // The return DEV-01-00000017 of invoice F9 of a day whose file cannot be
+    // read.
+    void NotaDeOtroDiaIlegible() {
+        Falso({AprobacionSoap()});
+        Encabezado(QStringLiteral("DEV-01-00000017"), 1);
+        Maestro({{"DOC_ORIGEN", QStringLiteral("F9")}, {"TIPO_NOTA", 1}});
+        captura_.ArchivoDiaOrigen = QStringLiteral("01311299.PJQ");
+        Linea(10, -1, -2500, QStringLiteral("ARROZ"));
+        Pago(-2500, -2500);
+    }
+
     std::unique_ptr<ProveedorFalso> fake_;
     int falsos_ = 0;
 };
@@ -584,12 +595,7 @@ TEST_F(Timbrado, NotaDeFacturaNoEnviadaNiNotaDebitoLlamanAlProveedor) {
 // The earlier day's file of the returned invoice could not be read: the
 // count failed silently and the note was never stamped nor listed.
 TEST_F(Timbrado, NotaDeOtroDiaIlegibleSeAvisaYQuedaPendiente) {
-    Falso({AprobacionSoap()});
-    Encabezado(QStringLiteral("DEV-01-00000017"), 1);
-    Maestro({{"DOC_ORIGEN", QStringLiteral("F9")}, {"TIPO_NOTA", 1}});
-    captura_.ArchivoDiaOrigen = QStringLiteral("01311299.PJQ");
-    Linea(10, -1, -2500, QStringLiteral("ARROZ"));
-    Pago(-2500, -2500);
+    NotaDeOtroDiaIlegible();
     ASSERT_TRUE(Grabar(u'D')) << grabacion_->Error().toStdString();
     EXPECT_EQ(mensajes_
                   .filter(QStringLiteral("No fue posible consultar el archivo del día de la factura devuelta "
@@ -654,14 +660,7 @@ TEST_F(Timbrado, LosAvisosVanAlGanchoDeLaVentanaEnOrden) {
          {QStringLiteral("2 0 ") + kMensajeFacturaSinCufe},
          {QStringLiteral("Caja Punto de Venta | ") + kMensajeFacturaSinCufe}},
         {"nota de otro dia ilegible",
-         [&] {
-             Falso({AprobacionSoap()});
-             Encabezado(QStringLiteral("DEV-01-00000017"), 1);
-             Maestro({{"DOC_ORIGEN", QStringLiteral("F9")}, {"TIPO_NOTA", 1}});
-             captura_.ArchivoDiaOrigen = QStringLiteral("01311299.PJQ");
-             Linea(10, -1, -2500, QStringLiteral("ARROZ"));
-             Pago(-2500, -2500);
-         },
+         [&] { NotaDeOtroDiaIlegible(); },
          u'D',
          true,
          false,
