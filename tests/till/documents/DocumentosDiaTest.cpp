@@ -1426,7 +1426,8 @@ TEST_F(DocumentosSinEnviarConfiabilidad, DoscientasVentasAprobadasUnaVez) {
     TGrabacionDocumento grabacion(C(), ContextoDelPrograma());
     TDocumentoElectronico documento(C());
     InstalarPasosDocumento(grabacion, documento);
-    grabacion.Imprimir = [](QChar, int, bool) { return true; };
+    grabacion.Avisos.Imprimir = [](QChar, int, bool) { return true; };
+    grabacion.Avisos.Avisar = MostrarAviso;
     QRandomGenerator azar(kSemilla);
     QStringList numeros;
     for (int i = 0; i < kVentas; ++i) {
