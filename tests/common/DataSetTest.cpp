@@ -4,10 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 
 #include <csignal>
+#include <functional>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -843,6 +845,97 @@ TEST_F(DataSetArchivos, IdaYVueltaIdentica) {
     EXPECT_EQ(libre.FieldByName(QStringLiteral("TIPO")).Size(), 2);
     libre.SaveToFile(Ruta("libre.tmp"));
     EXPECT_EQ(Leer(Ruta("libre.tmp")), Leer(Ruta("PsD00007.tmp")));
+}
+
+TEST_F(DataSetArchivos, LosDatosAnexadosSiguenCadaCambio) {
+    // The bytes kept per row are those of the row as it is after every kind
+    // of change: what AnexarDatos gives is always the file less its SHA-256,
+    // and it loads back into the same rows.
+    TClientDataSet clon;
+    clon.CloneCursor(ds_);
+    const struct {
+        const char* nombre;
+        std::function<void(TClientDataSet&, TClientDataSet&)> cambio;
+    } pasos[] = {
+        {"SinCambios", [](TClientDataSet&, TClientDataSet&) {}},
+        {"UnaFilaEditada",
+         [](TClientDataSet& ds, TClientDataSet&) {
+             ds.First();
+             ds.Edit();
+             ds.FieldByName(QStringLiteral("TEXTO")).SetAsString(QStringLiteral("otra"));
+             ds.FieldByName(QStringLiteral("VR_BASE")).SetAsFloat(7);
+             ds.Post();
+         }},
+        {"EditadaPorElClon",
+         [](TClientDataSet&, TClientDataSet& c) {
+             c.Last();
+             c.Edit();
+             c.FieldByName(QStringLiteral("CANTIDAD")).SetAsFloat(9);
+             c.Post();
+         }},
+        {"EditadaSinGrabar",
+         [](TClientDataSet& ds, TClientDataSet&) {
+             ds.First();
+             ds.Edit();
+             ds.FieldByName(QStringLiteral("CANTIDAD")).SetAsFloat(4);
+         }},
+        {"InsertadaEnMedio",
+         [](TClientDataSet& ds, TClientDataSet&) {
+             ds.First();
+             ds.Next();
+             ds.Insert();
+             ds.FieldByName(QStringLiteral("CONSECUTIVO")).SetAsInteger(9);
+             ds.Post();
+         }},
+        {"UnaBorrada",
+         [](TClientDataSet& ds, TClientDataSet&) {
+             ds.First();
+             ds.Delete();
+         }},
+        {"VaciadaYConOtra",
+         [](TClientDataSet& ds, TClientDataSet&) {
+             ds.EmptyDataSet();
+             Linea(ds, 1, 2, 3, 4);
+         }},
+        {"CargadaDeArchivo",
+         [this](TClientDataSet& ds, TClientDataSet&) {
+             TClientDataSet otro;
+             otro.CopiarEstructura(ds);
+             otro.CreateDataSet();
+             Linea(otro, 5, 1, 50, 9.5);
+             Linea(otro, 6, 1, 60, 11.4);
+             otro.SaveToFile(Ruta("otro.tmp"));
+             ds.LoadFromFile(Ruta("otro.tmp"));
+         }},
+    };
+    for (const auto& paso : pasos) {
+        SCOPED_TRACE(paso.nombre);
+        QByteArray anterior;
+        ds_.AnexarDatos(anterior);  // the rows' bytes kept before the change
+        paso.cambio(ds_, clon);
+        QByteArray anexados = "prefijo";
+        ds_.AnexarDatos(anexados);
+        ASSERT_TRUE(anexados.startsWith("prefijo"));
+        anexados.remove(0, 7);
+        QByteArray archivo;
+        QBuffer buffer(&archivo);
+        buffer.open(QIODevice::WriteOnly);
+        ds_.SaveToStream(buffer);
+        EXPECT_EQ(anexados, archivo.left(archivo.size() - 32));
+        TClientDataSet leido;
+        leido.CopiarEstructura(ds_);
+        leido.CargarDatos(anexados);
+        EXPECT_EQ(Filas(leido), Filas(ds_));
+    }
+    // Cut short or not a data set: rejected, the set left as it was.
+    QByteArray anexados;
+    ds_.AnexarDatos(anexados);
+    TClientDataSet leido;
+    leido.CopiarEstructura(ds_);
+    leido.CreateDataSet();
+    EXPECT_THROW(leido.CargarDatos(anexados.left(anexados.size() - 1)), ErrorDatos);
+    EXPECT_THROW(leido.CargarDatos(QByteArrayLiteral("QVCOPIA3")), ErrorDatos);
+    EXPECT_EQ(leido.RecordCount(), 0);
 }
 
 TEST_F(DataSetArchivos, ArchivosRechazados) {
