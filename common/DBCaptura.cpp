@@ -343,7 +343,8 @@ void TDBCaptura::CargarEditor() {
     editor_->setFont(fuenteFoco_);
     editor_->setText(textoCargado_);
     if (seleccionarTexto_) {
-        editor_->selectAll();
+        // selectAll's cursor moves lay the text out once more.
+        editor_->setSelection(0, int(textoCargado_.size()));
     } else {
         editor_->deselect();
         editor_->setCursorPosition(int(editor_->text().size()));
