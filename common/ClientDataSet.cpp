@@ -617,7 +617,17 @@ int TClientDataSet::Posicion(const RegistroCds* r) const {
     return -1;
 }
 
-int TClientDataSet::PosicionNueva(const RegistroCds* r) const {
+int TClientDataSet::PosicionNueva(const RegistroCds* r, int pista) const {
+    // A row appended after the others, or changed without leaving its
+    // place, is placed without a search: a document's lines and components
+    // come in order, and a search per posted row made a document's time grow
+    // faster than its lines.
+    const int n = int(vista_.size());
+    if (n == 0 || Menor(vista_.back(), r))
+        return n;
+    if (pista >= 0 && pista <= n && (pista == 0 || Menor(vista_[size_t(pista - 1)], r)) &&
+        (pista == n || Menor(r, vista_[size_t(pista)])))
+        return pista;
     auto it = std::lower_bound(vista_.begin(), vista_.end(), r,
                                [this](const RegistroCds* x, const RegistroCds* y) { return Menor(x, y); });
     return int(it - vista_.begin());
@@ -863,18 +873,9 @@ int TClientDataSet::FilaDeMarca(TBookmark marca) const {
 
 int TClientDataSet::BuscarFila(const std::vector<int>& campos, const QVariantList& valores,
                                TLocateOptions opciones) const {
-    // A few rows are passed over faster than any key is made; a search with
-    // options or on fields that keep no exact text goes row by row too.
-    constexpr size_t kFilasSinIndice = 16;
     constexpr size_t kMaximoBusquedas = 8;
-    if (opciones != 0 || !almacen_ || vista_.size() < kFilasSinIndice)
+    if (!almacen_ || !BusquedaConIndice(campos, opciones, vista_.size()))
         return TDataSet::BuscarFila(campos, valores, opciones);
-    for (int c : campos) {
-        const TField& f = Fields(c);
-        if (f.Calculated() || (f.DataType() != ftSmallint && f.DataType() != ftInteger && f.DataType() != ftLargeint &&
-                               f.DataType() != ftString && f.DataType() != ftFixedChar))
-            return TDataSet::BuscarFila(campos, valores, opciones);
-    }
     Almacen& al = *almacen_;
     auto b = std::find_if(al.busquedas.begin(), al.busquedas.end(),
                           [&campos](const detalle::Busqueda& x) { return x.campos == campos; });
@@ -943,7 +944,7 @@ int TClientDataSet::AlCambiar(RegistroCds* r, int anterior, const std::vector<QV
     }
     int nueva = -1;
     if (Pasa(*r)) {
-        nueva = PosicionNueva(r);
+        nueva = PosicionNueva(r, anterior);
         vista_.insert(vista_.begin() + nueva, r);
         SumarAgregados(r->valores, false);
     }

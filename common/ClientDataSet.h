@@ -258,7 +258,8 @@ private:
     bool Menor(const detalle::RegistroCds* a, const detalle::RegistroCds* b) const;
     bool Pasa(const detalle::RegistroCds& r) const;
     int Posicion(const detalle::RegistroCds* r) const;
-    int PosicionNueva(const detalle::RegistroCds* r) const;
+    // Where r goes in the view; pista, a place to try first.
+    int PosicionNueva(const detalle::RegistroCds* r, int pista = -1) const;
     void ReconstruirVista();
     void RecalcularAgregados();
     void SumarAgregados(const std::vector<QVariant>& fila, bool quitar);

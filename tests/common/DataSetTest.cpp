@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 
+#include <algorithm>
 #include <csignal>
 #include <functional>
 #include <sys/wait.h>
@@ -604,6 +605,61 @@ TEST(DataSetIndices, InsercionesYFiltroPorEvento) {
 }
 
 // ---- Views --------------------------------------------------------------------------------
+
+TEST(DataSetIndices, CadaFilaGrabadaQuedaEnSuLugar) {
+    // Rows appended in the order's direction, changed in place, or moved by
+    // a change of their key, in an index and in the insertion order: after
+    // every post the rows read in key order, equal keys by insertion.
+    for (const char* indice : {"CLAVE", ""}) {
+        SCOPED_TRACE(indice);
+        TClientDataSet ds;
+        ds.AddField(QStringLiteral("CLAVE"), ftInteger);
+        ds.AddField(QStringLiteral("ALTA"), ftInteger);
+        ds.AddField(QStringLiteral("VALOR"), ftInteger);
+        ds.CreateDataSet();
+        ds.SetIndexFieldNames(QString::fromLatin1(indice));
+        int alta = 0;
+        std::vector<std::pair<int, int>> esperadas;  // key and insertion, in insertion order
+        auto comprobar = [&] {
+            std::vector<std::pair<int, int>> orden = esperadas;
+            if (*indice)
+                std::stable_sort(orden.begin(), orden.end(),
+                                 [](const auto& a, const auto& b) { return a.first < b.first; });
+            std::vector<std::pair<int, int>> leidas;
+            for (ds.First(); !ds.Eof(); ds.Next())
+                leidas.emplace_back(ds.FieldByName(QStringLiteral("CLAVE")).AsInteger(),
+                                    ds.FieldByName(QStringLiteral("ALTA")).AsInteger());
+            EXPECT_EQ(leidas, orden);
+        };
+        auto agregar = [&](int clave) {
+            ds.AppendRecord({clave, alta, 0});
+            esperadas.emplace_back(clave, alta++);
+            comprobar();
+        };
+        auto cambiar = [&](int altaBuscada, int clave, int valor) {
+            ASSERT_TRUE(ds.Locate(QStringLiteral("ALTA"), {altaBuscada}));
+            ds.Edit();
+            ds.FieldByName(QStringLiteral("CLAVE")).SetAsInteger(clave);
+            ds.FieldByName(QStringLiteral("VALOR")).SetAsInteger(valor);
+            ds.Post();
+            for (auto& e : esperadas)
+                if (e.second == altaBuscada)
+                    e.first = clave;
+            comprobar();
+        };
+        for (int i = 0; i < 30; ++i)
+            agregar(i / 3);  // ascending, each key three times
+        agregar(5);          // before the end
+        agregar(-1);         // first
+        cambiar(12, 4, 1);   // the same key: stays
+        cambiar(0, 0, 2);    // the first, the same key
+        cambiar(29, 9, 3);   // the last, the same key
+        cambiar(3, 20, 4);   // to the end
+        cambiar(31, 6, 5);   // from the front to the middle
+        cambiar(20, -5, 6);  // to the front
+        cambiar(15, 3, 7);   // among another key's rows, by its insertion
+    }
+}
 
 TEST(DataSetVistas, ClonYControlesSuspendidos) {
     TClientDataSet ds;
