@@ -929,18 +929,9 @@ bool TDataSetCompacto::LocalizarInicio(const QString& campo, const QString& text
 
 int TDataSetCompacto::BuscarFila(const std::vector<int>& campos, const QVariantList& valores,
                                  TLocateOptions opciones) const {
-    // A few rows are passed over faster than any table is made; a search with
-    // options or on fields that keep no exact text goes row by row too.
-    constexpr size_t kFilasSinIndice = 16;
     constexpr size_t kMaximoHashes = 8;
-    if (opciones != 0 || !almacen_ || vista_.size() < kFilasSinIndice)
+    if (!almacen_ || !BusquedaConIndice(campos, opciones, vista_.size()))
         return TDataSet::BuscarFila(campos, valores, opciones);
-    for (int c : campos) {
-        const TField& f = Fields(c);
-        if (f.Calculated() || (f.DataType() != ftSmallint && f.DataType() != ftInteger && f.DataType() != ftLargeint &&
-                               f.DataType() != ftString && f.DataType() != ftFixedChar))
-            return TDataSet::BuscarFila(campos, valores, opciones);
-    }
     AlmacenCompacto& al = *almacen_;
     auto h = std::find_if(al.hashes.begin(), al.hashes.end(),
                           [&campos](const detalle::HashCompacto& x) { return x.campos == campos; });
