@@ -95,7 +95,7 @@ namespace {
 // other tables through TCopiaCatalogos.
 bool CopiarCatalogos(fb::Database& almacen, fb::Database& destino, bool vaciar, bool modoPruebas, qint32 codigoAlmacen,
                      qint32 codigoCaja, const QString& prefijo, QString& error, const TAvanceActualizacion& avance,
-                     const TBajasCatalogos& pista, TBajasCatalogos* bajas) {
+                     const TBajasCatalogos& pista, TBajasCatalogos* bajas, TCambiosCatalogos* cambios) {
     error.clear();
     // One moment of the store for every table (the external source's
     // transaction takes the station's isolation).
@@ -103,6 +103,8 @@ bool CopiarCatalogos(fb::Database& almacen, fb::Database& destino, bool vaciar, 
     try {
         TCopiaCatalogos copia(almacen, destino, tr, vaciar);
         copia.Pista(pista);
+        if (cambios)
+            copia.SeguirCambios();
         const QStringList& tablas = TablasCatalogo();
         QString titulo;
         for (qsizetype i = 0; i < tablas.size(); ++i) {
@@ -132,6 +134,8 @@ bool CopiarCatalogos(fb::Database& almacen, fb::Database& destino, bool vaciar, 
         OlvidarTeclasFuncion();
         if (bajas)
             *bajas = copia.Bajas();
+        if (cambios)
+            *cambios = copia.Cambios();
         return true;
     } catch (const plataforma::Error& e) {
         error = e.Mensaje();
@@ -145,13 +149,16 @@ bool CopiarCatalogos(fb::Database& almacen, fb::Database& destino, bool vaciar, 
 
 bool TransferirCatalogosIngreso(fb::Database& almacen, fb::Database& estacion, bool vaciar, bool modoPruebas,
                                 qint32 codigoAlmacen, qint32 codigoCaja, QString& error,
-                                const TAvanceActualizacion& avance, TBajasCatalogos* bajas) {
+                                const TAvanceActualizacion& avance, TBajasCatalogos* bajas,
+                                TCambiosCatalogos* cambios) {
     return CopiarCatalogos(almacen, estacion, vaciar, modoPruebas, codigoAlmacen, codigoCaja,
                            QStringLiteral("Transfiriendo datos del administrador hacia caja: "), error, avance, {},
-                           bajas);
+                           bajas, cambios);
 }
 
 bool ActualizarCatalogosPlantilla(fb::Database& almacen, fb::Database& plantilla, qint32 codigoAlmacen,
-                                  qint32 codigoCaja, QString& error, const TBajasCatalogos& bajas) {
-    return CopiarCatalogos(almacen, plantilla, true, false, codigoAlmacen, codigoCaja, {}, error, {}, bajas, nullptr);
+                                  qint32 codigoCaja, QString& error, const TBajasCatalogos& bajas,
+                                  TCambiosCatalogos* cambios) {
+    return CopiarCatalogos(almacen, plantilla, true, false, codigoAlmacen, codigoCaja, {}, error, {}, bajas, nullptr,
+                           cambios);
 }

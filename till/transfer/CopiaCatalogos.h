@@ -17,6 +17,11 @@
 //   when the mark was read, so its number is at least the mark;
 // - the rows the store deleted (or whose key changed) show as more station
 //   rows than store rows, and only then are the store's keys compared.
+// Each copy has a name of its own (COPIA_CATALOGO.COPIA, new every time):
+// when the caller follows them it tells, for each table, the copy the table stood as
+// before (when it was copied by its changes) and the keys it replaced, added
+// or deleted, so that what the till made from the table (its product list)
+// can be brought up to date by those rows alone.
 // Anything else (no primary key in the station, CLIENTE read from the bonus
 // procedure, no record) copies the whole table. The copy runs in the
 // caller's station transaction, which must be a snapshot (Instantanea): the
@@ -31,6 +36,7 @@
 #include <QVariant>
 #include <QtGlobal>
 
+#include <utility>
 #include <vector>
 
 // The keys one copy found deleted from the store, per table, with the
@@ -41,6 +47,17 @@ struct TBajasCatalogo {
     std::vector<QVariantList> claves;  // the key's values in its order
 };
 using TBajasCatalogos = QHash<QString, TBajasCatalogo>;
+
+// What one copy did to a table.
+struct TCambiosCatalogo {
+    // The copy the table stood as before, when this one copied only its
+    // changes; empty when it was copied whole (or the station names no copy).
+    QString anterior;
+    // This copy, as the station now names it (empty without a record).
+    QString copia;
+    std::vector<QVariantList> claves;  // replaced, added or deleted, the key's values in its order
+};
+using TCambiosCatalogos = QHash<QString, TCambiosCatalogo>;
 
 class TCopiaCatalogos {
 public:
@@ -65,6 +82,11 @@ public:
     // table's record.
     void PrepararCopiaEntera(const QString& tabla);
 
+    // Cambios to tell what each Copiar did (called before them).
+    void SeguirCambios() { seguir_ = true; }
+    // What this copy did to each table it copied, when followed.
+    const TCambiosCatalogos& Cambios() const { return cambios_; }
+
     // The keys this copy found deleted from the store.
     const TBajasCatalogos& Bajas() const { return bajas_; }
     // Keys another copy from the same record found deleted (the day's file
@@ -81,9 +103,24 @@ private:
         double marca = 0;
         int filas = 0;
         QList<double> transacciones;
+        QString copia;
     };
+    // What the block of the changed rows did, with the store's count.
+    struct Cambiadas {
+        int borradas = 0, insertadas = 0, filasTienda = 0;
+        std::vector<QVariantList> claves;  // of the rows written, when the table is followed
+    };
+    void LeerRegistros();
     void CopiarEntera(const QString& tabla);
+    void CopiadaEntera(const QString& tabla);
     bool CopiarPorCambios(const QString& tabla, const Registro& r);
+    bool SoloFilasDeCopias(const QString& tabla, const Registro& r) const;
+    int QuitarBajasConocidas(const QString& tabla, const Registro& r, std::vector<QVariantList>& claves);
+    Cambiadas CopiarCambiadas(const QString& tabla, const Registro& r);
+    QString BloqueCambiadas(const QString& tabla) const;
+    std::pair<QString, QString> TramosDistintos(const QString& tabla) const;
+    std::vector<QVariantList> QuitarBorradas(const QString& tabla);
+    std::vector<QVariantList> FilasBloque(const QString& texto, double marca = -1) const;
     void Registrar(const QString& tabla, bool entera, bool escribio = true);
     void Olvidar(const QString& tabla);
     QString FirmaLista(const QString& tabla) const;
@@ -94,6 +131,8 @@ private:
     fb::Transaction& tr_;
     bool vaciar_;
     bool conRegistro_ = false;
+    bool conCopia_ = false;  // COPIA_CATALOGO names its copies
+    QString copia_;
     bool bono_ = false;
     QString origen_;
     double marca_ = 0;
@@ -103,4 +142,6 @@ private:
     QSet<QString> otrasUnicas_;               // tables with other unique indices
     QHash<QString, Registro> registros_;
     TBajasCatalogos bajas_, pista_;
+    bool seguir_ = false;
+    TCambiosCatalogos cambios_;
 };
