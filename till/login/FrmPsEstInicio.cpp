@@ -422,9 +422,12 @@ bool TFrmPsEstInicio::TransferirCatalogos() {
     QString error;
     const bool primeraDelDia = !ExisteBaseDiaria();
     TBajasCatalogos bajas;
+    TCambiosCatalogos cambios;
     const bool bien = TransferirCatalogosIngreso(DMPrincipal->IBDtbAdmin, DMPrincipal->IBDtbEstacion, !primeraDelDia,
                                                  DMPrincipal->EnModoPruebas(), RegRutas.Almacen.toInt(),
-                                                 RegRutas.Caja.toInt(), error, avance, &bajas);
+                                                 RegRutas.Caja.toInt(), error, avance, &bajas, &cambios);
+    if (bien)
+        PrepararListaArticulos(cambios);
     if (bien && primeraDelDia && !DMPrincipal->EnModoPruebas())
         ActualizarPlantilla(bajas);
     if (!bien) {
@@ -444,8 +447,10 @@ void TFrmPsEstInicio::ActualizarPlantilla(const TBajasCatalogos& bajas) {
         plantilla.Open(DMPrincipal->ConexionPlantilla());
         auto cerrar = qScopeGuard([&plantilla] { plantilla.Close(); });
         QString error;
-        ActualizarCatalogosPlantilla(DMPrincipal->IBDtbAdmin, plantilla, RegRutas.Almacen.toInt(),
-                                     RegRutas.Caja.toInt(), error, bajas);
+        TCambiosCatalogos cambios;
+        if (ActualizarCatalogosPlantilla(DMPrincipal->IBDtbAdmin, plantilla, RegRutas.Almacen.toInt(),
+                                         RegRutas.Caja.toInt(), error, bajas, &cambios))
+            GuardarListaPlantilla(plantilla, cambios);
     } catch (const plataforma::Error&) {
     }
 }
