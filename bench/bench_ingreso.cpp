@@ -302,12 +302,20 @@ int main(int argc, char** argv) {
             }
             QFile::remove(imagenPlantilla);
             QFile::remove(imagenCaja);
-            const double desnudo = std::min({entera1.lista, entera2.lista, cambios1.lista, cambios2.lista});
+            double desnudo = entera1.lista;
+            {
+                // The statement's read again, on the day's file.
+                fb::Database e;
+                e.Open(PorServidor(dia));
+                const auto t = bench::Reloj::now();
+                LeerLista(e);
+                desnudo = std::min(desnudo, bench::Segundos(t));
+            }
             if (entera1.filas != productos || entera2.filas != productos || cambios1.filas != productos + 10 ||
                 cambios2.filas != productos + 10)
                 std::fprintf(stderr, "filas de la lista: %d %d %d %d\n", entera1.filas, entera2.filas, cambios1.filas,
                              cambios2.filas);
-            std::printf("  lista sola (la mejor de las cuatro lecturas): %.3f s\n", desnudo);
+            std::printf("  lista sola (la mejor de dos lecturas de la sentencia): %.3f s\n", desnudo);
             Imprimir("entera, primer ingreso del día", entera1, desnudo);
             Imprimir("entera, segundo ingreso", entera2, desnudo);
             Imprimir("por cambios, primer ingreso del día", cambios1, desnudo);

@@ -1019,6 +1019,34 @@ bool TDataSetCompacto::LocalizarInicio(const QString& campo, const QString& text
     return true;
 }
 
+std::vector<int> TDataSetCompacto::FilasQueEmpiezan(const QString& campo, const QString& prefijo) const {
+    ExigirActivo();
+    const int k = FieldByName(campo).Index();
+    const AlmacenCompacto& al = *almacen_;
+    const ColumnaCompacta& c = al.columnas[size_t(k)];
+    const bool esTexto = c.tipo == ftString || c.tipo == ftFixedChar || c.tipo == ftMemo;
+    const QByteArray latin1 = prefijo.toLatin1();
+    const bool soloLatin1 = QString::fromLatin1(latin1) == prefijo;
+    std::vector<int> filas;
+    for (size_t i = 0; i < vista_.size(); ++i) {
+        const quint32 f = vista_[i];
+        if (c.EsNulo(f))
+            continue;
+        bool empieza = false;
+        if (!esTexto) {
+            empieza = al.Leer(k, f).toString().startsWith(prefijo);
+        } else {
+            const detalle::TextoArena t = al.Texto(c, f);
+            empieza = t.utf8 || !soloLatin1 ? t.AQString().startsWith(prefijo)
+                                            : t.largo >= quint32(latin1.size()) &&
+                                                  std::memcmp(t.datos, latin1.constData(), size_t(latin1.size())) == 0;
+        }
+        if (empieza)
+            filas.push_back(int(i));
+    }
+    return filas;
+}
+
 int TDataSetCompacto::BuscarFila(const std::vector<int>& campos, const QVariantList& valores,
                                  TLocateOptions opciones) const {
     // A few rows are passed over faster than any table is made; a search with

@@ -79,6 +79,10 @@ public:
     // search when the set is sorted by that text field. False, the cursor
     // left, when none does or texto is empty. Raises CampoNoExiste.
     bool LocalizarInicio(const QString& campo, const QString& texto);
+    // The rows, in the data set's order, whose text field campo begins with
+    // prefijo, letter case counted (a look at the stored texts, no row made
+    // into values). Raises CampoNoExiste.
+    std::vector<int> FilasQueEmpiezan(const QString& campo, const QString& prefijo) const;
 
     // TClientDataSet::CargarConsulta: the rows of a query from its current
     // row to its end, appended without events, its fields made from the

@@ -4,7 +4,6 @@
 #include "till/capture/CalculoLinea.h"
 #include "till/lists/ListasBusqueda.h"
 
-#include <QCryptographicHash>
 #include <QFile>
 #include <QSaveFile>
 #include <QScopeGuard>
@@ -26,23 +25,31 @@ const QString kUnidad = QStringLiteral("UNIDAD");
 constexpr int kCodigosPorLectura = 1000;
 constexpr char kMarcaArchivo[8] = {'Q', 'V', 'L', 'I', 'S', 'T', 'A', '1'};
 
-// Precio of the kits of d from their components, as a whole read leaves it:
-// when no kit's value could be read the kits keep their PRECIO_UNITARIO.
+// Precio and Peso of the kits of d from their components, worked out in
+// the order of their keys; when no kit's value could be read the kits keep
+// their PRECIO_UNITARIO, as the statement gives it.
 void PreciarKits(fb::Database& db, fb::Transaction& tr, TDataSetCompacto& d, QStringList& errores) {
-    fb::Query k(db, tr,
-                QStringLiteral("SELECT CODIGO, SUBCODIGO FROM PRODUCTO WHERE FACTURABLE = 'S' AND TIPO STARTING "
-                               "WITH 'K'"));
-    std::vector<std::pair<qint32, qint32>> kits;
-    for (k.ExecQuery(); !k.Eof(); k.Next())
-        kits.emplace_back(k.FieldAt(0).AsInteger(), k.FieldAt(1).AsInteger());
-    k.Close();
+    struct Kit {
+        qint32 codigo, subcodigo;
+        int fila;
+        bool leido = false;
+        double precio = 0;
+    };
+    const int codigo = d.FieldByName(kCodigo).Index(), subcodigo = d.FieldByName(kSubcodigo).Index();
+    std::vector<Kit> kits;
+    for (int fila : d.FilasQueEmpiezan(QStringLiteral("TIPO"), QStringLiteral("K")))
+        kits.push_back({d.ValorVisible(fila, codigo).toInt(), d.ValorVisible(fila, subcodigo).toInt(), fila});
     if (kits.empty())
         return;
-    std::vector<std::pair<std::pair<qint32, qint32>, double>> precios;
+    std::sort(kits.begin(), kits.end(), [](const Kit& a, const Kit& b) {
+        return std::make_pair(a.codigo, a.subcodigo) < std::make_pair(b.codigo, b.subcodigo);
+    });
+    bool alguno = false;
     fb::Query q(db, tr, QString());
-    for (const auto& kit : kits) {
+    for (Kit& k : kits) {
         try {
-            precios.emplace_back(kit, ValorKit(q, kit.first, kit.second));
+            k.precio = ValorKit(q, k.codigo, k.subcodigo);
+            k.leido = alguno = true;
         } catch (const plataforma::Error& e) {
             errores << e.Mensaje();
         }
@@ -54,14 +61,10 @@ void PreciarKits(fb::Database& db, fb::Transaction& tr, TDataSetCompacto& d, QSt
     const TField& unitario = d.FieldByName(QStringLiteral("PRECIO_UNITARIO"));
     TField& peso = d.FieldByName(QStringLiteral("Peso"));
     const TField& pesable = d.FieldByName(QStringLiteral("PESABLE"));
-    const QString clave = kCodigo + u';' + kSubcodigo;
-    for (const auto& [codigo, subcodigo] : kits) {
-        if (!d.Locate(clave, {codigo, subcodigo}))
-            continue;
-        const auto p = std::find_if(precios.begin(), precios.end(),
-                                    [&](const auto& x) { return x.first == std::make_pair(codigo, subcodigo); });
+    for (const Kit& k : kits) {
+        d.SetRecNo(k.fila + 1);
         d.Edit();
-        precio.SetAsFloat(precios.empty() ? unitario.AsFloat() : (p == precios.end() ? 0.0 : p->second));
+        precio.SetAsFloat(!alguno ? unitario.AsFloat() : (k.leido ? k.precio : 0.0));
         peso.SetAsString(pesable.AsString().startsWith(u'S') ? QStringLiteral("Si") : QStringLiteral("No"));
         d.Post();
     }
@@ -93,11 +96,27 @@ std::set<qint32> Codigos(const TCambiosCatalogo& cambios) {
     return codigos;
 }
 
-QByteArray Resumen(const QByteArray& cabecera, const QByteArray& imagen) {
-    QCryptographicHash h(QCryptographicHash::Sha1);
-    h.addData(cabecera);
-    h.addData(imagen);
-    return h.result();
+// A check of the file's bytes, eight at a time: any one changed word, or a
+// length, changes it.
+quint64 Resumen(const QByteArray& cabecera, const QByteArray& imagen) {
+    quint64 h = 0x9e3779b97f4a7c15ull;
+    auto mezclar = [&h](const QByteArray& b) {
+        const char* p = b.constData();
+        size_t n = size_t(b.size());
+        for (; n >= 8; p += 8, n -= 8) {
+            quint64 w;
+            std::memcpy(&w, p, 8);
+            h = (h ^ w) * 0xff51afd7ed558ccdull;
+            h ^= h >> 29;
+        }
+        quint64 w = 0;
+        std::memcpy(&w, p, n);
+        h = (h ^ w ^ (quint64(b.size()) << 3)) * 0xc4ceb9fe1a85ec53ull;
+        h ^= h >> 32;
+    };
+    mezclar(cabecera);
+    mezclar(imagen);
+    return h;
 }
 
 }  // namespace
@@ -180,7 +199,9 @@ bool GuardarImagenArticulos(const QString& archivo, const TOrigenArticulos& orig
     const quint32 largo = quint32(cabecera.size());
     QByteArray datos(kMarcaArchivo, sizeof kMarcaArchivo);
     datos.append(reinterpret_cast<const char*>(&largo), sizeof largo);
-    datos += cabecera + Resumen(cabecera, imagen);
+    const quint64 resumen = Resumen(cabecera, imagen);
+    datos += cabecera;
+    datos.append(reinterpret_cast<const char*>(&resumen), sizeof resumen);
     QSaveFile f(archivo);
     return f.open(QIODevice::WriteOnly) && f.write(datos) == datos.size() && f.write(imagen) == imagen.size() &&
            f.commit();
@@ -191,7 +212,7 @@ bool LeerImagenArticulos(const QString& archivo, TOrigenArticulos& origen, TData
     if (!f.open(QIODevice::ReadOnly))
         return false;
     const QByteArray datos = f.readAll();
-    constexpr qsizetype kResumen = 20;
+    constexpr qsizetype kResumen = sizeof(quint64);
     quint32 largo = 0;
     if (datos.size() < qsizetype(sizeof kMarcaArchivo + sizeof largo) ||
         std::memcmp(datos.constData(), kMarcaArchivo, sizeof kMarcaArchivo) != 0)
@@ -201,7 +222,8 @@ bool LeerImagenArticulos(const QString& archivo, TOrigenArticulos& origen, TData
     if (qsizetype(largo) > datos.size() - inicio - kResumen)
         return false;
     const QByteArray cabecera = datos.mid(inicio, qsizetype(largo));
-    const QByteArray resumen = datos.mid(inicio + qsizetype(largo), kResumen);
+    quint64 resumen = 0;
+    std::memcpy(&resumen, datos.constData() + inicio + qsizetype(largo), sizeof resumen);
     const QByteArray imagen = datos.mid(inicio + qsizetype(largo) + kResumen);
     if (Resumen(cabecera, imagen) != resumen)
         return false;
@@ -227,6 +249,7 @@ TArticulosGuardados::Forma TArticulosGuardados::Preparar(fb::Database& db, const
     // The list kept in memory, when it is this database's.
     const QByteArray enMemoria = base_ == base && origen_ == antes ? imagen_ : QByteArray();
     Olvidar();
+    Esperar();
     fb::Transaction tr(db);
     if (UsaListaProductos(db, tr)) {
         if (!imagen.isEmpty())
@@ -274,8 +297,8 @@ TArticulosGuardados::Forma TArticulosGuardados::Preparar(fb::Database& db, const
         antes_ = antes;
         codigos_ = codigos;
     }
-    if (!imagen.isEmpty() && !(ahora.Nombrado() && GuardarImagenArticulos(imagen, ahora, imagen_)))
-        QFile::remove(imagen);
+    if (!imagen.isEmpty())
+        Escribir(imagen, ahora, imagen_);
     return forma;
 }
 
@@ -295,7 +318,7 @@ bool TArticulosGuardados::Tomar(fb::Database& db, fb::Transaction& tr, TDataSetC
 }
 
 bool TArticulosGuardados::GuardarParaPlantilla(fb::Database& plantilla, const TCambiosCatalogos& cambios,
-                                               const QString& imagen) const {
+                                               const QString& imagen) {
     const TCambiosCatalogo producto = cambios.value(kProducto), unidad = cambios.value(kUnidad);
     const TOrigenArticulos antes{producto.anterior, unidad.anterior};
     const TOrigenArticulos ahora{producto.copia, unidad.copia};
@@ -317,13 +340,30 @@ bool TArticulosGuardados::GuardarParaPlantilla(fb::Database& plantilla, const TC
             tr.Commit();
             d.SetOrden(kBarras);
             d.SetOrden(kNombre);
-            if (GuardarImagenArticulos(imagen, ahora, d.Imagen()))
-                return true;
+            Escribir(imagen, ahora, d.Imagen());
+            return true;
         }
     }
+    Esperar();
     QFile::remove(imagen);
     return false;
 }
+
+void TArticulosGuardados::Escribir(const QString& archivo, const TOrigenArticulos& origen, const QByteArray& imagen) {
+    Esperar();
+    // A file that stands for no copy, or was left half written, is not kept.
+    escritor_ = std::thread([archivo, origen, imagen] {
+        if (!(origen.Nombrado() && GuardarImagenArticulos(archivo, origen, imagen)))
+            QFile::remove(archivo);
+    });
+}
+
+void TArticulosGuardados::Esperar() {
+    if (escritor_.joinable())
+        escritor_.join();
+}
+
+TArticulosGuardados::~TArticulosGuardados() { Esperar(); }
 
 void TArticulosGuardados::Olvidar() {
     antes_ = {};

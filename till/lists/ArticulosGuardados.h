@@ -23,6 +23,7 @@
 #include <QStringList>
 
 #include <set>
+#include <thread>
 
 // Past this many products' codes changed by one copy, the whole catalogue
 // reads faster than the changed rows do.
@@ -54,7 +55,8 @@ struct TOrigenArticulos {
 // What COPIA_CATALOGO of db names now.
 TOrigenArticulos OrigenArticulos(fb::Database& db, fb::Transaction& tr);
 
-// The image file: written whole or not at all (a temporary file renamed).
+// The image file: written whole or not at all (a temporary file renamed),
+// its bytes checked when read.
 // False when it could not be written.
 bool GuardarImagenArticulos(const QString& archivo, const TOrigenArticulos& origen, const QByteArray& imagen);
 // True with d opened from the image and its origin; false, d as it was,
@@ -63,24 +65,32 @@ bool LeerImagenArticulos(const QString& archivo, TOrigenArticulos& origen, datos
 
 class TArticulosGuardados {
 public:
+    TArticulosGuardados() = default;
+    TArticulosGuardados(const TArticulosGuardados&) = delete;
+    TArticulosGuardados& operator=(const TArticulosGuardados&) = delete;
+    ~TArticulosGuardados();
+
     enum class Forma { Ninguna, Entera, PorCambios };
     // After a login's copy into db (cambios: what it did, TCambiosCatalogos):
     // the list of db made from the list kept in memory, or from the image
     // file imagen, or otraImagen (the template's, for a station file made
     // from it), by the copy's changes when one of them was named after the
     // copies the tables stood as before; otherwise read whole. Kept in
-    // memory for Tomar and the next login, and written to imagen (removed
-    // when the copy names no copy or the station reads LISTA_PRODUCTOS, when
-    // nothing is made). How it was made. Raises fb::Error.
+    // memory for Tomar and the next login, and written to imagen by a thread
+    // of its own while the capture starts (removed when the copy names no
+    // copy or the station reads LISTA_PRODUCTOS, when nothing is made). How
+    // it was made. Raises fb::Error.
     Forma Preparar(fb::Database& db, const TCambiosCatalogos& cambios, const QString& imagen,
                    const QString& otraImagen = {});
     // The template's list after its copy (cambios), made from the station's
     // list Preparar made, when both copies started from the same copies of
     // PRODUCTO and UNIDAD (the station file was made from the template): the
     // rows of the codes either copy changed read again from the template.
-    // Written to imagen, which is removed when the list cannot be made so.
-    // True when written. Raises fb::Error.
-    bool GuardarParaPlantilla(fb::Database& plantilla, const TCambiosCatalogos& cambios, const QString& imagen) const;
+    // Written to imagen as Preparar writes, which is removed when the list
+    // cannot be made so. True when made. Raises fb::Error.
+    bool GuardarParaPlantilla(fb::Database& plantilla, const TCambiosCatalogos& cambios, const QString& imagen);
+    // Waits for the image file being written.
+    void Esperar();
     // The list Preparar made for db into d, once, while db's COPIA_CATALOGO
     // still names the copies it was made after; false otherwise (d as it
     // was). errores: those of its kits.
@@ -88,6 +98,8 @@ public:
     void Olvidar();
 
 private:
+    void Escribir(const QString& archivo, const TOrigenArticulos& origen, const QByteArray& imagen);
+
     QString base_;  // the database's connection path
     TOrigenArticulos origen_;
     QByteArray imagen_;
@@ -96,6 +108,7 @@ private:
     // What the copy Preparar followed started from, and the codes it changed.
     TOrigenArticulos antes_;
     std::set<qint32> codigos_;
+    std::thread escritor_;
 };
 
 // The program's kept product list.

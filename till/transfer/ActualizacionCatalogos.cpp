@@ -9,12 +9,6 @@
 
 namespace {
 
-QString ValorEstacion(fb::Database& db, fb::Transaction& tr, const QString& sql) {
-    fb::Query q(db, tr, sql);
-    q.ExecQuery();
-    return q.Eof() ? QString() : q.FieldAt(0).AsString().trimmed();
-}
-
 // How a walk of the refresh differs by its choice.
 struct TRecorrido {
     qint16 opcion = 1;
@@ -47,11 +41,12 @@ bool Recorrer(fb::Database& almacen, fb::Database& estacion, const TRecorrido& r
             const bool copiar =
                 r.opcion == 1 || (r.opcion == 2 && esProducto) || (r.opcion == 3 && tabla == QLatin1String("CLIENTE"));
             if (copiar) {
-                if (esCaja &&
-                    ValorEstacion(estacion, tr, QStringLiteral("SELECT COUNT(*) REGISTROS\nFROM CAJA")) != u'0') {
+                if (esCaja && fb::Contar(estacion, tr, QStringLiteral("SELECT COUNT(*) REGISTROS\nFROM CAJA")) != 0) {
                     TransferirTabla(almacen, estacion, tabla, 1, CondicionCodigo(codigoCaja), QStringLiteral("A"), &tr);
                 } else if (esProducto && r.productoConImagen &&
-                           ValorEstacion(estacion, tr, QStringLiteral("SELECT VER_IMAGEN FROM CAJA")) == u'S') {
+                           fb::Valor(estacion, tr, QStringLiteral("SELECT VER_IMAGEN FROM CAJA"))
+                                   .toString()
+                                   .trimmed() == u'S') {
                     CopiarTablaRaw(almacen, estacion, tabla, {}, {}, {}, false, {}, &tr);
                 } else {
                     const TCondicionTransferencia condicion = i == 0   ? CondicionCodigo(codigoAlmacen)
@@ -115,8 +110,7 @@ bool CopiarCatalogos(fb::Database& almacen, fb::Database& destino, bool vaciar, 
             const bool esProducto = tabla == QLatin1String("PRODUCTO");
             if (tabla == QLatin1String("CAJA")) {
                 copia.PrepararCopiaEntera(tabla);
-                if (modoPruebas &&
-                    ValorEstacion(destino, tr, QStringLiteral("SELECT COUNT(*) REGISTROS\nFROM CAJA")) != u'0')
+                if (modoPruebas && fb::Contar(destino, tr, QStringLiteral("SELECT COUNT(*) REGISTROS\nFROM CAJA")) != 0)
                     TransferirTabla(almacen, destino, tabla, 1, CondicionCodigo(codigoCaja), QStringLiteral("A"), &tr);
                 else
                     TransferirTabla(almacen, destino, tabla, 1, CondicionCodigo(codigoCaja), QStringLiteral("I"), &tr);

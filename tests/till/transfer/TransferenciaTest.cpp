@@ -27,6 +27,7 @@
 #include <QThread>
 
 #include <map>
+#include <memory>
 #include <thread>
 
 #include <signal.h>
@@ -1031,11 +1032,11 @@ protected:
 TEST_F(ListaIngreso, PorLosCambiosDeLaCopiaIgualALaLeidaEntera) {
     REQUIERE_SERVIDOR();
     using Forma = TArticulosGuardados::Forma;
-    TArticulosGuardados guardados;
+    auto programa = std::make_unique<TArticulosGuardados>();
     TCambiosCatalogos cambios;
     QString error;
     ASSERT_TRUE(Copiar(estacion_, cambios, &error)) << error.toStdString();
-    EXPECT_EQ(guardados.Preparar(estacion_, cambios, imagen_), Forma::Entera);
+    EXPECT_EQ(programa->Preparar(estacion_, cambios, imagen_), Forma::Entera);
     const struct {
         const char* caso;
         std::function<void()> cambio;
@@ -1094,8 +1095,9 @@ TEST_F(ListaIngreso, PorLosCambiosDeLaCopiaIgualALaLeidaEntera) {
         SCOPED_TRACE(c.caso);
         c.cambio();
         ASSERT_TRUE(Copiar(estacion_, cambios, &error)) << error.toStdString();
-        TArticulosGuardados otro;
-        TArticulosGuardados& usada = c.otroPrograma ? otro : guardados;
+        if (c.otroPrograma)
+            programa = std::make_unique<TArticulosGuardados>();
+        TArticulosGuardados& usada = *programa;
         EXPECT_EQ(usada.Preparar(estacion_, cambios, imagen_), c.forma);
         datos::TDataSetCompacto lista, fresca;
         Tomada(usada, estacion_, lista);
@@ -1107,8 +1109,6 @@ TEST_F(ListaIngreso, PorLosCambiosDeLaCopiaIgualALaLeidaEntera) {
         fb::Transaction tr(estacion_);
         QStringList errores;
         EXPECT_FALSE(usada.Tomar(estacion_, tr, otra, errores));
-        if (c.otroPrograma)
-            guardados = otro;
     }
     EXPECT_TRUE(mensajes_.isEmpty()) << mensajes_.join(u'\n').toStdString();
 }
@@ -1159,6 +1159,7 @@ TEST_F(ListaIngreso, UnaImagenDanadaOAjenaSeLeeEntera) {
         TArticulosGuardados antes;
         ASSERT_TRUE(Copiar(estacion_, cambios, &error)) << error.toStdString();
         antes.Preparar(estacion_, cambios, imagen_);
+        antes.Esperar();
         const QByteArray imagen = c.imagen();
         if (std::string(c.caso) != "buena") {
             QFile::remove(imagen_);
@@ -1232,6 +1233,7 @@ TEST_F(ListaIngreso, ElPrimerIngresoDelDiaParteDeLaImagenDeLaPlantilla) {
         ASSERT_TRUE(ActualizarCatalogosPlantilla(tienda_, db, 1, 1, error, bajas, &cambiosPlantilla))
             << error.toStdString();
         ASSERT_TRUE(guardados.GuardarParaPlantilla(db, cambiosPlantilla, imagenPlantilla));
+        guardados.Esperar();
         // The template's image is the template's list.
         datos::TDataSetCompacto deLaImagen, dePlantilla;
         DefinirCamposArticulos(deLaImagen);
