@@ -9,9 +9,10 @@
 //     the list the statement's read;
 //   - by changes: TransferirCatalogosIngreso with the template kept current
 //     by the previous day's first login (ActualizarCatalogosPlantilla and its
-//     list image, timed as part of the first login), after a day of store
-//     changes (100 products changed, 20 new, 10 deleted) before the first
-//     login and 10 changed before the second; the list made by the copy's
+//     list image, timed apart: the login runs it once the capture shows),
+//     after a day of store changes (100 products changed, 20 new, 10
+//     deleted) before the first login and 10 changed before the second; the
+//     list made by the copy's
 //     changes from the template's image (first login) or the station's
 //     (second login, a new program: nothing kept in memory) and taken into
 //     the capture's data set (TArticulosGuardados), beside the list read
@@ -282,10 +283,10 @@ int main(int argc, char** argv) {
                     throw fb::Error(QStringLiteral("La imagen de la plantilla no se hizo"));
                 const double plantillaAlDia = bench::Segundos(t2);
                 std::printf(
-                    "  (primer ingreso por cambios: archivo del día %.3f s, plantilla y su imagen al día %.3f s, "
-                    "sumados a la copia)\n",
+                    "  (primer ingreso por cambios: archivo del día %.3f s, sumado a la copia; plantilla y su imagen "
+                    "al día %.3f s, con la captura ya en pantalla)\n",
                     archivo, plantillaAlDia);
-                cambios1.copia += archivo + plantillaAlDia;
+                cambios1.copia += archivo;
             }
             Cambios(almacenDb, 5000, 10, 0, 0);
             Medida cambios2;

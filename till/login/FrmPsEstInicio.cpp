@@ -428,8 +428,11 @@ bool TFrmPsEstInicio::TransferirCatalogos() {
                                                  RegRutas.Caja.toInt(), error, avance, &bajas, &cambios);
     if (bien)
         PrepararListaArticulos(cambios);
+    // The template once the capture shows: its copy is a transaction of its
+    // own, and one that never runs or fails leaves the template as it was
+    // (tomorrow's first login then copies more).
     if (bien && primeraDelDia && !DMPrincipal->EnModoPruebas())
-        ActualizarPlantilla(bajas);
+        QTimer::singleShot(0, this, [this, bajas] { ActualizarPlantilla(bajas); });
     if (!bien) {
         QApplication::restoreOverrideCursor();
         QApplication::setOverrideCursor(Qt::ArrowCursor);
