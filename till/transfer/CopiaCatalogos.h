@@ -4,7 +4,7 @@
 // whole copy (emptied, then TransferirTabla in mode "I") would leave.
 //
 // Each copy records in the station file (COPIA_CATALOGO and
-// COPIA_CATALOGO_TRANSACCION, numbered changes 1270-1272) the store it read,
+// COPIA_CATALOGO_TRANSACCION, numbered changes 1270-1273) the store it read,
 // the store's oldest active transaction read before it started, the shapes
 // of both tables and of the column list, the rows it left and its own
 // transaction. The next copy then trusts the station's rows only when all of
@@ -17,15 +17,16 @@
 //   when the mark was read, so its number is at least the mark;
 // - the rows the store deleted (or whose key changed) show as more station
 //   rows than store rows, and only then are the store's keys compared.
-// Each copy has a name of its own (COPIA_CATALOGO.COPIA, new every time):
-// when the caller follows them it tells, for each table, the copy the table stood as
-// before (when it was copied by its changes) and the keys it replaced, added
-// or deleted, so that what the till made from the table (its product list)
-// can be brought up to date by those rows alone.
 // Anything else (no primary key in the station, CLIENTE read from the bonus
 // procedure, no record) copies the whole table. The copy runs in the
 // caller's station transaction, which must be a snapshot (Instantanea): the
 // store is then read, through the external data source, at one moment.
+//
+// Each copy has a name of its own (COPIA_CATALOGO.COPIA, new every time).
+// Followed (SeguirCambios), it tells for each table the copy the table stood
+// as before (when it was copied by its changes) and the keys it replaced,
+// added or deleted, so that what the till made from the table (its product
+// list) can be brought up to date by those rows alone.
 #include "common/BloqueTransferencia.h"
 #include "platform/Firebird.h"
 
