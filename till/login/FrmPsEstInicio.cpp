@@ -400,6 +400,10 @@ bool TFrmPsEstInicio::IngresarCaja() {
     }
     hide();
     MostrarCaptura();
+    if (plantillaPendiente_) {
+        plantillaPendiente_ = false;
+        ActualizarPlantilla(bajasPlantilla_);
+    }
     return true;
 }
 
@@ -428,11 +432,12 @@ bool TFrmPsEstInicio::TransferirCatalogos() {
                                                  RegRutas.Caja.toInt(), error, avance, &bajas, &cambios);
     if (bien)
         PrepararListaArticulos(cambios);
-    // The template once the capture shows: its copy is a transaction of its
-    // own, and one that never runs or fails leaves the template as it was
-    // (tomorrow's first login then copies more).
-    if (bien && primeraDelDia && !DMPrincipal->EnModoPruebas())
-        QTimer::singleShot(0, this, [this, bajas] { ActualizarPlantilla(bajas); });
+    // The template once the capture closes (IngresarCaja): its copy is a
+    // transaction of its own, and one that never runs or fails leaves the
+    // template as it was (tomorrow's first login then copies more).
+    plantillaPendiente_ = bien && primeraDelDia && !DMPrincipal->EnModoPruebas();
+    if (plantillaPendiente_)
+        bajasPlantilla_ = bajas;
     if (!bien) {
         QApplication::restoreOverrideCursor();
         QApplication::setOverrideCursor(Qt::ArrowCursor);
