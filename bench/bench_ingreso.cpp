@@ -9,7 +9,7 @@
 //     the list the statement's read;
 //   - by changes: TransferirCatalogosIngreso with the template kept current
 //     by the previous day's first login (ActualizarCatalogosPlantilla and its
-//     list image, timed apart: the login runs it once the capture shows),
+//     list image, timed apart: the login runs it once the capture closes),
 //     after a day of store changes (100 products changed, 20 new, 10
 //     deleted) before the first login and 10 changed before the second; the
 //     list made by the copy's
@@ -284,7 +284,7 @@ int main(int argc, char** argv) {
                 const double plantillaAlDia = bench::Segundos(t2);
                 std::printf(
                     "  (primer ingreso por cambios: archivo del día %.3f s, sumado a la copia; plantilla y su imagen "
-                    "al día %.3f s, con la captura ya en pantalla)\n",
+                    "al día %.3f s, al cerrar la captura)\n",
                     archivo, plantillaAlDia);
                 cambios1.copia += archivo;
             }
