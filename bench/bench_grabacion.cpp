@@ -331,12 +331,13 @@ int main(int argc, char** argv) {
         tablasTienda << QStringLiteral("TRANSACCIONES_INVENTARIO") << QStringLiteral("DOCUMENTO_TRANSACCION");
         PrepararDesnuda(desnuda, tablasTienda);
     }
-    prueba::PrepararCajaVentas(u'A');
+    prueba::RegistrosCaja registros;
+    registros.Preparar(u'A');
 
     TCapturaVenta captura;
     captura.Crear();
     captura.AgregarEncabezado();
-    TGrabacionDocumento grabacion(captura, ContextoDelPrograma());
+    TGrabacionDocumento grabacion(captura, registros.Contexto(dm));
     QRandomGenerator azar(45);
     LadoDesnudo desnudo(dm, desnuda);
     // The two in turn, so that both meet tables of the same size.

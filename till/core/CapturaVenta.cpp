@@ -45,7 +45,7 @@ void LeerFormasPago(TAlmacen& a) {
     }
 }
 
-void CargarAlmacen(qint32 codigo, const QString& tipoInstalacion, TAlmacen& a) {
+void CargarAlmacen(qint32 codigo, const QString& tipoInstalacion, const TCaja& caja, TAlmacen& a) {
     a = TAlmacen{};
     a.Codigo = codigo;
     {
@@ -69,8 +69,8 @@ void CargarAlmacen(qint32 codigo, const QString& tipoInstalacion, TAlmacen& a) {
     a.Telefonos = a.Texto(QStringLiteral("TELEFONOS"));
     a.NombreCiudad = a.Texto(QStringLiteral("NOMBRE_CIUDAD_ALMACEN"));
     a.ResolucionFactura = a.Texto(QStringLiteral("RESOLUCION_FACTURA"));
-    a.FormatoImpresion = DatosCaja.FormatoImpresion.isEmpty() ? a.Texto(QStringLiteral("FORMATO_IMPRESION"))
-                                                              : DatosCaja.FormatoImpresion;
+    a.FormatoImpresion =
+        caja.FormatoImpresion.isEmpty() ? a.Texto(QStringLiteral("FORMATO_IMPRESION")) : caja.FormatoImpresion;
     a.FormatoImpresionD = a.Texto(QStringLiteral("FORMATO_IMPRESIOND"));
     a.FormatoControl = a.Texto(QStringLiteral("FORMATO_CONTROL"));
     a.FormatoSeparacion = a.Texto(QStringLiteral("FORMATO_SEPARACION_ARTICULOS"));

@@ -19,6 +19,8 @@
 #include <array>
 #include <functional>
 
+struct TCaja;
+
 // The store settings (ALMACEN of the station file) the till works with.
 struct TAlmacen {
     qint32 Codigo = 0;  // the registry's store code as a number
@@ -58,8 +60,10 @@ QString CodigoFormaPagoDefecto(int medio);
 // Fills the payment-means names and codes of a store from its columns.
 void LeerFormasPago(TAlmacen& almacen);
 // Reads store codigo from the station file (DMPrincipal) into almacen;
-// tipoInstalacion is the registry's "C" networked or "L" offline.
-void CargarAlmacen(qint32 codigo, const QString& tipoInstalacion, TAlmacen& almacen);
+// tipoInstalacion is the registry's "C" networked or "L" offline, caja the
+// till whose own print layout (CAJA.FORMATO_IMPRESION), when set, stands for
+// the store's.
+void CargarAlmacen(qint32 codigo, const QString& tipoInstalacion, const TCaja& caja, TAlmacen& almacen);
 
 // What the tender, withdrawal and return screens read of the sale.
 struct TDatosVenta {

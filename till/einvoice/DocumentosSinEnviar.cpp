@@ -19,7 +19,7 @@ using datos::TField;
 QDate FechaRazonNota(const QString& texto) { return QDate::fromString(texto.trimmed(), QStringLiteral("dd/MM/yyyy")); }
 
 TReenvioDocumentos::TReenvioDocumentos(TBaseFecha& base, TCapturaVenta& captura)
-    : Documento(captura),
+    : Documento(captura, ContextoDelPrograma()),
       base_(base),
       captura_(captura) {
     base_.PrepararReenvio = [this](TCapturaVenta& c) { return PrepararTimbre(c); };

@@ -1,6 +1,7 @@
 #include "till/tender/NumeracionCaja.h"
 
 #include "common/FncQuorvi.h"
+#include "common/RutasRegistro.h"
 #include "platform/FirebirdComprobaciones.h"
 #include "till/core/RegistroCaja.h"
 #include "till/core/TransaccionesCaja.h"
@@ -53,7 +54,7 @@ QString SiguienteNumeroNota(const ContadorNota& c, qint32 caja) {
     }
     if (c.conRegistro)
         n = qMax(n, qint64(LeerRegistroDevolucion()) + 1);
-    while (ExisteFacturaEstacion(NumeroNotaCaja(c.prefijo, caja, n)))
+    while (ExisteFacturaEstacion(DMPrincipal->IBTranEstacion, NumeroNotaCaja(c.prefijo, caja, n)))
         ++n;
     if (RegRutas.Tipo == u'C')
         while (ExisteFacturaAlmacen(NumeroNotaCaja(c.prefijo, caja, n)))
@@ -101,7 +102,10 @@ QString LeerConsecutivoFactura(qint32 almacen) {
     return numero;
 }
 
-bool ExisteFacturaEstacion(const QString& numero) { return Existe(DMPrincipal->IBSql, kFacturaEnMovimientos, numero); }
+bool ExisteFacturaEstacion(fb::Transaction& estacion, const QString& numero) {
+    TParTransaccion par(estacion);
+    return Existe(estacion.DB(), estacion, kFacturaEnMovimientos, numero);
+}
 
 bool ExisteFacturaAlmacen(const QString& numero) {
     return Existe(DMPrincipal->IBSqlAdm, kFacturaEnMovimientos, numero) ||
@@ -113,7 +117,7 @@ QString NumeroFacturaLibre(qint32, const QString& numero) {
     TParTransaccion estacion(DMPrincipal->IBTranEstacion);
     TParTransaccion tienda(DMPrincipal->IBTranAdmin);
     QString libre = numero;
-    while (ExisteFacturaEstacion(libre))
+    while (ExisteFacturaEstacion(DMPrincipal->IBTranEstacion, libre))
         libre = IncrementarCodigo(libre);
     // An offline till's store is its transfer file: nothing to ask there.
     if (RegRutas.Tipo == u'C')
@@ -122,25 +126,25 @@ QString NumeroFacturaLibre(qint32, const QString& numero) {
     return libre;
 }
 
-QString NumeroFacturaLibre(const TBasesDocumento& b, const QString& numero) {
+QString NumeroFacturaLibre(const TBasesDocumento& b, const TRegRutas& rutas, const QString& numero) {
     const QString reservas = QStringLiteral("Select Numero_Factura FROM Consecutivo  Where Numero_Factura = :Factura");
     QString libre = numero;
     while (Existe(b.Estacion, b.TrEstacion, kFacturaEnMovimientos, libre))
         libre = IncrementarCodigo(libre);
-    if (RegRutas.Tipo == u'C')
+    if (rutas.Tipo == u'C')
         while (Existe(b.Tienda, b.TrTienda, kFacturaEnMovimientos, libre) ||
                Existe(b.Tienda, b.TrTienda, reservas, libre))
             libre = IncrementarCodigo(libre);
     return libre;
 }
 
-bool ReservarConsecutivo(fb::Database& tienda, fb::Transaction& tr, const QString& numero, qint32 cajero,
+bool ReservarConsecutivo(fb::Database& tienda, fb::Transaction& tr, qint32 caja, const QString& numero, qint32 cajero,
                          qint32 turno) {
     fb::Query a(tienda, tr,
                 QStringLiteral(" Insert into Consecutivo (Numero_Factura,caja,usuario,turno)  Values "
                                "(:Numero_Factura,:caja,:usuario,:turno) "));
     a.ParamByName(QStringLiteral("Numero_Factura")).SetString(numero);
-    a.ParamByName(QStringLiteral("caja")).SetInteger(RegRutas.Caja.toInt());
+    a.ParamByName(QStringLiteral("caja")).SetInteger(caja);
     a.ParamByName(QStringLiteral("usuario")).SetInteger(cajero);
     a.ParamByName(QStringLiteral("turno")).SetInteger(turno);
     // The key decides between two tills at once: no look first, the insert
@@ -158,7 +162,8 @@ bool ReservarConsecutivo(fb::Database& tienda, fb::Transaction& tr, const QStrin
 
 bool ReservarConsecutivo(const QString& numero, qint32 cajero, qint32 turno) {
     TParTransaccion tienda(DMPrincipal->IBTranAdmin);
-    if (!ReservarConsecutivo(DMPrincipal->IBDtbAdmin, DMPrincipal->IBTranAdmin, numero, cajero, turno))
+    if (!ReservarConsecutivo(DMPrincipal->IBDtbAdmin, DMPrincipal->IBTranAdmin, RegRutas.Caja.toInt(), numero, cajero,
+                             turno))
         return false;
     DMPrincipal->IBTranAdmin.CommitRetaining();
     return true;
@@ -168,11 +173,13 @@ void RegistrarConsecutivo(const QString& numero, qint32 cajero, qint32 turno) {
     ReservarConsecutivo(numero, cajero, turno);
 }
 
-void AvanzarConsecutivoFactura(const TBasesDocumento& b, const QString& numero, qint32 turno, qint32 cajero) {
+void AvanzarConsecutivoFactura(const TBasesDocumento& b, QChar tipoNumeracion, const TRegRutas& rutas,
+                               const QString& numero, qint32 turno, qint32 cajero) {
     if (numero.isEmpty())
         return;
     const QString siguiente = IncrementarCodigo(numero);
-    if (TipoNumeracion == u'C') {
+    const qint32 caja = rutas.Caja.toInt();
+    if (tipoNumeracion == u'C') {
         {
             fb::Query q(b.Estacion, b.TrEstacion,
                         QStringLiteral(" Update Caja Set Consecutivo_Factura = :Consecutivo"));
@@ -183,19 +190,19 @@ void AvanzarConsecutivoFactura(const TBasesDocumento& b, const QString& numero, 
             fb::Query a(b.Tienda, b.TrTienda,
                         QStringLiteral(" Update Caja Set Consecutivo_Factura = :Consecutivo Where Codigo = :Caja"));
             a.ParamByName(QStringLiteral("Consecutivo")).SetString(siguiente);
-            a.ParamByName(QStringLiteral("Caja")).SetInteger(RegRutas.Caja.toInt());
+            a.ParamByName(QStringLiteral("Caja")).SetInteger(caja);
             a.ExecQuery();
         }
-        if (RegRutas.Tipo == u'C')
-            ReservarConsecutivo(b.Tienda, b.TrTienda, numero, cajero, turno);
-    } else if (TipoNumeracion == u'A') {
+        if (rutas.Tipo == u'C')
+            ReservarConsecutivo(b.Tienda, b.TrTienda, caja, numero, cajero, turno);
+    } else if (tipoNumeracion == u'A') {
         fb::Query a(b.Tienda, b.TrTienda,
                     QStringLiteral(" Update Almacen Set Consecutivo_Factura = :Consecutivo Where Codigo = :Almacen "));
         a.ParamByName(QStringLiteral("Consecutivo")).SetString(siguiente);
-        a.ParamByName(QStringLiteral("Almacen")).SetInteger(RegRutas.Almacen.toInt());
+        a.ParamByName(QStringLiteral("Almacen")).SetInteger(rutas.Almacen.toInt());
         a.ExecQuery();
         a.Close();
-        ReservarConsecutivo(b.Tienda, b.TrTienda, numero, cajero, turno);
+        ReservarConsecutivo(b.Tienda, b.TrTienda, caja, numero, cajero, turno);
     }
 }
 
@@ -206,7 +213,7 @@ QString ActualizarConsecutivoFactura(const QString& numero, qint32 turno, qint32
         IniciarTransaccionAdmin(tienda);
         AvanzarConsecutivoFactura({DMPrincipal->IBDtbEstacion, DMPrincipal->IBTranEstacion, DMPrincipal->IBDtbAdmin,
                                    DMPrincipal->IBTranAdmin},
-                                  numero, turno, cajero);
+                                  TipoNumeracion, RegRutas, numero, turno, cajero);
         DMPrincipal->IBTranEstacion.CommitRetaining();
         DMPrincipal->IBTranAdmin.CommitRetaining();
         if (!numero.isEmpty() && TipoNumeracion == u'C' && RegRutas.Tipo == u'L')

@@ -12,8 +12,11 @@
 // caller, except in ActualizarConsecutivoFactura.
 #include "platform/Firebird.h"
 
+#include <QChar>
 #include <QString>
 #include <QtGlobal>
+
+struct TRegRutas;
 
 // The databases and transactions of a document's save: the station file and
 // the store database (an offline till's transfer file), in one transaction
@@ -34,10 +37,13 @@ QString LeerConsecutivoFactura(qint32 almacen);
 // uses and, on a networked till, none of the store's invoices or
 // reservations either (the store is never asked on an offline till).
 QString NumeroFacturaLibre(qint32 almacen, const QString& numero);
-QString NumeroFacturaLibre(const TBasesDocumento& bases, const QString& numero);
+// The same in the save's transaction, the till's install settings rutas
+// telling whether it is networked.
+QString NumeroFacturaLibre(const TBasesDocumento& bases, const TRegRutas& rutas, const QString& numero);
 
-// A station MOVIMIENTOM row has the number.
-bool ExisteFacturaEstacion(const QString& numero);
+// A station MOVIMIENTOM row has the number, read in estacion (started here
+// and ended again when it was not active).
+bool ExisteFacturaEstacion(fb::Transaction& estacion, const QString& numero);
 // A store MOVIMIENTOM row or CONSECUTIVO reservation has the number.
 bool ExisteFacturaAlmacen(const QString& numero);
 
@@ -50,9 +56,11 @@ void RegistrarConsecutivo(const QString& numero, qint32 cajero, qint32 turno);
 // reserved numero, false when another reservation holds it (the save then
 // moves on to the next number).
 bool ReservarConsecutivo(const QString& numero, qint32 cajero, qint32 turno);
-// The insert alone, in tr (not committed): a reservation held by another
-// transaction refuses it at once or, when tr waits, once that one commits.
-bool ReservarConsecutivo(fb::Database& tienda, fb::Transaction& tr, const QString& numero, qint32 cajero, qint32 turno);
+// The insert alone, in tr (not committed), for till caja: a reservation held
+// by another transaction refuses it at once or, when tr waits, once that one
+// commits.
+bool ReservarConsecutivo(fb::Database& tienda, fb::Transaction& tr, qint32 caja, const QString& numero, qint32 cajero,
+                         qint32 turno);
 
 // After a POS invoice numbered without parts was saved as numero: the
 // counter of its numbering advanced past it (the till's in both databases,
@@ -63,8 +71,11 @@ bool ReservarConsecutivo(fb::Database& tienda, fb::Transaction& tr, const QStrin
 // An empty number changes nothing.
 QString ActualizarConsecutivoFactura(const QString& numero, qint32 turno, qint32 cajero);
 // Its statements alone, in the save's transaction (no registry write, which
-// the save makes after its commit); database errors are raised.
-void AvanzarConsecutivoFactura(const TBasesDocumento& bases, const QString& numero, qint32 turno, qint32 cajero);
+// the save makes after its commit), by tipoNumeracion ('C' the till's
+// counter, 'A' the store's) for the till and store of rutas; database errors
+// are raised.
+void AvanzarConsecutivoFactura(const TBasesDocumento& bases, QChar tipoNumeracion, const TRegRutas& rutas,
+                               const QString& numero, qint32 turno, qint32 cajero);
 
 // "DEV-" / "NAE-" + the till's code in two digits + "-" + n in eight.
 QString NumeroNotaCaja(const QString& prefijo, qint32 caja, qint64 n);

@@ -109,8 +109,8 @@ TEST_F(Numeracion, ConsecutivoYNumeroLibre) {
     Estacion(Factura(QStringLiteral("A0010")));
     Tienda(QStringLiteral("INSERT INTO CONSECUTIVO (NUMERO_FACTURA, CAJA) VALUES ('A0011', 2)"));
     Tienda(Factura(QStringLiteral("A0012")));
-    EXPECT_TRUE(ExisteFacturaEstacion(QStringLiteral("A0010")));
-    EXPECT_FALSE(ExisteFacturaEstacion(QStringLiteral("A0011")));
+    EXPECT_TRUE(ExisteFacturaEstacion(dm_->IBTranEstacion, QStringLiteral("A0010")));
+    EXPECT_FALSE(ExisteFacturaEstacion(dm_->IBTranEstacion, QStringLiteral("A0011")));
     EXPECT_TRUE(ExisteFacturaAlmacen(QStringLiteral("A0011")));
     EXPECT_TRUE(ExisteFacturaAlmacen(QStringLiteral("A0012")));
     EXPECT_EQ(NumeroFacturaLibre(1, QStringLiteral("A0010")), QStringLiteral("A0013"));

@@ -1,5 +1,6 @@
 #pragma once
-// Generated sales for the save's fault test and benchmark: a POS invoice of
+// Generated sales for the save's fault test and benchmark (the till's records
+// they are saved with: RegistrosCaja of ContextoPrueba.h): a POS invoice of
 // the till's first cashier with lines of products 10 and 13 of the store
 // (each a unit price of 2500 and 500 with 19 % VAT) and two payments, cash
 // and a credit card, filled into the capture's sets as the capture screen
@@ -11,20 +12,11 @@
 #include "till/login/IngresoCaja.h"
 #include "till/tender/GrabacionDocumento.h"
 
+#include "tests/till/core/ContextoPrueba.h"
+
 #include <QRandomGenerator>
 
 namespace prueba {
-
-// The till's records as the capture screen has them for these sales: store 1
-// controlling its stock, till 1, cashier 2 on shift 1, numbering tipo.
-inline void PrepararCajaVentas(QChar tipo) {
-    TipoNumeracion = tipo;
-    CargarAlmacen(1, QStringLiteral("C"), DatosAlmacen);
-    CargarCaja(1, DatosCaja);
-    DatosCajero.Codigo = 2;
-    DatosTurno.Codigo = 1;
-    DatosVenta.ControlExistencia = QStringLiteral("S");
-}
 
 inline void GenerarVenta(TCapturaVenta& c, const QString& numeroMostrado, int lineas, QRandomGenerator& azar) {
     c.NuevoDocumento();

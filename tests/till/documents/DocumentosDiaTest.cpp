@@ -1419,12 +1419,13 @@ TEST_F(DocumentosSinEnviarConfiabilidad, DoscientasVentasAprobadasUnaVez) {
         QStringLiteral("INSERT INTO FEL_DOCUMENTOS (FDO_TIPO_DOC, FDO_ITEM, FDO_ACTIVO, FDO_CLASE, "
                        "FDO_MODO_TRANSMISION, FDO_PREFIJO, FDO_MODULO, FDO_ESTANDAR_DIAN, FDO_CLASE_FACTURA) "
                        "VALUES ('DEV1', 1, 1, 4, 1, 'NCP', 2, '02', 0)"));
-    prueba::PrepararCajaVentas(u'A');
-    DatosCaja.PruebasFE = QStringLiteral("N");
-    DatosCaja.PruebasFEE = QStringLiteral("N");
+    prueba::RegistrosCaja registros;
+    registros.Preparar(u'A');
+    registros.Caja.PruebasFE = QStringLiteral("N");
+    registros.Caja.PruebasFEE = QStringLiteral("N");
 
-    TGrabacionDocumento grabacion(C(), ContextoDelPrograma());
-    TDocumentoElectronico documento(C());
+    TGrabacionDocumento grabacion(C(), registros.Contexto(*dm_));
+    TDocumentoElectronico documento(C(), grabacion.Contexto());
     InstalarPasosDocumento(grabacion, documento);
     grabacion.Imprimir = [](QChar, int, bool) { return true; };
     QRandomGenerator azar(kSemilla);
