@@ -344,7 +344,7 @@ int main(int argc, char** argv) {
     std::vector<double> msGuardar, msDesnudo;
     QElapsedTimer reloj;
     for (int i = 0; i < ventas; ++i) {
-        prueba::GenerarVenta(captura, QStringLiteral("0"), 10, azar);
+        prueba::GenerarVenta(captura, registros.Venta, QStringLiteral("0"), 10, azar);
         reloj.start();
         if (!grabacion.Grabar(u'S')) {
             std::fprintf(stderr, "venta %d: %s\n", i, qPrintable(grabacion.Error()));

@@ -162,7 +162,7 @@ void TCapturaVenta::Crear() {
         ds->CreateDataSet();
 }
 
-void TCapturaVenta::NuevoDocumento() {
+void TCapturaVenta::NuevoDocumento(TDatosVenta& venta) {
     for (TClientDataSet* ds :
          {&CdsMaestro, &CdsDetalle, &CdsKit, &CdsBases, &CdsModalidadPago, &CdsCredito, &CdsSeriales, &CdsNoExistencias,
           &CdsExistencias, &CdsReteFuente, &CdsReteIca, &CdsReteFactura, &CdsReteFacturaIca, &CdsClasificacion,
@@ -191,10 +191,10 @@ void TCapturaVenta::NuevoDocumento() {
     AvisoUvtDado = false;
     avisoUvtPendiente_ = false;
     ColumnaBusquedaActual = ColumnaBusquedaDefecto;
-    DatosVenta.PrefijoDocumento.clear();
-    DatosVenta.ModuloDocumento = 0;
-    DatosVenta.ClaseDocumento = 0;
-    DatosVenta.DocumentoElectronico.clear();
+    venta.PrefijoDocumento.clear();
+    venta.ModuloDocumento = 0;
+    venta.ClaseDocumento = 0;
+    venta.DocumentoElectronico.clear();
     AgregarEncabezado();
     // A new document is a POS invoice, no credit return, no note.
     CdsMaestro.Edit();

@@ -132,8 +132,10 @@ public:
     // opens it empty.
     void Crear();
     // The data part of the clearing for the next document: every set
-    // emptied, the flags reset, a new header and the empty entry line.
-    void NuevoDocumento();
+    // emptied, the flags reset, the electronic document's settings of the
+    // sale record venta (the program's DatosVenta unless given) forgotten, a
+    // new header and the empty entry line.
+    void NuevoDocumento(TDatosVenta& venta = DatosVenta);
     // The new header row and the empty entry line (after the sets were
     // emptied or loaded from elsewhere).
     void AgregarEncabezado();

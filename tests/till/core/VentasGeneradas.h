@@ -18,8 +18,11 @@
 
 namespace prueba {
 
-inline void GenerarVenta(TCapturaVenta& c, const QString& numeroMostrado, int lineas, QRandomGenerator& azar) {
-    c.NuevoDocumento();
+// A new document of c (the e-document settings of the sale record venta
+// forgotten, as a new document forgets them) filled as that sale.
+inline void GenerarVenta(TCapturaVenta& c, TDatosVenta& venta, const QString& numeroMostrado, int lineas,
+                         QRandomGenerator& azar) {
+    c.NuevoDocumento(venta);
     datos::TClientDataSet& m = c.CdsMaestro;
     datos::TClientDataSet& d = c.CdsDetalle;
     double neto = 0, iva = 0;
@@ -69,9 +72,9 @@ inline void GenerarVenta(TCapturaVenta& c, const QString& numeroMostrado, int li
 // A generated sale turned into a credit note (TIPO_NOTA 1) numbered numero
 // that returns all of today's invoice factura (CUFE cufe), refunded in cash:
 // every amount negative, the reason code 2.
-inline void GenerarDevolucion(TCapturaVenta& c, const QString& numero, const QString& factura, const QString& cufe,
-                              int lineas, QRandomGenerator& azar) {
-    GenerarVenta(c, numero, lineas, azar);
+inline void GenerarDevolucion(TCapturaVenta& c, TDatosVenta& venta, const QString& numero, const QString& factura,
+                              const QString& cufe, int lineas, QRandomGenerator& azar) {
+    GenerarVenta(c, venta, numero, lineas, azar);
     datos::TClientDataSet& d = c.CdsDetalle;
     for (d.First(); !d.Eof(); d.Next()) {
         d.Edit();

@@ -1434,10 +1434,10 @@ TEST_F(DocumentosSinEnviarConfiabilidad, DoscientasVentasAprobadasUnaVez) {
         const bool nota = i % 10 == 9;
         if (nota) {
             const QString factura = numeros.at(i - 5);
-            prueba::GenerarDevolucion(C(), QStringLiteral("DEV-01-%1").arg(i, 8, 10, QChar(u'0')), factura,
-                                      Fila(factura, "CUFE_ORIGEN"), 1, azar);
+            prueba::GenerarDevolucion(C(), registros.Venta, QStringLiteral("DEV-01-%1").arg(i, 8, 10, QChar(u'0')),
+                                      factura, Fila(factura, "CUFE_ORIGEN"), 1, azar);
         } else {
-            prueba::GenerarVenta(C(), QStringLiteral("M%1").arg(i), 1 + i % 3, azar);
+            prueba::GenerarVenta(C(), registros.Venta, QStringLiteral("M%1").arg(i), 1 + i % 3, azar);
         }
         ASSERT_TRUE(grabacion.Grabar(nota ? u'D' : u'S')) << i << ": " << grabacion.Error().toStdString();
         numeros << grabacion.NumeroFinal();

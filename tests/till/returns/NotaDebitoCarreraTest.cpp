@@ -83,7 +83,7 @@ TEST(NotaDebitoCarreraHijo, Graba) {
                 fb::Transaction tr(dm.IBDtbAdmin, fb::Transaction::Modo::SoloLectura);
                 numero = NumeroNotaDebito(tr, registros.Almacen.Codigo);
             }
-            prueba::GenerarVenta(captura, numero, 1, azar);
+            prueba::GenerarVenta(captura, registros.Venta, numero, 1, azar);
             m.Edit();
             m.FieldByName(QStringLiteral("TIPO_FACTURA")).SetAsInteger(3);
             m.FieldByName(QStringLiteral("DOC_ORIGEN")).SetAsString(QStringLiteral("FE1"));

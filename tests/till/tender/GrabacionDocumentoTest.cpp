@@ -353,7 +353,7 @@ TEST_F(Grabacion, ModoPruebasAvanzaSuSerieSinReservarNiCopiar) {
         registros_.Caja.PruebasFE = QStringLiteral("S");
         registros_.TipoNumeracion = u'A';
         const QString numero = c.clase == u'S' ? QStringLiteral("PRUEBA5") : QStringLiteral("NCP5");
-        captura_.NuevoDocumento();
+        captura_.NuevoDocumento(registros_.Venta);
         Encabezado(numero, 1);
         VentaSencilla();
         ASSERT_TRUE(Grabar(c.clase)) << grabacion_->Error().toStdString();
@@ -367,7 +367,7 @@ TEST_F(Grabacion, ModoPruebasAvanzaSuSerieSinReservarNiCopiar) {
 
 TEST_F(Grabacion, NotasDebitoTomanNumerosSeguidos) {
     for (const char* numero : {"ND7", "ND8"}) {
-        captura_.NuevoDocumento();
+        captura_.NuevoDocumento(registros_.Venta);
         Encabezado(QString::fromLatin1(numero), 3);
         VentaSencilla();
         ASSERT_TRUE(Grabar(u'N')) << grabacion_->Error().toStdString();
@@ -408,7 +408,7 @@ TEST_F(Grabacion, VentasSeguidasYConexionesReabiertasGuardanLasMismasFilas) {
     for (int venta = 0; venta < 3; ++venta) {
         SCOPED_TRACE(venta);
         const QString numero = QString::number(41 + venta);
-        captura_.NuevoDocumento();
+        captura_.NuevoDocumento(registros_.Venta);
         Encabezado(numero, 1);
         VentaSencilla();
         if (venta == 2) {
@@ -535,7 +535,7 @@ TEST_F(Grabacion, LaCopiaDeUnaVentaGuardadaOtroDiaSeReconoce) {
     for (const auto& caso : casos) {
         SCOPED_TRACE(caso.nombre);
         registros_.Venta.ControlExistencia = QString::fromLatin1(caso.controlExistencia);
-        captura_.NuevoDocumento();
+        captura_.NuevoDocumento(registros_.Venta);
         Encabezado(QString::number(++numero), 1);
         VentaSencilla();
         grabacion_->GuardarCopia = [&] { GuardarTemporal(captura_, copia, 2); };
@@ -578,7 +578,7 @@ TEST_F(Grabacion, TiempoDeRegistroCuentaLaMedianocheYCabeEnSuColumna) {
     int numero = 41;
     for (const auto& caso : casos) {
         SCOPED_TRACE(caso.nombre);
-        captura_.NuevoDocumento();
+        captura_.NuevoDocumento(registros_.Venta);
         const QString n = QString::number(++numero);
         Encabezado(n, 1);
         captura_.CdsMaestro.Edit();

@@ -103,7 +103,7 @@ int main(int argc, char** argv) {
                 pendientes << q.FieldAt(0).AsString();
         }
         for (const QString& numero : pendientes) {
-            captura.NuevoDocumento();
+            captura.NuevoDocumento(registros.Venta);
             datos::TClientDataSet& m = captura.CdsMaestro;
             m.Edit();
             m.FieldByName(QStringLiteral("NUMERO_FACTURA")).SetAsString(numero);
@@ -146,7 +146,7 @@ int main(int argc, char** argv) {
             q.ExecQuery();
             mostrado = q.FieldAt(0).AsString();
         }
-        prueba::GenerarVenta(captura, mostrado, lineas, azar);
+        prueba::GenerarVenta(captura, registros.Venta, mostrado, lineas, azar);
         if (timbrado)
             prueba::HacerVentaACredito(captura, grabacion, 2);
         GuardarTemporal(captura, carpeta, kCajero);

@@ -590,7 +590,7 @@ TEST_F(GrabacionMatada, RedPerdidaCierraLasBasesSinGuardarNiImprimir) {
     captura.Crear();
     captura.AgregarEncabezado();
     QRandomGenerator azar(7);
-    prueba::GenerarVenta(captura, QStringLiteral("R1"), 3, azar);
+    prueba::GenerarVenta(captura, registros.Venta, QStringLiteral("R1"), 3, azar);
     TGrabacionDocumento grabacion(captura, registros.Contexto(dm));
     bool terminado = false, impreso = false;
     grabacion.TerminarPrograma = [&] { terminado = true; };

@@ -218,7 +218,7 @@ TEST_F(Pasos, DevolucionDeFacturaACreditoDeshaceSuCartera) {
         SCOPED_TRACE(c.nombre);
         for (const char* t : {"CARTERAP", "CARTERAD", "CARTERAM"})
             Tienda(QStringLiteral("DELETE FROM %1").arg(QLatin1String(t)));
-        captura_.NuevoDocumento();
+        captura_.NuevoDocumento(registros_.Venta);
         if (c.conRecibo)
             CarteraFactura(c.inicial, {{"RC00000001", 1, 10000}});
         else
@@ -343,7 +343,7 @@ TEST_F(Pasos, ConjuntosDeLaFacturaGuardada) {
     int n = 41;
     for (const CasoPago& c : casos) {
         SCOPED_TRACE(c.nombre);
-        captura_.NuevoDocumento();
+        captura_.NuevoDocumento(registros_.Venta);
         const QString numero = QString::number(n++);
         Encabezado(numero, 1);
         VentaSencilla();
@@ -539,7 +539,7 @@ TEST_F(Timbrado, ProveedorDetenidoDejaLaVentaGuardadaYPendiente) {
 TEST_F(Timbrado, NotaCreditoDeFacturaEnviadaLlevaCudeYFechaFija) {
     Falso({AprobacionSoap()});
     FacturaTimbrada();
-    captura_.NuevoDocumento();
+    captura_.NuevoDocumento(registros_.Venta);
     Encabezado(QStringLiteral("DEV-01-00000015"), 1);
     Maestro({{"DOC_ORIGEN", QStringLiteral("PF7")},
              {"TIPO_NOTA", 1},
@@ -571,7 +571,7 @@ TEST_F(Timbrado, NotaDeFacturaNoEnviadaNiNotaDebitoLlamanAlProveedor) {
     Pago(-2500, -2500);
     ASSERT_TRUE(Grabar(u'D')) << grabacion_->Error().toStdString();
     EXPECT_EQ(electronico_, 0) << mensajes_.join(u'\n').toStdString();
-    captura_.NuevoDocumento();
+    captura_.NuevoDocumento(registros_.Venta);
     Encabezado(QStringLiteral("ND7"), 3);
     VentaSencilla();
     ASSERT_TRUE(Grabar(u'N')) << grabacion_->Error().toStdString();
