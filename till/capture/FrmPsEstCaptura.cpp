@@ -188,7 +188,7 @@ void TFrmPsEstCaptura::PrepararDocumentoCaptura() {
     ui_->LbMensaje4->setContentsMargins(qMax(0, 40 - ui_->LytMensajes->spacing()), 0, 0, 0);
     // An offline till takes up the numbers the registry saw last.
     if (RegRutas.Tipo == u'L')
-        ReconciliarConsecutivos();
+        ReconciliarConsecutivos(*DMPrincipal);
 
     CrearDialogosCaptura();
 

@@ -114,7 +114,7 @@ QString TextoEstadoPago(TEstadoPago estado) {
 // ---- The document -------------------------------------------------------------
 
 TCapturaVenta::TCapturaVenta() {
-    LeerConsecutivo = [] { return LeerConsecutivoFactura(DatosAlmacen.Codigo); };
+    LeerConsecutivo = [] { return LeerConsecutivoFactura(*DMPrincipal, DatosAlmacen.Codigo); };
 }
 
 void TCapturaVenta::Crear() {
