@@ -1,7 +1,7 @@
 #pragma once
 // The numbers the till gives its own documents: POS invoices (a counter of
 // the till in CAJA.CONSECUTIVO_FACTURA or of the store in
-// ALMACEN.CONSECUTIVO_FACTURA, by TipoNumeracion 'C' or 'A'; a counter holds
+// ALMACEN.CONSECUTIVO_FACTURA, by the numbering kind 'C' or 'A'; a counter holds
 // the next number), returns ("DEV-") and adjustment notes ("NAE-"), each the
 // till's code in two digits, "-" and eight digits. A number another till
 // takes is held by a row of the store's CONSECUTIVO table, whose key decides
