@@ -118,14 +118,8 @@ void Estacion(fb::Database& db, std::initializer_list<const char*> sentencias) {
 void Fijar(datos::TDataSet& ds, const char* campo, const QVariant& v) {
     ds.FieldByName(QString::fromLatin1(campo)).SetValue(v);
 }
-void FijarReal(datos::TDataSet& ds, const char* campo, double v) {
-    ds.FieldByName(QString::fromLatin1(campo)).SetAsFloat(v);
-}
 double Numero(const QVariant& v) {
     return v.userType() == qMetaTypeId<Moneda>() ? v.value<Moneda>().ADouble() : v.toDouble();
-}
-double Real(const datos::TDataSet& ds, const char* campo) {
-    return ds.FieldByName(QString::fromLatin1(campo)).AsFloat();
 }
 
 // The sale's line sets as the capture screen defines them.

@@ -595,108 +595,71 @@ int CompararValores(const QVariant& a, const QVariant& b, TFieldType tipo, bool 
 // raises ErrorDatos (CampoNoExiste); the ...SiExiste readers, for sets that
 // lack some of the fields of the rows they stand for (a kit's components, a
 // line of another kind), read it as empty instead.
-//
-// They are templates only so that a unit's own function of the same name and
-// arguments, found beside them through the data set's namespace, is still
-// the one called (a plain function is preferred to a template).
 
-template <class = void>
-QString Texto(const TDataSet& ds, const QString& campo) {
-    return ds.FieldByName(campo).AsString();
-}
-template <class = void>
-QString Texto(const TDataSet& ds, const char* campo) {
+inline QString Texto(const TDataSet& ds, const QString& campo) { return ds.FieldByName(campo).AsString(); }
+inline QString Texto(const TDataSet& ds, const char* campo) {
     return ds.FieldByName(QString::fromLatin1(campo)).AsString();
 }
 // The text without the blanks around it (CHAR columns come padded).
-template <class = void>
-QString TextoRecortado(const TDataSet& ds, const QString& campo) {
+inline QString TextoRecortado(const TDataSet& ds, const QString& campo) {
     return ds.FieldByName(campo).AsString().trimmed();
 }
-template <class = void>
-QString TextoRecortado(const TDataSet& ds, const char* campo) {
+inline QString TextoRecortado(const TDataSet& ds, const char* campo) {
     return ds.FieldByName(QString::fromLatin1(campo)).AsString().trimmed();
 }
 // Null gives 0; raises ErrorDatos when the value does not fit 32 bits.
-template <class = void>
-qint32 Entero(const TDataSet& ds, const QString& campo) {
-    return ds.FieldByName(campo).AsInteger();
-}
-template <class = void>
-qint32 Entero(const TDataSet& ds, const char* campo) {
+inline qint32 Entero(const TDataSet& ds, const QString& campo) { return ds.FieldByName(campo).AsInteger(); }
+inline qint32 Entero(const TDataSet& ds, const char* campo) {
     return ds.FieldByName(QString::fromLatin1(campo)).AsInteger();
 }
 // The whole 64 bits; null gives 0.
-template <class = void>
-qint64 EnteroLargo(const TDataSet& ds, const QString& campo) {
-    return ds.FieldByName(campo).AsLargeInt();
-}
-template <class = void>
-qint64 EnteroLargo(const TDataSet& ds, const char* campo) {
+inline qint64 EnteroLargo(const TDataSet& ds, const QString& campo) { return ds.FieldByName(campo).AsLargeInt(); }
+inline qint64 EnteroLargo(const TDataSet& ds, const char* campo) {
     return ds.FieldByName(QString::fromLatin1(campo)).AsLargeInt();
 }
 // A count kept in a field of floating type, its fraction dropped.
-template <class = void>
-qint64 EnteroTruncado(const TDataSet& ds, const char* campo) {
+inline qint64 EnteroTruncado(const TDataSet& ds, const char* campo) {
     return qint64(ds.FieldByName(QString::fromLatin1(campo)).AsFloat());
 }
-template <class = void>
-double Real(const TDataSet& ds, const QString& campo) {
-    return ds.FieldByName(campo).AsFloat();
-}
-template <class = void>
-double Real(const TDataSet& ds, const char* campo) {
+inline double Real(const TDataSet& ds, const QString& campo) { return ds.FieldByName(campo).AsFloat(); }
+inline double Real(const TDataSet& ds, const char* campo) {
     return ds.FieldByName(QString::fromLatin1(campo)).AsFloat();
 }
-template <class = void>
-Moneda Dinero(const TDataSet& ds, const QString& campo) {
-    return ds.FieldByName(campo).AsCurrency();
-}
-template <class = void>
-Moneda Dinero(const TDataSet& ds, const char* campo) {
+inline Moneda Dinero(const TDataSet& ds, const QString& campo) { return ds.FieldByName(campo).AsCurrency(); }
+inline Moneda Dinero(const TDataSet& ds, const char* campo) {
     return ds.FieldByName(QString::fromLatin1(campo)).AsCurrency();
 }
-template <class = void>
-QString TextoSiExiste(const TDataSet& ds, const QString& campo) {
+inline QString TextoSiExiste(const TDataSet& ds, const QString& campo) {
     const TField* f = ds.FindField(campo);
     return f ? f->AsString() : QString();
 }
-template <class = void>
-QString TextoSiExiste(const TDataSet& ds, const char* campo) {
+inline QString TextoSiExiste(const TDataSet& ds, const char* campo) {
     return TextoSiExiste(ds, QString::fromLatin1(campo));
 }
-template <class = void>
-double RealSiExiste(const TDataSet& ds, const QString& campo) {
+inline double RealSiExiste(const TDataSet& ds, const QString& campo) {
     const TField* f = ds.FindField(campo);
     return f ? f->AsFloat() : 0.0;
 }
-template <class = void>
-qint64 EnteroLargoSiExiste(const TDataSet& ds, const QString& campo) {
+inline qint64 EnteroLargoSiExiste(const TDataSet& ds, const QString& campo) {
     const TField* f = ds.FindField(campo);
     return f ? f->AsLargeInt() : 0;
 }
-template <class = void>
-Moneda DineroSiExiste(const TDataSet& ds, const QString& campo) {
+inline Moneda DineroSiExiste(const TDataSet& ds, const QString& campo) {
     const TField* f = ds.FindField(campo);
     return f ? f->AsCurrency() : Moneda();
 }
 
 // Puts a browsed row into edit; a row already in edit or insert, or a closed
 // set, is left as it is (TDataSet::Edit raises for a closed set).
-template <class = void>
-void Editar(TDataSet& ds) {
+inline void Editar(TDataSet& ds) {
     if (ds.State() == dsBrowse)
         ds.Edit();
 }
 
 // A number written into a field of the current row; raises ErrorDatos for a
 // field the set does not have.
-template <class = void>
-void FijarReal(TDataSet& ds, const QString& campo, double valor) {
-    ds.FieldByName(campo).SetAsFloat(valor);
-}
-template <class = void>
-void FijarReal(TDataSet& ds, const char* campo, double valor) {
+inline void FijarReal(TDataSet& ds, const QString& campo, double valor) { ds.FieldByName(campo).SetAsFloat(valor); }
+inline void FijarReal(TDataSet& ds, const char* campo, double valor) {
     ds.FieldByName(QString::fromLatin1(campo)).SetAsFloat(valor);
 }
 

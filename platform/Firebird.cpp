@@ -1228,6 +1228,25 @@ bool Query::HasField(const QString& nombre) const { return nombresSalida_.contai
 
 int Query::FieldCount() const { return static_cast<int>(salidas_.size()); }
 
+QString TextoSiExiste(const Query& q, const QString& columna) {
+    return q.HasField(columna) ? q.FieldByName(columna).AsString() : QString();
+}
+qint32 EnteroSiExiste(const Query& q, const QString& columna) {
+    return q.HasField(columna) ? q.FieldByName(columna).AsInteger() : 0;
+}
+double RealSiExiste(const Query& q, const QString& columna) {
+    return q.HasField(columna) ? q.FieldByName(columna).AsDouble() : 0.0;
+}
+Moneda DineroSiExiste(const Query& q, const QString& columna) {
+    return q.HasField(columna) ? q.FieldByName(columna).AsMoneda() : Moneda();
+}
+QDateTime FechaHoraSiExiste(const Query& q, const QString& columna) {
+    return q.HasField(columna) ? q.FieldByName(columna).AsDateTime() : QDateTime();
+}
+QVariant ValorSiExiste(const Query& q, const QString& columna) {
+    return q.HasField(columna) ? q.FieldByName(columna).AsVariant() : QVariant();
+}
+
 Field Query::FieldAt(int indice) const {
     if (indice < 0 || indice >= FieldCount())
         throw Error(QStringLiteral("Campo fuera de rango: %1").arg(indice));

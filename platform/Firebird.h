@@ -384,6 +384,38 @@ private:
     Query q_;
 };
 
+// ---- A column of a query's current row that an older database may lack ----------
+// The column as Field reads it, or the empty value of its type (empty text,
+// 0, an invalid date or QVariant) when the statement gives no such column: a
+// SELECT * over a table an older station file or store has without the
+// columns later changes added. The name as a QString or a Latin-1 literal.
+
+QString TextoSiExiste(const Query& q, const QString& columna);
+qint32 EnteroSiExiste(const Query& q, const QString& columna);
+double RealSiExiste(const Query& q, const QString& columna);
+// Exact up to four decimals, as AsMoneda reads it.
+Moneda DineroSiExiste(const Query& q, const QString& columna);
+QDateTime FechaHoraSiExiste(const Query& q, const QString& columna);
+QVariant ValorSiExiste(const Query& q, const QString& columna);
+inline QString TextoSiExiste(const Query& q, const char* columna) {
+    return TextoSiExiste(q, QString::fromLatin1(columna));
+}
+inline qint32 EnteroSiExiste(const Query& q, const char* columna) {
+    return EnteroSiExiste(q, QString::fromLatin1(columna));
+}
+inline double RealSiExiste(const Query& q, const char* columna) {
+    return RealSiExiste(q, QString::fromLatin1(columna));
+}
+inline Moneda DineroSiExiste(const Query& q, const char* columna) {
+    return DineroSiExiste(q, QString::fromLatin1(columna));
+}
+inline QDateTime FechaHoraSiExiste(const Query& q, const char* columna) {
+    return FechaHoraSiExiste(q, QString::fromLatin1(columna));
+}
+inline QVariant ValorSiExiste(const Query& q, const char* columna) {
+    return ValorSiExiste(q, QString::fromLatin1(columna));
+}
+
 // ---- One statement, one answer -------------------------------------------------
 // The caller's constant text with the values bound by name (Query::Enlazar),
 // run in tr on db (on tr's first database in the overloads without db). They

@@ -7,6 +7,8 @@
 
 #include <QFile>
 
+#include <functional>
+
 namespace {
 
 const char* const kEsquema = R"(
@@ -108,6 +110,49 @@ TEST_F(FirebirdTest, ParametrosPorNombreYCamposConNulos) {
     EXPECT_TRUE(q.Eof());
     EXPECT_THROW(q.FieldByName(QStringLiteral("NO_EXISTE")), fb::Error);
     EXPECT_THROW(q.ParamByName(QStringLiteral("NO_EXISTE")), fb::Error);
+}
+
+// A column an older database lacks reads as the empty value of its type; one
+// it has, as Field reads it.
+TEST_F(FirebirdTest, ColumnaQuePuedeFaltarLeeVaciaSiNoEsta) {
+    {
+        fb::Transaction tr(db_);
+        fb::Ejecutar(db_, tr,
+                     QStringLiteral("INSERT INTO CLIENTE (CODIGO, NOMBRE, SIGLA, SALDO, CUPO, FECHA) VALUES "
+                                    "(7, 'Ana', 'AB', 1234.5, 99.99, '2024-03-01')"));
+        tr.Commit();
+    }
+    using Lector = std::function<QString(const fb::Query&, const char*)>;
+    const Lector texto = [](const fb::Query& q, const char* c) { return fb::TextoSiExiste(q, QLatin1String(c)); };
+    const Lector entero = [](const fb::Query& q, const char* c) { return QString::number(EnteroSiExiste(q, c)); };
+    const Lector real = [](const fb::Query& q, const char* c) { return QString::number(RealSiExiste(q, c)); };
+    const Lector dinero = [](const fb::Query& q, const char* c) { return DineroSiExiste(q, c).ATexto(); };
+    const Lector fecha = [](const fb::Query& q, const char* c) {
+        return FechaHoraSiExiste(q, c).toString(Qt::ISODate);
+    };
+    const Lector valor = [](const fb::Query& q, const char* c) {
+        const QVariant v = ValorSiExiste(q, c);
+        return v.isValid() ? v.toString() : QStringLiteral("<ninguno>");
+    };
+    const struct {
+        const char* columna;
+        const Lector& leer;
+        const char* esperado;
+    } casos[] = {
+        {"NOMBRE", texto, "Ana"},          {"SIGLA", texto, "AB "},
+        {"NO_EXISTE", texto, ""},          {"CODIGO", entero, "7"},
+        {"NO_EXISTE", entero, "0"},        {"SALDO", real, "1234.5"},
+        {"NO_EXISTE", real, "0"},          {"CUPO", dinero, "99.99"},
+        {"NO_EXISTE", dinero, "0"},        {"FECHA", fecha, "2024-03-01T00:00:00"},
+        {"NO_EXISTE", fecha, ""},          {"NOMBRE", valor, "Ana"},
+        {"NO_EXISTE", valor, "<ninguno>"},
+    };
+    fb::Transaction tr(db_);
+    fb::Query q(db_, tr, QStringLiteral("SELECT * FROM CLIENTE"));
+    q.ExecQuery();
+    ASSERT_FALSE(q.Eof());
+    for (const auto& caso : casos)
+        EXPECT_EQ(caso.leer(q, caso.columna), QLatin1String(caso.esperado)) << caso.columna;
 }
 
 // A value pasted into the SQL text could change the statement; bound it cannot.

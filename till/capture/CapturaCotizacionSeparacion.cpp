@@ -42,7 +42,7 @@ bool TFrmPsEstCaptura::GrabarReservadoPantalla(int tipo) {
         QApplication::restoreOverrideCursor();
         cursor.dismiss();
         if (ConexionPerdida(e)) {
-            TerminarSinConexion(DMPrincipal->IBDtbAdmin, DMPrincipal->IBDtbEstacion, TerminarPrograma);
+            TerminarSinConexion(DMPrincipal->IBDtbAdmin, DMPrincipal->IBDtbEstacion, MostrarAviso, TerminarPrograma);
             return false;
         }
         const auto* p = dynamic_cast<const plataforma::Error*>(&e);

@@ -495,8 +495,9 @@ void TFrmPsEstCaptura::BorrarTemporal() { ::BorrarTemporal(CarpetaCopia(), cajer
 bool TFrmPsEstCaptura::GrabarDocumento(QChar clase) {
     if (!grabacion_.GuardarCopia)
         grabacion_.GuardarCopia = [this] { ::GuardarTemporal(captura_, CarpetaCopia(), cajero_); };
-    if (!grabacion_.Agradecer)
-        grabacion_.Agradecer = [this] {
+    TAvisosGrabacion& avisos = grabacion_.Avisos;
+    if (!avisos.Agradecer)
+        avisos.Agradecer = [this] {
             if (!captura_.VisorActivo)
                 return;
             bool habilitado = true;
@@ -507,11 +508,13 @@ bool TFrmPsEstCaptura::GrabarDocumento(QChar clase) {
                 EnviarDisplayAlineado(habilitado, QStringLiteral("GRACIAS POR SU "), u'C', QStringLiteral("COMPRA"),
                                       u'C', DatosCaja.ParametrosVisor, 40);
         };
-    if (!grabacion_.Imprimir)
-        grabacion_.Imprimir = [this](QChar clase, int electronico, bool soloPdf) {
+    if (!avisos.Imprimir)
+        avisos.Imprimir = [this](QChar clase, int electronico, bool soloPdf) {
             RellenarImpresion = true;
             return ImprimirDesdePantalla(clase, electronico, soloPdf);
         };
+    if (!avisos.Avisar)
+        avisos.Avisar = MostrarAviso;
     if (!grabacion_.TerminarPrograma)
         grabacion_.TerminarPrograma = [this] {
             if (TerminarPrograma)

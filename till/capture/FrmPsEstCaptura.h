@@ -128,10 +128,11 @@ public:
     // Stores the open document ('S' sale, 'D' return or note, 'N' debit note;
     // TGrabacionDocumento::Grabar): true when stored and printed; what
     // stored nothing is told here. The screen's save keeps the crash-safe
-    // copy, the pole display's thanks and the end of the program after a
-    // lost network, and stamps with the screen's electronic document; its
-    // callers set the rest on Grabacion() (the tender's LbConsecutivo in
-    // AvisoConsecutivo, the print in Imprimir, the credit plan's inputs).
+    // copy, the pole display's thanks, the print, the save's notices in
+    // their boxes and the end of the program after a lost network, and
+    // stamps with the screen's electronic document; its callers set the rest
+    // on Grabacion() (the tender's LbConsecutivo in Avisos.AvisoConsecutivo,
+    // the stamping's progress in Avisos.Progreso, the credit plan's inputs).
     bool GrabarDocumento(QChar clase);
     TGrabacionDocumento& Grabacion() { return grabacion_; }
 
@@ -156,8 +157,8 @@ public:
     // The stored invoice, credit note or debit note of the header handed to
     // the stamping engine through CdsFAMA, CdsFATR, CdsDiscount and CdsFees
     // (TDocumentoElectronico, DocumentoElectronicoCaptura.h): false when the
-    // engine reported an error. The progress shows on the tender's label
-    // through DocumentoElectronico().Progreso.
+    // engine reported an error. The save's stamping shows its progress
+    // through Grabacion().Avisos.Progreso (the tender's label).
     bool ProcesarFacturaElectronica();
     bool ProcesarNotaCreditoElectronica();
     bool ProcesarNotaDebitoElectronica();
@@ -167,7 +168,7 @@ public:
     void IniciarSeparacion();
     // ---- Print details, quotes and layaways, pole display amount -------------
     // (CapturaImpresion.cpp, CapturaCotizacionSeparacion.cpp)
-    // Set by the save's print (Grabacion().Imprimir) just before it prints:
+    // Set by the save's print (Grabacion().Avisos.Imprimir) just before it prints:
     // the sale's print lines and VAT bases are made again from the capture
     // lines; ImprimirDesdePantalla clears it.
     bool RellenarImpresion = false;

@@ -208,8 +208,8 @@ public:
     static void CrearRegistroConsecutivo();
 
 private:
-    // Steps 8 and 9 and the store's: the connection opened after its
-    // transactions in limbo are settled.
+    // The store's, the station file's and the common database's connection
+    // at the start, opened after its transactions in limbo are settled.
     static void Abrir(fb::Database& base, const fb::Conexion& conexion);
 
     CrearInicio crearInicio_;

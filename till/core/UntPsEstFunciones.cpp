@@ -9,6 +9,7 @@
 #include "till/core/TeclasFuncion.h"
 #include "till/core/TransaccionesCaja.h"
 #include "till/core/UntPsEstDMPrincipal.h"
+#include "till/login/IngresoCaja.h"
 #include "till/transfer/TablasTransferencia.h"
 
 #include <QFileInfo>
@@ -22,29 +23,9 @@ namespace {
 
 const QString kAdministrador = QStringLiteral("Administrador");
 
-// A column of the current row; what the record holds by default when the
-// row lacks the column (an older station file).
-QString Texto(const fb::Query& q, const char* columna) {
-    const QString c = QString::fromLatin1(columna);
-    return q.HasField(c) ? q.FieldByName(c).AsString() : QString();
-}
-
-bool Bandera(const fb::Query& q, const char* columna) { return Texto(q, columna) == QLatin1String("S"); }
-
-qint32 Entero(const fb::Query& q, const char* columna) {
-    const QString c = QString::fromLatin1(columna);
-    return q.HasField(c) ? q.FieldByName(c).AsInteger() : 0;
-}
-
-double Real(const fb::Query& q, const char* columna) {
-    const QString c = QString::fromLatin1(columna);
-    return q.HasField(c) ? q.FieldByName(c).AsDouble() : 0.0;
-}
-
-QDateTime FechaHora(const fb::Query& q, const char* columna) {
-    const QString c = QString::fromLatin1(columna);
-    return q.HasField(c) ? q.FieldByName(c).AsDateTime() : QDateTime();
-}
+// A flag column of the current row ("S"); false when an older station file
+// lacks the column.
+bool Bandera(const fb::Query& q, const char* columna) { return fb::TextoSiExiste(q, columna) == QLatin1String("S"); }
 
 // The shift-log key of today's shift of the cashier at this till.
 
@@ -96,47 +77,47 @@ void CargarCaja(qint32 caja, TCaja& d) {
     q.ExecQuery();
     if (q.Eof())
         return;
-    d.Descripcion = Texto(q, "DESCRIPCION");
-    d.ParametrosBascula = Texto(q, "PARAMETROS_BASCULA");
-    d.OrdenCaptura = PrimerCaracter(Texto(q, "ORDEN_CAPTURA"));
-    d.Visor = PrimerCaracter(Texto(q, "VISOR"));
-    d.ParametrosVisor = Texto(q, "PARAMETROS_VISOR");
-    d.ResolucionFactura = Texto(q, "RESOLUCION_FACTURA");
-    d.FormatoImpresion = Texto(q, "FORMATO_IMPRESION");
+    d.Descripcion = TextoSiExiste(q, "DESCRIPCION");
+    d.ParametrosBascula = TextoSiExiste(q, "PARAMETROS_BASCULA");
+    d.OrdenCaptura = PrimerCaracter(TextoSiExiste(q, "ORDEN_CAPTURA"));
+    d.Visor = PrimerCaracter(TextoSiExiste(q, "VISOR"));
+    d.ParametrosVisor = TextoSiExiste(q, "PARAMETROS_VISOR");
+    d.ResolucionFactura = TextoSiExiste(q, "RESOLUCION_FACTURA");
+    d.FormatoImpresion = TextoSiExiste(q, "FORMATO_IMPRESION");
     d.VerImagen = Bandera(q, "VER_IMAGEN");
     d.ImprimeFiscal = Bandera(q, "IMPRIME_FISCAL");
     d.OtrasMonedas = Bandera(q, "OTRAS_MONEDAS");
-    d.TamanoFuente = qint16(Entero(q, "TAMANO_FUENTE"));
-    d.ConsecutivoXPartes = Texto(q, "CONSECUTIVOXPARTES");
-    d.PrefijoFactura = Texto(q, "PREFIJO_FACTURA");
-    d.FechaVenceFactura = FechaHora(q, "FECHA_VENCE_FACTURA");
-    d.ConsecutivoFacturaF = Texto(q, "CONSECUTIVO_FACTURAF");
-    d.PesoInverso = Texto(q, "PESO_INVERSO");
-    d.ConsecutivoFactura = Texto(q, "CONSECUTIVO_FACTURA");
-    d.DefectoFactura = Texto(q, "DEFECTO_FACTURA");
-    d.PrefijoFacturaFE = Texto(q, "PREFIJO_FACTURA_FE");
-    d.ConsecutivoFacturaFE = Texto(q, "CONSECUTIVO_FACTURA_FE");
-    d.ConsecutivoFacturaFFE = Texto(q, "CONSECUTIVO_FACTURAF_FE");
-    d.FechaVenceFacturaFE = FechaHora(q, "FECHA_VENCE_FACTURA_FE");
-    d.ResolucionFacturaFE = Texto(q, "RESOLUCION_FACTURA_FE");
-    d.PruebasFE = Texto(q, "PRUEBAS_FE");
-    d.PruebasPrefFactFE = Texto(q, "PRUEBAS_PREF_FACT_FE");
-    d.PruebasConsIniFactFE = Entero(q, "PRUEBAS_CONS_INI_FACT_FE");
-    d.PruebasConsFinFactFE = Entero(q, "PRUEBAS_CONS_FIN_FACT_FE");
-    d.PruebasPrefNcFE = Texto(q, "PRUEBAS_PREF_NC_FE");
-    d.PruebasConsIniNcFE = Entero(q, "PRUEBAS_CONS_INI_NC_FE");
-    d.PruebasPrefNdFE = Texto(q, "PRUEBAS_PREF_ND_FE");
-    d.PruebasConsIniNdFE = Entero(q, "PRUEBAS_CONS_INI_ND_FE");
-    d.Placa = Texto(q, "PLACA");
-    d.Ubicacion = Texto(q, "UBICACION");
-    d.CodigoVenta = Texto(q, "CODIGO_VENTA");
-    d.ContingenciaFEP = Texto(q, "CONTINGENCIA_FEP");
-    d.PruebasFEE = Texto(q, "PRUEBAS_FEE");
-    d.PruebasPrefFactFEE = Texto(q, "PRUEBAS_PREF_FACT_FEE");
-    d.PruebasConsIniFactFEE = Entero(q, "PRUEBAS_CONS_INI_FACT_FEE");
-    d.PruebasConsFinFactFEE = Entero(q, "PRUEBAS_CONS_FIN_FACT_FEE");
-    d.PruebasPrefNcFEE = Texto(q, "PRUEBAS_PREF_NC_FEE");
-    d.PruebasConsIniNcFEE = Entero(q, "PRUEBAS_CONS_INI_NC_FEE");
+    d.TamanoFuente = qint16(EnteroSiExiste(q, "TAMANO_FUENTE"));
+    d.ConsecutivoXPartes = TextoSiExiste(q, "CONSECUTIVOXPARTES");
+    d.PrefijoFactura = TextoSiExiste(q, "PREFIJO_FACTURA");
+    d.FechaVenceFactura = FechaHoraSiExiste(q, "FECHA_VENCE_FACTURA");
+    d.ConsecutivoFacturaF = TextoSiExiste(q, "CONSECUTIVO_FACTURAF");
+    d.PesoInverso = TextoSiExiste(q, "PESO_INVERSO");
+    d.ConsecutivoFactura = TextoSiExiste(q, "CONSECUTIVO_FACTURA");
+    d.DefectoFactura = TextoSiExiste(q, "DEFECTO_FACTURA");
+    d.PrefijoFacturaFE = TextoSiExiste(q, "PREFIJO_FACTURA_FE");
+    d.ConsecutivoFacturaFE = TextoSiExiste(q, "CONSECUTIVO_FACTURA_FE");
+    d.ConsecutivoFacturaFFE = TextoSiExiste(q, "CONSECUTIVO_FACTURAF_FE");
+    d.FechaVenceFacturaFE = FechaHoraSiExiste(q, "FECHA_VENCE_FACTURA_FE");
+    d.ResolucionFacturaFE = TextoSiExiste(q, "RESOLUCION_FACTURA_FE");
+    d.PruebasFE = TextoSiExiste(q, "PRUEBAS_FE");
+    d.PruebasPrefFactFE = TextoSiExiste(q, "PRUEBAS_PREF_FACT_FE");
+    d.PruebasConsIniFactFE = EnteroSiExiste(q, "PRUEBAS_CONS_INI_FACT_FE");
+    d.PruebasConsFinFactFE = EnteroSiExiste(q, "PRUEBAS_CONS_FIN_FACT_FE");
+    d.PruebasPrefNcFE = TextoSiExiste(q, "PRUEBAS_PREF_NC_FE");
+    d.PruebasConsIniNcFE = EnteroSiExiste(q, "PRUEBAS_CONS_INI_NC_FE");
+    d.PruebasPrefNdFE = TextoSiExiste(q, "PRUEBAS_PREF_ND_FE");
+    d.PruebasConsIniNdFE = EnteroSiExiste(q, "PRUEBAS_CONS_INI_ND_FE");
+    d.Placa = TextoSiExiste(q, "PLACA");
+    d.Ubicacion = TextoSiExiste(q, "UBICACION");
+    d.CodigoVenta = TextoSiExiste(q, "CODIGO_VENTA");
+    d.ContingenciaFEP = TextoSiExiste(q, "CONTINGENCIA_FEP");
+    d.PruebasFEE = TextoSiExiste(q, "PRUEBAS_FEE");
+    d.PruebasPrefFactFEE = TextoSiExiste(q, "PRUEBAS_PREF_FACT_FEE");
+    d.PruebasConsIniFactFEE = EnteroSiExiste(q, "PRUEBAS_CONS_INI_FACT_FEE");
+    d.PruebasConsFinFactFEE = EnteroSiExiste(q, "PRUEBAS_CONS_FIN_FACT_FEE");
+    d.PruebasPrefNcFEE = TextoSiExiste(q, "PRUEBAS_PREF_NC_FEE");
+    d.PruebasConsIniNcFEE = EnteroSiExiste(q, "PRUEBAS_CONS_INI_NC_FEE");
     // A layout code of 0 is no layout.
     if (d.FormatoImpresion == QLatin1String("0"))
         d.FormatoImpresion.clear();
@@ -159,33 +140,33 @@ void CargarCajero(qint32 usuario, TCajero& d) {
         q.ParamByName(QStringLiteral("CODIGO")).SetInteger(usuario);
         q.ExecQuery();
         if (!q.Eof()) {
-            d.Codigo = Entero(q, "CODIGO");
-            d.Nombre = Texto(q, "NOMBRES") + u' ' + Texto(q, "APELLIDOS");
-            d.Cargo = Texto(q, "CARGO");
-            d.TopeDevolucion = Real(q, "TOPE_DEVOLUCION");
-            d.EliminarFacEsp = Texto(q, "ELIMINAR_FAC_ESP").startsWith(u'S');
-            d.CajasSimultaneas = Entero(q, "CAJAS_SIMULTANEAS");
-            d.ExtraTurno = Texto(q, "EXTRA_TURNO").startsWith(u'S');
-            d.Clave = Texto(q, "CLAVE");
-            d.Anulacion = PrimerCaracter(Texto(q, "ANULACION"));
-            d.ModalidadArqueo = PrimerCaracter(Texto(q, "MODALIDAD_ARQUEO"));
-            const QString afectar = Texto(q, "AFECTAR_PUEDE");
+            d.Codigo = EnteroSiExiste(q, "CODIGO");
+            d.Nombre = TextoSiExiste(q, "NOMBRES") + u' ' + TextoSiExiste(q, "APELLIDOS");
+            d.Cargo = TextoSiExiste(q, "CARGO");
+            d.TopeDevolucion = RealSiExiste(q, "TOPE_DEVOLUCION");
+            d.EliminarFacEsp = TextoSiExiste(q, "ELIMINAR_FAC_ESP").startsWith(u'S');
+            d.CajasSimultaneas = EnteroSiExiste(q, "CAJAS_SIMULTANEAS");
+            d.ExtraTurno = TextoSiExiste(q, "EXTRA_TURNO").startsWith(u'S');
+            d.Clave = TextoSiExiste(q, "CLAVE");
+            d.Anulacion = PrimerCaracter(TextoSiExiste(q, "ANULACION"));
+            d.ModalidadArqueo = PrimerCaracter(TextoSiExiste(q, "MODALIDAD_ARQUEO"));
+            const QString afectar = TextoSiExiste(q, "AFECTAR_PUEDE");
             d.AfectarPuede0 = afectar.contains(u'0');
             d.AfectarPuede1 = afectar.contains(u'1');
             d.AfectarPuede2 = afectar.contains(u'2');
-            d.DisminuirPrecio = Real(q, "DISMINUIR_PRECIO");
-            d.IncrementarPrecio = Real(q, "INCREMENTAR_PRECIO");
-            d.DescuentoTran = Texto(q, "DESCUENTO_TRAN");
-            d.TopeMaxDtoTran = Real(q, "TOPEMAX_DTOTRAN");
-            d.DescuentoTotal = Texto(q, "DESCUENTO_TOTAL");
-            d.TopeMaxDtoTotal = Real(q, "TOPEMAX_DTOTOTAL");
-            d.ModificarIntCte = Texto(q, "MODIFICAR_INTCTE");
-            d.ModificarIntMora = Texto(q, "MODIFICAR_INTMORA");
+            d.DisminuirPrecio = RealSiExiste(q, "DISMINUIR_PRECIO");
+            d.IncrementarPrecio = RealSiExiste(q, "INCREMENTAR_PRECIO");
+            d.DescuentoTran = TextoSiExiste(q, "DESCUENTO_TRAN");
+            d.TopeMaxDtoTran = RealSiExiste(q, "TOPEMAX_DTOTRAN");
+            d.DescuentoTotal = TextoSiExiste(q, "DESCUENTO_TOTAL");
+            d.TopeMaxDtoTotal = RealSiExiste(q, "TOPEMAX_DTOTOTAL");
+            d.ModificarIntCte = TextoSiExiste(q, "MODIFICAR_INTCTE");
+            d.ModificarIntMora = TextoSiExiste(q, "MODIFICAR_INTMORA");
             d.HacerRecaudo = Bandera(q, "HACER_RECAUDO");
             d.CrearClientes = Bandera(q, "CREAR_CLIENTES");
-            d.DevolverFactura = Texto(q, "DEVOLVER_FACTURA");
-            d.DescuentoTabla = Texto(q, "DESCUENTO_TABLA");
-            d.ElaborarContingencia = Texto(q, "ELABORAR_CONTINGENCIA");
+            d.DevolverFactura = TextoSiExiste(q, "DEVOLVER_FACTURA");
+            d.DescuentoTabla = TextoSiExiste(q, "DESCUENTO_TABLA");
+            d.ElaborarContingencia = TextoSiExiste(q, "ELABORAR_CONTINGENCIA");
         }
     }
     fb::Query& q = DMPrincipal->IBQySql;
@@ -214,17 +195,17 @@ void CargarRedondeo(TRedondeo& d) {
     q.ExecQuery();
     if (q.Eof())
         return;
-    d.RedondeoVenta = qint16(Entero(q, "REDONDEO_VENTA"));
-    d.RedondeoDescuento = qint16(Entero(q, "REDONDEO_DESCUENTO"));
-    d.RedondeoIva = qint16(Entero(q, "REDONDEO_IVA"));
-    d.RedondeoConsumo = qint16(Entero(q, "REDONDEO_CONSUMO"));
-    d.ReglaDescuento = qint16(Entero(q, "REGLA_DESCUENTO"));
-    d.Escalonado = Texto(q, "ESCALONADO");
-    d.RedondeoReteica = qint16(Entero(q, "REDONDEO_RETEICA"));
-    d.RedondeoReteiva = qint16(Entero(q, "REDONDEO_RETEIVA"));
-    d.RedondeoRetefuente = qint16(Entero(q, "REDONDEO_RETEFUENTE"));
-    d.RedondeoDtos = qint16(Entero(q, "REDONDEO_DTOS"));
-    d.RedondeoCree = qint16(Entero(q, "REDONDEO_CREE"));
+    d.RedondeoVenta = qint16(EnteroSiExiste(q, "REDONDEO_VENTA"));
+    d.RedondeoDescuento = qint16(EnteroSiExiste(q, "REDONDEO_DESCUENTO"));
+    d.RedondeoIva = qint16(EnteroSiExiste(q, "REDONDEO_IVA"));
+    d.RedondeoConsumo = qint16(EnteroSiExiste(q, "REDONDEO_CONSUMO"));
+    d.ReglaDescuento = qint16(EnteroSiExiste(q, "REGLA_DESCUENTO"));
+    d.Escalonado = TextoSiExiste(q, "ESCALONADO");
+    d.RedondeoReteica = qint16(EnteroSiExiste(q, "REDONDEO_RETEICA"));
+    d.RedondeoReteiva = qint16(EnteroSiExiste(q, "REDONDEO_RETEIVA"));
+    d.RedondeoRetefuente = qint16(EnteroSiExiste(q, "REDONDEO_RETEFUENTE"));
+    d.RedondeoDtos = qint16(EnteroSiExiste(q, "REDONDEO_DTOS"));
+    d.RedondeoCree = qint16(EnteroSiExiste(q, "REDONDEO_CREE"));
 }
 
 void CargarFundacion(TFundacion& d, double monto) {
@@ -240,9 +221,9 @@ void CargarFundacion(TFundacion& d, double monto) {
     q.ExecQuery();
     if (q.Eof())
         return;
-    d.Codigo = Entero(q, "CODIGO");
-    d.Descripcion = Texto(q, "DESCRIPCION");
-    d.Donacion = CalcularDonacion(Texto(q, "METODO_DONACION"), monto);
+    d.Codigo = EnteroSiExiste(q, "CODIGO");
+    d.Descripcion = TextoSiExiste(q, "DESCRIPCION");
+    d.Donacion = CalcularDonacion(TextoSiExiste(q, "METODO_DONACION"), monto);
 }
 
 // ---- The till's message box ---------------------------------------------------
@@ -263,6 +244,19 @@ qint16 MensajeOpciones(const QString& mensaje, const QString& titulo, int tipo, 
     };
     return MensajeConEtiquetas(mensaje, titulo.isEmpty() ? QStringLiteral("Quorvi Punto de Venta") : titulo, tipo,
                                botones, etiqueta);
+}
+
+void MostrarAviso(const TAvisoCaja& aviso) {
+    switch (aviso.En) {
+    case TAvisoCaja::Caja::Caja: MensajeOpciones(aviso.Mensaje, kTituloCaja, aviso.Tipo, mbOK); break;
+    case TAvisoCaja::Caja::Programa: MensajeOpciones(aviso.Mensaje, {}, aviso.Tipo, mbOK); break;
+    case TAvisoCaja::Caja::Comun: MensajeDlg(aviso.Mensaje, {}, aviso.Tipo, mbOK); break;
+    }
+}
+
+void Avisar(const TAvisar& avisar, const TAvisoCaja& aviso) {
+    if (avisar)
+        avisar(aviso);
 }
 
 // ---- Shift log ----------------------------------------------------------------

@@ -20,6 +20,8 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <functional>
+
 // ---- Records ----------------------------------------------------------------
 // Plain values, copied by assignment. A loader resets the record first, so a
 // missing row or column leaves empty text, 0, false, a null character or an
@@ -157,6 +159,26 @@ void CargarFundacion(TFundacion& datos, double monto);
 // button keeps its result (mrYes, mrNo, mrAbort...).
 qint16 MensajeOpciones(const QString& mensaje, const QString& titulo, int tipo, quint16 botones, int contextoAyuda = 0,
                        QChar juego = u'N');
+
+// A notice for the cashier from a routine that shows no box itself: its
+// text, its kind (mtError, mtInformation...) and the box it belongs in.
+struct TAvisoCaja {
+    enum class Caja {
+        Caja,      // MensajeOpciones titled kTituloCaja
+        Programa,  // MensajeOpciones titled with the program's name
+        Comun,     // MensajeDlg, titled by the kind
+    };
+    QString Mensaje;
+    int Tipo;
+    Caja En;
+};
+// Who tells a routine's notices, in the order it meets them; an empty one
+// drops them (a routine run without a window).
+using TAvisar = std::function<void(const TAvisoCaja& aviso)>;
+// The notice in its box with OK alone, as the till's windows show it.
+void MostrarAviso(const TAvisoCaja& aviso);
+// The notice told through avisar when there is one.
+void Avisar(const TAvisar& avisar, const TAvisoCaja& aviso);
 
 // ---- Shift log ----------------------------------------------------------------
 

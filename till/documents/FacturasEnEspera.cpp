@@ -20,21 +20,9 @@ using namespace datos;
 
 namespace {
 
-// A column of the current row, or nothing when the table lacks it (the
-// columns later changes added).
-QVariant Columna(const fb::Query& q, const char* nombre) {
-    const QString n = QString::fromLatin1(nombre);
-    return q.HasField(n) ? q.FieldByName(n).AsVariant() : QVariant();
-}
-// An amount through four decimals (0 for null or a missing column).
-double Cuatro(const fb::Query& q, const char* nombre) {
-    const QString n = QString::fromLatin1(nombre);
-    return q.HasField(n) ? q.FieldByName(n).AsMoneda().ADouble() : 0.0;
-}
-QString TextoCol(const fb::Query& q, const char* nombre) {
-    const QString n = QString::fromLatin1(nombre);
-    return q.HasField(n) ? q.FieldByName(n).AsString() : QString();
-}
+// An amount of the current row through four decimals (0 for null or a
+// column the table lacks).
+double Cuatro(const fb::Query& q, const char* nombre) { return fb::DineroSiExiste(q, nombre).ADouble(); }
 
 void Poner(TDataSet& ds, const char* campo, const QVariant& valor) {
     if (TField* f = ds.FindField(QString::fromLatin1(campo)))
@@ -227,7 +215,7 @@ bool TFacturasEnEspera::ReclamarEspera(fb::Query& q, const QString& numero, qint
         q.ExecQuery();
         if (q.Eof())
             return false;
-        r.cliente = TextoCol(q, "CLIENTE");
+        r.cliente = TextoSiExiste(q, "CLIENTE");
         r.vendedor = q.FieldByName(QStringLiteral("VENDEDOR")).AsInt64();
         r.numeroFactura = q.FieldByName(QStringLiteral("NUMERO_FACTURA")).AsString();
         q.Close();
@@ -266,8 +254,8 @@ void TFacturasEnEspera::RecuperarKit(fb::Query& q, TClientDataSet& k, const QStr
     for (q.ExecQuery(); !q.Eof(); q.Next()) {
         k.Append();
         for (const char* c : {"CONSECUTIVO_M", "CONSECUTIVO_KIT", "CODIGO_CONCEPTO", "SUBCODIGO", "CANTIDAD"})
-            Poner(k, c, Columna(q, c));
-        Poner(k, "CLASE", Columna(q, "CLASE_CONCEPTO"));
+            Poner(k, c, ValorSiExiste(q, c));
+        Poner(k, "CLASE", ValorSiExiste(q, "CLASE_CONCEPTO"));
         const double total = Cuatro(q, "VALOR_TOTAL_CAPTURA");
         Poner(k, "VR_UNITARIO", Unitario(total, Cuatro(q, "CANTIDAD")));
         Poner(k, "VR_TOTAL", total);
@@ -398,10 +386,10 @@ void TFacturasEnEspera::CargarLineas(fb::Query& q, TCapturaVenta& captura, const
         const int consecutivo = q.FieldByName(QStringLiteral("CONSECUTIVO")).AsInteger();
         const int clase = q.FieldByName(QStringLiteral("CLASE_CONCEPTO")).AsInteger();
         Poner(d, "CONSECUTIVO", consecutivo);
-        Poner(d, "CODIGO_CONCEPTO", Columna(q, "CODIGO_CONCEPTO"));
-        Poner(d, "SUBCODIGO", Columna(q, "SUBCODIGO"));
+        Poner(d, "CODIGO_CONCEPTO", ValorSiExiste(q, "CODIGO_CONCEPTO"));
+        Poner(d, "SUBCODIGO", ValorSiExiste(q, "SUBCODIGO"));
         Poner(d, "CLASE", clase);
-        Poner(d, "TEXTO", Columna(q, "TEXTO"));
+        Poner(d, "TEXTO", ValorSiExiste(q, "TEXTO"));
         Poner(d, "CANTIDAD", QVariant());
         ultima = consecutivo;
         const bool item = clase == 1 || clase == 2;
@@ -415,7 +403,7 @@ void TFacturasEnEspera::CargarLineas(fb::Query& q, TCapturaVenta& captura, const
             const double total = Cuatro(q, "VALOR_TOTAL_CAPTURA");
             if (esKit)
                 Poner(d, "TIPO", QStringLiteral("K"));
-            Poner(d, "CLASIFICACION", Columna(q, "CLASIFICACION"));
+            Poner(d, "CLASIFICACION", ValorSiExiste(q, "CLASIFICACION"));
             Poner(d, "CANTIDAD", cantidad);
             Poner(d, "VR_UNITARIO", Unitario(total, cantidad));
             Poner(d, "VR_TOTAL", total);
@@ -424,14 +412,14 @@ void TFacturasEnEspera::CargarLineas(fb::Query& q, TCapturaVenta& captura, const
                                               {"VR_BASE", "VALOR_BASE"}, {"VR_BRUTO", "VALOR_TOTAL"}};
             for (const auto& v : valores)
                 Poner(d, v[0], Cuatro(q, v[1]));
-            Poner(d, "IVA_INCLUIDO", TextoCol(q, "IVA_INCLUIDO_CATALOGO"));
-            Poner(d, "CONSUMO_INCLUIDO", TextoCol(q, "CONSUMO_INCLUIDO_CATALOGO"));
+            Poner(d, "IVA_INCLUIDO", TextoSiExiste(q, "IVA_INCLUIDO_CATALOGO"));
+            Poner(d, "CONSUMO_INCLUIDO", TextoSiExiste(q, "CONSUMO_INCLUIDO_CATALOGO"));
             // The consumption tax: by percentage with the product's rate of
             // today, by value with the held value per unit.
             const double consumo = Cuatro(q, "VALOR_CONSUMO");
             if (consumo > 0) {
-                producto.ParamByName(QStringLiteral("CODIGO")) = Columna(q, "CODIGO_CONCEPTO");
-                producto.ParamByName(QStringLiteral("SUBCODIGO")) = Columna(q, "SUBCODIGO");
+                producto.ParamByName(QStringLiteral("CODIGO")) = ValorSiExiste(q, "CODIGO_CONCEPTO");
+                producto.ParamByName(QStringLiteral("SUBCODIGO")) = ValorSiExiste(q, "SUBCODIGO");
                 if (!DMPrincipal->IBTranEstacion.InTransaction())
                     DMPrincipal->IBTranEstacion.StartTransaction();
                 producto.ExecQuery();
@@ -462,10 +450,10 @@ void TFacturasEnEspera::CargarLineas(fb::Query& q, TCapturaVenta& captura, const
                 carga.RetencionesLinea();
             for (const char* c : {"DTO_TRAN_ADICIONAL", "DTO_TOTAL_TRAN"})
                 Poner(d, c, Cuatro(q, c));
-            Poner(d, "REFERENCIA", TextoCol(q, "REFERENCIA_CATALOGO"));
+            Poner(d, "REFERENCIA", TextoSiExiste(q, "REFERENCIA_CATALOGO"));
             for (const char* c : {"CODIGO_EMPAQUE", "CANTIDAD_EMPAQUE", "UTILIZA_EMPAQUE", "TF_DTO_TRAN_ADICIONAL",
                                   "TF_DTO_TOTAL_TRAN", "IVA_EXCLUIDO"})
-                Poner(d, c, Columna(q, c));
+                Poner(d, c, ValorSiExiste(q, c));
             Poner(d, "CANTIDADVEN_EMPAQUE", Cuatro(q, "CANTIDAD_EMPAQUE") * cantidad);
         }
         if (item && retenciones && carga.Recalcular) {

@@ -87,7 +87,7 @@ QString CodigoProductoServicio(qint32 servicio, fb::Transaction& tr) {
                                 .arg(tipo));
 }
 
-// Step 5 of the additional data: a date written "dd/mm/yyyy", "dd-mm-yyyy"
+// A date among the additional data: written "dd/mm/yyyy", "dd-mm-yyyy"
 // or "yyyy-mm-dd" becomes its day number; other texts stay as they are.
 QString FechaDatoAdicional(QString valor) {
     valor.replace(u'/', u'-');

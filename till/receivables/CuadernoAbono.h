@@ -86,7 +86,8 @@ public:
     // Grabar in a transaction of its own over principal (and segunda when
     // given and another database), committed when saved.
     TResultado GrabarTodo(fb::Database& principal, fb::Database* segunda);
-    // Step 9's question for the result.
+    // The question after the save: the payment's success (or the number it
+    // was stored under instead) and whether to print the receipt.
     QString Pregunta(const TResultado& r) const;
 
     // The print set's values (variables 7-11, 14, 15, 24, 303-311).

@@ -129,7 +129,8 @@ private:
         return q;
     }
 
-    // Step 2 (a row per till) or the store's row (Indicativo 2, CAJA 0).
+    // The sales totals of the screens: a row per till (Indicativo 1) or the
+    // store's row (Indicativo 2, CAJA 0).
     void Pantallas(bool tienda) {
         const QString extremos = op_.extremos == ExtremosDocumentos::PorNumero
                                      ? kExtremosPorNumero
@@ -180,8 +181,8 @@ private:
         p.Post();
     }
 
-    // Step 3, and the store's ABONOS: its notebook payments and the
-    // receivables payments of its tills (CAP_CAJA > 0).
+    // The ABONOS of each till and of the store: the notebook payments, and
+    // the receivables payments (the store's of its tills, CAP_CAJA > 0).
     void Abonos() {
         {
             auto q = Preparar(kAbonosCuaderno.arg(CondicionCaja(QStringLiteral("C.CAJA"))));
@@ -217,7 +218,7 @@ private:
         m.Post();
     }
 
-    // Step 5: sales by payment means, then the notebook payments.
+    // The sales by payment means, then the notebook payments.
     void Medios(bool tienda) {
         auto q = Preparar(tienda ? kMediosPago.arg(QString(), QStringLiteral("0"), QString())
                                  : kMediosPago.arg(CondicionCaja(QStringLiteral("M.CAJA")), QStringLiteral("M.CAJA"),
@@ -265,7 +266,7 @@ private:
         }
     }
 
-    // Step 7: INFORME_FISCAL by till, or for the store with Caja 0.
+    // The concepts of INFORME_FISCAL by till, or for the store with Caja 0.
     void Conceptos(bool tienda) {
         fb::Query q(db_, tr_,
                     kConceptos.arg(!tienda && op_.caja > 0 ? QStringLiteral("where i.caja = :caja") : QString()));

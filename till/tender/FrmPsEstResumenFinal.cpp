@@ -653,21 +653,21 @@ void TFrmPsEstResumenFinal::FinalizarVenta(int medio, const QString& campo) {
         TGrabacionDocumento& g = captura_.Grabacion();
         g.VentaACredito = c.PlanFinanciacion && c.CdsMaestro.FieldByName(QStringLiteral("MODALIDAD6")).AsFloat() != 0;
         g.DiasEntreCuotas = c.DiasEntreCuotas;
-        g.AvisoConsecutivo = [this](const QString& texto) {
+        g.Avisos.AvisoConsecutivo = [this](const QString& texto) {
             ui_->LbConsecutivo->setText(texto);
             ui_->LbConsecutivo->show();
         };
         // The stamping's steps show where the closing notice goes, which
         // takes its own text back once the sale is stored.
         const QString finalizada = ui_->LbResultado->text();
-        captura_.DocumentoElectronico().Progreso = [this](const QString& texto) {
+        g.Avisos.Progreso = [this](const QString& texto) {
             ui_->LbResultado->setText(texto);
             ui_->LbResultado->show();
             QApplication::processEvents();
         };
         auto aviso = qScopeGuard([this, &g, finalizada] {
-            g.AvisoConsecutivo = nullptr;
-            captura_.DocumentoElectronico().Progreso = nullptr;
+            g.Avisos.AvisoConsecutivo = nullptr;
+            g.Avisos.Progreso = nullptr;
             ui_->LbResultado->setText(finalizada);
         });
         if (c.EtiquetaDocumento == kEtiquetaNotaDebito) {

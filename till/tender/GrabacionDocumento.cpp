@@ -421,10 +421,8 @@ TGrabacionDocumento::Sesion& TGrabacionDocumento::SesionAbierta() {
 void AvisarResultado(const TResultadoGrabacion& resultado) {
     if (resultado.Mensaje.isEmpty())
         return;
-    if (resultado.Mensaje == kMensajeSinConsecutivo || resultado.Mensaje == kMensajeErrorImpresion)
-        MensajeOpciones(resultado.Mensaje, kTituloCaja, mtError, mbOK);
-    else
-        MensajeDlg(resultado.Mensaje, kTituloCaja, mtError, mbOK);
+    const bool propio = resultado.Mensaje == kMensajeSinConsecutivo || resultado.Mensaje == kMensajeErrorImpresion;
+    MostrarAviso({resultado.Mensaje, mtError, propio ? TAvisoCaja::Caja::Caja : TAvisoCaja::Caja::Comun});
 }
 
 void TGrabacionDocumento::QuitarLineasVacias() {
@@ -478,15 +476,15 @@ TResultadoGrabacion TGrabacionDocumento::Grabar(QChar clase) {
         return {false, error_};
     }
     // The stamping and what waits for it, the document already stored.
-    if (pasos_.Activos() && pasos_.DespuesDeGuardar(clase, numeroFinal_) == 1)
+    if (pasos_.Activos() && pasos_.DespuesDeGuardar(clase, numeroFinal_, Avisos) == 1)
         electronico = true;
     // The tender tells a number other than the one it showed.
-    if (numeroFinal_ != numeroMostrado_ && AvisoConsecutivo)
-        AvisoConsecutivo(kMensajeConsecutivoUsado.arg(numeroMostrado_, numeroFinal_));
+    if (numeroFinal_ != numeroMostrado_ && Avisos.AvisoConsecutivo)
+        Avisos.AvisoConsecutivo(kMensajeConsecutivoUsado.arg(numeroMostrado_, numeroFinal_));
     // Thanks on the pole display, then the print.
-    if (Agradecer)
-        Agradecer();
-    if (Imprimir && !Imprimir(clase, electronico ? 1 : 0, false))
+    if (Avisos.Agradecer)
+        Avisos.Agradecer();
+    if (Avisos.Imprimir && !Avisos.Imprimir(clase, electronico ? 1 : 0, false))
         return {true, kMensajeErrorImpresion};
     return {true, {}};
 }
@@ -637,7 +635,7 @@ void TGrabacionDocumento::Intento::EscribirDocumento() {
 // lost network's).
 bool TGrabacionDocumento::Intento::CopiarATienda() {
     if (!CopiarVentaAlGuardar(ctx.Venta.ControlExistencia, ctx.Rutas.Tipo, ctx.Caja.PruebasFE, ctx.Caja.PruebasFEE) ||
-        TransferirVentaDesdeCaja(estacion, tienda, numero, tr, sentencias))
+        TransferirVentaDesdeCaja(estacion, tienda, numero, tr, g.Avisos.Avisar, sentencias))
         return true;
     fb::Transaction prueba(tienda, fb::Transaction::Modo::SoloLectura);
     fb::Query q(tienda, prueba, QStringLiteral("SELECT 1 FROM RDB$DATABASE"));
@@ -782,7 +780,7 @@ TGrabacionDocumento::Resultado TGrabacionDocumento::TrasElFallo(const std::excep
         // A lost connection has nothing left to roll back.
     }
     if (ConexionPerdida(e)) {
-        TerminarSinConexion(intento.tienda, intento.estacion, TerminarPrograma);
+        TerminarSinConexion(intento.tienda, intento.estacion, Avisos.Avisar, TerminarPrograma);
         return Resultado::SinConexion;
     }
     if (!intento.reservaRechazada.isEmpty()) {
@@ -823,14 +821,15 @@ void TGrabacionDocumento::DespuesDelCommit(QChar clase, bool pruebas, TDiaOrigen
         diaOrigen.Confirmar();
     } catch (const plataforma::Error& e) {
         // The document is stored; only the earlier day's marks are missing.
-        MensajeOpciones(e.Mensaje(), kTituloCaja, mtError, mbOK);
+        Avisar(Avisos.Avisar, {e.Mensaje(), mtError, TAvisoCaja::Caja::Caja});
     }
     if (clase == u'S' && contexto_.Rutas.Tipo == u'L' && contexto_.TipoNumeracion == u'C' && !pruebas)
         GrabarRegistroConsecutivo(numeroFinal_);
 }
 
-void TerminarSinConexion(fb::Database& tienda, fb::Database& estacion, const std::function<void()>& terminar) {
-    MensajeDlg(kMensajeConexionPerdida, {}, mtError, mbOK);
+void TerminarSinConexion(fb::Database& tienda, fb::Database& estacion, const TAvisar& avisar,
+                         const std::function<void()>& terminar) {
+    Avisar(avisar, {kMensajeConexionPerdida, mtError, TAvisoCaja::Caja::Comun});
     for (fb::Database* db : {&tienda, &estacion}) {
         try {
             db->Close();

@@ -35,6 +35,7 @@
 // cannot get the row within EsperaBloqueo runs again, within the same bound.
 #include "till/core/CapturaVenta.h"
 #include "till/core/ContextoCaja.h"
+#include "till/core/UntPsEstFunciones.h"
 #include "till/tender/NumeracionCaja.h"
 
 #include <QString>
@@ -72,9 +73,10 @@ inline const QString kMensajeConexionPerdida = QStringLiteral(
 // The network to the server is gone (an engine error whose status holds a
 // lost-connection code, fb::EsConexionPerdida): the till cannot go on.
 bool ConexionPerdida(const std::exception& e);
-// What the till does then: kMensajeConexionPerdida, both databases closed,
-// terminar (the end of the program) run.
-void TerminarSinConexion(fb::Database& tienda, fb::Database& estacion, const std::function<void()>& terminar);
+// What the till does then: kMensajeConexionPerdida told through avisar,
+// both databases closed, terminar (the end of the program) run.
+void TerminarSinConexion(fb::Database& tienda, fb::Database& estacion, const TAvisar& avisar,
+                         const std::function<void()>& terminar);
 
 // The header's payment summaries: CADENA_MODALIDAD (one line a means 1 to 8
 // whose amount, rounded to units, is above 0: the store's name of the means
@@ -129,6 +131,25 @@ void GrabarReembolsoAbonos(const TContextoCaja& contexto, const TCapturaVenta& c
 
 class TDocumentoElectronico;
 
+// What a save tells the user, installed by the window that runs it; each
+// may be empty (a save without a window shows nothing). They are called in
+// the order the user meets them: the notices of the steps after the commit,
+// the number notice, the thanks, then the print.
+struct TAvisosGrabacion {
+    // "GRACIAS POR SU " "COMPRA" on the pole display.
+    std::function<void()> Agradecer;
+    // The tender screen's LbConsecutivo, shown with the text.
+    std::function<void(const QString& texto)> AvisoConsecutivo;
+    // The stamping's steps while it runs after the commit (the document's
+    // own Progreso when empty).
+    std::function<void(const QString& texto)> Progreso;
+    // ImprimirDesdePantalla (clase, electronic flag, PDF only) of the screen:
+    // the output choice, then the print; false when the print failed.
+    std::function<bool(QChar clase, int electronico, bool soloPdf)> Imprimir;
+    // A notice in a box (MostrarAviso on screen).
+    TAvisar Avisar;
+};
+
 // The save's document steps: in the transaction the receivable, the
 // electronic document's pending control row (so a document whose stamping
 // never ends stays listed as unsent), serials, quotes and layaways, a
@@ -145,10 +166,10 @@ public:
     // In the save's transaction, after the rows and the copy to the store
     // (raising aborts the save). aCredito: the sale goes on credit.
     void EnLaTransaccion(QChar clase, bool aCredito, const TBasesDocumento& bases, const QString& numero);
-    // After the commit: the stamping and what waits for it. The electronic
-    // flag of the print (1 stamped); the document stays stored whatever
-    // they do.
-    int DespuesDeGuardar(QChar clase, const QString& numero);
+    // After the commit: the stamping and what waits for it, its progress and
+    // notices told through avisos. The electronic flag of the print (1
+    // stamped); the document stays stored whatever they do.
+    int DespuesDeGuardar(QChar clase, const QString& numero, const TAvisosGrabacion& avisos);
 
 private:
     struct Estado;
@@ -164,9 +185,11 @@ class TGrabacionDocumento;
 void InstalarPasosDocumento(TGrabacionDocumento& grabacion, TDocumentoElectronico& documento);
 
 // The stored invoice of the capture header stamped as the save does after
-// its commit, with its results written back: the unsent-documents screen's
-// way to send one again. The electronic flag (1 when stamped).
-int TimbrarFacturaGuardada(TContextoCaja& contexto, TCapturaVenta& captura, TDocumentoElectronico& documento);
+// its commit, with its results written back and its notice told through
+// avisar: the unsent-documents screen's way to send one again. The
+// electronic flag (1 when stamped).
+int TimbrarFacturaGuardada(TContextoCaja& contexto, TCapturaVenta& captura, TDocumentoElectronico& documento,
+                           const TAvisar& avisar);
 
 // The notices of a stamping without code.
 inline const QString kMensajeFacturaSinCufe = QStringLiteral(
@@ -238,15 +261,10 @@ public:
     int EsperaBloqueo = fb::Transaction::kEsperaPredeterminada;
 
     // ---- The screen's hooks (each may be empty) ----------------------------------
+    // What the user is told, shown or printed.
+    TAvisosGrabacion Avisos;
     // Rewrites the crash-safe copy (the header holds the final number).
     std::function<void()> GuardarCopia;
-    // The tender screen's LbConsecutivo, shown with the text.
-    std::function<void(const QString& texto)> AvisoConsecutivo;
-    // "GRACIAS POR SU " "COMPRA" on the pole display.
-    std::function<void()> Agradecer;
-    // ImprimirDesdePantalla (clase, electronic flag, PDF only) of the screen;
-    // false when the print failed.
-    std::function<bool(QChar clase, int electronico, bool soloPdf)> Imprimir;
     // Ends the program after the network was lost (both databases closed).
     std::function<void()> TerminarPrograma;
     // Tests: runs inside the transaction after the rows were written, before

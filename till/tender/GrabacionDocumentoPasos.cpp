@@ -359,9 +359,10 @@ void GrabarReembolsoAbonos(const TContextoCaja& contexto, const TCapturaVenta& c
 namespace {
 
 // After the commit: the stamp's results into MOVIMIENTOM (through tr, the
-// transaction of the control row) and the header.
+// transaction of the control row) and the header; a stamp without code is
+// told through avisar.
 void EscribirTimbre(TContextoCaja& ctx, TTimbrado clase, TCapturaVenta& c, TDocumentoElectronico& doc,
-                    fb::Transaction& tr) {
+                    fb::Transaction& tr, const TAvisar& avisar) {
     datos::TClientDataSet& m = c.CdsMaestro;
     const QString numero = TextoSiExiste(m, QStringLiteral("NUMERO_FACTURA"));
     const qint32 dia = DiaDe(m, QStringLiteral("FECHA"));
@@ -374,7 +375,7 @@ void EscribirTimbre(TContextoCaja& ctx, TTimbrado clase, TCapturaVenta& c, TDocu
         qr = TextoQrFactura(numero, dia, doc.XMLSend, ctx.Venta.PrefijoDocumento, ctx.Venta.ClaseDocumento,
                             TipoPruebas(ctx.Caja), ctx.Venta.ModuloDocumento, emisor, tr);
         if (codigo.isEmpty())
-            MensajeOpciones(kMensajeFacturaSinCufe, kTituloCaja, mtInformation, mbOK);
+            Avisar(avisar, {kMensajeFacturaSinCufe, mtInformation, TAvisoCaja::Caja::Caja});
         else
             fecha = LeerFechaTimbrado(numero, dia, doc.XMLSend, tr);
         const QString estandar = TextoSiExiste(m, QStringLiteral("ESTANDARDIAN"));
@@ -408,7 +409,8 @@ void EscribirTimbre(TContextoCaja& ctx, TTimbrado clase, TCapturaVenta& c, TDocu
         qr = TextoQrNota(enviado, dia, doc.XMLSend, ctx.Venta.PrefijoDocumento, ctx.Venta.ClaseDocumento,
                          TipoPruebas(ctx.Caja), ctx.Venta.ModuloDocumento, emisor, tr);
     if (codigo.isEmpty())
-        MensajeOpciones(debito ? kMensajeNotaDebitoSinCude : kMensajeNotaSinCude, kTituloCaja, mtInformation, mbOK);
+        Avisar(avisar,
+               {debito ? kMensajeNotaDebitoSinCude : kMensajeNotaSinCude, mtInformation, TAvisoCaja::Caja::Caja});
     else
         fecha = LeerFechaTimbrado(enviado, dia, doc.XMLSend, tr);
     QVariantMap valores{{QStringLiteral("CUDE"), codigo},
@@ -475,9 +477,10 @@ void EnlazarDiaOrigen(TContextoCaja& ctx, const TCapturaVenta& c, const QString&
 
 }  // namespace
 
-int TimbrarFacturaGuardada(TContextoCaja& contexto, TCapturaVenta& captura, TDocumentoElectronico& documento) {
+int TimbrarFacturaGuardada(TContextoCaja& contexto, TCapturaVenta& captura, TDocumentoElectronico& documento,
+                           const TAvisar& avisar) {
     const bool timbrado = documento.ProcesarFactura(
-        [&](fb::Transaction& tr) { EscribirTimbre(contexto, TTimbrado::Factura, captura, documento, tr); });
+        [&](fb::Transaction& tr) { EscribirTimbre(contexto, TTimbrado::Factura, captura, documento, tr, avisar); });
     return timbrado ? 1 : 0;
 }
 
@@ -557,17 +560,25 @@ void TPasosDocumento::EnLaTransaccion(QChar clase, bool aCredito, const TBasesDo
         GrabarReembolsoAbonos(contexto_, c, bases, numero);
 }
 
-int TPasosDocumento::DespuesDeGuardar(QChar clase, const QString& numero) {
+int TPasosDocumento::DespuesDeGuardar(QChar clase, const QString& numero, const TAvisosGrabacion& avisos) {
     TCapturaVenta& c = captura_;
     int electronico = 0;
+    const auto avisar = [&avisos](const QString& mensaje) {
+        Avisar(avisos.Avisar, {mensaje, mtError, TAvisoCaja::Caja::Caja});
+    };
     if (!estado_->avisoDiaOrigen.isEmpty())
-        MensajeOpciones(estado_->avisoDiaOrigen, kTituloCaja, mtError, mbOK);
+        avisar(estado_->avisoDiaOrigen);
     try {
         const TTimbrado timbrar = estado_->timbrar;
         TDocumentoElectronico* doc = documento_;
-        const auto escribir = [this, timbrar, doc, &c](fb::Transaction& tr) {
-            EscribirTimbre(contexto_, timbrar, c, *doc, tr);
+        const auto escribir = [this, timbrar, doc, &c, &avisos](fb::Transaction& tr) {
+            EscribirTimbre(contexto_, timbrar, c, *doc, tr, avisos.Avisar);
         };
+        // The stamping's steps go where the save's window shows them.
+        const std::function<void(const QString&)> progresoPropio = doc->Progreso;
+        if (avisos.Progreso)
+            doc->Progreso = avisos.Progreso;
+        const auto devolverProgreso = qScopeGuard([doc, &progresoPropio] { doc->Progreso = progresoPropio; });
         bool timbrado = false;
         switch (timbrar) {
         case TTimbrado::Factura: timbrado = doc->ProcesarFactura(escribir); break;
@@ -579,16 +590,15 @@ int TPasosDocumento::DespuesDeGuardar(QChar clase, const QString& numero) {
             electronico = 1;
     } catch (const std::exception& e) {
         // The document is stored; it waits among the unsent documents.
-        MensajeOpciones(
-            QStringLiteral("El documento %1 quedó grabado pero no fue posible timbrarlo: %2").arg(numero, MensajeDe(e)),
-            kTituloCaja, mtError, mbOK);
+        avisar(QStringLiteral("El documento %1 quedó grabado pero no fue posible timbrarlo: %2")
+                   .arg(numero, MensajeDe(e)));
     }
     // The earlier day's link of a return.
     if (clase == u'D' && EsOtroDia(contexto_, c) && !DevolucionOtroDia(c).Activa) {
         try {
             EnlazarDiaOrigen(contexto_, c, numero);
         } catch (const plataforma::Error& e) {
-            MensajeOpciones(kMensajeDiaOrigen.arg(c.ArchivoDiaOrigen, e.Mensaje()), kTituloCaja, mtError, mbOK);
+            avisar(kMensajeDiaOrigen.arg(c.ArchivoDiaOrigen, e.Mensaje()));
         }
     }
     *estado_ = Estado();

@@ -111,7 +111,7 @@ void TransferirTablaDesdeCaja(fb::Database& origen, fb::Database& destino, const
 }
 
 bool TransferirVentaDesdeCaja(fb::Database& origen, fb::Database& destino, const QString& numeroFactura,
-                              fb::Transaction& tr, TSentenciasPreparadas* sentencias) {
+                              fb::Transaction& tr, const TAvisar& avisar, TSentenciasPreparadas* sentencias) {
     try {
         for (const QString& tabla : TablasVenta())
             TransferirTablaDesdeCaja(origen, destino, tabla, numeroFactura,
@@ -119,15 +119,15 @@ bool TransferirVentaDesdeCaja(fb::Database& origen, fb::Database& destino, const
                                      sentencias);
         return true;
     } catch (const ErrorTransferencia& e) {
-        MensajeDlg(e.Mensaje(), {}, mtError, mbOK);
+        Avisar(avisar, {e.Mensaje(), mtError, TAvisoCaja::Caja::Comun});
     } catch (const std::exception& e) {
         const QString texto = dynamic_cast<const plataforma::Error*>(&e)
                                   ? static_cast<const plataforma::Error&>(e).Mensaje()
                                   : QString::fromUtf8(e.what());
-        MensajeOpciones(
-            QStringLiteral("Error inesperado transfiriendo datos al Administrador. Descripción del error: (") + texto +
-                u')',
-            {}, mtInformation, mbOK);
+        Avisar(avisar,
+               {QStringLiteral("Error inesperado transfiriendo datos al Administrador. Descripción del error: (") +
+                    texto + u')',
+                mtInformation, TAvisoCaja::Caja::Programa});
     }
     return false;
 }

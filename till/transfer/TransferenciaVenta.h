@@ -12,6 +12,7 @@
 // the rows are read through the station side of that transaction and
 // written through the store side (a few rows per sale).
 #include "platform/Firebird.h"
+#include "till/core/UntPsEstFunciones.h"
 
 #include <QChar>
 #include <QString>
@@ -42,10 +43,11 @@ void TransferirTablaDesdeCaja(fb::Database& origen, fb::Database& destino, const
                               TSentenciasPreparadas* sentencias = nullptr);
 
 // The save's sequence: the six tables in order, RESUMEND in mode "R", the
-// others "I". At the first failure the walk ends and the user is told once:
-// a table's failure as its own text, anything else as "Error inesperado
-// transfiriendo datos al Administrador. Descripción del error: (" + text +
-// ")". True when every table was copied; false tells the save to roll back
-// tr, so the station and the store keep the document together or not at all.
+// others "I". At the first failure the walk ends and the user is told once
+// through avisar: a table's failure as its own text (an error), anything
+// else as "Error inesperado transfiriendo datos al Administrador.
+// Descripción del error: (" + text + ")" (information). True when every
+// table was copied; false tells the save to roll back tr, so the station and
+// the store keep the document together or not at all.
 bool TransferirVentaDesdeCaja(fb::Database& origen, fb::Database& destino, const QString& numeroFactura,
-                              fb::Transaction& tr, TSentenciasPreparadas* sentencias = nullptr);
+                              fb::Transaction& tr, const TAvisar& avisar, TSentenciasPreparadas* sentencias = nullptr);

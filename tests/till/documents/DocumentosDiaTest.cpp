@@ -1427,7 +1427,8 @@ TEST_F(DocumentosSinEnviarConfiabilidad, DoscientasVentasAprobadasUnaVez) {
     TGrabacionDocumento grabacion(C(), registros.Contexto(*dm_));
     TDocumentoElectronico documento(C(), grabacion.Contexto());
     InstalarPasosDocumento(grabacion, documento);
-    grabacion.Imprimir = [](QChar, int, bool) { return true; };
+    grabacion.Avisos.Imprimir = [](QChar, int, bool) { return true; };
+    grabacion.Avisos.Avisar = MostrarAviso;
     QRandomGenerator azar(kSemilla);
     QStringList numeros;
     for (int i = 0; i < kVentas; ++i) {

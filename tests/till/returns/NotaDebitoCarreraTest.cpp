@@ -62,7 +62,8 @@ TEST(NotaDebitoCarreraHijo, Graba) {
     captura.Crear();
     captura.AgregarEncabezado();
     TGrabacionDocumento grabacion(captura, registros.Contexto(dm));
-    grabacion.AvisoConsecutivo = [](const QString& texto) { Responder(QStringLiteral("AVISO ") + texto); };
+    grabacion.Avisos.AvisoConsecutivo = [](const QString& texto) { Responder(QStringLiteral("AVISO ") + texto); };
+    grabacion.Avisos.Avisar = MostrarAviso;
     QRandomGenerator azar(39);
     bool pausa = false;
     grabacion.DespuesDeEscribir = [&pausa](const TBasesDocumento&) {

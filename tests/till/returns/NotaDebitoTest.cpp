@@ -326,7 +326,7 @@ TEST_F(NotaDebito, RechazosYFinalesDelCodigo39) {
 TEST_F(NotaDebito, DosNotasTomanNumerosSeguidos) {
     Factura(QStringLiteral("FE1"));
     QStringList impresas;
-    pantalla_->Grabacion().Imprimir = [&](QChar clase, int, bool) {
+    pantalla_->Grabacion().Avisos.Imprimir = [&](QChar clase, int, bool) {
         impresas << QString(clase) + M("NUMERO_FACTURA");
         return true;
     };
@@ -358,8 +358,8 @@ TEST_F(NotaDebito, LaGrabacionNumeraConElContadorDeEseMomento) {
     ASSERT_NE(numero, nullptr);
     QStringList avisos;
     TGrabacionDocumento& g = pantalla_->Grabacion();
-    g.Imprimir = [](QChar, int, bool) { return true; };
-    g.AvisoConsecutivo = [&](const QString& texto) { avisos << texto; };
+    g.Avisos.Imprimir = [](QChar, int, bool) { return true; };
+    g.Avisos.AvisoConsecutivo = [&](const QString& texto) { avisos << texto; };
     const auto abrir = [&] {
         pantalla_->ReiniciarDocumento();
         Codigo39([&](TFrmPsEstNotaDebitoFactura& n) { Elegir(n, QStringLiteral("FE1")); });

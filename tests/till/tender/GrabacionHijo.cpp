@@ -112,12 +112,13 @@ int main(int argc, char** argv) {
             m.FieldByName(QStringLiteral("FECHA")).SetAsDateTime(QDateTime(plataforma::Hoy(), QTime(0, 0)));
             m.Post();
             ConfigurarDocumentoElectronico(grabacion.Contexto(), captura, u'S');
-            TimbrarFacturaGuardada(grabacion.Contexto(), captura, documento);
+            TimbrarFacturaGuardada(grabacion.Contexto(), captura, documento, MostrarAviso);
             Linea("REENVIADA", numero);
         }
     }
     grabacion.GuardarCopia = [&] { GuardarTemporal(captura, carpeta, kCajero); };
-    grabacion.AvisoConsecutivo = [](const QString& texto) { Linea("AVISO", texto); };
+    grabacion.Avisos.AvisoConsecutivo = [](const QString& texto) { Linea("AVISO", texto); };
+    grabacion.Avisos.Avisar = MostrarAviso;
     const auto guardar = [&] {
         if (!grabacion.Grabar(u'S')) {
             std::fprintf(stderr, "%s\n", grabacion.Error().toUtf8().constData());

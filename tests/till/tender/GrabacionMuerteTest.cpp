@@ -594,7 +594,8 @@ TEST_F(GrabacionMatada, RedPerdidaCierraLasBasesSinGuardarNiImprimir) {
     TGrabacionDocumento grabacion(captura, registros.Contexto(dm));
     bool terminado = false, impreso = false;
     grabacion.TerminarPrograma = [&] { terminado = true; };
-    grabacion.Imprimir = [&](QChar, int, bool) { return impreso = true; };
+    grabacion.Avisos.Imprimir = [&](QChar, int, bool) { return impreso = true; };
+    grabacion.Avisos.Avisar = MostrarAviso;
     grabacion.DespuesDeEscribir = [&](const TBasesDocumento&) { parar(); };
     EXPECT_FALSE(grabacion.Grabar(u'S'));
     parar();

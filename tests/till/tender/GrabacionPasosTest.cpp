@@ -91,7 +91,7 @@ protected:
             return;
         documento_ = std::make_unique<TDocumentoElectronico>(captura_, grabacion_->Contexto());
         InstalarPasosDocumento(*grabacion_, *documento_);
-        grabacion_->Imprimir = [this](QChar clase, int electronico, bool) {
+        grabacion_->Avisos.Imprimir = [this](QChar clase, int electronico, bool) {
             impresos_ << clase;
             electronico_ = electronico;
             return true;
@@ -484,6 +484,17 @@ protected:
         ASSERT_EQ(grabacion_->NumeroFinal(), QStringLiteral("PF7"));
     }
 
+    // The return DEV-01-00000017 of invoice F9 of a day whose file cannot be
+    // read.
+    void NotaDeOtroDiaIlegible() {
+        Falso({AprobacionSoap()});
+        Encabezado(QStringLiteral("DEV-01-00000017"), 1);
+        Maestro({{"DOC_ORIGEN", QStringLiteral("F9")}, {"TIPO_NOTA", 1}});
+        captura_.ArchivoDiaOrigen = QStringLiteral("01311299.PJQ");
+        Linea(10, -1, -2500, QStringLiteral("ARROZ"));
+        Pago(-2500, -2500);
+    }
+
     std::unique_ptr<ProveedorFalso> fake_;
     int falsos_ = 0;
 };
@@ -584,12 +595,7 @@ TEST_F(Timbrado, NotaDeFacturaNoEnviadaNiNotaDebitoLlamanAlProveedor) {
 // The earlier day's file of the returned invoice could not be read: the
 // count failed silently and the note was never stamped nor listed.
 TEST_F(Timbrado, NotaDeOtroDiaIlegibleSeAvisaYQuedaPendiente) {
-    Falso({AprobacionSoap()});
-    Encabezado(QStringLiteral("DEV-01-00000017"), 1);
-    Maestro({{"DOC_ORIGEN", QStringLiteral("F9")}, {"TIPO_NOTA", 1}});
-    captura_.ArchivoDiaOrigen = QStringLiteral("01311299.PJQ");
-    Linea(10, -1, -2500, QStringLiteral("ARROZ"));
-    Pago(-2500, -2500);
+    NotaDeOtroDiaIlegible();
     ASSERT_TRUE(Grabar(u'D')) << grabacion_->Error().toStdString();
     EXPECT_EQ(mensajes_
                   .filter(QStringLiteral("No fue posible consultar el archivo del día de la factura devuelta "
@@ -625,6 +631,86 @@ TEST_F(Timbrado, DevolucionDeOtroDiaQuedaEnlazadaEnSuArchivo) {
     // The invoice was never sent: the note is not stamped.
     EXPECT_TRUE(fake_->Peticiones().empty());
     EXPECT_EQ(Uno(QStringLiteral("SELECT COUNT(*) FROM FEL_CONTROL_DOCS")), QStringLiteral("0"));
+}
+
+// The save shows no box itself: what the cashier is to be told reaches the
+// window's hook in the order the boxes come, the stamping's steps its
+// progress; the window's MostrarAviso shows each in the box it belongs in.
+TEST_F(Timbrado, LosAvisosVanAlGanchoDeLaVentanaEnOrden) {
+    struct Caso {
+        const char* nombre;
+        std::function<void()> preparar;
+        QChar clase;
+        bool guardado;
+        bool conProgreso;
+        QStringList avisos;  // "<kind> <box> <text's start>" in order
+        QStringList cajas;   // the boxes MostrarAviso shows for them: "<caption> | <text's start>"
+    };
+    const QString diaIlegible =
+        QStringLiteral("No fue posible consultar el archivo del día de la factura devuelta (01311299.PJQ)");
+    const Caso casos[] = {
+        {"venta timbrada sin codigo",
+         [&] {
+             Falso({ResultadoSoap("<CFD><INVOICE status=\"00\" error_message=\"\"/></CFD>")});
+             VentaSencilla();
+         },
+         u'S',
+         true,
+         true,
+         {QStringLiteral("2 0 ") + kMensajeFacturaSinCufe},
+         {QStringLiteral("Caja Punto de Venta | ") + kMensajeFacturaSinCufe}},
+        {"nota de otro dia ilegible",
+         [&] { NotaDeOtroDiaIlegible(); },
+         u'D',
+         true,
+         false,
+         {QStringLiteral("1 0 ") + diaIlegible, QStringLiteral("1 0 ") + diaIlegible},
+         {QStringLiteral("Caja Punto de Venta | ") + diaIlegible,
+          QStringLiteral("Caja Punto de Venta | ") + diaIlegible}},
+        {"copia rechazada por la tienda",
+         [&] {
+             Tienda(QStringLiteral("CREATE EXCEPTION EX_PRUEBA 'copia rechazada'"));
+             Tienda(
+                 QStringLiteral("CREATE TRIGGER PRUEBA_MODPAGOS FOR MOVIMIENTO_MODPAGOS BEFORE INSERT AS BEGIN "
+                                "EXCEPTION EX_PRUEBA; END"));
+             // A save prepares its statements afresh to meet the trigger.
+             NuevaGrabacion();
+             InstalarPasosDocumento(*grabacion_, *documento_);
+             VentaSencilla();
+         },
+         u'S',
+         false,
+         false,
+         {QStringLiteral("1 2 Error transfiriendo datos desde la caja:")},
+         {QStringLiteral("Error | Error transfiriendo datos desde la caja:")}},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nombre);
+        captura_.NuevoDocumento(registros_.Venta);
+        captura_.ArchivoDiaOrigen.clear();
+        Encabezado(QStringLiteral("41"), 1);
+        caso.preparar();
+        std::vector<TAvisoCaja> avisos;
+        QStringList progreso;
+        grabacion_->Avisos.Avisar = [&avisos](const TAvisoCaja& a) { avisos.push_back(a); };
+        grabacion_->Avisos.Progreso = [&progreso](const QString& t) { progreso << t; };
+        mensajes_.clear();
+        EXPECT_EQ(grabacion_->Grabar(caso.clase).Guardado, caso.guardado) << grabacion_->Error().toStdString();
+        EXPECT_TRUE(mensajes_.isEmpty()) << mensajes_.join(u'\n').toStdString();
+        EXPECT_EQ(!progreso.isEmpty(), caso.conProgreso) << progreso.join(u'\n').toStdString();
+        ASSERT_EQ(avisos.size(), size_t(caso.avisos.size()));
+        for (size_t i = 0; i < avisos.size(); ++i) {
+            const QString visto =
+                QStringLiteral("%1 %2 ").arg(avisos[i].Tipo).arg(int(avisos[i].En)) + avisos[i].Mensaje;
+            EXPECT_TRUE(visto.startsWith(caso.avisos[qsizetype(i)])) << visto.toStdString();
+            MostrarAviso(avisos[i]);
+        }
+        ASSERT_EQ(mensajes_.size(), caso.cajas.size());
+        for (qsizetype i = 0; i < mensajes_.size(); ++i)
+            EXPECT_TRUE(mensajes_[i].startsWith(caso.cajas[i])) << mensajes_[i].toStdString();
+    }
+    // The document's own progress is its again after the save.
+    EXPECT_FALSE(documento_->Progreso);
 }
 
 // The identifier of a PDF is filed without the blanks of its first four

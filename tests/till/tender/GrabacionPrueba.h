@@ -34,14 +34,16 @@ protected:
         NuevaGrabacion();
         Encabezado(QStringLiteral("41"), 1);
     }
-    // The save over this till's records, its print recorded.
+    // The save over this till's records, its print recorded, its notices
+    // in the boxes the screen shows them in.
     void NuevaGrabacion() {
         grabacion_ = std::make_unique<TGrabacionDocumento>(captura_, registros_.Contexto(*dm_));
-        grabacion_->Imprimir = [this](QChar clase, int, bool) {
+        grabacion_->Avisos.Imprimir = [this](QChar clase, int, bool) {
             impresos_ << clase;
             return imprimir_;
         };
-        grabacion_->AvisoConsecutivo = [this](const QString& t) { aviso_ = t; };
+        grabacion_->Avisos.AvisoConsecutivo = [this](const QString& t) { aviso_ = t; };
+        grabacion_->Avisos.Avisar = MostrarAviso;
     }
     // The save as the capture screen runs it: what it ends with is told.
     TResultadoGrabacion Grabar(QChar clase) {

@@ -561,7 +561,8 @@ TEST_F(TransferenciaVentaServidor, LaVentaLlegaConSuDocumentoEnLaMismaTransaccio
     {
         fb::Transaction tr(estacion_, tienda_);
         EscribirVenta(tr, factura);
-        ASSERT_TRUE(TransferirVentaDesdeCaja(estacion_, tienda_, factura, tr)) << mensajes_.join(u'\n').toStdString();
+        ASSERT_TRUE(TransferirVentaDesdeCaja(estacion_, tienda_, factura, tr, MostrarAviso))
+            << mensajes_.join(u'\n').toStdString();
         tr.Commit();
     }
     EXPECT_TRUE(mensajes_.isEmpty()) << mensajes_.join(u'\n').toStdString();
@@ -594,7 +595,7 @@ TEST_F(TransferenciaVentaServidor, DeshechaConLaTransaccionDelGuardado) {
     {
         fb::Transaction tr(estacion_, tienda_);
         EscribirVenta(tr, QStringLiteral("FAC-2"));
-        ASSERT_TRUE(TransferirVentaDesdeCaja(estacion_, tienda_, QStringLiteral("FAC-2"), tr));
+        ASSERT_TRUE(TransferirVentaDesdeCaja(estacion_, tienda_, QStringLiteral("FAC-2"), tr, MostrarAviso));
         tr.Rollback();
     }
     for (const QString& tabla : TablasVenta()) {
@@ -612,7 +613,7 @@ TEST_F(TransferenciaVentaServidor, UnaFilaQueFallaDetieneLaCopiaYLoDiceUnaVez) {
                                 "VALUES (1, 'FAC-3', 1, 1, 2)"));
     fb::Transaction tr(estacion_, tienda_);
     EscribirVenta(tr, QStringLiteral("FAC-3"));
-    EXPECT_FALSE(TransferirVentaDesdeCaja(estacion_, tienda_, QStringLiteral("FAC-3"), tr));
+    EXPECT_FALSE(TransferirVentaDesdeCaja(estacion_, tienda_, QStringLiteral("FAC-3"), tr, MostrarAviso));
     tr.Rollback();
     ASSERT_EQ(mensajes_.size(), 1);
     EXPECT_TRUE(mensajes_[0].startsWith(QStringLiteral("Error | Error transfiriendo datos desde la caja:")))
