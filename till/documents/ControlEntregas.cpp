@@ -293,6 +293,6 @@ void TControlEntregas::PrepararRecibo() {
         d.Edit();
         C(d, "NUEVO_SALDO").SetAsFloat(Fijo4(F(d, "CANTIDAD") - F(d, "ENTREGADA")));
         d.Post();
-        LlenarImpDetalleCen(d, QStringLiteral("S"));
+        LlenarImpDetalleCen(*DMPrincipal, d, QStringLiteral("S"));
     }
 }
