@@ -782,11 +782,11 @@ bool TDocumentoElectronico::Procesar(Clase clase, const TEscritura& escribir) {
     if (error != 0) {
         // What the engine wrote (the control row) stays.
         estacion.Commit();
-        MensajeDlg(QString::fromUtf8(kMensajeErrorTimbrado) + mensaje + u'\r', {}, mtError, mbOK);
+        ::Avisar(Avisos, {QString::fromUtf8(kMensajeErrorTimbrado) + mensaje + u'\r', mtError, TAvisoCaja::Caja::Comun});
         return false;
     }
     if (!mensaje.isEmpty())
-        MensajeDlg(QString::fromUtf8(kMensajeErrorTimbrado) + mensaje + u'\r', {}, mtWarning, mbOK);
+        ::Avisar(Avisos, {QString::fromUtf8(kMensajeErrorTimbrado) + mensaje + u'\r', mtWarning, TAvisoCaja::Caja::Comun});
     if (escribir)
         escribir(estacion);
     estacion.Commit();
@@ -845,11 +845,10 @@ bool TDocumentoElectronico::Reenviar(bool nota, const TOrigenReenvio& origen, fb
     } catch (const fb::Error&) {
         throw;
     } catch (const plataforma::Error&) {
-        MensajeDlg(nota ? QStringLiteral("Error en la generación del archivo de la nota crédito electrónica. ") +
+        ::Avisar(Avisos, {nota ? QStringLiteral("Error en la generación del archivo de la nota crédito electrónica. ") +
                               documento + u'.'
                         : QStringLiteral("Error en la generación del archivo de la factura electrónica. ") +
-                              datos::TextoSiExiste(CdsFAMA, QStringLiteral("NUMERO_FACTURA")) + u'.',
-                   {}, mtWarning, mbOK);
+                              datos::TextoSiExiste(CdsFAMA, QStringLiteral("NUMERO_FACTURA")) + u'.', mtWarning, TAvisoCaja::Caja::Comun});
         GuardarCopiaTmp(XMLSend, documento);
         return false;
     }
@@ -869,22 +868,19 @@ bool TDocumentoElectronico::Reenviar(bool nota, const TOrigenReenvio& origen, fb
             // kept, as at the first stamping.
             aprobado = valido ? 1 : 0;
             if (valido && !GuardarArchivoRespuesta(XMLSend, proveedor, documento, dia))
-                MensajeDlg(kMensajeArchivoNoAlmacenado.mid(1), {}, mtWarning, mbOK);
+                ::Avisar(Avisos, {kMensajeArchivoNoAlmacenado.mid(1), mtWarning, TAvisoCaja::Caja::Comun});
             if (!valido)
-                MensajeDlg(QStringLiteral("Error en la comunicación con el proveedor tecnológico.\rRevise la conexión "
-                                          "a internet y/o los parámetros de factura electrónica."),
-                           {}, mtWarning, mbOK);
+                ::Avisar(Avisos, {QStringLiteral("Error en la comunicación con el proveedor tecnológico.\rRevise la conexión "
+                                          "a internet y/o los parámetros de factura electrónica."), mtWarning, TAvisoCaja::Caja::Comun});
         } else {
-            MensajeDlg(QStringLiteral("Error en el timbrado del documento electrónico ") + documento +
-                           QStringLiteral(". ") + error + u'.',
-                       {}, mtWarning, mbOK);
+            ::Avisar(Avisos, {QStringLiteral("Error en el timbrado del documento electrónico ") + documento +
+                           QStringLiteral(". ") + error + u'.', mtWarning, TAvisoCaja::Caja::Comun});
         }
     } catch (const fb::Error&) {
         throw;
     } catch (const plataforma::Error&) {
-        MensajeDlg(QStringLiteral("Error en la comunicación con el proveedor tecnológico.\rRevise la conexión a "
-                                  "internet y/o los parámetros de factura electrónica."),
-                   {}, mtWarning, mbOK);
+        ::Avisar(Avisos, {QStringLiteral("Error en la comunicación con el proveedor tecnológico.\rRevise la conexión a "
+                                  "internet y/o los parámetros de factura electrónica."), mtWarning, TAvisoCaja::Caja::Comun});
     }
     ActualizarRespuestaControl(documento, fecha, respuesta, aprobado, dia);
     ActualizarEnvioControl(documento, fecha, envio, dia);

@@ -20,6 +20,7 @@
 #include "platform/Firebird.h"
 #include "till/core/CapturaVenta.h"
 #include "till/core/ContextoCaja.h"
+#include "till/core/UntPsEstFunciones.h"
 
 #include <QDateTime>
 #include <QString>
@@ -108,6 +109,10 @@ public:
     // The tender screen's LbResultado: shown with the text, hidden and given
     // its caption back with an empty text. May be empty.
     std::function<void(const QString& texto)> Progreso;
+    // Who tells the cashier what the stamping or the resend met (the
+    // provider's error, a response file not kept): a box by default; the
+    // save puts its own notices here while it stamps.
+    TAvisar Avisos = MostrarAviso;
 
     // Builds the four sets of the stored document of the capture header
     // (NUMERO_FACTURA, TIPO_FACTURA), reading the station file through

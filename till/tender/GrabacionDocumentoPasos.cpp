@@ -479,6 +479,9 @@ void EnlazarDiaOrigen(TContextoCaja& ctx, const TCapturaVenta& c, const QString&
 
 int TimbrarFacturaGuardada(TContextoCaja& contexto, TCapturaVenta& captura, TDocumentoElectronico& documento,
                            const TAvisar& avisar) {
+    const TAvisar avisosPropios = documento.Avisos;
+    documento.Avisos = avisar;
+    const auto devolver = qScopeGuard([&documento, &avisosPropios] { documento.Avisos = avisosPropios; });
     const bool timbrado = documento.ProcesarFactura(
         [&](fb::Transaction& tr) { EscribirTimbre(contexto, TTimbrado::Factura, captura, documento, tr, avisar); });
     return timbrado ? 1 : 0;
@@ -575,10 +578,16 @@ int TPasosDocumento::DespuesDeGuardar(QChar clase, const QString& numero, const 
             EscribirTimbre(contexto_, timbrar, c, *doc, tr, avisos.Avisar);
         };
         // The stamping's steps go where the save's window shows them.
+        // and what it meets goes to the save's notices.
         const std::function<void(const QString&)> progresoPropio = doc->Progreso;
+        const TAvisar avisosPropios = doc->Avisos;
         if (avisos.Progreso)
             doc->Progreso = avisos.Progreso;
-        const auto devolverProgreso = qScopeGuard([doc, &progresoPropio] { doc->Progreso = progresoPropio; });
+        doc->Avisos = avisos.Avisar;
+        const auto devolver = qScopeGuard([doc, &progresoPropio, &avisosPropios] {
+            doc->Progreso = progresoPropio;
+            doc->Avisos = avisosPropios;
+        });
         bool timbrado = false;
         switch (timbrar) {
         case TTimbrado::Factura: timbrado = doc->ProcesarFactura(escribir); break;

@@ -659,6 +659,20 @@ TEST_F(Timbrado, LosAvisosVanAlGanchoDeLaVentanaEnOrden) {
          true,
          {QStringLiteral("2 0 ") + kMensajeFacturaSinCufe},
          {QStringLiteral("Caja Punto de Venta | ") + kMensajeFacturaSinCufe}},
+        {"venta rechazada por el proveedor",
+         [&] {
+             Falso({ResultadoSoap("<CFD><INVOICE status=\"99\" error_message=\"NIT invalido\"/></CFD>")});
+             VentaSencilla();
+         },
+         u'S',
+         true,
+         true,
+         // The provider's answer, then the sale's own notice.
+         {QStringLiteral("0 2 Se ha presentado el siguiente error:\r\rError en el timbrado de la factura "
+                         "electrónica. NIT invalido."),
+          QStringLiteral("2 0 ") + kMensajeFacturaSinCufe},
+         {QStringLiteral("Advertencia | Se ha presentado el siguiente error:"),
+          QStringLiteral("Caja Punto de Venta | ") + kMensajeFacturaSinCufe}},
         {"nota de otro dia ilegible",
          [&] { NotaDeOtroDiaIlegible(); },
          u'D',
