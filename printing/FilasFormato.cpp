@@ -3,6 +3,7 @@
 #include "common/Formatos.h"
 
 #include <QBuffer>
+#include <QImage>
 #include <QVariant>
 
 #include <algorithm>

@@ -27,10 +27,13 @@
 #include "platform/Firebird.h"
 
 #include <QByteArray>
-#include <QImage>
 #include <QString>
 #include <QStringList>
 #include <vector>
+
+// Declared only: the Gui header holds the whole painting stack, and most of
+// the sources that read layouts never touch a picture.
+class QImage;
 
 namespace impresion {
 
