@@ -12,59 +12,12 @@
 set -euo pipefail
 RAIZ=$1
 SALIDA=$2
-rm -rf "$SALIDA"
-mkdir -p "$SALIDA" "${TMPDIR:-/tmp}"
-for programa in Xvfb openbox xdotool import; do
-  command -v "$programa" >/dev/null || { echo "falta $programa (scripts/install-deps)" >&2; exit 1; }
-done
+. "$RAIZ/tests/till/ventanas/ventanas_comun.sh"
 PDF=${QUORVI_DEMO_CARPETA:?}/Archivos/S_POS1.pdf
-
-xvfb=
-wm=
-demo=
-terminar() {
-  for p in $demo $wm $xvfb; do kill "$p" 2>/dev/null || true; done
-}
-trap terminar EXIT
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$SALIDA/pantalla" 2>/dev/null &
-xvfb=$!
-for _ in $(seq 600); do [ -s "$SALIDA/pantalla" ] && break; sleep 0.1; done
-export DISPLAY=:$(head -1 "$SALIDA/pantalla")
-openbox >/dev/null 2>&1 &
-wm=$!
-unset QT_QPA_PLATFORM QUORVI_MENSAJES QUORVI_RESPUESTAS
-# The programs' clock at ten today: a run across midnight keeps its day's
-# file and its shift.
-export QUORVI_RELOJ=$(date +%F)T10:00:00
-
-fallar() {
-  echo "$1" >&2
-  import -window root "$SALIDA/fallo.png" 2>/dev/null || true
-  echo "--- run-demo:" >&2
-  cat "$SALIDA/run-demo.log" >&2
-  exit 1
-}
-# The names of the till's windows on the screen, sorted.
-ventanas() {
-  local w
-  for w in $(xdotool search --onlyvisible --class CashDesk 2>/dev/null); do
-    xdotool getwindowname "$w"
-  done | sort
-}
-esperar() {  # until the command succeeds, while the till runs
-  for _ in $(seq 600); do
-    "$@" && return 0
-    kill -0 "$demo" 2>/dev/null || return 1
-    sleep 0.1
-  done
-  return 1
-}
-solas() { [ "$(ventanas)" = "$(printf '%s\n' "$@" | sort)" ]; }
-activa() { xdotool getactivewindow getwindowname 2>/dev/null | grep -qF "$1"; }
 pdf_hecho() { [ -s "$PDF" ]; }
 
 "$RAIZ/scripts/run-demo" >"$SALIDA/run-demo.log" 2>&1 &
-demo=$!
+programa_pid=$!
 inicio="QUORVI CAJA POS (Punto de Venta) - Versión 6.14.1.0 — QUORVI Caja Voviri de Venta"
 captura="QUORVI CAJA POS (Voviri de Venta) - Versión 6.14.1.0 — QUORVI Caja Voviri de Venta"
 pago="Resumen final — QUORVI Caja Voviri de Venta"
@@ -99,10 +52,10 @@ xdotool key Return
 esperar solas "$captura" || fallar "Enter no dejó la captura lista para la siguiente venta: $(ventanas)"
 
 # run-demo became the till (exec): SIGTERM ends it with exit code 1.
-kill -TERM "$demo"
+kill -TERM "$programa_pid"
 fin=0
-wait "$demo" || fin=$?
-demo=
+wait "$programa_pid" || fin=$?
+programa_pid=
 [ "$fin" = 1 ] || fallar "La caja no terminó limpiamente con SIGTERM (código $fin)."
 
 QUORVI_DEMO_DESATENDIDO=1 "$RAIZ/scripts/run-demo" backroom >"$SALIDA/run-demo-backroom.log" 2>&1 ||

@@ -23,6 +23,15 @@ for _ in $(seq 600); do [ -s "$SALIDA/pantalla" ] && break; sleep 0.1; done
 export DISPLAY=:$(head -1 "$SALIDA/pantalla")
 openbox >/dev/null 2>&1 &
 wm=$!
+# A window mapped before the window manager took the screen is never managed
+# nor given the keyboard (seen on a loaded machine): the program starts only
+# once openbox has named itself on the root window (a minute at most).
+for _ in $(seq 600); do
+  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+  sleep 0.1
+done
+xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' ||
+  { echo "openbox no tomó la pantalla" >&2; exit 1; }
 # Real boxes on the screen, not answered by script.
 unset QT_QPA_PLATFORM QUORVI_MENSAJES QUORVI_RESPUESTAS
 export QUORVI_RELOJ=$(date +%F)T10:00:00
