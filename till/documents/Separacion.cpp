@@ -145,9 +145,7 @@ Moneda TAbonoSeparacion::TotalMedios() const {
     return total;
 }
 
-QString TAbonoSeparacion::TextoAbono() const {
-    return QStringLiteral("$") + FormatFloat(QStringLiteral("0,.00"), TotalPagado().ADouble());
-}
+QString TAbonoSeparacion::TextoAbono() const { return QStringLiteral("$") + FormatearImporte(TotalPagado()); }
 
 TAbonoSeparacion::TResultado TAbonoSeparacion::Grabar(fb::Transaction& tr, fb::Database& tienda,
                                                       fb::Database& estacion) {

@@ -187,9 +187,9 @@ TListaArticulos::TListaArticulos(TCapturaVenta& captura) : captura_(captura) {
     d.AddField(QStringLiteral("TOPE_UVT"), ftSmallint);
     d.AddField(QStringLiteral("PORCENTAJE"), ftFloat);
     // Worked out once as the rows come in (not on every move of the cursor).
-    d.AddField(QStringLiteral("Precio"), ftFloat).SetDisplayFormat(QStringLiteral("0,.00"));
+    d.AddField(QStringLiteral("Precio"), ftFloat).SetDisplayFormat(kMascaraImporte);
     d.AddField(QStringLiteral("Peso"), ftString, 2);
-    d.FieldByName(QStringLiteral("PRECIO_UNITARIO")).SetDisplayFormat(QStringLiteral("0,.00"));
+    d.FieldByName(QStringLiteral("PRECIO_UNITARIO")).SetDisplayFormat(kMascaraImporte);
     d.FieldByName(kBarras).SetDisplayLabel(QStringLiteral("CODIGO BARRAS"));
     d.FieldByName(kNombre).SetDisplayLabel(QStringLiteral("DESCRIPCIÓN"));
     // A barcode beginning with "@" (none) shows empty.
@@ -449,7 +449,7 @@ TListaServicios::TListaServicios() {
     d.AddField(kCodigo, ftInteger, 0, fkData, true);
     d.AddField(kNombre, ftString, 256).SetDisplayLabel(QStringLiteral("DESCRIPCIÓN"));
     d.AddField(kBarras, ftString, 128).SetDisplayLabel(QStringLiteral("CODIGO BARRAS"));
-    d.AddField(QStringLiteral("PRECIO_UNITARIO"), ftFloat).SetDisplayFormat(QStringLiteral("0,.00"));
+    d.AddField(QStringLiteral("PRECIO_UNITARIO"), ftFloat).SetDisplayFormat(kMascaraImporte);
     d.FieldByName(QStringLiteral("PRECIO_UNITARIO")).SetDisplayLabel(QStringLiteral("PRECIO"));
     d.AddField(QStringLiteral("TARIFA_IVA"), ftFloat).SetDisplayLabel(QStringLiteral("TARIFA IVA"));
     for (const char* n : {"IVA_INCLUIDO", "CALCULA_CREE", "CAMBIAR_PRECIO", "IVA_EXCLUIDO"})
