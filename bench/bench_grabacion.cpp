@@ -331,19 +331,20 @@ int main(int argc, char** argv) {
         tablasTienda << QStringLiteral("TRANSACCIONES_INVENTARIO") << QStringLiteral("DOCUMENTO_TRANSACCION");
         PrepararDesnuda(desnuda, tablasTienda);
     }
-    prueba::PrepararCajaVentas(u'A');
+    prueba::RegistrosCaja registros;
+    registros.Preparar(u'A');
 
     TCapturaVenta captura;
     captura.Crear();
     captura.AgregarEncabezado();
-    TGrabacionDocumento grabacion(captura, ContextoDelPrograma());
+    TGrabacionDocumento grabacion(captura, registros.Contexto(dm));
     QRandomGenerator azar(45);
     LadoDesnudo desnudo(dm, desnuda);
     // The two in turn, so that both meet tables of the same size.
     std::vector<double> msGuardar, msDesnudo;
     QElapsedTimer reloj;
     for (int i = 0; i < ventas; ++i) {
-        prueba::GenerarVenta(captura, QStringLiteral("0"), 10, azar);
+        prueba::GenerarVenta(captura, registros.Venta, QStringLiteral("0"), 10, azar);
         reloj.start();
         if (!grabacion.Grabar(u'S')) {
             std::fprintf(stderr, "venta %d: %s\n", i, qPrintable(grabacion.Error()));

@@ -1,22 +1,29 @@
 // The till's login on a store of N generated products, through the loopback
-// server: the catalog copy into the station file and the read of the
-// product list's statement from it, the first login of a day (a station
-// file made from the template) and the second (the same file again), each
-// beside the bare work it stands on in the same run, the read of the
-// product list's statement alone (every login shows the list). Two ways:
+// server: the catalog copy into the station file and the capture's product
+// list, the first login of a day (a station file made from the template) and
+// the second (the same file again), beside the read of the product list's
+// statement alone in the same run (the bare work every list stands on).
+// Two ways:
 //   - whole: every catalog table emptied and copied again, as the login did
-//     before it kept a record of its copies (the template's catalogs empty);
+//     before it kept a record of its copies (the template's catalogs empty),
+//     the list the statement's read;
 //   - by changes: TransferirCatalogosIngreso with the template kept current
-//     by the previous day's first login (ActualizarCatalogosPlantilla, timed
-//     as part of the first login), after a day of store changes (100
-//     products changed, 20 new, 10 deleted) before the first login and 10
-//     changed before the second.
+//     by the previous day's first login (ActualizarCatalogosPlantilla and its
+//     list image, timed apart: the login runs it once the capture closes),
+//     after a day of store changes (100 products changed, 20 new, 10
+//     deleted) before the first login and 10 changed before the second; the
+//     list made by the copy's
+//     changes from the template's image (first login) or the station's
+//     (second login, a new program: nothing kept in memory) and taken into
+//     the capture's data set (TArticulosGuardados), beside the list read
+//     whole into the same data set as the login did before.
 //   bench_ingreso FOLDER [PRODUCTS...]   (default 50000 200000)
 // Needs the server of scripts/fbroot (QUORVI_TEST_SERVIDOR "host/port",
 // ISC_PASSWORD of SYSDBA): the copy reads the store as an external data
 // source.
 #include "bench/TiendaBench.h"
 #include "till/core/UntPsEstFunciones.h"
+#include "till/lists/ArticulosGuardados.h"
 #include "till/lists/ListasBusqueda.h"
 #include "till/transfer/ActualizacionCatalogos.h"
 #include "till/transfer/TablasTransferencia.h"
@@ -59,9 +66,10 @@ void CopiaEntera(fb::Database& tienda, fb::Database& estacion, bool vaciar) {
     tr.Commit();
 }
 
-void PorCambios(fb::Database& tienda, fb::Database& estacion, bool vaciar, TBajasCatalogos* bajas = nullptr) {
+void PorCambios(fb::Database& tienda, fb::Database& estacion, bool vaciar, TBajasCatalogos* bajas,
+                TCambiosCatalogos* cambios) {
     QString error;
-    if (!TransferirCatalogosIngreso(tienda, estacion, vaciar, false, 1, 1, error, {}, bajas))
+    if (!TransferirCatalogosIngreso(tienda, estacion, vaciar, false, 1, 1, error, {}, bajas, cambios))
         throw fb::Error(error);
 }
 
@@ -83,11 +91,43 @@ int LeerLista(fb::Database& estacion) {
 struct Medida {
     double copia = 0, lista = 0;
     int filas = 0;
+    double listaEntera = -1;  // the list read whole into its data set, as before
 };
 
-// Times trabajo (the copy) and then the list's read on the station at ruta.
-template <class F>
-Medida Ingreso(const QString& ruta, F trabajo) {
+// The capture's list as the login makes it now: from the kept list by the
+// copy's changes, taken into the capture's data set.
+int ListaPorCambios(TArticulosGuardados& guardados, fb::Database& estacion, const TCambiosCatalogos& cambios,
+                    const QString& imagen, const QString& imagenPlantilla) {
+    guardados.Preparar(estacion, cambios, imagen, imagenPlantilla);
+    datos::TDataSetCompacto d;
+    DefinirCamposArticulos(d);
+    fb::Transaction tr(estacion);
+    QStringList errores;
+    if (!guardados.Tomar(estacion, tr, d, errores))
+        throw fb::Error(QStringLiteral("La lista preparada no se pudo tomar"));
+    tr.Commit();
+    return d.RecordCount();
+}
+
+// The capture's list read whole, as the login did before.
+double ListaEntera(fb::Database& estacion) {
+    const auto t0 = bench::Reloj::now();
+    datos::TDataSetCompacto d;
+    DefinirCamposArticulos(d);
+    fb::Transaction tr(estacion);
+    QStringList errores;
+    LeerArticulos(estacion, tr, d, errores);
+    tr.Commit();
+    d.SetOrden(QStringLiteral("CODIGO_BARRAS"));
+    d.SetOrden(QStringLiteral("NOMBRE"));
+    return bench::Segundos(t0);
+}
+
+// Times trabajo (the copy) and then lista (the list, by default the
+// statement's read) on the station at ruta.
+// With aparte, the list read whole as before is timed too, afterwards.
+template <class F, class L>
+Medida Ingreso(const QString& ruta, F trabajo, L lista, bool aparte = false) {
     fb::Database estacion;
     estacion.Open(PorServidor(ruta));
     Medida m;
@@ -95,10 +135,16 @@ Medida Ingreso(const QString& ruta, F trabajo) {
     trabajo(estacion);
     m.copia = bench::Segundos(t0);
     const auto t1 = bench::Reloj::now();
-    m.filas = LeerLista(estacion);
+    m.filas = lista(estacion);
     m.lista = bench::Segundos(t1);
+    if (aparte)
+        m.listaEntera = ListaEntera(estacion);
     estacion.Close();
     return m;
+}
+template <class F>
+Medida Ingreso(const QString& ruta, F trabajo) {
+    return Ingreso(ruta, trabajo, [](fb::Database& e) { return LeerLista(e); });
 }
 
 void Cambios(fb::Database& tienda, int desde, int cambiados, int nuevos, int borrados) {
@@ -121,8 +167,11 @@ void Cambios(fb::Database& tienda, int desde, int cambiados, int nuevos, int bor
 }
 
 void Imprimir(const char* caso, const Medida& m, double desnudo) {
-    std::printf("  %-34s copia %6.3f s + lista %6.3f s = %6.3f s  (÷ lista sola %5.2f)\n", caso, m.copia, m.lista,
+    std::printf("  %-34s copia %6.3f s + lista %6.3f s = %6.3f s  (÷ lista sola %5.2f)", caso, m.copia, m.lista,
                 m.copia + m.lista, (m.copia + m.lista) / desnudo);
+    if (m.listaEntera >= 0)
+        std::printf("  [lista leída entera %6.3f s: %6.3f s]", m.listaEntera, m.copia + m.listaEntera);
+    std::printf("\n");
 }
 
 }  // namespace
@@ -188,46 +237,86 @@ int main(int argc, char** argv) {
             const Medida entera1 = Ingreso(dia, [&](fb::Database& e) { CopiaEntera(almacenDb, e, false); });
             const Medida entera2 = Ingreso(dia, [&](fb::Database& e) { CopiaEntera(almacenDb, e, true); });
 
-            // By changes: yesterday's first login left the template current.
+            // By changes: yesterday's first login left the template current,
+            // with its list's image.
+            const QString imagenPlantilla = carpeta + QStringLiteral("/QVESTPS.LST");
+            const QString imagenCaja = carpeta + QStringLiteral("/01.LST");
+            QFile::remove(imagenPlantilla);
+            QFile::remove(imagenCaja);
             Copiar(plantillaVacia, plantilla);
             {
                 fb::Database p;
                 p.Open(PorServidor(plantilla));
                 QString error;
-                if (!ActualizarCatalogosPlantilla(almacenDb, p, 1, 1, error))
+                TCambiosCatalogos cambios;
+                if (!ActualizarCatalogosPlantilla(almacenDb, p, 1, 1, error, {}, &cambios))
                     throw fb::Error(error);
+                TArticulosGuardados ayer;
+                ayer.Preparar(p, cambios, imagenPlantilla);
             }
             Cambios(almacenDb, 1000, 100, 20, 10);
             Medida cambios1;
             {
                 // The start copies the template; the login copies into the
-                // new file, then brings the template up to date.
+                // new file, makes the list, then brings the template and its
+                // image up to date.
+                TArticulosGuardados guardados;
                 const auto t1 = bench::Reloj::now();
                 Copiar(plantilla, dia);
                 const double archivo = bench::Segundos(t1);
                 TBajasCatalogos bajas;
-                cambios1 = Ingreso(dia, [&](fb::Database& e) { PorCambios(almacenDb, e, false, &bajas); });
+                TCambiosCatalogos cambios;
+                cambios1 = Ingreso(
+                    dia, [&](fb::Database& e) { PorCambios(almacenDb, e, false, &bajas, &cambios); },
+                    [&](fb::Database& e) {
+                        return ListaPorCambios(guardados, e, cambios, imagenCaja, imagenPlantilla);
+                    },
+                    true);
                 const auto t2 = bench::Reloj::now();
                 fb::Database p;
                 p.Open(PorServidor(plantilla));
                 QString error;
-                if (!ActualizarCatalogosPlantilla(almacenDb, p, 1, 1, error, bajas))
+                TCambiosCatalogos cambiosPlantilla;
+                if (!ActualizarCatalogosPlantilla(almacenDb, p, 1, 1, error, bajas, &cambiosPlantilla))
                     throw fb::Error(error);
+                if (!guardados.GuardarParaPlantilla(p, cambiosPlantilla, imagenPlantilla))
+                    throw fb::Error(QStringLiteral("La imagen de la plantilla no se hizo"));
                 const double plantillaAlDia = bench::Segundos(t2);
                 std::printf(
-                    "  (primer ingreso por cambios: archivo del día %.3f s, plantilla al día %.3f s, "
-                    "sumados a la copia)\n",
+                    "  (primer ingreso por cambios: archivo del día %.3f s, sumado a la copia; plantilla y su imagen "
+                    "al día %.3f s, al cerrar la captura)\n",
                     archivo, plantillaAlDia);
-                cambios1.copia += archivo + plantillaAlDia;
+                cambios1.copia += archivo;
             }
             Cambios(almacenDb, 5000, 10, 0, 0);
-            const Medida cambios2 = Ingreso(dia, [&](fb::Database& e) { PorCambios(almacenDb, e, true); });
-            const double desnudo = std::min({entera1.lista, entera2.lista, cambios1.lista, cambios2.lista});
+            Medida cambios2;
+            {
+                // Another start of the program: the station's image only.
+                TArticulosGuardados guardados;
+                TCambiosCatalogos cambios;
+                cambios2 = Ingreso(
+                    dia, [&](fb::Database& e) { PorCambios(almacenDb, e, true, nullptr, &cambios); },
+                    [&](fb::Database& e) {
+                        return ListaPorCambios(guardados, e, cambios, imagenCaja, imagenPlantilla);
+                    },
+                    true);
+            }
+            QFile::remove(imagenPlantilla);
+            QFile::remove(imagenCaja);
+            double desnudo = entera1.lista;
+            {
+                // The statement's read again, on the day's file.
+                fb::Database e;
+                e.Open(PorServidor(dia));
+                const auto t = bench::Reloj::now();
+                LeerLista(e);
+                desnudo = std::min(desnudo, bench::Segundos(t));
+            }
             if (entera1.filas != productos || entera2.filas != productos || cambios1.filas != productos + 10 ||
                 cambios2.filas != productos + 10)
                 std::fprintf(stderr, "filas de la lista: %d %d %d %d\n", entera1.filas, entera2.filas, cambios1.filas,
                              cambios2.filas);
-            std::printf("  lista sola (la mejor de las cuatro lecturas): %.3f s\n", desnudo);
+            std::printf("  lista sola (la mejor de dos lecturas de la sentencia): %.3f s\n", desnudo);
             Imprimir("entera, primer ingreso del día", entera1, desnudo);
             Imprimir("entera, segundo ingreso", entera2, desnudo);
             Imprimir("por cambios, primer ingreso del día", cambios1, desnudo);

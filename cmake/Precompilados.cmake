@@ -25,12 +25,21 @@ set(QUORVI_PCH_QTWIDGETS
   <QHeaderView> <QKeyEvent> <QLabel> <QLineEdit> <QMdiSubWindow> <QMenu> <QMouseEvent> <QPainter>
   <QPushButton> <QRegularExpressionValidator> <QStyledItemDelegate> <QTableView> <QWidget>)
 
-# quorvi_pch_anfitrion(NAME LIBS... HEADERS...): the host target NAME, an
-# object library of one empty source linking LIBS, holding HEADERS.
+# quorvi_pch_anfitrion(NAME [PROPIOS] LIBS... HEADERS...): the host target
+# NAME, an object library of one empty source linking LIBS, holding HEADERS.
+# PROPIOS: HEADERS reach headers of the checkout itself. The precompiled file
+# then records their absolute paths (what #pragma once goes by), so it must
+# not come out of the cache from another checkout: with CCACHE_BASEDIR the
+# compile of a worktree would take a file naming the other's headers, and a
+# source including one of them again fails with redefinitions. Such a host is
+# cached by its own paths (no CCACHE_BASEDIR).
 function(quorvi_pch_anfitrion nombre)
-  cmake_parse_arguments(PA "" "" "LIBS;HEADERS" ${ARGN})
+  cmake_parse_arguments(PA "PROPIOS" "" "LIBS;HEADERS" ${ARGN})
   add_library(${nombre} OBJECT ${PROJECT_SOURCE_DIR}/cmake/precompilados/Anfitrion.cpp)
   set_target_properties(${nombre} PROPERTIES AUTOMOC OFF)
+  if(PA_PROPIOS AND QUORVI_LANZADOR_CHECKOUT)
+    set_target_properties(${nombre} PROPERTIES CXX_COMPILER_LAUNCHER "${QUORVI_LANZADOR_CHECKOUT}")
+  endif()
   target_link_libraries(${nombre} PRIVATE ${PA_LIBS})
   target_precompile_headers(${nombre} PRIVATE ${PA_HEADERS})
 endfunction()

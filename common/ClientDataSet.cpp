@@ -24,6 +24,9 @@ struct RegistroCds {
     quint64 id = 0;
     qint64 orden = 0;
     std::vector<QVariant> valores;
+    // The row's data fields in the file format, kept by AnexarDatos and
+    // dropped when the row changes; empty until then.
+    std::string codificada;
 };
 
 // A unique key of the shared rows: the text of the key's values per row.
@@ -77,6 +80,9 @@ struct Almacen {
     std::vector<TClientDataSet*> cursores;
     std::vector<Unico> unicos;
     std::vector<Busqueda> busquedas;
+    // The file's field list, kept by AnexarDatos (the fields do not change
+    // while the rows exist).
+    std::string cabecera;
 
     qsizetype Lugar(qint64 orden) const {
         return std::lower_bound(filas.begin(), filas.end(), orden,
@@ -152,10 +158,10 @@ ErrorDatos ArchivoNoValido(const QString& nombre, const QString& motivo) {
 
 // ---- Writing and reading the file's pieces ---------------------------------------------
 
-// The bytes of a file being made. A crash-safe copy writes its four sets
-// after every line, so the writing appends into plain memory.
+// The bytes of a file being made, appended to plain memory.
 class Escritor {
 public:
+    explicit Escritor(std::string& datos) : datos_(datos) {}
     void Byte(quint8 v) { datos_.push_back(char(v)); }
     void Crudo(const char* b, size_t n) { datos_.append(b, n); }
     template <typename T>
@@ -190,10 +196,9 @@ public:
         for (qsizetype i = 0; i < n; ++i)
             datos_[inicio + size_t(i)] = char(u[i]);
     }
-    QByteArrayView Datos() const { return QByteArrayView(datos_.data(), qsizetype(datos_.size())); }
 
 private:
-    std::string datos_;
+    std::string& datos_;
 };
 
 class LectorArchivo {
@@ -612,7 +617,17 @@ int TClientDataSet::Posicion(const RegistroCds* r) const {
     return -1;
 }
 
-int TClientDataSet::PosicionNueva(const RegistroCds* r) const {
+int TClientDataSet::PosicionNueva(const RegistroCds* r, int pista) const {
+    // A row appended after the others, or changed without leaving its
+    // place, is placed without a search: a document's lines and components
+    // come in order, and a search per posted row made a document's time grow
+    // faster than its lines.
+    const int n = int(vista_.size());
+    if (n == 0 || Menor(vista_.back(), r))
+        return n;
+    if (pista >= 0 && pista <= n && (pista == 0 || Menor(vista_[size_t(pista - 1)], r)) &&
+        (pista == n || Menor(r, vista_[size_t(pista)])))
+        return pista;
     auto it = std::lower_bound(vista_.begin(), vista_.end(), r,
                                [this](const RegistroCds* x, const RegistroCds* y) { return Menor(x, y); });
     return int(it - vista_.begin());
@@ -858,18 +873,9 @@ int TClientDataSet::FilaDeMarca(TBookmark marca) const {
 
 int TClientDataSet::BuscarFila(const std::vector<int>& campos, const QVariantList& valores,
                                TLocateOptions opciones) const {
-    // A few rows are passed over faster than any key is made; a search with
-    // options or on fields that keep no exact text goes row by row too.
-    constexpr size_t kFilasSinIndice = 16;
     constexpr size_t kMaximoBusquedas = 8;
-    if (opciones != 0 || !almacen_ || vista_.size() < kFilasSinIndice)
+    if (!almacen_ || !BusquedaConIndice(campos, opciones, vista_.size()))
         return TDataSet::BuscarFila(campos, valores, opciones);
-    for (int c : campos) {
-        const TField& f = Fields(c);
-        if (f.Calculated() || (f.DataType() != ftSmallint && f.DataType() != ftInteger && f.DataType() != ftLargeint &&
-                               f.DataType() != ftString && f.DataType() != ftFixedChar))
-            return TDataSet::BuscarFila(campos, valores, opciones);
-    }
     Almacen& al = *almacen_;
     auto b = std::find_if(al.busquedas.begin(), al.busquedas.end(),
                           [&campos](const detalle::Busqueda& x) { return x.campos == campos; });
@@ -938,7 +944,7 @@ int TClientDataSet::AlCambiar(RegistroCds* r, int anterior, const std::vector<QV
     }
     int nueva = -1;
     if (Pasa(*r)) {
-        nueva = PosicionNueva(r);
+        nueva = PosicionNueva(r, anterior);
         vista_.insert(vista_.begin() + nueva, r);
         SumarAgregados(r->valores, false);
     }
@@ -1001,6 +1007,7 @@ int TClientDataSet::GrabarRegistro(const std::vector<QVariant>& buffer, int fila
         b.Quitar(r);
     std::vector<QVariant> viejos = std::move(r->valores);
     r->valores = buffer;
+    r->codificada.clear();
     for (auto& u : al.unicos)
         u.claves.insert(detalle::ClaveUnica(u, r->valores), r->id);
     for (auto& b : al.busquedas)
@@ -1199,29 +1206,58 @@ void TClientDataSet::CargarConsulta(fb::Query& consulta) {
 
 // ---- Files ----------------------------------------------------------------------------------------------------------
 
-void TClientDataSet::SaveToStream(QIODevice& destino) {
+void TClientDataSet::EscribirDatos(std::string& destino, bool conservar) {
     ExigirActivo();
     CheckBrowseMode();
-    Escritor e;
-    e.Crudo(kMagia, kLargoMagia);
-    e.Entero<quint16>(VersionFormato);
+    Almacen& al = *almacen_;
     std::vector<int> datos;
     for (int i = 0; i < FieldCount(); ++i)
         if (!Fields(i).Calculated())
             datos.push_back(i);
-    e.Entero<quint32>(quint32(datos.size()));
-    for (int i : datos) {
-        e.Texto(Fields(i).FieldName());
-        e.Byte(Fields(i).DataType());
-        e.Entero<qint32>(Fields(i).Size());
+    std::string cabecera;
+    std::string& c = conservar ? al.cabecera : cabecera;
+    if (c.empty()) {
+        Escritor e(c);
+        e.Crudo(kMagia, kLargoMagia);
+        e.Entero<quint16>(VersionFormato);
+        e.Entero<quint32>(quint32(datos.size()));
+        for (int i : datos) {
+            e.Texto(Fields(i).FieldName());
+            e.Byte(Fields(i).DataType());
+            e.Entero<qint32>(Fields(i).Size());
+        }
     }
-    e.Entero<quint64>(quint64(almacen_->filas.size()));
-    for (const auto& r : almacen_->filas)
-        for (int i : datos)
-            EscribirValor(e, Fields(i).DataType(), r->valores[size_t(i)]);
-    const QByteArray resumen = Resumen(e.Datos());
+    Escritor e(destino);
+    e.Crudo(c.data(), c.size());
+    e.Entero<quint64>(quint64(al.filas.size()));
+    for (const auto& r : al.filas) {
+        if (!conservar) {
+            for (int i : datos)
+                EscribirValor(e, Fields(i).DataType(), r->valores[size_t(i)]);
+            continue;
+        }
+        if (r->codificada.empty()) {
+            Escritor fila(r->codificada);
+            for (int i : datos)
+                EscribirValor(fila, Fields(i).DataType(), r->valores[size_t(i)]);
+        }
+        e.Crudo(r->codificada.data(), r->codificada.size());
+    }
+}
+
+void TClientDataSet::AnexarDatos(QByteArray& destino) {
+    std::string datos;
+    EscribirDatos(datos, true);
+    destino.append(datos.data(), qsizetype(datos.size()));
+}
+
+void TClientDataSet::SaveToStream(QIODevice& destino) {
+    std::string datos;
+    EscribirDatos(datos, false);
+    Escritor e(datos);
+    const QByteArray resumen = Resumen(QByteArrayView(datos.data(), qsizetype(datos.size())));
     e.Crudo(resumen.constData(), size_t(resumen.size()));
-    if (destino.write(e.Datos().data(), e.Datos().size()) != e.Datos().size())
+    if (destino.write(datos.data(), qint64(datos.size())) != qint64(datos.size()))
         throw ErrorDatos(
             ErrorDatos::Tipo::ArchivoEscritura,
             QStringLiteral("No se pudieron escribir los datos de%1: %2").arg(Nombre(), destino.errorString()));
@@ -1246,20 +1282,37 @@ void TClientDataSet::LoadFromFile(const QString& ruta) {
     LoadFromStream(archivo, ruta);
 }
 
-void TClientDataSet::LoadFromStream(QIODevice& origen, const QString& nombre) {
-    const QByteArray datos = origen.readAll();
+namespace {
+
+// Raises unless datos begins as a data-set file of this format's version.
+void ComprobarMarca(const QByteArray& datos, const QString& nombre) {
     if (datos.size() < kLargoMagia + 2 || !datos.startsWith(QByteArray(kMagia, kLargoMagia)))
         throw ArchivoNoValido(nombre, QStringLiteral("no es un conjunto de datos guardado por el programa"));
     const quint16 version = qFromBigEndian<quint16>(datos.constData() + kLargoMagia);
-    if (version != VersionFormato)
+    if (version != TClientDataSet::VersionFormato)
         throw ArchivoNoValido(nombre,
                               QStringLiteral("tiene la versión %1 del formato, que este programa no lee").arg(version));
+}
+
+}  // namespace
+
+void TClientDataSet::LoadFromStream(QIODevice& origen, const QString& nombre) {
+    const QByteArray datos = origen.readAll();
+    ComprobarMarca(datos, nombre);
     if (datos.size() < kLargoMagia + 2 + kLargoHash)
         throw ArchivoNoValido(nombre, QStringLiteral("está incompleto o dañado"));
     const qsizetype fin = datos.size() - kLargoHash;
     if (Resumen(QByteArrayView(datos.constData(), fin)) != datos.mid(fin))
         throw ArchivoNoValido(nombre, QStringLiteral("está incompleto o dañado"));
+    LeerDatos(datos, fin, nombre);
+}
 
+void TClientDataSet::CargarDatos(const QByteArray& datos, const QString& nombre) {
+    ComprobarMarca(datos, nombre);
+    LeerDatos(datos, datos.size(), nombre);
+}
+
+void TClientDataSet::LeerDatos(const QByteArray& datos, qsizetype fin, const QString& nombre) {
     LectorArchivo l(datos, fin, nombre);
     l.Saltar(kLargoMagia + 2);
     const quint32 nCampos = l.Entero<quint32>();

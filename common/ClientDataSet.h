@@ -74,6 +74,7 @@
 
 #include <initializer_list>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace fb {
@@ -198,6 +199,15 @@ public:
     void SaveToStream(QIODevice& destino);
     // nombre names the source in messages.
     void LoadFromStream(QIODevice& origen, const QString& nombre = {});
+    // The file's bytes without the closing SHA-256, appended to destino, for
+    // a record that checks its integrity itself. Each row's bytes are kept
+    // with the row and made again only after it changes, so a set written
+    // after every change (the crash-safe copy of the open sale) pays for
+    // what changed. Posts a pending edit first, like SaveToStream.
+    void AnexarDatos(QByteArray& destino);
+    // Loads what AnexarDatos wrote, as LoadFromStream loads a file (and
+    // raising the same), whose integrity the caller has checked.
+    void CargarDatos(const QByteArray& datos, const QString& nombre = {});
 
     // ---- Copies -----------------------------------------------------------------
     void CloneCursor(TClientDataSet& origen);
@@ -248,7 +258,8 @@ private:
     bool Menor(const detalle::RegistroCds* a, const detalle::RegistroCds* b) const;
     bool Pasa(const detalle::RegistroCds& r) const;
     int Posicion(const detalle::RegistroCds* r) const;
-    int PosicionNueva(const detalle::RegistroCds* r) const;
+    // Where r goes in the view; pista, a place to try first.
+    int PosicionNueva(const detalle::RegistroCds* r, int pista = -1) const;
     void ReconstruirVista();
     void RecalcularAgregados();
     void SumarAgregados(const std::vector<QVariant>& fila, bool quitar);
@@ -264,6 +275,10 @@ private:
     void Desconectar();
     std::vector<QVariant> Completar(const std::vector<QVariant>& datos) const;
     void Cargar(std::vector<std::vector<QVariant>> filas);
+    // The file's bytes before its SHA-256; conservar keeps each row's
+    // bytes and the field list for the next writing.
+    void EscribirDatos(std::string& destino, bool conservar);
+    void LeerDatos(const QByteArray& datos, qsizetype fin, const QString& nombre);
     QString Nombre() const;
 
     std::shared_ptr<detalle::Almacen> almacen_;

@@ -18,7 +18,23 @@ class TDBCaptura::Cabecera : public QHeaderView {
 public:
     Cabecera(TDBCaptura* grilla) : QHeaderView(Qt::Horizontal, grilla), grilla_(grilla) { setSectionsClickable(false); }
 
+    // The titles' height is measured once and kept until the titles, the
+    // columns, the font or the style change: the table asks for it at every
+    // layout, and each new entry line lays the table out again.
+    QSize sizeHint() const override {
+        if (!medida_.isValid())
+            medida_ = QHeaderView::sizeHint();
+        return medida_;
+    }
+    void Olvidar() { medida_ = QSize(); }
+
 protected:
+    void changeEvent(QEvent* evento) override {
+        if (evento->type() == QEvent::FontChange || evento->type() == QEvent::StyleChange)
+            Olvidar();
+        QHeaderView::changeEvent(evento);
+    }
+
     void paintSection(QPainter* p, const QRect& r, int seccion) const override {
         const TModeloDataSet* m = grilla_->Modelo();
         if (!m || seccion < 0 || seccion >= int(m->Columnas().size())) {
@@ -54,6 +70,7 @@ protected:
 
 private:
     TDBCaptura* grilla_;
+    mutable QSize medida_;
 };
 
 TDBCaptura::TDBCaptura(QWidget* padre) : QTableView(padre) {
@@ -120,8 +137,14 @@ void TDBCaptura::SetModelo(TModeloDataSet* modelo) {
     if (!modelo_)
         return;
     modelo_->SetPostarAlEditar(false);
+    cabecera_->Olvidar();
+    for (auto senal : {&QAbstractItemModel::columnsInserted, &QAbstractItemModel::columnsRemoved})
+        connect(modelo_, senal, this, [this] { cabecera_->Olvidar(); });
+    connect(modelo_, &QAbstractItemModel::headerDataChanged, this, [this] { cabecera_->Olvidar(); });
+    connect(modelo_, &QAbstractItemModel::layoutChanged, this, [this] { cabecera_->Olvidar(); });
     connect(modelo_, &TModeloDataSet::filaActualCambiada, this, [this] { Sincronizar(); });
     connect(modelo_, &QAbstractItemModel::modelReset, this, [this] {
+        cabecera_->Olvidar();
         AplicarColumnas();
         Sincronizar();
     });
@@ -193,6 +216,7 @@ void TDBCaptura::SetCellFocusFont(const QFont& f) {
 }
 
 void TDBCaptura::AplicarColumnas() {
+    cabecera_->Olvidar();
     if (!modelo_)
         return;
     for (int i = 0; i < int(modelo_->Columnas().size()); ++i) {
@@ -302,13 +326,25 @@ void TDBCaptura::PosicionarEditor() {
 
 void TDBCaptura::CargarEditor() {
     const TField* f = SelectedField();
-    editor_->setFont(fuenteFoco_);
-    fuenteCambiada_ = false;
-    textoCargado_ = f && f->DataSet().Active() ? f->Text() : QString();
-    editor_->setText(textoCargado_);
+    const QString texto = f && f->DataSet().Active() ? f->Text() : QString();
+    // The editor already showing that text, font, alignment and selection
+    // is left alone: a line's Return loads it some five times, and each
+    // loading lays its text out again.
+    const bool igual =
+        !fuenteCambiada_ && !editor_->isModified() && editor_->text() == texto &&
+        editor_->alignment() == AlineacionEditor() &&
+        (seleccionarTexto_ ? editor_->selectedText() == texto && (texto.isEmpty() || editor_->selectionStart() == 0)
+                           : !editor_->hasSelectedText() && editor_->cursorPosition() == int(texto.size()));
+    textoCargado_ = texto;
     editorModificado_ = false;
+    fuenteCambiada_ = false;
+    if (igual)
+        return;
+    editor_->setFont(fuenteFoco_);
+    editor_->setText(textoCargado_);
     if (seleccionarTexto_) {
-        editor_->selectAll();
+        // selectAll's cursor moves lay the text out once more.
+        editor_->setSelection(0, int(textoCargado_.size()));
     } else {
         editor_->deselect();
         editor_->setCursorPosition(int(editor_->text().size()));

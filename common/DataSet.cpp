@@ -1026,6 +1026,19 @@ void TDataSet::AppendRecord(const QVariantList& valores) {
 
 // ---- TDataSet: search and bookmarks ---------------------------------------------------------------
 
+bool TDataSet::BusquedaConIndice(const std::vector<int>& campos, TLocateOptions opciones, size_t filas) const {
+    constexpr size_t kFilasSinIndice = 16;
+    if (opciones != 0 || filas < kFilasSinIndice)
+        return false;
+    for (int c : campos) {
+        const TField& f = Fields(c);
+        if (f.Calculated() || (f.DataType() != ftSmallint && f.DataType() != ftInteger && f.DataType() != ftLargeint &&
+                               f.DataType() != ftString && f.DataType() != ftFixedChar))
+            return false;
+    }
+    return true;
+}
+
 bool TDataSet::PrepararBuscados(const std::vector<int>& campos, const QVariantList& valores,
                                 std::vector<QVariant>& buscados) const {
     buscados.assign(campos.size(), QVariant());

@@ -452,6 +452,11 @@ protected:
     // values once and compares row by row; a derived set may answer from an
     // index it keeps with its rows.
     virtual int BuscarFila(const std::vector<int>& campos, const QVariantList& valores, TLocateOptions opciones) const;
+    // Whether a search over filas rows may be answered from an index the
+    // derived set keeps: no options, more than a few rows (a few are passed
+    // over faster than any key is made), and data fields that keep an exact
+    // text (integers and texts) only.
+    bool BusquedaConIndice(const std::vector<int>& campos, TLocateOptions opciones, size_t filas) const;
     // The searched values as the rows hold them: each converted to its
     // field's type, a fixed-length text without its trailing blanks, a null
     // or missing value left invalid. False when one does not convert (no

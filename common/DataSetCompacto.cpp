@@ -4,6 +4,8 @@
 #include "common/ExpresionDataSet.h"
 #include "platform/Firebird.h"
 
+#include <QMultiHash>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -243,6 +245,25 @@ struct ColumnaCompacta {
         datos[f] = ultimo = static_cast<unsigned char>(n);
     }
 
+    // The lookups made again for the distinct values an image gave.
+    void Reindexar() {
+        ultimo = 0;
+        ultimoTexto = -1;
+        repetidos.Vaciar();
+        if (!codificada) {
+            porValor = {};
+            return;
+        }
+        porValor.assign(2 * kCodigos, 0);
+        const size_t mascara = porValor.size() - 1;
+        for (size_t n = 0; n < distintos.size() / size_t(ancho); ++n) {
+            size_t i = Ranura(distintos.data() + n * size_t(ancho));
+            while (porValor[i] != 0)
+                i = (i + 1) & mascara;
+            porValor[i] = quint16(n + 1);
+        }
+    }
+
 private:
     size_t Ranura(const unsigned char* crudo) const {
         quint64 h = 1469598103934665603ull;
@@ -472,6 +493,77 @@ struct AlmacenCompacto {
         case ftInteger: return c.Leer<qint32>(f);
         default: return c.Leer<qint64>(f);
         }
+    }
+
+    // The live rows in the order of filas (stored rows), the deleted ones
+    // gone: where each stored row went, -1 for those left out. The kept
+    // orders follow when conservar, and are dropped otherwise.
+    std::vector<quint32> Reordenar(const std::vector<quint32>& orden, bool conservar) {
+        std::vector<quint32> nuevo(filas, 0xFFFFFFFFu);
+        for (size_t i = 0; i < orden.size(); ++i)
+            nuevo[orden[i]] = quint32(i);
+        const quint32 n = quint32(orden.size());
+        const size_t palabras = (size_t(n) + 63) / 64;
+        for (auto& c : columnas) {
+            const size_t ancho = c.AnchoFila();
+            std::vector<unsigned char> datos(size_t(n) * ancho);
+            std::vector<quint64> nulos(palabras, ~quint64(0));  // rows past the last are null
+            for (quint32 i = 0; i < n; ++i) {
+                std::memcpy(datos.data() + size_t(i) * ancho, c.Fila(orden[i]), ancho);
+                if (!c.EsNulo(orden[i]))
+                    nulos[i >> 6] &= ~(quint64(1) << (i & 63));
+            }
+            c.datos.swap(datos);
+            c.nulos.swap(nulos);
+        }
+        borradas.assign(palabras, 0);
+        filas = capacidad = n;
+        if (!conservar)
+            ordenes.clear();
+        for (auto& o : ordenes) {
+            std::vector<quint32> m;
+            m.reserve(o.second.size());
+            for (quint32 f : o.second)
+                if (nuevo[f] != 0xFFFFFFFFu)
+                    m.push_back(nuevo[f]);
+            o.second.swap(m);
+        }
+        for (auto& h : hashes)
+            h.vigente = false;
+        return nuevo;
+    }
+
+    // Two stored values of a field in the arrival order: texts by their
+    // bytes, the shorter one taken as padded with blanks.
+    int CompararLlegada(int campo, quint32 a, quint32 b) const {
+        const ColumnaCompacta& c = columnas[size_t(campo)];
+        if (c.tipo != ftString && c.tipo != ftFixedChar && c.tipo != ftMemo)
+            return Comparar(campo, a, b);
+        const bool na = c.EsNulo(a), nb = c.EsNulo(b);
+        if (na || nb)
+            return na == nb ? 0 : (na ? -1 : 1);
+        const TextoArena x = Texto(c, a), y = Texto(c, b);
+        if (x.utf8 || y.utf8) {
+            QString u = x.AQString(), v = y.AQString();
+            while (u.endsWith(u' '))
+                u.chop(1);
+            while (v.endsWith(u' '))
+                v.chop(1);
+            const int r = u.compare(v);
+            return r < 0 ? -1 : (r > 0 ? 1 : 0);
+        }
+        const quint32 n = std::min(x.largo, y.largo);
+        const int r = n == 0 ? 0 : std::memcmp(x.datos, y.datos, n);
+        if (r != 0)
+            return r < 0 ? -1 : 1;
+        const bool xLarga = x.largo > y.largo;
+        const TextoArena& larga = xLarga ? x : y;
+        for (quint32 i = n; i < larga.largo; ++i) {
+            const unsigned char ch = static_cast<unsigned char>(larga.datos[i]);
+            if (ch != ' ')
+                return (ch > ' ') == xLarga ? 1 : -1;
+        }
+        return 0;
     }
 
     // CompararValores of two stored values of a field, texts without regard to case.
@@ -927,20 +1019,39 @@ bool TDataSetCompacto::LocalizarInicio(const QString& campo, const QString& text
     return true;
 }
 
+std::vector<int> TDataSetCompacto::FilasQueEmpiezan(const QString& campo, const QString& prefijo) const {
+    ExigirActivo();
+    const int k = FieldByName(campo).Index();
+    const AlmacenCompacto& al = *almacen_;
+    const ColumnaCompacta& c = al.columnas[size_t(k)];
+    const bool esTexto = c.tipo == ftString || c.tipo == ftFixedChar || c.tipo == ftMemo;
+    const QByteArray latin1 = prefijo.toLatin1();
+    const bool soloLatin1 = QString::fromLatin1(latin1) == prefijo;
+    std::vector<int> filas;
+    for (size_t i = 0; i < vista_.size(); ++i) {
+        const quint32 f = vista_[i];
+        if (c.EsNulo(f))
+            continue;
+        bool empieza = false;
+        if (!esTexto) {
+            empieza = al.Leer(k, f).toString().startsWith(prefijo);
+        } else {
+            const detalle::TextoArena t = al.Texto(c, f);
+            empieza = t.utf8 || !soloLatin1 ? t.AQString().startsWith(prefijo)
+                                            : t.largo >= quint32(latin1.size()) &&
+                                                  std::memcmp(t.datos, latin1.constData(), size_t(latin1.size())) == 0;
+        }
+        if (empieza)
+            filas.push_back(int(i));
+    }
+    return filas;
+}
+
 int TDataSetCompacto::BuscarFila(const std::vector<int>& campos, const QVariantList& valores,
                                  TLocateOptions opciones) const {
-    // A few rows are passed over faster than any table is made; a search with
-    // options or on fields that keep no exact text goes row by row too.
-    constexpr size_t kFilasSinIndice = 16;
     constexpr size_t kMaximoHashes = 8;
-    if (opciones != 0 || !almacen_ || vista_.size() < kFilasSinIndice)
+    if (!almacen_ || !BusquedaConIndice(campos, opciones, vista_.size()))
         return TDataSet::BuscarFila(campos, valores, opciones);
-    for (int c : campos) {
-        const TField& f = Fields(c);
-        if (f.Calculated() || (f.DataType() != ftSmallint && f.DataType() != ftInteger && f.DataType() != ftLargeint &&
-                               f.DataType() != ftString && f.DataType() != ftFixedChar))
-            return TDataSet::BuscarFila(campos, valores, opciones);
-    }
     AlmacenCompacto& al = *almacen_;
     auto h = std::find_if(al.hashes.begin(), al.hashes.end(),
                           [&campos](const detalle::HashCompacto& x) { return x.campos == campos; });
@@ -1058,12 +1169,361 @@ int TDataSetCompacto::FilaDeMarca(TBookmark marca) const {
     return almacen_->Borrada(f) ? -1 : Posicion(f);
 }
 
+// ---- Arrival order and refresh ------------------------------------------------------------
+
+void TDataSetCompacto::SetLlegada(const QStringList& campos) {
+    std::vector<int> indices;
+    for (const QString& campo : campos) {
+        const TField& f = FieldByName(campo);
+        if (f.Calculated())
+            throw ErrorDatos(ErrorDatos::Tipo::EstructuraNoValida,
+                             QStringLiteral("El orden no puede usar el campo calculado %1.").arg(campo));
+        indices.push_back(f.Index());
+    }
+    llegada_ = std::move(indices);
+}
+
+std::vector<quint32> TDataSetCompacto::OrdenarLlegada(quint32 primera, bool* ordenesVigentes) {
+    *ordenesVigentes = true;
+    AlmacenCompacto& al = *almacen_;
+    if (llegada_.empty())
+        return {};
+    auto menor = [&al, this](quint32 a, quint32 b) {
+        for (int campo : llegada_) {
+            const int c = al.CompararLlegada(campo, a, b);
+            if (c != 0)
+                return c < 0;
+        }
+        return a < b;
+    };
+    std::vector<quint32> orden;
+    orden.reserve(al.filas);
+    for (quint32 f = 0; f < al.filas; ++f)
+        if (!al.Borrada(f))
+            orden.push_back(f);
+    const auto nuevas = std::lower_bound(orden.begin(), orden.end(), primera);
+    // The rows already kept stand in the order: the new ones are merged in.
+    if (std::is_sorted(orden.begin(), nuevas, menor)) {
+        std::sort(nuevas, orden.end(), menor);
+        std::inplace_merge(orden.begin(), nuevas, orden.end(), menor);
+    } else {
+        std::sort(orden.begin(), orden.end(), menor);
+        *ordenesVigentes = false;
+    }
+    bool quietas = orden.size() == al.filas;
+    for (size_t i = 0; quietas && i < orden.size(); ++i)
+        quietas = orden[i] == quint32(i);
+    if (quietas)
+        return {};
+    OlvidarCopias();
+    return al.Reordenar(orden, *ordenesVigentes);
+}
+
+void TDataSetCompacto::Reemplazar(const QStringList& campos, const std::vector<QVariantList>& claves,
+                                  fb::Query& consulta) {
+    ExigirActivo();
+    CheckBrowseMode();
+    std::vector<int> indices;
+    for (const QString& campo : campos)
+        indices.push_back(FieldByName(campo).Index());
+    AlmacenCompacto& al = *almacen_;
+    // The stored rows of the keys, found by a hash of their values.
+    std::vector<std::vector<QVariant>> buscados;
+    QMultiHash<quint64, size_t> porHash;
+    for (const QVariantList& valores : claves) {
+        std::vector<QVariant> b;
+        if (PrepararBuscados(indices, valores, b)) {
+            porHash.insert(detalle::HashBuscado(b), buscados.size());
+            buscados.push_back(std::move(b));
+        }
+    }
+    auto iguales = [&](quint32 f, const std::vector<QVariant>& b) {
+        for (size_t i = 0; i < indices.size(); ++i) {
+            QVariant v = al.Leer(indices[i], f);
+            if (Fields(indices[i]).DataType() == ftFixedChar && !v.isNull()) {
+                QString t = v.toString();
+                while (t.endsWith(u' '))
+                    t.chop(1);
+                v = t;
+            }
+            if (!detalle::Identicos(v, b[i]))
+                return false;
+        }
+        return true;
+    };
+    std::vector<quint32> quitadas;
+    if (!buscados.empty())
+        for (quint32 f = 0; f < al.filas; ++f) {
+            if (al.Borrada(f))
+                continue;
+            const quint64 h = detalle::HashFila(al, indices, f);
+            for (auto it = porHash.constFind(h); it != porHash.cend() && it.key() == h; ++it)
+                if (iguales(f, buscados[*it])) {
+                    quitadas.push_back(f);
+                    break;
+                }
+        }
+    auto marcar = [&al, &quitadas](bool borrada) {
+        for (quint32 f : quitadas) {
+            const quint64 bit = quint64(1) << (f & 63);
+            al.borradas[f >> 6] = borrada ? (al.borradas[f >> 6] | bit) : (al.borradas[f >> 6] & ~bit);
+        }
+    };
+    const quint32 primera = al.filas;
+    marcar(true);
+    try {
+        Anexar(consulta, MapaColumnas(consulta));
+    } catch (...) {
+        marcar(false);
+        throw;
+    }
+    for (auto& o : al.ordenes)
+        o.second.erase(std::remove_if(o.second.begin(), o.second.end(), [&al](quint32 f) { return al.Borrada(f); }),
+                       o.second.end());
+    bool vigentes = false;
+    const std::vector<quint32> nuevo = OrdenarLlegada(primera, &vigentes);
+    if (nuevo.empty())
+        al.Ajustar();
+    // The new rows merged into every order still kept.
+    std::vector<quint32> nuevas;
+    for (quint32 f = primera; f < quint32(nuevo.empty() ? al.filas : nuevo.size()); ++f)
+        nuevas.push_back(nuevo.empty() ? f : nuevo[f]);
+    for (auto& [campo, orden] : al.ordenes) {
+        const int k = campo;
+        auto menor = [this, k](quint32 x, quint32 y) { return Menor(k, x, y); };
+        std::sort(nuevas.begin(), nuevas.end(), menor);
+        std::vector<quint32> unidas;
+        unidas.reserve(orden.size() + nuevas.size());
+        std::merge(orden.begin(), orden.end(), nuevas.begin(), nuevas.end(), std::back_inserter(unidas), menor);
+        orden.swap(unidas);
+    }
+    for (auto& h : al.hashes)
+        h.vigente = false;
+    OlvidarCopias();
+    ReconstruirVista();
+    DatosReemplazados(0);
+}
+
+// ---- Image ----------------------------------------------------------------------------------------
+
+namespace {
+
+constexpr char kMarcaImagen[8] = {
+    'Q', 'V', 'D', 'S', 'C', '1', char(sizeof(void*)), char(Q_BYTE_ORDER == Q_LITTLE_ENDIAN)};
+
+class EscritorImagen {
+public:
+    explicit EscritorImagen(QByteArray& b) : b_(b) {}
+    void Bytes(const void* p, size_t n) { b_.append(static_cast<const char*>(p), qsizetype(n)); }
+    void U32(quint32 v) { Bytes(&v, sizeof v); }
+    void U64(quint64 v) { Bytes(&v, sizeof v); }
+    void Texto(const QString& t) {
+        const QByteArray u = t.toUtf8();
+        U32(quint32(u.size()));
+        Bytes(u.constData(), size_t(u.size()));
+    }
+    template <typename T>
+    void Vector(const std::vector<T>& v) {
+        U64(v.size());
+        Bytes(v.data(), v.size() * sizeof(T));
+    }
+
+private:
+    QByteArray& b_;
+};
+
+class LectorImagen {
+public:
+    explicit LectorImagen(const QByteArray& b) : b_(b) {}
+    [[noreturn]] static void Fallar() {
+        throw ErrorDatos(ErrorDatos::Tipo::EstructuraNoValida,
+                         QStringLiteral("La imagen del conjunto de datos no es válida."));
+    }
+    void Bytes(void* p, size_t n) {
+        if (n > size_t(b_.size()) - lugar_)
+            Fallar();
+        if (n > 0)
+            std::memcpy(p, b_.constData() + lugar_, n);
+        lugar_ += n;
+    }
+    quint32 U32() {
+        quint32 v;
+        Bytes(&v, sizeof v);
+        return v;
+    }
+    quint64 U64() {
+        quint64 v;
+        Bytes(&v, sizeof v);
+        return v;
+    }
+    QString Texto() {
+        const quint32 n = U32();
+        if (n > size_t(b_.size()) - lugar_)
+            Fallar();
+        const QString t = QString::fromUtf8(b_.constData() + lugar_, qsizetype(n));
+        lugar_ += n;
+        return t;
+    }
+    template <typename T>
+    std::vector<T> Vector() {
+        const quint64 n = U64();
+        if (n > (size_t(b_.size()) - lugar_) / sizeof(T))
+            Fallar();
+        std::vector<T> v(static_cast<size_t>(n));
+        Bytes(v.data(), size_t(n) * sizeof(T));
+        return v;
+    }
+    bool AlFinal() const { return lugar_ == size_t(b_.size()); }
+
+private:
+    const QByteArray& b_;
+    size_t lugar_ = 0;
+};
+
+}  // namespace
+
+QByteArray TDataSetCompacto::Imagen() const {
+    ExigirActivo();
+    const AlmacenCompacto& al = *almacen_;
+    QByteArray b;
+    EscritorImagen e(b);
+    e.Bytes(kMarcaImagen, sizeof kMarcaImagen);
+    e.U32(quint32(FieldCount()));
+    for (int i = 0; i < FieldCount(); ++i) {
+        e.Texto(Fields(i).FieldName());
+        e.U32(quint32(Fields(i).DataType()));
+        e.U32(quint32(Fields(i).Size()));
+        e.U32(Fields(i).Calculated() ? 1 : 0);
+    }
+    e.U32(al.filas);
+    for (const ColumnaCompacta& c : al.columnas) {
+        e.U32(c.codificada ? 1 : 0);
+        std::vector<unsigned char> datos(c.datos.begin(), c.datos.begin() + std::ptrdiff_t(al.filas * c.AnchoFila()));
+        e.Vector(datos);
+        e.Vector(c.distintos);
+        std::vector<quint64> nulos(c.nulos.begin(), c.nulos.begin() + std::ptrdiff_t((al.filas + 63) / 64));
+        e.Vector(nulos);
+    }
+    e.Vector(al.arena);
+    std::vector<quint64> borradas(al.borradas.begin(), al.borradas.begin() + std::ptrdiff_t((al.filas + 63) / 64));
+    e.Vector(borradas);
+    e.U32(quint32(al.ordenes.size()));
+    for (const auto& [campo, orden] : al.ordenes) {
+        e.U32(quint32(campo));
+        e.Vector(orden);
+    }
+    return b;
+}
+
+void TDataSetCompacto::CargarImagen(const QByteArray& imagen) {
+    LectorImagen l(imagen);
+    char marca[sizeof kMarcaImagen];
+    l.Bytes(marca, sizeof marca);
+    if (std::memcmp(marca, kMarcaImagen, sizeof marca) != 0 || l.U32() != quint32(FieldCount()))
+        LectorImagen::Fallar();
+    for (int i = 0; i < FieldCount(); ++i)
+        if (l.Texto() != Fields(i).FieldName() || l.U32() != quint32(Fields(i).DataType()) ||
+            l.U32() != quint32(Fields(i).Size()) || l.U32() != (Fields(i).Calculated() ? 1u : 0u))
+            LectorImagen::Fallar();
+    auto al = std::make_unique<AlmacenCompacto>();
+    const quint32 filas = l.U32();
+    const size_t palabras = (size_t(filas) + 63) / 64;
+    al->columnas.resize(size_t(FieldCount()));
+    for (int i = 0; i < FieldCount(); ++i) {
+        ColumnaCompacta& c = al->columnas[size_t(i)];
+        c.Reiniciar(Fields(i).DataType());
+        c.codificada = l.U32() != 0;
+        c.datos = l.Vector<unsigned char>();
+        c.distintos = l.Vector<unsigned char>();
+        c.nulos = l.Vector<quint64>();
+        const size_t distintos = c.distintos.size() / size_t(c.ancho);
+        if (c.datos.size() != size_t(filas) * c.AnchoFila() || c.nulos.size() != palabras ||
+            (c.codificada
+                 ? distintos == 0 || distintos > ColumnaCompacta::kCodigos || c.distintos.size() % size_t(c.ancho) != 0
+                 : !c.distintos.empty()))
+            LectorImagen::Fallar();
+        if (c.codificada &&
+            std::any_of(c.distintos.begin(), c.distintos.begin() + c.ancho, [](unsigned char b) { return b != 0; }))
+            LectorImagen::Fallar();
+        if (c.codificada)
+            for (unsigned char n : c.datos)
+                if (n >= distintos)
+                    LectorImagen::Fallar();
+        c.Reindexar();
+    }
+    al->arena = l.Vector<char>();
+    al->borradas = l.Vector<quint64>();
+    if (al->borradas.size() != palabras)
+        LectorImagen::Fallar();
+    al->filas = al->capacidad = filas;
+    // Every text place must lie in the arena, its length too.
+    for (const ColumnaCompacta& c : al->columnas) {
+        if (!detalle::EnArena(c.tipo))
+            continue;
+        for (quint32 f = 0; f < filas; ++f) {
+            if (c.EsNulo(f))
+                continue;
+            size_t p = c.Leer<quint32>(f);
+            quint64 cabeza = 0;
+            int corrimiento = 0;
+            unsigned char byte = 0x80;
+            while (byte & 0x80) {
+                if (p >= al->arena.size() || corrimiento > 35)
+                    LectorImagen::Fallar();
+                byte = static_cast<unsigned char>(al->arena[p++]);
+                cabeza |= quint64(byte & 0x7f) << corrimiento;
+                corrimiento += 7;
+            }
+            if ((cabeza >> 1) > al->arena.size() - p)
+                LectorImagen::Fallar();
+        }
+    }
+    quint32 vivas = 0;
+    for (quint32 f = 0; f < filas; ++f)
+        vivas += al->Borrada(f) ? 0 : 1;
+    const quint32 ordenes = l.U32();
+    for (quint32 i = 0; i < ordenes; ++i) {
+        const quint32 campo = l.U32();
+        std::vector<quint32> orden = l.Vector<quint32>();
+        if (campo >= quint32(FieldCount()) || Fields(int(campo)).Calculated() || orden.size() != vivas)
+            LectorImagen::Fallar();
+        std::vector<bool> vista(filas, false);
+        for (quint32 f : orden) {
+            if (f >= filas || al->Borrada(f) || vista[f])
+                LectorImagen::Fallar();
+            vista[f] = true;
+        }
+        al->ordenes.emplace_back(int(campo), std::move(orden));
+    }
+    if (!l.AlFinal())
+        LectorImagen::Fallar();
+    if (!Active())
+        Open();
+    CheckBrowseMode();
+    almacen_ = std::move(al);
+    OlvidarCopias();
+    ReconstruirVista();
+    DatosReemplazados(0);
+}
+
 // ---- Loading ---------------------------------------------------------------------------------------
 
-void TDataSetCompacto::CargarConsulta(fb::Query& consulta) {
+std::vector<std::pair<int, int>> TDataSetCompacto::MapaColumnas(fb::Query& consulta) const {
     const std::vector<fb::DescripcionCampo> columnas = consulta.Columnas();
     std::vector<std::pair<int, int>> mapa;  // field, column
+    for (size_t c = 0; c < columnas.size(); ++c) {
+        const TField* f = FindField(columnas[c].alias.isEmpty() ? columnas[c].nombre : columnas[c].alias);
+        if (f && !f->Calculated() &&
+            std::none_of(mapa.begin(), mapa.end(), [&](const auto& m) { return m.first == f->Index(); }))
+            mapa.emplace_back(f->Index(), int(c));
+    }
+    return mapa;
+}
+
+void TDataSetCompacto::CargarConsulta(fb::Query& consulta) {
+    std::vector<std::pair<int, int>> mapa;  // field, column
     if (!Active() && FieldCount() == 0) {
+        const std::vector<fb::DescripcionCampo> columnas = consulta.Columnas();
         for (size_t c = 0; c < columnas.size(); ++c) {
             const QString base = (columnas[c].alias.isEmpty() ? columnas[c].nombre : columnas[c].alias).trimmed();
             QString nombre = base.isEmpty() ? QStringLiteral("CAMPO") : base;
@@ -1074,17 +1534,29 @@ void TDataSetCompacto::CargarConsulta(fb::Query& consulta) {
             mapa.emplace_back(AddField(nombre, tipo, tamano).Index(), int(c));
         }
     } else {
-        for (size_t c = 0; c < columnas.size(); ++c) {
-            const TField* f = FindField(columnas[c].alias.isEmpty() ? columnas[c].nombre : columnas[c].alias);
-            if (f && !f->Calculated() &&
-                std::none_of(mapa.begin(), mapa.end(), [&](const auto& m) { return m.first == f->Index(); }))
-                mapa.emplace_back(f->Index(), int(c));
-        }
+        mapa = MapaColumnas(consulta);
     }
     if (!Active())
         Open();
     CheckBrowseMode();
+    AlmacenCompacto& al = *almacen_;
+    const quint32 primera = al.filas;
+    Anexar(consulta, mapa);
+    bool vigentes = false;
+    const bool movidas = !OrdenarLlegada(primera, &vigentes).empty();
+    al.Ajustar();
+    // The kept orders and hashes are made again for the new rows when next used.
+    al.ordenes.clear();
+    for (auto& h : al.hashes)
+        h.vigente = false;
+    const TBookmark marca = movidas ? 0 : MarcaActual();
+    OlvidarCopias();
+    ReconstruirVista();
+    DatosReemplazados(marca);
+}
 
+void TDataSetCompacto::Anexar(fb::Query& consulta, const std::vector<std::pair<int, int>>& mapa) {
+    const std::vector<fb::DescripcionCampo> columnas = consulta.Columnas();
     // How each column is read: texts as the bytes the row holds, integers and
     // doubles as they are, the rest as CargarConsulta of a TClientDataSet
     // reads it (the column's value converted by the field).
@@ -1182,15 +1654,6 @@ void TDataSetCompacto::CargarConsulta(fb::Query& consulta) {
         al.Truncar(filasAntes, arenaAntes);
         throw;
     }
-    al.Ajustar();
-    // The kept orders and hashes are made again for the new rows when next used.
-    al.ordenes.clear();
-    for (auto& h : al.hashes)
-        h.vigente = false;
-    const TBookmark marca = MarcaActual();
-    OlvidarCopias();
-    ReconstruirVista();
-    DatosReemplazados(marca);
 }
 
 }  // namespace datos

@@ -25,6 +25,12 @@
 // to date at every change), so going back to it costs a copy, not a sort.
 // New rows, Append or Insert alike, go to the end of the arrival order.
 //
+// The arrival order may instead be kept by data fields (SetLlegada): every
+// load then puts its rows in it, and Reemplazar swaps the rows of some keys
+// for new ones in their places, so that a list refreshed by its changed rows
+// holds what a fresh load of the whole list holds. Imagen and CargarImagen
+// keep the rows with their orders as bytes (a list kept for the next start).
+//
 // Locate and Lookup on integer and text fields without options find their
 // row through a hash of the rows by those fields, made at the first such
 // search and made again after a change of those fields.
@@ -32,6 +38,10 @@
 // Not here (a TClientDataSet has them): named and unique indexes,
 // aggregates, files, clones.
 #include "common/DataSet.h"
+
+#include <QByteArray>
+#include <QStringList>
+#include <QVariantList>
 
 #include <array>
 #include <memory>
@@ -69,6 +79,10 @@ public:
     // search when the set is sorted by that text field. False, the cursor
     // left, when none does or texto is empty. Raises CampoNoExiste.
     bool LocalizarInicio(const QString& campo, const QString& texto);
+    // The rows, in the data set's order, whose text field campo begins with
+    // prefijo, letter case counted (a look at the stored texts, no row made
+    // into values). Raises CampoNoExiste.
+    std::vector<int> FilasQueEmpiezan(const QString& campo, const QString& prefijo) const;
 
     // TClientDataSet::CargarConsulta: the rows of a query from its current
     // row to its end, appended without events, its fields made from the
@@ -77,6 +91,30 @@ public:
     // engine's fb::Error, or ErrorDatos when a value does not fit its field;
     // nothing is kept of a load that failed.
     void CargarConsulta(fb::Query& consulta);
+
+    // The arrival order kept by data fields instead of the order the rows
+    // came in: each ascending, nulls first, texts by their bytes with
+    // trailing blanks not counted (as Firebird's ORDER BY sorts a text
+    // column without a collation), ties in the order they came in.
+    // CargarConsulta and Reemplazar put their rows in it; Append and Insert
+    // still add theirs at the end. Raises CampoNoExiste.
+    void SetLlegada(const QStringList& campos);
+
+    // Takes out the rows whose data fields campos hold one of claves (a value
+    // a field each) and puts in the query's rows from its current row to its
+    // end, read as CargarConsulta reads them, in the arrival order; the
+    // orders kept stay kept. The cursor goes to the first row. Raises as
+    // CargarConsulta, the rows left as they were.
+    void Reemplazar(const QStringList& campos, const std::vector<QVariantList>& claves, fb::Query& consulta);
+
+    // The rows with their kept orders as bytes, for CargarImagen of a data
+    // set of the same fields on this machine.
+    QByteArray Imagen() const;
+    // Opens the data set with the rows of an Imagen made by a data set of the
+    // same fields (names, types, sizes, in order), the cursor on the first
+    // row. Raises ErrorDatos (EstructuraNoValida) when the bytes are not one,
+    // the data set left as it was.
+    void CargarImagen(const QByteArray& imagen);
 
     // Bytes the rows hold: columns, arena, null bits, orders and hashes.
     size_t BytesOcupados() const;
@@ -112,12 +150,22 @@ private:
     std::vector<quint32>& OrdenDe(int campo);
     void ReconstruirVista();
     void CompilarFiltro();
+    // The query's columns and the fields they go to.
+    std::vector<std::pair<int, int>> MapaColumnas(fb::Query& consulta) const;
+    // The query's rows appended to the store, nothing kept of a read that fails.
+    void Anexar(fb::Query& consulta, const std::vector<std::pair<int, int>>& mapa);
+    // The live rows into the arrival order, rows from primera on being the
+    // new ones, the deleted ones dropped: where each stored row went (or -1),
+    // empty when none moved; *ordenesVigentes tells whether the kept orders
+    // still hold (without the new rows).
+    std::vector<quint32> OrdenarLlegada(quint32 primera, bool* ordenesVigentes);
 
     std::unique_ptr<detalle::AlmacenCompacto> almacen_;
     std::unique_ptr<detalle::Expresion> filtro_;
     std::vector<quint32> vista_;  // stored rows in the data set's order
     QString campoOrden_;
     int indiceOrden_ = -1;
+    std::vector<int> llegada_;
     mutable std::array<Copia, 4> copias_;
     mutable size_t siguienteCopia_ = 0;
 };

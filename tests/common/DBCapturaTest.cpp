@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QTest>
@@ -99,6 +100,30 @@ protected:
 };
 
 }  // namespace
+
+TEST_F(Captura, LosTitulosSeMidenDeNuevoCuandoCambian) {
+    // The titles' height is kept between the table's layouts; a title of two
+    // lines, a larger font or a column shown again is measured anew.
+    QHeaderView* titulos = grilla->horizontalHeader();
+    const int alto = titulos->sizeHint().height();
+    ds.AppendRecord({QStringLiteral("arroz"), 1, 100, 100});  // a layout that keeps it
+    QApplication::processEvents();
+    EXPECT_EQ(titulos->sizeHint().height(), alto);
+    TColumna c = modelo.Columna(3);
+    c.Visible = false;
+    c.Titulo = QStringLiteral("Valor\ntotal\ncon impuestos");
+    modelo.CambiarColumna(3, c);
+    EXPECT_EQ(titulos->sizeHint().height(), alto);  // hidden: not measured
+    c.Visible = true;
+    modelo.CambiarColumna(3, c);
+    const int tresLineas = titulos->sizeHint().height();
+    EXPECT_GT(tresLineas, alto);
+    QFont f = grilla->font();
+    f.setPointSize(f.pointSize() * 3);
+    grilla->setFont(f);
+    QApplication::processEvents();
+    EXPECT_GT(titulos->sizeHint().height(), tresLineas);
+}
 
 TEST_F(Captura, EntrarEnUnConjuntoVacioCreaUnaFila) {
     EXPECT_EQ(ds.RecordCount(), 0);

@@ -4,10 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 
+#include <algorithm>
 #include <csignal>
+#include <functional>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -603,6 +606,61 @@ TEST(DataSetIndices, InsercionesYFiltroPorEvento) {
 
 // ---- Views --------------------------------------------------------------------------------
 
+TEST(DataSetIndices, CadaFilaGrabadaQuedaEnSuLugar) {
+    // Rows appended in the order's direction, changed in place, or moved by
+    // a change of their key, in an index and in the insertion order: after
+    // every post the rows read in key order, equal keys by insertion.
+    for (const char* indice : {"CLAVE", ""}) {
+        SCOPED_TRACE(indice);
+        TClientDataSet ds;
+        ds.AddField(QStringLiteral("CLAVE"), ftInteger);
+        ds.AddField(QStringLiteral("ALTA"), ftInteger);
+        ds.AddField(QStringLiteral("VALOR"), ftInteger);
+        ds.CreateDataSet();
+        ds.SetIndexFieldNames(QString::fromLatin1(indice));
+        int alta = 0;
+        std::vector<std::pair<int, int>> esperadas;  // key and insertion, in insertion order
+        auto comprobar = [&] {
+            std::vector<std::pair<int, int>> orden = esperadas;
+            if (*indice)
+                std::stable_sort(orden.begin(), orden.end(),
+                                 [](const auto& a, const auto& b) { return a.first < b.first; });
+            std::vector<std::pair<int, int>> leidas;
+            for (ds.First(); !ds.Eof(); ds.Next())
+                leidas.emplace_back(ds.FieldByName(QStringLiteral("CLAVE")).AsInteger(),
+                                    ds.FieldByName(QStringLiteral("ALTA")).AsInteger());
+            EXPECT_EQ(leidas, orden);
+        };
+        auto agregar = [&](int clave) {
+            ds.AppendRecord({clave, alta, 0});
+            esperadas.emplace_back(clave, alta++);
+            comprobar();
+        };
+        auto cambiar = [&](int altaBuscada, int clave, int valor) {
+            ASSERT_TRUE(ds.Locate(QStringLiteral("ALTA"), {altaBuscada}));
+            ds.Edit();
+            ds.FieldByName(QStringLiteral("CLAVE")).SetAsInteger(clave);
+            ds.FieldByName(QStringLiteral("VALOR")).SetAsInteger(valor);
+            ds.Post();
+            for (auto& e : esperadas)
+                if (e.second == altaBuscada)
+                    e.first = clave;
+            comprobar();
+        };
+        for (int i = 0; i < 30; ++i)
+            agregar(i / 3);  // ascending, each key three times
+        agregar(5);          // before the end
+        agregar(-1);         // first
+        cambiar(12, 4, 1);   // the same key: stays
+        cambiar(0, 0, 2);    // the first, the same key
+        cambiar(29, 9, 3);   // the last, the same key
+        cambiar(3, 20, 4);   // to the end
+        cambiar(31, 6, 5);   // from the front to the middle
+        cambiar(20, -5, 6);  // to the front
+        cambiar(15, 3, 7);   // among another key's rows, by its insertion
+    }
+}
+
 TEST(DataSetVistas, ClonYControlesSuspendidos) {
     TClientDataSet ds;
     DefinirLineas(ds);
@@ -843,6 +901,97 @@ TEST_F(DataSetArchivos, IdaYVueltaIdentica) {
     EXPECT_EQ(libre.FieldByName(QStringLiteral("TIPO")).Size(), 2);
     libre.SaveToFile(Ruta("libre.tmp"));
     EXPECT_EQ(Leer(Ruta("libre.tmp")), Leer(Ruta("PsD00007.tmp")));
+}
+
+TEST_F(DataSetArchivos, LosDatosAnexadosSiguenCadaCambio) {
+    // The bytes kept per row are those of the row as it is after every kind
+    // of change: what AnexarDatos gives is always the file less its SHA-256,
+    // and it loads back into the same rows.
+    TClientDataSet clon;
+    clon.CloneCursor(ds_);
+    const struct {
+        const char* nombre;
+        std::function<void(TClientDataSet&, TClientDataSet&)> cambio;
+    } pasos[] = {
+        {"SinCambios", [](TClientDataSet&, TClientDataSet&) {}},
+        {"UnaFilaEditada",
+         [](TClientDataSet& ds, TClientDataSet&) {
+             ds.First();
+             ds.Edit();
+             ds.FieldByName(QStringLiteral("TEXTO")).SetAsString(QStringLiteral("otra"));
+             ds.FieldByName(QStringLiteral("VR_BASE")).SetAsFloat(7);
+             ds.Post();
+         }},
+        {"EditadaPorElClon",
+         [](TClientDataSet&, TClientDataSet& c) {
+             c.Last();
+             c.Edit();
+             c.FieldByName(QStringLiteral("CANTIDAD")).SetAsFloat(9);
+             c.Post();
+         }},
+        {"EditadaSinGrabar",
+         [](TClientDataSet& ds, TClientDataSet&) {
+             ds.First();
+             ds.Edit();
+             ds.FieldByName(QStringLiteral("CANTIDAD")).SetAsFloat(4);
+         }},
+        {"InsertadaEnMedio",
+         [](TClientDataSet& ds, TClientDataSet&) {
+             ds.First();
+             ds.Next();
+             ds.Insert();
+             ds.FieldByName(QStringLiteral("CONSECUTIVO")).SetAsInteger(9);
+             ds.Post();
+         }},
+        {"UnaBorrada",
+         [](TClientDataSet& ds, TClientDataSet&) {
+             ds.First();
+             ds.Delete();
+         }},
+        {"VaciadaYConOtra",
+         [](TClientDataSet& ds, TClientDataSet&) {
+             ds.EmptyDataSet();
+             Linea(ds, 1, 2, 3, 4);
+         }},
+        {"CargadaDeArchivo",
+         [this](TClientDataSet& ds, TClientDataSet&) {
+             TClientDataSet otro;
+             otro.CopiarEstructura(ds);
+             otro.CreateDataSet();
+             Linea(otro, 5, 1, 50, 9.5);
+             Linea(otro, 6, 1, 60, 11.4);
+             otro.SaveToFile(Ruta("otro.tmp"));
+             ds.LoadFromFile(Ruta("otro.tmp"));
+         }},
+    };
+    for (const auto& paso : pasos) {
+        SCOPED_TRACE(paso.nombre);
+        QByteArray anterior;
+        ds_.AnexarDatos(anterior);  // the rows' bytes kept before the change
+        paso.cambio(ds_, clon);
+        QByteArray anexados = "prefijo";
+        ds_.AnexarDatos(anexados);
+        ASSERT_TRUE(anexados.startsWith("prefijo"));
+        anexados.remove(0, 7);
+        QByteArray archivo;
+        QBuffer buffer(&archivo);
+        buffer.open(QIODevice::WriteOnly);
+        ds_.SaveToStream(buffer);
+        EXPECT_EQ(anexados, archivo.left(archivo.size() - 32));
+        TClientDataSet leido;
+        leido.CopiarEstructura(ds_);
+        leido.CargarDatos(anexados);
+        EXPECT_EQ(Filas(leido), Filas(ds_));
+    }
+    // Cut short or not a data set: rejected, the set left as it was.
+    QByteArray anexados;
+    ds_.AnexarDatos(anexados);
+    TClientDataSet leido;
+    leido.CopiarEstructura(ds_);
+    leido.CreateDataSet();
+    EXPECT_THROW(leido.CargarDatos(anexados.left(anexados.size() - 1)), ErrorDatos);
+    EXPECT_THROW(leido.CargarDatos(QByteArrayLiteral("QVCOPIA3")), ErrorDatos);
+    EXPECT_EQ(leido.RecordCount(), 0);
 }
 
 TEST_F(DataSetArchivos, ArchivosRechazados) {

@@ -718,7 +718,10 @@ void SumarBaseTarifa(const QString& signo, TClientDataSet& bases, double valorIv
 
 double ValorKit(qint32 codigo, qint32 subcodigo) {
     TParTransaccion par(DMPrincipal->IBTranEstacion);
-    fb::Query& q = DMPrincipal->IBSql;
+    return ValorKit(DMPrincipal->IBSql, codigo, subcodigo);
+}
+
+double ValorKit(fb::Query& q, qint32 codigo, qint32 subcodigo) {
     auto cerrar = qScopeGuard([&q] { q.Close(); });
     q.SetSQL(
         QStringLiteral("Select sum(Cantidad*Valor) from kit_plantilla  Where (codigo_kit = :Codigo) and "

@@ -16,6 +16,7 @@
 // DMPrincipal's station statements inside the station transaction pair;
 // database errors reach the caller.
 #include "common/ClientDataSet.h"
+#include "platform/Firebird.h"
 
 #include <QString>
 #include <QtGlobal>
@@ -76,6 +77,9 @@ void SumarBaseTarifa(const QString& signo, datos::TClientDataSet& bases, double 
 // The list price of a kit: the sum of CANTIDAD × VALOR of its KIT_PLANTILLA
 // rows, rounded to cents; 0 for a kit without components.
 double ValorKit(qint32 codigo, qint32 subcodigo);
+// The same through consulta, a query on any station file (or the template)
+// within its transaction; its SQL is set here.
+double ValorKit(fb::Query& consulta, qint32 codigo, qint32 subcodigo);
 
 // ITEMS_FAC := 1 for a product or service line (CLASE 1 or 2), ITEMS_DEV := 1
 // for a negative quantity; other values are left as they are.

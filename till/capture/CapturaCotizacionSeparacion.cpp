@@ -80,8 +80,8 @@ void TFrmPsEstCaptura::GuardarReservado(int tipo) {
         return;
     const QString& formato = cotizacion ? DatosAlmacen.FormatoCotizacion : DatosAlmacen.FormatoSeparacion;
     if (!formato.trimmed().isEmpty()) {
-        (cotizacion ? LlenarImpMayorCot : LlenarImpMayorSep)(c.CdsMaestro, QStringLiteral("S"));
-        (cotizacion ? LlenarImpImpuestosCot : LlenarImpImpuestosSep)(c.CdsBases);
+        (cotizacion ? LlenarImpMayorCot : LlenarImpMayorSep)(*DMPrincipal, c.CdsMaestro, QStringLiteral("S"));
+        (cotizacion ? LlenarImpImpuestosCot : LlenarImpImpuestosSep)(*DMPrincipal, c.CdsBases);
         // A failed print leaves the document stored: it is not offered again.
         ImprimirDesdePantalla(cotizacion ? u'Z' : u'P', 0, false);
     } else {

@@ -134,10 +134,10 @@ void TFrmPsEstCaptura::GrdCapturaCellExit(QPoint, bool& aceptar) {
                 veredicto = ResolverDescripcion();
             if (c.ModoCaptura == 5) {
                 // A comment goes to the print lines as it is.
-                LlenarImpDetalle(l, QStringLiteral("S"));
+                LlenarImpDetalle(*DMPrincipal, l, QStringLiteral("S"));
                 const int tipo = c.CdsMaestro.FieldByName(QStringLiteral("TIPO_FACTURA")).AsInteger();
                 if ((tipo == 2 || tipo == 3) && !DatosAlmacen.FormatoImpresionD.trimmed().isEmpty())
-                    LlenarImpDetalleDist(l, QStringLiteral("S"));
+                    LlenarImpDetalleDist(*DMPrincipal, l, QStringLiteral("S"));
                 FijarModoCaptura(0);
                 if (c.CapturaConValores) {
                     FijarColumnaEditable(1, false);

@@ -116,7 +116,7 @@ void TFrmPsEstCaptura::GenerarRadicarPdf(const QString& documento, int fechaPeri
     const QString rendido = plataforma::Ruta({programa, QString(archivo + QStringLiteral(".pdf"))});
     // The filing under the identifier without blanks, the PDF
     // deleted, the log line.
-    RadicarYRegistrar(documento, fechaPeriodo, estandarDian, rendido, *radicacion,
+    RadicarYRegistrar(documento, fechaPeriodo, estandarDian, rendido, *radicacion, dm.IBTranXX,
                       m.FieldByName(QStringLiteral("CAJA")).AsInteger(), programa);
     QFile::remove(pdf);
     radicacion->Commit();

@@ -816,5 +816,5 @@ void TFrmPsEstCaptura::ConsultarControlEntregas() {
 }
 
 void TFrmPsEstCaptura::ConfigurarDocumentoElectronico(QChar clase) {
-    ::ConfigurarDocumentoElectronico(captura_, clase);
+    ::ConfigurarDocumentoElectronico(grabacion_.Contexto(), captura_, clase);
 }

@@ -218,9 +218,9 @@ bool TFrmPsEstCaptura::NumerarNota() {
         const qint32 caja = m.FieldByName(QStringLiteral("CAJA")).AsInteger();
         QString nuevo;
         if (tipo == 1)
-            nuevo = SiguienteNumeroDevolucion(caja);
+            nuevo = SiguienteNumeroDevolucion(*DMPrincipal, RegRutas, caja);
         else if (tipo == 2)
-            nuevo = SiguienteNumeroNotaAjuste(caja);
+            nuevo = SiguienteNumeroNotaAjuste(*DMPrincipal, RegRutas, caja);
         else
             return true;
         m.Edit();

@@ -17,12 +17,17 @@
 #include <optional>
 
 #include <unistd.h>
+#include <zlib.h>
 
 using namespace datos;
 
 namespace {
 
-const QByteArray kMagia = QByteArrayLiteral("QVCOPIA2");
+const QByteArray kMagia = QByteArrayLiteral("QVCOPIA3");
+// The single file of the version before, each set carrying its SHA-256;
+// still read.
+const QByteArray kMagiaResumen = QByteArrayLiteral("QVCOPIA2");
+constexpr qsizetype kLargoCrc = 4;
 
 // The four sets in the order the copy holds them; the prefixes name the
 // files of the four-file copy, the header first.
@@ -40,6 +45,14 @@ const std::array<Parte, 4> kPartes = {{
 
 using Contenidos = std::array<QByteArray, 4>;
 
+// The sets of a copy read back; conResumen when each set is a whole
+// data-set file with its SHA-256 (the copies of earlier versions), not the
+// bytes AnexarDatos writes.
+struct Copia {
+    Contenidos partes;
+    bool conResumen = false;
+};
+
 // A writing goes to the copy's name plus this first.
 const QString kNuevo = QStringLiteral(".nuevo");
 
@@ -51,44 +64,63 @@ ErrorDatos ErrorArchivo(const QString& ruta, const QString& motivo) {
 
 QString Sistema() { return QString::fromLocal8Bit(std::strerror(errno)); }
 
-// The bytes of the copy's record.
+quint32 Crc(const char* datos, qsizetype largo) {
+    return quint32(crc32_z(crc32_z(0, nullptr, 0), reinterpret_cast<const Bytef*>(datos), size_t(largo)));
+}
+
+// The bytes of the copy's record. The sets keep each row's bytes between
+// writings, so a line re-encodes only the rows it changed.
 QByteArray Registro(TCapturaVenta& c) {
     QByteArray registro = kMagia;
     for (const Parte& p : kPartes) {
-        QByteArray datos;
-        QBuffer buffer(&datos);
-        buffer.open(QIODevice::WriteOnly);
-        (c.*(p.ds)).SaveToStream(buffer);
-        char largo[8];
-        qToBigEndian(quint64(datos.size()), largo);
-        registro.append(largo, sizeof largo);
-        registro.append(datos);
+        const qsizetype lugar = registro.size();
+        registro.append(8, '\0');
+        (c.*(p.ds)).AnexarDatos(registro);
+        qToBigEndian(quint64(registro.size() - lugar - 8), registro.data() + lugar);
     }
+    char crc[kLargoCrc];
+    qToBigEndian(Crc(registro.constData(), registro.size()), crc);
+    registro.append(crc, kLargoCrc);
     return registro;
 }
 
-// The record's four sets; nothing when it is not one whole record.
-std::optional<Contenidos> Partes(const QByteArray& registro) {
-    if (!registro.startsWith(kMagia))
+// The record's four sets; nothing when it is not one whole record (cut
+// short, damaged: its CRC-32 differs, or of no known version).
+std::optional<Copia> Partes(const QByteArray& registro) {
+    Copia copia;
+    qsizetype fin = registro.size();
+    if (registro.startsWith(kMagia)) {
+        if (fin < kMagia.size() + kLargoCrc)
+            return std::nullopt;
+        fin -= kLargoCrc;
+        if (Crc(registro.constData(), fin) != qFromBigEndian<quint32>(registro.constData() + fin))
+            return std::nullopt;
+    } else if (registro.startsWith(kMagiaResumen)) {
+        copia.conResumen = true;
+    } else {
         return std::nullopt;
-    Contenidos c;
+    }
     qsizetype i = kMagia.size();
-    for (QByteArray& parte : c) {
-        if (registro.size() - i < 8)
+    for (QByteArray& parte : copia.partes) {
+        if (fin - i < 8)
             return std::nullopt;
         const quint64 largo = qFromBigEndian<quint64>(registro.constData() + i);
         i += 8;
-        if (largo > quint64(registro.size() - i))
+        if (largo > quint64(fin - i))
             return std::nullopt;
         parte = registro.sliced(i, qsizetype(largo));
         i += qsizetype(largo);
     }
-    if (i != registro.size())
+    if (i != fin)
         return std::nullopt;
-    return c;
+    return copia;
 }
 
-void Cargar(TClientDataSet& ds, QByteArray bytes, const QString& ruta) {
+void Cargar(TClientDataSet& ds, QByteArray bytes, bool conResumen, const QString& ruta) {
+    if (!conResumen) {
+        ds.CargarDatos(bytes, QFileInfo(ruta).fileName());
+        return;
+    }
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
     ds.LoadFromStream(buffer, QFileInfo(ruta).fileName());
@@ -96,12 +128,12 @@ void Cargar(TClientDataSet& ds, QByteArray bytes, const QString& ruta) {
 
 // True when every set loads into a scratch set of the screen's fields: the
 // screen's sets change only once the whole copy is known to be good.
-bool Validos(TCapturaVenta& c, const Contenidos& contenidos, const QString& ruta) {
+bool Validos(TCapturaVenta& c, const Copia& copia, const QString& ruta) {
     for (size_t i = 0; i < kPartes.size(); ++i) {
         TClientDataSet prueba;
         prueba.CopiarEstructura(c.*(kPartes[i].ds));
         try {
-            Cargar(prueba, contenidos[i], ruta);
+            Cargar(prueba, copia.partes[i], copia.conResumen, ruta);
         } catch (const ErrorDatos&) {
             return false;
         }
@@ -109,21 +141,21 @@ bool Validos(TCapturaVenta& c, const Contenidos& contenidos, const QString& ruta
     return true;
 }
 
-std::optional<Contenidos> LeerCopia(TCapturaVenta& c, const QString& ruta) {
+std::optional<Copia> LeerCopia(TCapturaVenta& c, const QString& ruta) {
     QFile archivo(ruta);
     if (!archivo.open(QIODevice::ReadOnly))
         return std::nullopt;
-    std::optional<Contenidos> contenidos = Partes(archivo.readAll());
-    if (!contenidos || !Validos(c, *contenidos, ruta))
+    std::optional<Copia> copia = Partes(archivo.readAll());
+    if (!copia || !Validos(c, *copia, ruta))
         return std::nullopt;
-    return contenidos;
+    return copia;
 }
 
-void Aplicar(TCapturaVenta& c, const Contenidos& contenidos, const QString& ruta) {
+void Aplicar(TCapturaVenta& c, const Copia& copia, const QString& ruta) {
     for (size_t i = 0; i < kPartes.size(); ++i) {
         TClientDataSet& ds = c.*(kPartes[i].ds);
         ds.Cancel();
-        Cargar(ds, contenidos[i], ruta);
+        Cargar(ds, copia.partes[i], copia.conResumen, ruta);
     }
     c.CdsMaestro.First();
     c.CdsDetalle.Last();
@@ -181,7 +213,7 @@ void BorrarCopiaAntigua(const QString& carpeta, qint32 cajero) {
 // The sets of the four-file copy: each part may have its file and a newer
 // one not yet moved over it; the set taken is the generation every part
 // has, the newer one when both are whole. Nothing when no generation is.
-std::optional<Contenidos> LeerCopiaAntigua(TCapturaVenta& c, const QString& carpeta, qint32 cajero) {
+std::optional<Copia> LeerCopiaAntigua(TCapturaVenta& c, const QString& carpeta, qint32 cajero) {
     std::array<std::array<std::optional<std::pair<QByteArray, quint64>>, 2>, 4> leidos;
     for (size_t i = 0; i < kPartes.size(); ++i)
         for (int nuevo = 0; nuevo < 2; ++nuevo) {
@@ -192,7 +224,7 @@ std::optional<Contenidos> LeerCopiaAntigua(TCapturaVenta& c, const QString& carp
             TClientDataSet prueba;
             prueba.CopiarEstructura(c.*(kPartes[i].ds));
             try {
-                Cargar(prueba, leido->first, archivo);
+                Cargar(prueba, leido->first, true, archivo);
             } catch (const ErrorDatos&) {
                 continue;
             }
@@ -209,15 +241,16 @@ std::optional<Contenidos> LeerCopiaAntigua(TCapturaVenta& c, const QString& carp
             const auto& candidato = leidos[j][size_t(nuevo)];
             if (!candidato)
                 continue;
-            Contenidos contenidos;
+            Copia copia;
+            copia.conResumen = true;
             bool completa = true;
             for (size_t i = 0; i < kPartes.size() && completa; ++i)
                 if (const QByteArray* b = contenidoDe(i, candidato->second))
-                    contenidos[i] = *b;
+                    copia.partes[i] = *b;
                 else
                     completa = false;
             if (completa)
-                return contenidos;
+                return copia;
         }
     return std::nullopt;
 }
@@ -227,7 +260,7 @@ std::optional<Contenidos> LeerCopiaAntigua(TCapturaVenta& c, const QString& carp
 // still finds the sale. When the single file cannot be written the four
 // files stay: they are still a whole copy, read again at the next start.
 TRecuperacion RecuperarCopiaAntigua(TCapturaVenta& c, const QString& carpeta, qint32 cajero) {
-    const std::optional<Contenidos> contenidos = LeerCopiaAntigua(c, carpeta, cajero);
+    const std::optional<Copia> contenidos = LeerCopiaAntigua(c, carpeta, cajero);
     if (!contenidos) {
         const QString marca = MarcaDanada();
         for (size_t i = 0; i < kPartes.size(); ++i) {
@@ -299,7 +332,7 @@ TRecuperacion RecuperarTemporal(TCapturaVenta& c, const QString& carpeta, qint32
     }
     // A whole new writing not yet moved over the copy is the newer of the
     // two; one cut short is left over from a kill and goes.
-    std::optional<Contenidos> contenidos;
+    std::optional<Copia> contenidos;
     QString origen = ruta + kNuevo;
     if (hayNueva)
         contenidos = LeerCopia(c, origen);

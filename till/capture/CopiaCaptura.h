@@ -2,12 +2,17 @@
 // The crash-safe copy of the open sale: the header, lines, kit components
 // and VAT bases of a TCapturaVenta in one file of the till's own folder,
 // "PsV" followed by the cashier's code in five digits and ".tmp"
-// (PsV00007.tmp). The file is one record: "QVCOPIA2", then per set (header,
+// (PsV00007.tmp). The file is one record: "QVCOPIA3", then per set (header,
 // lines, kit components, VAT bases) a quint64 byte count, big-endian, and
-// the data set in its own file format (ClientDataSet.h, which carries its
-// SHA-256). A writing goes to the name plus ".nuevo", is synced once and
-// moved over the copy: a till killed at any moment leaves the previous copy
-// or the new one, whole.
+// the data set in its own file format without its SHA-256
+// (TClientDataSet::AnexarDatos), then the CRC-32 of all that before it
+// (quint32, big-endian): a copy cut short or damaged is found by it. A
+// writing goes to the name plus ".nuevo", is synced once and moved over the
+// copy: a till killed at any moment leaves the previous copy or the new
+// one, whole.
+//
+// The version before wrote "QVCOPIA2" and each set as a whole data-set
+// file with its SHA-256, without the CRC; such a copy is read as it is.
 //
 // Earlier versions kept the four sets in four files, PsM, PsD, PsK and PsB
 // plus the cashier and ".tmp", each a data set followed by "QVCOPIA" and a

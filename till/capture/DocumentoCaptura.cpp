@@ -2,6 +2,7 @@
 
 #include "common/FncQuorvi.h"
 #include "common/UtilidadesBaseDatos.h"
+#include "till/core/ContextoCaja.h"
 #include "till/core/TransaccionesCaja.h"
 #include "till/core/UntPsEstDMPrincipal.h"
 #include "till/core/UntPsEstFunciones.h"
@@ -9,24 +10,27 @@
 
 #include <QScopeGuard>
 
-bool CajaEnPruebasFE() {
-    return DatosCaja.PruebasFE == QLatin1String("S") || DatosCaja.PruebasFEE == QLatin1String("S");
+bool CajaEnPruebasFE(const TCaja& caja) {
+    return caja.PruebasFE == QLatin1String("S") || caja.PruebasFEE == QLatin1String("S");
 }
+bool CajaEnPruebasFE() { return CajaEnPruebasFE(DatosCaja); }
 
-void ConfigurarDocumentoElectronico(TCapturaVenta& c, QChar clase) {
-    TDatosVenta& v = DatosVenta;
+void ConfigurarDocumentoElectronico(TContextoCaja& contexto, TCapturaVenta& c, QChar clase) {
+    TDatosVenta& v = contexto.Venta;
+    const TCaja& caja = contexto.Caja;
+    const TAlmacen& almacen = contexto.Almacen;
     c.EsDocumentoElectronico = false;
-    TParTransaccion par(DMPrincipal->IBTranEstacion);
-    fb::Transaction& tr = DMPrincipal->IBTranEstacion;
-    const bool pruebasFE = DatosCaja.PruebasFE == QLatin1String("S");
-    if (CajaEnPruebasFE()) {
+    fb::Transaction& tr = contexto.Datos.IBTranEstacion;
+    TParTransaccion par(tr);
+    const bool pruebasFE = caja.PruebasFE == QLatin1String("S");
+    if (CajaEnPruebasFE(caja)) {
         v.ModuloDocumento = 2;
         v.ClaseDocumento = 2;
         if (clase == u'D') {
-            v.PrefijoDocumento = pruebasFE ? DatosCaja.PruebasPrefNcFE : DatosCaja.PruebasPrefNcFEE;
+            v.PrefijoDocumento = pruebasFE ? caja.PruebasPrefNcFE : caja.PruebasPrefNcFEE;
             c.EsDocumentoElectronico = EsNotaCreditoElectronica(v.PrefijoDocumento, tr, 2, 2);
         } else {
-            v.PrefijoDocumento = pruebasFE ? DatosCaja.PruebasPrefFactFE : DatosCaja.PruebasPrefFactFEE;
+            v.PrefijoDocumento = pruebasFE ? caja.PruebasPrefFactFE : caja.PruebasPrefFactFEE;
             c.EsDocumentoElectronico = EsFacturaElectronica(v.PrefijoDocumento, tr, 2, 2);
         }
         return;
@@ -35,7 +39,7 @@ void ConfigurarDocumentoElectronico(TCapturaVenta& c, QChar clase) {
     if (clase == u'D') {
         const int tipoNota = m.FieldByName(QStringLiteral("TIPO_NOTA")).AsInteger();
         if (tipoNota == kNotaDevolucion || tipoNota == kNotaAjuste)
-            v.PrefijoDocumento = TipoNotaCaja(CadenaAEntero(RegRutas.Caja), tipoNota);
+            v.PrefijoDocumento = TipoNotaCaja(CadenaAEntero(contexto.Rutas.Caja), tipoNota);
         v.ModuloDocumento = 2;
         v.ClaseDocumento = 0;
         c.EsDocumentoElectronico = EsNotaCreditoElectronica(v.PrefijoDocumento, tr, 2, 0);
@@ -43,29 +47,29 @@ void ConfigurarDocumentoElectronico(TCapturaVenta& c, QChar clase) {
     }
     const int tipoFactura = m.FieldByName(QStringLiteral("TIPO_FACTURA")).AsInteger();
     if (tipoFactura == 2 || tipoFactura == 3) {
-        v.PrefijoDocumento = DatosAlmacen.Texto(QStringLiteral("PREFIJO_FACTURAD"));
+        v.PrefijoDocumento = almacen.Texto(QStringLiteral("PREFIJO_FACTURAD"));
         v.ModuloDocumento = 1;
         v.ClaseDocumento = 0;
         if (c.EsContingencia && c.TipoContingencia == QLatin1String("V")) {
-            v.PrefijoDocumento = DatosAlmacen.Texto(QStringLiteral("PREFIJO_FACTURAD_FE"));
+            v.PrefijoDocumento = almacen.Texto(QStringLiteral("PREFIJO_FACTURAD_FE"));
             v.ClaseDocumento = 1;
         }
     } else if (tipoFactura == 1 || tipoFactura == 4) {
-        if (TipoNumeracion == u'A' && DatosAlmacen.Si(QStringLiteral("CONSECUTIVOXPARTES"))) {
-            v.PrefijoDocumento = DatosAlmacen.Texto(QStringLiteral("PREFIJO_FACTURA"));
+        if (contexto.TipoNumeracion == u'A' && almacen.Si(QStringLiteral("CONSECUTIVOXPARTES"))) {
+            v.PrefijoDocumento = almacen.Texto(QStringLiteral("PREFIJO_FACTURA"));
             v.ModuloDocumento = 1;
             v.ClaseDocumento = 0;
-        } else if (TipoNumeracion == u'C' && DatosCaja.ConsecutivoXPartes == QLatin1String("S")) {
-            v.PrefijoDocumento = DatosCaja.PrefijoFactura;
+        } else if (contexto.TipoNumeracion == u'C' && caja.ConsecutivoXPartes == QLatin1String("S")) {
+            v.PrefijoDocumento = caja.PrefijoFactura;
             v.ModuloDocumento = 2;
             v.ClaseDocumento = 0;
         }
         if (c.EsContingencia && c.TipoContingencia == QLatin1String("P")) {
-            v.PrefijoDocumento = DatosAlmacen.Texto(QStringLiteral("PREFIJO_FACTURA_FE"));
+            v.PrefijoDocumento = almacen.Texto(QStringLiteral("PREFIJO_FACTURA_FE"));
             v.ModuloDocumento = 1;
             v.ClaseDocumento = 1;
         } else if (c.EsContingencia && c.TipoContingencia == QLatin1String("C")) {
-            v.PrefijoDocumento = DatosCaja.PrefijoFacturaFE;
+            v.PrefijoDocumento = caja.PrefijoFacturaFE;
             v.ModuloDocumento = 2;
             v.ClaseDocumento = 1;
         }

@@ -7,23 +7,31 @@
 //
 // ConfigurarDocumentoElectronico leaves its results in the sale's records:
 // TCapturaVenta::EsDocumentoElectronico, InicioResolucion, FinResolucion and
-// CdsMaestro.ESTANDARDIAN; DatosVenta.PrefijoDocumento, ModuloDocumento
-// (1 store, 2 till) and ClaseDocumento (0 normal, 1 contingency, 2 test).
+// CdsMaestro.ESTANDARDIAN; the context's sale record (PrefijoDocumento,
+// ModuloDocumento 1 store, 2 till, and ClaseDocumento 0 normal, 1
+// contingency, 2 test).
 #include "till/core/CapturaVenta.h"
 
 #include <QChar>
 #include <QString>
 #include <QVariant>
 
-// The e-invoicing test mode of the till: CAJA.PRUEBAS_FE or PRUEBAS_FEE "S".
+struct TCaja;
+struct TContextoCaja;
+
+// The e-invoicing test mode of the till caja (the program's DatosCaja when
+// none is given): CAJA.PRUEBAS_FE or PRUEBAS_FEE "S".
+bool CajaEnPruebasFE(const TCaja& caja);
 bool CajaEnPruebasFE();
 
 // clase 'S' a sale, 'D' a return or credit note (CdsMaestro.TIPO_NOTA 1
 // return "DEV<till>", 2 adjustment note "NAE<till>", the till's number
-// without leading zeros). Reads the definitions of the station file
-// (ConfiguracionFE.h); in test mode only the prefix, module, class and
-// EsDocumentoElectronico change.
-void ConfigurarDocumentoElectronico(TCapturaVenta& c, QChar clase);
+// without leading zeros), with the store, till, numbering kind and install
+// settings of contexto. Reads the definitions of the station file
+// (ConfiguracionFE.h) in the context's IBTranEstacion (started here and
+// ended again when it was not active); in test mode only the prefix,
+// module, class and EsDocumentoElectronico change.
+void ConfigurarDocumentoElectronico(TContextoCaja& contexto, TCapturaVenta& c, QChar clase);
 
 // ---- Counters the switches read ---------------------------------------------------
 

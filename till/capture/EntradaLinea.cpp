@@ -567,9 +567,9 @@ void TEntradaLinea::RecalcularLinea(const TRecalculoLinea& a) {
     MarcarItemsLinea(l);
     // The print line of a quote or a layaway follows the line.
     if (c_.EnCotizacion && !DatosAlmacen.FormatoCotizacion.trimmed().isEmpty())
-        LlenarImpDetalleCot(l, QStringLiteral("S"));
+        LlenarImpDetalleCot(*DMPrincipal, l, QStringLiteral("S"));
     else if (c_.EnSeparacion && !DatosAlmacen.FormatoSeparacion.trimmed().isEmpty())
-        LlenarImpDetalleSep(l, QStringLiteral("S"));
+        LlenarImpDetalleSep(*DMPrincipal, l, QStringLiteral("S"));
 }
 
 bool TEntradaLinea::ValidarTopeDevolucion(double precio, double cantidad) {

@@ -145,7 +145,7 @@ void TFrmPsEstCaptura::CargarDatosCaptura() {
 
     const qint32 caja = CadenaAEntero(RegRutas.Caja);
     CargarCaja(caja, DatosCaja);
-    CargarAlmacen(CadenaAEntero(RegRutas.Almacen), DatosVenta.TipoInstalacion, DatosAlmacen);
+    CargarAlmacen(CadenaAEntero(RegRutas.Almacen), DatosVenta.TipoInstalacion, DatosCaja, DatosAlmacen);
     DatosAlmacen.ComandoPole = LeerComandoPole(caja);
     DatosVenta.ClienteObligatorio = DatosAlmacen.ClienteObligatorio;
     DatosVenta.NitAlmacen = DatosAlmacen.Nit;
@@ -188,7 +188,7 @@ void TFrmPsEstCaptura::PrepararDocumentoCaptura() {
     ui_->LbMensaje4->setContentsMargins(qMax(0, 40 - ui_->LytMensajes->spacing()), 0, 0, 0);
     // An offline till takes up the numbers the registry saw last.
     if (RegRutas.Tipo == u'L')
-        ReconciliarConsecutivos();
+        ReconciliarConsecutivos(*DMPrincipal);
 
     CrearDialogosCaptura();
 
@@ -203,7 +203,7 @@ void TFrmPsEstCaptura::PrepararDocumentoCaptura() {
             break;
         }
         recuperada_ = true;
-        LlenarImpDetalleRecuperado(c.CdsDetalle);
+        LlenarImpDetalleRecuperado(*DMPrincipal, c.CdsDetalle);
         break;
     case TRecuperacion::Danada: MensajeDlg(kMensajeCopiaDanada, kTituloCaja, mtWarning, mbOK); break;
     case TRecuperacion::SinCopia: break;

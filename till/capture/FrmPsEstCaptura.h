@@ -520,7 +520,7 @@ private:
     bool tomandoCliente_ = false;
 
     // Electronic documents (CapturaFacturaElectronica.cpp).
-    TDocumentoElectronico documentoFE_{captura_};
+    TDocumentoElectronico documentoFE_{captura_, grabacion_.Contexto()};
     // A shift closing is under way: the clearing it runs starts no other.
     bool cerrandoTurno_ = false;
 

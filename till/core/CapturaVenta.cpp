@@ -45,7 +45,7 @@ void LeerFormasPago(TAlmacen& a) {
     }
 }
 
-void CargarAlmacen(qint32 codigo, const QString& tipoInstalacion, TAlmacen& a) {
+void CargarAlmacen(qint32 codigo, const QString& tipoInstalacion, const TCaja& caja, TAlmacen& a) {
     a = TAlmacen{};
     a.Codigo = codigo;
     {
@@ -69,8 +69,8 @@ void CargarAlmacen(qint32 codigo, const QString& tipoInstalacion, TAlmacen& a) {
     a.Telefonos = a.Texto(QStringLiteral("TELEFONOS"));
     a.NombreCiudad = a.Texto(QStringLiteral("NOMBRE_CIUDAD_ALMACEN"));
     a.ResolucionFactura = a.Texto(QStringLiteral("RESOLUCION_FACTURA"));
-    a.FormatoImpresion = DatosCaja.FormatoImpresion.isEmpty() ? a.Texto(QStringLiteral("FORMATO_IMPRESION"))
-                                                              : DatosCaja.FormatoImpresion;
+    a.FormatoImpresion =
+        caja.FormatoImpresion.isEmpty() ? a.Texto(QStringLiteral("FORMATO_IMPRESION")) : caja.FormatoImpresion;
     a.FormatoImpresionD = a.Texto(QStringLiteral("FORMATO_IMPRESIOND"));
     a.FormatoControl = a.Texto(QStringLiteral("FORMATO_CONTROL"));
     a.FormatoSeparacion = a.Texto(QStringLiteral("FORMATO_SEPARACION_ARTICULOS"));
@@ -114,7 +114,7 @@ QString TextoEstadoPago(TEstadoPago estado) {
 // ---- The document -------------------------------------------------------------
 
 TCapturaVenta::TCapturaVenta() {
-    LeerConsecutivo = [] { return LeerConsecutivoFactura(DatosAlmacen.Codigo); };
+    LeerConsecutivo = [] { return LeerConsecutivoFactura(*DMPrincipal, DatosAlmacen.Codigo); };
 }
 
 void TCapturaVenta::Crear() {
@@ -162,7 +162,7 @@ void TCapturaVenta::Crear() {
         ds->CreateDataSet();
 }
 
-void TCapturaVenta::NuevoDocumento() {
+void TCapturaVenta::NuevoDocumento(TDatosVenta& venta) {
     for (TClientDataSet* ds :
          {&CdsMaestro, &CdsDetalle, &CdsKit, &CdsBases, &CdsModalidadPago, &CdsCredito, &CdsSeriales, &CdsNoExistencias,
           &CdsExistencias, &CdsReteFuente, &CdsReteIca, &CdsReteFactura, &CdsReteFacturaIca, &CdsClasificacion,
@@ -191,10 +191,10 @@ void TCapturaVenta::NuevoDocumento() {
     AvisoUvtDado = false;
     avisoUvtPendiente_ = false;
     ColumnaBusquedaActual = ColumnaBusquedaDefecto;
-    DatosVenta.PrefijoDocumento.clear();
-    DatosVenta.ModuloDocumento = 0;
-    DatosVenta.ClaseDocumento = 0;
-    DatosVenta.DocumentoElectronico.clear();
+    venta.PrefijoDocumento.clear();
+    venta.ModuloDocumento = 0;
+    venta.ClaseDocumento = 0;
+    venta.DocumentoElectronico.clear();
     AgregarEncabezado();
     // A new document is a POS invoice, no credit return, no note.
     CdsMaestro.Edit();

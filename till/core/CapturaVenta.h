@@ -19,6 +19,8 @@
 #include <array>
 #include <functional>
 
+struct TCaja;
+
 // The store settings (ALMACEN of the station file) the till works with.
 struct TAlmacen {
     qint32 Codigo = 0;  // the registry's store code as a number
@@ -58,8 +60,10 @@ QString CodigoFormaPagoDefecto(int medio);
 // Fills the payment-means names and codes of a store from its columns.
 void LeerFormasPago(TAlmacen& almacen);
 // Reads store codigo from the station file (DMPrincipal) into almacen;
-// tipoInstalacion is the registry's "C" networked or "L" offline.
-void CargarAlmacen(qint32 codigo, const QString& tipoInstalacion, TAlmacen& almacen);
+// tipoInstalacion is the registry's "C" networked or "L" offline, caja the
+// till whose own print layout (CAJA.FORMATO_IMPRESION), when set, stands for
+// the store's.
+void CargarAlmacen(qint32 codigo, const QString& tipoInstalacion, const TCaja& caja, TAlmacen& almacen);
 
 // What the tender, withdrawal and return screens read of the sale.
 struct TDatosVenta {
@@ -128,8 +132,10 @@ public:
     // opens it empty.
     void Crear();
     // The data part of the clearing for the next document: every set
-    // emptied, the flags reset, a new header and the empty entry line.
-    void NuevoDocumento();
+    // emptied, the flags reset, the electronic document's settings of the
+    // sale record venta (the program's DatosVenta unless given) forgotten, a
+    // new header and the empty entry line.
+    void NuevoDocumento(TDatosVenta& venta = DatosVenta);
     // The new header row and the empty entry line (after the sets were
     // emptied or loaded from elsewhere).
     void AgregarEncabezado();

@@ -291,6 +291,6 @@ void TControlEntregas::PrepararRecibo() {
         d.Edit();
         C(d, "NUEVO_SALDO").SetAsFloat(Fijo4(Real(d, "CANTIDAD") - Real(d, "ENTREGADA")));
         d.Post();
-        LlenarImpDetalleCen(d, QStringLiteral("S"));
+        LlenarImpDetalleCen(*DMPrincipal, d, QStringLiteral("S"));
     }
 }

@@ -171,7 +171,7 @@ TResultadoReservado GrabarReservado(TDocumentoReservado tipo, TCapturaVenta& cap
             if (!entero)
                 throw ErrorConversion(QStringLiteral("'%1' no es un valor entero válido").arg(contador));
             int rechazos = 0;
-            while (!ReservarConsecutivo(tienda, tr, numero, cajero, turno)) {
+            while (!ReservarConsecutivo(tienda, tr, RegRutas.Caja.toInt(), numero, cajero, turno)) {
                 if (++rechazos >= kIntentosReserva)
                     return TResultadoReservado::SinReserva;
                 numero = SiguienteNumero(numero);

@@ -442,11 +442,11 @@ void CargarCotizacion(TCapturaVenta& c, const QString& documento, const QString&
         const TDatosProducto producto =
             LeerProducto(p, C(lineas, "CODIGO_CONCEPTO").AsInteger(), C(lineas, "SUBCODIGO").AsInteger());
         LlenarLineaCotizacion(c, lineas, Fijo4(Real(lineas, "CANTIDAD")), producto, true, recalcular);
-        LlenarImpDetalleCot(l, QStringLiteral("S"));
+        LlenarImpDetalleCot(*DMPrincipal, l, QStringLiteral("S"));
     }
     c.AgregarLineaVacia();
     l.Edit();
     c.TotalizarDocumento();
-    LlenarImpMayorCot(m, QStringLiteral("S"));
-    LlenarImpImpuestosCot(c.CdsBases);
+    LlenarImpMayorCot(*DMPrincipal, m, QStringLiteral("S"));
+    LlenarImpImpuestosCot(*DMPrincipal, c.CdsBases);
 }

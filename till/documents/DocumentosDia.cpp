@@ -610,13 +610,13 @@ void TBaseFecha::CargarDetalle(TCapturaVenta& captura) {
         }
         // The print row of the line, as the document's kind prints.
         if (numero.contains(QLatin1String("DEV")))
-            LlenarImpDetalle(d, QStringLiteral("D"));
+            LlenarImpDetalle(*DMPrincipal, d, QStringLiteral("D"));
         else if (numero.contains(QLatin1String("NAE")))
-            LlenarImpDetNae(d);
+            LlenarImpDetNae(*DMPrincipal, d);
         else if (tipo == 1 || tipo == 4)
-            LlenarImpDetalle(d, QStringLiteral("S"));
+            LlenarImpDetalle(*DMPrincipal, d, QStringLiteral("S"));
         else if ((tipo == 2 || tipo == 3) && !DatosAlmacen.FormatoImpresionD.trimmed().isEmpty())
-            LlenarImpDetalleDist(d, QStringLiteral("S"));
+            LlenarImpDetalleDist(*DMPrincipal, d, QStringLiteral("S"));
         d.Post();
     }
     d.Last();

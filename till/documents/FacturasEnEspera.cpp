@@ -473,9 +473,9 @@ void TFacturasEnEspera::CargarLineas(fb::Query& q, TCapturaVenta& captura, const
             }
         }
         if (tipoFactura == 1)
-            LlenarImpDetalle(d, QStringLiteral("S"));
+            LlenarImpDetalle(*DMPrincipal, d, QStringLiteral("S"));
         else if (tipoFactura == 2)
-            LlenarImpDetalleDist(d, QStringLiteral("S"));
+            LlenarImpDetalleDist(*DMPrincipal, d, QStringLiteral("S"));
     }
 }
 

@@ -205,15 +205,16 @@ QString IdentificadorNota(const QString& numero, const QString& prefijo, bool pr
     return prefijo.trimmed() + resto;
 }
 
-QString DocumentoNotaCredito(const QString& numero, fb::Transaction& estacion) {
-    const bool pruebas = DatosCaja.PruebasFE == u"S" || DatosCaja.PruebasFEE == u"S";
+QString DocumentoNotaCredito(const QString& numero, const TCaja& caja, const TDatosVenta& venta,
+                             fb::Transaction& estacion) {
+    const bool pruebas = caja.PruebasFE == u"S" || caja.PruebasFEE == u"S";
     QString prefijo;
     if (!pruebas) {
         fb::Query q(estacion.DB(), estacion,
                     QStringLiteral("SELECT FDO_PREFIJO PREFIJO FROM FEL_DOCUMENTOS WHERE FDO_TIPO_DOC =:DOCTYPE AND "
                                    "FDO_MODULO =:MODULE AND FDO_CLASE_FACTURA =:TYPEINVOICE AND FDO_ACTIVO = 1"));
-        q.ParamByName(QStringLiteral("DOCTYPE")).SetString(DatosVenta.PrefijoDocumento);
-        q.ParamByName(QStringLiteral("MODULE")).SetInteger(DatosVenta.ModuloDocumento);
+        q.ParamByName(QStringLiteral("DOCTYPE")).SetString(venta.PrefijoDocumento);
+        q.ParamByName(QStringLiteral("MODULE")).SetInteger(venta.ModuloDocumento);
         q.ParamByName(QStringLiteral("TYPEINVOICE")).SetInteger(0);
         q.ExecQuery();
         if (!q.Eof())
@@ -253,8 +254,7 @@ void AgregarRegistroRadicacion(const QString& programa, const QString& linea) {
 }
 
 void RadicarYRegistrar(const QString& documento, qint32 dia, const QString& estandarDian, const QString& pdf,
-                       fb::Transaction& estacion, qint32 caja, const QString& programa) {
-    fb::Transaction& comun = DMPrincipal->IBTranXX;
+                       fb::Transaction& estacion, fb::Transaction& comun, qint32 caja, const QString& programa) {
     if (!comun.InTransaction())
         comun.StartTransaction();
     QString respuesta;
@@ -279,7 +279,9 @@ qint32 DiaDe(const TDataSet& ds, const QString& campo) {
 
 // ---- The document ------------------------------------------------------------------------
 
-TDocumentoElectronico::TDocumentoElectronico(TCapturaVenta& captura) : captura_(captura) {}
+TDocumentoElectronico::TDocumentoElectronico(TCapturaVenta& captura, const TContextoCaja& contexto)
+    : captura_(captura),
+      contexto_(contexto) {}
 
 void TDocumentoElectronico::CerrarConjuntos() {
     for (TClientDataSet* ds : {&CdsFAMA, &CdsFATR, &CdsDiscount, &CdsFees})
@@ -329,9 +331,9 @@ void TDocumentoElectronico::Llenar(Clase clase, fb::Transaction& estacion, fb::T
                      estacion,
                      tienda,
                      origen,
-                     origen ? origen->TipoDocumento : DatosVenta.PrefijoDocumento,
-                     origen ? origen->Modulo : DatosVenta.ModuloDocumento,
-                     origen ? origen->Clase : DatosVenta.ClaseDocumento,
+                     origen ? origen->TipoDocumento : contexto_.Venta.PrefijoDocumento,
+                     origen ? origen->Modulo : contexto_.Venta.ModuloDocumento,
+                     origen ? origen->Clase : contexto_.Venta.ClaseDocumento,
                      m,
                      clase == Clase::NotaCredito,
                      datos::TextoSiExiste(m, QStringLiteral("NUMERO_FACTURA")),
@@ -344,7 +346,7 @@ void TDocumentoElectronico::Llenar(Clase clase, fb::Transaction& estacion, fb::T
     // The note's identifier.
     const QString documento = !l.nota  ? l.numero
                               : origen ? origen->NombreNota
-                                       : DocumentoNotaCredito(l.numero, estacion);
+                                       : DocumentoNotaCredito(l.numero, contexto_.Caja, contexto_.Venta, estacion);
     DefinirCdsFAMA(CdsFAMA, m);
     CdsFAMA.CreateDataSet();
     if (clase != Clase::NotaDebito)
@@ -388,7 +390,7 @@ void TDocumentoElectronico::LeerLineasGravadas(const TLlenado& l, qint64& exclui
     }
 }
 
-// The DIAN standard the document goes under, kept in DatosVenta and, for an
+// The DIAN standard the document goes under, kept in the sale record and, for an
 // invoice or a resend, in the header.
 QString TDocumentoElectronico::FijarEstandarDian(const TLlenado& l) {
     QString estandar = ObtenerEstandarDian(l.tipoDocumento, l.estacion, l.modulo, l.claseFactura);
@@ -399,7 +401,7 @@ QString TDocumentoElectronico::FijarEstandarDian(const TLlenado& l) {
         estandar = QStringLiteral("02");
     else if (l.clase == Clase::NotaDebito)
         estandar = QStringLiteral("03");
-    DatosVenta.EstandarDian = estandar;
+    contexto_.Venta.EstandarDian = estandar;
     if (l.clase == Clase::Factura || l.origen) {
         l.m.Edit();
         l.m.FieldByName(QStringLiteral("ESTANDARDIAN")).SetAsString(estandar);
@@ -492,10 +494,11 @@ void TDocumentoElectronico::LlenarEncabezado(const TLlenado& l, const QString& e
         Fijar(CdsFAMA, "CONDICION_PAGO", QStringLiteral("10"));
     else if (!estandar.isEmpty())
         Fijar(CdsFAMA, "CONDICION_PAGO",
-              CondicionPago(datos::TextoSiExiste(CdsFAMA, QStringLiteral("MODALIDAD_PAGO")), formaPago, DatosAlmacen));
+              CondicionPago(datos::TextoSiExiste(CdsFAMA, QStringLiteral("MODALIDAD_PAGO")), formaPago,
+                            contexto_.Almacen));
     CdsFAMA.Post();
     if (l.nota)
-        DatosVenta.DocumentoElectronico = documento;
+        contexto_.Venta.DocumentoElectronico = documento;
 }
 
 void TDocumentoElectronico::LlenarLineas(const TLlenado& l) {
@@ -745,10 +748,10 @@ bool TDocumentoElectronico::Procesar(Clase clase, const TEscritura& escribir) {
         CerrarConjuntos();
         progreso(QString());
     });
-    fb::Transaction estacion(DMPrincipal->IBDtbEstacion, fb::Transaction::Modo::LecturaConfirmada,
+    fb::Transaction estacion(contexto_.Datos.IBDtbEstacion, fb::Transaction::Modo::LecturaConfirmada,
                              fb::Transaction::kEsperaPredeterminada);
-    fb::Transaction tienda(DMPrincipal->IBDtbAdmin, fb::Transaction::Modo::SoloLectura);
-    fb::Transaction& comun = DMPrincipal->IBTranXX;
+    fb::Transaction tienda(contexto_.Datos.IBDtbAdmin, fb::Transaction::Modo::SoloLectura);
+    fb::Transaction& comun = contexto_.Datos.IBTranXX;
     estacion.StartTransaction();
     if (clase != Clase::NotaDebito)
         tienda.StartTransaction();
@@ -771,7 +774,7 @@ bool TDocumentoElectronico::Procesar(Clase clase, const TEscritura& escribir) {
         TECreditNoteInfo info;
         info.Codigo = qint16(m.FieldByName(QStringLiteral("DEVOLUCION_TAG")).AsInteger());
         info.Descripcion = datos::TextoSiExiste(m, QStringLiteral("DEVOLUCION_DESC"));
-        TimbrarNotaCredito(CdsFAMA, CdsFATR, DatosVenta.PrefijoDocumento,
+        TimbrarNotaCredito(CdsFAMA, CdsFATR, contexto_.Venta.PrefijoDocumento,
                            clase == Clase::NotaCredito ? &CdsDiscount : nullptr,
                            clase == Clase::NotaCredito ? &CdsFees : nullptr, XMLSend, info, contingencia, estacion,
                            comun, error, mensaje);
@@ -812,7 +815,7 @@ bool TDocumentoElectronico::Reenviar(bool nota, const TOrigenReenvio& origen, fb
     LlenarReenvio(nota, origen, dia, tienda);
     if (tiendaPropia)
         tienda.Commit();
-    fb::Transaction& comun = DMPrincipal->IBTranXX;
+    fb::Transaction& comun = contexto_.Datos.IBTranXX;
     if (!comun.InTransaction())
         comun.StartTransaction();
     auto finComun = qScopeGuard([&comun] { DeshacerComun(comun); });

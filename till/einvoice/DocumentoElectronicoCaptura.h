@@ -19,11 +19,14 @@
 #include "platform/DocumentoXml.h"
 #include "platform/Firebird.h"
 #include "till/core/CapturaVenta.h"
+#include "till/core/ContextoCaja.h"
 
 #include <QDateTime>
 #include <QString>
 
 #include <functional>
+
+struct TCaja;
 
 // ---- The sets ------------------------------------------------------------------------
 // Field lists (closed sets): CdsFAMA's with its calculated FECHA,
@@ -50,9 +53,11 @@ qint16 GrupoDocumentoDian(const QString& estandar, qint16 actual);
 // character on without leading zeros ("DEV-03-00000015" gives prefix+"15").
 QString IdentificadorNota(const QString& numero, const QString& prefijo, bool pruebas);
 // The identifier of the credit note numero as sent: IdentificadorNota with
-// the prefix of the active definition (DatosVenta's document type and
-// module, class 0) read through estacion, in the till's test mode as it is.
-QString DocumentoNotaCredito(const QString& numero, fb::Transaction& estacion);
+// the prefix of the active definition (the document type and module of the
+// sale record venta, class 0) read through estacion, in the test mode of
+// till caja as it is.
+QString DocumentoNotaCredito(const QString& numero, const TCaja& caja, const TDatosVenta& venta,
+                             fb::Transaction& estacion);
 // The identifier a PDF is filed under: the first four characters without
 // trailing blanks, then characters 5 to 44.
 QString IdentificadorRadicacion(const QString& documento);
@@ -64,12 +69,12 @@ QString LineaRegistroRadicacion(const QString& documento, const QDateTime& cuand
 void AgregarRegistroRadicacion(const QString& programa, const QString& linea);
 // Files the PDF of a stamped document with the provider (RadicarPdf) under
 // IdentificadorRadicacion(documento), the common database's transaction
-// rolled back after it, then deletes the PDF and appends the log line with
+// comun rolled back after it, then deletes the PDF and appends the log line with
 // the answer to <programa>/tmp/QvSendDocs.log. The filing never raises a
 // provider's failure (it is the logged answer); database errors and a log
 // that cannot be written reach the caller.
 void RadicarYRegistrar(const QString& documento, qint32 dia, const QString& estandarDian, const QString& pdf,
-                       fb::Transaction& estacion, qint32 caja, const QString& programa);
+                       fb::Transaction& estacion, fb::Transaction& comun, qint32 caja, const QString& programa);
 // The store's tax identification as the login shows it: IDENTIFICACION,
 // " - " and VERIFICACION, or IDENTIFICACION alone.
 QString IdentificacionEmisor(const TAlmacen& almacen);
@@ -93,7 +98,9 @@ struct TOrigenReenvio {
 
 class TDocumentoElectronico {
 public:
-    explicit TDocumentoElectronico(TCapturaVenta& captura);
+    // The document of captura with the till's records and databases of
+    // contexto (its references must outlive the object).
+    TDocumentoElectronico(TCapturaVenta& captura, const TContextoCaja& contexto);
 
     datos::TClientDataSet CdsFAMA, CdsFATR, CdsDiscount, CdsFees;
     plataforma::DocumentoXml XMLSend;
@@ -104,9 +111,9 @@ public:
 
     // Builds the four sets of the stored document of the capture header
     // (NUMERO_FACTURA, TIPO_FACTURA), reading the station file through
-    // estacion and the store through tienda. The invoice's fill sets
-    // DatosVenta.EstandarDian and the header's ESTANDARDIAN; the note's sets
-    // DatosVenta.DocumentoElectronico too.
+    // estacion and the store through tienda. The invoice's fill sets the
+    // context's Venta.EstandarDian and the header's ESTANDARDIAN; the note's
+    // sets Venta.DocumentoElectronico too.
     void LlenarFactura(fb::Transaction& estacion, fb::Transaction& tienda);
     void LlenarNotaCredito(fb::Transaction& estacion, fb::Transaction& tienda);
     void LlenarNotaDebito(fb::Transaction& estacion);
@@ -164,4 +171,5 @@ private:
             Progreso(texto);
     }
     TCapturaVenta& captura_;
+    TContextoCaja contexto_;
 };

@@ -18,13 +18,13 @@ using datos::TField;
 
 QDate FechaRazonNota(const QString& texto) { return QDate::fromString(texto.trimmed(), QStringLiteral("dd/MM/yyyy")); }
 
-TReenvioDocumentos::TReenvioDocumentos(TBaseFecha& base, TCapturaVenta& captura)
-    : Documento(captura),
+TReenvioDocumentos::TReenvioDocumentos(TBaseFecha& base, TCapturaVenta& captura, const TContextoCaja& contexto)
+    : Documento(captura, contexto),
       base_(base),
       captura_(captura) {
     base_.PrepararReenvio = [this](TCapturaVenta& c) { return PrepararTimbre(c); };
     base_.CompletarReenvio = [this](TCapturaVenta& c) { CompletarReferencia(c); };
-    fb::Transaction tr(DMPrincipal->IBDtbEstacion);
+    fb::Transaction tr(contexto.Datos.IBDtbEstacion);
     tr.StartTransaction();
     Contingencia = qint16(ContingenciaProveedor(FechaAPeriodo(plataforma::Hoy()), tr));
     FechaRelacionada = plataforma::Ahora();

@@ -38,7 +38,9 @@ QDate FechaRazonNota(const QString& texto);
 
 class TReenvioDocumentos {
 public:
-    TReenvioDocumentos(TBaseFecha& base, TCapturaVenta& captura);
+    // Over the day file of base and the document of captura, with the till's
+    // records and databases of contexto (its references must outlive it).
+    TReenvioDocumentos(TBaseFecha& base, TCapturaVenta& captura, const TContextoCaja& contexto);
     TReenvioDocumentos(const TReenvioDocumentos&) = delete;
     TReenvioDocumentos& operator=(const TReenvioDocumentos&) = delete;
 

@@ -23,7 +23,7 @@ TFrmPsEstDocumentosSinEnviar::TFrmPsEstDocumentosSinEnviar(TCapturaVenta& captur
     : TFrmPsEstDocumentosDia(captura, pantalla, TOpcionesBaseFecha::SinEnviar(), padre),
       Almacen(almacen),
       PrefijoDevolucionFE(prefijoDevolucion),
-      reenvio_(Base(), captura) {
+      reenvio_(Base(), captura, ContextoDelPrograma()) {
     setObjectName(QStringLiteral("TFrmPsEstDocumentosSinEnviar"));
     Grilla().setObjectName(QStringLiteral("cxGrdSinEnviar"));
     Rotular(QStringLiteral(" Documentos electrónicos sin enviar"), "ENVIAR",

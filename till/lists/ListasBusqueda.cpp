@@ -10,6 +10,7 @@
 #include "till/core/CapturaVenta.h"
 #include "till/core/TransaccionesCaja.h"
 #include "till/core/UntPsEstDMPrincipal.h"
+#include "till/lists/ArticulosGuardados.h"
 
 #include <QScopeGuard>
 
@@ -35,11 +36,11 @@ const QString kConsultaCatalogo = QStringLiteral(
     "P.CONSUMO_INCLUIDO, P.TIPO, P.PESABLE, P.PESO AS PESO_PRODUCTO, P.UBICACION, P.VOVIRI_COMPRA, "
     "P.MANEJA_SERIAL, P.UTILIZA_EMPAQUE, P.DTOTRAN_SUGERIDO, P.SUPERAR_DTOTRAN, P.TOPE_UVT, "
     "1.00 AS PORCENTAJE, P.PRECIO_UNITARIO AS PRECIO, CASE WHEN P.PESABLE STARTING WITH 'S' THEN 'Si' ELSE 'No' "
-    "END AS PESO FROM PRODUCTO P JOIN UNIDAD U ON P.SUBCODIGO = U.CODIGO WHERE P.FACTURABLE = 'S' "
-    "ORDER BY P.NOMBRE");
+    "END AS PESO FROM PRODUCTO P JOIN UNIDAD U ON P.SUBCODIGO = U.CODIGO WHERE P.FACTURABLE = 'S'");
+// Equal names in the order of their keys: the list read again by its changed
+// rows puts them where a whole read does.
+const QString kOrdenCatalogo = QStringLiteral(" ORDER BY P.NOMBRE, P.CODIGO, P.SUBCODIGO");
 const QString kConsultaLista = QStringLiteral("SELECT * FROM LISTA_PRODUCTOS");
-
-quint64 Clave(qint32 codigo, qint32 subcodigo) { return (quint64(quint32(codigo)) << 32) | quint32(subcodigo); }
 
 // Sorted ascending by campo without regard to case (the search by typing
 // then halves its way to the row).
@@ -93,7 +94,14 @@ double Redondear4(double v) { return std::round(v * 10000.0) / 10000.0; }
 
 }  // namespace
 
-const QString& ConsultaCatalogoArticulos() { return kConsultaCatalogo; }
+const QString& ConsultaCatalogoArticulos() {
+    static const QString consulta = kConsultaCatalogo + kOrdenCatalogo;
+    return consulta;
+}
+
+QString ConsultaCatalogoArticulos(const QString& condicion) {
+    return kConsultaCatalogo + QStringLiteral(" AND (") + condicion + u')' + kOrdenCatalogo;
+}
 
 bool EsCampoArticulo(const QString& campo) { return Una(campo, {"CODIGO_BARRAS", "REFERENCIA", "NOMBRE"}); }
 
@@ -159,48 +167,13 @@ bool DatosFECompletos(TItemFE item, qint32 codigo, qint32 subcodigo) {
 TListaArticulos::TListaArticulos(TCapturaVenta& captura) : captura_(captura) {
     TDataSetCompacto& d = CdsArticulos;
     d.Name = QStringLiteral("CdsArticulos");
-    d.AddField(kCodigo, ftInteger, 0, fkData, true);
-    d.AddField(kSubcodigo, ftInteger, 0, fkData, true);
-    d.AddField(kBarras, ftString, 128);
-    d.AddField(kNombre, ftString, 256);
-    d.AddField(kReferencia, ftString, 40);
-    d.AddField(QStringLiteral("CLASIFICACION"), ftString, 40);
-    d.AddField(QStringLiteral("UNIDAD"), ftString, 20);
-    for (const char* n : {"PRECIO_UNITARIO", "PRECIO_UNITARIO1", "PRECIO_UNITARIO2"})
-        d.AddField(QString::fromLatin1(n), ftFloat);
-    for (const char* n : {"IVA_INCLUIDO", "IVA_INCLUIDO1", "IVA_INCLUIDO2"})
-        d.AddField(QString::fromLatin1(n), ftString, 1);
-    d.AddField(QStringLiteral("TARIFA_IVA"), ftFloat);
-    d.AddField(QStringLiteral("IVA_EXCLUIDO"), ftString, 1);
-    d.AddField(QStringLiteral("CLASE_CONSUMO"), ftString, 1);
-    d.AddField(QStringLiteral("VALOR_CONSUMO"), ftFloat);
-    d.AddField(QStringLiteral("CONSUMO_INCLUIDO"), ftString, 1);
-    d.AddField(QStringLiteral("TIPO"), ftString, 1);
-    d.AddField(QStringLiteral("PESABLE"), ftString, 1);
-    d.AddField(QStringLiteral("PESO_PRODUCTO"), ftFloat);
-    d.AddField(QStringLiteral("UBICACION"), ftString, 30);
-    d.AddField(QStringLiteral("VOVIRI_COMPRA"), ftInteger);
-    d.AddField(QStringLiteral("MANEJA_SERIAL"), ftString, 1);
-    d.AddField(QStringLiteral("UTILIZA_EMPAQUE"), ftString, 1);
-    d.AddField(QStringLiteral("DTOTRAN_SUGERIDO"), ftFloat);
-    d.AddField(QStringLiteral("SUPERAR_DTOTRAN"), ftString, 1);
-    d.AddField(QStringLiteral("TOPE_UVT"), ftSmallint);
-    d.AddField(QStringLiteral("PORCENTAJE"), ftFloat);
-    // Worked out once as the rows come in (not on every move of the cursor).
-    d.AddField(QStringLiteral("Precio"), ftFloat).SetDisplayFormat(kMascaraImporte);
-    d.AddField(QStringLiteral("Peso"), ftString, 2);
-    d.FieldByName(QStringLiteral("PRECIO_UNITARIO")).SetDisplayFormat(kMascaraImporte);
-    d.FieldByName(kBarras).SetDisplayLabel(QStringLiteral("CODIGO BARRAS"));
-    d.FieldByName(kNombre).SetDisplayLabel(QStringLiteral("DESCRIPCIÓN"));
+    DefinirCamposArticulos(d);
     // A barcode beginning with "@" (none) shows empty.
     d.FieldByName(kBarras).OnGetText = [](TField& f, QString& texto, bool) {
         texto = f.AsString();
         if (texto.startsWith(u'@'))
             texto.clear();
     };
-    codigo_ = &d.FieldByName(kCodigo);
-    subcodigo_ = &d.FieldByName(kSubcodigo);
-    tipo_ = &d.FieldByName(QStringLiteral("TIPO"));
     pesable_ = &d.FieldByName(QStringLiteral("PESABLE"));
     precioUnitario_ = &d.FieldByName(QStringLiteral("PRECIO_UNITARIO"));
     precio_ = &d.FieldByName(QStringLiteral("Precio"));
@@ -215,8 +188,8 @@ TListaArticulos::TListaArticulos(TCapturaVenta& captura) : captura_(captura) {
     k.SetIndexFieldNames(QStringLiteral("CANTIDAD"));
 }
 
-// Precio and Peso of the rows the statement left them to: every row of
-// LISTA_PRODUCTOS, the kits of the catalogue.
+// Precio and Peso of every row of LISTA_PRODUCTOS (the catalogue's kits are
+// LeerArticulos's).
 void TListaArticulos::Calcular() {
     TDataSetCompacto& d = CdsArticulos;
     static const QString si = QStringLiteral("Si"), no = QStringLiteral("No");
@@ -225,28 +198,22 @@ void TListaArticulos::Calcular() {
     d.DisableControls();
     auto controles = qScopeGuard([&d] { d.EnableControls(); });
     for (d.First(); !d.Eof(); d.Next()) {
-        const bool kit = tipo_->AsString().startsWith(u'K');
-        if (!UsaListaProductos && !kit)
-            continue;
         d.Edit();
-        precio_->SetAsFloat(!UsaListaProductos ? preciosKit_.value(Clave(codigo_->AsInteger(), subcodigo_->AsInteger()))
-                                               : precioUnitario_->AsFloat());
+        precio_->SetAsFloat(precioUnitario_->AsFloat());
         peso_->SetAsString(pesable_->AsString().startsWith(u'S') ? si : no);
         d.Post();
     }
 }
 
 void TListaArticulos::Cargar() {
-    {
-        TParTransaccion par(DMPrincipal->IBTranEstacion);
-        fb::Query q(DMPrincipal->IBDtbEstacion, DMPrincipal->IBTranEstacion,
-                    QStringLiteral(" SELECT COUNT(CODIGO_ARTICULO) FROM PRODUCTOS_VARIABLES "));
-        q.ExecQuery();
-        // The list is a database object of the installation; without it the
-        // catalogue query serves.
-        UsaListaProductos =
-            q.FieldAt(0).AsInteger() >= 1 &&
-            fb::ExisteTabla(DMPrincipal->IBDtbEstacion, DMPrincipal->IBTranEstacion, QStringLiteral("LISTA_PRODUCTOS"));
+    TParTransaccion par(DMPrincipal->IBTranEstacion);
+    UsaListaProductos = ::UsaListaProductos(DMPrincipal->IBDtbEstacion, DMPrincipal->IBTranEstacion);
+    // The list the login made after its copy, when the station still stands
+    // as that copy left it.
+    if (!UsaListaProductos && ArticulosGuardados().Tomar(DMPrincipal->IBDtbEstacion, DMPrincipal->IBTranEstacion,
+                                                         CdsArticulos, ErroresCarga)) {
+        Ordenar();
+        return;
     }
     Refrescar();
 }
@@ -254,28 +221,20 @@ void TListaArticulos::Cargar() {
 void TListaArticulos::Refrescar() {
     TDataSetCompacto& d = CdsArticulos;
     ErroresCarga.clear();
-    preciosKit_.clear();
     TParTransaccion par(DMPrincipal->IBTranEstacion);
-    if (!UsaListaProductos) {
-        // Kit prices worked out once, before the rows come in.
-        fb::Query k(DMPrincipal->IBDtbEstacion, DMPrincipal->IBTranEstacion,
-                    QStringLiteral("SELECT CODIGO, SUBCODIGO FROM PRODUCTO WHERE FACTURABLE = 'S' AND TIPO STARTING "
-                                   "WITH 'K'"));
-        std::vector<std::pair<qint32, qint32>> kits;
-        for (k.ExecQuery(); !k.Eof(); k.Next())
-            kits.emplace_back(k.FieldAt(0).AsInteger(), k.FieldAt(1).AsInteger());
-        k.Close();
-        for (const auto& [codigo, subcodigo] : kits) {
-            try {
-                preciosKit_.insert(Clave(codigo, subcodigo), ValorKit(codigo, subcodigo));
-            } catch (const plataforma::Error& e) {
-                ErroresCarga << e.Mensaje();
-            }
-        }
-    }
-    LeerEstacion(d, UsaListaProductos ? kConsultaLista : kConsultaCatalogo);
-    if (UsaListaProductos || !preciosKit_.isEmpty())
+    if (UsaListaProductos) {
+        d.SetLlegada({});
+        LeerEstacion(d, kConsultaLista);
         Calcular();
+    } else {
+        d.SetLlegada(LlegadaArticulos());
+        LeerArticulos(DMPrincipal->IBDtbEstacion, DMPrincipal->IBTranEstacion, d, ErroresCarga);
+    }
+    Ordenar();
+}
+
+void TListaArticulos::Ordenar() {
+    TDataSetCompacto& d = CdsArticulos;
     // The barcode order made now and kept: the first scanned code finds it ready.
     d.SetOrden(kBarras);
     d.SetOrden(CampoOrden);

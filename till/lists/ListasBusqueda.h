@@ -86,9 +86,11 @@ public:
 
     // Reads the products from the station file: LISTA_PRODUCTOS when
     // PRODUCTOS_VARIABLES has rows and the station file has that object,
-    // else the catalogue query. Errors while a row's Precio was worked out
-    // are kept in ErroresCarga (the form shows each as "Error: " + text).
-    // Sorted by NOMBRE afterwards. Raises fb::Error.
+    // else the catalogue query, or the list the login made after its copy
+    // (ArticulosGuardados.h) while the station stands as it left it. Errors
+    // while a row's Precio was worked out are kept in ErroresCarga (the form
+    // shows each as "Error: " + text). Sorted by NOMBRE afterwards. Raises
+    // fb::Error.
     void Cargar();
     // Closing and opening the product set again: the rows read again with
     // the query chosen by Cargar.
@@ -146,16 +148,19 @@ private:
     bool StockControlado() const;
     QDate FechaDocumento() const;
     void Calcular();
+    void Ordenar();
 
     TCapturaVenta& captura_;
-    QHash<quint64, double> preciosKit_;
     // The fields the calculation reads on every row, found once.
-    datos::TField *codigo_, *subcodigo_, *tipo_, *pesable_, *precioUnitario_, *precio_, *peso_;
+    datos::TField *pesable_, *precioUnitario_, *precio_, *peso_;
 };
 
 // The statement the product list reads the catalogue with (sellable
-// products and their unit name, a missing barcode read as "@").
+// products and their unit name, a missing barcode read as "@"), by name and
+// key; and the same for the products that also meet condicion (SQL on P,
+// the product, and U, its unit).
 const QString& ConsultaCatalogoArticulos();
+QString ConsultaCatalogoArticulos(const QString& condicion);
 
 // The three fields the product list sorts and searches by.
 bool EsCampoArticulo(const QString& campo);

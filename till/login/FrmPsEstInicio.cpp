@@ -399,6 +399,10 @@ bool TFrmPsEstInicio::IngresarCaja() {
     }
     hide();
     MostrarCaptura();
+    if (plantillaPendiente_) {
+        plantillaPendiente_ = false;
+        ActualizarPlantilla(bajasPlantilla_);
+    }
     return true;
 }
 
@@ -421,11 +425,18 @@ bool TFrmPsEstInicio::TransferirCatalogos() {
     QString error;
     const bool primeraDelDia = !ExisteBaseDiaria();
     TBajasCatalogos bajas;
+    TCambiosCatalogos cambios;
     const bool bien = TransferirCatalogosIngreso(DMPrincipal->IBDtbAdmin, DMPrincipal->IBDtbEstacion, !primeraDelDia,
                                                  DMPrincipal->EnModoPruebas(), RegRutas.Almacen.toInt(),
-                                                 RegRutas.Caja.toInt(), error, avance, &bajas);
-    if (bien && primeraDelDia && !DMPrincipal->EnModoPruebas())
-        ActualizarPlantilla(bajas);
+                                                 RegRutas.Caja.toInt(), error, avance, &bajas, &cambios);
+    if (bien)
+        PrepararListaArticulos(cambios);
+    // The template once the capture closes (IngresarCaja): its copy is a
+    // transaction of its own, and one that never runs or fails leaves the
+    // template as it was (tomorrow's first login then copies more).
+    plantillaPendiente_ = bien && primeraDelDia && !DMPrincipal->EnModoPruebas();
+    if (plantillaPendiente_)
+        bajasPlantilla_ = bajas;
     if (!bien) {
         QApplication::restoreOverrideCursor();
         QApplication::setOverrideCursor(Qt::ArrowCursor);
@@ -443,8 +454,10 @@ void TFrmPsEstInicio::ActualizarPlantilla(const TBajasCatalogos& bajas) {
         plantilla.Open(DMPrincipal->ConexionPlantilla());
         auto cerrar = qScopeGuard([&plantilla] { plantilla.Close(); });
         QString error;
-        ActualizarCatalogosPlantilla(DMPrincipal->IBDtbAdmin, plantilla, RegRutas.Almacen.toInt(),
-                                     RegRutas.Caja.toInt(), error, bajas);
+        TCambiosCatalogos cambios;
+        if (ActualizarCatalogosPlantilla(DMPrincipal->IBDtbAdmin, plantilla, RegRutas.Almacen.toInt(),
+                                         RegRutas.Caja.toInt(), error, bajas, &cambios))
+            GuardarListaPlantilla(plantilla, cambios);
     } catch (const plataforma::Error&) {
     }
 }

@@ -116,6 +116,10 @@ private:
     // catalog copy does not log it twice.
     qint32 usuarioRegistrado_ = 0;
     qint32 turnoRegistrado_ = 0;
+    // The first login of the day leaves the template to bring up to date
+    // once the capture closes, with the keys its copy found gone.
+    bool plantillaPendiente_ = false;
+    TBajasCatalogos bajasPlantilla_;
 };
 
 extern TFrmPsEstInicio* FrmPsEstInicio;

@@ -1,12 +1,16 @@
 #include "till/login/IngresoCaja.h"
 
 #include "common/FncQuorvi.h"
+#include "common/RutasRegistro.h"
 #include "platform/FirebirdComprobaciones.h"
 #include "platform/Reloj.h"
+#include "platform/Rutas.h"
 #include "till/core/TransaccionesCaja.h"
 #include "till/core/UntPsEstDMPrincipal.h"
 #include "till/core/UntPsEstFunciones.h"
+#include "till/lists/ArticulosGuardados.h"
 
+#include <QFile>
 #include <QScopeGuard>
 
 #include <type_traits>
@@ -480,4 +484,35 @@ bool VerificarConsecutivo(QString& mensaje) {
     }
     mensaje = kSinConsecutivoLocal;
     return false;
+}
+
+// ---- The product list after the catalog copy -----------------------------------
+
+namespace {
+
+QString ImagenArticulos(const QString& nombre) {
+    return plataforma::Ruta({RegRutas.BaseDatos, nombre + QStringLiteral(".LST")});
+}
+
+}  // namespace
+
+void PrepararListaArticulos(const TCambiosCatalogos& cambios) {
+    const bool conImagen = !DMPrincipal->EnModoPruebas();
+    try {
+        ArticulosGuardados().Preparar(DMPrincipal->IBDtbEstacion, cambios,
+                                      conImagen ? ImagenArticulos(RegRutas.Caja) : QString(),
+                                      conImagen ? ImagenArticulos(QStringLiteral("QVESTPS")) : QString());
+    } catch (const plataforma::Error&) {
+        ArticulosGuardados().Olvidar();
+    }
+}
+
+void GuardarListaPlantilla(fb::Database& plantilla, const TCambiosCatalogos& cambios) {
+    const QString imagen = ImagenArticulos(QStringLiteral("QVESTPS"));
+    try {
+        if (ArticulosGuardados().GuardarParaPlantilla(plantilla, cambios, imagen))
+            return;
+    } catch (const plataforma::Error&) {
+    }
+    QFile::remove(imagen);
 }

@@ -13,6 +13,7 @@
 #include "common/IntentosIngreso.h"
 #include "platform/Error.h"
 #include "till/core/ContextoCaja.h"
+#include "till/transfer/CopiaCatalogos.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -203,3 +204,17 @@ inline const QString kSinConsecutivoLocal = QStringLiteral(
 // reads the store database, an offline one its station file and the till
 // only). False, with the message to show in mensaje, when neither is.
 bool VerificarConsecutivo(QString& mensaje);
+
+// ---- The product list after the catalog copy -----------------------------------
+
+// After the login's copy into the station file (cambios: what it did): the
+// capture's product list made now (TArticulosGuardados::Preparar) from the
+// list kept in memory or in the image files of the databases' folder (the
+// till's <Caja>.LST, the template's QVESTPS.LST; none in e-invoicing test
+// mode). A failure is not the login's: the capture then reads the whole
+// catalogue.
+void PrepararListaArticulos(const TCambiosCatalogos& cambios);
+// After the copy into the template (plantilla, open): the template's image
+// made from the station's list (TArticulosGuardados::GuardarParaPlantilla),
+// for tomorrow's first login. A failure leaves no image.
+void GuardarListaPlantilla(fb::Database& plantilla, const TCambiosCatalogos& cambios);

@@ -447,47 +447,47 @@ void PrepararDatosImpresion(bool& preparado, QString& formato, QChar claseMaestr
 
 // ---- Lines ------------------------------------------------------------------------
 
-void LlenarImpDetalle(const TDataSet& fuente, const QString& tipo) {
+void LlenarImpDetalle(TDMPrincipal& dm, const TDataSet& fuente, const QString& tipo) {
     if (tipo == QLatin1String("S")) {
         if (FormatosPreparados.Venta)
-            LlenarLinea(DMPrincipal->CdsImpDetalle, u'T', fuente, TModo::Venta);
+            LlenarLinea(dm.CdsImpDetalle, u'T', fuente, TModo::Venta);
     } else if (FormatosPreparados.Devolucion) {
-        LlenarLinea(DMPrincipal->CdsImpDetDev, u'V', fuente, TModo::Devolucion);
+        LlenarLinea(dm.CdsImpDetDev, u'V', fuente, TModo::Devolucion);
     }
 }
 
-void LlenarImpDetalleDist(const TDataSet& fuente, const QString& tipo) {
+void LlenarImpDetalleDist(TDMPrincipal& dm, const TDataSet& fuente, const QString& tipo) {
     if (EsVenta(tipo))
-        LlenarLinea(DMPrincipal->CdsImpDetalleDist, u'S', fuente, TModo::Venta);
+        LlenarLinea(dm.CdsImpDetalleDist, u'S', fuente, TModo::Venta);
 }
 
-void LlenarImpDetalleCen(const TDataSet& fuente, const QString& tipo) {
+void LlenarImpDetalleCen(TDMPrincipal& dm, const TDataSet& fuente, const QString& tipo) {
     if (EsVenta(tipo))
-        LlenarLinea(DMPrincipal->CdsImpDetalleCen, u'N', fuente, TModo::Venta);
+        LlenarLinea(dm.CdsImpDetalleCen, u'N', fuente, TModo::Venta);
 }
 
-void LlenarImpDetalleCot(const TDataSet& fuente, const QString& tipo) {
+void LlenarImpDetalleCot(TDMPrincipal& dm, const TDataSet& fuente, const QString& tipo) {
     if (EsVenta(tipo))
-        LlenarLinea(DMPrincipal->CdsImpDetalleCot, u'L', fuente, TModo::Venta);
+        LlenarLinea(dm.CdsImpDetalleCot, u'L', fuente, TModo::Venta);
 }
 
-void LlenarImpDetalleSep(const TDataSet& fuente, const QString& tipo) {
+void LlenarImpDetalleSep(TDMPrincipal& dm, const TDataSet& fuente, const QString& tipo) {
     if (EsVenta(tipo))
-        LlenarLinea(DMPrincipal->CdsImpDetalleSep, u'Q', fuente, TModo::Venta);
+        LlenarLinea(dm.CdsImpDetalleSep, u'Q', fuente, TModo::Venta);
 }
 
-void LlenarImpDetalleBono(const TDataSet& fuente, const QString& tipo) {
+void LlenarImpDetalleBono(TDMPrincipal& dm, const TDataSet& fuente, const QString& tipo) {
     if (EsVenta(tipo))
-        LlenarLinea(DMPrincipal->CdsImpDetalleBono, u'K', fuente, TModo::Venta);
+        LlenarLinea(dm.CdsImpDetalleBono, u'K', fuente, TModo::Venta);
 }
 
-void LlenarImpDetNae(const TDataSet& fuente) {
+void LlenarImpDetNae(TDMPrincipal& dm, const TDataSet& fuente) {
     if (FormatosPreparados.Devolucion)
-        LlenarLinea(DMPrincipal->CdsImpDetNae, u'V', fuente, TModo::Devolucion);
+        LlenarLinea(dm.CdsImpDetNae, u'V', fuente, TModo::Devolucion);
 }
 
-void LlenarImpDetalleRecuperado(TClientDataSet& lineas) {
-    TClientDataSet& impresas = DMPrincipal->CdsImpDetalle;
+void LlenarImpDetalleRecuperado(TDMPrincipal& dm, TClientDataSet& lineas) {
+    TClientDataSet& impresas = dm.CdsImpDetalle;
     if (!FormatosPreparados.Venta || !impresas.Active() || lineas.IsEmpty())
         return;
     const TBookmark marca = lineas.GetBookmark();
@@ -498,7 +498,7 @@ void LlenarImpDetalleRecuperado(TClientDataSet& lineas) {
         lineas.EnableControls();
     });
     for (lineas.First(); !lineas.Eof(); lineas.Next())
-        LlenarImpDetalle(lineas, QStringLiteral("S"));
+        LlenarImpDetalle(dm, lineas, QStringLiteral("S"));
     lineas.Last();
     if (impresas.Locate(kConsecutivo, {lineas.FieldByName(kConsecutivo).AsInteger()}))
         impresas.Delete();
@@ -506,51 +506,51 @@ void LlenarImpDetalleRecuperado(TClientDataSet& lineas) {
 
 // ---- Masters ------------------------------------------------------------------------
 
-void LlenarImpMayor(const TDataSet& fuente, const QString& tipo) {
+void LlenarImpMayor(TDMPrincipal& dm, const TDataSet& fuente, const QString& tipo) {
     if (tipo == QLatin1String("S")) {
         if (FormatosPreparados.Venta)
-            LlenarMaestro(DMPrincipal->CdsImpMayor, u'M', fuente, TModo::Venta);
+            LlenarMaestro(dm.CdsImpMayor, u'M', fuente, TModo::Venta);
     } else if (tipo == QLatin1String("D") && FormatosPreparados.Devolucion) {
-        LlenarMaestro(DMPrincipal->CdsImpMayDev, u'D', fuente, TModo::Devolucion);
+        LlenarMaestro(dm.CdsImpMayDev, u'D', fuente, TModo::Devolucion);
     }
 }
 
-void LlenarImpMayorDist(const TDataSet& fuente, const QString& tipo) {
+void LlenarImpMayorDist(TDMPrincipal& dm, const TDataSet& fuente, const QString& tipo) {
     if (EsVenta(tipo))
-        LlenarMaestro(DMPrincipal->CdsImpMayorDist, u'F', fuente, TModo::Venta);
+        LlenarMaestro(dm.CdsImpMayorDist, u'F', fuente, TModo::Venta);
 }
 
-void LlenarImpMayorCen(const TDataSet& fuente, const QString& tipo) {
+void LlenarImpMayorCen(TDMPrincipal& dm, const TDataSet& fuente, const QString& tipo) {
     if (EsVenta(tipo))
-        LlenarMaestro(DMPrincipal->CdsImpMayorCen, u'E', fuente, TModo::Venta);
+        LlenarMaestro(dm.CdsImpMayorCen, u'E', fuente, TModo::Venta);
 }
 
-void LlenarImpMayorCot(const TDataSet& fuente, const QString& tipo) {
+void LlenarImpMayorCot(TDMPrincipal& dm, const TDataSet& fuente, const QString& tipo) {
     if (EsVenta(tipo))
-        LlenarMaestro(DMPrincipal->CdsImpMayorCot, u'Z', fuente, TModo::Venta);
+        LlenarMaestro(dm.CdsImpMayorCot, u'Z', fuente, TModo::Venta);
 }
 
-void LlenarImpMayorSep(const TDataSet& fuente, const QString& tipo) {
+void LlenarImpMayorSep(TDMPrincipal& dm, const TDataSet& fuente, const QString& tipo) {
     if (EsVenta(tipo))
-        LlenarMaestro(DMPrincipal->CdsImpMayorSep, u'P', fuente, TModo::Venta);
+        LlenarMaestro(dm.CdsImpMayorSep, u'P', fuente, TModo::Venta);
 }
 
-void LlenarImpMayNae(const TDataSet& fuente) {
+void LlenarImpMayNae(TDMPrincipal& dm, const TDataSet& fuente) {
     if (FormatosPreparados.Devolucion)
-        LlenarMaestro(DMPrincipal->CdsImpMayNae, u'D', fuente, TModo::Devolucion);
+        LlenarMaestro(dm.CdsImpMayNae, u'D', fuente, TModo::Devolucion);
 }
 
 // ---- Taxes ------------------------------------------------------------------------
 
-void LlenarImpImpuestos(TDataSet& bases) { LlenarImpuestosEn(DMPrincipal->CdsImpImpuestos, bases); }
-void LlenarImpImpuestosDist(TDataSet& bases) { LlenarImpuestosEn(DMPrincipal->CdsImpImpuestosDist, bases); }
-void LlenarImpImpuestosCot(TDataSet& bases) { LlenarImpuestosEn(DMPrincipal->CdsImpImpuestosCot, bases); }
-void LlenarImpImpuestosSep(TDataSet& bases) { LlenarImpuestosEn(DMPrincipal->CdsImpImpuestosSep, bases); }
+void LlenarImpImpuestos(TDMPrincipal& dm, TDataSet& bases) { LlenarImpuestosEn(dm.CdsImpImpuestos, bases); }
+void LlenarImpImpuestosDist(TDMPrincipal& dm, TDataSet& bases) { LlenarImpuestosEn(dm.CdsImpImpuestosDist, bases); }
+void LlenarImpImpuestosCot(TDMPrincipal& dm, TDataSet& bases) { LlenarImpuestosEn(dm.CdsImpImpuestosCot, bases); }
+void LlenarImpImpuestosSep(TDMPrincipal& dm, TDataSet& bases) { LlenarImpuestosEn(dm.CdsImpImpuestosSep, bases); }
 
 // ---- Voucher and withdrawal -----------------------------------------------------------
 
-void LlenarImpBono(const TDataSet& bono) {
-    TClientDataSet& ds = DMPrincipal->CdsImpBono;
+void LlenarImpBono(TDMPrincipal& dm, const TDataSet& bono) {
+    TClientDataSet& ds = dm.CdsImpBono;
     if (!ds.Active())
         return;
     EditarFilaUnica(ds);
@@ -572,8 +572,8 @@ void LlenarImpBono(const TDataSet& bono) {
     }
 }
 
-void LlenarImpRetiro(const TDataSet& maestro, const Moneda& valorRetiro) {
-    TClientDataSet& ds = DMPrincipal->CdsImpRetiroMaestro;
+void LlenarImpRetiro(TDMPrincipal& dm, const TDatosVenta& venta, const TDataSet& maestro, const Moneda& valorRetiro) {
+    TClientDataSet& ds = dm.CdsImpRetiroMaestro;
     if (!ds.Active())
         return;
     auto deMaestro = [&](const char* campo) {
@@ -600,9 +600,9 @@ void LlenarImpRetiro(const TDataSet& maestro, const Moneda& valorRetiro) {
         case 112:
         case 113:
         case 114: break;
-        case 434: texto = DatosVenta.TextoRetiro; break;
+        case 434: texto = venta.TextoRetiro; break;
         case 435: texto = valorRetiro.ATexto(); break;
-        case 436: texto = DatosVenta.AdministradorRetiro; break;
+        case 436: texto = venta.AdministradorRetiro; break;
         default: texto = kSinAsignar; break;
         }
         f.SetAsString(texto);

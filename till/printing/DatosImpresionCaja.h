@@ -19,14 +19,17 @@
 // of the masters, 24 of the voucher) are fields of the set but are left to
 // the printing code.
 //
-// The fillers work on DMPrincipal's print sets; a filler whose set is not
-// prepared (closed) does nothing.
+// The fillers work on the print sets of the data module they are given; a
+// filler whose set is not prepared (closed) does nothing.
 #include "common/ClientDataSet.h"
 #include "platform/Moneda.h"
 
 #include <QString>
 
 #include <vector>
+
+class TDMPrincipal;
+struct TDatosVenta;
 
 // One entry of a class's variable list.
 struct TImpresion {
@@ -74,18 +77,18 @@ void PrepararDatosImpresion(bool& preparado, QString& formato, QChar claseMaestr
 // flag, except LlenarImpDetalle of any other kind (return lines into
 // CdsImpDetDev, list V, return flag; a copy that fails is skipped) and
 // LlenarImpDetNae (return flag).
-void LlenarImpDetalle(const datos::TDataSet& fuente, const QString& tipo);
-void LlenarImpDetalleDist(const datos::TDataSet& fuente, const QString& tipo);
-void LlenarImpDetalleCen(const datos::TDataSet& fuente, const QString& tipo);
-void LlenarImpDetalleCot(const datos::TDataSet& fuente, const QString& tipo);
-void LlenarImpDetalleSep(const datos::TDataSet& fuente, const QString& tipo);
-void LlenarImpDetalleBono(const datos::TDataSet& fuente, const QString& tipo);
-void LlenarImpDetNae(const datos::TDataSet& fuente);
+void LlenarImpDetalle(TDMPrincipal& dm, const datos::TDataSet& fuente, const QString& tipo);
+void LlenarImpDetalleDist(TDMPrincipal& dm, const datos::TDataSet& fuente, const QString& tipo);
+void LlenarImpDetalleCen(TDMPrincipal& dm, const datos::TDataSet& fuente, const QString& tipo);
+void LlenarImpDetalleCot(TDMPrincipal& dm, const datos::TDataSet& fuente, const QString& tipo);
+void LlenarImpDetalleSep(TDMPrincipal& dm, const datos::TDataSet& fuente, const QString& tipo);
+void LlenarImpDetalleBono(TDMPrincipal& dm, const datos::TDataSet& fuente, const QString& tipo);
+void LlenarImpDetNae(TDMPrincipal& dm, const datos::TDataSet& fuente);
 
 // A document read back from the crash-safe copy: with the sale flag, every
 // line into the sale print lines, then the print row of the last line (the
 // empty entry line) dropped. The cursor stays where it was.
-void LlenarImpDetalleRecuperado(datos::TClientDataSet& lineas);
+void LlenarImpDetalleRecuperado(TDMPrincipal& dm, datos::TClientDataSet& lineas);
 
 // ---- Master fillers: the header into the one row of the master set ---------
 // LlenarImpMayor: kind "S" CdsImpMayor (list M, sale flag), kind "D"
@@ -95,29 +98,30 @@ void LlenarImpDetalleRecuperado(datos::TClientDataSet& lineas);
 // whose source lacks a listed field raises plataforma::Error "Error en la
 // variable <n>. No se encuentra el nombre del campo <field>"; the return
 // masters skip it.
-void LlenarImpMayor(const datos::TDataSet& fuente, const QString& tipo);
-void LlenarImpMayorDist(const datos::TDataSet& fuente, const QString& tipo);
-void LlenarImpMayorCen(const datos::TDataSet& fuente, const QString& tipo);
-void LlenarImpMayorCot(const datos::TDataSet& fuente, const QString& tipo);
-void LlenarImpMayorSep(const datos::TDataSet& fuente, const QString& tipo);
-void LlenarImpMayNae(const datos::TDataSet& fuente);
+void LlenarImpMayor(TDMPrincipal& dm, const datos::TDataSet& fuente, const QString& tipo);
+void LlenarImpMayorDist(TDMPrincipal& dm, const datos::TDataSet& fuente, const QString& tipo);
+void LlenarImpMayorCen(TDMPrincipal& dm, const datos::TDataSet& fuente, const QString& tipo);
+void LlenarImpMayorCot(TDMPrincipal& dm, const datos::TDataSet& fuente, const QString& tipo);
+void LlenarImpMayorSep(TDMPrincipal& dm, const datos::TDataSet& fuente, const QString& tipo);
+void LlenarImpMayNae(TDMPrincipal& dm, const datos::TDataSet& fuente);
 
 // ---- Tax fillers: one row per row of the bases (BASE, VALOR, TARIFA) -------
 // rounded to cents; the set is emptied first.
-void LlenarImpImpuestos(datos::TDataSet& bases);
-void LlenarImpImpuestosDist(datos::TDataSet& bases);
-void LlenarImpImpuestosCot(datos::TDataSet& bases);
-void LlenarImpImpuestosSep(datos::TDataSet& bases);
+void LlenarImpImpuestos(TDMPrincipal& dm, datos::TDataSet& bases);
+void LlenarImpImpuestosDist(TDMPrincipal& dm, datos::TDataSet& bases);
+void LlenarImpImpuestosCot(TDMPrincipal& dm, datos::TDataSet& bases);
+void LlenarImpImpuestosSep(TDMPrincipal& dm, datos::TDataSet& bases);
 
 // ---- Vouchers and withdrawal slips (one row each) ---------------------------
 // The voucher's variables of list B from the voucher data set; 300 and 301
 // as the absolute amount.
-void LlenarImpBono(const datos::TDataSet& bono);
+void LlenarImpBono(TDMPrincipal& dm, const datos::TDataSet& bono);
 // Every variable of the withdrawal layout: 7-11 the store, 12 the shift, 13
 // the till, 17 the cashier (from the header maestro), 112-114 empty, 434
-// DatosVenta.TextoRetiro, 435 the amount withdrawn, 436
-// DatosVenta.AdministradorRetiro, any other "(Sin asignar)".
-void LlenarImpRetiro(const datos::TDataSet& maestro, const Moneda& valorRetiro);
+// venta.TextoRetiro, 435 the amount withdrawn, 436 venta.AdministradorRetiro,
+// any other "(Sin asignar)".
+void LlenarImpRetiro(TDMPrincipal& dm, const TDatosVenta& venta, const datos::TDataSet& maestro,
+                     const Moneda& valorRetiro);
 inline const QString kSinAsignar = QStringLiteral("(Sin asignar)");
 
 // ---- The capture screen's print sets ------------------------------------------

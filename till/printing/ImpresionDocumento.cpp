@@ -1,7 +1,6 @@
 #include "till/printing/ImpresionDocumento.h"
 
 #include "platform/ParTransaccion.h"
-#include "till/core/UntPsEstDMPrincipal.h"
 #include "till/einvoice/ConfiguracionFE.h"
 
 QString NumeroRadicacionNota(const QString& prefijo, const QString& numero, bool pruebas) {
@@ -14,8 +13,7 @@ QString NumeroRadicacionNota(const QString& prefijo, const QString& numero, bool
     return prefijo + resto.mid(ceros);
 }
 
-QString PrefijoDocumentoElectronico(const QString& tipoDocumento, qint16 modulo) {
-    TDMPrincipal& dm = *DMPrincipal;
-    TParTransaccion estacion(dm.IBTranEstacion);
-    return ObtenerPrefijoDocumento(tipoDocumento, dm.IBTranEstacion, modulo, 0).trimmed();
+QString PrefijoDocumentoElectronico(fb::Transaction& estacion, const QString& tipoDocumento, qint16 modulo) {
+    TParTransaccion par(estacion);
+    return ObtenerPrefijoDocumento(tipoDocumento, estacion, modulo, 0).trimmed();
 }

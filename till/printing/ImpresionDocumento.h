@@ -5,6 +5,10 @@
 // adjustment note is filed under.
 #include <QString>
 
+namespace fb {
+class Transaction;
+}
+
 // Information messages (no title): the document prints nothing and the
 // print counts as done.
 inline const QString kSinFormatoFacturaVenta = QStringLiteral(
@@ -42,6 +46,7 @@ inline constexpr int kAnchoPdfTirilla = 300;
 QString NumeroRadicacionNota(const QString& prefijo, const QString& numero, bool pruebas);
 
 // FDO_PREFIJO of the station file's active FEL_DOCUMENTOS row of the
-// document type and module (invoice class 0); empty when there is none.
+// document type and module (invoice class 0), read in estacion (started
+// here and ended again when it was not active); empty when there is none.
 // Database errors are raised.
-QString PrefijoDocumentoElectronico(const QString& tipoDocumento, qint16 modulo);
+QString PrefijoDocumentoElectronico(fb::Transaction& estacion, const QString& tipoDocumento, qint16 modulo);

@@ -66,10 +66,11 @@ struct TTrabajo {
             pasos.Pantalla(habilitar);
     }
     // The sale's print lines and VAT bases made again from the capture lines.
-    void RellenarLineas(void (*llenar)(const TDataSet&, const QString&), bool todasLasBases) const;
+    void RellenarLineas(void (*llenar)(TDMPrincipal&, const TDataSet&, const QString&), bool todasLasBases) const;
 };
 
-void TTrabajo::RellenarLineas(void (*llenar)(const TDataSet&, const QString&), bool todasLasBases) const {
+void TTrabajo::RellenarLineas(void (*llenar)(TDMPrincipal&, const TDataSet&, const QString&),
+                              bool todasLasBases) const {
     Pantalla(false);
     captura.CdsBases.EmptyDataSet();
     TClientDataSet& d = detalle;
@@ -82,24 +83,24 @@ void TTrabajo::RellenarLineas(void (*llenar)(const TDataSet&, const QString&), b
         if (EnteroTruncado(d, "CODIGO_CONCEPTO") == 0)
             continue;
         if (todasLasBases) {
-            llenar(d, kVenta);
+            llenar(dm, d, kVenta);
             AcumularBaseIva(captura.CdsBases, d);
         } else {
             if (Texto(d, "IVA_EXCLUIDO") == QLatin1String("N"))
                 AcumularBaseIva(captura.CdsBases, d);
-            llenar(d, kVenta);
+            llenar(dm, d, kVenta);
         }
     }
 }
 
 // The capture's priced lines into a return's or note's print lines.
-void LlenarLineasNota(const TTrabajo& t, void (*llenar)(const TDataSet&)) {
+void LlenarLineasNota(const TTrabajo& t, void (*llenar)(TDMPrincipal&, const TDataSet&)) {
     TClientDataSet& d = t.detalle;
     d.DisableControls();
     auto habilitar = qScopeGuard([&d] { d.EnableControls(); });
     for (d.First(); !d.Eof(); d.Next())
         if (EnteroTruncado(d, "CODIGO_CONCEPTO") != 0)
-            llenar(d);
+            llenar(t.dm, d);
 }
 
 struct TSets {
@@ -164,43 +165,43 @@ TSets SetsSeparacion(TDMPrincipal& dm) { return {&dm.CdsImpMayorSep, &dm.CdsImpD
 void VaciarVenta(TDMPrincipal& dm) { datos::VaciarActivos({&dm.CdsImpMayor, &dm.CdsImpDetalle, &dm.CdsImpImpuestos}); }
 
 void LlenarVentaPos(const TTrabajo& t) {
-    LlenarImpMayor(t.maestro, kVenta);
+    LlenarImpMayor(t.dm, t.maestro, kVenta);
     if (t.documento.rellenar)
         t.RellenarLineas(&LlenarImpDetalle, false);
-    LlenarImpImpuestos(t.captura.CdsBases);
+    LlenarImpImpuestos(t.dm, t.captura.CdsBases);
 }
 void LlenarVentaDistribuidor(const TTrabajo& t) {
-    LlenarImpMayorDist(t.maestro, kVenta);
+    LlenarImpMayorDist(t.dm, t.maestro, kVenta);
     if (t.documento.rellenar)
         t.RellenarLineas(&LlenarImpDetalleDist, false);
-    LlenarImpImpuestosDist(t.captura.CdsBases);
+    LlenarImpImpuestosDist(t.dm, t.captura.CdsBases);
 }
 void LlenarDevolucion(const TTrabajo& t) {
-    LlenarLineasNota(t, [](const TDataSet& d) { LlenarImpDetalle(d, QStringLiteral("D")); });
-    LlenarImpMayor(t.maestro, QStringLiteral("D"));
+    LlenarLineasNota(t, [](TDMPrincipal& dm, const TDataSet& d) { LlenarImpDetalle(dm, d, QStringLiteral("D")); });
+    LlenarImpMayor(t.dm, t.maestro, QStringLiteral("D"));
 }
 void LlenarNotaAjuste(const TTrabajo& t) {
     LlenarLineasNota(t, &LlenarImpDetNae);
-    LlenarImpMayNae(t.maestro);
+    LlenarImpMayNae(t.dm, t.maestro);
 }
 void LlenarBono(const TTrabajo& t) {
-    LlenarImpBono(t.maestro);
-    LlenarImpDetalleBono(t.detalle, kVenta);
+    LlenarImpBono(t.dm, t.maestro);
+    LlenarImpDetalleBono(t.dm, t.detalle, kVenta);
 }
-void LlenarRetiro(const TTrabajo& t) { LlenarImpRetiro(t.maestro, t.documento.valorRetiro); }
+void LlenarRetiro(const TTrabajo& t) { LlenarImpRetiro(t.dm, t.contexto.Venta, t.maestro, t.documento.valorRetiro); }
 // Quotes and layaways: line entry has filled their print lines.
 void LlenarNada(const TTrabajo&) {}
 void LlenarControl(const TTrabajo& t) {
     if (t.documento.maestroControlEntregas)
-        LlenarImpMayorCen(*t.documento.maestroControlEntregas, kVenta);
+        LlenarImpMayorCen(t.dm, *t.documento.maestroControlEntregas, kVenta);
 }
 void LlenarNotaDebito(const TTrabajo& t) {
-    LlenarImpMayor(t.maestro, kVenta);
+    LlenarImpMayor(t.dm, t.maestro, kVenta);
     if (t.documento.rellenar) {
         t.RellenarLineas(&LlenarImpDetalle, true);
         t.Pantalla(true);
     }
-    LlenarImpImpuestos(t.captura.CdsBases);
+    LlenarImpImpuestos(t.dm, t.captura.CdsBases);
 }
 
 TRadicacionPdf RadicacionVentaPos(const TTrabajo& t, const QString&) {
@@ -221,7 +222,8 @@ TRadicacionPdf RadicacionNota(const TTrabajo& t, const QString& formato) {
     const bool recargada = !c.PrefijoDocumentoFE.isEmpty();
     const QString prefijo =
         pruebas ? QString()
-                : PrefijoDocumentoElectronico(recargada ? c.PrefijoDocumentoFE : t.contexto.Venta.PrefijoDocumento,
+                : PrefijoDocumentoElectronico(t.dm.IBTranEstacion,
+                                              recargada ? c.PrefijoDocumentoFE : t.contexto.Venta.PrefijoDocumento,
                                               recargada ? c.ModuloDocumentoFE : t.contexto.Venta.ModuloDocumento);
     return {NumeroRadicacionNota(prefijo, t.numero, pruebas), kAnchoPdfTirilla, 3, formato};
 }

@@ -280,8 +280,9 @@ bool GuardadaEnTienda(TContextoCaja& contexto, const TCapturaVenta& captura, con
 
 bool CopiaYaGuardada(TContextoCaja& contexto, const TCapturaVenta& captura) {
     const QString numero = TextoSiExiste(captura.CdsMaestro, QStringLiteral("NUMERO_FACTURA"));
-    return !numero.isEmpty() && (ExisteFacturaEstacion(numero) || GuardadaEnSuDia(contexto, captura, numero) ||
-                                 GuardadaEnTienda(contexto, captura, numero));
+    return !numero.isEmpty() &&
+           (ExisteFacturaEstacion(contexto.Datos.IBTranEstacion, numero) ||
+            GuardadaEnSuDia(contexto, captura, numero) || GuardadaEnTienda(contexto, captura, numero));
 }
 
 unsigned long EsperaReintento(int reintento) {
@@ -495,7 +496,7 @@ void TGrabacionDocumento::Intento::NumeroDeCaja() {
         return;
     if (!captura.EsContingencia) {
         if (!g.PorPartes()) {
-            numero = NumeroFacturaLibre(bases, g.numeroMostrado_);
+            numero = NumeroFacturaLibre(bases, ctx.Rutas, g.numeroMostrado_);
         } else if (ctx.TipoNumeracion == u'C') {
             g.contadorCaja_ =
                 Valor(estacion, QStringLiteral("SELECT CONSECUTIVO_FACTURA CONSECUTIVO FROM CAJA")).toString();
@@ -563,7 +564,8 @@ void TGrabacionDocumento::Intento::NumeroDeAlmacen() {
         else if (tipoFactura != 2 && ctx.Almacen.Si(QStringLiteral("CONSECUTIVOXPARTES")))
             prefijo = ctx.Almacen.Texto(QStringLiteral("PREFIJO_FACTURA"));
         g.NumeroReservado = prefijo + g.contadorLeido_;
-        if (!ReservarConsecutivo(tienda, tr, g.NumeroReservado + u'-' + QString::number(tipoFactura), ctx.Cajero.Codigo,
+        if (!ReservarConsecutivo(tienda, tr, ctx.Rutas.Caja.toInt(),
+                                 g.NumeroReservado + u'-' + QString::number(tipoFactura), ctx.Cajero.Codigo,
                                  ctx.Turno.Codigo)) {
             reservaRechazada = columna;
             throw plataforma::Error(QStringLiteral("Consecutivo reservado por otra caja."));
@@ -667,7 +669,8 @@ void TGrabacionDocumento::Intento::AvanzarContadoresVenta() {
         const QString turno = TextoSiExiste(m, QStringLiteral("TURNO"));
         const QString usuario = TextoSiExiste(m, QStringLiteral("USUARIO"));
         if (!g.PorPartes())
-            AvanzarConsecutivoFactura(bases, numero, qint32(turno.toInt()), qint32(usuario.toInt()));
+            AvanzarConsecutivoFactura(bases, ctx.TipoNumeracion, ctx.Rutas, numero, qint32(turno.toInt()),
+                                      qint32(usuario.toInt()));
         else if (ctx.TipoNumeracion == u'A')
             almacenA(QStringLiteral("CONSECUTIVO_FACTURA"), SiguienteNumero(g.contadorLeido_));
         else
@@ -710,7 +713,8 @@ void TGrabacionDocumento::Intento::AvanzarContadores() {
     else if (clase == u'N' && !pruebas)
         AvanzarContadorNotaDebito();
     if (clase == u'D' && enRed && !pruebas)
-        ReservarConsecutivo(tienda, tr, numero, qint32(TextoSiExiste(m, QStringLiteral("USUARIO")).toInt()),
+        ReservarConsecutivo(tienda, tr, ctx.Rutas.Caja.toInt(), numero,
+                            qint32(TextoSiExiste(m, QStringLiteral("USUARIO")).toInt()),
                             qint32(TextoSiExiste(m, QStringLiteral("TURNO")).toInt()));
 }
 
@@ -744,7 +748,7 @@ TGrabacionDocumento::Resultado TGrabacionDocumento::Intentar(QChar clase) {
         }
         // Receivables, stamping, links and serials.
         if (clase == u'S' || clase == u'D')
-            ConfigurarDocumentoElectronico(captura_, clase);
+            ConfigurarDocumentoElectronico(contexto_, captura_, clase);
         if (pasos_.Activos())
             pasos_.EnLaTransaccion(clase, VentaACredito, intento.bases, intento.numero);
         intento.AvanzarContadores();

@@ -524,7 +524,7 @@ void PrepararTimbrado(TContextoCaja& ctx, const TCapturaVenta& c, QChar clase, c
         if (envios > 0)
             timbrar = TTimbrado::NotaCredito;
         if (envios > 0 || !avisoDiaOrigen.isEmpty()) {
-            const QString nota = DocumentoNotaCredito(numero, bases.TrEstacion);
+            const QString nota = DocumentoNotaCredito(numero, ctx.Caja, ctx.Venta, bases.TrEstacion);
             RegistrarPendiente(nota, dia, estandar.isEmpty() ? QStringLiteral("02") : estandar, true, m,
                                bases.TrEstacion);
         }

@@ -1,6 +1,7 @@
 #include "till/tender/NumeracionCaja.h"
 
 #include "common/FncQuorvi.h"
+#include "common/RutasRegistro.h"
 #include "platform/FirebirdComprobaciones.h"
 #include "till/core/RegistroCaja.h"
 #include "till/core/TransaccionesCaja.h"
@@ -12,20 +13,14 @@ namespace {
 
 const QString kErrorConsecutivo = QStringLiteral("Error al actualizar consecutivo de factura");
 
-bool Existe(fb::Query& q, const QString& sql, const QString& numero) {
-    TParTransaccion par(q.TR());
-    auto cerrar = qScopeGuard([&q] { q.Close(); });
-    q.SetSQL(sql);
-    q.ParamByName(QStringLiteral("Factura")).SetString(numero);
-    q.ExecQuery();
-    return !q.Eof();
-}
 bool Existe(fb::Database& db, fb::Transaction& tr, const QString& sql, const QString& numero) {
     return fb::HayFila(db, tr, sql, {{QStringLiteral("Factura"), numero}});
 }
 
 const QString kFacturaEnMovimientos =
     QStringLiteral("Select Numero_Factura FROM MovimientoM  Where Numero_Factura = :Factura");
+const QString kFacturaReservada =
+    QStringLiteral("Select Numero_Factura FROM Consecutivo  Where Numero_Factura = :Factura");
 
 // The next number of a kind of note (returns, adjustment notes): its
 // counter of the station plus one, or the registry's when that is ahead,
@@ -38,12 +33,12 @@ struct ContadorNota {
     bool conRegistro;
 };
 
-QString SiguienteNumeroNota(const ContadorNota& c, qint32 caja) {
-    TParTransaccion estacion(DMPrincipal->IBTranEstacion);
-    TParTransaccion tienda(DMPrincipal->IBTranAdmin);
+QString SiguienteNumeroNota(TDMPrincipal& dm, const TRegRutas& rutas, const ContadorNota& c, qint32 caja) {
+    TParTransaccion estacion(dm.IBTranEstacion);
+    TParTransaccion tienda(dm.IBTranAdmin);
     qint64 n = 0;
     {
-        fb::Query& q = DMPrincipal->IBSql;
+        fb::Query& q = dm.IBSql;
         auto cerrar = qScopeGuard([&q] { q.Close(); });
         q.SetSQL(c.leer);
         q.ExecQuery();
@@ -53,23 +48,22 @@ QString SiguienteNumeroNota(const ContadorNota& c, qint32 caja) {
     }
     if (c.conRegistro)
         n = qMax(n, qint64(LeerRegistroDevolucion()) + 1);
-    while (ExisteFacturaEstacion(NumeroNotaCaja(c.prefijo, caja, n)))
+    while (ExisteFacturaEstacion(dm.IBTranEstacion, NumeroNotaCaja(c.prefijo, caja, n)))
         ++n;
-    if (RegRutas.Tipo == u'C')
-        while (ExisteFacturaAlmacen(NumeroNotaCaja(c.prefijo, caja, n)))
+    if (rutas.Tipo == u'C')
+        while (ExisteFacturaAlmacen(dm.IBTranAdmin, NumeroNotaCaja(c.prefijo, caja, n)))
             ++n;
-    fb::Ejecutar(DMPrincipal->IBDtbEstacion, DMPrincipal->IBTranEstacion, c.grabarEstacion,
-                 {{QStringLiteral("Consecutivo"), n}});
-    DMPrincipal->IBTranEstacion.CommitRetaining();
+    fb::Ejecutar(dm.IBDtbEstacion, dm.IBTranEstacion, c.grabarEstacion, {{QStringLiteral("Consecutivo"), n}});
+    dm.IBTranEstacion.CommitRetaining();
     {
-        fb::Query& a = DMPrincipal->IBSqlAdm;
+        fb::Query& a = dm.IBSqlAdm;
         auto cerrar = qScopeGuard([&a] { a.Close(); });
         a.SetSQL(c.grabarTienda);
         a.ParamByName(QStringLiteral("Consecutivo")).SetInteger(n);
         a.ParamByName(QStringLiteral("Caja")).SetInteger(caja);
         a.ExecQuery();
     }
-    DMPrincipal->IBTranAdmin.CommitRetaining();
+    dm.IBTranAdmin.CommitRetaining();
     if (c.conRegistro)
         GrabarRegistroDevolucion(QString::number(n));
     return NumeroNotaCaja(c.prefijo, caja, n);
@@ -77,12 +71,12 @@ QString SiguienteNumeroNota(const ContadorNota& c, qint32 caja) {
 
 }  // namespace
 
-QString LeerConsecutivoFactura(qint32 almacen) {
-    TParTransaccion estacion(DMPrincipal->IBTranEstacion);
-    TParTransaccion tienda(DMPrincipal->IBTranAdmin);
+QString LeerConsecutivoFactura(TDMPrincipal& dm, qint32 almacen) {
+    TParTransaccion estacion(dm.IBTranEstacion);
+    TParTransaccion tienda(dm.IBTranAdmin);
     QString numero;
     {
-        fb::Query& q = DMPrincipal->IBSql;
+        fb::Query& q = dm.IBSql;
         auto cerrar = qScopeGuard([&q] { q.Close(); });
         q.SetSQL(QStringLiteral("Select Consecutivo_factura From Caja"));
         q.ExecQuery();
@@ -90,7 +84,7 @@ QString LeerConsecutivoFactura(qint32 almacen) {
             numero = q.FieldAt(0).AsString();
     }
     if (numero.isEmpty()) {
-        fb::Query& a = DMPrincipal->IBSqlAdm;
+        fb::Query& a = dm.IBSqlAdm;
         auto cerrar = qScopeGuard([&a] { a.Close(); });
         a.SetSQL(QStringLiteral(" Select Consecutivo_Factura From Almacen Where Codigo = :Almacen"));
         a.ParamByName(QStringLiteral("Almacen")).SetInteger(almacen);
@@ -101,46 +95,42 @@ QString LeerConsecutivoFactura(qint32 almacen) {
     return numero;
 }
 
-bool ExisteFacturaEstacion(const QString& numero) { return Existe(DMPrincipal->IBSql, kFacturaEnMovimientos, numero); }
-
-bool ExisteFacturaAlmacen(const QString& numero) {
-    return Existe(DMPrincipal->IBSqlAdm, kFacturaEnMovimientos, numero) ||
-           Existe(DMPrincipal->IBSqlAdm,
-                  QStringLiteral("Select Numero_Factura FROM Consecutivo  Where Numero_Factura = :Factura"), numero);
+bool ExisteFacturaEstacion(fb::Transaction& estacion, const QString& numero) {
+    TParTransaccion par(estacion);
+    return Existe(estacion.DB(), estacion, kFacturaEnMovimientos, numero);
 }
 
-QString NumeroFacturaLibre(qint32, const QString& numero) {
-    TParTransaccion estacion(DMPrincipal->IBTranEstacion);
-    TParTransaccion tienda(DMPrincipal->IBTranAdmin);
-    QString libre = numero;
-    while (ExisteFacturaEstacion(libre))
-        libre = IncrementarCodigo(libre);
-    // An offline till's store is its transfer file: nothing to ask there.
-    if (RegRutas.Tipo == u'C')
-        while (ExisteFacturaAlmacen(libre))
-            libre = IncrementarCodigo(libre);
-    return libre;
+bool ExisteFacturaAlmacen(fb::Transaction& tienda, const QString& numero) {
+    TParTransaccion par(tienda);
+    return Existe(tienda.DB(), tienda, kFacturaEnMovimientos, numero) ||
+           Existe(tienda.DB(), tienda, kFacturaReservada, numero);
 }
 
-QString NumeroFacturaLibre(const TBasesDocumento& b, const QString& numero) {
-    const QString reservas = QStringLiteral("Select Numero_Factura FROM Consecutivo  Where Numero_Factura = :Factura");
+QString NumeroFacturaLibre(TDMPrincipal& dm, const TRegRutas& rutas, const QString& numero) {
+    TParTransaccion estacion(dm.IBTranEstacion);
+    TParTransaccion tienda(dm.IBTranAdmin);
+    return NumeroFacturaLibre({dm.IBDtbEstacion, dm.IBTranEstacion, dm.IBDtbAdmin, dm.IBTranAdmin}, rutas, numero);
+}
+
+QString NumeroFacturaLibre(const TBasesDocumento& b, const TRegRutas& rutas, const QString& numero) {
     QString libre = numero;
     while (Existe(b.Estacion, b.TrEstacion, kFacturaEnMovimientos, libre))
         libre = IncrementarCodigo(libre);
-    if (RegRutas.Tipo == u'C')
+    // An offline till's store is its transfer file: nothing to ask there.
+    if (rutas.Tipo == u'C')
         while (Existe(b.Tienda, b.TrTienda, kFacturaEnMovimientos, libre) ||
-               Existe(b.Tienda, b.TrTienda, reservas, libre))
+               Existe(b.Tienda, b.TrTienda, kFacturaReservada, libre))
             libre = IncrementarCodigo(libre);
     return libre;
 }
 
-bool ReservarConsecutivo(fb::Database& tienda, fb::Transaction& tr, const QString& numero, qint32 cajero,
+bool ReservarConsecutivo(fb::Database& tienda, fb::Transaction& tr, qint32 caja, const QString& numero, qint32 cajero,
                          qint32 turno) {
     fb::Query a(tienda, tr,
                 QStringLiteral(" Insert into Consecutivo (Numero_Factura,caja,usuario,turno)  Values "
                                "(:Numero_Factura,:caja,:usuario,:turno) "));
     a.ParamByName(QStringLiteral("Numero_Factura")).SetString(numero);
-    a.ParamByName(QStringLiteral("caja")).SetInteger(RegRutas.Caja.toInt());
+    a.ParamByName(QStringLiteral("caja")).SetInteger(caja);
     a.ParamByName(QStringLiteral("usuario")).SetInteger(cajero);
     a.ParamByName(QStringLiteral("turno")).SetInteger(turno);
     // The key decides between two tills at once: no look first, the insert
@@ -156,23 +146,25 @@ bool ReservarConsecutivo(fb::Database& tienda, fb::Transaction& tr, const QStrin
     return true;
 }
 
-bool ReservarConsecutivo(const QString& numero, qint32 cajero, qint32 turno) {
-    TParTransaccion tienda(DMPrincipal->IBTranAdmin);
-    if (!ReservarConsecutivo(DMPrincipal->IBDtbAdmin, DMPrincipal->IBTranAdmin, numero, cajero, turno))
+bool ReservarConsecutivo(TDMPrincipal& dm, qint32 caja, const QString& numero, qint32 cajero, qint32 turno) {
+    TParTransaccion tienda(dm.IBTranAdmin);
+    if (!ReservarConsecutivo(dm.IBDtbAdmin, dm.IBTranAdmin, caja, numero, cajero, turno))
         return false;
-    DMPrincipal->IBTranAdmin.CommitRetaining();
+    dm.IBTranAdmin.CommitRetaining();
     return true;
 }
 
-void RegistrarConsecutivo(const QString& numero, qint32 cajero, qint32 turno) {
-    ReservarConsecutivo(numero, cajero, turno);
+void RegistrarConsecutivo(TDMPrincipal& dm, qint32 caja, const QString& numero, qint32 cajero, qint32 turno) {
+    ReservarConsecutivo(dm, caja, numero, cajero, turno);
 }
 
-void AvanzarConsecutivoFactura(const TBasesDocumento& b, const QString& numero, qint32 turno, qint32 cajero) {
+void AvanzarConsecutivoFactura(const TBasesDocumento& b, QChar tipoNumeracion, const TRegRutas& rutas,
+                               const QString& numero, qint32 turno, qint32 cajero) {
     if (numero.isEmpty())
         return;
     const QString siguiente = IncrementarCodigo(numero);
-    if (TipoNumeracion == u'C') {
+    const qint32 caja = rutas.Caja.toInt();
+    if (tipoNumeracion == u'C') {
         {
             fb::Query q(b.Estacion, b.TrEstacion,
                         QStringLiteral(" Update Caja Set Consecutivo_Factura = :Consecutivo"));
@@ -183,44 +175,43 @@ void AvanzarConsecutivoFactura(const TBasesDocumento& b, const QString& numero, 
             fb::Query a(b.Tienda, b.TrTienda,
                         QStringLiteral(" Update Caja Set Consecutivo_Factura = :Consecutivo Where Codigo = :Caja"));
             a.ParamByName(QStringLiteral("Consecutivo")).SetString(siguiente);
-            a.ParamByName(QStringLiteral("Caja")).SetInteger(RegRutas.Caja.toInt());
+            a.ParamByName(QStringLiteral("Caja")).SetInteger(caja);
             a.ExecQuery();
         }
-        if (RegRutas.Tipo == u'C')
-            ReservarConsecutivo(b.Tienda, b.TrTienda, numero, cajero, turno);
-    } else if (TipoNumeracion == u'A') {
+        if (rutas.Tipo == u'C')
+            ReservarConsecutivo(b.Tienda, b.TrTienda, caja, numero, cajero, turno);
+    } else if (tipoNumeracion == u'A') {
         fb::Query a(b.Tienda, b.TrTienda,
                     QStringLiteral(" Update Almacen Set Consecutivo_Factura = :Consecutivo Where Codigo = :Almacen "));
         a.ParamByName(QStringLiteral("Consecutivo")).SetString(siguiente);
-        a.ParamByName(QStringLiteral("Almacen")).SetInteger(RegRutas.Almacen.toInt());
+        a.ParamByName(QStringLiteral("Almacen")).SetInteger(rutas.Almacen.toInt());
         a.ExecQuery();
         a.Close();
-        ReservarConsecutivo(b.Tienda, b.TrTienda, numero, cajero, turno);
+        ReservarConsecutivo(b.Tienda, b.TrTienda, caja, numero, cajero, turno);
     }
 }
 
-QString ActualizarConsecutivoFactura(const QString& numero, qint32 turno, qint32 cajero) {
+QString ActualizarConsecutivoFactura(TDMPrincipal& dm, QChar tipoNumeracion, const TRegRutas& rutas,
+                                     const QString& numero, qint32 turno, qint32 cajero) {
     bool estacion = false, tienda = false;
     try {
-        IniciarTransaccionEstacion(estacion);
-        IniciarTransaccionAdmin(tienda);
-        AvanzarConsecutivoFactura({DMPrincipal->IBDtbEstacion, DMPrincipal->IBTranEstacion, DMPrincipal->IBDtbAdmin,
-                                   DMPrincipal->IBTranAdmin},
-                                  numero, turno, cajero);
-        DMPrincipal->IBTranEstacion.CommitRetaining();
-        DMPrincipal->IBTranAdmin.CommitRetaining();
-        if (!numero.isEmpty() && TipoNumeracion == u'C' && RegRutas.Tipo == u'L')
+        IniciarTransaccion(dm.IBTranEstacion, estacion);
+        IniciarTransaccion(dm.IBTranAdmin, tienda);
+        AvanzarConsecutivoFactura({dm.IBDtbEstacion, dm.IBTranEstacion, dm.IBDtbAdmin, dm.IBTranAdmin}, tipoNumeracion,
+                                  rutas, numero, turno, cajero);
+        dm.IBTranEstacion.CommitRetaining();
+        dm.IBTranAdmin.CommitRetaining();
+        if (!numero.isEmpty() && tipoNumeracion == u'C' && rutas.Tipo == u'L')
             // The last number used, which the station's counter is raised
             // past when the station file is lost.
             GrabarRegistroConsecutivo(numero);
         if (estacion)
-            DMPrincipal->IBTranEstacion.Commit();
+            dm.IBTranEstacion.Commit();
         if (tienda)
-            DMPrincipal->IBTranAdmin.Commit();
+            dm.IBTranAdmin.Commit();
         return {};
     } catch (const plataforma::Error&) {
-        for (auto [iniciada, tr] :
-             {std::pair{estacion, &DMPrincipal->IBTranEstacion}, std::pair{tienda, &DMPrincipal->IBTranAdmin}}) {
+        for (auto [iniciada, tr] : {std::pair{estacion, &dm.IBTranEstacion}, std::pair{tienda, &dm.IBTranAdmin}}) {
             try {
                 if (iniciada && tr->InTransaction())
                     tr->Rollback();
@@ -237,25 +228,27 @@ QString NumeroNotaCaja(const QString& prefijo, qint32 caja, qint64 n) {
            QStringLiteral("%1").arg(n, 8, 10, QChar(u'0'));
 }
 
-QString SiguienteNumeroDevolucion(qint32 caja) {
+QString SiguienteNumeroDevolucion(TDMPrincipal& dm, const TRegRutas& rutas, qint32 caja) {
     return SiguienteNumeroNota(
+        dm, rutas,
         {QStringLiteral("DEV-"), QStringLiteral(" Select Consecutivo_Devolucion from caja "),
          QStringLiteral(" Update Caja Set Consecutivo_Devolucion = :Consecutivo "),
          QStringLiteral(" Update Caja Set Consecutivo_Devolucion = :Consecutivo  Where Codigo = :Caja "), true},
         caja);
 }
 
-QString SiguienteNumeroNotaAjuste(qint32 caja) {
+QString SiguienteNumeroNotaAjuste(TDMPrincipal& dm, const TRegRutas& rutas, qint32 caja) {
     return SiguienteNumeroNota(
+        dm, rutas,
         {QStringLiteral("NAE-"), QStringLiteral("SELECT CONSECUTIVO_NOTA_AJUSTE\nFROM CAJA"),
          QStringLiteral("UPDATE CAJA SET CONSECUTIVO_NOTA_AJUSTE = :CONSECUTIVO"),
          QStringLiteral("UPDATE CAJA SET CONSECUTIVO_NOTA_AJUSTE = :CONSECUTIVO\nWHERE CODIGO =:CAJA"), false},
         caja);
 }
 
-void ReconciliarConsecutivos() {
-    TParTransaccion estacion(DMPrincipal->IBTranEstacion);
-    fb::Query& q = DMPrincipal->IBSql;
+void ReconciliarConsecutivos(TDMPrincipal& dm) {
+    TParTransaccion estacion(dm.IBTranEstacion);
+    fb::Query& q = dm.IBSql;
     auto cerrar = qScopeGuard([&q] { q.Close(); });
     q.SetSQL(QStringLiteral("Select Consecutivo_Factura,Numero_Documento from caja"));
     q.ExecQuery();
@@ -277,5 +270,5 @@ void ReconciliarConsecutivos() {
     q.ParamByName(QStringLiteral("Documento")) = documento;
     q.ExecQuery();
     q.Close();
-    DMPrincipal->IBTranEstacion.Commit();
+    dm.IBTranEstacion.Commit();
 }

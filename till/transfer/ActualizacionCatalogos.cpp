@@ -9,12 +9,6 @@
 
 namespace {
 
-QString ValorEstacion(fb::Database& db, fb::Transaction& tr, const QString& sql) {
-    fb::Query q(db, tr, sql);
-    q.ExecQuery();
-    return q.Eof() ? QString() : q.FieldAt(0).AsString().trimmed();
-}
-
 // How a walk of the refresh differs by its choice.
 struct TRecorrido {
     qint16 opcion = 1;
@@ -47,11 +41,12 @@ bool Recorrer(fb::Database& almacen, fb::Database& estacion, const TRecorrido& r
             const bool copiar =
                 r.opcion == 1 || (r.opcion == 2 && esProducto) || (r.opcion == 3 && tabla == QLatin1String("CLIENTE"));
             if (copiar) {
-                if (esCaja &&
-                    ValorEstacion(estacion, tr, QStringLiteral("SELECT COUNT(*) REGISTROS\nFROM CAJA")) != u'0') {
+                if (esCaja && fb::Contar(estacion, tr, QStringLiteral("SELECT COUNT(*) REGISTROS\nFROM CAJA")) != 0) {
                     TransferirTabla(almacen, estacion, tabla, 1, CondicionCodigo(codigoCaja), QStringLiteral("A"), &tr);
                 } else if (esProducto && r.productoConImagen &&
-                           ValorEstacion(estacion, tr, QStringLiteral("SELECT VER_IMAGEN FROM CAJA")) == u'S') {
+                           fb::Valor(estacion, tr, QStringLiteral("SELECT VER_IMAGEN FROM CAJA"))
+                                   .toString()
+                                   .trimmed() == u'S') {
                     CopiarTablaRaw(almacen, estacion, tabla, {}, {}, {}, false, {}, &tr);
                 } else {
                     const TCondicionTransferencia condicion = i == 0   ? CondicionCodigo(codigoAlmacen)
@@ -95,7 +90,7 @@ namespace {
 // other tables through TCopiaCatalogos.
 bool CopiarCatalogos(fb::Database& almacen, fb::Database& destino, bool vaciar, bool modoPruebas, qint32 codigoAlmacen,
                      qint32 codigoCaja, const QString& prefijo, QString& error, const TAvanceActualizacion& avance,
-                     const TBajasCatalogos& pista, TBajasCatalogos* bajas) {
+                     const TBajasCatalogos& pista, TBajasCatalogos* bajas, TCambiosCatalogos* cambios) {
     error.clear();
     // One moment of the store for every table (the external source's
     // transaction takes the station's isolation).
@@ -103,6 +98,8 @@ bool CopiarCatalogos(fb::Database& almacen, fb::Database& destino, bool vaciar, 
     try {
         TCopiaCatalogos copia(almacen, destino, tr, vaciar);
         copia.Pista(pista);
+        if (cambios)
+            copia.SeguirCambios();
         const QStringList& tablas = TablasCatalogo();
         QString titulo;
         for (qsizetype i = 0; i < tablas.size(); ++i) {
@@ -113,8 +110,7 @@ bool CopiarCatalogos(fb::Database& almacen, fb::Database& destino, bool vaciar, 
             const bool esProducto = tabla == QLatin1String("PRODUCTO");
             if (tabla == QLatin1String("CAJA")) {
                 copia.PrepararCopiaEntera(tabla);
-                if (modoPruebas &&
-                    ValorEstacion(destino, tr, QStringLiteral("SELECT COUNT(*) REGISTROS\nFROM CAJA")) != u'0')
+                if (modoPruebas && fb::Contar(destino, tr, QStringLiteral("SELECT COUNT(*) REGISTROS\nFROM CAJA")) != 0)
                     TransferirTabla(almacen, destino, tabla, 1, CondicionCodigo(codigoCaja), QStringLiteral("A"), &tr);
                 else
                     TransferirTabla(almacen, destino, tabla, 1, CondicionCodigo(codigoCaja), QStringLiteral("I"), &tr);
@@ -132,6 +128,8 @@ bool CopiarCatalogos(fb::Database& almacen, fb::Database& destino, bool vaciar, 
         OlvidarTeclasFuncion();
         if (bajas)
             *bajas = copia.Bajas();
+        if (cambios)
+            *cambios = copia.Cambios();
         return true;
     } catch (const plataforma::Error& e) {
         error = e.Mensaje();
@@ -145,13 +143,16 @@ bool CopiarCatalogos(fb::Database& almacen, fb::Database& destino, bool vaciar, 
 
 bool TransferirCatalogosIngreso(fb::Database& almacen, fb::Database& estacion, bool vaciar, bool modoPruebas,
                                 qint32 codigoAlmacen, qint32 codigoCaja, QString& error,
-                                const TAvanceActualizacion& avance, TBajasCatalogos* bajas) {
+                                const TAvanceActualizacion& avance, TBajasCatalogos* bajas,
+                                TCambiosCatalogos* cambios) {
     return CopiarCatalogos(almacen, estacion, vaciar, modoPruebas, codigoAlmacen, codigoCaja,
                            QStringLiteral("Transfiriendo datos del administrador hacia caja: "), error, avance, {},
-                           bajas);
+                           bajas, cambios);
 }
 
 bool ActualizarCatalogosPlantilla(fb::Database& almacen, fb::Database& plantilla, qint32 codigoAlmacen,
-                                  qint32 codigoCaja, QString& error, const TBajasCatalogos& bajas) {
-    return CopiarCatalogos(almacen, plantilla, true, false, codigoAlmacen, codigoCaja, {}, error, {}, bajas, nullptr);
+                                  qint32 codigoCaja, QString& error, const TBajasCatalogos& bajas,
+                                  TCambiosCatalogos* cambios) {
+    return CopiarCatalogos(almacen, plantilla, true, false, codigoAlmacen, codigoCaja, {}, error, {}, bajas, nullptr,
+                           cambios);
 }

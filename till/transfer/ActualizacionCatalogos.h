@@ -43,15 +43,19 @@ bool ActualizarCatalogos(fb::Database& almacen, fb::Database& estacion, qint16 o
 // kept current); CAJA is updated in place only on an e-invoicing test file
 // (modoPruebas) that holds its row. One station transaction, as above: true
 // when committed; false with the failure's text in error and the station as
-// it was. bajas, when given, receives the keys found deleted from the store.
+// it was. bajas, when given, receives the keys found deleted from the store;
+// cambios what the copy did to each table (TCambiosCatalogo), once committed.
 bool TransferirCatalogosIngreso(fb::Database& almacen, fb::Database& estacion, bool vaciar, bool modoPruebas,
                                 qint32 codigoAlmacen, qint32 codigoCaja, QString& error,
-                                const TAvanceActualizacion& avance = {}, TBajasCatalogos* bajas = nullptr);
+                                const TAvanceActualizacion& avance = {}, TBajasCatalogos* bajas = nullptr,
+                                TCambiosCatalogos* cambios = nullptr);
 
 // The same copy into the till's template (QVESTPS.PJQ), so that the next
 // day's station file, copied from it, starts with the catalogs of this one
 // and its first login copies only what changed since; bajas are those the
 // day's file found, when it was made from the template as it stands. True
 // when committed; false with the failure's text and the template as it was.
+// cambios as for TransferirCatalogosIngreso.
 bool ActualizarCatalogosPlantilla(fb::Database& almacen, fb::Database& plantilla, qint32 codigoAlmacen,
-                                  qint32 codigoCaja, QString& error, const TBajasCatalogos& bajas = {});
+                                  qint32 codigoCaja, QString& error, const TBajasCatalogos& bajas = {},
+                                  TCambiosCatalogos* cambios = nullptr);

@@ -4,7 +4,7 @@
 // whole copy (emptied, then TransferirTabla in mode "I") would leave.
 //
 // Each copy records in the station file (COPIA_CATALOGO and
-// COPIA_CATALOGO_TRANSACCION, numbered changes 1270-1272) the store it read,
+// COPIA_CATALOGO_TRANSACCION, numbered changes 1270-1273) the store it read,
 // the store's oldest active transaction read before it started, the shapes
 // of both tables and of the column list, the rows it left and its own
 // transaction. The next copy then trusts the station's rows only when all of
@@ -21,6 +21,12 @@
 // procedure, no record) copies the whole table. The copy runs in the
 // caller's station transaction, which must be a snapshot (Instantanea): the
 // store is then read, through the external data source, at one moment.
+//
+// Each copy has a name of its own (COPIA_CATALOGO.COPIA, new every time).
+// Followed (SeguirCambios), it tells for each table the copy the table stood
+// as before (when it was copied by its changes) and the keys it replaced,
+// added or deleted, so that what the till made from the table (its product
+// list) can be brought up to date by those rows alone.
 #include "common/BloqueTransferencia.h"
 #include "platform/Firebird.h"
 
@@ -31,6 +37,7 @@
 #include <QVariant>
 #include <QtGlobal>
 
+#include <utility>
 #include <vector>
 
 // The keys one copy found deleted from the store, per table, with the
@@ -41,6 +48,17 @@ struct TBajasCatalogo {
     std::vector<QVariantList> claves;  // the key's values in its order
 };
 using TBajasCatalogos = QHash<QString, TBajasCatalogo>;
+
+// What one copy did to a table.
+struct TCambiosCatalogo {
+    // The copy the table stood as before, when this one copied only its
+    // changes; empty when it was copied whole (or the station names no copy).
+    QString anterior;
+    // This copy, as the station now names it (empty without a record).
+    QString copia;
+    std::vector<QVariantList> claves;  // replaced, added or deleted, the key's values in its order
+};
+using TCambiosCatalogos = QHash<QString, TCambiosCatalogo>;
 
 class TCopiaCatalogos {
 public:
@@ -65,6 +83,11 @@ public:
     // table's record.
     void PrepararCopiaEntera(const QString& tabla);
 
+    // Cambios to tell what each Copiar did (called before them).
+    void SeguirCambios() { seguir_ = true; }
+    // What this copy did to each table it copied, when followed.
+    const TCambiosCatalogos& Cambios() const { return cambios_; }
+
     // The keys this copy found deleted from the store.
     const TBajasCatalogos& Bajas() const { return bajas_; }
     // Keys another copy from the same record found deleted (the day's file
@@ -81,9 +104,24 @@ private:
         double marca = 0;
         int filas = 0;
         QList<double> transacciones;
+        QString copia;
     };
+    // What the block of the changed rows did, with the store's count.
+    struct Cambiadas {
+        int borradas = 0, insertadas = 0, filasTienda = 0;
+        std::vector<QVariantList> claves;  // of the rows written, when the table is followed
+    };
+    void LeerRegistros();
     void CopiarEntera(const QString& tabla);
+    void CopiadaEntera(const QString& tabla);
     bool CopiarPorCambios(const QString& tabla, const Registro& r);
+    bool SoloFilasDeCopias(const QString& tabla, const Registro& r) const;
+    int QuitarBajasConocidas(const QString& tabla, const Registro& r, std::vector<QVariantList>& claves);
+    Cambiadas CopiarCambiadas(const QString& tabla, const Registro& r);
+    QString BloqueCambiadas(const QString& tabla) const;
+    std::pair<QString, QString> TramosDistintos(const QString& tabla) const;
+    std::vector<QVariantList> QuitarBorradas(const QString& tabla);
+    std::vector<QVariantList> FilasBloque(const QString& texto, double marca = -1) const;
     void Registrar(const QString& tabla, bool entera, bool escribio = true);
     void Olvidar(const QString& tabla);
     QString FirmaLista(const QString& tabla) const;
@@ -94,6 +132,8 @@ private:
     fb::Transaction& tr_;
     bool vaciar_;
     bool conRegistro_ = false;
+    bool conCopia_ = false;  // COPIA_CATALOGO names its copies
+    QString copia_;
     bool bono_ = false;
     QString origen_;
     double marca_ = 0;
@@ -103,4 +143,6 @@ private:
     QSet<QString> otrasUnicas_;               // tables with other unique indices
     QHash<QString, Registro> registros_;
     TBajasCatalogos bajas_, pista_;
+    bool seguir_ = false;
+    TCambiosCatalogos cambios_;
 };

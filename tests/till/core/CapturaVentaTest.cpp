@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -253,6 +254,24 @@ public:
             f.write(g, 8);
         }
     }
+    // The single file of the version before: "QVCOPIA2", then per set its
+    // byte count and the whole data-set file with its SHA-256.
+    void EscribirCopiaConResumen(qint32 cajero = 7) {
+        QByteArray registro = QByteArrayLiteral("QVCOPIA2");
+        for (datos::TClientDataSet* ds : {&c_.CdsMaestro, &c_.CdsDetalle, &c_.CdsKit, &c_.CdsBases}) {
+            QByteArray datos;
+            QBuffer buffer(&datos);
+            buffer.open(QIODevice::WriteOnly);
+            ds->SaveToStream(buffer);
+            char largo[8];
+            qToBigEndian(quint64(datos.size()), largo);
+            registro.append(largo, 8);
+            registro.append(datos);
+        }
+        QFile f(Unica(cajero));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_EQ(f.write(registro), registro.size());
+    }
     QTemporaryDir dir_;
 };
 
@@ -381,6 +400,59 @@ TEST_F(Copia, LaCopiaDeCuatroArchivosSeLeeUnaVez) {
     EXPECT_EQ(Archivos(), (QStringList{"PsV00007.tmp"}));
 }
 
+TEST_F(Copia, CadaLineaCambiadaLlegaALaCopia) {
+    // The sets keep each row's bytes between writings: a line changed,
+    // deleted or added after a writing, and the header's totals, reach the
+    // next one.
+    Linea(1, 100);
+    Linea(2, 200);
+    ASSERT_TRUE(GuardarTemporal(c_, dir_.path(), 7));
+    datos::TDataSet& l = c_.CdsDetalle;
+    l.First();
+    l.Edit();
+    l.FieldByName(QStringLiteral("CANTIDAD")).SetAsFloat(3);
+    l.Post();
+    ASSERT_TRUE(GuardarTemporal(c_, dir_.path(), 7));
+    Linea(1, 50);
+    ASSERT_TRUE(GuardarTemporal(c_, dir_.path(), 7));
+    TCapturaVenta otra;
+    Preparar(otra);
+    ASSERT_EQ(RecuperarTemporal(otra, dir_.path(), 7), TRecuperacion::Recuperada);
+    auto filas = [](datos::TDataSet& ds) {
+        std::vector<QVariantList> r;
+        for (ds.First(); !ds.Eof(); ds.Next()) {
+            QVariantList f;
+            for (int i = 0; i < ds.FieldCount(); ++i)
+                if (!ds.Fields(i).Calculated())
+                    f << ds.Fields(i).Value();
+            r.push_back(f);
+        }
+        return r;
+    };
+    EXPECT_EQ(filas(otra.CdsDetalle), filas(c_.CdsDetalle));
+    EXPECT_EQ(filas(otra.CdsMaestro), filas(c_.CdsMaestro));
+    EXPECT_EQ(filas(otra.CdsBases), filas(c_.CdsBases));
+}
+
+TEST_F(Copia, LaCopiaDeLaVersionAnteriorSeLee) {
+    // A till updated in the middle of a sale finds the single file of the
+    // version before: the sale comes back, and the next writing is of this one.
+    Linea(1, 100);
+    Linea(1, 200);
+    EscribirCopiaConResumen();
+    TCapturaVenta otra;
+    Preparar(otra);
+    ASSERT_EQ(RecuperarTemporal(otra, dir_.path(), 7), TRecuperacion::Recuperada);
+    EXPECT_EQ(otra.CdsDetalle.RecordCount(), 3);
+    EXPECT_EQ(otra.UltimoConsecutivoLinea, 3);
+    EXPECT_EQ(otra.CdsDetalle.AggregateByName(QStringLiteral("TOTAL_NETO")).Value().toDouble(), 300);
+    ASSERT_TRUE(GuardarTemporal(otra, dir_.path(), 7));
+    QFile f(Unica());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(f.readAll().startsWith("QVCOPIA3"));
+    EXPECT_EQ(Archivos(), (QStringList{"PsV00007.tmp"}));
+}
+
 TEST_F(Copia, UnBorradoCortadoNoPareceUnaCopiaDanada) {
     // A till stopped while deleting the copy of a stored sale left parts
     // of an earlier version's copy without the header, and the next start
@@ -404,32 +476,49 @@ TEST_F(Copia, UnBorradoCortadoNoPareceUnaCopiaDanada) {
 TEST_F(Copia, UnaCopiaDanadaOMezcladaSeApartaYNoCarga) {
     // A copy cut short or made of two writings locked the cashier out, or
     // loaded lines that did not belong to the header.
+    // The copy as this version writes it, the single file of the version
+    // before, the four files of earlier ones.
+    enum class Forma { Actual, ConResumen, Antigua };
+    auto alterar = [](qint64 (*donde)(qint64 largo)) {
+        return [donde](Copia& t) {
+            QFile f(t.Unica());
+            ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+            const qint64 lugar = donde(f.size());
+            ASSERT_TRUE(f.seek(lugar));
+            char b = 0;
+            ASSERT_TRUE(f.getChar(&b));
+            ASSERT_TRUE(f.seek(lugar));
+            ASSERT_TRUE(f.putChar(char(b ^ 0x10)));
+        };
+    };
+    auto cortar = [](qint64 (*largo)(qint64 largo)) {
+        return [largo](Copia& t) {
+            QFile f(t.Unica());
+            ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+            ASSERT_TRUE(f.resize(largo(f.size())));
+        };
+    };
     const struct {
         const char* nombre;
-        bool antigua;  // the four-file copy of earlier versions
+        Forma forma;
         std::function<void(Copia&)> danar;
     } casos[] = {
-        {"Cortada", false,
-         [](Copia& t) {
-             QFile f(t.Unica());
-             ASSERT_TRUE(f.open(QIODevice::ReadWrite));
-             f.resize(f.size() / 2);
-         }},
-        {"Alterada", false,
-         [](Copia& t) {
-             QFile f(t.Unica());
-             ASSERT_TRUE(f.open(QIODevice::ReadWrite));
-             ASSERT_TRUE(f.seek(f.size() / 2));
-             f.write("X");
-         }},
-        {"AntiguaCortada", true,
+        {"Cortada", Forma::Actual, cortar([](qint64 n) { return n / 2; })},
+        {"SinSuUltimoByte", Forma::Actual, cortar([](qint64 n) { return n - 1; })},
+        {"SoloLaMarca", Forma::Actual, cortar([](qint64) { return qint64(8); })},
+        {"Alterada", Forma::Actual, alterar([](qint64 n) { return n / 2; })},
+        {"AlteradaEnSuCrc", Forma::Actual, alterar([](qint64 n) { return n - 1; })},
+        {"AlteradaEnUnLargo", Forma::Actual, alterar([](qint64) { return qint64(9); })},
+        {"ConResumenCortada", Forma::ConResumen, cortar([](qint64 n) { return n / 2; })},
+        {"ConResumenAlterada", Forma::ConResumen, alterar([](qint64 n) { return n / 2; })},
+        {"AntiguaCortada", Forma::Antigua,
          [](Copia& t) {
              QFile f(t.Archivo("PsD"));
              ASSERT_TRUE(f.open(QIODevice::ReadWrite));
              f.resize(f.size() / 2);
          }},
-        {"AntiguaFaltante", true, [](Copia& t) { QFile::remove(t.Archivo("PsB")); }},
-        {"AntiguaMezclada", true,
+        {"AntiguaFaltante", Forma::Antigua, [](Copia& t) { QFile::remove(t.Archivo("PsB")); }},
+        {"AntiguaMezclada", Forma::Antigua,
          [](Copia& t) {
              // The lines of a later writing beside the older header.
              QFile::rename(t.Archivo("PsM"), t.Archivo("PsM") + QStringLiteral(".viejo"));
@@ -444,8 +533,10 @@ TEST_F(Copia, UnaCopiaDanadaOMezcladaSeApartaYNoCarga) {
         c_.NuevoDocumento();
         Linea(1, 100);
         Linea(1, 200);
-        if (caso.antigua)
+        if (caso.forma == Forma::Antigua)
             EscribirCopiaAntigua(1);
+        else if (caso.forma == Forma::ConResumen)
+            EscribirCopiaConResumen();
         else
             ASSERT_TRUE(GuardarTemporal(c_, dir_.path(), 7));
         caso.danar(*this);

@@ -9,6 +9,7 @@
 #include "common/ClavesRegistro.h"
 #include "platform/Registro.h"
 #include "tests/till/core/CajaPrueba.h"
+#include "tests/till/core/ContextoPrueba.h"
 
 namespace {
 
@@ -16,12 +17,9 @@ class Numeracion : public prueba::CajaIniciada {
 protected:
     void SetUp() override {
         prueba::CajaIniciada::SetUp();
-        tipoNumeracion_ = TipoNumeracion;
-    }
-    void TearDown() override {
-        TipoNumeracion = tipoNumeracion_;
-        RegRutas.Tipo = u'C';
-        prueba::CajaIniciada::TearDown();
+        if (HasFatalFailure())
+            return;
+        registros_.Preparar(u'C');
     }
     static void Registro(const QString& valor, const QString& texto) {
         plataforma::Registro r;
@@ -37,7 +35,13 @@ protected:
             .arg(numero);
     }
 
-    QChar tipoNumeracion_;
+    // ActualizarConsecutivoFactura with the records' numbering, shift 1 and
+    // cashier 2.
+    QString Actualizar(const QString& numero) {
+        return ActualizarConsecutivoFactura(*dm_, registros_.TipoNumeracion, registros_.Rutas, numero, 1, 2);
+    }
+
+    prueba::RegistrosCaja registros_;
 };
 
 TEST_F(Numeracion, NumerosDeNotas) {
@@ -58,7 +62,8 @@ TEST_F(Numeracion, SiguienteDevolucionConElRegistro) {
     for (const auto& c : casos) {
         Estacion(QStringLiteral("UPDATE CAJA SET CONSECUTIVO_DEVOLUCION = %1").arg(QString::fromLatin1(c.estacion)));
         Registro(QStringLiteral("Devolucion"), QString::fromLatin1(c.registro));
-        EXPECT_EQ(SiguienteNumeroDevolucion(1), QString::fromLatin1(c.numero)) << c.estacion << " / " << c.registro;
+        EXPECT_EQ(SiguienteNumeroDevolucion(*dm_, registros_.Rutas, 1), QString::fromLatin1(c.numero))
+            << c.estacion << " / " << c.registro;
     }
     EXPECT_FALSE(dm_->IBTranEstacion.InTransaction());
     EXPECT_FALSE(dm_->IBTranAdmin.InTransaction());
@@ -69,7 +74,7 @@ TEST_F(Numeracion, SiguienteDevolucionConElRegistro) {
     Registro(QStringLiteral("Devolucion"), QString());
     Estacion(Factura(QStringLiteral("DEV-01-00000015")));
     Tienda(Factura(QStringLiteral("DEV-01-00000016")));
-    EXPECT_EQ(SiguienteNumeroDevolucion(1), QStringLiteral("DEV-01-00000017"));
+    EXPECT_EQ(SiguienteNumeroDevolucion(*dm_, registros_.Rutas, 1), QStringLiteral("DEV-01-00000017"));
     EXPECT_EQ(FilasEstacion(QStringLiteral("SELECT CONSECUTIVO_DEVOLUCION FROM CAJA")),
               QStringList{QStringLiteral("17")});
     EXPECT_EQ(FilasTienda(QStringLiteral("SELECT CONSECUTIVO_DEVOLUCION FROM CAJA WHERE CODIGO = 1")),
@@ -77,20 +82,20 @@ TEST_F(Numeracion, SiguienteDevolucionConElRegistro) {
     EXPECT_EQ(Registro(QStringLiteral("Devolucion")), QStringLiteral("17"));
 
     // An offline till does not look at the store's documents.
-    RegRutas.Tipo = u'L';
+    registros_.Rutas.Tipo = u'L';
     Estacion(QStringLiteral("UPDATE CAJA SET CONSECUTIVO_DEVOLUCION = 15"));
     Registro(QStringLiteral("Devolucion"), QString());
-    EXPECT_EQ(SiguienteNumeroDevolucion(1), QStringLiteral("DEV-01-00000016"));
+    EXPECT_EQ(SiguienteNumeroDevolucion(*dm_, registros_.Rutas, 1), QStringLiteral("DEV-01-00000016"));
 
     Estacion(QStringLiteral("DELETE FROM CAJA"));
-    EXPECT_EQ(SiguienteNumeroDevolucion(1), QString());
+    EXPECT_EQ(SiguienteNumeroDevolucion(*dm_, registros_.Rutas, 1), QString());
 }
 
 TEST_F(Numeracion, SiguienteNotaDeAjusteSinRegistro) {
     Estacion(QStringLiteral("UPDATE CAJA SET CONSECUTIVO_NOTA_AJUSTE = 14"));
     Registro(QStringLiteral("Devolucion"), QStringLiteral("90"));
     Estacion(Factura(QStringLiteral("NAE-01-00000015")));
-    EXPECT_EQ(SiguienteNumeroNotaAjuste(1), QStringLiteral("NAE-01-00000016"));
+    EXPECT_EQ(SiguienteNumeroNotaAjuste(*dm_, registros_.Rutas, 1), QStringLiteral("NAE-01-00000016"));
     EXPECT_EQ(FilasEstacion(QStringLiteral("SELECT CONSECUTIVO_NOTA_AJUSTE FROM CAJA")),
               QStringList{QStringLiteral("16")});
     EXPECT_EQ(FilasTienda(QStringLiteral("SELECT CONSECUTIVO_NOTA_AJUSTE FROM CAJA WHERE CODIGO = 1")),
@@ -101,23 +106,23 @@ TEST_F(Numeracion, SiguienteNotaDeAjusteSinRegistro) {
 TEST_F(Numeracion, ConsecutivoYNumeroLibre) {
     Estacion(QStringLiteral("UPDATE CAJA SET CONSECUTIVO_FACTURA = 'A0010'"));
     Tienda(QStringLiteral("UPDATE ALMACEN SET CONSECUTIVO_FACTURA = 'T0500' WHERE CODIGO = 1"));
-    EXPECT_EQ(LeerConsecutivoFactura(1), QStringLiteral("A0010"));
+    EXPECT_EQ(LeerConsecutivoFactura(*dm_, 1), QStringLiteral("A0010"));
     Estacion(QStringLiteral("UPDATE CAJA SET CONSECUTIVO_FACTURA = ''"));
-    EXPECT_EQ(LeerConsecutivoFactura(1), QStringLiteral("T0500"));
-    EXPECT_EQ(LeerConsecutivoFactura(9), QString());
+    EXPECT_EQ(LeerConsecutivoFactura(*dm_, 1), QStringLiteral("T0500"));
+    EXPECT_EQ(LeerConsecutivoFactura(*dm_, 9), QString());
 
     Estacion(Factura(QStringLiteral("A0010")));
     Tienda(QStringLiteral("INSERT INTO CONSECUTIVO (NUMERO_FACTURA, CAJA) VALUES ('A0011', 2)"));
     Tienda(Factura(QStringLiteral("A0012")));
-    EXPECT_TRUE(ExisteFacturaEstacion(QStringLiteral("A0010")));
-    EXPECT_FALSE(ExisteFacturaEstacion(QStringLiteral("A0011")));
-    EXPECT_TRUE(ExisteFacturaAlmacen(QStringLiteral("A0011")));
-    EXPECT_TRUE(ExisteFacturaAlmacen(QStringLiteral("A0012")));
-    EXPECT_EQ(NumeroFacturaLibre(1, QStringLiteral("A0010")), QStringLiteral("A0013"));
-    EXPECT_EQ(NumeroFacturaLibre(1, QStringLiteral("A0099")), QStringLiteral("A0099"));
+    EXPECT_TRUE(ExisteFacturaEstacion(dm_->IBTranEstacion, QStringLiteral("A0010")));
+    EXPECT_FALSE(ExisteFacturaEstacion(dm_->IBTranEstacion, QStringLiteral("A0011")));
+    EXPECT_TRUE(ExisteFacturaAlmacen(dm_->IBTranAdmin, QStringLiteral("A0011")));
+    EXPECT_TRUE(ExisteFacturaAlmacen(dm_->IBTranAdmin, QStringLiteral("A0012")));
+    EXPECT_EQ(NumeroFacturaLibre(*dm_, registros_.Rutas, QStringLiteral("A0010")), QStringLiteral("A0013"));
+    EXPECT_EQ(NumeroFacturaLibre(*dm_, registros_.Rutas, QStringLiteral("A0099")), QStringLiteral("A0099"));
     // The store's reservations are not an offline till's business.
-    RegRutas.Tipo = u'L';
-    EXPECT_EQ(NumeroFacturaLibre(1, QStringLiteral("A0010")), QStringLiteral("A0011"));
+    registros_.Rutas.Tipo = u'L';
+    EXPECT_EQ(NumeroFacturaLibre(*dm_, registros_.Rutas, QStringLiteral("A0010")), QStringLiteral("A0011"));
     EXPECT_FALSE(dm_->IBTranEstacion.InTransaction());
     EXPECT_FALSE(dm_->IBTranAdmin.InTransaction());
 }
@@ -125,12 +130,12 @@ TEST_F(Numeracion, ConsecutivoYNumeroLibre) {
 // Fault: the reservation looked for the number and then inserted it, so a
 // second call (or a second till) between the two got an error or a duplicate.
 TEST_F(Numeracion, ReservaUnaSolaVez) {
-    RegistrarConsecutivo(QStringLiteral("A0020"), 2, 1);
-    RegistrarConsecutivo(QStringLiteral("A0020"), 5, 3);
+    RegistrarConsecutivo(*dm_, registros_.Rutas.Caja.toInt(), QStringLiteral("A0020"), 2, 1);
+    RegistrarConsecutivo(*dm_, registros_.Rutas.Caja.toInt(), QStringLiteral("A0020"), 5, 3);
     const QString reservas = QStringLiteral("SELECT NUMERO_FACTURA, CAJA, USUARIO, TURNO FROM CONSECUTIVO");
     EXPECT_EQ(FilasTienda(reservas), QStringList{QStringLiteral("A0020|1|2|1")});
-    EXPECT_FALSE(ReservarConsecutivo(QStringLiteral("A0020"), 2, 1));
-    EXPECT_TRUE(ReservarConsecutivo(QStringLiteral("A0021"), 2, 1));
+    EXPECT_FALSE(ReservarConsecutivo(*dm_, registros_.Rutas.Caja.toInt(), QStringLiteral("A0020"), 2, 1));
+    EXPECT_TRUE(ReservarConsecutivo(*dm_, registros_.Rutas.Caja.toInt(), QStringLiteral("A0021"), 2, 1));
     EXPECT_EQ(FilasTienda(reservas).size(), 2);
     EXPECT_FALSE(dm_->IBTranAdmin.InTransaction());
 
@@ -141,7 +146,7 @@ TEST_F(Numeracion, ReservaUnaSolaVez) {
     tr.StartTransaction();
     fb::Query q(otra, tr, QStringLiteral("INSERT INTO CONSECUTIVO (NUMERO_FACTURA, CAJA) VALUES ('A0022', 2)"));
     q.ExecQuery();
-    EXPECT_FALSE(ReservarConsecutivo(QStringLiteral("A0022"), 2, 1));
+    EXPECT_FALSE(ReservarConsecutivo(*dm_, registros_.Rutas.Caja.toInt(), QStringLiteral("A0022"), 2, 1));
     tr.Commit();
     EXPECT_EQ(FilasTienda(QStringLiteral("SELECT CAJA FROM CONSECUTIVO WHERE NUMERO_FACTURA = 'A0022'")),
               QStringList{QStringLiteral("2")});
@@ -156,27 +161,27 @@ TEST_F(Numeracion, AvanceDespuesDeLaVenta) {
     Registro(QStringLiteral("Consecutivo"), QString());
 
     // An empty number changes nothing.
-    TipoNumeracion = u'C';
-    EXPECT_EQ(ActualizarConsecutivoFactura(QString(), 1, 2), QString());
+    registros_.TipoNumeracion = u'C';
+    EXPECT_EQ(Actualizar(QString()), QString());
     EXPECT_EQ(FilasEstacion(cajas), QStringList{QStringLiteral("A0009")});
 
     // Per till, networked: both counters, and the number reserved.
-    EXPECT_EQ(ActualizarConsecutivoFactura(QStringLiteral("A0009"), 1, 2), QString());
+    EXPECT_EQ(Actualizar(QStringLiteral("A0009")), QString());
     EXPECT_EQ(FilasEstacion(cajas), QStringList{QStringLiteral("A0010")});
     EXPECT_EQ(FilasTienda(cajas), QStringList{QStringLiteral("A0010")});
     EXPECT_EQ(FilasTienda(reservas), QStringList{QStringLiteral("A0009")});
     EXPECT_EQ(Registro(QStringLiteral("Consecutivo")), QString());
 
     // Per till, offline: the number used goes to the registry instead.
-    RegRutas.Tipo = u'L';
-    EXPECT_EQ(ActualizarConsecutivoFactura(QStringLiteral("A0010"), 1, 2), QString());
+    registros_.Rutas.Tipo = u'L';
+    EXPECT_EQ(Actualizar(QStringLiteral("A0010")), QString());
     EXPECT_EQ(FilasEstacion(cajas), QStringList{QStringLiteral("A0011")});
     EXPECT_EQ(FilasTienda(reservas), QStringList{QStringLiteral("A0009")});
     EXPECT_EQ(Registro(QStringLiteral("Consecutivo")), QStringLiteral("A0010"));
 
     // Store-wide: the store's counter and a reservation, whatever the till.
-    TipoNumeracion = u'A';
-    EXPECT_EQ(ActualizarConsecutivoFactura(QStringLiteral("T0500"), 1, 2), QString());
+    registros_.TipoNumeracion = u'A';
+    EXPECT_EQ(Actualizar(QStringLiteral("T0500")), QString());
     EXPECT_EQ(FilasTienda(QStringLiteral("SELECT CONSECUTIVO_FACTURA FROM ALMACEN WHERE CODIGO = 1")),
               QStringList{QStringLiteral("T0501")});
     EXPECT_EQ(FilasTienda(reservas), (QStringList{QStringLiteral("A0009"), QStringLiteral("T0500")}));
@@ -190,22 +195,21 @@ TEST_F(Numeracion, AvanceDespuesDeLaVenta) {
 TEST_F(Numeracion, ErrorAlAvanzarDevuelveElTextoYTerminaLoIniciado) {
     Tienda(
         QStringLiteral("CREATE TRIGGER CAJA_RECHAZA FOR CAJA BEFORE UPDATE AS BEGIN EXCEPTION EXCSTANDAR 'no'; END"));
-    TipoNumeracion = u'C';
-    EXPECT_EQ(ActualizarConsecutivoFactura(QStringLiteral("A0009"), 1, 2),
-              QStringLiteral("Error al actualizar consecutivo de factura"));
+    registros_.TipoNumeracion = u'C';
+    EXPECT_EQ(Actualizar(QStringLiteral("A0009")), QStringLiteral("Error al actualizar consecutivo de factura"));
     EXPECT_FALSE(dm_->IBTranEstacion.InTransaction());
     EXPECT_FALSE(dm_->IBTranAdmin.InTransaction());
     EXPECT_TRUE(FilasTienda(QStringLiteral("SELECT NUMERO_FACTURA FROM CONSECUTIVO")).isEmpty());
 
     // Inside the caller's transactions, which it leaves to the caller.
     bool estacion = false, tienda = false;
-    IniciarTransaccionEstacion(estacion);
-    IniciarTransaccionAdmin(tienda);
-    EXPECT_FALSE(ActualizarConsecutivoFactura(QStringLiteral("A0009"), 1, 2).isEmpty());
+    IniciarTransaccion(dm_->IBTranEstacion, estacion);
+    IniciarTransaccion(dm_->IBTranAdmin, tienda);
+    EXPECT_FALSE(Actualizar(QStringLiteral("A0009")).isEmpty());
     EXPECT_TRUE(dm_->IBTranEstacion.InTransaction());
     EXPECT_TRUE(dm_->IBTranAdmin.InTransaction());
-    TerminarTransaccionAdmin(tienda);
-    TerminarTransaccionEstacion(estacion);
+    TerminarTransaccion(dm_->IBTranAdmin, tienda);
+    TerminarTransaccion(dm_->IBTranEstacion, estacion);
 }
 
 // Fault: the counters were compared as texts, so a registry at "10" was
@@ -229,7 +233,7 @@ TEST_F(Numeracion, ReconciliarConElRegistroPorNumero) {
                      .arg(QString::fromLatin1(c.factura), QString::fromLatin1(c.documento)));
         Registro(QStringLiteral("Consecutivo"), QString::fromLatin1(c.consecutivo));
         Registro(QStringLiteral("Recibo"), QString::fromLatin1(c.recibo));
-        ReconciliarConsecutivos();
+        ReconciliarConsecutivos(*dm_);
         EXPECT_EQ(FilasEstacion(QStringLiteral("SELECT CONSECUTIVO_FACTURA, NUMERO_DOCUMENTO FROM CAJA")),
                   QStringList{QString::fromLatin1(c.resultado)})
             << c.factura << " / " << c.consecutivo;

@@ -1,5 +1,6 @@
 #pragma once
-// Generated sales for the save's fault test and benchmark: a POS invoice of
+// Generated sales for the save's fault test and benchmark (the till's records
+// they are saved with: RegistrosCaja of ContextoPrueba.h): a POS invoice of
 // the till's first cashier with lines of products 10 and 13 of the store
 // (each a unit price of 2500 and 500 with 19 % VAT) and two payments, cash
 // and a credit card, filled into the capture's sets as the capture screen
@@ -11,23 +12,17 @@
 #include "till/login/IngresoCaja.h"
 #include "till/tender/GrabacionDocumento.h"
 
+#include "tests/till/core/ContextoPrueba.h"
+
 #include <QRandomGenerator>
 
 namespace prueba {
 
-// The till's records as the capture screen has them for these sales: store 1
-// controlling its stock, till 1, cashier 2 on shift 1, numbering tipo.
-inline void PrepararCajaVentas(QChar tipo) {
-    TipoNumeracion = tipo;
-    CargarAlmacen(1, QStringLiteral("C"), DatosAlmacen);
-    CargarCaja(1, DatosCaja);
-    DatosCajero.Codigo = 2;
-    DatosTurno.Codigo = 1;
-    DatosVenta.ControlExistencia = QStringLiteral("S");
-}
-
-inline void GenerarVenta(TCapturaVenta& c, const QString& numeroMostrado, int lineas, QRandomGenerator& azar) {
-    c.NuevoDocumento();
+// A new document of c (the e-document settings of the sale record venta
+// forgotten, as a new document forgets them) filled as that sale.
+inline void GenerarVenta(TCapturaVenta& c, TDatosVenta& venta, const QString& numeroMostrado, int lineas,
+                         QRandomGenerator& azar) {
+    c.NuevoDocumento(venta);
     datos::TClientDataSet& m = c.CdsMaestro;
     datos::TClientDataSet& d = c.CdsDetalle;
     double neto = 0, iva = 0;
@@ -77,9 +72,9 @@ inline void GenerarVenta(TCapturaVenta& c, const QString& numeroMostrado, int li
 // A generated sale turned into a credit note (TIPO_NOTA 1) numbered numero
 // that returns all of today's invoice factura (CUFE cufe), refunded in cash:
 // every amount negative, the reason code 2.
-inline void GenerarDevolucion(TCapturaVenta& c, const QString& numero, const QString& factura, const QString& cufe,
-                              int lineas, QRandomGenerator& azar) {
-    GenerarVenta(c, numero, lineas, azar);
+inline void GenerarDevolucion(TCapturaVenta& c, TDatosVenta& venta, const QString& numero, const QString& factura,
+                              const QString& cufe, int lineas, QRandomGenerator& azar) {
+    GenerarVenta(c, venta, numero, lineas, azar);
     datos::TClientDataSet& d = c.CdsDetalle;
     for (d.First(); !d.Eof(); d.Next()) {
         d.Edit();

@@ -1419,12 +1419,13 @@ TEST_F(DocumentosSinEnviarConfiabilidad, DoscientasVentasAprobadasUnaVez) {
         QStringLiteral("INSERT INTO FEL_DOCUMENTOS (FDO_TIPO_DOC, FDO_ITEM, FDO_ACTIVO, FDO_CLASE, "
                        "FDO_MODO_TRANSMISION, FDO_PREFIJO, FDO_MODULO, FDO_ESTANDAR_DIAN, FDO_CLASE_FACTURA) "
                        "VALUES ('DEV1', 1, 1, 4, 1, 'NCP', 2, '02', 0)"));
-    prueba::PrepararCajaVentas(u'A');
-    DatosCaja.PruebasFE = QStringLiteral("N");
-    DatosCaja.PruebasFEE = QStringLiteral("N");
+    prueba::RegistrosCaja registros;
+    registros.Preparar(u'A');
+    registros.Caja.PruebasFE = QStringLiteral("N");
+    registros.Caja.PruebasFEE = QStringLiteral("N");
 
-    TGrabacionDocumento grabacion(C(), ContextoDelPrograma());
-    TDocumentoElectronico documento(C());
+    TGrabacionDocumento grabacion(C(), registros.Contexto(*dm_));
+    TDocumentoElectronico documento(C(), grabacion.Contexto());
     InstalarPasosDocumento(grabacion, documento);
     grabacion.Avisos.Imprimir = [](QChar, int, bool) { return true; };
     grabacion.Avisos.Avisar = MostrarAviso;
@@ -1434,10 +1435,10 @@ TEST_F(DocumentosSinEnviarConfiabilidad, DoscientasVentasAprobadasUnaVez) {
         const bool nota = i % 10 == 9;
         if (nota) {
             const QString factura = numeros.at(i - 5);
-            prueba::GenerarDevolucion(C(), QStringLiteral("DEV-01-%1").arg(i, 8, 10, QChar(u'0')), factura,
-                                      Fila(factura, "CUFE_ORIGEN"), 1, azar);
+            prueba::GenerarDevolucion(C(), registros.Venta, QStringLiteral("DEV-01-%1").arg(i, 8, 10, QChar(u'0')),
+                                      factura, Fila(factura, "CUFE_ORIGEN"), 1, azar);
         } else {
-            prueba::GenerarVenta(C(), QStringLiteral("M%1").arg(i), 1 + i % 3, azar);
+            prueba::GenerarVenta(C(), registros.Venta, QStringLiteral("M%1").arg(i), 1 + i % 3, azar);
         }
         ASSERT_TRUE(grabacion.Grabar(nota ? u'D' : u'S')) << i << ": " << grabacion.Error().toStdString();
         numeros << grabacion.NumeroFinal();

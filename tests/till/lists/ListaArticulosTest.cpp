@@ -23,19 +23,6 @@ const QString kLargo60 = QStringLiteral("ÁRBOL DE NAVIDAD CON LUCES DE COLORES 
 const QString kBarras128 = QString(128, u'9');
 const QString kReferencia40 = QStringLiteral("ÑANDÚ-") + QString(34, u'z');
 
-// Both null, or the same type and value (a double to the bit).
-bool MismoValor(const QVariant& a, const QVariant& b) {
-    if (a.isNull() || b.isNull())
-        return a.isNull() == b.isNull();
-    if (a.typeId() != b.typeId())
-        return false;
-    if (a.typeId() == QMetaType::Double) {
-        const double x = a.toDouble(), y = b.toDouble();
-        return std::memcmp(&x, &y, sizeof x) == 0;
-    }
-    return a == b;
-}
-
 class ListaArticulos : public prueba::CajaConArticulos {
 protected:
     void SetUp() override {
@@ -106,7 +93,7 @@ protected:
         int distintos = 0;
         for (int f = 0; f < ref.RecordCount(); ++f)
             for (int c = 0; c < ref.FieldCount(); ++c)
-                if (comparable(f, c) && !MismoValor(lista.ValorVisible(f, c), ref.ValorVisible(f, c)) &&
+                if (comparable(f, c) && !prueba::MismoValor(lista.ValorVisible(f, c), ref.ValorVisible(f, c)) &&
                     ++distintos <= 5)
                     ADD_FAILURE() << donde.toStdString() << ": row " << f << " "
                                   << ref.Fields(c).FieldName().toStdString() << " is "

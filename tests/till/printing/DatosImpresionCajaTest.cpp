@@ -117,11 +117,11 @@ TEST_F(DatosImpresion, LasLineasSeReemplazanYLosImpuestosVanPorTarifa) {
 
     // The same line captured again replaces its print row.
     Linea(1, 1000, 190);
-    LlenarImpDetalle(captura_.CdsDetalle, QStringLiteral("S"));
+    LlenarImpDetalle(*dm_, captura_.CdsDetalle, QStringLiteral("S"));
     captura_.CdsDetalle.Edit();
     captura_.CdsDetalle.FieldByName(QStringLiteral("VR_TOTAL")).SetAsFloat(2000);
     captura_.CdsDetalle.Post();
-    LlenarImpDetalle(captura_.CdsDetalle, QStringLiteral("S"));
+    LlenarImpDetalle(*dm_, captura_.CdsDetalle, QStringLiteral("S"));
     ASSERT_EQ(dm.CdsImpDetalle.RecordCount(), 1);
     dm.CdsImpDetalle.First();
     EXPECT_EQ(dm.CdsImpDetalle.FieldByName(QStringLiteral("57")).AsString(), QStringLiteral("2000"));
@@ -129,11 +129,11 @@ TEST_F(DatosImpresion, LasLineasSeReemplazanYLosImpuestosVanPorTarifa) {
     EXPECT_EQ(dm.CdsImpDetalle.FieldByName(QStringLiteral("Codigo_concepto")).AsInteger(), 41);
     // A delivery-control line goes to its own set; other kinds and the
     // return set (not prepared) do nothing.
-    LlenarImpDetalleCen(captura_.CdsDetalle, QStringLiteral("S"));
+    LlenarImpDetalleCen(*dm_, captura_.CdsDetalle, QStringLiteral("S"));
     EXPECT_EQ(dm.CdsImpDetalleCen.RecordCount(), 1);
-    LlenarImpDetalleCen(captura_.CdsDetalle, QStringLiteral("D"));
-    LlenarImpDetalleCot(captura_.CdsDetalle, QStringLiteral("S"));
-    LlenarImpDetalle(captura_.CdsDetalle, QStringLiteral("D"));
+    LlenarImpDetalleCen(*dm_, captura_.CdsDetalle, QStringLiteral("D"));
+    LlenarImpDetalleCot(*dm_, captura_.CdsDetalle, QStringLiteral("S"));
+    LlenarImpDetalle(*dm_, captura_.CdsDetalle, QStringLiteral("D"));
     EXPECT_EQ(dm.CdsImpDetalleCen.RecordCount(), 1);
     EXPECT_EQ(dm.CdsImpDetalle.RecordCount(), 1);
 
@@ -153,8 +153,8 @@ TEST_F(DatosImpresion, LasLineasSeReemplazanYLosImpuestosVanPorTarifa) {
     bases.FieldByName(QStringLiteral("BASE")).SetAsFloat(200);
     bases.FieldByName(QStringLiteral("VALOR")).SetAsFloat(10);
     bases.Post();
-    LlenarImpImpuestos(bases);
-    LlenarImpImpuestos(bases);  // emptied first
+    LlenarImpImpuestos(*dm_, bases);
+    LlenarImpImpuestos(*dm_, bases);  // emptied first
     TClientDataSet& imp = dm.CdsImpImpuestos;
     ASSERT_EQ(imp.RecordCount(), 2);
     imp.First();
@@ -197,7 +197,7 @@ TEST_F(DatosImpresion, ElEncabezadoEscribeVueltasYPagoEnValorAbsoluto) {
         m.FieldByName(QStringLiteral("TOTAL_NETO")).SetAsFloat(k.neto);
         m.FieldByName(QStringLiteral("MODALIDAD1")).SetAsFloat(k.cancelado);
         m.Post();
-        LlenarImpMayor(m, QStringLiteral("S"));
+        LlenarImpMayor(*dm_, m, QStringLiteral("S"));
         ASSERT_EQ(dm.CdsImpMayor.RecordCount(), 1);
         EXPECT_EQ(dm.CdsImpMayor.FieldByName(QStringLiteral("7")).AsString(), QStringLiteral("TIENDA UNO"));
         EXPECT_EQ(dm.CdsImpMayor.FieldByName(QStringLiteral("40")).AsString(), QString::fromLatin1(k.cambio));
@@ -211,7 +211,7 @@ TEST_F(DatosImpresion, ElEncabezadoEscribeVueltasYPagoEnValorAbsoluto) {
     corto.CreateDataSet();
     corto.AppendRecord({QStringLiteral("OTRA")});
     try {
-        LlenarImpMayor(corto, QStringLiteral("S"));
+        LlenarImpMayor(*dm_, corto, QStringLiteral("S"));
         ADD_FAILURE() << "sin error";
     } catch (const plataforma::Error& e) {
         // (The list goes from the highest variable down.)
@@ -219,7 +219,7 @@ TEST_F(DatosImpresion, ElEncabezadoEscribeVueltasYPagoEnValorAbsoluto) {
                                               "Total_vueltas"));
     }
     EXPECT_EQ(dm.CdsImpMayor.State(), datos::dsBrowse);
-    LlenarImpMayor(corto, QStringLiteral("D"));
+    LlenarImpMayor(*dm_, corto, QStringLiteral("D"));
     EXPECT_EQ(dm.CdsImpMayDev.FieldByName(QStringLiteral("7")).AsString(), QStringLiteral("OTRA"));
     EXPECT_EQ(dm.CdsImpMayDev.RecordCount(), 1);
 }
@@ -238,11 +238,11 @@ TEST_F(DatosImpresion, LaDevolucionYLaNotaDeAjusteLlenanCadaUnaLasVariablesDeSuF
     m.FieldByName(QStringLiteral("NOMBRE_ALMACEN")).SetAsString(QStringLiteral("TIENDA UNO"));
     m.FieldByName(QStringLiteral("TOTAL_NETO")).SetAsFloat(-2500);
     m.Post();
-    LlenarImpMayor(m, QStringLiteral("D"));
+    LlenarImpMayor(*dm_, m, QStringLiteral("D"));
     ASSERT_EQ(dm.CdsImpMayDev.RecordCount(), 1);
     EXPECT_EQ(dm.CdsImpMayDev.FieldByName(QStringLiteral("7")).AsString(), QStringLiteral("TIENDA UNO"));
     EXPECT_EQ(dm.CdsImpMayDev.FindField(QStringLiteral("36")), nullptr);
-    LlenarImpMayNae(m);
+    LlenarImpMayNae(*dm_, m);
     ASSERT_EQ(dm.CdsImpMayNae.RecordCount(), 1);
     EXPECT_EQ(dm.CdsImpMayNae.FieldByName(QStringLiteral("36")).AsString(), QStringLiteral("-2500"));
 }
@@ -265,8 +265,8 @@ TEST_F(DatosImpresion, BonoYRetiroLlenanSuFilaUnica) {
     fuente.CreateDataSet();
     fuente.AppendRecord(
         {QStringLiteral("TIENDA"), QStringLiteral("800"), QVariant::fromValue(Moneda(QStringLiteral("-2500.5")))});
-    LlenarImpBono(fuente);
-    LlenarImpBono(fuente);
+    LlenarImpBono(*dm_, fuente);
+    LlenarImpBono(*dm_, fuente);
     ASSERT_EQ(dm.CdsImpBono.RecordCount(), 1);
     EXPECT_EQ(dm.CdsImpBono.FieldByName(QStringLiteral("300")).AsString(), QStringLiteral("2500.5"));
     EXPECT_EQ(dm.CdsImpBono.FieldByName(QStringLiteral("14")).AsString(), QStringLiteral("800"));
@@ -278,7 +278,7 @@ TEST_F(DatosImpresion, BonoYRetiroLlenanSuFilaUnica) {
     m.FieldByName(QStringLiteral("NOMBRE_ALMACEN")).SetAsString(QStringLiteral("TIENDA UNO"));
     m.FieldByName(QStringLiteral("NOMBRE_TURNO")).SetAsString(QStringLiteral("MAÑANA"));
     m.Post();
-    LlenarImpRetiro(m, Moneda(QStringLiteral("50000")));
+    LlenarImpRetiro(*dm_, DatosVenta, m, Moneda(QStringLiteral("50000")));
     TClientDataSet& r = dm.CdsImpRetiroMaestro;
     ASSERT_EQ(r.RecordCount(), 1);
     EXPECT_EQ(r.FieldByName(QStringLiteral("7")).AsString(), QStringLiteral("TIENDA UNO"));
@@ -293,7 +293,7 @@ TEST_F(DatosImpresion, BonoYRetiroLlenanSuFilaUnica) {
     r.AddField(QStringLiteral("7"), datos::ftString, 20);
     r.AddField(QStringLiteral("999"), datos::ftString, 20);
     r.CreateDataSet();
-    LlenarImpRetiro(m, Moneda(QStringLiteral("1")));
+    LlenarImpRetiro(*dm_, DatosVenta, m, Moneda(QStringLiteral("1")));
     EXPECT_EQ(r.FieldByName(QStringLiteral("999")).AsString(), kSinAsignar);
 }
 

@@ -126,7 +126,7 @@ protected:
         TClientDataSet& d = c.CdsDetalle;
         for (d.First(); !d.Eof(); d.Next())
             if (d.FieldByName(QStringLiteral("CODIGO_CONCEPTO")).AsInteger() > 0)
-                LlenarImpDetalleCot(d, QStringLiteral("S"));
+                LlenarImpDetalleCot(*DMPrincipal, d, QStringLiteral("S"));
     }
     int Veces(const QString& texto) const { return int(mensajes_.filter(texto).size()); }
 
@@ -400,12 +400,12 @@ TEST_F(Captura, ElPrefijoEsElDeLaDefinicionActivaDelDocumento) {
     Estacion(
         QStringLiteral("INSERT INTO FEL_DOCUMENTOS (FDO_TIPO_DOC, FDO_ITEM, FDO_ACTIVO, FDO_CLASE, FDO_MODULO, "
                        "FDO_CLASE_FACTURA, FDO_PREFIJO) VALUES ('NC', 1, 0, 1, 1, 0, 'VIEJ')"));
-    EXPECT_EQ(PrefijoDocumentoElectronico(QStringLiteral("NC"), 1), QString());
+    EXPECT_EQ(PrefijoDocumentoElectronico(dm_->IBTranEstacion, QStringLiteral("NC"), 1), QString());
     Estacion(
         QStringLiteral("INSERT INTO FEL_DOCUMENTOS (FDO_TIPO_DOC, FDO_ITEM, FDO_ACTIVO, FDO_CLASE, FDO_MODULO, "
                        "FDO_CLASE_FACTURA, FDO_PREFIJO) VALUES ('NC', 2, 1, 1, 1, 0, 'NCE ')"));
-    EXPECT_EQ(PrefijoDocumentoElectronico(QStringLiteral("NC"), 1), QStringLiteral("NCE"));
-    EXPECT_EQ(PrefijoDocumentoElectronico(QStringLiteral("NC"), 2), QString());
+    EXPECT_EQ(PrefijoDocumentoElectronico(dm_->IBTranEstacion, QStringLiteral("NC"), 1), QStringLiteral("NCE"));
+    EXPECT_EQ(PrefijoDocumentoElectronico(dm_->IBTranEstacion, QStringLiteral("NC"), 2), QString());
 }
 
 // ---- Quotes and layaways -------------------------------------------------------------

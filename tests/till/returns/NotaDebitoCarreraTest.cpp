@@ -54,13 +54,14 @@ TEST(NotaDebitoCarreraHijo, Graba) {
     ASSERT_TRUE(dm.Iniciado());
     if (dm.IBTranAdmin.InTransaction())
         dm.IBTranAdmin.Commit();
-    prueba::PrepararCajaVentas(u'A');
-    DatosCaja.PruebasFE = QStringLiteral("N");
-    DatosCaja.PruebasFEE = QStringLiteral("N");
+    prueba::RegistrosCaja registros;
+    registros.Preparar(u'A');
+    registros.Caja.PruebasFE = QStringLiteral("N");
+    registros.Caja.PruebasFEE = QStringLiteral("N");
     TCapturaVenta captura;
     captura.Crear();
     captura.AgregarEncabezado();
-    TGrabacionDocumento grabacion(captura, ContextoDelPrograma());
+    TGrabacionDocumento grabacion(captura, registros.Contexto(dm));
     grabacion.Avisos.AvisoConsecutivo = [](const QString& texto) { Responder(QStringLiteral("AVISO ") + texto); };
     grabacion.Avisos.Avisar = MostrarAviso;
     QRandomGenerator azar(39);
@@ -81,9 +82,9 @@ TEST(NotaDebitoCarreraHijo, Graba) {
             QString numero;
             {
                 fb::Transaction tr(dm.IBDtbAdmin, fb::Transaction::Modo::SoloLectura);
-                numero = NumeroNotaDebito(tr, DatosAlmacen.Codigo);
+                numero = NumeroNotaDebito(tr, registros.Almacen.Codigo);
             }
-            prueba::GenerarVenta(captura, numero, 1, azar);
+            prueba::GenerarVenta(captura, registros.Venta, numero, 1, azar);
             m.Edit();
             m.FieldByName(QStringLiteral("TIPO_FACTURA")).SetAsInteger(3);
             m.FieldByName(QStringLiteral("DOC_ORIGEN")).SetAsString(QStringLiteral("FE1"));

@@ -41,11 +41,11 @@ TEST(CarreraHijo, ReservaNumeros) {
     QString numero = QStringLiteral("R0001");
     QString registrado = QStringLiteral("G0001");
     while (reservados.size() < kNumeros) {
-        numero = NumeroFacturaLibre(1, numero);
-        if (ReservarConsecutivo(numero, 2, 1))
+        numero = NumeroFacturaLibre(dm, RegRutas, numero);
+        if (ReservarConsecutivo(dm, RegRutas.Caja.toInt(), numero, 2, 1))
             reservados << numero;
         numero = IncrementarCodigo(numero);
-        RegistrarConsecutivo(registrado, 2, 1);
+        RegistrarConsecutivo(dm, RegRutas.Caja.toInt(), registrado, 2, 1);
         registrado = IncrementarCodigo(registrado);
     }
     QFile f(salida);

@@ -59,7 +59,7 @@ TEST_F(Grabacion, PuntosDeCompraSonLaParteEnteraDelProducto) {
 }
 
 TEST_F(Grabacion, PagosDetalladosRebajanLasVueltasDelEfectivo) {
-    DatosAlmacen.Columnas[QStringLiteral("DATOS_MODALIDAD_PAGO")] = QStringLiteral("S");
+    registros_.Almacen.Columnas[QStringLiteral("DATOS_MODALIDAD_PAGO")] = QStringLiteral("S");
     VentaSencilla();
     captura_.CdsModalidadPago.AppendRecord({1, 1, 50000});
     datos::TClientDataSet& p = captura_.CdsModalidadPago;
@@ -130,7 +130,8 @@ TEST_F(Grabacion, KitMueveElInventarioDeSusComponentesUnaVez) {
 TEST_F(Grabacion, DevolucionParcialDeOtroDiaMarcaSuArchivo) {
     const QDate ayer = plataforma::Hoy().addDays(-1);
     const QString dia = ayer.toString(QStringLiteral("ddMMyy"));
-    const QString archivo = QDir(RegRutas.BaseDatos).filePath(RegRutas.Caja + dia + QStringLiteral(".PJQ"));
+    const QString archivo =
+        QDir(registros_.Rutas.BaseDatos).filePath(registros_.Rutas.Caja + dia + QStringLiteral(".PJQ"));
     {
         // Yesterday's file: today's as it stood, with yesterday's invoice.
         Estacion(
@@ -145,7 +146,7 @@ TEST_F(Grabacion, DevolucionParcialDeOtroDiaMarcaSuArchivo) {
     dm_->IBDtbEstacion.Open(dm_->ConexionEstacion());
     Estacion(QStringLiteral("DELETE FROM MOVIMIENTOD"));
     Estacion(QStringLiteral("DELETE FROM MOVIMIENTOM"));
-    const fb::Conexion deAyer = dm_->ConexionArchivoLocal(RegRutas.Caja + dia + QStringLiteral(".PJQ"));
+    const fb::Conexion deAyer = dm_->ConexionArchivoLocal(registros_.Rutas.Caja + dia + QStringLiteral(".PJQ"));
     ASSERT_EQ(FilasDe(deAyer, QStringLiteral("SELECT NUMERO_FACTURA FROM MOVIMIENTOM")).join(u';'),
               QStringLiteral("F9"));
 
@@ -269,7 +270,7 @@ TEST_F(Grabacion, ComisionesDeTarjeta) {
 // ---- Numbers -----------------------------------------------------------------------
 
 TEST_F(Grabacion, FacturaNumeradaPorElAlmacenSeReservaConSuTipo) {
-    TipoNumeracion = u'A';
+    registros_.TipoNumeracion = u'A';
     VentaSencilla();
     ASSERT_TRUE(Grabar(u'S')) << grabacion_->Error().toStdString();
     EXPECT_EQ(grabacion_->NumeroFinal(), QStringLiteral("12345"));
@@ -283,7 +284,7 @@ TEST_F(Grabacion, FacturaNumeradaPorElAlmacenSeReservaConSuTipo) {
 
 // Another till that reserved the counter's number first.
 TEST_F(Grabacion, NumeroReservadoPorOtraCajaTomaElSiguiente) {
-    TipoNumeracion = u'A';
+    registros_.TipoNumeracion = u'A';
     Encabezado(QStringLiteral("12345"), 1);
     Tienda(
         QStringLiteral("INSERT INTO CONSECUTIVO (NUMERO_FACTURA, CAJA, USUARIO, TURNO) VALUES ('12345-1', 2, 2, 1)"));
@@ -300,7 +301,7 @@ TEST_F(Grabacion, NumeroReservadoPorOtraCajaTomaElSiguiente) {
 
 // Past the bound of attempts nothing is stored and the cashier is told.
 TEST_F(Grabacion, ReservasRechazadasSinFinTerminanSinGuardar) {
-    TipoNumeracion = u'A';
+    registros_.TipoNumeracion = u'A';
     for (int n = 12345; n < 12345 + kIntentosGrabacion + 2; ++n)
         Tienda(QStringLiteral("INSERT INTO CONSECUTIVO (NUMERO_FACTURA, CAJA, USUARIO, TURNO) VALUES ('%1-1', 2, 2, 1)")
                    .arg(n));
@@ -315,8 +316,8 @@ TEST_F(Grabacion, ReservasRechazadasSinFinTerminanSinGuardar) {
 }
 
 TEST_F(Grabacion, CajaPorPartesSaltaUnNumeroUsadoUnaVez) {
-    DatosCaja.ConsecutivoXPartes = QStringLiteral("S");
-    DatosCaja.PrefijoFactura = QStringLiteral("PF");
+    registros_.Caja.ConsecutivoXPartes = QStringLiteral("S");
+    registros_.Caja.PrefijoFactura = QStringLiteral("PF");
     Estacion(QStringLiteral("UPDATE CAJA SET CONSECUTIVO_FACTURA = '7'"));
     Estacion(
         QStringLiteral("INSERT INTO MOVIMIENTOM (ALMACEN, NUMERO_FACTURA, FECHA, CAJA, TURNO, USUARIO, CLIENTE, "
@@ -349,10 +350,10 @@ TEST_F(Grabacion, ModoPruebasAvanzaSuSerieSinReservarNiCopiar) {
     for (const CasoPruebas& c : {CasoPruebas{u'S', "PRUEBAS_CONS_INI_FACT_FE"}, {u'D', "PRUEBAS_CONS_INI_NC_FE"}}) {
         SCOPED_TRACE(c.columna);
         Estacion(QStringLiteral("UPDATE CAJA SET PRUEBAS_FE = 'S', %1 = 5").arg(QString::fromLatin1(c.columna)));
-        DatosCaja.PruebasFE = QStringLiteral("S");
-        TipoNumeracion = u'A';
+        registros_.Caja.PruebasFE = QStringLiteral("S");
+        registros_.TipoNumeracion = u'A';
         const QString numero = c.clase == u'S' ? QStringLiteral("PRUEBA5") : QStringLiteral("NCP5");
-        captura_.NuevoDocumento();
+        captura_.NuevoDocumento(registros_.Venta);
         Encabezado(numero, 1);
         VentaSencilla();
         ASSERT_TRUE(Grabar(c.clase)) << grabacion_->Error().toStdString();
@@ -366,7 +367,7 @@ TEST_F(Grabacion, ModoPruebasAvanzaSuSerieSinReservarNiCopiar) {
 
 TEST_F(Grabacion, NotasDebitoTomanNumerosSeguidos) {
     for (const char* numero : {"ND7", "ND8"}) {
-        captura_.NuevoDocumento();
+        captura_.NuevoDocumento(registros_.Venta);
         Encabezado(QString::fromLatin1(numero), 3);
         VentaSencilla();
         ASSERT_TRUE(Grabar(u'N')) << grabacion_->Error().toStdString();
@@ -407,7 +408,7 @@ TEST_F(Grabacion, VentasSeguidasYConexionesReabiertasGuardanLasMismasFilas) {
     for (int venta = 0; venta < 3; ++venta) {
         SCOPED_TRACE(venta);
         const QString numero = QString::number(41 + venta);
-        captura_.NuevoDocumento();
+        captura_.NuevoDocumento(registros_.Venta);
         Encabezado(numero, 1);
         VentaSencilla();
         if (venta == 2) {
@@ -495,7 +496,7 @@ TEST_F(Grabacion, ImpresionFallidaAvisaYLaVentaQuedaGuardada) {
 }
 
 TEST_F(Grabacion, LaCopiaDeSeguridadLlevaElNumeroFinalAntesDeConfirmar) {
-    TipoNumeracion = u'A';
+    registros_.TipoNumeracion = u'A';
     QString copiado;
     grabacion_->GuardarCopia = [&] {
         copiado = captura_.CdsMaestro.FieldByName(QStringLiteral("NUMERO_FACTURA")).AsString();
@@ -533,8 +534,8 @@ TEST_F(Grabacion, LaCopiaDeUnaVentaGuardadaOtroDiaSeReconoce) {
     int numero = 41;
     for (const auto& caso : casos) {
         SCOPED_TRACE(caso.nombre);
-        DatosVenta.ControlExistencia = QString::fromLatin1(caso.controlExistencia);
-        captura_.NuevoDocumento();
+        registros_.Venta.ControlExistencia = QString::fromLatin1(caso.controlExistencia);
+        captura_.NuevoDocumento(registros_.Venta);
         Encabezado(QString::number(++numero), 1);
         VentaSencilla();
         grabacion_->GuardarCopia = [&] { GuardarTemporal(captura_, copia, 2); };
@@ -543,7 +544,7 @@ TEST_F(Grabacion, LaCopiaDeUnaVentaGuardadaOtroDiaSeReconoce) {
         } else {
             ASSERT_TRUE(GuardarTemporal(captura_, copia, 2));
         }
-        const QString archivoDia = basedatos::ArchivoBaseCaja(RegRutas.BaseDatos, RegRutas.Caja, dia);
+        const QString archivoDia = basedatos::ArchivoBaseCaja(registros_.Rutas.BaseDatos, registros_.Rutas.Caja, dia);
         dia = dia.addDays(1);
         Reiniciar(dia);
         if (HasFatalFailure())
@@ -577,7 +578,7 @@ TEST_F(Grabacion, TiempoDeRegistroCuentaLaMedianocheYCabeEnSuColumna) {
     int numero = 41;
     for (const auto& caso : casos) {
         SCOPED_TRACE(caso.nombre);
-        captura_.NuevoDocumento();
+        captura_.NuevoDocumento(registros_.Venta);
         const QString n = QString::number(++numero);
         Encabezado(n, 1);
         captura_.CdsMaestro.Edit();

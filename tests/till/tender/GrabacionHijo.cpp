@@ -77,18 +77,19 @@ int main(int argc, char** argv) {
                            : tabla == QLatin1String("CAJA")
                                ? QStringLiteral("CODIGO = ") + QString::number(RegRutas.Caja.toInt())
                                : QString());
-    prueba::PrepararCajaVentas(u'A');
+    prueba::RegistrosCaja registros;
+    registros.Preparar(u'A');
     // The store's own stock control: with "N" the sale stays in the station
     // file until the shift closing copies it.
-    DatosVenta.ControlExistencia =
-        DatosAlmacen.Si(QStringLiteral("CONTROL_EXISTENCIA")) ? QStringLiteral("S") : QStringLiteral("N");
+    registros.Venta.ControlExistencia =
+        registros.Almacen.Si(QStringLiteral("CONTROL_EXISTENCIA")) ? QStringLiteral("S") : QStringLiteral("N");
     constexpr qint32 kCajero = 2;
 
     TCapturaVenta captura;
     captura.Crear();
     captura.AgregarEncabezado();
-    TGrabacionDocumento grabacion(captura, ContextoDelPrograma());
-    TDocumentoElectronico documento(captura);
+    TGrabacionDocumento grabacion(captura, registros.Contexto(dm));
+    TDocumentoElectronico documento(captura, grabacion.Contexto());
     if (timbrado) {
         InstalarPasosDocumento(grabacion, documento);
         // Unapproved invoices first, as the unsent-documents screen sends them.
@@ -102,7 +103,7 @@ int main(int argc, char** argv) {
                 pendientes << q.FieldAt(0).AsString();
         }
         for (const QString& numero : pendientes) {
-            captura.NuevoDocumento();
+            captura.NuevoDocumento(registros.Venta);
             datos::TClientDataSet& m = captura.CdsMaestro;
             m.Edit();
             m.FieldByName(QStringLiteral("NUMERO_FACTURA")).SetAsString(numero);
@@ -110,7 +111,7 @@ int main(int argc, char** argv) {
             m.FieldByName(QStringLiteral("CAJA")).SetAsInteger(1);
             m.FieldByName(QStringLiteral("FECHA")).SetAsDateTime(QDateTime(plataforma::Hoy(), QTime(0, 0)));
             m.Post();
-            ConfigurarDocumentoElectronico(captura, u'S');
+            ConfigurarDocumentoElectronico(grabacion.Contexto(), captura, u'S');
             TimbrarFacturaGuardada(grabacion.Contexto(), captura, documento, MostrarAviso);
             Linea("REENVIADA", numero);
         }
@@ -146,7 +147,7 @@ int main(int argc, char** argv) {
             q.ExecQuery();
             mostrado = q.FieldAt(0).AsString();
         }
-        prueba::GenerarVenta(captura, mostrado, lineas, azar);
+        prueba::GenerarVenta(captura, registros.Venta, mostrado, lineas, azar);
         if (timbrado)
             prueba::HacerVentaACredito(captura, grabacion, 2);
         GuardarTemporal(captura, carpeta, kCajero);

@@ -584,13 +584,14 @@ TEST_F(GrabacionMatada, RedPerdidaCierraLasBasesSinGuardarNiImprimir) {
     ASSERT_TRUE(dm.Iniciado()) << mensajes_.join(u'\n').toStdString();
     if (dm.IBTranAdmin.InTransaction())
         dm.IBTranAdmin.Commit();
-    prueba::PrepararCajaVentas(u'C');
+    prueba::RegistrosCaja registros;
+    registros.Preparar(u'C');
     TCapturaVenta captura;
     captura.Crear();
     captura.AgregarEncabezado();
     QRandomGenerator azar(7);
-    prueba::GenerarVenta(captura, QStringLiteral("R1"), 3, azar);
-    TGrabacionDocumento grabacion(captura, ContextoDelPrograma());
+    prueba::GenerarVenta(captura, registros.Venta, QStringLiteral("R1"), 3, azar);
+    TGrabacionDocumento grabacion(captura, registros.Contexto(dm));
     bool terminado = false, impreso = false;
     grabacion.TerminarPrograma = [&] { terminado = true; };
     grabacion.Avisos.Imprimir = [&](QChar, int, bool) { return impreso = true; };

@@ -89,7 +89,7 @@ protected:
         Grabacion::SetUp();
         if (HasFatalFailure())
             return;
-        documento_ = std::make_unique<TDocumentoElectronico>(captura_);
+        documento_ = std::make_unique<TDocumentoElectronico>(captura_, grabacion_->Contexto());
         InstalarPasosDocumento(*grabacion_, *documento_);
         grabacion_->Avisos.Imprimir = [this](QChar clase, int electronico, bool) {
             impresos_ << clase;
@@ -195,7 +195,7 @@ TEST_F(Pasos, VentaACreditoFallidaOEnPruebasNoDejaCartera) {
     Estacion(QStringLiteral("ALTER TABLE CARTERAD DROP CONSTRAINT CHK_PRUEBA_CUOTA"));
     // In test mode: stored, without receivable.
     Estacion(QStringLiteral("UPDATE CAJA SET PRUEBAS_FE = 'S', PRUEBAS_CONS_INI_FACT_FE = 5"));
-    DatosCaja.PruebasFE = QStringLiteral("S");
+    registros_.Caja.PruebasFE = QStringLiteral("S");
     grabacion_->VentaACredito = true;
     ASSERT_TRUE(Grabar(u'S')) << grabacion_->Error().toStdString();
     EXPECT_EQ(Uno(QStringLiteral("SELECT COUNT(*) FROM CARTERAM")), QStringLiteral("0"));
@@ -218,7 +218,7 @@ TEST_F(Pasos, DevolucionDeFacturaACreditoDeshaceSuCartera) {
         SCOPED_TRACE(c.nombre);
         for (const char* t : {"CARTERAP", "CARTERAD", "CARTERAM"})
             Tienda(QStringLiteral("DELETE FROM %1").arg(QLatin1String(t)));
-        captura_.NuevoDocumento();
+        captura_.NuevoDocumento(registros_.Venta);
         if (c.conRecibo)
             CarteraFactura(c.inicial, {{"RC00000001", 1, 10000}});
         else
@@ -247,7 +247,7 @@ TEST_F(Pasos, DevCarteraDosAnulaLosRecibosMenosLosDeDevolucionesYNotas) {
 }
 
 TEST_F(Pasos, SinControlDeExistenciasElReembolsoDeAbonosVaALaTienda) {
-    DatosVenta.ControlExistencia = QStringLiteral("N");
+    registros_.Venta.ControlExistencia = QStringLiteral("N");
     CarteraFactura(0, {});
     DevolucionCredito(1);
     Maestro({{"VR_DEV_ABONOS", 3000.0}, {"DEV_BONO", 3000.0}});
@@ -256,7 +256,7 @@ TEST_F(Pasos, SinControlDeExistenciasElReembolsoDeAbonosVaALaTienda) {
                                  "'DEV-01-00000003' AND TITULAR = 'Devolucion Abonos Cartera'"),
                   true),
               QStringLiteral("5|1|Devolucion Abonos Cartera"));
-    DatosVenta.ControlExistencia = QStringLiteral("S");
+    registros_.Venta.ControlExistencia = QStringLiteral("S");
 }
 
 TEST_F(Pasos, DosSerialesDelMismoProductoTomanNumerosSeguidos) {
@@ -343,7 +343,7 @@ TEST_F(Pasos, ConjuntosDeLaFacturaGuardada) {
     int n = 41;
     for (const CasoPago& c : casos) {
         SCOPED_TRACE(c.nombre);
-        captura_.NuevoDocumento();
+        captura_.NuevoDocumento(registros_.Venta);
         const QString numero = QString::number(n++);
         Encabezado(numero, 1);
         VentaSencilla();
@@ -453,8 +453,8 @@ protected:
             return;
         // The till numbers its POS invoices by parts under prefix PF, whose
         // definition is electronic (module 2), and its returns DEV1.
-        DatosCaja.ConsecutivoXPartes = QStringLiteral("S");
-        DatosCaja.PrefijoFactura = QStringLiteral("PF");
+        registros_.Caja.ConsecutivoXPartes = QStringLiteral("S");
+        registros_.Caja.PrefijoFactura = QStringLiteral("PF");
         Estacion(QStringLiteral("UPDATE CAJA SET CONSECUTIVO_FACTURA = '7'"));
         PrepararTimbrado(dm_->ConexionEstacion(), dm_->ConexionXX(),
                          {QStringLiteral("('PF', 1, 1, 1, 1, 'SETP', 2, '01', 0)"),
@@ -550,7 +550,7 @@ TEST_F(Timbrado, ProveedorDetenidoDejaLaVentaGuardadaYPendiente) {
 TEST_F(Timbrado, NotaCreditoDeFacturaEnviadaLlevaCudeYFechaFija) {
     Falso({AprobacionSoap()});
     FacturaTimbrada();
-    captura_.NuevoDocumento();
+    captura_.NuevoDocumento(registros_.Venta);
     Encabezado(QStringLiteral("DEV-01-00000015"), 1);
     Maestro({{"DOC_ORIGEN", QStringLiteral("PF7")},
              {"TIPO_NOTA", 1},
@@ -562,7 +562,7 @@ TEST_F(Timbrado, NotaCreditoDeFacturaEnviadaLlevaCudeYFechaFija) {
     Linea(10, -1, -2500, QStringLiteral("ARROZ"));
     Pago(-2500, -2500);
     ASSERT_TRUE(Grabar(u'D')) << grabacion_->Error().toStdString() << mensajes_.join(u'\n').toStdString();
-    EXPECT_EQ(DatosVenta.DocumentoElectronico, QStringLiteral("NCP15"));
+    EXPECT_EQ(registros_.Venta.DocumentoElectronico, QStringLiteral("NCP15"));
     EXPECT_EQ(fake_->Aprobaciones(QStringLiteral("NCP15")), 1);
     const QStringList fila =
         Uno(QStringLiteral("SELECT CUDE, CODE_REASON_CN, REASON_CN, REASON_DN, CUFE_ORIGEN, OPERATION_TYPE FROM "
@@ -582,7 +582,7 @@ TEST_F(Timbrado, NotaDeFacturaNoEnviadaNiNotaDebitoLlamanAlProveedor) {
     Pago(-2500, -2500);
     ASSERT_TRUE(Grabar(u'D')) << grabacion_->Error().toStdString();
     EXPECT_EQ(electronico_, 0) << mensajes_.join(u'\n').toStdString();
-    captura_.NuevoDocumento();
+    captura_.NuevoDocumento(registros_.Venta);
     Encabezado(QStringLiteral("ND7"), 3);
     VentaSencilla();
     ASSERT_TRUE(Grabar(u'N')) << grabacion_->Error().toStdString();
@@ -611,10 +611,10 @@ TEST_F(Timbrado, NotaDeOtroDiaIlegibleSeAvisaYQuedaPendiente) {
 // A return of an earlier day's invoice links it in that day's file.
 TEST_F(Timbrado, DevolucionDeOtroDiaQuedaEnlazadaEnSuArchivo) {
     Falso({AprobacionSoap()});
-    const QString archivo =
-        RegRutas.Caja + plataforma::Hoy().addDays(-1).toString(QStringLiteral("ddMMyy")) + QStringLiteral(".PJQ");
+    const QString archivo = registros_.Rutas.Caja + plataforma::Hoy().addDays(-1).toString(QStringLiteral("ddMMyy")) +
+                            QStringLiteral(".PJQ");
     // Yesterday's file made from the till's template, with its invoice.
-    ASSERT_TRUE(QFile::copy(dm_->ConexionPlantilla().ruta, QDir(RegRutas.BaseDatos).filePath(archivo)));
+    ASSERT_TRUE(QFile::copy(dm_->ConexionPlantilla().ruta, QDir(registros_.Rutas.BaseDatos).filePath(archivo)));
     EjecutarEn(dm_->ConexionArchivoLocal(archivo),
                QStringLiteral("INSERT INTO MOVIMIENTOM (ALMACEN, NUMERO_FACTURA, FECHA, CAJA, TURNO, USUARIO, CLIENTE, "
                               "TIPO_FACTURA) VALUES (1, 'F9', 'YESTERDAY', 1, 1, 2, '', 1)"));
@@ -686,7 +686,7 @@ TEST_F(Timbrado, LosAvisosVanAlGanchoDeLaVentanaEnOrden) {
     };
     for (const Caso& caso : casos) {
         SCOPED_TRACE(caso.nombre);
-        captura_.NuevoDocumento();
+        captura_.NuevoDocumento(registros_.Venta);
         captura_.ArchivoDiaOrigen.clear();
         Encabezado(QStringLiteral("41"), 1);
         caso.preparar();
@@ -726,8 +726,8 @@ TEST_F(Timbrado, PdfRadicadoSinBlancosYRegistrado) {
     EscribirBytes(pdf, QByteArrayLiteral("%PDF-1.4 prueba"));
     fb::Transaction tr(dm_->IBDtbEstacion);
     tr.StartTransaction();
-    RadicarYRegistrar(QStringLiteral("AB  1234"), FechaAPeriodo(plataforma::Hoy()), QStringLiteral("01"), pdf, tr, 1,
-                      carpeta_);
+    RadicarYRegistrar(QStringLiteral("AB  1234"), FechaAPeriodo(plataforma::Hoy()), QStringLiteral("01"), pdf, tr,
+                      dm_->IBTranXX, 1, carpeta_);
     tr.Commit();
     EXPECT_FALSE(QFile::exists(pdf));
     bool radicado = false;

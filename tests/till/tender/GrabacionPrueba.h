@@ -1,9 +1,10 @@
 #pragma once
 // The save's fixture: a started networked till whose store controls its
-// stock (embedded engine), the till's counter at 41, an open sale header
-// (number 41, POS invoice, till 1, shift 1, cashier 2, customer "123-4"), a
-// save whose print is recorded, and helpers for lines, payments and the rows
-// of a document in either database.
+// stock (embedded engine), the till's counter at 41, the till's records of
+// the test (registros_: counter numbering, till 1, cashier 2, shift 1), an
+// open sale header (number 41, POS invoice, till 1, shift 1, cashier 2,
+// customer "123-4"), a save over them whose print is recorded, and helpers
+// for lines, payments and the rows of a document in either database.
 #include "till/capture/CopiaCaptura.h"
 #include "till/core/ConjuntosVenta.h"
 #include "till/login/IngresoCaja.h"
@@ -11,6 +12,7 @@
 #include "till/tender/GrabacionDocumento.h"
 
 #include "tests/till/core/ArticulosPrueba.h"
+#include "tests/till/core/ContextoPrueba.h"
 
 #include <QDir>
 
@@ -28,20 +30,14 @@ protected:
             QStringLiteral("UPDATE ALMACEN SET CONSECUTIVO_FACTURA = '12345', CONTROL_EXISTENCIA = 'S', "
                            "PREFIJO_NOTADEBITO_FE = 'ND', CONSECUTIVO_NOTADEBITO_FE = 7 WHERE CODIGO = 1"));
         Estacion(QStringLiteral("UPDATE ALMACEN SET CONSECUTIVO_FACTURA = '12345', CONSECUTIVO_NOTADEBITO_FE = 7"));
-        TipoNumeracion = u'C';
-        CargarAlmacen(1, QStringLiteral("C"), DatosAlmacen);
-        CargarCaja(1, DatosCaja);
-        DatosCajero = TCajero();
-        DatosCajero.Codigo = 2;
-        DatosTurno = TTurno();
-        DatosTurno.Codigo = 1;
+        registros_.Preparar(u'C');
         NuevaGrabacion();
         Encabezado(QStringLiteral("41"), 1);
     }
     // The save over this till's records, its print recorded, its notices
     // in the boxes the screen shows them in.
     void NuevaGrabacion() {
-        grabacion_ = std::make_unique<TGrabacionDocumento>(captura_, ContextoDelPrograma());
+        grabacion_ = std::make_unique<TGrabacionDocumento>(captura_, registros_.Contexto(*dm_));
         grabacion_->Avisos.Imprimir = [this](QChar clase, int, bool) {
             impresos_ << clase;
             return imprimir_;
@@ -102,6 +98,8 @@ protected:
         dm_.reset();
         plataforma::FijarReloj(QDateTime(dia, QTime(9, 0)));
         IniciarDatos();
+        // The settings of the new start (the day's station file).
+        registros_.Rutas = RegRutas;
         NuevaGrabacion();
     }
     void Base(double tarifa, double base, double valor) { captura_.CdsBases.AppendRecord({tarifa, base, valor}); }
@@ -136,6 +134,7 @@ protected:
         return n;
     }
 
+    RegistrosCaja registros_;
     std::unique_ptr<TGrabacionDocumento> grabacion_;
     QList<QChar> impresos_;
     bool imprimir_ = true;

@@ -8,6 +8,7 @@
 #include "tests/support/EntornoQt.h"
 #include "tests/support/ServiciosPrueba.h"
 #include "tests/support/TestSupport.h"
+#include "till/lists/ArticulosGuardados.h"
 #include "till/transfer/ActualizacionCatalogos.h"
 #include "till/transfer/ColumnasTransferencia.h"
 #include "till/transfer/FrmPsEstActualizaDatos.h"
@@ -26,6 +27,7 @@
 #include <QThread>
 
 #include <map>
+#include <memory>
 #include <thread>
 
 #include <signal.h>
@@ -937,6 +939,313 @@ TEST_F(CopiaIngreso, ElPrimerIngresoDelDiaParteDeLaPlantilla) {
     ASSERT_TRUE(ActualizarCatalogosPlantilla(tienda_, db, 1, 1, error, bajas)) << error.toStdString();
     EXPECT_EQ(Catalogos(db), CopiaEntera());
     EXPECT_EQ(Valor(db, QStringLiteral("SELECT NOMBRE FROM PRODUCTO WHERE CODIGO = 130")), QStringLiteral("DE NUEVO"));
+}
+
+// ---- The product list after the copy ------------------------------------------------
+
+// The capture's product list made from a kept list by the copy's changes,
+// beside the list read whole from the same station file.
+class ListaIngreso : public CopiaIngreso {
+protected:
+    void SetUp() override {
+        CopiaIngreso::SetUp();
+        if (!prueba::HayServidor())
+            return;
+        Sql(tienda_, QStringLiteral("UPDATE OR INSERT INTO UNIDAD (CODIGO, NOMBRE, SIGLA, TIPO) VALUES (0, 'PIEZA', "
+                                    "'PZ', 'Unidad') MATCHING (CODIGO)"));
+        Sql(tienda_, QStringLiteral("UPDATE PRODUCTO SET FACTURABLE = 'S', CODIGO_BARRAS = '77' || CODIGO WHERE "
+                                    "MOD(CODIGO, 3) > 0"));
+        Sql(tienda_, QStringLiteral("UPDATE PRODUCTO SET FACTURABLE = 'S' WHERE FACTURABLE IS NULL"));
+        // Names that tie but for case or trailing blanks, a kit of two products.
+        Sql(tienda_, QStringLiteral("UPDATE PRODUCTO SET NOMBRE = 'PAR' WHERE CODIGO IN (150, 151)"));
+        Sql(tienda_, QStringLiteral("UPDATE PRODUCTO SET NOMBRE = 'par ' WHERE CODIGO = 152"));
+        Sql(tienda_, QStringLiteral("UPDATE PRODUCTO SET NOMBRE = 'PAR' || ASCII_CHAR(9) WHERE CODIGO = 153"));
+        Sql(tienda_, QStringLiteral("UPDATE PRODUCTO SET TIPO = 'K' WHERE CODIGO = 160"));
+        Sql(tienda_, QStringLiteral("UPDATE OR INSERT INTO KIT_PLANTILLAM (CODIGO_KIT, SUBCODIGO_KIT) VALUES (160, 0) "
+                                    "MATCHING (CODIGO_KIT, SUBCODIGO_KIT)"));
+        for (const char* fila : {"(160, 0, 161, 0, 1, 2, 100)", "(160, 0, 162, 0, 1, 1, 50.5)"})
+            Sql(tienda_, QStringLiteral("INSERT INTO KIT_PLANTILLA (CODIGO_KIT, SUBCODIGO_KIT, CODIGO_CONCEPTO, "
+                                        "SUBCODIGO, CLASE, CANTIDAD, VALOR) VALUES ") +
+                             QLatin1String(fila));
+        imagen_ = carpeta_ + QStringLiteral("/01.LST");
+    }
+    bool Copiar(fb::Database& estacion, TCambiosCatalogos& cambios, QString* error = nullptr) {
+        QString texto;
+        const bool bien =
+            TransferirCatalogosIngreso(tienda_, estacion, true, false, 1, 1, texto, {}, nullptr, &cambios);
+        if (error)
+            *error = texto;
+        return bien;
+    }
+    // The list guardados made for the station, taken as the capture takes it.
+    static void Tomada(TArticulosGuardados& guardados, fb::Database& estacion, datos::TDataSetCompacto& d) {
+        DefinirCamposArticulos(d);
+        fb::Transaction tr(estacion);
+        QStringList errores;
+        ASSERT_TRUE(guardados.Tomar(estacion, tr, d, errores));
+        EXPECT_TRUE(errores.isEmpty());
+        tr.Commit();
+    }
+    static void Entera(fb::Database& estacion, datos::TDataSetCompacto& d) {
+        DefinirCamposArticulos(d);
+        fb::Transaction tr(estacion);
+        QStringList errores;
+        LeerArticulos(estacion, tr, d, errores);
+        tr.Commit();
+    }
+    // Every value of both in every order, the searches by typing and by key.
+    static void Iguales(datos::TDataSetCompacto& lista, datos::TDataSetCompacto& fresca) {
+        for (const char* orden : {"", "NOMBRE", "CODIGO_BARRAS", "REFERENCIA"}) {
+            SCOPED_TRACE(orden);
+            lista.SetOrden(QLatin1String(orden));
+            fresca.SetOrden(QLatin1String(orden));
+            ASSERT_EQ(lista.RecordCount(), fresca.RecordCount());
+            int distintos = 0;
+            for (int f = 0; f < fresca.RecordCount(); ++f)
+                for (int c = 0; c < fresca.FieldCount(); ++c)
+                    if (!prueba::MismoValor(lista.ValorVisible(f, c), fresca.ValorVisible(f, c)) && ++distintos <= 5)
+                        ADD_FAILURE() << "row " << f << " " << fresca.Fields(c).FieldName().toStdString() << " is "
+                                      << lista.ValorVisible(f, c).toString().toStdString() << ", expected "
+                                      << fresca.ValorVisible(f, c).toString().toStdString();
+            EXPECT_EQ(distintos, 0);
+            if (*orden == 0)
+                continue;
+            for (const char* texto : {"P", "PAR", "par\t", "PRODUCTO 2", "77", "R1", "NUEVO", "ZZ"}) {
+                const bool hallada = lista.LocalizarInicio(QLatin1String(orden), QLatin1String(texto));
+                EXPECT_EQ(hallada, fresca.LocalizarInicio(QLatin1String(orden), QLatin1String(texto))) << texto;
+                if (hallada) {
+                    EXPECT_EQ(lista.RecNo(), fresca.RecNo()) << texto;
+                }
+            }
+        }
+        for (int codigo : {10, 101, 150, 160, 9001, 3099}) {
+            const QVariantList clave = {codigo, codigo == 10 ? 1 : 0};
+            const bool hallada = lista.Locate(QStringLiteral("CODIGO;SUBCODIGO"), clave);
+            EXPECT_EQ(hallada, fresca.Locate(QStringLiteral("CODIGO;SUBCODIGO"), clave)) << codigo;
+            if (hallada) {
+                EXPECT_EQ(lista.RecNo(), fresca.RecNo()) << codigo;
+            }
+        }
+    }
+    QString imagen_;
+};
+
+TEST_F(ListaIngreso, PorLosCambiosDeLaCopiaIgualALaLeidaEntera) {
+    REQUIERE_SERVIDOR();
+    using Forma = TArticulosGuardados::Forma;
+    auto programa = std::make_unique<TArticulosGuardados>();
+    TCambiosCatalogos cambios;
+    QString error;
+    ASSERT_TRUE(Copiar(estacion_, cambios, &error)) << error.toStdString();
+    EXPECT_EQ(programa->Preparar(estacion_, cambios, imagen_), Forma::Entera);
+    const struct {
+        const char* caso;
+        std::function<void()> cambio;
+        Forma forma;
+        bool otroPrograma;  // the list from the image file, nothing in memory
+    } casos[] = {
+        {"nada", [] {}, Forma::PorCambios, false},
+        {"altas que empatan",
+         [this] {
+             for (const char* fila : {"(9001, 0, 'PAR')", "(9002, 0, 'Par')", "(9003, 0, 'AAA PRIMERO')",
+                                      "(9004, 0, NULL)", "(9005, 1, 'PAR  ')"})
+                 Sql(tienda_, QStringLiteral("INSERT INTO PRODUCTO (CODIGO, SUBCODIGO, NOMBRE, TIPO, CLASIFICACION, "
+                                             "FACTURABLE) VALUES ") +
+                                  QLatin1String(fila).chopped(1) + QStringLiteral(", 'N', '5', 'S')"));
+         },
+         Forma::PorCambios, true},
+        {"nombres y precios",
+         [this] {
+             Sql(tienda_, QStringLiteral("UPDATE PRODUCTO SET NOMBRE = 'ZZ ULTIMO', PRECIO_UNITARIO = 7 WHERE CODIGO "
+                                         "IN (101, 150)"));
+             Sql(tienda_, QStringLiteral("UPDATE PRODUCTO SET CODIGO_BARRAS = NULL, REFERENCIA = 'R1' WHERE CODIGO = "
+                                         "151"));
+         },
+         Forma::PorCambios, false},
+        {"bajas", [this] { Sql(tienda_, QStringLiteral("DELETE FROM PRODUCTO WHERE CODIGO BETWEEN 200 AND 204")); },
+         Forma::PorCambios, true},
+        {"deja de venderse",
+         [this] { Sql(tienda_, QStringLiteral("UPDATE PRODUCTO SET FACTURABLE = 'N' WHERE CODIGO = 300")); },
+         Forma::PorCambios, false},
+        {"otra unidad",
+         [this] { Sql(tienda_, QStringLiteral("UPDATE PRODUCTO SET SUBCODIGO = 1 WHERE CODIGO IN (301, 9002)")); },
+         Forma::PorCambios, false},
+        {"cambio de código",
+         [this] { Sql(tienda_, QStringLiteral("UPDATE PRODUCTO SET CODIGO = 8000 WHERE CODIGO = 302")); },
+         Forma::PorCambios, true},
+        {"componente del kit",
+         [this] { Sql(tienda_, QStringLiteral("UPDATE KIT_PLANTILLA SET VALOR = 75.25 WHERE CODIGO_CONCEPTO = 161")); },
+         Forma::PorCambios, false},
+        {"nombre de una unidad",
+         [this] { Sql(tienda_, QStringLiteral("UPDATE UNIDAD SET NOMBRE = 'PIEZAS' WHERE CODIGO = 0")); },
+         Forma::Entera, false},
+        {"tras la unidad",
+         [this] { Sql(tienda_, QStringLiteral("UPDATE PRODUCTO SET NOMBRE = 'X' WHERE CODIGO = 400")); },
+         Forma::PorCambios, true},
+        {"cambiada en la caja",
+         [this] { Sql(estacion_, QStringLiteral("UPDATE PRODUCTO SET NOMBRE = 'LOCAL' WHERE CODIGO = 600")); },
+         Forma::Entera, false},
+        {"muchas",
+         [this] {
+             Sql(tienda_,
+                 QStringLiteral("UPDATE PRODUCTO SET PRECIO_UNITARIO = 10 WHERE CODIGO BETWEEN 1000 AND 2999"));
+         },
+         Forma::PorCambios, false},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        c.cambio();
+        ASSERT_TRUE(Copiar(estacion_, cambios, &error)) << error.toStdString();
+        if (c.otroPrograma)
+            programa = std::make_unique<TArticulosGuardados>();
+        TArticulosGuardados& usada = *programa;
+        EXPECT_EQ(usada.Preparar(estacion_, cambios, imagen_), c.forma);
+        datos::TDataSetCompacto lista, fresca;
+        Tomada(usada, estacion_, lista);
+        Entera(estacion_, fresca);
+        Iguales(lista, fresca);
+        // Taken once: a second capture reads whole.
+        datos::TDataSetCompacto otra;
+        DefinirCamposArticulos(otra);
+        fb::Transaction tr(estacion_);
+        QStringList errores;
+        EXPECT_FALSE(usada.Tomar(estacion_, tr, otra, errores));
+    }
+    EXPECT_TRUE(mensajes_.isEmpty()) << mensajes_.join(u'\n').toStdString();
+}
+
+TEST_F(ListaIngreso, UnaImagenDanadaOAjenaSeLeeEntera) {
+    REQUIERE_SERVIDOR();
+    using Forma = TArticulosGuardados::Forma;
+    TCambiosCatalogos cambios;
+    QString error;
+    ASSERT_TRUE(Copiar(estacion_, cambios, &error)) << error.toStdString();
+    {
+        TArticulosGuardados guardados;
+        ASSERT_EQ(guardados.Preparar(estacion_, cambios, imagen_), Forma::Entera);
+    }
+    QFile f(imagen_);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray buena = f.readAll();
+    f.close();
+    const QString vieja = carpeta_ + QStringLiteral("/vieja.LST");
+    ASSERT_TRUE(QFile::copy(imagen_, vieja));
+    const struct {
+        const char* caso;
+        std::function<QByteArray()> imagen;  // a null array: no file
+        Forma forma;
+    } casos[] = {
+        {"buena", [&] { return buena; }, Forma::PorCambios},
+        {"sin archivo", [] { return QByteArray(); }, Forma::Entera},
+        {"un byte cambiado",
+         [&] {
+             QByteArray b = buena;
+             b[b.size() / 2] = char(b[b.size() / 2] ^ 0x20);
+             return b;
+         },
+         Forma::Entera},
+        {"cortada", [&] { return buena.left(buena.size() - 100); }, Forma::Entera},
+        {"solo la cabecera", [&] { return buena.left(12); }, Forma::Entera},
+        {"de una copia anterior",
+         [&] {
+             QFile v(vieja);
+             return v.open(QIODevice::ReadOnly) ? v.readAll() : QByteArray();
+         },
+         Forma::Entera},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        // The station's own image, made after the last copy, then replaced.
+        Sql(tienda_, QStringLiteral("UPDATE PRODUCTO SET PRECIO_UNITARIO = PRECIO_UNITARIO + 1 WHERE CODIGO = 120"));
+        TArticulosGuardados antes;
+        ASSERT_TRUE(Copiar(estacion_, cambios, &error)) << error.toStdString();
+        antes.Preparar(estacion_, cambios, imagen_);
+        antes.Esperar();
+        const QByteArray imagen = c.imagen();
+        if (std::string(c.caso) != "buena") {
+            QFile::remove(imagen_);
+            if (!imagen.isNull()) {
+                QFile g(imagen_);
+                ASSERT_TRUE(g.open(QIODevice::WriteOnly));
+                g.write(imagen);
+            }
+        }
+        Sql(tienda_, QStringLiteral("UPDATE PRODUCTO SET NOMBRE = 'OTRO NOMBRE' WHERE CODIGO = 121"));
+        ASSERT_TRUE(Copiar(estacion_, cambios, &error)) << error.toStdString();
+        TArticulosGuardados guardados;
+        EXPECT_EQ(guardados.Preparar(estacion_, cambios, imagen_), c.forma);
+        datos::TDataSetCompacto lista, fresca;
+        Tomada(guardados, estacion_, lista);
+        Entera(estacion_, fresca);
+        Iguales(lista, fresca);
+    }
+    // The bytes of another data set's image are refused too.
+    datos::TDataSetCompacto otra;
+    otra.AddField(QStringLiteral("CODIGO"), datos::ftInteger);
+    otra.CreateDataSet();
+    datos::TDataSetCompacto lista;
+    DefinirCamposArticulos(lista);
+    EXPECT_THROW(lista.CargarImagen(otra.Imagen()), datos::ErrorDatos);
+    EXPECT_THROW(lista.CargarImagen(buena.left(40)), datos::ErrorDatos);
+    EXPECT_FALSE(lista.Active());
+}
+
+TEST_F(ListaIngreso, ElPrimerIngresoDelDiaParteDeLaImagenDeLaPlantilla) {
+    REQUIERE_SERVIDOR();
+    using Forma = TArticulosGuardados::Forma;
+    const QString plantilla = carpeta_ + QStringLiteral("/QVESTPS.PJQ");
+    const QString imagenPlantilla = carpeta_ + QStringLiteral("/QVESTPS.LST");
+    prueba::CopiarBase(prueba::Base::PlantillaCompleta, plantilla);
+    QString error;
+    // Yesterday: the template's list made whole once.
+    {
+        fb::Database db;
+        db.Open(prueba::ConexionServidor(plantilla));
+        TCambiosCatalogos cambios;
+        ASSERT_TRUE(ActualizarCatalogosPlantilla(tienda_, db, 1, 1, error, {}, &cambios)) << error.toStdString();
+        TArticulosGuardados ayer;
+        ASSERT_EQ(ayer.Preparar(db, cambios, {}, {}), Forma::Entera);
+    }
+    for (int dia = 1; dia <= 2; ++dia) {
+        SCOPED_TRACE(dia);
+        Sql(tienda_, QStringLiteral("UPDATE PRODUCTO SET NOMBRE = 'DIA %1' WHERE CODIGO = %2").arg(dia).arg(120 + dia));
+        Sql(tienda_, QStringLiteral("DELETE FROM PRODUCTO WHERE CODIGO = %1").arg(130 + dia));
+        const QString hoy = carpeta_ + QStringLiteral("/dia%1.pjq").arg(dia);
+        ASSERT_TRUE(QFile::copy(plantilla, hoy));
+        fb::Database estacion;
+        estacion.Open(prueba::ConexionServidor(hoy));
+        TBajasCatalogos bajas;
+        TCambiosCatalogos cambios;
+        ASSERT_TRUE(TransferirCatalogosIngreso(tienda_, estacion, false, false, 1, 1, error, {}, &bajas, &cambios))
+            << error.toStdString();
+        TArticulosGuardados guardados;
+        // The first day the template has no image yet.
+        EXPECT_EQ(guardados.Preparar(estacion, cambios, imagen_, imagenPlantilla),
+                  dia == 1 ? Forma::Entera : Forma::PorCambios);
+        datos::TDataSetCompacto lista, fresca;
+        Tomada(guardados, estacion, lista);
+        Entera(estacion, fresca);
+        Iguales(lista, fresca);
+        // A product changed between the day's copy and the template's.
+        Sql(tienda_, QStringLiteral("UPDATE PRODUCTO SET PRECIO_UNITARIO = %1 WHERE CODIGO = 140").arg(dia));
+        fb::Database db;
+        db.Open(prueba::ConexionServidor(plantilla));
+        TCambiosCatalogos cambiosPlantilla;
+        ASSERT_TRUE(ActualizarCatalogosPlantilla(tienda_, db, 1, 1, error, bajas, &cambiosPlantilla))
+            << error.toStdString();
+        ASSERT_TRUE(guardados.GuardarParaPlantilla(db, cambiosPlantilla, imagenPlantilla));
+        guardados.Esperar();
+        // The template's image is the template's list.
+        datos::TDataSetCompacto deLaImagen, dePlantilla;
+        DefinirCamposArticulos(deLaImagen);
+        TOrigenArticulos origen;
+        ASSERT_TRUE(LeerImagenArticulos(imagenPlantilla, origen, deLaImagen));
+        fb::Transaction tr(db);
+        EXPECT_TRUE(origen == OrigenArticulos(db, tr));
+        tr.Commit();
+        Entera(db, dePlantilla);
+        Iguales(deLaImagen, dePlantilla);
+    }
 }
 
 // ---- The dialog --------------------------------------------------------------------
