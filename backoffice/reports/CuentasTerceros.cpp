@@ -322,7 +322,7 @@ void TConsultaCuaderno::LeerCartilla(fb::Transaction& tr, const QString& tercero
         if (i.clase == TItemTarjeta::Fecha)
             valor = f.IsNull() ? QString() : FormatDateTime(QStringLiteral("dd/mm/yyyy"), f.AsDate());
         else if (i.clase == TItemTarjeta::Valor)
-            valor = f.IsNull() ? QString() : FormatFloat(kMascaraImporte, f.AsDouble());
+            valor = f.IsNull() ? QString() : FormatearImporte(f.AsDouble());
         else if (i.texto)
             valor = i.texto(valor);
         AgregarItem(ds, i.titulo, valor);

@@ -379,13 +379,13 @@ void TFrmPsConModalidadPago::MostrarResumenModalidad() {
     for (const auto& [nombre, campo] : partes) {
         const QString c = QLatin1String(campo);
         EtiquetaResumen(QStringLiteral("LblValor") + QLatin1String(nombre))
-            ->setText(FormatFloat(kMascaraImporte, hay ? a.FieldByName(c).AsFloat() : 0));
+            ->setText(FormatearImporte(hay ? a.FieldByName(c).AsFloat() : 0));
         EtiquetaResumen(QStringLiteral("LblPor") + QLatin1String(nombre))
             ->setText(
                 FormatFloat(QStringLiteral(",0.00 %"), hay ? a.FieldByName(QStringLiteral("POR_") + c).AsFloat() : 0));
     }
     EtiquetaResumen(QStringLiteral("LblValorTotal"))
-        ->setText(FormatFloat(kMascaraImporte, hay ? a.FieldByName(QStringLiteral("TOTAL")).AsFloat() : 0));
+        ->setText(FormatearImporte(hay ? a.FieldByName(QStringLiteral("TOTAL")).AsFloat() : 0));
     EtiquetaResumen(QStringLiteral("LblPorTotal"))->setText(QStringLiteral("100.00 %"));
 }
 
