@@ -645,6 +645,14 @@ inline double RealSiExiste(const TDataSet& ds, const QString& campo) {
     const TField* f = ds.FindField(campo);
     return f ? f->AsFloat() : 0.0;
 }
+// Raises ErrorDatos when the value does not fit 32 bits.
+inline qint32 EnteroSiExiste(const TDataSet& ds, const QString& campo) {
+    const TField* f = ds.FindField(campo);
+    return f ? f->AsInteger() : 0;
+}
+inline qint32 EnteroSiExiste(const TDataSet& ds, const char* campo) {
+    return EnteroSiExiste(ds, QString::fromLatin1(campo));
+}
 inline qint64 EnteroLargoSiExiste(const TDataSet& ds, const QString& campo) {
     const TField* f = ds.FindField(campo);
     return f ? f->AsLargeInt() : 0;
@@ -652,6 +660,11 @@ inline qint64 EnteroLargoSiExiste(const TDataSet& ds, const QString& campo) {
 inline Moneda DineroSiExiste(const TDataSet& ds, const QString& campo) {
     const TField* f = ds.FindField(campo);
     return f ? f->AsCurrency() : Moneda();
+}
+// The value as the field holds it; null for a field the set lacks.
+inline QVariant ValorSiExiste(const TDataSet& ds, const QString& campo) {
+    const TField* f = ds.FindField(campo);
+    return f ? f->Value() : QVariant();
 }
 
 // Puts a browsed row into edit; a row already in edit or insert, or a closed

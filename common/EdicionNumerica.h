@@ -3,9 +3,10 @@
 // payments). While focused it holds the plain number and lets only the keys
 // ValidarTeclaNumerica accepts through (by default 14 integer digits and 2
 // decimals); unfocused it shows the value through a display mask of the
-// suite's formatter (by default "#,##0.00"). With PermitirVacio it may
+// suite's formatter (by default kMascaraImporte). With PermitirVacio it may
 // also hold no value (shown empty, focused or not), as a prompt's field
 // does before anything is typed.
+#include "common/Formatos.h"
 #include "common/Moneda.h"
 
 #include <QLineEdit>
@@ -47,7 +48,7 @@ private:
 
     int enteros_ = 14;
     int decimales_ = 2;
-    QString mascara_ = QStringLiteral("#,##0.00");
+    QString mascara_ = kMascaraImporte;
     Moneda valor_;
     bool permitirVacio_ = false;
     bool vacio_ = false;

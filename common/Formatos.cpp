@@ -261,6 +261,10 @@ QString FormatFloat(const QString& mascara, double valor) {
     return Aplicacion(m, s, d).Texto(signo);
 }
 
+QString FormatearImporte(double valor) { return FormatFloat(kMascaraImporte, valor); }
+
+QString FormatearImporte(Moneda valor) { return FormatFloat(kMascaraImporte, valor.ADouble()); }
+
 // ---- Dates and times -------------------------------------------------------
 
 namespace {

@@ -8,6 +8,8 @@
 //
 // The fourteen-period dates of FechaPeriodoACadena (FncQuorvi.h) go through
 // the same pattern rules and the same month names (NombrePeriodo).
+#include "common/Moneda.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QString>
@@ -35,6 +37,9 @@ QString FormatFloat(const QString& mascara, double valor);
 // The mask of an amount shown or printed with two decimals and thousands
 // separators ("1,234.50", "-12.00").
 inline const QString kMascaraImporte = QStringLiteral(",0.00");
+// The amount with kMascaraImporte.
+QString FormatearImporte(double valor);
+QString FormatearImporte(Moneda valor);
 
 // ---- JSON texts --------------------------------------------------------------
 

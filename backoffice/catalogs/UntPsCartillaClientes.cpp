@@ -3,6 +3,7 @@
 #include "backoffice/catalogs/Clientes.h"
 #include "backoffice/core/UntComponentesQuorvi.h"
 #include "common/FncQuorvi.h"
+#include "common/Formatos.h"
 #include "common/FrmPsCodeResponsibility.h"
 #include "common/RutasRegistro.h"
 #include "common/caja/ReglasClientes.h"
@@ -75,9 +76,10 @@ void TFrmPsCartillaClientes::PrepararTabla() {
                 : tipo == u"O" ? QStringLiteral("Ocasional")
                                : tipo;
     };
-    for (const auto& [campo, formato] : {std::pair{"CUPO_CREDITO", ",0.00"}, std::pair{"TOLERANCIA_MORA", ",0"},
-                                         std::pair{"SUGERIDO_INTMORA", ",0.00"}, std::pair{"INTCORRIENTE", "0.00"}})
-        t.FieldByName(QLatin1String(campo)).SetDisplayFormat(QLatin1String(formato));
+    for (const auto& [campo, formato] :
+         {std::pair{"CUPO_CREDITO", kMascaraImporte}, std::pair{"TOLERANCIA_MORA", QStringLiteral(",0")},
+          std::pair{"SUGERIDO_INTMORA", QStringLiteral(",0.00")}, std::pair{"INTCORRIENTE", QStringLiteral("0.00")}})
+        t.FieldByName(QLatin1String(campo)).SetDisplayFormat(formato);
     // The arrears rate shows all its decimals while it is edited.
     t.FieldByName(QStringLiteral("SUGERIDO_INTMORA")).SetEditFormat(QStringLiteral("0.00####"));
     // The cities by name and department, keyed by their DANE code.

@@ -777,8 +777,7 @@ void TFrmPsDetalleCartillaProductos::AbrirInsumos() {
 }
 
 void TFrmPsDetalleCartillaProductos::MostrarTotalInsumos() {
-    ui_->LblTotalInsumos->setText(QStringLiteral("Total: ") +
-                                  FormatFloat(QStringLiteral("#,##0.00"), insumos_.Total()));
+    ui_->LblTotalInsumos->setText(QStringLiteral("Total: ") + FormatearImporte(insumos_.Total()));
 }
 
 void TFrmPsDetalleCartillaProductos::MnuAgregarInsumosClick() {

@@ -1,5 +1,7 @@
 #include "backoffice/inventory/TiquetesProductos.h"
 
+#include "common/Formatos.h"
+
 double PrecioPorMedida(double precio, const QString& caracteristica) {
     bool numero = false;
     const double medida = caracteristica.trimmed().toDouble(&numero);
@@ -22,8 +24,7 @@ const std::vector<TFilaTiquete>& FilasTiquete() {
             {10, QStringLiteral("PRECIO_UNITARIO"), QStringLiteral("PRECIO UNITARIO"), QStringLiteral("$ ,0.")}};
         for (int i = 1; i <= 10; ++i)
             f.push_back({10 + i, QStringLiteral("CAR%1").arg(i), QStringLiteral("CARACTERÍSTICA %1").arg(i), {}});
-        f.push_back(
-            {21, QStringLiteral("PRECIO_MEDIDA"), QStringLiteral("PRECIO POR MEDIDA"), QStringLiteral(",0.00")});
+        f.push_back({21, QStringLiteral("PRECIO_MEDIDA"), QStringLiteral("PRECIO POR MEDIDA"), kMascaraImporte});
         return f;
     }();
     return filas;

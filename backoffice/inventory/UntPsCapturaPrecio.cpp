@@ -19,8 +19,6 @@ namespace {
 // REDONDEAR -2 ... 3 is the list's item 0 ... 5.
 constexpr int kPrimerRedondeo = -2;
 
-QString Precio(double v) { return FormatFloat(QStringLiteral(",0.00"), v); }
-
 }  // namespace
 
 TFrmPsCapturaPrecio::TFrmPsCapturaPrecio(TFrmPsCapturaDocumentos& captura)
@@ -82,8 +80,8 @@ void TFrmPsCapturaPrecio::Mostrar() {
     if (tipo.AsInteger() == 0)
         tipo.SetAsInteger(ultimoTipo_);
     editando_ = true;
-    ui_->LblValorBase->setText(Precio(costo.ADouble()));
-    ui_->LblValorActual->setText(Precio(actual.ADouble()));
+    ui_->LblValorBase->setText(FormatearImporte(costo.ADouble()));
+    ui_->LblValorActual->setText(FormatearImporte(actual.ADouble()));
     Cargar();
     show();
     raise();
@@ -104,7 +102,8 @@ void TFrmPsCapturaPrecio::Cargar() {
         FormatFloat(QStringLiteral("0.####"), p.FieldByName(QStringLiteral("PORC_INC_VENTA")).AsFloat()));
     ui_->CmbRedondear->setCurrentIndex(
         qBound(0, int(p.FieldByName(QStringLiteral("REDONDEAR")).AsInteger()) - kPrimerRedondeo, 5));
-    ui_->EdtPrecioVenta->setText(Precio(p.FieldByName(QStringLiteral("PRECIO_VENTA")).AsCurrency().ADouble()));
+    ui_->EdtPrecioVenta->setText(
+        FormatearImporte(p.FieldByName(QStringLiteral("PRECIO_VENTA")).AsCurrency().ADouble()));
     cargando_ = false;
 }
 
@@ -143,7 +142,8 @@ bool TFrmPsCapturaPrecio::Guardar() {
     const double precio = CadenaAReal(ui_->EdtPrecioVenta->text());
     if (const QString rechazo = RechazoImporte(precio, 2, true); !rechazo.isEmpty()) {
         MensajeDlg(rechazo, {}, mtError, mbOK);
-        ui_->EdtPrecioVenta->setText(Precio(p.FieldByName(QStringLiteral("PRECIO_VENTA")).AsCurrency().ADouble()));
+        ui_->EdtPrecioVenta->setText(
+            FormatearImporte(p.FieldByName(QStringLiteral("PRECIO_VENTA")).AsCurrency().ADouble()));
         return false;
     }
     editando_ = false;

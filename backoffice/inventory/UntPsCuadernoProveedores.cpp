@@ -16,8 +16,6 @@
 
 namespace {
 
-QString Monto(Moneda m) { return FormatFloat(QStringLiteral(",0.00"), m.ADouble()); }
-
 bool EsEnter(const QEvent* evento) {
     if (evento->type() != QEvent::KeyPress)
         return false;
@@ -78,9 +76,9 @@ TFrmPsCuadernoProveedores::TFrmPsCuadernoProveedores(const TDocumentoCuaderno& d
         ui_->EdtTipoDocumento->setText(fila_.TipoDocumento);
         ui_->EdtNumeroDocumento->setText(fila_.NumeroDocumento);
     }
-    ui_->EdtValorAntesIva->setText(Monto(fila_.ValorAntesIva));
-    ui_->EdtIva->setText(Monto(fila_.Iva));
-    ui_->EdtNeto->setText(Monto(fila_.Neto()));
+    ui_->EdtValorAntesIva->setText(FormatearImporte(fila_.ValorAntesIva));
+    ui_->EdtIva->setText(FormatearImporte(fila_.Iva));
+    ui_->EdtNeto->setText(FormatearImporte(fila_.Neto()));
     Habilitar();
 }
 
@@ -136,7 +134,7 @@ void TFrmPsCuadernoProveedores::MostrarVinculos() {
                                  v.TipoDocumento,
                                  v.NumeroDocumento,
                                  v.NombreProveedor,
-                                 Monto(v.Valor)};
+                                 FormatearImporte(v.Valor)};
         for (int c = 0; c < textos.size(); ++c) {
             auto* item = new QTableWidgetItem(textos.at(c));
             item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);

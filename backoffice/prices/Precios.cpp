@@ -13,11 +13,6 @@ const QString kSqlProductos = QStringLiteral(
     "PRECIO_UNITARIO1, PRECIO_UNITARIO2 FROM PRODUCTO WHERE TIPO = 'N'");
 const QString kSqlServicios = QStringLiteral("SELECT CODIGO, NOMBRE, PRECIO_UNITARIO, TARIFA_IVA FROM SERVICIO");
 
-void Ligar(fb::Query& q, const TSentencia& s) {
-    for (const auto& [nombre, valor] : s.parametros)
-        q.ParamByName(nombre) = valor;
-}
-
 }  // namespace
 
 QString ExpresionPrecio(const QString& columna, const TAjustePrecio& ajuste, const QString& parametro) {
@@ -44,12 +39,12 @@ TSentencia SentenciaPreciosProductos(const std::array<TAjustePrecio, 3>& niveles
             continue;
         s.sql += (primero ? QStringLiteral(" ") : QStringLiteral(", ")) + kColumnasPrecio[i] + QStringLiteral(" = ") +
                  expresion;
-        s.parametros.emplace_back(parametro, niveles[size_t(i)].valor);
+        s.parametros.insert(parametro, niveles[size_t(i)].valor);
         primero = false;
     }
     s.sql += todos ? QStringLiteral(" WHERE TIPO =:TIPO")
                    : QStringLiteral(" WHERE CLASIFICACION =:CLASIFICACION AND TIPO =:TIPO");
-    s.parametros.emplace_back(QStringLiteral("TIPO"), QStringLiteral("N"));
+    s.parametros.insert(QStringLiteral("TIPO"), QStringLiteral("N"));
     return s;
 }
 
@@ -59,10 +54,10 @@ TSentencia SentenciaPreciosServicios(const TAjustePrecio& ajuste, double tarifaI
     const QString expresion = ExpresionPrecio(QStringLiteral("PRECIO_UNITARIO"), ajuste, QStringLiteral("V"));
     s.sql = QStringLiteral("UPDATE SERVICIO SET PRECIO_UNITARIO = ") + expresion;
     if (!expresion.isEmpty())
-        s.parametros.emplace_back(QStringLiteral("V"), ajuste.valor);
+        s.parametros.insert(QStringLiteral("V"), ajuste.valor);
     if (tarifaIva != 0) {
         s.sql += QStringLiteral(", TARIFA_IVA =:TIVA");
-        s.parametros.emplace_back(QStringLiteral("TIVA"), tarifaIva);
+        s.parametros.insert(QStringLiteral("TIVA"), tarifaIva);
     }
     for (const auto& [cuenta, columna, parametro] :
          {std::tuple{cuentaIva, QStringLiteral("CUENTA_IVA"), QStringLiteral("CIVA")},
@@ -71,7 +66,7 @@ TSentencia SentenciaPreciosServicios(const TAjustePrecio& ajuste, double tarifaI
         if (cuenta.isEmpty())
             continue;
         s.sql += QStringLiteral(", ") + columna + QStringLiteral(" =:") + parametro;
-        s.parametros.emplace_back(parametro, cuenta);
+        s.parametros.insert(parametro, cuenta);
     }
     return s;
 }
@@ -82,9 +77,7 @@ TSentencia SentenciaTarifaIva(const QString& tabla, double actual, double nueva)
 }
 
 void Ejecutar(fb::Transaction& tr, const TSentencia& sentencia) {
-    fb::Query q(tr.DB(), tr, sentencia.sql);
-    Ligar(q, sentencia);
-    q.ExecQuery();
+    fb::Ejecutar(tr, sentencia.sql, sentencia.parametros);
 }
 
 void EjecutarPreciosProductos(fb::Transaction& tr, const TSentencia& sentencia, const QStringList& clasificaciones) {
@@ -94,7 +87,7 @@ void EjecutarPreciosProductos(fb::Transaction& tr, const TSentencia& sentencia, 
     }
     fb::Query q(tr.DB(), tr, sentencia.sql);
     for (const QString& clasificacion : clasificaciones) {
-        Ligar(q, sentencia);
+        q.Enlazar(sentencia.parametros);
         q.ParamByName(QStringLiteral("CLASIFICACION")) = clasificacion;
         q.ExecQuery();
     }

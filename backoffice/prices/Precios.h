@@ -41,7 +41,7 @@ QString ExpresionPrecio(const QString& columna, const TAjustePrecio& ajuste, con
 // A statement and its bound values.
 struct TSentencia {
     QString sql;
-    std::vector<std::pair<QString, QVariant>> parametros;
+    QVariantMap parametros;
 };
 
 inline const QStringList kColumnasPrecio = {QStringLiteral("PRECIO_UNITARIO"), QStringLiteral("PRECIO_UNITARIO1"),

@@ -32,18 +32,13 @@ void Vaciar(TClientDataSet& ds) {
         ds.CreateDataSet();
 }
 
-using TParametros = std::vector<std::pair<const char*, QVariant>>;
-
-// A statement with its parameters run in tr; a select stands on its first row.
-std::unique_ptr<fb::Query> Abrir(fb::Transaction& tr, const QString& sql, const TParametros& params) {
+// A select with its parameters run in tr, standing on its first row.
+std::unique_ptr<fb::Query> Abrir(fb::Transaction& tr, const QString& sql, const QVariantMap& params) {
     auto q = std::make_unique<fb::Query>(tr.DB(), tr, sql);
-    for (const auto& [nombre, valor] : params)
-        q->ParamByName(QLatin1String(nombre)) = valor;
+    q->Enlazar(params);
     q->ExecQuery();
     return q;
 }
-
-void Ejecutar(fb::Transaction& tr, const QString& sql, const TParametros& params) { Abrir(tr, sql, params); }
 
 // ---- The review ----------------------------------------------------------------------
 
@@ -69,7 +64,8 @@ const QString kCajaFactura = QStringLiteral(
 // Sets one amount of a refund row (0 or -1) when any row of it holds
 // another amount to the cent. campo is one of the two amount columns.
 void FijarMonto(fb::Transaction& tr, const TFilaDevolucion& d, qint32 cuota, const char* campo, Moneda valor) {
-    const TParametros fila = {{"RECIBO", d.recibo}, {"TIPO", d.tipo}, {"CUOTA", cuota}};
+    const QVariantMap fila = {
+        {QStringLiteral("RECIBO"), d.recibo}, {QStringLiteral("TIPO"), d.tipo}, {QStringLiteral("CUOTA"), cuota}};
     bool distinto = false;
     for (auto q = Abrir(tr, QStringLiteral("SELECT %1 FROM CARTERAP WHERE ").arg(QLatin1String(campo)) + kFiltroRecibo,
                         fila);
@@ -77,31 +73,33 @@ void FijarMonto(fb::Transaction& tr, const TFilaDevolucion& d, qint32 cuota, con
         distinto = !Iguales(q->FieldAt(0).AsMoneda(), valor);
     if (!distinto)
         return;
-    TParametros cambio = fila;
-    cambio.emplace_back("VALOR", valor.AVariant());
-    Ejecutar(tr, QStringLiteral("UPDATE CARTERAP SET %1 = :VALOR WHERE ").arg(QLatin1String(campo)) + kFiltroRecibo,
-             cambio);
+    QVariantMap cambio = fila;
+    cambio.insert(QStringLiteral("VALOR"), valor.AVariant());
+    fb::Ejecutar(tr, QStringLiteral("UPDATE CARTERAP SET %1 = :VALOR WHERE ").arg(QLatin1String(campo)) + kFiltroRecibo,
+                 cambio);
 }
 
 void InsertarDevolucion(fb::Transaction& tr, const TFilaDevolucion& d, const QString& cliente, qint32 cuota,
                         Moneda pagadoCuota, Moneda totalPagado) {
-    Ejecutar(tr,
-             QStringLiteral("INSERT INTO CARTERAP (CAP_NUMERO_RECIBO, CAP_FECHA, CAP_TIPO_FACTURA, CAP_NUMERO_FACTURA, "
-                            "CAP_IDENTIDAD, CAP_CUOTA, CAP_ESTADO, CAP_VR_PAGADO_CUOTA, CAP_VR_TOTAL_PAGADO) VALUES "
-                            "(:RECIBO, :FECHA, :TIPO, :FACTURA, :CLIENTE, :CUOTA, 'A', :PAGADO, :TOTAL)"),
-             {{"RECIBO", d.recibo},
-              {"FECHA", d.fecha},
-              {"TIPO", d.tipo},
-              {"FACTURA", d.factura},
-              {"CLIENTE", cliente},
-              {"CUOTA", cuota},
-              {"PAGADO", pagadoCuota.AVariant()},
-              {"TOTAL", totalPagado.AVariant()}});
+    fb::Ejecutar(
+        tr,
+        QStringLiteral("INSERT INTO CARTERAP (CAP_NUMERO_RECIBO, CAP_FECHA, CAP_TIPO_FACTURA, CAP_NUMERO_FACTURA, "
+                       "CAP_IDENTIDAD, CAP_CUOTA, CAP_ESTADO, CAP_VR_PAGADO_CUOTA, CAP_VR_TOTAL_PAGADO) VALUES "
+                       "(:RECIBO, :FECHA, :TIPO, :FACTURA, :CLIENTE, :CUOTA, 'A', :PAGADO, :TOTAL)"),
+        {{QStringLiteral("RECIBO"), d.recibo},
+         {QStringLiteral("FECHA"), d.fecha},
+         {QStringLiteral("TIPO"), d.tipo},
+         {QStringLiteral("FACTURA"), d.factura},
+         {QStringLiteral("CLIENTE"), cliente},
+         {QStringLiteral("CUOTA"), cuota},
+         {QStringLiteral("PAGADO"), pagadoCuota.AVariant()},
+         {QStringLiteral("TOTAL"), totalPagado.AVariant()}});
 }
 
 void RevisarDevolucion(fb::Transaction& tr, const QString& cliente, const TFilaDevolucion& d) {
-    const TParametros recibo = {{"RECIBO", d.recibo}, {"TIPO", d.tipo}};
-    const TParametros factura = {{"CLIENTE", cliente}, {"FACTURA", d.factura}, {"TIPO", d.tipo}};
+    const QVariantMap recibo = {{QStringLiteral("RECIBO"), d.recibo}, {QStringLiteral("TIPO"), d.tipo}};
+    const QVariantMap factura = {
+        {QStringLiteral("CLIENTE"), cliente}, {QStringLiteral("FACTURA"), d.factura}, {QStringLiteral("TIPO"), d.tipo}};
     Moneda abonos;
     if (auto q = Abrir(tr,
                        QStringLiteral("SELECT FIRST 1 TOTAL_ABONOS FROM MOVIMIENTOM WHERE NUMERO_FACTURA = :RECIBO "
@@ -122,37 +120,38 @@ void RevisarDevolucion(fb::Transaction& tr, const QString& cliente, const TFilaD
         if (auto q = Abrir(tr,
                            QStringLiteral("SELECT CAM_VR_TOTAL_FACTURA, CAM_VR_CUOTA_INICIAL FROM CARTERAM "
                                           "WHERE CAM_NUMERO_FACTURA = :FACTURA AND CAM_TIPO_FACTURA = :TIPO"),
-                           {{"FACTURA", d.factura}, {"TIPO", d.tipo}});
+                           {{QStringLiteral("FACTURA"), d.factura}, {QStringLiteral("TIPO"), d.tipo}});
             !q->Eof()) {
             valorFactura = Centavos(q->FieldAt(0).AsMoneda());
             inicial = Centavos(q->FieldAt(1).AsMoneda());
         }
         const auto conCuota = [&](qint32 cuota) {
-            TParametros p = recibo;
-            p.emplace_back("CUOTA", cuota);
+            QVariantMap p = recibo;
+            p.insert(QStringLiteral("CUOTA"), cuota);
             return p;
         };
         if (abonos <= valorFactura) {
             total = abonos == valorFactura;
             if (total) {
                 if (ceros > 0 && menosUno > 0) {
-                    Ejecutar(tr, QStringLiteral("DELETE FROM CARTERAP WHERE ") + kFiltroRecibo, conCuota(-1));
+                    fb::Ejecutar(tr, QStringLiteral("DELETE FROM CARTERAP WHERE ") + kFiltroRecibo, conCuota(-1));
                 } else if (menosUno > 0) {
-                    TParametros p = conCuota(-1);
-                    p.emplace_back("NUEVA", 0);
-                    Ejecutar(tr, QStringLiteral("UPDATE CARTERAP SET CAP_CUOTA = :NUEVA WHERE ") + kFiltroRecibo, p);
+                    QVariantMap p = conCuota(-1);
+                    p.insert(QStringLiteral("NUEVA"), 0);
+                    fb::Ejecutar(tr, QStringLiteral("UPDATE CARTERAP SET CAP_CUOTA = :NUEVA WHERE ") + kFiltroRecibo,
+                                 p);
                 }
                 // The walked row's amounts, as the refund receipt was written.
                 for (const auto& [campo, valor] : {std::pair{"CAP_VR_PAGADO_CUOTA", d.pagadoCuota},
                                                    std::pair{"CAP_VR_TOTAL_PAGADO", d.totalPagado}}) {
                     if (Iguales(valor, valorFactura))
                         continue;
-                    TParametros p = conCuota(0);
-                    p.emplace_back("VALOR", valorFactura.AVariant());
-                    Ejecutar(tr,
-                             QStringLiteral("UPDATE CARTERAP SET %1 = :VALOR WHERE ").arg(QLatin1String(campo)) +
-                                 kFiltroRecibo,
-                             p);
+                    QVariantMap p = conCuota(0);
+                    p.insert(QStringLiteral("VALOR"), valorFactura.AVariant());
+                    fb::Ejecutar(tr,
+                                 QStringLiteral("UPDATE CARTERAP SET %1 = :VALOR WHERE ").arg(QLatin1String(campo)) +
+                                     kFiltroRecibo,
+                                 p);
                 }
             } else {
                 Moneda pagado;
@@ -183,25 +182,23 @@ void RevisarDevolucion(fb::Transaction& tr, const QString& cliente, const TFilaD
                     InsertarDevolucion(tr, d, cliente, 0, valorFactura, saldo);
                 }
             }
-            Ejecutar(tr,
-                     QStringLiteral("UPDATE CARTERAD SET CAD_ESTADO = 'A' WHERE CAD_IDENTIDAD = :CLIENTE AND "
-                                    "CAD_NUMERO_FACTURA = :FACTURA AND CAD_TIPO_FACTURA = :TIPO"),
-                     factura);
-            Ejecutar(tr, QStringLiteral("UPDATE CARTERAP SET CAP_ESTADO = 'A' WHERE ") + kCajaFactura, factura);
+            fb::Ejecutar(tr,
+                         QStringLiteral("UPDATE CARTERAD SET CAD_ESTADO = 'A' WHERE CAD_IDENTIDAD = :CLIENTE AND "
+                                        "CAD_NUMERO_FACTURA = :FACTURA AND CAD_TIPO_FACTURA = :TIPO"),
+                         factura);
+            fb::Ejecutar(tr, QStringLiteral("UPDATE CARTERAP SET CAP_ESTADO = 'A' WHERE ") + kCajaFactura, factura);
         }
     }
     // The cash receipts the return made void: those of a total return, and
     // all of them when one was paid after the return.
-    TParametros despues = factura;
-    despues.emplace_back("FECHA", d.fecha);
-    const bool posterior = Abrir(tr,
-                                 QStringLiteral("SELECT COUNT(*) FROM CARTERAP WHERE ") + kCajaFactura +
-                                     QStringLiteral(" AND CAP_FECHA > :FECHA"),
-                                 despues)
-                               ->FieldAt(0)
-                               .AsInteger() > 0;
+    QVariantMap despues = factura;
+    despues.insert(QStringLiteral("FECHA"), d.fecha);
+    const bool posterior = fb::Contar(tr,
+                                      QStringLiteral("SELECT COUNT(*) FROM CARTERAP WHERE ") + kCajaFactura +
+                                          QStringLiteral(" AND CAP_FECHA > :FECHA"),
+                                      despues) > 0;
     if (posterior || total)
-        Ejecutar(tr, QStringLiteral("UPDATE CARTERAP SET CAP_CUOTA = -2 WHERE ") + kCajaFactura, factura);
+        fb::Ejecutar(tr, QStringLiteral("UPDATE CARTERAP SET CAP_CUOTA = -2 WHERE ") + kCajaFactura, factura);
 }
 
 }  // namespace
@@ -362,7 +359,8 @@ void RevisarCarteraCliente(fb::Transaction& tr, const QString& clienteLista) {
     const QString devoluciones = QStringLiteral(
         "CAP_IDENTIDAD = :CLIENTE AND (CAP_NUMERO_RECIBO STARTING WITH 'DEV' OR CAP_NUMERO_RECIBO STARTING WITH "
         "'NAE')");
-    Ejecutar(tr, QStringLiteral("UPDATE CARTERAP SET CAP_ESTADO = 'A' WHERE ") + devoluciones, {{"CLIENTE", cliente}});
+    fb::Ejecutar(tr, QStringLiteral("UPDATE CARTERAP SET CAP_ESTADO = 'A' WHERE ") + devoluciones,
+                 {{QStringLiteral("CLIENTE"), cliente}});
     // The copy the walk goes through while it changes the table.
     std::vector<TFilaDevolucion> filas;
     {

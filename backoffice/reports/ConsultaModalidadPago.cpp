@@ -2,6 +2,7 @@
 
 #include "backoffice/shifts/ArqueoTurnos.h"
 #include "common/FncQuorvi.h"
+#include "common/Formatos.h"
 
 #include <QRegularExpression>
 
@@ -354,7 +355,7 @@ void TConsultaModalidadPago::EjecutarConsultas(fb::Transaction& tr, const TParam
           {QStringLiteral("cTipoCliente"), datos::ftString, 20},
           {QStringLiteral("cDescuentoBono"), datos::ftFloat, 0}},
          false);
-    QryConGlobal.FieldByName(QStringLiteral("cDescuentoBono")).SetDisplayFormat(QStringLiteral(",0.00"));
+    QryConGlobal.FieldByName(QStringLiteral("cDescuentoBono")).SetDisplayFormat(kMascaraImporte);
     if (datos::TField* f = QryConGlobal.FindField(QStringLiteral("EXENCION_IVA")))
         f->OnGetText = [](datos::TField& c, QString& texto, bool) { texto = TextoExencionIva(c.AsString()); };
     avanzar();

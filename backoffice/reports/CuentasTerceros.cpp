@@ -7,8 +7,6 @@
 
 namespace {
 
-const QString kMascaraValores = QStringLiteral("0,.00");
-
 QStringList Lista(std::initializer_list<const char*> campos) {
     QStringList l;
     for (const char* c : campos)
@@ -184,7 +182,7 @@ void TConsultaCuaderno::AbrirTerceros(fb::Transaction& tr) {
             "FROM CLIENTE C LEFT JOIN CIUDAD CI ON CI.CIU_CODIGO = C.CIUDAD AND C.TIPO_CLIENTE = 'F' "
             "ORDER BY 2, 1"));
     }
-    LeerConsulta(q, QryTerceros, {}, kMascaraValores);
+    LeerConsulta(q, QryTerceros, {}, kMascaraImporte);
 }
 
 void TConsultaCuaderno::Consultar(fb::Transaction& tr, int tipo, const TParametrosCuaderno& p) {
@@ -205,7 +203,7 @@ void TConsultaCuaderno::Consultar(fb::Transaction& tr, int tipo, const TParametr
         LigarAlmacenes(q, p.almacenes);
         q.ParamByName(QStringLiteral("DESDE")).SetDate(p.desde);
         q.ParamByName(QStringLiteral("HASTA")).SetDate(p.hasta);
-        LeerConsulta(q, QryDetallado, {}, kMascaraValores);
+        LeerConsulta(q, QryDetallado, {}, kMascaraImporte);
         return;
     case kMovimientos: {
         // The list of codes is made of whole numbers only (ListaCodigos).
@@ -235,7 +233,7 @@ void TConsultaCuaderno::Consultar(fb::Transaction& tr, int tipo, const TParametr
         }
         q.ParamByName(QStringLiteral("DESDE")).SetDateTime(InicioDia(p.desde));
         q.ParamByName(QStringLiteral("HASTA")).SetDateTime(FinDia(p.hasta));
-        LeerConsulta(q, QryMovimiento, {}, kMascaraValores);
+        LeerConsulta(q, QryMovimiento, {}, kMascaraImporte);
         if (datos::TField* hora = QryMovimiento.FindField(QStringLiteral("HORA")))
             hora->SetDisplayFormat(QStringLiteral("hh:nn:ss"));
         return;
@@ -259,7 +257,7 @@ void TConsultaCuaderno::Consultar(fb::Transaction& tr, int tipo, const TParametr
                            "LEFT JOIN CLIENTE C ON C.IDENTIFICACION = L.IDENTIFICACION"));
         LigarAlmacenes(q, p.almacenes);
         q.ParamByName(QStringLiteral("FECHA")).SetDate(FechaEstadoGeneral(p.hasta));
-        LeerConsulta(q, QryGeneral, {}, kMascaraValores);
+        LeerConsulta(q, QryGeneral, {}, kMascaraImporte);
         return;
     }
 }
@@ -294,7 +292,7 @@ void TConsultaCuaderno::CargarDetalleTercero(fb::Transaction& tr, int tipo, cons
     LigarAlmacenes(q, ultimos_.almacenes);
     q.ParamByName(QStringLiteral("HASTA")).SetDate(ultimos_.hasta);
     q.ParamByName(QStringLiteral("TERCERO")).SetString(tercero);
-    LeerConsulta(q, *detalle, {}, kMascaraValores);
+    LeerConsulta(q, *detalle, {}, kMascaraImporte);
     if (tipo == kEstadoCuenta)
         if (datos::TField* hora = detalle->FindField(QStringLiteral("HORA")))
             hora->SetDisplayFormat(QStringLiteral("hh:nn:ss"));
@@ -324,7 +322,7 @@ void TConsultaCuaderno::LeerCartilla(fb::Transaction& tr, const QString& tercero
         if (i.clase == TItemTarjeta::Fecha)
             valor = f.IsNull() ? QString() : FormatDateTime(QStringLiteral("dd/mm/yyyy"), f.AsDate());
         else if (i.clase == TItemTarjeta::Valor)
-            valor = f.IsNull() ? QString() : FormatFloat(kMascaraValores, f.AsDouble());
+            valor = f.IsNull() ? QString() : FormatearImporte(f.AsDouble());
         else if (i.texto)
             valor = i.texto(valor);
         AgregarItem(ds, i.titulo, valor);

@@ -27,13 +27,11 @@ TFrmPsConModalidadPago* FrmPsConModalidadPago = nullptr;
 
 namespace {
 
-const QString kAmount = QStringLiteral(",0.00");
-
 TColumnaConsulta Col(const char* campo, const char* titulo, const char* banda = "") {
     return {QLatin1String(campo), QString::fromUtf8(titulo), QString::fromUtf8(banda), true};
 }
 
-TResumenConsulta Suma(const char* campo) { return {QLatin1String(campo), TTipoResumen::Suma, kAmount}; }
+TResumenConsulta Suma(const char* campo) { return {QLatin1String(campo), TTipoResumen::Suma, kMascaraImporte}; }
 
 // The columns of the payment lines.
 std::vector<TColumnaConsulta> ColumnasDetalle() {
@@ -381,13 +379,13 @@ void TFrmPsConModalidadPago::MostrarResumenModalidad() {
     for (const auto& [nombre, campo] : partes) {
         const QString c = QLatin1String(campo);
         EtiquetaResumen(QStringLiteral("LblValor") + QLatin1String(nombre))
-            ->setText(FormatFloat(kAmount, hay ? a.FieldByName(c).AsFloat() : 0));
+            ->setText(FormatearImporte(hay ? a.FieldByName(c).AsFloat() : 0));
         EtiquetaResumen(QStringLiteral("LblPor") + QLatin1String(nombre))
             ->setText(
                 FormatFloat(QStringLiteral(",0.00 %"), hay ? a.FieldByName(QStringLiteral("POR_") + c).AsFloat() : 0));
     }
     EtiquetaResumen(QStringLiteral("LblValorTotal"))
-        ->setText(FormatFloat(kAmount, hay ? a.FieldByName(QStringLiteral("TOTAL")).AsFloat() : 0));
+        ->setText(FormatearImporte(hay ? a.FieldByName(QStringLiteral("TOTAL")).AsFloat() : 0));
     EtiquetaResumen(QStringLiteral("LblPorTotal"))->setText(QStringLiteral("100.00 %"));
 }
 

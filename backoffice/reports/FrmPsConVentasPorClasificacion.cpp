@@ -5,6 +5,7 @@
 #include "backoffice/core/UntConfiguracion.h"
 #include "backoffice/reports/VentasPorClasificacion.h"
 #include "common/FncQuorvi.h"
+#include "common/Formatos.h"
 #include "common/QVChComboBox.h"
 
 #include <QAction>
@@ -24,8 +25,6 @@ TFrmPsConVentasPorClasificacion* FrmPsConVentasPorClasificacion = nullptr;
 
 namespace {
 
-const QString kMonto = QStringLiteral(",0.00");
-
 TColumnaConsulta Col(const char* campo, const char* titulo, bool visible = true) {
     return {QLatin1String(campo), QString::fromUtf8(titulo), {}, visible};
 }
@@ -33,7 +32,7 @@ TColumnaConsulta Col(const char* campo, const char* titulo, bool visible = true)
 std::vector<TResumenConsulta> Sumas(std::initializer_list<const char*> campos) {
     std::vector<TResumenConsulta> s;
     for (const char* c : campos)
-        s.push_back({QLatin1String(c), TTipoResumen::Suma, kMonto});
+        s.push_back({QLatin1String(c), TTipoResumen::Suma, kMascaraImporte});
     return s;
 }
 

@@ -97,7 +97,7 @@ TFrmPsControlCheques::TFrmPsControlCheques()
             return hecho;
         };
         TTablaBD& t = cheques_->Tabla();
-        t.FieldByName(QStringLiteral("VALOR")).SetDisplayFormat(QStringLiteral(",0.00"));
+        t.FieldByName(QStringLiteral("VALOR")).SetDisplayFormat(kMascaraImporte);
         t.FieldByName(QStringLiteral("FECHA_CONSIGNACION")).SetDisplayFormat(QString::fromUtf16(kFormatoFechaCorta));
         modelo_.SetDataSet(&t);
         g->SetModelo(&modelo_);

@@ -14,7 +14,6 @@ using datos::ftCurrency;
 using datos::ftInteger;
 using datos::ftString;
 using impresion::TBandaInforme;
-using informefiscal::Monto;
 using informefiscal::Suma;
 
 // :ALMACEN, :CAJERO, :CAJA, :TURNO and the shift's day as [:DESDE, :HASTA),
@@ -293,7 +292,7 @@ void TFrmPsInfoArqueoCaja::Construir() {
         Columna(0), [this] { return CdsArqueo.FieldByName(QStringLiteral("Nombre")).AsString(); }, kIzquierda);
     for (int i = 0; i < 8; ++i)
         d.Valor(Columna(i + 1), [this, campo = kMontos[i]] {
-            return Monto(CdsArqueo.FieldByName(QString::fromLatin1(campo)).AsCurrency());
+            return FormatearImporte(CdsArqueo.FieldByName(QString::fromLatin1(campo)).AsCurrency());
         });
     const size_t primerRojo = 1 + kPrimerRojo;
     d.AntesDeImprimir = [this, primerRojo](TBandaInforme& b) {
@@ -312,9 +311,9 @@ void TFrmPsInfoArqueoCaja::Construir() {
             Columna(i + 1, 4),
             [this, campo = kMontos[i]] {
                 if (QLatin1String(campo) == u"Diferencia")
-                    return Monto(Suma(CdsArqueo, QStringLiteral("Arqueo")) -
-                                 Suma(CdsArqueo, QStringLiteral("Totales")));
-                return Monto(Suma(CdsArqueo, QString::fromLatin1(campo)));
+                    return FormatearImporte(Suma(CdsArqueo, QStringLiteral("Arqueo")) -
+                                            Suma(CdsArqueo, QStringLiteral("Totales")));
+                return FormatearImporte(Suma(CdsArqueo, QString::fromLatin1(campo)));
             },
             kDerecha, true);
     s.AntesDeImprimir = [this](TBandaInforme& b) {

@@ -27,8 +27,6 @@ const QRectF kPorcentaje(590, 0, 130, kRenglon);
 const auto kIzquierda = Qt::AlignLeft | Qt::AlignVCenter;
 const auto kDerecha = Qt::AlignRight | Qt::AlignVCenter;
 
-QString Valor(Moneda v) { return FormatFloat(kMascaraImporte, v.ADouble()); }
-
 struct TFuente {
     int grupo;
     QString texto;
@@ -206,7 +204,7 @@ void TFrmPsInfoEstadoResultados::Construir() {
     s.Encabezado.Valor(
         kConcepto, [this, campo] { return campo(grupos_, "TOT_VENTAS").AsString(); }, kIzquierda, true);
     s.Encabezado.Valor(
-        kValor, [this, campo] { return Valor(campo(grupos_, "VENTAS").AsCurrency()); }, kDerecha, true);
+        kValor, [this, campo] { return FormatearImporte(campo(grupos_, "VENTAS").AsCurrency()); }, kDerecha, true);
     s.Encabezado.Texto(kPorcentaje, FormatFloat(kMascaraPorcentaje, 100), kDerecha, true);
     // Detail: a row with its share of the group's total; a filler prints blank.
     s.Detalle.Alto = kRenglon;
@@ -216,7 +214,9 @@ void TFrmPsInfoEstadoResultados::Construir() {
         kIzquierda);
     s.Detalle.Valor(
         kValor,
-        [campo, relleno, this] { return relleno() ? QString() : Valor(campo(detalles_, "VENTAS").AsCurrency()); },
+        [campo, relleno, this] {
+            return relleno() ? QString() : FormatearImporte(campo(detalles_, "VENTAS").AsCurrency());
+        },
         kDerecha);
     s.Detalle.Valor(
         kPorcentaje,
@@ -252,7 +252,8 @@ void TFrmPsInfoEstadoResultados::Construir() {
         kIzquierda, true);
     s.Pie.Valor(
         kValor.translated(0, 4),
-        [this, campo] { return Valor(campo(grupos_, "GRUPO").AsInteger() == 2 ? bruta_ : fija_); }, kDerecha, true);
+        [this, campo] { return FormatearImporte(campo(grupos_, "GRUPO").AsInteger() == 2 ? bruta_ : fija_); }, kDerecha,
+        true);
     informe_.SubDetalles.push_back(std::move(s));
 
     TBandaInforme& r = informe_.Resumen;

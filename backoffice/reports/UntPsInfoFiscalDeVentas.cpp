@@ -11,7 +11,6 @@ using datos::ftCurrency;
 using datos::ftInteger;
 using datos::ftString;
 using impresion::TBandaInforme;
-using informefiscal::Monto;
 using informefiscal::Suma;
 
 // The period's documents, with their customer when it is one of ours.
@@ -148,7 +147,7 @@ void TFrmPsInfoFiscalDeVentas::LeerDocumentos() {
 
 void TFrmPsInfoFiscalDeVentas::Construir() {
     auto campo = [](datos::TClientDataSet& ds, const char* nombre) {
-        return [&ds, nombre] { return Monto(ds.FieldByName(QString::fromLatin1(nombre)).AsCurrency()); };
+        return [&ds, nombre] { return FormatearImporte(ds.FieldByName(QString::fromLatin1(nombre)).AsCurrency()); };
     };
     informe_.Titulo = NombreInforme;
     informe_.Datos = &ClnPantallas;
@@ -234,8 +233,8 @@ void TFrmPsInfoFiscalDeVentas::Construir() {
     for (int i = 0; i < 7; ++i)
         conceptos.Pie.Valor(
             ColumnaConcepto(i + 1, 4),
-            [this, c = kColumnasConceptos[i]] { return Monto(Suma(ClnConceptos, QString::fromLatin1(c))); }, kDerecha,
-            true);
+            [this, c = kColumnasConceptos[i]] { return FormatearImporte(Suma(ClnConceptos, QString::fromLatin1(c))); },
+            kDerecha, true);
     // The three blocks side by side, as many lines as the section has.
     {
         TBandaInforme bloques;
@@ -251,8 +250,9 @@ void TFrmPsInfoFiscalDeVentas::Construir() {
                 {"Abonos a credito", "ABONOS"},
             };
             for (const auto& [etiqueta, c] : lineas)
-                valores.push_back({{QString::fromUtf8(etiqueta), Monto(v(c))}});
-            valores.push_back({{QStringLiteral("Neto+Abonos."), Monto(v("ABONOS") + v("NETO"))}, true, true});
+                valores.push_back({{QString::fromUtf8(etiqueta), FormatearImporte(v(c))}});
+            valores.push_back(
+                {{QStringLiteral("Neto+Abonos."), FormatearImporte(v("ABONOS") + v("NETO"))}, true, true});
             const double y = 8;
             const double fin = std::max(
                 {informefiscal::PonerBloque(b, 0, y, {QStringLiteral("Resumen de valores"), {}, {120, 100}}, valores),
@@ -311,7 +311,9 @@ void TFrmPsInfoFiscalDeVentas::Construir() {
     for (int i = 0; i < 4; ++i)
         documentos.Pie.Valor(
             ColumnaDocumento(i + 1, 4),
-            [this, c = kColumnasDocumentos[i]] { return Monto(Suma(ClnDocumentos, QString::fromLatin1(c))); }, kDerecha,
-            true);
+            [this, c = kColumnasDocumentos[i]] {
+                return FormatearImporte(Suma(ClnDocumentos, QString::fromLatin1(c)));
+            },
+            kDerecha, true);
     informe_.SubDetalles.push_back(std::move(documentos));
 }

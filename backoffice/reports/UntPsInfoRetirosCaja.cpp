@@ -9,7 +9,6 @@ namespace {
 
 using impresion::TBandaInforme;
 
-const QString kMascara = QStringLiteral("0,.00");
 constexpr double kAncho = 720;
 constexpr double kRenglon = 16;
 const auto kIzquierda = Qt::AlignLeft | Qt::AlignVCenter;
@@ -123,10 +122,7 @@ void TFrmPsInfoRetirosCaja::Construir(const QString& empresa, const QString& nit
     linea.Valor(
         kColumnas[3], [texto] { return texto("USUARIO_RETIRO"); }, kIzquierda);
     linea.Valor(
-        kColumnas[4],
-        [this] {
-            return FormatFloat(kMascara, CdsRetiros.FieldByName(QStringLiteral("VALOR")).AsCurrency().ADouble());
-        },
+        kColumnas[4], [this] { return FormatearImporte(CdsRetiros.FieldByName(QStringLiteral("VALOR")).AsCurrency()); },
         kDerecha);
     linea.Valor(
         kColumnas[5], [texto] { return u' ' + texto("MODALIDAD_PAGO"); }, kIzquierda);
@@ -140,7 +136,7 @@ void TFrmPsInfoRetirosCaja::Construir(const QString& empresa, const QString& nit
     r.Texto(QRectF(kColumnas[3].left(), 4, kColumnas[3].width(), kRenglon), QStringLiteral("TOTAL RETIRADO:"),
             kIzquierda, true);
     r.Valor(
-        kColumnas[4].translated(0, 4), [this] { return FormatFloat(kMascara, total_.ADouble()); }, kDerecha, true);
+        kColumnas[4].translated(0, 4), [this] { return FormatearImporte(total_); }, kDerecha, true);
     TBandaInforme elaboracion;
     elaboracion.Alto = kRenglon + 4;
     elaboracion.Valor(

@@ -4,6 +4,7 @@
 #include "backoffice/reports/ConceptosGastos.h"
 #include "common/DBCaptura.h"
 #include "common/FncQuorvi.h"
+#include "common/Formatos.h"
 #include "common/UntFechasQuorvi.h"
 #include "platform/Reloj.h"
 
@@ -90,7 +91,7 @@ void TFrmPsListaConceptosValores::CargarValores() {
     }
     cargada_ = FechaValores();
     TField& valor = CdsValores.FieldByName(QStringLiteral("DEC_VALOR"));
-    valor.SetDisplayFormat(QStringLiteral(",0.00"));
+    valor.SetDisplayFormat(kMascaraImporte);
     valor.SetEditFormat(QStringLiteral("0.00"));
     // "Valor" takes amounts of 0 or more: a refused text keeps the value.
     valor.OnSetText = [](TField& f, const QString& texto) {

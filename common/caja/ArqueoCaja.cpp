@@ -50,7 +50,7 @@ void TArqueoCaja::DefinirCdsArqueo() {
     CdsArqueo.AddField(kArqueo, ftCurrency);
     CdsArqueo.AddField(QStringLiteral("DIFERENCIA"), ftCurrency, 0, fkCalculated);
     for (const char* c : {"ENCAJA", "CAJASINBASE", "ARQUEO", "DIFERENCIA"})
-        CdsArqueo.FieldByName(QString::fromLatin1(c)).SetDisplayFormat(QStringLiteral("0,.00"));
+        CdsArqueo.FieldByName(QString::fromLatin1(c)).SetDisplayFormat(kMascaraImporte);
     CdsArqueo.OnCalcFields = [](TDataSet& ds) {
         ds.FieldByName(QStringLiteral("DIFERENCIA"))
             .SetAsCurrency(ds.FieldByName(kEncaja).AsCurrency() - ds.FieldByName(kArqueo).AsCurrency());
@@ -176,10 +176,8 @@ Moneda TArqueoCaja::TotalMonedas() const {
     return t;
 }
 
-QString TArqueoCaja::TextoMonto(Moneda valor) { return FormatFloat(QStringLiteral("0,.00"), valor.ADouble()); }
-
 QString TArqueoCaja::TextoTotalEfectivo() const {
-    return QStringLiteral("TOTAL EFECTIVO: $") + TextoMonto(TotalEfectivo());
+    return QStringLiteral("TOTAL EFECTIVO: $") + FormatearImporte(TotalEfectivo());
 }
 
 void TArqueoCaja::ActualizarTotales() {

@@ -90,8 +90,7 @@ public:
     Moneda TotalBilletes() const;
     Moneda TotalMonedas() const;
     Moneda TotalEfectivo() const { return TotalBilletes() + TotalMonedas(); }
-    QString TextoTotalEfectivo() const;       // "TOTAL EFECTIVO: $" + cash total
-    static QString TextoMonto(Moneda valor);  // "0,.00"
+    QString TextoTotalEfectivo() const;  // "TOTAL EFECTIVO: $" + cash total
 
     // The payment-means grid, indexed by MODALIDAD_PAGO: MODALIDAD_PAGO,
     // NOMBRE, ENCAJA, CAJASINBASE, ARQUEO (the only editable field),

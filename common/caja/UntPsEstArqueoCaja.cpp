@@ -1,5 +1,6 @@
 #include "common/caja/UntPsEstArqueoCaja.h"
 
+#include "common/Formatos.h"
 #include "ui_UntPsEstArqueoCaja.h"
 
 #include "common/DBCaptura.h"
@@ -25,7 +26,7 @@ public:
 protected:
     void initStyleOption(QStyleOptionViewItem* opcion, const QModelIndex& indice) const override {
         QStyledItemDelegate::initStyleOption(opcion, indice);
-        if (opcion->text.trimmed() != TArqueoCaja::TextoMonto(Moneda()))
+        if (opcion->text.trimmed() != FormatearImporte(Moneda()))
             opcion->palette.setColor(QPalette::Text, Qt::red);
     }
 };
@@ -127,7 +128,7 @@ void TFrmPsEstArqueoCaja::FormShow() {
         const Moneda cantidad = arqueo_.Cantidad(p);
         EditDenominacion(p)->setText(p == kDenominaciones && cantidad == Moneda() ? QString() : cantidad.ATexto());
         findChild<QLabel*>(QStringLiteral("LblValor%1").arg(p))
-            ->setText(QStringLiteral("$") + TArqueoCaja::TextoMonto(arqueo_.Valor(p)));
+            ->setText(QStringLiteral("$") + FormatearImporte(arqueo_.Valor(p)));
     }
     MostrarTotales();
     ui_->EdtDen1->setFocus();
@@ -195,20 +196,20 @@ void TFrmPsEstArqueoCaja::SalirDenominacion(int posicion) {
     const QString texto = edit->text().trimmed();
     arqueo_.FijarCantidad(posicion, texto.isEmpty() ? Moneda() : Moneda(texto));
     findChild<QLabel*>(QStringLiteral("LblValor%1").arg(posicion))
-        ->setText(QStringLiteral("$") + TArqueoCaja::TextoMonto(arqueo_.Valor(posicion)));
+        ->setText(QStringLiteral("$") + FormatearImporte(arqueo_.Valor(posicion)));
     MostrarTotales();
 }
 
 void TFrmPsEstArqueoCaja::MostrarTotales() {
-    ui_->LblTotalBilletes->setText(TArqueoCaja::TextoMonto(arqueo_.TotalBilletes()));
-    ui_->LblTotalMonedas->setText(TArqueoCaja::TextoMonto(arqueo_.TotalMonedas()));
+    ui_->LblTotalBilletes->setText(FormatearImporte(arqueo_.TotalBilletes()));
+    ui_->LblTotalMonedas->setText(FormatearImporte(arqueo_.TotalMonedas()));
     ui_->LblTotalEfectivo->setText(arqueo_.TextoTotalEfectivo());
     if (!arqueo_.CdsArqueo.Active())
         return;
-    ui_->LblTotalEncaja->setText(TArqueoCaja::TextoMonto(arqueo_.Total(QStringLiteral("TOTAL_ENCAJA"))));
-    ui_->LblTotalArqueo->setText(TArqueoCaja::TextoMonto(arqueo_.Total(QStringLiteral("TOTAL_ARQUEO"))));
-    ui_->LblTotalDiferencia->setText(TArqueoCaja::TextoMonto(arqueo_.Total(QStringLiteral("TOTAL_DIFERENCIA"))));
-    ui_->LblTotalSinBase->setText(TArqueoCaja::TextoMonto(arqueo_.Total(QStringLiteral("TOTAL_SINBASE"))));
+    ui_->LblTotalEncaja->setText(FormatearImporte(arqueo_.Total(QStringLiteral("TOTAL_ENCAJA"))));
+    ui_->LblTotalArqueo->setText(FormatearImporte(arqueo_.Total(QStringLiteral("TOTAL_ARQUEO"))));
+    ui_->LblTotalDiferencia->setText(FormatearImporte(arqueo_.Total(QStringLiteral("TOTAL_DIFERENCIA"))));
+    ui_->LblTotalSinBase->setText(FormatearImporte(arqueo_.Total(QStringLiteral("TOTAL_SINBASE"))));
 }
 
 void TFrmPsEstArqueoCaja::TeclaGrid(int& tecla, Qt::KeyboardModifiers mods) {

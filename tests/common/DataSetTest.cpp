@@ -1264,6 +1264,11 @@ TEST(DataSetLectores, CamposDeLaFilaActual) {
     EXPECT_EQ(TextoSiExiste(ds, "OTRO"), QString());
     EXPECT_EQ(RealSiExiste(ds, QStringLiteral("OTRO")), 0.0);
     EXPECT_EQ(TextoSiExiste(ds, "CLAVE"), QStringLiteral(" AB  "));
+    EXPECT_EQ(EnteroSiExiste(ds, "OTRO"), 0);
+    EXPECT_EQ(EnteroSiExiste(ds, QStringLiteral("N")), 7);
+    EXPECT_TRUE(ValorSiExiste(ds, QStringLiteral("OTRO")).isNull());
+    EXPECT_EQ(ValorSiExiste(ds, QStringLiteral("N")), QVariant(7));
+    EXPECT_EQ(ValorSiExiste(ds, QStringLiteral("VALOR")).value<Moneda>(), Moneda(QStringLiteral("1234.5")));
     try {
         Texto(ds, "OTRO");
         ADD_FAILURE() << "a missing field was read";

@@ -63,6 +63,41 @@ TEST(FormatFloat, MascarasDePantallaEImpresion) {
     });
 }
 
+// The amount mask's spellings the screens used before kMascaraImporte give
+// its text for every value, and FormatearImporte gives the same text for a
+// double and for the Moneda of that value.
+TEST(FormatFloat, LasGrafiasDeLaMascaraDeImporteDanElMismoTexto) {
+    const struct {
+        double valor;
+        const char* texto;
+    } casos[] = {
+        {0, "0.00"},
+        {-0.0, "0.00"},
+        {0.004, "0.00"},
+        {-0.004, "0.00"},
+        {0.005, "0.01"},
+        {-0.005, "-0.01"},
+        {0.125, "0.13"},
+        {2.675, "2.67"},
+        {0.5, "0.50"},
+        {-12, "-12.00"},
+        {999.995, "1,000.00"},
+        {-1234.5, "-1,234.50"},
+        {1234567.891, "1,234,567.89"},
+        {99999.999, "100,000.00"},
+        {123456789012.34, "123,456,789,012.34"},
+        {-98765432109876.5, "-98,765,432,109,876.50"},
+    };
+    EXPECT_EQ(kMascaraImporte, u",0.00");
+    for (const auto& c : casos) {
+        const QString texto = QString::fromUtf8(c.texto);
+        for (const char* grafia : {"0,.00", ",0.00", "#,##0.00"})
+            EXPECT_EQ(FormatFloat(QString::fromLatin1(grafia), c.valor), texto) << grafia << " " << c.valor;
+        EXPECT_EQ(FormatearImporte(c.valor), texto) << c.valor;
+        EXPECT_EQ(FormatearImporte(Moneda::DesdeDouble(c.valor)), texto) << c.valor;
+    }
+}
+
 TEST(FormatFloat, RedondeaLejosDeCeroSobreDieciochoCifras) {
     Comprobar({
         {"0.00", -0.005, "-0.01"},

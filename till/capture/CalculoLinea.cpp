@@ -47,12 +47,8 @@ const QString& Nombre(const char* campo) {
     return *it;
 }
 
-// Fields are read with the ...SiExiste readers: the component set lacks some
-// of the line's fields, which then read as empty.
-qint32 EnteroSiExiste(const TDataSet& ds, const QString& campo) {
-    const TField* f = ds.FindField(campo);
-    return f ? f->AsInteger() : 0;
-}
+// Fields are read with the ...SiExiste readers (common/DataSet.h): the
+// component set lacks some of the line's fields, which then read as empty.
 
 QVariant ValorCampo(const TDataSet& ds, const char* campo) { return ds.FieldByName(Nombre(campo)).Value(); }
 

@@ -62,7 +62,7 @@ public:
         case ftFloat:
         case ftCurrency:
             p->drawText(opcion.rect.adjusted(0, 0, -3, 0), Qt::AlignRight | Qt::AlignVCenter,
-                        valor.isNull() ? QString() : FormatFloat(QStringLiteral("0,.00"), valor.toDouble()));
+                        valor.isNull() ? QString() : FormatearImporte(valor.toDouble()));
             break;
         default: break;
         }

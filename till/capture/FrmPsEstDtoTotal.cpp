@@ -47,7 +47,7 @@ void TFrmPsEstDtoTotal::FormShow() {
     porcentaje_->SetValor(Moneda());
     valor_->SetValor(Moneda());
     base_ = BaseDescuentoTotal(captura_.CdsDetalle, DatosVenta.DescuentosAdIva);
-    ui_->LblValorTotal->setText(FormatFloat(QStringLiteral(",0.00"), base_));
+    ui_->LblValorTotal->setText(FormatearImporte(base_));
     if (DatosCajero.DescuentoTabla.trimmed() != QLatin1String("S")) {
         porcentaje_->setFocus(Qt::OtherFocusReason);
         return;

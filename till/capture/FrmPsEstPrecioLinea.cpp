@@ -1,6 +1,7 @@
 #include "till/capture/FrmPsEstPrecioLinea.h"
 
 #include "common/FncQuorvi.h"
+#include "common/Formatos.h"
 #include "till/capture/DialogosLinea.h"
 #include "till/core/ControlesCaja.h"
 #include "ui_FrmPsEstPrecioLinea.h"
@@ -13,7 +14,7 @@ TFrmPsEstPrecioLinea::TFrmPsEstPrecioLinea(const QString& titulo, bool sinCero, 
       sinCero_(sinCero) {
     ui_->setupUi(this);
     setWindowTitle(titulo);
-    ui_->EdtPrecio->SetMascara(QStringLiteral(",0.00"));
+    ui_->EdtPrecio->SetMascara(kMascaraImporte);
     ui_->EdtPrecio->SetDecimales(2);
     ui_->EdtPrecio->SetPermitirVacio(true);
     ui_->EdtPrecio->Vaciar();

@@ -316,12 +316,12 @@ bool ValidarMargenNegociacion(double& precio, double disminucion, double increme
         std::swap(inferior, superior);
     if (precio >= inferior && precio <= superior)
         return true;
-    const QString mascara = QStringLiteral("0,.00");
-    const QString texto = QStringLiteral("El valor debe estar dentro del margen de negociación. (Disminuar hasta ") +
-                          FormatFloat(mascara, disminucion) + QStringLiteral("% = ") + FormatFloat(mascara, inferior) +
-                          QStringLiteral(" - Incrementar hasta ") + FormatFloat(mascara, incremento) +
-                          QStringLiteral("% = ") + FormatFloat(mascara, superior) +
-                          QStringLiteral("). Digite la clave de administrador para cambiar el precio.");
+    const QString mascaraPorcentaje = QStringLiteral("0,.00");
+    const QString texto =
+        QStringLiteral("El valor debe estar dentro del margen de negociación. (Disminuar hasta ") +
+        FormatFloat(mascaraPorcentaje, disminucion) + QStringLiteral("% = ") + FormatearImporte(inferior) +
+        QStringLiteral(" - Incrementar hasta ") + FormatFloat(mascaraPorcentaje, incremento) + QStringLiteral("% = ") +
+        FormatearImporte(superior) + QStringLiteral("). Digite la clave de administrador para cambiar el precio.");
     if (autorizacion.Autorizar(texto))
         return true;
     precio = base;

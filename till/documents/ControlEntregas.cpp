@@ -19,8 +19,6 @@ namespace {
 
 double Fijo4(double v) { return RedondearA(-4, v); }
 TField& C(TDataSet& ds, const char* campo) { return ds.FieldByName(QString::fromLatin1(campo)); }
-QString T(const TDataSet& ds, const char* campo) { return ds.FieldByName(QString::fromLatin1(campo)).AsString(); }
-double F(const TDataSet& ds, const char* campo) { return ds.FieldByName(QString::fromLatin1(campo)).AsFloat(); }
 
 void Avisar(const QString& texto, int tipo = mtWarning) { MensajeDlg(texto, kTituloCaja, tipo, mbOK); }
 
@@ -83,8 +81,8 @@ void TControlEntregas::PrepararVenta(TCapturaVenta& c) {
     CdsControlDetalle.CreateDataSet();
     CdsControlDetalle.CopiarRegistros(c.CdsDetalle);
     for (CdsControlDetalle.First(); !CdsControlDetalle.Eof();) {
-        if (C(CdsControlDetalle, "CODIGO_CONCEPTO").AsInteger() > 0 && F(CdsControlDetalle, "CANTIDAD") > 0 &&
-            T(CdsControlDetalle, "DEVUELTO") != u"S") {
+        if (C(CdsControlDetalle, "CODIGO_CONCEPTO").AsInteger() > 0 && Real(CdsControlDetalle, "CANTIDAD") > 0 &&
+            Texto(CdsControlDetalle, "DEVUELTO") != u"S") {
             CdsControlDetalle.Edit();
             C(CdsControlDetalle, "ENTREGADA").SetAsFloat(0);
             CdsControlDetalle.Post();
@@ -158,7 +156,7 @@ bool TControlEntregas::CargarFactura(const QString& numero, int tipoFactura, con
         C(CdsControlMaestro, "NOMBRECOMPLETO").SetAsString(q.FieldByName(QStringLiteral("NOMBRECOMPLETO")).AsString());
     }
     for (const char* n : {"NOMBRE_ALMACEN", "NIT_ALMACEN", "DIRECCION_ALMACEN", "TELEFONO_ALMACEN"})
-        C(CdsControlMaestro, n).SetAsString(T(c.CdsMaestro, n));
+        C(CdsControlMaestro, n).SetAsString(Texto(c.CdsMaestro, n));
     CdsControlMaestro.Post();
     q.Close();
 
@@ -225,7 +223,7 @@ void TControlEntregas::Grabar(const QDate& hoy) {
     });
     fb::Query q(DMPrincipal->IBDtbAdmin, tr);
     const TDataSet& m = CdsControlMaestro;
-    const QString numero = T(m, "NUMERO_FACTURA");
+    const QString numero = Texto(m, "NUMERO_FACTURA");
     if (ModoEntrega == 0) {
         q.SetSQL(
             QStringLiteral("INSERT INTO ENTREGASM (ALMACEN, NUMERO_FACTURA, TIPO_FACTURA, FECHA, CLIENTE, CAJA, "
@@ -235,7 +233,7 @@ void TControlEntregas::Grabar(const QDate& hoy) {
         q.ParamByName(QStringLiteral("NUMERO")).SetString(numero);
         q.ParamByName(QStringLiteral("TIPO")).SetInteger(m.FieldByName(QStringLiteral("TIPO_FACTURA")).AsInteger());
         q.ParamByName(QStringLiteral("FECHA")) = m.FieldByName(QStringLiteral("FECHA")).Value();
-        q.ParamByName(QStringLiteral("CLIENTE")).SetString(T(m, "CLIENTE"));
+        q.ParamByName(QStringLiteral("CLIENTE")).SetString(Texto(m, "CLIENTE"));
         for (const char* n : {"CAJA", "TURNO", "USUARIO"})
             q.ParamByName(QString::fromLatin1(n)).SetInteger(m.FieldByName(QString::fromLatin1(n)).AsInteger());
         q.ExecQuery();
@@ -263,8 +261,8 @@ void TControlEntregas::Grabar(const QDate& hoy) {
             consecutivo = mayor.FieldAt(0).AsInteger() + 1;
             mayor.Close();
         }
-        const double cantidad = Fijo4(F(d, "CANTIDAD"));
-        const double entregada = Fijo4(F(d, "ENTREGADA"));
+        const double cantidad = Fijo4(Real(d, "CANTIDAD"));
+        const double entregada = Fijo4(Real(d, "ENTREGADA"));
         q.ParamByName(QStringLiteral("ALMACEN")).SetInteger(DatosAlmacen.Codigo);
         q.ParamByName(QStringLiteral("NUMERO")).SetString(numero);
         q.ParamByName(QStringLiteral("TIPO")).SetInteger(tipo);
@@ -276,9 +274,9 @@ void TControlEntregas::Grabar(const QDate& hoy) {
         q.ParamByName(QStringLiteral("CODIGO")).SetInteger(C(d, "CODIGO_CONCEPTO").AsInteger());
         q.ParamByName(QStringLiteral("SUBCODIGO")).SetInteger(C(d, "SUBCODIGO").AsInteger());
         q.ParamByName(QStringLiteral("CLASE")).SetInteger(C(d, "CLASE").AsInteger());
-        q.ParamByName(QStringLiteral("TEXTO")).SetString(T(d, "TEXTO").left(256));
+        q.ParamByName(QStringLiteral("TEXTO")).SetString(Texto(d, "TEXTO").left(256));
         q.ParamByName(QStringLiteral("CLASIFICACION"))
-            .SetString(ModoEntrega == 0 ? T(d, "CLASIFICACION").left(40) : QString());
+            .SetString(ModoEntrega == 0 ? Texto(d, "CLASIFICACION").left(40) : QString());
         q.ParamByName(QStringLiteral("CANTIDAD")).SetDouble(cantidad);
         q.ParamByName(QStringLiteral("ENTREGADA")).SetDouble(entregada);
         q.ParamByName(QStringLiteral("SALDO")).SetDouble(Fijo4(cantidad - entregada));
@@ -291,7 +289,7 @@ void TControlEntregas::PrepararRecibo() {
     TClientDataSet& d = CdsControlDetalle;
     for (d.First(); !d.Eof(); d.Next()) {
         d.Edit();
-        C(d, "NUEVO_SALDO").SetAsFloat(Fijo4(F(d, "CANTIDAD") - F(d, "ENTREGADA")));
+        C(d, "NUEVO_SALDO").SetAsFloat(Fijo4(Real(d, "CANTIDAD") - Real(d, "ENTREGADA")));
         d.Post();
         LlenarImpDetalleCen(*DMPrincipal, d, QStringLiteral("S"));
     }

@@ -18,8 +18,6 @@ namespace {
 // Four-decimal fixed point, as the quote amounts pass to the sale.
 double Fijo4(double v) { return RedondearA(-4, v); }
 
-QString T(const TDataSet& ds, const char* campo) { return ds.FieldByName(QString::fromLatin1(campo)).AsString(); }
-double F(const TDataSet& ds, const char* campo) { return ds.FieldByName(QString::fromLatin1(campo)).AsFloat(); }
 TField& C(TDataSet& ds, const char* campo) { return ds.FieldByName(QString::fromLatin1(campo)); }
 
 void Informar(const QString& texto) { MensajeDlg(texto, kTituloCaja, mtInformation, mbOK); }
@@ -88,51 +86,51 @@ void LlenarLineaCotizacion(TCapturaVenta& c, const TDataSet& d, double cantidad,
     C(l, "REFERENCIA").SetAsString(p.Referencia);
     C(l, "TIPO").SetAsString(p.Tipo.left(1));
     C(l, "CLASE").SetAsInteger(d.FieldByName(QStringLiteral("CLASE_CONCEPTO")).AsInteger());
-    C(l, "TEXTO").SetAsString(T(d, "TEXTO"));
-    const double cantidadCotizada = F(d, "CANTIDAD");
+    C(l, "TEXTO").SetAsString(Texto(d, "TEXTO"));
+    const double cantidadCotizada = Real(d, "CANTIDAD");
     C(l, "CANTIDAD").SetAsFloat(cantidad);
     double unitario = 0, total = 0;
     if (reimpresion) {
-        C(l, "CANTIDAD_COTIZADA").SetAsFloat(Fijo4(F(d, "CANTIDAD_FACTURADA")));
-        unitario = RedondearA(-4, Dividir(F(d, "VALOR_TOTAL_CAPTURA"), cantidadCotizada));
-        total = Fijo4(F(d, "VALOR_TOTAL_CAPTURA"));
+        C(l, "CANTIDAD_COTIZADA").SetAsFloat(Fijo4(Real(d, "CANTIDAD_FACTURADA")));
+        unitario = RedondearA(-4, Dividir(Real(d, "VALOR_TOTAL_CAPTURA"), cantidadCotizada));
+        total = Fijo4(Real(d, "VALOR_TOTAL_CAPTURA"));
     } else {
         C(l, "CANTIDAD_COTIZADA").SetAsFloat(cantidad);
-        unitario = Fijo4(F(d, "VALOR_UNITARIO") + Dividir(F(d, "VALOR_IVA"), cantidadCotizada));
+        unitario = Fijo4(Real(d, "VALOR_UNITARIO") + Dividir(Real(d, "VALOR_IVA"), cantidadCotizada));
         total = Fijo4(cantidad * unitario);
     }
     C(l, "VR_UNITARIO").SetAsFloat(unitario);
     C(l, "VR_TOTAL").SetAsFloat(total);
-    C(l, "VR_BRUTO").SetAsFloat(Fijo4(F(d, "VALOR_TOTAL")));
-    C(l, "TF_IVA").SetAsFloat(Fijo4(F(d, "TARIFA_IVA")));
-    C(l, "TF_CONSUMO").SetAsFloat(Fijo4(F(d, "TARIFA_CONSUMO")));
-    C(l, "TF_DESCUENTO").SetAsFloat(Fijo4(F(d, "TARIFA_DESCUENTO")));
-    C(l, "VR_IVA").SetAsFloat(Fijo4(F(d, "VALOR_IVA")));
-    C(l, "VR_CONSUMO").SetAsFloat(Fijo4(F(d, "VALOR_CONSUMO")));
-    C(l, "VR_DESCUENTO").SetAsFloat(Fijo4(F(d, "VALOR_DESCUENTO")));
-    C(l, "VR_BASE").SetAsFloat(Fijo4(F(d, "VALOR_BASE")));
-    C(l, "CLASIFICACION").SetAsString(T(d, "CLASIFICACION"));
+    C(l, "VR_BRUTO").SetAsFloat(Fijo4(Real(d, "VALOR_TOTAL")));
+    C(l, "TF_IVA").SetAsFloat(Fijo4(Real(d, "TARIFA_IVA")));
+    C(l, "TF_CONSUMO").SetAsFloat(Fijo4(Real(d, "TARIFA_CONSUMO")));
+    C(l, "TF_DESCUENTO").SetAsFloat(Fijo4(Real(d, "TARIFA_DESCUENTO")));
+    C(l, "VR_IVA").SetAsFloat(Fijo4(Real(d, "VALOR_IVA")));
+    C(l, "VR_CONSUMO").SetAsFloat(Fijo4(Real(d, "VALOR_CONSUMO")));
+    C(l, "VR_DESCUENTO").SetAsFloat(Fijo4(Real(d, "VALOR_DESCUENTO")));
+    C(l, "VR_BASE").SetAsFloat(Fijo4(Real(d, "VALOR_BASE")));
+    C(l, "CLASIFICACION").SetAsString(Texto(d, "CLASIFICACION"));
     // The VAT is included unless the total is the gross (the quote) or the
     // base (the reprint) amount.
-    const double comparado = reimpresion ? Fijo4(F(d, "VALOR_BASE")) : Fijo4(F(d, "VALOR_TOTAL"));
+    const double comparado = reimpresion ? Fijo4(Real(d, "VALOR_BASE")) : Fijo4(Real(d, "VALOR_TOTAL"));
     C(l, "IVA_INCLUIDO").SetAsString(total == comparado ? QStringLiteral("N") : QStringLiteral("S"));
     C(l, "CONSUMO_INCLUIDO").SetAsString(reimpresion ? QStringLiteral("S") : QStringLiteral("N"));
-    C(l, "COTIZACION_ORIGEN").SetAsString(T(d, "NUMERO_COTIZACION"));
+    C(l, "COTIZACION_ORIGEN").SetAsString(Texto(d, "NUMERO_COTIZACION"));
     if (!reimpresion)
         C(l, "COTIZACION_CONSEC").SetAsInteger(d.FieldByName(QStringLiteral("CONSECUTIVO")).AsInteger());
     for (const char* n : {"DTO_TRAN_ADICIONAL", "TF_DTO_TRAN_ADICIONAL", "DTO_TOTAL_TRAN", "TF_DTO_TOTAL_TRAN"})
         C(l, n).SetAsFloat(0);
     C(l, "FIRME").SetAsString(QStringLiteral("S"));
     C(l, "CODIGO_EMPAQUE").SetAsInteger(d.FieldByName(QStringLiteral("CODIGO_EMPAQUE")).AsInteger());
-    C(l, "CANTIDAD_EMPAQUE").SetAsFloat(F(d, "CANTIDAD_EMPAQUE"));
-    C(l, "UTILIZA_EMPAQUE").SetAsString(T(d, "UTILIZA_EMPAQUE"));
-    C(l, "CANTIDADVEN_EMPAQUE").SetAsFloat(RedondearA(-6, F(d, "CANTIDAD_EMPAQUE") * cantidad));
+    C(l, "CANTIDAD_EMPAQUE").SetAsFloat(Real(d, "CANTIDAD_EMPAQUE"));
+    C(l, "UTILIZA_EMPAQUE").SetAsString(Texto(d, "UTILIZA_EMPAQUE"));
+    C(l, "CANTIDADVEN_EMPAQUE").SetAsFloat(RedondearA(-6, Real(d, "CANTIDAD_EMPAQUE") * cantidad));
     l.Post();
     l.Edit();
     TRecalculoLinea a = ArgumentosRecalculo(c, true);
     a.ClienteFrecuente = true;
-    a.ConsumoIncluido = T(l, "CONSUMO_INCLUIDO") == u"S";
-    a.IvaIncluido = T(l, "IVA_INCLUIDO") == u"S";
+    a.ConsumoIncluido = Texto(l, "CONSUMO_INCLUIDO") == u"S";
+    a.IvaIncluido = Texto(l, "IVA_INCLUIDO") == u"S";
     a.Fecha = plataforma::Hoy();
     a.EquivalenciaVoviri = 0;
     if (recalcular)
@@ -240,7 +238,7 @@ bool TCotizacionesFacturar::CargarCotizaciones(const QString& cliente, int busca
     bool definido = false;
     for (CdsFacturarMaestro.First(); !CdsFacturarMaestro.Eof(); CdsFacturarMaestro.Next()) {
         q.ParamByName(QStringLiteral("ALMACEN")).SetInteger(C(CdsFacturarMaestro, "ALMACEN").AsInteger());
-        q.ParamByName(QStringLiteral("NUMERO")).SetString(T(CdsFacturarMaestro, "NUMERO_COTIZACION"));
+        q.ParamByName(QStringLiteral("NUMERO")).SetString(Texto(CdsFacturarMaestro, "NUMERO_COTIZACION"));
         if (!definido) {
             // The query's columns, then the quantity to invoice.
             for (const fb::DescripcionCampo& d : q.Columnas()) {
@@ -283,7 +281,7 @@ bool TCotizacionesFacturar::CargarCotizaciones(const QString& cliente, int busca
 void TCotizacionesFacturar::FiltrarCotizacionActual() {
     if (!CdsFacturarMaestro.Active() || !CdsFacturarDetalle.Active())
         return;
-    QString numero = T(CdsFacturarMaestro, "NUMERO_COTIZACION");
+    QString numero = Texto(CdsFacturarMaestro, "NUMERO_COTIZACION");
     CdsFacturarDetalle.SetFilter(
         QStringLiteral("NUMERO_COTIZACION = '%1'").arg(numero.replace(u'\'', QLatin1String("''"))));
     CdsFacturarDetalle.SetFiltered(true);
@@ -300,7 +298,7 @@ bool TCotizacionesFacturar::Importar(TCapturaVenta& c, const TRecalcularLinea& r
         return false;
     }
     TClientDataSet& m = c.CdsMaestro;
-    if (documentoElectronico && T(m, "CLIENTE") != T(CdsFacturarMaestro, "CLIENTE")) {
+    if (documentoElectronico && Texto(m, "CLIENTE") != Texto(CdsFacturarMaestro, "CLIENTE")) {
         Informar(
             QStringLiteral("El cliente de la cotización no corresponde al seleccionado para la factura "
                            "electrónica. "));
@@ -316,8 +314,8 @@ bool TCotizacionesFacturar::Importar(TCapturaVenta& c, const TRecalcularLinea& r
         ds->EmptyDataSet();
     if (!documentoElectronico) {
         m.Edit();
-        C(m, "CLIENTE").SetAsString(T(CdsFacturarMaestro, "CLIENTE"));
-        C(m, "NOMBRECOMPLETO").SetAsString(T(CdsFacturarMaestro, "NOMBRECOMPLETO"));
+        C(m, "CLIENTE").SetAsString(Texto(CdsFacturarMaestro, "CLIENTE"));
+        C(m, "NOMBRECOMPLETO").SetAsString(Texto(CdsFacturarMaestro, "NOMBRECOMPLETO"));
         C(m, "TIPO_CLIENTE").SetAsString(QStringLiteral("F"));
         m.Post();
     }
@@ -328,13 +326,13 @@ bool TCotizacionesFacturar::Importar(TCapturaVenta& c, const TRecalcularLinea& r
     TParTransaccion par(DMPrincipal->IBTranEstacion);
     fb::Query q(DMPrincipal->IBDtbEstacion, DMPrincipal->IBTranEstacion);
     for (CdsFacturarDetalle.First(); !CdsFacturarDetalle.Eof(); CdsFacturarDetalle.Next()) {
-        const double cantidad = Fijo4(F(CdsFacturarDetalle, "FACTURAR"));
+        const double cantidad = Fijo4(Real(CdsFacturarDetalle, "FACTURAR"));
         if (cantidad <= 0)
             continue;
         const int codigo = C(CdsFacturarDetalle, "CODIGO_CONCEPTO").AsInteger();
         const int subcodigo = C(CdsFacturarDetalle, "SUBCODIGO").AsInteger();
         if (documentoElectronico && FaltanDatosElectronicos(q, codigo, subcodigo)) {
-            Informar(QStringLiteral("El producto: ") + T(CdsFacturarDetalle, "TEXTO") +
+            Informar(QStringLiteral("El producto: ") + Texto(CdsFacturarDetalle, "TEXTO") +
                      QStringLiteral("  no tiene todos los datos necesarios para la elaboración del documento "
                                     "electrónico."));
             break;
@@ -443,7 +441,7 @@ void CargarCotizacion(TCapturaVenta& c, const QString& documento, const QString&
     for (lineas.First(); !lineas.Eof(); lineas.Next()) {
         const TDatosProducto producto =
             LeerProducto(p, C(lineas, "CODIGO_CONCEPTO").AsInteger(), C(lineas, "SUBCODIGO").AsInteger());
-        LlenarLineaCotizacion(c, lineas, Fijo4(F(lineas, "CANTIDAD")), producto, true, recalcular);
+        LlenarLineaCotizacion(c, lineas, Fijo4(Real(lineas, "CANTIDAD")), producto, true, recalcular);
         LlenarImpDetalleCot(*DMPrincipal, l, QStringLiteral("S"));
     }
     c.AgregarLineaVacia();

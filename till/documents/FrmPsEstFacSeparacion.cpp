@@ -1,5 +1,6 @@
 #include "till/documents/FrmPsEstFacSeparacion.h"
 
+#include "common/Formatos.h"
 #include "ui_FrmPsEstFacSeparacion.h"
 
 #include "common/FncQuorvi.h"
@@ -39,7 +40,7 @@ void TFrmPsEstFacSeparacion::showEvent(QShowEvent* evento) {
     modelo_->SetDataSet(&ds);
     if (ds.Active()) {
         for (const char* n : {"SED_VALOR_TOTAL_CAPTURA", "VR_ANTICIPOS"})
-            ds.FieldByName(QString::fromLatin1(n)).SetDisplayFormat(QStringLiteral("#,##0.00"));
+            ds.FieldByName(QString::fromLatin1(n)).SetDisplayFormat(kMascaraImporte);
         ds.FieldByName(QStringLiteral("MARCA")).OnGetText = [](datos::TField& f, QString& texto, bool) {
             texto = f.AsString() == QLatin1String("S") ? QStringLiteral("[X]") : QStringLiteral("[  ]");
         };

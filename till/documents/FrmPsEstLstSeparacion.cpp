@@ -1,4 +1,5 @@
 #include "till/documents/FrmPsEstLstSeparacion.h"
+#include "common/Formatos.h"
 #include "till/documents/FrmPsEstFacSeparacion.h"
 #include "till/documents/FrmPsEstSeparacion.h"
 
@@ -82,7 +83,7 @@ void TFrmPsEstLstSeparacion::Buscar() {
                    r == TBusquedaSeparacion::SinIdentidad ? mtError : mtWarning, mbOK);
         return;
     }
-    CdsSeparacion.FieldByName(QStringLiteral("SEM_TOTAL_NETO")).SetDisplayFormat(QStringLiteral("#,##0.00"));
+    CdsSeparacion.FieldByName(QStringLiteral("SEM_TOTAL_NETO")).SetDisplayFormat(kMascaraImporte);
     ui_->LblNombre->setText(NombreCliente);
     ui_->VstSugeridos->setFocus(Qt::OtherFocusReason);
     ui_->VstSugeridos->setCurrentIndex(modelo_->index(0, 0));

@@ -1,4 +1,5 @@
 #include "till/documents/FrmPsEstSeparacion.h"
+#include "common/Formatos.h"
 #include "till/receivables/FrmPsEstCuadernoAbono.h"
 
 #include "ui_FrmPsEstSeparacion.h"
@@ -51,7 +52,7 @@ TFrmPsEstSeparacion::TFrmPsEstSeparacion(QWidget* propietario)
     });
     modelo_->SetPostarAlEditar(false);
     for (const char* n : {"VR_TOTAL", "VR_ANTICIPOS", "VR_SALDO", "VR_PAGADO"})
-        abono_.CdsSepara.FieldByName(QString::fromLatin1(n)).SetDisplayFormat(QStringLiteral("#,##0.00"));
+        abono_.CdsSepara.FieldByName(QString::fromLatin1(n)).SetDisplayFormat(kMascaraImporte);
     ui_->VstSepara->setModel(modelo_);
     ui_->VstSepara->setItemDelegate(new TDelegadoAbono(this));
     for (int i = 0; i < modelo_->columnCount(); ++i)

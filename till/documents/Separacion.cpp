@@ -17,7 +17,6 @@ const QString kAnticiposLinea = QStringLiteral(
     "WHERE A.SEA_NUMERO_SEPARACION = D.SED_NUMERO_SEPARACION AND A.SEA_CODIGO_CONCEPTO = D.SED_CODIGO_CONCEPTO "
     "AND A.SEA_SUBCODIGO = D.SED_SUBCODIGO AND A.SEA_CONSECUTIVO = D.SED_CONSECUTIVO)");
 
-Moneda M(const TDataSet& ds, const char* campo) { return ds.FieldByName(QString::fromLatin1(campo)).AsCurrency(); }
 Moneda Mq(fb::Query& q, const char* campo) { return q.FieldByName(QString::fromLatin1(campo)).AsMoneda(); }
 
 Moneda Suma(const TClientDataSet& ds, const char* campo) {
@@ -27,7 +26,7 @@ Moneda Suma(const TClientDataSet& ds, const char* campo) {
         return total;
     const datos::TBookmark marca = cursor.GetBookmark();
     for (cursor.First(); !cursor.Eof(); cursor.Next())
-        total += M(cursor, campo);
+        total += Dinero(cursor, campo);
     if (cursor.BookmarkValid(marca))
         cursor.GotoBookmark(marca);
     return total;
@@ -124,7 +123,7 @@ void TAbonoSeparacion::CargarLineas(fb::Transaction& tienda) {
 
 void TAbonoSeparacion::AjustarPagado() {
     datos::Editar(CdsSepara);
-    const Moneda pagado = M(CdsSepara, "VR_PAGADO"), saldo = M(CdsSepara, "VR_SALDO");
+    const Moneda pagado = Dinero(CdsSepara, "VR_PAGADO"), saldo = Dinero(CdsSepara, "VR_SALDO");
     Moneda ajustado = pagado;
     if (ajustado > saldo)
         ajustado = saldo;
@@ -145,9 +144,7 @@ Moneda TAbonoSeparacion::TotalMedios() const {
     return total;
 }
 
-QString TAbonoSeparacion::TextoAbono() const {
-    return QStringLiteral("$") + FormatFloat(QStringLiteral("0,.00"), TotalPagado().ADouble());
-}
+QString TAbonoSeparacion::TextoAbono() const { return QStringLiteral("$") + FormatearImporte(TotalPagado()); }
 
 TAbonoSeparacion::TResultado TAbonoSeparacion::Grabar(fb::Transaction& tr, fb::Database& tienda,
                                                       fb::Database& estacion) {
@@ -180,7 +177,7 @@ TAbonoSeparacion::TResultado TAbonoSeparacion::Grabar(fb::Transaction& tr, fb::D
                                      "(:ALMACEN, :RECIBO, :FECHA, :CONSECUTIVO, :SEPARACION, :CODIGO, :SUBCODIGO, "
                                      ":ANTICIPO, :SALDO, :CAJA, :TURNO, :USUARIO)"));
         for (CdsSepara.First(); !CdsSepara.Eof(); CdsSepara.Next()) {
-            if (M(CdsSepara, "VR_PAGADO") == Moneda())
+            if (Dinero(CdsSepara, "VR_PAGADO") == Moneda())
                 continue;
             ins.ParamByName(QStringLiteral("ALMACEN")).SetInteger(Datos.Almacen);
             ins.ParamByName(QStringLiteral("RECIBO")).SetString(r.Recibo);
@@ -192,9 +189,9 @@ TAbonoSeparacion::TResultado TAbonoSeparacion::Grabar(fb::Transaction& tr, fb::D
                 .SetInteger(CdsSepara.FieldByName(QStringLiteral("CODIGO")).AsInteger());
             ins.ParamByName(QStringLiteral("SUBCODIGO"))
                 .SetInteger(CdsSepara.FieldByName(QStringLiteral("SUBCODIGO")).AsInteger());
-            ins.ParamByName(QStringLiteral("ANTICIPO")).SetMoneda(M(CdsSepara, "VR_PAGADO"));
+            ins.ParamByName(QStringLiteral("ANTICIPO")).SetMoneda(Dinero(CdsSepara, "VR_PAGADO"));
             // The balance before this advance.
-            ins.ParamByName(QStringLiteral("SALDO")).SetMoneda(M(CdsSepara, "VR_SALDO"));
+            ins.ParamByName(QStringLiteral("SALDO")).SetMoneda(Dinero(CdsSepara, "VR_SALDO"));
             ins.ParamByName(QStringLiteral("CAJA")).SetInteger(Datos.Caja);
             ins.ParamByName(QStringLiteral("TURNO")).SetInteger(Datos.Turno);
             ins.ParamByName(QStringLiteral("USUARIO")).SetInteger(Datos.Usuario);

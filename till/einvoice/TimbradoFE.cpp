@@ -25,15 +25,6 @@ QString Clase(bool nota) {
     return nota ? QStringLiteral("nota crédito electrónica") : QStringLiteral("factura electrónica");
 }
 
-QString CampoTexto(const datos::TDataSet& ds, const char* nombre) {
-    const datos::TField* f = ds.FindField(QLatin1String(nombre));
-    return f ? f->AsString() : QString();
-}
-qint32 CampoEntero(const datos::TDataSet& ds, const char* nombre) {
-    const datos::TField* f = ds.FindField(QLatin1String(nombre));
-    return f && !f->IsNull() ? f->AsInteger() : 0;
-}
-
 // The text of the document in its declared encoding, as the provider reads it.
 QString TextoDocumento(const DocumentoXml& xml) {
     const QByteArray bytes = TextoXml(xml);
@@ -101,11 +92,11 @@ void EscribirFila(const datos::TDataSet& maestro, const Documento& d, qint16 cla
     fila.Respuesta = respuesta;
     fila.Aprobado = aprobado ? 1 : 0;
     fila.TipoDocumento = d.nota ? (d.estandar == u"00" ? 3 : 4) : (TipoControlEstandar(d.estandar) == 1 ? 1 : 2);
-    fila.Caja = qint16(CampoEntero(maestro, "CAJA"));
+    fila.Caja = qint16(EnteroSiExiste(maestro, "CAJA"));
     if (const datos::TField* f = maestro.FindField(QStringLiteral("FECHA_DOCUMENTO")); f && !f->IsNull())
         fila.FechaDocumento = f->AsDate();
-    fila.NumeroFactura = CampoTexto(maestro, "NUMERO_FACTURA");
-    fila.TipoFactura = qint16(CampoEntero(maestro, "TIPO_FACTURA"));
+    fila.NumeroFactura = TextoSiExiste(maestro, "NUMERO_FACTURA");
+    fila.TipoFactura = qint16(EnteroSiExiste(maestro, "TIPO_FACTURA"));
     GrabarControlDocumento(fila, estacion);
 }
 
@@ -132,7 +123,7 @@ void Timbrar(datos::TDataSet& maestro, DocumentoXml& xml, const Documento& d, qi
         return;
     }
     const Envio r =
-        Enviar(proveedor, d.nombre, xml, d.estandar, CampoEntero(maestro, "CAJA"), d.nota, estacion, comun, mensaje);
+        Enviar(proveedor, d.nombre, xml, d.estandar, EnteroSiExiste(maestro, "CAJA"), d.nota, estacion, comun, mensaje);
     qint16 clase = contingencia;
     if (!r.aprobado) {
         if (!r.rechazado)
@@ -176,17 +167,17 @@ void TimbrarFactura(datos::TDataSet& maestro, datos::TDataSet& lineas, const dat
                     const TExportInvoiceData& exportacion, qint16 contingencia, fb::Transaction& estacion,
                     fb::Transaction& comun, qint32& error, QString& mensaje) {
     mensaje.clear();
-    const QString prefijo = CampoTexto(maestro, "PREFIJO");
-    const qint16 modulo = qint16(CampoEntero(maestro, "MODULO"));
-    if (!EsFacturaElectronica(prefijo, estacion, modulo, qint16(CampoEntero(maestro, "CLASE"))))
+    const QString prefijo = TextoSiExiste(maestro, "PREFIJO");
+    const qint16 modulo = qint16(EnteroSiExiste(maestro, "MODULO"));
+    if (!EsFacturaElectronica(prefijo, estacion, modulo, qint16(EnteroSiExiste(maestro, "CLASE"))))
         return;
     Documento d;
-    d.dia = CampoEntero(maestro, "FECHA");
+    d.dia = EnteroSiExiste(maestro, "FECHA");
     const qint32 proveedor = ProveedorActivo(d.dia, estacion);
     if (proveedor == -1)
         return;
-    d.estandar = CampoTexto(maestro, "TIPO_FACT_ELECT");
-    d.nombre = CampoTexto(maestro, "DOCUMENTO");
+    d.estandar = TextoSiExiste(maestro, "TIPO_FACT_ELECT");
+    d.nombre = TextoSiExiste(maestro, "DOCUMENTO");
     const bool enviar = ModoTransmision(prefijo, estacion, modulo) == 1;
     Timbrar(
         maestro, xml, d, proveedor, enviar, contingencia,
@@ -205,21 +196,21 @@ void TimbrarNotaCredito(datos::TDataSet& maestro, datos::TDataSet& lineas, const
     mensaje.clear();
     Documento d;
     d.nota = true;
-    d.estandar = CampoTexto(maestro, "TIPO_FACT_ELECT");
-    const qint16 modulo = qint16(CampoEntero(maestro, "MODULO"));
+    d.estandar = TextoSiExiste(maestro, "TIPO_FACT_ELECT");
+    const qint16 modulo = qint16(EnteroSiExiste(maestro, "MODULO"));
     bool electronica = false;
     if (d.estandar == u"02" || d.estandar == u"94")
         electronica =
-            EsNotaCreditoElectronica(tipoDocumento, estacion, modulo, qint16(CampoEntero(maestro, "CONSREFER")));
+            EsNotaCreditoElectronica(tipoDocumento, estacion, modulo, qint16(EnteroSiExiste(maestro, "CONSREFER")));
     else if (d.estandar == u"00")
         electronica = EsNotaDebitoElectronica(tipoDocumento, estacion, modulo);
     if (!electronica)
         return;
-    d.dia = CampoEntero(maestro, "FECHA");
+    d.dia = EnteroSiExiste(maestro, "FECHA");
     const qint32 proveedor = ProveedorActivo(d.dia, estacion);
     if (proveedor == -1)
         return;
-    d.nombre = CampoTexto(maestro, "DOCUMENTO");
+    d.nombre = TextoSiExiste(maestro, "DOCUMENTO");
     const bool enviar = contingencia == 0 && ModoTransmision(tipoDocumento, estacion, modulo) == 1;
     Timbrar(
         maestro, xml, d, proveedor, enviar, contingencia,

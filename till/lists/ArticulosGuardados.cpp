@@ -1,5 +1,6 @@
 #include "till/lists/ArticulosGuardados.h"
 
+#include "common/Formatos.h"
 #include "platform/FirebirdComprobaciones.h"
 #include "till/capture/CalculoLinea.h"
 #include "till/lists/ListasBusqueda.h"
@@ -150,9 +151,9 @@ void DefinirCamposArticulos(TDataSetCompacto& d) {
     d.AddField(QStringLiteral("TOPE_UVT"), ftSmallint);
     d.AddField(QStringLiteral("PORCENTAJE"), ftFloat);
     // Worked out once as the rows come in (not on every move of the cursor).
-    d.AddField(QStringLiteral("Precio"), ftFloat).SetDisplayFormat(QStringLiteral("0,.00"));
+    d.AddField(QStringLiteral("Precio"), ftFloat).SetDisplayFormat(kMascaraImporte);
     d.AddField(QStringLiteral("Peso"), ftString, 2);
-    d.FieldByName(QStringLiteral("PRECIO_UNITARIO")).SetDisplayFormat(QStringLiteral("0,.00"));
+    d.FieldByName(QStringLiteral("PRECIO_UNITARIO")).SetDisplayFormat(kMascaraImporte);
     d.FieldByName(kBarras).SetDisplayLabel(QStringLiteral("CODIGO BARRAS"));
     d.FieldByName(kNombre).SetDisplayLabel(QStringLiteral("DESCRIPCIÓN"));
     d.SetLlegada(LlegadaArticulos());

@@ -408,7 +408,7 @@ TListaServicios::TListaServicios() {
     d.AddField(kCodigo, ftInteger, 0, fkData, true);
     d.AddField(kNombre, ftString, 256).SetDisplayLabel(QStringLiteral("DESCRIPCIÓN"));
     d.AddField(kBarras, ftString, 128).SetDisplayLabel(QStringLiteral("CODIGO BARRAS"));
-    d.AddField(QStringLiteral("PRECIO_UNITARIO"), ftFloat).SetDisplayFormat(QStringLiteral("0,.00"));
+    d.AddField(QStringLiteral("PRECIO_UNITARIO"), ftFloat).SetDisplayFormat(kMascaraImporte);
     d.FieldByName(QStringLiteral("PRECIO_UNITARIO")).SetDisplayLabel(QStringLiteral("PRECIO"));
     d.AddField(QStringLiteral("TARIFA_IVA"), ftFloat).SetDisplayLabel(QStringLiteral("TARIFA IVA"));
     for (const char* n : {"IVA_INCLUIDO", "CALCULA_CREE", "CAMBIAR_PRECIO", "IVA_EXCLUIDO"})

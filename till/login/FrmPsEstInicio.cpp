@@ -28,7 +28,6 @@ namespace {
 
 const QString kMarcadorNombre = QStringLiteral("Nombre de usuario");
 const QString kMarcadorClave = QStringLiteral("Contraseña");
-const QString kMascaraMonto = QStringLiteral(",0.00");
 const QString kAvisoAdministrador = QStringLiteral(
     "Esta ingresando a la caja con un usuario ADMINISTRADOR. Recuerde que los usuarios con esté cargo NO pueden "
     "realiza el proceso de arqueo de caja.");
@@ -317,7 +316,7 @@ void TFrmPsEstInicio::ComprobarClave() {
         if (EsAdministrador())
             BuscarTurnoActual();
         const bool teclearMonto = CambiarMonto && TurnoSinSuspender(CodigoUsuario, MontoInicial);
-        ui_->EdtMonto->setText(FormatFloat(kMascaraMonto, MontoInicial));
+        ui_->EdtMonto->setText(FormatearImporte(MontoInicial));
         if (teclearMonto) {
             HabilitarMonto(true);
             ui_->EdtMonto->setFocus(Qt::OtherFocusReason);

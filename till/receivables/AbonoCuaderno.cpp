@@ -34,9 +34,9 @@ Moneda TAbonoCuaderno::Abrir() {
     return Moneda();
 }
 
-QString TAbonoCuaderno::TextoPendiente() const { return FormatFloat(QStringLiteral("0,.00"), Saldos.Pendiente); }
+QString TAbonoCuaderno::TextoPendiente() const { return FormatearImporte(Saldos.Pendiente); }
 
-QString TAbonoCuaderno::TextoEnMora() const { return FormatFloat(QStringLiteral("0,.00"), Saldos.EnMora); }
+QString TAbonoCuaderno::TextoEnMora() const { return FormatearImporte(Saldos.EnMora); }
 
 void TAbonoCuaderno::AceptarAbono(Moneda valor) {
     Maestro->Edit();

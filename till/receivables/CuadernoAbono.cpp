@@ -13,8 +13,6 @@ using namespace datos;
 
 namespace {
 
-QString Dinero(double v) { return FormatFloat(QStringLiteral("0,.00"), v); }
-
 void FilaVacia(TDataSet& ds, int modalidad) {
     ds.Append();
     ds.FieldByName(QStringLiteral("MODALIDAD_PAGO")).SetAsInteger(modalidad);
@@ -44,13 +42,13 @@ QString TCuadernoAbono::TextoNombre() const {
 }
 QString TCuadernoAbono::TextoSaldo1() const {
     if (HayArticulo())
-        return QStringLiteral("Saldos: Pagos:") + Dinero(Abonado.ADouble());
-    return QStringLiteral("Saldos:  Pendiente ") + Dinero(Saldos.Pendiente);
+        return QStringLiteral("Saldos: Pagos:") + FormatearImporte(Abonado.ADouble());
+    return QStringLiteral("Saldos:  Pendiente ") + FormatearImporte(Saldos.Pendiente);
 }
 QString TCuadernoAbono::TextoSaldo2() const {
     if (HayArticulo())
-        return QStringLiteral("A Pagar:") + Dinero((ValorLinea - Abonado).ADouble());
-    return QStringLiteral("En Mora: ") + Dinero(Saldos.EnMora);
+        return QStringLiteral("A Pagar:") + FormatearImporte((ValorLinea - Abonado).ADouble());
+    return QStringLiteral("En Mora: ") + FormatearImporte(Saldos.EnMora);
 }
 QString TCuadernoAbono::Recibo() const { return NumeroRecibo(TipoRecibo, Numero); }
 

@@ -20,7 +20,7 @@
 
 void PrepararEdicionesPago(const TEdicionesPago& ediciones, QObject* filtro) {
     for (datos::TEdicionNumerica* e : ediciones) {
-        e->SetMascara(QStringLiteral("0,.00"));
+        e->SetMascara(kMascaraImporte);
         e->SetDigitosEnteros(14);
         e->SetDecimales(2);
         e->installEventFilter(filtro);
@@ -96,7 +96,7 @@ void TFrmPsEstCuadernoAbono::CalcularTotal() {
     for (int m = 1; m <= 5; ++m)
         abono_.CdsMayor.FieldByName(QStringLiteral("MODALIDAD%1").arg(m)).SetAsCurrency(ValorEdicion(Valor(m)));
     abono_.CdsMayor.Post();
-    ui_->LblTotal->setText(FormatFloat(QStringLiteral("0,.00"), abono_.Total().ADouble()));
+    ui_->LblTotal->setText(FormatearImporte(abono_.Total()));
 }
 
 void TFrmPsEstCuadernoAbono::SalirValor(int modalidad) {

@@ -1,5 +1,6 @@
 #include "till/receivables/FrmPsEstCuadernoAbonoF.h"
 
+#include "common/Formatos.h"
 #include "ui_FrmPsEstCuadernoAbonoF.h"
 
 #include "common/FncQuorvi.h"
@@ -22,7 +23,7 @@ TFrmPsEstCuadernoAbonoF::TFrmPsEstCuadernoAbonoF(QWidget* propietario)
     contorno.addRoundedRect(QRectF(80, 0, 441, 255), 7.5, 7.5);
     setMask(QRegion(contorno.toFillPolygon().toPolygon()));
     datos::TEdicionNumerica* edit = ui_->EdtAbono;
-    edit->SetMascara(QStringLiteral("0,.00"));
+    edit->SetMascara(kMascaraImporte);
     edit->SetDigitosEnteros(14);
     edit->SetDecimales(2);
     edit->installEventFilter(this);

@@ -24,8 +24,6 @@ const QStringList kEditables = {QStringLiteral("PAGO_CAPITAL"), QStringLiteral("
                                 QStringLiteral("PAGO_MORA"),    QStringLiteral("TOTAL_PAGO"),
                                 QStringLiteral("COND_INTCTE"),  QStringLiteral("COND_INTMORA")};
 
-QString Dinero(Moneda v) { return FormatFloat(QStringLiteral("0,.00"), v.ADouble()); }
-
 // The editable cells: a value that is not a number of 0 or more is refused
 // with its message and becomes 0; while a cell is open, Up, Down and Tab ask
 // for Enter first.
@@ -92,7 +90,7 @@ TFrmPsEstRecaudoCartera::TFrmPsEstRecaudoCartera(QWidget* propietario)
     // The rules post the row themselves once a cell is written.
     modelo_->SetPostarAlEditar(false);
     for (int i = 4; i < int(lista.size()); ++i)
-        recaudo_.CdsRecaudo.FieldByName(lista[size_t(i)].FieldName).SetDisplayFormat(QStringLiteral("#,##0.00"));
+        recaudo_.CdsRecaudo.FieldByName(lista[size_t(i)].FieldName).SetDisplayFormat(kMascaraImporte);
     recaudo_.CdsRecaudo.FieldByName(QStringLiteral("CAD_TIPO_FACTURA")).OnGetText =
         [](datos::TField& f, QString& texto, bool) { texto = NombreTipoFactura(f.AsInteger()); };
     ui_->GrdRecaudo->setModel(modelo_);
@@ -124,7 +122,7 @@ void TFrmPsEstRecaudoCartera::showEvent(QShowEvent* evento) {
 
 void TFrmPsEstRecaudoCartera::FormShow() {
     ui_->LblCliente->setText(recaudo_.NombreCliente);
-    ui_->LblSaldo->setText(QStringLiteral("$") + FormatFloat(QStringLiteral("0,.00"), recaudo_.Saldo));
+    ui_->LblSaldo->setText(QStringLiteral("$") + FormatearImporte(recaudo_.Saldo));
     for (int m = 1; m <= 5; ++m)
         Valor(m)->SetValor(Moneda());
     if (!recaudo_.CdsMayor.Active() || recaudo_.CdsMayor.IsEmpty()) {
@@ -182,9 +180,9 @@ void TFrmPsEstRecaudoCartera::ActualizarPie() {
         if (ds.BookmarkValid(marca))
             ds.GotoBookmark(marca);
     }
-    ui_->LblValorPagado->setText(QStringLiteral("Valor Pagado: ") + Dinero(pagado));
-    ui_->LblCondInteres->setText(QStringLiteral("COND. INTERES: ") + Dinero(interes));
-    ui_->LblCondMora->setText(QStringLiteral("COND. MORA: ") + Dinero(mora));
+    ui_->LblValorPagado->setText(QStringLiteral("Valor Pagado: ") + FormatearImporte(pagado));
+    ui_->LblCondInteres->setText(QStringLiteral("COND. INTERES: ") + FormatearImporte(interes));
+    ui_->LblCondMora->setText(QStringLiteral("COND. MORA: ") + FormatearImporte(mora));
     ui_->LblRecaudar->setText(recaudo_.TextoValorARecaudar());
 }
 

@@ -278,7 +278,7 @@ Moneda TRecaudoCartera::ValorRecibido() const {
 }
 
 QString TRecaudoCartera::TextoValorARecaudar() const {
-    return QStringLiteral("$") + FormatFloat(QStringLiteral("0,.00"), ValorARecaudar().ADouble());
+    return QStringLiteral("$") + FormatearImporte(ValorARecaudar());
 }
 
 TRecaudoCartera::TResultado TRecaudoCartera::Grabar(fb::Transaction& tr, fb::Database& cartera, fb::Database& pagos) {

@@ -74,10 +74,10 @@ void TFrmPsEstDevolucion::MostrarValores() {
 
 void TFrmPsEstDevolucion::MostrarFalta() {
     const double falta = reparto_.FaltaPorDevolver();
-    const QString texto = FormatFloat(kMascaraImporte, falta);
+    const QString texto = FormatearImporte(falta);
     ui_->LblFaltaPorDevolver->setText(texto);
     // Compared as it is shown: what rounds to 0.00 is nothing left.
-    const bool nada = FormatFloat(kMascaraImporte, 0) == texto;
+    const bool nada = FormatearImporte(0.0) == texto;
     ui_->LblFaltaPorDevolver->setStyleSheet(
         kEstiloFalta.arg(nada ? QStringLiteral("black") : QStringLiteral("#b00000")));
 }

@@ -1,4 +1,5 @@
 #include "till/returns/FrmPsEstNotaDebitoFactura.h"
+#include "common/Formatos.h"
 #include "till/einvoice/FrmPsEstCufeFactura.h"
 #include "till/returns/FrmPsEstNotaDebitoFacturaDetalle.h"
 
@@ -122,7 +123,7 @@ void TFrmPsEstNotaDebitoFactura::AbrirFecha(const QDate& fecha) {
     if (nota_.Base.CdsFacturas.Active()) {
         nota_.Base.CdsFacturas.FieldByName(QStringLiteral("TIPO_FACTURA")).OnGetText =
             [](datos::TField& c, QString& texto, bool) { texto = TextoTipoFactura(c.AsString()); };
-        nota_.Base.CdsFacturas.FieldByName(QStringLiteral("TOTAL_NETO")).SetDisplayFormat(QStringLiteral("#,##0.00"));
+        nota_.Base.CdsFacturas.FieldByName(QStringLiteral("TOTAL_NETO")).SetDisplayFormat(kMascaraImporte);
         ui_->VstFactura->SetColumnas(columnas);
     }
     ui_->StatusBar->showMessage(nota_.Base.MensajeEstado());

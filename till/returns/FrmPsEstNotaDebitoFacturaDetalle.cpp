@@ -1,4 +1,5 @@
 #include "till/returns/FrmPsEstNotaDebitoFacturaDetalle.h"
+#include "common/Formatos.h"
 #include "till/einvoice/FrmPsEstCufeFactura.h"
 
 #include "ui_FrmPsEstNotaDebitoFacturaDetalle.h"
@@ -20,7 +21,7 @@ TFrmPsEstNotaDebitoFacturaDetalle::TFrmPsEstNotaDebitoFacturaDetalle(datos::TCli
     if (lineas_.Active()) {
         for (const char* n : {"VALOR_UNITARIO", "VALOR_TOTAL"})
             if (datos::TField* f = lineas_.FindField(QString::fromLatin1(n)))
-                f->SetDisplayFormat(QStringLiteral("#,##0.00"));
+                f->SetDisplayFormat(kMascaraImporte);
         lineas_.FieldByName(QStringLiteral("MARCA")).OnGetText = [](datos::TField& f, QString& texto, bool) {
             texto = f.AsString() == QLatin1String("S") ? QStringLiteral("[X]") : QStringLiteral("[  ]");
         };

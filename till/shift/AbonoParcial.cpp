@@ -10,8 +10,7 @@
 using namespace datos;
 
 QString ConfirmacionIngreso(const Moneda& total) {
-    return QStringLiteral("¿Confirma el ingreso de $") + FormatFloat(QStringLiteral("0,.00"), total.ADouble()) +
-           QStringLiteral(" pesos?");
+    return QStringLiteral("¿Confirma el ingreso de $") + FormatearImporte(total) + QStringLiteral(" pesos?");
 }
 
 TAbonoParcial::TAbonoParcial() { DefinirCdsValoresCaja(CdsAbonoParcial, QStringLiteral("CdsAbonoParcial")); }

@@ -88,9 +88,7 @@ void TFrmPsEstAbonoParcial::EnfocarGrilla() {
     ui_->DBCaptura->setCurrentIndex(modelo_->index(0, valor));
 }
 
-void TFrmPsEstAbonoParcial::MostrarTotal() {
-    ui_->LblTotalValor->setText(FormatFloat(QStringLiteral("0,.00"), abono_.Total().ADouble()));
-}
+void TFrmPsEstAbonoParcial::MostrarTotal() { ui_->LblTotalValor->setText(FormatearImporte(abono_.Total())); }
 
 void TFrmPsEstAbonoParcial::AutorizarIngreso() {
     qint32 codigo = 0;

@@ -98,9 +98,7 @@ void TFrmPsEstRetiroParcial::EnfocarGrilla() {
     ui_->GrdRetiro->setFocus(Qt::OtherFocusReason);
 }
 
-void TFrmPsEstRetiroParcial::MostrarTotal() {
-    ui_->LblTotalValor->setText(FormatFloat(QStringLiteral("0,.00"), retiro_.Total().ADouble()));
-}
+void TFrmPsEstRetiroParcial::MostrarTotal() { ui_->LblTotalValor->setText(FormatearImporte(retiro_.Total())); }
 
 bool TFrmPsEstRetiroParcial::EdtNombreExit() {
     QString nombre;

@@ -11,8 +11,7 @@
 using namespace datos;
 
 QString ConfirmacionRetiro(const Moneda& total) {
-    return QStringLiteral("¿Confirma el retiro parcial de $") + FormatFloat(QStringLiteral("0,.00"), total.ADouble()) +
-           QStringLiteral(" pesos?");
+    return QStringLiteral("¿Confirma el retiro parcial de $") + FormatearImporte(total) + QStringLiteral(" pesos?");
 }
 
 QString ConceptoRetiroDigitado() {
@@ -38,9 +37,9 @@ void DefinirCdsValoresCaja(TClientDataSet& ds, const QString& nombre) {
     ds.Name = nombre;
     ds.AddField(QStringLiteral("MODALIDAD_PAGO"), ftInteger);
     ds.AddField(QStringLiteral("NOMBRE"), ftString, 40);
-    ds.AddField(QStringLiteral("CAJA"), ftFloat).SetDisplayFormat(QStringLiteral("0,.00"));
+    ds.AddField(QStringLiteral("CAJA"), ftFloat).SetDisplayFormat(kMascaraImporte);
     TField& valor = ds.AddField(QStringLiteral("VALOR"), ftFloat);
-    valor.SetDisplayFormat(QStringLiteral("0,.00"));
+    valor.SetDisplayFormat(kMascaraImporte);
     valor.SetEditFormat(QStringLiteral("#.##"));
     ds.AddAggregate(QStringLiteral("TOTAL_VALOR"), QStringLiteral("SUM(VALOR)"));
     ds.SetIndexFieldNames(QStringLiteral("MODALIDAD_PAGO"));

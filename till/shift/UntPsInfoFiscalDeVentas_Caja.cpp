@@ -349,8 +349,6 @@ void LeerConjuntos(fb::Database& db, fb::Transaction& tr, const TPeriodo& period
     Lectura(db, tr, periodo, opciones, conjuntos).Leer();
 }
 
-QString Monto(Moneda valor) { return FormatFloat(QStringLiteral("0,.00"), valor.ADouble()); }
-
 Moneda Suma(const datos::TClientDataSet& ds, const QString& campo) {
     Moneda total;
     const int indice = ds.IndiceCampo(campo);
@@ -413,9 +411,9 @@ std::vector<TLineaBloque> LineasMediosPago(const datos::TClientDataSet& medios, 
             parte = ceroSinTotal ? QStringLiteral("0.00") : FormatFloat(QStringLiteral("0,.00"), valor.ADouble() * 100);
         else
             parte = FormatFloat(QStringLiteral("0,.00"), valor.ADouble() * 100 / recibido.ADouble());
-        lineas.push_back({{medios.ValorVisible(i, descripcion).toString(), Monto(valor), parte}});
+        lineas.push_back({{medios.ValorVisible(i, descripcion).toString(), FormatearImporte(valor), parte}});
     }
-    lineas.push_back({{textoTotal, Monto(recibido), QStringLiteral("100")}, true, true});
+    lineas.push_back({{textoTotal, FormatearImporte(recibido), QStringLiteral("100")}, true, true});
     return lineas;
 }
 
@@ -427,9 +425,9 @@ std::vector<TLineaBloque> LineasTarifas(const datos::TClientDataSet& tarifas, co
     std::vector<TLineaBloque> lineas;
     for (int i = 0; i < tarifas.FilasVisibles(); ++i)
         lineas.push_back({{rotuloTarifa(Moneda::DesdeVariant(tarifas.ValorVisible(i, tarifa))),
-                           Monto(Moneda::DesdeVariant(tarifas.ValorVisible(i, base))),
-                           Monto(Moneda::DesdeVariant(tarifas.ValorVisible(i, valor)))}});
-    lineas.push_back({{textoTotal, QString(), Monto(Suma(tarifas, QStringLiteral("VALOR")))}, true, true});
+                           FormatearImporte(Moneda::DesdeVariant(tarifas.ValorVisible(i, base))),
+                           FormatearImporte(Moneda::DesdeVariant(tarifas.ValorVisible(i, valor)))}});
+    lineas.push_back({{textoTotal, QString(), FormatearImporte(Suma(tarifas, QStringLiteral("VALOR")))}, true, true});
     return lineas;
 }
 
@@ -441,7 +439,7 @@ namespace {
 constexpr double kAncho = 720;
 constexpr double kRenglon = 16;
 
-QString TarifaComoMonto(Moneda tarifa) { return informefiscal::Monto(tarifa); }
+QString TarifaComoMonto(Moneda tarifa) { return FormatearImporte(tarifa); }
 
 using informefiscal::Suma;
 
@@ -487,7 +485,7 @@ constexpr auto kCentro = Qt::AlignHCenter | Qt::AlignVCenter;
 
 // The amount of a field of the current row, as the report writes it.
 std::function<QString()> CampoMonto(datos::TClientDataSet& ds, const char* nombre) {
-    return [&ds, nombre] { return informefiscal::Monto(ds.FieldByName(QString::fromLatin1(nombre)).AsCurrency()); };
+    return [&ds, nombre] { return FormatearImporte(ds.FieldByName(QString::fromLatin1(nombre)).AsCurrency()); };
 }
 
 }  // namespace
@@ -572,7 +570,8 @@ impresion::TSubDetalle TFrmPsInfoFiscalDeVentas_Caja::ConstruirConceptos() {
     for (int i = 0; i < 6; ++i)
         conceptos.Pie.Valor(
             columna(i).translated(0, 4),
-            [this, c = columnas[i]] { return Monto(Suma(ClnConceptos, QString::fromLatin1(c))); }, kDerecha, true);
+            [this, c = columnas[i]] { return FormatearImporte(Suma(ClnConceptos, QString::fromLatin1(c))); }, kDerecha,
+            true);
     conceptos.Pie.Hijas.push_back(ResumenGeneral());
     conceptos.Pie.Hijas.push_back(ResumenMediosPago());
     conceptos.Pie.Hijas.push_back(ResumenTarifas());
@@ -609,7 +608,7 @@ impresion::TBandaInforme TFrmPsInfoFiscalDeVentas_Caja::ResumenGeneral() {
                     auto v = [this](const char* c) {
                         return ClnPantallas.FieldByName(QString::fromLatin1(c)).AsCurrency();
                     };
-                    return Monto(v("ABONOS") + v("NETO") + v("DONACION"));
+                    return FormatearImporte(v("ABONOS") + v("NETO") + v("DONACION"));
                 },
                 kDerecha, true);
         y += kRenglon;

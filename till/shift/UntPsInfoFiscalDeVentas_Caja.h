@@ -90,8 +90,6 @@ struct TOpcionesLectura {
 void LeerConjuntos(fb::Database& db, fb::Transaction& tr, const TPeriodo& periodo, const TOpcionesLectura& opciones,
                    TConjuntosFiscales& conjuntos);
 
-// "0,.00".
-QString Monto(Moneda valor);
 // The sum of a field over the visible rows.
 Moneda Suma(const datos::TClientDataSet& ds, const QString& campo);
 // CAJA.DESCRIPCION of a till; empty when none.
@@ -143,9 +141,6 @@ public:
     const impresion::TInformeBandas& QuickRep() const { return informe_; }
     // Prints through the printer interface (impresion::Impresora()).
     bool Imprimir();
-
-    // "0,.00".
-    static QString Monto(Moneda valor) { return informefiscal::Monto(valor); }
 
 private:
     void Leer();

@@ -54,7 +54,7 @@ void AvisoCredito(const QString& texto) { MensajeOpciones(texto, kTituloCaja, mt
 }  // namespace
 
 QString MensajeCupoCredito(double cupo) {
-    return QStringLiteral("Este cliente no tiene cupo de crédito (") + FormatFloat(QStringLiteral("0,.00"), cupo) +
+    return QStringLiteral("Este cliente no tiene cupo de crédito (") + FormatearImporte(cupo) +
            QStringLiteral(
                ") suficiente para realizar la operación. Entre con la clave de administrador para hacer "
                "la venta.");

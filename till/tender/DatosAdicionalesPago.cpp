@@ -1,5 +1,6 @@
 #include "till/tender/DatosAdicionalesPago.h"
 
+#include "common/Formatos.h"
 #include "platform/Error.h"
 #include "platform/Firebird.h"
 #include "platform/Reloj.h"
@@ -56,7 +57,7 @@ TDistribucionPago::TDistribucionPago() {
     CdsPrincipal.AddField(QStringLiteral("NUMERO_TARJETA"), datos::ftString, 20);
     CdsPrincipal.AddField(QStringLiteral("ENTIDAD"), datos::ftString, 80);
     TField& valor = CdsPrincipal.AddField(kCampoValor, datos::ftCurrency);
-    valor.SetDisplayFormat(QStringLiteral("0,.00"));
+    valor.SetDisplayFormat(kMascaraImporte);
     valor.SetEditFormat(QStringLiteral("#.##"));
     CdsPrincipal.AddAggregate(QStringLiteral("TOTAL"), QStringLiteral("SUM(VALOR)"));
     CdsPrincipal.SetIndexFieldNames(kCampoItem);

@@ -24,10 +24,10 @@ TFrmPsEstCredito::TFrmPsEstCredito(TCapturaVenta& captura, QWidget* propietario)
     ui_->setupUi(this);
     setModal(true);
     TDataSet& cuotas = plan_.Cuotas();
-    cuotas.FieldByName(QStringLiteral("VR_CUOTA")).SetDisplayFormat(QStringLiteral(",0.00"));
+    cuotas.FieldByName(QStringLiteral("VR_CUOTA")).SetDisplayFormat(kMascaraImporte);
     cuotas.FieldByName(QStringLiteral("PR_INTCTE")).SetDisplayFormat(QStringLiteral(",0.00000"));
-    cuotas.FieldByName(QStringLiteral("VR_INTCTE")).SetDisplayFormat(QStringLiteral(",0.00"));
-    cuotas.FieldByName(QStringLiteral("VR_CUOTA_TOTAL")).SetDisplayFormat(QStringLiteral(",0.00"));
+    cuotas.FieldByName(QStringLiteral("VR_INTCTE")).SetDisplayFormat(kMascaraImporte);
+    cuotas.FieldByName(QStringLiteral("VR_CUOTA_TOTAL")).SetDisplayFormat(kMascaraImporte);
     modelo_->SetDataSet(&cuotas);
     TDBCaptura* grilla = ui_->GrdCuotas;
     grilla->SetModelo(modelo_.get());
@@ -82,8 +82,8 @@ void TFrmPsEstCredito::FormShow() {
     }
     const TEntradaFinanciacion& e = plan_.Entrada;
     setWindowTitle(QStringLiteral("Financiación cliente: ") + e.NombreCliente);
-    ui_->LblCuotaInicialValor->setText(u'$' + FormatFloat(QStringLiteral("0,.00"), e.CuotaInicial.ADouble()));
-    ui_->LblValorCreditoValor->setText(u'$' + FormatFloat(QStringLiteral("0,.00"), e.ValorFinanciar.ADouble()));
+    ui_->LblCuotaInicialValor->setText(u'$' + FormatearImporte(e.CuotaInicial));
+    ui_->LblValorCreditoValor->setText(u'$' + FormatearImporte(e.ValorFinanciar));
     ui_->LblCalculoValor->setText(plan_.EsTabla() ? QStringLiteral("Tabla") : QStringLiteral("Manual"));
     ui_->LblPorcentajeValor->setText(FormatFloat(QStringLiteral("0,.00"), plan_.PorcentajeInteres.ADouble()));
     ui_->EdtCuotas->setText(QStringLiteral("1"));
@@ -100,7 +100,7 @@ void TFrmPsEstCredito::TipoCuotaCambiado() { ColumnasCuotas(ui_->CmbTipoCuota->c
 void TFrmPsEstCredito::MostrarTotales() {
     TClientDataSet& cuotas = plan_.Cuotas();
     const auto suma = [&cuotas](const char* agregado) {
-        return FormatFloat(QStringLiteral(",0.00"), cuotas.AggregateByName(QString::fromLatin1(agregado)).AsFloat());
+        return FormatearImporte(cuotas.AggregateByName(QString::fromLatin1(agregado)).AsFloat());
     };
     ui_->LblValorFinanciacionValor->setText(suma("VRT_INTCTE"));
     ui_->LblValorTotalValor->setText(suma("VRT_TOTAL"));

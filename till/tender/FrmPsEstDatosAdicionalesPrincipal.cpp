@@ -116,7 +116,7 @@ void TFrmPsEstDatosAdicionalesPrincipal::CalcularSaldo() {
 void TFrmPsEstDatosAdicionalesPrincipal::MostrarSaldo() {
     const datos::TAggregate& total = distribucion_.CdsPrincipal.AggregateByName(QStringLiteral("TOTAL"));
     ui_->LblDistribuido->setText(FormatFloat(QStringLiteral("$0,.00"), total.AsFloat()));
-    ui_->LblSaldo->setText(FormatFloat(QStringLiteral("0,.00"), distribucion_.Saldo.ADouble()));
+    ui_->LblSaldo->setText(FormatearImporte(distribucion_.Saldo));
 }
 
 void TFrmPsEstDatosAdicionalesPrincipal::PostearEdicion() {

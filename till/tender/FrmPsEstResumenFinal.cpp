@@ -40,8 +40,6 @@ const QColor kColorAlterno(kColorParpadeo & 0xFF, (kColorParpadeo >> 8) & 0xFF, 
 const QColor kVerde(0, 128, 0);
 const QColor kRojo(Qt::red);
 
-QString Monto(double valor) { return FormatFloat(QStringLiteral("#,##0.00"), valor); }
-
 }  // namespace
 
 // The screen follows the header: its amounts and the payment edits show
@@ -240,10 +238,10 @@ void TFrmPsEstResumenFinal::Mostrar() {
     if (!m.Active() || m.IsEmpty())
         return;
     auto valor = [&m](const char* n) { return m.FieldByName(QString::fromLatin1(n)).AsFloat(); };
-    ui_->DBTxtTitulo->setText(Monto(valor("TOTAL_NETO")));
-    ui_->DBTxtTotalNeto->setText(Monto(valor("TOTAL_NETO")));
-    ui_->DBTxtRecibido->setText(Monto(valor("TotalCancelado")));
-    ui_->DBTxtDevolver->setText(Monto(valor("TOTAL_VUELTAS")));
+    ui_->DBTxtTitulo->setText(FormatearImporte(valor("TOTAL_NETO")));
+    ui_->DBTxtTotalNeto->setText(FormatearImporte(valor("TOTAL_NETO")));
+    ui_->DBTxtRecibido->setText(FormatearImporte(valor("TotalCancelado")));
+    ui_->DBTxtDevolver->setText(FormatearImporte(valor("TOTAL_VUELTAS")));
     auto mostrar = [&m](TEdicionNumerica* e, const QString& campo) {
         // What the cashier is typing stays until it is posted.
         if (e->hasFocus() && e->isModified())

@@ -129,7 +129,7 @@ QString CadenaModalidad(const datos::TDataSet& maestro, const TAlmacen& almacen,
             cadena += u'\r';
         cadena += (nombre.trimmed().isEmpty() ? QString::fromUtf8(kEtiquetasFormaPago[size_t(n - 1)])
                                               : nombre + QStringLiteral(": ")) +
-                  FormatFloat(QStringLiteral(",0.00"), valor);
+                  FormatearImporte(valor);
     }
     return cadena.left(250);
 }
@@ -143,7 +143,7 @@ QString CadenaModalidadTarjeta(const datos::TDataSet& pagos) {
     for (ds.First(); !ds.Eof(); ds.Next())
         if (EnteroLargoSiExiste(ds, QStringLiteral("MODALIDAD_PAGO")) == 3)
             cadena += TextoSiExiste(ds, QStringLiteral("NOMBRE_ENTIDAD")) + u':' +
-                      FormatFloat(QStringLiteral(",0.00"), RealSiExiste(ds, QStringLiteral("VALOR"))) + u'\r';
+                      FormatearImporte(RealSiExiste(ds, QStringLiteral("VALOR"))) + u'\r';
     if (ds.BookmarkValid(marca))
         ds.GotoBookmark(marca);
     return cadena.left(250);

@@ -26,11 +26,6 @@ using datos::TDataSet;
 
 namespace {
 
-// The field's value; a missing field gives a null QVariant.
-QVariant ValorSiExiste(const TDataSet& ds, const QString& campo) {
-    const datos::TField* f = ds.FindField(campo);
-    return f ? f->Value() : QVariant();
-}
 Moneda Agregado(const datos::TClientDataSet& ds, const QString& nombre) {
     return Moneda::DesdeVariant(const_cast<datos::TClientDataSet&>(ds).AggregateByName(nombre).Value());
 }

@@ -54,9 +54,8 @@ double ParteVueltas(const TDataSet& maestro, int medio) {
 
 QString MensajeTopeVueltas(double parte, double tope) {
     return QStringLiteral("Entre con clave del administrador para autorizar valores de vueltas (") +
-           FormatFloat(QStringLiteral("0,.00"), parte) + QStringLiteral(")") +
-           QStringLiteral("superior a tope permitido (") + FormatFloat(QStringLiteral("0,.00"), tope) +
-           QStringLiteral(")");
+           FormatearImporte(parte) + QStringLiteral(")") + QStringLiteral("superior a tope permitido (") +
+           FormatearImporte(tope) + QStringLiteral(")");
 }
 
 QString FormaMedioPago(const TDataSet& maestro, TDataSet& credito) {

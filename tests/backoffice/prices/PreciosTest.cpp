@@ -72,8 +72,8 @@ TEST_P(Sentencias, TextoConParametros) {
     EXPECT_FALSE(resto.contains(QRegularExpression(QStringLiteral("[0-9]")))) << resto.toStdString();
     for (const TAjustePrecio& a : c.niveles)
         if (a.Completo() && !(a.por == P && a.tipo == Nuevo)) {
-            EXPECT_TRUE(std::any_of(s.parametros.begin(), s.parametros.end(), [&](const auto& p) {
-                return p.second.toDouble() == a.valor;
+            EXPECT_TRUE(std::any_of(s.parametros.cbegin(), s.parametros.cend(), [&](const QVariant& v) {
+                return v.toDouble() == a.valor;
             })) << a.valor;
         }
 }

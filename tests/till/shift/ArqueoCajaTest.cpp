@@ -2,6 +2,7 @@
 // fixture shift: counting, the grid's rules, saving and reloading, an
 // interrupted save, the voucher's print sets and its PDF, and the back
 // office's inputs (a past shift, the store's other tills and days).
+#include "common/Formatos.h"
 #include "common/caja/ArqueoCaja.h"
 #include "common/caja/UntPsEstArqueoCaja.h"
 
@@ -153,7 +154,7 @@ TEST_F(Arqueo, CuentaPorDenominacion) {
     EXPECT_EQ(a->TotalEfectivo(), M(151500));
     EXPECT_EQ(a->Valor(1), M(150000));
     EXPECT_EQ(Campo(*a, 1, "ARQUEO"), M(151500));
-    EXPECT_EQ(a->TextoMonto(a->TotalBilletes()), QStringLiteral("150,000.00"));
+    EXPECT_EQ(FormatearImporte(a->TotalBilletes()), QStringLiteral("150,000.00"));
     EXPECT_TRUE(a->TextoTotalEfectivo().startsWith(QStringLiteral("TOTAL EFECTIVO: $")));
     EXPECT_EQ(a->Total(QStringLiteral("TOTAL_ARQUEO")), M(151500));
 }
