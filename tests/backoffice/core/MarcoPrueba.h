@@ -93,6 +93,9 @@ T* H(QWidget* forma, const char* nombre) {
 // business of the tests of the login and of the copy; a screen's test that
 // made it at each login would spend most of its time there.
 inline void CopiaDiariaYaHecha(const Instalacion& inst) {
+    // A clock a previous case left without a moment names no day.
+    if (!plataforma::Ahora().isValid())
+        return;
     const QString carpeta = inst.administrador + QStringLiteral("/cpseg");
     ASSERT_TRUE(QDir().mkpath(carpeta));
     QFile copia(carpeta + u'/' + NombreCopiaDiaria(plataforma::Hoy()));
