@@ -17,16 +17,20 @@ CalculadoraPrueba::CalculadoraPrueba(const QString& carpetaPrograma, const QStri
     : llamada_(carpetaPrueba + QStringLiteral("/calculadora.txt")) {
     const QString calculadora = carpetaPrograma + QStringLiteral("/quorvicalc");
     // The line is written whole (renamed into place); the script then waits
-    // for its release, polling, and notes its end.
-    EXPECT_TRUE(Escribir(calculadora, QStringLiteral("#!/bin/sh\n"
-                                                     "echo \"$@\" > '%1.tmp' && mv '%1.tmp' '%1'\n"
-                                                     "i=0\n"
-                                                     "while [ ! -e '%1.suelta' ] && [ $i -lt 1800 ]; do\n"
-                                                     "  sleep 0.1; i=$((i + 1))\n"
-                                                     "done\n"
-                                                     ": > '%1.fin'\n")
-                                          .arg(llamada_)
-                                          .toUtf8()))
+    // for its release, polling, and notes its end. A test folder removed
+    // with its release in it (the case ended) ends the wait too: the script
+    // would otherwise outlive its test by three minutes, and hold the test's
+    // output open for CTest as long.
+    EXPECT_TRUE(
+        Escribir(calculadora, QStringLiteral("#!/bin/sh\n"
+                                             "echo \"$@\" > '%1.tmp' && mv '%1.tmp' '%1'\n"
+                                             "i=0\n"
+                                             "while [ ! -e '%1.suelta' ] && [ -d '%2' ] && [ $i -lt 1800 ]; do\n"
+                                             "  sleep 0.1; i=$((i + 1))\n"
+                                             "done\n"
+                                             ": > '%1.fin'\n")
+                                  .arg(llamada_, carpetaPrueba)
+                                  .toUtf8()))
         << calculadora.toStdString();
     QFile(calculadora).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }

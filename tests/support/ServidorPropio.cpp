@@ -15,6 +15,8 @@
 
 #include <csignal>
 #include <cstdio>
+#include <memory>
+#include <vector>
 
 namespace prueba {
 
@@ -173,18 +175,27 @@ QString ServidorPropio::EsperarFinDeCliente(qint64 pid, const std::vector<fb::Co
     const QString sql = QStringLiteral("SELECT COUNT(*) FROM MON$ATTACHMENTS WHERE MON$REMOTE_PID = %1").arg(pid);
     const QDeadlineTimer plazo(kEsperaMaxima);
     QString falta;
+    // One attachment per database for the whole wait (each question is a
+    // transaction of its own, with a fresh snapshot of the monitoring
+    // tables): a login through the server costs more than the question.
+    std::vector<std::unique_ptr<fb::Database>> abiertas(bases.size());
     for (;;) {
         try {
             QStringList quedan;
-            for (const fb::Conexion& c : bases) {
-                fb::Database db;
-                db.Open(c);
-                quedan << Valor(db, sql);
+            for (size_t i = 0; i < bases.size(); ++i) {
+                if (!abiertas[i]) {
+                    auto db = std::make_unique<fb::Database>();
+                    db->Open(bases[i]);
+                    abiertas[i] = std::move(db);
+                }
+                quedan << Valor(*abiertas[i], sql);
             }
             if (quedan.count(QStringLiteral("0")) == quedan.size())
                 break;
             falta = QStringLiteral("quedan conexiones del cliente %1 (%2)").arg(pid).arg(quedan.join(u'|'));
         } catch (const plataforma::Error& e) {
+            for (auto& db : abiertas)
+                db.reset();
             // A new engine: the client's attachments went with the old one.
             if (ReanudarSiInservible(e, 1000))
                 return {};
@@ -194,6 +205,7 @@ QString ServidorPropio::EsperarFinDeCliente(qint64 pid, const std::vector<fb::Co
             return falta;
         QThread::msleep(20);
     }
+    abiertas.clear();
     // The engine may also end as it drops the last of them.
     ReanudarSiMurio();
     return {};

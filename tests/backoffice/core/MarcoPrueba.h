@@ -1,6 +1,7 @@
 #pragma once
 // The back office's frame as its window tests start it, and the base of the
 // window tests on a copy of the shared install.
+#include "backoffice/core/CopiaDiaria.h"
 #include "backoffice/core/IngresoUsuario.h"
 #include "backoffice/core/MenuPrincipal.h"
 #include "backoffice/core/UntPsDmglobal.h"
@@ -8,12 +9,15 @@
 #include "backoffice/core/UntPsPrincipal.h"
 #include "common/cxMaDBComboBox.h"
 #include "platform/Mensajes.h"
+#include "platform/Reloj.h"
 #include "tests/support/BasesCompartidas.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QTest>
 
@@ -83,14 +87,32 @@ T* H(QWidget* forma, const char* nombre) {
     return w;
 }
 
+// Today's daily copy of the install's store, as the day's first login left
+// it in the program folder's cpseg: a later login does not make it again.
+// The copy itself (a backup, a restore and a zip of the store) is the
+// business of the tests of the login and of the copy; a screen's test that
+// made it at each login would spend most of its time there.
+inline void CopiaDiariaYaHecha(const Instalacion& inst) {
+    // A clock a previous case left without a moment names no day.
+    if (!plataforma::Ahora().isValid())
+        return;
+    const QString carpeta = inst.administrador + QStringLiteral("/cpseg");
+    ASSERT_TRUE(QDir().mkpath(carpeta));
+    QFile copia(carpeta + u'/' + NombreCopiaDiaria(plataforma::Hoy()));
+    ASSERT_TRUE(copia.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(copia.setFileTime(plataforma::Ahora(), QFileDevice::FileModificationTime));
+}
+
 // A window test on its own copy of the shared install (inst_), with SQL on
 // its store database; the frame (marco_), the data module and the logged-in
-// user go when the test ends.
+// user go when the test ends. The day's copy is there already
+// (CopiaDiariaYaHecha): a test of the copy at the login sets another day.
 class PruebaBackroom : public PruebaConMensajes {
 protected:
     void SetUp() override {
         PruebaConMensajes::SetUp();
         inst_ = CopiarInstalacion(carpeta_ + QStringLiteral("/maquina"));
+        CopiaDiariaYaHecha(inst_);
         OpcionSeleccionada = 0;
     }
     void TearDown() override {

@@ -431,12 +431,17 @@ TEST_F(CierreCaja, UnCierreMatadoDejaElDiaEnteroONada) {
                  .arg(hoy_));
     const fb::Conexion tienda = dm_->ConexionAdmin();
     const fb::Conexion estacion = dm_->ConexionEstacion();
+    // Each round's statements and reads share one attachment per database
+    // (each statement committed on its own, each read a transaction of its
+    // own): every attachment is a login through the server.
     auto reiniciar = [&] {
         servidor_->ConMotorVivo([&] {
+            fb::Database t;
+            t.Open(tienda);
             for (const char* sql : {"DELETE FROM RESUMEND", "DELETE FROM MOVIMIENTOM", "DELETE FROM RETIRO_PARCIALM",
                                     "UPDATE BITACORA_TURNOS SET ESTADO = 'A'"})
-                Tienda(QString::fromLatin1(sql));
-            Tienda(Venta(QStringLiteral("F0")));
+                t.ExecuteImmediate(QString::fromLatin1(sql));
+            t.ExecuteImmediate(Venta(QStringLiteral("F0")));
             Estacion(QStringLiteral("UPDATE BITACORA_TURNOS SET ESTADO = 'A'"));
         });
     };
@@ -447,10 +452,13 @@ TEST_F(CierreCaja, UnCierreMatadoDejaElDiaEnteroONada) {
             // the next program to start does.
             fb::ResolverTransaccionesEnLimbo(tienda, {estacion});
             fb::ResolverTransaccionesEnLimbo(estacion, {tienda});
-            leido = ValorTienda(QStringLiteral("SELECT NUMERO_FACTURA FROM MOVIMIENTOM ORDER BY 1")) + u'|' +
-                    ValorTienda(QStringLiteral("SELECT COUNT(*) FROM RESUMEND")) + u'|' +
-                    ValorTienda(QStringLiteral("SELECT COUNT(*) FROM RETIRO_PARCIALM")) + u'|' +
-                    ValorTienda(QStringLiteral("SELECT LIST(ESTADO) FROM BITACORA_TURNOS")) + u'|' +
+            fb::Database t;
+            t.Open(tienda);
+            const auto valorTienda = [&](const QString& sql) { return prueba::Filas(t, sql).join(u','); };
+            leido = valorTienda(QStringLiteral("SELECT NUMERO_FACTURA FROM MOVIMIENTOM ORDER BY 1")) + u'|' +
+                    valorTienda(QStringLiteral("SELECT COUNT(*) FROM RESUMEND")) + u'|' +
+                    valorTienda(QStringLiteral("SELECT COUNT(*) FROM RETIRO_PARCIALM")) + u'|' +
+                    valorTienda(QStringLiteral("SELECT LIST(ESTADO) FROM BITACORA_TURNOS")) + u'|' +
                     ValorEstacion(QStringLiteral("SELECT LIST(ESTADO) FROM BITACORA_TURNOS"));
         });
         return leido;

@@ -38,6 +38,7 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSet>
 #include <QThread>
 
@@ -86,6 +87,7 @@ protected:
         }
     }
     void TearDown() override {
+        abiertas_.clear();
         servidor_.reset();
         qunsetenv("QUORVI_SERVIDOR_LOCAL");
         PruebaConMensajes::TearDown();
@@ -93,9 +95,31 @@ protected:
 
     void Tienda(const QString& sql) { prueba::EjecutarEn(tienda_, sql); }
     // A read made again on the engine started again when its engine died.
+    // Inside a check (Revisar) the reads of one database share one
+    // attachment, made at its first read: a check makes dozens of reads,
+    // and every attachment is a login through the server.
     QStringList Filas(const fb::Conexion& c, const QString& sql) {
         QStringList filas;
-        servidor_->ConMotorVivo([&] { filas = prueba::FilasDe(c, sql); });
+        servidor_->ConMotorVivo([&] {
+            if (!revisando_) {
+                filas = prueba::FilasDe(c, sql);
+                return;
+            }
+            auto& db = abiertas_[c.ruta];
+            if (db) {
+                try {
+                    filas = prueba::Filas(*db, sql);
+                    return;
+                } catch (const plataforma::Error&) {
+                    // Read again on an attachment of its own, as outside a check.
+                    abiertas_.clear();
+                }
+            }
+            auto nueva = std::make_unique<fb::Database>();
+            nueva->Open(c);
+            filas = prueba::Filas(*nueva, sql);
+            abiertas_[c.ruta] = std::move(nueva);
+        });
         return filas;
     }
     QString Leer(const fb::Conexion& c, const QString& sql) { return Filas(c, sql).join(u'\n'); }
@@ -192,6 +216,11 @@ protected:
     // number once in all of them) and the stock they moved. The stored
     // numbers.
     QSet<QString> Revisar(const QString& cuando) {
+        revisando_ = true;
+        const auto soltar = qScopeGuard([this] {
+            abiertas_.clear();
+            revisando_ = false;
+        });
         servidor_->ConMotorVivo([&] {
             fb::ResolverTransaccionesEnLimbo(tienda_, estaciones_);
             for (size_t i = 0; i < estaciones_.size(); ++i)
@@ -344,6 +373,8 @@ protected:
     fb::Conexion estacion_, tienda_, comun_;
     std::vector<fb::Conexion> estaciones_;  // the station files of every day, the first one estacion_
     std::map<std::pair<size_t, QString>, QStringList> cerradas_;  // rows read from the closed days' files
+    bool revisando_ = false;                                      // in Revisar: reads keep their attachments
+    std::map<QString, std::unique_ptr<fb::Database>> abiertas_;   // by path, while revisando_
     bool controlExistencia_ = true;
     QDateTime reloj_;  // the children's clock (QUORVI_RELOJ); the machine's when invalid
     int vez_ = 0;
