@@ -782,11 +782,13 @@ bool TDocumentoElectronico::Procesar(Clase clase, const TEscritura& escribir) {
     if (error != 0) {
         // What the engine wrote (the control row) stays.
         estacion.Commit();
-        ::Avisar(Avisos, {QString::fromUtf8(kMensajeErrorTimbrado) + mensaje + u'\r', mtError, TAvisoCaja::Caja::Comun});
+        ::Avisar(Avisos,
+                 {QString::fromUtf8(kMensajeErrorTimbrado) + mensaje + u'\r', mtError, TAvisoCaja::Caja::Comun});
         return false;
     }
     if (!mensaje.isEmpty())
-        ::Avisar(Avisos, {QString::fromUtf8(kMensajeErrorTimbrado) + mensaje + u'\r', mtWarning, TAvisoCaja::Caja::Comun});
+        ::Avisar(Avisos,
+                 {QString::fromUtf8(kMensajeErrorTimbrado) + mensaje + u'\r', mtWarning, TAvisoCaja::Caja::Comun});
     if (escribir)
         escribir(estacion);
     estacion.Commit();
@@ -846,9 +848,10 @@ bool TDocumentoElectronico::Reenviar(bool nota, const TOrigenReenvio& origen, fb
         throw;
     } catch (const plataforma::Error&) {
         ::Avisar(Avisos, {nota ? QStringLiteral("Error en la generación del archivo de la nota crédito electrónica. ") +
-                              documento + u'.'
-                        : QStringLiteral("Error en la generación del archivo de la factura electrónica. ") +
-                              datos::TextoSiExiste(CdsFAMA, QStringLiteral("NUMERO_FACTURA")) + u'.', mtWarning, TAvisoCaja::Caja::Comun});
+                                     documento + u'.'
+                               : QStringLiteral("Error en la generación del archivo de la factura electrónica. ") +
+                                     datos::TextoSiExiste(CdsFAMA, QStringLiteral("NUMERO_FACTURA")) + u'.',
+                          mtWarning, TAvisoCaja::Caja::Comun});
         GuardarCopiaTmp(XMLSend, documento);
         return false;
     }
@@ -870,17 +873,21 @@ bool TDocumentoElectronico::Reenviar(bool nota, const TOrigenReenvio& origen, fb
             if (valido && !GuardarArchivoRespuesta(XMLSend, proveedor, documento, dia))
                 ::Avisar(Avisos, {kMensajeArchivoNoAlmacenado.mid(1), mtWarning, TAvisoCaja::Caja::Comun});
             if (!valido)
-                ::Avisar(Avisos, {QStringLiteral("Error en la comunicación con el proveedor tecnológico.\rRevise la conexión "
-                                          "a internet y/o los parámetros de factura electrónica."), mtWarning, TAvisoCaja::Caja::Comun});
+                ::Avisar(Avisos,
+                         {QStringLiteral("Error en la comunicación con el proveedor tecnológico.\rRevise la conexión "
+                                         "a internet y/o los parámetros de factura electrónica."),
+                          mtWarning, TAvisoCaja::Caja::Comun});
         } else {
             ::Avisar(Avisos, {QStringLiteral("Error en el timbrado del documento electrónico ") + documento +
-                           QStringLiteral(". ") + error + u'.', mtWarning, TAvisoCaja::Caja::Comun});
+                                  QStringLiteral(". ") + error + u'.',
+                              mtWarning, TAvisoCaja::Caja::Comun});
         }
     } catch (const fb::Error&) {
         throw;
     } catch (const plataforma::Error&) {
         ::Avisar(Avisos, {QStringLiteral("Error en la comunicación con el proveedor tecnológico.\rRevise la conexión a "
-                                  "internet y/o los parámetros de factura electrónica."), mtWarning, TAvisoCaja::Caja::Comun});
+                                         "internet y/o los parámetros de factura electrónica."),
+                          mtWarning, TAvisoCaja::Caja::Comun});
     }
     ActualizarRespuestaControl(documento, fecha, respuesta, aprobado, dia);
     ActualizarEnvioControl(documento, fecha, envio, dia);
