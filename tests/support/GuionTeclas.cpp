@@ -136,6 +136,12 @@ private:
                 QTest::keyClicks(w, valor);
         } else if (orden == QLatin1String("tecla")) {
             const QKeyCombination k = QKeySequence::fromString(valor)[0];
+            // A window manager gives the keyboard to the window the focus is
+            // in. The offscreen platform may leave the login, hidden by now,
+            // as the active window, and the shortcuts of the window the key
+            // goes to (Enter on a catalog opens its row) would not hear it.
+            if (w && w->window() != QApplication::activeWindow())
+                QApplication::setActiveWindow(w->window());
             if (w)
                 QTest::keyClick(w, k.key(), k.keyboardModifiers());
         } else if (orden == QLatin1String("clic")) {
