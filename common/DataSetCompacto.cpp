@@ -696,21 +696,6 @@ void ConstruirHash(const AlmacenCompacto& al, HashCompacto& h) {
     h.vigente = true;
 }
 
-// Two values the same to the last bit (a double by its bits, so that an
-// edit that stores -0 is not taken for no change).
-bool Identicos(const QVariant& a, const QVariant& b) {
-    const bool na = a.isNull() || !a.isValid(), nb = b.isNull() || !b.isValid();
-    if (na || nb)
-        return na == nb;
-    if (a.typeId() != b.typeId())
-        return false;
-    if (a.typeId() == QMetaType::Double) {
-        const double x = a.toDouble(), y = b.toDouble();
-        return std::memcmp(&x, &y, sizeof x) == 0;
-    }
-    return a == b;
-}
-
 }  // namespace
 
 }  // namespace detalle
@@ -1113,7 +1098,7 @@ int TDataSetCompacto::GrabarRegistro(const std::vector<QVariant>& buffer, int fi
     const std::vector<QVariant> viejos = Copiar(f);
     std::vector<bool> cambiados(size_t(FieldCount()), false);
     for (int i = 0; i < FieldCount(); ++i)
-        if (!detalle::Identicos(viejos[size_t(i)], buffer[size_t(i)])) {
+        if (!ValoresIdenticos(viejos[size_t(i)], buffer[size_t(i)])) {
             al.Escribir(i, f, buffer[size_t(i)]);
             cambiados[size_t(i)] = true;
         }
@@ -1246,7 +1231,7 @@ void TDataSetCompacto::Reemplazar(const QStringList& campos, const std::vector<Q
                     t.chop(1);
                 v = t;
             }
-            if (!detalle::Identicos(v, b[i]))
+            if (!ValoresIdenticos(v, b[i]))
                 return false;
         }
         return true;
@@ -1654,6 +1639,19 @@ void TDataSetCompacto::Anexar(fb::Query& consulta, const std::vector<std::pair<i
         al.Truncar(filasAntes, arenaAntes);
         throw;
     }
+}
+
+bool ValoresIdenticos(const QVariant& a, const QVariant& b) {
+    const bool na = a.isNull() || !a.isValid(), nb = b.isNull() || !b.isValid();
+    if (na || nb)
+        return na == nb;
+    if (a.typeId() != b.typeId())
+        return false;
+    if (a.typeId() == QMetaType::Double) {
+        const double x = a.toDouble(), y = b.toDouble();
+        return std::memcmp(&x, &y, sizeof x) == 0;
+    }
+    return a == b;
 }
 
 }  // namespace datos

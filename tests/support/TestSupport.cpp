@@ -2,9 +2,7 @@
 
 #include "database/UntQuorvi_FB_Utilidades.h"
 #include "platform/FirebirdScript.h"
-
 #include "platform/Mensajes.h"
-#include <cstring>
 
 #include <QDir>
 #include <QFile>
@@ -167,18 +165,6 @@ std::string NombreDeFila(const QString& texto) {
 }
 
 std::string NombreDeFila(const char* texto) { return NombreDeFila(QString::fromUtf8(texto ? texto : "")); }
-
-bool MismoValor(const QVariant& a, const QVariant& b) {
-    if (a.isNull() || b.isNull())
-        return a.isNull() == b.isNull();
-    if (a.typeId() != b.typeId())
-        return false;
-    if (a.typeId() == QMetaType::Double) {
-        const double x = a.toDouble(), y = b.toDouble();
-        return std::memcmp(&x, &y, sizeof x) == 0;
-    }
-    return a == b;
-}
 
 std::string NombreDeConsulta(const char* sql) {
     const QString texto = QString::fromUtf8(sql);

@@ -8,7 +8,6 @@
 
 #include <QString>
 #include <QStringList>
-#include <QVariant>
 #include <functional>
 #include <ostream>
 #include <string>
@@ -74,9 +73,6 @@ std::string NombreDeFila(const QString& texto);
 std::string NombreDeFila(const char* texto);
 // The same for a statement, from what follows its first FROM.
 std::string NombreDeConsulta(const char* sql);
-
-// Both null, or the same type and value (a double to the bit).
-bool MismoValor(const QVariant& a, const QVariant& b);
 
 // A test with a folder of its own whose message boxes are answered with
 // their default button and kept as "<caption> | <text>".

@@ -93,7 +93,7 @@ protected:
         int distintos = 0;
         for (int f = 0; f < ref.RecordCount(); ++f)
             for (int c = 0; c < ref.FieldCount(); ++c)
-                if (comparable(f, c) && !prueba::MismoValor(lista.ValorVisible(f, c), ref.ValorVisible(f, c)) &&
+                if (comparable(f, c) && !datos::ValoresIdenticos(lista.ValorVisible(f, c), ref.ValorVisible(f, c)) &&
                     ++distintos <= 5)
                     ADD_FAILURE() << donde.toStdString() << ": row " << f << " "
                                   << ref.Fields(c).FieldName().toStdString() << " is "

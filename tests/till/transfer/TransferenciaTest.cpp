@@ -1003,7 +1003,8 @@ protected:
             int distintos = 0;
             for (int f = 0; f < fresca.RecordCount(); ++f)
                 for (int c = 0; c < fresca.FieldCount(); ++c)
-                    if (!prueba::MismoValor(lista.ValorVisible(f, c), fresca.ValorVisible(f, c)) && ++distintos <= 5)
+                    if (!datos::ValoresIdenticos(lista.ValorVisible(f, c), fresca.ValorVisible(f, c)) &&
+                        ++distintos <= 5)
                         ADD_FAILURE() << "row " << f << " " << fresca.Fields(c).FieldName().toStdString() << " is "
                                       << lista.ValorVisible(f, c).toString().toStdString() << ", expected "
                                       << fresca.ValorVisible(f, c).toString().toStdString();
