@@ -10,8 +10,6 @@ using namespace datos;
 
 namespace {
 
-TField& Campo(TDataSet& fila, const char* campo) { return fila.FieldByName(QLatin1String(campo)); }
-
 [[noreturn]] void Rechazar(const QString& mensaje, const QString& valor) {
     throw plataforma::Error(mensaje.arg(valor));
 }
