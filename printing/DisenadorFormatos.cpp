@@ -494,7 +494,7 @@ bool AplicarObjeto(const TDestinoPropiedad& d, const QString& nombre, const QStr
     return false;
 }
 
-bool AplicarColumna(const TDestinoPropiedad& d, const QString& nombre, const QString& valor) {
+bool AplicarPropiedadColumna(const TDestinoPropiedad& d, const QString& nombre, const QString& valor) {
     if (!d.grid)
         return false;
     TImpGridColumns& cols = d.grid->Rejilla().Columns();
@@ -553,7 +553,7 @@ bool AplicarPropiedad(const TDestinoPropiedad& d, const QString& nombre, const Q
         return false;
     }
     case ModoInspector::Objeto: return AplicarObjeto(d, nombre, valor);
-    case ModoInspector::Columna: return AplicarColumna(d, nombre, valor);
+    case ModoInspector::Columna: return AplicarPropiedadColumna(d, nombre, valor);
     default: return false;
     }
 }

@@ -15,7 +15,7 @@ namespace {
 
 // "NAME TYPE, NAME TYPE, ..."; "A, B NUMERIC(15,6)" gives both that type,
 // and CAR1..CAR10 stands for the ten characteristics.
-std::vector<TColumnaTransferencia> Columnas(const char* lista) {
+std::vector<TColumnaTransferencia> ColumnasTransferencia(const char* lista) {
     std::vector<TColumnaTransferencia> columnas;
     std::vector<QString> pendientes;
     for (QString entrada : QString::fromLatin1(lista).split(QStringLiteral(", "))) {
@@ -88,7 +88,7 @@ const QString kEtiquetaDetalle = QStringLiteral("Grabando transacciones de venta
 
 std::vector<TTablaMovimiento> TablasDetallada() {
     return {{QStringLiteral("MOVIMIENTO_DETALLE"), kEtiquetaDetalle,
-             Columnas("ALMACEN INTEGER, NUMERO_FACTURA VARCHAR(40), FECHA DATE, CAJA INTEGER, TURNO INTEGER, "
+             ColumnasTransferencia("ALMACEN INTEGER, NUMERO_FACTURA VARCHAR(40), FECHA DATE, CAJA INTEGER, TURNO INTEGER, "
                       "USUARIO INTEGER, CLIENTE VARCHAR(20), VENDEDOR INTEGER, HORA DATE, "
                       "OBSERVACIONES_FACTURA VARCHAR(256), TIPO_FACTURA SMALLINT, DOC_RELACION VARCHAR(40), "
                       "NOMBRE_TIPOFAC CHAR(12), CODIGO_BARRAS VARCHAR(128), REFERENCIA VARCHAR(40), "
@@ -109,7 +109,7 @@ std::vector<TTablaMovimiento> TablasDetallada() {
 std::vector<TTablaMovimiento> TablasCartillas() {
     return {
         {QStringLiteral("CLIENTE"), QStringLiteral("Grabando clientes en la base de datos"),
-         Columnas("IDENTIFICACION VARCHAR(20), VERIFICACION CHAR(1), CLASE CHAR(1), NOMBRES VARCHAR(30), "
+         ColumnasTransferencia("IDENTIFICACION VARCHAR(20), VERIFICACION CHAR(1), CLASE CHAR(1), NOMBRES VARCHAR(30), "
                   "APELLIDOS VARCHAR(30), DIRECCION VARCHAR(60), CIUDAD VARCHAR(5), TELEFONOS VARCHAR(20), "
                   "FECHA_NACIMIENTO DATE, EMAIL VARCHAR(60), SEXO CHAR(1), ESTADO_CIVIL CHAR(1), "
                   "TIPO_CLIENTE CHAR(1), CAMPOLIBRE1 VARCHAR(60), CAMPOLIBRE2 VARCHAR(60), CELULAR VARCHAR(20), "
@@ -119,7 +119,7 @@ std::vector<TTablaMovimiento> TablasCartillas() {
                         "WHERE CIU.CIU_CODIGO_DANE = C.CIUDAD) AS NOMBRE_CIUDAD FROM CLIENTE C")
              .arg(Nombres("C"))},
         {QStringLiteral("USUARIO"), QStringLiteral("Grabando usuarios en la base de datos"),
-         Columnas("CODIGO INTEGER, IDENTIFICACION VARCHAR(20), CLASE CHAR(1), USUARIO VARCHAR(20), "
+         ColumnasTransferencia("CODIGO INTEGER, IDENTIFICACION VARCHAR(20), CLASE CHAR(1), USUARIO VARCHAR(20), "
                   "NOMBRES VARCHAR(30), APELLIDOS VARCHAR(30), DIRECCION VARCHAR(60), CIUDAD VARCHAR(5), "
                   "TELEFONOS VARCHAR(20), EMAIL VARCHAR(60), SEXO CHAR(1), ESTADO_CIVIL CHAR(1), CARGO VARCHAR(15), "
                   "TOPE_DEVOLUCION NUMERIC(15,6), ANULACION CHAR(1), MONTO_INICIAL_TURNO NUMERIC(15,6), "
@@ -131,13 +131,13 @@ std::vector<TTablaMovimiento> TablasCartillas() {
                   "DESCUENTO_TABLA CHAR(1)"),
          QStringLiteral("SELECT * FROM USUARIO")},
         {QStringLiteral("LISTA_DOCUMENTOS"), QStringLiteral("Grabando documentos en la base de datos"),
-         Columnas("TIPO VARCHAR(4), NOMBRE VARCHAR(30), CONSECUTIVO VARCHAR(8), CLASE VARCHAR(30), "
+         ColumnasTransferencia("TIPO VARCHAR(4), NOMBRE VARCHAR(30), CONSECUTIVO VARCHAR(8), CLASE VARCHAR(30), "
                   "AUTOMATICO CHAR(1)"),
          QStringLiteral("SELECT L.TIPO, L.NOMBRE, L.CONSECUTIVO, (SELECT FIRST 1 D.NOMBRE FROM DOCUMENTO D "
                         "WHERE D.TIPO = L.TIPO_DOCUMENTO) AS CLASE, L.AUTOMATICO FROM LISTA_DOCUMENTOS L")},
         {QStringLiteral("MOVIMIENTO_INVENTARIO"),
          QStringLiteral("Grabando movimiento de inventario en la base de datos"),
-         Columnas("DOCUMENTO VARCHAR(12), FECHA DATE, NOMBRE VARCHAR(256), CONCEPTO VARCHAR(80), "
+         ColumnasTransferencia("DOCUMENTO VARCHAR(12), FECHA DATE, NOMBRE VARCHAR(256), CONCEPTO VARCHAR(80), "
                   "CONSECUTIVO INTEGER, TIPO VARCHAR(4), REFERENCIA VARCHAR(40), NOMBRE_CLASE VARCHAR(15), "
                   "DOCUMENTO_ORIGEN VARCHAR(12), CANTIDAD, PRECIO_UNITARIO, COSTO_UNITARIO, "
                   "VALOR_TOTAL NUMERIC(15,6)"),
@@ -149,14 +149,14 @@ std::vector<TTablaMovimiento> TablasCartillas() {
                         "WHERE T.FECHA") +
              kPeriodo},
         {QStringLiteral("STOCK_INVENTARIO"), QStringLiteral("Grabando stock de inventario en la base de datos"),
-         Columnas("NOMBRE VARCHAR(256), REFERENCIA VARCHAR(40), CLASIFICACION VARCHAR(40), CAR1..CAR10 VARCHAR(30), "
+         ColumnasTransferencia("NOMBRE VARCHAR(256), REFERENCIA VARCHAR(40), CLASIFICACION VARCHAR(40), CAR1..CAR10 VARCHAR(30), "
                   "EXISTENCIAS NUMERIC(15,6)"),
          QStringLiteral("SELECT PR_NOMBRE AS NOMBRE, PR_REFERENCIA AS REFERENCIA, PR_CLASIFICACION AS CLASIFICACION, "
                         "PR_CAR1 AS CAR1, PR_CAR2 AS CAR2, PR_CAR3 AS CAR3, PR_CAR4 AS CAR4, PR_CAR5 AS CAR5, "
                         "PR_CAR6 AS CAR6, PR_CAR7 AS CAR7, PR_CAR8 AS CAR8, PR_CAR9 AS CAR9, PR_CAR10 AS CAR10, "
                         "PR_EXISTENCIAS AS EXISTENCIAS FROM CONSULTA_TOPES(:FECHAF)")},
         {QStringLiteral("MOVIMIENTO_RESUMEN"), QStringLiteral("Grabando resumen de ventas en la base de datos"),
-         Columnas("ALMACEN INTEGER, NUMERO_FACTURA VARCHAR(40), FECHA DATE, HORA DATE, USUARIO INTEGER, "
+         ColumnasTransferencia("ALMACEN INTEGER, NUMERO_FACTURA VARCHAR(40), FECHA DATE, HORA DATE, USUARIO INTEGER, "
                   "NOMBRE_USUARIO VARCHAR(20), VENDEDOR INTEGER, NOMBRE_VENDEDOR VARCHAR(61), CLIENTE VARCHAR(20), "
                   "NOMBRE_CLIENTE VARCHAR(61), NUM_ITEMS_FAC, NUM_ITEMS_DEV SMALLINT, TOTAL_BRUTO, "
                   "TOTAL_DESCUENTO, TOTAL_IVA, TOTAL_CONSUMO, TOTAL_NETO, TOTAL_PAGO, TOTAL_DONACION, "
@@ -177,7 +177,7 @@ std::vector<TTablaMovimiento> TablasCartillas() {
              "WHERE M.FECHA") +
              kPeriodo + QStringLiteral(" ORDER BY M.ALMACEN, M.NUMERO_FACTURA")},
         {QStringLiteral("MOVIMIENTO_DETALLE"), kEtiquetaDetalle,
-         Columnas("ALMACEN INTEGER, NUMERO_FACTURA VARCHAR(40), FECHA DATE, HORA DATE, USUARIO INTEGER, "
+         ColumnasTransferencia("ALMACEN INTEGER, NUMERO_FACTURA VARCHAR(40), FECHA DATE, HORA DATE, USUARIO INTEGER, "
                   "NOMBRE_USUARIO VARCHAR(20), VENDEDOR INTEGER, NOMBRE_VENDEDOR VARCHAR(61), "
                   "DOC_RELACION VARCHAR(40), CLIENTE VARCHAR(20), NOMBRES_CLIENTE VARCHAR(61), "
                   "CLASIFICACION VARCHAR(40), REFERENCIA VARCHAR(40), TEXTO VARCHAR(256), CANTIDAD, "
