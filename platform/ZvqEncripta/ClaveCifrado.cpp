@@ -56,7 +56,8 @@ QByteArray LeerArchivo(const QString& archivo) {
     if (fd < 0) {
         if (errno == ENOENT)
             return {};
-        throw ErrorRegistro(QStringLiteral("No se pudo leer la clave de cifrado %1: %2.").arg(archivo, MotivoCifrado(errno)));
+        throw ErrorRegistro(
+            QStringLiteral("No se pudo leer la clave de cifrado %1: %2.").arg(archivo, MotivoCifrado(errno)));
     }
     char buffer[2 * kLongitudClaveCifrado + 8];
     const ssize_t leidos = read(fd, buffer, sizeof buffer);
@@ -65,7 +66,8 @@ QByteArray LeerArchivo(const QString& archivo) {
     QByteArray hex(buffer, leidos > 0 ? qsizetype(leidos) : 0);
     OPENSSL_cleanse(buffer, sizeof buffer);
     if (leidos < 0)
-        throw ErrorRegistro(QStringLiteral("No se pudo leer la clave de cifrado %1: %2.").arg(archivo, MotivoCifrado(error)));
+        throw ErrorRegistro(
+            QStringLiteral("No se pudo leer la clave de cifrado %1: %2.").arg(archivo, MotivoCifrado(error)));
     while (hex.endsWith('\n') || hex.endsWith('\r'))
         hex.chop(1);
     if (!EsClaveHexadecimal(hex)) {
