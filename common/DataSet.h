@@ -626,6 +626,18 @@ inline qint64 EnteroLargo(const TDataSet& ds, const char* campo) {
 inline qint64 EnteroTruncado(const TDataSet& ds, const char* campo) {
     return qint64(ds.FieldByName(QString::fromLatin1(campo)).AsFloat());
 }
+// Posts the row being edited or inserted, if there is one.
+inline void PostearSiEdita(TDataSet& ds) {
+    if (ds.State() == dsEdit || ds.State() == dsInsert)
+        ds.Post();
+}
+// Sets destino's field to the value of origen's, both named in Latin-1.
+inline void CopiarCampo(TDataSet& destino, const char* campo, const TDataSet& origen, const char* campoOrigen) {
+    destino.FieldByName(QString::fromLatin1(campo))
+        .SetValue(origen.FieldByName(QString::fromLatin1(campoOrigen)).Value());
+}
+// The field to write, named in Latin-1.
+inline TField& Campo(const TDataSet& ds, const char* campo) { return ds.FieldByName(QString::fromLatin1(campo)); }
 inline double Real(const TDataSet& ds, const QString& campo) { return ds.FieldByName(campo).AsFloat(); }
 inline double Real(const TDataSet& ds, const char* campo) {
     return ds.FieldByName(QString::fromLatin1(campo)).AsFloat();

@@ -313,6 +313,8 @@ qint16 MensajeDlg(const QString& mensaje, const QString& titulo, int tipo, quint
     return MensajeConEtiquetas(mensaje, conocido ? QString::fromUtf16(kTitulosDlg[tipo]) : titulo, tipo, botones, {});
 }
 
+void MostrarError(const plataforma::Error& e) { MensajeDlg(e.Mensaje(), {}, mtError, mbOK); }
+
 // ---- Outside libraries -----------------------------------------------------
 
 namespace {

@@ -60,6 +60,8 @@ Moneda VariantAMoneda(const QVariant& valor);
 // The value rounded to a multiple of 10^digito, ties to even, computed in
 // extended precision (digito -2 rounds to cents).
 double RedondearA(qint8 digito, double valor);
+// Four-decimal fixed point (RedondearA(-4, v)), as documents keep their amounts.
+inline double Fijo4(double v) { return RedondearA(-4, v); }
 // Integer part plus one when there is a fraction (-1.5 gives 0). Raises
 // ErrorConversion when the result does not fit in 32 bits.
 qint32 RedondearArriba(double valor);
@@ -133,6 +135,8 @@ qint16 MensajeDlg(const QString& mensaje, const QString& titulo, int tipo, quint
 // MensajeDlg's captions). A relabelled button keeps its result code.
 qint16 MensajeConEtiquetas(const QString& mensaje, const QString& titulo, int tipo, quint16 botones,
                            const std::function<QString(quint16 boton, const QString& usual)>& etiqueta);
+// The error's message in an error box.
+void MostrarError(const plataforma::Error& e);
 
 // What the editable grids say when a cell is left otherwise than with Enter.
 inline const QString kMensajeSalirEdicion = QStringLiteral("Presione la tecla ENTER para salir del modo edición.");

@@ -21,4 +21,11 @@ private:
     QString mensaje_;
 };
 
+// The text to show for any exception: an Error's Mensaje(), another's what().
+inline QString MensajeDe(const std::exception& e) {
+    if (const auto* p = dynamic_cast<const Error*>(&e))
+        return p->Mensaje();
+    return QString::fromLocal8Bit(e.what());
+}
+
 }  // namespace plataforma

@@ -306,8 +306,12 @@ namespace {
 int RegistrarTipo() {
     static const int id = [] {
         const int registrado = qRegisterMetaType<Moneda>();
-        QMetaType::registerConverter<Moneda, QString>([](const Moneda& m) { return m.ATexto(); });
-        QMetaType::registerConverter<Moneda, double>(&Moneda::ADouble);
+        // Once per process: a shared library of the suite may carry this
+        // code beside the program's own copy.
+        if (!QMetaType::hasRegisteredConverterFunction<Moneda, QString>())
+            QMetaType::registerConverter<Moneda, QString>([](const Moneda& m) { return m.ATexto(); });
+        if (!QMetaType::hasRegisteredConverterFunction<Moneda, double>())
+            QMetaType::registerConverter<Moneda, double>(&Moneda::ADouble);
         return registrado;
     }();
     return id;

@@ -494,7 +494,7 @@ bool AplicarObjeto(const TDestinoPropiedad& d, const QString& nombre, const QStr
     return false;
 }
 
-bool AplicarColumna(const TDestinoPropiedad& d, const QString& nombre, const QString& valor) {
+bool AplicarPropiedadColumna(const TDestinoPropiedad& d, const QString& nombre, const QString& valor) {
     if (!d.grid)
         return false;
     TImpGridColumns& cols = d.grid->Rejilla().Columns();
@@ -553,7 +553,7 @@ bool AplicarPropiedad(const TDestinoPropiedad& d, const QString& nombre, const Q
         return false;
     }
     case ModoInspector::Objeto: return AplicarObjeto(d, nombre, valor);
-    case ModoInspector::Columna: return AplicarColumna(d, nombre, valor);
+    case ModoInspector::Columna: return AplicarPropiedadColumna(d, nombre, valor);
     default: return false;
     }
 }
@@ -705,16 +705,8 @@ bool ImprimirPlantilla(const TPaginaFormato& pagina) {
 
 // ---- Layouts in the database -------------------------------------------------------------------
 
-namespace {
-TDMImpresion& Modulo() {
-    if (!DMImpresion)
-        throw ErrorImpresion(QStringLiteral("No hay módulo de impresión."));
-    return *DMImpresion;
-}
-}  // namespace
-
 std::vector<EntradaFormato> ListaFormatos() {
-    TDMImpresion& dm = Modulo();
+    TDMImpresion& dm = ModuloImpresion();
     dm.TblFormatos.Open();
     fb::Query q(dm.TblFormatos.Database(), dm.TblFormatos.Transaction(),
                 QStringLiteral("SELECT CODIGO, NOMBRE FROM FORMATOS ORDER BY NOMBRE, CODIGO"));
@@ -726,7 +718,7 @@ std::vector<EntradaFormato> ListaFormatos() {
 }
 
 QStringList EntradasVariables() {
-    TDMImpresion& dm = Modulo();
+    TDMImpresion& dm = ModuloImpresion();
     dm.TblVariable.Open();
     QStringList lista;
     for (const EntradaVariable& v : ListaVariables(dm.TblVariable.Database(), dm.TblVariable.Transaction()))
@@ -738,7 +730,7 @@ int GrabarPagina(TPaginaFormato& pagina, int codigo) {
     if (pagina.Caption().trimmed().isEmpty())
         throw ErrorImpresion(QStringLiteral("Formato sin nombre"));
     Formato formato = pagina.AFormato(codigo);
-    Modulo().GrabarFormato(formato);
+    ModuloImpresion().GrabarFormato(formato);
     pagina.SetFormatoCargado(formato);
     return formato.codigo;
 }

@@ -2,6 +2,7 @@
 
 #include "common/FncQuorvi.h"
 #include "common/Formatos.h"
+#include "platform/CursorEspera.h"
 #include "platform/ParTransaccion.h"
 #include "platform/Reloj.h"
 #include "printing/PaginasImpresas.h"
@@ -21,32 +22,8 @@ TElegirSalida& ElegirInstalado() {
     return elegir;
 }
 
-const QString kConsecutivo = QStringLiteral("Consecutivo");
+const QString kVariableConsecutivo = QStringLiteral("Consecutivo");
 constexpr int kTamanoSinVariable = 40;
-
-// The hourglass while a document is rendered, put back on every path.
-class TCursorEspera {
-public:
-    TCursorEspera() : activo_(qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr) {
-        if (activo_)
-            QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
-    }
-    ~TCursorEspera() {
-        if (activo_)
-            QGuiApplication::restoreOverrideCursor();
-    }
-    TCursorEspera(const TCursorEspera&) = delete;
-    TCursorEspera& operator=(const TCursorEspera&) = delete;
-
-private:
-    bool activo_;
-};
-
-TDMImpresion& Modulo() {
-    if (!DMImpresion)
-        throw ErrorImpresion(QStringLiteral("No hay módulo de impresión."));
-    return *DMImpresion;
-}
 
 // The transaction pair of the layout tables as a scope.
 class TTransaccionImpresion {
@@ -101,7 +78,7 @@ bool ImprimirConFormato(int formato, datos::TDataSet* detalle, datos::TDataSet* 
 void ImprimirDocumentoInventario(const QString& documento, qint32 almacen, const QDate& fecha) {
     EnlazarConsultasImpresion();
     const TTransaccionImpresion transaccion;
-    TDMImpresion& dm = Modulo();
+    TDMImpresion& dm = ModuloImpresion();
     QString formato;
     {
         auto q =
@@ -141,7 +118,7 @@ void PrepararImpresionInventario(QString& formato, QString& columnas) {
         return;
     EnlazarConsultasImpresion();
     const TTransaccionImpresion transaccion;
-    TDMImpresion& dm = Modulo();
+    TDMImpresion& dm = ModuloImpresion();
     dm.CdsInvMaestro.ClearFields();
     dm.CdsInvDetalle.ClearFields();
     dm.CdsInvDetalle.ClearIndexes();
@@ -170,9 +147,9 @@ void PrepararImpresionInventario(QString& formato, QString& columnas) {
     if (dm.CdsInvMaestro.FieldCount() > 0)
         dm.CdsInvMaestro.CreateDataSet();
     if (dm.CdsInvDetalle.FieldCount() > 0) {
-        dm.CdsInvDetalle.AddField(kConsecutivo, datos::ftInteger);
-        dm.CdsInvDetalle.AddIndex(QStringLiteral("index"), kConsecutivo, datos::ixPrimary);
-        nombres << kConsecutivo;
+        dm.CdsInvDetalle.AddField(kVariableConsecutivo, datos::ftInteger);
+        dm.CdsInvDetalle.AddIndex(QStringLiteral("index"), kVariableConsecutivo, datos::ixPrimary);
+        nombres << kVariableConsecutivo;
         dm.CdsInvDetalle.CreateDataSet();
         columnas = nombres.join(u',');
     } else {
@@ -182,7 +159,7 @@ void PrepararImpresionInventario(QString& formato, QString& columnas) {
 
 void LlenarImpresionInventario(const QString& documento, qint32 almacen, const QString& columnas, const QDate& fecha) {
     const TTransaccionImpresion transaccion;
-    TDMImpresion& dm = Modulo();
+    TDMImpresion& dm = ModuloImpresion();
     auto tienda = dm.Preparar(dm.IBSqlAlmacen);
     tienda->ParamByName(QStringLiteral("Almacen")).SetInteger(almacen);
     tienda->ExecQuery();
@@ -280,7 +257,7 @@ bool EsVariableMaestroInventario(qint32 v) {
 bool EsVariableDetalleInventario(qint32 v) { return Entre(v, 400, 409) || Entre(v, 416, 429) || v == 455; }
 
 int TamanoVariable(qint32 variable) {
-    auto q = Modulo().Preparar(Modulo().IBSqlVariable);
+    auto q = ModuloImpresion().Preparar(ModuloImpresion().IBSqlVariable);
     q->ParamByName(QStringLiteral("Codigo")).SetInteger(variable);
     q->ExecQuery();
     const int tamano = q->Eof() ? 0 : q->FieldAt(0).AsInteger();
@@ -289,10 +266,12 @@ int TamanoVariable(qint32 variable) {
 
 void EnlazarConsultasImpresion() {
     // The statements run on the database and transaction of TblFormas.
-    Modulo().TblFormas.Transaction();
+    ModuloImpresion().TblFormas.Transaction();
 }
 
-void IniciarTransaccionImpresion(bool& iniciada) { IniciarTransaccion(Modulo().TblFormas.Transaction(), iniciada); }
+void IniciarTransaccionImpresion(bool& iniciada) {
+    IniciarTransaccion(ModuloImpresion().TblFormas.Transaction(), iniciada);
+}
 
 void TerminarTransaccionImpresion(bool iniciada) {
     if (DMImpresion && DMImpresion->TblFormas.Enlazada())

@@ -31,6 +31,14 @@ class QPainter;
 
 namespace impresion {
 
+// The usual band report: a page 720 points wide, rows of 16 points, texts
+// set left, right or in the middle, and centred on their row.
+inline constexpr double kAnchoInforme = 720;
+inline constexpr double kRenglonInforme = 16;
+inline constexpr Qt::Alignment kIzquierdaInforme = Qt::AlignLeft | Qt::AlignVCenter;
+inline constexpr Qt::Alignment kDerechaInforme = Qt::AlignRight | Qt::AlignVCenter;
+inline constexpr Qt::Alignment kCentroInforme = Qt::AlignHCenter | Qt::AlignVCenter;
+
 class TImpresora;
 class TDocumentoPaginas;
 

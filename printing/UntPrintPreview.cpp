@@ -54,8 +54,6 @@ QCursor CursorLupa(bool acercar) {
     return QCursor(imagen, 11, 11);
 }
 
-void MostrarError(const plataforma::Error& e) { MensajeDlg(e.Mensaje(), QString(), mtError, mbOK); }
-
 }  // namespace
 
 // ---- The print dialog ----------------------------------------------------------------------

@@ -1,6 +1,7 @@
 #include "printing/UntPsDMImpresion.h"
 
 #include "common/FncQuorvi.h"
+#include "printing/FilasFormato.h"
 
 using impresion::ErrorImpresion;
 
@@ -24,6 +25,12 @@ const QString kGeneradorFormatos = QStringLiteral("GEN_FORMATOS");
 }  // namespace
 
 TDMImpresion* DMImpresion = nullptr;
+
+TDMImpresion& ModuloImpresion() {
+    if (!DMImpresion)
+        throw ErrorImpresion(QStringLiteral("No hay módulo de impresión."));
+    return *DMImpresion;
+}
 
 // ---- TTablaImpresion --------------------------------------------------------
 

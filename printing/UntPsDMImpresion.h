@@ -152,3 +152,5 @@ private:
 
 // The process's print data module; the module clears it when it goes.
 extern TDMImpresion* DMImpresion;
+// The print data module; ErrorImpresion "No hay módulo de impresión." when there is none.
+TDMImpresion& ModuloImpresion();

@@ -50,7 +50,6 @@ constexpr int kSeparacionBotones = 8;
 constexpr int kPixelesPantalla = 96;
 const QString kTituloSalvar = QStringLiteral("Salvar el informe: ");
 
-void MostrarError(const plataforma::Error& e) { MensajeDlg(e.Mensaje(), QString(), mtError, mbOK); }
 // The plain box of the preview's own notices.
 void Aviso(const QString& texto) { MensajeDlg(texto, QString(), mtCustom, mbOK); }
 

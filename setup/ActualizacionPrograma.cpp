@@ -19,10 +19,6 @@ namespace actualizacion {
 
 namespace {
 
-const QString kLocal = QStringLiteral("127.0.0.1");
-
-[[noreturn]] void Detener(const QString& mensaje, int tipo) { throw ErrorInstalacion(mensaje, tipo); }
-
 // The file of the folder whose name is nombre in any case (the shipped
 // names came from a system that ignores case); nombre itself when none.
 QString ArchivoSinMayusculas(const QString& carpeta, const QString& nombre) {
@@ -173,7 +169,7 @@ void ActualizarAdministrador(const ProgramasInstalados& p, const QString& origen
                       kNombreAdministrador, avance);
     Desempacar(QStringLiteral("admayuda"), origen, programa, kNombreAdministrador, QStringLiteral("  "));
 
-    if (p.administracion.Servidor.trimmed() == kLocal) {
+    if (p.administracion.Servidor.trimmed() == kServidorLocal) {
         CorrerActualiza(programa, QStringLiteral("A"), QStringLiteral("Actualización cancelada."));
         const QString bases = SinSeparadorFinal(p.administracion.BaseDatos);
         ReemplazarBase(origen, QStringLiteral("QUORVIXX.ZVQ"), bases);

@@ -11,6 +11,7 @@
 #include "platform/Reloj.h"
 #include "platform/Rutas.h"
 #include "platform/Senales.h"
+#include "setup/MotorFirebird.h"
 
 #include <QDir>
 #include <QFile>
@@ -27,7 +28,6 @@ using plataforma::Registro;
 namespace {
 
 const QString kCuentaAdministrador = QStringLiteral("QUORVIADMON");
-const QString kMotor = QStringLiteral("SYSDBA");
 // The updater works on this machine's files through the local server
 // (plataforma::ServidorLocal), also on a networked till whose "Servidor"
 // names the back office's machine.
@@ -183,8 +183,8 @@ void Actualizador::Abrir(fb::Database& db, const fb::Conexion& conexion, const Q
 bool Actualizador::Interrumpido() { return fb::Cancelado() || plataforma::TerminacionPedida(); }
 
 void Actualizador::OtorgarPermisos(const QString& ruta) {
-    const bool otorgados =
-        basedatos::OtorgarPermisosUsuario(servidor_, ruta, kMotor, kCuentaAdministrador, basedatos::ClaveMotor());
+    const bool otorgados = basedatos::OtorgarPermisosUsuario(servidor_, ruta, kUsuarioMotor, kCuentaAdministrador,
+                                                             basedatos::ClaveMotor());
     // The embedded engine (a developer's setting, QUORVI_SERVIDOR_LOCAL
     // empty) keeps the database-wide rights in the security database, which
     // a server running beside it holds: there a refusal is expected and the
@@ -253,7 +253,7 @@ bool Actualizador::Seleccionar(const QString& programa) {
                 CrearBaseVacia(usuarios);
                 if (!basedatos::VerificarUsuarioServidor(servidor_, kCuentaAdministrador,
                                                          basedatos::ClaveAdministrador()))
-                    basedatos::CrearUsuariosBaseDatos(servidor_, usuarios, kMotor, basedatos::ClaveMotor());
+                    basedatos::CrearUsuariosBaseDatos(servidor_, usuarios, kUsuarioMotor, basedatos::ClaveMotor());
             }
             rutaPlantilla_ = Ruta({programa_, u"BaseDeDatos", u"QVESTPS.PJQ"});
             OtorgarPermisos(rutaPlantilla_);

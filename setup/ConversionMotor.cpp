@@ -18,12 +18,9 @@ namespace actualizacion {
 
 namespace {
 
-const QString kLocal = QStringLiteral("127.0.0.1");
-const QString kMotor = QStringLiteral("SYSDBA");
-
 // The tools get the account through their own variables.
 plataforma::VariablesEntorno Credenciales(const QString& clave) {
-    return {{QStringLiteral("ISC_USER"), kMotor}, {QStringLiteral("ISC_PASSWORD"), clave}};
+    return {{QStringLiteral("ISC_USER"), kUsuarioMotor}, {QStringLiteral("ISC_PASSWORD"), clave}};
 }
 
 // The address of a row's file for the tools: "<server>:<file>", a plain
@@ -212,8 +209,8 @@ void TConversionMotor::AgregarBasesPos(const ProgramasInstalados& p, const QDate
     if (p.caja) {
         const QString bases = SinSeparadorFinal(p.estacion.Programa) + QStringLiteral("/BaseDeDatos");
         const QString caja = QStringLiteral("Base Caja");
-        AgregarBase(pos, QStringLiteral("QVESTPS.PJQ"), {}, kLocal, bases + QStringLiteral("/QVESTPS.PJQ"), clave,
-                    caja);
+        AgregarBase(pos, QStringLiteral("QVESTPS.PJQ"), {}, kServidorLocal, bases + QStringLiteral("/QVESTPS.PJQ"),
+                    clave, caja);
         // The station databases are this machine's files, reached through
         // its own server like today's.
         QStringList estaciones{basedatos::ArchivoBaseCaja(bases, p.estacion.Caja, hoy)};
@@ -221,7 +218,7 @@ void TConversionMotor::AgregarBasesPos(const ProgramasInstalados& p, const QDate
             estaciones << bases + u'/' + nombre;
         for (const QString& archivo : estaciones)
             if (QFileInfo::exists(archivo))
-                AgregarBase(pos, QFileInfo(archivo).fileName(), {}, kLocal, archivo, clave, caja);
+                AgregarBase(pos, QFileInfo(archivo).fileName(), {}, kServidorLocal, archivo, clave, caja);
     }
 }
 
@@ -234,7 +231,7 @@ bool TConversionMotor::AgregarOtrosProductos() {
                                       const QString& descripcion) {
         if (!QFileInfo::exists(plataforma::RutaLocal(archivo)))
             return false;
-        if (!NecesitaConversion(MotorDeBase(plataforma::ServidorDeRegistro(servidor), archivo, kMotor, clave)))
+        if (!NecesitaConversion(MotorDeBase(plataforma::ServidorDeRegistro(servidor), archivo, kUsuarioMotor, clave)))
             return false;
         AgregarBase(codigo, nombre, identidad, servidor, archivo, clave, descripcion);
         return true;
@@ -463,8 +460,8 @@ void TConversionMotor::CrearSeguridad() {
             continue;
         try {
             basedatos::CrearUsuariosBaseDatos(plataforma::ServidorDeRegistro(datos::Texto(bases_, "SERVIDOR")),
-                                              datos::Texto(bases_, "RUTA") + datos::Texto(bases_, "BASE"), kMotor,
-                                              clave);
+                                              datos::Texto(bases_, "RUTA") + datos::Texto(bases_, "BASE"),
+                                              kUsuarioMotor, clave);
         } catch (const plataforma::Error& e) {
             mostrar(e);
         }
@@ -481,7 +478,7 @@ void TConversionMotor::CrearSeguridad() {
             beneficiarios << admon << nomina;
         for (const QString& b : beneficiarios) {
             try {
-                if (!basedatos::OtorgarPermisosUsuario(servidor, archivo, kMotor, b, clave))
+                if (!basedatos::OtorgarPermisosUsuario(servidor, archivo, kUsuarioMotor, b, clave))
                     MensajeDlg(QStringLiteral("No fue posible asignar los privilegios de %1 en %2.").arg(b, base), {},
                                mtError, mbOK);
             } catch (const plataforma::Error& e) {

@@ -8,6 +8,7 @@
 #include "platform/Procesos.h"
 #include "platform/Registro.h"
 #include "platform/Rutas.h"
+#include "setup/MotorFirebird.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -31,7 +32,6 @@ const QString kProgramaEnUso = QStringLiteral(
 
 namespace {
 
-const QString kLocal = QStringLiteral("127.0.0.1");
 const QString kInstalacionCancelada = QStringLiteral("Instalación cancelada.");
 
 // The files of each package, as the setup folder holds them.
@@ -46,8 +46,6 @@ QStringList PaquetesInstalacion(const DatosInstalacion& d) {
     return {QStringLiteral("admgen"), QStringLiteral("admexe"), QStringLiteral("admupdate"),
             QStringLiteral("admayuda")};
 }
-
-[[noreturn]] void Detener(const QString& mensaje, int tipo = mtWarning) { throw ErrorInstalacion(mensaje, tipo); }
 
 QString Programa(const DatosInstalacion& d) {
     return d.EsCaja() ? QStringLiteral("CashDesk") : QStringLiteral("Backroom");
@@ -113,7 +111,7 @@ void InstalarServidor(const DatosInstalacion& d, const QString& origen) {
     CopiarBaseEnviada(origen, QStringLiteral("QUORVIXX.ZVQ"), bases);
     GrabarClaveAdministrador({.Programa = d.carpeta,
                               .BaseDatos = bases,
-                              .Servidor = kLocal,
+                              .Servidor = kServidorLocal,
                               .Tipo = QStringLiteral("S"),
                               .Almacen = d.codigoAlmacen});
     try {

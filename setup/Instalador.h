@@ -13,6 +13,7 @@
 // "Actualiza C" on them. The registry goes through the writers of
 // common/RutasRegistro.h. Passwords go to the store creation and the
 // registry store (enciphered) only, never to a command line.
+#include "common/FncQuorvi.h"
 #include "platform/Error.h"
 
 #include <QDate>
@@ -58,6 +59,11 @@ public:
 private:
     int tipo_;
 };
+
+// Stops the install or update with that message: raises ErrorInstalacion.
+[[noreturn]] inline void Detener(const QString& mensaje, int tipo = mtWarning) {
+    throw ErrorInstalacion(mensaje, tipo);
+}
 
 inline const QString kTituloInstalador = QStringLiteral("Instalador QUORVI Voviri de Venta");
 inline const QString kMensajeExito = QStringLiteral("La instalación de QUORVI POS fue realizada con exito");

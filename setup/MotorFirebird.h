@@ -21,6 +21,10 @@
 
 namespace actualizacion {
 
+// The engine on this machine and its administrator's account.
+inline const QString kServidorLocal = QStringLiteral("127.0.0.1");
+inline const QString kUsuarioMotor = QStringLiteral("SYSDBA");
+
 inline const QString kClaveInstanciasMotor = QStringLiteral("\\SOFTWARE\\Firebird Project\\Firebird Server\\Instances");
 inline const QString kValorInstanciaMotor = QStringLiteral("DefaultInstance");
 inline const QString kArchivoUdf = QStringLiteral("zvqudfs.so");

@@ -23,7 +23,7 @@ inline const QString kPruebasExcluyentes = QStringLiteral(
     "No es posible habilitar las pruebas de factura electrónica y documento equivalente al mismo tiempo");
 inline const QString kDescuentoRepetido =
     QStringLiteral("Inserto valores duplicados en el campo Valor inicial. Por favor verifique.");
-inline const QString kDescuentoNegativo = QStringLiteral("El valor del campo no puede ser negativo");
+inline const QString kDescuentoCajaNegativo = QStringLiteral("El valor del campo no puede ser negativo");
 
 // The installation setting of the test service's address: value
 // "UrlPruebasFE" of the back office's registry key.

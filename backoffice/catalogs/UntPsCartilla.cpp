@@ -27,8 +27,6 @@ namespace {
 
 const QString kConfirmarBorrado = QStringLiteral("Esta seguro que desea borrar el registro");
 
-void MostrarError(const plataforma::Error& e) { MensajeDlg(e.Mensaje(), {}, mtError, mbOK); }
-
 }  // namespace
 
 // ---- The grid ---------------------------------------------------------------------------------------

@@ -36,6 +36,7 @@
 
 #include <QElapsedTimer>
 #include <QPointer>
+#include <QStringList>
 #include <QTableView>
 #include <QWidget>
 
@@ -54,6 +55,10 @@ namespace Ui {
 class TFrmPsCartilla;
 class TFrmPsDetalleCartilla;
 }  // namespace Ui
+
+// A catalog's "S"/"N" flag and the words its pickers show for it.
+inline const QStringList kSiNo = {QStringLiteral("S"), QStringLiteral("N")};
+inline const QStringList kSiNoTexto = {QStringLiteral("Si"), QStringLiteral("No")};
 
 // The list forms' grid: read-only rows, one selected whole, the text of an
 // empty grid painted in its middle.

@@ -26,9 +26,6 @@
 
 namespace {
 
-const QStringList kSiNo = {QStringLiteral("S"), QStringLiteral("N")};
-const QStringList kSiNoTexto = {QStringLiteral("Si"), QStringLiteral("No")};
-
 // The editors are named after their columns: CONSECUTIVO_FACTURADF_FE is
 // EdtConsecutivoFacturadfFe, CONTROL_EXISTENCIA CmbControlExistencia.
 QString NombreControl(const char* prefijo, const QString& columna) {
@@ -113,8 +110,6 @@ public:
         return w;
     }
 };
-
-void MostrarError(const plataforma::Error& e) { MensajeDlg(e.Mensaje(), {}, mtError, mbOK); }
 
 }  // namespace
 

@@ -21,11 +21,7 @@
 
 namespace {
 
-const QStringList kSiNo = {QStringLiteral("S"), QStringLiteral("N")};
-const QStringList kSiNoTexto = {QStringLiteral("Si"), QStringLiteral("No")};
 const QString kRepetido = QStringLiteral("violation of PRIMARY or UNIQUE KEY");
-
-void MostrarError(const plataforma::Error& e) { MensajeDlg(e.Mensaje(), {}, mtError, mbOK); }
 
 // The discount cells: digits only; an empty value is refused and becomes 1,
 // a negative one becomes empty.
@@ -53,7 +49,7 @@ public:
             mensaje = kCampoSoloNumericos;
             valor = QStringLiteral("1");
         } else if (t.startsWith(u'-')) {
-            mensaje = kDescuentoNegativo;
+            mensaje = kDescuentoCajaNegativo;
             valor.clear();
         }
         modelo->setData(indice, valor);

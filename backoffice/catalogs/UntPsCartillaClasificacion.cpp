@@ -29,8 +29,6 @@ public:
     }
 };
 
-void MostrarError(const plataforma::Error& e) { MensajeDlg(e.Mensaje(), {}, mtError, mbOK); }
-
 }  // namespace
 
 // ---- List ---------------------------------------------------------------------------------------------

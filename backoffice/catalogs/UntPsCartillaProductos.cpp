@@ -31,8 +31,6 @@
 
 namespace {
 
-void MostrarError(const plataforma::Error& e) { MensajeDlg(e.Mensaje(), {}, mtError, mbOK); }
-
 // The columns the list hides until the user shows them.
 const QStringList kColumnasOcultas = {QStringLiteral("REFERENCIA"),   QStringLiteral("TARIFA_IVA"),
                                       QStringLiteral("IVA_INCLUIDO"), QStringLiteral("TIPO"),

@@ -22,8 +22,6 @@ using namespace promociones;
 
 namespace {
 
-void MostrarError(const plataforma::Error& e) { MensajeDlg(e.Mensaje(), {}, mtError, mbOK); }
-
 const QString kCodigo = QStringLiteral("CODIGO");
 const QString kTipo = QStringLiteral("TIPO");
 const QString kTipoConcepto = QStringLiteral("TIPO_CONCEPTO");

@@ -11,9 +11,6 @@
 
 namespace {
 
-const QStringList kSiNo = {QStringLiteral("S"), QStringLiteral("N")};
-const QStringList kSiNoTexto = {QStringLiteral("Si"), QStringLiteral("No")};
-
 void ListaFija(datos::TcxMaDBComboBox* combo, TTablaBD& t, const QString& campo, const QStringList& valores,
                const QStringList& textos) {
     combo->Properties().SetItems(valores);

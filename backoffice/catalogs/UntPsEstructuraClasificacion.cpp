@@ -14,8 +14,6 @@
 
 namespace {
 
-void MostrarError(const plataforma::Error& e) { MensajeDlg(e.Mensaje(), {}, mtError, mbOK); }
-
 const QString kDigitos = QStringLiteral("NUMERO_DIGITOS");
 
 }  // namespace

@@ -19,6 +19,7 @@
 
 #include <functional>
 
+#include "platform/CursorEspera.h"
 #include "ui_UntConfiguracion.h"
 
 TFrmConfiguracion* FrmConfiguracion = nullptr;
@@ -394,17 +395,7 @@ private:
     TEstiloCampo* estilo_;
 };
 
-// The busy cursor for one step.
-struct TCursorEspera {
-    TCursorEspera() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~TCursorEspera() { QApplication::restoreOverrideCursor(); }
-    TCursorEspera(const TCursorEspera&) = delete;
-    TCursorEspera& operator=(const TCursorEspera&) = delete;
-};
-
 QString CarpetaArchivos() { return vistas::CarpetaConfiguraciones(LeerRutasPos().Archivos); }
-
-void MostrarError(const plataforma::Error& e) { MensajeDlg(e.Mensaje(), {}, mtError, mbOK); }
 
 void CentrarSobrePrincipal(QWidget* ventana, QWidget* forma) {
     QWidget* principal = FrmPsInicio ? static_cast<QWidget*>(FrmPsInicio) : (forma ? forma->window() : nullptr);

@@ -54,9 +54,7 @@ bool SoloModificador(int tecla) {
 // Keys that move the focus rather than write into the field.
 bool TeclaDeFoco(int tecla) { return tecla == Qt::Key_Tab || tecla == Qt::Key_Backtab; }
 
-bool EsEnter(int tecla) { return tecla == Qt::Key_Return || tecla == Qt::Key_Enter; }
-
-void MostrarError(const plataforma::Error& e) { MensajeDlg(e.Mensaje(), {}, mtError, mbOK); }
+bool EsTeclaEnter(int tecla) { return tecla == Qt::Key_Return || tecla == Qt::Key_Enter; }
 
 }  // namespace
 
@@ -237,7 +235,7 @@ bool TFrmPsInicio::EdtNombreKeyPress(QKeyEvent* tecla) {
         return false;
     if (ui_->EdtNombre->text() == kMarcadorNombre)
         ui_->EdtNombre->clear();
-    if (EsEnter(k)) {
+    if (EsTeclaEnter(k)) {
         ui_->EdtClave->setFocus(Qt::OtherFocusReason);
         return true;
     }
@@ -295,7 +293,7 @@ bool TFrmPsInicio::EdtClaveKeyPress(QKeyEvent* tecla) {
         close();
         return true;
     }
-    if (EsEnter(k)) {
+    if (EsTeclaEnter(k)) {
         EdtClaveEnter();
         return true;
     }

@@ -34,8 +34,6 @@ constexpr int kRolOpcion = Qt::UserRole + 1;
 constexpr int kRolPadre = Qt::UserRole + 2;
 constexpr int kImagenGrupo = 32;
 
-void MostrarError(const plataforma::Error& e) { MensajeDlg(e.Mensaje(), {}, mtError, mbOK); }
-
 }  // namespace
 
 TFrmPsPrincipal::TFrmPsPrincipal(TFrmPsInicio* marco)

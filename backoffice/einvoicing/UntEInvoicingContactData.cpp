@@ -18,8 +18,6 @@ namespace {
 
 const QString kIdentificacion = QStringLiteral("IDENTIFICACION");
 
-void MostrarError(const plataforma::Error& e) { MensajeDlg(e.Mensaje(), {}, mtError, mbOK); }
-
 // The entries of "Copiar...", in the order of their targets.
 void AgregarCopias(QMenu* menu, TFrmEInvoicingContactData* forma) {
     const std::pair<const char*, TDestinoContacto> entradas[] = {

@@ -11,7 +11,7 @@
 
 namespace {
 
-datos::TField& Campo(datos::TDataSet& ds, const char* nombre) { return ds.FieldByName(QString::fromLatin1(nombre)); }
+using datos::Campo;
 
 // The list's entry whose data is codigo (none when absent).
 void ElegirCodigo(QComboBox* lista, const QString& codigo) { lista->setCurrentIndex(lista->findData(codigo)); }

@@ -18,8 +18,6 @@
 
 namespace {
 
-void MostrarError(const plataforma::Error& e) { MensajeDlg(e.Mensaje(), {}, mtError, mbOK); }
-
 // A standard catalog's list: "Activo" a check box over the stored "S" or
 // "N", posted as soon as it is clicked; the other columns read-only.
 class TModeloEstandar : public datos::TModeloDataSet {

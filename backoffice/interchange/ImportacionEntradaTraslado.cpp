@@ -12,8 +12,6 @@ using namespace datos;
 
 namespace {
 
-TField& Campo(TDataSet& fila, const char* nombre) { return fila.FieldByName(QLatin1String(nombre)); }
-
 [[noreturn]] void Rechazar(const QString& mensaje, const QString& valor) {
     throw plataforma::Error(mensaje.arg(valor));
 }

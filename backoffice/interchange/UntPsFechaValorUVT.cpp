@@ -20,8 +20,6 @@ namespace {
 const QString kValorUvt = QStringLiteral("VALOR_UVT");
 const QString kFecha = QStringLiteral("FEI_FECHA");
 
-void MostrarError(const plataforma::Error& e) { MensajeDlg(e.Mensaje(), {}, mtError, mbOK); }
-
 }  // namespace
 
 TFrmPsFechaValorUVT::TFrmPsFechaValorUVT(QWidget* padre)

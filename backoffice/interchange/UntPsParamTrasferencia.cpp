@@ -31,8 +31,6 @@ void PrepararFecha(QDateEdit* e, const QDate& fecha) {
     FijarFecha(e, fecha);
 }
 
-void MostrarError(const plataforma::Error& e) { MensajeDlg(e.Mensaje(), {}, mtError, mbOK); }
-
 }  // namespace
 
 QDate FechaDe(const QDateEdit* editor) { return editor->date() == kSinFecha ? QDate() : editor->date(); }

@@ -17,6 +17,7 @@
 #include "backoffice/inventory/NumeracionInventario.h"
 #include "common/FncQuorvi.h"
 #include "common/ModeloDataSet.h"
+#include "platform/CursorEspera.h"
 
 #include <QApplication>
 #include <QDate>
@@ -37,13 +38,6 @@ namespace datos {
 class TDBCaptura;
 class TDataSet;
 }  // namespace datos
-
-struct TCursorEspera {
-    TCursorEspera() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~TCursorEspera() { QApplication::restoreOverrideCursor(); }
-    TCursorEspera(const TCursorEspera&) = delete;
-    TCursorEspera& operator=(const TCursorEspera&) = delete;
-};
 
 inline bool EsEnter(int tecla) { return tecla == Qt::Key_Return || tecla == Qt::Key_Enter; }
 

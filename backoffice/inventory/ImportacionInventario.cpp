@@ -10,8 +10,6 @@ using namespace datos;
 
 namespace {
 
-TField& Campo(TDataSet& fila, const char* campo) { return fila.FieldByName(QLatin1String(campo)); }
-
 [[noreturn]] void Rechazar(const QString& mensaje, const QString& valor) {
     throw plataforma::Error(mensaje.arg(valor));
 }
@@ -32,7 +30,7 @@ Moneda Calcular(const char* campo, const QString& valor, F&& calculo) {
     }
 }
 
-Moneda Cuatro(const TDataSet& fila, const char* campo) {
+Moneda CampoCuatro(const TDataSet& fila, const char* campo) {
     const TField& f = fila.FieldByName(QLatin1String(campo));
     return Calcular(campo, f.AsString(), [&f] { return Moneda::DesdeDouble(f.AsFloat()); });
 }
@@ -48,7 +46,7 @@ void FijarFecha(TDataSet& fila, const QDate& dia) { Campo(fila, "FECHA").SetAsDa
 
 // CANTIDAD from the count to count minus the stock of the row's date.
 void Diferencia(TDataSet& fila, TCatalogoImportacion& catalogo, qint64 codigo, qint64 subcodigo, const QDate& fecha) {
-    const Moneda conteo = Cuatro(fila, "CANTIDAD");
+    const Moneda conteo = CampoCuatro(fila, "CANTIDAD");
     const Moneda existencia = catalogo.Existencia(codigo, subcodigo, fecha);
     const Moneda diferencia = Calcular("CANTIDAD", datos::Texto(fila, "CANTIDAD"), [&] { return conteo - existencia; });
     Campo(fila, "CANTIDAD").SetAsFloat(diferencia.ADouble());
@@ -233,10 +231,10 @@ TLineaImportada LineaImportada(const TDataSet& fila, TTipoImportacionInventario 
     l.Concepto = datos::Texto(fila, "CONCEPTO");
     l.TarifaIva = int(fila.FieldByName(QStringLiteral("TARIFA_IVA")).AsInteger());
     l.Tipo = claseDocumento;
-    l.Precio = Cuatro(fila, "PRECIO_UNITARIO");
+    l.Precio = CampoCuatro(fila, "PRECIO_UNITARIO");
     const QString cantidadLeida = datos::Texto(fila, "CANTIDAD");
     if (EsConteo(tipo)) {
-        const Moneda diferencia = Cuatro(fila, "CANTIDAD");
+        const Moneda diferencia = CampoCuatro(fila, "CANTIDAD");
         l.Cantidad = diferencia.ADouble();
         l.Clase = diferencia >= Moneda() ? QStringLiteral("E") : QStringLiteral("S");
     } else {

@@ -3,6 +3,7 @@
 #include "backoffice/inventory/CorreoSaliente.h"
 #include "common/FncQuorvi.h"
 #include "common/RutasRegistro.h"
+#include "platform/CursorEspera.h"
 #include "printing/UntSendMail.h"
 #include "ui_UntMailParametros.h"
 
@@ -11,25 +12,6 @@
 #include <QRegularExpressionValidator>
 
 namespace {
-
-// The hourglass while the test runs; back to normal before a message.
-class TCursorEspera {
-public:
-    TCursorEspera() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~TCursorEspera() { Restaurar(); }
-    TCursorEspera(const TCursorEspera&) = delete;
-    TCursorEspera& operator=(const TCursorEspera&) = delete;
-    void Restaurar() {
-        if (puesto_)
-            QApplication::restoreOverrideCursor();
-        puesto_ = false;
-    }
-
-private:
-    bool puesto_ = true;
-};
-
-void MostrarError(const plataforma::Error& e) { MensajeDlg(e.Mensaje(), {}, mtError, mbOK); }
 
 // The entry at a stored position; none for a position the list lacks.
 void ElegirPosicion(QComboBox* c, int posicion) {

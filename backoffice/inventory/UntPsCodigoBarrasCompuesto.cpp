@@ -18,8 +18,6 @@ namespace {
 const QString kTablaCompuesto = QStringLiteral("CODIGO_COMPUESTO");
 const QString kCodigo = QStringLiteral("COC_CODIGO");
 
-void MostrarError(const plataforma::Error& e) { MensajeDlg(e.Mensaje(), {}, mtError, mbOK); }
-
 // A read-only grid of the detail over a model of its own.
 void PrepararGrilla(QTableView* g, datos::TModeloDataSet& modelo, datos::TDataSet& ds,
                     const std::vector<datos::TColumna>& columnas) {

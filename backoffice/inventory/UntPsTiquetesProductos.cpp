@@ -26,8 +26,6 @@ namespace {
 const QString kVista = QStringLiteral("cxVstTiquetes");
 const QString kSinColor = QStringLiteral("Color no seleccionado");
 
-void MostrarError(const plataforma::Error& e) { MensajeDlg(e.Mensaje(), {}, mtError, mbOK); }
-
 // The cards: the checked products only.
 class TFiltroMarcados : public QSortFilterProxyModel {
 public:

@@ -1,6 +1,7 @@
 #include "backoffice/prices/UntPsMantenimientoPrecios.h"
 
 #include "common/FncQuorvi.h"
+#include "platform/CursorEspera.h"
 #include "ui_UntPsCambiarTarifaIva.h"
 #include "ui_UntPsManPreciosArticulos.h"
 #include "ui_UntPsManPreciosServicios.h"
@@ -26,12 +27,6 @@ namespace {
 
 const QString kSoloNumeros = QStringLiteral("En campo solo permite valores numericos");
 const QString kSalirEdicion = QStringLiteral("Presione la tecla ENTER para salir del modo edición.");
-
-// The wait cursor for the length of a change.
-struct TCursorEspera {
-    TCursorEspera() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~TCursorEspera() { QApplication::restoreOverrideCursor(); }
-};
 
 // Digits, the decimal point and two decimals, as many digits as a price's
 // NUMERIC(15,2) holds (a ',' was taken for the decimals and read as

@@ -25,12 +25,6 @@
 
 #include "ui_FrmConsultaBase.h"
 
-namespace {
-
-void MostrarError(const plataforma::Error& e) { MensajeDlg(e.Mensaje(), {}, mtError, mbOK); }
-
-}  // namespace
-
 TFrmConsultaBase::TFrmConsultaBase(const QString& titulo, QWidget* padre)
     : QWidget(padre),
       ui_(std::make_unique<Ui::TFrmConsultaBase>()) {

@@ -19,7 +19,7 @@ TFrmPsConsultaEstadoCartera* FrmPsConsultaEstadoCartera = nullptr;
 
 namespace {
 
-std::vector<TResumenConsulta> Sumas(const QStringList& campos) {
+std::vector<TResumenConsulta> SumasCartera(const QStringList& campos) {
     std::vector<TResumenConsulta> r;
     for (const QString& c : campos)
         r.push_back({c, TTipoResumen::Suma, kMascaraImporte});
@@ -98,7 +98,7 @@ void TFrmPsConsultaEstadoCartera::PrepararVistas() {
                            ColumnaConsulta("SALDO_CAPITAL", "SALDO CAPITAL"),
                            ColumnaConsulta("SALDO_INTERESES", "SALDO INTERESES"),
                            ColumnaConsulta("SALDO_TOTAL", "SALDO TOTAL")});
-    clientes_.SetResumenesPie(Sumas(TConsultaEstadoCartera::kValoresClientes));
+    clientes_.SetResumenesPie(SumasCartera(TConsultaEstadoCartera::kValoresClientes));
     clientes_.SetPieVisible(true);
     clientes_.SetDataSet(&consulta_.CdsClientes);
     ui_->VstClientes->SetModelo(&clientes_);
@@ -107,7 +107,7 @@ void TFrmPsConsultaEstadoCartera::PrepararVistas() {
         {ColumnaConsulta("CAD_TIPO_FACTURA", "Tipo Factura"), ColumnaConsulta("CAD_NUMERO_FACTURA", "Número Factura"),
          ColumnaConsulta("CAD_CUOTA", "# Cuota"), ColumnaConsulta("CAD_FECHA_VENCIMIENTO", "Fecha Vencimiento"),
          ColumnaConsulta("VR_CAPITAL", "Valor Capital"), ColumnaConsulta("VR_INTCTE", "Valor Interes Corriente")});
-    estado_.SetResumenesPie(Sumas(TConsultaEstadoCartera::kValoresEstado));
+    estado_.SetResumenesPie(SumasCartera(TConsultaEstadoCartera::kValoresEstado));
     estado_.SetPieVisible(true);
     estado_.SetDataSet(&consulta_.QryEstado);
     ui_->VstEstado->SetModelo(&estado_);
@@ -122,7 +122,7 @@ void TFrmPsConsultaEstadoCartera::PrepararVistas() {
          ColumnaConsulta("VR_CONDONACION_MORA", "Vr. Condonación Mora"),
          ColumnaConsulta("DOCUMENTO_AFECTADO", "Documento Afectado"),
          ColumnaConsulta("CUOTA_AFECTADA", "Cuota Afectada")});
-    movimiento_.SetResumenesPie(Sumas(TConsultaEstadoCartera::kValoresMovimiento));
+    movimiento_.SetResumenesPie(SumasCartera(TConsultaEstadoCartera::kValoresMovimiento));
     movimiento_.SetPieVisible(true);
     movimiento_.SetDataSet(&consulta_.QryMovimiento);
     ui_->VstMovimiento->SetModelo(&movimiento_);

@@ -11,7 +11,7 @@ TFrmPsInConsultaTopes* FrmPsInConsultaTopes = nullptr;
 
 namespace {
 
-std::vector<TColumnaConsulta> Columnas() {
+std::vector<TColumnaConsulta> ColumnasTopes() {
     std::vector<TColumnaConsulta> c = {ColumnaConsulta("PR_CODIGO", "CODIGO", false),
                                        ColumnaConsulta("PR_SUBCODIGO", "SUBCODIGO", false),
                                        ColumnaConsulta("PR_NOMBRE", "NOMBRE"),
@@ -62,7 +62,7 @@ TFrmPsInConsultaTopes::TFrmPsInConsultaTopes()
         grupo->setTitle(QStringLiteral("Fecha de consulta"));
     if (!LeerAjustes())
         return;
-    modelo_.SetColumnas(Columnas());
+    modelo_.SetColumnas(ColumnasTopes());
     modelo_.EstiloCelda = [this](int fila, const QString& campo, int rol) -> QVariant {
         if (campo != u"PR_ESTADO")
             return {};

@@ -13,6 +13,11 @@ namespace {
 using datos::ftCurrency;
 using datos::ftInteger;
 using datos::ftString;
+using impresion::kAnchoInforme;
+using impresion::kCentroInforme;
+using impresion::kDerechaInforme;
+using impresion::kIzquierdaInforme;
+using impresion::kRenglonInforme;
 using impresion::TBandaInforme;
 using informefiscal::Suma;
 
@@ -28,16 +33,10 @@ void ClavesTurno(fb::Query& q, const TParametrosInformeArqueo& p) {
 }
 
 // Page layout, 1/96 inch, on the printable width of a letter or A4 page.
-constexpr double kAncho = 720;
-constexpr double kRenglon = 16;
-
-const auto kIzquierda = Qt::AlignLeft | Qt::AlignVCenter;
-const auto kDerecha = Qt::AlignRight | Qt::AlignVCenter;
-const auto kCentro = Qt::AlignHCenter | Qt::AlignVCenter;
 
 // The payment means, then eight amounts; the last three turn red.
 constexpr double kAnchoNombre = 128;
-constexpr double kAnchoMonto = (kAncho - kAnchoNombre) / 8;
+constexpr double kAnchoMonto = (kAnchoInforme - kAnchoNombre) / 8;
 const char* const kMontos[] = {"MontoInicial",    "IngresoPorVentas", "IngresosAdicionales",
                                "AbonosACreditos", "RetirosParciales", "Totales",
                                "Arqueo",          "Diferencia"};
@@ -48,8 +47,8 @@ const std::pair<const char*, const char*> kTitulos[] = {
     {"Diferencia", ""}};
 constexpr int kPrimerRojo = 5;  // "En Caja" (Totales), "Arqueo", "Diferencia": the last three amounts
 QRectF Columna(int i, double y = 0) {
-    return i == 0 ? QRectF(0, y, kAnchoNombre - 4, kRenglon)
-                  : QRectF(kAnchoNombre + (i - 1) * kAnchoMonto, y, kAnchoMonto - 4, kRenglon);
+    return i == 0 ? QRectF(0, y, kAnchoNombre - 4, kRenglonInforme)
+                  : QRectF(kAnchoNombre + (i - 1) * kAnchoMonto, y, kAnchoMonto - 4, kRenglonInforme);
 }
 
 // The denomination block: notes on the left, coins on the right, a row per
@@ -206,21 +205,22 @@ void TFrmPsInfoArqueoCaja::LeerDenominaciones() {
 }
 
 void TFrmPsInfoArqueoCaja::ConstruirDenominaciones(TBandaInforme& b) const {
-    b.Texto(QRectF(0, 4, kAncho, kRenglon), QStringLiteral("Resumen de Denominaciones"), kIzquierda, true, 9);
-    b.Texto(QRectF(kBilletesX, 22, 270, kRenglon), QStringLiteral("Billetes"), kIzquierda, true);
-    b.Texto(QRectF(kMonedasX, 22, 270, kRenglon), QStringLiteral("Monedas"), kIzquierda, true);
-    auto y = [](size_t fila) { return kPrimeraFilaY + double(fila) * kRenglon; };
+    b.Texto(QRectF(0, 4, kAnchoInforme, kRenglonInforme), QStringLiteral("Resumen de Denominaciones"),
+            kIzquierdaInforme, true, 9);
+    b.Texto(QRectF(kBilletesX, 22, 270, kRenglonInforme), QStringLiteral("Billetes"), kIzquierdaInforme, true);
+    b.Texto(QRectF(kMonedasX, 22, 270, kRenglonInforme), QStringLiteral("Monedas"), kIzquierdaInforme, true);
+    auto y = [](size_t fila) { return kPrimeraFilaY + double(fila) * kRenglonInforme; };
     auto fila = [&b](double x, double alto, const QString& valor, const QString& cantidad, const QString& monto) {
-        b.Texto(QRectF(x, alto, 80, kRenglon), valor, kDerecha);
-        b.Texto(QRectF(x + 84, alto, 14, kRenglon), QStringLiteral("X"), kCentro);
-        b.Texto(QRectF(x + 100, alto, 60, kRenglon), cantidad, kDerecha);
-        b.Texto(QRectF(x + 164, alto, 14, kRenglon), QStringLiteral("="), kCentro);
-        b.Texto(QRectF(x + 180, alto, 90, kRenglon), monto, kDerecha);
+        b.Texto(QRectF(x, alto, 80, kRenglonInforme), valor, kDerechaInforme);
+        b.Texto(QRectF(x + 84, alto, 14, kRenglonInforme), QStringLiteral("X"), kCentroInforme);
+        b.Texto(QRectF(x + 100, alto, 60, kRenglonInforme), cantidad, kDerechaInforme);
+        b.Texto(QRectF(x + 164, alto, 14, kRenglonInforme), QStringLiteral("="), kCentroInforme);
+        b.Texto(QRectF(x + 180, alto, 90, kRenglonInforme), monto, kDerechaInforme);
     };
     auto total = [&b](double x, double alto, const QString& rotulo, Moneda valor, bool linea) {
-        b.Texto(QRectF(x, alto, 160, kRenglon), rotulo, kIzquierda, true);
-        b.Texto(QRectF(x + 164, alto, 14, kRenglon), QStringLiteral("="), kCentro);
-        b.Texto(QRectF(x + 180, alto, 90, kRenglon), TextoEntero(valor), kDerecha, true);
+        b.Texto(QRectF(x, alto, 160, kRenglonInforme), rotulo, kIzquierdaInforme, true);
+        b.Texto(QRectF(x + 164, alto, 14, kRenglonInforme), QStringLiteral("="), kCentroInforme);
+        b.Texto(QRectF(x + 180, alto, 90, kRenglonInforme), TextoEntero(valor), kDerechaInforme, true);
         if (linea)
             b.Linea(x + 180, alto, 90);
     };
@@ -252,12 +252,12 @@ void TFrmPsInfoArqueoCaja::Construir() {
     informe_.Datos = &CdsArqueo;
     // Title and page header: store, Nit, the report's name, the page label.
     reportes::PonerMarcoInforme(informe_, parametros_.empresa, QStringLiteral("Nit: ") + parametros_.nit, NombreInforme,
-                                parametros_.empresa, kAncho);
+                                parametros_.empresa, kAnchoInforme);
     informe_.EncabezadoPagina.Habilitada = parametros_.imprimirTitulos;
 
     // The shift's data on every page, three columns of label and value.
     TBandaInforme& c = informe_.EncabezadoColumnas;
-    c.Alto = 3 * kRenglon + 8;
+    c.Alto = 3 * kRenglonInforme + 8;
     const std::pair<const char*, QString> datos[3][3] = {
         {{"CAJERO:", Turno.cajero}, {"HORA INICIAL:", Turno.horaInicial}, {"N° SUSPENSION:", Turno.suspensiones}},
         {{"CAJA:", Turno.caja}, {"HORA FINAL:", Turno.horaFinal}, {"TIEMPO TRABAJO:", Turno.tiempoTrabajo}},
@@ -265,31 +265,32 @@ void TFrmPsInfoArqueoCaja::Construir() {
     const double x[] = {0, 235, 455}, rotulo[] = {60, 95, 140}, valor[] = {170, 120, 125};
     for (int fila = 0; fila < 3; ++fila)
         for (int col = 0; col < 3; ++col) {
-            const double y = 4 + fila * kRenglon;
-            c.Texto(QRectF(x[col], y, rotulo[col], kRenglon), QString::fromUtf8(datos[fila][col].first), kIzquierda,
-                    true);
-            c.Texto(QRectF(x[col] + rotulo[col], y, valor[col], kRenglon), datos[fila][col].second, kIzquierda);
+            const double y = 4 + fila * kRenglonInforme;
+            c.Texto(QRectF(x[col], y, rotulo[col], kRenglonInforme), QString::fromUtf8(datos[fila][col].first),
+                    kIzquierdaInforme, true);
+            c.Texto(QRectF(x[col] + rotulo[col], y, valor[col], kRenglonInforme), datos[fila][col].second,
+                    kIzquierdaInforme);
         }
     TBandaInforme denominaciones;
     ConstruirDenominaciones(denominaciones);
     c.Hijas.push_back(std::move(denominaciones));
     TBandaInforme titulos;
-    titulos.Alto = 2 * kRenglon + 6;
+    titulos.Alto = 2 * kRenglonInforme + 6;
     for (int i = 0; i < 9; ++i) {
-        const auto alineacion = i == 0 ? kIzquierda : kDerecha;
+        const auto alineacion = i == 0 ? kIzquierdaInforme : kDerechaInforme;
         titulos.Texto(Columna(i, 2), QString::fromUtf8(kTitulos[i].first), alineacion, true);
         if (*kTitulos[i].second)
-            titulos.Texto(Columna(i, 2 + kRenglon), QString::fromUtf8(kTitulos[i].second), alineacion, true);
+            titulos.Texto(Columna(i, 2 + kRenglonInforme), QString::fromUtf8(kTitulos[i].second), alineacion, true);
     }
-    titulos.Linea(0, 2 * kRenglon + 4, kAncho);
+    titulos.Linea(0, 2 * kRenglonInforme + 4, kAnchoInforme);
     c.Hijas.push_back(std::move(titulos));
 
     // One line per payment means; "En Caja", "Arqueo" and "Diferencia" red
     // when the audit differs from what the till should hold.
     TBandaInforme& d = informe_.Detalle;
-    d.Alto = kRenglon;
+    d.Alto = kRenglonInforme;
     d.Valor(
-        Columna(0), [this] { return CdsArqueo.FieldByName(QStringLiteral("Nombre")).AsString(); }, kIzquierda);
+        Columna(0), [this] { return CdsArqueo.FieldByName(QStringLiteral("Nombre")).AsString(); }, kIzquierdaInforme);
     for (int i = 0; i < 8; ++i)
         d.Valor(Columna(i + 1), [this, campo = kMontos[i]] {
             return FormatearImporte(CdsArqueo.FieldByName(QString::fromLatin1(campo)).AsCurrency());
@@ -304,8 +305,8 @@ void TFrmPsInfoArqueoCaja::Construir() {
 
     // The sums, the last three red when the totals differ.
     TBandaInforme& s = informe_.Resumen;
-    s.Alto = kRenglon + 6;
-    s.Linea(kAnchoNombre, 2, kAncho - kAnchoNombre);
+    s.Alto = kRenglonInforme + 6;
+    s.Linea(kAnchoNombre, 2, kAnchoInforme - kAnchoNombre);
     for (int i = 0; i < 8; ++i)
         s.Valor(
             Columna(i + 1, 4),
@@ -315,7 +316,7 @@ void TFrmPsInfoArqueoCaja::Construir() {
                                             Suma(CdsArqueo, QStringLiteral("Totales")));
                 return FormatearImporte(Suma(CdsArqueo, QString::fromLatin1(campo)));
             },
-            kDerecha, true);
+            kDerechaInforme, true);
     s.AntesDeImprimir = [this](TBandaInforme& b) {
         const bool rojo =
             Difieren(Suma(CdsArqueo, QStringLiteral("Arqueo")), Suma(CdsArqueo, QStringLiteral("Totales")));
@@ -324,10 +325,10 @@ void TFrmPsInfoArqueoCaja::Construir() {
             b.Elementos[i].color = rojo ? Qt::red : Qt::black;
     };
     TBandaInforme elaboracion;
-    elaboracion.Alto = kRenglon + 10;
-    elaboracion.Texto(QRectF(0, 8, kAncho, kRenglon),
+    elaboracion.Alto = kRenglonInforme + 10;
+    elaboracion.Texto(QRectF(0, 8, kAnchoInforme, kRenglonInforme),
                       QStringLiteral("Fecha de elaboración : ") +
                           FormatDateTime(QStringLiteral("dd/mm/yyyy hh:nn:ss AM/PM"), plataforma::Ahora()),
-                      kIzquierda);
+                      kIzquierdaInforme);
     s.Hijas.push_back(std::move(elaboracion));
 }

@@ -7,10 +7,10 @@ namespace {
 
 using datos::ftCurrency;
 using datos::ftString;
+using impresion::kIzquierdaInforme;
 using impresion::TBandaInforme;
 
 constexpr double kAltoBarras = 60;
-const auto kIzquierda = Qt::AlignLeft | Qt::AlignVCenter;
 
 // The articles whose code their symbology takes; the others named in
 // rechazados.
@@ -101,7 +101,7 @@ TFrmPsInfoTiquetesCodigoBarras::TFrmPsInfoTiquetesCodigoBarras(const std::vector
                                   QStringLiteral("PRECIO UNIT.")};
         for (int i = 0; i < 4; ++i) {
             const double y = 74 + i * 17;
-            d.Texto(QRectF(x + 10, y, 85, 16), rotulos[i], kIzquierda, true);
+            d.Texto(QRectF(x + 10, y, 85, 16), rotulos[i], kIzquierdaInforme, true);
             d.Valor(
                 QRectF(x + 100, y, 235, 16),
                 [campo, i] {
@@ -114,7 +114,7 @@ TFrmPsInfoTiquetesCodigoBarras::TFrmPsInfoTiquetesCodigoBarras(const std::vector
                                            campo(QStringLiteral("PRECIO_UNITARIO")).AsFloat());
                     }
                 },
-                kIzquierda);
+                kIzquierdaInforme);
         }
     }
 }

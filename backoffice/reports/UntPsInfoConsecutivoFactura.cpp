@@ -8,18 +8,18 @@
 
 namespace {
 
+using impresion::kAnchoInforme;
+using impresion::kDerechaInforme;
+using impresion::kIzquierdaInforme;
+using impresion::kRenglonInforme;
 using impresion::TBandaInforme;
 
 const QString kMascara = QStringLiteral("###0,.00");
-constexpr double kAncho = 720;
-constexpr double kRenglon = 16;
-const auto kIzquierda = Qt::AlignLeft | Qt::AlignVCenter;
-const auto kDerecha = Qt::AlignRight | Qt::AlignVCenter;
 // The columns: document, date, then the five amounts.
-const QRectF kDocumento(0, 0, 150, kRenglon);
-const QRectF kFecha(155, 0, 70, kRenglon);
-QRectF Monto(int i) { return {230.0 + i * 98.0, 0, 94, kRenglon}; }
-const char* const kMontos[] = {"TOTAL_BRUTO", "TOTAL_DESCUENTO", "TOTAL_IVA", "TOTAL_CONSUMO", "TOTAL_PAGO"};
+const QRectF kDocumento(0, 0, 150, kRenglonInforme);
+const QRectF kFecha(155, 0, 70, kRenglonInforme);
+QRectF Monto(int i) { return {230.0 + i * 98.0, 0, 94, kRenglonInforme}; }
+const char* const kTotales[] = {"TOTAL_BRUTO", "TOTAL_DESCUENTO", "TOTAL_IVA", "TOTAL_CONSUMO", "TOTAL_PAGO"};
 
 }  // namespace
 
@@ -79,7 +79,7 @@ void TFrmPsInfoConsecutivoFactura::Leer(fb::Transaction& tr) {
     q.Close();
     for (IBQryDatos.First(); !IBQryDatos.Eof(); IBQryDatos.Next())
         for (int i = 0; i < 5; ++i)
-            totales_[i] += IBQryDatos.FieldByName(QLatin1String(kMontos[i])).AsCurrency();
+            totales_[i] += IBQryDatos.FieldByName(QLatin1String(kTotales[i])).AsCurrency();
     IBQryDatos.First();
 }
 
@@ -91,7 +91,7 @@ void TFrmPsInfoConsecutivoFactura::Construir() {
     informe_.Datos = &IBQryDatos;
     const QStringList empresa = parametros_.encabezadoDosLineas.split(u'\r', Qt::SkipEmptyParts);
     reportes::PonerMarcoInforme(informe_, empresa.value(0), empresa.value(1), nombre,
-                                parametros_.encabezadoUnaLinea.trimmed(), kAncho);
+                                parametros_.encabezadoUnaLinea.trimmed(), kAnchoInforme);
     // Every pass starts with no previous document.
     informe_.BandaTitulo.AntesDeImprimir = [this](TBandaInforme&) {
         hayAnterior_ = false;
@@ -100,14 +100,14 @@ void TFrmPsInfoConsecutivoFactura::Construir() {
     informe_.EncabezadoPagina.Habilitada = parametros_.imprimirTitulos;
 
     TBandaInforme& c = informe_.EncabezadoColumnas;
-    c.Alto = kRenglon + 6;
-    c.Texto(kDocumento, QStringLiteral("DOCUMENTO"), kIzquierda, true);
-    c.Texto(kFecha, QStringLiteral("FECHA"), kIzquierda, true);
+    c.Alto = kRenglonInforme + 6;
+    c.Texto(kDocumento, QStringLiteral("DOCUMENTO"), kIzquierdaInforme, true);
+    c.Texto(kFecha, QStringLiteral("FECHA"), kIzquierdaInforme, true);
     const QStringList titulos{QStringLiteral("VR.BRUTO"), QStringLiteral("DESCUENTO"), QStringLiteral("VALOR IVA"),
                               QStringLiteral("CONSUMO"), QStringLiteral("VALOR NETO")};
     for (int i = 0; i < 5; ++i)
-        c.Texto(Monto(i), titulos[i], kDerecha, true);
-    c.Linea(0, kRenglon + 2, kAncho);
+        c.Texto(Monto(i), titulos[i], kDerechaInforme, true);
+    c.Linea(0, kRenglonInforme + 2, kAnchoInforme);
 
     const auto campo = [this](const char* nombre) -> datos::TField& {
         return IBQryDatos.FieldByName(QLatin1String(nombre));
@@ -120,39 +120,40 @@ void TFrmPsInfoConsecutivoFactura::Construir() {
             aviso_ =
                 AvisoConsecutivo(parametros_.validarFecha, parametros_.validarFactura, fechaAnterior_, numeroAnterior_,
                                  FechaAPeriodo(campo("FECHA").AsDate()), campo("NUMERO_FACTURA").AsString());
-        b.Alto = aviso_.isEmpty() ? 0 : kRenglon;
+        b.Alto = aviso_.isEmpty() ? 0 : kRenglonInforme;
     };
     d.Valor(
-        QRectF(0, 0, kAncho, kRenglon), [this] { return aviso_; }, kIzquierda, true);
+        QRectF(0, 0, kAnchoInforme, kRenglonInforme), [this] { return aviso_; }, kIzquierdaInforme, true);
     // The document's values; it is the previous one of the next.
     TBandaInforme valores;
-    valores.Alto = kRenglon;
+    valores.Alto = kRenglonInforme;
     valores.AntesDeImprimir = [this, campo](TBandaInforme&) {
         hayAnterior_ = true;
         fechaAnterior_ = FechaAPeriodo(campo("FECHA").AsDate());
         numeroAnterior_ = campo("NUMERO_FACTURA").AsString();
     };
     valores.Valor(
-        kDocumento, [campo] { return campo("NUMERO_FACTURA").AsString(); }, kIzquierda);
+        kDocumento, [campo] { return campo("NUMERO_FACTURA").AsString(); }, kIzquierdaInforme);
     valores.Valor(
-        kFecha, [campo] { return FechaACadena(campo("FECHA").AsDate()); }, kIzquierda);
+        kFecha, [campo] { return FechaACadena(campo("FECHA").AsDate()); }, kIzquierdaInforme);
     for (int i = 0; i < 5; ++i)
         valores.Valor(
-            Monto(i), [campo, i] { return FormatFloat(kMascara, campo(kMontos[i]).AsCurrency().ADouble()); }, kDerecha);
+            Monto(i), [campo, i] { return FormatFloat(kMascara, campo(kTotales[i]).AsCurrency().ADouble()); },
+            kDerechaInforme);
     d.Hijas.push_back(std::move(valores));
 
     TBandaInforme& r = informe_.Resumen;
-    r.Alto = kRenglon + 6;
-    r.Linea(Monto(0).left(), 1, kAncho - Monto(0).left());
-    r.Texto(kDocumento.translated(0, 4), QStringLiteral("TOTALES"), kIzquierda, true);
+    r.Alto = kRenglonInforme + 6;
+    r.Linea(Monto(0).left(), 1, kAnchoInforme - Monto(0).left());
+    r.Texto(kDocumento.translated(0, 4), QStringLiteral("TOTALES"), kIzquierdaInforme, true);
     for (int i = 0; i < 5; ++i)
         r.Valor(
-            Monto(i).translated(0, 4), [this, i] { return FormatFloat(kMascara, totales_[i].ADouble()); }, kDerecha,
-            true);
+            Monto(i).translated(0, 4), [this, i] { return FormatFloat(kMascara, totales_[i].ADouble()); },
+            kDerechaInforme, true);
 
     TBandaInforme& p = informe_.PiePagina;
-    p.Alto = kRenglon + 4;
+    p.Alto = kRenglonInforme + 4;
     p.Valor(
-        QRectF(0, 4, kAncho, kRenglon),
-        [this] { return LineaElaboracion(parametros_.elaboracion, plataforma::Ahora()); }, kIzquierda);
+        QRectF(0, 4, kAnchoInforme, kRenglonInforme),
+        [this] { return LineaElaboracion(parametros_.elaboracion, plataforma::Ahora()); }, kIzquierdaInforme);
 }

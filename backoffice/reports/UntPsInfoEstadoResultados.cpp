@@ -14,18 +14,18 @@ namespace {
 using datos::ftCurrency;
 using datos::ftInteger;
 using datos::ftString;
+using impresion::kAnchoInforme;
+using impresion::kDerechaInforme;
+using impresion::kIzquierdaInforme;
+using impresion::kRenglonInforme;
 using impresion::TBandaInforme;
 
 const QString kMascaraPorcentaje = QStringLiteral("0.00");
 
 // Page layout, 1/96 inch: the concept, its value, its share.
-constexpr double kAncho = 720;
-constexpr double kRenglon = 16;
-const QRectF kConcepto(0, 0, 420, kRenglon);
-const QRectF kValor(430, 0, 150, kRenglon);
-const QRectF kPorcentaje(590, 0, 130, kRenglon);
-const auto kIzquierda = Qt::AlignLeft | Qt::AlignVCenter;
-const auto kDerecha = Qt::AlignRight | Qt::AlignVCenter;
+const QRectF kConcepto(0, 0, 420, kRenglonInforme);
+const QRectF kValor(430, 0, 150, kRenglonInforme);
+const QRectF kPorcentaje(590, 0, 130, kRenglonInforme);
 
 struct TFuente {
     int grupo;
@@ -173,18 +173,18 @@ void TFrmPsInfoEstadoResultados::Construir() {
     // The title's and the page header's texts; each pass starts with the
     // remembered totals cleared.
     reportes::PonerMarcoInforme(informe_, Empresa, Nit, NombreInforme,
-                                Empresa + QStringLiteral(" Nit: ") + nitCompleto_, kAncho);
+                                Empresa + QStringLiteral(" Nit: ") + nitCompleto_, kAnchoInforme);
     informe_.BandaTitulo.AntesDeImprimir = [this](TBandaInforme&) {
         base_ = ventas_ = gastos_ = bruta_ = fija_ = Moneda();
     };
     informe_.EncabezadoPagina.Habilitada = parametros_.imprimirTitulos;
 
     TBandaInforme& c = informe_.EncabezadoColumnas;
-    c.Alto = kRenglon + 6;
-    c.Texto(kConcepto, QStringLiteral("CONCEPTO"), kIzquierda, true);
-    c.Texto(kValor, QStringLiteral("VALOR"), kDerecha, true);
-    c.Texto(kPorcentaje, QStringLiteral("PORCENTAJE"), kDerecha, true);
-    c.Linea(0, kRenglon + 2, kAncho);
+    c.Alto = kRenglonInforme + 6;
+    c.Texto(kConcepto, QStringLiteral("CONCEPTO"), kIzquierdaInforme, true);
+    c.Texto(kValor, QStringLiteral("VALOR"), kDerechaInforme, true);
+    c.Texto(kPorcentaje, QStringLiteral("PORCENTAJE"), kDerechaInforme, true);
+    c.Linea(0, kRenglonInforme + 2, kAnchoInforme);
 
     // One pass per group: its rows are the details of its GRUPO.
     informe_.Detalle.Alto = 0;
@@ -199,25 +199,26 @@ void TFrmPsInfoEstadoResultados::Construir() {
     impresion::TSubDetalle s;
     s.Datos = &detalles_;
     // Group header: the group's total, its base for the shares.
-    s.Encabezado.Alto = kRenglon + 2;
+    s.Encabezado.Alto = kRenglonInforme + 2;
     s.Encabezado.AntesDeImprimir = [this, campo](TBandaInforme&) { base_ = campo(grupos_, "VENTAS").AsCurrency(); };
     s.Encabezado.Valor(
-        kConcepto, [this, campo] { return campo(grupos_, "TOT_VENTAS").AsString(); }, kIzquierda, true);
+        kConcepto, [this, campo] { return campo(grupos_, "TOT_VENTAS").AsString(); }, kIzquierdaInforme, true);
     s.Encabezado.Valor(
-        kValor, [this, campo] { return FormatearImporte(campo(grupos_, "VENTAS").AsCurrency()); }, kDerecha, true);
-    s.Encabezado.Texto(kPorcentaje, FormatFloat(kMascaraPorcentaje, 100), kDerecha, true);
+        kValor, [this, campo] { return FormatearImporte(campo(grupos_, "VENTAS").AsCurrency()); }, kDerechaInforme,
+        true);
+    s.Encabezado.Texto(kPorcentaje, FormatFloat(kMascaraPorcentaje, 100), kDerechaInforme, true);
     // Detail: a row with its share of the group's total; a filler prints blank.
-    s.Detalle.Alto = kRenglon;
+    s.Detalle.Alto = kRenglonInforme;
     const auto relleno = [this, campo] { return campo(detalles_, "TOT_VENTAS").AsString() == kTextoNoImprime; };
     s.Detalle.Valor(
         kConcepto, [campo, relleno, this] { return relleno() ? QString() : campo(detalles_, "TOT_VENTAS").AsString(); },
-        kIzquierda);
+        kIzquierdaInforme);
     s.Detalle.Valor(
         kValor,
         [campo, relleno, this] {
             return relleno() ? QString() : FormatearImporte(campo(detalles_, "VENTAS").AsCurrency());
         },
-        kDerecha);
+        kDerechaInforme);
     s.Detalle.Valor(
         kPorcentaje,
         [campo, relleno, this] {
@@ -226,9 +227,9 @@ void TFrmPsInfoEstadoResultados::Construir() {
             const double v = campo(detalles_, "VENTAS").AsCurrency().ADouble();
             return FormatFloat(kMascaraPorcentaje, base_ > Moneda() ? v * 100 / base_.ADouble() : 0);
         },
-        kDerecha);
+        kDerechaInforme);
     // Group footer: the results after the costs and after the expenses.
-    s.Pie.Alto = kRenglon + 8;
+    s.Pie.Alto = kRenglonInforme + 8;
     s.Pie.AntesDeImprimir = [this, campo](TBandaInforme& b) {
         const int g = campo(grupos_, "GRUPO").AsInteger();
         const Moneda total = campo(grupos_, "VENTAS").AsCurrency();
@@ -249,20 +250,20 @@ void TFrmPsInfoEstadoResultados::Construir() {
             return campo(grupos_, "GRUPO").AsInteger() == 2 ? QStringLiteral("UTILIDAD / PERDIDA BRUTA")
                                                             : QStringLiteral("UTILIDAD / PERDIDA FIJA");
         },
-        kIzquierda, true);
+        kIzquierdaInforme, true);
     s.Pie.Valor(
         kValor.translated(0, 4),
-        [this, campo] { return FormatearImporte(campo(grupos_, "GRUPO").AsInteger() == 2 ? bruta_ : fija_); }, kDerecha,
-        true);
+        [this, campo] { return FormatearImporte(campo(grupos_, "GRUPO").AsInteger() == 2 ? bruta_ : fija_); },
+        kDerechaInforme, true);
     informe_.SubDetalles.push_back(std::move(s));
 
     TBandaInforme& r = informe_.Resumen;
-    r.Alto = 2 * kRenglon;
+    r.Alto = 2 * kRenglonInforme;
     r.Valor(
-        QRectF(0, kRenglon, kAncho, kRenglon),
+        QRectF(0, kRenglonInforme, kAnchoInforme, kRenglonInforme),
         [] {
             return QStringLiteral("Fecha de elaboración : ") +
                    FormatDateTime(QStringLiteral("dd/mm/yyyy hh:nn:ss"), plataforma::Ahora());
         },
-        kIzquierda);
+        kIzquierdaInforme);
 }

@@ -10,6 +10,10 @@ namespace {
 using datos::ftCurrency;
 using datos::ftInteger;
 using datos::ftString;
+using impresion::kAnchoInforme;
+using impresion::kDerechaInforme;
+using impresion::kIzquierdaInforme;
+using impresion::kRenglonInforme;
 using impresion::TBandaInforme;
 using informefiscal::Suma;
 
@@ -24,16 +28,11 @@ const QString kDocumentos = QStringLiteral(
     "ORDER BY M.CAJA, M.HORA, M.NUMERO_FACTURA");
 
 // Page layout, 1/96 inch, on the printable width of a letter or A4 page.
-constexpr double kAncho = 720;
-constexpr double kRenglon = 16;
 constexpr double kAltoTitulosLista = 18;
-
-const auto kIzquierda = Qt::AlignLeft | Qt::AlignVCenter;
-const auto kDerecha = Qt::AlignRight | Qt::AlignVCenter;
 
 // The concepts list: the concept, then seven amounts.
 constexpr double kAnchoConcepto = 160;
-constexpr double kAnchoMontoConcepto = (kAncho - kAnchoConcepto) / 7;
+constexpr double kAnchoMontoConcepto = (kAnchoInforme - kAnchoConcepto) / 7;
 const char* const kColumnasConceptos[] = {"Exento", "Excluido", "Gravado", "Bruto", "Descuento", "Iva", "Consumo"};
 const char* const kTitulosConceptos[] = {"CLASIFICACIÓN / SERVICIOS",
                                          "Vr. EXENTO",
@@ -44,8 +43,8 @@ const char* const kTitulosConceptos[] = {"CLASIFICACIÓN / SERVICIOS",
                                          "Vr. IVA",
                                          "Vr.CONSUMO"};
 QRectF ColumnaConcepto(int i, double y = 0) {
-    return i == 0 ? QRectF(0, y, kAnchoConcepto - 4, kRenglon)
-                  : QRectF(kAnchoConcepto + (i - 1) * kAnchoMontoConcepto, y, kAnchoMontoConcepto - 4, kRenglon);
+    return i == 0 ? QRectF(0, y, kAnchoConcepto - 4, kRenglonInforme)
+                  : QRectF(kAnchoConcepto + (i - 1) * kAnchoMontoConcepto, y, kAnchoMontoConcepto - 4, kRenglonInforme);
 }
 
 // The documents list: number, four amounts, the customer.
@@ -55,11 +54,11 @@ const char* const kColumnasDocumentos[] = {"Bruto", "Descuento", "Iva", "Neto"};
 const char* const kTitulosDocumentos[] = {"NUMERO FACTURA", "Vr. TOTAL", "DESCUENTO", "VR. IVA", "Vr. NETO"};
 QRectF ColumnaDocumento(int i, double y = 0) {
     if (i == 0)
-        return QRectF(0, y, kAnchoNumero - 4, kRenglon);
+        return QRectF(0, y, kAnchoNumero - 4, kRenglonInforme);
     if (i <= 4)
-        return QRectF(kAnchoNumero + (i - 1) * kAnchoMontoDocumento, y, kAnchoMontoDocumento - 4, kRenglon);
+        return QRectF(kAnchoNumero + (i - 1) * kAnchoMontoDocumento, y, kAnchoMontoDocumento - 4, kRenglonInforme);
     const double x = kAnchoNumero + 4 * kAnchoMontoDocumento + 8;
-    return QRectF(x, y, kAncho - x, kRenglon);
+    return QRectF(x, y, kAnchoInforme - x, kRenglonInforme);
 }
 
 // A rate as a plain number ("19", "5.5").
@@ -155,7 +154,7 @@ void TFrmPsInfoFiscalDeVentas::Construir() {
     // of the other pages has below it the column titles of a list that runs
     // across the page break. Each pass over the report starts with the
     // lists' marks cleared.
-    reportes::PonerMarcoInforme(informe_, Empresa, Nit, NombreInforme, Empresa, kAncho);
+    reportes::PonerMarcoInforme(informe_, Empresa, Nit, NombreInforme, Empresa, kAnchoInforme);
     informe_.BandaTitulo.AntesDeImprimir = [this](TBandaInforme&) {
         corriendoConceptos_ = corriendoDocumentos_ = false;
     };
@@ -164,8 +163,8 @@ void TFrmPsInfoFiscalDeVentas::Construir() {
     {
         TBandaInforme conceptos;
         for (int i = 0; i < 8; ++i)
-            conceptos.Texto(ColumnaConcepto(i), QString::fromUtf8(kTitulosConceptos[i]), i == 0 ? kIzquierda : kDerecha,
-                            true);
+            conceptos.Texto(ColumnaConcepto(i), QString::fromUtf8(kTitulosConceptos[i]),
+                            i == 0 ? kIzquierdaInforme : kDerechaInforme, true);
         conceptos.AntesDeImprimir = [this](TBandaInforme& b) {
             b.Alto = corriendoConceptos_ ? kAltoTitulosLista : 0;
             b.Habilitada = corriendoConceptos_;
@@ -174,7 +173,7 @@ void TFrmPsInfoFiscalDeVentas::Construir() {
         TBandaInforme documentos;
         for (int i = 0; i < 5; ++i)
             documentos.Texto(ColumnaDocumento(i), QString::fromLatin1(kTitulosDocumentos[i]),
-                             i == 0 ? kIzquierda : kDerecha, true);
+                             i == 0 ? kIzquierdaInforme : kDerechaInforme, true);
         documentos.AntesDeImprimir = [this](TBandaInforme& b) {
             b.Alto = corriendoDocumentos_ ? kAltoTitulosLista : 0;
             b.Habilitada = corriendoDocumentos_;
@@ -185,7 +184,7 @@ void TFrmPsInfoFiscalDeVentas::Construir() {
 
     // Detail: one per till row, then the store's summary.
     TBandaInforme& d = informe_.Detalle;
-    d.Alto = 4 * kRenglon + 8;
+    d.Alto = 4 * kRenglonInforme + 8;
     d.AntesDeImprimir = [this](TBandaInforme&) {
         const qint32 caja = ClnPantallas.FieldByName(QStringLiteral("CAJA")).AsInteger();
         filaDeCaja_ = ClnPantallas.FieldByName(QStringLiteral("Indicativo")).AsInteger() == 1;
@@ -197,44 +196,45 @@ void TFrmPsInfoFiscalDeVentas::Construir() {
     };
     const char* etiquetas[] = {"Usuario (Pantalla)", "Primera factura", "Ultima factura", "Operaciones realizadas"};
     for (int i = 0; i < 4; ++i)
-        d.Texto(QRectF(0, 4 + i * kRenglon, 170, kRenglon), QString::fromLatin1(etiquetas[i]), kIzquierda, true);
+        d.Texto(QRectF(0, 4 + i * kRenglonInforme, 170, kRenglonInforme), QString::fromLatin1(etiquetas[i]),
+                kIzquierdaInforme, true);
     d.Valor(
-        QRectF(180, 4, 400, kRenglon), [this] { return nombreCaja_; }, kIzquierda);
+        QRectF(180, 4, 400, kRenglonInforme), [this] { return nombreCaja_; }, kIzquierdaInforme);
     d.Valor(
-        QRectF(180, 4 + kRenglon, 400, kRenglon),
-        [this] { return ClnPantallas.FieldByName(QStringLiteral("Primer_Documento")).AsString(); }, kIzquierda);
+        QRectF(180, 4 + kRenglonInforme, 400, kRenglonInforme),
+        [this] { return ClnPantallas.FieldByName(QStringLiteral("Primer_Documento")).AsString(); }, kIzquierdaInforme);
     d.Valor(
-        QRectF(180, 4 + 2 * kRenglon, 400, kRenglon),
-        [this] { return ClnPantallas.FieldByName(QStringLiteral("Ultimo_Documento")).AsString(); }, kIzquierda);
+        QRectF(180, 4 + 2 * kRenglonInforme, 400, kRenglonInforme),
+        [this] { return ClnPantallas.FieldByName(QStringLiteral("Ultimo_Documento")).AsString(); }, kIzquierdaInforme);
     d.Valor(
-        QRectF(180, 4 + 3 * kRenglon, 400, kRenglon),
+        QRectF(180, 4 + 3 * kRenglonInforme, 400, kRenglonInforme),
         [this] { return QString::number(ClnPantallas.FieldByName(QStringLiteral("OPERACIONES")).AsInteger()); },
-        kIzquierda);
+        kIzquierdaInforme);
 
     // The concepts: titles, one line per concept, the totals.
     impresion::TSubDetalle conceptos;
     conceptos.Datos = &ClnConceptos;
-    conceptos.Encabezado.Alto = kRenglon + 4;
+    conceptos.Encabezado.Alto = kRenglonInforme + 4;
     for (int i = 0; i < 8; ++i)
         conceptos.Encabezado.Texto(ColumnaConcepto(i), QString::fromUtf8(kTitulosConceptos[i]),
-                                   i == 0 ? kIzquierda : kDerecha, true);
-    conceptos.Encabezado.Linea(0, kRenglon + 2, kAncho);
+                                   i == 0 ? kIzquierdaInforme : kDerechaInforme, true);
+    conceptos.Encabezado.Linea(0, kRenglonInforme + 2, kAnchoInforme);
     conceptos.Encabezado.AntesDeImprimir = [this](TBandaInforme&) { corriendoConceptos_ = true; };
-    conceptos.Detalle.Alto = kRenglon;
+    conceptos.Detalle.Alto = kRenglonInforme;
     conceptos.Detalle.Valor(
         ColumnaConcepto(0), [this] { return ClnConceptos.FieldByName(QStringLiteral("Concepto")).AsString(); },
-        kIzquierda);
+        kIzquierdaInforme);
     for (int i = 0; i < 7; ++i)
-        conceptos.Detalle.Valor(ColumnaConcepto(i + 1), campo(ClnConceptos, kColumnasConceptos[i]), kDerecha);
-    conceptos.Pie.Alto = kRenglon + 6;
+        conceptos.Detalle.Valor(ColumnaConcepto(i + 1), campo(ClnConceptos, kColumnasConceptos[i]), kDerechaInforme);
+    conceptos.Pie.Alto = kRenglonInforme + 6;
     conceptos.Pie.AntesDeImprimir = [this](TBandaInforme&) { corriendoConceptos_ = false; };
-    conceptos.Pie.Linea(kAnchoConcepto, 2, kAncho - kAnchoConcepto);
-    conceptos.Pie.Texto(ColumnaConcepto(0, 4), QStringLiteral("TOTAL"), kIzquierda, true);
+    conceptos.Pie.Linea(kAnchoConcepto, 2, kAnchoInforme - kAnchoConcepto);
+    conceptos.Pie.Texto(ColumnaConcepto(0, 4), QStringLiteral("TOTAL"), kIzquierdaInforme, true);
     for (int i = 0; i < 7; ++i)
         conceptos.Pie.Valor(
             ColumnaConcepto(i + 1, 4),
             [this, c = kColumnasConceptos[i]] { return FormatearImporte(Suma(ClnConceptos, QString::fromLatin1(c))); },
-            kDerecha, true);
+            kDerechaInforme, true);
     // The three blocks side by side, as many lines as the section has.
     {
         TBandaInforme bloques;
@@ -275,24 +275,26 @@ void TFrmPsInfoFiscalDeVentas::Construir() {
     // The documents of a till, with "Detalle de facturas" only.
     impresion::TSubDetalle documentos;
     documentos.Datos = &ClnDocumentos;
-    documentos.Encabezado.Alto = 2 * kRenglon + 6;
-    documentos.Encabezado.Texto(QRectF(0, 2, kAncho, kRenglon), QStringLiteral("Detalle de los documentos del día"),
-                                kIzquierda, true, 9);
+    documentos.Encabezado.Alto = 2 * kRenglonInforme + 6;
+    documentos.Encabezado.Texto(QRectF(0, 2, kAnchoInforme, kRenglonInforme),
+                                QStringLiteral("Detalle de los documentos del día"), kIzquierdaInforme, true, 9);
     for (int i = 0; i < 5; ++i)
-        documentos.Encabezado.Texto(ColumnaDocumento(i, kRenglon + 2), QString::fromLatin1(kTitulosDocumentos[i]),
-                                    i == 0 ? kIzquierda : kDerecha, true);
-    documentos.Encabezado.Linea(0, 2 * kRenglon + 4, kAncho);
+        documentos.Encabezado.Texto(ColumnaDocumento(i, kRenglonInforme + 2),
+                                    QString::fromLatin1(kTitulosDocumentos[i]),
+                                    i == 0 ? kIzquierdaInforme : kDerechaInforme, true);
+    documentos.Encabezado.Linea(0, 2 * kRenglonInforme + 4, kAnchoInforme);
     documentos.Encabezado.AntesDeImprimir = [this](TBandaInforme& b) {
         b.Habilitada = parametros_.detalleFacturas && filaDeCaja_;
         corriendoDocumentos_ = b.Habilitada;
     };
-    documentos.Detalle.Alto = kRenglon;
+    documentos.Detalle.Alto = kRenglonInforme;
     documentos.Detalle.AntesDeImprimir = [this](TBandaInforme& b) { b.Habilitada = filaDeCaja_; };
     documentos.Detalle.Valor(
         ColumnaDocumento(0), [this] { return ClnDocumentos.FieldByName(QStringLiteral("Numero_factura")).AsString(); },
-        kIzquierda);
+        kIzquierdaInforme);
     for (int i = 0; i < 4; ++i)
-        documentos.Detalle.Valor(ColumnaDocumento(i + 1), campo(ClnDocumentos, kColumnasDocumentos[i]), kDerecha);
+        documentos.Detalle.Valor(ColumnaDocumento(i + 1), campo(ClnDocumentos, kColumnasDocumentos[i]),
+                                 kDerechaInforme);
     documentos.Detalle.Valor(
         ColumnaDocumento(5),
         [this] {
@@ -300,20 +302,20 @@ void TFrmPsInfoFiscalDeVentas::Construir() {
                     ClnDocumentos.FieldByName(QStringLiteral("Apellidos")).AsString().trimmed())
                 .trimmed();
         },
-        kIzquierda);
-    documentos.Pie.Alto = kRenglon + 8;
+        kIzquierdaInforme);
+    documentos.Pie.Alto = kRenglonInforme + 8;
     documentos.Pie.AntesDeImprimir = [this](TBandaInforme& b) {
         b.Habilitada = parametros_.detalleFacturas && filaDeCaja_;
         corriendoDocumentos_ = false;
     };
     documentos.Pie.Linea(kAnchoNumero, 2, 4 * kAnchoMontoDocumento);
-    documentos.Pie.Texto(ColumnaDocumento(0, 4), QStringLiteral("TOTAL"), kIzquierda, true);
+    documentos.Pie.Texto(ColumnaDocumento(0, 4), QStringLiteral("TOTAL"), kIzquierdaInforme, true);
     for (int i = 0; i < 4; ++i)
         documentos.Pie.Valor(
             ColumnaDocumento(i + 1, 4),
             [this, c = kColumnasDocumentos[i]] {
                 return FormatearImporte(Suma(ClnDocumentos, QString::fromLatin1(c)));
             },
-            kDerecha, true);
+            kDerechaInforme, true);
     informe_.SubDetalles.push_back(std::move(documentos));
 }

@@ -7,14 +7,14 @@
 
 namespace {
 
+using impresion::kAnchoInforme;
+using impresion::kCentroInforme;
+using impresion::kDerechaInforme;
+using impresion::kIzquierdaInforme;
+using impresion::kRenglonInforme;
 using impresion::TBandaInforme;
 
-constexpr double kAncho = 720;
 constexpr double kAnchoTirilla = 280;
-constexpr double kRenglon = 16;
-const auto kIzquierda = Qt::AlignLeft | Qt::AlignVCenter;
-const auto kDerecha = Qt::AlignRight | Qt::AlignVCenter;
-const auto kCentro = Qt::AlignHCenter | Qt::AlignVCenter;
 const QString kTitulo = QStringLiteral("Lista para conteo");
 const QString kBlanco = QStringLiteral("__________");
 
@@ -104,7 +104,7 @@ std::vector<TColumnaConteo> ColumnasListaConteo(const TParametrosListaConteo& p)
             continue;
         if (!r.empty())
             x += hueco;
-        r.push_back({c.titulo, c.campo, QRectF(x, 0, c.ancho, kRenglon)});
+        r.push_back({c.titulo, c.campo, QRectF(x, 0, c.ancho, kRenglonInforme)});
         x += c.ancho;
     }
     return r;
@@ -148,17 +148,17 @@ void TFrmPsInfoListaConteo::Construir() {
     informe_.Datos = &QryConteo;
     const QStringList empresa = parametros_.encabezadoDosLineas.split(u'\r', Qt::SkipEmptyParts);
     reportes::PonerMarcoInforme(informe_, empresa.value(0), empresa.value(1), kTitulo,
-                                parametros_.encabezadoUnaLinea.trimmed(), kAncho);
+                                parametros_.encabezadoUnaLinea.trimmed(), kAnchoInforme);
     informe_.EncabezadoPagina.Habilitada = parametros_.imprimirTitulos;
     // Every pass starts with no group printed.
     informe_.BandaTitulo.AntesDeImprimir = [this](TBandaInforme&) { grupoAnterior_.clear(); };
 
     const std::vector<TColumnaConteo> columnas = ColumnasListaConteo(parametros_);
     TBandaInforme& c = informe_.EncabezadoColumnas;
-    c.Alto = kRenglon + 6;
+    c.Alto = kRenglonInforme + 6;
     for (const TColumnaConteo& col : columnas)
-        c.Texto(col.marco, col.titulo, col.campo == u"EXISTENCIAS" ? kDerecha : kIzquierda, true);
-    c.Linea(0, kRenglon + 2, kAncho);
+        c.Texto(col.marco, col.titulo, col.campo == u"EXISTENCIAS" ? kDerechaInforme : kIzquierdaInforme, true);
+    c.Linea(0, kRenglonInforme + 2, kAnchoInforme);
 
     const auto texto = [this](const QString& campo) { return QryConteo.FieldByName(campo).AsString().trimmed(); };
     const bool agrupado =
@@ -175,40 +175,41 @@ void TFrmPsInfoListaConteo::Construir() {
         grupoAnterior_ = grupo.isNull() ? QStringLiteral("") : grupo;
     };
     TBandaInforme grupo;
-    grupo.Alto = kRenglon + 6;
+    grupo.Alto = kRenglonInforme + 6;
     grupo.Texto(
-        QRectF(0, 4, 80, kRenglon),
+        QRectF(0, 4, 80, kRenglonInforme),
         parametros_.orden == TOrdenConteo::Ubicacion ? QStringLiteral("Ubicación:") : QStringLiteral("Clasificación:"),
-        kIzquierda, true);
+        kIzquierdaInforme, true);
     grupo.Valor(
-        QRectF(82, 4, kAncho - 82, kRenglon), [texto, campoGrupo] { return texto(campoGrupo); }, kIzquierda, true);
+        QRectF(82, 4, kAnchoInforme - 82, kRenglonInforme), [texto, campoGrupo] { return texto(campoGrupo); },
+        kIzquierdaInforme, true);
     TBandaInforme linea;
-    linea.Alto = kRenglon + 4;
+    linea.Alto = kRenglonInforme + 4;
     for (const TColumnaConteo& col : columnas) {
         const QRectF marco = col.marco.translated(0, 2);
         if (col.campo.isEmpty())
-            linea.Texto(marco, kBlanco, kIzquierda);
+            linea.Texto(marco, kBlanco, kIzquierdaInforme);
         else if (col.campo == u"EXISTENCIAS")
             linea.Valor(
                 marco, [this] { return Existencias(QryConteo.FieldByName(QStringLiteral("EXISTENCIAS")).AsFloat()); },
-                kDerecha);
+                kDerechaInforme);
         else
             linea.Valor(
-                marco, [texto, campo = col.campo] { return texto(campo); }, kIzquierda);
+                marco, [texto, campo = col.campo] { return texto(campo); }, kIzquierdaInforme);
     }
     d.Hijas.push_back(std::move(grupo));
     d.Hijas.push_back(std::move(linea));
 
     TBandaInforme& r = informe_.Resumen;
-    r.Alto = kRenglon + 8;
-    r.Linea(0, 2, kAncho);
-    r.Texto(QRectF(0, 6, 130, kRenglon), QStringLiteral("No total de artículos: "), kIzquierda, true);
+    r.Alto = kRenglonInforme + 8;
+    r.Linea(0, 2, kAnchoInforme);
+    r.Texto(QRectF(0, 6, 130, kRenglonInforme), QStringLiteral("No total de artículos: "), kIzquierdaInforme, true);
     r.Valor(
-        QRectF(130, 6, 80, kRenglon), [this] { return QString::number(filas_); }, kIzquierda, true);
+        QRectF(130, 6, 80, kRenglonInforme), [this] { return QString::number(filas_); }, kIzquierdaInforme, true);
 
     TBandaInforme& p = informe_.PiePagina;
-    p.Alto = kRenglon + 4;
-    p.Valor(QRectF(0, 4, kAncho, kRenglon), FechaElaboracion, kIzquierda);
+    p.Alto = kRenglonInforme + 4;
+    p.Valor(QRectF(0, 4, kAnchoInforme, kRenglonInforme), FechaElaboracion, kIzquierdaInforme);
 }
 
 // ---- The roll list ------------------------------------------------------------------------------------
@@ -242,21 +243,22 @@ void TFrmPsInfoListaConteoTirilla::Construir() {
     // The title and, once, the column header: a roll has no pages to head.
     TBandaInforme& t = informe_.BandaTitulo;
     t.Alto = 62;
-    t.Texto(QRectF(0, 0, kAnchoTirilla, 18), empresa.value(0), kCentro, true, 10);
-    t.Texto(QRectF(0, 18, kAnchoTirilla, 16), empresa.value(1), kCentro, false, 8);
-    t.Texto(QRectF(0, 38, kAnchoTirilla, 18), kTitulo, kCentro, true, 10);
+    t.Texto(QRectF(0, 0, kAnchoTirilla, 18), empresa.value(0), kCentroInforme, true, 10);
+    t.Texto(QRectF(0, 18, kAnchoTirilla, 16), empresa.value(1), kCentroInforme, false, 8);
+    t.Texto(QRectF(0, 38, kAnchoTirilla, 18), kTitulo, kCentroInforme, true, 10);
     informe_.BandaTitulo.AntesDeImprimir = [this](TBandaInforme&) { grupoAnterior_.clear(); };
 
-    const QRectF kTexto(0, 0, 170, kRenglon), kConteo(174, 0, 55, kRenglon), kExistencias(232, 0, 48, kRenglon);
+    const QRectF kTexto(0, 0, 170, kRenglonInforme), kConteo(174, 0, 55, kRenglonInforme),
+        kExistencias(232, 0, 48, kRenglonInforme);
     TBandaInforme encabezado;
-    encabezado.Alto = kRenglon + 6;
+    encabezado.Alto = kRenglonInforme + 6;
     // Only the name alone is titled "Artículo".
     if (parametros_.producto && !parametros_.referencia && !parametros_.codigoBarras)
-        encabezado.Texto(kTexto, QStringLiteral("Artículo"), kIzquierda, true);
-    encabezado.Texto(kConteo, QStringLiteral("Conteo"), kIzquierda, true);
+        encabezado.Texto(kTexto, QStringLiteral("Artículo"), kIzquierdaInforme, true);
+    encabezado.Texto(kConteo, QStringLiteral("Conteo"), kIzquierdaInforme, true);
     if (parametros_.existencias)
-        encabezado.Texto(kExistencias, QStringLiteral("Existencias"), kDerecha, true);
-    encabezado.Linea(0, kRenglon + 2, kAnchoTirilla);
+        encabezado.Texto(kExistencias, QStringLiteral("Existencias"), kDerechaInforme, true);
+    encabezado.Linea(0, kRenglonInforme + 2, kAnchoTirilla);
     t.Hijas.push_back(std::move(encabezado));
 
     const auto texto = [this](const char* campo) {
@@ -270,31 +272,34 @@ void TFrmPsInfoListaConteoTirilla::Construir() {
         grupoAnterior_ = grupo.isNull() ? QStringLiteral("") : grupo;
     };
     TBandaInforme grupo;
-    grupo.Alto = kRenglon + 4;
-    grupo.Texto(QRectF(0, 4, 80, kRenglon), QStringLiteral("Clasificación:"), kIzquierda, true);
+    grupo.Alto = kRenglonInforme + 4;
+    grupo.Texto(QRectF(0, 4, 80, kRenglonInforme), QStringLiteral("Clasificación:"), kIzquierdaInforme, true);
     grupo.Valor(
-        QRectF(82, 4, kAnchoTirilla - 82, kRenglon), [texto] { return texto("CLASIFICACION"); }, kIzquierda, true);
+        QRectF(82, 4, kAnchoTirilla - 82, kRenglonInforme), [texto] { return texto("CLASIFICACION"); },
+        kIzquierdaInforme, true);
     TBandaInforme linea;
-    linea.Alto = kRenglon + 4;
+    linea.Alto = kRenglonInforme + 4;
     linea.Valor(
         kTexto.translated(0, 2),
         [this, texto] {
             return TextoTirilla(parametros_, texto("NOMBRE"), texto("REFERENCIA"), texto("CODIGO_BARRAS"));
         },
-        kIzquierda);
-    linea.Texto(kConteo.translated(0, 2), kBlanco, kIzquierda);
+        kIzquierdaInforme);
+    linea.Texto(kConteo.translated(0, 2), kBlanco, kIzquierdaInforme);
     if (parametros_.existencias)
         linea.Valor(
             kExistencias.translated(0, 2),
-            [this] { return Existencias(QryConteo.FieldByName(QStringLiteral("EXISTENCIAS")).AsFloat()); }, kDerecha);
+            [this] { return Existencias(QryConteo.FieldByName(QStringLiteral("EXISTENCIAS")).AsFloat()); },
+            kDerechaInforme);
     d.Hijas.push_back(std::move(grupo));
     d.Hijas.push_back(std::move(linea));
 
     TBandaInforme& r = informe_.Resumen;
-    r.Alto = 2 * kRenglon + 10;
+    r.Alto = 2 * kRenglonInforme + 10;
     r.Linea(0, 2, kAnchoTirilla);
-    r.Texto(QRectF(0, 6, 130, kRenglon), QStringLiteral("No total de artículos: "), kIzquierda, true);
+    r.Texto(QRectF(0, 6, 130, kRenglonInforme), QStringLiteral("No total de artículos: "), kIzquierdaInforme, true);
     r.Valor(
-        QRectF(130, 6, 80, kRenglon), [this] { return QString::number(QryConteo.RecordCount()); }, kIzquierda, true);
-    r.Valor(QRectF(0, 8 + kRenglon, kAnchoTirilla, kRenglon), FechaElaboracion, kIzquierda);
+        QRectF(130, 6, 80, kRenglonInforme), [this] { return QString::number(QryConteo.RecordCount()); },
+        kIzquierdaInforme, true);
+    r.Valor(QRectF(0, 8 + kRenglonInforme, kAnchoTirilla, kRenglonInforme), FechaElaboracion, kIzquierdaInforme);
 }

@@ -7,15 +7,16 @@
 
 namespace {
 
+using impresion::kAnchoInforme;
+using impresion::kDerechaInforme;
+using impresion::kIzquierdaInforme;
+using impresion::kRenglonInforme;
 using impresion::TBandaInforme;
 
-constexpr double kAncho = 720;
-constexpr double kRenglon = 16;
-const auto kIzquierda = Qt::AlignLeft | Qt::AlignVCenter;
-const auto kDerecha = Qt::AlignRight | Qt::AlignVCenter;
 // CONCEPTO, FECHA Y HORA, USUARIO, RETIRADO POR, VALOR, MODALIDAD PAGO.
-const QRectF kColumnas[] = {{0, 0, 170, kRenglon},   {175, 0, 95, kRenglon}, {275, 0, 115, kRenglon},
-                            {395, 0, 115, kRenglon}, {515, 0, 85, kRenglon}, {605, 0, 115, kRenglon}};
+const QRectF kColumnas[] = {{0, 0, 170, kRenglonInforme},   {175, 0, 95, kRenglonInforme},
+                            {275, 0, 115, kRenglonInforme}, {395, 0, 115, kRenglonInforme},
+                            {515, 0, 85, kRenglonInforme},  {605, 0, 115, kRenglonInforme}};
 
 }  // namespace
 
@@ -68,7 +69,7 @@ void TFrmPsInfoRetirosCaja::Construir(const QString& empresa, const QString& nit
                     FormatDateTime(QStringLiteral("dd-mmm-yyyy"), parametros_.hasta) + u')';
     informe_.Titulo = NombreInforme;
     informe_.Datos = &CdsRetiros;
-    reportes::PonerMarcoInforme(informe_, empresa, nit, NombreInforme, empresa + u' ' + nit, kAncho);
+    reportes::PonerMarcoInforme(informe_, empresa, nit, NombreInforme, empresa + u' ' + nit, kAnchoInforme);
     informe_.TextoPaginaUnica = QStringLiteral("Página Única");
     informe_.EncabezadoPagina.Habilitada = parametros_.imprimirTitulos;
     // Each pass starts with no group printed.
@@ -88,63 +89,63 @@ void TFrmPsInfoRetirosCaja::Construir(const QString& empresa, const QString& nit
         b.Hijas[0].Habilitada = b.Hijas[1].Habilitada = nuevo;
     };
     TBandaInforme grupo;
-    grupo.Alto = kRenglon + 4;
-    grupo.Texto(QRectF(0, 4, 50, kRenglon), QStringLiteral("Almacen:"), kIzquierda, true);
+    grupo.Alto = kRenglonInforme + 4;
+    grupo.Texto(QRectF(0, 4, 50, kRenglonInforme), QStringLiteral("Almacen:"), kIzquierdaInforme, true);
     grupo.Valor(
-        QRectF(50, 4, 200, kRenglon), [texto] { return texto("ALMACEN"); }, kIzquierda);
-    grupo.Texto(QRectF(260, 4, 35, kRenglon), QStringLiteral("Caja:"), kIzquierda, true);
+        QRectF(50, 4, 200, kRenglonInforme), [texto] { return texto("ALMACEN"); }, kIzquierdaInforme);
+    grupo.Texto(QRectF(260, 4, 35, kRenglonInforme), QStringLiteral("Caja:"), kIzquierdaInforme, true);
     grupo.Valor(
-        QRectF(295, 4, 180, kRenglon), [texto] { return texto("CAJA"); }, kIzquierda);
-    grupo.Texto(QRectF(485, 4, 40, kRenglon), QStringLiteral("Turno:"), kIzquierda, true);
+        QRectF(295, 4, 180, kRenglonInforme), [texto] { return texto("CAJA"); }, kIzquierdaInforme);
+    grupo.Texto(QRectF(485, 4, 40, kRenglonInforme), QStringLiteral("Turno:"), kIzquierdaInforme, true);
     grupo.Valor(
-        QRectF(525, 4, 195, kRenglon), [texto] { return texto("TURNO"); }, kIzquierda);
+        QRectF(525, 4, 195, kRenglonInforme), [texto] { return texto("TURNO"); }, kIzquierdaInforme);
     TBandaInforme titulos;
-    titulos.Alto = kRenglon + 2;
+    titulos.Alto = kRenglonInforme + 2;
     const QStringList nombres{QStringLiteral("CONCEPTO"), QStringLiteral("FECHA Y HORA"),
                               QStringLiteral("USUARIO"),  QStringLiteral("RETIRADO POR"),
                               QStringLiteral("VALOR"),    QStringLiteral("MODALIDAD PAGO")};
     for (int i = 0; i < 6; ++i)
-        titulos.Texto(kColumnas[i], nombres[i], i == 4 ? kDerecha : kIzquierda, true);
-    titulos.Linea(0, kRenglon + 1, kAncho);
+        titulos.Texto(kColumnas[i], nombres[i], i == 4 ? kDerechaInforme : kIzquierdaInforme, true);
+    titulos.Linea(0, kRenglonInforme + 1, kAnchoInforme);
     TBandaInforme linea;
-    linea.Alto = kRenglon;
+    linea.Alto = kRenglonInforme;
     linea.Valor(
-        kColumnas[0], [texto] { return ConceptoEnUnaLinea(texto("CONCEPTO")); }, kIzquierda);
+        kColumnas[0], [texto] { return ConceptoEnUnaLinea(texto("CONCEPTO")); }, kIzquierdaInforme);
     linea.Valor(
         kColumnas[1],
         [this] {
             return FormatDateTime(QStringLiteral("dd/mm/yyyy hh:nn"),
                                   CdsRetiros.FieldByName(QStringLiteral("FECHA_HORA")).AsDateTime());
         },
-        kIzquierda);
+        kIzquierdaInforme);
     linea.Valor(
-        kColumnas[2], [texto] { return texto("USUARIO"); }, kIzquierda);
+        kColumnas[2], [texto] { return texto("USUARIO"); }, kIzquierdaInforme);
     linea.Valor(
-        kColumnas[3], [texto] { return texto("USUARIO_RETIRO"); }, kIzquierda);
+        kColumnas[3], [texto] { return texto("USUARIO_RETIRO"); }, kIzquierdaInforme);
     linea.Valor(
         kColumnas[4], [this] { return FormatearImporte(CdsRetiros.FieldByName(QStringLiteral("VALOR")).AsCurrency()); },
-        kDerecha);
+        kDerechaInforme);
     linea.Valor(
-        kColumnas[5], [texto] { return u' ' + texto("MODALIDAD_PAGO"); }, kIzquierda);
+        kColumnas[5], [texto] { return u' ' + texto("MODALIDAD_PAGO"); }, kIzquierdaInforme);
     d.Hijas.push_back(std::move(grupo));
     d.Hijas.push_back(std::move(titulos));
     d.Hijas.push_back(std::move(linea));
 
     TBandaInforme& r = informe_.Resumen;
-    r.Alto = kRenglon + 6;
+    r.Alto = kRenglonInforme + 6;
     r.Linea(kColumnas[4].left(), 1, kColumnas[4].width());
-    r.Texto(QRectF(kColumnas[3].left(), 4, kColumnas[3].width(), kRenglon), QStringLiteral("TOTAL RETIRADO:"),
-            kIzquierda, true);
+    r.Texto(QRectF(kColumnas[3].left(), 4, kColumnas[3].width(), kRenglonInforme), QStringLiteral("TOTAL RETIRADO:"),
+            kIzquierdaInforme, true);
     r.Valor(
-        kColumnas[4].translated(0, 4), [this] { return FormatearImporte(total_); }, kDerecha, true);
+        kColumnas[4].translated(0, 4), [this] { return FormatearImporte(total_); }, kDerechaInforme, true);
     TBandaInforme elaboracion;
-    elaboracion.Alto = kRenglon + 4;
+    elaboracion.Alto = kRenglonInforme + 4;
     elaboracion.Valor(
-        QRectF(0, 4, kAncho, kRenglon),
+        QRectF(0, 4, kAnchoInforme, kRenglonInforme),
         [] {
             return QStringLiteral("Fecha de elaboración : ") +
                    FormatDateTime(QStringLiteral("dd/mm/yyyy hh:nn:ss"), plataforma::Ahora());
         },
-        kIzquierda);
+        kIzquierdaInforme);
     r.Hijas.push_back(std::move(elaboracion));
 }

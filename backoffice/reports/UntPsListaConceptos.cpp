@@ -21,12 +21,6 @@
 
 TFrmPsListaConceptos* FrmPsListaConceptos = nullptr;
 
-namespace {
-
-void MostrarError(const plataforma::Error& e) { MensajeDlg(e.Mensaje(), {}, mtError, mbOK); }
-
-}  // namespace
-
 TFrmPsListaConceptos::TFrmPsListaConceptos() : ui_(std::make_unique<Ui::TFrmPsListaConceptos>()), datos_(DMGlobal()) {
     FrmPsListaConceptos = this;
     ui_->setupUi(this);

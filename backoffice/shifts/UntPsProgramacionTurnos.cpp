@@ -22,8 +22,6 @@ namespace {
 
 const QString kFormatoArrastre = QStringLiteral("application/x-quorvi-programacion-turnos");
 
-void MostrarError(const plataforma::Error& e) { MensajeDlg(e.Mensaje(), {}, mtError, mbOK); }
-
 qint64 CodigoDe(const QTreeWidgetItem* item) { return item ? item->data(0, Qt::UserRole).toLongLong() : -1; }
 
 datos::TColumna Columna(const char* campo, const QString& titulo, int ancho) {

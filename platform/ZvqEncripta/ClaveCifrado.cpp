@@ -39,7 +39,7 @@ bool EsClaveHexadecimal(const QByteArray& texto) {
     return true;
 }
 
-QString Motivo(int error) {
+QString MotivoCifrado(int error) {
     switch (error) {
     case EACCES:
     case EPERM: return QStringLiteral("no tiene permiso");
@@ -56,7 +56,8 @@ QByteArray LeerArchivo(const QString& archivo) {
     if (fd < 0) {
         if (errno == ENOENT)
             return {};
-        throw ErrorRegistro(QStringLiteral("No se pudo leer la clave de cifrado %1: %2.").arg(archivo, Motivo(errno)));
+        throw ErrorRegistro(
+            QStringLiteral("No se pudo leer la clave de cifrado %1: %2.").arg(archivo, MotivoCifrado(errno)));
     }
     char buffer[2 * kLongitudClaveCifrado + 8];
     const ssize_t leidos = read(fd, buffer, sizeof buffer);
@@ -65,7 +66,8 @@ QByteArray LeerArchivo(const QString& archivo) {
     QByteArray hex(buffer, leidos > 0 ? qsizetype(leidos) : 0);
     OPENSSL_cleanse(buffer, sizeof buffer);
     if (leidos < 0)
-        throw ErrorRegistro(QStringLiteral("No se pudo leer la clave de cifrado %1: %2.").arg(archivo, Motivo(error)));
+        throw ErrorRegistro(
+            QStringLiteral("No se pudo leer la clave de cifrado %1: %2.").arg(archivo, MotivoCifrado(error)));
     while (hex.endsWith('\n') || hex.endsWith('\r'))
         hex.chop(1);
     if (!EsClaveHexadecimal(hex)) {
@@ -89,7 +91,7 @@ QByteArray CrearArchivo(const QString& archivo, const QByteArray& hex) {
     const int fd = mkostemp(plantilla.data(), O_CLOEXEC);
     if (fd < 0)
         throw ErrorRegistro(QStringLiteral("No se pudo crear la clave de cifrado %1: en la carpeta %2 %3.")
-                                .arg(archivo, carpeta, Motivo(errno)));
+                                .arg(archivo, carpeta, MotivoCifrado(errno)));
     Secreto linea{hex + '\n'};
     const bool escrito = write(fd, linea.bytes.constData(), size_t(linea.bytes.size())) == linea.bytes.size() &&
                          (!deGrupo || fchmod(fd, S_IRUSR | S_IWUSR | S_IRGRP) == 0) && fsync(fd) == 0;
@@ -101,10 +103,10 @@ QByteArray CrearArchivo(const QString& archivo, const QByteArray& hex) {
     unlink(plantilla.constData());
     if (!escrito)
         throw ErrorRegistro(
-            QStringLiteral("No se pudo escribir la clave de cifrado %1: %2.").arg(archivo, Motivo(error)));
+            QStringLiteral("No se pudo escribir la clave de cifrado %1: %2.").arg(archivo, MotivoCifrado(error)));
     if (!enlazado && errorEnlace != EEXIST)
         throw ErrorRegistro(
-            QStringLiteral("No se pudo crear la clave de cifrado %1: %2.").arg(archivo, Motivo(errorEnlace)));
+            QStringLiteral("No se pudo crear la clave de cifrado %1: %2.").arg(archivo, MotivoCifrado(errorEnlace)));
     return enlazado ? hex : LeerArchivo(archivo);
 }
 

@@ -22,7 +22,7 @@ namespace prueba {
 
 namespace {
 
-QString CarpetaRaiz(const QString& raiz) { return QStringLiteral(QUORVI_BUILD_DIR) + u'/' + raiz; }
+QString CarpetaDeRaiz(const QString& raiz) { return QStringLiteral(QUORVI_BUILD_DIR) + u'/' + raiz; }
 
 void Decir(const QString& texto) {
     std::printf("%s\n", texto.toUtf8().constData());
@@ -34,7 +34,7 @@ void Decir(const QString& texto) {
 ServidorPropio::ServidorPropio(const QString& raiz) : raiz_(raiz) {
     Arrancar();
     // The first start makes the root and its password.
-    QFile f(CarpetaRaiz(raiz_) + QStringLiteral("/sysdba.password"));
+    QFile f(CarpetaDeRaiz(raiz_) + QStringLiteral("/sysdba.password"));
     if (f.open(QIODevice::ReadOnly))
         clave_ = QString::fromLatin1(f.readAll()).trimmed();
 }
@@ -79,7 +79,7 @@ bool ServidorPropio::Arrancar(int puerto) {
 }
 
 bool ServidorPropio::IniciarEn(int puerto, QString& dicho) {
-    QDir(CarpetaRaiz(raiz_) + QStringLiteral("/lock")).removeRecursively();
+    QDir(CarpetaDeRaiz(raiz_) + QStringLiteral("/lock")).removeRecursively();
     QProcess bash;
     Fbroot(bash,
            QStringLiteral("fbroot_start_server \"$4\" >/dev/null && echo \"$FBROOT_SERVER_PID $QUORVI_TEST_SERVIDOR\""),

@@ -31,16 +31,10 @@
 
 using namespace datos;
 
-namespace {
-
-void Informar(const QString& mensaje) { MensajeOpciones(mensaje, kTituloCaja, mtInformation, mbOK); }
-
 bool EnTexto(const TDBCaptura& grid) {
     const TField* f = grid.SelectedField();
     return f && f->FieldName().compare(QLatin1String("TEXTO"), Qt::CaseInsensitive) == 0;
 }
-
-}  // namespace
 
 // ---- 3, 4, 5 and 11: the lists --------------------------------------------------------
 
@@ -86,12 +80,12 @@ void TFrmPsEstCaptura::CodigoBuscarProducto(int codigo) {
 void TFrmPsEstCaptura::CodigoServicios() {
     TCapturaVenta& c = captura_;
     if (c.EnSeparacion) {
-        Informar(kMensajeServiciosSeparacion);
+        InformarCaja(kMensajeServiciosSeparacion);
         return;
     }
     TListaServicios& lista = FrmPsEstServicios->Lista();
     if (lista.IBQyServicios.IsEmpty()) {
-        Informar(kMensajeSinServicios);
+        InformarCaja(kMensajeSinServicios);
         return;
     }
     TClientDataSet& l = c.CdsDetalle;
@@ -141,7 +135,7 @@ void TFrmPsEstCaptura::CodigoEliminarLinea() {
         if (clase != 1 && clase != 2)
             return;
         if (l.RecordCount() < 3) {
-            Informar(kMensajeCotizacionUnRegistro);
+            InformarCaja(kMensajeCotizacionUnRegistro);
             return;
         }
         if (conCodigo && eliminar(DMPrincipal ? &DMPrincipal->CdsImpDetalleCot : nullptr))
@@ -149,7 +143,7 @@ void TFrmPsEstCaptura::CodigoEliminarLinea() {
         return;
     }
     if (c.EnSeparacion) {
-        Informar(kMensajeDevolucionSeparacion);
+        InformarCaja(kMensajeDevolucionSeparacion);
         return;
     }
     ConfigurarDocumentoElectronico(u'S');
@@ -159,13 +153,13 @@ void TFrmPsEstCaptura::CodigoEliminarLinea() {
         return;
     }
     if (clase != 1 && clase != 2) {
-        Informar(kMensajeDevolucionComentario);
+        InformarCaja(kMensajeDevolucionComentario);
         return;
     }
     if (!conCodigo)
         return;
     if (l.RecordCount() <= 2) {
-        Informar(kMensajeUnSoloRegistro);
+        InformarCaja(kMensajeUnSoloRegistro);
         return;
     }
     const int tipo = c.CdsMaestro.FieldByName(QStringLiteral("TIPO_FACTURA")).AsInteger();
@@ -201,7 +195,7 @@ void TFrmPsEstCaptura::DevolverLinea() {
     }
     const int clase = l.FieldByName(QStringLiteral("CLASE")).AsInteger();
     if (clase == 3) {
-        Informar(kMensajeDevolucionComentarios);
+        InformarCaja(kMensajeDevolucionComentarios);
         return;
     }
     entrada_->PrecioDevolucion = 0;
@@ -295,7 +289,7 @@ void TFrmPsEstCaptura::DevolverLinea() {
 void TFrmPsEstCaptura::CodigoCantidad() {
     TCapturaVenta& c = captura_;
     if (const QString r = RechazoCantidad(c); !r.isEmpty()) {
-        Informar(r);
+        InformarCaja(r);
         return;
     }
     if (!DatosCajero.AfectarPuede0 && (!AutorizarCambiosValores() || !DatosCajero.AfectarPuede0))
@@ -324,7 +318,7 @@ void TFrmPsEstCaptura::CodigoCantidad() {
 void TFrmPsEstCaptura::CodigoPrecio() {
     TCapturaVenta& c = captura_;
     if (const QString r = RechazoPrecio(c); !r.isEmpty()) {
-        Informar(r);
+        InformarCaja(r);
         return;
     }
     if (!c.PrecioEditable && (!AutorizarCambiosValores() || !c.PrecioEditable))
@@ -335,7 +329,7 @@ void TFrmPsEstCaptura::CodigoPrecio() {
     const std::vector<TColumna>& columnas = modelo_->Columnas();
     if (columnaPrecio_ < 0 || columnaPrecio_ >= int(columnas.size()) ||
         columnas.at(size_t(columnaPrecio_)).FieldName.compare(QLatin1String("VR_UNITARIO"), Qt::CaseInsensitive) != 0) {
-        Informar(kMensajeColumnaPrecio);
+        InformarCaja(kMensajeColumnaPrecio);
         return;
     }
     l.Edit();
@@ -355,7 +349,7 @@ void TFrmPsEstCaptura::CodigoComentario() {
     TCapturaVenta& c = captura_;
     bool vacio = false;
     if (const QString r = RechazoComentario(c, vacio); !r.isEmpty()) {
-        Informar(r);
+        InformarCaja(r);
         return;
     }
     if (vacio)
@@ -373,7 +367,7 @@ void TFrmPsEstCaptura::CodigoComentario() {
 void TFrmPsEstCaptura::CodigoBuscarRegistro() {
     TCapturaVenta& c = captura_;
     if (c.CdsDetalle.RecordCount() < 10) {
-        Informar(kMensajeBusquedaMinima);
+        InformarCaja(kMensajeBusquedaMinima);
         return;
     }
     FijarModoCaptura(2);
@@ -408,13 +402,13 @@ void TFrmPsEstCaptura::CodigoEstiloCaptura() {
 void TFrmPsEstCaptura::CodigoDescuentoLinea() {
     TCapturaVenta& c = captura_;
     if (const QString r = RechazoDescuentoTransaccion(c, DatosCajero.DescuentoTran); !r.isEmpty()) {
-        Informar(r);
+        InformarCaja(r);
         return;
     }
     const TRecalcularLinea recalcular = [this](const TRecalculoLinea& a) { RecalcularLinea(a); };
     QuitarDescuentoLinea(c, recalcular);
     if (DatosVenta.DescuentosAdIva.isEmpty()) {
-        Informar(kMensajeSinParametroDescuento);
+        InformarCaja(kMensajeSinParametroDescuento);
         return;
     }
     c.CdsDetalle.Edit();

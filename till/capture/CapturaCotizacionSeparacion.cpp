@@ -45,9 +45,7 @@ bool TFrmPsEstCaptura::GrabarReservadoPantalla(int tipo) {
             TerminarSinConexion(DMPrincipal->IBDtbAdmin, DMPrincipal->IBDtbEstacion, MostrarAviso, TerminarPrograma);
             return false;
         }
-        const auto* p = dynamic_cast<const plataforma::Error*>(&e);
-        MensajeDlg(QStringLiteral("Error: \r") + (p ? p->Mensaje() : QString::fromLocal8Bit(e.what())), {}, mtError,
-                   mbOK);
+        MensajeDlg(QStringLiteral("Error: \r") + plataforma::MensajeDe(e), {}, mtError, mbOK);
         enPantalla = true;
         return false;
     }

@@ -34,19 +34,12 @@ const QString kLlamarConLineas = QStringLiteral(
     "Debe terminar la factura que esta realizando o enviarla a espera antes de llamar una factura en espera.");
 const QString kPreguntaCancelar = QStringLiteral("¿Desea cancelar el documento que esta realizando?");
 
-bool EnTexto(const TDBCaptura& grid) {
-    const TField* f = grid.SelectedField();
-    return f && f->FieldName().compare(QLatin1String("TEXTO"), Qt::CaseInsensitive) == 0;
-}
-
-void Informar(const QString& mensaje) { MensajeOpciones(mensaje, kTituloCaja, mtInformation, mbOK); }
-
 // A quote or a layaway on screen refuses the code with its message.
 bool RechazadoEnReservado(const TCapturaVenta& c, const QString& enCotizacion, const QString& enSeparacion) {
     if (c.EnCotizacion)
-        Informar(enCotizacion);
+        InformarCaja(enCotizacion);
     else if (c.EnSeparacion)
-        Informar(enSeparacion);
+        InformarCaja(enSeparacion);
     return c.EnCotizacion || c.EnSeparacion;
 }
 
@@ -72,7 +65,7 @@ void TFrmPsEstCaptura::CodigoEnviarEspera() {
     if (d.RecordCount() < 2 && d.FieldByName(QStringLiteral("TEXTO")).AsString().isEmpty())
         return;
     if (TieneDevueltos(d)) {
-        Informar(kEsperaConDevueltos);
+        InformarCaja(kEsperaConDevueltos);
         return;
     }
     // The number on screen goes to the next document.
@@ -97,7 +90,7 @@ void TFrmPsEstCaptura::CodigoTraerEspera() {
     if (RechazadoEnReservado(c, kLlamarEnCotizacion, kLlamarEnSeparacion))
         return;
     if (c.CdsDetalle.RecordCount() >= 2) {
-        Informar(kLlamarConLineas);
+        InformarCaja(kLlamarConLineas);
         return;
     }
     TFrmPsEstDocEnEspera* f = FrmPsEstDocEnEspera;

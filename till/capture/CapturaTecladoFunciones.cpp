@@ -98,8 +98,6 @@ bool EsCampoValor(const TField* f) {
                  f->FieldName().compare(QLatin1String("VR_UNITARIO"), Qt::CaseInsensitive) == 0);
 }
 
-void MostrarError(const QString& mensaje) { MensajeDlg(mensaje, kTituloCaja, mtError, mbOK); }
-
 }  // namespace
 
 // ---- Set-up at creation ------------------------------------------------------------
@@ -296,7 +294,7 @@ void TFrmPsEstCaptura::TeclaAbajoGrilla(int& tecla, Qt::KeyboardModifiers modifi
     try {
         BuscarFuncionTecla(modificadores, virtual_, funcion, u'L');
     } catch (const plataforma::Error& e) {
-        MostrarError(e.Mensaje());
+        ErrorCaja(e.Mensaje());
         return;
     }
     // The key itself goes on to the grid, unless it came with Alt or Ctrl:
@@ -456,7 +454,7 @@ void TFrmPsEstCaptura::EjecutarFuncion(int codigo) {
             return;
         }
     } catch (const plataforma::Error& e) {
-        MostrarError(e.Mensaje());
+        ErrorCaja(e.Mensaje());
         return;
     }
     const std::function<void()> accion = funciones_[size_t(codigo)];
@@ -649,7 +647,7 @@ void TFrmPsEstCaptura::ModoFacturaVenta() {
                 consecutivo = LeerConsecutivoTienda("CONSECUTIVO_FACTURAD");
             }
             if (consecutivo.isNull()) {
-                MostrarError(
+                ErrorCaja(
                     QStringLiteral("No se puede elaborar la factura electrónica de venta por que no se ha definido "
                                    "un consecutivo.\rVerifique el consecutivo y lige un formato en la cartilla de "
                                    "almacenes del Administrador POS."));
@@ -669,7 +667,7 @@ void TFrmPsEstCaptura::ModoFacturaVenta() {
             if (serie.Consecutivo > 0) {
                 FijarNumeroDocumento(serie.Prefijo + QString::number(serie.Consecutivo));
             } else if (serie.Consecutivo == 0) {
-                MostrarError(
+                ErrorCaja(
                     QStringLiteral("No se pueden elaborar facturas electrónicas de prueba por que no se ha definido "
                                    "un consecutivo.\rPor favor verifique el consecutivo en la cartilla de cajas del "
                                    "Administrador POS."));
@@ -678,7 +676,7 @@ void TFrmPsEstCaptura::ModoFacturaVenta() {
             }
         }
     } catch (const plataforma::Error& e) {
-        MostrarError(e.Mensaje());
+        ErrorCaja(e.Mensaje());
     }
     captura_.CdsDetalle.Edit();
 }
@@ -690,13 +688,13 @@ void TFrmPsEstCaptura::NumerarContingencia(const QString& sinDefinicion, const s
     c.EsContingencia = true;
     ConfigurarDocumentoElectronico(u'S');
     if (!c.EsDocumentoElectronico) {
-        MostrarError(sinDefinicion);
+        ErrorCaja(sinDefinicion);
         ReiniciarDocumento();
         return;
     }
     const QVariant numero = leer();
     if (numero.isNull()) {
-        MostrarError(sinConsecutivo);
+        ErrorCaja(sinConsecutivo);
         ReiniciarDocumento();
         return;
     }
@@ -734,7 +732,7 @@ void TFrmPsEstCaptura::ModoContingenciaPos() {
                 DatosAlmacen.Texto(QStringLiteral("PREFIJO_FACTURA_FE")),
                 DatosAlmacen.Texto(QStringLiteral("RESOLUCION_FACTURA_FE")));
     } catch (const plataforma::Error& e) {
-        MostrarError(e.Mensaje());
+        ErrorCaja(e.Mensaje());
     }
     c.CdsDetalle.Edit();
 }
@@ -758,7 +756,7 @@ void TFrmPsEstCaptura::ModoContingenciaFacturaVenta() {
             DatosAlmacen.Texto(QStringLiteral("PREFIJO_FACTURAD_FE")),
             DatosAlmacen.Texto(QStringLiteral("RESOLUCION_FACTURAD_FE")));
     } catch (const plataforma::Error& e) {
-        MostrarError(e.Mensaje());
+        ErrorCaja(e.Mensaje());
     }
     c.CdsDetalle.Edit();
 }
@@ -779,7 +777,7 @@ void TFrmPsEstCaptura::ModoCotizacion() {
             }
             if (consecutivo.isNull()) {
                 c.EnCotizacion = false;
-                MostrarError(
+                ErrorCaja(
                     QStringLiteral("No se puede elaborar la cotización por que no se ha definido un consecutivo.\r"
                                    "Verifique el consecutivo y lige un formato en la cartilla de almacenes del "
                                    "Administrador POS."));
@@ -794,7 +792,7 @@ void TFrmPsEstCaptura::ModoCotizacion() {
         m.FieldByName(QStringLiteral("NUMERO_COTIZACION")).SetAsString(numero);
         m.Post();
     } catch (const plataforma::Error& e) {
-        MostrarError(e.Mensaje());
+        ErrorCaja(e.Mensaje());
     }
     c.CdsDetalle.Edit();
 }
@@ -803,7 +801,7 @@ void TFrmPsEstCaptura::ConsultarControlEntregas() {
     captura_.EnCotizacion = false;
     captura_.EnSeparacion = false;
     if (!DatosAlmacen.Si(QStringLiteral("CONTROL_ENTREGAS"))) {
-        MostrarError(
+        ErrorCaja(
             QStringLiteral("No se puede realizar el control de entregas.\rVerifique el parámetro y lige un formato "
                            "en la cartilla de almacenes del Administrador POS."));
         return;

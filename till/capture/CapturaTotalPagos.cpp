@@ -33,7 +33,7 @@ using datos::TField;
 namespace {
 
 const QString kSinLineas = QStringLiteral("No se puede terminar la factura sin tener artículos o servicios");
-const QString kPrecioCero = QStringLiteral("No es posible facturar artículos con precio cero. Revise.");
+const QString kPrecioCeroFactura = QStringLiteral("No es posible facturar artículos con precio cero. Revise.");
 const QString kSinParametroDescuento = QStringLiteral(
     "No se definió el parámetro para el cálculo de descuentos.\rPor favor verifique en la cartilla de "
     "almacén en la pestaña Impuestos/Descuentos.");
@@ -101,7 +101,7 @@ void TFrmPsEstCaptura::TotalizarVenta() {
     TCapturaVenta& c = captura_;
     TEntradaLinea& e = *entrada_;
     if (!DatosCajero.AfectarPuede2 && HayPrecioCero()) {
-        MensajeOpciones(kPrecioCero, kTituloCaja, mtError, mbOK);
+        MensajeOpciones(kPrecioCeroFactura, kTituloCaja, mtError, mbOK);
         VolverAGrilla();
         e.LimpiarObsequio();
         return;

@@ -51,9 +51,6 @@ const QString kRecaudoSinRed =
     QStringLiteral("No se pueden realizar abonos a cartera cuando la caja tiene conexión por archivos.");
 const QString kSinSaldoCartera = QStringLiteral("El cliente no tiene saldo en cartera.");
 
-void Informar(const QString& mensaje) { MensajeOpciones(mensaje, kTituloCaja, mtInformation, mbOK); }
-void MostrarError(const QString& mensaje) { MensajeDlg(mensaje, kTituloCaja, mtError, mbOK); }
-
 // The sale's and the sales invoice's print sets, after a document that
 // printed none of them.
 void VaciarImpresionVenta(bool venta) {
@@ -102,7 +99,7 @@ void TFrmPsEstCaptura::CodigoSalirTurno() {
     case mrYes: try { SuspenderTurno(UsuarioActual(), CargoActual(), DatosTurno.Codigo);
         } catch (const plataforma::Error& e) {
             // The shift stays open in the log: the screen stays too.
-            MostrarError(e.Mensaje());
+            ErrorCaja(e.Mensaje());
             return;
         }
         c.TurnoTerminado = true;
@@ -139,7 +136,7 @@ bool TFrmPsEstCaptura::CerrarTurnoCaptura(int marca) {
             m.FieldByName(QStringLiteral("FECHA")).AsDateTime(),
             DatosAlmacen.Texto(QStringLiteral("FORMATO_ARQUEO")).trimmed());
     } catch (const plataforma::Error& e) {
-        MostrarError(e.Mensaje());
+        ErrorCaja(e.Mensaje());
         ReiniciarDocumento();
         return false;
     }
@@ -175,7 +172,7 @@ bool TFrmPsEstCaptura::MostrarCierreTurno(QChar letra, int marca, TFrmPsEstArque
         try {
             arqueo->Arqueo().BorrarArqueo();
         } catch (const plataforma::Error& e) {
-            MostrarError(e.Mensaje());
+            ErrorCaja(e.Mensaje());
         }
     }
     ReiniciarDocumento();
@@ -188,13 +185,13 @@ void TFrmPsEstCaptura::CodigoRecaudoCartera() {
     TCapturaVenta& c = captura_;
     TFrmPsEstLstClientes* lista = FrmPsEstLstClientes;
     if (!DatosCajero.HacerRecaudo) {
-        Informar(kSinPermisoRecaudo);
+        InformarCaja(kSinPermisoRecaudo);
         c.EnAbono = false;
         ReiniciarDocumento();
         return;
     }
     if (RegRutas.Tipo != u'C') {
-        Informar(kRecaudoSinRed);
+        InformarCaja(kRecaudoSinRed);
         c.EnAbono = false;
         return;
     }
@@ -239,7 +236,7 @@ void TFrmPsEstCaptura::CodigoRecaudoCartera() {
         auto cursor = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
         r.CargarCuotas(dm.IBTranAdmin);
     } catch (const plataforma::Error& e) {
-        MostrarError(e.Mensaje());
+        ErrorCaja(e.Mensaje());
         return;
     }
     recaudo.Cartera = &dm.IBDtbAdmin;
@@ -277,7 +274,7 @@ void TFrmPsEstCaptura::CodigoRetiroParcial() {
         impreso = false;
     }
     if (!impreso)
-        Informar(QStringLiteral("Error al imprimir el retiro parcial "));
+        InformarCaja(QStringLiteral("Error al imprimir el retiro parcial "));
     datos::VaciarActivos({&slip});
 }
 
@@ -298,7 +295,7 @@ void TFrmPsEstCaptura::CodigoVendedor() {
         m.Post();
         ui_->LbVendedor->setText(QStringLiteral("Vendedor: ") + lista.Lista().NombreVendedor);
     } catch (const plataforma::Error& e) {
-        MostrarError(e.Mensaje());
+        ErrorCaja(e.Mensaje());
     }
 }
 
@@ -347,7 +344,7 @@ void TFrmPsEstCaptura::CodigoClienteFrecuente() {
             g->setFocus();
         }
     } catch (const plataforma::Error& e) {
-        MostrarError(e.Mensaje());
+        ErrorCaja(e.Mensaje());
     }
 }
 
@@ -376,7 +373,7 @@ void TFrmPsEstCaptura::CodigoCambioCajero() {
                            return reabre.Tag() == 1;
                        });
     } catch (const plataforma::Error& e) {
-        MostrarError(e.Mensaje());
+        ErrorCaja(e.Mensaje());
     }
     captura_.CdsDetalle.Edit();
 }
@@ -394,7 +391,7 @@ void TFrmPsEstCaptura::CodigoListaTeclas() {
         elegida = teclas.FuncionElegida;
     }
     if (captura_.DevolucionEnCurso && elegida != 9 && elegida != 12 && elegida != 14 && elegida != 25) {
-        Informar(kMensajeFuncionDevolucion);
+        InformarCaja(kMensajeFuncionDevolucion);
         return;
     }
     EjecutarFuncion(elegida);
@@ -404,6 +401,6 @@ void TFrmPsEstCaptura::CodigoCalculadora() {
     try {
         plataforma::AbrirCalculadora(RegRutas.Programa);
     } catch (const plataforma::Error& e) {
-        MostrarError(e.Mensaje());
+        ErrorCaja(e.Mensaje());
     }
 }

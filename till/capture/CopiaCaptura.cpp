@@ -70,7 +70,7 @@ quint32 Crc(const char* datos, qsizetype largo) {
 
 // The bytes of the copy's record. The sets keep each row's bytes between
 // writings, so a line re-encodes only the rows it changed.
-QByteArray Registro(TCapturaVenta& c) {
+QByteArray RegistroCopia(TCapturaVenta& c) {
     QByteArray registro = kMagia;
     for (const Parte& p : kPartes) {
         const qsizetype lugar = registro.size();
@@ -294,7 +294,7 @@ bool GuardarTemporal(TCapturaVenta& c, const QString& carpeta, qint32 cajero) {
     if (detalle.RecordCount() <= 1)
         return false;
     const bool editando = detalle.State() == dsEdit || detalle.State() == dsInsert;
-    const QByteArray registro = Registro(c);
+    const QByteArray registro = RegistroCopia(c);
     const QString destino = ArchivoCopia(carpeta, cajero);
     const QString nuevo = destino + kNuevo;
     QFile archivo(nuevo);

@@ -17,7 +17,7 @@ using datos::TDataSet;
 
 namespace {
 
-double Agregado(const TClientDataSet& ds, const char* nombre) {
+double ValorAgregado(const TClientDataSet& ds, const char* nombre) {
     return ds.AggregateByName(QString::fromLatin1(nombre)).AsFloat();
 }
 
@@ -161,8 +161,8 @@ bool QuitarDescuentoLinea(TCapturaVenta& c, const TRecalcularLinea& recalcular) 
 
 double BaseDescuentoTotal(const TClientDataSet& lineas, const QString& base) {
     switch (Base(base).unicode()) {
-    case u'A': return Agregado(lineas, "TOTAL_BRUTO");
-    case u'D': return Agregado(lineas, "TOTAL_NETO");
+    case u'A': return ValorAgregado(lineas, "TOTAL_BRUTO");
+    case u'D': return ValorAgregado(lineas, "TOTAL_NETO");
     default: return 0;
     }
 }
@@ -195,9 +195,9 @@ std::vector<TParteDescuento> RepartirDescuentoTotal(TClientDataSet& lineas, Mone
     std::vector<TParteDescuento> partes;
     const QChar b = Base(base);
     const double v = valor.ADouble();
-    const double neto = Agregado(lineas, "TOTAL_NETO");
-    const double divisor =
-        Agregado(lineas, "TOTAL_BRUTO") - Agregado(lineas, "TOTAL_DESCUENTO") - Agregado(lineas, "TOTAL_DTO_ADICIONAL");
+    const double neto = ValorAgregado(lineas, "TOTAL_NETO");
+    const double divisor = ValorAgregado(lineas, "TOTAL_BRUTO") - ValorAgregado(lineas, "TOTAL_DESCUENTO") -
+                           ValorAgregado(lineas, "TOTAL_DTO_ADICIONAL");
     // Lines that cancel each other out (a sale and its return) or are all
     // discounted to nothing leave no total to share by.
     if ((b == u'D' && neto == 0) || (b == u'A' && divisor == 0) || (b != u'A' && b != u'D'))

@@ -28,12 +28,11 @@
 #include <QSerialPort>
 #include <algorithm>
 
+using datos::Campo;
 using datos::TDataSet;
 using datos::TField;
 
 namespace {
-
-TField& Campo(const TDataSet& ds, const char* nombre) { return ds.FieldByName(QString::fromLatin1(nombre)); }
 
 void Poner(TDataSet& ds, const char* nombre, const QVariant& valor) { Campo(ds, nombre).SetValue(valor); }
 

@@ -34,6 +34,7 @@ namespace Ui {
 class TFrmPsEstCaptura;
 }
 namespace datos {
+class TDBCaptura;
 class TModeloDataSet;
 class TField;
 }  // namespace datos
@@ -53,6 +54,9 @@ class TFrmPsEstServicios;
 class TEntradaLinea;
 class TFrmPsEstCotizaciones;
 class TFrmPsEstControlEntregas;
+
+// The grid's selected cell is the line's text.
+bool EnTexto(const datos::TDBCaptura& grid);
 
 class TFrmPsEstCaptura : public QDialog, public TPantallaCaptura {
     Q_OBJECT

@@ -310,10 +310,9 @@ QString TextoBusquedaCliente(const QString& texto, bool porIdentidad) {
 
 namespace {
 
+using datos::Campo;
 using datos::TDataSet;
 using datos::TField;
-
-TField& Campo(const TDataSet& ds, const char* nombre) { return ds.FieldByName(QString::fromLatin1(nombre)); }
 
 void EditarSiHaceFalta(TDataSet& ds) {
     if (ds.State() != datos::dsEdit && ds.State() != datos::dsInsert)

@@ -246,6 +246,10 @@ qint16 MensajeOpciones(const QString& mensaje, const QString& titulo, int tipo, 
                                botones, etiqueta);
 }
 
+void InformarCaja(const QString& mensaje) { MensajeOpciones(mensaje, kTituloCaja, mtInformation, mbOK); }
+
+void ErrorCaja(const QString& mensaje) { MensajeDlg(mensaje, kTituloCaja, mtError, mbOK); }
+
 void MostrarAviso(const TAvisoCaja& aviso) {
     switch (aviso.En) {
     case TAvisoCaja::Caja::Caja: MensajeOpciones(aviso.Mensaje, kTituloCaja, aviso.Tipo, mbOK); break;

@@ -159,6 +159,10 @@ void CargarFundacion(TFundacion& datos, double monto);
 // button keeps its result (mrYes, mrNo, mrAbort...).
 qint16 MensajeOpciones(const QString& mensaje, const QString& titulo, int tipo, quint16 botones, int contextoAyuda = 0,
                        QChar juego = u'N');
+// The till's information box (MensajeOpciones) and its error box (MensajeDlg),
+// both titled kTituloCaja.
+void InformarCaja(const QString& mensaje);
+void ErrorCaja(const QString& mensaje);
 
 // A notice for the cashier from a routine that shows no box itself: its
 // text, its kind (mtError, mtInformation...) and the box it belongs in.

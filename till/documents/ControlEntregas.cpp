@@ -17,9 +17,6 @@ using namespace datos;
 
 namespace {
 
-double Fijo4(double v) { return RedondearA(-4, v); }
-TField& C(TDataSet& ds, const char* campo) { return ds.FieldByName(QString::fromLatin1(campo)); }
-
 void Avisar(const QString& texto, int tipo = mtWarning) { MensajeDlg(texto, kTituloCaja, tipo, mbOK); }
 
 }  // namespace
@@ -81,10 +78,10 @@ void TControlEntregas::PrepararVenta(TCapturaVenta& c) {
     CdsControlDetalle.CreateDataSet();
     CdsControlDetalle.CopiarRegistros(c.CdsDetalle);
     for (CdsControlDetalle.First(); !CdsControlDetalle.Eof();) {
-        if (C(CdsControlDetalle, "CODIGO_CONCEPTO").AsInteger() > 0 && Real(CdsControlDetalle, "CANTIDAD") > 0 &&
+        if (Campo(CdsControlDetalle, "CODIGO_CONCEPTO").AsInteger() > 0 && Real(CdsControlDetalle, "CANTIDAD") > 0 &&
             Texto(CdsControlDetalle, "DEVUELTO") != u"S") {
             CdsControlDetalle.Edit();
-            C(CdsControlDetalle, "ENTREGADA").SetAsFloat(0);
+            Campo(CdsControlDetalle, "ENTREGADA").SetAsFloat(0);
             CdsControlDetalle.Post();
             CdsControlDetalle.Next();
         } else {
@@ -149,14 +146,17 @@ bool TControlEntregas::CargarFactura(const QString& numero, int tipoFactura, con
     CdsControlMaestro.CreateDataSet();
     CdsControlMaestro.Append();
     if (!q.Eof()) {
-        C(CdsControlMaestro, "NUMERO_FACTURA").SetAsString(q.FieldByName(QStringLiteral("NUMERO_FACTURA")).AsString());
-        C(CdsControlMaestro, "TIPO_FACTURA").SetAsInteger(q.FieldByName(QStringLiteral("TIPO_FACTURA")).AsInteger());
-        C(CdsControlMaestro, "FECHA").SetValue(q.FieldByName(QStringLiteral("FECHA")).AsVariant());
-        C(CdsControlMaestro, "CLIENTE").SetAsString(q.FieldByName(QStringLiteral("CLIENTE")).AsString());
-        C(CdsControlMaestro, "NOMBRECOMPLETO").SetAsString(q.FieldByName(QStringLiteral("NOMBRECOMPLETO")).AsString());
+        Campo(CdsControlMaestro, "NUMERO_FACTURA")
+            .SetAsString(q.FieldByName(QStringLiteral("NUMERO_FACTURA")).AsString());
+        Campo(CdsControlMaestro, "TIPO_FACTURA")
+            .SetAsInteger(q.FieldByName(QStringLiteral("TIPO_FACTURA")).AsInteger());
+        Campo(CdsControlMaestro, "FECHA").SetValue(q.FieldByName(QStringLiteral("FECHA")).AsVariant());
+        Campo(CdsControlMaestro, "CLIENTE").SetAsString(q.FieldByName(QStringLiteral("CLIENTE")).AsString());
+        Campo(CdsControlMaestro, "NOMBRECOMPLETO")
+            .SetAsString(q.FieldByName(QStringLiteral("NOMBRECOMPLETO")).AsString());
     }
     for (const char* n : {"NOMBRE_ALMACEN", "NIT_ALMACEN", "DIRECCION_ALMACEN", "TELEFONO_ALMACEN"})
-        C(CdsControlMaestro, n).SetAsString(Texto(c.CdsMaestro, n));
+        Campo(CdsControlMaestro, n).SetAsString(Texto(c.CdsMaestro, n));
     CdsControlMaestro.Post();
     q.Close();
 
@@ -186,20 +186,20 @@ bool TControlEntregas::CargarFactura(const QString& numero, int tipoFactura, con
     for (const TSaldoEntrega& s : SaldosEntrega(filas)) {
         CdsControlDetalle.Append();
         // The receipt's print detail keeps one row per line number.
-        C(CdsControlDetalle, "CONSECUTIVO").SetAsInteger(++linea);
-        C(CdsControlDetalle, "TIPO_FACTURA").SetAsInteger(tipoFactura);
-        C(CdsControlDetalle, "CODIGO_CONCEPTO").SetAsInteger(s.Codigo);
-        C(CdsControlDetalle, "SUBCODIGO").SetAsInteger(s.Subcodigo);
-        C(CdsControlDetalle, "CLASE").SetAsInteger(s.Clase);
-        C(CdsControlDetalle, "TEXTO").SetAsString(s.Texto);
-        C(CdsControlDetalle, "CANTIDAD").SetAsFloat(s.Saldo);
-        C(CdsControlDetalle, "ENTREGADA").SetAsFloat(0);
+        Campo(CdsControlDetalle, "CONSECUTIVO").SetAsInteger(++linea);
+        Campo(CdsControlDetalle, "TIPO_FACTURA").SetAsInteger(tipoFactura);
+        Campo(CdsControlDetalle, "CODIGO_CONCEPTO").SetAsInteger(s.Codigo);
+        Campo(CdsControlDetalle, "SUBCODIGO").SetAsInteger(s.Subcodigo);
+        Campo(CdsControlDetalle, "CLASE").SetAsInteger(s.Clase);
+        Campo(CdsControlDetalle, "TEXTO").SetAsString(s.Texto);
+        Campo(CdsControlDetalle, "CANTIDAD").SetAsFloat(s.Saldo);
+        Campo(CdsControlDetalle, "ENTREGADA").SetAsFloat(0);
         p.ParamByName(QStringLiteral("CODIGO")).SetInteger(s.Codigo);
         p.ParamByName(QStringLiteral("SUBCODIGO")).SetInteger(s.Subcodigo);
         p.ExecQuery();
         if (!p.Eof()) {
-            C(CdsControlDetalle, "CODIGO_BARRAS").SetAsString(p.FieldAt(0).AsString());
-            C(CdsControlDetalle, "REFERENCIA").SetAsString(p.FieldAt(1).AsString());
+            Campo(CdsControlDetalle, "CODIGO_BARRAS").SetAsString(p.FieldAt(0).AsString());
+            Campo(CdsControlDetalle, "REFERENCIA").SetAsString(p.FieldAt(1).AsString());
         }
         p.Close();
         CdsControlDetalle.Post();
@@ -250,7 +250,7 @@ void TControlEntregas::Grabar(const QDate& hoy) {
     TClientDataSet& d = CdsControlDetalle;
     int consecutivo = 0;
     for (d.First(); !d.Eof(); d.Next()) {
-        const int tipo = C(d, "TIPO_FACTURA").AsInteger();
+        const int tipo = Campo(d, "TIPO_FACTURA").AsInteger();
         if (ModoEntrega == 0) {
             ++consecutivo;
         } else {
@@ -271,9 +271,9 @@ void TControlEntregas::Grabar(const QDate& hoy) {
             q.ParamByName(QStringLiteral("FECHA")) = m.FieldByName(QStringLiteral("FECHA")).Value();
         else
             q.ParamByName(QStringLiteral("FECHA")).SetDate(hoy);
-        q.ParamByName(QStringLiteral("CODIGO")).SetInteger(C(d, "CODIGO_CONCEPTO").AsInteger());
-        q.ParamByName(QStringLiteral("SUBCODIGO")).SetInteger(C(d, "SUBCODIGO").AsInteger());
-        q.ParamByName(QStringLiteral("CLASE")).SetInteger(C(d, "CLASE").AsInteger());
+        q.ParamByName(QStringLiteral("CODIGO")).SetInteger(Campo(d, "CODIGO_CONCEPTO").AsInteger());
+        q.ParamByName(QStringLiteral("SUBCODIGO")).SetInteger(Campo(d, "SUBCODIGO").AsInteger());
+        q.ParamByName(QStringLiteral("CLASE")).SetInteger(Campo(d, "CLASE").AsInteger());
         q.ParamByName(QStringLiteral("TEXTO")).SetString(Texto(d, "TEXTO").left(256));
         q.ParamByName(QStringLiteral("CLASIFICACION"))
             .SetString(ModoEntrega == 0 ? Texto(d, "CLASIFICACION").left(40) : QString());
@@ -289,7 +289,7 @@ void TControlEntregas::PrepararRecibo() {
     TClientDataSet& d = CdsControlDetalle;
     for (d.First(); !d.Eof(); d.Next()) {
         d.Edit();
-        C(d, "NUEVO_SALDO").SetAsFloat(Fijo4(Real(d, "CANTIDAD") - Real(d, "ENTREGADA")));
+        Campo(d, "NUEVO_SALDO").SetAsFloat(Fijo4(Real(d, "CANTIDAD") - Real(d, "ENTREGADA")));
         d.Post();
         LlenarImpDetalleCen(*DMPrincipal, d, QStringLiteral("S"));
     }

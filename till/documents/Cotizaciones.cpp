@@ -15,11 +15,6 @@ using namespace datos;
 
 namespace {
 
-// Four-decimal fixed point, as the quote amounts pass to the sale.
-double Fijo4(double v) { return RedondearA(-4, v); }
-
-TField& C(TDataSet& ds, const char* campo) { return ds.FieldByName(QString::fromLatin1(campo)); }
-
 void Informar(const QString& texto) { MensajeDlg(texto, kTituloCaja, mtInformation, mbOK); }
 
 const QString kColumnasDetalle = QStringLiteral(
@@ -80,51 +75,51 @@ void LlenarLineaCotizacion(TCapturaVenta& c, const TDataSet& d, double cantidad,
                            bool reimpresion, const TRecalcularLinea& recalcular) {
     TClientDataSet& l = c.CdsDetalle;
     l.Append();
-    C(l, "CODIGO_CONCEPTO").SetAsInteger(d.FieldByName(QStringLiteral("CODIGO_CONCEPTO")).AsInteger());
-    C(l, "SUBCODIGO").SetAsInteger(d.FieldByName(QStringLiteral("SUBCODIGO")).AsInteger());
-    C(l, "CODIGO_BARRAS").SetAsString(p.CodigoBarras);
-    C(l, "REFERENCIA").SetAsString(p.Referencia);
-    C(l, "TIPO").SetAsString(p.Tipo.left(1));
-    C(l, "CLASE").SetAsInteger(d.FieldByName(QStringLiteral("CLASE_CONCEPTO")).AsInteger());
-    C(l, "TEXTO").SetAsString(Texto(d, "TEXTO"));
+    Campo(l, "CODIGO_CONCEPTO").SetAsInteger(d.FieldByName(QStringLiteral("CODIGO_CONCEPTO")).AsInteger());
+    Campo(l, "SUBCODIGO").SetAsInteger(d.FieldByName(QStringLiteral("SUBCODIGO")).AsInteger());
+    Campo(l, "CODIGO_BARRAS").SetAsString(p.CodigoBarras);
+    Campo(l, "REFERENCIA").SetAsString(p.Referencia);
+    Campo(l, "TIPO").SetAsString(p.Tipo.left(1));
+    Campo(l, "CLASE").SetAsInteger(d.FieldByName(QStringLiteral("CLASE_CONCEPTO")).AsInteger());
+    Campo(l, "TEXTO").SetAsString(Texto(d, "TEXTO"));
     const double cantidadCotizada = Real(d, "CANTIDAD");
-    C(l, "CANTIDAD").SetAsFloat(cantidad);
+    Campo(l, "CANTIDAD").SetAsFloat(cantidad);
     double unitario = 0, total = 0;
     if (reimpresion) {
-        C(l, "CANTIDAD_COTIZADA").SetAsFloat(Fijo4(Real(d, "CANTIDAD_FACTURADA")));
+        Campo(l, "CANTIDAD_COTIZADA").SetAsFloat(Fijo4(Real(d, "CANTIDAD_FACTURADA")));
         unitario = RedondearA(-4, Dividir(Real(d, "VALOR_TOTAL_CAPTURA"), cantidadCotizada));
         total = Fijo4(Real(d, "VALOR_TOTAL_CAPTURA"));
     } else {
-        C(l, "CANTIDAD_COTIZADA").SetAsFloat(cantidad);
+        Campo(l, "CANTIDAD_COTIZADA").SetAsFloat(cantidad);
         unitario = Fijo4(Real(d, "VALOR_UNITARIO") + Dividir(Real(d, "VALOR_IVA"), cantidadCotizada));
         total = Fijo4(cantidad * unitario);
     }
-    C(l, "VR_UNITARIO").SetAsFloat(unitario);
-    C(l, "VR_TOTAL").SetAsFloat(total);
-    C(l, "VR_BRUTO").SetAsFloat(Fijo4(Real(d, "VALOR_TOTAL")));
-    C(l, "TF_IVA").SetAsFloat(Fijo4(Real(d, "TARIFA_IVA")));
-    C(l, "TF_CONSUMO").SetAsFloat(Fijo4(Real(d, "TARIFA_CONSUMO")));
-    C(l, "TF_DESCUENTO").SetAsFloat(Fijo4(Real(d, "TARIFA_DESCUENTO")));
-    C(l, "VR_IVA").SetAsFloat(Fijo4(Real(d, "VALOR_IVA")));
-    C(l, "VR_CONSUMO").SetAsFloat(Fijo4(Real(d, "VALOR_CONSUMO")));
-    C(l, "VR_DESCUENTO").SetAsFloat(Fijo4(Real(d, "VALOR_DESCUENTO")));
-    C(l, "VR_BASE").SetAsFloat(Fijo4(Real(d, "VALOR_BASE")));
-    C(l, "CLASIFICACION").SetAsString(Texto(d, "CLASIFICACION"));
+    Campo(l, "VR_UNITARIO").SetAsFloat(unitario);
+    Campo(l, "VR_TOTAL").SetAsFloat(total);
+    Campo(l, "VR_BRUTO").SetAsFloat(Fijo4(Real(d, "VALOR_TOTAL")));
+    Campo(l, "TF_IVA").SetAsFloat(Fijo4(Real(d, "TARIFA_IVA")));
+    Campo(l, "TF_CONSUMO").SetAsFloat(Fijo4(Real(d, "TARIFA_CONSUMO")));
+    Campo(l, "TF_DESCUENTO").SetAsFloat(Fijo4(Real(d, "TARIFA_DESCUENTO")));
+    Campo(l, "VR_IVA").SetAsFloat(Fijo4(Real(d, "VALOR_IVA")));
+    Campo(l, "VR_CONSUMO").SetAsFloat(Fijo4(Real(d, "VALOR_CONSUMO")));
+    Campo(l, "VR_DESCUENTO").SetAsFloat(Fijo4(Real(d, "VALOR_DESCUENTO")));
+    Campo(l, "VR_BASE").SetAsFloat(Fijo4(Real(d, "VALOR_BASE")));
+    Campo(l, "CLASIFICACION").SetAsString(Texto(d, "CLASIFICACION"));
     // The VAT is included unless the total is the gross (the quote) or the
     // base (the reprint) amount.
     const double comparado = reimpresion ? Fijo4(Real(d, "VALOR_BASE")) : Fijo4(Real(d, "VALOR_TOTAL"));
-    C(l, "IVA_INCLUIDO").SetAsString(total == comparado ? QStringLiteral("N") : QStringLiteral("S"));
-    C(l, "CONSUMO_INCLUIDO").SetAsString(reimpresion ? QStringLiteral("S") : QStringLiteral("N"));
-    C(l, "COTIZACION_ORIGEN").SetAsString(Texto(d, "NUMERO_COTIZACION"));
+    Campo(l, "IVA_INCLUIDO").SetAsString(total == comparado ? QStringLiteral("N") : QStringLiteral("S"));
+    Campo(l, "CONSUMO_INCLUIDO").SetAsString(reimpresion ? QStringLiteral("S") : QStringLiteral("N"));
+    Campo(l, "COTIZACION_ORIGEN").SetAsString(Texto(d, "NUMERO_COTIZACION"));
     if (!reimpresion)
-        C(l, "COTIZACION_CONSEC").SetAsInteger(d.FieldByName(QStringLiteral("CONSECUTIVO")).AsInteger());
+        Campo(l, "COTIZACION_CONSEC").SetAsInteger(d.FieldByName(QStringLiteral("CONSECUTIVO")).AsInteger());
     for (const char* n : {"DTO_TRAN_ADICIONAL", "TF_DTO_TRAN_ADICIONAL", "DTO_TOTAL_TRAN", "TF_DTO_TOTAL_TRAN"})
-        C(l, n).SetAsFloat(0);
-    C(l, "FIRME").SetAsString(QStringLiteral("S"));
-    C(l, "CODIGO_EMPAQUE").SetAsInteger(d.FieldByName(QStringLiteral("CODIGO_EMPAQUE")).AsInteger());
-    C(l, "CANTIDAD_EMPAQUE").SetAsFloat(Real(d, "CANTIDAD_EMPAQUE"));
-    C(l, "UTILIZA_EMPAQUE").SetAsString(Texto(d, "UTILIZA_EMPAQUE"));
-    C(l, "CANTIDADVEN_EMPAQUE").SetAsFloat(RedondearA(-6, Real(d, "CANTIDAD_EMPAQUE") * cantidad));
+        Campo(l, n).SetAsFloat(0);
+    Campo(l, "FIRME").SetAsString(QStringLiteral("S"));
+    Campo(l, "CODIGO_EMPAQUE").SetAsInteger(d.FieldByName(QStringLiteral("CODIGO_EMPAQUE")).AsInteger());
+    Campo(l, "CANTIDAD_EMPAQUE").SetAsFloat(Real(d, "CANTIDAD_EMPAQUE"));
+    Campo(l, "UTILIZA_EMPAQUE").SetAsString(Texto(d, "UTILIZA_EMPAQUE"));
+    Campo(l, "CANTIDADVEN_EMPAQUE").SetAsFloat(RedondearA(-6, Real(d, "CANTIDAD_EMPAQUE") * cantidad));
     l.Post();
     l.Edit();
     TRecalculoLinea a = ArgumentosRecalculo(c, true);
@@ -237,7 +232,7 @@ bool TCotizacionesFacturar::CargarCotizaciones(const QString& cliente, int busca
     CdsFacturarDetalle.ClearFields();
     bool definido = false;
     for (CdsFacturarMaestro.First(); !CdsFacturarMaestro.Eof(); CdsFacturarMaestro.Next()) {
-        q.ParamByName(QStringLiteral("ALMACEN")).SetInteger(C(CdsFacturarMaestro, "ALMACEN").AsInteger());
+        q.ParamByName(QStringLiteral("ALMACEN")).SetInteger(Campo(CdsFacturarMaestro, "ALMACEN").AsInteger());
         q.ParamByName(QStringLiteral("NUMERO")).SetString(Texto(CdsFacturarMaestro, "NUMERO_COTIZACION"));
         if (!definido) {
             // The query's columns, then the quantity to invoice.
@@ -267,8 +262,8 @@ bool TCotizacionesFacturar::CargarCotizaciones(const QString& cliente, int busca
                 if (!f.IsNull())
                     CdsFacturarDetalle.Fields(i).SetValue(f.AsVariant());
             }
-            C(CdsFacturarDetalle, "CANTIDAD_SALDO").SetAsFloat(saldo);
-            C(CdsFacturarDetalle, "FACTURAR").SetAsFloat(0);
+            Campo(CdsFacturarDetalle, "CANTIDAD_SALDO").SetAsFloat(saldo);
+            Campo(CdsFacturarDetalle, "FACTURAR").SetAsFloat(0);
             CdsFacturarDetalle.Post();
         }
         q.Close();
@@ -314,9 +309,9 @@ bool TCotizacionesFacturar::Importar(TCapturaVenta& c, const TRecalcularLinea& r
         ds->EmptyDataSet();
     if (!documentoElectronico) {
         m.Edit();
-        C(m, "CLIENTE").SetAsString(Texto(CdsFacturarMaestro, "CLIENTE"));
-        C(m, "NOMBRECOMPLETO").SetAsString(Texto(CdsFacturarMaestro, "NOMBRECOMPLETO"));
-        C(m, "TIPO_CLIENTE").SetAsString(QStringLiteral("F"));
+        Campo(m, "CLIENTE").SetAsString(Texto(CdsFacturarMaestro, "CLIENTE"));
+        Campo(m, "NOMBRECOMPLETO").SetAsString(Texto(CdsFacturarMaestro, "NOMBRECOMPLETO"));
+        Campo(m, "TIPO_CLIENTE").SetAsString(QStringLiteral("F"));
         m.Post();
     }
     QuitarFiltro();
@@ -329,8 +324,8 @@ bool TCotizacionesFacturar::Importar(TCapturaVenta& c, const TRecalcularLinea& r
         const double cantidad = Fijo4(Real(CdsFacturarDetalle, "FACTURAR"));
         if (cantidad <= 0)
             continue;
-        const int codigo = C(CdsFacturarDetalle, "CODIGO_CONCEPTO").AsInteger();
-        const int subcodigo = C(CdsFacturarDetalle, "SUBCODIGO").AsInteger();
+        const int codigo = Campo(CdsFacturarDetalle, "CODIGO_CONCEPTO").AsInteger();
+        const int subcodigo = Campo(CdsFacturarDetalle, "SUBCODIGO").AsInteger();
         if (documentoElectronico && FaltanDatosElectronicos(q, codigo, subcodigo)) {
             Informar(QStringLiteral("El producto: ") + Texto(CdsFacturarDetalle, "TEXTO") +
                      QStringLiteral("  no tiene todos los datos necesarios para la elaboración del documento "
@@ -409,15 +404,15 @@ void CargarCotizacion(TCapturaVenta& c, const QString& documento, const QString&
     if (!q.Eof()) {
         auto texto = [&q](const char* n) { return q.FieldByName(QString::fromLatin1(n)).AsString(); };
         auto fijo = [&q](const char* n) { return Fijo4(q.FieldByName(QString::fromLatin1(n)).AsDouble()); };
-        C(m, "NUMERO_COTIZACION").SetAsString(texto("NUMERO_COTIZACION"));
-        C(m, "FECHA").SetValue(q.FieldByName(QStringLiteral("FECHA")).AsVariant());
+        Campo(m, "NUMERO_COTIZACION").SetAsString(texto("NUMERO_COTIZACION"));
+        Campo(m, "FECHA").SetValue(q.FieldByName(QStringLiteral("FECHA")).AsVariant());
         for (const char* n : {"CAJA", "TURNO", "USUARIO", "VENDEDOR"})
-            C(m, n).SetAsInteger(q.FieldByName(QString::fromLatin1(n)).AsInteger());
-        C(m, "CLIENTE").SetAsString(texto("CLIENTE"));
+            Campo(m, n).SetAsInteger(q.FieldByName(QString::fromLatin1(n)).AsInteger());
+        Campo(m, "CLIENTE").SetAsString(texto("CLIENTE"));
         for (const char* n : {"TOTAL_BRUTO", "TOTAL_DESCUENTO", "TOTAL_IVA", "TOTAL_CONSUMO", "TOTAL_NETO"})
-            C(m, n).SetAsFloat(fijo(n));
-        C(m, "OBSERVACIONES_FACTURA").SetAsString(texto("OBSERVACIONES_COTIZACION"));
-        C(m, "NOMBRECOMPLETO").SetAsString(texto("NOMBRECOMPLETO"));
+            Campo(m, n).SetAsFloat(fijo(n));
+        Campo(m, "OBSERVACIONES_FACTURA").SetAsString(texto("OBSERVACIONES_COTIZACION"));
+        Campo(m, "NOMBRECOMPLETO").SetAsString(texto("NOMBRECOMPLETO"));
     }
     m.Post();
     q.Close();
@@ -440,7 +435,7 @@ void CargarCotizacion(TCapturaVenta& c, const QString& documento, const QString&
     fb::Query p(DMPrincipal->IBDtbEstacion, DMPrincipal->IBTranEstacion);
     for (lineas.First(); !lineas.Eof(); lineas.Next()) {
         const TDatosProducto producto =
-            LeerProducto(p, C(lineas, "CODIGO_CONCEPTO").AsInteger(), C(lineas, "SUBCODIGO").AsInteger());
+            LeerProducto(p, Campo(lineas, "CODIGO_CONCEPTO").AsInteger(), Campo(lineas, "SUBCODIGO").AsInteger());
         LlenarLineaCotizacion(c, lineas, Fijo4(Real(lineas, "CANTIDAD")), producto, true, recalcular);
         LlenarImpDetalleCot(*DMPrincipal, l, QStringLiteral("S"));
     }

@@ -47,10 +47,6 @@ bool TienePermisosAdministrador(fb::Database& db, fb::Transaction& tr) {
     return q.FieldAt(0).AsInteger() > 0;
 }
 
-void CopiarCampo(TDataSet& destino, const char* campoDestino, const TDataSet& origen, const char* campoOrigen) {
-    destino.FieldByName(QString::fromLatin1(campoDestino))
-        .SetValue(origen.FieldByName(QString::fromLatin1(campoOrigen)).Value());
-}
 void CopiarMoneda(TDataSet& destino, const char* campoDestino, const TDataSet& origen, const char* campoOrigen) {
     destino.FieldByName(QString::fromLatin1(campoDestino))
         .SetAsCurrency(origen.FieldByName(QString::fromLatin1(campoOrigen)).AsCurrency());

@@ -16,10 +16,10 @@ using namespace datos;
 
 namespace {
 
-const QString kCodigo = QStringLiteral("CODIGO");
-const QString kSubcodigo = QStringLiteral("SUBCODIGO");
-const QString kNombre = QStringLiteral("NOMBRE");
-const QString kBarras = QStringLiteral("CODIGO_BARRAS");
+using columnas::kBarras;
+using columnas::kCodigo;
+using columnas::kNombre;
+using columnas::kSubcodigo;
 const QString kProducto = QStringLiteral("PRODUCTO");
 const QString kUnidad = QStringLiteral("UNIDAD");
 // The codes one statement reads at most (an IN list).

@@ -20,11 +20,11 @@ using namespace datos;
 
 namespace {
 
-const QString kCodigo = QStringLiteral("CODIGO");
-const QString kSubcodigo = QStringLiteral("SUBCODIGO");
-const QString kNombre = QStringLiteral("NOMBRE");
-const QString kReferencia = QStringLiteral("REFERENCIA");
-const QString kBarras = QStringLiteral("CODIGO_BARRAS");
+using columnas::kBarras;
+using columnas::kCodigo;
+using columnas::kNombre;
+using columnas::kReferencia;
+using columnas::kSubcodigo;
 
 // The catalogue query: sellable products with their unit name, a missing
 // barcode read as "@" so that such products sort together.

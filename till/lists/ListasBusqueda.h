@@ -34,6 +34,15 @@
 class TCapturaVenta;
 
 // The information boxes of the lists (title kTituloCaja).
+// The product list's columns read by name.
+namespace columnas {
+inline const QString kCodigo = QStringLiteral("CODIGO");
+inline const QString kSubcodigo = QStringLiteral("SUBCODIGO");
+inline const QString kNombre = QStringLiteral("NOMBRE");
+inline const QString kReferencia = QStringLiteral("REFERENCIA");
+inline const QString kBarras = QStringLiteral("CODIGO_BARRAS");
+}  // namespace columnas
+
 inline const QString kMensajeSinExistencias =
     QStringLiteral("No se puede facturar el articulo ya que no tiene existencias.");
 inline const QString kMensajeKitSinExistencias =

@@ -40,7 +40,7 @@ TFrmPsEstInicio::TMostrarCaptura& MostrarCapturaInstalada() {
 }
 
 // The engine's errors with the login's own words first.
-void MostrarError(const plataforma::Error& e) { MensajeDlg(MensajeErrorIngreso(e), kTituloCaja, mtError, mbOK); }
+void MostrarErrorIngreso(const plataforma::Error& e) { MensajeDlg(MensajeErrorIngreso(e), kTituloCaja, mtError, mbOK); }
 
 void Rojo(QLabel* etiqueta, bool rojo) {
     etiqueta->setStyleSheet(rojo ? QStringLiteral("color: #ff0000;") : QString());
@@ -111,7 +111,7 @@ void TFrmPsEstInicio::FormCreate() {
         for (QLabel* l : {ui_->LblDias, ui_->LblFaltan, ui_->LblParaVencimiento})
             Rojo(l, r.DiasEnRojo);
     } catch (const plataforma::Error& e) {
-        MostrarError(e);
+        MostrarErrorIngreso(e);
     }
 }
 
@@ -141,7 +141,7 @@ void TFrmPsEstInicio::FormShow() {
         if (!reloj.isEmpty())
             MensajeDlg(reloj, kTituloCaja, mtWarning, mbOK);
     } catch (const plataforma::Error& e) {
-        MostrarError(e);
+        MostrarErrorIngreso(e);
     }
 }
 
@@ -169,7 +169,7 @@ qint16 TFrmPsEstInicio::Funcion(QKeyEvent* evento) const {
         // The store's bindings: the station's copy is filled only later.
         BuscarFuncionTecla(evento->modifiers(), plataforma::TeclaVirtualDe(*evento), funcion, u'R');
     } catch (const plataforma::Error& e) {
-        MostrarError(e);
+        MostrarErrorIngreso(e);
     }
     return funcion;
 }
@@ -235,7 +235,7 @@ void TFrmPsEstInicio::EdtNombreExit() {
     try {
         u = BuscarUsuarioIngreso(NombreTecleado());
     } catch (const plataforma::Error& e) {
-        MostrarError(e);
+        MostrarErrorIngreso(e);
         return;
     }
     if (u.Codigo == 0) {
@@ -324,7 +324,7 @@ void TFrmPsEstInicio::ComprobarClave() {
             return;
         }
     } catch (const plataforma::Error& e) {
-        MostrarError(e);
+        MostrarErrorIngreso(e);
         return;
     }
     IngresarCaja();
@@ -368,7 +368,7 @@ bool TFrmPsEstInicio::IngresarCaja() {
         }
         ActualizarBaseDatos(this, DMPrincipal->IBDtbEstacion, u'C', {});
     } catch (const plataforma::Error& e) {
-        MostrarError(e);
+        MostrarErrorIngreso(e);
         return false;
     }
     if (EsAdministrador() &&
@@ -509,7 +509,7 @@ void TFrmPsEstInicio::BtnCalculadoraClick() {
     try {
         plataforma::AbrirCalculadora(RegRutas.CarpetaPrograma);
     } catch (const plataforma::Error& e) {
-        MostrarError(e);
+        MostrarErrorIngreso(e);
     }
 }
 

@@ -19,7 +19,7 @@ const char* const kCamposDinero[] = {"VR_CAPITAL",  "VR_INTCTE", "VR_MORA",    "
 
 QString N(const char* campo) { return QString::fromLatin1(campo); }
 
-Moneda Suma(const TDataSet& ds, const char* campo) {
+Moneda SumaCampo(const TDataSet& ds, const char* campo) {
     Moneda total;
     auto& d = const_cast<TDataSet&>(ds);
     if (!d.Active())
@@ -267,7 +267,8 @@ QString TRecaudoCartera::ValidarValor(const QString& texto, bool pago) {
 }
 
 Moneda TRecaudoCartera::ValorARecaudar() const {
-    return Suma(CdsRecaudo, "TOTAL_PAGO") - Suma(CdsRecaudo, "COND_INTCTE") - Suma(CdsRecaudo, "COND_INTMORA");
+    return SumaCampo(CdsRecaudo, "TOTAL_PAGO") - SumaCampo(CdsRecaudo, "COND_INTCTE") -
+           SumaCampo(CdsRecaudo, "COND_INTMORA");
 }
 
 Moneda TRecaudoCartera::ValorRecibido() const {
@@ -391,9 +392,9 @@ void TRecaudoCartera::LlenarImpresion(const QString& recibo) {
         PonerEncabezadoRecibo(CdsImpMaestro, NombreAlmacen, Nit, Ciudad, Telefonos, Direccion, Cliente, NombreCliente);
         PonerVariable(CdsImpMaestro, 82, recibo);
         PonerVariable(CdsImpMaestro, 89,
-                      TextoImporteRecibo(Suma(CdsRecaudo, "PAGO_CAPITAL") + Suma(CdsRecaudo, "PAGO_INTCTE") +
-                                         Suma(CdsRecaudo, "PAGO_MORA") - Suma(CdsRecaudo, "COND_INTCTE") -
-                                         Suma(CdsRecaudo, "COND_INTMORA")));
+                      TextoImporteRecibo(SumaCampo(CdsRecaudo, "PAGO_CAPITAL") + SumaCampo(CdsRecaudo, "PAGO_INTCTE") +
+                                         SumaCampo(CdsRecaudo, "PAGO_MORA") - SumaCampo(CdsRecaudo, "COND_INTCTE") -
+                                         SumaCampo(CdsRecaudo, "COND_INTMORA")));
         for (int i = 1; i <= 5; ++i)
             PonerVariable(CdsImpMaestro, 303 + i,
                           TextoImporteRecibo(CdsMayor.FieldByName(QStringLiteral("MODALIDAD%1").arg(i)).AsCurrency()));

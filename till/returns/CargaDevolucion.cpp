@@ -33,11 +33,6 @@ void Fijar(TDataSet& ds, const char* campo, Moneda valor) {
     ds.FieldByName(QString::fromLatin1(campo)).SetAsFloat(valor.ADouble());
 }
 
-void Copiar(TDataSet& destino, const char* campoDestino, const TDataSet& origen, const char* campoOrigen) {
-    destino.FieldByName(QString::fromLatin1(campoDestino))
-        .SetValue(origen.FieldByName(QString::fromLatin1(campoOrigen)).Value());
-}
-
 // Runs a statement of the invoice: its number bound as :FACTURA, its type
 // as :TIPO.
 void AbrirDeFactura(fb::Query& q, const QString& sql, const TFacturaElegida& factura) {
@@ -127,10 +122,10 @@ void AgregarLineaDevuelta(TCapturaVenta& captura, const TDataSet& linea, const Q
         d.FieldByName(QStringLiteral("CONSECUTIVO_ORIGEN")).SetAsInteger(consecutivo);
     else
         d.FieldByName(QStringLiteral("CONSECUTIVO")).SetAsInteger(consecutivo);
-    Copiar(d, "CODIGO_CONCEPTO", linea, "CODIGO_CONCEPTO");
-    Copiar(d, "SUBCODIGO", linea, "SUBCODIGO");
-    Copiar(d, "TEXTO", linea, "TEXTO");
-    Copiar(d, "CLASIFICACION", linea, "CLASIFICACION");
+    CopiarCampo(d, "CODIGO_CONCEPTO", linea, "CODIGO_CONCEPTO");
+    CopiarCampo(d, "SUBCODIGO", linea, "SUBCODIGO");
+    CopiarCampo(d, "TEXTO", linea, "TEXTO");
+    CopiarCampo(d, "CLASIFICACION", linea, "CLASIFICACION");
     d.FieldByName(QStringLiteral("CLASE")).SetAsInteger(clase);
     const double saldo = linea.FieldByName(QStringLiteral("SALDO")).AsFloat();
     const Moneda a = parcial ? Moneda::DesdeVariant(aDevolver) : Moneda();
@@ -146,10 +141,10 @@ void AgregarLineaDevuelta(TCapturaVenta& captura, const TDataSet& linea, const Q
         .SetAsString(parcial && a == Moneda::DesdeDouble(saldo) ? QStringLiteral("S") : QStringLiteral("N"));
     d.FieldByName(QStringLiteral("CANTIDAD")).SetAsFloat(parcial ? -a.ADouble() : -saldo);
     if (clase == 1) {
-        Copiar(d, "REFERENCIA", linea, "REFERENCIA");
-        Copiar(d, "CODIGO_BARRAS", linea, "CODIGO_BARRAS");
-        Copiar(d, "TIPO", linea, "TIPO");
-        Copiar(d, "NOMBRE_UNIDAD", linea, "NOMBRE_UNIDAD");
+        CopiarCampo(d, "REFERENCIA", linea, "REFERENCIA");
+        CopiarCampo(d, "CODIGO_BARRAS", linea, "CODIGO_BARRAS");
+        CopiarCampo(d, "TIPO", linea, "TIPO");
+        CopiarCampo(d, "NOMBRE_UNIDAD", linea, "NOMBRE_UNIDAD");
     }
     d.FieldByName(QStringLiteral("ART_FAC")).SetAsInteger(clase == 1 ? 1 : 0);
 
@@ -176,17 +171,17 @@ void AgregarLineaDevuelta(TCapturaVenta& captura, const TDataSet& linea, const Q
         .SetAsFloat(-linea.FieldByName(QStringLiteral("TF_DTO_TRAN_ADICIONAL")).AsFloat());
     d.FieldByName(QStringLiteral("TF_DTO_TOTAL_TRAN"))
         .SetAsFloat(-linea.FieldByName(QStringLiteral("TF_DTO_TOTAL_TRAN")).AsFloat());
-    Copiar(d, "TF_IVA", linea, "TARIFA_IVA");
-    Copiar(d, "TF_CONSUMO", linea, "TARIFA_CONSUMO");
-    Copiar(d, "TF_DESCUENTO", linea, "TARIFA_DESCUENTO");
+    CopiarCampo(d, "TF_IVA", linea, "TARIFA_IVA");
+    CopiarCampo(d, "TF_CONSUMO", linea, "TARIFA_CONSUMO");
+    CopiarCampo(d, "TF_DESCUENTO", linea, "TARIFA_DESCUENTO");
     if (!parcial) {
-        Copiar(d, "TF_RETEICA", linea, "TARIFA_RETEICA");
-        Copiar(d, "TF_RETEIVA", linea, "TARIFA_RETEIVA");
-        Copiar(d, "TF_RETEFUENTE", linea, "TARIFA_RETEFUENTE");
+        CopiarCampo(d, "TF_RETEICA", linea, "TARIFA_RETEICA");
+        CopiarCampo(d, "TF_RETEIVA", linea, "TARIFA_RETEIVA");
+        CopiarCampo(d, "TF_RETEFUENTE", linea, "TARIFA_RETEFUENTE");
     }
     d.FieldByName(QStringLiteral("FIRME")).SetAsString(QStringLiteral("S"));
-    Copiar(d, "SERIAL", linea, "SERIAL");
-    Copiar(d, "IVA_EXCLUIDO", linea, "IVA_EXCLUIDO");
+    CopiarCampo(d, "SERIAL", linea, "SERIAL");
+    CopiarCampo(d, "IVA_EXCLUIDO", linea, "IVA_EXCLUIDO");
     if (!parcial && datos::Dinero(linea, "VALOR_TOTAL_CAPTURA_OFE") > Moneda()) {
         Fijar(d, "VR_BRUTO_OFE", -datos::Dinero(linea, "VALOR_TOTAL_OFE"));
         Fijar(d, "VR_BASE_OFE", -datos::Dinero(linea, "VALOR_BASE_OFE"));
@@ -203,12 +198,12 @@ void AgregarComponentesKit(TCapturaVenta& captura, const TDataSet& kits, const Q
         if (!consecutivosKit.contains(origen.FieldByName(QStringLiteral("CONSECUTIVO_M")).AsInteger()))
             continue;
         k.Append();
-        Copiar(k, "CLASE", origen, "CLASE_CONCEPTO");
+        CopiarCampo(k, "CLASE", origen, "CLASE_CONCEPTO");
         for (const char* n : {"CODIGO_CONCEPTO", "SUBCODIGO", "CONSECUTIVO_M", "CONSECUTIVO_KIT", "CLASE_CONSUMO"})
-            Copiar(k, n, origen, n);
-        Copiar(k, "VR_UNITARIO", origen, "VALOR_UNITARIO");
-        Copiar(k, "TF_DESCUENTO", origen, "TARIFA_DESCUENTO");
-        Copiar(k, "TF_CONSUMO", origen, "TARIFA_CONSUMO");
+            CopiarCampo(k, n, origen, n);
+        CopiarCampo(k, "VR_UNITARIO", origen, "VALOR_UNITARIO");
+        CopiarCampo(k, "TF_DESCUENTO", origen, "TARIFA_DESCUENTO");
+        CopiarCampo(k, "TF_CONSUMO", origen, "TARIFA_CONSUMO");
         k.FieldByName(QStringLiteral("TF_IVA"))
             .SetAsFloat(std::trunc(origen.FieldByName(QStringLiteral("TARIFA_IVA")).AsFloat()));
         k.FieldByName(QStringLiteral("CANTIDAD")).SetAsFloat(-origen.FieldByName(QStringLiteral("CANTIDAD")).AsFloat());

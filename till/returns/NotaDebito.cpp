@@ -91,14 +91,7 @@ void TNotaDebito::CargarLineas() {
     CdsLineas.First();
 }
 
-namespace {
-
-void Copiar(TDataSet& destino, const char* campo, const TDataSet& origen, const char* campoOrigen) {
-    destino.FieldByName(QString::fromLatin1(campo))
-        .SetValue(origen.FieldByName(QString::fromLatin1(campoOrigen)).Value());
-}
-
-}  // namespace
+namespace {}  // namespace
 
 void TNotaDebito::CargarEnCaptura(TCapturaVenta& captura, const QString& cufe) {
     const TDataSet& f = Base.CdsFacturas;
@@ -136,20 +129,20 @@ void TNotaDebito::CargarEnCaptura(TCapturaVenta& captura, const QString& cufe) {
             continue;
         const int clase = CdsLineas.FieldByName(QStringLiteral("CLASE_CONCEPTO")).AsInteger();
         d.Append();
-        Copiar(d, "CONSECUTIVO", CdsLineas, "CONSECUTIVO");
-        Copiar(d, "CODIGO_CONCEPTO", CdsLineas, "CODIGO_CONCEPTO");
-        Copiar(d, "SUBCODIGO", CdsLineas, "SUBCODIGO");
+        CopiarCampo(d, "CONSECUTIVO", CdsLineas, "CONSECUTIVO");
+        CopiarCampo(d, "CODIGO_CONCEPTO", CdsLineas, "CODIGO_CONCEPTO");
+        CopiarCampo(d, "SUBCODIGO", CdsLineas, "SUBCODIGO");
         d.FieldByName(QStringLiteral("CLASE")).SetAsInteger(clase);
-        Copiar(d, "TEXTO", CdsLineas, "TEXTO");
-        Copiar(d, "CLASIFICACION", CdsLineas, "CLASIFICACION");
+        CopiarCampo(d, "TEXTO", CdsLineas, "TEXTO");
+        CopiarCampo(d, "CLASIFICACION", CdsLineas, "CLASIFICACION");
         d.FieldByName(QStringLiteral("CANTIDAD")).Clear();
         if (clase == 1 || clase == 2) {
             d.FieldByName(QStringLiteral("ART_FAC")).SetAsInteger(0);
             if (clase == 1) {
-                Copiar(d, "REFERENCIA", CdsLineas, "REFERENCIA");
-                Copiar(d, "CODIGO_BARRAS", CdsLineas, "CODIGO_BARRAS");
-                Copiar(d, "TIPO", CdsLineas, "TIPO");
-                Copiar(d, "NOMBRE_UNIDAD", CdsLineas, "NOMBRE_UNIDAD");
+                CopiarCampo(d, "REFERENCIA", CdsLineas, "REFERENCIA");
+                CopiarCampo(d, "CODIGO_BARRAS", CdsLineas, "CODIGO_BARRAS");
+                CopiarCampo(d, "TIPO", CdsLineas, "TIPO");
+                CopiarCampo(d, "NOMBRE_UNIDAD", CdsLineas, "NOMBRE_UNIDAD");
                 d.FieldByName(QStringLiteral("ART_FAC")).SetAsInteger(1);
             }
             const double cantidad = CdsLineas.FieldByName(QStringLiteral("CANTIDAD")).AsFloat();
@@ -157,29 +150,29 @@ void TNotaDebito::CargarEnCaptura(TCapturaVenta& captura, const QString& cufe) {
             Moneda unitario = cantidad == 0 ? Moneda() : total / cantidad;
             if (unitario < Moneda())
                 unitario = -unitario;
-            Copiar(d, "CANTIDAD", CdsLineas, "SALDO");
+            CopiarCampo(d, "CANTIDAD", CdsLineas, "SALDO");
             d.FieldByName(QStringLiteral("VR_UNITARIO")).SetAsFloat(unitario.ADouble());
             d.FieldByName(QStringLiteral("VR_TOTAL")).SetAsFloat(total.ADouble());
-            Copiar(d, "TF_IVA", CdsLineas, "TARIFA_IVA");
-            Copiar(d, "TF_CONSUMO", CdsLineas, "TARIFA_CONSUMO");
-            Copiar(d, "TF_DESCUENTO", CdsLineas, "TARIFA_DESCUENTO");
-            Copiar(d, "VR_IVA", CdsLineas, "VALOR_IVA");
-            Copiar(d, "VR_CONSUMO", CdsLineas, "VALOR_CONSUMO");
-            Copiar(d, "VR_DESCUENTO", CdsLineas, "VALOR_DESCUENTO");
-            Copiar(d, "VR_BASE", CdsLineas, "VALOR_BASE");
-            Copiar(d, "VR_BRUTO", CdsLineas, "VALOR_TOTAL");
+            CopiarCampo(d, "TF_IVA", CdsLineas, "TARIFA_IVA");
+            CopiarCampo(d, "TF_CONSUMO", CdsLineas, "TARIFA_CONSUMO");
+            CopiarCampo(d, "TF_DESCUENTO", CdsLineas, "TARIFA_DESCUENTO");
+            CopiarCampo(d, "VR_IVA", CdsLineas, "VALOR_IVA");
+            CopiarCampo(d, "VR_CONSUMO", CdsLineas, "VALOR_CONSUMO");
+            CopiarCampo(d, "VR_DESCUENTO", CdsLineas, "VALOR_DESCUENTO");
+            CopiarCampo(d, "VR_BASE", CdsLineas, "VALOR_BASE");
+            CopiarCampo(d, "VR_BRUTO", CdsLineas, "VALOR_TOTAL");
             d.FieldByName(QStringLiteral("FIRME")).SetAsString(QStringLiteral("S"));
-            Copiar(d, "TF_RETEICA", CdsLineas, "TARIFA_RETEICA");
-            Copiar(d, "TF_RETEIVA", CdsLineas, "TARIFA_RETEIVA");
-            Copiar(d, "TF_RETEFUENTE", CdsLineas, "TARIFA_RETEFUENTE");
-            Copiar(d, "VR_RETEICA", CdsLineas, "VALOR_RETEICA");
-            Copiar(d, "VR_RETEIVA", CdsLineas, "VALOR_RETEIVA");
-            Copiar(d, "VR_RETEFUENTE", CdsLineas, "VALOR_RETEFUENTE");
-            Copiar(d, "DTO_TOTAL_TRAN", CdsLineas, "DTO_TOTAL_TRAN");
-            Copiar(d, "DTO_TRAN_ADICIONAL", CdsLineas, "DTO_TRAN_ADICIONAL");
-            Copiar(d, "TF_DTO_TRAN_ADICIONAL", CdsLineas, "TF_DTO_TRAN_ADICIONAL");
-            Copiar(d, "SERIAL", CdsLineas, "SERIAL");
-            Copiar(d, "VALOR_CREE", CdsLineas, "VALOR_AUTORETECREE");
+            CopiarCampo(d, "TF_RETEICA", CdsLineas, "TARIFA_RETEICA");
+            CopiarCampo(d, "TF_RETEIVA", CdsLineas, "TARIFA_RETEIVA");
+            CopiarCampo(d, "TF_RETEFUENTE", CdsLineas, "TARIFA_RETEFUENTE");
+            CopiarCampo(d, "VR_RETEICA", CdsLineas, "VALOR_RETEICA");
+            CopiarCampo(d, "VR_RETEIVA", CdsLineas, "VALOR_RETEIVA");
+            CopiarCampo(d, "VR_RETEFUENTE", CdsLineas, "VALOR_RETEFUENTE");
+            CopiarCampo(d, "DTO_TOTAL_TRAN", CdsLineas, "DTO_TOTAL_TRAN");
+            CopiarCampo(d, "DTO_TRAN_ADICIONAL", CdsLineas, "DTO_TRAN_ADICIONAL");
+            CopiarCampo(d, "TF_DTO_TRAN_ADICIONAL", CdsLineas, "TF_DTO_TRAN_ADICIONAL");
+            CopiarCampo(d, "SERIAL", CdsLineas, "SERIAL");
+            CopiarCampo(d, "VALOR_CREE", CdsLineas, "VALOR_AUTORETECREE");
         }
         d.Post();
     }

@@ -18,11 +18,6 @@ namespace {
 
 Moneda Centavos(Moneda valor) { return Moneda::DesdeDouble(RedondearA(-2, valor.ADouble())); }
 
-void Postear(TDataSet& ds) {
-    if (ds.State() == dsEdit || ds.State() == dsInsert)
-        ds.Post();
-}
-
 // The credit amount into the payment-detail row of means 6, item 1.
 void CopiarADetalle(TDataSet& detalles, double valor) {
     if (!detalles.Locate(QStringLiteral("MODALIDAD_PAGO;ITEM"), {kModalidadCredito, 1}))
@@ -37,7 +32,7 @@ void QuitarCredito(TDataSet& maestro, TDataSet* detalles) {
     maestro.Edit();
     maestro.FieldByName(QStringLiteral("IDENTIDAD_CODEUDOR")).Clear();
     maestro.FieldByName(QStringLiteral("MODALIDAD6")).SetAsFloat(0);
-    Postear(maestro);
+    PostearSiEdita(maestro);
     if (!detalles)
         return;
     TDataSet& d = *detalles;
@@ -132,7 +127,7 @@ TResultadoCredito ProcedimientoCredito(TDataSet& maestro, TDataSet* detallesPago
     maestro.FieldByName(QStringLiteral("DIRECCION_CODEUDOR")).SetAsString(codeudor.Direccion);
     maestro.FieldByName(QStringLiteral("TELEFONO_CODEUDOR")).SetAsString(codeudor.Telefonos);
     maestro.FieldByName(QStringLiteral("CIUDAD_CODEUDOR")).SetAsString(NombreCiudadDane(codeudor.Ciudad));
-    Postear(maestro);
+    PostearSiEdita(maestro);
     if (credito == 0) {
         if (pasos.EnfocarCredito)
             pasos.EnfocarCredito();
@@ -278,7 +273,7 @@ void TPlanFinanciacion::Calcular(int n, int d, const QDate& primera) {
 
 QString TPlanFinanciacion::Aceptar() {
     TClientDataSet& ds = Cuotas();
-    Postear(ds);
+    PostearSiEdita(ds);
     const Moneda capital = Moneda::DesdeDouble(Cuotas().AggregateByName(QStringLiteral("VRT_CUOTA")).AsFloat());
     if (ds.IsEmpty() || capital != Entrada.ValorFinanciar)
         return kMensajeCuotasNoSuman;

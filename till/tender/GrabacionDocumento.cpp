@@ -63,12 +63,6 @@ QString ColumnaContador(qint64 tipoFactura, bool contingencia, const QString& ti
     return tipoFactura == 2 ? QStringLiteral("CONSECUTIVO_FACTURAD") : QStringLiteral("CONSECUTIVO_FACTURA");
 }
 
-QString MensajeDe(const std::exception& e) {
-    if (const auto* p = dynamic_cast<const plataforma::Error*>(&e))
-        return p->Mensaje();
-    return QString::fromLocal8Bit(e.what());
-}
-
 // The MODALIDAD_PAGO, ITEM and VALOR of every payment row, and the rows put back.
 std::vector<QVariantList> ValoresPago(datos::TDataSet& pagos) {
     std::vector<QVariantList> filas;
@@ -772,7 +766,7 @@ TGrabacionDocumento::Resultado TGrabacionDocumento::Intentar(QChar clase) {
 // number another till holds moves the counter past it for the next run, a
 // contention runs again, anything else fails with its message.
 TGrabacionDocumento::Resultado TGrabacionDocumento::TrasElFallo(const std::exception& e, Intento& intento) {
-    const QString texto = MensajeDe(e);
+    const QString texto = plataforma::MensajeDe(e);
     try {
         if (intento.tr.InTransaction())
             intento.tr.Rollback();

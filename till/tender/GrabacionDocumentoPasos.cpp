@@ -95,12 +95,6 @@ qint64 EnvioFacturaDevuelta(TContextoCaja& contexto, const TCapturaVenta& c, fb:
     return n;
 }
 
-QString MensajeDe(const std::exception& e) {
-    if (const auto* p = dynamic_cast<const plataforma::Error*>(&e))
-        return p->Mensaje();
-    return QString::fromLocal8Bit(e.what());
-}
-
 }  // namespace
 
 // ---- Receivables -------------------------------------------------------------------------
@@ -595,7 +589,7 @@ int TPasosDocumento::DespuesDeGuardar(QChar clase, const QString& numero, const 
     } catch (const std::exception& e) {
         // The document is stored; it waits among the unsent documents.
         avisar(QStringLiteral("El documento %1 quedó grabado pero no fue posible timbrarlo: %2")
-                   .arg(numero, MensajeDe(e)));
+                   .arg(numero, plataforma::MensajeDe(e)));
     }
     // The earlier day's link of a return.
     if (clase == u'D' && EsOtroDia(contexto_, c) && !DevolucionOtroDia(c).Activa) {

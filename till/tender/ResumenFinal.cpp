@@ -17,13 +17,7 @@ using namespace datos;
 namespace {
 
 TField& Campo(const TDataSet& ds, const QString& nombre) { return ds.FieldByName(nombre); }
-TField& Campo(const TDataSet& ds, const char* nombre) { return ds.FieldByName(QString::fromLatin1(nombre)); }
 QString Modalidad(int n) { return QStringLiteral("MODALIDAD%1").arg(n); }
-
-void Postear(TDataSet& ds) {
-    if (ds.State() == dsEdit || ds.State() == dsInsert)
-        ds.Post();
-}
 
 // An empty entry line: no code and no text.
 bool LineaVacia(const TDataSet& l) {
@@ -122,7 +116,7 @@ void TResumenFinal::Abrir() {
         Campo(m, "FECHA_VENCE").SetAsDate(plataforma::Hoy());
     }
     Campo(m, "MODALIDAD7").SetAsFloat(Campo(m, "VR_TOTAL_SEPARACION").AsFloat());
-    Postear(m);
+    PostearSiEdita(m);
 }
 
 void TResumenFinal::LimpiarPagos(bool abonos) {
@@ -142,7 +136,7 @@ void TResumenFinal::LimpiarPagos(bool abonos) {
         for (int n = 1; n <= 9; ++n)
             Campo(m, QStringLiteral("ABONO%1").arg(n)).SetAsFloat(0);
     }
-    Postear(m);
+    PostearSiEdita(m);
 }
 
 // ---- Payment details -----------------------------------------------------------------

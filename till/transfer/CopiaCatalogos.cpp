@@ -13,7 +13,6 @@
 
 namespace {
 
-const QString kPrefijo = QStringLiteral("Error transfiriendo datos a la caja:");
 // A record with more copies than this is renewed by a whole copy, which
 // keeps the station's check of its rows' transactions short.
 constexpr qsizetype kMaximoTransacciones = 32;
@@ -459,7 +458,7 @@ bool TCopiaCatalogos::CopiarPorCambios(const QString& tabla, const Registro& r) 
     } catch (const ErrorTransferencia&) {
         throw;
     } catch (const plataforma::Error& e) {
-        throw ErrorTransferencia(kPrefijo + e.Mensaje());
+        throw ErrorTransferencia(kErrorHaciaCaja + e.Mensaje());
     }
     registros_[tabla].filas = filas;
     // A copy that wrote no row leaves no transaction of its own in the table.

@@ -13,8 +13,6 @@
 
 namespace {
 
-const QString kPrefijo = QStringLiteral("Error transfiriendo datos desde la caja:");
-
 QVariant SinNulo(const QVariant& valor, const QString& tipo) {
     if (!valor.isNull() && valor.isValid())
         return valor;
@@ -51,7 +49,7 @@ void TransferirTablaDesdeCaja(fb::Database& origen, fb::Database& destino, const
                               TSentenciasPreparadas* sentencias) {
     const std::vector<TColumnaTransferencia> columnas = ColumnasTransferenciaVenta(tabla);
     if (columnas.empty())
-        throw ErrorTransferencia(kPrefijo + QStringLiteral("La tabla %1 no es una tabla de venta.").arg(tabla));
+        throw ErrorTransferencia(kErrorDesdeCaja + QStringLiteral("La tabla %1 no es una tabla de venta.").arg(tabla));
     try {
         if (!tr.Abarca(origen) || !tr.Abarca(destino))
             throw plataforma::Error(QStringLiteral("La copia de la venta debe ir en la transacción de las dos bases."));
@@ -106,7 +104,7 @@ void TransferirTablaDesdeCaja(fb::Database& origen, fb::Database& destino, const
             escritura.ExecQuery();
         }
     } catch (const plataforma::Error& e) {
-        throw ErrorTransferencia(kPrefijo + e.Mensaje());
+        throw ErrorTransferencia(kErrorDesdeCaja + e.Mensaje());
     }
 }
 

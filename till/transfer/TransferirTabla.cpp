@@ -17,8 +17,6 @@
 
 namespace {
 
-const QString kPrefijo = QStringLiteral("Error transfiriendo datos a la caja:");
-
 bool Es(const QString& texto, const char* valor) { return texto == QLatin1String(valor); }
 
 // The block's own parameter for a value of the condition.
@@ -234,7 +232,7 @@ QString TextoTransferencia(const QString& tabla, const TCondicionTransferencia& 
 void TransferirTabla(fb::Database& origen, fb::Database& destino, const QString& tabla, qint16 tipo,
                      const TCondicionTransferencia& condicion, const QString& modo, fb::Transaction* transaccion) {
     if (ColumnasTransferencia(tabla, modo).empty())
-        throw ErrorTransferencia(kPrefijo +
+        throw ErrorTransferencia(kErrorHaciaCaja +
                                  QStringLiteral("La tabla %1 no tiene lista de columnas para transferir.").arg(tabla));
     try {
         const QString fuente = DireccionOrigen(origen, tipo);
@@ -258,6 +256,6 @@ void TransferirTabla(fb::Database& origen, fb::Database& destino, const QString&
             propia->Commit();
     } catch (const plataforma::Error& e) {
         // A transaction of its own is rolled back as it goes.
-        throw ErrorTransferencia(kPrefijo + e.Mensaje());
+        throw ErrorTransferencia(kErrorHaciaCaja + e.Mensaje());
     }
 }

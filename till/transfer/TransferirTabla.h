@@ -32,6 +32,10 @@ public:
     using plataforma::Error::Error;
 };
 
+// What a failed copy's message starts with, to the till and from it.
+inline const QString kErrorHaciaCaja = QStringLiteral("Error transfiriendo datos a la caja:");
+inline const QString kErrorDesdeCaja = QStringLiteral("Error transfiriendo datos desde la caja:");
+
 // The search condition of a copy (without WHERE). Its text names each value
 // as :NAME (a plain identifier); the values are bound, never pasted.
 struct TCondicionTransferencia {

@@ -321,7 +321,7 @@ TEST_F(Cajas, RangosDeDescuento) {
         QString mensaje;
         const char* queda;
     } validaciones[] = {{"", QStringLiteral("En campo solo permite valores numericos"), "1"},
-                        {"-3", kDescuentoNegativo, ""}};
+                        {"-3", kDescuentoCajaNegativo, ""}};
     for (const auto& v : validaciones) {
         SCOPED_TRACE(v.texto);
         const QModelIndex celda = m.index(fila, 2);

@@ -16,9 +16,9 @@ using namespace datos;
 
 namespace {
 
-const QString kBarras = QStringLiteral("CODIGO_BARRAS");
-const QString kNombre = QStringLiteral("NOMBRE");
-const QString kReferencia = QStringLiteral("REFERENCIA");
+using columnas::kBarras;
+using columnas::kNombre;
+using columnas::kReferencia;
 const QString kLargo60 = QStringLiteral("ÁRBOL DE NAVIDAD CON LUCES DE COLORES Y ESTRELLA DORADA ÑÚ");
 const QString kBarras128 = QString(128, u'9');
 const QString kReferencia40 = QStringLiteral("ÑANDÚ-") + QString(34, u'z');

@@ -24,9 +24,9 @@ namespace {
 
 [[maybe_unused]] const auto* const kEntorno = ::testing::AddGlobalTestEnvironment(new prueba::EntornoQt);
 
-const QString kNombre = QStringLiteral("NOMBRE");
-const QString kReferencia = QStringLiteral("REFERENCIA");
-const QString kBarras = QStringLiteral("CODIGO_BARRAS");
+using columnas::kBarras;
+using columnas::kNombre;
+using columnas::kReferencia;
 
 class Listas : public prueba::CajaConArticulos {
 protected:
