@@ -848,6 +848,20 @@ TAggregate& TClientDataSet::AggregateByName(const QString& nombre) const {
     throw ErrorDatos(ErrorDatos::Tipo::CampoNoExiste, QStringLiteral("El agregado %1 no existe.").arg(nombre));
 }
 
+TAggregate* TClientDataSet::FindAggregate(const char* nombre) const {
+    const QLatin1StringView buscado(nombre);
+    for (const auto& a : agregados_)
+        if (a->AggregateName() == buscado)
+            return a.get();
+    return FindAggregate(QString(buscado));
+}
+
+TAggregate& TClientDataSet::AggregateByName(const char* nombre) const {
+    if (TAggregate* a = FindAggregate(nombre))
+        return *a;
+    return AggregateByName(QString::fromLatin1(nombre));
+}
+
 void TClientDataSet::SetAggregatesActive(bool v) {
     if (v == agregadosActivos_)
         return;

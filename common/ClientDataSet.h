@@ -190,6 +190,9 @@ public:
     TAggregate& Aggregates(int i) const { return *agregados_.at(size_t(i)); }
     TAggregate* FindAggregate(const QString& nombre) const;
     TAggregate& AggregateByName(const QString& nombre) const;  // raises CampoNoExiste
+    // The same for a name written as a Latin-1 literal, without a QString made of it.
+    TAggregate* FindAggregate(const char* nombre) const;
+    TAggregate& AggregateByName(const char* nombre) const;
     bool AggregatesActive() const { return agregadosActivos_; }
     void SetAggregatesActive(bool v);
 

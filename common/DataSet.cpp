@@ -462,6 +462,7 @@ TField& TDataSet::AddField(const QString& nombre, TFieldType tipo, int tamano, T
     campos_.back()->requerido_ = requerido;
     porNombre_.insert(clave, indice);
     porNombreExacto_.insert(nombre.trimmed(), indice);
+    OlvidarAtajos();
     hayCalculados_ = hayCalculados_ || clase == fkCalculated;
     NotificarEstructura();
     return *campos_.back();
@@ -472,19 +473,46 @@ void TDataSet::ClearFields() {
     campos_.clear();
     porNombre_.clear();
     porNombreExacto_.clear();
+    OlvidarAtajos();
     hayCalculados_ = false;
     NotificarEstructura();
 }
 
 // Names are nearly always written as defined: that look-up needs no copy.
 int TDataSet::IndiceCampo(const QString& nombre) const {
+    Atajo& atajo = atajos_[LugarAtajo(nombre.constData())];
+    if (atajo.donde == nombre.constData() && campos_[size_t(atajo.indice)]->FieldName() == nombre)
+        return atajo.indice;
     const auto exacto = porNombreExacto_.constFind(nombre);
-    return exacto != porNombreExacto_.cend() ? *exacto : porNombre_.value(Clave(nombre), -1);
+    if (exacto == porNombreExacto_.cend())
+        return porNombre_.value(Clave(nombre), -1);
+    atajo = {nombre.constData(), *exacto};
+    return *exacto;
 }
 
 TField* TDataSet::FindField(const QString& nombre) const {
     const int i = IndiceCampo(nombre);
     return i < 0 ? nullptr : campos_[size_t(i)].get();
+}
+
+TField* TDataSet::FindField(const char* nombre) const {
+    Atajo& atajo = atajos_[LugarAtajo(nombre)];
+    if (atajo.donde == nombre && campos_[size_t(atajo.indice)]->FieldName() == QLatin1StringView(nombre))
+        return campos_[size_t(atajo.indice)].get();
+    const QString texto = QString::fromLatin1(nombre);
+    const auto exacto = porNombreExacto_.constFind(texto);
+    if (exacto == porNombreExacto_.cend()) {
+        const int i = porNombre_.value(Clave(texto), -1);
+        return i < 0 ? nullptr : campos_[size_t(i)].get();
+    }
+    atajo = {nombre, *exacto};
+    return campos_[size_t(*exacto)].get();
+}
+
+TField& TDataSet::FieldByName(const char* nombre) const {
+    if (TField* f = FindField(nombre))
+        return *f;
+    return FieldByName(QString::fromLatin1(nombre));
 }
 
 TField& TDataSet::FieldByName(const QString& nombre) const {

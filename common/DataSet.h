@@ -77,6 +77,7 @@
 #include <QVariant>
 #include <QtGlobal>
 
+#include <array>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -306,6 +307,9 @@ public:
     TField& FieldByName(const QString& nombre) const;
     TField* FindField(const QString& nombre) const;
     int IndiceCampo(const QString& nombre) const;  // -1 when missing
+    // The same for a name written as a Latin-1 literal, without a QString made of it.
+    TField& FieldByName(const char* nombre) const;
+    TField* FindField(const char* nombre) const;
     bool HayCalculados() const { return hayCalculados_; }
 
     // ---- Life ----------------------------------------------------------------
@@ -533,10 +537,26 @@ private:
     template <typename T>
     void CambiarFiltro(T& ajuste, const T& valor);
 
+    // The field a name last found, by where the name's characters lie (a
+    // literal's never move): a line's routines look up the same few dozen
+    // names hundreds of times, and a hit needs no hash. A hit still compares
+    // the name, so characters another name reuses only miss.
+    struct Atajo {
+        const void* donde = nullptr;
+        int indice = -1;
+    };
+    static constexpr size_t kAtajos = 128;
+    static size_t LugarAtajo(const void* donde) {
+        const auto v = quintptr(donde);
+        return size_t((v >> 1) ^ (v >> 8)) % kAtajos;
+    }
+    void OlvidarAtajos() { atajos_.fill(Atajo()); }
+
     std::vector<std::unique_ptr<TField>> campos_;
     QHash<QString, int> porNombre_;
     // The names as defined, found without the case-folding copy of porNombre_.
     QHash<QString, int> porNombreExacto_;
+    mutable std::array<Atajo, kAtajos> atajos_{};
     std::vector<TDataLink*> enlaces_;
     TDataSetState estado_ = dsInactive;
     std::vector<QVariant> buffer_;
@@ -602,46 +622,39 @@ int CompararValores(const QVariant& a, const QVariant& b, TFieldType tipo, bool 
 // line of another kind), read it as empty instead.
 
 inline QString Texto(const TDataSet& ds, const QString& campo) { return ds.FieldByName(campo).AsString(); }
-inline QString Texto(const TDataSet& ds, const char* campo) {
-    return ds.FieldByName(QString::fromLatin1(campo)).AsString();
-}
+inline QString Texto(const TDataSet& ds, const char* campo) { return ds.FieldByName(campo).AsString(); }
 // The text without the blanks around it (CHAR columns come padded).
 inline QString TextoRecortado(const TDataSet& ds, const QString& campo) {
     return ds.FieldByName(campo).AsString().trimmed();
 }
 inline QString TextoRecortado(const TDataSet& ds, const char* campo) {
-    return ds.FieldByName(QString::fromLatin1(campo)).AsString().trimmed();
+    return ds.FieldByName(campo).AsString().trimmed();
 }
 // Null gives 0; raises ErrorDatos when the value does not fit 32 bits.
 inline qint32 Entero(const TDataSet& ds, const QString& campo) { return ds.FieldByName(campo).AsInteger(); }
-inline qint32 Entero(const TDataSet& ds, const char* campo) {
-    return ds.FieldByName(QString::fromLatin1(campo)).AsInteger();
-}
+inline qint32 Entero(const TDataSet& ds, const char* campo) { return ds.FieldByName(campo).AsInteger(); }
 // The whole 64 bits; null gives 0.
 inline qint64 EnteroLargo(const TDataSet& ds, const QString& campo) { return ds.FieldByName(campo).AsLargeInt(); }
-inline qint64 EnteroLargo(const TDataSet& ds, const char* campo) {
-    return ds.FieldByName(QString::fromLatin1(campo)).AsLargeInt();
-}
+inline qint64 EnteroLargo(const TDataSet& ds, const char* campo) { return ds.FieldByName(campo).AsLargeInt(); }
 // A count kept in a field of floating type, its fraction dropped.
-inline qint64 EnteroTruncado(const TDataSet& ds, const char* campo) {
-    return qint64(ds.FieldByName(QString::fromLatin1(campo)).AsFloat());
-}
+inline qint64 EnteroTruncado(const TDataSet& ds, const char* campo) { return qint64(ds.FieldByName(campo).AsFloat()); }
 inline double Real(const TDataSet& ds, const QString& campo) { return ds.FieldByName(campo).AsFloat(); }
-inline double Real(const TDataSet& ds, const char* campo) {
-    return ds.FieldByName(QString::fromLatin1(campo)).AsFloat();
-}
+inline double Real(const TDataSet& ds, const char* campo) { return ds.FieldByName(campo).AsFloat(); }
 inline Moneda Dinero(const TDataSet& ds, const QString& campo) { return ds.FieldByName(campo).AsCurrency(); }
-inline Moneda Dinero(const TDataSet& ds, const char* campo) {
-    return ds.FieldByName(QString::fromLatin1(campo)).AsCurrency();
-}
+inline Moneda Dinero(const TDataSet& ds, const char* campo) { return ds.FieldByName(campo).AsCurrency(); }
 inline QString TextoSiExiste(const TDataSet& ds, const QString& campo) {
     const TField* f = ds.FindField(campo);
     return f ? f->AsString() : QString();
 }
 inline QString TextoSiExiste(const TDataSet& ds, const char* campo) {
-    return TextoSiExiste(ds, QString::fromLatin1(campo));
+    const TField* f = ds.FindField(campo);
+    return f ? f->AsString() : QString();
 }
 inline double RealSiExiste(const TDataSet& ds, const QString& campo) {
+    const TField* f = ds.FindField(campo);
+    return f ? f->AsFloat() : 0.0;
+}
+inline double RealSiExiste(const TDataSet& ds, const char* campo) {
     const TField* f = ds.FindField(campo);
     return f ? f->AsFloat() : 0.0;
 }
@@ -651,9 +664,14 @@ inline qint32 EnteroSiExiste(const TDataSet& ds, const QString& campo) {
     return f ? f->AsInteger() : 0;
 }
 inline qint32 EnteroSiExiste(const TDataSet& ds, const char* campo) {
-    return EnteroSiExiste(ds, QString::fromLatin1(campo));
+    const TField* f = ds.FindField(campo);
+    return f ? f->AsInteger() : 0;
 }
 inline qint64 EnteroLargoSiExiste(const TDataSet& ds, const QString& campo) {
+    const TField* f = ds.FindField(campo);
+    return f ? f->AsLargeInt() : 0;
+}
+inline qint64 EnteroLargoSiExiste(const TDataSet& ds, const char* campo) {
     const TField* f = ds.FindField(campo);
     return f ? f->AsLargeInt() : 0;
 }
@@ -661,8 +679,16 @@ inline Moneda DineroSiExiste(const TDataSet& ds, const QString& campo) {
     const TField* f = ds.FindField(campo);
     return f ? f->AsCurrency() : Moneda();
 }
+inline Moneda DineroSiExiste(const TDataSet& ds, const char* campo) {
+    const TField* f = ds.FindField(campo);
+    return f ? f->AsCurrency() : Moneda();
+}
 // The value as the field holds it; null for a field the set lacks.
 inline QVariant ValorSiExiste(const TDataSet& ds, const QString& campo) {
+    const TField* f = ds.FindField(campo);
+    return f ? f->Value() : QVariant();
+}
+inline QVariant ValorSiExiste(const TDataSet& ds, const char* campo) {
     const TField* f = ds.FindField(campo);
     return f ? f->Value() : QVariant();
 }
@@ -677,8 +703,6 @@ inline void Editar(TDataSet& ds) {
 // A number written into a field of the current row; raises ErrorDatos for a
 // field the set does not have.
 inline void FijarReal(TDataSet& ds, const QString& campo, double valor) { ds.FieldByName(campo).SetAsFloat(valor); }
-inline void FijarReal(TDataSet& ds, const char* campo, double valor) {
-    ds.FieldByName(QString::fromLatin1(campo)).SetAsFloat(valor);
-}
+inline void FijarReal(TDataSet& ds, const char* campo, double valor) { ds.FieldByName(campo).SetAsFloat(valor); }
 
 }  // namespace datos

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstring>
 #include <functional>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -1287,4 +1288,49 @@ TEST(DataSetLectores, CamposDeLaFilaActual) {
     ds.Close();
     Editar(ds);
     EXPECT_EQ(ds.State(), dsInactive);
+}
+
+// A name found once is found again by where its characters lie; the same
+// place holding another name, another letter case or no field at all
+// must still give that name's field.
+TEST(DataSetCampos, NombreEnElMismoLugarConOtroTexto) {
+    TClientDataSet ds;
+    DefinirLineas(ds);
+    ds.CreateDataSet();
+    char nombre[16] = "VR_BASE";
+    EXPECT_EQ(ds.FindField(nombre), &ds.FieldByName(QStringLiteral("VR_BASE")));
+    std::strcpy(nombre, "VR_IVA");
+    EXPECT_EQ(ds.FindField(nombre), &ds.FieldByName(QStringLiteral("VR_IVA")));
+    std::strcpy(nombre, "vr_neto");
+    EXPECT_EQ(ds.FindField(nombre), &ds.FieldByName(QStringLiteral("Vr_Neto")));
+    std::strcpy(nombre, "OTRO");
+    EXPECT_EQ(ds.FindField(nombre), nullptr);
+    EXPECT_THROW(ds.FieldByName(nombre), ErrorDatos);
+
+    // A QString whose characters change in place.
+    QString texto = QString::fromLatin1("CANTIDAD");
+    EXPECT_EQ(ds.IndiceCampo(texto), ds.FieldByName(QStringLiteral("CANTIDAD")).Index());
+    const QChar* lugar = texto.constData();
+    texto.replace(0, 8, QStringLiteral("DEVUELTO"));
+    ASSERT_EQ(texto.constData(), lugar);
+    EXPECT_EQ(ds.IndiceCampo(texto), ds.FieldByName(QStringLiteral("DEVUELTO")).Index());
+
+    // Fields defined anew are found by the names looked up before.
+    ds.Close();
+    ds.ClearFields();
+    ds.AddField(QStringLiteral("VR_IVA"), ftFloat);
+    ds.AddField(QStringLiteral("DEVUELTO"), ftString, 1);
+    EXPECT_EQ(ds.IndiceCampo(texto), 1);
+    EXPECT_EQ(ds.FindField(nombre), nullptr);
+    std::strcpy(nombre, "VR_IVA");
+    EXPECT_EQ(ds.FindField(nombre), &ds.Fields(0));
+
+    // Aggregates by a Latin-1 name, in any letter case.
+    TClientDataSet lineas;
+    DefinirLineas(lineas);
+    lineas.CreateDataSet();
+    std::strcpy(nombre, "lineas");
+    EXPECT_EQ(lineas.FindAggregate(nombre), &lineas.AggregateByName(QStringLiteral("LINEAS")));
+    EXPECT_EQ(lineas.FindAggregate("OTRO"), nullptr);
+    EXPECT_THROW(lineas.AggregateByName("OTRO"), ErrorDatos);
 }

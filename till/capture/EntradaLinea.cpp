@@ -33,7 +33,7 @@ using datos::TField;
 
 namespace {
 
-TField& Campo(const TDataSet& ds, const char* nombre) { return ds.FieldByName(QString::fromLatin1(nombre)); }
+TField& Campo(const TDataSet& ds, const char* nombre) { return ds.FieldByName(nombre); }
 
 void Poner(TDataSet& ds, const char* nombre, const QVariant& valor) { Campo(ds, nombre).SetValue(valor); }
 
