@@ -146,6 +146,10 @@ private:
     std::unique_ptr<detalle::Expresion> compilada_;
     std::vector<detalle::Acumulador> acumuladores_;
     bool calculado_ = false;
+    // The result as last worked out, until a row is added or taken away:
+    // the totals read each aggregate many times between two posts.
+    mutable std::unique_ptr<detalle::Valor> resultado_;
+    mutable bool vigente_ = false;
 };
 
 class TClientDataSet : public TDataSet {
@@ -237,6 +241,7 @@ protected:
     void AbrirAlmacen() override;
     void CerrarAlmacen() override;
     int GrabarRegistro(const std::vector<QVariant>& buffer, int fila) override;
+    bool DejaIgualSinGrabar() const override { return true; }
     void BorrarRegistro(int fila) override;
     void GuardarCalculados(int fila, const std::vector<QVariant>& buffer) override;
     TBookmark MarcaDe(int fila) const override;

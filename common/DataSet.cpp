@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace datos {
@@ -925,6 +926,19 @@ void TDataSet::ComprobarRequeridos() const {
                              QStringLiteral("El campo %1 debe tener un valor.").arg(c->DisplayLabel()));
 }
 
+bool ValoresIdenticos(const QVariant& a, const QVariant& b) {
+    const bool na = a.isNull() || !a.isValid(), nb = b.isNull() || !b.isValid();
+    if (na || nb)
+        return na == nb;
+    if (a.typeId() != b.typeId())
+        return false;
+    if (a.typeId() == QMetaType::Double) {
+        const double x = a.toDouble(), y = b.toDouble();
+        return std::memcmp(&x, &y, sizeof x) == 0;
+    }
+    return a == b;
+}
+
 void TDataSet::Post() {
     ExigirActivo();
     UpdateRecord();
@@ -938,6 +952,18 @@ void TDataSet::Post() {
     CalcularEn(buffer_);
     const bool nuevo = estado_ == dsInsert;
     const int p = fila_;
+    // A row that nothing changed in its edit is the stored one to the bit:
+    // written again it would tell the views and totals of a change that is
+    // not there (the capture grid posts the line its exit already posted).
+    if (!nuevo && !modificado_ && DejaIgualSinGrabar() && p >= 0 && p < NumeroRegistros() &&
+        std::equal(buffer_.begin(), buffer_.end(), Registro(p).begin(), Registro(p).end(), ValoresIdenticos)) {
+        SoltarBuffer();
+        estado_ = dsBrowse;
+        bof_ = eof_ = NumeroRegistros() == 0;
+        Avisar(Aviso::Edicion);
+        Disparar(AfterPost);
+        return;
+    }
     const int q = GrabarRegistro(buffer_, nuevo ? -1 : p);
     SoltarBuffer();
     estado_ = dsBrowse;

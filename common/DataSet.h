@@ -444,6 +444,10 @@ protected:
     // it no longer passes the filter. May raise (a repeated key): nothing is
     // stored then. Other views of the same rows are told by the derived class.
     virtual int GrabarRegistro(const std::vector<QVariant>& buffer, int fila) = 0;
+    // Whether a row posted as it is stored may be left unwritten: rows in
+    // memory may; a table on the database writes every post (its triggers
+    // see it).
+    virtual bool DejaIgualSinGrabar() const { return false; }
     virtual void BorrarRegistro(int fila) = 0;
     // Stores freshly calculated values of a row's calculated fields.
     virtual void GuardarCalculados(int fila, const std::vector<QVariant>& buffer) = 0;
@@ -545,10 +549,9 @@ private:
         const void* donde = nullptr;
         int indice = -1;
     };
-    static constexpr size_t kAtajos = 128;
+    static constexpr size_t kAtajos = 256;
     static size_t LugarAtajo(const void* donde) {
-        const auto v = quintptr(donde);
-        return size_t((v >> 1) ^ (v >> 8)) % kAtajos;
+        return size_t((quint64(quintptr(donde)) * 0x9E3779B97F4A7C15u) >> 56);
     }
     void OlvidarAtajos() { atajos_.fill(Atajo()); }
 
@@ -614,6 +617,9 @@ QStringList SepararCampos(const QString& lista);
 // orders them: -1, 0 or 1, nulls first; texts by their characters, or
 // without regard to case with sinMayusculas.
 int CompararValores(const QVariant& a, const QVariant& b, TFieldType tipo, bool sinMayusculas = false);
+// Two values the same to the last bit: both null (or invalid), or of one
+// type and equal, a double by its bits (so that -0 is not taken for 0).
+bool ValoresIdenticos(const QVariant& a, const QVariant& b);
 
 // ---- A field of the current row, read by name ---------------------------------------
 // The name as a QString or as a Latin-1 literal. A field the set does not have

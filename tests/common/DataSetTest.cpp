@@ -1334,3 +1334,84 @@ TEST(DataSetCampos, NombreEnElMismoLugarConOtroTexto) {
     EXPECT_EQ(lineas.FindAggregate("OTRO"), nullptr);
     EXPECT_THROW(lineas.AggregateByName("OTRO"), ErrorDatos);
 }
+
+// A row posted as it is stored (the capture grid posts again the line its
+// exit posted) tells the views only that the edit ended, keeps the totals
+// and still runs AfterPost; a row whose calculated field comes out
+// otherwise, or a changed one, is written and told.
+TEST(DataSetVistas, UnaFilaSinCambiosSeGrabaSinAvisarCambio) {
+    TClientDataSet ds;
+    DefinirLineas(ds);
+    double extra = 0;
+    ds.OnCalcFields = [&](TDataSet& d) {
+        d.FieldByName("Vr_Neto").SetAsFloat(d.FieldByName("VR_BASE").AsFloat() + extra);
+    };
+    int despues = 0;
+    ds.AfterPost = [&](TDataSet&) { ++despues; };
+    ds.CreateDataSet();
+    Linea(ds, 1, 1, 10, 0);
+    Linea(ds, 2, 2, 20, 0);
+    struct Enlace : TDataLink {
+        QStringList avisos;
+        void RecordChanged(int f, const TField*) override { avisos << QStringLiteral("fila %1").arg(f); }
+        void EditingChanged() override { avisos << QStringLiteral("edicion"); }
+        void AggregatesChanged() override { avisos << QStringLiteral("agregados"); }
+    } enlace;
+    enlace.SetDataSet(&ds);
+    auto& neto = ds.AggregateByName("TOTAL_NETO");
+    const int antes = despues;
+
+    struct Caso {
+        const char* nombre;
+        std::function<void()> cambio;
+        QStringList avisos;
+        double neto, vrNeto;
+    };
+    const Caso casos[] = {
+        {"sin cambios", [] {}, {QStringLiteral("edicion"), QStringLiteral("edicion")}, 30, 10},
+        {"el mismo valor escrito",
+         [&] { ds.FieldByName("VR_BASE").SetAsFloat(10); },
+         {QStringLiteral("edicion"), QStringLiteral("fila 0"), QStringLiteral("fila 0"), QStringLiteral("edicion"),
+          QStringLiteral("agregados")},
+         30,
+         10},
+        {"otro calculado",
+         [&] { extra = 5; },
+         {QStringLiteral("edicion"), QStringLiteral("fila 0"), QStringLiteral("edicion"), QStringLiteral("agregados")},
+         30,
+         15},
+        {"otro valor",
+         [&] { ds.FieldByName("VR_BASE").SetAsFloat(40); },
+         {QStringLiteral("edicion"), QStringLiteral("fila 0"), QStringLiteral("fila 0"), QStringLiteral("edicion"),
+          QStringLiteral("agregados")},
+         60,
+         45},
+    };
+    int n = 0;
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nombre);
+        ds.First();
+        enlace.avisos.clear();
+        ds.Edit();
+        caso.cambio();
+        ds.Post();
+        EXPECT_EQ(enlace.avisos, caso.avisos) << enlace.avisos.join(u',').toStdString();
+        EXPECT_EQ(ds.State(), dsBrowse);
+        EXPECT_EQ(despues, antes + ++n);
+        EXPECT_DOUBLE_EQ(neto.AsFloat(), caso.neto);
+        EXPECT_DOUBLE_EQ(ds.FieldByName("Vr_Neto").AsFloat(), caso.vrNeto);
+        EXPECT_EQ(ds.FieldByName("CONSECUTIVO").AsInteger(), 1);
+    }
+    // The aggregate read again after each kind of change.
+    ds.Last();
+    ds.Delete();
+    EXPECT_DOUBLE_EQ(neto.AsFloat(), 40);
+    Linea(ds, 3, 1, 7, 0);
+    EXPECT_DOUBLE_EQ(neto.AsFloat(), 47);
+    neto.SetActive(false);
+    EXPECT_TRUE(neto.IsNull());
+    neto.SetActive(true);
+    EXPECT_DOUBLE_EQ(neto.AsFloat(), 47);
+    ds.Close();
+    EXPECT_TRUE(neto.IsNull());
+}
