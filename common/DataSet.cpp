@@ -481,13 +481,12 @@ void TDataSet::ClearFields() {
 
 // Names are nearly always written as defined: that look-up needs no copy.
 int TDataSet::IndiceCampo(const QString& nombre) const {
-    Atajo& atajo = atajos_[LugarAtajo(nombre.constData())];
-    if (atajo.donde == nombre.constData() && campos_[size_t(atajo.indice)]->FieldName() == nombre)
-        return atajo.indice;
+    if (const int i = BuscarAtajo(nombre.constData(), nombre); i >= 0)
+        return i;
     const auto exacto = porNombreExacto_.constFind(nombre);
     if (exacto == porNombreExacto_.cend())
         return porNombre_.value(Clave(nombre), -1);
-    atajo = {nombre.constData(), *exacto};
+    GuardarAtajo(nombre.constData(), *exacto);
     return *exacto;
 }
 
@@ -497,16 +496,15 @@ TField* TDataSet::FindField(const QString& nombre) const {
 }
 
 TField* TDataSet::FindField(const char* nombre) const {
-    Atajo& atajo = atajos_[LugarAtajo(nombre)];
-    if (atajo.donde == nombre && campos_[size_t(atajo.indice)]->FieldName() == QLatin1StringView(nombre))
-        return campos_[size_t(atajo.indice)].get();
+    if (const int i = BuscarAtajo(nombre, QLatin1StringView(nombre)); i >= 0)
+        return campos_[size_t(i)].get();
     const QString texto = QString::fromLatin1(nombre);
     const auto exacto = porNombreExacto_.constFind(texto);
     if (exacto == porNombreExacto_.cend()) {
         const int i = porNombre_.value(Clave(texto), -1);
         return i < 0 ? nullptr : campos_[size_t(i)].get();
     }
-    atajo = {nombre, *exacto};
+    GuardarAtajo(nombre, *exacto);
     return campos_[size_t(*exacto)].get();
 }
 

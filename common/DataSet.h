@@ -549,9 +549,25 @@ private:
         const void* donde = nullptr;
         int indice = -1;
     };
+    // Two places for each spot of the table, the newer first.
     static constexpr size_t kAtajos = 256;
     static size_t LugarAtajo(const void* donde) {
-        return size_t((quint64(quintptr(donde)) * 0x9E3779B97F4A7C15u) >> 56);
+        return size_t((quint64(quintptr(donde)) * 0x9E3779B97F4A7C15u) >> 57) * 2;
+    }
+    // The field index of a name found before, -1 otherwise.
+    template <typename Nombre>
+    int BuscarAtajo(const void* donde, const Nombre& nombre) const {
+        const size_t lugar = LugarAtajo(donde);
+        for (size_t i = lugar; i < lugar + 2; ++i)
+            if (atajos_[i].donde == donde && atajos_[i].indice >= 0 &&
+                campos_[size_t(atajos_[i].indice)]->FieldName() == nombre)
+                return atajos_[i].indice;
+        return -1;
+    }
+    void GuardarAtajo(const void* donde, int indice) const {
+        const size_t lugar = LugarAtajo(donde);
+        atajos_[lugar + 1] = atajos_[lugar];
+        atajos_[lugar] = {donde, indice};
     }
     void OlvidarAtajos() { atajos_.fill(Atajo()); }
 
