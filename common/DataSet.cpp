@@ -953,7 +953,9 @@ void TDataSet::Post() {
     // A row that nothing changed in its edit is the stored one to the bit:
     // written again it would tell the views and totals of a change that is
     // not there (the capture grid posts the line its exit already posted).
-    if (!nuevo && !modificado_ && DejaIgualSinGrabar() && p >= 0 && p < NumeroRegistros() &&
+    // A filter is asked again at every post (its event may read more than
+    // the row).
+    if (!nuevo && !modificado_ && !filtrado_ && DejaIgualSinGrabar() && p >= 0 && p < NumeroRegistros() &&
         std::equal(buffer_.begin(), buffer_.end(), Registro(p).begin(), Registro(p).end(), ValoresIdenticos)) {
         SoltarBuffer();
         estado_ = dsBrowse;

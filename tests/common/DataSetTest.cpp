@@ -1361,30 +1361,19 @@ TEST(DataSetVistas, UnaFilaSinCambiosSeGrabaSinAvisarCambio) {
     auto& neto = ds.AggregateByName("TOTAL_NETO");
     const int antes = despues;
 
+    // The notices from the Edit to the end of the Post, in order.
     struct Caso {
         const char* nombre;
         std::function<void()> cambio;
-        QStringList avisos;
+        const char* avisos;
         double neto, vrNeto;
     };
     const Caso casos[] = {
-        {"sin cambios", [] {}, {QStringLiteral("edicion"), QStringLiteral("edicion")}, 30, 10},
-        {"el mismo valor escrito",
-         [&] { ds.FieldByName("VR_BASE").SetAsFloat(10); },
-         {QStringLiteral("edicion"), QStringLiteral("fila 0"), QStringLiteral("fila 0"), QStringLiteral("edicion"),
-          QStringLiteral("agregados")},
-         30,
-         10},
-        {"otro calculado",
-         [&] { extra = 5; },
-         {QStringLiteral("edicion"), QStringLiteral("fila 0"), QStringLiteral("edicion"), QStringLiteral("agregados")},
-         30,
-         15},
-        {"otro valor",
-         [&] { ds.FieldByName("VR_BASE").SetAsFloat(40); },
-         {QStringLiteral("edicion"), QStringLiteral("fila 0"), QStringLiteral("fila 0"), QStringLiteral("edicion"),
-          QStringLiteral("agregados")},
-         60,
+        {"sin cambios", [] {}, "edicion,edicion", 30, 10},
+        {"el mismo valor escrito", [&] { ds.FieldByName("VR_BASE").SetAsFloat(10); },
+         "edicion,fila 0,fila 0,edicion,agregados", 30, 10},
+        {"otro calculado", [&] { extra = 5; }, "edicion,fila 0,edicion,agregados", 30, 15},
+        {"otro valor", [&] { ds.FieldByName("VR_BASE").SetAsFloat(40); }, "edicion,fila 0,fila 0,edicion,agregados", 60,
          45},
     };
     int n = 0;
@@ -1395,7 +1384,7 @@ TEST(DataSetVistas, UnaFilaSinCambiosSeGrabaSinAvisarCambio) {
         ds.Edit();
         caso.cambio();
         ds.Post();
-        EXPECT_EQ(enlace.avisos, caso.avisos) << enlace.avisos.join(u',').toStdString();
+        EXPECT_EQ(enlace.avisos.join(u','), QLatin1String(caso.avisos));
         EXPECT_EQ(ds.State(), dsBrowse);
         EXPECT_EQ(despues, antes + ++n);
         EXPECT_DOUBLE_EQ(neto.AsFloat(), caso.neto);
@@ -1412,6 +1401,20 @@ TEST(DataSetVistas, UnaFilaSinCambiosSeGrabaSinAvisarCambio) {
     EXPECT_TRUE(neto.IsNull());
     neto.SetActive(true);
     EXPECT_DOUBLE_EQ(neto.AsFloat(), 47);
+    // A filter is asked again at the post of a row left as it was.
+    bool mostrar = true;
+    ds.OnFilterRecord = [&](TDataSet& d, bool& aceptar) {
+        aceptar = mostrar || d.FieldByName("CONSECUTIVO").AsInteger() != 1;
+    };
+    ds.SetFiltered(true);
+    ASSERT_EQ(ds.RecordCount(), 2);
+    ds.First();
+    ASSERT_EQ(ds.FieldByName("CONSECUTIVO").AsInteger(), 1);
+    mostrar = false;
+    ds.Edit();
+    ds.Post();
+    EXPECT_EQ(ds.RecordCount(), 1);
+    EXPECT_DOUBLE_EQ(neto.AsFloat(), 7);
     ds.Close();
     EXPECT_TRUE(neto.IsNull());
 }
