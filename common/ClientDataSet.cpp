@@ -381,20 +381,24 @@ void TAggregate::Compilar() {
     compilada_ = std::move(e);
     acumuladores_ = std::move(acumuladores);
     calculado_ = false;
+    vigente_ = false;
 }
 
 void TAggregate::Vaciar() {
     for (auto& a : acumuladores_)
         a.Vaciar();
     calculado_ = true;
+    vigente_ = false;
 }
 
 void TAggregate::Agregar(const std::vector<QVariant>& fila) {
+    vigente_ = false;
     for (size_t i = 0; i < acumuladores_.size(); ++i)
         acumuladores_[i].Agregar(compilada_->EvaluarArgumento(i, fila));
 }
 
 void TAggregate::Quitar(const std::vector<QVariant>& fila) {
+    vigente_ = false;
     for (size_t i = 0; i < acumuladores_.size(); ++i)
         acumuladores_[i].Quitar(compilada_->EvaluarArgumento(i, fila));
 }
@@ -409,6 +413,7 @@ void TAggregate::SetActive(bool v) {
     if (v == activo_)
         return;
     activo_ = v;
+    vigente_ = false;
     if (Mantenido())
         Recorrer();
     ds_->NotificarAgregados();
@@ -417,6 +422,8 @@ void TAggregate::SetActive(bool v) {
 detalle::Valor TAggregate::Resultado() const {
     if (!Mantenido())
         return {};
+    if (calculado_ && vigente_)
+        return *resultado_;
     auto* yo = const_cast<TAggregate*>(this);
     if (!calculado_)
         yo->Recorrer();
@@ -431,7 +438,13 @@ detalle::Valor TAggregate::Resultado() const {
         }
         resultados.push_back(acumuladores_[i].Resultado());
     }
-    return compilada_->EvaluarAgregados(resultados);
+    detalle::Valor r = compilada_->EvaluarAgregados(resultados);
+    if (resultado_)
+        *resultado_ = r;
+    else
+        resultado_ = std::make_unique<detalle::Valor>(r);
+    vigente_ = true;
+    return r;
 }
 
 QVariant TAggregate::Value() const { return Resultado().AVariant(); }
@@ -846,6 +859,20 @@ TAggregate& TClientDataSet::AggregateByName(const QString& nombre) const {
     if (TAggregate* a = FindAggregate(nombre))
         return *a;
     throw ErrorDatos(ErrorDatos::Tipo::CampoNoExiste, QStringLiteral("El agregado %1 no existe.").arg(nombre));
+}
+
+TAggregate* TClientDataSet::FindAggregate(const char* nombre) const {
+    const QLatin1StringView buscado(nombre);
+    for (const auto& a : agregados_)
+        if (a->AggregateName() == buscado)
+            return a.get();
+    return FindAggregate(QString(buscado));
+}
+
+TAggregate& TClientDataSet::AggregateByName(const char* nombre) const {
+    if (TAggregate* a = FindAggregate(nombre))
+        return *a;
+    return AggregateByName(QString::fromLatin1(nombre));
 }
 
 void TClientDataSet::SetAggregatesActive(bool v) {

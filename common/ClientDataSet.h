@@ -146,6 +146,10 @@ private:
     std::unique_ptr<detalle::Expresion> compilada_;
     std::vector<detalle::Acumulador> acumuladores_;
     bool calculado_ = false;
+    // The result as last worked out, until a row is added or taken away:
+    // the totals read each aggregate many times between two posts.
+    mutable std::unique_ptr<detalle::Valor> resultado_;
+    mutable bool vigente_ = false;
 };
 
 class TClientDataSet : public TDataSet {
@@ -190,6 +194,9 @@ public:
     TAggregate& Aggregates(int i) const { return *agregados_.at(size_t(i)); }
     TAggregate* FindAggregate(const QString& nombre) const;
     TAggregate& AggregateByName(const QString& nombre) const;  // raises CampoNoExiste
+    // The same for a name written as a Latin-1 literal, without a QString made of it.
+    TAggregate* FindAggregate(const char* nombre) const;
+    TAggregate& AggregateByName(const char* nombre) const;
     bool AggregatesActive() const { return agregadosActivos_; }
     void SetAggregatesActive(bool v);
 
@@ -234,6 +241,7 @@ protected:
     void AbrirAlmacen() override;
     void CerrarAlmacen() override;
     int GrabarRegistro(const std::vector<QVariant>& buffer, int fila) override;
+    bool DejaIgualSinGrabar() const override { return true; }
     void BorrarRegistro(int fila) override;
     void GuardarCalculados(int fila, const std::vector<QVariant>& buffer) override;
     TBookmark MarcaDe(int fila) const override;

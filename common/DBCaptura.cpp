@@ -11,6 +11,8 @@
 #include <QStyleOptionHeader>
 #include <QToolButton>
 
+#include <utility>
+
 namespace datos {
 
 // Titles drawn with the style of their column (font, colours).
@@ -327,6 +329,13 @@ void TDBCaptura::PosicionarEditor() {
 void TDBCaptura::CargarEditor() {
     const TField* f = SelectedField();
     const QString texto = f && f->DataSet().Active() ? f->Text() : QString();
+    if (cargaEnEspera_ > 0) {
+        textoCargado_ = texto;
+        editorModificado_ = false;
+        cargaPendiente_ = true;
+        return;
+    }
+    cargaPendiente_ = false;
     // The editor already showing that text, font, alignment and selection
     // is left alone: a line's Return loads it some five times, and each
     // loading lays its text out again.
@@ -438,11 +447,26 @@ void TDBCaptura::EntrarCelda() {
     MostrarEditor();
 }
 
+void TDBCaptura::TerminarEspera(bool aceptada) {
+    // Accepted, the move hides the editor and loads it for the next cell.
+    if (--cargaEnEspera_ == 0 && cargaPendiente_ && !aceptada && editor_->isVisible())
+        CargarEditor();
+}
+
 void TDBCaptura::AvanzarCelda(int columnas) {
     // What the editor shows is written before the exit step reads the field.
     editorModificado_ = editor_->isVisible();
     ActualizarDesdeEditor();
-    if (!SalirCelda())
+    ++cargaEnEspera_;
+    bool aceptada = false;
+    try {
+        aceptada = SalirCelda();
+    } catch (...) {
+        TerminarEspera(false);
+        throw;
+    }
+    TerminarEspera(aceptada);
+    if (!aceptada)
         return;
     MoverColumnas(columnas);
     EntrarCelda();
@@ -650,6 +674,13 @@ bool TDBCaptura::eventFilter(QObject* objeto, QEvent* evento) {
                 Proteger([&] { Entrar(); });
             return false;
         case QEvent::FocusOut: {
+            // A window opened inside a cell's exit (a price, a message)
+            // finds the editor showing what the field holds.
+            if (cargaPendiente_ && cargaEnEspera_ > 0 && editor_->isVisible()) {
+                const int espera = std::exchange(cargaEnEspera_, 0);
+                Proteger([&] { CargarEditor(); });
+                cargaEnEspera_ = espera;
+            }
             const auto razon = static_cast<QFocusEvent*>(evento)->reason();
             QWidget* nuevo = QApplication::focusWidget();
             if (dentro_ && razon != Qt::ActiveWindowFocusReason && razon != Qt::PopupFocusReason && nuevo != this &&

@@ -144,6 +144,7 @@ private:
     void Sincronizar();
     void PosicionarEditor();
     void CargarEditor();
+    void TerminarEspera(bool aceptada);
     Qt::Alignment AlineacionEditor() const;
     void EsconderEditor();
     void AplicarColumnas();
@@ -180,6 +181,12 @@ private:
     bool sincronizando_ = false;
     bool dentro_ = false;
     bool editorPedido_ = false;
+    // Inside a cell's exit the editor only takes note of what it must show
+    // (cargaPendiente_): an accepted exit hides it before it is seen, and a
+    // refused one loads it once at the end (filling a line changes the
+    // edited field more than once, and each loading lays its text out).
+    int cargaEnEspera_ = 0;
+    bool cargaPendiente_ = false;
     // The key press the editor's filter has run through the grid's key steps
     // and passed on: a function key must not run them again when it reaches
     // the grid's own handler (its function would run twice).

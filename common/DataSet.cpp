@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace datos {
@@ -462,6 +463,7 @@ TField& TDataSet::AddField(const QString& nombre, TFieldType tipo, int tamano, T
     campos_.back()->requerido_ = requerido;
     porNombre_.insert(clave, indice);
     porNombreExacto_.insert(nombre.trimmed(), indice);
+    OlvidarAtajos();
     hayCalculados_ = hayCalculados_ || clase == fkCalculated;
     NotificarEstructura();
     return *campos_.back();
@@ -472,19 +474,44 @@ void TDataSet::ClearFields() {
     campos_.clear();
     porNombre_.clear();
     porNombreExacto_.clear();
+    OlvidarAtajos();
     hayCalculados_ = false;
     NotificarEstructura();
 }
 
 // Names are nearly always written as defined: that look-up needs no copy.
 int TDataSet::IndiceCampo(const QString& nombre) const {
+    if (const int i = BuscarAtajo(nombre.constData(), nombre); i >= 0)
+        return i;
     const auto exacto = porNombreExacto_.constFind(nombre);
-    return exacto != porNombreExacto_.cend() ? *exacto : porNombre_.value(Clave(nombre), -1);
+    if (exacto == porNombreExacto_.cend())
+        return porNombre_.value(Clave(nombre), -1);
+    GuardarAtajo(nombre.constData(), *exacto);
+    return *exacto;
 }
 
 TField* TDataSet::FindField(const QString& nombre) const {
     const int i = IndiceCampo(nombre);
     return i < 0 ? nullptr : campos_[size_t(i)].get();
+}
+
+TField* TDataSet::FindField(const char* nombre) const {
+    if (const int i = BuscarAtajo(nombre, QLatin1StringView(nombre)); i >= 0)
+        return campos_[size_t(i)].get();
+    const QString texto = QString::fromLatin1(nombre);
+    const auto exacto = porNombreExacto_.constFind(texto);
+    if (exacto == porNombreExacto_.cend()) {
+        const int i = porNombre_.value(Clave(texto), -1);
+        return i < 0 ? nullptr : campos_[size_t(i)].get();
+    }
+    GuardarAtajo(nombre, *exacto);
+    return campos_[size_t(*exacto)].get();
+}
+
+TField& TDataSet::FieldByName(const char* nombre) const {
+    if (TField* f = FindField(nombre))
+        return *f;
+    return FieldByName(QString::fromLatin1(nombre));
 }
 
 TField& TDataSet::FieldByName(const QString& nombre) const {
@@ -897,6 +924,19 @@ void TDataSet::ComprobarRequeridos() const {
                              QStringLiteral("El campo %1 debe tener un valor.").arg(c->DisplayLabel()));
 }
 
+bool ValoresIdenticos(const QVariant& a, const QVariant& b) {
+    const bool na = a.isNull() || !a.isValid(), nb = b.isNull() || !b.isValid();
+    if (na || nb)
+        return na == nb;
+    if (a.typeId() != b.typeId())
+        return false;
+    if (a.typeId() == QMetaType::Double) {
+        const double x = a.toDouble(), y = b.toDouble();
+        return std::memcmp(&x, &y, sizeof x) == 0;
+    }
+    return a == b;
+}
+
 void TDataSet::Post() {
     ExigirActivo();
     UpdateRecord();
@@ -910,6 +950,20 @@ void TDataSet::Post() {
     CalcularEn(buffer_);
     const bool nuevo = estado_ == dsInsert;
     const int p = fila_;
+    // A row that nothing changed in its edit is the stored one to the bit:
+    // written again it would tell the views and totals of a change that is
+    // not there (the capture grid posts the line its exit already posted).
+    // A filter is asked again at every post (its event may read more than
+    // the row).
+    if (!nuevo && !modificado_ && !filtrado_ && DejaIgualSinGrabar() && p >= 0 && p < NumeroRegistros() &&
+        std::equal(buffer_.begin(), buffer_.end(), Registro(p).begin(), Registro(p).end(), ValoresIdenticos)) {
+        SoltarBuffer();
+        estado_ = dsBrowse;
+        bof_ = eof_ = NumeroRegistros() == 0;
+        Avisar(Aviso::Edicion);
+        Disparar(AfterPost);
+        return;
+    }
     const int q = GrabarRegistro(buffer_, nuevo ? -1 : p);
     SoltarBuffer();
     estado_ = dsBrowse;

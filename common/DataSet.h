@@ -77,6 +77,7 @@
 #include <QVariant>
 #include <QtGlobal>
 
+#include <array>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -306,6 +307,9 @@ public:
     TField& FieldByName(const QString& nombre) const;
     TField* FindField(const QString& nombre) const;
     int IndiceCampo(const QString& nombre) const;  // -1 when missing
+    // The same for a name written as a Latin-1 literal, without a QString made of it.
+    TField& FieldByName(const char* nombre) const;
+    TField* FindField(const char* nombre) const;
     bool HayCalculados() const { return hayCalculados_; }
 
     // ---- Life ----------------------------------------------------------------
@@ -440,6 +444,10 @@ protected:
     // it no longer passes the filter. May raise (a repeated key): nothing is
     // stored then. Other views of the same rows are told by the derived class.
     virtual int GrabarRegistro(const std::vector<QVariant>& buffer, int fila) = 0;
+    // Whether a row posted as it is stored may be left unwritten: rows in
+    // memory may; a table on the database writes every post (its triggers
+    // see it).
+    virtual bool DejaIgualSinGrabar() const { return false; }
     virtual void BorrarRegistro(int fila) = 0;
     // Stores freshly calculated values of a row's calculated fields.
     virtual void GuardarCalculados(int fila, const std::vector<QVariant>& buffer) = 0;
@@ -533,10 +541,41 @@ private:
     template <typename T>
     void CambiarFiltro(T& ajuste, const T& valor);
 
+    // The field a name last found, by where the name's characters lie (a
+    // literal's never move): a line's routines look up the same few dozen
+    // names hundreds of times, and a hit needs no hash. A hit still compares
+    // the name, so characters another name reuses only miss.
+    struct Atajo {
+        const void* donde = nullptr;
+        int indice = -1;
+    };
+    // Two places for each spot of the table, the newer first.
+    static constexpr size_t kAtajos = 256;
+    static size_t LugarAtajo(const void* donde) {
+        return size_t((quint64(quintptr(donde)) * 0x9E3779B97F4A7C15u) >> 57) * 2;
+    }
+    // The field index of a name found before, -1 otherwise.
+    template <typename Nombre>
+    int BuscarAtajo(const void* donde, const Nombre& nombre) const {
+        const size_t lugar = LugarAtajo(donde);
+        for (size_t i = lugar; i < lugar + 2; ++i)
+            if (atajos_[i].donde == donde && atajos_[i].indice >= 0 &&
+                campos_[size_t(atajos_[i].indice)]->FieldName() == nombre)
+                return atajos_[i].indice;
+        return -1;
+    }
+    void GuardarAtajo(const void* donde, int indice) const {
+        const size_t lugar = LugarAtajo(donde);
+        atajos_[lugar + 1] = atajos_[lugar];
+        atajos_[lugar] = {donde, indice};
+    }
+    void OlvidarAtajos() { atajos_.fill(Atajo()); }
+
     std::vector<std::unique_ptr<TField>> campos_;
     QHash<QString, int> porNombre_;
     // The names as defined, found without the case-folding copy of porNombre_.
     QHash<QString, int> porNombreExacto_;
+    mutable std::array<Atajo, kAtajos> atajos_{};
     std::vector<TDataLink*> enlaces_;
     TDataSetState estado_ = dsInactive;
     std::vector<QVariant> buffer_;
@@ -594,6 +633,9 @@ QStringList SepararCampos(const QString& lista);
 // orders them: -1, 0 or 1, nulls first; texts by their characters, or
 // without regard to case with sinMayusculas.
 int CompararValores(const QVariant& a, const QVariant& b, TFieldType tipo, bool sinMayusculas = false);
+// Two values the same to the last bit: both null (or invalid), or of one
+// type and equal, a double by its bits (so that -0 is not taken for 0).
+bool ValoresIdenticos(const QVariant& a, const QVariant& b);
 
 // ---- A field of the current row, read by name ---------------------------------------
 // The name as a QString or as a Latin-1 literal. A field the set does not have
@@ -602,58 +644,50 @@ int CompararValores(const QVariant& a, const QVariant& b, TFieldType tipo, bool 
 // line of another kind), read it as empty instead.
 
 inline QString Texto(const TDataSet& ds, const QString& campo) { return ds.FieldByName(campo).AsString(); }
-inline QString Texto(const TDataSet& ds, const char* campo) {
-    return ds.FieldByName(QString::fromLatin1(campo)).AsString();
-}
+inline QString Texto(const TDataSet& ds, const char* campo) { return ds.FieldByName(campo).AsString(); }
 // The text without the blanks around it (CHAR columns come padded).
 inline QString TextoRecortado(const TDataSet& ds, const QString& campo) {
     return ds.FieldByName(campo).AsString().trimmed();
 }
 inline QString TextoRecortado(const TDataSet& ds, const char* campo) {
-    return ds.FieldByName(QString::fromLatin1(campo)).AsString().trimmed();
+    return ds.FieldByName(campo).AsString().trimmed();
 }
 // Null gives 0; raises ErrorDatos when the value does not fit 32 bits.
 inline qint32 Entero(const TDataSet& ds, const QString& campo) { return ds.FieldByName(campo).AsInteger(); }
-inline qint32 Entero(const TDataSet& ds, const char* campo) {
-    return ds.FieldByName(QString::fromLatin1(campo)).AsInteger();
-}
+inline qint32 Entero(const TDataSet& ds, const char* campo) { return ds.FieldByName(campo).AsInteger(); }
 // The whole 64 bits; null gives 0.
 inline qint64 EnteroLargo(const TDataSet& ds, const QString& campo) { return ds.FieldByName(campo).AsLargeInt(); }
-inline qint64 EnteroLargo(const TDataSet& ds, const char* campo) {
-    return ds.FieldByName(QString::fromLatin1(campo)).AsLargeInt();
-}
+inline qint64 EnteroLargo(const TDataSet& ds, const char* campo) { return ds.FieldByName(campo).AsLargeInt(); }
 // A count kept in a field of floating type, its fraction dropped.
-inline qint64 EnteroTruncado(const TDataSet& ds, const char* campo) {
-    return qint64(ds.FieldByName(QString::fromLatin1(campo)).AsFloat());
-}
+inline qint64 EnteroTruncado(const TDataSet& ds, const char* campo) { return qint64(ds.FieldByName(campo).AsFloat()); }
 // Posts the row being edited or inserted, if there is one.
 inline void PostearSiEdita(TDataSet& ds) {
     if (ds.State() == dsEdit || ds.State() == dsInsert)
         ds.Post();
 }
-// Sets destino's field to the value of origen's, both named in Latin-1.
+// Sets destino's field to the value of origen's.
 inline void CopiarCampo(TDataSet& destino, const char* campo, const TDataSet& origen, const char* campoOrigen) {
-    destino.FieldByName(QString::fromLatin1(campo))
-        .SetValue(origen.FieldByName(QString::fromLatin1(campoOrigen)).Value());
+    destino.FieldByName(campo).SetValue(origen.FieldByName(campoOrigen).Value());
 }
-// The field to write, named in Latin-1.
-inline TField& Campo(const TDataSet& ds, const char* campo) { return ds.FieldByName(QString::fromLatin1(campo)); }
+// The field to write.
+inline TField& Campo(const TDataSet& ds, const char* campo) { return ds.FieldByName(campo); }
 inline double Real(const TDataSet& ds, const QString& campo) { return ds.FieldByName(campo).AsFloat(); }
-inline double Real(const TDataSet& ds, const char* campo) {
-    return ds.FieldByName(QString::fromLatin1(campo)).AsFloat();
-}
+inline double Real(const TDataSet& ds, const char* campo) { return ds.FieldByName(campo).AsFloat(); }
 inline Moneda Dinero(const TDataSet& ds, const QString& campo) { return ds.FieldByName(campo).AsCurrency(); }
-inline Moneda Dinero(const TDataSet& ds, const char* campo) {
-    return ds.FieldByName(QString::fromLatin1(campo)).AsCurrency();
-}
+inline Moneda Dinero(const TDataSet& ds, const char* campo) { return ds.FieldByName(campo).AsCurrency(); }
 inline QString TextoSiExiste(const TDataSet& ds, const QString& campo) {
     const TField* f = ds.FindField(campo);
     return f ? f->AsString() : QString();
 }
 inline QString TextoSiExiste(const TDataSet& ds, const char* campo) {
-    return TextoSiExiste(ds, QString::fromLatin1(campo));
+    const TField* f = ds.FindField(campo);
+    return f ? f->AsString() : QString();
 }
 inline double RealSiExiste(const TDataSet& ds, const QString& campo) {
+    const TField* f = ds.FindField(campo);
+    return f ? f->AsFloat() : 0.0;
+}
+inline double RealSiExiste(const TDataSet& ds, const char* campo) {
     const TField* f = ds.FindField(campo);
     return f ? f->AsFloat() : 0.0;
 }
@@ -663,9 +697,14 @@ inline qint32 EnteroSiExiste(const TDataSet& ds, const QString& campo) {
     return f ? f->AsInteger() : 0;
 }
 inline qint32 EnteroSiExiste(const TDataSet& ds, const char* campo) {
-    return EnteroSiExiste(ds, QString::fromLatin1(campo));
+    const TField* f = ds.FindField(campo);
+    return f ? f->AsInteger() : 0;
 }
 inline qint64 EnteroLargoSiExiste(const TDataSet& ds, const QString& campo) {
+    const TField* f = ds.FindField(campo);
+    return f ? f->AsLargeInt() : 0;
+}
+inline qint64 EnteroLargoSiExiste(const TDataSet& ds, const char* campo) {
     const TField* f = ds.FindField(campo);
     return f ? f->AsLargeInt() : 0;
 }
@@ -673,8 +712,16 @@ inline Moneda DineroSiExiste(const TDataSet& ds, const QString& campo) {
     const TField* f = ds.FindField(campo);
     return f ? f->AsCurrency() : Moneda();
 }
+inline Moneda DineroSiExiste(const TDataSet& ds, const char* campo) {
+    const TField* f = ds.FindField(campo);
+    return f ? f->AsCurrency() : Moneda();
+}
 // The value as the field holds it; null for a field the set lacks.
 inline QVariant ValorSiExiste(const TDataSet& ds, const QString& campo) {
+    const TField* f = ds.FindField(campo);
+    return f ? f->Value() : QVariant();
+}
+inline QVariant ValorSiExiste(const TDataSet& ds, const char* campo) {
     const TField* f = ds.FindField(campo);
     return f ? f->Value() : QVariant();
 }
@@ -689,8 +736,6 @@ inline void Editar(TDataSet& ds) {
 // A number written into a field of the current row; raises ErrorDatos for a
 // field the set does not have.
 inline void FijarReal(TDataSet& ds, const QString& campo, double valor) { ds.FieldByName(campo).SetAsFloat(valor); }
-inline void FijarReal(TDataSet& ds, const char* campo, double valor) {
-    ds.FieldByName(QString::fromLatin1(campo)).SetAsFloat(valor);
-}
+inline void FijarReal(TDataSet& ds, const char* campo, double valor) { ds.FieldByName(campo).SetAsFloat(valor); }
 
 }  // namespace datos

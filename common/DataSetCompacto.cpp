@@ -1641,17 +1641,4 @@ void TDataSetCompacto::Anexar(fb::Query& consulta, const std::vector<std::pair<i
     }
 }
 
-bool ValoresIdenticos(const QVariant& a, const QVariant& b) {
-    const bool na = a.isNull() || !a.isValid(), nb = b.isNull() || !b.isValid();
-    if (na || nb)
-        return na == nb;
-    if (a.typeId() != b.typeId())
-        return false;
-    if (a.typeId() == QMetaType::Double) {
-        const double x = a.toDouble(), y = b.toDouble();
-        return std::memcmp(&x, &y, sizeof x) == 0;
-    }
-    return a == b;
-}
-
 }  // namespace datos

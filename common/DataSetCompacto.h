@@ -170,8 +170,4 @@ private:
     mutable size_t siguienteCopia_ = 0;
 };
 
-// Two values the same to the last bit: both null (or invalid), or of one
-// type and equal, a double by its bits (so that -0 is not taken for 0).
-bool ValoresIdenticos(const QVariant& a, const QVariant& b);
-
 }  // namespace datos

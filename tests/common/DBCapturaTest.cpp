@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialog>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QScrollBar>
@@ -312,4 +313,53 @@ TEST_F(Captura, UnaTeclaEnElEditorPasaUnaVezPorSusPasos) {
     abajo.clear();
     QTest::keyClick(grilla, Qt::Key_F8);
     EXPECT_EQ(abajo, QList<int>{Qt::Key_F8});
+}
+
+// The cell's exit writes the edited field (a code becomes the product's
+// name, in more than one write): a refused exit shows what it wrote, a
+// window opened inside the exit finds it shown, an accepted exit shows the
+// next cell.
+TEST_F(Captura, ElEditorMuestraLoQueEscribeLaSalida) {
+    QString enLaVentana;
+    bool escribir = true, conVentana = false;
+    grilla->OnCellExit = [&](TDBCaptura&, QPoint, bool& aceptar) {
+        if (escribir) {
+            ds.FieldByName(QStringLiteral("TEXTO")).SetAsString(QStringLiteral("ARROZ"));
+            ds.FieldByName(QStringLiteral("TEXTO")).SetAsString(QStringLiteral("ARROZ BLANCO"));
+        }
+        if (conVentana) {
+            QDialog ventanaSalida(&ventana);
+            ventanaSalida.show();
+            ventanaSalida.activateWindow();
+            EXPECT_TRUE(QTest::qWaitFor([&] { return ventanaSalida.isActiveWindow(); }, prueba::kEsperaMaxima));
+            enLaVentana = grilla->InplaceEditor()->text();
+        }
+        aceptar = aceptarSalida;
+    };
+    Enfocar();
+    Escribir("77");
+    aceptarSalida = false;
+    Tecla(Qt::Key_Return);
+    EXPECT_EQ(grilla->SelectedIndex(), 0);
+    EXPECT_EQ(grilla->InplaceEditor()->text(), QStringLiteral("ARROZ BLANCO"));
+    EXPECT_EQ(ds.FieldByName(QStringLiteral("TEXTO")).AsString(), QStringLiteral("ARROZ BLANCO"));
+
+    grilla->InplaceEditor()->selectAll();
+    Escribir("78");
+    conVentana = true;
+    Tecla(Qt::Key_Return);
+    EXPECT_EQ(enLaVentana, QStringLiteral("ARROZ BLANCO"));
+    EXPECT_EQ(grilla->InplaceEditor()->text(), QStringLiteral("ARROZ BLANCO"));
+    ventana.activateWindow();
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return QApplication::focusWidget() == grilla->InplaceEditor(); }, prueba::kEsperaMaxima));
+
+    conVentana = false;
+    escribir = false;
+    aceptarSalida = true;
+    ds.FieldByName(QStringLiteral("VR_UNITARIO")).SetAsFloat(250);
+    Tecla(Qt::Key_Return);
+    EXPECT_EQ(grilla->SelectedIndex(), 2);
+    EXPECT_EQ(grilla->InplaceEditor()->text(), QStringLiteral("250"));
+    EXPECT_EQ(ds.FieldByName(QStringLiteral("TEXTO")).AsString(), QStringLiteral("ARROZ BLANCO"));
 }

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstring>
 #include <functional>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -1287,4 +1288,133 @@ TEST(DataSetLectores, CamposDeLaFilaActual) {
     ds.Close();
     Editar(ds);
     EXPECT_EQ(ds.State(), dsInactive);
+}
+
+// A name found once is found again by where its characters lie; the same
+// place holding another name, another letter case or no field at all
+// must still give that name's field.
+TEST(DataSetCampos, NombreEnElMismoLugarConOtroTexto) {
+    TClientDataSet ds;
+    DefinirLineas(ds);
+    ds.CreateDataSet();
+    char nombre[16] = "VR_BASE";
+    EXPECT_EQ(ds.FindField(nombre), &ds.FieldByName(QStringLiteral("VR_BASE")));
+    std::strcpy(nombre, "VR_IVA");
+    EXPECT_EQ(ds.FindField(nombre), &ds.FieldByName(QStringLiteral("VR_IVA")));
+    std::strcpy(nombre, "vr_neto");
+    EXPECT_EQ(ds.FindField(nombre), &ds.FieldByName(QStringLiteral("Vr_Neto")));
+    std::strcpy(nombre, "OTRO");
+    EXPECT_EQ(ds.FindField(nombre), nullptr);
+    EXPECT_THROW(ds.FieldByName(nombre), ErrorDatos);
+
+    // A QString whose characters change in place.
+    QString texto = QString::fromLatin1("CANTIDAD");
+    EXPECT_EQ(ds.IndiceCampo(texto), ds.FieldByName(QStringLiteral("CANTIDAD")).Index());
+    const QChar* lugar = texto.constData();
+    texto.replace(0, 8, QStringLiteral("DEVUELTO"));
+    ASSERT_EQ(texto.constData(), lugar);
+    EXPECT_EQ(ds.IndiceCampo(texto), ds.FieldByName(QStringLiteral("DEVUELTO")).Index());
+
+    // Fields defined anew are found by the names looked up before.
+    ds.Close();
+    ds.ClearFields();
+    ds.AddField(QStringLiteral("VR_IVA"), ftFloat);
+    ds.AddField(QStringLiteral("DEVUELTO"), ftString, 1);
+    EXPECT_EQ(ds.IndiceCampo(texto), 1);
+    EXPECT_EQ(ds.FindField(nombre), nullptr);
+    std::strcpy(nombre, "VR_IVA");
+    EXPECT_EQ(ds.FindField(nombre), &ds.Fields(0));
+
+    // Aggregates by a Latin-1 name, in any letter case.
+    TClientDataSet lineas;
+    DefinirLineas(lineas);
+    lineas.CreateDataSet();
+    std::strcpy(nombre, "lineas");
+    EXPECT_EQ(lineas.FindAggregate(nombre), &lineas.AggregateByName(QStringLiteral("LINEAS")));
+    EXPECT_EQ(lineas.FindAggregate("OTRO"), nullptr);
+    EXPECT_THROW(lineas.AggregateByName("OTRO"), ErrorDatos);
+}
+
+// A row posted as it is stored (the capture grid posts again the line its
+// exit posted) tells the views only that the edit ended, keeps the totals
+// and still runs AfterPost; a row whose calculated field comes out
+// otherwise, or a changed one, is written and told.
+TEST(DataSetVistas, UnaFilaSinCambiosSeGrabaSinAvisarCambio) {
+    TClientDataSet ds;
+    DefinirLineas(ds);
+    double extra = 0;
+    ds.OnCalcFields = [&](TDataSet& d) {
+        d.FieldByName("Vr_Neto").SetAsFloat(d.FieldByName("VR_BASE").AsFloat() + extra);
+    };
+    int despues = 0;
+    ds.AfterPost = [&](TDataSet&) { ++despues; };
+    ds.CreateDataSet();
+    Linea(ds, 1, 1, 10, 0);
+    Linea(ds, 2, 2, 20, 0);
+    struct Enlace : TDataLink {
+        QStringList avisos;
+        void RecordChanged(int f, const TField*) override { avisos << QStringLiteral("fila %1").arg(f); }
+        void EditingChanged() override { avisos << QStringLiteral("edicion"); }
+        void AggregatesChanged() override { avisos << QStringLiteral("agregados"); }
+    } enlace;
+    enlace.SetDataSet(&ds);
+    auto& neto = ds.AggregateByName("TOTAL_NETO");
+    const int antes = despues;
+
+    // The notices from the Edit to the end of the Post, in order.
+    struct Caso {
+        const char* nombre;
+        std::function<void()> cambio;
+        const char* avisos;
+        double neto, vrNeto;
+    };
+    const Caso casos[] = {
+        {"sin cambios", [] {}, "edicion,edicion", 30, 10},
+        {"el mismo valor escrito", [&] { ds.FieldByName("VR_BASE").SetAsFloat(10); },
+         "edicion,fila 0,fila 0,edicion,agregados", 30, 10},
+        {"otro calculado", [&] { extra = 5; }, "edicion,fila 0,edicion,agregados", 30, 15},
+        {"otro valor", [&] { ds.FieldByName("VR_BASE").SetAsFloat(40); }, "edicion,fila 0,fila 0,edicion,agregados", 60,
+         45},
+    };
+    int n = 0;
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nombre);
+        ds.First();
+        enlace.avisos.clear();
+        ds.Edit();
+        caso.cambio();
+        ds.Post();
+        EXPECT_EQ(enlace.avisos.join(u','), QLatin1String(caso.avisos));
+        EXPECT_EQ(ds.State(), dsBrowse);
+        EXPECT_EQ(despues, antes + ++n);
+        EXPECT_DOUBLE_EQ(neto.AsFloat(), caso.neto);
+        EXPECT_DOUBLE_EQ(ds.FieldByName("Vr_Neto").AsFloat(), caso.vrNeto);
+        EXPECT_EQ(ds.FieldByName("CONSECUTIVO").AsInteger(), 1);
+    }
+    // The aggregate read again after each kind of change.
+    ds.Last();
+    ds.Delete();
+    EXPECT_DOUBLE_EQ(neto.AsFloat(), 40);
+    Linea(ds, 3, 1, 7, 0);
+    EXPECT_DOUBLE_EQ(neto.AsFloat(), 47);
+    neto.SetActive(false);
+    EXPECT_TRUE(neto.IsNull());
+    neto.SetActive(true);
+    EXPECT_DOUBLE_EQ(neto.AsFloat(), 47);
+    // A filter is asked again at the post of a row left as it was.
+    bool mostrar = true;
+    ds.OnFilterRecord = [&](TDataSet& d, bool& aceptar) {
+        aceptar = mostrar || d.FieldByName("CONSECUTIVO").AsInteger() != 1;
+    };
+    ds.SetFiltered(true);
+    ASSERT_EQ(ds.RecordCount(), 2);
+    ds.First();
+    ASSERT_EQ(ds.FieldByName("CONSECUTIVO").AsInteger(), 1);
+    mostrar = false;
+    ds.Edit();
+    ds.Post();
+    EXPECT_EQ(ds.RecordCount(), 1);
+    EXPECT_DOUBLE_EQ(neto.AsFloat(), 7);
+    ds.Close();
+    EXPECT_TRUE(neto.IsNull());
 }

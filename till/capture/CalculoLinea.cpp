@@ -7,7 +7,6 @@
 #include "till/core/UntPsEstDMPrincipal.h"
 #include "till/core/UntPsEstFunciones.h"
 
-#include <QHash>
 #include <QScopeGuard>
 
 #include <vector>
@@ -35,30 +34,16 @@ double Numero(const QVariant& v) {
     return v.toDouble();
 }
 
-// The field names the engine writes as literals, each made a QString once:
-// a line reads and writes some sixty fields, and a text made per access
-// was a fair part of its time. Literals keep their address for the
-// program's life; the engine runs on the till's one thread.
-const QString& Nombre(const char* campo) {
-    static QHash<const void*, QString> nombres;
-    auto it = nombres.constFind(campo);
-    if (it == nombres.cend())
-        it = nombres.insert(campo, QString::fromLatin1(campo));
-    return *it;
-}
-
 // Fields are read with the ...SiExiste readers (common/DataSet.h): the
 // component set lacks some of the line's fields, which then read as empty.
 
-QVariant ValorCampo(const TDataSet& ds, const char* campo) { return ds.FieldByName(Nombre(campo)).Value(); }
+QVariant ValorCampo(const TDataSet& ds, const char* campo) { return ds.FieldByName(campo).Value(); }
 
-void FijarEntero(TDataSet& ds, const char* campo, qint64 valor) { ds.FieldByName(Nombre(campo)).SetAsInteger(valor); }
-void FijarTexto(TDataSet& ds, const char* campo, const QString& valor) {
-    ds.FieldByName(Nombre(campo)).SetAsString(valor);
-}
+void FijarEntero(TDataSet& ds, const char* campo, qint64 valor) { ds.FieldByName(campo).SetAsInteger(valor); }
+void FijarTexto(TDataSet& ds, const char* campo, const QString& valor) { ds.FieldByName(campo).SetAsString(valor); }
 // Only where the set has the field.
 void FijarSiExiste(TDataSet& ds, const char* campo, double valor) {
-    if (TField* f = ds.FindField(Nombre(campo)))
+    if (TField* f = ds.FindField(campo))
         f->SetAsFloat(valor);
 }
 
@@ -131,8 +116,8 @@ void LeerRetenciones(int clase, qint32 codigo, const QString& clasificacion, Ret
 double BaseRetencionLinea(const TDataSet& linea, int tipo) {
     TParTransaccion par(DMPrincipal->IBTranEstacion);
     Retencion r[4];
-    LeerRetenciones(EnteroSiExiste(linea, Nombre("CLASE")), EnteroSiExiste(linea, Nombre("CODIGO_CONCEPTO")),
-                    TextoSiExiste(linea, Nombre("CLASIFICACION")), r);
+    LeerRetenciones(EnteroSiExiste(linea, "CLASE"), EnteroSiExiste(linea, "CODIGO_CONCEPTO"),
+                    TextoSiExiste(linea, "CLASIFICACION"), r);
     return r[tipo].base;
 }
 
@@ -144,12 +129,12 @@ void ActualizarFilaRetencion(TClientDataSet& conjunto, const QString& campo, con
     if (BuscarFilaLinea(conjunto, linea)) {
         conjunto.Edit();
         FijarReal(conjunto, campo, valor);
-        FijarReal(conjunto, Nombre("VR_TOTAL"), RealSiExiste(linea, Nombre("VR_TOTAL")));
+        FijarReal(conjunto, "VR_TOTAL", RealSiExiste(linea, "VR_TOTAL"));
         conjunto.Post();
         return;
     }
-    const double tarifa = RealSiExiste(linea, Nombre(campoTarifa));
-    if (!conjunto.Active() || EnteroSiExiste(linea, Nombre(campoTipo)) != 1 || tarifa == 0)
+    const double tarifa = RealSiExiste(linea, campoTarifa);
+    if (!conjunto.Active() || EnteroSiExiste(linea, campoTipo) != 1 || tarifa == 0)
         return;
     AgregarFilaRetencion(conjunto, campo, linea, tarifa, BaseRetencionLinea(linea, tipo), valor);
 }
@@ -160,32 +145,32 @@ void ExencionIva(TClientDataSet& linea, TClientDataSet& exencion, double base, d
     if (base > limite) {
         // A line above the cap is taxed; one that was exempt before loses
         // its exemption marks, which the e-invoice reports as exempt VAT.
-        FijarReal(linea, Nombre("VR_IVA"), iva);
-        FijarReal(linea, Nombre("VALOR_IVA_EXENCION"), 0);
-        FijarReal(linea, Nombre("TARIFA_IVA_EXENCION"), 0);
+        FijarReal(linea, "VR_IVA", iva);
+        FijarReal(linea, "VALOR_IVA_EXENCION", 0);
+        FijarReal(linea, "TARIFA_IVA_EXENCION", 0);
         FijarEntero(linea, "EXENCION_IVA", 0);
         return;
     }
-    const double q = RealSiExiste(linea, Nombre("CANTIDAD"));
-    const bool noDevuelto = TextoSiExiste(linea, Nombre("DEVUELTO")) == QLatin1String("N");
+    const double q = RealSiExiste(linea, "CANTIDAD");
+    const bool noDevuelto = TextoSiExiste(linea, "DEVUELTO") == QLatin1String("N");
     bool nueva = false;
     if (BuscarFilaLinea(exencion, linea)) {
         exencion.Edit();
-        FijarReal(exencion, Nombre("CANTIDAD"), q);
+        FijarReal(exencion, "CANTIDAD", q);
         exencion.Post();
     } else if (noDevuelto) {
         exencion.Append();
         exencion.FieldByName(QStringLiteral("CODIGO")).SetValue(ValorCampo(linea, "CODIGO_CONCEPTO"));
         exencion.FieldByName(QStringLiteral("SUBCODIGO")).SetValue(ValorCampo(linea, "SUBCODIGO"));
-        FijarReal(exencion, Nombre("CANTIDAD"), q);
+        FijarReal(exencion, "CANTIDAD", q);
         exencion.FieldByName(QStringLiteral("CONSECUTIVO")).SetValue(ValorCampo(linea, "CONSECUTIVO"));
-        FijarTexto(exencion, "CLASIFICACION", TextoSiExiste(linea, Nombre("CLASIFICACION")));
-        FijarReal(exencion, Nombre("CANTIDAD_EXENCION"), q);
-        FijarReal(exencion, Nombre("VR_BASE_EXENCION"), base);
+        FijarTexto(exencion, "CLASIFICACION", TextoSiExiste(linea, "CLASIFICACION"));
+        FijarReal(exencion, "CANTIDAD_EXENCION", q);
+        FijarReal(exencion, "VR_BASE_EXENCION", base);
         exencion.Post();
         nueva = true;
     }
-    QString clasificacion = TextoSiExiste(linea, Nombre("CLASIFICACION"));
+    QString clasificacion = TextoSiExiste(linea, "CLASIFICACION");
     clasificacion.replace(u'\'', QStringLiteral("''"));
     exencion.SetFilter(QStringLiteral("CLASIFICACION = '%1'").arg(clasificacion));
     exencion.SetFiltered(true);
@@ -194,20 +179,20 @@ void ExencionIva(TClientDataSet& linea, TClientDataSet& exencion, double base, d
         exencion.SetFiltered(false);
     });
     const bool hayFila = BuscarFilaLinea(exencion, linea);
-    if (!hayFila || (!nueva && RealSiExiste(exencion, Nombre("CANTIDAD_EXENCION")) == q) || !noDevuelto)
+    if (!hayFila || (!nueva && RealSiExiste(exencion, "CANTIDAD_EXENCION") == q) || !noDevuelto)
         return;
     if (exencion.AggregateByName(QStringLiteral("CANTIDAD_TOTAL")).AsFloat() <= 3) {
-        FijarReal(linea, Nombre("VR_IVA"), 0);
-        FijarReal(linea, Nombre("VALOR_IVA_EXENCION"), iva);
-        FijarReal(linea, Nombre("TARIFA_IVA_EXENCION"), RealSiExiste(linea, Nombre("TF_IVA")));
+        FijarReal(linea, "VR_IVA", 0);
+        FijarReal(linea, "VALOR_IVA_EXENCION", iva);
+        FijarReal(linea, "TARIFA_IVA_EXENCION", RealSiExiste(linea, "TF_IVA"));
         FijarEntero(linea, "EXENCION_IVA", 1);
         exencion.Edit();
-        FijarReal(exencion, Nombre("CANTIDAD_EXENCION"), RealSiExiste(exencion, Nombre("CANTIDAD")));
+        FijarReal(exencion, "CANTIDAD_EXENCION", RealSiExiste(exencion, "CANTIDAD"));
         exencion.Post();
     } else {
-        FijarReal(linea, Nombre("VR_IVA"), iva);
-        FijarReal(linea, Nombre("VALOR_IVA_EXENCION"), 0);
-        FijarReal(linea, Nombre("TARIFA_IVA_EXENCION"), 0);
+        FijarReal(linea, "VR_IVA", iva);
+        FijarReal(linea, "VALOR_IVA_EXENCION", 0);
+        FijarReal(linea, "TARIFA_IVA_EXENCION", 0);
         FijarEntero(linea, "EXENCION_IVA", 0);
     }
 }
@@ -250,12 +235,11 @@ struct DatosKit {
 
 // Empties the kit line's row of a withholding set that holds a withholding.
 void VaciarFilaKit(TClientDataSet& conjunto, const QString& campo, const TDataSet& k) {
-    if (!BuscarFilaLinea(conjunto, k) || RealSiExiste(conjunto, campo) <= 0 ||
-        RealSiExiste(conjunto, Nombre("VR_TOTAL")) <= 0)
+    if (!BuscarFilaLinea(conjunto, k) || RealSiExiste(conjunto, campo) <= 0 || RealSiExiste(conjunto, "VR_TOTAL") <= 0)
         return;
     conjunto.Edit();
     FijarReal(conjunto, campo, 0);
-    FijarReal(conjunto, Nombre("VR_TOTAL"), 0);
+    FijarReal(conjunto, "VR_TOTAL", 0);
     conjunto.Post();
 }
 
@@ -267,15 +251,14 @@ void SumarFilaKit(TClientDataSet& conjunto, const QString& campo, const TDataSet
     if (BuscarFilaLinea(conjunto, k)) {
         conjunto.Edit();
         FijarReal(conjunto, campo, RealSiExiste(conjunto, campo) + valor);
-        FijarReal(conjunto, Nombre("VR_TOTAL"),
-                  RealSiExiste(conjunto, Nombre("VR_TOTAL")) + RealSiExiste(c, Nombre("VR_TOTAL")));
+        FijarReal(conjunto, "VR_TOTAL", RealSiExiste(conjunto, "VR_TOTAL") + RealSiExiste(c, "VR_TOTAL"));
         conjunto.Post();
         return;
     }
-    if (!conjunto.Active() || EnteroSiExiste(c, Nombre(campoTipo)) != 1 || RealSiExiste(c, Nombre(campoTarifa)) == 0)
+    if (!conjunto.Active() || EnteroSiExiste(c, campoTipo) != 1 || RealSiExiste(c, campoTarifa) == 0)
         return;
     // Its total is the kit line's as summed so far, this component included.
-    AgregarFilaRetencion(conjunto, campo, k, RealSiExiste(c, Nombre(campoTarifa)), retencion.base, valor);
+    AgregarFilaRetencion(conjunto, campo, k, RealSiExiste(c, campoTarifa), retencion.base, valor);
 }
 
 // Takes what the components need from the kit line, empties its rows of the
@@ -288,18 +271,18 @@ DatosKit IniciarKit(TClientDataSet& k, TDataSet& maestro, TClientDataSet& reteFu
     VaciarFilaKit(reteIca, kVrReteIca, k);
 
     DatosKit d;
-    d.cantidad = RealSiExiste(k, Nombre("CANTIDAD"));
-    d.totalAnterior = RealSiExiste(k, Nombre("VR_TOTAL"));
+    d.cantidad = RealSiExiste(k, "CANTIDAD");
+    d.totalAnterior = RealSiExiste(k, "VR_TOTAL");
     for (const char* campo : {"VR_IVA", "VR_CONSUMO", "VR_BASE", "TF_IVA", "TF_CONSUMO", "VR_TOTAL", "VR_BRUTO",
                               "VR_RETEICA", "VR_RETEIVA", "VR_RETEFUENTE", "VALOR_CREE"})
         FijarSiExiste(k, campo, 0);
-    d.consecutivo = EnteroSiExiste(k, Nombre("CONSECUTIVO"));
-    d.claseDescuento = TextoSiExiste(k, Nombre("CLASE_DESCUENTO"));
-    d.tfDescuento = RealSiExiste(k, Nombre("TF_DESCUENTO"));
-    d.vrDescuento = RealSiExiste(k, Nombre("VR_DESCUENTO"));
-    d.porcIncremento = RealSiExiste(k, Nombre("PORCINCREMENTO"));
+    d.consecutivo = EnteroSiExiste(k, "CONSECUTIVO");
+    d.claseDescuento = TextoSiExiste(k, "CLASE_DESCUENTO");
+    d.tfDescuento = RealSiExiste(k, "TF_DESCUENTO");
+    d.vrDescuento = RealSiExiste(k, "VR_DESCUENTO");
+    d.porcIncremento = RealSiExiste(k, "PORCINCREMENTO");
     const auto calcula = [&maestro](const char* campo) {
-        return maestro.FieldByName(Nombre(campo)).AsString() == QLatin1String("S");
+        return maestro.FieldByName(campo).AsString() == QLatin1String("S");
     };
     d.calcular[kRetefuente] = calcula("CAL_RETEFUENTE");
     d.calcular[kReteiva] = calcula("CAL_RETEIVA");
@@ -342,11 +325,11 @@ void PrepararFilaComponente(TClientDataSet& kit, const DatosKit& d, const FilaPl
         FijarEntero(kit, "SUBCODIGO", f.subcodigo);
         kit.FieldByName(QStringLiteral("CLASE")).SetValue(f.claseValor);
     }
-    FijarReal(kit, Nombre("CANTIDAD"), f.cantidad * d.cantidad);
-    FijarReal(kit, Nombre("VR_UNITARIO"), f.valor);
-    FijarReal(kit, Nombre("VR_TOTAL"), R2(d.porcIncremento * f.valor * f.cantidad * d.cantidad));
+    FijarReal(kit, "CANTIDAD", f.cantidad * d.cantidad);
+    FijarReal(kit, "VR_UNITARIO", f.valor);
+    FijarReal(kit, "VR_TOTAL", R2(d.porcIncremento * f.valor * f.cantidad * d.cantidad));
     for (const char* campo : {"TF_IVA", "VR_IVA", "TF_CONSUMO", "VR_CONSUMO", "TF_DESCUENTO", "VR_DESCUENTO"})
-        FijarReal(kit, Nombre(campo), 0);
+        FijarReal(kit, campo, 0);
     FijarTexto(kit, "CLASE_CONSUMO", QStringLiteral("N"));
 }
 
@@ -371,7 +354,7 @@ QString LeerImpuestosComponente(TClientDataSet& kit, const FilaPlantilla& f, Com
     consulta.ExecQuery();
     if (consulta.Eof())
         return {};
-    FijarReal(kit, Nombre("TF_IVA"), consulta.FieldByName(QStringLiteral("TARIFA_IVA")).AsDouble());
+    FijarReal(kit, "TF_IVA", consulta.FieldByName(QStringLiteral("TARIFA_IVA")).AsDouble());
     c.ivaIncluido = consulta.FieldByName(QStringLiteral("IVA_INCLUIDO")).AsString() == QLatin1String("S");
     if (f.clase == 1) {
         c.consumoIncluido = consulta.FieldByName(QStringLiteral("CONSUMO_INCLUIDO")).AsString() == QLatin1String("S");
@@ -379,10 +362,10 @@ QString LeerImpuestosComponente(TClientDataSet& kit, const FilaPlantilla& f, Com
         const double valorConsumo = consulta.FieldByName(QStringLiteral("VALOR_CONSUMO")).AsDouble();
         if (claseConsumo == u'P') {
             FijarTexto(kit, "CLASE_CONSUMO", QStringLiteral("P"));
-            FijarReal(kit, Nombre("TF_CONSUMO"), valorConsumo);
+            FijarReal(kit, "TF_CONSUMO", valorConsumo);
         } else if (claseConsumo == u'V') {
             FijarTexto(kit, "CLASE_CONSUMO", QStringLiteral("V"));
-            FijarReal(kit, Nombre("VR_CONSUMO_UND"), valorConsumo);
+            FijarReal(kit, "VR_CONSUMO_UND", valorConsumo);
         }
     }
     if (f.clase == 2)
@@ -395,7 +378,7 @@ QString LeerImpuestosComponente(TClientDataSet& kit, const FilaPlantilla& f, Com
 void FijarRetencionesComponente(TClientDataSet& kit, const FilaPlantilla& f, const QString& clasificacion,
                                 const DatosKit& d, bool conRetenciones, Componente& c) {
     for (const char* campo : {"TF_RETEICA", "VR_RETEICA", "TF_RETEIVA", "VR_RETEIVA", "TF_RETEFUENTE", "VR_RETEFUENTE"})
-        FijarReal(kit, Nombre(campo), 0);
+        FijarReal(kit, campo, 0);
     if (conRetenciones)
         LeerRetenciones(f.clase, f.codigo, clasificacion, c.retenciones);
     static const char* const kTarifas[4] = {nullptr, "TF_RETEFUENTE", "TF_RETEIVA", "TF_RETEICA"};
@@ -403,7 +386,7 @@ void FijarRetencionesComponente(TClientDataSet& kit, const FilaPlantilla& f, con
     for (int tipo : {kReteica, kReteiva, kRetefuente}) {
         const Retencion& r = c.retenciones[tipo];
         const bool aplica = conRetenciones && r.existe && d.calcular[tipo];
-        FijarReal(kit, Nombre(kTarifas[tipo]), aplica ? r.tarifa : 0);
+        FijarReal(kit, kTarifas[tipo], aplica ? r.tarifa : 0);
         FijarEntero(kit, kTipos[tipo], aplica ? r.clase : 2);
     }
 }
@@ -412,21 +395,21 @@ void FijarRetencionesComponente(TClientDataSet& kit, const FilaPlantilla& f, con
 // discount's part of the kit's previous total) and, from it, its net and its
 // base before the transaction discounts.
 void DescuentoLineaComponente(TClientDataSet& kit, const DatosKit& d, Componente& c) {
-    const double totalC = RealSiExiste(kit, Nombre("VR_TOTAL"));
+    const double totalC = RealSiExiste(kit, "VR_TOTAL");
     if (d.claseDescuento == QLatin1String("P")) {
-        FijarReal(kit, Nombre("TF_DESCUENTO"), d.tfDescuento);
-        FijarReal(kit, Nombre("VR_DESCUENTO"), R2(totalC * d.tfDescuento / 100));
+        FijarReal(kit, "TF_DESCUENTO", d.tfDescuento);
+        FijarReal(kit, "VR_DESCUENTO", R2(totalC * d.tfDescuento / 100));
     } else if (d.claseDescuento != QLatin1String("N")) {
-        FijarReal(kit, Nombre("TF_DESCUENTO"), 0);
+        FijarReal(kit, "TF_DESCUENTO", 0);
         const double p = d.totalAnterior != 0 ? d.vrDescuento * 100 / d.totalAnterior : 0.0;
-        FijarReal(kit, Nombre("VR_DESCUENTO"), R2(totalC * p / 100));
+        FijarReal(kit, "VR_DESCUENTO", R2(totalC * p / 100));
     }
-    const double descuentoC = RealSiExiste(kit, Nombre("VR_DESCUENTO"));
+    const double descuentoC = RealSiExiste(kit, "VR_DESCUENTO");
     c.neto = totalC - descuentoC;
     c.baseSinDescuentos = BaseSinDescuentosTransaccion(
-        totalC, descuentoC, R2(RealSiExiste(kit, Nombre("VR_CONSUMO_UND")) * RealSiExiste(kit, Nombre("CANTIDAD"))),
-        RealSiExiste(kit, Nombre("TF_IVA")), RealSiExiste(kit, Nombre("TF_CONSUMO")),
-        PrimerCaracter(TextoSiExiste(kit, Nombre("CLASE_CONSUMO"))), c.consumoIncluido, c.ivaIncluido);
+        totalC, descuentoC, R2(RealSiExiste(kit, "VR_CONSUMO_UND") * RealSiExiste(kit, "CANTIDAD")),
+        RealSiExiste(kit, "TF_IVA"), RealSiExiste(kit, "TF_CONSUMO"),
+        PrimerCaracter(TextoSiExiste(kit, "CLASE_CONSUMO")), c.consumoIncluido, c.ivaIncluido);
 }
 
 // The first pass: every component's row with its quantity, total, rates and
@@ -440,8 +423,8 @@ std::vector<Componente> PrepararComponentes(TClientDataSet& k, TClientDataSet& k
         Componente c;
         const QString clasificacion = LeerImpuestosComponente(kit, f, c);
         FijarRetencionesComponente(kit, f, clasificacion, d, conRetenciones, c);
-        FijarReal(kit, Nombre("VALOR_CREE"), 0);
-        FijarReal(kit, Nombre("PORCREE"), RealSiExiste(k, Nombre("PORCREE")));
+        FijarReal(kit, "VALOR_CREE", 0);
+        FijarReal(kit, "PORCREE", RealSiExiste(k, "PORCREE"));
         DescuentoLineaComponente(kit, d, c);
         kit.Post();
         c.fila = kit.GetBookmark();
@@ -470,9 +453,9 @@ RepartoDescuentos IniciarReparto(const TDataSet& k, const std::vector<Componente
         r.sumaNetos += c.neto;
     }
     r.modo = PrimerCaracter(modoDescuento);
-    r.adicional = RealSiExiste(k, Nombre("DTO_TRAN_ADICIONAL"));
-    r.tfAdicional = RealSiExiste(k, Nombre("TF_DTO_TRAN_ADICIONAL"));
-    r.total = RealSiExiste(k, Nombre("DTO_TOTAL_TRAN"));
+    r.adicional = RealSiExiste(k, "DTO_TRAN_ADICIONAL");
+    r.tfAdicional = RealSiExiste(k, "TF_DTO_TRAN_ADICIONAL");
+    r.total = RealSiExiste(k, "DTO_TOTAL_TRAN");
     return r;
 }
 
@@ -482,7 +465,7 @@ void RepartirDescuentosComponente(TClientDataSet& kit, const Componente& c, cons
     if (r.modo != u'A' && r.modo != u'D')
         return;
     const auto parte = [](double numerador, double divisor) { return divisor != 0 ? numerador * 100 / divisor : 0.0; };
-    const double totalC = RealSiExiste(kit, Nombre("VR_TOTAL"));
+    const double totalC = RealSiExiste(kit, "VR_TOTAL");
     const bool enBase = r.modo == u'A';
     if (c.baseSinDescuentos != 0 && r.total == 0) {
         double adicional;
@@ -491,15 +474,15 @@ void RepartirDescuentosComponente(TClientDataSet& kit, const Componente& c, cons
         else
             adicional =
                 r.adicional * (enBase ? parte(c.baseSinDescuentos, r.sumaBases) : parte(totalC, r.sumaNetos)) / 100;
-        FijarReal(kit, Nombre("DTO_TRAN_ADICIONAL"), adicional);
+        FijarReal(kit, "DTO_TRAN_ADICIONAL", adicional);
     }
     if (r.total != 0) {
-        const double adicional = RealSiExiste(kit, Nombre("DTO_TRAN_ADICIONAL"));
+        const double adicional = RealSiExiste(kit, "DTO_TRAN_ADICIONAL");
         const double s =
             enBase ? parte(c.baseSinDescuentos - adicional, r.sumaBases) : parte(totalC - adicional, r.sumaNetos);
-        FijarReal(kit, Nombre("DTO_TOTAL_TRAN"), r.total * s / 100);
+        FijarReal(kit, "DTO_TOTAL_TRAN", r.total * s / 100);
     } else {
-        FijarReal(kit, Nombre("DTO_TOTAL_TRAN"), 0);
+        FijarReal(kit, "DTO_TOTAL_TRAN", 0);
     }
 }
 
@@ -508,9 +491,9 @@ void RepartirDescuentosComponente(TClientDataSet& kit, const Componente& c, cons
 void SumarComponenteAlKit(TClientDataSet& k, const TClientDataSet& kit, TClientDataSet& reteFuente,
                           TClientDataSet& reteIca, const Componente& c, bool autorretencionCree) {
     for (const char* campo : {"VR_IVA", "VR_CONSUMO", "VR_BASE", "VR_TOTAL", "VR_BRUTO", "VR_RETEICA", "VR_RETEIVA"})
-        FijarSiExiste(k, campo, RealSiExiste(k, Nombre(campo)) + RealSiExiste(kit, Nombre(campo)));
+        FijarSiExiste(k, campo, RealSiExiste(k, campo) + RealSiExiste(kit, campo));
     if (autorretencionCree)
-        FijarSiExiste(k, "VALOR_CREE", RealSiExiste(k, Nombre("VALOR_CREE")) + RealSiExiste(kit, Nombre("VALOR_CREE")));
+        FijarSiExiste(k, "VALOR_CREE", RealSiExiste(k, "VALOR_CREE") + RealSiExiste(kit, "VALOR_CREE"));
     SumarFilaKit(reteFuente, kVrReteFuente, k, kit, c.retenciones[kRetefuente], "TIPO_RETEFUENTE", "TF_RETEFUENTE");
     SumarFilaKit(reteIca, kVrReteIca, k, kit, c.retenciones[kReteica], "TIPO_RETEICA", "TF_RETEICA");
 }
@@ -550,7 +533,7 @@ void CalcularLinea(TClientDataSet& linea, TClientDataSet& kit, TClientDataSet& b
                    bool diaSinIva, bool esElectronico, bool autorretencionCree) {
     linea.Edit();
 
-    if (EnteroSiExiste(linea, Nombre("CLASE")) == 1 && TextoSiExiste(linea, Nombre("TIPO")) == QLatin1String("K")) {
+    if (EnteroSiExiste(linea, "CLASE") == 1 && TextoSiExiste(linea, "TIPO") == QLatin1String("K")) {
         CalcularKit(linea, kit, bases, maestro, reteFuente, reteIca, exencion, conRetenciones, modoDescuento,
                     acumularBases, autorretencionCree);
         return;
@@ -571,20 +554,20 @@ void CalcularLinea(TClientDataSet& linea, TClientDataSet& kit, TClientDataSet& b
         CalcularValoresLinea(linea, reteFuente, reteIca, exencion, consumoIncluido, ivaIncluido, autorretencionCree,
                              diaSinIva, maestro.FieldByName(QStringLiteral("VALOR_UVT")).AsInteger(),
                              maestro.FieldByName(QStringLiteral("TIPO_DOC")).AsString(), esElectronico);
-        if (acumularBases && TextoSiExiste(linea, Nombre("IVA_EXCLUIDO")) == QLatin1String("N")) {
+        if (acumularBases && TextoSiExiste(linea, "IVA_EXCLUIDO") == QLatin1String("N")) {
             AcumularBaseIva(bases, linea);
             acumulada = true;
-            tarifa = RealSiExiste(linea, Nombre("TF_IVA"));
-            base = RealSiExiste(linea, Nombre("VR_BASE"));
-            iva = RealSiExiste(linea, Nombre("VR_IVA"));
+            tarifa = RealSiExiste(linea, "TF_IVA");
+            base = RealSiExiste(linea, "VR_BASE");
+            iva = RealSiExiste(linea, "VR_IVA");
         }
-        if (TextoSiExiste(linea, Nombre("OBSEQUIO_FE")) == QLatin1String("C")) {
-            FijarReal(linea, Nombre("VR_BRUTO_OFE"), RealSiExiste(linea, Nombre("VR_BRUTO")));
-            FijarReal(linea, Nombre("VR_BASE_OFE"), RealSiExiste(linea, Nombre("VR_BASE")));
-            FijarReal(linea, Nombre("VR_TOTAL_OFE"), RealSiExiste(linea, Nombre("VR_TOTAL")));
-            FijarReal(linea, Nombre("VR_BRUTO"), 0);
-            FijarReal(linea, Nombre("VR_BASE"), 0);
-            FijarReal(linea, Nombre("VR_TOTAL"), 0);
+        if (TextoSiExiste(linea, "OBSEQUIO_FE") == QLatin1String("C")) {
+            FijarReal(linea, "VR_BRUTO_OFE", RealSiExiste(linea, "VR_BRUTO"));
+            FijarReal(linea, "VR_BASE_OFE", RealSiExiste(linea, "VR_BASE"));
+            FijarReal(linea, "VR_TOTAL_OFE", RealSiExiste(linea, "VR_TOTAL"));
+            FijarReal(linea, "VR_BRUTO", 0);
+            FijarReal(linea, "VR_BASE", 0);
+            FijarReal(linea, "VR_TOTAL", 0);
             FijarTexto(linea, "OBSEQUIO_FE", QStringLiteral("S"));
         }
         linea.Post();
@@ -599,19 +582,19 @@ void CalcularLinea(TClientDataSet& linea, TClientDataSet& kit, TClientDataSet& b
 void CalcularValoresLinea(TClientDataSet& linea, TClientDataSet& reteFuente, TClientDataSet& reteIca,
                           TClientDataSet& exencion, bool consumoIncluido, bool ivaIncluido, bool autorretencionCree,
                           bool diaSinIva, qint32 valorUvt, const QString& tipoIdentificacion, bool esElectronico) {
-    if (TextoSiExiste(linea, Nombre("OBSEQUIO_FE")) == QLatin1String("S"))
+    if (TextoSiExiste(linea, "OBSEQUIO_FE") == QLatin1String("S"))
         return;
-    const double q = RealSiExiste(linea, Nombre("CANTIDAD"));
-    const double t = RealSiExiste(linea, Nombre("VR_TOTAL"));
-    const double d = RealSiExiste(linea, Nombre("VR_DESCUENTO"));
-    const double i = RealSiExiste(linea, Nombre("TF_IVA"));
-    const double c = RealSiExiste(linea, Nombre("TF_CONSUMO"));
-    const double da = RealSiExiste(linea, Nombre("DTO_TRAN_ADICIONAL"));
-    const double dt = RealSiExiste(linea, Nombre("DTO_TOTAL_TRAN"));
-    const QChar claseConsumo = PrimerCaracter(TextoSiExiste(linea, Nombre("CLASE_CONSUMO")));
+    const double q = RealSiExiste(linea, "CANTIDAD");
+    const double t = RealSiExiste(linea, "VR_TOTAL");
+    const double d = RealSiExiste(linea, "VR_DESCUENTO");
+    const double i = RealSiExiste(linea, "TF_IVA");
+    const double c = RealSiExiste(linea, "TF_CONSUMO");
+    const double da = RealSiExiste(linea, "DTO_TRAN_ADICIONAL");
+    const double dt = RealSiExiste(linea, "DTO_TOTAL_TRAN");
+    const QChar claseConsumo = PrimerCaracter(TextoSiExiste(linea, "CLASE_CONSUMO"));
     const bool enKit = EsKit(linea);
 
-    const double cv = R2(RealSiExiste(linea, Nombre("VR_CONSUMO_UND")) * q);
+    const double cv = R2(RealSiExiste(linea, "VR_CONSUMO_UND") * q);
     double b = BaseSinDescuentosTransaccion(t, d, cv, i, c, claseConsumo, consumoIncluido, ivaIncluido);
     if (da != 0)
         b -= da;
@@ -619,8 +602,7 @@ void CalcularValoresLinea(TClientDataSet& linea, TClientDataSet& reteFuente, TCl
         b -= dt;
     // The full rate, also when the division above left VAT out.
     const double iva = RedondearValor(u'I', R2(b * i / 100));
-    const double cree =
-        autorretencionCree ? RedondearValor(u'E', R2(b * RealSiExiste(linea, Nombre("PORCREE")) / 100)) : 0.0;
+    const double cree = autorretencionCree ? RedondearValor(u'E', R2(b * RealSiExiste(linea, "PORCREE") / 100)) : 0.0;
     const double cons = RedondearValor(u'C', claseConsumo == u'P' ? R2(b * c / 100) : R2(cv));
     // Without transaction discounts an included tax is split off exactly, so
     // base and taxes add up to the total.
@@ -632,37 +614,37 @@ void CalcularValoresLinea(TClientDataSet& linea, TClientDataSet& reteFuente, TCl
         else if (consumoIncluido)
             b = t - d - cons;
     }
-    const double reteica = EnteroSiExiste(linea, Nombre("TIPO_RETEICA")) == 1
-                               ? RedondearValor(u'R', R2(b * RealSiExiste(linea, Nombre("TF_RETEICA")) / 1000))
+    const double reteica = EnteroSiExiste(linea, "TIPO_RETEICA") == 1
+                               ? RedondearValor(u'R', R2(b * RealSiExiste(linea, "TF_RETEICA") / 1000))
                                : 0.0;
-    const double reteiva = EnteroSiExiste(linea, Nombre("TIPO_RETEIVA")) == 1
-                               ? RedondearValor(u'A', R2(iva * RealSiExiste(linea, Nombre("TF_RETEIVA")) / 100))
+    const double reteiva = EnteroSiExiste(linea, "TIPO_RETEIVA") == 1
+                               ? RedondearValor(u'A', R2(iva * RealSiExiste(linea, "TF_RETEIVA") / 100))
                                : 0.0;
-    const double retefuente = EnteroSiExiste(linea, Nombre("TIPO_RETEFUENTE")) == 1
-                                  ? RedondearValor(u'F', R2(b * RealSiExiste(linea, Nombre("TF_RETEFUENTE")) / 100))
+    const double retefuente = EnteroSiExiste(linea, "TIPO_RETEFUENTE") == 1
+                                  ? RedondearValor(u'F', R2(b * RealSiExiste(linea, "TF_RETEFUENTE") / 100))
                                   : 0.0;
     b = RedondearValor(u'V', b);
-    FijarReal(linea, Nombre("VR_BASE"), b);
+    FijarReal(linea, "VR_BASE", b);
 
-    const qint32 tope = EnteroSiExiste(linea, Nombre("TOPE_UVT"));
+    const qint32 tope = EnteroSiExiste(linea, "TOPE_UVT");
     if (linea.Name == kCdsDetalle && diaSinIva && tope > 0 && valorUvt > 0 && q > 0 &&
         tipoIdentificacion != QLatin1String("N") && esElectronico) {
         ExencionIva(linea, exencion, b, iva, double(tope) * double(valorUvt) * q);
-    } else if (linea.Name == kCdsDetalle && EnteroSiExiste(linea, Nombre("EXENCION_IVA_DEV")) == 1 && q < 0) {
-        FijarReal(linea, Nombre("VR_IVA"), 0);
+    } else if (linea.Name == kCdsDetalle && EnteroSiExiste(linea, "EXENCION_IVA_DEV") == 1 && q < 0) {
+        FijarReal(linea, "VR_IVA", 0);
     } else {
-        FijarReal(linea, Nombre("VR_IVA"), iva);
+        FijarReal(linea, "VR_IVA", iva);
     }
 
-    FijarReal(linea, Nombre("VR_CONSUMO"), cons);
-    FijarReal(linea, Nombre("VR_BRUTO"), b + d + da + dt);
-    FijarReal(linea, Nombre("VR_RETEIVA"), reteiva);
-    FijarReal(linea, Nombre("VR_RETEFUENTE"), enKit ? retefuente : 0.0);
-    FijarReal(linea, Nombre("VALOR_CREE"), cree);
+    FijarReal(linea, "VR_CONSUMO", cons);
+    FijarReal(linea, "VR_BRUTO", b + d + da + dt);
+    FijarReal(linea, "VR_RETEIVA", reteiva);
+    FijarReal(linea, "VR_RETEFUENTE", enKit ? retefuente : 0.0);
+    FijarReal(linea, "VALOR_CREE", cree);
     if (enKit) {
         // The component keeps its ICA withholding: the kit line and its row
         // of the ICA set are the sums of their components'.
-        FijarReal(linea, Nombre("VR_RETEICA"), reteica);
+        FijarReal(linea, "VR_RETEICA", reteica);
         return;
     }
     ActualizarFilaRetencion(reteFuente, kVrReteFuente, linea, kRetefuente, retefuente, "TIPO_RETEFUENTE",
@@ -673,35 +655,35 @@ void CalcularValoresLinea(TClientDataSet& linea, TClientDataSet& reteFuente, TCl
 // ---- VAT bases ---------------------------------------------------------------------
 
 void AcumularBaseIva(TClientDataSet& bases, TDataSet& linea) {
-    const double tarifa = RealSiExiste(linea, Nombre("TF_IVA"));
+    const double tarifa = RealSiExiste(linea, "TF_IVA");
     if (bases.Locate(QStringLiteral("TARIFA"), {tarifa})) {
         bases.Edit();
-        FijarReal(bases, Nombre("BASE"), RealSiExiste(bases, Nombre("BASE")) + RealSiExiste(linea, Nombre("VR_BASE")));
-        FijarReal(bases, Nombre("VALOR"), RealSiExiste(bases, Nombre("VALOR")) + RealSiExiste(linea, Nombre("VR_IVA")));
+        FijarReal(bases, "BASE", RealSiExiste(bases, "BASE") + RealSiExiste(linea, "VR_BASE"));
+        FijarReal(bases, "VALOR", RealSiExiste(bases, "VALOR") + RealSiExiste(linea, "VR_IVA"));
     } else {
         bases.Append();
-        FijarReal(bases, Nombre("TARIFA"), tarifa);
-        FijarReal(bases, Nombre("BASE"), RealSiExiste(linea, Nombre("VR_BASE")));
-        FijarReal(bases, Nombre("VALOR"), RealSiExiste(linea, Nombre("VR_IVA")));
+        FijarReal(bases, "TARIFA", tarifa);
+        FijarReal(bases, "BASE", RealSiExiste(linea, "VR_BASE"));
+        FijarReal(bases, "VALOR", RealSiExiste(linea, "VR_IVA"));
     }
     bases.Post();
 }
 
 void ActualizarBasesLinea(const QString& signo, TDataSet& linea, TClientDataSet& bases, TClientDataSet& kit) {
-    if (TextoSiExiste(linea, Nombre("TIPO")).startsWith(u'N')) {
-        SumarBaseTarifa(signo, bases, RealSiExiste(linea, Nombre("VR_IVA")), RealSiExiste(linea, Nombre("TF_IVA")),
-                        RealSiExiste(linea, Nombre("VR_BASE")));
+    if (TextoSiExiste(linea, "TIPO").startsWith(u'N')) {
+        SumarBaseTarifa(signo, bases, RealSiExiste(linea, "VR_IVA"), RealSiExiste(linea, "TF_IVA"),
+                        RealSiExiste(linea, "VR_BASE"));
         return;
     }
-    kit.SetFilter(QStringLiteral("CONSECUTIVO_M = %1").arg(EnteroSiExiste(linea, Nombre("CONSECUTIVO"))));
+    kit.SetFilter(QStringLiteral("CONSECUTIVO_M = %1").arg(EnteroSiExiste(linea, "CONSECUTIVO")));
     kit.SetFiltered(true);
     auto quitarFiltro = qScopeGuard([&kit] {
         kit.SetFilter(QString());
         kit.SetFiltered(false);
     });
     for (kit.First(); !kit.Eof(); kit.Next())
-        SumarBaseTarifa(signo, bases, RealSiExiste(kit, Nombre("VR_IVA")), RealSiExiste(kit, Nombre("TF_IVA")),
-                        RealSiExiste(kit, Nombre("VR_BASE")));
+        SumarBaseTarifa(signo, bases, RealSiExiste(kit, "VR_IVA"), RealSiExiste(kit, "TF_IVA"),
+                        RealSiExiste(kit, "VR_BASE"));
 }
 
 void SumarBaseTarifa(const QString& signo, TClientDataSet& bases, double valorIva, double tarifa, double base) {
@@ -709,8 +691,8 @@ void SumarBaseTarifa(const QString& signo, TClientDataSet& bases, double valorIv
         return;
     const double s = signo == QLatin1String("S") ? 1.0 : -1.0;
     bases.Edit();
-    FijarReal(bases, Nombre("BASE"), RealSiExiste(bases, Nombre("BASE")) + s * base);
-    FijarReal(bases, Nombre("VALOR"), RealSiExiste(bases, Nombre("VALOR")) + s * valorIva);
+    FijarReal(bases, "BASE", RealSiExiste(bases, "BASE") + s * base);
+    FijarReal(bases, "VALOR", RealSiExiste(bases, "VALOR") + s * valorIva);
     bases.Post();
 }
 
@@ -736,10 +718,10 @@ double ValorKit(fb::Query& q, qint32 codigo, qint32 subcodigo) {
 
 void MarcarItemsLinea(TDataSet& linea) {
     linea.Edit();
-    const qint32 clase = EnteroSiExiste(linea, Nombre("CLASE"));
+    const qint32 clase = EnteroSiExiste(linea, "CLASE");
     if (clase == 1 || clase == 2)
         FijarEntero(linea, "ITEMS_FAC", 1);
-    if (RealSiExiste(linea, Nombre("CANTIDAD")) < 0)
+    if (RealSiExiste(linea, "CANTIDAD") < 0)
         FijarEntero(linea, "ITEMS_DEV", 1);
 }
 
@@ -750,12 +732,12 @@ void AgregarFilaRetencion(TClientDataSet& retencion, const QString& campo, const
     retencion.FieldByName(QStringLiteral("SUBCODIGO")).SetValue(ValorCampo(linea, "SUBCODIGO"));
     retencion.FieldByName(QStringLiteral("CONSECUTIVO")).SetValue(ValorCampo(linea, "CONSECUTIVO"));
     retencion.FieldByName(QStringLiteral("CLASE")).SetValue(ValorCampo(linea, "CLASE"));
-    FijarTexto(retencion, "CLASIFICACION", TextoSiExiste(linea, Nombre("CLASIFICACION")));
-    FijarReal(retencion, Nombre("TARIFA"), tarifa);
-    FijarReal(retencion, Nombre("BASE"), base);
+    FijarTexto(retencion, "CLASIFICACION", TextoSiExiste(linea, "CLASIFICACION"));
+    FijarReal(retencion, "TARIFA", tarifa);
+    FijarReal(retencion, "BASE", base);
     FijarTexto(retencion, "TARIFA_CADENA", FloatToStr(tarifa));
     FijarTexto(retencion, "BASE_CADENA", FloatToStr(base));
     FijarReal(retencion, campo, valor);
-    FijarReal(retencion, Nombre("VR_TOTAL"), RealSiExiste(linea, Nombre("VR_TOTAL")));
+    FijarReal(retencion, "VR_TOTAL", RealSiExiste(linea, "VR_TOTAL"));
     retencion.Post();
 }

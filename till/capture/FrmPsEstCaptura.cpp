@@ -390,7 +390,7 @@ void TFrmPsEstCaptura::FormShow() {
     for (const char* n : {"VR_BRUTO", "VR_BASE", "VR_DESCUENTO", "VR_UNITARIO_ORIGEN", "VR_TOTAL", "Vr_Neto",
                           "VR_BASE_ANT", "VR_IVA_ANT", "VR_IVA", "VR_CONSUMO", "VR_RETEICA", "VR_RETEIVA",
                           "VR_RETEFUENTE", "DTO_TRAN_ADICIONAL", "TF_DTO_TRAN_ADICIONAL"}) {
-        TField& f = c.CdsDetalle.FieldByName(QString::fromLatin1(n));
+        TField& f = c.CdsDetalle.FieldByName(n);
         f.SetDisplayFormat(valores);
         f.SetEditFormat(valores);
     }
@@ -546,7 +546,7 @@ void TFrmPsEstCaptura::ActualizarTotales() {
     };
     static_assert(std::size(totales) == std::tuple_size_v<decltype(totalesMostrados_)>);
     for (size_t i = 0; i < std::size(totales); ++i) {
-        const double valor = d.AggregateByName(QString::fromLatin1(totales[i].first)).Value().toDouble();
+        const double valor = d.AggregateByName(totales[i].first).Value().toDouble();
         if (totalesMostrados_[i] == std::bit_cast<quint64>(valor))
             continue;
         totalesMostrados_[i] = std::bit_cast<quint64>(valor);

@@ -216,7 +216,7 @@ void TCapturaVenta::AgregarLineaVacia() {
 }
 
 void TCapturaVenta::NuevoMaestro(TDataSet& ds) {
-    auto f = [&ds](const char* n) -> TField& { return ds.FieldByName(QString::fromLatin1(n)); };
+    auto f = [&ds](const char* n) -> TField& { return ds.FieldByName(n); };
     f("NUMERO_FACTURA").SetAsString(NumeroSiguienteDocumento());
     f("VERIFICACION").SetAsString(QString());
     f("TURNO").SetAsInteger(DatosTurno.Codigo);
@@ -264,7 +264,7 @@ void TCapturaVenta::NuevoMaestro(TDataSet& ds) {
 }
 
 void TCapturaVenta::NuevaLinea(TDataSet& ds) {
-    auto f = [&ds](const char* n) -> TField& { return ds.FieldByName(QString::fromLatin1(n)); };
+    auto f = [&ds](const char* n) -> TField& { return ds.FieldByName(n); };
     for (const char* n : {"TIPO", "PESABLE", "CLASE_CONSUMO", "FIRME", "DOBLE_PUNTO", "ES_DEVOLUCION", "DEVUELTO"})
         f(n).SetAsString(QStringLiteral("N"));
     f("PUNTUAL").SetAsString(QStringLiteral("S"));
@@ -297,20 +297,16 @@ int TCapturaVenta::MayorConsecutivo() const {
 
 namespace {
 
-double Agregado(const TClientDataSet& ds, const char* nombre) {
-    return ds.AggregateByName(QString::fromLatin1(nombre)).Value().toDouble();
-}
+double Agregado(const TClientDataSet& ds, const char* nombre) { return ds.AggregateByName(nombre).Value().toDouble(); }
 
-bool AgregadoNulo(const TClientDataSet& ds, const char* nombre) {
-    return ds.AggregateByName(QString::fromLatin1(nombre)).IsNull();
-}
+bool AgregadoNulo(const TClientDataSet& ds, const char* nombre) { return ds.AggregateByName(nombre).IsNull(); }
 
 }  // namespace
 
 void TCapturaVenta::TotalizarDocumento() {
     const TClientDataSet& d = CdsDetalle;
     TClientDataSet& m = CdsMaestro;
-    auto f = [&m](const char* n) -> TField& { return m.FieldByName(QString::fromLatin1(n)); };
+    auto f = [&m](const char* n) -> TField& { return m.FieldByName(n); };
     // The header's calculated fields and its views follow the totals once.
     datos::TActualizacion lote(m);
     m.Edit();
@@ -411,7 +407,7 @@ bool TCapturaVenta::TomarAvisoUvt() {
 }
 
 void TCapturaVenta::CalcularLinea(TDataSet& ds) {
-    auto f = [&ds](const char* n) -> TField& { return ds.FieldByName(QString::fromLatin1(n)); };
+    auto f = [&ds](const char* n) -> TField& { return ds.FieldByName(n); };
     f("Vr_Neto").SetAsFloat(f("VR_BASE").AsFloat() + f("VR_IVA").AsFloat() + f("VR_CONSUMO").AsFloat());
     if (DevolucionEnCurso && Agregado(CdsDetalle, "TOTAL_BRUTO") > 0)
         DevolucionEnCurso = false;
@@ -425,10 +421,11 @@ void TCapturaVenta::CalcularLinea(TDataSet& ds) {
 }
 
 void TCapturaVenta::CalcularMaestro(TDataSet& ds) {
-    auto f = [&ds](const char* n) -> TField& { return ds.FieldByName(QString::fromLatin1(n)); };
+    auto f = [&ds](const char* n) -> TField& { return ds.FieldByName(n); };
     double cancelado = 0;
-    for (int i = 1; i <= 9; ++i)
-        cancelado += ds.FieldByName(QStringLiteral("MODALIDAD%1").arg(i)).AsFloat();
+    for (const char* n : {"MODALIDAD1", "MODALIDAD2", "MODALIDAD3", "MODALIDAD4", "MODALIDAD5", "MODALIDAD6",
+                          "MODALIDAD7", "MODALIDAD8", "MODALIDAD9"})
+        cancelado += f(n).AsFloat();
     const double neto = f("TOTAL_NETO").AsFloat();
     const double falta = neto - cancelado + f("TOTAL_DONACION").AsFloat() + f("TOTAL_ABONOS").AsFloat();
     f("TotalCancelado").SetAsFloat(cancelado);
