@@ -49,6 +49,9 @@ TEST_F(Ventana, LaSeleccionMuestraLaVersionYLosCambiosDeLaBase) {
     prueba::CopiarBase(Base::TiendaCompleta, i.BaseTienda());
     prueba::CopiarBase(Base::PlantillaCompleta, i.Plantilla());
     prueba::CopiarBase(Base::ActualizacionPrueba, i.Actualizacion());
+    // The shared store was made on the day of its build, which may be
+    // before the run's: its date is set, like the template's.
+    prueba::Ejecutar(i.BaseTienda(), {QStringLiteral("UPDATE VERSION SET FECHA_ACTUALIZACION = '2025-03-10'")});
     prueba::Ejecutar(i.Plantilla(),
                      {QStringLiteral("UPDATE VERSION SET CAMBIO = 80.5, FECHA_ACTUALIZACION = '2025-03-09'")});
 
@@ -66,7 +69,7 @@ TEST_F(Ventana, LaSeleccionMuestraLaVersionYLosCambiosDeLaBase) {
     EXPECT_TRUE(v.ChkBaseEnUso->isHidden());
     EXPECT_EQ(v.LblVersion->text(), QStringLiteral("0.0.5.0"));
     EXPECT_EQ(v.LblCambio->text(), QStringLiteral("Cambio %1").arg(tienda.back().numero));
-    EXPECT_EQ(v.LblFecha->text(), QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")));
+    EXPECT_EQ(v.LblFecha->text(), QStringLiteral("10/03/2025"));
     EXPECT_EQ(v.GrdCambios->rowCount(), int(tienda.size()) + 1);
     EXPECT_EQ(v.GrdCambios->currentRow(), v.GrdCambios->rowCount() - 1);
     EXPECT_EQ(v.GrdCambios->horizontalHeaderItem(0)->text(), QStringLiteral("CAMBIO"));
