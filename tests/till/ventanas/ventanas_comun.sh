@@ -21,17 +21,26 @@ Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$SALIDA/pantalla" 2>/de
 xvfb=$!
 for _ in $(seq 600); do [ -s "$SALIDA/pantalla" ] && break; sleep 0.1; done
 export DISPLAY=:$(head -1 "$SALIDA/pantalla")
-openbox >/dev/null 2>&1 &
+openbox >>"$SALIDA/openbox.log" 2>&1 &
 wm=$!
 # A window mapped before the window manager took the screen is never managed
 # nor given the keyboard (seen on a loaded machine): the program starts only
-# once openbox has named itself on the root window (a minute at most).
-for _ in $(seq 600); do
-  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+# once openbox has named itself on the root window (two minutes at most). An
+# openbox that ended before that (also seen on a loaded machine; what it
+# said is in openbox.log) is started again.
+hasta=$((SECONDS + 120))
+until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; do
+  if [ "$SECONDS" -ge "$hasta" ]; then
+    echo "openbox no tomó la pantalla" >&2
+    cat "$SALIDA/openbox.log" >&2
+    exit 1
+  fi
+  if ! kill -0 "$wm" 2>/dev/null; then
+    openbox >>"$SALIDA/openbox.log" 2>&1 &
+    wm=$!
+  fi
   sleep 0.1
 done
-xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' ||
-  { echo "openbox no tomó la pantalla" >&2; exit 1; }
 # Real boxes on the screen, not answered by script.
 unset QT_QPA_PLATFORM QUORVI_MENSAJES QUORVI_RESPUESTAS
 export QUORVI_RELOJ=$(date +%F)T10:00:00
