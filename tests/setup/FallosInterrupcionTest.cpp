@@ -27,6 +27,7 @@
 
 #include <csignal>
 #include <ibase.h>
+#include <tuple>
 
 namespace {
 
@@ -277,24 +278,34 @@ TEST_F(Interrupcion, LaParadaDelServidorDiceSiElMotorMurio) {
         {"detenido", 0, 0, {}},
         {"muerto antes", SIGSEGV, 1, QStringLiteral("había terminado antes de detenerlo: señal SIGSEGV")},
     };
+    // Debian's 3.0 engine now and then never ends on its SIGTERM after a
+    // database was attached (about one stop in 40, seen with nothing else
+    // running); the stop kills it and says so. That stop is taken again,
+    // on a new server: what is checked is the stop of an engine that ends.
+    const QString kMotorColgado = QStringLiteral("tras SIGTERM: se terminó con KILL");
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nombre);
-        ServidorPropio servidor(QStringLiteral("fbroot-parada"));
-        ASSERT_GT(servidor.Pid(), 0);
-        {
-            fb::Database db;
-            db.Create(servidor.Conexion(carpeta_ + QStringLiteral("/%1.fdb").arg(c.senal)));
+        int codigo = -1;
+        QString dicho;
+        for (int intento = 0; intento < 3 && (intento == 0 || dicho.contains(kMotorColgado)); ++intento) {
+            ServidorPropio servidor(QStringLiteral("fbroot-parada"));
+            ASSERT_GT(servidor.Pid(), 0);
+            {
+                const QString base = carpeta_ + QStringLiteral("/%1-%2.fdb").arg(c.senal).arg(intento);
+                fb::Database db;
+                db.Create(servidor.Conexion(base));
+            }
+            if (c.senal) {
+                kill(pid_t(servidor.Pid()), c.senal);
+                // The engine takes a moment to die of the signal: the stop must
+                // come after it, as after a crash during a run.
+                const QDeadlineTimer plazo(prueba::kEsperaMaxima);
+                while (servidor.Vivo() && !plazo.hasExpired())
+                    QThread::msleep(20);
+                ASSERT_FALSE(servidor.Vivo());
+            }
+            std::tie(codigo, dicho) = servidor.Detener();
         }
-        if (c.senal) {
-            kill(pid_t(servidor.Pid()), c.senal);
-            // The engine takes a moment to die of the signal: the stop must
-            // come after it, as after a crash during a run.
-            const QDeadlineTimer plazo(prueba::kEsperaMaxima);
-            while (servidor.Vivo() && !plazo.hasExpired())
-                QThread::msleep(20);
-            ASSERT_FALSE(servidor.Vivo());
-        }
-        const auto [codigo, dicho] = servidor.Detener();
         EXPECT_EQ(codigo, c.codigo) << dicho.toStdString();
         if (c.dicho.isEmpty()) {
             EXPECT_EQ(dicho, QString());
