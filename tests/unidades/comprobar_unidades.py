@@ -35,9 +35,11 @@ def locales(ctags, fuente):
     nombres = {}
     for linea in salida.splitlines():
         t = json.loads(linea)
-        # GoogleTest's TEST, TEST_F... at file scope read as functions; its
-        # printers (PrintTo) are overloads by the test's own types.
-        if t.get("kind") not in CLASES or re.fullmatch(r"[A-Z_]+", t["name"]) or t["name"] == "PrintTo":
+        # GoogleTest's TEST, TEST_F... at file scope read as functions (a
+        # one-letter name is a helper's); its printers (PrintTo) are
+        # overloads by the test's own types.
+        if (t.get("kind") not in CLASES or (len(t["name"]) > 1 and re.fullmatch(r"[A-Z_]+", t["name"]))
+                or t["name"] == "PrintTo"):
             continue
         alcance = t.get("scope", "")
         ultimo = alcance.split("::")[-1] if alcance else ""
