@@ -43,8 +43,9 @@ struct Envio {
 };
 
 void Enviar(const Envio& e) {
-    const QByteArray remitente = CortaCorreo(e.remitente), destinatario = CortaCorreo(e.destinatario), asunto = CortaCorreo(e.asunto),
-                     host = CortaCorreo(e.host), clave = CortaCorreo(e.clave), usuario = CortaCorreo(e.usuario);
+    const QByteArray remitente = CortaCorreo(e.remitente), destinatario = CortaCorreo(e.destinatario),
+                     asunto = CortaCorreo(e.asunto), host = CortaCorreo(e.host), clave = CortaCorreo(e.clave),
+                     usuario = CortaCorreo(e.usuario);
     const auto u = [](const QByteArray& b) { return reinterpret_cast<const unsigned char*>(b.constData()); };
     EnvioEmail(u(remitente), u(destinatario), u(asunto), u(host), u(clave), u(usuario), e.puerto,
                reinterpret_cast<const char16_t*>(e.texto1.utf16()),

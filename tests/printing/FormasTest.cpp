@@ -164,7 +164,8 @@ TEST_F(ExportarGrillaTest, ElNombreSinExtensionTomaLaDelFormatoYConExtensionQued
     for (const auto& [nombre, archivo] : {std::pair{"ventas", "ventas.txt"}, std::pair{"ventas.2024", "ventas.2024"}}) {
         Exportar(FormatoExportacion::Texto, QLatin1String(nombre));
         EXPECT_EQ(Archivo()->text(), carpeta_ + u'/' + QLatin1String(archivo));
-        EXPECT_TRUE(LeerArchivo(carpeta_ + u'/' + QLatin1String(archivo)).startsWith(QStringLiteral("Código"))) << archivo;
+        EXPECT_TRUE(LeerArchivo(carpeta_ + u'/' + QLatin1String(archivo)).startsWith(QStringLiteral("Código")))
+            << archivo;
     }
     EXPECT_EQ(QDir(carpeta_).entryList(QDir::Files),
               QStringList({QStringLiteral("ventas.2024"), QStringLiteral("ventas.txt")}));

@@ -64,7 +64,7 @@ private:
 #define QUORVI_ENTORNO_UNIR_(a, b) a##b
 #define QUORVI_ENTORNO_UNIR(a, b) QUORVI_ENTORNO_UNIR_(a, b)
 // Registers entorno for the tests of the source that writes it, at file scope.
-#define QUORVI_ENTORNO(entorno)                                                        \
+#define QUORVI_ENTORNO(entorno)                                                     \
     [[maybe_unused]] const auto* const QUORVI_ENTORNO_UNIR(kEntorno, __COUNTER__) = \
         ::testing::AddGlobalTestEnvironment(new ::prueba::EntornoDeFuente(__FILE__, entorno))
 

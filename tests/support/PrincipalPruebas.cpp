@@ -68,8 +68,8 @@ void LimitarAFuentes(const char* lista) {
     auto positivos = Partes(std::string_view(filtro).substr(0, menos), ':');
     if (positivos.empty())
         positivos.push_back("*");
-    const auto negativos =
-        menos == std::string::npos ? std::vector<std::string>() : Partes(std::string_view(filtro).substr(menos + 1), ':');
+    const auto negativos = menos == std::string::npos ? std::vector<std::string>()
+                                                      : Partes(std::string_view(filtro).substr(menos + 1), ':');
     std::string elegidas;
     auto* pruebas = ::testing::UnitTest::GetInstance();
     for (int i = 0; i < pruebas->total_test_suite_count(); ++i) {
@@ -77,7 +77,8 @@ void LimitarAFuentes(const char* lista) {
         for (int j = 0; j < grupo->total_test_count(); ++j) {
             const auto* info = grupo->GetTestInfo(j);
             const std::string nombre = std::string(info->test_suite_name()) + '.' + info->name();
-            if (DeFuente(info->file(), fuentes) && CoincideAlguno(positivos, nombre) && !CoincideAlguno(negativos, nombre))
+            if (DeFuente(info->file(), fuentes) && CoincideAlguno(positivos, nombre) &&
+                !CoincideAlguno(negativos, nombre))
                 elegidas += (elegidas.empty() ? "" : ":") + nombre;
         }
     }

@@ -65,7 +65,8 @@ protected:
 };
 
 TEST_F(BaseMovimiento, LosNombresDeLosArchivos) {
-    EXPECT_EQ(NombreBaseMovimiento(TBaseMovimiento::Detallada, {}, QDate(2026, 12, 14), kDiaBase), u"MOVVENTAS_141226.PJQ");
+    EXPECT_EQ(NombreBaseMovimiento(TBaseMovimiento::Detallada, {}, QDate(2026, 12, 14), kDiaBase),
+              u"MOVVENTAS_141226.PJQ");
     EXPECT_EQ(NombreBaseMovimiento(TBaseMovimiento::Cartillas, LeerRutasPos().Almacen, QDate(2026, 12, 14),
                                    QDate(2026, 3, 5)),
               u"01_MOVVENTAS_050326.PJQ");

@@ -287,7 +287,8 @@ TEST_F(Traslados, ElArchivoSeEnviaPorCorreo) {
         << recibido.toStdString();
     EXPECT_TRUE(recibido.contains(QStringLiteral("filename=\"traslado.txt\""))) << recibido.toStdString();
     // The attachment is the file as written.
-    EXPECT_TRUE(recibido.contains(QString::fromLatin1(BytesArchivo(ruta).toBase64().left(60)))) << recibido.toStdString();
+    EXPECT_TRUE(recibido.contains(QString::fromLatin1(BytesArchivo(ruta).toBase64().left(60))))
+        << recibido.toStdString();
     // Without a HOST nothing is sent.
     ajustes.host.clear();
     prueba::ConfigurarCorreo(db1_, ajustes);

@@ -158,14 +158,14 @@ TEST_P(MetodosTraslado, SeGuardaComoDiceElParametro) {
     EXPECT_EQ(Valor(QStringLiteral("SELECT CONSECUTIVO FROM LISTA_DOCUMENTOS WHERE TIPO = 'ST'")), u"00000002");
 }
 
-INSTANTIATE_TEST_SUITE_P(Traslado, MetodosTraslado,
-                         ::testing::Values(CasoMetodoPantalla{"vacio", "NULL", true, false},
-                                           CasoMetodoPantalla{"dos", "'2'", true, false},
-                                           CasoMetodoPantalla{"solo_archivo", "'3'", true, true},
-                                           CasoMetodoPantalla{"uno_sin_nombre", "'1'", false, false,
-                                                      "Información | No guardo el archivo de la salida por "
-                                                      "traslado para que pudiera ser enviado a través de correo."}),
-                         [](const auto& i) { return std::string(i.param.nombre); });
+INSTANTIATE_TEST_SUITE_P(
+    Traslado, MetodosTraslado,
+    ::testing::Values(CasoMetodoPantalla{"vacio", "NULL", true, false}, CasoMetodoPantalla{"dos", "'2'", true, false},
+                      CasoMetodoPantalla{"solo_archivo", "'3'", true, true},
+                      CasoMetodoPantalla{"uno_sin_nombre", "'1'", false, false,
+                                         "Información | No guardo el archivo de la salida por "
+                                         "traslado para que pudiera ser enviado a través de correo."}),
+    [](const auto& i) { return std::string(i.param.nombre); });
 
 TEST_F(Traslado, ConParametroUnoElArchivoSeEnvia) {
     qputenv("QUORVI_CA_FILE", prueba::CertificadoPrueba().toUtf8());

@@ -49,7 +49,7 @@ QString Factura(const char* numero, int almacen, const char* fecha, int tipo, co
 // A sale line: concept class, code, quantity, base, VAT, consumption, the
 // three withholdings and the VAT exemption.
 QString LineaConsulta(const char* numero, int almacen, int consecutivo, int clase, int codigo, const char* texto,
-              const char* valores, int exencion) {
+                      const char* valores, int exencion) {
     return QStringLiteral(
                "INSERT INTO MOVIMIENTOD (ALMACEN, NUMERO_FACTURA, CONSECUTIVO, CLASE_CONCEPTO, CODIGO_CONCEPTO, "
                "SUBCODIGO, TEXTO, CLASIFICACION, TIPO_FACTURA, CANTIDAD, VALOR_BASE, VALOR_IVA, VALOR_CONSUMO, "

@@ -81,7 +81,8 @@ protected:
         prueba::ApuntarProveedor(dm_->ConexionEstacion(), fake_->Base(QStringLiteral("cofidi4_ws_co.asmx")));
         // Yesterday's file: the station's as it is now, with two stamped
         // documents of its own.
-        archivoAyer_ = RegRutas.Caja + kHoyExtremo.addDays(-1).toString(QStringLiteral("ddMMyy")) + QStringLiteral(".PJQ");
+        archivoAyer_ =
+            RegRutas.Caja + kHoyExtremo.addDays(-1).toString(QStringLiteral("ddMMyy")) + QStringLiteral(".PJQ");
         ASSERT_TRUE(QFile::copy(plataforma::Ruta({RegRutas.BaseDatos, RegRutas.ArchivoDiario}),
                                 plataforma::Ruta({RegRutas.BaseDatos, archivoAyer_})));
         Documento(QStringLiteral("F-8"), QStringLiteral("PF"), 2, QStringLiteral("01"));

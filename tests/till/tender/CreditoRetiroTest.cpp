@@ -567,7 +567,8 @@ TEST_F(Retiro, ElConceptoYSuRevision) {
     EXPECT_EQ(TextoConceptoRetiro(QStringLiteral("  Banco  ")), QStringLiteral("Retiro parcial de dinero 10/03/2026"));
     EXPECT_EQ(TextoConceptoRetiro(QStringLiteral("Consignar")), QStringLiteral("Consignar"));
     EXPECT_EQ(ConceptoRetiroDigitado(), QStringLiteral("Retiro Parcial de efectivo 10/03/2026"));
-    EXPECT_EQ(ConfirmacionRetiro(Pesos(1234567.5)), QStringLiteral("¿Confirma el retiro parcial de $1,234,567.50 pesos?"));
+    EXPECT_EQ(ConfirmacionRetiro(Pesos(1234567.5)),
+              QStringLiteral("¿Confirma el retiro parcial de $1,234,567.50 pesos?"));
     struct Caso {
         const char *concepto, *nit, *beneficiario;
         TRevisionConcepto revision;
