@@ -8,9 +8,9 @@
 
 namespace {
 
-using C = TCasillaActualizacion;
+using Casilla = TCasillaActualizacion;
 
-constexpr C kCasillasClientes[] = {
+constexpr Casilla kCasillasClientes[] = {
     {"NOMBRES", "Nombres"},
     {"APELLIDOS", "Apellidos"},
     {"DIRECCION", "Dirección"},
@@ -48,7 +48,7 @@ constexpr C kCasillasClientes[] = {
 };
 static_assert(std::size(kCasillasClientes) == 34);
 
-constexpr C kCasillasUsuarios[] = {
+constexpr Casilla kCasillasUsuarios[] = {
     {"CLASE", "Clase documento"},
     {"USUARIO", "Usuario"},
     {"NOMBRES", "Nombres"},

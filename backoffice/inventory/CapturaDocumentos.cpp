@@ -48,7 +48,7 @@ TAlmacenInventario LeerAlmacenInventario(fb::Transaction& tr) {
 
 QString MensajeExistencia(TExistencia resultado) {
     switch (resultado) {
-    case TExistencia::Insuficiente: return kMensajeSinExistencias;
+    case TExistencia::Insuficiente: return kMensajeSinExistenciasSalida;
     case TExistencia::NegativaPosterior: return kMensajeNegativasSalida;
     case TExistencia::Suficiente: break;
     }

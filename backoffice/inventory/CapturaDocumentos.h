@@ -29,7 +29,7 @@ inline const QString kMensajeFechaPosterior =
     QStringLiteral("No puede seleccionar una fecha posterior a la fecha actual");
 inline const QString kMensajeConsecutivoBlanco =
     QStringLiteral("El consecutivo del documento esta en blanco. Por favor verifique");
-inline const QString kMensajeSinExistencias =
+inline const QString kMensajeSinExistenciasSalida =
     QStringLiteral("El articulo no tiene existencias suficientes para realizar la salida.");
 inline const QString kMensajeNegativasSalida =
     QStringLiteral("El articulo presenta existencias negativas en fechas posteriores a la elaboración de la salida.");
@@ -38,13 +38,13 @@ inline const QString kMensajeNegativasModificacion =
 inline const QString kPreguntaTerminar = QStringLiteral("¿Termino el documento?");
 inline const QString kPreguntaCuaderno = QStringLiteral("¿Desea ingresar información al cuaderno de proveedores?");
 inline const QString kPreguntaSalirCaptura = QStringLiteral("Esta seguro que desea salir de la captura del documento");
-inline const QString kPreguntaEliminarLinea = QStringLiteral("¿Desea eliminar el registro?");
+inline const QString kPreguntaEliminarFila = QStringLiteral("¿Desea eliminar el registro?");
 inline const QString kMensajeCantidadEntrada = QStringLiteral("La cantidad debe ser mayor a cero (0).");
 inline const QString kMensajeCantidadSalida = QStringLiteral("La cantidad no puede ser cero (0).");
 inline const QString kMensajeSoloNumeros = QStringLiteral("En campo solo permite valores numericos");
 inline const QString kMensajePrecioCero = QStringLiteral("El precio unitario debe ser mayor a cero (0).");
 inline const QString kMensajeSinArticulo = QStringLiteral("No ha seleccionado un artículo.");
-inline const QString kMensajeNombreVacio = QStringLiteral("El campo nombre no puede estar vacio.");
+inline const QString kMensajeNombreVacioDocumento = QStringLiteral("El campo nombre no puede estar vacio.");
 inline const QString kMensajePesoNoLeido =
     QStringLiteral("No pudo ser leido el peso desde la bascula. Por favor verifique.");
 inline const QString kMensajePrecioVentaSinArticulo =

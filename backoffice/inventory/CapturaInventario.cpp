@@ -245,7 +245,7 @@ void SalidaNombreCaptura(datos::TDataSet& c, bool conProducto) {
     datos::TField& nombre = c.FieldByName(QStringLiteral("NOMBRE"));
     if (!conProducto || !nombre.AsString().trimmed().isEmpty())
         return;
-    MensajeDlg(kMensajeNombreVacio, {}, mtError, mbOK);
+    MensajeDlg(kMensajeNombreVacioDocumento, {}, mtError, mbOK);
     nombre.SetValue(nombre.OldValue());
 }
 
@@ -363,7 +363,7 @@ void TFrmPsCapturaInventario::TeclaGrilla(datos::TDBCaptura& g, int& tecla, Qt::
         return tomar([this] { MensajeDlg(kMensajeSalirEdicion, {}, mtInformation, BotonesSalirEdicion()); });
     if (tecla == Qt::Key_D && (mods & Qt::ControlModifier))
         return tomar([this] {
-            if (MensajeDlg(kPreguntaEliminarLinea, {}, mtConfirmation, mbOK | mbCancel) == mrOk)
+            if (MensajeDlg(kPreguntaEliminarFila, {}, mtConfirmation, mbOK | mbCancel) == mrOk)
                 EliminarLinea();
         });
     if (tecla == Qt::Key_Escape)

@@ -2,6 +2,7 @@
 #include "common/FncQuorvi.h"
 #include "platform/Error.h"
 #include "platform/Mensajes.h"
+#include "tests/support/EntornoQt.h"
 
 #include <gtest/gtest.h>
 
@@ -27,7 +28,7 @@ private:
     std::unique_ptr<TAplicacionQuorvi> app_;
 };
 
-[[maybe_unused]] const auto* const kEntorno = ::testing::AddGlobalTestEnvironment(new EntornoAplicacion);
+QUORVI_ENTORNO(new EntornoAplicacion);
 
 const QEvent::Type kEventoLanza = QEvent::Type(QEvent::User + 1);
 const QEvent::Type kEventoSigue = QEvent::Type(QEvent::User + 2);

@@ -31,7 +31,7 @@ using namespace datos;
 
 namespace {
 
-[[maybe_unused]] const auto* const kEntorno = ::testing::AddGlobalTestEnvironment(new prueba::EntornoQt);
+QUORVI_ENTORNO(new prueba::EntornoQt);
 
 qint32 Dia(int a, int p, int d) { return CodificarFechaPeriodo(quint16(a), quint16(p), quint16(d)); }
 

@@ -19,7 +19,7 @@ using namespace datos;
 
 namespace {
 
-[[maybe_unused]] const auto* const kEntorno = ::testing::AddGlobalTestEnvironment(new prueba::EntornoQt);
+QUORVI_ENTORNO(new prueba::EntornoQt);
 
 // A capture screen in small: the grid over lines whose description and unit
 // price are typed and whose quantity and total are read-only, and an edit

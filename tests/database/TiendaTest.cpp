@@ -317,11 +317,11 @@ struct Ubicacion {
 
 void PrintTo(const Ubicacion& u, std::ostream* os) { *os << u.nombre; }
 
-class ArchivoPrevio : public ::testing::TestWithParam<Ubicacion> {};
+class ArchivoPrevioTienda : public ::testing::TestWithParam<Ubicacion> {};
 
 // A second installation over an existing file stops with the installer's
 // message and leaves every byte of the file.
-TEST_P(ArchivoPrevio, NoSeBorraNiSeToca) {
+TEST_P(ArchivoPrevioTienda, NoSeBorraNiSeToca) {
     if (GetParam().servidor)
         QUORVI_REQUIERE_SERVIDOR();
     CarpetaComun();
@@ -337,7 +337,7 @@ TEST_P(ArchivoPrevio, NoSeBorraNiSeToca) {
     EXPECT_EQ(prueba::Huella(ruta), antes);
 }
 
-INSTANTIATE_TEST_SUITE_P(Ubicaciones, ArchivoPrevio,
+INSTANTIATE_TEST_SUITE_P(Ubicaciones, ArchivoPrevioTienda,
                          ::testing::Values(Ubicacion{"Embebida", false}, Ubicacion{"Servidor", true}),
                          [](const auto& info) { return std::string(info.param.nombre); });
 
@@ -397,7 +397,7 @@ const DatoMalo kDatosMalos[] = {
 INSTANTIATE_TEST_SUITE_P(Casos, DatosInvalidos, ::testing::ValuesIn(kDatosMalos),
                          [](const auto& info) { return std::string(info.param.nombre); });
 
-struct Fallo {
+struct FalloTienda {
     const char* nombre;
     const char* archivo;  // script replaced in the copy of the scripts; empty: none
     const char* texto;    // its new text; null: the script is taken away
@@ -405,12 +405,12 @@ struct Fallo {
     const char* donde;    // part of the error's text
 };
 
-void PrintTo(const Fallo& f, std::ostream* os) { *os << f.nombre; }
+void PrintTo(const FalloTienda& f, std::ostream* os) { *os << f.nombre; }
 
-class CreacionFallida : public ::testing::TestWithParam<Fallo> {};
+class CreacionFallidaTienda : public ::testing::TestWithParam<FalloTienda> {};
 
 // A failing step stops the creation with its reason and takes the file away.
-TEST_P(CreacionFallida, InformaYNoDejaArchivo) {
+TEST_P(CreacionFallidaTienda, InformaYNoDejaArchivo) {
     QUORVI_REQUIERE_SERVIDOR();
     CarpetaComun();
     const QString carpeta = prueba::CarpetaPrueba();
@@ -439,7 +439,7 @@ TEST_P(CreacionFallida, InformaYNoDejaArchivo) {
     EXPECT_FALSE(QFileInfo::exists(ruta));
 }
 
-const Fallo kFallos[] = {
+const FalloTienda kFallosTienda[] = {
     {"ScriptDeDatos", "sql/datos.sql",
      "INSERT INTO MODALIDAD_PAGO (CODIGO, DESCRIPCION) VALUES (1, 'Efectivo');\n"
      "INSERT INTO MODALIDAD_PAGO (CODIGO, DESCRIPCION) VALUES (1, 'Otra vez');\n",
@@ -452,7 +452,7 @@ const Fallo kFallos[] = {
     {"SinScriptDeObjetos", "sql/objetos.sql", nullptr, false, "objetos.sql"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Fallos, CreacionFallida, ::testing::ValuesIn(kFallos),
+INSTANTIATE_TEST_SUITE_P(Fallos, CreacionFallidaTienda, ::testing::ValuesIn(kFallosTienda),
                          [](const auto& info) { return std::string(info.param.nombre); });
 
 // ------------------------------------------------------------------ catalogs

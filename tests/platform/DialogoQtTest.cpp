@@ -20,7 +20,7 @@ using plataforma::Mensaje;
 
 using prueba::EntornoQt;
 
-[[maybe_unused]] const auto* const kEntorno = ::testing::AddGlobalTestEnvironment(new EntornoQt);
+QUORVI_ENTORNO(new EntornoQt);
 
 // What the test saw of the box on screen.
 struct Visto {

@@ -19,7 +19,7 @@ namespace {
 
 using prueba::SumideroSmtp;
 
-QByteArray Corta(const QString& texto) {
+QByteArray CortaCorreo(const QString& texto) {
     const QByteArray latin1 = texto.toLatin1().left(255);
     return char(latin1.size()) + latin1;
 }
@@ -43,8 +43,9 @@ struct Envio {
 };
 
 void Enviar(const Envio& e) {
-    const QByteArray remitente = Corta(e.remitente), destinatario = Corta(e.destinatario), asunto = Corta(e.asunto),
-                     host = Corta(e.host), clave = Corta(e.clave), usuario = Corta(e.usuario);
+    const QByteArray remitente = CortaCorreo(e.remitente), destinatario = CortaCorreo(e.destinatario),
+                     asunto = CortaCorreo(e.asunto), host = CortaCorreo(e.host), clave = CortaCorreo(e.clave),
+                     usuario = CortaCorreo(e.usuario);
     const auto u = [](const QByteArray& b) { return reinterpret_cast<const unsigned char*>(b.constData()); };
     EnvioEmail(u(remitente), u(destinatario), u(asunto), u(host), u(clave), u(usuario), e.puerto,
                reinterpret_cast<const char16_t*>(e.texto1.utf16()),

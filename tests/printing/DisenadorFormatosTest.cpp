@@ -19,7 +19,7 @@
 
 namespace {
 
-[[maybe_unused]] const auto* const kEntorno = ::testing::AddGlobalTestEnvironment(new prueba::EntornoQt);
+QUORVI_ENTORNO(new prueba::EntornoQt);
 
 using namespace impresion;
 using prueba::Base;
@@ -131,7 +131,7 @@ QStringList Nombres(const TFilasPropiedades& f) {
     return n;
 }
 
-TEST(Inspector, FilasOrdenadasPorBytesYSecciones) {
+TEST(InspectorDisenador, FilasOrdenadasPorBytesYSecciones) {
     TPaginaFormato p;
     auto& g = static_cast<TObjetoGrid&>(Nuevo(p, ClaseObjeto::Detalle, QRect(10, 10, 200, 80)));
     TFilasPropiedades f = FilasObjeto(g, {});
@@ -156,7 +156,7 @@ TEST(Inspector, FilasOrdenadasPorBytesYSecciones) {
     EXPECT_EQ(col[t + 3].nombre, QStringLiteral("     Color"));
 }
 
-TEST(Inspector, EdicionYAplicacion) {
+TEST(InspectorDisenador, EdicionYAplicacion) {
     TPaginaFormato p;
     auto& a = static_cast<TObjetoEdit&>(Nuevo(p, ClaseObjeto::Texto, QRect(10, 10, 40, 10)));
     auto& b = static_cast<TObjetoEdit&>(Nuevo(p, ClaseObjeto::Texto, QRect(10, 40, 40, 10)));
@@ -212,7 +212,7 @@ TEST(Inspector, EdicionYAplicacion) {
     EXPECT_EQ(p.Caption(), QStringLiteral("Factura "));
 }
 
-TEST(Inspector, FormaDeImpresionYColumnas) {
+TEST(InspectorDisenador, FormaDeImpresionYColumnas) {
     TPaginaFormato p;
     auto& g = static_cast<TObjetoGrid&>(Nuevo(p, ClaseObjeto::Detalle, QRect(10, 80, 200, 80)));
     g.SetAltoCargado(80);

@@ -33,7 +33,7 @@
 
 namespace {
 
-[[maybe_unused]] const auto* const kEntorno = ::testing::AddGlobalTestEnvironment(new prueba::EntornoQt);
+QUORVI_ENTORNO(new prueba::EntornoQt);
 
 // Stands in for the desktop's program for "file" addresses.
 class Abridor : public QObject {
@@ -69,7 +69,7 @@ void ElegirArchivo(QFileDialog* dialogo, const QString& carpeta, const QString& 
     });
 }
 
-QString Leer(const QString& ruta) {
+QString LeerArchivo(const QString& ruta) {
     QFile f(ruta);
     EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << ruta.toStdString();
     return QString::fromLatin1(f.readAll());
@@ -164,7 +164,8 @@ TEST_F(ExportarGrillaTest, ElNombreSinExtensionTomaLaDelFormatoYConExtensionQued
     for (const auto& [nombre, archivo] : {std::pair{"ventas", "ventas.txt"}, std::pair{"ventas.2024", "ventas.2024"}}) {
         Exportar(FormatoExportacion::Texto, QLatin1String(nombre));
         EXPECT_EQ(Archivo()->text(), carpeta_ + u'/' + QLatin1String(archivo));
-        EXPECT_TRUE(Leer(carpeta_ + u'/' + QLatin1String(archivo)).startsWith(QStringLiteral("Código"))) << archivo;
+        EXPECT_TRUE(LeerArchivo(carpeta_ + u'/' + QLatin1String(archivo)).startsWith(QStringLiteral("Código")))
+            << archivo;
     }
     EXPECT_EQ(QDir(carpeta_).entryList(QDir::Files),
               QStringList({QStringLiteral("ventas.2024"), QStringLiteral("ventas.txt")}));
@@ -175,7 +176,7 @@ TEST_F(ExportarGrillaTest, ExportaLasColumnasComoLasMuestraLaGrilla) {
     grilla_.setColumnHidden(1, true);
     grilla_.horizontalHeader()->moveSection(2, 0);
     Exportar(FormatoExportacion::Xml, QStringLiteral("columnas"));
-    const QString xml = Leer(carpeta_ + QStringLiteral("/columnas.xml"));
+    const QString xml = LeerArchivo(carpeta_ + QStringLiteral("/columnas.xml"));
     EXPECT_TRUE(xml.contains(QStringLiteral("<Columna>Valor</Columna>\n  <Columna>C")));
     EXPECT_FALSE(xml.contains(QStringLiteral("Descripci")));
 }
@@ -217,7 +218,7 @@ TEST_F(ExportarGrillaTest, UnaGrillaDeDatosGuardaSusNumerosYCallaSusColumnasOcul
 
     // The text formats take what the grid shows.
     Exportar(FormatoExportacion::Texto, QStringLiteral("productos"));
-    EXPECT_EQ(Leer(carpeta_ + QStringLiteral("/productos.txt")),
+    EXPECT_EQ(LeerArchivo(carpeta_ + QStringLiteral("/productos.txt")),
               QStringLiteral("Código Nombre               Valor\r\n"
                              "     7 Arroz Diana 500 g 1,234.50\r\n"
                              "    12 Panela            2,100.00\r\n"));

@@ -34,7 +34,7 @@ namespace {
 
 using namespace impresion;
 
-[[maybe_unused]] const auto* const kEntorno = ::testing::AddGlobalTestEnvironment(new prueba::EntornoQt);
+QUORVI_ENTORNO(new prueba::EntornoQt);
 
 // A print set of string fields named as given, one row per list of values.
 std::unique_ptr<datos::TClientDataSet> Conjunto(const QStringList& campos, const std::vector<QStringList>& filas) {

@@ -35,7 +35,7 @@ RespuestaFalsa Estado(int estado) { return {estado, QByteArray("{\"Message\":\"r
 // A stalled answer, held back far longer than the test waits for the relay:
 // a relay that waited for it instead of its read timeout would not end.
 constexpr int kDetenido = 600;
-const RespuestaFalsa kToken = Json("{\"access_token\":\"tok-123\",\"expires_in\":3600}");
+const RespuestaFalsa kTokenRelay = Json("{\"access_token\":\"tok-123\",\"expires_in\":3600}");
 
 QByteArray Dato(const char* nombre) { return prueba::LeerBytes(kDatos + u'/' + QLatin1String(nombre)); }
 
@@ -93,7 +93,7 @@ std::vector<Caso> Casos() {
     const QString info = QStringLiteral("Información | ");
     const QString noEncontrado = QStringLiteral("adquiriente-no-encontrado.rta");
     const QString noAutorizado = QStringLiteral("acceso-no-autorizado.rta");
-    const QMap<QString, std::vector<RespuestaFalsa>> consultaOk = {{kLoginProd, {kToken}},
+    const QMap<QString, std::vector<RespuestaFalsa>> consultaOk = {{kLoginProd, {kTokenRelay}},
                                                                    {kConsulta, {Json(Dato("adquiriente.json"))}}};
     const QStringList loginYConsulta = {kLoginProd, kConsulta};
     const QStringList loginYEnvio = {kLoginPruebas, kGeneraFE};
@@ -246,7 +246,7 @@ std::vector<Caso> Casos() {
              "Tiempo de espera agotado: el proveedor ({prod}/api/login/authenticate) no respondió en 2 segundos.")},
         {"Consulta401",
          Consultar(),
-         {{kLoginProd, {kToken}}, {kConsulta, {Estado(401)}}},
+         {{kLoginProd, {kTokenRelay}}, {kConsulta, {Estado(401)}}},
          {},
          {},
          loginYConsulta,
@@ -254,7 +254,7 @@ std::vector<Caso> Casos() {
          {QStringLiteral("900123.rta")}},
         {"Consulta404",
          Consultar(),
-         {{kLoginProd, {kToken}}, {kConsulta, {Estado(404)}}},
+         {{kLoginProd, {kTokenRelay}}, {kConsulta, {Estado(404)}}},
          {},
          {},
          loginYConsulta,
@@ -262,7 +262,7 @@ std::vector<Caso> Casos() {
          {QStringLiteral("900123.rta")}},
         {"Consulta500",
          Consultar(),
-         {{kLoginProd, {kToken}}, {kConsulta, {Estado(500)}}},
+         {{kLoginProd, {kTokenRelay}}, {kConsulta, {Estado(500)}}},
          {},
          {},
          loginYConsulta,
@@ -271,7 +271,7 @@ std::vector<Caso> Casos() {
         // A redirect is an error status, never followed.
         {"ConsultaRedirigida",
          Consultar(),
-         {{kLoginProd, {kToken}}, {kConsulta, {Estado(302)}}},
+         {{kLoginProd, {kTokenRelay}}, {kConsulta, {Estado(302)}}},
          {},
          {},
          loginYConsulta,
@@ -289,7 +289,7 @@ std::vector<Caso> Casos() {
         // Regression: a silent provider held the caller for ever.
         {"ConsultaDetenida",
          Consultar(),
-         {{kLoginProd, {kToken}}, {kConsulta, {Json("{}", 200, kDetenido)}}},
+         {{kLoginProd, {kTokenRelay}}, {kConsulta, {Json("{}", 200, kDetenido)}}},
          {},
          {QStringLiteral("Error | Tiempo de espera agotado: el proveedor ({prod}/api/ConsultaAdquirente) no respondió "
                          "en 2 segundos.")},
@@ -330,7 +330,7 @@ std::vector<Caso> Casos() {
         {"TimbrarDocumentoConRuta",
          {QStringLiteral("-timbrar"), QStringLiteral("{c}"), QStringLiteral("../FAC 001"), QStringLiteral("900123456"),
           QStringLiteral("usuario"), QStringLiteral("clave")},
-         {{kLoginPruebas, {kToken}}},
+         {{kLoginPruebas, {kTokenRelay}}},
          kFactura,
          {info + QStringLiteral("La información no es suficiente para la transmisión del documento.")},
          {},
@@ -338,7 +338,7 @@ std::vector<Caso> Casos() {
          {QStringLiteral("FAC 001.json"), QStringLiteral("FAC 001.xml")}},
         {"TimbradoConBlancosEnElNombre",
          Timbrar(),
-         {{kLoginPruebas, {kToken}}, {kGeneraFE, {Json(Timbrado("0"))}}},
+         {{kLoginPruebas, {kTokenRelay}}, {kGeneraFE, {Json(Timbrado("0"))}}},
          kFactura,
          {},
          loginYEnvio,
@@ -347,7 +347,7 @@ std::vector<Caso> Casos() {
         // Regression: the returned archive's entry named a path and was extracted there.
         {"EntradaDevueltaConRuta",
          Timbrar(),
-         {{kLoginPruebas, {kToken}}, {kGeneraFE, {Json(Timbrado("0", "../../fuera.xml"))}}},
+         {{kLoginPruebas, {kTokenRelay}}, {kGeneraFE, {Json(Timbrado("0", "../../fuera.xml"))}}},
          kFactura,
          {},
          loginYEnvio,
@@ -355,7 +355,7 @@ std::vector<Caso> Casos() {
          {QStringLiteral("FAC 001.envio"), QStringLiteral("FAC001.rta")}},
         {"TimbradoYRechazado",
          Timbrar(),
-         {{kLoginPruebas, {kToken}}, {kGeneraFE, {Json(Timbrado("1"))}}},
+         {{kLoginPruebas, {kTokenRelay}}, {kGeneraFE, {Json(Timbrado("1"))}}},
          kFactura,
          {},
          loginYEnvio,
@@ -363,7 +363,7 @@ std::vector<Caso> Casos() {
          kDocumento},
         {"RechazadoSinArchivo",
          Timbrar(),
-         {{kLoginPruebas, {kToken}}, {kGeneraFE, {Json(RespuestaGeneraFE("1", {}))}}},
+         {{kLoginPruebas, {kTokenRelay}}, {kGeneraFE, {Json(RespuestaGeneraFE("1", {}))}}},
          kFactura,
          {},
          loginYEnvio,
@@ -371,7 +371,7 @@ std::vector<Caso> Casos() {
          kDocumento},
         {"ArchivoDevueltoSinEntradas",
          Timbrar(),
-         {{kLoginPruebas, {kToken}}, {kGeneraFE, {Json(RespuestaGeneraFE("0", prueba::ZipVacio()))}}},
+         {{kLoginPruebas, {kTokenRelay}}, {kGeneraFE, {Json(RespuestaGeneraFE("0", prueba::ZipVacio()))}}},
          kFactura,
          {},
          loginYEnvio,
@@ -380,7 +380,7 @@ std::vector<Caso> Casos() {
         // Regression: a refused document was deleted and could not be sent again.
         {"GeneraFE500",
          Timbrar(),
-         {{kLoginPruebas, {kToken}}, {kGeneraFE, {Json(Dato("error-generafe.txt"), 500)}}},
+         {{kLoginPruebas, {kTokenRelay}}, {kGeneraFE, {Json(Dato("error-generafe.txt"), 500)}}},
          kFactura,
          {},
          loginYEnvio,
@@ -423,7 +423,7 @@ std::vector<Caso> Casos() {
          true},
         {"RespuestaNoJson",
          Timbrar(),
-         {{kLoginPruebas, {kToken}}, {kGeneraFE, {Json("<html>error</html>")}}},
+         {{kLoginPruebas, {kTokenRelay}}, {kGeneraFE, {Json("<html>error</html>")}}},
          kFactura,
          {QStringLiteral("Error | La respuesta del proveedor no es válida: no es un objeto JSON.")},
          loginYEnvio,
@@ -431,7 +431,7 @@ std::vector<Caso> Casos() {
          {QStringLiteral("FAC 001.envio"), QStringLiteral("FAC 001.json"), QStringLiteral("FAC 001.xml")}},
         {"RespuestaSinComprobante",
          Timbrar(),
-         {{kLoginPruebas, {kToken}}, {kGeneraFE, {Json("{\"ResponseCode\":\"0\"}")}}},
+         {{kLoginPruebas, {kTokenRelay}}, {kGeneraFE, {Json("{\"ResponseCode\":\"0\"}")}}},
          kFactura,
          {QStringLiteral("Error | La respuesta del proveedor no es válida: falta Comprobante o no es un objeto.")},
          loginYEnvio,
@@ -439,7 +439,7 @@ std::vector<Caso> Casos() {
          {QStringLiteral("FAC 001.envio"), QStringLiteral("FAC 001.json"), QStringLiteral("FAC 001.xml")}},
         {"ArchivoDevueltoDanado",
          Timbrar(),
-         {{kLoginPruebas, {kToken}}, {kGeneraFE, {Json(RespuestaGeneraFE("0", "no es zip"))}}},
+         {{kLoginPruebas, {kTokenRelay}}, {kGeneraFE, {Json(RespuestaGeneraFE("0", "no es zip"))}}},
          kFactura,
          {QStringLiteral(
              "Error | El archivo devuelto por el proveedor ({c}/FAC001-rta.zip) no se pudo abrir: Not a zip archive")},
@@ -448,7 +448,7 @@ std::vector<Caso> Casos() {
          {QStringLiteral("FAC 001.envio"), QStringLiteral("FAC 001.json"), QStringLiteral("FAC 001.xml")}},
         {"RechazoSinListaDeErrores",
          Timbrar(),
-         {{kLoginPruebas, {kToken}}, {kGeneraFE, {Json(RespuestaGeneraFE("1", {}, false))}}},
+         {{kLoginPruebas, {kTokenRelay}}, {kGeneraFE, {Json(RespuestaGeneraFE("1", {}, false))}}},
          kFactura,
          {QStringLiteral("Error | La respuesta del proveedor no es válida: no trae la lista Errores.")},
          loginYEnvio,
@@ -456,7 +456,7 @@ std::vector<Caso> Casos() {
          {QStringLiteral("FAC 001.envio"), QStringLiteral("FAC 001.json"), QStringLiteral("FAC 001.xml")}},
         {"TimbrarDetenido",
          Timbrar(),
-         {{kLoginPruebas, {kToken}}, {kGeneraFE, {Json("{}", 200, kDetenido)}}},
+         {{kLoginPruebas, {kTokenRelay}}, {kGeneraFE, {Json("{}", 200, kDetenido)}}},
          kFactura,
          {QStringLiteral(
              "Error | Tiempo de espera agotado: el proveedor ({pruebas}/api/GeneraFE) no respondió en 2 segundos.")},
@@ -607,7 +607,7 @@ QString Cabecera(const PeticionRecibida& p, const char* nombre) {
 TEST(DocRelayPeticiones, ConsultaEnviaCuerposExactos) {
     const QString dir = prueba::CarpetaPrueba();
     prueba::ProveedorFalso proveedor(dir + QStringLiteral("/proveedor"),
-                                     {{kLoginProd, {kToken}}, {kConsulta, {Json(Dato("adquiriente.json"))}}});
+                                     {{kLoginProd, {kTokenRelay}}, {kConsulta, {Json(Dato("adquiriente.json"))}}});
     Caso c{"",
            {QStringLiteral("-adquiriente"), QStringLiteral("{c}"), QStringLiteral("tienda\u00f1a"),
             QStringLiteral("cl\"a\\ve"), QStringLiteral("13"), QStringLiteral(" 900123 ")},
@@ -640,7 +640,7 @@ TEST(DocRelayPeticiones, TimbrarEnviaCuerpoExacto) {
         SCOPED_TRACE(conJson ? "con .json" : "sin .json");
         const QString dir = prueba::CarpetaPrueba() + (conJson ? QStringLiteral("/con") : QStringLiteral("/sin"));
         prueba::ProveedorFalso proveedor(dir + QStringLiteral("/proveedor"),
-                                         {{kLoginPruebas, {kToken}}, {kGeneraFE, {Json(Timbrado("0"))}}});
+                                         {{kLoginPruebas, {kTokenRelay}}, {kGeneraFE, {Json(Timbrado("0"))}}});
         QMap<QString, QString> entrada = {
             {QStringLiteral("FAC 001.xml"), QStringLiteral("factura.xml")},
             {QStringLiteral("FAC 001.zip"), QStringLiteral("factura.json")}};  // left from an earlier run
@@ -696,9 +696,9 @@ TEST(DocRelayPeticiones, ClaveDelEntorno) {
         const QString dir =
             prueba::CarpetaPrueba() + u'/' + QString::number(k.timbrar) + QString::number(k.conVariable);
         const QMap<QString, std::vector<RespuestaFalsa>> guion =
-            k.timbrar ? QMap<QString, std::vector<RespuestaFalsa>>{{kLoginPruebas, {kToken}},
+            k.timbrar ? QMap<QString, std::vector<RespuestaFalsa>>{{kLoginPruebas, {kTokenRelay}},
                                                                    {kGeneraFE, {Json(Timbrado("0"))}}}
-                      : QMap<QString, std::vector<RespuestaFalsa>>{{kLoginProd, {kToken}},
+                      : QMap<QString, std::vector<RespuestaFalsa>>{{kLoginProd, {kTokenRelay}},
                                                                    {kConsulta, {Json(Dato("adquiriente.json"))}}};
         prueba::ProveedorFalso proveedor(dir + QStringLiteral("/proveedor"), guion);
         QStringList argumentos = k.timbrar ? Timbrar(QStringLiteral("usuario"), marcador) : Consultar();
@@ -743,7 +743,7 @@ TEST(DocRelayLlamadores, LineaDeComandoEntreComillas) {
         SCOPED_TRACE(c.clave);
         const QString dir = prueba::CarpetaPrueba() + u'/' + QString::number(c.mensajes.size());
         prueba::ProveedorFalso proveedor(dir + QStringLiteral("/proveedor"),
-                                         {{kLoginProd, {kToken}}, {kConsulta, {Json(Dato("adquiriente.json"))}}});
+                                         {{kLoginProd, {kTokenRelay}}, {kConsulta, {Json(Dato("adquiriente.json"))}}});
         const QString carpeta = dir + QStringLiteral("/carpeta");
         QDir().mkpath(carpeta);
         qputenv("QUORVI_MENSAJES", (dir + QStringLiteral("/mensajes.txt")).toUtf8());

@@ -25,7 +25,7 @@ using plataforma::Registro;
 using prueba::Base;
 using prueba::Instalacion;
 
-[[maybe_unused]] const auto* const kEntorno = ::testing::AddGlobalTestEnvironment(new prueba::EntornoQt);
+QUORVI_ENTORNO(new prueba::EntornoQt);
 
 // Counts the progress windows that show and what they held at first.
 class Ventanas : public QObject {

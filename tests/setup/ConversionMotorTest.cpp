@@ -29,7 +29,7 @@ using prueba::EscribirArchivo;
 
 namespace {
 
-[[maybe_unused]] const auto* const kEntorno = ::testing::AddGlobalTestEnvironment(new prueba::EntornoQt);
+QUORVI_ENTORNO(new prueba::EntornoQt);
 
 // A script that appends its arguments to <nombre>.args and its password
 // variable to <nombre>.env beside itself, then runs the rest.

@@ -31,7 +31,7 @@ namespace {
 using prueba::Base;
 using prueba::Instalacion;
 
-[[maybe_unused]] const auto* const kEntorno = ::testing::AddGlobalTestEnvironment(new prueba::EntornoQt);
+QUORVI_ENTORNO(new prueba::EntornoQt);
 
 class Ventana : public prueba::PruebaConMensajes {
 protected:

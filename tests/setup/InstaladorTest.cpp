@@ -53,7 +53,7 @@ QString OrigenFalso(const QString& carpeta, int codigoActualiza) {
     return origen;
 }
 
-[[maybe_unused]] const auto* const kEntorno = ::testing::AddGlobalTestEnvironment(new prueba::EntornoQt);
+QUORVI_ENTORNO(new prueba::EntornoQt);
 
 class Instalador : public prueba::PruebaConMensajes {
 protected:

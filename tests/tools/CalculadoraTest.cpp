@@ -15,7 +15,7 @@ namespace {
 
 using plataforma::Calculadora;
 
-[[maybe_unused]] const auto* const kEntorno = ::testing::AddGlobalTestEnvironment(new prueba::EntornoQt);
+QUORVI_ENTORNO(new prueba::EntornoQt);
 
 // Keys typed as characters; B backspace, E clear entry, C clear all, S sign.
 Calculadora Teclear(const QString& teclas) {

@@ -12,7 +12,13 @@ define the same one. The groups follow the target's list of sources, so a
 source added or removed moves others into new company: the check runs after
 every build.
 
-    comprobar_unidades.py BUILD_DIR [CTAGS]
+With the checkout's folder it also reads the headers of the code itself: a
+name two headers define at namespace scope (an inline constant, a type) with
+different text meets in every program that includes both sources' users, and
+there one of the two takes the other's value without a word (two messages of
+one name, say). The same definition written alike in two headers is let be.
+
+    comprobar_unidades.py BUILD_DIR [CTAGS [SOURCE_DIR]]
 """
 import collections
 import json
@@ -35,9 +41,11 @@ def locales(ctags, fuente):
     nombres = {}
     for linea in salida.splitlines():
         t = json.loads(linea)
-        # GoogleTest's TEST, TEST_F... at file scope read as functions; its
-        # printers (PrintTo) are overloads by the test's own types.
-        if t.get("kind") not in CLASES or re.fullmatch(r"[A-Z_]+", t["name"]) or t["name"] == "PrintTo":
+        # GoogleTest's TEST, TEST_F... at file scope read as functions (a
+        # one-letter name is a helper's); its printers (PrintTo) are
+        # overloads by the test's own types.
+        if (t.get("kind") not in CLASES or (len(t["name"]) > 1 and re.fullmatch(r"[A-Z_]+", t["name"]))
+                or t["name"] == "PrintTo"):
             continue
         alcance = t.get("scope", "")
         ultimo = alcance.split("::")[-1] if alcance else ""
@@ -49,6 +57,42 @@ def locales(ctags, fuente):
             nombre = "::".join([p for p in alcance.split("::") if not p.startswith("__anon")] + [t["name"]])
             nombres.setdefault(nombre, t.get("line", 0))
     return nombres
+
+
+def etiquetas(ctags, fuente):
+    salida = subprocess.run([ctags, "--output-format=json", "--fields=+nKEe", "--extras=-q", "--language-force=C++",
+                             "-f", "-", fuente], capture_output=True, text=True, check=True).stdout
+    return [json.loads(linea) for linea in salida.splitlines()]
+
+
+def compartidos(ctags, raiz):
+    """Names two of the code's headers define at namespace scope apart."""
+    donde = collections.defaultdict(dict)
+    for carpeta, subcarpetas, archivos in os.walk(raiz):
+        subcarpetas[:] = [c for c in subcarpetas if not c.startswith(".") and c not in ("tests", "bench", "fuzz")
+                          and not os.path.exists(os.path.join(carpeta, c, "CMakeCache.txt"))]
+        for a in archivos:
+            if not a.endswith(".h"):
+                continue
+            ruta = os.path.join(carpeta, a)
+            with open(ruta, encoding="utf-8") as f:
+                lineas = f.read().splitlines()
+            for t in etiquetas(ctags, ruta):
+                alcance = t.get("scope", "")
+                if (t.get("kind") not in CLASES - {"function"} or "__anon" in alcance
+                        or (alcance and t.get("scopeKind") != "namespace")):
+                    continue
+                nombre = "::".join(filter(None, [alcance, t["name"]]))
+                # The definition's text: to its end, or a variable's to its ';'.
+                desde = t.get("line", 1) - 1
+                hasta = t.get("end", desde + 1)
+                while hasta < len(lineas) and ";" not in lineas[hasta - 1]:
+                    hasta += 1
+                texto = " ".join(l.strip() for l in lineas[desde:hasta])
+                donde[nombre].setdefault(texto, []).append("%s:%s" % (os.path.relpath(ruta, raiz),
+                                                                                      t.get("line", 0)))
+    return ["%s en %s" % (nombre, ", ".join(sum(textos.values(), [])))
+            for nombre, textos in sorted(donde.items()) if len(textos) > 1]
 
 
 def main():
@@ -81,7 +125,12 @@ def main():
     for c in choques:
         print(c)
     print("%d grupos, %d nombres locales repetidos en un grupo" % (len(grupos), len(choques)))
-    return 1 if choques else 0
+    dobles = compartidos(ctags, sys.argv[3]) if len(sys.argv) > 3 else []
+    for d in dobles:
+        print(d)
+    if len(sys.argv) > 3:
+        print("%d nombres definidos distinto en dos encabezados" % len(dobles))
+    return 1 if choques or dobles else 0
 
 
 if __name__ == "__main__":

@@ -36,12 +36,12 @@
 
 namespace {
 
-[[maybe_unused]] const auto* const kEntorno = ::testing::AddGlobalTestEnvironment(new prueba::EntornoQt);
+QUORVI_ENTORNO(new prueba::EntornoQt);
 
 using prueba::Elegir;
 using prueba::Esperar;
 
-class Catalogos : public prueba::PruebaBackroom {
+class CatalogosCaja : public prueba::PruebaBackroom {
 protected:
     void SetUp() override {
         PruebaBackroom::SetUp();
@@ -109,7 +109,7 @@ protected:
 
 // ---- Tills --------------------------------------------------------------------------------------------
 
-class Cajas : public Catalogos {
+class Cajas : public CatalogosCaja {
 protected:
     TFrmPsDetalleCartillaCajas* ModificarCaja(TFrmPsCartillaCajas* l, int caja) {
         return Modificar<TFrmPsDetalleCartillaCajas>(l, 0, QString::number(caja));
@@ -478,10 +478,10 @@ TEST_F(Cajas, CadaContadorSeCompruebaConSuPrefijoYCambiarAbreElDialogo) {
 
 // ---- Document types ------------------------------------------------------------------------------------
 
-class Documentos : public Catalogos {
+class Documentos : public CatalogosCaja {
 protected:
     void SetUp() override {
-        Catalogos::SetUp();
+        CatalogosCaja::SetUp();
         Ejecutar(QStringLiteral("INSERT INTO ESTRUCTURA_CLASIFICACION (NIVEL, NUMERO_DIGITOS) VALUES (1, 2)"));
         Ejecutar(QStringLiteral("INSERT INTO CLASIFICACION (CODIGO, DESCRIPCION, NIVEL) VALUES ('01', 'GENERAL', 1)"));
         Ejecutar(QStringLiteral("INSERT INTO CLASIFICACION (CODIGO, DESCRIPCION, NIVEL) VALUES ('02', 'OTRA', 1)"));
@@ -607,7 +607,7 @@ TEST(TiposDocumento, ReglasSinPantalla) {
 
 // ---- Directory -----------------------------------------------------------------------------------------
 
-TEST_F(Catalogos, DirectorioTrasladoCodigoCeroYCodigoExistente) {
+TEST_F(CatalogosCaja, DirectorioTrasladoCodigoCeroYCodigoExistente) {
     Ejecutar(QStringLiteral("DELETE FROM DIRECTORIO"));
     Ejecutar(QStringLiteral("INSERT INTO DIRECTORIO (CODIGO, DESCRIPCION, TELEFONOS) VALUES (5, 'NORTE', '555-1')"));
     Ejecutar(QStringLiteral("UPDATE PARAMETROS_GENERALES SET PARAMETROS_TRASFERENCIA = 3"));

@@ -17,7 +17,7 @@
 
 namespace {
 
-[[maybe_unused]] const auto* const kEntorno = ::testing::AddGlobalTestEnvironment(new prueba::EntornoQt);
+QUORVI_ENTORNO(new prueba::EntornoQt);
 
 using facturacion::TCambioFel;
 using prueba::Esperar;

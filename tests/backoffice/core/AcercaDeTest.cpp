@@ -18,7 +18,7 @@
 
 namespace {
 
-[[maybe_unused]] const auto* const kEntorno = ::testing::AddGlobalTestEnvironment(new prueba::EntornoQt);
+QUORVI_ENTORNO(new prueba::EntornoQt);
 
 class AcercaDe : public prueba::PruebaConMensajes {
 protected:

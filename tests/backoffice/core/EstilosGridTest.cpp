@@ -16,7 +16,7 @@
 
 namespace {
 
-const auto* const kEntorno = ::testing::AddGlobalTestEnvironment(new prueba::EntornoQt);
+QUORVI_ENTORNO(new prueba::EntornoQt);
 
 TEST(EstilosGrid, LasHojasNombranEstilosQueExisten) {
     const QStringList hojas = NombresHojasEstilos();

@@ -42,7 +42,7 @@ namespace {
 
 using prueba::Base;
 
-[[maybe_unused]] const auto* const kEntorno = ::testing::AddGlobalTestEnvironment(new prueba::EntornoQt);
+QUORVI_ENTORNO(new prueba::EntornoQt);
 
 void Esperar() {
     for (int i = 0; i < 10; ++i)

@@ -23,7 +23,7 @@
 
 namespace {
 
-[[maybe_unused]] const auto* const kEntorno = ::testing::AddGlobalTestEnvironment(new prueba::EntornoQt);
+QUORVI_ENTORNO(new prueba::EntornoQt);
 
 TEST(RutinasCartilla, TextosYFechas) {
     EXPECT_EQ(FechaSQL(QDate(2025, 1, 1)), u"'2025-1-1'");

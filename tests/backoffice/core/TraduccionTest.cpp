@@ -12,7 +12,7 @@
 
 namespace {
 
-[[maybe_unused]] const auto* const kEntorno = ::testing::AddGlobalTestEnvironment(new prueba::EntornoQt);
+QUORVI_ENTORNO(new prueba::EntornoQt);
 
 QString Texto(const char* identidad) {
     const QString id = QString::fromUtf8(identidad);

@@ -34,7 +34,7 @@
 
 namespace {
 
-[[maybe_unused]] const auto* const kEntorno = ::testing::AddGlobalTestEnvironment(new prueba::EntornoQt);
+QUORVI_ENTORNO(new prueba::EntornoQt);
 
 using namespace fel;
 using prueba::Esperar;
@@ -42,12 +42,12 @@ using prueba_fel::Acuse;
 using prueba_fel::RespuestaAcuses;
 
 // The window as a PNG in QUORVI_CAPTURAS, when set (to look at it).
-void Capturar(QWidget* w, const char* archivo) {
+void CapturarInforme(QWidget* w, const char* archivo) {
     if (qEnvironmentVariableIsSet("QUORVI_CAPTURAS"))
         w->grab().save(qEnvironmentVariable("QUORVI_CAPTURAS") + u'/' + QString::fromLatin1(archivo));
 }
 
-void Clic(QWidget* w) {
+void ClicInforme(QWidget* w) {
     QTest::mouseClick(w, Qt::LeftButton);
     Esperar();
 }
@@ -111,7 +111,7 @@ protected:
             return nullptr;
         f->CxFechaFinal()->setDate(prueba_fel::kDia);
         f->CxFechaInicio()->setDate(prueba_fel::kDia);
-        Clic(f->CxBtnConsultar());
+        ClicInforme(f->CxBtnConsultar());
         return f;
     }
     // The row of the document made current in its list.
@@ -156,7 +156,7 @@ TEST_F(InformeFel, ListasColoresYMenus) {
     // One date never passes the other.
     f->CxFechaFinal()->setDate(prueba_fel::kDia);
     EXPECT_EQ(f->CxFechaInicio()->date(), prueba_fel::kDia);
-    Clic(f->CxBtnConsultar());
+    ClicInforme(f->CxBtnConsultar());
     EXPECT_EQ(f->ModeloFacturas().rowCount(), 5);
     EXPECT_EQ(f->ModeloNotas().rowCount(), 2);
     EXPECT_EQ(f->LblTotalFacturas()->text(), QStringLiteral("Total documentos mostrados: 5   "));
@@ -169,7 +169,7 @@ TEST_F(InformeFel, ListasColoresYMenus) {
               QColor(84, 150, 127));
     EXPECT_EQ(Celda(f, QStringLiteral("FE  127"), "HAS_ACKNREC", Qt::CheckStateRole).toInt(), int(Qt::Unchecked));
     EXPECT_EQ(Celda(f, QStringLiteral("FE  123"), "CUFE").toString(), QStringLiteral("cufe-123"));
-    Capturar(f->window(), "InformeFel-Facturas.png");
+    CapturarInforme(f->window(), "InformeFel-Facturas.png");
 
     // The stamped file only of an approved row; no acknowledgement export for notes.
     Elegir(f, false, QStringLiteral("FE  125"));
@@ -187,14 +187,14 @@ TEST_F(InformeFel, ListasColoresYMenus) {
     EXPECT_FALSE(f->BtnAcuse()->isVisibleTo(f));
     EXPECT_EQ(f->BtnExportar()->menu(), f->PumExportar());
     EXPECT_EQ(Entrada(f->PumExportar(), QStringLiteral("Acuse de recibo")), nullptr);
-    Capturar(f->window(), "InformeFel-Notas.png");
+    CapturarInforme(f->window(), "InformeFel-Notas.png");
     f->PgcDocumentos()->setCurrentIndex(TFrmEInvoicingScreenReport::kPaginaFacturas);
     Esperar();
     EXPECT_TRUE(f->BtnAcuse()->isVisibleTo(f));
 
     // An empty range leaves every entry off.
     f->CxFechaInicio()->setDate(prueba_fel::kDia.addDays(1));
-    Clic(f->CxBtnConsultar());
+    ClicInforme(f->CxBtnConsultar());
     Preparar(f->PumExportar());
     EXPECT_FALSE(Entrada(f->PumExportar(), QStringLiteral("Generar archivos XML en bloque..."))->isEnabled());
     EXPECT_FALSE(Entrada(f->PumExportar(), QStringLiteral("Datos de la consulta"))->isEnabled());
@@ -224,7 +224,7 @@ TEST_F(InformeFel, AcusesDelProveedor) {
     EXPECT_EQ(AcusesGuardados(), 3);  // with FE  127's
     ASSERT_EQ(falso_->Peticiones().size(), 1u);
     EXPECT_EQ(falso_->Peticiones()[0].parametros.value(QStringLiteral("Pwd")), prueba_fel::kClave);
-    Capturar(f->window(), "InformeFel-Acuses.png");
+    CapturarInforme(f->window(), "InformeFel-Acuses.png");
 
     // An error page for one document: nothing stored, the user told.
     Elegir(f, false, QStringLiteral("FE  126"));
@@ -301,18 +301,18 @@ TEST_F(InformeFel, ExportacionEnBloque) {
         EXPECT_EQ(d->windowTitle(), QStringLiteral("Generar archivos XML de documentos"));
         EXPECT_FALSE(u.EdtNumeroDesde->isEnabled());
         EXPECT_EQ(u.EdtNumeroDesde->text(), QStringLiteral("1"));
-        Capturar(d, "InformeFel-Bloque.png");
-        Clic(u.cxLblOk);
+        CapturarInforme(d, "InformeFel-Bloque.png");
+        ClicInforme(u.cxLblOk);
         EXPECT_EQ(mensajes_, QStringList{QStringLiteral("Advertencia | ") + kDebeSeleccionarTipo});
         EXPECT_TRUE(d->ElegirTipo(QStringLiteral("FE  ")));
-        Clic(u.cxLblOk);
+        ClicInforme(u.cxLblOk);
         EXPECT_EQ(mensajes_.last(), QStringLiteral("Advertencia | ") + kDebeSeleccionarRuta);
         u.EdtRuta->setText(carpeta);
         u.RbRangoNumeros->setChecked(true);
         EXPECT_TRUE(u.EdtNumeroDesde->isEnabled());
         u.EdtNumeroDesde->setText(QStringLiteral("120"));
         u.EdtNumeroHasta->setText(QStringLiteral("124"));
-        Clic(u.cxLblOk);
+        ClicInforme(u.cxLblOk);
     });
     Entrada(f->PumFacturas(), QStringLiteral("Generar archivos XML en bloque..."))->trigger();
     Esperar();
@@ -339,17 +339,17 @@ TEST_F(InformeFel, PendientesDeEnvio) {
     // Ticked by the user, then all cleared; the button swaps for its partner.
     EXPECT_TRUE(g->model()->setData(casilla, Qt::Checked, Qt::CheckStateRole));
     EXPECT_EQ(f->Lista(TFrmEInvoicingSend::kPaginaSinEnviar).FieldByName(QStringLiteral("O_SEND")).AsInteger(), 1);
-    Clic(f->BtnMarcar(TFrmEInvoicingSend::kPaginaSinEnviar));
+    ClicInforme(f->BtnMarcar(TFrmEInvoicingSend::kPaginaSinEnviar));
     EXPECT_FALSE(f->BtnMarcar(TFrmEInvoicingSend::kPaginaSinEnviar)->isVisibleTo(f));
     EXPECT_TRUE(f->BtnDesmarcar(TFrmEInvoicingSend::kPaginaSinEnviar)->isVisibleTo(f));
     f->Popup(TFrmEInvoicingSend::kPaginaSinEnviar)->actions().at(1)->trigger();
     EXPECT_EQ(g->model()->index(0, 0).data(Qt::CheckStateRole).toInt(), int(Qt::Unchecked));
-    Capturar(f->window(), "PendientesFel.png");
+    CapturarInforme(f->window(), "PendientesFel.png");
 
     // "  Enviar  " only tells where documents are sent from, and closes.
     QPointer<TFrmEInvoicingSend> pantalla(f);
     Responder(QList<int>{mrYes, mrOk});
-    Clic(u.cxLblOk);
+    ClicInforme(u.cxLblOk);
     EXPECT_EQ(mensajes_, (QStringList{QStringLiteral("Confirmación | ") + kConfirmarEnvio,
                                       QStringLiteral("Información | ") + kEnvioDesdeCaja}));
     EXPECT_TRUE(pantalla.isNull());

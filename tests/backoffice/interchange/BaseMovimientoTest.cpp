@@ -22,11 +22,11 @@
 
 namespace {
 
-[[maybe_unused]] const auto* const kEntorno = ::testing::AddGlobalTestEnvironment(new prueba::EntornoQt);
+QUORVI_ENTORNO(new prueba::EntornoQt);
 
-const QDate kDia(2024, 3, 5);
+const QDate kDiaBase(2024, 3, 5);
 
-QString Sql(const char* texto) { return QString::fromLatin1(texto); }
+QString SqlBase(const char* texto) { return QString::fromLatin1(texto); }
 
 class BaseMovimiento : public prueba::PruebaBackroom {
 protected:
@@ -60,17 +60,18 @@ protected:
     }
     void Crear(TBaseMovimiento base, const QString& archivo) {
         CrearDMGlobal();
-        CrearBaseMovimiento(base, DMGlobal().IBDtbGlobal(), Carpeta() + u'/' + archivo, kDia, kDia);
+        CrearBaseMovimiento(base, DMGlobal().IBDtbGlobal(), Carpeta() + u'/' + archivo, kDiaBase, kDiaBase);
     }
 };
 
 TEST_F(BaseMovimiento, LosNombresDeLosArchivos) {
-    EXPECT_EQ(NombreBaseMovimiento(TBaseMovimiento::Detallada, {}, QDate(2026, 12, 14), kDia), u"MOVVENTAS_141226.PJQ");
+    EXPECT_EQ(NombreBaseMovimiento(TBaseMovimiento::Detallada, {}, QDate(2026, 12, 14), kDiaBase),
+              u"MOVVENTAS_141226.PJQ");
     EXPECT_EQ(NombreBaseMovimiento(TBaseMovimiento::Cartillas, LeerRutasPos().Almacen, QDate(2026, 12, 14),
                                    QDate(2026, 3, 5)),
               u"01_MOVVENTAS_050326.PJQ");
     for (const char* almacen : {"", "../01", "0 1"})
-        EXPECT_THROW(NombreBaseMovimiento(TBaseMovimiento::Cartillas, QLatin1String(almacen), kDia, kDia),
+        EXPECT_THROW(NombreBaseMovimiento(TBaseMovimiento::Cartillas, QLatin1String(almacen), kDiaBase, kDiaBase),
                      plataforma::Error)
             << almacen;
 }
@@ -118,7 +119,7 @@ TEST_F(BaseMovimiento, LasCartillasLlevanCatalogosInventarioYVentas) {
         FilasDe(f, "SELECT DOCUMENTO, NOMBRE, NOMBRE_CLASE FROM MOVIMIENTO_INVENTARIO ORDER BY 1"),
         (QStringList{QStringLiteral("EB  00000008|PANELA|Entradas"), QStringLiteral("SB  00000003|ARROZ|Salidas")}));
     EXPECT_EQ(FilasDe(f, "SELECT COUNT(*) FROM LISTA_DOCUMENTOS"),
-              QStringList{Valor(Sql("SELECT COUNT(*) FROM LISTA_DOCUMENTOS"))});
+              QStringList{Valor(SqlBase("SELECT COUNT(*) FROM LISTA_DOCUMENTOS"))});
 }
 
 // ---- The screens ----------------------------------------------------------------------------------
@@ -129,7 +130,7 @@ TEST_F(BaseMovimiento, LaPantallaDeCartillasPideLasFechasYCreaElArchivo) {
     auto& u = f->Controles();
     EXPECT_EQ(f->windowTitle(), u"Creación de base de datos con movimiento inventaro ventas - cartillas");
     EXPECT_EQ(u.EdtRuta->text(), Carpeta());
-    TFrmPsCreaBaseMovimiento::PonerFecha(u.cxDateEdit1, kDia);
+    TFrmPsCreaBaseMovimiento::PonerFecha(u.cxDateEdit1, kDiaBase);
     u.BtnAceptar->click();
     EXPECT_EQ(mensajes_,
               QStringList{QStringLiteral("Información | No ha seleccionado una fecha. Por favor verifique.")});
@@ -142,7 +143,7 @@ TEST_F(BaseMovimiento, LaPantallaDeCartillasPideLasFechasYCreaElArchivo) {
         << mensajes_[0].toStdString();
     EXPECT_EQ(TFrmPsCreaBaseMovimiento::Fecha(u.cxDateEdit2), QDate(2023, 1, 1));
     mensajes_.clear();
-    TFrmPsCreaBaseMovimiento::PonerFecha(u.cxDateEdit2, kDia);
+    TFrmPsCreaBaseMovimiento::PonerFecha(u.cxDateEdit2, kDiaBase);
     u.BtnAceptar->click();
     EXPECT_EQ(mensajes_, QStringList{QStringLiteral("Información | La base de datos se creo correctamente!")});
     EXPECT_EQ(u.LbMensaje->text(), u"Base de datos creada correctamente.");
@@ -162,13 +163,13 @@ TEST_F(BaseMovimiento, LaPantallaDeCartillasPideLasFechasYCreaElArchivo) {
 }
 
 TEST_F(BaseMovimiento, UnFalloNoDejaArchivo) {
-    Ejecutar(Sql("ALTER TABLE MOVIMIENTOM DROP OBSERVACIONES_FACTURA"));
+    Ejecutar(SqlBase("ALTER TABLE MOVIMIENTOM DROP OBSERVACIONES_FACTURA"));
     auto* f = AbrirPantalla<TFrmPsCreaBaseMovimiento>(5250);
     ASSERT_NE(f, nullptr);
     auto& u = f->Controles();
     EXPECT_EQ(f->windowTitle(), u"Creación de base de datos con movimiento detallado de ventas ");
-    TFrmPsCreaBaseMovimiento::PonerFecha(u.cxDateEdit1, kDia);
-    TFrmPsCreaBaseMovimiento::PonerFecha(u.cxDateEdit2, kDia);
+    TFrmPsCreaBaseMovimiento::PonerFecha(u.cxDateEdit1, kDiaBase);
+    TFrmPsCreaBaseMovimiento::PonerFecha(u.cxDateEdit2, kDiaBase);
     plataforma::RelojFijo reloj(QDateTime(QDate(2026, 12, 14), QTime(9, 0)));
     u.BtnAceptar->click();
     ASSERT_EQ(mensajes_.size(), 1);

@@ -34,7 +34,7 @@
 
 namespace {
 
-[[maybe_unused]] const auto* const kEntorno = ::testing::AddGlobalTestEnvironment(new prueba::EntornoQt);
+QUORVI_ENTORNO(new prueba::EntornoQt);
 
 const QDateTime kMomento(QDate(2026, 12, 14), QTime(9, 0));
 const QString kClaveConComillas = QStringLiteral("Cla've\"QV-1");

@@ -37,7 +37,7 @@ namespace {
 using prueba::Esperado;
 using prueba::Esperar;
 
-[[maybe_unused]] const auto* const kEntorno = ::testing::AddGlobalTestEnvironment(new prueba::EntornoQt);
+QUORVI_ENTORNO(new prueba::EntornoQt);
 
 using Dialogo = TFrmPsParamTrasferenciaMovDetContabilidad;
 using Pantalla = TFrmPsExportacionMovDetContabilidad;

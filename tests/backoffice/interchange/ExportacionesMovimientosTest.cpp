@@ -33,7 +33,7 @@ namespace {
 
 using prueba::Esperar;
 
-[[maybe_unused]] const auto* const kEntorno = ::testing::AddGlobalTestEnvironment(new prueba::EntornoQt);
+QUORVI_ENTORNO(new prueba::EntornoQt);
 
 using prueba::Esperado;
 using prueba::Leer;

@@ -19,7 +19,7 @@ using prueba::Linea;
 using prueba::Valores;
 using prueba::VigiaContadores;
 
-[[maybe_unused]] const auto* const kEntorno = ::testing::AddGlobalTestEnvironment(new prueba::EntornoQt);
+QUORVI_ENTORNO(new prueba::EntornoQt);
 
 // A product row that passes every check: code, unit 1, name, classification
 // 101 and a reference of its own, with what the case gives on top.

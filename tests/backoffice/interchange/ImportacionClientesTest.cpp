@@ -18,7 +18,7 @@ using prueba::Esperar;
 using prueba::Linea;
 using prueba::Valores;
 
-[[maybe_unused]] const auto* const kEntorno = ::testing::AddGlobalTestEnvironment(new prueba::EntornoQt);
+QUORVI_ENTORNO(new prueba::EntornoQt);
 
 // A customer's CSV line (fiscal responsibilities hold ';').
 QByteArray Cliente(const QString& identificacion, Valores valores = {}) {

@@ -25,7 +25,7 @@ namespace {
 
 using prueba::Esperar;
 
-[[maybe_unused]] const auto* const kEntorno = ::testing::AddGlobalTestEnvironment(new prueba::EntornoQt);
+QUORVI_ENTORNO(new prueba::EntornoQt);
 
 // Units as a derived screen declares them: a code with a unique index, a
 // name, an abbreviation the check requires, and a date and a value that

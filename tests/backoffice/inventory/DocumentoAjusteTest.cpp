@@ -23,7 +23,7 @@ using namespace datos;
 
 namespace {
 
-class Ajuste : public prueba::PruebaConMensajes {
+class AjusteDocumento : public prueba::PruebaConMensajes {
 protected:
     void SetUp() override {
         PruebaConMensajes::SetUp();
@@ -124,7 +124,7 @@ TEST(ValoresAjuste, ValoresTecleadosYCodigosDeAjuste) {
 
 // The lines were inserted at 0 and then updated, and the triggers act on
 // insert only: neither the cost nor the product's counters were ever right.
-TEST_F(Ajuste, LaDiferenciaSeGuardaConSuClaseValorCostoYContadores) {
+TEST_F(AjusteDocumento, LaDiferenciaSeGuardaConSuClaseValorCostoYContadores) {
     const struct {
         const char* caso;
         double conteo;
@@ -163,7 +163,7 @@ TEST_F(Ajuste, LaDiferenciaSeGuardaConSuClaseValorCostoYContadores) {
     EXPECT_EQ(Valor(QStringLiteral("SELECT CONSECUTIVO FROM LISTA_DOCUMENTOS WHERE TIPO = 'IF'")), u"00000005");
 }
 
-TEST_F(Ajuste, LineasNumeradasEliminadasYRechazadas) {
+TEST_F(AjusteDocumento, LineasNumeradasEliminadasYRechazadas) {
     auto d = Nuevo(QStringLiteral("IM"));
     EXPECT_EQ(d->NumeroDocumento(), u"IM  00000007");
     Contar(*d, 101, 2);
@@ -225,7 +225,7 @@ TEST_F(Ajuste, LineasNumeradasEliminadasYRechazadas) {
     EXPECT_EQ(Valor(QStringLiteral("SELECT CONSECUTIVO FROM LISTA_DOCUMENTOS WHERE TIPO = 'IM'")), u"00000007");
 }
 
-TEST_F(Ajuste, UnFaltanteEnAlmacenConControlNoGuardaNada) {
+TEST_F(AjusteDocumento, UnFaltanteEnAlmacenConControlNoGuardaNada) {
     // Four units leave two days ago: counting none five days ago would
     // leave the later stock below zero.
     db_.ExecuteImmediate(
@@ -248,7 +248,7 @@ TEST_F(Ajuste, UnFaltanteEnAlmacenConControlNoGuardaNada) {
     EXPECT_EQ(Valor(QStringLiteral("SELECT COUNT(*) FROM TRANSACCIONES_INVENTARIO WHERE TIPO = 'IF'")), u"2");
 }
 
-TEST_F(Ajuste, LaPlanillaSumaPorProductoYReemplazaLasLineas) {
+TEST_F(AjusteDocumento, LaPlanillaSumaPorProductoYReemplazaLasLineas) {
     TPlanillaConteo planilla;
     TClientDataSet& p = planilla.CdsPlanilla;
     QStringList buscados;
@@ -309,7 +309,7 @@ TEST_F(Ajuste, LaPlanillaSumaPorProductoYReemplazaLasLineas) {
     }
 }
 
-TEST_F(Ajuste, UnAjusteAlCostoSeRecosteaAntesDeGuardarse) {
+TEST_F(AjusteDocumento, UnAjusteAlCostoSeRecosteaAntesDeGuardarse) {
     auto d = Nuevo(QStringLiteral("AC"), QDate::currentDate().addDays(-5), TDocumentoAjuste::TTipoAjuste::Costo);
     EXPECT_EQ(d->NumeroDocumento(), u"AC  00000001");
     ASSERT_TRUE(productos_.Locate(QStringLiteral("CODIGO"), {101}));
@@ -340,7 +340,7 @@ TEST_F(Ajuste, UnAjusteAlCostoSeRecosteaAntesDeGuardarse) {
 
 // The cost adjustment committed its document before re-costing: a failed
 // re-costing left it stored and never re-costed.
-TEST_F(Ajuste, UnRecosteoQueFallaNoGuardaElAjusteNiSuNumero) {
+TEST_F(AjusteDocumento, UnRecosteoQueFallaNoGuardaElAjusteNiSuNumero) {
     db_.ExecuteImmediate(QStringLiteral("CREATE EXCEPTION E_REAFECTACION_PRUEBA 'Reafectacion rechazada'"));
     db_.ExecuteImmediate(
         QStringLiteral("CREATE TRIGGER TI_AC_PRUEBA FOR TRANSACCIONES_INVENTARIO BEFORE UPDATE AS "
@@ -369,10 +369,10 @@ TEST_F(Ajuste, UnRecosteoQueFallaNoGuardaElAjusteNiSuNumero) {
 }
 
 // The re-posting over a year of movements.
-class Reposteo : public Ajuste {
+class ReposteoDocumento : public AjusteDocumento {
 protected:
     void SetUp() override {
-        Ajuste::SetUp();
+        AjusteDocumento::SetUp();
         anio_ = QDate::currentDate().year() - 1;
         for (const QString& s : prueba::SentenciasAnioMovimientos(anio_))
             db_.ExecuteImmediate(s);
@@ -383,7 +383,7 @@ protected:
 };
 
 // The re-posting re-costed nothing unless every product was checked.
-TEST_F(Reposteo, ReparaLasSalidasYRecosteaLosProductosElegidos) {
+TEST_F(ReposteoDocumento, ReparaLasSalidasYRecosteaLosProductosElegidos) {
     const QStringList salidas = Filas(prueba::ConsultaCostosSalidas());
     QList<std::pair<int, int>> avance;
     Reafectar(*tr_, {{100, 1}}, false, Inicio(), [&avance](int n, int t) {
@@ -409,7 +409,7 @@ TEST_F(Reposteo, ReparaLasSalidasYRecosteaLosProductosElegidos) {
 }
 
 // The re-posting swallowed the errors of SALDOS and saldos_anual and told of success.
-TEST_F(Reposteo, UnSaldoQueFallaSeDiceYNoCambiaNada) {
+TEST_F(ReposteoDocumento, UnSaldoQueFallaSeDiceYNoCambiaNada) {
     db_.ExecuteImmediate(QStringLiteral("CREATE EXCEPTION E_SALDOS_PRUEBA 'Saldos rechazados'"));
     db_.ExecuteImmediate(QStringLiteral(
         "ALTER PROCEDURE SALDOS (CODIGO INTEGER, SUBCODIGO INTEGER, FECHA DATE) AS BEGIN IF (CODIGO = 101 AND "
@@ -425,7 +425,7 @@ TEST_F(Reposteo, UnSaldoQueFallaSeDiceYNoCambiaNada) {
               antes);
 }
 
-TEST_F(Reposteo, ElArbolTieneTodoLasClasificacionesYLasUnidadesSinClavesRepetidas) {
+TEST_F(ReposteoDocumento, ElArbolTieneTodoLasClasificacionesYLasUnidadesSinClavesRepetidas) {
     // 5-10-11 and 5-101-1 would both read 51011 run together.
     db_.ExecuteImmediate(QStringLiteral("INSERT INTO UNIDAD (CODIGO, NOMBRE, TIPO) VALUES (11, 'BULTO', 'Unidad')"));
     db_.ExecuteImmediate(
@@ -453,7 +453,7 @@ TEST_F(Reposteo, ElArbolTieneTodoLasClasificacionesYLasUnidadesSinClavesRepetida
 
 // Two back-office clients on one store through the loopback server finish
 // counts of the same automatic type, on two days, at once.
-class DosClientes : public prueba::DosClientesBackroom {
+class DosClientesAjuste : public prueba::DosClientesBackroom {
 protected:
     void Preparar() override {
         for (const QString& s : prueba::SentenciasTiendaInventario())
@@ -480,7 +480,7 @@ protected:
 };
 
 // Nothing re-checked the number at finishing: both clients stored "IF  00000001".
-TEST_F(DosClientes, DosConteosDelMismoTipoTomanNumerosDistintos) {
+TEST_F(DosClientesAjuste, DosConteosDelMismoTipoTomanNumerosDistintos) {
     QUORVI_REQUIERE_SERVIDOR();
     auto x = Conteo(*a_, *pa_, 100, 0);
     auto y = Conteo(*b_, *pb_, 101, -1);

@@ -35,7 +35,7 @@ using namespace datos;
 
 namespace {
 
-[[maybe_unused]] const auto* const kEntorno = ::testing::AddGlobalTestEnvironment(new prueba::EntornoQt);
+QUORVI_ENTORNO(new prueba::EntornoQt);
 
 class Extras : public prueba::PruebaCaptura {
 protected:

@@ -13,7 +13,7 @@ using namespace datos;
 
 namespace {
 
-[[maybe_unused]] const auto* const kEntorno = ::testing::AddGlobalTestEnvironment(new prueba::EntornoQt);
+QUORVI_ENTORNO(new prueba::EntornoQt);
 
 class LibreriaDosClientes : public prueba::DosClientesBackroom {
 protected:

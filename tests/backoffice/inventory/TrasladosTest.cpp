@@ -37,7 +37,7 @@ namespace {
 
 const QDate kDia(2024, 3, 5);
 
-QByteArray Bytes(const QString& ruta) {
+QByteArray BytesArchivo(const QString& ruta) {
     QFile f(ruta);
     EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << ruta.toStdString();
     return f.readAll();
@@ -207,7 +207,7 @@ TEST_F(Traslados, TerminadaEscribeElArchivoEsperado) {
     auto d = SalidaTerminada();
     const QString ruta = carpeta_ + QStringLiteral("/traslado.txt");
     ConfirmarSalidaTraslado(*d, ruta, [this] { tr1_->CommitRetaining(); });
-    prueba::CompararConEsperado(QString::fromLatin1(Bytes(ruta)), QStringLiteral("traslado_tiendas.txt"));
+    prueba::CompararConEsperado(QString::fromLatin1(BytesArchivo(ruta)), QStringLiteral("traslado_tiendas.txt"));
     EXPECT_EQ(prueba::Valor(uno_, QStringLiteral("SELECT CONSECUTIVO FROM LISTA_DOCUMENTOS WHERE TIPO = 'ST'")),
               u"00000002");
     EXPECT_EQ(prueba::Filas(uno_, QStringLiteral("SELECT CODIGO, CANTIDAD, ALMACEN_DESTINO FROM "
@@ -282,12 +282,13 @@ TEST_F(Traslados, ElArchivoSeEnviaPorCorreo) {
     EXPECT_EQ(EnviarArchivoTraslado(tr, correo, QStringLiteral("norte@tienda.example"), kAsuntoCorreoTraslado,
                                     MensajeCorreoTraslado().join(u'\n'), ruta),
               QString());
-    const QString recibido = QString::fromUtf8(Bytes(sumidero.EsperarCorreo()));
+    const QString recibido = QString::fromUtf8(BytesArchivo(sumidero.EsperarCorreo()));
     EXPECT_TRUE(recibido.contains(QStringLiteral("Subject: Archivo de salida por traslado.")))
         << recibido.toStdString();
     EXPECT_TRUE(recibido.contains(QStringLiteral("filename=\"traslado.txt\""))) << recibido.toStdString();
     // The attachment is the file as written.
-    EXPECT_TRUE(recibido.contains(QString::fromLatin1(Bytes(ruta).toBase64().left(60)))) << recibido.toStdString();
+    EXPECT_TRUE(recibido.contains(QString::fromLatin1(BytesArchivo(ruta).toBase64().left(60))))
+        << recibido.toStdString();
     // Without a HOST nothing is sent.
     ajustes.host.clear();
     prueba::ConfigurarCorreo(db1_, ajustes);

@@ -43,7 +43,7 @@ using namespace datos;
 
 namespace {
 
-[[maybe_unused]] const auto* const kEntorno = ::testing::AddGlobalTestEnvironment(new prueba::EntornoQt);
+QUORVI_ENTORNO(new prueba::EntornoQt);
 
 class Ajuste : public prueba::PruebaCaptura {
 protected:

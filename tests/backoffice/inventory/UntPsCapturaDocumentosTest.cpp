@@ -33,7 +33,7 @@ using namespace datos;
 
 namespace {
 
-[[maybe_unused]] const auto* const kEntorno = ::testing::AddGlobalTestEnvironment(new prueba::EntornoQt);
+QUORVI_ENTORNO(new prueba::EntornoQt);
 
 class Captura : public prueba::PruebaCaptura {
 protected:

@@ -36,7 +36,7 @@ namespace {
 
 using prueba::Esperar;
 
-[[maybe_unused]] const auto* const kEntorno = ::testing::AddGlobalTestEnvironment(new prueba::EntornoQt);
+QUORVI_ENTORNO(new prueba::EntornoQt);
 
 // With QUORVI_CAPTURAS naming a folder, a picture of the window goes there.
 void Capturar(QWidget* w, const QString& nombre) {
@@ -119,7 +119,7 @@ TEST_F(Traslado, LasOpcionesAbrenSusPantallas) {
         EXPECT_EQ(qobject_cast<TFrmPantallaPendiente*>(w), nullptr);
 }
 
-struct CasoMetodo {
+struct CasoMetodoPantalla {
     const char* nombre;
     const char* parametro;
     bool elegido;  // a name is chosen in the save dialog
@@ -127,10 +127,10 @@ struct CasoMetodo {
     const char* aviso = "";
 };
 
-class MetodosTraslado : public Traslado, public ::testing::WithParamInterface<CasoMetodo> {};
+class MetodosTraslado : public Traslado, public ::testing::WithParamInterface<CasoMetodoPantalla> {};
 
 TEST_P(MetodosTraslado, SeGuardaComoDiceElParametro) {
-    const CasoMetodo& c = GetParam();
+    const CasoMetodoPantalla& c = GetParam();
     Ejecutar(
         QStringLiteral("UPDATE PARAMETROS_GENERALES SET PARAMETROS_TRASFERENCIA = %1").arg(QLatin1String(c.parametro)));
     archivo_ = c.elegido ? carpeta_ + QStringLiteral("/trasl") : QString();
@@ -158,14 +158,14 @@ TEST_P(MetodosTraslado, SeGuardaComoDiceElParametro) {
     EXPECT_EQ(Valor(QStringLiteral("SELECT CONSECUTIVO FROM LISTA_DOCUMENTOS WHERE TIPO = 'ST'")), u"00000002");
 }
 
-INSTANTIATE_TEST_SUITE_P(Traslado, MetodosTraslado,
-                         ::testing::Values(CasoMetodo{"vacio", "NULL", true, false},
-                                           CasoMetodo{"dos", "'2'", true, false},
-                                           CasoMetodo{"solo_archivo", "'3'", true, true},
-                                           CasoMetodo{"uno_sin_nombre", "'1'", false, false,
-                                                      "Información | No guardo el archivo de la salida por "
-                                                      "traslado para que pudiera ser enviado a través de correo."}),
-                         [](const auto& i) { return std::string(i.param.nombre); });
+INSTANTIATE_TEST_SUITE_P(
+    Traslado, MetodosTraslado,
+    ::testing::Values(CasoMetodoPantalla{"vacio", "NULL", true, false}, CasoMetodoPantalla{"dos", "'2'", true, false},
+                      CasoMetodoPantalla{"solo_archivo", "'3'", true, true},
+                      CasoMetodoPantalla{"uno_sin_nombre", "'1'", false, false,
+                                         "Información | No guardo el archivo de la salida por "
+                                         "traslado para que pudiera ser enviado a través de correo."}),
+    [](const auto& i) { return std::string(i.param.nombre); });
 
 TEST_F(Traslado, ConParametroUnoElArchivoSeEnvia) {
     qputenv("QUORVI_CA_FILE", prueba::CertificadoPrueba().toUtf8());

@@ -27,7 +27,7 @@
 
 namespace {
 
-[[maybe_unused]] const auto* const kEntorno = ::testing::AddGlobalTestEnvironment(new prueba::EntornoQt);
+QUORVI_ENTORNO(new prueba::EntornoQt);
 
 TEST(ConsecutivoFactura, AvisosYLineaDeElaboracion) {
     const qint32 d1 = FechaAPeriodo(QDate(2026, 3, 1)), d2 = FechaAPeriodo(QDate(2026, 3, 2));

@@ -32,7 +32,7 @@
 
 namespace {
 
-[[maybe_unused]] const auto* const kEntorno = ::testing::AddGlobalTestEnvironment(new prueba::EntornoQt);
+QUORVI_ENTORNO(new prueba::EntornoQt);
 
 QString Factura(const char* numero, int almacen, const char* fecha, int tipo, const char* espera = "") {
     return QStringLiteral(
@@ -48,8 +48,8 @@ QString Factura(const char* numero, int almacen, const char* fecha, int tipo, co
 
 // A sale line: concept class, code, quantity, base, VAT, consumption, the
 // three withholdings and the VAT exemption.
-QString Linea(const char* numero, int almacen, int consecutivo, int clase, int codigo, const char* texto,
-              const char* valores, int exencion) {
+QString LineaConsulta(const char* numero, int almacen, int consecutivo, int clase, int codigo, const char* texto,
+                      const char* valores, int exencion) {
     return QStringLiteral(
                "INSERT INTO MOVIMIENTOD (ALMACEN, NUMERO_FACTURA, CONSECUTIVO, CLASE_CONCEPTO, CODIGO_CONCEPTO, "
                "SUBCODIGO, TEXTO, CLASIFICACION, TIPO_FACTURA, CANTIDAD, VALOR_BASE, VALOR_IVA, VALOR_CONSUMO, "
@@ -88,12 +88,12 @@ protected:
                    "UPDATE OR INSERT INTO CLIENTE (IDENTIFICACION, NOMBRES, APELLIDOS) VALUES ('222', "
                    "'ANA', 'GOMEZ') MATCHING (IDENTIFICACION)")
             << Factura("F-1", 1, "2026-03-10 10:00", 1)
-            << Linea("F-1", 1, 1, 1, 100, "ARROZ", "2, 5042.02, 957.98, 0, 10, 20, 30", 0)
-            << Linea("F-1", 1, 2, 2, 7, "DOMICILIO", "1, 1000, 0, 80, 0, 0, 0", 1)
+            << LineaConsulta("F-1", 1, 1, 1, 100, "ARROZ", "2, 5042.02, 957.98, 0, 10, 20, 30", 0)
+            << LineaConsulta("F-1", 1, 2, 2, 7, "DOMICILIO", "1, 1000, 0, 80, 0, 0, 0", 1)
             << Factura("F-2", 1, "2026-03-12 18:30", 2)
-            << Linea("F-2", 1, 1, 1, 100, "ARROZ", "1, 2521.01, 478.99, 0, NULL, NULL, NULL", 0)
+            << LineaConsulta("F-2", 1, 1, 1, 100, "ARROZ", "1, 2521.01, 478.99, 0, NULL, NULL, NULL", 0)
             << Factura("F-3", 1, "2026-03-13 00:00", 1)
-            << Linea("F-3", 1, 1, 1, 101, "PANELA", "1, 100, 19, 0, 0, 0, 0", 0);
+            << LineaConsulta("F-3", 1, 1, 1, 101, "PANELA", "1, 100, 19, 0, 0, 0, 0", 0);
         for (int almacen : {1, 2})
             sql << QStringLiteral(
                        "INSERT INTO COTIZACIONM (ALMACEN, NUMERO_COTIZACION, FECHA, CAJA, TURNO, USUARIO, "
@@ -121,7 +121,7 @@ protected:
             << Entrega("F-12", 1, 101, 1, "PANELA", 3, 3);
         for (const auto& [numero, almacen] : {std::pair{"E-1", 1}, std::pair{"E-2", 1}, std::pair{"E-3", 2}}) {
             sql << Factura(numero, almacen, "2026-03-20 09:00", 0, "1")
-                << Linea(numero, almacen, 1, 1, 100, "ARROZ", "1, 100, 19, 0, 0, 0, 0", 0)
+                << LineaConsulta(numero, almacen, 1, 1, 100, "ARROZ", "1, 100, 19, 0, 0, 0, 0", 0)
                 << QStringLiteral(
                        "INSERT INTO MOVIMIENTO_KIT (ALMACEN, NUMERO_FACTURA, CONSECUTIVO_M, "
                        "CONSECUTIVO_KIT, CODIGO_CONCEPTO) VALUES (%2, '%1', 1, 1, 101)")

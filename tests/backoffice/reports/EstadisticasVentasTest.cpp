@@ -32,7 +32,7 @@
 
 namespace {
 
-[[maybe_unused]] const auto* const kEntorno = ::testing::AddGlobalTestEnvironment(new prueba::EntornoQt);
+QUORVI_ENTORNO(new prueba::EntornoQt);
 
 // With QUORVI_CAPTURAS naming a folder, a picture of the window goes there.
 void Capturar(QWidget* w, const char* nombre) {

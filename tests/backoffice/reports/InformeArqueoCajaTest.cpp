@@ -26,9 +26,9 @@
 
 namespace {
 
-[[maybe_unused]] const auto* const kEntorno = ::testing::AddGlobalTestEnvironment(new prueba::EntornoQt);
+QUORVI_ENTORNO(new prueba::EntornoQt);
 
-const QDate kDia(2026, 3, 9);
+const QDate kDiaArqueo(2026, 3, 9);
 
 class InformeArqueoCaja : public prueba::PruebaConMensajes {
 protected:
@@ -62,7 +62,7 @@ protected:
     std::unique_ptr<TFrmPsInfoArqueoCaja> Informe() {
         TParametrosInformeArqueo p;
         p.almacen = 1;
-        p.fecha = kDia;
+        p.fecha = kDiaArqueo;
         p.caja = 1;
         p.turno = 1;
         p.cajero = 2;

@@ -33,7 +33,7 @@
 
 namespace {
 
-[[maybe_unused]] const auto* const kEntorno = ::testing::AddGlobalTestEnvironment(new prueba::EntornoQt);
+QUORVI_ENTORNO(new prueba::EntornoQt);
 
 // A cheque of an invoice: store, invoice, item, value, state, deposit date.
 QString Cheque(int almacen, const char* factura, int item, int valor, const char* estado, const char* consignacion) {

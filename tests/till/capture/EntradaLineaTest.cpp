@@ -31,7 +31,7 @@
 
 namespace {
 
-[[maybe_unused]] const auto* const kEntorno = ::testing::AddGlobalTestEnvironment(new prueba::EntornoQt);
+QUORVI_ENTORNO(new prueba::EntornoQt);
 
 TEST(PiezasLinea, PartesCompuestasPesosYTopes) {
     struct Parte {
@@ -66,7 +66,7 @@ TEST(PiezasLinea, PartesCompuestasPesosYTopes) {
     EXPECT_EQ(EvaluarTopeDevolucion(false, -1, 1, 1), T::SinPermiso);
 }
 
-class Lineas : public prueba::CajaConArticulos {
+class LineasEntrada : public prueba::CajaConArticulos {
 protected:
     void SetUp() override {
         CajaConArticulos::SetUp();
@@ -100,7 +100,7 @@ protected:
     std::unique_ptr<TEntradaLinea> entrada_;
 };
 
-TEST_F(Lineas, ProductoPorListaDePrecioConSusImpuestos) {
+TEST_F(LineasEntrada, ProductoPorListaDePrecioConSusImpuestos) {
     captura_.ColumnaBusquedaActual = captura_.ColumnaBusquedaDefecto = QStringLiteral("CODIGO_BARRAS");
     for (int lista : {0, 1}) {
         captura_.ListaPrecio = lista;
@@ -132,7 +132,7 @@ TEST_F(Lineas, ProductoPorListaDePrecioConSusImpuestos) {
               QStringLiteral("Código de barras (0000) no existe en inventario."));
 }
 
-TEST_F(Lineas, UnKitDaUnaLineaPorInsumoPorLaCantidadDigitada) {
+TEST_F(LineasEntrada, UnKitDaUnaLineaPorInsumoPorLaCantidadDigitada) {
     // Five kits are charged as five: 2 × 5 of product 10 and 1 × 5 of 13.
     ASSERT_TRUE(articulos_->Lista().CdsArticulos.Locate(QStringLiteral("CODIGO"), {20}));
     Cantidad(5);
@@ -148,7 +148,7 @@ TEST_F(Lineas, UnKitDaUnaLineaPorInsumoPorLaCantidadDigitada) {
     EXPECT_DOUBLE_EQ(cantidades.value(13), 5);
 }
 
-TEST_F(Lineas, ServicioYPrecioElectronicoCancelado) {
+TEST_F(LineasEntrada, ServicioYPrecioElectronicoCancelado) {
     captura_.ColumnaBusquedaActual = captura_.ColumnaBusquedaDefecto = QStringLiteral("CODIGO_BARRAS");
     ASSERT_EQ(entrada_->Resolver(QStringLiteral("9902")), TEntradaLinea::TResultado::Servicio);
     ASSERT_TRUE(entrada_->LlenarLineaServicio());
@@ -179,10 +179,10 @@ TEST_F(Lineas, ServicioYPrecioElectronicoCancelado) {
 
 // A filled line of product 10 (ARROZ, 2500) with that quantity, posted and
 // back in edit state, as the grid leaves it.
-class CambiosLinea : public Lineas {
+class CambiosLinea : public LineasEntrada {
 protected:
     void SetUp() override {
-        Lineas::SetUp();
+        LineasEntrada::SetUp();
         if (HasFatalFailure() || IsSkipped())
             return;
         captura_.ColumnaBusquedaActual = captura_.ColumnaBusquedaDefecto = QStringLiteral("CODIGO_BARRAS");

@@ -20,7 +20,7 @@
 
 namespace {
 
-[[maybe_unused]] const auto* const kEntorno = ::testing::AddGlobalTestEnvironment(new prueba::EntornoQt);
+QUORVI_ENTORNO(new prueba::EntornoQt);
 
 TEST(HabilitarControles, HijosDirectosYLaGrilla) {
     datos::TClientDataSet lineas, maestro;

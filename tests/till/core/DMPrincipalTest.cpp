@@ -35,7 +35,7 @@ using plataforma::Registro;
 using prueba::Base;
 using prueba::Instalacion;
 
-[[maybe_unused]] const auto* const kEntorno = ::testing::AddGlobalTestEnvironment(new prueba::EntornoQt);
+QUORVI_ENTORNO(new prueba::EntornoQt);
 
 const QDateTime kMomento(QDate(2026, 3, 15), QTime(10, 0));
 

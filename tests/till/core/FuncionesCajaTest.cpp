@@ -237,7 +237,7 @@ TEST(IntentosClave, ElQuintoFalloAgota) {
     EXPECT_FALSE(intentos.Agotados());
 }
 
-TEST(Visor, CentrarTexto) {
+TEST(TextoVisor, CentrarTexto) {
     const struct {
         const char* texto;
         qint16 ancho;

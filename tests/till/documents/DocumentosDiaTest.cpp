@@ -51,7 +51,7 @@
 
 namespace {
 
-[[maybe_unused]] const auto* const kEntorno = ::testing::AddGlobalTestEnvironment(new prueba::EntornoQt);
+QUORVI_ENTORNO(new prueba::EntornoQt);
 
 // ---- Names and texts -----------------------------------------------------------------------------
 
@@ -101,12 +101,12 @@ TEST(DocumentosDiaTextos, NombresFechasYClases) {
 
 // ---- A started till --------------------------------------------------------------------------------
 
-const QDate kHoy(2024, 3, 7);
+const QDate kHoyDia(2024, 3, 7);
 
 class DocumentosDia : public prueba::CajaIniciada {
 protected:
     void SetUp() override {
-        IniciarVentaEl(kHoy);
+        IniciarVentaEl(kHoyDia);
         if (HasFatalFailure())
             return;
         pantalla_ = std::make_unique<TFrmPsEstCaptura>(nullptr);
@@ -203,7 +203,7 @@ protected:
     void Cargar(TBaseFecha& base, const QString& numero) {
         ASSERT_TRUE(base.CdsFacturas.Locate(QStringLiteral("NUMERO_FACTURA"), {numero})) << numero.toStdString();
         base.Tag = TagDocumento(numero);
-        base.FechaCaja = kHoy;
+        base.FechaCaja = kHoyDia;
         base.CargarDocumento(C());
     }
     // Every function code active, code 27 among them.
@@ -249,14 +249,14 @@ TEST_F(DocumentosDia, AperturaDeArchivos) {
 
     // Today's file: no change levels, ArchivoDiaAnterior untouched; the
     // template gave it neither the grants nor (maybe) the tables.
-    base.AbrirBaseFecha(kHoy, &C());
+    base.AbrirBaseFecha(kHoyDia, &C());
     EXPECT_TRUE(base.MensajeEstado().isEmpty());
     EXPECT_TRUE(base.CdsFacturas.Active());
     EXPECT_FALSE(base.UltimaApertura().Actualizado);
     EXPECT_FALSE(base.UltimaApertura().DiaAnterior);
     EXPECT_TRUE(C().ArchivoDiaAnterior.isEmpty());
     // Browsing the same date again grants and scripts nothing.
-    base.AbrirBaseFecha(kHoy, &C());
+    base.AbrirBaseFecha(kHoyDia, &C());
     EXPECT_FALSE(base.UltimaApertura().PermisosOtorgados);
     EXPECT_FALSE(base.UltimaApertura().TablasCreadas);
     EXPECT_TRUE(mensajes_.isEmpty()) << mensajes_.join(u'\n').toStdString();
@@ -325,12 +325,12 @@ TEST_F(DocumentosDia, ModoPruebas) {
     EXPECT_TRUE(C().ArchivoDiaAnterior.isEmpty());
     TBaseFecha sinEnviar(TOpcionesBaseFecha::SinEnviar());
     sinEnviar.ModoPruebas = true;
-    sinEnviar.AbrirBaseFecha(kHoy, &C());
+    sinEnviar.AbrirBaseFecha(kHoyDia, &C());
     EXPECT_EQ(sinEnviar.UltimaApertura().Archivo, kArchivoPruebasFE);
     // The reprint lists the day's own file.
     TBaseFecha reimpresion(TOpcionesBaseFecha::Reimpresion());
     reimpresion.ModoPruebas = true;
-    reimpresion.AbrirBaseFecha(kHoy, &C());
+    reimpresion.AbrirBaseFecha(kHoyDia, &C());
     EXPECT_EQ(reimpresion.UltimaApertura().Archivo, QStringLiteral("01070324.PJQ"));
     EXPECT_EQ(Numeros(reimpresion), QStringList{QStringLiteral("41")});
 
@@ -363,7 +363,7 @@ TEST_F(DocumentosDia, RecargaDePagos) {
     Documento(QStringLiteral("FTD"), 1, 7000, {{2, 7000, 901}}, 0, {}, QStringLiteral("09:30:00"));
     Documento(QStringLiteral("FTC"), 1, 9000, {{3, 4000, 901}, {3, 5000, 902}}, 0, {}, QStringLiteral("09:40:00"));
     TBaseFecha base(TOpcionesBaseFecha::Radicacion());
-    base.AbrirBaseFecha(kHoy, &C());
+    base.AbrirBaseFecha(kHoyDia, &C());
     // Latest first.
     EXPECT_EQ(Numeros(base), (QStringList{QStringLiteral("FTC"), QStringLiteral("FTD"), QStringLiteral("F50"),
                                           QStringLiteral("F45"), QStringLiteral("DEV-01-00000005")}));
@@ -425,7 +425,7 @@ TEST_F(DocumentosDia, VariantesDeCarga) {
     // The reprint: the stored line numbers in their order, the service's barcode,
     // a quantity of 0 with no unit price.
     TBaseFecha reimpresion(TOpcionesBaseFecha::Reimpresion());
-    reimpresion.AbrirBaseFecha(kHoy, &C());
+    reimpresion.AbrirBaseFecha(kHoyDia, &C());
     Cargar(reimpresion, QStringLiteral("DEV-01-00000009"));
     EXPECT_EQ(lineas(), (QStringList{QStringLiteral("1|ARTICULO||-4500"), QStringLiteral("7|MONTAJE|9977|0")}));
     EXPECT_EQ(R("TIPO_NOTA"), 1);
@@ -438,9 +438,9 @@ TEST_F(DocumentosDia, VariantesDeCarga) {
     Estacion(QStringLiteral("INSERT INTO FEL_CONTROL_DOCS (FCD_DOCUMENTO, FCD_FECHA, FCD_CLASE, FCD_APROBADO, "
                             "FCD_TIPO_DOC, FECHA_DOCUMENTO, NUMERO_FACTURA, TIPO_FACTURA) VALUES ('NCR9', %1, 2, 0, 4, "
                             "'2024-03-07', 'DEV-01-00000009', 1)")
-                 .arg(FechaAPeriodo(kHoy)));
+                 .arg(FechaAPeriodo(kHoyDia)));
     TBaseFecha sinEnviar(TOpcionesBaseFecha::SinEnviar());
-    sinEnviar.AbrirBaseFecha(kHoy, &C());
+    sinEnviar.AbrirBaseFecha(kHoyDia, &C());
     Cargar(sinEnviar, QStringLiteral("DEV-01-00000009"));
     EXPECT_EQ(R("DEV_TDEBITO"), -1000);
     EXPECT_EQ(R("DEV_TCREDITO"), -2000);
@@ -451,7 +451,7 @@ TEST_F(DocumentosDia, VariantesDeCarga) {
     // The filing: the capture's own line numbers.
     pantalla_->LimpiarCaptura();
     TBaseFecha radicacion(TOpcionesBaseFecha::Radicacion());
-    radicacion.AbrirBaseFecha(kHoy, &C());
+    radicacion.AbrirBaseFecha(kHoyDia, &C());
     Cargar(radicacion, QStringLiteral("DEV-01-00000009"));
     EXPECT_EQ(lineas().size(), 2);
     EXPECT_EQ(R("MODALIDAD8"), 0);
@@ -476,7 +476,7 @@ TEST_F(DocumentosDia, ReimpresionDeUnaFecha) {
                        "'<RESPUESTA><CFDTimbre UUID=\"cufe-7\" FechaTimbrado=\"2024-03-07T09:20:00\"/></RESPUESTA>', "
                        "'<FACTURA><E01 Subtotal=\"3000\" Descuento=\"0\" Fecha=\"2024-03-07 09:20:00\" "
                        "TipoDeComprobante=\"01\"/><E02 NIT=\"222\" Nombre=\"X\"/></FACTURA>', 1, 1, 'FE7', 2)")
-            .arg(FechaAPeriodo(kHoy)));
+            .arg(FechaAPeriodo(kHoyDia)));
     TFrmPsEstImpresion dlg(pantalla_->Captura(), *pantalla_, DatosAlmacen);
     dlg.show();
     EXPECT_EQ(dlg.windowTitle(), QStringLiteral(" Re-imprimir factura/devolución/nota ajuste"));
@@ -628,16 +628,16 @@ TEST_F(DocumentosDia, FechaDelSelector) {
     En(anterior, QStringLiteral("UPDATE VERSION SET CAMBIO = CAMBIO - 1"));
     TFrmPsEstImpresion dlg(pantalla_->Captura(), *pantalla_, DatosAlmacen);
     dlg.show();
-    EXPECT_EQ(dlg.Fecha(), kHoy);
+    EXPECT_EQ(dlg.Fecha(), kHoyDia);
     // A step past today is refused and the box stays on today.
     dlg.CambiarFecha(1);
     EXPECT_EQ(mensajes_.filter(kMensajeFechaMayor).size(), 1) << mensajes_.join(u'\n').toStdString();
-    EXPECT_EQ(dlg.Fecha(), kHoy);
+    EXPECT_EQ(dlg.Fecha(), kHoyDia);
     // A typed later date too.
     mensajes_.clear();
     dlg.QvFecha().SetFecha(FechaAPeriodo(QDate(2024, 3, 9)));
     EXPECT_EQ(mensajes_.filter(kMensajeFechaMayor).size(), 1);
-    EXPECT_EQ(dlg.Fecha(), kHoy);
+    EXPECT_EQ(dlg.Fecha(), kHoyDia);
     dlg.CambiarFecha(-1);
     EXPECT_EQ(dlg.Base().UltimaApertura().Archivo, QStringLiteral("01060324.PJQ"));
     EXPECT_TRUE(dlg.Base().UltimaApertura().Actualizado);
@@ -923,7 +923,7 @@ protected:
     // An invoice of today sent and not approved.
     void Pendiente(const QString& numero, const QString& hora, const QString& cufe = {}) {
         Documento(numero, 1, 1190, {{1, 1190}}, 0, QStringLiteral("FE"), hora, cufe, 1);
-        Control(numero, numero, 1, FechaAPeriodo(kHoy));
+        Control(numero, numero, 1, FechaAPeriodo(kHoyDia));
     }
     // A return of FE7 sent and not approved, REASON_DN razon.
     void NotaPendiente(const QString& numero, const QString& razon, const QString& factura = QStringLiteral("FE7")) {
@@ -931,7 +931,7 @@ protected:
         Estacion(QStringLiteral("UPDATE MOVIMIENTOM SET DOC_RELACION = '%1', REASON_DN = '%2' WHERE NUMERO_FACTURA "
                                 "= '%3'")
                      .arg(factura, razon, numero));
-        Control(numero, QStringLiteral("NCR") + QString::number(numero.mid(7).toInt()), 1, FechaAPeriodo(kHoy));
+        Control(numero, QStringLiteral("NCR") + QString::number(numero.mid(7).toInt()), 1, FechaAPeriodo(kHoyDia));
     }
     QString Fila(const QString& numero, const char* columnas) {
         return FilasEstacion(QStringLiteral("SELECT %1 FROM MOVIMIENTOM WHERE NUMERO_FACTURA = '%2'")
@@ -1003,11 +1003,11 @@ TEST_F(DocumentosSinEnviar, ListaVaciaYDocumentoConDosFilasPendientes) {
     // Regression: a document with two pending control rows was listed (and
     // sent) twice.
     Pendiente(QStringLiteral("FE7"), QStringLiteral("10:00:00"));
-    Control(QStringLiteral("FE7"), QStringLiteral("FE7"), 1, FechaAPeriodo(kHoy) - 1);
+    Control(QStringLiteral("FE7"), QStringLiteral("FE7"), 1, FechaAPeriodo(kHoyDia) - 1);
     // Approved, or of another class: not listed.
     Documento(QStringLiteral("FE8"), 1, 1190, {{1, 1190}}, 0, QStringLiteral("FE"), QStringLiteral("10:05:00"), {}, 1);
-    Control(QStringLiteral("FE8"), QStringLiteral("FE8"), 1, FechaAPeriodo(kHoy), 1);
-    dlg.AbrirBaseFecha(kHoy);
+    Control(QStringLiteral("FE8"), QStringLiteral("FE8"), 1, FechaAPeriodo(kHoyDia), 1);
+    dlg.AbrirBaseFecha(kHoyDia);
     EXPECT_EQ(Numeros(dlg.Base()), QStringList{QStringLiteral("FE7")});
 }
 
@@ -1103,7 +1103,7 @@ TEST_F(DocumentosSinEnviar, AprobacionTardiaDelRegistroDeControl) {
     // The day file of 6 March with FE7 and FE8 sent and not approved.
     Pendiente(QStringLiteral("FE7"), QStringLiteral("10:00:00"));
     Pendiente(QStringLiteral("FE8"), QStringLiteral("10:05:00"));
-    const QDate ayer = kHoy.addDays(-1);
+    const QDate ayer = kHoyDia.addDays(-1);
     const qint32 diaAyer = FechaAPeriodo(ayer);
     const QString archivo = DiaAnterior(ayer);
     En(archivo, QStringLiteral("DELETE FROM FEL_CONTROL_DOCS WHERE FCD_DOCUMENTO = 'FE5'"));
@@ -1216,7 +1216,7 @@ TEST_F(DocumentosSinEnviar, ReconstruccionDeLosConjuntos) {
     // and an additional one at rate 0, a free line, instalments and no
     // instalment count in TOTAL_VOVIRI.
     Documento(QStringLiteral("FE7"), 1, 1190, {{1, 1190}}, 0, QStringLiteral("F3"), QStringLiteral("10:00:00"), {}, 1);
-    Control(QStringLiteral("FE7"), QStringLiteral("FE7"), 1, FechaAPeriodo(kHoy));
+    Control(QStringLiteral("FE7"), QStringLiteral("FE7"), 1, FechaAPeriodo(kHoyDia));
     Estacion(
         QStringLiteral("UPDATE MOVIMIENTOD SET VALOR_DESCUENTO = 50, TARIFA_DESCUENTO = 5, DTO_TRAN_ADICIONAL = 10, "
                        "TF_DTO_TRAN_ADICIONAL = 0, VALOR_UNITARIO = 595 WHERE NUMERO_FACTURA = 'FE7'"));
@@ -1232,7 +1232,7 @@ TEST_F(DocumentosSinEnviar, ReconstruccionDeLosConjuntos) {
                               "CAD_ESTADO, CAD_ALMACEN, CAD_CAJA, CAD_TURNO, CAD_USUARIO) VALUES (1, 'FE7', '1', %1, "
                               "'%2', 500, 0, 0, 595, 'P', 1, 1, 1, 2)")
                    .arg(c)
-                   .arg(kHoy.addDays(30 * c).toString(Qt::ISODate)));
+                   .arg(kHoyDia.addDays(30 * c).toString(Qt::ISODate)));
     // A note of a document type without definition, paid on means 9, and
     // one numbered all zeros.
     NotaPendiente(QStringLiteral("DEV-01-00000005"), QStringLiteral("07/03/2024"));
@@ -1245,7 +1245,7 @@ TEST_F(DocumentosSinEnviar, ReconstruccionDeLosConjuntos) {
                        "= 'DEV-01-00000005'"));
     NotaPendiente(QStringLiteral("DEV-01-00000000"), QStringLiteral("07/03/2024"));
     Documento(QStringLiteral("FE6"), 1, 1190, {{1, 1190}}, 0, QStringLiteral("ZZ"), QStringLiteral("08:00:00"), {}, 1);
-    Control(QStringLiteral("FE6"), QStringLiteral("FE6"), 1, FechaAPeriodo(kHoy));
+    Control(QStringLiteral("FE6"), QStringLiteral("FE6"), 1, FechaAPeriodo(kHoyDia));
 
     TFrmPsEstDocumentosSinEnviar dlg(pantalla_->Captura(), *pantalla_, 1, {});
     dlg.show();
@@ -1253,7 +1253,7 @@ TEST_F(DocumentosSinEnviar, ReconstruccionDeLosConjuntos) {
     TDocumentoElectronico& d = r.Documento;
     auto llenar = [&](const QString& numero) {
         ASSERT_TRUE(dlg.Base().CdsFacturas.Locate(QStringLiteral("NUMERO_FACTURA"), {numero}));
-        r.Preparar(kHoy);
+        r.Preparar(kHoyDia);
         fb::Transaction tienda(DMPrincipal->IBDtbAdmin);
         tienda.StartTransaction();
         d.LlenarReenvio(r.Tag == 2, r.Origen(), dlg.Base().IBTransaction, tienda);
@@ -1315,7 +1315,7 @@ TEST_F(DocumentosSinEnviar, DocumentoPosLlevaSuPropiaCajaYCajero) {
     Estacion(QStringLiteral("UPDATE USUARIO SET NOMBRES = 'ANA', APELLIDOS = 'PEREZ' WHERE CODIGO = 2"));
     Estacion(QStringLiteral("UPDATE CAJA SET DESCRIPCION = 'CAJA UNO' WHERE CODIGO = 1"));
     Documento(QStringLiteral("FP3"), 1, 1190, {{1, 1190}}, 0, QStringLiteral("FP"), QStringLiteral("10:00:00"), {}, 1);
-    Control(QStringLiteral("FP3"), QStringLiteral("FP3"), 1, FechaAPeriodo(kHoy));
+    Control(QStringLiteral("FP3"), QStringLiteral("FP3"), 1, FechaAPeriodo(kHoyDia));
     datos::TClientDataSet& adicional = C().CdsAdditionalData;
     adicional.EmptyDataSet();
     adicional.AppendRecord(
@@ -1524,7 +1524,7 @@ protected:
     void SetUp() override {
         PruebaConMensajes::SetUp();
         QUORVI_REQUIERE_SERVIDOR();
-        plataforma::FijarReloj(QDateTime(kHoy, QTime(10, 0)));
+        plataforma::FijarReloj(QDateTime(kHoyDia, QTime(10, 0)));
         instalacion_ = prueba::InstalacionPorServidor(carpeta_, kClave);
         dm_ = std::make_unique<TDMPrincipal>();
         ASSERT_TRUE(dm_->Iniciado()) << mensajes_.join(u'\n').toStdString();

@@ -19,7 +19,7 @@
 
 namespace {
 
-[[maybe_unused]] const auto* const kEntorno = ::testing::AddGlobalTestEnvironment(new prueba::EntornoQt);
+QUORVI_ENTORNO(new prueba::EntornoQt);
 
 QString Salida(const QString& programa, const QStringList& argumentos) {
     QProcess p;

@@ -17,7 +17,7 @@
 
 namespace {
 
-const QDate kHoy(2026, 6, 10);
+const QDate kHoySeparacion(2026, 6, 10);
 
 // Layaway S-1 of customer 800 (total 300): line 1 of 100 with VAT, line 2 of
 // 100 whose total carries consumption tax (base 80 + VAT 10 + consumption
@@ -47,7 +47,7 @@ class Separaciones : public prueba::PruebaConMensajes {
 protected:
     void SetUp() override {
         PruebaConMensajes::SetUp();
-        plataforma::FijarReloj(QDateTime(kHoy, QTime(10, 0)));
+        plataforma::FijarReloj(QDateTime(kHoySeparacion, QTime(10, 0)));
         tienda_.Open(prueba::ConexionLocal(
             prueba::CopiarBase(prueba::Base::Tienda, carpeta_ + QStringLiteral("/QVADPS01.PJQ"))));
         estacion_.Open(prueba::ConexionLocal(
@@ -86,7 +86,7 @@ protected:
         a->NombreCliente = QStringLiteral("ANA RUIZ");
         a->Separacion = QStringLiteral("S-1");
         a->TotalSeparacion = Moneda::DesdeDouble(300);
-        a->Fecha = kHoy;
+        a->Fecha = kHoySeparacion;
         fb::Transaction tr(tienda_);
         tr.StartTransaction();
         a->CargarLineas(tr);

@@ -21,15 +21,15 @@
 
 namespace {
 
-[[maybe_unused]] const auto* const kEntorno = ::testing::AddGlobalTestEnvironment(new prueba::EntornoQt);
+QUORVI_ENTORNO(new prueba::EntornoQt);
 
-const QDate kHoy(2026, 5, 20);
+const QDate kHoyPantalla(2026, 5, 20);
 
 class Pantallas : public prueba::PruebaConMensajes {
 protected:
     void SetUp() override {
         PruebaConMensajes::SetUp();
-        plataforma::FijarReloj(QDateTime(kHoy, QTime(10, 0)));
+        plataforma::FijarReloj(QDateTime(kHoyPantalla, QTime(10, 0)));
         db_.Open(prueba::ConexionLocal(
             prueba::CopiarBase(prueba::Base::Tienda, carpeta_ + QStringLiteral("/QVADPS01.PJQ"))));
         prueba::Ejecutar(db_, {QStringLiteral("INSERT INTO CLIENTE (IDENTIFICACION, NOMBRES) VALUES ('800', 'ANA')"),
@@ -60,7 +60,7 @@ TEST_F(Pantallas, AbonoDeClienteDesdeElTeclado) {
     a.Usuario = 1;
     a.Identificacion = QStringLiteral("123-4");
     a.Nombre = QStringLiteral("ANA");
-    a.FechaDocumento = kHoy;
+    a.FechaDocumento = kHoyPantalla;
     f.Transaccion = &tr;
     Mostrar(f);
     EXPECT_EQ(f.findChild<QLabel*>(QStringLiteral("LblNombre"))->text(), QStringLiteral("CLIENTE: ANA"));

@@ -31,7 +31,7 @@
 
 namespace {
 
-[[maybe_unused]] const auto* const kEntorno = ::testing::AddGlobalTestEnvironment(new prueba::EntornoQt);
+QUORVI_ENTORNO(new prueba::EntornoQt);
 
 using prueba::AprobacionSoap;
 using prueba::PeticionRecibida;
@@ -40,7 +40,7 @@ using prueba::RespuestaSoap;
 using prueba::ResultadoSoap;
 
 const QString kClave = QStringLiteral("clave-notas-67");
-const QDate kHoy(2026, 12, 16);
+const QDate kHoyExtremo(2026, 12, 16);
 
 class NotasExtremo : public prueba::CajaIniciada {
 protected:
@@ -49,7 +49,7 @@ protected:
         prueba::ServirInstalacion(carpeta_, kClave);
     }
     void SetUp() override {
-        plataforma::FijarReloj(QDateTime(kHoy, QTime(9, 0)));
+        plataforma::FijarReloj(QDateTime(kHoyExtremo, QTime(9, 0)));
         CajaIniciada::SetUp();
         if (HasFatalFailure() || IsSkipped())
             return;
@@ -81,7 +81,8 @@ protected:
         prueba::ApuntarProveedor(dm_->ConexionEstacion(), fake_->Base(QStringLiteral("cofidi4_ws_co.asmx")));
         // Yesterday's file: the station's as it is now, with two stamped
         // documents of its own.
-        archivoAyer_ = RegRutas.Caja + kHoy.addDays(-1).toString(QStringLiteral("ddMMyy")) + QStringLiteral(".PJQ");
+        archivoAyer_ =
+            RegRutas.Caja + kHoyExtremo.addDays(-1).toString(QStringLiteral("ddMMyy")) + QStringLiteral(".PJQ");
         ASSERT_TRUE(QFile::copy(plataforma::Ruta({RegRutas.BaseDatos, RegRutas.ArchivoDiario}),
                                 plataforma::Ruta({RegRutas.BaseDatos, archivoAyer_})));
         Documento(QStringLiteral("F-8"), QStringLiteral("PF"), 2, QStringLiteral("01"));
@@ -118,7 +119,7 @@ protected:
     // modulo (a definition of standard estandar): 3 soaps of 300 and 2 of
     // 40 paid in cash, to ANA RIOS, with its CUFE.
     void Documento(const QString& numero, const QString& prefijo, int modulo, const QString& estandar) {
-        const QString ayer = kHoy.addDays(-1).toString(Qt::ISODate);
+        const QString ayer = kHoyExtremo.addDays(-1).toString(Qt::ISODate);
         QStringList sql{
             QStringLiteral(
                 "INSERT INTO FEL_DOCUMENTOS (FDO_TIPO_DOC, FDO_ITEM, FDO_ACTIVO, FDO_CLASE, FDO_PREFIJO, "
@@ -158,12 +159,12 @@ protected:
         tr.StartTransaction();
         TControlDocumento fila;
         fila.Documento = numero;
-        fila.Fecha = FechaAPeriodo(kHoy.addDays(-1));
+        fila.Fecha = FechaAPeriodo(kHoyExtremo.addDays(-1));
         fila.Clase = 2;
         fila.Aprobado = 1;
         fila.TipoDocumento = 1;
         fila.Caja = 1;
-        fila.FechaDocumento = kHoy.addDays(-1);
+        fila.FechaDocumento = kHoyExtremo.addDays(-1);
         fila.NumeroFactura = numero;
         fila.TipoFactura = 1;
         InsertarControlDocumento(fila, tr);

@@ -33,7 +33,7 @@
 
 namespace {
 
-[[maybe_unused]] const auto* const kEntorno = ::testing::AddGlobalTestEnvironment(new prueba::EntornoQt);
+QUORVI_ENTORNO(new prueba::EntornoQt);
 
 const QDate kDia(2026, 3, 9);
 const QString kDiaSql = QStringLiteral("'2026-03-09'");

@@ -39,7 +39,7 @@
 
 namespace {
 
-[[maybe_unused]] const auto* const kEntorno = ::testing::AddGlobalTestEnvironment(new prueba::EntornoQt);
+QUORVI_ENTORNO(new prueba::EntornoQt);
 
 QDateTime Hora(int h, int m, int s = 0) { return QDateTime(QDate(1899, 12, 30), QTime(h, m, s)); }
 

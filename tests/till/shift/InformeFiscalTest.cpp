@@ -20,9 +20,9 @@
 
 namespace {
 
-[[maybe_unused]] const auto* const kEntorno = ::testing::AddGlobalTestEnvironment(new prueba::EntornoQt);
+QUORVI_ENTORNO(new prueba::EntornoQt);
 
-const QDate kDia(2024, 3, 15);
+const QDate kDiaInforme(2024, 3, 15);
 
 Moneda M(double v) { return Moneda::DesdeVariant(QVariant(v)); }
 
@@ -116,7 +116,7 @@ protected:
     }
     std::unique_ptr<TFrmPsInfoFiscalDeVentas_Caja> Informe() {
         tr_ = std::make_unique<fb::Transaction>(db_);
-        return std::make_unique<TFrmPsInfoFiscalDeVentas_Caja>(db_, *tr_, 1, 1, kDia);
+        return std::make_unique<TFrmPsInfoFiscalDeVentas_Caja>(db_, *tr_, 1, 1, kDiaInforme);
     }
     static QStringList Filas(datos::TClientDataSet& ds, const QStringList& campos) {
         QStringList filas;
@@ -137,7 +137,7 @@ protected:
 
     fb::Database db_;
     std::unique_ptr<fb::Transaction> tr_;
-    plataforma::RelojFijo reloj_{QDateTime(kDia, QTime(18, 0))};
+    plataforma::RelojFijo reloj_{QDateTime(kDiaInforme, QTime(18, 0))};
 };
 
 TEST_F(InformeFiscal, TotalesAbonosYMediosDePago) {

@@ -40,7 +40,7 @@
 
 namespace {
 
-[[maybe_unused]] const auto* const kEntorno = ::testing::AddGlobalTestEnvironment(new prueba::EntornoQt);
+QUORVI_ENTORNO(new prueba::EntornoQt);
 
 const QString kPregunta = QStringLiteral(
     "¿Desea SUSPENDER o CERRAR el turno? \r\rAl SUSPENDER podrá regresar en el mismo turno. \rAl CERRAR no podrá "

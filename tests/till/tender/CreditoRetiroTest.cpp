@@ -36,9 +36,9 @@
 
 namespace {
 
-[[maybe_unused]] const auto* const kEntorno = ::testing::AddGlobalTestEnvironment(new prueba::EntornoQt);
+QUORVI_ENTORNO(new prueba::EntornoQt);
 
-Moneda M(double v) { return Moneda::DesdeDouble(v); }
+Moneda Pesos(double v) { return Moneda::DesdeDouble(v); }
 
 const QDate kHoy(2026, 3, 10);
 
@@ -149,7 +149,7 @@ TEST_F(Credito, ElPlanReparteElCapitalYLaUltimaCuotaTomaElResto) {
     for (const Caso& caso : casos) {
         TPlanFinanciacion plan(c_);
         plan.Entrada.Cliente = QString::fromLatin1(caso.cliente);
-        plan.Entrada.ValorFinanciar = M(caso.valor);
+        plan.Entrada.ValorFinanciar = Pesos(caso.valor);
         plan.Abrir();
         plan.Calcular(caso.cuotas, caso.dias, kHoy);
         EXPECT_EQ(Cuotas(), caso.filas) << caso.cliente << " " << caso.valor;
@@ -165,11 +165,11 @@ TEST_F(Credito, ElPlanReparteElCapitalYLaUltimaCuotaTomaElResto) {
     plan.Abrir();
     EXPECT_TRUE(plan.EsTabla());
     EXPECT_EQ(plan.FormaTabla, 2);
-    EXPECT_EQ(plan.PorcentajeInteres, M(1.5));
+    EXPECT_EQ(plan.PorcentajeInteres, Pesos(1.5));
     plan.Entrada.Cliente = QStringLiteral("700");
     plan.Abrir();
     EXPECT_EQ(plan.FormaTabla, 1);
-    EXPECT_EQ(plan.PorcentajeInteres, M(2));
+    EXPECT_EQ(plan.PorcentajeInteres, Pesos(2));
 }
 
 TEST_F(Credito, LosCamposDelPlanSeCorrigen) {
@@ -201,7 +201,7 @@ TEST_F(Credito, LosCamposDelPlanSeCorrigen) {
 TEST_F(Credito, UnPlanVariableQueNoSumaNoSeAcepta) {
     TPlanFinanciacion plan(c_);
     plan.Entrada.Cliente = QStringLiteral("700");
-    plan.Entrada.ValorFinanciar = M(300000);
+    plan.Entrada.ValorFinanciar = Pesos(300000);
     plan.Abrir();
     plan.Calcular(3, 30, kHoy);
     datos::TClientDataSet& ds = c_.CdsCredito;
@@ -300,8 +300,8 @@ TEST_F(Credito, ElPasoDelCreditoDecideSiLaVentaSeAcepta) {
     EXPECT_EQ(ProcedimientoCredito(c_.CdsMaestro, &detalles, saldos, u'C', false, confirmado, pasos),
               TResultadoCredito::Aceptado);
     ASSERT_TRUE(pedido);
-    EXPECT_EQ(pedido->ValorFinanciar, M(60000));
-    EXPECT_EQ(pedido->CuotaInicial, M(40000));
+    EXPECT_EQ(pedido->ValorFinanciar, Pesos(60000));
+    EXPECT_EQ(pedido->CuotaInicial, Pesos(40000));
     EXPECT_EQ(pedido->Cliente, QStringLiteral("700"));
     EXPECT_TRUE(confirmado);
     EXPECT_EQ(detalleCredito(), (QStringList{QStringLiteral("1/60000"), QStringLiteral("2/5")}));
@@ -391,7 +391,7 @@ TEST_F(Credito, ElCodeudorSeTomaDeLaBusquedaDeClientes) {
 
 TEST_F(Credito, LaVentanaDelCreditoCalculaYAcepta) {
     TFrmPsEstCredito f(c_);
-    f.Plan().Entrada = {M(300000), M(50000), QStringLiteral("ANA ROJAS"), QStringLiteral("700")};
+    f.Plan().Entrada = {Pesos(300000), Pesos(50000), QStringLiteral("ANA ROJAS"), QStringLiteral("700")};
     f.show();
     EXPECT_EQ(f.windowTitle(), QStringLiteral("Financiación cliente: ANA ROJAS"));
     auto* cuotas = f.findChild<QLineEdit*>(QStringLiteral("EdtCuotas"));
@@ -431,7 +431,7 @@ TEST_F(Credito, LaVentanaDelCreditoCalculaYAcepta) {
 TEST_F(Credito, LosPasosDeLaCajaAbrenElPlan) {
     TPasosCredito pasos = PasosCreditoCaja(c_, nullptr);
     ASSERT_TRUE(pasos.Financiar);
-    const TEntradaFinanciacion entrada{M(90000), M(10000), QStringLiteral("ANA ROJAS"), QStringLiteral("700")};
+    const TEntradaFinanciacion entrada{Pesos(90000), Pesos(10000), QStringLiteral("ANA ROJAS"), QStringLiteral("700")};
     // Cancelled: no plan.
     QTimer::singleShot(0, [] {
         if (auto* f = qobject_cast<TFrmPsEstCredito*>(QApplication::activeModalWidget()))
@@ -533,7 +533,7 @@ TEST_F(Retiro, LaCajaSumaLosRecibosDeHoyEnUnaCajaEnRed) {
         ASSERT_EQ(r.CdsRetiroParcial.RecordCount(), 1) << tipo.toLatin1();
         EXPECT_EQ(r.CdsRetiroParcial.FieldByName(QStringLiteral("NOMBRE")).AsString(), QStringLiteral("Efectivo"));
         EXPECT_EQ(r.CdsRetiroParcial.FieldByName(QStringLiteral("CAJA")).AsCurrency(),
-                  M(tipo == u'C' ? 175000 : 150000));
+                  Pesos(tipo == u'C' ? 175000 : 150000));
         EXPECT_EQ(r.UltimaModalidadRetiro, 1);
         EXPECT_EQ(r.Conceptos, (QStringList{QStringLiteral("ARRIENDO"), QStringLiteral("PAGO PROVEEDOR")}));
     }
@@ -558,7 +558,7 @@ TEST_F(Retiro, LaCajaSumaLosRecibosDeHoyEnUnaCajaEnRed) {
     r.Crear();
     Valor(r, 200000);
     EXPECT_FALSE(r.LimitarValor());
-    EXPECT_EQ(r.Total(), M(150000));
+    EXPECT_EQ(r.Total(), Pesos(150000));
     EXPECT_TRUE(r.LimitarValor());
 }
 
@@ -567,7 +567,8 @@ TEST_F(Retiro, ElConceptoYSuRevision) {
     EXPECT_EQ(TextoConceptoRetiro(QStringLiteral("  Banco  ")), QStringLiteral("Retiro parcial de dinero 10/03/2026"));
     EXPECT_EQ(TextoConceptoRetiro(QStringLiteral("Consignar")), QStringLiteral("Consignar"));
     EXPECT_EQ(ConceptoRetiroDigitado(), QStringLiteral("Retiro Parcial de efectivo 10/03/2026"));
-    EXPECT_EQ(ConfirmacionRetiro(M(1234567.5)), QStringLiteral("¿Confirma el retiro parcial de $1,234,567.50 pesos?"));
+    EXPECT_EQ(ConfirmacionRetiro(Pesos(1234567.5)),
+              QStringLiteral("¿Confirma el retiro parcial de $1,234,567.50 pesos?"));
     struct Caso {
         const char *concepto, *nit, *beneficiario;
         TRevisionConcepto revision;
@@ -599,7 +600,7 @@ TEST_F(Retiro, ElRetiroSeGrabaEntero) {
                            QStringLiteral("D|1|1|1|2026-03-10 10:30:15|1|120000|7|800|JUAN")}));
     EXPECT_FALSE(dm_->IBTranEstacion.InTransaction());
     EXPECT_EQ(r.NombreConcepto, QStringLiteral("PAGO PROVEEDOR"));
-    EXPECT_EQ(r.TotalRetirado, M(120000));
+    EXPECT_EQ(r.TotalRetirado, Pesos(120000));
     EXPECT_EQ(DatosVenta.TextoRetiro, QStringLiteral("Retiro parcial de dinero 10/03/2026"));
     EXPECT_EQ(DatosVenta.AdministradorRetiro, QStringLiteral("(ADMINISTRADOR) "));
 }
@@ -757,7 +758,7 @@ TEST_F(Retiro, LaGrillaNoDejaRetirarMasDeLoQueHay) {
     // Enter on the last row confirms: the amount becomes the drawer's and nothing is asked.
     QTest::keyClick(editor, Qt::Key_Return);
     QTest::qWait(20);
-    EXPECT_EQ(f.Retiro().Total(), M(175000));
+    EXPECT_EQ(f.Retiro().Total(), Pesos(175000));
     EXPECT_TRUE(mensajes_.isEmpty()) << mensajes_.join(u'\n').toStdString();
     EXPECT_TRUE(f.isVisible());
 }
