@@ -11,6 +11,9 @@
 #include <QDateTime>
 #include <QString>
 
+// The role that makes a user an administrator, at both logins.
+inline const QString kCargoAdministrador = QStringLiteral("Administrador");
+
 inline constexpr int kClavesErradasBloqueo = 5;
 inline constexpr int kMinutosBloqueoIngreso = 5;
 // %1 the minutes left.

@@ -15,6 +15,7 @@
 // with it, so a later user with the same code starts without them.
 #include "backoffice/catalogs/UntPsCartilla.h"
 #include "common/ClientDataSet.h"
+#include "common/IntentosIngreso.h"
 
 namespace Ui {
 class TFrmPsDetalleCartillaUsuarios;
@@ -31,7 +32,6 @@ inline const QString kUsuarioConfiguracion =
 inline const QString kSoloNumericos = QStringLiteral("En campo solo permite valores numericos");
 inline const QString kCodigoUsuarioMayor = QStringLiteral("El código del usuario no puede ser mayor a 9999");
 inline const QString kCodigoNegativo = QStringLiteral("El código no puede ser negativo");
-inline const QString kCargoAdministrador = QStringLiteral("Administrador");
 inline const QString kVistaPermisosFallida =
     QStringLiteral("No fue posible crear la vista de permisos de los usuarios: %1");
 

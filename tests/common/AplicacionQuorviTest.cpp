@@ -57,13 +57,13 @@ private:
     std::function<void()> lanzar_;
 };
 
-struct Caso {
+struct CasoAplicacion {
     const char* nombre;
     std::function<void()> lanzar;
     QString texto;
 };
 
-class AplicacionQuorviTest : public ::testing::TestWithParam<Caso> {
+class AplicacionQuorviTest : public ::testing::TestWithParam<CasoAplicacion> {
 protected:
     void SetUp() override {
         plataforma::InstalarRespondedor([this](const plataforma::Mensaje& m) {
@@ -100,13 +100,14 @@ TEST_P(AplicacionQuorviTest, ElErrorDeUnManejadorSeMuestraYElProgramaSigue) {
 
 INSTANTIATE_TEST_SUITE_P(
     Errores, AplicacionQuorviTest,
-    ::testing::Values(Caso{"ErrorPropio", [] { throw plataforma::Error(QStringLiteral("Function unknown VALOR")); },
-                           QStringLiteral("Ocurrió un error inesperado: Function unknown VALOR")},
-                      Caso{"ExcepcionEstandar", [] { throw std::out_of_range("índice 36 fuera de rango"); },
-                           QStringLiteral("Ocurrió un error inesperado: índice 36 fuera de rango")},
-                      Caso{"OtraCosa", [] { throw 36; },
-                           QStringLiteral("Ocurrió un error inesperado: Excepción desconocida.")}),
-    [](const ::testing::TestParamInfo<Caso>& info) { return info.param.nombre; });
+    ::testing::Values(CasoAplicacion{"ErrorPropio",
+                                     [] { throw plataforma::Error(QStringLiteral("Function unknown VALOR")); },
+                                     QStringLiteral("Ocurrió un error inesperado: Function unknown VALOR")},
+                      CasoAplicacion{"ExcepcionEstandar", [] { throw std::out_of_range("índice 36 fuera de rango"); },
+                                     QStringLiteral("Ocurrió un error inesperado: índice 36 fuera de rango")},
+                      CasoAplicacion{"OtraCosa", [] { throw 36; },
+                                     QStringLiteral("Ocurrió un error inesperado: Excepción desconocida.")}),
+    [](const ::testing::TestParamInfo<CasoAplicacion>& info) { return info.param.nombre; });
 
 // A window that raises each time it is handled, again while its box is open
 // (a paint under the box), gets one box, not one inside the other.

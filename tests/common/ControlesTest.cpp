@@ -33,7 +33,7 @@ namespace {
 
 QUORVI_ENTORNO(new prueba::EntornoQt);
 
-qint32 Dia(int a, int p, int d) { return CodificarFechaPeriodo(quint16(a), quint16(p), quint16(d)); }
+qint32 DiaControl(int a, int p, int d) { return CodificarFechaPeriodo(quint16(a), quint16(p), quint16(d)); }
 
 void Tecla(TQvFecha& f, Qt::Key tecla, Qt::KeyboardModifiers mods = Qt::NoModifier) {
     QTest::keyClick(f.Edicion(), tecla, mods);
@@ -45,7 +45,7 @@ void Tecla(TQvFecha& f, Qt::Key tecla, Qt::KeyboardModifiers mods = Qt::NoModifi
 
 TEST(QvFecha, Textos) {
     TQvFecha f;
-    f.SetFecha(Dia(2024, 1, 5));
+    f.SetFecha(DiaControl(2024, 1, 5));
     EXPECT_EQ(f.Texto(), QStringLiteral("05/ENE/2024"));
     EXPECT_EQ(f.Edicion()->text(), QStringLiteral("05/ENE/2024"));
     EXPECT_EQ(f.Edicion()->selectedText(), QStringLiteral("05"));
@@ -65,7 +65,7 @@ TEST(QvFecha, Textos) {
     EXPECT_EQ(f.ElementoActivo(), 2);  // the day, taken as the period in this style
     f.SetEstilo(fqvDiaMesAno);
     EXPECT_TRUE(f.BotonCalendario()->isVisibleTo(&f));
-    f.SetFecha(Dia(2024, 13, 9));
+    f.SetFecha(DiaControl(2024, 13, 9));
     EXPECT_EQ(f.Texto(), QStringLiteral("09/AJU/2024"));
 }
 
@@ -74,7 +74,7 @@ TEST(QvFecha, HoyDelReloj) {
     TQvFecha f;
     EXPECT_EQ(f.Texto(), QStringLiteral("07/MAR/2024"));
     TMesGrid g;
-    EXPECT_EQ(g.Fecha(), Dia(2024, 3, 7));
+    EXPECT_EQ(g.Fecha(), DiaControl(2024, 3, 7));
 }
 
 TEST(QvFecha, DigitosDelDia) {
@@ -91,7 +91,7 @@ TEST(QvFecha, DigitosDelDia) {
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.teclas);
         TQvFecha f;
-        f.SetFecha(Dia(2024, c.periodo, c.dia));
+        f.SetFecha(DiaControl(2024, c.periodo, c.dia));
         ASSERT_EQ(f.ElementoActivo(), 1);
         QTest::keyClicks(f.Edicion(), QString::fromLatin1(c.teclas));
         EXPECT_EQ(f.GetParteFecha(3), c.esperado);
@@ -101,33 +101,33 @@ TEST(QvFecha, DigitosDelDia) {
 
 TEST(QvFecha, TeclasYLetrasDelPeriodo) {
     TQvFecha f;
-    f.SetFecha(Dia(2024, 3, 31));
+    f.SetFecha(DiaControl(2024, 3, 31));
     f.SetElementoActivo(2);
     Tecla(f, Qt::Key_A);  // April has 30 days
-    EXPECT_EQ(f.Fecha(), Dia(2024, 4, 30));
+    EXPECT_EQ(f.Fecha(), DiaControl(2024, 4, 30));
     Tecla(f, Qt::Key_F);
-    EXPECT_EQ(f.Fecha(), Dia(2024, 2, 29));
+    EXPECT_EQ(f.Fecha(), DiaControl(2024, 2, 29));
     Tecla(f, Qt::Key_C);
-    EXPECT_EQ(f.Fecha(), Dia(2024, 14, 29));
+    EXPECT_EQ(f.Fecha(), DiaControl(2024, 14, 29));
     f.SetMesesQuorvi(false);
-    EXPECT_EQ(f.Fecha(), Dia(2024, 12, 29));
+    EXPECT_EQ(f.Fecha(), DiaControl(2024, 12, 29));
     Tecla(f, Qt::Key_U);  // period 13 is not shown: the last one shown
-    EXPECT_EQ(f.Fecha(), Dia(2024, 12, 29));
+    EXPECT_EQ(f.Fecha(), DiaControl(2024, 12, 29));
     EXPECT_EQ(f.Edicion()->text(), QStringLiteral("29/DIC/2024"));  // typing never changes the text itself
 
     // Down on 1 January with twelve months shown: 31 December of the year before.
-    f.SetFecha(Dia(2024, 1, 1));
+    f.SetFecha(DiaControl(2024, 1, 1));
     f.SetElementoActivo(1);
     Tecla(f, Qt::Key_Down);
-    EXPECT_EQ(f.Fecha(), Dia(2023, 12, 31));
+    EXPECT_EQ(f.Fecha(), DiaControl(2023, 12, 31));
     Tecla(f, Qt::Key_Up);
-    EXPECT_EQ(f.Fecha(), Dia(2024, 1, 1));
+    EXPECT_EQ(f.Fecha(), DiaControl(2024, 1, 1));
     Tecla(f, Qt::Key_Right);
     Tecla(f, Qt::Key_Right);
     Tecla(f, Qt::Key_Right);
     EXPECT_EQ(f.ElementoActivo(), 3);
     f.SpinArribaClick();
-    EXPECT_EQ(f.Fecha(), Dia(2025, 1, 1));
+    EXPECT_EQ(f.Fecha(), DiaControl(2025, 1, 1));
     Tecla(f, Qt::Key_Left);
     Tecla(f, Qt::Key_Left);
     Tecla(f, Qt::Key_Left);
@@ -135,23 +135,23 @@ TEST(QvFecha, TeclasYLetrasDelPeriodo) {
     Tecla(f, Qt::Key_Home);
     EXPECT_EQ(f.Fecha(), FechaMinimaQuorvi());
     // A program setting period 13 with twelve months shown gets period 12.
-    f.SetFecha(Dia(2024, 13, 5));
-    EXPECT_EQ(f.Fecha(), Dia(2024, 12, 5));
+    f.SetFecha(DiaControl(2024, 13, 5));
+    EXPECT_EQ(f.Fecha(), DiaControl(2024, 12, 5));
 }
 
 TEST(QvFecha, Rango) {
     TQvFecha f;
-    f.SetFecha(Dia(2024, 6, 15));
-    EXPECT_FALSE(f.EstablecerRango(Dia(2024, 5, 1), Dia(2024, 4, 30)));
+    f.SetFecha(DiaControl(2024, 6, 15));
+    EXPECT_FALSE(f.EstablecerRango(DiaControl(2024, 5, 1), DiaControl(2024, 4, 30)));
     EXPECT_EQ(f.FechaMinima(), FechaMinimaQuorvi());
-    EXPECT_TRUE(f.EstablecerRango(Dia(2024, 1, 1), Dia(2024, 3, 31)));
-    EXPECT_EQ(f.Fecha(), Dia(2024, 3, 31));  // moved to the nearer end
-    f.SetFecha(Dia(2025, 1, 1));
-    EXPECT_EQ(f.Fecha(), Dia(2024, 3, 31));  // outside: ignored
+    EXPECT_TRUE(f.EstablecerRango(DiaControl(2024, 1, 1), DiaControl(2024, 3, 31)));
+    EXPECT_EQ(f.Fecha(), DiaControl(2024, 3, 31));  // moved to the nearer end
+    f.SetFecha(DiaControl(2025, 1, 1));
+    EXPECT_EQ(f.Fecha(), DiaControl(2024, 3, 31));  // outside: ignored
     f.SetElementoActivo(1);
     f.SpinArribaClick();
-    EXPECT_EQ(f.Fecha(), Dia(2024, 3, 31));
-    EXPECT_EQ(f.Calendario()->Calendario()->FechaMaxima(), Dia(2024, 3, 31));
+    EXPECT_EQ(f.Fecha(), DiaControl(2024, 3, 31));
+    EXPECT_EQ(f.Calendario()->Calendario()->FechaMaxima(), DiaControl(2024, 3, 31));
 }
 
 TEST(QvFecha, CalendarioDesplegable) {
@@ -159,24 +159,24 @@ TEST(QvFecha, CalendarioDesplegable) {
     ventana.resize(300, 200);
     auto* f = new TQvFecha(&ventana);
     f->move(10, 10);
-    f->SetFecha(Dia(2024, 2, 10));
+    f->SetFecha(DiaControl(2024, 2, 10));
     ventana.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&ventana, prueba::kEsperaMaxima));
     f->Edicion()->setFocus();
     Tecla(*f, Qt::Key_F4);
     ASSERT_TRUE(f->CalendarioAbierto());
     TCalendarioPopup* p = f->Calendario();
-    EXPECT_EQ(p->Calendario()->Fecha(), Dia(2024, 2, 10));
+    EXPECT_EQ(p->Calendario()->Fecha(), DiaControl(2024, 2, 10));
     EXPECT_GE(p->y(), f->mapToGlobal(QPoint(0, f->height())).y());
     QTest::keyClick(p->Calendario()->Grilla(), Qt::Key_Right);
     QTest::keyClick(p->Calendario()->Grilla(), Qt::Key_Return);
     EXPECT_FALSE(f->CalendarioAbierto());
-    EXPECT_EQ(f->Fecha(), Dia(2024, 2, 11));
+    EXPECT_EQ(f->Fecha(), DiaControl(2024, 2, 11));
     f->AlternarCalendario();
     QTest::keyClick(p->Calendario()->Grilla(), Qt::Key_Right);
     QTest::keyClick(p->Calendario()->Grilla(), Qt::Key_Escape);
     EXPECT_FALSE(f->CalendarioAbierto());
-    EXPECT_EQ(f->Fecha(), Dia(2024, 2, 11));
+    EXPECT_EQ(f->Fecha(), DiaControl(2024, 2, 11));
 
     // No room below: it opens above the control.
     const QRect pantalla = ventana.screen()->geometry();
@@ -193,7 +193,7 @@ TEST(QvFecha, CalendarioDesplegable) {
 TEST(MesGrid, DistribucionYTitulos) {
     TMesGrid g;
     g.resize(210, 140);
-    g.IrAFecha(Dia(2024, 1, 10));
+    g.IrAFecha(DiaControl(2024, 1, 10));
     EXPECT_EQ(g.TituloColumna(0), QStringLiteral("Dom"));
     EXPECT_EQ(g.CeldaDeDia(1), QPoint(1, 1));  // a Monday, weeks from Sunday
     g.SetInicioDeSemana(1);
@@ -205,29 +205,29 @@ TEST(MesGrid, DistribucionYTitulos) {
     EXPECT_EQ(g.TituloColumna(6), QStringLiteral("Domingo"));
     // A period that starts on a Saturday, weeks from Sunday: day 1 at column 6.
     g.SetInicioDeSemana(0);
-    g.IrAFecha(Dia(2024, 6, 3));
+    g.IrAFecha(DiaControl(2024, 6, 3));
     EXPECT_EQ(g.CeldaDeDia(1), QPoint(6, 1));
     EXPECT_EQ(g.DiaDeCelda(0, 1), 0);
     EXPECT_EQ(g.DiaDeCelda(0, 2), 2);
     EXPECT_EQ(g.DiaDeCelda(0, 6), 30);  // June has 30 days: the rest of row 6 is empty
     EXPECT_EQ(g.DiaDeCelda(1, 6), 0);
-    EXPECT_FALSE(g.EstablecerRango(Dia(2024, 5, 1), Dia(2024, 4, 1)));
+    EXPECT_FALSE(g.EstablecerRango(DiaControl(2024, 5, 1), DiaControl(2024, 4, 1)));
 }
 
 TEST(MesGrid, CambiarMesYMarcas) {
     TMesGrid g;
-    g.IrAFecha(Dia(2024, 12, 31));
+    g.IrAFecha(DiaControl(2024, 12, 31));
     g.CambiarMes(1);
-    EXPECT_EQ(g.Fecha(), Dia(2024, 13, 31));
+    EXPECT_EQ(g.Fecha(), DiaControl(2024, 13, 31));
     g.SetMesesQuorvi(false);
-    g.IrAFecha(Dia(2024, 12, 31));
+    g.IrAFecha(DiaControl(2024, 12, 31));
     g.CambiarMes(1);  // over periods 13 and 14
-    EXPECT_EQ(g.Fecha(), Dia(2025, 1, 31));
+    EXPECT_EQ(g.Fecha(), DiaControl(2025, 1, 31));
     g.CambiarMes(1);
-    EXPECT_EQ(g.Fecha(), Dia(2025, 2, 28));
+    EXPECT_EQ(g.Fecha(), DiaControl(2025, 2, 28));
     g.CambiarMes(-1);
     g.CambiarMes(-1);
-    EXPECT_EQ(g.Fecha(), Dia(2024, 12, 28));
+    EXPECT_EQ(g.Fecha(), DiaControl(2024, 12, 28));
 
     int cambios = 0;
     g.OnCambioEnMarcas = [&](TMesGrid&) { ++cambios; };
@@ -245,7 +245,7 @@ TEST(MesGrid, CambiarMesYMarcas) {
     g.SetTipoSeleccion(qtsMultiple);
     g.MarcarPeriodo(TMesGrid::Marca::Marcar);
     EXPECT_EQ(g.Marcas(), QString(31, u'X'));
-    g.IrAFecha(Dia(2024, 11, 2));  // another period clears the marks
+    g.IrAFecha(DiaControl(2024, 11, 2));  // another period clears the marks
     EXPECT_EQ(g.Marcas(), QString(31, u' '));
     g.MarcarPeriodo(TMesGrid::Marca::Marcar);
     EXPECT_EQ(g.Marcas(), QString(30, u'X') + u' ');
@@ -254,11 +254,11 @@ TEST(MesGrid, CambiarMesYMarcas) {
 TEST(Calendario, EncabezadoYBotones) {
     TCalendario c;
     EXPECT_EQ(c.size(), QSize(321, 225));
-    c.IrAFecha(Dia(2024, 3, 10));
+    c.IrAFecha(DiaControl(2024, 3, 10));
     EXPECT_EQ(c.EtiquetaMes()->text(), QStringLiteral("MARZO"));
     EXPECT_EQ(c.EtiquetaAno()->text(), QStringLiteral("2024"));
     EXPECT_EQ(c.BotonAnterior()->toolTip(), QStringLiteral("Mes anterior"));
-    ASSERT_TRUE(c.EstablecerRango(Dia(2024, 3, 1), Dia(2024, 5, 31)));
+    ASSERT_TRUE(c.EstablecerRango(DiaControl(2024, 3, 1), DiaControl(2024, 5, 31)));
     EXPECT_FALSE(c.BotonAnterior()->isEnabled());
     EXPECT_TRUE(c.BotonSiguiente()->isEnabled());
     c.BotonSiguiente()->click();
@@ -271,7 +271,7 @@ TEST(Calendario, EncabezadoYBotones) {
 
 TEST(Calendario, GetMarcasDaLos31DiasDelMesMostrado) {
     TCalendario c;
-    c.IrAFecha(Dia(2024, 3, 10));
+    c.IrAFecha(DiaControl(2024, 3, 10));
     EXPECT_EQ(c.GetMarcas(), QString(31, u' '));
     c.SetMarcas(QStringLiteral("X") + QString(29, u' ') + QStringLiteral("X"));
     const QString marcas = c.GetMarcas();

@@ -71,7 +71,7 @@ ObjetoFormato Campo(int variable, int arriba, int izquierda = 10, int ancho = 20
     return prueba::CampoDePrueba(variable, arriba, izquierda, ancho, hojaFin);
 }
 
-ObjetoFormato Rejilla(const QString& forma, int arriba, int alto, std::vector<int> variables) {
+ObjetoFormato RejillaImpresor(const QString& forma, int arriba, int alto, std::vector<int> variables) {
     ObjetoFormato o{.clase = ClaseObjeto::Detalle,
                     .nombre = QStringLiteral("Detalle1"),
                     .arriba = arriba,
@@ -250,7 +250,7 @@ TEST_F(Impresor, DiezFilasVeinticincoRegistrosTresPaginas) {
     auto d = Conjunto({"54", "57"}, filas);
     auto m = Conjunto({"36"}, {{"99.5"}});
     // A title row of 14 + 1 and ten rows of 12 + 1 fit 147 pixels.
-    const int f = Grabar({Rejilla(kEstatica, 50, 147, {54}), Campo(36, 300, 10, 200, true)});
+    const int f = Grabar({RejillaImpresor(kEstatica, 50, 147, {54}), Campo(36, 300, 10, 200, true)});
     TFrmImpresorFormas r;
     ASSERT_TRUE(Imprimir(r, f, d.get(), m.get()));
     EXPECT_EQ(r.FilasPorPagina(), 10);
@@ -287,7 +287,7 @@ TEST_F(Impresor, LaRejillaDinamicaCreceConLosRegistros) {
     for (int i = 1; i <= 30; ++i)
         filas.push_back({QStringLiteral("Linea %1").arg(i)});
     auto d = Conjunto({"54"}, filas);
-    const int f = Grabar({Rejilla(kDinamica, 50, 40, {54}), Campo(54, 100)}, 200);
+    const int f = Grabar({RejillaImpresor(kDinamica, 50, 40, {54}), Campo(54, 100)}, 200);
     TFrmImpresorFormas r;
     ASSERT_TRUE(Imprimir(r, f, d.get(), d.get()));
     ASSERT_EQ(impresora_->paginas.size(), 1u);
@@ -360,7 +360,7 @@ TEST(DibujarBordes, MascarasYLineasDeLaRejilla) {
 TEST_F(Impresor, LineasDeTituloYDatosIndependientes) {
     auto d = Conjunto({"54"}, {{"a"}});
     for (int opcion = 0; opcion < 4; ++opcion) {
-        ObjetoFormato g = Rejilla(kEstatica, 0, 60, {54, 54});
+        ObjetoFormato g = RejillaImpresor(kEstatica, 0, 60, {54, 54});
         g.izquierda = 0;
         g.lineasVerticalesTitulo = opcion == 0;
         g.lineasHorizontalesTitulo = opcion == 1;

@@ -70,9 +70,9 @@ private:
 
 // The window as a PNG in the folder QUORVI_CAPTURAS names, when it is set
 // (to look at a screen under an X server).
-inline void Capturar(QWidget* w, const char* archivo) {
+inline void Capturar(QWidget* w, const QString& archivo) {
     if (qEnvironmentVariableIsSet("QUORVI_CAPTURAS"))
-        w->grab().save(qEnvironmentVariable("QUORVI_CAPTURAS") + u'/' + QString::fromLatin1(archivo));
+        w->grab().save(qEnvironmentVariable("QUORVI_CAPTURAS") + u'/' + archivo);
 }
 
 // Runs accion on the modal window that shows next (a dialog a handler

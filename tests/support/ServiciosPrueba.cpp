@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDate>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -135,31 +136,35 @@ async def servir():
 asyncio.run(servir())
 )";
 
-QTemporaryDir& CarpetaCertificado() {
-    static QTemporaryDir carpeta = [] {
-        QDir().mkpath(CarpetaTemporal());
-        return QTemporaryDir(CarpetaTemporal() + QStringLiteral("/certificado-XXXXXX"));
-    }();
-    return carpeta;
-}
-
 }  // namespace
 
 QString CertificadoPrueba() {
     static const QString certificado = [] {
-        const QString dir = CarpetaCertificado().path();
+        // One certificate for the day's runs, shared by every test program
+        // (each made its own RSA key before, a fifth of a second of CPU): it
+        // is made in a folder of its own and moved into place whole, and a
+        // program that finds the day's folder there takes that one.
+        const QString carpeta =
+            CarpetaTemporal() + QStringLiteral("/certificado-") + QDate::currentDate().toString(u"yyyyMMdd");
+        const QString archivo = carpeta + QStringLiteral("/cert.pem");
+        if (QFileInfo::exists(archivo))
+            return archivo;
+        QDir().mkpath(CarpetaTemporal());
+        QTemporaryDir nuevo(carpeta + QStringLiteral("-XXXXXX"));
         QProcess openssl;
         openssl.setProcessChannelMode(QProcess::MergedChannels);
         openssl.start(
             QStringLiteral("openssl"),
             {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("rsa:2048"),
-             QStringLiteral("-nodes"), QStringLiteral("-keyout"), dir + QStringLiteral("/key.pem"),
-             QStringLiteral("-out"), dir + QStringLiteral("/cert.pem"), QStringLiteral("-days"), QStringLiteral("2"),
-             QStringLiteral("-subj"), QStringLiteral("/CN=localhost"), QStringLiteral("-addext"),
+             QStringLiteral("-nodes"), QStringLiteral("-keyout"), nuevo.path() + QStringLiteral("/key.pem"),
+             QStringLiteral("-out"), nuevo.path() + QStringLiteral("/cert.pem"), QStringLiteral("-days"),
+             QStringLiteral("2"), QStringLiteral("-subj"), QStringLiteral("/CN=localhost"), QStringLiteral("-addext"),
              QStringLiteral("subjectAltName=DNS:localhost,IP:127.0.0.1")});
         if (!openssl.waitForFinished(60000) || openssl.exitCode() != 0)
             ADD_FAILURE() << "openssl req: " << openssl.readAll().toStdString();
-        return dir + QStringLiteral("/cert.pem");
+        else if (QDir().rename(nuevo.path(), carpeta))
+            nuevo.setAutoRemove(false);
+        return archivo;
     }();
     return certificado;
 }

@@ -15,9 +15,9 @@
 
 namespace prueba {
 
-// Certificate and key of localhost and 127.0.0.1, made once per test
-// program and removed when it ends; the certificate is its own CA (point
-// QUORVI_CA_FILE at it).
+// Certificate and key of localhost and 127.0.0.1, made once a day under
+// the tests' folder (CarpetaTemporal) for every test program; the
+// certificate is its own CA (point QUORVI_CA_FILE at it).
 QString CertificadoPrueba();
 QString LlavePrueba();
 

@@ -29,8 +29,6 @@ extern TTurno DatosTurno;
 
 // The caption of the till's boxes.
 inline const QString kTituloCaja = QStringLiteral("Caja Punto de Venta");
-// The role that makes a user an administrator.
-inline const QString kCargoAdministrador = QStringLiteral("Administrador");
 // The program's version, shown in the login's caption and the about box.
 inline const QString kVersionCaja = QStringLiteral("6.14.1.0");
 

@@ -143,9 +143,9 @@ void Completar(TTablaBD& t) {
     }
 }
 
-class SiguienteCodigo : public ModuloGlobal, public ::testing::WithParamInterface<TTablaGlobal> {};
+class SiguienteCodigoTabla : public ModuloGlobal, public ::testing::WithParamInterface<TTablaGlobal> {};
 
-TEST_P(SiguienteCodigo, EmpiezaEnUnoYReusaElMayorBorrado) {
+TEST_P(SiguienteCodigoTabla, EmpiezaEnUnoYReusaElMayorBorrado) {
     TTransaccionPantalla& p = Pantalla();
     TTablaBD& t = p.Tabla(GetParam());
     fb::Query(p.Base(), p.Transaccion(), QStringLiteral("DELETE FROM ") + t.TableName()).ExecQuery();
@@ -169,7 +169,7 @@ TEST_P(SiguienteCodigo, EmpiezaEnUnoYReusaElMayorBorrado) {
     t.Cancel();
 }
 
-INSTANTIATE_TEST_SUITE_P(Tablas, SiguienteCodigo,
+INSTANTIATE_TEST_SUITE_P(Tablas, SiguienteCodigoTabla,
                          ::testing::Values(TTablaGlobal::Fundacion, TTablaGlobal::Entidad, TTablaGlobal::Servicio,
                                            TTablaGlobal::Promocion, TTablaGlobal::Impuestos, TTablaGlobal::Moneda,
                                            TTablaGlobal::Conceptos, TTablaGlobal::Unspsc, TTablaGlobal::Gtin,

@@ -44,7 +44,7 @@ using prueba::Base;
 
 QUORVI_ENTORNO(new prueba::EntornoQt);
 
-void Esperar() {
+void EsperarEventos() {
     for (int i = 0; i < 10; ++i)
         QCoreApplication::processEvents();
 }
@@ -78,17 +78,17 @@ protected:
     void Nombre(const QString& nombre) {
         QLineEdit* e = Marco().EdtNombre();
         e->setFocus();
-        Esperar();
+        EsperarEventos();
         QTest::keyClicks(e, nombre);
         QTest::keyClick(e, Qt::Key_Return);
-        Esperar();
+        EsperarEventos();
     }
     void Clave(const QString& clave) {
         QLineEdit* e = Marco().EdtClave();
         e->setFocus();
         QTest::keyClicks(e, clave);
         QTest::keyClick(e, Qt::Key_Return);
-        Esperar();
+        EsperarEventos();
     }
     bool Cerrado() const { return marco_ && !marco_->isVisible(); }
     bool ConMenu() const { return marco_ && marco_->Principal() != nullptr; }
@@ -156,7 +156,7 @@ TEST_F(Inicio, LosNombresQueNoExistenSeCuentanSeguidos) {
                 // Leaving the field without a key: it still shows its placeholder.
                 m.EdtNombre()->setFocus();
                 QTest::keyClick(m.EdtNombre(), Qt::Key_Tab);
-                Esperar();
+                EsperarEventos();
             } else {
                 m.EdtNombre()->selectAll();
                 Nombre(n);
@@ -188,7 +188,7 @@ TEST_F(Inicio, UnNombreEncontradoLlenaElUsuario) {
 TEST_F(Inicio, CtrlAEscribeElAdministradorYLaClaveSigueSiendoNecesaria) {
     TFrmPsInicio& m = NuevoMarco();
     QTest::keyClick(m.EdtNombre(), Qt::Key_A, Qt::ControlModifier);
-    Esperar();
+    EsperarEventos();
     EXPECT_EQ(m.EdtNombre()->text(), kNombreAdministrador);
     EXPECT_TRUE(m.EdtClave()->hasFocus());
     EXPECT_EQ(UsuarioSystema.Codigo, 1);
@@ -482,7 +482,7 @@ TEST_F(Cierre, EscEnElNombreOEnLaClaveTermina) {
         if (enClave)
             Nombre(QStringLiteral("ADMINISTRADOR"));
         QTest::keyClick(enClave ? m.EdtClave() : m.EdtNombre(), Qt::Key_Escape);
-        Esperar();
+        EsperarEventos();
         EXPECT_TRUE(Cerrado());
     }
 }
@@ -495,7 +495,7 @@ TEST_F(Cierre, ElIngresoOcultaElLoginYSalirLoMuestraConSusMarcadores) {
     EXPECT_TRUE(m.BtnWeb()->isEnabled());
     EXPECT_TRUE(m.Principal()->isMaximized());
     QTest::mouseClick(m.BtnAtras(), Qt::LeftButton);
-    Esperar();
+    EsperarEventos();
     EXPECT_FALSE(Cerrado());
     EXPECT_FALSE(ConMenu());
     EXPECT_TRUE(m.AreaMdi()->subWindowList().isEmpty());
@@ -516,9 +516,9 @@ TEST_F(Cierre, OtraPantallaActivaSoloCierraEsa) {
     QPointer<QWidget> pantalla = new QWidget;
     QMdiSubWindow* ventana = m.AgregarPantalla(pantalla);
     m.AreaMdi()->setActiveSubWindow(ventana);
-    Esperar();
+    EsperarEventos();
     m.close();
-    Esperar();
+    EsperarEventos();
     EXPECT_TRUE(pantalla.isNull());
     EXPECT_FALSE(Cerrado());
     EXPECT_TRUE(ConMenu());
@@ -554,7 +554,7 @@ TEST_F(Inicio, ElAvisoRestauraLaCopiaMinimizadaOLaTraeAlFrente) {
         EXPECT_TRUE(enviado);
     };
     m.showMinimized();
-    Esperar();
+    EsperarEventos();
     ASSERT_TRUE(m.isMinimized());
     enviar(0x1234);  // another message changes nothing
     EXPECT_TRUE(m.isMinimized());
@@ -568,7 +568,7 @@ TEST_F(Inicio, ElAvisoRestauraLaCopiaMinimizadaOLaTraeAlFrente) {
     Clave(prueba::kClaveAdministrador);
     ASSERT_TRUE(ConMenu());
     m.showMinimized();
-    Esperar();
+    EsperarEventos();
     ASSERT_TRUE(m.isMinimized());
     enviar(kMensajeMostrar);
     EXPECT_FALSE(m.isMinimized());

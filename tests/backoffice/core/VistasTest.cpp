@@ -47,12 +47,6 @@ QStringList Lineas(const QString& archivo) {
     return QString::fromLatin1(f.readAll()).split(u'\n');
 }
 
-// Under xvfb-run with QUORVI_CAPTURA set, the shown window is saved there.
-void Capturar(QWidget* ventana, const char* nombre) {
-    if (const QString captura = qEnvironmentVariable("QUORVI_CAPTURA"); !captura.isEmpty())
-        ventana->grab().save(captura + u'/' + QLatin1String(nombre) + QStringLiteral(".png"));
-}
-
 // Runs paso once the window given by ventana() is shown (the modal loop of
 // the dialog is running then).
 void Cuando(std::function<QWidget*()> ventana, std::function<void()> paso) {
@@ -308,7 +302,7 @@ TEST_F(Vistas, UnaVistaGuardadaDevuelveElOrdenLaColumnaOcultaYElOrdenamiento) {
         // Reopened: the name typed in lower case shows upper-cased.
         EXPECT_EQ(Items(d.LstBxArchivos()), QStringList{QStringLiteral("VENTAS MES")});
         EXPECT_TRUE(d.BtnCargar()->isEnabled());
-        Capturar(&d, "configuracion");
+        prueba::Capturar(&d, "configuracion.png");
         d.BtnCargar()->click();
     });
     Defectos(QStringLiteral("C"));
@@ -325,7 +319,7 @@ TEST_F(Vistas, UnaVistaGuardadaDevuelveElOrdenLaColumnaOcultaYElOrdenamiento) {
         EnPrompt([](TFrmGuardar& g) {
             EXPECT_EQ(g.windowTitle(), QStringLiteral("Guardar configuración como..."));
             EXPECT_FALSE(g.BtnAceptar()->isEnabled());
-            Capturar(&g, "guardar");
+            prueba::Capturar(&g, "guardar.png");
             g.EdtNomConf()->setText(QStringLiteral("cierre"));
             EXPECT_TRUE(g.BtnAceptar()->isEnabled());
             g.BtnAceptar()->click();

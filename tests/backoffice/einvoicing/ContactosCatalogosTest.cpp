@@ -37,12 +37,6 @@ QUORVI_ENTORNO(new prueba::EntornoQt);
 
 using prueba::Esperar;
 
-// The window as a PNG in QUORVI_CAPTURAS, when set (to look at it).
-void CapturarContactos(QWidget* w, const char* archivo) {
-    if (qEnvironmentVariableIsSet("QUORVI_CAPTURAS"))
-        w->grab().save(qEnvironmentVariable("QUORVI_CAPTURAS") + u'/' + QString::fromLatin1(archivo));
-}
-
 // ---- The row checks without a database -----------------------------------------------------------
 
 TEST(FilaEstandar, ComprobacionesEnSuOrden) {
@@ -117,7 +111,7 @@ protected:
         bool visto = false;
         prueba::EnModalDe<TFrmEInvoicingCopyContactData>([&](TFrmEInvoicingCopyContactData* d) {
             visto = true;
-            CapturarContactos(d, "copia_contactos.png");
+            prueba::Capturar(d, "copia_contactos.png");
             d->Fuentes().at(fuente)->setChecked(true);
             (todos ? d->Controles().RbTodos : d->Controles().RbSeleccionado)->setChecked(true);
             d->Controles().BtnAceptar->click();
@@ -146,7 +140,7 @@ protected:
         prueba::EnModalDe<TFrmPsDetalleImportacionCatalogos>([&](TFrmPsDetalleImportacionCatalogos* d) {
             visto = true;
             errores = d->TextoErrores();
-            CapturarContactos(d, "importacion_catalogos.png");
+            prueba::Capturar(d, "importacion_catalogos.png");
             if (aceptar && d->BtnAceptar()->isEnabled())
                 d->BtnAceptar()->click();
             else
@@ -175,7 +169,7 @@ TEST_F(ContactosCatalogos, CopiasDelResponsableLosTelefonosYElCorreo) {
     const int clientes = Valor(QStringLiteral("SELECT COUNT(*) FROM CLIENTE")).toInt();
     auto* f = Contactos();
     ASSERT_NE(f, nullptr);
-    CapturarContactos(f, "contactos.png");
+    prueba::Capturar(f, "contactos.png");
     ASSERT_EQ(f->Clientes().RecordCount(), clientes);
 
     // The name of the selected customer only: NOMBRES alone without APELLIDOS.
@@ -389,7 +383,7 @@ TEST_F(ContactosCatalogos, PantallaDeCatalogos) {
     Ejecutar(QStringLiteral("DELETE FROM FEL_UNITS_QUANTITY"));
     auto* f = Catalogos();
     ASSERT_NE(f, nullptr);
-    CapturarContactos(f, "catalogos.png");
+    prueba::Capturar(f, "catalogos.png");
     // The popup's entries by page.
     f->MostrarPagina(TFrmPsEInvoicingCatalog::kPaginaMediosPago);
     emit f->PumCatalogo()->aboutToShow();
@@ -437,7 +431,7 @@ TEST_F(ContactosCatalogos, PantallaDeCatalogos) {
 
     // A code created through the dialog is stored active at once.
     prueba::EnModalDe<TFrmPsEInvoicingCatalogInsertModify>([](TFrmPsEInvoicingCatalogInsertModify* d) {
-        CapturarContactos(d, "codigo_catalogo.png");
+        prueba::Capturar(d, "codigo_catalogo.png");
         QTest::keyClicks(d->Controles().EdtCodigo, QStringLiteral("KGM"));
         QTest::keyClick(d->Controles().EdtCodigo, Qt::Key_Return);
         QTest::keyClicks(d->Controles().EdtDescripcion, QStringLiteral("kilo"));

@@ -41,12 +41,6 @@ using prueba::Esperar;
 using prueba_fel::Acuse;
 using prueba_fel::RespuestaAcuses;
 
-// The window as a PNG in QUORVI_CAPTURAS, when set (to look at it).
-void CapturarInforme(QWidget* w, const char* archivo) {
-    if (qEnvironmentVariableIsSet("QUORVI_CAPTURAS"))
-        w->grab().save(qEnvironmentVariable("QUORVI_CAPTURAS") + u'/' + QString::fromLatin1(archivo));
-}
-
 void ClicInforme(QWidget* w) {
     QTest::mouseClick(w, Qt::LeftButton);
     Esperar();
@@ -169,7 +163,7 @@ TEST_F(InformeFel, ListasColoresYMenus) {
               QColor(84, 150, 127));
     EXPECT_EQ(Celda(f, QStringLiteral("FE  127"), "HAS_ACKNREC", Qt::CheckStateRole).toInt(), int(Qt::Unchecked));
     EXPECT_EQ(Celda(f, QStringLiteral("FE  123"), "CUFE").toString(), QStringLiteral("cufe-123"));
-    CapturarInforme(f->window(), "InformeFel-Facturas.png");
+    prueba::Capturar(f->window(), "InformeFel-Facturas.png");
 
     // The stamped file only of an approved row; no acknowledgement export for notes.
     Elegir(f, false, QStringLiteral("FE  125"));
@@ -187,7 +181,7 @@ TEST_F(InformeFel, ListasColoresYMenus) {
     EXPECT_FALSE(f->BtnAcuse()->isVisibleTo(f));
     EXPECT_EQ(f->BtnExportar()->menu(), f->PumExportar());
     EXPECT_EQ(Entrada(f->PumExportar(), QStringLiteral("Acuse de recibo")), nullptr);
-    CapturarInforme(f->window(), "InformeFel-Notas.png");
+    prueba::Capturar(f->window(), "InformeFel-Notas.png");
     f->PgcDocumentos()->setCurrentIndex(TFrmEInvoicingScreenReport::kPaginaFacturas);
     Esperar();
     EXPECT_TRUE(f->BtnAcuse()->isVisibleTo(f));
@@ -224,7 +218,7 @@ TEST_F(InformeFel, AcusesDelProveedor) {
     EXPECT_EQ(AcusesGuardados(), 3);  // with FE  127's
     ASSERT_EQ(falso_->Peticiones().size(), 1u);
     EXPECT_EQ(falso_->Peticiones()[0].parametros.value(QStringLiteral("Pwd")), prueba_fel::kClave);
-    CapturarInforme(f->window(), "InformeFel-Acuses.png");
+    prueba::Capturar(f->window(), "InformeFel-Acuses.png");
 
     // An error page for one document: nothing stored, the user told.
     Elegir(f, false, QStringLiteral("FE  126"));
@@ -301,7 +295,7 @@ TEST_F(InformeFel, ExportacionEnBloque) {
         EXPECT_EQ(d->windowTitle(), QStringLiteral("Generar archivos XML de documentos"));
         EXPECT_FALSE(u.EdtNumeroDesde->isEnabled());
         EXPECT_EQ(u.EdtNumeroDesde->text(), QStringLiteral("1"));
-        CapturarInforme(d, "InformeFel-Bloque.png");
+        prueba::Capturar(d, "InformeFel-Bloque.png");
         ClicInforme(u.cxLblOk);
         EXPECT_EQ(mensajes_, QStringList{QStringLiteral("Advertencia | ") + kDebeSeleccionarTipo});
         EXPECT_TRUE(d->ElegirTipo(QStringLiteral("FE  ")));
@@ -344,7 +338,7 @@ TEST_F(InformeFel, PendientesDeEnvio) {
     EXPECT_TRUE(f->BtnDesmarcar(TFrmEInvoicingSend::kPaginaSinEnviar)->isVisibleTo(f));
     f->Popup(TFrmEInvoicingSend::kPaginaSinEnviar)->actions().at(1)->trigger();
     EXPECT_EQ(g->model()->index(0, 0).data(Qt::CheckStateRole).toInt(), int(Qt::Unchecked));
-    CapturarInforme(f->window(), "PendientesFel.png");
+    prueba::Capturar(f->window(), "PendientesFel.png");
 
     // "  Enviar  " only tells where documents are sent from, and closes.
     QPointer<TFrmEInvoicingSend> pantalla(f);

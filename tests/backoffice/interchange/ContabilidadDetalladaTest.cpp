@@ -128,11 +128,11 @@ void Llenar(Dialogo* d, bool retiros = true) {
 
 using prueba::CampoFormulario;
 using prueba::kClaveEnLinea;
-const QString& kTercero = prueba::kRutaTercero;
-const QString& kCrearTercero = prueba::kRutaCrearTercero;
-const QString& kDocumento = prueba::kRutaDocumento;
+const QString& kTerceroContable = prueba::kRutaTercero;
+const QString& kCrearTerceroContable = prueba::kRutaCrearTercero;
+const QString& kDocumentoContable = prueba::kRutaDocumento;
 
-QString Hmac(const QByteArray& datos) { return prueba::FirmaEnLinea(datos); }
+QString FirmaHmac(const QByteArray& datos) { return prueba::FirmaEnLinea(datos); }
 
 class ContabilidadDetallada : public prueba::PruebaExportaciones {
 protected:
@@ -286,30 +286,31 @@ TEST_F(ContabilidadDetallada, EnLineaSoloConSusCuatroAjustes) {
 // The day posted: every third party looked up and created, every document
 // recorded; the card sale's document as its golden bytes.
 TEST_F(ContabilidadDetallada, ElDiaSePublicaEnQuorviNiif) {
-    Servicio({{kTercero, {{200, {}}}}, {kCrearTercero, {{200, {}}}}, {kDocumento, {{200, {}}}}});
+    Servicio(
+        {{kTerceroContable, {{200, {}}}}, {kCrearTerceroContable, {{200, {}}}}, {kDocumentoContable, {{200, {}}}}});
     QPointer<Pantalla> f = Construida();
     ASSERT_FALSE(f.isNull());
     mensajes_.clear();
     f->BtnEnLineaClick();
     EXPECT_TRUE(mensajes_.isEmpty()) << mensajes_.join(u'\n').toStdString();
     const TAsientoDetallado& a = f->Asiento();
-    EXPECT_EQ(Peticiones(kTercero).size(), a.Terceros().size());
-    EXPECT_EQ(Peticiones(kCrearTercero).size(), a.Terceros().size());
-    ASSERT_EQ(Peticiones(kDocumento).size(), a.Documentos().size());
+    EXPECT_EQ(Peticiones(kTerceroContable).size(), a.Terceros().size());
+    EXPECT_EQ(Peticiones(kCrearTerceroContable).size(), a.Terceros().size());
+    ASSERT_EQ(Peticiones(kDocumentoContable).size(), a.Documentos().size());
     EXPECT_EQ(f->LblMsjEnLinea()->text(),
               QStringLiteral("Verificando y/o insertando documento: ") + a.Documentos().back().NumeroFactura);
     prueba::Capturar(f, "DetalladoPublicado.png");
     QByteArray tarjeta;
-    for (const prueba::PeticionRecibida& p : Peticiones(kDocumento)) {
+    for (const prueba::PeticionRecibida& p : Peticiones(kDocumentoContable)) {
         const QString json = CampoFormulario(p.cuerpo, "json");
-        EXPECT_EQ(CampoFormulario(p.cuerpo, "sign"), Hmac(json.toUtf8()));
+        EXPECT_EQ(CampoFormulario(p.cuerpo, "sign"), FirmaHmac(json.toUtf8()));
         if (json.contains(QStringLiteral("\"originDocument\":\"FE  00000125\"")))
             tarjeta = json.toUtf8() + '\n';
     }
     EXPECT_EQ(tarjeta, Esperado("documento_en_linea.json"));
     // The customer of class X and the store.
     QStringList creados;
-    for (const prueba::PeticionRecibida& p : Peticiones(kCrearTercero))
+    for (const prueba::PeticionRecibida& p : Peticiones(kCrearTerceroContable))
         creados << CampoFormulario(p.cuerpo, "json");
     EXPECT_TRUE(
         creados.filter(QStringLiteral("\"id\":\"1003\""))
@@ -324,7 +325,7 @@ TEST_F(ContabilidadDetallada, ElDiaSePublicaEnQuorviNiif) {
 // A service that answers slowly: the screen paints while it waits, and
 // closing the screen stops the run after the request under way.
 TEST_F(ContabilidadDetallada, UnServicioLentoNoCongelaLaPantalla) {
-    Servicio({{kTercero, {{200, "{\"id\":1}", 2}}}});
+    Servicio({{kTerceroContable, {{200, "{\"id\":1}", 2}}}});
     QPointer<Pantalla> f = Construida();
     ASSERT_FALSE(f.isNull());
     int pulsos = 0;
@@ -340,12 +341,12 @@ TEST_F(ContabilidadDetallada, UnServicioLentoNoCongelaLaPantalla) {
     Esperar();
     EXPECT_GT(pulsos, 3);
     EXPECT_TRUE(f.isNull());
-    EXPECT_EQ(falso_->Rutas(), QStringList{kTercero});
+    EXPECT_EQ(falso_->Rutas(), QStringList{kTerceroContable});
 }
 
 // A service that stalls: the run ends at the read time-out with its message.
 TEST_F(ContabilidadDetallada, UnServicioDetenidoTerminaEnElPlazo) {
-    Servicio({{kTercero, {{200, {}, 20}}}});
+    Servicio({{kTerceroContable, {{200, {}, 20}}}});
     QPointer<Pantalla> f = Construida();
     ASSERT_FALSE(f.isNull());
     plataforma::AjustesHttps ajustes;
@@ -356,7 +357,7 @@ TEST_F(ContabilidadDetallada, UnServicioDetenidoTerminaEnElPlazo) {
     ASSERT_EQ(mensajes_.size(), 1);
     EXPECT_EQ(mensajes_[0],
               QStringLiteral("Error | Tiempo de espera agotado: Quorvi NIIF (%1) no respondió en 1 segundos.")
-                  .arg(falso_->Base({}).chopped(1) + kTercero));
+                  .arg(falso_->Base({}).chopped(1) + kTerceroContable));
     EXPECT_FALSE(f->Publicando());
     EXPECT_TRUE(f->BtnEnLinea()->isEnabled());
 }
@@ -366,7 +367,8 @@ TEST_F(ContabilidadDetallada, UnServicioDetenidoTerminaEnElPlazo) {
 TEST_F(ContabilidadDetallada, SoloHttpsVerificado) {
     prueba::ServidorMudo plano;
     ASSERT_GT(plano.Puerto(), 0);
-    Servicio({{kTercero, {{302, {}, 0, {QStringLiteral("Location: http://127.0.0.1:%1/x").arg(plano.Puerto())}}}}});
+    Servicio(
+        {{kTerceroContable, {{302, {}, 0, {QStringLiteral("Location: http://127.0.0.1:%1/x").arg(plano.Puerto())}}}}});
     QPointer<Pantalla> f = Construida();
     ASSERT_FALSE(f.isNull());
     const auto publicar = [&] {
@@ -386,7 +388,7 @@ TEST_F(ContabilidadDetallada, SoloHttpsVerificado) {
     AjustesEnLinea(falso_->Base({}).mid(8));
     m = publicar();
     EXPECT_TRUE(m.startsWith(QStringLiteral("Error | Error de comunicación con Quorvi NIIF"))) << m.toStdString();
-    EXPECT_EQ(falso_->Rutas(), QStringList{kTercero});
+    EXPECT_EQ(falso_->Rutas(), QStringList{kTerceroContable});
 
     AjustesEnLinea(QStringLiteral("http://127.0.0.1:%1").arg(plano.Puerto()));
     m = publicar();
@@ -432,7 +434,8 @@ TEST_F(AjustesDelAlmacen, LaClaveSeGuardaCifrada) {
     Esperar();
     EXPECT_EQ(Valor(QStringLiteral("SELECT EN_LINEA_KEY FROM ALMACEN")), guardada);
     std::unique_ptr<fb::Transaction> tr = DMGlobal().NuevaTransaccion(fb::Transaction::Modo::SoloLectura);
-    EXPECT_EQ(TPublicacionEnLinea(LeerConfiguracionEnLinea(*tr)).Firmar("2024|1001|123456"), Hmac("2024|1001|123456"));
+    EXPECT_EQ(TPublicacionEnLinea(LeerConfiguracionEnLinea(*tr)).Firmar("2024|1001|123456"),
+              FirmaHmac("2024|1001|123456"));
 
     // A key longer than the cipher takes is refused with its message.
     d = DetalleAlmacen();

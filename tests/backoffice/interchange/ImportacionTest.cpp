@@ -13,7 +13,7 @@
 
 namespace {
 
-QString Dato(const char* nombre) { return QStringLiteral(DATOS_DIR "/") + QLatin1String(nombre); }
+QString RutaDato(const char* nombre) { return QStringLiteral(DATOS_DIR "/") + QLatin1String(nombre); }
 
 void Escribir(const QString& ruta, const QByteArray& bytes) {
     QFile f(ruta);
@@ -80,7 +80,7 @@ class LectoresTest : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(LectoresTest, LlenanElMismoConjunto) {
     Conjunto c;
-    const TResultadoLectura r = c.Leer(Dato(GetParam()));
+    const TResultadoLectura r = c.Leer(RutaDato(GetParam()));
     EXPECT_EQ(c.errores, QStringList());
     EXPECT_EQ(r.Aceptadas, 5);
     EXPECT_EQ(c.Filas(), kCincoFilas);
@@ -99,7 +99,7 @@ class RepetidaTest : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(RepetidaTest, ListadaPorSuLineaFisica) {
     Conjunto c;
-    c.Leer(Dato(GetParam()));
+    c.Leer(RutaDato(GetParam()));
     EXPECT_EQ(c.errores, QStringList{QStringLiteral("Linea No 4: Este registro ya se encuentra en el archivo")});
     EXPECT_EQ(c.Filas(),
               (QStringList{QStringLiteral("10|Uno|1|1|01/01/2024"), QStringLiteral("11|Tres|3|3|03/01/2024")}));
@@ -115,7 +115,7 @@ INSTANTIATE_TEST_SUITE_P(Archivos, RepetidaTest, ::testing::Values("repetida.txt
 
 TEST(LecturaImportacion, FilaMalaEnMedioSeListaYLasDemasLlegan) {
     Conjunto c;
-    const TResultadoLectura r = c.Leer(Dato("mala.txt"));
+    const TResultadoLectura r = c.Leer(RutaDato("mala.txt"));
     ASSERT_EQ(c.errores.size(), 1);
     EXPECT_TRUE(c.errores[0].startsWith(QStringLiteral("Linea No 2: No se pudo convertir el tipo de dato ingresado ")))
         << c.errores[0].toStdString();
@@ -137,7 +137,7 @@ TEST(LecturaImportacion, TresColumnasDejanVaciosLosCamposYLaRevisionLosJuzga) {
                  ds.FieldByName(QStringLiteral("CANTIDAD")).AsInteger() == 4;
         revision(ds);
     };
-    c.Leer(Dato("tres_columnas.txt"));
+    c.Leer(RutaDato("tres_columnas.txt"));
     EXPECT_TRUE(vacios);
     EXPECT_EQ(c.errores, QStringList{QStringLiteral("Linea No 1: El campo PRECIO no puede quedar vacío: ''")});
     EXPECT_TRUE(c.cds.IsEmpty());
@@ -156,7 +156,7 @@ TEST(LecturaImportacion, ValorQueElCampoNoAdmite) {
 TEST(LecturaImportacion, NunezIgualDesdeWindows1252YUtf8) {
     for (const char* archivo : {"nunez_1252.txt", "nunez_utf8.txt"}) {
         Conjunto c;
-        c.Leer(Dato(archivo));
+        c.Leer(RutaDato(archivo));
         EXPECT_EQ(c.Filas(), QStringList{QStringLiteral("7|Núñez|1|1|01/01/2024")}) << archivo;
     }
 }
@@ -182,7 +182,7 @@ TEST(LecturaImportacion, ArchivoIlegibleNoLeeNada) {
           Caso{"hoja_sin_fin.xls", TOrigenImportacion::Xls},
           // Regression: a sheet that declared two ranges had its cells freed twice.
           Caso{"dos_rangos.xls", TOrigenImportacion::Xls}}) {
-        const QString ruta = Dato(caso.archivo);
+        const QString ruta = RutaDato(caso.archivo);
         Conjunto c;
         try {
             c.Leer(ruta, caso.origen);
@@ -201,7 +201,7 @@ TEST(LecturaImportacion, ArchivoIlegibleNoLeeNada) {
 TEST(LecturaImportacion, XlsCeldasSegunSusRegistros) {
     const auto filas = [](const char* archivo) {
         QStringList salida;
-        for (const TFilaImportacion& f : LeerArchivoImportacion(Dato(archivo), TOrigenImportacion::Xls).Filas) {
+        for (const TFilaImportacion& f : LeerArchivoImportacion(RutaDato(archivo), TOrigenImportacion::Xls).Filas) {
             QStringList celdas;
             for (const QVariant& v : f.Celdas)
                 celdas << QString::fromLatin1(v.typeName()) + u'=' + v.toString();
@@ -225,7 +225,7 @@ TEST(LecturaImportacion, XlsCeldasSegunSusRegistros) {
 TEST(LecturaImportacion, XmlCortadoNoEntregaFilas) {
     QTemporaryDir dir;
     const QString ruta = dir.filePath(QStringLiteral("cortado.xml"));
-    QFile original(Dato("cinco.xml"));
+    QFile original(RutaDato("cinco.xml"));
     ASSERT_TRUE(original.open(QIODevice::ReadOnly));
     Escribir(ruta, original.readAll().left(500));
     EXPECT_THROW(LeerArchivoImportacion(ruta, TOrigenImportacion::Xml), ErrorLecturaImportacion);

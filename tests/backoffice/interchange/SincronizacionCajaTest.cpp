@@ -39,7 +39,7 @@ QUORVI_ENTORNO(new prueba::EntornoQt);
 
 using prueba::Esperar;
 
-const QDate k5Marzo(2026, 3, 5);
+const QDate k5MarzoCaja(2026, 3, 5);
 const QDate k2Marzo(2026, 3, 2);
 
 TEST(SincronizacionCaja, NombreYDireccionDelArchivoDelDia) {
@@ -49,7 +49,7 @@ TEST(SincronizacionCaja, NombreYDireccionDelArchivoDelDia) {
         QDate dia;
         const char* archivo;
     };
-    for (const Caso& c : {Caso{7, k5Marzo, "07050326.PJQ"}, Caso{123, k5Marzo, "123050326.PJQ"},
+    for (const Caso& c : {Caso{7, k5MarzoCaja, "07050326.PJQ"}, Caso{123, k5MarzoCaja, "123050326.PJQ"},
                           Caso{1, QDate(2026, 12, 14), "01141226.PJQ"}}) {
         SCOPED_TRACE(c.archivo);
         EXPECT_EQ(ArchivoDiaCaja(c.caja, c.dia), QLatin1String(c.archivo));
@@ -59,7 +59,7 @@ TEST(SincronizacionCaja, NombreYDireccionDelArchivoDelDia) {
         EXPECT_EQ(red.usuario, QStringLiteral("QUORVIADMON"));
     }
     // Another machine is reached by its name; a Windows folder is mapped.
-    EXPECT_EQ(ConexionDiaRed(QStringLiteral("caja2"), QStringLiteral("C:\\Quorvi\\Caja"), 2, k5Marzo).ruta,
+    EXPECT_EQ(ConexionDiaRed(QStringLiteral("caja2"), QStringLiteral("C:\\Quorvi\\Caja"), 2, k5MarzoCaja).ruta,
               QStringLiteral("caja2:") + plataforma::MontajeUnidad(u'C') +
                   QStringLiteral("/Quorvi/Caja/BaseDeDatos/02050326.PJQ"));
 }
@@ -71,7 +71,7 @@ TEST(SincronizacionCaja, TextosDeLosMensajesYDelAvance) {
     EXPECT_EQ(MensajeErrorSincronizacion(QStringLiteral("x")),
               QStringLiteral("Error inesperado transfiriendo datos al Administrador. Descripción del error:(x)"));
     EXPECT_EQ(TextoAvanceRed(QStringLiteral("CAJA 7"), 35), QStringLiteral("Sincronizando datos ... CAJA 7 35%"));
-    EXPECT_EQ(TextoAvanceArchivo(QStringLiteral("CAJA 7"), k5Marzo, 100),
+    EXPECT_EQ(TextoAvanceArchivo(QStringLiteral("CAJA 7"), k5MarzoCaja, 100),
               QStringLiteral("Sincronizando datos ... CAJA 7\nFecha: jueves 05 de MARZO de 2026 100%"));
 }
 
@@ -305,13 +305,13 @@ TEST_F(SincronizacionTienda, ElDiaDeLaCajaLlegaEnteroYUnaSolaVez) {
     QUORVI_REQUIERE_SERVIDOR();
     for (qint32 caja : {7, 123}) {
         SCOPED_TRACE(caja);
-        const QString ruta = ArchivoDia(caja, k5Marzo, QStringLiteral("00000060"), 6);
+        const QString ruta = ArchivoDia(caja, k5MarzoCaja, QStringLiteral("00000060"), 6);
         EXPECT_TRUE(ruta.endsWith(caja == 7 ? QStringLiteral("/07050326.PJQ") : QStringLiteral("/123050326.PJQ")));
         for (int vez = 1; vez <= 2; ++vez) {
             SCOPED_TRACE(vez);
             QString error;
             std::vector<int> avance;
-            ASSERT_TRUE(Sincronizar(caja, k5Marzo, error, &avance)) << error.toStdString();
+            ASSERT_TRUE(Sincronizar(caja, k5MarzoCaja, error, &avance)) << error.toStdString();
             ASSERT_EQ(avance.size(), 18u);
             EXPECT_EQ(avance[13], 100);
             EXPECT_EQ(avance.back(), 100);
@@ -332,9 +332,9 @@ TEST_F(SincronizacionTienda, ElDiaDeLaCajaLlegaEnteroYUnaSolaVez) {
 // midway lost the good copy the store held.
 TEST_F(SincronizacionTienda, UnaTablaQueFallaDejaLaTiendaComoEstaba) {
     QUORVI_REQUIERE_SERVIDOR();
-    ArchivoDia(7, k5Marzo, QStringLiteral("00000090"), 9);
+    ArchivoDia(7, k5MarzoCaja, QStringLiteral("00000090"), 9);
     QString error;
-    ASSERT_TRUE(Sincronizar(7, k5Marzo, error)) << error.toStdString();
+    ASSERT_TRUE(Sincronizar(7, k5MarzoCaja, error)) << error.toStdString();
     const QStringList antes = FilasDelDia(7);
     // A cash income row the store holds without its header: the clearing
     // leaves it, and the day file's same row (table 10) is refused.
@@ -346,11 +346,11 @@ TEST_F(SincronizacionTienda, UnaTablaQueFallaDejaLaTiendaComoEstaba) {
     EjecutarTienda(QStringLiteral("UPDATE CAJA SET NUMERO_DOCUMENTO = '00000070' WHERE CODIGO = 7"));
     {
         fb::Database archivo;
-        archivo.Open(ConexionDiaRed(QStringLiteral("127.0.0.1"), rutaCaja_, 7, k5Marzo));
+        archivo.Open(ConexionDiaRed(QStringLiteral("127.0.0.1"), rutaCaja_, 7, k5MarzoCaja));
         archivo.ExecuteImmediate(QStringLiteral("UPDATE CAJA SET NUMERO_DOCUMENTO = '00000095'"));
     }
     std::vector<int> avance;
-    EXPECT_FALSE(Sincronizar(7, k5Marzo, error, &avance));
+    EXPECT_FALSE(Sincronizar(7, k5MarzoCaja, error, &avance));
     EXPECT_EQ(avance.size(), 9u);
     EXPECT_TRUE(error.startsWith(QStringLiteral(
         "Error inesperado transfiriendo datos al Administrador. Descripción del error:(Error transfiriendo datos a la "
@@ -368,9 +368,9 @@ TEST_F(SincronizacionTienda, UnaTablaQueFallaDejaLaTiendaComoEstaba) {
 // file's; the counters keep the higher value, by number ("10" after "9").
 TEST_F(SincronizacionTienda, RetomarUnDiaAnteriorSoloReemplazaEseDiaYNoBajaLosContadores) {
     QUORVI_REQUIERE_SERVIDOR();
-    ArchivoDia(7, k5Marzo, QStringLiteral("00000120"), 15);
+    ArchivoDia(7, k5MarzoCaja, QStringLiteral("00000120"), 15);
     QString error;
-    ASSERT_TRUE(Sincronizar(7, k5Marzo, error)) << error.toStdString();
+    ASSERT_TRUE(Sincronizar(7, k5MarzoCaja, error)) << error.toStdString();
     ArchivoDia(7, k2Marzo, QStringLiteral("00000090"), 9);
     // An older copy of 2 March in the store, which the day replaces.
     tienda_.reset();
@@ -416,10 +416,10 @@ TEST_F(SincronizacionTienda, RetomarUnDiaAnteriorSoloReemplazaEseDiaYNoBajaLosCo
 TEST_F(SincronizacionTienda, UnaCajaInalcanzableNoSeLee) {
     QUORVI_REQUIERE_SERVIDOR();
     TContadoresCaja c;
-    EXPECT_FALSE(LeerContadores(ConexionDiaRed(QStringLiteral("127.0.0.1"), rutaCaja_, 7, k5Marzo), c, 2));
+    EXPECT_FALSE(LeerContadores(ConexionDiaRed(QStringLiteral("127.0.0.1"), rutaCaja_, 7, k5MarzoCaja), c, 2));
     EXPECT_FALSE(c.Leidos);
-    ArchivoDia(7, k5Marzo, QStringLiteral("00000060"), 6);
-    EXPECT_TRUE(LeerContadores(ConexionDiaRed(QStringLiteral("127.0.0.1"), rutaCaja_, 7, k5Marzo), c));
+    ArchivoDia(7, k5MarzoCaja, QStringLiteral("00000060"), 6);
+    EXPECT_TRUE(LeerContadores(ConexionDiaRed(QStringLiteral("127.0.0.1"), rutaCaja_, 7, k5MarzoCaja), c));
     EXPECT_TRUE(c.Leidos);
     EXPECT_EQ(c.Numero.toString(), QStringLiteral("00000060"));
 }
@@ -442,7 +442,7 @@ protected:
 
 TEST_F(SincronizacionSoloAdministrador, ElArchivoViejoSeActualizaYSeSincroniza) {
     QUORVI_REQUIERE_SERVIDOR();
-    const QString ruta = prueba::CopiarBase(prueba::Base::PlantillaNueva, RutaDia(7, k5Marzo));
+    const QString ruta = prueba::CopiarBase(prueba::Base::PlantillaNueva, RutaDia(7, k5MarzoCaja));
     const auto cambio = [&] {
         fb::Database db;
         db.Open(prueba::ConexionServidor(ruta));
@@ -457,9 +457,9 @@ TEST_F(SincronizacionSoloAdministrador, ElArchivoViejoSeActualizaYSeSincroniza) 
         EXPECT_EQ(ultimo, 100);
     }
     EXPECT_GT(cambio(), antes);
-    Llenar(ruta, 7, k5Marzo, QStringLiteral("00000060"), 6);
+    Llenar(ruta, 7, k5MarzoCaja, QStringLiteral("00000060"), 6);
     QString error;
-    ASSERT_TRUE(Sincronizar(7, k5Marzo, error)) << error.toStdString();
+    ASSERT_TRUE(Sincronizar(7, k5MarzoCaja, error)) << error.toStdString();
     EXPECT_EQ(FilasDelDia(7), kUnaVezCadaTabla);
     EXPECT_TRUE(mensajes_.isEmpty()) << mensajes_.join(u'\n').toStdString();
 }
@@ -470,7 +470,7 @@ class PantallasSincronizacion : public SincronizacionTienda {
 protected:
     void SetUp() override {
         SincronizacionTienda::SetUp();
-        reloj_ = std::make_unique<plataforma::RelojFijo>(QDateTime(k5Marzo, QTime(10, 0)));
+        reloj_ = std::make_unique<plataforma::RelojFijo>(QDateTime(k5MarzoCaja, QTime(10, 0)));
     }
     void TearDown() override {
         SincronizacionTienda::TearDown();
@@ -596,7 +596,7 @@ TEST_F(PantallasSincronizacion, UnaCajaInalcanzableSeIntentaDosVecesYNoCambiaNad
 
 TEST_F(PantallasSincronizacion, SincronizarHoyYRetomarOtroDia) {
     QUORVI_REQUIERE_SERVIDOR();
-    ArchivoDia(7, k5Marzo, QStringLiteral("00000060"), 6);
+    ArchivoDia(7, k5MarzoCaja, QStringLiteral("00000060"), 6);
     ArchivoDia(7, k2Marzo, QStringLiteral("00000050"), 5);
     tienda_.reset();
     auto* f = AbrirPantalla<TFrmPsSinCajaAdmin>(5235);
@@ -641,9 +641,9 @@ TEST_F(PantallasSincronizacion, LosArchivosDeTSerPorDiaYUnoRotoSeSalta) {
     QUORVI_REQUIERE_SERVIDOR();
     const QString tser = inst_.administrador + QStringLiteral("/TSer");
     QDir().mkpath(tser);
-    const QString bueno = tser + u'/' + ArchivoDiaCaja(7, k5Marzo);
+    const QString bueno = tser + u'/' + ArchivoDiaCaja(7, k5MarzoCaja);
     prueba::CopiarBase(prueba::Base::PlantillaCompleta, bueno);
-    Llenar(bueno, 7, k5Marzo, QStringLiteral("00000060"), 6);
+    Llenar(bueno, 7, k5MarzoCaja, QStringLiteral("00000060"), 6);
     {
         QFile roto(tser + u'/' + ArchivoDiaCaja(7, k2Marzo));
         ASSERT_TRUE(roto.open(QIODevice::WriteOnly));

@@ -313,7 +313,7 @@ TEST_F(Traslados, RecibidoEnLaOtraTienda) {
 }
 
 // One row of the receipt's layout: the given columns, the others empty.
-QByteArray Fila(const std::map<std::string, QString>& valores) {
+QByteArray FilaTraslado(const std::map<std::string, QString>& valores) {
     static const std::map<std::string, QString> base = {
         {"DOCUMENTO", QStringLiteral("ST  00000009")},
         {"FECHA", QStringLiteral("05/03/2024")},
@@ -354,7 +354,7 @@ class RecepcionFilas : public Traslados, public ::testing::WithParamInterface<Ca
 TEST_P(RecepcionFilas, SeComprueba) {
     const CasoRecepcion& c = GetParam();
     Recepcion r(*tr2_);
-    r.Leer(Archivo(Fila(c.valores)));
+    r.Leer(Archivo(FilaTraslado(c.valores)));
     if (*c.error) {
         EXPECT_EQ(r.errores, QStringList{QString::fromUtf8(c.error)});
         return;
@@ -429,7 +429,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& i) { return std::string(i.param.nombre); });
 
 TEST_F(Traslados, DosRecepcionesSeguidasTomanNumerosSeguidos) {
-    const QString ruta = Archivo(Fila({}));
+    const QString ruta = Archivo(FilaTraslado({}));
     for (const char* numero : {"ET  00000001", "ET  00000002"}) {
         Recepcion r(*tr2_);
         r.Leer(ruta);
@@ -442,9 +442,9 @@ TEST_F(Traslados, DosRecepcionesSeguidasTomanNumerosSeguidos) {
 // Lines kept their file numbers: two sending documents of one date collided
 // on the key and the whole receipt failed.
 TEST_F(Traslados, DosDocumentosDeUnaFechaSeRecibenEnteros) {
-    const QString ruta =
-        Archivo(Fila({}) + Fila({{"CODIGO", QStringLiteral("101")}, {"NOMBRE", QStringLiteral("PANELA")}}) +
-                Fila({{"DOCUMENTO", QStringLiteral("ST  00000010")}, {"NUMERO", QStringLiteral("00000010")}}));
+    const QString ruta = Archivo(
+        FilaTraslado({}) + FilaTraslado({{"CODIGO", QStringLiteral("101")}, {"NOMBRE", QStringLiteral("PANELA")}}) +
+        FilaTraslado({{"DOCUMENTO", QStringLiteral("ST  00000010")}, {"NUMERO", QStringLiteral("00000010")}}));
     Recepcion r(*tr2_);
     r.Leer(ruta);
     r.Guardar();
@@ -455,7 +455,7 @@ TEST_F(Traslados, DosDocumentosDeUnaFechaSeRecibenEnteros) {
 
 TEST_F(Traslados, SinRegistrosAceptadosAvanzaElConsecutivo) {
     Recepcion r(*tr2_);
-    r.Leer(Archivo(Fila({{"ALMACEN_DESTINO", QStringLiteral("3")}})));
+    r.Leer(Archivo(FilaTraslado({{"ALMACEN_DESTINO", QStringLiteral("3")}})));
     r.Guardar();
     EXPECT_TRUE(Lineas2().isEmpty());
     EXPECT_EQ(ConsecutivoET(), u"00000002");

@@ -33,14 +33,6 @@ using prueba::Esperar;
 
 QUORVI_ENTORNO(new prueba::EntornoQt);
 
-// With QUORVI_CAPTURAS naming a folder, a picture of the window goes there
-// (to look at the screens as a user sees them).
-void Capturar(QWidget* w, const QString& nombre) {
-    const QString carpeta = qEnvironmentVariable("QUORVI_CAPTURAS");
-    if (!carpeta.isEmpty())
-        w->grab().save(carpeta + u'/' + nombre + QStringLiteral(".png"));
-}
-
 class Importar : public prueba::PruebaCaptura {
 protected:
     void SetUp() override {
@@ -130,7 +122,7 @@ TEST_F(Importar, CadaOpcionAbreSuPantallaConSuTituloYSuArchivo) {
         const bool automatica = c.opcion == 1259;
         EXPECT_EQ(tabs->isTabVisible(0), !automatica);
         EXPECT_EQ(tabs->currentIndex(), automatica ? 1 : 0);
-        Capturar(marco_.get(), QStringLiteral("importacion_%1").arg(c.opcion));
+        prueba::Capturar(marco_.get(), QStringLiteral("importacion_%1.png").arg(c.opcion));
         f->BtBtnCancelar()->click();
         Esperar();
         EXPECT_TRUE(f.isNull());
@@ -151,9 +143,9 @@ TEST_F(Importar, EntradasDeDosDocumentosNumeradasAparteConSuNumeroDeOchoDigitos)
         Errores(f),
         QStringList{QStringLiteral("Linea No 4: El artículo no se encuentra creado en la base de datos '555  1'")});
     f->PCTransferencias()->setCurrentIndex(1);
-    Capturar(marco_.get(), QStringLiteral("importacion_1257_datos"));
+    prueba::Capturar(marco_.get(), QStringLiteral("importacion_1257_datos.png"));
     f->PCTransferencias()->setCurrentIndex(2);
-    Capturar(marco_.get(), QStringLiteral("importacion_1257_errores"));
+    prueba::Capturar(marco_.get(), QStringLiteral("importacion_1257_errores.png"));
     Guardar(f);
     EXPECT_TRUE(f.isNull()) << mensajes_.join(u'\n').toStdString();
     EXPECT_TRUE(mensajes_.isEmpty()) << mensajes_.join(u'\n').toStdString();
@@ -298,7 +290,7 @@ TEST_F(Importar, UnCodigoDeBarrasPorLineaSeCuentaPorCodigo) {
     EXPECT_EQ(f->Conteo().CdsAcumulado.RecordCount(), 2);
     ASSERT_EQ(f->CdsImportacion.RecordCount(), 2);
     f->PCTransferencias()->setCurrentIndex(1);
-    Capturar(marco_.get(), QStringLiteral("importacion_1260_datos"));
+    prueba::Capturar(marco_.get(), QStringLiteral("importacion_1260_datos.png"));
     Guardar(f);
     EXPECT_TRUE(f.isNull()) << mensajes_.join(u'\n').toStdString();
     // Three lines of PANELA are one count of 3 against its stock of 5.
@@ -382,7 +374,7 @@ TEST_F(Importar, ElProgresoCuentaYSePintaMientrasSeGrabanLasFilas) {
                 adicionados.insert(p->Contador(QStringLiteral("Adicionados:"))->text());
                 maximos.insert(p->PbProgreso()->maximum());
                 if (p->PbProgreso()->value() == kFilas / 2)
-                    Capturar(p, QStringLiteral("importacion_progreso"));
+                    prueba::Capturar(p, QStringLiteral("importacion_progreso.png"));
                 ++pintadas;
             }
     });

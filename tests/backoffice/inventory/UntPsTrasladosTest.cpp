@@ -38,13 +38,6 @@ using prueba::Esperar;
 
 QUORVI_ENTORNO(new prueba::EntornoQt);
 
-// With QUORVI_CAPTURAS naming a folder, a picture of the window goes there.
-void Capturar(QWidget* w, const QString& nombre) {
-    const QString carpeta = qEnvironmentVariable("QUORVI_CAPTURAS");
-    if (!carpeta.isEmpty())
-        w->grab().save(carpeta + u'/' + nombre + QStringLiteral(".png"));
-}
-
 class Traslado : public prueba::PruebaCaptura {
 protected:
     void SetUp() override {
@@ -108,13 +101,13 @@ TEST_F(Traslado, LasOpcionesAbrenSusPantallas) {
     EXPECT_EQ(s->windowTitle(), u"Salida de productos");
     EXPECT_EQ(s->CmbTipo()->count(), 1);
     EXPECT_EQ(s->CmbTipo()->itemText(0), u"ST");
-    Capturar(s->window(), QStringLiteral("salida_traslado"));
+    prueba::Capturar(s->window(), QStringLiteral("salida_traslado.png"));
     s->Cerrar();
     QPointer<TFrmPsImportacionEntradaTraslado> e = AbrirPantalla<TFrmPsImportacionEntradaTraslado>(1272);
     ASSERT_TRUE(e);
     EXPECT_EQ(e->windowTitle(), u"Importación entrada por traslado entre almacenes");
     EXPECT_TRUE(e->Disponible());
-    Capturar(e->window(), QStringLiteral("entrada_traslado"));
+    prueba::Capturar(e->window(), QStringLiteral("entrada_traslado.png"));
     for (QWidget* w : QApplication::allWidgets())
         EXPECT_EQ(qobject_cast<TFrmPantallaPendiente*>(w), nullptr);
 }
@@ -185,7 +178,7 @@ TEST_F(Traslado, ConParametroUnoElArchivoSeEnvia) {
     Linea(f, 101, QStringLiteral("4"), QStringLiteral("2"));
     QString asunto, ruta, mensaje;
     prueba::EnModalDe<TFrmPsDatosParaCorreo>([&](TFrmPsDatosParaCorreo* d) {
-        Capturar(d, QStringLiteral("datos_para_correo"));
+        prueba::Capturar(d, QStringLiteral("datos_para_correo.png"));
         asunto = d->EdtAsunto()->text();
         ruta = d->EdtRuta()->text();
         mensaje = d->MemMensaje()->toPlainText();
@@ -254,7 +247,7 @@ TEST_F(Traslado, ElDestinoSeEligeDeLaLista) {
         QStringList{QStringLiteral("-2|3")});
     const int columna = f->ViewCaptura()->Modelo()->ColumnaDeCampo(QStringLiteral("ALMACEN_DESTINO"));
     EXPECT_EQ(f->ViewCaptura()->Modelo()->index(0, columna).data().toString(), u"SUR");
-    Capturar(f->window(), QStringLiteral("salida_traslado_lineas"));
+    prueba::Capturar(f->window(), QStringLiteral("salida_traslado_lineas.png"));
 }
 
 TEST_F(Traslado, SinDirectorioNoSeAbre) {
@@ -327,7 +320,7 @@ TEST_F(Traslado, LineasImportadasDesdeElMenu) {
         Esperar();
         boton = d->BtBtnAceptar()->text();
         errores = d->TextoErrores();
-        Capturar(d, QStringLiteral("importacion_salida_traslado"));
+        prueba::Capturar(d, QStringLiteral("importacion_salida_traslado.png"));
         d->BtBtnAceptar()->click();
     });
     f->ImportarSalida();

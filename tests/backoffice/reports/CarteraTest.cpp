@@ -265,8 +265,8 @@ QString Devolucion(const char* cliente, const char* sufijo, double total, double
     return g;
 }
 
-QString Pago(const char* recibo, const char* fecha, const char* cliente, const char* factura, int cuota,
-             double cuotaPagada, double total) {
+QString PagoCartera(const char* recibo, const char* fecha, const char* cliente, const char* factura, int cuota,
+                    double cuotaPagada, double total) {
     return QStringLiteral(
                "INSERT INTO CARTERAP (CAP_NUMERO_RECIBO, CAP_FECHA, CAP_TIPO_FACTURA, CAP_NUMERO_FACTURA, "
                "CAP_IDENTIDAD, CAP_CUOTA, CAP_VR_PAGADO_CUOTA, CAP_VR_TOTAL_PAGADO, CAP_ESTADO) VALUES ('%1', '%2', "
@@ -291,21 +291,22 @@ protected:
         const auto devolucionTotal = [](const char* id, const char* n) {
             const QByteArray f = "F-" + QByteArray(n), rc = "RC  0000000" + QByteArray(n), dev = "DEV-" + QByteArray(n);
             return Devolucion(id, n, 300000, 0, 300000) +
-                   Pago(rc.constData(), "2024-06-05", id, f.constData(), 1, 100000, 100000) +
-                   Pago(dev.constData(), "2024-06-10", id, f.constData(), 0, 200000, 200000) +
-                   Pago(dev.constData(), "2024-06-10", id, f.constData(), -1, 100000, 100000);
+                   PagoCartera(rc.constData(), "2024-06-05", id, f.constData(), 1, 100000, 100000) +
+                   PagoCartera(dev.constData(), "2024-06-10", id, f.constData(), 0, 200000, 200000) +
+                   PagoCartera(dev.constData(), "2024-06-10", id, f.constData(), -1, 100000, 100000);
         };
         g += devolucionTotal("R1", "1");
         g += Devolucion("R2", "2", 500000, 50000, 200000) +
-             Pago("RC  00000002", "2024-06-05", "R2", "F-2", 1, 100000, 100000) +
-             Pago("DEV-2", "2024-06-10", "R2", "F-2", 0, 200000, 200000);
-        g += Devolucion("R3", "3", 100000, 0, 0) + Pago("RC  00000003", "2024-06-15", "R3", "F-3", 1, 50000, 50000) +
-             Pago("DEV-3", "2024-06-10", "R3", "F-3", 0, 40000, 40000);
+             PagoCartera("RC  00000002", "2024-06-05", "R2", "F-2", 1, 100000, 100000) +
+             PagoCartera("DEV-2", "2024-06-10", "R2", "F-2", 0, 200000, 200000);
+        g += Devolucion("R3", "3", 100000, 0, 0) +
+             PagoCartera("RC  00000003", "2024-06-15", "R3", "F-3", 1, 50000, 50000) +
+             PagoCartera("DEV-3", "2024-06-10", "R3", "F-3", 0, 40000, 40000);
         g += devolucionTotal("R4", "4");
         g += Devolucion("R5", "5", 300000.001, 0, 300000.004) +
-             Pago("RC  00000005", "2024-06-05", "R5", "F-5", 1, 100000, 100000) +
-             Pago("DEV-5", "2024-06-10", "R5", "F-5", 0, 300000.003, 300000.002);
-        g += Devolucion("R6", "6", 100000, 0, 100000) + Pago("DEV-6", "2024-06-10", "R6", "F-6", 0, 1, 1);
+             PagoCartera("RC  00000005", "2024-06-05", "R5", "F-5", 1, 100000, 100000) +
+             PagoCartera("DEV-5", "2024-06-10", "R5", "F-5", 0, 300000.003, 300000.002);
+        g += Devolucion("R6", "6", 100000, 0, 100000) + PagoCartera("DEV-6", "2024-06-10", "R6", "F-6", 0, 1, 1);
         // DORA's instalments cannot be closed: her review fails midway.
         g += QStringLiteral(
             "SET TERM ^ ;\nCREATE TRIGGER PRUEBA_FALLA_CARTERAD FOR CARTERAD BEFORE UPDATE AS BEGIN "

@@ -34,14 +34,6 @@ namespace {
 
 QUORVI_ENTORNO(new prueba::EntornoQt);
 
-// With QUORVI_CAPTURAS naming a folder, a picture of the window goes there
-// (to look at the screens as a user sees them).
-void Capturar(QWidget* w, const char* nombre) {
-    const QString carpeta = qEnvironmentVariable("QUORVI_CAPTURAS");
-    if (!carpeta.isEmpty())
-        w->grab().save(carpeta + u'/' + QLatin1String(nombre) + QStringLiteral(".png"));
-}
-
 class ConModalidadPago : public prueba::PruebaBackroom {
 protected:
     void SetUp() override {
@@ -198,14 +190,14 @@ TEST_F(ConModalidadPago, AnalisisYGraficas) {
     EXPECT_EQ(f->Grafica(TFrmPsConModalidadPago::Caja)->Puntos().size(), 2u);
     f->resize(1280, 800);
     prueba::Esperar();
-    Capturar(f, "modalidad_general");
+    prueba::Capturar(f, "modalidad_general.png");
     f->dxTvConsultasDblClick(f->Nodo(9));
     prueba::Esperar();
-    Capturar(f, "modalidad_por_modalidad");
+    prueba::Capturar(f, "modalidad_por_modalidad.png");
     f->dxTvConsultasDblClick(f->Nodo(11));
     f->MostrarPanel(true);
     prueba::Esperar();
-    Capturar(f, "modalidad_por_caja");
+    prueba::Capturar(f, "modalidad_por_caja.png");
 }
 
 TEST_F(ConModalidadPago, PropiedadesDeLaGrafica) {
@@ -220,7 +212,7 @@ TEST_F(ConModalidadPago, PropiedadesDeLaGrafica) {
     EXPECT_EQ(d->LblCampos()->text(), u"Nombres: DESCRIPCION - Valores: VALOR");
     d->show();
     prueba::Esperar();
-    Capturar(d, "propiedades");
+    prueba::Capturar(d, "propiedades.png");
     // Retyped to "Linea", closed and opened again: the value field stays.
     d->CbGrafica()->setCurrentIndex(3);
     emit d->CbGrafica()->activated(3);

@@ -34,13 +34,6 @@ namespace {
 
 QUORVI_ENTORNO(new prueba::EntornoQt);
 
-// With QUORVI_CAPTURAS naming a folder, a picture of the window goes there.
-void Capturar(QWidget* w, const char* nombre) {
-    const QString carpeta = qEnvironmentVariable("QUORVI_CAPTURAS");
-    if (!carpeta.isEmpty())
-        w->grab().save(carpeta + u'/' + QLatin1String(nombre) + QStringLiteral(".png"));
-}
-
 // ---- The period texts, without a database ---------------------------------------------------
 
 TEST(PeriodosEstadistica, TextosDeLaLista) {
@@ -316,7 +309,7 @@ TEST_F(Estadisticas, PivotePorCajaExportadoYImpreso) {
     f->resize(1280, 760);
     f->MostrarPanel(true);
     prueba::Esperar();
-    Capturar(f, "estadisticas_caja");
+    prueba::Capturar(f, "estadisticas_caja.png");
     EXPECT_TRUE(mensajes_.isEmpty()) << mensajes_.join(u'\n').toStdString();
 }
 
@@ -340,7 +333,7 @@ TEST_F(Estadisticas, PeriodosElegidos) {
     f->show();
     f->resize(1280, 760);
     prueba::Esperar();
-    Capturar(f, "estadisticas_dias");
+    prueba::Capturar(f, "estadisticas_dias.png");
     // "Eliminar" of a day clears its mark.
     f->CxListBox1()->setCurrentRow(0);
     f->MnuEliminar()->trigger();
@@ -369,7 +362,7 @@ TEST_F(Estadisticas, PeriodosElegidos) {
     EXPECT_EQ(mensajes_, QStringList{QStringLiteral("Información | Este rango ya existe")});
     EXPECT_EQ(Lista(f), QStringList{QStringLiteral("02/JUN/2024 a 08/JUN/2024")});
     EXPECT_EQ(f->SemanaElegida().desde, QDate(2024, 6, 2));
-    Capturar(f, "estadisticas_semanas");
+    prueba::Capturar(f, "estadisticas_semanas.png");
     mensajes_.clear();
 
     // Fortnights: "Quincena 1" covers days 1 to 15; "Eliminar" unticks it.
@@ -444,7 +437,7 @@ TEST_F(Estadisticas, MesesImpresosConUnMesSinVentas) {
     f->resize(1280, 760);
     f->MostrarPanel(true);
     prueba::Esperar();
-    Capturar(f, "estadisticas_almacen");
+    prueba::Capturar(f, "estadisticas_almacen.png");
     EXPECT_TRUE(mensajes_.isEmpty()) << mensajes_.join(u'\n').toStdString();
 }
 

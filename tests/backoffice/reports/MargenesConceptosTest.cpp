@@ -44,13 +44,6 @@ QUORVI_ENTORNO(new prueba::EntornoQt);
 
 const QDate kJunio(2024, 6, 15);
 
-// With QUORVI_CAPTURAS naming a folder, a picture of the window goes there.
-void CapturarMargenes(QWidget* w, const char* nombre) {
-    const QString carpeta = qEnvironmentVariable("QUORVI_CAPTURAS");
-    if (!carpeta.isEmpty())
-        w->grab().save(carpeta + u'/' + QLatin1String(nombre) + QStringLiteral(".png"));
-}
-
 // ---- The income, costs and expenses report ---------------------------------------------------
 
 class EstadoResultados : public prueba::PruebaConMensajes {
@@ -244,7 +237,7 @@ TEST_F(Margenes, TiendasOrdenesYNiveles) {
     f->resize(1280, 760);
     f->MostrarPanel(true);
     prueba::Esperar();
-    CapturarMargenes(f, "margenes");
+    prueba::Capturar(f, "margenes.png");
 }
 
 TEST_F(Margenes, ElDisenoDeLaVistaQuedaAlCerrar) {
@@ -388,7 +381,7 @@ TEST_F(Conceptos, NuevoConceptoBajoGastosGenerales) {
     EXPECT_TRUE(f->Detalle()->BtnAceptar()->isEnabled());
     f->resize(640, 420);
     prueba::Esperar();
-    CapturarMargenes(f, "conceptos_nuevo");
+    prueba::Capturar(f, "conceptos_nuevo.png");
     f->Detalle()->BtnAceptar()->click();
     prueba::Esperar();
     EXPECT_EQ(Filas(QStringLiteral("SELECT MAC_CODIGO, MAC_DESCRIPCION, MAC_PADRE FROM MAYOR_CONCEPTOS "
@@ -422,7 +415,7 @@ TEST_F(Conceptos, ValoresDelMes) {
             prueba::FilasDe(v->CdsValores, {QStringLiteral("MAC_CODIGO"), QStringLiteral("MAC_DESCRIPCION")}),
             (QStringList{QStringLiteral("4|Arriendo"), QStringLiteral("5|Servicios"), QStringLiteral("6|Nomina")}));
         Teclear(v, 4, QStringLiteral("750"));
-        CapturarMargenes(v, "conceptos_valores");
+        prueba::Capturar(v, "conceptos_valores.png");
         v->BtnAceptar()->click();
     });
     f->AgregarValoresClick();
