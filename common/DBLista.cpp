@@ -6,6 +6,8 @@
 #include <QPainter>
 #include <QStyledItemDelegate>
 
+#include <utility>
+
 namespace datos {
 
 namespace {
@@ -183,6 +185,12 @@ void PintarTextoVacio(QAbstractItemView& vista, const QString& texto) {
     p.drawText(vista.viewport()->rect().adjusted(0, 8, 0, 0), Qt::AlignHCenter | Qt::AlignTop, texto);
 }
 
+void TDBLista::showEvent(QShowEvent* evento) {
+    QTableView::showEvent(evento);
+    if (std::exchange(desplazarAlMostrar_, false) && currentIndex().isValid())
+        scrollTo(currentIndex());
+}
+
 void TDBLista::currentChanged(const QModelIndex& actual, const QModelIndex& anterior) {
     QTableView::currentChanged(actual, anterior);
     if (sincronizando_ || !ds_ || !ds_->Active() || !actual.isValid() || actual.row() == ds_->FilaActual())
@@ -192,7 +200,9 @@ void TDBLista::currentChanged(const QModelIndex& actual, const QModelIndex& ante
     sincronizando_ = false;
 }
 
-// The view's current row follows the data set's.
+// The view's current row follows the data set's. A hidden list (the
+// product list behind the capture, whose cursor every scanned code moves)
+// scrolls to it when it is shown, not at every move.
 void TDBLista::Sincronizar() {
     if (sincronizando_ || !ds_ || !ds_->Active())
         return;
@@ -203,7 +213,9 @@ void TDBLista::Sincronizar() {
     const int columna = i.isValid() ? i.column() : horizontalHeader()->logicalIndex(0);
     sincronizando_ = true;
     setCurrentIndex(modelo_->index(fila, qMax(0, columna)));
-    scrollTo(currentIndex());
+    desplazarAlMostrar_ = !isVisible();
+    if (!desplazarAlMostrar_)
+        scrollTo(currentIndex());
     sincronizando_ = false;
 }
 
