@@ -453,23 +453,34 @@ void TDBCaptura::TerminarEspera(bool aceptada) {
         CargarEditor();
 }
 
-void TDBCaptura::AvanzarCelda(int columnas) {
-    // What the editor shows is written before the exit step reads the field.
-    editorModificado_ = editor_->isVisible();
-    ActualizarDesdeEditor();
-    ++cargaEnEspera_;
-    bool aceptada = false;
-    try {
-        aceptada = SalirCelda();
-    } catch (...) {
-        TerminarEspera(false);
-        throw;
-    }
-    TerminarEspera(aceptada);
-    if (!aceptada)
+template <typename F>
+void TDBCaptura::Paso(F&& pasos) {
+    if (!EnvolverPaso) {
+        pasos();
         return;
-    MoverColumnas(columnas);
-    EntrarCelda();
+    }
+    EnvolverPaso(std::function<void()>(std::forward<F>(pasos)));
+}
+
+void TDBCaptura::AvanzarCelda(int columnas) {
+    Paso([this, columnas] {
+        // What the editor shows is written before the exit step reads the field.
+        editorModificado_ = editor_->isVisible();
+        ActualizarDesdeEditor();
+        ++cargaEnEspera_;
+        bool aceptada = false;
+        try {
+            aceptada = SalirCelda();
+        } catch (...) {
+            TerminarEspera(false);
+            throw;
+        }
+        TerminarEspera(aceptada);
+        if (!aceptada)
+            return;
+        MoverColumnas(columnas);
+        EntrarCelda();
+    });
 }
 
 void TDBCaptura::MoverColumnas(int columnas) {
@@ -563,29 +574,33 @@ bool TDBCaptura::TeclaAbajo(int tecla, Qt::KeyboardModifiers mods) {
     case Qt::Key_Down: break;
     default: return false;
     }
-    ActualizarDesdeEditor();
-    if (!SalirCelda())
-        return false;
-    const bool ctrl = mods & Qt::ControlModifier;
-    switch (tecla) {
-    case Qt::Key_PageUp: MoverFilas(-VisibleRowCount()); break;
-    case Qt::Key_PageDown: MoverFilas(VisibleRowCount()); break;
-    case Qt::Key_End:
-        if (ctrl)
-            ds->Last();
-        break;
-    case Qt::Key_Home:
-        if (ctrl)
-            ds->First();
-        break;
-    case Qt::Key_Left: MoverColumnas(-1); break;
-    case Qt::Key_Right: MoverColumnas(1); break;
-    case Qt::Key_Up: MoverFilas(-1); break;
-    case Qt::Key_Down: MoverFilas(1); break;
-    }
-    Sincronizar();
-    EntrarCelda();
-    return true;
+    bool movida = false;
+    Paso([&] {
+        ActualizarDesdeEditor();
+        if (!SalirCelda())
+            return;
+        movida = true;
+        const bool ctrl = mods & Qt::ControlModifier;
+        switch (tecla) {
+        case Qt::Key_PageUp: MoverFilas(-VisibleRowCount()); break;
+        case Qt::Key_PageDown: MoverFilas(VisibleRowCount()); break;
+        case Qt::Key_End:
+            if (ctrl)
+                ds->Last();
+            break;
+        case Qt::Key_Home:
+            if (ctrl)
+                ds->First();
+            break;
+        case Qt::Key_Left: MoverColumnas(-1); break;
+        case Qt::Key_Right: MoverColumnas(1); break;
+        case Qt::Key_Up: MoverFilas(-1); break;
+        case Qt::Key_Down: MoverFilas(1); break;
+        }
+        Sincronizar();
+        EntrarCelda();
+    });
+    return movida;
 }
 
 bool TDBCaptura::Caracter(QChar& c) {
