@@ -15,6 +15,7 @@
 #include <string>
 
 #include <openssl/evp.h>
+#include <zlib.h>
 
 namespace datos {
 
@@ -81,8 +82,13 @@ struct Almacen {
     std::vector<Unico> unicos;
     std::vector<Busqueda> busquedas;
     // The file's field list, kept by AnexarDatos (the fields do not change
-    // while the rows exist).
+    // while the rows exist), and its CRC-32.
     std::string cabecera;
+    quint32 crcCabecera = 0;
+    // Per row of the last AnexarDatos, in order: the row and the CRC-32 of
+    // the rows' bytes up to it, so that a writing reads again only the
+    // bytes from its first row changed or moved since.
+    std::vector<std::pair<const RegistroCds*, quint32>> crcFilas;
 
     qsizetype Lugar(qint64 orden) const {
         return std::lower_bound(filas.begin(), filas.end(), orden,
@@ -154,6 +160,11 @@ ErrorDatos ArchivoNoValido(const QString& nombre, const QString& motivo) {
     return ErrorDatos(ErrorDatos::Tipo::ArchivoNoValido, nombre.isEmpty()
                                                              ? QStringLiteral("Los datos %1.").arg(motivo)
                                                              : QStringLiteral("El archivo %1 %2.").arg(nombre, motivo));
+}
+
+// zlib's CRC-32 of n bytes at b, continuing crc.
+quint32 Crc32(quint32 crc, const char* b, size_t n) {
+    return quint32(crc32_z(crc, reinterpret_cast<const Bytef*>(b), n));
 }
 
 // ---- Writing and reading the file's pieces ---------------------------------------------
@@ -1233,7 +1244,7 @@ void TClientDataSet::CargarConsulta(fb::Query& consulta) {
 
 // ---- Files ----------------------------------------------------------------------------------------------------------
 
-void TClientDataSet::EscribirDatos(std::string& destino, bool conservar) {
+quint32 TClientDataSet::EscribirDatos(std::string& destino, bool conservar) {
     ExigirActivo();
     CheckBrowseMode();
     Almacen& al = *almacen_;
@@ -1253,29 +1264,51 @@ void TClientDataSet::EscribirDatos(std::string& destino, bool conservar) {
             e.Byte(Fields(i).DataType());
             e.Entero<qint32>(Fields(i).Size());
         }
+        if (conservar)
+            al.crcCabecera = Crc32(crc32_z(0, nullptr, 0), c.data(), c.size());
     }
     Escritor e(destino);
     e.Crudo(c.data(), c.size());
     e.Entero<quint64>(quint64(al.filas.size()));
-    for (const auto& r : al.filas) {
-        if (!conservar) {
+    if (!conservar) {
+        for (const auto& r : al.filas)
             for (int i : datos)
                 EscribirValor(e, Fields(i).DataType(), r->valores[size_t(i)]);
-            continue;
-        }
-        if (r->codificada.empty()) {
-            Escritor fila(r->codificada);
+        return 0;
+    }
+    al.crcFilas.resize(al.filas.size(), {nullptr, 0});
+    quint32 crcFilas = quint32(crc32_z(0, nullptr, 0));
+    size_t largoFilas = 0;
+    bool comoAntes = true;  // every row so far as the last writing had it
+    for (size_t n = 0; n < al.filas.size(); ++n) {
+        const RegistroCds* r = al.filas[n].get();
+        std::string& bytes = al.filas[n]->codificada;
+        const bool nueva = bytes.empty();
+        if (nueva) {
+            // Nulls take a byte, numbers nine: one allocation for nearly every row.
+            bytes.reserve(datos.size() * 9);
+            Escritor fila(bytes);
             for (int i : datos)
                 EscribirValor(fila, Fields(i).DataType(), r->valores[size_t(i)]);
         }
-        e.Crudo(r->codificada.data(), r->codificada.size());
+        e.Crudo(bytes.data(), bytes.size());
+        largoFilas += bytes.size();
+        auto& kept = al.crcFilas[n];
+        comoAntes = comoAntes && !nueva && kept.first == r;
+        if (!comoAntes)
+            kept = {r, Crc32(crcFilas, bytes.data(), bytes.size())};
+        crcFilas = kept.second;
     }
+    char numero[sizeof(quint64)];
+    qToBigEndian(quint64(al.filas.size()), numero);
+    return quint32(crc32_combine(Crc32(al.crcCabecera, numero, sizeof numero), crcFilas, z_off_t(largoFilas)));
 }
 
-void TClientDataSet::AnexarDatos(QByteArray& destino) {
+quint32 TClientDataSet::AnexarDatos(QByteArray& destino) {
     std::string datos;
-    EscribirDatos(datos, true);
+    const quint32 crc = EscribirDatos(datos, true);
     destino.append(datos.data(), qsizetype(datos.size()));
+    return crc;
 }
 
 void TClientDataSet::SaveToStream(QIODevice& destino) {

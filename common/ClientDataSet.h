@@ -207,11 +207,13 @@ public:
     // nombre names the source in messages.
     void LoadFromStream(QIODevice& origen, const QString& nombre = {});
     // The file's bytes without the closing SHA-256, appended to destino, for
-    // a record that checks its integrity itself. Each row's bytes are kept
-    // with the row and made again only after it changes, so a set written
-    // after every change (the crash-safe copy of the open sale) pays for
-    // what changed. Posts a pending edit first, like SaveToStream.
-    void AnexarDatos(QByteArray& destino);
+    // a record that checks its integrity itself; returns their CRC-32
+    // (zlib's). Each row's bytes are kept with the row and made again only
+    // after it changes, and the CRC is carried over the rows as the last
+    // writing left them up to the first one changed, so a set written after
+    // every change (the crash-safe copy of the open sale) pays for what
+    // changed. Posts a pending edit first, like SaveToStream.
+    quint32 AnexarDatos(QByteArray& destino);
     // Loads what AnexarDatos wrote, as LoadFromStream loads a file (and
     // raising the same), whose integrity the caller has checked.
     void CargarDatos(const QByteArray& datos, const QString& nombre = {});
@@ -284,8 +286,9 @@ private:
     std::vector<QVariant> Completar(const std::vector<QVariant>& datos) const;
     void Cargar(std::vector<std::vector<QVariant>> filas);
     // The file's bytes before its SHA-256; conservar keeps each row's
-    // bytes and the field list for the next writing.
-    void EscribirDatos(std::string& destino, bool conservar);
+    // bytes and the field list for the next writing, and returns the CRC-32
+    // of the bytes (0 without conservar).
+    quint32 EscribirDatos(std::string& destino, bool conservar);
     void LeerDatos(const QByteArray& datos, qsizetype fin, const QString& nombre);
     QString Nombre() const;
 

@@ -68,19 +68,24 @@ quint32 Crc(const char* datos, qsizetype largo) {
     return quint32(crc32_z(crc32_z(0, nullptr, 0), reinterpret_cast<const Bytef*>(datos), size_t(largo)));
 }
 
-// The bytes of the copy's record. The sets keep each row's bytes between
-// writings, so a line re-encodes only the rows it changed.
+// The bytes of the copy's record. The sets keep each row's bytes and their
+// CRC between writings, so a line re-encodes, and reads for the CRC, only
+// the rows it changed.
 QByteArray RegistroCopia(TCapturaVenta& c) {
     QByteArray registro = kMagia;
+    quint32 crc = Crc(registro.constData(), registro.size());
     for (const Parte& p : kPartes) {
         const qsizetype lugar = registro.size();
         registro.append(8, '\0');
-        (c.*(p.ds)).AnexarDatos(registro);
-        qToBigEndian(quint64(registro.size() - lugar - 8), registro.data() + lugar);
+        const quint32 crcParte = (c.*(p.ds)).AnexarDatos(registro);
+        const qsizetype largo = registro.size() - lugar - 8;
+        qToBigEndian(quint64(largo), registro.data() + lugar);
+        crc = quint32(crc32_z(crc, reinterpret_cast<const Bytef*>(registro.constData() + lugar), 8));
+        crc = quint32(crc32_combine(crc, crcParte, z_off_t(largo)));
     }
-    char crc[kLargoCrc];
-    qToBigEndian(Crc(registro.constData(), registro.size()), crc);
-    registro.append(crc, kLargoCrc);
+    char final[kLargoCrc];
+    qToBigEndian(crc, final);
+    registro.append(final, kLargoCrc);
     return registro;
 }
 
