@@ -1244,38 +1244,55 @@ void TClientDataSet::CargarConsulta(fb::Query& consulta) {
 
 // ---- Files ----------------------------------------------------------------------------------------------------------
 
-quint32 TClientDataSet::EscribirDatos(std::string& destino, bool conservar) {
-    ExigirActivo();
-    CheckBrowseMode();
-    Almacen& al = *almacen_;
+namespace {
+
+// The file's field list of the data fields datos.
+void EscribirCabecera(const TDataSet& ds, const std::vector<int>& datos, std::string& destino) {
+    Escritor e(destino);
+    e.Crudo(kMagia, kLargoMagia);
+    e.Entero<quint16>(TClientDataSet::VersionFormato);
+    e.Entero<quint32>(quint32(datos.size()));
+    for (int i : datos) {
+        e.Texto(ds.Fields(i).FieldName());
+        e.Byte(ds.Fields(i).DataType());
+        e.Entero<qint32>(ds.Fields(i).Size());
+    }
+}
+
+}  // namespace
+
+std::vector<int> TClientDataSet::CamposDatos() const {
     std::vector<int> datos;
     for (int i = 0; i < FieldCount(); ++i)
         if (!Fields(i).Calculated())
             datos.push_back(i);
-    std::string cabecera;
-    std::string& c = conservar ? al.cabecera : cabecera;
-    if (c.empty()) {
-        Escritor e(c);
-        e.Crudo(kMagia, kLargoMagia);
-        e.Entero<quint16>(VersionFormato);
-        e.Entero<quint32>(quint32(datos.size()));
-        for (int i : datos) {
-            e.Texto(Fields(i).FieldName());
-            e.Byte(Fields(i).DataType());
-            e.Entero<qint32>(Fields(i).Size());
-        }
-        if (conservar)
-            al.crcCabecera = Crc32(crc32_z(0, nullptr, 0), c.data(), c.size());
-    }
+    return datos;
+}
+
+void TClientDataSet::EscribirDatos(std::string& destino) {
+    ExigirActivo();
+    CheckBrowseMode();
+    const Almacen& al = *almacen_;
+    const std::vector<int> datos = CamposDatos();
+    EscribirCabecera(*this, datos, destino);
     Escritor e(destino);
-    e.Crudo(c.data(), c.size());
     e.Entero<quint64>(quint64(al.filas.size()));
-    if (!conservar) {
-        for (const auto& r : al.filas)
-            for (int i : datos)
-                EscribirValor(e, Fields(i).DataType(), r->valores[size_t(i)]);
-        return 0;
+    for (const auto& r : al.filas)
+        for (int i : datos)
+            EscribirValor(e, Fields(i).DataType(), r->valores[size_t(i)]);
+}
+
+quint32 TClientDataSet::AnexarDatos(QByteArray& destino) {
+    ExigirActivo();
+    CheckBrowseMode();
+    Almacen& al = *almacen_;
+    const std::vector<int> datos = CamposDatos();
+    if (al.cabecera.empty()) {
+        EscribirCabecera(*this, datos, al.cabecera);
+        al.crcCabecera = Crc32(quint32(crc32_z(0, nullptr, 0)), al.cabecera.data(), al.cabecera.size());
     }
+    // The rows changed since the last writing are encoded first, so that
+    // the bytes go to destino in one piece.
     al.crcFilas.resize(al.filas.size(), {nullptr, 0});
     quint32 crcFilas = quint32(crc32_z(0, nullptr, 0));
     size_t largoFilas = 0;
@@ -1291,29 +1308,26 @@ quint32 TClientDataSet::EscribirDatos(std::string& destino, bool conservar) {
             for (int i : datos)
                 EscribirValor(fila, Fields(i).DataType(), r->valores[size_t(i)]);
         }
-        e.Crudo(bytes.data(), bytes.size());
         largoFilas += bytes.size();
-        auto& kept = al.crcFilas[n];
-        comoAntes = comoAntes && !nueva && kept.first == r;
+        auto& guardado = al.crcFilas[n];
+        comoAntes = comoAntes && !nueva && guardado.first == r;
         if (!comoAntes)
-            kept = {r, Crc32(crcFilas, bytes.data(), bytes.size())};
-        crcFilas = kept.second;
+            guardado = {r, Crc32(crcFilas, bytes.data(), bytes.size())};
+        crcFilas = guardado.second;
     }
     char numero[sizeof(quint64)];
     qToBigEndian(quint64(al.filas.size()), numero);
+    destino.reserve(destino.size() + qsizetype(al.cabecera.size() + sizeof numero + largoFilas));
+    destino.append(al.cabecera.data(), qsizetype(al.cabecera.size()));
+    destino.append(numero, qsizetype(sizeof numero));
+    for (const auto& r : al.filas)
+        destino.append(r->codificada.data(), qsizetype(r->codificada.size()));
     return quint32(crc32_combine(Crc32(al.crcCabecera, numero, sizeof numero), crcFilas, z_off_t(largoFilas)));
-}
-
-quint32 TClientDataSet::AnexarDatos(QByteArray& destino) {
-    std::string datos;
-    const quint32 crc = EscribirDatos(datos, true);
-    destino.append(datos.data(), qsizetype(datos.size()));
-    return crc;
 }
 
 void TClientDataSet::SaveToStream(QIODevice& destino) {
     std::string datos;
-    EscribirDatos(datos, false);
+    EscribirDatos(datos);
     Escritor e(datos);
     const QByteArray resumen = Resumen(QByteArrayView(datos.data(), qsizetype(datos.size())));
     e.Crudo(resumen.constData(), size_t(resumen.size()));

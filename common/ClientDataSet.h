@@ -285,10 +285,10 @@ private:
     void Desconectar();
     std::vector<QVariant> Completar(const std::vector<QVariant>& datos) const;
     void Cargar(std::vector<std::vector<QVariant>> filas);
-    // The file's bytes before its SHA-256; conservar keeps each row's
-    // bytes and the field list for the next writing, and returns the CRC-32
-    // of the bytes (0 without conservar).
-    quint32 EscribirDatos(std::string& destino, bool conservar);
+    // The file's bytes before its SHA-256.
+    void EscribirDatos(std::string& destino);
+    // The indexes of the fields the file holds (not the calculated ones).
+    std::vector<int> CamposDatos() const;
     void LeerDatos(const QByteArray& datos, qsizetype fin, const QString& nombre);
     QString Nombre() const;
 
