@@ -6,8 +6,6 @@
 #include <QPainter>
 #include <QStyledItemDelegate>
 
-#include <utility>
-
 namespace datos {
 
 namespace {
@@ -187,8 +185,8 @@ void PintarTextoVacio(QAbstractItemView& vista, const QString& texto) {
 
 void TDBLista::showEvent(QShowEvent* evento) {
     QTableView::showEvent(evento);
-    if (std::exchange(desplazarAlMostrar_, false) && currentIndex().isValid())
-        scrollTo(currentIndex());
+    if (sincronizarAlMostrar_)
+        Sincronizar();
 }
 
 void TDBLista::currentChanged(const QModelIndex& actual, const QModelIndex& anterior) {
@@ -202,10 +200,15 @@ void TDBLista::currentChanged(const QModelIndex& actual, const QModelIndex& ante
 
 // The view's current row follows the data set's. A hidden list (the
 // product list behind the capture, whose cursor every scanned code moves)
-// scrolls to it when it is shown, not at every move.
+// takes the data set's row when it is shown, not at every move.
 void TDBLista::Sincronizar() {
     if (sincronizando_ || !ds_ || !ds_->Active())
         return;
+    if (!isVisible()) {
+        sincronizarAlMostrar_ = true;
+        return;
+    }
+    sincronizarAlMostrar_ = false;
     const int fila = ds_->FilaActual();
     if (fila < 0 || fila >= modelo_->rowCount())
         return;
@@ -213,9 +216,7 @@ void TDBLista::Sincronizar() {
     const int columna = i.isValid() ? i.column() : horizontalHeader()->logicalIndex(0);
     sincronizando_ = true;
     setCurrentIndex(modelo_->index(fila, qMax(0, columna)));
-    desplazarAlMostrar_ = !isVisible();
-    if (!desplazarAlMostrar_)
-        scrollTo(currentIndex());
+    scrollTo(currentIndex());
     sincronizando_ = false;
 }
 

@@ -90,8 +90,8 @@ private:
     QString campoMarca_;
     QString textoVacio_ = kSinInformacion;
     bool sincronizando_ = false;
-    // The current row moved while the list was hidden.
-    bool desplazarAlMostrar_ = false;
+    // The data set's row moved while the list was hidden.
+    bool sincronizarAlMostrar_ = false;
 };
 
 // Writes texto (kSinInformacion, say) at the top of an item view's empty

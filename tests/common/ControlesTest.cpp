@@ -720,8 +720,8 @@ TEST_F(ArbolMarcas, UnaEscrituraRechazadaSeMuestraYElArbolVuelveALoGuardado) {
 }
 
 TEST(Lista, OcultaSigueLaFilaYLaMuestraAlAbrirse) {
-    // A hidden pick list follows its data set's row without scrolling to it
-    // at every move; shown, the current row is the data set's and in view.
+    // A hidden pick list takes its data set's row when it is shown, not at
+    // every move: shown, the current row is the data set's and in view.
     datos::TClientDataSet ds;
     ds.AddField(QStringLiteral("NOMBRE"), datos::ftString, 20);
     ds.CreateDataSet();
@@ -736,15 +736,22 @@ TEST(Lista, OcultaSigueLaFilaYLaMuestraAlAbrirse) {
     for (int fila : {150, 20, 180}) {
         ds.First();
         ds.MoveBy(fila);
-        EXPECT_EQ(lista->currentIndex().row(), fila);
     }
     ventana.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&ventana, prueba::kEsperaMaxima));
     EXPECT_EQ(lista->currentIndex().row(), 180);
     const QRect celda = lista->visualRect(lista->currentIndex());
     EXPECT_TRUE(lista->viewport()->rect().contains(celda)) << celda.y();
-    // Shown, every move scrolls at once.
+    // Shown, it follows every move at once, and a move made while it is
+    // hidden again is taken at the next showing.
     ds.First();
     ds.MoveBy(10);
+    EXPECT_EQ(lista->currentIndex().row(), 10);
+    EXPECT_TRUE(lista->viewport()->rect().contains(lista->visualRect(lista->currentIndex())));
+    ventana.hide();
+    ds.MoveBy(150);
+    ventana.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&ventana, prueba::kEsperaMaxima));
+    EXPECT_EQ(lista->currentIndex().row(), 160);
     EXPECT_TRUE(lista->viewport()->rect().contains(lista->visualRect(lista->currentIndex())));
 }
