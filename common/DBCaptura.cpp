@@ -157,7 +157,7 @@ void TDBCaptura::SetModelo(TModeloDataSet* modelo) {
     connect(
         modelo_, &TModeloDataSet::actualizarDatos, this, [this] { ActualizarDesdeEditor(); }, Qt::DirectConnection);
     connect(modelo_, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex& a, const QModelIndex& b) {
-        if (escribiendo_ || !editor_->isVisible() || !currentIndex().isValid())
+        if (escribiendo_ || moviendo_ || !editor_->isVisible() || !currentIndex().isValid())
             return;
         const int fila = currentIndex().row();
         if (fila < a.row() || fila > b.row() || columna_ < a.column() || columna_ > b.column())
@@ -485,7 +485,23 @@ void TDBCaptura::AvanzarCelda(int columnas) {
 
 void TDBCaptura::MoverColumnas(int columnas) {
     ActualizarDesdeEditor();
-    EsconderEditor();
+    // The editor stays shown through the move, and the row's changes on the
+    // way load nothing into it: nothing is painted before it reaches the
+    // next cell, where Sincronizar moves and loads it (or hides it on a cell
+    // that takes none). Hidden and shown again it was laid out twice at
+    // every line. A move cut short by an error leaves it hidden, as before.
+    const bool antes = std::exchange(moviendo_, true);
+    try {
+        Mover(columnas);
+    } catch (...) {
+        moviendo_ = antes;
+        EsconderEditor();
+        throw;
+    }
+    moviendo_ = antes;
+}
+
+void TDBCaptura::Mover(int columnas) {
     const int n = modelo_ ? int(modelo_->Columnas().size()) : 0;
     bool hay = false;
     for (int i = 0; i < n && !hay; ++i)

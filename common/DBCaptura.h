@@ -161,6 +161,8 @@ private:
     void BotonEditor();
     template <typename F>
     void Proteger(F&& f);
+    // MoverColumnas's move itself.
+    void Mover(int columnas);
     // Runs pasos through EnvolverPaso when it is set.
     template <typename F>
     void Paso(F&& pasos);
@@ -186,6 +188,7 @@ private:
     bool permitirAgregar_ = true;
     bool editorModificado_ = false;
     bool escribiendo_ = false;
+    bool moviendo_ = false;  // inside MoverColumnas
     bool sincronizando_ = false;
     bool dentro_ = false;
     bool editorPedido_ = false;
