@@ -591,9 +591,10 @@ void TFrmPsEstCaptura::MostrarTotales() {
 void TFrmPsEstCaptura::MostrarPosicionLinea() {
     const TClientDataSet& d = captura_.CdsDetalle;
     const int fila = d.RecNo();
-    ui_->LbMensaje1->setText(fila > 0
-                                 ? QStringLiteral("Transacción %1 de %2").arg(fila).arg(qMax(fila, d.RecordCount()))
-                                 : QStringLiteral("Transacción 1 de 1"));
+    // Put together without arg(): it reads its pattern anew at every line.
+    ui_->LbMensaje1->setText(fila > 0 ? QStringLiteral("Transacción ") + QString::number(fila) +
+                                            QStringLiteral(" de ") + QString::number(qMax(fila, d.RecordCount()))
+                                      : QStringLiteral("Transacción 1 de 1"));
 }
 
 void TFrmPsEstCaptura::MostrarAvisoUvt() {
