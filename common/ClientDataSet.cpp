@@ -375,10 +375,12 @@ TAggregate::~TAggregate() = default;
 bool TAggregate::Mantenido() const { return activo_ && ds_->agregadosActivos_ && ds_->Active() && compilada_; }
 
 void TAggregate::Compilar() {
-    auto resolver = [this](const QString& n) -> std::optional<detalle::InfoCampo> {
+    std::vector<int> campos;
+    auto resolver = [this, &campos](const QString& n) -> std::optional<detalle::InfoCampo> {
         TField* f = ds_->FindField(n);
         if (!f)
             return std::nullopt;
+        campos.push_back(f->Index());
         if (f->Calculated())
             throw ErrorDatos(
                 ErrorDatos::Tipo::ExpresionNoValida,
@@ -391,6 +393,9 @@ void TAggregate::Compilar() {
         acumuladores.emplace_back(a.funcion, a.tipo);
     compilada_ = std::move(e);
     acumuladores_ = std::move(acumuladores);
+    std::sort(campos.begin(), campos.end());
+    campos.erase(std::unique(campos.begin(), campos.end()), campos.end());
+    campos_ = std::move(campos);
     calculado_ = false;
     vigente_ = false;
 }
@@ -412,6 +417,14 @@ void TAggregate::Quitar(const std::vector<QVariant>& fila) {
     vigente_ = false;
     for (size_t i = 0; i < acumuladores_.size(); ++i)
         acumuladores_[i].Quitar(compilada_->EvaluarArgumento(i, fila));
+}
+
+void TAggregate::Cambiar(const std::vector<QVariant>& viejos, const std::vector<QVariant>& nuevos) {
+    if (std::all_of(campos_.begin(), campos_.end(),
+                    [&](int c) { return ValoresIdenticos(viejos[size_t(c)], nuevos[size_t(c)]); }))
+        return;
+    Quitar(viejos);
+    Agregar(nuevos);
 }
 
 void TAggregate::Recorrer() {
@@ -684,6 +697,12 @@ void TClientDataSet::SumarAgregados(const std::vector<QVariant>& fila, bool quit
             else
                 a->Agregar(fila);
         }
+}
+
+void TClientDataSet::CambiarAgregados(const std::vector<QVariant>& viejos, const std::vector<QVariant>& nuevos) {
+    for (auto& a : agregados_)
+        if (a->Mantenido() && a->calculado_)
+            a->Cambiar(viejos, nuevos);
 }
 
 void TClientDataSet::FiltroCambiado() {
@@ -976,15 +995,22 @@ int TClientDataSet::AlInsertar(RegistroCds* r, bool propio) {
 }
 
 int TClientDataSet::AlCambiar(RegistroCds* r, int anterior, const std::vector<QVariant>& viejos, bool propio) {
-    if (anterior >= 0) {
+    if (anterior >= 0)
         vista_.erase(vista_.begin() + anterior);
-        SumarAgregados(viejos, true);
-    }
     int nueva = -1;
     if (Pasa(*r)) {
         nueva = PosicionNueva(r, anterior);
         vista_.insert(vista_.begin() + nueva, r);
-        SumarAgregados(r->valores, false);
+    }
+    // A row that stays in the view changes only the aggregates that read
+    // a field it changed.
+    if (anterior >= 0 && nueva >= 0) {
+        CambiarAgregados(viejos, r->valores);
+    } else {
+        if (anterior >= 0)
+            SumarAgregados(viejos, true);
+        if (nueva >= 0)
+            SumarAgregados(r->valores, false);
     }
     if (!propio) {
         if (anterior >= 0 && nueva >= 0)

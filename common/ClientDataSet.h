@@ -135,6 +135,10 @@ private:
     void Vaciar();
     void Agregar(const std::vector<QVariant>& fila);
     void Quitar(const std::vector<QVariant>& fila);
+    // A row changed from viejos to nuevos: taken away and added again
+    // unless every field the expression reads holds the same value to the
+    // bit (the result, and whether it is worked out, then stay).
+    void Cambiar(const std::vector<QVariant>& viejos, const std::vector<QVariant>& nuevos);
     void Recorrer();
     bool Mantenido() const;
     detalle::Valor Resultado() const;
@@ -145,6 +149,7 @@ private:
     bool activo_;
     std::unique_ptr<detalle::Expresion> compilada_;
     std::vector<detalle::Acumulador> acumuladores_;
+    std::vector<int> campos_;  // the fields the expression reads
     bool calculado_ = false;
     // The result as last worked out, until a row is added or taken away:
     // the totals read each aggregate many times between two posts.
@@ -273,6 +278,7 @@ private:
     void ReconstruirVista();
     void RecalcularAgregados();
     void SumarAgregados(const std::vector<QVariant>& fila, bool quitar);
+    void CambiarAgregados(const std::vector<QVariant>& viejos, const std::vector<QVariant>& nuevos);
     // What every cursor of the shared rows does on a change.
     int AlInsertar(detalle::RegistroCds* r, bool propio);
     int AlCambiar(detalle::RegistroCds* r, int anterior, const std::vector<QVariant>& viejos, bool propio);

@@ -179,6 +179,56 @@ TEST(DataSetAgregados, SeMantienenAlEditarYAlVaciar) {
     EXPECT_TRUE(ds.Active());
 }
 
+TEST(DataSetAgregados, UnaFilaEditadaCambiaLosQueLeenLoQueCambio) {
+    TClientDataSet ds;
+    DefinirLineas(ds);
+    ds.AddAggregate(QStringLiteral("MAYOR"), QStringLiteral("MAX(VR_BASE)"));
+    ds.CreateDataSet();
+    auto& neto = ds.AggregateByName(QStringLiteral("TOTAL_NETO"));
+    auto& cantidad = ds.AggregateByName(QStringLiteral("TOTAL_CANTIDAD"));
+    auto& lineas = ds.AggregateByName(QStringLiteral("LINEAS"));
+    auto& mayor = ds.AggregateByName(QStringLiteral("MAYOR"));
+    Linea(ds, 1, 2, 100, 19);
+    Linea(ds, 2, 3, 50, 9.5);
+    EXPECT_DOUBLE_EQ(neto.AsFloat(), 178.5);
+    EXPECT_DOUBLE_EQ(mayor.AsFloat(), 100);
+
+    // A field no expression reads.
+    ds.First();
+    ds.Edit();
+    ds.FieldByName(QStringLiteral("TEXTO")).SetAsString(QStringLiteral("Otra"));
+    ds.Post();
+    EXPECT_DOUBLE_EQ(neto.AsFloat(), 178.5);
+    EXPECT_DOUBLE_EQ(cantidad.AsFloat(), 5);
+    EXPECT_EQ(lineas.AsLargeInt(), 2);
+    EXPECT_DOUBLE_EQ(mayor.AsFloat(), 100);
+
+    // The quantity: only its sum moves.
+    ds.Edit();
+    ds.FieldByName(QStringLiteral("CANTIDAD")).SetAsFloat(4);
+    ds.Post();
+    EXPECT_DOUBLE_EQ(cantidad.AsFloat(), 7);
+    EXPECT_DOUBLE_EQ(neto.AsFloat(), 178.5);
+
+    // The greatest base goes down: the maximum is looked for again.
+    ds.Edit();
+    ds.FieldByName(QStringLiteral("VR_BASE")).SetAsFloat(10);
+    ds.Post();
+    EXPECT_DOUBLE_EQ(neto.AsFloat(), 88.5);
+    EXPECT_DOUBLE_EQ(mayor.AsFloat(), 50);
+    EXPECT_EQ(lineas.AsLargeInt(), 2);
+
+    // Back to null and to a value again.
+    ds.Edit();
+    ds.FieldByName(QStringLiteral("CANTIDAD")).Clear();
+    ds.Post();
+    EXPECT_DOUBLE_EQ(cantidad.AsFloat(), 3);
+    ds.Edit();
+    ds.FieldByName(QStringLiteral("CANTIDAD")).SetAsFloat(1);
+    ds.Post();
+    EXPECT_DOUBLE_EQ(cantidad.AsFloat(), 4);
+}
+
 TEST(DataSetAgregados, ExpresionesNoValidas) {
     TClientDataSet ds;
     DefinirLineas(ds);
