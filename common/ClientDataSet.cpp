@@ -15,6 +15,7 @@
 #include <string>
 
 #include <openssl/evp.h>
+#include <zlib.h>
 
 namespace datos {
 
@@ -81,8 +82,13 @@ struct Almacen {
     std::vector<Unico> unicos;
     std::vector<Busqueda> busquedas;
     // The file's field list, kept by AnexarDatos (the fields do not change
-    // while the rows exist).
+    // while the rows exist), and its CRC-32.
     std::string cabecera;
+    quint32 crcCabecera = 0;
+    // Per row of the last AnexarDatos, in order: the row and the CRC-32 of
+    // the rows' bytes up to it, so that a writing reads again only the
+    // bytes from its first row changed or moved since.
+    std::vector<std::pair<const RegistroCds*, quint32>> crcFilas;
 
     qsizetype Lugar(qint64 orden) const {
         return std::lower_bound(filas.begin(), filas.end(), orden,
@@ -154,6 +160,11 @@ ErrorDatos ArchivoNoValido(const QString& nombre, const QString& motivo) {
     return ErrorDatos(ErrorDatos::Tipo::ArchivoNoValido, nombre.isEmpty()
                                                              ? QStringLiteral("Los datos %1.").arg(motivo)
                                                              : QStringLiteral("El archivo %1 %2.").arg(nombre, motivo));
+}
+
+// zlib's CRC-32 of n bytes at b, continuing crc.
+quint32 Crc32(quint32 crc, const char* b, size_t n) {
+    return quint32(crc32_z(crc, reinterpret_cast<const Bytef*>(b), n));
 }
 
 // ---- Writing and reading the file's pieces ---------------------------------------------
@@ -364,10 +375,12 @@ TAggregate::~TAggregate() = default;
 bool TAggregate::Mantenido() const { return activo_ && ds_->agregadosActivos_ && ds_->Active() && compilada_; }
 
 void TAggregate::Compilar() {
-    auto resolver = [this](const QString& n) -> std::optional<detalle::InfoCampo> {
+    std::vector<int> campos;
+    auto resolver = [this, &campos](const QString& n) -> std::optional<detalle::InfoCampo> {
         TField* f = ds_->FindField(n);
         if (!f)
             return std::nullopt;
+        campos.push_back(f->Index());
         if (f->Calculated())
             throw ErrorDatos(
                 ErrorDatos::Tipo::ExpresionNoValida,
@@ -380,6 +393,9 @@ void TAggregate::Compilar() {
         acumuladores.emplace_back(a.funcion, a.tipo);
     compilada_ = std::move(e);
     acumuladores_ = std::move(acumuladores);
+    std::sort(campos.begin(), campos.end());
+    campos.erase(std::unique(campos.begin(), campos.end()), campos.end());
+    campos_ = std::move(campos);
     calculado_ = false;
     vigente_ = false;
 }
@@ -401,6 +417,14 @@ void TAggregate::Quitar(const std::vector<QVariant>& fila) {
     vigente_ = false;
     for (size_t i = 0; i < acumuladores_.size(); ++i)
         acumuladores_[i].Quitar(compilada_->EvaluarArgumento(i, fila));
+}
+
+void TAggregate::Cambiar(const std::vector<QVariant>& viejos, const std::vector<QVariant>& nuevos) {
+    if (std::all_of(campos_.begin(), campos_.end(),
+                    [&](int c) { return ValoresIdenticos(viejos[size_t(c)], nuevos[size_t(c)]); }))
+        return;
+    Quitar(viejos);
+    Agregar(nuevos);
 }
 
 void TAggregate::Recorrer() {
@@ -673,6 +697,12 @@ void TClientDataSet::SumarAgregados(const std::vector<QVariant>& fila, bool quit
             else
                 a->Agregar(fila);
         }
+}
+
+void TClientDataSet::CambiarAgregados(const std::vector<QVariant>& viejos, const std::vector<QVariant>& nuevos) {
+    for (auto& a : agregados_)
+        if (a->Mantenido() && a->calculado_)
+            a->Cambiar(viejos, nuevos);
 }
 
 void TClientDataSet::FiltroCambiado() {
@@ -965,15 +995,22 @@ int TClientDataSet::AlInsertar(RegistroCds* r, bool propio) {
 }
 
 int TClientDataSet::AlCambiar(RegistroCds* r, int anterior, const std::vector<QVariant>& viejos, bool propio) {
-    if (anterior >= 0) {
+    if (anterior >= 0)
         vista_.erase(vista_.begin() + anterior);
-        SumarAgregados(viejos, true);
-    }
     int nueva = -1;
     if (Pasa(*r)) {
         nueva = PosicionNueva(r, anterior);
         vista_.insert(vista_.begin() + nueva, r);
-        SumarAgregados(r->valores, false);
+    }
+    // A row that stays in the view changes only the aggregates that read
+    // a field it changed.
+    if (anterior >= 0 && nueva >= 0) {
+        CambiarAgregados(viejos, r->valores);
+    } else {
+        if (anterior >= 0)
+            SumarAgregados(viejos, true);
+        if (nueva >= 0)
+            SumarAgregados(r->valores, false);
     }
     if (!propio) {
         if (anterior >= 0 && nueva >= 0)
@@ -1233,54 +1270,90 @@ void TClientDataSet::CargarConsulta(fb::Query& consulta) {
 
 // ---- Files ----------------------------------------------------------------------------------------------------------
 
-void TClientDataSet::EscribirDatos(std::string& destino, bool conservar) {
-    ExigirActivo();
-    CheckBrowseMode();
-    Almacen& al = *almacen_;
+namespace {
+
+// The file's field list of the data fields datos.
+void EscribirCabecera(const TDataSet& ds, const std::vector<int>& datos, std::string& destino) {
+    Escritor e(destino);
+    e.Crudo(kMagia, kLargoMagia);
+    e.Entero<quint16>(TClientDataSet::VersionFormato);
+    e.Entero<quint32>(quint32(datos.size()));
+    for (int i : datos) {
+        e.Texto(ds.Fields(i).FieldName());
+        e.Byte(ds.Fields(i).DataType());
+        e.Entero<qint32>(ds.Fields(i).Size());
+    }
+}
+
+}  // namespace
+
+std::vector<int> TClientDataSet::CamposDatos() const {
     std::vector<int> datos;
     for (int i = 0; i < FieldCount(); ++i)
         if (!Fields(i).Calculated())
             datos.push_back(i);
-    std::string cabecera;
-    std::string& c = conservar ? al.cabecera : cabecera;
-    if (c.empty()) {
-        Escritor e(c);
-        e.Crudo(kMagia, kLargoMagia);
-        e.Entero<quint16>(VersionFormato);
-        e.Entero<quint32>(quint32(datos.size()));
-        for (int i : datos) {
-            e.Texto(Fields(i).FieldName());
-            e.Byte(Fields(i).DataType());
-            e.Entero<qint32>(Fields(i).Size());
-        }
-    }
+    return datos;
+}
+
+void TClientDataSet::EscribirDatos(std::string& destino) {
+    ExigirActivo();
+    CheckBrowseMode();
+    const Almacen& al = *almacen_;
+    const std::vector<int> datos = CamposDatos();
+    EscribirCabecera(*this, datos, destino);
     Escritor e(destino);
-    e.Crudo(c.data(), c.size());
     e.Entero<quint64>(quint64(al.filas.size()));
-    for (const auto& r : al.filas) {
-        if (!conservar) {
-            for (int i : datos)
-                EscribirValor(e, Fields(i).DataType(), r->valores[size_t(i)]);
-            continue;
-        }
-        if (r->codificada.empty()) {
-            Escritor fila(r->codificada);
+    for (const auto& r : al.filas)
+        for (int i : datos)
+            EscribirValor(e, Fields(i).DataType(), r->valores[size_t(i)]);
+}
+
+quint32 TClientDataSet::AnexarDatos(QByteArray& destino) {
+    ExigirActivo();
+    CheckBrowseMode();
+    Almacen& al = *almacen_;
+    const std::vector<int> datos = CamposDatos();
+    if (al.cabecera.empty()) {
+        EscribirCabecera(*this, datos, al.cabecera);
+        al.crcCabecera = Crc32(quint32(crc32_z(0, nullptr, 0)), al.cabecera.data(), al.cabecera.size());
+    }
+    // The rows changed since the last writing are encoded first, so that
+    // the bytes go to destino in one piece.
+    al.crcFilas.resize(al.filas.size(), {nullptr, 0});
+    quint32 crcFilas = quint32(crc32_z(0, nullptr, 0));
+    size_t largoFilas = 0;
+    bool comoAntes = true;  // every row so far as the last writing had it
+    for (size_t n = 0; n < al.filas.size(); ++n) {
+        const RegistroCds* r = al.filas[n].get();
+        std::string& bytes = al.filas[n]->codificada;
+        const bool nueva = bytes.empty();
+        if (nueva) {
+            // Nulls take a byte, numbers nine: one allocation for nearly every row.
+            bytes.reserve(datos.size() * 9);
+            Escritor fila(bytes);
             for (int i : datos)
                 EscribirValor(fila, Fields(i).DataType(), r->valores[size_t(i)]);
         }
-        e.Crudo(r->codificada.data(), r->codificada.size());
+        largoFilas += bytes.size();
+        auto& guardado = al.crcFilas[n];
+        comoAntes = comoAntes && !nueva && guardado.first == r;
+        if (!comoAntes)
+            guardado = {r, Crc32(crcFilas, bytes.data(), bytes.size())};
+        crcFilas = guardado.second;
     }
-}
-
-void TClientDataSet::AnexarDatos(QByteArray& destino) {
-    std::string datos;
-    EscribirDatos(datos, true);
-    destino.append(datos.data(), qsizetype(datos.size()));
+    char numero[sizeof(quint64)];
+    qToBigEndian(quint64(al.filas.size()), numero);
+    destino.reserve(destino.size() + qsizetype(al.cabecera.size() + sizeof numero + largoFilas));
+    destino.append(al.cabecera.data(), qsizetype(al.cabecera.size()));
+    destino.append(numero, qsizetype(sizeof numero));
+    for (const auto& r : al.filas)
+        destino.append(r->codificada.data(), qsizetype(r->codificada.size()));
+    return quint32(crc32_combine(Crc32(al.crcCabecera, numero, sizeof numero), crcFilas, z_off_t(largoFilas)));
 }
 
 void TClientDataSet::SaveToStream(QIODevice& destino) {
     std::string datos;
-    EscribirDatos(datos, false);
+    EscribirDatos(datos);
     Escritor e(datos);
     const QByteArray resumen = Resumen(QByteArrayView(datos.data(), qsizetype(datos.size())));
     e.Crudo(resumen.constData(), size_t(resumen.size()));

@@ -135,6 +135,10 @@ private:
     void Vaciar();
     void Agregar(const std::vector<QVariant>& fila);
     void Quitar(const std::vector<QVariant>& fila);
+    // A row changed from viejos to nuevos: taken away and added again
+    // unless every field the expression reads holds the same value to the
+    // bit (the result, and whether it is worked out, then stay).
+    void Cambiar(const std::vector<QVariant>& viejos, const std::vector<QVariant>& nuevos);
     void Recorrer();
     bool Mantenido() const;
     detalle::Valor Resultado() const;
@@ -145,6 +149,7 @@ private:
     bool activo_;
     std::unique_ptr<detalle::Expresion> compilada_;
     std::vector<detalle::Acumulador> acumuladores_;
+    std::vector<int> campos_;  // the fields the expression reads
     bool calculado_ = false;
     // The result as last worked out, until a row is added or taken away:
     // the totals read each aggregate many times between two posts.
@@ -207,11 +212,13 @@ public:
     // nombre names the source in messages.
     void LoadFromStream(QIODevice& origen, const QString& nombre = {});
     // The file's bytes without the closing SHA-256, appended to destino, for
-    // a record that checks its integrity itself. Each row's bytes are kept
-    // with the row and made again only after it changes, so a set written
-    // after every change (the crash-safe copy of the open sale) pays for
-    // what changed. Posts a pending edit first, like SaveToStream.
-    void AnexarDatos(QByteArray& destino);
+    // a record that checks its integrity itself; returns their CRC-32
+    // (zlib's). Each row's bytes are kept with the row and made again only
+    // after it changes, and the CRC is carried over the rows as the last
+    // writing left them up to the first one changed, so a set written after
+    // every change (the crash-safe copy of the open sale) pays for what
+    // changed. Posts a pending edit first, like SaveToStream.
+    quint32 AnexarDatos(QByteArray& destino);
     // Loads what AnexarDatos wrote, as LoadFromStream loads a file (and
     // raising the same), whose integrity the caller has checked.
     void CargarDatos(const QByteArray& datos, const QString& nombre = {});
@@ -271,6 +278,7 @@ private:
     void ReconstruirVista();
     void RecalcularAgregados();
     void SumarAgregados(const std::vector<QVariant>& fila, bool quitar);
+    void CambiarAgregados(const std::vector<QVariant>& viejos, const std::vector<QVariant>& nuevos);
     // What every cursor of the shared rows does on a change.
     int AlInsertar(detalle::RegistroCds* r, bool propio);
     int AlCambiar(detalle::RegistroCds* r, int anterior, const std::vector<QVariant>& viejos, bool propio);
@@ -283,9 +291,10 @@ private:
     void Desconectar();
     std::vector<QVariant> Completar(const std::vector<QVariant>& datos) const;
     void Cargar(std::vector<std::vector<QVariant>> filas);
-    // The file's bytes before its SHA-256; conservar keeps each row's
-    // bytes and the field list for the next writing.
-    void EscribirDatos(std::string& destino, bool conservar);
+    // The file's bytes before its SHA-256.
+    void EscribirDatos(std::string& destino);
+    // The indexes of the fields the file holds (not the calculated ones).
+    std::vector<int> CamposDatos() const;
     void LeerDatos(const QByteArray& datos, qsizetype fin, const QString& nombre);
     QString Nombre() const;
 

@@ -157,7 +157,7 @@ void TDBCaptura::SetModelo(TModeloDataSet* modelo) {
     connect(
         modelo_, &TModeloDataSet::actualizarDatos, this, [this] { ActualizarDesdeEditor(); }, Qt::DirectConnection);
     connect(modelo_, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex& a, const QModelIndex& b) {
-        if (escribiendo_ || !editor_->isVisible() || !currentIndex().isValid())
+        if (escribiendo_ || moviendo_ || !editor_->isVisible() || !currentIndex().isValid())
             return;
         const int fila = currentIndex().row();
         if (fila < a.row() || fila > b.row() || columna_ < a.column() || columna_ > b.column())
@@ -453,28 +453,55 @@ void TDBCaptura::TerminarEspera(bool aceptada) {
         CargarEditor();
 }
 
-void TDBCaptura::AvanzarCelda(int columnas) {
-    // What the editor shows is written before the exit step reads the field.
-    editorModificado_ = editor_->isVisible();
-    ActualizarDesdeEditor();
-    ++cargaEnEspera_;
-    bool aceptada = false;
-    try {
-        aceptada = SalirCelda();
-    } catch (...) {
-        TerminarEspera(false);
-        throw;
-    }
-    TerminarEspera(aceptada);
-    if (!aceptada)
+template <typename F>
+void TDBCaptura::Paso(F&& pasos) {
+    if (!EnvolverPaso) {
+        pasos();
         return;
-    MoverColumnas(columnas);
-    EntrarCelda();
+    }
+    EnvolverPaso(std::function<void()>(std::forward<F>(pasos)));
+}
+
+void TDBCaptura::AvanzarCelda(int columnas) {
+    Paso([this, columnas] {
+        // What the editor shows is written before the exit step reads the field.
+        editorModificado_ = editor_->isVisible();
+        ActualizarDesdeEditor();
+        ++cargaEnEspera_;
+        bool aceptada = false;
+        try {
+            aceptada = SalirCelda();
+        } catch (...) {
+            TerminarEspera(false);
+            throw;
+        }
+        TerminarEspera(aceptada);
+        if (!aceptada)
+            return;
+        MoverColumnas(columnas);
+        EntrarCelda();
+    });
 }
 
 void TDBCaptura::MoverColumnas(int columnas) {
     ActualizarDesdeEditor();
-    EsconderEditor();
+    // The editor stays shown through the move, and the row's changes on the
+    // way load nothing into it: nothing is painted before it reaches the
+    // next cell, where Sincronizar moves and loads it (or hides it on a cell
+    // that takes none). Hidden and shown again it was laid out twice at
+    // every line. A move cut short by an error leaves it hidden, as before.
+    const bool antes = std::exchange(moviendo_, true);
+    try {
+        Mover(columnas);
+    } catch (...) {
+        moviendo_ = antes;
+        EsconderEditor();
+        throw;
+    }
+    moviendo_ = antes;
+}
+
+void TDBCaptura::Mover(int columnas) {
     const int n = modelo_ ? int(modelo_->Columnas().size()) : 0;
     bool hay = false;
     for (int i = 0; i < n && !hay; ++i)
@@ -563,29 +590,33 @@ bool TDBCaptura::TeclaAbajo(int tecla, Qt::KeyboardModifiers mods) {
     case Qt::Key_Down: break;
     default: return false;
     }
-    ActualizarDesdeEditor();
-    if (!SalirCelda())
-        return false;
-    const bool ctrl = mods & Qt::ControlModifier;
-    switch (tecla) {
-    case Qt::Key_PageUp: MoverFilas(-VisibleRowCount()); break;
-    case Qt::Key_PageDown: MoverFilas(VisibleRowCount()); break;
-    case Qt::Key_End:
-        if (ctrl)
-            ds->Last();
-        break;
-    case Qt::Key_Home:
-        if (ctrl)
-            ds->First();
-        break;
-    case Qt::Key_Left: MoverColumnas(-1); break;
-    case Qt::Key_Right: MoverColumnas(1); break;
-    case Qt::Key_Up: MoverFilas(-1); break;
-    case Qt::Key_Down: MoverFilas(1); break;
-    }
-    Sincronizar();
-    EntrarCelda();
-    return true;
+    bool movida = false;
+    Paso([&] {
+        ActualizarDesdeEditor();
+        if (!SalirCelda())
+            return;
+        movida = true;
+        const bool ctrl = mods & Qt::ControlModifier;
+        switch (tecla) {
+        case Qt::Key_PageUp: MoverFilas(-VisibleRowCount()); break;
+        case Qt::Key_PageDown: MoverFilas(VisibleRowCount()); break;
+        case Qt::Key_End:
+            if (ctrl)
+                ds->Last();
+            break;
+        case Qt::Key_Home:
+            if (ctrl)
+                ds->First();
+            break;
+        case Qt::Key_Left: MoverColumnas(-1); break;
+        case Qt::Key_Right: MoverColumnas(1); break;
+        case Qt::Key_Up: MoverFilas(-1); break;
+        case Qt::Key_Down: MoverFilas(1); break;
+        }
+        Sincronizar();
+        EntrarCelda();
+    });
+    return movida;
 }
 
 bool TDBCaptura::Caracter(QChar& c) {

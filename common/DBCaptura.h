@@ -113,6 +113,11 @@ public:
     // An error raised while the grid handled a key, a click or a focus
     // change; without a handler it is shown through MensajeDlg.
     std::function<void(TDBCaptura&, const QString&)> OnError;
+    // When set, each step of the grid (a cell's exit, the move and the next
+    // cell's entry, as AvanzarCelda or a navigation key runs them) runs
+    // inside it: the form can show once, at the step's end, what the step
+    // changes several times. It must run the step it is given.
+    std::function<void(const std::function<void()>&)> EnvolverPaso;
 
 protected:
     bool eventFilter(QObject* objeto, QEvent* evento) override;
@@ -156,6 +161,11 @@ private:
     void BotonEditor();
     template <typename F>
     void Proteger(F&& f);
+    // MoverColumnas's move itself.
+    void Mover(int columnas);
+    // Runs pasos through EnvolverPaso when it is set.
+    template <typename F>
+    void Paso(F&& pasos);
 
     TModeloDataSet* modelo_ = nullptr;
     TModeloDataSet* propio_ = nullptr;
@@ -178,6 +188,7 @@ private:
     bool permitirAgregar_ = true;
     bool editorModificado_ = false;
     bool escribiendo_ = false;
+    bool moviendo_ = false;  // inside MoverColumnas
     bool sincronizando_ = false;
     bool dentro_ = false;
     bool editorPedido_ = false;

@@ -183,6 +183,12 @@ void PintarTextoVacio(QAbstractItemView& vista, const QString& texto) {
     p.drawText(vista.viewport()->rect().adjusted(0, 8, 0, 0), Qt::AlignHCenter | Qt::AlignTop, texto);
 }
 
+void TDBLista::showEvent(QShowEvent* evento) {
+    QTableView::showEvent(evento);
+    if (sincronizarAlMostrar_)
+        Sincronizar();
+}
+
 void TDBLista::currentChanged(const QModelIndex& actual, const QModelIndex& anterior) {
     QTableView::currentChanged(actual, anterior);
     if (sincronizando_ || !ds_ || !ds_->Active() || !actual.isValid() || actual.row() == ds_->FilaActual())
@@ -192,10 +198,17 @@ void TDBLista::currentChanged(const QModelIndex& actual, const QModelIndex& ante
     sincronizando_ = false;
 }
 
-// The view's current row follows the data set's.
+// The view's current row follows the data set's. A hidden list (the
+// product list behind the capture, whose cursor every scanned code moves)
+// takes the data set's row when it is shown, not at every move.
 void TDBLista::Sincronizar() {
     if (sincronizando_ || !ds_ || !ds_->Active())
         return;
+    if (!isVisible()) {
+        sincronizarAlMostrar_ = true;
+        return;
+    }
+    sincronizarAlMostrar_ = false;
     const int fila = ds_->FilaActual();
     if (fila < 0 || fila >= modelo_->rowCount())
         return;

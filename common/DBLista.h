@@ -74,6 +74,7 @@ protected:
     void keyPressEvent(QKeyEvent* evento) override;
     void paintEvent(QPaintEvent* evento) override;
     void currentChanged(const QModelIndex& actual, const QModelIndex& anterior) override;
+    void showEvent(QShowEvent* evento) override;
 
 private:
     void Sincronizar();
@@ -89,6 +90,8 @@ private:
     QString campoMarca_;
     QString textoVacio_ = kSinInformacion;
     bool sincronizando_ = false;
+    // The data set's row moved while the list was hidden.
+    bool sincronizarAlMostrar_ = false;
 };
 
 // Writes texto (kSinInformacion, say) at the top of an item view's empty

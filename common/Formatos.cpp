@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QLocale>
 
+#include <charconv>
 #include <clocale>
 #include <cmath>
 #include <cstdio>
@@ -27,9 +28,12 @@ Decimal Digitos(double valor) {
     Decimal d;
     if (valor == 0)
         return d;
+    // As printf's "%.17e" writes it (the standard defines to_chars so),
+    // without printf's cost: "d.ddddddddddddddddde+XX".
     char texto[40];
-    std::snprintf(texto, sizeof texto, "%.17e", std::fabs(valor));
-    // "d.ddddddddddddddddde+XX"
+    const auto fin =
+        std::to_chars(texto, texto + sizeof texto - 1, std::fabs(valor), std::chars_format::scientific, 17);
+    *fin.ptr = '\0';
     d.digitos.append(texto[0]);
     d.digitos.append(texto + 2, 17);
     d.exponente = std::atoi(texto + 20) + 1;

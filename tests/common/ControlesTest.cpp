@@ -1,4 +1,5 @@
 #include "common/ClientDataSet.h"
+#include "common/DBLista.h"
 #include "common/EdicionNumerica.h"
 #include "common/EnlaceEditores.h"
 #include "common/EstilosEtiqueta.h"
@@ -716,4 +717,41 @@ TEST_F(ArbolMarcas, UnaEscrituraRechazadaSeMuestraYElArbolVuelveALoGuardado) {
     // The tree still follows its data set.
     ds.EmptyDataSet();
     EXPECT_EQ(a.topLevelItemCount(), 0);
+}
+
+TEST(Lista, OcultaSigueLaFilaYLaMuestraAlAbrirse) {
+    // A hidden pick list takes its data set's row when it is shown, not at
+    // every move: shown, the current row is the data set's and in view.
+    datos::TClientDataSet ds;
+    ds.AddField(QStringLiteral("NOMBRE"), datos::ftString, 20);
+    ds.CreateDataSet();
+    for (int i = 0; i < 200; ++i)
+        ds.AppendRecord({QStringLiteral("PRODUCTO %1").arg(i, 3, 10, QLatin1Char('0'))});
+    QWidget ventana;
+    auto* lista = new datos::TDBLista(&ventana);
+    lista->SetDataSet(&ds);
+    lista->SetColumnas({datos::ColumnaDe(QStringLiteral("NOMBRE"), QStringLiteral("Nombre"), 150)});
+    ventana.resize(300, 200);
+    lista->resize(300, 200);
+    for (int fila : {150, 20, 180}) {
+        ds.First();
+        ds.MoveBy(fila);
+    }
+    ventana.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&ventana, prueba::kEsperaMaxima));
+    EXPECT_EQ(lista->currentIndex().row(), 180);
+    const QRect celda = lista->visualRect(lista->currentIndex());
+    EXPECT_TRUE(lista->viewport()->rect().contains(celda)) << celda.y();
+    // Shown, it follows every move at once, and a move made while it is
+    // hidden again is taken at the next showing.
+    ds.First();
+    ds.MoveBy(10);
+    EXPECT_EQ(lista->currentIndex().row(), 10);
+    EXPECT_TRUE(lista->viewport()->rect().contains(lista->visualRect(lista->currentIndex())));
+    ventana.hide();
+    ds.MoveBy(150);
+    ventana.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&ventana, prueba::kEsperaMaxima));
+    EXPECT_EQ(lista->currentIndex().row(), 160);
+    EXPECT_TRUE(lista->viewport()->rect().contains(lista->visualRect(lista->currentIndex())));
 }

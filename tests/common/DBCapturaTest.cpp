@@ -363,3 +363,45 @@ TEST_F(Captura, ElEditorMuestraLoQueEscribeLaSalida) {
     EXPECT_EQ(grilla->InplaceEditor()->text(), QStringLiteral("250"));
     EXPECT_EQ(ds.FieldByName(QStringLiteral("TEXTO")).AsString(), QStringLiteral("ARROZ BLANCO"));
 }
+
+TEST_F(Captura, CadaPasoCorreDentroDeSuEnvoltura) {
+    // A cell's exit, the move and the next cell's entry run inside one call
+    // of EnvolverPaso, whether Enter or a navigation key moves, and also
+    // when the exit refuses the move.
+    DosLineas();
+    int dentro = 0, envolturas = 0;
+    QList<int> pasos;  // what dentro was at each exit and entry
+    grilla->EnvolverPaso = [&](const std::function<void()>& paso) {
+        ++envolturas;
+        ++dentro;
+        paso();
+        --dentro;
+    };
+    grilla->OnCellExit = [&](TDBCaptura&, QPoint, bool& aceptar) {
+        pasos << dentro;
+        aceptar = aceptarSalida;
+    };
+    grilla->OnCellEnter = [&](TDBCaptura&, QPoint) { pasos << dentro; };
+    const struct {
+        const char* nombre;
+        Qt::Key tecla;
+        bool aceptar;
+        int marcas;  // exits and entries
+    } casos[] = {
+        {"Enter", Qt::Key_Return, true, 2},
+        {"Izquierda", Qt::Key_Left, true, 2},
+        {"Arriba", Qt::Key_Up, true, 2},
+        {"SalidaRechazada", Qt::Key_Return, false, 1},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.nombre);
+        aceptarSalida = caso.aceptar;
+        pasos.clear();
+        const int antes = envolturas;
+        Tecla(caso.tecla);
+        EXPECT_EQ(envolturas, antes + 1);
+        EXPECT_EQ(pasos, QList<int>(caso.marcas, 1));
+        EXPECT_EQ(dentro, 0);
+    }
+    EXPECT_TRUE(errores.isEmpty()) << errores.join(u'\n').toStdString();
+}

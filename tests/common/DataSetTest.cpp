@@ -14,6 +14,7 @@
 #include <functional>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <zlib.h>
 
 using namespace datos;
 
@@ -40,6 +41,11 @@ void DefinirLineas(TClientDataSet& ds) {
     ds.AddAggregate(QStringLiteral("TOTAL_CANTIDAD"), QStringLiteral("SUM(CANTIDAD)"));
     ds.AddAggregate(QStringLiteral("LINEAS"), QStringLiteral("COUNT(*)"));
     ds.AddAggregate(QStringLiteral("TOTAL_SEPARADO"), QStringLiteral("SUM(ART_SEPARADO)"));
+}
+
+// zlib's CRC-32 of the bytes.
+quint32 Crc32(const QByteArray& b) {
+    return quint32(crc32_z(crc32_z(0, nullptr, 0), reinterpret_cast<const Bytef*>(b.constData()), size_t(b.size())));
 }
 
 void Linea(TClientDataSet& ds, int consecutivo, double cantidad, double base, double iva, double retencion = 0,
@@ -171,6 +177,56 @@ TEST(DataSetAgregados, SeMantienenAlEditarYAlVaciar) {
     EXPECT_TRUE(neto.IsNull());
     EXPECT_EQ(ds.RecordCount(), 0);
     EXPECT_TRUE(ds.Active());
+}
+
+TEST(DataSetAgregados, UnaFilaEditadaCambiaLosQueLeenLoQueCambio) {
+    TClientDataSet ds;
+    DefinirLineas(ds);
+    ds.AddAggregate(QStringLiteral("MAYOR"), QStringLiteral("MAX(VR_BASE)"));
+    ds.CreateDataSet();
+    auto& neto = ds.AggregateByName(QStringLiteral("TOTAL_NETO"));
+    auto& cantidad = ds.AggregateByName(QStringLiteral("TOTAL_CANTIDAD"));
+    auto& lineas = ds.AggregateByName(QStringLiteral("LINEAS"));
+    auto& mayor = ds.AggregateByName(QStringLiteral("MAYOR"));
+    Linea(ds, 1, 2, 100, 19);
+    Linea(ds, 2, 3, 50, 9.5);
+    EXPECT_DOUBLE_EQ(neto.AsFloat(), 178.5);
+    EXPECT_DOUBLE_EQ(mayor.AsFloat(), 100);
+
+    // A field no expression reads.
+    ds.First();
+    ds.Edit();
+    ds.FieldByName(QStringLiteral("TEXTO")).SetAsString(QStringLiteral("Otra"));
+    ds.Post();
+    EXPECT_DOUBLE_EQ(neto.AsFloat(), 178.5);
+    EXPECT_DOUBLE_EQ(cantidad.AsFloat(), 5);
+    EXPECT_EQ(lineas.AsLargeInt(), 2);
+    EXPECT_DOUBLE_EQ(mayor.AsFloat(), 100);
+
+    // The quantity: only its sum moves.
+    ds.Edit();
+    ds.FieldByName(QStringLiteral("CANTIDAD")).SetAsFloat(4);
+    ds.Post();
+    EXPECT_DOUBLE_EQ(cantidad.AsFloat(), 7);
+    EXPECT_DOUBLE_EQ(neto.AsFloat(), 178.5);
+
+    // The greatest base goes down: the maximum is looked for again.
+    ds.Edit();
+    ds.FieldByName(QStringLiteral("VR_BASE")).SetAsFloat(10);
+    ds.Post();
+    EXPECT_DOUBLE_EQ(neto.AsFloat(), 88.5);
+    EXPECT_DOUBLE_EQ(mayor.AsFloat(), 50);
+    EXPECT_EQ(lineas.AsLargeInt(), 2);
+
+    // Back to null and to a value again.
+    ds.Edit();
+    ds.FieldByName(QStringLiteral("CANTIDAD")).Clear();
+    ds.Post();
+    EXPECT_DOUBLE_EQ(cantidad.AsFloat(), 3);
+    ds.Edit();
+    ds.FieldByName(QStringLiteral("CANTIDAD")).SetAsFloat(1);
+    ds.Post();
+    EXPECT_DOUBLE_EQ(cantidad.AsFloat(), 4);
 }
 
 TEST(DataSetAgregados, ExpresionesNoValidas) {
@@ -907,7 +963,7 @@ TEST_F(DataSetArchivos, IdaYVueltaIdentica) {
 TEST_F(DataSetArchivos, LosDatosAnexadosSiguenCadaCambio) {
     // The bytes kept per row are those of the row as it is after every kind
     // of change: what AnexarDatos gives is always the file less its SHA-256,
-    // and it loads back into the same rows.
+    // with the CRC-32 of those bytes, and it loads back into the same rows.
     TClientDataSet clon;
     clon.CloneCursor(ds_);
     const struct {
@@ -949,6 +1005,14 @@ TEST_F(DataSetArchivos, LosDatosAnexadosSiguenCadaCambio) {
              ds.First();
              ds.Delete();
          }},
+        {"AgregadaAlFinalYEditadaLaAnterior",
+         [](TClientDataSet& ds, TClientDataSet&) {
+             ds.Last();
+             ds.Edit();
+             ds.FieldByName(QStringLiteral("TEXTO")).SetAsString(QStringLiteral("penúltima"));
+             ds.Post();
+             Linea(ds, 8, 2, 20, 1.5);
+         }},
         {"VaciadaYConOtra",
          [](TClientDataSet& ds, TClientDataSet&) {
              ds.EmptyDataSet();
@@ -968,12 +1032,15 @@ TEST_F(DataSetArchivos, LosDatosAnexadosSiguenCadaCambio) {
     for (const auto& paso : pasos) {
         SCOPED_TRACE(paso.nombre);
         QByteArray anterior;
-        ds_.AnexarDatos(anterior);  // the rows' bytes kept before the change
+        // The rows' bytes and CRCs kept before the change.
+        const quint32 crcAnterior = ds_.AnexarDatos(anterior);
+        EXPECT_EQ(crcAnterior, Crc32(anterior));
         paso.cambio(ds_, clon);
         QByteArray anexados = "prefijo";
-        ds_.AnexarDatos(anexados);
+        const quint32 crc = ds_.AnexarDatos(anexados);
         ASSERT_TRUE(anexados.startsWith("prefijo"));
         anexados.remove(0, 7);
+        EXPECT_EQ(crc, Crc32(anexados));
         QByteArray archivo;
         QBuffer buffer(&archivo);
         buffer.open(QIODevice::WriteOnly);

@@ -68,19 +68,29 @@ quint32 Crc(const char* datos, qsizetype largo) {
     return quint32(crc32_z(crc32_z(0, nullptr, 0), reinterpret_cast<const Bytef*>(datos), size_t(largo)));
 }
 
-// The bytes of the copy's record. The sets keep each row's bytes between
-// writings, so a line re-encodes only the rows it changed.
+// The bytes of the copy's record. The sets keep each row's bytes and their
+// CRC between writings, so a line re-encodes, and reads for the CRC, only
+// the rows it changed.
 QByteArray RegistroCopia(TCapturaVenta& c) {
-    QByteArray registro = kMagia;
+    // About the size of the last record: the sets go in without growing it.
+    static thread_local qsizetype ultimo = 0;
+    QByteArray registro;
+    registro.reserve(ultimo + ultimo / 8);
+    registro.append(kMagia);
+    quint32 crc = Crc(registro.constData(), registro.size());
     for (const Parte& p : kPartes) {
         const qsizetype lugar = registro.size();
         registro.append(8, '\0');
-        (c.*(p.ds)).AnexarDatos(registro);
-        qToBigEndian(quint64(registro.size() - lugar - 8), registro.data() + lugar);
+        const quint32 crcParte = (c.*(p.ds)).AnexarDatos(registro);
+        const qsizetype largo = registro.size() - lugar - 8;
+        qToBigEndian(quint64(largo), registro.data() + lugar);
+        crc = quint32(crc32_z(crc, reinterpret_cast<const Bytef*>(registro.constData() + lugar), 8));
+        crc = quint32(crc32_combine(crc, crcParte, z_off_t(largo)));
     }
-    char crc[kLargoCrc];
-    qToBigEndian(Crc(registro.constData(), registro.size()), crc);
-    registro.append(crc, kLargoCrc);
+    char final[kLargoCrc];
+    qToBigEndian(crc, final);
+    registro.append(final, kLargoCrc);
+    ultimo = registro.size();
     return registro;
 }
 
@@ -289,15 +299,41 @@ QString ArchivoTemporal(const QString& carpeta, const QString& prefijo, qint32 c
     return QDir(carpeta).filePath(prefijo + RellenarCeros(cajero, 5) + QStringLiteral(".tmp"));
 }
 
+namespace {
+
+// The copy's names for a folder and cashier, kept for the last ones: the
+// copy is written at every cell entry.
+struct NombresCopia {
+    QString carpeta;
+    qint32 cajero = 0;
+    QString destino, nuevo;
+    QByteArray destinoLocal, nuevoLocal;  // as the system names them
+};
+
+const NombresCopia& NombresDeLaCopia(const QString& carpeta, qint32 cajero) {
+    static thread_local NombresCopia n;
+    if (n.destino.isEmpty() || n.cajero != cajero || n.carpeta != carpeta) {
+        n.carpeta = carpeta;
+        n.cajero = cajero;
+        n.destino = ArchivoCopia(carpeta, cajero);
+        n.nuevo = n.destino + kNuevo;
+        n.destinoLocal = QFile::encodeName(n.destino);
+        n.nuevoLocal = QFile::encodeName(n.nuevo);
+    }
+    return n;
+}
+
+}  // namespace
+
 bool GuardarTemporal(TCapturaVenta& c, const QString& carpeta, qint32 cajero) {
     TClientDataSet& detalle = c.CdsDetalle;
     if (detalle.RecordCount() <= 1)
         return false;
     const bool editando = detalle.State() == dsEdit || detalle.State() == dsInsert;
     const QByteArray registro = RegistroCopia(c);
-    const QString destino = ArchivoCopia(carpeta, cajero);
-    const QString nuevo = destino + kNuevo;
-    QFile archivo(nuevo);
+    const NombresCopia& nombres = NombresDeLaCopia(carpeta, cajero);
+    const QString& destino = nombres.destino;
+    QFile archivo(nombres.nuevo);
     bool movido = false;
     auto limpiar = qScopeGuard([&] {
         if (!movido)
@@ -310,7 +346,7 @@ bool GuardarTemporal(TCapturaVenta& c, const QString& carpeta, qint32 cajero) {
     if (::fdatasync(archivo.handle()) != 0)
         throw ErrorArchivo(destino, Sistema());
     archivo.close();
-    if (std::rename(QFile::encodeName(nuevo).constData(), QFile::encodeName(destino).constData()) != 0)
+    if (std::rename(nombres.nuevoLocal.constData(), nombres.destinoLocal.constData()) != 0)
         throw ErrorArchivo(destino, Sistema());
     movido = true;
     if (editando && !detalle.IsEmpty())

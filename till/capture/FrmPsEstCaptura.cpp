@@ -225,6 +225,11 @@ void TFrmPsEstCaptura::MontarGrillaCaptura() {
     DecidirCapturaConValores();
     ui_->GrdCaptura->SetModelo(modelo_);
     PrepararTeclasCaptura();
+    ui_->GrdCaptura->EnvolverPaso = [this](const std::function<void()>& paso) { PasoGrilla(paso); };
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* ahora) {
+        if (totalesPendientes_ && ahora && ahora->window() != window())
+            MostrarTotalesPendientes();
+    });
     auto* enlace = new TEnlaceLineas;
     enlace->Totales = [this] { ActualizarTotales(); };
     enlace->Posicion = [this] { MostrarPosicionLinea(); };
@@ -531,7 +536,36 @@ bool TFrmPsEstCaptura::GrabarDocumento(QChar clase) {
     return grabado;
 }
 
+void TFrmPsEstCaptura::PasoGrilla(const std::function<void()>& paso) {
+    ++pasosGrilla_;
+    try {
+        paso();
+    } catch (...) {
+        --pasosGrilla_;
+        if (pasosGrilla_ == 0)
+            MostrarTotalesPendientes();
+        throw;
+    }
+    if (--pasosGrilla_ == 0)
+        MostrarTotalesPendientes();
+}
+
+void TFrmPsEstCaptura::MostrarTotalesPendientes() {
+    if (std::exchange(totalesPendientes_, false))
+        MostrarTotales();
+}
+
 void TFrmPsEstCaptura::ActualizarTotales() {
+    // Held only while the capture keeps the focus: a window opened inside
+    // the step shows, and sees behind it, the totals as they change.
+    const QWidget* foco = QApplication::focusWidget();
+    if (pasosGrilla_ > 0 && (!foco || foco->window() == window()))
+        totalesPendientes_ = true;
+    else
+        MostrarTotales();
+}
+
+void TFrmPsEstCaptura::MostrarTotales() {
     const TClientDataSet& d = captura_.CdsDetalle;
     const QString mascara = QStringLiteral("#,##0.") + Ceros(DatosAlmacen.NumeroDecValores);
     if (mascara != mascaraTotales_) {
@@ -557,9 +591,10 @@ void TFrmPsEstCaptura::ActualizarTotales() {
 void TFrmPsEstCaptura::MostrarPosicionLinea() {
     const TClientDataSet& d = captura_.CdsDetalle;
     const int fila = d.RecNo();
-    ui_->LbMensaje1->setText(fila > 0
-                                 ? QStringLiteral("Transacción %1 de %2").arg(fila).arg(qMax(fila, d.RecordCount()))
-                                 : QStringLiteral("Transacción 1 de 1"));
+    // Put together without arg(): it reads its pattern anew at every line.
+    ui_->LbMensaje1->setText(fila > 0 ? QStringLiteral("Transacción ") + QString::number(fila) +
+                                            QStringLiteral(" de ") + QString::number(qMax(fila, d.RecordCount()))
+                                      : QStringLiteral("Transacción 1 de 1"));
 }
 
 void TFrmPsEstCaptura::MostrarAvisoUvt() {

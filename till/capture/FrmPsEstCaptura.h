@@ -456,6 +456,14 @@ private:
     // times, a label changes only with them.
     std::array<std::optional<quint64>, 8> totalesMostrados_;
     QString mascaraTotales_;
+    // Inside a step of the grid (a line's Return posts three times) the
+    // labels are shown once at its end, or as soon as a window takes the
+    // focus inside it.
+    void PasoGrilla(const std::function<void()>& paso);
+    void MostrarTotalesPendientes();
+    void MostrarTotales();
+    int pasosGrilla_ = 0;
+    bool totalesPendientes_ = false;
     void MostrarAvisoUvt();
     void MostrarPosicionLinea();
 
