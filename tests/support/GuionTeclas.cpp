@@ -12,7 +12,10 @@
 //   teclea TEXTO          types the text into the focus widget
 //   tecla TECLAS          one key as QKeySequence names it ("Return", "F4",
 //                         "Ctrl+A")
-//   clic NOMBRE           clicks the visible button of that object name
+//   clic NOMBRE           clicks the visible button of that object name with
+//                         the mouse: the press brings the window the button
+//                         is in (a screen of the back office's MDI area) to
+//                         the front first, as a user's click does
 //   elige TEXTO           in the focused list or tree, makes the row whose
 //                         first column shows TEXTO current and presses Enter
 //   vuelca NOMBRE         notes the rows of the visible list or table of that
@@ -24,7 +27,16 @@
 //   fin                   notes "fin"
 // A step that waits is tried again every 50 ms; a key step runs once and may
 // open a modal window, inside whose loop the next steps go on.
+//
+// The steps go on only where a user's keys and clicks would be taken: while
+// the program waits for its user (its event loop, the main one or a modal
+// window's, is about to block), never inside a loop of its own that only
+// keeps the screen painted, such as the daily copy's progress bar, whose
+// processEvents holds the user's input back until the work is over. A wait
+// is met when it holds at two such moments in a row: a focus that a pending
+// event is about to move does not count.
 #include <QAbstractButton>
+#include <QAbstractEventDispatcher>
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
@@ -54,6 +66,10 @@ public:
         Anotar(QStringLiteral("guion %1 pasos").arg(pasos_.size()));
         connect(&reloj_, &QTimer::timeout, this, &Guion::Avanzar);
         reloj_.start(50);
+        if (QAbstractEventDispatcher* d = QAbstractEventDispatcher::instance()) {
+            connect(d, &QAbstractEventDispatcher::aboutToBlock, this, [this] { esperaUsuario_ = true; });
+            connect(d, &QAbstractEventDispatcher::awake, this, [this] { esperaUsuario_ = false; });
+        }
     }
 
 private:
@@ -146,7 +162,7 @@ private:
                 QTest::keyClick(w, k.key(), k.keyboardModifiers());
         } else if (orden == QLatin1String("clic")) {
             if (QAbstractButton* b = Visible<QAbstractButton>(valor))
-                b->click();
+                QTest::mouseClick(b, Qt::LeftButton);
             else
                 Anotar(QStringLiteral("sin botón %1").arg(valor));
         } else if (orden == QLatin1String("elige")) {
@@ -187,16 +203,23 @@ private:
             const QString paso = pasos_[siguiente_];
             const QString orden = paso.section(u' ', 0, 0);
             const QString valor = paso.section(u' ', 1);
-            if (!Cumple(orden, valor)) {
+            const bool espera = orden.startsWith(QLatin1String("espera-"));
+            const bool cumple = esperaUsuario_ && Cumple(orden, valor);
+            if (!cumple || (espera && !visto_)) {
+                visto_ = cumple;
                 // A wait that lasts says where the focus is, once.
                 if (++esperas_ == 100)
-                    Anotar(QStringLiteral("esperando \"%1\"; foco en %2").arg(paso, DescribirFoco()));
+                    Anotar(
+                        QStringLiteral("esperando \"%1\"; foco en %2%3")
+                            .arg(paso, DescribirFoco(),
+                                 esperaUsuario_ ? QString() : QStringLiteral("; el programa no atiende al usuario")));
                 return;
             }
+            visto_ = false;
             esperas_ = 0;
             ++siguiente_;
             Anotar(QStringLiteral("paso %1: %2").arg(siguiente_).arg(paso));
-            if (orden.startsWith(QLatin1String("espera-")))
+            if (espera)
                 continue;
             // From a timer of its own: Qt fires no timer again while its
             // handler runs, and this one must go on inside a modal loop.
@@ -216,6 +239,10 @@ private:
     QString registro_;
     QStringList pasos_;
     int esperas_ = 0;
+    // The event loop has run out of work and waits for the user's input.
+    bool esperaUsuario_ = false;
+    // The wait under way was met at the previous tick.
+    bool visto_ = false;
     qsizetype siguiente_ = 0;
     QTimer reloj_;
 };
