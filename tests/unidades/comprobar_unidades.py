@@ -34,13 +34,23 @@ INCLUYE = re.compile(r'^#include "(.+)"$', re.M)
 CLASES = {"function", "variable", "class", "struct", "union", "enum", "typedef", "alias"}
 
 
-def locales(ctags, fuente):
-    """The names fuente defines at file scope, each with its line."""
-    salida = subprocess.run([ctags, "--output-format=json", "--fields=+nKE", "--extras=-q", "--language-force=C++",
-                             "-f", "-", fuente], capture_output=True, text=True, check=True).stdout
-    nombres = {}
+def etiquetas(ctags, archivos):
+    """Universal Ctags' tags of every file, by file: one run for them all."""
+    salida = subprocess.run([ctags, "--output-format=json", "--fields=+nKEe", "--extras=-q", "--language-force=C++",
+                             "-f", "-", "-L", "-"], input="\n".join(archivos), capture_output=True, text=True,
+                            check=True).stdout
+    por_archivo = collections.defaultdict(list)
     for linea in salida.splitlines():
         t = json.loads(linea)
+        if t.get("_type") == "tag":
+            por_archivo[t["path"]].append(t)
+    return por_archivo
+
+
+def locales(marcas):
+    """The names a source defines at file scope (its tags), each with its line."""
+    nombres = {}
+    for t in marcas:
         # GoogleTest's TEST, TEST_F... at file scope read as functions (a
         # one-letter name is a helper's); its printers (PrintTo) are
         # overloads by the test's own types.
@@ -59,38 +69,32 @@ def locales(ctags, fuente):
     return nombres
 
 
-def etiquetas(ctags, fuente):
-    salida = subprocess.run([ctags, "--output-format=json", "--fields=+nKEe", "--extras=-q", "--language-force=C++",
-                             "-f", "-", fuente], capture_output=True, text=True, check=True).stdout
-    return [json.loads(linea) for linea in salida.splitlines()]
-
-
 def compartidos(ctags, raiz):
     """Names two of the code's headers define at namespace scope apart."""
     donde = collections.defaultdict(dict)
+    encabezados = []
     for carpeta, subcarpetas, archivos in os.walk(raiz):
         subcarpetas[:] = [c for c in subcarpetas if not c.startswith(".") and c not in ("tests", "bench", "fuzz")
                           and not os.path.exists(os.path.join(carpeta, c, "CMakeCache.txt"))]
-        for a in archivos:
-            if not a.endswith(".h"):
+        encabezados += [os.path.join(carpeta, a) for a in archivos if a.endswith(".h")]
+    marcas = etiquetas(ctags, encabezados)
+    for ruta in sorted(encabezados):
+        with open(ruta, encoding="utf-8") as f:
+            lineas = f.read().splitlines()
+        for t in marcas.get(ruta, []):
+            alcance = t.get("scope", "")
+            if (t.get("kind") not in CLASES - {"function"} or "__anon" in alcance
+                    or (alcance and t.get("scopeKind") != "namespace")):
                 continue
-            ruta = os.path.join(carpeta, a)
-            with open(ruta, encoding="utf-8") as f:
-                lineas = f.read().splitlines()
-            for t in etiquetas(ctags, ruta):
-                alcance = t.get("scope", "")
-                if (t.get("kind") not in CLASES - {"function"} or "__anon" in alcance
-                        or (alcance and t.get("scopeKind") != "namespace")):
-                    continue
-                nombre = "::".join(filter(None, [alcance, t["name"]]))
-                # The definition's text: to its end, or a variable's to its ';'.
-                desde = t.get("line", 1) - 1
-                hasta = t.get("end", desde + 1)
-                while hasta < len(lineas) and ";" not in lineas[hasta - 1]:
-                    hasta += 1
-                texto = " ".join(l.strip() for l in lineas[desde:hasta])
-                donde[nombre].setdefault(texto, []).append("%s:%s" % (os.path.relpath(ruta, raiz),
-                                                                                      t.get("line", 0)))
+            nombre = "::".join(filter(None, [alcance, t["name"]]))
+            # The definition's text: to its end, or a variable's to its ';'.
+            desde = t.get("line", 1) - 1
+            hasta = t.get("end", desde + 1)
+            while hasta < len(lineas) and ";" not in lineas[hasta - 1]:
+                hasta += 1
+            texto = " ".join(l.strip() for l in lineas[desde:hasta])
+            donde[nombre].setdefault(texto, []).append("%s:%s" % (os.path.relpath(ruta, raiz),
+                                                                                  t.get("line", 0)))
     return ["%s en %s" % (nombre, ", ".join(sum(textos.values(), [])))
             for nombre, textos in sorted(donde.items()) if len(textos) > 1]
 
@@ -114,10 +118,11 @@ def main():
         print("sin Universal Ctags")
         return 77
     choques = []
+    marcas = etiquetas(ctags, sorted({f for _, fuentes in grupos for f in fuentes}))
     for grupo, fuentes in sorted(grupos):
         donde = collections.defaultdict(list)
         for fuente in fuentes:
-            for nombre, linea in locales(ctags, fuente).items():
+            for nombre, linea in locales(marcas.get(fuente, [])).items():
                 donde[nombre].append("%s:%s" % (os.path.relpath(fuente), linea))
         for nombre, lugares in sorted(donde.items()):
             if len(lugares) > 1:
