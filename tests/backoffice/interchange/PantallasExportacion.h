@@ -50,6 +50,8 @@ protected:
     void SetUp() override {
         PruebaBackroom::SetUp();
         plataforma::FijarReloj(QDateTime(kDiaContable, QTime(18, 0)));
+        // The accounting day's copy too: the login makes none of it.
+        prueba::CopiaDiariaYaHecha(inst_);
         QDesktopServices::setUrlHandler(QStringLiteral("file"), &direcciones_, "Abrir");
         for (const QString& s : SentenciasDiaContable())
             Ejecutar(s);
