@@ -30,6 +30,7 @@ protected:
     void SetUp() override {
         PruebaBackroom::SetUp();
         plataforma::FijarReloj(QDateTime(QDate(2026, 5, 20), QTime(10, 0)));
+        prueba::CopiaDiariaYaHecha(inst_);
         RegistrarPantallasBackroom();
     }
     void TearDown() override {

@@ -94,6 +94,7 @@ protected:
     void SetUp() override {
         PruebaBackroom::SetUp();
         plataforma::FijarReloj(QDateTime(QDate(2024, 6, 20), QTime(10, 0)));
+        prueba::CopiaDiariaYaHecha(inst_);
         Guion(kCuadernos);
         RegistrarPantallasBackroom();
     }
