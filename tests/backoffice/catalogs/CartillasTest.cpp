@@ -88,14 +88,6 @@ protected:
                          .arg(QLatin1String(nombre)));
     }
 
-    TFrmPsPrincipal* Principal() {
-        if (!marco_) {
-            CrearDMGlobal();
-            marco_ = prueba::MarcoMostrado();
-            prueba::IngresarAdministrador(*marco_);
-        }
-        return marco_->Principal();
-    }
     template <class T>
     T* Abrir(int opcion) {
         TFrmPsPrincipal* p = Principal();

@@ -83,13 +83,9 @@ class Catalogos : public prueba::PruebaBackroom {
 protected:
     template <class T>
     T* Abrir(int opcion) {
-        if (!marco_) {
-            CrearDMGlobal();
-            marco_ = prueba::MarcoMostrado();
-            prueba::IngresarAdministrador(*marco_);
-        }
+        TFrmPsPrincipal* p = Principal();
         OpcionSeleccionada = opcion;
-        auto* l = qobject_cast<T*>(marco_->Principal()->AbrirOpcion(opcion));
+        auto* l = qobject_cast<T*>(p->AbrirOpcion(opcion));
         Esperar();
         EXPECT_NE(l, nullptr) << opcion;
         if (l) {

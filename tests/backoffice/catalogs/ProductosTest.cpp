@@ -165,12 +165,7 @@ protected:
     }
 
     TFrmPsCartillaProductos* Lista() {
-        if (!marco_) {
-            CrearDMGlobal();
-            marco_ = prueba::MarcoMostrado();
-            prueba::IngresarAdministrador(*marco_);
-        }
-        TFrmPsPrincipal* p = marco_->Principal();
+        TFrmPsPrincipal* p = Principal();
         EXPECT_NE(p, nullptr);
         if (!p)
             return nullptr;

@@ -83,7 +83,10 @@ protected:
         QTest::keyClick(e, Qt::Key_Return);
         EsperarEventos();
     }
+    // Types a password and leaves the field with Enter. The day's copy is
+    // there by the clock of the moment: a login's test is not about it.
     void Clave(const QString& clave) {
+        prueba::CopiaDiariaYaHecha(inst_);
         QLineEdit* e = Marco().EdtClave();
         e->setFocus();
         QTest::keyClicks(e, clave);

@@ -105,8 +105,9 @@ inline void CopiaDiariaYaHecha(const Instalacion& inst) {
 
 // A window test on its own copy of the shared install (inst_), with SQL on
 // its store database; the frame (marco_), the data module and the logged-in
-// user go when the test ends. The day's copy is there already
-// (CopiaDiariaYaHecha): a test of the copy at the login sets another day.
+// user go when the test ends. The day's copy is there already, at the
+// set-up and at the login by the clock of that moment (CopiaDiariaYaHecha):
+// a test of the copy at the login logs in through the frame's own fields.
 class PruebaBackroom : public PruebaConMensajes {
 protected:
     void SetUp() override {
@@ -127,6 +128,9 @@ protected:
         if (!marco_) {
             CrearDMGlobal();
             marco_ = MarcoMostrado();
+            // The day the test's clock names at the login, which may not be
+            // the one of the set-up.
+            CopiaDiariaYaHecha(inst_);
             IngresarAdministrador(*marco_);
         }
         return marco_->Principal();

@@ -66,13 +66,9 @@ protected:
 
     template <class T>
     T* Abrir(int opcion) {
-        if (!marco_) {
-            CrearDMGlobal();
-            marco_ = prueba::MarcoMostrado();
-            prueba::IngresarAdministrador(*marco_);
-        }
+        TFrmPsPrincipal* p = Principal();
         OpcionSeleccionada = opcion;
-        auto* w = qobject_cast<T*>(marco_->Principal()->AbrirOpcion(opcion));
+        auto* w = qobject_cast<T*>(p->AbrirOpcion(opcion));
         Esperar();
         EXPECT_NE(w, nullptr) << opcion;
         return w;
