@@ -125,6 +125,32 @@ QString TextoValor(TFieldType tipo_, const QVariant& v) {
 QVariant ConvertirValor(TFieldType tipo_, int tamano_, const QString& nombre_, const QVariant& valor) {
     if (!valor.isValid() || valor.isNull())
         return {};
+    // A value already of its field's type and within it comes back as it
+    // is (what the conversions below would make of it): a line's filling
+    // and recomputation set some 130 values, nearly all of these.
+    switch (valor.typeId()) {
+    case QMetaType::Double:
+        if (tipo_ == ftFloat && std::isfinite(*static_cast<const double*>(valor.constData())))
+            return valor;
+        break;
+    case QMetaType::Int: {
+        const int n = *static_cast<const int*>(valor.constData());
+        if (tipo_ == ftInteger ||
+            (tipo_ == ftSmallint && n >= std::numeric_limits<qint16>::min() && n <= std::numeric_limits<qint16>::max()))
+            return valor;
+        break;
+    }
+    case QMetaType::LongLong:
+        if (tipo_ == ftLargeint)
+            return valor;
+        break;
+    case QMetaType::QString:
+        if ((tipo_ == ftString || tipo_ == ftMemo) &&
+            (tipo_ == ftMemo || static_cast<const QString*>(valor.constData())->size() <= tamano_))
+            return valor;
+        break;
+    default: break;
+    }
     auto invalido = [&](const QString& texto) {
         return ErrorDatos(
             ErrorDatos::Tipo::ValorNoValido,
