@@ -951,6 +951,23 @@ void TDataSet::ComprobarRequeridos() const {
 }
 
 bool ValoresIdenticos(const QVariant& a, const QVariant& b) {
+    // Two values of one of the fields' own types are compared in place,
+    // without QVariant's comparison (a post of an unchanged row compares
+    // every field).
+    const int tipo = a.typeId();
+    if (tipo == b.typeId() && (tipo == QMetaType::Double || tipo == QMetaType::Int || tipo == QMetaType::LongLong ||
+                               tipo == QMetaType::QString)) {
+        const bool na = a.isNull(), nb = b.isNull();
+        if (na || nb)
+            return na == nb;
+        switch (tipo) {
+        case QMetaType::Double: return std::memcmp(a.constData(), b.constData(), sizeof(double)) == 0;
+        case QMetaType::Int: return *static_cast<const int*>(a.constData()) == *static_cast<const int*>(b.constData());
+        case QMetaType::LongLong:
+            return *static_cast<const qlonglong*>(a.constData()) == *static_cast<const qlonglong*>(b.constData());
+        default: return *static_cast<const QString*>(a.constData()) == *static_cast<const QString*>(b.constData());
+        }
+    }
     const bool na = a.isNull() || !a.isValid(), nb = b.isNull() || !b.isValid();
     if (na || nb)
         return na == nb;
