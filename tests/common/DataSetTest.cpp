@@ -1062,6 +1062,66 @@ TEST_F(DataSetArchivos, LosDatosAnexadosSiguenCadaCambio) {
     EXPECT_EQ(leido.RecordCount(), 0);
 }
 
+TEST_F(DataSetArchivos, LosDatosAnexadosDejanAbiertaUnaEdicionSinCambios) {
+    // An edit that changed nothing was cancelled by every writing of the
+    // open sale's copy (its views told of a change) and edited again.
+    struct Avisos : TDataLink {
+        int cambios = 0, ediciones = 0;
+        void RecordChanged(int, const TField*) override { ++cambios; }
+        void EditingChanged() override { ++ediciones; }
+    };
+    const struct {
+        const char* nombre;
+        std::function<void(TClientDataSet&)> abrir;
+        TDataSetState estado;  // after the writing
+        int filas;
+        bool avisada;  // the views heard of the edit's end
+    } casos[] = {
+        {"EdicionSinCambios",
+         [](TClientDataSet& ds) {
+             ds.First();
+             ds.Edit();
+         },
+         dsEdit, 3, false},
+        {"EdicionConCambios",
+         [](TClientDataSet& ds) {
+             ds.First();
+             ds.Edit();
+             ds.FieldByName(QStringLiteral("CANTIDAD")).SetAsFloat(4);
+         },
+         dsBrowse, 3, true},
+        {"InsercionVacia", [](TClientDataSet& ds) { ds.Append(); }, dsBrowse, 3, true},
+        {"Navegando", [](TClientDataSet& ds) { ds.First(); }, dsBrowse, 3, false},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.nombre);
+        QByteArray antes;
+        ds_.AnexarDatos(antes);
+        caso.abrir(ds_);
+        const QString cantidad = ds_.FieldByName(QStringLiteral("CANTIDAD")).AsString();
+        Avisos avisos;
+        avisos.SetDataSet(&ds_);
+        QByteArray anexados;
+        const quint32 crc = ds_.AnexarDatos(anexados);
+        avisos.SetDataSet(nullptr);
+        EXPECT_EQ(ds_.State(), caso.estado);
+        EXPECT_EQ(ds_.RecordCount(), caso.filas);
+        EXPECT_EQ(avisos.ediciones > 0, caso.avisada);
+        if (!caso.avisada) {
+            EXPECT_EQ(avisos.cambios, 0);
+        }
+        EXPECT_EQ(ds_.FieldByName(QStringLiteral("CANTIDAD")).AsString(), cantidad);
+        // What was written is the stored rows, as the file holds them.
+        EXPECT_EQ(crc, Crc32(anexados));
+        QByteArray archivo;
+        QBuffer buffer(&archivo);
+        buffer.open(QIODevice::WriteOnly);
+        ds_.SaveToStream(buffer);
+        EXPECT_EQ(anexados, archivo.left(archivo.size() - 32));
+        ds_.CheckBrowseMode();
+    }
+}
+
 TEST_F(DataSetArchivos, ArchivosRechazados) {
     ds_.SaveToFile(Ruta("bueno.tmp"));
     const QByteArray bueno = Leer(Ruta("bueno.tmp"));
