@@ -490,7 +490,9 @@ TField& TDataSet::AddField(const QString& nombre, TFieldType tipo, int tamano, T
     porNombre_.insert(clave, indice);
     porNombreExacto_.insert(nombre.trimmed(), indice);
     OlvidarAtajos();
-    hayCalculados_ = hayCalculados_ || clase == fkCalculated;
+    if (clase == fkCalculated)
+        calculados_.push_back(indice);
+    hayCalculados_ = !calculados_.empty();
     NotificarEstructura();
     return *campos_.back();
 }
@@ -502,6 +504,7 @@ void TDataSet::ClearFields() {
     porNombreExacto_.clear();
     OlvidarAtajos();
     hayCalculados_ = false;
+    calculados_.clear();
     NotificarEstructura();
 }
 
@@ -683,9 +686,8 @@ void TDataSet::FijarValorActivo(TField& campo, const QVariant& valor) {
 void TDataSet::CalcularEn(std::vector<QVariant>& fila) const {
     if (!hayCalculados_)
         return;
-    for (const auto& c : campos_)
-        if (c->Calculated())
-            fila[size_t(c->Index())] = QVariant();
+    for (int i : calculados_)
+        fila[size_t(i)] = QVariant();
     if (!OnCalcFields)
         return;
     LecturaTemporal guarda(lecturaTemporal_, escrituraTemporal_, estadoTemporal_, &fila, &fila, dsCalcFields);
@@ -697,7 +699,10 @@ void TDataSet::CalcularActual() {
         return;
     std::vector<QVariant> copia = Registro(fila_);
     CalcularEn(copia);
-    if (copia != Registro(fila_)) {
+    // Only the calculated fields can come out of the calculation changed.
+    const std::vector<QVariant>& guardada = Registro(fila_);
+    if (std::any_of(calculados_.begin(), calculados_.end(),
+                    [&](int i) { return copia[size_t(i)] != guardada[size_t(i)]; })) {
         GuardarCalculados(fila_, copia);
         Avisar(Aviso::Cambiada, fila_);
     }

@@ -592,6 +592,7 @@ private:
     bool soloLectura_ = false;
     bool autoCalc_ = true;
     bool hayCalculados_ = false;
+    std::vector<int> calculados_;  // the calculated fields, in order
     bool filtrado_ = false;
     TFilterOptions opcionesFiltro_ = 0;
     QString filtro_;
