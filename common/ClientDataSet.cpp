@@ -1049,14 +1049,14 @@ void TClientDataSet::AlBorrar(RegistroCds* r, int anterior, bool propio) {
     }
 }
 
-int TClientDataSet::GrabarRegistro(const std::vector<QVariant>& buffer, int fila) {
+int TClientDataSet::GrabarRegistro(std::vector<QVariant>&& buffer, int fila) {
     Almacen& al = *almacen_;
     if (fila < 0) {
         ComprobarUnicos(buffer, 0);
         auto nuevo = std::make_unique<RegistroCds>();
         RegistroCds* r = nuevo.get();
         r->id = al.siguienteId++;
-        r->valores = buffer;
+        r->valores = std::move(buffer);
         const int p = FilaActual();
         r->orden = al.OrdenAntes(p >= 0 && p < int(vista_.size()) ? vista_[size_t(p)] : nullptr);
         al.filas.insert(al.filas.begin() + al.Lugar(r->orden), std::move(nuevo));
@@ -1083,7 +1083,7 @@ int TClientDataSet::GrabarRegistro(const std::vector<QVariant>& buffer, int fila
     for (auto& b : al.busquedas)
         b.Quitar(r);
     std::vector<QVariant> viejos = std::move(r->valores);
-    r->valores = buffer;
+    r->valores = std::move(buffer);
     r->codificada.clear();
     for (auto& u : al.unicos)
         u.claves.insert(detalle::ClaveUnica(u, r->valores), r->id);

@@ -248,7 +248,7 @@ protected:
     const std::vector<QVariant>& Registro(int fila) const override;
     void AbrirAlmacen() override;
     void CerrarAlmacen() override;
-    int GrabarRegistro(const std::vector<QVariant>& buffer, int fila) override;
+    int GrabarRegistro(std::vector<QVariant>&& buffer, int fila) override;
     bool DejaIgualSinGrabar() const override { return true; }
     void BorrarRegistro(int fila) override;
     void GuardarCalculados(int fila, const std::vector<QVariant>& buffer) override;

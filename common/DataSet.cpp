@@ -138,12 +138,22 @@ QVariant ConvertirValor(TFieldType tipo_, int tamano_, const QString& nombre_, c
         if (tipo_ == ftInteger ||
             (tipo_ == ftSmallint && n >= std::numeric_limits<qint16>::min() && n <= std::numeric_limits<qint16>::max()))
             return valor;
+        if (tipo_ == ftFloat)
+            return QVariant(double(n));
+        if (tipo_ == ftLargeint)
+            return QVariant(qlonglong(n));
         break;
     }
-    case QMetaType::LongLong:
+    case QMetaType::LongLong: {
+        const qlonglong n = *static_cast<const qlonglong*>(valor.constData());
         if (tipo_ == ftLargeint)
             return valor;
+        if ((tipo_ == ftInteger && n >= std::numeric_limits<qint32>::min() &&
+             n <= std::numeric_limits<qint32>::max()) ||
+            (tipo_ == ftSmallint && n >= std::numeric_limits<qint16>::min() && n <= std::numeric_limits<qint16>::max()))
+            return QVariant(int(n));
         break;
+    }
     case QMetaType::QString:
         if ((tipo_ == ftString || tipo_ == ftMemo) &&
             (tipo_ == ftMemo || static_cast<const QString*>(valor.constData())->size() <= tamano_))
@@ -1012,7 +1022,7 @@ void TDataSet::Post() {
         Disparar(AfterPost);
         return;
     }
-    const int q = GrabarRegistro(buffer_, nuevo ? -1 : p);
+    const int q = GrabarRegistro(std::move(buffer_), nuevo ? -1 : p);
     SoltarBuffer();
     estado_ = dsBrowse;
     modificado_ = false;
