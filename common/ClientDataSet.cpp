@@ -87,6 +87,11 @@ struct Almacen {
     quint32 crcCabecera = 0;
     // The data fields the field list names, with their types, in its order.
     std::vector<std::pair<int, TFieldType>> camposDatos;
+    // zlib's operator for joining a CRC over the rows' bytes, for the rows'
+    // length it was made for (the rows of most sets keep their length from
+    // one writing to the next; making it is most of a join's cost).
+    z_off_t largoUnion = -1;
+    uLong operadorUnion = 0;
     // Per row of the last AnexarDatos, in order: the row and the CRC-32 of
     // the rows' bytes up to it, so that a writing reads again only the
     // bytes from its first row changed or moved since.
@@ -1375,7 +1380,11 @@ quint32 TClientDataSet::AnexarDatos(QByteArray& destino) {
     destino.append(numero, qsizetype(sizeof numero));
     for (const auto& r : al.filas)
         destino.append(r->codificada.data(), qsizetype(r->codificada.size()));
-    return quint32(crc32_combine(Crc32(al.crcCabecera, numero, sizeof numero), crcFilas, z_off_t(largoFilas)));
+    if (al.largoUnion != z_off_t(largoFilas)) {
+        al.largoUnion = z_off_t(largoFilas);
+        al.operadorUnion = crc32_combine_gen(al.largoUnion);
+    }
+    return quint32(crc32_combine_op(Crc32(al.crcCabecera, numero, sizeof numero), crcFilas, al.operadorUnion));
 }
 
 void TClientDataSet::SaveToStream(QIODevice& destino) {
