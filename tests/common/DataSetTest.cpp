@@ -48,6 +48,15 @@ quint32 Crc32(const QByteArray& b) {
     return quint32(crc32_z(crc32_z(0, nullptr, 0), reinterpret_cast<const Bytef*>(b.constData()), size_t(b.size())));
 }
 
+// The set's file without its closing SHA-256 (written as SaveToStream writes it).
+QByteArray ArchivoSinResumen(TClientDataSet& ds) {
+    QByteArray archivo;
+    QBuffer buffer(&archivo);
+    buffer.open(QIODevice::WriteOnly);
+    ds.SaveToStream(buffer);
+    return archivo.left(archivo.size() - 32);
+}
+
 void Linea(TClientDataSet& ds, int consecutivo, double cantidad, double base, double iva, double retencion = 0,
            const char* devuelto = "N") {
     ds.Append();
@@ -1041,11 +1050,7 @@ TEST_F(DataSetArchivos, LosDatosAnexadosSiguenCadaCambio) {
         ASSERT_TRUE(anexados.startsWith("prefijo"));
         anexados.remove(0, 7);
         EXPECT_EQ(crc, Crc32(anexados));
-        QByteArray archivo;
-        QBuffer buffer(&archivo);
-        buffer.open(QIODevice::WriteOnly);
-        ds_.SaveToStream(buffer);
-        EXPECT_EQ(anexados, archivo.left(archivo.size() - 32));
+        EXPECT_EQ(anexados, ArchivoSinResumen(ds_));
         TClientDataSet leido;
         leido.CopiarEstructura(ds_);
         leido.CargarDatos(anexados);
@@ -1113,11 +1118,7 @@ TEST_F(DataSetArchivos, LosDatosAnexadosDejanAbiertaUnaEdicionSinCambios) {
         EXPECT_EQ(ds_.FieldByName(QStringLiteral("CANTIDAD")).AsString(), cantidad);
         // What was written is the stored rows, as the file holds them.
         EXPECT_EQ(crc, Crc32(anexados));
-        QByteArray archivo;
-        QBuffer buffer(&archivo);
-        buffer.open(QIODevice::WriteOnly);
-        ds_.SaveToStream(buffer);
-        EXPECT_EQ(anexados, archivo.left(archivo.size() - 32));
+        EXPECT_EQ(anexados, ArchivoSinResumen(ds_));
         ds_.CheckBrowseMode();
     }
 }
