@@ -425,16 +425,22 @@ void TAggregate::Vaciar() {
     vigente_ = false;
 }
 
+// A null argument leaves its accumulator, and so the result, as it was:
+// the capture's empty entry line adds nulls to most of the line totals.
 void TAggregate::Agregar(const std::vector<QVariant>& fila) {
-    vigente_ = false;
     for (size_t i = 0; i < acumuladores_.size(); ++i)
-        acumuladores_[i].Agregar(compilada_->EvaluarArgumento(i, fila));
+        if (const detalle::Valor v = compilada_->EvaluarArgumento(i, fila); !v.EsNulo()) {
+            vigente_ = false;
+            acumuladores_[i].Agregar(v);
+        }
 }
 
 void TAggregate::Quitar(const std::vector<QVariant>& fila) {
-    vigente_ = false;
     for (size_t i = 0; i < acumuladores_.size(); ++i)
-        acumuladores_[i].Quitar(compilada_->EvaluarArgumento(i, fila));
+        if (const detalle::Valor v = compilada_->EvaluarArgumento(i, fila); !v.EsNulo()) {
+            vigente_ = false;
+            acumuladores_[i].Quitar(v);
+        }
 }
 
 void TAggregate::Cambiar(const std::vector<QVariant>& viejos, const std::vector<QVariant>& nuevos) {
