@@ -85,6 +85,13 @@ struct Almacen {
     // while the rows exist), and its CRC-32.
     std::string cabecera;
     quint32 crcCabecera = 0;
+    // The data fields the field list names, with their types, in its order.
+    std::vector<std::pair<int, TFieldType>> camposDatos;
+    // zlib's operator for joining a CRC over the rows' bytes, for the rows'
+    // length it was made for (the rows of most sets keep their length from
+    // one writing to the next; making it is most of a join's cost).
+    z_off_t largoUnion = -1;
+    uLong operadorUnion = 0;
     // Per row of the last AnexarDatos, in order: the row and the CRC-32 of
     // the rows' bytes up to it, so that a writing reads again only the
     // bytes from its first row changed or moved since.
@@ -267,15 +274,26 @@ void EscribirValor(Escritor& e, TFieldType tipo, const QVariant& v) {
         return;
     }
     e.Byte(1);
+    // A value of its field's own type (nearly every one) is read in place,
+    // without QVariant's conversion.
+    const int tipoValor = v.typeId();
+    auto entero = [&] { return tipoValor == QMetaType::Int ? *static_cast<const int*>(v.constData()) : v.toInt(); };
     switch (tipo) {
-    case ftSmallint: e.Entero<qint16>(qint16(v.toInt())); break;
-    case ftInteger: e.Entero<qint32>(qint32(v.toInt())); break;
+    case ftSmallint: e.Entero<qint16>(qint16(entero())); break;
+    case ftInteger: e.Entero<qint32>(qint32(entero())); break;
     case ftLargeint: e.Entero<qint64>(v.toLongLong()); break;
     case ftCurrency: e.Entero<qint64>(v.value<Moneda>().Escalado()); break;
-    case ftFloat: e.Real(v.toDouble()); break;
+    case ftFloat:
+        e.Real(tipoValor == QMetaType::Double ? *static_cast<const double*>(v.constData()) : v.toDouble());
+        break;
     case ftString:
     case ftFixedChar:
-    case ftMemo: e.Texto(v.toString()); break;
+    case ftMemo:
+        if (tipoValor == QMetaType::QString)
+            e.Texto(*static_cast<const QString*>(v.constData()));
+        else
+            e.Texto(v.toString());
+        break;
     case ftBlob: e.Bytes(v.toByteArray()); break;
     case ftDate: e.Entero<qint64>(v.toDate().toJulianDay()); break;
     case ftDateTime: {
@@ -407,16 +425,22 @@ void TAggregate::Vaciar() {
     vigente_ = false;
 }
 
+// A null argument leaves its accumulator, and so the result, as it was:
+// the capture's empty entry line adds nulls to most of the line totals.
 void TAggregate::Agregar(const std::vector<QVariant>& fila) {
-    vigente_ = false;
     for (size_t i = 0; i < acumuladores_.size(); ++i)
-        acumuladores_[i].Agregar(compilada_->EvaluarArgumento(i, fila));
+        if (const detalle::Valor v = compilada_->EvaluarArgumento(i, fila); !v.EsNulo()) {
+            vigente_ = false;
+            acumuladores_[i].Agregar(v);
+        }
 }
 
 void TAggregate::Quitar(const std::vector<QVariant>& fila) {
-    vigente_ = false;
     for (size_t i = 0; i < acumuladores_.size(); ++i)
-        acumuladores_[i].Quitar(compilada_->EvaluarArgumento(i, fila));
+        if (const detalle::Valor v = compilada_->EvaluarArgumento(i, fila); !v.EsNulo()) {
+            vigente_ = false;
+            acumuladores_[i].Quitar(v);
+        }
 }
 
 void TAggregate::Cambiar(const std::vector<QVariant>& viejos, const std::vector<QVariant>& nuevos) {
@@ -1036,14 +1060,14 @@ void TClientDataSet::AlBorrar(RegistroCds* r, int anterior, bool propio) {
     }
 }
 
-int TClientDataSet::GrabarRegistro(const std::vector<QVariant>& buffer, int fila) {
+int TClientDataSet::GrabarRegistro(std::vector<QVariant>&& buffer, int fila) {
     Almacen& al = *almacen_;
     if (fila < 0) {
         ComprobarUnicos(buffer, 0);
         auto nuevo = std::make_unique<RegistroCds>();
         RegistroCds* r = nuevo.get();
         r->id = al.siguienteId++;
-        r->valores = buffer;
+        r->valores = std::move(buffer);
         const int p = FilaActual();
         r->orden = al.OrdenAntes(p >= 0 && p < int(vista_.size()) ? vista_[size_t(p)] : nullptr);
         al.filas.insert(al.filas.begin() + al.Lugar(r->orden), std::move(nuevo));
@@ -1070,7 +1094,7 @@ int TClientDataSet::GrabarRegistro(const std::vector<QVariant>& buffer, int fila
     for (auto& b : al.busquedas)
         b.Quitar(r);
     std::vector<QVariant> viejos = std::move(r->valores);
-    r->valores = buffer;
+    r->valores = std::move(buffer);
     r->codificada.clear();
     for (auto& u : al.unicos)
         u.claves.insert(detalle::ClaveUnica(u, r->valores), r->id);
@@ -1310,13 +1334,27 @@ void TClientDataSet::EscribirDatos(std::string& destino) {
 
 quint32 TClientDataSet::AnexarDatos(QByteArray& destino) {
     ExigirActivo();
-    CheckBrowseMode();
-    Almacen& al = *almacen_;
-    const std::vector<int> datos = CamposDatos();
-    if (al.cabecera.empty()) {
-        EscribirCabecera(*this, datos, al.cabecera);
-        al.crcCabecera = Crc32(quint32(crc32_z(0, nullptr, 0)), al.cabecera.data(), al.cabecera.size());
+    // A pending change is posted first; an edit that changed nothing stays
+    // open, as the rows written are the stored ones either way (the open
+    // sale's copy is written with its line in edit: cancelled and edited
+    // again, the line told its views of a change twice at every writing).
+    if (State() == dsEdit || State() == dsInsert) {
+        UpdateRecord();
+        if (Modified())
+            Post();
+        else if (State() == dsInsert)
+            Cancel();
     }
+    Almacen& al = *almacen_;
+    if (al.cabecera.empty()) {
+        const std::vector<int> campos = CamposDatos();
+        EscribirCabecera(*this, campos, al.cabecera);
+        al.crcCabecera = Crc32(quint32(crc32_z(0, nullptr, 0)), al.cabecera.data(), al.cabecera.size());
+        al.camposDatos.clear();
+        for (int i : campos)
+            al.camposDatos.push_back({i, Fields(i).DataType()});
+    }
+    const auto& datos = al.camposDatos;
     // The rows changed since the last writing are encoded first, so that
     // the bytes go to destino in one piece.
     al.crcFilas.resize(al.filas.size(), {nullptr, 0});
@@ -1331,8 +1369,8 @@ quint32 TClientDataSet::AnexarDatos(QByteArray& destino) {
             // Nulls take a byte, numbers nine: one allocation for nearly every row.
             bytes.reserve(datos.size() * 9);
             Escritor fila(bytes);
-            for (int i : datos)
-                EscribirValor(fila, Fields(i).DataType(), r->valores[size_t(i)]);
+            for (const auto& [i, tipo] : datos)
+                EscribirValor(fila, tipo, r->valores[size_t(i)]);
         }
         largoFilas += bytes.size();
         auto& guardado = al.crcFilas[n];
@@ -1348,7 +1386,11 @@ quint32 TClientDataSet::AnexarDatos(QByteArray& destino) {
     destino.append(numero, qsizetype(sizeof numero));
     for (const auto& r : al.filas)
         destino.append(r->codificada.data(), qsizetype(r->codificada.size()));
-    return quint32(crc32_combine(Crc32(al.crcCabecera, numero, sizeof numero), crcFilas, z_off_t(largoFilas)));
+    if (al.largoUnion != z_off_t(largoFilas)) {
+        al.largoUnion = z_off_t(largoFilas);
+        al.operadorUnion = crc32_combine_gen(al.largoUnion);
+    }
+    return quint32(crc32_combine_op(Crc32(al.crcCabecera, numero, sizeof numero), crcFilas, al.operadorUnion));
 }
 
 void TClientDataSet::SaveToStream(QIODevice& destino) {

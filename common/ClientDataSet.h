@@ -217,7 +217,8 @@ public:
     // after it changes, and the CRC is carried over the rows as the last
     // writing left them up to the first one changed, so a set written after
     // every change (the crash-safe copy of the open sale) pays for what
-    // changed. Posts a pending edit first, like SaveToStream.
+    // changed. Posts a pending change first, like SaveToStream; an edit
+    // that changed nothing is left open.
     quint32 AnexarDatos(QByteArray& destino);
     // Loads what AnexarDatos wrote, as LoadFromStream loads a file (and
     // raising the same), whose integrity the caller has checked.
@@ -247,7 +248,7 @@ protected:
     const std::vector<QVariant>& Registro(int fila) const override;
     void AbrirAlmacen() override;
     void CerrarAlmacen() override;
-    int GrabarRegistro(const std::vector<QVariant>& buffer, int fila) override;
+    int GrabarRegistro(std::vector<QVariant>&& buffer, int fila) override;
     bool DejaIgualSinGrabar() const override { return true; }
     void BorrarRegistro(int fila) override;
     void GuardarCalculados(int fila, const std::vector<QVariant>& buffer) override;

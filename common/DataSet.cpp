@@ -125,6 +125,42 @@ QString TextoValor(TFieldType tipo_, const QVariant& v) {
 QVariant ConvertirValor(TFieldType tipo_, int tamano_, const QString& nombre_, const QVariant& valor) {
     if (!valor.isValid() || valor.isNull())
         return {};
+    // A value already of its field's type and within it comes back as it
+    // is (what the conversions below would make of it): a line's filling
+    // and recomputation set some 130 values, nearly all of these.
+    switch (valor.typeId()) {
+    case QMetaType::Double:
+        if (tipo_ == ftFloat && std::isfinite(*static_cast<const double*>(valor.constData())))
+            return valor;
+        break;
+    case QMetaType::Int: {
+        const int n = *static_cast<const int*>(valor.constData());
+        if (tipo_ == ftInteger ||
+            (tipo_ == ftSmallint && n >= std::numeric_limits<qint16>::min() && n <= std::numeric_limits<qint16>::max()))
+            return valor;
+        if (tipo_ == ftFloat)
+            return QVariant(double(n));
+        if (tipo_ == ftLargeint)
+            return QVariant(qlonglong(n));
+        break;
+    }
+    case QMetaType::LongLong: {
+        const qlonglong n = *static_cast<const qlonglong*>(valor.constData());
+        if (tipo_ == ftLargeint)
+            return valor;
+        if ((tipo_ == ftInteger && n >= std::numeric_limits<qint32>::min() &&
+             n <= std::numeric_limits<qint32>::max()) ||
+            (tipo_ == ftSmallint && n >= std::numeric_limits<qint16>::min() && n <= std::numeric_limits<qint16>::max()))
+            return QVariant(int(n));
+        break;
+    }
+    case QMetaType::QString:
+        if ((tipo_ == ftString || tipo_ == ftMemo) &&
+            (tipo_ == ftMemo || static_cast<const QString*>(valor.constData())->size() <= tamano_))
+            return valor;
+        break;
+    default: break;
+    }
     auto invalido = [&](const QString& texto) {
         return ErrorDatos(
             ErrorDatos::Tipo::ValorNoValido,
@@ -464,7 +500,9 @@ TField& TDataSet::AddField(const QString& nombre, TFieldType tipo, int tamano, T
     porNombre_.insert(clave, indice);
     porNombreExacto_.insert(nombre.trimmed(), indice);
     OlvidarAtajos();
-    hayCalculados_ = hayCalculados_ || clase == fkCalculated;
+    if (clase == fkCalculated)
+        calculados_.push_back(indice);
+    hayCalculados_ = !calculados_.empty();
     NotificarEstructura();
     return *campos_.back();
 }
@@ -476,6 +514,7 @@ void TDataSet::ClearFields() {
     porNombreExacto_.clear();
     OlvidarAtajos();
     hayCalculados_ = false;
+    calculados_.clear();
     NotificarEstructura();
 }
 
@@ -657,9 +696,8 @@ void TDataSet::FijarValorActivo(TField& campo, const QVariant& valor) {
 void TDataSet::CalcularEn(std::vector<QVariant>& fila) const {
     if (!hayCalculados_)
         return;
-    for (const auto& c : campos_)
-        if (c->Calculated())
-            fila[size_t(c->Index())] = QVariant();
+    for (int i : calculados_)
+        fila[size_t(i)] = QVariant();
     if (!OnCalcFields)
         return;
     LecturaTemporal guarda(lecturaTemporal_, escrituraTemporal_, estadoTemporal_, &fila, &fila, dsCalcFields);
@@ -671,7 +709,10 @@ void TDataSet::CalcularActual() {
         return;
     std::vector<QVariant> copia = Registro(fila_);
     CalcularEn(copia);
-    if (copia != Registro(fila_)) {
+    // Only the calculated fields can come out of the calculation changed.
+    const std::vector<QVariant>& guardada = Registro(fila_);
+    if (std::any_of(calculados_.begin(), calculados_.end(),
+                    [&](int i) { return copia[size_t(i)] != guardada[size_t(i)]; })) {
         GuardarCalculados(fila_, copia);
         Avisar(Aviso::Cambiada, fila_);
     }
@@ -925,6 +966,23 @@ void TDataSet::ComprobarRequeridos() const {
 }
 
 bool ValoresIdenticos(const QVariant& a, const QVariant& b) {
+    // Two values of one of the fields' own types are compared in place,
+    // without QVariant's comparison (a post of an unchanged row compares
+    // every field).
+    const int tipo = a.typeId();
+    if (tipo == b.typeId() && (tipo == QMetaType::Double || tipo == QMetaType::Int || tipo == QMetaType::LongLong ||
+                               tipo == QMetaType::QString)) {
+        const bool na = a.isNull(), nb = b.isNull();
+        if (na || nb)
+            return na == nb;
+        switch (tipo) {
+        case QMetaType::Double: return std::memcmp(a.constData(), b.constData(), sizeof(double)) == 0;
+        case QMetaType::Int: return *static_cast<const int*>(a.constData()) == *static_cast<const int*>(b.constData());
+        case QMetaType::LongLong:
+            return *static_cast<const qlonglong*>(a.constData()) == *static_cast<const qlonglong*>(b.constData());
+        default: return *static_cast<const QString*>(a.constData()) == *static_cast<const QString*>(b.constData());
+        }
+    }
     const bool na = a.isNull() || !a.isValid(), nb = b.isNull() || !b.isValid();
     if (na || nb)
         return na == nb;
@@ -964,7 +1022,7 @@ void TDataSet::Post() {
         Disparar(AfterPost);
         return;
     }
-    const int q = GrabarRegistro(buffer_, nuevo ? -1 : p);
+    const int q = GrabarRegistro(std::move(buffer_), nuevo ? -1 : p);
     SoltarBuffer();
     estado_ = dsBrowse;
     modificado_ = false;

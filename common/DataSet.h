@@ -442,8 +442,10 @@ protected:
     // Stores a posted buffer: a new row (fila = -1) or the row at fila.
     // Returns the row's place in the data set's order afterwards, or -1 when
     // it no longer passes the filter. May raise (a repeated key): nothing is
-    // stored then. Other views of the same rows are told by the derived class.
-    virtual int GrabarRegistro(const std::vector<QVariant>& buffer, int fila) = 0;
+    // stored then, and the buffer is as it was. Otherwise the values may have
+    // been taken from the buffer (the post drops it). Other views of the
+    // same rows are told by the derived class.
+    virtual int GrabarRegistro(std::vector<QVariant>&& buffer, int fila) = 0;
     // Whether a row posted as it is stored may be left unwritten: rows in
     // memory may; a table on the database writes every post (its triggers
     // see it).
@@ -592,6 +594,7 @@ private:
     bool soloLectura_ = false;
     bool autoCalc_ = true;
     bool hayCalculados_ = false;
+    std::vector<int> calculados_;  // the calculated fields, in order
     bool filtrado_ = false;
     TFilterOptions opcionesFiltro_ = 0;
     QString filtro_;

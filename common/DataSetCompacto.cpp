@@ -1070,7 +1070,7 @@ int TDataSetCompacto::BuscarFila(const std::vector<int>& campos, const QVariantL
 
 // ---- Storage -------------------------------------------------------------------------------------
 
-int TDataSetCompacto::GrabarRegistro(const std::vector<QVariant>& buffer, int fila) {
+int TDataSetCompacto::GrabarRegistro(std::vector<QVariant>&& buffer, int fila) {
     AlmacenCompacto& al = *almacen_;
     if (fila < 0) {
         const quint32 f = al.AgregarFila();

@@ -124,7 +124,7 @@ protected:
     const std::vector<QVariant>& Registro(int fila) const override;
     void AbrirAlmacen() override;
     void CerrarAlmacen() override;
-    int GrabarRegistro(const std::vector<QVariant>& buffer, int fila) override;
+    int GrabarRegistro(std::vector<QVariant>&& buffer, int fila) override;
     void BorrarRegistro(int fila) override;
     void GuardarCalculados(int fila, const std::vector<QVariant>& buffer) override;
     TBookmark MarcaDe(int fila) const override;

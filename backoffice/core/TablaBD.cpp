@@ -277,7 +277,7 @@ void TTablaBD::Traducir(const fb::Error& e, bool grabando) const {
     throw;  // called from the handler of e: it goes on as it came
 }
 
-int TTablaBD::GrabarRegistro(const std::vector<QVariant>& buffer, int fila) {
+int TTablaBD::GrabarRegistro(std::vector<QVariant>&& buffer, int fila) {
     Fila* anterior = fila >= 0 ? vista_.at(size_t(fila)) : nullptr;
     std::vector<QVariant> valores = buffer;
     if (AntesDeEscribir)

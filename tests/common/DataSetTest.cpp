@@ -48,6 +48,15 @@ quint32 Crc32(const QByteArray& b) {
     return quint32(crc32_z(crc32_z(0, nullptr, 0), reinterpret_cast<const Bytef*>(b.constData()), size_t(b.size())));
 }
 
+// The set's file without its closing SHA-256 (written as SaveToStream writes it).
+QByteArray ArchivoSinResumen(TClientDataSet& ds) {
+    QByteArray archivo;
+    QBuffer buffer(&archivo);
+    buffer.open(QIODevice::WriteOnly);
+    ds.SaveToStream(buffer);
+    return archivo.left(archivo.size() - 32);
+}
+
 void Linea(TClientDataSet& ds, int consecutivo, double cantidad, double base, double iva, double retencion = 0,
            const char* devuelto = "N") {
     ds.Append();
@@ -1041,11 +1050,7 @@ TEST_F(DataSetArchivos, LosDatosAnexadosSiguenCadaCambio) {
         ASSERT_TRUE(anexados.startsWith("prefijo"));
         anexados.remove(0, 7);
         EXPECT_EQ(crc, Crc32(anexados));
-        QByteArray archivo;
-        QBuffer buffer(&archivo);
-        buffer.open(QIODevice::WriteOnly);
-        ds_.SaveToStream(buffer);
-        EXPECT_EQ(anexados, archivo.left(archivo.size() - 32));
+        EXPECT_EQ(anexados, ArchivoSinResumen(ds_));
         TClientDataSet leido;
         leido.CopiarEstructura(ds_);
         leido.CargarDatos(anexados);
@@ -1060,6 +1065,62 @@ TEST_F(DataSetArchivos, LosDatosAnexadosSiguenCadaCambio) {
     EXPECT_THROW(leido.CargarDatos(anexados.left(anexados.size() - 1)), ErrorDatos);
     EXPECT_THROW(leido.CargarDatos(QByteArrayLiteral("QVCOPIA3")), ErrorDatos);
     EXPECT_EQ(leido.RecordCount(), 0);
+}
+
+TEST_F(DataSetArchivos, LosDatosAnexadosDejanAbiertaUnaEdicionSinCambios) {
+    // An edit that changed nothing was cancelled by every writing of the
+    // open sale's copy (its views told of a change) and edited again.
+    struct Avisos : TDataLink {
+        int cambios = 0, ediciones = 0;
+        void RecordChanged(int, const TField*) override { ++cambios; }
+        void EditingChanged() override { ++ediciones; }
+    };
+    const struct {
+        const char* nombre;
+        std::function<void(TClientDataSet&)> abrir;
+        TDataSetState estado;  // after the writing
+        int filas;
+        bool avisada;  // the views heard of the edit's end
+    } casos[] = {
+        {"EdicionSinCambios",
+         [](TClientDataSet& ds) {
+             ds.First();
+             ds.Edit();
+         },
+         dsEdit, 3, false},
+        {"EdicionConCambios",
+         [](TClientDataSet& ds) {
+             ds.First();
+             ds.Edit();
+             ds.FieldByName(QStringLiteral("CANTIDAD")).SetAsFloat(4);
+         },
+         dsBrowse, 3, true},
+        {"InsercionVacia", [](TClientDataSet& ds) { ds.Append(); }, dsBrowse, 3, true},
+        {"Navegando", [](TClientDataSet& ds) { ds.First(); }, dsBrowse, 3, false},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.nombre);
+        QByteArray antes;
+        ds_.AnexarDatos(antes);
+        caso.abrir(ds_);
+        const QString cantidad = ds_.FieldByName(QStringLiteral("CANTIDAD")).AsString();
+        Avisos avisos;
+        avisos.SetDataSet(&ds_);
+        QByteArray anexados;
+        const quint32 crc = ds_.AnexarDatos(anexados);
+        avisos.SetDataSet(nullptr);
+        EXPECT_EQ(ds_.State(), caso.estado);
+        EXPECT_EQ(ds_.RecordCount(), caso.filas);
+        EXPECT_EQ(avisos.ediciones > 0, caso.avisada);
+        if (!caso.avisada) {
+            EXPECT_EQ(avisos.cambios, 0);
+        }
+        EXPECT_EQ(ds_.FieldByName(QStringLiteral("CANTIDAD")).AsString(), cantidad);
+        // What was written is the stored rows, as the file holds them.
+        EXPECT_EQ(crc, Crc32(anexados));
+        EXPECT_EQ(anexados, ArchivoSinResumen(ds_));
+        ds_.CheckBrowseMode();
+    }
 }
 
 TEST_F(DataSetArchivos, ArchivosRechazados) {

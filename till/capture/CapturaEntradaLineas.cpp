@@ -173,10 +173,12 @@ void TFrmPsEstCaptura::GrdCapturaCellExit(QPoint, bool& aceptar) {
         return;
     e.UltimaColumna = nombre;
     if ((descripcion || valor) && (l.State() == datos::dsEdit || l.State() == datos::dsInsert)) {
-        // The header's totals count the line once it is posted.
+        // The header's totals count the line once it is posted. The line
+        // stays posted: the grid's move and the next cell's entry edit the
+        // row they reach (put back in edit here, it was posted again
+        // unchanged by the grid and cancelled by the move).
         l.Post();
         TotalizarDocumento();
-        l.Edit();
     }
 }
 

@@ -15,7 +15,9 @@
 #include <cstdio>
 #include <cstring>
 #include <optional>
+#include <utility>
 
+#include <fcntl.h>
 #include <unistd.h>
 #include <zlib.h>
 
@@ -78,14 +80,22 @@ QByteArray RegistroCopia(TCapturaVenta& c) {
     registro.reserve(ultimo + ultimo / 8);
     registro.append(kMagia);
     quint32 crc = Crc(registro.constData(), registro.size());
-    for (const Parte& p : kPartes) {
+    // zlib's operator joining each set's CRC, for the length it was made
+    // for: a set's length often stays from one writing to the next.
+    static thread_local std::array<std::pair<z_off_t, uLong>, kPartes.size()> uniones{};
+    for (size_t i = 0; i < kPartes.size(); ++i) {
         const qsizetype lugar = registro.size();
         registro.append(8, '\0');
-        const quint32 crcParte = (c.*(p.ds)).AnexarDatos(registro);
+        const quint32 crcParte = (c.*(kPartes[i].ds)).AnexarDatos(registro);
         const qsizetype largo = registro.size() - lugar - 8;
         qToBigEndian(quint64(largo), registro.data() + lugar);
         crc = quint32(crc32_z(crc, reinterpret_cast<const Bytef*>(registro.constData() + lugar), 8));
-        crc = quint32(crc32_combine(crc, crcParte, z_off_t(largo)));
+        auto& [largoUnion, operador] = uniones[i];
+        if (largoUnion != z_off_t(largo) || operador == 0) {
+            largoUnion = z_off_t(largo);
+            operador = crc32_combine_gen(largoUnion);
+        }
+        crc = quint32(crc32_combine_op(crc, crcParte, operador));
     }
     char final[kLargoCrc];
     qToBigEndian(crc, final);
@@ -333,19 +343,37 @@ bool GuardarTemporal(TCapturaVenta& c, const QString& carpeta, qint32 cajero) {
     const QByteArray registro = RegistroCopia(c);
     const NombresCopia& nombres = NombresDeLaCopia(carpeta, cajero);
     const QString& destino = nombres.destino;
-    QFile archivo(nombres.nuevo);
+    // Straight to the system: one open, one write, one sync, one close and
+    // the move (QFile added a status query and its own buffering to each).
+    int archivo = ::open(nombres.nuevoLocal.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (archivo < 0)
+        throw ErrorArchivo(destino, Sistema());
     bool movido = false;
     auto limpiar = qScopeGuard([&] {
+        if (archivo >= 0)
+            ::close(archivo);
         if (!movido)
-            archivo.remove();
+            ::unlink(nombres.nuevoLocal.constData());
     });
-    if (!archivo.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw ErrorArchivo(destino, archivo.errorString());
-    if (archivo.write(registro) != registro.size() || !archivo.flush())
-        throw ErrorArchivo(destino, archivo.errorString());
-    if (::fdatasync(archivo.handle()) != 0)
+    const char* bytes = registro.constData();
+    size_t faltan = size_t(registro.size());
+    while (faltan > 0) {
+        const ssize_t escritos = ::write(archivo, bytes, faltan);
+        if (escritos < 0 && errno == EINTR)
+            continue;
+        if (escritos <= 0) {
+            if (escritos == 0)
+                errno = ENOSPC;
+            throw ErrorArchivo(destino, Sistema());
+        }
+        bytes += escritos;
+        faltan -= size_t(escritos);
+    }
+    if (::fdatasync(archivo) != 0)
         throw ErrorArchivo(destino, Sistema());
-    archivo.close();
+    const int cerrado = ::close(std::exchange(archivo, -1));
+    if (cerrado != 0)
+        throw ErrorArchivo(destino, Sistema());
     if (std::rename(nombres.nuevoLocal.constData(), nombres.destinoLocal.constData()) != 0)
         throw ErrorArchivo(destino, Sistema());
     movido = true;

@@ -13,7 +13,9 @@
 
 #include <QScopeGuard>
 
+#include <array>
 #include <cmath>
+#include <optional>
 
 using namespace datos;
 
@@ -299,8 +301,6 @@ namespace {
 
 double Agregado(const TClientDataSet& ds, const char* nombre) { return ds.AggregateByName(nombre).Value().toDouble(); }
 
-bool AgregadoNulo(const TClientDataSet& ds, const char* nombre) { return ds.AggregateByName(nombre).IsNull(); }
-
 }  // namespace
 
 void TCapturaVenta::TotalizarDocumento() {
@@ -310,17 +310,14 @@ void TCapturaVenta::TotalizarDocumento() {
     // The header's calculated fields and its views follow the totals once.
     datos::TActualizacion lote(m);
     m.Edit();
-    for (const char* n :
-         {"TOTAL_BRUTO", "TOTAL_DESCUENTO", "TOTAL_IVA", "TOTAL_CONSUMO", "TOTAL_NETO", "TOTAL_BRUTO_OFE"})
+    const double bruto = Agregado(d, "TOTAL_BRUTO"), descuento = Agregado(d, "TOTAL_DESCUENTO");
+    f("TOTAL_BRUTO").SetAsFloat(bruto);
+    f("TOTAL_DESCUENTO").SetAsFloat(descuento);
+    for (const char* n : {"TOTAL_IVA", "TOTAL_CONSUMO", "TOTAL_NETO", "TOTAL_BRUTO_OFE"})
         f(n).SetAsFloat(Agregado(d, n));
     for (const char* n : {"TOTAL_VOVIRI", "TOTAL_VOVIRI_RED", "NUM_ITEMS_FAC", "NUM_ITEMS_DEV", "NUM_ART_FAC"})
         f(n).SetAsInteger(qint64(std::llround(Agregado(d, n))));
-    double base = Agregado(d, "TOTAL_BRUTO") - Agregado(d, "TOTAL_DESCUENTO");
-    if (!AgregadoNulo(d, "TOTAL_DTO_ADICIONAL"))
-        base -= Agregado(d, "TOTAL_DTO_ADICIONAL");
-    if (!AgregadoNulo(d, "TOTAL_DTO_TRANS"))
-        base -= Agregado(d, "TOTAL_DTO_TRANS");
-    f("TOTALAIMPUESTOS").SetAsFloat(base);
+    double base = bruto - descuento;
     static const char* const kOpcionales[][2] = {
         {"TOTAL_RETEICA", "TOTAL_RETEICA"},
         {"TOTAL_RETEIVA", "TOTAL_RETEIVA"},
@@ -332,13 +329,25 @@ void TCapturaVenta::TotalizarDocumento() {
         {"EXENCION_IVA", "TOTAL_EXENCION_IVA"},
         {"TOTAL_IVA_EXENCION", "TOTAL_IVA_EXENCION"},
     };
-    for (const auto& o : kOpcionales)
-        if (!AgregadoNulo(d, o[1])) {
-            TField& campo = f(o[0]);
+    // The optional totals, read once; the additional and the transaction
+    // discounts come off the base.
+    std::array<std::optional<double>, std::size(kOpcionales)> opcionales;
+    for (size_t i = 0; i < std::size(kOpcionales); ++i) {
+        const datos::TAggregate& a = d.AggregateByName(kOpcionales[i][1]);
+        if (!a.IsNull())
+            opcionales[i] = a.Value().toDouble();
+    }
+    for (size_t i : {size_t(3), size_t(4)})
+        if (opcionales[i])
+            base -= *opcionales[i];
+    f("TOTALAIMPUESTOS").SetAsFloat(base);
+    for (size_t i = 0; i < std::size(kOpcionales); ++i)
+        if (opcionales[i]) {
+            TField& campo = f(kOpcionales[i][0]);
             if (campo.DataType() == ftSmallint)
-                campo.SetAsInteger(qint64(std::llround(Agregado(d, o[1]))));
+                campo.SetAsInteger(qint64(std::llround(*opcionales[i])));
             else
-                campo.SetAsFloat(Agregado(d, o[1]));
+                campo.SetAsFloat(*opcionales[i]);
         }
     // The empty entry line counts 1 in the quantity sum.
     const double neto = f("TOTAL_NETO").AsFloat();
