@@ -87,11 +87,9 @@ struct Almacen {
     quint32 crcCabecera = 0;
     // The data fields the field list names, with their types, in its order.
     std::vector<std::pair<int, TFieldType>> camposDatos;
-    // zlib's operator for joining a CRC over the rows' bytes, for the rows'
-    // length it was made for (the rows of most sets keep their length from
-    // one writing to the next; making it is most of a join's cost).
-    z_off_t largoUnion = -1;
-    uLong operadorUnion = 0;
+    // Joins the CRC over the rows' bytes (their length mostly stays from
+    // one writing to the next).
+    TUnionCrc32 unionFilas;
     // Per row of the last AnexarDatos, in order: the row and the CRC-32 of
     // the rows' bytes up to it, so that a writing reads again only the
     // bytes from its first row changed or moved since.
@@ -1332,6 +1330,14 @@ void TClientDataSet::EscribirDatos(std::string& destino) {
             EscribirValor(e, Fields(i).DataType(), r->valores[size_t(i)]);
 }
 
+quint32 TUnionCrc32::Unir(quint32 crc, quint32 crcSiguientes, qint64 largoSiguientes) {
+    if (largo_ != largoSiguientes) {
+        largo_ = largoSiguientes;
+        operador_ = crc32_combine_gen(z_off_t(largoSiguientes));
+    }
+    return quint32(crc32_combine_op(crc, crcSiguientes, operador_));
+}
+
 quint32 TClientDataSet::AnexarDatos(QByteArray& destino) {
     ExigirActivo();
     // A pending change is posted first; an edit that changed nothing stays
@@ -1386,11 +1392,7 @@ quint32 TClientDataSet::AnexarDatos(QByteArray& destino) {
     destino.append(numero, qsizetype(sizeof numero));
     for (const auto& r : al.filas)
         destino.append(r->codificada.data(), qsizetype(r->codificada.size()));
-    if (al.largoUnion != z_off_t(largoFilas)) {
-        al.largoUnion = z_off_t(largoFilas);
-        al.operadorUnion = crc32_combine_gen(al.largoUnion);
-    }
-    return quint32(crc32_combine_op(Crc32(al.crcCabecera, numero, sizeof numero), crcFilas, al.operadorUnion));
+    return al.unionFilas.Unir(Crc32(al.crcCabecera, numero, sizeof numero), crcFilas, qint64(largoFilas));
 }
 
 void TClientDataSet::SaveToStream(QIODevice& destino) {

@@ -104,6 +104,19 @@ struct TIndexDef {
     QString DescFields;  // the fields sorted descending, when not all are
 };
 
+// Joins a CRC-32 (zlib's) with the CRC of the bytes that follow it, as
+// over both, keeping zlib's operator for the length it was made for:
+// making it is most of a join's cost, and the pieces of a record written
+// again and again (AnexarDatos's) often keep their length.
+class TUnionCrc32 {
+public:
+    quint32 Unir(quint32 crc, quint32 crcSiguientes, qint64 largoSiguientes);
+
+private:
+    qint64 largo_ = -1;
+    unsigned long operador_ = 0;
+};
+
 class TClientDataSet;
 
 // The field type that holds a column the engine describes (the mapping of

@@ -80,9 +80,9 @@ QByteArray RegistroCopia(TCapturaVenta& c) {
     registro.reserve(ultimo + ultimo / 8);
     registro.append(kMagia);
     quint32 crc = Crc(registro.constData(), registro.size());
-    // zlib's operator joining each set's CRC, for the length it was made
-    // for: a set's length often stays from one writing to the next.
-    static thread_local std::array<std::pair<z_off_t, uLong>, kPartes.size()> uniones{};
+    // Each set's CRC joined for its length, which often stays from one
+    // writing to the next.
+    static thread_local std::array<TUnionCrc32, kPartes.size()> uniones{};
     for (size_t i = 0; i < kPartes.size(); ++i) {
         const qsizetype lugar = registro.size();
         registro.append(8, '\0');
@@ -90,12 +90,7 @@ QByteArray RegistroCopia(TCapturaVenta& c) {
         const qsizetype largo = registro.size() - lugar - 8;
         qToBigEndian(quint64(largo), registro.data() + lugar);
         crc = quint32(crc32_z(crc, reinterpret_cast<const Bytef*>(registro.constData() + lugar), 8));
-        auto& [largoUnion, operador] = uniones[i];
-        if (largoUnion != z_off_t(largo) || operador == 0) {
-            largoUnion = z_off_t(largo);
-            operador = crc32_combine_gen(largoUnion);
-        }
-        crc = quint32(crc32_combine_op(crc, crcParte, operador));
+        crc = uniones[i].Unir(crc, crcParte, qint64(largo));
     }
     char final[kLargoCrc];
     qToBigEndian(crc, final);
