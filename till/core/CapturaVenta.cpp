@@ -16,6 +16,7 @@
 #include <array>
 #include <cmath>
 #include <optional>
+#include <string_view>
 
 using namespace datos;
 
@@ -318,7 +319,7 @@ void TCapturaVenta::TotalizarDocumento() {
     for (const char* n : {"TOTAL_VOVIRI", "TOTAL_VOVIRI_RED", "NUM_ITEMS_FAC", "NUM_ITEMS_DEV", "NUM_ART_FAC"})
         f(n).SetAsInteger(qint64(std::llround(Agregado(d, n))));
     double base = bruto - descuento;
-    static const char* const kOpcionales[][2] = {
+    static constexpr const char* kOpcionales[][2] = {
         {"TOTAL_RETEICA", "TOTAL_RETEICA"},
         {"TOTAL_RETEIVA", "TOTAL_RETEIVA"},
         {"TOTAL_RETEFUENTE", "TOTAL_RETEFUENTE"},
@@ -329,15 +330,19 @@ void TCapturaVenta::TotalizarDocumento() {
         {"EXENCION_IVA", "TOTAL_EXENCION_IVA"},
         {"TOTAL_IVA_EXENCION", "TOTAL_IVA_EXENCION"},
     };
-    // The optional totals, read once; the additional and the transaction
-    // discounts come off the base.
+    // Where the additional and the transaction discounts stand above: they
+    // come off the base.
+    constexpr size_t kDtoAdicional = 3, kDtoTransaccion = 4;
+    static_assert(std::string_view(kOpcionales[kDtoAdicional][1]) == "TOTAL_DTO_ADICIONAL" &&
+                  std::string_view(kOpcionales[kDtoTransaccion][1]) == "TOTAL_DTO_TRANS");
+    // The optional totals, read once.
     std::array<std::optional<double>, std::size(kOpcionales)> opcionales;
     for (size_t i = 0; i < std::size(kOpcionales); ++i) {
         const datos::TAggregate& a = d.AggregateByName(kOpcionales[i][1]);
         if (!a.IsNull())
             opcionales[i] = a.Value().toDouble();
     }
-    for (size_t i : {size_t(3), size_t(4)})
+    for (size_t i : {kDtoAdicional, kDtoTransaccion})
         if (opcionales[i])
             base -= *opcionales[i];
     f("TOTALAIMPUESTOS").SetAsFloat(base);
