@@ -153,7 +153,9 @@ bool ServidorPropio::ReanudarSiInservible(const plataforma::Error& e, int espera
     // nobody attach: for the test it has crashed.
     if (e.Mensaje().contains(QLatin1String("bugcheck")) && Vivo()) {
         Decir(QStringLiteral("El motor del servidor propio %1 quedó inservible: %2").arg(servidor_, e.Mensaje()));
-        Matar();
+        // Killed keeping its process noted, which the restart reads (Matar
+        // forgets it).
+        kill(pid_t(pid_), SIGKILL);
     }
     return ReanudarSiMurio(espera);
 }
@@ -201,8 +203,21 @@ QString ServidorPropio::EsperarFinDeCliente(qint64 pid, const std::vector<fb::Co
                 return {};
             falta = QStringLiteral("el servidor propio no responde: ") + e.Mensaje();
         }
-        if (plazo.hasExpired())
-            return falta;
+        if (plazo.hasExpired()) {
+            if (!falta.startsWith(QLatin1String("quedan")) || !Vivo())
+                return falta;
+            // An engine that still holds a killed client's attachments after
+            // the whole wait has stuck in their clean-up, where it otherwise
+            // crashes: for the test it has crashed.
+            abiertas.clear();
+            Decir(QStringLiteral("El motor del servidor propio %1 no soltó las conexiones del cliente %2 muerto: %3")
+                      .arg(servidor_)
+                      .arg(pid)
+                      .arg(falta));
+            kill(pid_t(pid_), SIGKILL);
+            ReanudarSiMurio(5000);
+            return {};
+        }
         QThread::msleep(20);
     }
     abiertas.clear();

@@ -74,8 +74,9 @@ public:
     // kEsperaMaxima, until the server has dropped its attachments to the
     // databases of bases. Until then a transaction it left between two
     // phases still has an owner and cannot be settled. An engine that dies
-    // meanwhile is started again, and the attachments went with it. "" when
-    // they went, else what was left or the server's last error.
+    // meanwhile is started again, and the attachments went with it; so is
+    // one that still holds them at the end of the wait (killed first: its
+    // clean-up is stuck). "" when they went, else the server's last error.
     QString EsperarFinDeCliente(qint64 pid, const std::vector<fb::Conexion>& bases);
 
     // Points this process, and the processes it starts from then on, at this

@@ -18,6 +18,7 @@
 #include "till/shift/FrmPsEstCierraTurno.h"
 #include "till/transfer/TablasTransferencia.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -549,6 +550,47 @@ TEST_F(CierreCaja, UnCierreMatadoDejaElDiaEnteroONada) {
         ASSERT_EQ(completar(control), 0);
         EXPECT_EQ(estado(), completo);
     }
+}
+
+// The kill test's server has kept a killed closing's attachment past the
+// whole wait for its clean-up, and the wait failed the test: an engine that
+// holds a client's attachments after the wait is taken for crashed, killed
+// and started again, and it answers afterwards. A stopped client holds its
+// attachment as that engine did.
+TEST(ServidorDeLaPrueba, UnMotorQueNoSueltaAlClienteSeArrancaDeNuevo) {
+    prueba::ServidorPropio servidor(QStringLiteral("fbroot-cierre-cliente"));
+    ASSERT_GT(servidor.Pid(), 0);
+    servidor.Apuntar();
+    QUORVI_REQUIERE_SERVIDOR();
+    const QString ruta = prueba::CopiarBase(prueba::Base::TiendaNueva,
+                                            prueba::CarpetaPrueba() + QStringLiteral("/cliente.fdb"));
+    const fb::Conexion base = servidor.Conexion(ruta);
+    // isql reads its account from the environment Apuntar set, and waits
+    // on its input once attached.
+    QProcess cliente;
+    cliente.start(QStringLiteral("isql-fb"), {QStringLiteral("-user"), QStringLiteral("SYSDBA"),
+                                             servidor.Servidor() + u':' + ruta});
+    ASSERT_TRUE(cliente.waitForStarted(prueba::kEsperaMaxima));
+    const qint64 pid = cliente.processId();
+    auto fin = qScopeGuard([&] {
+        ::kill(pid_t(pid), SIGKILL);
+        cliente.waitForFinished(prueba::kEsperaMaxima);
+    });
+    const QString contar = QStringLiteral("SELECT COUNT(*) FROM MON$ATTACHMENTS WHERE MON$REMOTE_PID = %1").arg(pid);
+    {
+        fb::Database db;
+        db.Open(base);
+        const QDeadlineTimer plazo(prueba::kEsperaMaxima);
+        while (prueba::Valor(db, contar) != u"1" && !plazo.hasExpired())
+            QThread::msleep(50);
+        ASSERT_EQ(prueba::Valor(db, contar), u"1");
+    }
+    ::kill(pid_t(pid), SIGSTOP);
+    EXPECT_EQ(servidor.EsperarFinDeCliente(pid, {base}), QString());
+    EXPECT_EQ(servidor.Reinicios(), 1);
+    fb::Database db;
+    db.Open(base);
+    EXPECT_EQ(prueba::Valor(db, contar), u"0");
 }
 
 }  // namespace
