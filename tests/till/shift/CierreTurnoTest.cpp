@@ -562,14 +562,14 @@ TEST(ServidorDeLaPrueba, UnMotorQueNoSueltaAlClienteSeArrancaDeNuevo) {
     ASSERT_GT(servidor.Pid(), 0);
     servidor.Apuntar();
     QUORVI_REQUIERE_SERVIDOR();
-    const QString ruta = prueba::CopiarBase(prueba::Base::TiendaNueva,
-                                            prueba::CarpetaPrueba() + QStringLiteral("/cliente.fdb"));
+    const QString ruta =
+        prueba::CopiarBase(prueba::Base::TiendaNueva, prueba::CarpetaPrueba() + QStringLiteral("/cliente.fdb"));
     const fb::Conexion base = servidor.Conexion(ruta);
     // isql reads its account from the environment Apuntar set, and waits
     // on its input once attached.
     QProcess cliente;
-    cliente.start(QStringLiteral("isql-fb"), {QStringLiteral("-user"), QStringLiteral("SYSDBA"),
-                                             servidor.Servidor() + u':' + ruta});
+    cliente.start(QStringLiteral("isql-fb"),
+                  {QStringLiteral("-user"), QStringLiteral("SYSDBA"), servidor.Servidor() + u':' + ruta});
     ASSERT_TRUE(cliente.waitForStarted(prueba::kEsperaMaxima));
     const qint64 pid = cliente.processId();
     auto fin = qScopeGuard([&] {
